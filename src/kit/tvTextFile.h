@@ -1,0 +1,54 @@
+#pragma once
+// A text file read and written line by line, as the data files of the program are: each line
+// ends in CR LF when written; a reader takes CR LF or LF. Lines are in the data files' code page
+// (Windows-1252) unless the file is opened as UTF-8.
+//
+// A failure of the file raises EInOutError. The end of the file reads as the empty text.
+
+#include <QByteArray>
+#include <QIODevice>
+#include <QString>
+#include <memory>
+
+class TTextFile {
+public:
+    enum class TTextEncoding { Ansi, Utf8 };
+
+    explicit TTextFile(TTextEncoding Encoding = TTextEncoding::Ansi);
+    ~TTextFile();
+    TTextFile(const TTextFile&) = delete;
+    TTextFile& operator=(const TTextFile&) = delete;
+
+    // Opening a file on disk; each raises EInOutError when the file cannot be opened.
+    void OpenRead(const QString& FileName);
+    void OpenWrite(const QString& FileName);  // creates or empties the file
+    void OpenAppend(const QString& FileName);
+
+    // Reading from or writing to a device the caller owns (an in-memory buffer, a socket).
+    void Attach(QIODevice* Device);
+
+    void Close();
+    bool IsOpen() const;
+    QString FileName() const { return FFileName; }
+
+    // The next line without its line end; the empty text at the end of the file.
+    QString ReadLine();
+    // True when no further line can be read.
+    bool Eof();
+    void WriteLine(const QString& Line);
+    void Flush();
+
+private:
+    QString Decode(const QByteArray& Bytes) const;
+    QByteArray Encode(const QString& Text) const;
+    void Open(const QString& FileName, QIODevice::OpenMode Mode);
+    [[noreturn]] void RaiseError(const QString& What) const;
+
+    TTextEncoding FEncoding;
+    std::unique_ptr<QIODevice> FOwned;
+    QIODevice* FDevice = nullptr;
+    QString FFileName;
+};
+
+// The routines of the data files take the caller's open text file by this name.
+using PTextFile = TTextFile*;

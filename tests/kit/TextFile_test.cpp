@@ -1,0 +1,103 @@
+#include "kit/tvCodePage.h"
+#include "kit/tvExceptions.h"
+#include "kit/tvTextFile.h"
+#include "kit/tvUtilities.h"
+#include "support/TestSupport.h"
+
+#include <QBuffer>
+
+TEST(CodePage, RoundTripsEveryByteTheCodePageDefines)
+{
+    for (int Byte = 1; Byte < 256; ++Byte) {
+        const QByteArray One(1, static_cast<char>(Byte));
+        EXPECT_EQ(TextToAnsi(AnsiToText(One)), One) << Byte;
+    }
+    EXPECT_EQ(AnsiToText(QByteArray("\x80")), QString(QChar(0x20AC)));
+    EXPECT_EQ(TextToAnsi(QString(QChar(0x20AC))), QByteArray("\x80"));
+    // A character the code page lacks becomes "?".
+    EXPECT_EQ(TextToAnsi(QString(QChar(0x0416))), QByteArray("?"));
+}
+
+class TextFileTest : public TTempAreaTest {};
+
+TEST_F(TextFileTest, WritesCrLfAndReadsCrLfOrLf)
+{
+    const QString Name = Path("lines.dat");
+    {
+        TTextFile File;
+        File.OpenWrite(Name);
+        File.WriteLine("first");
+        File.WriteLine(QString());
+        File.WriteLine(QString::fromUtf8("caf\u00e9 \u20ac"));
+        File.Close();
+    }
+    EXPECT_EQ(ReadFileBytes(Name), QByteArray("first\r\n\r\ncaf\xe9 \x80\r\n"));
+
+    WriteFileBytes(Name, QByteArray("a\nb\r\n\nlast"));
+    TTextFile File;
+    File.OpenRead(Name);
+    EXPECT_EQ(File.ReadLine(), "a");
+    EXPECT_EQ(File.ReadLine(), "b");
+    EXPECT_EQ(File.ReadLine(), "");
+    EXPECT_FALSE(File.Eof());
+    EXPECT_EQ(File.ReadLine(), "last");
+    EXPECT_TRUE(File.Eof());
+    // Past the end a read gives the empty text.
+    EXPECT_EQ(File.ReadLine(), "");
+}
+
+TEST_F(TextFileTest, MissingFileRaisesInOutError)
+{
+    TTextFile File;
+    EXPECT_THROW(File.OpenRead(Path("absent.dat")), EInOutError);
+    EXPECT_THROW(File.OpenWrite(Path("no/such/folder/x.dat")), EInOutError);
+}
+
+TEST(TextFileBuffer, ReadsAnAttachedDevice)
+{
+    QByteArray Bytes("x\r\ny\r\n");
+    QBuffer Buffer(&Bytes);
+    Buffer.open(QIODevice::ReadOnly);
+    TTextFile File;
+    File.Attach(&Buffer);
+    EXPECT_EQ(File.ReadLine(), "x");
+    EXPECT_EQ(File.ReadLine(), "y");
+    EXPECT_TRUE(File.Eof());
+}
+
+TEST(EscapeText, CodesSpecialCharacters)
+{
+    const QString Text = QStringLiteral("a\tb\\c<word>");
+    const QString Escaped = EscapeText(Text);
+    EXPECT_EQ(Escaped, QStringLiteral("a\\009b\\\\c\\060word\\062"));
+    EXPECT_EQ(UnescapeText(Escaped), Text);
+    EXPECT_EQ(UnescapeText(EscapeText("  leading blanks;")), "  leading blanks;");
+}
+
+TEST(EscapeText, EveryCharacterRoundTrips)
+{
+    // Codes of 1000 and above take the long form, so the euro sign comes back too.
+    const QString Euro(QChar(0x20AC));
+    EXPECT_EQ(EscapeText(Euro), QStringLiteral("\\u20AC"));
+    QString All;
+    for (int Code = 1; Code < 0x10000; Code += 7)
+        All.append(QChar(static_cast<char16_t>(Code)));
+    EXPECT_EQ(UnescapeText(EscapeText(All)), All);
+    EXPECT_EQ(UnescapeText(EscapeText(QStringLiteral("\\u20AC"))), QStringLiteral("\\u20AC"));
+}
+
+TEST(EscapeText, MalformedEscapesStayLiteral)
+{
+    const struct {
+        const char* In;
+        QString Out;
+    } Cases[] = {
+        {"\\12", QStringLiteral("\\12")},
+        {"\\x41", QStringLiteral("\\x41")},
+        {"\\u12G4", QStringLiteral("\\u12G4")},
+        {"ab\\", QStringLiteral("ab") + QChar(0)},
+        {"\\065\\\\", QStringLiteral("A\\")},
+    };
+    for (const auto& Case : Cases)
+        EXPECT_EQ(UnescapeText(QString::fromLatin1(Case.In)), Case.Out) << Case.In;
+}

@@ -1,0 +1,45 @@
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+
+void TTempAreaTest::SetUp()
+{
+    ASSERT_TRUE(FTemp.isValid());
+    FOldHome = qgetenv("HOME");
+    FOldXdg = qgetenv("XDG_DATA_HOME");
+    qputenv("HOME", FTemp.path().toUtf8());
+    qputenv("XDG_DATA_HOME", (FTemp.path() + "/.local/share").toUtf8());
+}
+
+void TTempAreaTest::TearDown()
+{
+    qputenv("HOME", FOldHome);
+    if (FOldXdg.isEmpty())
+        qunsetenv("XDG_DATA_HOME");
+    else
+        qputenv("XDG_DATA_HOME", FOldXdg);
+}
+
+QString TTempAreaTest::Path(const QString& Name) const { return FTemp.filePath(Name); }
+
+QByteArray ReadFileBytes(const QString& FileName)
+{
+    QFile File(FileName);
+    if (!File.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return File.readAll();
+}
+
+void WriteFileBytes(const QString& FileName, const QByteArray& Bytes)
+{
+    QFile File(FileName);
+    if (File.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        File.write(Bytes);
+}
+
+QString SharedFixturesFolder()
+{
+    const QString Folder = QStringLiteral(TARVEX_SHARED_FIXTURES);
+    return QDir(Folder).exists() ? QDir(Folder).canonicalPath() : QString();
+}

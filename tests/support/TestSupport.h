@@ -1,0 +1,25 @@
+#pragma once
+// Helpers shared by the tests: a temporary data area and file text in and out.
+
+#include <QByteArray>
+#include <QString>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+// A test with its own temporary folder as home and data area, removed afterwards.
+class TTempAreaTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    QString Path(const QString& Name) const;
+    QTemporaryDir FTemp;
+
+private:
+    QByteArray FOldHome, FOldXdg;
+};
+
+QByteArray ReadFileBytes(const QString& FileName);
+void WriteFileBytes(const QString& FileName, const QByteArray& Bytes);
+
+// The folder of shared fixtures captured outside the project; empty when it is not there.
+QString SharedFixturesFolder();
