@@ -191,7 +191,14 @@ TYPED_TEST(TwoDimensions, RowCopyCoversEveryCase)
     Source.Clear(1);
     Source.SetValue(1, 0, O);
     Source.CopyTo(1, 1, &Destn);
+    EXPECT_EQ(Destn.GetValue(1, 0), D);
     EXPECT_EQ(Destn.GetValue(1, 1), D);
+
+    // The destination gains as many rows as the source has, even for a lower posto.
+    TypeParam Fresh(D);
+    Source.CopyTo(2, 0, &Fresh);
+    Fresh.SetValue(1, 1, O);  // row 1 exists (empty), so growing it fills position 0 too
+    EXPECT_EQ(Row(Fresh, 1, 0, 1), (std::vector{D, O}));
 
     // An absent source row empties the destination row and does not grow it.
     Destn.SetValue(4, 1, O);
@@ -645,6 +652,13 @@ TEST(ResizeIntegerX3, RowCopyGrowsSlicesAndRows)
     RowZero.SetValue(1, 0, 2, 4);
     RowZero.CopyTo(1, 0, 1, 8, &Destn);
     EXPECT_EQ(Destn.GetValue(1, 8, 2), 4);
+
+    // An emptied source slice gives the destination its slices but no rows.
+    TResizeIntegerX3 Emptied(0), Target(0);
+    Emptied.SetValue(1, 1, 1, 1);
+    Emptied.Clear(1);
+    Emptied.CopyTo(1, 1, 2, 5, &Target);
+    EXPECT_EQ(Target.GetLength(2), 0);
 
     // Within one array.
     Source.CopyTo(2, 3, 0, 0, &Source);
