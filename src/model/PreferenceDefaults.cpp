@@ -1,5 +1,7 @@
 #include "model/PreferenceDefaults.h"
 
+#include "shell/InstallationFolders.h"
+
 #include <QDateTime>
 
 #include <array>
@@ -294,5 +296,9 @@ QString NewPreferencesDescription()
 
 QString DefaultPrinterLogoFile()
 {
-    return QString() + QStringLiteral("PrintoutLogo.bmp");
+    const QString LogoName = QStringLiteral("PrintoutLogo.bmp");
+    // Before the start-up has named the folder there is no folder to put first.
+    if (GraphicFiles.isEmpty())
+        return LogoName;
+    return GraphicFiles.endsWith(u'/') ? GraphicFiles + LogoName : GraphicFiles + u'/' + LogoName;
 }

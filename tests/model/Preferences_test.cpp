@@ -2,6 +2,7 @@
 #include "kit/tvPasswordHash.h"
 #include "kit/tvScrambler.h"
 #include "model/Preferences.h"
+#include "shell/InstallationFolders.h"
 
 #include <gtest/gtest.h>
 
@@ -209,7 +210,13 @@ TEST(PreferencesDefaults, ComputedTexts)
     const TPreferences Prefs;
     EXPECT_TRUE(Prefs.Description.startsWith(QStringLiteral("New preferences: ")));
     EXPECT_GT(Prefs.Description.size(), QStringLiteral("New preferences: ").size());
-    EXPECT_TRUE(Prefs.PrinterLogoFile.endsWith(QStringLiteral("PrintoutLogo.bmp")));
+
+    const QString Saved = GraphicFiles;
+    GraphicFiles = QStringLiteral("/data/Graphic Files");
+    EXPECT_EQ(TPreferences().PrinterLogoFile, "/data/Graphic Files/PrintoutLogo.bmp");
+    GraphicFiles = QStringLiteral("/data/Graphic Files/");
+    EXPECT_EQ(TPreferences().PrinterLogoFile, "/data/Graphic Files/PrintoutLogo.bmp");
+    GraphicFiles = Saved;
 }
 
 // ---------------------------------------------------------------------------------------------
