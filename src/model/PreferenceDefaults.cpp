@@ -1,8 +1,9 @@
 #include "model/PreferenceDefaults.h"
 
+#include "kit/tvClock.h"
+#include "kit/tvDateTime.h"
+#include "kit/tvUtilities.h"
 #include "shell/InstallationFolders.h"
-
-#include <QDateTime>
 
 #include <array>
 
@@ -291,7 +292,7 @@ void FillWavRaceStart2(TResizeSpeechInfo& List)
 
 QString NewPreferencesDescription()
 {
-    return QStringLiteral("New preferences: ") + QDateTime::currentDateTime().toString(QStringLiteral("hh:mm dd/MM/yyyy"));
+    return QStringLiteral("New preferences: ") + FormatDateTimeCode(u'D', NowDateTime());
 }
 
 QString DefaultPrinterLogoFile()
@@ -300,5 +301,5 @@ QString DefaultPrinterLogoFile()
     // Before the start-up has named the folder there is no folder to put first.
     if (GraphicFiles.isEmpty())
         return LogoName;
-    return GraphicFiles.endsWith(u'/') ? GraphicFiles + LogoName : GraphicFiles + u'/' + LogoName;
+    return JoinPath(GraphicFiles, LogoName);
 }

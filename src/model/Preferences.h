@@ -6,7 +6,7 @@
 #include "kit/tvTextFile.h"
 #include "model/PreferenceDefaults.h"
 #include "model/PreferenceTable.h"
-#include "model/UserTables.h"
+#include "model/UserReports.h"
 
 #include <array>
 

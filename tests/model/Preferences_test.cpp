@@ -1,4 +1,6 @@
+#include "kit/tvClock.h"
 #include "kit/tvCodePage.h"
+#include "kit/tvDateTime.h"
 #include "kit/tvPasswordHash.h"
 #include "kit/tvScrambler.h"
 #include "model/Preferences.h"
@@ -207,9 +209,12 @@ TEST(PreferencesDefaults, NewRecordHoldsEveryKindOfDefault)
 
 TEST(PreferencesDefaults, ComputedTexts)
 {
+    const QDateTime Now(QDate(2018, 3, 5), QTime(14, 7));
+    SetClockForTest(Now);
     const TPreferences Prefs;
-    EXPECT_TRUE(Prefs.Description.startsWith(QStringLiteral("New preferences: ")));
-    EXPECT_GT(Prefs.Description.size(), QStringLiteral("New preferences: ").size());
+    ResetClock();
+    EXPECT_EQ(Prefs.Description, QStringLiteral("New preferences: ") + FormatDateTimeCode(u'D', Now));
+    EXPECT_TRUE(Prefs.Description.contains(QStringLiteral("2018")));
 
     const QString Saved = GraphicFiles;
     GraphicFiles = QStringLiteral("/data/Graphic Files");
