@@ -314,13 +314,12 @@ public:
     int Count() const { return int(FItems.size()); }
     bool Has(int i) const { return i < Count(); }
     QString Item(int i) const { return Has(i) ? FItems[i] : QString(); }
-    const QStringList& Items() const { return FItems; }
 
-    // The line must hold at least Count items.
+    // The line must hold at least Minimum items; What names the line's content.
     void Require(int Minimum, const QString& What) const
     {
         if (Count() < Minimum)
-            Damaged(QStringLiteral("%1 needs at least %2 items, the line holds %3").arg(What).arg(Minimum).arg(Count()));
+            Damaged(QStringLiteral("%1: at least %2 items expected, the line holds %3").arg(What).arg(Minimum).arg(Count()));
     }
 
     int32_t Integer(int i) const { return ToInteger(i, Required(i)); }
@@ -532,7 +531,7 @@ void TEntriesFileReader::ReadRaceBlock(int Row, const QString& FirstLine)
 {
     TResizeRaceClass& R = *RaceData;
     const TLineItems First(FirstLine, FLineNumber);
-    First.Require(5, QStringLiteral("A race row"));
+    First.Require(5, QStringLiteral("race row"));
     R.Name.SetValue(Row, First.Item(0));
     ConvertArrayElementCase(R.Name, Row);
     QString Group = First.Item(1);
@@ -581,7 +580,7 @@ void TEntriesFileReader::ReadRaceSettings(int Row)
 
     const QString StartsLine = NextLine();
     const TLineItems Starts(StartsLine, FLineNumber);
-    Starts.Require(1, QStringLiteral("The start method line"));
+    Starts.Require(1, QStringLiteral("start methods"));
     for (int i = 0; i < Starts.Count(); ++i) {
         QChar Start = UpperLetter(Starts.Letter(i));
         if (GetDescriptionByKey(LivePreferences->RaceStartDescriptions, 7, Start).isEmpty())
@@ -591,7 +590,7 @@ void TEntriesFileReader::ReadRaceSettings(int Row)
 
     const QString TimingLine = NextLine();
     const TLineItems Timing(TimingLine, FLineNumber);
-    Timing.Require(3, QStringLiteral("The timing line"));
+    Timing.Require(3, QStringLiteral("timing"));
     const QString Duration = Timing.Item(0);
     R.DurnMth.SetValue(Row, Duration == QLatin1String("L") ? 0 : Duration == QLatin1String("l") ? 2 : 1);
     R.NoMarshalling.SetValue(Row, Timing.Item(1) == QLatin1String("N"));
@@ -601,7 +600,7 @@ void TEntriesFileReader::ReadRaceSettings(int Row)
 
     const QString HeatTimesLine = NextLine();
     const TLineItems HeatTimes(HeatTimesLine, FLineNumber);
-    HeatTimes.Require(1, QStringLiteral("The heat time line"));
+    HeatTimes.Require(1, QStringLiteral("heat times"));
     R.DefaultHeatTime.SetValue(Row, HeatTimes.Integer(0));
     if (R.DefaultFinalTime.GetValue(Row) == 0)
         R.DefaultFinalTime.SetValue(Row, R.DefaultHeatTime.GetValue(Row));
@@ -615,7 +614,7 @@ void TEntriesFileReader::ReadRaceSettings(int Row)
 
     const QString SettingsLine = NextLine();
     const TLineItems S(SettingsLine, FLineNumber);
-    S.Require(7, QStringLiteral("The race settings line"));
+    S.Require(7, QStringLiteral("race settings"));
     TResizeIntegerX2& Groups = R.InEachGroupAfterSorting;
     R.MinLap.SetValue(Row, S.Integer(0));
     int32_t Gap = S.Integer(1);
@@ -701,7 +700,7 @@ void TEntriesFileReader::ReadDriverSlot(int Row, int Slot, const QString& FirstL
     const int HeatRounds = NumberOfHeatRounds;
 
     const TLineItems D(FirstLine, FLineNumber);
-    D.Require(9, QStringLiteral("A driver entry"));
+    D.Require(9, QStringLiteral("driver entry"));
     E.Name.SetValue(Row, Slot, D.Item(0));
     ConvertArrayElementCaseX2(E.Name, Row, Slot);
     E.ID1.SetValue(Row, Slot, TrimText(D.Item(1)).isEmpty() ? 0 : D.Integer(1));
@@ -776,7 +775,7 @@ void TEntriesFileReader::ReadDriverSlot(int Row, int Slot, const QString& FirstL
 
     const QString ThirdLine = PrepareCommaText(NextLine());
     const TLineItems Third(ThirdLine, FLineNumber);
-    Third.Require(2, QStringLiteral("The driver's hand line"));
+    Third.Require(2, QStringLiteral("driver's hand and ID2"));
     E.Hand.SetValue(Row, Slot, Third.Integer(0));
     E.Prevrace.SetValue(Row, Slot, Third.Integer(1));
     const QChar ID2 = UpperLetter(Third.LetterOrEmpty(2, QChar(u' ')));
@@ -789,7 +788,7 @@ void TEntriesFileReader::ReadDriverSlot(int Row, int Slot, const QString& FirstL
 
     const QString LastLine = NextLine();
     const TLineItems Last(LastLine, FLineNumber);
-    Last.Require(4, QStringLiteral("The driver's transponder line"));
+    Last.Require(4, QStringLiteral("driver's transponder"));
     E.AMBrc.SetValue(Row, Slot, Last.Integer(3));
     E.Phonetic.SetValue(Row, Slot, Last.Count() > 4 ? Last.Item(4) : QString());
     int32_t CarId = 0;
@@ -835,7 +834,7 @@ void TEntriesFileReader::ReadTail()
             break;
         ++Race;
         const TLineItems Items(Line, FLineNumber);
-        Items.Require(5, QStringLiteral("A race of the running order"));
+        Items.Require(5, QStringLiteral("race of the running order"));
         O.RacePointer.SetValue(Race, Items.Integer(0));
         int32_t Round = Items.Integer(1);
         if (Round > AllRounds) {
