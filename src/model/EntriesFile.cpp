@@ -506,7 +506,7 @@ bool TEntriesFileReader::Passes(const char* Gate) const
 
 QString TEntriesFileReader::ReadVersion()
 {
-    FFileVersion = TrimText(NextLine());
+    FFileVersion = TrimText(NextLine(false));
     if (FFileVersion.isEmpty())
         throw EEntriesFileError(FLineNumber, QStringLiteral("the version line is empty"));
     return FFileVersion;

@@ -1,6 +1,7 @@
 #include "model/EntriesFile.h"
 
 #include "kit/tvCommaText.h"
+#include "kit/tvLog.h"
 #include "kit/tvVersion.h"
 #include "model/MeetingStateTest.h"
 #include "shell/ShellServices.h"
@@ -367,6 +368,32 @@ TEST_F(TEntriesFileTest, ConfiguredEndLineIsWrittenAndRead)
     LoadEntriesFile(FileName());
     EXPECT_EQ(RaceEntries->FreqBand1.GetValue(1, 1), 7);
     EXPECT_EQ(OverallRaces->RacePointer.GetLength(), 4);
+}
+
+TEST_F(TEntriesFileTest, LinesReadAreTracedButTheFirstOfEachSlot)
+{
+    BuildExampleMeeting();
+    SaveEntriesFile(FileName());
+    ClearMeeting();
+    LoggingInitialise(Path(QStringLiteral("trace.log")));
+    LoadEntriesFile(FileName());
+    LoggingClose(QStringLiteral("test over"));
+
+    const QString Marker = QStringLiteral("LoadEntries          : Read: ");
+    QStringList Traced;
+    for (const QString& Record : FileLines(GetLogFileName())) {
+        const qsizetype At = Record.indexOf(Marker);
+        if (At >= 0)
+            Traced << Record.mid(At + Marker.size());
+    }
+    const QStringList Lines = FileLines(FileName());
+    // Not traced: the version line, the first line of each of the three slots and the end
+    // lines that close the slots of the two race rows.
+    EXPECT_EQ(Traced.size(), Lines.size() - 1 - 3 - 2);
+    EXPECT_EQ(Traced.first(), Lines[1]);
+    EXPECT_FALSE(Traced.contains(Lines[Row1Slot1]));
+    EXPECT_TRUE(Traced.contains(Lines[Row1Slot1 + 1]));
+    EXPECT_EQ(Traced.last(), Lines.last());
 }
 
 // ---- Version gates ----
