@@ -3,6 +3,10 @@
 QString VersionDataArea;
 bool NewBuildFirstRun = false;
 QString PreferenceFilesFolder;
+uint16_t NumberOfHeatRounds = 15;
+uint16_t NumberOfFinalRounds = 6;
+QString RaceEntriesMain = QStringLiteral("Entries Data");
+QString RaceEntriesExt = QStringLiteral(".dat");
 
 namespace {
 std::function<void(const QString&, const QString&)> StatusBarMessageRoutine;

@@ -4,6 +4,7 @@
 // sets, and the main window's status-bar history and refresh, reachable without a window.
 
 #include <QString>
+#include <cstdint>
 #include <functional>
 
 // The data area folder, a path delimiter and the program version; it holds Settings.ini.
@@ -12,6 +13,13 @@ extern QString VersionDataArea;
 extern bool NewBuildFirstRun;
 // Settings.ini [Directories] Preferences, made a full path under the version data area.
 extern QString PreferenceFilesFolder;
+
+// Settings.ini values kept for the run; they hold these defaults until the start-up reads them.
+// Rounds 1 to NumberOfHeatRounds of the running order are heats, higher rounds final legs.
+extern uint16_t NumberOfHeatRounds;   // [BufferSizes], 15
+extern uint16_t NumberOfFinalRounds;  // [BufferSizes], 6
+extern QString RaceEntriesMain;       // [Files], "Entries Data": the entries file of a meeting
+extern QString RaceEntriesExt;        // [Files], ".dat"
 
 // Offers the version-keyed adjustments of the live settings after a preference set was loaded
 // with the given file version. Nothing to adjust yet.
