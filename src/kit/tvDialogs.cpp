@@ -4,6 +4,8 @@
 #include "kit/tvTranslation.h"
 
 #include <QFontMetrics>
+#include <QListWidget>
+#include <QPalette>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -194,6 +196,38 @@ int PopupAskRadio(const QString& Caption, const QString& Heading, const QString&
     return Answer.Choice;
 }
 
+int PopupAskList(const QString& Caption, const QString& Heading, const QStringList& Items, int ClientWidth,
+                 int ListWidth, int ListHeight)
+{
+    LogEntry(QStringLiteral("PopupAskList, ") + Caption + u',' + Heading);
+    TDialogAnswer Answer;
+    if (!AskResponder({TDialogKind::AskList, Caption, Heading, Items, false}, Answer)) {
+        TCustomDialogForm* Dialog = MakePopup(IconQuestion, Caption, Heading);
+        Dialog->SetClientWidth(ClientWidth);
+        Dialog->SetTopOfUserArea();
+        auto* List = new QListWidget(Dialog);
+        List->addItems(Items);
+        QPalette Colours = List->palette();
+        Colours.setColor(QPalette::Text, Qt::black);
+        List->setPalette(Colours);
+        List->setGeometry(10, Dialog->TopOfUserArea, ListWidth, ListHeight);
+        List->show();
+        Dialog->OKButton->show();
+        Dialog->CancelButton->show();
+        Dialog->PositionButtonsAndSize();
+        const QPointer<TCustomDialogForm> Alive(Dialog);
+        Answer.ModalResult = Dialog->ShowLockAndWait(false);
+        Answer.Choice = -1;
+        if (Alive) {
+            Answer.Choice = List->currentRow();
+            Dialog->CloseLock();
+        }
+    }
+    const int Chosen = Answer.ModalResult == mrOk && Answer.Choice >= 0 && Answer.Choice < Items.size() ? Answer.Choice : -1;
+    CustomDialogLog(QStringLiteral("PopupAskList"), QStringLiteral("Result: ") + QString::number(Chosen));
+    return Chosen;
+}
+
 TCustomDialogForm* PopupLock(const QString& Text, bool ShowCancel)
 {
     LogEntry(QStringLiteral("PopupLock, ") + Text);
@@ -265,7 +299,7 @@ TDialogAnswer TScriptedDialogs::Respond(const TDialogRequest& Request)
 {
     FRequests.append(Request);
     const bool Question = Request.Kind == TDialogKind::AskYesNo || Request.Kind == TDialogKind::AskButtons ||
-                          Request.Kind == TDialogKind::AskRadio;
+                          Request.Kind == TDialogKind::AskRadio || Request.Kind == TDialogKind::AskList;
     if (!Question)
         return TDialogAnswer();
     if (FAnswers.isEmpty()) {

@@ -45,6 +45,11 @@ int PopupAskButtons(const QString& Caption, const QString& Heading, const QStrin
 // Cancelled, when given, tells whether it was Cancel (or an abort).
 int PopupAskRadio(const QString& Caption, const QString& Heading, const QString& Choices,
                   bool* Cancelled = nullptr);
+// A list box of ListWidth by ListHeight at the left of the user area of a dialog ClientWidth
+// wide, holding Items; the result is the 0-based position of the chosen item, or -1 when the
+// dialog was not closed with OK or no item was chosen.
+int PopupAskList(const QString& Caption, const QString& Heading, const QStringList& Items, int ClientWidth,
+                 int ListWidth, int ListHeight);
 // Shows a wait dialog with every other window disabled and returns it at once; the caller
 // updates it (UpdateText, ShowProgressBar), polls its Cancelled when it attached
 // CancelButtonClick to Cancel, and ends it with CloseLock.
@@ -55,7 +60,7 @@ bool ShowAssertionFailure(const QString& Caller, const QString& Condition, bool 
 
 // ---- The responder seam ----
 
-enum class TDialogKind { Ok, Error, Warning, Display, AskYesNo, AskButtons, AskRadio, Lock };
+enum class TDialogKind { Ok, Error, Warning, Display, AskYesNo, AskButtons, AskRadio, Lock, AskList };
 
 // What a popup asks, with the program's own texts (before translation).
 struct TDialogRequest {
@@ -67,7 +72,7 @@ struct TDialogRequest {
 };
 
 // The answer: the modal result (mrOk for OK or Yes, mrCancel for Cancel or No, minus the
-// position of an answer button, mrAbort) and the chosen radio item.
+// position of an answer button, mrAbort) and the chosen radio or list item (-1: none).
 struct TDialogAnswer {
     int ModalResult = mrOk;
     int Choice = 0;
@@ -77,6 +82,7 @@ struct TDialogAnswer {
     static TDialogAnswer Button(int Position) { return {-Position, 0}; }
     static TDialogAnswer Radio(int Index) { return {mrOk, Index}; }
     static TDialogAnswer RadioCancelled(int Index) { return {mrCancel, Index}; }
+    static TDialogAnswer ListItem(int Index) { return {mrOk, Index}; }
     static TDialogAnswer Abort() { return {mrAbort, 0}; }
 };
 
@@ -87,7 +93,7 @@ using TDialogResponder = std::function<TDialogAnswer(const TDialogRequest& Reque
 TDialogResponder SetDialogResponder(TDialogResponder Responder);
 
 // A scripted responder for tests: installed while it lives. It records every request and
-// answers the questions (AskYesNo, AskButtons, AskRadio) from its queue in order; a queued
+// answers the questions (AskYesNo, AskButtons, AskRadio, AskList) from its queue in order; a queued
 // answer may name a part of the text it expects. Anything unexpected is noted in Failures():
 // a question with no answer queued (answered with DefaultAnswer), a text that does not hold
 // the expected part.

@@ -245,6 +245,40 @@ void ListFolder(const QString& Folder)
     }
 }
 
+// Keeps passwords out of a data file copied into the log. Settings are stored either as a
+// comment line naming the setting followed by its value line (the preference sets) or as
+// "Key=Value" (the ini files); the value of a setting whose name speaks of a password or a
+// secret is shown as "********". Empty values stay empty: there is nothing to hide.
+class TSecretMask {
+public:
+    QString Shown(const QString& Line)
+    {
+        const bool ValueOfSecret = FNextIsSecret;
+        FNextIsSecret = false;
+        if (Line.startsWith(QLatin1Char(';'))) {
+            FNextIsSecret = NamesSecret(Line);
+            return Line;
+        }
+        if (ValueOfSecret)
+            return Line.isEmpty() ? Line : Masked;
+        const qsizetype Equals = Line.indexOf(QLatin1Char('='));
+        if (Equals > 0 && NamesSecret(Line.left(Equals)) && Equals + 1 < Line.size())
+            return Line.left(Equals + 1) + Masked;
+        return Line;
+    }
+
+private:
+    static bool NamesSecret(const QString& Name)
+    {
+        return Name.contains(QLatin1String("password"), Qt::CaseInsensitive) ||
+               Name.contains(QLatin1String("passwd"), Qt::CaseInsensitive) ||
+               Name.contains(QLatin1String("secret"), Qt::CaseInsensitive);
+    }
+
+    inline static const QString Masked = QStringLiteral("********");
+    bool FNextIsSecret = false;
+};
+
 } // namespace
 
 void LogEnter(const QString& Name)
@@ -368,9 +402,10 @@ void LoggingCopyToLogFile(const QString& FileName, const TLogCopyProgress& Progr
     }
     LogText(CopyName, QStringLiteral("StartOfFile"));
     int Count = 1;
+    TSecretMask Mask;
     try {
         do {
-            const QString Line = File.ReadLine();
+            const QString Line = Mask.Shown(File.ReadLine());
             LogText(QString(), Line);
             if (++Count % 100 == 0 && Progress)
                 Progress(Line.left(8));

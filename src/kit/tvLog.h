@@ -26,8 +26,9 @@ void LoggingInitialise(const QString& FileName = QString());
 // Writes the closing lines with the reason, switches logging off and gives the file its closed
 // name. A closed log is never overwritten: a name already taken gets " (2)", " (3)" ...
 void LoggingClose(const QString& Reason);
-// Copies a text file line by line into the log. Progress, when given, is shown the first 8
-// characters of every hundredth line.
+// Copies a text file line by line into the log, every password in it shown as "********" (the
+// value line after a comment line naming a password, or the value of a "Key=Value" line whose
+// key names one). Progress, when given, is shown the first 8 characters of every hundredth line.
 using TLogCopyProgress = std::function<void(const QString& Text)>;
 void LoggingCopyToLogFile(const QString& FileName, const TLogCopyProgress& Progress = {});
 // Writes the names of every file and folder below Folder into the log. Symbolic links are

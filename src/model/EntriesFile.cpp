@@ -13,7 +13,6 @@
 
 #include <QLocale>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <algorithm>
 #include <cmath>
 
@@ -102,10 +101,6 @@ QString TwoDecimals(double Value)
         Result.prepend(QLatin1Char('-'));
     return LocaleDecimal(Result);
 }
-
-// Amounts of money: always to the cent, never rounded further nor put in exponent form,
-// whatever their size.
-QString MoneyText(double Value) { return TwoDecimals(Value); }
 
 // The other reals keep their 5 significant digits, shown with two decimals; a value too large
 // for that is written as it stands rather than in a form no reader takes.
@@ -462,20 +457,22 @@ void WriteEntriesFile(PTextFile File)
         File->WriteLine(Line);
 }
 
-void SaveEntriesFile(const QString& FileName)
+void SaveEntriesFile(const QString& FileName, const TBeforeReplace& BeforeReplace)
 {
     // Composed first: data the file cannot hold is refused before the disk is touched.
     const QStringList Lines = EntriesFileLines();
-    QSaveFile Target(FileName);
-    if (!Target.open(QIODevice::WriteOnly))
-        throw EInOutError(QStringLiteral("I/O error: cannot create \"%1\" (%2)").arg(FileName, Target.errorString()));
-    TTextFile File;
-    File.Attach(&Target);
-    for (const QString& Line : Lines)
-        File.WriteLine(Line);
-    if (!Target.commit())
-        throw EInOutError(QStringLiteral("I/O error: cannot write \"%1\" (%2)").arg(FileName, Target.errorString()));
+    SafeWriteTextFile(
+        FileName,
+        [&](TTextFile& File) {
+            for (const QString& Line : Lines)
+                File.WriteLine(Line);
+        },
+        BeforeReplace);
 }
+
+// Amounts of money: always to the cent, never rounded further nor put in exponent form,
+// whatever their size.
+QString MoneyText(double Value) { return TwoDecimals(Value); }
 
 // ---------------------------------------------------------------------------------------------
 // Reading

@@ -7,6 +7,7 @@
 // introduced it.
 
 #include "kit/tvExceptions.h"
+#include "kit/tvSafeWrite.h"
 #include "kit/tvTextFile.h"
 
 #include <QString>
@@ -38,9 +39,14 @@ inline constexpr int MaximumOtherClasses = 31;
 QStringList EntriesFileLines();
 // Writes those lines into an open file; a failed write raises EInOutError.
 void WriteEntriesFile(PTextFile File);
-// Writes the whole file under FileName. The previous file stays as it was unless the new one
-// was written completely; raises EEntriesFileError or EInOutError.
-void SaveEntriesFile(const QString& FileName);
+// Writes the whole file under FileName through the kit's safe write: the previous file stays as
+// it was unless the new one was written completely; BeforeReplace runs once the new file is on
+// the disk, just before it takes the old one's place. Raises EEntriesFileError or EInOutError.
+void SaveEntriesFile(const QString& FileName, const TBeforeReplace& BeforeReplace = {});
+
+// An amount of money as the file writes it: two decimals, rounded half away from zero to the
+// cent, the locale's decimal separator, never in exponent form.
+QString MoneyText(double Value);
 
 // Reads an entries file into the meeting state (RaceData, RaceEntries, OverallRaces,
 // OtherClassNames, MeetingDateText, MeetingDescription, EnduroTeamSize, MeetingScheduleSet),

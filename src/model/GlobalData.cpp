@@ -1,6 +1,9 @@
 #include "model/GlobalData.h"
 
 #include "kit/tvLog.h"
+#include "model/Rollback.h"
+#include "progression/BackupOffer.h"
+#include "progression/MeetingStateHelpers.h"
 
 TResizeRunRace* CurrentRunRace = nullptr;
 TResizeString* OtherClassNames = nullptr;
@@ -147,6 +150,11 @@ void CreateGlobalData()
     Make(RaceData);
     Make(RaceRecordLaps, -1);
     Make(RaceRecordTimes, 999999);
+
+    // From now on what the meeting routines find in the data files reaches the user, and a
+    // data file that fails to load can be restored from its rollback copies.
+    SetMeetingNoticeRoutine(ShowMeetingNoticeAsDialog);
+    SetRollBackDataRoutine([](QChar Kind, int Number) { RollBackData(Kind, uint16_t(Number)); });
 }
 
 void FreeGlobalData()
@@ -179,6 +187,8 @@ void FreeGlobalData()
         Free(DriverDatabase);
         Free(OtherClassNames);
         Free(CurrentRunRace);
+        SetRollBackDataRoutine(nullptr);
+        SetMeetingNoticeRoutine(nullptr);
     }
     ResetValuesAndTexts();
 }

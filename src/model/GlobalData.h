@@ -117,7 +117,9 @@ extern QString PriorTrackRecordHolder;
 // The end line of data files as the program has always written it.
 inline const QString DefaultEndOfSection = QStringLiteral("##_##");
 
-// Makes every object above (and LivePreferences), empty, once; a second call does nothing.
+// Makes every object above (and LivePreferences), empty, once; a second call does nothing. It
+// also points the meeting routines' notices at the dialogs and the offer of a backup copy after a
+// failed load at RollBackData; FreeGlobalData disconnects both.
 void CreateGlobalData();
 // Frees the objects when they were made and puts every value and text back to its start
 // value; harmless before CreateGlobalData and when called twice.

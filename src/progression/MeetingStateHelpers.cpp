@@ -1,6 +1,10 @@
 #include "progression/MeetingStateHelpers.h"
 
 #include "kit/tvCommaText.h"
+#include "kit/tvDialogs.h"
+#include "kit/tvExceptions.h"
+#include "kit/tvMessageTable.h"
+#include "kit/tvUtilities.h"
 #include "kit/tvLog.h"
 #include "model/GlobalData.h"
 #include "model/Preferences.h"
@@ -46,6 +50,31 @@ void ShowMeetingNotice(int MessageNumber, const QString& Text)
 }
 
 void SetMeetingNoticeRoutine(TMeetingNoticeRoutine Routine) { MeetingNoticeRoutine = std::move(Routine); }
+
+void ShowMeetingNoticeAsDialog(int MessageNumber, const QString& Text)
+{
+    if (MessageNumber <= NOTICE_ERROR || MessageNumber >= DialogMessageCount) {
+        PopupError(Text);
+        return;
+    }
+    DisplayDialog(uint16_t(MessageNumber), DialogMessages[MessageNumber] + Text);
+}
+
+void CheckIOError(const QString& Task, int ExpectedCode, const EInOutError* Failure)
+{
+    if (!Failure) {
+        IOState = QChar(IO_STATE_OK);
+        return;
+    }
+    LogText(QStringLiteral("CheckIOError"), Task + QStringLiteral(": ") + Failure->Message());
+    if (Failure->Code() != 0 && Failure->Code() == ExpectedCode) {
+        IOState = QChar(IO_STATE_EXPECTED);
+        return;
+    }
+    IOState = QChar(IO_STATE_FAILED);
+    const QString Error = Failure->Code() != 0 ? IOErrorText(Failure->Code()) : Failure->Message();
+    PopupError(QStringLiteral("I/O error - Task: ") + Task + QStringLiteral(" Error: ") + Error);
+}
 
 bool IsEndOfSection(const QString& Line)
 {

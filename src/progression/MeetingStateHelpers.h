@@ -7,6 +7,7 @@
 #include <QString>
 #include <functional>
 
+class EInOutError;
 class TPreferences;
 
 // The start method of a race, one letter.
@@ -33,9 +34,17 @@ using TMeetingNoticeRoutine = std::function<void(int MessageNumber, const QStrin
 // notice only goes to the trace log.
 void ShowMeetingNotice(int MessageNumber, const QString& Text);
 void SetMeetingNoticeRoutine(TMeetingNoticeRoutine Routine);
+// The routine the program shows notices with: a numbered message through DisplayDialog (its
+// table text followed by Text), NOTICE_ERROR as an error box.
+void ShowMeetingNoticeAsDialog(int MessageNumber, const QString& Text);
 
 // ---------------------------------------------------------------------------------------------
 // Lines and letters of the data files.
+
+// Sets IOState from the outcome of the file operation Task: none (Failure null) makes it blank;
+// a failure with the result code ExpectedCode makes it '>' silently; any other failure is shown
+// as "I/O error - Task: <Task> Error: <the code's text>" and makes it 'A'.
+void CheckIOError(const QString& Task, int ExpectedCode, const EInOutError* Failure);
 
 // True when the trimmed line is one of the two accepted end lines.
 bool IsEndOfSection(const QString& Line);

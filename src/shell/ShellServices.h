@@ -9,6 +9,7 @@
 
 // The data area folder, a path delimiter and the program version; it holds Settings.ini.
 extern QString VersionDataArea;
+inline const QString SettingsIniName = QStringLiteral("Settings.ini");
 // True when the version recorded at the previous start differs from the running version.
 extern bool NewBuildFirstRun;
 // Settings.ini [Directories] Preferences, made a full path under the version data area.

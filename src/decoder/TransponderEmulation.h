@@ -1,0 +1,7 @@
+#pragma once
+// The transponder emulation window, which plays passings of the current race's cars.
+
+#include <cstdint>
+
+// Refreshes the window, when it is open, for overall race RaceNumber (0: the next race).
+void UpdateTransponderEmulation(uint16_t RaceNumber);

@@ -1,0 +1,156 @@
+#include "kit/tvSafeWrite.h"
+
+#include "kit/tvExceptions.h"
+#include "kit/tvUtilities.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// How often a taken temporary name is passed over before giving up.
+constexpr int TemporaryNameTries = 100;
+constexpr qint64 CopyBlockSize = 64 * 1024;
+
+std::atomic<unsigned> TemporaryCounter{0};
+
+[[noreturn]] void Fail(const QString& What, const QString& Path, int Errno, int Fallback)
+{
+    throw EInOutError(QStringLiteral("I/O error: %1 \"%2\" (%3)")
+                          .arg(What, Path, QString::fromLocal8Bit(std::strerror(Errno))),
+                      IOErrorCodeFromErrno(Errno, Fallback, Path));
+}
+
+// Removes the temporary file unless it has taken the place of the data file.
+class TTemporaryFile {
+public:
+    explicit TTemporaryFile(const QString& Target)
+    {
+        for (int Try = 0; Try < TemporaryNameTries; ++Try) {
+            FName = QStringLiteral("%1.~%2-%3.tmp").arg(Target).arg(::getpid()).arg(TemporaryCounter++);
+            FHandle = ::open(QFile::encodeName(FName).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (FHandle >= 0 || errno != EEXIST)
+                break;
+        }
+        if (FHandle < 0)
+            Fail(QStringLiteral("cannot create a temporary file for"), Target, errno, IO_ACCESS_DENIED);
+    }
+    ~TTemporaryFile()
+    {
+        if (FHandle >= 0)
+            ::close(FHandle);
+        if (!FKept)
+            ::unlink(QFile::encodeName(FName).constData());
+    }
+    TTemporaryFile(const TTemporaryFile&) = delete;
+    TTemporaryFile& operator=(const TTemporaryFile&) = delete;
+
+    int Handle() const { return FHandle; }
+    const QString& Name() const { return FName; }
+    void Close(const QString& Target)
+    {
+        const int Handle = FHandle;
+        FHandle = -1;
+        if (::close(Handle) != 0)
+            Fail(QStringLiteral("cannot write"), Target, errno, IO_DISK_WRITE_ERROR);
+    }
+    void Keep() { FKept = true; }
+
+private:
+    QString FName;
+    int FHandle = -1;
+    bool FKept = false;
+};
+
+// The rename is only durable once the folder's entry is on the disk; a folder that cannot be
+// synchronised (some network file systems) is left to the system.
+void SyncFolder(const QString& Folder)
+{
+    const int Handle = ::open(QFile::encodeName(Folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (Handle >= 0) {
+        ::fsync(Handle);
+        ::close(Handle);
+    }
+}
+
+void WriteReplacing(const QString& FileName, const TSafeWriteBody& Body, const TBeforeReplace& BeforeReplace,
+                    const QDateTime& ModificationTime)
+{
+    const QString Target = QFileInfo(FileName).absoluteFilePath();
+    TTemporaryFile Temporary(Target);
+    {
+        QFile Device;
+        if (!Device.open(Temporary.Handle(), QIODevice::WriteOnly, QFileDevice::DontCloseHandle))
+            Fail(QStringLiteral("cannot write"), Target, EBADF, IO_INVALID_HANDLE);
+        Body(Device);
+        if (!Device.flush())
+            Fail(QStringLiteral("cannot write"), Target, errno ? errno : EIO, IO_DISK_WRITE_ERROR);
+    }
+    if (::fsync(Temporary.Handle()) != 0)
+        Fail(QStringLiteral("cannot write"), Target, errno, IO_DISK_WRITE_ERROR);
+
+    struct stat Old {};
+    if (::stat(QFile::encodeName(Target).constData(), &Old) == 0 && S_ISREG(Old.st_mode))
+        ::fchmod(Temporary.Handle(), Old.st_mode & 07777);
+    if (ModificationTime.isValid()) {
+        const qint64 Ms = ModificationTime.toMSecsSinceEpoch();
+        const timespec Times[2] = {{0, UTIME_OMIT}, {time_t(Ms / 1000), long(Ms % 1000) * 1000000L}};
+        ::futimens(Temporary.Handle(), Times);
+    }
+    Temporary.Close(Target);
+
+    if (BeforeReplace)
+        BeforeReplace();
+    if (::rename(QFile::encodeName(Temporary.Name()).constData(), QFile::encodeName(Target).constData()) != 0)
+        Fail(QStringLiteral("cannot replace"), Target, errno, IO_ACCESS_DENIED);
+    Temporary.Keep();
+    SyncFolder(QFileInfo(Target).absolutePath());
+}
+
+}  // namespace
+
+void SafeWriteFile(const QString& FileName, const TSafeWriteBody& Body, const TBeforeReplace& BeforeReplace)
+{
+    WriteReplacing(FileName, Body, BeforeReplace, QDateTime());
+}
+
+void SafeWriteTextFile(const QString& FileName, const TSafeTextBody& Body, const TBeforeReplace& BeforeReplace,
+                       TTextFile::TTextEncoding Encoding)
+{
+    SafeWriteFile(
+        FileName,
+        [&](QIODevice& Device) {
+            TTextFile File(Encoding);
+            File.Attach(&Device);
+            Body(File);
+        },
+        BeforeReplace);
+}
+
+void SafeCopyFile(const QString& Source, const QString& Destination, const TBeforeReplace& BeforeReplace)
+{
+    QFile Input(Source);
+    if (!Input.open(QIODevice::ReadOnly))
+        Fail(QStringLiteral("cannot read"), Source, errno ? errno : ENOENT, IO_FILE_NOT_FOUND);
+    const QDateTime Modified = QFileInfo(Source).lastModified();
+    WriteReplacing(
+        Destination,
+        [&](QIODevice& Output) {
+            while (!Input.atEnd()) {
+                const QByteArray Block = Input.read(CopyBlockSize);
+                if (Block.isEmpty() && Input.error() != QFileDevice::NoError)
+                    Fail(QStringLiteral("cannot read"), Source, errno ? errno : EIO, IO_DISK_READ_ERROR);
+                if (Output.write(Block) != Block.size())
+                    Fail(QStringLiteral("cannot write"), Destination, errno ? errno : EIO, IO_DISK_WRITE_ERROR);
+            }
+        },
+        BeforeReplace, Modified);
+}

@@ -1,0 +1,40 @@
+#pragma once
+// Moving a meeting between memory and its entries file: starting a new meeting in memory,
+// loading the entries file of the meeting folder with its checks, saving it after every change
+// (the old file kept as a rollback copy, the new one copied to the backup data area), the
+// temporary save used while frequency clashes are resolved, and bringing the treasurer data in
+// line with the entries.
+
+#include <QString>
+#include <cstdint>
+
+class TResizeDriver;
+
+// Empties the race rows, the entries, the running order and the fastest-of-day lists; unless
+// ClearOnly, also starts a new meeting (today's date, no description, no race run, the other
+// classes of the settings).
+void InitEnt(bool ClearOnly);
+
+// Reads the entries file of Folder (the meeting folder SaveDirectory when empty) into the meeting
+// state; ClearOnly is handed to InitEnt. False when the file cannot be opened, and false for a
+// damaged file unless the operator restored a backup copy that loaded; a damaged file is left on
+// the disk as it is, and what was read before the damage stays in the tables.
+bool LoadEntries(bool ClearOnly, const QString& Folder = QString());
+
+// Writes the entries file into Folder (the meeting folder when empty). TempCopy writes the
+// temporary variant and leaves out everything meant for the real file; a save into another
+// folder (a template) keeps no rollback copy and makes no backup copy. The file on the disk is
+// replaced only by a complete new one. False, after telling the user, when nothing was saved.
+bool SaveEntries(bool TempCopy, const QString& Folder = QString());
+
+// True while a damaged entries file waits for the operator's answer about its backup copy: the
+// partial tables are then never saved over it.
+bool EntriesSaveRefused();
+
+// Switches off what the user's view options hide: multiple finals of finals rows (not of
+// controlled practice), and rounds races, which become finals.
+void CheckMultipleFinalsAndRounds();
+
+// Brings the treasurer data in line with the entries: with RaceRow 0 every entry of the meeting,
+// otherwise only Entry's entry [1, 1] under the class of race row RaceRow.
+void UpdateTreasurerData(uint16_t RaceRow, const TResizeDriver* Entry);
