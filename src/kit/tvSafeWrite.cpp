@@ -70,6 +70,51 @@ private:
     bool FKept = false;
 };
 
+// The temporary file as the caller's body writes it: every byte reaches the file or the first
+// failure is kept, so that a body that does not look at what a write returned cannot have a
+// short file taken for a complete one (a full disk accepts part of a write without an error).
+class TDescriptorDevice : public QIODevice {
+public:
+    explicit TDescriptorDevice(int Handle) : FHandle(Handle) { open(QIODevice::WriteOnly | QIODevice::Unbuffered); }
+    ~TDescriptorDevice() override { close(); }
+
+    // Writes what is held back; false, with the failure's errno in Errno(), once anything failed.
+    bool Drain()
+    {
+        qsizetype Done = 0;
+        while (FErrno == 0 && Done < FPending.size()) {
+            const ssize_t Written = ::write(FHandle, FPending.constData() + Done, size_t(FPending.size() - Done));
+            if (Written < 0 && errno == EINTR)
+                continue;
+            if (Written <= 0)
+                FErrno = Written < 0 ? errno : EIO;
+            else
+                Done += Written;
+        }
+        FPending.clear();
+        return FErrno == 0;
+    }
+    int Errno() const { return FErrno; }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* Data, qint64 Size) override
+    {
+        if (FErrno != 0)
+            return -1;
+        FPending.append(Data, qsizetype(Size));
+        if (FPending.size() >= PendingLimit && !Drain())
+            return -1;
+        return Size;
+    }
+
+private:
+    static constexpr qsizetype PendingLimit = 64 * 1024;
+    int FHandle;
+    int FErrno = 0;
+    QByteArray FPending;
+};
+
 // The rename is only durable once the folder's entry is on the disk; a folder that cannot be
 // synchronised (some network file systems) is left to the system.
 void SyncFolder(const QString& Folder)
@@ -87,12 +132,10 @@ void WriteReplacing(const QString& FileName, const TSafeWriteBody& Body, const T
     const QString Target = QFileInfo(FileName).absoluteFilePath();
     TTemporaryFile Temporary(Target);
     {
-        QFile Device;
-        if (!Device.open(Temporary.Handle(), QIODevice::WriteOnly, QFileDevice::DontCloseHandle))
-            Fail(QStringLiteral("cannot write"), Target, EBADF, IO_INVALID_HANDLE);
+        TDescriptorDevice Device(Temporary.Handle());
         Body(Device);
-        if (!Device.flush())
-            Fail(QStringLiteral("cannot write"), Target, errno ? errno : EIO, IO_DISK_WRITE_ERROR);
+        if (!Device.Drain())
+            Fail(QStringLiteral("cannot write"), Target, Device.Errno(), IO_DISK_WRITE_ERROR);
     }
     if (::fsync(Temporary.Handle()) != 0)
         Fail(QStringLiteral("cannot write"), Target, errno, IO_DISK_WRITE_ERROR);

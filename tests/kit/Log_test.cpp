@@ -377,6 +377,37 @@ TEST_F(LogTest, CopyingAFileIntoTheLog)
                                            "LoggingCopyToLogFile : Missing File: " + Path("absent.dat")}));
 }
 
+TEST_F(LogTest, CopiedFilesShowNoPasswords)
+{
+    // A preference set (comment line naming the setting, then its value), an ini file and a
+    // meeting file with a driver called "Password" that must stay readable.
+    WriteFileBytes(Path("Preferences01.prf"), ";OnlineEntriesUserName\r\nclub\r\n;OnlineEntriesPassword\r\nhunter2\r\n"
+                                              ";HTMLviaEmailSMTPPassword\r\n\r\n;ExitPracticePassword\r\n"
+                                              "pbkdf2$1000$c2FsdA==$aGFzaA==\r\n;Description\r\nClub night\r\n");
+    WriteFileBytes(Path("Tarvex.ini"), "[Ftp]\r\nUser=maker\r\nFtpPassword=letmein\r\nsmtp_passwd=x\r\nBlank"
+                                       "Password=\r\nClientSecret=s3\r\n");
+    WriteFileBytes(Path("Entries Data.dat"), "2018.2.1\r\nPassword,4,\"Password Club\"\r\n");
+    LoggingInitialise();
+    LoggingCopyToLogFile(Path("Preferences01.prf"));
+    LoggingCopyToLogFile(Path("Tarvex.ini"));
+    LoggingCopyToLogFile(Path("Entries Data.dat"));
+
+    QStringList Copied;
+    for (const QString& Text : Records(GetLogFileName())) {
+        if (Text.startsWith("                     : "))
+            Copied << Text.mid(23);
+    }
+    EXPECT_EQ(Copied, QStringList({";OnlineEntriesUserName", "club", ";OnlineEntriesPassword", "********",
+                                   ";HTMLviaEmailSMTPPassword", "", ";ExitPracticePassword", "********",
+                                   ";Description", "Club night",
+                                   "[Ftp]", "User=maker", "FtpPassword=********", "smtp_passwd=********",
+                                   "BlankPassword=", "ClientSecret=********",
+                                   "2018.2.1", "Password,4,\"Password Club\""}));
+    const QString Whole = QString::fromLatin1(ReadFileBytes(GetLogFileName()));
+    for (const char* Secret : {"hunter2", "letmein", "pbkdf2", "s3\r"})
+        EXPECT_FALSE(Whole.contains(Secret)) << Secret;
+}
+
 TEST_F(LogTest, ListingAFolderNeverFollowsLinks)
 {
     const QString Root = Path("tree");

@@ -1,0 +1,164 @@
+#include "kit/tvExceptions.h"
+#include "kit/tvSafeWrite.h"
+#include "kit/tvUtilities.h"
+#include "support/TestSupport.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <csignal>
+#include <sys/resource.h>
+
+namespace {
+
+const QByteArray OldText = "2018.2.1\r\nthe old file, complete\r\n";
+
+class SafeWriteTest : public TTempAreaTest {
+protected:
+    void SetUp() override
+    {
+        TTempAreaTest::SetUp();
+        FileName = Path("Data/Entries Data.dat");
+        QDir().mkpath(Path("Data"));
+    }
+    // What lies in the folder besides the data file: no temporary file may be left.
+    QStringList Others() const
+    {
+        QStringList Names = QDir(Path("Data")).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+        Names.removeAll("Entries Data.dat");
+        return Names;
+    }
+    QString FileName;
+};
+
+// Files may grow only to Limit bytes while it lives, as on a full disk.
+class TFileSizeLimit {
+public:
+    explicit TFileSizeLimit(rlim_t Limit)
+    {
+        FOldSignal = std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &FOld);
+        rlimit Lower = FOld;
+        Lower.rlim_cur = Limit;
+        setrlimit(RLIMIT_FSIZE, &Lower);
+    }
+    ~TFileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &FOld);
+        std::signal(SIGXFSZ, FOldSignal);
+    }
+
+private:
+    rlimit FOld{};
+    void (*FOldSignal)(int) = nullptr;
+};
+
+TEST_F(SafeWriteTest, NewFileIsWrittenWholeAndTheOldOneReplacedOnlyAfterTheCallerKeptIt)
+{
+    SafeWriteTextFile(FileName, [](TTextFile& File) { File.WriteLine("first"); });
+    EXPECT_EQ(ReadFileBytes(FileName), "first\r\n");
+    const QFileInfo New(FileName);
+    EXPECT_TRUE(New.permissions() & QFile::ReadOwner);
+    EXPECT_TRUE(New.permissions() & QFile::WriteOwner);
+
+    WriteFileBytes(FileName, OldText);
+    QFile::setPermissions(FileName, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+    QByteArray SeenBeforeReplace;
+    QStringList TemporaryBeforeReplace;
+    SafeWriteTextFile(
+        FileName,
+        [](TTextFile& File) {
+            File.WriteLine("2018.2.1");
+            File.WriteLine(QString::fromUtf8("Zoë, the new file"));
+        },
+        [&] {
+            SeenBeforeReplace = ReadFileBytes(FileName);
+            TemporaryBeforeReplace = Others();
+        });
+    // The caller saw the old file still complete, and the new one already complete beside it.
+    EXPECT_EQ(SeenBeforeReplace, OldText);
+    ASSERT_EQ(TemporaryBeforeReplace.size(), 1);
+    EXPECT_TRUE(TemporaryBeforeReplace[0].startsWith("Entries Data.dat.~"));
+    // Written in the data files' code page; the old permissions kept; nothing left behind.
+    EXPECT_EQ(ReadFileBytes(FileName), "2018.2.1\r\nZo\xEB, the new file\r\n");
+    EXPECT_EQ(QFileInfo(FileName).permissions() & 0x7077, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+    EXPECT_TRUE(Others().isEmpty());
+}
+
+TEST_F(SafeWriteTest, AnInterruptedWriteLeavesTheOldFileAndNoTemporaryFile)
+{
+    WriteFileBytes(FileName, OldText);
+    bool Replaced = false;
+    const auto Keep = [&] { Replaced = true; };
+
+    // The caller's data fails half way.
+    EXPECT_THROW(SafeWriteTextFile(
+                     FileName,
+                     [](TTextFile& File) {
+                         File.WriteLine("half");
+                         throw EConvertError("a value the file cannot hold");
+                     },
+                     Keep),
+                 EConvertError);
+    EXPECT_EQ(ReadFileBytes(FileName), OldText);
+    EXPECT_TRUE(Others().isEmpty());
+
+    // The disk fills up half way through a large file.
+    {
+        const TFileSizeLimit DiskFull(4096);
+        try {
+            SafeWriteFile(
+                FileName, [](QIODevice& Device) { Device.write(QByteArray(256 * 1024, 'x')); }, Keep);
+            ADD_FAILURE() << "a write beyond the disk's room was reported as success";
+        } catch (const EInOutError& Error) {
+            EXPECT_EQ(Error.Code(), IO_DISK_WRITE_ERROR) << qPrintable(Error.Message());
+        }
+    }
+    EXPECT_EQ(ReadFileBytes(FileName), OldText);
+    EXPECT_TRUE(Others().isEmpty());
+    EXPECT_FALSE(Replaced);
+}
+
+TEST_F(SafeWriteTest, DestinationsThatCannotTakeTheFileAreReportedWithTheirCode)
+{
+    // No folder to write in.
+    try {
+        SafeWriteTextFile(Path("Missing/Entries Data.dat"), [](TTextFile& File) { File.WriteLine("x"); });
+        ADD_FAILURE() << "a file was written into a missing folder";
+    } catch (const EInOutError& Error) {
+        EXPECT_EQ(Error.Code(), IO_PATH_NOT_FOUND) << qPrintable(Error.Message());
+    }
+    EXPECT_FALSE(QFileInfo::exists(Path("Missing")));
+
+    // The name is taken by a folder: the new file is complete but cannot take its place.
+    QDir().mkpath(FileName);
+    WriteFileBytes(FileName + "/inside.dat", OldText);
+    EXPECT_THROW(SafeWriteTextFile(FileName, [](TTextFile& File) { File.WriteLine("x"); }), EInOutError);
+    EXPECT_TRUE(QFileInfo(FileName).isDir());
+    EXPECT_EQ(ReadFileBytes(FileName + "/inside.dat"), OldText);
+    EXPECT_TRUE(Others().isEmpty());
+}
+
+TEST_F(SafeWriteTest, CopiesKeepTheSourcesTimeAndNeverHalfReplaceTheDestination)
+{
+    const QString Source = Path("Data/source.dat");
+    WriteFileBytes(Source, QByteArray(200000, 'a') + "end");
+    const QDateTime Written(QDate(2017, 5, 6), QTime(7, 8, 9));
+    ASSERT_TRUE(SetFileDate(Source, Written));
+    WriteFileBytes(FileName, OldText);
+
+    SafeCopyFile(Source, FileName);
+    EXPECT_EQ(ReadFileBytes(FileName), ReadFileBytes(Source));
+    EXPECT_EQ(QFileInfo(FileName).lastModified(), Written);
+
+    WriteFileBytes(FileName, OldText);
+    EXPECT_THROW(SafeCopyFile(Path("Data/absent.dat"), FileName), EInOutError);
+    EXPECT_EQ(ReadFileBytes(FileName), OldText);
+    QStringList Left = Others();
+    Left.removeAll("source.dat");
+    EXPECT_TRUE(Left.isEmpty());
+}
+
+}  // namespace
