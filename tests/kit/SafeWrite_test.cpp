@@ -1,15 +1,13 @@
 #include "kit/tvExceptions.h"
 #include "kit/tvSafeWrite.h"
 #include "kit/tvUtilities.h"
+#include "support/FileSizeLimit.h"
 #include "support/TestSupport.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-
-#include <csignal>
-#include <sys/resource.h>
 
 namespace {
 
@@ -31,28 +29,6 @@ protected:
         return Names;
     }
     QString FileName;
-};
-
-// Files may grow only to Limit bytes while it lives, as on a full disk.
-class TFileSizeLimit {
-public:
-    explicit TFileSizeLimit(rlim_t Limit)
-    {
-        FOldSignal = std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &FOld);
-        rlimit Lower = FOld;
-        Lower.rlim_cur = Limit;
-        setrlimit(RLIMIT_FSIZE, &Lower);
-    }
-    ~TFileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &FOld);
-        std::signal(SIGXFSZ, FOldSignal);
-    }
-
-private:
-    rlimit FOld{};
-    void (*FOldSignal)(int) = nullptr;
 };
 
 TEST_F(SafeWriteTest, NewFileIsWrittenWholeAndTheOldOneReplacedOnlyAfterTheCallerKeptIt)
