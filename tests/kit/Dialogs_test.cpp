@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QLabel>
+#include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -264,6 +265,37 @@ TEST_F(DialogsTest, AskRadioGivesTheChoiceAndTellsWhetherCancelEndedIt)
         EXPECT_TRUE(FirstChosen);
         EXPECT_TRUE(Other.isEnabled()) << "the lock ends with the question";
         EXPECT_TRUE(Logged("PopupAskCheck", "Result: " + QString::number(Case.Result)));
+    }
+}
+
+TEST_F(DialogsTest, AskListGivesTheChosenItemOnlyWhenOkEndsIt)
+{
+    const struct {
+        int Pick;  // -1: choose nothing
+        bool PressCancel;
+        int Result;
+    } Cases[] = {{1, false, 1}, {-1, false, -1}, {0, true, -1}};
+    for (const auto& Case : Cases) {
+        QRect Geometry;
+        int Width = 0;
+        QStringList Shown;
+        WhenDialogShown([&](TCustomDialogForm* Dialog) {
+            auto* List = Dialog->findChild<QListWidget*>();
+            ASSERT_NE(List, nullptr);
+            Geometry = List->geometry();
+            Width = Dialog->ClientWidth();
+            for (int Row = 0; Row < List->count(); ++Row)
+                Shown << List->item(Row)->text();
+            if (Case.Pick >= 0)
+                List->setCurrentRow(Case.Pick);
+            Click(Case.PressCancel ? Dialog->CancelButton : Dialog->OKButton);
+        });
+        EXPECT_EQ(PopupAskList("Rollback Data: Race Entries", "Select", {"newest", "oldest"}, 400, 380, 100), Case.Result);
+        EXPECT_EQ(Shown, QStringList({"newest", "oldest"}));
+        EXPECT_EQ(Geometry.left(), 10);
+        EXPECT_EQ(Geometry.size(), QSize(380, 100));
+        EXPECT_EQ(Width, 400);
+        EXPECT_TRUE(Logged("PopupAskList", "Result: " + QString::number(Case.Result)));
     }
 }
 
