@@ -3,10 +3,12 @@
 QString VersionDataArea;
 bool NewBuildFirstRun = false;
 QString PreferenceFilesFolder;
+uint16_t CurrentPreferenceNumber = 0;
 
 namespace {
 std::function<void(const QString&, const QString&)> StatusBarMessageRoutine;
 std::function<void()> UpdateMainScreenRoutine;
+std::function<void(const QString&)> CurrentPreferencesLabelRoutine;
 } // namespace
 
 void AutomaticSetupPreferences(const QString&) {}
@@ -31,4 +33,15 @@ void UpdateMainScreen()
 void SetUpdateMainScreenRoutine(std::function<void()> Routine)
 {
     UpdateMainScreenRoutine = std::move(Routine);
+}
+
+void SetCurrentPreferencesLabel(const QString& Text)
+{
+    if (CurrentPreferencesLabelRoutine)
+        CurrentPreferencesLabelRoutine(Text);
+}
+
+void SetCurrentPreferencesLabelRoutine(std::function<void(const QString&)> Routine)
+{
+    CurrentPreferencesLabelRoutine = std::move(Routine);
 }

@@ -4,6 +4,7 @@
 // sets, and the main window's status-bar history and refresh, reachable without a window.
 
 #include <QString>
+#include <cstdint>
 #include <functional>
 
 // The data area folder, a path delimiter and the program version; it holds Settings.ini.
@@ -12,6 +13,10 @@ extern QString VersionDataArea;
 extern bool NewBuildFirstRun;
 // Settings.ini [Directories] Preferences, made a full path under the version data area.
 extern QString PreferenceFilesFolder;
+
+// The number of the preference set that LivePreferences was loaded from, set by the start-up and
+// whenever the current set changes; 255 marks a set loaded from a meeting folder.
+extern uint16_t CurrentPreferenceNumber;
 
 // Offers the version-keyed adjustments of the live settings after a preference set was loaded
 // with the given file version. Nothing to adjust yet.
@@ -25,3 +30,8 @@ void SetStatusBarMessageRoutine(std::function<void(const QString&, const QString
 // Refreshes the main window's panels and reminders; nothing while there is no main window.
 void UpdateMainScreen();
 void SetUpdateMainScreenRoutine(std::function<void()> Routine);
+
+// Shows Text in the main window's label of the current preference set; nothing while there is
+// no main window (and in tests, the routine set here, if any, gets the text).
+void SetCurrentPreferencesLabel(const QString& Text);
+void SetCurrentPreferencesLabelRoutine(std::function<void(const QString&)> Routine);

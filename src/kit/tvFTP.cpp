@@ -1,0 +1,5 @@
+#include "kit/tvFTP.h"
+
+QString LocalFTPServer;
+QString LocalFTPUsername;
+QString LocalFTPPassword;
