@@ -600,6 +600,24 @@ TEST_F(PreferenceFileTest, RulesForOlderFiles)
         bool WholeFile = false;
     };
     const TCase Cases[] = {
+        {"Booleans in any letter case or as numbers; Words keep their low 16 bits",
+         [](QStringList& L) {
+             SetEntry(L, "AutoCreateWebFiles", {"false"});
+             SetEntry(L, "CallLapDiscarded", {"0"});
+             SetEntry(L, "AutoDropUserList", {"-3"});
+             SetEntry(L, "CallVolunteerNoFlag", {"True"});
+             SetEntry(L, "MaximumCarsInRace", {"65546"});
+             SetEntry(L, "Currency", {""});
+         },
+         nullptr,
+         [](TPreferences& P) {
+             EXPECT_FALSE(P.AutoCreateWebFiles);
+             EXPECT_FALSE(P.CallLapDiscarded);
+             EXPECT_TRUE(P.AutoDropUserList);
+             EXPECT_TRUE(P.CallVolunteerNoFlag);
+             EXPECT_EQ(P.MaximumCarsInRace, 10);
+             EXPECT_EQ(P.Currency, QLatin1Char(' '));
+         }},
         {"rule A: old yes/no letters",
          [](QStringList& L) {
              SetEntry(L, "HTMLAfterRace", {"T"});
