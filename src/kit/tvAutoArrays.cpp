@@ -251,8 +251,9 @@ bool BooleanOfLine(const QString& Line) { return Line == TrueText; }
 
 QString IntegerLine(int32_t Value) { return QString::number(Value); }
 
-// A signed decimal integer; leading blanks are accepted, nothing else.
-int32_t IntegerOfLine(const QString& Line)
+} // namespace
+
+int32_t DataLineToInteger(const QString& Line)
 {
     qsizetype i = 0;
     while (i < Line.size() && (Line[i] == QLatin1Char(' ') || Line[i] == QLatin1Char('\t')))
@@ -277,6 +278,8 @@ int32_t IntegerOfLine(const QString& Line)
     return static_cast<int32_t>(Value);
 }
 
+namespace {
+
 // replace by ParseDecimal: the separator is the first "." or else the first ","; the sign of
 // the text applies to the fraction too, so "-0.5" gives -0.5.
 double DecimalOfLine(const QString& Line)
@@ -290,7 +293,7 @@ double DecimalOfLine(const QString& Line)
     const QString Whole = Separator < 0 ? Line : Line.left(Separator);
     int32_t IntegerPart = 0;
     try {
-        IntegerPart = IntegerOfLine(Whole);
+        IntegerPart = DataLineToInteger(Whole);
     } catch (const EConvertError&) {
         throw Fail();
     }
@@ -315,10 +318,9 @@ double DecimalOfLine(const QString& Line)
 // Three decimals right-aligned in ten characters; a longer number is written in full.
 QString DecimalLine(double Value) { return QString::number(Value, 'f', 3).rightJustified(10, QLatin1Char(' ')); }
 
-// A text that would be taken for a comment, the end line or more than one line, or that begins
-// with the escape mark itself, is written as the mark and its escaped form; any other text is
-// written as it is, so files stay as older versions read them.
-QString TextLine(const QString& Value, const QString& eor)
+} // namespace
+
+QString TextToDataLine(const QString& Value, const QString& eor)
 {
     const bool Escape = Value.startsWith(QLatin1Char(';')) || Value.startsWith(EscapeMark)
                         || Value.contains(QLatin1Char('\r')) || Value.contains(QLatin1Char('\n'))
@@ -326,17 +328,19 @@ QString TextLine(const QString& Value, const QString& eor)
     return Escape ? EscapeMark + EscapeText(Value) : Value;
 }
 
-QString TextOfLine(const QString& Line)
+QString DataLineToText(const QString& Line)
 {
     return Line.startsWith(EscapeMark) ? UnescapeText(Line.mid(1)) : Line;
 }
 
-QString CharLine(QChar Value, const QString& eor) { return TextLine(QString(Value), eor); }
+namespace {
+
+QString CharLine(QChar Value, const QString& eor) { return TextToDataLine(QString(Value), eor); }
 
 // The first character; an empty line gives a space.
 QChar CharOfLine(const QString& Line)
 {
-    const QString Text = TextOfLine(Line);
+    const QString Text = DataLineToText(Line);
     return Text.isEmpty() ? QLatin1Char(' ') : Text[0];
 }
 
@@ -403,8 +407,8 @@ struct TSpeechLines {
     PTextFile File;
     const QString& eor;
 
-    QString Text() { return TextOfLine(ReadDataLine(File, eor)); }
-    int32_t Integer() { return IntegerOfLine(ReadDataLine(File, eor)); }
+    QString Text() { return DataLineToText(ReadDataLine(File, eor)); }
+    int32_t Integer() { return DataLineToInteger(ReadDataLine(File, eor)); }
     bool Boolean() { return BooleanOfLine(ReadDataLine(File, eor)); }
     // An empty line or the character of code 0 (an action never set) gives a space.
     QChar Busy()
@@ -610,7 +614,7 @@ int TResizeInteger::SearchFor(int32_t pvValue) const
 
 void TResizeInteger::LoadFromDisk(PTextFile tempf, const QString& eor)
 {
-    ReadVector(tempf, eor, FData, FIndexFaultLogged, TFileEnd::Fails, IntegerOfLine);
+    ReadVector(tempf, eor, FData, FIndexFaultLogged, TFileEnd::Fails, DataLineToInteger);
 }
 
 void TResizeInteger::SaveToDisk(PTextFile tempf, const QString& eor) const
@@ -701,12 +705,12 @@ int TResizeString::SearchForIn(const QString& pvValue) const
 
 void TResizeString::LoadFromDisk(PTextFile tempf, const QString& eor)
 {
-    ReadVector(tempf, eor, FData, FIndexFaultLogged, TFileEnd::Stops, TextOfLine);
+    ReadVector(tempf, eor, FData, FIndexFaultLogged, TFileEnd::Stops, DataLineToText);
 }
 
 void TResizeString::SaveToDisk(PTextFile tempf, const QString& eor) const
 {
-    WriteVector(tempf, eor, FData, GetLength(), [&eor](const QString& Value) { return TextLine(Value, eor); });
+    WriteVector(tempf, eor, FData, GetLength(), [&eor](const QString& Value) { return TextToDataLine(Value, eor); });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -875,7 +879,7 @@ void TResizeIntegerX2::CopyTo(int posfrom, int posto, TResizeIntegerX2* destn) c
 
 void TResizeIntegerX2::LoadFromDisk(PTextFile tempf, const QString& eor)
 {
-    ReadRows(tempf, eor, FData, FIndexFaultLogged, TFileEnd::Fails, IntegerOfLine);
+    ReadRows(tempf, eor, FData, FIndexFaultLogged, TFileEnd::Fails, DataLineToInteger);
 }
 
 // A -999999 after the first position ends the written row.
@@ -968,13 +972,13 @@ void TResizeStringX2::CopyTo(int posfrom, int posto, TResizeStringX2* destn) con
 
 void TResizeStringX2::LoadFromDisk(PTextFile pvTextFile, const QString& pvEOR)
 {
-    ReadRows(pvTextFile, pvEOR, FData, FIndexFaultLogged, TFileEnd::Stops, TextOfLine);
+    ReadRows(pvTextFile, pvEOR, FData, FIndexFaultLogged, TFileEnd::Stops, DataLineToText);
 }
 
 void TResizeStringX2::SaveToDisk(PTextFile tempf, const QString& eor) const
 {
     WriteRows(tempf, eor, FData, [this](int Row) { return GetLength(Row); },
-              [&eor](const QString& Value) { return TextLine(Value, eor); });
+              [&eor](const QString& Value) { return TextToDataLine(Value, eor); });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1071,7 +1075,7 @@ void TResizeIntegerX3::LoadFromDisk(PTextFile tempf, const QString& eor)
             return;
         for (int Row = 1; Line != eor; ++Row) {
             for (int Position = 1; Line != eor; ++Position) {
-                const int32_t Value = IntegerOfLine(Line);
+                const int32_t Value = DataLineToInteger(Line);
                 if (Accepted(FIndexFaultLogged, "LoadFromDisk", {Slice, Row, Position}))
                     Put3(FData, Slice, Row, Position, Value);
                 Line = ReadDataLine(tempf, eor);
@@ -1143,11 +1147,11 @@ void TSpeechInfo::LoadFromDisk(PTextFile tempf, const QString& eor)
 
 void TSpeechInfo::SaveToDisk(PTextFile tempf, const QString& eor) const
 {
-    tempf->WriteLine(TextLine(FileName, eor));
+    tempf->WriteLine(TextToDataLine(FileName, eor));
     tempf->WriteLine(IntegerLine(Volume));
     tempf->WriteLine(CharLine(BusyAction, eor));
     tempf->WriteLine(IntegerLine(Pitch));
-    tempf->WriteLine(TextLine(SpeechText, eor));
+    tempf->WriteLine(TextToDataLine(SpeechText, eor));
     tempf->WriteLine(BooleanLine(UseSpeech));
     tempf->WriteLine(IntegerLine(Speed));
 }
@@ -1245,7 +1249,7 @@ void TResizeSpeechInfo::LoadFromDisk(PTextFile tempf, const QString& eor)
         if (Line == eor)
             return;
         TSpeechLines Lines{tempf, eor};
-        FileName.SetValue(Entry, TextOfLine(Line));
+        FileName.SetValue(Entry, DataLineToText(Line));
         Volume.SetValue(Entry, Lines.Integer());
         BusyAction.SetValue(Entry, Lines.Busy());
         Pitch.SetValue(Entry, Lines.Integer());
