@@ -1,48 +1,18 @@
 #include "kit/tvAutoArrays.h"
 #include "kit/tvExceptions.h"
-#include "support/TestSupport.h"
+#include "TextFileFixture.h"
 
 #include <QStringList>
-
-#include <functional>
 
 namespace {
 
 const QString E = QStringLiteral("##_##");
 
-// File text from lines, each ended by CR LF.
-QByteArray Lines(std::initializer_list<const char*> Texts)
-{
-    QByteArray Result;
-    for (const char* Text : Texts)
-        Result.append(Text).append("\r\n");
-    return Result;
-}
-
 QStringList LoggedLines;
 void CaptureLog(const QString& Name, const QString& Text) { LoggedLines << Name + " : " + Text; }
 
-class AutoArraysText : public TTempAreaTest {
+class AutoArraysText : public TTextFileTest {
 protected:
-    // The bytes that Save writes into a fresh file.
-    QByteArray Written(const std::function<void(PTextFile)>& Save)
-    {
-        TTextFile File;
-        File.OpenWrite(Path("written.dat"));
-        Save(&File);
-        File.Close();
-        return ReadFileBytes(Path("written.dat"));
-    }
-
-    // Load reads from a file holding Bytes.
-    void ReadBack(const QByteArray& Bytes, const std::function<void(PTextFile)>& Load)
-    {
-        WriteFileBytes(Path("read.dat"), Bytes);
-        TTextFile File;
-        File.OpenRead(Path("read.dat"));
-        Load(&File);
-    }
-
     // Saves Array, reads the file into Fresh and saves Fresh again: both files must be equal.
     template <class A> QByteArray RoundTrip(const A& Array, A& Fresh)
     {

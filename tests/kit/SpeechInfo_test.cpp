@@ -1,20 +1,10 @@
 #include "kit/tvAutoArrays.h"
 #include "kit/tvExceptions.h"
-#include "support/TestSupport.h"
-
-#include <functional>
+#include "TextFileFixture.h"
 
 namespace {
 
 const QString E = QStringLiteral("##_##");
-
-QByteArray Lines(std::initializer_list<const char*> Texts)
-{
-    QByteArray Result;
-    for (const char* Text : Texts)
-        Result.append(Text).append("\r\n");
-    return Result;
-}
 
 TSpeechInfo SampleItem()
 {
@@ -41,25 +31,7 @@ void ExpectSameWrittenFields(const TSpeechInfo& Actual, const TSpeechInfo& Expec
     EXPECT_EQ(Actual.Speed, Expected.Speed);
 }
 
-class SpeechInfoText : public TTempAreaTest {
-protected:
-    QByteArray Written(const std::function<void(PTextFile)>& Save)
-    {
-        TTextFile File;
-        File.OpenWrite(Path("written.dat"));
-        Save(&File);
-        File.Close();
-        return ReadFileBytes(Path("written.dat"));
-    }
-
-    void ReadBack(const QByteArray& Bytes, const std::function<void(PTextFile)>& Load)
-    {
-        WriteFileBytes(Path("read.dat"), Bytes);
-        TTextFile File;
-        File.OpenRead(Path("read.dat"));
-        Load(&File);
-    }
-};
+class SpeechInfoText : public TTextFileTest {};
 
 } // namespace
 
