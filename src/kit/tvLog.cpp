@@ -1,8 +1,403 @@
 #include "kit/tvLog.h"
 
-// Writers are accepted from the start; until the log is opened they write nothing.
-void LogEnter(const QString&) {}
-void LogExit(const QString&) {}
-void LogText(const QString&, const QString&) {}
-void LogTextNumber(const QString&, const QString&, int32_t) {}
-void LogNumber(const QString&, uint64_t) {}
+#include "kit/tvClock.h"
+#include "kit/tvDateTime.h"
+#include "kit/tvTextFile.h"
+#include "kit/tvUtilities.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QMetaObject>
+#include <QRecursiveMutex>
+#include <QStringList>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+std::atomic<bool> LoggingActive{false};
+QString LogFolder;
+QString LogFilePrefix = QStringLiteral("BlackBox");
+QString LogFileExtension = QStringLiteral(".log");
+std::atomic<int64_t> LogMaxRecords{-1};
+
+namespace {
+
+constexpr int NameWidth = 20;
+constexpr int MaxClosedNameTries = 1000;
+const QString RolloverReason = QStringLiteral("Maximum records per log file reached, closing...");
+const QString CopyName = QStringLiteral("LoggingCopyToLogFile");
+const QString DirectoryName = QStringLiteral("LoggingLogDirectory");
+
+struct TLogState {
+    // Re-entrant: the rollover and the opening write their own records while holding it.
+    QRecursiveMutex Lock;
+    std::unique_ptr<QFile> Device;
+    TTextFile Writer;
+    QString FileName;
+    int64_t RecordCount = 0;
+    QString Header;
+    // Failures to show once the lock is let go.
+    QStringList PendingErrors;
+};
+
+TLogState& State()
+{
+    static TLogState Instance;
+    return Instance;
+}
+
+std::atomic<TLogErrorRoutine> ErrorRoutine{nullptr};
+// Set while a full file is closed and the next one opened: logging is off for that moment,
+// but the records of other threads must wait for the new file, not be dropped.
+std::atomic<bool> RollingOver{false};
+
+// Whether a writer should build its record and wait for the lock.
+bool MayWrite()
+{
+    if (LoggingActive.load())
+        return true;
+    if (RollingOver.load())
+        return true;
+    // Read again: a rollover that ended between the two reads has switched logging back on.
+    return LoggingActive.load();
+}
+thread_local int LockDepth = 0;
+
+void WriteErrorToStderr(const QString& Message)
+{
+    std::fprintf(stderr, "%s\n", qPrintable(Message));
+}
+
+void ShowLogError(const QString& Message)
+{
+    const TLogErrorRoutine Routine = ErrorRoutine.load();
+    (Routine ? Routine : WriteErrorToStderr)(Message);
+}
+
+// The error box belongs to the main thread; a failure on any thread is posted there.
+void PostLogError(const QString& Message)
+{
+    if (QCoreApplication* App = QCoreApplication::instance())
+        QMetaObject::invokeMethod(App, [Message] { ShowLogError(Message); }, Qt::QueuedConnection);
+    else
+        ShowLogError(Message);
+}
+
+// Holds the log lock; the outermost holder posts the failures met meanwhile after unlocking.
+class TLogGuard {
+public:
+    TLogGuard()
+    {
+        State().Lock.lock();
+        ++LockDepth;
+    }
+    ~TLogGuard()
+    {
+        QStringList Errors;
+        if (--LockDepth == 0)
+            Errors.swap(State().PendingErrors);
+        State().Lock.unlock();
+        for (const QString& Error : Errors)
+            PostLogError(Error);
+    }
+    TLogGuard(const TLogGuard&) = delete;
+    TLogGuard& operator=(const TLogGuard&) = delete;
+};
+
+void QueueError(const QString& Message) { State().PendingErrors.append(Message); }
+
+// "hh:nn:ss:zzz", made by hand: this runs for every record.
+QString TimeStampText(const QTime& Time)
+{
+    char Text[13];
+    std::snprintf(Text, sizeof Text, "%02d:%02d:%02d:%03d", Time.hour(), Time.minute(), Time.second(), Time.msec());
+    return QString::fromLatin1(Text, 12);
+}
+
+// The time and date as the user's regional settings write them, for the opening and closing lines.
+QString RegionalTimeAndDate()
+{
+    const QDateTime Now = NowDateTime();
+    const QLocale Locale;
+    return Locale.toString(Now.time(), LongTimeFormat()) + QLatin1Char(' ') + Locale.toString(Now.date(), ShortDateFormat());
+}
+
+QString PaddedName(const QString& Name) { return Name.leftJustified(NameWidth, QLatin1Char(' ')); }
+
+QString DeviceError()
+{
+    const auto& Device = State().Device;
+    return Device ? Device->errorString() : QString();
+}
+
+// One line into the open file; false when it could not be written whole.
+bool WriteLine(const QString& Line)
+{
+    TLogState& Log = State();
+    if (!Log.Device || !Log.Device->isOpen())
+        return false;
+    try {
+        Log.Writer.WriteLine(Line);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+void CloseDevice()
+{
+    TLogState& Log = State();
+    Log.Writer.Close();
+    if (Log.Device) {
+        Log.Device->close();
+        Log.Device.reset();
+    }
+}
+
+QString DefaultLogFileName()
+{
+    return JoinPath(LogFolder, LogFilePrefix + QStringLiteral(" Opened ") + FormatDateTimeCode(QLatin1Char('F'), NowDateTime()) +
+                                   QStringLiteral("== Not Closed") + LogFileExtension);
+}
+
+// The name cut after the character that follows its last "=" (the blank of "== "), then
+// "Closed " with the date and time; unchanged when the file's own name holds no "=".
+QString ClosedLogFileName(const QString& FileName)
+{
+    const qsizetype NameStart = FileName.lastIndexOf(QLatin1Char('/')) + 1;
+    const qsizetype Equals = FileName.lastIndexOf(QLatin1Char('='));
+    if (Equals < NameStart)
+        return FileName;
+    return FileName.left(Equals + 2) + QStringLiteral("Closed ") + FormatDateTimeCode(QLatin1Char('F'), NowDateTime()) +
+           LogFileExtension;
+}
+
+// Renames From to Target, or to Target with " (2)", " (3)" ... before its extension when that
+// name is taken; rename never replaces a file here. The name reached, or empty on failure.
+QString RenameWithoutOverwrite(const QString& From, const QString& Target)
+{
+    const QString Extension = Target.endsWith(LogFileExtension) ? LogFileExtension : QString();
+    const QString Stem = Target.left(Target.size() - Extension.size());
+    for (int Number = 1; Number <= MaxClosedNameTries; ++Number) {
+        const QString Candidate = Number == 1 ? Target : Stem + QStringLiteral(" (%1)").arg(Number) + Extension;
+        if (QFile::rename(From, Candidate))
+            return Candidate;
+        if (!QFile::exists(Candidate))
+            return QString();
+    }
+    return QString();
+}
+
+void WriteRecord(const QString& Text)
+{
+    if (!MayWrite())
+        return;
+    // Taken before the lock, so records of two threads may stand a millisecond out of order.
+    const QString Record = TimeStampText(NowTime()) + QStringLiteral("--") + Text;
+    TLogGuard Guard;
+    if (!LoggingActive)
+        return;
+    TLogState& Log = State();
+    if (!WriteLine(Record)) {
+        LoggingActive = false;
+        QueueError(QStringLiteral("Logging System: error writing to log file, logging switched off!\n") + Log.FileName +
+                   DeviceError());
+        return;
+    }
+    ++Log.RecordCount;
+    const int64_t Limit = LogMaxRecords.load();
+    if (Limit > LogMaxRecordsFloor && Log.RecordCount >= Limit) {
+        RollingOver = true;
+        LoggingClose(RolloverReason);
+        LoggingInitialise(QString());
+        RollingOver = false;
+    }
+}
+
+void LogWrite(const QString& Text)
+{
+    try {
+        WriteRecord(Text);
+    } catch (...) {
+        // The log never fails towards the routine that writes to it.
+    }
+}
+
+void ListFolder(const QString& Folder)
+{
+    LogText(DirectoryName, QStringLiteral("Logging files in ") + Folder);
+    const QDir Dir(Folder);
+    if (!Dir.exists())
+        return;
+    const QFileInfoList Entries =
+        Dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
+    for (const QFileInfo& Entry : Entries) {
+        const QString Path = JoinPath(Folder, Entry.fileName());
+        LogText(QString(), Path);
+        // A link to a folder above would make the walk endless.
+        if (Entry.isDir() && !Entry.isSymLink())
+            ListFolder(Path);
+    }
+}
+
+} // namespace
+
+void LogEnter(const QString& Name)
+{
+    if (MayWrite())
+        LogWrite(QStringLiteral("Enter proc           : ") + Name);
+}
+
+void LogExit(const QString& Name)
+{
+    if (MayWrite())
+        LogWrite(QStringLiteral("Exit proc            : ") + Name);
+}
+
+void LogText(const QString& Name, const QString& Text)
+{
+    if (MayWrite())
+        LogWrite(PaddedName(Name) + QStringLiteral(" : ") + Text);
+}
+
+void LogTextNumber(const QString& Name, const QString& Text, int32_t Number)
+{
+    if (MayWrite())
+        LogWrite(PaddedName(Name) + QStringLiteral(" : ") + Text + QLatin1Char(',') + QString::number(Number));
+}
+
+void LogNumber(const QString& Name, uint64_t Number)
+{
+    if (MayWrite())
+        LogWrite(PaddedName(Name) + QStringLiteral(" : ") + QString::number(Number));
+}
+
+void LoggingInitialise(const QString& FileName)
+{
+    TLogGuard Guard;
+    TLogState& Log = State();
+    LoggingActive = false;
+    CloseDevice();
+    if (LogFolder.isEmpty())
+        LogFolder = GetExePath();
+    Log.FileName = FileName.trimmed().isEmpty() ? DefaultLogFileName() : FileName;
+
+    const QFileInfo Info(Log.FileName);
+    const bool Existed = Info.exists();
+    if (Existed && !(Info.permissions() & QFileDevice::WriteOwner))
+        QFile::setPermissions(Log.FileName, Info.permissions() | QFileDevice::WriteOwner);
+
+    const QString Folder = Info.absolutePath();
+    if (!QDir().mkpath(Folder)) {
+        QueueError(QStringLiteral("Logging System: error creating directory\n") + Folder + QLatin1Char(' ') +
+                   QString::fromLocal8Bit(std::strerror(errno)));
+        return;
+    }
+
+    // Unbuffered: every record reaches the file at once, so a crash loses nothing written.
+    Log.Device = std::make_unique<QFile>(Log.FileName);
+    if (!Log.Device->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
+        QueueError((Existed ? QStringLiteral("Logging System: error setting up log file\n")
+                            : QStringLiteral("Logging System: error writing log file\n")) +
+                   Log.FileName + QLatin1Char(' ') + Log.Device->errorString());
+        Log.Device.reset();
+        return;
+    }
+    Log.Writer.Attach(Log.Device.get());
+
+    Log.RecordCount = 0;
+    bool Written = Existed || WriteLine(Log.Header);
+    Log.RecordCount = 1;
+    Written = Written && WriteLine(QStringLiteral("=== Log file ") +
+                                   (Existed ? QStringLiteral("appended ") : QStringLiteral("created ")) +
+                                   RegionalTimeAndDate());
+    if (!Written) {
+        QueueError(QStringLiteral("Logging System: error setting up log file\n") + Log.FileName + QLatin1Char(' ') +
+                   DeviceError());
+        CloseDevice();
+        return;
+    }
+
+    LoggingActive = true;
+    LogText(QStringLiteral("LoggingInitialise"), QStringLiteral("Logging system operative: logging to ") + Log.FileName);
+    LogText(QStringLiteral("LoggingInitialise"), QStringLiteral("Logging setup."));
+}
+
+void LoggingClose(const QString& Reason)
+{
+    TLogGuard Guard;
+    if (!LoggingActive)
+        return;
+    TLogState& Log = State();
+    QString Error;
+    if (!WriteLine(QStringLiteral("=== ") + Reason) ||
+        !WriteLine(QStringLiteral("=== Log file closed ") + RegionalTimeAndDate()))
+        Error = DeviceError();
+    LoggingActive = false;
+    CloseDevice();
+
+    const QString ClosedName = ClosedLogFileName(Log.FileName);
+    if (ClosedName != Log.FileName) {
+        // A failed move leaves the file under its old name.
+        const QString Moved = RenameWithoutOverwrite(Log.FileName, ClosedName);
+        if (!Moved.isEmpty())
+            Log.FileName = Moved;
+    }
+    if (!Error.isEmpty())
+        QueueError(QStringLiteral("Error closing log file \n") + Log.FileName + QLatin1Char('\n') + Error);
+}
+
+void LoggingCopyToLogFile(const QString& FileName, const TLogCopyProgress& Progress)
+{
+    LogEnter(CopyName + QLatin1Char(',') + FileName);
+    if (!QFileInfo::exists(FileName)) {
+        LogText(CopyName, QStringLiteral("Missing File: ") + FileName);
+        return;
+    }
+    TTextFile File;
+    try {
+        File.OpenRead(FileName);
+    } catch (const std::exception&) {
+        LogText(CopyName, QStringLiteral("Error opening file: ") + FileName);
+        return;
+    }
+    LogText(CopyName, QStringLiteral("StartOfFile"));
+    int Count = 1;
+    try {
+        do {
+            const QString Line = File.ReadLine();
+            LogText(QString(), Line);
+            if (++Count % 100 == 0 && Progress)
+                Progress(Line.left(8));
+        } while (!File.Eof());
+    } catch (const std::exception&) {
+        // A read failure ends the copy; what was read is in the log.
+    }
+    try {
+        File.Close();
+    } catch (const std::exception&) {
+    }
+    LogText(CopyName, QStringLiteral("EndOfFile"));
+    LogExit(CopyName);
+}
+
+void LoggingLogDirectory(const QString& Folder) { ListFolder(Folder); }
+
+QString GetLogFileName()
+{
+    TLogGuard Guard;
+    return State().FileName;
+}
+
+void SetLogFileHeader(const QString& Header)
+{
+    TLogGuard Guard;
+    State().Header = Header;
+}
+
+void SetLogErrorRoutine(TLogErrorRoutine Routine) { ErrorRoutine.store(Routine); }

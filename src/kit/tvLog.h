@@ -1,11 +1,53 @@
 #pragma once
-// The trace log: one text file per run into which every routine writes what it does.
+// The trace log: one text file per run into which every routine writes what it does. Each
+// record is one line: the time of day "hh:nn:ss:zzz", "--" and the text. Every thread writes
+// through one lock; a failed write switches logging off for the rest of the run (after one
+// error box) and the program goes on. A file is created with "== Not Closed" in its name and
+// renamed "== Closed <date>" when closed; one that reaches LogMaxRecords records is closed
+// and a new one begun.
 
 #include <QString>
+#include <atomic>
 #include <cstdint>
+#include <functional>
 
+// The writers; they never fail towards the caller and do nothing while logging is off.
 void LogEnter(const QString& Name);
 void LogExit(const QString& Name);
+// Name filled with blanks to 20 characters, " : " and the text.
 void LogText(const QString& Name, const QString& Text);
 void LogTextNumber(const QString& Name, const QString& Text, int32_t Number);
 void LogNumber(const QString& Name, uint64_t Number);
+
+// Opens the log (appending to an existing file, else creating it with the header line) and
+// switches logging on. A blank name means the default name in LogFolder:
+// LogFilePrefix " Opened " <date F> "== Not Closed" LogFileExtension.
+void LoggingInitialise(const QString& FileName = QString());
+// Writes the closing lines with the reason, switches logging off and gives the file its closed
+// name. A closed log is never overwritten: a name already taken gets " (2)", " (3)" ...
+void LoggingClose(const QString& Reason);
+// Copies a text file line by line into the log. Progress, when given, is shown the first 8
+// characters of every hundredth line.
+using TLogCopyProgress = std::function<void(const QString& Text)>;
+void LoggingCopyToLogFile(const QString& FileName, const TLogCopyProgress& Progress = {});
+// Writes the names of every file and folder below Folder into the log. Symbolic links are
+// listed but never followed.
+void LoggingLogDirectory(const QString& Folder);
+// The full path of the current (or last) log file.
+QString GetLogFileName();
+// The first line of files created from now on.
+void SetLogFileHeader(const QString& Header);
+
+// Settings of the log, set by start-up, shut-down and the log-file tools.
+extern std::atomic<bool> LoggingActive;
+extern QString LogFolder;         // folder of default names; empty: the program's folder
+extern QString LogFilePrefix;     // "BlackBox"
+extern QString LogFileExtension;  // ".log"
+// Records per file; in force only above 1000.
+extern std::atomic<int64_t> LogMaxRecords;
+inline constexpr int64_t LogMaxRecordsFloor = 1000;
+
+// Shows the log's own failures to the user. It is always called on the main thread (the
+// failure is posted there), never while the log lock is held; unset, it writes to stderr.
+using TLogErrorRoutine = void (*)(const QString& Message);
+void SetLogErrorRoutine(TLogErrorRoutine Routine);

@@ -1,7 +1,6 @@
 #include "kit/tvCodePage.h"
 #include "kit/tvExceptions.h"
 #include "kit/tvTextFile.h"
-#include "kit/tvUtilities.h"
 #include "support/TestSupport.h"
 
 #include <QBuffer>
@@ -63,41 +62,4 @@ TEST(TextFileBuffer, ReadsAnAttachedDevice)
     EXPECT_EQ(File.ReadLine(), "x");
     EXPECT_EQ(File.ReadLine(), "y");
     EXPECT_TRUE(File.Eof());
-}
-
-TEST(EscapeText, CodesSpecialCharacters)
-{
-    const QString Text = QStringLiteral("a\tb\\c<word>");
-    const QString Escaped = EscapeText(Text);
-    EXPECT_EQ(Escaped, QStringLiteral("a\\009b\\\\c\\060word\\062"));
-    EXPECT_EQ(UnescapeText(Escaped), Text);
-    EXPECT_EQ(UnescapeText(EscapeText("  leading blanks;")), "  leading blanks;");
-}
-
-TEST(EscapeText, EveryCharacterRoundTrips)
-{
-    // Codes of 1000 and above take the long form, so the euro sign comes back too.
-    const QString Euro(QChar(0x20AC));
-    EXPECT_EQ(EscapeText(Euro), QStringLiteral("\\u20AC"));
-    QString All;
-    for (int Code = 1; Code < 0x10000; Code += 7)
-        All.append(QChar(static_cast<char16_t>(Code)));
-    EXPECT_EQ(UnescapeText(EscapeText(All)), All);
-    EXPECT_EQ(UnescapeText(EscapeText(QStringLiteral("\\u20AC"))), QStringLiteral("\\u20AC"));
-}
-
-TEST(EscapeText, MalformedEscapesStayLiteral)
-{
-    const struct {
-        const char* In;
-        QString Out;
-    } Cases[] = {
-        {"\\12", QStringLiteral("\\12")},
-        {"\\x41", QStringLiteral("\\x41")},
-        {"\\u12G4", QStringLiteral("\\u12G4")},
-        {"ab\\", QStringLiteral("ab") + QChar(0)},
-        {"\\065\\\\", QStringLiteral("A\\")},
-    };
-    for (const auto& Case : Cases)
-        EXPECT_EQ(UnescapeText(QString::fromLatin1(Case.In)), Case.Out) << Case.In;
 }

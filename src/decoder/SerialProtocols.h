@@ -1,0 +1,74 @@
+#pragma once
+// The line-oriented text protocols of serial decoders: method 'A' (AMBrc via serial) with its
+// commands and the re-request of lost messages, and method 'S' (AMB20 serial, old style, and KO).
+
+#include "decoder/PassingBuffer.h"
+
+#include <QByteArray>
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <map>
+
+constexpr char AMBRC_SOH = '\x01';
+
+// Command numbers of an 'A' decoder.
+constexpr int AMBRC_COMMAND_RESEND = 4;       // with a sequence number: resend that message
+constexpr int AMBRC_COMMAND_RESET_TIME = 11;  // reset the decoder's time counter
+constexpr int AMBRC_COMMAND_SPEED_TRAP = 24;
+constexpr int AMBRC_COMMAND_37 = 37;          // sent with 0 at set-up
+// A missing message is asked for at most this often, and only this many below the new one.
+constexpr int AMBRC_RESEND_TRIES = 3;
+constexpr int AMBRC_RESEND_SPAN = 10;
+
+// Resend requests per sequence number: -1 once the message arrived, else the requests sent.
+// At most MAXIMUM_KEPT numbers are kept, those farthest from the latest going first, so a wild
+// sequence number costs nothing.
+class TSequenceResendCounts {
+public:
+    static constexpr size_t MAXIMUM_KEPT = 2048;
+    int GetValue(int32_t Sequence) const;
+    void SetValue(int32_t Sequence, int Count);
+    void MarkReceived(int32_t Sequence) { SetValue(Sequence, -1); }
+    void Clear();
+    size_t Size() const { return FCounts.size(); }
+
+private:
+    std::map<int32_t, int> FCounts;
+};
+
+extern TSequenceResendCounts SequenceResendCounts;
+// Sequence number of the last passing, echo or status record; -1 when none yet.
+extern int32_t LastDecoderSequence;
+// Forgets every sequence number (race start).
+void ResetSequenceResend();
+
+// Where commands to the decoder go (the port writer of the active input method).
+using TDecoderCommandWriter = std::function<void(const QByteArray& Command)>;
+void SetDecoderCommandWriter(TDecoderCommandWriter Writer);
+
+// Cuts the text up to the first TAB, "," or ";" and removes it with the separator; with no
+// separator left the whole rest is the field and the text stays as it is.
+QByteArray NextField(QByteArray& Text);
+// SOH, "?", each value followed by ",", CR LF.
+QByteArray AMBrcCommand(std::initializer_list<int64_t> Values);
+QByteArray AMBrcInformationRequest();
+QByteArray AMBrcCommand37(int32_t Decoder);
+QByteArray AMBrcResetTimeCommand(int32_t Decoder);
+QByteArray AMBrcSpeedTrapCommand(int32_t Decoder);
+QByteArray AMBrcResendMessageCommand(int32_t Decoder, int32_t Sequence);
+QByteArray AMBrcResendPassingsCommand(int32_t Decoder);
+
+// Asks the main decoder to send its passing records again (after a crash restart).
+void ResendPassingRecords();
+
+// A decimal text as a number; a text that is no number, or too large, reads as 0.
+int32_t DecoderTextToNumber(const QByteArray& Text);
+// Seconds with an optional decimal fraction as milliseconds, halves to even; no number reads as 0.
+int32_t DecoderSecondsToMilliseconds(const QByteArray& Text);
+
+// One poll of the reader thread: cuts at most one record from the front of TransponderInput.
+// Record is the thread's own; fields a record does not carry keep their values. True when
+// input was consumed.
+bool ApplyAMBrcRules(TCriticalDataType& Record);
+bool ApplyAMBSerialRules(TCriticalDataType& Record);

@@ -1,0 +1,118 @@
+#include "kit/tvVersion.h"
+
+#include "kit/tvTextFile.h"
+
+#include <QFileInfo>
+
+QString ExeVersion = QStringLiteral(TARVEX_EXE_VERSION);
+QString ExeRelease = QStringLiteral(TARVEX_EXE_RELEASE);
+
+namespace {
+
+constexpr int VersionLinesRead = 100;
+
+bool IsRunningProgram(const QString& File)
+{
+    const QString Running = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+    return !Running.isEmpty() && QFileInfo(File).canonicalFilePath() == Running;
+}
+
+QString VersionFromTextFile(const QString& File)
+{
+    try {
+        TTextFile Text;
+        Text.OpenRead(File);
+        for (int Line = 0; Line < VersionLinesRead && !Text.Eof(); ++Line) {
+            const QString Read = Text.ReadLine();
+            if (!Read.contains(QLatin1String("Version")))
+                continue;
+            qsizetype Start = 0;
+            while (Start < Read.size() && Read[Start] == QLatin1Char(' '))
+                ++Start;
+            const QString Rest = Read.mid(Start + 8);
+            const qsizetype Bracket = Rest.indexOf(QLatin1Char('<'));
+            return Bracket < 0 ? QString() : Rest.left(Bracket);
+        }
+    } catch (const std::exception&) {
+        // An unreadable file holds no version.
+    }
+    return NoVersionText;
+}
+
+// The leading digits of a field as four digits.
+QString NormaliseField(const QString& Field)
+{
+    qsizetype Count = 0;
+    while (Count < Field.size() && Field[Count].unicode() >= u'0' && Field[Count].unicode() <= u'9')
+        ++Count;
+    const QString Digits = Field.left(Count).rightJustified(4, QLatin1Char('0'));
+    return Digits.right(4);
+}
+
+// The text before the first "." (empty when there is none), which is then cut off Rest.
+QString TakeField(QString& Rest)
+{
+    const qsizetype Dot = Rest.indexOf(QLatin1Char('.'));
+    if (Dot < 0)
+        return QString();
+    const QString Field = Rest.left(Dot);
+    Rest.remove(0, Dot + 1);
+    return Field;
+}
+
+} // namespace
+
+void GetFileVersionText(const QString& File, int Kind, QString& Version, QString& Build)
+{
+    Version = NoVersionText;
+    if (!QFileInfo::exists(File))
+        return;
+    if (Kind == VersionOfProgramFile) {
+        if (IsRunningProgram(File)) {
+            Version = QStringLiteral(TARVEX_EXE_VERSION);
+            Build = QStringLiteral(TARVEX_EXE_RELEASE);
+        }
+    } else if (Kind == VersionOfTextFile) {
+        Version = VersionFromTextFile(File);
+    }
+}
+
+QString NormaliseVersion(const QString& Version)
+{
+    QString Rest = Version;
+    QString Fields[4];
+    Fields[0] = TakeField(Rest);
+    Fields[1] = TakeField(Rest);
+    const qsizetype Dot = Rest.indexOf(QLatin1Char('.'));
+    Fields[2] = Dot >= 0 ? Rest.left(Dot) : Rest;
+    if (Dot >= 0 && Dot + 1 < Rest.size()) {
+        Fields[3] = Rest.mid(Dot + 1);
+    } else {
+        // Fewer than four numbers: the last ones move to the end.
+        Fields[3] = Fields[2];
+        Fields[2] = Fields[1];
+        Fields[1].clear();
+    }
+    QString Result;
+    for (const QString& Field : Fields)
+        Result += NormaliseField(Field);
+    return Result;
+}
+
+bool CompareVersions(const QString& Version, const QString& Operator, const QString& Reference)
+{
+    const int Order = NormaliseVersion(Version).compare(NormaliseVersion(Reference));
+    if (Operator == QLatin1String("<"))
+        return Order < 0;
+    if (Operator == QLatin1String("<="))
+        return Order <= 0;
+    if (Operator == QLatin1String("="))
+        return Order == 0;
+    if (Operator == QLatin1String("<>"))
+        return Order != 0;
+    if (Operator == QLatin1String(">="))
+        return Order >= 0;
+    if (Operator == QLatin1String(">"))
+        return Order > 0;
+    return false;
+}

@@ -1,0 +1,31 @@
+#pragma once
+// Version texts: the running program's version and the comparison of the dotted versions that
+// head every data file.
+
+#include <QString>
+
+// The running program: year and release ("2018.2") and the build ("19"). A Linux program file
+// has no version record, so both come from the build; start-up may set them again from
+// GetFileVersionText.
+extern QString ExeVersion;
+extern QString ExeRelease;
+
+// What GetFileVersionText gives when a file holds no version; normalises below every version.
+inline const QString NoVersionText = QStringLiteral("ZZZZZ");
+
+// The kinds of GetFileVersionText.
+inline constexpr int VersionOfTextFile = 1;     // the first "Version" line of a text or HTML file
+inline constexpr int VersionOfProgramFile = 5;  // the version record of a program file
+
+// The version of a file: for VersionOfProgramFile the version ("2018.2") and build ("19") of
+// the running program when File is its program file; for VersionOfTextFile what follows
+// "Version " on the first line holding it (up to a "<"), within the first 100 lines. Version
+// is "ZZZZZ" when the file does not exist or holds none; Build is set only for program files.
+void GetFileVersionText(const QString& File, int Kind, QString& Version, QString& Build);
+
+// Four fields of four digits: a.b.c.d as they stand, a.b.c as a 0 b c, a.b as a 0 0 b, a as
+// 0 0 0 a; each field the leading digits of its part, its last four digits kept.
+QString NormaliseVersion(const QString& Version);
+// Version Operator Reference, compared in normal form; Operator is one of "<", "<=", "=",
+// "<>", ">=", ">"; any other gives false.
+bool CompareVersions(const QString& Version, const QString& Operator, const QString& Reference);

@@ -1,0 +1,64 @@
+#include "kit/tvWindowUtilities.h"
+
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QTableView>
+#include <QWidget>
+
+#include <algorithm>
+
+namespace {
+
+// The help viewer's window class: help stays readable while the other windows are locked.
+constexpr const char* HelpViewerClass = "THelpViaHTMLForm";
+
+} // namespace
+
+void DisableAllForms(QWidget* Keep)
+{
+    const auto Windows = QApplication::topLevelWidgets();
+    for (QWidget* Window : Windows) {
+        if (Window->isVisible() && Window != Keep && !Window->inherits(HelpViewerClass))
+            Window->setEnabled(false);
+    }
+}
+
+void EnableAllForms()
+{
+    const auto Windows = QApplication::topLevelWidgets();
+    for (QWidget* Window : Windows) {
+        if (Window->isVisible())
+            Window->setEnabled(true);
+    }
+}
+
+void SystemBeep() { QApplication::beep(); }
+
+bool IsPointInControl(const QWidget* Control, const QPoint& ScreenPoint)
+{
+    if (!Control)
+        return false;
+    const QPoint Origin = Control->mapToGlobal(QPoint(0, 0));
+    return ScreenPoint.x() >= Origin.x() && ScreenPoint.x() <= Origin.x() + Control->width() &&
+           ScreenPoint.y() >= Origin.y() && ScreenPoint.y() <= Origin.y() + Control->height();
+}
+
+int GridRowAtY(const QTableView* Grid, int Y, const QWidget* Second)
+{
+    // Rows start below the grid's frame and header, at the top of its viewport.
+    int Distance = Y - Grid->y() - Grid->viewport()->y();
+    if (Second)
+        Distance += Second->y();
+    const int TopRow = std::max(Grid->rowAt(0), 0);
+    if (Distance < 0)
+        return TopRow;
+    const int RowCount = Grid->model() ? Grid->model()->rowCount() : 0;
+    int Row = TopRow;
+    while (Row < RowCount && Grid->rowHeight(Row) != 0) {
+        Distance -= Grid->rowHeight(Row);
+        if (Distance < 0)
+            return Row;
+        ++Row;
+    }
+    return Row;
+}

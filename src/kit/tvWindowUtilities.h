@@ -1,0 +1,22 @@
+#pragma once
+// Routines over the open windows and the screen, kept apart so that the plain utilities stay
+// free of widgets.
+
+#include <QPoint>
+
+class QTableView;
+class QWidget;
+
+// Disables every visible top-level window but Keep and the help viewer, which stays usable
+// while a race runs.
+void DisableAllForms(QWidget* Keep = nullptr);
+// Enables every visible top-level window.
+void EnableAllForms();
+void SystemBeep();
+// True when ScreenPoint lies in the control's client rectangle, its edges included.
+bool IsPointInControl(const QWidget* Control, const QPoint& ScreenPoint);
+// The row (0-based, as the grid's model counts) at Y. Y is in the co-ordinates of the grid's
+// parent or, when Second is given, of Second, a control beside the grid (its top is added).
+// Rows are counted down from the top visible row, starting below the header; a Y above them
+// gives that row, a Y below them the row count (or the first hidden row).
+int GridRowAtY(const QTableView* Grid, int Y, const QWidget* Second = nullptr);

@@ -1,0 +1,82 @@
+#pragma once
+// The entries file of a meeting: the race rows, the driver entries of every row, the other
+// classes, the meeting's date and description, the running order and the optional schedule,
+// one record per line in a fixed order (see EntriesFile.cpp for the layout). The writer
+// composes the whole file from the meeting state before anything touches the disk; the reader
+// fills the meeting state line by line, reading a late item only from files of the version that
+// introduced it.
+
+#include "kit/tvExceptions.h"
+#include "kit/tvTextFile.h"
+
+#include <QString>
+#include <QStringList>
+
+// A line of the entries file that cannot be read, or meeting data the file cannot hold. The
+// message names the line (counted from 1) when there is one.
+class EEntriesFileError : public ETarvexError {
+public:
+    EEntriesFileError(int LineNumber, const QString& Problem);
+    int LineNumber() const { return FLineNumber; }  // 0 when the error is not about a line
+
+private:
+    int FLineNumber;
+};
+
+// The temporary variant of the file ends in this instead of RaceEntriesExt.
+inline const QString EntriesTempExtension = QStringLiteral(".temp");
+// The entries file of the meeting in Folder (RaceEntriesMain and RaceEntriesExt), or its
+// temporary variant.
+QString EntriesFileName(const QString& Folder, bool TempCopy = false);
+
+// An entry names its other class in five bits of the status word.
+inline constexpr int MaximumOtherClasses = 31;
+
+// The lines of the file for the meeting state, in order. An ID2 letter of character 0 is made a
+// blank in RaceEntries first. Raises EEntriesFileError, before anything is written, when an
+// entry names an other class the file cannot hold.
+QStringList EntriesFileLines();
+// Writes those lines into an open file; a failed write raises EInOutError.
+void WriteEntriesFile(PTextFile File);
+// Writes the whole file under FileName. The previous file stays as it was unless the new one
+// was written completely; raises EEntriesFileError or EInOutError.
+void SaveEntriesFile(const QString& FileName);
+
+// Reads an entries file into the meeting state (RaceData, RaceEntries, OverallRaces,
+// OtherClassNames, MeetingDateText, MeetingDescription, EnduroTeamSize, MeetingScheduleSet),
+// which the caller has emptied. Every line read is traced (but the first line of each driver
+// slot and the lines it drops). Data it must change is reported through ShowMeetingNotice:
+// driver slots beyond MaximumCarsInRace (dropped), other classes beyond the meeting's,
+// invalid round numbers, track layouts and ID2 letters. A damaged line raises
+// EEntriesFileError naming it; what was read before it stays in the tables.
+class TEntriesFileReader {
+public:
+    explicit TEntriesFileReader(PTextFile File) : FFile(File) {}
+
+    // Line 1: the version of the program that wrote the file.
+    QString ReadVersion();
+    // Everything after line 1.
+    void ReadMeeting();
+
+    const QString& FileVersion() const { return FFileVersion; }
+    int LineNumber() const { return FLineNumber; }
+
+private:
+    // The next line; the end of the file raises EEntriesFileError where a line must follow.
+    QString NextLine(bool Trace = true);
+    // The next line, or false at the end of the file.
+    bool NextLineIfAny(QString& Line);
+    // True when the file is of the version Gate that introduced an item, or later.
+    bool Passes(const char* Gate) const;
+    void ReadRaceBlock(int Row, const QString& FirstLine);
+    void ReadRaceSettings(int Row);
+    void ReadDriverSlot(int Row, int Slot, const QString& FirstLine);
+    void ReadTail();
+
+    PTextFile FFile;
+    int FLineNumber = 0;
+    QString FFileVersion;
+};
+
+// Opens FileName and reads it whole into the meeting state (see TEntriesFileReader).
+void LoadEntriesFile(const QString& FileName);

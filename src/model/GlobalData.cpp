@@ -1,0 +1,184 @@
+#include "model/GlobalData.h"
+
+#include "kit/tvLog.h"
+
+TResizeRunRace* CurrentRunRace = nullptr;
+TResizeString* OtherClassNames = nullptr;
+TResizeDatabase* DriverDatabase = nullptr;
+TResizeString* DpsDescriptions = nullptr;
+TResizeDriver* RaceEntries = nullptr;
+TResizeString* FtdClassNames = nullptr;
+TResizeString* FtdDriverNames = nullptr;
+TResizeInteger* FtdLaps = nullptr;
+TResizeInteger* FtdRaceTimes = nullptr;
+TResizeLongint* FtdTimes = nullptr;
+TResizeString* TrackRecordClasses = nullptr;
+TResizeString* TrackRecordDates = nullptr;
+TResizeString* TrackRecordHolders = nullptr;
+TResizeInteger* TrackRecordLaps = nullptr;
+TResizeChar* TrackRecordLayouts = nullptr;
+TResizeInteger* TrackRecordDurations = nullptr;
+TResizeLongint* TrackRecordTimes = nullptr;
+TResizeStringX2* SavedFrequencies = nullptr;
+TResizeIndividualDriverResults* IndividualResults = nullptr;
+TResizeInteger* SavedFreqUsed = nullptr;
+TResizeOverall* OverallRaces = nullptr;
+TResizeInteger* PriorLapsDone = nullptr;
+TResizeLongint* PriorFinalTimes = nullptr;
+TResizeRaceClass* RaceData = nullptr;
+TResizeInteger* RaceRecordLaps = nullptr;
+TResizeLongint* RaceRecordTimes = nullptr;
+
+bool GlobalDataCreated = false;
+uint16_t OverallRaceNumber = 0;
+bool MeetingDataLoaded = false;
+uint16_t MeetingRaces = 0;
+bool MeetingScheduleSet = false;
+bool MeetingEndProcessed = false;
+int32_t MainClockTicks = 0;
+uint16_t EnduroTeamSize = DefaultEnduroTeamSize;
+bool DatabaseLoaded = false;
+uint16_t CurrentPreferenceNumber = 0;
+TRaceRunningState RaceRunningState = RUNNING_NOTHING;
+QChar IOState = QChar(IO_STATE_OK);
+int32_t CountdownStartTime = -1;
+TTimeStamp RacePausedAt;
+int32_t CurrentRaceTime = 0;
+
+QString LastProgramVersion;
+QString WindowsUserName;
+QString AdjustResultFile;
+QString LastResultFile;
+QString PracticeStartText;
+QString DatabaseDescription;
+QString DelayedPrintResultFile;
+QString ExeFolder;
+QString SaveDirectory;
+QString MeetingDateText;
+QString EndOfSectionRead1 = DefaultEndOfSection;
+// Two NUL characters: no line of a file ever trims to it.
+QString EndOfSectionRead2 = QString(2, QChar(u'\0'));
+QString EndOfSectionWrite = DefaultEndOfSection;
+QString FastestTimesDescription;
+QString PriorFtdHolder;
+QString MeetingDescription;
+QString BootIniFileName;
+QString RaceMonitorHostAddress;
+QString PriorTrackRecordHolder;
+
+namespace {
+
+// One object of the module; a list is given the default that a position without a value reads.
+template <class T, class... TArgs>
+void Make(T*& Object, TArgs&&... Args)
+{
+    Object = new T(std::forward<TArgs>(Args)...);
+}
+
+template <class T>
+void Free(T*& Object)
+{
+    delete Object;
+    Object = nullptr;
+}
+
+void ResetValuesAndTexts()
+{
+    GlobalDataCreated = false;
+    OverallRaceNumber = 0;
+    MeetingDataLoaded = false;
+    MeetingRaces = 0;
+    MeetingScheduleSet = false;
+    MeetingEndProcessed = false;
+    MainClockTicks = 0;
+    EnduroTeamSize = DefaultEnduroTeamSize;
+    DatabaseLoaded = false;
+    CurrentPreferenceNumber = 0;
+    RaceRunningState = RUNNING_NOTHING;
+    IOState = QChar(IO_STATE_OK);
+    CountdownStartTime = -1;
+    RacePausedAt = TTimeStamp();
+    CurrentRaceTime = 0;
+
+    for (QString* Text : {&LastProgramVersion, &WindowsUserName, &AdjustResultFile, &LastResultFile,
+                          &PracticeStartText, &DatabaseDescription, &DelayedPrintResultFile, &ExeFolder,
+                          &SaveDirectory, &MeetingDateText, &FastestTimesDescription, &PriorFtdHolder,
+                          &MeetingDescription, &BootIniFileName, &RaceMonitorHostAddress,
+                          &PriorTrackRecordHolder})
+        Text->clear();
+    EndOfSectionRead1 = DefaultEndOfSection;
+    EndOfSectionRead2 = QString(2, QChar(u'\0'));
+    EndOfSectionWrite = DefaultEndOfSection;
+}
+
+}  // namespace
+
+void CreateGlobalData()
+{
+    if (GlobalDataCreated) {
+        LogText(QStringLiteral("CreateGlobalData"), QStringLiteral("Already created - nothing done"));
+        return;
+    }
+    GlobalDataCreated = true;
+    Make(CurrentRunRace);
+    Make(OtherClassNames, QString());
+    Make(DriverDatabase);
+    Make(DpsDescriptions, QString());
+    Make(RaceEntries);
+    Make(FtdClassNames, QString());
+    Make(FtdDriverNames, QString());
+    Make(FtdLaps, -1);
+    Make(FtdRaceTimes, 0);
+    Make(FtdTimes, 999999999);
+    Make(TrackRecordClasses, QString());
+    Make(TrackRecordDates, QString());
+    Make(TrackRecordHolders, QString());
+    Make(TrackRecordLaps, -1);
+    Make(TrackRecordLayouts, QChar(u' '));
+    Make(TrackRecordDurations, 0);
+    Make(TrackRecordTimes, 999999);
+    Make(SavedFrequencies, QString());
+    Make(IndividualResults);
+    Make(SavedFreqUsed, 0);
+    Make(OverallRaces);
+    Make(PriorLapsDone, -1);
+    Make(PriorFinalTimes, 999999);
+    Make(LivePreferences);
+    Make(RaceData);
+    Make(RaceRecordLaps, -1);
+    Make(RaceRecordTimes, 999999);
+}
+
+void FreeGlobalData()
+{
+    if (GlobalDataCreated) {
+        Free(RaceRecordTimes);
+        Free(RaceRecordLaps);
+        Free(RaceData);
+        Free(LivePreferences);
+        Free(PriorFinalTimes);
+        Free(PriorLapsDone);
+        Free(OverallRaces);
+        Free(SavedFreqUsed);
+        Free(IndividualResults);
+        Free(SavedFrequencies);
+        Free(TrackRecordTimes);
+        Free(TrackRecordDurations);
+        Free(TrackRecordLayouts);
+        Free(TrackRecordLaps);
+        Free(TrackRecordHolders);
+        Free(TrackRecordDates);
+        Free(TrackRecordClasses);
+        Free(FtdTimes);
+        Free(FtdRaceTimes);
+        Free(FtdLaps);
+        Free(FtdDriverNames);
+        Free(FtdClassNames);
+        Free(RaceEntries);
+        Free(DpsDescriptions);
+        Free(DriverDatabase);
+        Free(OtherClassNames);
+        Free(CurrentRunRace);
+    }
+    ResetValuesAndTexts();
+}

@@ -1,0 +1,35 @@
+#pragma once
+// What the start-up sequence and the main window give the rest of the program before the main
+// window itself exists: the version data area, the first-run flag, the folder of the preference
+// sets, and the main window's status-bar history and refresh, reachable without a window.
+
+#include <QString>
+#include <cstdint>
+#include <functional>
+
+// The data area folder, a path delimiter and the program version; it holds Settings.ini.
+extern QString VersionDataArea;
+// True when the version recorded at the previous start differs from the running version.
+extern bool NewBuildFirstRun;
+// Settings.ini [Directories] Preferences, made a full path under the version data area.
+extern QString PreferenceFilesFolder;
+
+// Settings.ini values kept for the run; they hold these defaults until the start-up reads them.
+// Rounds 1 to NumberOfHeatRounds of the running order are heats, higher rounds final legs.
+extern uint16_t NumberOfHeatRounds;   // [BufferSizes], 15
+extern uint16_t NumberOfFinalRounds;  // [BufferSizes], 6
+extern QString RaceEntriesMain;       // [Files], "Entries Data": the entries file of a meeting
+extern QString RaceEntriesExt;        // [Files], ".dat"
+
+// Offers the version-keyed adjustments of the live settings after a preference set was loaded
+// with the given file version. Nothing to adjust yet.
+void AutomaticSetupPreferences(const QString& FileVersion);
+
+// Adds a time-stamped line to the main window's status-bar history. Until the main window is
+// there (and in tests) the line goes to the routine set here, if any.
+void AddStatusBarMessage(const QString& Text, const QString& Options);
+void SetStatusBarMessageRoutine(std::function<void(const QString&, const QString&)> Routine);
+
+// Refreshes the main window's panels and reminders; nothing while there is no main window.
+void UpdateMainScreen();
+void SetUpdateMainScreenRoutine(std::function<void()> Routine);

@@ -1,0 +1,125 @@
+#include "kit/tvAutoArrays.h"
+#include "kit/tvCommon.h"
+#include "kit/tvExceptions.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Each test starts in proper-case mode with no excluded names.
+class ConvertCaseTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SetCaseConversion(QLatin1Char('P'));
+        ConversionExcludedNames().Clear();
+    }
+    void TearDown() override { SetUp(); }
+
+    static QString Converted(QString Text)
+    {
+        ConvertCase(Text);
+        return Text;
+    }
+};
+
+} // namespace
+
+TEST_F(ConvertCaseTest, ProperCaseRules)
+{
+    const struct {
+        const char* In;
+        const char* Out;
+    } Cases[] = {
+        {"RED CAR CLUB", "Red Car Club"},
+        {"no.5 road", "No.5 Road"},
+        {"o'xyz", "O'Xyz"},
+        {"mcxyz", "McXyz"},
+        {"macxyz", "MacXyz"},
+        {"up-hill", "Up-Hill"},
+        {"a/b", "A/B"},
+        {"", ""},
+        {"\xc3\xa9mile zola", "\xc3\xa9mile Zola"},  // only a to z are raised
+    };
+    for (const auto& Case : Cases)
+        EXPECT_EQ(Converted(QString::fromUtf8(Case.In)), QString::fromUtf8(Case.Out)) << Case.In;
+}
+
+TEST_F(ConvertCaseTest, ExcludedNamesRestoreTheirSpelling)
+{
+    ConversionExcludedNames().SetValue(1, "XyZ");
+    EXPECT_EQ(Converted("abc xyz"), "Abc XyZ");
+
+    // A name is found anywhere, also inside a longer word; only the first match is applied.
+    ConversionExcludedNames().Clear();
+    ConversionExcludedNames().SetValue(1, "Yz");
+    ConversionExcludedNames().SetValue(2, "ABC");
+    EXPECT_EQ(Converted("abc xyz"), "Abc XYz");
+
+    // An empty name does not stop the names after it.
+    ConversionExcludedNames().Clear();
+    ConversionExcludedNames().SetValue(1, "");
+    ConversionExcludedNames().SetValue(2, "McDONALD");
+    EXPECT_EQ(Converted("ronald mcdonald"), "Ronald McDONALD");
+}
+
+TEST_F(ConvertCaseTest, UpperAndLeaveModes)
+{
+    ConversionExcludedNames().SetValue(1, "XyZ");
+    SetCaseConversion(QLatin1Char('U'));
+    EXPECT_EQ(Converted("abc xyz"), "ABC XYZ");
+    SetCaseConversion(QLatin1Char('L'));
+    EXPECT_EQ(Converted("abc xYz"), "abc xYz");
+}
+
+TEST_F(ConvertCaseTest, ArrayElements)
+{
+    TResizeString Names(QString{});
+    Names.SetValue(2, "john smith");
+    ConvertArrayElementCase(Names, 2);
+    EXPECT_EQ(Names.GetValue(2), "John Smith");
+    TResizeStringX2 Grid(QString{});
+    Grid.SetValue(1, 3, "ANN LEE");
+    ConvertArrayElementCaseX2(Grid, 1, 3);
+    EXPECT_EQ(Grid.GetValue(1, 3), "Ann Lee");
+}
+
+TEST(ParseDecimal, ReadsEitherSeparator)
+{
+    const struct {
+        const char* In;
+        double Out;
+    } Cases[] = {
+        {"12", 12},     {"3,75", 3.75},     {"1.05", 1.05},  {"7.", 7},
+        {"-2.5", -2.5}, {"-0.5", -0.5},     {"-3.25", -3.25}, {"     0.750", 0.75},
+        {"1234567.891", 1234567.891}, {"0.000", 0},
+    };
+    for (const auto& Case : Cases)
+        EXPECT_DOUBLE_EQ(ParseDecimal(QString::fromLatin1(Case.In)), Case.Out) << Case.In;
+}
+
+TEST(ParseDecimal, RejectsWhatIsNotANumber)
+{
+    for (const char* Bad : {"1.2.3", "", "abc", "1.5x", "12 ", "--1", "1e5"})
+        EXPECT_THROW(ParseDecimal(QString::fromLatin1(Bad)), EConvertError) << Bad;
+}
+
+TEST(BooleanText, OnlyExactTrueIsTrue)
+{
+    EXPECT_EQ(BooleanToText(true), "TRUE");
+    EXPECT_EQ(BooleanToText(false), "FALSE");
+    EXPECT_TRUE(TextToBoolean("TRUE"));
+    for (const char* Other : {"True", "true", "TRUE ", "-1", ""})
+        EXPECT_FALSE(TextToBoolean(QString::fromLatin1(Other))) << Other;
+}
+
+TEST(ProgramSwitches, TerminatingStaysSetAndLayoutPathIsKept)
+{
+    SetIniFileName("/data/Components01.dat");
+    EXPECT_EQ(GetIniFileName(), "/data/Components01.dat");
+    FinaliseCommon();
+    EXPECT_EQ(GetIniFileName(), "");
+    EXPECT_FALSE(GetConnectionTerminating());
+    SetConnectionTerminating();
+    EXPECT_TRUE(GetConnectionTerminating());
+}

@@ -1,0 +1,706 @@
+// The FTP component against a real FTP server (Debian's pyftpdlib) on 127.0.0.1, started by
+// each test on a port of its own choosing.
+#include "kit/tvCommon.h"
+#include "kit/tvFTP.h"
+#include "platform/WindowMessages.h"
+#include "support/TestSupport.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTcpServer>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace {
+
+const QString SystemPython = QStringLiteral("/usr/bin/python3");
+const QString TestUser = QStringLiteral("racer");
+const QString TestPassword = QStringLiteral("Pa55 w0rd!");
+
+// The server: plain, TLS only (control and data), or one that never answers a download.
+const char* const ServerScript = R"PY(
+import sys
+from pyftpdlib.authorizers import DummyAuthorizer
+from pyftpdlib.handlers import FTPHandler, TLS_FTPHandler, TLS_DTPHandler
+from pyftpdlib.servers import FTPServer
+
+root, mode, user, password = sys.argv[1:5]
+authorizer = DummyAuthorizer()
+authorizer.add_user(user, password, root, perm='elradfmwMT')
+if mode == 'tls':
+    class Handler(TLS_FTPHandler):
+        pass
+    Handler.certfile = sys.argv[5]
+    Handler.keyfile = sys.argv[6]
+    Handler.tls_control_required = True
+    Handler.tls_data_required = True
+    # libcurl begins the data connection's TLS handshake before it sends the transfer command;
+    # pyftpdlib would take the early bytes for a closed connection and drop it.
+    class DataHandler(TLS_DTPHandler):
+        def readable(self):
+            if not self.receive and not self._initialized:
+                return True
+            return super().readable()
+    Handler.dtp_handler = DataHandler
+elif mode == 'stall':
+    class Handler(FTPHandler):
+        def ftp_RETR(self, file):
+            pass
+else:
+    class Handler(FTPHandler):
+        pass
+Handler.authorizer = authorizer
+Handler.auth_failed_timeout = 0
+server = FTPServer(('127.0.0.1', 0), Handler)
+print(server.address[1], flush=True)
+server.serve_forever()
+)PY";
+
+std::mutex CapturedLock;
+QStringList Captured;
+
+void CaptureLog(const QString& Name, const QString& Text)
+{
+    std::lock_guard<std::mutex> Guard(CapturedLock);
+    Captured.append(Name + QStringLiteral(" : ") + Text);
+}
+
+QStringList CapturedLines()
+{
+    std::lock_guard<std::mutex> Guard(CapturedLock);
+    return Captured;
+}
+
+int CountCaptured(const QString& Part)
+{
+    int Count = 0;
+    for (const QString& Line : CapturedLines())
+        Count += Line.contains(Part) ? 1 : 0;
+    return Count;
+}
+
+struct TPosted {
+    TMessageNumber Msg;
+    qintptr WParam;
+    qintptr LParam;
+};
+
+// Stands for the main window: keeps every numbered message it receives.
+class TMessageRecorder : public QObject {
+public:
+    std::vector<TPosted> Messages;
+
+protected:
+    bool event(QEvent* Event) override
+    {
+        if (Event->type() != TWindowMessageEvent::MessageEventType())
+            return QObject::event(Event);
+        const auto* Message = static_cast<TWindowMessageEvent*>(Event);
+        Messages.push_back({Message->Msg(), Message->WParam(), Message->LParam()});
+        return true;
+    }
+};
+
+class FTPTest : public TTempAreaTest {
+protected:
+    void SetUp() override
+    {
+        TTempAreaTest::SetUp();
+        if (!QFile::exists(SystemPython))
+            GTEST_SKIP() << "no /usr/bin/python3";
+        for (const char* Key : {"HOST", "PORT", "USERNAME", "PASSWORD", "REQUIRETLS", "CAFILE"})
+            for (const char* Letter : {"E", "L", "N", "U"})
+                qunsetenv(QByteArray("TARVEX_FTP_") + Letter + "_" + Key);
+        SetFTPProfileFileName(Path("config/FTPProfiles.ini"));
+        UseNativeFTP = false;
+        SetFTPWaitTimings(600, 99);
+        {
+            std::lock_guard<std::mutex> Guard(CapturedLock);
+            Captured.clear();
+        }
+        SetCommonLogRoutine(&CaptureLog);
+        ASSERT_TRUE(QDir().mkpath(Path("server")));
+        ASSERT_TRUE(QDir().mkpath(Path("local")));
+    }
+
+    void TearDown() override
+    {
+        EXPECT_TRUE(WaitForFTPWorkers(10000));
+        SetCommonLogRoutine(nullptr);
+        SetMainWindowTarget(nullptr);
+        SetFTPProfileFileName(QString());
+        SetFTPWaitTimings(600, 99);
+        UseNativeFTP = false;
+        LocalFTPServer.clear();
+        LocalFTPUsername.clear();
+        LocalFTPPassword.clear();
+        if (FServer) {
+            FServer->kill();
+            FServer->waitForFinished(5000);
+        }
+        TTempAreaTest::TearDown();
+    }
+
+    // Starts the server and returns its port once it listens; 0 when it could not start.
+    int StartServer(const QString& Mode)
+    {
+        const QString Script = Path("ftpserver.py");
+        WriteFileBytes(Script, ServerScript);
+        QStringList Arguments{Script, Path("server"), Mode, TestUser, TestPassword};
+        if (Mode == QLatin1String("tls")) {
+            MakeCertificate();
+            Arguments << Path("cert.pem") << Path("key.pem");
+        }
+        FServer = std::make_unique<QProcess>();
+        FServer->setStandardErrorFile(QProcess::nullDevice());
+        FServer->start(SystemPython, Arguments);
+        if (!FServer->waitForStarted(5000))
+            return 0;
+        QByteArray Line;
+        QElapsedTimer Clock;
+        Clock.start();
+        while (!Line.contains('\n') && Clock.elapsed() < 10000) {
+            if (FServer->waitForReadyRead(200))
+                Line += FServer->readAllStandardOutput();
+            if (FServer->state() == QProcess::NotRunning)
+                break;
+        }
+        return Line.trimmed().toInt();
+    }
+
+    void MakeCertificate()
+    {
+        QProcess OpenSsl;
+        OpenSsl.setProcessChannelMode(QProcess::MergedChannels);
+        OpenSsl.start(QStringLiteral("openssl"),
+                      {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
+                       "-keyout", Path("key.pem"), "-out", Path("cert.pem"), "-days", "2", "-subj", "/CN=127.0.0.1",
+                       "-addext", "subjectAltName=IP:127.0.0.1"});
+        ASSERT_TRUE(OpenSsl.waitForFinished(20000));
+        ASSERT_EQ(OpenSsl.exitCode(), 0) << OpenSsl.readAll().toStdString();
+    }
+
+    // A component set up for the test server the way the web upload sets its own (profile 'U').
+    std::unique_ptr<TtvFTP> NewClient(int Port)
+    {
+        auto Client = std::make_unique<TtvFTP>();
+        Client->Host = QStringLiteral("127.0.0.1");
+        Client->Port = Port;
+        Client->Username = TestUser;
+        Client->Password = TestPassword;
+        return Client;
+    }
+
+    std::unique_ptr<TtvFTP> ConnectedClient(int Port)
+    {
+        auto Client = NewClient(Port);
+        EXPECT_TRUE(Client->Connect(QLatin1Char('U'), 0)) << FTPErrorText(*Client).toStdString();
+        return Client;
+    }
+
+    QString ServerFile(const QString& Name) const { return Path(QStringLiteral("server/") + Name); }
+    QString LocalFile(const QString& Name) const { return Path(QStringLiteral("local/") + Name); }
+
+    void WriteProfileFile(const QByteArray& Text, QFileDevice::Permissions Permissions)
+    {
+        ASSERT_TRUE(QDir().mkpath(Path("config")));
+        WriteFileBytes(Path("config/FTPProfiles.ini"), Text);
+        ASSERT_TRUE(QFile::setPermissions(Path("config/FTPProfiles.ini"), Permissions));
+    }
+
+    std::unique_ptr<QProcess> FServer;
+};
+
+#define START_SERVER(Port, Mode)                                                                      \
+    const int Port = StartServer(QStringLiteral(Mode));                                               \
+    if (Port <= 0)                                                                                    \
+        GTEST_SKIP() << "the pyftpdlib server did not start (python3-pyftpdlib missing?)";
+
+constexpr auto Owner600 = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
+} // namespace
+
+TEST(FTPListingTest, ParsesUnixAndDosLines)
+{
+    const QStringList Lines{
+        "total 12",
+        "-rw-r--r--   1 root     root         1234 Dec 13 13:49 TarvexSetup2018.2.5.exe",
+        "drwxr-xr-x   3 owner    group        4096 Jan  2  2023 Public Releases",
+        "lrwxrwxrwx   1 owner                   11 Mar  5 09:07 current -> Releases",
+        "-rw-r--r--+  1 1000     1000            7 Dec  1 08:00 acl file",
+        "01-15-24  10:30AM       <DIR>          BetaReleases",
+        "01-15-24  10:31PM                 2048 MeetingData.dat",
+        "garbage that is no listing",
+    };
+    const QList<TtvFTPListItem> Items = ParseFTPListing(Lines);
+    ASSERT_EQ(Items.size(), 6);
+    const struct {
+        const char* Name;
+        qint64 Size;
+        bool Folder;
+        bool Link;
+    } Expected[] = {
+        {"TarvexSetup2018.2.5.exe", 1234, false, false}, {"Public Releases", 4096, true, false},
+        {"current", 11, false, true},                    {"acl file", 7, false, false},
+        {"BetaReleases", 0, true, false},                {"MeetingData.dat", 2048, false, false},
+    };
+    for (int i = 0; i < Items.size(); ++i) {
+        EXPECT_EQ(Items[i].FileName, QString::fromUtf8(Expected[i].Name)) << i;
+        EXPECT_EQ(Items[i].Size, Expected[i].Size) << i;
+        EXPECT_EQ(Items[i].IsFolder, Expected[i].Folder) << i;
+        EXPECT_EQ(Items[i].IsLink, Expected[i].Link) << i;
+    }
+    EXPECT_EQ(Items[0].ModifiedText, "Dec 13 13:49");
+    EXPECT_EQ(Items[4].ModifiedText, "01-15-24  10:30AM");
+}
+
+TEST_F(FTPTest, ListGetPutAndRename)
+{
+    START_SERVER(Port, "plain");
+    WriteFileBytes(ServerFile("MeetingData.dat"), "meeting one\r\nmeeting two\r\n");
+    WriteFileBytes(ServerFile("SENDLOGFILESVERSION"), "2018.1");
+    ASSERT_TRUE(QDir().mkpath(ServerFile("PublicReleases")));
+
+    auto Client = ConnectedClient(Port);
+    ASSERT_TRUE(Client->Connected());
+    EXPECT_EQ(Client->RetrieveCurrentDir(), "/");
+
+    QStringList Lines;
+    ASSERT_TRUE(Client->List(Lines, QString(), true));
+    EXPECT_EQ(Lines.size(), 3);
+    QStringList Names;
+    for (const TtvFTPListItem& Item : Client->DirectoryListing())
+        Names << Item.FileName + (Item.IsFolder ? "/" : "");
+    Names.sort();
+    EXPECT_EQ(Names, (QStringList{"MeetingData.dat", "PublicReleases/", "SENDLOGFILESVERSION"}));
+
+    // Into a stream, by an absolute and by a relative name.
+    QBuffer Memory;
+    Memory.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(Client->Get("/MeetingData.dat", Memory, 0));
+    EXPECT_EQ(Memory.data(), "meeting one\r\nmeeting two\r\n");
+    QBuffer Version;
+    Version.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(Client->Get("SENDLOGFILESVERSION", Version, -1));
+    EXPECT_EQ(Version.data(), "2018.1");
+
+    // Into a file, byte for byte (binary transfers).
+    QByteArray Binary;
+    for (int i = 0; i < 70000; ++i)
+        Binary.append(static_cast<char>(i * 7 % 256));
+    WriteFileBytes(ServerFile("archive.zip"), Binary);
+    ASSERT_TRUE(Client->Get("archive.zip", LocalFile("archive.zip"), false, 0));
+    EXPECT_EQ(ReadFileBytes(LocalFile("archive.zip")), Binary);
+
+    // Upload under a temporary name, then rename, as the log upload does.
+    WriteFileBytes(LocalFile("log.zip"), Binary);
+    ASSERT_TRUE(Client->Put(LocalFile("log.zip"), "log.tmp", 1));
+    ASSERT_TRUE(Client->Rename("log.tmp", "log.zip"));
+    EXPECT_EQ(ReadFileBytes(ServerFile("log.zip")), Binary);
+    EXPECT_FALSE(QFile::exists(ServerFile("log.tmp")));
+
+    QBuffer Source;
+    Source.setData("from a stream");
+    Source.open(QIODevice::ReadOnly);
+    ASSERT_TRUE(Client->Put(Source, "stream name with spaces.txt", 0));
+    EXPECT_EQ(ReadFileBytes(ServerFile("stream name with spaces.txt")), "from a stream");
+
+    // Failures are false with the server's reply, never an exception.
+    QBuffer Missing;
+    Missing.open(QIODevice::WriteOnly);
+    EXPECT_FALSE(Client->Get("no such file", Missing, 0));
+    EXPECT_TRUE(FTPErrorText(*Client).startsWith("550")) << FTPErrorText(*Client).toStdString();
+    EXPECT_TRUE(FTPErrorText(*Client).endsWith("\r\n"));
+    EXPECT_FALSE(Client->Rename("no such file", "other"));
+    EXPECT_FALSE(Client->Put(LocalFile("not here"), "x", 0));
+    EXPECT_FALSE(QFile::exists(ServerFile("x")));
+
+    // Still connected after failures; a disconnected component refuses work.
+    EXPECT_TRUE(Client->List(Lines, "MeetingData.dat", true));
+    ASSERT_EQ(Client->DirectoryListing().size(), 1);
+    EXPECT_EQ(Client->DirectoryListing().first().Size, 26);
+    Client->Disconnect();
+    EXPECT_FALSE(Client->Connected());
+    EXPECT_FALSE(Client->List(Lines, QString(), true));
+    EXPECT_EQ(FTPErrorText(*Client), "Not connected.\r\n");
+
+    // The password never reaches the log.
+    for (const QString& Line : CapturedLines())
+        EXPECT_FALSE(Line.contains(TestPassword)) << Line.toStdString();
+}
+
+TEST_F(FTPTest, FolderCommands)
+{
+    START_SERVER(Port, "plain");
+    auto Client = ConnectedClient(Port);
+
+    Client->MakeDir("Results");
+    EXPECT_TRUE(QFileInfo(ServerFile("Results")).isDir());
+    EXPECT_THROW(Client->MakeDir("Results"), EFTPError);  // exists already
+
+    Client->ChangeDir("Results");
+    EXPECT_EQ(Client->RetrieveCurrentDir(), "/Results");
+    Client->MakeDir("Club Meeting");
+    Client->ChangeDir("Club Meeting");
+    EXPECT_EQ(Client->RetrieveCurrentDir(), "/Results/Club Meeting");
+
+    // Names are relative to the current folder, for uploads, listings and renames alike.
+    QBuffer Page;
+    Page.setData("<HTML></HTML>");
+    Page.open(QIODevice::ReadOnly);
+    ASSERT_TRUE(Client->Put(Page, "index.html", 0));
+    EXPECT_EQ(ReadFileBytes(ServerFile("Results/Club Meeting/index.html")), "<HTML></HTML>");
+    QStringList Lines;
+    ASSERT_TRUE(Client->List(Lines, QString(), true));
+    ASSERT_EQ(Client->DirectoryListing().size(), 1);
+    EXPECT_EQ(Client->DirectoryListing().first().FileName, "index.html");
+    ASSERT_TRUE(Client->Rename("index.html", "old.html"));
+    EXPECT_TRUE(QFile::exists(ServerFile("Results/Club Meeting/old.html")));
+
+    Client->ChangeDirUp();
+    EXPECT_EQ(Client->RetrieveCurrentDir(), "/Results");
+    QBuffer Index;
+    Index.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(Client->Get("Club Meeting/old.html", Index, 0));
+
+    // A missing folder raises and leaves the current folder alone.
+    try {
+        Client->ChangeDir("Nowhere");
+        ADD_FAILURE() << "no error";
+    } catch (const EFTPError& Error) {
+        EXPECT_TRUE(Error.Message().startsWith("550")) << Error.Message().toStdString();
+    }
+    EXPECT_EQ(Client->RetrieveCurrentDir(), "/Results");
+    Client->ChangeDir("/");
+    Client->ChangeDirUp();  // the root has no parent
+    EXPECT_EQ(Client->RetrieveCurrentDir(), "/");
+}
+
+TEST_F(FTPTest, ProgressMessagesArePostedInOrder)
+{
+    START_SERVER(Port, "plain");
+    QByteArray Big(3 * 1024 * 1024 + 17, 'x');
+    WriteFileBytes(ServerFile("TarvexSetup2018.3.exe"), Big);
+    WriteFileBytes(LocalFile("upload.bin"), Big.left(1500000));
+    TMessageRecorder MainWindow;
+    SetMainWindowTarget(&MainWindow);
+    auto Client = ConnectedClient(Port);
+    QCoreApplication::sendPostedEvents(&MainWindow);
+    EXPECT_TRUE(MainWindow.Messages.empty());  // connecting posts nothing
+
+    const auto CheckTransfer = [&MainWindow](qint64 Size, qintptr Number) {
+        QCoreApplication::sendPostedEvents(&MainWindow);
+        const auto& Messages = MainWindow.Messages;
+        ASSERT_GE(Messages.size(), 3u);
+        EXPECT_EQ(Messages[0].Msg, WM_FTP_WORK_BEGIN);
+        EXPECT_EQ(Messages[0].WParam, Size);
+        qintptr Last = 0;
+        for (size_t i = 1; i < Messages.size(); ++i) {
+            EXPECT_EQ(Messages[i].Msg, WM_FTP_WORK) << i;
+            EXPECT_GT(Messages[i].WParam, Last) << i;
+            Last = Messages[i].WParam;
+        }
+        EXPECT_EQ(Last, Size);
+        for (const TPosted& Message : Messages)
+            EXPECT_EQ(Message.LParam, Number);
+    };
+
+    ASSERT_TRUE(Client->Get("TarvexSetup2018.3.exe", LocalFile("TarvexSetup2018.3.exe"), false, 10));
+    CheckTransfer(Big.size(), 10);
+    EXPECT_EQ(QFileInfo(LocalFile("TarvexSetup2018.3.exe")).size(), Big.size());
+
+    MainWindow.Messages.clear();
+    ASSERT_TRUE(Client->Put(LocalFile("upload.bin"), "upload.tmp", 1));
+    CheckTransfer(1500000, 1);
+
+    // Without a number nothing is posted; nor are listings and renames.
+    MainWindow.Messages.clear();
+    QBuffer Memory;
+    Memory.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(Client->Get("TarvexSetup2018.3.exe", Memory, -1));
+    QStringList Lines;
+    ASSERT_TRUE(Client->List(Lines, QString(), true));
+    ASSERT_TRUE(Client->Rename("upload.tmp", "upload.zip"));
+    QCoreApplication::sendPostedEvents(&MainWindow);
+    EXPECT_TRUE(MainWindow.Messages.empty());
+}
+
+TEST_F(FTPTest, GetOntoAnExistingFile)
+{
+    START_SERVER(Port, "plain");
+    WriteFileBytes(ServerFile("DriverData-ABC.dat"), "new entries");
+    auto Client = ConnectedClient(Port);
+    WriteFileBytes(LocalFile("DriverData-ABC.dat"), "old entries");
+
+    EXPECT_FALSE(Client->Get("DriverData-ABC.dat", LocalFile("DriverData-ABC.dat"), false, 0));
+    EXPECT_EQ(ReadFileBytes(LocalFile("DriverData-ABC.dat")), "old entries");
+    EXPECT_EQ(CountCaptured("Get failed, destination exists"), 1);
+
+    ASSERT_TRUE(Client->Get("DriverData-ABC.dat", LocalFile("DriverData-ABC.dat"), true, 0));
+    EXPECT_EQ(ReadFileBytes(LocalFile("DriverData-ABC.dat")), "new entries");
+}
+
+TEST_F(FTPTest, FailedGetLeavesTheOldFileIntact)
+{
+    START_SERVER(Port, "plain");
+    auto Client = ConnectedClient(Port);
+    WriteFileBytes(LocalFile("MeetingData.dat"), "the list of last time");
+
+    EXPECT_FALSE(Client->Get("MeetingData.dat", LocalFile("MeetingData.dat"), true, 0));
+    EXPECT_EQ(ReadFileBytes(LocalFile("MeetingData.dat")), "the list of last time");
+    EXPECT_FALSE(Client->Get("MeetingData.dat", LocalFile("Fresh.dat"), false, 0));
+    EXPECT_FALSE(QFile::exists(LocalFile("Fresh.dat")));
+    // No partial or temporary file is left to block the next try.
+    EXPECT_EQ(QDir(Path("local")).entryList(QDir::Files), QStringList{"MeetingData.dat"});
+}
+
+TEST_F(FTPTest, RefusedConnectionIsTriedFiveTimes)
+{
+    int ClosedPort = 0;
+    {
+        QTcpServer Probe;
+        ASSERT_TRUE(Probe.listen(QHostAddress::LocalHost, 0));
+        ClosedPort = Probe.serverPort();
+    }
+    auto Client = NewClient(ClosedPort);
+    QElapsedTimer Clock;
+    Clock.start();
+    EXPECT_FALSE(Client->Connect(QLatin1Char('U'), 0));
+    EXPECT_LT(Clock.elapsed(), 10000);
+    EXPECT_FALSE(Client->Connected());
+    EXPECT_EQ(CountCaptured("connecting..."), 5);
+    for (int Attempt = 1; Attempt <= 5; ++Attempt)
+        EXPECT_EQ(CountCaptured(QStringLiteral("retrying: %1").arg(Attempt)), 1) << Attempt;
+    EXPECT_EQ(CountCaptured("all retries ..."), 1);
+    EXPECT_NE(FTPErrorText(*Client), "No error returned by FTP Client");
+}
+
+TEST_F(FTPTest, WrongPasswordFailsWithTheServersReply)
+{
+    START_SERVER(Port, "plain");
+    auto Client = NewClient(Port);
+    Client->Password = QStringLiteral("not the password");
+    EXPECT_FALSE(Client->Connect(QLatin1Char('U'), 0));
+    EXPECT_TRUE(FTPErrorText(*Client).startsWith("530")) << FTPErrorText(*Client).toStdString();
+    // A refused login is not asked again and again.
+    EXPECT_EQ(CountCaptured("connecting..."), 1);
+    for (const QString& Line : CapturedLines())
+        EXPECT_FALSE(Line.contains("not the password")) << Line.toStdString();
+
+    // A fresh component says so when nothing went wrong yet.
+    TtvFTP Fresh;
+    EXPECT_EQ(FTPErrorText(Fresh), "No error returned by FTP Client");
+}
+
+TEST_F(FTPTest, StalledServerIsGivenUpAndTheWorkerLeftBehindIsHarmless)
+{
+    START_SERVER(Port, "stall");
+    WriteFileBytes(ServerFile("stuck.dat"), "never sent");
+    SetFTPWaitTimings(50, 10);  // give up after half a second without a sign of life
+    TMessageRecorder MainWindow;
+    SetMainWindowTarget(&MainWindow);
+    auto Client = ConnectedClient(Port);
+
+    QElapsedTimer Clock;
+    Clock.start();
+    EXPECT_FALSE(Client->Get("stuck.dat", LocalFile("stuck.dat"), false, 0));
+    EXPECT_LT(Clock.elapsed(), 5000);
+    EXPECT_EQ(CountCaptured("timed out"), 1);
+    EXPECT_FALSE(Client->Connected());
+    EXPECT_EQ(FTPErrorText(*Client), "No answer from the FTP server in time\r\n");
+    // The component goes at once; its worker must not need it any more.
+    Client.reset();
+    EXPECT_TRUE(WaitForFTPWorkers(5000));
+    EXPECT_EQ(QDir(Path("local")).entryList(QDir::Files), QStringList());
+    QCoreApplication::sendPostedEvents(&MainWindow);
+    ASSERT_EQ(MainWindow.Messages.size(), 1u);  // the begin message, before the server stalled
+    EXPECT_EQ(MainWindow.Messages[0].Msg, WM_FTP_WORK_BEGIN);
+
+    // The same server still takes a new connection.
+    auto Again = ConnectedClient(Port);
+    QStringList Lines;
+    EXPECT_TRUE(Again->List(Lines, QString(), true));
+}
+
+TEST_F(FTPTest, DirectModeRunsOnTheCallersThread)
+{
+    START_SERVER(Port, "stall");
+    ASSERT_TRUE(QDir().mkpath(ServerFile("PublicReleases")));
+    WriteFileBytes(ServerFile("PublicReleases/TarvexSetup2018.2.9.exe"), "setup");
+    WriteFileBytes(ServerFile("stuck.dat"), "never sent");
+    UseNativeFTP = true;
+    TMessageRecorder MainWindow;
+    SetMainWindowTarget(&MainWindow);
+    auto Client = ConnectedClient(Port);
+
+    // The specifier is passed on: the listing is of the folder asked for.
+    QStringList Lines;
+    ASSERT_TRUE(Client->List(Lines, "PublicReleases", true));
+    ASSERT_EQ(Client->DirectoryListing().size(), 1);
+    EXPECT_EQ(Client->DirectoryListing().first().FileName, "TarvexSetup2018.2.9.exe");
+
+    // A stalled download ends by the read time-out.
+    Client->ReadTimeout = 1000;
+    QElapsedTimer Clock;
+    Clock.start();
+    EXPECT_FALSE(Client->Get("stuck.dat", LocalFile("stuck.dat"), false, 0));
+    EXPECT_LT(Clock.elapsed(), 5000);
+    EXPECT_FALSE(QFile::exists(LocalFile("stuck.dat")));
+    EXPECT_EQ(CountCaptured("starting thread"), 0);
+    QCoreApplication::sendPostedEvents(&MainWindow);
+    EXPECT_TRUE(MainWindow.Messages.empty());
+}
+
+TEST_F(FTPTest, NamesWithLineBreaksOrNulAreRefused)
+{
+    START_SERVER(Port, "plain");
+    WriteFileBytes(ServerFile("keep.txt"), "keep");
+    WriteFileBytes(LocalFile("up.txt"), "up");
+    auto Client = ConnectedClient(Port);
+    const int Started = CountCaptured("starting thread");
+    const QString Bad[] = {
+        QStringLiteral("a\r\nDELE keep.txt"),
+        QStringLiteral("a\nDELE keep.txt"),
+        QStringLiteral("a\rDELE keep.txt"),
+        QString(QStringLiteral("keep.txt")) + QChar(0) + QStringLiteral("x"),
+    };
+    for (const QString& Name : Bad) {
+        const std::string Shown = Name.toUtf8().toPercentEncoding().toStdString();
+        QStringList Lines;
+        QBuffer Memory;
+        Memory.open(QIODevice::WriteOnly);
+        EXPECT_FALSE(Client->List(Lines, Name, true)) << Shown;
+        EXPECT_FALSE(Client->Get(Name, Memory, 0)) << Shown;
+        EXPECT_FALSE(Client->Get(Name, LocalFile("got.txt"), true, 0)) << Shown;
+        EXPECT_FALSE(Client->Put(LocalFile("up.txt"), Name, 0)) << Shown;
+        EXPECT_FALSE(Client->Rename("keep.txt", Name)) << Shown;
+        EXPECT_FALSE(Client->Rename(Name, "other.txt")) << Shown;
+        EXPECT_THROW(Client->MakeDir(Name), EFTPError) << Shown;
+        EXPECT_THROW(Client->ChangeDir(Name), EFTPError) << Shown;
+    }
+    EXPECT_EQ(CountCaptured("starting thread"), Started);  // nothing reached the server
+    EXPECT_EQ(ReadFileBytes(ServerFile("keep.txt")), "keep");
+    EXPECT_EQ(QDir(Path("server")).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot),
+              QStringList{"keep.txt"});
+    EXPECT_TRUE(Client->Connected());
+}
+
+TEST_F(FTPTest, ProfilesTakeTheirAccountsFromTheUsersSettings)
+{
+    START_SERVER(Port, "plain");
+    const QByteArray PortText = QByteArray::number(Port);
+
+    // Without settings the maker's profiles are not configured and nothing is tried.
+    TtvFTP Client;
+    for (const QChar Letter : {QLatin1Char('L'), QLatin1Char('N')}) {
+        EXPECT_FALSE(Client.Connect(Letter, 0));
+        EXPECT_EQ(FTPErrorText(Client), QStringLiteral("FTP profile %1 is not configured\r\n").arg(Letter));
+    }
+    EXPECT_EQ(CountCaptured("connecting..."), 0);
+
+    // A settings file that other users could read is not used.
+    const QByteArray Settings = "[L]\nHost=127.0.0.1\nPort=" + PortText + "\nUsername=" + TestUser.toUtf8() +
+                                "\nPassword=" + TestPassword.toUtf8() + "\n";
+    WriteProfileFile(Settings, Owner600 | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    EXPECT_FALSE(Client.Connect(QLatin1Char('L'), 0));
+    EXPECT_EQ(CountCaptured("it must be mode 0600"), 1);
+
+    WriteProfileFile(Settings, Owner600);
+    ASSERT_TRUE(Client.Connect(QLatin1Char('L'), 1)) << FTPErrorText(Client).toStdString();
+    EXPECT_EQ(Client.ConnectTimeout, 30000);
+    EXPECT_EQ(Client.ReadTimeout, 90000);
+    Client.Disconnect();
+    EXPECT_FALSE(Client.Connect(QLatin1Char('N'), 0));  // only L is set
+
+    // The environment serves as well, and wins over the file.
+    qputenv("TARVEX_FTP_N_HOST", "127.0.0.1:" + PortText);
+    qputenv("TARVEX_FTP_N_USERNAME", TestUser.toUtf8());
+    qputenv("TARVEX_FTP_N_PASSWORD", TestPassword.toUtf8());
+    EXPECT_TRUE(Client.Connect(QLatin1Char('N'), 0)) << FTPErrorText(Client).toStdString();
+    Client.Disconnect();
+    qputenv("TARVEX_FTP_L_PASSWORD", "wrong");
+    EXPECT_FALSE(Client.Connect(QLatin1Char('L'), 0));
+    Client.Disconnect();
+
+    // 'E' is the club's server from the preference set; 'U' keeps what the caller set.
+    LocalFTPServer = QStringLiteral("127.0.0.1:") + QString::number(Port);
+    LocalFTPUsername = TestUser;
+    LocalFTPPassword = TestPassword;
+    EXPECT_TRUE(Client.Connect(QLatin1Char('E'), 0)) << FTPErrorText(Client).toStdString();
+    Client.Disconnect();
+    Client.Host = QStringLiteral("127.0.0.1");
+    Client.Port = Port;
+    Client.ReadTimeout = 5;
+    EXPECT_TRUE(Client.Connect(QLatin1Char('U'), 0));
+    EXPECT_EQ(Client.ReadTimeout, 90000);
+    EXPECT_EQ(Client.TransferType, ftBinary);
+
+    for (const QString& Line : CapturedLines())
+        EXPECT_FALSE(Line.contains(TestPassword)) << Line.toStdString();
+}
+
+TEST_F(FTPTest, TlsIsUsedWhenOfferedAndTheCertificateChecked)
+{
+    START_SERVER(Port, "tls");
+    WriteFileBytes(ServerFile("secret.dat"), "over TLS");
+
+    // The server's own certificate named as trusted: TLS on control and data connections.
+    auto Client = NewClient(Port);
+    Client->CAFile = Path("cert.pem");
+    ASSERT_TRUE(Client->Connect(QLatin1Char('U'), 0)) << FTPErrorText(*Client).toStdString();
+    EXPECT_EQ(CountCaptured("connected with TLS..."), 1);
+    QBuffer Memory;
+    Memory.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(Client->Get("secret.dat", Memory, 0)) << FTPErrorText(*Client).toStdString();
+    EXPECT_EQ(Memory.data(), "over TLS");
+    Client.reset();
+
+    // A certificate nobody vouches for is refused, and not tried again.
+    auto Untrusted = NewClient(Port);
+    EXPECT_FALSE(Untrusted->Connect(QLatin1Char('U'), 0));
+    EXPECT_EQ(CountCaptured("connecting..."), 2);
+}
+
+TEST_F(FTPTest, RequiredTlsRefusesAPlainServer)
+{
+    START_SERVER(Port, "plain");
+    // Without the requirement a plain server is used as it is.
+    auto Client = ConnectedClient(Port);
+    EXPECT_EQ(CountCaptured("connected without TLS..."), 1);
+    Client.reset();
+
+    // A per-profile setting requires TLS.
+    WriteProfileFile("[U]\nRequireTLS=true\n", Owner600);
+    auto Strict = NewClient(Port);
+    EXPECT_FALSE(Strict->Connect(QLatin1Char('U'), 0));
+    EXPECT_TRUE(Strict->RequireTLS);
+    EXPECT_EQ(CountCaptured("connecting..."), 2);
+}
+
+TEST_F(FTPTest, AbortEndsARunningTransfer)
+{
+    START_SERVER(Port, "stall");
+    WriteFileBytes(ServerFile("stuck.dat"), "never sent");
+    auto Client = ConnectedClient(Port);
+    // Another thread cancels once the download has begun, as the log window's Cancel does.
+    std::thread Canceller([&Client] {
+        while (CountCaptured("Get...") == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        Client->Abort();
+    });
+    QElapsedTimer Clock;
+    Clock.start();
+    EXPECT_FALSE(Client->Get("stuck.dat", LocalFile("stuck.dat"), false, 0));
+    Canceller.join();
+    EXPECT_LT(Clock.elapsed(), 5000);
+    EXPECT_FALSE(QFile::exists(LocalFile("stuck.dat")));
+    // The component stays usable: the next operation logs in again by itself.
+    QStringList Lines;
+    EXPECT_TRUE(Client->List(Lines, QString(), true)) << FTPErrorText(*Client).toStdString();
+}

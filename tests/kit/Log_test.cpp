@@ -1,0 +1,409 @@
+#include "kit/tvClock.h"
+#include "kit/tvLog.h"
+#include "support/TestSupport.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QStringList>
+#include <QThread>
+
+#include <algorithm>
+#include <fcntl.h>
+#include <map>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// What the log showed the user, and on which thread.
+QStringList ShownErrors;
+bool ShownOnMainThread = true;
+
+void RecordError(const QString& Message)
+{
+    ShownErrors.append(Message);
+    ShownOnMainThread = ShownOnMainThread && QThread::currentThread() == QCoreApplication::instance()->thread();
+}
+
+const QRegularExpression RecordPattern(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d:\\d\\d\\d--(.*)$"));
+
+class LogTest : public TTempAreaTest {
+protected:
+    void SetUp() override
+    {
+        TTempAreaTest::SetUp();
+        FOldLocale = QLocale();
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
+        ShownErrors.clear();
+        ShownOnMainThread = true;
+        SetLogErrorRoutine(RecordError);
+        SetClockForTest(QDateTime(QDate(2019, 1, 12), QTime(14, 5, 9, 42)));
+        LogFolder = Path("Log Files");
+        LogFilePrefix = "BlackBox";
+        LogFileExtension = ".log";
+        LogMaxRecords = -1;
+        SetLogFileHeader("Tarvex Log File");
+    }
+    void TearDown() override
+    {
+        LoggingClose("test over");
+        QCoreApplication::processEvents();
+        SetLogErrorRoutine(nullptr);
+        LogFolder.clear();
+        LogMaxRecords = -1;
+        SetLogFileHeader(QString());
+        ResetClock();
+        QLocale::setDefault(FOldLocale);
+        TTempAreaTest::TearDown();
+    }
+    static QStringList Lines(const QString& FileName)
+    {
+        QString Text = QString::fromLatin1(ReadFileBytes(FileName));
+        EXPECT_TRUE(Text.isEmpty() || Text.endsWith("\r\n")) << qPrintable(FileName);
+        Text.chop(2);
+        return Text.split("\r\n");
+    }
+    // The texts of the time-stamped records of a file.
+    static QStringList Records(const QString& FileName)
+    {
+        QStringList Result;
+        for (const QString& Line : Lines(FileName)) {
+            const auto Match = RecordPattern.match(Line);
+            if (Match.hasMatch())
+                Result << Match.captured(1);
+        }
+        return Result;
+    }
+    QStringList LogFiles() const
+    {
+        return QDir(Path("Log Files")).entryList(QDir::Files, QDir::Name);
+    }
+    // The closed files in the order they were written: the plain name first, then " (2)" ...
+    QStringList LogFilesInOrder() const
+    {
+        QStringList Files = LogFiles();
+        const QRegularExpression Number(QStringLiteral(" \\((\\d+)\\)\\.log$"));
+        std::sort(Files.begin(), Files.end(), [&](const QString& A, const QString& B) {
+            const auto MatchA = Number.match(A), MatchB = Number.match(B);
+            return (MatchA.hasMatch() ? MatchA.captured(1).toInt() : 1) < (MatchB.hasMatch() ? MatchB.captured(1).toInt() : 1);
+        });
+        return Files;
+    }
+
+private:
+    QLocale FOldLocale;
+};
+
+const QString OpenedName = "BlackBox Opened 2019 Jan 12 at 14 05== Not Closed.log";
+
+} // namespace
+
+TEST_F(LogTest, RecordFormatOfEveryWriter)
+{
+    LogEnter("BootProcess");  // before opening: nothing, and no failure
+    LoggingInitialise();
+    ASSERT_TRUE(LoggingActive);
+    EXPECT_EQ(GetLogFileName(), Path("Log Files/") + OpenedName);
+
+    LogEnter("BootProcess");
+    LogExit("BootProcess");
+    LogText("TwentyCharacterName!", "exact");
+    LogText("TwentyFiveCharacterName!!", "longer");
+    LogText("", "no name");
+    LogText("Short", "two\r\nlines");
+    LogTextNumber("Counter", "value", -5);
+    LogNumber("Big", UINT64_MAX);
+    SetClockForTest(QDateTime(QDate(2019, 1, 12), QTime(0, 1, 2, 7)));
+    LogText("Early", "x");
+
+    const QStringList Written = Lines(GetLogFileName());
+    ASSERT_GE(Written.size(), 4);
+    EXPECT_EQ(Written[0], "Tarvex Log File");
+    EXPECT_TRUE(Written[1].startsWith("=== Log file created ")) << qPrintable(Written[1]);
+    EXPECT_EQ(Written.mid(2), QStringList({
+        "14:05:09:042--LoggingInitialise    : Logging system operative: logging to " + GetLogFileName(),
+        "14:05:09:042--LoggingInitialise    : Logging setup.",
+        "14:05:09:042--Enter proc           : BootProcess",
+        "14:05:09:042--Exit proc            : BootProcess",
+        "14:05:09:042--TwentyCharacterName! : exact",
+        "14:05:09:042--TwentyFiveCharacterName!! : longer",
+        "14:05:09:042--                     : no name",
+        "14:05:09:042--Short                : two",
+        "lines",
+        "14:05:09:042--Counter              : value,-5",
+        "14:05:09:042--Big                  : 18446744073709551615",
+        "00:01:02:007--Early                : x",
+    }));
+}
+
+TEST_F(LogTest, ClosingRenamesAndLaterWritesDoNothing)
+{
+    LoggingInitialise();
+    const QString Opened = GetLogFileName();
+    SetClockForTest(QDateTime(QDate(2019, 1, 12), QTime(18, 30)));
+    LoggingClose("System closing down, called by QuitProg");
+    EXPECT_FALSE(LoggingActive);
+    const QString Closed = Path("Log Files/BlackBox Opened 2019 Jan 12 at 14 05== Closed 2019 Jan 12 at 18 30.log");
+    EXPECT_EQ(GetLogFileName(), Closed);
+    EXPECT_FALSE(QFile::exists(Opened));
+    const QStringList Written = Lines(Closed);
+    ASSERT_GE(Written.size(), 2);
+    EXPECT_EQ(Written[Written.size() - 2], "=== System closing down, called by QuitProg");
+    EXPECT_TRUE(Written.last().startsWith("=== Log file closed 18:30:00 ")) << qPrintable(Written.last());
+
+    const QByteArray Before = ReadFileBytes(Closed);
+    LogText("After", "closing");
+    LoggingClose("again");
+    EXPECT_EQ(ReadFileBytes(Closed), Before);
+    EXPECT_TRUE(ShownErrors.isEmpty());
+}
+
+TEST_F(LogTest, ExistingFileIsAppendedWithoutHeaderAndKeepsANameWithoutEquals)
+{
+    // An "=" in a folder name is not the file's own.
+    const QString Name = Path("a=b/Boot.log");
+    LoggingInitialise(Name);
+    LogText("First", "run");
+    LoggingClose("Closing Boot.log");
+    EXPECT_EQ(GetLogFileName(), Name);
+    ASSERT_EQ(::chmod(QFile::encodeName(Name).constData(), 0444), 0);
+
+    LoggingInitialise(Name);
+    ASSERT_TRUE(LoggingActive);
+    EXPECT_TRUE(QFileInfo(Name).permissions() & QFileDevice::WriteOwner);
+    LogText("Second", "run");
+    LoggingClose("done");
+
+    const QStringList Written = Lines(Name);
+    EXPECT_EQ(Written.count("Tarvex Log File"), 1);
+    EXPECT_EQ(Written.filter(QRegularExpression("^=== Log file created ")).size(), 1);
+    EXPECT_EQ(Written.filter(QRegularExpression("^=== Log file appended ")).size(), 1);
+    EXPECT_EQ(Records(Name).filter(QRegularExpression(" : run$")).size(), 2);
+}
+
+TEST_F(LogTest, RolloverAtTheRecordLimitNeverOverwritesAClosedLog)
+{
+    LogMaxRecords = 1001;
+    LoggingInitialise();
+    // Three files' worth in the same minute: each closed one needs a name of its own.
+    for (int i = 1; i <= 2500; ++i)
+        LogTextNumber("Rollover", "record", i);
+    LoggingClose("test over");
+
+    const QString Stem = "BlackBox Opened 2019 Jan 12 at 14 05== Closed 2019 Jan 12 at 14 05";
+    EXPECT_EQ(LogFiles(), QStringList({Stem + " (2).log", Stem + " (3).log", Stem + ".log"}));
+    int Next = 1;
+    for (const QString& File : {Stem + ".log", Stem + " (2).log", Stem + " (3).log"}) {
+        const QStringList Written = Lines(Path("Log Files/" + File));
+        const QStringList Texts = Records(Path("Log Files/" + File));
+        EXPECT_EQ(Written[0], "Tarvex Log File");
+        EXPECT_TRUE(Written[1].startsWith("=== Log file created "));
+        if (File != Stem + " (3).log") {
+            // The opening line counts, so 1000 time-stamped records fill a file of 1001.
+            EXPECT_EQ(Texts.size(), 1000) << qPrintable(File);
+            EXPECT_EQ(Written[Written.size() - 2], "=== Maximum records per log file reached, closing...");
+        }
+        for (const QString& Text : Texts) {
+            if (Text.startsWith("Rollover")) {
+                EXPECT_EQ(Text, QStringLiteral("Rollover             : record,%1").arg(Next++));
+            }
+        }
+    }
+    EXPECT_EQ(Next, 2501);
+}
+
+TEST_F(LogTest, LimitsOfAThousandOrLessNeverRollOver)
+{
+    for (const qint64 Limit : {qint64(1000), qint64(0), qint64(-1)}) {
+        LogMaxRecords = Limit;
+        LoggingInitialise(Path("Log Files/limit.log"));
+        for (int i = 0; i < 1500; ++i)
+            LogText("Limit", "x");
+        LoggingClose("done");
+    }
+    EXPECT_EQ(LogFiles(), QStringList({"limit.log"}));
+}
+
+TEST_F(LogTest, EightThreadsWriteWholeLinesAcrossRollovers)
+{
+    constexpr int Threads = 8;
+    constexpr int PerThread = 2500;
+    LogMaxRecords = 3001;
+    LoggingInitialise();
+    std::vector<std::thread> Writers;
+    for (int t = 0; t < Threads; ++t)
+        Writers.emplace_back([t] {
+            const QString Name = QStringLiteral("Writer%1").arg(t);
+            const QString Payload(40 + t * 13, QChar('a' + t));
+            for (int i = 0; i < PerThread; ++i) {
+                if (i % 2)
+                    LogTextNumber(Name, Payload, i);
+                else
+                    LogText(Name, Payload + QLatin1Char(',') + QString::number(i));
+            }
+        });
+    for (auto& Writer : Writers)
+        Writer.join();
+    LoggingClose("test over");
+
+    const QRegularExpression Line(QStringLiteral("^14:05:09:042--Writer(\\d) {14}: ([a-h]+),(\\d+)$"));
+    std::map<int, int> NextOf;
+    int ClosedByLimit = 0;
+    for (const QString& File : LogFilesInOrder()) {
+        int Stamped = 0;
+        for (const QString& Text : Lines(Path("Log Files/" + File))) {
+            if (Text == "Tarvex Log File" || Text.startsWith("=== "))
+                continue;
+            ++Stamped;
+            if (Text.contains("--LoggingInitialise    : "))
+                continue;
+            const auto Match = Line.match(Text);
+            ASSERT_TRUE(Match.hasMatch()) << qPrintable(Text);
+            const int Writer = Match.captured(1).toInt();
+            EXPECT_EQ(Match.captured(2), QString(40 + Writer * 13, QChar('a' + Writer)));
+            // Each thread's records arrive whole and in its own order.
+            EXPECT_EQ(Match.captured(3).toInt(), NextOf[Writer]++);
+        }
+        if (Lines(Path("Log Files/" + File)).contains("=== Maximum records per log file reached, closing...")) {
+            ++ClosedByLimit;
+            EXPECT_EQ(Stamped, 3000) << qPrintable(File);
+        }
+    }
+    for (int t = 0; t < Threads; ++t)
+        EXPECT_EQ(NextOf[t], PerThread) << t;
+    // 20000 records and two opening records per file: six full files and a seventh.
+    EXPECT_EQ(ClosedByLimit, 6);
+    EXPECT_EQ(LogFiles().size(), 7);
+    EXPECT_TRUE(LogFiles().filter("Not Closed").isEmpty());
+}
+
+namespace {
+
+// Makes every later write to the open log file fail as on a full disk.
+bool FillDiskUnderLog(const QString& FileName)
+{
+    const QDir Fds("/proc/self/fd");
+    for (const QString& Entry : Fds.entryList(QDir::System | QDir::Files | QDir::NoDotAndDotDot)) {
+        if (QFileInfo(Fds.filePath(Entry)).symLinkTarget() != FileName)
+            continue;
+        const int Full = ::open("/dev/full", O_WRONLY);
+        const bool Done = Full >= 0 && ::dup2(Full, Entry.toInt()) >= 0;
+        ::close(Full);
+        return Done;
+    }
+    return false;
+}
+
+} // namespace
+
+TEST_F(LogTest, WriteErrorSwitchesLoggingOffWithOneBoxOnTheMainThread)
+{
+    LoggingInitialise();
+    const QString Name = GetLogFileName();
+    LogText("Before", "the error");
+    ASSERT_TRUE(FillDiskUnderLog(Name));
+
+    // The failing write comes from a worker thread.
+    std::thread([] { LogText("Worker", "cannot be written"); }).join();
+    EXPECT_FALSE(LoggingActive);
+    EXPECT_TRUE(ShownErrors.isEmpty());  // posted, not shown on the writing thread
+    LogText("After", "the error");
+    LoggingClose("closing");
+    QCoreApplication::processEvents();
+
+    ASSERT_EQ(ShownErrors.size(), 1);
+    EXPECT_TRUE(ShownErrors[0].startsWith("Logging System: error writing to log file, logging switched off!\n" + Name))
+        << qPrintable(ShownErrors[0]);
+    EXPECT_TRUE(ShownOnMainThread);
+    // Closing after the error did nothing: the file keeps its "Not Closed" name.
+    EXPECT_TRUE(QFile::exists(Name));
+    EXPECT_EQ(Records(Name).last(), "Before               : the error");
+
+    // A later opening logs again.
+    LoggingInitialise(Path("Log Files/next.log"));
+    EXPECT_TRUE(LoggingActive);
+}
+
+TEST_F(LogTest, OpeningFailuresLeaveLoggingOff)
+{
+    WriteFileBytes(Path("plain"), "a file, not a folder");
+    LoggingInitialise(Path("plain/sub/x.log"));
+    EXPECT_FALSE(LoggingActive);
+    LoggingInitialise(Path("plain/x.log"));
+    EXPECT_FALSE(LoggingActive);
+    LogText("Nowhere", "to go");
+    QCoreApplication::processEvents();
+    ASSERT_EQ(ShownErrors.size(), 2);
+    EXPECT_TRUE(ShownErrors[0].startsWith("Logging System: error creating directory\n" + Path("plain/sub")))
+        << qPrintable(ShownErrors[0]);
+    EXPECT_TRUE(ShownErrors[1].startsWith("Logging System: error")) << qPrintable(ShownErrors[1]);
+    EXPECT_TRUE(ShownOnMainThread);
+}
+
+TEST_F(LogTest, CopyingAFileIntoTheLog)
+{
+    QByteArray Text;
+    for (int i = 1; i <= 250; ++i)
+        Text += QStringLiteral("%1 line %2\r\n").arg(QTime(10, 0).addSecs(i).toString("HH:mm:ss")).arg(i).toLatin1();
+    WriteFileBytes(Path("Boot.log"), Text);
+    WriteFileBytes(Path("empty.dat"), "");
+    LoggingInitialise();
+    QStringList Progress;
+    LoggingCopyToLogFile(Path("Boot.log"), [&](const QString& Shown) { Progress << Shown; });
+    LoggingCopyToLogFile(Path("empty.dat"));
+    LoggingCopyToLogFile(Path("absent.dat"));
+
+    EXPECT_EQ(Progress, QStringList({"10:01:39", "10:03:19"}));  // lines 99 and 199
+    const QStringList Texts = Records(GetLogFileName()).mid(2);
+    ASSERT_EQ(Texts.size(), 4 + 250 + 4 + 1 + 2);
+    EXPECT_EQ(Texts[0], "Enter proc           : LoggingCopyToLogFile," + Path("Boot.log"));
+    EXPECT_EQ(Texts[1], "LoggingCopyToLogFile : StartOfFile");
+    EXPECT_EQ(Texts[2], "                     : 10:00:01 line 1");
+    EXPECT_EQ(Texts[251], "                     : 10:04:10 line 250");
+    EXPECT_EQ(Texts[252], "LoggingCopyToLogFile : EndOfFile");
+    EXPECT_EQ(Texts[253], "Exit proc            : LoggingCopyToLogFile");
+    // An empty file gives one empty line.
+    EXPECT_EQ(Texts.mid(254, 5), QStringList({"Enter proc           : LoggingCopyToLogFile," + Path("empty.dat"),
+                                              "LoggingCopyToLogFile : StartOfFile", "                     : ",
+                                              "LoggingCopyToLogFile : EndOfFile",
+                                              "Exit proc            : LoggingCopyToLogFile"}));
+    // A missing file: no exit record.
+    EXPECT_EQ(Texts.mid(259), QStringList({"Enter proc           : LoggingCopyToLogFile," + Path("absent.dat"),
+                                           "LoggingCopyToLogFile : Missing File: " + Path("absent.dat")}));
+}
+
+TEST_F(LogTest, ListingAFolderNeverFollowsLinks)
+{
+    const QString Root = Path("tree");
+    QDir().mkpath(Root + "/sub/deeper");
+    WriteFileBytes(Root + "/a.txt", "a");
+    WriteFileBytes(Root + "/sub/deeper/b.txt", "b");
+    WriteFileBytes(Root + "/.hidden", "h");
+    // A link back up the tree would make the walk endless if it were followed.
+    ASSERT_EQ(::symlink(QFile::encodeName(Root).constData(), QFile::encodeName(Root + "/sub/loop").constData()), 0);
+    LoggingInitialise();
+    LoggingLogDirectory(Root);
+
+    const QStringList Texts = Records(GetLogFileName()).mid(2);
+    QStringList Listed, Headed;
+    for (const QString& Text : Texts) {
+        if (Text.startsWith("LoggingLogDirectory  : Logging files in "))
+            Headed << Text.mid(QString("LoggingLogDirectory  : Logging files in ").size());
+        else if (Text.startsWith("                     : "))
+            Listed << Text.mid(23);
+    }
+    Headed.sort();
+    Listed.sort();
+    EXPECT_EQ(Headed, QStringList({Root, Root + "/sub", Root + "/sub/deeper"}));
+    EXPECT_EQ(Listed, QStringList({Root + "/.hidden", Root + "/a.txt", Root + "/sub", Root + "/sub/deeper",
+                                   Root + "/sub/deeper/b.txt", Root + "/sub/loop"}));
+    // A sub-folder's listing follows right after its own line.
+    const qsizetype SubLine = Texts.indexOf("                     : " + Root + "/sub");
+    ASSERT_GE(SubLine, 0);
+    EXPECT_EQ(Texts[SubLine + 1], "LoggingLogDirectory  : Logging files in " + Root + "/sub");
+}

@@ -1,0 +1,46 @@
+#pragma once
+// A test with the program-wide meeting state made before it and freed after it, in its own
+// temporary data area. Notices the meeting routines give are recorded instead of shown.
+
+#include "kit/tvCommon.h"
+#include "model/GlobalData.h"
+#include "progression/MeetingStateHelpers.h"
+#include "support/TestSupport.h"
+
+#include <QStringList>
+#include <utility>
+#include <vector>
+
+class TMeetingStateTest : public TTempAreaTest {
+protected:
+    void SetUp() override
+    {
+        TTempAreaTest::SetUp();
+        CreateGlobalData();
+        FOldCase = GetCaseConversion();
+        SetCaseConversion(QLatin1Char('L'));
+        SetMeetingNoticeRoutine([this](int Number, const QString& Text) { Notices.emplace_back(Number, Text); });
+    }
+
+    void TearDown() override
+    {
+        SetMeetingNoticeRoutine(nullptr);
+        SetCaseConversion(FOldCase);
+        FreeGlobalData();
+        TTempAreaTest::TearDown();
+    }
+
+    // The message numbers of the notices given so far.
+    std::vector<int> NoticeNumbers() const
+    {
+        std::vector<int> Numbers;
+        for (const auto& Notice : Notices)
+            Numbers.push_back(Notice.first);
+        return Numbers;
+    }
+
+    std::vector<std::pair<int, QString>> Notices;
+
+private:
+    QChar FOldCase;
+};
