@@ -249,11 +249,11 @@ QString BooleanLine(bool Value) { return BooleanToText(Value); }
 
 QString IntegerLine(int32_t Value) { return QString::number(Value); }
 
-// A signed decimal integer; leading blanks are accepted, nothing else.
+// A signed decimal integer; leading spaces are accepted, nothing else.
 int32_t IntegerOfLine(const QString& Line)
 {
     qsizetype i = 0;
-    while (i < Line.size() && (Line[i] == QLatin1Char(' ') || Line[i] == QLatin1Char('\t')))
+    while (i < Line.size() && Line[i] == QLatin1Char(' '))
         ++i;
     bool Negative = false;
     if (i < Line.size() && (Line[i] == QLatin1Char('-') || Line[i] == QLatin1Char('+')))
