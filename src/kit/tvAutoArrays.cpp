@@ -1,5 +1,6 @@
 #include "kit/tvAutoArrays.h"
 
+#include "kit/tvCommon.h"
 #include "kit/tvExceptions.h"
 #include "kit/tvUtilities.h"
 
@@ -241,22 +242,18 @@ template <class Matches> int SearchPositions(int Last, Matches Match)
 // ---------------------------------------------------------------------------------------------
 // Lines of the text form
 
-const QString TrueText = QStringLiteral("TRUE");    // replace by BooleanToText
-const QString FalseText = QStringLiteral("FALSE");  // replace by BooleanToText
 constexpr QChar EscapeMark = QChar(1);  // a line beginning with it holds an escaped text
 
-QString BooleanLine(bool Value) { return Value ? TrueText : FalseText; }
-
-bool BooleanOfLine(const QString& Line) { return Line == TrueText; }
+// One routine to hand to the writers (BooleanToText has two forms).
+QString BooleanLine(bool Value) { return BooleanToText(Value); }
 
 QString IntegerLine(int32_t Value) { return QString::number(Value); }
 
-} // namespace
-
-int32_t DataLineToInteger(const QString& Line)
+// A signed decimal integer; leading spaces are accepted, nothing else.
+int32_t IntegerOfLine(const QString& Line)
 {
     qsizetype i = 0;
-    while (i < Line.size() && (Line[i] == QLatin1Char(' ') || Line[i] == QLatin1Char('\t')))
+    while (i < Line.size() && Line[i] == QLatin1Char(' '))
         ++i;
     bool Negative = false;
     if (i < Line.size() && (Line[i] == QLatin1Char('-') || Line[i] == QLatin1Char('+')))
@@ -278,49 +275,13 @@ int32_t DataLineToInteger(const QString& Line)
     return static_cast<int32_t>(Value);
 }
 
-namespace {
-
-// replace by ParseDecimal: the separator is the first "." or else the first ","; the sign of
-// the text applies to the fraction too, so "-0.5" gives -0.5.
-double DecimalOfLine(const QString& Line)
-{
-    const auto Fail = [&Line]() -> EConvertError {
-        return EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(Line));
-    };
-    qsizetype Separator = Line.indexOf(QLatin1Char('.'));
-    if (Separator < 0)
-        Separator = Line.indexOf(QLatin1Char(','));
-    const QString Whole = Separator < 0 ? Line : Line.left(Separator);
-    int32_t IntegerPart = 0;
-    try {
-        IntegerPart = DataLineToInteger(Whole);
-    } catch (const EConvertError&) {
-        throw Fail();
-    }
-    if (Separator < 0)
-        return IntegerPart;
-    QString Fraction = Line.mid(Separator + 1);
-    if (Fraction.isEmpty())
-        Fraction = QStringLiteral("0");
-    double FractionValue = 0;
-    for (const QChar Char : Fraction) {
-        if (Char < QLatin1Char('0') || Char > QLatin1Char('9'))
-            throw Fail();
-        FractionValue = FractionValue * 10 + (Char.unicode() - u'0');
-    }
-    for (qsizetype n = 0; n < Fraction.size(); ++n)
-        FractionValue /= 10;
-    if (Whole.trimmed().startsWith(QLatin1Char('-')))
-        FractionValue = -FractionValue;
-    return IntegerPart + FractionValue;
-}
-
 // Three decimals right-aligned in ten characters; a longer number is written in full.
 QString DecimalLine(double Value) { return QString::number(Value, 'f', 3).rightJustified(10, QLatin1Char(' ')); }
 
-} // namespace
-
-QString TextToDataLine(const QString& Value, const QString& eor)
+// A text that would be taken for a comment, the end line or more than one line, or that begins
+// with the escape mark itself, is written as the mark and its escaped form; any other text is
+// written as it is, so files stay as older versions read them.
+QString TextLine(const QString& Value, const QString& eor)
 {
     const bool Escape = Value.startsWith(QLatin1Char(';')) || Value.startsWith(EscapeMark)
                         || Value.contains(QLatin1Char('\r')) || Value.contains(QLatin1Char('\n'))
@@ -328,19 +289,17 @@ QString TextToDataLine(const QString& Value, const QString& eor)
     return Escape ? EscapeMark + EscapeText(Value) : Value;
 }
 
-QString DataLineToText(const QString& Line)
+QString TextOfLine(const QString& Line)
 {
     return Line.startsWith(EscapeMark) ? UnescapeText(Line.mid(1)) : Line;
 }
 
-namespace {
-
-QString CharLine(QChar Value, const QString& eor) { return TextToDataLine(QString(Value), eor); }
+QString CharLine(QChar Value, const QString& eor) { return TextLine(QString(Value), eor); }
 
 // The first character; an empty line gives a space.
 QChar CharOfLine(const QString& Line)
 {
-    const QString Text = DataLineToText(Line);
+    const QString Text = TextOfLine(Line);
     return Text.isEmpty() ? QLatin1Char(' ') : Text[0];
 }
 
@@ -407,9 +366,9 @@ struct TSpeechLines {
     PTextFile File;
     const QString& eor;
 
-    QString Text() { return DataLineToText(ReadDataLine(File, eor)); }
-    int32_t Integer() { return DataLineToInteger(ReadDataLine(File, eor)); }
-    bool Boolean() { return BooleanOfLine(ReadDataLine(File, eor)); }
+    QString Text() { return TextOfLine(ReadDataLine(File, eor)); }
+    int32_t Integer() { return IntegerOfLine(ReadDataLine(File, eor)); }
+    bool Boolean() { return TextToBoolean(ReadDataLine(File, eor)); }
     // An empty line or the character of code 0 (an action never set) gives a space.
     QChar Busy()
     {
@@ -419,6 +378,12 @@ struct TSpeechLines {
 };
 
 } // namespace
+
+QString TextToDataLine(const QString& Value, const QString& eor) { return TextLine(Value, eor); }
+
+QString DataLineToText(const QString& Line) { return TextOfLine(Line); }
+
+int32_t DataLineToInteger(const QString& Line) { return IntegerOfLine(Line); }
 
 void SetAutoArraysLogRoutine(TLogRoutine Routine) { AutoArraysLog = Routine; }
 
@@ -473,7 +438,7 @@ void TResizeBoolean::CopyTo(TResizeBoolean* destn) const
 
 void TResizeBoolean::LoadFromDisk(PTextFile tempf, const QString& eor)
 {
-    ReadVector(tempf, eor, FData, FIndexFaultLogged, TFileEnd::Stops, BooleanOfLine);
+    ReadVector(tempf, eor, FData, FIndexFaultLogged, TFileEnd::Stops, TextToBoolean);
 }
 
 void TResizeBoolean::SaveToDisk(PTextFile tempf, const QString& eor) const
@@ -562,7 +527,7 @@ void TResizeDouble::CopyTo(TResizeDouble* destn) const
 
 void TResizeDouble::LoadFromDisk(PTextFile tempf, const QString& eor)
 {
-    ReadVector(tempf, eor, FData, FIndexFaultLogged, TFileEnd::Fails, DecimalOfLine);
+    ReadVector(tempf, eor, FData, FIndexFaultLogged, TFileEnd::Fails, ParseDecimal);
 }
 
 void TResizeDouble::SaveToDisk(PTextFile tempf, const QString& eor) const
@@ -614,7 +579,7 @@ int TResizeInteger::SearchFor(int32_t pvValue) const
 
 void TResizeInteger::LoadFromDisk(PTextFile tempf, const QString& eor)
 {
-    ReadVector(tempf, eor, FData, FIndexFaultLogged, TFileEnd::Fails, DataLineToInteger);
+    ReadVector(tempf, eor, FData, FIndexFaultLogged, TFileEnd::Fails, IntegerOfLine);
 }
 
 void TResizeInteger::SaveToDisk(PTextFile tempf, const QString& eor) const
@@ -705,12 +670,12 @@ int TResizeString::SearchForIn(const QString& pvValue) const
 
 void TResizeString::LoadFromDisk(PTextFile tempf, const QString& eor)
 {
-    ReadVector(tempf, eor, FData, FIndexFaultLogged, TFileEnd::Stops, DataLineToText);
+    ReadVector(tempf, eor, FData, FIndexFaultLogged, TFileEnd::Stops, TextOfLine);
 }
 
 void TResizeString::SaveToDisk(PTextFile tempf, const QString& eor) const
 {
-    WriteVector(tempf, eor, FData, GetLength(), [&eor](const QString& Value) { return TextToDataLine(Value, eor); });
+    WriteVector(tempf, eor, FData, GetLength(), [&eor](const QString& Value) { return TextLine(Value, eor); });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -762,7 +727,7 @@ void TResizeBooleanX2::CopyTo(int posfrom, int posto, TResizeBooleanX2* destn) c
 
 void TResizeBooleanX2::LoadFromDisk(PTextFile tempf, const QString& eor)
 {
-    ReadRows(tempf, eor, FData, FIndexFaultLogged, TFileEnd::Stops, BooleanOfLine);
+    ReadRows(tempf, eor, FData, FIndexFaultLogged, TFileEnd::Stops, TextToBoolean);
 }
 
 void TResizeBooleanX2::SaveToDisk(PTextFile tempf, const QString& eor) const
@@ -879,7 +844,7 @@ void TResizeIntegerX2::CopyTo(int posfrom, int posto, TResizeIntegerX2* destn) c
 
 void TResizeIntegerX2::LoadFromDisk(PTextFile tempf, const QString& eor)
 {
-    ReadRows(tempf, eor, FData, FIndexFaultLogged, TFileEnd::Fails, DataLineToInteger);
+    ReadRows(tempf, eor, FData, FIndexFaultLogged, TFileEnd::Fails, IntegerOfLine);
 }
 
 // A -999999 after the first position ends the written row.
@@ -972,13 +937,13 @@ void TResizeStringX2::CopyTo(int posfrom, int posto, TResizeStringX2* destn) con
 
 void TResizeStringX2::LoadFromDisk(PTextFile pvTextFile, const QString& pvEOR)
 {
-    ReadRows(pvTextFile, pvEOR, FData, FIndexFaultLogged, TFileEnd::Stops, DataLineToText);
+    ReadRows(pvTextFile, pvEOR, FData, FIndexFaultLogged, TFileEnd::Stops, TextOfLine);
 }
 
 void TResizeStringX2::SaveToDisk(PTextFile tempf, const QString& eor) const
 {
     WriteRows(tempf, eor, FData, [this](int Row) { return GetLength(Row); },
-              [&eor](const QString& Value) { return TextToDataLine(Value, eor); });
+              [&eor](const QString& Value) { return TextLine(Value, eor); });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1075,7 +1040,7 @@ void TResizeIntegerX3::LoadFromDisk(PTextFile tempf, const QString& eor)
             return;
         for (int Row = 1; Line != eor; ++Row) {
             for (int Position = 1; Line != eor; ++Position) {
-                const int32_t Value = DataLineToInteger(Line);
+                const int32_t Value = IntegerOfLine(Line);
                 if (Accepted(FIndexFaultLogged, "LoadFromDisk", {Slice, Row, Position}))
                     Put3(FData, Slice, Row, Position, Value);
                 Line = ReadDataLine(tempf, eor);
@@ -1147,11 +1112,11 @@ void TSpeechInfo::LoadFromDisk(PTextFile tempf, const QString& eor)
 
 void TSpeechInfo::SaveToDisk(PTextFile tempf, const QString& eor) const
 {
-    tempf->WriteLine(TextToDataLine(FileName, eor));
+    tempf->WriteLine(TextLine(FileName, eor));
     tempf->WriteLine(IntegerLine(Volume));
     tempf->WriteLine(CharLine(BusyAction, eor));
     tempf->WriteLine(IntegerLine(Pitch));
-    tempf->WriteLine(TextToDataLine(SpeechText, eor));
+    tempf->WriteLine(TextLine(SpeechText, eor));
     tempf->WriteLine(BooleanLine(UseSpeech));
     tempf->WriteLine(IntegerLine(Speed));
 }
@@ -1249,7 +1214,7 @@ void TResizeSpeechInfo::LoadFromDisk(PTextFile tempf, const QString& eor)
         if (Line == eor)
             return;
         TSpeechLines Lines{tempf, eor};
-        FileName.SetValue(Entry, DataLineToText(Line));
+        FileName.SetValue(Entry, TextOfLine(Line));
         Volume.SetValue(Entry, Lines.Integer());
         BusyAction.SetValue(Entry, Lines.Busy());
         Pitch.SetValue(Entry, Lines.Integer());
