@@ -230,6 +230,8 @@ void TEspeakSpeechEngine::Render(quint64 Id, const QString& Markup)
 
 void TEspeakSpeechEngine::HandleClipEvents(const std::vector<TClipEvent>& Events)
 {
+    if (FPlayer == nullptr)
+        return;
     // Posted in order under the engine's lock, so the worker sees them in the schedule's order.
     for (const TClipEvent& Event : Events) {
         TPcmClip Clip;

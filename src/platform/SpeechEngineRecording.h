@@ -36,6 +36,8 @@ public:
     QString OpenFailure;
     void RefuseRequests(int Count, const QString& Reason);
     std::function<void()> OnRequest;
+    // Reports that sound cannot be heard, as the real engine does when it finds no device.
+    void SimulateOutputFailure(const QString& Reason) { ReportOutputFailure(Reason); }
 
 protected:
     bool CanAccept(QString& Error) override;
