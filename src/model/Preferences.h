@@ -1,0 +1,109 @@
+#pragma once
+// The settings record: every setting of one preference set. Its fields, kinds, defaults and
+// their places in the preference set file are the rows of PreferenceFields.def, from which the
+// fields below are declared and their defaults and copy are made, so each field is named once.
+
+#include "kit/tvTextFile.h"
+#include "model/PreferenceDefaults.h"
+#include "model/PreferenceTable.h"
+#include "model/UserReports.h"
+
+#include <array>
+
+// Fixed arrays and records inside the record, indexed as the settings are (position 0 is unused
+// where the indices begin at 1).
+struct TDescriptions {
+    QString Description;
+    QChar Key;
+    bool operator==(const TDescriptions&) const = default;
+};
+struct TPrintRaceInfo {
+    bool Results = false;
+    bool Analysis = false;
+    QChar ProgressiveTime;
+    bool RecordLaps = false;
+    QString Name;
+    bool LapTimesInOrder = false;
+    bool DelayPrintout = false;
+    bool operator==(const TPrintRaceInfo&) const = default;
+};
+using ID2CodesArray = std::array<QString, 38>;                   // 1 to 37: 'A' to 'Z', blank, '0' to '9'
+using TRaceStartDescriptions = std::array<TDescriptions, 8>;     // 1 to 7
+using TGapBetweenRoundNum = std::array<int32_t, 5>;              // 1 to 4
+using TGapBetweenRoundsMinsSecs = std::array<QChar, 5>;          // 0 to 4
+using TGapBetweenRounds = std::array<uint16_t, 5>;               // 0 to 4
+using TSoundSirenBeforeRace = std::array<uint16_t, 3>;           // 1 and 2
+using TWavCallResultsOpen = std::array<TSpeechInfo, 3>;          // 1 and 2
+
+// Lists are made with their default element; every other field starts empty and takes its
+// default in the constructor.
+#define PREF_CONSTRUCT_LIST(Default) PrefListElement(Default)
+#define PREF_CONSTRUCT_ListBoolean PREF_CONSTRUCT_LIST
+#define PREF_CONSTRUCT_ListChar PREF_CONSTRUCT_LIST
+#define PREF_CONSTRUCT_ListDouble PREF_CONSTRUCT_LIST
+#define PREF_CONSTRUCT_ListInteger PREF_CONSTRUCT_LIST
+#define PREF_CONSTRUCT_ListIntegerX2 PREF_CONSTRUCT_LIST
+#define PREF_CONSTRUCT_ListIntegerX3 PREF_CONSTRUCT_LIST
+#define PREF_CONSTRUCT_ListString PREF_CONSTRUCT_LIST
+#define PREF_CONSTRUCT_SpeechList PREF_CONSTRUCT_LIST
+#define PREF_CONSTRUCT_SCALAR(Default)
+#define PREF_CONSTRUCT_Boolean PREF_CONSTRUCT_SCALAR
+#define PREF_CONSTRUCT_Char PREF_CONSTRUCT_SCALAR
+#define PREF_CONSTRUCT_Word PREF_CONSTRUCT_SCALAR
+#define PREF_CONSTRUCT_Integer PREF_CONSTRUCT_SCALAR
+#define PREF_CONSTRUCT_Colour PREF_CONSTRUCT_SCALAR
+#define PREF_CONSTRUCT_Real10_2 PREF_CONSTRUCT_SCALAR
+#define PREF_CONSTRUCT_Real10_3 PREF_CONSTRUCT_SCALAR
+#define PREF_CONSTRUCT_Real10_6 PREF_CONSTRUCT_SCALAR
+#define PREF_CONSTRUCT_Text PREF_CONSTRUCT_SCALAR
+#define PREF_CONSTRUCT_TextEscaped PREF_CONSTRUCT_SCALAR
+#define PREF_CONSTRUCT_FileName PREF_CONSTRUCT_SCALAR
+#define PREF_CONSTRUCT_EmailText PREF_CONSTRUCT_SCALAR
+#define PREF_CONSTRUCT_ScrambledText PREF_CONSTRUCT_SCALAR
+#define PREF_CONSTRUCT_Font PREF_CONSTRUCT_SCALAR
+#define PREF_CONSTRUCT_Speech PREF_CONSTRUCT_SCALAR
+#define PREF_CONSTRUCT_UserMessages PREF_CONSTRUCT_SCALAR
+#define PREF_CONSTRUCT_UserReports1 PREF_CONSTRUCT_SCALAR
+#define PREF_CONSTRUCT_ColourLines PREF_CONSTRUCT_SCALAR
+#define PREF_CONSTRUCT_TextLines PREF_CONSTRUCT_SCALAR
+
+class TPreferences {
+public:
+    // A new record holding every default.
+    TPreferences();
+    ~TPreferences();
+    TPreferences(const TPreferences&) = delete;
+    TPreferences& operator=(const TPreferences&) = delete;
+
+    // Makes Destn a deep copy of this record; FReadFile, DoNotLoadMasterSlave and
+    // DoNotLoadTransponders keep Destn's values.
+    void CopyTo(TPreferences& Destn) const;
+    // Switches off, in LivePreferences (whichever record it is called on), the settings of the
+    // features the user has hidden.
+    void EnforceViewSettings();
+
+    // The exit-practice password is kept as a salted hash; a value read from an older file is
+    // still the scrambled password and is turned into a hash by the next save.
+    void SetExitPracticePassword(const QString& Password);
+    bool CheckExitPracticePassword(const QString& Password) const;
+    bool HasExitPracticePassword() const { return !ExitPracticePassword.isEmpty(); }
+    void PrepareExitPracticePasswordForSave();
+
+    // The open file of a load; not copied.
+    PTextFile FReadFile = nullptr;
+    // Set from the boot menu; while true a load keeps MasterSlaveOption at 1 and RaceInputMethod
+    // at 'K'. Not carried by the file and not copied.
+    bool DoNotLoadMasterSlave = false;
+    bool DoNotLoadTransponders = false;
+
+#define PREF_FIELD(Kind, Name, Default, Key, Version, Notes) TPrefType_##Kind Name{PREF_CONSTRUCT_##Kind(Default)};
+#define PREF_UNSTORED(Kind, Name, Default) TPrefType_##Kind Name{PREF_CONSTRUCT_##Kind(Default)};
+#define PREF_MEMBER(Type, Name) Type Name{};
+#include "model/PreferenceFields.def"
+
+private:
+    void SetDefaults();
+};
+
+// The program-wide settings, made by CreateGlobalData; null before that and after the end.
+extern TPreferences* LivePreferences;

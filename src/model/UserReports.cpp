@@ -1,0 +1,135 @@
+#include "model/UserReports.h"
+
+// ---------------------------------------------------------------------------------------------
+// User-defined reports
+
+void TResizeUserDefinedReports::Clear()
+{
+    TARVEX_USER_REPORT_COLUMNS(TARVEX_CLEAR_COLUMN)
+}
+
+void TResizeUserDefinedReports::CopyTo(TResizeUserDefinedReports* pvDestn) const
+{
+    if (!pvDestn || pvDestn == this)
+        return;
+    TARVEX_USER_REPORT_COLUMNS(TARVEX_COPY_WHOLE_COLUMN)
+}
+
+void TResizeUserDefinedReports::SaveToDisk1(PTextFile pvTextFile, const QString& pvEOR) const
+{
+    if (Name.GetLength() > 0) {
+        Name.SaveToDisk(pvTextFile, pvEOR);
+        DataSource.SaveToDisk(pvTextFile, pvEOR);
+        SortField.SaveToDisk(pvTextFile, pvEOR);
+        PrintFields.SaveToDisk(pvTextFile, pvEOR);
+        AutoRun.SaveToDisk(pvTextFile, pvEOR);
+        UseSortAsHeading.SaveToDisk(pvTextFile, pvEOR);
+        ReportHeading.SaveToDisk(pvTextFile, pvEOR);
+        Order.SaveToDisk(pvTextFile, pvEOR);
+    }
+    pvTextFile->WriteLine(pvEOR);
+}
+
+void TResizeUserDefinedReports::LoadFromDisk1(PTextFile pvTextFile, const QString& pvEOR)
+{
+    AutoRun.Clear();
+    DataSource.Clear();
+    Name.Clear();
+    Order.Clear();
+    PrintFields.Clear();
+    ReportHeading.Clear();
+    SortField.Clear();
+    UseSortAsHeading.Clear();
+
+    // An empty section is the end line alone, which reads as an empty list of names.
+    Name.LoadFromDisk(pvTextFile, pvEOR);
+    if (Name.GetLength() == 0)
+        return;
+    DataSource.LoadFromDisk(pvTextFile, pvEOR);
+    SortField.LoadFromDisk(pvTextFile, pvEOR);
+    PrintFields.LoadFromDisk(pvTextFile, pvEOR);
+    AutoRun.LoadFromDisk(pvTextFile, pvEOR);
+    UseSortAsHeading.LoadFromDisk(pvTextFile, pvEOR);
+    ReportHeading.LoadFromDisk(pvTextFile, pvEOR);
+    Order.LoadFromDisk(pvTextFile, pvEOR);
+    ReadDataLine(pvTextFile, pvEOR);  // the section's closing end line
+}
+
+void TResizeUserDefinedReports::SaveToDisk2(PTextFile pvTextFile, const QString& pvEOR) const
+{
+    if (Name.GetLength() > 0) {
+        Prepend.SaveToDisk(pvTextFile, pvEOR);
+        Append.SaveToDisk(pvTextFile, pvEOR);
+    }
+    pvTextFile->WriteLine(pvEOR);
+}
+
+void TResizeUserDefinedReports::LoadFromDisk2(PTextFile pvTextFile, const QString& pvEOR)
+{
+    Prepend.Clear();
+    Append.Clear();
+    if (Name.GetLength() > 0) {
+        Prepend.LoadFromDisk(pvTextFile, pvEOR);
+        Append.LoadFromDisk(pvTextFile, pvEOR);
+    }
+    ReadDataLine(pvTextFile, pvEOR);  // the closing end line, or the whole of an empty section
+}
+
+// ---------------------------------------------------------------------------------------------
+// Reminder messages
+
+int TResizeUserMessages::MessageCount() const
+{
+    for (int Message = Key.GetLength(); Message >= 1; --Message)
+        if (Key.GetValue(Message) != QChar(MESSAGE_KEY_NONE))
+            return Message;
+    return 0;
+}
+
+void TResizeUserMessages::Clear()
+{
+    TARVEX_USER_MESSAGE_COLUMNS(TARVEX_CLEAR_COLUMN)
+}
+
+void TResizeUserMessages::CopyTo(TResizeUserMessages* pvDestn) const
+{
+    if (!pvDestn || pvDestn == this)
+        return;
+    TARVEX_USER_MESSAGE_COLUMNS(TARVEX_COPY_WHOLE_COLUMN)
+}
+
+void TResizeUserMessages::SetLength(uint16_t pvLength)
+{
+#define TARVEX_TRIM_COLUMN(Kind, Column, Default, Rule) TableColumns::TrimColumn(Column, pvLength);
+    TARVEX_USER_MESSAGE_COLUMNS(TARVEX_TRIM_COLUMN)
+#undef TARVEX_TRIM_COLUMN
+}
+
+void TResizeUserMessages::SaveToDisk(PTextFile pvTextFile, const QString& pvEOR) const
+{
+    if (MessageCount() > 0) {
+        Key.SaveToDisk(pvTextFile, pvEOR);
+        Value.SaveToDisk(pvTextFile, pvEOR);
+        Text.SaveToDisk(pvTextFile, pvEOR);
+        UseSpeech.SaveToDisk(pvTextFile, pvEOR);
+        DisplayModal.SaveToDisk(pvTextFile, pvEOR);
+    }
+    pvTextFile->WriteLine(pvEOR);
+}
+
+void TResizeUserMessages::LoadFromDisk(PTextFile pvTextFile, const QString& pvEOR)
+{
+    Clear();
+    // An empty section is the end line alone, which reads as no keys.
+    Key.LoadFromDisk(pvTextFile, pvEOR);
+    if (Key.GetLength() == 0)
+        return;
+    Value.LoadFromDisk(pvTextFile, pvEOR);
+    Text.LoadFromDisk(pvTextFile, pvEOR);
+    UseSpeech.LoadFromDisk(pvTextFile, pvEOR);
+    DisplayModal.LoadFromDisk(pvTextFile, pvEOR);
+    ReadDataLine(pvTextFile, pvEOR);  // the section's closing end line
+    // A section whose keys are all "None" holds no message.
+    if (MessageCount() == 0)
+        Clear();
+}

@@ -1,0 +1,7 @@
+#pragma once
+// Track records and personal bests.
+
+// Reads the selected fastest-times file into the track-record lists. Full: the lists are
+// emptied first and every personal best of the meeting's entries is set; otherwise only the
+// personal bests still missing are filled.
+void LoadTrackRecords(bool Full);

@@ -1,0 +1,9 @@
+#pragma once
+// The driver database file.
+
+// Reads the selected database file into DriverDatabase and sets DatabaseDescription and
+// DatabaseLoaded. CheckFileFirst: the file must exist beforehand; ProgressToSplash: progress
+// texts go to the splash screen.
+void LoadDatabase(bool CheckFileFirst, bool ProgressToSplash);
+// Writes DriverDatabase to the selected database file (a rollback copy first).
+void SaveDatabase();

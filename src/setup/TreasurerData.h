@@ -1,0 +1,12 @@
+#pragma once
+// The treasurer data of a meeting.
+
+#include <QStringList>
+#include <memory>
+
+// The lines of the meeting folder's treasurer file without its version line, older layouts
+// brought to the current one; none when the file is missing or a line is damaged.
+std::unique_ptr<QStringList> ReadTreasurerData();
+// Sorts the lines and writes them, after the version line, as the meeting's treasurer file
+// (keeping a rollback copy first).
+void SaveTreasurerData(QStringList& Lines);

@@ -1,0 +1,3 @@
+#include "shell/InstallationFolders.h"
+
+QString GraphicFiles;
