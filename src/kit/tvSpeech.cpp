@@ -1,6 +1,9 @@
 #include "kit/tvSpeech.h"
 
 #include "kit/tvClock.h"
+#include "kit/tvCustomDialogForm.h"
+#include "kit/tvDialogs.h"
+#include "kit/tvTranslation.h"
 #include "platform/SpeechEngine.h"
 #include "platform/SpeechEngineEspeak.h"
 
@@ -10,14 +13,17 @@
 #include <QMetaObject>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QPointer>
+#include <QPushButton>
 #include <QTime>
 
 #include <algorithm>
-#include <cstdio>
 #include <limits>
 
 const QString SoundSetupErrorText = QStringLiteral("Error setting up speech - is espeak-ng installed?");
 const QString SpeechErrorHeading = QStringLiteral("An error was encountered using Speech:");
+const QString SpeechErrorButtons = QStringLiteral("Abort,Retry,Ignore");
+const QString SoundNotRespondingButtons = QStringLiteral("OK,Abort");
 const QString SoundNotRespondingTitle = QStringLiteral("Sound System Error");
 const QString SoundNotRespondingText = QStringLiteral(
     "The Tarvex sound system is not responding. This is usually caused by the operating system hanging on a "
@@ -36,6 +42,11 @@ const QString SoundName = QStringLiteral("Sound");
 const QString EnteringProc = QStringLiteral("Entering proc");
 const QString ExitingProc = QStringLiteral("Exiting proc");
 const QString WaveExtension = QStringLiteral(".wav");
+const QString ErrorCaption = QStringLiteral("Error");
+// The answers of the two questions: minus the position of the button.
+constexpr int AnswerAbort = -1;
+constexpr int AnswerRetry = -2;
+constexpr int AnswerNotRespondingAbort = -2;
 const QString OutputFailureAdvice =
     QStringLiteral("\nCalls and sounds cannot be heard until this is put right; everything else carries on.");
 
@@ -67,7 +78,6 @@ struct TSoundState {
     bool Playing = false;
     TTimeStamp RequestTime;
 
-    TSoundPrompts Prompts;
     std::function<void()> ShutdownRoutine;
     std::atomic<bool> ShutdownRequested{false};
     std::atomic<bool> OutputFailureReported{false};
@@ -95,20 +105,6 @@ void PostToMainThread(std::function<void()> Work)
         Work();
 }
 
-void WarnWithoutPrompt(const QString& Text)
-{
-    SoundLog(SoundName, Text);
-    std::fprintf(stderr, "%s\n", qPrintable(Text));
-}
-
-void ShowError(const QString& Text)
-{
-    if (State().Prompts.ShowError)
-        State().Prompts.ShowError(Text);
-    else
-        WarnWithoutPrompt(Text);
-}
-
 // Abort ends the program through its normal shut-down, after the request in hand has returned,
 // so that nothing of the meeting is lost.
 void RequestShutdown()
@@ -131,7 +127,7 @@ void ReportOutputFailure(const QString& Reason)
     SoundLog(SoundName, QStringLiteral("=== ERROR ") + SpeechErrorHeading + Reason);
     if (State().OutputFailureReported.exchange(true))
         return;
-    PostToMainThread([Reason] { ShowError(SpeechErrorHeading + Reason + OutputFailureAdvice); });
+    PostToMainThread([Reason] { PopupError(SpeechErrorHeading + Reason + OutputFailureAdvice); });
 }
 
 void PostNotResponding()
@@ -139,13 +135,9 @@ void PostNotResponding()
     if (State().NotRespondingOpen.exchange(true))
         return;  // the operator has not answered the last one yet
     PostToMainThread([] {
-        TSoundState& S = State();
-        bool Abort = false;
-        if (S.Prompts.ShowNotResponding)
-            Abort = S.Prompts.ShowNotResponding(SoundNotRespondingTitle, SoundNotRespondingText);
-        else
-            WarnWithoutPrompt(SoundNotRespondingTitle + QStringLiteral(": ") + SoundNotRespondingText);
-        S.NotRespondingOpen = false;
+        const bool Abort = PopupAskButtons(SoundNotRespondingTitle, SoundNotRespondingText, SoundNotRespondingButtons)
+                           == AnswerNotRespondingAbort;
+        State().NotRespondingOpen = false;
         if (Abort)
             RequestShutdown();
     });
@@ -215,16 +207,13 @@ void SubmitMain(const TSpeechInfo& Item, const QString& What)
         const QString Text = SpeechErrorHeading + Error + QStringLiteral("\nAbort will abort the program")
                              + QStringLiteral("\nRetry will retry the speech")
                              + QStringLiteral("\nIgnore will switch speech support off and continue");
-        TSpeechErrorAnswer Answer = TSpeechErrorAnswer::Ignore;
-        if (S.Prompts.AskSpeechError)
-            Answer = S.Prompts.AskSpeechError(Text);
-        else
-            WarnWithoutPrompt(Text);
-        if (Answer == TSpeechErrorAnswer::Abort) {
+        const int Answer = PopupAskButtons(ErrorCaption, Text, SpeechErrorButtons);
+        if (Answer == AnswerAbort) {
             RequestShutdown();
             return;
         }
-        if (Answer == TSpeechErrorAnswer::Ignore) {
+        // Ignore, and a dialog closed without an answer: the meeting goes on without speech.
+        if (Answer != AnswerRetry) {
             SoundLog(SoundName, QStringLiteral("Speech switched off"));
             S.SpeechOff = true;
             return;
@@ -291,14 +280,6 @@ void PlayItem(TSpeechInfo& Item, bool MayPurge)
     SoundLog(ExitingProc, SoundName);
 }
 
-// The wait box when none is set: the steps go to the log and Cancel is never pressed.
-class TLoggedTestDialog : public TSoundTestDialog {
-public:
-    void ShowText(const QString& Text) override { SoundLog(QStringLiteral("TestSoundSystem"), Text); }
-    bool Cancelled() override { return false; }
-    void Close() override {}
-};
-
 int32_t ClampedSum(int32_t A, int32_t B)
 {
     const qint64 Sum = qint64(A) + qint64(B);
@@ -332,7 +313,7 @@ void SoundCreate()
         S.Watchdog->start();
     } else {
         SoundLog(QStringLiteral("SoundCreate"), QStringLiteral("=== ERROR ") + Error);
-        ShowError(SoundSetupErrorText);
+        PopupError(SoundSetupErrorText);
     }
     S.SetUp = true;
 }
@@ -500,17 +481,21 @@ void TestSoundSystem()
     if (S.SpeechOff)
         return;
     SoundLog(EnteringProc, QStringLiteral("TestSoundSystem"));
-    std::unique_ptr<TSoundTestDialog> Dialog;
-    if (S.Prompts.OpenTestDialog)
-        Dialog = S.Prompts.OpenTestDialog(SoundTestTitle);
-    if (!Dialog)
-        Dialog = std::make_unique<TLoggedTestDialog>();
-
+    const QString Welcome = QStringLiteral("Welcome! - this is the Tarvex sound system test");
+    const QPointer<TCustomDialogForm> Dialog = PopupLock(Welcome, true);
+    Dialog->setWindowTitle(TranslateText(SoundTestTitle));
+    Dialog->SetIcon(IconInformation);
+    QObject::connect(Dialog->CancelButton, &QPushButton::clicked, Dialog, [Dialog] { Dialog->CancelButtonClick(); });
+    const auto ShowText = [&Dialog](const QString& Text) {
+        if (Dialog)
+            Dialog->UpdateText(Text);
+    };
     // Cancel ends the script before the next step.
     const auto Cancelled = [&Dialog] {
-        if (!Dialog->Cancelled())
+        if (Dialog && !Dialog->Cancelled)
             return false;
-        Dialog->Close();
+        if (Dialog)
+            Dialog->CloseLock();
         return true;
     };
     const auto Settle = [] {
@@ -542,15 +527,13 @@ void TestSoundSystem()
         {QStringLiteral("with low pitch,"), -1, -10, -10},
     };
 
-    const QString Welcome = QStringLiteral("Welcome! - this is the Tarvex sound system test");
-    Dialog->ShowText(Welcome);
     Sound(Welcome);
     Settle();
 
     for (const TItemStep& Step : Steps) {
         if (Cancelled())
             return;
-        Dialog->ShowText(Step.Text);
+        ShowText(Step.Text);
         SpeakItem(Step.Text, Step.Volume, Step.Speed, Step.Pitch, u'Q');
         Settle();
     }
@@ -568,7 +551,7 @@ void TestSoundSystem()
         return;
     const QString Delayed = QStringLiteral("Testing speech with a delay built in, 1 2 3 4 5 pausing ")
                             + SpeechSilenceTag(1000) + QStringLiteral(" 6 7 8 9 10");
-    Dialog->ShowText(Delayed);
+    ShowText(Delayed);
     SpeakItem(Delayed, -1, 0, 0, u'Q');
     Settle();
 
@@ -579,7 +562,7 @@ void TestSoundSystem()
     Settle();
     Sound(QStringLiteral("1 2 3 4 5"));
     const QString Overlay = QStringLiteral("6 7 8");
-    Dialog->ShowText(Overlay);
+    ShowText(Overlay);
     SpeakItem(Overlay, -1, 0, 0, u'O');
     Settle();
 
@@ -587,7 +570,8 @@ void TestSoundSystem()
         return;
     Sound(QStringLiteral("End of the Tarvex sound system test"));
     Settle();
-    Dialog->Close();
+    if (Dialog)
+        Dialog->CloseLock();
 }
 
 // ---- Pieces ----
@@ -648,8 +632,6 @@ bool SoundIsPlaying()
     QMutexLocker Guard(&S.SoundLock);
     return S.Playing;
 }
-
-void SetSoundPrompts(const TSoundPrompts& Prompts) { State().Prompts = Prompts; }
 
 void SetSoundShutdownRoutine(std::function<void()> Routine) { State().ShutdownRoutine = std::move(Routine); }
 

@@ -93,39 +93,19 @@ QString SoundFileInFolder(const QString& Name, bool BareNameOnly);
 // The playing mark: set from the moment a request starts until the engine has taken it.
 bool SoundIsPlaying();
 
-// ---- What the service shows, and how it ends the program ----
+// ---- How the service ends the program ----
 
-enum class TSpeechErrorAnswer { Abort, Retry, Ignore };
-
-// The wait box of the sound test.
-class TSoundTestDialog {
-public:
-    virtual ~TSoundTestDialog() = default;
-    virtual void ShowText(const QString& Text) = 0;
-    // True once the operator has pressed Cancel.
-    virtual bool Cancelled() = 0;
-    virtual void Close() = 0;
-};
-
-// Each is called on the main thread; one left unset writes to the log and stderr instead.
-struct TSoundPrompts {
-    // An error box with OK.
-    std::function<void(const QString& Text)> ShowError;
-    // The speech error dialog with Abort, Retry and Ignore.
-    std::function<TSpeechErrorAnswer(const QString& Text)> AskSpeechError;
-    // The box of a hanging request, error icon, buttons OK and Abort: true when Abort was chosen.
-    std::function<bool(const QString& Title, const QString& Text)> ShowNotResponding;
-    // Opens the modeless wait box: information icon, a Cancel button and no OK button.
-    std::function<std::unique_ptr<TSoundTestDialog>(const QString& Title)> OpenTestDialog;
-};
-void SetSoundPrompts(const TSoundPrompts& Prompts);
-// The program's normal shut-down, which Abort asks for; it runs from the main thread's message
-// loop after the current request has returned. Unset, the application's event loop is ended.
+// Messages and questions go through the kit's dialog routines (tvDialogs.h). Abort in the speech
+// error dialog or in the box of a hanging request asks for the program's normal shut-down, which
+// runs from the main thread's message loop after the current request has returned; until this
+// routine is set, the application's event loop is ended.
 void SetSoundShutdownRoutine(std::function<void()> Routine);
 
 // The texts the service shows.
 extern const QString SoundSetupErrorText;
 extern const QString SpeechErrorHeading;
+extern const QString SpeechErrorButtons;         // Abort, Retry, Ignore
+extern const QString SoundNotRespondingButtons;  // OK, Abort
 extern const QString SoundNotRespondingTitle;
 extern const QString SoundNotRespondingText;
 extern const QString SoundTestTitle;

@@ -1,9 +1,12 @@
 #include "kit/tvSpeech.h"
 
 #include "kit/tvClock.h"
+#include "kit/tvCustomDialogForm.h"
+#include "kit/tvDialogs.h"
 #include "platform/SpeechEngineRecording.h"
 #include "support/TestSupport.h"
 
+#include <QApplication>
 #include <QAudioDevice>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -13,6 +16,7 @@
 #include <QMutex>
 #include <QMediaDevices>
 #include <QMutexLocker>
+#include <QPushButton>
 #include <QThread>
 
 #include <cmath>
@@ -34,24 +38,14 @@ QStringList CapturedLog()
     return LogLines;
 }
 
-// The wait box of the sound test: keeps what it shows and presses Cancel on request.
-struct TTestBox {
-    QString Title;
-    QStringList Shown;
-    int CancelAfterTexts = -1;
-    int Closed = 0;
-};
-
-class TScriptedTestDialog : public TSoundTestDialog {
-public:
-    explicit TScriptedTestDialog(TTestBox& Box) : FBox(Box) {}
-    void ShowText(const QString& Text) override { FBox.Shown.append(Text); }
-    bool Cancelled() override { return FBox.CancelAfterTexts >= 0 && FBox.Shown.size() >= FBox.CancelAfterTexts; }
-    void Close() override { ++FBox.Closed; }
-
-private:
-    TTestBox& FBox;
-};
+// The sound test's wait box while it is open.
+TCustomDialogForm* OpenLockDialog()
+{
+    for (QWidget* Window : QApplication::topLevelWidgets())
+        if (auto* Dialog = qobject_cast<TCustomDialogForm*>(Window); Dialog != nullptr && Dialog->isVisible())
+            return Dialog;
+    return nullptr;
+}
 
 // 16-bit mono WAVE of a tone, Ms long.
 void MakeWave(const QString& FileName, int Ms)
@@ -90,21 +84,7 @@ protected:
         SoundSetEngine(std::move(Owned));
         SetSoundLogProc(CaptureLog);
 
-        TSoundPrompts Prompts;
-        Prompts.ShowError = [this](const QString& Text) { Errors.append(Text); };
-        Prompts.AskSpeechError = [this](const QString& Text) {
-            Asked.append(Text);
-            return Answers.isEmpty() ? TSpeechErrorAnswer::Ignore : Answers.takeFirst();
-        };
-        Prompts.ShowNotResponding = [this](const QString& Title, const QString& Text) {
-            NotResponding.append(Title + "|" + Text);
-            return AbortWhenHanging;
-        };
-        Prompts.OpenTestDialog = [this](const QString& Title) {
-            Box.Title = Title;
-            return std::make_unique<TScriptedTestDialog>(Box);
-        };
-        SetSoundPrompts(Prompts);
+        SetCustomDialogLogProc(CaptureLog);
         SetSoundShutdownRoutine([this] { ++Shutdowns; });
 
         SoundFolder = Path("Sound Files");
@@ -115,9 +95,12 @@ protected:
 
     void TearDown() override
     {
-        QCoreApplication::processEvents();
+        // The watchdog ends first, so that nothing it posts is left for the next test.
         SoundFree();
-        SetSoundPrompts({});
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(Dialogs.Failures().isEmpty()) << Dialogs.Failures().join("\n").toStdString();
+        EXPECT_EQ(Dialogs.PendingAnswers(), 0);
+        SetCustomDialogLogProc(nullptr);
         SetSoundShutdownRoutine({});
         SetSoundLogProc(nullptr);
         SoundSetUseSpeech(true);
@@ -179,13 +162,33 @@ protected:
         return false;
     }
 
+    // The texts of the dialogs of one kind, and of the questions under one caption.
+    QStringList Shown(TDialogKind Kind, const QString& Caption = QString()) const
+    {
+        QStringList Result;
+        for (const TDialogRequest& Request : Dialogs.Requests())
+            if (Request.Kind == Kind && (Caption.isEmpty() || Request.Caption == Caption))
+                Result.append(Request.Text);
+        return Result;
+    }
+    QStringList Errors() const { return Shown(TDialogKind::Error); }
+    QStringList Asked() const { return Shown(TDialogKind::AskButtons, "Error"); }
+    QStringList NotResponding() const { return Shown(TDialogKind::AskButtons, SoundNotRespondingTitle); }
+    // What the sound test's wait box has shown: its first text, then each update.
+    QStringList BoxTexts() const
+    {
+        QStringList Result = Shown(TDialogKind::Lock);
+        for (const QString& Line : CapturedLog())
+            if (Line.startsWith("Entering proc : TCustomDialog.UpdateText, "))
+                Result.append(Line.mid(QStringLiteral("Entering proc : TCustomDialog.UpdateText, ").size()));
+        return Result;
+    }
+
+    static constexpr int Abort = 1, Retry = 2, Ignore = 3;  // the buttons of the speech error
+    TScriptedDialogs Dialogs;
     TRecordingSpeechEngine* Engine = nullptr;
     QString SoundFolder;
-    QStringList Errors, Asked, NotResponding;
-    QList<TSpeechErrorAnswer> Answers;
-    bool AbortWhenHanging = false;
     int Shutdowns = 0;
-    TTestBox Box;
 };
 
 } // namespace
@@ -336,7 +339,7 @@ TEST_F(SpeechTest, SoundTextPlaysAFileOfTheFolderElseSpeaks)
     Item.FileName = "missing";
     Sound(Item);
     EXPECT_EQ(RequestsOf(TSpeechRequest::PlayFile).size(), 4);
-    EXPECT_TRUE(Asked.isEmpty());
+    EXPECT_TRUE(Asked().isEmpty());
 }
 
 TEST_F(SpeechTest, ADriversNameNeverLeavesTheSoundFolder)
@@ -389,38 +392,43 @@ TEST_F(SpeechTest, TagsInsideANameAreSpokenNotObeyed)
 TEST_F(SpeechTest, ARefusedRequestAsksAbortRetryOrIgnore)
 {
     Engine->RefuseRequests(2, "device busy");
-    Answers = {TSpeechErrorAnswer::Retry, TSpeechErrorAnswer::Retry};
+    Dialogs.Answer(TDialogAnswer::Button(Retry)).Answer(TDialogAnswer::Button(Retry));
     Speak("retried", u'Q');
-    ASSERT_EQ(Asked.size(), 2);
-    EXPECT_EQ(Asked[0], "An error was encountered using Speech:device busy\nAbort will abort the program\n"
-                        "Retry will retry the speech\nIgnore will switch speech support off and continue");
+    ASSERT_EQ(Asked().size(), 2);
+    EXPECT_EQ(Asked()[0], "An error was encountered using Speech:device busy\nAbort will abort the program\n"
+                          "Retry will retry the speech\nIgnore will switch speech support off and continue");
+    EXPECT_EQ(Dialogs.Requests()[0].Items, QStringList({"Abort", "Retry", "Ignore"}));
     EXPECT_EQ(Spoken(Main), QStringList({"retried"}));
     EXPECT_EQ(CapturedLog().filter("=== ERROR An error was encountered using Speech:device busy").size(), 2);
 
     // Abort asks for the normal shut-down once the request has returned, never at once.
     Engine->RefuseRequests(3, "device gone");
-    Answers = {TSpeechErrorAnswer::Abort};
+    Dialogs.Answer(TDialogAnswer::Button(Abort));
     Speak("aborted", u'Q');
     EXPECT_EQ(Shutdowns, 0);
     Speak("during shut-down", u'Q');  // refused again, but nobody is asked any more
-    EXPECT_EQ(Asked.size(), 3);
+    EXPECT_EQ(Asked().size(), 3);
     QCoreApplication::processEvents();
     EXPECT_EQ(Shutdowns, 1);
     EXPECT_TRUE(SoundGetUseSpeech());
 
-    // Ignore switches speech off for the rest of the run.
-    SoundFree();
-    auto Owned = std::make_unique<TRecordingSpeechEngine>();
-    Engine = Owned.get();
-    SoundSetEngine(std::move(Owned));
-    SoundCreate();
-    Engine->RefuseRequests(1, "no voice");
-    Answers = {TSpeechErrorAnswer::Ignore};
-    Speak("ignored", u'Q');
-    EXPECT_FALSE(SoundGetUseSpeech());
-    Speak("after", u'Q');
-    EXPECT_TRUE(Engine->Requests().isEmpty());
-    EXPECT_EQ(Asked.size(), 4);
+    // Ignore switches speech off for the rest of the run; so does a dialog closed unanswered.
+    for (const TDialogAnswer& Answer : {TDialogAnswer::Button(Ignore), TDialogAnswer::Abort()}) {
+        SoundFree();
+        SoundSetUseSpeech(true);
+        auto Owned = std::make_unique<TRecordingSpeechEngine>();
+        Engine = Owned.get();
+        SoundSetEngine(std::move(Owned));
+        SoundCreate();
+        Engine->RefuseRequests(1, "no voice");
+        Dialogs.Answer(Answer);
+        Speak("ignored", u'Q');
+        EXPECT_FALSE(SoundGetUseSpeech());
+        Speak("after", u'Q');
+        EXPECT_TRUE(Engine->Requests().isEmpty());
+    }
+    EXPECT_EQ(Asked().size(), 5);
+    EXPECT_EQ(Shutdowns, 1);
 }
 
 TEST_F(SpeechTest, ASetUpFailureIsShownAndLaterRequestsFailIntoTheDialog)
@@ -432,12 +440,11 @@ TEST_F(SpeechTest, ASetUpFailureIsShownAndLaterRequestsFailIntoTheDialog)
     Engine = Owned.get();
     SoundSetEngine(std::move(Owned));
     SoundCreate();
-    EXPECT_EQ(Errors, QStringList({SoundSetupErrorText}));
+    EXPECT_EQ(Errors(), QStringList({SoundSetupErrorText}));
     EXPECT_EQ(SoundCheckingThread(), nullptr);
-    Answers = {TSpeechErrorAnswer::Ignore};
+    Dialogs.Answer(TDialogAnswer::Button(Ignore), SpeechErrorHeading + "not open");
     Speak("hello", u'Q');
-    ASSERT_EQ(Asked.size(), 1);
-    EXPECT_TRUE(Asked[0].startsWith(SpeechErrorHeading + "not open"));
+    EXPECT_EQ(Asked().size(), 1);
 }
 
 TEST_F(SpeechTest, SoundThatCannotBeHeardIsReportedOnceAndTheQueueMovesOn)
@@ -445,12 +452,12 @@ TEST_F(SpeechTest, SoundThatCannotBeHeardIsReportedOnceAndTheQueueMovesOn)
     Speak("first", u'Q');
     Engine->SimulateOutputFailure("no sound output device was found");
     Engine->SimulateOutputFailure("no sound output device was found");
-    EXPECT_TRUE(Errors.isEmpty());  // shown from the message loop, not from the engine's thread
+    EXPECT_TRUE(Errors().isEmpty());  // shown from the message loop, not from the engine's thread
     QCoreApplication::processEvents();
-    ASSERT_EQ(Errors.size(), 1);
-    EXPECT_TRUE(Errors[0].startsWith(SpeechErrorHeading + "no sound output device was found"));
-    EXPECT_EQ(CapturedLog().filter("=== ERROR").size(), 2);
-    EXPECT_TRUE(Asked.isEmpty());
+    ASSERT_EQ(Errors().size(), 1);
+    EXPECT_TRUE(Errors()[0].startsWith(SpeechErrorHeading + "no sound output device was found"));
+    EXPECT_EQ(CapturedLog().filter("Sound : === ERROR").size(), 2);
+    EXPECT_TRUE(Asked().isEmpty());
     SoundWaitUntilDone();
     EXPECT_FALSE(Engine->IsSpeaking(Main));
     EXPECT_TRUE(SoundGetUseSpeech());
@@ -458,24 +465,29 @@ TEST_F(SpeechTest, SoundThatCannotBeHeardIsReportedOnceAndTheQueueMovesOn)
 
 TEST_F(SpeechTest, TheWatchdogReportsAHangingRequestOnTheMainThread)
 {
+    // The test takes the watchdog's turns itself: the running one, on real time, is ended so
+    // that it cannot take a turn of its own in the middle.
     ASSERT_NE(SoundCheckingThread(), nullptr);
+    SoundShutdown();
+    TSoundCheckingThread Watchdog;
     bool MarkedWhileHanging = false;
     Engine->OnRequest = [&] {
         MarkedWhileHanging = SoundIsPlaying();
         AdvanceClockForTest(4000);
-        SoundCheckingThread()->CheckOnce();  // under the limit: nothing
+        Watchdog.CheckOnce();  // under the limit: nothing
         AdvanceClockForTest(1500);
-        SoundCheckingThread()->CheckOnce();
-        SoundCheckingThread()->CheckOnce();  // while the box is open, no second one
+        Watchdog.CheckOnce();
+        Watchdog.CheckOnce();  // while the box is open, no second one
     };
-    AbortWhenHanging = false;
+    Dialogs.Answer(TDialogAnswer::Button(1));  // OK
     Speak("stuck", u'Q');
     EXPECT_TRUE(MarkedWhileHanging);
     EXPECT_FALSE(SoundIsPlaying());
-    EXPECT_TRUE(NotResponding.isEmpty());
+    EXPECT_TRUE(NotResponding().isEmpty());
     QCoreApplication::processEvents();
-    ASSERT_EQ(NotResponding.size(), 1);
-    EXPECT_EQ(NotResponding[0], SoundNotRespondingTitle + "|" + SoundNotRespondingText);
+    ASSERT_EQ(NotResponding().size(), 1);
+    EXPECT_EQ(NotResponding()[0], SoundNotRespondingText);
+    EXPECT_EQ(Dialogs.Requests().last().Items, QStringList({"OK", "Abort"}));
     EXPECT_EQ(Shutdowns, 0);
     const QStringList Log = CapturedLog();
     EXPECT_FALSE(Log.filter("Diff: 0, 4000").isEmpty());
@@ -483,10 +495,10 @@ TEST_F(SpeechTest, TheWatchdogReportsAHangingRequestOnTheMainThread)
     EXPECT_FALSE(Log.filter("10:00:05.500,10:00:00.000").isEmpty());
 
     // Abort in the box ends the program through the normal shut-down.
-    AbortWhenHanging = true;
+    Dialogs.Answer(TDialogAnswer::Button(2));  // Abort
     Speak("stuck again", u'Q');
     QCoreApplication::processEvents();
-    EXPECT_EQ(NotResponding.size(), 2);
+    EXPECT_EQ(NotResponding().size(), 2);
     EXPECT_EQ(Shutdowns, 0);  // after the box's own handler has returned
     QCoreApplication::processEvents();
     EXPECT_EQ(Shutdowns, 1);
@@ -494,9 +506,9 @@ TEST_F(SpeechTest, TheWatchdogReportsAHangingRequestOnTheMainThread)
     // Nothing playing, nothing to report however long the service has been idle.
     Engine->OnRequest = nullptr;
     AdvanceClockForTest(60000);
-    SoundCheckingThread()->CheckOnce();
+    Watchdog.CheckOnce();
     QCoreApplication::processEvents();
-    EXPECT_EQ(NotResponding.size(), 2);
+    EXPECT_EQ(NotResponding().size(), 2);
 }
 
 TEST_F(SpeechTest, ShutDownEndsTheWatchdogWellWithinItsInterval)
@@ -579,21 +591,31 @@ TEST_F(SpeechTest, WithSpeechOffNothingHappens)
     EXPECT_EQ(TickCount(), Start);
     EXPECT_TRUE(Engine->Requests().isEmpty());
     EXPECT_TRUE(GetVoiceEngines().isEmpty());
-    EXPECT_TRUE(Box.Shown.isEmpty());
+    EXPECT_TRUE(Dialogs.Requests().isEmpty());
     SoundSetUseSpeech(true);
     EXPECT_EQ(GetVoiceEngines().size(), 2);
 }
 
 TEST_F(SpeechTest, TheSoundTestSpeaksItsStepsInOrder)
 {
+    QString Title;
+    bool CancelShown = false;
+    Engine->OnRequest = [&] {
+        if (TCustomDialogForm* Box = OpenLockDialog()) {
+            Title = Box->windowTitle();
+            CancelShown = Box->CancelButton->isVisible() && !Box->OKButton->isVisible();
+        }
+    };
     TestSoundSystem();
-    EXPECT_EQ(Box.Title, "Testing Tarvex Sound System");
+    EXPECT_EQ(Title, "Testing Tarvex Sound System");
+    EXPECT_TRUE(CancelShown);
     const QString Delayed = "Testing speech with a delay built in, 1 2 3 4 5 pausing <silence msec=\"1000\"/> 6 7 8 9 10";
-    EXPECT_EQ(Box.Shown, QStringList({"Welcome! - this is the Tarvex sound system test",
+    EXPECT_EQ(BoxTexts(), QStringList({"Welcome! - this is the Tarvex sound system test",
                                       "this is the current default settings", "this at half that volume,",
                                       "this very slowly,", "and this very fast,", "with high pitch,",
                                       "with low pitch,", Delayed, "6 7 8"}));
-    EXPECT_EQ(Box.Closed, 1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(OpenLockDialog(), nullptr);
     EXPECT_EQ(Engine->SpokenTexts(Main),
               QStringList({
                   R"(<PITCH MIDDLE="0"><RATE SPEED="0">Welcome! - this is the Tarvex sound system test</RATE></PITCH>)",
@@ -628,20 +650,33 @@ TEST_F(SpeechTest, TheSoundTestSpeaksItsStepsInOrder)
 TEST_F(SpeechTest, CancelEndsTheSoundTestBeforeTheNextStep)
 {
     struct TCase {
-        int CancelAfterTexts;
+        int CancelAtText;
         int SpokenOnMain;
     };
-    // After the third text (half volume) is spoken, Cancel: step 4 never starts. After the
-    // delay step's text: the overlay step never starts.
+    // Cancel pressed while the first step speaks: nothing more. While the half-volume step
+    // speaks: step 4 never starts. While the delay step speaks: the overlay step never starts.
     const TCase Cases[] = {{1, 1}, {3, 3}, {8, 9}};
     for (const TCase& Case : Cases) {
         Engine->ClearRecord();
-        Box = TTestBox();
-        Box.CancelAfterTexts = Case.CancelAfterTexts;
+        {
+            QMutexLocker Guard(&LogLock);
+            LogLines.clear();
+        }
+        const int LocksBefore = Shown(TDialogKind::Lock).size();
+        // The box's own first text, then its updates.
+        const auto TextsShown = [] { return CapturedLog().filter("TCustomDialog.UpdateText").size() + 1; };
+        Engine->OnRequest = [&] {
+            if (TextsShown() >= Case.CancelAtText)
+                if (TCustomDialogForm* Box = OpenLockDialog())
+                    Box->CancelButton->click();
+        };
         TestSoundSystem();
-        EXPECT_EQ(Box.Shown.size(), Case.CancelAfterTexts) << Case.CancelAfterTexts;
-        EXPECT_EQ(Engine->SpokenTexts(Main).size(), Case.SpokenOnMain) << Case.CancelAfterTexts;
-        EXPECT_EQ(Box.Closed, 1) << Case.CancelAfterTexts;
+        Engine->OnRequest = nullptr;
+        EXPECT_EQ(Shown(TDialogKind::Lock).size(), LocksBefore + 1);
+        EXPECT_EQ(TextsShown(), Case.CancelAtText) << Case.CancelAtText;
+        EXPECT_EQ(Engine->SpokenTexts(Main).size(), Case.SpokenOnMain) << Case.CancelAtText;
+        QCoreApplication::processEvents();
+        EXPECT_EQ(OpenLockDialog(), nullptr) << Case.CancelAtText;
     }
 }
 
@@ -650,21 +685,21 @@ TEST_F(SpeechTest, TheProgramsOwnEngineSpeaksWithoutASoundDevice)
     SoundFree();  // no engine handed in: SoundCreate makes the espeak-ng one
     SoundCreate();
     ASSERT_NE(SoundEngine(), nullptr);
-    EXPECT_TRUE(Errors.isEmpty());
+    EXPECT_TRUE(Errors().isEmpty());
     EXPECT_FALSE(GetVoiceEngines().isEmpty());
     Sound("Car 7, Jane Doe, fastest lap");
-    EXPECT_TRUE(Asked.isEmpty());
+    EXPECT_TRUE(Asked().isEmpty());
     EXPECT_TRUE(SoundEngine()->IsSpeaking(Main));
     if (!QMediaDevices::audioOutputs().isEmpty())
         return;
     // Waits for the engine's thread to render and try the device, not for time to pass.
     QDeadlineTimer Deadline(10000);
-    while (Errors.isEmpty() && !Deadline.hasExpired()) {
+    while (Errors().isEmpty() && !Deadline.hasExpired()) {
         QCoreApplication::processEvents();
         QThread::msleep(5);
     }
-    ASSERT_EQ(Errors.size(), 1);
-    EXPECT_TRUE(Errors[0].startsWith(SpeechErrorHeading + "no sound output device")) << Errors[0].toStdString();
+    ASSERT_EQ(Errors().size(), 1);
+    EXPECT_TRUE(Errors()[0].startsWith(SpeechErrorHeading + "no sound output device")) << Errors()[0].toStdString();
     // The call still takes its time on the voice, then the voice is free again.
     AdvanceClockForTest(20000);
     EXPECT_TRUE(SoundEngine()->WaitUntilDone(Main, 2000));
