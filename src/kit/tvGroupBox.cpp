@@ -1,0 +1,16 @@
+#include "kit/tvGroupBox.h"
+
+#include "kit/tvVariableBinding.h"
+
+TtvGroupBox::TtvGroupBox(QWidget* Parent) : QGroupBox(Parent) {}
+
+TtvGroupBox::TtvGroupBox(const QString& Title, QWidget* Parent) : QGroupBox(Title, Parent) {}
+
+void TtvGroupBox::showEvent(QShowEvent* Event)
+{
+    if (!FTitleTranslated) {
+        FTitleTranslated = true;
+        setTitle(TranslateControlText(title()));
+    }
+    QGroupBox::showEvent(Event);
+}
