@@ -1,0 +1,280 @@
+#include "kit/tvDialogs.h"
+
+#include "kit/tvCustomDialogForm.h"
+#include "kit/tvTranslation.h"
+
+#include <QFontMetrics>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTextEdit>
+
+#include <algorithm>
+
+double DialogScaleFactor = 1.0;
+bool DialogsOnTaskbar = true;
+
+namespace {
+
+TLogRoutine DialogLogRoutine = nullptr;
+TDialogResponder Responder;
+
+const QString CaptionInformation = QStringLiteral("Information");
+const QString CaptionError = QStringLiteral("Error");
+const QString CaptionWarning = QStringLiteral("Warning");
+const QString CaptionWait = QStringLiteral("Please wait-");
+
+void LogEntry(const QString& Text) { CustomDialogLog(QStringLiteral("Entering proc"), Text); }
+
+QString BooleanWord(bool Value) { return Value ? QStringLiteral("True") : QStringLiteral("False"); }
+
+// Asks the installed responder; false when the real dialog is to be shown.
+bool AskResponder(const TDialogRequest& Request, TDialogAnswer& Answer)
+{
+    if (!Responder)
+        return false;
+    // A copy, so that a responder that replaces itself while answering stays alive.
+    const TDialogResponder Current = Responder;
+    Answer = Current(Request);
+    return true;
+}
+
+TCustomDialogForm* MakePopup(int IconCode, const QString& Caption, const QString& Text)
+{
+    auto* Dialog = new TCustomDialogForm();
+    Dialog->SetIcon(IconCode);
+    Dialog->setWindowTitle(TranslateText(Caption));
+    Dialog->SetText(Text);
+    return Dialog;
+}
+
+// An OK-only message, shown modally.
+void ShowMessageDialog(TDialogKind Kind, int IconCode, const QString& Caption, const QString& Message,
+                       bool ShowingForm = false)
+{
+    TDialogAnswer Answer;
+    if (AskResponder({Kind, Caption, Message, {}, false}, Answer))
+        return;
+    TCustomDialogForm* Dialog = MakePopup(IconCode, Caption, Message);
+    Dialog->ShowingForm = ShowingForm;
+    Dialog->CancelButton->hide();
+    Dialog->PositionButtonsAndSize();
+    Dialog->ShowModal();
+}
+
+// The items of a comma-separated list; every comma starts an item, so empty items count.
+QStringList CommaItems(const QString& Text) { return Text.split(u','); }
+
+} // namespace
+
+void SetCustomDialogLogProc(TLogRoutine Routine) { DialogLogRoutine = Routine; }
+
+void CustomDialogLog(const QString& Name, const QString& Text)
+{
+    if (DialogLogRoutine)
+        DialogLogRoutine(Name, Text);
+}
+
+void PopupOk(const QString& Message)
+{
+    LogEntry(QStringLiteral("PopupOk, ") + Message);
+    ShowMessageDialog(TDialogKind::Ok, IconInformation, CaptionInformation, Message);
+}
+
+void PopupError(const QString& Message)
+{
+    LogEntry(QStringLiteral("PopupError, ") + Message);
+    ShowMessageDialog(TDialogKind::Error, IconError, CaptionError, Message, true);
+    CustomDialogLog(QStringLiteral("Exiting proc"), QStringLiteral("PopupError, ") + Message);
+}
+
+void PopupWarning(const QString& Message)
+{
+    LogEntry(QStringLiteral("PopupWarning, ") + Message);
+    ShowMessageDialog(TDialogKind::Warning, IconWarning, CaptionWarning, Message);
+}
+
+void PopupDisplay(const QString& Message)
+{
+    LogEntry(QStringLiteral("PopupDisplay, ") + Message);
+    TDialogAnswer Answer;
+    if (AskResponder({TDialogKind::Display, CaptionInformation, Message, {}, false}, Answer))
+        return;
+    TCustomDialogForm* Dialog = MakePopup(IconInformation, CaptionInformation, Message);
+    Dialog->CancelButton->hide();
+    QObject::connect(Dialog->OKButton, &QPushButton::clicked, Dialog, [Dialog] { Dialog->CloseOnOKButtonClick(); });
+    Dialog->PositionButtonsAndSize();
+    Dialog->show();
+}
+
+bool PopupAskYesNo(const QString& Caption, const QString& Question)
+{
+    LogEntry(QStringLiteral("PopupAskYesNo, ") + Caption + u',' + Question);
+    TDialogAnswer Answer;
+    if (!AskResponder({TDialogKind::AskYesNo, Caption, Question, {}, false}, Answer)) {
+        auto* Dialog = new TCustomDialogForm();
+        Dialog->SetupAskYesNo(Caption, Question);
+        Answer.ModalResult = Dialog->ShowModal();
+    }
+    const bool Yes = Answer.ModalResult == mrOk;
+    CustomDialogLog(QStringLiteral("PopupAskYesNo"), QStringLiteral("Result: ") + BooleanWord(Yes));
+    return Yes;
+}
+
+int PopupAskButtons(const QString& Caption, const QString& Heading, const QString& Buttons, int, int, int,
+                    const QString&)
+{
+    LogEntry(QStringLiteral("PopupAskButtons, ") + Caption + u',' + Heading + u',' + Buttons);
+    const QStringList Items = CommaItems(Buttons);
+    TDialogAnswer Answer;
+    if (!AskResponder({TDialogKind::AskButtons, Caption, Heading, Items, false}, Answer)) {
+        TCustomDialogForm* Dialog = MakePopup(IconQuestion, Caption, Heading);
+        const int Height = Dialog->OKButton->height();
+        int Widest = 0;
+        for (int Position = 1; Position <= Items.size(); ++Position) {
+            auto* Button = new QPushButton(TranslateText(Items.at(Position - 1)), Dialog);
+            Button->setAutoDefault(false);
+            Button->setFocusPolicy(Qt::StrongFocus);
+            Button->setEnabled(true);
+            Button->setProperty("tag", Position);
+            QObject::connect(Button, &QPushButton::clicked, Dialog,
+                             [Dialog, Button] { Dialog->DefaultButtonClick(Button); });
+            Button->setGeometry(0, Position * (Height + 10) + Dialog->TopOfUserArea, 0, Height);
+            Button->show();
+            Dialog->tvButtons.append(Button);
+            Widest = std::max(Widest, QFontMetrics(Dialog->font()).horizontalAdvance(Button->text()));
+        }
+        // The dialog keeps its width: the buttons share the widest caption's.
+        for (QPushButton* Button : std::as_const(Dialog->tvButtons))
+            Button->setGeometry(Dialog->ClientWidth() - Widest - 20, Button->y(), Widest + 10, Height);
+        Dialog->OKButton->hide();
+        Dialog->CancelButton->hide();
+        Dialog->PositionButtonsAndSize();
+        Answer.ModalResult = Dialog->ShowModal();
+    }
+    CustomDialogLog(QStringLiteral("PopupAskButtons"), QStringLiteral("Result: ") + QString::number(Answer.ModalResult));
+    return Answer.ModalResult;
+}
+
+int PopupAskRadio(const QString& Caption, const QString& Heading, const QString& Choices, bool* Cancelled)
+{
+    LogEntry(QStringLiteral("PopupAskRadio, ") + Caption + u',' + Heading + u',' + Choices);
+    const QStringList Items = CommaItems(Choices);
+    TDialogAnswer Answer;
+    if (!AskResponder({TDialogKind::AskRadio, Caption, Heading, Items, false}, Answer)) {
+        TCustomDialogForm* Dialog = MakePopup(IconQuestion, Caption, Heading);
+        for (int Position = 1; Position <= Items.size(); ++Position) {
+            // Choices are names and other data: an "&" is shown, not taken as a shortcut mark.
+            QString Label = Items.at(Position - 1);
+            Label.replace(u'&', QStringLiteral("&&"));
+            auto* Radio = new QRadioButton(Label, Dialog);
+            const int Height = Radio->sizeHint().height();
+            Radio->setGeometry(10, (Position - 1) * Height + Dialog->TopOfUserArea, Dialog->ClientWidth() - 20, Height);
+            Radio->setChecked(Position == 1);
+            Radio->show();
+            Dialog->tvRadio.append(Radio);
+        }
+        Dialog->OKButton->show();
+        Dialog->CancelButton->show();
+        Dialog->PositionButtonsAndSize();
+        const QPointer<TCustomDialogForm> Alive(Dialog);
+        Answer.ModalResult = Dialog->ShowLockAndWait(false);
+        Answer.Choice = 0;
+        if (Alive) {
+            for (int Index = 0; Index < Dialog->tvRadio.size(); ++Index) {
+                if (Dialog->tvRadio.at(Index)->isChecked())
+                    Answer.Choice = Index;
+            }
+            Dialog->CloseLock();
+        }
+    }
+    if (Cancelled)
+        *Cancelled = Answer.ModalResult != mrOk;
+    CustomDialogLog(QStringLiteral("PopupAskCheck"), QStringLiteral("Result: ") + QString::number(Answer.Choice));
+    return Answer.Choice;
+}
+
+TCustomDialogForm* PopupLock(const QString& Text, bool ShowCancel)
+{
+    LogEntry(QStringLiteral("PopupLock, ") + Text);
+    TDialogAnswer Answer;
+    AskResponder({TDialogKind::Lock, CaptionWait + Text, Text, {}, ShowCancel}, Answer);
+    auto* Dialog = new TCustomDialogForm();
+    Dialog->SetIcon(IconWait);
+    Dialog->SetText(Text);
+    Dialog->CancelButton->setVisible(ShowCancel);
+    Dialog->setWindowTitle(TranslateText(CaptionWait) + Text);
+    Dialog->OKButton->hide();
+    Dialog->PositionButtonsAndSize();
+    Dialog->ShowAndLockRest();
+    Dialog->repaint();
+    return Dialog;
+}
+
+bool ShowAssertionFailure(const QString& Caller, const QString& Condition, bool Holds)
+{
+    if (!Holds)
+        PopupOk(QStringLiteral("Assertion Failed: Caller: ") + Caller + QStringLiteral("\r\nCondition: ") + Condition +
+                QStringLiteral("\r\nThis routine has been aborted."));
+    return Holds;
+}
+
+TDialogResponder SetDialogResponder(TDialogResponder NewResponder)
+{
+    TDialogResponder Previous = std::move(Responder);
+    Responder = std::move(NewResponder);
+    return Previous;
+}
+
+// ---- The scripted responder ----
+
+TScriptedDialogs::TScriptedDialogs()
+{
+    FPrevious = SetDialogResponder([this](const TDialogRequest& Request) { return Respond(Request); });
+}
+
+TScriptedDialogs::~TScriptedDialogs() { SetDialogResponder(std::move(FPrevious)); }
+
+TScriptedDialogs& TScriptedDialogs::Answer(const TDialogAnswer& Answer, const QString& ExpectedText)
+{
+    FAnswers.append({Answer, ExpectedText});
+    return *this;
+}
+
+void TScriptedDialogs::SetDefaultAnswer(const TDialogAnswer& Answer)
+{
+    FDefault = Answer;
+    FDefaultSet = true;
+}
+
+QStringList TScriptedDialogs::Texts() const
+{
+    QStringList Result;
+    for (const TDialogRequest& Request : FRequests)
+        Result.append(Request.Text);
+    return Result;
+}
+
+int TScriptedDialogs::Count(TDialogKind Kind) const
+{
+    return int(std::count_if(FRequests.cbegin(), FRequests.cend(),
+                             [Kind](const TDialogRequest& Request) { return Request.Kind == Kind; }));
+}
+
+TDialogAnswer TScriptedDialogs::Respond(const TDialogRequest& Request)
+{
+    FRequests.append(Request);
+    const bool Question = Request.Kind == TDialogKind::AskYesNo || Request.Kind == TDialogKind::AskButtons ||
+                          Request.Kind == TDialogKind::AskRadio;
+    if (!Question)
+        return TDialogAnswer();
+    if (FAnswers.isEmpty()) {
+        if (!FDefaultSet)
+            FFailures.append(QStringLiteral("no answer scripted for: ") + Request.Text);
+        return FDefault;
+    }
+    const TScripted Next = FAnswers.takeFirst();
+    if (!Next.ExpectedText.isEmpty() && !Request.Text.contains(Next.ExpectedText))
+        FFailures.append(QStringLiteral("expected \"%1\" in: %2").arg(Next.ExpectedText, Request.Text));
+    return Next.Answer;
+}

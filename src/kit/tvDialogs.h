@@ -1,0 +1,124 @@
+#pragma once
+// Every message, warning, error and simple question of the program goes through these routines.
+// They ask the dialog responder: in the program that shows TCustomDialogForm; a test installs a
+// scripted responder (TScriptedDialogs) that records what it was asked and gives the answers.
+// Nothing else in the program shows a message box.
+//
+// Message texts carry the small markup of tvDialogMarkup.h and are otherwise shown as plain
+// text, so names typed by users or read from files are shown as they stand.
+
+#include "kit/tvLogRoutine.h"
+#include "kit/tvModalResult.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class TCustomDialogForm;
+
+// Enlargement of dialogs; the main window's mobile interface mode sets its own factor.
+extern double DialogScaleFactor;
+// Each dialog gets its own task-bar button; from the setting AllDialogsOnTaskbar.
+extern bool DialogsOnTaskbar;
+
+void SetCustomDialogLogProc(TLogRoutine Routine);
+// Writes through the dialogs' log routine when one is set.
+void CustomDialogLog(const QString& Name, const QString& Text);
+
+// ---- The popups ----
+
+void PopupOk(const QString& Message);
+void PopupError(const QString& Message);
+void PopupWarning(const QString& Message);
+// The modeless information box: returns at once; its OK closes it.
+void PopupDisplay(const QString& Message);
+// True when Yes was pressed.
+bool PopupAskYesNo(const QString& Caption, const QString& Question);
+// One answer button per item of the comma-separated Buttons text (an empty item gives an empty
+// button); the result is minus the 1-based position of the pressed button, or mrAbort when the
+// dialog was aborted. The three numbers and the last text are not used.
+int PopupAskButtons(const QString& Caption, const QString& Heading, const QString& Buttons,
+                    int Unused1 = 0, int Unused2 = 0, int Unused3 = 0, const QString& Unused4 = QString());
+// One radio button per item of the comma-separated Choices text, the first chosen; the result
+// is the 0-based position of the chosen item whichever of OK and Cancel ended the wait.
+// Cancelled, when given, tells whether it was Cancel (or an abort).
+int PopupAskRadio(const QString& Caption, const QString& Heading, const QString& Choices,
+                  bool* Cancelled = nullptr);
+// Shows a wait dialog with every other window disabled and returns it at once; the caller
+// updates it (UpdateText, ShowProgressBar), polls its Cancelled when it attached
+// CancelButtonClick to Cancel, and ends it with CloseLock.
+TCustomDialogForm* PopupLock(const QString& Text, bool ShowCancel);
+
+// Returns Holds; when it is false, first tells the user which assertion failed.
+bool ShowAssertionFailure(const QString& Caller, const QString& Condition, bool Holds);
+
+// ---- The responder seam ----
+
+enum class TDialogKind { Ok, Error, Warning, Display, AskYesNo, AskButtons, AskRadio, Lock };
+
+// What a popup asks, with the program's own texts (before translation).
+struct TDialogRequest {
+    TDialogKind Kind = TDialogKind::Ok;
+    QString Caption;
+    QString Text;        // the message, question or heading, markup included
+    QStringList Items;   // the answer buttons or the radio choices
+    bool ShowCancel = false;  // of a lock dialog
+};
+
+// The answer: the modal result (mrOk for OK or Yes, mrCancel for Cancel or No, minus the
+// position of an answer button, mrAbort) and the chosen radio item.
+struct TDialogAnswer {
+    int ModalResult = mrOk;
+    int Choice = 0;
+
+    static TDialogAnswer Yes() { return {mrOk, 0}; }
+    static TDialogAnswer No() { return {mrCancel, 0}; }
+    static TDialogAnswer Button(int Position) { return {-Position, 0}; }
+    static TDialogAnswer Radio(int Index) { return {mrOk, Index}; }
+    static TDialogAnswer RadioCancelled(int Index) { return {mrCancel, Index}; }
+    static TDialogAnswer Abort() { return {mrAbort, 0}; }
+};
+
+using TDialogResponder = std::function<TDialogAnswer(const TDialogRequest& Request)>;
+// Installs Responder and returns the one it replaces; an empty responder means the real dialogs.
+// Messages (Ok, Error, Warning, Display) and lock dialogs are told to the responder too; their
+// answers are not used. A lock dialog is always a real window, since its caller works with it.
+TDialogResponder SetDialogResponder(TDialogResponder Responder);
+
+// A scripted responder for tests: installed while it lives. It records every request and
+// answers the questions (AskYesNo, AskButtons, AskRadio) from its queue in order; a queued
+// answer may name a part of the text it expects. Anything unexpected is noted in Failures():
+// a question with no answer queued (answered with DefaultAnswer), a text that does not hold
+// the expected part.
+class TScriptedDialogs {
+public:
+    TScriptedDialogs();
+    ~TScriptedDialogs();
+    TScriptedDialogs(const TScriptedDialogs&) = delete;
+    TScriptedDialogs& operator=(const TScriptedDialogs&) = delete;
+
+    TScriptedDialogs& Answer(const TDialogAnswer& Answer, const QString& ExpectedText = QString());
+    // The answer to questions nobody scripted; setting it makes them expected.
+    void SetDefaultAnswer(const TDialogAnswer& Answer);
+
+    const QList<TDialogRequest>& Requests() const { return FRequests; }
+    QStringList Texts() const;
+    int Count(TDialogKind Kind) const;
+    const QStringList& Failures() const { return FFailures; }
+    int PendingAnswers() const { return int(FAnswers.size()); }
+
+private:
+    TDialogAnswer Respond(const TDialogRequest& Request);
+
+    struct TScripted {
+        TDialogAnswer Answer;
+        QString ExpectedText;
+    };
+    QList<TScripted> FAnswers;
+    QList<TDialogRequest> FRequests;
+    QStringList FFailures;
+    TDialogAnswer FDefault = TDialogAnswer::Abort();
+    bool FDefaultSet = false;
+    TDialogResponder FPrevious;
+};

@@ -1,0 +1,44 @@
+#pragma once
+// Translation of the interface: a table maps each English text of the interface to the user's
+// translation. It lives in "LanguageConversion.dat" in the preference files folder: the header
+// line (the version of the program that wrote it), then one entry a line, the native text,
+// "===" and the translation. While translation is on, every text that passes through the table
+// and is not in it yet is added with an empty translation, so that running the program through
+// its screens collects the texts to translate. Main thread only.
+
+#include <QString>
+#include <QStringList>
+
+class QMenu;
+class QWidget;
+
+inline const QString LanguageConversionFileName = QStringLiteral("LanguageConversion.dat");
+
+// Translation is on; read by the dialogs and the kit controls before translating.
+extern bool TranslationActive;
+// The table: the native texts and, at the same positions, their translations (empty: none yet).
+// The translation editor works on them directly; both lists always have the same length.
+extern QStringList NativeTexts;
+extern QStringList TranslatedTexts;
+
+// Loads the table of Folder's "LanguageConversion.dat" and switches translation on; Header is
+// the first line a save writes. A missing file gives a table of the number items only. A file
+// that exists but cannot be read is reported and leaves translation off, so that no later save
+// overwrites it.
+void LanguageTranslationSetup(const QString& Header, const QString& Folder);
+// Writes the whole table back, header first, when translation is on and the table not empty.
+// The file is replaced only once the new one is complete; a failure raises EInOutError.
+void LanguageTranslationSave();
+// When translation is on: saves the table, switches translation off and releases the table.
+void LanguageTranslationShutdown();
+
+// The translation of Text, or Text itself (translation off, empty text, a text that is already
+// a translation, a text with no translation yet). Look-ups ignore case.
+QString TranslateText(const QString& Text);
+// A number text translated character by character through the items "(NUMBER)" followed by the
+// character; a character whose item has no translation stays. The length never changes.
+QString TranslateNumber(const QString& Text);
+
+// Translates the captions of the form's main menus, and of the leaf items below them.
+void LanguageTranslationTranslateMenu(QWidget* Form);
+void TranslateSubMenu(QMenu* Item);
