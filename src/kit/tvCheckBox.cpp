@@ -1,5 +1,7 @@
 #include "kit/tvCheckBox.h"
 
+#include "kit/tvTranslation.h"
+
 #include <QFocusEvent>
 #include <QSignalBlocker>
 
@@ -29,7 +31,8 @@ void TtvCheckBox::Setup(const TtvBinding& Binding, TtvVariableType Kind)
         return;
     }
     const QSignalBlocker Blocker(this);
-    setText(TranslateControlText(text()));
+    if (TranslationActive)
+        setText(TranslateText(text()));
     FBinding = Binding;
     if (Kind != TV_DEFAULT_VALUE)
         FVarType = Kind;

@@ -1,6 +1,6 @@
 #include "kit/tvGroupBox.h"
 
-#include "kit/tvVariableBinding.h"
+#include "kit/tvTranslation.h"
 
 TtvGroupBox::TtvGroupBox(QWidget* Parent) : QGroupBox(Parent) {}
 
@@ -10,7 +10,8 @@ void TtvGroupBox::showEvent(QShowEvent* Event)
 {
     if (!FTitleTranslated) {
         FTitleTranslated = true;
-        setTitle(TranslateControlText(title()));
+        if (TranslationActive)
+            setTitle(TranslateText(title()));
     }
     QGroupBox::showEvent(Event);
 }

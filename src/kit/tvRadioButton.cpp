@@ -1,5 +1,7 @@
 #include "kit/tvRadioButton.h"
 
+#include "kit/tvTranslation.h"
+
 #include <QFocusEvent>
 
 namespace {
@@ -74,7 +76,8 @@ void TtvRadioButton::showEvent(QShowEvent* Event)
 {
     if (!FCaptionTranslated) {
         FCaptionTranslated = true;
-        setText(TranslateControlText(text()));
+        if (TranslationActive)
+            setText(TranslateText(text()));
     }
     QRadioButton::showEvent(Event);
 }

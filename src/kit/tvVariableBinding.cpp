@@ -16,8 +16,6 @@
 
 namespace {
 
-TControlTranslateRoutine ControlTranslateRoutine = nullptr;
-
 constexpr int MinRealPrecision = 2;
 constexpr int MaxRealPrecision = 18;
 
@@ -411,11 +409,4 @@ bool IsOwnerReadOnly(const QWidget* Control)
 bool IsControlExit(const QFocusEvent* Event)
 {
     return Event->reason() != Qt::PopupFocusReason && Event->reason() != Qt::ActiveWindowFocusReason;
-}
-
-void SetControlTranslateRoutine(TControlTranslateRoutine Routine) { ControlTranslateRoutine = Routine; }
-
-QString TranslateControlText(const QString& Text)
-{
-    return ControlTranslateRoutine ? ControlTranslateRoutine(Text) : Text;
 }

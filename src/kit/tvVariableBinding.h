@@ -172,10 +172,3 @@ bool IsOwnerReadOnly(const QWidget* Control);
 // Whether a focus loss is the user leaving the control: focus taken by a menu or popup, or by
 // another application's window, is not.
 bool IsControlExit(const QFocusEvent* Event);
-
-// Interface texts of the controls (check box and radio button captions, group box titles) pass
-// through this routine while one is set, that is, while translation is on.
-using TControlTranslateRoutine = QString (*)(const QString& Text);
-void SetControlTranslateRoutine(TControlTranslateRoutine Routine);
-// Text, translated when a routine is set.
-QString TranslateControlText(const QString& Text);

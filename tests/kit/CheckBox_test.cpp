@@ -2,6 +2,9 @@
 
 #include "kit/tvAutoArrays.h"
 #include "kit/tvCheckBox.h"
+#include "kit/tvGroupBox.h"
+#include "kit/tvRadioButton.h"
+#include "kit/tvTranslation.h"
 
 #include <QSignalSpy>
 
@@ -143,13 +146,24 @@ TEST_F(CheckBoxTest, AnUnboundSetupIsLoggedAndLeavingStoresNothing)
     SetCheckBoxLogRoutine(nullptr);
 }
 
-TEST_F(CheckBoxTest, TheCaptionIsTranslatedAtSetupWhileTranslationIsOn)
+TEST_F(CheckBoxTest, CaptionsAreTranslatedWhileTranslationIsOn)
 {
-    SetControlTranslateRoutine([](const QString& Text) { return QStringLiteral("[") + Text + QStringLiteral("]"); });
+    TranslationActive = true;
+    NativeTexts = {QStringLiteral("Use transponders"), QStringLiteral("Heats"), QStringLiteral("Timing")};
+    TranslatedTexts = {QStringLiteral("Transponder nutzen"), QStringLiteral("Vorlaeufe"), QStringLiteral("Zeitnahme")};
     bool Flag = false;
     Box->Setup(Flag);
-    SetControlTranslateRoutine(nullptr);
-    EXPECT_EQ(Box->text(), QStringLiteral("[Use transponders]"));
+    EXPECT_EQ(Box->text(), QStringLiteral("Transponder nutzen"));
+    // A radio button and a group box translate theirs when first shown.
+    auto* Heats = new TtvRadioButton(QStringLiteral("Heats"), Form);
+    auto* Timing = new TtvGroupBox(QStringLiteral("Timing"), Form);
+    Heats->show();
+    Timing->show();
+    TranslationActive = false;
+    NativeTexts.clear();
+    TranslatedTexts.clear();
+    EXPECT_EQ(Heats->text(), QStringLiteral("Vorlaeufe"));
+    EXPECT_EQ(Timing->title(), QStringLiteral("Zeitnahme"));
 }
 
 } // namespace
