@@ -1,5 +1,6 @@
 #include "kit/tvAutoArrays.h"
 
+#include "kit/tvCommon.h"
 #include "kit/tvExceptions.h"
 #include "kit/tvUtilities.h"
 
@@ -241,21 +242,18 @@ template <class Matches> int SearchPositions(int Last, Matches Match)
 // ---------------------------------------------------------------------------------------------
 // Lines of the text form
 
-const QString TrueText = QStringLiteral("TRUE");    // replace by BooleanToText
-const QString FalseText = QStringLiteral("FALSE");  // replace by BooleanToText
 constexpr QChar EscapeMark = QChar(1);  // a line beginning with it holds an escaped text
 
-QString BooleanLine(bool Value) { return Value ? TrueText : FalseText; }
-
-bool BooleanOfLine(const QString& Line) { return Line == TrueText; }
+// One routine to hand to the writers (BooleanToText has two forms).
+QString BooleanLine(bool Value) { return BooleanToText(Value); }
 
 QString IntegerLine(int32_t Value) { return QString::number(Value); }
 
-// A signed decimal integer; leading blanks are accepted, nothing else.
+// A signed decimal integer; leading spaces are accepted, nothing else.
 int32_t IntegerOfLine(const QString& Line)
 {
     qsizetype i = 0;
-    while (i < Line.size() && (Line[i] == QLatin1Char(' ') || Line[i] == QLatin1Char('\t')))
+    while (i < Line.size() && Line[i] == QLatin1Char(' '))
         ++i;
     bool Negative = false;
     if (i < Line.size() && (Line[i] == QLatin1Char('-') || Line[i] == QLatin1Char('+')))
@@ -275,41 +273,6 @@ int32_t IntegerOfLine(const QString& Line)
     if (i == FirstDigit || i != Line.size() || Value < INT32_MIN || Value > INT32_MAX)
         throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(Line));
     return static_cast<int32_t>(Value);
-}
-
-// replace by ParseDecimal: the separator is the first "." or else the first ","; the sign of
-// the text applies to the fraction too, so "-0.5" gives -0.5.
-double DecimalOfLine(const QString& Line)
-{
-    const auto Fail = [&Line]() -> EConvertError {
-        return EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(Line));
-    };
-    qsizetype Separator = Line.indexOf(QLatin1Char('.'));
-    if (Separator < 0)
-        Separator = Line.indexOf(QLatin1Char(','));
-    const QString Whole = Separator < 0 ? Line : Line.left(Separator);
-    int32_t IntegerPart = 0;
-    try {
-        IntegerPart = IntegerOfLine(Whole);
-    } catch (const EConvertError&) {
-        throw Fail();
-    }
-    if (Separator < 0)
-        return IntegerPart;
-    QString Fraction = Line.mid(Separator + 1);
-    if (Fraction.isEmpty())
-        Fraction = QStringLiteral("0");
-    double FractionValue = 0;
-    for (const QChar Char : Fraction) {
-        if (Char < QLatin1Char('0') || Char > QLatin1Char('9'))
-            throw Fail();
-        FractionValue = FractionValue * 10 + (Char.unicode() - u'0');
-    }
-    for (qsizetype n = 0; n < Fraction.size(); ++n)
-        FractionValue /= 10;
-    if (Whole.trimmed().startsWith(QLatin1Char('-')))
-        FractionValue = -FractionValue;
-    return IntegerPart + FractionValue;
 }
 
 // Three decimals right-aligned in ten characters; a longer number is written in full.
@@ -405,7 +368,7 @@ struct TSpeechLines {
 
     QString Text() { return TextOfLine(ReadDataLine(File, eor)); }
     int32_t Integer() { return IntegerOfLine(ReadDataLine(File, eor)); }
-    bool Boolean() { return BooleanOfLine(ReadDataLine(File, eor)); }
+    bool Boolean() { return TextToBoolean(ReadDataLine(File, eor)); }
     // An empty line or the character of code 0 (an action never set) gives a space.
     QChar Busy()
     {
@@ -415,6 +378,12 @@ struct TSpeechLines {
 };
 
 } // namespace
+
+QString TextToDataLine(const QString& Value, const QString& eor) { return TextLine(Value, eor); }
+
+QString DataLineToText(const QString& Line) { return TextOfLine(Line); }
+
+int32_t DataLineToInteger(const QString& Line) { return IntegerOfLine(Line); }
 
 void SetAutoArraysLogRoutine(TLogRoutine Routine) { AutoArraysLog = Routine; }
 
@@ -469,7 +438,7 @@ void TResizeBoolean::CopyTo(TResizeBoolean* destn) const
 
 void TResizeBoolean::LoadFromDisk(PTextFile tempf, const QString& eor)
 {
-    ReadVector(tempf, eor, FData, FIndexFaultLogged, TFileEnd::Stops, BooleanOfLine);
+    ReadVector(tempf, eor, FData, FIndexFaultLogged, TFileEnd::Stops, TextToBoolean);
 }
 
 void TResizeBoolean::SaveToDisk(PTextFile tempf, const QString& eor) const
@@ -558,7 +527,7 @@ void TResizeDouble::CopyTo(TResizeDouble* destn) const
 
 void TResizeDouble::LoadFromDisk(PTextFile tempf, const QString& eor)
 {
-    ReadVector(tempf, eor, FData, FIndexFaultLogged, TFileEnd::Fails, DecimalOfLine);
+    ReadVector(tempf, eor, FData, FIndexFaultLogged, TFileEnd::Fails, ParseDecimal);
 }
 
 void TResizeDouble::SaveToDisk(PTextFile tempf, const QString& eor) const
@@ -758,7 +727,7 @@ void TResizeBooleanX2::CopyTo(int posfrom, int posto, TResizeBooleanX2* destn) c
 
 void TResizeBooleanX2::LoadFromDisk(PTextFile tempf, const QString& eor)
 {
-    ReadRows(tempf, eor, FData, FIndexFaultLogged, TFileEnd::Stops, BooleanOfLine);
+    ReadRows(tempf, eor, FData, FIndexFaultLogged, TFileEnd::Stops, TextToBoolean);
 }
 
 void TResizeBooleanX2::SaveToDisk(PTextFile tempf, const QString& eor) const

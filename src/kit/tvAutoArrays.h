@@ -24,6 +24,16 @@ void SetAutoArraysLogRoutine(TLogRoutine Routine);
 // that is the file's last line reads as eor, and the end of the file reads as the empty text.
 QString ReadDataLine(PTextFile tempf, const QString& eor);
 
+// One text as one data line. A text that would be taken for a comment, the end line eor or more
+// than one line, or that begins with the escape mark (the character of code 1) itself, is
+// written as the mark and its EscapeText form; any other text is written as it is, so files
+// stay as older versions read them. Other writers of data files use the same form.
+QString TextToDataLine(const QString& Value, const QString& eor);
+// The inverse: a line beginning with the mark is unescaped, any other line is the text.
+QString DataLineToText(const QString& Line);
+// A signed decimal whole number (leading blanks accepted, nothing else); raises EConvertError.
+int32_t DataLineToInteger(const QString& Line);
+
 // ---------------------------------------------------------------------------------------------
 // One dimension
 

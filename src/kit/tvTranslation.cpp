@@ -2,6 +2,7 @@
 
 #include "kit/tvDialogs.h"
 #include "kit/tvExceptions.h"
+#include "kit/tvSafeWrite.h"
 #include "kit/tvTextFile.h"
 #include "kit/tvUtilities.h"
 
@@ -9,7 +10,6 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
-#include <QSaveFile>
 #include <QWidget>
 
 #include <algorithm>
@@ -108,23 +108,17 @@ void LanguageTranslationSave()
 {
     if (!TranslationActive || NativeTexts.isEmpty())
         return;
-    QSaveFile Target(TablePath());
-    if (!Target.open(QIODevice::WriteOnly))
-        throw EInOutError(QStringLiteral("I/O error: cannot open \"%1\" (%2)").arg(TablePath(), Target.errorString()));
-    TTextFile File;
-    File.Attach(&Target);
-    File.WriteLine(FileHeader);
-    for (int Index = 0; Index < NativeTexts.size(); ++Index) {
-        // A text that holds line breaks becomes several lines, each read back as an entry.
-        QString Entry = NativeTexts.at(Index) + EntrySeparator + TranslatedTexts.value(Index);
-        Entry.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-        Entry.replace(u'\r', u'\n');
-        for (const QString& Line : Entry.split(u'\n'))
-            File.WriteLine(Line);
-    }
-    File.Close();
-    if (!Target.commit())
-        throw EInOutError(QStringLiteral("I/O error: cannot write \"%1\" (%2)").arg(TablePath(), Target.errorString()));
+    SafeWriteTextFile(TablePath(), [](TTextFile& File) {
+        File.WriteLine(FileHeader);
+        for (int Index = 0; Index < NativeTexts.size(); ++Index) {
+            // A text that holds line breaks becomes several lines, each read back as an entry.
+            QString Entry = NativeTexts.at(Index) + EntrySeparator + TranslatedTexts.value(Index);
+            Entry.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+            Entry.replace(u'\r', u'\n');
+            for (const QString& Line : Entry.split(u'\n'))
+                File.WriteLine(Line);
+        }
+    });
 }
 
 void LanguageTranslationShutdown()

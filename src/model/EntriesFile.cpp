@@ -9,6 +9,7 @@
 #include "model/GlobalData.h"
 #include "progression/MeetingStateHelpers.h"
 #include "setup/RadioFrequencies.h"
+#include "shell/InstallationFolders.h"
 #include "shell/ShellServices.h"
 
 #include <QLocale>

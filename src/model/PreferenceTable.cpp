@@ -1,5 +1,6 @@
 #include "model/PreferenceTable.h"
 
+#include "kit/tvFTP.h"
 #include "model/Preferences.h"
 
 const std::vector<TPreferenceRow>& PreferenceRows()
@@ -20,7 +21,8 @@ const std::vector<TPreferenceRow>& PreferenceRows()
     {TPrefRowType::Placeholder, TPrefKind::Kind, "", Key, Version, Notes, nullptr, nullptr,              \
      [](const TPreferences& P) -> const void* { return &P.Access; }},
 #define PREF_OUTSIDE(Kind, Name, Key, Version, Notes)                                                   \
-    {TPrefRowType::Outside, TPrefKind::Kind, #Name, Key, Version, Notes, nullptr, nullptr, nullptr},
+    {TPrefRowType::Outside, TPrefKind::Kind, #Name, Key, Version, Notes,                                 \
+     [](TPreferences&) -> void* { return &Name; }, nullptr, nullptr},
 #include "model/PreferenceFields.def"
     };
     return Rows;

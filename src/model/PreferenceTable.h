@@ -88,6 +88,8 @@ constexpr TPrefNotes PrefRuleJ = 1u << 11;          // "Conessional" corrected a
 constexpr TPrefNotes PrefRuleK = 1u << 12;          // a line that is not a number does not stop the load
 constexpr TPrefNotes PrefRuleL = 1u << 13;          // e-mail text skipped for 9.5.1.72 on a new build's first run
 constexpr TPrefNotes PrefDescriptionEnd = 1u << 14; // last row read when only the description is wanted
+constexpr TPrefNotes PrefSecret = 1u << 15;         // a password: the file carries an empty line, the value
+                                                    // is kept in the per-user credential store
 
 // The C++ type of a field of each kind.
 using TColourList = QList<TColor>;
@@ -127,7 +129,8 @@ enum class TPrefRowType {
 };
 
 // One row of the file as data. Value gives the address of the field in a record, whose C++ type
-// is the TPrefType_ of Kind (null for placeholders and outside rows). PlaceholderValue is the
+// is the TPrefType_ of Kind; for an outside row the address of the program-wide value it
+// carries, whatever the record (null for placeholders). PlaceholderValue is the
 // text a PREF_PLACEHOLDER writes; CopiedValue, for PREF_PLACEHOLDER_COPY, the address of the
 // field whose value is written in its place.
 struct TPreferenceRow {

@@ -82,6 +82,22 @@ public:
     // features the user has hidden.
     void EnforceViewSettings();
 
+    // The record as preference set file PrefNo (PreferenceFile.cpp). A load changes only the
+    // fields the file holds; with pvOnlyDescription it stops after the entry Description. A save
+    // replaces the file whole, or leaves it untouched when it fails; it is refused (false) while
+    // the set's last load failed and no clean load has followed. Write errors raise EInOutError.
+    void LoadFromDisk(uint16_t PrefNo, bool pvOnlyDescription);
+    bool SaveToDisk(uint16_t pvPrefNo);
+
+    // The next value line of FReadFile: comment lines are passed over; at the end of the file the
+    // last line read (possibly a comment) or the empty text. BlankIfEmpty makes an empty value a
+    // blank; FalseIfNotBoolean makes anything but "TRUE" or "FALSE" (any case) "FALSE".
+    void ReadPreferenceValue(bool BlankIfEmpty, bool FalseIfNotBoolean, QString& Value);
+    void ReadPreferenceAnsiValue(QByteArray& Value);
+    // The four lines of a font: name, size, colour, style (an empty style line counts as 0).
+    void ReadPreferenceFont(TFont& Font);
+    static void WritePreferenceFont(PTextFile F, const TFont& Font);
+
     // The exit-practice password is kept as a salted hash; a value read from an older file is
     // still the scrambled password and is turned into a hash by the next save.
     void SetExitPracticePassword(const QString& Password);

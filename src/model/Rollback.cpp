@@ -24,8 +24,6 @@
 
 namespace {
 
-std::function<void()> PreferenceSetReloadRoutine;
-
 // The dialog of RollBackData.
 constexpr int ChooseDialogWidth = 400;
 constexpr int ChooseListWidth = 380;
@@ -107,8 +105,8 @@ void ReloadRestored(TRollbackKind Kind)
         LoadTrackRecords(true);
         break;
     case ROLLBACK_PREFERENCES:
-        if (PreferenceSetReloadRoutine)
-            PreferenceSetReloadRoutine();
+        if (LivePreferences)
+            LivePreferences->LoadFromDisk(CurrentPreferenceNumber, false);
         break;
     case ROLLBACK_LANGUAGE:
         LanguageTranslationSetup(ExeVersion + QLatin1Char('.') + ExeRelease, PreferenceFilesFolder);
@@ -267,5 +265,3 @@ bool RollBackData(TRollbackKind Kind, uint16_t Number)
     LogExit(Name);
     return true;
 }
-
-void SetPreferenceSetReloadRoutine(std::function<void()> Routine) { PreferenceSetReloadRoutine = std::move(Routine); }

@@ -8,7 +8,6 @@
 #include <QChar>
 #include <QString>
 #include <cstdint>
-#include <functional>
 
 // The kind of a data file, one letter.
 using TRollbackKind = QChar;
@@ -47,7 +46,3 @@ QString SaveRollbackFile(TRollbackKind Kind, uint16_t Number);
 // fastest times are those of SelectedTrackRecordsPBs, of preference sets those of
 // CurrentPreferenceNumber, of point scores those of Number.
 bool RollBackData(TRollbackKind Kind, uint16_t Number);
-
-// How a restored preference set is read back into the live settings, set by the preference set
-// file's reader; unset, a restored set takes effect at the next load.
-void SetPreferenceSetReloadRoutine(std::function<void()> Routine);

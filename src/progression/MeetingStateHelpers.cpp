@@ -26,20 +26,6 @@ const std::array<TDescriptions, 6> RaceMethods = {{
     {QStringLiteral("Enduro"), QChar(RACE_METHOD_ENDURO)},
 }};
 
-// Where the description of an ID2 letter is kept: A-Z 1 to 26, blank 27, 0-9 28 to 37; 0 for
-// a letter that is not an ID2 code.
-int ID2CodeIndex(QChar Letter)
-{
-    const char16_t Code = Letter.unicode();
-    if (Code >= u'A' && Code <= u'Z')
-        return Code - u'A' + 1;
-    if (Code == u' ')
-        return 27;
-    if (Code >= u'0' && Code <= u'9')
-        return Code - u'0' + 28;
-    return 0;
-}
-
 }  // namespace
 
 void ShowMeetingNotice(int MessageNumber, const QString& Text)
@@ -96,24 +82,6 @@ QString TrimUpper(const QString& Text) { return TrimText(Text).toUpper(); }
 QString RaceMethodDescription(QChar Method)
 {
     return GetDescriptionByKey(RaceMethods, int(RaceMethods.size()) - 1, Method);
-}
-
-QChar ValidateID2Value(QChar Value, const QString& Context, TPreferences& Prefs)
-{
-    const int Index = ID2CodeIndex(Value);
-    if (Index == 0) {
-        ShowMeetingNotice(NOTICE_ERROR,
-                          QStringLiteral("Invalid %1 value \"%2\" for %3\r\n"
-                                         "Expected A..Z 0..9 or blank - value set to <blank>")
-                              .arg(Prefs.DescriptionID2, QString(Value), Context));
-        return QChar(u' ');
-    }
-    if (TrimText(Prefs.DescriptionID2Codes[Index]).isEmpty()) {
-        const QString Described = QStringLiteral("\"%1\"").arg(Value);
-        ShowMeetingNotice(44, QStringLiteral("%1 (%2) has no description - described as %1").arg(Described, Context));
-        Prefs.DescriptionID2Codes[Index] = Described;
-    }
-    return Value;
 }
 
 int ValidateTrackLayouts(int Number)

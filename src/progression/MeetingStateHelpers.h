@@ -7,6 +7,8 @@
 #include <QString>
 #include <functional>
 
+#include "progression/Validations.h"
+
 class EInOutError;
 class TPreferences;
 
@@ -71,9 +73,5 @@ QString GetDescriptionByKey(const TDescriptionList& Descriptions, int HighestInd
 // The name of a race method letter ("Finals" ...); empty for a letter that is none.
 QString RaceMethodDescription(QChar Method);
 
-// The ID2 letter checked against the settings Prefs: a letter other than blank, 0-9 and A-Z is
-// reported and becomes a blank; a valid letter without a description is reported (message 44)
-// and described as itself in double quotes. Gives the letter kept.
-QChar ValidateID2Value(QChar Value, const QString& Context, TPreferences& Prefs);
 // Number when the live settings list that many track layouts, else 0 after an error notice.
 int ValidateTrackLayouts(int Number);

@@ -3,7 +3,7 @@
 #include "kit/tvDialogs.h"
 #include "kit/tvLog.h"
 #include "model/GlobalData.h"
-#include "shell/ShellServices.h"
+#include "shell/InstallationFolders.h"
 
 namespace {
 

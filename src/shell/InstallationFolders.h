@@ -3,6 +3,7 @@
 // keeps for the whole run. The names start with the values Settings.ini gives when it lacks a key.
 
 #include <QString>
+#include <cstdint>
 
 // The folder of the program's pictures (key GraphicFiles, "Graphic Files" below the program's
 // folder); empty until the start-up has read it.
@@ -16,6 +17,13 @@ extern QString PreferencesMain;       // "Preferences"
 extern QString PreferencesExt;        // ".prf"
 extern QString DriverPointScoreMain;  // "Driver Point Score"
 extern QString DriverPointScoreExt;   // ".dat"
+extern QString RaceEntriesMain;       // "Entries Data": the entries file of a meeting
+extern QString RaceEntriesExt;        // ".dat"
+
+// [BufferSizes]: rounds 1 to NumberOfHeatRounds of the running order are heats, higher rounds
+// final legs.
+extern uint16_t NumberOfHeatRounds;   // 15
+extern uint16_t NumberOfFinalRounds;  // 6
 
 // [Directories], each a full path under the version data area once the start-up has read it:
 extern QString DataBase;        // the driver databases, "Databases"

@@ -3,14 +3,11 @@
 QString VersionDataArea;
 bool NewBuildFirstRun = false;
 QString PreferenceFilesFolder;
-uint16_t NumberOfHeatRounds = 15;
-uint16_t NumberOfFinalRounds = 6;
-QString RaceEntriesMain = QStringLiteral("Entries Data");
-QString RaceEntriesExt = QStringLiteral(".dat");
 
 namespace {
 std::function<void(const QString&, const QString&)> StatusBarMessageRoutine;
 std::function<void()> UpdateMainScreenRoutine;
+std::function<void(const QString&)> CurrentPreferencesLabelRoutine;
 } // namespace
 
 void AutomaticSetupPreferences(const QString&) {}
@@ -35,4 +32,15 @@ void UpdateMainScreen()
 void SetUpdateMainScreenRoutine(std::function<void()> Routine)
 {
     UpdateMainScreenRoutine = std::move(Routine);
+}
+
+void SetCurrentPreferencesLabel(const QString& Text)
+{
+    if (CurrentPreferencesLabelRoutine)
+        CurrentPreferencesLabelRoutine(Text);
+}
+
+void SetCurrentPreferencesLabelRoutine(std::function<void(const QString&)> Routine)
+{
+    CurrentPreferencesLabelRoutine = std::move(Routine);
 }

@@ -15,13 +15,6 @@ extern bool NewBuildFirstRun;
 // Settings.ini [Directories] Preferences, made a full path under the version data area.
 extern QString PreferenceFilesFolder;
 
-// Settings.ini values kept for the run; they hold these defaults until the start-up reads them.
-// Rounds 1 to NumberOfHeatRounds of the running order are heats, higher rounds final legs.
-extern uint16_t NumberOfHeatRounds;   // [BufferSizes], 15
-extern uint16_t NumberOfFinalRounds;  // [BufferSizes], 6
-extern QString RaceEntriesMain;       // [Files], "Entries Data": the entries file of a meeting
-extern QString RaceEntriesExt;        // [Files], ".dat"
-
 // Offers the version-keyed adjustments of the live settings after a preference set was loaded
 // with the given file version. Nothing to adjust yet.
 void AutomaticSetupPreferences(const QString& FileVersion);
@@ -34,3 +27,8 @@ void SetStatusBarMessageRoutine(std::function<void(const QString&, const QString
 // Refreshes the main window's panels and reminders; nothing while there is no main window.
 void UpdateMainScreen();
 void SetUpdateMainScreenRoutine(std::function<void()> Routine);
+
+// Shows Text in the main window's label of the current preference set; nothing while there is
+// no main window (and in tests, the routine set here, if any, gets the text).
+void SetCurrentPreferencesLabel(const QString& Text);
+void SetCurrentPreferencesLabelRoutine(std::function<void(const QString&)> Routine);

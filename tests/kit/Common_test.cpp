@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 namespace {
 
 // Each test starts in proper-case mode with no excluded names.
@@ -113,13 +115,25 @@ TEST(BooleanText, OnlyExactTrueIsTrue)
         EXPECT_FALSE(TextToBoolean(QString::fromLatin1(Other))) << Other;
 }
 
-TEST(ProgramSwitches, TerminatingStaysSetAndLayoutPathIsKept)
+TEST(ProgramSwitches, LayoutPathIsKeptUntilTheEnd)
 {
     SetIniFileName("/data/Components01.dat");
     EXPECT_EQ(GetIniFileName(), "/data/Components01.dat");
     FinaliseCommon();
     EXPECT_EQ(GetIniFileName(), "");
+}
+
+// The terminating flag never goes back, so it is raised in a child process of its own.
+TEST(ProgramSwitchesDeathTest, TerminatingStaysSet)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_FALSE(GetConnectionTerminating());
-    SetConnectionTerminating();
-    EXPECT_TRUE(GetConnectionTerminating());
+    EXPECT_EXIT(
+        {
+            SetConnectionTerminating();
+            SetConnectionTerminating();
+            std::exit(GetConnectionTerminating() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_FALSE(GetConnectionTerminating());
 }

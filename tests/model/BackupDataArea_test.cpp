@@ -78,7 +78,7 @@ TEST_F(TBackupDataAreaTest, EachKindCopiesItsFileKeepingItsTime)
     BackupDataRoot.clear();
     CopyFileToBackupDataArea(QChar(ROLLBACK_ENTRIES));
     EXPECT_EQ(ReadFileBytes(EntriesBackup), "2018.2.7\r\nthe meeting\r\n");
-    EXPECT_TRUE(Dialogs->Requests().isEmpty());
+    EXPECT_TRUE(Dialogs.Requests().isEmpty());
 }
 
 TEST_F(TBackupDataAreaTest, ANewerBackupIsOverwrittenOnlyWhenTheUserSaysSo)
@@ -87,17 +87,17 @@ TEST_F(TBackupDataAreaTest, ANewerBackupIsOverwrittenOnlyWhenTheUserSaysSo)
     WriteFileBytes(EntriesBackup, "edited in the backup area\r\n");
     Date(EntriesBackup, 5);
 
-    Dialogs->Answer(TDialogAnswer::Button(2), "is newer (");
+    Dialogs.Answer(TDialogAnswer::Button(2), "is newer (");
     CopyFileToBackupDataArea(QChar(ROLLBACK_ENTRIES));
     EXPECT_EQ(ReadFileBytes(EntriesBackup), "edited in the backup area\r\n");
     EXPECT_EQ(ReadFileBytes(Entries), "2018.2.7\r\nthe meeting\r\n");
-    const TDialogRequest& Question = Dialogs->Requests()[0];
+    const TDialogRequest& Question = Dialogs.Requests()[0];
     EXPECT_EQ(Question.Kind, TDialogKind::AskButtons);
     EXPECT_EQ(Question.Caption, "Destination File Newer");
     EXPECT_TRUE(Question.Text.startsWith("Destination file: \r\n" + EntriesBackup + "\r\nis newer ("));
     EXPECT_EQ(Question.Items, QStringList({"Overwrite this newer file?", "skip this file"}));
 
-    Dialogs->Answer(TDialogAnswer::Button(1));
+    Dialogs.Answer(TDialogAnswer::Button(1));
     CopyFileToBackupDataArea(QChar(ROLLBACK_ENTRIES));
     EXPECT_EQ(ReadFileBytes(EntriesBackup), "2018.2.7\r\nthe meeting\r\n");
     EXPECT_TRUE(UseBackupDataArea);
@@ -120,7 +120,7 @@ TEST_F(TBackupDataAreaTest, AFailedCopySwitchesTheBackupOffForTheRun)
     QFile::remove(Path("Safe/Meeting Results"));
     CopyFileToBackupDataArea(QChar(ROLLBACK_ENTRIES));
     EXPECT_FALSE(QFileInfo::exists(EntriesBackup));
-    EXPECT_EQ(Dialogs->Requests().size(), 1);
+    EXPECT_EQ(Dialogs.Requests().size(), 1);
 }
 
 TEST_F(TBackupDataAreaTest, AMissingDriveIsAskedAboutUntilItIsThereOrSwitchedOff)
@@ -128,7 +128,7 @@ TEST_F(TBackupDataAreaTest, AMissingDriveIsAskedAboutUntilItIsThereOrSwitchedOff
     BackupDataRoot = Path("Drive/Safe");
     // Re-try twice; the drive is there before the second.
     int Asked = 0;
-    SetDialogResponder([&](const TDialogRequest& Request) {
+    const TDialogResponder Scripted = SetDialogResponder([&](const TDialogRequest& Request) {
         EXPECT_EQ(Request.Caption, "Backup drive not available");
         EXPECT_EQ(Request.Text, "The Backup Data Area is set to:\r\n" + BackupDataRoot + "\r\nThis Drive is not currently available.");
         EXPECT_EQ(Request.Items, QStringList({"Re-try", "Switch off"}));
@@ -147,9 +147,8 @@ TEST_F(TBackupDataAreaTest, AMissingDriveIsAskedAboutUntilItIsThereOrSwitchedOff
     EXPECT_EQ(Asked, 2);
 
     BackupDataRoot = Path("Drive/Gone");
-    Dialogs.reset();
-    Dialogs = std::make_unique<TScriptedDialogs>();
-    Dialogs->Answer(TDialogAnswer::Button(2), "not currently available");
+    SetDialogResponder(Scripted);
+    Dialogs.Answer(TDialogAnswer::Button(2), "not currently available");
     CheckForValidBackupDataArea();
     EXPECT_FALSE(UseBackupDataArea);
 }
@@ -168,7 +167,7 @@ TEST_F(TBackupDataAreaTest, TheFullCopyTakesEveryDataFile)
         EXPECT_EQ(ReadFileBytes(BackupDataAreaPath(File)), File.toUtf8()) << qPrintable(File);
     EXPECT_EQ(ReadFileBytes(EntriesBackup), "2018.2.7\r\nthe meeting\r\n");
     EXPECT_FALSE(QFileInfo::exists(Path("Safe/Databases/Database Backup01.bak3")));
-    EXPECT_EQ(Dialogs->Count(TDialogKind::Lock), 1);
+    EXPECT_EQ(Dialogs.Count(TDialogKind::Lock), 1);
 
     UseBackupDataArea = false;
     InitialCopyFileToBackupDataArea();

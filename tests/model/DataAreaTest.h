@@ -15,7 +15,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QStringList>
-#include <memory>
 
 class TDataAreaTest : public TMeetingStateTest {
 protected:
@@ -40,14 +39,12 @@ protected:
         SetClockForTest(Now);
         SetStatusBarMessageRoutine([this](const QString& Text, const QString&) { StatusLines << Text; });
         SetUpdateMainScreenRoutine([this] { ++MainScreenUpdates; });
-        Dialogs = std::make_unique<TScriptedDialogs>();
     }
 
     void TearDown() override
     {
-        EXPECT_TRUE(Dialogs->Failures().isEmpty()) << qPrintable(Dialogs->Failures().join("\n"));
-        EXPECT_EQ(Dialogs->PendingAnswers(), 0) << "answers scripted but never asked for";
-        Dialogs.reset();
+        EXPECT_TRUE(Dialogs.Failures().isEmpty()) << qPrintable(Dialogs.Failures().join("\n"));
+        EXPECT_EQ(Dialogs.PendingAnswers(), 0) << "answers scripted but never asked for";
         SetUpdateMainScreenRoutine(nullptr);
         SetStatusBarMessageRoutine(nullptr);
         ResetClock();
@@ -67,7 +64,7 @@ protected:
     QStringList DialogTexts(TDialogKind Kind) const
     {
         QStringList Texts;
-        for (const TDialogRequest& Request : Dialogs->Requests()) {
+        for (const TDialogRequest& Request : Dialogs.Requests()) {
             if (Request.Kind == Kind)
                 Texts << Request.Text;
         }
@@ -83,7 +80,6 @@ protected:
     }
 
     const QDateTime Now = QDateTime(QDate(2018, 6, 9), QTime(10, 30, 0));
-    std::unique_ptr<TScriptedDialogs> Dialogs;
     QStringList StatusLines;
     int MainScreenUpdates = 0;
 

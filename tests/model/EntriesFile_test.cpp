@@ -4,6 +4,7 @@
 #include "kit/tvLog.h"
 #include "kit/tvVersion.h"
 #include "model/MeetingStateTest.h"
+#include "shell/InstallationFolders.h"
 #include "shell/ShellServices.h"
 
 #include <QDir>
@@ -768,7 +769,9 @@ TEST_F(TEntriesFileTest, LettersAreCheckedOnReading)
     EXPECT_EQ(RaceEntries->ID2.GetValue(1, 1), QLatin1Char(' '));
     EXPECT_EQ(RaceEntries->ID2.GetValue(1, 2), QLatin1Char('V'));
     EXPECT_EQ(RaceEntries->ID2.GetValue(1, 3), QLatin1Char('A'));
-    EXPECT_EQ(NoticeNumbers(), std::vector<int>{44});
+    EXPECT_TRUE(Notices.empty());
+    ASSERT_EQ(Dialogs.Requests().size(), 1);
+    EXPECT_TRUE(Dialogs.Requests()[0].Text.contains(QStringLiteral("NO description found for this value")));
     EXPECT_EQ(LivePreferences->DescriptionID2Codes[1], QStringLiteral("\"A\""));
 }
 

@@ -153,7 +153,7 @@ TEST_F(TMeetingEntriesTest, SavedMeetingKeepsRollbackAndBackupCopiesAndLoadsBack
     EXPECT_EQ(MeetingRaces, 2);
     ASSERT_TRUE(LoadEntries(false));
     EXPECT_EQ(OverallRaceNumber, 0);
-    EXPECT_TRUE(Dialogs->Requests().isEmpty());
+    EXPECT_TRUE(Dialogs.Requests().isEmpty());
 }
 
 TEST_F(TMeetingEntriesTest, TemporaryAndTemplateSavesLeaveTheMeetingsCopiesAlone)
@@ -219,8 +219,7 @@ TEST_F(TMeetingEntriesTest, ADamagedFileAnsweredNoStaysOnTheDiskAndIsNotLoaded)
     int Questions = 0;
     bool SavedDuringQuestion = true;
     QStringList Errors;
-    Dialogs.reset();
-    SetDialogResponder([&](const TDialogRequest& Request) {
+    const TDialogResponder Scripted = SetDialogResponder([&](const TDialogRequest& Request) {
         if (Request.Kind == TDialogKind::Error)
             Errors << Request.Text;
         if (Request.Kind != TDialogKind::AskYesNo)
@@ -233,8 +232,7 @@ TEST_F(TMeetingEntriesTest, ADamagedFileAnsweredNoStaysOnTheDiskAndIsNotLoaded)
         return TDialogAnswer::No();
     });
     EXPECT_FALSE(LoadEntries(false));
-    SetDialogResponder(nullptr);
-    Dialogs = std::make_unique<TScriptedDialogs>();
+    SetDialogResponder(Scripted);
 
     EXPECT_EQ(Questions, 1);
     EXPECT_FALSE(SavedDuringQuestion);
@@ -262,8 +260,8 @@ TEST_F(TMeetingEntriesTest, ADamagedFileAnsweredYesLoadsTheChosenBackupCopy)
     const QByteArray Damaged = DamageEntries();
     InitEnt(false);
 
-    Dialogs->Answer(TDialogAnswer::Yes(), OfferQuestion);
-    Dialogs->Answer(TDialogAnswer::ListItem(0), "Select a \"backup\" file");
+    Dialogs.Answer(TDialogAnswer::Yes(), OfferQuestion);
+    Dialogs.Answer(TDialogAnswer::ListItem(0), "Select a \"backup\" file");
     EXPECT_TRUE(LoadEntries(false));
     EXPECT_TRUE(MeetingDataLoaded);
     EXPECT_EQ(ReadFileBytes(Entries), Good);
@@ -275,7 +273,7 @@ TEST_F(TMeetingEntriesTest, ADamagedFileAnsweredYesLoadsTheChosenBackupCopy)
     QFile::remove(EntriesCopy(1));
     QFile::remove(EntriesCopy(2));
     DamageEntries();
-    Dialogs->Answer(TDialogAnswer::Yes(), OfferQuestion);
+    Dialogs.Answer(TDialogAnswer::Yes(), OfferQuestion);
     EXPECT_FALSE(LoadEntries(false));
     EXPECT_FALSE(MeetingDataLoaded);
     EXPECT_TRUE(DialogTexts(TDialogKind::Warning).contains(DialogMessages[33]));
@@ -320,7 +318,7 @@ TEST_F(TMeetingEntriesTest, HiddenOptionsSwitchOffMultipleFinalsAndRounds)
     EXPECT_EQ(OverallRaces->RoundNo.GetValue(4), 16);
     EXPECT_EQ(OverallRaces->RacePointer.GetValue(5), 2);
     EXPECT_EQ(OverallRaceNumber, 5);  // still the same race
-    EXPECT_TRUE(Dialogs->Requests().isEmpty());
+    EXPECT_TRUE(Dialogs.Requests().isEmpty());
     ASSERT_EQ(Notices.size(), 2u);
     EXPECT_EQ(Notices[0], std::make_pair(32, QString("\r\nMultiple finals switched off for race: Touring A")));
     EXPECT_EQ(Notices[1], std::make_pair(45, QString("\r\n\"Rounds\" switched off for race: Buggy B")));

@@ -3,6 +3,7 @@
 // temporary data area. Notices the meeting routines give are recorded instead of shown.
 
 #include "kit/tvCommon.h"
+#include "kit/tvDialogs.h"
 #include "model/GlobalData.h"
 #include "progression/MeetingStateHelpers.h"
 #include "support/TestSupport.h"
@@ -40,6 +41,8 @@ protected:
     }
 
     std::vector<std::pair<int, QString>> Notices;
+    // Dialogs the routines show directly are answered here.
+    TScriptedDialogs Dialogs;
 
 private:
     QChar FOldCase;

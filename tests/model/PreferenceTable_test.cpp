@@ -120,3 +120,23 @@ TEST(PreferenceTable, KeysNotesAndPlaceholders)
             EXPECT_EQ(Row.CopiedValue(Prefs), &Prefs.WavDefaultLapRegistered);
         }
 }
+
+TEST(PreferenceTable, PasswordsAndOutsideValues)
+{
+    TPreferences Prefs;
+    QStringList Secrets;
+    for (const TPreferenceRow& Row : PreferenceRows()) {
+        if (Row.Notes & PrefSecret) {
+            Secrets << QString::fromLatin1(Row.Name);
+            EXPECT_EQ(Row.Kind, TPrefKind::Text) << Row.Name;
+        }
+        if (Row.RowType == TPrefRowType::Outside) {
+            // The club server's account lives in the FTP component, whatever the record.
+            TPreferences Other;
+            ASSERT_NE(Row.Value(Prefs), nullptr);
+            EXPECT_EQ(Row.Value(Prefs), Row.Value(Other)) << Row.Name;
+        }
+    }
+    EXPECT_EQ(Secrets, QStringList({"HTMLCreateWebFilesPassword", "OnlineEntriesPassword", "OnlineEntriesSMTPPassword",
+                                    "HTMLviaEmailSMTPPassword", "LocalFTPPassword"}));
+}

@@ -105,16 +105,16 @@ TEST_F(TRollbackTest, KeepingACopyLeavesTheDataFileInPlaceAndReusesTheOldestWhen
     EXPECT_EQ(QFileInfo(TreasurerCopy(100)).lastModified(), Now.addSecs(-5 * 60));
     EXPECT_EQ(ReadFileBytes(Treasurer()), "2018.2.7\r\ncurrent\r\n");
     EXPECT_EQ(GetNextRollbackFile(Kind, 0), 99);
-    EXPECT_TRUE(Dialogs->Requests().isEmpty());
+    EXPECT_TRUE(Dialogs.Requests().isEmpty());
 }
 
 TEST_F(TRollbackTest, WithoutCopiesNothingIsOffered)
 {
     EXPECT_FALSE(RollBackData(QChar(ROLLBACK_ENTRIES), 0));
-    ASSERT_EQ(Dialogs->Requests().size(), 1);
-    EXPECT_EQ(Dialogs->Requests()[0].Kind, TDialogKind::Warning);
-    EXPECT_EQ(Dialogs->Requests()[0].Text, DialogMessages[33]);
-    EXPECT_EQ(Dialogs->Count(TDialogKind::AskList), 0);
+    ASSERT_EQ(Dialogs.Requests().size(), 1);
+    EXPECT_EQ(Dialogs.Requests()[0].Kind, TDialogKind::Warning);
+    EXPECT_EQ(Dialogs.Requests()[0].Text, DialogMessages[33]);
+    EXPECT_EQ(Dialogs.Count(TDialogKind::AskList), 0);
 }
 
 TEST_F(TRollbackTest, RestoringKeepsTheCurrentFileAndReloadsTheEntries)
@@ -136,11 +136,11 @@ TEST_F(TRollbackTest, RestoringKeepsTheCurrentFileAndReloadsTheEntries)
     OverallRaceNumber = 1;
     MeetingRaces = 1;
 
-    Dialogs->Answer(TDialogAnswer::ListItem(0), "Select a \"backup\" file");
+    Dialogs.Answer(TDialogAnswer::ListItem(0), "Select a \"backup\" file");
     EXPECT_TRUE(RollBackData(QChar(ROLLBACK_ENTRIES), 0));
 
     // Offered newest first, each with its date and name.
-    const TDialogRequest& Choice = Dialogs->Requests()[0];
+    const TDialogRequest& Choice = Dialogs.Requests()[0];
     EXPECT_EQ(Choice.Kind, TDialogKind::AskList);
     EXPECT_EQ(Choice.Caption, "Rollback Data: Race Entries");
     EXPECT_EQ(Choice.Text, "Select a \"backup\" file from which to load data - any existing data file will be moved to "
@@ -166,9 +166,9 @@ TEST_F(TRollbackTest, RestoringTheOldestOfAHundredReadsItBeforeItsNumberIsReused
     WriteFileBytes(Treasurer(), "current\r\n");
     const QString Oldest = ListEntry(TreasurerCopy(1));
 
-    Dialogs->Answer(TDialogAnswer::ListItem(99));  // the last offered: the oldest
+    Dialogs.Answer(TDialogAnswer::ListItem(99));  // the last offered: the oldest
     EXPECT_TRUE(RollBackData(QChar(ROLLBACK_TREASURER), 0));
-    EXPECT_EQ(Dialogs->Requests()[0].Items.last(), Oldest);
+    EXPECT_EQ(Dialogs.Requests()[0].Items.last(), Oldest);
     EXPECT_EQ(ReadFileBytes(Treasurer()), "copy 1\r\n");
     EXPECT_EQ(ReadFileBytes(TreasurerCopy(1)), "current\r\n");
 }
@@ -177,8 +177,8 @@ TEST_F(TRollbackTest, CancelledOrFailedRestoresLeaveTheDataFile)
 {
     MakeTreasurerCopy(1, -20);
     WriteFileBytes(Treasurer(), "current\r\n");
-    Dialogs->Answer(TDialogAnswer::No());
-    Dialogs->Answer(TDialogAnswer{mrOk, -1});  // OK with nothing chosen
+    Dialogs.Answer(TDialogAnswer::No());
+    Dialogs.Answer(TDialogAnswer{mrOk, -1});  // OK with nothing chosen
     EXPECT_FALSE(RollBackData(QChar(ROLLBACK_TREASURER), 0));
     EXPECT_FALSE(RollBackData(QChar(ROLLBACK_TREASURER), 0));
     EXPECT_EQ(ReadFileBytes(Treasurer()), "current\r\n");
@@ -187,25 +187,29 @@ TEST_F(TRollbackTest, CancelledOrFailedRestoresLeaveTheDataFile)
     // A data file that cannot be replaced (its name is taken by a folder).
     QFile::remove(Treasurer());
     QDir().mkpath(Treasurer());
-    Dialogs->Answer(TDialogAnswer::ListItem(0));
+    Dialogs.Answer(TDialogAnswer::ListItem(0));
     EXPECT_FALSE(RollBackData(QChar(ROLLBACK_TREASURER), 0));
     EXPECT_TRUE(DialogTexts(TDialogKind::Error).contains("Error copying backup file"));
     EXPECT_EQ(ReadFileBytes(TreasurerCopy(1)), "copy 1\r\n");
     EXPECT_EQ(MainScreenUpdates, 0);
 }
 
-TEST_F(TRollbackTest, ARestoredPreferenceSetIsReadBackThroughItsReader)
+TEST_F(TRollbackTest, ARestoredPreferenceSetIsReadIntoTheLiveSettings)
 {
-    int Reloads = 0;
-    SetPreferenceSetReloadRoutine([&] { ++Reloads; });
     CurrentPreferenceNumber = 2;
-    WriteFileBytes(RollbackCopyFile(QChar(ROLLBACK_PREFERENCES), 2, 1), "2018.2.7\r\n");
-    Dialogs->Answer(TDialogAnswer::ListItem(0));
+    TPreferences Earlier;
+    Earlier.Description = "Before the change";
+    ASSERT_TRUE(Earlier.SaveToDisk(2));
+    const QString Set = PreferenceFilesFolder + "/Preferences02.prf";
+    ASSERT_TRUE(QFile::rename(Set, RollbackCopyFile(QChar(ROLLBACK_PREFERENCES), 2, 1)));
+    LivePreferences->Description = "After the change";
+    ASSERT_TRUE(LivePreferences->SaveToDisk(2));
+
+    Dialogs.Answer(TDialogAnswer::ListItem(0));
     EXPECT_TRUE(RollBackData(QChar(ROLLBACK_PREFERENCES), 2));
-    EXPECT_EQ(Dialogs->Requests()[0].Caption, "Rollback Data: Preferences #2");
-    EXPECT_EQ(ReadFileBytes(PreferenceFilesFolder + "/Preferences02.prf"), "2018.2.7\r\n");
-    EXPECT_EQ(Reloads, 1);
-    SetPreferenceSetReloadRoutine(nullptr);
+    EXPECT_EQ(Dialogs.Requests()[0].Caption, "Rollback Data: Preferences #2");
+    EXPECT_EQ(LivePreferences->Description, "Before the change");
+    EXPECT_TRUE(QFileInfo::exists(RollbackCopyFile(QChar(ROLLBACK_PREFERENCES), 2, 2)));
 }
 
 }  // namespace

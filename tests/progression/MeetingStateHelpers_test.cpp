@@ -48,27 +48,6 @@ TEST_F(TMeetingHelpersTest, StartMethodsAreLookedUpByKey)
     EXPECT_TRUE(GetDescriptionByKey(Starts, 7, QLatin1Char('X')).isEmpty());
 }
 
-TEST_F(TMeetingHelpersTest, ID2LettersAreCheckedAgainstTheSettings)
-{
-    TPreferences& Prefs = *LivePreferences;
-    EXPECT_EQ(ValidateID2Value(QLatin1Char('M'), QStringLiteral("driver: Alan"), Prefs), QLatin1Char('M'));
-    EXPECT_EQ(ValidateID2Value(QLatin1Char(' '), QStringLiteral("driver: Alan"), Prefs), QLatin1Char(' '));
-    EXPECT_TRUE(Notices.empty());
-
-    // A letter outside the codes becomes a blank after an error naming the field.
-    EXPECT_EQ(ValidateID2Value(QLatin1Char('#'), QStringLiteral("driver: Alan"), Prefs), QLatin1Char(' '));
-    ASSERT_EQ(NoticeNumbers(), std::vector<int>{NOTICE_ERROR});
-    EXPECT_TRUE(Notices[0].second.contains(Prefs.DescriptionID2));
-    EXPECT_TRUE(Notices[0].second.contains(QStringLiteral("driver: Alan")));
-    EXPECT_TRUE(Notices[0].second.endsWith(QStringLiteral("Expected A..Z 0..9 or blank - value set to <blank>")));
-
-    // A valid code without a description is described as itself, once.
-    EXPECT_EQ(ValidateID2Value(QLatin1Char('7'), QStringLiteral("driver: Beth"), Prefs), QLatin1Char('7'));
-    EXPECT_EQ(Prefs.DescriptionID2Codes[35], QStringLiteral("\"7\""));
-    EXPECT_EQ(ValidateID2Value(QLatin1Char('7'), QStringLiteral("driver: Carl"), Prefs), QLatin1Char('7'));
-    EXPECT_EQ(NoticeNumbers(), (std::vector<int>{NOTICE_ERROR, 44}));
-}
-
 TEST_F(TMeetingHelpersTest, TrackLayoutsBeyondTheListAreCleared)
 {
     LivePreferences->TrackLayout.SetValue(1, QStringLiteral("Club"));

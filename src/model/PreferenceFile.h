@@ -1,0 +1,17 @@
+#pragma once
+// The preference set file: one TPreferences record as text. The reader and the writer
+// (TPreferences::LoadFromDisk and SaveToDisk) walk the rows of PreferenceRows() in file order,
+// each row written and read by its kind: a base block that every file holds, then rows read only
+// while the file has not ended and its version is at least the row's. The five passwords stay in
+// the per-user credential store (CredentialStore.h); their rows keep their place, written empty.
+
+#include <QString>
+#include <cstdint>
+
+// The file of set PrefNo: the preference files folder, the stem PreferencesMain, the set's
+// two-character code and PreferencesExt. Sets 254 and 255 have no code: "Preferences.prf".
+QString PreferenceFileName(uint16_t PrefNo);
+
+// True while the set may not be saved: its file failed to load (the record then holds a mix of
+// the file's values and older ones) and no clean load of it has followed.
+bool PreferenceSetSaveRefused(uint16_t PrefNo);

@@ -1,0 +1,23 @@
+#pragma once
+// Speech rendered in memory by espeak-ng: a whole call in speech markup becomes one clip of
+// 16-bit mono samples, no sound device needed. espeak-ng keeps one state per process, so every
+// routine here serialises on one lock and may be called from any thread.
+
+#include "platform/SoundClip.h"
+
+#include <QString>
+#include <QStringList>
+
+// Starts espeak-ng on first use; false with the reason when it cannot start. Later calls give
+// the first answer again.
+bool SpeechSynthesisStart(QString& Error);
+// Renders Markup (SpeechMarkup.h) into Clip: each segment with its volume, rate and pitch,
+// pauses as silence.
+bool RenderSpeech(const QString& Markup, TPcmClip& Clip, QString& Error);
+// The installed voices, one line each: the name and, in brackets, the language.
+QStringList SpeechSynthesisVoices();
+
+// espeak-ng's speaking rate (words per minute) and base pitch (0 to 100) for a markup rate
+// and pitch of -10 to 10.
+int SpeechRateWordsPerMinute(int Rate);
+int SpeechPitchBase(int Pitch);

@@ -1,0 +1,94 @@
+// The program's engine with the clock stopped: requests take their rendered length whether or
+// not a sound device is there, and a missing device is reported, not fatal.
+
+#include "platform/SpeechEngineEspeak.h"
+
+#include "kit/tvClock.h"
+#include "platform/SpeechMarkup.h"
+
+#include <QCoreApplication>
+#include <QAudioDevice>
+#include <QDeadlineTimer>
+#include <QMediaDevices>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class SpeechEngineEspeakTest : public ::testing::Test {
+protected:
+    void SetUp() override { SetClockForTest(QDateTime(QDate(2024, 5, 4), QTime(10, 0))); }
+    void TearDown() override { ResetClock(); }
+
+    // Waits for work on the engine's thread (rendering, a report), not for time to pass.
+    template <typename F>
+    static bool WaitForWork(F Done)
+    {
+        QDeadlineTimer Deadline(10000);
+        while (!Done() && !Deadline.hasExpired()) {
+            QCoreApplication::processEvents();
+            QThread::msleep(5);
+        }
+        return Done();
+    }
+};
+
+} // namespace
+
+TEST_F(SpeechEngineEspeakTest, RequestsTakeTheirLengthAndAMissingDeviceIsReported)
+{
+    TEspeakSpeechEngine Engine;
+    QString Error;
+    ASSERT_TRUE(Engine.Open(Error)) << Error.toStdString();
+    QMutex Lock;
+    QStringList Failures;
+    Engine.SetOutputFailureRoutine([&](const QString& Reason) {
+        QMutexLocker Guard(&Lock);
+        Failures.append(Reason);
+    });
+
+    ASSERT_TRUE(Engine.Speak(SPEECH_MAIN_VOICE, WrapSpeechRate("Race one is about to start", 0), Error));
+    ASSERT_TRUE(Engine.Speak(SPEECH_MAIN_VOICE, WrapSpeechRate("Grid one", 0), Error));
+    ASSERT_TRUE(Engine.WaitUntilRendered(10000));
+    EXPECT_TRUE(Engine.IsSpeaking(SPEECH_MAIN_VOICE));
+    EXPECT_EQ(Engine.WaitingCount(SPEECH_MAIN_VOICE), 1);
+
+    // Half a second in, the first call still sounds; well past both, the voice is done.
+    AdvanceClockForTest(500);
+    EXPECT_EQ(Engine.WaitingCount(SPEECH_MAIN_VOICE), 1);
+    AdvanceClockForTest(30000);
+    EXPECT_TRUE(Engine.WaitUntilDone(SPEECH_MAIN_VOICE, 2000));
+    EXPECT_EQ(Engine.WaitingCount(SPEECH_MAIN_VOICE), 0);
+
+    if (QMediaDevices::audioOutputs().isEmpty()) {
+        ASSERT_TRUE(WaitForWork([&] {
+            QMutexLocker Guard(&Lock);
+            return Failures.size() >= 2;
+        }));
+        QMutexLocker Guard(&Lock);
+        EXPECT_TRUE(Failures[0].contains("no sound output device")) << Failures[0].toStdString();
+    }
+}
+
+TEST_F(SpeechEngineEspeakTest, PurgeStopsTheVoiceAndAnUnopenedEngineRefuses)
+{
+    TEspeakSpeechEngine Closed;
+    QString Error;
+    EXPECT_FALSE(Closed.Speak(SPEECH_MAIN_VOICE, "hello", Error));
+    EXPECT_FALSE(Error.isEmpty());
+    EXPECT_FALSE(Closed.IsSpeaking(SPEECH_MAIN_VOICE));
+
+    TEspeakSpeechEngine Engine;
+    ASSERT_TRUE(Engine.Open(Error)) << Error.toStdString();
+    for (int I = 0; I < 3; ++I)
+        ASSERT_TRUE(Engine.Speak(SPEECH_MAIN_VOICE, "call number " + QString::number(I), Error));
+    Engine.Purge(SPEECH_MAIN_VOICE);
+    EXPECT_FALSE(Engine.IsSpeaking(SPEECH_MAIN_VOICE));
+    // Calls still being rendered when purged do not come back.
+    ASSERT_TRUE(Engine.WaitUntilRendered(10000));
+    EXPECT_FALSE(Engine.IsSpeaking(SPEECH_MAIN_VOICE));
+    EXPECT_TRUE(Engine.WaitUntilDone(SPEECH_MAIN_VOICE, 0));
+}

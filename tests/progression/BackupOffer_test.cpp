@@ -1,0 +1,60 @@
+#include "kit/tvDialogs.h"
+#include "model/Preferences.h"
+#include "progression/BackupOffer.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+class BackupOfferTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        FOldLive = LivePreferences;
+        Live = std::make_unique<TPreferences>();
+        Live->SelectedDataBase = 4;
+        LivePreferences = Live.get();
+        SetRollBackDataRoutine([this](QChar Kind, int Copy) { Restored << QStringLiteral("%1 %2").arg(Kind).arg(Copy); });
+    }
+    void TearDown() override
+    {
+        EXPECT_TRUE(Dialogs.Failures().isEmpty()) << Dialogs.Failures().join(u'\n').toStdString();
+        SetRollBackDataRoutine(nullptr);
+        LivePreferences = FOldLive;
+    }
+
+    TScriptedDialogs Dialogs;
+    std::unique_ptr<TPreferences> Live;
+    QStringList Restored;
+
+private:
+    TPreferences* FOldLive = nullptr;
+};
+
+} // namespace
+
+TEST_F(BackupOfferTest, YesRestoresACopyOfTheKind)
+{
+    Dialogs.Answer(TDialogAnswer::Yes(), QStringLiteral("Loading Entries: an error occurred loading data from disk\r\n"
+                                                        "Load data from a backup copy?"));
+    OfferBackupAfterLoadError(QChar(LOAD_ERROR_ENTRIES));
+    Dialogs.Answer(TDialogAnswer::Yes(), QStringLiteral("Loading Preferences: "));
+    OfferBackupAfterLoadError(QChar(LOAD_ERROR_PREFERENCES));
+    EXPECT_EQ(Restored, QStringList({QStringLiteral("E 0"), QStringLiteral("G 0")}));
+    EXPECT_EQ(Live->SelectedDataBase, 4);
+    ASSERT_EQ(Dialogs.Requests().size(), 2);
+    EXPECT_EQ(Dialogs.Requests()[0].Caption, QString());
+}
+
+TEST_F(BackupOfferTest, NoDeselectsOnlyTheDatabase)
+{
+    Dialogs.Answer(TDialogAnswer::No(), QStringLiteral("Loading Preferences: "));
+    OfferBackupAfterLoadError(QChar(LOAD_ERROR_PREFERENCES));
+    EXPECT_EQ(Live->SelectedDataBase, 4);
+    Dialogs.Answer(TDialogAnswer::No(), QStringLiteral("Loading Database: "));
+    OfferBackupAfterLoadError(QChar(LOAD_ERROR_DATABASE));
+    EXPECT_EQ(Live->SelectedDataBase, 0);
+    EXPECT_TRUE(Restored.isEmpty());
+}
