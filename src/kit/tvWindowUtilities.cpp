@@ -12,6 +12,8 @@ namespace {
 // The help viewer's window class: help stays readable while the other windows are locked.
 constexpr const char* HelpViewerClass = "THelpViaHTMLForm";
 
+TBeepRoutine BeepRoutine = nullptr;
+
 } // namespace
 
 void DisableAllForms(QWidget* Keep)
@@ -32,7 +34,15 @@ void EnableAllForms()
     }
 }
 
-void SystemBeep() { QApplication::beep(); }
+void SystemBeep()
+{
+    if (BeepRoutine)
+        BeepRoutine();
+    else
+        QApplication::beep();
+}
+
+void SetBeepRoutine(TBeepRoutine Routine) { BeepRoutine = Routine; }
 
 bool IsPointInControl(const QWidget* Control, const QPoint& ScreenPoint)
 {

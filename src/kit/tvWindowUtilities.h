@@ -13,6 +13,9 @@ void DisableAllForms(QWidget* Keep = nullptr);
 // Enables every visible top-level window.
 void EnableAllForms();
 void SystemBeep();
+// Replaces the sound of SystemBeep (tests count the beeps); nullptr restores the system's.
+using TBeepRoutine = void (*)();
+void SetBeepRoutine(TBeepRoutine Routine);
 // True when ScreenPoint lies in the control's client rectangle, its edges included.
 bool IsPointInControl(const QWidget* Control, const QPoint& ScreenPoint);
 // The row (0-based, as the grid's model counts) at Y. Y is in the co-ordinates of the grid's

@@ -1,0 +1,355 @@
+#include "kit/tvComboBox.h"
+
+#include "kit/tvCommon.h"
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QLineEdit>
+
+#include <algorithm>
+
+namespace {
+
+TLogRoutine ComboBoxLog = nullptr;
+
+void Log(const QString& Name, const QString& Text)
+{
+    if (ComboBoxLog)
+        ComboBoxLog(Name, Text);
+}
+
+bool IsKeyKind(TtvVariableType Kind)
+{
+    return Kind == TV_COMBOBOX_CHAR || Kind == TV_COMBOBOX_CHAR_INDEX || Kind == TV_COMBOBOX_NUMBER ||
+           Kind == TV_COMBOBOX_NUMBER_ZERO || Kind == TV_COMBOBOX_NUMBER_INDEX;
+}
+
+// The kinds whose value is the item's text, which the simple style may show as typed.
+bool IsTextKind(TtvVariableType Kind)
+{
+    return Kind == TV_COMBOBOX_INTEGER_AS_TEXT || Kind == TV_COMBOBOX_STRING;
+}
+
+} // namespace
+
+void SetComboBoxLogRoutine(TLogRoutine Routine) { ComboBoxLog = Routine; }
+
+TtvComboBox::TtvComboBox(QWidget* Parent) : QComboBox(Parent), TtvBoundSettings(TV_COMBOBOX_STRING) {}
+
+void TtvComboBox::SetSimpleStyle(bool Value)
+{
+    FSimpleStyle = Value;
+    setEditable(Value);
+    if (!Value)
+        return;
+    // A typed text is a text of its own: never added to the items, never completed from them.
+    setInsertPolicy(QComboBox::NoInsert);
+    setCompleter(nullptr);
+    connect(lineEdit(), &QLineEdit::textEdited, this, [this](const QString& Text) {
+        if (currentIndex() >= 0 && Text != itemText(currentIndex()))
+            DeselectKeepingText();
+    });
+}
+
+void TtvComboBox::DeselectKeepingText()
+{
+    if (!lineEdit()) {
+        setCurrentIndex(-1);
+        return;
+    }
+    const QString Text = lineEdit()->text();
+    const int Cursor = lineEdit()->cursorPosition();
+    setCurrentIndex(-1);
+    lineEdit()->setText(Text);
+    lineEdit()->setCursorPosition(Cursor);
+}
+
+void TtvComboBox::SetupItemKey(int Index)
+{
+    if (Index < 0 || Index >= count())
+        return;
+    if (FItemKey.size() < static_cast<size_t>(Index) + 1)
+        FItemKey.resize(Index + 1, QChar(u' '));
+    QString Text = itemText(Index);
+    const qsizetype Amp = Text.indexOf(QLatin1Char('&'));
+    if (Amp >= 0) {
+        QChar Key = Amp + 1 < Text.size() ? Text[Amp + 1] : QChar(u' ');
+        if (Key >= QLatin1Char('a') && Key <= QLatin1Char('z'))
+            Key = Key.toUpper();
+        FItemKey[Index] = Key;
+        Text.remove(Amp, 1);
+        setItemText(Index, Text);
+    } else {
+        FItemKey[Index] = Text.isEmpty() ? QChar(u' ') : Text[0];
+    }
+}
+
+QChar TtvComboBox::ItemKey(int Position) const
+{
+    return Position >= 0 && static_cast<size_t>(Position) < FItemKey.size() ? FItemKey[Position] : QChar(u' ');
+}
+
+void TtvComboBox::Setup(const TtvBinding& Binding, TtvVariableType Kind, bool /*DoNotSetEntryValue*/)
+{
+    Log(QStringLiteral("Entering proc"), QStringLiteral("TtvComboBox.Setup,") + objectName());
+    if (!Binding.IsBound()) {
+        Log(QStringLiteral("tvComboBox.Setup"), QStringLiteral("=== ERROR data address is Nil"));
+        return;
+    }
+    if (!FItemKeySetup && count() > 0) {
+        for (int i = 0; i < count(); ++i)
+            SetupItemKey(i);
+        FItemKeySetup = true;
+    }
+    FBinding = Binding;
+    if (Kind != TV_DEFAULT_VALUE)
+        FVarType = Kind;
+
+    int Position = 0;
+    QString ValueText;
+    switch (FVarType) {
+    case TV_COMBOBOX_CHAR:
+    case TV_COMBOBOX_CHAR_INDEX: {
+        const QString Char = ValueToText(FBinding, TV_CHARACTER);
+        Position = GetCharIndex(Char.isEmpty() ? QChar(u' ') : Char[0]);
+        break;
+    }
+    case TV_COMBOBOX_NUMBER:
+    case TV_COMBOBOX_NUMBER_ZERO: {
+        const int Value = ValueToText(FBinding, TV_INTEGER_NUMBER).toInt();
+        Position = FVarType == TV_COMBOBOX_NUMBER && Value > 0 ? Value - 1 : Value;
+        break;
+    }
+    case TV_COMBOBOX_INTEGER_AS_TEXT:
+    case TV_COMBOBOX_STRING:
+        ValueText = ValueToText(FBinding, FVarType == TV_COMBOBOX_STRING ? TV_LONG_STRING : TV_INTEGER_NUMBER);
+        Position = std::max(0, findText(ValueText, Qt::MatchExactly | Qt::MatchCaseSensitive));
+        break;
+    case TV_COMBOBOX_NUMBER_INDEX:
+        Position = GetNumberIndex(ValueToText(FBinding, TV_INTEGER_NUMBER).toInt());
+        break;
+    default:
+        break;
+    }
+    if (Position >= count())
+        Position = count() - 1;
+    // A negative stored number shows the first item.
+    if (Position < 0 && count() > 0)
+        Position = 0;
+
+    QString Shown;
+    if (IsTextKind(FVarType) && FSimpleStyle) {
+        // The stored text is shown whether or not it is an item.
+        setCurrentIndex(-1);
+        setEditText(ValueText);
+        Shown = ValueText;
+    } else {
+        setCurrentIndex(Position);
+        Shown = Position >= 0 ? itemText(Position) : QString();
+    }
+    FEntryValue = Shown;
+
+    if (FAutoWidth) {
+        int Widest = 0;
+        for (int i = 0; i < count(); ++i)
+            Widest = std::max(Widest, fontMetrics().horizontalAdvance(itemText(i)));
+        // Room for the frame and the drop-down arrow beside the text.
+        resize(Widest + sizeHint().width() - fontMetrics().horizontalAdvance(currentText()), height());
+    }
+    FHooked = true;
+    FDoubleClickHooked = IsKeyKind(FVarType);
+    ApplyFontIncrease();
+}
+
+void TtvComboBox::ReSetup() { Setup(FBinding, FVarType); }
+
+int TtvComboBox::GetCharIndex(QChar Search) const
+{
+    Log(QStringLiteral("Entering proc"), QStringLiteral("TtvComboBox.GetCharIndex,") + QString(Search));
+    if (FVarType == TV_COMBOBOX_CHAR_INDEX) {
+        const auto Found = std::find(FCharIndexes.begin(), FCharIndexes.end(), Search);
+        return Found == FCharIndexes.end() ? 0 : static_cast<int>(Found - FCharIndexes.begin());
+    }
+    const int Limit = std::min(count(), static_cast<int>(FItemKey.size()));
+    for (int i = 0; i < Limit; ++i) {
+        if (FItemKey[i] == Search)
+            return i;
+    }
+    return 0;
+}
+
+int TtvComboBox::GetNumberIndex(int Search) const
+{
+    Log(QStringLiteral("Entering proc"), QStringLiteral("TtvComboBox.GetNumberIndex,") + QString::number(Search));
+    if (FVarType != TV_COMBOBOX_NUMBER_INDEX)
+        return 0;
+    const auto Found = std::find(FNumberIndexes.begin(), FNumberIndexes.end(), Search);
+    return Found == FNumberIndexes.end() ? 0 : static_cast<int>(Found - FNumberIndexes.begin());
+}
+
+void TtvComboBox::SetCharIndex(int No, QChar Value)
+{
+    if (No < 0)
+        return;
+    if (FCharIndexes.size() < static_cast<size_t>(No) + 1)
+        FCharIndexes.resize(No + 1, QChar(u' '));
+    FCharIndexes[No] = Value;
+}
+
+void TtvComboBox::SetNumberIndex(int No, int Value)
+{
+    if (No < 0)
+        return;
+    if (FNumberIndexes.size() < static_cast<size_t>(No) + 1)
+        FNumberIndexes.resize(No + 1, 0);
+    FNumberIndexes[No] = Value;
+}
+
+void TtvComboBox::DoubleClick()
+{
+    Log(QStringLiteral("Entering proc"), QStringLiteral("TtvComboBox.DoubleClick") + objectName());
+    if (IsOwnerReadOnly(this) || FItemKey.empty() || currentIndex() < 0)
+        return;
+    const QChar Key = ItemKey(currentIndex());
+    const int Limit = std::min(count(), static_cast<int>(FItemKey.size()));
+    int First = 0;
+    while (First < Limit && FItemKey[First] != Key)
+        ++First;
+    const int Next = First + 1 >= count() ? 0 : First + 1;
+    setCurrentIndex(Next);
+}
+
+void TtvComboBox::mouseDoubleClickEvent(QMouseEvent* Event)
+{
+    if (FHooked && FDoubleClickHooked)
+        DoubleClick();
+    else
+        QComboBox::mouseDoubleClickEvent(Event);
+}
+
+void TtvComboBox::focusOutEvent(QFocusEvent* Event)
+{
+    QComboBox::focusOutEvent(Event);
+    if (FHooked && IsControlExit(Event))
+        Close(this);
+}
+
+void TtvComboBox::StoreChoice()
+{
+    const int Selected = currentIndex();
+    const int Position = Selected >= 0 ? Selected : 0;
+    switch (FVarType) {
+    case TV_COMBOBOX_CHAR:
+        TextToValue(QString(ItemKey(Position)), FBinding, TV_CHARACTER, FFormatNumber, FFormatDecimal, false,
+                    FMinValue, FMaxValue);
+        break;
+    case TV_COMBOBOX_CHAR_INDEX: {
+        const QChar Char = static_cast<size_t>(Position) < FCharIndexes.size() ? FCharIndexes[Position] : QChar(u' ');
+        TextToValue(QString(Char), FBinding, TV_CHARACTER, FFormatNumber, FFormatDecimal, false, FMinValue,
+                    FMaxValue);
+        break;
+    }
+    case TV_COMBOBOX_NUMBER:
+        TextToValue(QString::number(Selected >= 0 ? Selected + 1 : 0), FBinding, TV_INTEGER_NUMBER, FFormatNumber,
+                    FFormatDecimal, false, FMinValue, FMaxValue);
+        break;
+    case TV_COMBOBOX_NUMBER_ZERO:
+        TextToValue(QString::number(Position), FBinding, TV_INTEGER_NUMBER, FFormatNumber, FFormatDecimal, false,
+                    FMinValue, FMaxValue);
+        break;
+    case TV_COMBOBOX_STRING:
+        TextToValue(currentText(), FBinding, TV_LONG_STRING, FFormatNumber, FFormatDecimal, false, FMinValue,
+                    FMaxValue);
+        break;
+    case TV_COMBOBOX_NUMBER_INDEX: {
+        const int Number = static_cast<size_t>(Position) < FNumberIndexes.size() ? FNumberIndexes[Position] : 0;
+        TextToValue(QString::number(Number), FBinding, TV_INTEGER_NUMBER, FFormatNumber, FFormatDecimal, false,
+                    FMinValue, FMaxValue);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void TtvComboBox::Close(QObject* Sender)
+{
+    if (!FBinding.IsBound())
+        return;
+    Log(QStringLiteral("Entering proc"), QStringLiteral("TtvCombo.Close,") + objectName());
+    QObject* const ExitSender = Sender ? Sender : this;
+    if (IsOwnerReadOnly(this)) {
+        // The choice is undone and nothing is stored: showing a value must never change it.
+        ReSetup();
+        if (!FSimpleStyle)
+            emit Exited(ExitSender);
+        return;
+    }
+    if (FSimpleStyle) {
+        QString Text = currentText();
+        ConvertCase(Text);
+        setEditText(Text);
+        if (currentIndex() < 0) {
+            // A typed text is left to the form's exit handler.
+            emit Exited(ExitSender);
+            if (currentText() != FEntryValue)
+                ReportControlChange(this);
+            return;
+        }
+        if (FVarType == TV_COMBOBOX_STRING)
+            TextToValue(Text, FBinding, TV_LONG_STRING, FFormatNumber, FFormatDecimal, false, FMinValue, FMaxValue);
+        else if (FVarType == TV_COMBOBOX_INTEGER_AS_TEXT)
+            TextToValue(Text, FBinding, TV_INTEGER_NUMBER, FFormatNumber, FFormatDecimal, false, FMinValue,
+                        FMaxValue);
+    }
+    StoreChoice();
+    if (FHideOnExit)
+        hide();
+    if (currentText() != FEntryValue)
+        ReportControlChange(this);
+    if (FStringGridControl)
+        FStringGridControl->CellEditorClosed(this);
+    if (!FSimpleStyle)
+        emit Exited(ExitSender);
+}
+
+void TtvComboBox::Flush()
+{
+    FHooked = false;
+    FDoubleClickHooked = false;
+    hide();
+}
+
+void TtvComboBox::SetValue(const QString& Text)
+{
+    TextToValue(Text, FBinding, FVarType, FFormatNumber, FFormatDecimal, true, FMinValue, FMaxValue);
+    ReSetup();
+}
+
+bool TtvComboBox::HasChanged() const { return currentText() != FEntryValue; }
+
+void TtvComboBox::GetAddress(TtvBinding& Binding, int& Index1) const
+{
+    Binding = FBinding;
+    Index1 = FBinding.Index1();
+}
+
+void TtvComboBox::Disconnect() { FBinding = TtvBinding(); }
+
+void TtvComboBox::SetFontIncrease(uint8_t Value)
+{
+    FFontIncrease = Value;
+    ApplyFontIncrease();
+}
+
+void TtvComboBox::ApplyFontIncrease()
+{
+    if (FFontIncrease == 0)
+        return;
+    // The program's font, as the application carries it, made larger and bold.
+    QFont Font = QApplication::font();
+    if (Font.pointSize() > 0)
+        Font.setPointSize(Font.pointSize() + FFontIncrease);
+    Font.setBold(true);
+    setFont(Font);
+}

@@ -1,0 +1,196 @@
+#include "kit/tvEdit.h"
+
+#include "kit/tvWindowUtilities.h"
+
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QRegularExpressionValidator>
+
+#include <exception>
+
+namespace {
+
+TLogRoutine EditLog = nullptr;
+
+void Log(const QString& Name, const QString& Text)
+{
+    if (EditLog)
+        EditLog(Name, Text);
+}
+
+bool IsNumberKind(TtvVariableType Kind)
+{
+    return Kind == TV_INTEGER_NUMBER || Kind == TV_LONGINT_NUMBER || Kind == TV_WORD_NUMBER;
+}
+
+bool IsDigit(QChar Key) { return Key >= QLatin1Char('0') && Key <= QLatin1Char('9'); }
+
+// A key as the log shows it: control characters by their code.
+QString KeyText(QChar Key)
+{
+    return Key.unicode() < 32 ? QStringLiteral("#%1").arg(Key.unicode()) : QString(Key);
+}
+
+} // namespace
+
+void SetEditLogRoutine(TLogRoutine Routine) { EditLog = Routine; }
+
+TtvEdit::TtvEdit(QWidget* Parent) : QLineEdit(Parent), TtvBoundSettings(TV_LONG_STRING)
+{
+    // Pasted or dropped text must obey the same rules as typed keys; the key filter beeps,
+    // these refuse silently whatever else would make a number edit hold garbage.
+    FIntegerValidator = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?[0-9]*")), this);
+    FRealValidator = new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("-?[0-9]*([.,][0-9]*)?([eE][-+]?[0-9]*)?")), this);
+}
+
+void TtvEdit::Setup(const TtvBinding& Binding, TtvVariableType Kind)
+{
+    if (!Binding.IsBound()) {
+        Log(QStringLiteral("tvEdit.Setup"), QStringLiteral("=== ERROR data address is Nil"));
+        return;
+    }
+    FBinding = Binding;
+    if (Kind != TV_DEFAULT_VALUE)
+        FVarType = Kind;
+    ApplyInputRules();
+    setText(GetValue());
+    FEntryValue = text();
+    FHooked = true;
+}
+
+void TtvEdit::ApplyInputRules()
+{
+    if (IsNumberKind(FVarType))
+        setValidator(FIntegerValidator);
+    else if (FVarType == TV_REAL_NUMBER)
+        setValidator(FRealValidator);
+    else
+        setValidator(nullptr);
+    // Paste, drop and the context menu are refused on a read-only form as typing is.
+    setReadOnly(IsOwnerReadOnly(this));
+}
+
+void TtvEdit::KeyPressed(QObject* Sender, QChar& Key)
+{
+    Log(QStringLiteral("Entering proc"),
+        QStringLiteral("TtvEdit.KeyPressed,") + objectName() + QLatin1Char(',') + KeyText(Key));
+    if (IsOwnerReadOnly(this)) {
+        Key = QChar();
+        return;
+    }
+    if (Key == QLatin1Char('\r')) {
+        Close(Sender);
+        Key = QChar();
+        return;
+    }
+    if (Key == QLatin1Char('\b'))
+        return;
+    if (IsNumberKind(FVarType)) {
+        if (!IsDigit(Key)) {
+            Key = QChar();
+            SystemBeep();
+        }
+    } else if (FVarType == TV_REAL_NUMBER) {
+        // Both separators are taken: the stored text is read the same on every locale.
+        if (!IsDigit(Key) && Key != QLatin1Char('.') && Key != QLatin1Char(',')) {
+            Key = QChar();
+            SystemBeep();
+        }
+    } else if (FVarType == TV_CHARACTER) {
+        // One character at most: the one there is replaced by selecting it and typing.
+        if (!text().isEmpty() && selectedText().size() != 1)
+            Key = QChar();
+    }
+}
+
+void TtvEdit::keyPressEvent(QKeyEvent* Event)
+{
+    if (!FHooked) {
+        QLineEdit::keyPressEvent(Event);
+        return;
+    }
+    QChar Key;
+    if (Event->key() == Qt::Key_Return || Event->key() == Qt::Key_Enter)
+        Key = QLatin1Char('\r');
+    else if (Event->key() == Qt::Key_Backspace)
+        Key = QLatin1Char('\b');
+    else if (Event->text().size() == 1 && Event->text()[0].unicode() >= 32 &&
+             !(Event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier)))
+        Key = Event->text()[0];
+    if (Key.isNull()) {
+        // Movement, selection and shortcuts; a read-only edit refuses the ones that edit.
+        if (IsOwnerReadOnly(this))
+            setReadOnly(true);
+        QLineEdit::keyPressEvent(Event);
+        return;
+    }
+    KeyPressed(this, Key);
+    if (Key.isNull()) {
+        Event->accept();
+        return;
+    }
+    QLineEdit::keyPressEvent(Event);
+}
+
+void TtvEdit::focusOutEvent(QFocusEvent* Event)
+{
+    QLineEdit::focusOutEvent(Event);
+    if (FHooked && IsControlExit(Event))
+        Close(this);
+}
+
+void TtvEdit::Close(QObject* Sender)
+{
+    if (!FBinding.IsBound())
+        return;
+    try {
+        if (FVarType == TV_LONG_STRING && FDisallowNull && text().trimmed().isEmpty()) {
+            setText(FEntryValue);
+            return;
+        }
+        // A read-only form shows its values and never stores them.
+        if (!IsOwnerReadOnly(this))
+            SetValue(text());
+        setText(GetValue());
+        if (text() != FEntryValue)
+            ReportControlChange(this);
+        if (FHideOnExit)
+            hide();
+        if (FStringGridControl)
+            FStringGridControl->CellEditorClosed(this);
+        Log(QStringLiteral("Exiting proc"), QStringLiteral("TtvEdit.Close,") + objectName());
+        emit Exited(Sender ? Sender : this);
+    } catch (const std::exception& Error) {
+        Log(QStringLiteral("TtvEdit.Close"), QStringLiteral("error ") + QString::fromUtf8(Error.what()));
+    }
+}
+
+bool TtvEdit::CheckIfWasNull() const { return FEntryValue.isEmpty(); }
+
+void TtvEdit::Flush()
+{
+    FHooked = false;
+    hide();
+}
+
+QString TtvEdit::GetValue() const
+{
+    return ValueToText(FBinding, FVarType, FFormatNumber, FFormatDecimal);
+}
+
+void TtvEdit::SetValue(const QString& Text)
+{
+    TextToValue(Text, FBinding, FVarType, FFormatNumber, FFormatDecimal, !FDoNotUseCaseConversion,
+                FMinValue, FMaxValue);
+}
+
+bool TtvEdit::HasChanged() const { return text() != FEntryValue; }
+
+void TtvEdit::GetAddress(TtvBinding& Binding, int& Index1) const
+{
+    Binding = FBinding;
+    Index1 = FBinding.Index1();
+}
+
+void TtvEdit::Disconnect() { FBinding = TtvBinding(); }

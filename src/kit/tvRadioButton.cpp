@@ -1,0 +1,83 @@
+#include "kit/tvRadioButton.h"
+
+#include "kit/tvTranslation.h"
+
+#include <QFocusEvent>
+
+namespace {
+
+TLogRoutine RadioButtonLog = nullptr;
+
+void Log(const QString& Name, const QString& Text)
+{
+    if (RadioButtonLog)
+        RadioButtonLog(Name, Text);
+}
+
+} // namespace
+
+void SetRadioButtonLogRoutine(TLogRoutine Routine) { RadioButtonLog = Routine; }
+
+TtvRadioButton::TtvRadioButton(QWidget* Parent) : QRadioButton(Parent) {}
+
+TtvRadioButton::TtvRadioButton(const QString& Caption, QWidget* Parent) : QRadioButton(Caption, Parent) {}
+
+void TtvRadioButton::Setup(const TtvBinding& Binding)
+{
+    Log(QStringLiteral("Entering proc"), QStringLiteral("tvRadioButton.SetVariableAdr,") + objectName());
+    FBinding = Binding;
+    if (FBinding.IsBound()) {
+        const bool Checked = ValueToText(FBinding, TV_BOOLEAN_VALUE) == QLatin1String("-1");
+        // A checked button of an exclusive group refuses to be unchecked on its own.
+        const bool Exclusive = autoExclusive();
+        setAutoExclusive(false);
+        setChecked(Checked);
+        setAutoExclusive(Exclusive);
+    }
+    FEntryValue = isChecked();
+    FHooked = true;
+    if (IsOwnerReadOnly(this))
+        setEnabled(false);
+}
+
+void TtvRadioButton::StoreChecked()
+{
+    TextToValue(isChecked() ? QStringLiteral("-1") : QStringLiteral("0"), FBinding, TV_BOOLEAN_VALUE);
+}
+
+void TtvRadioButton::Close(QObject* Sender)
+{
+    Log(QStringLiteral("Entering proc"), QStringLiteral("tvRadioButton.Close,") + objectName());
+    if (FBinding.IsBound()) {
+        StoreChecked();
+    } else if (QWidget* Parent = parentWidget()) {
+        // The unbound partner: the bound buttons beside it store what choosing it did to them.
+        const auto Siblings = Parent->findChildren<TtvRadioButton*>(Qt::FindDirectChildrenOnly);
+        for (TtvRadioButton* Sibling : Siblings) {
+            if (Sibling != this && Sibling->IsBound())
+                Sibling->StoreChecked();
+        }
+    }
+    if (isChecked() != FEntryValue)
+        ReportControlChange(this);
+    emit Exited(Sender ? Sender : this);
+}
+
+void TtvRadioButton::Disconnect() { FBinding = TtvBinding(); }
+
+void TtvRadioButton::focusOutEvent(QFocusEvent* Event)
+{
+    QRadioButton::focusOutEvent(Event);
+    if (FHooked && IsControlExit(Event))
+        Close(this);
+}
+
+void TtvRadioButton::showEvent(QShowEvent* Event)
+{
+    if (!FCaptionTranslated) {
+        FCaptionTranslated = true;
+        if (TranslationActive)
+            setText(TranslateText(text()));
+    }
+    QRadioButton::showEvent(Event);
+}

@@ -1,0 +1,240 @@
+#include "ControlTest.h"
+
+#include "kit/tvAutoArrays.h"
+#include "kit/tvComboBox.h"
+
+#include <QSignalSpy>
+
+namespace {
+
+class ComboBoxTest : public TControlTest {
+protected:
+    void SetUp() override
+    {
+        TControlTest::SetUp();
+        Box = new TtvComboBox(Form);
+        Box->setObjectName(QStringLiteral("MethodBox"));
+        Box->setGeometry(10, 10, 160, 24);
+        ShowForm();
+    }
+
+    void AddItems(const QStringList& Items) { Box->addItems(Items); }
+
+    // Chooses with the keyboard, as the user does in a closed box, and moves on.
+    void ChooseAndLeave(int Position)
+    {
+        Focus(Box);
+        QTest::keyClick(Box, Qt::Key_Home);
+        for (int i = 0; i < Position; ++i)
+            QTest::keyClick(Box, Qt::Key_Down);
+        ASSERT_EQ(Box->currentIndex(), Position);
+        Leave();
+    }
+
+    TtvComboBox* Box = nullptr;
+};
+
+TEST_F(ComboBoxTest, AmpersandKeysAreTakenAndRemovedFromTheTexts)
+{
+    AddItems({QStringLiteral("&Always"), QStringLiteral("&Never"), QStringLiteral("&Sometimes"),
+              QStringLiteral("l&ast"), QStringLiteral("low"), QString()});
+    QChar Mode = QLatin1Char('N');
+    Box->Setup(Mode, TV_COMBOBOX_CHAR);
+    EXPECT_EQ(Box->itemText(0), QStringLiteral("Always"));
+    EXPECT_EQ(Box->itemText(3), QStringLiteral("last"));
+    const QString Keys = QString(Box->ItemKey(0)) + Box->ItemKey(1) + Box->ItemKey(2) + Box->ItemKey(3) +
+                         Box->ItemKey(4) + Box->ItemKey(5);
+    EXPECT_EQ(Keys, QStringLiteral("ANSAl "));
+    EXPECT_EQ(Box->currentText(), QStringLiteral("Never"));
+
+    // A key letter is found exactly as to case.
+    Mode = QLatin1Char('l');
+    Box->Setup(Mode, TV_COMBOBOX_CHAR);
+    EXPECT_EQ(Box->currentIndex(), 4);
+    Mode = QLatin1Char('L');
+    Box->Setup(Mode, TV_COMBOBOX_CHAR);
+    EXPECT_EQ(Box->currentIndex(), 0);
+    // So is a letter no item has: the first item shows and leaving stores its key.
+    Mode = QLatin1Char('X');
+    Box->Setup(Mode, TV_COMBOBOX_CHAR);
+    EXPECT_EQ(Box->currentIndex(), 0);
+    Focus(Box);
+    Leave();
+    EXPECT_EQ(Mode, QLatin1Char('A'));
+}
+
+TEST_F(ComboBoxTest, ChoosingAnItemStoresItsKeyAndReportsTheChange)
+{
+    AddItems({QStringLiteral("&Always"), QStringLiteral("&Never"), QStringLiteral("&Sometimes")});
+    TResizeCharX2 Modes(QLatin1Char('A'));
+    Modes.SetValue(2, 3, QLatin1Char('N'));
+    Box->Setup({Modes, 2, 3}, TV_COMBOBOX_CHAR);
+    QSignalSpy Exits(Box, &TtvComboBox::Exited);
+    // A typed letter picks the item that begins with it.
+    Focus(Box);
+    QTest::keyClicks(Box, QStringLiteral("S"));
+    EXPECT_EQ(Box->currentText(), QStringLiteral("Sometimes"));
+    Leave();
+    EXPECT_EQ(Modes.GetValue(2, 3), QLatin1Char('S'));
+    EXPECT_EQ(Form->Changes, 1);
+    EXPECT_EQ(Exits.count(), 1);
+}
+
+TEST_F(ComboBoxTest, NumberKindsShowAndStorePositions)
+{
+    AddItems({QStringLiteral("One"), QStringLiteral("Two"), QStringLiteral("Three")});
+    struct TCase {
+        TtvVariableType Kind;
+        int Stored;
+        int Shown;
+    };
+    const TCase Cases[] = {
+        {TV_COMBOBOX_NUMBER, 2, 1},      {TV_COMBOBOX_NUMBER, 0, 0},      {TV_COMBOBOX_NUMBER, 1, 0},
+        {TV_COMBOBOX_NUMBER, 9, 2},      {TV_COMBOBOX_NUMBER, -4, 0},     {TV_COMBOBOX_NUMBER_ZERO, 0, 0},
+        {TV_COMBOBOX_NUMBER_ZERO, 2, 2}, {TV_COMBOBOX_NUMBER_ZERO, 3, 2},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(testing::Message() << int(Case.Kind) << " " << Case.Stored);
+        int32_t Value = Case.Stored;
+        Box->Setup(Value, Case.Kind);
+        EXPECT_EQ(Box->currentIndex(), Case.Shown);
+        Box->Disconnect();
+    }
+    int32_t Value = 3;
+    Box->Setup(Value, TV_COMBOBOX_NUMBER);
+    ChooseAndLeave(0);
+    EXPECT_EQ(Value, 1);
+    Box->Setup(Value, TV_COMBOBOX_NUMBER_ZERO);
+    ChooseAndLeave(0);
+    EXPECT_EQ(Value, 0);
+}
+
+TEST_F(ComboBoxTest, TablesOfCharactersAndNumbersStandForTheItems)
+{
+    AddItems({QStringLiteral("Nothing"), QStringLiteral("Random"), QStringLiteral("Manual")});
+    for (const auto& [No, Char, Number] : {std::tuple{0, u'N', 5}, {1, u'R', 10}, {2, u'M', 20}}) {
+        Box->SetCharIndex(No, QChar(Char));
+        Box->SetNumberIndex(No, Number);
+    }
+    QChar Method = QLatin1Char('R');
+    Box->Setup(Method, TV_COMBOBOX_CHAR_INDEX);
+    EXPECT_EQ(Box->currentIndex(), 1);
+    ChooseAndLeave(2);
+    EXPECT_EQ(Method, QLatin1Char('M'));
+
+    int32_t Minutes = 10;
+    Box->Setup(Minutes, TV_COMBOBOX_NUMBER_INDEX);
+    EXPECT_EQ(Box->currentIndex(), 1);
+    Minutes = 15;
+    Box->ReSetup();
+    EXPECT_EQ(Box->currentIndex(), 0);
+    ChooseAndLeave(2);
+    EXPECT_EQ(Minutes, 20);
+
+    // The tables grow to the position set.
+    Box->SetNumberIndex(5, 99);
+    EXPECT_EQ(Box->IntegerIndexes().size(), 6u);
+    EXPECT_EQ(Box->IntegerIndexes()[4], 0);
+}
+
+TEST_F(ComboBoxTest, TheMaximumHoldsAChosenNumber)
+{
+    AddItems({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"),
+              QStringLiteral("5")});
+    int32_t Heats = 1;
+    Box->SetMaxValue(2);
+    Box->Setup(Heats, TV_COMBOBOX_NUMBER);
+    ChooseAndLeave(4);
+    EXPECT_EQ(Heats, 2);
+    EXPECT_EQ(BeepCount, 1);
+}
+
+TEST_F(ComboBoxTest, TextKindsFindTheirItemAndStoreItsText)
+{
+    AddItems({QStringLiteral("Alpha"), QStringLiteral("Beta"), QStringLiteral("Gamma")});
+    QString Name = QStringLiteral("Beta");
+    Box->Setup(Name, TV_COMBOBOX_STRING);
+    EXPECT_EQ(Box->currentIndex(), 1);
+    ChooseAndLeave(2);
+    EXPECT_EQ(Name, QStringLiteral("Gamma"));
+    Name = QStringLiteral("beta");  // exact as to case: not found, the first item shows
+    Box->ReSetup();
+    EXPECT_EQ(Box->currentIndex(), 0);
+}
+
+TEST_F(ComboBoxTest, DoubleClickMovesToTheNextItemAndWraps)
+{
+    AddItems({QStringLiteral("&Always"), QStringLiteral("&Never"), QStringLiteral("&Sometimes")});
+    QChar Mode = QLatin1Char('S');
+    Box->Setup(Mode, TV_COMBOBOX_CHAR);
+    Box->DoubleClick();
+    EXPECT_EQ(Box->currentIndex(), 0);
+    Box->DoubleClick();
+    EXPECT_EQ(Box->currentIndex(), 1);
+    EXPECT_EQ(Mode, QLatin1Char('S'));  // nothing is stored until the box is left
+}
+
+TEST_F(ComboBoxTest, AReadOnlyOwnerUndoesTheChoiceAndStoresNothing)
+{
+    AddItems({QStringLiteral("One"), QStringLiteral("Two"), QStringLiteral("Three")});
+    Form->ReadOnly = true;
+    int32_t Value = 0;  // shows the first item, but a read-only form must not store 1 for it
+    Box->Setup(Value, TV_COMBOBOX_NUMBER);
+    ChooseAndLeave(2);
+    EXPECT_EQ(Box->currentIndex(), 0);
+    EXPECT_EQ(Value, 0);
+    EXPECT_EQ(Form->Changes, 0);
+    Box->DoubleClick();
+    EXPECT_EQ(Box->currentIndex(), 0);
+}
+
+TEST_F(ComboBoxTest, TheSimpleStyleShowsAStoredTextThatIsNoItem)
+{
+    Box->SetSimpleStyle(true);
+    AddItems({QStringLiteral("12"), QStringLiteral("20")});
+    int32_t Number = 7;
+    Box->Setup(Number, TV_COMBOBOX_INTEGER_AS_TEXT);
+    EXPECT_EQ(Box->currentText(), QStringLiteral("7"));
+    EXPECT_EQ(Box->currentIndex(), -1);
+
+    // A typed text is left to the form's exit handler: nothing is stored.
+    QSignalSpy Exits(Box, &TtvComboBox::Exited);
+    Focus(Box);
+    QTest::keyClicks(Box, QStringLiteral("5"));
+    Leave();
+    EXPECT_EQ(Number, 7);
+    EXPECT_EQ(Exits.count(), 1);
+    EXPECT_EQ(Form->Changes, 1);
+
+    // A chosen item is stored.
+    Box->Setup(Number, TV_COMBOBOX_INTEGER_AS_TEXT);
+    Focus(Box);
+    QTest::keyClick(Box, Qt::Key_Down);
+    ASSERT_EQ(Box->currentIndex(), 0);
+    Leave();
+    EXPECT_EQ(Number, 12);
+}
+
+TEST_F(ComboBoxTest, TheSimpleStyleConvertsTheCaseOfAChosenText)
+{
+    Box->SetSimpleStyle(true);
+    AddItems({QStringLiteral("john smith")});
+    QString Name = QStringLiteral("Ann");
+    Box->Setup(Name, TV_COMBOBOX_STRING);
+    Focus(Box);
+    QTest::keyClick(Box, Qt::Key_Down);
+    Leave();
+    EXPECT_EQ(Name, QStringLiteral("John Smith"));
+    EXPECT_EQ(Box->currentText(), QStringLiteral("John Smith"));
+}
+
+TEST_F(ComboBoxTest, AnUnboundSetupIsLogged)
+{
+    SetComboBoxLogRoutine(CatchLogLine);
+    Box->Setup(TtvBinding(), TV_COMBOBOX_STRING);
+    EXPECT_TRUE(LoggedLines.contains(QStringLiteral("Entering proc|TtvComboBox.Setup,MethodBox")));
+    EXPECT_TRUE(LoggedLines.contains(QStringLiteral("tvComboBox.Setup|=== ERROR data address is Nil")));
+    SetComboBoxLogRoutine(nullptr);
+}
+
+} // namespace
