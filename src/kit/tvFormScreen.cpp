@@ -1,7 +1,12 @@
 #include "kit/tvFormScreen.h"
 
+#include "kit/tvCheckBox.h"
+#include "kit/tvComboBox.h"
 #include "kit/tvCommon.h"
+#include "kit/tvEdit.h"
 #include "kit/tvLayoutFile.h"
+#include "kit/tvRadioButton.h"
+#include "kit/tvRichEdit.h"
 #include "kit/tvStringGrid.h"
 #include "kit/tvTranslation.h"
 #include "platform/GraphicsQt.h"
@@ -199,14 +204,49 @@ void TtvFormScreen::SetFormAsNotChanged(QObject* Sender)
     FChangesMade = 0;
 }
 
-void TtvFormScreen::CloseActiveControl(bool pvDisconnect) { CommitFocusedControl(pvDisconnect); }
-
-void TtvFormScreen::CommitFocusedControl(bool pvDisconnect)
+void TtvFormScreen::ControlChanged(QWidget* Control)
 {
-    QWidget* Focused = focusWidget();
-    if (!Focused)
-        return;
-    Q_UNUSED(pvDisconnect);
+    Q_UNUSED(Control);
+    SetFormAsChanged(this);
+}
+
+void TtvFormScreen::CloseActiveControl(bool pvDisconnect) { CommitFocusedControl(pvDisconnect, true); }
+
+void TtvFormScreen::CommitFocusedControl(bool pvDisconnect, bool WithRichEdit)
+{
+    // The focus may sit in a part of a control (the edit field of a combo box): the control is
+    // the nearest bound one above it.
+    for (QWidget* Focused = focusWidget(); Focused && Focused != this; Focused = Focused->parentWidget()) {
+        if (auto* Edit = qobject_cast<TtvEdit*>(Focused)) {
+            Edit->Close(Edit);
+            if (pvDisconnect)
+                Edit->Disconnect();
+            return;
+        }
+        if (auto* Combo = qobject_cast<TtvComboBox*>(Focused)) {
+            Combo->Close(Combo);
+            if (pvDisconnect)
+                Combo->Disconnect();
+            return;
+        }
+        if (auto* Check = qobject_cast<TtvCheckBox*>(Focused)) {
+            Check->Close(Check);
+            if (pvDisconnect)
+                Check->Disconnect();
+            return;
+        }
+        if (auto* Radio = qobject_cast<TtvRadioButton*>(Focused)) {
+            Radio->Close(Radio);
+            if (pvDisconnect)
+                Radio->Disconnect();
+            return;
+        }
+        if (auto* Rich = qobject_cast<TtvRichEdit*>(Focused)) {
+            if (WithRichEdit)
+                Rich->Close(Rich);
+            return;
+        }
+    }
 }
 
 bool TtvFormScreen::ShowForm(bool pvModal, bool pvDoClose)
@@ -417,7 +457,7 @@ void TtvFormScreen::closeEvent(QCloseEvent* Event)
         return;
     }
     if (FlushEditOnClose)
-        CommitFocusedControl(false);
+        CommitFocusedControl(false, false);
     if (FUpdatePosFromIni || FUpdateSizeFromIni)
         SaveFormComponents(this);
     FormLog(QStringLiteral("TtvFormScreen.cfCloseForm"), objectName() + QStringLiteral(" closing..."));

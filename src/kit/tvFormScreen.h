@@ -16,6 +16,7 @@
 
 #include "kit/tvLogRoutine.h"
 #include "kit/tvModalResult.h"
+#include "kit/tvVariableBinding.h"
 #include "platform/Graphics.h"
 
 #include <QList>
@@ -48,12 +49,17 @@ public:
     virtual void FormRecreated() = 0;
 };
 
-class TtvFormScreen : public QMainWindow {
+class TtvFormScreen : public QMainWindow, public TtvChangeSink {
     Q_OBJECT
 
 public:
     explicit TtvFormScreen(QWidget* Parent = nullptr);
     ~TtvFormScreen() override;
+
+    // What the bound controls report: a change counts on this form; a form opened read-only
+    // makes them refuse input.
+    void ControlChanged(QWidget* Control) override;
+    bool ControlsReadOnly() const override { return FUserBoolean; }
 
     // ---- The changed state ----
     // Counts on Sender when it is a base form, on this form when Sender is nil; any other
@@ -139,7 +145,7 @@ protected:
 private:
     friend void FinishCreateForm(TtvFormScreen* Form, bool ReadOnly, bool IgnoreMax);
     void AfterConstruction();
-    void CommitFocusedControl(bool pvDisconnect);
+    void CommitFocusedControl(bool pvDisconnect, bool WithRichEdit);
     void EnableWindowList();
 
     uint16_t FChangesMade = 0;

@@ -14,8 +14,10 @@
 #include <limits>
 #include <string>
 
+// CSimpleIniA compares section and key names without regard to case (the "Case" variant
+// compares them exactly).
 struct TIniFile::TData {
-    CSimpleIniCaseA Ini;
+    CSimpleIniA Ini;
 
     TData()
     {
@@ -184,9 +186,9 @@ bool TIniFile::ValueExists(const QString& Section, const QString& Key) const
 
 QStringList TIniFile::ReadSections() const
 {
-    CSimpleIniCaseA::TNamesDepend Names;
+    CSimpleIniA::TNamesDepend Names;
     FData->Ini.GetAllSections(Names);
-    Names.sort(CSimpleIniCaseA::Entry::LoadOrder());
+    Names.sort(CSimpleIniA::Entry::LoadOrder());
     QStringList Result;
     for (const auto& Name : Names)
         Result << FromFileText(Name.pItem);
@@ -195,9 +197,9 @@ QStringList TIniFile::ReadSections() const
 
 QStringList TIniFile::ReadSection(const QString& Section) const
 {
-    CSimpleIniCaseA::TNamesDepend Names;
+    CSimpleIniA::TNamesDepend Names;
     FData->Ini.GetAllKeys(ToFileText(Section).constData(), Names);
-    Names.sort(CSimpleIniCaseA::Entry::LoadOrder());
+    Names.sort(CSimpleIniA::Entry::LoadOrder());
     QStringList Result;
     for (const auto& Name : Names)
         Result << FromFileText(Name.pItem);
@@ -224,8 +226,9 @@ void TIniFile::UpdateFile()
         throw EInOutError(QStringLiteral("No INI file name"));
     if (FReadFailed)
         throw EInOutError(QStringLiteral("\"%1\" could not be read, so it is not written over").arg(FFileName));
+    // A file whose owner may not write it is read-only, even for a user who could.
     const QFileInfo Info(FFileName);
-    if (Info.exists() && !Info.isWritable())
+    if (Info.exists() && (!(Info.permissions() & QFileDevice::WriteOwner) || !Info.isWritable()))
         throw EInOutError(QStringLiteral("\"%1\" is read-only").arg(FFileName));
 
     std::string Text;

@@ -1,8 +1,11 @@
 #include "kit/tvStringGrid.h"
 
+#include "kit/tvComboBox.h"
 #include "kit/tvCommon.h"
+#include "kit/tvEdit.h"
 #include "kit/tvFormScreen.h"
 #include "kit/tvLayoutFile.h"
+#include "kit/tvSpinButton.h"
 #include "platform/GraphicsQt.h"
 
 #include <QAbstractButton>
@@ -904,27 +907,40 @@ void TtvStringGrid::SelectCell(int ACol, int ARow)
 
 void TtvStringGrid::PlaceEditors(int ACol, int ARow, QWidget* Ctrl1, QWidget* Ctrl2)
 {
+    if (Ctrl1) {
+        if (!Ctrl1->parentWidget())
+            Ctrl1->setParent(parentWidget() ? parentWidget() : this);
+        QWidget* Parent = Ctrl1->parentWidget();
+        const int Line = LineSize();
+        const QRect Cell = CellRect(ACol, ARow);
+        const int Width = FColWidths[ACol] - (ACol == FColCount - 1 ? 2 : 0);
+        const int Height = FRowHeights[ARow] + 2 * Line;
+        const QPoint TopLeft = Parent->mapFromGlobal(mapToGlobal(Cell.topLeft()));
+        Ctrl1->setGeometry(QRect(TopLeft, QSize(std::max(Width, 0), Height)));
+    }
+    if (auto* Spin = qobject_cast<TtvSpinButton*>(Ctrl2)) {
+        if (Ctrl1) {
+            if (Spin->parentWidget() != Ctrl1->parentWidget())
+                Spin->setParent(Ctrl1->parentWidget());
+            Spin->SetFocusControl(qobject_cast<TtvEdit*>(Ctrl1));
+            Spin->setGeometry(Ctrl1->x() + Ctrl1->width() + 1, Ctrl1->y(), Spin->width(), Ctrl1->height());
+        }
+        Spin->show();
+        Spin->raise();
+    }
     if (!Ctrl1)
         return;
-    if (!Ctrl1->parentWidget())
-        Ctrl1->setParent(parentWidget() ? parentWidget() : this);
-    QWidget* Parent = Ctrl1->parentWidget();
-    const int Line = LineSize();
-    const QRect Cell = CellRect(ACol, ARow);
-    const int Width = FColWidths[ACol] - (ACol == FColCount - 1 ? 2 : 0);
-    const int Height = FRowHeights[ARow] + 2 * Line;
-    const QPoint TopLeft = Parent->mapFromGlobal(mapToGlobal(Cell.topLeft()));
-    Ctrl1->setGeometry(QRect(TopLeft, QSize(std::max(Width, 0), Height)));
 
-    if (Ctrl2) {
-        if (!Ctrl2->parentWidget())
-            Ctrl2->setParent(Parent);
-        Ctrl2->setGeometry(QRect(Parent->mapTo(Ctrl2->parentWidget(), Ctrl1->geometry().topRight() + QPoint(2, 0)),
-                                 QSize(Ctrl2->width(), Height)));
-        Ctrl2->show();
-        Ctrl2->raise();
+    const TtvFormScreen* Main = ApplicationMainForm();
+    if (auto* Combo = qobject_cast<TtvComboBox*>(Ctrl1)) {
+        // Room for the box's button.
+        if (!Combo->SimpleStyle())
+            Combo->resize(Combo->width() + fontMetrics().horizontalAdvance(QStringLiteral("WW")), Combo->height());
+        Combo->SetStringGridControl(this);
+    } else if (auto* Edit = qobject_cast<TtvEdit*>(Ctrl1)) {
+        Edit->SetStringGridControl(this);
     }
-    if (const TtvFormScreen* Main = ApplicationMainForm()) {
+    if (Main && (qobject_cast<TtvComboBox*>(Ctrl1) || qobject_cast<TtvEdit*>(Ctrl1))) {
         QFont Font = Ctrl1->font();
         Font.setPointSizeF(Main->font().pointSizeF());
         Ctrl1->setFont(Font);
@@ -1173,6 +1189,13 @@ bool TtvStringGrid::eventFilter(QObject* Watched, QEvent* Event)
             GridMouseDown(GridPosOf(Widget, Mouse->position().toPoint()), Mouse->button(), Mouse->modifiers());
             break;
         }
+        case QEvent::MouseMove:
+            if (Dragging()) {
+                auto* Mouse = static_cast<QMouseEvent*>(Event);
+                DragOnMouseMove(GridPosOf(Widget, Mouse->position().toPoint()), Mouse->globalPosition().toPoint());
+                return true;
+            }
+            break;
         case QEvent::MouseButtonRelease: {
             auto* Mouse = static_cast<QMouseEvent*>(Event);
             const QPoint Pos = GridPosOf(Widget, Mouse->position().toPoint());

@@ -11,6 +11,7 @@
 // fixed row, row 0 is the heading and row 1 the first data row.
 
 #include "kit/tvLogRoutine.h"
+#include "kit/tvVariableBinding.h"
 #include "platform/Graphics.h"
 #include "platform/WindowMessages.h"
 
@@ -92,7 +93,7 @@ using TGridMouseMoveEvent = std::function<void(TtvStringGrid* Sender, Qt::Keyboa
 // A dragged row was let go over row ToIndex (Sender nil and both 0 when the drag left the grid).
 using TOnRowMoved = std::function<void(TtvStringGrid* Sender, int FromIndex, int ToIndex)>;
 
-class TtvStringGrid : public QTableView {
+class TtvStringGrid : public QTableView, public TtvCellEditorHost {
     Q_OBJECT
 
 public:
@@ -212,7 +213,7 @@ public:
     void DeleteCurrentLine();
     void CreateAdditionalLine();
     // A bound cell editor has stored its value: the form redraws the line.
-    void CellEditorClosed(QWidget* Editor);
+    void CellEditorClosed(QWidget* Editor) override;
 
     QMenu* RightClickMenu() const { return FRightClickMenu; }
     QAction* DeleteLineAction() const { return FDeleteLineAction; }
