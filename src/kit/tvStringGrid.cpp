@@ -187,6 +187,14 @@ private:
 
 TtvStringGrid::TtvStringGrid(QWidget* Parent) : QTableView(Parent), FColor(clWindow)
 {
+    FCells.resize(FRowCount);
+    FAttributes.resize(FRowCount);
+    for (int Row = 0; Row < FRowCount; ++Row) {
+        FCells[Row] = QStringList(QList<QString>(FColCount));
+        FAttributes[Row] = QVector<int>(FColCount, 0);
+    }
+    FColWidths = QVector<int>(FColCount, FDefaultColWidth);
+    FRowHeights = QVector<int>(FRowCount, FDefaultRowHeight);
     FModel = new TGridModel(this);
     FHorizontalHeader = new TGridHeader(Qt::Horizontal, this);
     FVerticalHeader = new TGridHeader(Qt::Vertical, this);
@@ -208,14 +216,6 @@ TtvStringGrid::TtvStringGrid(QWidget* Parent) : QTableView(Parent), FColor(clWin
     if (QWidget* Corner = CornerWidget())
         Corner->installEventFilter(this);
 
-    FCells.resize(FRowCount);
-    FAttributes.resize(FRowCount);
-    for (int Row = 0; Row < FRowCount; ++Row) {
-        FCells[Row] = QStringList(QList<QString>(FColCount));
-        FAttributes[Row] = QVector<int>(FColCount, 0);
-    }
-    FColWidths = QVector<int>(FColCount, FDefaultColWidth);
-    FRowHeights = QVector<int>(FRowCount, FDefaultRowHeight);
     ApplyOptions();
     ApplyLines();
     ApplySizes();
@@ -537,22 +537,15 @@ void TtvStringGrid::SetCurrentCell(int ACol, int ARow)
         setCurrentIndex(Index);
 }
 
-int TtvStringGrid::TopRow() const
-{
-    const int Row = rowAt(0);
-    return (Row < 0 ? 0 : Row) + FFixedRows;
-}
+// The data scroll a whole row or column at a time, so the scroll bars count them.
+int TtvStringGrid::TopRow() const { return verticalScrollBar()->value() + FFixedRows; }
 
 void TtvStringGrid::SetTopRow(int Value)
 {
     verticalScrollBar()->setValue(std::max(0, Value - FFixedRows));
 }
 
-int TtvStringGrid::LeftCol() const
-{
-    const int Col = columnAt(0);
-    return (Col < 0 ? 0 : Col) + FFixedCols;
-}
+int TtvStringGrid::LeftCol() const { return horizontalScrollBar()->value() + FFixedCols; }
 
 int TtvStringGrid::VisibleRowCount() const
 {
@@ -834,6 +827,13 @@ void TtvStringGrid::focusInEvent(QFocusEvent* Event)
 {
     GridLog(QStringLiteral("Entering Proc"), QStringLiteral("tvStringGrid.Enter"));
     SetCellSelectOn();
+    // A grid that has no current cell yet starts at its first data cell; entering the grid
+    // selects nothing, so no editor opens until a cell is chosen.
+    if (!currentIndex().isValid() && FModel->rowCount() > 0 && FModel->columnCount() > 0) {
+        FSelectSuppressed = true;
+        selectionModel()->setCurrentIndex(FModel->index(0, 0), QItemSelectionModel::NoUpdate);
+        FSelectSuppressed = false;
+    }
     QTableView::focusInEvent(Event);
 }
 
