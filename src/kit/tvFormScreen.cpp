@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QToolButton>
 #include <QWindow>
@@ -28,6 +29,28 @@ bool FormsOnTaskbar = false;
 uint16_t DialogHeightLines = 15;
 double DialogWidthRatio = 1.5;
 bool DialogSizesEnforce = true;
+
+// Hands every key stroke meant for a control of a base form to that form first.
+class TKeyPreviewFilter : public QObject {
+public:
+    bool eventFilter(QObject* Watched, QEvent* Event) override
+    {
+        if (Event->type() != QEvent::KeyPress && Event->type() != QEvent::KeyRelease)
+            return false;
+        auto* Receiver = qobject_cast<QWidget*>(Watched);
+        if (!Receiver)
+            return false;
+        // Once per stroke: for the control that has the focus, not again as the key travels up.
+        const QWidget* Focus = Receiver->window()->focusWidget();
+        if (Receiver != Focus && (Focus || Receiver != Receiver->window()))
+            return false;
+        TtvFormScreen* Form = OwnerForm(Receiver);
+        if (!Form || !Form->KeyPreview)
+            return false;
+        auto* Key = static_cast<QKeyEvent*>(Event);
+        return Event->type() == QEvent::KeyPress ? Form->FormKeyDown(Key) : Form->FormKeyUp(Key);
+    }
+};
 
 namespace {
 
@@ -61,6 +84,16 @@ void ApplyBackgroundColour(QWidget* Form)
     QPalette Palette = Form->palette();
     Palette.setColor(QPalette::Window, ColorToQColor(FormBackgroundColour, &Palette));
     Form->setPalette(Palette);
+}
+
+void InstallKeyPreview()
+{
+    static TKeyPreviewFilter* Filter = nullptr;
+    if (!Filter && qApp) {
+        Filter = new TKeyPreviewFilter;
+        Filter->setParent(qApp);
+        qApp->installEventFilter(Filter);
+    }
 }
 
 void MinimiseApplication()
@@ -145,6 +178,7 @@ TtvFormScreen::TtvFormScreen(QWidget* Parent) : QMainWindow(Parent)
     FormLog(QStringLiteral("Entering proc"), QStringLiteral("CustomisedForm.Create"));
     Forms << this;
     setAttribute(Qt::WA_DeleteOnClose, false);
+    InstallKeyPreview();
     SetIncreaseFonts(100);
     ApplyBackgroundColour(this);
 }

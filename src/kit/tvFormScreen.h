@@ -27,6 +27,7 @@
 #include <functional>
 
 class QCloseEvent;
+class QKeyEvent;
 class QEventLoop;
 class TWindowMessageEvent;
 
@@ -123,6 +124,8 @@ public:
     // Opened read-only: the bound controls let nobody change a value.
     bool UserBoolean() const { return FUserBoolean; }
     bool FlushEditOnClose = true;
+    // The form sees key strokes before its controls (FormKeyDown, FormKeyUp).
+    bool KeyPreview = true;
     bool ShownModally() const { return FShownModally; }
     uint16_t ClosingCount() const { return FClosingCount; }
 
@@ -134,6 +137,18 @@ protected:
     // A closing: Action comes in as caHide and decides what happens. Also called by CloseModal,
     // whose action is ignored.
     virtual void FormClose(TCloseAction& Action) { Q_UNUSED(Action); }
+    // Key strokes meant for any control of the form, seen first while KeyPreview is on; true
+    // swallows the key (the control never sees it).
+    virtual bool FormKeyDown(QKeyEvent* Event)
+    {
+        Q_UNUSED(Event);
+        return false;
+    }
+    virtual bool FormKeyUp(QKeyEvent* Event)
+    {
+        Q_UNUSED(Event);
+        return false;
+    }
     // A numbered window message posted to the form; true when handled.
     virtual bool WindowMessage(const TWindowMessageEvent& Message);
 
@@ -144,6 +159,7 @@ protected:
 
 private:
     friend void FinishCreateForm(TtvFormScreen* Form, bool ReadOnly, bool IgnoreMax);
+    friend class TKeyPreviewFilter;
     void AfterConstruction();
     void CommitFocusedControl(bool pvDisconnect, bool WithRichEdit);
     void EnableWindowList();

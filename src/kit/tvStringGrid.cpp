@@ -651,8 +651,10 @@ void TtvStringGrid::PaintCell(QPainter* Painter, const QRect& Rect, int ACol, in
     if (FShadeEvenRows && !Fixed && ARow % 2 == 0)
         Brush = Colours.color(QPalette::Base).darker(112);
     if (OnGetCellColor) {
+        // A fresh brush is white; a fresh font is the grid's own, so that coloured cells keep
+        // the size of the rest of the grid and of its editors.
         QBrush CellBrush(Qt::white);
-        QFont CellFont = FontToQFont(TFont());
+        QFont CellFont = font();
         QColor CellFontColor = ColorToQColor(clWindowText, &Colours);
         if (Fixed) {
             CellFontColor = Colours.color(QPalette::ButtonText);

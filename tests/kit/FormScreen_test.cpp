@@ -59,6 +59,14 @@ protected:
         Messages << qintptr(Message.Msg()) << Message.WParam();
         return true;
     }
+    bool FormKeyDown(QKeyEvent* Event) override
+    {
+        Keys << Event->key();
+        return Event->key() == Qt::Key_F5;
+    }
+
+public:
+    QList<int> Keys;
 };
 
 // A window with no close handler of its own.
@@ -306,6 +314,24 @@ TEST_F(FormScreenTest, RecreatingAndReplacingCaptions)
     EXPECT_EQ(Form->font().pointSize(), 11);
     EXPECT_EQ(ReadLayoutInteger(FormsDataSection, "EditForm.TopY", 0), 6);
     SetFormProgramFont(TFont());
+}
+
+TEST_F(FormScreenTest, TheWindowSeesKeyStrokesBeforeItsControls)
+{
+    QPointer<TEditForm> Form;
+    CreateForm(Form, false, false, false);
+    ShowActive(Form);
+    Form->Other->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(Form->Other, Qt::Key_A);
+    QTest::keyClick(Form->Other, Qt::Key_F5);  // taken by the window
+    QTest::keyClick(Form->Other, Qt::Key_Escape);  // ignored by the edit, seen once all the same
+    EXPECT_EQ(Form->Keys, QList<int>({Qt::Key_A, Qt::Key_F5, Qt::Key_Escape}));
+    EXPECT_EQ(Form->Other->text(), "a");
+
+    Form->KeyPreview = false;
+    QTest::keyClick(Form->Other, Qt::Key_B);
+    EXPECT_EQ(Form->Keys.size(), 3);
+    EXPECT_EQ(Form->Other->text(), "ab");
 }
 
 TEST_F(FormScreenTest, NumberedMessagesReachTheWindow)

@@ -2,6 +2,7 @@
 
 #include "kit/tvAutoArrays.h"
 #include "kit/tvEdit.h"
+#include "kit/tvSpinButton.h"
 #include "kit/tvStringGrid.h"
 #include "platform/WindowMessages.h"
 
@@ -37,6 +38,8 @@ public:
         Editor->setObjectName(QStringLiteral("CellEdit"));
         Editor->SetHideOnExit(true);
         Editor->hide();
+        Spin = new TtvSpinButton(Central);
+        Spin->hide();
         Names.SetValue(1, QStringLiteral("Anna"));
         Names.SetValue(2, QStringLiteral("Ben"));
         Names.SetValue(3, QStringLiteral("Cleo"));
@@ -53,19 +56,22 @@ public:
             Names.Delete(Row);
             Laps.Delete(Row);
         };
-        Grid->OnCellEditor = [this](TtvStringGrid*, int Col, int Row, QWidget*& Ctrl1, QWidget*&) {
+        Grid->OnCellEditor = [this](TtvStringGrid*, int Col, int Row, QWidget*& Ctrl1, QWidget*& Ctrl2) {
             EditorAsked << Row;
             RowCountWhenAsked = Grid->RowCount();
-            if (Col == 1)
+            if (Col == 1) {
                 Editor->Setup(TtvBinding(Names, Row), TV_LONG_STRING);
-            else
+            } else {
                 Editor->Setup(TtvBinding(Laps, Row), TV_INTEGER_NUMBER);
+                Ctrl2 = Spin;
+            }
             Ctrl1 = Editor;
         };
     }
 
     TtvStringGrid* Grid = nullptr;
     TtvEdit* Editor = nullptr;
+    TtvSpinButton* Spin = nullptr;
     TResizeString Names;
     TResizeInteger Laps{0};
     QList<int> Drawn, Deleted, EditorAsked;
@@ -208,10 +214,15 @@ TEST_F(StringGridTest, ABoundCellIsEditedWithKeysAndWrittenBack)
     EXPECT_EQ(Grid->Cells(1, 2), "Bert");
     EXPECT_TRUE(Form->GetFormHasChanged());
 
-    // The laps of row 3: letters are refused, and clicking elsewhere stores the number.
+    // The laps of row 3, with the spin button beside the edit: letters are refused, and
+    // clicking elsewhere stores the number.
     Click(2, 3);
     EXPECT_EQ(Grid->PreviousRow, 2);
     EXPECT_EQ(Grid->CurrentRow, 3);
+    ASSERT_TRUE(Form->Spin->isVisible());
+    EXPECT_EQ(Form->Spin->FocusControl(), Form->Editor);
+    EXPECT_EQ(Form->Spin->geometry().topLeft(), Form->Editor->geometry().topRight() + QPoint(2, 0));
+    EXPECT_EQ(Form->Spin->height(), Form->Editor->height());
     QTest::keyClicks(Form->Editor, "1x5");
     Click(1, 1);
     EXPECT_EQ(Form->Laps.GetValue(3), 15);
