@@ -21,7 +21,6 @@
 #include "model/GlobalData.h"
 #include "model/MeetingEntries.h"
 #include "model/PreferenceFile.h"
-#include "platform/WindowMessages.h"
 #include "preferences/LoadPreferences.h"
 #include "results/TrackRecords.h"
 #include "setup/MeetingFolder.h"

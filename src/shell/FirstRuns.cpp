@@ -1,6 +1,5 @@
 #include "shell/FirstRuns.h"
 
-#include "kit/tvLog.h"
 #include "kit/tvUtilities.h"
 #include "kit/tvVersion.h"
 #include "model/GlobalData.h"

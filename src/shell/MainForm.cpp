@@ -1,16 +1,15 @@
 #include "shell/MainForm.h"
 
 #include "kit/tvClock.h"
-#include "kit/tvLog.h"
 #include "kit/tvVersion.h"
 #include "platform/WindowMessages.h"
 #include "shell/QuitProg.h"
 #include "shell/ShellServices.h"
 
+#include <QComboBox>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QComboBox>
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QTimer>

@@ -4,7 +4,6 @@
 #include "kit/tvDialogs.h"
 #include "kit/tvExecuteFile.h"
 #include "kit/tvLog.h"
-#include "kit/tvUtilities.h"
 #include "shell/BootFolder.h"
 #include "shell/BootProcess.h"
 #include "shell/MainForm.h"

@@ -178,6 +178,46 @@ TEST_F(ProgramTest, LaterStartsRaiseTheCountersAndKeepHandSetValues)
     EXPECT_EQ(SessionLogs().size(), 3);
 }
 
+TEST_F(ProgramTest, ADataAreaThatCannotBeMadeHaltsTheStart)
+{
+    const QString Blocker = JoinPath(Home(), QStringLiteral("blocked"));
+    WriteFileBytes(Blocker, "a file, not a folder");
+    WriteFileBytes(JoinPath(BootFolder(), QStringLiteral("Tarvex.ini")),
+                   "[Directories]\r\nDataArea=" + JoinPath(Blocker, QStringLiteral("Tarvex")).toUtf8()
+                       + "\r\n[Sounds]\r\nDoNotUseSpeech=1\r\n");
+    const TRun Run = this->Run();
+    ASSERT_TRUE(Run.Finished);
+    EXPECT_NE(Run.ExitCode, 0);
+    EXPECT_TRUE(Run.Errors.contains(QStringLiteral("Unable to create the Tarvex Version Data Area"))) << Run.Errors.toStdString();
+    EXPECT_EQ(ReadFileBytes(Blocker), QByteArray("a file, not a folder"));
+}
+
+TEST_F(ProgramTest, DatabaseOnlyModeStopsAfterThePreferences)
+{
+    const TRun Run = this->Run({QStringLiteral("/CorvaneModeOnly")});
+    ASSERT_TRUE(Run.Finished);
+    ASSERT_EQ(Run.ExitCode, 0) << Run.Errors.toStdString();
+    const QStringList Logs = SessionLogs();
+    ASSERT_EQ(Logs.size(), 1);
+    const QString Session = QString::fromUtf8(ReadFileBytes(JoinPath(InArea(QStringLiteral("Log Files")), Logs.at(0))));
+    EXPECT_TRUE(Session.startsWith(QStringLiteral("Corvane Log File")));
+    EXPECT_TRUE(QFile::exists(InArea(QStringLiteral("Preference Files/Preferences01.prf"))));
+    EXPECT_FALSE(Session.contains(QStringLiteral("InitEnt")));
+    EXPECT_FALSE(Session.contains(QStringLiteral("ReadMeetingIni")));
+    EXPECT_FALSE(QFile::exists(JoinPath(BootFolder(), QStringLiteral("TarvexBootFailed"))));
+
+    // Only the first three arguments count: as the fourth the switch is not seen.
+    const TRun Normal = this->Run({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"),
+                                   QStringLiteral("/CorvaneModeOnly")});
+    ASSERT_EQ(Normal.ExitCode, 0) << Normal.Errors.toStdString();
+    bool Found = false;
+    for (const QString& Log : SessionLogs()) {
+        const QByteArray Text = ReadFileBytes(JoinPath(InArea(QStringLiteral("Log Files")), Log));
+        Found = Found || (Text.startsWith("Tarvex Log File") && Text.contains("ReadMeetingIni"));
+    }
+    EXPECT_TRUE(Found);
+}
+
 // Runs the program's child as an ordinary user when the tests run as root, for whom no folder
 // is read-only.
 class ProgramAsUserTest : public ProgramTest {
