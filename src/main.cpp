@@ -1,31 +1,74 @@
-// The main block: the window style, the boot, the title, and the message loop until QuitProg
-// ends it.
+// The main block: the crash reporter, the window style, the boot, the title, and the message loop
+// until QuitProg ends it.
 //
-// Two switches of the environment serve tests and screenshots: TARVEX_QUIT_AFTER_BOOT=1 closes
-// the program ("W", no question) as soon as it has booted and answers every dialog unseen (the
-// text goes to standard error, questions get No, button choices their last button);
-// TARVEX_GRAB_MAIN_WINDOW=<file.png> saves a picture of the main window once it is painted.
+// Switches of the environment serve tests and screenshots:
+// TARVEX_QUIT_AFTER_BOOT=1 closes the program ("W", no question) as soon as it has booted and
+//   answers every dialog unseen (the text goes to standard error, questions get No, button
+//   choices their last button, the boot menu is taken as it stands); another value than "1" is
+//   the letters QuitProg is called with (when those are refused the program closes with "W"; a
+//   restarted program closes with "W").
+// TARVEX_ANSWERS="<caption>=<answer>|..." gives unseen questions of that caption another answer:
+//   "Yes", "No" or the number of a button.
+// TARVEX_TEST_FAULT=throw|thread|terminate|segv makes a fault once the program has booted: an
+//   exception in an event handler, in a worker thread, one that no thread catches, a fatal signal.
+// TARVEX_GRAB_MAIN_WINDOW=<file.png> saves a picture of the main window once it is painted;
+// TARVEX_GRAB_SPLASH=<file.png> and TARVEX_GRAB_BOOT_MENU=<file.png> of the splash window (half
+// way through the boot) and of the boot menu.
 
 #include "kit/tvDialogs.h"
 #include "kit/tvLog.h"
 #include "kit/tvSpeech.h"
 #include "model/GlobalData.h"
+#include "platform/CrashCapture.h"
+#include "shell/BootFolder.h"
 #include "shell/BootProcess.h"
+#include "shell/BootingForm.h"
+#include "shell/HandleExceptionRoutines.h"
 #include "shell/MainForm.h"
 #include "shell/ProgramHalt.h"
 #include "shell/QuitProg.h"
+#include "shell/SplashForm.h"
 #include "shell/WindowStyles.h"
 
-#include <QApplication>
+#include <QHash>
 #include <QPixmap>
+#include <QThread>
 #include <QTimer>
+#include <csignal>
 #include <cstdio>
+#include <stdexcept>
+#include <thread>
 
 namespace {
+
+const char* const QuitAfterBootVariable = "TARVEX_QUIT_AFTER_BOOT";
+
+// Answers given by caption through TARVEX_ANSWERS.
+QHash<QString, QString>& GivenAnswers()
+{
+    static QHash<QString, QString> Answers;
+    return Answers;
+}
+
+void ReadGivenAnswers()
+{
+    for (const QString& Pair : qEnvironmentVariable("TARVEX_ANSWERS").split(QLatin1Char('|'), Qt::SkipEmptyParts)) {
+        const qsizetype Equals = Pair.lastIndexOf(QLatin1Char('='));
+        if (Equals > 0)
+            GivenAnswers().insert(Pair.left(Equals), Pair.mid(Equals + 1));
+    }
+}
 
 TDialogAnswer AnswerUnseen(const TDialogRequest& Request)
 {
     std::fprintf(stderr, "Dialog: %s: %s\n", qPrintable(Request.Caption), qPrintable(Request.Text));
+    const QString Given = GivenAnswers().value(Request.Caption);
+    if (Given == QStringLiteral("Yes"))
+        return TDialogAnswer::Yes();
+    if (Given == QStringLiteral("No"))
+        return TDialogAnswer::No();
+    if (bool Number = false; Given.toInt(&Number) > 0 && Number)
+        return TDialogAnswer::Button(Given.toInt());
     switch (Request.Kind) {
     case TDialogKind::AskYesNo:
         return TDialogAnswer::No();
@@ -38,16 +81,64 @@ TDialogAnswer AnswerUnseen(const TDialogRequest& Request)
     }
 }
 
-void GrabMainWindowLater(const QString& FileName, bool QuitAfter)
+void SavePicture(QWidget* Window, const QString& FileName, const char* What)
 {
-    // Two seconds let the window be mapped and painted, also under a slow X server.
-    QTimer::singleShot(2000, [FileName, QuitAfter] {
-        if (MainForm != nullptr) {
-            const bool Saved = MainForm->grab().save(FileName);
-            std::fprintf(stderr, "Main window picture %s: %s\n", Saved ? "saved" : "not saved", qPrintable(FileName));
+    const bool Saved = Window != nullptr && Window->grab().save(FileName);
+    std::fprintf(stderr, "%s picture %s: %s\n", What, Saved ? "saved" : "not saved", qPrintable(FileName));
+}
+
+// The boot menu of an unattended run: taken as it stands, after its picture when one is asked for.
+void AnswerBootMenuUnseen(TBootingForm& Form, TBootMenuControls&)
+{
+    const QString Grab = qEnvironmentVariable("TARVEX_GRAB_BOOT_MENU");
+    if (Grab.isEmpty())
+        return;
+    WaitProcessingMessages(500);
+    SavePicture(&Form, Grab, "Boot menu");
+}
+
+// Half way through the splash steps the splash is grabbed.
+void GrabSplashWhenShown(const QString& FileName)
+{
+    auto* Poll = new QTimer(QCoreApplication::instance());
+    QObject::connect(Poll, &QTimer::timeout, Poll, [Poll, FileName] {
+        if (SplashForm != nullptr && SplashStepCounter >= 6) {
+            SavePicture(SplashForm, FileName, "Splash");
+            Poll->deleteLater();
         }
-        if (QuitAfter)
-            QuitProg(QStringLiteral("W"));
+    });
+    Poll->start(20);
+}
+
+void QuitUnseen(const QString& Letters)
+{
+    // A program started again by this one closes at once.
+    if (Letters.contains(QLatin1Char('R')))
+        qputenv(QuitAfterBootVariable, "1");
+    if (!QuitProg(Letters))
+        QuitProg(QStringLiteral("W"));
+}
+
+// Makes the fault of TARVEX_TEST_FAULT; Then runs once the fault has been dealt with.
+void MakeTestFault(const QString& Fault, const std::function<void()>& Then)
+{
+    QTimer::singleShot(0, QCoreApplication::instance(), [Fault, Then] {
+        if (Fault == QStringLiteral("throw")) {
+            QTimer::singleShot(0, QCoreApplication::instance(), Then);
+            throw std::runtime_error("Test fault: an exception in an event handler");
+        }
+        if (Fault == QStringLiteral("thread")) {
+            std::thread Worker([] {
+                GuardThread(QStringLiteral("test worker"),
+                            [] { throw std::runtime_error("Test fault: an exception in a worker thread"); });
+            });
+            Worker.join();
+        } else if (Fault == QStringLiteral("terminate")) {
+            std::thread([] { throw std::runtime_error("Test fault: an exception nobody catches"); }).join();
+        } else if (Fault == QStringLiteral("segv")) {
+            std::raise(SIGSEGV);
+        }
+        QTimer::singleShot(0, QCoreApplication::instance(), Then);
     });
 }
 
@@ -55,11 +146,22 @@ void GrabMainWindowLater(const QString& FileName, bool QuitAfter)
 
 int main(int argc, char** argv)
 {
-    QApplication Application(argc, argv);
-    const bool QuitAfterBoot = qEnvironmentVariable("TARVEX_QUIT_AFTER_BOOT") == QStringLiteral("1");
+    TCrashCatchingApplication Application(argc, argv);
+    InstallExceptionHandling();
+    const QString QuitSetting = qEnvironmentVariable(QuitAfterBootVariable);
+    const bool QuitAfterBoot = !QuitSetting.isEmpty();
+    const QString QuitLetters = QuitSetting == QStringLiteral("1") ? QStringLiteral("W") : QuitSetting;
     const QString GrabFile = qEnvironmentVariable("TARVEX_GRAB_MAIN_WINDOW");
-    if (QuitAfterBoot)
+    const QString TestFault = qEnvironmentVariable("TARVEX_TEST_FAULT");
+    // A program started again after the fault must not make it again.
+    qunsetenv("TARVEX_TEST_FAULT");
+    if (QuitAfterBoot) {
+        ReadGivenAnswers();
         SetDialogResponder(AnswerUnseen);
+        SetBootMenuResponder(AnswerBootMenuUnseen);
+    }
+    if (const QString Splash = qEnvironmentVariable("TARVEX_GRAB_SPLASH"); !Splash.isEmpty())
+        GrabSplashWhenShown(Splash);
 
     ApplyWindowStyle(ProgramWindowStyle);
     try {
@@ -70,14 +172,27 @@ int main(int argc, char** argv)
     }
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Tarvex 2018"));
 
+    std::function<void()> AfterBoot;
     if (!GrabFile.isEmpty())
-        GrabMainWindowLater(GrabFile, QuitAfterBoot);
+        AfterBoot = [GrabFile, QuitAfterBoot, QuitLetters] {
+            // Two seconds let the window be mapped and painted, also under a slow X server.
+            QTimer::singleShot(2000, [GrabFile, QuitAfterBoot, QuitLetters] {
+                SavePicture(MainForm, GrabFile, "Main window");
+                if (QuitAfterBoot)
+                    QuitUnseen(QuitLetters);
+            });
+        };
     else if (QuitAfterBoot)
-        QuitProg(QStringLiteral("W"));
+        AfterBoot = [QuitLetters] { QuitUnseen(QuitLetters); };
+    if (!TestFault.isEmpty())
+        MakeTestFault(TestFault, AfterBoot ? AfterBoot : [] {});
+    else if (AfterBoot)
+        AfterBoot();
     const int Result = Application.exec();
 
     SoundShutdown();
     delete MainForm.data();
+    ReleaseSingleInstance();
     FreeGlobalData();
     SoundFree();
     return Result;

@@ -20,6 +20,7 @@
 #include <memory>
 
 std::atomic<bool> LoggingActive{false};
+std::atomic<int> LogFileDescriptor{-1};
 QString LogFolder;
 QString LogFilePrefix = QStringLiteral("BlackBox");
 QString LogFileExtension = QStringLiteral(".log");
@@ -152,6 +153,7 @@ bool WriteLine(const QString& Line)
 void CloseDevice()
 {
     TLogState& Log = State();
+    LogFileDescriptor = -1;
     Log.Writer.Close();
     if (Log.Device) {
         Log.Device->close();
@@ -357,6 +359,7 @@ void LoggingInitialise(const QString& FileName)
         return;
     }
 
+    LogFileDescriptor = Log.Device->handle();
     LoggingActive = true;
     LogText(QStringLiteral("LoggingInitialise"), QStringLiteral("Logging system operative: logging to ") + Log.FileName);
     LogText(QStringLiteral("LoggingInitialise"), QStringLiteral("Logging setup."));

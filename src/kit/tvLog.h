@@ -41,6 +41,9 @@ void SetLogFileHeader(const QString& Header);
 
 // Settings of the log, set by start-up, shut-down and the log-file tools.
 extern std::atomic<bool> LoggingActive;
+// The descriptor of the open log file, -1 while none is open. Only the crash path reads it: a
+// fatal signal can write nothing but raw bytes to a descriptor.
+extern std::atomic<int> LogFileDescriptor;
 extern QString LogFolder;         // folder of default names; empty: the program's folder
 extern QString LogFilePrefix;     // "BlackBox"
 extern QString LogFileExtension;  // ".log"

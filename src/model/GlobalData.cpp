@@ -46,6 +46,7 @@ TRaceRunningState RaceRunningState = RUNNING_NOTHING;
 QChar IOState = QChar(IO_STATE_OK);
 int32_t CountdownStartTime = -1;
 TTimeStamp RacePausedAt;
+TTimeStamp RaceStartTime;
 int32_t CurrentRaceTime = 0;
 
 QString LastProgramVersion;
@@ -101,6 +102,7 @@ void ResetValuesAndTexts()
     IOState = QChar(IO_STATE_OK);
     CountdownStartTime = -1;
     RacePausedAt = TTimeStamp();
+    RaceStartTime = TTimeStamp();
     CurrentRaceTime = 0;
 
     for (QString* Text : {&LastProgramVersion, &WindowsUserName, &AdjustResultFile, &LastResultFile,

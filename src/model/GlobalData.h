@@ -90,6 +90,7 @@ extern TRaceRunningState RaceRunningState;
 extern QChar IOState;
 extern int32_t CountdownStartTime;           // time of day in ms; -1 = none
 extern TTimeStamp RacePausedAt;              // both parts 0 = not paused
+extern TTimeStamp RaceStartTime;             // when the running race started
 extern int32_t CurrentRaceTime;              // ms for a race timed by duration, else laps
 
 // ---- Texts (ExeVersion and ExeRelease are the kit's, in kit/tvVersion.h) ----

@@ -1,5 +1,34 @@
 #pragma once
-// The crash-state file: what a restart after a crash needs to know of the run it follows.
+// The crash-state file: what a restart after a crash needs to know of the run it follows. It
+// lies in the boot folder as "CrashState" and the program version, and is written whole at every
+// change of what it records (a meeting's entries loaded or reset, a race or practice started or
+// closed). Only a process started again after a crash reads it, and deletes it.
+//
+// Line 1 holds the state letters: "E" a meeting's entries are loaded, "P" an open practice runs,
+// "R" a race runs (in that order, each only when it holds; the line may be empty). After "R"
+// three lines follow: the time part and the date part of RaceStartTime and OverallRaceNumber,
+// then an empty line.
 
-// Records whether a meeting is loaded (MeetingDataLoaded) and whether a practice or a race runs.
+#include "kit/tvDateTime.h"
+
+#include <QString>
+#include <cstdint>
+
+QString CrashStateFileName();
+
+// Records whether a meeting is loaded (MeetingDataLoaded) and whether a practice or a race runs,
+// and copies the file into the log. A failure is logged and otherwise ignored.
 void WriteCrashState();
+
+// What a crash-state file told.
+struct TCrashState {
+    QString Letters;               // "", "E", "P", "R", "EP", "ER" ...
+    TTimeStamp RaceStartTime;      // with "R"
+    uint16_t OverallRaceNumber = 0;  // with "R"
+    bool Damaged = false;          // something in the file did not read
+};
+
+// Reads the crash-state file FileName and deletes it. A missing file gives no letters. A file
+// whose first line is not state letters is ignored whole (Damaged); one whose race lines do not
+// read keeps its other letters but not "R", since a race cannot be resumed without its start.
+TCrashState ReadCrashState(const QString& FileName);

@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <functional>
 
 // ---- Folders and files ----
 
@@ -95,6 +96,41 @@ struct TBootMenuChoices {
 };
 
 class TBootingForm;
-// The boot menu. Its window is still to come: for now it logs that it ran and leaves the
-// choices as they are.
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QToolButton;
+
+// The controls the boot menu puts on the booting window.
+struct TBootMenuControls {
+    QCheckBox* Boxes[7] = {};       // the seven check boxes, "Do not load settings..." first
+    QLineEdit* DriveEdit = nullptr;
+    QToolButton* DriveUp = nullptr;
+    QToolButton* DriveDown = nullptr;
+    QCheckBox* AutoStartEmulation = nullptr;
+    QCheckBox* DisplayRawTransponderData = nullptr;
+    QComboBox* AutoStartupOptions = nullptr;
+};
+inline constexpr int BootMenuBoxCount = 7;
+extern const QString BootMenuBoxTexts[BootMenuBoxCount];
+// The texts of the automatic start options 0 to 13.
+extern const QString AutoStartupOptionTexts[14];
+
+// Answers the boot menu instead of the user: it gets the window (shown) and its controls, may set
+// them, and returns when the menu is to be read back. Unset, the window is shown modally and OK
+// ends it. Tests and the program's unattended runs set one.
+using TBootMenuResponder = std::function<void(TBootingForm& Form, TBootMenuControls& Controls)>;
+void SetBootMenuResponder(TBootMenuResponder Responder);
+
+// The boot menu. Turns the booting window into its dialog, shows it modally (not in the
+// database-only mode, where every choice keeps its starting value), reads the choices back, puts
+// the chosen drive into DataArea and writes the choices to the boot ini file.
 void RunBootMenu(TBootMenuChoices& Choices, bool AfterUnfinishedBoot, TBootingForm* Form);
+
+// The drive letter of a data area: its first character when it is a letter and the second is
+// ":"; empty for a data area without a drive (every path of this system).
+QString DataAreaDrive(const QString& Area);
+// The next or previous drive letter, "Z" wrapping to "A" and back.
+QChar StepDriveLetter(QChar Letter, bool Up);
+// Area on drive Letter: its first character replaced, when it has a drive; else Area unchanged.
+QString DataAreaOnDrive(const QString& Area, QChar Letter);

@@ -1,6 +1,7 @@
 #include "shell/BootProcess.h"
 
 #include "kit/tvAutoArrays.h"
+#include "kit/tvCustomDialogForm.h"
 #include "kit/tvCheckBox.h"
 #include "kit/tvComboBox.h"
 #include "kit/tvCommon.h"
@@ -19,14 +20,18 @@
 #include "model/BackupDataArea.h"
 #include "model/DefaultPreferenceSet.h"
 #include "model/GlobalData.h"
+#include "model/EntriesFile.h"
 #include "model/MeetingEntries.h"
 #include "model/PreferenceFile.h"
 #include "preferences/LoadPreferences.h"
 #include "results/TrackRecords.h"
 #include "setup/MeetingFolder.h"
+#include "platform/CrashCapture.h"
+#include "progression/CrashState.h"
 #include "shell/BootFolder.h"
 #include "shell/BootingForm.h"
 #include "shell/FirstRuns.h"
+#include "shell/HandleExceptionRoutines.h"
 #include "shell/InstallationFolders.h"
 #include "shell/InstallationSettings.h"
 #include "shell/MainForm.h"
@@ -59,12 +64,9 @@ const QString BootName = QStringLiteral("BootProcess");
 constexpr int CommandLineArguments = 3;
 constexpr int UserNameLimit = 255;
 constexpr int SplashCloseDelayMs = 250;
-constexpr int SplashHiddenSetting = 2;
 constexpr uint16_t FirstSet = 1;
 constexpr uint16_t UnsavedSet = 255;
 const QString DamagedSuffix = QStringLiteral(".damaged");
-// A version whose sessions are not asked about an unclosed previous session.
-const QString QuietVersion = QStringLiteral("2018.2");
 
 void Log(const QString& Text) { LogText(BootName, Text); }
 
@@ -76,16 +78,6 @@ void Label(TBootingForm* Form, const QString& Text)
 
 void ProcessPendingMessages() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
 
-// Waits while the window messages go on being handled.
-void WaitProcessing(int Milliseconds)
-{
-    QElapsedTimer Timer;
-    Timer.start();
-    while (Timer.elapsed() < Milliseconds) {
-        ProcessPendingMessages();
-        QThread::msleep(10);
-    }
-}
 
 void HandOutLogRoutines()
 {
@@ -116,6 +108,7 @@ void StartSessionLog()
     SetLogFileHeader(CorvaneModeOnly ? QStringLiteral("Corvane Log File") : QStringLiteral("Tarvex Log File"));
     LoggingClose(QStringLiteral("Closing Boot.log"));
     LogFolder = BlackBox;
+    SetBugReportFolder(LogFolder);
     LoggingInitialise(BootIni.ForceLogFile.trimmed());
     Log(QStringLiteral("Tarvex: booting ") + ExeVersion + QLatin1Char('.') + ExeRelease);
     LoggingCopyToLogFile(BootLogFile());
@@ -166,7 +159,61 @@ void CheckNotClosed()
         Log(QStringLiteral("Unable to write ") + NotClosedMarkerFile());
 }
 
+// A crash report that the previous session wrote after its log had closed.
+void ReportLateCrash()
+{
+    const QString Report = LateCrashFile();
+    if (!QFile::exists(Report))
+        return;
+    LoggingCopyToLogFile(Report);
+    LoggingClose(QStringLiteral("Closing for Late Crash"));
+    const QString Closed = GetLogFileName();
+    LoggingInitialise(BootIni.ForceLogFile.trimmed());
+    PopupOk(QStringLiteral("The previous session of Tarvex contained a report from a program crash that occurred after "
+                           "logging had closed. Information has been retrieved and copied to a log file: \r\n\r\n")
+            + Closed + QStringLiteral("\r\n\r\nPlease send this file using the Tools-Send Log File command"));
+    QFile::remove(Report);
+}
+
+// Takes up what the crashed session was doing. The race screen is still to come: a running
+// practice or race is told in the log and on the status line instead of being started again.
+void ResumeAfterCrash(const TCrashState& State)
+{
+    TCustomDialogForm* Wait = PopupLock(QStringLiteral("Tarvex Restarting..."), false);
+    if (State.Letters.contains(QLatin1Char('E'))) {
+        Log(QStringLiteral("Resuming the meeting"));
+        if (QFile::exists(EntriesFileName(SaveDirectory)))
+            LoadEntries(false);
+        else
+            AddStatusBarMessage(QStringLiteral("No entry file found in:\r\n") + SaveDirectory, QString());
+    }
+    if (State.Letters.contains(QLatin1Char('P'))) {
+        Log(QStringLiteral("Open practice was running: not resumed, no practice screen"));
+        AddStatusBarMessage(QStringLiteral("The open practice that was running could not be resumed"), QStringLiteral("H"));
+    }
+    if (State.Letters.contains(QLatin1Char('R'))) {
+        OverallRaceNumber = State.OverallRaceNumber;
+        Log(QStringLiteral("OverallRaceNumber=") + QString::number(OverallRaceNumber));
+        Log(QStringLiteral("Race was running since ") + QString::number(RaceStartTime.Time) + QLatin1Char(',')
+            + QString::number(RaceStartTime.Date) + QStringLiteral(": not resumed, no race screen"));
+        AddStatusBarMessage(QStringLiteral("The race that was running could not be resumed"), QStringLiteral("H"));
+    }
+    if (Wait != nullptr)
+        Wait->CloseLock();
+    AddStatusBarMessage(QStringLiteral("Tarvex was restarted automatically after an error"), QStringLiteral("H"));
+}
+
 } // namespace
+
+void WaitProcessingMessages(int Milliseconds)
+{
+    QElapsedTimer Timer;
+    Timer.start();
+    while (Timer.elapsed() < Milliseconds) {
+        ProcessPendingMessages();
+        QThread::msleep(10);
+    }
+}
 
 QString BootCommandLine(const QStringList& Arguments)
 {
@@ -276,14 +323,26 @@ void BootProcess()
     GetFileVersionText(QCoreApplication::applicationFilePath(), VersionOfProgramFile, ExeVersion, ExeRelease);
     SetUpBootFolder();
     WindowsUserName = SignedInUserName();
-    // No crash reporter restarts the program yet.
-    WasRestarted = false;
-    if (!WasRestarted && !AcquireSingleInstance(CommandLine.contains(UserRestartedSwitch))) {
+    WasRestarted = TakeCrashRestartIndication() && !CorvaneModeOnly;
+    TCrashState CrashState;
+    if (WasRestarted) {
+        CrashState = ReadCrashState(CrashStateFileName());
+        if (CrashState.Letters.contains(QLatin1Char('R')))
+            RaceStartTime = CrashState.RaceStartTime;
+        // The crashed program may still be going: its lock is taken over once it has gone, and a
+        // restart after a crash is never refused.
+        AcquireSingleInstance(true);
+    } else if (!AcquireSingleInstance(CommandLine.contains(UserRestartedSwitch))) {
         PopupError(AlreadyRunningText);
         throw EProgramHalt(AlreadyRunningText);
     }
     StartBootLog(QStringLiteral("Tarvex Log File"));
     Log(QStringLiteral("Was restarted: ") + (WasRestarted ? QStringLiteral("True") : QStringLiteral("False")));
+    if (CommandLine.contains(UserRestartedSwitch))
+        Log(QStringLiteral("Restarted by the program: ") + UserRestartedSwitch);
+    if (WasRestarted)
+        Log(QStringLiteral("Crash state: \"") + CrashState.Letters + QLatin1Char('"')
+            + (CrashState.Damaged ? QStringLiteral(" (the file was damaged and is ignored in part)") : QString()));
     Log(QStringLiteral("loading DataArea from INI: ") + BootIniFileName);
     ReadBootIni();
     SoundSetUseSpeech(!BootIni.DoNotUseSpeech);
@@ -364,13 +423,16 @@ void BootProcess()
     Label(Booting.get(), QStringLiteral("Starting logging..."));
     StartSessionLog();
     Booting.reset();
+    ReportLateCrash();
 
     if (!CorvaneModeOnly) {
-        if (!(BootIni.SplashScreenAtTopLeft == SplashHiddenSetting && WizardMode))
+        if (!SplashSuppressed())
             ShowSplashScreen(true);
         ShowSplashProgress(QStringLiteral("Tarvex booting..."));
     }
     SoundCreate();
+    // Abort in the speech service's error boxes ends the program the orderly way.
+    SetSoundShutdownRoutine([] { QuitProg(QStringLiteral("W")); });
     CheckVoices();
     if (!CorvaneModeOnly)
         Sound(VersionGreeting(ExeVersion));
@@ -420,7 +482,7 @@ void BootProcess()
     ShowSplashProgress(QStringLiteral("Tarvex booted."));
     ProcessPendingMessages();
     if (SplashScreenOpen()) {
-        WaitProcessing(SplashCloseDelayMs);
+        WaitProcessingMessages(SplashCloseDelayMs);
         CloseSplashScreen();
         ProcessPendingMessages();
     }
@@ -437,9 +499,18 @@ void BootProcess()
     MainForm->setEnabled(true);
     Sound(QStringLiteral("Tarvex loaded"));
     AddStatusBarMessage(QStringLiteral("Tarvex booted."), QString());
+    bool TestMeetingSetUp = false;
     if (!WasRestarted)
-        FirstRunActions();
+        TestMeetingSetUp = FirstRunActions();
     QFile::remove(BootFailedMarkerFile());
-    MainForm->raise();
-    MainForm->activateWindow();
+    if (!TestMeetingSetUp) {
+        MainForm->raise();
+        MainForm->activateWindow();
+    }
+    if (WasRestarted)
+        ResumeAfterCrash(CrashState);
+    if (FirstRunOnRelease)
+        // The offer to copy an older release's data area joins here with its dialog.
+        Log(QStringLiteral("First run on release: no older data area offered"));
+    AllowCrashRestart(WasRestarted);
 }

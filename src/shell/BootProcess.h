@@ -23,11 +23,18 @@ extern bool WasRestarted;
 extern bool WizardMode;
 // (The program folder is ExeFolder, the signed-in user WindowsUserName, of the global state.)
 
+// The release whose sessions are not asked about an unclosed previous session and whose splash
+// shows neither background picture nor club name.
+inline const QString QuietVersion = QStringLiteral("2018.2");
+
 inline const QString DatabaseOnlySwitch = QStringLiteral("/CorvaneModeOnly");
 inline const QString BootMenuSwitch = QStringLiteral("?");
 
 // Runs the boot. Returns when the program is ready for its message loop.
 void BootProcess();
+
+// Waits while the window messages go on being handled (the boot's fixed pauses).
+void WaitProcessingMessages(int Milliseconds);
 
 // ---- Steps, visible for the tests ----
 

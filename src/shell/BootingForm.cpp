@@ -7,8 +7,8 @@
 #include <QScreen>
 
 namespace {
-constexpr int FormWidth = 500;
-constexpr int FormHeight = 50;
+constexpr int FormWidth = BootingFormWidth;
+constexpr int FormHeight = BootingFormHeight;
 constexpr int LabelLeft = 5;
 constexpr int LabelGap = 5;
 const QColor PanelColour(51, 102, 255);

@@ -31,6 +31,9 @@ private:
     QPushButton* FDefaultButton;
 };
 
+inline constexpr int BootingFormWidth = 500;
+inline constexpr int BootingFormHeight = 50;
+
 // The window's caption.
 inline const QString BootingCaption = QStringLiteral("Tarvex Booting");
 inline const QString BootingCaptionDatabaseOnly = QStringLiteral("Corvane Booting");

@@ -1,7 +1,11 @@
 #include "shell/FirstRuns.h"
 
+#include "kit/tvDialogs.h"
+#include "kit/tvLog.h"
+#include "kit/tvMessageTable.h"
 #include "kit/tvUtilities.h"
 #include "kit/tvVersion.h"
+#include "model/DefaultPreferenceSet.h"
 #include "model/GlobalData.h"
 #include "shell/InstallationFolders.h"
 #include "shell/InstallationSettings.h"
@@ -17,6 +21,7 @@ bool FirstRunOnRelease = false;
 namespace {
 const QString NoVersion = QStringLiteral("0.0");
 const QString ManualName = QStringLiteral("Manual.html");
+const QString FirstRunsName = QStringLiteral("FirstRunActions");
 } // namespace
 
 QString CreateVersionDataAreaErrorText(const QString& Folder)
@@ -45,9 +50,96 @@ void WorkOutFirstRuns()
     FirstRunOnRelease = ExeVersion != (Dot < 0 ? Read : Read.left(Dot));
 }
 
-void FirstRunActions()
+void FirstRunOfBuild()
 {
-    if (!QFileInfo::exists(JoinPath(HelpFiles, ManualName)))
-        AddStatusBarMessage(QStringLiteral("The Tarvex Manual has not been installed.\r\nF1 Help will not be available"),
-                            QString());
+    if (FirstRunEver)
+        return;
+    if (CompareVersions(LastProgramVersion, QStringLiteral("<"), QStringLiteral("9.5.1.101"))
+        && AskAutomaticSetup(QStringLiteral("Adding new ToolButton for View/Edit driver data.")))
+        // The main window's configurable tool bars take the button here once they exist.
+        LogText(FirstRunsName, QStringLiteral("View/Edit driver data button to be added to the main tool bar"));
+}
+
+bool FirstRunActions()
+{
+    LogEnter(FirstRunsName);
+    FirstRunOfBuild();
+    if (NewBuildFirstRun) {
+        DisplayDialog(0, FirstRunWelcomeText);
+        // The View and International pages of the preferences open here once the preferences
+        // window exists.
+        LogText(FirstRunsName, QStringLiteral("View and International settings pages not available"));
+    }
+    const bool ManualThere = QFileInfo::exists(JoinPath(HelpFiles, ManualName));
+    if (!ManualThere)
+        AddStatusBarMessage(ManualMissingText, QString());
+    if (NewBuildFirstRun && !FirstRunEver)
+        // The warning about rarely used features joins here with the routines that know them.
+        LogText(FirstRunsName, QStringLiteral("rarely used features not checked"));
+    if (NewBuildFirstRun && ManualThere)
+        LogText(FirstRunsName, QStringLiteral("Upgrade Notes to be shown"));
+    bool TestMeeting = false;
+    if (FirstRunEver
+        && PopupAskYesNo(QStringLiteral("Setup Test Meeting"), QStringLiteral("Setup a test meeting to start trying Tarvex?"))) {
+        // Setting up the test meeting itself joins here with the meeting set-up.
+        LogText(FirstRunsName, QStringLiteral("Test meeting asked for"));
+        TestMeeting = true;
+    }
+    LogExit(FirstRunsName);
+    return TestMeeting;
+}
+
+bool AskAutomaticSetup(const QString& Adjustment)
+{
+    return PopupAskYesNo(AutomaticSetupCaption,
+                         QStringLiteral("Tarvex Automatic Setup\r\n\r\nThis runs on the first load of a build and makes any "
+                                        "necessary setting changes automatically - \r\nit is strongly recommended to "
+                                        "accept this by clicking \"Yes\"\r\n\r\nAdjustment: ")
+                             + Adjustment);
+}
+
+void AutomaticSetupPreferences(const QString& FileVersion)
+{
+    if (FirstRunEver || LivePreferences == nullptr)
+        return;
+    TPreferences& Prefs = *LivePreferences;
+    if (CompareVersions(FileVersion, QStringLiteral("<"), QStringLiteral("9.5.2.1"))
+        && AskAutomaticSetup(QStringLiteral("Initializing Christmas Tree Group Speech."))) {
+        const QStringList Texts = {"A Main", "Semi Odd", "Semi Even", "Quarter Odd", "Quarter Even", "Eighth Odd", "Eighth Even"};
+        for (int n = 1; n <= Texts.size(); ++n)
+            Prefs.WavChristmasTreeFinals.SpeechText.SetValue(n, Texts.at(n - 1));
+        SavePreferences();
+    }
+    if (CompareVersions(FileVersion, QStringLiteral("<"), QStringLiteral("9.5.1.4")) && Prefs.AutoCalcNonMember != 0
+        && Prefs.AutoCalcStandard != 0
+        && AskAutomaticSetup(QStringLiteral("Entry fee for Non Members is now separate and no longer an addition to "
+                                            "standard fee - adjust?"))) {
+        Prefs.AutoCalcNonMember = Prefs.AutoCalcStandard + Prefs.AutoCalcNonMember;
+        SavePreferences();
+    }
+    const int Cars = Prefs.MaximumCarsInRace;
+    bool AnyBlank = false;
+    for (int n = 1; n <= Cars && !AnyBlank; ++n)
+        AnyBlank = Prefs.WavFlagID.SpeechText.GetValue(n).isEmpty();
+    if (AnyBlank
+        && AskAutomaticSetup(QStringLiteral("Flag/Numbers speech text is blank for some cars - reset these values for "
+                                            "all driver positions?"))) {
+        static const QStringList Colours = {"Red", "Blu", "Blk", "Grn", "Wht", "Yel", "Brn", "Org", "Pnk", "Ncl"};
+        const int Answer = PopupAskButtons(QStringLiteral("Reset Speech?"), QStringLiteral("Reset speech text for Flags/Numbers?"),
+                                           QStringLiteral("Reset to Flags?,Reset to Numbers"));
+        TResizeSpeechInfo& Flags = Prefs.WavFlagID;
+        for (int n = 1; n <= Cars; ++n) {
+            Flags.FileName.SetValue(n, QString());
+            Flags.Volume.SetValue(n, -1);
+            Flags.BusyAction.SetValue(n, QLatin1Char('I'));
+            Flags.Pitch.SetValue(n, 0);
+            Flags.UseSpeech.SetValue(n, true);
+            Flags.Speed.SetValue(n, 0);
+            if (Answer == -1)
+                Flags.SpeechText.SetValue(n, n <= Colours.size() ? Colours.at(n - 1) : QStringLiteral("Flag %1").arg(n));
+            else if (Answer == -2)
+                Flags.SpeechText.SetValue(n, QString::number(n % 10));
+        }
+        SavePreferences();
+    }
 }

@@ -21,6 +21,25 @@ QString CreateVersionDataAreaErrorText(const QString& Folder);
 // Settings.ini raised: RunsOnThisBuild starts again at 1 on a first run and a new build.
 void WorkOutFirstRuns();
 
-// What a first run does once the main window is up. The welcome, the preference screens, the
-// upgrade notes and the test-meeting offer join here; for now only the missing manual is told.
-void FirstRunActions();
+// What a first run does once the main window is up (not after a crash restart): the tool-bar
+// adjustment of an old build, the welcome of a new build, the word that the manual is missing,
+// and on the very first run the offer of a test meeting. True when a test meeting was set up.
+bool FirstRunActions();
+// The one first-run tool-bar adjustment, for a build older than 9.5.1.101.
+void FirstRunOfBuild();
+
+// Asks whether to make one automatic adjustment of a first load; true for Yes.
+bool AskAutomaticSetup(const QString& Adjustment);
+inline const QString AutomaticSetupCaption = QStringLiteral("Tarvex Automatic Setup");
+
+inline const QString FirstRunWelcomeText = QStringLiteral(
+    "{b{rFirst run on this build of Tarvex}r}b\r\n\r\n{b{rWelcome to Tarvex}r}b\r\n{bPlease note}b---\r\n"
+    "\"Help\" is available throughout the program by pushing F1.\r\n\r\nWhen you close this box:\r\n"
+    "{nthe \"View\" screen of Tarvex preferences will be displayed, allowing you to select which areas of the "
+    "program you wish to use - this can be changed later by using the View screen of Preferences, }n\r\n"
+    "{nthe \"International\" screen of Tarvex preferences will be displayed, allowing you to select English or "
+    "American to be used for language terms, measurements, etc. - this can be changed later by using the "
+    "International screen of Preferences, }n\r\n"
+    "{nand an option will be given to setup a small test meeting to try Tarvex}n");
+inline const QString ManualMissingText =
+    QStringLiteral("The Tarvex Manual has not been installed.\r\nF1 Help will not be available");

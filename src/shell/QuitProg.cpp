@@ -3,56 +3,149 @@
 #include "kit/tvCommon.h"
 #include "kit/tvDialogs.h"
 #include "kit/tvExecuteFile.h"
+#include "kit/tvLayoutFile.h"
 #include "kit/tvLog.h"
+#include "kit/tvMessageTable.h"
+#include "kit/tvSpeech.h"
+#include "kit/tvTranslation.h"
+#include "model/GlobalData.h"
 #include "shell/BootFolder.h"
 #include "shell/BootProcess.h"
+#include "shell/InstallationSettings.h"
 #include "shell/MainForm.h"
+#include "shell/ShellServices.h"
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QTimer>
 
 bool QuitProgClosing = false;
 
 namespace {
+
 const QString QuitName = QStringLiteral("QuitProg");
+
+void Log(const QString& Text) { LogText(QuitName, Text); }
+
+std::function<int(const QString& Program, const QString& Parameters)>& RestartRoutine()
+{
+    static std::function<int(const QString&, const QString&)> Routine;
+    return Routine;
+}
+
+void StartAgain()
+{
+    const QString Program = QCoreApplication::applicationFilePath();
+    if (RestartRoutine())
+        RestartRoutine()(Program, UserRestartedSwitch);
+    else
+        ExecuteFile(Program, UserRestartedSwitch, false, false);
+}
+
+void SaveWindowLayouts()
+{
+    // The next-race window and the further monitors save theirs here too once they exist.
+    if (MainForm != nullptr)
+        SaveFormComponents(MainForm);
+}
+
+void TellExitLine()
+{
+    const QString& Line = ExitLines[QRandomGenerator::global()->bounded(int(ExitLines.size()))];
+    Sound(Line);
+    DisplayDialog(0, Line);
+}
+
 } // namespace
+
+const std::array<QString, 19> ExitLines = {
+    QStringLiteral("The race is over. The marshals may now stop looking busy."),
+    QStringLiteral("Every lap ends where it began. So does this program."),
+    QStringLiteral("A transponder walks into a bar. The bar counts it."),
+    QStringLiteral("Slow cars finish too. They just see more of the track."),
+    QStringLiteral("Fun fact: the chequered flag has never won a race."),
+    QStringLiteral("Brakes are only for people who plan to come back."),
+    QStringLiteral("The fastest lap of the day was the lap home."),
+    QStringLiteral("Remember to take the batteries out of the car. And the car out of the battery box."),
+    QStringLiteral("Fun fact: a radio-controlled car has never asked for directions."),
+    QStringLiteral("Results are final. Excuses are optional."),
+    QStringLiteral("Second place is the first of the losers, but the best of the rest."),
+    QStringLiteral("The pit lane is closed. The snack bar is not."),
+    QStringLiteral("Every crash is a lesson. Some drivers are very well educated."),
+    QStringLiteral("Fun fact: tyres wear out faster when they are watched."),
+    QStringLiteral("Gone in sixty seconds. Timed to the thousandth."),
+    QStringLiteral("The grid is empty. Time to go home and charge everything."),
+    QStringLiteral("Marshal of the day: whoever picked up the most cars."),
+    QStringLiteral("Fun fact: the hairpin was named after a very slow barber."),
+    QStringLiteral("Drive home safely. There is no minimum lap time on the motorway."),
+};
+
+void SetQuitProgRestartRoutine(std::function<int(const QString& Program, const QString& Parameters)> Routine)
+{
+    RestartRoutine() = std::move(Routine);
+}
 
 bool QuitProg(const QString& Letters)
 {
     LogEnter(QuitName + QLatin1Char(',') + Letters + QStringLiteral(", ")
              + (QuitProgClosing ? QStringLiteral("True") : QStringLiteral("False")));
     if (QuitProgClosing) {
-        LogText(QuitName, QStringLiteral("already closing..."));
+        Log(QStringLiteral("already closing..."));
         return false;
     }
     QuitProgClosing = true;
-    LogText(QuitName, QStringLiteral("continuing..."));
+    Log(QStringLiteral("continuing..."));
 
     const bool UserExit = Letters.contains(QLatin1Char(' '));
     if (UserExit && !CorvaneModeOnly
         && !PopupAskYesNo(QStringLiteral("Tarvex Exit"), QStringLiteral("Do you really want to exit?"))) {
-        LogText(QuitName, QStringLiteral("not exiting..."));
+        Log(QStringLiteral("not exiting..."));
         QuitProgClosing = false;
         return false;
     }
-    LogText(QuitName, QStringLiteral("ok"));
-    if (MainForm != nullptr && MainForm->ClockTimer != nullptr)
-        MainForm->ClockTimer->stop();
-    if (UserExit)
-        LogText(QuitName, QStringLiteral("normal close"));
+    Log(QStringLiteral("ok"));
+    if (MainForm != nullptr) {
+        if (auto* FileExit = MainForm->findChild<QAction*>(QStringLiteral("FileExit")))
+            FileExit->setEnabled(false);
+        if (MainForm->ClockTimer != nullptr)
+            MainForm->ClockTimer->stop();
+    }
+    if (WasRestarted)
+        DisplayDialog(0, RestartedSessionText);
+    if (UserExit && !CorvaneModeOnly) {
+        Sound(QStringLiteral("Tarvex closing down"));
+        if (PlayExitSound && LivePreferences != nullptr)
+            Sound(LivePreferences->WavExiting);
+    }
+    if (UserExit) {
+        Log(QStringLiteral("normal close"));
+        SaveWindowLayouts();
+        // The offer to update the driver database with the entries joins here with its window.
+        if (UseJokesOnExit)
+            TellExitLine();
+    }
 
-    LogText(QuitName, QStringLiteral("SetConnectionTerminating"));
+    // Nothing of the transponder test, the decoder link, the scoreboard, the further monitors,
+    // the e-mail thread, the master/slave link, the emulation or the update check runs yet: each
+    // one's stop joins here, in this order, with its part of the program.
+    Log(QStringLiteral("closing transponder test"));
+    Log(QStringLiteral("SetConnectionTerminating"));
     SetConnectionTerminating();
+    LanguageTranslationShutdown();
+    Log(QStringLiteral("RemoveFromTray"));
+    Log(QStringLiteral("closing any help screens..."));
 
-    LogText(QuitName, QStringLiteral("deleting TarvexNotClosed"));
-    QFile::remove(NotClosedMarkerFile());
+    Log(QStringLiteral("deleting TarvexNotClosed"));
+    if (!VersionDataArea.isEmpty())
+        QFile::remove(NotClosedMarkerFile());
 
     if (LoggingActive)
         LoggingClose(QStringLiteral("System closing down, called by QuitProg"));
 
     if (Letters.contains(QLatin1Char('R')))
-        ExecuteFile(QCoreApplication::applicationFilePath(), UserRestartedSwitch, false, false);
+        StartAgain();
 
     // The loop ends once the handler that called us has returned.
     QTimer::singleShot(0, QCoreApplication::instance(), [] { QCoreApplication::exit(0); });

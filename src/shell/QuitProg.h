@@ -1,9 +1,13 @@
 #pragma once
 // The one orderly way out of the program, and with "R" the way to start it again. The letters
-// are tested by containment: a blank is a user exit (asked first), "R" a restart, and a text
-// without a blank ("W" by convention) closes without a question.
+// are tested by containment: a blank is a user exit (asked first outside the database-only mode,
+// then the closing words, the window layouts and an exit line), "R" a restart, and a text
+// without a blank ("W" by convention) closes without a question. Every way stops the live
+// connections and background work, deletes the not-closed marker and closes the log.
 
 #include <QString>
+#include <array>
+#include <functional>
 
 // Shut-down has begun; cleared only when the user answers No to the exit question.
 extern bool QuitProgClosing;
@@ -14,3 +18,16 @@ bool QuitProg(const QString& Letters);
 
 // The argument that a restarted program finds on its command line.
 inline const QString UserRestartedSwitch = QStringLiteral("UserRestarted");
+
+// What a session started again after a crash says at its exit.
+inline const QString RestartedSessionText = QStringLiteral(
+    "This session of Tarvex had been restarted automatically by the program from the previous session. "
+    "The previous session therefore contained an error - please send the relevant log file using the "
+    "Tools-Send Log File.");
+
+// The lines of a user exit when [Exit] UseJokesOnExit is on; one of them, by chance.
+extern const std::array<QString, 19> ExitLines;
+
+// Starts the program again for "R"; unset, the program file is started with "UserRestarted".
+// Tests put their own routine here.
+void SetQuitProgRestartRoutine(std::function<int(const QString& Program, const QString& Parameters)> Routine);

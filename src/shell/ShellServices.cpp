@@ -10,8 +10,6 @@ std::function<void()> UpdateMainScreenRoutine;
 std::function<void(const QString&)> CurrentPreferencesLabelRoutine;
 } // namespace
 
-void AutomaticSetupPreferences(const QString&) {}
-
 void AddStatusBarMessage(const QString& Text, const QString& Options)
 {
     if (StatusBarMessageRoutine)

@@ -16,7 +16,7 @@ extern bool NewBuildFirstRun;
 extern QString PreferenceFilesFolder;
 
 // Offers the version-keyed adjustments of the live settings after a preference set was loaded
-// with the given file version. Nothing to adjust yet.
+// with the given file version (FirstRuns.cpp); nothing on the first run ever.
 void AutomaticSetupPreferences(const QString& FileVersion);
 
 // Adds a time-stamped line to the main window's status-bar history. Until the main window is

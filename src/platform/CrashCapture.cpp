@@ -1,0 +1,490 @@
+#include "platform/CrashCapture.h"
+
+#include "kit/tvDialogs.h"
+#include "kit/tvLog.h"
+#include "kit/tvVersion.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QMetaObject>
+#include <QProcess>
+#include <QThread>
+
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <cxxabi.h>
+#include <dlfcn.h>
+#include <exception>
+#include <execinfo.h>
+#include <fcntl.h>
+#include <string>
+#include <sys/syscall.h>
+#include <typeinfo>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+constexpr int MaxFrames = 64;
+constexpr int SignalStackSize = 64 * 1024;
+constexpr int LatePathSize = 4096;
+constexpr int ReportExitCode = 1;
+const int FatalSignals[] = {SIGSEGV, SIGABRT, SIGFPE, SIGBUS, SIGILL};
+
+// ---- The stack of the last throw of each thread ----
+
+struct TThrowStack {
+    const void* Object = nullptr;
+    void* Frames[MaxFrames];
+    int Count = 0;
+};
+thread_local TThrowStack LastThrow;
+
+std::atomic<bool> Installed{false};
+
+TExceptionHandler& Handler()
+{
+    static TExceptionHandler Instance;
+    return Instance;
+}
+
+std::atomic<bool> ReportWindowOpen{false};
+
+// ---- What the signal handler needs, made beforehand ----
+
+char LateCrashPath[LatePathSize] = {};
+std::atomic<bool> RestartAllowed{false};
+bool ThisIsACrashRestart = false;
+timespec StartedAt{};
+long UtcOffsetSeconds = 0;
+std::string RestartProgram;
+std::vector<std::string> RestartArgumentStore;
+std::vector<std::string> RestartEnvironmentStore;
+std::vector<char*> RestartArguments;
+std::vector<char*> RestartEnvironment;
+std::string VersionText;
+// Set once std::terminate has recorded its exception: the abort that follows writes no second
+// report.
+volatile sig_atomic_t TerminateReported = 0;
+
+QString Demangled(const char* Name)
+{
+    int Status = 0;
+    char* Plain = abi::__cxa_demangle(Name, nullptr, nullptr, &Status);
+    const QString Result = Status == 0 && Plain != nullptr ? QString::fromLocal8Bit(Plain) : QString::fromLocal8Bit(Name);
+    std::free(Plain);
+    return Result;
+}
+
+// "module(symbol+0x1f) [0x...]" with the symbol in its readable form.
+QString FrameText(const char* Symbol)
+{
+    const QString Text = QString::fromLocal8Bit(Symbol);
+    const qsizetype Open = Text.indexOf(QLatin1Char('('));
+    const qsizetype Plus = Text.indexOf(QLatin1Char('+'), Open + 1);
+    if (Open < 0 || Plus <= Open + 1)
+        return Text;
+    const QByteArray Mangled = Text.mid(Open + 1, Plus - Open - 1).toLocal8Bit();
+    return Text.left(Open + 1) + Demangled(Mangled.constData()) + Text.mid(Plus);
+}
+
+QStringList StackLines(void* const* Frames, int Count)
+{
+    QStringList Lines;
+    char** Symbols = backtrace_symbols(Frames, Count);
+    for (int i = 0; i < Count; ++i)
+        Lines.append(QStringLiteral("#%1 ").arg(i) + (Symbols != nullptr ? FrameText(Symbols[i]) : QString()));
+    std::free(Symbols);
+    return Lines;
+}
+
+void ShowReportWindow(const TCrashReport& Report)
+{
+    if (ReportWindowOpen.exchange(true))
+        return;
+    const QString Text = QStringLiteral("{bAn error occurred in Tarvex:}b\r\n") + Report.Message
+                         + QStringLiteral("\r\n\r\nThe report has been written to the log file.");
+    const QString Buttons = Report.ContinueBtnVisible ? CrashWindowButtons : CrashWindowButtonsNoContinue;
+    const int Answer = PopupAskButtons(CrashWindowCaption, Text, Buttons);
+    ReportWindowOpen = false;
+    const int Offset = Report.ContinueBtnVisible ? 0 : 1;
+    if (Answer == -2 + Offset)
+        RestartAfterCrash();
+    if (Answer == -3 + Offset) {
+        LoggingClose(QStringLiteral("Program closed after an error"));
+        std::_Exit(ReportExitCode);
+    }
+}
+
+void PostToMainThread(std::function<void()> Work)
+{
+    if (QCoreApplication* App = QCoreApplication::instance())
+        QMetaObject::invokeMethod(App, std::move(Work), Qt::QueuedConnection);
+}
+
+bool OnMainThread()
+{
+    const QCoreApplication* App = QCoreApplication::instance();
+    return App == nullptr || QThread::currentThread() == App->thread();
+}
+
+void Dispatch(TCrashReport Report)
+{
+    bool Handled = false;
+    if (Handler())
+        Handler()(Report, Handled);
+    if (Handled || Report.Fatal)
+        return;
+    if (Report.OnMainThread)
+        ShowReportWindow(Report);
+    else
+        PostToMainThread([Report] { ShowReportWindow(Report); });
+}
+
+// ---- Raw writes for the signal handler: nothing here may allocate or lock ----
+
+void RawWrite(int Fd, const char* Text)
+{
+    size_t Left = std::strlen(Text);
+    while (Left > 0) {
+        const ssize_t Written = ::write(Fd, Text, Left);
+        if (Written <= 0) {
+            if (Written < 0 && errno == EINTR)
+                continue;
+            return;
+        }
+        Text += Written;
+        Left -= size_t(Written);
+    }
+}
+
+// Decimal (or, with Hex, hexadecimal) digits of Value into Buffer.
+void NumberText(unsigned long Value, char* Buffer, int Base = 10, int MinDigits = 1)
+{
+    char Digits[32];
+    int Count = 0;
+    do {
+        const unsigned Digit = unsigned(Value % unsigned(Base));
+        Digits[Count++] = char(Digit < 10 ? '0' + Digit : 'a' + Digit - 10);
+        Value /= unsigned(Base);
+    } while (Value != 0 && Count < 31);
+    while (Count < MinDigits && Count < 31)
+        Digits[Count++] = '0';
+    for (int i = 0; i < Count; ++i)
+        Buffer[i] = Digits[Count - 1 - i];
+    Buffer[Count] = '\0';
+}
+
+// The log's record prefix: "hh:nn:ss:zzz--" and the name padded to 20, " : ".
+void RawPrefix(int Fd, bool Prefixed, const char* Name)
+{
+    if (!Prefixed)
+        return;
+    timespec Now{};
+    clock_gettime(CLOCK_REALTIME, &Now);
+    const long Seconds = long((Now.tv_sec + UtcOffsetSeconds) % 86400);
+    const long Parts[4] = {Seconds / 3600, (Seconds / 60) % 60, Seconds % 60, Now.tv_nsec / 1000000};
+    char Text[64];
+    char* At = Text;
+    for (int i = 0; i < 4; ++i) {
+        NumberText(unsigned(Parts[i]), At, 10, i == 3 ? 3 : 2);
+        At += std::strlen(At);
+        *At++ = i < 3 ? ':' : '-';
+    }
+    *At++ = '-';
+    const size_t NameLength = std::strlen(Name);
+    std::memcpy(At, Name, NameLength);
+    At += NameLength;
+    for (size_t i = NameLength; i < 20; ++i)
+        *At++ = ' ';
+    std::memcpy(At, " : ", 3);
+    At += 3;
+    *At = '\0';
+    RawWrite(Fd, Text);
+}
+
+void RawLine(int Fd, bool Prefixed, const char* Name, const char* Text, const char* More = "")
+{
+    RawPrefix(Fd, Prefixed, Name);
+    RawWrite(Fd, Text);
+    RawWrite(Fd, More);
+    RawWrite(Fd, "\r\n");
+}
+
+const char* SignalName(int Signal)
+{
+    switch (Signal) {
+    case SIGSEGV: return "SIGSEGV (segmentation fault)";
+    case SIGABRT: return "SIGABRT (abort)";
+    case SIGFPE: return "SIGFPE (arithmetic error)";
+    case SIGBUS: return "SIGBUS (bus error)";
+    case SIGILL: return "SIGILL (illegal instruction)";
+    default: return "fatal signal";
+    }
+}
+
+void WriteSignalReport(int Fd, bool Prefixed, int Signal, const siginfo_t* Info)
+{
+    static const char ReportName[] = "LogBugReport";
+    RawLine(Fd, Prefixed, "ExceptionHandler", "=== ERROR");
+    RawLine(Fd, Prefixed, ReportName, "executable : ", RestartProgram.c_str());
+    RawLine(Fd, Prefixed, ReportName, "version : ", VersionText.c_str());
+    RawLine(Fd, Prefixed, ReportName, "exception class : ", "signal");
+    char Number[32];
+    NumberText(Info != nullptr ? reinterpret_cast<unsigned long>(Info->si_addr) : 0UL, Number, 16);
+    RawPrefix(Fd, Prefixed, ReportName);
+    RawWrite(Fd, "exception message : Signal ");
+    RawWrite(Fd, SignalName(Signal));
+    RawWrite(Fd, " at address 0x");
+    RawWrite(Fd, Number);
+    RawWrite(Fd, "\r\n");
+    NumberText(unsigned(syscall(SYS_gettid)), Number);
+    RawLine(Fd, Prefixed, ReportName, "thread : ", Number);
+    RawLine(Fd, Prefixed, ReportName, "stack trace :");
+    void* Frames[MaxFrames];
+    const int Count = backtrace(Frames, MaxFrames);
+    for (int i = 0; i < Count; ++i) {
+        RawPrefix(Fd, Prefixed, ReportName);
+        NumberText(unsigned(i), Number);
+        RawWrite(Fd, "#");
+        RawWrite(Fd, Number);
+        RawWrite(Fd, " ");
+        // One symbol line, ended by a line feed of its own.
+        backtrace_symbols_fd(&Frames[i], 1, Fd);
+    }
+    RawLine(Fd, Prefixed, ReportName, "");
+}
+
+void StartAgainFromSignal()
+{
+    if (!RestartAllowed.load() || RestartProgram.empty())
+        return;
+    if (ThisIsACrashRestart) {
+        timespec Now{};
+        clock_gettime(CLOCK_MONOTONIC, &Now);
+        if (Now.tv_sec - StartedAt.tv_sec < CrashRestartGuardSeconds)
+            return;
+    }
+    const pid_t Child = _Fork();
+    if (Child == 0) {
+        sigset_t Nothing;
+        sigemptyset(&Nothing);
+        sigprocmask(SIG_SETMASK, &Nothing, nullptr);
+        execve(RestartProgram.c_str(), RestartArguments.data(), RestartEnvironment.data());
+        _exit(127);
+    }
+}
+
+void FatalSignalHandler(int Signal, siginfo_t* Info, void*)
+{
+    static volatile sig_atomic_t Entered = 0;
+    if (Entered == 0) {
+        Entered = 1;
+        if (TerminateReported == 0) {
+            int Fd = LogFileDescriptor.load();
+            bool Prefixed = true;
+            bool OwnFile = false;
+            if (Fd < 0 && LateCrashPath[0] != '\0') {
+                Fd = ::open(LateCrashPath, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+                OwnFile = Fd >= 0;
+                Prefixed = false;
+            }
+            if (Fd >= 0)
+                WriteSignalReport(Fd, Prefixed, Signal, Info);
+            if (OwnFile)
+                ::close(Fd);
+            RawWrite(STDERR_FILENO, "Tarvex: ");
+            RawWrite(STDERR_FILENO, SignalName(Signal));
+            RawWrite(STDERR_FILENO, "\n");
+        }
+        StartAgainFromSignal();
+    }
+    // The handler was installed to run once: the signal now takes its default course.
+    std::signal(Signal, SIG_DFL);
+    raise(Signal);
+}
+
+void TerminateHandler()
+{
+    if (std::current_exception()) {
+        try {
+            std::rethrow_exception(std::current_exception());
+        } catch (...) {
+            TCrashReport Report = BuildCrashReport(OnMainThread() ? QStringLiteral("main") : QStringLiteral("worker"));
+            Report.Fatal = true;
+            Dispatch(Report);
+            TerminateReported = 1;
+        }
+    }
+    std::abort();
+}
+
+} // namespace
+
+// Every throw of the program passes here first, so that a report can show where an exception
+// came from and not only where it was caught.
+namespace __cxxabiv1 {
+extern "C" [[noreturn]] void __cxa_throw(void* Object, std::type_info* Type, void (*Destructor)(void*))
+{
+    using TRealThrow = void (*)(void*, std::type_info*, void (*)(void*));
+    static const TRealThrow RealThrow = reinterpret_cast<TRealThrow>(dlsym(RTLD_NEXT, "__cxa_throw"));
+    // The first frame is this function itself.
+    LastThrow.Object = Object;
+    LastThrow.Count = backtrace(LastThrow.Frames, MaxFrames);
+    RealThrow(Object, Type, Destructor);
+    __builtin_unreachable();
+}
+} // namespace __cxxabiv1
+
+void RegisterExceptionHandler(TExceptionHandler NewHandler) { Handler() = std::move(NewHandler); }
+
+void InstallCrashCapture()
+{
+    if (Installed.exchange(true))
+        return;
+    clock_gettime(CLOCK_MONOTONIC, &StartedAt);
+    const time_t Now = time(nullptr);
+    tm Local{};
+    localtime_r(&Now, &Local);
+    UtcOffsetSeconds = Local.tm_gmtoff;
+    VersionText = (ExeVersion + QLatin1Char('.') + ExeRelease).toStdString();
+    if (QCoreApplication::instance() != nullptr)
+        RestartProgram = QCoreApplication::applicationFilePath().toStdString();
+    // backtrace() loads its unwinder at the first call: done now, not inside a signal.
+    void* Warm[2];
+    backtrace(Warm, 2);
+
+    std::set_terminate(TerminateHandler);
+
+    // A stack overflow leaves no stack for the handler: it runs on its own.
+    stack_t Stack{};
+    Stack.ss_sp = std::malloc(SignalStackSize);
+    Stack.ss_size = SignalStackSize;
+    if (Stack.ss_sp != nullptr)
+        sigaltstack(&Stack, nullptr);
+    struct sigaction Action{};
+    Action.sa_sigaction = FatalSignalHandler;
+    sigemptyset(&Action.sa_mask);
+    Action.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_RESETHAND | SA_NODEFER;
+    for (const int Signal : FatalSignals)
+        sigaction(Signal, &Action, nullptr);
+}
+
+bool TCrashCatchingApplication::notify(QObject* Receiver, QEvent* Event)
+{
+    try {
+        return QApplication::notify(Receiver, Event);
+    } catch (...) {
+        ReportCurrentException(QStringLiteral("main"));
+        return false;
+    }
+}
+
+void GuardThread(const QString& ThreadName, const std::function<void()>& Body)
+{
+    try {
+        Body();
+    } catch (...) {
+        ReportCurrentException(ThreadName);
+    }
+}
+
+TCrashReport BuildCrashReport(const QString& ThreadName)
+{
+    TCrashReport Report;
+    Report.OnMainThread = OnMainThread();
+    const std::type_info* Type = abi::__cxa_current_exception_type();
+    Report.ExceptionClass = Type != nullptr ? Demangled(Type->name()) : QStringLiteral("unknown");
+    try {
+        throw;
+    } catch (const std::exception& Error) {
+        Report.Message = QString::fromUtf8(Error.what());
+    } catch (...) {
+        Report.Message = QStringLiteral("an exception of class ") + Report.ExceptionClass;
+    }
+    QStringList Lines;
+    Lines << QStringLiteral("date/time : ") + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd, HH:mm:ss:zzz"))
+          << QStringLiteral("executable : ") + QString::fromStdString(RestartProgram)
+          << QStringLiteral("version : ") + ExeVersion + QLatin1Char('.') + ExeRelease
+          << QStringLiteral("thread : ") + ThreadName
+          << QStringLiteral("exception class : ") + Report.ExceptionClass
+          << QStringLiteral("exception message : ") + Report.Message
+          << QStringLiteral("stack trace of the throw :");
+    // The stack recorded belongs to this exception only when it was thrown last on this thread
+    // (an exception of the C++ library's own code does not pass our hook). libstdc++'s
+    // exception_ptr holds nothing but the address of the thrown object.
+    const std::exception_ptr Current = std::current_exception();
+    const void* Object = nullptr;
+    static_assert(sizeof(Current) == sizeof(Object));
+    std::memcpy(&Object, &Current, sizeof(Object));
+    if (Object != nullptr && Object == LastThrow.Object)
+        Lines << StackLines(LastThrow.Frames, LastThrow.Count);
+    else
+        Lines << QStringLiteral("(not recorded)");
+    Report.Text = Lines.join(QStringLiteral("\r\n"));
+    return Report;
+}
+
+void ReportCurrentException(const QString& ThreadName) { Dispatch(BuildCrashReport(ThreadName)); }
+
+void SetBugReportFolder(const QString& Folder)
+{
+    const QByteArray Path = (Folder.isEmpty() ? QString() : Folder + QLatin1Char('/') + BugReportFileName).toLocal8Bit();
+    const size_t Length = std::min<size_t>(size_t(Path.size()), LatePathSize - 1);
+    LateCrashPath[0] = '\0';
+    std::memcpy(LateCrashPath, Path.constData(), Length);
+    LateCrashPath[Length] = '\0';
+}
+
+bool TakeCrashRestartIndication()
+{
+    const bool Restarted = qEnvironmentVariableIsSet(CrashRestartVariable);
+    qunsetenv(CrashRestartVariable);
+    return Restarted;
+}
+
+void AllowCrashRestart(bool ThisIsARestart)
+{
+    ThisIsACrashRestart = ThisIsARestart;
+    if (RestartProgram.empty() && QCoreApplication::instance() != nullptr)
+        RestartProgram = QCoreApplication::applicationFilePath().toStdString();
+    RestartArgumentStore.clear();
+    RestartArgumentStore.push_back(RestartProgram);
+    const QStringList Arguments = QCoreApplication::arguments();
+    for (qsizetype i = 1; i < Arguments.size(); ++i)
+        RestartArgumentStore.push_back(Arguments.at(i).toStdString());
+    RestartEnvironmentStore.clear();
+    const std::string Mark = std::string(CrashRestartVariable) + '=';
+    for (char** Entry = environ; Entry != nullptr && *Entry != nullptr; ++Entry)
+        if (std::strncmp(*Entry, Mark.c_str(), Mark.size()) != 0)
+            RestartEnvironmentStore.emplace_back(*Entry);
+    RestartEnvironmentStore.push_back(Mark + '1');
+    RestartArguments.clear();
+    for (std::string& Argument : RestartArgumentStore)
+        RestartArguments.push_back(Argument.data());
+    RestartArguments.push_back(nullptr);
+    RestartEnvironment.clear();
+    for (std::string& Entry : RestartEnvironmentStore)
+        RestartEnvironment.push_back(Entry.data());
+    RestartEnvironment.push_back(nullptr);
+    RestartAllowed = true;
+}
+
+void RestartAfterCrash()
+{
+    QProcess Process;
+    Process.setProgram(QCoreApplication::applicationFilePath());
+    Process.setArguments(QCoreApplication::arguments().mid(1));
+    QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();
+    Environment.insert(QString::fromLatin1(CrashRestartVariable), QStringLiteral("1"));
+    Process.setProcessEnvironment(Environment);
+    Process.startDetached();
+    LoggingClose(QStringLiteral("Program restarted after an error"));
+    std::_Exit(ReportExitCode);
+}
