@@ -1,6 +1,7 @@
 #include "kit/tvFTP.h"
 
 #include "kit/tvCommon.h"
+#include "kit/tvIniFile.h"
 #include "platform/FtpTransport.h"
 #include "platform/WindowMessages.h"
 
@@ -10,7 +11,6 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QStandardPaths>
-#include <SimpleIni.h>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -442,19 +442,17 @@ TFTPProfileSettings FTPProfileSettings(QChar Letter)
             CommonLog(ProfileName, QStringLiteral("ignoring ") + FileName +
                                        QStringLiteral(": other users may open it (it must be mode 0600)"));
         } else {
-            CSimpleIniCaseA Ini;
-            Ini.SetUnicode(true);
-            if (Ini.LoadFile(NativeName.constData()) < 0) {
+            const TIniFile Ini(FileName);
+            if (Ini.ReadFailed()) {
                 CommonLog(ProfileName, QStringLiteral("cannot read ") + FileName);
             } else {
-                const QByteArray SectionName = Section.toUtf8();
                 const auto Value = [&](const char* Key) {
-                    return QString::fromUtf8(Ini.GetValue(SectionName.constData(), Key, "")).trimmed();
+                    return Ini.ReadString(Section, QLatin1String(Key), QString()).trimmed();
                 };
                 Settings.Host = Value("Host");
                 Settings.Port = Value("Port").toInt();
                 Settings.Username = Value("Username");
-                Settings.Password = QString::fromUtf8(Ini.GetValue(SectionName.constData(), "Password", ""));
+                Settings.Password = Ini.ReadString(Section, QStringLiteral("Password"), QString());
                 const QString Require = Value("RequireTLS");
                 Settings.RequireTLSGiven = !Require.isEmpty();
                 Settings.RequireTLS = IsTrueText(Require);

@@ -1,0 +1,547 @@
+#include "kit/tvFormScreen.h"
+
+#include "kit/tvCheckBox.h"
+#include "kit/tvComboBox.h"
+#include "kit/tvCommon.h"
+#include "kit/tvEdit.h"
+#include "kit/tvLayoutFile.h"
+#include "kit/tvRadioButton.h"
+#include "kit/tvRichEdit.h"
+#include "kit/tvStringGrid.h"
+#include "kit/tvTranslation.h"
+#include "platform/GraphicsQt.h"
+#include "platform/WindowMessages.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QToolButton>
+#include <QWindow>
+
+#include <cmath>
+#include <exception>
+
+bool FormsMaximised = false;
+bool FormsOnTaskbar = false;
+uint16_t DialogHeightLines = 15;
+double DialogWidthRatio = 1.5;
+bool DialogSizesEnforce = true;
+
+// Hands every key stroke meant for a control of a base form to that form first.
+class TKeyPreviewFilter : public QObject {
+public:
+    bool eventFilter(QObject* Watched, QEvent* Event) override
+    {
+        if (Event->type() != QEvent::KeyPress && Event->type() != QEvent::KeyRelease)
+            return false;
+        auto* Receiver = qobject_cast<QWidget*>(Watched);
+        if (!Receiver)
+            return false;
+        // Once per stroke: for the control that has the focus, not again as the key travels up.
+        const QWidget* Focus = Receiver->window()->focusWidget();
+        if (Receiver != Focus && (Focus || Receiver != Receiver->window()))
+            return false;
+        TtvFormScreen* Form = OwnerForm(Receiver);
+        if (!Form || !Form->KeyPreview)
+            return false;
+        auto* Key = static_cast<QKeyEvent*>(Event);
+        return Event->type() == QEvent::KeyPress ? Form->FormKeyDown(Key) : Form->FormKeyUp(Key);
+    }
+};
+
+namespace {
+
+TLogRoutine FormLogRoutine = nullptr;
+TColor FormBackgroundColour = clBtnFace;
+TFont FormProgramFont;
+QList<TtvFormScreen*> Forms;
+QPointer<TtvFormScreen> MainForm;
+
+QFont ScaledFont(const QFont& Base, double Percent)
+{
+    QFont Font = Base;
+    Font.setPointSize(int(std::nearbyint(Base.pointSizeF() * Percent / 100.0)));
+    return Font;
+}
+
+// The component name that a form class of the old naming gets: TMainForm is MainForm.
+QString DefaultFormName(const QObject* Form)
+{
+    QString Name = QString::fromLatin1(Form->metaObject()->className());
+    if (Name.startsWith(QLatin1Char('T')))
+        Name.remove(0, 1);
+    return Name;
+}
+
+void ApplyBackgroundColour(QWidget* Form)
+{
+    // The style's own window colour stands for the button face.
+    if (FormBackgroundColour == clBtnFace)
+        return;
+    QPalette Palette = Form->palette();
+    Palette.setColor(QPalette::Window, ColorToQColor(FormBackgroundColour, &Palette));
+    Form->setPalette(Palette);
+}
+
+void InstallKeyPreview()
+{
+    static TKeyPreviewFilter* Filter = nullptr;
+    if (!Filter && qApp) {
+        Filter = new TKeyPreviewFilter;
+        Filter->setParent(qApp);
+        qApp->installEventFilter(Filter);
+    }
+}
+
+void MinimiseApplication()
+{
+    for (TtvFormScreen* Form : AllForms()) {
+        if (Form->isVisible() && !(Form->windowState() & Qt::WindowMinimized))
+            Form->setWindowState(Form->windowState() | Qt::WindowMinimized);
+    }
+}
+
+} // namespace
+
+// ---- Module routines ----
+
+void SetFormLogRoutine(TLogRoutine Routine) { FormLogRoutine = Routine; }
+
+void FormLog(const QString& Name, const QString& Text)
+{
+    if (FormLogRoutine)
+        FormLogRoutine(Name, Text);
+}
+
+void ErrorInRoutine(const QString& Name) { FormLog(Name, QStringLiteral("Error in routine")); }
+
+QList<TtvFormScreen*> AllForms() { return Forms; }
+
+TtvFormScreen* ApplicationMainForm() { return MainForm.data(); }
+
+TtvFormScreen* OwnerForm(const QWidget* Control)
+{
+    for (QWidget* Widget = const_cast<QWidget*>(Control); Widget; Widget = Widget->parentWidget()) {
+        if (auto* Form = qobject_cast<TtvFormScreen*>(Widget))
+            return Form;
+    }
+    return nullptr;
+}
+
+bool FormsTerminating() { return GetConnectionTerminating(); }
+
+void FinishCreateForm(TtvFormScreen* Form, bool ReadOnly, bool IgnoreMax)
+{
+    if (Form->objectName().isEmpty())
+        Form->setObjectName(DefaultFormName(Form));
+    if (!MainForm)
+        MainForm = Form;
+    Form->AfterConstruction();
+    Form->FIgnoreMax = IgnoreMax;
+    Form->FUserBoolean = ReadOnly;
+    if (TranslationActive)
+        LanguageTranslationTranslateMenu(Form);
+    Form->FormCreate();
+}
+
+void RecreateAllForms(bool SaveFirst)
+{
+    FormLog(QStringLiteral("Entering proc"), QStringLiteral("TtvFormScreen.RecreateAllForms"));
+    for (TtvFormScreen* Form : AllForms()) {
+        if (SaveFirst)
+            SaveFormComponents(Form);
+        Form->RecreateForm();
+    }
+}
+
+void FreeAllForms()
+{
+    while (!Forms.isEmpty())
+        delete Forms.takeLast();
+}
+
+void SetFormBackgroundColour(TColor Colour) { FormBackgroundColour = Colour; }
+
+TColor GetFormBackgroundColour() { return FormBackgroundColour; }
+
+void SetFormProgramFont(const TFont& Font) { FormProgramFont = Font; }
+
+const TFont& GetFormProgramFont() { return FormProgramFont; }
+
+// ---- TtvFormScreen ----
+
+TtvFormScreen::TtvFormScreen(QWidget* Parent) : QMainWindow(Parent)
+{
+    FormLog(QStringLiteral("Entering proc"), QStringLiteral("CustomisedForm.Create"));
+    Forms << this;
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    InstallKeyPreview();
+    SetIncreaseFonts(100);
+    ApplyBackgroundColour(this);
+}
+
+TtvFormScreen::~TtvFormScreen()
+{
+    const QString Name = objectName();
+    FormLog(QStringLiteral("Entering proc"), QStringLiteral("cfDestroyForm,") + Name);
+    // A window freed inside its own modal showing must not leave the others disabled.
+    if (FModalLoop)
+        FModalLoop->exit();
+    EnableWindowList();
+    Forms.removeAll(this);
+    FormLog(QStringLiteral("Exiting proc"), QStringLiteral("cfDestroyForm"));
+}
+
+void TtvFormScreen::AfterConstruction()
+{
+    if (FUseAppIcon)
+        setWindowIcon(QApplication::windowIcon());
+    if (!FNoCentred)
+        move(CentredPosition(size(), CurrentScreenGeometry()));
+    TtvFormScreen* Main = ApplicationMainForm();
+    if (Main && Main != this)
+        setFont(Main->font());
+    if (FIncreaseFonts > 100 && Main)
+        setFont(ScaledFont(Main->font(), FIncreaseFonts));
+    if (FDialogBox) {
+        setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                       Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+        FUpdatePosFromIni = false;
+        FUpdateSizeFromIni = false;
+        LoadFormAttributes(this);
+    }
+}
+
+void TtvFormScreen::SetFormAsChanged(QObject* Sender)
+{
+    TtvFormScreen* Form = Sender ? qobject_cast<TtvFormScreen*>(Sender) : this;
+    if (!Form)
+        return;
+    try {
+        FormLog(QStringLiteral("tvFormScreen.SetFormAsChanged"), QStringLiteral("Called for: ") + Form->objectName());
+        // Saturates: a count that wrapped to 0 would let unsaved edits go without a question.
+        if (Form->FChangesMade < UINT16_MAX)
+            ++Form->FChangesMade;
+        if (Form->OnEditChange)
+            Form->OnEditChange(Form, Form->FChangesMade);
+    } catch (const std::exception&) {
+        ErrorInRoutine(QStringLiteral("TtvFormScreen.SetFormAsChanged"));
+    }
+}
+
+void TtvFormScreen::SetFormAsNotChanged(QObject* Sender)
+{
+    Q_UNUSED(Sender);
+    FChangesMade = 0;
+}
+
+void TtvFormScreen::ControlChanged(QWidget* Control)
+{
+    Q_UNUSED(Control);
+    SetFormAsChanged(this);
+}
+
+void TtvFormScreen::CloseActiveControl(bool pvDisconnect) { CommitFocusedControl(pvDisconnect, true); }
+
+void TtvFormScreen::CommitFocusedControl(bool pvDisconnect, bool WithRichEdit)
+{
+    // The focus may sit in a part of a control (the edit field of a combo box): the control is
+    // the nearest bound one above it.
+    for (QWidget* Focused = focusWidget(); Focused && Focused != this; Focused = Focused->parentWidget()) {
+        if (auto* Edit = qobject_cast<TtvEdit*>(Focused)) {
+            Edit->Close(Edit);
+            if (pvDisconnect)
+                Edit->Disconnect();
+            return;
+        }
+        if (auto* Combo = qobject_cast<TtvComboBox*>(Focused)) {
+            Combo->Close(Combo);
+            if (pvDisconnect)
+                Combo->Disconnect();
+            return;
+        }
+        if (auto* Check = qobject_cast<TtvCheckBox*>(Focused)) {
+            Check->Close(Check);
+            if (pvDisconnect)
+                Check->Disconnect();
+            return;
+        }
+        if (auto* Radio = qobject_cast<TtvRadioButton*>(Focused)) {
+            Radio->Close(Radio);
+            if (pvDisconnect)
+                Radio->Disconnect();
+            return;
+        }
+        if (auto* Rich = qobject_cast<TtvRichEdit*>(Focused)) {
+            if (WithRichEdit)
+                Rich->Close(Rich);
+            return;
+        }
+    }
+}
+
+bool TtvFormScreen::ShowForm(bool pvModal, bool pvDoClose)
+{
+    if (!pvModal) {
+        show();
+        raise();
+        activateWindow();
+        return true;
+    }
+    if (QWidget* Grabber = QWidget::mouseGrabber())
+        Grabber->releaseMouse();
+
+    FModalState = true;
+    FActiveWindow = QApplication::activeWindow();
+    EnableWindowList();
+    const auto Windows = QApplication::topLevelWidgets();
+    for (QWidget* Window : Windows) {
+        const Qt::WindowType Type = Window->windowType();
+        if (Window == this || !Window->isVisible() || !Window->isEnabled() ||
+            (Type != Qt::Window && Type != Qt::Dialog))
+            continue;
+        Window->setEnabled(false);
+        FWindowList << Window;
+    }
+    FShownModally = true;
+
+    show();
+    raise();
+    activateWindow();
+    FModalResult = mrNone;
+    if (OnShown)
+        OnShown();
+
+    QPointer<TtvFormScreen> Self(this);
+    if (FModalResult == mrNone && !FormsTerminating()) {
+        QEventLoop Loop;
+        // The program's end leaves every loop; the form then ends with Cancel.
+        const auto Quit = connect(qApp, &QCoreApplication::aboutToQuit, &Loop, &QEventLoop::quit);
+        FModalLoop = &Loop;
+        Loop.exec(QEventLoop::DialogExec);
+        disconnect(Quit);
+        if (!Self)
+            return true;
+        FModalLoop = nullptr;
+    }
+    if (FModalResult == mrNone)
+        FModalResult = mrCancel;
+
+    hide();
+    if (pvDoClose)
+        CloseModal();
+    return true;
+}
+
+int TtvFormScreen::ShowModal()
+{
+    ShowForm(true, true);
+    return FModalResult;
+}
+
+void TtvFormScreen::CloseModal()
+{
+    TCloseAction Ignored = caHide;
+    FormClose(Ignored);
+    EnableWindowList();
+    if (FActiveWindow)
+        FActiveWindow->activateWindow();
+    FActiveWindow = nullptr;
+    FModalState = false;
+}
+
+void TtvFormScreen::EnableWindowList()
+{
+    for (const QPointer<QWidget>& Window : std::as_const(FWindowList)) {
+        if (Window)
+            Window->setEnabled(true);
+    }
+    FWindowList.clear();
+}
+
+void TtvFormScreen::SetModalResult(int Value)
+{
+    FModalResult = Value;
+    if (Value != mrNone && FModalLoop)
+        FModalLoop->exit();
+}
+
+void TtvFormScreen::RecreateForm()
+{
+    setFont(FontToQFont(FormProgramFont));
+    const auto Children = findChildren<QWidget*>();
+    for (QWidget* Child : Children) {
+        if (auto* Grid = qobject_cast<TtvStringGrid*>(Child)) {
+            Grid->SetColor(clWindow);
+            Grid->viewport()->update();
+        }
+        if (auto* Hook = dynamic_cast<TtvFormRecreateHook*>(Child))
+            Hook->FormRecreated();
+        if (!TranslationActive)
+            continue;
+        if (auto* ToolButton = qobject_cast<QToolButton*>(Child)) {
+            if (QAction* Action = ToolButton->defaultAction())
+                Action->setText(TranslateText(Action->text()));
+            else
+                ToolButton->setText(TranslateText(ToolButton->text()));
+        } else if (auto* Button = qobject_cast<QPushButton*>(Child)) {
+            Button->setText(TranslateText(Button->text()));
+        }
+    }
+    if (TranslationActive)
+        LanguageTranslationTranslateMenu(this);
+    update();
+}
+
+void TtvFormScreen::ReplaceAllCaptions(const QString& pvOldText, const QString& pvNewText)
+{
+    if (pvOldText.isEmpty())
+        return;
+    const auto Children = findChildren<QWidget*>();
+    for (QWidget* Child : Children) {
+        const char* Property = nullptr;
+        if (Child->inherits("TtvLabel") || Child->inherits("TtvCheckBox"))
+            Property = "text";
+        else if (Child->inherits("TtvGroupBox"))
+            Property = "title";
+        if (!Property)
+            continue;
+        QString Caption = Child->property(Property).toString();
+        Caption.replace(pvOldText, pvNewText, Qt::CaseInsensitive);
+        Child->setProperty(Property, Caption);
+    }
+}
+
+void TtvFormScreen::SetIncreaseFonts(uint16_t Value)
+{
+    FIncreaseFonts = Value;
+    if (Value > 100 && ApplicationMainForm())
+        setFont(ScaledFont(ApplicationMainForm()->font(), Value));
+}
+
+void TtvFormScreen::SysCommand(int Command)
+{
+    FormLog(QStringLiteral("Entering proc"), QStringLiteral("TtvFormScreen.WMSysCommand"));
+    switch (Command & 0xFFF0) {
+    case SC_MAXIMIZE:
+        // The form's own maximised state: the work area from (1, 1), and back to the exact
+        // bounds it had.
+        if (FISMaximised) {
+            move(FOldBounds.topLeft());
+            resize(FOldBounds.size());
+            FISMaximised = false;
+        } else {
+            FOldBounds = QRect(pos(), size());
+            const QRect Bounds = MaximisedBounds(CurrentScreenGeometry());
+            move(Bounds.topLeft());
+            resize(Bounds.size());
+            FISMaximised = true;
+        }
+        return;
+    case SC_MINIMIZE:
+        if (this == ApplicationMainForm())
+            MinimiseApplication();
+        else
+            setWindowState(windowState() | Qt::WindowMinimized);
+        return;
+    case SC_RESTORE:
+        setWindowState(windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized));
+        return;
+    default:
+        return;
+    }
+}
+
+bool TtvFormScreen::WindowMessage(const TWindowMessageEvent& Message)
+{
+    Q_UNUSED(Message);
+    return false;
+}
+
+void TtvFormScreen::setVisible(bool Visible)
+{
+    if (Visible && !isVisible()) {
+        LoadFormAttributes(this);
+        // Without a task-bar button of its own a window belongs to the main window.
+        TtvFormScreen* Main = ApplicationMainForm();
+        if (!FormsOnTaskbar && Main && Main != this && Main->windowHandle()) {
+            winId();
+            if (windowHandle())
+                windowHandle()->setTransientParent(Main->windowHandle());
+        }
+        FormShow();
+    }
+    QMainWindow::setVisible(Visible);
+}
+
+void TtvFormScreen::closeEvent(QCloseEvent* Event)
+{
+    // In the modal loop a closing only ends the loop.
+    if (FModalState) {
+        if (FModalResult == mrNone)
+            SetModalResult(mrCancel);
+        Event->ignore();
+        return;
+    }
+    if (FormsTerminating()) {
+        Event->accept();
+        return;
+    }
+    if (FlushEditOnClose)
+        CommitFocusedControl(false, false);
+    if (FUpdatePosFromIni || FUpdateSizeFromIni)
+        SaveFormComponents(this);
+    FormLog(QStringLiteral("TtvFormScreen.cfCloseForm"), objectName() + QStringLiteral(" closing..."));
+    if (FClosingCount > 0)
+        FormLog(QStringLiteral("TtvFormScreen.cfCloseForm"), objectName() + QStringLiteral(" already closing..."));
+    if (FClosingCount < UINT16_MAX)
+        ++FClosingCount;
+
+    TCloseAction Action = caHide;
+    FormClose(Action);
+    switch (Action) {
+    case caNone:
+        Event->ignore();
+        break;
+    case caHide:
+        Event->accept();
+        break;
+    case caFree:
+        Event->accept();
+        deleteLater();
+        break;
+    case caMinimize:
+        Event->ignore();
+        setWindowState(windowState() | Qt::WindowMinimized);
+        break;
+    }
+}
+
+void TtvFormScreen::changeEvent(QEvent* Event)
+{
+    QMainWindow::changeEvent(Event);
+    if (Event->type() != QEvent::WindowStateChange || FUndoingMaximise)
+        return;
+    // The platform's maximise (its button, a double-click on the caption) becomes the form's
+    // own, which keeps the bounds to go back to.
+    if (windowState() & Qt::WindowMaximized) {
+        FUndoingMaximise = true;
+        setWindowState(windowState() & ~Qt::WindowMaximized);
+        FUndoingMaximise = false;
+        SysCommand(SC_MAXIMIZE);
+    } else if ((windowState() & Qt::WindowMinimized) && this == ApplicationMainForm()) {
+        MinimiseApplication();
+    }
+}
+
+bool TtvFormScreen::event(QEvent* Event)
+{
+    if (Event->type() == TWindowMessageEvent::MessageEventType()) {
+        if (WindowMessage(*static_cast<TWindowMessageEvent*>(Event)))
+            return true;
+    }
+    return QMainWindow::event(Event);
+}

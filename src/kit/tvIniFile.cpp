@@ -1,0 +1,245 @@
+#include "kit/tvIniFile.h"
+
+#include "kit/tvCodePage.h"
+#include "kit/tvCommon.h"
+#include "kit/tvExceptions.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStringDecoder>
+#include <SimpleIni.h>
+
+#include <cctype>
+#include <limits>
+#include <string>
+
+// CSimpleIniA compares section and key names without regard to case (the "Case" variant
+// compares them exactly).
+struct TIniFile::TData {
+    CSimpleIniA Ini;
+
+    TData()
+    {
+        Ini.SetUnicode(true);
+        Ini.SetMultiKey(false);
+        Ini.SetMultiLine(false);
+        Ini.SetSpaces(false);
+    }
+};
+
+namespace {
+
+QString FromFileText(const char* Text)
+{
+    const QByteArray Bytes(Text);
+    QStringDecoder Decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString Result = Decoder.decode(Bytes);
+    if (Decoder.hasError())
+        return AnsiToText(Bytes);
+    return Result;
+}
+
+QByteArray ToFileText(const QString& Text) { return Text.toUtf8(); }
+
+// A value or name stays on its own line.
+QByteArray OneLine(const QString& Text)
+{
+    QString Line = Text;
+    Line.replace(QLatin1String("\r\n"), QLatin1String(" "));
+    Line.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    Line.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return ToFileText(Line);
+}
+
+} // namespace
+
+bool ParseIniInteger(const QString& Text, int& Value)
+{
+    const QString Trimmed = Text.trimmed();
+    qsizetype i = 0;
+    bool Negative = false;
+    if (i < Trimmed.size() && (Trimmed[i] == QLatin1Char('-') || Trimmed[i] == QLatin1Char('+'))) {
+        Negative = Trimmed[i] == QLatin1Char('-');
+        ++i;
+    }
+    int Base = 10;
+    if (Trimmed.mid(i, 2).compare(QLatin1String("0x"), Qt::CaseInsensitive) == 0) {
+        Base = 16;
+        i += 2;
+    } else if (Trimmed.mid(i, 1) == QLatin1String("$")) {
+        Base = 16;
+        i += 1;
+    }
+    const QString Digits = Trimmed.mid(i);
+    if (Digits.isEmpty())
+        return false;
+    for (QChar Char : Digits) {
+        // toLongLong would take blanks and a second sign that the files never hold.
+        if (Char.unicode() > 127 || !(Base == 16 ? isxdigit(Char.toLatin1()) : isdigit(Char.toLatin1())))
+            return false;
+    }
+    bool Ok = false;
+    const qlonglong Number = Digits.toLongLong(&Ok, Base);
+    if (!Ok)
+        return false;
+    const qlonglong Signed = Negative ? -Number : Number;
+    // Hexadecimal texts of 32 bits ("0xFFFFFFFF") are the bit pattern of a negative number.
+    if (Base == 16 && !Negative && Signed > std::numeric_limits<int>::max() && Signed <= 0xFFFFFFFFLL) {
+        Value = static_cast<int>(static_cast<uint32_t>(Signed));
+        return true;
+    }
+    if (Signed < std::numeric_limits<int>::min() || Signed > std::numeric_limits<int>::max())
+        return false;
+    Value = static_cast<int>(Signed);
+    return true;
+}
+
+TIniFile::TIniFile(const QString& FileName) : FData(std::make_unique<TData>()), FFileName(FileName)
+{
+    QFile File(FileName);
+    if (FileName.isEmpty() || !File.exists())
+        return;
+    if (!File.open(QIODevice::ReadOnly)) {
+        FReadFailed = true;
+        return;
+    }
+    const QByteArray Bytes = File.readAll();
+    // A NUL byte never belongs to an INI text: the file is damaged or is something else.
+    if (File.error() != QFileDevice::NoError || Bytes.contains('\0') ||
+        FData->Ini.LoadData(Bytes.constData(), size_t(Bytes.size())) < 0) {
+        FData->Ini.Reset();
+        FReadFailed = true;
+    }
+}
+
+TIniFile::~TIniFile() = default;
+TIniFile::TIniFile(TIniFile&&) noexcept = default;
+TIniFile& TIniFile::operator=(TIniFile&&) noexcept = default;
+
+QString TIniFile::ReadString(const QString& Section, const QString& Key, const QString& Default) const
+{
+    const char* Value =
+        FData->Ini.GetValue(ToFileText(Section).constData(), ToFileText(Key).constData(), nullptr);
+    return Value ? FromFileText(Value) : Default;
+}
+
+int TIniFile::ReadInteger(const QString& Section, const QString& Key, int Default) const
+{
+    int Value = Default;
+    if (!ParseIniInteger(ReadString(Section, Key, QString()), Value))
+        return Default;
+    return Value;
+}
+
+bool TIniFile::ReadBool(const QString& Section, const QString& Key, bool Default) const
+{
+    return ReadInteger(Section, Key, Default ? 1 : 0) != 0;
+}
+
+double TIniFile::ReadFloat(const QString& Section, const QString& Key, double Default) const
+{
+    const QString Text = ReadString(Section, Key, QString()).trimmed();
+    if (Text.isEmpty())
+        return Default;
+    try {
+        return ParseDecimal(Text);
+    } catch (const EConvertError&) {
+        return Default;
+    }
+}
+
+void TIniFile::WriteString(const QString& Section, const QString& Key, const QString& Value)
+{
+    const QByteArray S = OneLine(Section), K = OneLine(Key), V = OneLine(Value);
+    const char* Old = FData->Ini.GetValue(S.constData(), K.constData(), nullptr);
+    if (Old && V == Old)
+        return;
+    FData->Ini.SetValue(S.constData(), K.constData(), V.constData());
+    FModified = true;
+}
+
+void TIniFile::WriteInteger(const QString& Section, const QString& Key, int Value)
+{
+    WriteString(Section, Key, QString::number(Value));
+}
+
+void TIniFile::WriteBool(const QString& Section, const QString& Key, bool Value)
+{
+    WriteString(Section, Key, Value ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+void TIniFile::WriteFloat(const QString& Section, const QString& Key, double Value)
+{
+    WriteString(Section, Key, QString::number(Value, 'g', 15));
+}
+
+bool TIniFile::SectionExists(const QString& Section) const
+{
+    return FData->Ini.SectionExists(ToFileText(Section).constData());
+}
+
+bool TIniFile::ValueExists(const QString& Section, const QString& Key) const
+{
+    return FData->Ini.KeyExists(ToFileText(Section).constData(), ToFileText(Key).constData());
+}
+
+QStringList TIniFile::ReadSections() const
+{
+    CSimpleIniA::TNamesDepend Names;
+    FData->Ini.GetAllSections(Names);
+    Names.sort(CSimpleIniA::Entry::LoadOrder());
+    QStringList Result;
+    for (const auto& Name : Names)
+        Result << FromFileText(Name.pItem);
+    return Result;
+}
+
+QStringList TIniFile::ReadSection(const QString& Section) const
+{
+    CSimpleIniA::TNamesDepend Names;
+    FData->Ini.GetAllKeys(ToFileText(Section).constData(), Names);
+    Names.sort(CSimpleIniA::Entry::LoadOrder());
+    QStringList Result;
+    for (const auto& Name : Names)
+        Result << FromFileText(Name.pItem);
+    return Result;
+}
+
+void TIniFile::DeleteKey(const QString& Section, const QString& Key)
+{
+    if (FData->Ini.Delete(ToFileText(Section).constData(), ToFileText(Key).constData(), false))
+        FModified = true;
+}
+
+void TIniFile::EraseSection(const QString& Section)
+{
+    if (FData->Ini.Delete(ToFileText(Section).constData(), nullptr))
+        FModified = true;
+}
+
+void TIniFile::UpdateFile()
+{
+    if (!FModified)
+        return;
+    if (FFileName.isEmpty())
+        throw EInOutError(QStringLiteral("No INI file name"));
+    if (FReadFailed)
+        throw EInOutError(QStringLiteral("\"%1\" could not be read, so it is not written over").arg(FFileName));
+    // A file whose owner may not write it is read-only, even for a user who could.
+    const QFileInfo Info(FFileName);
+    if (Info.exists() && (!(Info.permissions() & QFileDevice::WriteOwner) || !Info.isWritable()))
+        throw EInOutError(QStringLiteral("\"%1\" is read-only").arg(FFileName));
+
+    std::string Text;
+    if (FData->Ini.Save(Text, false) < 0)
+        throw EInOutError(QStringLiteral("Cannot write \"%1\"").arg(FFileName));
+    QByteArray Bytes = QByteArray::fromStdString(Text);
+    Bytes.replace("\r\n", "\n");
+    Bytes.replace("\n", "\r\n");
+
+    QSaveFile File(FFileName);
+    if (!File.open(QIODevice::WriteOnly) || File.write(Bytes) != Bytes.size() || !File.commit())
+        throw EInOutError(QStringLiteral("Cannot write \"%1\": %2").arg(FFileName, File.errorString()));
+    FModified = false;
+}

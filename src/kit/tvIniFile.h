@@ -1,0 +1,68 @@
+#pragma once
+// INI text files as the program has always kept them: "[Section]" lines, then "Key=Value"
+// lines; section and key names compared without regard to case. The whole file is read when
+// the object is made and changes stay in memory until UpdateFile writes it back whole (CR LF
+// line ends, UTF-8 text; a value that is not UTF-8 is read as Windows-1252, so files from
+// older installations still read).
+//
+// A file that exists but cannot be read is never written over: its values read as the
+// defaults and UpdateFile refuses, so nothing stored in it is lost.
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+class TIniFile {
+public:
+    explicit TIniFile(const QString& FileName);
+    ~TIniFile();
+    TIniFile(const TIniFile&) = delete;
+    TIniFile& operator=(const TIniFile&) = delete;
+    TIniFile(TIniFile&&) noexcept;
+    TIniFile& operator=(TIniFile&&) noexcept;
+
+    const QString& FileName() const { return FFileName; }
+    // The file exists but could not be read (or was not an INI text); see above.
+    bool ReadFailed() const { return FReadFailed; }
+
+    QString ReadString(const QString& Section, const QString& Key, const QString& Default) const;
+    // A value that is not an integer (decimal, or hexadecimal written "0x" or "$") gives Default.
+    int ReadInteger(const QString& Section, const QString& Key, int Default) const;
+    // An integer other than 0 is true; anything else gives Default.
+    bool ReadBool(const QString& Section, const QString& Key, bool Default) const;
+    // A decimal number written with "." or ","; anything else gives Default.
+    double ReadFloat(const QString& Section, const QString& Key, double Default) const;
+
+    // A line break in Value would start a new line of the file: it is written as a blank.
+    void WriteString(const QString& Section, const QString& Key, const QString& Value);
+    void WriteInteger(const QString& Section, const QString& Key, int Value);
+    // "1" or "0".
+    void WriteBool(const QString& Section, const QString& Key, bool Value);
+    void WriteFloat(const QString& Section, const QString& Key, double Value);
+
+    bool SectionExists(const QString& Section) const;
+    bool ValueExists(const QString& Section, const QString& Key) const;
+    // Names in the order of the file.
+    QStringList ReadSections() const;
+    QStringList ReadSection(const QString& Section) const;
+    void DeleteKey(const QString& Section, const QString& Key);
+    void EraseSection(const QString& Section);
+
+    // Changes not yet written.
+    bool Modified() const { return FModified; }
+    // Writes the file when anything changed; it is replaced only once the new text is complete.
+    // Raises EInOutError when it cannot be written (also for a read-only file and a file that
+    // could not be read).
+    void UpdateFile();
+
+private:
+    struct TData;
+    std::unique_ptr<TData> FData;
+    QString FFileName;
+    bool FReadFailed = false;
+    bool FModified = false;
+};
+
+// The integer of an INI value: decimal with an optional sign, or hexadecimal written "0x" or
+// "$"; false (Value untouched) for anything else, or a number beyond 32 bits.
+bool ParseIniInteger(const QString& Text, int& Value);

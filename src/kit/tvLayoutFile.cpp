@@ -1,0 +1,308 @@
+#include "kit/tvLayoutFile.h"
+
+#include "kit/tvCommon.h"
+#include "kit/tvExceptions.h"
+#include "kit/tvFormScreen.h"
+
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+bool RestoreFormSizes = true;
+
+// A screen to fit to when the platform reports none.
+constexpr int FallbackScreenWidth = 1024;
+constexpr int FallbackScreenHeight = 768;
+// How far a window is kept inside the screens' edges.
+constexpr int EdgeMargin = 100;
+
+QString RectText(int A, int B, int C, int D, const QString& Separator)
+{
+    return QString::number(A) + Separator + QString::number(B) + Separator + QString::number(C) +
+           Separator + QString::number(D);
+}
+
+void SetFormBounds(TtvFormScreen* Form, const QRect& Bounds)
+{
+    if (Form->pos() != Bounds.topLeft())
+        Form->move(Bounds.topLeft());
+    if (Form->size() != Bounds.size())
+        Form->resize(Bounds.size());
+}
+
+QRect FormBounds(const TtvFormScreen* Form) { return QRect(Form->pos(), Form->size()); }
+
+} // namespace
+
+// ---- Access ----
+
+TIniFile ReadLayoutFile() { return TIniFile(GetIniFileName()); }
+
+bool EditLayoutFile(const std::function<void(TIniFile& Ini)>& Edit)
+{
+    const QString FileName = GetIniFileName();
+    if (FileName.isEmpty())
+        return false;
+    TIniFile Ini(FileName);
+    Edit(Ini);
+    try {
+        Ini.UpdateFile();
+    } catch (const EInOutError& Error) {
+        FormLog(QStringLiteral("EditLayoutFile"), Error.Message());
+        return false;
+    }
+    return true;
+}
+
+QString ReadLayoutString(const QString& Section, const QString& Key, const QString& Default)
+{
+    return ReadLayoutFile().ReadString(Section, Key, Default);
+}
+
+int ReadLayoutInteger(const QString& Section, const QString& Key, int Default)
+{
+    return ReadLayoutFile().ReadInteger(Section, Key, Default);
+}
+
+bool ReadLayoutBool(const QString& Section, const QString& Key, bool Default)
+{
+    return ReadLayoutFile().ReadBool(Section, Key, Default);
+}
+
+bool WriteLayoutString(const QString& Section, const QString& Key, const QString& Value)
+{
+    return EditLayoutFile([&](TIniFile& Ini) { Ini.WriteString(Section, Key, Value); });
+}
+
+bool WriteLayoutInteger(const QString& Section, const QString& Key, int Value)
+{
+    return EditLayoutFile([&](TIniFile& Ini) { Ini.WriteInteger(Section, Key, Value); });
+}
+
+bool WriteLayoutBool(const QString& Section, const QString& Key, bool Value)
+{
+    return EditLayoutFile([&](TIniFile& Ini) { Ini.WriteBool(Section, Key, Value); });
+}
+
+bool DeleteLayoutKey(const QString& Section, const QString& Key)
+{
+    return EditLayoutFile([&](TIniFile& Ini) { Ini.DeleteKey(Section, Key); });
+}
+
+// ---- Placement arithmetic ----
+
+TScreenGeometry CurrentScreenGeometry()
+{
+    TScreenGeometry Screens;
+    const QScreen* Primary = QGuiApplication::primaryScreen();
+    if (!Primary) {
+        Screens.WorkArea = QRect(0, 0, FallbackScreenWidth, FallbackScreenHeight);
+        Screens.MonitorWorkAreas = {Screens.WorkArea};
+        Screens.DesktopSize = Screens.WorkArea.size();
+        return Screens;
+    }
+    Screens.WorkArea = Primary->availableGeometry();
+    for (const QScreen* Screen : QGuiApplication::screens())
+        Screens.MonitorWorkAreas << Screen->availableGeometry();
+    Screens.DesktopSize = Primary->virtualSize();
+    return Screens;
+}
+
+TLayoutRect LayoutRectOfBounds(const QRect& Bounds)
+{
+    return {Bounds.x(), Bounds.y(), Bounds.x() + Bounds.width() - 1, Bounds.y() + Bounds.height() - 1};
+}
+
+TLayoutRect FitLayoutRect(TLayoutRect Saved, const TScreenGeometry& Screens)
+{
+    const int W = Saved.X2 - Saved.X1;
+    const int H = Saved.Y2 - Saved.Y1;
+    const int WorkWidth = Screens.WorkArea.width();
+    const int WorkHeight = Screens.WorkArea.height();
+    if (Screens.MonitorWorkAreas.size() <= 1) {
+        if (Saved.X2 < 0) {
+            Saved.X2 = EdgeMargin;
+            Saved.X1 = EdgeMargin - W;
+        }
+        if (Saved.Y2 < 0) {
+            Saved.Y2 = EdgeMargin;
+            Saved.Y1 = EdgeMargin - H;
+        }
+        if (Saved.X1 > WorkWidth) {
+            Saved.X1 = WorkWidth - EdgeMargin;
+            Saved.X2 = Saved.X1 + W;
+        }
+        if (Saved.Y1 > WorkHeight) {
+            Saved.Y1 = WorkHeight - EdgeMargin;
+            Saved.Y2 = Saved.Y1 + H;
+        }
+        return Saved;
+    }
+    int MinLeft = Screens.MonitorWorkAreas.first().left();
+    int MaxRight = Screens.MonitorWorkAreas.first().x() + Screens.MonitorWorkAreas.first().width();
+    for (const QRect& Area : Screens.MonitorWorkAreas) {
+        MinLeft = std::min(MinLeft, Area.left());
+        MaxRight = std::max(MaxRight, Area.x() + Area.width());
+    }
+    if (Saved.X2 <= MinLeft) {
+        Saved.X2 = MinLeft + EdgeMargin;
+        Saved.X1 = Saved.X2 - W;
+    }
+    if (Saved.Y2 < 0) {
+        Saved.Y2 = EdgeMargin;
+        Saved.Y1 = EdgeMargin - H;
+    }
+    if (Saved.X1 > MaxRight) {
+        Saved.X2 = MaxRight - EdgeMargin;
+        Saved.X1 = Saved.X2 - W;
+    }
+    if (Saved.Y1 > WorkHeight) {
+        Saved.Y1 = WorkHeight - EdgeMargin;
+        Saved.Y2 = Saved.Y1 + H;
+    }
+    return Saved;
+}
+
+QRect ApplyLayoutRect(const QRect& Bounds, const TLayoutRect& Fitted, bool UpdatePos, bool UpdateSize,
+                      const TScreenGeometry& Screens)
+{
+    QRect Result = Bounds;
+    if (Fitted.IsEmpty()) {
+        Result.setHeight(std::min(Result.height(), Screens.WorkArea.height() - EdgeMargin));
+        Result.setWidth(std::min(Result.width(), Screens.WorkArea.width() - EdgeMargin));
+        return Result;
+    }
+    if (UpdatePos)
+        Result.moveTopLeft(QPoint(Fitted.X1, Fitted.Y1));
+    if (UpdateSize) {
+        const int X1 = Fitted.X1, Y1 = Fitted.Y1;
+        int X2 = Fitted.X2, Y2 = Fitted.Y2;
+        if (Y1 != Y2 && X2 - X1 + 1 != Result.width()) {
+            if (X2 > X1 + Screens.DesktopSize.width())
+                X2 = X1 + Screens.DesktopSize.width() - EdgeMargin;
+            if (X2 >= X1)
+                Result.setWidth(X2 - X1 + 1);
+        }
+        if (X1 != X2 && Y2 - Y1 + 1 != Result.height()) {
+            if (Y2 > Y1 + Screens.DesktopSize.height() - EdgeMargin)
+                Y2 = Y1 + Screens.DesktopSize.height() - EdgeMargin;
+            if (Y2 >= Y1)
+                Result.setHeight(Y2 - Y1 + 1);
+        }
+    }
+    return Result;
+}
+
+QPoint CentredPosition(const QSize& Size, const TScreenGeometry& Screens)
+{
+    return QPoint((Screens.WorkArea.width() - Size.width()) / 2,
+                  (Screens.WorkArea.height() - Size.height()) / 2);
+}
+
+QSize DialogFormSize(int LetterHeight, int HeightLines, double WidthRatio)
+{
+    const int Height = LetterHeight * HeightLines;
+    return QSize(int(std::nearbyint(Height * WidthRatio)), Height);
+}
+
+QRect MaximisedBounds(const TScreenGeometry& Screens)
+{
+    return QRect(1, 1, Screens.WorkArea.width(), Screens.WorkArea.height());
+}
+
+// ---- Windows ----
+
+void LoadFormAttributes(TtvFormScreen* Form)
+{
+    const QString Name = Form->objectName();
+    FormLog(QStringLiteral("Entering proc"), QStringLiteral("LoadFormAttributes, ") + Name);
+    const TScreenGeometry Screens = CurrentScreenGeometry();
+
+    if (Form->DialogBox() && DialogSizesEnforce) {
+        const QSize Size =
+            DialogFormSize(QFontMetrics(Form->font()).height(), DialogHeightLines, DialogWidthRatio);
+        Form->setFixedSize(Size);
+    } else if (FormsMaximised && !Form->IgnoreMax()) {
+        SetFormBounds(Form, MaximisedBounds(Screens));
+        return;
+    } else if (Form->OnSetFormSize) {
+        Form->OnSetFormSize();
+    }
+
+    if (!Form->NoCentred())
+        Form->move(CentredPosition(Form->size(), Screens));
+
+    if (Form->DialogBox() || (!Form->UpdatePosFromIni() && !Form->UpdateSizeFromIni()) ||
+        !RestoreFormSizes || Form->SkipIni())
+        return;
+
+    const TIniFile Ini = ReadLayoutFile();
+    TLayoutRect Saved;
+    Saved.X1 = Ini.ReadInteger(FormsDataSection, Name + QStringLiteral(".TopX"), 0);
+    Saved.Y1 = Ini.ReadInteger(FormsDataSection, Name + QStringLiteral(".TopY"), 0);
+    Saved.X2 = Ini.ReadInteger(FormsDataSection, Name + QStringLiteral(".BottomX"), 0);
+    Saved.Y2 = Ini.ReadInteger(FormsDataSection, Name + QStringLiteral(".BottomY"), 0);
+    FormLog(QStringLiteral("LoadFormAttributes"),
+            RectText(Saved.X1, Saved.Y1, Saved.X2, Saved.Y2, QStringLiteral(", ")));
+    const TLayoutRect Fitted = FitLayoutRect(Saved, Screens);
+    FormLog(QStringLiteral("LoadFormAttributes"),
+            RectText(Fitted.X1, Fitted.Y1, Fitted.X2, Fitted.Y2, QStringLiteral(", ")));
+
+    SetFormBounds(Form, ApplyLayoutRect(FormBounds(Form), Fitted, Form->UpdatePosFromIni(),
+                                        Form->UpdateSizeFromIni(), Screens));
+    const QRect Placed = FormBounds(Form);
+    FormLog(QStringLiteral("LoadFormAttributes"),
+            RectText(Placed.left(), Placed.top(), Placed.left() + Placed.width() - 1,
+                     Placed.top() + Placed.height() - 1, QStringLiteral(",")));
+}
+
+void SaveFormComponents(TtvFormScreen* Form)
+{
+    try {
+        FormLog(QStringLiteral("Entering proc"), QStringLiteral("SaveFormComponents, ") + Form->objectName());
+        const auto Children = Form->findChildren<QWidget*>();
+        for (QWidget* Child : Children) {
+            if (auto* Control = dynamic_cast<TtvLayoutControl*>(Child))
+                Control->SaveLayout();
+        }
+        const QRect Bounds = FormBounds(Form);
+        FormLog(QStringLiteral("SaveFormComponents"),
+                RectText(Bounds.left(), Bounds.top(), Bounds.width(), Bounds.height(), QStringLiteral(", ")));
+        if (GetIniFileName().isEmpty())
+            return;
+        const QString Name = Form->objectName();
+        const TLayoutRect Saved = LayoutRectOfBounds(Bounds);
+        EditLayoutFile([&](TIniFile& Ini) {
+            Ini.WriteInteger(FormsDataSection, Name + QStringLiteral(".TopX"), Saved.X1);
+            Ini.WriteInteger(FormsDataSection, Name + QStringLiteral(".TopY"), Saved.Y1);
+            Ini.WriteInteger(FormsDataSection, Name + QStringLiteral(".BottomX"), Saved.X2);
+            Ini.WriteInteger(FormsDataSection, Name + QStringLiteral(".BottomY"), Saved.Y2);
+        });
+    } catch (const std::exception&) {
+        ErrorInRoutine(QStringLiteral("SaveFormComponents"));
+        FormLog(QStringLiteral("SaveFormComponents"), QStringLiteral("Error saving"));
+    }
+}
+
+void LoadAllFormSizes()
+{
+    FormLog(QStringLiteral("Entering proc"), QStringLiteral("TtvFormScreen.LoadAllFormSizes"));
+    for (TtvFormScreen* Form : AllForms())
+        LoadFormAttributes(Form);
+}
+
+void SaveAllFormSizes()
+{
+    FormLog(QStringLiteral("Entering proc"), QStringLiteral("TtvFormScreen.SaveAllFormSizes"));
+    for (TtvFormScreen* Form : AllForms())
+        SaveFormComponents(Form);
+}
+
+void SetRestoreFormSizes(bool On) { RestoreFormSizes = On; }
+
+bool GetRestoreFormSizes() { return RestoreFormSizes; }

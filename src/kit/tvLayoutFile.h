@@ -1,0 +1,100 @@
+#pragma once
+// The layout file of the current preference set ("Components" + the set's code + ".dat"): where
+// each window was and how big, the tool bars, the splitters, the grids' column widths and the
+// history combo boxes' entries. Its path is GetIniFileName(); an empty path means that nothing
+// is written and every read finds nothing. The file is read for each access and written back
+// at once, so every value is in it as soon as it is written.
+//
+// The placing of a window from its saved rectangle is plain arithmetic here, testable without
+// a window; LoadFormAttributes and SaveFormComponents apply it to a form.
+
+#include "kit/tvIniFile.h"
+
+#include <QList>
+#include <QRect>
+#include <QSize>
+#include <QString>
+#include <functional>
+
+class TtvFormScreen;
+
+inline const QString FormsDataSection = QStringLiteral("FormsData");
+inline const QString ToolBarDataSection = QStringLiteral("ToolBarData");
+inline const QString SplitterDataSection = QStringLiteral("SplitterData");
+inline const QString ComboBoxHistoryDataSection = QStringLiteral("ComboBoxHistoryData");
+inline const QString StringGridSection = QStringLiteral("StringGrid");
+// The default text with which a reader tells a missing key from an empty one.
+inline const QString LayoutMissingText = QStringLiteral("ZZZ");
+
+// ---- Access shared by every reader and writer of the file ----
+
+// The file as it is now (empty when the path is empty or the file is missing).
+TIniFile ReadLayoutFile();
+// Opens the file, lets Edit change it and writes it back. False when the path is empty or the
+// file cannot be written (logged through the form log routine; the program goes on).
+bool EditLayoutFile(const std::function<void(TIniFile& Ini)>& Edit);
+
+QString ReadLayoutString(const QString& Section, const QString& Key, const QString& Default);
+int ReadLayoutInteger(const QString& Section, const QString& Key, int Default);
+bool ReadLayoutBool(const QString& Section, const QString& Key, bool Default);
+bool WriteLayoutString(const QString& Section, const QString& Key, const QString& Value);
+bool WriteLayoutInteger(const QString& Section, const QString& Key, int Value);
+bool WriteLayoutBool(const QString& Section, const QString& Key, bool Value);
+bool DeleteLayoutKey(const QString& Section, const QString& Key);
+
+// A control whose own part of the layout is saved with its window's (the history combo boxes).
+class TtvLayoutControl {
+public:
+    virtual ~TtvLayoutControl() = default;
+    virtual void SaveLayout() = 0;
+};
+
+// ---- Placement arithmetic ----
+
+// A window's rectangle as the file keeps it: left, top and the inclusive right and bottom
+// edges. All four 0 means that nothing is saved.
+struct TLayoutRect {
+    int X1 = 0, Y1 = 0, X2 = 0, Y2 = 0;
+    bool IsEmpty() const { return X1 == 0 && Y1 == 0 && X2 == 0 && Y2 == 0; }
+    bool operator==(const TLayoutRect&) const = default;
+};
+
+// The screens a window is fitted to: the primary monitor's work area (without the task bar),
+// the work area of every monitor and the size of the desktop that spans them all.
+struct TScreenGeometry {
+    QRect WorkArea;
+    QList<QRect> MonitorWorkAreas;
+    QSize DesktopSize;
+};
+TScreenGeometry CurrentScreenGeometry();
+
+// The rectangle saved for a window of these bounds (x, y, width, height).
+TLayoutRect LayoutRectOfBounds(const QRect& Bounds);
+// A saved rectangle moved back onto the monitors when it lies off them.
+TLayoutRect FitLayoutRect(TLayoutRect Saved, const TScreenGeometry& Screens);
+// The bounds a window takes from a fitted rectangle: the position when UpdatePos, the size
+// when UpdateSize (held within the desktop); with nothing saved, the window only shrinks to
+// the work area less 100 pixels each way. A saved right or bottom edge before the left or top
+// edge (a damaged file) leaves that size as it was.
+QRect ApplyLayoutRect(const QRect& Bounds, const TLayoutRect& Fitted, bool UpdatePos, bool UpdateSize,
+                      const TScreenGeometry& Screens);
+// The top-left corner that centres Size on the work area (halves rounded toward zero).
+QPoint CentredPosition(const QSize& Size, const TScreenGeometry& Screens);
+// The size of a dialog-box window: LetterHeight × HeightLines high, that × WidthRatio wide
+// (rounded, halves to even).
+QSize DialogFormSize(int LetterHeight, int HeightLines, double WidthRatio);
+// The bounds of a window that fills the work area: from (1, 1), the work area's size.
+QRect MaximisedBounds(const TScreenGeometry& Screens);
+
+// ---- Windows ----
+
+// Sizes and places a base form: dialog sizing, maximised windows, centring, then its saved
+// rectangle fitted to the monitors.
+void LoadFormAttributes(TtvFormScreen* Form);
+// Saves the layouts of the form's controls and the form's rectangle.
+void SaveFormComponents(TtvFormScreen* Form);
+void LoadAllFormSizes();
+void SaveAllFormSizes();
+// Switches the reading of saved rectangles on or off for the whole program; saving goes on.
+void SetRestoreFormSizes(bool On);
+bool GetRestoreFormSizes();

@@ -1,0 +1,1303 @@
+#include "kit/tvStringGrid.h"
+
+#include "kit/tvComboBox.h"
+#include "kit/tvCommon.h"
+#include "kit/tvEdit.h"
+#include "kit/tvFormScreen.h"
+#include "kit/tvLayoutFile.h"
+#include "kit/tvSpinButton.h"
+#include "platform/GraphicsQt.h"
+
+#include <QAbstractButton>
+#include <QAbstractTableModel>
+#include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QHeaderView>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
+
+#include <algorithm>
+#include <cmath>
+
+int GridLineWidthSetting = 0;
+int GridOwnerDrawMargin = 0;
+uint16_t GridBaseRowHeight = 22;
+TMessageNumber GridMouseUpMessage = WM_GRID_MOUSE_UP;
+
+namespace {
+
+TLogRoutine StringGridLogRoutine = nullptr;
+
+void GridLog(const QString& Name, const QString& Text)
+{
+    if (StringGridLogRoutine)
+        StringGridLogRoutine(Name, Text);
+}
+
+// Cell texts are drawn up to this many characters.
+constexpr int MaxDrawnTextLength = 495;
+// The smaller font of the right-hand part of a cell's text, in points.
+constexpr int RightTextSizeReduction = 3;
+// The cell picture sits this far left of the text's right edge.
+constexpr int CellImageOffset = 10;
+// Pixels per inch at which GridBaseRowHeight is given.
+constexpr double BaseRowHeightDpi = 120.0;
+
+const QString DeleteLineCaption = QStringLiteral("Delete Current Line");
+const QString CreateLineCaption = QStringLiteral("Create Additional Line");
+
+} // namespace
+
+void SetStringGridLogRoutine(TLogRoutine Routine) { StringGridLogRoutine = Routine; }
+
+// ---- The model behind the data cells ----
+
+class TGridModel : public QAbstractTableModel {
+public:
+    explicit TGridModel(TtvStringGrid* Grid) : QAbstractTableModel(Grid), FGrid(Grid) {}
+
+    int rowCount(const QModelIndex& Parent = QModelIndex()) const override
+    {
+        return Parent.isValid() ? 0 : std::max(0, FGrid->FRowCount - FGrid->FFixedRows);
+    }
+    int columnCount(const QModelIndex& Parent = QModelIndex()) const override
+    {
+        return Parent.isValid() ? 0 : std::max(0, FGrid->FColCount - FGrid->FFixedCols);
+    }
+    QVariant data(const QModelIndex& Index, int Role) const override
+    {
+        if (!Index.isValid() || (Role != Qt::DisplayRole && Role != Qt::ToolTipRole))
+            return QVariant();
+        return FGrid->Cells(Index.column() + FGrid->FFixedCols, Index.row() + FGrid->FFixedRows);
+    }
+    QVariant headerData(int Section, Qt::Orientation Orientation, int Role) const override
+    {
+        if (Role != Qt::DisplayRole)
+            return QVariant();
+        if (Orientation == Qt::Horizontal)
+            return FGrid->FFixedRows > 0 ? FGrid->Cells(Section + FGrid->FFixedCols, 0) : QString();
+        return FGrid->FFixedCols > 0 ? FGrid->Cells(0, Section + FGrid->FFixedRows) : QString();
+    }
+    Qt::ItemFlags flags(const QModelIndex& Index) const override
+    {
+        return Index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+    }
+
+    void BeginReset() { beginResetModel(); }
+    void EndReset() { endResetModel(); }
+    void BeginInsertRows(int First, int Last) { beginInsertRows(QModelIndex(), First, Last); }
+    void EndInsertRows() { endInsertRows(); }
+    void BeginRemoveRows(int First, int Last) { beginRemoveRows(QModelIndex(), First, Last); }
+    void EndRemoveRows() { endRemoveRows(); }
+    void BeginInsertColumns(int First, int Last) { beginInsertColumns(QModelIndex(), First, Last); }
+    void EndInsertColumns() { endInsertColumns(); }
+    void BeginRemoveColumns(int First, int Last) { beginRemoveColumns(QModelIndex(), First, Last); }
+    void EndRemoveColumns() { endRemoveColumns(); }
+    void CellChanged(int Row, int Column)
+    {
+        const QModelIndex Index = index(Row, Column);
+        emit dataChanged(Index, Index);
+    }
+
+private:
+    TtvStringGrid* FGrid;
+};
+
+// The fixed rows and columns: they stay in place while the data scrolls, and the grid paints
+// them through the same cell painter as the data.
+class TGridHeader : public QHeaderView {
+public:
+    TGridHeader(Qt::Orientation Orientation, TtvStringGrid* Grid) : QHeaderView(Orientation, Grid), FGrid(Grid)
+    {
+        setSectionsClickable(false);
+        setHighlightSections(false);
+        setMinimumSectionSize(0);
+        setSectionResizeMode(QHeaderView::Fixed);
+    }
+
+protected:
+    void paintSection(QPainter* Painter, const QRect& Rect, int LogicalIndex) const override
+    {
+        FGrid->PaintFixedArea(Painter, orientation(), Rect, LogicalIndex);
+    }
+
+private:
+    TtvStringGrid* FGrid;
+};
+
+class TGridDelegate : public QStyledItemDelegate {
+public:
+    explicit TGridDelegate(TtvStringGrid* Grid) : QStyledItemDelegate(Grid), FGrid(Grid) {}
+
+    void paint(QPainter* Painter, const QStyleOptionViewItem& Option, const QModelIndex& Index) const override
+    {
+        if (!FGrid->UseOwnDrawing()) {
+            QStyledItemDelegate::paint(Painter, Option, Index);
+            return;
+        }
+        TGridDrawState State = 0;
+        if (Option.state & QStyle::State_Selected)
+            State |= gdSelected;
+        if (Index == FGrid->currentIndex() && FGrid->hasFocus())
+            State |= gdFocused;
+        FGrid->PaintCell(Painter, Option.rect, Index.column() + FGrid->FixedCols(),
+                         Index.row() + FGrid->FixedRows(), State);
+    }
+
+private:
+    TtvStringGrid* FGrid;
+};
+
+// The dragged row: one row of the grid's texts in white on blue, following the mouse.
+class TGridRowDragger : public QWidget {
+public:
+    TGridRowDragger(TtvStringGrid* Grid, int Row) : QWidget(Grid), FGrid(Grid), FRow(Row)
+    {
+        setObjectName(QStringLiteral("StringGridRowDragger"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter Painter(this);
+        Painter.fillRect(rect(), Qt::blue);
+        Painter.setPen(Qt::white);
+        Painter.setFont(FGrid->font());
+        int X = 0;
+        for (int Col = 0; Col < FGrid->ColCount(); ++Col) {
+            // Column 0 one pixel narrower, as the grid's own first column sits inside its frame.
+            const int Width = FGrid->ColWidths(Col) - (Col == 0 ? 1 : 0);
+            const QRect Cell(X + GridOwnerDrawMargin, 0, std::max(0, Width - 2 * GridOwnerDrawMargin), height());
+            Painter.drawText(Cell, Qt::AlignLeft | Qt::AlignTop, FGrid->Cells(Col, FRow));
+            X += Width + 1;
+        }
+    }
+
+private:
+    TtvStringGrid* FGrid;
+    int FRow;
+};
+
+// ---- TtvStringGrid ----
+
+TtvStringGrid::TtvStringGrid(QWidget* Parent) : QTableView(Parent), FColor(clWindow)
+{
+    FCells.resize(FRowCount);
+    FAttributes.resize(FRowCount);
+    for (int Row = 0; Row < FRowCount; ++Row) {
+        FCells[Row] = QStringList(QList<QString>(FColCount));
+        FAttributes[Row] = QVector<int>(FColCount, 0);
+    }
+    FColWidths = QVector<int>(FColCount, FDefaultColWidth);
+    FRowHeights = QVector<int>(FRowCount, FDefaultRowHeight);
+    FModel = new TGridModel(this);
+    FHorizontalHeader = new TGridHeader(Qt::Horizontal, this);
+    FVerticalHeader = new TGridHeader(Qt::Vertical, this);
+    setHorizontalHeader(FHorizontalHeader);
+    setVerticalHeader(FVerticalHeader);
+    setModel(FModel);
+    setItemDelegate(new TGridDelegate(this));
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setCornerButtonEnabled(false);
+    setWordWrap(false);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerItem);
+    connect(FHorizontalHeader, &QHeaderView::sectionResized, this,
+            [this](int Index, int, int NewSize) { OnSectionResized(Qt::Horizontal, Index, NewSize); });
+    connect(FVerticalHeader, &QHeaderView::sectionResized, this,
+            [this](int Index, int, int NewSize) { OnSectionResized(Qt::Vertical, Index, NewSize); });
+    FHorizontalHeader->viewport()->installEventFilter(this);
+    FVerticalHeader->viewport()->installEventFilter(this);
+    if (QWidget* Corner = CornerWidget())
+        Corner->installEventFilter(this);
+
+    ApplyOptions();
+    ApplyLines();
+    ApplySizes();
+}
+
+TtvStringGrid::~TtvStringGrid()
+{
+    if (FDragStrGrid)
+        QApplication::restoreOverrideCursor();
+}
+
+QWidget* TtvStringGrid::CornerWidget() const
+{
+    // The table's own corner button, the one button that is a direct child of the view.
+    return findChild<QAbstractButton*>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+TtvFormScreen* TtvStringGrid::OwnerFormScreen() const { return OwnerForm(this); }
+
+// ---- Counts, cells and sizes ----
+
+void TtvStringGrid::SetColCount(int Value)
+{
+    Value = std::max(Value, FFixedCols + 1);
+    if (Value == FColCount)
+        return;
+    const int Old = FColCount;
+    if (Value > Old)
+        FModel->BeginInsertColumns(Old - FFixedCols, Value - FFixedCols - 1);
+    else
+        FModel->BeginRemoveColumns(Value - FFixedCols, Old - FFixedCols - 1);
+    FColCount = Value;
+    for (int Row = 0; Row < FRowCount; ++Row) {
+        FCells[Row].resize(Value);
+        FAttributes[Row].resize(Value);
+    }
+    FColWidths.resize(Value);
+    for (int Col = Old; Col < Value; ++Col)
+        FColWidths[Col] = FDefaultColWidth;
+    if (Value > Old)
+        FModel->EndInsertColumns();
+    else
+        FModel->EndRemoveColumns();
+    ApplySizes();
+}
+
+void TtvStringGrid::SetRowCount(int Value)
+{
+    Value = std::max(Value, FFixedRows + 1);
+    if (Value == FRowCount)
+        return;
+    const int Old = FRowCount;
+    if (Value > Old)
+        FModel->BeginInsertRows(Old - FFixedRows, Value - FFixedRows - 1);
+    else
+        FModel->BeginRemoveRows(Value - FFixedRows, Old - FFixedRows - 1);
+    FRowCount = Value;
+    FCells.resize(Value);
+    FAttributes.resize(Value);
+    FRowHeights.resize(Value);
+    for (int Row = Old; Row < Value; ++Row) {
+        FCells[Row] = QStringList(QList<QString>(FColCount));
+        FAttributes[Row] = QVector<int>(FColCount, 0);
+        FRowHeights[Row] = FDefaultRowHeight;
+    }
+    if (Value > Old)
+        FModel->EndInsertRows();
+    else
+        FModel->EndRemoveRows();
+    ApplySizes();
+}
+
+void TtvStringGrid::SetFixedCols(int Value)
+{
+    Value = std::clamp(Value, 0, FColCount - 1);
+    if (Value == FFixedCols)
+        return;
+    FModel->BeginReset();
+    FFixedCols = Value;
+    FModel->EndReset();
+    ApplySizes();
+}
+
+void TtvStringGrid::SetFixedRows(int Value)
+{
+    Value = std::clamp(Value, 0, FRowCount - 1);
+    if (Value == FFixedRows)
+        return;
+    FModel->BeginReset();
+    FFixedRows = Value;
+    FModel->EndReset();
+    ApplySizes();
+}
+
+QString TtvStringGrid::Cells(int ACol, int ARow) const
+{
+    if (ARow < 0 || ARow >= FRowCount || ACol < 0 || ACol >= FColCount)
+        return QString();
+    return FCells[ARow][ACol];
+}
+
+void TtvStringGrid::SetCells(int ACol, int ARow, const QString& Text)
+{
+    if (ARow < 0 || ARow >= FRowCount || ACol < 0 || ACol >= FColCount || FCells[ARow][ACol] == Text)
+        return;
+    FCells[ARow][ACol] = Text;
+    if (IsFixedCell(ACol, ARow)) {
+        FHorizontalHeader->viewport()->update();
+        FVerticalHeader->viewport()->update();
+        if (QWidget* Corner = CornerWidget())
+            Corner->update();
+    } else {
+        FModel->CellChanged(ARow - FFixedRows, ACol - FFixedCols);
+    }
+}
+
+QStringList TtvStringGrid::Rows(int ARow) const
+{
+    if (ARow < 0 || ARow >= FRowCount)
+        return QStringList();
+    return FCells[ARow];
+}
+
+void TtvStringGrid::SetRows(int ARow, const QStringList& Texts)
+{
+    for (int Col = 0; Col < FColCount; ++Col)
+        SetCells(Col, ARow, Col < Texts.size() ? Texts[Col] : QString());
+}
+
+int TtvStringGrid::CellAttribute(int ACol, int ARow) const
+{
+    if (ARow < 0 || ARow >= FRowCount || ACol < 0 || ACol >= FColCount)
+        return 0;
+    return FAttributes[ARow][ACol];
+}
+
+void TtvStringGrid::SetCellAttribute(int ACol, int ARow, int Value)
+{
+    if (ARow < 0 || ARow >= FRowCount || ACol < 0 || ACol >= FColCount)
+        return;
+    FAttributes[ARow][ACol] = Value;
+    viewport()->update();
+}
+
+int TtvStringGrid::ColWidths(int ACol) const
+{
+    return ACol >= 0 && ACol < FColCount ? FColWidths[ACol] : 0;
+}
+
+void TtvStringGrid::SetColWidths(int ACol, int Width)
+{
+    if (ACol < 0 || ACol >= FColCount || Width < 0 || FColWidths[ACol] == Width)
+        return;
+    FColWidths[ACol] = Width;
+    ApplySizes();
+}
+
+int TtvStringGrid::RowHeights(int ARow) const
+{
+    return ARow >= 0 && ARow < FRowCount ? FRowHeights[ARow] : 0;
+}
+
+void TtvStringGrid::SetRowHeights(int ARow, int Height)
+{
+    if (ARow < 0 || ARow >= FRowCount || Height < 0 || FRowHeights[ARow] == Height)
+        return;
+    FRowHeights[ARow] = Height;
+    ApplySizes();
+}
+
+void TtvStringGrid::SetDefaultColWidth(int Value)
+{
+    FDefaultColWidth = std::max(Value, 0);
+    FColWidths.fill(FDefaultColWidth);
+    ApplySizes();
+}
+
+void TtvStringGrid::SetDefaultRowHeight(int Value)
+{
+    FDefaultRowHeight = std::max(Value, 0);
+    FRowHeights.fill(FDefaultRowHeight);
+    ApplySizes();
+}
+
+void TtvStringGrid::SetGridLineWidth(int Value)
+{
+    FGridLineWidth = std::max(Value, 0);
+    ApplyLines();
+    ApplySizes();
+}
+
+void TtvStringGrid::SetOptions(TGridOptions Value)
+{
+    FOptions = Value;
+    ApplyOptions();
+    ApplyLines();
+    ApplySizes();
+}
+
+void TtvStringGrid::SetColor(TColor Value)
+{
+    FColor = Value;
+    QPalette Palette = palette();
+    Palette.setColor(QPalette::Base, ColorToQColor(Value, &Palette));
+    setPalette(Palette);
+}
+
+void TtvStringGrid::SetShadeEvenRows(bool Value)
+{
+    FShadeEvenRows = Value;
+    viewport()->update();
+}
+
+void TtvStringGrid::SetUseOwnDrawing(bool Value)
+{
+    FUseOwnDrawing = Value;
+    viewport()->update();
+}
+
+int TtvStringGrid::LineSize() const
+{
+    // Qt draws grid lines one pixel wide; any width above 0 shows them.
+    return FGridLineWidth > 0 && (FOptions & (goVertLine | goHorzLine)) ? 1 : 0;
+}
+
+void TtvStringGrid::ApplyOptions()
+{
+    if (FOptions & goRowSelect)
+        setSelectionBehavior(QAbstractItemView::SelectRows);
+    else
+        setSelectionBehavior(QAbstractItemView::SelectItems);
+    setSelectionMode(FOptions & goRangeSelect ? QAbstractItemView::ContiguousSelection
+                                              : QAbstractItemView::SingleSelection);
+    FHorizontalHeader->setSectionResizeMode(FOptions & goColSizing ? QHeaderView::Interactive : QHeaderView::Fixed);
+    FVerticalHeader->setSectionResizeMode(FOptions & goRowSizing ? QHeaderView::Interactive : QHeaderView::Fixed);
+}
+
+void TtvStringGrid::ApplyLines()
+{
+    setShowGrid(LineSize() > 0);
+    setGridStyle(Qt::SolidLine);
+}
+
+void TtvStringGrid::ApplySizes()
+{
+    FApplyingSizes = true;
+    const int Line = LineSize();
+    FHorizontalHeader->setDefaultSectionSize(FDefaultColWidth + Line);
+    FVerticalHeader->setDefaultSectionSize(FDefaultRowHeight + Line);
+    for (int Col = FFixedCols; Col < FColCount; ++Col) {
+        if (FHorizontalHeader->sectionSize(Col - FFixedCols) != FColWidths[Col] + Line)
+            FHorizontalHeader->resizeSection(Col - FFixedCols, FColWidths[Col] + Line);
+    }
+    for (int Row = FFixedRows; Row < FRowCount; ++Row) {
+        if (FVerticalHeader->sectionSize(Row - FFixedRows) != FRowHeights[Row] + Line)
+            FVerticalHeader->resizeSection(Row - FFixedRows, FRowHeights[Row] + Line);
+    }
+    int HeadingHeight = 0;
+    for (int Row = 0; Row < FFixedRows; ++Row)
+        HeadingHeight += FRowHeights[Row] + Line;
+    int HeadingWidth = 0;
+    for (int Col = 0; Col < FFixedCols; ++Col)
+        HeadingWidth += FColWidths[Col] + Line;
+    FHorizontalHeader->setVisible(FFixedRows > 0);
+    FHorizontalHeader->setFixedHeight(HeadingHeight);
+    FVerticalHeader->setVisible(FFixedCols > 0);
+    FVerticalHeader->setFixedWidth(HeadingWidth);
+    FApplyingSizes = false;
+    updateGeometries();
+    viewport()->update();
+    FHorizontalHeader->viewport()->update();
+    FVerticalHeader->viewport()->update();
+}
+
+void TtvStringGrid::OnSectionResized(Qt::Orientation Orientation, int LogicalIndex, int NewSize)
+{
+    if (FApplyingSizes)
+        return;
+    const int Size = std::max(0, NewSize - LineSize());
+    if (Orientation == Qt::Horizontal) {
+        const int Col = LogicalIndex + FFixedCols;
+        if (Col < FColCount)
+            FColWidths[Col] = Size;
+    } else {
+        const int Row = LogicalIndex + FFixedRows;
+        if (Row < FRowCount)
+            FRowHeights[Row] = Size;
+    }
+}
+
+// ---- The current cell and what is shown ----
+
+QModelIndex TtvStringGrid::ViewIndex(int ACol, int ARow) const
+{
+    return FModel->index(ARow - FFixedRows, ACol - FFixedCols);
+}
+
+int TtvStringGrid::Col() const
+{
+    const QModelIndex Current = currentIndex();
+    return Current.isValid() ? Current.column() + FFixedCols : FFixedCols;
+}
+
+int TtvStringGrid::Row() const
+{
+    const QModelIndex Current = currentIndex();
+    return Current.isValid() ? Current.row() + FFixedRows : FFixedRows;
+}
+
+void TtvStringGrid::SetCol(int Value) { SetCurrentCell(Value, Row()); }
+
+void TtvStringGrid::SetRow(int Value) { SetCurrentCell(Col(), Value); }
+
+void TtvStringGrid::SetCurrentCell(int ACol, int ARow)
+{
+    const QModelIndex Index =
+        ViewIndex(std::clamp(ACol, FFixedCols, FColCount - 1), std::clamp(ARow, FFixedRows, FRowCount - 1));
+    if (Index.isValid())
+        setCurrentIndex(Index);
+}
+
+// The data scroll a whole row or column at a time, so the scroll bars count them.
+int TtvStringGrid::TopRow() const { return verticalScrollBar()->value() + FFixedRows; }
+
+void TtvStringGrid::SetTopRow(int Value)
+{
+    verticalScrollBar()->setValue(std::max(0, Value - FFixedRows));
+}
+
+int TtvStringGrid::LeftCol() const { return horizontalScrollBar()->value() + FFixedCols; }
+
+int TtvStringGrid::VisibleRowCount() const
+{
+    const int Height = FDefaultRowHeight + LineSize();
+    return Height > 0 ? viewport()->height() / Height : 0;
+}
+
+QPoint TtvStringGrid::GridPosOf(const QWidget* Widget, const QPoint& Pos) const
+{
+    return Widget == this ? Pos : Widget->mapTo(this, Pos);
+}
+
+namespace {
+
+// The position (0-based) of the fixed row or column at Offset, -1 beyond them.
+int FixedIndexAt(int Offset, const QVector<int>& Sizes, int Count, int Line)
+{
+    for (int i = 0; i < Count; ++i) {
+        if (Offset < Sizes[i] + Line)
+            return i;
+        Offset -= Sizes[i] + Line;
+    }
+    return -1;
+}
+
+} // namespace
+
+void TtvStringGrid::MouseToCell(int X, int Y, int& ACol, int& ARow) const
+{
+    ACol = -1;
+    ARow = -1;
+    const QPoint InViewport = viewport()->mapFrom(this, QPoint(X, Y));
+    const int Line = LineSize();
+    const QRect Body = viewport()->geometry();
+    int Col = -1, Row = -1;
+    if (X >= Body.left() && X <= Body.right()) {
+        const int ViewCol = columnAt(InViewport.x());
+        Col = ViewCol < 0 ? -1 : ViewCol + FFixedCols;
+    } else if (FFixedCols > 0 && X < Body.left() && X >= FVerticalHeader->x()) {
+        Col = FixedIndexAt(X - FVerticalHeader->x(), FColWidths, FFixedCols, Line);
+    }
+    if (Y >= Body.top() && Y <= Body.bottom()) {
+        const int ViewRow = rowAt(InViewport.y());
+        Row = ViewRow < 0 ? -1 : ViewRow + FFixedRows;
+    } else if (FFixedRows > 0 && Y < Body.top() && Y >= FHorizontalHeader->y()) {
+        Row = FixedIndexAt(Y - FHorizontalHeader->y(), FRowHeights, FFixedRows, Line);
+    }
+    if (Col < 0 || Row < 0)
+        return;
+    ACol = Col;
+    ARow = Row;
+}
+
+QRect TtvStringGrid::CellRect(int ACol, int ARow) const
+{
+    if (ACol < 0 || ACol >= FColCount || ARow < 0 || ARow >= FRowCount)
+        return QRect();
+    const int Line = LineSize();
+    const QRect Body = viewport()->geometry();
+    int X = 0, Y = 0;
+    if (ACol < FFixedCols) {
+        X = FVerticalHeader->x();
+        for (int Col = 0; Col < ACol; ++Col)
+            X += FColWidths[Col] + Line;
+    } else {
+        X = Body.left() + columnViewportPosition(ACol - FFixedCols);
+    }
+    if (ARow < FFixedRows) {
+        Y = FHorizontalHeader->y();
+        for (int Row = 0; Row < ARow; ++Row)
+            Y += FRowHeights[Row] + Line;
+    } else {
+        Y = Body.top() + rowViewportPosition(ARow - FFixedRows);
+    }
+    return QRect(X, Y, FColWidths[ACol], FRowHeights[ARow]);
+}
+
+// ---- Painting ----
+
+void TtvStringGrid::PaintCell(QPainter* Painter, const QRect& Rect, int ACol, int ARow, TGridDrawState State)
+{
+    const bool Fixed = IsFixedCell(ACol, ARow);
+    if (Fixed)
+        State |= gdFixed;
+    if (!Fixed && OnDrawCell) {
+        OnDrawCell(this, ACol, ARow, Rect, State, Painter);
+        return;
+    }
+    Painter->save();
+    Painter->setClipRect(Rect);
+    const QPalette& Colours = palette();
+
+    QColor Brush = Colours.color(QPalette::Base);
+    QColor FontColor = Colours.color(QPalette::Text);
+    QFont Font = font();
+    if (Fixed)
+        Brush = Colours.color(QPalette::Button);
+    if ((State & gdSelected) && (FOptions & goDrawFocusSelected)) {
+        Brush = Colours.color(QPalette::Highlight);
+        FontColor = Colours.color(QPalette::HighlightedText);
+    }
+    // Even data rows a shade darker than the window, light enough to keep the text readable.
+    if (FShadeEvenRows && !Fixed && ARow % 2 == 0)
+        Brush = Colours.color(QPalette::Base).darker(112);
+    if (OnGetCellColor) {
+        // A fresh brush is white; a fresh font is the grid's own, so that coloured cells keep
+        // the size of the rest of the grid and of its editors.
+        QBrush CellBrush(Qt::white);
+        QFont CellFont = font();
+        QColor CellFontColor = ColorToQColor(clWindowText, &Colours);
+        if (Fixed) {
+            CellFontColor = Colours.color(QPalette::ButtonText);
+            CellBrush = Colours.color(QPalette::Light);
+        }
+        QChar Style = QLatin1Char('D');
+        OnGetCellColor(this, ARow, ACol, State, CellBrush, CellFont, CellFontColor, Style);
+        Brush = CellBrush.color();
+        Font = CellFont;
+        Font.setFamily(font().family());
+        FontColor = CellFontColor;
+    }
+    Painter->fillRect(Rect, Brush);
+    if (Fixed) {
+        QPen Frame(Colours.color(QPalette::Mid));
+        Frame.setStyle(Qt::DotLine);
+        Painter->setPen(Frame);
+        Painter->drawRect(Rect.adjusted(0, 0, -1, -1));
+    }
+
+    const QRect TextRect = Rect.adjusted(GridOwnerDrawMargin, 0, -GridOwnerDrawMargin, 0);
+    const QString Text = Cells(ACol, ARow).left(MaxDrawnTextLength);
+    Painter->setFont(Font);
+    Painter->setPen(FontColor);
+    const qsizetype Marker = Text.indexOf(QLatin1String(CellRightTextMarker));
+    if (Marker >= 0) {
+        Painter->drawText(TextRect, Qt::AlignLeft | Qt::AlignTop, Text.left(Marker));
+        QFont Smaller = Font;
+        Smaller.setPointSizeF(std::max(1.0, Font.pointSizeF() - RightTextSizeReduction));
+        Painter->setFont(Smaller);
+        Painter->drawText(TextRect, Qt::AlignRight | Qt::AlignTop,
+                          Text.mid(Marker + qsizetype(qstrlen(CellRightTextMarker))).left(MaxDrawnTextLength));
+    } else {
+        Painter->drawText(TextRect, Qt::AlignLeft | Qt::AlignTop, Text);
+    }
+    if (!OnGetCellImage && (CellAttribute(ACol, ARow) & CellImageAttribute) && !CellImage1.isNull())
+        Painter->drawImage(QPoint(TextRect.left() + TextRect.width() - CellImageOffset, Rect.top()), CellImage1);
+    Painter->restore();
+}
+
+void TtvStringGrid::PaintFixedArea(QPainter* Painter, Qt::Orientation Orientation, const QRect& Rect, int LogicalIndex)
+{
+    const int Line = LineSize();
+    const QColor LineColor = palette().color(QPalette::Mid);
+    if (Orientation == Qt::Horizontal) {
+        const int Col = LogicalIndex + FFixedCols;
+        int Y = Rect.top();
+        for (int Row = 0; Row < FFixedRows; ++Row) {
+            const QRect Cell(Rect.left(), Y, Rect.width() - Line, FRowHeights[Row]);
+            PaintCell(Painter, Cell, Col, Row, 0);
+            if (Line) {
+                Painter->fillRect(QRect(Cell.right() + 1, Y, Line, FRowHeights[Row] + Line), LineColor);
+                Painter->fillRect(QRect(Rect.left(), Y + FRowHeights[Row], Rect.width(), Line), LineColor);
+            }
+            Y += FRowHeights[Row] + Line;
+        }
+    } else {
+        const int Row = LogicalIndex + FFixedRows;
+        int X = Rect.left();
+        for (int Col = 0; Col < FFixedCols; ++Col) {
+            const QRect Cell(X, Rect.top(), FColWidths[Col], Rect.height() - Line);
+            PaintCell(Painter, Cell, Col, Row, 0);
+            if (Line) {
+                Painter->fillRect(QRect(X + FColWidths[Col], Rect.top(), Line, Rect.height()), LineColor);
+                Painter->fillRect(QRect(X, Cell.bottom() + 1, FColWidths[Col] + Line, Line), LineColor);
+            }
+            X += FColWidths[Col] + Line;
+        }
+    }
+}
+
+void TtvStringGrid::PaintCorner(QWidget* Corner)
+{
+    QPainter Painter(Corner);
+    const int Line = LineSize();
+    const QColor LineColor = palette().color(QPalette::Mid);
+    int Y = 0;
+    for (int Row = 0; Row < FFixedRows; ++Row) {
+        int X = 0;
+        for (int Col = 0; Col < FFixedCols; ++Col) {
+            const QRect Cell(X, Y, FColWidths[Col], FRowHeights[Row]);
+            PaintCell(&Painter, Cell, Col, Row, 0);
+            if (Line) {
+                Painter.fillRect(QRect(X + FColWidths[Col], Y, Line, FRowHeights[Row] + Line), LineColor);
+                Painter.fillRect(QRect(X, Y + FRowHeights[Row], FColWidths[Col] + Line, Line), LineColor);
+            }
+            X += FColWidths[Col] + Line;
+        }
+        Y += FRowHeights[Row] + Line;
+    }
+}
+
+// ---- The window is made ----
+
+void TtvStringGrid::showEvent(QShowEvent* Event)
+{
+    if (!FWindowMade) {
+        FWindowMade = true;
+        CreateWnd();
+    }
+    QTableView::showEvent(Event);
+}
+
+void TtvStringGrid::CreateWnd()
+{
+    if (const TtvFormScreen* Main = ApplicationMainForm()) {
+        QFont Font = Main->font();
+        if (FFontIncrease != 0)
+            Font.setPointSizeF(Main->font().pointSizeF() + FFontIncrease);
+        setFont(Font);
+    }
+    if (GridLineWidthSetting >= 0)
+        SetGridLineWidth(GridLineWidthSetting);
+    PreviousCol = PreviousRow = CurrentCol = CurrentRow = -1;
+    SetDefaultRowHeight(int(std::nearbyint(logicalDpiY() * GridBaseRowHeight / BaseRowHeightDpi)));
+    FRightClickError = false;
+    if (FSelectHandler == TSelectHandler::None && OnSelectCell)
+        FSelectHandler = TSelectHandler::Form;
+    if (OnDeleteLine || FAutoIncreaseRows)
+        BuildLineMenu();
+    LoadColumnWidths();
+}
+
+void TtvStringGrid::BuildLineMenu()
+{
+    if (FLineMenuBuilt)
+        return;
+    FLineMenuBuilt = true;
+    FRightClickMenu = new QMenu(this);
+    FDeleteLineAction = FRightClickMenu->addAction(DeleteLineCaption, this, &TtvStringGrid::DeleteCurrentLine);
+    FDeleteLineAction->setEnabled(bool(OnDeleteLine));
+    FCreateLineAction = FRightClickMenu->addAction(CreateLineCaption, this, &TtvStringGrid::CreateAdditionalLine);
+}
+
+// ---- Column widths in the layout file ----
+
+void TtvStringGrid::LoadColumnWidths()
+{
+    if (!FControlOwnColumnWidths || GetIniFileName().isEmpty())
+        return;
+    const TIniFile Ini = ReadLayoutFile();
+    const TtvFormScreen* Owner = OwnerFormScreen();
+    const QString Prefix = (Owner ? Owner->objectName() : QString()) + QLatin1Char('.') + objectName() +
+                           QStringLiteral(".ColumnWidth.");
+    for (int Col = 0; Col < FColCount; ++Col) {
+        const int Width = Ini.ReadInteger(StringGridSection, Prefix + QString::number(Col), FColWidths[Col]);
+        // A damaged value must not make a column vanish the wrong way round.
+        if (Width >= 0)
+            SetColWidths(Col, Width);
+    }
+}
+
+void TtvStringGrid::SaveColumnWidths()
+{
+    if (!FControlOwnColumnWidths || GetIniFileName().isEmpty())
+        return;
+    const TtvFormScreen* Owner = OwnerFormScreen();
+    const QString Prefix = (Owner ? Owner->objectName() : QString()) + QLatin1Char('.') + objectName() +
+                           QStringLiteral(".ColumnWidth.");
+    const QString OldPrefix = objectName() + QStringLiteral("ColumnWidth.");
+    EditLayoutFile([&](TIniFile& Ini) {
+        for (int Col = 0; Col < FColCount; ++Col) {
+            Ini.DeleteKey(StringGridSection, OldPrefix + QString::number(Col));
+            Ini.WriteInteger(StringGridSection, Prefix + QString::number(Col), FColWidths[Col]);
+        }
+    });
+}
+
+// ---- Selecting a cell: the cell editors ----
+
+void TtvStringGrid::focusInEvent(QFocusEvent* Event)
+{
+    GridLog(QStringLiteral("Entering Proc"), QStringLiteral("tvStringGrid.Enter"));
+    SetCellSelectOn();
+    // A grid that has no current cell yet starts at its first data cell; entering the grid
+    // selects nothing, so no editor opens until a cell is chosen.
+    if (!currentIndex().isValid() && FModel->rowCount() > 0 && FModel->columnCount() > 0) {
+        FSelectSuppressed = true;
+        selectionModel()->setCurrentIndex(FModel->index(0, 0), QItemSelectionModel::NoUpdate);
+        FSelectSuppressed = false;
+    }
+    QTableView::focusInEvent(Event);
+}
+
+void TtvStringGrid::SetCellSelectOn()
+{
+    if (!FUseOwnSelect)
+        FSelectHandler = TSelectHandler::Grid;
+    else if (FKeptSelectHandler != TSelectHandler::None)
+        FSelectHandler = FKeptSelectHandler;
+}
+
+void TtvStringGrid::SetCellSelectOff()
+{
+    FKeptSelectHandler = FSelectHandler;
+    FSelectHandler = TSelectHandler::None;
+}
+
+void TtvStringGrid::currentChanged(const QModelIndex& Current, const QModelIndex& Previous)
+{
+    QTableView::currentChanged(Current, Previous);
+    if (FSelectSuppressed || !Current.isValid())
+        return;
+    const int FromCol = Previous.isValid() ? Previous.column() + FFixedCols : -1;
+    const int FromRow = Previous.isValid() ? Previous.row() + FFixedRows : -1;
+    RunOwnSelect(Current.column() + FFixedCols, Current.row() + FFixedRows, FromCol, FromRow);
+}
+
+void TtvStringGrid::RunOwnSelect(int ACol, int ARow, int FromCol, int FromRow)
+{
+    if (FSelectHandler == TSelectHandler::Grid) {
+        SelectCell(ACol, ARow);
+    } else if (FSelectHandler == TSelectHandler::Form && OnSelectCell) {
+        bool CanSelect = true;
+        OnSelectCell(this, ACol, ARow, CanSelect);
+        if (!CanSelect && FromCol >= 0 && FromRow >= 0) {
+            FSelectSuppressed = true;
+            SetCurrentCell(FromCol, FromRow);
+            FSelectSuppressed = false;
+        }
+    }
+}
+
+void TtvStringGrid::SelectCell(int ACol, int ARow)
+{
+    if (ACol < 0 || ARow < 0 || ACol >= FColCount || ARow >= FRowCount || !OnCellEditor || IsFixedCell(ACol, ARow))
+        return;
+    FSelectSuppressed = true;
+    SetCurrentCell(ACol, ARow);
+    setFocus(Qt::OtherFocusReason);
+    FSelectSuppressed = false;
+
+    if (FAutoIncreaseRows && ARow == FRowCount - 1)
+        CreateAdditionalLine();
+    const TtvFormScreen* Owner = OwnerFormScreen();
+    if (Owner && Owner->UserBoolean())
+        return;
+
+    QWidget* Ctrl1 = nullptr;
+    QWidget* Ctrl2 = nullptr;
+    OnCellEditor(this, ACol, ARow, Ctrl1, Ctrl2);
+    if (!Ctrl1 && !Ctrl2)
+        return;
+    PlaceEditors(ACol, ARow, Ctrl1, Ctrl2);
+    if (CurrentCol >= 0 && CurrentRow >= 0) {
+        PreviousCol = CurrentCol;
+        PreviousRow = CurrentRow;
+    }
+    CurrentRow = ARow;
+    CurrentCol = ACol;
+}
+
+void TtvStringGrid::PlaceEditors(int ACol, int ARow, QWidget* Ctrl1, QWidget* Ctrl2)
+{
+    if (Ctrl1) {
+        if (!Ctrl1->parentWidget())
+            Ctrl1->setParent(parentWidget() ? parentWidget() : this);
+        QWidget* Parent = Ctrl1->parentWidget();
+        const int Line = LineSize();
+        const QRect Cell = CellRect(ACol, ARow);
+        const int Width = FColWidths[ACol] - (ACol == FColCount - 1 ? 2 : 0);
+        const int Height = FRowHeights[ARow] + 2 * Line;
+        const QPoint TopLeft = Parent->mapFromGlobal(mapToGlobal(Cell.topLeft()));
+        Ctrl1->setGeometry(QRect(TopLeft, QSize(std::max(Width, 0), Height)));
+    }
+    if (auto* Spin = qobject_cast<TtvSpinButton*>(Ctrl2)) {
+        if (Ctrl1) {
+            if (Spin->parentWidget() != Ctrl1->parentWidget())
+                Spin->setParent(Ctrl1->parentWidget());
+            Spin->SetFocusControl(qobject_cast<TtvEdit*>(Ctrl1));
+            Spin->setGeometry(Ctrl1->x() + Ctrl1->width() + 1, Ctrl1->y(), Spin->width(), Ctrl1->height());
+        }
+        Spin->show();
+        Spin->raise();
+    }
+    if (!Ctrl1)
+        return;
+
+    const TtvFormScreen* Main = ApplicationMainForm();
+    if (auto* Combo = qobject_cast<TtvComboBox*>(Ctrl1)) {
+        // Room for the box's button.
+        if (!Combo->SimpleStyle())
+            Combo->resize(Combo->width() + fontMetrics().horizontalAdvance(QStringLiteral("WW")), Combo->height());
+        Combo->SetStringGridControl(this);
+    } else if (auto* Edit = qobject_cast<TtvEdit*>(Ctrl1)) {
+        Edit->SetStringGridControl(this);
+    }
+    if (Main && (qobject_cast<TtvComboBox*>(Ctrl1) || qobject_cast<TtvEdit*>(Ctrl1))) {
+        QFont Font = Ctrl1->font();
+        Font.setPointSizeF(Main->font().pointSizeF());
+        Ctrl1->setFont(Font);
+    }
+    HookEditor(Ctrl1);
+    Ctrl1->show();
+    Ctrl1->raise();
+    Ctrl1->setFocus(Qt::OtherFocusReason);
+}
+
+void TtvStringGrid::HookEditor(QWidget* Editor)
+{
+    for (const QPointer<QWidget>& Hooked : std::as_const(FHookedEditors)) {
+        if (Hooked == Editor)
+            return;
+    }
+    FHookedEditors.removeAll(QPointer<QWidget>());
+    FHookedEditors << Editor;
+    Editor->installEventFilter(this);
+}
+
+void TtvStringGrid::CellEditorClosed(QWidget* Editor)
+{
+    Q_UNUSED(Editor);
+    if (OnDrawLine && CurrentRow >= FFixedRows && CurrentRow < FRowCount)
+        OnDrawLine(CurrentRow);
+}
+
+// ---- Lines ----
+
+void TtvStringGrid::RedrawAllLines()
+{
+    if (!OnDrawLine)
+        return;
+    for (int Row = FFixedRows; Row < FRowCount; ++Row)
+        OnDrawLine(Row);
+}
+
+void TtvStringGrid::SetInitialAutoRows(int pvLength)
+{
+    SetRowCount(FFixedRows + std::max(pvLength, 1));
+    RedrawAllLines();
+}
+
+void TtvStringGrid::DeleteARow(int ARow)
+{
+    if (ARow < 0 || ARow >= FRowCount || FRowCount <= FFixedRows + 1)
+        return;
+    const bool DataRow = ARow >= FFixedRows;
+    if (DataRow)
+        FModel->BeginRemoveRows(ARow - FFixedRows, ARow - FFixedRows);
+    else
+        FModel->BeginReset();
+    FCells.remove(ARow);
+    FAttributes.remove(ARow);
+    FRowHeights.remove(ARow);
+    --FRowCount;
+    if (DataRow)
+        FModel->EndRemoveRows();
+    else
+        FModel->EndReset();
+    ApplySizes();
+}
+
+void TtvStringGrid::RightClickPopup(const QPoint& GridPos)
+{
+    int ACol = -1, ARow = -1;
+    MouseToCell(GridPos.x(), GridPos.y(), ACol, ARow);
+    if (ARow >= FFixedRows && ARow < FRowCount) {
+        FSelectSuppressed = true;
+        SetCurrentCell(ACol < FFixedCols ? Col() : ACol, ARow);
+        FSelectSuppressed = false;
+        FRightClickError = false;
+    } else {
+        FRightClickError = true;
+    }
+}
+
+void TtvStringGrid::DeleteCurrentLine()
+{
+    const int Current = Row();
+    if (Current < FFixedRows || FRightClickError || !OnDeleteLine)
+        return;
+    TtvFormScreen* Owner = OwnerFormScreen();
+    if (Owner) {
+        Owner->CloseActiveControl(true);
+        Owner->SetFormAsChanged(Owner);
+    }
+    OnDeleteLine(Current);
+    if (Current > FFixedRows) {
+        FSelectSuppressed = true;
+        SetCurrentCell(Col(), Current - 1);
+        FSelectSuppressed = false;
+    }
+    SetRowCount(std::max(FRowCount - 1, FFixedRows + 1));
+    RedrawAllLines();
+    if (Owner)
+        Owner->SetFormAsChanged(Owner);
+}
+
+void TtvStringGrid::CreateAdditionalLine()
+{
+    if (TtvFormScreen* Owner = OwnerFormScreen()) {
+        Owner->CloseActiveControl(true);
+        Owner->SetFormAsChanged(Owner);
+    }
+    SetRowCount(FRowCount + 1);
+    RedrawAllLines();
+}
+
+void TtvStringGrid::contextMenuEvent(QContextMenuEvent* Event)
+{
+    if (!FRightClickMenu) {
+        QTableView::contextMenuEvent(Event);
+        return;
+    }
+    RightClickPopup(GridPosOf(viewport(), Event->pos()));
+    FRightClickMenu->popup(Event->globalPos());
+    Event->accept();
+}
+
+// ---- Attributes, pictures, copies, running logs ----
+
+void TtvStringGrid::SetCellFormat(int tempcol, int temprow, int tempatt)
+{
+    if (Cells(tempcol, temprow).isEmpty())
+        return;
+    if (tempatt == 0) {
+        SetCellAttribute(tempcol, temprow, 0);
+        return;
+    }
+    const int Present = CellAttribute(tempcol, temprow);
+    if ((tempatt & 1) || tempatt == 128 || (tempatt & Present))
+        SetCellAttribute(tempcol, temprow, tempatt);
+    else
+        SetCellAttribute(tempcol, temprow, tempatt + Present);
+}
+
+void TtvStringGrid::SetCellImage(int pvImageNo, const QImage& pvImage)
+{
+    Q_UNUSED(pvImageNo);
+    CellImage1 = pvImage;
+    viewport()->update();
+}
+
+void TtvStringGrid::CopyCellData(TtvStringGrid* pvDestination) const
+{
+    if (!pvDestination)
+        return;
+    pvDestination->SetRowCount(FRowCount);
+    pvDestination->SetColCount(FColCount);
+    for (int Row = 0; Row < FRowCount; ++Row) {
+        for (int Col = 0; Col < FColCount; ++Col) {
+            const QString Text = FCells[Row][Col];
+            pvDestination->SetCells(Col, Row, Text.isEmpty() ? QStringLiteral(" ") : Text);
+            pvDestination->SetCellAttribute(Col, Row, FAttributes[Row][Col]);
+        }
+    }
+}
+
+void TtvStringGrid::ScrollIntoView(int pvMaximumRows)
+{
+    if (pvMaximumRows != 0 && FRowCount > pvMaximumRows)
+        DeleteARow(0);
+    const int Fit = FDefaultRowHeight > 0 ? viewport()->height() / FDefaultRowHeight : 0;
+    if (Fit > 0 && FRowCount >= Fit)
+        SetTopRow(FRowCount + FFixedRows - Fit);
+    viewport()->update();
+}
+
+// ---- Mouse ----
+
+void TtvStringGrid::GridMouseDown(const QPoint& Pos, Qt::MouseButton Button, Qt::KeyboardModifiers Shift)
+{
+    if (OnMouseDown)
+        OnMouseDown(this, Button, Shift, Pos.x(), Pos.y());
+}
+
+void TtvStringGrid::GridMouseUp(const QPoint& Pos, Qt::MouseButton Button, Qt::KeyboardModifiers Shift)
+{
+    int ACol = -1, ARow = -1;
+    MouseToCell(Pos.x(), Pos.y(), ACol, ARow);
+    if (Button == Qt::LeftButton && OnFixedColClick && ACol < FFixedCols) {
+        OnFixedColClick(this, ARow);
+        return;
+    }
+    if (Button == Qt::LeftButton && OnFixedRowClick && ARow < FFixedRows)
+        OnFixedRowClick(this, ACol);
+    SaveColumnWidths();
+    if (FOrigMouseUp)
+        FOrigMouseUp(this, Button, Shift, Pos.x(), Pos.y());
+    if (GridMouseUpMessage != 0)
+        PostMessage(OwnerFormScreen(), GridMouseUpMessage, reinterpret_cast<qintptr>(this), 0);
+}
+
+void TtvStringGrid::mousePressEvent(QMouseEvent* Event)
+{
+    const QPoint Pos = GridPosOf(viewport(), Event->position().toPoint());
+    const QModelIndex Before = currentIndex();
+    QTableView::mousePressEvent(Event);
+    // A click on the cell that is already current opens its editor again.
+    const QModelIndex Clicked = indexAt(Event->position().toPoint());
+    if (Event->button() == Qt::LeftButton && Clicked.isValid() && Clicked == Before && Clicked == currentIndex())
+        RunOwnSelect(Clicked.column() + FFixedCols, Clicked.row() + FFixedRows, -1, -1);
+    GridMouseDown(Pos, Event->button(), Event->modifiers());
+}
+
+void TtvStringGrid::mouseMoveEvent(QMouseEvent* Event)
+{
+    const QPoint Pos = GridPosOf(viewport(), Event->position().toPoint());
+    if (Dragging()) {
+        DragOnMouseMove(Pos, Event->globalPosition().toPoint());
+        return;
+    }
+    QTableView::mouseMoveEvent(Event);
+    if (OnMouseMove)
+        OnMouseMove(this, Event->modifiers(), Pos.x(), Pos.y());
+}
+
+void TtvStringGrid::mouseReleaseEvent(QMouseEvent* Event)
+{
+    const QPoint Pos = GridPosOf(viewport(), Event->position().toPoint());
+    if (Dragging()) {
+        DragOnMouseUp(Pos, false);
+        return;
+    }
+    QTableView::mouseReleaseEvent(Event);
+    GridMouseUp(Pos, Event->button(), Event->modifiers());
+}
+
+bool TtvStringGrid::eventFilter(QObject* Watched, QEvent* Event)
+{
+    auto* Widget = qobject_cast<QWidget*>(Watched);
+    if (!Widget)
+        return QTableView::eventFilter(Watched, Event);
+    const bool Heading = Widget == FHorizontalHeader->viewport() || Widget == FVerticalHeader->viewport();
+    const bool Corner = Widget == CornerWidget();
+    if (Corner && Event->type() == QEvent::Paint) {
+        PaintCorner(Widget);
+        return true;
+    }
+    if (Heading || Corner) {
+        switch (Event->type()) {
+        case QEvent::MouseButtonPress: {
+            auto* Mouse = static_cast<QMouseEvent*>(Event);
+            GridMouseDown(GridPosOf(Widget, Mouse->position().toPoint()), Mouse->button(), Mouse->modifiers());
+            break;
+        }
+        case QEvent::MouseMove:
+            if (Dragging()) {
+                auto* Mouse = static_cast<QMouseEvent*>(Event);
+                DragOnMouseMove(GridPosOf(Widget, Mouse->position().toPoint()), Mouse->globalPosition().toPoint());
+                return true;
+            }
+            break;
+        case QEvent::MouseButtonRelease: {
+            auto* Mouse = static_cast<QMouseEvent*>(Event);
+            const QPoint Pos = GridPosOf(Widget, Mouse->position().toPoint());
+            if (Dragging())
+                DragOnMouseUp(Pos, false);
+            else
+                GridMouseUp(Pos, Mouse->button(), Mouse->modifiers());
+            break;
+        }
+        case QEvent::ContextMenu:
+            if (FRightClickMenu) {
+                auto* Menu = static_cast<QContextMenuEvent*>(Event);
+                RightClickPopup(GridPosOf(Widget, Menu->pos()));
+                FRightClickMenu->popup(Menu->globalPos());
+                return true;
+            }
+            break;
+        default:
+            break;
+        }
+        return QTableView::eventFilter(Watched, Event);
+    }
+    // A cell editor: the grid's mouse-down handler and, for line tables, the line menu.
+    if (Event->type() == QEvent::ContextMenu && FRightClickMenu && OnDeleteLine) {
+        auto* Menu = static_cast<QContextMenuEvent*>(Event);
+        RightClickPopup(GridPosOf(Widget, Menu->pos()));
+        FRightClickMenu->popup(Menu->globalPos());
+        return true;
+    }
+    if (Event->type() == QEvent::MouseButtonPress && !FLineMenuBuilt) {
+        auto* Mouse = static_cast<QMouseEvent*>(Event);
+        GridMouseDown(GridPosOf(Widget, Mouse->position().toPoint()), Mouse->button(), Mouse->modifiers());
+    }
+    return QTableView::eventFilter(Watched, Event);
+}
+
+// ---- Dragging a row ----
+
+void TtvStringGrid::SetupRowMoving(int xpos, int ypos)
+{
+    GridLog(QStringLiteral("Entering Proc"), QStringLiteral("tvStringGrid.SetupRowMoving,") + objectName() +
+                                                 QLatin1Char(',') + QString::number(xpos) + QLatin1Char(',') +
+                                                 QString::number(ypos));
+    int ACol = -1, ARow = -1;
+    MouseToCell(xpos, ypos, ACol, ARow);
+    const QRect First = CellRect(0, std::max(ARow, 0));
+    if (!Dragging() && xpos <= First.left() + FColWidths.value(0) && ARow >= FFixedRows) {
+        FDragStartRow = ARow;
+        FDragTargetRow = ARow;
+        FDragStrGrid = new TGridRowDragger(this, ARow);
+        const QRect Cell = CellRect(0, ARow);
+        FDragStrGrid->setGeometry(Cell.left(), Cell.top(), viewport()->geometry().right() - Cell.left() + 1,
+                                  FRowHeights[ARow]);
+        FDragStrGrid->show();
+        FDragStrGrid->raise();
+        QApplication::setOverrideCursor(Qt::DragMoveCursor);
+    }
+    GridLog(QStringLiteral("Exiting Proc"), QStringLiteral("tvStringGrid.SetupRowMoving"));
+}
+
+QWidget* TtvStringGrid::DragOverlay() const { return FDragStrGrid; }
+
+void TtvStringGrid::DragOnMouseMove(const QPoint& Pos, const QPoint& GlobalPos)
+{
+    QWidget* Under = QApplication::widgetAt(GlobalPos);
+    if (!Under || (Under != this && !isAncestorOf(Under))) {
+        DragOnMouseUp(Pos, true);
+        return;
+    }
+    int ACol = -1, ARow = -1;
+    MouseToCell(Pos.x(), Pos.y(), ACol, ARow);
+    if (ARow >= FFixedRows) {
+        FDragTargetRow = ARow;
+        FDragStrGrid->move(FDragStrGrid->x(), CellRect(0, ARow).top());
+    }
+}
+
+void TtvStringGrid::DragOnMouseUp(const QPoint& Pos, bool LeftTheGrid)
+{
+    if (!Dragging())
+        return;
+    const int From = FDragStartRow;
+    int To = FDragTargetRow;
+    if (!LeftTheGrid) {
+        int ACol = -1, ARow = -1;
+        MouseToCell(Pos.x(), Pos.y(), ACol, ARow);
+        if (ARow >= FFixedRows)
+            To = ARow;
+    }
+    QApplication::restoreOverrideCursor();
+    FDragStrGrid->hide();
+    FDragStrGrid->deleteLater();
+    FDragStrGrid = nullptr;
+    FDragStartRow = -1;
+    FDragTargetRow = -1;
+    viewport()->update();
+    if (OnRowMoved) {
+        if (LeftTheGrid)
+            OnRowMoved(nullptr, 0, 0);
+        else
+            OnRowMoved(this, From, To);
+    }
+}

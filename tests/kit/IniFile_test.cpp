@@ -1,0 +1,149 @@
+#include "kit/tvExceptions.h"
+#include "kit/tvIniFile.h"
+#include "support/TestSupport.h"
+
+#include <QFile>
+
+namespace {
+
+class IniFileTest : public TTempAreaTest {
+protected:
+    QString FileName() const { return Path(QStringLiteral("Settings.ini")); }
+};
+
+} // namespace
+
+TEST_F(IniFileTest, WritesKeyEqualsValueWithWindowsLineEndsAndReadsItBack)
+{
+    TIniFile Ini(FileName());
+    Ini.WriteString("Files", "ComponentsMain", "Components");
+    Ini.WriteInteger("Screens", "DialogHeightLines", 15);
+    Ini.WriteBool("Screens", "DialogSizesEnforce", true);
+    Ini.WriteFloat("Screens", "DialogWidthRatio", 1.5);
+    Ini.UpdateFile();
+
+    const QByteArray Bytes = ReadFileBytes(FileName());
+    EXPECT_TRUE(Bytes.contains("[Files]\r\nComponentsMain=Components\r\n"));
+    EXPECT_TRUE(Bytes.contains("DialogHeightLines=15\r\n"));
+    EXPECT_TRUE(Bytes.contains("DialogSizesEnforce=1\r\n"));
+    EXPECT_TRUE(Bytes.contains("DialogWidthRatio=1.5\r\n"));
+    EXPECT_FALSE(Bytes.contains(" = "));
+    EXPECT_FALSE(QByteArray(Bytes).replace("\r\n", "").contains('\n'));
+
+    const TIniFile Again(FileName());
+    EXPECT_EQ(Again.ReadString("files", "COMPONENTSMAIN", ""), "Components");
+    EXPECT_EQ(Again.ReadInteger("SCREENS", "dialogheightlines", 0), 15);
+    EXPECT_TRUE(Again.ReadBool("Screens", "DialogSizesEnforce", false));
+    EXPECT_DOUBLE_EQ(Again.ReadFloat("Screens", "DialogWidthRatio", 0), 1.5);
+    EXPECT_EQ(Again.ReadString("Screens", "Missing", "ZZZ"), "ZZZ");
+}
+
+TEST_F(IniFileTest, ReadsFilesWrittenOnWindowsKeepingCommentsOrderAndOtherSections)
+{
+    WriteFileBytes(FileName(), "; written by hand\r\n[Boot]\r\nProgramVersion=2018.1\r\n\r\n"
+                               "[FormsData]\r\nMainForm.TopX = 10\r\nMainForm.TopY=20\r\n");
+    TIniFile Ini(FileName());
+    EXPECT_EQ(Ini.ReadInteger("FormsData", "MainForm.TopX", 0), 10);
+    EXPECT_EQ(Ini.ReadSections(), QStringList({"Boot", "FormsData"}));
+    EXPECT_EQ(Ini.ReadSection("formsdata"), QStringList({"MainForm.TopX", "MainForm.TopY"}));
+    Ini.WriteInteger("FormsData", "MainForm.TopY", 25);
+    Ini.WriteInteger("FormsData", "MainForm.BottomX", 309);
+    Ini.UpdateFile();
+
+    const QByteArray Bytes = ReadFileBytes(FileName());
+    EXPECT_TRUE(Bytes.startsWith("; written by hand\r\n"));
+    EXPECT_TRUE(Bytes.contains("ProgramVersion=2018.1"));
+    EXPECT_LT(Bytes.indexOf("MainForm.TopY=25"), Bytes.indexOf("MainForm.BottomX=309"));
+}
+
+TEST_F(IniFileTest, IntegerTexts)
+{
+    const struct {
+        const char* Text;
+        int Expected;
+    } Cases[] = {
+        {"42", 42},          {"-7", -7},           {"+3", 3},          {"0x1F", 31},
+        {"0XFF", 255},       {"$10", 16},          {"0xFFFFFFFF", -1}, {"-2147483648", INT32_MIN},
+        {"2147483648", -99}, {"12a", -99},         {"", -99},          {"1 2", -99},
+        {"1.5", -99},        {"--1", -99},         {"0x", -99},        {"٣", -99},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Text);
+        TIniFile Ini(FileName());
+        Ini.WriteString("S", "K", QString::fromUtf8(Case.Text));
+        EXPECT_EQ(Ini.ReadInteger("S", "K", -99), Case.Expected);
+    }
+    TIniFile Ini(FileName());
+    Ini.WriteString("S", "Flag", "2");
+    Ini.WriteString("S", "Off", "0");
+    Ini.WriteString("S", "Word", "yes");
+    EXPECT_TRUE(Ini.ReadBool("S", "Flag", false));
+    EXPECT_FALSE(Ini.ReadBool("S", "Off", true));
+    EXPECT_TRUE(Ini.ReadBool("S", "Word", true));
+    Ini.WriteString("S", "Comma", "1,25");
+    Ini.WriteString("S", "Bad", "1.2.3");
+    EXPECT_DOUBLE_EQ(Ini.ReadFloat("S", "Comma", 0), 1.25);
+    EXPECT_DOUBLE_EQ(Ini.ReadFloat("S", "Bad", 7.5), 7.5);
+}
+
+TEST_F(IniFileTest, ValuesStayOnOneLineAndOtherCodePagesStillRead)
+{
+    TIniFile Ini(FileName());
+    Ini.WriteString("Text", "Two", "first\r\nsecond\nthird");
+    Ini.WriteString("Text", "Name", QString::fromUtf8("Zoë Ånström"));
+    Ini.UpdateFile();
+    const TIniFile Again(FileName());
+    EXPECT_EQ(Again.ReadString("Text", "Two", ""), "first second third");
+    EXPECT_EQ(Again.ReadString("Text", "Name", ""), QString::fromUtf8("Zoë Ånström"));
+
+    // A value written by an older installation in Windows-1252.
+    WriteFileBytes(FileName(), "[Text]\r\nName=Zo\xEB \x80\r\n");
+    EXPECT_EQ(TIniFile(FileName()).ReadString("Text", "Name", ""), QString::fromUtf8("Zoë €"));
+}
+
+TEST_F(IniFileTest, DeletingKeysAndSections)
+{
+    TIniFile Ini(FileName());
+    Ini.WriteString("A", "One", "1");
+    Ini.WriteString("A", "Two", "2");
+    Ini.WriteString("B", "Three", "3");
+    Ini.UpdateFile();
+    EXPECT_FALSE(Ini.Modified());
+    Ini.WriteString("A", "One", "1");
+    EXPECT_FALSE(Ini.Modified());  // the same value changes nothing
+    Ini.DeleteKey("a", "ONE");
+    Ini.DeleteKey("A", "Missing");
+    Ini.EraseSection("b");
+    Ini.UpdateFile();
+    const TIniFile Again(FileName());
+    EXPECT_FALSE(Again.ValueExists("A", "One"));
+    EXPECT_TRUE(Again.ValueExists("A", "Two"));
+    EXPECT_FALSE(Again.SectionExists("B"));
+}
+
+TEST_F(IniFileTest, AFileThatCannotBeReadOrWrittenIsNeverReplaced)
+{
+    // A damaged file (a NUL byte never belongs to an INI text) reads as empty and stays as it is.
+    const QByteArray Damaged("[FormsData]\r\nMainForm.TopX=10\r\n\0\0\x01garbage", 38);
+    WriteFileBytes(FileName(), Damaged);
+    TIniFile Ini(FileName());
+    EXPECT_TRUE(Ini.ReadFailed());
+    EXPECT_EQ(Ini.ReadInteger("FormsData", "MainForm.TopX", -1), -1);
+    Ini.WriteInteger("FormsData", "MainForm.TopX", 20);
+    EXPECT_THROW(Ini.UpdateFile(), EInOutError);
+    EXPECT_EQ(ReadFileBytes(FileName()), Damaged);
+
+    // A read-only file is not replaced behind its owner's back.
+    const QString ReadOnly = Path("ReadOnly.dat");
+    WriteFileBytes(ReadOnly, "[FormsData]\r\nMainForm.TopX=10\r\n");
+    QFile::setPermissions(ReadOnly, QFile::ReadOwner);
+    TIniFile Locked(ReadOnly);
+    EXPECT_EQ(Locked.ReadInteger("FormsData", "MainForm.TopX", 0), 10);
+    Locked.WriteInteger("FormsData", "MainForm.TopX", 30);
+    EXPECT_THROW(Locked.UpdateFile(), EInOutError);
+    EXPECT_EQ(TIniFile(ReadOnly).ReadInteger("FormsData", "MainForm.TopX", 0), 10);
+
+    TIniFile NoFolder(Path("missing/folder/Settings.ini"));
+    NoFolder.WriteString("A", "B", "C");
+    EXPECT_THROW(NoFolder.UpdateFile(), EInOutError);
+}

@@ -1,0 +1,448 @@
+#include "FormTest.h"
+
+#include "kit/tvAutoArrays.h"
+#include "kit/tvEdit.h"
+#include "kit/tvSpinButton.h"
+#include "kit/tvStringGrid.h"
+#include "platform/WindowMessages.h"
+
+#include <QContextMenuEvent>
+#include <QHeaderView>
+#include <QMenu>
+#include <QMouseEvent>
+
+namespace {
+
+// A line table as the screens build them: a row-number column, the driver and the laps, each
+// data row one index of the form's arrays, edited through one bound edit laid over the cell.
+class TGridForm : public TtvFormScreen {
+    Q_OBJECT
+
+public:
+    TGridForm()
+    {
+        setObjectName(QStringLiteral("SetupMeetingsForm"));
+        resize(480, 320);
+        auto* Central = new QWidget(this);
+        setCentralWidget(Central);
+        Grid = new TtvStringGrid(Central);
+        Grid->setObjectName(QStringLiteral("MeetingRacesStringGrid"));
+        Grid->setGeometry(10, 10, 440, 260);
+        Grid->SetColCount(3);
+        Grid->SetColWidths(0, 40);
+        Grid->SetColWidths(1, 160);
+        Grid->SetColWidths(2, 80);
+        Grid->SetOptions(Grid->Options() | goColSizing);
+        Grid->SetControlOwnColumnWidths(true);
+        Editor = new TtvEdit(Central);
+        Editor->setObjectName(QStringLiteral("CellEdit"));
+        Editor->SetHideOnExit(true);
+        Editor->hide();
+        Spin = new TtvSpinButton(Central);
+        Spin->hide();
+        Names.SetValue(1, QStringLiteral("Anna"));
+        Names.SetValue(2, QStringLiteral("Ben"));
+        Names.SetValue(3, QStringLiteral("Cleo"));
+        Laps.SetValue(1, 12);
+
+        Grid->OnDrawLine = [this](int Row) {
+            Drawn << Row;
+            Grid->SetCells(0, Row, QString::number(Row));
+            Grid->SetCells(1, Row, Names.GetValue(Row));
+            Grid->SetCells(2, Row, Laps.GetValue(Row) ? QString::number(Laps.GetValue(Row)) : QString());
+        };
+        Grid->OnDeleteLine = [this](int Row) {
+            Deleted << Row;
+            Names.Delete(Row);
+            Laps.Delete(Row);
+        };
+        Grid->OnCellEditor = [this](TtvStringGrid*, int Col, int Row, QWidget*& Ctrl1, QWidget*& Ctrl2) {
+            EditorAsked << Row;
+            RowCountWhenAsked = Grid->RowCount();
+            if (Col == 1) {
+                Editor->Setup(TtvBinding(Names, Row), TV_LONG_STRING);
+            } else {
+                Editor->Setup(TtvBinding(Laps, Row), TV_INTEGER_NUMBER);
+                Ctrl2 = Spin;
+            }
+            Ctrl1 = Editor;
+        };
+    }
+
+    TtvStringGrid* Grid = nullptr;
+    TtvEdit* Editor = nullptr;
+    TtvSpinButton* Spin = nullptr;
+    TResizeString Names;
+    TResizeInteger Laps{0};
+    QList<int> Drawn, Deleted, EditorAsked;
+    int RowCountWhenAsked = 0;
+    QList<qintptr> Messages;
+
+protected:
+    void FormCreate() override
+    {
+        Grid->SetRows(0, {"No.", "Driver", "Laps"});
+        Grid->SetInitialAutoRows(Names.GetLength() + 1);
+    }
+    bool WindowMessage(const TWindowMessageEvent& Message) override
+    {
+        Messages << qintptr(Message.Msg()) << Message.WParam();
+        return true;
+    }
+};
+
+class StringGridTest : public TFormTest {
+protected:
+    void SetUp() override
+    {
+        TFormTest::SetUp();
+        CreateForm(Form, false, false, false);
+        Grid = Form->Grid;
+    }
+
+    void OpenForm(bool ReadOnly = false)
+    {
+        if (ReadOnly) {
+            delete Form.data();
+            CreateForm(Form, false, true, false);
+            Grid = Form->Grid;
+        }
+        ShowActive(Form);
+    }
+
+    // The centre of a cell, in the co-ordinates of the part of the grid that shows it.
+    QWidget* PartOf(int Col, int Row) const
+    {
+        if (Row < Grid->FixedRows() && Col < Grid->FixedCols())
+            return Grid;
+        if (Row < Grid->FixedRows())
+            return Grid->horizontalHeader()->viewport();
+        if (Col < Grid->FixedCols())
+            return Grid->verticalHeader()->viewport();
+        return Grid->viewport();
+    }
+    QPoint CentreIn(QWidget* Part, int Col, int Row) const
+    {
+        return Part->mapFrom(Grid, Grid->CellRect(Col, Row).center());
+    }
+    void Click(int Col, int Row, Qt::MouseButton Button = Qt::LeftButton)
+    {
+        QWidget* Part = PartOf(Col, Row);
+        QTest::mouseClick(Part, Button, {}, CentreIn(Part, Col, Row));
+    }
+    // A right click that opens the line menu.
+    QMenu* RightClick(int Col, int Row)
+    {
+        QWidget* Part = PartOf(Col, Row);
+        const QPoint Pos = CentreIn(Part, Col, Row);
+        QContextMenuEvent Event(QContextMenuEvent::Mouse, Pos, Part->mapToGlobal(Pos));
+        QApplication::sendEvent(Part, &Event);
+        return Grid->RightClickMenu();
+    }
+    static void Choose(QMenu* Menu, QAction* Item)
+    {
+        ASSERT_TRUE(Menu->isVisible());
+        QTest::mouseClick(Menu, Qt::LeftButton, {}, Menu->actionGeometry(Item).center());
+    }
+    static void SendMouse(QWidget* Part, QEvent::Type Type, const QPoint& Pos, Qt::MouseButton Button,
+                          Qt::MouseButtons Buttons)
+    {
+        QMouseEvent Event(Type, Pos, Part->mapToGlobal(Pos), Button, Buttons, Qt::NoModifier);
+        QApplication::sendEvent(Part, &Event);
+    }
+
+    QPointer<TGridForm> Form;
+    TtvStringGrid* Grid = nullptr;
+};
+
+} // namespace
+
+TEST_F(StringGridTest, TheLineMenuAddsAndDeletesLines)
+{
+    OpenForm();
+    ASSERT_EQ(Grid->RowCount(), 5);  // one heading row, three drivers and an empty line
+    EXPECT_EQ(Form->Drawn, QList<int>({1, 2, 3, 4}));
+    EXPECT_EQ(Grid->Cells(1, 2), "Ben");
+
+    Form->Drawn.clear();
+    Choose(RightClick(1, 2), Grid->CreateLineAction());
+    EXPECT_EQ(Grid->RowCount(), 6);
+    EXPECT_EQ(Form->Drawn, QList<int>({1, 2, 3, 4, 5}));
+    EXPECT_EQ(Form->ChangesMade(), 1);
+
+    Form->Drawn.clear();
+    Choose(RightClick(1, 2), Grid->DeleteLineAction());
+    EXPECT_EQ(Form->Deleted, QList<int>({2}));
+    EXPECT_EQ(Grid->Row(), 1);
+    EXPECT_EQ(Grid->RowCount(), 5);
+    EXPECT_EQ(Form->Drawn, QList<int>({1, 2, 3, 4}));
+    EXPECT_EQ(Grid->Cells(1, 2), "Cleo");
+    EXPECT_EQ(Form->ChangesMade(), 3);
+
+    // A right click on the heading row deletes nothing.
+    Choose(RightClick(1, 0), Grid->DeleteLineAction());
+    EXPECT_TRUE(Grid->RightClickError());
+    EXPECT_EQ(Form->Deleted, QList<int>({2}));
+    EXPECT_EQ(Grid->RowCount(), 5);
+
+    // The last data line stays, empty.
+    for (int i = 0; i < 6; ++i)
+        Choose(RightClick(1, 1), Grid->DeleteLineAction());
+    EXPECT_EQ(Grid->RowCount(), 2);
+    EXPECT_EQ(Grid->Cells(1, 1), "");
+}
+
+TEST_F(StringGridTest, ABoundCellIsEditedWithKeysAndWrittenBack)
+{
+    OpenForm();
+    Click(1, 2);
+    ASSERT_TRUE(Form->Editor->isVisible());
+    EXPECT_TRUE(Form->Editor->hasFocus());
+    EXPECT_EQ(Form->Editor->text(), "Ben");
+    // The editor lies over the cell.
+    EXPECT_EQ(Form->Editor->mapToGlobal(QPoint(0, 0)), Grid->mapToGlobal(Grid->CellRect(1, 2).topLeft()));
+    EXPECT_EQ(Grid->CurrentRow, 2);
+    EXPECT_EQ(Grid->CurrentCol, 1);
+
+    Form->Drawn.clear();
+    Form->Editor->selectAll();
+    QTest::keyClicks(Form->Editor, "Bert");
+    QTest::keyClick(Form->Editor, Qt::Key_Return);
+    EXPECT_EQ(Form->Names.GetValue(2), "Bert");
+    ASSERT_FALSE(Form->Drawn.isEmpty());
+    EXPECT_EQ(Form->Drawn.first(), 2);
+    EXPECT_EQ(Grid->Cells(1, 2), "Bert");
+    EXPECT_TRUE(Form->GetFormHasChanged());
+
+    // The laps of row 3, with the spin button beside the edit: letters are refused, and
+    // clicking elsewhere stores the number.
+    Click(2, 3);
+    EXPECT_EQ(Grid->PreviousRow, 2);
+    EXPECT_EQ(Grid->CurrentRow, 3);
+    ASSERT_TRUE(Form->Spin->isVisible());
+    EXPECT_EQ(Form->Spin->FocusControl(), Form->Editor);
+    EXPECT_EQ(Form->Spin->geometry().topLeft(), Form->Editor->geometry().topRight() + QPoint(2, 0));
+    EXPECT_EQ(Form->Spin->height(), Form->Editor->height());
+    QTest::keyClicks(Form->Editor, "1x5");
+    Click(1, 1);
+    EXPECT_EQ(Form->Laps.GetValue(3), 15);
+    EXPECT_EQ(Grid->Cells(2, 3), "15");
+    EXPECT_EQ(Form->Editor->text(), "Anna");
+}
+
+TEST_F(StringGridTest, SelectingTheLastRowAddsALineBeforeItsEditorOpens)
+{
+    Grid->SetAutoIncreaseRows(true);
+    OpenForm();
+    Click(1, 3);  // not the last row: nothing is added
+    EXPECT_EQ(Grid->RowCount(), 5);
+    Click(1, 4);
+    EXPECT_EQ(Form->RowCountWhenAsked, 6);
+    EXPECT_EQ(Grid->RowCount(), 6);
+    EXPECT_EQ(Form->EditorAsked, QList<int>({3, 4}));
+    QTest::keyClicks(Form->Editor, "Dana");
+    Click(2, 1);
+    EXPECT_EQ(Form->Names.GetValue(4), "Dana");
+    EXPECT_EQ(Grid->Cells(1, 4), "Dana");
+    EXPECT_EQ(Grid->RowCount(), 6);
+}
+
+TEST_F(StringGridTest, AReadOnlyWindowOpensNoEditor)
+{
+    OpenForm(true);
+    Click(1, 2);
+    EXPECT_FALSE(Form->Editor->isVisible());
+    EXPECT_TRUE(Form->EditorAsked.isEmpty());
+    EXPECT_EQ(Grid->Row(), 2);
+}
+
+TEST_F(StringGridTest, ARowIsDraggedByItsNumber)
+{
+    QList<QList<int>> Moves;
+    Grid->OnMouseDown = [](TtvStringGrid* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers, int X, int Y) {
+        if (Button == Qt::LeftButton)
+            Sender->SetupRowMoving(X, Y);
+    };
+    Grid->OnRowMoved = [&](TtvStringGrid* Sender, int From, int To) {
+        Moves << QList<int>{Sender ? 1 : 0, From, To};
+    };
+    OpenForm();
+    QWidget* Numbers = Grid->verticalHeader()->viewport();
+    SendMouse(Numbers, QEvent::MouseButtonPress, CentreIn(Numbers, 0, 1), Qt::LeftButton, Qt::LeftButton);
+    ASSERT_TRUE(Grid->Dragging());
+    EXPECT_EQ(Grid->DragStartRow(), 1);
+    QWidget* Overlay = Grid->DragOverlay();
+    ASSERT_NE(Overlay, nullptr);
+    EXPECT_EQ(Overlay->objectName(), "StringGridRowDragger");
+    EXPECT_EQ(Overlay->y(), Grid->CellRect(0, 1).top());
+
+    SendMouse(Numbers, QEvent::MouseMove, CentreIn(Numbers, 0, 3), Qt::NoButton, Qt::LeftButton);
+    EXPECT_EQ(Overlay->y(), Grid->CellRect(0, 3).top());
+    SendMouse(Numbers, QEvent::MouseButtonRelease, CentreIn(Numbers, 0, 3), Qt::LeftButton, Qt::NoButton);
+    EXPECT_FALSE(Grid->Dragging());
+    EXPECT_EQ(Grid->DragOverlay(), nullptr);
+    EXPECT_EQ(Moves, QList<QList<int>>({{1, 1, 3}}));
+
+    // Outside the first column nothing is dragged; leaving the grid ends a drag with 0, 0.
+    SendMouse(Grid->viewport(), QEvent::MouseButtonPress, CentreIn(Grid->viewport(), 1, 2), Qt::LeftButton,
+              Qt::LeftButton);
+    SendMouse(Grid->viewport(), QEvent::MouseButtonRelease, CentreIn(Grid->viewport(), 1, 2), Qt::LeftButton,
+              Qt::NoButton);
+    EXPECT_FALSE(Grid->Dragging());
+    SendMouse(Numbers, QEvent::MouseButtonPress, CentreIn(Numbers, 0, 2), Qt::LeftButton, Qt::LeftButton);
+    ASSERT_TRUE(Grid->Dragging());
+    SendMouse(Numbers, QEvent::MouseMove, QPoint(5, -200), Qt::NoButton, Qt::LeftButton);
+    EXPECT_FALSE(Grid->Dragging());
+    EXPECT_EQ(Moves.last(), QList<int>({0, 0, 0}));
+}
+
+TEST_F(StringGridTest, ColumnWidthsSurviveClosingAndReopeningThroughTheLayoutFile)
+{
+    WriteLayoutInteger(StringGridSection, "MeetingRacesStringGridColumnWidth.1", 99);
+    OpenForm();
+    QHeaderView* Heading = Grid->horizontalHeader();
+    QWidget* Part = Heading->viewport();
+    // Drag the right edge of the driver column 40 pixels to the right.
+    const int Edge = Heading->sectionViewportPosition(0) + Heading->sectionSize(0) - 1;
+    const int Y = Part->height() / 2;
+    SendMouse(Part, QEvent::MouseButtonPress, QPoint(Edge, Y), Qt::LeftButton, Qt::LeftButton);
+    SendMouse(Part, QEvent::MouseMove, QPoint(Edge + 20, Y), Qt::NoButton, Qt::LeftButton);
+    SendMouse(Part, QEvent::MouseMove, QPoint(Edge + 40, Y), Qt::NoButton, Qt::LeftButton);
+    SendMouse(Part, QEvent::MouseButtonRelease, QPoint(Edge + 40, Y), Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(Grid->ColWidths(1), 200);
+
+    const TIniFile Layout(LayoutFileName());
+    EXPECT_EQ(Layout.ReadInteger(StringGridSection, "SetupMeetingsForm.MeetingRacesStringGrid.ColumnWidth.0", 0), 40);
+    EXPECT_EQ(Layout.ReadInteger(StringGridSection, "SetupMeetingsForm.MeetingRacesStringGrid.ColumnWidth.1", 0), 200);
+    EXPECT_EQ(Layout.ReadInteger(StringGridSection, "SetupMeetingsForm.MeetingRacesStringGrid.ColumnWidth.2", 0), 80);
+    EXPECT_FALSE(Layout.ValueExists(StringGridSection, "MeetingRacesStringGridColumnWidth.1"));
+
+    delete Form.data();
+    CreateForm(Form, false, false, false);
+    EXPECT_EQ(Form->Grid->ColWidths(1), 160);  // as designed until the grid's window is made
+    ShowActive(Form);
+    EXPECT_EQ(Form->Grid->ColWidths(1), 200);
+}
+
+TEST_F(StringGridTest, ClicksOnTheHeadingsAndTheMessageToTheWindow)
+{
+    QList<int> RowClicks, ColClicks;
+    int MouseUps = 0;
+    Grid->OnFixedRowClick = [&](TtvStringGrid*, int Col) { RowClicks << Col; };
+    Grid->OnFixedColClick = [&](TtvStringGrid*, int Row) { ColClicks << Row; };
+    Grid->SetOnMouseUp([&](TtvStringGrid*, Qt::MouseButton, Qt::KeyboardModifiers, int, int) { ++MouseUps; });
+    OpenForm();
+
+    Click(0, 2);  // the fixed column: raised with the row, and nothing else
+    EXPECT_EQ(ColClicks, QList<int>({2}));
+    QCoreApplication::sendPostedEvents(Form);
+    EXPECT_TRUE(Form->Messages.isEmpty());
+    EXPECT_EQ(MouseUps, 0);
+
+    Click(2, 0);  // the heading row: raised with the column, and the release goes on
+    EXPECT_EQ(RowClicks, QList<int>({2}));
+    EXPECT_EQ(MouseUps, 1);
+    QCoreApplication::sendPostedEvents(Form);
+    EXPECT_EQ(Form->Messages, QList<qintptr>({WM_USER + 0x73, reinterpret_cast<qintptr>(Grid)}));
+
+    Click(0, 2, Qt::RightButton);  // the right button raises nothing
+    EXPECT_EQ(ColClicks, QList<int>({2}));
+    EXPECT_EQ(MouseUps, 2);
+}
+
+TEST_F(StringGridTest, CellAttributesCopiesAndRunningLogs)
+{
+    Grid->SetCells(1, 1, "x");
+    const struct {
+        int Present, Set, Expected;
+    } Cases[] = {{1, 2, 3}, {2, 1, 1}, {512, 512, 512}, {3, 0, 0}, {2, 128, 128}, {4, 8, 12}};
+    for (const auto& Case : Cases) {
+        Grid->SetCellAttribute(1, 1, Case.Present);
+        Grid->SetCellFormat(1, 1, Case.Set);
+        EXPECT_EQ(Grid->CellAttribute(1, 1), Case.Expected) << Case.Present << " + " << Case.Set;
+    }
+    Grid->SetCellFormat(1, 4, 2);  // an empty cell keeps no attribute
+    EXPECT_EQ(Grid->CellAttribute(1, 4), 0);
+
+    TtvStringGrid Source, Copy;
+    Source.SetColCount(10);
+    Source.SetRowCount(3);
+    for (int Row = 0; Row < 3; ++Row)
+        for (int Col = 0; Col < 10; ++Col)
+            Source.SetCells(Col, Row, (Col + Row) % 4 ? QString::number(Col * 10 + Row) : QString());
+    Source.SetCells(3, 2, "flagged");
+    Source.SetCellAttribute(3, 2, 0x8001);
+    Source.CopyCellData(&Copy);
+    ASSERT_EQ(Copy.ColCount(), 10);
+    ASSERT_EQ(Copy.RowCount(), 3);
+    for (int Row = 0; Row < 3; ++Row)
+        for (int Col = 0; Col < 10; ++Col) {
+            const QString Text = Source.Cells(Col, Row);
+            EXPECT_EQ(Copy.Cells(Col, Row), Text.isEmpty() ? " " : Text);
+        }
+    EXPECT_EQ(Copy.CellAttribute(3, 2), 0x8001);
+
+    // A running log of at most 100 rows: the oldest row goes and the last rows show.
+    TtvStringGrid Log;
+    Log.SetFixedRows(0);
+    Log.SetFixedCols(0);
+    Log.SetColCount(1);
+    Log.resize(200, 120);
+    Log.show();
+    Log.SetRowCount(101);
+    for (int Row = 0; Row < 101; ++Row)
+        Log.SetCells(0, Row, QString::number(Row));
+    Log.ScrollIntoView(100);
+    EXPECT_EQ(Log.RowCount(), 100);
+    EXPECT_EQ(Log.Cells(0, 0), "1");
+    const int Fit = Log.viewport()->height() / Log.DefaultRowHeight();
+    EXPECT_EQ(Log.TopRow(), 100 - Fit);
+    EXPECT_EQ(Log.rowAt(Log.viewport()->height() - 2), 99);
+}
+
+TEST_F(StringGridTest, CellsArePaintedWithTheFormsColoursShadingTextsAndPictures)
+{
+    Grid->SetShadeEvenRows(true);
+    OpenForm();
+    const auto Pixel = [&](int Col, int Row, QPoint Offset) {
+        const QImage Image = Grid->grab().toImage();
+        return Image.pixelColor(Grid->CellRect(Col, Row).topLeft() + Offset);
+    };
+    const QPoint Corner(Grid->ColWidths(1) - 2, Grid->RowHeights(1) - 2);
+    EXPECT_LT(Pixel(1, 2, Corner).lightness(), Pixel(1, 1, Corner).lightness());
+    EXPECT_EQ(Pixel(1, 1, Corner), Pixel(1, 3, Corner));
+
+    QImage Picture(8, 8, QImage::Format_RGB32);
+    Picture.fill(Qt::red);
+    Grid->SetCellImage(1, Picture);
+    Grid->SetCellAttribute(1, 1, CellImageAttribute);
+    const QRect Cell = Grid->CellRect(1, 1);
+    const QImage WithPicture = Grid->grab().toImage();
+    EXPECT_EQ(WithPicture.pixelColor(Cell.left() + Cell.width() - GridOwnerDrawMargin - 10 + 2, Cell.top() + 2),
+              QColor(Qt::red));
+
+    Grid->OnGetCellColor = [](TtvStringGrid*, int Row, int, TGridDrawState, QBrush& Brush, QFont&, QColor&, QChar&) {
+        if (Row == 3)
+            Brush = QColor(Qt::green);
+    };
+    EXPECT_EQ(Pixel(2, 3, QPoint(Grid->ColWidths(2) - 2, Grid->RowHeights(3) - 2)), QColor(Qt::green));
+
+    // "12:05#F-1best": the part after the marker sits at the right of the cell.
+    Grid->OnGetCellColor = nullptr;
+    const auto InkInRightHalf = [&](const QString& Text) {
+        Grid->SetCells(1, 1, Text);
+        const QImage Image = Grid->grab().toImage();
+        const QRect Right = Grid->CellRect(1, 1).adjusted(Grid->ColWidths(1) / 2, 0, 0, 0);
+        const QColor Background = Image.pixelColor(Right.bottomRight() - QPoint(1, 1));
+        int Ink = 0;
+        for (int X = Right.left(); X <= Right.right(); ++X)
+            for (int Y = Right.top(); Y <= Right.bottom(); ++Y)
+                Ink += Image.pixelColor(X, Y) != Background;
+        return Ink;
+    };
+    Grid->SetCellAttribute(1, 1, 0);
+    EXPECT_EQ(InkInRightHalf("12:05"), 0);
+    EXPECT_GT(InkInRightHalf("12:05#F-1best"), 0);
+}
+
+#include "StringGrid_test.moc"
