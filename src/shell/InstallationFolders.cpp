@@ -30,4 +30,6 @@ QString FastestBakMain = QStringLiteral("Fastest Times Backup");
 QString FastestBakExt = QStringLiteral(".bak");
 QString TreasurersDataMain = QStringLiteral("Treasurers Data");
 QString TreasurersDataExt = QStringLiteral(".dat");
+QString ComponentsMain = QStringLiteral("Components");
+QString ComponentsExt = QStringLiteral(".dat");
 bool UseBackupDataArea = false;

@@ -46,6 +46,9 @@ extern QString FastestBakMain;      // "Fastest Times Backup"
 extern QString FastestBakExt;       // ".bak"
 extern QString TreasurersDataMain;  // "Treasurers Data"
 extern QString TreasurersDataExt;   // ".dat"
+// The layout file of a preference set: stem, the set's code and extension.
+extern QString ComponentsMain;      // "Components"
+extern QString ComponentsExt;       // ".dat"
 // Every saved data file is also copied below BackupDataRoot; switched off for the rest of the
 // run when the backup drive is missing or a copy fails.
 extern bool UseBackupDataArea;
