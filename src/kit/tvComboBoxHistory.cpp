@@ -72,12 +72,11 @@ void TtvComboBoxHistory::CreateWnd()
                 AddToHistory(Entry, false);
         }
     }
-    setEditText(Shown);
+    // A designed text joins the list last and stays shown; without one the box shows the last
+    // entry read, or nothing.
     AddToHistory(Shown, false);
     if (count() == 0)
         setEditText(QString());
-    else
-        setEditText(Shown);
 }
 
 void TtvComboBoxHistory::showEvent(QShowEvent* Event)

@@ -2,6 +2,7 @@
 
 #include "kit/tvClock.h"
 #include "kit/tvDateTime.h"
+#include "kit/tvFormScreen.h"
 #include "kit/tvLog.h"
 #include "kit/tvWindowUtilities.h"
 
@@ -68,7 +69,7 @@ public:
 // The colour the status line returns to after a highlight: the main window's text colour.
 QColor MainWindowTextColour()
 {
-    const QWidget* Main = QApplication::activeWindow();
+    const QWidget* Main = ApplicationMainForm();
     return (Main ? Main->palette() : QApplication::palette()).color(QPalette::WindowText);
 }
 
