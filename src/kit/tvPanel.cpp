@@ -4,12 +4,17 @@
 #include "kit/tvTranslation.h"
 
 #include <QPainter>
+#include <qdrawutil.h>
 #include <QShowEvent>
+
+namespace {
+constexpr int BevelWidth = 1;
+} // namespace
 
 TtvPanel::TtvPanel(QWidget* Parent) : QFrame(Parent)
 {
-    setFrameStyle(QFrame::Panel | QFrame::Raised);
-    setLineWidth(1);
+    // A one-pixel raised bevel, drawn by the panel itself: styles draw plain frames differently.
+    setFrameStyle(QFrame::NoFrame);
     setAutoFillBackground(true);
 }
 
@@ -40,9 +45,10 @@ void TtvPanel::showEvent(QShowEvent* Event)
 void TtvPanel::paintEvent(QPaintEvent* Event)
 {
     QFrame::paintEvent(Event);
+    QPainter Painter(this);
+    qDrawShadePanel(&Painter, rect(), palette(), false, BevelWidth);
     if (FCaption.isEmpty())
         return;
-    QPainter Painter(this);
     Painter.setPen(palette().color(QPalette::WindowText));
-    Painter.drawText(contentsRect(), Qt::AlignCenter | Qt::TextSingleLine, FCaption);
+    Painter.drawText(rect().adjusted(BevelWidth, BevelWidth, -BevelWidth, -BevelWidth), Qt::AlignCenter | Qt::TextSingleLine, FCaption);
 }
