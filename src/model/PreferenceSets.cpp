@@ -15,6 +15,7 @@
 #include "model/PreferenceFile.h"
 #include "model/Rollback.h"
 #include "output/PrintSettings.h"
+#include "preferences/LoadPreferences.h"
 #include "progression/MeetingStateHelpers.h"
 #include "shell/InstallationFolders.h"
 #include "shell/ShellServices.h"
@@ -52,11 +53,6 @@ private:
 };
 
 } // namespace
-
-QString PreferenceLayoutFileName(uint16_t Number)
-{
-    return JoinPath(PreferenceFilesFolder, ComponentsMain + NumberToFileCode(Number) + ComponentsExt);
-}
 
 void GetDefaultPreferenceFile(bool Exact, QString& Path)
 {

@@ -43,6 +43,3 @@ int CheckPreferenceFileReadOnly(bool ShowError);
 // into the backup data area; then applies the settings. True when the file was written; a set
 // that may not be saved, or a failed write, is reported to the user.
 bool SavePreferences();
-
-// The layout file of set Number: "Components" + its code + ".dat" in the preference files folder.
-QString PreferenceLayoutFileName(uint16_t Number);

@@ -10,6 +10,7 @@
 #include "model/PreferenceFile.h"
 #include "model/Rollback.h"
 #include "output/PrintSettings.h"
+#include "preferences/LoadPreferences.h"
 #include "support/FileSizeLimit.h"
 
 #include <QApplication>
