@@ -9,17 +9,11 @@
 
 namespace {
 
-TLogRoutine ComboBoxHistoryLog = nullptr;
-
-void Log(const QString& Name, const QString& Text)
-{
-    if (ComboBoxHistoryLog)
-        ComboBoxHistoryLog(Name, Text);
-}
+TUnitLog Log;
 
 } // namespace
 
-void SetComboBoxHistoryLogRoutine(TLogRoutine Routine) { ComboBoxHistoryLog = Routine; }
+void SetComboBoxHistoryLogRoutine(TLogRoutine Routine) { Log.Set(Routine); }
 
 TtvComboBoxHistory::TtvComboBoxHistory(QWidget* Parent) : TtvComboBox(Parent)
 {

@@ -3,6 +3,7 @@
 #include "kit/tvAutoArrays.h"
 #include "kit/tvCheckBox.h"
 #include "kit/tvComboBox.h"
+#include "kit/tvComboBoxHistory.h"
 #include "kit/tvCommon.h"
 #include "kit/tvDialogs.h"
 #include "kit/tvEdit.h"
@@ -92,6 +93,7 @@ void HandOutLogRoutines()
     SetAutoArraysLogRoutine(LogText);
     SetCheckBoxLogRoutine(LogText);
     SetComboBoxLogRoutine(LogText);
+    SetComboBoxHistoryLogRoutine(LogText);
     SetEditLogRoutine(LogText);
     SetRadioButtonLogRoutine(LogText);
     SetStringGridLogRoutine(LogText);
