@@ -4,6 +4,7 @@
 #include "kit/tvCustomDialogForm.h"
 #include "kit/tvCheckBox.h"
 #include "kit/tvComboBox.h"
+#include "kit/tvComboBoxHistory.h"
 #include "kit/tvCommon.h"
 #include "kit/tvDialogs.h"
 #include "kit/tvEdit.h"
@@ -18,7 +19,7 @@
 #include "kit/tvUtilities.h"
 #include "kit/tvVersion.h"
 #include "model/BackupDataArea.h"
-#include "model/DefaultPreferenceSet.h"
+#include "model/PreferenceSets.h"
 #include "model/GlobalData.h"
 #include "model/EntriesFile.h"
 #include "model/MeetingEntries.h"
@@ -84,6 +85,7 @@ void HandOutLogRoutines()
     SetAutoArraysLogRoutine(LogText);
     SetCheckBoxLogRoutine(LogText);
     SetComboBoxLogRoutine(LogText);
+    SetComboBoxHistoryLogRoutine(LogText);
     SetEditLogRoutine(LogText);
     SetRadioButtonLogRoutine(LogText);
     SetStringGridLogRoutine(LogText);
