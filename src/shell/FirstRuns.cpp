@@ -5,7 +5,7 @@
 #include "kit/tvMessageTable.h"
 #include "kit/tvUtilities.h"
 #include "kit/tvVersion.h"
-#include "model/DefaultPreferenceSet.h"
+#include "model/PreferenceSets.h"
 #include "model/GlobalData.h"
 #include "shell/InstallationFolders.h"
 #include "shell/InstallationSettings.h"
