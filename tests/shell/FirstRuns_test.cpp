@@ -1,0 +1,136 @@
+#include "kit/tvDialogs.h"
+#include "kit/tvUtilities.h"
+#include "model/GlobalData.h"
+#include "model/PreferenceFile.h"
+#include "shell/FirstRuns.h"
+#include "shell/InstallationFolders.h"
+#include "shell/InstallationSettings.h"
+#include "shell/ShellServices.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class FirstRunsTest : public TTempAreaTest {
+protected:
+    void SetUp() override
+    {
+        TTempAreaTest::SetUp();
+        FOldArea = VersionDataArea;
+        VersionDataArea = Path(QStringLiteral("Tarvex/2018.2"));
+        InstallationSettingsDefaults();
+        MakeInstallationFoldersFull(Path(QStringLiteral("program/")));
+        ASSERT_TRUE(CreateInstallationFolders().isEmpty());
+        CreateGlobalData();
+        CurrentPreferenceNumber = 1;
+        SetStatusBarMessageRoutine([this](const QString& Text, const QString&) { FStatus.append(Text); });
+    }
+    void TearDown() override
+    {
+        SetStatusBarMessageRoutine({});
+        FirstRunEver = false;
+        NewBuildFirstRun = false;
+        LastProgramVersion.clear();
+        FreeGlobalData();
+        InstallationSettingsDefaults();
+        VersionDataArea = FOldArea;
+        TTempAreaTest::TearDown();
+    }
+    QStringList FStatus;
+
+private:
+    QString FOldArea;
+};
+
+TEST_F(FirstRunsTest, NonMemberFeeBecomesSeparateOnceAskedFor)
+{
+    LivePreferences->AutoCalcStandard = 10;
+    LivePreferences->AutoCalcNonMember = 5;
+    {
+        TScriptedDialogs Dialogs;
+        Dialogs.Answer(TDialogAnswer::No(), QStringLiteral("Christmas Tree"));
+        Dialogs.Answer(TDialogAnswer::Yes(), QStringLiteral("Entry fee for Non Members"));
+        AutomaticSetupPreferences(QStringLiteral("9.5.1.3"));
+        EXPECT_TRUE(Dialogs.Failures().isEmpty()) << Dialogs.Failures().join('\n').toStdString();
+        EXPECT_EQ(Dialogs.Requests().at(0).Caption, AutomaticSetupCaption);
+    }
+    EXPECT_DOUBLE_EQ(LivePreferences->AutoCalcNonMember, 15);
+
+    LivePreferences->AutoCalcNonMember = 0;
+    TScriptedDialogs Quiet;
+    Quiet.Answer(TDialogAnswer::No(), QStringLiteral("Christmas Tree"));
+    AutomaticSetupPreferences(QStringLiteral("9.5.1.3"));
+    EXPECT_EQ(Quiet.Requests().size(), 1);
+    // A current file and the first run ever ask nothing.
+    AutomaticSetupPreferences(QStringLiteral("2018.2.1"));
+    FirstRunEver = true;
+    AutomaticSetupPreferences(QStringLiteral("1.0"));
+    EXPECT_EQ(Quiet.Requests().size(), 1);
+}
+
+TEST_F(FirstRunsTest, BlankFlagSpeechIsResetForEveryCar)
+{
+    LivePreferences->MaximumCarsInRace = 12;
+    struct TCase {
+        int Button;
+        QStringList Texts;
+    };
+    const TCase Cases[] = {
+        {2, {"1", "2", "3", "4", "5", "6", "7", "8", "9", "0", "1", "2"}},
+        {1, {"Red", "Blu", "Blk", "Grn", "Wht", "Yel", "Brn", "Org", "Pnk", "Ncl", "Flag 11", "Flag 12"}},
+    };
+    for (const TCase& Case : Cases) {
+        LivePreferences->WavFlagID.SpeechText.SetValue(11, QString());
+        TScriptedDialogs Dialogs;
+        Dialogs.Answer(TDialogAnswer::Yes(), QStringLiteral("Flag/Numbers speech text is blank"));
+        Dialogs.Answer(TDialogAnswer::Button(Case.Button), QStringLiteral("Reset speech text for Flags/Numbers?"));
+        AutomaticSetupPreferences(QStringLiteral("2018.2.1"));
+        EXPECT_TRUE(Dialogs.Failures().isEmpty()) << Dialogs.Failures().join('\n').toStdString();
+        for (int n = 1; n <= 12; ++n) {
+            EXPECT_EQ(LivePreferences->WavFlagID.SpeechText.GetValue(n), Case.Texts.at(n - 1)) << n;
+            EXPECT_EQ(LivePreferences->WavFlagID.Volume.GetValue(n), -1);
+            EXPECT_EQ(LivePreferences->WavFlagID.BusyAction.GetValue(n), QLatin1Char('I'));
+            EXPECT_TRUE(LivePreferences->WavFlagID.UseSpeech.GetValue(n));
+        }
+    }
+    EXPECT_TRUE(QFile::exists(PreferenceFileName(1))) << "saved";
+}
+
+TEST_F(FirstRunsTest, WhatEachKindOfFirstRunDoes)
+{
+    struct TCase {
+        const char* Name;
+        bool Ever;
+        bool NewBuild;
+        int Questions;
+        bool Welcome;
+    };
+    const TCase Cases[] = {
+        {"first run ever", true, true, 1, true},
+        {"new build", false, true, 0, true},
+        {"same build again", false, false, 0, false},
+    };
+    for (const TCase& Case : Cases) {
+        FirstRunEver = Case.Ever;
+        NewBuildFirstRun = Case.NewBuild;
+        LastProgramVersion = Case.Ever ? QStringLiteral("0.0") : QStringLiteral("2018.2.0");
+        FStatus.clear();
+        TScriptedDialogs Dialogs;
+        if (Case.Questions > 0)
+            Dialogs.Answer(TDialogAnswer::Yes(), QStringLiteral("Setup a test meeting to start trying Tarvex?"));
+        const bool TestMeeting = FirstRunActions();
+        EXPECT_TRUE(Dialogs.Failures().isEmpty()) << Case.Name;
+        EXPECT_EQ(Dialogs.Count(TDialogKind::AskYesNo), Case.Questions) << Case.Name;
+        EXPECT_EQ(TestMeeting, Case.Questions > 0) << Case.Name;
+        EXPECT_EQ(Dialogs.Texts().contains(FirstRunWelcomeText), Case.Welcome) << Case.Name;
+        EXPECT_EQ(FStatus, QStringList({ManualMissingText})) << Case.Name;
+    }
+    WriteFileBytes(JoinPath(HelpFiles, QStringLiteral("Manual.html")), "<html></html>");
+    FStatus.clear();
+    TScriptedDialogs None;
+    FirstRunActions();
+    EXPECT_TRUE(FStatus.isEmpty());
+}
+
+} // namespace
