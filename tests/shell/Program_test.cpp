@@ -3,6 +3,7 @@
 
 #include "kit/tvUtilities.h"
 #include "kit/tvVersion.h"
+#include "platform/CrashCapture.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -54,11 +55,18 @@ protected:
         Env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         if (QuitAfterBoot)
             Env.insert(QStringLiteral("TARVEX_QUIT_AFTER_BOOT"), QStringLiteral("1"));
+        for (const QString& Key : FExtra.keys())
+            Env.insert(Key, FExtra.value(Key));
         return Env;
     }
 
     void Start(QProcess& Process, bool QuitAfterBoot, const QStringList& Arguments = {})
     {
+        // Standard error goes to a file, not a pipe: a program started again by this one writes
+        // to it too, after this test has stopped reading.
+        const QString ErrorFile = JoinPath(Home(), QStringLiteral("stderr-%1.txt").arg(++FStarts));
+        Process.setStandardErrorFile(ErrorFile);
+        Process.setProperty("ErrorFile", ErrorFile);
         Process.setProcessEnvironment(Environment(QuitAfterBoot));
         Process.setProgram(QStringLiteral(TARVEX_PROGRAM));
         Process.setArguments(Arguments);
@@ -80,7 +88,7 @@ protected:
         if (!Result.Finished)
             Process.kill();
         Result.ExitCode = Process.exitStatus() == QProcess::NormalExit ? Process.exitCode() : -1;
-        Result.Errors = QString::fromLocal8Bit(Process.readAllStandardError());
+        Result.Errors = QString::fromLocal8Bit(ReadFileBytes(Process.property("ErrorFile").toString()));
         return Result;
     }
 
@@ -90,7 +98,39 @@ protected:
         return QDir(InArea(QStringLiteral("Log Files"))).entryList({QStringLiteral("*.log")}, QDir::Files, QDir::Name);
     }
 
+    int FStarts = 0;
+    // Further variables for the program's environment.
+    QProcessEnvironment FExtra;
     QTemporaryDir FHome;
+
+    QString LogText(const QString& Name) const
+    {
+        return QString::fromUtf8(ReadFileBytes(JoinPath(InArea(QStringLiteral("Log Files")), Name)));
+    }
+    // Every session log's text, in the order of their names.
+    QStringList LogTexts() const
+    {
+        QStringList Texts;
+        for (const QString& Name : SessionLogs())
+            Texts.append(LogText(Name));
+        return Texts;
+    }
+    QString AllLogs() const { return LogTexts().join(QStringLiteral("\n=====\n")); }
+    QString LockFile() const { return JoinPath(BootFolder(), QStringLiteral("Tarvex.lock")); }
+
+    // Waits for a program this test did not start itself (a restart) to write Text into a log and
+    // to end; false after a minute.
+    bool WaitForLaterProgram(const QString& Text) const
+    {
+        QElapsedTimer Timer;
+        Timer.start();
+        while (Timer.elapsed() < StartTimeoutMs) {
+            if (AllLogs().count(Text) > 0 && !QFile::exists(LockFile()))
+                return true;
+            QThread::msleep(100);
+        }
+        return false;
+    }
 };
 
 QStringList SectionsOf(const QString& Text)
@@ -299,7 +339,7 @@ TEST_F(ProgramTest, ASecondProgramIsRefusedBeforeItLogsAnything)
            && First.state() == QProcess::Running)
         First.waitForFinished(50);
     ASSERT_TRUE(QFile::exists(InArea(QStringLiteral("TarvexNotClosed"))))
-        << QString::fromLocal8Bit(First.readAllStandardError()).toStdString();
+        << QString::fromLocal8Bit(ReadFileBytes(First.property("ErrorFile").toString())).toStdString();
     const QByteArray BootLog = ReadFileBytes(JoinPath(BootFolder(), QStringLiteral("Boot.log")));
 
     const TRun Second = Run();
@@ -313,6 +353,206 @@ TEST_F(ProgramTest, ASecondProgramIsRefusedBeforeItLogsAnything)
     First.waitForFinished(StartTimeoutMs);
     // A lock left by a program that died does not keep the next one out.
     EXPECT_EQ(Run().ExitCode, 0);
+}
+
+TEST_F(ProgramTest, ExceptionsInHandlersAndWorkersAreReportedAndTheProgramGoesOn)
+{
+    struct TCase {
+        const char* Fault;
+        const char* Message;
+        const char* Thread;
+    };
+    const TCase Cases[] = {
+        {"throw", "Test fault: an exception in an event handler", "thread : main"},
+        {"thread", "Test fault: an exception in a worker thread", "thread : test worker"},
+    };
+    for (const TCase& Case : Cases) {
+        for (const QString& Name : SessionLogs())
+            QFile::remove(JoinPath(InArea(QStringLiteral("Log Files")), Name));
+        FExtra.insert(QStringLiteral("TARVEX_TEST_FAULT"), QLatin1String(Case.Fault));
+        FExtra.insert(QStringLiteral("TARVEX_ANSWERS"), QStringLiteral("Tarvex - Program Error=1"));
+        const TRun Run = this->Run();
+        ASSERT_TRUE(Run.Finished);
+        EXPECT_EQ(Run.ExitCode, 0) << Case.Fault << Run.Errors.toStdString();
+        EXPECT_TRUE(Run.Errors.contains(QStringLiteral("Dialog: Tarvex - Program Error: "))) << Case.Fault;
+
+        // The report ends a log of its own; the program went on in a new one and closed normally.
+        const QStringList Logs = LogTexts();
+        ASSERT_EQ(Logs.size(), 2) << Case.Fault;
+        const QString Reported = Logs.at(0).contains(QStringLiteral("=== ERROR")) ? Logs.at(0) : Logs.at(1);
+        const QString Continued = Logs.at(0).contains(QStringLiteral("=== ERROR")) ? Logs.at(1) : Logs.at(0);
+        EXPECT_TRUE(Reported.contains(QStringLiteral("LogBugReport         : exception message : ") + QLatin1String(Case.Message)))
+            << Case.Fault;
+        EXPECT_TRUE(Reported.contains(QStringLiteral("LogBugReport         : ") + QLatin1String(Case.Thread))) << Case.Fault;
+        EXPECT_TRUE(Reported.contains(QStringLiteral("stack trace of the throw :\r\n"))) << Case.Fault;
+        EXPECT_TRUE(Reported.trimmed().endsWith(QStringLiteral("=== System closing down, called by HandleException\r\n"
+                                                               "=== Log file closed ")
+                                                + Reported.trimmed().section(QStringLiteral("=== Log file closed "), -1)))
+            << Case.Fault;
+        EXPECT_TRUE(Continued.contains(QStringLiteral("ExceptionHandler     : Continuing...")));
+        EXPECT_TRUE(Continued.contains(QStringLiteral("=== System closing down, called by QuitProg")));
+        EXPECT_FALSE(QFile::exists(InArea(QStringLiteral("TarvexNotClosed"))));
+    }
+}
+
+TEST_F(ProgramTest, AFatalSignalIsReportedAndTheProgramStartsAgain)
+{
+    FExtra.insert(QStringLiteral("TARVEX_TEST_FAULT"), QStringLiteral("segv"));
+    const TRun Run = this->Run();
+    ASSERT_TRUE(Run.Finished);
+    EXPECT_NE(Run.ExitCode, 0);
+    EXPECT_TRUE(Run.Errors.contains(QStringLiteral("SIGSEGV")));
+    // The program started again knows it was, says so at its exit, and makes no fault of its own.
+    ASSERT_TRUE(WaitForLaterProgram(QStringLiteral("Was restarted: True"))) << AllLogs().right(3000).toStdString();
+    ASSERT_TRUE(WaitForLaterProgram(QStringLiteral("=== System closing down, called by QuitProg")));
+    const QString Logs = AllLogs();
+    EXPECT_TRUE(Logs.contains(QStringLiteral("ExceptionHandler     : === ERROR")));
+    EXPECT_TRUE(Logs.contains(QStringLiteral("LogBugReport         : exception message : Signal SIGSEGV")));
+    EXPECT_TRUE(Logs.contains(QStringLiteral("LogBugReport         : stack trace :")));
+    EXPECT_TRUE(Logs.contains(QStringLiteral("LogBugReport         : #1 ")));
+    EXPECT_TRUE(Logs.contains(QStringLiteral("This session of Tarvex had been restarted automatically")));
+    EXPECT_EQ(Logs.count(QStringLiteral("Signal SIGSEGV")), 1);
+}
+
+TEST_F(ProgramTest, CrashStateOfEachKindIsTakenUpAfterACrashRestart)
+{
+    ASSERT_EQ(Run().ExitCode, 0);  // the data area is made, the first runs are over
+    const QString StateFile = JoinPath(BootFolder(), QStringLiteral("CrashState") + ExeVersion);
+    struct TCase {
+        QByteArray File;
+        QStringList Expected;
+        QStringList Absent;
+    };
+    const TCase Cases[] = {
+        {"E\r\n", {"Crash state: \"E\"", "Resuming the meeting"}, {"OverallRaceNumber=7", "practice was running"}},
+        {"P\r\n", {"Crash state: \"P\"", "Open practice was running"}, {"Resuming the meeting"}},
+        {"ER\r\n36000123\r\n736856\r\n7\r\n\r\n",
+         {"Crash state: \"ER\"", "Resuming the meeting", "OverallRaceNumber=7", "Race was running since 36000123,736856"},
+         {}},
+        {"garbage\r\n", {"Crash state: \"\" (the file was damaged"}, {"Resuming the meeting"}},
+    };
+    FExtra.insert(QString::fromLatin1(CrashRestartVariable), QStringLiteral("1"));
+    for (const TCase& Case : Cases) {
+        for (const QString& Name : SessionLogs())
+            QFile::remove(JoinPath(InArea(QStringLiteral("Log Files")), Name));
+        WriteFileBytes(StateFile, Case.File);
+        const TRun Run = this->Run();
+        ASSERT_EQ(Run.ExitCode, 0) << Run.Errors.toStdString();
+        const QString Logs = AllLogs();
+        EXPECT_TRUE(Logs.contains(QStringLiteral("Was restarted: True")));
+        for (const QString& Line : Case.Expected)
+            EXPECT_TRUE(Logs.contains(Line)) << Case.File.toStdString() << ": " << Line.toStdString();
+        for (const QString& Line : Case.Absent)
+            EXPECT_FALSE(Logs.contains(Line)) << Case.File.toStdString() << ": " << Line.toStdString();
+        EXPECT_FALSE(Logs.contains(QStringLiteral("Enter proc           : FirstRunActions")));
+        // Read once: the boot wrote the new session's own state (no meeting) in its place.
+        EXPECT_EQ(ReadFileBytes(StateFile), QByteArray("\r\n"));
+    }
+
+    // Without the restart mark the file is left for a restart to come.
+    FExtra.remove(QString::fromLatin1(CrashRestartVariable));
+    for (const QString& Name : SessionLogs())
+        QFile::remove(JoinPath(InArea(QStringLiteral("Log Files")), Name));
+    WriteFileBytes(StateFile, "E\r\n");
+    ASSERT_EQ(Run().ExitCode, 0);
+    EXPECT_FALSE(AllLogs().contains(QStringLiteral("Crash state:")));
+}
+
+TEST_F(ProgramTest, QuitProgVariantsLeaveTheirMarksInTheLog)
+{
+    ASSERT_EQ(Run().ExitCode, 0);
+    struct TCase {
+        const char* Letters;
+        const char* Answers;
+        QStringList Expected;
+        QStringList Absent;
+    };
+    const TCase Cases[] = {
+        {" ", "Tarvex Exit=Yes", {"QuitProg, , False", "normal close", "deleting TarvexNotClosed"}, {"not exiting..."}},
+        {" ", "", {"QuitProg, , False", "not exiting...", "QuitProg,W, False", "deleting TarvexNotClosed"}, {"normal close"}},
+        {"W", "", {"QuitProg,W, False", "deleting TarvexNotClosed"}, {"normal close", "Tarvex Exit"}},
+    };
+    for (const TCase& Case : Cases) {
+        for (const QString& Name : SessionLogs())
+            QFile::remove(JoinPath(InArea(QStringLiteral("Log Files")), Name));
+        FExtra.insert(QStringLiteral("TARVEX_QUIT_AFTER_BOOT"), QLatin1String(Case.Letters));
+        FExtra.insert(QStringLiteral("TARVEX_ANSWERS"), QLatin1String(Case.Answers));
+        const TRun Run = this->Run();
+        ASSERT_EQ(Run.ExitCode, 0) << Run.Errors.toStdString();
+        const QString Logs = AllLogs();
+        for (const QString& Line : Case.Expected)
+            EXPECT_TRUE(Logs.contains(Line)) << Case.Letters << Case.Answers << ": " << Line.toStdString();
+        for (const QString& Line : Case.Absent)
+            EXPECT_FALSE(Logs.contains(Line)) << Case.Letters << Case.Answers << ": " << Line.toStdString();
+        EXPECT_TRUE(Logs.contains(QStringLiteral("=== System closing down, called by QuitProg")));
+        EXPECT_FALSE(QFile::exists(InArea(QStringLiteral("TarvexNotClosed"))));
+        EXPECT_EQ(SessionLogs().size(), 1);
+    }
+}
+
+TEST_F(ProgramTest, RestartStartsTheProgramAgainWhichWaitsForTheOldOne)
+{
+    FExtra.insert(QStringLiteral("TARVEX_QUIT_AFTER_BOOT"), QStringLiteral("R"));
+    const TRun Run = this->Run();
+    ASSERT_EQ(Run.ExitCode, 0) << Run.Errors.toStdString();
+    ASSERT_TRUE(WaitForLaterProgram(QStringLiteral("Restarted by the program: UserRestarted")))
+        << AllLogs().right(2000).toStdString();
+    ASSERT_TRUE(WaitForLaterProgram(QStringLiteral("QuitProg,W, False")));
+    const QStringList Logs = LogTexts();
+    ASSERT_EQ(Logs.size(), 2);
+    for (const QString& Log : Logs)
+        EXPECT_TRUE(Log.contains(QStringLiteral("=== System closing down, called by QuitProg")));
+    EXPECT_FALSE(QFile::exists(InArea(QStringLiteral("TarvexNotClosed"))));
+}
+
+TEST_F(ProgramTest, BootMenuOnQuestionMarkAndAfterAnUnfinishedBoot)
+{
+    const TRun Asked = Run({QStringLiteral("?")});
+    ASSERT_EQ(Asked.ExitCode, 0) << Asked.Errors.toStdString();
+    QString BootLog = QString::fromUtf8(ReadFileBytes(JoinPath(BootFolder(), QStringLiteral("Boot.log"))));
+    for (const char* Line : {"Running boot menu...", "Options: 0,0,0,0,0,0,0", "Data Area Drive: ", "saving INI"})
+        EXPECT_TRUE(BootLog.contains(QLatin1String(Line))) << Line;
+    EXPECT_FALSE(BootLog.contains(QStringLiteral("did not appear to have loaded completely")));
+    const QString Ini = QString::fromUtf8(ReadFileBytes(JoinPath(BootFolder(), QStringLiteral("Tarvex.ini"))));
+    EXPECT_TRUE(Ini.contains(QStringLiteral("DataArea=") + JoinPath(Home(), QStringLiteral("Tarvex")))) << Ini.toStdString();
+    EXPECT_TRUE(Ini.contains(QStringLiteral("DoNotUseSpeech=1")));
+
+    ASSERT_EQ(Run().ExitCode, 0);
+    BootLog = QString::fromUtf8(ReadFileBytes(JoinPath(BootFolder(), QStringLiteral("Boot.log"))));
+    EXPECT_FALSE(BootLog.contains(QStringLiteral("Running boot menu...")));
+
+    WriteFileBytes(JoinPath(BootFolder(), QStringLiteral("TarvexBootFailed")), "Tarvex dummy file\r\ncontains no data\r\n");
+    ASSERT_EQ(Run().ExitCode, 0);
+    BootLog = QString::fromUtf8(ReadFileBytes(JoinPath(BootFolder(), QStringLiteral("Boot.log"))));
+    EXPECT_TRUE(BootLog.contains(QStringLiteral("...did not appear to have loaded completely at the previous attempt")));
+    EXPECT_FALSE(QFile::exists(JoinPath(BootFolder(), QStringLiteral("TarvexBootFailed"))));
+}
+
+TEST_F(ProgramTest, FirstRunsOfANewBuildAndALateCrashReport)
+{
+    const TRun First = Run();
+    ASSERT_EQ(First.ExitCode, 0);
+    EXPECT_TRUE(First.Errors.contains(QStringLiteral("First run on this build of Tarvex")));
+    EXPECT_TRUE(First.Errors.contains(QStringLiteral("Setup a test meeting to start trying Tarvex?")));
+
+    const TRun Second = Run();
+    EXPECT_FALSE(Second.Errors.contains(QStringLiteral("First run on this build of Tarvex")));
+    EXPECT_FALSE(Second.Errors.contains(QStringLiteral("Setup a test meeting")));
+
+    // A new build of the release: welcome again, no test meeting.
+    QString Text = Settings();
+    Text.replace(QStringLiteral("ProgramVersion=") + ExeVersion + QLatin1Char('.') + ExeRelease,
+                 QStringLiteral("ProgramVersion=") + ExeVersion + QStringLiteral(".0"));
+    WriteFileBytes(InArea(QStringLiteral("Settings.ini")), Text.toUtf8());
+    const QString LateCrash = InArea(QStringLiteral("Log Files/bugreport.txt"));
+    WriteFileBytes(LateCrash, "exception message : after the log had closed\r\n");
+    const TRun NewBuild = Run();
+    EXPECT_TRUE(NewBuild.Errors.contains(QStringLiteral("First run on this build of Tarvex")));
+    EXPECT_FALSE(NewBuild.Errors.contains(QStringLiteral("Setup a test meeting")));
+    EXPECT_TRUE(NewBuild.Errors.contains(QStringLiteral("contained a report from a program crash that occurred after logging had closed")));
+    EXPECT_FALSE(QFile::exists(LateCrash));
+    EXPECT_TRUE(AllLogs().contains(QStringLiteral("exception message : after the log had closed\r\n")));
+    EXPECT_TRUE(AllLogs().contains(QStringLiteral("=== Closing for Late Crash")));
 }
 
 } // namespace

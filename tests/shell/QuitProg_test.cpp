@@ -1,0 +1,119 @@
+#include "kit/tvDialogs.h"
+#include "kit/tvLog.h"
+#include "kit/tvUtilities.h"
+#include "model/GlobalData.h"
+#include "shell/BootFolder.h"
+#include "shell/BootProcess.h"
+#include "shell/InstallationSettings.h"
+#include "shell/QuitProg.h"
+#include "shell/ShellServices.h"
+#include "support/TestSupport.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace {
+
+class QuitProgTest : public TTempAreaTest {
+protected:
+    void SetUp() override
+    {
+        TTempAreaTest::SetUp();
+        FOldArea = VersionDataArea;
+        VersionDataArea = Path(QStringLiteral("area"));
+        QDir().mkpath(VersionDataArea);
+        ASSERT_TRUE(WriteMarkerFile(NotClosedMarkerFile()));
+        LoggingInitialise(Path(QStringLiteral("session== Not Closed.log")));
+        SetQuitProgRestartRoutine([this](const QString& Program, const QString& Parameters) {
+            FRestarts.append(Program + QLatin1Char(' ') + Parameters);
+            return 0;
+        });
+    }
+    void TearDown() override
+    {
+        // The loop end that QuitProg posts is spent here, with no loop to end.
+        QCoreApplication::processEvents();
+        LoggingClose(QStringLiteral("test over"));
+        SetQuitProgRestartRoutine({});
+        QuitProgClosing = false;
+        WasRestarted = false;
+        UseJokesOnExit = false;
+        VersionDataArea = FOldArea;
+        TTempAreaTest::TearDown();
+    }
+    QString Log() const { return QString::fromUtf8(ReadFileBytes(GetLogFileName())); }
+    QStringList FRestarts;
+
+private:
+    QString FOldArea;
+};
+
+TEST_F(QuitProgTest, CloseWithoutQuestionDeletesTheMarkerAndClosesTheLog)
+{
+    TScriptedDialogs Dialogs;
+    EXPECT_TRUE(QuitProg(QStringLiteral("W")));
+    EXPECT_EQ(Dialogs.Requests().size(), 0);
+    EXPECT_FALSE(QFile::exists(NotClosedMarkerFile()));
+    EXPECT_FALSE(LoggingActive);
+    EXPECT_TRUE(FRestarts.isEmpty());
+    const QString Text = Log();
+    EXPECT_TRUE(GetLogFileName().contains(QStringLiteral("== Closed ")));
+    for (const char* Line : {"Enter proc           : QuitProg,W, False", "QuitProg             : ok",
+                             "closing transponder test", "SetConnectionTerminating", "RemoveFromTray",
+                             "deleting TarvexNotClosed", "=== System closing down, called by QuitProg"})
+        EXPECT_TRUE(Text.contains(QLatin1String(Line))) << Line;
+    EXPECT_FALSE(Text.contains(QStringLiteral("normal close")));
+
+    // Once closing, a second call is refused.
+    LoggingInitialise(Path(QStringLiteral("second.log")));
+    EXPECT_FALSE(QuitProg(QStringLiteral(" ")));
+    EXPECT_TRUE(Log().contains(QStringLiteral("already closing...")));
+}
+
+TEST_F(QuitProgTest, UserExitAsksAndNoGoesOn)
+{
+    {
+        TScriptedDialogs Dialogs;
+        Dialogs.Answer(TDialogAnswer::No(), QStringLiteral("Do you really want to exit?"));
+        EXPECT_FALSE(QuitProg(QStringLiteral(" ")));
+        EXPECT_TRUE(Dialogs.Failures().isEmpty());
+    }
+    EXPECT_FALSE(QuitProgClosing);
+    EXPECT_TRUE(QFile::exists(NotClosedMarkerFile()));
+    EXPECT_TRUE(LoggingActive);
+    EXPECT_TRUE(Log().contains(QStringLiteral("not exiting...")));
+
+    UseJokesOnExit = true;
+    TScriptedDialogs Dialogs;
+    Dialogs.Answer(TDialogAnswer::Yes(), QStringLiteral("Do you really want to exit?"));
+    EXPECT_TRUE(QuitProg(QStringLiteral(" R")));
+    EXPECT_TRUE(Dialogs.Failures().isEmpty());
+    ASSERT_EQ(Dialogs.Requests().size(), 2);
+    const QString Line = Dialogs.Requests().at(1).Text;
+    EXPECT_TRUE(std::find(ExitLines.begin(), ExitLines.end(), Line) != ExitLines.end()) << Line.toStdString();
+    EXPECT_TRUE(Log().contains(QStringLiteral("normal close")));
+    EXPECT_FALSE(QFile::exists(NotClosedMarkerFile()));
+    ASSERT_EQ(FRestarts.size(), 1);
+    EXPECT_TRUE(FRestarts.at(0).endsWith(QStringLiteral(" UserRestarted")));
+}
+
+TEST_F(QuitProgTest, RestartAfterACrashAsksForTheLogAndNeverTellsAJoke)
+{
+    WasRestarted = true;
+    UseJokesOnExit = true;
+    TScriptedDialogs Dialogs;
+    EXPECT_TRUE(QuitProg(QStringLiteral("WR")));
+    ASSERT_EQ(Dialogs.Requests().size(), 1);
+    EXPECT_EQ(Dialogs.Requests().at(0).Text, RestartedSessionText);
+    EXPECT_EQ(FRestarts.size(), 1);
+}
+
+TEST(ExitLines, NineteenDistinctLines)
+{
+    QStringList Lines(ExitLines.begin(), ExitLines.end());
+    Lines.removeDuplicates();
+    EXPECT_EQ(Lines.size(), 19);
+}
+
+} // namespace
