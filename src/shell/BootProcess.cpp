@@ -415,6 +415,7 @@ void BootProcess()
     LoadFormAttributes(MainForm);
     if (LivePreferences->KeepMainScreenOnTop)
         MainForm->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    MainForm->UpdateMainScreen();
     MainForm->ClockTimer->start();
     ShowSplashProgress(QStringLiteral("Initialising main screen toolbars..."));
     ShowSplashProgress(QStringLiteral("Tarvex booted."));
