@@ -99,6 +99,27 @@ void RefreshAfterChangeNextRace()
     RearmMainScreenChecks();
 }
 
+QString FormatTimeOfDay(bool WithSeconds, bool TwelveHour, bool Wrap, int32_t Seconds)
+{
+    if (Seconds < 0)
+        return QStringLiteral("???");
+    int Hours = Seconds / 3600;
+    if (Wrap && Hours > 23)
+        Hours -= 24;
+    QString Suffix;
+    if (TwelveHour) {
+        Suffix = Hours < 12 ? QStringLiteral(" am") : QStringLiteral(" pm");
+        if (Hours == 0)
+            Hours = 12;
+        else if (Hours > 12)
+            Hours -= 12;
+    }
+    QString Text = QStringLiteral("%1:%2").arg(Hours).arg((Seconds / 60) % 60, 2, 10, QLatin1Char('0'));
+    if (WithSeconds)
+        Text += QStringLiteral(":%1").arg(Seconds % 60, 2, 10, QLatin1Char('0'));
+    return Text + Suffix;
+}
+
 qint64 ProgramMemoryUse()
 {
     QFile Status(QStringLiteral("/proc/self/status"));

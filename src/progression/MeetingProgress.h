@@ -37,6 +37,11 @@ void SelectJumpToRace();
 // the main window's once-per-race checks.
 void RefreshAfterChangeNextRace();
 
+// Hours (whole), ":" and two-digit minutes of Seconds since midnight; WithSeconds adds ":" and
+// two-digit seconds; TwelveHour gives " am"/" pm" (hour 0 shown as 12); Wrap folds hours past 23.
+// A negative value gives "???".
+QString FormatTimeOfDay(bool WithSeconds, bool TwelveHour, bool Wrap, int32_t Seconds);
+
 // The program's memory use on the main window's status panel: red above 250 MB, and above
 // 350 MB the warning to restart.
 void DisplayMemoryUsage();

@@ -4,6 +4,7 @@
 #include "kit/tvStringGrid.h"
 #include "model/GlobalData.h"
 #include "progression/MeetingProgress.h"
+#include "progression/MeetingStateHelpers.h"
 #include "shell/MainForm.h"
 
 #include <QLabel>
@@ -18,6 +19,14 @@ int NextRaceRow()
     if (!MeetingDataLoaded || OverallRaces == nullptr || RaceData == nullptr || OverallRaceNumber == 0)
         return 0;
     return OverallRaces->RacePointer.GetValue(OverallRaceNumber);
+}
+
+// The user's name of a start method, the letter itself when it has none.
+QString StartMethodText(QChar Method)
+{
+    const QString Text = GetDescriptionByKey(LivePreferences->RaceStartDescriptions,
+                                             int(LivePreferences->RaceStartDescriptions.size()) - 1, Method);
+    return Text.isEmpty() ? QString(Method) : Text;
 }
 
 int CarsInRace() { return LivePreferences != nullptr ? LivePreferences->MaximumCarsInRace : 10; }
@@ -73,7 +82,7 @@ void DisplayNextRace(QChar Target, TResizeRunRace*)
         {QStringLiteral("Round:"), GetRoundDescription(Round, RaceData->Method.GetValue(Row))},
         {LivePreferences->DescriptionMeetingRace + QStringLiteral(":"),
          QStringLiteral("%1 of %2").arg(OverallRaceNumber).arg(OverallRaces->RacePointer.GetLength())},
-        {QStringLiteral("Start:"), GetStartMethod(nullptr, OverallRaceNumber)},
+        {QStringLiteral("Start:"), StartMethodText(GetStartMethod(nullptr, OverallRaceNumber))},
         {LivePreferences->DescriptionDriver + QStringLiteral("s:"), QString::number(Drivers)},
     };
     for (int i = 0; i < Lines.size(); ++i) {

@@ -84,6 +84,8 @@ constexpr int MenuItemListSize = 100;
 constexpr int IdleLapsToGo = 9999;
 constexpr int IdleRaceTimeMs = 3599000;
 // The version in which the log-message items, the phone item and the social-media link are hidden.
+// "Race meeting concluded".
+constexpr uint16_t MeetingConcludedMessage = 4;
 const QString HiddenItemsVersion = QStringLiteral("2018.2");
 const QString NoRaceDirector = QStringLiteral("Do not call for race director");
 const QString TickLog = QStringLiteral("MainForm.ScreenTimers");
@@ -126,25 +128,6 @@ TtvStringGrid* MakeGrid(const QString& Name, int Cols, int Rows, int FixedRows, 
 // Seconds of the day of Time, as the meeting figures count them.
 int32_t SecondsOfDay(const QTime& Time) { return Time.hour() * 3600 + Time.minute() * 60 + Time.second(); }
 
-// "h:mm" of a number of seconds, hours past 24 folded unless Unfolded; 12-hour with am/pm.
-QString TimeOfDayText(int32_t Seconds, bool TwelveHour, bool Unfolded)
-{
-    if (Seconds < 0)
-        return QStringLiteral("???");
-    int Hours = Seconds / 3600;
-    const int Minutes = (Seconds / 60) % 60;
-    if (!Unfolded)
-        Hours %= 24;
-    QString Suffix;
-    if (TwelveHour) {
-        Suffix = Hours < 12 ? QStringLiteral(" am") : QStringLiteral(" pm");
-        if (Hours == 0)
-            Hours = 12;
-        else if (Hours > 12)
-            Hours -= 12;
-    }
-    return QStringLiteral("%1:%2").arg(Hours).arg(Minutes, 2, 10, QLatin1Char('0')) + Suffix;
-}
 } // namespace
 
 void RearmMainScreenChecks()
@@ -529,8 +512,9 @@ QSplitter* TMainForm::BuildBottomPanel()
     auto* Splitter = new QSplitter(Qt::Horizontal, this);
     Splitter->setObjectName(QStringLiteral("MainBottomPanel"));
     Splitter->setHandleWidth(5);
-    const auto Box = [Splitter](const QString& Name, const QString& Title) {
-        auto* Group = new QGroupBox(Title, Splitter);
+    // The boxes carry no title of their own: their caption panels name what they show.
+    const auto Box = [Splitter](const QString& Name, const QString&) {
+        auto* Group = new QGroupBox(Splitter);
         Group->setObjectName(Name);
         new QVBoxLayout(Group);
         Splitter->addWidget(Group);
@@ -541,8 +525,8 @@ QSplitter* TMainForm::BuildBottomPanel()
     NextRacePanel = MakeLabel(QStringLiteral("NextRacePanel"), QStringLiteral("Details of next race"), RaceDisplayBox);
     NextRacePanel->setEnabled(false);
     MainNextRaceStringGrid = MakeGrid(QStringLiteral("MainNextRaceStringGrid"), 2, 12, 0, RaceDisplayBox);
-    MainNextRaceStringGrid->SetColWidths(0, 110);
-    MainNextRaceStringGrid->SetColWidths(1, 200);
+    MainNextRaceStringGrid->SetColWidths(0, 90);
+    MainNextRaceStringGrid->SetColWidths(1, 170);
     ChangeNextRaceLabel = MakeLink(QStringLiteral("ChangeNextRaceLabel"), QStringLiteral("Change next race to be run, or re-run a race."), RaceDisplayBox);
     connect(ChangeNextRaceLabel, &QLabel::linkActivated, this, &TMainForm::RaceJumpClick);
     auto* SpeakPanel = new QWidget(RaceDisplayBox);
@@ -621,9 +605,15 @@ QSplitter* TMainForm::BuildBottomPanel()
         if (Row >= 1)
             DisplayMarshals(Row, true);
     };
+    for (QLabel* Caption : {NextRacePanel, NextRaceGridCaptionPanel, MarshalsCaptionPanel}) {
+        QFont Bold = Caption->font();
+        Bold.setBold(true);
+        Caption->setFont(Bold);
+    }
     Splitter->setStretchFactor(0, 3);
-    Splitter->setStretchFactor(1, 4);
+    Splitter->setStretchFactor(1, 5);
     Splitter->setStretchFactor(2, 3);
+    Splitter->setSizes({300, 520, 300});
     return Splitter;
 }
 
@@ -679,10 +669,14 @@ void TMainForm::FormCreate()
     const int GridWidths[] = {35, 35, 75, 75, 75};
     for (int Col = 0; Col < 5; ++Col)
         NextRaceGrid->SetColWidths(Col, GridWidths[Col]);
-    NextRaceGrid->SetColWidths(2, 140);  // room for a driver's full name
+    // Room for a driver's full name, a frequency text and a transponder number.
+    NextRaceGrid->SetColWidths(2, 150);
+    NextRaceGrid->SetColWidths(3, 95);
+    NextRaceGrid->SetColWidths(4, 90);
     for (int Col = 0; Col < 3; ++Col)
         MarshalsDisplay->SetColWidths(Col, 75);
-    MarshalsDisplay->SetColWidths(1, 140);
+    MarshalsDisplay->SetColWidths(0, 60);
+    MarshalsDisplay->SetColWidths(1, 130);
     const bool ShowMakerItems = ExeVersion != HiddenItemsVersion;
     for (const QString& Name : {QStringLiteral("ToolsLogMessage"), QStringLiteral("CompressAndSendLogFile"),
                                 QStringLiteral("LogMessagelButton"), QStringLiteral("HelpPhoneHome")})
@@ -821,8 +815,8 @@ void TMainForm::RebuildSuperPoleDropDown()
         return;
     Button->setPopupMode(QToolButton::MenuButtonPopup);
     const int Cars = RaceData->InEachGroupAfterSorting.GetValue(Row, 5);
+    // Clearing the pop-up frees the entries it owns.
     StartSuperPolePopupMenu->clear();
-    qDeleteAll(MenuItemList);
     MenuItemList.clear();
     for (int E = 1; E <= Cars; ++E) {
         auto* Entry = new QAction(LivePreferences->CarFlag.GetValue(E) + QStringLiteral(": ") + RaceEntries->Name.GetValue(Row, E),
@@ -854,8 +848,6 @@ void TMainForm::AddPrefFilesToMenuItem(QMenu* Target, bool ExcludeCurrent, bool 
             continue;
         QAction* Entry = Count == 0 && First != nullptr ? First : new QAction(Target);
         if (Entry != First)
-            Target->addAction(Entry);
-        if (Count == 0 && First == nullptr)
             Target->addAction(Entry);
         Entry->setData(N);
         Entry->setText(PreferenceSetEntryText(N, Text).replace(QLatin1Char('&'), QStringLiteral("&&")));
@@ -1134,27 +1126,27 @@ void TMainForm::DisplayMeetingInformation(int32_t Seconds)
         return;
     const int32_t Elapsed = Seconds - MeetingStartSeconds;
     if (!EstimateOnly)
-        MeetingElapsedTime->setText(TimeOfDayText(Elapsed, false, false));
+        MeetingElapsedTime->setText(FormatTimeOfDay(false, false, true, Elapsed));
     const int32_t Slack = qMax<int32_t>(0, Elapsed - int32_t(RaceMinutesRun * 60));
     if (!EstimateOnly)
-        MeetingSlackTime->setText(TimeOfDayText(Slack, false, false));
+        MeetingSlackTime->setText(FormatTimeOfDay(false, false, true, Slack));
     int RacesLeft = 0;
     const int32_t Finish1 = CalculateEstimatedCompletion(false, RacesLeft, false);
     if (Finish1 >= 0) {
         if (EstimateOnly) {
-            MeetingElapsedTime->setText(TimeOfDayText(Finish1, false, true));
+            MeetingElapsedTime->setText(FormatTimeOfDay(false, false, false, Finish1));
         } else {
-            MeetingEstdFinish1->setText(TimeOfDayText(Finish1, true, false));
+            MeetingEstdFinish1->setText(FormatTimeOfDay(false, true, true, Finish1));
             int Unused = 0;
             const int32_t Finish2 = CalculateEstimatedCompletion(false, Unused, true);
             if (Finish2 < 0)
                 return;
-            MeetingEstdFinish2->setText(TimeOfDayText(Finish2, true, false));
+            MeetingEstdFinish2->setText(FormatTimeOfDay(false, true, true, Finish2));
         }
     }
     if (MeetingScheduleSet) {
         const int32_t Ahead = int32_t(OverallRaces->ScheduleTime.GetValue(OverallRaceNumber)) - Seconds;
-        MeetingSchedule->setText(TimeOfDayText(qAbs(Ahead), false, false)
+        MeetingSchedule->setText(FormatTimeOfDay(false, false, true, qAbs(Ahead))
                                  + (Ahead > 0 ? QStringLiteral(" (ahead) ") : QStringLiteral(" (behind)")));
     } else {
         MeetingSchedule->clear();
@@ -1292,6 +1284,6 @@ void TMainForm::OnDisplayRaceResultsClosedMessage()
 
     if (!MeetingEndProcessed && CheckMeetingOver(4) == 2) {
         ProcessEndOfMeeting();
-        DisplayDialog(4, QString());
+        DisplayDialog(MeetingConcludedMessage, DialogMessages[MeetingConcludedMessage]);
     }
 }
