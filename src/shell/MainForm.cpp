@@ -8,6 +8,7 @@
 #include "kit/tvLog.h"
 #include "kit/tvMessageTable.h"
 #include "kit/tvSpeech.h"
+#include "kit/tvStatusBar.h"
 #include "kit/tvStringGrid.h"
 #include "kit/tvTranslation.h"
 #include "kit/tvDateTime.h"
@@ -68,7 +69,6 @@ bool PreRaceChecksDone = false;
 
 namespace {
 constexpr int ClockInterval = 1000;
-constexpr int StatusHistoryLimit = 500;
 constexpr int StatusVisibleItems = 20;
 constexpr int GridRowHeight = 18;
 constexpr int HeartbeatLength = 6;
@@ -240,7 +240,7 @@ TMainForm::TMainForm(QWidget* Parent) : TtvFormScreen(Parent)
     connect(ClockTimer, &QTimer::timeout, this, &TMainForm::ScreenTimers);
 
     SetMainWindowTarget(this);
-    SetStatusBarMessageRoutine([this](const QString& Text, const QString& Options) { AddMessage(Text, Options); });
+    SetMainStatusBar(StatusList);
     SetCurrentPreferencesLabelRoutine([this](const QString& Text) { CurrentPreferencesLabel->setText(Text); });
     SetUpdateMainScreenRoutine([this] { UpdateMainScreen(); });
     // The window is made disabled; the boot enables it when it is ready.
@@ -249,7 +249,7 @@ TMainForm::TMainForm(QWidget* Parent) : TtvFormScreen(Parent)
 
 TMainForm::~TMainForm()
 {
-    SetStatusBarMessageRoutine({});
+    SetMainStatusBar(nullptr);
     SetCurrentPreferencesLabelRoutine({});
     SetUpdateMainScreenRoutine({});
 }
@@ -623,7 +623,7 @@ void TMainForm::BuildStatusPanel()
     Status->setObjectName(QStringLiteral("StatusPanel"));
     MainStatusPanelSaveNo = MakeLabel(QStringLiteral("MainStatusPanelSaveNo"), QStringLiteral("Save#:"), this);
     MainStatusPanelSaveNo->setToolTip(QStringLiteral("Number to be used for saving next race"));
-    StatusList = new QComboBox(this);
+    StatusList = new TtvStatusBar(this);
     StatusList->setObjectName(QStringLiteral("StatusList"));
     StatusList->setMaxVisibleItems(StatusVisibleItems);
     StatusList->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
@@ -721,20 +721,7 @@ void TMainForm::FormClose(TCloseAction& Action)
         Action = caNone;
 }
 
-void TMainForm::AddMessage(const QString& Text, const QString& Options)
-{
-    // One line per message: the status line is one text line high.
-    QString Line = NowTime().toString(QStringLiteral("HH:mm:ss")) + QLatin1Char(' ')
-                   + (Options.contains(QLatin1Char('H')) ? QStringLiteral("***") : QString()) + Text;
-    Line.replace(QStringLiteral("\r\n"), QStringLiteral(" ")).replace(QLatin1Char('\n'), QLatin1Char(' '));
-    if (Options.contains(QLatin1Char('R')) && StatusList->count() > 0)
-        StatusList->setItemText(0, Line);
-    else
-        StatusList->insertItem(0, Line);
-    while (StatusList->count() > StatusHistoryLimit)
-        StatusList->removeItem(StatusList->count() - 1);
-    StatusList->setCurrentIndex(0);
-}
+void TMainForm::AddMessage(const QString& Text, const QString& Options) { StatusList->AddMessage(Text, Options); }
 
 // ---------------------------------------------------------------------------------------------
 // Refreshing the window

@@ -22,6 +22,7 @@ class QStatusBar;
 class QTimer;
 class QToolBar;
 class QWidget;
+class TtvStatusBar;
 class TtvStringGrid;
 
 class TMainForm : public TtvFormScreen {
@@ -38,7 +39,7 @@ public:
     // Shows or hides the window's items by the view settings; only for the main window.
     void OnAccessChange(QWidget* Form);
 
-    // Adds a line to the status line's history, newest first ("R" replaces the newest line).
+    // Adds a time-stamped line to the status line's history (TtvStatusBar::AddMessage).
     void AddMessage(const QString& Text, const QString& Options);
 
     // Fills a menu's items, or a combo box's lines, with the preference sets that exist. Each set
@@ -131,7 +132,7 @@ public:
     // Status panel, left to right. The status line: the newest message shown, the earlier ones
     // in its drop-down list.
     QLabel* MainStatusPanelSaveNo = nullptr;
-    QComboBox* StatusList = nullptr;
+    TtvStatusBar* StatusList = nullptr;
     QLabel* MainStatusMemPanel = nullptr;
     QPushButton* OverviewButton = nullptr;
     QLabel* TransponderLabel = nullptr;

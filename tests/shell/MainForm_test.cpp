@@ -5,6 +5,7 @@
 #include "kit/tvDialogs.h"
 #include "kit/tvLog.h"
 #include "kit/tvSpeech.h"
+#include "kit/tvStatusBar.h"
 #include "kit/tvStringGrid.h"
 #include "model/GlobalData.h"
 #include "model/PreferenceFile.h"
@@ -22,6 +23,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLocale>
 #include <QMenu>
 #include <QTest>
 #include <QTimer>
@@ -474,6 +476,39 @@ TEST_F(MainFormTest, PictureOfTheWindowWithASmallMeeting)
     Tick();
     QTest::qWait(200);
     EXPECT_TRUE(MainForm->grab().save(GrabFile));
+}
+
+class MainFormStatusTest : public TTempAreaTest {
+protected:
+    void SetUp() override
+    {
+        TTempAreaTest::SetUp();
+        QLocale::setDefault(QLocale::c());
+        SetClockForTest(QDateTime(QDate(2018, 6, 9), QTime(9, 15, 0)));
+    }
+    void TearDown() override
+    {
+        FreeAllForms();
+        ResetClock();
+        TTempAreaTest::TearDown();
+    }
+};
+
+TEST_F(MainFormStatusTest, StatusMessagesGoToTheMainWindowsStatusBarWhileItLives)
+{
+    CreateForm(MainForm, false, false, false);
+    ASSERT_NE(MainForm->StatusList, nullptr);
+    AddStatusBarMessage("Saving Preferences...", "");
+    AddStatusBarMessage("Saved Preferences.", "R");
+    TtvStatusBar* Bar = MainForm->StatusList;
+    // The newest on top (replaced by "R"), every line also kept at the end.
+    ASSERT_EQ(Bar->count(), 3);
+    EXPECT_EQ(Bar->itemText(0), "09:15:00: 09:15:00: Saved Preferences.");
+    EXPECT_EQ(Bar->itemText(1), "09:15:00: 09:15:00: Saving Preferences...");
+    EXPECT_EQ(Bar->itemText(2), "09:15:00: 09:15:00: Saved Preferences.");
+
+    FreeAllForms();
+    AddStatusBarMessage("after the window", "H");  // nowhere to go, and no harm
 }
 
 } // namespace
