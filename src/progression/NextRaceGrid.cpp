@@ -66,7 +66,8 @@ void DisplayNextRace(QChar Target, TResizeRunRace*)
     ClearGrid(Grid, 0);
     const int Row = NextRaceRow();
     if (Row == 0) {
-        Grid->SetCells(0, 0, MeetingDataLoaded && CheckMeetingOver(9) != 0 ? QStringLiteral("Meeting completed")
+        Grid->SetCells(0, 0, QStringLiteral("Next race:"));
+        Grid->SetCells(1, 0, MeetingDataLoaded && CheckMeetingOver(9) != 0 ? QStringLiteral("Meeting completed")
                                                                             : QStringLiteral("No races have been setup"));
         return;
     }

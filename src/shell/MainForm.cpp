@@ -14,7 +14,7 @@
 #include "kit/tvDateTime.h"
 #include "kit/tvUtilities.h"
 #include "kit/tvVersion.h"
-#include "model/DefaultPreferenceSet.h"
+#include "model/PreferenceSets.h"
 #include "model/GlobalData.h"
 #include "model/PreferenceFile.h"
 #include "output/EmailStatus.h"
@@ -41,6 +41,7 @@
 #include "shell/QuitProg.h"
 #include "shell/ShellServices.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QFrame>
@@ -586,14 +587,24 @@ QSplitter* TMainForm::BuildBottomPanel()
     MarshalsDisplayBox->layout()->addWidget(MarshalsDisplay);
     static_cast<QVBoxLayout*>(MarshalsDisplayBox->layout())->addLayout(MarshalLinks);
 
-    // Column 0 of the data rows, the grid place or the marshal's position, in red on white.
-    const TOnGetCellColor CellColour = [](TtvStringGrid*, int Row, int Col, TGridDrawState, QBrush& Brush, QFont& Font,
-                                          QColor& FontColour, QChar&) {
-        if (Col == 0 && Row >= 1) {
+    // Column 0 of the data rows, the grid place or the marshal's position, in red on white;
+    // every other cell in the active style's window-text colour on its window colour.
+    // (An empty row keeps the window colour, so the filled places stand out.)
+    const TOnGetCellColor CellColour = [](TtvStringGrid* Grid, int Row, int Col, TGridDrawState, QBrush& Brush,
+                                          QFont& Font, QColor& FontColour, QChar&) {
+        if (Col == 0 && Row >= 1 && !Grid->Cells(Col, Row).isEmpty()) {
             FontColour = Qt::red;
             Font.setPointSize(12);
             Brush = QBrush(Qt::white);
+        } else {
+            FontColour = QApplication::palette().color(QPalette::WindowText);
+            Brush = QBrush(QApplication::palette().color(QPalette::Window));
         }
+    };
+    MainNextRaceStringGrid->OnGetCellColor = [](TtvStringGrid*, int, int, TGridDrawState, QBrush& Brush, QFont&,
+                                                QColor& FontColour, QChar&) {
+        FontColour = QApplication::palette().color(QPalette::WindowText);
+        Brush = QBrush(QApplication::palette().color(QPalette::Window));
     };
     NextRaceGrid->OnGetCellColor = CellColour;
     MarshalsDisplay->OnGetCellColor = CellColour;
@@ -706,6 +717,12 @@ void TMainForm::FormShow()
         Caption(QStringLiteral("RaceJump"), TranslateText(QStringLiteral("Set next ") + P.DescriptionMeetingRace + QStringLiteral(" to be run")));
         Caption(QStringLiteral("CancelRoundMenu"), TranslateText(QStringLiteral("&Cancel a ") + P.DescriptionMeetingRound));
         Caption(QStringLiteral("DriverChangeName"), TranslateText(QStringLiteral("&Change ") + P.DescriptionDriver + QStringLiteral("'s Name")));
+    }
+    // The grids' empty space takes the style's window colour, as their cells do.
+    for (TtvStringGrid* Grid : {MainNextRaceStringGrid, NextRaceGrid, MarshalsDisplay}) {
+        QPalette Colours = Grid->palette();
+        Colours.setColor(QPalette::Base, QApplication::palette().color(QPalette::Window));
+        Grid->setPalette(Colours);
     }
     QFont Smaller = font();
     Smaller.setPointSizeF(qMax(6.0, Smaller.pointSizeF() - 1));

@@ -16,6 +16,7 @@
 #include "shell/InstallationFolders.h"
 #include "shell/InstallationSettings.h"
 #include "shell/ShellServices.h"
+#include "shell/WindowStyles.h"
 #include "support/TestSupport.h"
 
 #include <QAction>
@@ -279,7 +280,7 @@ TEST_F(MainFormTest, ResultsClosedAtTheLastRaceEndsTheMeetingOnce)
     EXPECT_DOUBLE_EQ(RaceMinutesRun, 5.0);
     EXPECT_TRUE(MeetingEndProcessed);
     EXPECT_EQ(Dialogs.Texts().filter(QStringLiteral("Race meeting concluded")).size(), 1);
-    EXPECT_EQ(MainForm->MainNextRaceStringGrid->Cells(0, 0), QStringLiteral("Meeting completed"));
+    EXPECT_EQ(MainForm->MainNextRaceStringGrid->Cells(1, 0), QStringLiteral("Meeting completed"));
 
     // Again, as from the developer menu: the meeting is not ended a second time.
     ASSERT_TRUE(PostToMainWindow(WM_RACE_RESULTS_CLOSED, 0, 0));
@@ -464,6 +465,7 @@ TEST_F(MainFormTest, PictureOfTheWindowWithASmallMeeting)
     const QString GrabFile = qEnvironmentVariable("TARVEX_GRAB_MAIN_WINDOW_TEST");
     if (GrabFile.isEmpty())
         GTEST_SKIP() << "no picture asked for";
+    ApplyWindowStyle(ProgramWindowStyle);
     SetUpTwoRaceMeeting();
     MeetingDateText = QStringLiteral("10:00 2/5/2026");
     MeetingStartSeconds = 9 * 3600;
