@@ -1,8 +1,9 @@
 # make test: installs what is missing, builds, runs every test.
+# make run: installs what is missing, builds, starts the program.
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: deps configure build test bench clean
+.PHONY: deps configure build test run bench clean
 
 deps:
 	scripts/install-deps
@@ -15,6 +16,9 @@ build: configure
 
 test: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) --timeout 300
+
+run: build
+	$(BUILD)/tarvex
 
 clean:
 	rm -rf $(BUILD)

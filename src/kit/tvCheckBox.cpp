@@ -7,17 +7,11 @@
 
 namespace {
 
-TLogRoutine CheckBoxLog = nullptr;
-
-void Log(const QString& Name, const QString& Text)
-{
-    if (CheckBoxLog)
-        CheckBoxLog(Name, Text);
-}
+TUnitLog Log;
 
 } // namespace
 
-void SetCheckBoxLogRoutine(TLogRoutine Routine) { CheckBoxLog = Routine; }
+void SetCheckBoxLogRoutine(TLogRoutine Routine) { Log.Set(Routine); }
 
 TtvCheckBox::TtvCheckBox(QWidget* Parent) : QCheckBox(Parent) {}
 

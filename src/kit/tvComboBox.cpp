@@ -10,13 +10,7 @@
 
 namespace {
 
-TLogRoutine ComboBoxLog = nullptr;
-
-void Log(const QString& Name, const QString& Text)
-{
-    if (ComboBoxLog)
-        ComboBoxLog(Name, Text);
-}
+TUnitLog Log;
 
 bool IsKeyKind(TtvVariableType Kind)
 {
@@ -32,7 +26,7 @@ bool IsTextKind(TtvVariableType Kind)
 
 } // namespace
 
-void SetComboBoxLogRoutine(TLogRoutine Routine) { ComboBoxLog = Routine; }
+void SetComboBoxLogRoutine(TLogRoutine Routine) { Log.Set(Routine); }
 
 TtvComboBox::TtvComboBox(QWidget* Parent) : QComboBox(Parent), TtvBoundSettings(TV_COMBOBOX_STRING) {}
 

@@ -13,7 +13,7 @@ QChar CaseConversionMode = QLatin1Char('P');
 std::unique_ptr<TResizeString> ExcludedNames;
 QString LayoutIniFileName;
 std::atomic<bool> ConnectionTerminating{false};
-TLogRoutine CommonLogRoutine = nullptr;
+TUnitLog CommonLogRoutine;
 
 bool IsAsciiLower(QChar Char) { return Char >= QLatin1Char('a') && Char <= QLatin1Char('z'); }
 
@@ -158,13 +158,9 @@ void SetConnectionTerminating() { ConnectionTerminating.store(true); }
 
 bool GetConnectionTerminating() { return ConnectionTerminating.load(); }
 
-void SetCommonLogRoutine(TLogRoutine Routine) { CommonLogRoutine = Routine; }
+void SetCommonLogRoutine(TLogRoutine Routine) { CommonLogRoutine.Set(Routine); }
 
-void CommonLog(const QString& Name, const QString& Text)
-{
-    if (CommonLogRoutine)
-        CommonLogRoutine(Name, Text);
-}
+void CommonLog(const QString& Name, const QString& Text) { CommonLogRoutine(Name, Text); }
 
 void FinaliseCommon()
 {

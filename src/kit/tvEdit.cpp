@@ -10,13 +10,7 @@
 
 namespace {
 
-TLogRoutine EditLog = nullptr;
-
-void Log(const QString& Name, const QString& Text)
-{
-    if (EditLog)
-        EditLog(Name, Text);
-}
+TUnitLog Log;
 
 bool IsNumberKind(TtvVariableType Kind)
 {
@@ -33,7 +27,7 @@ QString KeyText(QChar Key)
 
 } // namespace
 
-void SetEditLogRoutine(TLogRoutine Routine) { EditLog = Routine; }
+void SetEditLogRoutine(TLogRoutine Routine) { Log.Set(Routine); }
 
 TtvEdit::TtvEdit(QWidget* Parent) : QLineEdit(Parent), TtvBoundSettings(TV_LONG_STRING)
 {

@@ -3,10 +3,10 @@
 #include "kit/tvCodePage.h"
 #include "kit/tvCommon.h"
 #include "kit/tvExceptions.h"
+#include "kit/tvSafeWrite.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <SimpleIni.h>
 
@@ -218,6 +218,12 @@ void TIniFile::EraseSection(const QString& Section)
         FModified = true;
 }
 
+void TIniFile::Clear()
+{
+    FData->Ini.Reset();
+    FModified = true;
+}
+
 void TIniFile::UpdateFile()
 {
     if (!FModified)
@@ -238,8 +244,9 @@ void TIniFile::UpdateFile()
     Bytes.replace("\r\n", "\n");
     Bytes.replace("\n", "\r\n");
 
-    QSaveFile File(FFileName);
-    if (!File.open(QIODevice::WriteOnly) || File.write(Bytes) != Bytes.size() || !File.commit())
-        throw EInOutError(QStringLiteral("Cannot write \"%1\": %2").arg(FFileName, File.errorString()));
+    SafeWriteFile(FFileName, [&](QIODevice& Device) {
+        if (Device.write(Bytes) != Bytes.size())
+            throw EInOutError(QStringLiteral("Cannot write \"%1\": %2").arg(FFileName, Device.errorString()));
+    });
     FModified = false;
 }

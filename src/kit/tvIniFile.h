@@ -47,6 +47,9 @@ public:
     QStringList ReadSection(const QString& Section) const;
     void DeleteKey(const QString& Section, const QString& Key);
     void EraseSection(const QString& Section);
+    // Forgets every section, key and comment: the next UpdateFile writes only what was written
+    // after, so a file can be written anew whole.
+    void Clear();
 
     // Changes not yet written.
     bool Modified() const { return FModified; }

@@ -6,17 +6,11 @@
 
 namespace {
 
-TLogRoutine RadioButtonLog = nullptr;
-
-void Log(const QString& Name, const QString& Text)
-{
-    if (RadioButtonLog)
-        RadioButtonLog(Name, Text);
-}
+TUnitLog Log;
 
 } // namespace
 
-void SetRadioButtonLogRoutine(TLogRoutine Routine) { RadioButtonLog = Routine; }
+void SetRadioButtonLogRoutine(TLogRoutine Routine) { Log.Set(Routine); }
 
 TtvRadioButton::TtvRadioButton(QWidget* Parent) : QRadioButton(Parent) {}
 

@@ -1,6 +1,23 @@
 #include "results/TrackRecords.h"
 
 #include "kit/tvLog.h"
+#include "model/GlobalData.h"
 
 // The fastest-times file is not read yet: the track-record lists stay as they are.
 void LoadTrackRecords(bool) { LogText(QStringLiteral("LoadTrackRecords"), QStringLiteral("not read")); }
+
+void ClearTrackRecords()
+{
+    LogText(QStringLiteral("ClearTrackRecords"), QString());
+    const auto ClearList = [](auto* List) {
+        if (List != nullptr)
+            List->Clear();
+    };
+    ClearList(TrackRecordClasses);
+    ClearList(TrackRecordDates);
+    ClearList(TrackRecordHolders);
+    ClearList(TrackRecordLaps);
+    ClearList(TrackRecordLayouts);
+    ClearList(TrackRecordDurations);
+    ClearList(TrackRecordTimes);
+}

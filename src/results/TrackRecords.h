@@ -5,3 +5,5 @@
 // emptied first and every personal best of the meeting's entries is set; otherwise only the
 // personal bests still missing are filled.
 void LoadTrackRecords(bool Full);
+// Empties the in-memory track-record lists.
+void ClearTrackRecords();

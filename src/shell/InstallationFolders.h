@@ -30,8 +30,28 @@ extern QString DataBase;        // the driver databases, "Databases"
 extern QString FastTimes;       // the fastest-times lists, "Fastest Times"
 // The folder made inside a meeting folder for a copy of the settings files, "Backup".
 extern QString Backup;
-// The root of the backup data area, blank by default (no backup area).
+// The root of the backup data area: a full path (blank: no backup area). Settings.ini gives the
+// Backup folder of the version data area when it names none.
 extern QString BackupDataRoot;
+// The log files (BlackBox, "Log Files"), the manual and upgrade pages (HelpFiles, "Help Files",
+// below the program's folder), the parent of the meeting folders (SaveResultsRoot, "Meeting
+// Results"), the sound files (Sounds, "Sound Files", below the program's folder), temporary files
+// (TempFiles, "Temporary Files"), local-network pages before they are copied (HTMLviaLANTemp,
+// below TempFiles), meeting templates (Templates) and downloaded installation files
+// (Installation, "Installation Files").
+extern QString BlackBox;
+extern QString HelpFiles;
+extern QString SaveResultsRoot;
+extern QString Sounds;
+extern QString TempFiles;
+extern QString HTMLviaLANTemp;
+extern QString Templates;
+extern QString Installation;
+// Plain names: the reports folder and the practice sessions folder inside a meeting folder, and
+// the default folder of the local-network output in the version data area.
+extern QString FileOutput;        // "Reports"
+extern QString Practice;          // "Practice Sessions"
+extern QString HTMLviaLANOutput;  // "HTML via LAN"
 
 // [Files]: the other data files and their rollback copies.
 extern QString EntriesBakMain;      // "Entries Data Backup"
@@ -46,6 +66,25 @@ extern QString FastestBakMain;      // "Fastest Times Backup"
 extern QString FastestBakExt;       // ".bak"
 extern QString TreasurersDataMain;  // "Treasurers Data"
 extern QString TreasurersDataExt;   // ".dat"
+// The layout file of a preference set, the temporary files of point scores and fastest times, the
+// transponder emulation, the search index of preference sets, race results, the two summaries,
+// the web index page and CSV file, practice sessions.
+extern QString ComponentsMain;            // "Components"
+extern QString ComponentsExt;             // ".dat"
+extern QString DriverPointScoreTempMain;  // "Driver Point Score Temp"
+extern QString DriverPointScoreTempExt;   // ".tmp"
+extern QString TransponderEmulation;      // "TransponderEmulation.dat"
+extern QString FastestTempMain;           // "Fastest Times Temp"
+extern QString FastestTempExt;            // ".tmp"
+extern QString PreferencesIndex;          // "Preferences.idx"
+extern QString RaceResultsMain;           // "Race Result"
+extern QString RaceResultsExt;            // ".dat"
+extern QString SummaryFull;               // "Meeting Summary.prn"
+extern QString SummaryPres;               // "Presentation Summary.prn"
+extern QString IndexFile;                 // "index"
+extern QString WebCSVFile;                // "AllDriverResults.csv"
+extern QString PracticeSessionsMain;      // "Practice Session"
+extern QString PracticeSessionsExt;       // ".dat"
 // Every saved data file is also copied below BackupDataRoot; switched off for the rest of the
 // run when the backup drive is missing or a copy fails.
 extern bool UseBackupDataArea;

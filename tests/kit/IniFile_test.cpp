@@ -121,6 +121,17 @@ TEST_F(IniFileTest, DeletingKeysAndSections)
     EXPECT_FALSE(Again.SectionExists("B"));
 }
 
+TEST_F(IniFileTest, ClearedFileIsWrittenAnewWithoutWhatItHeld)
+{
+    WriteFileBytes(FileName(), "; notes\r\n[Old]\r\nKey=1\r\n[Boot]\r\nRuns=4\r\n");
+    TIniFile Ini(FileName());
+    Ini.Clear();
+    EXPECT_TRUE(Ini.ReadSections().isEmpty());
+    Ini.WriteString("Boot", "Runs", "5");
+    Ini.UpdateFile();
+    EXPECT_EQ(ReadFileBytes(FileName()), QByteArray("[Boot]\r\nRuns=5\r\n"));
+}
+
 TEST_F(IniFileTest, AFileThatCannotBeReadOrWrittenIsNeverReplaced)
 {
     // A damaged file (a NUL byte never belongs to an INI text) reads as empty and stays as it is.

@@ -1,0 +1,26 @@
+#include "preferences/LoadPreferences.h"
+
+#include "kit/tvCommon.h"
+#include "kit/tvLog.h"
+#include "kit/tvUtilities.h"
+#include "model/GlobalData.h"
+#include "shell/InstallationFolders.h"
+#include "shell/ShellServices.h"
+
+QString PreferenceLayoutFileName(uint16_t SetNo)
+{
+    return JoinPath(PreferenceFilesFolder, ComponentsMain + NumberToFileCode(SetNo) + ComponentsExt);
+}
+
+void LoadPreferences(uint16_t SetNo, bool Apply, int Save, bool LoadDatabase, int SetupArgument)
+{
+    LogEnter(QStringLiteral("LoadPreferences,") + QString::number(SetNo));
+    Q_UNUSED(Apply);
+    Q_UNUSED(Save);
+    Q_UNUSED(LoadDatabase);
+    Q_UNUSED(SetupArgument);
+    if (LivePreferences == nullptr)
+        return;
+    LivePreferences->LoadFromDisk(SetNo, false);
+    SetIniFileName(PreferenceLayoutFileName(SetNo));
+}

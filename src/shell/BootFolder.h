@@ -1,0 +1,100 @@
+#pragma once
+// The per-user boot folder and what lives in it before the program knows its data area: the
+// boot ini file (where the data area is, developer and automatic-start options, the speech
+// switch), the boot log, the boot-failed marker and the single-instance lock. It lies below the
+// user's data folder (XDG_DATA_HOME, else ~/.local/share) as "Tarvex".
+
+#include <QString>
+#include <cstdint>
+
+// ---- Folders and files ----
+
+// The boot folder; set by SetUpBootFolder.
+extern QString BootFolder;
+// (BootIniFileName, the full name of Tarvex.ini, is kept with the global state.)
+
+inline const QString BootIniName = QStringLiteral("Tarvex.ini");
+// The boot ini file of an older release, copied when Tarvex.ini is missing.
+inline const QString OlderBootIniName = QStringLiteral("2017.1/Tarvex.ini");
+inline const QString BootLogName = QStringLiteral("Boot.log");
+inline const QString BootFailedMarkerName = QStringLiteral("TarvexBootFailed");
+inline const QString NotClosedMarkerName = QStringLiteral("TarvexNotClosed");
+inline const QString BypassBootChecksName = QStringLiteral("BypassBootChecks");
+
+// The boot folder below the user's data folder; follows XDG_DATA_HOME and HOME.
+QString DefaultBootFolder();
+// Makes the boot folder, sets BootFolder and BootIniFileName and copies the older release's
+// boot ini file when Tarvex.ini is missing (never over an existing file; a failed copy is not
+// reported). False when the folder cannot be made.
+bool SetUpBootFolder();
+
+QString BootLogFile();
+QString BootFailedMarkerFile();
+// In the version data area.
+QString NotClosedMarkerFile();
+
+// ---- The boot ini file ----
+
+// The data area when the boot ini file names none: "Tarvex" in the user's home folder.
+QString DefaultDataArea();
+
+struct TBootIniSettings {
+    QString DataArea;             // [Directories] empty: DefaultDataArea()
+    QString StartInWizard = QStringLiteral("0");   // [Development]
+    int32_t SplashScreenAtTopLeft = 0;             // [Development]
+    bool ForceToSecondMonitor = false;             // [Development]
+    QString ForceLogFile;                          // [Development] the session log's name
+    bool DoNotUseSpeech = false;                   // [Sounds]
+    int32_t AutoStartupOption = 0;                 // [Development] 0 to 13
+    bool AutoEmulateOption = false;                // [Development]
+    bool AutoRawData = false;                      // [Development]
+};
+// What the boot read from the boot ini file; every key at its default until then.
+extern TBootIniSettings BootIni;
+// Reads every key of BootIniFileName; an absent key or a value that does not read keeps its
+// default, and an automatic start option outside 0 to 13 reads as 0.
+void ReadBootIni();
+
+// The data area in use: the boot ini's DataArea, or DefaultDataArea() when that is empty.
+extern QString DataArea;
+
+// ---- Marker files: only their presence counts ----
+
+// The two lines a marker holds. False when it could not be written.
+bool WriteMarkerFile(const QString& FileName);
+
+// ---- One running program per user ----
+
+// Takes the boot folder's lock of the running program. A second program finds the lock held
+// and is refused at once; a restarted one (WaitForOld) waits for the old one to end, up to
+// 40 tries of 100 ms. A lock left by a program that died is taken over. The lock is held until
+// ReleaseSingleInstance or the end of the process.
+bool AcquireSingleInstance(bool WaitForOld);
+void ReleaseSingleInstance();
+inline const QString SingleInstanceLockName = QStringLiteral("Tarvex.lock");
+inline const QString AlreadyRunningText = QStringLiteral("Tarvex is already running!");
+
+// ---- The boot log ----
+
+// Deletes an old Boot.log and opens a new one as the log, under the header given.
+void StartBootLog(const QString& Header);
+
+// ---- The boot menu ----
+
+// The choices the boot menu offers; without the menu every one keeps its default.
+struct TBootMenuChoices {
+    bool DoNotLoadIni = false;            // "Do not load settings from INI file"
+    bool DoNotLoadPreferences = false;    // "Do not load Preference settings"
+    bool DoNotLoadDatabase = false;       // "Do not load Database"
+    bool DoNotLoadFormSizes = false;      // "Do not load Form sizes and positions (defaults used)"
+    bool SwitchOffMasterSlave = false;    // "Switch off Master/Slave"
+    bool SwitchOffTransponders = false;   // "Switch off Transponders"
+    int32_t AutoStartupOption = 0;
+    bool AutoStartEmulation = false;
+    bool DisplayRawTransponderData = false;
+};
+
+class TBootingForm;
+// The boot menu. Its window is still to come: for now it logs that it ran and leaves the
+// choices as they are.
+void RunBootMenu(TBootMenuChoices& Choices, bool AfterUnfinishedBoot, TBootingForm* Form);

@@ -1,0 +1,445 @@
+#include "shell/BootProcess.h"
+
+#include "kit/tvAutoArrays.h"
+#include "kit/tvCheckBox.h"
+#include "kit/tvComboBox.h"
+#include "kit/tvCommon.h"
+#include "kit/tvDialogs.h"
+#include "kit/tvEdit.h"
+#include "kit/tvExceptions.h"
+#include "kit/tvFormScreen.h"
+#include "kit/tvLayoutFile.h"
+#include "kit/tvLog.h"
+#include "kit/tvRadioButton.h"
+#include "kit/tvSpeech.h"
+#include "kit/tvStringGrid.h"
+#include "kit/tvTranslation.h"
+#include "kit/tvUtilities.h"
+#include "kit/tvVersion.h"
+#include "model/BackupDataArea.h"
+#include "model/DefaultPreferenceSet.h"
+#include "model/GlobalData.h"
+#include "model/MeetingEntries.h"
+#include "model/PreferenceFile.h"
+#include "preferences/LoadPreferences.h"
+#include "results/TrackRecords.h"
+#include "setup/MeetingFolder.h"
+#include "shell/BootFolder.h"
+#include "shell/BootingForm.h"
+#include "shell/FirstRuns.h"
+#include "shell/InstallationFolders.h"
+#include "shell/InstallationSettings.h"
+#include "shell/MainForm.h"
+#include "shell/ProgramHalt.h"
+#include "shell/QuitProg.h"
+#include "shell/ShellServices.h"
+#include "shell/SplashForm.h"
+#include "shell/WindowStyles.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QFontMetrics>
+#include <QScreen>
+#include <QThread>
+#include <QTimer>
+#include <memory>
+#include <pwd.h>
+#include <unistd.h>
+
+bool CorvaneModeOnly = false;
+bool WasRestarted = false;
+bool WizardMode = false;
+
+namespace {
+
+const QString BootName = QStringLiteral("BootProcess");
+constexpr int CommandLineArguments = 3;
+constexpr int UserNameLimit = 255;
+constexpr int SplashCloseDelayMs = 250;
+constexpr int SplashHiddenSetting = 2;
+constexpr uint16_t FirstSet = 1;
+constexpr uint16_t UnsavedSet = 255;
+const QString DamagedSuffix = QStringLiteral(".damaged");
+// A version whose sessions are not asked about an unclosed previous session.
+const QString QuietVersion = QStringLiteral("2018.2");
+
+void Log(const QString& Text) { LogText(BootName, Text); }
+
+void Label(TBootingForm* Form, const QString& Text)
+{
+    if (Form != nullptr)
+        Form->SetLabel(Text);
+}
+
+void ProcessPendingMessages() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+
+// Waits while the window messages go on being handled.
+void WaitProcessing(int Milliseconds)
+{
+    QElapsedTimer Timer;
+    Timer.start();
+    while (Timer.elapsed() < Milliseconds) {
+        ProcessPendingMessages();
+        QThread::msleep(10);
+    }
+}
+
+void HandOutLogRoutines()
+{
+    SetAutoArraysLogRoutine(LogText);
+    SetCheckBoxLogRoutine(LogText);
+    SetComboBoxLogRoutine(LogText);
+    SetEditLogRoutine(LogText);
+    SetRadioButtonLogRoutine(LogText);
+    SetStringGridLogRoutine(LogText);
+    SetFormLogRoutine(LogText);
+    SetCustomDialogLogProc(LogText);
+}
+
+void LogScreen()
+{
+    if (const QScreen* Screen = QGuiApplication::primaryScreen())
+        Log(QStringLiteral("Screen Resolution: %1 x %2").arg(Screen->size().width()).arg(Screen->size().height()));
+    const QFontMetrics Metrics(MainForm != nullptr ? MainForm->font() : QApplication::font());
+    Log(QStringLiteral("Screen Char size: %1 x %2")
+            .arg(Metrics.boundingRect(QLatin1Char('X')).height())
+            .arg(Metrics.horizontalAdvance(QLatin1Char('W'))));
+    Log(QStringLiteral("Reference-800 x 600 small is 14 x 10"));
+    Log(QStringLiteral("CPU: %1").arg(QThread::idealThreadCount()));
+}
+
+void StartSessionLog()
+{
+    SetLogFileHeader(CorvaneModeOnly ? QStringLiteral("Corvane Log File") : QStringLiteral("Tarvex Log File"));
+    LoggingClose(QStringLiteral("Closing Boot.log"));
+    LogFolder = BlackBox;
+    LoggingInitialise(BootIni.ForceLogFile.trimmed());
+    Log(QStringLiteral("Tarvex: booting ") + ExeVersion + QLatin1Char('.') + ExeRelease);
+    LoggingCopyToLogFile(BootLogFile());
+    Log(QStringLiteral("Tarvex: booting ") + ExeVersion + QStringLiteral(" build: ") + ExeRelease);
+}
+
+void CheckVoices()
+{
+    for (const QString& Voice : GetVoiceEngines())
+        if (Voice.toUpper().contains(QStringLiteral("CEPSTRAL")))
+            PopupError(QStringLiteral("Speech Voice appears to be set to a Cepstral voice\r\n"
+                                      "This is NOT compatible with Tarvex, you will need to select another voice!"));
+}
+
+// The backup root inside the version data area lies on a drive that is surely there, so it is
+// made rather than reported missing.
+void CreateBackupRootInDataArea()
+{
+    const QString Root = BackupDataRoot.trimmed();
+    if (!Root.isEmpty() && Root.startsWith(JoinPath(VersionDataArea, QString())))
+        QDir().mkpath(Root);
+}
+
+void SetUpLayoutFile()
+{
+    const QString LayoutFile = PreferenceLayoutFileName(CurrentPreferenceNumber);
+    const QFileInfo Info(LayoutFile);
+    SetIniFileName(Info.exists() && !Info.isWritable() ? QString() : LayoutFile);
+    for (TtvFormScreen* Form : AllForms()) {
+        ShowSplashProgress(QStringLiteral("Setting form attributes...") + Form->objectName());
+        Form->RecreateForm();
+    }
+}
+
+void CheckNotClosed()
+{
+    if (!WasRestarted && QFile::exists(NotClosedMarkerFile())
+        && !QFile::exists(JoinPath(ExeFolder, BypassBootChecksName)) && ExeVersion != QuietVersion) {
+        const bool Send = PopupAskYesNo(
+            QStringLiteral("Not Closed Correctly"),
+            QStringLiteral("Tarvex did not appear to have closed normally at the previous attempt.\r\n\r\n"
+                           "If Tarvex experienced a problem, and you wish to send the log file, please select \"Yes\"\r\n\r\n"
+                           "Otherwise, select \"No\""));
+        if (Send)
+            Log(QStringLiteral("Log files to be sent"));
+    }
+    if (!WriteMarkerFile(NotClosedMarkerFile()))
+        Log(QStringLiteral("Unable to write ") + NotClosedMarkerFile());
+}
+
+} // namespace
+
+QString BootCommandLine(const QStringList& Arguments)
+{
+    QString Text;
+    for (int i = 1; i <= CommandLineArguments && i < Arguments.size(); ++i)
+        Text += Arguments.at(i) + QLatin1Char(' ');
+    return Text;
+}
+
+QString VersionGreeting(const QString& Version)
+{
+    const qsizetype FirstDot = Version.indexOf(QLatin1Char('.'));
+    const qsizetype SecondDot = FirstDot < 0 ? -1 : Version.indexOf(QLatin1Char('.'), FirstDot + 1);
+    const qsizetype Split = SecondDot >= 0 ? SecondDot : FirstDot;
+    const QString First = Split < 0 ? Version : Version.left(Split);
+    const QString Second = Split < 0 ? QString() : Version.mid(Split + 1);
+    QString Sentence = QStringLiteral("This is Tarvex, version ") + First + QStringLiteral(" release ") + Second;
+    const qsizetype Dot = Sentence.indexOf(QLatin1Char('.'));
+    Sentence.insert(Dot < 0 ? 0 : Dot, QLatin1Char(' '));
+    return Sentence;
+}
+
+QString SignedInUserName()
+{
+    QString Name;
+    if (const passwd* Entry = getpwuid(getuid()); Entry != nullptr && Entry->pw_name != nullptr)
+        Name = QString::fromLocal8Bit(Entry->pw_name);
+    if (Name.isEmpty())
+        Name = qEnvironmentVariable("USER");
+    return Name.isEmpty() ? QStringLiteral("Default") : Name.left(UserNameLimit);
+}
+
+uint16_t FirstFreePreferenceNumber()
+{
+    for (uint16_t Number = FirstSet; Number <= HighestNewPreferenceNumber; ++Number)
+        if (!QFile::exists(PreferenceFileName(Number)))
+            return Number;
+    return 0;
+}
+
+void StartupNewPreferences()
+{
+    const uint16_t Number = FirstFreePreferenceNumber();
+    if (Number == 0) {
+        // Saving would overwrite set 99: the built-in settings run as a set that is never saved.
+        Log(QStringLiteral("No free Preferences number"));
+        CurrentPreferenceNumber = UnsavedSet;
+        SetIniFileName(QString());
+        PopupWarning(QStringLiteral("No Preferences loaded - no free Preferences number: sets 01 to 99 all exist.\r\n"
+                                    "The built-in Preferences are used for this session and will not be saved."));
+        return;
+    }
+    CurrentPreferenceNumber = Number;
+    PopupOk(QStringLiteral("No Preferences loaded - New Preferences (") + NumberToFileCode(Number)
+            + QStringLiteral(") setup"));
+    ShowSplashProgress(QStringLiteral("Creating Preferences..."));
+    LoadPreferences(Number, false, -1, true);
+    SavePreferences();
+}
+
+void StartupLoadPreferences(bool LoadDatabase)
+{
+    QString Path;
+    GetDefaultPreferenceFile(false, Path);
+    if (QFile::exists(Path)) {
+        CurrentPreferenceNumber = FileCodeToNumber(Path);
+        ShowSplashProgress(QStringLiteral("Loading Preferences..."));
+        LoadPreferences(CurrentPreferenceNumber, true, -1, LoadDatabase);
+        SetCurrentStyle(*LivePreferences);
+        return;
+    }
+    if (FileCodeToNumber(Path) != FirstSet)
+        PopupError(QStringLiteral("Unable to open Preferences:\r\n") + Path
+                   + QStringLiteral("\r\nPreferences #1 will be used (or created if non-existent)"));
+    CurrentPreferenceNumber = FirstSet;
+    try {
+        SetDefaultPreferenceFile(FirstSet);
+    } catch (const ETarvexError& Error) {
+        Log(Error.Message());
+    }
+    LoadPreferences(FirstSet, true, -1, false);
+    SetCurrentStyle(*LivePreferences);
+    ShowSplashProgress(QStringLiteral("Creating new Preference file..."));
+    SavePreferences();
+}
+
+bool SetAsideDamagedSettings(const QString& FileName)
+{
+    const QString Kept = FileName + DamagedSuffix;
+    QFile::remove(Kept);
+    const bool Moved = QFile::rename(FileName, Kept);
+    Log(QStringLiteral("Settings.ini could not be read") + (Moved ? QStringLiteral(", kept as ") + Kept : QString()));
+    PopupWarning(QStringLiteral("Settings.ini could not be read:\r\n") + FileName
+                 + QStringLiteral("\r\nThe built-in settings are used")
+                 + (Moved ? QStringLiteral(" and the unreadable file is kept as:\r\n") + Kept : QStringLiteral(".")));
+    return Moved;
+}
+
+void BootProcess()
+{
+    // Command line, version and boot folder
+    QGuiApplication::setOverrideCursor(Qt::BusyCursor);
+    SetLogErrorRoutine(PopupError);
+    const QString CommandLine = BootCommandLine(QCoreApplication::arguments());
+    CorvaneModeOnly = CommandLine.contains(DatabaseOnlySwitch);
+    ExeFolder = GetExePath();
+    GetFileVersionText(QCoreApplication::applicationFilePath(), VersionOfProgramFile, ExeVersion, ExeRelease);
+    SetUpBootFolder();
+    WindowsUserName = SignedInUserName();
+    // No crash reporter restarts the program yet.
+    WasRestarted = false;
+    if (!WasRestarted && !AcquireSingleInstance(CommandLine.contains(UserRestartedSwitch))) {
+        PopupError(AlreadyRunningText);
+        throw EProgramHalt(AlreadyRunningText);
+    }
+    StartBootLog(QStringLiteral("Tarvex Log File"));
+    Log(QStringLiteral("Was restarted: ") + (WasRestarted ? QStringLiteral("True") : QStringLiteral("False")));
+    Log(QStringLiteral("loading DataArea from INI: ") + BootIniFileName);
+    ReadBootIni();
+    SoundSetUseSpeech(!BootIni.DoNotUseSpeech);
+    bool BootFailed = QFile::exists(BootFailedMarkerFile());
+
+    auto Booting = std::make_unique<TBootingForm>(CorvaneModeOnly);
+    Booting->show();
+    Booting->repaint();
+    ProcessPendingMessages();
+
+    if (WasRestarted)
+        BootFailed = false;
+    if (BootFailed && QFile::exists(JoinPath(ExeFolder, BypassBootChecksName))) {
+        Log(QStringLiteral("Boot menu bypassed"));
+        BootFailed = false;
+    }
+    TBootMenuChoices Choices;
+    Choices.AutoStartupOption = BootIni.AutoStartupOption;
+    Choices.AutoStartEmulation = BootIni.AutoEmulateOption;
+    Choices.DisplayRawTransponderData = BootIni.AutoRawData;
+    if ((QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier) || CommandLine.contains(BootMenuSwitch)
+        || BootFailed)
+        RunBootMenu(Choices, BootFailed, Booting.get());
+    LoggingCopyToLogFile(BootIniFileName);
+
+    // Data area and installation settings
+    Label(Booting.get(), QStringLiteral("Creating Data Area..."));
+    VersionDataArea = JoinPath(DataArea, ExeVersion);
+    Log(QStringLiteral("Creating Data Area"));
+    CreateVersionDataArea();
+    InstallationSettingsDefaults();
+    LastProgramVersion = QStringLiteral("0.0");
+    const QString SettingsFile = InstallationSettingsFile();
+    if (!Choices.DoNotLoadIni) {
+        Label(Booting.get(), QStringLiteral("Loading from Settings.ini..."));
+        Log(QStringLiteral("Loading from Settings.ini..."));
+        if (!ReadInstallationSettings(SettingsFile))
+            SetAsideDamagedSettings(SettingsFile);
+    }
+    QString NamedSetFile;
+    GetDefaultPreferenceFile(true, NamedSetFile);
+    const uint16_t NamedSet = FileCodeToNumber(NamedSetFile);
+    WorkOutFirstRuns();
+    if (FirstRunOnRelease)
+        Log(QStringLiteral("First run on release..."));
+    if (!WriteMarkerFile(BootFailedMarkerFile()))
+        Log(QStringLiteral("Unable to write ") + BootFailedMarkerFile());
+    Log(QStringLiteral("Tarvex: booting ") + ExeVersion + QStringLiteral(" build: ") + ExeRelease);
+    QGuiApplication::setApplicationDisplayName(CorvaneModeOnly ? QStringLiteral("Corvane") : QStringLiteral("Tarvex"));
+    if (!Choices.DoNotLoadIni) {
+        Label(Booting.get(), QStringLiteral("Updating Settings.ini file..."));
+        QString Error;
+        if (!WriteInstallationSettings(SettingsFile, NumberToFileCode(NamedSet), Error)) {
+            Log(Error);
+            HaltWithAbortMessage(SettingsWriteErrorText(SettingsFile));
+        }
+        LoggingCopyToLogFile(SettingsFile);
+    }
+    Label(Booting.get(), QStringLiteral("Creating directories..."));
+    MakeInstallationFoldersFull(ExeFolder);
+    for (const QString& Folder : CreateInstallationFolders())
+        Log(QStringLiteral("Unable to create directory: ") + Folder);
+    CreateBackupRootInDataArea();
+    try {
+        SetDefaultPreferenceFile(NamedSet);
+    } catch (const ETarvexError& Error) {
+        Log(Error.Message());
+    }
+    if (Choices.DoNotLoadFormSizes) {
+        SetRestoreFormSizes(false);
+        PopupOk(QStringLiteral("Form sizes and positions will NOT be restored from Preference files"));
+    }
+
+    // Main window and session log
+    Label(Booting.get(), QStringLiteral("Creating Main screen..."));
+    CreateForm(MainForm, false, false, false);
+    LogScreen();
+    Label(Booting.get(), QStringLiteral("Starting logging..."));
+    StartSessionLog();
+    Booting.reset();
+
+    if (!CorvaneModeOnly) {
+        if (!(BootIni.SplashScreenAtTopLeft == SplashHiddenSetting && WizardMode))
+            ShowSplashScreen(true);
+        ShowSplashProgress(QStringLiteral("Tarvex booting..."));
+    }
+    SoundCreate();
+    CheckVoices();
+    if (!CorvaneModeOnly)
+        Sound(VersionGreeting(ExeVersion));
+    LoggingLogDirectory(ExeFolder);
+    HandOutLogRoutines();
+    GridMouseUpMessage = WM_GRID_MOUSE_UP;
+
+    // Global data
+    ShowSplashProgress(QStringLiteral("Initialising Preferences..."));
+    CreateGlobalData();
+    if (CorvaneModeOnly) {
+        StartupLoadPreferences(true);
+        QFile::remove(BootFailedMarkerFile());
+        // Nothing but the driver database window is used in this mode, and it is still to come:
+        // the program ends once its message loop runs.
+        Log(QStringLiteral("Database-only mode: no driver database window to open"));
+        QTimer::singleShot(0, QCoreApplication::instance(), [] { QuitProg(QStringLiteral("W")); });
+        QGuiApplication::restoreOverrideCursor();
+        return;
+    }
+    LivePreferences->DoNotLoadMasterSlave = Choices.SwitchOffMasterSlave;
+    LivePreferences->DoNotLoadTransponders = Choices.SwitchOffTransponders;
+    ShowSplashProgress(QStringLiteral("Initialising Entries..."));
+    InitEnt(false);
+    ShowSplashProgress(QStringLiteral("Initialising Fastest Times..."));
+    ClearTrackRecords();
+    CheckForValidBackupDataArea();
+    if (Choices.DoNotLoadPreferences)
+        StartupNewPreferences();
+    else
+        StartupLoadPreferences(!Choices.DoNotLoadDatabase);
+    ReadMeetingIni();
+    ShowSplashProgress(QStringLiteral("Setting up Print System..."));
+    ShowSplashProgress(QStringLiteral("Setting up Sound System..."));
+    SetSoundLogProc(LogText);
+    SoundSetFolder(Sounds);
+    if (PlayBootingSound)
+        Sound(LivePreferences->WavBooting);
+    ShowSplashProgress(QStringLiteral("Setting up customised components..."));
+    SetUpLayoutFile();
+    ShowSplashProgress(QStringLiteral("Setting up Main Screen..."));
+    LoadFormAttributes(MainForm);
+    if (LivePreferences->KeepMainScreenOnTop)
+        MainForm->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    MainForm->ClockTimer->start();
+    ShowSplashProgress(QStringLiteral("Initialising main screen toolbars..."));
+    ShowSplashProgress(QStringLiteral("Tarvex booted."));
+    ProcessPendingMessages();
+    if (SplashScreenOpen()) {
+        WaitProcessing(SplashCloseDelayMs);
+        CloseSplashScreen();
+        ProcessPendingMessages();
+    }
+    if (LivePreferences->LanguageSupport) {
+        LanguageTranslationSetup(ExeVersion + QLatin1Char('.') + ExeRelease, PreferenceFilesFolder);
+        LanguageTranslationTranslateMenu(MainForm);
+        MainForm->RecreateForm();
+    }
+    MainForm->show();
+    if (LivePreferences->GroupOrderForFinals == QLatin1Char('U'))
+        AddStatusBarMessage(QStringLiteral("Sort groups is \"User settable\"-no auto group order"), QStringLiteral("H"));
+    CheckNotClosed();
+    QGuiApplication::restoreOverrideCursor();
+    MainForm->setEnabled(true);
+    Sound(QStringLiteral("Tarvex loaded"));
+    AddStatusBarMessage(QStringLiteral("Tarvex booted."), QString());
+    if (!WasRestarted)
+        FirstRunActions();
+    QFile::remove(BootFailedMarkerFile());
+    MainForm->raise();
+    MainForm->activateWindow();
+}

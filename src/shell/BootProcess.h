@@ -1,0 +1,57 @@
+#pragma once
+// The boot: everything the program sets up, in one fixed order, before the window message loop
+// runs. Command line and version, the per-user boot folder and its boot ini file, one running
+// program per user, the boot log, the version data area, Settings.ini with its run counters and
+// folders, the main window, the session log, the meeting data, the preference set, Meeting.ini,
+// sound and the main screen. A fatal condition raises EProgramHalt (ProgramHalt.h).
+//
+// The same program runs as the database-only mode when the command line holds
+// "/CorvaneModeOnly": the boot then stops after the meeting data are made and the preference
+// set is loaded.
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+
+// ---- Program-wide values the boot sets ----
+
+// The database-only mode; from the command line, never changed afterwards.
+extern bool CorvaneModeOnly;
+// This process was started again automatically after a crash (never in the database-only mode).
+extern bool WasRestarted;
+// The hidden developer mode.
+extern bool WizardMode;
+// (The program folder is ExeFolder, the signed-in user WindowsUserName, of the global state.)
+
+inline const QString DatabaseOnlySwitch = QStringLiteral("/CorvaneModeOnly");
+inline const QString BootMenuSwitch = QStringLiteral("?");
+
+// Runs the boot. Returns when the program is ready for its message loop.
+void BootProcess();
+
+// ---- Steps, visible for the tests ----
+
+// The first three arguments after the program's name, each followed by one blank; every switch
+// is looked for anywhere in this text.
+QString BootCommandLine(const QStringList& Arguments);
+// The spoken greeting of version Version: "This is Tarvex, version 2018 release 2" for "2018.2",
+// with a blank before the sentence's first "." (at its start when it has none).
+QString VersionGreeting(const QString& Version);
+// The signed-in user's name, at most 255 characters; "Default" when the system gives none.
+QString SignedInUserName();
+
+// Loads the preference set Settings.ini names into LivePreferences, or creates set 1 when that
+// file is missing.
+void StartupLoadPreferences(bool LoadDatabase);
+// A new preference set under the first free number from 1 to 99, loaded and saved. When every
+// number is taken, the user is told so and the built-in settings run unsaved (as set 255, which
+// is never saved back).
+void StartupNewPreferences();
+// The first number from 1 to 99 without a preference set file; 0 when all exist.
+uint16_t FirstFreePreferenceNumber();
+inline constexpr uint16_t HighestNewPreferenceNumber = 99;
+
+// Sets a Settings.ini that exists but cannot be read aside (as "Settings.ini.damaged"), so that
+// the boot can write a fresh one without losing it, and tells the user. False when it could not
+// be moved.
+bool SetAsideDamagedSettings(const QString& FileName);

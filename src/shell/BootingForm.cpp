@@ -1,0 +1,69 @@
+#include "shell/BootingForm.h"
+
+#include <QFrame>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+
+namespace {
+constexpr int FormWidth = 500;
+constexpr int FormHeight = 50;
+constexpr int LabelLeft = 5;
+constexpr int LabelGap = 5;
+const QColor PanelColour(51, 102, 255);
+} // namespace
+
+TBootingForm::TBootingForm(bool DatabaseOnly)
+    : QWidget(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+{
+    setObjectName(QStringLiteral("BootingForm"));
+    setWindowTitle(DatabaseOnly ? BootingCaptionDatabaseOnly : BootingCaption);
+    QFont Font(QStringLiteral("San Serif"), 8);
+    setFont(Font);
+    setFixedSize(FormWidth, FormHeight);
+
+    FPanel = new QFrame(this);
+    FPanel->setFrameShape(QFrame::NoFrame);
+    FPanel->setAutoFillBackground(true);
+    QPalette P = FPanel->palette();
+    P.setColor(QPalette::Window, PanelColour);
+    P.setColor(QPalette::WindowText, Qt::white);
+    P.setColor(QPalette::ButtonText, Qt::white);
+    FPanel->setPalette(P);
+    FPanel->setGeometry(0, 0, FormWidth, FormHeight);
+
+    FFirstLabel = new QLabel(QStringLiteral("Booting..."), FPanel);
+    FFirstLabel->move(LabelLeft, LabelGap);
+    FFirstLabel->resize(FormWidth - 2 * LabelLeft, FFirstLabel->sizeHint().height());
+    FSecondLabel = new QLabel(FPanel);
+    FSecondLabel->move(LabelLeft, FFirstLabel->y() + FFirstLabel->height() + LabelGap);
+    FSecondLabel->resize(FormWidth - 2 * LabelLeft, FFirstLabel->height());
+
+    FDefaultButton = new QPushButton(FPanel);
+    FDefaultButton->setGeometry(FormWidth - 110, 190, 100, 25);
+    FDefaultButton->setDefault(true);
+    FDefaultButton->hide();
+
+    if (const QScreen* Screen = QGuiApplication::primaryScreen()) {
+        const QRect Area = Screen->availableGeometry();
+        move(Area.center() - QPoint(FormWidth / 2, FormHeight / 2));
+    }
+}
+
+void TBootingForm::SetLabel(const QString& Text)
+{
+    FFirstLabel->setText(Text);
+    if (isVisible())
+        FFirstLabel->repaint();
+}
+
+void TBootingForm::SetSecondLabel(const QString& Text)
+{
+    FSecondLabel->setText(Text);
+    FSecondLabel->adjustSize();
+    if (isVisible())
+        FSecondLabel->repaint();
+}
+
+QString TBootingForm::LabelText() const { return FFirstLabel->text(); }
