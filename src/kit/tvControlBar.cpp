@@ -9,18 +9,13 @@
 
 namespace {
 
-TLogRoutine ControlBarLogRoutine = nullptr;
+TUnitLog ControlBarLog;
 // The room a bar's client panel leaves in a control bar that it follows.
 constexpr int ResizeToParentMargin = 25;
 
 } // namespace
 
-void SetControlBarLogRoutine(TLogRoutine Routine) { ControlBarLogRoutine = Routine; }
-void ControlBarLog(const QString& Name, const QString& Text)
-{
-    if (ControlBarLogRoutine)
-        ControlBarLogRoutine(Name, Text);
-}
+void SetControlBarLogRoutine(TLogRoutine Routine) { ControlBarLog.Set(Routine); }
 
 QList<int> ControlBarPlacementOrder(const QList<QPoint>& SavedTopLefts)
 {

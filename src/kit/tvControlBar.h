@@ -63,7 +63,6 @@ private:
 };
 
 void SetControlBarLogRoutine(TLogRoutine Routine);
-void ControlBarLog(const QString& Name, const QString& Text);
 
 // The order in which a control bar places saved bars, given their saved (TopX, TopY): the
 // greatest TopY first, among equal TopY the greatest TopX, counting only places after (0, 0);

@@ -24,7 +24,7 @@ uint16_t DockPenSizeFloat = 2;
 
 namespace {
 
-TLogRoutine ToolBarLogRoutine = nullptr;
+TUnitLog ToolBarLog;
 QPointer<QToolBar> ToolButtonPool;
 TToolBarDefaultsRoutine DefaultsRoutine = nullptr;
 QPointer<TtvToolbar> CurrentToolbar;
@@ -204,12 +204,7 @@ void ResolveOwner(TtvToolbar* Bar)
 
 // ---- Module routines ----
 
-void SetToolBarLogRoutine(TLogRoutine Routine) { ToolBarLogRoutine = Routine; }
-void ToolBarLog(const QString& Name, const QString& Text)
-{
-    if (ToolBarLogRoutine)
-        ToolBarLogRoutine(Name, Text);
-}
+void SetToolBarLogRoutine(TLogRoutine Routine) { ToolBarLog.Set(Routine); }
 
 void SetToolButtonPool(QToolBar* Bar) { ToolButtonPool = Bar; }
 QToolBar* GetToolButtonPool() { return ToolButtonPool.data(); }

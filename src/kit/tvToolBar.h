@@ -227,7 +227,6 @@ private:
 // ---- Module routines and state ----
 
 void SetToolBarLogRoutine(TLogRoutine Routine);
-void ToolBarLog(const QString& Name, const QString& Text);
 
 void SetToolButtonPool(QToolBar* Bar);
 QToolBar* GetToolButtonPool();
