@@ -17,6 +17,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QStorageInfo>
+#include <QTimer>
 
 QPointer<TWhatDirectoryForm> WhatDirectoryForm;
 
@@ -29,6 +30,7 @@ constexpr int TreeWidth = 450;
 constexpr int TreeHeight = 260;
 constexpr int FileListWidth = 150;
 constexpr int QuestionIcon = IconQuestion;
+constexpr int ScrollSettleMs = 50;
 
 // Shows the folder names in the outline's case; the paths underneath keep their spelling.
 class TCaseProxy : public QIdentityProxyModel {
@@ -103,6 +105,23 @@ TDirectoryOutline::TDirectoryOutline(QWidget* AOwner) : QTreeView(AOwner)
         hideColumn(Column);
     setUniformRowHeights(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
+    // Folders are read in the background: once one along the selected path is in, the path is
+    // opened on and the selection brought into view.
+    connect(FModel, &QFileSystemModel::directoryLoaded, this, [this](const QString& Loaded) {
+        if (FDirectory == Loaded || FDirectory.startsWith(Loaded == u"/" ? Loaded : Loaded + QLatin1Char('/')))
+            WalkTo(FDirectory);
+    });
+    // Rows arrive and are sorted a little later; the selection is shown once they settle.
+    FScrollTimer = new QTimer(this);
+    FScrollTimer->setSingleShot(true);
+    FScrollTimer->setInterval(ScrollSettleMs);
+    connect(FScrollTimer, &QTimer::timeout, this, [this] {
+        if (currentIndex().isValid())
+            scrollTo(currentIndex(), QAbstractItemView::PositionAtCenter);
+    });
+    const auto Settle = [this] { FScrollTimer->start(); };
+    connect(FModel, &QAbstractItemModel::rowsInserted, this, Settle);
+    connect(FModel, &QAbstractItemModel::layoutChanged, this, Settle);
     // Without a folder given, the program's current folder (read, never changed).
     SetDirectory(QDir::currentPath());
 }
@@ -184,6 +203,13 @@ bool TDirectoryOutline::FolderOpen(const QString& Path) const
 {
     const QModelIndex Index = FModel->index(AbsoluteFolder(Path));
     return Index.isValid() && isExpanded(FCaseModel->mapFromSource(Index));
+}
+
+void TDirectoryOutline::showEvent(QShowEvent* Event)
+{
+    QTreeView::showEvent(Event);
+    if (currentIndex().isValid())
+        scrollTo(currentIndex(), QAbstractItemView::PositionAtCenter);
 }
 
 void TDirectoryOutline::currentChanged(const QModelIndex& Current, const QModelIndex& Previous)

@@ -22,6 +22,7 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
+class QTimer;
 
 enum TTextCase { tcLowerCase, tcUpperCase, tcAsIs };
 
@@ -55,6 +56,7 @@ public:
     std::function<void()> OnChange;
 
 protected:
+    void showEvent(QShowEvent* Event) override;
     void currentChanged(const QModelIndex& Current, const QModelIndex& Previous) override;
 
 private:
@@ -65,6 +67,7 @@ private:
     TTextCase FTextCase = tcAsIs;
     QFileSystemModel* FModel = nullptr;
     QIdentityProxyModel* FCaseModel = nullptr;
+    QTimer* FScrollTimer = nullptr;
     bool FWalking = false;
 };
 

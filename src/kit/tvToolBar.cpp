@@ -722,11 +722,13 @@ void TtvToolbar::actionEvent(QActionEvent* Event)
 
 void TtvToolbar::paintEvent(QPaintEvent* Event)
 {
-    QToolBar::paintEvent(Event);
+    Q_UNUSED(Event);
+    // The kit's own colour rather than the style's panel; the buttons paint themselves.
+    QPainter Painter(this);
+    Painter.fillRect(rect(), palette().color(QPalette::Window));
     // The grip at the bar's start, where a press takes hold of it.
     if (!FDragable)
         return;
-    QPainter Painter(this);
     const QColor Dots = palette().color(QPalette::Mid);
     const bool Upright = orientation() == Qt::Vertical;
     const int Length = Upright ? width() : height();

@@ -4,6 +4,7 @@
 #include "kit/tvCheckBox.h"
 #include "kit/tvComboBox.h"
 #include "kit/tvCommon.h"
+#include "kit/tvControlBar.h"
 #include "kit/tvDialogs.h"
 #include "kit/tvEdit.h"
 #include "kit/tvExceptions.h"
@@ -13,6 +14,7 @@
 #include "kit/tvRadioButton.h"
 #include "kit/tvSpeech.h"
 #include "kit/tvStringGrid.h"
+#include "kit/tvToolBar.h"
 #include "kit/tvTranslation.h"
 #include "kit/tvUtilities.h"
 #include "kit/tvVersion.h"
@@ -92,9 +94,11 @@ void HandOutLogRoutines()
     SetAutoArraysLogRoutine(LogText);
     SetCheckBoxLogRoutine(LogText);
     SetComboBoxLogRoutine(LogText);
+    SetControlBarLogRoutine(LogText);
     SetEditLogRoutine(LogText);
     SetRadioButtonLogRoutine(LogText);
     SetStringGridLogRoutine(LogText);
+    SetToolBarLogRoutine(LogText);
     SetFormLogRoutine(LogText);
     SetCustomDialogLogProc(LogText);
 }
