@@ -392,6 +392,41 @@ TEST_F(ToolBarTest, AFloatingBarComesBackInItsWindowAndClosingItEndsTheFloat)
     EXPECT_EQ(Exited, Window);
 }
 
+TEST_F(ToolBarTest, ABarOutsideEveryControlBarFloatsWhenItIsFirstShown)
+{
+    WriteLayout({{"LooseToolBar.Dock", ""}, {"LooseToolBar.Floating", "1"},
+                 {"LooseToolBar.TopX", "500"}, {"LooseToolBar.TopY", "90"},
+                 {"LooseToolBar.BottomX", "579"}, {"LooseToolBar.BottomY", "129"}});
+    CreateForm(Form, false, false, false);
+    SetToolButtonPool(Form->Pool);
+    auto* Loose = new TtvToolbar(Form->centralWidget());
+    Loose->setObjectName(QStringLiteral("LooseToolBar"));
+    Loose->addAction(QStringLiteral("Print"));
+    ShowActive(Form);
+    QTest::qWait(0);
+    ASSERT_NE(Loose->FloatingWindow(), nullptr);
+    EXPECT_TRUE(Loose->isVisible());
+    EXPECT_EQ(Loose->FloatingWindow()->pos(), QPoint(500, 90));
+    // A second showing restores nothing again.
+    Loose->FloatingWindow()->hide();
+    Loose->FloatingWindow()->show();
+    EXPECT_EQ(Loose->FloatingWindow()->pos(), QPoint(500, 90));
+}
+
+TEST_F(ToolBarTest, APressBesideEveryBarOnlyClearsTheDrag)
+{
+    Open();
+    // A press at the control bar's far end finds no bar: nothing is dragged, the release clears.
+    TtvControlBar* Site = Form->TopSite;
+    TtvToolbar::tbOnMouseDown(Site, Qt::LeftButton, {}, Site->width() - 8, 1);
+    EXPECT_EQ(ToolBarDragState().DraggedToolbar, nullptr);
+    TtvToolbar::tbOnMouseDown(Form, Qt::LeftButton, {}, Form->width() + 50, 5);
+    EXPECT_TRUE(ToolBarDragState().NoDrop);
+    TtvToolbar::tbOnMouseUpClear();
+    EXPECT_FALSE(ToolBarDragState().NoDrop);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
 TEST_F(ToolBarTest, DragsThatAreRefusedOrAbandonedLeaveTheBarAlone)
 {
     WriteLayout({{"MainButtonToolBar.Dock", "MainForm.MainTopControlBar"},
