@@ -624,7 +624,7 @@ void TPreferences::LoadFromDisk(uint16_t PrefNo, bool pvOnlyDescription)
     LogExit(LoadName + QStringLiteral(", ") + Description);
 }
 
-bool TPreferences::SaveToDisk(uint16_t pvPrefNo)
+bool TPreferences::SaveToDisk(uint16_t pvPrefNo, const std::function<void()>& BeforeReplace)
 {
     LogEnter(SaveName + QStringLiteral(", ") + QString::number(pvPrefNo));
     LogText(SaveName, Description);
@@ -653,6 +653,6 @@ bool TPreferences::SaveToDisk(uint16_t pvPrefNo)
         TPreferenceWriter Writer(*this, &File);
         for (const TPreferenceRow& Row : PreferenceRows())
             Writer.Write(Row);
-    });
+    }, BeforeReplace);
     return true;
 }

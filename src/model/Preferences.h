@@ -9,6 +9,7 @@
 #include "model/UserReports.h"
 
 #include <array>
+#include <functional>
 
 // Fixed arrays and records inside the record, indexed as the settings are (position 0 is unused
 // where the indices begin at 1).
@@ -86,8 +87,9 @@ public:
     // fields the file holds; with pvOnlyDescription it stops after the entry Description. A save
     // replaces the file whole, or leaves it untouched when it fails; it is refused (false) while
     // the set's last load failed and no clean load has followed. Write errors raise EInOutError.
+    // BeforeReplace runs once the new file is complete, just before it replaces the old one.
     void LoadFromDisk(uint16_t PrefNo, bool pvOnlyDescription);
-    bool SaveToDisk(uint16_t pvPrefNo);
+    bool SaveToDisk(uint16_t pvPrefNo, const std::function<void()>& BeforeReplace = {});
 
     // The next value line of FReadFile: comment lines are passed over; at the end of the file the
     // last line read (possibly a comment) or the empty text. BlankIfEmpty makes an empty value a

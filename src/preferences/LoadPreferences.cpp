@@ -4,6 +4,7 @@
 #include "kit/tvLog.h"
 #include "kit/tvUtilities.h"
 #include "model/GlobalData.h"
+#include "model/PreferenceSets.h"
 #include "shell/InstallationFolders.h"
 #include "shell/ShellServices.h"
 
@@ -22,5 +23,6 @@ void LoadPreferences(uint16_t SetNo, bool Apply, int Save, bool LoadDatabase, in
     if (LivePreferences == nullptr)
         return;
     LivePreferences->LoadFromDisk(SetNo, false);
+    ApplyPreferencesToGlobals();
     SetIniFileName(PreferenceLayoutFileName(SetNo));
 }

@@ -3,6 +3,7 @@
 #include "kit/tvAutoArrays.h"
 #include "kit/tvCheckBox.h"
 #include "kit/tvComboBox.h"
+#include "kit/tvComboBoxHistory.h"
 #include "kit/tvCommon.h"
 #include "kit/tvControlBar.h"
 #include "kit/tvDialogs.h"
@@ -19,7 +20,7 @@
 #include "kit/tvUtilities.h"
 #include "kit/tvVersion.h"
 #include "model/BackupDataArea.h"
-#include "model/DefaultPreferenceSet.h"
+#include "model/PreferenceSets.h"
 #include "model/GlobalData.h"
 #include "model/MeetingEntries.h"
 #include "model/PreferenceFile.h"
@@ -94,6 +95,7 @@ void HandOutLogRoutines()
     SetAutoArraysLogRoutine(LogText);
     SetCheckBoxLogRoutine(LogText);
     SetComboBoxLogRoutine(LogText);
+    SetComboBoxHistoryLogRoutine(LogText);
     SetControlBarLogRoutine(LogText);
     SetEditLogRoutine(LogText);
     SetRadioButtonLogRoutine(LogText);

@@ -1,12 +1,12 @@
 #include "shell/MainForm.h"
 
 #include "kit/tvClock.h"
+#include "kit/tvStatusBar.h"
 #include "kit/tvVersion.h"
 #include "platform/WindowMessages.h"
 #include "shell/QuitProg.h"
 #include "shell/ShellServices.h"
 
-#include <QComboBox>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -19,7 +19,6 @@ QPointer<TMainForm> MainForm;
 
 namespace {
 constexpr int ClockInterval = 1000;
-constexpr int StatusHistoryLimit = 500;
 constexpr int StatusVisibleItems = 20;
 } // namespace
 
@@ -68,7 +67,7 @@ TMainForm::TMainForm(QWidget* Parent) : TtvFormScreen(Parent)
     Layout->addStretch();
     setCentralWidget(Central);
 
-    StatusList = new QComboBox(this);
+    StatusList = new TtvStatusBar(this);
     StatusList->setObjectName(QStringLiteral("StatusList"));
     StatusList->setMaxVisibleItems(StatusVisibleItems);
     StatusList->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
@@ -84,7 +83,7 @@ TMainForm::TMainForm(QWidget* Parent) : TtvFormScreen(Parent)
     connect(ClockTimer, &QTimer::timeout, this, &TMainForm::ScreenTimers);
 
     SetMainWindowTarget(this);
-    SetStatusBarMessageRoutine([this](const QString& Text, const QString& Options) { AddMessage(Text, Options); });
+    SetMainStatusBar(StatusList);
     SetCurrentPreferencesLabelRoutine([this](const QString& Text) { CurrentPreferencesLabel->setText(Text); });
     // The window is made disabled; the boot enables it when it is ready.
     setEnabled(false);
@@ -92,7 +91,7 @@ TMainForm::TMainForm(QWidget* Parent) : TtvFormScreen(Parent)
 
 TMainForm::~TMainForm()
 {
-    SetStatusBarMessageRoutine({});
+    SetMainStatusBar(nullptr);
     SetCurrentPreferencesLabelRoutine({});
 }
 
@@ -108,20 +107,7 @@ void TMainForm::ScreenTimers()
     // The work of the clock tick is done by the main-window units once they are in place.
 }
 
-void TMainForm::AddMessage(const QString& Text, const QString& Options)
-{
-    // One line per message: the status line is one text line high.
-    QString Line = NowTime().toString(QStringLiteral("HH:mm:ss")) + QLatin1Char(' ')
-                   + (Options.contains(QLatin1Char('H')) ? QStringLiteral("***") : QString()) + Text;
-    Line.replace(QStringLiteral("\r\n"), QStringLiteral(" ")).replace(QLatin1Char('\n'), QLatin1Char(' '));
-    if (Options.contains(QLatin1Char('R')) && StatusList->count() > 0)
-        StatusList->setItemText(0, Line);
-    else
-        StatusList->insertItem(0, Line);
-    while (StatusList->count() > StatusHistoryLimit)
-        StatusList->removeItem(StatusList->count() - 1);
-    StatusList->setCurrentIndex(0);
-}
+void TMainForm::AddMessage(const QString& Text, const QString& Options) { StatusList->AddMessage(Text, Options); }
 
 void TMainForm::FormClose(TCloseAction& Action)
 {

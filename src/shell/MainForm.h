@@ -9,7 +9,7 @@
 #include <QPointer>
 
 class QLabel;
-class QComboBox;
+class TtvStatusBar;
 class QStatusBar;
 class QTimer;
 
@@ -22,7 +22,7 @@ public:
     // The clock tick (ClockTimer, every 1000 ms once the boot has enabled it).
     void ScreenTimers();
 
-    // Adds a line to the status line's history, newest first ("R" replaces the newest line).
+    // Adds a time-stamped line to the status line's history (TtvStatusBar::AddMessage).
     void AddMessage(const QString& Text, const QString& Options);
 
     QTimer* ClockTimer = nullptr;
@@ -30,7 +30,7 @@ public:
     QLabel* VersionLabel2 = nullptr;
     QLabel* BetaFinalBuildLabel = nullptr;
     // The status line: the newest message shown, the earlier ones in its drop-down list.
-    QComboBox* StatusList = nullptr;
+    TtvStatusBar* StatusList = nullptr;
     QLabel* CurrentPreferencesLabel = nullptr;
 
 protected:

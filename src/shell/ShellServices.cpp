@@ -1,5 +1,9 @@
 #include "shell/ShellServices.h"
 
+#include "kit/tvStatusBar.h"
+
+#include <QPointer>
+
 QString VersionDataArea;
 bool NewBuildFirstRun = false;
 QString PreferenceFilesFolder;
@@ -43,4 +47,16 @@ void SetCurrentPreferencesLabel(const QString& Text)
 void SetCurrentPreferencesLabelRoutine(std::function<void(const QString&)> Routine)
 {
     CurrentPreferencesLabelRoutine = std::move(Routine);
+}
+
+void SetMainStatusBar(TtvStatusBar* StatusBar)
+{
+    if (!StatusBar) {
+        SetStatusBarMessageRoutine(nullptr);
+        return;
+    }
+    SetStatusBarMessageRoutine([Bar = QPointer<TtvStatusBar>(StatusBar)](const QString& Text, const QString& Options) {
+        if (Bar)
+            Bar->AddMessage(Text, Options);
+    });
 }

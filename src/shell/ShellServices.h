@@ -32,3 +32,8 @@ void SetUpdateMainScreenRoutine(std::function<void()> Routine);
 // no main window (and in tests, the routine set here, if any, gets the text).
 void SetCurrentPreferencesLabel(const QString& Text);
 void SetCurrentPreferencesLabelRoutine(std::function<void(const QString&)> Routine);
+
+// The main window's status bar becomes where AddStatusBarMessage writes (nullptr: nowhere). It
+// stops being the target by itself when it is destroyed.
+class TtvStatusBar;
+void SetMainStatusBar(TtvStatusBar* StatusBar);

@@ -1,6 +1,6 @@
 #include "kit/tvDialogs.h"
 #include "kit/tvUtilities.h"
-#include "model/DefaultPreferenceSet.h"
+#include "model/PreferenceSets.h"
 #include "model/GlobalData.h"
 #include "model/PreferenceFile.h"
 #include "setup/MeetingFolder.h"
@@ -98,7 +98,13 @@ TEST_F(BootStepsTest, NewPreferencesTakeTheFirstFreeNumber)
     EXPECT_EQ(FirstFreePreferenceNumber(), 4);
     TScriptedDialogs Dialogs;
     StartupNewPreferences();
-    EXPECT_EQ(Dialogs.Texts(), QStringList({QStringLiteral("No Preferences loaded - New Preferences (04) setup")}));
+    // Besides the wait box of the save, only the notice.
+    QStringList Shown;
+    for (const TDialogRequest& Request : Dialogs.Requests())
+        if (Request.Kind != TDialogKind::Lock)
+            Shown << Request.Text;
+    EXPECT_EQ(Shown, QStringList({QStringLiteral("No Preferences loaded - New Preferences (04) setup")}));
+    EXPECT_EQ(Dialogs.Count(TDialogKind::Lock), 1);
     EXPECT_EQ(CurrentPreferenceNumber, 4);
     const QByteArray Saved = ReadFileBytes(PreferenceFileName(4));
     EXPECT_TRUE(Saved.startsWith((ExeVersion + QLatin1Char('.') + ExeRelease).toUtf8()));

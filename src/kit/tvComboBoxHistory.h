@@ -1,0 +1,53 @@
+#pragma once
+// A combo box bound to a string variable that keeps the last texts typed into it, newest first,
+// at most 21. Its list is read from the layout file's "ComboBoxHistoryData" section (keys: the
+// box's name, "Item" and 1, 2, ...) when it is first shown, and saved with its window's layout.
+
+#include "kit/tvComboBox.h"
+#include "kit/tvLayoutFile.h"
+#include "kit/tvLogRoutine.h"
+
+#include <QString>
+
+void SetComboBoxHistoryLogRoutine(TLogRoutine Routine);
+
+class TtvComboBoxHistory : public TtvComboBox, public TtvLayoutControl {
+    Q_OBJECT
+
+public:
+    // The list holds at most this many entries.
+    static constexpr int HistoryLimit = 21;
+
+    explicit TtvComboBoxHistory(QWidget* Parent = nullptr);
+
+    // Binds the box to Value (nullptr changes nothing) and puts its text first in the list.
+    void SetVariableAdr(QString* Value);
+    QString* VariableAdr() const { return FVariableAdr; }
+
+    // Puts a non-blank Text first (AtTop) or last in the list, dropping an entry that differs
+    // from it only in letter case and, beyond the limit, the last one; the box shows Text.
+    void AddToHistory(const QString& Text, bool AtTop);
+
+    // Reads the list from the layout file and keeps the shown text; runs when the box is
+    // first shown.
+    void CreateWnd();
+    // Writes the list over this box's keys of the layout file.
+    void Save();
+    void SaveLayout() override { Save(); }
+    // The user left the box: the text goes first in the list and, converted by the case
+    // rules, into the bound variable; the owner is told when it changed.
+    void Close(QObject* Sender = nullptr);
+
+    QStringList Entries() const;
+
+protected:
+    void showEvent(QShowEvent* Event) override;
+    void focusOutEvent(QFocusEvent* Event) override;
+
+private:
+    QString ItemKey(int Number) const;
+
+    QString* FVariableAdr = nullptr;
+    QString FEntryValue;
+    bool FCreated = false;
+};

@@ -1,0 +1,154 @@
+#include "kit/tvLabel.h"
+
+#include "kit/tvTranslation.h"
+
+#include <QApplication>
+#include <QShowEvent>
+
+bool LabelQuickLinksShown = true;
+bool LabelQuickLinksOwnFont = true;
+
+namespace {
+
+// The size of a label's font when there is no main window to take it from.
+constexpr int NoMainWindowFontSize = 12;
+constexpr int QuickLinkOwnFontSize = 6;
+constexpr int SmallFontSize = 7;
+const QString QuickLinkOwnFontName = QStringLiteral("Arial Narrow");
+
+QColor StyleWindowTextColour() { return QApplication::palette().color(QPalette::WindowText); }
+
+QFont WithStyle(QFont Font, bool Bold, bool Underline)
+{
+    Font.setBold(Bold);
+    Font.setItalic(false);
+    Font.setUnderline(Underline);
+    Font.setStrikeOut(false);
+    return Font;
+}
+
+} // namespace
+
+int MainWindowFontSize(int Fallback)
+{
+    const TtvFormScreen* Main = ApplicationMainForm();
+    return Main ? Main->font().pointSize() : Fallback;
+}
+
+TtvLabel::TtvLabel(QWidget* Parent) : QLabel(Parent) {}
+
+TtvLabel::TtvLabel(const QString& Caption, QWidget* Parent) : QLabel(Caption, Parent) {}
+
+void TtvLabel::SetFontColour(const QColor& Colour)
+{
+    FFontColour = Colour;
+    QPalette Palette = palette();
+    Palette.setColor(QPalette::WindowText, Colour.isValid() ? Colour : StyleWindowTextColour());
+    setPalette(Palette);
+}
+
+void TtvLabel::SetFontIncrease(uint8_t Value)
+{
+    FFontIncrease = Value;
+    if (Value == 0)
+        return;
+    QFont Font = font();
+    if (const TtvFormScreen* Main = ApplicationMainForm())
+        Font.setPointSize(Main->font().pointSize() + Value);
+    Font.setBold(true);
+    setFont(Font);
+}
+
+void TtvLabel::showEvent(QShowEvent* Event)
+{
+    QLabel::showEvent(Event);
+    if (!FLoaded) {
+        FLoaded = true;
+        Loaded();
+    }
+}
+
+void TtvLabel::Translate()
+{
+    if (TranslationActive && !FDoNotUseTranslate)
+        setText(TranslateText(text()));
+}
+
+void TtvLabel::ApplyColours(const TStyleElements& Elements, const QColor& Background)
+{
+    // Where the style paints a part, the style's colour shows; elsewhere the label's own.
+    QPalette Palette = palette();
+    const QColor Own = FFontColour.isValid() ? FFontColour : StyleWindowTextColour();
+    Palette.setColor(QPalette::WindowText, Elements.Font ? StyleWindowTextColour() : Own);
+    if (!Elements.Client && Background.isValid())
+        Palette.setColor(QPalette::Window, Background);
+    else
+        Palette.setColor(QPalette::Window, QApplication::palette().color(QPalette::Window));
+    setPalette(Palette);
+}
+
+void TtvLabel::Loaded()
+{
+    const TtvFormScreen* Main = ApplicationMainForm();
+    QFont Font = font();
+
+    if (FQuickLink) {
+        if (!LabelQuickLinksShown) {
+            setVisible(false);
+            return;
+        }
+        if (LabelQuickLinksOwnFont) {
+            Font.setFamily(QuickLinkOwnFontName);
+            Font.setPointSize(QuickLinkOwnFontSize);
+        } else if (Main) {
+            Font.setFamily(Main->font().family());
+            Font.setPointSize(Main->font().pointSize());
+        }
+        setFont(WithStyle(Font, false, true));
+        FFontColour = QColor(Qt::blue);
+        setAutoFillBackground(true);
+        ApplyColours({false, false}, QColor(Qt::white));
+        setCursor(Qt::PointingHandCursor);
+        setVisible(true);
+        Translate();
+        return;
+    }
+
+    if (FUseImportantColours) {
+        setAutoFillBackground(true);
+        FFontColour = QColor(Qt::red);
+        ApplyColours({false, false}, QColor(Qt::white));
+        Font.setPointSize(MainWindowFontSize(NoMainWindowFontSize));
+        setFont(Font);
+        Translate();
+        return;
+    }
+
+    if (FUseSmallFont) {
+        FFontColour = StyleWindowTextColour();
+        ApplyColours({false, true}, QColor());
+        Font.setPointSize(SmallFontSize);
+        setFont(Font);
+        Translate();
+        return;
+    }
+
+    TStyleElements Elements;
+    if (FDoNotEnforceFontColour)
+        Elements = {false, false};
+    else if (FDoNotEnforceFontSize)
+        Elements = {false, true};
+    if (!FDoNotEnforceFontColour && FDoNotEnforceFontSize)
+        FFontColour = StyleWindowTextColour();
+    if (FFontIncrease > 0) {
+        Elements.Font = false;
+        Font.setPointSize(MainWindowFontSize(NoMainWindowFontSize) + FFontIncrease);
+        Font = WithStyle(Font, true, false);
+    }
+    // The main window's size wins over an increase unless the label keeps its own size.
+    if (Main && !FDoNotEnforceFontSize)
+        Font.setPointSize(Main->font().pointSize());
+    setFont(Font);
+    ApplyColours(Elements, QColor());
+    Translate();
+}

@@ -1,0 +1,219 @@
+#include "model/PreferenceSets.h"
+
+#include "kit/tvCommon.h"
+#include "kit/tvCustomDialogForm.h"
+#include "kit/tvDialogs.h"
+#include "kit/tvExceptions.h"
+#include "kit/tvFormScreen.h"
+#include "kit/tvIniFile.h"
+#include "kit/tvLabel.h"
+#include "kit/tvLog.h"
+#include "kit/tvSpeech.h"
+#include "kit/tvUtilities.h"
+#include "model/BackupDataArea.h"
+#include "model/GlobalData.h"
+#include "model/PreferenceFile.h"
+#include "model/Rollback.h"
+#include "output/PrintSettings.h"
+#include "preferences/LoadPreferences.h"
+#include "progression/MeetingStateHelpers.h"
+#include "shell/InstallationFolders.h"
+#include "shell/ShellServices.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace {
+
+const QString SavingText = QStringLiteral("Saving Preferences...");
+
+QString SettingsIniFileName() { return JoinPath(VersionDataArea, SettingsIniName); }
+
+QString SetFileOfCode(const QString& Code)
+{
+    return JoinPath(PreferenceFilesFolder, PreferencesMain + Code + PreferencesExt);
+}
+
+// Closes the lock dialog however the save ends.
+class TLockGuard {
+public:
+    explicit TLockGuard(TCustomDialogForm* Lock) : FLock(Lock) {}
+    ~TLockGuard() { Close(); }
+    void Close()
+    {
+        if (FLock)
+            FLock->CloseLock();
+        FLock = nullptr;
+    }
+
+private:
+    TCustomDialogForm* FLock;
+};
+
+} // namespace
+
+void GetDefaultPreferenceFile(bool Exact, QString& Path)
+{
+    const QString Name = QStringLiteral("GetDefaultPreferenceFile");
+    LogEnter(Name);
+    const QString Fallback = SetFileOfCode(NumberToFileCode(FallbackPreferenceSet));
+    const TIniFile Ini(SettingsIniFileName());
+
+    const QString OldPath = Ini.ReadString(FilesSection, DefaultPrefFileKey, QString());
+    if (!OldPath.isEmpty()) {
+        Path = SetFileOfCode(NumberToFileCode(FileCodeToNumber(OldPath)));
+        LogText(Name, Path);
+        return;
+    }
+    const QString Value = Ini.ReadString(FilesSection, DefaultPreferenceFileKey, QString());
+    if (Value.isEmpty()) {
+        Path = Fallback;
+        LogText(Name, Path);
+        return;
+    }
+    Path = Value.size() == 2 ? SetFileOfCode(Value) : Value;
+    LogText(Name, Path);
+    if (!Exact && !QFileInfo::exists(Path)) {
+        Path = Fallback;
+        LogText(Name, Path);
+    }
+}
+
+QString GetDefaultPreferenceFile(bool Exact)
+{
+    QString Path;
+    GetDefaultPreferenceFile(Exact, Path);
+    return Path;
+}
+
+void QuerySetDefaultPreferenceFile(uint16_t Number)
+{
+    LogEnter(QStringLiteral("QuerySetDefaultPreferenceFile"));
+    if (PopupAskYesNo(QStringLiteral("Set Preference as Default"),
+                      QStringLiteral("Set this set of Preferences (") + QString::number(Number) +
+                          QStringLiteral(") as default, to be ") +
+                          QStringLiteral("automatically loaded at each program load?")))
+        SetDefaultPreferenceFile(Number);
+}
+
+void SetDefaultPreferenceFile(uint16_t Number)
+{
+    LogEnter(QStringLiteral("SetDefaultPreferenceFile"));
+    TIniFile Ini(SettingsIniFileName());
+    Ini.DeleteKey(FilesSection, DefaultPrefFileKey);
+    Ini.WriteString(FilesSection, DefaultPreferenceFileKey, NumberToFileCode(Number));
+    Ini.UpdateFile();
+}
+
+void ApplyPreferencesToGlobals()
+{
+    if (!LivePreferences)
+        return;
+    const TPreferences& P = *LivePreferences;
+    FormsMaximised = P.MaximizeAllForms;
+    FormsOnTaskbar = P.AllFormsOnTaskbar;
+    DialogsOnTaskbar = P.AllDialogsOnTaskbar;
+    SetFormBackgroundColour(P.WindowBackgroundColour);
+
+    TPrintSettings& Print = PrintSettings;
+    CopyFontProperties(P.PrinterFontDefault, Print.FontDefault);
+    CopyFontProperties(P.PrinterFontHeading, Print.FontHeading);
+    CopyFontProperties(P.PrinterFontSmall, Print.FontSmall);
+    CopyFontProperties(P.PrinterFontHigh, Print.FontHigh);
+    CopyFontProperties(P.PrinterHTMLDefaultFont, Print.HTMLDefaultFont);
+    CopyFontProperties(P.PrinterHTMLSmallFont, Print.HTMLSmallFont);
+    CopyFontProperties(P.PrinterHTMLHeadingFont, Print.HTMLHeadingFont);
+    CopyFontProperties(P.PrinterHTMLSecondHeadingFont, Print.HTMLSecondHeadingFont);
+    Print.HTMLHeadText = P.HTMLHeadText;
+    Print.HTMLStartBodyText = P.HTMLStartBodyText;
+    Print.HTMLEndBodyText = P.HTMLEndBodyText;
+
+    TFont ProgramFont = GetFormProgramFont();
+    CopyFontProperties(P.ProgramFont, ProgramFont);
+    SetFormProgramFont(ProgramFont);
+
+    SoundSetOverallSpeed(P.SpeechOverallSpeed);
+    SoundSetOverallPitch(P.SpeechOverallPitch);
+    SoundSetPurgeQueueSpeech(P.WavPracticePurgeQueue);
+
+    Print.LogoFile = P.PrinterLogoFile;
+    Print.UsePrintoutImage = P.PrinterUsePrintoutImage;
+    Print.ImageHeight = std::min(P.PrinterImageHeight, PrinterImageHeightLimit);
+    Print.ImageWidth = P.PrinterImageWidth;
+    HTMLviaLANFolder = P.HTMLviaLANDirectory;
+    LabelQuickLinksShown = P.ShowQuickLinks;
+    LabelQuickLinksOwnFont = P.QuickLinksOwnFont;
+    SetCaseConversion(P.CaseConversion);
+    P.ExcludedConversionNames.CopyTo(&ConversionExcludedNames());
+    Print.SecondPrinter = P.PrintSecondPrinter;
+    Print.ClassBackground = {P.PrinterClass1Background,  P.PrinterClass2Background,  P.PrinterClass3Background,
+                             P.PrinterClass4Background,  P.PrinterClass5Background,  P.PrinterClass6Background,
+                             P.PrinterClass7Background,  P.PrinterClass8Background,  P.PrinterClass9Background,
+                             P.PrinterClass10Background, P.PrinterClass11Background, P.PrinterClass12Background};
+}
+
+int CheckPreferenceFileReadOnly(bool ShowError)
+{
+    int Result = PreferenceFileWritable;
+    QString Message;
+    if (CurrentPreferenceNumber == MeetingPreferenceSet) {
+        Result = PreferenceFileFromMeeting;
+        Message = QStringLiteral("This Preference file was loaded from a race meeting without ") +
+                  QStringLiteral("\"Save\"") + QStringLiteral(" option");
+    } else {
+        const QFileInfo File(PreferenceFileName(CurrentPreferenceNumber));
+        // The file's own write permission: the program may run with rights that ignore it.
+        if (File.exists() && !(File.permissions() & QFileDevice::WriteOwner)) {
+            Result = PreferenceFileReadOnly;
+            Message = QStringLiteral("This Preference file is Read Only");
+        }
+    }
+    if (Result == PreferenceFileWritable)
+        return Result;
+    LogText(QStringLiteral("CheckPreferenceFileReadOnly"), Message);
+    if (ShowError)
+        PopupError(Message + QStringLiteral("\r\n(this command cannot be performed)"));
+    else
+        PopupWarning(Message);
+    return Result;
+}
+
+bool SavePreferences()
+{
+    const QString Name = QStringLiteral("SavePreferences");
+    LogEnter(Name);
+    if (!LivePreferences || CheckPreferenceFileReadOnly(true) != PreferenceFileWritable) {
+        LogExit(Name);
+        return false;
+    }
+    AddStatusBarMessage(SavingText, QString());
+    TLockGuard Lock(PopupLock(SavingText, false));
+
+    const uint16_t Number = CurrentPreferenceNumber;
+    const QString FileName = PreferenceFileName(Number);
+    bool Saved = false;
+    try {
+        // The file as it was becomes a rollback copy only once its replacement is complete.
+        Saved = LivePreferences->SaveToDisk(Number, [Number] { SaveRollbackFile(QChar(ROLLBACK_PREFERENCES), Number); });
+        CheckIOError(QStringLiteral("Writing Preference file"), 0, nullptr);
+    } catch (const EInOutError& Error) {
+        Lock.Close();
+        CheckIOError(QStringLiteral("Writing Preference file"), 0, &Error);
+    }
+    if (Saved) {
+        LoggingCopyToLogFile(FileName);
+        LoggingCopyToLogFile(PreferenceLayoutFileName(Number));
+    }
+    Lock.Close();
+    ApplyPreferencesToGlobals();
+    if (Saved) {
+        CopyFileToBackupDataArea(QChar(ROLLBACK_PREFERENCES));
+        AddStatusBarMessage(QStringLiteral("Saved Preferences."), QString());
+    } else {
+        AddStatusBarMessage(QStringLiteral("Preferences not saved."), QString());
+    }
+    LogExit(Name);
+    return Saved;
+}

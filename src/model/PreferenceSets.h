@@ -1,0 +1,45 @@
+#pragma once
+// What surrounds the live settings record and its numbered set files: which set the program
+// loads at start-up (Settings.ini [Files] DefaultPreferenceFile), the copying of settings into
+// the run-time values of the kit, the speech service and the print system, and the saving of
+// the live record back to its set file with a rollback copy and a backup copy.
+
+#include <QString>
+#include <cstdint>
+
+inline const QString FilesSection = QStringLiteral("Files");
+// The set's two-character code, or any other text as the path of the set file.
+inline const QString DefaultPreferenceFileKey = QStringLiteral("DefaultPreferenceFile");
+// Older installations kept the path of the set file here; still read first, removed by a write.
+inline const QString DefaultPrefFileKey = QStringLiteral("DefaultPrefFile");
+// The set loaded when no other is configured.
+inline constexpr uint16_t FallbackPreferenceSet = 1;
+// The number of a set loaded from a meeting folder; it cannot be saved back.
+inline constexpr uint16_t MeetingPreferenceSet = 255;
+
+// The path of the set loaded at start-up. With Exact false a configured set whose file is
+// missing gives set 01.
+void GetDefaultPreferenceFile(bool Exact, QString& Path);
+QString GetDefaultPreferenceFile(bool Exact);
+// Asks whether set Number becomes the default; Yes makes it so.
+void QuerySetDefaultPreferenceFile(uint16_t Number);
+// Makes set Number the default. Raises EInOutError when Settings.ini cannot be written.
+void SetDefaultPreferenceFile(uint16_t Number);
+
+// Copies the settings of LivePreferences that the kit, the speech service and the print system
+// keep as run-time values. Runs after every load and save of the live settings.
+void ApplyPreferencesToGlobals();
+
+// Results of CheckPreferenceFileReadOnly.
+inline constexpr int PreferenceFileWritable = 0;
+inline constexpr int PreferenceFileReadOnly = 1;
+inline constexpr int PreferenceFileFromMeeting = 2;
+// Whether the current set may be saved: PreferenceFileWritable, or why not, after telling the
+// user (an error when ShowError, else a warning).
+int CheckPreferenceFileReadOnly(bool ShowError);
+
+// Saves LivePreferences into the set file of CurrentPreferenceNumber, keeping the file it
+// replaces as a rollback copy and copying the new one into the trace log (passwords masked) and
+// into the backup data area; then applies the settings. True when the file was written; a set
+// that may not be saved, or a failed write, is reported to the user.
+bool SavePreferences();

@@ -1,0 +1,4 @@
+#include "output/PrintSettings.h"
+
+TPrintSettings PrintSettings;
+QString HTMLviaLANFolder;

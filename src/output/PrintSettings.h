@@ -1,0 +1,41 @@
+#pragma once
+// The print system's working copies of the print settings. The settings are copied in here
+// whenever they are applied, so that a print job or an HTML page in progress reads one
+// consistent set rather than the settings record a window may be editing.
+
+#include "platform/Graphics.h"
+
+#include <QString>
+#include <array>
+#include <cstdint>
+
+// The tallest logo a report page leaves room for, in the settings' units.
+inline constexpr uint16_t PrinterImageHeightLimit = 75;
+inline constexpr int PrinterClassBandColours = 12;
+
+struct TPrintSettings {
+    // The working fonts of the report roles.
+    TFont FontDefault;
+    TFont FontHeading;
+    TFont FontSmall;
+    TFont FontHigh;
+    TFont HTMLDefaultFont;
+    TFont HTMLSmallFont;
+    TFont HTMLHeadingFont;
+    TFont HTMLSecondHeadingFont;
+    // Put into the head, at the start and at the end of the body of every HTML page.
+    QString HTMLHeadText;
+    QString HTMLStartBodyText;
+    QString HTMLEndBodyText;
+    QString LogoFile;
+    bool UsePrintoutImage = true;
+    uint16_t ImageHeight = 50;  // at most PrinterImageHeightLimit
+    uint16_t ImageWidth = 130;
+    QString SecondPrinter;
+    // The background of the bands of classes 1 to 12, element 0 for class 1.
+    std::array<TColor, PrinterClassBandColours> ClassBackground{};
+};
+
+extern TPrintSettings PrintSettings;
+// The folder that receives the pages copied for the local-network web folder.
+extern QString HTMLviaLANFolder;

@@ -1,0 +1,174 @@
+#include "kit/tvClock.h"
+#include "kit/tvLog.h"
+#include "kit/tvStatusBar.h"
+#include "kit/tvWindowUtilities.h"
+#include "shell/ShellServices.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QImage>
+#include <QLocale>
+#include <QStringList>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+int Beeps = 0;
+void CountBeep() { ++Beeps; }
+
+class StatusBarTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Beeps = 0;
+        SetBeepRoutine(CountBeep);
+        QLocale::setDefault(QLocale::c());
+        SetClockForTest(QDateTime(QDate(2018, 6, 9), QTime(10, 30, 5)));
+        Window = std::make_unique<QWidget>();
+        Window->resize(500, 60);
+        Bar = new TtvStatusBar(Window.get());
+        Bar->setGeometry(5, 5, 490, 26);
+    }
+
+    void TearDown() override
+    {
+        Bar->hidePopup();
+        Window.reset();
+        ResetClock();
+        SetBeepRoutine(nullptr);
+        QLocale::setDefault(QLocale::c());
+    }
+
+    QStringList Items() const
+    {
+        QStringList List;
+        for (int i = 0; i < Bar->count(); ++i)
+            List << Bar->itemText(i);
+        return List;
+    }
+
+    static QString Line(const QString& Time, const QString& Text) { return Time + ": " + Time + ": " + Text; }
+
+    // The colour in the middle of the text field of the closed box, as drawn.
+    QColor FieldColour() const
+    {
+        const QImage Image = Bar->grab().toImage();
+        // Well right of any text, inside the field and clear of the drop-down arrow.
+        return Image.pixelColor(Bar->width() / 2 + 100, Bar->height() / 2);
+    }
+
+    std::unique_ptr<QWidget> Window;
+    TtvStatusBar* Bar = nullptr;
+};
+
+TEST_F(StatusBarTest, EachMessageGoesOnTopAndAtTheEndWithItsTime)
+{
+    Bar->AddMessage("Loading entries...", "");
+    AdvanceClockForTest(2000);
+    Bar->AddMessage("Loaded entries.", "");
+
+    const QString First = Line("10:30:05", "Loading entries...");
+    const QString Newest = Line("10:30:07", "Loaded entries.");
+    EXPECT_EQ(Items(), QStringList({Newest, First, First, Newest}));
+    EXPECT_EQ(Bar->currentIndex(), 0);
+    EXPECT_EQ(Bar->currentText(), Newest);
+    EXPECT_FALSE(Bar->Highlighted());
+    EXPECT_EQ(Beeps, 0);
+}
+
+TEST_F(StatusBarTest, ReplaceTakesThePlaceOfTheTopLineOnlyWhenThereIsOne)
+{
+    Bar->AddMessage("Counting down", "R");
+    const QString First = Line("10:30:05", "Counting down");
+    EXPECT_EQ(Items(), QStringList({First, First}));
+
+    AdvanceClockForTest(1000);
+    Bar->AddMessage("Counting down", "R");
+    const QString Second = Line("10:30:06", "Counting down");
+    EXPECT_EQ(Items(), QStringList({Second, First, Second}));
+    EXPECT_EQ(Bar->currentText(), Second);
+
+    // Letters other than H and R, and small letters, do nothing but reach the log.
+    Bar->AddMessage("Saved", "Shr");
+    EXPECT_EQ(Items().size(), 5);
+    EXPECT_FALSE(Bar->Highlighted());
+}
+
+TEST_F(StatusBarTest, HighlightDoesNotHoldUpTheEventLoop)
+{
+    Window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
+    Bar->AddMessage("Before", "");
+
+    // A timer standing for the race tick, due at once.
+    bool TickRan = false;
+    QTimer::singleShot(0, [&] { TickRan = true; });
+
+    Bar->AddMessage("Transponder not found", "HR");
+
+    // The call came back with the highlight still running; the tick runs meanwhile.
+    ASSERT_TRUE(Bar->Highlighted());
+    EXPECT_FALSE(TickRan);
+    QApplication::processEvents();
+    EXPECT_TRUE(TickRan);
+    EXPECT_TRUE(Bar->Highlighted());
+
+    const QString Marked = "***" + Line("10:30:05", "Transponder not found");
+    const QString Before = Line("10:30:05", "Before");
+    EXPECT_EQ(Items(), QStringList({Marked, Before, Marked}));
+    EXPECT_EQ(Beeps, 1);
+    EXPECT_EQ(Bar->TextColour(), QColor(Qt::red));
+    EXPECT_EQ(Bar->BackgroundColour(), QColor(Qt::yellow));
+    // The marked line is drawn on red.
+    EXPECT_EQ(FieldColour(), QColor(Qt::red));
+
+    // Tone and pause, from a single-shot timer.
+    EXPECT_TRUE(Bar->HighlightTimer().isSingleShot());
+    EXPECT_EQ(Bar->HighlightTimer().interval(), TtvStatusBar::HighlightMs);
+    EXPECT_EQ(TtvStatusBar::HighlightMs, 850);
+
+    Bar->EndHighlight();
+    EXPECT_FALSE(Bar->Highlighted());
+    EXPECT_EQ(Bar->BackgroundColour(), QColor(Qt::white));
+    EXPECT_NE(Bar->TextColour(), QColor(Qt::red));
+    EXPECT_TRUE(Bar->view()->isVisible()) << "the list opens after a highlight";
+}
+
+TEST_F(StatusBarTest, PlainLinesAreDrawnOnWhite)
+{
+    Window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
+    Bar->AddMessage("Saved Preferences.", "");
+    EXPECT_EQ(FieldColour(), QColor(Qt::white));
+}
+
+TEST_F(StatusBarTest, TypedKeysAreDropped)
+{
+    Bar->AddMessage("Ready", "");
+    const QStringList Before = Items();
+    QTest::keyClicks(Bar, "abc");
+    QTest::keyClick(Bar, Qt::Key_Down);
+    QTest::keyClick(Bar, Qt::Key_Delete);
+    EXPECT_EQ(Items(), Before);
+    EXPECT_EQ(Bar->currentIndex(), 0);
+}
+
+TEST_F(StatusBarTest, AddStatusBarMessageReachesTheMainStatusBarWhileItLives)
+{
+    SetMainStatusBar(Bar);
+    AddStatusBarMessage("Saving Preferences...", "");
+    EXPECT_EQ(Items(), QStringList({Line("10:30:05", "Saving Preferences..."), Line("10:30:05", "Saving Preferences...")}));
+
+    Window.reset();
+    AddStatusBarMessage("nobody listens", "H");  // the bar is gone: nothing happens
+    SetMainStatusBar(nullptr);
+    Window = std::make_unique<QWidget>();
+    Bar = new TtvStatusBar(Window.get());
+}
+
+} // namespace
