@@ -1,5 +1,6 @@
 #include "kit/tvFolderChooser.h"
 
+#include "kit/tvButton.h"
 #include "kit/tvCommon.h"
 #include "kit/tvDialogs.h"
 #include "kit/tvLog.h"
@@ -252,7 +253,7 @@ TWhatDirectoryForm::TWhatDirectoryForm(QObject* AOwner) : TCustomDialogForm(AOwn
     DirectoryPanel->setFrameShape(QFrame::StyledPanel);
     DirectoryPanel->setFrameShadow(QFrame::Sunken);
     DirectoryPanel->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    NoneButton = new QPushButton(TranslateText(QStringLiteral("&None")), this);
+    NoneButton = new TtvButton(QStringLiteral("&None"), this);
     NoneButton->setObjectName(QStringLiteral("NoneButton"));
     NoneButton->setCheckable(true);
     NoneButton->setAutoDefault(false);

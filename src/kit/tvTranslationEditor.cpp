@@ -1,5 +1,6 @@
 #include "kit/tvTranslationEditor.h"
 
+#include "kit/tvButton.h"
 #include "kit/tvCheckBox.h"
 #include "kit/tvDialogs.h"
 #include "kit/tvEdit.h"
@@ -7,14 +8,13 @@
 #include "kit/tvStringGrid.h"
 #include "kit/tvTranslation.h"
 #include "kit/tvVersion.h"
-#include "model/DefaultPreferenceSet.h"
+#include "model/PreferenceSets.h"
 #include "model/Preferences.h"
 #include "model/Rollback.h"
 #include "shell/ShellServices.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QPushButton>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
@@ -55,7 +55,7 @@ TLanguageTranslationForm::TLanguageTranslationForm()
     connect(UseLanguageCheckBox, &QCheckBox::clicked, this, [this] { UseLanguageCheckBoxClick(); });
     Top->addWidget(UseLanguageCheckBox);
     Top->addStretch(1);
-    RollbackButton = new QPushButton(QStringLiteral("Rollback"), Central);
+    RollbackButton = new TtvButton(QStringLiteral("Rollback"), Central);
     RollbackButton->setObjectName(QStringLiteral("RollbackButton"));
     connect(RollbackButton, &QPushButton::clicked, this, [this] { RollbackButtonClick(); });
     Top->addWidget(RollbackButton);
@@ -94,11 +94,11 @@ TLanguageTranslationForm::TLanguageTranslationForm()
 
     auto* Bottom = new QHBoxLayout;
     Bottom->addStretch(1);
-    CancelButton = new QPushButton(QStringLiteral("Cancel"), Central);
+    CancelButton = new TtvButton(QStringLiteral("Cancel"), Central);
     CancelButton->setObjectName(QStringLiteral("CancelButton"));
     connect(CancelButton, &QPushButton::clicked, this, [this] { CancelButtonClick(); });
     Bottom->addWidget(CancelButton);
-    OkButton = new QPushButton(QStringLiteral("OK"), Central);
+    OkButton = new TtvButton(QStringLiteral("OK"), Central);
     OkButton->setObjectName(QStringLiteral("OkButton"));
     OkButton->setDefault(true);
     connect(OkButton, &QPushButton::clicked, this, [this] {

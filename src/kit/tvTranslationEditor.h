@@ -10,7 +10,7 @@
 
 #include <QPointer>
 
-class QPushButton;
+class TtvButton;
 class TtvCheckBox;
 class TtvEdit;
 class TtvStringGrid;
@@ -24,9 +24,9 @@ public:
     TtvCheckBox* UseLanguageCheckBox = nullptr;
     TtvStringGrid* LanguageStringGrid = nullptr;
     TtvEdit* LanguageEdit = nullptr;
-    QPushButton* CancelButton = nullptr;
-    QPushButton* OkButton = nullptr;
-    QPushButton* RollbackButton = nullptr;
+    TtvButton* CancelButton = nullptr;
+    TtvButton* OkButton = nullptr;
+    TtvButton* RollbackButton = nullptr;
 
     // Fills the window from the table; pvStoreOriginal first remembers whether translation
     // was on, so that closing can tell whether the preference set must be saved.

@@ -1,5 +1,6 @@
 #include "FormTest.h"
 
+#include "kit/tvButton.h"
 #include "kit/tvCheckBox.h"
 #include "kit/tvDialogs.h"
 #include "kit/tvEdit.h"
