@@ -5,6 +5,7 @@
 #include "kit/tvComboBox.h"
 #include "kit/tvComboBoxHistory.h"
 #include "kit/tvCommon.h"
+#include "kit/tvControlBar.h"
 #include "kit/tvDialogs.h"
 #include "kit/tvEdit.h"
 #include "kit/tvExceptions.h"
@@ -14,6 +15,7 @@
 #include "kit/tvRadioButton.h"
 #include "kit/tvSpeech.h"
 #include "kit/tvStringGrid.h"
+#include "kit/tvToolBar.h"
 #include "kit/tvTranslation.h"
 #include "kit/tvUtilities.h"
 #include "kit/tvVersion.h"
@@ -94,9 +96,11 @@ void HandOutLogRoutines()
     SetCheckBoxLogRoutine(LogText);
     SetComboBoxLogRoutine(LogText);
     SetComboBoxHistoryLogRoutine(LogText);
+    SetControlBarLogRoutine(LogText);
     SetEditLogRoutine(LogText);
     SetRadioButtonLogRoutine(LogText);
     SetStringGridLogRoutine(LogText);
+    SetToolBarLogRoutine(LogText);
     SetFormLogRoutine(LogText);
     SetCustomDialogLogProc(LogText);
 }
