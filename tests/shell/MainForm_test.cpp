@@ -7,6 +7,7 @@
 #include "kit/tvSpeech.h"
 #include "kit/tvStatusBar.h"
 #include "kit/tvStringGrid.h"
+#include "kit/tvVersion.h"
 #include "model/GlobalData.h"
 #include "model/PreferenceFile.h"
 #include "output/EmailStatus.h"
@@ -456,6 +457,53 @@ TEST_F(MainFormTest, UpdateMainScreenRunsItsChecksOnceUntilRearmed)
     EXPECT_EQ(TraceCount(QStringLiteral("Enter proc           : ChkDisk")), 2);
     EXPECT_EQ(MainForm->MainNextRaceStringGrid->Cells(1, 0), QStringLiteral("Buggy 2WD"));
     EXPECT_EQ(MainForm->NextRaceGrid->Cells(2, 3), QStringLiteral("Eve Ford"));
+}
+
+TEST_F(MainFormTest, EachMessageNumberReachesItsHandler)
+{
+    struct TCase {
+        TMessageNumber Msg;
+        qintptr WParam;
+        qintptr LParam;
+        const char* Trace;
+    };
+    const TCase Cases[] = {
+        {WM_START_RACE, 0, 0, "Enter proc           : CheckStartRace"},
+        {WM_START_OPEN_PRACTICE, 0, 0, "StartPracticeSession : open"},
+        {WM_DISPLAY_RACE_RESULTS, 0, 0, "DisplayResultsProc   : file \"\", sort 0"},
+        {WM_CANCEL_RACE, 0, 0, "CheckCancelRace      : reason,0"},
+        {WM_CLOSE_RACE, 0, 0, "CheckCloseRace       : reason,2"},
+        {WM_LOAD_SLAVE_FILE, 0, 0, "MasterSlave          : load slave file"},
+        {WM_RECEIVING_FILE, 0, 0, "MasterSlave          : receiving file"},
+        {WM_RECEIVED_FILE, 1, 0, "MasterSlave          : transfer cancelled"},
+        {WM_SEND_RESULTS_TO_MASTER, 1, 0, "MasterSlave          : transfer V"},
+        {WM_FTP_WORK_BEGIN, 2048, 1, "LogFilesFTPOnWorkBegin : 2048"},
+        {WM_FTP_WORK, 512, 7, "UpdateCheckFTPOnWork : 512"},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Trace);
+        const int Before = TraceCount(QString::fromUtf8(Case.Trace));
+        ASSERT_TRUE(PostToMainWindow(Case.Msg, Case.WParam, Case.LParam));
+        EXPECT_EQ(TraceCount(QString::fromUtf8(Case.Trace)), Before);  // posted, not sent
+        QCoreApplication::sendPostedEvents(MainForm.data());
+        EXPECT_EQ(TraceCount(QString::fromUtf8(Case.Trace)), Before + 1);
+    }
+}
+
+TEST_F(MainFormTest, MakerItemsAreHiddenOnlyInTheReleasedVersion)
+{
+    const QString OldVersion = ExeVersion;
+    for (const auto& [Version, Shown] : {std::pair{"2018.2", false}, std::pair{"2018.3", true}}) {
+        SCOPED_TRACE(Version);
+        ExeVersion = QString::fromLatin1(Version);
+        delete MainForm.data();
+        CreateForm(MainForm, false, false, false);
+        for (const char* Name : {"ToolsLogMessage", "CompressAndSendLogFile", "LogMessagelButton", "HelpPhoneHome"})
+            EXPECT_EQ(MainForm->Item(QString::fromLatin1(Name))->isVisible(), Shown) << Name;
+        EXPECT_EQ(MainForm->FacebookLink->isVisibleTo(MainForm.data()), Shown);
+        EXPECT_EQ(MainForm->VersionLabel2->text(), QStringLiteral("Version 2018 Release ") + QString::fromLatin1(Version).mid(5));
+    }
+    ExeVersion = OldVersion;
 }
 
 // The picture of the window with a small meeting, for a person to look at: written only when
