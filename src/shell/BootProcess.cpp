@@ -231,6 +231,7 @@ void StartupNewPreferences()
     ShowSplashProgress(QStringLiteral("Creating Preferences..."));
     LoadPreferences(Number, false, -1, true);
     SavePreferences();
+    ShowCurrentPreferences(CurrentPreferenceNumber, LivePreferences->Description);
 }
 
 void StartupLoadPreferences(bool LoadDatabase)
@@ -257,6 +258,8 @@ void StartupLoadPreferences(bool LoadDatabase)
     SetCurrentStyle(*LivePreferences);
     ShowSplashProgress(QStringLiteral("Creating new Preference file..."));
     SavePreferences();
+    // There was no file to load, so the label is shown for the set just made.
+    ShowCurrentPreferences(CurrentPreferenceNumber, LivePreferences->Description);
 }
 
 bool SetAsideDamagedSettings(const QString& FileName)
