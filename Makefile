@@ -20,5 +20,9 @@ test: build
 run: build
 	$(BUILD)/tarvex
 
+# Benchmarks are not part of the test pass.
+bench: build
+	for b in $(BUILD)/bench/*_bench; do $$b; done
+
 clean:
 	rm -rf $(BUILD)

@@ -158,6 +158,8 @@ void SetConnectionTerminating() { ConnectionTerminating.store(true); }
 
 bool GetConnectionTerminating() { return ConnectionTerminating.load(); }
 
+void ClearConnectionTerminatingForTest() { ConnectionTerminating.store(false); }
+
 void SetCommonLogRoutine(TLogRoutine Routine) { CommonLogRoutine.Set(Routine); }
 
 void CommonLog(const QString& Name, const QString& Text) { CommonLogRoutine(Name, Text); }

@@ -36,6 +36,8 @@ QString GetIniFileName();
 // Set once at shut-down; background work stops when it is set.
 void SetConnectionTerminating();
 bool GetConnectionTerminating();
+// Clears the flag again, for tests that run a shut-down and go on.
+void ClearConnectionTerminatingForTest();
 
 void SetCommonLogRoutine(TLogRoutine Routine);
 // Writes through the common log routine when one is set.

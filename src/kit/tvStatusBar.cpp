@@ -66,11 +66,14 @@ public:
     }
 };
 
-// The colour the status line returns to after a highlight: the main window's text colour.
+// The colour the status line returns to after a highlight: the main window's text colour, unless
+// a dark window style makes that too light to read on the line's white ground.
 QColor MainWindowTextColour()
 {
     const QWidget* Main = ApplicationMainForm();
-    return (Main ? Main->palette() : QApplication::palette()).color(QPalette::WindowText);
+    const QColor Colour = (Main ? Main->palette() : QApplication::palette()).color(QPalette::WindowText);
+    constexpr int ReadableOnWhite = 140;
+    return Colour.lightness() > ReadableOnWhite ? QColor(Qt::black) : Colour;
 }
 
 } // namespace

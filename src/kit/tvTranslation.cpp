@@ -13,6 +13,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <numeric>
 
 bool TranslationActive = false;
 QStringList NativeTexts;
@@ -129,6 +130,25 @@ void LanguageTranslationShutdown()
     TranslationActive = false;
     NativeTexts.clear();
     TranslatedTexts.clear();
+}
+
+void SortTranslationTable()
+{
+    QList<int> Order(NativeTexts.size());
+    std::iota(Order.begin(), Order.end(), 0);
+    QStringList Folded;
+    for (const QString& Native : std::as_const(NativeTexts))
+        Folded << Native.toCaseFolded();
+    std::stable_sort(Order.begin(), Order.end(), [&Folded](int Left, int Right) {
+        return QString::localeAwareCompare(Folded.at(Left), Folded.at(Right)) < 0;
+    });
+    QStringList Natives, Translations;
+    for (int Index : std::as_const(Order)) {
+        Natives << NativeTexts.at(Index);
+        Translations << TranslatedTexts.value(Index);
+    }
+    NativeTexts = Natives;
+    TranslatedTexts = Translations;
 }
 
 QString TranslateText(const QString& Text)

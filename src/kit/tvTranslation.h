@@ -39,6 +39,10 @@ QString TranslateText(const QString& Text);
 // character; a character whose item has no translation stays. The length never changes.
 QString TranslateNumber(const QString& Text);
 
+// Sorts the table by native text, ignoring case in the user's locale; each translation moves
+// with its native text. The next save keeps the order.
+void SortTranslationTable();
+
 // Translates the captions of the form's main menus, and of the leaf items below them.
 void LanguageTranslationTranslateMenu(QWidget* Form);
 void TranslateSubMenu(QMenu* Item);

@@ -36,6 +36,8 @@ bool GlobalDataCreated = false;
 uint16_t OverallRaceNumber = 0;
 bool MeetingDataLoaded = false;
 uint16_t MeetingRaces = 0;
+double RaceMinutesRun = 0.0;
+int32_t MeetingStartSeconds = -1;
 bool MeetingScheduleSet = false;
 bool MeetingEndProcessed = false;
 int32_t MainClockTicks = 0;
@@ -92,6 +94,8 @@ void ResetValuesAndTexts()
     OverallRaceNumber = 0;
     MeetingDataLoaded = false;
     MeetingRaces = 0;
+    RaceMinutesRun = 0.0;
+    MeetingStartSeconds = -1;
     MeetingScheduleSet = false;
     MeetingEndProcessed = false;
     MainClockTicks = 0;

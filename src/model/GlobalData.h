@@ -80,6 +80,8 @@ extern bool GlobalDataCreated;
 extern uint16_t OverallRaceNumber;           // position in OverallRaces of the next race; 0 = none
 extern bool MeetingDataLoaded;
 extern uint16_t MeetingRaces;                // races run so far
+extern double RaceMinutesRun;                // minutes raced so far
+extern int32_t MeetingStartSeconds;          // second of the day the meeting began; -1 = not yet
 extern bool MeetingScheduleSet;              // start times are in OverallRaces.ScheduleTime
 extern bool MeetingEndProcessed;
 extern int32_t MainClockTicks;               // seconds of the main window's clock

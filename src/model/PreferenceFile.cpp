@@ -618,9 +618,7 @@ void TPreferences::LoadFromDisk(uint16_t PrefNo, bool pvOnlyDescription)
         DPSID2Disq.SetValue(i, ValidateID2Value(DPSID2Disq.GetValue(i), QStringLiteral("Driver Point Score Disqualify ID2 value"), *this));
     AutoCalcMember = ValidateID2Value(AutoCalcMember, QStringLiteral("Auto Entry Fee Calculation Membership"), *this);
     AutoCalcVisitor = ValidateID2Value(AutoCalcVisitor, QStringLiteral("Auto Entry Fee Calculation Visitor"), *this);
-    SetCurrentPreferencesLabel(QStringLiteral("Current Preferences: (%1) %2")
-                                   .arg(CurrentPreferenceNumber)
-                                   .arg(LivePreferences != nullptr ? LivePreferences->Description : Description));
+    ShowCurrentPreferences(CurrentPreferenceNumber, LivePreferences != nullptr ? LivePreferences->Description : Description);
     LogExit(LoadName + QStringLiteral(", ") + Description);
 }
 

@@ -56,3 +56,17 @@ void DeleteUnNeededOverall(int RaceRow)
         PopupOk(QStringLiteral("The next race to be run has changed to race ") + QString::number(OverallRaceNumber));
     LogExit(QStringLiteral("DeleteUnNeededOverall"));
 }
+
+int GetNextRaceNumber() { return OverallRaceNumber + 1; }
+
+int OverallToRaceNumberInRound(int OverallRace)
+{
+    if (OverallRaces == nullptr || OverallRace < 1 || OverallRace > OverallRaces->RacePointer.GetLength())
+        return 0;
+    const int Round = OverallRaces->RoundNo.GetValue(OverallRace);
+    int Position = 0;
+    for (int n = 1; n <= OverallRace; ++n)
+        if (OverallRaces->RoundNo.GetValue(n) == Round)
+            ++Position;
+    return Position;
+}

@@ -7,3 +7,8 @@ bool CheckMeetingDataSetUp();
 // Removes from the running order the race row's heats above its NumberHeats and final legs above
 // its NumberFinals, moving OverallRaceNumber back as needed.
 void DeleteUnNeededOverall(int RaceRow);
+// The position in the running order of the race after OverallRaceNumber.
+int GetNextRaceNumber();
+// The position of running-order entry OverallRace within its round (each final round counted
+// on its own); 0 for an entry outside the running order.
+int OverallToRaceNumberInRound(int OverallRace);

@@ -6,6 +6,7 @@
 #include "kit/tvComboBox.h"
 #include "kit/tvComboBoxHistory.h"
 #include "kit/tvCommon.h"
+#include "kit/tvControlBar.h"
 #include "kit/tvDialogs.h"
 #include "kit/tvEdit.h"
 #include "kit/tvExceptions.h"
@@ -15,6 +16,7 @@
 #include "kit/tvRadioButton.h"
 #include "kit/tvSpeech.h"
 #include "kit/tvStringGrid.h"
+#include "kit/tvToolBar.h"
 #include "kit/tvTranslation.h"
 #include "kit/tvUtilities.h"
 #include "kit/tvVersion.h"
@@ -86,9 +88,11 @@ void HandOutLogRoutines()
     SetCheckBoxLogRoutine(LogText);
     SetComboBoxLogRoutine(LogText);
     SetComboBoxHistoryLogRoutine(LogText);
+    SetControlBarLogRoutine(LogText);
     SetEditLogRoutine(LogText);
     SetRadioButtonLogRoutine(LogText);
     SetStringGridLogRoutine(LogText);
+    SetToolBarLogRoutine(LogText);
     SetFormLogRoutine(LogText);
     SetCustomDialogLogProc(LogText);
 }
@@ -274,6 +278,7 @@ void StartupNewPreferences()
     ShowSplashProgress(QStringLiteral("Creating Preferences..."));
     LoadPreferences(Number, false, -1, true);
     SavePreferences();
+    ShowCurrentPreferences(CurrentPreferenceNumber, LivePreferences->Description);
 }
 
 void StartupLoadPreferences(bool LoadDatabase)
@@ -300,6 +305,8 @@ void StartupLoadPreferences(bool LoadDatabase)
     SetCurrentStyle(*LivePreferences);
     ShowSplashProgress(QStringLiteral("Creating new Preference file..."));
     SavePreferences();
+    // There was no file to load, so the label is shown for the set just made.
+    ShowCurrentPreferences(CurrentPreferenceNumber, LivePreferences->Description);
 }
 
 bool SetAsideDamagedSettings(const QString& FileName)
@@ -479,6 +486,7 @@ void BootProcess()
     LoadFormAttributes(MainForm);
     if (LivePreferences->KeepMainScreenOnTop)
         MainForm->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    MainForm->UpdateMainScreen();
     MainForm->ClockTimer->start();
     ShowSplashProgress(QStringLiteral("Initialising main screen toolbars..."));
     ShowSplashProgress(QStringLiteral("Tarvex booted."));

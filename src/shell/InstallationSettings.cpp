@@ -8,6 +8,7 @@
 #include "kit/tvLog.h"
 #include "kit/tvSpeech.h"
 #include "kit/tvStringGrid.h"
+#include "kit/tvToolBar.h"
 #include "kit/tvUtilities.h"
 #include "kit/tvVersion.h"
 #include "model/GlobalData.h"
@@ -52,8 +53,6 @@ uint16_t RaceScreenInterval = 50;
 bool AlwaysEnableNumKeyPad = true;
 bool ShowAMBSerialClockValues = true;
 uint16_t MaximumHistoryLines = 2000;
-uint16_t DockPenSizeDockable = 4;
-uint16_t DockPenSizeFloat = 2;
 bool DoNotWriteDecoder = false;
 uint16_t InterfaceClearings = 500;
 uint16_t USBDecoderProductID = 256;

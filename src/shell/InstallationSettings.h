@@ -69,9 +69,7 @@ extern uint16_t MaximumHistoryLines;
 // ---- [Screens] and [StringGrids] are the base form's and the string grid's values ----
 // ---- [Sound] NoAdvancedFeatures is the speech service's switch ----
 
-// ---- [Toolbars] ----
-extern uint16_t DockPenSizeDockable;
-extern uint16_t DockPenSizeFloat;
+// ---- [Toolbars] DockPenSizeDockable and DockPenSizeFloat are the tool bars' (kit/tvToolBar.h) ----
 
 // ---- [Transponders] (UseAMBrcResend is the decoder link's) ----
 extern bool DoNotWriteDecoder;

@@ -1,26 +1,141 @@
 #include "shell/MainForm.h"
 
+#include "decoder/TransponderEmulation.h"
+#include "decoder/TransponderTest.h"
 #include "kit/tvClock.h"
+#include "kit/tvCommon.h"
+#include "kit/tvExecuteFile.h"
+#include "kit/tvLog.h"
+#include "kit/tvMessageTable.h"
+#include "kit/tvSpeech.h"
 #include "kit/tvStatusBar.h"
+#include "kit/tvStringGrid.h"
+#include "kit/tvTranslation.h"
+#include "kit/tvDateTime.h"
+#include "kit/tvUtilities.h"
 #include "kit/tvVersion.h"
+#include "model/PreferenceSets.h"
+#include "model/GlobalData.h"
+#include "model/PreferenceFile.h"
+#include "output/EmailStatus.h"
+#include "output/PrintTest.h"
 #include "platform/WindowMessages.h"
+#include "preferences/PreferencesWindow.h"
+#include "progression/Marshals.h"
+#include "progression/MeetingProgress.h"
+#include "progression/NextRaceGrid.h"
+#include "progression/PreRaceChecks.h"
+#include "race/Countdown.h"
+#include "race/CurrentStandings.h"
+#include "race/LiveOutputs.h"
+#include "race/MasterSlave.h"
+#include "race/MeetingEstimate.h"
+#include "race/RaceStart.h"
+#include "results/DisplayResults.h"
+#include "results/FrequencyClash.h"
+#include "setup/RunningOrder.h"
+#include "shell/BootProcess.h"
+#include "shell/EndOfMeeting.h"
+#include "shell/InstallationFolders.h"
+#include "shell/InstallationSettings.h"
 #include "shell/QuitProg.h"
 #include "shell/ShellServices.h"
 
+#include <QApplication>
+#include <QComboBox>
+#include <QFileInfo>
 #include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSplitter>
 #include <QStatusBar>
 #include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
+#include <memory>
+
 QPointer<TMainForm> MainForm;
+int ClockTickCounter = -1;
+bool ClashCheckDone = false;
+bool PreRaceChecksDone = false;
 
 namespace {
 constexpr int ClockInterval = 1000;
 constexpr int StatusVisibleItems = 20;
+constexpr int GridRowHeight = 18;
+constexpr int HeartbeatLength = 6;
+constexpr int MemoryEveryTicks = 5;
+constexpr int MeetingInfoEveryTicks = 60;
+constexpr int TimeStampEveryTicks = 300;
+constexpr int SecondsPerDay = 86400;
+constexpr int RaceDirectorWithinSeconds = 60;
+constexpr int NoCallInLastSeconds = 10;
+constexpr int HighestPreferenceSet = 99;
+constexpr int MenuItemListSize = 100;
+// The heartbeat the race monitor gets between races.
+constexpr int IdleLapsToGo = 9999;
+constexpr int IdleRaceTimeMs = 3599000;
+// The version in which the log-message items, the phone item and the social-media link are hidden.
+// "Race meeting concluded".
+constexpr uint16_t MeetingConcludedMessage = 4;
+const QString HiddenItemsVersion = QStringLiteral("2018.2");
+const QString NoRaceDirector = QStringLiteral("Do not call for race director");
+const QString TickLog = QStringLiteral("MainForm.ScreenTimers");
+const QString ResultsClosedLog = QStringLiteral("OnDisplayRaceResultsClosedMessage");
+
+const QString MeetingPanelHint = QStringLiteral(
+    "{rOverall information about the race meeting}r: displayed here are the time the next race is due to start (if "
+    "the countdown timer is active), the number of races completed, if a schedule is in use whether the meeting is "
+    "ahead or behind, the elapsed time for the meeting, and an estimate of the finishing time.");
+
+bool DecoderInput(QChar Method) { return QStringLiteral("4ANS").contains(Method); }
+
+QLabel* MakeLink(const QString& Name, const QString& Caption, QWidget* Parent)
+{
+    auto* Link = new QLabel(QStringLiteral("<a href=\"#\">") + Caption.toHtmlEscaped() + QStringLiteral("</a>"), Parent);
+    Link->setObjectName(Name);
+    Link->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
+    return Link;
+}
+
+QLabel* MakeLabel(const QString& Name, const QString& Caption, QWidget* Parent)
+{
+    auto* Label = new QLabel(Caption, Parent);
+    Label->setObjectName(Name);
+    return Label;
+}
+
+TtvStringGrid* MakeGrid(const QString& Name, int Cols, int Rows, int FixedRows, QWidget* Parent)
+{
+    auto* Grid = new TtvStringGrid(Parent);
+    Grid->setObjectName(Name);
+    Grid->SetColCount(Cols);
+    Grid->SetRowCount(Rows);
+    Grid->SetFixedCols(0);
+    Grid->SetFixedRows(FixedRows);
+    Grid->SetDefaultRowHeight(GridRowHeight);
+    return Grid;
+}
+
+// Seconds of the day of Time, as the meeting figures count them.
+int32_t SecondsOfDay(const QTime& Time) { return Time.hour() * 3600 + Time.minute() * 60 + Time.second(); }
+
 } // namespace
+
+void RearmMainScreenChecks()
+{
+    ClashCheckDone = false;
+    PreRaceChecksDone = false;
+}
 
 QString VersionLabelText(const QString& Version)
 {
@@ -30,52 +145,95 @@ QString VersionLabelText(const QString& Version)
     return (QStringLiteral("Version ") + Year + QStringLiteral(" Release ") + Release).left(99);
 }
 
+QString PreferenceSetEntryText(int SetNumber, const QString& Text)
+{
+    return SetNumber == 0 ? QStringLiteral("   ") + Text : NumberToFileCode(SetNumber) + QLatin1Char(' ') + Text;
+}
+
+QString PreferenceSetListText(int SetNumber, bool IncludeDefault)
+{
+    if (SetNumber == 0)
+        return IncludeDefault ? QStringLiteral("Default Preferences") : QString();
+    const QString FileName = PreferenceFileName(uint16_t(SetNumber));
+    if (QFileInfo::exists(FileName)) {
+        // A record of its own, read for the description only: nothing of the live settings is
+        // touched and no version adjustment runs.
+        TPreferences Listed;
+        Listed.LoadFromDisk(uint16_t(SetNumber), true);
+        return Listed.Description;
+    }
+    if (QFileInfo::exists(QFileInfo(FileName).path() + QLatin1Char('/') + QFileInfo(FileName).completeBaseName()
+                          + QStringLiteral(".dat")))
+        return QStringLiteral("(Old version) ");
+    return QString();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The window
+
 TMainForm::TMainForm(QWidget* Parent) : TtvFormScreen(Parent)
 {
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(MainFormCaption);
-    resize(1024, 700);
-    setMenuBar(new QMenuBar(this));
+    resize(1150, 720);
+
+    BuildMenus();
+    BuildToolBar();
 
     auto* Central = new QWidget(this);
-    Central->setObjectName(QStringLiteral("MainBottomPanel"));
     auto* Layout = new QVBoxLayout(Central);
+    Layout->setContentsMargins(4, 4, 4, 4);
     auto* TopPanel = new QFrame(Central);
     TopPanel->setObjectName(QStringLiteral("TopPanel"));
     TopPanel->setFrameShape(QFrame::StyledPanel);
     auto* TopLayout = new QHBoxLayout(TopPanel);
-    auto* Title = new QLabel(QStringLiteral("R.C. Car Racing Software"), TopPanel);
-    Title->setObjectName(QStringLiteral("RCCarRacingLabel1"));
+    auto* Title = MakeLabel(QStringLiteral("RCCarRacingLabel1"), QStringLiteral("R.C. Car Racing Software"), TopPanel);
     QFont TitleFont = Title->font();
     TitleFont.setPointSize(TitleFont.pointSize() + 8);
     TitleFont.setBold(true);
     Title->setFont(TitleFont);
-    VersionLabel1 = new QLabel(TopPanel);
-    VersionLabel1->setObjectName(QStringLiteral("VersionLabel1"));
-    VersionLabel2 = new QLabel(TopPanel);
-    VersionLabel2->setObjectName(QStringLiteral("VersionLabel2"));
-    BetaFinalBuildLabel = new QLabel(TopPanel);
-    BetaFinalBuildLabel->setObjectName(QStringLiteral("BetaFinalBuildLabel"));
+    VersionLabel1 = MakeLabel(QStringLiteral("VersionLabel1"), QString(), TopPanel);
+    VersionLabel2 = MakeLabel(QStringLiteral("VersionLabel2"), QString(), TopPanel);
+    BetaFinalBuildLabel = MakeLabel(QStringLiteral("BetaFinalBuildLabel"), QString(), TopPanel);
+    LeakDetectionModeLabel = MakeLabel(QStringLiteral("LeakDetectionModeLabel"), QStringLiteral("Leak Detection Mode"), TopPanel);
+    LeakDetectionModeLabel->hide();
+    FacebookLink = MakeLink(QStringLiteral("FacebookLink"), QStringLiteral("Follow us"), TopPanel);
     auto* Versions = new QVBoxLayout;
     Versions->addWidget(VersionLabel2);
     Versions->addWidget(VersionLabel1);
     Versions->addWidget(BetaFinalBuildLabel);
     TopLayout->addWidget(Title);
+    TopLayout->addWidget(LeakDetectionModeLabel);
     TopLayout->addStretch();
+    TopLayout->addWidget(FacebookLink);
     TopLayout->addLayout(Versions);
     Layout->addWidget(TopPanel);
-    Layout->addStretch();
+
+    AutoRestartWarningPanel = new QFrame(Central);
+    AutoRestartWarningPanel->setObjectName(QStringLiteral("AutoRestartWarningPanel"));
+    auto* RestartLayout = new QHBoxLayout(AutoRestartWarningPanel);
+    RestartLayout->addWidget(new QLabel(QStringLiteral("Tarvex has auto restarted"), AutoRestartWarningPanel));
+    auto* RestartClose = MakeLink(QStringLiteral("AutoRestartWarningCloseLabel"), QStringLiteral("Close"), AutoRestartWarningPanel);
+    connect(RestartClose, &QLabel::linkActivated, AutoRestartWarningPanel, &QWidget::hide);
+    RestartLayout->addWidget(RestartClose);
+    RestartLayout->addStretch();
+    AutoRestartWarningPanel->hide();
+    Layout->addWidget(AutoRestartWarningPanel);
+    MemoryWarningPanel = MakeLabel(QStringLiteral("MemoryWarningPanel"),
+                                   QStringLiteral("Memory use is very high, it is strongly recommended that Tarvex is "
+                                                  "restarted  as soon as possible."),
+                                   Central);
+    MemoryWarningPanel->setStyleSheet(QStringLiteral("background: yellow; color: red; font-weight: bold;"));
+    MemoryWarningPanel->hide();
+    Layout->addWidget(MemoryWarningPanel);
+
+    MeetingTimePanel = BuildMeetingTimePanel();
+    Layout->addWidget(MeetingTimePanel);
+    MainBottomPanel = BuildBottomPanel();
+    Layout->addWidget(MainBottomPanel, 1);
     setCentralWidget(Central);
 
-    StatusList = new TtvStatusBar(this);
-    StatusList->setObjectName(QStringLiteral("StatusList"));
-    StatusList->setMaxVisibleItems(StatusVisibleItems);
-    StatusList->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    CurrentPreferencesLabel = new QLabel(QStringLiteral("Current Preferences:"), this);
-    CurrentPreferencesLabel->setObjectName(QStringLiteral("CurrentPreferencesLabel"));
-    statusBar()->setObjectName(QStringLiteral("StatusPanel"));
-    statusBar()->addWidget(StatusList, 1);
-    statusBar()->addPermanentWidget(CurrentPreferencesLabel);
+    BuildStatusPanel();
 
     ClockTimer = new QTimer(this);
     ClockTimer->setObjectName(QStringLiteral("ClockTimer"));
@@ -85,6 +243,7 @@ TMainForm::TMainForm(QWidget* Parent) : TtvFormScreen(Parent)
     SetMainWindowTarget(this);
     SetMainStatusBar(StatusList);
     SetCurrentPreferencesLabelRoutine([this](const QString& Text) { CurrentPreferencesLabel->setText(Text); });
+    SetUpdateMainScreenRoutine([this] { UpdateMainScreen(); });
     // The window is made disabled; the boot enables it when it is ready.
     setEnabled(false);
 }
@@ -93,24 +252,1042 @@ TMainForm::~TMainForm()
 {
     SetMainStatusBar(nullptr);
     SetCurrentPreferencesLabelRoutine({});
+    SetUpdateMainScreenRoutine({});
+}
+
+QAction* TMainForm::AddItem(QMenu* Menu, const QString& Name, const QString& Caption)
+{
+    QAction* Action = Menu != nullptr ? Menu->addAction(Caption) : new QAction(Caption, this);
+    Action->setObjectName(Name);
+    FItems.insert(Name, Action);
+    return Action;
+}
+
+QAction* TMainForm::Item(const QString& Name) const { return FItems.value(Name, nullptr); }
+
+void TMainForm::SetItemVisible(const QString& Name, bool Visible)
+{
+    if (QAction* Action = Item(Name))
+        Action->setVisible(Visible);
+}
+
+void TMainForm::BuildMenus()
+{
+    auto* Bar = new QMenuBar(this);
+    setMenuBar(Bar);
+    const auto SubMenu = [this](QWidget* Parent, const QString& Name, const QString& Caption) {
+        auto* Menu = new QMenu(Caption, Parent);
+        Menu->setObjectName(Name);
+        Menu->menuAction()->setObjectName(Name);
+        FItems.insert(Name, Menu->menuAction());
+        return Menu;
+    };
+    const auto TopMenu = [&](const QString& Name, const QString& Caption) {
+        QMenu* Menu = SubMenu(Bar, Name, Caption);
+        Bar->addMenu(Menu);
+        return Menu;
+    };
+    const auto TopCommand = [&](const QString& Name, const QString& Caption) {
+        QAction* Action = AddItem(nullptr, Name, Caption);
+        Bar->addAction(Action);
+        return Action;
+    };
+
+    QMenu* Quick = TopMenu(QStringLiteral("QuickSetups"), QStringLiteral("Quick Setups"));
+    AddItem(Quick, QStringLiteral("QuickSetupsNitroStartSpeechMenu"), QStringLiteral("Nitro Starts Speech"));
+    AddItem(Quick, QStringLiteral("QuickSetupsAARCMCCTieBreakMenu"), QStringLiteral("IFMAR, AARCMCC Tie Breaks"));
+    AddItem(Quick, QStringLiteral("QuickSetupsCombinedMenu"), QStringLiteral("Combined Qualifying"));
+
+    QMenu* Meeting = TopMenu(QStringLiteral("MeetingMenu"), QStringLiteral("Run A M&eeting"));
+    AddItem(Meeting, QStringLiteral("MeetingPreferences"), QStringLiteral("&Edit Preferences..."));
+    AddItem(Meeting, QStringLiteral("MeetingPractice"), QStringLiteral("Start Open &Practice"));
+    AddItem(Meeting, QStringLiteral("SetupMeetingMenu"), QStringLiteral("Setup, Adjust &Meeting"))
+        ->setShortcut(QKeySequence(QStringLiteral("Ctrl+M")));
+    AddItem(Meeting, QStringLiteral("SetupMeetingSchedule"), QStringLiteral("Setup Meeting Schedule"));
+    AddItem(Meeting, QStringLiteral("MeetingPrinterTest"), QStringLiteral("&Test Printer"));
+    AddItem(Meeting, QStringLiteral("MeetingTranTest"), QStringLiteral("Test Tr&ansponders"));
+    AddItem(Meeting, QStringLiteral("OverviewMenu"), QStringLiteral("Overview"));
+    AddItem(Meeting, QStringLiteral("MeetingQuicktransponders"), QStringLiteral("&Quick transponders"));
+    QMenu* Timer = SubMenu(Meeting, QStringLiteral("MeetingTimer"), QStringLiteral("Countdown Race &Timer"));
+    Meeting->addMenu(Timer);
+    AddItem(Timer, QStringLiteral("ToolsTimerDelay"), QStringLiteral("&Pause"))->setShortcut(QKeySequence(Qt::Key_F2));
+    AddItem(Timer, QStringLiteral("ToolsTimerNewValue"), QStringLiteral("S&et..."));
+    AddItem(Timer, QStringLiteral("ToolsTimerRestart"), QStringLiteral("&Start"))->setShortcut(QKeySequence(Qt::Key_F3));
+    AddItem(Timer, QStringLiteral("ToolsTimerAdjustDown"), QStringLiteral("Adjust &Down..."));
+    AddItem(Timer, QStringLiteral("ToolsTimerAdjustUp"), QStringLiteral("Adjust &Up..."));
+    AddItem(Timer, QStringLiteral("TimerSet10SecondsMenu"), QStringLiteral("Set 10 Seconds"))->setShortcut(QKeySequence(Qt::Key_F4));
+    AddItem(Meeting, QStringLiteral("MeetingCallGrids"), QStringLiteral("Call Next Race &Grids"));
+    AddItem(Meeting, QStringLiteral("MeetingSiren"), QStringLiteral("Sound S&iren"))->setShortcut(QKeySequence(QStringLiteral("Ctrl+H")));
+    QAction* StartRace = AddItem(Meeting, QStringLiteral("MeetingStartRace"), QStringLiteral("&Start Race"));
+    StartRace->setShortcut(QKeySequence(QStringLiteral("Ctrl+S")));
+    connect(StartRace, &QAction::triggered, this, [] { CheckStartRace(false, 0); });
+    AddItem(Meeting, QStringLiteral("RaceAdjustResults"), QStringLiteral("&Adjust Race Results..."));
+    QAction* Jump = AddItem(Meeting, QStringLiteral("RaceJump"), QStringLiteral("&Set Next Race to be run..."));
+    Jump->setShortcut(QKeySequence(QStringLiteral("Ctrl+J")));
+    connect(Jump, &QAction::triggered, this, &TMainForm::RaceJumpClick);
+    AddItem(Meeting, QStringLiteral("SetRaceColourTransponder"), QStringLiteral("Set Race Transponder Colour..."));
+    AddItem(Meeting, QStringLiteral("CancelRoundMenu"), QStringLiteral("&Cancel a Round..."));
+    AddItem(Meeting, QStringLiteral("ListAllUsedFrequenciesMenu"), QStringLiteral("List All &Used Frequencies"));
+    AddItem(Meeting, QStringLiteral("ProcessEndOfMeetingMenu"), QStringLiteral("End of Meeting Reports"));
+
+    TopCommand(QStringLiteral("Preferences1"), QStringLiteral("Pre&ferences"));
+
+    QMenu* Print = TopMenu(QStringLiteral("FileMenu"), QStringLiteral("Print"));
+    AddItem(Print, QStringLiteral("FilePrintGrids"), QStringLiteral("Grid Listing"))->setShortcut(QKeySequence(QStringLiteral("Ctrl+G")));
+    AddItem(Print, QStringLiteral("FilePrintOverall"), QStringLiteral("Meeting Schedule"));
+    AddItem(Print, QStringLiteral("FilePrintQual"), QStringLiteral("Qualifying List"));
+    AddItem(Print, QStringLiteral("FilePrintLegAggn"), QStringLiteral("&Final (Leg) Combined Result..."));
+    AddItem(Print, QStringLiteral("FIlePrintRoundAggn"), QStringLiteral("R&ound Combined Result..."));
+    AddItem(Print, QStringLiteral("FilePrintChTreeOverall"), QStringLiteral("&Christmas Tree Overall..."));
+    AddItem(Print, QStringLiteral("FilePrintFTD"), QStringLiteral("Fastest Times of the Da&y"));
+    AddItem(Print, QStringLiteral("FilePrintFastTimesFile"), QStringLiteral("Drivers P&ersonal Best"));
+    AddItem(Print, QStringLiteral("FilePrintRecords"), QStringLiteral("Trac&k Records"));
+    Print->addMenu(SubMenu(Print, QStringLiteral("FilePrintDPSFile"), QStringLiteral("Driver Point Score")));
+    AddItem(Print, QStringLiteral("PrintAllFreqDisplay"), QStringLiteral("List of Entry Frequencies"));
+    AddItem(Print, QStringLiteral("PrintListofFrequencyConversions"), QStringLiteral("List of Frequency Conversions"));
+    AddItem(Print, QStringLiteral("FileCreateWebFiles"), QStringLiteral("Create Web Files"));
+    AddItem(Print, QStringLiteral("MenuUploadWebFiles"), QStringLiteral("Upload Web Files"));
+
+    TopCommand(QStringLiteral("DatabaseMenu"), QStringLiteral("Database"));
+    TopCommand(QStringLiteral("DriverPointScoresMenu"), QStringLiteral("Driver Point Score"));
+    TopCommand(QStringLiteral("TrackRecordsPBs"), QStringLiteral("Track Record/PBs"));
+
+    QMenu* Tools = TopMenu(QStringLiteral("Tools"), QStringLiteral("&Tools"));
+    AddItem(Tools, QStringLiteral("ToolsBackDoors"), QStringLiteral("&Back Doors"))->setShortcut(QKeySequence(QStringLiteral("Ctrl+Alt+X")));
+    AddItem(Tools, QStringLiteral("ToolsLogMessage"), QStringLiteral("&Log a Message..."));
+    AddItem(Tools, QStringLiteral("CompressAndSendLogFile"), QStringLiteral("Send Log File..."));
+    QMenu* Backup = SubMenu(Tools, QStringLiteral("BackupDataArea"), QStringLiteral("Backup Data Area..."));
+    Tools->addMenu(Backup);
+    AddItem(Backup, QStringLiteral("AutoBackupDataArea"), QStringLiteral("Auto Backup Data Area"))->setCheckable(true);
+    AddItem(Backup, QStringLiteral("SetBackupDataArea"), QStringLiteral("Set Backup Data Area..."));
+    AddItem(Backup, QStringLiteral("BackuptoDataArea"), QStringLiteral("Backup to Data Area"));
+
+    QMenu* Hardware = TopMenu(QStringLiteral("HardwareMenu"), QStringLiteral("Hardware"));
+    AddItem(Hardware, QStringLiteral("TestHardwareTransponders"), QStringLiteral("&Transponders"));
+    AddItem(Hardware, QStringLiteral("TestHardwareQuickTransponders"), QStringLiteral("&Quick transponders"));
+    Hardware->addMenu(SubMenu(Hardware, QStringLiteral("TestHardwareMasterSlave"), QStringLiteral("&Test Master/Slave")));
+
+    QMenu* Help = TopMenu(QStringLiteral("Help"), QStringLiteral("&Help"));
+    AddItem(Help, QStringLiteral("SetupTestMeeting"), QStringLiteral("Setup Test Meeting"));
+    AddItem(Help, QStringLiteral("HelpPhoneHome"), QStringLiteral("Tarvex &Phone Home"));
+    AddItem(Help, QStringLiteral("HelpUpgradeNotes"), QStringLiteral("Upgrade Notes"));
+    AddItem(Help, QStringLiteral("HelpHistory"), QStringLiteral("Upgrade History"));
+    AddItem(Help, QStringLiteral("HelpOpeningScreens"), QStringLiteral("&Splash Screen"));
+    AddItem(Help, QStringLiteral("PrivacyLogFiles"), QStringLiteral("Privacy and Log Files"));
+    AddItem(Help, QStringLiteral("AboutMenu"), QStringLiteral("About Tarvex"));
+
+    connect(TopCommand(QStringLiteral("FileExit"), QStringLiteral("E&xit")), &QAction::triggered, this, [this] { close(); });
+    QMenu* Wizard = TopMenu(QStringLiteral("WizardMenu"), QStringLiteral("Wizard"));
+    AddItem(Wizard, QStringLiteral("CheckClassCompletedMenu"), QStringLiteral("Run After Race Tasks..."));
+    Wizard->menuAction()->setVisible(false);
+
+    SetCurrentPreferencesPopupMenu = new QMenu(this);
+    SetCurrentPreferencesPopupMenu->setObjectName(QStringLiteral("SetCurrentPreferencesPopupMenu"));
+    AddItem(SetCurrentPreferencesPopupMenu, QStringLiteral("SetCurrentPreferencesSubMenu"), QString());
+    StartSuperPolePopupMenu = new QMenu(this);
+    StartSuperPolePopupMenu->setObjectName(QStringLiteral("StartSuperPolePopupMenu"));
+}
+
+void TMainForm::BuildToolBar()
+{
+    MainButtonToolBar = new QToolBar(QStringLiteral("Standard"), this);
+    MainButtonToolBar->setObjectName(QStringLiteral("MainButtonToolBar"));
+    MainButtonToolBar->setToolTip(QStringLiteral("Menu tool-bar, can be dragged and docked to other locations"));
+    MainButtonToolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    addToolBar(Qt::TopToolBarArea, MainButtonToolBar);
+    MainStorageToolBar = new QToolBar(QStringLiteral("Toolbar Configuration"), this);
+    MainStorageToolBar->setObjectName(QStringLiteral("MainStorageToolBar"));
+    addToolBar(Qt::TopToolBarArea, MainStorageToolBar);
+    MainStorageToolBar->hide();
+
+    // The buttons of the standard tool bar until the tool-bar configuration places them.
+    const QList<QPair<QString, QString>> Buttons{
+        {QStringLiteral("StartRaceButton"), QStringLiteral("Start")},
+        {QStringLiteral("LoadPreferencesButton"), QStringLiteral("Prefs")},
+        {QStringLiteral("SetupRacesButton"), QStringLiteral("Meeting")},
+        {QStringLiteral("JumpToRaceButton"), QStringLiteral("Next")},
+        {QStringLiteral("PracticeButton"), QStringLiteral("Open Prac")},
+        {QStringLiteral("TransponderTestButton"), QStringLiteral("Transp")},
+        {QStringLiteral("SirenButton"), QStringLiteral("Siren")},
+        {QStringLiteral("RaceRestoreButton"), QStringLiteral("Results")},
+        {QStringLiteral("PrintGridsToolButton"), QStringLiteral("Prt Grid")},
+        {QStringLiteral("PrinterRedirectionToolButton"), QStringLiteral("Output")},
+        {QStringLiteral("DataBaseButton"), QStringLiteral("D'base")},
+        {QStringLiteral("LogMessagelButton"), QStringLiteral("Log")},
+        {QStringLiteral("BackDoorButton"), QStringLiteral("B'door")},
+        {QStringLiteral("ExitButton"), QStringLiteral("Exit")},
+    };
+    for (const auto& [Name, Caption] : Buttons) {
+        QAction* Button = AddItem(nullptr, Name, Caption);
+        MainButtonToolBar->addAction(Button);
+        if (QWidget* Widget = MainButtonToolBar->widgetForAction(Button))
+            Widget->setObjectName(Name);
+    }
+    connect(Item(QStringLiteral("StartRaceButton")), &QAction::triggered, this, [] { CheckStartRace(false, 0); });
+    connect(Item(QStringLiteral("JumpToRaceButton")), &QAction::triggered, this, &TMainForm::RaceJumpClick);
+    connect(Item(QStringLiteral("ExitButton")), &QAction::triggered, this, [this] { close(); });
+}
+
+QWidget* TMainForm::BuildMeetingTimePanel()
+{
+    auto* Panel = new QFrame(this);
+    Panel->setObjectName(QStringLiteral("MeetingTimePanel"));
+    Panel->setFrameShape(QFrame::StyledPanel);
+    Panel->setToolTip(MeetingPanelHint);
+    auto* Grid = new QGridLayout(Panel);
+    Grid->setHorizontalSpacing(12);
+    const auto Caption = [Panel](const QString& Name, const QString& Text) {
+        QLabel* Label = MakeLabel(Name, Text, Panel);
+        Label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        return Label;
+    };
+    const auto Value = [Panel](const QString& Name) {
+        QLabel* Label = MakeLabel(Name, QString(), Panel);
+        QFont Bold = Label->font();
+        Bold.setBold(true);
+        Label->setFont(Bold);
+        Label->setMinimumWidth(90);
+        return Label;
+    };
+    MeetingDescriptionLabel = MakeLabel(QStringLiteral("MeetingDescriptionLabel"), QString(), Panel);
+    QFont Heading = MeetingDescriptionLabel->font();
+    Heading.setPointSize(Heading.pointSize() + 3);
+    Heading.setBold(true);
+    MeetingDescriptionLabel->setFont(Heading);
+    Grid->addWidget(MeetingDescriptionLabel, 0, 0, 1, 6);
+
+    MeetingNextRaceStartTimeLabel = Caption(QStringLiteral("MeetingNextRaceStartTimeLabel"), QStringLiteral("Next Race Start:"));
+    MeetingNextRaceStartTime = Value(QStringLiteral("MeetingNextRaceStartTime"));
+    MeetingElapsedTimeLabel = Caption(QStringLiteral("MeetingElapsedTimeLabel"), QStringLiteral("Elapsed Time:"));
+    MeetingElapsedTime = Value(QStringLiteral("MeetingElapsedTime"));
+    SlackTimeDescrip = Caption(QStringLiteral("SlackTimeDescrip"), QStringLiteral("Slack Time:"));
+    MeetingSlackTime = Value(QStringLiteral("MeetingSlackTime"));
+    EstdFinishDescrip1 = Caption(QStringLiteral("EstdFinishDescrip1"), QStringLiteral("Meeting Finish"));
+    EstdFinishDescrip2 = Caption(QStringLiteral("EstdFinishDescrip2"), QStringLiteral("(avg):"));
+    MeetingEstdFinish1 = Value(QStringLiteral("MeetingEstdFinish1"));
+    EstdFinishDescrip3 = Caption(QStringLiteral("EstdFinishDescrip3"), QStringLiteral("(gaps):"));
+    MeetingEstdFinish2 = Value(QStringLiteral("MeetingEstdFinish2"));
+    SchedDescrip = Caption(QStringLiteral("SchedDescrip"), QStringLiteral("Schedule:"));
+    MeetingSchedule = Value(QStringLiteral("MeetingSchedule"));
+    RacesCompletedDescrip = Caption(QStringLiteral("RacesCompletedDescrip"), QStringLiteral("Races Completed:"));
+    MeetingRacesCompleted = Value(QStringLiteral("MeetingRacesCompleted"));
+
+    Grid->addWidget(MeetingNextRaceStartTimeLabel, 1, 0);
+    Grid->addWidget(MeetingNextRaceStartTime, 1, 1);
+    Grid->addWidget(MeetingElapsedTimeLabel, 2, 0);
+    Grid->addWidget(MeetingElapsedTime, 2, 1);
+    Grid->addWidget(SlackTimeDescrip, 3, 0);
+    Grid->addWidget(MeetingSlackTime, 3, 1);
+    Grid->addWidget(EstdFinishDescrip1, 1, 2);
+    Grid->addWidget(EstdFinishDescrip2, 2, 2);
+    Grid->addWidget(MeetingEstdFinish1, 2, 3);
+    Grid->addWidget(EstdFinishDescrip3, 3, 2);
+    Grid->addWidget(MeetingEstdFinish2, 3, 3);
+    Grid->addWidget(SchedDescrip, 1, 4);
+    Grid->addWidget(MeetingSchedule, 1, 5);
+    Grid->addWidget(RacesCompletedDescrip, 2, 4);
+    Grid->addWidget(MeetingRacesCompleted, 2, 5);
+
+    auto* Links = new QVBoxLayout;
+    PauseSoundsLabel = MakeLink(QStringLiteral("PauseSoundsLabel"), QStringLiteral("Pause Sounds"), Panel);
+    ClearSoundsLabel = MakeLink(QStringLiteral("ClearSoundsLabel"), QStringLiteral("Clear Sounds"), Panel);
+    connect(PauseSoundsLabel, &QLabel::linkActivated, this, [] { SoundPause(); });
+    connect(ClearSoundsLabel, &QLabel::linkActivated, this, [] { SoundPurge(); });
+    CurrentPreferencesLabel = MakeLabel(QStringLiteral("CurrentPreferencesLabel"), QStringLiteral("Current Preferences:"), Panel);
+    SetCurrentPreferencesLabel = MakeLink(QStringLiteral("SetCurrentPreferencesLabel"), QStringLiteral("Set Current Preferences"), Panel);
+    connect(SetCurrentPreferencesLabel, &QLabel::linkActivated, this, [this] {
+        AddPrefFilesToMenuItem(SetCurrentPreferencesPopupMenu, false, false, CurrentPreferenceNumber);
+        SetCurrentPreferencesPopupMenu->popup(QCursor::pos());
+    });
+    Links->addWidget(PauseSoundsLabel);
+    Links->addWidget(ClearSoundsLabel);
+    Links->addWidget(CurrentPreferencesLabel);
+    Links->addWidget(SetCurrentPreferencesLabel);
+    Grid->addLayout(Links, 0, 7, 4, 1);
+    Grid->setColumnStretch(6, 1);
+    return Panel;
+}
+
+QSplitter* TMainForm::BuildBottomPanel()
+{
+    auto* Splitter = new QSplitter(Qt::Horizontal, this);
+    Splitter->setObjectName(QStringLiteral("MainBottomPanel"));
+    Splitter->setHandleWidth(5);
+    // The boxes carry no title of their own: their caption panels name what they show.
+    const auto Box = [Splitter](const QString& Name, const QString&) {
+        auto* Group = new QGroupBox(Splitter);
+        Group->setObjectName(Name);
+        new QVBoxLayout(Group);
+        Splitter->addWidget(Group);
+        return Group;
+    };
+
+    RaceDisplayBox = Box(QStringLiteral("RaceDisplayBox"), QStringLiteral("Next Race"));
+    NextRacePanel = MakeLabel(QStringLiteral("NextRacePanel"), QStringLiteral("Details of next race"), RaceDisplayBox);
+    NextRacePanel->setEnabled(false);
+    MainNextRaceStringGrid = MakeGrid(QStringLiteral("MainNextRaceStringGrid"), 2, 12, 0, RaceDisplayBox);
+    MainNextRaceStringGrid->SetColWidths(0, 90);
+    MainNextRaceStringGrid->SetColWidths(1, 170);
+    ChangeNextRaceLabel = MakeLink(QStringLiteral("ChangeNextRaceLabel"), QStringLiteral("Change next race to be run, or re-run a race."), RaceDisplayBox);
+    connect(ChangeNextRaceLabel, &QLabel::linkActivated, this, &TMainForm::RaceJumpClick);
+    auto* SpeakPanel = new QWidget(RaceDisplayBox);
+    SpeakPanel->setObjectName(QStringLiteral("SpeakPanel"));
+    auto* SpeakLayout = new QHBoxLayout(SpeakPanel);
+    SpeakLayout->setContentsMargins(0, 0, 0, 0);
+    SpeakEdit = new QLineEdit(SpeakPanel);
+    SpeakEdit->setObjectName(QStringLiteral("SpeakEdit"));
+    SpeakButton = new QPushButton(QStringLiteral("Speak"), SpeakPanel);
+    SpeakButton->setObjectName(QStringLiteral("SpeakButton"));
+    connect(SpeakButton, &QPushButton::clicked, this, [this] { Sound(SpeakEdit->text()); });
+    SpeakLayout->addWidget(SpeakEdit, 1);
+    SpeakLayout->addWidget(SpeakButton);
+    RaceDisplayBox->layout()->addWidget(NextRacePanel);
+    RaceDisplayBox->layout()->addWidget(MainNextRaceStringGrid);
+    RaceDisplayBox->layout()->addWidget(ChangeNextRaceLabel);
+    RaceDisplayBox->layout()->addWidget(SpeakPanel);
+
+    NextRaceGridBox = Box(QStringLiteral("NextRaceGridBox"), QStringLiteral("Grid"));
+    NextRaceGridCaptionPanel = MakeLabel(QStringLiteral("NextRaceGridCaptionPanel"), QString(), NextRaceGridBox);
+    NextRaceGrid = MakeGrid(QStringLiteral("NextRaceGrid"), 5, 10, 1, NextRaceGridBox);
+    NextRaceGrid->SetOptions(NextRaceGrid->Options() | goRowSelect);
+    auto* GridLinks = new QHBoxLayout;
+    ChangeGridMethodLabel = MakeLink(QStringLiteral("ChangeGridMethodLabel"), QStringLiteral("Change Grid Method"), NextRaceGridBox);
+    ChangeGridSoundLabel = MakeLink(QStringLiteral("ChangeGridSoundLabel"), QStringLiteral("Change Speech Settings"), NextRaceGridBox);
+    FlagsNosLabel = MakeLink(QStringLiteral("FlagsNosLabel"), QStringLiteral("Flags/No.'s"), NextRaceGridBox);
+    CallGridsButton = new QPushButton(QStringLiteral("Call Grid"), NextRaceGridBox);
+    CallGridsButton->setObjectName(QStringLiteral("CallGridsButton"));
+    connect(CallGridsButton, &QPushButton::clicked, this, [this] {
+        if (CallGridsButton->text() == QStringLiteral("Call Grids"))
+            CallGrids(0, false);
+        else if (CallGridsButton->text() == QStringLiteral("Cancel calc's"))
+            CancelGridCalculation = true;
+    });
+    GridLinks->addWidget(ChangeGridMethodLabel);
+    GridLinks->addWidget(ChangeGridSoundLabel);
+    GridLinks->addWidget(FlagsNosLabel);
+    GridLinks->addStretch();
+    GridLinks->addWidget(CallGridsButton);
+    NextRaceGridBox->layout()->addWidget(NextRaceGridCaptionPanel);
+    NextRaceGridBox->layout()->addWidget(NextRaceGrid);
+    static_cast<QVBoxLayout*>(NextRaceGridBox->layout())->addLayout(GridLinks);
+
+    MarshalsDisplayBox = Box(QStringLiteral("MarshalsDisplayBox"), QStringLiteral("Marshals"));
+    MarshalsCaptionPanel = MakeLabel(QStringLiteral("MarshalsCaptionPanel"), QString(), MarshalsDisplayBox);
+    MarshalsDisplay = MakeGrid(QStringLiteral("MarshalsDisplay"), 3, 10, 1, MarshalsDisplayBox);
+    auto* MarshalLinks = new QHBoxLayout;
+    ChangeMarshalSpeechLabel = MakeLink(QStringLiteral("ChangeMarshalSpeechLabel"), QStringLiteral("Change Speech Settings"), MarshalsDisplayBox);
+    CallMarshalsButton = new QPushButton(QStringLiteral("Call Marshals"), MarshalsDisplayBox);
+    CallMarshalsButton->setObjectName(QStringLiteral("CallMarshalsButton"));
+    CallMarshalsButton->setToolTip(QStringLiteral("\"Calls\" the marshals for the next race"));
+    connect(CallMarshalsButton, &QPushButton::clicked, this, [] { DisplayMarshals(0, true); });
+    MarshalLinks->addWidget(ChangeMarshalSpeechLabel);
+    MarshalLinks->addStretch();
+    MarshalLinks->addWidget(CallMarshalsButton);
+    MarshalsDisplayBox->layout()->addWidget(MarshalsCaptionPanel);
+    MarshalsDisplayBox->layout()->addWidget(MarshalsDisplay);
+    static_cast<QVBoxLayout*>(MarshalsDisplayBox->layout())->addLayout(MarshalLinks);
+
+    // Column 0 of the data rows, the grid place or the marshal's position, in red on white;
+    // every other cell in the active style's window-text colour on its window colour.
+    // (An empty row keeps the window colour, so the filled places stand out.)
+    const TOnGetCellColor CellColour = [](TtvStringGrid* Grid, int Row, int Col, TGridDrawState, QBrush& Brush,
+                                          QFont& Font, QColor& FontColour, QChar&) {
+        if (Col == 0 && Row >= 1 && !Grid->Cells(Col, Row).isEmpty()) {
+            FontColour = Qt::red;
+            Font.setPointSize(12);
+            Brush = QBrush(Qt::white);
+        } else {
+            FontColour = QApplication::palette().color(QPalette::WindowText);
+            Brush = QBrush(QApplication::palette().color(QPalette::Window));
+        }
+    };
+    MainNextRaceStringGrid->OnGetCellColor = [](TtvStringGrid*, int, int, TGridDrawState, QBrush& Brush, QFont&,
+                                                QColor& FontColour, QChar&) {
+        FontColour = QApplication::palette().color(QPalette::WindowText);
+        Brush = QBrush(QApplication::palette().color(QPalette::Window));
+    };
+    NextRaceGrid->OnGetCellColor = CellColour;
+    MarshalsDisplay->OnGetCellColor = CellColour;
+    NextRaceGrid->OnSelectCell = [](TtvStringGrid*, int, int Row, bool&) {
+        if (Row >= 1)
+            CallGrids(Row, false);
+    };
+    MarshalsDisplay->OnSelectCell = [](TtvStringGrid*, int, int Row, bool&) {
+        if (Row >= 1)
+            DisplayMarshals(Row, true);
+    };
+    for (QLabel* Caption : {NextRacePanel, NextRaceGridCaptionPanel, MarshalsCaptionPanel}) {
+        QFont Bold = Caption->font();
+        Bold.setBold(true);
+        Caption->setFont(Bold);
+    }
+    Splitter->setStretchFactor(0, 3);
+    Splitter->setStretchFactor(1, 5);
+    Splitter->setStretchFactor(2, 3);
+    Splitter->setSizes({300, 520, 300});
+    return Splitter;
+}
+
+void TMainForm::BuildStatusPanel()
+{
+    QStatusBar* Status = statusBar();
+    Status->setObjectName(QStringLiteral("StatusPanel"));
+    MainStatusPanelSaveNo = MakeLabel(QStringLiteral("MainStatusPanelSaveNo"), QStringLiteral("Save#:"), this);
+    MainStatusPanelSaveNo->setToolTip(QStringLiteral("Number to be used for saving next race"));
+    StatusList = new TtvStatusBar(this);
+    StatusList->setObjectName(QStringLiteral("StatusList"));
+    StatusList->setMaxVisibleItems(StatusVisibleItems);
+    StatusList->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    MainStatusMemPanel = MakeLabel(QStringLiteral("MainStatusMemPanel"), QString(), this);
+    OverviewButton = new QPushButton(QStringLiteral("Overview"), this);
+    OverviewButton->setObjectName(QStringLiteral("OverviewButton"));
+    OverviewButton->setToolTip(QStringLiteral("Quick Info"));
+    TransponderLabel = MakeLabel(QStringLiteral("TransponderLabel"), QString(), this);
+    MainStatusPanelValidProgress = new QProgressBar(this);
+    MainStatusPanelValidProgress->setObjectName(QStringLiteral("MainStatusPanelValidProgress"));
+    MainStatusPanelValidProgress->setMaximumWidth(80);
+    MainStatusPanelValidProgress->setTextVisible(false);
+    MainStatusTimerPanel = MakeLabel(QStringLiteral("MainStatusTimerPanel"), QString(), this);
+    MainStatusTimerPanel->setMinimumWidth(QFontMetrics(font()).horizontalAdvance(QStringLiteral("XXXXXXX")));
+    MainStatusPanelMasterSlave = new QWidget(this);
+    MainStatusPanelMasterSlave->setObjectName(QStringLiteral("MainStatusPanelMasterSlave"));
+    auto* MasterSlaveLayout = new QHBoxLayout(MainStatusPanelMasterSlave);
+    MasterSlaveLayout->setContentsMargins(0, 0, 0, 0);
+    MasterSlaveLabel = MakeLabel(QStringLiteral("MasterSlaveLabel"), QStringLiteral("Master/Slave"), MainStatusPanelMasterSlave);
+    MasterSlaveLayout->addWidget(MasterSlaveLabel);
+    CurrentVersionLabel = MakeLabel(QStringLiteral("CurrentVersionLabel"), QString(), this);
+    RaceMonitorPanel = MakeLabel(QStringLiteral("RaceMonitorPanel"), QString(), this);
+
+    Status->addWidget(MainStatusPanelSaveNo);
+    Status->addWidget(StatusList, 1);
+    Status->addPermanentWidget(MainStatusMemPanel);
+    Status->addPermanentWidget(OverviewButton);
+    Status->addPermanentWidget(TransponderLabel);
+    Status->addPermanentWidget(MainStatusPanelValidProgress);
+    Status->addPermanentWidget(MainStatusTimerPanel);
+    Status->addPermanentWidget(MainStatusPanelMasterSlave);
+    Status->addPermanentWidget(CurrentVersionLabel);
+    Status->addPermanentWidget(RaceMonitorPanel);
 }
 
 void TMainForm::FormCreate()
 {
+    if (QAction* AutoBackup = Item(QStringLiteral("AutoBackupDataArea")))
+        AutoBackup->setChecked(UseBackupDataArea);
     VersionLabel1->setText(QStringLiteral("(") + ExeVersion + QLatin1Char('.') + ExeRelease + QStringLiteral(")"));
     VersionLabel2->setText(VersionLabelText(ExeVersion));
     BetaFinalBuildLabel->setText(QStringLiteral("Release Build"));
+    const int GridWidths[] = {35, 35, 75, 75, 75};
+    for (int Col = 0; Col < 5; ++Col)
+        NextRaceGrid->SetColWidths(Col, GridWidths[Col]);
+    // Room for a driver's full name, a frequency text and a transponder number.
+    NextRaceGrid->SetColWidths(2, 150);
+    NextRaceGrid->SetColWidths(3, 95);
+    NextRaceGrid->SetColWidths(4, 90);
+    for (int Col = 0; Col < 3; ++Col)
+        MarshalsDisplay->SetColWidths(Col, 75);
+    MarshalsDisplay->SetColWidths(0, 60);
+    MarshalsDisplay->SetColWidths(1, 130);
+    const bool ShowMakerItems = ExeVersion != HiddenItemsVersion;
+    for (const QString& Name : {QStringLiteral("ToolsLogMessage"), QStringLiteral("CompressAndSendLogFile"),
+                                QStringLiteral("LogMessagelButton"), QStringLiteral("HelpPhoneHome")})
+        SetItemVisible(Name, ShowMakerItems);
+    FacebookLink->setVisible(ShowMakerItems);
+    SetupGridHeadings();
+    SetupMarshals();
 }
 
-void TMainForm::ScreenTimers()
+void TMainForm::FormShow()
 {
-    // The work of the clock tick is done by the main-window units once they are in place.
+    if (LivePreferences != nullptr) {
+        const TPreferences& P = *LivePreferences;
+        const auto Caption = [this](const QString& Name, const QString& Text) {
+            if (QAction* Action = Item(Name))
+                Action->setText(Text);
+        };
+        Caption(QStringLiteral("SetupRacesButton"), TranslateText(QStringLiteral("Setup ") + P.DescriptionMeeting));
+        Caption(QStringLiteral("MeetingMenu"), TranslateText(QStringLiteral("Run ") + P.DescriptionMeeting));
+        Caption(QStringLiteral("SetupMeetingMenu"), TranslateText(QStringLiteral("Setup, Adjust ") + P.DescriptionMeeting));
+        Caption(QStringLiteral("FilePrintGrids"), P.DescriptionGridListing);
+        Caption(QStringLiteral("FilePrintOverall"), P.DescriptionMeeting + QStringLiteral(" Schedule"));
+        Caption(QStringLiteral("FilePrintQual"), P.DescriptionQualifyingList);
+        Caption(QStringLiteral("FilePrintLegAggn"), P.DescriptionMeetingFinal + QStringLiteral(" (Leg) Combined Result"));
+        Caption(QStringLiteral("FilePrintDPSFile"), P.DescriptionDriverPScore);
+        Caption(QStringLiteral("MeetingStartRace"), TranslateText(QStringLiteral("&Start ") + P.DescriptionMeetingRace));
+        Caption(QStringLiteral("RaceJump"), TranslateText(QStringLiteral("Set next ") + P.DescriptionMeetingRace + QStringLiteral(" to be run")));
+        Caption(QStringLiteral("CancelRoundMenu"), TranslateText(QStringLiteral("&Cancel a ") + P.DescriptionMeetingRound));
+        Caption(QStringLiteral("DriverChangeName"), TranslateText(QStringLiteral("&Change ") + P.DescriptionDriver + QStringLiteral("'s Name")));
+    }
+    // The grids' empty space takes the style's window colour, as their cells do.
+    for (TtvStringGrid* Grid : {MainNextRaceStringGrid, NextRaceGrid, MarshalsDisplay}) {
+        QPalette Colours = Grid->palette();
+        Colours.setColor(QPalette::Base, QApplication::palette().color(QPalette::Window));
+        Grid->setPalette(Colours);
+    }
+    QFont Smaller = font();
+    Smaller.setPointSizeF(qMax(6.0, Smaller.pointSizeF() - 1));
+    statusBar()->setFont(Smaller);
+    // The database-only mode never uses this window: showing it ends the program.
+    if (CorvaneModeOnly)
+        QTimer::singleShot(0, this, [] { QuitProg(QStringLiteral(" ")); });
 }
-
-void TMainForm::AddMessage(const QString& Text, const QString& Options) { StatusList->AddMessage(Text, Options); }
 
 void TMainForm::FormClose(TCloseAction& Action)
 {
     if (!QuitProg(QStringLiteral(" ")))
         Action = caNone;
+}
+
+void TMainForm::AddMessage(const QString& Text, const QString& Options) { StatusList->AddMessage(Text, Options); }
+
+// ---------------------------------------------------------------------------------------------
+// Refreshing the window
+
+void TMainForm::UpdateMainScreen()
+{
+    LogEnter(QStringLiteral("UpdateMainScreen"));
+    DisplayMarshals(0, false);
+    DisplayNextRaceGrid();
+    DisplayNextRace(QLatin1Char('M'), CurrentRunRace);
+    ClearNextRaceDetails();
+    DisplayNextRace(QLatin1Char('M'), CurrentRunRace);
+    if (!ClashCheckDone) {
+        ClashCheckDone = true;
+        CheckIfClash(0, nullptr);
+    }
+    if (!PreRaceChecksDone && RaceRunningState == RUNNING_NOTHING) {
+        PreRaceChecksDone = true;
+        ChkUnpaidDrs();
+        ChkDisk();
+        ChkEmpty();
+        ChkNA();
+        if (MeetingDataLoaded && LivePreferences != nullptr) {
+            if (LivePreferences->WarnIfNoTranTest && DecoderInput(LivePreferences->RaceInputMethod) && !TransponderTestDone)
+                AddStatusBarMessage(QStringLiteral("A transponder test has not yet been performed"), QStringLiteral("H"));
+            if (LivePreferences->WarnIfNoPrinterTest && !PrinterTestDone)
+                AddStatusBarMessage(QStringLiteral("A printer test has not yet been performed"), QStringLiteral("H"));
+        }
+    }
+    OnAccessChange(this);
+    LogExit(QStringLiteral("UpdateMainScreen"));
+}
+
+void TMainForm::OnAccessChange(QWidget* Form)
+{
+    const QString Name = QStringLiteral("OnAccessChange,") + (Form != nullptr ? Form->objectName() : QString());
+    LogEnter(Name);
+    if (Form == this && LivePreferences != nullptr && !MainStorageToolBar->isVisible()) {
+        const TPreferences& P = *LivePreferences;
+        const QList<QPair<bool, QStringList>> Settings{
+            {P.OptionsChTrees, {QStringLiteral("FilePrintChTreeOverall")}},
+            {P.OptionsDatabase, {QStringLiteral("DatabaseMenu"), QStringLiteral("DataBaseButton")}},
+            {P.OptionsFastest,
+             {QStringLiteral("TrackRecordsPBs"), QStringLiteral("FilePrintFTD"), QStringLiteral("FilePrintFastTimesFile"),
+              QStringLiteral("FilePrintRecords")}},
+            {P.OptionsDriverPScore, {QStringLiteral("DriverPointScoresMenu"), QStringLiteral("FilePrintDPSFile")}},
+            {P.OptionsMultipleFinals, {QStringLiteral("FilePrintLegAggn")}},
+            {P.OptionsRoundsRaces, {QStringLiteral("FIlePrintRoundAggn")}},
+            {P.OptionsTransponders,
+             {QStringLiteral("MeetingTranTest"), QStringLiteral("TestHardwareTransponders"),
+              QStringLiteral("TransponderTestButton"), QStringLiteral("TestHardwareQuickTransponders")}},
+            {P.OptionsBackDoors, {QStringLiteral("BackDoorButton"), QStringLiteral("ToolsBackDoors")}},
+            {P.OptionsHTMLviaLAN, {QStringLiteral("MenuUploadWebFiles")}},
+            {P.OptionsFrequencies, {QStringLiteral("PrintAllFreqDisplay"), QStringLiteral("PrintListofFrequencyConversions")}},
+            {P.OptionsMasterSlave, {QStringLiteral("TestHardwareMasterSlave")}},
+        };
+        for (const auto& [Visible, Items] : Settings)
+            for (const QString& ItemName : Items)
+                SetItemVisible(ItemName, Visible);
+        MainStatusPanelMasterSlave->setVisible(P.OptionsMasterSlave);
+        RebuildSuperPoleDropDown();
+        MainButtonToolBar->update();
+    }
+    LogExit(Name);
+}
+
+void TMainForm::RebuildSuperPoleDropDown()
+{
+    auto* Button = qobject_cast<QToolButton*>(MainButtonToolBar->widgetForAction(Item(QStringLiteral("StartRaceButton"))));
+    if (Button == nullptr)
+        return;
+    Button->setMenu(nullptr);
+    Button->setPopupMode(QToolButton::DelayedPopup);
+    if (OverallRaceNumber == 0 || OverallRaces == nullptr || RaceData == nullptr || RaceEntries == nullptr)
+        return;
+    const int Row = OverallRaces->RacePointer.GetValue(OverallRaceNumber);
+    if (Row == 0 || !RaceData->SuperPole.GetValue(Row))
+        return;
+    Button->setPopupMode(QToolButton::MenuButtonPopup);
+    const int Cars = RaceData->InEachGroupAfterSorting.GetValue(Row, 5);
+    // Clearing the pop-up frees the entries it owns.
+    StartSuperPolePopupMenu->clear();
+    MenuItemList.clear();
+    for (int E = 1; E <= Cars; ++E) {
+        auto* Entry = new QAction(LivePreferences->CarFlag.GetValue(E) + QStringLiteral(": ") + RaceEntries->Name.GetValue(Row, E),
+                                  StartSuperPolePopupMenu);
+        Entry->setObjectName(QStringLiteral("StartSuperPoleSession") + QString::number(E));
+        Entry->setData(E);
+        connect(Entry, &QAction::triggered, this, [E] { CheckStartRace(false, uint16_t(E)); });
+        StartSuperPolePopupMenu->addAction(Entry);
+        MenuItemList.append(Entry);
+    }
+    Button->setMenu(StartSuperPolePopupMenu);
+}
+
+void TMainForm::AddPrefFilesToMenuItem(QMenu* Target, bool ExcludeCurrent, bool IncludeDefault, int DisabledNumber)
+{
+    LogEnter(QStringLiteral("AddPrefFilesToMenuItem"));
+    // The first item stays and is reused; the others are made again.
+    const QList<QAction*> Old = Target->actions();
+    QAction* First = Old.isEmpty() ? nullptr : Old.first();
+    for (qsizetype i = 1; i < Old.size(); ++i) {
+        Target->removeAction(Old[i]);
+        if (Old[i]->parent() == Target)
+            delete Old[i];
+    }
+    int Count = 0;
+    for (int N = 0; N <= HighestPreferenceSet && Count < MenuItemListSize; ++N) {
+        const QString Text = PreferenceSetListText(N, IncludeDefault);
+        if (Text.isEmpty())
+            continue;
+        QAction* Entry = Count == 0 && First != nullptr ? First : new QAction(Target);
+        if (Entry != First)
+            Target->addAction(Entry);
+        Entry->setData(N);
+        Entry->setText(PreferenceSetEntryText(N, Text).replace(QLatin1Char('&'), QStringLiteral("&&")));
+        Entry->setEnabled(!((ExcludeCurrent && N == CurrentPreferenceNumber) || N == DisabledNumber));
+        Entry->disconnect(this);
+        if (Target == SetCurrentPreferencesPopupMenu)
+            connect(Entry, &QAction::triggered, this, [this, N] { SetCurrentPreferencesSubMenuClick(N); });
+        ++Count;
+    }
+}
+
+void TMainForm::AddPrefFilesToMenuItem(QComboBox* Target, bool ExcludeCurrent, bool IncludeDefault, int)
+{
+    LogEnter(QStringLiteral("AddPrefFilesToMenuItem"));
+    QString DefaultFile;
+    GetDefaultPreferenceFile(false, DefaultFile);
+    Target->clear();
+    for (int N = 0; N <= HighestPreferenceSet; ++N) {
+        const QString Text = PreferenceSetListText(N, IncludeDefault);
+        if (Text.isEmpty() || (ExcludeCurrent && N == CurrentPreferenceNumber))
+            continue;
+        Target->addItem(NumberToFileCode(N) + QLatin1Char(' ') + Text, N);
+        if (N > 0 && QFileInfo(PreferenceFileName(uint16_t(N))) == QFileInfo(DefaultFile))
+            Target->setCurrentIndex(Target->count() - 1);
+    }
+}
+
+void TMainForm::SetCurrentPreferencesSubMenuClick(int SetNumber)
+{
+    // Changing the current set belongs to the preferences editor; until it is in place the
+    // choice is only logged.
+    LogTextNumber(QStringLiteral("SetCurrentPreferencesSubMenuClick"), QStringLiteral("set"), SetNumber);
+}
+
+void TMainForm::RaceJumpClick()
+{
+    LogEnter(QStringLiteral("RaceJumpClick"));
+    SelectJumpToRace();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The clock tick
+
+void TMainForm::ScreenTimers()
+{
+    LogEnter(TickLog);
+    if (GetConnectionTerminating())
+        return;
+    ClockTimer->stop();
+    const auto End = [this] {
+        ClockTimer->start();
+        LogExit(TickLog);
+    };
+    const auto Stop = [this] { ClockTimer->start(); };
+    ++ClockTickCounter;
+
+    QString Heartbeat = MainStatusTimerPanel->text() + QLatin1Char('X');
+    if (Heartbeat.size() > HeartbeatLength)
+        Heartbeat.clear();
+    MainStatusTimerPanel->setText(Heartbeat);
+
+    const QDateTime Now = NowDateTime();
+    LogText(TickLog, QStringLiteral("Now: ") + Now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    int32_t Seconds = SecondsOfDay(Now.time());
+    if (Seconds < MeetingStartSeconds)
+        Seconds += SecondsPerDay;  // a meeting running past midnight
+    const int32_t Remaining = GetCountdownRemaining();
+    const bool NoCountdownShown = Remaining == NoCountdown || Remaining <= 1000;
+    TPreferences& P = *LivePreferences;
+
+    if (P.RIDEScoreboardUse)
+        UpdateRIDE(P.MaximumCarsInRace);
+    if (GetConnectionTerminating())
+        return;
+
+    if (Remaining <= 1000 && CountdownStatus == COUNTDOWN_ACTIVE && !P.UseCountdownasStopWatch) {
+        LogText(TickLog, QStringLiteral("countdown expired"));
+        LogText(TickLog, QStringLiteral("starting race"));
+        CheckStartRace(false, 0);
+        Stop();
+        return;
+    }
+
+    const int RaceCounted = OverallRaceNumber + (RaceRunningState != RUNNING_NOTHING ? 1 : 0);
+    const int32_t r = Remaining / 1000;
+    LogTextNumber(TickLog, QStringLiteral("Remaining time: "), r);
+    if (NoCountdownShown) {
+        DisplayCountdown(0);
+    } else {
+        DisplayCountdown(Remaining);
+        if (P.MultipleMonitorsSimpleRace && P.MultipleMonitorsCutDownMain
+            && int64_t(P.MultipleMonitorsSimpleSwapToGrid) * 1000 > Remaining)
+            MultipleMonitorsShowNextRaceGrid();
+        if (CountdownStatus == COUNTDOWN_ACTIVE && RaceRunningState != RUNNING_RACE) {
+            const int CountedRow = OverallRaces->RacePointer.GetValue(RaceCounted);
+            const int SoundSet = RaceData->CountdownSoundSet.GetValue(CountedRow) == 2 ? 2 : 1;
+            for (int i = 1; i <= CountdownCallSlots; ++i) {
+                LogTextNumber(TickLog, QStringLiteral("Countdown timer: "), i);
+                const int32_t t = P.CountdownLeftMins.GetValue(SoundSet, i) * 60 + P.CountdownLeftSecs.GetValue(SoundSet, i);
+                QChar Method(u' ');
+                if (P.DoNotCallBeforeStagd != 0)
+                    Method = GetStartMethod(nullptr, RaceCounted);
+                if ((Method == QLatin1Char('S') || Method == QLatin1Char('U')) && P.DoNotCallBeforeStagd > r)
+                    break;
+                if (OverallRaces->DoNotCallCountdown.GetValue(RaceCounted) && r < NoCallInLastSeconds)
+                    break;
+                if (t > r && CountdownCallsLeft[i] > 0) {
+                    LogText(TickLog, QStringLiteral("invoking"));
+                    SoundListItem(SoundSet == 2 ? P.WavCountdown2 : P.WavCountdown1, i);
+                    --CountdownCallsLeft[i];
+                    break;  // at most one call a tick
+                }
+            }
+            LogText(TickLog, QStringLiteral("Countdown timers checked"));
+            for (int i = 1; i <= CountdownCallSlots; ++i)
+                LogTextNumber(TickLog, QStringLiteral("Countdown flags: "), CountdownCallsLeft[i]);
+
+            LogText(TickLog, QStringLiteral("Checking siren"));
+            if (RaceData->UseRaceSiren.GetValue(OverallRaces->RacePointer.GetValue(OverallRaceNumber))) {
+                for (int k = 2; k >= 1; --k) {
+                    if (!SirenBeforeRace1Done[k] && P.SoundSirenBeforeRace1[k] != 0 && P.SoundSirenBeforeRace1[k] > r) {
+                        Sound(P.WavSiren1);
+                        SirenBeforeRace1Done[k] = true;
+                    }
+                }
+                for (int k = 2; k >= 1; --k) {
+                    if (!SirenBeforeRace2Done[k] && P.SoundSirenBeforeRace2[k] != 0 && P.SoundSirenBeforeRace2[k] > r) {
+                        Sound(P.WavSiren2);
+                        SirenBeforeRace2Done[k] = true;
+                    }
+                }
+            }
+
+            LogText(TickLog, QStringLiteral("Checking call grids"));
+            const int32_t GridCallTime = P.GridCallAtToRaceMins * 60 + P.GridCallAtToRaceSecs;
+            if (!GridsCalled && GridCallTime != 0 && GridCallTime >= r) {
+                CallGrids(0, true);
+                GridsCalled = true;
+            }
+
+            LogText(TickLog, QStringLiteral("Checking call next race"));
+            const int32_t NextRaceTime = P.CallNextRaceBeforeMins * 60 + P.CallNextRaceBeforeSecs;
+            if (!NextRaceCalled && NextRaceTime != 0 && NextRaceTime >= r) {
+                const bool Later = RaceRunningState == RUNNING_RACE || RaceRunningState == RUNNING_RACE_FINISHED
+                                   || RaceRunningState == RUNNING_RESULTS_CLOSED;
+                const int NextRace = OverallRaceNumber + (Later ? 1 : 0);
+                QString RaceName;
+                GetSpokenRaceName(NextRace, RaceName);
+                Sound(P.WavRaceNext.SpeechText + QLatin1Char(' ') + RaceName);
+                if (P.CallNextRaceDrivers) {
+                    const int Row = OverallRaces->RacePointer.GetValue(NextRace);
+                    const int Slots = RaceEntries->Name.GetLength(Row);
+                    for (int Slot = 1; Slot <= Slots; ++Slot)
+                        Sound(RaceEntries->Name.GetValue(Row, Slot), RaceEntries->Phonetic.GetValue(Row, Slot));
+                }
+                NextRaceCalled = true;
+            }
+
+            LogText(TickLog, QStringLiteral("Checking results open"));
+            if (RaceRunningState == RUNNING_RACE_FINISHED && !ResultsOpenCalled
+                && P.CallResultsOpenMins * 60 + P.CallResultsOpenSecs > r) {
+                Sound(P.WavCallResultsOpen[1]);
+                ResultsOpenCalled = true;
+            }
+
+            LogText(TickLog, QStringLiteral("Call unchecked quick test drivers"));
+            if (P.TransponderQuickStartRace && TransponderTestState == 1 && P.CallUncheckedInQuickAt != 0
+                && !UncheckedDriversCalled && P.CallUncheckedInQuickAt > r) {
+                CallUncheckedDrivers();
+                UncheckedDriversCalled = true;
+            }
+        }
+    }
+
+    if (ClockTickCounter % MemoryEveryTicks == 0)
+        DisplayMemoryUsage();
+    if (MeetingDataLoaded && ClockTickCounter % MeetingInfoEveryTicks == 0)
+        LogText(TickLog, QStringLiteral("Meeting Info: ") + MeetingEstdFinish1->text() + QLatin1Char(',') + MeetingEstdFinish2->text()
+                             + QLatin1Char(',') + MeetingElapsedTime->text() + QLatin1Char(',') + MeetingSlackTime->text());
+
+    LogText(TickLog, QStringLiteral("Checking call return transponders"));
+    if (ReturnTranspondersTime.isValid() && Now > ReturnTranspondersTime) {
+        if (P.CallReturnTransponders && DecoderInput(P.RaceInputMethod))
+            Sound(P.WavReturnTransponders);
+        if (P.CallNextRaceMarshals)
+            DisplayMarshals(0, true);
+        ReturnTranspondersTime = QDateTime();
+    }
+
+    if (QuickTestStartTime.isValid()) {
+        LogText(TickLog, QStringLiteral("Delayed quick test ..."));
+        if (RaceRunningState == RUNNING_RACE || RaceRunningState == RUNNING_OPEN_PRACTICE
+            || RaceRunningState == RUNNING_CONTROLLED_PRACTICE) {
+            LogText(TickLog, QStringLiteral("Race running ..."));
+            QuickTestStartTime = QDateTime();
+        }
+        if (QuickTestStartTime.isValid() && P.TransponderQuickStartRace && DecoderInput(P.RaceInputMethod)
+            && CheckMeetingOver(1) == 0) {
+            LogText(TickLog, QStringLiteral("Delayed quick test, checking time"));
+            if (Now > QuickTestStartTime) {
+                QuickTestStartTime = QDateTime();
+                AddStatusBarMessage(QStringLiteral("Starting quick transponder test..."), QString());
+                TestTransponders(QLatin1Char('Q'));
+                AddStatusBarMessage(QStringLiteral("Started quick transponder test"), QString());
+            }
+        }
+    }
+
+    if (!NoCountdownShown && MeetingDataLoaded && !RaceDirectorCalled && r < RaceDirectorWithinSeconds
+        && CheckMeetingOver(2) == 0) {
+        RaceDirectorCalled = true;
+        if (OverallRaceNumber != 0) {
+            const QString Director = RaceData->RaceDirector.GetValue(OverallToRaceNumberInRound(OverallRaceNumber));
+            if (Director != NoRaceDirector && !Director.trimmed().isEmpty())
+                Sound(P.WavRaceDirector.SpeechText + QLatin1Char(' ') + Director);
+        }
+    }
+
+    if (P.RaceMonitor && RaceRunningState == RUNNING_NOTHING) {
+        LogText(TickLog, QStringLiteral("Race Monitor"));
+        RaceMonitorSendHeartbeat(IdleLapsToGo, 0, Seconds, QStringLiteral(" "), IdleRaceTimeMs);
+    }
+
+    if (ClockTickCounter >= TimeStampEveryTicks) {
+        LogText(TickLog, QStringLiteral("Log time record"));
+        LogText(TickLog, QStringLiteral("=== Logging current time- %1:%2:%3 ")
+                             .arg(Now.time().hour())
+                             .arg(Now.time().minute())
+                             .arg(Now.time().second())
+                         + Now.date().toString(QStringLiteral("dd/MM/yyyy")));
+        ClockTickCounter = 0;
+    }
+    if (ClockTickCounter % MeetingInfoEveryTicks != 0) {
+        End();
+        return;
+    }
+    DisplayMeetingInformation(Seconds);
+    End();
+}
+
+void TMainForm::DisplayMeetingInformation(int32_t Seconds)
+{
+    LogText(TickLog, QStringLiteral("Displaying meeting schedule"));
+    const bool EstimateOnly = MeetingRaces == 0 || MeetingStartSeconds == -1;
+    for (QLabel* Label : {MeetingNextRaceStartTimeLabel, MeetingElapsedTimeLabel, SlackTimeDescrip, EstdFinishDescrip1,
+                          EstdFinishDescrip2, EstdFinishDescrip3, SchedDescrip, RacesCompletedDescrip})
+        Label->setEnabled(MeetingDataLoaded);
+    const QList<QLabel*> Figures{MeetingElapsedTime, MeetingSlackTime, MeetingEstdFinish1,
+                                 MeetingEstdFinish2, MeetingSchedule,  MeetingRacesCompleted};
+    if (!MeetingDataLoaded) {
+        LogText(TickLog, QStringLiteral("No entries made"));
+        DisplayCountdown(0);
+        for (QLabel* Label : Figures)
+            Label->clear();
+        MeetingDescriptionLabel->setText(QStringLiteral("\"Meeting Description\""));
+        return;
+    }
+    QString Description = MeetingDescription.isEmpty() ? QStringLiteral("Meeting Description") : MeetingDescription;
+    const qsizetype Blank = MeetingDateText.indexOf(QLatin1Char(' '));
+    if (Blank >= 0) {
+        QString Date;
+        ParseDateTimeText(QLatin1Char('P'), MeetingDateText.mid(Blank + 1), Date);
+        Description += QStringLiteral("      ") + Date;
+    }
+    MeetingDescriptionLabel->setText(Description);
+    if (CheckMeetingOver(3) != 0) {
+        EstdFinishDescrip1->setText(QStringLiteral("Meeting completed"));
+        EstdFinishDescrip2->clear();
+        EstdFinishDescrip3->clear();
+        for (QLabel* Label : Figures)
+            Label->clear();
+        return;
+    }
+    MeetingElapsedTimeLabel->setText(EstimateOnly ? QStringLiteral("Est'd Duration:") : QStringLiteral("Elapsed Time:"));
+    if (RaceRunningState != RUNNING_NOTHING)
+        return;
+    const int32_t Elapsed = Seconds - MeetingStartSeconds;
+    if (!EstimateOnly)
+        MeetingElapsedTime->setText(FormatTimeOfDay(false, false, true, Elapsed));
+    const int32_t Slack = qMax<int32_t>(0, Elapsed - int32_t(RaceMinutesRun * 60));
+    if (!EstimateOnly)
+        MeetingSlackTime->setText(FormatTimeOfDay(false, false, true, Slack));
+    int RacesLeft = 0;
+    const int32_t Finish1 = CalculateEstimatedCompletion(false, RacesLeft, false);
+    if (Finish1 >= 0) {
+        if (EstimateOnly) {
+            MeetingElapsedTime->setText(FormatTimeOfDay(false, false, false, Finish1));
+        } else {
+            MeetingEstdFinish1->setText(FormatTimeOfDay(false, true, true, Finish1));
+            int Unused = 0;
+            const int32_t Finish2 = CalculateEstimatedCompletion(false, Unused, true);
+            if (Finish2 < 0)
+                return;
+            MeetingEstdFinish2->setText(FormatTimeOfDay(false, true, true, Finish2));
+        }
+    }
+    if (MeetingScheduleSet) {
+        const int32_t Ahead = int32_t(OverallRaces->ScheduleTime.GetValue(OverallRaceNumber)) - Seconds;
+        MeetingSchedule->setText(FormatTimeOfDay(false, false, true, qAbs(Ahead))
+                                 + (Ahead > 0 ? QStringLiteral(" (ahead) ") : QStringLiteral(" (behind)")));
+    } else {
+        MeetingSchedule->clear();
+    }
+    MeetingRacesCompleted->setText(QStringLiteral("%1 of %2").arg(MeetingRaces).arg(MeetingRaces + RacesLeft));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Messages
+
+bool TMainForm::WindowMessage(const TWindowMessageEvent& Message)
+{
+    return HandleWindowMessage(Message.Msg(), Message.WParam(), Message.LParam());
+}
+
+bool TMainForm::HandleWindowMessage(uint Msg, qintptr WParam, qintptr LParam)
+{
+    switch (Msg) {
+    case WM_START_RACE: OnStartRaceMessage(); return true;
+    case WM_START_OPEN_PRACTICE: OnStartPracticeMessage(); return true;
+    case WM_DISPLAY_RACE_RESULTS: OnDisplayRaceResultsMessage(); return true;
+    case WM_RACE_RESULTS_CLOSED: OnDisplayRaceResultsClosedMessage(); return true;
+    case WM_CANCEL_RACE: OnCancelRaceMessage(); return true;
+    case WM_LOAD_SLAVE_FILE: OnLoadSlaveFileMessage(); return true;
+    case WM_CLOSE_RACE: OnCloseRaceMessage(); return true;
+    case WM_RECEIVING_FILE: OnReceivingFileMessage(); return true;
+    case WM_RECEIVED_FILE: OnReceivedFileMessage(WParam); return true;
+    case WM_SEND_RESULTS_TO_MASTER: OnSendResultsToMasterMessage(); return true;
+    case WM_CHANGE_NEXT_RACE: ChangeNextRaceByMessage(WParam); return true;
+    case WM_EMAIL_STATUS: OnEmailStatusMessage(); return true;
+    case WM_FTP_WORK_BEGIN: OnFTPWorkBeginMessage(WParam, LParam); return true;
+    case WM_FTP_WORK: OnFTPWorkMessage(WParam, LParam); return true;
+    case WM_FTP_WORK_END: return true;  // nothing to do at the end of a transfer
+    default: return false;
+    }
+}
+
+void TMainForm::OnStartRaceMessage() { CheckStartRace(false, 0); }
+
+void TMainForm::OnStartPracticeMessage() { StartPracticeSession(true); }
+
+void TMainForm::OnDisplayRaceResultsMessage() { DisplayResultsProc(QString(), 0, QString()); }
+
+void TMainForm::OnCancelRaceMessage() { CheckCancelRace(0); }
+
+void TMainForm::OnLoadSlaveFileMessage() { MasterSlaveLoadSlaveFile(); }
+
+void TMainForm::OnCloseRaceMessage() { CheckCloseRace(2); }
+
+void TMainForm::OnReceivingFileMessage() { MasterSlaveDisplayReceivingFile(); }
+
+void TMainForm::OnReceivedFileMessage(qintptr WParam) { MasterSlaveDisplayReceivedFile(WParam == 1); }
+
+void TMainForm::OnSendResultsToMasterMessage() { TransferFileMasterSlave(QLatin1Char('V'), 0); }
+
+void TMainForm::ChangeNextRaceByMessage(qintptr WParam)
+{
+    const QString Name = QStringLiteral("TMainForm.ChangeNextRaceByMessage");
+    // The number comes from the other PC of a master/slave pair: only a race of this meeting's
+    // running order is taken.
+    const uint16_t Race = uint16_t(WParam & 0xFFFF);
+    const int Races = OverallRaces != nullptr ? OverallRaces->RacePointer.GetLength() : 0;
+    if (Race < 1 || Race > Races || OverallRaces->RacePointer.GetValue(Race) == 0) {
+        LogText(Name, QStringLiteral("ignored, not in the running order: OverallRaceNumber=%1 of %2").arg(Race).arg(Races));
+        return;
+    }
+    OverallRaceNumber = Race;
+    LogText(Name, QStringLiteral("OverallRaceNumber=") + QString::number(Race));
+    RefreshAfterChangeNextRace();
+}
+
+void TMainForm::OnEmailStatusMessage()
+{
+    QString Text;
+    if (!NextEmailStatus(Text))
+        return;
+    AddStatusBarMessage(Text, QStringLiteral("S"));
+    AddTestEmailMessage(Text);
+}
+
+void TMainForm::OnFTPWorkBeginMessage(qintptr WParam, qintptr LParam)
+{
+    if (LParam == 1)
+        LogFilesFTPOnWorkBegin(WParam);
+    else
+        UpdateCheckFTPOnWorkBegin(WParam);
+}
+
+void TMainForm::OnFTPWorkMessage(qintptr WParam, qintptr LParam)
+{
+    if (LParam == 1)
+        LogFilesFTPOnWork(WParam);
+    else
+        UpdateCheckFTPOnWork(WParam);
+}
+
+void TMainForm::OnDisplayRaceResultsClosedMessage()
+{
+    LogEnter(ResultsClosedLog);
+    CheckClassCompleted();
+    const int RaceInRound = OverallToRaceNumberInRound(OverallRaceNumber);
+    const int Round = OverallRaces->RoundNo.GetValue(OverallRaceNumber);
+    CheckForMessages(QLatin1Char('R'), RaceInRound, Round);
+    CheckForMessages(QLatin1Char('C'), RaceInRound, Round);
+    CheckForMessages(QLatin1Char('U'), RaceInRound, Round);
+    LogText(ResultsClosedLog, QStringLiteral("NILling form"));
+    LogText(ResultsClosedLog, QStringLiteral("Race Running flag off"));
+    RaceRunningState = RUNNING_NOTHING;
+
+    LogText(ResultsClosedLog, QStringLiteral("Moving to next race"));
+    RaceMinutesRun += double(CurrentRaceTime) / 60.0 / 1000.0;
+    ++MeetingRaces;
+    OverallRaceNumber = uint16_t(GetNextRaceNumber());
+    UpdateCurrentResults(false);
+    UpdateTransponderEmulation(0);
+    LogText(ResultsClosedLog, QStringLiteral("OverallRaceNumber=") + QString::number(OverallRaceNumber));
+
+    if (JumpToRaceRePrompt)
+        RaceJumpClick();
+    ClockTickCounter = -1;
+    LogText(ResultsClosedLog, QStringLiteral("displaying next race"));
+    DisplayNextRace(QLatin1Char('M'), CurrentRunRace);
+    LogText(ResultsClosedLog, QStringLiteral("displaying grids"));
+    DisplayNextRaceGrid();
+    LogText(ResultsClosedLog, QStringLiteral("displaying marshals"));
+    DisplayMarshals(0, false);
+
+    const QString Program = LivePreferences->AfterRaceExternalProgramName.trimmed();
+    if (!Program.isEmpty()) {
+        LogText(ResultsClosedLog, QStringLiteral("calling external program"));
+        // Started with an argument list, never through a shell.
+        const int Code = ExecuteFile(Program, LivePreferences->AfterRaceExternalProgramParam, false, true);
+        LogText(ResultsClosedLog, QStringLiteral("external program: ") + QString::number(Code));
+    }
+
+    if (!MeetingEndProcessed && CheckMeetingOver(4) == 2) {
+        ProcessEndOfMeeting();
+        DisplayDialog(MeetingConcludedMessage, DialogMessages[MeetingConcludedMessage]);
+    }
 }

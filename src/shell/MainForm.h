@@ -1,17 +1,29 @@
 #pragma once
-// The main window: the one window open while the program runs a meeting. It carries the main
-// menu, the status line and the one-second clock timer, and it is where other windows and
-// threads post their messages. Its panels, menus and tool bars are filled in by the main-window
-// units; until then it holds the title panel, an empty menu bar and the status line.
+// The main window: the one window open while the program runs a meeting. It shows the next
+// race, its grid and marshals, the meeting's timing figures and the status line; it carries the
+// main menu and the tool bar, owns the one-second clock timer that drives everything between
+// races, and receives the numbered messages that other windows and threads post to it.
 
 #include "kit/tvFormScreen.h"
 
+#include <QHash>
 #include <QPointer>
 
+class QAction;
+class QComboBox;
+class QGroupBox;
 class QLabel;
-class TtvStatusBar;
+class QLineEdit;
+class QMenu;
+class QProgressBar;
+class QPushButton;
+class QSplitter;
 class QStatusBar;
 class QTimer;
+class QToolBar;
+class QWidget;
+class TtvStatusBar;
+class TtvStringGrid;
 
 class TMainForm : public TtvFormScreen {
     Q_OBJECT
@@ -22,21 +34,143 @@ public:
     // The clock tick (ClockTimer, every 1000 ms once the boot has enabled it).
     void ScreenTimers();
 
+    // Refreshes everything that depends on the meeting and the next race.
+    void UpdateMainScreen();
+    // Shows or hides the window's items by the view settings; only for the main window.
+    void OnAccessChange(QWidget* Form);
+
     // Adds a time-stamped line to the status line's history (TtvStatusBar::AddMessage).
     void AddMessage(const QString& Text, const QString& Options);
 
+    // Fills a menu's items, or a combo box's lines, with the preference sets that exist. Each set
+    // is read for its description only, into a record of its own.
+    void AddPrefFilesToMenuItem(QMenu* Target, bool ExcludeCurrent, bool IncludeDefault, int DisabledNumber);
+    void AddPrefFilesToMenuItem(QComboBox* Target, bool ExcludeCurrent, bool IncludeDefault, int DisabledNumber);
+
+    // One numbered message, as the message loop delivers it; tests call it directly too.
+    bool HandleWindowMessage(uint Msg, qintptr WParam, qintptr LParam);
+
+    // The message handlers.
+    void OnStartRaceMessage();
+    void OnStartPracticeMessage();
+    void OnDisplayRaceResultsMessage();
+    void OnDisplayRaceResultsClosedMessage();
+    void OnCancelRaceMessage();
+    void OnLoadSlaveFileMessage();
+    void OnCloseRaceMessage();
+    void OnReceivingFileMessage();
+    void OnReceivedFileMessage(qintptr WParam);
+    void OnSendResultsToMasterMessage();
+    void ChangeNextRaceByMessage(qintptr WParam);
+    void OnEmailStatusMessage();
+    void OnFTPWorkBeginMessage(qintptr WParam, qintptr LParam);
+    void OnFTPWorkMessage(qintptr WParam, qintptr LParam);
+
+    // "Set Next Race to be run...".
+    void RaceJumpClick();
+
+    // A menu item, tool button or sub-menu by its name; null when there is none.
+    QAction* Item(const QString& Name) const;
+
     QTimer* ClockTimer = nullptr;
+
+    // Title panel.
     QLabel* VersionLabel1 = nullptr;
     QLabel* VersionLabel2 = nullptr;
     QLabel* BetaFinalBuildLabel = nullptr;
-    // The status line: the newest message shown, the earlier ones in its drop-down list.
-    TtvStatusBar* StatusList = nullptr;
+    QLabel* LeakDetectionModeLabel = nullptr;
+    QLabel* FacebookLink = nullptr;
+
+    QToolBar* MainButtonToolBar = nullptr;
+    // The store of every tool button; visible only while the tool bar is being configured.
+    QToolBar* MainStorageToolBar = nullptr;
+
+    // Meeting information panel.
+    QWidget* MeetingTimePanel = nullptr;
+    QLabel* MeetingNextRaceStartTimeLabel = nullptr;
+    QLabel* MeetingElapsedTimeLabel = nullptr;
+    QLabel* SlackTimeDescrip = nullptr;
+    QLabel* EstdFinishDescrip1 = nullptr;
+    QLabel* EstdFinishDescrip2 = nullptr;
+    QLabel* EstdFinishDescrip3 = nullptr;
+    QLabel* SchedDescrip = nullptr;
+    QLabel* RacesCompletedDescrip = nullptr;
+    QLabel* MeetingNextRaceStartTime = nullptr;
+    QLabel* MeetingElapsedTime = nullptr;
+    QLabel* MeetingSlackTime = nullptr;
+    QLabel* MeetingEstdFinish1 = nullptr;
+    QLabel* MeetingEstdFinish2 = nullptr;
+    QLabel* MeetingSchedule = nullptr;
+    QLabel* MeetingRacesCompleted = nullptr;
+    QLabel* MeetingDescriptionLabel = nullptr;
+    QLabel* PauseSoundsLabel = nullptr;
+    QLabel* ClearSoundsLabel = nullptr;
     QLabel* CurrentPreferencesLabel = nullptr;
+    QLabel* SetCurrentPreferencesLabel = nullptr;
+
+    // The three boxes of the next race.
+    QSplitter* MainBottomPanel = nullptr;
+    QGroupBox* RaceDisplayBox = nullptr;
+    QLabel* NextRacePanel = nullptr;
+    TtvStringGrid* MainNextRaceStringGrid = nullptr;
+    QLabel* ChangeNextRaceLabel = nullptr;
+    QLineEdit* SpeakEdit = nullptr;
+    QPushButton* SpeakButton = nullptr;
+    QGroupBox* NextRaceGridBox = nullptr;
+    QLabel* NextRaceGridCaptionPanel = nullptr;
+    TtvStringGrid* NextRaceGrid = nullptr;
+    QLabel* ChangeGridMethodLabel = nullptr;
+    QLabel* ChangeGridSoundLabel = nullptr;
+    QLabel* FlagsNosLabel = nullptr;
+    QPushButton* CallGridsButton = nullptr;
+    QGroupBox* MarshalsDisplayBox = nullptr;
+    QLabel* MarshalsCaptionPanel = nullptr;
+    TtvStringGrid* MarshalsDisplay = nullptr;
+    QLabel* ChangeMarshalSpeechLabel = nullptr;
+    QPushButton* CallMarshalsButton = nullptr;
+
+    // Status panel, left to right. The status line: the newest message shown, the earlier ones
+    // in its drop-down list.
+    QLabel* MainStatusPanelSaveNo = nullptr;
+    TtvStatusBar* StatusList = nullptr;
+    QLabel* MainStatusMemPanel = nullptr;
+    QPushButton* OverviewButton = nullptr;
+    QLabel* TransponderLabel = nullptr;
+    QProgressBar* MainStatusPanelValidProgress = nullptr;
+    QLabel* MainStatusTimerPanel = nullptr;
+    QWidget* MainStatusPanelMasterSlave = nullptr;
+    QLabel* MasterSlaveLabel = nullptr;
+    QLabel* CurrentVersionLabel = nullptr;
+    QLabel* RaceMonitorPanel = nullptr;
+
+    // Shown by the boot after an automatic restart, and when memory use is very high.
+    QWidget* AutoRestartWarningPanel = nullptr;
+    QLabel* MemoryWarningPanel = nullptr;
+
+    QMenu* SetCurrentPreferencesPopupMenu = nullptr;
+    QMenu* StartSuperPolePopupMenu = nullptr;
 
 protected:
     void FormCreate() override;
+    void FormShow() override;
     // Every close goes through QuitProg, which may refuse it.
     void FormClose(TCloseAction& Action) override;
+    bool WindowMessage(const TWindowMessageEvent& Message) override;
+
+private:
+    void BuildMenus();
+    void BuildToolBar();
+    QWidget* BuildMeetingTimePanel();
+    QSplitter* BuildBottomPanel();
+    void BuildStatusPanel();
+    QAction* AddItem(QMenu* Menu, const QString& Name, const QString& Caption);
+    void SetItemVisible(const QString& Name, bool Visible);
+    void RebuildSuperPoleDropDown();
+    void DisplayMeetingInformation(int32_t Seconds);
+    void SetCurrentPreferencesSubMenuClick(int SetNumber);
+
+    QHash<QString, QAction*> FItems;
+    QList<QAction*> MenuItemList;  // the items made at run time
 };
 
 // The main window's caption, by which a second start finds a running program.
@@ -45,6 +179,23 @@ inline const QString MainFormCaption = QStringLiteral("Tarvex Main Screen");
 // The main window's single instance; null before the boot makes it and after it is gone.
 extern QPointer<TMainForm> MainForm;
 
+// Clock ticks since the counter was last reset: -1 at start and after each race, so the next
+// tick refreshes the memory display, the meeting log line and the meeting panel at once.
+extern int ClockTickCounter;
+// The frequency clash check and the pre-race warnings have run since they were last re-armed.
+extern bool ClashCheckDone;
+extern bool PreRaceChecksDone;
+// Re-arms both, so they run once more at the next refresh of the main screen.
+void RearmMainScreenChecks();
+
 // "Version 2018 Release 2" for the version "2018.2": the part before the last "." and the part
 // after it (a version without "." gives an empty first part).
 QString VersionLabelText(const QString& Version);
+
+// One line of a preference-set menu or list: "01 Club settings", the default set as three
+// blanks and its text.
+QString PreferenceSetEntryText(int SetNumber, const QString& Text);
+// The text of set SetNumber for a preference-set list: its description, "(Old version) " for a
+// set left only in the old format, "Default Preferences" for 0 when IncludeDefault; empty (the
+// set is left out) otherwise. The set is read for its description only, into its own record.
+QString PreferenceSetListText(int SetNumber, bool IncludeDefault);

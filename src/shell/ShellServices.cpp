@@ -42,6 +42,11 @@ void SetCurrentPreferencesLabel(const QString& Text)
         CurrentPreferencesLabelRoutine(Text);
 }
 
+void ShowCurrentPreferences(uint16_t Number, const QString& Description)
+{
+    SetCurrentPreferencesLabel(QStringLiteral("Current Preferences: (%1) %2").arg(Number).arg(Description));
+}
+
 void SetCurrentPreferencesLabelRoutine(std::function<void(const QString&)> Routine)
 {
     CurrentPreferencesLabelRoutine = std::move(Routine);

@@ -32,6 +32,8 @@ void SetUpdateMainScreenRoutine(std::function<void()> Routine);
 // no main window (and in tests, the routine set here, if any, gets the text).
 void SetCurrentPreferencesLabel(const QString& Text);
 void SetCurrentPreferencesLabelRoutine(std::function<void(const QString&)> Routine);
+// The label's text for the set in force: "Current Preferences: (" number ") " description.
+void ShowCurrentPreferences(uint16_t Number, const QString& Description);
 
 // The main window's status bar becomes where AddStatusBarMessage writes (nullptr: nowhere). It
 // stops being the target by itself when it is destroyed.

@@ -172,3 +172,26 @@ TEST_F(StatusBarTest, AddStatusBarMessageReachesTheMainStatusBarWhileItLives)
 }
 
 } // namespace
+
+TEST(StatusBarColours, TextStaysReadableOnWhiteUnderADarkStyle)
+{
+    const QPalette Saved = QApplication::palette();
+    QPalette Dark = Saved;
+    Dark.setColor(QPalette::WindowText, QColor(0xE8, 0xF4, 0xF8));
+    QApplication::setPalette(Dark);
+    {
+        QWidget Window;
+        auto* Bar = new TtvStatusBar(&Window);
+        EXPECT_EQ(Bar->BackgroundColour(), QColor(Qt::white));
+        EXPECT_EQ(Bar->TextColour(), QColor(Qt::black));
+    }
+    QPalette Light = Saved;
+    Light.setColor(QPalette::WindowText, QColor(0x20, 0x30, 0x80));
+    QApplication::setPalette(Light);
+    {
+        QWidget Window;
+        auto* Bar = new TtvStatusBar(&Window);
+        EXPECT_EQ(Bar->TextColour(), QColor(0x20, 0x30, 0x80));
+    }
+    QApplication::setPalette(Saved);
+}

@@ -115,9 +115,14 @@ TEST_F(BootStepsTest, MissingSetIsCreatedAsSetOneAndMadeTheDefault)
 {
     WriteFileBytes(InstallationSettingsFile(), "[Files]\r\nDefaultPreferenceFile=07\r\n");
     TScriptedDialogs Dialogs;
+    QString Label;
+    SetCurrentPreferencesLabelRoutine([&Label](const QString& Text) { Label = Text; });
     StartupLoadPreferences(false);
+    SetCurrentPreferencesLabelRoutine({});
     EXPECT_EQ(CurrentPreferenceNumber, 1);
     EXPECT_TRUE(QFile::exists(PreferenceFileName(1)));
+    // The main window names the set just made.
+    EXPECT_EQ(Label, QStringLiteral("Current Preferences: (1) ") + LivePreferences->Description);
     EXPECT_TRUE(SettingsText().contains(QStringLiteral("DefaultPreferenceFile=01")));
     EXPECT_TRUE(Dialogs.Failures().isEmpty());
 

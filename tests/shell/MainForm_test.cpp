@@ -1,16 +1,534 @@
-#include "kit/tvClock.h"
-#include "kit/tvFormScreen.h"
-#include "kit/tvStatusBar.h"
 #include "shell/MainForm.h"
+
+#include "kit/tvClock.h"
+#include "kit/tvCommon.h"
+#include "kit/tvDialogs.h"
+#include "kit/tvLog.h"
+#include "kit/tvSpeech.h"
+#include "kit/tvStatusBar.h"
+#include "kit/tvStringGrid.h"
+#include "kit/tvVersion.h"
+#include "model/GlobalData.h"
+#include "model/PreferenceFile.h"
+#include "output/EmailStatus.h"
+#include "platform/SpeechEngineRecording.h"
+#include "platform/WindowMessages.h"
+#include "race/Countdown.h"
+#include "shell/InstallationFolders.h"
+#include "shell/InstallationSettings.h"
 #include "shell/ShellServices.h"
+#include "shell/WindowStyles.h"
 #include "support/TestSupport.h"
 
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
 #include <QLocale>
+#include <QMenu>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <thread>
 
 namespace {
 
+const QString StartRaceTrace = QStringLiteral("Enter proc           : CheckStartRace");
+const QString CountdownCallText = QStringLiteral("countdown call ");
+
+// A version data area with its folders, the meeting state, a trace log, a recording speech
+// engine, a stopped clock and the main window.
 class MainFormTest : public TTempAreaTest {
+protected:
+    void SetUp() override
+    {
+        TTempAreaTest::SetUp();
+        SetClockForTest(QDateTime(QDate(2026, 5, 2), QTime(10, 0)));
+        FOldArea = VersionDataArea;
+        VersionDataArea = Path(QStringLiteral("Tarvex/2018.2"));
+        InstallationSettingsDefaults();
+        MakeInstallationFoldersFull(Path(QStringLiteral("program/")));
+        ASSERT_TRUE(CreateInstallationFolders().isEmpty());
+        CreateGlobalData();
+        ResetCountdown();
+        ClockTickCounter = -1;
+        LoggingInitialise(Path(QStringLiteral("trace.log")));
+
+        SoundFree();
+        SoundSetUseSpeech(true);
+        auto Owned = std::make_unique<TRecordingSpeechEngine>();
+        Engine = Owned.get();
+        SoundSetEngine(std::move(Owned));
+        SoundCreate();
+
+        CreateForm(MainForm, false, false, false);
+        ASSERT_TRUE(MainForm);
+    }
+    void TearDown() override
+    {
+        delete MainForm.data();
+        SoundFree();
+        SoundSetUseSpeech(true);
+        QCoreApplication::processEvents();
+        LoggingClose(QStringLiteral("test over"));
+        ClearEmailStatus();
+        ResetCountdown();
+        FreeGlobalData();
+        InstallationSettingsDefaults();
+        VersionDataArea = FOldArea;
+        ResetClock();
+        TTempAreaTest::TearDown();
+    }
+
+    // Two races of one class, groups A and B, in round 1; the next race is the first.
+    static void SetUpTwoRaceMeeting()
+    {
+        const QStringList Drivers[] = {{QStringLiteral("Alice Brown"), QStringLiteral("Carl Dunn"), QStringLiteral("Eve Ford")},
+                                       {QStringLiteral("Gus Hall"), QStringLiteral("Ivy Jones")}};
+        for (int Row = 1; Row <= 2; ++Row) {
+            RaceData->Name.SetValue(Row, QStringLiteral("Buggy 2WD"));
+            RaceData->Group.SetValue(Row, QChar(Row == 1 ? u'A' : u'B'));
+            for (int Slot = 1; Slot <= Drivers[Row - 1].size(); ++Slot) {
+                RaceEntries->Name.SetValue(Row, Slot, Drivers[Row - 1][Slot - 1]);
+                RaceEntries->AMBrc.SetValue(Row, Slot, int32_t(1000 * Row + Slot));
+            }
+            OverallRaces->RacePointer.SetValue(Row, int32_t(Row));
+            OverallRaces->RoundNo.SetValue(Row, int32_t(1));
+        }
+        MeetingDataLoaded = true;
+        MeetingDescription = QStringLiteral("Club Championship Round 3");
+        OverallRaceNumber = 1;
+    }
+
+    // Countdown calls of sound set 1 at 120, 60, 30 and 10 seconds, each spoken as its time;
+    // no other timed call.
+    static void SetUpCountdownCalls()
+    {
+        TPreferences& P = *LivePreferences;
+        const int Times[] = {120, 60, 30, 10};
+        for (int i = 1; i <= CountdownCallSlots; ++i) {
+            const int Time = i <= 4 ? Times[i - 1] : 0;
+            P.CountdownLeftMins.SetValue(1, i, int32_t(Time / 60));
+            P.CountdownLeftSecs.SetValue(1, i, int32_t(Time % 60));
+            TSpeechInfo Call;
+            Call.UseSpeech = true;
+            Call.SpeechText = CountdownCallText + QString::number(Time);
+            Call.BusyAction = QLatin1Char('Q');
+            Call.CopyToResize(uint16_t(i), &P.WavCountdown1);
+        }
+        P.CallNextRaceBeforeMins = 0;
+        P.CallNextRaceBeforeSecs = 0;
+        P.GridCallAtToRaceMins = 0;
+        P.GridCallAtToRaceSecs = 0;
+        P.SoundSirenBeforeRace1 = {0, 0, 0};
+        P.SoundSirenBeforeRace2 = {0, 0, 0};
+    }
+
+    // One tick one second later.
+    void Tick()
+    {
+        AdvanceClockForTest(1000);
+        MainForm->ScreenTimers();
+    }
+
+    QStringList SpokenCountdownCalls() const
+    {
+        QStringList Calls;
+        for (const TSpeechRequest& Request : Engine->Requests()) {
+            const qsizetype At = Request.Text.indexOf(CountdownCallText);
+            if (Request.Kind == TSpeechRequest::Speak && At >= 0)
+                Calls << Request.Text.mid(At + CountdownCallText.size()).section(QLatin1Char('<'), 0, 0).trimmed();
+        }
+        return Calls;
+    }
+
+    int TraceCount(const QString& Text) const
+    {
+        const QString Trace = QString::fromUtf8(ReadFileBytes(GetLogFileName()));
+        return int(Trace.count(Text));
+    }
+
+    TRecordingSpeechEngine* Engine = nullptr;
+
+private:
+    QString FOldArea;
+};
+
+TEST_F(MainFormTest, CountdownCallsSoundOncePerSlotAndNeverTwoInOneTick)
+{
+    SetUpTwoRaceMeeting();
+    SetUpCountdownCalls();
+    StartCountdown(120, false);
+    QList<int> CallTicks;
+    for (int TickNo = 1; TickNo <= 118; ++TickNo) {
+        const qsizetype Before = SpokenCountdownCalls().size();
+        Tick();
+        const qsizetype After = SpokenCountdownCalls().size();
+        ASSERT_LE(After - Before, 1) << "tick " << TickNo;
+        if (After > Before)
+            CallTicks << TickNo;
+    }
+    // The 120-second call is not shorter than the countdown and never sounds; the others sound
+    // on the first tick with less than their time left.
+    EXPECT_EQ(SpokenCountdownCalls(), QStringList({"60", "30", "10"}));
+    EXPECT_EQ(CallTicks, QList<int>({61, 91, 111}));
+    EXPECT_TRUE(MainForm->ClockTimer->isActive());
+}
+
+TEST_F(MainFormTest, NoCountdownCallInTheLastTenSecondsOfARaceThatAsksSo)
+{
+    SetUpTwoRaceMeeting();
+    SetUpCountdownCalls();
+    OverallRaces->DoNotCallCountdown.SetValue(1, true);
+    StartCountdown(70, false);
+    for (int TickNo = 1; TickNo <= 68; ++TickNo)
+        Tick();
+    EXPECT_EQ(SpokenCountdownCalls(), QStringList({"60", "30"}));
+}
+
+TEST_F(MainFormTest, RaceStartsAtOneSecondLeftOnlyWhileTheCountdownRuns)
+{
+    SetUpTwoRaceMeeting();
+    SetUpCountdownCalls();
+    struct TCase {
+        const char* Name;
+        std::function<void()> Prepare;  // at one second left
+        int Starts;
+    };
+    const TCase Cases[] = {
+        {"running", [] {}, 1},
+        {"paused by the user", [] { DelayCountdown(false); }, 0},
+        {"aborted", [] { CountdownStatus = COUNTDOWN_ABORTED; }, 0},
+        {"used as a stop watch", [] { LivePreferences->UseCountdownasStopWatch = true; }, 0},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        LivePreferences->UseCountdownasStopWatch = false;
+        const int Before = TraceCount(StartRaceTrace);
+        StartCountdown(5, false);
+        AdvanceClockForTest(3000);
+        MainForm->ScreenTimers();  // 2000 ms left: too early
+        EXPECT_EQ(TraceCount(StartRaceTrace), Before);
+        AdvanceClockForTest(1000);  // 1000 ms left
+        Case.Prepare();
+        MainForm->ScreenTimers();
+        EXPECT_EQ(TraceCount(StartRaceTrace) - Before, Case.Starts);
+        EXPECT_TRUE(MainForm->ClockTimer->isActive());
+        ResetCountdown();
+    }
+}
+
+TEST_F(MainFormTest, MeetingLineEverySixtyTicksAndTimeStampAfterThreeHundred)
+{
+    SetUpTwoRaceMeeting();
+    for (int TickNo = 1; TickNo <= 121; ++TickNo)
+        Tick();
+    // Ticks 0, 60 and 120 of the counter.
+    EXPECT_EQ(TraceCount(QStringLiteral("Meeting Info: ")), 3);
+    EXPECT_EQ(TraceCount(QStringLiteral("=== Logging current time- ")), 0);
+    for (int TickNo = 122; TickNo <= 301; ++TickNo)
+        Tick();
+    EXPECT_EQ(TraceCount(QStringLiteral("=== Logging current time- ")), 1);
+    EXPECT_EQ(ClockTickCounter, 0);
+    EXPECT_EQ(TraceCount(QStringLiteral("Meeting Info: ")), 6);
+    // The meeting panel is filled on those ticks.
+    EXPECT_TRUE(MainForm->MeetingDescriptionLabel->text().startsWith(QStringLiteral("Club Championship Round 3")));
+}
+
+TEST_F(MainFormTest, WithoutAMeetingThePanelShowsTheDescriptionPlaceholder)
+{
+    Tick();
+    EXPECT_EQ(MainForm->MeetingDescriptionLabel->text(), QStringLiteral("\"Meeting Description\""));
+    EXPECT_FALSE(MainForm->MeetingElapsedTimeLabel->isEnabled());
+    EXPECT_EQ(TraceCount(QStringLiteral("Meeting Info: ")), 0);
+}
+
+TEST_F(MainFormTest, NothingHappensOnceShutDownHasBegun)
+{
+    SetUpTwoRaceMeeting();
+    StartCountdown(2, false);
+    AdvanceClockForTest(1000);
+    MainForm->ClockTimer->start();
+    SetConnectionTerminating();
+    MainForm->ScreenTimers();
+    const int Starts = TraceCount(StartRaceTrace);
+    const int Counter = ClockTickCounter;
+    ClearConnectionTerminatingForTest();
+    EXPECT_EQ(Starts, 0);
+    EXPECT_EQ(Counter, -1);
+    EXPECT_TRUE(MainForm->ClockTimer->isActive());  // left as it was
+    EXPECT_TRUE(MainForm->MainStatusTimerPanel->text().isEmpty());
+}
+
+TEST_F(MainFormTest, ResultsClosedAtTheLastRaceEndsTheMeetingOnce)
+{
+    SetUpTwoRaceMeeting();
+    OverallRaceNumber = 2;
+    RaceRunningState = RUNNING_RESULTS_CLOSED;
+    CurrentRaceTime = 5 * 60 * 1000;
+    LivePreferences->DialogDisplays.SetValue(4, true);  // the user wants it as a dialog
+    TScriptedDialogs Dialogs;
+    ASSERT_TRUE(PostToMainWindow(WM_RACE_RESULTS_CLOSED, 0, 0));
+    QCoreApplication::sendPostedEvents(MainForm.data());
+    EXPECT_EQ(RaceRunningState, RUNNING_NOTHING);
+    EXPECT_EQ(OverallRaceNumber, 3);
+    EXPECT_EQ(MeetingRaces, 1);
+    EXPECT_DOUBLE_EQ(RaceMinutesRun, 5.0);
+    EXPECT_TRUE(MeetingEndProcessed);
+    EXPECT_EQ(Dialogs.Texts().filter(QStringLiteral("Race meeting concluded")).size(), 1);
+    EXPECT_EQ(MainForm->MainNextRaceStringGrid->Cells(1, 0), QStringLiteral("Meeting completed"));
+
+    // Again, as from the developer menu: the meeting is not ended a second time.
+    ASSERT_TRUE(PostToMainWindow(WM_RACE_RESULTS_CLOSED, 0, 0));
+    QCoreApplication::sendPostedEvents(MainForm.data());
+    EXPECT_EQ(Dialogs.Texts().filter(QStringLiteral("Race meeting concluded")).size(), 1);
+    EXPECT_EQ(TraceCount(QStringLiteral("Enter proc           : ProcessEndOfMeeting")), 1);
+    EXPECT_TRUE(Dialogs.Failures().isEmpty());
+}
+
+TEST_F(MainFormTest, ResultsClosedBeforeTheLastRaceMovesToTheNextRace)
+{
+    SetUpTwoRaceMeeting();
+    RaceRunningState = RUNNING_RESULTS_CLOSED;
+    ClockTickCounter = 42;
+    TScriptedDialogs Dialogs;
+    MainForm->HandleWindowMessage(WM_RACE_RESULTS_CLOSED, 0, 0);
+    EXPECT_EQ(OverallRaceNumber, 2);
+    EXPECT_EQ(ClockTickCounter, -1);
+    EXPECT_FALSE(MeetingEndProcessed);
+    EXPECT_TRUE(Dialogs.Requests().isEmpty());
+    EXPECT_EQ(MainForm->MainNextRaceStringGrid->Cells(1, 1), QStringLiteral("B"));
+    EXPECT_EQ(MainForm->NextRaceGrid->Cells(2, 1), QStringLiteral("Gus Hall"));
+    EXPECT_EQ(MainForm->NextRaceGrid->Cells(2, 2), QStringLiteral("Ivy Jones"));
+    EXPECT_TRUE(MainForm->NextRaceGrid->Cells(2, 3).isEmpty());
+}
+
+TEST_F(MainFormTest, MessagesPostedFromAnotherThreadAreHandledOnTheMainThreadByNumber)
+{
+    SetUpTwoRaceMeeting();
+    std::thread Poster([] {
+        PostToMainWindow(WM_CHANGE_NEXT_RACE, 2, 0);
+        AddEmailStatus(QStringLiteral("E-mail sent to Alice Brown"));
+        AddEmailStatus(QStringLiteral("E-mail sent to Carl Dunn"));
+    });
+    Poster.join();
+    EXPECT_EQ(OverallRaceNumber, 1);  // nothing runs until the main thread takes the messages
+    QCoreApplication::sendPostedEvents(MainForm.data());
+    EXPECT_EQ(OverallRaceNumber, 2);
+    EXPECT_EQ(MainForm->NextRaceGrid->Cells(2, 1), QStringLiteral("Gus Hall"));
+    ASSERT_GE(MainForm->StatusList->count(), 2);
+    EXPECT_TRUE(MainForm->StatusList->itemText(0).endsWith(QStringLiteral("E-mail sent to Carl Dunn")));
+    EXPECT_TRUE(MainForm->StatusList->itemText(1).endsWith(QStringLiteral("E-mail sent to Alice Brown")));
+    QString Left;
+    EXPECT_FALSE(NextEmailStatus(Left));
+}
+
+TEST_F(MainFormTest, ChangeOfNextRaceOutsideTheRunningOrderIsIgnoredAndLogged)
+{
+    SetUpTwoRaceMeeting();
+    for (const qintptr Race : {qintptr(0), qintptr(3), qintptr(7), qintptr(0x10003)}) {
+        SCOPED_TRACE(Race);
+        MainForm->HandleWindowMessage(WM_CHANGE_NEXT_RACE, Race, 0);
+        EXPECT_EQ(OverallRaceNumber, 1);
+    }
+    EXPECT_EQ(TraceCount(QStringLiteral("ignored, not in the running order")), 4);
+    // A number the window does not know is left to the base form.
+    EXPECT_FALSE(MainForm->HandleWindowMessage(WM_USER + 0x7F, 0, 0));
+    EXPECT_TRUE(MainForm->HandleWindowMessage(WM_FTP_WORK_END, 5, 1));
+}
+
+TEST_F(MainFormTest, ViewSettingsShowAndHideTheirItems)
+{
+    for (const bool On : {false, true}) {
+        SCOPED_TRACE(On);
+        LivePreferences->OptionsDatabase = On;
+        LivePreferences->OptionsBackDoors = On;
+        LivePreferences->OptionsMasterSlave = On;
+        MainForm->OnAccessChange(MainForm.data());
+        for (const char* Name : {"DatabaseMenu", "DataBaseButton", "BackDoorButton", "ToolsBackDoors", "TestHardwareMasterSlave"}) {
+            ASSERT_NE(MainForm->Item(QString::fromLatin1(Name)), nullptr) << Name;
+            EXPECT_EQ(MainForm->Item(QString::fromLatin1(Name))->isVisible(), On) << Name;
+        }
+    }
+    // Another window, or the tool bar being configured, changes nothing.
+    LivePreferences->OptionsDatabase = false;
+    MainForm->OnAccessChange(nullptr);
+    EXPECT_TRUE(MainForm->Item(QStringLiteral("DatabaseMenu"))->isVisible());
+}
+
+TEST_F(MainFormTest, StartButtonDropsDownTheSuperPoleCarsOnlyForASuperPoleRace)
+{
+    SetUpTwoRaceMeeting();
+    RaceData->SuperPole.SetValue(1, true);
+    RaceData->InEachGroupAfterSorting.SetValue(1, 5, int32_t(3));
+    MainForm->OnAccessChange(MainForm.data());
+    auto* Button = qobject_cast<QToolButton*>(
+        MainForm->MainButtonToolBar->widgetForAction(MainForm->Item(QStringLiteral("StartRaceButton"))));
+    ASSERT_NE(Button, nullptr);
+    ASSERT_NE(Button->menu(), nullptr);
+    const QList<QAction*> Cars = Button->menu()->actions();
+    ASSERT_EQ(Cars.size(), 3);
+    EXPECT_TRUE(Cars[0]->text().endsWith(QStringLiteral(": Alice Brown")));
+    EXPECT_TRUE(Cars[2]->text().endsWith(QStringLiteral(": Eve Ford")));
+
+    OverallRaceNumber = 2;
+    MainForm->OnAccessChange(MainForm.data());
+    EXPECT_EQ(Button->menu(), nullptr);
+}
+
+TEST_F(MainFormTest, ListingPreferenceSetsReadsDescriptionsOnlyAndLeavesTheLiveSettingsAlone)
+{
+    for (const auto& [Number, Description] : {std::pair{1, "Club nights"}, std::pair{3, "Nationals"}}) {
+        TPreferences Set;
+        Set.Description = QString::fromLatin1(Description);
+        Set.AutoCalcMember = QLatin1Char('#');  // a value the full load would correct
+        ASSERT_TRUE(Set.SaveToDisk(uint16_t(Number)));
+    }
+    const QString OldFormat = PreferenceFileName(5);
+    WriteFileBytes(OldFormat.left(OldFormat.size() - 4) + QStringLiteral(".dat"), "old");
+    LivePreferences->Description = QStringLiteral("Live set");
+    LivePreferences->AutoCalcMember = QLatin1Char('M');
+    CurrentPreferenceNumber = 3;
+    MainForm->CurrentPreferencesLabel->setText(QStringLiteral("Current Preferences: (3) Live set"));
+    TScriptedDialogs Dialogs;
+
+    QMenu* Menu = MainForm->SetCurrentPreferencesPopupMenu;
+    MainForm->AddPrefFilesToMenuItem(Menu, true, true, -1);
+    QStringList Texts;
+    QList<bool> Enabled;
+    for (QAction* Entry : Menu->actions()) {
+        Texts << Entry->text();
+        Enabled << Entry->isEnabled();
+    }
+    EXPECT_EQ(Texts, QStringList({"   Default Preferences", "01 Club nights", "03 Nationals", "05 (Old version) "}));
+    EXPECT_EQ(Enabled, QList<bool>({true, true, false, true}));
+
+    QComboBox Combo;
+    MainForm->AddPrefFilesToMenuItem(&Combo, true, false, -1);
+    ASSERT_EQ(Combo.count(), 2);
+    EXPECT_EQ(Combo.itemText(0), QStringLiteral("01 Club nights"));
+    EXPECT_EQ(Combo.itemData(1).toInt(), 5);
+
+    EXPECT_EQ(LivePreferences->Description, QStringLiteral("Live set"));
+    EXPECT_EQ(LivePreferences->AutoCalcMember, QLatin1Char('M'));
+    EXPECT_EQ(MainForm->CurrentPreferencesLabel->text(), QStringLiteral("Current Preferences: (3) Live set"));
+    EXPECT_TRUE(Dialogs.Requests().isEmpty());
+}
+
+TEST_F(MainFormTest, ExternalProgramAfterARaceGetsItsArgumentsWithoutAShell)
+{
+    SetUpTwoRaceMeeting();
+    RaceRunningState = RUNNING_RESULTS_CLOSED;
+    const QString Script = Path(QStringLiteral("after race.sh"));
+    const QString Output = Path(QStringLiteral("arguments.txt"));
+    WriteFileBytes(Script, ("#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + Output + "'\n").toUtf8());
+    QFile::setPermissions(Script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    LivePreferences->AfterRaceExternalProgramName = QStringLiteral("  ") + Script + QStringLiteral("  ");
+    LivePreferences->AfterRaceExternalProgramParam = QStringLiteral("race;touch pwned \"two words\" $HOME");
+    QDir::setCurrent(Path(QString()));
+
+    MainForm->HandleWindowMessage(WM_RACE_RESULTS_CLOSED, 0, 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(Output) && QFileInfo(Output).size() > 0; }, 10000));
+    QTest::qWait(50);
+    EXPECT_EQ(QString::fromUtf8(ReadFileBytes(Output)), QStringLiteral("race;touch\npwned\ntwo words\n$HOME\n"));
+    EXPECT_FALSE(QFile::exists(Path(QStringLiteral("pwned"))));
+    EXPECT_EQ(TraceCount(QStringLiteral("external program: 0")), 1);
+}
+
+TEST_F(MainFormTest, UpdateMainScreenRunsItsChecksOnceUntilRearmed)
+{
+    SetUpTwoRaceMeeting();
+    MainForm->UpdateMainScreen();
+    MainForm->UpdateMainScreen();
+    EXPECT_EQ(TraceCount(QStringLiteral("Enter proc           : ChkDisk")), 1);
+    EXPECT_EQ(TraceCount(QStringLiteral("CheckIfClash")), 1);
+    RearmMainScreenChecks();
+    RaceRunningState = RUNNING_RACE;
+    MainForm->UpdateMainScreen();  // the warnings wait while a race runs
+    EXPECT_EQ(TraceCount(QStringLiteral("Enter proc           : ChkDisk")), 1);
+    EXPECT_EQ(TraceCount(QStringLiteral("CheckIfClash")), 2);
+    RaceRunningState = RUNNING_NOTHING;
+    MainForm->UpdateMainScreen();
+    EXPECT_EQ(TraceCount(QStringLiteral("Enter proc           : ChkDisk")), 2);
+    EXPECT_EQ(MainForm->MainNextRaceStringGrid->Cells(1, 0), QStringLiteral("Buggy 2WD"));
+    EXPECT_EQ(MainForm->NextRaceGrid->Cells(2, 3), QStringLiteral("Eve Ford"));
+}
+
+TEST_F(MainFormTest, EachMessageNumberReachesItsHandler)
+{
+    struct TCase {
+        TMessageNumber Msg;
+        qintptr WParam;
+        qintptr LParam;
+        const char* Trace;
+    };
+    const TCase Cases[] = {
+        {WM_START_RACE, 0, 0, "Enter proc           : CheckStartRace"},
+        {WM_START_OPEN_PRACTICE, 0, 0, "StartPracticeSession : open"},
+        {WM_DISPLAY_RACE_RESULTS, 0, 0, "DisplayResultsProc   : file \"\", sort 0"},
+        {WM_CANCEL_RACE, 0, 0, "CheckCancelRace      : reason,0"},
+        {WM_CLOSE_RACE, 0, 0, "CheckCloseRace       : reason,2"},
+        {WM_LOAD_SLAVE_FILE, 0, 0, "MasterSlave          : load slave file"},
+        {WM_RECEIVING_FILE, 0, 0, "MasterSlave          : receiving file"},
+        {WM_RECEIVED_FILE, 1, 0, "MasterSlave          : transfer cancelled"},
+        {WM_SEND_RESULTS_TO_MASTER, 1, 0, "MasterSlave          : transfer V"},
+        {WM_FTP_WORK_BEGIN, 2048, 1, "LogFilesFTPOnWorkBegin : 2048"},
+        {WM_FTP_WORK, 512, 7, "UpdateCheckFTPOnWork : 512"},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Trace);
+        const int Before = TraceCount(QString::fromUtf8(Case.Trace));
+        ASSERT_TRUE(PostToMainWindow(Case.Msg, Case.WParam, Case.LParam));
+        EXPECT_EQ(TraceCount(QString::fromUtf8(Case.Trace)), Before);  // posted, not sent
+        QCoreApplication::sendPostedEvents(MainForm.data());
+        EXPECT_EQ(TraceCount(QString::fromUtf8(Case.Trace)), Before + 1);
+    }
+}
+
+TEST_F(MainFormTest, MakerItemsAreHiddenOnlyInTheReleasedVersion)
+{
+    const QString OldVersion = ExeVersion;
+    for (const auto& [Version, Shown] : {std::pair{"2018.2", false}, std::pair{"2018.3", true}}) {
+        SCOPED_TRACE(Version);
+        ExeVersion = QString::fromLatin1(Version);
+        delete MainForm.data();
+        CreateForm(MainForm, false, false, false);
+        for (const char* Name : {"ToolsLogMessage", "CompressAndSendLogFile", "LogMessagelButton", "HelpPhoneHome"})
+            EXPECT_EQ(MainForm->Item(QString::fromLatin1(Name))->isVisible(), Shown) << Name;
+        EXPECT_EQ(MainForm->FacebookLink->isVisibleTo(MainForm.data()), Shown);
+        EXPECT_EQ(MainForm->VersionLabel2->text(), QStringLiteral("Version 2018 Release ") + QString::fromLatin1(Version).mid(5));
+    }
+    ExeVersion = OldVersion;
+}
+
+// The picture of the window with a small meeting, for a person to look at: written only when
+// TARVEX_GRAB_MAIN_WINDOW_TEST names a file.
+TEST_F(MainFormTest, PictureOfTheWindowWithASmallMeeting)
+{
+    const QString GrabFile = qEnvironmentVariable("TARVEX_GRAB_MAIN_WINDOW_TEST");
+    if (GrabFile.isEmpty())
+        GTEST_SKIP() << "no picture asked for";
+    ApplyWindowStyle(ProgramWindowStyle);
+    SetUpTwoRaceMeeting();
+    MeetingDateText = QStringLiteral("10:00 2/5/2026");
+    MeetingStartSeconds = 9 * 3600;
+    MeetingRaces = 0;
+    MainForm->setEnabled(true);
+    MainForm->show();
+    MainForm->UpdateMainScreen();
+    MainForm->AddMessage(QStringLiteral("Tarvex booted."), QString());
+    StartCountdown(150, false);
+    Tick();
+    QTest::qWait(200);
+    EXPECT_TRUE(MainForm->grab().save(GrabFile));
+}
+
+class MainFormStatusTest : public TTempAreaTest {
 protected:
     void SetUp() override
     {
@@ -26,7 +544,7 @@ protected:
     }
 };
 
-TEST_F(MainFormTest, StatusMessagesGoToTheMainWindowsStatusBarWhileItLives)
+TEST_F(MainFormStatusTest, StatusMessagesGoToTheMainWindowsStatusBarWhileItLives)
 {
     CreateForm(MainForm, false, false, false);
     ASSERT_NE(MainForm->StatusList, nullptr);

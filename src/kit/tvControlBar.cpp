@@ -1,0 +1,201 @@
+#include "kit/tvControlBar.h"
+
+#include "kit/tvToolBar.h"
+
+#include <QLayout>
+#include <QMainWindow>
+#include <QMouseEvent>
+#include <QToolBar>
+
+namespace {
+
+TUnitLog ControlBarLog;
+// The room a bar's client panel leaves in a control bar that it follows.
+constexpr int ResizeToParentMargin = 25;
+
+} // namespace
+
+void SetControlBarLogRoutine(TLogRoutine Routine) { ControlBarLog.Set(Routine); }
+
+QList<int> ControlBarPlacementOrder(const QList<QPoint>& SavedTopLefts)
+{
+    QList<int> Order;
+    QList<bool> Placed(SavedTopLefts.size(), false);
+    for (int Round = 0; Round < SavedTopLefts.size(); ++Round) {
+        int Best = -1;
+        int BestX = 0, BestY = 0;
+        for (int Index = 0; Index < SavedTopLefts.size(); ++Index) {
+            if (Placed.at(Index))
+                continue;
+            const QPoint Saved = SavedTopLefts.at(Index);
+            if (Saved.y() > BestY || (Saved.y() == BestY && Saved.x() > BestX)) {
+                Best = Index;
+                BestX = Saved.x();
+                BestY = Saved.y();
+            }
+        }
+        if (Best < 0)
+            break;
+        Placed[Best] = true;
+        Order << Best;
+    }
+    return Order;
+}
+
+TtvControlBar::TtvControlBar(QWidget* Parent, TControlBarAlign Align) : QFrame(Parent), FAlign(Align)
+{
+    setFrameShape(QFrame::NoFrame);
+    setAutoFillBackground(true);
+    QPalette Colours = palette();
+    Colours.setColor(QPalette::Window, ColorToQColor(ControlBarColour, &Colours));
+    setPalette(Colours);
+    SetAlign(Align);
+}
+
+void TtvControlBar::SetAlign(TControlBarAlign Value)
+{
+    FAlign = Value;
+    if (IsVertical())
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+    else
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    AdjustToBars();
+}
+
+void TtvControlBar::CreateWnd()
+{
+    if (FCreateWndDone)
+        return;
+    FCreateWndDone = true;
+    Recreate();
+}
+
+void TtvControlBar::showEvent(QShowEvent* Event)
+{
+    QFrame::showEvent(Event);
+    CreateWnd();
+}
+
+QList<TtvToolbar*> TtvControlBar::Bars() const
+{
+    return findChildren<TtvToolbar*>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+void TtvControlBar::Recreate()
+{
+    QPalette Colours = palette();
+    Colours.setColor(QPalette::Window, ColorToQColor(ControlBarColour, &Colours));
+    setPalette(Colours);
+    // Each bar is restored first; one saved elsewhere leaves this control bar.
+    for (TtvToolbar* Bar : Bars()) {
+        if (!Bar->CreateWndDone())
+            Bar->CreateWnd();
+    }
+    QList<TtvToolbar*> Docked;
+    QList<QPoint> Saved;
+    for (TtvToolbar* Bar : Bars()) {
+        if (Bar->Float())
+            continue;
+        Docked << Bar;
+        Saved << QPoint(Bar->FTopX, Bar->FTopY);
+    }
+    // From the bottom right to the top left, so that each bar finds its saved place.
+    for (int Index : ControlBarPlacementOrder(Saved)) {
+        TtvToolbar* Bar = Docked.at(Index);
+        const int Width = Bar->FBottomX > 0 ? Bar->FBottomX - Bar->FTopX + 1 : Bar->width();
+        const int Height = Bar->FBottomY > 0 ? Bar->FBottomY - Bar->FTopY + 1 : Bar->height();
+        Bar->setGeometry(Bar->FTopX, Bar->FTopY, Width, Height);
+        Bar->SetDockDrag(Bar->Dockable());
+    }
+    AdjustToBars();
+}
+
+QSize TtvControlBar::BarsExtent() const
+{
+    int Right = 0, Bottom = 0;
+    for (const TtvToolbar* Bar : Bars()) {
+        if (Bar->isHidden())
+            continue;
+        Right = std::max(Right, Bar->geometry().right() + 1);
+        Bottom = std::max(Bottom, Bar->geometry().bottom() + 1);
+    }
+    return QSize(std::max(Right, ControlBarMinSize), std::max(Bottom, ControlBarMinSize));
+}
+
+void TtvControlBar::AdjustToBars()
+{
+    const QSize Extent = BarsExtent();
+    if (IsVertical()) {
+        setMinimumHeight(0);
+        setFixedWidth(Extent.width());
+    } else {
+        setMinimumWidth(0);
+        setFixedHeight(Extent.height());
+    }
+    updateGeometry();
+    // The holder of a control bar in a tool-bar area follows its size.
+    if (auto* Holder = qobject_cast<QToolBar*>(parentWidget())) {
+        Holder->updateGeometry();
+        if (Holder->layout())
+            Holder->layout()->invalidate();
+    }
+}
+
+QSize TtvControlBar::sizeHint() const { return BarsExtent(); }
+QSize TtvControlBar::minimumSizeHint() const { return QSize(ControlBarMinSize, ControlBarMinSize); }
+
+void TtvControlBar::resizeEvent(QResizeEvent* Event)
+{
+    QFrame::resizeEvent(Event);
+    ControlBarResize(this);
+}
+
+void TtvControlBar::ControlBarResize(QObject* Sender)
+{
+    Q_UNUSED(Sender);
+    ControlBarLog(QStringLiteral("Entering Proc"), QStringLiteral("ControlBarResize,") + objectName());
+    const QList<TtvToolbar*> Held = Bars();
+    if (Held.isEmpty() || !Held.first()->ResizeToParent())
+        return;
+    TtvToolbar* Bar = Held.first();
+    const int Height = contentsRect().height() - ResizeToParentMargin;
+    for (QWidget* Panel : Bar->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (Panel->property(AlignClientProperty).toBool())
+            Panel->resize(Panel->width(), Height);
+    }
+    Bar->SetButtonHeight(Height);
+}
+
+void TtvControlBar::mousePressEvent(QMouseEvent* Event)
+{
+    if (Event->button() == Qt::LeftButton) {
+        const QPoint Pos = Event->position().toPoint();
+        TtvToolbar::tbOnMouseDown(this, Event->button(), Event->modifiers(), Pos.x(), Pos.y());
+        Event->accept();
+        return;
+    }
+    QFrame::mousePressEvent(Event);
+}
+
+QToolBar* HostControlBar(QMainWindow* Form, Qt::ToolBarArea Area, TtvControlBar* Bar)
+{
+    auto* Holder = new QToolBar(Form);
+    Holder->setObjectName(Bar->objectName() + QStringLiteral("Holder"));
+    Holder->setMovable(false);
+    Holder->setFloatable(false);
+    Holder->setContentsMargins(0, 0, 0, 0);
+    Holder->layout()->setContentsMargins(0, 0, 0, 0);
+    Holder->layout()->setSpacing(0);
+    Holder->toggleViewAction()->setVisible(false);
+    Holder->setStyleSheet(QStringLiteral("QToolBar#%1 { border: 0px; padding: 0px; }").arg(Holder->objectName()));
+    const bool Vertical = Area == Qt::LeftToolBarArea || Area == Qt::RightToolBarArea;
+    Bar->SetAlign(Area == Qt::TopToolBarArea      ? cbAlignTop
+                  : Area == Qt::BottomToolBarArea ? cbAlignBottom
+                  : Area == Qt::LeftToolBarArea   ? cbAlignLeft
+                                                  : cbAlignRight);
+    Bar->setSizePolicy(Vertical ? QSizePolicy::Fixed : QSizePolicy::Expanding,
+                       Vertical ? QSizePolicy::Expanding : QSizePolicy::Fixed);
+    Holder->addWidget(Bar);
+    Form->addToolBar(Area, Holder);
+    return Holder;
+}

@@ -1,0 +1,74 @@
+#pragma once
+// The control bar: a strip along one edge of a window in which the kit's tool bars dock. Each
+// docked bar stands at its own place inside it (the place the layout file keeps), the strip
+// grows to hold them, and a press on its free space starts a drag of the bar under it.
+//
+// A window lays the strip out as it likes; HostControlBar puts it into one of a QMainWindow's
+// tool-bar areas, stretched along that edge.
+
+#include "kit/tvLogRoutine.h"
+#include "platform/GraphicsQt.h"
+
+#include <QFrame>
+#include <QList>
+
+class QMainWindow;
+class QToolBar;
+class TtvToolbar;
+
+inline constexpr TColor ControlBarColour = clBtnFace;
+inline constexpr int ControlBarMinSize = 5;
+
+enum TControlBarAlign { cbAlignTop, cbAlignBottom, cbAlignLeft, cbAlignRight };
+
+class TtvControlBar : public QFrame {
+    Q_OBJECT
+
+public:
+    explicit TtvControlBar(QWidget* Parent = nullptr, TControlBarAlign Align = cbAlignTop);
+
+    TControlBarAlign Align() const { return FAlign; }
+    void SetAlign(TControlBarAlign Value);
+    // Aligned left or right: bars docked here stand upright.
+    bool IsVertical() const { return FAlign == cbAlignLeft || FAlign == cbAlignRight; }
+
+    // The first making of the window: Recreate, once.
+    void CreateWnd();
+    // Restores every bar it holds and places them at their saved places.
+    void Recreate();
+    void ControlBarResize(QObject* Sender);
+    // Grows or shrinks to hold its bars (never below ControlBarMinSize across).
+    void AdjustToBars();
+    // Accepting bars dropped on it; a drag leaving it turns it back on.
+    bool DockSite() const { return FDockSite; }
+    void SetDockSite(bool Value) { FDockSite = Value; }
+
+    // The tool bars docked here, in child order.
+    QList<TtvToolbar*> Bars() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void showEvent(QShowEvent* Event) override;
+    void resizeEvent(QResizeEvent* Event) override;
+    void mousePressEvent(QMouseEvent* Event) override;
+
+private:
+    QSize BarsExtent() const;
+
+    TControlBarAlign FAlign;
+    bool FCreateWndDone = false;
+    bool FDockSite = true;
+};
+
+void SetControlBarLogRoutine(TLogRoutine Routine);
+
+// The order in which a control bar places saved bars, given their saved (TopX, TopY): the
+// greatest TopY first, among equal TopY the greatest TopX, counting only places after (0, 0);
+// the others keep the place the control bar gives them and are not in the list.
+QList<int> ControlBarPlacementOrder(const QList<QPoint>& SavedTopLefts);
+
+// Puts Bar into Area of Form inside a fixed holder that stretches it along that edge; the
+// holder is returned.
+QToolBar* HostControlBar(QMainWindow* Form, Qt::ToolBarArea Area, TtvControlBar* Bar);

@@ -1,0 +1,8 @@
+#pragma once
+// The printer test page.
+
+// Set once a printer test has been printed since the program started.
+extern bool PrinterTestDone;
+// Prints the printer test page (least form until the print system is in place: logs and marks
+// the test as done).
+void PrintTest();

@@ -1,0 +1,5 @@
+#include "preferences/PreferencesWindow.h"
+
+#include "kit/tvLog.h"
+
+void AddTestEmailMessage(const QString& Text) { LogText(QStringLiteral("AddTestEmailMessage"), Text); }

@@ -1,0 +1,235 @@
+#include "FormTest.h"
+
+#include "kit/tvButton.h"
+#include "kit/tvCheckBox.h"
+#include "kit/tvDialogs.h"
+#include "kit/tvEdit.h"
+#include "kit/tvStringGrid.h"
+#include "kit/tvTextFile.h"
+#include "kit/tvTranslation.h"
+#include "kit/tvTranslationEditor.h"
+#include "kit/tvVersion.h"
+#include "model/GlobalData.h"
+#include "model/Preferences.h"
+#include "model/Rollback.h"
+#include "shell/ShellServices.h"
+
+#include <QDir>
+#include <QPushButton>
+#include <QTimer>
+
+namespace {
+
+class TranslationEditorTest : public TFormTest {
+protected:
+    void SetUp() override
+    {
+        TFormTest::SetUp();
+        CreateGlobalData();
+        FOld = {PreferenceFilesFolder, ExeVersion, ExeRelease, VersionDataArea};
+        FOldNumber = CurrentPreferenceNumber;
+        ExeVersion = QStringLiteral("2018.2");
+        ExeRelease = QStringLiteral("7");
+        VersionDataArea = Path(QStringLiteral("Race Data/2018.2"));
+        PreferenceFilesFolder = VersionDataArea + QStringLiteral("/Preference Files");
+        QDir().mkpath(PreferenceFilesFolder);
+        CurrentPreferenceNumber = 1;
+        WriteTable({"Start===Begin", "cancel===", "Apple===Pomme"});
+        LanguageTranslationSetup(QStringLiteral("2018.2.7"), PreferenceFilesFolder);
+        LivePreferences->LanguageSupport = true;
+    }
+
+    void TearDown() override
+    {
+        delete LanguageTranslationForm.data();
+        EXPECT_TRUE(Dialogs.Failures().isEmpty()) << qPrintable(Dialogs.Failures().join("\n"));
+        EXPECT_EQ(Dialogs.PendingAnswers(), 0);
+        TranslationActive = false;
+        NativeTexts.clear();
+        TranslatedTexts.clear();
+        PreferenceFilesFolder = FOld[0];
+        ExeVersion = FOld[1];
+        ExeRelease = FOld[2];
+        VersionDataArea = FOld[3];
+        CurrentPreferenceNumber = FOldNumber;
+        FreeGlobalData();
+        TFormTest::TearDown();
+    }
+
+    QString TableFile() const { return PreferenceFilesFolder + QStringLiteral("/LanguageConversion.dat"); }
+    QString CopyFile(int Copy) const { return RollbackCopyFile(QChar(ROLLBACK_LANGUAGE), 0, uint16_t(Copy)); }
+
+    void WriteTable(const QStringList& Entries) const
+    {
+        QByteArray Text = "2018.2.1\r\n";
+        for (const QString& Entry : Entries)
+            Text += Entry.toUtf8() + "\r\n";
+        WriteFileBytes(TableFile(), Text);
+    }
+    QString TableText() const { return QString::fromUtf8(ReadFileBytes(TableFile())); }
+
+    TLanguageTranslationForm* Open()
+    {
+        CreateForm(LanguageTranslationForm, false, false, false);
+        return LanguageTranslationForm.data();
+    }
+
+    // The grid row that shows a native text; -1 when none.
+    static int RowOf(TtvStringGrid* Grid, const QString& Native)
+    {
+        for (int Row = 1; Row < Grid->RowCount(); ++Row) {
+            if (Grid->Cells(0, Row) == Native)
+                return Row;
+        }
+        return -1;
+    }
+
+    // Opens the translation cell of Native, types Text and leaves the cell.
+    static void EditTranslation(TLanguageTranslationForm* Form, const QString& Native, const QString& Text)
+    {
+        TtvStringGrid* Grid = Form->LanguageStringGrid;
+        const int Row = RowOf(Grid, Native);
+        ASSERT_GT(Row, 0);
+        Grid->scrollTo(Grid->model()->index(Row - Grid->FixedRows(), 1));
+        QTest::mouseClick(Grid->viewport(), Qt::LeftButton, {},
+                          Grid->viewport()->mapFrom(Grid, Grid->CellRect(1, Row).center()));
+        ASSERT_TRUE(Form->LanguageEdit->isVisible());
+        Form->LanguageEdit->selectAll();
+        QTest::keyClicks(Form->LanguageEdit, Text);
+        QTest::keyClick(Form->LanguageEdit, Qt::Key_Return);
+    }
+
+    TScriptedDialogs Dialogs;
+    QStringList FOld;
+    uint16_t FOldNumber = 0;
+};
+
+TEST_F(TranslationEditorTest, TheTableShowsSortedWithoutRegardToCase)
+{
+    TLanguageTranslationForm* Form = Open();
+    TtvStringGrid* Grid = Form->LanguageStringGrid;
+    EXPECT_EQ(Form->windowTitle(), "Language Translation");
+    EXPECT_EQ(Grid->Cells(0, 0), "Tarvex Native Text");
+    EXPECT_EQ(Grid->Cells(1, 0), "Translated Text");
+    EXPECT_EQ(Grid->RowCount(), NativeTexts.size() + 1);
+    const int Apple = RowOf(Grid, "Apple"), Cancel = RowOf(Grid, "cancel"), Start = RowOf(Grid, "Start");
+    EXPECT_LT(Apple, Cancel);
+    EXPECT_LT(Cancel, Start);
+    EXPECT_EQ(Grid->Cells(1, Apple), "Pomme");
+    // The table itself is in the order shown, translations with their texts.
+    EXPECT_EQ(NativeTexts.at(Apple - 1), "Apple");
+    EXPECT_EQ(TranslatedTexts.at(Start - 1), "Begin");
+    EXPECT_TRUE(Form->UseLanguageCheckBox->isChecked());
+
+    // The native texts have no editor; the halves of the grid share its width.
+    ShowActive(Form);
+    QTest::mouseClick(Grid->viewport(), Qt::LeftButton, {},
+                      Grid->viewport()->mapFrom(Grid, Grid->CellRect(0, Apple).center()));
+    EXPECT_FALSE(Form->LanguageEdit->isVisible());
+    EXPECT_EQ(Grid->ColWidths(0), Grid->viewport()->width() / 2);
+    EXPECT_EQ(Grid->ColWidths(1), Grid->ColWidths(0) - 1);
+}
+
+TEST_F(TranslationEditorTest, WithTranslationOffOnlyTheHeaderShowsUntilTheBoxIsTicked)
+{
+    LanguageTranslationShutdown();
+    LivePreferences->LanguageSupport = false;
+    TLanguageTranslationForm* Form = Open();
+    ShowActive(Form);
+    TtvStringGrid* Grid = Form->LanguageStringGrid;
+    EXPECT_EQ(RowOf(Grid, "Apple"), -1);
+    EXPECT_FALSE(Form->UseLanguageCheckBox->isChecked());
+
+    QTest::mouseClick(Form->UseLanguageCheckBox, Qt::LeftButton);
+    EXPECT_TRUE(LivePreferences->LanguageSupport);
+    EXPECT_TRUE(TranslationActive);
+    EXPECT_LT(RowOf(Grid, "Apple"), RowOf(Grid, "Start"));
+    EXPECT_GT(RowOf(Grid, "Apple"), 0);
+}
+
+TEST_F(TranslationEditorTest, OkSavesTheEditsWithARollbackCopy)
+{
+    const QString Before = TableText();
+    TLanguageTranslationForm* Form = Open();
+    ShowActive(Form);
+    EditTranslation(Form, "cancel", "Abbrechen");
+    // In the table at once, and shown in the grid.
+    const int Row = RowOf(Form->LanguageStringGrid, "cancel");
+    EXPECT_EQ(TranslatedTexts.at(Row - 1), "Abbrechen");
+    EXPECT_EQ(Form->LanguageStringGrid->Cells(1, Row), "Abbrechen");
+    EXPECT_TRUE(Form->GetFormHasChanged());
+    EXPECT_EQ(TableText(), Before);
+
+    QTest::mouseClick(Form->OkButton, Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(IsAssigned(LanguageTranslationForm));
+    EXPECT_TRUE(TableText().contains("cancel===Abbrechen"));
+    EXPECT_TRUE(TableText().startsWith("2018.2.7"));
+    // The file as it was is the first rollback copy.
+    EXPECT_EQ(QString::fromUtf8(ReadFileBytes(CopyFile(1))), Before);
+    // Translation stayed on: the preference set is not saved.
+    EXPECT_FALSE(QFile::exists(PreferenceFilesFolder + "/Preferences01.prf"));
+}
+
+TEST_F(TranslationEditorTest, CancelAsksBeforeDiscardingEdits)
+{
+    const QString Before = TableText();
+    Dialogs.Answer(TDialogAnswer::No(), "Discard changes to Language Translation?");
+    Dialogs.Answer(TDialogAnswer::Yes(), "Discard changes to Language Translation?");
+    int Result = mrNone;
+    bool StillOpenAfterNo = false;
+    QString TranslationAfterNo;
+    QTimer::singleShot(0, [&] {
+        TLanguageTranslationForm* Form = LanguageTranslationForm.data();
+        QApplication::setActiveWindow(Form);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(Form));
+        EditTranslation(Form, "Apple", "Apfel");
+        QTest::mouseClick(Form->CancelButton, Qt::LeftButton);
+        StillOpenAfterNo = Form->InModalLoop() && Form->isVisible();
+        TranslationAfterNo = TranslatedTexts.value(RowOf(Form->LanguageStringGrid, "Apple") - 1);
+        QTest::mouseClick(Form->CancelButton, Qt::LeftButton);
+        Result = Form->ModalResult();
+    });
+    OpenLanguageTranslationEditor();
+    EXPECT_TRUE(StillOpenAfterNo);
+    EXPECT_EQ(TranslationAfterNo, "Apfel");
+    EXPECT_EQ(Result, mrCancel);
+    ASSERT_EQ(Dialogs.Count(TDialogKind::AskYesNo), 2);
+    EXPECT_EQ(Dialogs.Requests().first().Caption, "Discard changes");
+    // Yes read the table again from its file: the edit is gone and nothing was written.
+    EXPECT_EQ(TranslatedTexts.at(NativeTexts.indexOf("Apple")), "Pomme");
+    EXPECT_EQ(TableText(), Before);
+    EXPECT_FALSE(QFile::exists(CopyFile(1)));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(IsAssigned(LanguageTranslationForm));
+}
+
+TEST_F(TranslationEditorTest, CancelWithoutEditsClosesWithoutAsking)
+{
+    QTimer::singleShot(0, [&] { QTest::mouseClick(LanguageTranslationForm->CancelButton, Qt::LeftButton); });
+    OpenLanguageTranslationEditor();
+    EXPECT_EQ(Dialogs.Requests().size(), 0);
+    EXPECT_FALSE(QFile::exists(CopyFile(1)));
+}
+
+TEST_F(TranslationEditorTest, SwitchingTranslationOffSavesTheTableAndThePreferenceSetOnce)
+{
+    TLanguageTranslationForm* Form = Open();
+    ShowActive(Form);
+    EditTranslation(Form, "Start", "Los");
+    QTest::mouseClick(Form->UseLanguageCheckBox, Qt::LeftButton);
+    EXPECT_FALSE(LivePreferences->LanguageSupport);
+    EXPECT_FALSE(TranslationActive);
+    // Switching off saved the table; the grid keeps what it shows.
+    EXPECT_TRUE(TableText().contains("Start===Los"));
+    EXPECT_EQ(Form->LanguageStringGrid->Cells(1, RowOf(Form->LanguageStringGrid, "Start")), "Los");
+
+    Form->close();
+    const QString SetFile = PreferenceFilesFolder + "/Preferences01.prf";
+    EXPECT_TRUE(QFile::exists(SetFile));
+    TPreferences Loaded;
+    Loaded.LoadFromDisk(1, false);
+    EXPECT_FALSE(Loaded.LanguageSupport);
+}
+
+} // namespace
