@@ -27,6 +27,7 @@
 #include "model/MeetingEntries.h"
 #include "model/PreferenceFile.h"
 #include "preferences/LoadPreferences.h"
+#include "race/RaceStart.h"
 #include "results/TrackRecords.h"
 #include "setup/MeetingFolder.h"
 #include "platform/CrashCapture.h"
@@ -181,12 +182,14 @@ void ReportLateCrash()
     QFile::remove(Report);
 }
 
-// Takes up what the crashed session was doing. The race screen is still to come: a running
-// practice or race is told in the log and on the status line instead of being started again.
+// Takes up what the crashed session was doing: the meeting, then an open practice or the race
+// with its stored start.
 void ResumeAfterCrash(const TCrashState& State)
 {
     TCustomDialogForm* Wait = PopupLock(QStringLiteral("Tarvex Restarting..."), false);
     if (State.Letters.contains(QLatin1Char('E'))) {
+        // Loading the meeting with its races already run joins here once it exists; until then
+        // the entries are what is read.
         Log(QStringLiteral("Resuming the meeting"));
         if (QFile::exists(EntriesFileName(SaveDirectory)))
             LoadEntries(false);
@@ -194,19 +197,20 @@ void ResumeAfterCrash(const TCrashState& State)
             AddStatusBarMessage(QStringLiteral("No entry file found in:\r\n") + SaveDirectory, QString());
     }
     if (State.Letters.contains(QLatin1Char('P'))) {
-        Log(QStringLiteral("Open practice was running: not resumed, no practice screen"));
-        AddStatusBarMessage(QStringLiteral("The open practice that was running could not be resumed"), QStringLiteral("H"));
+        Log(QStringLiteral("Resuming the open practice"));
+        StartPracticeSession(true);
     }
     if (State.Letters.contains(QLatin1Char('R'))) {
         OverallRaceNumber = State.OverallRaceNumber;
         Log(QStringLiteral("OverallRaceNumber=") + QString::number(OverallRaceNumber));
-        Log(QStringLiteral("Race was running since ") + QString::number(RaceStartTime.Time) + QLatin1Char(',')
-            + QString::number(RaceStartTime.Date) + QStringLiteral(": not resumed, no race screen"));
-        AddStatusBarMessage(QStringLiteral("The race that was running could not be resumed"), QStringLiteral("H"));
+        Log(QStringLiteral("Resuming the race started at ") + QString::number(RaceStartTime.Time) + QLatin1Char(',')
+            + QString::number(RaceStartTime.Date));
+        CheckStartRace(true, 0);
     }
     if (Wait != nullptr)
         Wait->CloseLock();
-    AddStatusBarMessage(QStringLiteral("Tarvex was restarted automatically after an error"), QStringLiteral("H"));
+    if (MainForm != nullptr && MainForm->AutoRestartWarningPanel != nullptr)
+        MainForm->AutoRestartWarningPanel->show();
 }
 
 } // namespace

@@ -424,11 +424,12 @@ TEST_F(ProgramTest, CrashStateOfEachKindIsTakenUpAfterACrashRestart)
         QStringList Absent;
     };
     const TCase Cases[] = {
-        {"E\r\n", {"Crash state: \"E\"", "Resuming the meeting"}, {"OverallRaceNumber=7", "practice was running"}},
-        {"P\r\n", {"Crash state: \"P\"", "Open practice was running"}, {"Resuming the meeting"}},
+        {"E\r\n", {"Crash state: \"E\"", "Resuming the meeting"}, {"OverallRaceNumber=7", "StartPracticeSession", "CheckStartRace"}},
+        {"P\r\n", {"Crash state: \"P\"", "StartPracticeSession : open"}, {"Resuming the meeting", "CheckStartRace"}},
         {"ER\r\n36000123\r\n736856\r\n7\r\n\r\n",
-         {"Crash state: \"ER\"", "Resuming the meeting", "OverallRaceNumber=7", "Race was running since 36000123,736856"},
-         {}},
+         {"Crash state: \"ER\"", "Resuming the meeting", "OverallRaceNumber=7",
+          "Resuming the race started at 36000123,736856", "CheckStartRace       : resume=1 super pole car=0"},
+         {"StartPracticeSession"}},
         {"garbage\r\n", {"Crash state: \"\" (the file was damaged"}, {"Resuming the meeting"}},
     };
     FExtra.insert(QString::fromLatin1(CrashRestartVariable), QStringLiteral("1"));
