@@ -2,6 +2,7 @@
 
 #include "kit/tvCommon.h"
 #include "kit/tvIniFile.h"
+#include "platform/CrashCapture.h"
 #include "platform/FtpTransport.h"
 #include "platform/WindowMessages.h"
 
@@ -92,7 +93,8 @@ void StartWorker(std::function<void()> Body)
     }
     try {
         std::thread([Body = std::move(Body)]() mutable {
-            Body();
+            // An exception of the transfer is reported; the count below must drop all the same.
+            GuardThread(QStringLiteral("FTP worker"), Body);
             Body = nullptr;  // what it holds (a connection among it) goes before the count drops
             std::lock_guard<std::mutex> Guard(WorkersLock);
             --RunningWorkers;

@@ -4,6 +4,7 @@
 #include "kit/tvCustomDialogForm.h"
 #include "kit/tvDialogs.h"
 #include "kit/tvTranslation.h"
+#include "platform/CrashCapture.h"
 #include "platform/SpeechEngine.h"
 #include "platform/SpeechEngineEspeak.h"
 
@@ -674,12 +675,14 @@ void TSoundCheckingThread::CheckOnce()
 
 void TSoundCheckingThread::run()
 {
-    while (true) {
-        SoundLog(WatchdogName, QStringLiteral("running"));
-        if (FDoStop)
-            return;
-        CheckOnce();
-        std::unique_lock<std::mutex> Guard(FWaitLock);
-        FWake.wait_for(Guard, std::chrono::milliseconds(SoundCheckIntervalMs), [this] { return FDoStop.load(); });
-    }
+    GuardThread(WatchdogName, [this] {
+        while (true) {
+            SoundLog(WatchdogName, QStringLiteral("running"));
+            if (FDoStop)
+                return;
+            CheckOnce();
+            std::unique_lock<std::mutex> Guard(FWaitLock);
+            FWake.wait_for(Guard, std::chrono::milliseconds(SoundCheckIntervalMs), [this] { return FDoStop.load(); });
+        }
+    });
 }

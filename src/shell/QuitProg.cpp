@@ -8,6 +8,7 @@
 #include "kit/tvMessageTable.h"
 #include "kit/tvSpeech.h"
 #include "kit/tvTranslation.h"
+#include "decoder/TransponderTest.h"
 #include "model/GlobalData.h"
 #include "shell/BootFolder.h"
 #include "shell/BootProcess.h"
@@ -26,6 +27,9 @@ bool QuitProgClosing = false;
 namespace {
 
 const QString QuitName = QStringLiteral("QuitProg");
+constexpr uint8_t TransponderTestCloseRequested = 5;
+constexpr int TransponderTestCloseWaits = 101;
+constexpr int TransponderTestCloseWaitMs = 100;
 
 void Log(const QString& Text) { LogText(QuitName, Text); }
 
@@ -49,6 +53,18 @@ void SaveWindowLayouts()
     // The next-race window and the further monitors save theirs here too once they exist.
     if (MainForm != nullptr)
         SaveFormComponents(MainForm);
+}
+
+// Asks the transponder test window to close and gives it about ten seconds.
+void CloseTransponderTest()
+{
+    if (TransponderTestState == 0)
+        return;
+    TransponderTestState = TransponderTestCloseRequested;
+    for (int Count = 1; Count <= TransponderTestCloseWaits && TransponderTestState != 0; ++Count) {
+        WaitProcessingMessages(TransponderTestCloseWaitMs);
+        Log(QStringLiteral("closing transponder test: ") + QString::number(Count));
+    }
 }
 
 void TellExitLine()
@@ -127,12 +143,13 @@ bool QuitProg(const QString& Letters)
             TellExitLine();
     }
 
-    // Nothing of the transponder test, the decoder link, the scoreboard, the further monitors,
-    // the e-mail thread, the master/slave link, the emulation or the update check runs yet: each
-    // one's stop joins here, in this order, with its part of the program.
     Log(QStringLiteral("closing transponder test"));
+    CloseTransponderTest();
     Log(QStringLiteral("SetConnectionTerminating"));
     SetConnectionTerminating();
+    // Nothing of the decoder link, the scoreboard, the further monitors, the e-mail thread, the
+    // master/slave link, the emulation or the update check runs yet: each one's stop joins here,
+    // in this order, with its part of the program.
     LanguageTranslationShutdown();
     Log(QStringLiteral("RemoveFromTray"));
     Log(QStringLiteral("closing any help screens..."));

@@ -1,6 +1,7 @@
 #include "kit/tvDialogs.h"
 #include "kit/tvLog.h"
 #include "kit/tvUtilities.h"
+#include "decoder/TransponderTest.h"
 #include "model/GlobalData.h"
 #include "shell/BootFolder.h"
 #include "shell/BootProcess.h"
@@ -11,6 +12,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -107,6 +109,23 @@ TEST_F(QuitProgTest, RestartAfterACrashAsksForTheLogAndNeverTellsAJoke)
     ASSERT_EQ(Dialogs.Requests().size(), 1);
     EXPECT_EQ(Dialogs.Requests().at(0).Text, RestartedSessionText);
     EXPECT_EQ(FRestarts.size(), 1);
+}
+
+TEST_F(QuitProgTest, AnOpenTransponderTestIsAskedToCloseFirst)
+{
+    TransponderTestState = 2;
+    int Asked = -1;
+    // The test window closes itself a little later, as it does on the request.
+    QTimer::singleShot(150, [&Asked] {
+        Asked = TransponderTestState;
+        TransponderTestState = 0;
+    });
+    EXPECT_TRUE(QuitProg(QStringLiteral("W")));
+    EXPECT_EQ(Asked, 5);
+    const QString Text = QString::fromUtf8(ReadFileBytes(GetLogFileName()));
+    EXPECT_TRUE(Text.contains(QStringLiteral("closing transponder test: 1")));
+    EXPECT_FALSE(Text.contains(QStringLiteral("closing transponder test: 10")));
+    EXPECT_LT(Text.indexOf(QStringLiteral("closing transponder test: 1")), Text.indexOf(QStringLiteral("SetConnectionTerminating")));
 }
 
 TEST(ExitLines, NineteenDistinctLines)
