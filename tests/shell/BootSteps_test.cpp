@@ -10,6 +10,7 @@
 #include "shell/InstallationSettings.h"
 #include "shell/ShellServices.h"
 #include "support/TestSupport.h"
+#include "VersionAreaTest.h"
 
 #include <QDir>
 #include <QFile>
@@ -44,30 +45,14 @@ TEST(SignedInUserName, NeverEmpty)
 }
 
 // A version data area with its preference folder, and the meeting state made.
-class BootStepsTest : public TTempAreaTest {
+class BootStepsTest : public TVersionAreaTest {
 protected:
     void SetUp() override
     {
-        TTempAreaTest::SetUp();
-        FOldArea = VersionDataArea;
-        VersionDataArea = Path(QStringLiteral("Tarvex/2018.2"));
-        InstallationSettingsDefaults();
-        MakeInstallationFoldersFull(Path(QStringLiteral("program/")));
-        ASSERT_TRUE(CreateInstallationFolders().isEmpty());
+        TVersionAreaTest::SetUp();
         BackupDataRoot.clear();
-        CreateGlobalData();
-    }
-    void TearDown() override
-    {
-        FreeGlobalData();
-        InstallationSettingsDefaults();
-        VersionDataArea = FOldArea;
-        TTempAreaTest::TearDown();
     }
     QString SettingsText() const { return QString::fromUtf8(ReadFileBytes(InstallationSettingsFile())); }
-
-private:
-    QString FOldArea;
 };
 
 TEST_F(BootStepsTest, AllPreferenceNumbersTakenRunsOnDefaultsWithoutSaving)

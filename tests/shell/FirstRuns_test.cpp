@@ -7,22 +7,17 @@
 #include "shell/InstallationSettings.h"
 #include "shell/ShellServices.h"
 #include "support/TestSupport.h"
+#include "VersionAreaTest.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-class FirstRunsTest : public TTempAreaTest {
+class FirstRunsTest : public TVersionAreaTest {
 protected:
     void SetUp() override
     {
-        TTempAreaTest::SetUp();
-        FOldArea = VersionDataArea;
-        VersionDataArea = Path(QStringLiteral("Tarvex/2018.2"));
-        InstallationSettingsDefaults();
-        MakeInstallationFoldersFull(Path(QStringLiteral("program/")));
-        ASSERT_TRUE(CreateInstallationFolders().isEmpty());
-        CreateGlobalData();
+        TVersionAreaTest::SetUp();
         CurrentPreferenceNumber = 1;
         SetStatusBarMessageRoutine([this](const QString& Text, const QString&) { FStatus.append(Text); });
     }
@@ -32,15 +27,9 @@ protected:
         FirstRunEver = false;
         NewBuildFirstRun = false;
         LastProgramVersion.clear();
-        FreeGlobalData();
-        InstallationSettingsDefaults();
-        VersionDataArea = FOldArea;
-        TTempAreaTest::TearDown();
+        TVersionAreaTest::TearDown();
     }
     QStringList FStatus;
-
-private:
-    QString FOldArea;
 };
 
 TEST_F(FirstRunsTest, NonMemberFeeBecomesSeparateOnceAskedFor)

@@ -1,0 +1,32 @@
+#pragma once
+// A test with a version data area of its own: the installation settings at their defaults, the
+// data folders made below it, and the meeting state created; all put back afterwards.
+
+#include "model/GlobalData.h"
+#include "shell/InstallationSettings.h"
+#include "shell/ShellServices.h"
+#include "support/TestSupport.h"
+
+class TVersionAreaTest : public TTempAreaTest {
+protected:
+    void SetUp() override
+    {
+        TTempAreaTest::SetUp();
+        FOldArea = VersionDataArea;
+        VersionDataArea = Path(QStringLiteral("Tarvex/2018.2"));
+        InstallationSettingsDefaults();
+        MakeInstallationFoldersFull(Path(QStringLiteral("program/")));
+        ASSERT_TRUE(CreateInstallationFolders().isEmpty());
+        CreateGlobalData();
+    }
+    void TearDown() override
+    {
+        FreeGlobalData();
+        InstallationSettingsDefaults();
+        VersionDataArea = FOldArea;
+        TTempAreaTest::TearDown();
+    }
+
+private:
+    QString FOldArea;
+};
