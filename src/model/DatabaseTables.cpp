@@ -53,9 +53,8 @@ void TResizeDataBaseDriverSub::CopyTo(uint16_t pvPosFrom, uint16_t pvPosTo, TRes
     TARVEX_DATABASE_DRIVER_SUB_COLUMNS(TARVEX_COPY_RECORD_COLUMN)
 }
 
-void TResizeDataBaseDriverSub::CopyTo(TResizeDataBaseDriverSub* destn) const
+void TResizeDataBaseDriverSub::CopyTo(TResizeDataBaseDriverSub* pvDestn) const
 {
-    TResizeDataBaseDriverSub* const pvDestn = destn;
     if (!pvDestn || pvDestn == this)
         return;
     TARVEX_DATABASE_DRIVER_SUB_COLUMNS(TARVEX_COPY_WHOLE_COLUMN)

@@ -84,7 +84,7 @@ public:
 
     void Clear();
     void CopyTo(uint16_t pvPosFrom, uint16_t pvPosTo, TResizeDataBaseDriverSub* pvDestn) const;
-    void CopyTo(TResizeDataBaseDriverSub* destn) const;
+    void CopyTo(TResizeDataBaseDriverSub* pvDestn) const;
 };
 
 class TResizeDatabase {

@@ -452,12 +452,6 @@ QStringList EntriesFileLines()
     return Lines;
 }
 
-void WriteEntriesFile(PTextFile File)
-{
-    for (const QString& Line : EntriesFileLines())
-        File->WriteLine(Line);
-}
-
 void SaveEntriesFile(const QString& FileName, const TBeforeReplace& BeforeReplace)
 {
     // Composed first: data the file cannot hold is refused before the disk is touched.

@@ -37,8 +37,6 @@ inline constexpr int MaximumOtherClasses = 31;
 // blank in RaceEntries first. Raises EEntriesFileError, before anything is written, when an
 // entry names an other class the file cannot hold.
 QStringList EntriesFileLines();
-// Writes those lines into an open file; a failed write raises EInOutError.
-void WriteEntriesFile(PTextFile File);
 // Writes the whole file under FileName through the kit's safe write: the previous file stays as
 // it was unless the new one was written completely; BeforeReplace runs once the new file is on
 // the disk, just before it takes the old one's place. Raises EEntriesFileError or EInOutError.

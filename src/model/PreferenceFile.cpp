@@ -11,6 +11,7 @@
 #include "kit/tvVersion.h"
 #include "model/CredentialStore.h"
 #include "model/Preferences.h"
+#include "model/Rollback.h"
 #include "progression/BackupOffer.h"
 #include "model/GlobalData.h"
 #include "progression/Validations.h"
@@ -478,8 +479,8 @@ private:
         // Rule H: a point score whose file is gone is no longer selected.
         if (Row.Notes & PrefRuleH) {
             for (int i = 1; i <= P.SelectedDriverPScore.GetLength(); ++i) {
-                const QString File = JoinPath(DriverPointScore, DriverPointScoreMain + NumberToFileCode(i) + DriverPointScoreExt);
-                if (P.SelectedDriverPScore.GetValue(i) && !QFileInfo::exists(File))
+                if (P.SelectedDriverPScore.GetValue(i)
+                    && !QFileInfo::exists(RollbackDataFile(QChar(ROLLBACK_POINT_SCORE), uint16_t(i))))
                     P.SelectedDriverPScore.SetValue(i, false);
             }
         }
