@@ -25,6 +25,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
+#include <QPair>
 
 namespace {
 
@@ -309,20 +311,29 @@ void UpdateTreasurerData(uint16_t RaceRow, const TResizeDriver* Entry)
         return;
     }
 
+    // The line of each class and driver, split once rather than once per entry: the first line
+    // of a pair is the one an entry replaces.
+    using TLineKey = QPair<QString, QString>;
+    QHash<TLineKey, int> LineOf;
+    for (int Index = 0; Index < Lines.size(); ++Index) {
+        const QStringList Items = CommaTextSplit(Lines.at(Index));
+        const TLineKey Key{TrimUpper(Items.value(0)), TrimUpper(Items.value(1))};
+        if (Items.size() >= 2 && !LineOf.contains(Key))
+            LineOf.insert(Key, Index);
+    }
     const auto Merge = [&](int Row, const TResizeDriver& Entries, int Index1, int Index2) {
         const QString Driver = Entries.Name.GetValue(Index1, Index2);
         if (TrimText(Driver).isEmpty())
             return;
         const QString Line = TreasurerLine(Row, Entries, Index1, Index2);
-        const QString Class = TrimUpper(RaceData->Name.GetValue(Row));
-        for (QString& Existing : Lines) {
-            const QStringList Items = CommaTextSplit(Existing);
-            if (Items.size() >= 2 && TrimUpper(Items[0]) == Class && TrimUpper(Items[1]) == TrimUpper(Driver)) {
-                Existing = Line;
-                return;
-            }
+        const TLineKey Key{TrimUpper(RaceData->Name.GetValue(Row)), TrimUpper(Driver)};
+        const auto Found = LineOf.constFind(Key);
+        if (Found != LineOf.cend()) {
+            Lines[*Found] = Line;
+        } else {
+            LineOf.insert(Key, Lines.size());
+            Lines << Line;
         }
-        Lines << Line;
     };
     if (RaceRow == 0) {
         for (int Row = 1; Row <= Rows; ++Row) {

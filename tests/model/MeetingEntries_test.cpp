@@ -390,6 +390,24 @@ TEST_F(TMeetingEntriesTest, TreasurerLinesAreMatchedByClassAndDriverWhateverThei
     EXPECT_EQ(FileLines(Treasurer).size(), 7);
 }
 
+TEST_F(TMeetingEntriesTest, ADriverInTwoGroupsOfAClassKeepsOneTreasurerLineTheFirstOfItsPair)
+{
+    BuildMeeting();
+    RaceEntries->Name.SetValue(3, 2, "Carl Ray");
+    RaceEntries->EntryFees.SetValue(3, 2, 9);
+    const QString Treasurer = SaveDirectory + "/Treasurers Data.dat";
+    WriteFileBytes(Treasurer, "9.5.1.1\r\nBuggy,\"Carl Ray\",A,1.00,True,1.00,0.00,0.00\r\n"
+                              "BUGGY,\"CARL RAY\",A,2.00,True,2.00,0.00,0.00\r\n");
+
+    UpdateTreasurerData(0, nullptr);
+    // Both of Carl Ray's entries land on the file's first line of the pair; the second is kept.
+    EXPECT_EQ(FileLines(Treasurer), QStringList({"2018.2.7", "Buggy,\"Carl Ray\",\" \",9.00,False,0.00,0.00,0.00",
+                                                 "BUGGY,\"CARL RAY\",A,2.00,True,2.00,0.00,0.00",
+                                                 "Buggy,\"Dan Poe\",\" \",8.00,False,0.00,0.00,0.00",
+                                                 "Touring,\"Alan Smith\",\" \",12.50,False,0.00,0.00,0.00",
+                                                 "Touring,\"Bob Jones\",\" \",10.00,False,0.00,0.00,0.00"}));
+}
+
 TEST_F(TMeetingEntriesTest, TheMeetingStateShowsNoticesAsDialogs)
 {
     // The notices go where the program sends them once the meeting state is made.
