@@ -66,4 +66,3 @@ void TBootingForm::SetSecondLabel(const QString& Text)
         FSecondLabel->repaint();
 }
 
-QString TBootingForm::LabelText() const { return FFirstLabel->text(); }

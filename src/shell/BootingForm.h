@@ -17,7 +17,6 @@ public:
     // Puts the text on the first label and repaints it at once.
     void SetLabel(const QString& Text);
     void SetSecondLabel(const QString& Text);
-    QString LabelText() const;
 
     QFrame* Panel() const { return FPanel; }
     QLabel* FirstLabel() const { return FFirstLabel; }

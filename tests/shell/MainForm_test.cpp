@@ -20,6 +20,8 @@
 #include "shell/WindowStyles.h"
 #include "support/TestSupport.h"
 
+#include "VersionAreaTest.h"
+
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
@@ -43,18 +45,14 @@ const QString CountdownCallText = QStringLiteral("countdown call ");
 
 // A version data area with its folders, the meeting state, a trace log, a recording speech
 // engine, a stopped clock and the main window.
-class MainFormTest : public TTempAreaTest {
+class MainFormTest : public TVersionAreaTest {
 protected:
     void SetUp() override
     {
-        TTempAreaTest::SetUp();
         SetClockForTest(QDateTime(QDate(2026, 5, 2), QTime(10, 0)));
-        FOldArea = VersionDataArea;
-        VersionDataArea = Path(QStringLiteral("Tarvex/2018.2"));
-        InstallationSettingsDefaults();
-        MakeInstallationFoldersFull(Path(QStringLiteral("program/")));
-        ASSERT_TRUE(CreateInstallationFolders().isEmpty());
-        CreateGlobalData();
+        TVersionAreaTest::SetUp();
+        if (HasFatalFailure())
+            return;
         ResetCountdown();
         ClockTickCounter = -1;
         LoggingInitialise(Path(QStringLiteral("trace.log")));
@@ -78,11 +76,8 @@ protected:
         LoggingClose(QStringLiteral("test over"));
         ClearEmailStatus();
         ResetCountdown();
-        FreeGlobalData();
-        InstallationSettingsDefaults();
-        VersionDataArea = FOldArea;
+        TVersionAreaTest::TearDown();
         ResetClock();
-        TTempAreaTest::TearDown();
     }
 
     // Two races of one class, groups A and B, in round 1; the next race is the first.
@@ -154,9 +149,6 @@ protected:
     }
 
     TRecordingSpeechEngine* Engine = nullptr;
-
-private:
-    QString FOldArea;
 };
 
 TEST_F(MainFormTest, CountdownCallsSoundOncePerSlotAndNeverTwoInOneTick)
