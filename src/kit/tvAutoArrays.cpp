@@ -20,7 +20,7 @@ constexpr int32_t IdentityDefault = -255;   // a TResizeInteger with this defaul
 constexpr int32_t RowEndMark = -999999;     // ends a written row of a TResizeIntegerX2
 constexpr double NonZeroThreshold = 0.005;  // smallest magnitude that shows as other than 0.000
 
-TLogRoutine AutoArraysLog = nullptr;
+TUnitLog AutoArraysLog;
 
 template <class T> using TRow = std::vector<T>;
 template <class T> using TRows = std::vector<TRow<T>>;
@@ -34,9 +34,8 @@ bool Accepted(bool& Logged, const char* Routine, std::initializer_list<int> Indi
             continue;
         if (!Logged) {
             Logged = true;
-            if (AutoArraysLog)
-                AutoArraysLog(QString::fromLatin1(Routine),
-                              QStringLiteral("Index %1 outside 0 to %2 ignored").arg(Index).arg(MaxPosition));
+            AutoArraysLog(QString::fromLatin1(Routine),
+                          QStringLiteral("Index %1 outside 0 to %2 ignored").arg(Index).arg(MaxPosition));
         }
         return false;
     }
@@ -385,7 +384,7 @@ QString DataLineToText(const QString& Line) { return TextOfLine(Line); }
 
 int32_t DataLineToInteger(const QString& Line) { return IntegerOfLine(Line); }
 
-void SetAutoArraysLogRoutine(TLogRoutine Routine) { AutoArraysLog = Routine; }
+void SetAutoArraysLogRoutine(TLogRoutine Routine) { AutoArraysLog.Set(Routine); }
 
 QString ReadDataLine(PTextFile tempf, const QString& eor)
 {

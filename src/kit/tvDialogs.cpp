@@ -18,7 +18,7 @@ bool DialogsOnTaskbar = true;
 
 namespace {
 
-TLogRoutine DialogLogRoutine = nullptr;
+TUnitLog DialogLogRoutine;
 TDialogResponder Responder;
 
 const QString CaptionInformation = QStringLiteral("Information");
@@ -69,13 +69,9 @@ QStringList CommaItems(const QString& Text) { return Text.split(u','); }
 
 } // namespace
 
-void SetCustomDialogLogProc(TLogRoutine Routine) { DialogLogRoutine = Routine; }
+void SetCustomDialogLogProc(TLogRoutine Routine) { DialogLogRoutine.Set(Routine); }
 
-void CustomDialogLog(const QString& Name, const QString& Text)
-{
-    if (DialogLogRoutine)
-        DialogLogRoutine(Name, Text);
-}
+void CustomDialogLog(const QString& Name, const QString& Text) { DialogLogRoutine(Name, Text); }
 
 void PopupOk(const QString& Message)
 {

@@ -54,7 +54,7 @@ public:
 
 namespace {
 
-TLogRoutine FormLogRoutine = nullptr;
+TUnitLog FormLogRoutine;
 TColor FormBackgroundColour = clBtnFace;
 TFont FormProgramFont;
 QList<TtvFormScreen*> Forms;
@@ -108,13 +108,9 @@ void MinimiseApplication()
 
 // ---- Module routines ----
 
-void SetFormLogRoutine(TLogRoutine Routine) { FormLogRoutine = Routine; }
+void SetFormLogRoutine(TLogRoutine Routine) { FormLogRoutine.Set(Routine); }
 
-void FormLog(const QString& Name, const QString& Text)
-{
-    if (FormLogRoutine)
-        FormLogRoutine(Name, Text);
-}
+void FormLog(const QString& Name, const QString& Text) { FormLogRoutine(Name, Text); }
 
 void ErrorInRoutine(const QString& Name) { FormLog(Name, QStringLiteral("Error in routine")); }
 

@@ -59,39 +59,14 @@ bool EditLayoutFile(const std::function<void(TIniFile& Ini)>& Edit)
     return true;
 }
 
-QString ReadLayoutString(const QString& Section, const QString& Key, const QString& Default)
-{
-    return ReadLayoutFile().ReadString(Section, Key, Default);
-}
-
 int ReadLayoutInteger(const QString& Section, const QString& Key, int Default)
 {
     return ReadLayoutFile().ReadInteger(Section, Key, Default);
 }
 
-bool ReadLayoutBool(const QString& Section, const QString& Key, bool Default)
-{
-    return ReadLayoutFile().ReadBool(Section, Key, Default);
-}
-
-bool WriteLayoutString(const QString& Section, const QString& Key, const QString& Value)
-{
-    return EditLayoutFile([&](TIniFile& Ini) { Ini.WriteString(Section, Key, Value); });
-}
-
 bool WriteLayoutInteger(const QString& Section, const QString& Key, int Value)
 {
     return EditLayoutFile([&](TIniFile& Ini) { Ini.WriteInteger(Section, Key, Value); });
-}
-
-bool WriteLayoutBool(const QString& Section, const QString& Key, bool Value)
-{
-    return EditLayoutFile([&](TIniFile& Ini) { Ini.WriteBool(Section, Key, Value); });
-}
-
-bool DeleteLayoutKey(const QString& Section, const QString& Key)
-{
-    return EditLayoutFile([&](TIniFile& Ini) { Ini.DeleteKey(Section, Key); });
 }
 
 // ---- Placement arithmetic ----

@@ -34,13 +34,8 @@ TIniFile ReadLayoutFile();
 // file cannot be written (logged through the form log routine; the program goes on).
 bool EditLayoutFile(const std::function<void(TIniFile& Ini)>& Edit);
 
-QString ReadLayoutString(const QString& Section, const QString& Key, const QString& Default);
 int ReadLayoutInteger(const QString& Section, const QString& Key, int Default);
-bool ReadLayoutBool(const QString& Section, const QString& Key, bool Default);
-bool WriteLayoutString(const QString& Section, const QString& Key, const QString& Value);
 bool WriteLayoutInteger(const QString& Section, const QString& Key, int Value);
-bool WriteLayoutBool(const QString& Section, const QString& Key, bool Value);
-bool DeleteLayoutKey(const QString& Section, const QString& Key);
 
 // A control whose own part of the layout is saved with its window's (the history combo boxes).
 class TtvLayoutControl {

@@ -4,18 +4,22 @@
 
 #include <QString>
 
+#include <atomic>
+
 using TLogRoutine = void (*)(const QString& Name, const QString& Text);
 
-// A unit's slot for its log routine: called like the routine, silent while unset.
+// A unit's slot for its log routine: called like the routine, silent while unset. Atomic, so a
+// worker thread may log while the main thread sets it.
 class TUnitLog {
 public:
-    void Set(TLogRoutine Routine) { FRoutine = Routine; }
+    void Set(TLogRoutine Routine) { FRoutine.store(Routine); }
+    TLogRoutine Routine() const { return FRoutine.load(); }
     void operator()(const QString& Name, const QString& Text) const
     {
-        if (FRoutine)
-            FRoutine(Name, Text);
+        if (const TLogRoutine Current = FRoutine.load())
+            Current(Name, Text);
     }
 
 private:
-    TLogRoutine FRoutine = nullptr;
+    std::atomic<TLogRoutine> FRoutine{nullptr};
 };

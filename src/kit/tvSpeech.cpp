@@ -72,7 +72,7 @@ struct TSoundState {
     std::unique_ptr<TSpeechEngine> Engine;
     bool SetUp = false;
     std::unique_ptr<TSoundCheckingThread> Watchdog;
-    std::atomic<TLogRoutine> LogRoutine{nullptr};
+    TUnitLog LogRoutine;
 
     // The sound lock: the playing mark and the request time, shared with the watchdog.
     QMutex SoundLock;
@@ -91,11 +91,7 @@ TSoundState& State()
     return Instance;
 }
 
-void SoundLog(const QString& Name, const QString& Text)
-{
-    if (TLogRoutine Routine = State().LogRoutine.load())
-        Routine(Name, Text);
-}
+void SoundLog(const QString& Name, const QString& Text) { State().LogRoutine(Name, Text); }
 
 // Runs Work on the main thread's message loop; at once when there is no application.
 void PostToMainThread(std::function<void()> Work)
@@ -304,7 +300,7 @@ void SoundCreate()
         return;
     if (!S.Engine)
         S.Engine = std::make_unique<TEspeakSpeechEngine>();
-    S.Engine->SetLogRoutine(S.LogRoutine.load());
+    S.Engine->SetLogRoutine(S.LogRoutine.Routine());
     S.Engine->SetOutputFailureRoutine(ReportOutputFailure);
     QString Error;
     if (S.Engine->Open(Error)) {
@@ -347,7 +343,7 @@ void SoundFree()
 
 void SetSoundLogProc(TLogRoutine Routine)
 {
-    State().LogRoutine = Routine;
+    State().LogRoutine.Set(Routine);
     if (State().Engine)
         State().Engine->SetLogRoutine(Routine);
 }

@@ -30,13 +30,7 @@ TMessageNumber GridMouseUpMessage = WM_GRID_MOUSE_UP;
 
 namespace {
 
-TLogRoutine StringGridLogRoutine = nullptr;
-
-void GridLog(const QString& Name, const QString& Text)
-{
-    if (StringGridLogRoutine)
-        StringGridLogRoutine(Name, Text);
-}
+TUnitLog GridLog;
 
 // Cell texts are drawn up to this many characters.
 constexpr int MaxDrawnTextLength = 495;
@@ -52,7 +46,7 @@ const QString CreateLineCaption = QStringLiteral("Create Additional Line");
 
 } // namespace
 
-void SetStringGridLogRoutine(TLogRoutine Routine) { StringGridLogRoutine = Routine; }
+void SetStringGridLogRoutine(TLogRoutine Routine) { GridLog.Set(Routine); }
 
 // ---- The model behind the data cells ----
 

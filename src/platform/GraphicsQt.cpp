@@ -3,8 +3,6 @@
 #include <QGuiApplication>
 #include <QPalette>
 
-#include <cmath>
-
 namespace {
 
 QColor SystemColor(int Index, const QPalette& Palette)
@@ -50,11 +48,6 @@ QColor ColorToQColor(TColor Color, const QPalette* Palette)
     return QColor(Color & 0xFF, (Color >> 8) & 0xFF, (Color >> 16) & 0xFF);
 }
 
-TColor QColorToColor(const QColor& Color)
-{
-    return TColor(Color.red() | (Color.green() << 8) | (Color.blue() << 16));
-}
-
 QFont FontToQFont(const TFont& Font)
 {
     QFont Result(Font.Name);
@@ -64,16 +57,5 @@ QFont FontToQFont(const TFont& Font)
     Result.setItalic((Font.Style & fsItalic) != 0);
     Result.setUnderline((Font.Style & fsUnderline) != 0);
     Result.setStrikeOut((Font.Style & fsStrikeOut) != 0);
-    return Result;
-}
-
-TFont QFontToFont(const QFont& Font, TColor Color)
-{
-    TFont Result;
-    Result.Name = Font.family();
-    Result.Size = int32_t(std::nearbyint(Font.pointSizeF()));
-    Result.Color = Color;
-    Result.Style = (Font.bold() ? fsBold : 0) | (Font.italic() ? fsItalic : 0) |
-                   (Font.underline() ? fsUnderline : 0) | (Font.strikeOut() ? fsStrikeOut : 0);
     return Result;
 }

@@ -22,9 +22,5 @@ constexpr TColor cl3DDkShadow = clSystemColor | 21;
 
 // The colour of Color; system colours from Palette, or the application's palette when none.
 QColor ColorToQColor(TColor Color, const QPalette* Palette = nullptr);
-// The number of a plain colour (alpha dropped).
-TColor QColorToColor(const QColor& Color);
 // The face (fontconfig substitutes a face that is not installed), size in points and style.
 QFont FontToQFont(const TFont& Font);
-// Name, size (rounded, halves to even), style and the given colour as the files keep them.
-TFont QFontToFont(const QFont& Font, TColor Color = clWindowText);

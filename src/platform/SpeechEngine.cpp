@@ -83,7 +83,7 @@ int TSpeechEngine::WaitingCount(TSpeechVoice Voice)
     return FSchedule.Waiting(Voice);
 }
 
-void TSpeechEngine::SetLogRoutine(TLogRoutine Routine) { FLog.store(Routine); }
+void TSpeechEngine::SetLogRoutine(TLogRoutine Routine) { FLog.Set(Routine); }
 
 void TSpeechEngine::SetOutputFailureRoutine(TOutputFailureRoutine Routine)
 {
@@ -142,11 +142,7 @@ const TPcmClip* TSpeechEngine::LockedClip(quint64 Id) const
     return It == FClips.end() ? nullptr : &It->second;
 }
 
-void TSpeechEngine::Log(const QString& Name, const QString& Text) const
-{
-    if (TLogRoutine Routine = FLog.load())
-        Routine(Name, Text);
-}
+void TSpeechEngine::Log(const QString& Name, const QString& Text) const { FLog(Name, Text); }
 
 void TSpeechEngine::ReportOutputFailure(const QString& Reason)
 {

@@ -99,7 +99,7 @@ private:
     TVoiceSchedule FSchedule;
     std::map<quint64, TPcmClip> FClips;
     TVoicePriority FPriority[SpeechVoiceCount] = {TVoicePriority::Normal, TVoicePriority::Normal};
-    std::atomic<TLogRoutine> FLog{nullptr};
+    TUnitLog FLog;
     TOutputFailureRoutine FOutputFailure;
     QMutex FFailureLock;
 };
