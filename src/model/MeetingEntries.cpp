@@ -303,6 +303,13 @@ void UpdateTreasurerData(uint16_t RaceRow, const TResizeDriver* Entry)
 {
     LogEnter(QStringLiteral("UpdateTreasurerData, ") + QString::number(RaceRow));
     const std::unique_ptr<QStringList> Read = ReadTreasurerData();
+    if (!Read && QFileInfo::exists(TreasurerFileName())) {
+        // The file is there but could not be read (the reader has said so): writing now would
+        // replace every stored line with this meeting's entries alone.
+        LogText(QStringLiteral("UpdateTreasurerData"), QStringLiteral("Treasurer's Data unreadable - not updated"));
+        LogExit(QStringLiteral("UpdateTreasurerData"));
+        return;
+    }
     QStringList Lines = Read ? *Read : QStringList();
     const int Rows = RaceData->Name.GetLength();
     const int Cars = LivePreferences->MaximumCarsInRace;

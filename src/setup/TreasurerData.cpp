@@ -21,9 +21,9 @@ namespace {
 // Class, driver, ID2, fee and owed come before anything else a line may hold.
 constexpr int LeastTreasurerItems = 5;
 
-QString TreasurerFileName() { return JoinPath(SaveDirectory, TreasurersDataMain + TreasurersDataExt); }
-
 }  // namespace
+
+QString TreasurerFileName() { return JoinPath(SaveDirectory, TreasurersDataMain + TreasurersDataExt); }
 
 std::unique_ptr<QStringList> ReadTreasurerData()
 {

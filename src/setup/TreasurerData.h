@@ -1,9 +1,12 @@
 #pragma once
 // The treasurer data of a meeting.
 
+#include <QString>
 #include <QStringList>
 #include <memory>
 
+// The treasurer file of the current meeting folder.
+QString TreasurerFileName();
 // The lines of the meeting folder's treasurer file without its version line, older layouts
 // brought to the current one; none when the file is missing or a line is damaged.
 std::unique_ptr<QStringList> ReadTreasurerData();

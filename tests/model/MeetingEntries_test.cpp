@@ -408,6 +408,21 @@ TEST_F(TMeetingEntriesTest, ADriverInTwoGroupsOfAClassKeepsOneTreasurerLineTheFi
                                                  "Touring,\"Bob Jones\",\" \",10.00,False,0.00,0.00,0.00"}));
 }
 
+TEST_F(TMeetingEntriesTest, AnUnreadableTreasurerFileIsNotWrittenOver)
+{
+    BuildMeeting();
+    const QString Treasurer = SaveDirectory + "/Treasurers Data.dat";
+    const QByteArray Stored = "9.5.1.1\r\nBuggy,\"Carl Ray\",A,1.00,True,1.00,0.00,0.00\r\n"
+                              "Stock,\"Other Meeting\",A,3.00,True,3.00,0.00,0.00\r\n"
+                              "damaged line\r\n";
+    WriteFileBytes(Treasurer, Stored);
+
+    UpdateTreasurerData(0, nullptr);
+    // The reader reported the damaged line; the lines of other drivers are still there.
+    EXPECT_EQ(Dialogs.Count(TDialogKind::Error), 1);
+    EXPECT_EQ(ReadFileBytes(Treasurer), Stored);
+}
+
 TEST_F(TMeetingEntriesTest, TheMeetingStateShowsNoticesAsDialogs)
 {
     // The notices go where the program sends them once the meeting state is made.
