@@ -68,7 +68,7 @@ protected:
         Process.setStandardErrorFile(ErrorFile);
         Process.setProperty("ErrorFile", ErrorFile);
         Process.setProcessEnvironment(Environment(QuitAfterBoot));
-        Process.setProgram(QStringLiteral(TARVEX_PROGRAM));
+        Process.setProgram(FProgram);
         Process.setArguments(Arguments);
         Process.setWorkingDirectory(Home());
         Process.start();
@@ -99,6 +99,8 @@ protected:
     }
 
     int FStarts = 0;
+    // The program started; a copy of it for an ordinary user who cannot reach the build folder.
+    QString FProgram = QStringLiteral(TARVEX_PROGRAM);
     // Further variables for the program's environment.
     QProcessEnvironment FExtra;
     QTemporaryDir FHome;
@@ -272,6 +274,14 @@ protected:
             GTEST_SKIP() << "no unprivileged user to run the program as";
         FUser = Nobody->pw_uid;
         FGroup = Nobody->pw_gid;
+        // The build folder may lie where that user cannot go (a private temporary folder): the
+        // user runs a copy of the program kept in the test's home.
+        const QString Copy = JoinPath(Home(), QStringLiteral("program/tarvex"));
+        QDir().mkpath(QFileInfo(Copy).path());
+        ASSERT_TRUE(QFile::copy(FProgram, Copy));
+        ASSERT_TRUE(QFile::setPermissions(Copy, QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup
+                                                    | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther));
+        FProgram = Copy;
         for (QDirIterator It(Home(), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
              It.hasNext();)
             ChangeOwner(It.next());
