@@ -5,8 +5,8 @@
 #include "kit/tvDialogs.h"
 #include "kit/tvLog.h"
 #include "kit/tvTranslation.h"
-#include "shell/InstallationFolders.h"
-#include "shell/ShellServices.h"
+#include "model/InstallationFolders.h"
+#include "model/ShellServices.h"
 
 #include <QComboBox>
 #include <QDir>

@@ -3,7 +3,7 @@
 #include "kit/tvDialogs.h"
 #include "kit/tvLog.h"
 #include "model/Preferences.h"
-#include "shell/ShellServices.h"
+#include "model/ShellServices.h"
 
 const std::array<QString, DialogMessageCount> DialogMessages = {
     QString(), // 0

@@ -11,7 +11,7 @@
 #include "model/PreferenceSets.h"
 #include "model/Preferences.h"
 #include "model/Rollback.h"
-#include "shell/ShellServices.h"
+#include "model/ShellServices.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>

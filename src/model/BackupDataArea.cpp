@@ -11,8 +11,8 @@
 #include "model/EntriesFile.h"
 #include "model/GlobalData.h"
 #include "model/Rollback.h"
-#include "shell/InstallationFolders.h"
-#include "shell/ShellServices.h"
+#include "model/InstallationFolders.h"
+#include "model/ShellServices.h"
 
 #include <QDir>
 #include <QFileInfo>

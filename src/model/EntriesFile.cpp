@@ -7,10 +7,9 @@
 #include "kit/tvUtilities.h"
 #include "kit/tvVersion.h"
 #include "model/GlobalData.h"
-#include "progression/MeetingStateHelpers.h"
-#include "setup/RadioFrequencies.h"
-#include "shell/InstallationFolders.h"
-#include "shell/ShellServices.h"
+#include "model/MeetingStateHelpers.h"
+#include "model/InstallationFolders.h"
+#include "model/ShellServices.h"
 
 #include <QLocale>
 #include <QRegularExpression>

@@ -2,8 +2,8 @@
 
 #include "kit/tvLog.h"
 #include "model/Rollback.h"
-#include "progression/BackupOffer.h"
-#include "progression/MeetingStateHelpers.h"
+#include "model/BackupOffer.h"
+#include "model/MeetingStateHelpers.h"
 
 TResizeRunRace* CurrentRunRace = nullptr;
 TResizeString* OtherClassNames = nullptr;

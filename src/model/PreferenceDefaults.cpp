@@ -3,7 +3,7 @@
 #include "kit/tvClock.h"
 #include "kit/tvDateTime.h"
 #include "kit/tvUtilities.h"
-#include "shell/InstallationFolders.h"
+#include "model/InstallationFolders.h"
 
 #include <array>
 

@@ -12,11 +12,11 @@
 #include "model/CredentialStore.h"
 #include "model/Preferences.h"
 #include "model/Rollback.h"
-#include "progression/BackupOffer.h"
+#include "model/BackupOffer.h"
 #include "model/GlobalData.h"
-#include "progression/Validations.h"
-#include "shell/InstallationFolders.h"
-#include "shell/ShellServices.h"
+#include "model/Validations.h"
+#include "model/InstallationFolders.h"
+#include "model/ShellServices.h"
 
 #include <QFileInfo>
 #include <QSet>
@@ -614,7 +614,8 @@ void TPreferences::LoadFromDisk(uint16_t PrefNo, bool pvOnlyDescription)
     if (pvOnlyDescription)
         return;
 
-    AutomaticSetupPreferences(FileVersion);
+    if (const TAutomaticSetupRoutine AutomaticSetup = AutomaticSetupRoutine.Get())
+        AutomaticSetup(FileVersion);
     for (int i = 1; i <= DPSID2Disq.GetLength(); ++i)
         DPSID2Disq.SetValue(i, ValidateID2Value(DPSID2Disq.GetValue(i), QStringLiteral("Driver Point Score Disqualify ID2 value"), *this));
     AutoCalcMember = ValidateID2Value(AutoCalcMember, QStringLiteral("Auto Entry Fee Calculation Membership"), *this);

@@ -14,11 +14,9 @@
 #include "model/GlobalData.h"
 #include "model/PreferenceFile.h"
 #include "model/Rollback.h"
-#include "output/PrintSettings.h"
-#include "preferences/LoadPreferences.h"
-#include "progression/MeetingStateHelpers.h"
-#include "shell/InstallationFolders.h"
-#include "shell/ShellServices.h"
+#include "model/MeetingStateHelpers.h"
+#include "model/InstallationFolders.h"
+#include "model/ShellServices.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -107,51 +105,17 @@ void SetDefaultPreferenceFile(uint16_t Number)
     Ini.UpdateFile();
 }
 
-void ApplyPreferencesToGlobals()
+TSeam<std::function<void()>> ApplyPreferencesRoutine;
+
+void ApplyLivePreferences()
 {
-    if (!LivePreferences)
-        return;
-    const TPreferences& P = *LivePreferences;
-    FormsMaximised = P.MaximizeAllForms;
-    FormsOnTaskbar = P.AllFormsOnTaskbar;
-    DialogsOnTaskbar = P.AllDialogsOnTaskbar;
-    SetFormBackgroundColour(P.WindowBackgroundColour);
+    if (const auto Apply = ApplyPreferencesRoutine.Get())
+        Apply();
+}
 
-    TPrintSettings& Print = PrintSettings;
-    CopyFontProperties(P.PrinterFontDefault, Print.FontDefault);
-    CopyFontProperties(P.PrinterFontHeading, Print.FontHeading);
-    CopyFontProperties(P.PrinterFontSmall, Print.FontSmall);
-    CopyFontProperties(P.PrinterFontHigh, Print.FontHigh);
-    CopyFontProperties(P.PrinterHTMLDefaultFont, Print.HTMLDefaultFont);
-    CopyFontProperties(P.PrinterHTMLSmallFont, Print.HTMLSmallFont);
-    CopyFontProperties(P.PrinterHTMLHeadingFont, Print.HTMLHeadingFont);
-    CopyFontProperties(P.PrinterHTMLSecondHeadingFont, Print.HTMLSecondHeadingFont);
-    Print.HTMLHeadText = P.HTMLHeadText;
-    Print.HTMLStartBodyText = P.HTMLStartBodyText;
-    Print.HTMLEndBodyText = P.HTMLEndBodyText;
-
-    TFont ProgramFont = GetFormProgramFont();
-    CopyFontProperties(P.ProgramFont, ProgramFont);
-    SetFormProgramFont(ProgramFont);
-
-    SoundSetOverallSpeed(P.SpeechOverallSpeed);
-    SoundSetOverallPitch(P.SpeechOverallPitch);
-    SoundSetPurgeQueueSpeech(P.WavPracticePurgeQueue);
-
-    Print.LogoFile = P.PrinterLogoFile;
-    Print.UsePrintoutImage = P.PrinterUsePrintoutImage;
-    Print.ImageHeight = std::min(P.PrinterImageHeight, PrinterImageHeightLimit);
-    Print.ImageWidth = P.PrinterImageWidth;
-    HTMLviaLANFolder = P.HTMLviaLANDirectory;
-    LabelQuickLinksShown = P.ShowQuickLinks;
-    LabelQuickLinksOwnFont = P.QuickLinksOwnFont;
-    SetCaseConversion(P.CaseConversion);
-    P.ExcludedConversionNames.CopyTo(&ConversionExcludedNames());
-    Print.SecondPrinter = P.PrintSecondPrinter;
-    Print.ClassBackground = {P.PrinterClass1Background,  P.PrinterClass2Background,  P.PrinterClass3Background,
-                             P.PrinterClass4Background,  P.PrinterClass5Background,  P.PrinterClass6Background,
-                             P.PrinterClass7Background,  P.PrinterClass8Background,  P.PrinterClass9Background,
-                             P.PrinterClass10Background, P.PrinterClass11Background, P.PrinterClass12Background};
+QString PreferenceLayoutFileName(uint16_t SetNo)
+{
+    return JoinPath(PreferenceFilesFolder, ComponentsMain + NumberToFileCode(SetNo) + ComponentsExt);
 }
 
 int CheckPreferenceFileReadOnly(bool ShowError)
@@ -207,7 +171,7 @@ bool SavePreferences()
         LoggingCopyToLogFile(PreferenceLayoutFileName(Number));
     }
     Lock.Close();
-    ApplyPreferencesToGlobals();
+    ApplyLivePreferences();
     if (Saved) {
         CopyFileToBackupDataArea(QChar(ROLLBACK_PREFERENCES));
         AddStatusBarMessage(QStringLiteral("Saved Preferences."), QString());

@@ -4,8 +4,11 @@
 // the run-time values of the kit, the speech service and the print system, and the saving of
 // the live record back to its set file with a rollback copy and a backup copy.
 
+#include "kit/tvSeam.h"
+
 #include <QString>
 #include <cstdint>
+#include <functional>
 
 inline const QString FilesSection = QStringLiteral("Files");
 // The set's two-character code, or any other text as the path of the set file.
@@ -26,9 +29,16 @@ void QuerySetDefaultPreferenceFile(uint16_t Number);
 // Makes set Number the default. Raises EInOutError when Settings.ini cannot be written.
 void SetDefaultPreferenceFile(uint16_t Number);
 
-// Copies the settings of LivePreferences that the kit, the speech service and the print system
-// keep as run-time values. Runs after every load and save of the live settings.
-void ApplyPreferencesToGlobals();
+// Copies the settings of LivePreferences into the run-time values kept outside the record (the
+// kit's, the speech service's, the print system's). The subsystems above the base set the
+// routine at start-up (ApplyPreferencesToGlobals); ApplyLivePreferences runs it, after every load
+// and save of the live settings, and does nothing while it is unset.
+extern TSeam<std::function<void()>> ApplyPreferencesRoutine;
+void ApplyLivePreferences();
+
+// The layout file of set SetNo: the preference files folder, ComponentsMain, the set's code and
+// ComponentsExt.
+QString PreferenceLayoutFileName(uint16_t SetNo);
 
 // Results of CheckPreferenceFileReadOnly.
 inline constexpr int PreferenceFileWritable = 0;

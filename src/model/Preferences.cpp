@@ -1,10 +1,15 @@
 #include "model/Preferences.h"
 
-#include "decoder/TransponderPort.h"
 #include "kit/tvCodePage.h"
+#include "kit/tvCommon.h"
+#include "kit/tvExceptions.h"
 #include "kit/tvLog.h"
 #include "kit/tvPasswordHash.h"
 #include "kit/tvScrambler.h"
+
+#include <QLocale>
+#include <algorithm>
+#include <cmath>
 
 TPreferences* LivePreferences = nullptr;
 
@@ -122,4 +127,91 @@ void TPreferences::PrepareExitPracticePasswordForSave()
 {
     if (!ExitPracticePassword.isEmpty() && !IsPasswordHash(ExitPracticePassword))
         SetExitPracticePassword(UnscrambleText(TextToAnsi(ExitPracticePassword)));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Look-ups in the settings' tables.
+
+namespace {
+
+constexpr uint16_t FirstPortAddress = 1020;
+constexpr uint16_t SecondPortAddress = 764;
+constexpr uint16_t ParallelPortAddress = 888;
+
+} // namespace
+
+uint16_t DefaultTransponderPortAddress(QChar InputMethod)
+{
+    switch (InputMethod.unicode()) {
+    case u'A':
+    case u'S': {
+        // Before the live settings exist their default port, 1, holds.
+        const uint16_t Port = LivePreferences ? LivePreferences->TransponderPort : 1;
+        return Port == 1 ? FirstPortAddress : SecondPortAddress;
+    }
+    case u'D':
+        return ParallelPortAddress;
+    default:
+        return 0;
+    }
+}
+
+namespace {
+
+// Conversion positions are counted in 8 bits.
+constexpr int MaximumConversionEntries = 255;
+// Two frequencies this close are the same entry of the table.
+constexpr double SameFrequency = 0.001;
+
+double TextToFrequency(const QString& Text)
+{
+    try {
+        return ParseDecimal(Text.trimmed());
+    } catch (const EConvertError&) {
+        return -1.0;
+    }
+}
+
+// The table's number with 3 decimals after rounding to 6 significant digits, in the user's
+// number format.
+QString FrequencyNumberText(double Value)
+{
+    const double Rounded = QString::number(Value, 'g', 6).toDouble();
+    return QLocale().toString(Rounded, 'f', 3);
+}
+
+}  // namespace
+
+QString ConvertFrequencyText(const QString& Text, int Column)
+{
+    if (Text.isEmpty() || !LivePreferences)
+        return Text;
+    const TResizeDouble& Numbers = LivePreferences->FreqConv1;
+    const TResizeString& Channels = LivePreferences->FreqConv2;
+    const TResizeString& Colours = LivePreferences->FreqConv3;
+
+    const double Value = TextToFrequency(Text);
+    const QString Key = Text.toUpper();
+    const int Last = std::min(MaximumConversionEntries,
+                              std::max({Numbers.GetLength(), Channels.GetRealLength(), Colours.GetRealLength()}));
+    for (int i = 1; i <= Last; ++i) {
+        const bool Matches =
+            (i <= Numbers.GetLength() && std::fabs(Value - Numbers.GetValue(i)) < SameFrequency) ||
+            (!Channels.GetValue(i).isEmpty() && Channels.GetValue(i).toUpper() == Key) ||
+            (!Colours.GetValue(i).isEmpty() && Colours.GetValue(i).toUpper() == Key);
+        if (!Matches)
+            continue;
+        switch (Column) {
+        case 1:
+            return Channels.GetValue(i).trimmed().isEmpty() ? Text : Channels.GetValue(i);
+        case 2:
+            return Colours.GetValue(i).trimmed().isEmpty() ? Text : Colours.GetValue(i);
+        case 3:
+            return (i > Numbers.GetLength() || Numbers.GetValue(i) == 0.0) ? Text
+                                                                            : FrequencyNumberText(Numbers.GetValue(i));
+        default:
+            return Text;
+        }
+    }
+    return Text;
 }

@@ -125,3 +125,11 @@ private:
 
 // The program-wide settings, made by CreateGlobalData; null before that and after the end.
 extern TPreferences* LivePreferences;
+
+// The default port address of a decoder input method letter: 'A' and 'S' give 1020 when the live
+// settings use transponder port 1 and 764 otherwise, 'D' gives 888, every other letter 0.
+uint16_t DefaultTransponderPortAddress(QChar InputMethod);
+
+// Text looked up in the frequency conversion table of the live settings and given in Column's
+// form (column 3: the number with three decimals); an unmatched text comes back unchanged.
+QString ConvertFrequencyText(const QString& Text, int Column);

@@ -6,7 +6,7 @@
 
 #include "kit/tvAutoArrays.h"
 #include "model/TableColumns.h"
-#include "progression/MeetingStateHelpers.h"
+#include "model/MeetingStateHelpers.h"
 
 #include <cstdint>
 

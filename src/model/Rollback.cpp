@@ -11,16 +11,14 @@
 #include "kit/tvUtilities.h"
 #include "kit/tvVersion.h"
 #include "model/GlobalData.h"
-#include "model/MeetingEntries.h"
-#include "results/TrackRecords.h"
-#include "setup/DriverDatabaseFile.h"
-#include "setup/DriverDatabaseWindow.h"
-#include "shell/InstallationFolders.h"
-#include "shell/ShellServices.h"
+#include "model/InstallationFolders.h"
+#include "model/ShellServices.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+
+TSeam<TReloadRestoredRoutine> ReloadRestoredRoutine;
 
 namespace {
 
@@ -90,31 +88,6 @@ struct TOfferedCopy {
     QDateTime Written;
     QString Path;
 };
-
-void ReloadRestored(TRollbackKind Kind)
-{
-    switch (Kind.unicode()) {
-    case ROLLBACK_DATABASE:
-        LoadDatabase(false, false);
-        DbRefreshDisplay();
-        break;
-    case ROLLBACK_ENTRIES:
-        LoadEntries(true, SaveDirectory);
-        break;
-    case ROLLBACK_FASTEST_TIMES:
-        LoadTrackRecords(true);
-        break;
-    case ROLLBACK_PREFERENCES:
-        if (LivePreferences)
-            LivePreferences->LoadFromDisk(CurrentPreferenceNumber, false);
-        break;
-    case ROLLBACK_LANGUAGE:
-        LanguageTranslationSetup(ExeVersion + QLatin1Char('.') + ExeRelease, PreferenceFilesFolder);
-        break;
-    default:
-        break;  // point scores and treasurer data are read when they are next needed
-    }
-}
 
 }  // namespace
 
@@ -260,7 +233,8 @@ bool RollBackData(TRollbackKind Kind, uint16_t Number)
     }
 
     DisplayDialog(22, DataFile + QStringLiteral("\r\n") + DialogMessages[22] + Copy.Path);
-    ReloadRestored(Kind);
+    if (const TReloadRestoredRoutine Reload = ReloadRestoredRoutine.Get())
+        Reload(Kind);
     UpdateMainScreen();
     LogExit(Name);
     return true;

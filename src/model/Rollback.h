@@ -5,9 +5,12 @@
 // brought back after a wrong edit or a damaged save. The user restores a copy with
 // RollBackData, which first keeps the current file as a copy of its own.
 
+#include "kit/tvSeam.h"
+
 #include <QChar>
 #include <QString>
 #include <cstdint>
+#include <functional>
 
 // The kind of a data file, one letter.
 using TRollbackKind = QChar;
@@ -46,3 +49,9 @@ QString SaveRollbackFile(TRollbackKind Kind, uint16_t Number);
 // fastest times are those of SelectedTrackRecordsPBs, of preference sets those of
 // CurrentPreferenceNumber, of point scores those of Number.
 bool RollBackData(TRollbackKind Kind, uint16_t Number);
+
+// Reads a restored data file of the kind back into the program (the driver database, the
+// entries, fastest times, the preference set, the translation table). The reload belongs to the
+// subsystems above the base, which set it at start-up; unset, RollBackData restores the file only.
+using TReloadRestoredRoutine = std::function<void(TRollbackKind Kind)>;
+extern TSeam<TReloadRestoredRoutine> ReloadRestoredRoutine;

@@ -5,8 +5,8 @@
 
 #include "kit/tvAutoArrays.h"
 #include "model/TableColumns.h"
-#include "progression/MeetingStateHelpers.h"
-#include "progression/PassingStatus.h"
+#include "model/MeetingStateHelpers.h"
+#include "model/PassingStatus.h"
 
 #include <QChar>
 #include <QString>

@@ -3,15 +3,11 @@
 #include "kit/tvCommon.h"
 #include "kit/tvLog.h"
 #include "kit/tvUtilities.h"
+#include "meeting/ApplyPreferences.h"
 #include "model/GlobalData.h"
 #include "model/PreferenceSets.h"
-#include "shell/InstallationFolders.h"
-#include "shell/ShellServices.h"
-
-QString PreferenceLayoutFileName(uint16_t SetNo)
-{
-    return JoinPath(PreferenceFilesFolder, ComponentsMain + NumberToFileCode(SetNo) + ComponentsExt);
-}
+#include "model/InstallationFolders.h"
+#include "model/ShellServices.h"
 
 void LoadPreferences(uint16_t SetNo, bool Apply, int Save, bool LoadDatabase, int SetupArgument)
 {

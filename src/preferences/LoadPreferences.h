@@ -4,10 +4,6 @@
 #include <QString>
 #include <cstdint>
 
-// The layout file of set SetNo: the preference files folder, ComponentsMain, the set's code and
-// ComponentsExt.
-QString PreferenceLayoutFileName(uint16_t SetNo);
-
 // Loads set SetNo into LivePreferences (CurrentPreferenceNumber names it) and makes its layout
 // file the one the windows use. Apply, Save (-1: not saved back), LoadDatabase and
 // SetupArgument are for the parts that apply a set to the running program.

@@ -6,7 +6,7 @@
 #include "kit/tvUtilities.h"
 #include "kit/tvVersion.h"
 #include "model/GlobalData.h"
-#include "shell/BootFolder.h"
+#include "model/InstallationFolders.h"
 
 #include <QFile>
 #include <QRegularExpression>

@@ -3,9 +3,9 @@
 #include "kit/tvLog.h"
 #include "model/GlobalData.h"
 #include "progression/Marshals.h"
-#include "progression/MeetingStateHelpers.h"
+#include "model/MeetingStateHelpers.h"
 #include "progression/NextRaceGrid.h"
-#include "shell/InstallationFolders.h"
+#include "model/InstallationFolders.h"
 #include "shell/MainForm.h"
 
 #include <QFile>

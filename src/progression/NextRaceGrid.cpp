@@ -4,7 +4,7 @@
 #include "kit/tvStringGrid.h"
 #include "model/GlobalData.h"
 #include "progression/MeetingProgress.h"
-#include "progression/MeetingStateHelpers.h"
+#include "model/MeetingStateHelpers.h"
 #include "shell/MainForm.h"
 
 #include <QLabel>

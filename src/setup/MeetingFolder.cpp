@@ -6,8 +6,8 @@
 #include "kit/tvLog.h"
 #include "kit/tvUtilities.h"
 #include "model/GlobalData.h"
-#include "shell/InstallationFolders.h"
-#include "shell/ShellServices.h"
+#include "model/InstallationFolders.h"
+#include "model/ShellServices.h"
 
 QString MeetingReportsDirectory;
 

@@ -3,7 +3,7 @@
 #include "kit/tvDialogs.h"
 #include "kit/tvLog.h"
 #include "model/GlobalData.h"
-#include "shell/InstallationFolders.h"
+#include "model/InstallationFolders.h"
 
 namespace {
 

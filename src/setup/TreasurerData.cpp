@@ -10,8 +10,8 @@
 #include "kit/tvVersion.h"
 #include "model/GlobalData.h"
 #include "model/Rollback.h"
-#include "progression/MeetingStateHelpers.h"
-#include "shell/InstallationFolders.h"
+#include "model/MeetingStateHelpers.h"
+#include "model/InstallationFolders.h"
 
 #include <QFileInfo>
 #include <algorithm>

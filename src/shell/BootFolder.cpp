@@ -6,7 +6,7 @@
 #include "model/GlobalData.h"
 #include "shell/BootProcess.h"
 #include "shell/BootingForm.h"
-#include "shell/ShellServices.h"
+#include "model/ShellServices.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -22,7 +22,6 @@
 #include <QStandardPaths>
 #include <memory>
 
-QString BootFolder;
 TBootIniSettings BootIni;
 QString DataArea;
 
@@ -31,7 +30,7 @@ namespace {
 const QString BootName = QStringLiteral("BootProcess");
 const QString Directories = QStringLiteral("Directories");
 const QString Development = QStringLiteral("Development");
-const QString Sounds = QStringLiteral("Sounds");
+const QString SoundsSection = QStringLiteral("Sounds");
 
 constexpr int32_t HighestAutoStartupOption = 13;
 constexpr int RestartWaits = 40;
@@ -85,7 +84,7 @@ void ReadBootIni()
     BootIni.ForceToSecondMonitor =
         Ini.ReadBool(Development, QStringLiteral("ForceToSecondMonitor"), Defaults.ForceToSecondMonitor);
     BootIni.ForceLogFile = Ini.ReadString(Development, QStringLiteral("ForceLogFile"), Defaults.ForceLogFile);
-    BootIni.DoNotUseSpeech = Ini.ReadBool(Sounds, QStringLiteral("DoNotUseSpeech"), Defaults.DoNotUseSpeech);
+    BootIni.DoNotUseSpeech = Ini.ReadBool(SoundsSection, QStringLiteral("DoNotUseSpeech"), Defaults.DoNotUseSpeech);
     BootIni.AutoStartupOption =
         Ini.ReadInteger(Development, QStringLiteral("AutoStartupOption"), Defaults.AutoStartupOption);
     if (BootIni.AutoStartupOption < 0 || BootIni.AutoStartupOption > HighestAutoStartupOption)

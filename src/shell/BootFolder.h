@@ -4,14 +4,14 @@
 // switch), the boot log, the boot-failed marker and the single-instance lock. It lies below the
 // user's data folder (XDG_DATA_HOME, else ~/.local/share) as "Tarvex".
 
+#include "model/InstallationFolders.h"
+
 #include <QString>
 #include <cstdint>
 #include <functional>
 
 // ---- Folders and files ----
 
-// The boot folder; set by SetUpBootFolder.
-extern QString BootFolder;
 // (BootIniFileName, the full name of Tarvex.ini, is kept with the global state.)
 
 inline const QString BootIniName = QStringLiteral("Tarvex.ini");

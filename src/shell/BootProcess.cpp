@@ -24,8 +24,9 @@
 #include "model/PreferenceSets.h"
 #include "model/GlobalData.h"
 #include "model/EntriesFile.h"
-#include "model/MeetingEntries.h"
+#include "meeting/MeetingEntries.h"
 #include "model/PreferenceFile.h"
+#include "meeting/MeetingRoutines.h"
 #include "preferences/LoadPreferences.h"
 #include "race/RaceStart.h"
 #include "results/TrackRecords.h"
@@ -36,12 +37,12 @@
 #include "shell/BootingForm.h"
 #include "shell/FirstRuns.h"
 #include "shell/HandleExceptionRoutines.h"
-#include "shell/InstallationFolders.h"
+#include "model/InstallationFolders.h"
 #include "shell/InstallationSettings.h"
 #include "shell/MainForm.h"
 #include "shell/ProgramHalt.h"
 #include "shell/QuitProg.h"
-#include "shell/ShellServices.h"
+#include "model/ShellServices.h"
 #include "shell/SplashForm.h"
 #include "shell/WindowStyles.h"
 
@@ -456,6 +457,8 @@ void BootProcess()
     // Global data
     ShowSplashProgress(QStringLiteral("Initialising Preferences..."));
     CreateGlobalData();
+    InstallMeetingRoutines();
+    AutomaticSetupRoutine.Set(AutomaticSetupPreferences);
     if (CorvaneModeOnly) {
         StartupLoadPreferences(true);
         QFile::remove(BootFailedMarkerFile());

@@ -7,10 +7,10 @@
 #include "kit/tvVersion.h"
 #include "model/PreferenceSets.h"
 #include "model/GlobalData.h"
-#include "shell/InstallationFolders.h"
+#include "model/InstallationFolders.h"
 #include "shell/InstallationSettings.h"
 #include "shell/ProgramHalt.h"
-#include "shell/ShellServices.h"
+#include "model/ShellServices.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -30,6 +30,10 @@ void FirstRunOfBuild();
 
 // Asks whether to make one automatic adjustment of a first load; true for Yes.
 bool AskAutomaticSetup(const QString& Adjustment);
+// Offers the version-keyed adjustments of the live settings after a preference set was loaded
+// with the given file version; nothing on the first run ever. The boot makes it the routine that
+// loading a set calls.
+void AutomaticSetupPreferences(const QString& FileVersion);
 inline const QString AutomaticSetupCaption = QStringLiteral("Tarvex Automatic Setup");
 
 inline const QString FirstRunWelcomeText = QStringLiteral(

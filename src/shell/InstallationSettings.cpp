@@ -12,8 +12,8 @@
 #include "kit/tvUtilities.h"
 #include "kit/tvVersion.h"
 #include "model/GlobalData.h"
-#include "shell/InstallationFolders.h"
-#include "shell/ShellServices.h"
+#include "model/InstallationFolders.h"
+#include "model/ShellServices.h"
 
 #include <QDir>
 #include <QVariant>

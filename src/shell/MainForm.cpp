@@ -36,10 +36,10 @@
 #include "setup/RunningOrder.h"
 #include "shell/BootProcess.h"
 #include "shell/EndOfMeeting.h"
-#include "shell/InstallationFolders.h"
+#include "model/InstallationFolders.h"
 #include "shell/InstallationSettings.h"
 #include "shell/QuitProg.h"
-#include "shell/ShellServices.h"
+#include "model/ShellServices.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -14,7 +14,7 @@
 #include "shell/BootProcess.h"
 #include "shell/InstallationSettings.h"
 #include "shell/MainForm.h"
-#include "shell/ShellServices.h"
+#include "model/ShellServices.h"
 
 #include <QAction>
 #include <QCoreApplication>

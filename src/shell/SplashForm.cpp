@@ -5,7 +5,7 @@
 #include "model/GlobalData.h"
 #include "shell/BootFolder.h"
 #include "shell/BootProcess.h"
-#include "shell/InstallationFolders.h"
+#include "model/InstallationFolders.h"
 
 #include <QApplication>
 #include <QFileInfo>

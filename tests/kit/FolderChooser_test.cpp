@@ -1,8 +1,8 @@
 #include "kit/tvCommon.h"
 #include "kit/tvDialogs.h"
 #include "kit/tvFolderChooser.h"
-#include "shell/InstallationFolders.h"
-#include "shell/ShellServices.h"
+#include "model/InstallationFolders.h"
+#include "model/ShellServices.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>

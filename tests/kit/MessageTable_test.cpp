@@ -1,7 +1,7 @@
 #include "kit/tvDialogs.h"
 #include "kit/tvMessageTable.h"
 #include "model/Preferences.h"
-#include "shell/ShellServices.h"
+#include "model/ShellServices.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include "kit/tvLog.h"
 #include "kit/tvStatusBar.h"
 #include "kit/tvWindowUtilities.h"
-#include "shell/ShellServices.h"
+#include "model/ShellServices.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

@@ -12,7 +12,7 @@
 #include "model/GlobalData.h"
 #include "model/Preferences.h"
 #include "model/Rollback.h"
-#include "shell/ShellServices.h"
+#include "model/ShellServices.h"
 
 #include <QDir>
 #include <QPushButton>

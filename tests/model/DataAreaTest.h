@@ -8,8 +8,8 @@
 #include "kit/tvDialogs.h"
 #include "kit/tvVersion.h"
 #include "model/MeetingStateTest.h"
-#include "shell/InstallationFolders.h"
-#include "shell/ShellServices.h"
+#include "model/InstallationFolders.h"
+#include "model/ShellServices.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -4,8 +4,8 @@
 #include "kit/tvLog.h"
 #include "kit/tvVersion.h"
 #include "model/MeetingStateTest.h"
-#include "shell/InstallationFolders.h"
-#include "shell/ShellServices.h"
+#include "model/InstallationFolders.h"
+#include "model/ShellServices.h"
 
 #include <QDir>
 #include <QFile>

@@ -5,7 +5,7 @@
 #include "kit/tvCommon.h"
 #include "kit/tvDialogs.h"
 #include "model/GlobalData.h"
-#include "progression/MeetingStateHelpers.h"
+#include "model/MeetingStateHelpers.h"
 #include "support/TestSupport.h"
 
 #include <QStringList>

@@ -9,9 +9,9 @@
 #include "model/GlobalData.h"
 #include "model/PreferenceFile.h"
 #include "model/Preferences.h"
-#include "progression/BackupOffer.h"
-#include "shell/InstallationFolders.h"
-#include "shell/ShellServices.h"
+#include "model/BackupOffer.h"
+#include "model/InstallationFolders.h"
+#include "model/ShellServices.h"
 #include "support/TestSupport.h"
 
 #include <QBuffer>

@@ -1,3 +1,4 @@
+#include "meeting/ApplyPreferences.h"
 #include "model/PreferenceSets.h"
 
 #include "kit/tvExceptions.h"
@@ -23,6 +24,9 @@ namespace {
 
 class TPreferenceSetsTest : public TDataAreaTest {
 protected:
+    // Saving applies the settings as the running program does.
+    TScopedSeam<std::function<void()>> FApply{ApplyPreferencesRoutine, ApplyPreferencesToGlobals};
+
     void SetUp() override
     {
         TDataAreaTest::SetUp();

@@ -4,7 +4,7 @@
 #include "kit/tvPasswordHash.h"
 #include "kit/tvScrambler.h"
 #include "model/Preferences.h"
-#include "shell/InstallationFolders.h"
+#include "model/InstallationFolders.h"
 
 #include <gtest/gtest.h>
 

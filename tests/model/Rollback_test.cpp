@@ -5,7 +5,8 @@
 #include "kit/tvTranslation.h"
 #include "model/DataAreaTest.h"
 #include "model/EntriesFile.h"
-#include "model/MeetingEntries.h"
+#include "meeting/MeetingEntries.h"
+#include "meeting/MeetingRoutines.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
@@ -14,6 +15,9 @@ namespace {
 
 class TRollbackTest : public TDataAreaTest {
 protected:
+    // A restored copy is read back as the running program reads it.
+    TScopedSeam<TReloadRestoredRoutine> FReload{ReloadRestoredRoutine, ReloadRestored};
+
     QString EntriesCopy(int n) const { return RollbackCopyFile(QChar(ROLLBACK_ENTRIES), 0, uint16_t(n)); }
     QString Treasurer() const { return RollbackDataFile(QChar(ROLLBACK_TREASURER), 0); }
     QString TreasurerCopy(int n) const { return RollbackCopyFile(QChar(ROLLBACK_TREASURER), 0, uint16_t(n)); }

@@ -1,6 +1,6 @@
 #include "kit/tvDialogs.h"
 #include "model/Preferences.h"
-#include "progression/BackupOffer.h"
+#include "model/BackupOffer.h"
 
 #include <gtest/gtest.h>
 

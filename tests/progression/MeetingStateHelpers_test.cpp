@@ -1,4 +1,4 @@
-#include "progression/MeetingStateHelpers.h"
+#include "model/MeetingStateHelpers.h"
 
 #include "model/MeetingStateTest.h"
 

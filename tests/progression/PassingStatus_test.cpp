@@ -1,4 +1,4 @@
-#include "progression/PassingStatus.h"
+#include "model/PassingStatus.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "kit/tvDialogs.h"
 #include "model/Preferences.h"
-#include "progression/Validations.h"
+#include "model/Validations.h"
 
 #include <gtest/gtest.h>
 

@@ -6,9 +6,9 @@
 #include "setup/MeetingFolder.h"
 #include "shell/BootFolder.h"
 #include "shell/BootProcess.h"
-#include "shell/InstallationFolders.h"
+#include "model/InstallationFolders.h"
 #include "shell/InstallationSettings.h"
-#include "shell/ShellServices.h"
+#include "model/ShellServices.h"
 #include "support/TestSupport.h"
 #include "VersionAreaTest.h"
 

@@ -3,9 +3,9 @@
 #include "model/GlobalData.h"
 #include "model/PreferenceFile.h"
 #include "shell/FirstRuns.h"
-#include "shell/InstallationFolders.h"
+#include "model/InstallationFolders.h"
 #include "shell/InstallationSettings.h"
-#include "shell/ShellServices.h"
+#include "model/ShellServices.h"
 #include "support/TestSupport.h"
 #include "VersionAreaTest.h"
 

@@ -8,9 +8,9 @@
 #include "decoder/DecoderState.h"
 #include "model/GlobalData.h"
 #include "shell/FirstRuns.h"
-#include "shell/InstallationFolders.h"
+#include "model/InstallationFolders.h"
 #include "shell/InstallationSettings.h"
-#include "shell/ShellServices.h"
+#include "model/ShellServices.h"
 #include "support/TestSupport.h"
 
 #include <QDir>

@@ -14,9 +14,9 @@
 #include "platform/SpeechEngineRecording.h"
 #include "platform/WindowMessages.h"
 #include "race/Countdown.h"
-#include "shell/InstallationFolders.h"
+#include "model/InstallationFolders.h"
 #include "shell/InstallationSettings.h"
-#include "shell/ShellServices.h"
+#include "model/ShellServices.h"
 #include "shell/WindowStyles.h"
 #include "support/TestSupport.h"
 

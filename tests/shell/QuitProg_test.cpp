@@ -7,7 +7,7 @@
 #include "shell/BootProcess.h"
 #include "shell/InstallationSettings.h"
 #include "shell/QuitProg.h"
-#include "shell/ShellServices.h"
+#include "model/ShellServices.h"
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>

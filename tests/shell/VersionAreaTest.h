@@ -4,7 +4,7 @@
 
 #include "model/GlobalData.h"
 #include "shell/InstallationSettings.h"
-#include "shell/ShellServices.h"
+#include "model/ShellServices.h"
 #include "support/TestSupport.h"
 
 class TVersionAreaTest : public TTempAreaTest {

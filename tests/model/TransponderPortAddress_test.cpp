@@ -1,4 +1,3 @@
-#include "decoder/TransponderPort.h"
 #include "model/Preferences.h"
 
 #include <gtest/gtest.h>

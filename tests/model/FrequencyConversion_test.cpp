@@ -1,4 +1,3 @@
-#include "setup/RadioFrequencies.h"
 
 #include "model/MeetingStateTest.h"
 

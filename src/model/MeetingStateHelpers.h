@@ -7,7 +7,7 @@
 #include <QString>
 #include <functional>
 
-#include "progression/Validations.h"
+#include "model/Validations.h"
 
 class EInOutError;
 class TPreferences;

@@ -1,4 +1,4 @@
-#include "model/MeetingEntries.h"
+#include "meeting/MeetingEntries.h"
 
 #include "decoder/TransponderEmulation.h"
 #include "kit/tvClock.h"
@@ -12,16 +12,16 @@
 #include "model/EntriesFile.h"
 #include "model/GlobalData.h"
 #include "model/Rollback.h"
-#include "progression/BackupOffer.h"
+#include "model/BackupOffer.h"
 #include "progression/ClassLimits.h"
 #include "progression/CrashState.h"
-#include "progression/MeetingStateHelpers.h"
+#include "model/MeetingStateHelpers.h"
 #include "progression/NextRaceGrid.h"
 #include "race/CurrentStandings.h"
 #include "setup/DriverDatabaseOperations.h"
 #include "setup/RunningOrder.h"
 #include "setup/TreasurerData.h"
-#include "shell/ShellServices.h"
+#include "model/ShellServices.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "progression/MeetingStateHelpers.h"
+#include "model/MeetingStateHelpers.h"
 
 #include "kit/tvCommaText.h"
 #include "kit/tvDialogs.h"

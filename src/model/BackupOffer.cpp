@@ -1,4 +1,4 @@
-#include "progression/BackupOffer.h"
+#include "model/BackupOffer.h"
 
 #include "kit/tvDialogs.h"
 #include "kit/tvLog.h"

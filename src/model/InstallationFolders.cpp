@@ -1,4 +1,6 @@
-#include "shell/InstallationFolders.h"
+#include "model/InstallationFolders.h"
+
+QString BootFolder;
 
 QString GraphicFiles;
 QString DriverPointScore;

@@ -1,8 +1,10 @@
-#include "shell/ShellServices.h"
+#include "model/ShellServices.h"
 
 #include "kit/tvStatusBar.h"
 
 #include <QPointer>
+
+TSeam<TAutomaticSetupRoutine> AutomaticSetupRoutine;
 
 QString VersionDataArea;
 bool NewBuildFirstRun = false;

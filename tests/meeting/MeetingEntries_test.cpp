@@ -1,4 +1,5 @@
-#include "model/MeetingEntries.h"
+#include "meeting/MeetingEntries.h"
+#include "meeting/MeetingRoutines.h"
 
 #include "kit/tvDateTime.h"
 #include "kit/tvMessageTable.h"
@@ -16,6 +17,9 @@ namespace {
 
 class TMeetingEntriesTest : public TDataAreaTest {
 protected:
+    // A restored copy is read back as the running program reads it.
+    TScopedSeam<TReloadRestoredRoutine> FReload{ReloadRestoredRoutine, ReloadRestored};
+
     void SetUp() override
     {
         TDataAreaTest::SetUp();

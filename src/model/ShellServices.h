@@ -3,6 +3,8 @@
 // window itself exists: the version data area, the first-run flag, the folder of the preference
 // sets, and the main window's status-bar history and refresh, reachable without a window.
 
+#include "kit/tvSeam.h"
+
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -16,8 +18,10 @@ extern bool NewBuildFirstRun;
 extern QString PreferenceFilesFolder;
 
 // Offers the version-keyed adjustments of the live settings after a preference set was loaded
-// with the given file version (FirstRuns.cpp); nothing on the first run ever.
-void AutomaticSetupPreferences(const QString& FileVersion);
+// with the given file version. The start-up sets it (the first runs' AutomaticSetupPreferences);
+// unset, a load adjusts nothing.
+using TAutomaticSetupRoutine = std::function<void(const QString& FileVersion)>;
+extern TSeam<TAutomaticSetupRoutine> AutomaticSetupRoutine;
 
 // Adds a time-stamped line to the main window's status-bar history. Until the main window is
 // there (and in tests) the line goes to the routine set here, if any.

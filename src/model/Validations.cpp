@@ -1,4 +1,4 @@
-#include "progression/Validations.h"
+#include "model/Validations.h"
 
 #include "kit/tvDialogs.h"
 #include "kit/tvLog.h"

@@ -1,0 +1,59 @@
+#include "meeting/ApplyPreferences.h"
+
+#include "kit/tvCommon.h"
+#include "kit/tvDialogs.h"
+#include "kit/tvFormScreen.h"
+#include "kit/tvLabel.h"
+#include "kit/tvSpeech.h"
+#include "model/GlobalData.h"
+#include "model/Preferences.h"
+#include "output/PrintSettings.h"
+
+#include <algorithm>
+
+void ApplyPreferencesToGlobals()
+{
+    if (!LivePreferences)
+        return;
+    const TPreferences& P = *LivePreferences;
+    FormsMaximised = P.MaximizeAllForms;
+    FormsOnTaskbar = P.AllFormsOnTaskbar;
+    DialogsOnTaskbar = P.AllDialogsOnTaskbar;
+    SetFormBackgroundColour(P.WindowBackgroundColour);
+
+    TPrintSettings& Print = PrintSettings;
+    CopyFontProperties(P.PrinterFontDefault, Print.FontDefault);
+    CopyFontProperties(P.PrinterFontHeading, Print.FontHeading);
+    CopyFontProperties(P.PrinterFontSmall, Print.FontSmall);
+    CopyFontProperties(P.PrinterFontHigh, Print.FontHigh);
+    CopyFontProperties(P.PrinterHTMLDefaultFont, Print.HTMLDefaultFont);
+    CopyFontProperties(P.PrinterHTMLSmallFont, Print.HTMLSmallFont);
+    CopyFontProperties(P.PrinterHTMLHeadingFont, Print.HTMLHeadingFont);
+    CopyFontProperties(P.PrinterHTMLSecondHeadingFont, Print.HTMLSecondHeadingFont);
+    Print.HTMLHeadText = P.HTMLHeadText;
+    Print.HTMLStartBodyText = P.HTMLStartBodyText;
+    Print.HTMLEndBodyText = P.HTMLEndBodyText;
+
+    TFont ProgramFont = GetFormProgramFont();
+    CopyFontProperties(P.ProgramFont, ProgramFont);
+    SetFormProgramFont(ProgramFont);
+
+    SoundSetOverallSpeed(P.SpeechOverallSpeed);
+    SoundSetOverallPitch(P.SpeechOverallPitch);
+    SoundSetPurgeQueueSpeech(P.WavPracticePurgeQueue);
+
+    Print.LogoFile = P.PrinterLogoFile;
+    Print.UsePrintoutImage = P.PrinterUsePrintoutImage;
+    Print.ImageHeight = std::min(P.PrinterImageHeight, PrinterImageHeightLimit);
+    Print.ImageWidth = P.PrinterImageWidth;
+    HTMLviaLANFolder = P.HTMLviaLANDirectory;
+    LabelQuickLinksShown = P.ShowQuickLinks;
+    LabelQuickLinksOwnFont = P.QuickLinksOwnFont;
+    SetCaseConversion(P.CaseConversion);
+    P.ExcludedConversionNames.CopyTo(&ConversionExcludedNames());
+    Print.SecondPrinter = P.PrintSecondPrinter;
+    Print.ClassBackground = {P.PrinterClass1Background,  P.PrinterClass2Background,  P.PrinterClass3Background,
+                             P.PrinterClass4Background,  P.PrinterClass5Background,  P.PrinterClass6Background,
+                             P.PrinterClass7Background,  P.PrinterClass8Background,  P.PrinterClass9Background,
+                             P.PrinterClass10Background, P.PrinterClass11Background, P.PrinterClass12Background};
+}

@@ -1,0 +1,15 @@
+#pragma once
+// What the meeting layer hands the base at start-up: the routines of the base's seams whose work
+// reaches into the subsystems above it.
+
+#include <QChar>
+
+// Sets the base's seams to the routines of the subsystems: applying the live settings, reloading
+// a restored rollback copy. The boot calls it before anything is loaded; tests that load and
+// restore through the base call it too.
+void InstallMeetingRoutines();
+
+// Reads a restored data file of Kind back: the driver database (and its window), the entries,
+// fastest times, the preference set, the translation table. Point scores and treasurer data are
+// read when they are next needed.
+void ReloadRestored(QChar Kind);
