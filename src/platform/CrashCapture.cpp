@@ -1,5 +1,6 @@
 #include "platform/CrashCapture.h"
 
+#include "kit/tvClock.h"
 #include "kit/tvDialogs.h"
 #include "kit/tvLog.h"
 #include "kit/tvVersion.h"
@@ -409,7 +410,7 @@ TCrashReport BuildCrashReport(const QString& ThreadName)
         Report.Message = QStringLiteral("an exception of class ") + Report.ExceptionClass;
     }
     QStringList Lines;
-    Lines << QStringLiteral("date/time : ") + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd, HH:mm:ss:zzz"))
+    Lines << QStringLiteral("date/time : ") + NowDateTime().toString(QStringLiteral("yyyy-MM-dd, HH:mm:ss:zzz"))
           << QStringLiteral("executable : ") + QString::fromStdString(RestartProgram)
           << QStringLiteral("version : ") + ExeVersion + QLatin1Char('.') + ExeRelease
           << QStringLiteral("thread : ") + ThreadName

@@ -5,6 +5,7 @@
 #include "kit/tvCheckBox.h"
 #include "kit/tvComboBox.h"
 #include "kit/tvComboBoxHistory.h"
+#include "kit/tvClock.h"
 #include "kit/tvCommon.h"
 #include "kit/tvControlBar.h"
 #include "kit/tvDialogs.h"
@@ -48,7 +49,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QFontMetrics>
@@ -216,13 +216,17 @@ void ResumeAfterCrash(const TCrashState& State)
 
 } // namespace
 
+// The pause between two rounds of processing messages while the boot waits.
+constexpr int WaitStepMs = 10;
+
 void WaitProcessingMessages(int Milliseconds)
 {
-    QElapsedTimer Timer;
-    Timer.start();
-    while (Timer.elapsed() < Milliseconds) {
+    // Timed through the program's clock; the steps also bound the wait, so a test that stopped
+    // the clock is not held for ever.
+    const qint64 Start = TickCount();
+    for (int Step = 0; Step <= Milliseconds / WaitStepMs && TickCount() - Start < Milliseconds; ++Step) {
         ProcessPendingMessages();
-        QThread::msleep(10);
+        QThread::msleep(WaitStepMs);
     }
 }
 
