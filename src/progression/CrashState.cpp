@@ -6,7 +6,6 @@
 #include "kit/tvUtilities.h"
 #include "kit/tvVersion.h"
 #include "model/GlobalData.h"
-#include "shell/BootFolder.h"
 
 #include <QFile>
 #include <QRegularExpression>

@@ -22,7 +22,6 @@
 #include <QStandardPaths>
 #include <memory>
 
-QString BootFolder;
 TBootIniSettings BootIni;
 QString DataArea;
 

@@ -10,9 +10,8 @@
 
 // ---- Folders and files ----
 
-// The boot folder; set by SetUpBootFolder.
-extern QString BootFolder;
-// (BootIniFileName, the full name of Tarvex.ini, is kept with the global state.)
+// (BootFolder, set by SetUpBootFolder, and BootIniFileName, the full name of Tarvex.ini, are kept
+// with the global state.)
 
 inline const QString BootIniName = QStringLiteral("Tarvex.ini");
 // The boot ini file of an older release, copied when Tarvex.ini is missing.
