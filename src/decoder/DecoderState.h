@@ -25,3 +25,7 @@ extern bool UseAMBrcResend;
 extern bool AcceptUncheckedDecoderFrames;
 // The operator-only file with the challenge key of PureRC4 decoders.
 extern QString DecoderChallengeKeyFile;
+
+// The race input methods that read a transponder decoder ('4', 'A', 'N', 'S'); the others are
+// keyed in or manual.
+inline bool IsDecoderInputMethod(QChar Method) { return QStringLiteral("4ANS").contains(Method); }

@@ -69,6 +69,7 @@ QString FastestTimesDescription;
 QString PriorFtdHolder;
 QString MeetingDescription;
 QString BootIniFileName;
+QString BootFolder;
 QString RaceMonitorHostAddress;
 QString PriorTrackRecordHolder;
 

@@ -114,6 +114,8 @@ extern QString FastestTimesDescription;
 extern QString PriorFtdHolder;
 extern QString MeetingDescription;
 extern QString BootIniFileName;
+// The per-user boot folder, set by the boot once it has made it (SetUpBootFolder); empty before.
+extern QString BootFolder;
 extern QString RaceMonitorHostAddress;
 extern QString PriorTrackRecordHolder;
 

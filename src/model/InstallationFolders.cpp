@@ -1,7 +1,5 @@
 #include "model/InstallationFolders.h"
 
-QString BootFolder;
-
 QString GraphicFiles;
 QString DriverPointScore;
 

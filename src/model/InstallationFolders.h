@@ -5,10 +5,6 @@
 #include <QString>
 #include <cstdint>
 
-// The per-user boot folder (Tarvex.ini, the boot log, the crash markers); set by the start-up
-// (SetUpBootFolder), empty before.
-extern QString BootFolder;
-
 // The folder of the program's pictures (key GraphicFiles, "Graphic Files" below the program's
 // folder); empty until the start-up has read it.
 extern QString GraphicFiles;

@@ -6,7 +6,6 @@
 #include "kit/tvUtilities.h"
 #include "kit/tvVersion.h"
 #include "model/GlobalData.h"
-#include "model/InstallationFolders.h"
 
 #include <QFile>
 #include <QRegularExpression>

@@ -1,20 +1,16 @@
 #include "progression/Marshals.h"
 
 #include "kit/tvLog.h"
-#include "kit/tvStringGrid.h"
-#include "shell/MainForm.h"
 
-#include <QLabel>
+TMarshalsDisplay MarshalsBoxDisplay()
+{
+    return {QStringLiteral("Marshals"), {0, {QStringLiteral("Position"), QStringLiteral("Name"), QStringLiteral("Class")}}};
+}
 
 void SetupMarshals()
 {
-    if (MainForm == nullptr)
-        return;
-    TtvStringGrid* Grid = MainForm->MarshalsDisplay;
-    Grid->SetCells(0, 0, QStringLiteral("Position"));
-    Grid->SetCells(1, 0, QStringLiteral("Name"));
-    Grid->SetCells(2, 0, QStringLiteral("Class"));
-    MainForm->MarshalsCaptionPanel->setText(QStringLiteral("Marshals"));
+    if (TMainScreenView* View = MainScreenView.Get())
+        View->ShowMarshals(MarshalsBoxDisplay());
 }
 
 void DisplayMarshals(int Marshal, bool Speak)

@@ -6,10 +6,8 @@
 #include "model/MeetingStateHelpers.h"
 #include "progression/NextRaceGrid.h"
 #include "model/InstallationFolders.h"
-#include "shell/MainForm.h"
 
 #include <QFile>
-#include <QLabel>
 
 bool JumpToRaceRePrompt = false;
 
@@ -135,12 +133,13 @@ qint64 ProgramMemoryUse()
     return 0;
 }
 
+TMemoryDisplay MemoryUsageDisplay(qint64 Bytes)
+{
+    return {QStringLiteral("Mem: %1 MB").arg(Bytes / (1024 * 1024)), Bytes > MemoryRedBytes, Bytes > MemoryWarningBytes};
+}
+
 void DisplayMemoryUsage()
 {
-    if (MainForm == nullptr)
-        return;
-    const qint64 Bytes = ProgramMemoryUse();
-    MainForm->MainStatusMemPanel->setText(QStringLiteral("Mem: %1 MB").arg(Bytes / (1024 * 1024)));
-    MainForm->MainStatusMemPanel->setStyleSheet(Bytes > MemoryRedBytes ? QStringLiteral("color: red;") : QString());
-    MainForm->MemoryWarningPanel->setVisible(Bytes > MemoryWarningBytes);
+    if (TMainScreenView* View = MainScreenView.Get())
+        View->ShowMemoryUsage(MemoryUsageDisplay(ProgramMemoryUse()));
 }

@@ -3,6 +3,8 @@
 // after-race tasks, the user's reminder messages, the start method and spoken name of a race in
 // the running order, the choice of the next race, and the memory display of the main window.
 
+#include "model/MainScreenView.h"
+
 #include <QChar>
 #include <QString>
 #include <cstdint>
@@ -42,8 +44,9 @@ void RefreshAfterChangeNextRace();
 // A negative value gives "???".
 QString FormatTimeOfDay(bool WithSeconds, bool TwelveHour, bool Wrap, int32_t Seconds);
 
-// The program's memory use on the main window's status panel: red above 250 MB, and above
-// 350 MB the warning to restart.
+// The memory display for Bytes in use: red above 250 MB, and above 350 MB the warning to restart.
+TMemoryDisplay MemoryUsageDisplay(qint64 Bytes);
+// Shows the program's memory use on the main window's status panel.
 void DisplayMemoryUsage();
 // The program's resident memory in bytes; 0 when it cannot be read.
 qint64 ProgramMemoryUse();

@@ -1,14 +1,9 @@
 #include "progression/NextRaceGrid.h"
 
 #include "kit/tvLog.h"
-#include "kit/tvStringGrid.h"
 #include "model/GlobalData.h"
 #include "progression/MeetingProgress.h"
 #include "model/MeetingStateHelpers.h"
-#include "shell/MainForm.h"
-
-#include <QLabel>
-#include <QPushButton>
 
 bool CancelGridCalculation = false;
 
@@ -31,13 +26,6 @@ QString StartMethodText(QChar Method)
 
 int CarsInRace() { return LivePreferences != nullptr ? LivePreferences->MaximumCarsInRace : 10; }
 
-void ClearGrid(TtvStringGrid* Grid, int FirstRow)
-{
-    for (int Row = FirstRow; Row < Grid->RowCount(); ++Row)
-        for (int Col = 0; Col < Grid->ColCount(); ++Col)
-            Grid->SetCells(Col, Row, QString());
-}
-
 QString FrequencyText(int Row, int Slot)
 {
     if (RaceEntries->FreqBand1.GetValue(Row, Slot) == -1)
@@ -46,38 +34,27 @@ QString FrequencyText(int Row, int Slot)
 }
 } // namespace
 
-void SetupGridHeadings()
+TGridHeadings NextRaceGridHeadings()
 {
-    if (MainForm == nullptr)
-        return;
-    TtvStringGrid* Grid = MainForm->NextRaceGrid;
-    Grid->SetRowCount(qMax(2, CarsInRace() + 1));
-    const QStringList Headings{QStringLiteral("Grid"), QStringLiteral("Flag"), QStringLiteral("Name"),
-                               QStringLiteral("Frequency"), QStringLiteral("Transponder")};
-    for (int Col = 0; Col < Headings.size(); ++Col)
-        Grid->SetCells(Col, 0, Headings[Col]);
+    return {qMax(2, CarsInRace() + 1),
+            {QStringLiteral("Grid"), QStringLiteral("Flag"), QStringLiteral("Name"), QStringLiteral("Frequency"),
+             QStringLiteral("Transponder")}};
 }
 
-void DisplayNextRace(QChar Target, TResizeRunRace*)
+TGridRows NextRaceDetails()
 {
-    if (Target != QLatin1Char('M') || MainForm == nullptr)
-        return;
-    TtvStringGrid* Grid = MainForm->MainNextRaceStringGrid;
-    ClearGrid(Grid, 0);
     const int Row = NextRaceRow();
-    if (Row == 0) {
-        Grid->SetCells(0, 0, QStringLiteral("Next race:"));
-        Grid->SetCells(1, 0, MeetingDataLoaded && CheckMeetingOver(9) != 0 ? QStringLiteral("Meeting completed")
-                                                                            : QStringLiteral("No races have been setup"));
-        return;
-    }
+    if (Row == 0)
+        return {{QStringLiteral("Next race:"), MeetingDataLoaded && CheckMeetingOver(9) != 0
+                                                   ? QStringLiteral("Meeting completed")
+                                                   : QStringLiteral("No races have been setup")}};
     int Drivers = 0;
     for (int Slot = 1; Slot <= CarsInRace(); ++Slot)
         if (!RaceEntries->Name.GetValue(Row, Slot).trimmed().isEmpty())
             ++Drivers;
     const QChar Group = RaceData->Group.GetValue(Row);
     const int Round = OverallRaces->RoundNo.GetValue(OverallRaceNumber);
-    const QList<QPair<QString, QString>> Lines{
+    return {
         {QStringLiteral("Class:"), RaceData->Name.GetValue(Row).trimmed()},
         {QStringLiteral("Group:"), Group == QLatin1Char(' ') ? QString() : QString(Group)},
         {QStringLiteral("Round:"), GetRoundDescription(Round, RaceData->Method.GetValue(Row))},
@@ -86,39 +63,51 @@ void DisplayNextRace(QChar Target, TResizeRunRace*)
         {QStringLiteral("Start:"), StartMethodText(GetStartMethod(nullptr, OverallRaceNumber))},
         {LivePreferences->DescriptionDriver + QStringLiteral("s:"), QString::number(Drivers)},
     };
-    for (int i = 0; i < Lines.size(); ++i) {
-        Grid->SetCells(0, i, Lines[i].first);
-        Grid->SetCells(1, i, Lines[i].second);
+}
+
+TNextRaceGridDisplay NextRaceGridDisplay()
+{
+    TNextRaceGridDisplay Display;
+    Display.Caption = QStringLiteral("Grid of next race");
+    const int Row = NextRaceRow();
+    if (Row == 0)
+        return Display;
+    const int Places = NextRaceGridHeadings().RowCount - 1;
+    for (int Slot = 1; Slot <= CarsInRace() && Display.Rows.size() < Places; ++Slot) {
+        const QString Name = RaceEntries->Name.GetValue(Row, Slot).trimmed();
+        if (Name.isEmpty())
+            continue;
+        const int Transponder = RaceEntries->AMBrc.GetValue(Row, Slot);
+        Display.Rows.append({QString::number(Display.Rows.size() + 1), LivePreferences->CarFlag.GetValue(Slot), Name,
+                             FrequencyText(Row, Slot), Transponder != 0 ? QString::number(Transponder) : QString()});
     }
+    Display.CallGridsArmed = true;
+    return Display;
+}
+
+void SetupGridHeadings()
+{
+    if (TMainScreenView* View = MainScreenView.Get())
+        View->SetNextRaceGridHeadings(NextRaceGridHeadings());
+}
+
+void DisplayNextRace(QChar Target, TResizeRunRace*)
+{
+    if (Target != QLatin1Char('M'))
+        return;
+    if (TMainScreenView* View = MainScreenView.Get())
+        View->ShowNextRace(NextRaceDetails());
 }
 
 void ClearNextRaceDetails() {}
 
 void DisplayNextRaceGrid()
 {
-    if (MainForm == nullptr)
+    TMainScreenView* View = MainScreenView.Get();
+    if (View == nullptr)
         return;
     SetupGridHeadings();
-    TtvStringGrid* Grid = MainForm->NextRaceGrid;
-    ClearGrid(Grid, 1);
-    MainForm->NextRaceGridCaptionPanel->setText(QStringLiteral("Grid of next race"));
-    const int Row = NextRaceRow();
-    if (Row == 0)
-        return;
-    int Place = 0;
-    for (int Slot = 1; Slot <= CarsInRace() && Place + 1 < Grid->RowCount(); ++Slot) {
-        const QString Name = RaceEntries->Name.GetValue(Row, Slot).trimmed();
-        if (Name.isEmpty())
-            continue;
-        ++Place;
-        Grid->SetCells(0, Place, QString::number(Place));
-        Grid->SetCells(1, Place, LivePreferences->CarFlag.GetValue(Slot));
-        Grid->SetCells(2, Place, Name);
-        Grid->SetCells(3, Place, FrequencyText(Row, Slot));
-        const int Transponder = RaceEntries->AMBrc.GetValue(Row, Slot);
-        Grid->SetCells(4, Place, Transponder != 0 ? QString::number(Transponder) : QString());
-    }
-    MainForm->CallGridsButton->setText(QStringLiteral("Call Grids"));
+    View->ShowNextRaceGrid(NextRaceGridDisplay());
 }
 
 void CallGrids(int GridPlace, bool FinalsRestriction)

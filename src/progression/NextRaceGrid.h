@@ -1,19 +1,28 @@
 #pragma once
 // The next race and its grid on the main screen.
 
+#include "model/MainScreenView.h"
+
 #include <QChar>
 
 class TResizeRunRace;
 
-// Prepares the main screen's next-race grid: one row per car allowed in a race and a heading row.
+// The next-race grid's heading row and size: a row for each car allowed in a race.
+TGridHeadings NextRaceGridHeadings();
+// The main window's details of the next race ("No races have been setup" while no meeting is
+// loaded, "Meeting completed" after its last race).
+TGridRows NextRaceDetails();
+// The next race's grid. Least form until the grid methods are in place: the drivers in the
+// order of their slots.
+TNextRaceGridDisplay NextRaceGridDisplay();
+
+// Prepares the main screen's next-race grid (NextRaceGridHeadings).
 void SetupGridHeadings();
-// Fills a next-race panel; with Target 'M' the main window's details of the next race
-// ("No races have been setup" while no meeting is loaded).
+// Fills a next-race panel; with Target 'M' the main window's details of the next race.
 void DisplayNextRace(QChar Target, TResizeRunRace* Race);
 // Empties the next-race window's details.
 void ClearNextRaceDetails();
-// Shows the next race's grid in the main window's grid. Least form until the grid methods are
-// in place: the drivers in the order of their slots.
+// Shows the next race's grid in the main window's grid (NextRaceGridDisplay).
 void DisplayNextRaceGrid();
 // Speaks the next race's grid: place 0 the whole grid, else that place only (least form: logs).
 void CallGrids(int GridPlace, bool FinalsRestriction);

@@ -1,10 +1,13 @@
 #pragma once
-// The countdown to the next race and the marks of the timed calls it makes. The main window's
-// clock tick reads the countdown and spends the marks; starting a countdown arms them again.
+// The countdown to the next race, the marks of the timed calls it makes and the rules of those
+// calls. On each tick of the main window's clock DecideCountdownTick says what is due and spends
+// the marks; the window carries it out. Starting a countdown arms the marks again.
 // This is the countdown's least form: start, pause, resume and the remaining time; the race
 // screen's own use of it comes with the race screen.
 
 #include <QDateTime>
+#include <QList>
+#include <QString>
 #include <array>
 #include <cstdint>
 
@@ -55,3 +58,42 @@ QString CountdownDisplayText(int32_t RemainingMs);
 
 // Forgets the countdown and its marks (a meeting is loaded; tests).
 void ResetCountdown();
+
+// The name the clock tick's lines are logged under; the rules log what they check under it too.
+inline const QString ClockTickLogName = QStringLiteral("MainForm.ScreenTimers");
+
+// What is due on one tick of the main window's clock, in the order the tick carries it out.
+struct TCountdownTick {
+    // The countdown ran out: start the race. Nothing else is due on such a tick.
+    bool StartRace = false;
+    // The countdown to show (milliseconds); 0 shows none.
+    int32_t ShownMs = 0;
+    // Less than the swap time is left: the further monitors show the next race's grid.
+    bool ShowGridOnMonitors = false;
+    // The timed call to sound (1 to 25; 0 none) and the sound set it belongs to (1 or 2).
+    int CallSlot = 0;
+    int CallSoundSet = 1;
+    // The sirens to sound, in order: 1 or 2, each once for every siren time it passed.
+    QList<int> Sirens;
+    bool CallGrids = false;
+    // Announce the running-order entry NextRace as the next race.
+    bool CallNextRace = false;
+    int NextRace = 0;
+    bool CallResultsOpen = false;
+    bool CallUncheckedDrivers = false;
+    // The time to return the transponders has come: call for them, call the marshals.
+    bool CallReturnTransponders = false;
+    bool CallMarshals = false;
+    // Open the delayed quick transponder test now.
+    bool StartQuickTest = false;
+    // The race director to call; empty when none is due.
+    QString RaceDirector;
+};
+
+// The countdown's rules for one tick at Now with RemainingMs to go (GetCountdownRemaining):
+// the race starts at 1000 ms or less left while the countdown runs; while it runs and no race
+// does, at most one timed call a tick, the sirens, the grid call, the next-race call, the
+// results-open reminder and the call of unchecked drivers; then the return of transponders, the
+// delayed quick test and, under a minute before the start, the race director. What is decided
+// is marked as done (the marks above, ReturnTranspondersTime, QuickTestStartTime).
+TCountdownTick DecideCountdownTick(const QDateTime& Now, int32_t RemainingMs);

@@ -4,15 +4,14 @@
 // switch), the boot log, the boot-failed marker and the single-instance lock. It lies below the
 // user's data folder (XDG_DATA_HOME, else ~/.local/share) as "Tarvex".
 
-#include "model/InstallationFolders.h"
-
 #include <QString>
 #include <cstdint>
 #include <functional>
 
 // ---- Folders and files ----
 
-// (BootIniFileName, the full name of Tarvex.ini, is kept with the global state.)
+// (BootFolder, set by SetUpBootFolder, and BootIniFileName, the full name of Tarvex.ini, are kept
+// with the global state.)
 
 inline const QString BootIniName = QStringLiteral("Tarvex.ini");
 // The boot ini file of an older release, copied when Tarvex.ini is missing.

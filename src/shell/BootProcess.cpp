@@ -210,8 +210,8 @@ void ResumeAfterCrash(const TCrashState& State)
     }
     if (Wait != nullptr)
         Wait->CloseLock();
-    if (MainForm != nullptr && MainForm->AutoRestartWarningPanel != nullptr)
-        MainForm->AutoRestartWarningPanel->show();
+    if (MainForm != nullptr)
+        MainForm->ShowAutoRestartWarning();
 }
 
 } // namespace
@@ -498,7 +498,7 @@ void BootProcess()
     if (LivePreferences->KeepMainScreenOnTop)
         MainForm->setWindowFlag(Qt::WindowStaysOnTopHint, true);
     MainForm->UpdateMainScreen();
-    MainForm->ClockTimer->start();
+    MainForm->StartClock();
     ShowSplashProgress(QStringLiteral("Initialising main screen toolbars..."));
     ShowSplashProgress(QStringLiteral("Tarvex booted."));
     ProcessPendingMessages();

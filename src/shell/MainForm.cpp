@@ -1,5 +1,6 @@
 #include "shell/MainForm.h"
 
+#include "decoder/DecoderState.h"
 #include "decoder/TransponderEmulation.h"
 #include "decoder/TransponderTest.h"
 #include "kit/tvClock.h"
@@ -65,8 +66,6 @@
 
 QPointer<TMainForm> MainForm;
 int ClockTickCounter = -1;
-bool ClashCheckDone = false;
-bool PreRaceChecksDone = false;
 
 namespace {
 constexpr int ClockInterval = 1000;
@@ -77,8 +76,6 @@ constexpr int MemoryEveryTicks = 5;
 constexpr int MeetingInfoEveryTicks = 60;
 constexpr int TimeStampEveryTicks = 300;
 constexpr int SecondsPerDay = 86400;
-constexpr int RaceDirectorWithinSeconds = 60;
-constexpr int NoCallInLastSeconds = 10;
 constexpr int HighestPreferenceSet = 99;
 constexpr int MenuItemListSize = 100;
 // The heartbeat the race monitor gets between races.
@@ -88,16 +85,15 @@ constexpr int IdleRaceTimeMs = 3599000;
 // "Race meeting concluded".
 constexpr uint16_t MeetingConcludedMessage = 4;
 const QString HiddenItemsVersion = QStringLiteral("2018.2");
-const QString NoRaceDirector = QStringLiteral("Do not call for race director");
-const QString TickLog = QStringLiteral("MainForm.ScreenTimers");
+const QString& TickLog = ClockTickLogName;
+// The grid button's caption once a race's grid is shown: then it calls the grid.
+const QString CallGridsCaption = QStringLiteral("Call Grids");
 const QString ResultsClosedLog = QStringLiteral("OnDisplayRaceResultsClosedMessage");
 
 const QString MeetingPanelHint = QStringLiteral(
     "{rOverall information about the race meeting}r: displayed here are the time the next race is due to start (if "
     "the countdown timer is active), the number of races completed, if a schedule is in use whether the meeting is "
     "ahead or behind, the elapsed time for the meeting, and an estimate of the finishing time.");
-
-bool DecoderInput(QChar Method) { return QStringLiteral("4ANS").contains(Method); }
 
 QLabel* MakeLink(const QString& Name, const QString& Caption, QWidget* Parent)
 {
@@ -129,13 +125,28 @@ TtvStringGrid* MakeGrid(const QString& Name, int Cols, int Rows, int FixedRows, 
 // Seconds of the day of Time, as the meeting figures count them.
 int32_t SecondsOfDay(const QTime& Time) { return Time.hour() * 3600 + Time.minute() * 60 + Time.second(); }
 
-} // namespace
-
-void RearmMainScreenChecks()
+void EmptyGridRows(TtvStringGrid* Grid, int FirstRow)
 {
-    ClashCheckDone = false;
-    PreRaceChecksDone = false;
+    for (int Row = FirstRow; Row < Grid->RowCount(); ++Row)
+        for (int Col = 0; Col < Grid->ColCount(); ++Col)
+            Grid->SetCells(Col, Row, QString());
 }
+
+void WriteGridRows(TtvStringGrid* Grid, int FirstRow, const TGridRows& Rows)
+{
+    for (int Row = 0; Row < Rows.size(); ++Row)
+        for (int Col = 0; Col < Rows[Row].size(); ++Col)
+            Grid->SetCells(Col, FirstRow + Row, Rows[Row][Col]);
+}
+
+void SetGridHeadings(TtvStringGrid* Grid, const TGridHeadings& Headings)
+{
+    if (Headings.RowCount > 0)
+        Grid->SetRowCount(Headings.RowCount);
+    WriteGridRows(Grid, 0, {Headings.Headings});
+}
+
+} // namespace
 
 QString VersionLabelText(const QString& Version)
 {
@@ -244,12 +255,15 @@ TMainForm::TMainForm(QWidget* Parent) : TtvFormScreen(Parent)
     SetMainStatusBar(StatusList);
     SetCurrentPreferencesLabelRoutine([this](const QString& Text) { CurrentPreferencesLabel->setText(Text); });
     SetUpdateMainScreenRoutine([this] { UpdateMainScreen(); });
+    MainScreenView.Set(this);
     // The window is made disabled; the boot enables it when it is ready.
     setEnabled(false);
 }
 
 TMainForm::~TMainForm()
 {
+    if (MainScreenView.Get() == this)
+        MainScreenView.Set(nullptr);
     SetMainStatusBar(nullptr);
     SetCurrentPreferencesLabelRoutine({});
     SetUpdateMainScreenRoutine({});
@@ -557,7 +571,7 @@ QSplitter* TMainForm::BuildBottomPanel()
     CallGridsButton = new QPushButton(QStringLiteral("Call Grid"), NextRaceGridBox);
     CallGridsButton->setObjectName(QStringLiteral("CallGridsButton"));
     connect(CallGridsButton, &QPushButton::clicked, this, [this] {
-        if (CallGridsButton->text() == QStringLiteral("Call Grids"))
+        if (CallGridsButton->text() == CallGridsCaption)
             CallGrids(0, false);
         else if (CallGridsButton->text() == QStringLiteral("Cancel calc's"))
             CancelGridCalculation = true;
@@ -740,6 +754,47 @@ void TMainForm::FormClose(TCloseAction& Action)
 
 void TMainForm::AddMessage(const QString& Text, const QString& Options) { StatusList->AddMessage(Text, Options); }
 
+void TMainForm::StartClock() { ClockTimer->start(); }
+
+void TMainForm::StopClock() { ClockTimer->stop(); }
+
+void TMainForm::ShowAutoRestartWarning() { AutoRestartWarningPanel->show(); }
+
+// ---------------------------------------------------------------------------------------------
+// What the logic shows
+
+void TMainForm::ShowNextRace(const TGridRows& Lines)
+{
+    EmptyGridRows(MainNextRaceStringGrid, 0);
+    WriteGridRows(MainNextRaceStringGrid, 0, Lines);
+}
+
+void TMainForm::SetNextRaceGridHeadings(const TGridHeadings& Headings) { SetGridHeadings(NextRaceGrid, Headings); }
+
+void TMainForm::ShowNextRaceGrid(const TNextRaceGridDisplay& Grid)
+{
+    EmptyGridRows(NextRaceGrid, 1);
+    NextRaceGridCaptionPanel->setText(Grid.Caption);
+    WriteGridRows(NextRaceGrid, 1, Grid.Rows);
+    if (Grid.CallGridsArmed)
+        CallGridsButton->setText(CallGridsCaption);
+}
+
+void TMainForm::ShowMarshals(const TMarshalsDisplay& Marshals)
+{
+    SetGridHeadings(MarshalsDisplay, Marshals.Grid);
+    MarshalsCaptionPanel->setText(Marshals.Caption);
+}
+
+void TMainForm::ShowCountdown(const QString& Text) { MeetingNextRaceStartTime->setText(Text); }
+
+void TMainForm::ShowMemoryUsage(const TMemoryDisplay& Memory)
+{
+    MainStatusMemPanel->setText(Memory.Text);
+    MainStatusMemPanel->setStyleSheet(Memory.Red ? QStringLiteral("color: red;") : QString());
+    MemoryWarningPanel->setVisible(Memory.Warning);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Refreshing the window
 
@@ -762,7 +817,7 @@ void TMainForm::UpdateMainScreen()
         ChkEmpty();
         ChkNA();
         if (MeetingDataLoaded && LivePreferences != nullptr) {
-            if (LivePreferences->WarnIfNoTranTest && DecoderInput(LivePreferences->RaceInputMethod) && !TransponderTestDone)
+            if (LivePreferences->WarnIfNoTranTest && IsDecoderInputMethod(LivePreferences->RaceInputMethod) && !TransponderTestDone)
                 AddStatusBarMessage(QStringLiteral("A transponder test has not yet been performed"), QStringLiteral("H"));
             if (LivePreferences->WarnIfNoPrinterTest && !PrinterTestDone)
                 AddStatusBarMessage(QStringLiteral("A printer test has not yet been performed"), QStringLiteral("H"));
@@ -919,7 +974,6 @@ void TMainForm::ScreenTimers()
     if (Seconds < MeetingStartSeconds)
         Seconds += SecondsPerDay;  // a meeting running past midnight
     const int32_t Remaining = GetCountdownRemaining();
-    const bool NoCountdownShown = Remaining == NoCountdown || Remaining <= 1000;
     TPreferences& P = *LivePreferences;
 
     if (P.RIDEScoreboardUse)
@@ -927,104 +981,37 @@ void TMainForm::ScreenTimers()
     if (GetConnectionTerminating())
         return;
 
-    if (Remaining <= 1000 && CountdownStatus == COUNTDOWN_ACTIVE && !P.UseCountdownasStopWatch) {
-        LogText(TickLog, QStringLiteral("countdown expired"));
-        LogText(TickLog, QStringLiteral("starting race"));
+    const TCountdownTick Due = DecideCountdownTick(Now, Remaining);
+    if (Due.StartRace) {
         CheckStartRace(false, 0);
         Stop();
         return;
     }
 
-    const int RaceCounted = OverallRaceNumber + (RaceRunningState != RUNNING_NOTHING ? 1 : 0);
-    const int32_t r = Remaining / 1000;
-    LogTextNumber(TickLog, QStringLiteral("Remaining time: "), r);
-    if (NoCountdownShown) {
-        DisplayCountdown(0);
-    } else {
-        DisplayCountdown(Remaining);
-        if (P.MultipleMonitorsSimpleRace && P.MultipleMonitorsCutDownMain
-            && int64_t(P.MultipleMonitorsSimpleSwapToGrid) * 1000 > Remaining)
-            MultipleMonitorsShowNextRaceGrid();
-        if (CountdownStatus == COUNTDOWN_ACTIVE && RaceRunningState != RUNNING_RACE) {
-            const int CountedRow = OverallRaces->RacePointer.GetValue(RaceCounted);
-            const int SoundSet = RaceData->CountdownSoundSet.GetValue(CountedRow) == 2 ? 2 : 1;
-            for (int i = 1; i <= CountdownCallSlots; ++i) {
-                LogTextNumber(TickLog, QStringLiteral("Countdown timer: "), i);
-                const int32_t t = P.CountdownLeftMins.GetValue(SoundSet, i) * 60 + P.CountdownLeftSecs.GetValue(SoundSet, i);
-                QChar Method(u' ');
-                if (P.DoNotCallBeforeStagd != 0)
-                    Method = GetStartMethod(nullptr, RaceCounted);
-                if ((Method == QLatin1Char('S') || Method == QLatin1Char('U')) && P.DoNotCallBeforeStagd > r)
-                    break;
-                if (OverallRaces->DoNotCallCountdown.GetValue(RaceCounted) && r < NoCallInLastSeconds)
-                    break;
-                if (t > r && CountdownCallsLeft[i] > 0) {
-                    LogText(TickLog, QStringLiteral("invoking"));
-                    SoundListItem(SoundSet == 2 ? P.WavCountdown2 : P.WavCountdown1, i);
-                    --CountdownCallsLeft[i];
-                    break;  // at most one call a tick
-                }
-            }
-            LogText(TickLog, QStringLiteral("Countdown timers checked"));
-            for (int i = 1; i <= CountdownCallSlots; ++i)
-                LogTextNumber(TickLog, QStringLiteral("Countdown flags: "), CountdownCallsLeft[i]);
-
-            LogText(TickLog, QStringLiteral("Checking siren"));
-            if (RaceData->UseRaceSiren.GetValue(OverallRaces->RacePointer.GetValue(OverallRaceNumber))) {
-                for (int k = 2; k >= 1; --k) {
-                    if (!SirenBeforeRace1Done[k] && P.SoundSirenBeforeRace1[k] != 0 && P.SoundSirenBeforeRace1[k] > r) {
-                        Sound(P.WavSiren1);
-                        SirenBeforeRace1Done[k] = true;
-                    }
-                }
-                for (int k = 2; k >= 1; --k) {
-                    if (!SirenBeforeRace2Done[k] && P.SoundSirenBeforeRace2[k] != 0 && P.SoundSirenBeforeRace2[k] > r) {
-                        Sound(P.WavSiren2);
-                        SirenBeforeRace2Done[k] = true;
-                    }
-                }
-            }
-
-            LogText(TickLog, QStringLiteral("Checking call grids"));
-            const int32_t GridCallTime = P.GridCallAtToRaceMins * 60 + P.GridCallAtToRaceSecs;
-            if (!GridsCalled && GridCallTime != 0 && GridCallTime >= r) {
-                CallGrids(0, true);
-                GridsCalled = true;
-            }
-
-            LogText(TickLog, QStringLiteral("Checking call next race"));
-            const int32_t NextRaceTime = P.CallNextRaceBeforeMins * 60 + P.CallNextRaceBeforeSecs;
-            if (!NextRaceCalled && NextRaceTime != 0 && NextRaceTime >= r) {
-                const bool Later = RaceRunningState == RUNNING_RACE || RaceRunningState == RUNNING_RACE_FINISHED
-                                   || RaceRunningState == RUNNING_RESULTS_CLOSED;
-                const int NextRace = OverallRaceNumber + (Later ? 1 : 0);
-                QString RaceName;
-                GetSpokenRaceName(NextRace, RaceName);
-                Sound(P.WavRaceNext.SpeechText + QLatin1Char(' ') + RaceName);
-                if (P.CallNextRaceDrivers) {
-                    const int Row = OverallRaces->RacePointer.GetValue(NextRace);
-                    const int Slots = RaceEntries->Name.GetLength(Row);
-                    for (int Slot = 1; Slot <= Slots; ++Slot)
-                        Sound(RaceEntries->Name.GetValue(Row, Slot), RaceEntries->Phonetic.GetValue(Row, Slot));
-                }
-                NextRaceCalled = true;
-            }
-
-            LogText(TickLog, QStringLiteral("Checking results open"));
-            if (RaceRunningState == RUNNING_RACE_FINISHED && !ResultsOpenCalled
-                && P.CallResultsOpenMins * 60 + P.CallResultsOpenSecs > r) {
-                Sound(P.WavCallResultsOpen[1]);
-                ResultsOpenCalled = true;
-            }
-
-            LogText(TickLog, QStringLiteral("Call unchecked quick test drivers"));
-            if (P.TransponderQuickStartRace && TransponderTestState == 1 && P.CallUncheckedInQuickAt != 0
-                && !UncheckedDriversCalled && P.CallUncheckedInQuickAt > r) {
-                CallUncheckedDrivers();
-                UncheckedDriversCalled = true;
-            }
+    DisplayCountdown(Due.ShownMs);
+    if (Due.ShowGridOnMonitors)
+        MultipleMonitorsShowNextRaceGrid();
+    if (Due.CallSlot != 0)
+        SoundListItem(Due.CallSoundSet == 2 ? P.WavCountdown2 : P.WavCountdown1, Due.CallSlot);
+    for (const int Siren : Due.Sirens)
+        Sound(Siren == 1 ? P.WavSiren1 : P.WavSiren2);
+    if (Due.CallGrids)
+        CallGrids(0, true);
+    if (Due.CallNextRace) {
+        QString RaceName;
+        GetSpokenRaceName(Due.NextRace, RaceName);
+        Sound(P.WavRaceNext.SpeechText + QLatin1Char(' ') + RaceName);
+        if (P.CallNextRaceDrivers) {
+            const int Row = OverallRaces->RacePointer.GetValue(Due.NextRace);
+            const int Slots = RaceEntries->Name.GetLength(Row);
+            for (int Slot = 1; Slot <= Slots; ++Slot)
+                Sound(RaceEntries->Name.GetValue(Row, Slot), RaceEntries->Phonetic.GetValue(Row, Slot));
         }
     }
+    if (Due.CallResultsOpen)
+        Sound(P.WavCallResultsOpen[1]);
+    if (Due.CallUncheckedDrivers)
+        CallUncheckedDrivers();
 
     if (ClockTickCounter % MemoryEveryTicks == 0)
         DisplayMemoryUsage();
@@ -1032,43 +1019,19 @@ void TMainForm::ScreenTimers()
         LogText(TickLog, QStringLiteral("Meeting Info: ") + MeetingEstdFinish1->text() + QLatin1Char(',') + MeetingEstdFinish2->text()
                              + QLatin1Char(',') + MeetingElapsedTime->text() + QLatin1Char(',') + MeetingSlackTime->text());
 
-    LogText(TickLog, QStringLiteral("Checking call return transponders"));
-    if (ReturnTranspondersTime.isValid() && Now > ReturnTranspondersTime) {
-        if (P.CallReturnTransponders && DecoderInput(P.RaceInputMethod))
-            Sound(P.WavReturnTransponders);
-        if (P.CallNextRaceMarshals)
-            DisplayMarshals(0, true);
-        ReturnTranspondersTime = QDateTime();
+    if (Due.CallReturnTransponders)
+        Sound(P.WavReturnTransponders);
+    if (Due.CallMarshals)
+        DisplayMarshals(0, true);
+
+    if (Due.StartQuickTest) {
+        AddStatusBarMessage(QStringLiteral("Starting quick transponder test..."), QString());
+        TestTransponders(QLatin1Char('Q'));
+        AddStatusBarMessage(QStringLiteral("Started quick transponder test"), QString());
     }
 
-    if (QuickTestStartTime.isValid()) {
-        LogText(TickLog, QStringLiteral("Delayed quick test ..."));
-        if (RaceRunningState == RUNNING_RACE || RaceRunningState == RUNNING_OPEN_PRACTICE
-            || RaceRunningState == RUNNING_CONTROLLED_PRACTICE) {
-            LogText(TickLog, QStringLiteral("Race running ..."));
-            QuickTestStartTime = QDateTime();
-        }
-        if (QuickTestStartTime.isValid() && P.TransponderQuickStartRace && DecoderInput(P.RaceInputMethod)
-            && CheckMeetingOver(1) == 0) {
-            LogText(TickLog, QStringLiteral("Delayed quick test, checking time"));
-            if (Now > QuickTestStartTime) {
-                QuickTestStartTime = QDateTime();
-                AddStatusBarMessage(QStringLiteral("Starting quick transponder test..."), QString());
-                TestTransponders(QLatin1Char('Q'));
-                AddStatusBarMessage(QStringLiteral("Started quick transponder test"), QString());
-            }
-        }
-    }
-
-    if (!NoCountdownShown && MeetingDataLoaded && !RaceDirectorCalled && r < RaceDirectorWithinSeconds
-        && CheckMeetingOver(2) == 0) {
-        RaceDirectorCalled = true;
-        if (OverallRaceNumber != 0) {
-            const QString Director = RaceData->RaceDirector.GetValue(OverallToRaceNumberInRound(OverallRaceNumber));
-            if (Director != NoRaceDirector && !Director.trimmed().isEmpty())
-                Sound(P.WavRaceDirector.SpeechText + QLatin1Char(' ') + Director);
-        }
-    }
+    if (!Due.RaceDirector.isEmpty())
+        Sound(P.WavRaceDirector.SpeechText + QLatin1Char(' ') + Due.RaceDirector);
 
     if (P.RaceMonitor && RaceRunningState == RUNNING_NOTHING) {
         LogText(TickLog, QStringLiteral("Race Monitor"));

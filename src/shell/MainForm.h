@@ -5,6 +5,7 @@
 // races, and receives the numbered messages that other windows and threads post to it.
 
 #include "kit/tvFormScreen.h"
+#include "model/MainScreenView.h"
 
 #include <QHash>
 #include <QPointer>
@@ -25,7 +26,7 @@ class QWidget;
 class TtvStatusBar;
 class TtvStringGrid;
 
-class TMainForm : public TtvFormScreen {
+class TMainForm : public TtvFormScreen, private TMainScreenView {
     Q_OBJECT
 public:
     explicit TMainForm(QWidget* Parent = nullptr);
@@ -71,6 +72,41 @@ public:
 
     // A menu item, tool button or sub-menu by its name; null when there is none.
     QAction* Item(const QString& Name) const;
+
+    // The clock tick's timer: started once the boot is done, stopped at shut-down.
+    void StartClock();
+    void StopClock();
+    // The notice that the program restarted itself after a fault.
+    void ShowAutoRestartWarning();
+
+protected:
+    void FormCreate() override;
+    void FormShow() override;
+    // Every close goes through QuitProg, which may refuse it.
+    void FormClose(TCloseAction& Action) override;
+    bool WindowMessage(const TWindowMessageEvent& Message) override;
+
+private:
+    friend class TMainFormTestAccess;  // what the tests read of the controls
+
+    // TMainScreenView: what the logic shows.
+    void ShowNextRace(const TGridRows& Lines) override;
+    void SetNextRaceGridHeadings(const TGridHeadings& Headings) override;
+    void ShowNextRaceGrid(const TNextRaceGridDisplay& Grid) override;
+    void ShowMarshals(const TMarshalsDisplay& Marshals) override;
+    void ShowCountdown(const QString& Text) override;
+    void ShowMemoryUsage(const TMemoryDisplay& Memory) override;
+
+    void BuildMenus();
+    void BuildToolBar();
+    QWidget* BuildMeetingTimePanel();
+    QSplitter* BuildBottomPanel();
+    void BuildStatusPanel();
+    QAction* AddItem(QMenu* Menu, const QString& Name, const QString& Caption);
+    void SetItemVisible(const QString& Name, bool Visible);
+    void RebuildSuperPoleDropDown();
+    void DisplayMeetingInformation(int32_t Seconds);
+    void SetCurrentPreferencesSubMenuClick(int SetNumber);
 
     QTimer* ClockTimer = nullptr;
 
@@ -150,25 +186,6 @@ public:
     QMenu* SetCurrentPreferencesPopupMenu = nullptr;
     QMenu* StartSuperPolePopupMenu = nullptr;
 
-protected:
-    void FormCreate() override;
-    void FormShow() override;
-    // Every close goes through QuitProg, which may refuse it.
-    void FormClose(TCloseAction& Action) override;
-    bool WindowMessage(const TWindowMessageEvent& Message) override;
-
-private:
-    void BuildMenus();
-    void BuildToolBar();
-    QWidget* BuildMeetingTimePanel();
-    QSplitter* BuildBottomPanel();
-    void BuildStatusPanel();
-    QAction* AddItem(QMenu* Menu, const QString& Name, const QString& Caption);
-    void SetItemVisible(const QString& Name, bool Visible);
-    void RebuildSuperPoleDropDown();
-    void DisplayMeetingInformation(int32_t Seconds);
-    void SetCurrentPreferencesSubMenuClick(int SetNumber);
-
     QHash<QString, QAction*> FItems;
     QList<QAction*> MenuItemList;  // the items made at run time
 };
@@ -182,11 +199,6 @@ extern QPointer<TMainForm> MainForm;
 // Clock ticks since the counter was last reset: -1 at start and after each race, so the next
 // tick refreshes the memory display, the meeting log line and the meeting panel at once.
 extern int ClockTickCounter;
-// The frequency clash check and the pre-race warnings have run since they were last re-armed.
-extern bool ClashCheckDone;
-extern bool PreRaceChecksDone;
-// Re-arms both, so they run once more at the next refresh of the main screen.
-void RearmMainScreenChecks();
 
 // "Version 2018 Release 2" for the version "2018.2": the part before the last "." and the part
 // after it (a version without "." gives an empty first part).

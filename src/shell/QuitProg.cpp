@@ -125,8 +125,7 @@ bool QuitProg(const QString& Letters)
     if (MainForm != nullptr) {
         if (auto* FileExit = MainForm->findChild<QAction*>(QStringLiteral("FileExit")))
             FileExit->setEnabled(false);
-        if (MainForm->ClockTimer != nullptr)
-            MainForm->ClockTimer->stop();
+        MainForm->StopClock();
     }
     if (WasRestarted)
         DisplayDialog(0, RestartedSessionText);

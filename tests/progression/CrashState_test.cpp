@@ -2,7 +2,6 @@
 #include "kit/tvVersion.h"
 #include "model/GlobalData.h"
 #include "progression/CrashState.h"
-#include "shell/BootFolder.h"
 #include "support/TestSupport.h"
 
 #include <QFile>

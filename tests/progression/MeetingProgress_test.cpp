@@ -66,6 +66,33 @@ TEST_F(MeetingProgressTest, PositionWithinTheRoundCountsEachRoundOnItsOwn)
     EXPECT_EQ(OverallToRaceNumberInRound(4), 0);
 }
 
+TEST(MemoryUsageDisplay, RedAbove250MegabytesAndTheWarningAbove350)
+{
+    constexpr qint64 MB = 1024 * 1024;
+    struct TCase {
+        qint64 Bytes;
+        const char* Text;
+        bool Red;
+        bool Warning;
+    };
+    const TCase Cases[] = {
+        {0, "Mem: 0 MB", false, false},
+        {120 * MB + MB / 2, "Mem: 120 MB", false, false},
+        {250 * MB, "Mem: 250 MB", false, false},
+        {250 * MB + 1, "Mem: 250 MB", true, false},
+        {350 * MB, "Mem: 350 MB", true, false},
+        {350 * MB + 1, "Mem: 350 MB", true, true},
+        {2048 * MB, "Mem: 2048 MB", true, true},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Bytes);
+        const TMemoryDisplay Display = MemoryUsageDisplay(Case.Bytes);
+        EXPECT_EQ(Display.Text, QString::fromLatin1(Case.Text));
+        EXPECT_EQ(Display.Red, Case.Red);
+        EXPECT_EQ(Display.Warning, Case.Warning);
+    }
+}
+
 TEST(FormatTimeOfDay, HoursMinutesAndTheTwelveHourForm)
 {
     EXPECT_EQ(FormatTimeOfDay(false, false, true, 9 * 3600 + 5 * 60 + 59), QStringLiteral("9:05"));

@@ -13,6 +13,7 @@
 #include "output/EmailStatus.h"
 #include "platform/SpeechEngineRecording.h"
 #include "platform/WindowMessages.h"
+#include "progression/NextRaceGrid.h"
 #include "race/Countdown.h"
 #include "model/InstallationFolders.h"
 #include "shell/InstallationSettings.h"
@@ -20,6 +21,7 @@
 #include "shell/WindowStyles.h"
 #include "support/TestSupport.h"
 
+#include "MainFormTestAccess.h"
 #include "VersionAreaTest.h"
 
 #include <QAction>
@@ -29,12 +31,14 @@
 #include <QLabel>
 #include <QLocale>
 #include <QMenu>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <thread>
 
@@ -42,6 +46,9 @@ namespace {
 
 const QString StartRaceTrace = QStringLiteral("Enter proc           : CheckStartRace");
 const QString CountdownCallText = QStringLiteral("countdown call ");
+
+// The controls of the main window that lives.
+TMainFormTestAccess Controls() { return TMainFormTestAccess(MainForm.data()); }
 
 // A version data area with its folders, the meeting state, a trace log, a recording speech
 // engine, a stopped clock and the main window.
@@ -169,7 +176,7 @@ TEST_F(MainFormTest, CountdownCallsSoundOncePerSlotAndNeverTwoInOneTick)
     // on the first tick with less than their time left.
     EXPECT_EQ(SpokenCountdownCalls(), QStringList({"60", "30", "10"}));
     EXPECT_EQ(CallTicks, QList<int>({61, 91, 111}));
-    EXPECT_TRUE(MainForm->ClockTimer->isActive());
+    EXPECT_TRUE(Controls().ClockTimer()->isActive());
 }
 
 TEST_F(MainFormTest, NoCountdownCallInTheLastTenSecondsOfARaceThatAsksSo)
@@ -210,9 +217,91 @@ TEST_F(MainFormTest, RaceStartsAtOneSecondLeftOnlyWhileTheCountdownRuns)
         Case.Prepare();
         MainForm->ScreenTimers();
         EXPECT_EQ(TraceCount(StartRaceTrace) - Before, Case.Starts);
-        EXPECT_TRUE(MainForm->ClockTimer->isActive());
+        EXPECT_TRUE(Controls().ClockTimer()->isActive());
         ResetCountdown();
     }
+}
+
+TEST_F(MainFormTest, TheTickCarriesOutTheCallsTheCountdownDecidesInItsOrder)
+{
+    SetUpTwoRaceMeeting();
+    SetUpCountdownCalls();
+    TPreferences& P = *LivePreferences;
+    const auto Speech = [](TSpeechInfo& Item, const QString& Text) {
+        Item.UseSpeech = true;
+        Item.SpeechText = Text;
+        Item.BusyAction = QLatin1Char('Q');
+    };
+    Speech(P.WavSiren1, QStringLiteral("first siren"));
+    Speech(P.WavRaceNext, QStringLiteral("The next race is"));
+    Speech(P.WavRaceDirector, QStringLiteral("Race director"));
+    P.SoundSirenBeforeRace1 = {0, 50, 0};
+    P.CallNextRaceBeforeSecs = 45;
+    P.CallNextRaceDrivers = true;
+    RaceData->RaceDirector.SetValue(1, QStringLiteral("Dan Evans"));
+    StartCountdown(62, false);
+    for (int TickNo = 1; TickNo <= 59; ++TickNo)
+        Tick();
+    QStringList Spoken;
+    for (const TSpeechRequest& Request : Engine->Requests())
+        if (Request.Kind == TSpeechRequest::Speak)
+            Spoken << Request.Text;
+    // The timed call comes before the race director on the tick that has both.
+    const QStringList Expected{CountdownCallText + QStringLiteral("60"), QStringLiteral("Race director Dan Evans"),
+                               QStringLiteral("first siren"), QStringLiteral("The next race is Buggy 2WD group A"),
+                               QStringLiteral("Alice Brown"), QStringLiteral("Carl Dunn"), QStringLiteral("Eve Ford"),
+                               CountdownCallText + QStringLiteral("30"), CountdownCallText + QStringLiteral("10")};
+    qsizetype At = 0;
+    for (const QString& Text : Expected) {
+        const auto Found = std::find_if(Spoken.cbegin() + At, Spoken.cend(), [&](const QString& S) { return S.contains(Text); });
+        ASSERT_NE(Found, Spoken.cend()) << Text.toStdString() << " in order, in " << Spoken.join(QLatin1Char('|')).toStdString();
+        At = Found - Spoken.cbegin() + 1;
+    }
+    EXPECT_EQ(Spoken.size(), Expected.size());
+}
+
+TEST_F(MainFormTest, TheWindowDrawsWhatTheLogicShowsWhileItLives)
+{
+    TMainScreenView* View = MainScreenView.Get();
+    ASSERT_NE(View, nullptr);
+
+    View->ShowMemoryUsage({QStringLiteral("Mem: 400 MB"), true, true});
+    EXPECT_EQ(Controls().MainStatusMemPanel()->text(), QStringLiteral("Mem: 400 MB"));
+    EXPECT_EQ(Controls().MainStatusMemPanel()->styleSheet(), QStringLiteral("color: red;"));
+    EXPECT_TRUE(Controls().MemoryWarningPanel()->isVisibleTo(MainForm.data()));
+    View->ShowMemoryUsage({QStringLiteral("Mem: 90 MB"), false, false});
+    EXPECT_TRUE(Controls().MainStatusMemPanel()->styleSheet().isEmpty());
+    EXPECT_FALSE(Controls().MemoryWarningPanel()->isVisibleTo(MainForm.data()));
+
+    SetUpTwoRaceMeeting();
+    StartCountdown(150, false);
+    Tick();
+    EXPECT_EQ(Controls().MeetingNextRaceStartTime()->text(), CountdownDisplayText(149000));
+    EXPECT_TRUE(Controls().MeetingNextRaceStartTime()->text().endsWith(QStringLiteral("(in 2:29)")));
+
+    // The grid's size and headings, its caption, its rows and the armed call button.
+    LivePreferences->MaximumCarsInRace = 6;
+    EXPECT_EQ(Controls().CallGridsButton()->text(), QStringLiteral("Call Grid"));
+    DisplayNextRaceGrid();
+    TtvStringGrid* Grid = Controls().NextRaceGrid();
+    EXPECT_EQ(Grid->RowCount(), 7);
+    EXPECT_EQ(Grid->Cells(4, 0), QStringLiteral("Transponder"));
+    EXPECT_EQ(Controls().NextRaceGridCaptionPanel()->text(), QStringLiteral("Grid of next race"));
+    EXPECT_EQ(Grid->Cells(0, 3), QStringLiteral("3"));
+    EXPECT_EQ(Grid->Cells(4, 3), QStringLiteral("1003"));
+    EXPECT_EQ(Controls().CallGridsButton()->text(), QStringLiteral("Call Grids"));
+    // A race with fewer drivers empties the rows left over.
+    OverallRaceNumber = 2;
+    DisplayNextRaceGrid();
+    EXPECT_EQ(Grid->Cells(2, 2), QStringLiteral("Ivy Jones"));
+    EXPECT_TRUE(Grid->Cells(2, 3).isEmpty());
+    EXPECT_TRUE(Grid->Cells(0, 3).isEmpty());
+
+    EXPECT_EQ(Controls().MarshalsCaptionPanel()->text(), QStringLiteral("Marshals"));
+    EXPECT_EQ(Controls().MarshalsDisplay()->Cells(0, 0), QStringLiteral("Position"));
+
+    delete MainForm.data();
+    EXPECT_EQ(MainScreenView.Get(), nullptr);
 }
 
 TEST_F(MainFormTest, MeetingLineEverySixtyTicksAndTimeStampAfterThreeHundred)
@@ -229,14 +318,14 @@ TEST_F(MainFormTest, MeetingLineEverySixtyTicksAndTimeStampAfterThreeHundred)
     EXPECT_EQ(ClockTickCounter, 0);
     EXPECT_EQ(TraceCount(QStringLiteral("Meeting Info: ")), 6);
     // The meeting panel is filled on those ticks.
-    EXPECT_TRUE(MainForm->MeetingDescriptionLabel->text().startsWith(QStringLiteral("Club Championship Round 3")));
+    EXPECT_TRUE(Controls().MeetingDescriptionLabel()->text().startsWith(QStringLiteral("Club Championship Round 3")));
 }
 
 TEST_F(MainFormTest, WithoutAMeetingThePanelShowsTheDescriptionPlaceholder)
 {
     Tick();
-    EXPECT_EQ(MainForm->MeetingDescriptionLabel->text(), QStringLiteral("\"Meeting Description\""));
-    EXPECT_FALSE(MainForm->MeetingElapsedTimeLabel->isEnabled());
+    EXPECT_EQ(Controls().MeetingDescriptionLabel()->text(), QStringLiteral("\"Meeting Description\""));
+    EXPECT_FALSE(Controls().MeetingElapsedTimeLabel()->isEnabled());
     EXPECT_EQ(TraceCount(QStringLiteral("Meeting Info: ")), 0);
 }
 
@@ -245,7 +334,7 @@ TEST_F(MainFormTest, NothingHappensOnceShutDownHasBegun)
     SetUpTwoRaceMeeting();
     StartCountdown(2, false);
     AdvanceClockForTest(1000);
-    MainForm->ClockTimer->start();
+    Controls().ClockTimer()->start();
     SetConnectionTerminating();
     MainForm->ScreenTimers();
     const int Starts = TraceCount(StartRaceTrace);
@@ -253,8 +342,8 @@ TEST_F(MainFormTest, NothingHappensOnceShutDownHasBegun)
     ClearConnectionTerminatingForTest();
     EXPECT_EQ(Starts, 0);
     EXPECT_EQ(Counter, -1);
-    EXPECT_TRUE(MainForm->ClockTimer->isActive());  // left as it was
-    EXPECT_TRUE(MainForm->MainStatusTimerPanel->text().isEmpty());
+    EXPECT_TRUE(Controls().ClockTimer()->isActive());  // left as it was
+    EXPECT_TRUE(Controls().MainStatusTimerPanel()->text().isEmpty());
 }
 
 TEST_F(MainFormTest, ResultsClosedAtTheLastRaceEndsTheMeetingOnce)
@@ -273,7 +362,7 @@ TEST_F(MainFormTest, ResultsClosedAtTheLastRaceEndsTheMeetingOnce)
     EXPECT_DOUBLE_EQ(RaceMinutesRun, 5.0);
     EXPECT_TRUE(MeetingEndProcessed);
     EXPECT_EQ(Dialogs.Texts().filter(QStringLiteral("Race meeting concluded")).size(), 1);
-    EXPECT_EQ(MainForm->MainNextRaceStringGrid->Cells(1, 0), QStringLiteral("Meeting completed"));
+    EXPECT_EQ(Controls().MainNextRaceStringGrid()->Cells(1, 0), QStringLiteral("Meeting completed"));
 
     // Again, as from the developer menu: the meeting is not ended a second time.
     ASSERT_TRUE(PostToMainWindow(WM_RACE_RESULTS_CLOSED, 0, 0));
@@ -294,10 +383,10 @@ TEST_F(MainFormTest, ResultsClosedBeforeTheLastRaceMovesToTheNextRace)
     EXPECT_EQ(ClockTickCounter, -1);
     EXPECT_FALSE(MeetingEndProcessed);
     EXPECT_TRUE(Dialogs.Requests().isEmpty());
-    EXPECT_EQ(MainForm->MainNextRaceStringGrid->Cells(1, 1), QStringLiteral("B"));
-    EXPECT_EQ(MainForm->NextRaceGrid->Cells(2, 1), QStringLiteral("Gus Hall"));
-    EXPECT_EQ(MainForm->NextRaceGrid->Cells(2, 2), QStringLiteral("Ivy Jones"));
-    EXPECT_TRUE(MainForm->NextRaceGrid->Cells(2, 3).isEmpty());
+    EXPECT_EQ(Controls().MainNextRaceStringGrid()->Cells(1, 1), QStringLiteral("B"));
+    EXPECT_EQ(Controls().NextRaceGrid()->Cells(2, 1), QStringLiteral("Gus Hall"));
+    EXPECT_EQ(Controls().NextRaceGrid()->Cells(2, 2), QStringLiteral("Ivy Jones"));
+    EXPECT_TRUE(Controls().NextRaceGrid()->Cells(2, 3).isEmpty());
 }
 
 TEST_F(MainFormTest, MessagesPostedFromAnotherThreadAreHandledOnTheMainThreadByNumber)
@@ -312,10 +401,10 @@ TEST_F(MainFormTest, MessagesPostedFromAnotherThreadAreHandledOnTheMainThreadByN
     EXPECT_EQ(OverallRaceNumber, 1);  // nothing runs until the main thread takes the messages
     QCoreApplication::sendPostedEvents(MainForm.data());
     EXPECT_EQ(OverallRaceNumber, 2);
-    EXPECT_EQ(MainForm->NextRaceGrid->Cells(2, 1), QStringLiteral("Gus Hall"));
-    ASSERT_GE(MainForm->StatusList->count(), 2);
-    EXPECT_TRUE(MainForm->StatusList->itemText(0).endsWith(QStringLiteral("E-mail sent to Carl Dunn")));
-    EXPECT_TRUE(MainForm->StatusList->itemText(1).endsWith(QStringLiteral("E-mail sent to Alice Brown")));
+    EXPECT_EQ(Controls().NextRaceGrid()->Cells(2, 1), QStringLiteral("Gus Hall"));
+    ASSERT_GE(Controls().StatusList()->count(), 2);
+    EXPECT_TRUE(Controls().StatusList()->itemText(0).endsWith(QStringLiteral("E-mail sent to Carl Dunn")));
+    EXPECT_TRUE(Controls().StatusList()->itemText(1).endsWith(QStringLiteral("E-mail sent to Alice Brown")));
     QString Left;
     EXPECT_FALSE(NextEmailStatus(Left));
 }
@@ -360,7 +449,7 @@ TEST_F(MainFormTest, StartButtonDropsDownTheSuperPoleCarsOnlyForASuperPoleRace)
     RaceData->InEachGroupAfterSorting.SetValue(1, 5, int32_t(3));
     MainForm->OnAccessChange(MainForm.data());
     auto* Button = qobject_cast<QToolButton*>(
-        MainForm->MainButtonToolBar->widgetForAction(MainForm->Item(QStringLiteral("StartRaceButton"))));
+        Controls().MainButtonToolBar()->widgetForAction(MainForm->Item(QStringLiteral("StartRaceButton"))));
     ASSERT_NE(Button, nullptr);
     ASSERT_NE(Button->menu(), nullptr);
     const QList<QAction*> Cars = Button->menu()->actions();
@@ -386,10 +475,10 @@ TEST_F(MainFormTest, ListingPreferenceSetsReadsDescriptionsOnlyAndLeavesTheLiveS
     LivePreferences->Description = QStringLiteral("Live set");
     LivePreferences->AutoCalcMember = QLatin1Char('M');
     CurrentPreferenceNumber = 3;
-    MainForm->CurrentPreferencesLabel->setText(QStringLiteral("Current Preferences: (3) Live set"));
+    Controls().CurrentPreferencesLabel()->setText(QStringLiteral("Current Preferences: (3) Live set"));
     TScriptedDialogs Dialogs;
 
-    QMenu* Menu = MainForm->SetCurrentPreferencesPopupMenu;
+    QMenu* Menu = Controls().SetCurrentPreferencesPopupMenu();
     MainForm->AddPrefFilesToMenuItem(Menu, true, true, -1);
     QStringList Texts;
     QList<bool> Enabled;
@@ -408,7 +497,7 @@ TEST_F(MainFormTest, ListingPreferenceSetsReadsDescriptionsOnlyAndLeavesTheLiveS
 
     EXPECT_EQ(LivePreferences->Description, QStringLiteral("Live set"));
     EXPECT_EQ(LivePreferences->AutoCalcMember, QLatin1Char('M'));
-    EXPECT_EQ(MainForm->CurrentPreferencesLabel->text(), QStringLiteral("Current Preferences: (3) Live set"));
+    EXPECT_EQ(Controls().CurrentPreferencesLabel()->text(), QStringLiteral("Current Preferences: (3) Live set"));
     EXPECT_TRUE(Dialogs.Requests().isEmpty());
 }
 
@@ -447,8 +536,8 @@ TEST_F(MainFormTest, UpdateMainScreenRunsItsChecksOnceUntilRearmed)
     RaceRunningState = RUNNING_NOTHING;
     MainForm->UpdateMainScreen();
     EXPECT_EQ(TraceCount(QStringLiteral("Enter proc           : ChkDisk")), 2);
-    EXPECT_EQ(MainForm->MainNextRaceStringGrid->Cells(1, 0), QStringLiteral("Buggy 2WD"));
-    EXPECT_EQ(MainForm->NextRaceGrid->Cells(2, 3), QStringLiteral("Eve Ford"));
+    EXPECT_EQ(Controls().MainNextRaceStringGrid()->Cells(1, 0), QStringLiteral("Buggy 2WD"));
+    EXPECT_EQ(Controls().NextRaceGrid()->Cells(2, 3), QStringLiteral("Eve Ford"));
 }
 
 TEST_F(MainFormTest, EachMessageNumberReachesItsHandler)
@@ -492,8 +581,8 @@ TEST_F(MainFormTest, MakerItemsAreHiddenOnlyInTheReleasedVersion)
         CreateForm(MainForm, false, false, false);
         for (const char* Name : {"ToolsLogMessage", "CompressAndSendLogFile", "LogMessagelButton", "HelpPhoneHome"})
             EXPECT_EQ(MainForm->Item(QString::fromLatin1(Name))->isVisible(), Shown) << Name;
-        EXPECT_EQ(MainForm->FacebookLink->isVisibleTo(MainForm.data()), Shown);
-        EXPECT_EQ(MainForm->VersionLabel2->text(), QStringLiteral("Version 2018 Release ") + QString::fromLatin1(Version).mid(5));
+        EXPECT_EQ(Controls().FacebookLink()->isVisibleTo(MainForm.data()), Shown);
+        EXPECT_EQ(Controls().VersionLabel2()->text(), QStringLiteral("Version 2018 Release ") + QString::fromLatin1(Version).mid(5));
     }
     ExeVersion = OldVersion;
 }
@@ -539,10 +628,10 @@ protected:
 TEST_F(MainFormStatusTest, StatusMessagesGoToTheMainWindowsStatusBarWhileItLives)
 {
     CreateForm(MainForm, false, false, false);
-    ASSERT_NE(MainForm->StatusList, nullptr);
+    ASSERT_NE(Controls().StatusList(), nullptr);
     AddStatusBarMessage("Saving Preferences...", "");
     AddStatusBarMessage("Saved Preferences.", "R");
-    TtvStatusBar* Bar = MainForm->StatusList;
+    TtvStatusBar* Bar = Controls().StatusList();
     // The newest on top (replaced by "R"), every line also kept at the end.
     ASSERT_EQ(Bar->count(), 3);
     EXPECT_EQ(Bar->itemText(0), "09:15:00: 09:15:00: Saved Preferences.");

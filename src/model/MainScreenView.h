@@ -1,0 +1,64 @@
+#pragma once
+// What the logic of several subsystems may show on, or ask of, the main window. The units work
+// out rows, texts and flags as plain values; the main window draws them. The window sets itself
+// here while it lives; without a main window (and in most tests) nothing is shown.
+
+#include "kit/tvSeam.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// The size and the heading row of one of the main window's grids.
+struct TGridHeadings {
+    int RowCount = 0;      // the heading row included; 0 keeps the grid's count
+    QStringList Headings;  // row 0, from column 0
+};
+
+// Rows of cells, each by column. A grid shows them from its first row below the headings and
+// empties the rows after them.
+using TGridRows = QList<QStringList>;
+
+// The main window's grid of the next race.
+struct TNextRaceGridDisplay {
+    QString Caption;
+    TGridRows Rows;
+    // A race's grid is shown, so the button may call it; the button stays armed once it is.
+    bool CallGridsArmed = false;
+};
+
+// The main window's marshal box.
+struct TMarshalsDisplay {
+    QString Caption;
+    TGridHeadings Grid;
+};
+
+// The program's memory use on the status panel.
+struct TMemoryDisplay {
+    QString Text;
+    bool Red = false;      // the figure in red
+    bool Warning = false;  // the warning to restart the program shown
+};
+
+class TMainScreenView {
+public:
+    virtual ~TMainScreenView() = default;
+    // The details of the next race, two columns (caption, value), from row 0.
+    virtual void ShowNextRace(const TGridRows& Lines) = 0;
+    virtual void SetNextRaceGridHeadings(const TGridHeadings& Headings) = 0;
+    virtual void ShowNextRaceGrid(const TNextRaceGridDisplay& Grid) = 0;
+    virtual void ShowMarshals(const TMarshalsDisplay& Marshals) = 0;
+    // The start time of the next race in the meeting panel.
+    virtual void ShowCountdown(const QString& Text) = 0;
+    virtual void ShowMemoryUsage(const TMemoryDisplay& Memory) = 0;
+};
+
+// The main window while it lives; null before it is made and after it is gone.
+extern TSeam<TMainScreenView*> MainScreenView;
+
+// The main screen's frequency clash check and pre-race warnings have run since they were last
+// re-armed. Whatever changes the next race or ends a race re-arms them.
+extern bool ClashCheckDone;
+extern bool PreRaceChecksDone;
+// Re-arms both, so they run once more at the next refresh of the main screen.
+void RearmMainScreenChecks();

@@ -1,0 +1,128 @@
+#include "progression/NextRaceGrid.h"
+
+#include "model/GlobalData.h"
+#include "progression/Marshals.h"
+#include "progression/MeetingProgress.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Two races of one class in round 1, groups A and B; race 1 has drivers in slots 1, 2 and 4.
+class NextRaceGridTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        CreateGlobalData();
+        for (int Row = 1; Row <= 2; ++Row) {
+            RaceData->Name.SetValue(Row, QStringLiteral(" Buggy 2WD "));
+            RaceData->Group.SetValue(Row, QChar(Row == 1 ? u'A' : u'B'));
+            OverallRaces->RacePointer.SetValue(Row, int32_t(Row));
+            OverallRaces->RoundNo.SetValue(Row, int32_t(1));
+        }
+        const QString Names[] = {QStringLiteral("Alice Brown"), QStringLiteral(" Carl Dunn"), QString(), QStringLiteral("Eve Ford")};
+        for (int Slot = 1; Slot <= 4; ++Slot)
+            RaceEntries->Name.SetValue(1, Slot, Names[Slot - 1]);
+        RaceEntries->AMBrc.SetValue(1, 1, int32_t(1234));
+        // Slot 2 on a band frequency, the others on 2.4 GHz.
+        RaceEntries->FreqBand1.SetValue(1, 2, int32_t(0));
+        RaceEntries->Frequencies.SetValue(1, 2, 1, QStringLiteral("27.145"));
+        MeetingDataLoaded = true;
+        OverallRaceNumber = 1;
+    }
+    void TearDown() override
+    {
+        MeetingDataLoaded = false;
+        OverallRaceNumber = 0;
+        FreeGlobalData();
+    }
+};
+
+TEST_F(NextRaceGridTest, DetailsOfTheNextRace)
+{
+    const TGridRows Expected{
+        {QStringLiteral("Class:"), QStringLiteral("Buggy 2WD")},
+        {QStringLiteral("Group:"), QStringLiteral("A")},
+        {QStringLiteral("Round:"), GetRoundDescription(1, RaceData->Method.GetValue(1))},
+        {QStringLiteral("Race:"), QStringLiteral("1 of 2")},
+        {QStringLiteral("Start:"), QStringLiteral("Heads Up Start")},
+        {QStringLiteral("Racers:"), QStringLiteral("3")},
+    };
+    EXPECT_EQ(NextRaceDetails(), Expected);
+    // A race without a group shows the group blank.
+    RaceData->Group.SetValue(1, QChar(u' '));
+    EXPECT_TRUE(NextRaceDetails()[1][1].isEmpty());
+}
+
+TEST_F(NextRaceGridTest, DetailsWithoutARaceToRun)
+{
+    struct TCase {
+        const char* Name;
+        bool Loaded;
+        uint16_t Race;
+        QString Text;
+    };
+    const TCase Cases[] = {
+        {"no meeting", false, 1, QStringLiteral("No races have been setup")},
+        {"no next race", true, 0, QStringLiteral("No races have been setup")},
+        {"past the last race", true, 3, QStringLiteral("Meeting completed")},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        MeetingDataLoaded = Case.Loaded;
+        OverallRaceNumber = Case.Race;
+        EXPECT_EQ(NextRaceDetails(), TGridRows({{QStringLiteral("Next race:"), Case.Text}}));
+        EXPECT_TRUE(NextRaceGridDisplay().Rows.isEmpty());
+        EXPECT_FALSE(NextRaceGridDisplay().CallGridsArmed);
+    }
+}
+
+TEST_F(NextRaceGridTest, GridPlacesTheDriversInTheOrderOfTheirSlots)
+{
+    // Each place shows its slot's flag.
+    const TNextRaceGridDisplay Grid = NextRaceGridDisplay();
+    EXPECT_EQ(Grid.Caption, QStringLiteral("Grid of next race"));
+    const TGridRows Expected{
+        {QStringLiteral("1"), QStringLiteral("Red"), QStringLiteral("Alice Brown"), QStringLiteral("2.4Ghz Open"), QStringLiteral("1234")},
+        {QStringLiteral("2"), QStringLiteral("Blu"), QStringLiteral("Carl Dunn"), QStringLiteral("27.145"), QString()},
+        {QStringLiteral("3"), QStringLiteral("Grn"), QStringLiteral("Eve Ford"), QStringLiteral("2.4Ghz Open"), QString()},
+    };
+    EXPECT_EQ(Grid.Rows, Expected);
+    EXPECT_TRUE(Grid.CallGridsArmed);
+}
+
+TEST_F(NextRaceGridTest, GridHasARowForEachCarAllowedAndAHeadingRow)
+{
+    const QStringList Headings{QStringLiteral("Grid"), QStringLiteral("Flag"), QStringLiteral("Name"),
+                               QStringLiteral("Frequency"), QStringLiteral("Transponder")};
+    for (const auto& [Cars, Rows] : {std::pair{10, 11}, std::pair{1, 2}, std::pair{0, 2}}) {
+        SCOPED_TRACE(Cars);
+        LivePreferences->MaximumCarsInRace = uint16_t(Cars);
+        EXPECT_EQ(NextRaceGridHeadings().RowCount, Rows);
+        EXPECT_EQ(NextRaceGridHeadings().Headings, Headings);
+    }
+    // Only the cars allowed are placed.
+    LivePreferences->MaximumCarsInRace = 2;
+    EXPECT_EQ(NextRaceGridDisplay().Rows.size(), 2);
+}
+
+TEST_F(NextRaceGridTest, MarshalBoxGetsItsCaptionAndHeadings)
+{
+    const TMarshalsDisplay Box = MarshalsBoxDisplay();
+    EXPECT_EQ(Box.Caption, QStringLiteral("Marshals"));
+    EXPECT_EQ(Box.Grid.RowCount, 0);  // the grid keeps its size
+    EXPECT_EQ(Box.Grid.Headings, QStringList({"Position", "Name", "Class"}));
+}
+
+TEST_F(NextRaceGridTest, WithoutAMainWindowNothingIsShownAndNothingFails)
+{
+    ASSERT_EQ(MainScreenView.Get(), nullptr);
+    SetupGridHeadings();
+    DisplayNextRace(QLatin1Char('M'), CurrentRunRace);
+    DisplayNextRaceGrid();
+    SetupMarshals();
+    DisplayMarshals(0, false);
+    DisplayMemoryUsage();
+}
+
+} // namespace

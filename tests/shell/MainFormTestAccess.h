@@ -1,0 +1,32 @@
+#pragma once
+// The main window's controls that its tests read or set.
+
+#include "shell/MainForm.h"
+
+class TMainFormTestAccess {
+public:
+    explicit TMainFormTestAccess(TMainForm* Form) : FForm(Form) {}
+
+    QTimer* ClockTimer() const { return FForm->ClockTimer; }
+    QLabel* VersionLabel2() const { return FForm->VersionLabel2; }
+    QLabel* FacebookLink() const { return FForm->FacebookLink; }
+    QToolBar* MainButtonToolBar() const { return FForm->MainButtonToolBar; }
+    QLabel* MeetingDescriptionLabel() const { return FForm->MeetingDescriptionLabel; }
+    QLabel* MeetingElapsedTimeLabel() const { return FForm->MeetingElapsedTimeLabel; }
+    QLabel* MeetingNextRaceStartTime() const { return FForm->MeetingNextRaceStartTime; }
+    QLabel* CurrentPreferencesLabel() const { return FForm->CurrentPreferencesLabel; }
+    TtvStringGrid* MainNextRaceStringGrid() const { return FForm->MainNextRaceStringGrid; }
+    QLabel* NextRaceGridCaptionPanel() const { return FForm->NextRaceGridCaptionPanel; }
+    TtvStringGrid* NextRaceGrid() const { return FForm->NextRaceGrid; }
+    QPushButton* CallGridsButton() const { return FForm->CallGridsButton; }
+    QLabel* MarshalsCaptionPanel() const { return FForm->MarshalsCaptionPanel; }
+    TtvStringGrid* MarshalsDisplay() const { return FForm->MarshalsDisplay; }
+    TtvStatusBar* StatusList() const { return FForm->StatusList; }
+    QLabel* MainStatusMemPanel() const { return FForm->MainStatusMemPanel; }
+    QLabel* MainStatusTimerPanel() const { return FForm->MainStatusTimerPanel; }
+    QLabel* MemoryWarningPanel() const { return FForm->MemoryWarningPanel; }
+    QMenu* SetCurrentPreferencesPopupMenu() const { return FForm->SetCurrentPreferencesPopupMenu; }
+
+private:
+    TMainForm* FForm;
+};
