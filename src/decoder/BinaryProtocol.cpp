@@ -201,9 +201,10 @@ int64_t ExtractAMBrc3Record(const QByteArray& Packet, TCriticalDataType& Record)
 
     qsizetype p = PACKET_FIELDS_OFFSET;
     bool Stopped = false;
-    // Each tag has its own width, whatever its length byte says; a value must lie in the packet.
+    // Each tag has its own width, whatever its length byte says; a value must end before the
+    // packet's end byte, which is no part of any value.
     auto Take = [&](int Width, uint64_t& Value) {
-        if (p + 1 + Width > Last) {
+        if (p + 1 + Width >= Last) {
             Stopped = true;
             return false;
         }

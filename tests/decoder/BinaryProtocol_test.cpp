@@ -298,6 +298,39 @@ TEST_F(BinaryProtocolTest, PassingCutInsideItsTimeIsBadData)
     EXPECT_EQ(Record.Time, 0);
 }
 
+// A value must end before the frame's end byte; one byte short, the end byte would be read as
+// its last byte.
+TEST_F(BinaryProtocolTest, ValueThatWouldReachTheEndByteIsBadData)
+{
+    struct TCase {
+        const char* Name;
+        QByteArray Field;
+        int32_t Data;
+        uint16_t Hits;
+    };
+    const TCase Cases[] = {
+        {"transponder one byte short", HexBytes("03 04 11 22 33"), CRITICAL_DATA_BAD, 0},
+        {"transponder exactly fitting", HexBytes("03 04 11 22 33 44"), 0x44332211, 0},
+        {"hits one byte short", HexBytes("06 02 34"), CRITICAL_DATA_BAD, 0},
+        {"hits exactly fitting", HexBytes("06 02 34 00"), 0, 0x34},
+    };
+    for (const TCase& Case : Cases) {
+        const QByteArray Unescaped = Packet(RECORD_PASSING, Field(0x01, 4, 9) + Case.Field);
+        TCriticalDataType Record;
+        ExtractAMBrc3Record(Unescaped, Record);
+        EXPECT_EQ(Record.Data, Case.Data) << Case.Name;
+        EXPECT_EQ(Record.Hits, Case.Hits) << Case.Name;
+        EXPECT_EQ(Record.Sequence, 9) << Case.Name;
+
+        // The same frame from the decoder's stream reaches the ring as the same record.
+        AppendTransponderInput(EncodePacket(Unescaped));
+        PollAll(ApplyBinaryRules);
+        const auto Records = NewRecords();
+        ASSERT_EQ(Records.size(), 1) << Case.Name;
+        EXPECT_EQ(Records[0].Data, Case.Data) << Case.Name;
+    }
+}
+
 TEST_F(BinaryProtocolTest, PassingTimesCountFromTheirDecodersStart)
 {
     MainDecoderStartTime = 5000000;
