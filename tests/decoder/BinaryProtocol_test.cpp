@@ -407,6 +407,39 @@ TEST_F(BinaryProtocolTest, InputInPiecesBecomesRecords)
     }
 }
 
+// A start byte that no end byte follows must not make the input grow for ever; the frame that
+// comes after the text is still read.
+TEST_F(BinaryProtocolTest, InputThatNeverEndsAFrameStaysBounded)
+{
+    MainDecoderStartTime = 1551542800000000;
+    const QByteArray Start(1, static_cast<char>(PACKET_START));
+    const QByteArray Frame = EncodePacket(PassingPacket(TPassing()));
+    const QByteArray Text = QByteArray("no frame ends here ").repeated(54); // about 1 KiB
+    const int Reads = int(2 * TRANSPONDER_INPUT_LIMIT / Text.size());
+    const QList<QByteArray> InReads = QList<QByteArray>{Start} + QList<QByteArray>(Reads, Text) + QList<QByteArray>{Frame};
+    struct TCase {
+        const char* Name;
+        QList<QByteArray> Reads;
+    };
+    const TCase Cases[] = {
+        {"text in many reads", InReads},
+        {"text and frame in one read", {InReads.join()}},
+    };
+    for (const TCase& Case : Cases) {
+        EmptyTransponderInput();
+        NewRecords();
+        for (const QByteArray& Read : Case.Reads) {
+            AppendTransponderInput(Read);
+            PollAll(ApplyBinaryRules);
+            ASSERT_LE(CopyTransponderInput().size(), TRANSPONDER_INPUT_LIMIT) << Case.Name;
+        }
+        const auto Records = NewRecords();
+        ASSERT_FALSE(Records.isEmpty()) << Case.Name;
+        EXPECT_EQ(Records.last().Data, 1234567) << Case.Name;
+        EXPECT_TRUE(CopyTransponderInput().isEmpty()) << Case.Name;
+    }
+}
+
 TEST_F(BinaryProtocolTest, OnePollTakesOneFrame)
 {
     AppendTransponderInput(EncodePacket(StatusPacket(1)) + EncodePacket(StatusPacket(2)));
