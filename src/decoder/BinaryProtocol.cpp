@@ -56,6 +56,11 @@ void AddBadData(TCriticalDataType& Record)
     AddToCriticalBuffer(Record);
 }
 
+bool IsPacketStart(const QByteArray& Input, qsizetype Index) { return ByteAt(Input, Index) == PACKET_START; }
+
+// Decoder input in a log record, in hexadecimal.
+QString HexInput(QByteArrayView Input) { return LoggedTransponderInput(Input, DataToHex); }
+
 bool ParseHexWord(const QString& Text, uint32_t& Value)
 {
     bool Ok = false;
@@ -201,9 +206,10 @@ int64_t ExtractAMBrc3Record(const QByteArray& Packet, TCriticalDataType& Record)
 
     qsizetype p = PACKET_FIELDS_OFFSET;
     bool Stopped = false;
-    // Each tag has its own width, whatever its length byte says; a value must lie in the packet.
+    // Each tag has its own width, whatever its length byte says; a value must end before the
+    // packet's end byte, which is no part of any value.
     auto Take = [&](int Width, uint64_t& Value) {
-        if (p + 1 + Width > Last) {
+        if (p + 1 + Width >= Last) {
             Stopped = true;
             return false;
         }
@@ -381,22 +387,22 @@ QByteArray ChallengeReplyPacket(uint64_t Challenge, const TChallengeKey& Key)
 bool ApplyBinaryRules(TCriticalDataType& Record)
 {
     const QString Name = "ApplyBinaryRules";
+    bool Consumed = BoundTransponderInput(IsPacketStart) > 0;
     QByteArray Input = CopyTransponderInput();
     if (Input.isEmpty())
-        return false;
-    LogText(Name, "AMBrc3-data buffer: " + DataToHex(Input));
-    bool Consumed = false;
+        return Consumed;
+    LogText(Name, "AMBrc3-data buffer: " + HexInput(Input));
 
     // Garbage in front of a start byte becomes one bad-data record; the start byte stays, so the
     // frame behind the garbage is still read.
     if (ByteAt(Input, 0) != PACKET_START) {
         const qsizetype Start = Input.indexOf(static_cast<char>(PACKET_START));
         const qsizetype Garbage = Start < 0 ? Input.size() : Start;
-        LogText(Name, "AMBrc3-missing start data: " + DataToHex(Input) + "," + QString::number(Start + 1));
+        LogText(Name, "AMBrc3-missing start data: " + HexInput(Input) + "," + QString::number(Start + 1));
         AddBadData(Record);
         DeleteTransponderInput(Garbage);
         Input.remove(0, Garbage);
-        LogText(Name, "AMBrc3-invalid-left: " + DataToHex(Input));
+        LogText(Name, "AMBrc3-invalid-left: " + HexInput(Input));
         Consumed = true;
     }
     const qsizetype End = Input.indexOf(static_cast<char>(PACKET_END));
@@ -406,7 +412,7 @@ bool ApplyBinaryRules(TCriticalDataType& Record)
     // frame that starts there is read.
     const qsizetype Restart = Input.lastIndexOf(static_cast<char>(PACKET_START), End);
     if (Restart > 0) {
-        LogText(Name, "AMBrc3-missing end data: " + DataToHex(Input.left(Restart)));
+        LogText(Name, "AMBrc3-missing end data: " + HexInput(QByteArrayView(Input).first(Restart)));
         AddBadData(Record);
         DeleteTransponderInput(Restart);
         Input.remove(0, Restart);

@@ -97,5 +97,6 @@ void EncodeChallenge(uint32_t& High, uint32_t& Low, const std::array<uint32_t, 4
 QByteArray ChallengeReplyPacket(uint64_t Challenge, const TChallengeKey& Key);
 
 // One poll of the reader thread for network decoders: cuts at most one frame from the front of
-// TransponderInput into Record and the ring. True when it consumed input.
+// TransponderInput into Record and the ring, after holding the input to its bound
+// (BoundTransponderInput). True when it consumed or dropped input.
 bool ApplyBinaryRules(TCriticalDataType& Record);

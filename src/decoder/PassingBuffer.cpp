@@ -14,6 +14,8 @@ namespace {
 std::vector<TCriticalDataType> CriticalBuffer(CRITICAL_BUFFER_SIZE + 1);
 TCriticalReadIndex WriteCount = 0;
 QByteArray TransponderInput;
+// Set while input is being dropped at the limit, so that the log tells of it once.
+bool TransponderInputOverflowing = false;
 std::atomic<TRacePausedCheck> RacePausedCheck{nullptr};
 
 uint16_t EntryOf(TCriticalReadIndex Count)
@@ -104,10 +106,43 @@ void DeleteTransponderInput(qsizetype Count)
 {
     QMutexLocker Locker(&CriticalBufferLock);
     TransponderInput.remove(0, std::min(Count, TransponderInput.size()));
+    TransponderInputOverflowing = false;
 }
 
 void EmptyTransponderInput()
 {
     QMutexLocker Locker(&CriticalBufferLock);
     TransponderInput.clear();
+    TransponderInputOverflowing = false;
+}
+
+qsizetype BoundTransponderInput(TRecordStartCheck CanStartRecord)
+{
+    qsizetype Dropped = 0;
+    bool Tell = false;
+    {
+        QMutexLocker Locker(&CriticalBufferLock);
+        const QByteArray& Input = TransponderInput;
+        const qsizetype Size = Input.size();
+        if (Size <= TRANSPONDER_INPUT_LIMIT)
+            return 0;
+        Dropped = Size - TRANSPONDER_INPUT_LIMIT;
+        while (Dropped < Size && !CanStartRecord(Input, Dropped))
+            ++Dropped;
+        TransponderInput.remove(0, Dropped);
+        Tell = !TransponderInputOverflowing;
+        TransponderInputOverflowing = true;
+    }
+    if (Tell)
+        LogText("BoundTransponderInput", "Decoder input past " + QString::number(TRANSPONDER_INPUT_LIMIT)
+                                             + " bytes without a record: " + QString::number(Dropped)
+                                             + " bytes dropped (more go unlogged until input is read again)");
+    return Dropped;
+}
+
+QString LoggedTransponderInput(QByteArrayView Input, TInputFormat Format)
+{
+    if (Input.size() <= TRANSPONDER_LOG_BYTES)
+        return Format(Input.toByteArray());
+    return Format(Input.first(TRANSPONDER_LOG_BYTES).toByteArray()) + "... (" + QString::number(Input.size()) + " bytes)";
 }

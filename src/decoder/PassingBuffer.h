@@ -3,6 +3,7 @@
 // thread fills and the race screen, the transponder test and number collection read.
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QMutex>
 #include <QString>
 #include <atomic>
@@ -62,6 +63,23 @@ void SetRacePausedCheck(TRacePausedCheck Check);
 // Decoder bytes not yet cut into records, one char per byte; only the reader thread removes
 // from the front, so text appended meanwhile survives.
 void AppendTransponderInput(const QByteArray& Text);
+// The text as it stands; it shares the bytes, so taking it copies nothing.
 QByteArray CopyTransponderInput();
 void DeleteTransponderInput(qsizetype Count);
 void EmptyTransponderInput();
+
+// No record is anywhere near this long: input beyond it that never ends a record is dropped.
+constexpr qsizetype TRANSPONDER_INPUT_LIMIT = 64 * 1024;
+// Whether a record of the reader's protocol may begin at Index of Input.
+using TRecordStartCheck = bool (*)(const QByteArray& Input, qsizetype Index);
+// Keeps TransponderInput within TRANSPONDER_INPUT_LIMIT: when it is longer, what lies in front of
+// the first place in its last TRANSPONDER_INPUT_LIMIT bytes where a record may begin is dropped
+// (all of it when there is none). Logged once until the input is next consumed or emptied.
+// Returns the bytes dropped.
+qsizetype BoundTransponderInput(TRecordStartCheck CanStartRecord);
+
+// Log records show at most this much of the decoder input.
+constexpr qsizetype TRANSPONDER_LOG_BYTES = 256;
+using TInputFormat = QString (*)(const QByteArray& Bytes);
+// Input as a log record shows it: its front formatted by Format, and its length when there is more.
+QString LoggedTransponderInput(QByteArrayView Input, TInputFormat Format);

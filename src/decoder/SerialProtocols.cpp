@@ -13,6 +13,8 @@ namespace {
 TDecoderCommandWriter CommandWriter;
 
 QString Text(const QByteArray& Bytes) { return QString::fromLatin1(Bytes); }
+// Decoder input in a log record.
+QString TextInput(QByteArrayView Input) { return LoggedTransponderInput(Input, Text); }
 
 bool IsDigit(char Char) { return Char >= '0' && Char <= '9'; }
 
@@ -25,9 +27,17 @@ bool IsAMBrcRecordStart(const QByteArray& Input, qsizetype Index)
     return Type == '@' || Type == '#' || Type == '?';
 }
 
+// An SOH at the very end may yet be followed by its type.
+bool CanStartAMBrcRecord(const QByteArray& Input, qsizetype Index)
+{
+    return Input[Index] == AMBRC_SOH && (Index + 1 == Input.size() || IsAMBrcRecordStart(Input, Index));
+}
+
+bool CanStartAMBSerialRecord(const QByteArray& Input, qsizetype Index) { return Input[Index] == '@'; }
+
 qsizetype FindAMBrcRecordStart(const QByteArray& Input, qsizetype From)
 {
-    for (qsizetype i = From; i + 1 < Input.size(); ++i)
+    for (qsizetype i = Input.indexOf(AMBRC_SOH, From); i >= 0; i = Input.indexOf(AMBRC_SOH, i + 1))
         if (IsAMBrcRecordStart(Input, i))
             return i;
     return -1;
@@ -199,21 +209,21 @@ int32_t DecoderSecondsToMilliseconds(const QByteArray& Text)
 bool ApplyAMBrcRules(TCriticalDataType& Record)
 {
     const QString Name = "ApplyAMBrcRules";
+    bool Consumed = BoundTransponderInput(CanStartAMBrcRecord) > 0;
     QByteArray Input = CopyTransponderInput();
     if (Input.isEmpty())
-        return false;
-    LogText(Name, "AMBrc-record: " + Text(Input));
-    bool Consumed = false;
+        return Consumed;
+    LogText(Name, "AMBrc-record: " + TextInput(Input));
 
     // Text in front of a record start: one bad-data record, and the record is read.
     if (!IsAMBrcRecordStart(Input, 0)) {
         const qsizetype Start = FindAMBrcRecordStart(Input, 1);
         if (Start > 0) {
-            LogText(Name, "AMBrc-missing start data: " + Text(Input) + "," + QString::number(Start + 1));
+            LogText(Name, "AMBrc-missing start data: " + TextInput(Input) + "," + QString::number(Start + 1));
             AddAMBrcBadData(Record);
             DeleteTransponderInput(Start);
             Input.remove(0, Start);
-            LogText(Name, "AMBrc-invalid-left: " + Text(Input));
+            LogText(Name, "AMBrc-invalid-left: " + TextInput(Input));
             Consumed = true;
         }
     }
@@ -222,14 +232,14 @@ bool ApplyAMBrcRules(TCriticalDataType& Record)
         return Consumed;
     QByteArray Line = Input.left(EndOfRecord + 2);
     DeleteTransponderInput(Line.size());
-    LogText(Name, "AMBrc-EOR found: " + Text(Line));
+    LogText(Name, "AMBrc-EOR found: " + TextInput(Line));
     // A record start inside the line: the record before it lost its end.
     const qsizetype Restart = FindAMBrcRecordStart(Line, 1);
     if (Restart > 0) {
-        LogText(Name, "AMBrc-missing end data: " + Text(Line));
+        LogText(Name, "AMBrc-missing end data: " + TextInput(Line));
         Line.remove(0, Restart);
         AddAMBrcBadData(Record);
-        LogText(Name, "AMBrc-invalid, left: " + Text(Line));
+        LogText(Name, "AMBrc-invalid, left: " + TextInput(Line));
     }
 
     Line.chop(2);
@@ -274,7 +284,7 @@ bool ApplyAMBrcRules(TCriticalDataType& Record)
         break;
     }
     default:
-        LogText(Name, "AMBrc-invalid record: " + Text(Line));
+        LogText(Name, "AMBrc-invalid record: " + TextInput(Line));
         return true;
     }
 
@@ -291,11 +301,11 @@ bool ApplyAMBSerialRules(TCriticalDataType& Record)
     const QString Name = "ApplyAMBSerialRules";
     constexpr qsizetype PassingLength = 15;
     constexpr qsizetype ClockLength = 11;
+    bool Consumed = BoundTransponderInput(CanStartAMBSerialRecord) > 0;
     QByteArray Input = CopyTransponderInput();
     if (Input.isEmpty())
-        return false;
-    LogText(Name, "AMB via serial - data=" + Text(Input) + "," + QString::number(Input.size()));
-    bool Consumed = false;
+        return Consumed;
+    LogText(Name, "AMB via serial - data=" + TextInput(Input) + "," + QString::number(Input.size()));
 
     // Text in front of the next "@" that cannot be a record is thrown away.
     const qsizetype Next = Input.indexOf('@', 1);
@@ -303,7 +313,7 @@ bool ApplyAMBSerialRules(TCriticalDataType& Record)
         const bool Begins = Input.startsWith('@');
         const bool WholeClock = Next == ClockLength && Input.startsWith("@00");
         if ((!Begins || Next < PassingLength) && !WholeClock) {
-            LogText(Name, "AMB via serial-discarding: " + Text(Input) + "," + QString::number(Next + 1));
+            LogText(Name, "AMB via serial-discarding: " + TextInput(Input) + "," + QString::number(Next + 1));
             DeleteTransponderInput(Next);
             Input = CopyTransponderInput();
             Consumed = true;
@@ -320,14 +330,14 @@ bool ApplyAMBSerialRules(TCriticalDataType& Record)
         Record.Time = (TwoDigits(Input, 5) * 6000 + TwoDigits(Input, 7) * 100 + TwoDigits(Input, 9)) * 10;
         AddToCriticalBuffer(Record);
         DeleteTransponderInput(Length);
-        LogText(Name, "AMBserial-after clock: " + Text(Input.mid(Length)));
+        LogText(Name, "AMBserial-after clock: " + TextInput(QByteArrayView(Input).sliced(Length)));
         return true;
     }
     if (Length == PassingLength && Input.startsWith('@')) {
         LogText(Name, "AMB via serial - passing record");
         const QByteArray Car = Input.mid(1, 2);
         DeleteTransponderInput(Length);
-        LogText(Name, "AMBserial-after record: " + Text(Input.mid(Length)));
+        LogText(Name, "AMBserial-after record: " + TextInput(QByteArrayView(Input).sliced(Length)));
         if (!IsDigit(Car[0]) || !IsDigit(Car[1])) {
             LogText(Name, "AMBserial-error");
             return true;

@@ -67,8 +67,8 @@ int32_t DecoderTextToNumber(const QByteArray& Text);
 // Seconds with an optional decimal fraction as milliseconds, halves to even; no number reads as 0.
 int32_t DecoderSecondsToMilliseconds(const QByteArray& Text);
 
-// One poll of the reader thread: cuts at most one record from the front of TransponderInput.
-// Record is the thread's own; fields a record does not carry keep their values. True when
-// input was consumed.
+// One poll of the reader thread: cuts at most one record from the front of TransponderInput,
+// after holding the input to its bound (BoundTransponderInput). Record is the thread's own;
+// fields a record does not carry keep their values. True when input was consumed or dropped.
 bool ApplyAMBrcRules(TCriticalDataType& Record);
 bool ApplyAMBSerialRules(TCriticalDataType& Record);

@@ -3,10 +3,12 @@
 #include "kit/tvClock.h"
 #include "kit/tvDialogs.h"
 #include "kit/tvLog.h"
+#include "kit/tvSafeWrite.h"
 #include "kit/tvVersion.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QFile>
 #include <QMetaObject>
 #include <QProcess>
 #include <QThread>
@@ -70,6 +72,12 @@ std::vector<std::string> RestartEnvironmentStore;
 std::vector<char*> RestartArguments;
 std::vector<char*> RestartEnvironment;
 std::string VersionText;
+// Whether the restart history leaves room for one more restart, where that history lies and what
+// the log is told when a restart is not made; all set by AllowCrashRestart.
+bool RestartsLeft = true;
+std::string RestartHistoryPath;
+std::string GuardRefusalText;
+std::string LimitRefusalText;
 // Set once std::terminate has recorded its exception: the abort that follows writes no second
 // report.
 volatile sig_atomic_t TerminateReported = 0;
@@ -262,16 +270,31 @@ void WriteSignalReport(int Fd, bool Prefixed, int Signal, const siginfo_t* Info)
     RawLine(Fd, Prefixed, ReportName, "");
 }
 
-void StartAgainFromSignal()
+// Why this crash does not start the program again; nullptr when it does.
+const char* RestartRefusal()
 {
-    if (!RestartAllowed.load() || RestartProgram.empty())
-        return;
     if (ThisIsACrashRestart) {
         timespec Now{};
         clock_gettime(CLOCK_MONOTONIC, &Now);
         if (Now.tv_sec - StartedAt.tv_sec < CrashRestartGuardSeconds)
-            return;
+            return GuardRefusalText.c_str();
     }
+    return RestartsLeft ? nullptr : LimitRefusalText.c_str();
+}
+
+// The next start finds the mark and tells the user.
+void MarkRestartRefused()
+{
+    const int Fd = ::open(RestartHistoryPath.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (Fd < 0)
+        return;
+    RawWrite(Fd, CrashRestartRefusedMark);
+    RawWrite(Fd, "\r\n");
+    ::close(Fd);
+}
+
+void StartAgainFromSignal()
+{
     const pid_t Child = _Fork();
     if (Child == 0) {
         sigset_t Nothing;
@@ -287,6 +310,8 @@ void FatalSignalHandler(int Signal, siginfo_t* Info, void*)
     static volatile sig_atomic_t Entered = 0;
     if (Entered == 0) {
         Entered = 1;
+        const bool Restart = RestartAllowed.load() && !RestartProgram.empty();
+        const char* Refusal = Restart ? RestartRefusal() : nullptr;
         if (TerminateReported == 0) {
             int Fd = LogFileDescriptor.load();
             bool Prefixed = true;
@@ -296,15 +321,21 @@ void FatalSignalHandler(int Signal, siginfo_t* Info, void*)
                 OwnFile = Fd >= 0;
                 Prefixed = false;
             }
-            if (Fd >= 0)
+            if (Fd >= 0) {
                 WriteSignalReport(Fd, Prefixed, Signal, Info);
+                if (Refusal != nullptr)
+                    RawLine(Fd, Prefixed, "ExceptionHandler", Refusal);
+            }
             if (OwnFile)
                 ::close(Fd);
             RawWrite(STDERR_FILENO, "Tarvex: ");
             RawWrite(STDERR_FILENO, SignalName(Signal));
             RawWrite(STDERR_FILENO, "\n");
         }
-        StartAgainFromSignal();
+        if (Refusal != nullptr)
+            MarkRestartRefused();
+        else if (Restart)
+            StartAgainFromSignal();
     }
     // The handler was installed to run once: the signal now takes its default course.
     std::signal(Signal, SIG_DFL);
@@ -324,6 +355,54 @@ void TerminateHandler()
         }
     }
     std::abort();
+}
+
+// ---- The history of restarts after a crash ----
+
+struct TRestartHistory {
+    QList<QDateTime> Restarts;
+    bool Refused = false;
+    bool Damaged = false;
+};
+
+TRestartHistory ReadRestartHistory(const QString& FileName)
+{
+    TRestartHistory History;
+    QFile File(FileName);
+    if (!File.open(QIODevice::ReadOnly))
+        return History;
+    for (const QByteArray& Raw : File.readAll().split('\n')) {
+        const QString Line = QString::fromLatin1(Raw).trimmed();
+        if (Line.isEmpty())
+            continue;
+        if (Line == QLatin1String(CrashRestartRefusedMark)) {
+            History.Refused = true;
+            continue;
+        }
+        const QDateTime At = QDateTime::fromString(Line, Qt::ISODateWithMs);
+        if (!At.isValid()) {
+            TRestartHistory Empty;
+            Empty.Damaged = true;
+            return Empty;
+        }
+        History.Restarts.append(At.toUTC());
+    }
+    return History;
+}
+
+bool WriteRestartHistory(const QString& FileName, const TRestartHistory& History)
+{
+    try {
+        SafeWriteTextFile(FileName, [&History](TTextFile& File) {
+            for (const QDateTime& At : History.Restarts)
+                File.WriteLine(At.toUTC().toString(Qt::ISODateWithMs));
+            if (History.Refused)
+                File.WriteLine(QLatin1String(CrashRestartRefusedMark));
+        });
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
 }
 
 } // namespace
@@ -450,9 +529,49 @@ bool TakeCrashRestartIndication()
     return Restarted;
 }
 
-void AllowCrashRestart(bool ThisIsARestart)
+bool RecordCrashRestart(const QString& HistoryFile, bool ThisIsARestart)
+{
+    const QString Name = QStringLiteral("RecordCrashRestart");
+    TRestartHistory History = ReadRestartHistory(HistoryFile);
+    const QDateTime Now = NowDateTime().toUTC();
+    const QDateTime Since = Now.addSecs(-qint64(CrashRestartWindowMinutes) * 60);
+    // A time after now is no guide either: the clock was put back since.
+    const qsizetype Gone = History.Restarts.removeIf([&](const QDateTime& At) { return At <= Since || At > Now; });
+    if (ThisIsARestart)
+        History.Restarts.append(Now);
+    if ((Gone > 0 || ThisIsARestart || History.Damaged) && !WriteRestartHistory(HistoryFile, History))
+        LogText(Name, QStringLiteral("Unable to write ") + HistoryFile);
+    const bool Left = History.Restarts.size() < CrashRestartLimit;
+    LogText(Name, QStringLiteral("Restarts after a crash within the last %1 minutes: %2 of %3")
+                      .arg(CrashRestartWindowMinutes)
+                      .arg(History.Restarts.size())
+                      .arg(CrashRestartLimit)
+                      + (Left ? QString() : QStringLiteral(", a further crash will not start the program again")));
+    return Left;
+}
+
+bool TakeCrashRestartRefusal(const QString& HistoryFile)
+{
+    TRestartHistory History = ReadRestartHistory(HistoryFile);
+    if (!History.Refused)
+        return false;
+    History.Refused = false;
+    WriteRestartHistory(HistoryFile, History);
+    return true;
+}
+
+void AllowCrashRestart(bool ThisIsARestart, const QString& HistoryFile)
 {
     ThisIsACrashRestart = ThisIsARestart;
+    RestartsLeft = RecordCrashRestart(HistoryFile, ThisIsARestart);
+    RestartHistoryPath = QFile::encodeName(HistoryFile).toStdString();
+    GuardRefusalText = QStringLiteral("Not started again: the crash came within %1 seconds of a restart after a crash")
+                           .arg(CrashRestartGuardSeconds)
+                           .toStdString();
+    LimitRefusalText = QStringLiteral("Not started again: %1 restarts after a crash within the last %2 minutes")
+                           .arg(CrashRestartLimit)
+                           .arg(CrashRestartWindowMinutes)
+                           .toStdString();
     if (RestartProgram.empty() && QCoreApplication::instance() != nullptr)
         RestartProgram = QCoreApplication::applicationFilePath().toStdString();
     RestartArgumentStore.clear();

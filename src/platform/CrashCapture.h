@@ -66,11 +66,27 @@ inline constexpr const char* CrashRestartVariable = "TARVEX_CRASH_RESTARTED";
 // True when this process was started again after a crash; the mark is taken out of the
 // environment, so that programs this one starts do not inherit it.
 bool TakeCrashRestartIndication();
-// From the end of the boot on, a fatal signal starts the program again (but not when this very
-// process was such a restart and crashed within CrashRestartGuardSeconds of its start, so that
-// a crash that repeats does not start the program over and over). Builds the command then.
-void AllowCrashRestart(bool ThisIsARestart);
+// From the end of the boot on, a fatal signal starts the program again, so that a crash that
+// repeats does not start the program over and over, not when this very process was such a
+// restart and crashed within CrashRestartGuardSeconds of its start, nor when CrashRestartLimit
+// restarts after a crash lie within the last CrashRestartWindowMinutes. A restart not made is
+// written into the log and marked in HistoryFile, for the next start to tell the user. Brings
+// HistoryFile up to date (RecordCrashRestart) and builds the command then.
+void AllowCrashRestart(bool ThisIsARestart, const QString& HistoryFile);
 inline constexpr int CrashRestartGuardSeconds = 60;
+inline constexpr int CrashRestartLimit = 3;
+inline constexpr int CrashRestartWindowMinutes = 60;
+
+// The history of restarts after a crash, a small text file: one line per start that was such a
+// restart, its time in UTC ("2018-06-02T14:05:09.120Z"), and the line CrashRestartRefusedMark
+// once a restart was not made. A missing or damaged file reads as an empty history.
+inline constexpr const char* CrashRestartRefusedMark = "NotRestarted";
+// Drops the restarts older than the window (or later than now) and adds this process's own start
+// when it was a restart, by the program's clock. True while fewer than CrashRestartLimit restarts
+// remain, so that a crash may start the program again.
+bool RecordCrashRestart(const QString& HistoryFile, bool ThisIsARestart);
+// True when HistoryFile holds the mark of a restart not made; the mark is taken out.
+bool TakeCrashRestartRefusal(const QString& HistoryFile);
 // The report window's Restart: starts the program again, marked as restarted after a crash, and
 // ends this process at once.
 [[noreturn]] void RestartAfterCrash();

@@ -442,6 +442,7 @@ void BootProcess()
     StartSessionLog();
     Booting.reset();
     ReportLateCrash();
+    ReportRefusedCrashRestart();
 
     if (!CorvaneModeOnly) {
         if (!SplashSuppressed())
@@ -533,5 +534,5 @@ void BootProcess()
     if (FirstRunOnRelease)
         // The offer to copy an older release's data area joins here with its dialog.
         Log(QStringLiteral("First run on release: no older data area offered"));
-    AllowCrashRestart(WasRestarted);
+    AllowCrashRestart(WasRestarted, CrashRestartHistoryFile());
 }

@@ -1,8 +1,10 @@
 #include "shell/HandleExceptionRoutines.h"
 
+#include "kit/tvDialogs.h"
 #include "kit/tvLog.h"
 #include "kit/tvTextFile.h"
 #include "kit/tvUtilities.h"
+#include "shell/BootFolder.h"
 #include "shell/BootProcess.h"
 #include "shell/MainForm.h"
 
@@ -44,6 +46,16 @@ void ContinueInNewLog()
 } // namespace
 
 QString LateCrashFile() { return JoinPath(LogFolder, BugReportFileName); }
+
+QString CrashRestartHistoryFile() { return JoinPath(BootFolder, CrashRestartHistoryName); }
+
+void ReportRefusedCrashRestart()
+{
+    if (!TakeCrashRestartRefusal(CrashRestartHistoryFile()))
+        return;
+    LogText(QStringLiteral("ReportRefusedCrashRestart"), QStringLiteral("The previous session was not restarted after its crash"));
+    PopupWarning(RefusedCrashRestartText);
+}
 
 void InstallExceptionHandling()
 {

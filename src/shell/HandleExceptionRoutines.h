@@ -24,3 +24,13 @@ inline constexpr int LogBugReportLineLimit = 201;
 
 // The late crash file of the log folder.
 QString LateCrashFile();
+
+// The history of restarts after a crash, in the boot folder.
+QString CrashRestartHistoryFile();
+inline const QString CrashRestartHistoryName = QStringLiteral("CrashRestarts");
+// Tells the user, and the log, when the previous session crashed and was not started again
+// because it had crashed too often.
+void ReportRefusedCrashRestart();
+inline const QString RefusedCrashRestartText =
+    QStringLiteral("The previous session of Tarvex crashed again and again, so it was not restarted automatically "
+                   "after its last crash.\r\n\r\nPlease send the log files using the Tools-Send Log File command.");

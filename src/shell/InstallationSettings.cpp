@@ -257,6 +257,8 @@ const QList<TKey>& Keys()
         {Transponders, QStringLiteral("InterfaceClearings"), &InterfaceClearings, 500},
         {Transponders, QStringLiteral("USBDecoderProductID"), &USBDecoderProductID, 256},
         {Transponders, QStringLiteral("USBDecoderVendorID"), &USBDecoderVendorID, 1959},
+        {Transponders, QStringLiteral("AcceptUncheckedDecoderFrames"), &AcceptUncheckedDecoderFrames, false},
+        {Transponders, QStringLiteral("DecoderChallengeKeyFile"), &DecoderChallengeKeyFile, QString()},
     };
     return List;
 }

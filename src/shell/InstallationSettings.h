@@ -71,7 +71,8 @@ extern uint16_t MaximumHistoryLines;
 
 // ---- [Toolbars] DockPenSizeDockable and DockPenSizeFloat are the tool bars' (kit/tvToolBar.h) ----
 
-// ---- [Transponders] (UseAMBrcResend is the decoder link's) ----
+// ---- [Transponders] (UseAMBrcResend, AcceptUncheckedDecoderFrames and DecoderChallengeKeyFile
+// are the decoder link's) ----
 extern bool DoNotWriteDecoder;
 extern uint16_t InterfaceClearings;
 extern uint16_t USBDecoderProductID;

@@ -298,6 +298,39 @@ TEST_F(BinaryProtocolTest, PassingCutInsideItsTimeIsBadData)
     EXPECT_EQ(Record.Time, 0);
 }
 
+// A value must end before the frame's end byte; one byte short, the end byte would be read as
+// its last byte.
+TEST_F(BinaryProtocolTest, ValueThatWouldReachTheEndByteIsBadData)
+{
+    struct TCase {
+        const char* Name;
+        QByteArray Field;
+        int32_t Data;
+        uint16_t Hits;
+    };
+    const TCase Cases[] = {
+        {"transponder one byte short", HexBytes("03 04 11 22 33"), CRITICAL_DATA_BAD, 0},
+        {"transponder exactly fitting", HexBytes("03 04 11 22 33 44"), 0x44332211, 0},
+        {"hits one byte short", HexBytes("06 02 34"), CRITICAL_DATA_BAD, 0},
+        {"hits exactly fitting", HexBytes("06 02 34 00"), 0, 0x34},
+    };
+    for (const TCase& Case : Cases) {
+        const QByteArray Unescaped = Packet(RECORD_PASSING, Field(0x01, 4, 9) + Case.Field);
+        TCriticalDataType Record;
+        ExtractAMBrc3Record(Unescaped, Record);
+        EXPECT_EQ(Record.Data, Case.Data) << Case.Name;
+        EXPECT_EQ(Record.Hits, Case.Hits) << Case.Name;
+        EXPECT_EQ(Record.Sequence, 9) << Case.Name;
+
+        // The same frame from the decoder's stream reaches the ring as the same record.
+        AppendTransponderInput(EncodePacket(Unescaped));
+        PollAll(ApplyBinaryRules);
+        const auto Records = NewRecords();
+        ASSERT_EQ(Records.size(), 1) << Case.Name;
+        EXPECT_EQ(Records[0].Data, Case.Data) << Case.Name;
+    }
+}
+
 TEST_F(BinaryProtocolTest, PassingTimesCountFromTheirDecodersStart)
 {
     MainDecoderStartTime = 5000000;
@@ -371,6 +404,39 @@ TEST_F(BinaryProtocolTest, InputInPiecesBecomesRecords)
         EXPECT_TRUE(CopyTransponderInput().isEmpty()) << Case.Name;
         // Polls on nothing add nothing.
         EXPECT_FALSE(ApplyBinaryRules(ThreadRecord)) << Case.Name;
+    }
+}
+
+// A start byte that no end byte follows must not make the input grow for ever; the frame that
+// comes after the text is still read.
+TEST_F(BinaryProtocolTest, InputThatNeverEndsAFrameStaysBounded)
+{
+    MainDecoderStartTime = 1551542800000000;
+    const QByteArray Start(1, static_cast<char>(PACKET_START));
+    const QByteArray Frame = EncodePacket(PassingPacket(TPassing()));
+    const QByteArray Text = QByteArray("no frame ends here ").repeated(54); // about 1 KiB
+    const int Reads = int(2 * TRANSPONDER_INPUT_LIMIT / Text.size());
+    const QList<QByteArray> InReads = QList<QByteArray>{Start} + QList<QByteArray>(Reads, Text) + QList<QByteArray>{Frame};
+    struct TCase {
+        const char* Name;
+        QList<QByteArray> Reads;
+    };
+    const TCase Cases[] = {
+        {"text in many reads", InReads},
+        {"text and frame in one read", {InReads.join()}},
+    };
+    for (const TCase& Case : Cases) {
+        EmptyTransponderInput();
+        NewRecords();
+        for (const QByteArray& Read : Case.Reads) {
+            AppendTransponderInput(Read);
+            PollAll(ApplyBinaryRules);
+            ASSERT_LE(CopyTransponderInput().size(), TRANSPONDER_INPUT_LIMIT) << Case.Name;
+        }
+        const auto Records = NewRecords();
+        ASSERT_FALSE(Records.isEmpty()) << Case.Name;
+        EXPECT_EQ(Records.last().Data, 1234567) << Case.Name;
+        EXPECT_TRUE(CopyTransponderInput().isEmpty()) << Case.Name;
     }
 }
 

@@ -390,3 +390,39 @@ TEST_F(SerialPortTest, AMBSerialDecoderOnAPort)
     EXPECT_EQ(NewData(), (QList<int32_t>{CRITICAL_DATA_STATUS, 7, 11}));
     EXPECT_EQ(CopyTransponderInput(), "@");
 }
+
+// Text that never ends a record, sent down the line, is held to a bound; the record that comes
+// after it is still read.
+TEST_F(SerialPortTest, InputThatNeverEndsARecordStaysBounded)
+{
+    using TRules = bool (*)(TCriticalDataType&);
+    struct TCase {
+        const char* Name;
+        TRules Rules;
+        QByteArray Opening;
+        QByteArray Record;
+        int32_t Data;
+    };
+    const TCase Cases[] = {
+        {"'A' passing without its CR LF", ApplyAMBrcRules, SOH + "@\t12\t3\t", AMBrcPassing(12, 4, 4711, "10.25", 9, 120),
+         4711},
+        {"'A' text without a record start", ApplyAMBrcRules, "noise", AMBrcPassing(12, 4, 4711, "10.25", 9, 120), 4711},
+        {"'S' text without an @", ApplyAMBSerialRules, "noise", "@07101520304299@", 7},
+    };
+    const QByteArray Text = QByteArray("no record ends here ").repeated(50); // about 1 KiB
+    const int Pieces = int(TRANSPONDER_INPUT_LIMIT / Text.size()) + 16;
+    for (const TCase& Case : Cases) {
+        EmptyTransponderInput();
+        NewRecords();
+        Receive(Case.Opening, Case.Rules);
+        for (int i = 0; i < Pieces; ++i) {
+            Receive(Text, Case.Rules);
+            ASSERT_LE(CopyTransponderInput().size(), TRANSPONDER_INPUT_LIMIT) << Case.Name;
+        }
+        Receive(Case.Record, Case.Rules);
+        const QList<int32_t> Data = NewData();
+        ASSERT_FALSE(Data.isEmpty()) << Case.Name;
+        EXPECT_EQ(Data.last(), Case.Data) << Case.Name;
+        EXPECT_LE(CopyTransponderInput().size(), 1) << Case.Name;
+    }
+}

@@ -169,7 +169,9 @@ const char* const FreshFile =
     "UseAMBrcResend=0\r\n"
     "InterfaceClearings=500\r\n"
     "USBDecoderProductID=256\r\n"
-    "USBDecoderVendorID=1959\r\n";
+    "USBDecoderVendorID=1959\r\n"
+    "AcceptUncheckedDecoderFrames=0\r\n"
+    "DecoderChallengeKeyFile=\r\n";
 
 class InstallationSettingsTest : public TTempAreaTest {
 protected:
@@ -239,7 +241,8 @@ TEST_F(InstallationSettingsTest, ValuesReachTheVariablesOfTheirUnits)
              "[Screens]\nDialogWidthRatio=2,25\nDialogHeightLines=20\n"
              "[Sound]\nNoAdvancedFeatures=1\n"
              "[StringGrids]\nDefaultRowHeight=30\nGridLineWidth=2\nOwnerDrawMargin=5\n"
-             "[Transponders]\nUseAMBrcResend=1\nUSBDecoderVendorID=0x10C4\n");
+             "[Transponders]\nUseAMBrcResend=1\nUSBDecoderVendorID=0x10C4\nAcceptUncheckedDecoderFrames=1\n"
+             "DecoderChallengeKeyFile=/home/timekeeper/.config/decoder.key\n");
     EXPECT_EQ(LastProgramVersion, QStringLiteral("2018.2.7"));
     EXPECT_EQ(RunsOnThisBuild, 4);
     EXPECT_EQ(RunsOnThisRelease, 9);
@@ -259,6 +262,8 @@ TEST_F(InstallationSettingsTest, ValuesReachTheVariablesOfTheirUnits)
     EXPECT_EQ(GridOwnerDrawMargin, 5);
     EXPECT_TRUE(UseAMBrcResend);
     EXPECT_EQ(USBDecoderVendorID, 0x10C4);
+    EXPECT_TRUE(AcceptUncheckedDecoderFrames);
+    EXPECT_EQ(DecoderChallengeKeyFile, QStringLiteral("/home/timekeeper/.config/decoder.key"));
 
     // Written back as read: the hand-set buffer sizes included, the end line escaped again.
     const QString Text = Written();
@@ -268,6 +273,8 @@ TEST_F(InstallationSettingsTest, ValuesReachTheVariablesOfTheirUnits)
     EXPECT_TRUE(Text.contains(QStringLiteral("NoAdvancedFeatures=1\r\n")));
     EXPECT_TRUE(Text.contains(QStringLiteral("DialogWidthRatio=2.25\r\n")));
     EXPECT_TRUE(Text.contains(QStringLiteral("USBDecoderVendorID=4292\r\n")));
+    EXPECT_TRUE(Text.contains(
+        QStringLiteral("AcceptUncheckedDecoderFrames=1\r\nDecoderChallengeKeyFile=/home/timekeeper/.config/decoder.key\r\n")));
 }
 
 TEST_F(InstallationSettingsTest, ValuesThatDoNotReadOrDoNotFitTakeTheDefault)

@@ -1,9 +1,11 @@
 // The program itself, started as a second process in a temporary home: what its boot leaves on
 // the disk.
 
+#include "kit/tvClock.h"
 #include "kit/tvUtilities.h"
 #include "kit/tvVersion.h"
 #include "platform/CrashCapture.h"
+#include "shell/HandleExceptionRoutines.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -422,6 +424,82 @@ TEST_F(ProgramTest, AFatalSignalIsReportedAndTheProgramStartsAgain)
     EXPECT_TRUE(Logs.contains(QStringLiteral("LogBugReport         : #1 ")));
     EXPECT_TRUE(Logs.contains(QStringLiteral("This session of Tarvex had been restarted automatically")));
     EXPECT_EQ(Logs.count(QStringLiteral("Signal SIGSEGV")), 1);
+}
+
+// The history of restarts after a crash, with restarts the given numbers of minutes ago.
+QByteArray RestartsAgo(std::initializer_list<int> Minutes)
+{
+    const QDateTime Now = NowDateTime().toUTC();
+    QByteArray Text;
+    for (const int Ago : Minutes)
+        Text += Now.addSecs(-60 * Ago).toString(Qt::ISODateWithMs).toLatin1() + "\r\n";
+    return Text;
+}
+
+// A fault that comes back more than a minute after every restart would start the program for
+// ever; after three restarts within the hour it is not started again, and the next start says so.
+TEST_F(ProgramTest, NoFurtherCrashRestartAfterThreeWithinAnHour)
+{
+    const QString History = JoinPath(BootFolder(), CrashRestartHistoryName);
+    WriteFileBytes(History, RestartsAgo({50, 30, 10}));
+    FExtra.insert(QStringLiteral("TARVEX_TEST_FAULT"), QStringLiteral("segv"));
+    const TRun Crashed = this->Run();
+    ASSERT_TRUE(Crashed.Finished);
+    EXPECT_TRUE(Crashed.Errors.contains(QStringLiteral("SIGSEGV")));
+    // The crash itself says why it starts nothing, and leaves the mark for the next start.
+    EXPECT_TRUE(AllLogs().contains(
+        QStringLiteral("ExceptionHandler     : Not started again: 3 restarts after a crash within the last 60 minutes")))
+        << AllLogs().right(3000).toStdString();
+    EXPECT_TRUE(ReadFileBytes(History).endsWith(QByteArray(CrashRestartRefusedMark) + "\r\n"));
+
+    FExtra.remove(QStringLiteral("TARVEX_TEST_FAULT"));
+    for (const QString& Name : SessionLogs())
+        QFile::remove(JoinPath(InArea(QStringLiteral("Log Files")), Name));
+    const TRun Next = this->Run();
+    ASSERT_EQ(Next.ExitCode, 0) << Next.Errors.toStdString();
+    EXPECT_TRUE(Next.Errors.contains(QStringLiteral("Dialog: Warning: ") + RefusedCrashRestartText)) << Next.Errors.toStdString();
+    const QString Logs = AllLogs();
+    EXPECT_TRUE(Logs.contains(QStringLiteral("Was restarted: False")));
+    EXPECT_TRUE(Logs.contains(QStringLiteral("The previous session was not restarted after its crash")));
+    // Told once; the restarts themselves still count.
+    EXPECT_EQ(ReadFileBytes(History).count('\n'), 3);
+    EXPECT_FALSE(ReadFileBytes(History).contains(CrashRestartRefusedMark));
+    EXPECT_FALSE(this->Run().Errors.contains(RefusedCrashRestartText));
+}
+
+TEST_F(ProgramTest, RestartsOlderThanAnHourOrADamagedHistoryLeaveRoomForARestart)
+{
+    const QString History = JoinPath(BootFolder(), CrashRestartHistoryName);
+    struct TCase {
+        const char* Name;
+        QByteArray Text;
+        const char* Counted;
+        qsizetype Kept;
+    };
+    const TCase Cases[] = {
+        {"one of three over an hour old", RestartsAgo({61, 30, 10}), "3 of 3, a further crash will not start", 3},
+        {"damaged", "2018-06-02 at lunch time\r\n" + RestartsAgo({5, 4, 3}), "1 of 3", 1},
+    };
+    for (const TCase& Case : Cases) {
+        for (const QString& Name : SessionLogs())
+            QFile::remove(JoinPath(InArea(QStringLiteral("Log Files")), Name));
+        WriteFileBytes(History, Case.Text);
+        FExtra.insert(QStringLiteral("TARVEX_TEST_FAULT"), QStringLiteral("segv"));
+        const TRun Crashed = this->Run();
+        ASSERT_TRUE(Crashed.Finished) << Case.Name;
+        ASSERT_TRUE(WaitForLaterProgram(QStringLiteral("Was restarted: True"))) << Case.Name << AllLogs().right(3000).toStdString();
+        ASSERT_TRUE(WaitForLaterProgram(QStringLiteral("=== System closing down, called by QuitProg"))) << Case.Name;
+        const QString Logs = AllLogs();
+        EXPECT_FALSE(Logs.contains(QStringLiteral("Not started again"))) << Case.Name;
+        EXPECT_TRUE(Logs.contains(QStringLiteral("Restarts after a crash within the last 60 minutes: ") + QLatin1String(Case.Counted)))
+            << Case.Name;
+        // The restart added its own start; what had gone out of date or could not be read is gone.
+        const QByteArray Text = ReadFileBytes(History);
+        EXPECT_EQ(Text.count('\n'), Case.Kept) << Case.Name << Text.toStdString();
+        const QDateTime Last = QDateTime::fromString(QString::fromLatin1(Text.trimmed().split('\n').last().trimmed()),
+                                                     Qt::ISODateWithMs);
+        EXPECT_LE(qAbs(Last.secsTo(NowDateTime())), 120) << Case.Name << Text.toStdString();
+    }
 }
 
 TEST_F(ProgramTest, CrashStateOfEachKindIsTakenUpAfterACrashRestart)
