@@ -4,6 +4,7 @@
 #include "kit/tvLog.h"
 #include "kit/tvTextFile.h"
 #include "kit/tvUtilities.h"
+#include "model/GlobalData.h"
 #include "shell/BootFolder.h"
 #include "shell/BootProcess.h"
 #include "shell/MainForm.h"

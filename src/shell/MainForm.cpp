@@ -3,6 +3,7 @@
 #include "decoder/DecoderState.h"
 #include "decoder/TransponderEmulation.h"
 #include "decoder/TransponderTest.h"
+#include "kit/tvElidedLabel.h"
 #include "kit/tvClock.h"
 #include "kit/tvCommon.h"
 #include "kit/tvExecuteFile.h"
@@ -55,6 +56,7 @@
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTimer>
@@ -242,7 +244,13 @@ TMainForm::TMainForm(QWidget* Parent) : TtvFormScreen(Parent)
     Layout->addWidget(MeetingTimePanel);
     MainBottomPanel = BuildBottomPanel();
     Layout->addWidget(MainBottomPanel, 1);
-    setCentralWidget(Central);
+    // On a screen smaller than the panels need, the window still fits and its panels scroll.
+    auto* Scroller = new QScrollArea(this);
+    Scroller->setObjectName(QStringLiteral("MainScrollArea"));
+    Scroller->setFrameShape(QFrame::NoFrame);
+    Scroller->setWidgetResizable(true);
+    Scroller->setWidget(Central);
+    setCentralWidget(Scroller);
 
     BuildStatusPanel();
 
@@ -253,7 +261,7 @@ TMainForm::TMainForm(QWidget* Parent) : TtvFormScreen(Parent)
 
     SetMainWindowTarget(this);
     SetMainStatusBar(StatusList);
-    SetCurrentPreferencesLabelRoutine([this](const QString& Text) { CurrentPreferencesLabel->setText(Text); });
+    SetCurrentPreferencesLabelRoutine([this](const QString& Text) { CurrentPreferencesLabel->SetText(Text); });
     SetUpdateMainScreenRoutine([this] { UpdateMainScreen(); });
     MainScreenView.Set(this);
     // The window is made disabled; the boot enables it when it is ready.
@@ -463,7 +471,9 @@ QWidget* TMainForm::BuildMeetingTimePanel()
         Label->setMinimumWidth(90);
         return Label;
     };
-    MeetingDescriptionLabel = MakeLabel(QStringLiteral("MeetingDescriptionLabel"), QString(), Panel);
+    // The user's texts are cut to the room they have rather than widening the window.
+    MeetingDescriptionLabel = new TtvElidedLabel(QString(), Panel);
+    MeetingDescriptionLabel->setObjectName(QStringLiteral("MeetingDescriptionLabel"));
     QFont Heading = MeetingDescriptionLabel->font();
     Heading.setPointSize(Heading.pointSize() + 3);
     Heading.setBold(true);
@@ -507,7 +517,8 @@ QWidget* TMainForm::BuildMeetingTimePanel()
     ClearSoundsLabel = MakeLink(QStringLiteral("ClearSoundsLabel"), QStringLiteral("Clear Sounds"), Panel);
     connect(PauseSoundsLabel, &QLabel::linkActivated, this, [] { SoundPause(); });
     connect(ClearSoundsLabel, &QLabel::linkActivated, this, [] { SoundPurge(); });
-    CurrentPreferencesLabel = MakeLabel(QStringLiteral("CurrentPreferencesLabel"), QStringLiteral("Current Preferences:"), Panel);
+    CurrentPreferencesLabel = new TtvElidedLabel(QStringLiteral("Current Preferences:"), Panel);
+    CurrentPreferencesLabel->setObjectName(QStringLiteral("CurrentPreferencesLabel"));
     SetCurrentPreferencesLabel = MakeLink(QStringLiteral("SetCurrentPreferencesLabel"), QStringLiteral("Set Current Preferences"), Panel);
     connect(SetCurrentPreferencesLabel, &QLabel::linkActivated, this, [this] {
         AddPrefFilesToMenuItem(SetCurrentPreferencesPopupMenu, false, false, CurrentPreferenceNumber);
@@ -1069,7 +1080,7 @@ void TMainForm::DisplayMeetingInformation(int32_t Seconds)
         DisplayCountdown(0);
         for (QLabel* Label : Figures)
             Label->clear();
-        MeetingDescriptionLabel->setText(QStringLiteral("\"Meeting Description\""));
+        MeetingDescriptionLabel->SetText(QStringLiteral("\"Meeting Description\""));
         return;
     }
     QString Description = MeetingDescription.isEmpty() ? QStringLiteral("Meeting Description") : MeetingDescription;
@@ -1079,7 +1090,7 @@ void TMainForm::DisplayMeetingInformation(int32_t Seconds)
         ParseDateTimeText(QLatin1Char('P'), MeetingDateText.mid(Blank + 1), Date);
         Description += QStringLiteral("      ") + Date;
     }
-    MeetingDescriptionLabel->setText(Description);
+    MeetingDescriptionLabel->SetText(Description);
     if (CheckMeetingOver(3) != 0) {
         EstdFinishDescrip1->setText(QStringLiteral("Meeting completed"));
         EstdFinishDescrip2->clear();

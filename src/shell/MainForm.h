@@ -23,6 +23,7 @@ class QStatusBar;
 class QTimer;
 class QToolBar;
 class QWidget;
+class TtvElidedLabel;
 class TtvStatusBar;
 class TtvStringGrid;
 
@@ -138,10 +139,10 @@ private:
     QLabel* MeetingEstdFinish2 = nullptr;
     QLabel* MeetingSchedule = nullptr;
     QLabel* MeetingRacesCompleted = nullptr;
-    QLabel* MeetingDescriptionLabel = nullptr;
+    TtvElidedLabel* MeetingDescriptionLabel = nullptr;
     QLabel* PauseSoundsLabel = nullptr;
     QLabel* ClearSoundsLabel = nullptr;
-    QLabel* CurrentPreferencesLabel = nullptr;
+    TtvElidedLabel* CurrentPreferencesLabel = nullptr;
     QLabel* SetCurrentPreferencesLabel = nullptr;
 
     // The three boxes of the next race.

@@ -1,6 +1,7 @@
 #pragma once
 // The main window's controls that its tests read or set.
 
+#include "kit/tvElidedLabel.h"
 #include "shell/MainForm.h"
 
 class TMainFormTestAccess {
@@ -11,10 +12,10 @@ public:
     QLabel* VersionLabel2() const { return FForm->VersionLabel2; }
     QLabel* FacebookLink() const { return FForm->FacebookLink; }
     QToolBar* MainButtonToolBar() const { return FForm->MainButtonToolBar; }
-    QLabel* MeetingDescriptionLabel() const { return FForm->MeetingDescriptionLabel; }
+    TtvElidedLabel* MeetingDescriptionLabel() const { return FForm->MeetingDescriptionLabel; }
     QLabel* MeetingElapsedTimeLabel() const { return FForm->MeetingElapsedTimeLabel; }
     QLabel* MeetingNextRaceStartTime() const { return FForm->MeetingNextRaceStartTime; }
-    QLabel* CurrentPreferencesLabel() const { return FForm->CurrentPreferencesLabel; }
+    TtvElidedLabel* CurrentPreferencesLabel() const { return FForm->CurrentPreferencesLabel; }
     TtvStringGrid* MainNextRaceStringGrid() const { return FForm->MainNextRaceStringGrid; }
     QLabel* NextRaceGridCaptionPanel() const { return FForm->NextRaceGridCaptionPanel; }
     TtvStringGrid* NextRaceGrid() const { return FForm->NextRaceGrid; }

@@ -318,15 +318,35 @@ TEST_F(MainFormTest, MeetingLineEverySixtyTicksAndTimeStampAfterThreeHundred)
     EXPECT_EQ(ClockTickCounter, 0);
     EXPECT_EQ(TraceCount(QStringLiteral("Meeting Info: ")), 6);
     // The meeting panel is filled on those ticks.
-    EXPECT_TRUE(Controls().MeetingDescriptionLabel()->text().startsWith(QStringLiteral("Club Championship Round 3")));
+    EXPECT_TRUE(Controls().MeetingDescriptionLabel()->FullText().startsWith(QStringLiteral("Club Championship Round 3")));
 }
 
 TEST_F(MainFormTest, WithoutAMeetingThePanelShowsTheDescriptionPlaceholder)
 {
     Tick();
-    EXPECT_EQ(Controls().MeetingDescriptionLabel()->text(), QStringLiteral("\"Meeting Description\""));
+    EXPECT_EQ(Controls().MeetingDescriptionLabel()->FullText(), QStringLiteral("\"Meeting Description\""));
     EXPECT_FALSE(Controls().MeetingElapsedTimeLabel()->isEnabled());
     EXPECT_EQ(TraceCount(QStringLiteral("Meeting Info: ")), 0);
+}
+
+TEST_F(MainFormTest, LongUserTextsAreCutInsteadOfWideningTheWindow)
+{
+    const QString Description = QStringLiteral("Club Championship Round 3 at the Riverside Raceway with the Junior "
+                                               "Electric and Nitro Touring classes, heats and finals");
+    const QString Preferences = QStringLiteral("Current Preferences: (7) ") + Description;
+    Controls().CurrentPreferencesLabel()->SetText(Preferences);
+    Controls().MeetingDescriptionLabel()->SetText(QStringLiteral("<img src=\"x\"> ") + Description);
+    MainForm->adjustSize();
+
+    // A small screen (1024 x 768) still holds the whole window.
+    EXPECT_LE(MainForm->minimumSizeHint().width(), 1024 - 100);
+    MainForm->resize(900, 600);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Controls().CurrentPreferencesLabel()->FullText(), Preferences);
+    EXPECT_TRUE(Controls().CurrentPreferencesLabel()->text().endsWith(QChar(0x2026)));
+    EXPECT_EQ(Controls().CurrentPreferencesLabel()->toolTip(), Preferences);
+    // The user's text is never read as markup.
+    EXPECT_EQ(Controls().MeetingDescriptionLabel()->textFormat(), Qt::PlainText);
 }
 
 TEST_F(MainFormTest, NothingHappensOnceShutDownHasBegun)
@@ -475,7 +495,7 @@ TEST_F(MainFormTest, ListingPreferenceSetsReadsDescriptionsOnlyAndLeavesTheLiveS
     LivePreferences->Description = QStringLiteral("Live set");
     LivePreferences->AutoCalcMember = QLatin1Char('M');
     CurrentPreferenceNumber = 3;
-    Controls().CurrentPreferencesLabel()->setText(QStringLiteral("Current Preferences: (3) Live set"));
+    Controls().CurrentPreferencesLabel()->SetText(QStringLiteral("Current Preferences: (3) Live set"));
     TScriptedDialogs Dialogs;
 
     QMenu* Menu = Controls().SetCurrentPreferencesPopupMenu();
@@ -497,7 +517,7 @@ TEST_F(MainFormTest, ListingPreferenceSetsReadsDescriptionsOnlyAndLeavesTheLiveS
 
     EXPECT_EQ(LivePreferences->Description, QStringLiteral("Live set"));
     EXPECT_EQ(LivePreferences->AutoCalcMember, QLatin1Char('M'));
-    EXPECT_EQ(Controls().CurrentPreferencesLabel()->text(), QStringLiteral("Current Preferences: (3) Live set"));
+    EXPECT_EQ(Controls().CurrentPreferencesLabel()->FullText(), QStringLiteral("Current Preferences: (3) Live set"));
     EXPECT_TRUE(Dialogs.Requests().isEmpty());
 }
 
