@@ -70,7 +70,7 @@ protected:
         Process.setProcessEnvironment(Environment(QuitAfterBoot));
         Process.setProgram(FProgram);
         Process.setArguments(Arguments);
-        Process.setWorkingDirectory(Home());
+        Process.setWorkingDirectory(FStartFolder.isEmpty() ? Home() : FStartFolder);
         Process.start();
     }
 
@@ -103,6 +103,8 @@ protected:
     QString FProgram = QStringLiteral(TARVEX_PROGRAM);
     // Further variables for the program's environment.
     QProcessEnvironment FExtra;
+    // The folder the program is started in; the home when empty.
+    QString FStartFolder;
     QTemporaryDir FHome;
 
     QString LogText(const QString& Name) const
@@ -564,6 +566,23 @@ TEST_F(ProgramTest, FirstRunsOfANewBuildAndALateCrashReport)
     EXPECT_FALSE(QFile::exists(LateCrash));
     EXPECT_TRUE(AllLogs().contains(QStringLiteral("exception message : after the log had closed\r\n")));
     EXPECT_TRUE(AllLogs().contains(QStringLiteral("=== Closing for Late Crash")));
+}
+
+TEST_F(ProgramTest, ARelativeDataAreaLiesInTheHomeWhereverTheProgramIsStarted)
+{
+    // Started from a launcher whose folder is not the home.
+    FStartFolder = JoinPath(Home(), QStringLiteral("launcher"));
+    QDir().mkpath(FStartFolder);
+    const QString Expected = JoinPath(Home(), QStringLiteral("RaceData/") + ExeVersion);
+    for (const char* Setting : {"~/RaceData", "RaceData"}) {
+        QDir(JoinPath(Home(), QStringLiteral("RaceData"))).removeRecursively();
+        WriteFileBytes(JoinPath(BootFolder(), QStringLiteral("Tarvex.ini")),
+                       QByteArray("[Directories]\r\nDataArea=") + Setting + "\r\n[Sounds]\r\nDoNotUseSpeech=1\r\n");
+        const TRun Run = this->Run();
+        ASSERT_EQ(Run.ExitCode, 0) << Setting << Run.Errors.toStdString();
+        EXPECT_TRUE(QFile::exists(JoinPath(Expected, QStringLiteral("Settings.ini")))) << Setting;
+        EXPECT_EQ(QDir(FStartFolder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList()) << Setting;
+    }
 }
 
 } // namespace
