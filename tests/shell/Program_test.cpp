@@ -1,9 +1,10 @@
 // The program itself, started as a second process in a temporary home: what its boot leaves on
-// the disk.
+// the disk and, on a display with a window manager, how its windows are titled and stacked.
 
 #include "kit/tvUtilities.h"
 #include "kit/tvVersion.h"
 #include "platform/CrashCapture.h"
+#include "shell/MainForm.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -12,8 +13,11 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QThread>
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <functional>
 #include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -135,6 +139,101 @@ protected:
         }
         return false;
     }
+};
+
+// A window that the window manager holds, as the window system lists it.
+struct TManagedWindow {
+    QString Title;
+    QString Class;
+    QSize Size;
+};
+
+// A display of the program's own: Xvfb with the openbox window manager, which stacks and titles
+// windows as a desktop does. Usable() is false when they are not installed.
+class TManagedDisplay {
+public:
+    TManagedDisplay()
+    {
+        for (const char* Tool : {"Xvfb", "openbox", "xwininfo", "xprop"})
+            if (QStandardPaths::findExecutable(QLatin1String(Tool)).isEmpty())
+                return;
+        // The server takes a free display and writes its number once it accepts clients.
+        FServer.start(QStringLiteral("Xvfb"), {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
+        QByteArray Number;
+        while (!Number.contains('\n') && FServer.waitForReadyRead(StartTimeoutMs))
+            Number += FServer.readAllStandardOutput();
+        if (!Number.contains('\n'))
+            return;
+        FName = QLatin1Char(':') + QString::fromLatin1(Number.trimmed());
+        FManager.setProcessEnvironment(Environment());
+        FManager.start(QStringLiteral("openbox"), {});
+        // The manager is at work once the root names its check window.
+        QElapsedTimer Timer;
+        Timer.start();
+        while (!FUsable && Timer.elapsed() < StartTimeoutMs && FManager.state() != QProcess::NotRunning) {
+            FUsable = Tool(QStringLiteral("xprop"), {"-root", "_NET_SUPPORTING_WM_CHECK"}).contains("window id");
+            if (!FUsable)
+                QThread::msleep(100);
+        }
+    }
+    ~TManagedDisplay()
+    {
+        for (QProcess* Process : {&FManager, &FServer})
+            if (Process->state() != QProcess::NotRunning) {
+                Process->kill();
+                Process->waitForFinished(StartTimeoutMs);
+            }
+    }
+    TManagedDisplay(const TManagedDisplay&) = delete;
+    TManagedDisplay& operator=(const TManagedDisplay&) = delete;
+
+    bool Usable() const { return FUsable; }
+    QString Name() const { return FName; }
+
+    // The client windows held by the window manager, top-most first. The manager puts each in a
+    // frame of its own, a child of the root without a name; a window never shown has none.
+    QList<TManagedWindow> Windows() const
+    {
+        static const QRegularExpression TopLevel(QStringLiteral("^     0x[0-9a-f]+ "));
+        static const QRegularExpression Named(
+            QStringLiteral("^\\s+0x[0-9a-f]+ \"(.*)\": \\(\"([^\"]*)\" \"([^\"]*)\"\\)\\s+(\\d+)x(\\d+)"));
+        QList<TManagedWindow> Windows;
+        bool InFrame = false;
+        const QString Tree = QString::fromUtf8(Tool(QStringLiteral("xwininfo"), {"-root", "-tree"}));
+        for (const QString& Line : Tree.split(QLatin1Char('\n'))) {
+            const QRegularExpressionMatch Window = Named.match(Line);
+            if (TopLevel.match(Line).hasMatch()) {
+                InFrame = !Window.hasMatch();
+            } else if (InFrame && Window.hasMatch()) {
+                Windows.append({Window.captured(1), Window.captured(3),
+                                QSize(Window.captured(4).toInt(), Window.captured(5).toInt())});
+                InFrame = false;
+            }
+        }
+        return Windows;
+    }
+
+private:
+    QProcessEnvironment Environment() const
+    {
+        QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
+        Env.insert(QStringLiteral("DISPLAY"), FName);
+        Env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+        return Env;
+    }
+    QByteArray Tool(const QString& Program, const QStringList& Arguments) const
+    {
+        QProcess Process;
+        Process.setProcessEnvironment(Environment());
+        Process.start(Program, Arguments);
+        Process.waitForFinished(StartTimeoutMs);
+        return Process.readAllStandardOutput();
+    }
+
+    QProcess FServer;
+    QProcess FManager;
+    QString FName;
+    bool FUsable = false;
 };
 
 QStringList SectionsOf(const QString& Text)
@@ -583,6 +682,64 @@ TEST_F(ProgramTest, ARelativeDataAreaLiesInTheHomeWhereverTheProgramIsStarted)
         EXPECT_TRUE(QFile::exists(JoinPath(Expected, QStringLiteral("Settings.ini")))) << Setting;
         EXPECT_EQ(QDir(FStartFolder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList()) << Setting;
     }
+}
+
+// Waits until Ready holds for the windows of Display twice in a row, so that the window manager
+// has finished placing them; false after a minute or once Program has ended.
+bool WaitForWindows(const TManagedDisplay& Display, QProcess& Program,
+                    const std::function<bool(const QList<TManagedWindow>&)>& Ready, QList<TManagedWindow>& Windows)
+{
+    QElapsedTimer Timer;
+    Timer.start();
+    QList<QString> Previous;
+    if (!Program.waitForStarted(StartTimeoutMs))
+        return false;
+    while (Timer.elapsed() < StartTimeoutMs && Program.state() == QProcess::Running) {
+        Windows = Display.Windows();
+        QList<QString> Titles;
+        for (const TManagedWindow& Window : Windows)
+            Titles.append(Window.Title);
+        if (Ready(Windows) && Titles == Previous)
+            return true;
+        Previous = Ready(Windows) ? Titles : QList<QString>();
+        Program.waitForFinished(200);
+    }
+    return false;
+}
+
+bool IsProgramWindow(const TManagedWindow& Window)
+{
+    return Window.Class.compare(QStringLiteral("tarvex"), Qt::CaseInsensitive) == 0;
+}
+
+TEST_F(ProgramTest, UnderAWindowManagerAQuestionDuringTheSplashOpensAboveIt)
+{
+    TManagedDisplay Display;
+    if (!Display.Usable())
+        GTEST_SKIP() << "Xvfb, openbox, xwininfo or xprop is not installed";
+    ASSERT_EQ(Run().ExitCode, 0);  // the data area, preference set 01 and the first runs
+    // A preference set that cannot be read: while the splash is up the boot asks whether to load
+    // a backup copy.
+    WriteFileBytes(InArea(QStringLiteral("Preference Files/Preferences01.prf")), "not a preference file\r\n");
+    FExtra.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    FExtra.insert(QStringLiteral("DISPLAY"), Display.Name());
+    QProcess Program;
+    Start(Program, false);
+    const auto IsSplash = [](const TManagedWindow& Window) {
+        return IsProgramWindow(Window) && Window.Size == QSize(641, 550);
+    };
+    const auto IsDialog = [&IsSplash](const TManagedWindow& Window) { return IsProgramWindow(Window) && !IsSplash(Window); };
+    QList<TManagedWindow> Windows;
+    const bool Shown = WaitForWindows(Display, Program, [&](const QList<TManagedWindow>& Found) {
+        return std::any_of(Found.begin(), Found.end(), IsSplash) && std::any_of(Found.begin(), Found.end(), IsDialog);
+    }, Windows);
+    Program.kill();
+    Program.waitForFinished(StartTimeoutMs);
+    ASSERT_TRUE(Shown) << ReadFileBytes(Program.property("ErrorFile").toString()).toStdString();
+    const qsizetype Splash = std::find_if(Windows.begin(), Windows.end(), IsSplash) - Windows.begin();
+    const qsizetype Dialog = std::find_if(Windows.begin(), Windows.end(), IsDialog) - Windows.begin();
+    // Top-most first: the question lies above the splash.
+    EXPECT_LT(Dialog, Splash) << Windows.at(Dialog).Title.toStdString();
 }
 
 } // namespace
