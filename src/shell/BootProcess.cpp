@@ -230,6 +230,8 @@ void WaitProcessingMessages(int Milliseconds)
     }
 }
 
+QString ApplicationTitle() { return CorvaneModeOnly ? QStringLiteral("Corvane") : QStringLiteral("Tarvex 2018"); }
+
 QString BootCommandLine(const QStringList& Arguments)
 {
     QString Text;
@@ -337,6 +339,7 @@ void BootProcess()
     SetLogErrorRoutine(PopupError);
     const QString CommandLine = BootCommandLine(QCoreApplication::arguments());
     CorvaneModeOnly = CommandLine.contains(DatabaseOnlySwitch);
+    QGuiApplication::setApplicationDisplayName(ApplicationTitle());
     ExeFolder = GetExePath();
     GetFileVersionText(QCoreApplication::applicationFilePath(), VersionOfProgramFile, ExeVersion, ExeRelease);
     SetUpBootFolder();
@@ -409,7 +412,6 @@ void BootProcess()
     if (!WriteMarkerFile(BootFailedMarkerFile()))
         Log(QStringLiteral("Unable to write ") + BootFailedMarkerFile());
     Log(QStringLiteral("Tarvex: booting ") + ExeVersion + QStringLiteral(" build: ") + ExeRelease);
-    QGuiApplication::setApplicationDisplayName(CorvaneModeOnly ? QStringLiteral("Corvane") : QStringLiteral("Tarvex"));
     if (!Choices.DoNotLoadIni) {
         Label(Booting.get(), QStringLiteral("Updating Settings.ini file..."));
         QString Error;

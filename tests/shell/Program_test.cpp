@@ -712,6 +712,35 @@ bool IsProgramWindow(const TManagedWindow& Window)
     return Window.Class.compare(QStringLiteral("tarvex"), Qt::CaseInsensitive) == 0;
 }
 
+TEST_F(ProgramTest, UnderAWindowManagerEveryWindowIsTitledTarvex2018)
+{
+    TManagedDisplay Display;
+    if (!Display.Usable())
+        GTEST_SKIP() << "Xvfb, openbox, xwininfo or xprop is not installed";
+    FExtra.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    FExtra.insert(QStringLiteral("DISPLAY"), Display.Name());
+    // A first start: once the main window is up it welcomes the user and waits.
+    QProcess Program;
+    Start(Program, false);
+    QList<TManagedWindow> Windows;
+    const bool Shown = WaitForWindows(Display, Program, [](const QList<TManagedWindow>& Found) {
+        return std::any_of(Found.begin(), Found.end(), [](const TManagedWindow& Window) {
+            return Window.Title.startsWith(MainFormCaption);
+        });
+    }, Windows);
+    Program.kill();
+    Program.waitForFinished(StartTimeoutMs);
+    ASSERT_TRUE(Shown) << ReadFileBytes(Program.property("ErrorFile").toString()).toStdString();
+    for (const TManagedWindow& Window : Windows) {
+        if (!IsProgramWindow(Window))
+            continue;
+        if (Window.Title.startsWith(MainFormCaption))
+            EXPECT_EQ(Window.Title, MainFormCaption + QStringLiteral(" \u2014 Tarvex 2018")) << Window.Title.toStdString();
+        else
+            EXPECT_TRUE(Window.Title.endsWith(QStringLiteral("Tarvex 2018"))) << Window.Title.toStdString();
+    }
+}
+
 TEST_F(ProgramTest, UnderAWindowManagerAQuestionDuringTheSplashOpensAboveIt)
 {
     TManagedDisplay Display;
