@@ -34,6 +34,7 @@
 #include "setup/MeetingFolder.h"
 #include "platform/CrashCapture.h"
 #include "progression/CrashState.h"
+#include "shell/AutoStartup.h"
 #include "shell/BootFolder.h"
 #include "shell/BootingForm.h"
 #include "shell/FirstRuns.h"
@@ -189,13 +190,8 @@ void ResumeAfterCrash(const TCrashState& State)
 {
     TCustomDialogForm* Wait = PopupLock(QStringLiteral("Tarvex Restarting..."), false);
     if (State.Letters.contains(QLatin1Char('E'))) {
-        // Loading the meeting with its races already run joins here once it exists; until then
-        // the entries are what is read.
         Log(QStringLiteral("Resuming the meeting"));
-        if (QFile::exists(EntriesFileName(SaveDirectory)))
-            LoadEntries(false);
-        else
-            AddStatusBarMessage(QStringLiteral("No entry file found in:\r\n") + SaveDirectory, QString());
+        RunAutoStartupPlan(LoadMeetingPlan(true));
     }
     if (State.Letters.contains(QLatin1Char('P'))) {
         Log(QStringLiteral("Resuming the open practice"));
@@ -530,6 +526,7 @@ void BootProcess()
         MainForm->raise();
         MainForm->activateWindow();
     }
+    RunAutoStartupOption(Choices.AutoStartupOption);
     if (WasRestarted)
         ResumeAfterCrash(CrashState);
     if (FirstRunOnRelease)

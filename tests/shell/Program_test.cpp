@@ -684,6 +684,30 @@ TEST_F(ProgramTest, ARelativeDataAreaLiesInTheHomeWhereverTheProgramIsStarted)
     }
 }
 
+TEST_F(ProgramTest, TheAutomaticStartOptionOfTheBootIniRunsAtTheEndOfTheBoot)
+{
+    // A meeting waits in the meeting folder that Meeting.ini names.
+    const QString Meeting = InArea(QStringLiteral("Meeting Results/Club Day"));
+    QDir().mkpath(Meeting);
+    WriteFileBytes(InArea(QStringLiteral("Meeting.ini")), "[Meeting]\r\nSaveDirectory=Meeting Results/Club Day\r\n");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TARVEX_TEST_FIXTURES "/entries/TwoRowMeeting.dat"),
+                            JoinPath(Meeting, QStringLiteral("Entries Data.dat"))));
+    const QString StateFile = JoinPath(BootFolder(), QStringLiteral("CrashState") + ExeVersion);
+    struct TCase {
+        const char* Option;
+        QByteArray State;  // the crash-restart state the session leaves: "E" while a meeting is loaded
+    };
+    const TCase Cases[] = {{"0", "\r\n"}, {"2", "E\r\n"}};
+    for (const TCase& Case : Cases) {
+        WriteFileBytes(JoinPath(BootFolder(), QStringLiteral("Tarvex.ini")),
+                       QByteArray("[Development]\r\nAutoStartupOption=") + Case.Option
+                           + "\r\n[Sounds]\r\nDoNotUseSpeech=1\r\n");
+        const TRun Run = this->Run();
+        ASSERT_EQ(Run.ExitCode, 0) << Case.Option << Run.Errors.toStdString();
+        EXPECT_EQ(ReadFileBytes(StateFile), Case.State) << Case.Option;
+    }
+}
+
 // Waits until Ready holds for the windows of Display twice in a row, so that the window manager
 // has finished placing them; false after a minute or once Program has ended.
 bool WaitForWindows(const TManagedDisplay& Display, QProcess& Program,
