@@ -1,5 +1,5 @@
-// The main block: the crash reporter, the window style, the boot, the title, and the message loop
-// until QuitProg ends it.
+// The main block: the crash reporter, the window style, the boot (which also sets the application's
+// title before its first window), and the message loop until QuitProg ends it.
 //
 // Switches of the environment serve tests and screenshots:
 // TARVEX_QUIT_AFTER_BOOT=1 closes the program ("W", no question) as soon as it has booted and
@@ -170,7 +170,6 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "Tarvex halted: %s\n", qPrintable(Halt.Reason()));
         return ProgramHaltExitCode;
     }
-    QGuiApplication::setApplicationDisplayName(QStringLiteral("Tarvex 2018"));
 
     std::function<void()> AfterBoot;
     if (!GrabFile.isEmpty())

@@ -73,6 +73,18 @@ QString NotClosedMarkerFile() { return JoinPath(VersionDataArea, NotClosedMarker
 
 QString DefaultDataArea() { return JoinPath(QDir::homePath(), QStringLiteral("Tarvex")); }
 
+QString DataAreaOfSetting(const QString& Setting)
+{
+    if (Setting.trimmed().isEmpty())
+        return DefaultDataArea();
+    const QString Home = QDir::homePath();
+    if (Setting == QStringLiteral("~"))
+        return Home;
+    if (Setting.startsWith(QStringLiteral("~/")) || Setting.startsWith(QStringLiteral("~\\")))
+        return JoinPath(Home, Setting.mid(2));
+    return MakeFullPath(Home, Setting);
+}
+
 void ReadBootIni()
 {
     const TIniFile Ini(BootIniFileName);
@@ -91,7 +103,7 @@ void ReadBootIni()
         BootIni.AutoStartupOption = 0;
     BootIni.AutoEmulateOption = Ini.ReadBool(Development, QStringLiteral("AutoEmulateOption"), Defaults.AutoEmulateOption);
     BootIni.AutoRawData = Ini.ReadBool(Development, QStringLiteral("AutoRawData"), Defaults.AutoRawData);
-    DataArea = BootIni.DataArea.trimmed().isEmpty() ? DefaultDataArea() : BootIni.DataArea;
+    DataArea = DataAreaOfSetting(BootIni.DataArea);
 }
 
 bool WriteMarkerFile(const QString& FileName)

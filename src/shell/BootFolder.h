@@ -37,6 +37,10 @@ QString NotClosedMarkerFile();
 
 // The data area when the boot ini file names none: "Tarvex" in the user's home folder.
 QString DefaultDataArea();
+// The data area a boot ini's DataArea names: "~" and "~/..." stand for the user's home folder,
+// and a relative path lies in the home folder too, whatever folder the program was started in.
+// A blank setting gives DefaultDataArea().
+QString DataAreaOfSetting(const QString& Setting);
 
 struct TBootIniSettings {
     QString DataArea;             // [Directories] empty: DefaultDataArea()
@@ -55,7 +59,7 @@ extern TBootIniSettings BootIni;
 // default, and an automatic start option outside 0 to 13 reads as 0.
 void ReadBootIni();
 
-// The data area in use: the boot ini's DataArea, or DefaultDataArea() when that is empty.
+// The data area in use: DataAreaOfSetting of the boot ini's DataArea.
 extern QString DataArea;
 
 // ---- Marker files: only their presence counts ----

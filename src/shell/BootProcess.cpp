@@ -34,6 +34,7 @@
 #include "setup/MeetingFolder.h"
 #include "platform/CrashCapture.h"
 #include "progression/CrashState.h"
+#include "shell/AutoStartup.h"
 #include "shell/BootFolder.h"
 #include "shell/BootingForm.h"
 #include "shell/FirstRuns.h"
@@ -189,13 +190,8 @@ void ResumeAfterCrash(const TCrashState& State)
 {
     TCustomDialogForm* Wait = PopupLock(QStringLiteral("Tarvex Restarting..."), false);
     if (State.Letters.contains(QLatin1Char('E'))) {
-        // Loading the meeting with its races already run joins here once it exists; until then
-        // the entries are what is read.
         Log(QStringLiteral("Resuming the meeting"));
-        if (QFile::exists(EntriesFileName(SaveDirectory)))
-            LoadEntries(false);
-        else
-            AddStatusBarMessage(QStringLiteral("No entry file found in:\r\n") + SaveDirectory, QString());
+        RunAutoStartupPlan(LoadMeetingPlan(true));
     }
     if (State.Letters.contains(QLatin1Char('P'))) {
         Log(QStringLiteral("Resuming the open practice"));
@@ -229,6 +225,8 @@ void WaitProcessingMessages(int Milliseconds)
         QThread::msleep(WaitStepMs);
     }
 }
+
+QString ApplicationTitle() { return CorvaneModeOnly ? QStringLiteral("Corvane") : QStringLiteral("Tarvex 2018"); }
 
 QString BootCommandLine(const QStringList& Arguments)
 {
@@ -337,6 +335,7 @@ void BootProcess()
     SetLogErrorRoutine(PopupError);
     const QString CommandLine = BootCommandLine(QCoreApplication::arguments());
     CorvaneModeOnly = CommandLine.contains(DatabaseOnlySwitch);
+    QGuiApplication::setApplicationDisplayName(ApplicationTitle());
     ExeFolder = GetExePath();
     GetFileVersionText(QCoreApplication::applicationFilePath(), VersionOfProgramFile, ExeVersion, ExeRelease);
     SetUpBootFolder();
@@ -409,7 +408,6 @@ void BootProcess()
     if (!WriteMarkerFile(BootFailedMarkerFile()))
         Log(QStringLiteral("Unable to write ") + BootFailedMarkerFile());
     Log(QStringLiteral("Tarvex: booting ") + ExeVersion + QStringLiteral(" build: ") + ExeRelease);
-    QGuiApplication::setApplicationDisplayName(CorvaneModeOnly ? QStringLiteral("Corvane") : QStringLiteral("Tarvex"));
     if (!Choices.DoNotLoadIni) {
         Label(Booting.get(), QStringLiteral("Updating Settings.ini file..."));
         QString Error;
@@ -529,6 +527,7 @@ void BootProcess()
         MainForm->raise();
         MainForm->activateWindow();
     }
+    RunAutoStartupOption(Choices.AutoStartupOption);
     if (WasRestarted)
         ResumeAfterCrash(CrashState);
     if (FirstRunOnRelease)

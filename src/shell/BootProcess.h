@@ -33,6 +33,11 @@ inline const QString BootMenuSwitch = QStringLiteral("?");
 // Runs the boot. Returns when the program is ready for its message loop.
 void BootProcess();
 
+// The application's title, which the window system adds to the title of every window: "Corvane"
+// in the database-only mode, else "Tarvex 2018". A window takes it up when its native window is
+// made, so the boot sets it before the first window shows and never changes it afterwards.
+QString ApplicationTitle();
+
 // Waits while the window messages go on being handled (the boot's fixed pauses).
 void WaitProcessingMessages(int Milliseconds);
 

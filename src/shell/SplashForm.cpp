@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <QWindow>
 
 QPointer<TSplashForm> SplashForm;
 uint16_t SplashStepCounter = 0;
@@ -125,6 +126,21 @@ QStringList NoticeLines()
             QStringLiteral("Copyright (c) the Tarvex developers. All rights reserved."),
             QStringLiteral("This copy is used by: ") + WindowsUserName,
             QStringLiteral("Press F1 for help at any time.")};
+}
+
+// A question or message box of the kit, or any window shown modally.
+bool IsDialogWindow(const QWidget* Widget)
+{
+    return Widget->isWindow() && (Widget->windowType() == Qt::Dialog || Widget->isModal());
+}
+
+// A dialog other than Except is on the screen.
+bool AnyDialogShown(const QWidget* Except)
+{
+    for (const QWidget* Window : QApplication::topLevelWidgets())
+        if (Window != Except && Window->isVisible() && IsDialogWindow(Window))
+            return true;
+    return false;
 }
 
 } // namespace
@@ -240,6 +256,36 @@ TSplashForm::TSplashForm(bool Boot)
 
     if (const QScreen* Screen = QGuiApplication::primaryScreen())
         move(Screen->availableGeometry().center() - QPoint(SplashClientWidth / 2, SplashClientHeight / 2));
+    // Every window's showing and hiding passes here, to see dialogs come and go.
+    QApplication::instance()->installEventFilter(this);
+}
+
+bool TSplashForm::KeptOnTop() const { return windowFlags().testFlag(Qt::WindowStaysOnTopHint); }
+
+void TSplashForm::SetKeptOnTop(bool OnTop)
+{
+    if (KeptOnTop() == OnTop)
+        return;
+    Qt::WindowFlags Flags = windowFlags();
+    Flags.setFlag(Qt::WindowStaysOnTopHint, OnTop);
+    // Told to the native window as it stands: setting the widget's flags would hide the splash
+    // and make its window again.
+    overrideWindowFlags(Flags);
+    if (QWindow* Handle = windowHandle())
+        Handle->setFlags(Flags);
+}
+
+bool TSplashForm::eventFilter(QObject* Watched, QEvent* Event)
+{
+    const QEvent::Type Type = Event->type();
+    if ((Type == QEvent::Show || Type == QEvent::Hide) && Watched != this && Watched->isWidgetType()) {
+        const auto* Widget = static_cast<QWidget*>(Watched);
+        // A dialog is told its showing before the window system maps it, so the splash steps
+        // down first and the dialog opens above it.
+        if (IsDialogWindow(Widget))
+            SetKeptOnTop(!AnyDialogShown(Type == QEvent::Hide ? Widget : nullptr));
+    }
+    return QWidget::eventFilter(Watched, Event);
 }
 
 void TSplashForm::CloseButtonClick()

@@ -4,6 +4,9 @@
 // window is ready. The help menu opens it again, then with a Close button and no progress. The
 // boot ini's SplashScreenAtTopLeft moves it to the screen's corner (1) or, in the developer
 // mode, leaves it out (2).
+//
+// The splash stays on top of other windows, except while a dialog is shown: a window manager
+// would otherwise keep every question of the boot hidden behind it.
 
 #include <QPointer>
 #include <QString>
@@ -29,6 +32,12 @@ public:
     QPushButton* CloseButton = nullptr;
 
     void CloseButtonClick();
+    // Keeps the window above all others, or lets it be stacked as an ordinary window.
+    void SetKeptOnTop(bool OnTop);
+    bool KeptOnTop() const;
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
 };
 
 // The open splash window; null while none is open.

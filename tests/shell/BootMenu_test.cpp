@@ -9,6 +9,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
@@ -104,6 +105,36 @@ TEST_F(BootMenuTest, ChoicesAreReadBackLoggedAndWrittenToTheBootIni)
     EXPECT_TRUE(Ini.ReadBool("Development", "AutoRawData", false));
     EXPECT_FALSE(Ini.ReadBool("Development", "AutoEmulateOption", true));
     EXPECT_TRUE(Ini.ReadBool("Sounds", "DoNotUseSpeech", false));
+}
+
+TEST_F(BootMenuTest, ADataAreaIsReadAgainstTheHomeNotTheFolderStartedIn)
+{
+    // The test's home is its temporary folder; the program is started somewhere else.
+    const QString Home = QDir::homePath();
+    const QString Elsewhere = Path(QStringLiteral("launcher"));
+    QDir().mkpath(Elsewhere);
+    const QString Started = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(Elsewhere));
+    struct TCase {
+        const char* Setting;
+        QString Expected;
+    };
+    const TCase Cases[] = {
+        {"~/RaceData", Home + QStringLiteral("/RaceData")},
+        {"~", Home},
+        {"RaceData", Home + QStringLiteral("/RaceData")},
+        {"Club/RaceData", Home + QStringLiteral("/Club/RaceData")},
+        {"/srv/RaceData", QStringLiteral("/srv/RaceData")},
+        {"C:\\RaceData", QStringLiteral("C:\\RaceData")},
+        {"", Home + QStringLiteral("/Tarvex")},
+        {"   ", Home + QStringLiteral("/Tarvex")},
+    };
+    for (const TCase& Case : Cases) {
+        WriteFileBytes(BootIniFileName, QByteArray("[Directories]\r\nDataArea=") + Case.Setting + "\r\n");
+        ReadBootIni();
+        EXPECT_EQ(DataArea, Case.Expected) << Case.Setting << " read as " << DataArea.toStdString();
+    }
+    ASSERT_TRUE(QDir::setCurrent(Started));
 }
 
 TEST_F(BootMenuTest, DatabaseOnlyModeShowsNothingButWritesTheChoices)

@@ -1,11 +1,12 @@
 // The program itself, started as a second process in a temporary home: what its boot leaves on
-// the disk.
+// the disk and, on a display with a window manager, how its windows are titled and stacked.
 
 #include "kit/tvClock.h"
 #include "kit/tvUtilities.h"
 #include "kit/tvVersion.h"
 #include "platform/CrashCapture.h"
 #include "shell/HandleExceptionRoutines.h"
+#include "shell/MainForm.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -14,8 +15,11 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QThread>
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <functional>
 #include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -72,7 +76,7 @@ protected:
         Process.setProcessEnvironment(Environment(QuitAfterBoot));
         Process.setProgram(FProgram);
         Process.setArguments(Arguments);
-        Process.setWorkingDirectory(Home());
+        Process.setWorkingDirectory(FStartFolder.isEmpty() ? Home() : FStartFolder);
         Process.start();
     }
 
@@ -105,6 +109,8 @@ protected:
     QString FProgram = QStringLiteral(TARVEX_PROGRAM);
     // Further variables for the program's environment.
     QProcessEnvironment FExtra;
+    // The folder the program is started in; the home when empty.
+    QString FStartFolder;
     QTemporaryDir FHome;
 
     QString LogText(const QString& Name) const
@@ -135,6 +141,101 @@ protected:
         }
         return false;
     }
+};
+
+// A window that the window manager holds, as the window system lists it.
+struct TManagedWindow {
+    QString Title;
+    QString Class;
+    QSize Size;
+};
+
+// A display of the program's own: Xvfb with the openbox window manager, which stacks and titles
+// windows as a desktop does. Usable() is false when they are not installed.
+class TManagedDisplay {
+public:
+    TManagedDisplay()
+    {
+        for (const char* Tool : {"Xvfb", "openbox", "xwininfo", "xprop"})
+            if (QStandardPaths::findExecutable(QLatin1String(Tool)).isEmpty())
+                return;
+        // The server takes a free display and writes its number once it accepts clients.
+        FServer.start(QStringLiteral("Xvfb"), {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
+        QByteArray Number;
+        while (!Number.contains('\n') && FServer.waitForReadyRead(StartTimeoutMs))
+            Number += FServer.readAllStandardOutput();
+        if (!Number.contains('\n'))
+            return;
+        FName = QLatin1Char(':') + QString::fromLatin1(Number.trimmed());
+        FManager.setProcessEnvironment(Environment());
+        FManager.start(QStringLiteral("openbox"), {});
+        // The manager is at work once the root names its check window.
+        QElapsedTimer Timer;
+        Timer.start();
+        while (!FUsable && Timer.elapsed() < StartTimeoutMs && FManager.state() != QProcess::NotRunning) {
+            FUsable = Tool(QStringLiteral("xprop"), {"-root", "_NET_SUPPORTING_WM_CHECK"}).contains("window id");
+            if (!FUsable)
+                QThread::msleep(100);
+        }
+    }
+    ~TManagedDisplay()
+    {
+        for (QProcess* Process : {&FManager, &FServer})
+            if (Process->state() != QProcess::NotRunning) {
+                Process->kill();
+                Process->waitForFinished(StartTimeoutMs);
+            }
+    }
+    TManagedDisplay(const TManagedDisplay&) = delete;
+    TManagedDisplay& operator=(const TManagedDisplay&) = delete;
+
+    bool Usable() const { return FUsable; }
+    QString Name() const { return FName; }
+
+    // The client windows held by the window manager, top-most first. The manager puts each in a
+    // frame of its own, a child of the root without a name; a window never shown has none.
+    QList<TManagedWindow> Windows() const
+    {
+        static const QRegularExpression TopLevel(QStringLiteral("^     0x[0-9a-f]+ "));
+        static const QRegularExpression Named(
+            QStringLiteral("^\\s+0x[0-9a-f]+ \"(.*)\": \\(\"([^\"]*)\" \"([^\"]*)\"\\)\\s+(\\d+)x(\\d+)"));
+        QList<TManagedWindow> Windows;
+        bool InFrame = false;
+        const QString Tree = QString::fromUtf8(Tool(QStringLiteral("xwininfo"), {"-root", "-tree"}));
+        for (const QString& Line : Tree.split(QLatin1Char('\n'))) {
+            const QRegularExpressionMatch Window = Named.match(Line);
+            if (TopLevel.match(Line).hasMatch()) {
+                InFrame = !Window.hasMatch();
+            } else if (InFrame && Window.hasMatch()) {
+                Windows.append({Window.captured(1), Window.captured(3),
+                                QSize(Window.captured(4).toInt(), Window.captured(5).toInt())});
+                InFrame = false;
+            }
+        }
+        return Windows;
+    }
+
+private:
+    QProcessEnvironment Environment() const
+    {
+        QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
+        Env.insert(QStringLiteral("DISPLAY"), FName);
+        Env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+        return Env;
+    }
+    QByteArray Tool(const QString& Program, const QStringList& Arguments) const
+    {
+        QProcess Process;
+        Process.setProcessEnvironment(Environment());
+        Process.start(Program, Arguments);
+        Process.waitForFinished(StartTimeoutMs);
+        return Process.readAllStandardOutput();
+    }
+
+    QProcess FServer;
+    QProcess FManager;
+    QString FName;
+    bool FUsable = false;
 };
 
 QStringList SectionsOf(const QString& Text)
@@ -642,6 +743,134 @@ TEST_F(ProgramTest, FirstRunsOfANewBuildAndALateCrashReport)
     EXPECT_FALSE(QFile::exists(LateCrash));
     EXPECT_TRUE(AllLogs().contains(QStringLiteral("exception message : after the log had closed\r\n")));
     EXPECT_TRUE(AllLogs().contains(QStringLiteral("=== Closing for Late Crash")));
+}
+
+TEST_F(ProgramTest, ARelativeDataAreaLiesInTheHomeWhereverTheProgramIsStarted)
+{
+    // Started from a launcher whose folder is not the home.
+    FStartFolder = JoinPath(Home(), QStringLiteral("launcher"));
+    QDir().mkpath(FStartFolder);
+    const QString Expected = JoinPath(Home(), QStringLiteral("RaceData/") + ExeVersion);
+    for (const char* Setting : {"~/RaceData", "RaceData"}) {
+        QDir(JoinPath(Home(), QStringLiteral("RaceData"))).removeRecursively();
+        WriteFileBytes(JoinPath(BootFolder(), QStringLiteral("Tarvex.ini")),
+                       QByteArray("[Directories]\r\nDataArea=") + Setting + "\r\n[Sounds]\r\nDoNotUseSpeech=1\r\n");
+        const TRun Run = this->Run();
+        ASSERT_EQ(Run.ExitCode, 0) << Setting << Run.Errors.toStdString();
+        EXPECT_TRUE(QFile::exists(JoinPath(Expected, QStringLiteral("Settings.ini")))) << Setting;
+        EXPECT_EQ(QDir(FStartFolder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList()) << Setting;
+    }
+}
+
+TEST_F(ProgramTest, TheAutomaticStartOptionOfTheBootIniRunsAtTheEndOfTheBoot)
+{
+    // A meeting waits in the meeting folder that Meeting.ini names.
+    const QString Meeting = InArea(QStringLiteral("Meeting Results/Club Day"));
+    QDir().mkpath(Meeting);
+    WriteFileBytes(InArea(QStringLiteral("Meeting.ini")), "[Meeting]\r\nSaveDirectory=Meeting Results/Club Day\r\n");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TARVEX_TEST_FIXTURES "/entries/TwoRowMeeting.dat"),
+                            JoinPath(Meeting, QStringLiteral("Entries Data.dat"))));
+    const QString StateFile = JoinPath(BootFolder(), QStringLiteral("CrashState") + ExeVersion);
+    struct TCase {
+        const char* Option;
+        QByteArray State;  // the crash-restart state the session leaves: "E" while a meeting is loaded
+    };
+    const TCase Cases[] = {{"0", "\r\n"}, {"2", "E\r\n"}};
+    for (const TCase& Case : Cases) {
+        WriteFileBytes(JoinPath(BootFolder(), QStringLiteral("Tarvex.ini")),
+                       QByteArray("[Development]\r\nAutoStartupOption=") + Case.Option
+                           + "\r\n[Sounds]\r\nDoNotUseSpeech=1\r\n");
+        const TRun Run = this->Run();
+        ASSERT_EQ(Run.ExitCode, 0) << Case.Option << Run.Errors.toStdString();
+        EXPECT_EQ(ReadFileBytes(StateFile), Case.State) << Case.Option;
+    }
+}
+
+// Waits until Ready holds for the windows of Display twice in a row, so that the window manager
+// has finished placing them; false after a minute or once Program has ended.
+bool WaitForWindows(const TManagedDisplay& Display, QProcess& Program,
+                    const std::function<bool(const QList<TManagedWindow>&)>& Ready, QList<TManagedWindow>& Windows)
+{
+    QElapsedTimer Timer;
+    Timer.start();
+    QList<QString> Previous;
+    if (!Program.waitForStarted(StartTimeoutMs))
+        return false;
+    while (Timer.elapsed() < StartTimeoutMs && Program.state() == QProcess::Running) {
+        Windows = Display.Windows();
+        QList<QString> Titles;
+        for (const TManagedWindow& Window : Windows)
+            Titles.append(Window.Title);
+        if (Ready(Windows) && Titles == Previous)
+            return true;
+        Previous = Ready(Windows) ? Titles : QList<QString>();
+        Program.waitForFinished(200);
+    }
+    return false;
+}
+
+bool IsProgramWindow(const TManagedWindow& Window)
+{
+    return Window.Class.compare(QStringLiteral("tarvex"), Qt::CaseInsensitive) == 0;
+}
+
+TEST_F(ProgramTest, UnderAWindowManagerEveryWindowIsTitledTarvex2018)
+{
+    TManagedDisplay Display;
+    if (!Display.Usable())
+        GTEST_SKIP() << "Xvfb, openbox, xwininfo or xprop is not installed";
+    FExtra.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    FExtra.insert(QStringLiteral("DISPLAY"), Display.Name());
+    // A first start: once the main window is up it welcomes the user and waits.
+    QProcess Program;
+    Start(Program, false);
+    QList<TManagedWindow> Windows;
+    const bool Shown = WaitForWindows(Display, Program, [](const QList<TManagedWindow>& Found) {
+        return std::any_of(Found.begin(), Found.end(), [](const TManagedWindow& Window) {
+            return Window.Title.startsWith(MainFormCaption);
+        });
+    }, Windows);
+    Program.kill();
+    Program.waitForFinished(StartTimeoutMs);
+    ASSERT_TRUE(Shown) << ReadFileBytes(Program.property("ErrorFile").toString()).toStdString();
+    for (const TManagedWindow& Window : Windows) {
+        if (!IsProgramWindow(Window))
+            continue;
+        if (Window.Title.startsWith(MainFormCaption))
+            EXPECT_EQ(Window.Title, MainFormCaption + QStringLiteral(" \u2014 Tarvex 2018")) << Window.Title.toStdString();
+        else
+            EXPECT_TRUE(Window.Title.endsWith(QStringLiteral("Tarvex 2018"))) << Window.Title.toStdString();
+    }
+}
+
+TEST_F(ProgramTest, UnderAWindowManagerAQuestionDuringTheSplashOpensAboveIt)
+{
+    TManagedDisplay Display;
+    if (!Display.Usable())
+        GTEST_SKIP() << "Xvfb, openbox, xwininfo or xprop is not installed";
+    ASSERT_EQ(Run().ExitCode, 0);  // the data area, preference set 01 and the first runs
+    // A preference set that cannot be read: while the splash is up the boot asks whether to load
+    // a backup copy.
+    WriteFileBytes(InArea(QStringLiteral("Preference Files/Preferences01.prf")), "not a preference file\r\n");
+    FExtra.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    FExtra.insert(QStringLiteral("DISPLAY"), Display.Name());
+    QProcess Program;
+    Start(Program, false);
+    const auto IsSplash = [](const TManagedWindow& Window) {
+        return IsProgramWindow(Window) && Window.Size == QSize(641, 550);
+    };
+    const auto IsDialog = [&IsSplash](const TManagedWindow& Window) { return IsProgramWindow(Window) && !IsSplash(Window); };
+    QList<TManagedWindow> Windows;
+    const bool Shown = WaitForWindows(Display, Program, [&](const QList<TManagedWindow>& Found) {
+        return std::any_of(Found.begin(), Found.end(), IsSplash) && std::any_of(Found.begin(), Found.end(), IsDialog);
+    }, Windows);
+    Program.kill();
+    Program.waitForFinished(StartTimeoutMs);
+    ASSERT_TRUE(Shown) << ReadFileBytes(Program.property("ErrorFile").toString()).toStdString();
+    const qsizetype Splash = std::find_if(Windows.begin(), Windows.end(), IsSplash) - Windows.begin();
+    const qsizetype Dialog = std::find_if(Windows.begin(), Windows.end(), IsDialog) - Windows.begin();
+    // Top-most first: the question lies above the splash.
+    EXPECT_LT(Dialog, Splash) << Windows.at(Dialog).Title.toStdString();
 }
 
 } // namespace

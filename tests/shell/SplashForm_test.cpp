@@ -1,12 +1,17 @@
+#include "kit/tvCustomDialogForm.h"
+#include "kit/tvDialogs.h"
 #include "kit/tvVersion.h"
 #include "shell/BootFolder.h"
 #include "shell/BootProcess.h"
 #include "shell/SplashForm.h"
 #include "support/TestSupport.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QTimer>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 namespace {
@@ -79,6 +84,56 @@ TEST_F(SplashFormTest, TopLeftCornerAndTheDevelopersNoSplash)
     delete SplashForm.data();
     ShowSplashScreen(true);
     EXPECT_FALSE(SplashScreenOpen());
+}
+
+// On top in the widget and in its native window, which a window manager is told about.
+bool SplashOnTop()
+{
+    const bool Widget = SplashForm->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+    const bool Native = SplashForm->windowHandle() != nullptr
+                        && SplashForm->windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint);
+    EXPECT_EQ(Widget, Native);
+    return Widget && Native;
+}
+
+TEST_F(SplashFormTest, StepsDownFromTheTopWhileADialogIsShown)
+{
+    ShowSplashScreen(true);
+    ASSERT_TRUE(SplashScreenOpen());
+    EXPECT_TRUE(SplashOnTop());
+
+    // Another window, not a dialog, leaves the splash on top.
+    QWidget Other;
+    Other.show();
+    EXPECT_TRUE(SplashOnTop());
+
+    // Two dialogs: the splash goes back on top only when the last has gone, and stays shown.
+    TCustomDialogForm First;
+    TCustomDialogForm Second;
+    First.show();
+    EXPECT_FALSE(SplashOnTop());
+    Second.show();
+    First.hide();
+    EXPECT_FALSE(SplashOnTop());
+    Second.hide();
+    EXPECT_TRUE(SplashOnTop());
+    EXPECT_TRUE(SplashForm->isVisible());
+
+    // A question of the boot, shown modally by the kit's dialog routines.
+    bool OnTopWhileAsked = true;
+    bool Asked = false;
+    QTimer::singleShot(0, [&] {
+        auto* Question = qobject_cast<TCustomDialogForm*>(QApplication::activeModalWidget());
+        Asked = Question != nullptr;
+        OnTopWhileAsked = SplashOnTop();
+        if (Question != nullptr)
+            Question->OKButton->click();
+    });
+    EXPECT_TRUE(PopupAskYesNo(QStringLiteral("Tarvex Automatic Setup"), QStringLiteral("Adjust?")));
+    EXPECT_TRUE(Asked);
+    EXPECT_FALSE(OnTopWhileAsked);
+    EXPECT_TRUE(SplashOnTop());
+    EXPECT_TRUE(SplashForm->isVisible());
 }
 
 } // namespace
