@@ -131,5 +131,6 @@ extern TPreferences* LivePreferences;
 uint16_t DefaultTransponderPortAddress(QChar InputMethod);
 
 // Text looked up in the frequency conversion table of the live settings and given in Column's
-// form (column 3: the number with three decimals); an unmatched text comes back unchanged.
+// form (column 3: the number with three decimals and ".", whatever the locale); an unmatched
+// text comes back unchanged.
 QString ConvertFrequencyText(const QString& Text, int Column);
