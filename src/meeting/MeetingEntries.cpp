@@ -33,19 +33,9 @@ namespace {
 const QString LoadName = QStringLiteral("LoadEntries");
 const QString SaveName = QStringLiteral("SaveEntries");
 
-bool SaveRefused = false;
-
-// Refuses saves of the entries while it lives; the refusal of an enclosing load stays.
-class TSaveRefusal {
-public:
-    TSaveRefusal() : FPrevious(SaveRefused) { SaveRefused = true; }
-    ~TSaveRefusal() { SaveRefused = FPrevious; }
-    TSaveRefusal(const TSaveRefusal&) = delete;
-    TSaveRefusal& operator=(const TSaveRefusal&) = delete;
-
-private:
-    bool FPrevious;
-};
+// The tables hold what was read of an entries file before its damage: saving them would put
+// them over the file. Set from the damage until a clean load or a new meeting.
+bool LoadFailed = false;
 
 QString RowText(int Row)
 {
@@ -133,6 +123,7 @@ void InitEnt(bool ClearOnly)
     FtdRaceTimes->Clear();
     if (!ClearOnly) {
         MeetingEndProcessed = false;
+        LoadFailed = false;
         MeetingDateText = FormatDateTimeCode(QLatin1Char('I'), NowDateTime());
         MeetingDescription.clear();
         MeetingRaces = 0;
@@ -181,6 +172,7 @@ bool LoadEntries(bool ClearOnly, const QString& Folder)
             CheckIOError(QStringLiteral("Closing entries file"), 0, &Error);
             MeetingDataLoaded = false;
         }
+        LoadFailed = false;
         DbCheckEntriesClasses();
         MainClockTicks = -1;
         CheckMeetingDataSetUp();
@@ -198,12 +190,9 @@ bool LoadEntries(bool ClearOnly, const QString& Folder)
         CloseQuietly(File);
         MeetingDataLoaded = false;
         WriteCrashState();
-        {
-            // The tables hold only what was read before the damage: saving them now would put
-            // them over the file before the operator could choose its backup copy.
-            const TSaveRefusal Refusal;
-            OfferBackupAfterLoadError(QChar(LOAD_ERROR_ENTRIES));
-        }
+        // Set before the offer: a restored copy that loads cleanly lifts it again.
+        LoadFailed = true;
+        OfferBackupAfterLoadError(QChar(LOAD_ERROR_ENTRIES));
         // A backup copy restored on the offer has been loaded in the damaged file's place.
         Result = MeetingDataLoaded;
         LogText(LoadName, Result ? QStringLiteral("backup copy loaded") : QStringLiteral("entries not loaded"));
@@ -223,10 +212,11 @@ bool LoadEntries(bool ClearOnly, const QString& Folder)
 bool SaveEntries(bool TempCopy, const QString& Folder)
 {
     LogEnter(SaveName + QStringLiteral(", ") + (TempCopy ? QStringLiteral("TRUE") : QStringLiteral("FALSE")));
-    if (SaveRefused) {
-        LogText(SaveName, QStringLiteral("refused: the damaged entries file waits for the answer about its backup copy"));
-        PopupError(QStringLiteral("The entries were not saved: the entries file could not be read completely and the "
-                                  "question about loading its backup copy has not been answered yet."));
+    if (LoadFailed) {
+        const QString Refusal = QStringLiteral("Entries not saved: the entries file could not be read completely - load "
+                                               "it again, restore a backup copy or start a new meeting");
+        LogText(SaveName, Refusal);
+        AddStatusBarMessage(Refusal, QString());
         LogExit(SaveName);
         return false;
     }
@@ -273,7 +263,7 @@ bool SaveEntries(bool TempCopy, const QString& Folder)
     return true;
 }
 
-bool EntriesSaveRefused() { return SaveRefused; }
+bool EntriesSaveRefused() { return LoadFailed; }
 
 void CheckMultipleFinalsAndRounds()
 {

@@ -12,7 +12,7 @@ class TResizeDriver;
 
 // Empties the race rows, the entries, the running order and the fastest-of-day lists; unless
 // ClearOnly, also starts a new meeting (today's date, no description, no race run, the other
-// classes of the settings).
+// classes of the settings), which may be saved again after a failed load.
 void InitEnt(bool ClearOnly);
 
 // Reads the entries file of Folder (the meeting folder SaveDirectory when empty) into the meeting
@@ -24,11 +24,13 @@ bool LoadEntries(bool ClearOnly, const QString& Folder = QString());
 // Writes the entries file into Folder (the meeting folder when empty). TempCopy writes the
 // temporary variant and leaves out everything meant for the real file; a save into another
 // folder (a template) keeps no rollback copy and makes no backup copy. The file on the disk is
-// replaced only by a complete new one. False, after telling the user, when nothing was saved.
+// replaced only by a complete new one. False, after telling the user, when nothing was saved;
+// refused while EntriesSaveRefused.
 bool SaveEntries(bool TempCopy, const QString& Folder = QString());
 
-// True while a damaged entries file waits for the operator's answer about its backup copy: the
-// partial tables are then never saved over it.
+// True from the damage of the entries file being loaded (while its backup copy is offered, and
+// after the offer was turned down) until a clean load or a new meeting (InitEnt(false)): the
+// partial tables are never saved over the file, and SaveEntries says so on the status bar.
 bool EntriesSaveRefused();
 
 // Switches off what the user's view options hide: multiple finals of finals rows (not of

@@ -20,7 +20,7 @@ void InstallMeetingRoutines()
     ReloadRestoredRoutine.Set(ReloadRestored);
 }
 
-void ReloadRestored(QChar Kind)
+void ReloadRestored(QChar Kind, uint16_t Number)
 {
     switch (Kind.unicode()) {
     case ROLLBACK_DATABASE:
@@ -34,8 +34,10 @@ void ReloadRestored(QChar Kind)
         LoadTrackRecords(true);
         break;
     case ROLLBACK_PREFERENCES:
-        if (LivePreferences)
-            LivePreferences->LoadFromDisk(CurrentPreferenceNumber, false);
+        // Only the current set is in the live settings; a record loaded from another set reads
+        // its restored file back itself.
+        if (LivePreferences && Number == CurrentPreferenceNumber)
+            LivePreferences->LoadFromDisk(Number, false);
         break;
     case ROLLBACK_LANGUAGE:
         LanguageTranslationSetup(ExeVersion + QLatin1Char('.') + ExeRelease, PreferenceFilesFolder);

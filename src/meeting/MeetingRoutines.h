@@ -3,6 +3,7 @@
 // reaches into the subsystems above it.
 
 #include <QChar>
+#include <cstdint>
 
 // Sets the base's seams to the routines of the subsystems: applying the live settings, reloading
 // a restored rollback copy. The boot calls it before anything is loaded; tests that load and
@@ -10,6 +11,6 @@
 void InstallMeetingRoutines();
 
 // Reads a restored data file of Kind back: the driver database (and its window), the entries,
-// fastest times, the preference set, the translation table. Point scores and treasurer data are
-// read when they are next needed.
-void ReloadRestored(QChar Kind);
+// fastest times, the preference set Number when it is the current one, the translation table.
+// Point scores and treasurer data are read when they are next needed.
+void ReloadRestored(QChar Kind, uint16_t Number);

@@ -3,6 +3,7 @@
 #include "kit/tvDialogs.h"
 #include "kit/tvLog.h"
 #include "model/Preferences.h"
+#include "model/Rollback.h"
 
 #include <QString>
 
@@ -24,20 +25,21 @@ QString LoadingWhat(QChar Kind)
 
 } // namespace
 
-void OfferBackupAfterLoadError(QChar Kind)
+bool OfferBackupAfterLoadError(QChar Kind, uint16_t Number)
 {
     const QString Name = QStringLiteral("OfferBackupAfterLoadError");
-    LogText(Name, QString(Kind));
+    LogText(Name, QString(Kind) + QLatin1Char(',') + QString::number(Number));
     const QString Question = LoadingWhat(Kind) + QStringLiteral(": an error occurred loading data from disk\r\n")
                              + QStringLiteral("Load data from a backup copy?");
-    if (PopupAskYesNo(QString(), Question)) {
+    // The caption names the file, so the question is never about another one.
+    if (PopupAskYesNo(RollbackKindName(Kind, Number), Question)) {
         if (RollBackDataRoutine)
-            RollBackDataRoutine(Kind, 0);
-        else
-            LogText(Name, QStringLiteral("no rollback copies to restore from"));
+            return RollBackDataRoutine(Kind, Number);
+        LogText(Name, QStringLiteral("no rollback copies to restore from"));
     } else if (Kind == QChar(LOAD_ERROR_DATABASE) && LivePreferences != nullptr) {
         LivePreferences->SelectedDataBase = 0;
     }
+    return false;
 }
 
 void SetRollBackDataRoutine(TRollBackDataRoutine Routine) { RollBackDataRoutine = std::move(Routine); }

@@ -1,5 +1,6 @@
 #include "model/EntriesFile.h"
 
+#include "kit/tvAutoArrays.h"
 #include "kit/tvCommaText.h"
 #include "kit/tvCommon.h"
 #include "kit/tvDateTime.h"
@@ -14,6 +15,7 @@
 #include <QLocale>
 #include <QRegularExpression>
 #include <algorithm>
+#include <functional>
 #include <cmath>
 
 // Layout, line by line (comma text unless said otherwise):
@@ -49,6 +51,9 @@ constexpr int StatusEntryFeeOwed = 15;
 // The count of InEachGroupAfterSorting positions the race row line carries; 5 and 6 are
 // written and read but not kept.
 constexpr int GroupSlotsKept = 4;
+
+// The version that added the schedule to the file's end.
+const QString ScheduleVersion = QStringLiteral("9.1.1.44");
 
 // A turn-dial channel read as 255 means no car number.
 constexpr int NoCarId = 255;
@@ -149,9 +154,46 @@ QString DurationMethodLetter(int Method)
     }
 }
 
+// ---- Texts written ----
+
+bool HoldsLineBreak(const QString& Text) { return Text.contains(QLatin1Char('\r')) || Text.contains(QLatin1Char('\n')); }
+
+// A text as a message shows it: on one line.
+QString OneLine(QString Text)
+{
+    Text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    Text.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    Text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return Text;
+}
+
 QString RaceRowText(int Row)
 {
-    return QStringLiteral("%1 %2").arg(TrimText(RaceData->Name.GetValue(Row)), QString(RaceData->Group.GetValue(Row)));
+    return QStringLiteral("%1 %2").arg(OneLine(TrimText(RaceData->Name.GetValue(Row))), QString(RaceData->Group.GetValue(Row)));
+}
+
+QString DriverText(int Row, int Slot)
+{
+    return QStringLiteral("Driver %1 in race %2").arg(OneLine(TrimText(RaceEntries->Name.GetValue(Row, Slot))), RaceRowText(Row));
+}
+
+// An item of comma text: a line break in it would end the line, and the file could no longer be
+// read, so the meeting is refused before anything is written. Owner names whose text it is.
+QString TextItem(const QString& Text, const std::function<QString()>& Owner, const char* Field)
+{
+    if (HoldsLineBreak(Text))
+        throw EEntriesFileError(0, QStringLiteral("%1: the %2 holds a line break, which the entries file cannot store - "
+                                                  "remove it; the entries were not saved")
+                                       .arg(Owner(), QString::fromLatin1(Field)));
+    return Text;
+}
+
+// A text that fills a line of its own: one holding a line break (or beginning with the escape
+// mark) takes the escaped form of the arrays' text lines; any other text is written as it is,
+// so the file stays as older versions read it.
+QString WholeLineText(const QString& Text)
+{
+    return HoldsLineBreak(Text) || Text.startsWith(QChar(1)) ? TextToDataLine(Text, GetEndOfSectionMarker()) : Text;
 }
 
 // ---- The race section written ----
@@ -159,7 +201,8 @@ QString RaceRowText(int Row)
 void AppendRaceSettings(QStringList& Lines, int Row, int HeatRounds, int FinalRounds)
 {
     const TResizeRaceClass& R = *RaceData;
-    Lines << CommaTextJoin({TrimText(R.Name.GetValue(Row)), Letter(R.Group.GetValue(Row)),
+    const auto Race = [Row] { return QStringLiteral("Race ") + RaceRowText(Row); };
+    Lines << CommaTextJoin({TextItem(TrimText(R.Name.GetValue(Row)), Race, "class name"), Letter(R.Group.GetValue(Row)),
                             Letter(R.Method.GetValue(Row)), Number(R.FinalsStart.GetValue(Row)),
                             Number(EnduroTeamSize), TrueFalse(R.ControlPractice.GetValue(Row)),
                             TrueFalse(R.RestrictControlPractice.GetValue(Row)),
@@ -189,7 +232,7 @@ void AppendRaceSettings(QStringList& Lines, int Row, int HeatRounds, int FinalRo
                             RealText(R.LapDis.GetValue(Row)),
                             Number(R.RefuelDelay.GetValue(Row)),
                             Number(R.RefuelFreq.GetValue(Row)),
-                            R.Phonetic.GetValue(Row),
+                            TextItem(R.Phonetic.GetValue(Row), Race, "phonetic name"),
                             Number(R.NumberFinals.GetValue(Row)),
                             Number(R.NumberHeats.GetValue(Row)),
                             Number(R.MarshalGroup.GetValue(Row)),
@@ -215,7 +258,7 @@ void AppendRaceSettings(QStringList& Lines, int Row, int HeatRounds, int FinalRo
                             Number(R.PracticeEliminateDrivers2.GetValue(Row)),
                             Number(R.PracticeEliminateTime2.GetValue(Row)),
                             Letter(R.PracticeEliminateMinSecs2.GetValue(Row)),
-                            R.RaceDirector.GetValue(Row),
+                            TextItem(R.RaceDirector.GetValue(Row), Race, "race director"),
                             Number(Groups.GetValue(Row, 4)),
                             Number(Groups.GetValue(Row, 5)),
                             Number(Groups.GetValue(Row, 6))});
@@ -237,9 +280,9 @@ int32_t StatusWord(int Row, int Slot)
     const TResizeDriver& E = *RaceEntries;
     const int32_t OtherClass = E.InAnotherClass.GetValue(Row, Slot);
     if (OtherClass < 0 || OtherClass > MaximumOtherClasses)
-        throw EEntriesFileError(0, QStringLiteral("Driver %1 in race %2 is entered in other class %3, but at most %4 "
+        throw EEntriesFileError(0, QStringLiteral("%1 is entered in other class %2, but at most %3 "
                                                   "other classes can be stored - the entries were not saved")
-                                       .arg(TrimText(E.Name.GetValue(Row, Slot)), RaceRowText(Row))
+                                       .arg(DriverText(Row, Slot))
                                        .arg(OtherClass)
                                        .arg(MaximumOtherClasses));
     int32_t Status = 0;
@@ -258,12 +301,15 @@ int32_t StatusWord(int Row, int Slot)
 void AppendDriverSlot(QStringList& Lines, int Row, int Slot, int HeatRounds)
 {
     TResizeDriver& E = *RaceEntries;
-    Lines << CommaTextJoin({TrimText(E.Name.GetValue(Row, Slot)), Number(E.ID1.GetValue(Row, Slot)),
-                            E.Club.GetValue(Row, Slot), Number(E.FreqUsed.GetValue(Row, Slot)),
-                            Number(StatusWord(Row, Slot)), MoneyText(E.EntryFees.GetValue(Row, Slot)),
-                            TrimText(E.Specs.GetValue(Row, Slot)), Number(E.Grids2.GetValue(Row, Slot)),
-                            Number(E.Skill.GetValue(Row, Slot)), Number(E.ID3.GetValue(Row, Slot)),
-                            Number(E.UserField1.GetValue(Row, Slot)), TrimText(E.FeeReason.GetValue(Row, Slot)),
+    const auto Driver = [Row, Slot] { return DriverText(Row, Slot); };
+    Lines << CommaTextJoin({TextItem(TrimText(E.Name.GetValue(Row, Slot)), Driver, "name"),
+                            Number(E.ID1.GetValue(Row, Slot)), TextItem(E.Club.GetValue(Row, Slot), Driver, "club"),
+                            Number(E.FreqUsed.GetValue(Row, Slot)), Number(StatusWord(Row, Slot)),
+                            MoneyText(E.EntryFees.GetValue(Row, Slot)),
+                            TextItem(TrimText(E.Specs.GetValue(Row, Slot)), Driver, "specs"),
+                            Number(E.Grids2.GetValue(Row, Slot)), Number(E.Skill.GetValue(Row, Slot)),
+                            Number(E.ID3.GetValue(Row, Slot)), Number(E.UserField1.GetValue(Row, Slot)),
+                            TextItem(TrimText(E.FeeReason.GetValue(Row, Slot)), Driver, "fee reason"),
                             E.SendHTMLviaEmail.GetValue(Row, Slot) ? QStringLiteral("1") : QStringLiteral("0"),
                             Letter(E.EntryPaidBy.GetValue(Row, Slot)), MoneyText(E.EntryFeeCash.GetValue(Row, Slot)),
                             MoneyText(E.EntryFeePayPal.GetValue(Row, Slot)),
@@ -276,7 +322,7 @@ void AppendDriverSlot(QStringList& Lines, int Row, int Slot, int HeatRounds)
     } else {
         QStringList Frequencies;
         for (int k = 1; k <= E.Frequencies.GetLength(Row, Slot); ++k)
-            Frequencies << ConvertFrequencyText(E.Frequencies.GetValue(Row, Slot, k), 3);
+            Frequencies << TextItem(ConvertFrequencyText(E.Frequencies.GetValue(Row, Slot, k), 3), Driver, "frequency");
         Lines << CommaTextJoin(Frequencies);
     }
 
@@ -291,7 +337,8 @@ void AppendDriverSlot(QStringList& Lines, int Row, int Slot, int HeatRounds)
     Lines << CommaTextJoin(Grid);
 
     QStringList Last = {QStringLiteral("?"), QStringLiteral("?"), QStringLiteral("?"),
-                        Number(E.AMBrc.GetValue(Row, Slot)), E.Phonetic.GetValue(Row, Slot), QStringLiteral("0"),
+                        Number(E.AMBrc.GetValue(Row, Slot)), TextItem(E.Phonetic.GetValue(Row, Slot), Driver, "phonetic name"),
+                        QStringLiteral("0"),
                         Number(E.AMBrcCarId.GetValue(Row, Slot)), BooleanToText(E.AutoCalcFees.GetValue(Row, Slot)),
                         BooleanToText(false), BooleanToText(false)};
     for (int k = 1; k <= E.AutoCalcMiscItems.GetLength(Row, Slot); ++k)
@@ -415,7 +462,7 @@ QStringList EntriesFileLines()
 
     QStringList Lines;
     Lines << ExeVersion + QLatin1Char('.') + ExeRelease;
-    Lines << MeetingDateText;
+    Lines << WholeLineText(MeetingDateText);
     Lines << CommaTextJoin({BooleanToText(false), QStringLiteral("0"), QStringLiteral("0")});
 
     // A meeting without race rows still gets the block of row 1, with its defaults.
@@ -431,9 +478,9 @@ QStringList EntriesFileLines()
 
     QStringList Others;
     for (int k = 1; k <= LivePreferences->DPSInitAltClasses.GetLength(); ++k)
-        Others << OtherClassNames->GetValue(k);
+        Others << TextItem(OtherClassNames->GetValue(k), [k] { return QStringLiteral("Other class %1").arg(k); }, "name");
     Lines << CommaTextJoin(Others) << End;
-    Lines << MeetingDescription << End;
+    Lines << WholeLineText(MeetingDescription) << End;
 
     const TResizeOverall& O = *OverallRaces;
     for (int i = 1; i <= O.RacePointer.GetLength(); ++i)
@@ -474,7 +521,7 @@ QString MoneyText(double Value) { return TwoDecimals(Value); }
 QString TEntriesFileReader::NextLine(bool Trace)
 {
     if (FFile->Eof())
-        throw EEntriesFileError(FLineNumber + 1, QStringLiteral("the file ends before the meeting's race rows do"));
+        EndsEarly(QStringLiteral("before the meeting's race rows do"));
     const QString Line = FFile->ReadLine();
     ++FLineNumber;
     if (Trace)
@@ -482,18 +529,30 @@ QString TEntriesFileReader::NextLine(bool Trace)
     return Line;
 }
 
-bool TEntriesFileReader::NextLineIfAny(QString& Line)
+bool TEntriesFileReader::NextTailLine(QString& Line, const QString& Where)
 {
-    if (FFile->Eof())
-        return false;
-    Line = NextLine();
-    return true;
+    if (!FFile->Eof()) {
+        Line = NextLine();
+        return true;
+    }
+    // Files from the version that added the schedule always run on to the end line behind it;
+    // one of them that ends sooner has lost its end, and what follows with it.
+    if (Passes(ScheduleVersion))
+        EndsEarly(Where);
+    return false;
 }
 
-bool TEntriesFileReader::Passes(const char* Gate) const
+void TEntriesFileReader::EndsEarly(const QString& Where) const
 {
-    return CompareVersions(FFileVersion, QStringLiteral(">="), QString::fromLatin1(Gate));
+    throw EEntriesFileError(FLineNumber + 1, QStringLiteral("the file ends ") + Where);
 }
+
+bool TEntriesFileReader::Passes(const QString& Gate) const
+{
+    return CompareVersions(FFileVersion, QStringLiteral(">="), Gate);
+}
+
+bool TEntriesFileReader::Passes(const char* Gate) const { return Passes(QString::fromLatin1(Gate)); }
 
 QString TEntriesFileReader::ReadVersion()
 {
@@ -505,7 +564,7 @@ QString TEntriesFileReader::ReadVersion()
 
 void TEntriesFileReader::ReadMeeting()
 {
-    ParseDateTimeText(QLatin1Char('I'), NextLine(), MeetingDateText);
+    ParseDateTimeText(QLatin1Char('I'), DataLineToText(NextLine()), MeetingDateText);
     NextLine();  // a placeholder
 
     int Row = 0;
@@ -798,7 +857,7 @@ void TEntriesFileReader::ReadTail()
     const int AllRounds = NumberOfHeatRounds + NumberOfFinalRounds;
     QString Line;
 
-    if (!NextLineIfAny(Line))
+    if (!NextTailLine(Line, QStringLiteral("before the other classes")))
         return;
     const TLineItems Others(Line, FLineNumber);
     for (int k = 1; k <= Others.Count(); ++k) {
@@ -806,20 +865,20 @@ void TEntriesFileReader::ReadTail()
         ConvertArrayElementCase(*OtherClassNames, k);
     }
     do {
-        if (!NextLineIfAny(Line))
+        if (!NextTailLine(Line, QStringLiteral("inside the other classes")))
             return;
     } while (!IsEndOfSection(Line));
 
-    if (!NextLineIfAny(Line))
+    if (!NextTailLine(Line, QStringLiteral("before the meeting's description")))
         return;
-    MeetingDescription = Line;
-    if (!NextLineIfAny(Line))
+    MeetingDescription = DataLineToText(Line);
+    if (!NextTailLine(Line, QStringLiteral("before the running order")))
         return;
 
     TResizeOverall& O = *OverallRaces;
     int Race = 0;
     for (;;) {
-        if (!NextLineIfAny(Line))
+        if (!NextTailLine(Line, QStringLiteral("inside the running order, after %1 races").arg(Race)))
             return;
         if (IsEndOfSection(Line))
             break;
@@ -846,7 +905,7 @@ void TEntriesFileReader::ReadTail()
         O.DoNotCallCountdown.SetValue(Race, Items.FlagOr(5, false));
     }
 
-    if (!Passes("9.1.1.44") || !NextLineIfAny(Line) || IsEndOfSection(Line))
+    if (!Passes(ScheduleVersion) || !NextTailLine(Line, QStringLiteral("before the schedule")) || IsEndOfSection(Line))
         return;
     MeetingScheduleSet = true;
     const TLineItems Times(Line, FLineNumber);

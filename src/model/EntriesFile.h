@@ -34,8 +34,10 @@ QString EntriesFileName(const QString& Folder, bool TempCopy = false);
 inline constexpr int MaximumOtherClasses = 31;
 
 // The lines of the file for the meeting state, in order. An ID2 letter of character 0 is made a
-// blank in RaceEntries first. Raises EEntriesFileError, before anything is written, when an
-// entry names an other class the file cannot hold.
+// blank in RaceEntries first. The meeting's date and description keep a line break in the
+// escaped form of the arrays' text lines. Raises EEntriesFileError, before anything is written,
+// when an entry names an other class the file cannot hold or a text item (a name, a club, a
+// frequency ...) holds a line break.
 QStringList EntriesFileLines();
 // Writes the whole file under FileName through the kit's safe write: the previous file stays as
 // it was unless the new one was written completely; BeforeReplace runs once the new file is on
@@ -52,7 +54,9 @@ QString MoneyText(double Value);
 // slot and the lines it drops). Data it must change is reported through ShowMeetingNotice:
 // driver slots beyond MaximumCarsInRace (dropped), other classes beyond the meeting's,
 // invalid round numbers, track layouts and ID2 letters. A damaged line raises
-// EEntriesFileError naming it; what was read before it stays in the tables.
+// EEntriesFileError naming it, and so does an end of the file before the end line behind the
+// running order, in a file of a version that always writes it; what was read before stays in the
+// tables.
 class TEntriesFileReader {
 public:
     explicit TEntriesFileReader(PTextFile File) : FFile(File) {}
@@ -68,9 +72,12 @@ public:
 private:
     // The next line; the end of the file raises EEntriesFileError where a line must follow.
     QString NextLine(bool Trace = true);
-    // The next line, or false at the end of the file.
-    bool NextLineIfAny(QString& Line);
+    // The next line of the file's tail, or false at its end where the file's version may end;
+    // otherwise the end raises EEntriesFileError saying Where the file ends.
+    bool NextTailLine(QString& Line, const QString& Where);
+    [[noreturn]] void EndsEarly(const QString& Where) const;
     // True when the file is of the version Gate that introduced an item, or later.
+    bool Passes(const QString& Gate) const;
     bool Passes(const char* Gate) const;
     void ReadRaceBlock(int Row, const QString& FirstLine);
     void ReadRaceSettings(int Row);

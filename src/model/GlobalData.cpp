@@ -161,7 +161,7 @@ void CreateGlobalData()
     // From now on what the meeting routines find in the data files reaches the user, and a
     // data file that fails to load can be restored from its rollback copies.
     SetMeetingNoticeRoutine(ShowMeetingNoticeAsDialog);
-    SetRollBackDataRoutine([](QChar Kind, int Number) { RollBackData(Kind, uint16_t(Number)); });
+    SetRollBackDataRoutine([](QChar Kind, uint16_t Number) { return RollBackData(Kind, Number); });
 }
 
 void FreeGlobalData()

@@ -18,8 +18,10 @@
 #include "model/InstallationFolders.h"
 #include "model/ShellServices.h"
 
+#include <QCryptographicHash>
+#include <QFile>
 #include <QFileInfo>
-#include <QSet>
+#include <QHash>
 
 namespace {
 
@@ -45,11 +47,23 @@ const QString Concessional = QStringLiteral("Concessional");
 constexpr int ConcessionalCode = 3;
 
 // The files whose last load failed and which have not loaded cleanly since (by full name, so that
-// sets 254 and 255, which share a file, count as one).
-QSet<QString>& UnsafeToSave()
+// sets 254 and 255, which share a file, count as one), each with the fingerprint of its content
+// then: a save is refused only while that damaged file is still there.
+QHash<QString, QByteArray>& FailedLoads()
 {
-    static QSet<QString> Files;
+    static QHash<QString, QByteArray> Files;
     return Files;
+}
+
+// A hash of the file's content; empty when it cannot be read.
+QByteArray FileFingerprint(const QString& FileName)
+{
+    QFile File(FileName);
+    if (!File.open(QIODevice::ReadOnly))
+        return QByteArray();
+    QCryptographicHash Hash(QCryptographicHash::Sha256);
+    Hash.addData(&File);
+    return File.error() == QFileDevice::NoError ? Hash.result() : QByteArray();
 }
 
 template <class T> T& At(void* Field) { return *static_cast<T*>(Field); }
@@ -523,7 +537,17 @@ QString PreferenceFileName(uint16_t PrefNo)
 
 bool PreferenceSetSaveRefused(uint16_t PrefNo)
 {
-    return UnsafeToSave().contains(PreferenceFileName(PrefNo));
+    const QString FileName = PreferenceFileName(PrefNo);
+    const auto Failed = FailedLoads().constFind(FileName);
+    // A damaged file restored from a rollback copy, replaced or deleted has nothing left to keep.
+    return Failed != FailedLoads().cend() && QFileInfo::exists(FileName) && FileFingerprint(FileName) == *Failed;
+}
+
+bool PreferenceFileIsReadOnly(uint16_t PrefNo)
+{
+    const QFileInfo File(PreferenceFileName(PrefNo));
+    // The file's own write permission: the program may run with rights that ignore it.
+    return File.exists() && !(File.permissions() & QFileDevice::WriteOwner);
 }
 
 void TPreferences::ReadPreferenceValue(bool BlankIfEmpty, bool FalseIfNotBoolean, QString& Value)
@@ -577,6 +601,8 @@ void TPreferences::LoadFromDisk(uint16_t PrefNo, bool pvOnlyDescription)
         return;
     LogText(LoadName, QStringLiteral("loading..."));
 
+    // A restore offered after a failed load may read the set back into this record itself.
+    const uint64_t Load = ++FLoadCount;
     TTextFile File;
     FReadFile = &File;
     QString FileVersion;
@@ -604,18 +630,21 @@ void TPreferences::LoadFromDisk(uint16_t PrefNo, bool pvOnlyDescription)
     }
     FReadFile = nullptr;
 
-    // The mark is set before the offer, whose restore reloads the set and clears it again.
-    if (Failed) {
-        UnsafeToSave().insert(FileName);
-        OfferBackupAfterLoadError(QChar(LOAD_ERROR_PREFERENCES));
-    } else if (!pvOnlyDescription) {
-        UnsafeToSave().remove(FileName);
-    }
+    // A description read for a list is no load of the set: it offers nothing and marks nothing.
     if (pvOnlyDescription)
         return;
-
-    if (const TAutomaticSetupRoutine AutomaticSetup = AutomaticSetupRoutine.Get())
-        AutomaticSetup(FileVersion);
+    if (Failed) {
+        // The mark is set before the offer, whose restore reloads the set and clears it again.
+        FailedLoads().insert(FileName, FileFingerprint(FileName));
+        if (OfferBackupAfterLoadError(QChar(LOAD_ERROR_PREFERENCES), PrefNo) && FLoadCount == Load)
+            LoadFromDisk(PrefNo, false);
+    } else {
+        FailedLoads().remove(FileName);
+        // The version adjustments belong to a file that was read; a failed one's first line may
+        // be anything.
+        if (const TAutomaticSetupRoutine AutomaticSetup = AutomaticSetupRoutine.Get())
+            AutomaticSetup(FileVersion);
+    }
     for (int i = 1; i <= DPSID2Disq.GetLength(); ++i)
         DPSID2Disq.SetValue(i, ValidateID2Value(DPSID2Disq.GetValue(i), QStringLiteral("Driver Point Score Disqualify ID2 value"), *this));
     AutoCalcMember = ValidateID2Value(AutoCalcMember, QStringLiteral("Auto Entry Fee Calculation Membership"), *this);
@@ -633,10 +662,11 @@ bool TPreferences::SaveToDisk(uint16_t pvPrefNo, const std::function<void()>& Be
         LogText(SaveName, QStringLiteral("refused: the last load of the set failed"));
         PopupError(QStringLiteral("The Preference file ") + FileName
                    + QStringLiteral(" could not be loaded completely, so these settings were not saved over it.\r\n")
-                   + QStringLiteral("Load the Preference file again (or restore a backup copy) before saving it."));
+                   + QStringLiteral("Load the Preference file again, restore a backup copy or save these settings as ")
+                   + QStringLiteral("another set."));
         return false;
     }
-    if (QFileInfo::exists(FileName) && !QFileInfo(FileName).isWritable())
+    if (PreferenceFileIsReadOnly(pvPrefNo))
         throw EInOutError(QStringLiteral("I/O error: cannot write \"%1\" (the file is read only)").arg(FileName));
 
     PrepareExitPracticePasswordForSave();

@@ -13,5 +13,11 @@
 QString PreferenceFileName(uint16_t PrefNo);
 
 // True while the set may not be saved: its file failed to load (the record then holds a mix of
-// the file's values and older ones) and no clean load of it has followed.
+// the file's values and older ones), no clean load of it has followed and the damaged file is
+// still there as it was (not restored from a rollback copy, replaced or deleted). Saving the
+// settings as another set is never refused for it.
 bool PreferenceSetSaveRefused(uint16_t PrefNo);
+
+// True when the set's file exists and its owner may not write it (its read-only attribute),
+// whoever runs the program.
+bool PreferenceFileIsReadOnly(uint16_t PrefNo);

@@ -126,13 +126,9 @@ int CheckPreferenceFileReadOnly(bool ShowError)
         Result = PreferenceFileFromMeeting;
         Message = QStringLiteral("This Preference file was loaded from a race meeting without ") +
                   QStringLiteral("\"Save\"") + QStringLiteral(" option");
-    } else {
-        const QFileInfo File(PreferenceFileName(CurrentPreferenceNumber));
-        // The file's own write permission: the program may run with rights that ignore it.
-        if (File.exists() && !(File.permissions() & QFileDevice::WriteOwner)) {
-            Result = PreferenceFileReadOnly;
-            Message = QStringLiteral("This Preference file is Read Only");
-        }
+    } else if (PreferenceFileIsReadOnly(CurrentPreferenceNumber)) {
+        Result = PreferenceFileReadOnly;
+        Message = QStringLiteral("This Preference file is Read Only");
     }
     if (Result == PreferenceFileWritable)
         return Result;
@@ -178,6 +174,21 @@ bool SavePreferences()
     } else {
         AddStatusBarMessage(QStringLiteral("Preferences not saved."), QString());
     }
+    LogExit(Name);
+    return Saved;
+}
+
+bool SavePreferencesAs(uint16_t Number)
+{
+    const QString Name = QStringLiteral("SavePreferencesAs");
+    LogEnter(Name + QStringLiteral(", ") + QString::number(Number));
+    const uint16_t Previous = CurrentPreferenceNumber;
+    CurrentPreferenceNumber = Number;
+    const bool Saved = SavePreferences();
+    if (Saved)
+        ShowCurrentPreferences(Number, LivePreferences->Description);
+    else
+        CurrentPreferenceNumber = Previous;
     LogExit(Name);
     return Saved;
 }

@@ -53,3 +53,9 @@ int CheckPreferenceFileReadOnly(bool ShowError);
 // into the backup data area; then applies the settings. True when the file was written; a set
 // that may not be saved, or a failed write, is reported to the user.
 bool SavePreferences();
+
+// Saves LivePreferences as set Number and makes it the current set (the label shows it): the way
+// on for settings whose own set file failed to load, which is left as it is. False, after telling
+// the user, when set Number may not be saved (as SavePreferences refuses it) or the write failed;
+// the current set then stays. Pointing the window layouts at the new set is the caller's part.
+bool SavePreferencesAs(uint16_t Number);

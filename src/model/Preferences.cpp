@@ -7,7 +7,6 @@
 #include "kit/tvPasswordHash.h"
 #include "kit/tvScrambler.h"
 
-#include <QLocale>
 #include <algorithm>
 #include <cmath>
 
@@ -172,12 +171,12 @@ double TextToFrequency(const QString& Text)
     }
 }
 
-// The table's number with 3 decimals after rounding to 6 significant digits, in the user's
-// number format.
+// The table's number with 3 decimals after rounding to 6 significant digits, always with ".":
+// the text goes into data files, and a frequency is matched by its text wherever it is read.
 QString FrequencyNumberText(double Value)
 {
     const double Rounded = QString::number(Value, 'g', 6).toDouble();
-    return QLocale().toString(Rounded, 'f', 3);
+    return QString::number(Rounded, 'f', 3);
 }
 
 }  // namespace

@@ -84,9 +84,12 @@ public:
     void EnforceViewSettings();
 
     // The record as preference set file PrefNo (PreferenceFile.cpp). A load changes only the
-    // fields the file holds; with pvOnlyDescription it stops after the entry Description. A save
-    // replaces the file whole, or leaves it untouched when it fails; it is refused (false) while
-    // the set's last load failed and no clean load has followed. Write errors raise EInOutError.
+    // fields the file holds; with pvOnlyDescription it stops after the entry Description and
+    // neither offers a backup copy nor runs the steps after loading. A full load that fails
+    // offers the set's own rollback copies, reads a restored one back and skips the version
+    // adjustments. A save replaces the file whole, or leaves it untouched when it fails; it is
+    // refused (false) while PreferenceSetSaveRefused. Write errors raise EInOutError, a file that
+    // is read-only among them.
     // BeforeReplace runs once the new file is complete, just before it replaces the old one.
     void LoadFromDisk(uint16_t PrefNo, bool pvOnlyDescription);
     bool SaveToDisk(uint16_t pvPrefNo, const std::function<void()>& BeforeReplace = {});
@@ -121,6 +124,10 @@ public:
 
 private:
     void SetDefaults();
+
+    // Loads begun on this record, so a failed load can tell whether the restore it offered has
+    // read the set back into it.
+    uint64_t FLoadCount = 0;
 };
 
 // The program-wide settings, made by CreateGlobalData; null before that and after the end.
@@ -131,5 +138,6 @@ extern TPreferences* LivePreferences;
 uint16_t DefaultTransponderPortAddress(QChar InputMethod);
 
 // Text looked up in the frequency conversion table of the live settings and given in Column's
-// form (column 3: the number with three decimals); an unmatched text comes back unchanged.
+// form (column 3: the number with three decimals and ".", whatever the locale); an unmatched
+// text comes back unchanged.
 QString ConvertFrequencyText(const QString& Text, int Column);

@@ -75,7 +75,6 @@ uint16_t OfferedNumber(TRollbackKind Kind, uint16_t Number)
     case ROLLBACK_FASTEST_TIMES:
         return LivePreferences ? LivePreferences->SelectedTrackRecordsPBs : Number;
     case ROLLBACK_PREFERENCES:
-        return CurrentPreferenceNumber;
     case ROLLBACK_POINT_SCORE:
         return Number;
     default:
@@ -234,7 +233,7 @@ bool RollBackData(TRollbackKind Kind, uint16_t Number)
 
     DisplayDialog(22, DataFile + QStringLiteral("\r\n") + DialogMessages[22] + Copy.Path);
     if (const TReloadRestoredRoutine Reload = ReloadRestoredRoutine.Get())
-        Reload(Kind);
+        Reload(Kind, Offered);
     UpdateMainScreen();
     LogExit(Name);
     return true;

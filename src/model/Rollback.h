@@ -46,12 +46,13 @@ QString SaveRollbackFile(TRollbackKind Kind, uint16_t Number);
 
 // Lets the user choose a copy of the kind's data file and restores it, keeping the current file
 // as a copy first, then reloads what was restored; true when a copy was restored. The copies of
-// fastest times are those of SelectedTrackRecordsPBs, of preference sets those of
-// CurrentPreferenceNumber, of point scores those of Number.
+// fastest times are those of SelectedTrackRecordsPBs, of preference sets and point scores those
+// of Number (the current set's number, unless a load of another set failed).
 bool RollBackData(TRollbackKind Kind, uint16_t Number);
 
-// Reads a restored data file of the kind back into the program (the driver database, the
-// entries, fastest times, the preference set, the translation table). The reload belongs to the
-// subsystems above the base, which set it at start-up; unset, RollBackData restores the file only.
-using TReloadRestoredRoutine = std::function<void(TRollbackKind Kind)>;
+// Reads a restored data file of the kind (and Number, as RollBackData took it) back into the
+// program (the driver database, the entries, fastest times, the preference set, the translation
+// table). The reload belongs to the subsystems above the base, which set it at start-up; unset,
+// RollBackData restores the file only.
+using TReloadRestoredRoutine = std::function<void(TRollbackKind Kind, uint16_t Number)>;
 extern TSeam<TReloadRestoredRoutine> ReloadRestoredRoutine;

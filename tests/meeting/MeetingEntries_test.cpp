@@ -82,6 +82,8 @@ protected:
 };
 
 const QString OfferQuestion = "Loading Entries: an error occurred loading data from disk\r\nLoad data from a backup copy?";
+const QString SaveRefusal = "Entries not saved: the entries file could not be read completely - load it again, restore "
+                            "a backup copy or start a new meeting";
 
 TEST_F(TMeetingEntriesTest, InitEntStartsANewMeetingOrOnlyEmptiesTheTables)
 {
@@ -222,13 +224,14 @@ TEST_F(TMeetingEntriesTest, ADamagedFileAnsweredNoStaysOnTheDiskAndIsNotLoaded)
     // While the question is open, nothing may save the partial tables over the file.
     int Questions = 0;
     bool SavedDuringQuestion = true;
-    QStringList Errors;
+    QStringList Others;
     const TDialogResponder Scripted = SetDialogResponder([&](const TDialogRequest& Request) {
-        if (Request.Kind == TDialogKind::Error)
-            Errors << Request.Text;
-        if (Request.Kind != TDialogKind::AskYesNo)
+        if (Request.Kind != TDialogKind::AskYesNo) {
+            Others << Request.Text;
             return TDialogAnswer();
+        }
         ++Questions;
+        EXPECT_EQ(Request.Caption, "Race Entries");
         EXPECT_EQ(Request.Text, OfferQuestion);
         EXPECT_TRUE(EntriesSaveRefused());
         SavedDuringQuestion = SaveEntries(false);
@@ -240,19 +243,96 @@ TEST_F(TMeetingEntriesTest, ADamagedFileAnsweredNoStaysOnTheDiskAndIsNotLoaded)
 
     EXPECT_EQ(Questions, 1);
     EXPECT_FALSE(SavedDuringQuestion);
-    EXPECT_EQ(Errors.size(), 1);
-    EXPECT_TRUE(Errors[0].startsWith("The entries were not saved"));
+    EXPECT_TRUE(Others.isEmpty());
     EXPECT_FALSE(MeetingDataLoaded);
-    EXPECT_FALSE(EntriesSaveRefused());
     EXPECT_EQ(ReadFileBytes(Entries), Damaged);
     EXPECT_FALSE(QFileInfo::exists(EntriesCopy(1)));
     // What was read before the damage stays in the tables.
     EXPECT_EQ(RaceData->Name.GetValue(1), "Touring");
     EXPECT_EQ(RaceEntries->Name.GetValue(1, 2), "Bob Jones");
 
-    // Once answered, a save keeps the damaged file as a rollback copy.
+    // Answered No, the partial tables are still never saved over the file; the status line says
+    // why.
+    EXPECT_TRUE(EntriesSaveRefused());
+    const QStringList Files = FolderFiles();
+    StatusLines.clear();
+    EXPECT_FALSE(SaveEntries(false));
+    EXPECT_FALSE(SaveEntries(false, Path("Templates/Club Day")));
+    EXPECT_EQ(StatusLines, QStringList({SaveRefusal, SaveRefusal}));
+    EXPECT_EQ(ReadFileBytes(Entries), Damaged);
+    EXPECT_EQ(FolderFiles(), Files);
+    EXPECT_FALSE(QFileInfo::exists(Path("Templates/Club Day")));
+    EXPECT_TRUE(Dialogs.Requests().isEmpty());
+
+    // Reloading only the tables keeps the refusal; a new meeting may be saved, and the damaged
+    // file becomes its rollback copy.
+    InitEnt(true);
+    EXPECT_FALSE(SaveEntries(false));
+    InitEnt(false);
+    EXPECT_FALSE(EntriesSaveRefused());
     ASSERT_TRUE(SaveEntries(false));
     EXPECT_EQ(ReadFileBytes(EntriesCopy(1)), Damaged);
+}
+
+TEST_F(TMeetingEntriesTest, AFileCutInsideTheRunningOrderIsDamagedUntilAWholeOneLoads)
+{
+    BuildMeeting();
+    ASSERT_TRUE(SaveEntries(false));
+    const QByteArray Whole = ReadFileBytes(Entries);
+    // The file ends after race 2 of the 4 of the running order.
+    const QStringList Lines = FileLines(Entries);
+    const qsizetype Description = Lines.indexOf("Club Day");
+    ASSERT_GT(Description, 0);
+    const QByteArray Cut = (Lines.mid(0, Description + 4).join("\r\n") + "\r\n").toLatin1();
+    WriteFileBytes(Entries, Cut);
+
+    InitEnt(false);
+    Dialogs.Answer(TDialogAnswer::No(), OfferQuestion);
+    EXPECT_FALSE(LoadEntries(false));
+    ASSERT_EQ(Dialogs.Requests().size(), 1);
+    EXPECT_EQ(Dialogs.Requests()[0].Caption, "Race Entries");
+    EXPECT_FALSE(MeetingDataLoaded);
+    EXPECT_EQ(OverallRaces->RacePointer.GetLength(), 2);
+    EXPECT_FALSE(SaveEntries(false));
+    EXPECT_EQ(ReadFileBytes(Entries), Cut);
+
+    // The whole file loads cleanly and may be saved again.
+    WriteFileBytes(Entries, Whole);
+    ASSERT_TRUE(LoadEntries(false));
+    EXPECT_FALSE(EntriesSaveRefused());
+    EXPECT_EQ(OverallRaces->RacePointer.GetLength(), 4);
+    ASSERT_TRUE(SaveEntries(false));
+    EXPECT_EQ(ReadFileBytes(EntriesCopy(1)), Whole);
+}
+
+TEST_F(TMeetingEntriesTest, LineBreaksInTextsNeverBreakTheMeeting)
+{
+    BuildMeeting();
+    ASSERT_TRUE(SaveEntries(false));
+    const QByteArray Saved = ReadFileBytes(Entries);
+
+    // A driver's name cannot keep its line break in a line of items: refused before the disk is
+    // touched, naming the driver.
+    RaceEntries->Name.SetValue(1, 2, "Amy\r\nClarke");
+    EXPECT_FALSE(SaveEntries(false));
+    EXPECT_EQ(DialogTexts(TDialogKind::Error),
+              QStringList({"Driver Amy Clarke in race Touring A: the name holds a line break, which the entries file "
+                           "cannot store - remove it; the entries were not saved"}));
+    EXPECT_EQ(ReadFileBytes(Entries), Saved);
+    EXPECT_FALSE(QFileInfo::exists(EntriesCopy(1)));
+
+    // The description fills a line of its own and keeps its line break.
+    RaceEntries->Name.SetValue(1, 2, "Amy Clarke");
+    MeetingDescription = "Round 3\r\nClub Track";
+    ASSERT_TRUE(SaveEntries(false));
+    InitEnt(false);
+    ASSERT_TRUE(LoadEntries(false));
+    EXPECT_TRUE(MeetingDataLoaded);
+    EXPECT_EQ(MeetingDescription, "Round 3\r\nClub Track");
+    EXPECT_EQ(RaceEntries->Name.GetValue(1, 2), "Amy Clarke");
+    EXPECT_EQ(OverallRaces->RacePointer.GetLength(), 4);
+    EXPECT_EQ(OverallRaces->RoundNo.GetValue(4), 16);
+    EXPECT_EQ(Dialogs.Requests().size(), 1);
 }
 
 TEST_F(TMeetingEntriesTest, ADamagedFileAnsweredYesLoadsTheChosenBackupCopy)

@@ -742,6 +742,18 @@ TEST_F(TEntriesFileTest, DecimalCommaIsQuotedAndReadBack)
     EXPECT_EQ(RaceEntries->EntryFees.GetValue(1, 1), 123.45);
 }
 
+TEST_F(TEntriesFileTest, FrequencyNumbersAreWrittenWithAPointUnderADecimalCommaLocale)
+{
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    BuildExampleMeeting();
+    RaceEntries->Frequencies.SetValue(1, 2, 2, QStringLiteral("29,7450"));  // as an older save wrote it
+    SaveEntriesFile(FileName());
+    EXPECT_EQ(FileLines(FileName())[Row1Slot1 + 6], QStringLiteral("40.875,29.745"));
+    ClearMeeting();
+    LoadEntriesFile(FileName());
+    EXPECT_EQ(RaceEntries->Frequencies.GetValue(1, 2, 2), QStringLiteral("29.745"));
+}
+
 TEST_F(TEntriesFileTest, NulID2IsWrittenAsABlank)
 {
     BuildExampleMeeting();
@@ -902,12 +914,131 @@ TEST_F(TEntriesFileTest, MissingFileIsAnInputOutputError)
     EXPECT_THROW(LoadEntriesFile(Path(QStringLiteral("none.dat"))), EInOutError);
 }
 
-TEST_F(TEntriesFileTest, FileEndingAfterTheRaceSectionIsRead)
+TEST_F(TEntriesFileTest, FileOfAnOlderVersionEndingAfterTheRaceSectionIsRead)
 {
-    ReadChanged([](QStringList& Lines) { Lines = Lines.mid(0, 43); });
+    ReadChanged([](QStringList& Lines) {
+        Lines[0] = QStringLiteral("9.1.1.43");
+        Lines = Lines.mid(0, 43);
+    });
     EXPECT_EQ(RaceData->Name.GetLength(), 2);
     EXPECT_EQ(OtherClassNames->GetValue(1), QStringLiteral("Junior"));
     EXPECT_EQ(OverallRaces->RacePointer.GetLength(), 0);
+}
+
+TEST_F(TEntriesFileTest, FileEndingInItsTailIsDamagedFromTheScheduleVersionOn)
+{
+    // Lines kept of the example (its running order fills lines 46 to 49, its end line 50), where
+    // the end is found, and the races read by then.
+    const struct {
+        int Kept;
+        const char* Where;
+        int Races;
+    } Cases[] = {
+        {41, "before the other classes", 0},
+        {42, "inside the other classes", 0},
+        {44, "before the running order", 0},
+        {47, "inside the running order, after 2 races", 2},
+        {49, "inside the running order, after 4 races", 4},
+        {50, "before the schedule", 4},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Where);
+        for (const char* Version : {"9.1.1.44", "2018.2.19"}) {
+            ClearMeeting();
+            BuildExampleMeeting();
+            QStringList Lines = EntriesFileLines();
+            Lines[0] = QString::fromLatin1(Version);
+            WriteLines(FileName(), Lines.mid(0, Case.Kept));
+            ClearMeeting();
+            try {
+                LoadEntriesFile(FileName());
+                ADD_FAILURE() << Version << ": the file was read as whole";
+            } catch (const EEntriesFileError& Error) {
+                EXPECT_EQ(Error.Message().toStdString(),
+                          QStringLiteral("Entries file, line %1: the file ends %2").arg(Case.Kept + 1).arg(Case.Where).toStdString());
+            }
+            EXPECT_EQ(OverallRaces->RacePointer.GetLength(), Case.Races);
+        }
+        // An older file may end there: what it holds is read.
+        ReadChanged([&](QStringList& Lines) {
+            Lines[0] = QStringLiteral("9.1.1.43");
+            Lines = Lines.mid(0, Case.Kept);
+        });
+        EXPECT_EQ(OverallRaces->RacePointer.GetLength(), Case.Races);
+    }
+}
+
+TEST_F(TEntriesFileTest, LineBreaksInWholeLineTextsAreWrittenEscapedAndReadBack)
+{
+    const QString Mark(QChar(1));
+    const struct {
+        QString Description;
+        QString Written;
+    } Cases[] = {
+        {"Round 3\r\nClub Track", Mark + "Round 3\\013\\010Club Track"},
+        {"Round 3\nClub Track\r", Mark + "Round 3\\010Club Track\\013"},
+        {Mark + "marked", Mark + "\\001marked"},
+        // Texts that older versions read as they are stay so.
+        {";Round 3", ";Round 3"},
+        {"##_##", "##_##"},
+        {"Back\\slash", "Back\\slash"},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Written.toStdString());
+        ClearMeeting();
+        BuildExampleMeeting();
+        MeetingDescription = Case.Description;
+        SaveEntriesFile(FileName());
+        const QStringList Lines = FileLines(FileName());
+        ASSERT_EQ(Lines.size(), 51);
+        EXPECT_EQ(Lines[RunningOrder - 2], Case.Written);
+        ClearMeeting();
+        LoadEntriesFile(FileName());
+        EXPECT_EQ(MeetingDescription, Case.Description);
+        EXPECT_EQ(OverallRaces->RacePointer.GetLength(), 4);
+    }
+
+    // The date line too, before it is read back as a date.
+    ClearMeeting();
+    BuildExampleMeeting();
+    MeetingDateText = QStringLiteral("14:07\r\n05/03/2018");
+    SaveEntriesFile(FileName());
+    ClearMeeting();
+    LoadEntriesFile(FileName());
+    EXPECT_EQ(OverallRaces->RacePointer.GetLength(), 4);
+}
+
+TEST_F(TEntriesFileTest, LineBreaksInItemsAreRefusedNamingTheirOwner)
+{
+    const struct {
+        std::function<void()> Set;
+        const char* Problem;
+    } Cases[] = {
+        {[] { RaceEntries->Name.SetValue(1, 2, "Beth\r\nJones"); }, "Driver Beth Jones in race Touring A: the name"},
+        {[] { RaceEntries->Club.SetValue(1, 1, "North\nside"); }, "Driver Alan Smith in race Touring A: the club"},
+        {[] { RaceEntries->Specs.SetValue(1, 3, "TC\r1"); }, "Driver Carl Brown in race Touring A: the specs"},
+        {[] { RaceEntries->FeeReason.SetValue(1, 2, "Junior\nrate"); }, "Driver Beth Jones in race Touring A: the fee reason"},
+        {[] { RaceEntries->Phonetic.SetValue(1, 1, "Al\nan"); }, "Driver Alan Smith in race Touring A: the phonetic name"},
+        {[] { RaceEntries->Frequencies.SetValue(1, 2, 2, "Re\nd"); }, "Driver Beth Jones in race Touring A: the frequency"},
+        {[] { RaceData->Name.SetValue(2, "Bug\r\ngy"); }, "Race Bug gy B: the class name"},
+        {[] { RaceData->Phonetic.SetValue(2, "Bug\nee"); }, "Race Buggy B: the phonetic name"},
+        {[] { RaceData->RaceDirector.SetValue(1, "Ann\r\nLee"); }, "Race Touring A: the race director"},
+        {[] { OtherClassNames->SetValue(2, "Vet\neran"); }, "Other class 2: the name"},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Problem);
+        ClearMeeting();
+        BuildExampleMeeting();
+        Case.Set();
+        try {
+            EntriesFileLines();
+            ADD_FAILURE() << "a line break was written";
+        } catch (const EEntriesFileError& Error) {
+            EXPECT_EQ(Error.Message(), QString::fromLatin1(Case.Problem) + " holds a line break, which the entries file "
+                                                                           "cannot store - remove it; the entries were "
+                                                                           "not saved");
+        }
+    }
 }
 
 TEST_F(TEntriesFileTest, TemporaryVariantName)

@@ -1,6 +1,7 @@
 
 #include "model/MeetingStateTest.h"
 
+#include <QLocale>
 #include <gtest/gtest.h>
 
 namespace {
@@ -29,6 +30,17 @@ TEST_F(TFrequencyConversionTest, UnmatchedTextsAndEmptyColumnsComeBackUnchanged)
     EXPECT_EQ(ConvertFrequencyText(QStringLiteral("29.745"), 2), QStringLiteral("29.745"));
     EXPECT_EQ(ConvertFrequencyText(QStringLiteral("29.745"), 4), QStringLiteral("29.745"));
     EXPECT_EQ(ConvertFrequencyText(QStringLiteral("29.7461"), 1), QStringLiteral("29.7461"));
+}
+
+TEST_F(TFrequencyConversionTest, FrequencyNumbersKeepTheirPointUnderADecimalCommaLocale)
+{
+    const QLocale Previous;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    const QString FromColour = ConvertFrequencyText(QStringLiteral("12"), 3);
+    const QString FromComma = ConvertFrequencyText(QStringLiteral("29,745"), 3);
+    QLocale::setDefault(Previous);
+    EXPECT_EQ(FromColour, QStringLiteral("29.745"));
+    EXPECT_EQ(FromComma, QStringLiteral("29.745"));
 }
 
 }  // namespace

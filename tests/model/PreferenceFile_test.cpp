@@ -1008,21 +1008,72 @@ TEST_F(PreferenceFileTest, BackupChosenAfterALoadErrorReloadsTheSet)
     SetEntry(Lines, QStringLiteral("CallLapDiscarded"), {QStringLiteral("perhaps")});
     WriteLines(SetFile(), Lines);
 
+    // The restore puts the good file back without reading it into this record, which is not the
+    // live one: the load reads it back itself.
     TPreferences P;
     int Restores = 0;
-    SetRollBackDataRoutine([&](QChar Kind, int Copy) {
+    SetRollBackDataRoutine([&](QChar Kind, uint16_t Number) {
         EXPECT_EQ(Kind, QLatin1Char('G'));
-        EXPECT_EQ(Copy, 0);
+        EXPECT_EQ(Number, 1);
         ++Restores;
         WriteFileBytes(SetFile(), Good);
-        P.LoadFromDisk(1, false);
+        return true;
     });
     Dialogs->Answer(TDialogAnswer::Yes(), QStringLiteral("Load data from a backup copy?"));
     P.LoadFromDisk(1, false);
     EXPECT_EQ(Restores, 1);
+    EXPECT_EQ(Dialogs->Requests()[0].Caption, QStringLiteral("Preferences #1"));
     EXPECT_EQ(P.Description, QStringLiteral("Good copy"));
     EXPECT_FALSE(PreferenceSetSaveRefused(1));
     EXPECT_TRUE(P.SaveToDisk(1));
+}
+
+TEST_F(PreferenceFileTest, VersionAdjustmentsRunOnlyAfterACleanLoad)
+{
+    QStringList Versions;
+    const TScopedSeam<TAutomaticSetupRoutine> Adjust(AutomaticSetupRoutine,
+                                                     [&](const QString& Version) { Versions << Version; });
+    TPreferences Saved;
+    ASSERT_TRUE(Saved.SaveToDisk(1));
+    QStringList Lines = LinesOf(SetFile());
+    TPreferences P;
+    P.LoadFromDisk(1, false);
+    EXPECT_EQ(Versions, QStringList({Lines[0]}));
+
+    // Garbage from the first line on: nothing may take it for an old version.
+    Lines[0] = QStringLiteral("\x7f\x01garbage");
+    SetEntry(Lines, QStringLiteral("DisplayConsistency"), {QStringLiteral("MAYBE")});
+    WriteLines(SetFile(), Lines);
+    Dialogs->Answer(TDialogAnswer::No(), QStringLiteral("Loading Preferences: "));
+    P.LoadFromDisk(1, false);
+    EXPECT_EQ(Versions.size(), 1);
+    EXPECT_TRUE(PreferenceSetSaveRefused(1));
+}
+
+TEST_F(PreferenceFileTest, ADescriptionReadOfADamagedSetOffersAndMarksNothing)
+{
+    TPreferences Saved;
+    Saved.Description = QStringLiteral("Listed");
+    ASSERT_TRUE(Saved.SaveToDisk(2));
+    // A Boolean before the description that is none.
+    QStringList Lines = LinesOf(SetFile(2));
+    for (const TPreferenceRow& Row : PreferenceRows()) {
+        if (Row.Kind == TPrefKind::Boolean && Row.HasComment()) {
+            SetEntry(Lines, QString::fromLatin1(Row.Key), {QStringLiteral("MAYBE")});
+            break;
+        }
+        ASSERT_FALSE(Row.Notes & PrefDescriptionEnd);
+    }
+    WriteLines(SetFile(2), Lines);
+    int Restores = 0;
+    SetRollBackDataRoutine([&](QChar, uint16_t) { return ++Restores > 0; });
+
+    TPreferences Listed;
+    Listed.LoadFromDisk(2, true);
+    EXPECT_EQ(Restores, 0);
+    EXPECT_TRUE(Dialogs->Requests().isEmpty());
+    EXPECT_FALSE(PreferenceSetSaveRefused(2));
+    EXPECT_TRUE(Labels.isEmpty());
 }
 
 // ---- Passwords ---------------------------------------------------------------------------------------
@@ -1130,8 +1181,7 @@ TEST_F(PreferenceFileTest, DescriptionOnlyStopsAfterTheDescription)
 
 TEST_F(PreferenceFileTest, ReadOnlyFileIsNotReplaced)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "the superuser may write any file";
+    // The owner's write permission decides, also for the superuser, who may write any file.
     TPreferences P;
     ASSERT_TRUE(P.SaveToDisk(1));
     const QByteArray Before = ReadFileBytes(SetFile());

@@ -1,4 +1,5 @@
 #include "meeting/ApplyPreferences.h"
+#include "meeting/MeetingRoutines.h"
 #include "model/PreferenceSets.h"
 
 #include "kit/tvExceptions.h"
@@ -12,6 +13,7 @@
 #include "model/Rollback.h"
 #include "output/PrintSettings.h"
 #include "preferences/LoadPreferences.h"
+#include "shell/MainForm.h"
 #include "support/FileSizeLimit.h"
 
 #include <QApplication>
@@ -55,7 +57,26 @@ protected:
     {
         return QString::fromLatin1(ReadFileBytes(FileName)).split("\r\n", Qt::SkipEmptyParts);
     }
+
+    // Makes the first Boolean of the set file, which comes before its description, a word that
+    // is none; gives the damaged file.
+    QByteArray DamageSet(const QString& Code) const
+    {
+        QStringList Lines = QString::fromLatin1(ReadFileBytes(SetFile(Code))).split("\r\n");
+        const qsizetype Boolean = Lines.indexOf("TRUE") >= 0 && Lines.indexOf("TRUE") < Lines.indexOf("FALSE")
+                                      ? Lines.indexOf("TRUE")
+                                      : Lines.indexOf("FALSE");
+        EXPECT_GT(Boolean, 0);
+        EXPECT_LT(Boolean, Lines.indexOf(QRegularExpression(";Description *")));
+        Lines[Boolean] = "MAYBE";
+        const QByteArray Damaged = Lines.join("\r\n").toLatin1();
+        WriteFileBytes(SetFile(Code), Damaged);
+        return Damaged;
+    }
 };
+
+const QString OfferQuestion = "Loading Preferences: an error occurred loading data from disk\r\nLoad data from a backup "
+                              "copy?";
 
 // ---- The default set ----
 
@@ -274,6 +295,93 @@ TEST_F(TPreferenceSetsTest, AFailedWriteIsReportedAndNeverCalledSaved)
     // The lock is gone: no window is left disabled.
     for (QWidget* Window : QApplication::topLevelWidgets())
         EXPECT_FALSE(Window->isVisible() && !Window->isEnabled()) << qPrintable(Window->objectName());
+}
+
+// ---- Sets that fail to load ----
+
+TEST_F(TPreferenceSetsTest, AnOfferNamesAndRestoresTheSetItRead)
+{
+    // A restored copy is read back as the running program reads it.
+    const TScopedSeam<TReloadRestoredRoutine> Reload(ReloadRestoredRoutine, ReloadRestored);
+    LivePreferences->Description = "Live three";
+    ASSERT_TRUE(SavePreferences());
+    const QByteArray Three = ReadFileBytes(SetFile("03"));
+    TPreferences Two;
+    Two.Description = "Good two";
+    ASSERT_TRUE(Two.SaveToDisk(2));
+    SaveRollbackFile(QChar(ROLLBACK_PREFERENCES), 2);
+    const QByteArray GoodTwo = ReadFileBytes(SetFile("02"));
+    DamageSet("02");
+    const qsizetype Before = Dialogs.Requests().size();
+
+    // Listing the sets reads descriptions only: no offer, nothing restored, nothing refused.
+    EXPECT_EQ(PreferenceSetListText(2, false), TPreferences().Description);
+    EXPECT_EQ(PreferenceSetListText(3, false), "Live three");
+    EXPECT_EQ(Dialogs.Requests().size(), Before);
+    EXPECT_FALSE(PreferenceSetSaveRefused(2));
+
+    // A full load of set 2 offers set 2's copies under its name, and reads the restored one.
+    Dialogs.Answer(TDialogAnswer::Yes(), OfferQuestion);
+    Dialogs.Answer(TDialogAnswer::ListItem(0), "Select a \"backup\" file");
+    TPreferences Loaded;
+    Loaded.LoadFromDisk(2, false);
+    ASSERT_EQ(Dialogs.Requests().size(), Before + 3);  // the offer, the list and the report of the restore
+    EXPECT_EQ(Dialogs.Requests()[Before].Caption, "Preferences #2");
+    EXPECT_EQ(Dialogs.Requests()[Before + 1].Caption, "Rollback Data: Preferences #2");
+    EXPECT_EQ(ReadFileBytes(SetFile("02")), GoodTwo);
+    EXPECT_EQ(Loaded.Description, "Good two");
+    EXPECT_FALSE(PreferenceSetSaveRefused(2));
+    // The live set is untouched.
+    EXPECT_EQ(CurrentPreferenceNumber, 3);
+    EXPECT_EQ(LivePreferences->Description, "Live three");
+    EXPECT_EQ(ReadFileBytes(SetFile("03")), Three);
+    EXPECT_FALSE(QFileInfo::exists(RollbackCopyFile(QChar(ROLLBACK_PREFERENCES), 3, 1)));
+}
+
+TEST_F(TPreferenceSetsTest, SettingsOfASetDamagedForGoodAreSavedAsAnotherSetNeverOverIt)
+{
+    const TScopedSeam<TReloadRestoredRoutine> Reload(ReloadRestoredRoutine, ReloadRestored);
+    LivePreferences->Description = "Club night";
+    ASSERT_TRUE(SavePreferences());
+    const QByteArray Damaged = DamageSet("03");
+    Dialogs.Answer(TDialogAnswer::No(), OfferQuestion);
+    LivePreferences->LoadFromDisk(3, false);
+    ASSERT_TRUE(PreferenceSetSaveRefused(3));
+
+    // The current set's file stays as it is ...
+    EXPECT_FALSE(SavePreferences());
+    EXPECT_EQ(ReadFileBytes(SetFile("03")), Damaged);
+    ASSERT_EQ(DialogTexts(TDialogKind::Error).size(), 1);
+    EXPECT_TRUE(DialogTexts(TDialogKind::Error)[0].endsWith("or save these settings as another set."));
+    // ... and the settings go on as another set, which saves from then on.
+    ASSERT_TRUE(SavePreferencesAs(5));
+    EXPECT_EQ(CurrentPreferenceNumber, 5);
+    EXPECT_TRUE(FileLines(SetFile("05")).contains("Club night"));
+    LivePreferences->Description = "Club night, mended";
+    ASSERT_TRUE(SavePreferences());
+    EXPECT_TRUE(FileLines(SetFile("05")).contains("Club night, mended"));
+    // Saving as the damaged set is refused, and the current set stays.
+    EXPECT_FALSE(SavePreferencesAs(3));
+    EXPECT_EQ(CurrentPreferenceNumber, 5);
+    EXPECT_EQ(ReadFileBytes(SetFile("03")), Damaged);
+
+    // Once the damaged file is gone, its number is free for a set again.
+    ASSERT_TRUE(QFile::remove(SetFile("03")));
+    EXPECT_FALSE(PreferenceSetSaveRefused(3));
+    ASSERT_TRUE(SavePreferencesAs(3));
+    ASSERT_TRUE(SavePreferences());  // the set as it was becomes copy 1
+
+    // A restored rollback copy lifts the refusal too.
+    const QByteArray Good = ReadFileBytes(SetFile("03"));
+    DamageSet("03");
+    Dialogs.Answer(TDialogAnswer::No(), OfferQuestion);
+    LivePreferences->LoadFromDisk(3, false);
+    EXPECT_FALSE(SavePreferences());
+    Dialogs.Answer(TDialogAnswer::ListItem(0), "Select a \"backup\" file");
+    ASSERT_TRUE(RollBackData(QChar(ROLLBACK_PREFERENCES), 3));
+    EXPECT_EQ(ReadFileBytes(SetFile("03")), Good);
+    EXPECT_FALSE(PreferenceSetSaveRefused(3));
+    EXPECT_TRUE(SavePreferences());
 }
 
 } // namespace

@@ -16,7 +16,10 @@ protected:
         Live = std::make_unique<TPreferences>();
         Live->SelectedDataBase = 4;
         LivePreferences = Live.get();
-        SetRollBackDataRoutine([this](QChar Kind, int Copy) { Restored << QStringLiteral("%1 %2").arg(Kind).arg(Copy); });
+        SetRollBackDataRoutine([this](QChar Kind, uint16_t Number) {
+            Restored << QStringLiteral("%1 %2").arg(Kind).arg(Number);
+            return Kind != QLatin1Char('B');  // no copy of the database to restore
+        });
     }
     void TearDown() override
     {
@@ -35,23 +38,27 @@ private:
 
 } // namespace
 
-TEST_F(BackupOfferTest, YesRestoresACopyOfTheKind)
+TEST_F(BackupOfferTest, YesRestoresACopyOfTheFileTheCaptionNames)
 {
     Dialogs.Answer(TDialogAnswer::Yes(), QStringLiteral("Loading Entries: an error occurred loading data from disk\r\n"
                                                         "Load data from a backup copy?"));
-    OfferBackupAfterLoadError(QChar(LOAD_ERROR_ENTRIES));
+    EXPECT_TRUE(OfferBackupAfterLoadError(QChar(LOAD_ERROR_ENTRIES)));
     Dialogs.Answer(TDialogAnswer::Yes(), QStringLiteral("Loading Preferences: "));
-    OfferBackupAfterLoadError(QChar(LOAD_ERROR_PREFERENCES));
-    EXPECT_EQ(Restored, QStringList({QStringLiteral("E 0"), QStringLiteral("G 0")}));
+    EXPECT_TRUE(OfferBackupAfterLoadError(QChar(LOAD_ERROR_PREFERENCES), 2));
+    Dialogs.Answer(TDialogAnswer::Yes(), QStringLiteral("Loading Database: "));
+    EXPECT_FALSE(OfferBackupAfterLoadError(QChar(LOAD_ERROR_DATABASE)));
+    EXPECT_EQ(Restored, QStringList({QStringLiteral("E 0"), QStringLiteral("G 2"), QStringLiteral("B 0")}));
     EXPECT_EQ(Live->SelectedDataBase, 4);
-    ASSERT_EQ(Dialogs.Requests().size(), 2);
-    EXPECT_EQ(Dialogs.Requests()[0].Caption, QString());
+    ASSERT_EQ(Dialogs.Requests().size(), 3);
+    EXPECT_EQ(Dialogs.Requests()[0].Caption, QStringLiteral("Race Entries"));
+    EXPECT_EQ(Dialogs.Requests()[1].Caption, QStringLiteral("Preferences #2"));
+    EXPECT_EQ(Dialogs.Requests()[2].Caption, QStringLiteral("Database"));
 }
 
 TEST_F(BackupOfferTest, NoDeselectsOnlyTheDatabase)
 {
     Dialogs.Answer(TDialogAnswer::No(), QStringLiteral("Loading Preferences: "));
-    OfferBackupAfterLoadError(QChar(LOAD_ERROR_PREFERENCES));
+    EXPECT_FALSE(OfferBackupAfterLoadError(QChar(LOAD_ERROR_PREFERENCES), 1));
     EXPECT_EQ(Live->SelectedDataBase, 4);
     Dialogs.Answer(TDialogAnswer::No(), QStringLiteral("Loading Database: "));
     OfferBackupAfterLoadError(QChar(LOAD_ERROR_DATABASE));
