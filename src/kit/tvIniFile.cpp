@@ -7,7 +7,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QStringDecoder>
 #include <SimpleIni.h>
 
 #include <cctype>
@@ -30,15 +29,7 @@ struct TIniFile::TData {
 
 namespace {
 
-QString FromFileText(const char* Text)
-{
-    const QByteArray Bytes(Text);
-    QStringDecoder Decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString Result = Decoder.decode(Bytes);
-    if (Decoder.hasError())
-        return AnsiToText(Bytes);
-    return Result;
-}
+QString FromFileText(const char* Text) { return Utf8OrAnsiToText(QByteArray(Text)); }
 
 QByteArray ToFileText(const QString& Text) { return Text.toUtf8(); }
 
