@@ -1,5 +1,6 @@
 #include "kit/tvAutoArrays.h"
 
+#include "kit/tvCodePage.h"
 #include "kit/tvCommon.h"
 #include "kit/tvExceptions.h"
 #include "kit/tvUtilities.h"
@@ -241,8 +242,6 @@ template <class Matches> int SearchPositions(int Last, Matches Match)
 // ---------------------------------------------------------------------------------------------
 // Lines of the text form
 
-constexpr QChar EscapeMark = QChar(1);  // a line beginning with it holds an escaped text
-
 // One routine to hand to the writers (BooleanToText has two forms).
 QString BooleanLine(bool Value) { return BooleanToText(Value); }
 
@@ -277,21 +276,17 @@ int32_t IntegerOfLine(const QString& Line)
 // Three decimals right-aligned in ten characters; a longer number is written in full.
 QString DecimalLine(double Value) { return QString::number(Value, 'f', 3).rightJustified(10, QLatin1Char(' ')); }
 
-// A text that would be taken for a comment, the end line or more than one line, or that begins
-// with the escape mark itself, is written as the mark and its escaped form; any other text is
-// written as it is, so files stay as older versions read them.
+// A text that would be taken for a comment, the end line or more than one line, that begins
+// with the escape mark itself or holds a letter the code page lacks, is written as the mark and
+// its escaped form; any other text is written as it is, so files stay as older versions read them.
 QString TextLine(const QString& Value, const QString& eor)
 {
-    const bool Escape = Value.startsWith(QLatin1Char(';')) || Value.startsWith(EscapeMark)
-                        || Value.contains(QLatin1Char('\r')) || Value.contains(QLatin1Char('\n'))
-                        || Value == eor;
-    return Escape ? EscapeMark + EscapeText(Value) : Value;
+    const bool Escape = Value.startsWith(QLatin1Char(';')) || Value.contains(QLatin1Char('\r'))
+                        || Value.contains(QLatin1Char('\n')) || Value == eor;
+    return Escape ? MarkedText(Value) : CodePageSafeText(Value);
 }
 
-QString TextOfLine(const QString& Line)
-{
-    return Line.startsWith(EscapeMark) ? UnescapeText(Line.mid(1)) : Line;
-}
+QString TextOfLine(const QString& Line) { return UnmarkedText(Line); }
 
 QString CharLine(QChar Value, const QString& eor) { return TextLine(QString(Value), eor); }
 

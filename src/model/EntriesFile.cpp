@@ -1,5 +1,6 @@
 #include "model/EntriesFile.h"
 
+#include "kit/tvCodePage.h"
 #include "kit/tvCommaText.h"
 #include "kit/tvCommon.h"
 #include "kit/tvDateTime.h"
@@ -434,7 +435,7 @@ QStringList EntriesFileLines()
     for (int k = 1; k <= LivePreferences->DPSInitAltClasses.GetLength(); ++k)
         Others << OtherClassNames->GetValue(k);
     Lines << CommaTextJoin(Others) << End;
-    Lines << MeetingDescription << End;
+    Lines << CodePageSafeText(MeetingDescription) << End;
 
     const TResizeOverall& O = *OverallRaces;
     for (int i = 1; i <= O.RacePointer.GetLength(); ++i)
@@ -813,7 +814,7 @@ void TEntriesFileReader::ReadTail()
 
     if (!NextLineIfAny(Line))
         return;
-    MeetingDescription = Line;
+    MeetingDescription = UnmarkedText(Line);
     if (!NextLineIfAny(Line))
         return;
 
