@@ -6,7 +6,8 @@
 // lines closed by an end line; the speech items and their list live here as well.
 //
 // An index above 65535 (or below 0) handed to a write is ignored and logged once per array:
-// a damaged file must not make an array allocate without bound.
+// a damaged file must not make an array allocate without bound. A real array ignores (and logs)
+// an infinite or not-a-number value, which its text form could not read back.
 
 #include "kit/tvLogRoutine.h"
 #include "kit/tvTextFile.h"

@@ -4,6 +4,8 @@
 
 #include <QStringList>
 
+#include <limits>
+
 namespace {
 
 const QString E = QStringLiteral("##_##");
@@ -367,6 +369,44 @@ TEST_F(AutoArraysText, NamesOutsideTheCodePageComeBackWhole)
     EXPECT_EQ(Lines[3], "Jos\xe9 M\xfcller \x80" "5\r");
     EXPECT_EQ(Lines[4], "Hana ?\r");
     EXPECT_TRUE(Lines[5].startsWith("\x01Zo\\235 \\uD83C\\uDFC1"));
+}
+
+// Infinity and not-a-number are never taken, so the file a real array writes always reads back,
+// and the values after such a one are not lost.
+TEST_F(AutoArraysText, RealArraysRefuseWhatTheirFileCannotCarry)
+{
+    const double Refused[] = {std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                              std::numeric_limits<double>::quiet_NaN()};
+    LoggedLines.clear();
+    SetAutoArraysLogRoutine(CaptureLog);
+    TResizeDouble Fees(0.0);
+    TResizeDoubleX2 Gaps(0.5);
+    TResizeDoubleX3 Times(0.0);
+    Fees.SetValue(1, 2.5);
+    Gaps.SetValue(1, 1, 2.5);
+    Times.SetValue(1, 1, 1, 2.5);
+    for (const double Value : Refused) {
+        Fees.SetValue(1, Value);
+        Fees.SetValue(2, Value);
+        Gaps.SetValue(1, 1, Value);
+        Times.SetValue(1, 1, 1, Value);
+    }
+    SetAutoArraysLogRoutine(nullptr);
+    EXPECT_EQ(Fees.GetValue(1), 2.5);
+    EXPECT_EQ(Fees.GetLength(), 1) << "a refused value does not grow the array";
+    EXPECT_EQ(Gaps.GetValue(1, 1), 2.5);
+    EXPECT_EQ(Times.GetValue(1, 1, 1), 2.5);
+    EXPECT_EQ(LoggedLines.filter("SetValue : Value").size(), 12);
+
+    Fees.SetValue(2, 7.0);
+    TResizeDouble Back(0.0);
+    EXPECT_EQ(RoundTrip(Fees, Back), "     2.500\r\n     7.000\r\n##_##\r\n");
+    EXPECT_EQ(Back.GetValue(2), 7.0);
+
+    // What no reader takes is written as 0: an array made with such a default is the one way in.
+    TResizeDouble Odd(std::numeric_limits<double>::infinity());
+    Odd.SetValue(2, 1.0);
+    EXPECT_EQ(Written([&](PTextFile File) { Odd.SaveToDisk(File, E); }), "     0.000\r\n     1.000\r\n##_##\r\n");
 }
 
 TEST_F(AutoArraysText, OldFilesReadAsBefore)
