@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTcpServer>
+#include <QTimer>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -23,11 +24,12 @@ const QString SystemPython = QStringLiteral("/usr/bin/python3");
 const QString TestUser = QStringLiteral("racer");
 const QString TestPassword = QStringLiteral("Pa55 w0rd!");
 
-// The server: plain, TLS only (control and data), or one that never answers a download.
+// The server: plain, TLS only (control and data), one that never answers a download, or one
+// that sends slowly.
 const char* const ServerScript = R"PY(
 import sys
 from pyftpdlib.authorizers import DummyAuthorizer
-from pyftpdlib.handlers import FTPHandler, TLS_FTPHandler, TLS_DTPHandler
+from pyftpdlib.handlers import FTPHandler, TLS_FTPHandler, TLS_DTPHandler, ThrottledDTPHandler
 from pyftpdlib.servers import FTPServer
 
 root, mode, user, password = sys.argv[1:5]
@@ -52,6 +54,11 @@ elif mode == 'stall':
     class Handler(FTPHandler):
         def ftp_RETR(self, file):
             pass
+elif mode == 'slow':
+    class DataHandler(ThrottledDTPHandler):
+        write_limit = 16384
+    class Handler(FTPHandler):
+        dtp_handler = DataHandler
 else:
     class Handler(FTPHandler):
         pass
@@ -681,6 +688,26 @@ TEST_F(FTPTest, RequiredTlsRefusesAPlainServer)
     EXPECT_FALSE(Strict->Connect(QLatin1Char('U'), 0));
     EXPECT_TRUE(Strict->RequireTLS);
     EXPECT_EQ(CountCaptured("connecting..."), 2);
+}
+
+// A transfer started on the main thread must not stall the race clock: the caller's timers keep
+// running at their own pace while the component waits.
+TEST_F(FTPTest, TheCallersTimersKeepTheirPaceDuringATransfer)
+{
+    START_SERVER(Port, "slow");
+    WriteFileBytes(ServerFile("results.zip"), QByteArray(48 * 1024, 'r'));  // a few seconds at its pace
+    auto Client = ConnectedClient(Port);
+    int Firings = 0;
+    QTimer Tick;
+    Tick.setInterval(20);
+    QObject::connect(&Tick, &QTimer::timeout, [&Firings] { ++Firings; });
+    Tick.start();
+    ASSERT_TRUE(Client->Get("results.zip", LocalFile("results.zip"), false, 0)) << FTPErrorText(*Client).toStdString();
+    Tick.stop();
+    EXPECT_EQ(ReadFileBytes(LocalFile("results.zip")).size(), 48 * 1024);
+    // Served every 600 ms, the timer would fire a handful of times; every 20 ms or so, dozens.
+    EXPECT_GE(Firings, 25);
+    EXPECT_EQ(CountCaptured("timed out"), 0);
 }
 
 TEST_F(FTPTest, AbortEndsARunningTransfer)
