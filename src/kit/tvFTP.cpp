@@ -140,6 +140,13 @@ QStringList SplitListing(const QByteArray& Bytes)
     return Lines;
 }
 
+// A reply of the 4xx or 5xx kinds: the server said no.
+bool IsRefusal(const QStringList& Reply)
+{
+    const QString First = Reply.value(0);
+    return First.startsWith(QLatin1Char('4')) || First.startsWith(QLatin1Char('5'));
+}
+
 bool RunConnect(TFTPOperation& Op, TFtpTransport& Client)
 {
     TraceStep(Op, QStringLiteral("setup connection..."));
@@ -313,13 +320,19 @@ void ExecuteFTPTask(TFTPOperation& Op)
     Client.SetProgressRoutine(nullptr);
 
     // A local problem (a file that cannot be read or written) says all; otherwise the server's
-    // last reply, and what went wrong on this side unless the server's refusal explains it.
+    // refusal, and what went wrong on this side unless that refusal explains it. A reply that
+    // refuses nothing ("150 Opening data connection." before a transfer that broke off) is no
+    // explanation: the transfer's own error is.
     if (!Result && Op.Reply.isEmpty()) {
         const TFtpFailure Failure = Client.LastFailure();
-        Op.Reply = Client.LastReply();
+        const QStringList Reply = Client.LastReply();
+        if (IsRefusal(Reply))
+            Op.Reply = Reply;
         if (!Client.LastError().isEmpty() &&
             (Op.Reply.isEmpty() || (Failure != TFtpFailure::Command && Failure != TFtpFailure::Refused)))
             Op.Reply.append(Client.LastError());
+        if (Op.Reply.isEmpty())
+            Op.Reply = Reply;
     }
     TraceStep(Op, QStringLiteral("exiting..."));
     TraceStep(Op, QStringLiteral("SetEvent"));
