@@ -1,5 +1,6 @@
 #include "kit/tvAutoArrays.h"
 
+#include "kit/tvCodePage.h"
 #include "kit/tvCommon.h"
 #include "kit/tvExceptions.h"
 #include "kit/tvUtilities.h"
@@ -40,6 +41,15 @@ bool Accepted(bool& Logged, const char* Routine, std::initializer_list<int> Indi
         return false;
     }
     return true;
+}
+
+// False for a value no data file can hold (infinity, not-a-number); logged every time.
+bool FiniteAccepted(const char* Routine, double Value)
+{
+    if (std::isfinite(Value))
+        return true;
+    AutoArraysLog(QString::fromLatin1(Routine), QStringLiteral("Value %1 ignored").arg(Value));
+    return false;
 }
 
 template <class V> int Count(const V& Vec) { return static_cast<int>(Vec.size()); }
@@ -241,8 +251,6 @@ template <class Matches> int SearchPositions(int Last, Matches Match)
 // ---------------------------------------------------------------------------------------------
 // Lines of the text form
 
-constexpr QChar EscapeMark = QChar(1);  // a line beginning with it holds an escaped text
-
 // One routine to hand to the writers (BooleanToText has two forms).
 QString BooleanLine(bool Value) { return BooleanToText(Value); }
 
@@ -275,23 +283,22 @@ int32_t IntegerOfLine(const QString& Line)
 }
 
 // Three decimals right-aligned in ten characters; a longer number is written in full.
-QString DecimalLine(double Value) { return QString::number(Value, 'f', 3).rightJustified(10, QLatin1Char(' ')); }
+QString DecimalLine(double Value)
+{
+    return QString::number(WritableDecimal(Value), 'f', 3).rightJustified(10, QLatin1Char(' '));
+}
 
-// A text that would be taken for a comment, the end line or more than one line, or that begins
-// with the escape mark itself, is written as the mark and its escaped form; any other text is
-// written as it is, so files stay as older versions read them.
+// A text that would be taken for a comment, the end line or more than one line, that begins
+// with the escape mark itself or holds a letter the code page lacks, is written as the mark and
+// its escaped form; any other text is written as it is, so files stay as older versions read them.
 QString TextLine(const QString& Value, const QString& eor)
 {
-    const bool Escape = Value.startsWith(QLatin1Char(';')) || Value.startsWith(EscapeMark)
-                        || Value.contains(QLatin1Char('\r')) || Value.contains(QLatin1Char('\n'))
-                        || Value == eor;
-    return Escape ? EscapeMark + EscapeText(Value) : Value;
+    const bool Escape = Value.startsWith(QLatin1Char(';')) || Value.contains(QLatin1Char('\r'))
+                        || Value.contains(QLatin1Char('\n')) || Value == eor;
+    return Escape ? MarkedText(Value) : CodePageSafeText(Value);
 }
 
-QString TextOfLine(const QString& Line)
-{
-    return Line.startsWith(EscapeMark) ? UnescapeText(Line.mid(1)) : Line;
-}
+QString TextOfLine(const QString& Line) { return UnmarkedText(Line); }
 
 QString CharLine(QChar Value, const QString& eor) { return TextLine(QString(Value), eor); }
 
@@ -495,7 +502,7 @@ double TResizeDouble::GetValue(int Index) const { return Get1(FData, Index, FDef
 
 void TResizeDouble::SetValue(int Index, double Value)
 {
-    if (Accepted(FIndexFaultLogged, "SetValue", {Index}))
+    if (FiniteAccepted("SetValue", Value) && Accepted(FIndexFaultLogged, "SetValue", {Index}))
         Set1(FData, Index, Value, FDefault);
 }
 
@@ -783,7 +790,7 @@ double TResizeDoubleX2::GetValue(int Index1, int Index2) const { return Get2(FDa
 
 void TResizeDoubleX2::SetValue(int pvIndex1, int pvIndex2, double pvValue)
 {
-    if (Accepted(FIndexFaultLogged, "SetValue", {pvIndex1, pvIndex2}))
+    if (FiniteAccepted("SetValue", pvValue) && Accepted(FIndexFaultLogged, "SetValue", {pvIndex1, pvIndex2}))
         Set2(FData, pvIndex1, pvIndex2, pvValue, FDefault);
 }
 
@@ -960,7 +967,7 @@ double TResizeDoubleX3::GetValue(int Index1, int Index2, int Index3) const
 
 void TResizeDoubleX3::SetValue(int Index1, int Index2, int Index3, double Value)
 {
-    if (Accepted(FIndexFaultLogged, "SetValue", {Index1, Index2, Index3}))
+    if (FiniteAccepted("SetValue", Value) && Accepted(FIndexFaultLogged, "SetValue", {Index1, Index2, Index3}))
         Put3(FData, Index1, Index2, Index3, Value);
 }
 

@@ -6,7 +6,8 @@
 // lines closed by an end line; the speech items and their list live here as well.
 //
 // An index above 65535 (or below 0) handed to a write is ignored and logged once per array:
-// a damaged file must not make an array allocate without bound.
+// a damaged file must not make an array allocate without bound. A real array ignores (and logs)
+// an infinite or not-a-number value, which its text form could not read back.
 
 #include "kit/tvLogRoutine.h"
 #include "kit/tvTextFile.h"
@@ -25,9 +26,10 @@ void SetAutoArraysLogRoutine(TLogRoutine Routine);
 QString ReadDataLine(PTextFile tempf, const QString& eor);
 
 // One text as one data line. A text that would be taken for a comment, the end line eor or more
-// than one line, or that begins with the escape mark (the character of code 1) itself, is
-// written as the mark and its EscapeText form; any other text is written as it is, so files
-// stay as older versions read them. Other writers of data files use the same form.
+// than one line, that begins with the escape mark (EscapeMark, tvCodePage.h) itself or holds a
+// character the code page lacks, is written as the mark and its EscapeText form; any other text
+// is written as it is, so files stay as older versions read them. Other writers of data files
+// use the same form.
 QString TextToDataLine(const QString& Value, const QString& eor);
 // The inverse: a line beginning with the mark is unescaped, any other line is the text.
 QString DataLineToText(const QString& Line);

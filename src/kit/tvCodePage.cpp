@@ -1,5 +1,9 @@
 #include "kit/tvCodePage.h"
 
+#include "kit/tvUtilities.h"
+
+#include <QStringDecoder>
+
 namespace {
 
 // 0x80 to 0x9F of Windows-1252; 0 marks the five bytes the code page leaves undefined, which
@@ -10,6 +14,8 @@ constexpr char16_t HighBlock[32] = {
     0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
+constexpr char NoAnsiByte = '?';
+
 char UnicodeToAnsi(char16_t Code)
 {
     if (Code < 0x80 || (Code >= 0xA0 && Code <= 0xFF))
@@ -18,7 +24,7 @@ char UnicodeToAnsi(char16_t Code)
         if (HighBlock[i] == Code || (HighBlock[i] == 0 && Code == 0x80 + i))
             return static_cast<char>(0x80 + i);
     }
-    return '?';
+    return NoAnsiByte;
 }
 
 } // namespace
@@ -44,4 +50,32 @@ QByteArray TextToAnsi(const QString& Text)
     for (QChar Char : Text)
         Result.append(UnicodeToAnsi(Char.unicode()));
     return Result;
+}
+
+QString Utf8OrAnsiToText(const QByteArray& Bytes)
+{
+    QStringDecoder Decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString Result = Decoder.decode(Bytes);
+    return Decoder.hasError() ? AnsiToText(Bytes) : Result;
+}
+
+bool FitsCodePage(const QString& Text)
+{
+    for (QChar Char : Text) {
+        if (Char != QLatin1Char(NoAnsiByte) && UnicodeToAnsi(Char.unicode()) == NoAnsiByte)
+            return false;
+    }
+    return true;
+}
+
+QString MarkedText(const QString& Text) { return EscapeMark + EscapeText(Text); }
+
+QString CodePageSafeText(const QString& Text)
+{
+    return Text.startsWith(EscapeMark) || !FitsCodePage(Text) ? MarkedText(Text) : Text;
+}
+
+QString UnmarkedText(const QString& Value)
+{
+    return Value.startsWith(EscapeMark) ? UnescapeText(Value.mid(1)) : Value;
 }

@@ -1,5 +1,7 @@
 #include "kit/tvCommaText.h"
 
+#include "kit/tvCodePage.h"
+
 namespace {
 
 constexpr QChar Quote = QLatin1Char('"');
@@ -31,8 +33,12 @@ QString CommaTextJoin(const QStringList& Items)
         return QStringLiteral("\"\"");
     QStringList Written;
     Written.reserve(Items.size());
-    for (const QString& Item : Items)
-        Written.append(NeedsQuotes(Item) ? Quoted(Item) : Item);
+    for (const QString& Item : Items) {
+        // A letter the code page lacks would come back as "?": such an item goes in its marked
+        // form, which always stands in quotes (the mark is a control character).
+        const QString Safe = CodePageSafeText(Item);
+        Written.append(NeedsQuotes(Safe) ? Quoted(Safe) : Safe);
+    }
     return Written.join(Comma);
 }
 
@@ -70,7 +76,7 @@ QStringList CommaTextSplit(const QString& Text)
                 ++i;
             Item = Line.mid(Start, i - Start);
         }
-        Items.append(Item);
+        Items.append(UnmarkedText(Item));
         while (i < Length && IsControlOrBlank(Line[i]))
             ++i;
         if (i < Length && Line[i] == Comma) {

@@ -2,7 +2,9 @@
 // Comma text: several items on one line of a data file, as the entries file, the treasurer data
 // and the driver database write them. An item holding a blank, a control character, a double
 // quote or a comma is enclosed in double quotes (a quote inside doubled); an empty item is
-// written as nothing, and a line whose only item is empty as "".
+// written as nothing, and a line whose only item is empty as "". An item holding a character the
+// code page lacks is written in its marked form (CodePageSafeText, tvCodePage.h), which the
+// reader turns back.
 
 #include <QString>
 #include <QStringList>

@@ -49,6 +49,8 @@ void ApplyExcludedNames(QString& Text)
     }
 }
 
+QString NotANumberText(const QString& Text) { return QStringLiteral("'%1' is not a valid number").arg(Text); }
+
 // A decimal integer as the data files write it: leading blanks, an optional sign, digits.
 double ReadDecimalInteger(const QString& Text, const QString& Whole)
 {
@@ -61,11 +63,11 @@ double ReadDecimalInteger(const QString& Text, const QString& Whole)
         ++i;
     }
     if (i == Text.size())
-        throw EConvertError(QStringLiteral("'%1' is not a valid number").arg(Whole));
+        throw EConvertError(NotANumberText(Whole));
     double Value = 0;
     for (; i < Text.size(); ++i) {
         if (!Text[i].isDigit() || Text[i].unicode() > 127)
-            throw EConvertError(QStringLiteral("'%1' is not a valid number").arg(Whole));
+            throw EConvertError(NotANumberText(Whole));
         Value = Value * 10 + (Text[i].unicode() - u'0');
     }
     return Negative ? -Value : Value;
@@ -123,21 +125,32 @@ double ParseDecimal(const QString& Text)
     qsizetype Separator = Text.indexOf(QLatin1Char('.'));
     if (Separator < 0)
         Separator = Text.indexOf(QLatin1Char(','));
-    if (Separator < 0)
-        return ReadDecimalInteger(Text, Text);
-
-    const double IntegerPart = ReadDecimalInteger(Text.left(Separator), Text);
-    QString FractionText = Text.mid(Separator + 1);
-    if (FractionText.isEmpty())
-        FractionText = QStringLiteral("0");
-    double Fraction = ReadDecimalInteger(FractionText, Text);
-    for (qsizetype n = 0; n < FractionText.size(); ++n)
-        Fraction /= 10;
-    // "-0.5" has an integer part of 0, so the sign is taken from the text itself.
-    if (Text.trimmed().startsWith(QLatin1Char('-')))
-        Fraction = -std::fabs(Fraction);
-    return IntegerPart + Fraction;
+    double Result = 0;
+    if (Separator < 0) {
+        Result = ReadDecimalInteger(Text, Text);
+    } else {
+        const double IntegerPart = ReadDecimalInteger(Text.left(Separator), Text);
+        QString FractionText = Text.mid(Separator + 1);
+        if (FractionText.isEmpty())
+            FractionText = QStringLiteral("0");
+        // The sign belongs before the number: "1.-5" is no number.
+        if (FractionText.contains(QLatin1Char('-')) || FractionText.contains(QLatin1Char('+')))
+            throw EConvertError(NotANumberText(Text));
+        double Fraction = ReadDecimalInteger(FractionText, Text);
+        for (qsizetype n = 0; n < FractionText.size(); ++n)
+            Fraction /= 10;
+        // "-0.5" has an integer part of 0, so the sign is taken from the text itself.
+        if (Text.trimmed().startsWith(QLatin1Char('-')))
+            Fraction = -std::fabs(Fraction);
+        Result = IntegerPart + Fraction;
+    }
+    // Hundreds of digits overflow; no data file can hold the infinity that would give.
+    if (!std::isfinite(Result))
+        throw EConvertError(NotANumberText(Text));
+    return Result;
 }
+
+double WritableDecimal(double Value) { return std::isfinite(Value) ? Value : 0.0; }
 
 void BooleanToText(bool Value, QString& Text) { Text = BooleanToText(Value); }
 

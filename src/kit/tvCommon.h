@@ -20,8 +20,12 @@ QChar GetCaseConversion();
 // The names whose capitalisation ConvertCase restores; the settings copy theirs in here.
 TResizeString& ConversionExcludedNames();
 
-// Reads a decimal number written with "." or "," whatever the locale; raises EConvertError.
+// Reads a decimal number written with "." or "," whatever the locale; raises EConvertError,
+// also for a sign after the separator ("1.-5") and for a number too large for a double.
 double ParseDecimal(const QString& Text);
+// Value as a data file may hold it: infinity and not-a-number, which no reader takes back,
+// become 0.
+double WritableDecimal(double Value);
 
 // "TRUE" or "FALSE", as the data files hold Booleans; only an exact "TRUE" reads as true.
 void BooleanToText(bool Value, QString& Text);

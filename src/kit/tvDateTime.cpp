@@ -10,6 +10,8 @@ namespace {
 constexpr const char* MonthNames[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
+constexpr int MaxYear = 9999;
+
 QString TwoDigits(int Value) { return QStringLiteral("%1").arg(Value, 2, 10, QLatin1Char('0')); }
 QString Digits(int Value, int Width) { return QStringLiteral("%1").arg(Value, Width, 10, QLatin1Char('0')); }
 
@@ -182,6 +184,9 @@ void ParseDateTimeText(QChar Letter, const QString& Text, QString& Result)
         Result = CutOrFill(Text, 10);
     }
 
+    // One kind of separator: "1/1/-5" is no date, not the 5th month of "1/1/".
+    if (Rest.contains(QLatin1Char('-')) && Rest.contains(QLatin1Char('/')))
+        return;
     const QChar Separator = Rest.contains(QLatin1Char('-')) ? QLatin1Char('-') : QLatin1Char('/');
     const QStringList Parts = Rest.split(Separator);
     const int Day = LeadingNumber(Parts.value(0));
@@ -202,8 +207,9 @@ void ParseDateTimeText(QChar Letter, const QString& Text, QString& Result)
     const QString YearText = Parts.size() > 2 ? Rest.section(Separator, 2) : QString();
     const int Year = InCurrentCentury(LeadingNumber(YearText));
 
-    // A typed date or time that cannot exist is as malformed as any other text.
-    if (!QDate::isValid(Year, Month, Day))
+    // A typed date or time that cannot exist is as malformed as any other text, and so is a
+    // year of more than four digits, which no shape shows.
+    if (Year > MaxYear || !QDate::isValid(Year, Month, Day))
         return;
     if (Hour != NoHourOrMinute && !QTime::isValid(Hour, Minute, 0))
         return;

@@ -44,8 +44,9 @@ QString FormatDateTimeCode(QChar Letter, const QDateTime& DateTime);
 void FormatDateTimeFields(QChar Letter, uint16_t Day, uint16_t Month, uint16_t Year, uint16_t Hour,
                           uint16_t Minute, uint16_t Second, uint16_t Millisecond, QString& Result);
 // Re-formats a typed or stored date ("d-Mon-yy", "d/m/yyyy" ..., an optional "h:mm" or
-// "h:mmp" before it) into the shape of Letter. A text that is not such a date, or names an
-// impossible one, gives the text cut or filled to 16 characters (when it holds a ":") or to 10.
+// "h:mmp" before it) into the shape of Letter. A text that is not such a date (among them one
+// that mixes "-" and "/"), or names an impossible one or a year beyond 9999, gives the text cut
+// or filled to 16 characters (when it holds a ":") or to 10.
 void ParseDateTimeText(QChar Letter, const QString& Text, QString& Result);
 
 // The date of the form "h:n d/m/y" (the time part optional); ZeroDateTime() when the text

@@ -19,6 +19,19 @@ bool IsNumberKind(TtvVariableType Kind)
 
 bool IsDigit(QChar Key) { return Key >= QLatin1Char('0') && Key <= QLatin1Char('9'); }
 
+// The real-number pattern that also refuses a number no double can hold ("9e999"): stored, its
+// infinity would make every data file it reaches unreadable.
+class TRealNumberValidator : public QRegularExpressionValidator {
+public:
+    using QRegularExpressionValidator::QRegularExpressionValidator;
+
+    State validate(QString& Input, int& Position) const override
+    {
+        const State Result = QRegularExpressionValidator::validate(Input, Position);
+        return Result != Invalid && RealNumberOutOfRange(Input) ? Invalid : Result;
+    }
+};
+
 // A key as the log shows it: control characters by their code.
 QString KeyText(QChar Key)
 {
@@ -34,7 +47,7 @@ TtvEdit::TtvEdit(QWidget* Parent) : QLineEdit(Parent), TtvBoundSettings(TV_LONG_
     // Pasted or dropped text must obey the same rules as typed keys; the key filter beeps,
     // these refuse silently whatever else would make a number edit hold garbage.
     FIntegerValidator = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?[0-9]*")), this);
-    FRealValidator = new QRegularExpressionValidator(
+    FRealValidator = new TRealNumberValidator(
         QRegularExpression(QStringLiteral("-?[0-9]*([.,][0-9]*)?([eE][-+]?[0-9]*)?")), this);
 }
 

@@ -74,6 +74,8 @@ constexpr int DefaultConnectTimeout = 30000;
 constexpr int DefaultReadTimeout = 90000;
 constexpr int DefaultFTPPort = 21;
 
+// How often a waiting call serves the caller's events.
+constexpr int EventStepMs = 20;
 std::atomic<int> WaitSliceMs{600};
 std::atomic<int> QuietWaitLimit{99};
 
@@ -136,6 +138,13 @@ QStringList SplitListing(const QByteArray& Bytes)
             Lines.append(QString::fromUtf8(Line));
     }
     return Lines;
+}
+
+// A reply of the 4xx or 5xx kinds: the server said no.
+bool IsRefusal(const QStringList& Reply)
+{
+    const QString First = Reply.value(0);
+    return First.startsWith(QLatin1Char('4')) || First.startsWith(QLatin1Char('5'));
 }
 
 bool RunConnect(TFTPOperation& Op, TFtpTransport& Client)
@@ -311,13 +320,19 @@ void ExecuteFTPTask(TFTPOperation& Op)
     Client.SetProgressRoutine(nullptr);
 
     // A local problem (a file that cannot be read or written) says all; otherwise the server's
-    // last reply, and what went wrong on this side unless the server's refusal explains it.
+    // refusal, and what went wrong on this side unless that refusal explains it. A reply that
+    // refuses nothing ("150 Opening data connection." before a transfer that broke off) is no
+    // explanation: the transfer's own error is.
     if (!Result && Op.Reply.isEmpty()) {
         const TFtpFailure Failure = Client.LastFailure();
-        Op.Reply = Client.LastReply();
+        const QStringList Reply = Client.LastReply();
+        if (IsRefusal(Reply))
+            Op.Reply = Reply;
         if (!Client.LastError().isEmpty() &&
             (Op.Reply.isEmpty() || (Failure != TFtpFailure::Command && Failure != TFtpFailure::Refused)))
             Op.Reply.append(Client.LastError());
+        if (Op.Reply.isEmpty())
+            Op.Reply = Reply;
     }
     TraceStep(Op, QStringLiteral("exiting..."));
     TraceStep(Op, QStringLiteral("SetEvent"));
@@ -665,33 +680,46 @@ bool TtvFTP::Perform(const std::shared_ptr<TFTPOperation>& Op)
     }
     CommonLog(PerformName, QStringLiteral("started thread..."));
 
+    // Quiet time is counted in slices; the caller's events are served every few milliseconds
+    // meanwhile, so that its timers (the race clock among them) keep their pace.
+    using TClock = std::chrono::steady_clock;
     const auto Slice = std::chrono::milliseconds(WaitSliceMs.load());
+    const auto Step = std::min<std::chrono::milliseconds>(Slice, std::chrono::milliseconds(EventStepMs));
     const int Limit = QuietWaitLimit.load() + 1;
     int Counter = 1;
     bool Finished = false;
+    auto SliceEnd = TClock::now() + Slice;
     for (;;) {
+        bool SliceOver = false;
         {
             std::unique_lock<std::mutex> Guard(Op->Lock);
-            Finished = Op->Done.wait_for(Guard, Slice, [&Op] { return Op->Finished; });
-            if (!Finished && Counter + 1 >= Limit)
+            const auto Left = std::max<TClock::duration>(SliceEnd - TClock::now(), TClock::duration::zero());
+            const auto Wait = std::min<TClock::duration>(Step, Left);
+            Finished = Op->Done.wait_for(Guard, Wait, [&Op] { return Op->Finished; });
+            SliceOver = !Finished && TClock::now() >= SliceEnd;
+            if (SliceOver && Counter + 1 >= Limit)
                 Op->Abandoned.store(true);  // decided under the lock: the worker sees it or finished first
         }
         if (Finished) {
             CommonLog(PerformName, QStringLiteral("ok"));
             break;
         }
-        if (++Counter >= Limit) {
-            CommonLog(PerformName, QStringLiteral("timed out"));
-            // Cut the worker's sockets so that it ends soon; it keeps the old client to itself.
-            Op->Client->Interrupt();
-            ReplaceClient();
-            FConnected = false;
-            FLastReply = QStringList{TimedOutText};
-            break;
-        }
-        if (Op->StillActive.exchange(false)) {
-            CommonLog(PerformName, QStringLiteral("still active..."));
-            Counter = 1;
+        if (SliceOver) {
+            // Time the caller's events took counts as one slice at most, as it always has.
+            SliceEnd = TClock::now() + Slice;
+            if (++Counter >= Limit) {
+                CommonLog(PerformName, QStringLiteral("timed out"));
+                // Cut the worker's sockets so that it ends soon; it keeps the old client to itself.
+                Op->Client->Interrupt();
+                ReplaceClient();
+                FConnected = false;
+                FLastReply = QStringList{TimedOutText};
+                break;
+            }
+            if (Op->StillActive.exchange(false)) {
+                CommonLog(PerformName, QStringLiteral("still active..."));
+                Counter = 1;
+            }
         }
         if (QCoreApplication::instance())
             QCoreApplication::processEvents();

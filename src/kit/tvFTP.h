@@ -74,8 +74,9 @@ QString FTPProfileFileName();
 void SetFTPProfileFileName(const QString& FileName);  // empty = the default place again
 TFTPProfileSettings FTPProfileSettings(QChar Letter);
 
-// How the waiting call paces itself: it waits in slices of SliceMs and gives up after
+// How the waiting call paces itself: it counts quiet time in slices of SliceMs and gives up after
 // QuietWaits slices in a row without a sign of activity (600 ms and 99 slices: about a minute).
+// Whatever the slice, it serves the caller's events about every 20 ms while it waits.
 void SetFTPWaitTimings(int SliceMs, int QuietWaits);
 // Waits up to TimeoutMs for every worker thread, also abandoned ones, to end (shut-down, tests).
 bool WaitForFTPWorkers(int TimeoutMs);

@@ -3,6 +3,7 @@
 #include "kit/tvButton.h"
 #include "kit/tvCommon.h"
 #include "kit/tvDialogs.h"
+#include "kit/tvLabel.h"
 #include "kit/tvLog.h"
 #include "kit/tvTranslation.h"
 #include "model/InstallationFolders.h"
@@ -235,10 +236,11 @@ TWhatDirectoryForm::TWhatDirectoryForm(QObject* AOwner) : TCustomDialogForm(AOwn
     DriveComboBox = new QComboBox(this);
     DriveComboBox->setObjectName(QStringLiteral("DriveComboBox"));
     DriveComboBox->hide();
-    NewDirLabel = new QLabel(TranslateText(QStringLiteral("To create a new sub-folder, enter name for a new sub-folder")), this);
+    NewDirLabel = NewPlainLabel(
+        TranslateText(QStringLiteral("To create a new sub-folder, enter name for a new sub-folder")), this);
     NewDirEdit = new QLineEdit(this);
     NewDirEdit->setObjectName(QStringLiteral("NewDirEdit"));
-    NewDirLabel2 = new QLabel(TranslateText(QStringLiteral("to be created under the folder selected below")), this);
+    NewDirLabel2 = NewPlainLabel(TranslateText(QStringLiteral("to be created under the folder selected below")), this);
     for (QWidget* Control : {static_cast<QWidget*>(NewDirLabel), static_cast<QWidget*>(NewDirEdit),
                              static_cast<QWidget*>(NewDirLabel2)})
         Control->hide();
@@ -247,8 +249,8 @@ TWhatDirectoryForm::TWhatDirectoryForm(QObject* AOwner) : TCustomDialogForm(AOwn
     FileListBox = new QListWidget(this);
     FileListBox->setObjectName(QStringLiteral("FileListBox"));
     FileListBox->setSelectionMode(QAbstractItemView::NoSelection);
-    CurrentFolderLabel = new QLabel(TranslateText(QStringLiteral("Current folder")), this);
-    DirectoryPanel = new QLabel(this);
+    CurrentFolderLabel = NewPlainLabel(TranslateText(QStringLiteral("Current folder")), this);
+    DirectoryPanel = NewPlainLabel(QString(), this);
     DirectoryPanel->setObjectName(QStringLiteral("DirectoryPanel"));
     DirectoryPanel->setFrameShape(QFrame::StyledPanel);
     DirectoryPanel->setFrameShadow(QFrame::Sunken);

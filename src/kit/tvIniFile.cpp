@@ -7,7 +7,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QStringDecoder>
 #include <SimpleIni.h>
 
 #include <cctype>
@@ -30,15 +29,7 @@ struct TIniFile::TData {
 
 namespace {
 
-QString FromFileText(const char* Text)
-{
-    const QByteArray Bytes(Text);
-    QStringDecoder Decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString Result = Decoder.decode(Bytes);
-    if (Decoder.hasError())
-        return AnsiToText(Bytes);
-    return Result;
-}
+QString FromFileText(const char* Text) { return Utf8OrAnsiToText(QByteArray(Text)); }
 
 QByteArray ToFileText(const QString& Text) { return Text.toUtf8(); }
 
@@ -50,6 +41,36 @@ QByteArray OneLine(const QString& Text)
     Line.replace(QLatin1Char('\r'), QLatin1Char(' '));
     Line.replace(QLatin1Char('\n'), QLatin1Char(' '));
     return ToFileText(Line);
+}
+
+constexpr char Quote = '"';
+
+bool IsBlank(char Char) { return Char == ' ' || Char == '\t'; }
+
+bool IsQuoted(const QByteArray& Value) { return Value.size() >= 2 && Value.front() == Quote && Value.back() == Quote; }
+
+// The reader trims blanks around a value; a value that begins or ends with one, or that is
+// itself enclosed in double quotes, is kept enclosed in double quotes, which reading takes off.
+QByteArray StoredValue(const QString& Value)
+{
+    const QByteArray Line = OneLine(Value);
+    const bool Quoted = !Line.isEmpty() && (IsBlank(Line.front()) || IsBlank(Line.back()) || IsQuoted(Line));
+    return Quoted ? Quote + Line + Quote : Line;
+}
+
+QString ValueOfStored(const char* Stored)
+{
+    const QByteArray Value(Stored);
+    return FromFileText(IsQuoted(Value) ? Value.mid(1, Value.size() - 2).constData() : Stored);
+}
+
+// A section name is read up to its first "]": one holding it could never be found again.
+QByteArray SectionName(const QString& Section)
+{
+    if (Section.contains(QLatin1Char(']')))
+        throw EInOutError(
+            QStringLiteral("The section name \"%1\" holds \"]\" and cannot be kept in an INI file").arg(Section));
+    return OneLine(Section);
 }
 
 } // namespace
@@ -121,7 +142,7 @@ QString TIniFile::ReadString(const QString& Section, const QString& Key, const Q
 {
     const char* Value =
         FData->Ini.GetValue(ToFileText(Section).constData(), ToFileText(Key).constData(), nullptr);
-    return Value ? FromFileText(Value) : Default;
+    return Value ? ValueOfStored(Value) : Default;
 }
 
 int TIniFile::ReadInteger(const QString& Section, const QString& Key, int Default) const
@@ -151,7 +172,7 @@ double TIniFile::ReadFloat(const QString& Section, const QString& Key, double De
 
 void TIniFile::WriteString(const QString& Section, const QString& Key, const QString& Value)
 {
-    const QByteArray S = OneLine(Section), K = OneLine(Key), V = OneLine(Value);
+    const QByteArray S = SectionName(Section), K = OneLine(Key), V = StoredValue(Value);
     const char* Old = FData->Ini.GetValue(S.constData(), K.constData(), nullptr);
     if (Old && V == Old)
         return;

@@ -33,7 +33,11 @@ public:
     // A decimal number written with "." or ","; anything else gives Default.
     double ReadFloat(const QString& Section, const QString& Key, double Default) const;
 
-    // A line break in Value would start a new line of the file: it is written as a blank.
+    // A line break in Value would start a new line of the file: it is written as a blank. A value
+    // that begins or ends with a blank, or is itself enclosed in double quotes, is written
+    // enclosed in double quotes, and a value so enclosed in the file reads without them, so that
+    // every value reads back whole. A section name holding "]" raises EInOutError (the file
+    // could not give it back); so do the other writers, which go through this one.
     void WriteString(const QString& Section, const QString& Key, const QString& Value);
     void WriteInteger(const QString& Section, const QString& Key, int Value);
     // "1" or "0".

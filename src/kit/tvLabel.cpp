@@ -35,9 +35,17 @@ int MainWindowFontSize(int Fallback)
     return Main ? Main->font().pointSize() : Fallback;
 }
 
-TtvLabel::TtvLabel(QWidget* Parent) : QLabel(Parent) {}
+QLabel* NewPlainLabel(const QString& Text, QWidget* Parent)
+{
+    auto* Label = new QLabel(Parent);
+    Label->setTextFormat(Qt::PlainText);
+    Label->setText(Text);
+    return Label;
+}
 
-TtvLabel::TtvLabel(const QString& Caption, QWidget* Parent) : QLabel(Caption, Parent) {}
+TtvLabel::TtvLabel(QWidget* Parent) : QLabel(Parent) { setTextFormat(Qt::PlainText); }
+
+TtvLabel::TtvLabel(const QString& Caption, QWidget* Parent) : TtvLabel(Parent) { setText(Caption); }
 
 void TtvLabel::SetFontColour(const QColor& Colour)
 {

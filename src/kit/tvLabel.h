@@ -79,5 +79,9 @@ private:
     bool FLoaded = false;
 };
 
+// A plain label that shows its text as it stands: a label left to guess would show a text such
+// as "<img src=...>" from data as markup. TtvLabel is plain text in the same way.
+QLabel* NewPlainLabel(const QString& Text, QWidget* Parent);
+
 // The size in points of the main window's font; Fallback while there is no main window.
 int MainWindowFontSize(int Fallback);

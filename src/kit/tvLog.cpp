@@ -195,12 +195,24 @@ QString RenameWithoutOverwrite(const QString& From, const QString& Target)
     return QString();
 }
 
+// A text with line breaks (a server's reply, a message of several lines) stays on its record's
+// line: each break, CR LF or either alone, is written as the two characters "\n".
+QString OneLineText(const QString& Text)
+{
+    if (!Text.contains(QLatin1Char('\r')) && !Text.contains(QLatin1Char('\n')))
+        return Text;
+    QString Line = Text;
+    Line.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    Line.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return Line.replace(QLatin1Char('\n'), QStringLiteral("\\n"));
+}
+
 void WriteRecord(const QString& Text)
 {
     if (!MayWrite())
         return;
     // Taken before the lock, so records of two threads may stand a millisecond out of order.
-    const QString Record = TimeStampText(NowTime()) + QStringLiteral("--") + Text;
+    const QString Record = TimeStampText(NowTime()) + QStringLiteral("--") + OneLineText(Text);
     TLogGuard Guard;
     if (!LoggingActive)
         return;

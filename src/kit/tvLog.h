@@ -1,10 +1,10 @@
 #pragma once
 // The trace log: one text file per run into which every routine writes what it does. Each
-// record is one line: the time of day "hh:nn:ss:zzz", "--" and the text. Every thread writes
-// through one lock; a failed write switches logging off for the rest of the run (after one
-// error box) and the program goes on. A file is created with "== Not Closed" in its name and
-// renamed "== Closed <date>" when closed; one that reaches LogMaxRecords records is closed
-// and a new one begun.
+// record is one line: the time of day "hh:nn:ss:zzz", "--" and the text, each line break in it
+// written as the two characters "\n". Every thread writes through one lock; a failed write
+// switches logging off for the rest of the run (after one error box) and the program goes on.
+// A file is created with "== Not Closed" in its name and renamed "== Closed <date>" when
+// closed; one that reaches LogMaxRecords records is closed and a new one begun.
 
 #include <QString>
 #include <atomic>

@@ -74,10 +74,14 @@ struct TSoundState {
     std::unique_ptr<TSoundCheckingThread> Watchdog;
     TUnitLog LogRoutine;
 
-    // The sound lock: the playing mark and the request time, shared with the watchdog.
+    // The sound lock: the playing mark and the request time, shared with the watchdog, and the
+    // time the service's own error dialog has been open since (which is not the engine hanging).
     QMutex SoundLock;
     bool Playing = false;
     TTimeStamp RequestTime;
+    int ErrorDialogsOpen = 0;
+    TTimeStamp ErrorDialogOpened;
+    qint64 ErrorDialogMs = 0;
 
     std::function<void()> ShutdownRoutine;
     std::atomic<bool> ShutdownRequested{false};
@@ -151,10 +155,35 @@ void SetPlaying(bool Playing)
 {
     TSoundState& S = State();
     QMutexLocker Guard(&S.SoundLock);
-    if (Playing)
+    if (Playing) {
         S.RequestTime = TimeStampNow();
+        S.ErrorDialogMs = 0;
+    }
     S.Playing = Playing;
 }
+
+// While the operator reads the speech error dialog the request waits on the operator, not on
+// the engine: the watchdog leaves that time out.
+void SetErrorDialogOpen(bool Open)
+{
+    TSoundState& S = State();
+    QMutexLocker Guard(&S.SoundLock);
+    if (Open) {
+        if (S.ErrorDialogsOpen++ == 0)
+            S.ErrorDialogOpened = TimeStampNow();
+    } else if (--S.ErrorDialogsOpen == 0) {
+        S.ErrorDialogMs += TimeStampDiff(S.ErrorDialogOpened, TimeStampNow());
+    }
+}
+
+// The speech error dialog is open for as long as this lives.
+class TErrorDialogOpen {
+public:
+    TErrorDialogOpen() { SetErrorDialogOpen(true); }
+    ~TErrorDialogOpen() { SetErrorDialogOpen(false); }
+    TErrorDialogOpen(const TErrorDialogOpen&) = delete;
+    TErrorDialogOpen& operator=(const TErrorDialogOpen&) = delete;
+};
 
 bool IsNameAbsolute(const QString& Name)
 {
@@ -204,7 +233,11 @@ void SubmitMain(const TSpeechInfo& Item, const QString& What)
         const QString Text = SpeechErrorHeading + Error + QStringLiteral("\nAbort will abort the program")
                              + QStringLiteral("\nRetry will retry the speech")
                              + QStringLiteral("\nIgnore will switch speech support off and continue");
-        const int Answer = PopupAskButtons(ErrorCaption, Text, SpeechErrorButtons);
+        int Answer = 0;
+        {
+            const TErrorDialogOpen Open;
+            Answer = PopupAskButtons(ErrorCaption, Text, SpeechErrorButtons);
+        }
         if (Answer == AnswerAbort) {
             RequestShutdown();
             return;
@@ -648,20 +681,22 @@ void TSoundCheckingThread::Stop()
 void TSoundCheckingThread::CheckOnce()
 {
     TSoundState& S = State();
-    bool Playing;
+    bool Counting;
     TTimeStamp Started;
+    qint64 NotCounted;
     {
         QMutexLocker Guard(&S.SoundLock);
-        Playing = S.Playing;
+        Counting = S.Playing && S.ErrorDialogsOpen == 0;
         Started = S.RequestTime;
+        NotCounted = S.ErrorDialogMs;
     }
-    if (!Playing)
+    if (!Counting)
         return;
     const TTimeStamp Now = TimeStampNow();
     SoundLog(WatchdogName, QStringLiteral("Playing..."));
     SoundLog(WatchdogName, QStringLiteral("Last sound timestamp: %1, %2").arg(Started.Date).arg(Started.Time));
     SoundLog(WatchdogName, QStringLiteral("Current timestamp: %1, %2").arg(Now.Date).arg(Now.Time));
-    const qint64 Elapsed = qint64(Now.Date - Started.Date) * MsPerDay + (Now.Time - Started.Time);
+    const qint64 Elapsed = qint64(Now.Date - Started.Date) * MsPerDay + (Now.Time - Started.Time) - NotCounted;
     SoundLog(WatchdogName, QStringLiteral("Diff: %1, %2").arg(Now.Date - Started.Date).arg(Elapsed));
     if (Elapsed > SoundHangLimitMs) {
         SoundLog(WatchdogName, TimeOfDayText(Now) + u',' + TimeOfDayText(Started));

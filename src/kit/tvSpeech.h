@@ -113,7 +113,8 @@ extern const QString SoundTestTitle;
 // ---- The watchdog ----
 
 inline constexpr int SoundCheckIntervalMs = 5000;
-// A request that has not reached a voice this long after it started counts as hanging.
+// A request that has not reached a voice this long after it started counts as hanging; the time
+// the service's own error dialog stands open (the operator reading it) is not counted.
 inline constexpr int SoundHangLimitMs = 5000;
 
 class TSoundCheckingThread : public QThread {

@@ -64,7 +64,7 @@ bool TTextFile::IsOpen() const { return FDevice != nullptr && FDevice->isOpen();
 
 QString TTextFile::Decode(const QByteArray& Bytes) const
 {
-    return FEncoding == TTextEncoding::Utf8 ? QString::fromUtf8(Bytes) : AnsiToText(Bytes);
+    return FEncoding == TTextEncoding::Utf8 ? Utf8OrAnsiToText(Bytes) : AnsiToText(Bytes);
 }
 
 QByteArray TTextFile::Encode(const QString& Text) const

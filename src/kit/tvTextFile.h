@@ -1,7 +1,8 @@
 #pragma once
 // A text file read and written line by line, as the data files of the program are: each line
 // ends in CR LF when written; a reader takes CR LF or LF. Lines are in the data files' code page
-// (Windows-1252) unless the file is opened as UTF-8.
+// (Windows-1252) unless the file is opened as UTF-8; a UTF-8 reader takes a line that is not
+// UTF-8 as Windows-1252, so files written before in the code page still read.
 //
 // A failure of the file raises EInOutError. The end of the file reads as the empty text.
 

@@ -3,6 +3,7 @@
 #include "kit/tvCommon.h"
 #include "kit/tvControlBar.h"
 #include "kit/tvFormScreen.h"
+#include "kit/tvLabel.h"
 #include "kit/tvLayoutFile.h"
 #include "kit/tvTranslation.h"
 #include "kit/tvWindowUtilities.h"
@@ -944,7 +945,7 @@ TtvToolDockForm::TtvToolDockForm(QWidget* AOwner) : QWidget(AOwner, Qt::Tool | Q
     auto* Layout = new QHBoxLayout(FCaption);
     Layout->setContentsMargins(4, 0, 0, 0);
     Layout->setSpacing(2);
-    FTitle = new QLabel(FCaption);
+    FTitle = NewPlainLabel(QString(), FCaption);
     QFont Small = FTitle->font();
     Small.setPointSizeF(std::max(6.0, Small.pointSizeF() - 1));
     FTitle->setFont(Small);

@@ -1,5 +1,6 @@
 #include "kit/tvTranslation.h"
 
+#include "kit/tvCodePage.h"
 #include "kit/tvDialogs.h"
 #include "kit/tvExceptions.h"
 #include "kit/tvSafeWrite.h"
@@ -8,6 +9,7 @@
 
 #include <QAction>
 #include <QFileInfo>
+#include <QHash>
 #include <QMenu>
 #include <QMenuBar>
 #include <QWidget>
@@ -25,6 +27,7 @@ QString FileHeader;
 QString TableFolder;
 
 const QString EntrySeparator = QStringLiteral("===");
+const QString EscapedEquals = QStringLiteral("\\061");  // "=" in the form UnescapeText reads
 const QString NumberItemPrefix = QStringLiteral("(NUMBER)");
 // The characters of numbers whose items every table starts with.
 const QString NumberCharacters = QStringLiteral("0123456789.,");
@@ -50,25 +53,74 @@ void AddEntry(const QString& Native, const QString& Translated)
     TranslatedTexts.append(Translated);
 }
 
-// Reads the entries of the file after its header line; throws EInOutError.
+// An entry whose texts a plain line cannot carry (a line break, a native text that holds the
+// separator or ends in "=", which would move the split) is written as the escape mark and the
+// two texts in their one-line form, with every "=" as its numeric escape: the only "===" left
+// in such a line is the one the writer put between the texts.
+bool NeedsMarkedLine(const QString& Native, const QString& Translated)
+{
+    const auto HasLineBreak = [](const QString& Text) {
+        return Text.contains(QLatin1Char('\r')) || Text.contains(QLatin1Char('\n'));
+    };
+    return HasLineBreak(Native) || HasLineBreak(Translated) || Native.contains(EntrySeparator) ||
+           Native.endsWith(QLatin1Char('=')) || Native.startsWith(EscapeMark);
+}
+
+QString LineEscaped(const QString& Text)
+{
+    return EscapeText(Text).replace(QLatin1Char('='), EscapedEquals);
+}
+
+QString EntryLine(const QString& Native, const QString& Translated)
+{
+    if (NeedsMarkedLine(Native, Translated))
+        return EscapeMark + LineEscaped(Native) + EntrySeparator + LineEscaped(Translated);
+    return Native + EntrySeparator + Translated;
+}
+
+// A line of the file split into its native text and translation; false for a line that holds no
+// entry (one whose native text before the separator is empty or "-").
+bool SplitEntryLine(const QString& Line, QString& Native, QString& Translated)
+{
+    const bool Marked = Line.startsWith(EscapeMark);
+    const QString Text = Marked ? Line.mid(1) : Line;
+    const int Separator = int(Text.indexOf(EntrySeparator));
+    Native = Separator < 0 ? Text : Text.left(Separator);
+    Translated = Separator < 0 ? QString() : Text.mid(Separator + EntrySeparator.size());
+    if (Marked) {
+        Native = UnescapeText(Native);
+        Translated = UnescapeText(Translated);
+    }
+    // A line without the separator is a native text with no translation, whatever it holds.
+    if (Separator < 0)
+        return true;
+    Translated.truncate(MaxTranslationLength);
+    return !Native.isEmpty() && Native != u"-";
+}
+
+// Reads the entries of the file after its header line; throws EInOutError. A native text met
+// again (the same without regard to case, as look-ups compare) is dropped, its translation kept
+// when the first had none: a table that grew with repeated entries shrinks back on its next save.
 void ReadTable(const QString& FileName, QStringList& Natives, QStringList& Translations)
 {
-    TTextFile File;
+    TTextFile File(TTextFile::TTextEncoding::Utf8);
     File.OpenRead(FileName);
     File.ReadLine();  // the header: the version of the writer
+    QHash<QString, int> Seen;
     while (!File.Eof()) {
-        const QString Line = File.ReadLine();
-        const int Separator = Line.indexOf(EntrySeparator);
-        if (Separator < 0) {
-            Natives.append(Line);
-            Translations.append(QString());
+        QString Native, Translated;
+        if (!SplitEntryLine(File.ReadLine(), Native, Translated))
+            continue;
+        const QString Key = Native.toCaseFolded();
+        const auto Found = Seen.constFind(Key);
+        if (Found != Seen.cend()) {
+            if (Translations.at(*Found).isEmpty())
+                Translations[*Found] = Translated;
             continue;
         }
-        const QString Native = Line.left(Separator);
-        if (Native.isEmpty() || Native == u"-")
-            continue;
+        Seen.insert(Key, int(Natives.size()));
         Natives.append(Native);
-        Translations.append(Line.mid(Separator + EntrySeparator.size(), MaxTranslationLength));
+        Translations.append(Translated);
     }
     File.Close();
 }
@@ -109,17 +161,15 @@ void LanguageTranslationSave()
 {
     if (!TranslationActive || NativeTexts.isEmpty())
         return;
-    SafeWriteTextFile(TablePath(), [](TTextFile& File) {
-        File.WriteLine(FileHeader);
-        for (int Index = 0; Index < NativeTexts.size(); ++Index) {
-            // A text that holds line breaks becomes several lines, each read back as an entry.
-            QString Entry = NativeTexts.at(Index) + EntrySeparator + TranslatedTexts.value(Index);
-            Entry.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-            Entry.replace(u'\r', u'\n');
-            for (const QString& Line : Entry.split(u'\n'))
-                File.WriteLine(Line);
-        }
-    });
+    // UTF-8, so that a translation in any language is kept.
+    SafeWriteTextFile(
+        TablePath(),
+        [](TTextFile& File) {
+            File.WriteLine(FileHeader);
+            for (int Index = 0; Index < NativeTexts.size(); ++Index)
+                File.WriteLine(EntryLine(NativeTexts.at(Index), TranslatedTexts.value(Index)));
+        },
+        {}, TTextFile::TTextEncoding::Utf8);
 }
 
 void LanguageTranslationShutdown()

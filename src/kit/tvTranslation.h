@@ -2,9 +2,13 @@
 // Translation of the interface: a table maps each English text of the interface to the user's
 // translation. It lives in "LanguageConversion.dat" in the preference files folder: the header
 // line (the version of the program that wrote it), then one entry a line, the native text,
-// "===" and the translation. While translation is on, every text that passes through the table
-// and is not in it yet is added with an empty translation, so that running the program through
-// its screens collects the texts to translate. Main thread only.
+// "===" and the translation. An entry a plain line cannot carry (a line break in either text, a
+// native text holding "===" or ending in "=") is written as the escape mark (tvCodePage.h) and
+// both texts in their one-line form (EscapeText, "=" escaped too). The file is written in UTF-8;
+// a line that is not UTF-8 is read as Windows-1252, as older versions wrote it. While
+// translation is on, every text that passes through the table and is not in it yet is added
+// with an empty translation, so that running the program through its screens collects the
+// texts to translate. Main thread only.
 
 #include <QString>
 #include <QStringList>
@@ -22,9 +26,10 @@ extern QStringList NativeTexts;
 extern QStringList TranslatedTexts;
 
 // Loads the table of Folder's "LanguageConversion.dat" and switches translation on; Header is
-// the first line a save writes. A missing file gives a table of the number items only. A file
-// that exists but cannot be read is reported and leaves translation off, so that no later save
-// overwrites it.
+// the first line a save writes. A native text met a second time (look-ups ignore case) is
+// dropped; its translation is kept when the first had none. A missing file gives a table of the
+// number items only. A file that exists but cannot be read is reported and leaves translation
+// off, so that no later save overwrites it.
 void LanguageTranslationSetup(const QString& Header, const QString& Folder);
 // Writes the whole table back, header first, when translation is on and the table not empty.
 // The file is replaced only once the new one is complete; a failure raises EInOutError.

@@ -256,7 +256,11 @@ QString FormatRealNumber(double Value, uint8_t Precision, uint8_t FormatDecimal)
     return WithLocaleSeparator(Fixed);
 }
 
-double ParseRealNumber(const QString& Text)
+namespace {
+
+// The number of the text, infinite when no double can hold it; raises EConvertError for a text
+// that is no number.
+double RealNumberOf(const QString& Text)
 {
     const QString Trimmed = Text.trimmed();
     const qsizetype ExponentAt = Trimmed.indexOf(QLatin1Char('E'), 0, Qt::CaseInsensitive);
@@ -267,6 +271,26 @@ double ParseRealNumber(const QString& Text)
     if (!Ok)
         throw EConvertError(QStringLiteral("'%1' is not a valid number").arg(Text));
     return ParseDecimal(Trimmed.left(ExponentAt)) * std::pow(10.0, Exponent);
+}
+
+} // namespace
+
+double ParseRealNumber(const QString& Text)
+{
+    const double Value = RealNumberOf(Text);
+    // Stored, an infinity ("9e999") would make every data file it reaches unreadable.
+    if (!std::isfinite(Value))
+        throw EConvertError(QStringLiteral("'%1' is beyond the range of numbers").arg(Text));
+    return Value;
+}
+
+bool RealNumberOutOfRange(const QString& Text)
+{
+    try {
+        return !std::isfinite(RealNumberOf(Text));
+    } catch (const EConvertError&) {
+        return false;
+    }
 }
 
 void ValueToText(const TtvBinding& Binding, TtvVariableType Kind, uint8_t FormatNumber,

@@ -110,8 +110,10 @@ void TextToValue(const QString& Text, const TtvBinding& Binding, TtvVariableType
 // than that is written in the general form with an exponent.
 QString FormatRealNumber(double Value, uint8_t Precision, uint8_t FormatDecimal);
 // A real number typed with "." or "," whatever the locale, with an optional exponent
-// ("1.2E2"); raises EConvertError for anything else.
+// ("1.2E2"); raises EConvertError for anything else, a number beyond a double's range among it.
 double ParseRealNumber(const QString& Text);
+// True for a number of that form that no double can hold ("9e999").
+bool RealNumberOutOfRange(const QString& Text);
 
 // A grid that places a bound control over one of its cells; told after each write-back so that
 // it can redraw its current line.

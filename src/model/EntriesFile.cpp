@@ -1,6 +1,7 @@
 #include "model/EntriesFile.h"
 
 #include "kit/tvAutoArrays.h"
+#include "kit/tvCodePage.h"
 #include "kit/tvCommaText.h"
 #include "kit/tvCommon.h"
 #include "kit/tvDateTime.h"
@@ -189,11 +190,12 @@ QString TextItem(const QString& Text, const std::function<QString()>& Owner, con
 }
 
 // A text that fills a line of its own: one holding a line break (or beginning with the escape
-// mark) takes the escaped form of the arrays' text lines; any other text is written as it is,
+X
 // so the file stays as older versions read it.
 QString WholeLineText(const QString& Text)
 {
-    return HoldsLineBreak(Text) || Text.startsWith(QChar(1)) ? TextToDataLine(Text, GetEndOfSectionMarker()) : Text;
+    return HoldsLineBreak(Text) || Text.startsWith(EscapeMark) ? TextToDataLine(Text, GetEndOfSectionMarker())
+                                                              : CodePageSafeText(Text);
 }
 
 // ---- The race section written ----

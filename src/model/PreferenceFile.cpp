@@ -189,7 +189,8 @@ private:
         case TPrefKind::Real10_2:
         case TPrefKind::Real10_3:
         case TPrefKind::Real10_6:
-            return Line(QString::number(At<double>(Field), 'f', Decimals(Kind)).rightJustified(RealWidth, QLatin1Char(' ')));
+            return Line(QString::number(WritableDecimal(At<double>(Field)), 'f', Decimals(Kind))
+                            .rightJustified(RealWidth, QLatin1Char(' ')));
         case TPrefKind::Text:
         case TPrefKind::EmailText:
             return Text(At<QString>(Field));

@@ -7,6 +7,7 @@
 #include "kit/tvClock.h"
 #include "kit/tvCommon.h"
 #include "kit/tvExecuteFile.h"
+#include "kit/tvLabel.h"
 #include "kit/tvLog.h"
 #include "kit/tvMessageTable.h"
 #include "kit/tvSpeech.h"
@@ -107,7 +108,7 @@ QLabel* MakeLink(const QString& Name, const QString& Caption, QWidget* Parent)
 
 QLabel* MakeLabel(const QString& Name, const QString& Caption, QWidget* Parent)
 {
-    auto* Label = new QLabel(Caption, Parent);
+    auto* Label = NewPlainLabel(Caption, Parent);
     Label->setObjectName(Name);
     return Label;
 }

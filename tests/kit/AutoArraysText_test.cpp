@@ -4,6 +4,8 @@
 
 #include <QStringList>
 
+#include <limits>
+
 namespace {
 
 const QString E = QStringLiteral("##_##");
@@ -334,6 +336,77 @@ TEST_F(AutoArraysText, TextsThatWouldReadBackWrongAreEscaped)
     EXPECT_EQ(RoundTrip(Chars, CharsBack), QByteArray(CharBytes, sizeof(CharBytes) - 1));
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(CharsBack.GetValue(i + 1), CharValues[i]) << i;
+}
+
+// Names in letters the code page lacks keep every letter; the file stays in the code page, and a
+// name the code page holds is written as it always was.
+TEST_F(AutoArraysText, NamesOutsideTheCodePageComeBackWhole)
+{
+    const QStringList Names = {QStringLiteral("\u0141ukasz \u010Cern\u00FD"),
+                               QStringLiteral("\u0393\u03B9\u03CE\u03C1\u03B3\u03BF\u03C2 \u03A0\u03B1\u03C0\u03AC\u03C2"),
+                               QStringLiteral("\u0421\u0435\u0440\u0433\u0435\u0439 \u0418\u0432\u0430\u043D\u043E\u0432"),
+                               QStringLiteral("Jos\u00E9 M\u00FCller \u20AC5"),
+                               QStringLiteral("Hana ?"),
+                               QStringLiteral("Zo\u00EB \U0001F3C1")};
+    TResizeString Array(QString{});
+    TResizeStringX2 Table(QString{});
+    for (int i = 0; i < Names.size(); ++i) {
+        Array.SetValue(i + 1, Names[i]);
+        Table.SetValue(1, i + 1, Names[i]);
+    }
+    TResizeString Back(QString{});
+    const QByteArray Bytes = RoundTrip(Array, Back);
+    TResizeStringX2 TableBack(QString{});
+    RoundTrip(Table, TableBack);
+    for (int i = 0; i < Names.size(); ++i) {
+        EXPECT_EQ(Back.GetValue(i + 1), Names[i]) << i;
+        EXPECT_EQ(TableBack.GetValue(1, i + 1), Names[i]) << i;
+    }
+    const QList<QByteArray> Lines = Bytes.split('\n');
+    EXPECT_EQ(Lines[0], "\x01\\321ukasz \\268ern\\253\r");
+    EXPECT_TRUE(Lines[1].startsWith("\x01\\915\\953\\974"));
+    EXPECT_TRUE(Lines[2].startsWith("\x01\\u0421\\u0435"));
+    EXPECT_EQ(Lines[3], "Jos\xe9 M\xfcller \x80" "5\r");
+    EXPECT_EQ(Lines[4], "Hana ?\r");
+    EXPECT_TRUE(Lines[5].startsWith("\x01Zo\\235 \\uD83C\\uDFC1"));
+}
+
+// Infinity and not-a-number are never taken, so the file a real array writes always reads back,
+// and the values after such a one are not lost.
+TEST_F(AutoArraysText, RealArraysRefuseWhatTheirFileCannotCarry)
+{
+    const double Refused[] = {std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                              std::numeric_limits<double>::quiet_NaN()};
+    LoggedLines.clear();
+    SetAutoArraysLogRoutine(CaptureLog);
+    TResizeDouble Fees(0.0);
+    TResizeDoubleX2 Gaps(0.5);
+    TResizeDoubleX3 Times(0.0);
+    Fees.SetValue(1, 2.5);
+    Gaps.SetValue(1, 1, 2.5);
+    Times.SetValue(1, 1, 1, 2.5);
+    for (const double Value : Refused) {
+        Fees.SetValue(1, Value);
+        Fees.SetValue(2, Value);
+        Gaps.SetValue(1, 1, Value);
+        Times.SetValue(1, 1, 1, Value);
+    }
+    SetAutoArraysLogRoutine(nullptr);
+    EXPECT_EQ(Fees.GetValue(1), 2.5);
+    EXPECT_EQ(Fees.GetLength(), 1) << "a refused value does not grow the array";
+    EXPECT_EQ(Gaps.GetValue(1, 1), 2.5);
+    EXPECT_EQ(Times.GetValue(1, 1, 1), 2.5);
+    EXPECT_EQ(LoggedLines.filter("SetValue : Value").size(), 12);
+
+    Fees.SetValue(2, 7.0);
+    TResizeDouble Back(0.0);
+    EXPECT_EQ(RoundTrip(Fees, Back), "     2.500\r\n     7.000\r\n##_##\r\n");
+    EXPECT_EQ(Back.GetValue(2), 7.0);
+
+    // What no reader takes is written as 0: an array made with such a default is the one way in.
+    TResizeDouble Odd(std::numeric_limits<double>::infinity());
+    Odd.SetValue(2, 1.0);
+    EXPECT_EQ(Written([&](PTextFile File) { Odd.SaveToDisk(File, E); }), "     0.000\r\n     1.000\r\n##_##\r\n");
 }
 
 TEST_F(AutoArraysText, OldFilesReadAsBefore)

@@ -1,5 +1,7 @@
 #include "kit/tvCommaText.h"
 
+#include "kit/tvCodePage.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -58,6 +60,25 @@ TEST(CommaText, JoinedItemsSplitBackUnchanged)
     };
     for (const QStringList& Items : Cases)
         EXPECT_EQ(CommaTextSplit(CommaTextJoin(Items)), Items) << CommaTextJoin(Items).toStdString();
+}
+
+// The files of comma text are in the code page: an item the code page cannot hold goes in its
+// marked form, so that the line comes back whole through the file's conversion.
+TEST(CommaText, ItemsOutsideTheCodePageComeBackThroughTheFile)
+{
+    const QStringList Items = {QStringLiteral("\u0141ukasz \u010Cern\u00FD"), QStringLiteral("Club"),
+                               QStringLiteral("\u0393\u03B9\u03CE\u03C1\u03B3\u03BF\u03C2"),
+                               QStringLiteral("\u0421\u0435\u0440\u0433\u0435\u0439, \u0418\u0432\u0430\u043D\u043E\u0432"),
+                               QStringLiteral("Zo\u00EB"), QString(QChar(1)) + QStringLiteral("x"), QString()};
+    const QString Line = CommaTextJoin(Items);
+    EXPECT_EQ(AnsiToText(TextToAnsi(Line)), Line) << "the line fits the code page";
+    EXPECT_EQ(CommaTextSplit(AnsiToText(TextToAnsi(Line))), Items);
+    EXPECT_TRUE(Line.startsWith(QStringLiteral("\"\x01\\321ukasz \\268ern\\253\",Club,")));
+    EXPECT_TRUE(Line.contains(QStringLiteral(",Zo\u00EB,"))) << "a name the code page holds stays as it was";
+
+    // Lines of older files, which hold no marked item, read as before.
+    EXPECT_EQ(CommaTextSplit(QStringLiteral("Jos\u00E9,\"a \\321b\",\\u0141")),
+              (QStringList{QStringLiteral("Jos\u00E9"), QStringLiteral("a \\321b"), QStringLiteral("\\u0141")}));
 }
 
 TEST(CommaText, TrimRemovesOnlyControlsAndBlanks)

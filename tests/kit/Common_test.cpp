@@ -102,8 +102,13 @@ TEST(ParseDecimal, ReadsEitherSeparator)
 
 TEST(ParseDecimal, RejectsWhatIsNotANumber)
 {
-    for (const char* Bad : {"1.2.3", "", "abc", "1.5x", "12 ", "--1", "1e5"})
+    for (const char* Bad : {"1.2.3", "", "abc", "1.5x", "12 ", "--1", "1e5", "1.-5", "1,-5", "1.+5", "-1.-5"})
         EXPECT_THROW(ParseDecimal(QString::fromLatin1(Bad)), EConvertError) << Bad;
+    // Too many digits for a double: no infinity comes out of a data file.
+    const QString Huge = QString(320, QLatin1Char('9'));
+    for (const QString& Bad : {Huge, "-" + Huge, Huge + ".5", "1." + Huge})
+        EXPECT_THROW(ParseDecimal(Bad), EConvertError) << Bad.size();
+    EXPECT_DOUBLE_EQ(ParseDecimal(QString(300, QLatin1Char('9'))), 1e300) << "a large number within range";
 }
 
 TEST(BooleanText, OnlyExactTrueIsTrue)

@@ -132,6 +132,16 @@ TEST_F(DateTimeTest, ParsingTypedTexts)
         {'I', "31/2/2018", "31/2/2018 "},
         {'F', "14:30 31-Feb-2018", "14:30 31-Feb-201"},
         {'I', "25:30 5/3/2018", "25:30 5/3/2018  "},
+        // A year no shape can show, and texts that mix the two separators.
+        {'I', "1/1/70000", "1/1/70000 "},
+        {'M', "1/1/65537", "1/1/65537 "},
+        {'I', "10:00 1/1/99999", "10:00 1/1/99999 "},
+        {'I', "1/1/-5", "1/1/-5    "},
+        {'I', "1-1/2018", "1-1/2018  "},
+        {'F', "5-Mar/18", "5-Mar/18  "},
+        // The edges that still read.
+        {'I', "31/12/9999", "31/12/9999"},
+        {'I', "1/1/1", "01/01/2001"},
     };
     for (const auto& Case : Cases)
         EXPECT_EQ(Parsed(Case.Letter, Case.Text), QString(Case.Result)) << Case.Letter << " " << Case.Text;

@@ -7,6 +7,8 @@
 #include <QGuiApplication>
 #include <QSignalSpy>
 
+#include <cmath>
+
 namespace {
 
 class EditTest : public TControlTest {
@@ -310,6 +312,46 @@ TEST_F(EditTest, PastedTextMustBeANumberInANumberEdit)
     EXPECT_EQ(Edit->text(), QStringLiteral("34"));
     Leave();
     EXPECT_EQ(Laps, 34);
+}
+
+// A number no double can hold must never reach the value: stored, its infinity would be
+// written where no reader takes it back, losing the rest of the file.
+TEST_F(EditTest, ANumberBeyondTheRangeOfDoublesIsRefused)
+{
+    double Fee = 7.5;
+    TResizeDouble Fees(0.0);
+    Fees.SetValue(2, 4.25);
+    Edit->SetFormatNumber(8);
+    Edit->SetFormatDecimal(2);
+    Edit->Setup(Fee, TV_REAL_NUMBER);
+    for (const char* Pasted : {"9e999", "-1E400", "0e999"}) {
+        Edit->clear();
+        QGuiApplication::clipboard()->setText(QString::fromLatin1(Pasted));
+        Focus(Edit);
+        QTest::keyClick(Edit, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(Edit->text(), QString()) << Pasted;
+        Leave();
+        EXPECT_TRUE(std::isfinite(Fee)) << Pasted;
+    }
+    QGuiApplication::clipboard()->setText(QStringLiteral("1e3"));
+    Focus(Edit);
+    Edit->selectAll();
+    QTest::keyClick(Edit, Qt::Key_V, Qt::ControlModifier);
+    Leave();
+    EXPECT_DOUBLE_EQ(Fee, 1000.0) << "a number within range still pastes";
+
+    // Set from outside the keyboard, such a text stores nothing infinite either: it reads as no
+    // number at all, in a plain value and in an array element.
+    for (const char* Text : {"9e999", "1.-5", "0e999"}) {
+        Edit->Setup(Fee, TV_REAL_NUMBER);
+        Edit->SetValue(QString::fromLatin1(Text));
+        EXPECT_DOUBLE_EQ(Fee, 0.0) << Text;
+        Fee = 7.5;
+        Edit->Setup(TtvBinding(Fees, 2), TV_REAL_NUMBER);
+        Edit->SetValue(QString::fromLatin1(Text));
+        EXPECT_DOUBLE_EQ(Fees.GetValue(2), 0.0) << Text;
+        Fees.SetValue(2, 4.25);
+    }
 }
 
 class TGridStandIn : public TtvCellEditorHost {

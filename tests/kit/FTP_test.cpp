@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTcpServer>
+#include <QTimer>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -23,11 +24,12 @@ const QString SystemPython = QStringLiteral("/usr/bin/python3");
 const QString TestUser = QStringLiteral("racer");
 const QString TestPassword = QStringLiteral("Pa55 w0rd!");
 
-// The server: plain, TLS only (control and data), or one that never answers a download.
+// The server: plain, TLS only (control and data), one that never answers a download, one that
+// sends slowly, or one that breaks a download off halfway.
 const char* const ServerScript = R"PY(
 import sys
 from pyftpdlib.authorizers import DummyAuthorizer
-from pyftpdlib.handlers import FTPHandler, TLS_FTPHandler, TLS_DTPHandler
+from pyftpdlib.handlers import FTPHandler, TLS_FTPHandler, TLS_DTPHandler, ThrottledDTPHandler
 from pyftpdlib.servers import FTPServer
 
 root, mode, user, password = sys.argv[1:5]
@@ -52,6 +54,18 @@ elif mode == 'stall':
     class Handler(FTPHandler):
         def ftp_RETR(self, file):
             pass
+elif mode == 'slow':
+    class DataHandler(ThrottledDTPHandler):
+        write_limit = 16384
+    class Handler(FTPHandler):
+        dtp_handler = DataHandler
+elif mode == 'cut':
+    # Half of the file, then the data connection ends as if the line had dropped.
+    class Handler(FTPHandler):
+        def ftp_RETR(self, file):
+            with open(file, 'rb') as f:
+                data = f.read()
+            self.push_dtp_data(data[:len(data) // 2], isproducer=False, cmd='RETR')
 else:
     class Handler(FTPHandler):
         pass
@@ -681,6 +695,47 @@ TEST_F(FTPTest, RequiredTlsRefusesAPlainServer)
     EXPECT_FALSE(Strict->Connect(QLatin1Char('U'), 0));
     EXPECT_TRUE(Strict->RequireTLS);
     EXPECT_EQ(CountCaptured("connecting..."), 2);
+}
+
+// A transfer started on the main thread must not stall the race clock: the caller's timers keep
+// running at their own pace while the component waits.
+TEST_F(FTPTest, TheCallersTimersKeepTheirPaceDuringATransfer)
+{
+    START_SERVER(Port, "slow");
+    WriteFileBytes(ServerFile("results.zip"), QByteArray(48 * 1024, 'r'));  // a few seconds at its pace
+    auto Client = ConnectedClient(Port);
+    int Firings = 0;
+    QTimer Tick;
+    Tick.setInterval(20);
+    QObject::connect(&Tick, &QTimer::timeout, [&Firings] { ++Firings; });
+    Tick.start();
+    ASSERT_TRUE(Client->Get("results.zip", LocalFile("results.zip"), false, 0)) << FTPErrorText(*Client).toStdString();
+    Tick.stop();
+    EXPECT_EQ(ReadFileBytes(LocalFile("results.zip")).size(), 48 * 1024);
+    // Served every 600 ms, the timer would fire a handful of times; every 20 ms or so, dozens.
+    EXPECT_GE(Firings, 25);
+    EXPECT_EQ(CountCaptured("timed out"), 0);
+}
+
+// A download that breaks off tells why, not the reply that opened it.
+TEST_F(FTPTest, ABrokenOffDownloadReportsWhatWentWrong)
+{
+    START_SERVER(Port, "cut");
+    WriteFileBytes(ServerFile("entries.dat"), QByteArray(64 * 1024, 'e'));
+    auto Client = ConnectedClient(Port);
+    EXPECT_FALSE(Client->Get("entries.dat", LocalFile("entries.dat"), false, 0));
+    // Neither the reply that opened the transfer nor one that called it complete.
+    const QString Error = FTPErrorText(*Client);
+    EXPECT_NE(Error, FTPErrorText(TtvFTP())) << "something is said";
+    EXPECT_FALSE(Error.contains(QStringLiteral("150 "))) << Error.toStdString();
+    EXPECT_FALSE(Error.startsWith(QLatin1Char('1')) || Error.startsWith(QLatin1Char('2'))) << Error.toStdString();
+    EXPECT_FALSE(QFile::exists(LocalFile("entries.dat")));
+
+    // A download the server refuses still reports the server's own answer.
+    QBuffer Sink;
+    Sink.open(QIODevice::WriteOnly);
+    EXPECT_FALSE(Client->Get("not there.dat", Sink, 0));
+    EXPECT_TRUE(FTPErrorText(*Client).startsWith(QStringLiteral("550"))) << FTPErrorText(*Client).toStdString();
 }
 
 TEST_F(FTPTest, AbortEndsARunningTransfer)

@@ -110,6 +110,28 @@ TEST_F(FolderChooserTest, AnExistingFolderIsChosenAndItsFilesShown)
     EXPECT_EQ(Files, QStringList({"Entries Data.dat"}));
 }
 
+// A folder's name is shown as it stands, never read as markup.
+TEST_F(FolderChooserTest, ThePathPanelShowsTheNameAsItStands)
+{
+    const QString Name = QStringLiteral("Club <img src=x.png><b>Day");
+    QString Folder = SaveResultsRoot + QLatin1Char('/') + Name;
+    ASSERT_TRUE(QDir().mkpath(Folder));
+    QString Panel;
+    QList<Qt::TextFormat> Formats;
+    bool WideEnough = false;
+    Choose(Folder, QString(), QString(), [&](TWhatDirectoryForm* Dialog) {
+        Panel = Dialog->DirectoryPanel->text();
+        for (QLabel* Label : {Dialog->DirectoryPanel, Dialog->CurrentFolderLabel, Dialog->NewDirLabel, Dialog->NewDirLabel2})
+            Formats << Label->textFormat();
+        WideEnough = Dialog->DirectoryPanel->sizeHint().width() >=
+                     Dialog->DirectoryPanel->fontMetrics().horizontalAdvance(Panel);
+        Ok(Dialog);
+    });
+    EXPECT_TRUE(Panel.endsWith(Name));
+    EXPECT_EQ(Formats, QList<Qt::TextFormat>(4, Qt::PlainText));
+    EXPECT_TRUE(WideEnough) << "every character of the path takes its room";
+}
+
 TEST_F(FolderChooserTest, CancelLeavesTheFolderAsPassedIn)
 {
     QString Folder = QStringLiteral("relative/not there");

@@ -101,6 +101,51 @@ TEST_F(IniFileTest, ValuesStayOnOneLineAndOtherCodePagesStillRead)
     EXPECT_EQ(TIniFile(FileName()).ReadString("Text", "Name", ""), QString::fromUtf8("Zoë €"));
 }
 
+// Every value comes back whole, blanks at either end and quotes included (a history box's items
+// are typed texts); values of older files, which were never quoted, read as before.
+TEST_F(IniFileTest, ValuesComeBackWholeAndOlderValuesReadAsBefore)
+{
+    const QStringList Values = {" leading", "trailing ", "  both  ", "\t tab", "\"quoted\"", "\"", "\"\"",
+                                "\" half", "mid \"quote\" here", "", " ", "plain value", "\"  \""};
+    {
+        TIniFile Ini(FileName());
+        for (int i = 0; i < Values.size(); ++i)
+            Ini.WriteString("History", QStringLiteral("Item%1").arg(i + 1), Values[i]);
+        for (int i = 0; i < Values.size(); ++i)
+            EXPECT_EQ(Ini.ReadString("History", QStringLiteral("Item%1").arg(i + 1), "?"), Values[i]) << i;
+        Ini.UpdateFile();
+    }
+    const QByteArray Bytes = ReadFileBytes(FileName());
+    EXPECT_TRUE(Bytes.contains("\r\nItem1=\" leading\"\r\n"));
+    EXPECT_TRUE(Bytes.contains("\r\nItem12=plain value\r\n")) << "a value that needs nothing is written as ever";
+    const TIniFile Again(FileName());
+    for (int i = 0; i < Values.size(); ++i)
+        EXPECT_EQ(Again.ReadString("History", QStringLiteral("Item%1").arg(i + 1), "?"), Values[i]) << i;
+
+    WriteFileBytes(FileName(), "[Old]\r\nA=  padded  \r\nB=say \"hi\"\r\nC=\"\r\nD=12\r\n");
+    const TIniFile Old(FileName());
+    EXPECT_EQ(Old.ReadString("Old", "A", "?"), "padded");
+    EXPECT_EQ(Old.ReadString("Old", "B", "?"), "say \"hi\"");
+    EXPECT_EQ(Old.ReadString("Old", "C", "?"), "\"");
+    EXPECT_EQ(Old.ReadInteger("Old", "D", 0), 12);
+}
+
+// A section name is read up to its first "]": such a name could never be found again, so it is
+// refused rather than written into a file that would lose it.
+TEST_F(IniFileTest, ASectionNameHoldingABracketIsRefused)
+{
+    TIniFile Ini(FileName());
+    Ini.WriteString("Forms", "Kept", "1");
+    EXPECT_THROW(Ini.WriteString("Grid[2]", "Width", "80"), EInOutError);
+    EXPECT_THROW(Ini.WriteInteger("a]b", "Width", 80), EInOutError);
+    EXPECT_THROW(Ini.WriteBool("]", "On", true), EInOutError);
+    Ini.UpdateFile();
+    const TIniFile Again(FileName());
+    EXPECT_EQ(Again.ReadSections(), QStringList({"Forms"}));
+    EXPECT_EQ(Again.ReadString("Forms", "Kept", ""), "1");
+    EXPECT_EQ(Again.ReadString("Grid[2]", "Width", "none"), "none");
+}
+
 TEST_F(IniFileTest, DeletingKeysAndSections)
 {
     TIniFile Ini(FileName());

@@ -47,6 +47,25 @@ protected:
     static QColor StyleText() { return QApplication::palette().color(QPalette::WindowText); }
 };
 
+// A caption from data (a meeting's description) is shown as it stands, never read as markup.
+TEST_F(LabelTest, CaptionsAreShownAsTheyStand)
+{
+    TLabelForm* Main = MakeMainForm(10);
+    const QString Caption = QStringLiteral("<img src=\"x.png\"><b>Summer</b> Cup");
+    TtvLabel* Made = MakeLabel(Main, Caption);
+    auto* Set = new TtvLabel(Main);
+    Set->setText(Caption);
+    for (TtvLabel* Label : {Made, Set}) {
+        EXPECT_EQ(Label->textFormat(), Qt::PlainText);
+        EXPECT_EQ(Label->text(), Caption);
+        EXPECT_GE(Label->sizeHint().width(), Label->fontMetrics().horizontalAdvance(Caption))
+            << "every character of the caption takes its room";
+    }
+    QLabel* Plain = NewPlainLabel(Caption, Main);
+    EXPECT_EQ(Plain->textFormat(), Qt::PlainText);
+    EXPECT_EQ(Plain->text(), Caption);
+}
+
 TEST_F(LabelTest, FontIncreaseGivesWayToTheMainWindowSizeUnlessTheLabelKeepsItsOwn)
 {
     TLabelForm* Main = MakeMainForm(10);

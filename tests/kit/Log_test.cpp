@@ -133,12 +133,40 @@ TEST_F(LogTest, RecordFormatOfEveryWriter)
         "14:05:09:042--TwentyCharacterName! : exact",
         "14:05:09:042--TwentyFiveCharacterName!! : longer",
         "14:05:09:042--                     : no name",
-        "14:05:09:042--Short                : two",
-        "lines",
+        "14:05:09:042--Short                : two\\nlines",
         "14:05:09:042--Counter              : value,-5",
         "14:05:09:042--Big                  : 18446744073709551615",
         "00:01:02:007--Early                : x",
     }));
+}
+
+// One record, one line, whatever line breaks its text holds: every line of the file is a record
+// with its time, so that nothing in the log stands without one.
+TEST_F(LogTest, ARecordWithLineBreaksStaysOnItsLine)
+{
+    LoggingInitialise();
+    const struct {
+        const char* Text;
+        const char* Written;
+    } Cases[] = {
+        {"550 No such file\r\n  (second line)", "550 No such file\\n  (second line)"},
+        {"cr\ralone", "cr\\nalone"},
+        {"lf\nalone", "lf\\nalone"},
+        {"ends\r\n", "ends\\n"},
+        {"\n\r\n\r", "\\n\\n\\n"},
+        {"plain", "plain"},
+    };
+    for (const auto& Case : Cases)
+        LogText("FTP", QString::fromLatin1(Case.Text));
+    LogEnter("Two\r\nLines");
+    const QStringList Written = Lines(GetLogFileName());
+    const QStringList Stamped = Records(GetLogFileName());
+    EXPECT_EQ(Written.size(), 2 + Stamped.size()) << "the header and the opening line, then records only";
+    QStringList Expected;
+    for (const auto& Case : Cases)
+        Expected << "FTP                  : " + QString::fromLatin1(Case.Written);
+    Expected << "Enter proc           : Two\\nLines";
+    EXPECT_EQ(Stamped.mid(Stamped.size() - Expected.size()), Expected);
 }
 
 TEST_F(LogTest, ClosingRenamesAndLaterWritesDoNothing)

@@ -185,6 +185,7 @@ protected:
     }
 
     static constexpr int Abort = 1, Retry = 2, Ignore = 3;  // the buttons of the speech error
+    inline static const QString ErrorCaptionText = QStringLiteral("Error");  // its caption
     TScriptedDialogs Dialogs;
     TRecordingSpeechEngine* Engine = nullptr;
     QString SoundFolder;
@@ -509,6 +510,48 @@ TEST_F(SpeechTest, TheWatchdogReportsAHangingRequestOnTheMainThread)
     Watchdog.CheckOnce();
     QCoreApplication::processEvents();
     EXPECT_EQ(NotResponding().size(), 2);
+}
+
+// While the operator reads the speech error dialog, the request waits on the operator: the
+// watchdog's box must not stack over the dialog (its Abort would end the program).
+TEST_F(SpeechTest, TheWatchdogLeavesOutTheTimeTheSpeechErrorDialogIsOpen)
+{
+    ASSERT_NE(SoundCheckingThread(), nullptr);
+    SoundShutdown();
+    TSoundCheckingThread Watchdog;
+    Engine->RefuseRequests(1, "device busy");
+    int Requests = 0;
+    Engine->OnRequest = [&] {
+        ++Requests;
+        AdvanceClockForTest(2000);  // before the dialog, and again after it
+        Watchdog.CheckOnce();
+        if (Requests == 2) {
+            AdvanceClockForTest(1500);
+            Watchdog.CheckOnce();  // 5.5 s of the request's own time: now it hangs
+        }
+    };
+    QStringList Shown;  // the captions, with whether the error dialog stood open at the time
+    bool ErrorOpen = false;
+    const TDialogResponder Scripted = SetDialogResponder([&](const TDialogRequest& Request) {
+        Shown << Request.Caption + (ErrorOpen ? QStringLiteral(" over the error") : QString());
+        if (Request.Caption != ErrorCaptionText)
+            return TDialogAnswer::Button(1);  // OK
+        ErrorOpen = true;
+        for (int Turn = 0; Turn < 12; ++Turn) {  // a minute of the watchdog's turns
+            AdvanceClockForTest(SoundCheckIntervalMs);
+            Watchdog.CheckOnce();
+            QCoreApplication::processEvents();
+        }
+        ErrorOpen = false;
+        return TDialogAnswer::Button(Retry);
+    });
+    Speak("retried", u'Q');
+    QCoreApplication::processEvents();
+    SetDialogResponder(Scripted);
+    EXPECT_EQ(Shown, QStringList({ErrorCaptionText, SoundNotRespondingTitle}));
+    EXPECT_EQ(Spoken(Main), QStringList({"retried"}));
+    EXPECT_FALSE(CapturedLog().filter("Diff: 0, 5500").isEmpty());
+    EXPECT_EQ(Shutdowns, 0);
 }
 
 TEST_F(SpeechTest, ShutDownEndsTheWatchdogWellWithinItsInterval)

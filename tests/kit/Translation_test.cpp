@@ -124,16 +124,70 @@ TEST_F(TranslationTest, SaveWritesTheTableAndReadsBackTheSame)
     TranslateText("First line\r\nSecond line");
     LanguageTranslationSave();
 
+    // UTF-8; the text of two lines stays one entry, on one line of the file.
     EXPECT_EQ(ReadFileBytes(TableFile()), "2018.2.7\r\n"
                                           "Cancel===Abbrechen\r\n"
                                           "(NUMBER)1===I\r\n"
-                                          "Caf\xe9 open===\r\n"
-                                          "First line\r\n"
-                                          "Second line===\r\n");
+                                          "Caf\xc3\xa9 open===\r\n"
+                                          "\x01" "First line\\013\\010Second line===\r\n");
     LoadTable();
-    EXPECT_EQ(NativeTexts, QStringList({"Cancel", "(NUMBER)1", QString::fromUtf8("Caf\xc3\xa9 open"), "First line",
-                                        "Second line"}));
+    EXPECT_EQ(NativeTexts, QStringList({"Cancel", "(NUMBER)1", QString::fromUtf8("Caf\xc3\xa9 open"),
+                                        "First line\r\nSecond line"}));
     EXPECT_EQ(TranslationOf("Cancel"), "Abbrechen");
+}
+
+TEST_F(TranslationTest, EveryEntryComesBackWholeAndTheTableStopsGrowing)
+{
+    // Texts a plain line of the file cannot carry, with translations in any language.
+    const QList<QPair<QString, QString>> Entries = {
+        {"Race 1\nHeat 2", "Wy\u015Bcig 1\r\nBieg 2"},
+        {"a === b", "a === b (cs)"},
+        {"Total =", "Celkem ="},
+        {"x==", "y"},
+        {QString(QChar(1)) + "marked", "ok"},
+        {"Cancel change", QString::fromUtf8("Anuluj zmian\xc4\x99")},
+        {"Start", QString::fromUtf8("\xce\x88\xce\xbd\xce\xb1\xcf\x81\xce\xbe\xce\xb7")},
+        {"Finish", QString::fromUtf8("\xd0\xa4\xd0\xb8\xd0\xbd\xd0\xb8\xd1\x88")},
+        {"Line\\break\\061", "\\u0041"},
+    };
+    LoadTable();
+    for (const auto& [Native, Translated] : Entries) {
+        TranslateText(Native);
+        TranslatedTexts[NativeTexts.indexOf(Native)] = Translated;
+    }
+    LanguageTranslationSave();
+    const QByteArray Saved = ReadFileBytes(TableFile());
+
+    // Each run collects the same texts again: they match, nothing is added, the file stays.
+    for (int Run = 0; Run < 3; ++Run) {
+        LoadTable();
+        for (const auto& [Native, Translated] : Entries)
+            EXPECT_EQ(TranslateText(Native), Translated) << Native.toStdString();
+        EXPECT_EQ(NativeTexts.size(), NumberItems.size() + Entries.size());
+        LanguageTranslationShutdown();
+        EXPECT_EQ(ReadFileBytes(TableFile()), Saved);
+    }
+}
+
+TEST_F(TranslationTest, OlderFilesReadAsBeforeAndLoseTheirRepeats)
+{
+    // Windows-1252 as older versions wrote it, with the repeated lines of a text that had a line
+    // break and was collected again on every run.
+    WriteTable("2018.2.1\r\n"
+               "Anuluj zmian\xea===\r\n"
+               "First line\r\n"
+               "Second line===\r\n"
+               "First line\r\n"
+               "Second line===Zweite Zeile\r\n"
+               "FIRST LINE===Erste Zeile\r\n"
+               "\xa3 price===\xa3 Preis\r\n");
+    LoadTable();
+    EXPECT_EQ(NativeTexts, QStringList({QString::fromUtf8("Anuluj zmian\xc3\xaa"), "First line", "Second line",
+                                        QString::fromUtf8("\xc2\xa3 price")}) +
+                               NumberItems);
+    EXPECT_EQ(TranslationOf("First line"), "Erste Zeile") << "a repeat fills a missing translation";
+    EXPECT_EQ(TranslationOf("Second line"), "Zweite Zeile");
+    EXPECT_EQ(TranslationOf(QString::fromUtf8("\xc2\xa3 price")), QString::fromUtf8("\xc2\xa3 Preis"));
 }
 
 TEST_F(TranslationTest, ShutdownSavesAndSwitchesOff)

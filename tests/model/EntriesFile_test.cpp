@@ -346,6 +346,43 @@ TEST_F(TEntriesFileTest, ReaderTakesTheFixtureFile)
     EXPECT_EQ(MeetingDescription, QStringLiteral("Club Meeting 5"));
 }
 
+// Drivers' names, clubs and the meeting's description in any alphabet come back letter for
+// letter; the file stays in the code page, and names it can hold are written as before.
+TEST_F(TEntriesFileTest, NamesInAnyAlphabetComeBackWhole)
+{
+    BuildExampleMeeting();
+    SaveEntriesFile(FileName());
+    const qsizetype Questions = ReadFileBytes(FileName()).count('?');  // the placeholders of the slots
+    const QString Polish = QStringLiteral("\u0141ukasz \u010Cern\u00FD");
+    const QString Greek = QStringLiteral("\u0393\u03B9\u03CE\u03C1\u03B3\u03BF\u03C2 \u03A0\u03B1\u03C0\u03AC\u03C2");
+    const QString Russian = QStringLiteral("\u0421\u0435\u0440\u0433\u0435\u0439 \u0418\u0432\u0430\u043D\u043E\u0432");
+    const QString Club = QStringLiteral("\u041A\u043B\u0443\u0431, \u041C\u043E\u0441\u043A\u0432\u0430");
+    const QString Description = QStringLiteral("Mistrzostwa \u0141odzi, runda 3");
+    RaceEntries->Name.SetValue(1, 1, Polish);
+    RaceEntries->Name.SetValue(1, 2, Greek);
+    RaceEntries->Name.SetValue(1, 3, Russian);
+    RaceEntries->Club.SetValue(1, 3, Club);
+    RaceData->RaceDirector.SetValue(2, Polish);
+    MeetingDescription = Description;
+    SaveEntriesFile(FileName());
+
+    const QByteArray Bytes = ReadFileBytes(FileName());
+    EXPECT_EQ(Bytes.count('?'), Questions) << "no letter was lost to the code page";
+    ClearMeeting();
+    LoadEntriesFile(FileName());
+    EXPECT_EQ(RaceEntries->Name.GetValue(1, 1), Polish);
+    EXPECT_EQ(RaceEntries->Name.GetValue(1, 2), Greek);
+    EXPECT_EQ(RaceEntries->Name.GetValue(1, 3), Russian);
+    EXPECT_EQ(RaceEntries->Club.GetValue(1, 3), Club);
+    EXPECT_EQ(RaceData->RaceDirector.GetValue(2), Polish);
+    EXPECT_EQ(MeetingDescription, Description);
+
+    // The rest of the file is as it always was.
+    RaceEntries->Name.SetValue(1, 1, QStringLiteral("Jos\u00E9 M\u00FCller"));
+    SaveEntriesFile(FileName());
+    EXPECT_TRUE(ReadFileBytes(FileName()).contains("\r\n\"Jos\xe9 M\xfcller\",101,"));
+}
+
 TEST_F(TEntriesFileTest, MeetingWithoutRaceRowsStillWritesOneBlock)
 {
     const QStringList Lines = EntriesFileLines();

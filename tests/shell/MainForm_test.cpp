@@ -321,6 +321,19 @@ TEST_F(MainFormTest, MeetingLineEverySixtyTicksAndTimeStampAfterThreeHundred)
     EXPECT_TRUE(Controls().MeetingDescriptionLabel()->FullText().startsWith(QStringLiteral("Club Championship Round 3")));
 }
 
+// The description is the user's text: shown as it stands, never read as markup.
+TEST_F(MainFormTest, TheMeetingDescriptionIsShownAsItStands)
+{
+    SetUpTwoRaceMeeting();
+    MeetingDescription = QStringLiteral("<img src=\"x.png\"><b>Round 3</b>");
+    for (int TickNo = 1; TickNo <= 61; ++TickNo)
+        Tick();
+    QLabel* Label = MainForm->MeetingDescriptionLabel;
+    EXPECT_TRUE(Label->text().startsWith(MeetingDescription));
+    EXPECT_EQ(Label->textFormat(), Qt::PlainText);
+    EXPECT_GE(Label->sizeHint().width(), Label->fontMetrics().horizontalAdvance(MeetingDescription));
+}
+
 TEST_F(MainFormTest, WithoutAMeetingThePanelShowsTheDescriptionPlaceholder)
 {
     Tick();
