@@ -7,6 +7,7 @@
 
 QMutex CriticalBufferLock;
 std::atomic<bool> CriticalBufferLockActive{false};
+TSeam<TRacePausedCheck> RacePausedCheck;
 
 namespace {
 
@@ -14,7 +15,6 @@ namespace {
 std::vector<TCriticalDataType> CriticalBuffer(CRITICAL_BUFFER_SIZE + 1);
 TCriticalReadIndex WriteCount = 0;
 QByteArray TransponderInput;
-std::atomic<TRacePausedCheck> RacePausedCheck{nullptr};
 
 uint16_t EntryOf(TCriticalReadIndex Count)
 {
@@ -40,7 +40,7 @@ TCriticalReadIndex CriticalBufferWriteCount()
 void AddToCriticalBuffer(TCriticalDataType Record)
 {
     LogEnter("AddToCriticalBuffer");
-    const TRacePausedCheck Paused = RacePausedCheck.load();
+    const TRacePausedCheck Paused = RacePausedCheck.Get();
     if (Paused && Paused()) {
         LogText("AddToCriticalBuffer", "Paused");
         return;
@@ -86,7 +86,6 @@ bool ReadCriticalBuffer(TCriticalReadIndex& ReadIndex, TCriticalDataType& Record
     return true;
 }
 
-void SetRacePausedCheck(TRacePausedCheck Check) { RacePausedCheck.store(Check); }
 
 void AppendTransponderInput(const QByteArray& Text)
 {

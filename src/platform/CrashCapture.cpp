@@ -29,6 +29,8 @@
 
 extern char** environ;
 
+TSeam<TExceptionHandler> CrashReportHandler;
+
 namespace {
 
 constexpr int MaxFrames = 64;
@@ -47,12 +49,6 @@ struct TThrowStack {
 thread_local TThrowStack LastThrow;
 
 std::atomic<bool> Installed{false};
-
-TExceptionHandler& Handler()
-{
-    static TExceptionHandler Instance;
-    return Instance;
-}
 
 std::atomic<bool> ReportWindowOpen{false};
 
@@ -137,8 +133,8 @@ bool OnMainThread()
 void Dispatch(TCrashReport Report)
 {
     bool Handled = false;
-    if (Handler())
-        Handler()(Report, Handled);
+    if (const TExceptionHandler Handler = CrashReportHandler.Get())
+        Handler(Report, Handled);
     if (Handled || Report.Fatal)
         return;
     if (Report.OnMainThread)
@@ -342,7 +338,6 @@ extern "C" [[noreturn]] void __cxa_throw(void* Object, std::type_info* Type, voi
 }
 } // namespace __cxxabiv1
 
-void RegisterExceptionHandler(TExceptionHandler NewHandler) { Handler() = std::move(NewHandler); }
 
 void InstallCrashCapture()
 {

@@ -6,9 +6,9 @@
 
 #include <QString>
 
-namespace {
+TSeam<TRollBackDataRoutine> RollBackDataRoutine;
 
-TRollBackDataRoutine RollBackDataRoutine;
+namespace {
 
 QString LoadingWhat(QChar Kind)
 {
@@ -31,13 +31,11 @@ void OfferBackupAfterLoadError(QChar Kind)
     const QString Question = LoadingWhat(Kind) + QStringLiteral(": an error occurred loading data from disk\r\n")
                              + QStringLiteral("Load data from a backup copy?");
     if (PopupAskYesNo(QString(), Question)) {
-        if (RollBackDataRoutine)
-            RollBackDataRoutine(Kind, 0);
+        if (const TRollBackDataRoutine Routine = RollBackDataRoutine.Get())
+            Routine(Kind, 0);
         else
             LogText(Name, QStringLiteral("no rollback copies to restore from"));
     } else if (Kind == QChar(LOAD_ERROR_DATABASE) && LivePreferences != nullptr) {
         LivePreferences->SelectedDataBase = 0;
     }
 }
-
-void SetRollBackDataRoutine(TRollBackDataRoutine Routine) { RollBackDataRoutine = std::move(Routine); }

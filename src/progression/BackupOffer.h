@@ -1,6 +1,8 @@
 #pragma once
 // The offer, after a data file failed to load, to restore one of its rollback copies.
 
+#include "kit/tvSeam.h"
+
 #include <QChar>
 #include <functional>
 
@@ -17,4 +19,5 @@ void OfferBackupAfterLoadError(QChar Kind);
 // RollBackData(Kind, Copy) of the rollback copies, which restores the chosen copy and reloads it.
 // The offer calls the routine set here; unset, Yes restores nothing.
 using TRollBackDataRoutine = std::function<void(QChar Kind, int Copy)>;
-void SetRollBackDataRoutine(TRollBackDataRoutine Routine);
+extern TSeam<TRollBackDataRoutine> RollBackDataRoutine;
+inline void SetRollBackDataRoutine(TRollBackDataRoutine Routine) { RollBackDataRoutine.Set(std::move(Routine)); }

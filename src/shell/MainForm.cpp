@@ -241,7 +241,7 @@ TMainForm::TMainForm(QWidget* Parent) : TtvFormScreen(Parent)
     connect(ClockTimer, &QTimer::timeout, this, &TMainForm::ScreenTimers);
 
     SetMainWindowTarget(this);
-    SetMainStatusBar(StatusList);
+    SetStatusBarMessageRoutine(StatusBarWriter(StatusList));
     SetCurrentPreferencesLabelRoutine([this](const QString& Text) { CurrentPreferencesLabel->setText(Text); });
     SetUpdateMainScreenRoutine([this] { UpdateMainScreen(); });
     // The window is made disabled; the boot enables it when it is ready.
@@ -250,9 +250,13 @@ TMainForm::TMainForm(QWidget* Parent) : TtvFormScreen(Parent)
 
 TMainForm::~TMainForm()
 {
-    SetMainStatusBar(nullptr);
-    SetCurrentPreferencesLabelRoutine({});
-    SetUpdateMainScreenRoutine({});
+    SetStatusBarMessageRoutine(nullptr);
+    SetCurrentPreferencesLabelRoutine(nullptr);
+    SetUpdateMainScreenRoutine(nullptr);
+    // Before the window goes, so that no thread posts to it any more; a newer main window keeps
+    // its place.
+    if (MainWindowTarget.Get() == this)
+        SetMainWindowTarget(nullptr);
 }
 
 QAction* TMainForm::AddItem(QMenu* Menu, const QString& Name, const QString& Caption)

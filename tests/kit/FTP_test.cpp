@@ -124,7 +124,6 @@ protected:
             std::lock_guard<std::mutex> Guard(CapturedLock);
             Captured.clear();
         }
-        SetCommonLogRoutine(&CaptureLog);
         ASSERT_TRUE(QDir().mkpath(Path("server")));
         ASSERT_TRUE(QDir().mkpath(Path("local")));
     }
@@ -132,8 +131,6 @@ protected:
     void TearDown() override
     {
         EXPECT_TRUE(WaitForFTPWorkers(10000));
-        SetCommonLogRoutine(nullptr);
-        SetMainWindowTarget(nullptr);
         SetFTPProfileFileName(QString());
         SetFTPWaitTimings(600, 99);
         UseNativeFTP = false;
@@ -215,6 +212,7 @@ protected:
     }
 
     std::unique_ptr<QProcess> FServer;
+    const TScopedSeam<TLogRoutine> FLogCatcher{CommonLog, CaptureLog};
 };
 
 #define START_SERVER(Port, Mode)                                                                      \
@@ -389,7 +387,7 @@ TEST_F(FTPTest, ProgressMessagesArePostedInOrder)
     WriteFileBytes(ServerFile("TarvexSetup2018.3.exe"), Big);
     WriteFileBytes(LocalFile("upload.bin"), Big.left(1500000));
     TMessageRecorder MainWindow;
-    SetMainWindowTarget(&MainWindow);
+    const TScopedSeam Target(MainWindowTarget, &MainWindow);
     auto Client = ConnectedClient(Port);
     QCoreApplication::sendPostedEvents(&MainWindow);
     EXPECT_TRUE(MainWindow.Messages.empty());  // connecting posts nothing
@@ -504,7 +502,7 @@ TEST_F(FTPTest, StalledServerIsGivenUpAndTheWorkerLeftBehindIsHarmless)
     WriteFileBytes(ServerFile("stuck.dat"), "never sent");
     SetFTPWaitTimings(50, 10);  // give up after half a second without a sign of life
     TMessageRecorder MainWindow;
-    SetMainWindowTarget(&MainWindow);
+    const TScopedSeam Target(MainWindowTarget, &MainWindow);
     auto Client = ConnectedClient(Port);
 
     QElapsedTimer Clock;
@@ -536,7 +534,7 @@ TEST_F(FTPTest, DirectModeRunsOnTheCallersThread)
     WriteFileBytes(ServerFile("stuck.dat"), "never sent");
     UseNativeFTP = true;
     TMessageRecorder MainWindow;
-    SetMainWindowTarget(&MainWindow);
+    const TScopedSeam Target(MainWindowTarget, &MainWindow);
     auto Client = ConnectedClient(Port);
 
     // The specifier is passed on: the listing is of the folder asked for.

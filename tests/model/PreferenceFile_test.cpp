@@ -371,7 +371,6 @@ protected:
         CurrentPreferenceNumber = 1;
         ClearFtpAccount();
         Labels.clear();
-        SetCurrentPreferencesLabelRoutine([this](const QString& Text) { Labels << Text; });
         Dialogs = std::make_unique<TScriptedDialogs>();
     }
 
@@ -381,8 +380,6 @@ protected:
             EXPECT_TRUE(Dialogs->Failures().isEmpty()) << Dialogs->Failures().join(u'\n').toStdString();
         }
         Dialogs.reset();
-        SetCurrentPreferencesLabelRoutine(nullptr);
-        SetRollBackDataRoutine(nullptr);
         ClearFtpAccount();
         NewBuildFirstRun = false;
         PreferenceFilesFolder = FOldFolder;
@@ -413,6 +410,8 @@ protected:
 
     std::unique_ptr<TScriptedDialogs> Dialogs;
     QStringList Labels;
+    const TScopedSeam<TCurrentPreferencesLabelRoutine> LabelRecorder{
+        CurrentPreferencesLabelRoutine, [this](const QString& Text) { Labels << Text; }};
 
 private:
     QString FOldFolder, FOldPointScores;
@@ -1010,7 +1009,7 @@ TEST_F(PreferenceFileTest, BackupChosenAfterALoadErrorReloadsTheSet)
 
     TPreferences P;
     int Restores = 0;
-    SetRollBackDataRoutine([&](QChar Kind, int Copy) {
+    const TScopedSeam Restore(RollBackDataRoutine, [&](QChar Kind, int Copy) {
         EXPECT_EQ(Kind, QLatin1Char('G'));
         EXPECT_EQ(Copy, 0);
         ++Restores;

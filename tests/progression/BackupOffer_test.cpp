@@ -16,18 +16,18 @@ protected:
         Live = std::make_unique<TPreferences>();
         Live->SelectedDataBase = 4;
         LivePreferences = Live.get();
-        SetRollBackDataRoutine([this](QChar Kind, int Copy) { Restored << QStringLiteral("%1 %2").arg(Kind).arg(Copy); });
     }
     void TearDown() override
     {
         EXPECT_TRUE(Dialogs.Failures().isEmpty()) << Dialogs.Failures().join(u'\n').toStdString();
-        SetRollBackDataRoutine(nullptr);
         LivePreferences = FOldLive;
     }
 
     TScriptedDialogs Dialogs;
     std::unique_ptr<TPreferences> Live;
     QStringList Restored;
+    const TScopedSeam<TRollBackDataRoutine> RestoreRecorder{
+        RollBackDataRoutine, [this](QChar Kind, int Copy) { Restored << QStringLiteral("%1 %2").arg(Kind).arg(Copy); }};
 
 private:
     TPreferences* FOldLive = nullptr;

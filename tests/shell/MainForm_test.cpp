@@ -49,7 +49,6 @@ class MainFormTest : public TVersionAreaTest {
 protected:
     void SetUp() override
     {
-        SetClockForTest(QDateTime(QDate(2026, 5, 2), QTime(10, 0)));
         TVersionAreaTest::SetUp();
         if (HasFatalFailure())
             return;
@@ -77,7 +76,6 @@ protected:
         ClearEmailStatus();
         ResetCountdown();
         TVersionAreaTest::TearDown();
-        ResetClock();
     }
 
     // Two races of one class, groups A and B, in round 1; the next race is the first.
@@ -148,6 +146,7 @@ protected:
         return int(Trace.count(Text));
     }
 
+    const TScopedTestClock Clock{QDateTime(QDate(2026, 5, 2), QTime(10, 0))};
     TRecordingSpeechEngine* Engine = nullptr;
 };
 
@@ -526,14 +525,14 @@ protected:
     {
         TTempAreaTest::SetUp();
         QLocale::setDefault(QLocale::c());
-        SetClockForTest(QDateTime(QDate(2018, 6, 9), QTime(9, 15, 0)));
     }
     void TearDown() override
     {
         FreeAllForms();
-        ResetClock();
         TTempAreaTest::TearDown();
     }
+
+    const TScopedTestClock Clock{QDateTime(QDate(2018, 6, 9), QTime(9, 15, 0))};
 };
 
 TEST_F(MainFormStatusTest, StatusMessagesGoToTheMainWindowsStatusBarWhileItLives)
