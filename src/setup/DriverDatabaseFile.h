@@ -5,5 +5,3 @@
 // DatabaseLoaded. CheckFileFirst: the file must exist beforehand; ProgressToSplash: progress
 // texts go to the splash screen.
 void LoadDatabase(bool CheckFileFirst, bool ProgressToSplash);
-// Writes DriverDatabase to the selected database file (a rollback copy first).
-void SaveDatabase();
