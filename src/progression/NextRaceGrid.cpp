@@ -1,5 +1,6 @@
 #include "progression/NextRaceGrid.h"
 
+#include "kit/tvBoundaryRecorder.h"
 #include "kit/tvLog.h"
 #include "kit/tvStringGrid.h"
 #include "model/GlobalData.h"
@@ -92,10 +93,11 @@ void DisplayNextRace(QChar Target, TResizeRunRace*)
     }
 }
 
-void ClearNextRaceDetails() {}
+void ClearNextRaceDetails() { RecordBoundaryCall(QStringLiteral("ClearNextRaceDetails")); }
 
 void DisplayNextRaceGrid()
 {
+    RecordBoundaryCall(QStringLiteral("DisplayNextRaceGrid"));
     if (MainForm == nullptr)
         return;
     SetupGridHeadings();
@@ -123,5 +125,6 @@ void DisplayNextRaceGrid()
 
 void CallGrids(int GridPlace, bool FinalsRestriction)
 {
-    LogText(QStringLiteral("CallGrids"), QStringLiteral("place %1, finals restriction %2").arg(GridPlace).arg(FinalsRestriction));
+    if (!RecordBoundaryCall(QStringLiteral("CallGrids"), GridPlace, FinalsRestriction))
+        LogText(QStringLiteral("CallGrids"), QStringLiteral("place %1, finals restriction %2").arg(GridPlace).arg(FinalsRestriction));
 }

@@ -11,11 +11,14 @@ void SetupGridHeadings();
 // ("No races have been setup" while no meeting is loaded).
 void DisplayNextRace(QChar Target, TResizeRunRace* Race);
 // Empties the next-race window's details.
+// LEAST FORM: filled by the grids (src/progression)
 void ClearNextRaceDetails();
-// Shows the next race's grid in the main window's grid. Least form until the grid methods are
-// in place: the drivers in the order of their slots.
+// Shows the next race's grid in the main window's grid. Until the grid methods are filled in it
+// shows the drivers in the order of their slots.
+// LEAST FORM: filled by the grids (src/progression)
 void DisplayNextRaceGrid();
-// Speaks the next race's grid: place 0 the whole grid, else that place only (least form: logs).
+// Speaks the next race's grid: place 0 the whole grid, else that place only.
+// LEAST FORM: filled by the grids (src/progression)
 void CallGrids(int GridPlace, bool FinalsRestriction);
 // Set while a grid is being calculated; setting it makes the calculation stop.
 extern bool CancelGridCalculation;

@@ -1,8 +1,8 @@
 #pragma once
 // The countdown to the next race and the marks of the timed calls it makes. The main window's
 // clock tick reads the countdown and spends the marks; starting a countdown arms them again.
-// This is the countdown's least form: start, pause, resume and the remaining time; the race
-// screen's own use of it comes with the race screen.
+// Here are start, pause, resume and the remaining time; the race screen's own use of the
+// countdown comes with the race screen.
 
 #include <QDateTime>
 #include <array>

@@ -2,6 +2,7 @@
 
 #include "decoder/TransponderEmulation.h"
 #include "decoder/TransponderTest.h"
+#include "kit/tvBoundaryRecorder.h"
 #include "kit/tvClock.h"
 #include "kit/tvCommon.h"
 #include "kit/tvExecuteFile.h"
@@ -885,9 +886,10 @@ void TMainForm::AddPrefFilesToMenuItem(QComboBox* Target, bool ExcludeCurrent, b
 
 void TMainForm::SetCurrentPreferencesSubMenuClick(int SetNumber)
 {
-    // Changing the current set belongs to the preferences editor; until it is in place the
-    // choice is only logged.
-    LogTextNumber(QStringLiteral("SetCurrentPreferencesSubMenuClick"), QStringLiteral("set"), SetNumber);
+    // Changing the current set belongs to the preferences editor; until then the choice is only
+    // logged.
+    if (!RecordBoundaryCall(QStringLiteral("SetCurrentPreferencesSubMenuClick"), SetNumber))
+        LogTextNumber(QStringLiteral("SetCurrentPreferencesSubMenuClick"), QStringLiteral("set"), SetNumber);
 }
 
 void TMainForm::RaceJumpClick()
