@@ -7,6 +7,7 @@
 
 QMutex CriticalBufferLock;
 std::atomic<bool> CriticalBufferLockActive{false};
+TSeam<TRacePausedCheck> RacePausedCheck;
 
 namespace {
 
@@ -16,7 +17,6 @@ TCriticalReadIndex WriteCount = 0;
 QByteArray TransponderInput;
 // Set while input is being dropped at the limit, so that the log tells of it once.
 bool TransponderInputOverflowing = false;
-std::atomic<TRacePausedCheck> RacePausedCheck{nullptr};
 
 uint16_t EntryOf(TCriticalReadIndex Count)
 {
@@ -42,7 +42,7 @@ TCriticalReadIndex CriticalBufferWriteCount()
 void AddToCriticalBuffer(TCriticalDataType Record)
 {
     LogEnter("AddToCriticalBuffer");
-    const TRacePausedCheck Paused = RacePausedCheck.load();
+    const TRacePausedCheck Paused = RacePausedCheck.Get();
     if (Paused && Paused()) {
         LogText("AddToCriticalBuffer", "Paused");
         return;
@@ -88,7 +88,6 @@ bool ReadCriticalBuffer(TCriticalReadIndex& ReadIndex, TCriticalDataType& Record
     return true;
 }
 
-void SetRacePausedCheck(TRacePausedCheck Check) { RacePausedCheck.store(Check); }
 
 void AppendTransponderInput(const QByteArray& Text)
 {

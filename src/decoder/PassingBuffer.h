@@ -2,6 +2,8 @@
 // The passing record that every decoder message becomes, and the ring of them that the reader
 // thread fills and the race screen, the transponder test and number collection read.
 
+#include "kit/tvSeam.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QMutex>
@@ -58,7 +60,8 @@ bool ReadCriticalBuffer(TCriticalReadIndex& ReadIndex, TCriticalDataType& Record
 
 // The race screen tells the ring whether its pause is in force (called on the reader thread).
 using TRacePausedCheck = bool (*)();
-void SetRacePausedCheck(TRacePausedCheck Check);
+extern TSeam<TRacePausedCheck> RacePausedCheck;
+inline void SetRacePausedCheck(TRacePausedCheck Check) { RacePausedCheck.Set(Check); }
 
 // Decoder bytes not yet cut into records, one char per byte; only the reader thread removes
 // from the front, so text appended meanwhile survives.

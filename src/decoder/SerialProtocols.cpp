@@ -7,10 +7,9 @@
 
 TSequenceResendCounts SequenceResendCounts;
 int32_t LastDecoderSequence = -1;
+TSeam<TDecoderCommandWriter> DecoderCommandWriter;
 
 namespace {
-
-TDecoderCommandWriter CommandWriter;
 
 QString Text(const QByteArray& Bytes) { return QString::fromLatin1(Bytes); }
 // Decoder input in a log record.
@@ -55,8 +54,8 @@ void AddAMBrcBadData(TCriticalDataType& Record)
 
 void SendCommand(const QByteArray& Command)
 {
-    if (CommandWriter)
-        CommandWriter(Command);
+    if (const TDecoderCommandWriter Writer = DecoderCommandWriter.Get())
+        Writer(Command);
     else
         LogText("SendCommand", "No decoder port to send to: " + Text(Command).trimmed());
 }
@@ -115,8 +114,6 @@ void ResetSequenceResend()
     LastDecoderSequence = -1;
     SequenceResendCounts.Clear();
 }
-
-void SetDecoderCommandWriter(TDecoderCommandWriter Writer) { CommandWriter = std::move(Writer); }
 
 QByteArray NextField(QByteArray& Text)
 {

@@ -4,4 +4,5 @@
 #include <cstdint>
 
 // Refreshes the window, when it is open, for overall race RaceNumber (0: the next race).
+// LEAST FORM: filled by the decoder link (src/decoder)
 void UpdateTransponderEmulation(uint16_t RaceNumber);

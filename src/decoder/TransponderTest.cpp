@@ -1,5 +1,6 @@
 #include "decoder/TransponderTest.h"
 
+#include "kit/tvBoundaryRecorder.h"
 #include "kit/tvLog.h"
 
 uint8_t TransponderTestState = 0;
@@ -7,8 +8,13 @@ bool TransponderTestDone = false;
 
 void TestTransponders(QChar Kind)
 {
-    LogText(QStringLiteral("TestTransponders"), QString(Kind));
     TransponderTestDone = true;
+    if (!RecordBoundaryCall(QStringLiteral("TestTransponders"), Kind))
+        LogText(QStringLiteral("TestTransponders"), QString(Kind));
 }
 
-void CallUncheckedDrivers() { LogEnter(QStringLiteral("CallUncheckedDrivers")); }
+void CallUncheckedDrivers()
+{
+    if (!RecordBoundaryCall(QStringLiteral("CallUncheckedDrivers")))
+        LogEnter(QStringLiteral("CallUncheckedDrivers"));
+}

@@ -10,6 +10,8 @@
 #include <initializer_list>
 #include <utility>
 
+TUnitLog AutoArraysLog;
+
 // The mechanics of the arrays are written once, for a vector of any element type and for
 // vectors of rows and of slices; each class hands its own vectors to these routines and decides
 // which length it reports and how new positions are filled.
@@ -20,8 +22,6 @@ constexpr int MaxPosition = 65535;          // positions per dimension; copies a
 constexpr int32_t IdentityDefault = -255;   // a TResizeInteger with this default reads 1, 2, 3 ...
 constexpr int32_t RowEndMark = -999999;     // ends a written row of a TResizeIntegerX2
 constexpr double NonZeroThreshold = 0.005;  // smallest magnitude that shows as other than 0.000
-
-TUnitLog AutoArraysLog;
 
 template <class T> using TRow = std::vector<T>;
 template <class T> using TRows = std::vector<TRow<T>>;
@@ -390,8 +390,6 @@ QString TextToDataLine(const QString& Value, const QString& eor) { return TextLi
 QString DataLineToText(const QString& Line) { return TextOfLine(Line); }
 
 int32_t DataLineToInteger(const QString& Line) { return IntegerOfLine(Line); }
-
-void SetAutoArraysLogRoutine(TLogRoutine Routine) { AutoArraysLog.Set(Routine); }
 
 QString ReadDataLine(PTextFile tempf, const QString& eor)
 {

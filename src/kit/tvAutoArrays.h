@@ -19,7 +19,8 @@
 #include <vector>
 
 // The log routine of this unit; unset, the unit writes nothing.
-void SetAutoArraysLogRoutine(TLogRoutine Routine);
+extern TUnitLog AutoArraysLog;
+inline void SetAutoArraysLogRoutine(TLogRoutine Routine) { AutoArraysLog.Set(Routine); }
 
 // The next data line of the file: comment lines (beginning with ";") are skipped, a comment
 // that is the file's last line reads as eor, and the end of the file reads as the empty text.

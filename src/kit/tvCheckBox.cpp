@@ -5,13 +5,11 @@
 #include <QFocusEvent>
 #include <QSignalBlocker>
 
+TUnitLog CheckBoxLog;
+
 namespace {
 
-TUnitLog Log;
-
 } // namespace
-
-void SetCheckBoxLogRoutine(TLogRoutine Routine) { Log.Set(Routine); }
 
 TtvCheckBox::TtvCheckBox(QWidget* Parent) : QCheckBox(Parent) {}
 
@@ -19,9 +17,9 @@ TtvCheckBox::TtvCheckBox(const QString& Caption, QWidget* Parent) : QCheckBox(Ca
 
 void TtvCheckBox::Setup(const TtvBinding& Binding, TtvVariableType Kind)
 {
-    Log(QStringLiteral("Entering proc"), QStringLiteral("TtvCheckBox.Setup,") + objectName());
+    CheckBoxLog(QStringLiteral("Entering proc"), QStringLiteral("TtvCheckBox.Setup,") + objectName());
     if (!Binding.IsBound()) {
-        Log(QStringLiteral("tvCheckBox.Setup"), QStringLiteral("=== ERROR data address is Nil"));
+        CheckBoxLog(QStringLiteral("tvCheckBox.Setup"), QStringLiteral("=== ERROR data address is Nil"));
         return;
     }
     const QSignalBlocker Blocker(this);

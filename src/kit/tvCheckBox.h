@@ -8,7 +8,9 @@
 
 #include <QCheckBox>
 
-void SetCheckBoxLogRoutine(TLogRoutine Routine);
+// The log routine of this unit; unset, the unit writes nothing.
+extern TUnitLog CheckBoxLog;
+inline void SetCheckBoxLogRoutine(TLogRoutine Routine) { CheckBoxLog.Set(Routine); }
 
 class TtvCheckBox : public QCheckBox {
     Q_OBJECT

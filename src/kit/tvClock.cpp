@@ -77,8 +77,23 @@ void AdvanceClockForTest(qint64 Milliseconds)
     ClockStopped.store(true, std::memory_order_release);
 }
 
-void ResetClock()
+TScopedTestClock::TScopedTestClock(const QDateTime& Now)
+{
+    {
+        std::lock_guard<std::mutex> Guard(SetterLock);
+        FWasStopped = ClockStopped.load();
+        FMSecs = StoppedMSecs.load();
+        FTick = StoppedTick.load();
+    }
+    SetClockForTest(Now);
+}
+
+TScopedTestClock::~TScopedTestClock()
 {
     std::lock_guard<std::mutex> Guard(SetterLock);
-    ClockStopped.store(false, std::memory_order_release);
+    if (FWasStopped) {
+        StoppedMSecs.store(FMSecs);
+        StoppedTick.store(FTick);
+    }
+    ClockStopped.store(FWasStopped, std::memory_order_release);
 }

@@ -15,9 +15,23 @@ QTime NowTime();
 // wall clock. Differences of two ticks measure elapsed time.
 qint64 TickCount();
 
-// Stops the clock at Now (local time). The tick stops too, where it stands.
+// A test's hold on the clock: stops it at Now (local time) for as long as it lives, the tick
+// too where it stands, and at the end of the scope puts the clock back as it found it (running
+// with the machine's time, or stopped where an outer hold had it).
+class [[nodiscard]] TScopedTestClock {
+public:
+    explicit TScopedTestClock(const QDateTime& Now);
+    ~TScopedTestClock();
+    TScopedTestClock(const TScopedTestClock&) = delete;
+    TScopedTestClock& operator=(const TScopedTestClock&) = delete;
+
+private:
+    bool FWasStopped;
+    qint64 FMSecs;
+    qint64 FTick;
+};
+
+// Within a hold: sets the stopped clock to Now, leaving the tick where it stands.
 void SetClockForTest(const QDateTime& Now);
 // Moves a stopped clock and its tick on by Milliseconds; stops a running clock first.
 void AdvanceClockForTest(qint64 Milliseconds);
-// Lets the clock run with the machine's time again.
-void ResetClock();

@@ -8,9 +8,9 @@
 
 #include <algorithm>
 
-namespace {
+TUnitLog ComboBoxLog;
 
-TUnitLog Log;
+namespace {
 
 bool IsKeyKind(TtvVariableType Kind)
 {
@@ -25,8 +25,6 @@ bool IsTextKind(TtvVariableType Kind)
 }
 
 } // namespace
-
-void SetComboBoxLogRoutine(TLogRoutine Routine) { Log.Set(Routine); }
 
 TtvComboBox::TtvComboBox(QWidget* Parent) : QComboBox(Parent), TtvBoundSettings(TV_COMBOBOX_STRING) {}
 
@@ -85,9 +83,9 @@ QChar TtvComboBox::ItemKey(int Position) const
 
 void TtvComboBox::Setup(const TtvBinding& Binding, TtvVariableType Kind, bool /*DoNotSetEntryValue*/)
 {
-    Log(QStringLiteral("Entering proc"), QStringLiteral("TtvComboBox.Setup,") + objectName());
+    ComboBoxLog(QStringLiteral("Entering proc"), QStringLiteral("TtvComboBox.Setup,") + objectName());
     if (!Binding.IsBound()) {
-        Log(QStringLiteral("tvComboBox.Setup"), QStringLiteral("=== ERROR data address is Nil"));
+        ComboBoxLog(QStringLiteral("tvComboBox.Setup"), QStringLiteral("=== ERROR data address is Nil"));
         return;
     }
     if (!FItemKeySetup && count() > 0) {
@@ -159,7 +157,7 @@ void TtvComboBox::ReSetup() { Setup(FBinding, FVarType); }
 
 int TtvComboBox::GetCharIndex(QChar Search) const
 {
-    Log(QStringLiteral("Entering proc"), QStringLiteral("TtvComboBox.GetCharIndex,") + QString(Search));
+    ComboBoxLog(QStringLiteral("Entering proc"), QStringLiteral("TtvComboBox.GetCharIndex,") + QString(Search));
     if (FVarType == TV_COMBOBOX_CHAR_INDEX) {
         const auto Found = std::find(FCharIndexes.begin(), FCharIndexes.end(), Search);
         return Found == FCharIndexes.end() ? 0 : static_cast<int>(Found - FCharIndexes.begin());
@@ -174,7 +172,7 @@ int TtvComboBox::GetCharIndex(QChar Search) const
 
 int TtvComboBox::GetNumberIndex(int Search) const
 {
-    Log(QStringLiteral("Entering proc"), QStringLiteral("TtvComboBox.GetNumberIndex,") + QString::number(Search));
+    ComboBoxLog(QStringLiteral("Entering proc"), QStringLiteral("TtvComboBox.GetNumberIndex,") + QString::number(Search));
     if (FVarType != TV_COMBOBOX_NUMBER_INDEX)
         return 0;
     const auto Found = std::find(FNumberIndexes.begin(), FNumberIndexes.end(), Search);
@@ -201,7 +199,7 @@ void TtvComboBox::SetNumberIndex(int No, int Value)
 
 void TtvComboBox::DoubleClick()
 {
-    Log(QStringLiteral("Entering proc"), QStringLiteral("TtvComboBox.DoubleClick") + objectName());
+    ComboBoxLog(QStringLiteral("Entering proc"), QStringLiteral("TtvComboBox.DoubleClick") + objectName());
     if (IsOwnerReadOnly(this) || FItemKey.empty() || currentIndex() < 0)
         return;
     const QChar Key = ItemKey(currentIndex());
@@ -270,7 +268,7 @@ void TtvComboBox::Close(QObject* Sender)
 {
     if (!FBinding.IsBound())
         return;
-    Log(QStringLiteral("Entering proc"), QStringLiteral("TtvCombo.Close,") + objectName());
+    ComboBoxLog(QStringLiteral("Entering proc"), QStringLiteral("TtvCombo.Close,") + objectName());
     QObject* const ExitSender = Sender ? Sender : this;
     if (IsOwnerReadOnly(this)) {
         // The choice is undone and nothing is stored: showing a value must never change it.

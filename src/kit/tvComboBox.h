@@ -12,7 +12,9 @@
 #include <QComboBox>
 #include <vector>
 
-void SetComboBoxLogRoutine(TLogRoutine Routine);
+// The log routine of this unit; unset, the unit writes nothing.
+extern TUnitLog ComboBoxLog;
+inline void SetComboBoxLogRoutine(TLogRoutine Routine) { ComboBoxLog.Set(Routine); }
 
 using TArrayOfChar = std::vector<QChar>;
 using TArrayOfInteger = std::vector<int>;

@@ -7,13 +7,11 @@
 #include <QLineEdit>
 #include <QShowEvent>
 
+TUnitLog ComboBoxHistoryLog;
+
 namespace {
 
-TUnitLog Log;
-
 } // namespace
-
-void SetComboBoxHistoryLogRoutine(TLogRoutine Routine) { Log.Set(Routine); }
 
 TtvComboBoxHistory::TtvComboBoxHistory(QWidget* Parent) : TtvComboBox(Parent)
 {
@@ -82,7 +80,7 @@ void TtvComboBoxHistory::showEvent(QShowEvent* Event)
 
 void TtvComboBoxHistory::SetVariableAdr(QString* Value)
 {
-    Log(QStringLiteral("Entering proc"), QStringLiteral("tvComboBoxHistory.SetVariableAdr"));
+    ComboBoxHistoryLog(QStringLiteral("Entering proc"), QStringLiteral("tvComboBoxHistory.SetVariableAdr"));
     if (!Value)
         return;
     FVariableAdr = Value;
@@ -104,7 +102,7 @@ void TtvComboBoxHistory::Close(QObject*)
     AddToHistory(Text, true);
     if (Text != FEntryValue)
         ReportControlChange(this);
-    Log(QStringLiteral("ComboBoxHistory.Close"), QStringLiteral("EndEdit:") + Text);
+    ComboBoxHistoryLog(QStringLiteral("ComboBoxHistory.Close"), QStringLiteral("EndEdit:") + Text);
     if (FVariableAdr) {
         ConvertCase(Text);
         *FVariableAdr = Text;

@@ -9,7 +9,9 @@
 
 #include <QString>
 
-void SetComboBoxHistoryLogRoutine(TLogRoutine Routine);
+// The log routine of this unit; unset, the unit writes nothing.
+extern TUnitLog ComboBoxHistoryLog;
+inline void SetComboBoxHistoryLogRoutine(TLogRoutine Routine) { ComboBoxHistoryLog.Set(Routine); }
 
 class TtvComboBoxHistory : public TtvComboBox, public TtvLayoutControl {
     Q_OBJECT

@@ -7,13 +7,14 @@
 #include <cmath>
 #include <memory>
 
+TUnitLog CommonLog;
+
 namespace {
 
 QChar CaseConversionMode = QLatin1Char('P');
 std::unique_ptr<TResizeString> ExcludedNames;
 QString LayoutIniFileName;
 std::atomic<bool> ConnectionTerminating{false};
-TUnitLog CommonLogRoutine;
 
 bool IsAsciiLower(QChar Char) { return Char >= QLatin1Char('a') && Char <= QLatin1Char('z'); }
 
@@ -172,10 +173,6 @@ void SetConnectionTerminating() { ConnectionTerminating.store(true); }
 bool GetConnectionTerminating() { return ConnectionTerminating.load(); }
 
 void ClearConnectionTerminatingForTest() { ConnectionTerminating.store(false); }
-
-void SetCommonLogRoutine(TLogRoutine Routine) { CommonLogRoutine.Set(Routine); }
-
-void CommonLog(const QString& Name, const QString& Text) { CommonLogRoutine(Name, Text); }
 
 void FinaliseCommon()
 {

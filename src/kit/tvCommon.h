@@ -43,9 +43,9 @@ bool GetConnectionTerminating();
 // Clears the flag again, for tests that run a shut-down and go on.
 void ClearConnectionTerminatingForTest();
 
-void SetCommonLogRoutine(TLogRoutine Routine);
-// Writes through the common log routine when one is set.
-void CommonLog(const QString& Name, const QString& Text);
+// The log routine of this unit; unset, the unit writes nothing.
+extern TUnitLog CommonLog;
+inline void SetCommonLogRoutine(TLogRoutine Routine) { CommonLog.Set(Routine); }
 
 // Frees the module state at the end of the program.
 void FinaliseCommon();

@@ -7,15 +7,14 @@
 #include <QMouseEvent>
 #include <QToolBar>
 
+TUnitLog ControlBarLog;
+
 namespace {
 
-TUnitLog ControlBarLog;
 // The room a bar's client panel leaves in a control bar that it follows.
 constexpr int ResizeToParentMargin = 25;
 
 } // namespace
-
-void SetControlBarLogRoutine(TLogRoutine Routine) { ControlBarLog.Set(Routine); }
 
 QList<int> ControlBarPlacementOrder(const QList<QPoint>& SavedTopLefts)
 {

@@ -62,7 +62,9 @@ private:
     bool FDockSite = true;
 };
 
-void SetControlBarLogRoutine(TLogRoutine Routine);
+// The log routine of this unit; unset, the unit writes nothing.
+extern TUnitLog ControlBarLog;
+inline void SetControlBarLogRoutine(TLogRoutine Routine) { ControlBarLog.Set(Routine); }
 
 // The order in which a control bar places saved bars, given their saved (TopX, TopY): the
 // greatest TopY first, among equal TopY the greatest TopX, counting only places after (0, 0);

@@ -13,13 +13,13 @@
 
 #include <algorithm>
 
+TUnitLog CustomDialogLog;
+TSeam<TDialogResponder> DialogResponder;
+
 double DialogScaleFactor = 1.0;
 bool DialogsOnTaskbar = true;
 
 namespace {
-
-TUnitLog DialogLogRoutine;
-TDialogResponder Responder;
 
 const QString CaptionInformation = QStringLiteral("Information");
 const QString CaptionError = QStringLiteral("Error");
@@ -33,10 +33,10 @@ QString BooleanWord(bool Value) { return Value ? QStringLiteral("True") : QStrin
 // Asks the installed responder; false when the real dialog is to be shown.
 bool AskResponder(const TDialogRequest& Request, TDialogAnswer& Answer)
 {
-    if (!Responder)
-        return false;
     // A copy, so that a responder that replaces itself while answering stays alive.
-    const TDialogResponder Current = Responder;
+    const TDialogResponder Current = DialogResponder.Get();
+    if (!Current)
+        return false;
     Answer = Current(Request);
     return true;
 }
@@ -68,10 +68,6 @@ void ShowMessageDialog(TDialogKind Kind, int IconCode, const QString& Caption, c
 QStringList CommaItems(const QString& Text) { return Text.split(u','); }
 
 } // namespace
-
-void SetCustomDialogLogProc(TLogRoutine Routine) { DialogLogRoutine.Set(Routine); }
-
-void CustomDialogLog(const QString& Name, const QString& Text) { DialogLogRoutine(Name, Text); }
 
 void PopupOk(const QString& Message)
 {
@@ -249,21 +245,12 @@ bool ShowAssertionFailure(const QString& Caller, const QString& Condition, bool 
     return Holds;
 }
 
-TDialogResponder SetDialogResponder(TDialogResponder NewResponder)
-{
-    TDialogResponder Previous = std::move(Responder);
-    Responder = std::move(NewResponder);
-    return Previous;
-}
-
 // ---- The scripted responder ----
 
 TScriptedDialogs::TScriptedDialogs()
+    : FInstalled(DialogResponder, [this](const TDialogRequest& Request) { return Respond(Request); })
 {
-    FPrevious = SetDialogResponder([this](const TDialogRequest& Request) { return Respond(Request); });
 }
-
-TScriptedDialogs::~TScriptedDialogs() { SetDialogResponder(std::move(FPrevious)); }
 
 TScriptedDialogs& TScriptedDialogs::Answer(const TDialogAnswer& Answer, const QString& ExpectedText)
 {

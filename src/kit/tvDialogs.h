@@ -22,9 +22,9 @@ extern double DialogScaleFactor;
 // Each dialog gets its own task-bar button; from the setting AllDialogsOnTaskbar.
 extern bool DialogsOnTaskbar;
 
-void SetCustomDialogLogProc(TLogRoutine Routine);
-// Writes through the dialogs' log routine when one is set.
-void CustomDialogLog(const QString& Name, const QString& Text);
+// The log routine of this unit; unset, the unit writes nothing.
+extern TUnitLog CustomDialogLog;
+inline void SetCustomDialogLogProc(TLogRoutine Routine) { CustomDialogLog.Set(Routine); }
 
 // ---- The popups ----
 
@@ -87,12 +87,13 @@ struct TDialogAnswer {
 };
 
 using TDialogResponder = std::function<TDialogAnswer(const TDialogRequest& Request)>;
-// Installs Responder and returns the one it replaces; an empty responder means the real dialogs.
+// Answers the popups instead of the real dialogs while set; unset, the real dialogs show.
 // Messages (Ok, Error, Warning, Display) and lock dialogs are told to the responder too; their
 // answers are not used. A lock dialog is always a real window, since its caller works with it.
-TDialogResponder SetDialogResponder(TDialogResponder Responder);
+extern TSeam<TDialogResponder> DialogResponder;
+inline void SetDialogResponder(TDialogResponder Responder) { DialogResponder.Set(std::move(Responder)); }
 
-// A scripted responder for tests: installed while it lives. It records every request and
+// A scripted responder for tests: installed through DialogResponder while it lives. It records every request and
 // answers the questions (AskYesNo, AskButtons, AskRadio, AskList) from its queue in order; a queued
 // answer may name a part of the text it expects. Anything unexpected is noted in Failures():
 // a question with no answer queued (answered with DefaultAnswer), a text that does not hold
@@ -100,7 +101,6 @@ TDialogResponder SetDialogResponder(TDialogResponder Responder);
 class TScriptedDialogs {
 public:
     TScriptedDialogs();
-    ~TScriptedDialogs();
     TScriptedDialogs(const TScriptedDialogs&) = delete;
     TScriptedDialogs& operator=(const TScriptedDialogs&) = delete;
 
@@ -126,5 +126,6 @@ private:
     QStringList FFailures;
     TDialogAnswer FDefault = TDialogAnswer::Abort();
     bool FDefaultSet = false;
-    TDialogResponder FPrevious;
+    // Last, so that the responder is taken away before what it records goes.
+    TScopedSeam<TDialogResponder> FInstalled;
 };

@@ -8,9 +8,9 @@
 
 #include <exception>
 
-namespace {
+TUnitLog EditLog;
 
-TUnitLog Log;
+namespace {
 
 bool IsNumberKind(TtvVariableType Kind)
 {
@@ -40,8 +40,6 @@ QString KeyText(QChar Key)
 
 } // namespace
 
-void SetEditLogRoutine(TLogRoutine Routine) { Log.Set(Routine); }
-
 TtvEdit::TtvEdit(QWidget* Parent) : QLineEdit(Parent), TtvBoundSettings(TV_LONG_STRING)
 {
     // Pasted or dropped text must obey the same rules as typed keys; the key filter beeps,
@@ -54,7 +52,7 @@ TtvEdit::TtvEdit(QWidget* Parent) : QLineEdit(Parent), TtvBoundSettings(TV_LONG_
 void TtvEdit::Setup(const TtvBinding& Binding, TtvVariableType Kind)
 {
     if (!Binding.IsBound()) {
-        Log(QStringLiteral("tvEdit.Setup"), QStringLiteral("=== ERROR data address is Nil"));
+        EditLog(QStringLiteral("tvEdit.Setup"), QStringLiteral("=== ERROR data address is Nil"));
         return;
     }
     FBinding = Binding;
@@ -80,7 +78,7 @@ void TtvEdit::ApplyInputRules()
 
 void TtvEdit::KeyPressed(QObject* Sender, QChar& Key)
 {
-    Log(QStringLiteral("Entering proc"),
+    EditLog(QStringLiteral("Entering proc"),
         QStringLiteral("TtvEdit.KeyPressed,") + objectName() + QLatin1Char(',') + KeyText(Key));
     if (IsOwnerReadOnly(this)) {
         Key = QChar();
@@ -166,10 +164,10 @@ void TtvEdit::Close(QObject* Sender)
             hide();
         if (FStringGridControl)
             FStringGridControl->CellEditorClosed(this);
-        Log(QStringLiteral("Exiting proc"), QStringLiteral("TtvEdit.Close,") + objectName());
+        EditLog(QStringLiteral("Exiting proc"), QStringLiteral("TtvEdit.Close,") + objectName());
         emit Exited(Sender ? Sender : this);
     } catch (const std::exception& Error) {
-        Log(QStringLiteral("TtvEdit.Close"), QStringLiteral("error ") + QString::fromUtf8(Error.what()));
+        EditLog(QStringLiteral("TtvEdit.Close"), QStringLiteral("error ") + QString::fromUtf8(Error.what()));
     }
 }
 

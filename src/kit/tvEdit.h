@@ -10,7 +10,9 @@
 
 class QRegularExpressionValidator;
 
-void SetEditLogRoutine(TLogRoutine Routine);
+// The log routine of this unit; unset, the unit writes nothing.
+extern TUnitLog EditLog;
+inline void SetEditLogRoutine(TLogRoutine Routine) { EditLog.Set(Routine); }
 
 class TtvEdit : public QLineEdit, public TtvBoundSettings {
     Q_OBJECT

@@ -296,28 +296,28 @@ void ExecuteFTPTask(TFTPOperation& Op)
 {
     TFtpTransport& Client = *Op.Client;
     Client.SetSettings(Op.Settings);
-    Client.SetActivityRoutine([&Op] { Op.StillActive.store(true); });
-    Client.SetProgressRoutine([&Op](qint64 Bytes) {
-        Op.StillActive.store(true);
-        if (GetConnectionTerminating())
-            return false;
-        if (Op.Moving.load() && Op.Threaded && Op.MessageID >= 0) {
-            PostWork(Op, WM_FTP_WORK, Bytes);
-            CommonLog(QStringLiteral("TtvFTP.OnInternalWork"), QString::number(Bytes));
-        }
-        return true;
-    });
-
     bool Result = false;
-    try {
-        Result = RunTask(Op, Client);
-    } catch (const std::exception& Error) {
-        TraceStep(Op, QStringLiteral("failed: ") + QString::fromUtf8(Error.what()));
-    } catch (...) {
-        TraceStep(Op, QStringLiteral("failed"));
+    {
+        // The routines reach into Op, so they are the client's only while the task runs.
+        const TScopedSeam Activity(Client.ActivityRoutine, [&Op] { Op.StillActive.store(true); });
+        const TScopedSeam Progress(Client.ProgressRoutine, [&Op](qint64 Bytes) {
+            Op.StillActive.store(true);
+            if (GetConnectionTerminating())
+                return false;
+            if (Op.Moving.load() && Op.Threaded && Op.MessageID >= 0) {
+                PostWork(Op, WM_FTP_WORK, Bytes);
+                CommonLog(QStringLiteral("TtvFTP.OnInternalWork"), QString::number(Bytes));
+            }
+            return true;
+        });
+        try {
+            Result = RunTask(Op, Client);
+        } catch (const std::exception& Error) {
+            TraceStep(Op, QStringLiteral("failed: ") + QString::fromUtf8(Error.what()));
+        } catch (...) {
+            TraceStep(Op, QStringLiteral("failed"));
+        }
     }
-    Client.SetActivityRoutine(nullptr);
-    Client.SetProgressRoutine(nullptr);
 
     // A local problem (a file that cannot be read or written) says all; otherwise the server's
     // refusal, and what went wrong on this side unless that refusal explains it. A reply that

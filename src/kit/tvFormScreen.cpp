@@ -24,6 +24,8 @@
 #include <cmath>
 #include <exception>
 
+TUnitLog FormLog;
+
 bool FormsMaximised = false;
 bool FormsOnTaskbar = false;
 uint16_t DialogHeightLines = 15;
@@ -54,7 +56,6 @@ public:
 
 namespace {
 
-TUnitLog FormLogRoutine;
 TColor FormBackgroundColour = clBtnFace;
 TFont FormProgramFont;
 QList<TtvFormScreen*> Forms;
@@ -107,10 +108,6 @@ void MinimiseApplication()
 } // namespace
 
 // ---- Module routines ----
-
-void SetFormLogRoutine(TLogRoutine Routine) { FormLogRoutine.Set(Routine); }
-
-void FormLog(const QString& Name, const QString& Text) { FormLogRoutine(Name, Text); }
 
 void ErrorInRoutine(const QString& Name) { FormLog(Name, QStringLiteral("Error in routine")); }
 

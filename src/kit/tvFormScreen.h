@@ -189,9 +189,9 @@ private:
 
 // ---- Module routines ----
 
-void SetFormLogRoutine(TLogRoutine Routine);
-// Writes through the form log routine when one is set.
-void FormLog(const QString& Name, const QString& Text);
+// The log routine of this unit; unset, the unit writes nothing.
+extern TUnitLog FormLog;
+inline void SetFormLogRoutine(TLogRoutine Routine) { FormLog.Set(Routine); }
 // The log line (Name, "Error in routine").
 void ErrorInRoutine(const QString& Name);
 

@@ -21,6 +21,7 @@
 
 std::atomic<bool> LoggingActive{false};
 std::atomic<int> LogFileDescriptor{-1};
+TSeam<TLogErrorRoutine> LogErrorRoutine;
 QString LogFolder;
 QString LogFilePrefix = QStringLiteral("BlackBox");
 QString LogFileExtension = QStringLiteral(".log");
@@ -52,7 +53,6 @@ TLogState& State()
     return Instance;
 }
 
-std::atomic<TLogErrorRoutine> ErrorRoutine{nullptr};
 // Set while a full file is closed and the next one opened: logging is off for that moment,
 // but the records of other threads must wait for the new file, not be dropped.
 std::atomic<bool> RollingOver{false};
@@ -76,7 +76,7 @@ void WriteErrorToStderr(const QString& Message)
 
 void ShowLogError(const QString& Message)
 {
-    const TLogErrorRoutine Routine = ErrorRoutine.load();
+    const TLogErrorRoutine Routine = LogErrorRoutine.Get();
     (Routine ? Routine : WriteErrorToStderr)(Message);
 }
 
@@ -450,4 +450,3 @@ void SetLogFileHeader(const QString& Header)
     State().Header = Header;
 }
 
-void SetLogErrorRoutine(TLogErrorRoutine Routine) { ErrorRoutine.store(Routine); }

@@ -6,6 +6,8 @@
 // A file is created with "== Not Closed" in its name and renamed "== Closed <date>" when
 // closed; one that reaches LogMaxRecords records is closed and a new one begun.
 
+#include "kit/tvSeam.h"
+
 #include <QString>
 #include <atomic>
 #include <cstdint>
@@ -54,4 +56,5 @@ inline constexpr int64_t LogMaxRecordsFloor = 1000;
 // Shows the log's own failures to the user. It is always called on the main thread (the
 // failure is posted there), never while the log lock is held; unset, it writes to stderr.
 using TLogErrorRoutine = void (*)(const QString& Message);
-void SetLogErrorRoutine(TLogErrorRoutine Routine);
+extern TSeam<TLogErrorRoutine> LogErrorRoutine;
+inline void SetLogErrorRoutine(TLogErrorRoutine Routine) { LogErrorRoutine.Set(Routine); }

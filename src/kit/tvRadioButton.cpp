@@ -4,13 +4,11 @@
 
 #include <QFocusEvent>
 
+TUnitLog RadioButtonLog;
+
 namespace {
 
-TUnitLog Log;
-
 } // namespace
-
-void SetRadioButtonLogRoutine(TLogRoutine Routine) { Log.Set(Routine); }
 
 TtvRadioButton::TtvRadioButton(QWidget* Parent) : QRadioButton(Parent) {}
 
@@ -18,7 +16,7 @@ TtvRadioButton::TtvRadioButton(const QString& Caption, QWidget* Parent) : QRadio
 
 void TtvRadioButton::Setup(const TtvBinding& Binding)
 {
-    Log(QStringLiteral("Entering proc"), QStringLiteral("tvRadioButton.SetVariableAdr,") + objectName());
+    RadioButtonLog(QStringLiteral("Entering proc"), QStringLiteral("tvRadioButton.SetVariableAdr,") + objectName());
     FBinding = Binding;
     if (FBinding.IsBound()) {
         const bool Checked = ValueToText(FBinding, TV_BOOLEAN_VALUE) == QLatin1String("-1");
@@ -41,7 +39,7 @@ void TtvRadioButton::StoreChecked()
 
 void TtvRadioButton::Close(QObject* Sender)
 {
-    Log(QStringLiteral("Entering proc"), QStringLiteral("tvRadioButton.Close,") + objectName());
+    RadioButtonLog(QStringLiteral("Entering proc"), QStringLiteral("tvRadioButton.Close,") + objectName());
     if (FBinding.IsBound()) {
         StoreChecked();
     } else if (QWidget* Parent = parentWidget()) {

@@ -8,7 +8,9 @@
 
 #include <QRadioButton>
 
-void SetRadioButtonLogRoutine(TLogRoutine Routine);
+// The log routine of this unit; unset, the unit writes nothing.
+extern TUnitLog RadioButtonLog;
+inline void SetRadioButtonLogRoutine(TLogRoutine Routine) { RadioButtonLog.Set(Routine); }
 
 class TtvRadioButton : public QRadioButton {
     Q_OBJECT

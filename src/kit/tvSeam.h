@@ -1,8 +1,10 @@
 #pragma once
 // A settable routine or object: the one way a unit lets a later subsystem, the main window or a
-// test put something in its place. The program sets a seam once and for good with Set; a test
-// sets it through TScopedSeam, which puts the previous setting back when the test's scope ends.
-// A seam may be read and set from any thread.
+// test put something in its place. A seam is a global named for what it holds (EditLog,
+// DialogResponder); the program sets it for good through the one-line setter beside it
+// (SetEditLogRoutine, SetDialogResponder), and a seam that only tests set has none. A test, or
+// code that needs a setting only for a while, sets it through TScopedSeam, which puts the
+// previous setting back when its scope ends. A seam may be read and set from any thread.
 
 #include <mutex>
 #include <utility>
@@ -20,6 +22,14 @@ public:
     {
         std::lock_guard<std::mutex> Lock(FLock);
         return FValue;
+    }
+    // Runs Action on what is set while no other thread may change it: for a use that must end
+    // before the setting's old value may go away.
+    template <typename F>
+    decltype(auto) Use(F&& Action) const
+    {
+        std::lock_guard<std::mutex> Lock(FLock);
+        return std::forward<F>(Action)(FValue);
     }
     void Set(T Value) { Exchange(std::move(Value)); }
     // Sets Value and gives back what it replaces.

@@ -21,6 +21,9 @@
 #include <algorithm>
 #include <limits>
 
+TUnitLog SoundLog;
+TSeam<std::function<void()>> SoundShutdownRoutine;
+
 const QString SoundSetupErrorText = QStringLiteral("Error setting up speech - is espeak-ng installed?");
 const QString SpeechErrorHeading = QStringLiteral("An error was encountered using Speech:");
 const QString SpeechErrorButtons = QStringLiteral("Abort,Retry,Ignore");
@@ -72,7 +75,6 @@ struct TSoundState {
     std::unique_ptr<TSpeechEngine> Engine;
     bool SetUp = false;
     std::unique_ptr<TSoundCheckingThread> Watchdog;
-    TUnitLog LogRoutine;
 
     // The sound lock: the playing mark and the request time, shared with the watchdog, and the
     // time the service's own error dialog has been open since (which is not the engine hanging).
@@ -83,7 +85,6 @@ struct TSoundState {
     TTimeStamp ErrorDialogOpened;
     qint64 ErrorDialogMs = 0;
 
-    std::function<void()> ShutdownRoutine;
     std::atomic<bool> ShutdownRequested{false};
     std::atomic<bool> OutputFailureReported{false};
     std::atomic<bool> NotRespondingOpen{false};
@@ -95,7 +96,8 @@ TSoundState& State()
     return Instance;
 }
 
-void SoundLog(const QString& Name, const QString& Text) { State().LogRoutine(Name, Text); }
+// The engine logs through the service's log routine, whatever it is at the time.
+void EngineLog(const QString& Name, const QString& Text) { SoundLog(Name, Text); }
 
 // Runs Work on the main thread's message loop; at once when there is no application.
 void PostToMainThread(std::function<void()> Work)
@@ -115,8 +117,8 @@ void RequestShutdown()
         return;
     SoundLog(SoundName, QStringLiteral("Shut-down asked for"));
     PostToMainThread([] {
-        if (State().ShutdownRoutine)
-            State().ShutdownRoutine();
+        if (const auto Routine = SoundShutdownRoutine.Get())
+            Routine();
         else if (QCoreApplication::instance() != nullptr)
             QCoreApplication::quit();
     });
@@ -333,7 +335,7 @@ void SoundCreate()
         return;
     if (!S.Engine)
         S.Engine = std::make_unique<TEspeakSpeechEngine>();
-    S.Engine->SetLogRoutine(S.LogRoutine.Routine());
+    S.Engine->SetLogRoutine(EngineLog);
     S.Engine->SetOutputFailureRoutine(ReportOutputFailure);
     QString Error;
     if (S.Engine->Open(Error)) {
@@ -372,13 +374,6 @@ void SoundFree()
     S.OutputFailureReported = false;
     S.NotRespondingOpen = false;
     SetPlaying(false);
-}
-
-void SetSoundLogProc(TLogRoutine Routine)
-{
-    State().LogRoutine.Set(Routine);
-    if (State().Engine)
-        State().Engine->SetLogRoutine(Routine);
 }
 
 void SoundSetUseSpeech(bool UseSpeech) { State().SpeechOff = !UseSpeech; }
@@ -662,8 +657,6 @@ bool SoundIsPlaying()
     QMutexLocker Guard(&S.SoundLock);
     return S.Playing;
 }
-
-void SetSoundShutdownRoutine(std::function<void()> Routine) { State().ShutdownRoutine = std::move(Routine); }
 
 // ---- The watchdog ----
 

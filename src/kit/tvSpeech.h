@@ -36,7 +36,10 @@ void SoundCreate();
 void SoundShutdown();
 // Program end: releases the voices and forgets the purge announcement and the sound folder.
 void SoundFree();
-void SetSoundLogProc(TLogRoutine Routine);
+// The log routine of the service and its engine (start-up sets the trace log's LogText); unset,
+// nothing is written.
+extern TUnitLog SoundLog;
+inline void SetSoundLogProc(TLogRoutine Routine) { SoundLog.Set(Routine); }
 void SoundSetUseSpeech(bool UseSpeech);
 bool SoundGetUseSpeech();
 // On: every request is queued on the main voice and its busy action ignored.
@@ -99,7 +102,8 @@ bool SoundIsPlaying();
 // error dialog or in the box of a hanging request asks for the program's normal shut-down, which
 // runs from the main thread's message loop after the current request has returned; until this
 // routine is set, the application's event loop is ended.
-void SetSoundShutdownRoutine(std::function<void()> Routine);
+extern TSeam<std::function<void()>> SoundShutdownRoutine;
+inline void SetSoundShutdownRoutine(std::function<void()> Routine) { SoundShutdownRoutine.Set(std::move(Routine)); }
 
 // The texts the service shows.
 extern const QString SoundSetupErrorText;

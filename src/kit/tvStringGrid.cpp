@@ -23,14 +23,14 @@
 #include <algorithm>
 #include <cmath>
 
+TUnitLog StringGridLog;
+
 int GridLineWidthSetting = 0;
 int GridOwnerDrawMargin = 0;
 uint16_t GridBaseRowHeight = 22;
 TMessageNumber GridMouseUpMessage = WM_GRID_MOUSE_UP;
 
 namespace {
-
-TUnitLog GridLog;
 
 // Cell texts are drawn up to this many characters.
 constexpr int MaxDrawnTextLength = 495;
@@ -45,8 +45,6 @@ const QString DeleteLineCaption = QStringLiteral("Delete Current Line");
 const QString CreateLineCaption = QStringLiteral("Create Additional Line");
 
 } // namespace
-
-void SetStringGridLogRoutine(TLogRoutine Routine) { GridLog.Set(Routine); }
 
 // ---- The model behind the data cells ----
 
@@ -821,7 +819,7 @@ void TtvStringGrid::SaveColumnWidths()
 
 void TtvStringGrid::focusInEvent(QFocusEvent* Event)
 {
-    GridLog(QStringLiteral("Entering Proc"), QStringLiteral("tvStringGrid.Enter"));
+    StringGridLog(QStringLiteral("Entering Proc"), QStringLiteral("tvStringGrid.Enter"));
     SetCellSelectOn();
     // A grid that has no current cell yet starts at its first data cell; entering the grid
     // selects nothing, so no editor opens until a cell is chosen.
@@ -1232,7 +1230,7 @@ bool TtvStringGrid::eventFilter(QObject* Watched, QEvent* Event)
 
 void TtvStringGrid::SetupRowMoving(int xpos, int ypos)
 {
-    GridLog(QStringLiteral("Entering Proc"), QStringLiteral("tvStringGrid.SetupRowMoving,") + objectName() +
+    StringGridLog(QStringLiteral("Entering Proc"), QStringLiteral("tvStringGrid.SetupRowMoving,") + objectName() +
                                                  QLatin1Char(',') + QString::number(xpos) + QLatin1Char(',') +
                                                  QString::number(ypos));
     int ACol = -1, ARow = -1;
@@ -1249,7 +1247,7 @@ void TtvStringGrid::SetupRowMoving(int xpos, int ypos)
         FDragStrGrid->raise();
         QApplication::setOverrideCursor(Qt::DragMoveCursor);
     }
-    GridLog(QStringLiteral("Exiting Proc"), QStringLiteral("tvStringGrid.SetupRowMoving"));
+    StringGridLog(QStringLiteral("Exiting Proc"), QStringLiteral("tvStringGrid.SetupRowMoving"));
 }
 
 QWidget* TtvStringGrid::DragOverlay() const { return FDragStrGrid; }

@@ -29,7 +29,9 @@ class TGridModel;
 class TGridHeader;
 class TGridRowDragger;
 
-void SetStringGridLogRoutine(TLogRoutine Routine);
+// The log routine of this unit; unset, the unit writes nothing.
+extern TUnitLog StringGridLog;
+inline void SetStringGridLogRoutine(TLogRoutine Routine) { StringGridLog.Set(Routine); }
 
 // Installation settings of every grid ("Settings.ini" section "StringGrids", read at start-up).
 // The line width given to every grid when its window is made; negative keeps the grid's own.

@@ -19,15 +19,16 @@
 #include <QStyle>
 #include <QToolButton>
 
+TUnitLog ToolBarLog;
+TSeam<TToolBarDefaultsRoutine> ToolBarDefaultsRoutine;
+
 TColor ToolBarColour = clCream;
 uint16_t DockPenSizeDockable = 4;
 uint16_t DockPenSizeFloat = 2;
 
 namespace {
 
-TUnitLog ToolBarLog;
 QPointer<QToolBar> ToolButtonPool;
-TToolBarDefaultsRoutine DefaultsRoutine = nullptr;
 QPointer<TtvToolbar> CurrentToolbar;
 TToolBarDragState Drag;
 
@@ -205,11 +206,8 @@ void ResolveOwner(TtvToolbar* Bar)
 
 // ---- Module routines ----
 
-void SetToolBarLogRoutine(TLogRoutine Routine) { ToolBarLog.Set(Routine); }
-
 void SetToolButtonPool(QToolBar* Bar) { ToolButtonPool = Bar; }
 QToolBar* GetToolButtonPool() { return ToolButtonPool.data(); }
-void SetToolBarDefaultsRoutine(TToolBarDefaultsRoutine Routine) { DefaultsRoutine = Routine; }
 void SetCurrentToolbar(TtvToolbar* Bar) { CurrentToolbar = Bar; }
 TtvToolbar* GetCurrentToolbar() { return CurrentToolbar.data(); }
 const TToolBarDragState& ToolBarDragState() { return Drag; }
@@ -361,6 +359,7 @@ void TtvToolbar::Recreate(bool initialise, bool onlypositions)
     // A reset reads from a source in which every key is missing.
     const TIniFile Source(initialise ? QString() : GetIniFileName());
     const QString& Section = ToolBarDataSection;
+    const TToolBarDefaultsRoutine DefaultsRoutine = ToolBarDefaultsRoutine.Get();
     FDockable = false;
     FDragable = false;
 

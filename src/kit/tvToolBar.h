@@ -226,11 +226,14 @@ private:
 
 // ---- Module routines and state ----
 
-void SetToolBarLogRoutine(TLogRoutine Routine);
+// The log routine of this unit; unset, the unit writes nothing.
+extern TUnitLog ToolBarLog;
+inline void SetToolBarLogRoutine(TLogRoutine Routine) { ToolBarLog.Set(Routine); }
 
 void SetToolButtonPool(QToolBar* Bar);
 QToolBar* GetToolButtonPool();
-void SetToolBarDefaultsRoutine(TToolBarDefaultsRoutine Routine);
+extern TSeam<TToolBarDefaultsRoutine> ToolBarDefaultsRoutine;
+inline void SetToolBarDefaultsRoutine(TToolBarDefaultsRoutine Routine) { ToolBarDefaultsRoutine.Set(Routine); }
 // A bar shown as a pop-up: hidden again when a button of a bar is released.
 void SetCurrentToolbar(TtvToolbar* Bar);
 TtvToolbar* GetCurrentToolbar();

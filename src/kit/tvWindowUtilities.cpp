@@ -7,12 +7,12 @@
 
 #include <algorithm>
 
+TSeam<TBeepRoutine> BeepRoutine;
+
 namespace {
 
 // The help viewer's window class: help stays readable while the other windows are locked.
 constexpr const char* HelpViewerClass = "THelpViaHTMLForm";
-
-TBeepRoutine BeepRoutine = nullptr;
 
 } // namespace
 
@@ -36,13 +36,11 @@ void EnableAllForms()
 
 void SystemBeep()
 {
-    if (BeepRoutine)
-        BeepRoutine();
+    if (const TBeepRoutine Routine = BeepRoutine.Get())
+        Routine();
     else
         QApplication::beep();
 }
-
-void SetBeepRoutine(TBeepRoutine Routine) { BeepRoutine = Routine; }
 
 bool IsPointInControl(const QWidget* Control, const QPoint& ScreenPoint)
 {

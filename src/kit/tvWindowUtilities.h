@@ -2,6 +2,8 @@
 // Routines over the open windows and the screen, kept apart so that the plain utilities stay
 // free of widgets.
 
+#include "kit/tvSeam.h"
+
 #include <QPoint>
 
 class QTableView;
@@ -13,9 +15,9 @@ void DisableAllForms(QWidget* Keep = nullptr);
 // Enables every visible top-level window.
 void EnableAllForms();
 void SystemBeep();
-// Replaces the sound of SystemBeep (tests count the beeps); nullptr restores the system's.
+// Replaces the sound of SystemBeep (tests count the beeps); unset, the system's sounds.
 using TBeepRoutine = void (*)();
-void SetBeepRoutine(TBeepRoutine Routine);
+extern TSeam<TBeepRoutine> BeepRoutine;
 // True when ScreenPoint lies in the control's client rectangle, its edges included.
 bool IsPointInControl(const QWidget* Control, const QPoint& ScreenPoint);
 // The row (0-based, as the grid's model counts) at Y. Y is in the co-ordinates of the grid's

@@ -1,5 +1,6 @@
 #include "meeting/MeetingLoad.h"
 
+#include "kit/tvBoundaryRecorder.h"
 #include "kit/tvCustomDialogForm.h"
 #include "kit/tvDialogs.h"
 #include "kit/tvLog.h"
@@ -13,6 +14,8 @@
 void LoadMeetingData(bool Quiet)
 {
     const QString Name = QStringLiteral("LoadMeetingData");
+    // The entries are loaded all the same: what the recorder sees is the call alone.
+    RecordBoundaryCall(Name, Quiet);
     LogEnter(Name);
     TCustomDialogForm* Wait = Quiet ? nullptr : PopupLock(QStringLiteral("Loading Entry Data..."), false);
     const auto CloseWait = [Wait] {

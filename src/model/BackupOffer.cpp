@@ -7,9 +7,9 @@
 
 #include <QString>
 
-namespace {
+TSeam<TRollBackDataRoutine> RollBackDataRoutine;
 
-TRollBackDataRoutine RollBackDataRoutine;
+namespace {
 
 QString LoadingWhat(QChar Kind)
 {
@@ -33,13 +33,11 @@ bool OfferBackupAfterLoadError(QChar Kind, uint16_t Number)
                              + QStringLiteral("Load data from a backup copy?");
     // The caption names the file, so the question is never about another one.
     if (PopupAskYesNo(RollbackKindName(Kind, Number), Question)) {
-        if (RollBackDataRoutine)
-            return RollBackDataRoutine(Kind, Number);
+        if (const TRollBackDataRoutine Routine = RollBackDataRoutine.Get())
+            return Routine(Kind, Number);
         LogText(Name, QStringLiteral("no rollback copies to restore from"));
     } else if (Kind == QChar(LOAD_ERROR_DATABASE) && LivePreferences != nullptr) {
         LivePreferences->SelectedDataBase = 0;
     }
     return false;
 }
-
-void SetRollBackDataRoutine(TRollBackDataRoutine Routine) { RollBackDataRoutine = std::move(Routine); }

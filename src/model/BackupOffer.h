@@ -1,6 +1,8 @@
 #pragma once
 // The offer, after a data file failed to load, to restore one of its rollback copies.
 
+#include "kit/tvSeam.h"
+
 #include <QChar>
 #include <cstdint>
 #include <functional>
@@ -21,4 +23,5 @@ bool OfferBackupAfterLoadError(QChar Kind, uint16_t Number = 0);
 // it; true when a copy was restored. The offer calls the routine set here; unset, Yes restores
 // nothing.
 using TRollBackDataRoutine = std::function<bool(QChar Kind, uint16_t Number)>;
-void SetRollBackDataRoutine(TRollBackDataRoutine Routine);
+extern TSeam<TRollBackDataRoutine> RollBackDataRoutine;
+inline void SetRollBackDataRoutine(TRollBackDataRoutine Routine) { RollBackDataRoutine.Set(std::move(Routine)); }

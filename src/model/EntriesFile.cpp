@@ -190,8 +190,9 @@ QString TextItem(const QString& Text, const std::function<QString()>& Owner, con
 }
 
 // A text that fills a line of its own: one holding a line break (or beginning with the escape
-X
-// so the file stays as older versions read it.
+// mark) takes the escaped form of the arrays' text lines; any other text is written as it is
+// (in the marked form only when it holds letters the code page lacks), so the file stays as
+// older versions read it.
 QString WholeLineText(const QString& Text)
 {
     return HoldsLineBreak(Text) || Text.startsWith(EscapeMark) ? TextToDataLine(Text, GetEndOfSectionMarker())

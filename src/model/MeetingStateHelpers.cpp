@@ -12,9 +12,9 @@
 
 #include <array>
 
-namespace {
+TSeam<TMeetingNoticeRoutine> MeetingNoticeRoutine;
 
-TMeetingNoticeRoutine MeetingNoticeRoutine;
+namespace {
 
 // The race methods as offered, indexed from 1.
 const std::array<TDescriptions, 6> RaceMethods = {{
@@ -31,11 +31,9 @@ const std::array<TDescriptions, 6> RaceMethods = {{
 void ShowMeetingNotice(int MessageNumber, const QString& Text)
 {
     LogText(QStringLiteral("MeetingNotice"), QStringLiteral("(%1) %2").arg(MessageNumber).arg(Text));
-    if (MeetingNoticeRoutine)
-        MeetingNoticeRoutine(MessageNumber, Text);
+    if (const TMeetingNoticeRoutine Routine = MeetingNoticeRoutine.Get())
+        Routine(MessageNumber, Text);
 }
-
-void SetMeetingNoticeRoutine(TMeetingNoticeRoutine Routine) { MeetingNoticeRoutine = std::move(Routine); }
 
 void ShowMeetingNoticeAsDialog(int MessageNumber, const QString& Text)
 {

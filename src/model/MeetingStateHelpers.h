@@ -3,6 +3,8 @@
 // running order and a run race carry, the notices of data changed while reading, and the
 // lines and letters of the data files.
 
+#include "kit/tvSeam.h"
+
 #include <QChar>
 #include <QString>
 #include <functional>
@@ -35,7 +37,8 @@ using TMeetingNoticeRoutine = std::function<void(int MessageNumber, const QStrin
 // Shows a notice through the routine set here (the dialogs, or a test's recorder); unset, the
 // notice only goes to the trace log.
 void ShowMeetingNotice(int MessageNumber, const QString& Text);
-void SetMeetingNoticeRoutine(TMeetingNoticeRoutine Routine);
+extern TSeam<TMeetingNoticeRoutine> MeetingNoticeRoutine;
+inline void SetMeetingNoticeRoutine(TMeetingNoticeRoutine Routine) { MeetingNoticeRoutine.Set(std::move(Routine)); }
 // The routine the program shows notices with: a numbered message through DisplayDialog (its
 // table text followed by Text), NOTICE_ERROR as an error box.
 void ShowMeetingNoticeAsDialog(int MessageNumber, const QString& Text);

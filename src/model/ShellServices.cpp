@@ -10,38 +10,34 @@ QString VersionDataArea;
 bool NewBuildFirstRun = false;
 QString PreferenceFilesFolder;
 
-namespace {
-std::function<void(const QString&, const QString&)> StatusBarMessageRoutine;
-std::function<void()> UpdateMainScreenRoutine;
-std::function<void(const QString&)> CurrentPreferencesLabelRoutine;
-} // namespace
+TSeam<TStatusBarMessageRoutine> StatusBarMessageRoutine;
+TSeam<std::function<void()>> UpdateMainScreenRoutine;
+TSeam<TCurrentPreferencesLabelRoutine> CurrentPreferencesLabelRoutine;
 
 void AddStatusBarMessage(const QString& Text, const QString& Options)
 {
-    if (StatusBarMessageRoutine)
-        StatusBarMessageRoutine(Text, Options);
+    if (const auto Routine = StatusBarMessageRoutine.Get())
+        Routine(Text, Options);
 }
 
-void SetStatusBarMessageRoutine(std::function<void(const QString&, const QString&)> Routine)
+TStatusBarMessageRoutine StatusBarWriter(TtvStatusBar* StatusBar)
 {
-    StatusBarMessageRoutine = std::move(Routine);
+    return [Bar = QPointer<TtvStatusBar>(StatusBar)](const QString& Text, const QString& Options) {
+        if (Bar)
+            Bar->AddMessage(Text, Options);
+    };
 }
 
 void UpdateMainScreen()
 {
-    if (UpdateMainScreenRoutine)
-        UpdateMainScreenRoutine();
-}
-
-void SetUpdateMainScreenRoutine(std::function<void()> Routine)
-{
-    UpdateMainScreenRoutine = std::move(Routine);
+    if (const auto Routine = UpdateMainScreenRoutine.Get())
+        Routine();
 }
 
 void SetCurrentPreferencesLabel(const QString& Text)
 {
-    if (CurrentPreferencesLabelRoutine)
-        CurrentPreferencesLabelRoutine(Text);
+    if (const auto Routine = CurrentPreferencesLabelRoutine.Get())
+        Routine(Text);
 }
 
 void ShowCurrentPreferences(uint16_t Number, const QString& Description)
@@ -49,19 +45,3 @@ void ShowCurrentPreferences(uint16_t Number, const QString& Description)
     SetCurrentPreferencesLabel(QStringLiteral("Current Preferences: (%1) %2").arg(Number).arg(Description));
 }
 
-void SetCurrentPreferencesLabelRoutine(std::function<void(const QString&)> Routine)
-{
-    CurrentPreferencesLabelRoutine = std::move(Routine);
-}
-
-void SetMainStatusBar(TtvStatusBar* StatusBar)
-{
-    if (!StatusBar) {
-        SetStatusBarMessageRoutine(nullptr);
-        return;
-    }
-    SetStatusBarMessageRoutine([Bar = QPointer<TtvStatusBar>(StatusBar)](const QString& Text, const QString& Options) {
-        if (Bar)
-            Bar->AddMessage(Text, Options);
-    });
-}

@@ -23,23 +23,35 @@ extern QString PreferenceFilesFolder;
 using TAutomaticSetupRoutine = std::function<void(const QString& FileVersion)>;
 extern TSeam<TAutomaticSetupRoutine> AutomaticSetupRoutine;
 
-// Adds a time-stamped line to the main window's status-bar history. Until the main window is
-// there (and in tests) the line goes to the routine set here, if any.
+// Adds a time-stamped line to the main window's status-bar history: the line goes to the
+// routine set here (the main window's status bar while it lives), if any.
 void AddStatusBarMessage(const QString& Text, const QString& Options);
-void SetStatusBarMessageRoutine(std::function<void(const QString&, const QString&)> Routine);
+using TStatusBarMessageRoutine = std::function<void(const QString& Text, const QString& Options)>;
+extern TSeam<TStatusBarMessageRoutine> StatusBarMessageRoutine;
+inline void SetStatusBarMessageRoutine(TStatusBarMessageRoutine Routine)
+{
+    StatusBarMessageRoutine.Set(std::move(Routine));
+}
+// The routine that writes to StatusBar, and nowhere once the bar is destroyed.
+class TtvStatusBar;
+TStatusBarMessageRoutine StatusBarWriter(TtvStatusBar* StatusBar);
 
 // Refreshes the main window's panels and reminders; nothing while there is no main window.
 void UpdateMainScreen();
-void SetUpdateMainScreenRoutine(std::function<void()> Routine);
+extern TSeam<std::function<void()>> UpdateMainScreenRoutine;
+inline void SetUpdateMainScreenRoutine(std::function<void()> Routine)
+{
+    UpdateMainScreenRoutine.Set(std::move(Routine));
+}
 
 // Shows Text in the main window's label of the current preference set; nothing while there is
 // no main window (and in tests, the routine set here, if any, gets the text).
 void SetCurrentPreferencesLabel(const QString& Text);
-void SetCurrentPreferencesLabelRoutine(std::function<void(const QString&)> Routine);
+using TCurrentPreferencesLabelRoutine = std::function<void(const QString& Text)>;
+extern TSeam<TCurrentPreferencesLabelRoutine> CurrentPreferencesLabelRoutine;
+inline void SetCurrentPreferencesLabelRoutine(TCurrentPreferencesLabelRoutine Routine)
+{
+    CurrentPreferencesLabelRoutine.Set(std::move(Routine));
+}
 // The label's text for the set in force: "Current Preferences: (" number ") " description.
 void ShowCurrentPreferences(uint16_t Number, const QString& Description);
-
-// The main window's status bar becomes where AddStatusBarMessage writes (nullptr: nowhere). It
-// stops being the target by itself when it is destroyed.
-class TtvStatusBar;
-void SetMainStatusBar(TtvStatusBar* StatusBar);

@@ -32,6 +32,8 @@
 
 extern char** environ;
 
+TSeam<TExceptionHandler> CrashReportHandler;
+
 namespace {
 
 constexpr int MaxFrames = 64;
@@ -50,12 +52,6 @@ struct TThrowStack {
 thread_local TThrowStack LastThrow;
 
 std::atomic<bool> Installed{false};
-
-TExceptionHandler& Handler()
-{
-    static TExceptionHandler Instance;
-    return Instance;
-}
 
 std::atomic<bool> ReportWindowOpen{false};
 
@@ -146,8 +142,8 @@ bool OnMainThread()
 void Dispatch(TCrashReport Report)
 {
     bool Handled = false;
-    if (Handler())
-        Handler()(Report, Handled);
+    if (const TExceptionHandler Handler = CrashReportHandler.Get())
+        Handler(Report, Handled);
     if (Handled || Report.Fatal)
         return;
     if (Report.OnMainThread)
@@ -422,7 +418,6 @@ extern "C" [[noreturn]] void __cxa_throw(void* Object, std::type_info* Type, voi
 }
 } // namespace __cxxabiv1
 
-void RegisterExceptionHandler(TExceptionHandler NewHandler) { Handler() = std::move(NewHandler); }
 
 void InstallCrashCapture()
 {

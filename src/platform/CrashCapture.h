@@ -12,6 +12,8 @@
 // A process started again after a crash finds the variable CrashRestartVariable in its
 // environment.
 
+#include "kit/tvSeam.h"
+
 #include <QApplication>
 #include <QString>
 #include <functional>
@@ -31,7 +33,8 @@ struct TCrashReport {
 // Called on the thread where the exception happened. Handled false lets the crash reporter show
 // its report window afterwards (on the main thread).
 using TExceptionHandler = std::function<void(TCrashReport& Report, bool& Handled)>;
-void RegisterExceptionHandler(TExceptionHandler Handler);
+extern TSeam<TExceptionHandler> CrashReportHandler;
+inline void RegisterExceptionHandler(TExceptionHandler Handler) { CrashReportHandler.Set(std::move(Handler)); }
 
 // Installs the terminate handler and the fatal-signal handlers. Once per process, at its start.
 void InstallCrashCapture();

@@ -193,8 +193,8 @@ int TFtpTransport::TCallbacks::Debug(CURL*, curl_infotype Type, char* Data, size
         if (!Line.isEmpty())
             Self->NoteReplyLine(Line);
     }
-    if (Self->FActivity)
-        Self->FActivity();
+    if (const auto Activity = Self->ActivityRoutine.Get())
+        Activity();
     return 0;
 }
 
@@ -206,8 +206,11 @@ int TFtpTransport::TCallbacks::Progress(void* User, curl_off_t, curl_off_t DlNow
     const qint64 Bytes = DlNow + UlNow;
     if (Bytes > Self->FLastBytes) {
         Self->FLastBytes = Bytes;
-        if (Bytes > 0 && Self->FProgress && !Self->FProgress(Bytes))
-            return 1;
+        if (Bytes > 0) {
+            const auto Progress = Self->ProgressRoutine.Get();
+            if (Progress && !Progress(Bytes))
+                return 1;
+        }
     }
     return 0;
 }

@@ -6,6 +6,8 @@
 // A client is used by one thread at a time, but it may move between threads from one call to
 // the next; only Interrupt may be called from another thread while a call runs.
 
+#include "kit/tvSeam.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -49,9 +51,9 @@ public:
     const TFtpTransportSettings& Settings() const { return FSettings; }
 
     // Any reply line from the server: a sign of life.
-    void SetActivityRoutine(std::function<void()> Routine) { FActivity = std::move(Routine); }
+    TSeam<std::function<void()>> ActivityRoutine;
     // Bytes moved so far by the running transfer; false stops it.
-    void SetProgressRoutine(std::function<bool(qint64 Bytes)> Routine) { FProgress = std::move(Routine); }
+    TSeam<std::function<bool(qint64 Bytes)>> ProgressRoutine;
 
     // Connects and logs in; the folder the server puts the account in becomes EntryPath.
     bool Connect();
@@ -98,8 +100,6 @@ private:
 
     void* FHandle = nullptr;  // the CURL easy handle; its connection cache keeps the session
     TFtpTransportSettings FSettings;
-    std::function<void()> FActivity;
-    std::function<bool(qint64)> FProgress;
     QString FEntryPath;
     bool FUsedTLS = false;
     bool FAuthSent = false;

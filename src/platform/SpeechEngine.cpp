@@ -83,14 +83,6 @@ int TSpeechEngine::WaitingCount(TSpeechVoice Voice)
     return FSchedule.Waiting(Voice);
 }
 
-void TSpeechEngine::SetLogRoutine(TLogRoutine Routine) { FLog.Set(Routine); }
-
-void TSpeechEngine::SetOutputFailureRoutine(TOutputFailureRoutine Routine)
-{
-    QMutexLocker Guard(&FFailureLock);
-    FOutputFailure = std::move(Routine);
-}
-
 void TSpeechEngine::ClipRendered(quint64 Id, const TPcmClip& Clip)
 {
     QMutexLocker Guard(&FLock);
@@ -142,15 +134,10 @@ const TPcmClip* TSpeechEngine::LockedClip(quint64 Id) const
     return It == FClips.end() ? nullptr : &It->second;
 }
 
-void TSpeechEngine::Log(const QString& Name, const QString& Text) const { FLog(Name, Text); }
+void TSpeechEngine::Log(const QString& Name, const QString& Text) const { LogRoutine(Name, Text); }
 
 void TSpeechEngine::ReportOutputFailure(const QString& Reason)
 {
-    TOutputFailureRoutine Routine;
-    {
-        QMutexLocker Guard(&FFailureLock);
-        Routine = FOutputFailure;
-    }
-    if (Routine)
+    if (const TOutputFailureRoutine Routine = OutputFailureRoutine.Get())
         Routine(Reason);
 }

@@ -56,11 +56,14 @@ public:
     // Lets Milliseconds pass while window messages are processed.
     virtual void Delay(int Milliseconds) = 0;
 
-    void SetLogRoutine(TLogRoutine Routine);
+    // Where the engine logs; unset, it writes nothing.
+    TUnitLog LogRoutine;
+    void SetLogRoutine(TLogRoutine Routine) { LogRoutine.Set(Routine); }
     // Called, on any thread, each time sound cannot be heard (no output device, a device lost).
     // The request still counts as played after its length.
     using TOutputFailureRoutine = std::function<void(const QString& Reason)>;
-    void SetOutputFailureRoutine(TOutputFailureRoutine Routine);
+    TSeam<TOutputFailureRoutine> OutputFailureRoutine;
+    void SetOutputFailureRoutine(TOutputFailureRoutine Routine) { OutputFailureRoutine.Set(std::move(Routine)); }
 
 protected:
     // Whether a request can be taken now; the reason in Error when not.
@@ -99,7 +102,4 @@ private:
     TVoiceSchedule FSchedule;
     std::map<quint64, TPcmClip> FClips;
     TVoicePriority FPriority[SpeechVoiceCount] = {TVoicePriority::Normal, TVoicePriority::Normal};
-    TUnitLog FLog;
-    TOutputFailureRoutine FOutputFailure;
-    QMutex FFailureLock;
 };

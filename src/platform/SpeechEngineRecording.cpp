@@ -56,8 +56,8 @@ void TRecordingSpeechEngine::Delay(int Milliseconds)
 
 bool TRecordingSpeechEngine::CanAccept(QString& Error)
 {
-    if (OnRequest)
-        OnRequest();
+    if (const auto Hook = OnRequest.Get())
+        Hook();
     QMutexLocker Guard(&FRecordLock);
     if (FRefuseCount > 0) {
         --FRefuseCount;

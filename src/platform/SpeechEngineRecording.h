@@ -35,7 +35,7 @@ public:
     // hang there by moving the clock and running the watchdog).
     QString OpenFailure;
     void RefuseRequests(int Count, const QString& Reason);
-    std::function<void()> OnRequest;
+    TSeam<std::function<void()>> OnRequest;
     // Reports that sound cannot be heard, as the real engine does when it finds no device.
     void SimulateOutputFailure(const QString& Reason) { ReportOutputFailure(Reason); }
 

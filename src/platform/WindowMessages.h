@@ -3,8 +3,11 @@
 // number, WParam and LParam, posted (never sent) to the receiving object, which dispatches
 // on the number. Any thread may post; the receiver handles the event on its own thread.
 
+#include "kit/tvSeam.h"
+
 #include <QEvent>
 #include <QObject>
+#include <QPointer>
 #include <QtGlobal>
 
 using TMessageNumber = uint;
@@ -54,9 +57,10 @@ private:
 // Queues the message for Target; false when there is no target.
 bool PostMessage(QObject* Target, TMessageNumber Msg, qintptr WParam, qintptr LParam);
 
-// The object that stands for the main window. Cleared automatically when that object is
-// destroyed, so a worker thread that posts late reaches nothing instead of a freed window.
-void SetMainWindowTarget(QObject* Target);
-QObject* GetMainWindowTarget();
+// The object that stands for the main window; it clears the seam before it is destroyed, so that
+// a worker thread posting late reaches nothing instead of a freed window. One destroyed without
+// that reads as none.
+extern TSeam<QPointer<QObject>> MainWindowTarget;
+inline void SetMainWindowTarget(QObject* Target) { MainWindowTarget.Set(Target); }
 // Posts to the main window; false while there is none.
 bool PostToMainWindow(TMessageNumber Msg, qintptr WParam, qintptr LParam);

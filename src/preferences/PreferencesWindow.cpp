@@ -1,5 +1,10 @@
 #include "preferences/PreferencesWindow.h"
 
+#include "kit/tvBoundaryRecorder.h"
 #include "kit/tvLog.h"
 
-void AddTestEmailMessage(const QString& Text) { LogText(QStringLiteral("AddTestEmailMessage"), Text); }
+void AddTestEmailMessage(const QString& Text)
+{
+    if (!RecordBoundaryCall(QStringLiteral("AddTestEmailMessage"), Text))
+        LogText(QStringLiteral("AddTestEmailMessage"), Text);
+}

@@ -3,6 +3,6 @@
 
 #include <QString>
 
-// Adds a status line to the e-mail test list of the page for exporting results (least form
-// until the page is in place: logs).
+// Adds a status line to the e-mail test list of the page for exporting results.
+// LEAST FORM: filled by the preferences window (src/preferences)
 void AddTestEmailMessage(const QString& Text);

@@ -1,5 +1,6 @@
 #include "progression/Marshals.h"
 
+#include "kit/tvBoundaryRecorder.h"
 #include "kit/tvLog.h"
 
 TMarshalsDisplay MarshalsBoxDisplay()
@@ -15,6 +16,7 @@ void SetupMarshals()
 
 void DisplayMarshals(int Marshal, bool Speak)
 {
-    LogText(QStringLiteral("DisplayMarshals"), QStringLiteral("marshal %1, speak %2").arg(Marshal).arg(Speak));
+    if (!RecordBoundaryCall(QStringLiteral("DisplayMarshals"), Marshal, Speak))
+        LogText(QStringLiteral("DisplayMarshals"), QStringLiteral("marshal %1, speak %2").arg(Marshal).arg(Speak));
     SetupMarshals();
 }

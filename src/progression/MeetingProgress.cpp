@@ -1,5 +1,6 @@
 #include "progression/MeetingProgress.h"
 
+#include "kit/tvBoundaryRecorder.h"
 #include "kit/tvLog.h"
 #include "model/GlobalData.h"
 #include "progression/Marshals.h"
@@ -33,11 +34,16 @@ int CheckMeetingOver(int Tag)
     return Result;
 }
 
-void CheckClassCompleted() { LogEnter(QStringLiteral("CheckClassCompleted")); }
+void CheckClassCompleted()
+{
+    if (!RecordBoundaryCall(QStringLiteral("CheckClassCompleted")))
+        LogEnter(QStringLiteral("CheckClassCompleted"));
+}
 
 void CheckForMessages(QChar Event, int Value1, int Value2)
 {
-    LogText(QStringLiteral("CheckForMessages"), QStringLiteral("%1,%2,%3").arg(Event).arg(Value1).arg(Value2));
+    if (!RecordBoundaryCall(QStringLiteral("CheckForMessages"), Event, Value1, Value2))
+        LogText(QStringLiteral("CheckForMessages"), QStringLiteral("%1,%2,%3").arg(Event).arg(Value1).arg(Value2));
 }
 
 QChar GetStartMethod(const TResizeRunRace*, int OverallRace)
@@ -84,7 +90,8 @@ void GetSpokenRaceName(int OverallRace, QString& Text)
 
 void SelectJumpToRace()
 {
-    LogEnter(QStringLiteral("SelectJumpToRace"));
+    if (!RecordBoundaryCall(QStringLiteral("SelectJumpToRace")))
+        LogEnter(QStringLiteral("SelectJumpToRace"));
     JumpToRaceRePrompt = false;
 }
 

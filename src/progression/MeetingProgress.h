@@ -16,11 +16,12 @@ class TResizeRunRace;
 // results of the last race are open or its after-race tasks pending. Tag only marks the log line.
 int CheckMeetingOver(int Tag);
 
-// The after-race tasks of the race just run (least form: logs; round completion, promotion,
-// sorting and printouts come with the meeting progression).
+// The after-race tasks of the race just run: round completion, promotion, sorting and printouts.
+// LEAST FORM: filled by the meeting progression (src/progression)
 void CheckClassCompleted();
 // The user's reminder messages due for Event ('R' after race Value1 of round Value2, 'U' after
-// round, 'C' change of class, 'M' after the last race, 'K' a key). Least form: logs.
+// round, 'C' change of class, 'M' after the last race, 'K' a key).
+// LEAST FORM: filled by the meeting progression (src/progression)
 void CheckForMessages(QChar Event, int Value1, int Value2);
 
 // The effective start method of the running-order entry OverallRace (0: OverallRaceNumber):
@@ -33,7 +34,8 @@ QString GetRoundDescription(int Round, QChar RaceMethod);
 
 // Set when the user asked to choose the following race again after the next race.
 extern bool JumpToRaceRePrompt;
-// The "Set Next Race to Run" dialog (least form: logs).
+// The "Set Next Race to Run" dialog.
+// LEAST FORM: filled by the meeting progression (src/progression)
 void SelectJumpToRace();
 // Redraws the next race, its grid and marshals after OverallRaceNumber changed, and re-arms
 // the main window's once-per-race checks.

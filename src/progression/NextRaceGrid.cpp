@@ -1,5 +1,6 @@
 #include "progression/NextRaceGrid.h"
 
+#include "kit/tvBoundaryRecorder.h"
 #include "kit/tvLog.h"
 #include "model/GlobalData.h"
 #include "progression/MeetingProgress.h"
@@ -99,7 +100,7 @@ void DisplayNextRace(QChar Target, TResizeRunRace*)
         View->ShowNextRace(NextRaceDetails());
 }
 
-void ClearNextRaceDetails() {}
+void ClearNextRaceDetails() { RecordBoundaryCall(QStringLiteral("ClearNextRaceDetails")); }
 
 void DisplayNextRaceGrid()
 {
@@ -112,5 +113,6 @@ void DisplayNextRaceGrid()
 
 void CallGrids(int GridPlace, bool FinalsRestriction)
 {
-    LogText(QStringLiteral("CallGrids"), QStringLiteral("place %1, finals restriction %2").arg(GridPlace).arg(FinalsRestriction));
+    if (!RecordBoundaryCall(QStringLiteral("CallGrids"), GridPlace, FinalsRestriction))
+        LogText(QStringLiteral("CallGrids"), QStringLiteral("place %1, finals restriction %2").arg(GridPlace).arg(FinalsRestriction));
 }

@@ -1,11 +1,23 @@
 #include "progression/PreRaceChecks.h"
 
+#include "kit/tvBoundaryRecorder.h"
 #include "kit/tvLog.h"
 
-void ChkUnpaidDrs() { LogEnter(QStringLiteral("ChkUnpaidDrs")); }
+namespace {
 
-void ChkDisk() { LogEnter(QStringLiteral("ChkDisk")); }
+// Each check so far only says that it ran.
+void RunCheck(const QString& Name)
+{
+    if (!RecordBoundaryCall(Name))
+        LogEnter(Name);
+}
 
-void ChkEmpty() { LogEnter(QStringLiteral("ChkEmpty")); }
+} // namespace
 
-void ChkNA() { LogEnter(QStringLiteral("ChkNA")); }
+void ChkUnpaidDrs() { RunCheck(QStringLiteral("ChkUnpaidDrs")); }
+
+void ChkDisk() { RunCheck(QStringLiteral("ChkDisk")); }
+
+void ChkEmpty() { RunCheck(QStringLiteral("ChkEmpty")); }
+
+void ChkNA() { RunCheck(QStringLiteral("ChkNA")); }

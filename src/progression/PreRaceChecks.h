@@ -1,8 +1,12 @@
 #pragma once
 // The warnings given before the next race: unpaid drivers, free disk space, empty races and
-// drivers at a blank flag. Least forms until the checks are in place: each logs that it ran.
+// drivers at a blank flag.
 
+// LEAST FORM: filled by the meeting progression (src/progression)
 void ChkUnpaidDrs();
+// LEAST FORM: filled by the meeting progression (src/progression)
 void ChkDisk();
+// LEAST FORM: filled by the meeting progression (src/progression)
 void ChkEmpty();
+// LEAST FORM: filled by the meeting progression (src/progression)
 void ChkNA();

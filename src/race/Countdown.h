@@ -2,8 +2,8 @@
 // The countdown to the next race, the marks of the timed calls it makes and the rules of those
 // calls. On each tick of the main window's clock DecideCountdownTick says what is due and spends
 // the marks; the window carries it out. Starting a countdown arms the marks again.
-// This is the countdown's least form: start, pause, resume and the remaining time; the race
-// screen's own use of it comes with the race screen.
+// Here are start, pause, resume and the remaining time; the race screen's own use of the
+// countdown comes with the race screen.
 
 #include <QDateTime>
 #include <QList>

@@ -1,7 +1,12 @@
 #include "race/LiveOutputs.h"
 
-void UpdateRIDE(int) {}
+#include "kit/tvBoundaryRecorder.h"
 
-void RaceMonitorSendHeartbeat(int, int, int, const QString&, int) {}
+void UpdateRIDE(int MaximumCars) { RecordBoundaryCall(QStringLiteral("UpdateRIDE"), MaximumCars); }
 
-void MultipleMonitorsShowNextRaceGrid() {}
+void RaceMonitorSendHeartbeat(int LapsToGo, int SecondsToGo, int TimeOfDaySeconds, const QString& Flag, int RaceTimeMs)
+{
+    RecordBoundaryCall(QStringLiteral("RaceMonitorSendHeartbeat"), LapsToGo, SecondsToGo, TimeOfDaySeconds, Flag, RaceTimeMs);
+}
+
+void MultipleMonitorsShowNextRaceGrid() { RecordBoundaryCall(QStringLiteral("MultipleMonitorsShowNextRaceGrid")); }

@@ -1,18 +1,32 @@
 #include "race/MasterSlave.h"
 
+#include "kit/tvBoundaryRecorder.h"
 #include "kit/tvLog.h"
 
 namespace {
 const QString LogName = QStringLiteral("MasterSlave");
 }
 
-void MasterSlaveLoadSlaveFile() { LogText(LogName, QStringLiteral("load slave file")); }
+void MasterSlaveLoadSlaveFile()
+{
+    if (!RecordBoundaryCall(QStringLiteral("MasterSlaveLoadSlaveFile")))
+        LogText(LogName, QStringLiteral("load slave file"));
+}
 
-void MasterSlaveDisplayReceivingFile() { LogText(LogName, QStringLiteral("receiving file")); }
+void MasterSlaveDisplayReceivingFile()
+{
+    if (!RecordBoundaryCall(QStringLiteral("MasterSlaveDisplayReceivingFile")))
+        LogText(LogName, QStringLiteral("receiving file"));
+}
 
 void MasterSlaveDisplayReceivedFile(bool Cancelled)
 {
-    LogText(LogName, Cancelled ? QStringLiteral("transfer cancelled") : QStringLiteral("file received"));
+    if (!RecordBoundaryCall(QStringLiteral("MasterSlaveDisplayReceivedFile"), Cancelled))
+        LogText(LogName, Cancelled ? QStringLiteral("transfer cancelled") : QStringLiteral("file received"));
 }
 
-void TransferFileMasterSlave(QChar Kind, int) { LogText(LogName, QStringLiteral("transfer ") + Kind); }
+void TransferFileMasterSlave(QChar Kind, int Option)
+{
+    if (!RecordBoundaryCall(QStringLiteral("TransferFileMasterSlave"), Kind, Option))
+        LogText(LogName, QStringLiteral("transfer ") + Kind);
+}

@@ -1,13 +1,17 @@
 #pragma once
-// The master/slave link's handlers that the main window's messages reach. Least forms until
-// the link is in place.
+// The master/slave link's handlers that the main window's messages reach.
 
 #include <QChar>
 
 // A file received from the master is loaded.
+// LEAST FORM: filled by the live outputs (src/race)
 void MasterSlaveLoadSlaveFile();
-// A transfer begins; a transfer ended (Cancelled: the master gave it up).
+// A transfer begins.
+// LEAST FORM: filled by the live outputs (src/race)
 void MasterSlaveDisplayReceivingFile();
+// A transfer ended (Cancelled: the master gave it up).
+// LEAST FORM: filled by the live outputs (src/race)
 void MasterSlaveDisplayReceivedFile(bool Cancelled);
 // Sends a data file to the other PC: 'P' preferences, 'E' entries, 'V' the requested result.
+// LEAST FORM: filled by the live outputs (src/race)
 void TransferFileMasterSlave(QChar Kind, int Option);

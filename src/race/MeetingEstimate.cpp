@@ -1,9 +1,11 @@
 #include "race/MeetingEstimate.h"
 
+#include "kit/tvBoundaryRecorder.h"
 #include "model/GlobalData.h"
 
-int32_t CalculateEstimatedCompletion(bool, int& RacesLeft, bool)
+int32_t CalculateEstimatedCompletion(bool SetupMode, int& RacesLeft, bool SecondKind)
 {
+    RecordBoundaryCall(QStringLiteral("CalculateEstimatedCompletion"), SetupMode, SecondKind);
     RacesLeft = 0;
     if (OverallRaces == nullptr)
         return -1;

@@ -4,19 +4,16 @@
 #include <QChar>
 #include <cstdint>
 
-// Fills the header of CurrentRunRace from the race rows and the running order (growing its
-// Drivers for an enduro race), shows the race screen and sets the race running state. Kind: 'R'
-// race, 'T' race resumed after a crash restart, 'C' controlled practice, 'P' open practice;
-// SuperPoleStart: the car of a chosen Super Pole start, else 0.
-void RunRaceStart(QChar Kind, uint16_t SuperPoleStart);
-
 // Checks that the next race (OverallRaceNumber) can start and starts it; Resume for a race
-// resumed after a crash restart. Least form until the race screen is in place: it logs the
-// request and starts nothing.
+// resumed after a crash restart.
+// LEAST FORM: filled by the race screen (src/race)
 void CheckStartRace(bool Resume, uint16_t SuperPoleCar);
-// Confirms and stops a running race or practice for a restart (least form: logs).
+// Confirms and stops a running race or practice for a restart.
+// LEAST FORM: filled by the race screen (src/race)
 void CheckCancelRace(int Reason);
-// Closes the race screen; reason 2 forces the finish (least form: logs).
+// Closes the race screen; reason 2 forces the finish.
+// LEAST FORM: filled by the race screen (src/race)
 void CheckCloseRace(int Reason);
-// Starts an open practice session (true) or the practice of the next race (least form: logs).
+// Starts an open practice session (true) or the practice of the next race.
+// LEAST FORM: filled by the race screen (src/race)
 void StartPracticeSession(bool OpenPractice);

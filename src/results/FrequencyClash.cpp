@@ -1,9 +1,11 @@
 #include "results/FrequencyClash.h"
 
+#include "kit/tvBoundaryRecorder.h"
 #include "kit/tvLog.h"
 
 int32_t CheckIfClash(int Start, TResizeInteger*)
 {
-    LogTextNumber(QStringLiteral("CheckIfClash"), QStringLiteral("start"), Start);
+    if (!RecordBoundaryCall(QStringLiteral("CheckIfClash"), Start))
+        LogTextNumber(QStringLiteral("CheckIfClash"), QStringLiteral("start"), Start);
     return 0;
 }

@@ -1,10 +1,15 @@
 #include "results/TrackRecords.h"
 
+#include "kit/tvBoundaryRecorder.h"
 #include "kit/tvLog.h"
 #include "model/GlobalData.h"
 
 // The fastest-times file is not read yet: the track-record lists stay as they are.
-void LoadTrackRecords(bool) { LogText(QStringLiteral("LoadTrackRecords"), QStringLiteral("not read")); }
+void LoadTrackRecords(bool Full)
+{
+    if (!RecordBoundaryCall(QStringLiteral("LoadTrackRecords"), Full))
+        LogText(QStringLiteral("LoadTrackRecords"), QStringLiteral("not read"));
+}
 
 void ClearTrackRecords()
 {

@@ -1,4 +1,6 @@
 #include "setup/DriverDatabaseWindow.h"
 
+#include "kit/tvBoundaryRecorder.h"
+
 // The driver database window does not exist yet, so it is never open.
-void DbRefreshDisplay() {}
+void DbRefreshDisplay() { RecordBoundaryCall(QStringLiteral("DbRefreshDisplay")); }

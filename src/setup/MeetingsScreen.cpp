@@ -1,13 +1,12 @@
 #include "setup/MeetingsScreen.h"
 
+#include "kit/tvBoundaryRecorder.h"
 #include "kit/tvLog.h"
 
 int SetupPageIndex = SetupRaceDataPage;
-int MeetingsScreenOpenings = 0;
-
-bool ShowMeetingsScreen(bool /*DriverOnly*/, bool /*SortPreview*/)
+bool ShowMeetingsScreen(bool DriverOnly, bool SortPreview)
 {
-    LogEnter(QStringLiteral("ShowMeetingsScreen"));
-    ++MeetingsScreenOpenings;
+    if (!RecordBoundaryCall(QStringLiteral("ShowMeetingsScreen"), DriverOnly, SortPreview, SetupPageIndex))
+        LogEnter(QStringLiteral("ShowMeetingsScreen"));
     return false;
 }

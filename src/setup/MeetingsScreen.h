@@ -9,7 +9,5 @@ inline constexpr int SetupDriversPage = 1;
 
 // LEAST FORM: filled by meeting setup (src/setup)
 // Opens and prepares the screen at SetupPageIndex (prepares it again when it is open); true only
-// for a driver-only screen closed with OK. Until the screen is built, an opening is counted in
-// MeetingsScreenOpenings and shows nothing.
+// for a driver-only screen closed with OK. Until the screen is built it shows nothing.
 bool ShowMeetingsScreen(bool DriverOnly, bool SortPreview);
-extern int MeetingsScreenOpenings;

@@ -23,6 +23,7 @@
 #include <memory>
 
 TBootIniSettings BootIni;
+TSeam<TBootMenuResponder> BootMenuResponder;
 QString DataArea;
 
 namespace {
@@ -35,12 +36,6 @@ const QString SoundsSection = QStringLiteral("Sounds");
 constexpr int32_t HighestAutoStartupOption = 13;
 constexpr int RestartWaits = 40;
 constexpr int RestartWaitMs = 100;
-
-TBootMenuResponder& MenuResponder()
-{
-    static TBootMenuResponder Responder;
-    return Responder;
-}
 
 std::unique_ptr<QLockFile>& InstanceLock()
 {
@@ -174,7 +169,6 @@ const QString AutoStartupOptionTexts[14] = {
     QStringLiteral("Load meeting, User Defined Reports"),
 };
 
-void SetBootMenuResponder(TBootMenuResponder Responder) { MenuResponder() = std::move(Responder); }
 
 QString DataAreaDrive(const QString& Area)
 {
@@ -319,9 +313,9 @@ void RunBootMenu(TBootMenuChoices& Choices, bool AfterUnfinishedBoot, TBootingFo
     TBootMenuControls Controls = BuildMenu(*Form, StartDrive, Choices);
 
     if (!CorvaneModeOnly) {
-        if (MenuResponder()) {
+        if (const TBootMenuResponder Responder = BootMenuResponder.Get()) {
             Form->show();
-            MenuResponder()(*Form, Controls);
+            Responder(*Form, Controls);
         } else {
             QEventLoop Loop;
             QObject::connect(Form->DefaultButton(), &QPushButton::clicked, &Loop, &QEventLoop::quit);

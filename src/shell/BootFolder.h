@@ -4,6 +4,8 @@
 // switch), the boot log, the boot-failed marker and the single-instance lock. It lies below the
 // user's data folder (XDG_DATA_HOME, else ~/.local/share) as "Tarvex".
 
+#include "kit/tvSeam.h"
+
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -123,7 +125,8 @@ extern const QString AutoStartupOptionTexts[14];
 // them, and returns when the menu is to be read back. Unset, the window is shown modally and OK
 // ends it. Tests and the program's unattended runs set one.
 using TBootMenuResponder = std::function<void(TBootingForm& Form, TBootMenuControls& Controls)>;
-void SetBootMenuResponder(TBootMenuResponder Responder);
+extern TSeam<TBootMenuResponder> BootMenuResponder;
+inline void SetBootMenuResponder(TBootMenuResponder Responder) { BootMenuResponder.Set(std::move(Responder)); }
 
 // The boot menu. Turns the booting window into its dialog, shows it modally (not in the
 // database-only mode, where every choice keeps its starting value), reads the choices back, puts

@@ -1,18 +1,31 @@
 #include "shell/EndOfMeeting.h"
 
+#include "kit/tvBoundaryRecorder.h"
 #include "kit/tvLog.h"
 #include "model/GlobalData.h"
 
-void ProcessEndOfMeeting()
+namespace {
+
+// The progress windows do not exist yet: their progress only goes to the log.
+void ShowProgress(const QString& Name, qint64 Bytes)
 {
-    LogEnter(QStringLiteral("ProcessEndOfMeeting"));
-    MeetingEndProcessed = true;
+    if (!RecordBoundaryCall(Name, Bytes))
+        LogNumber(Name, quint64(Bytes));
 }
 
-void LogFilesFTPOnWorkBegin(qint64 ExpectedBytes) { LogNumber(QStringLiteral("LogFilesFTPOnWorkBegin"), quint64(ExpectedBytes)); }
+} // namespace
 
-void LogFilesFTPOnWork(qint64 BytesSoFar) { LogNumber(QStringLiteral("LogFilesFTPOnWork"), quint64(BytesSoFar)); }
+void ProcessEndOfMeeting()
+{
+    MeetingEndProcessed = true;
+    if (!RecordBoundaryCall(QStringLiteral("ProcessEndOfMeeting")))
+        LogEnter(QStringLiteral("ProcessEndOfMeeting"));
+}
 
-void UpdateCheckFTPOnWorkBegin(qint64 ExpectedBytes) { LogNumber(QStringLiteral("UpdateCheckFTPOnWorkBegin"), quint64(ExpectedBytes)); }
+void LogFilesFTPOnWorkBegin(qint64 ExpectedBytes) { ShowProgress(QStringLiteral("LogFilesFTPOnWorkBegin"), ExpectedBytes); }
 
-void UpdateCheckFTPOnWork(qint64 BytesSoFar) { LogNumber(QStringLiteral("UpdateCheckFTPOnWork"), quint64(BytesSoFar)); }
+void LogFilesFTPOnWork(qint64 BytesSoFar) { ShowProgress(QStringLiteral("LogFilesFTPOnWork"), BytesSoFar); }
+
+void UpdateCheckFTPOnWorkBegin(qint64 ExpectedBytes) { ShowProgress(QStringLiteral("UpdateCheckFTPOnWorkBegin"), ExpectedBytes); }
+
+void UpdateCheckFTPOnWork(qint64 BytesSoFar) { ShowProgress(QStringLiteral("UpdateCheckFTPOnWork"), BytesSoFar); }

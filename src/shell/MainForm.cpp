@@ -3,6 +3,7 @@
 #include "decoder/DecoderState.h"
 #include "decoder/TransponderEmulation.h"
 #include "decoder/TransponderTest.h"
+#include "kit/tvBoundaryRecorder.h"
 #include "kit/tvElidedLabel.h"
 #include "kit/tvClock.h"
 #include "kit/tvCommon.h"
@@ -261,7 +262,7 @@ TMainForm::TMainForm(QWidget* Parent) : TtvFormScreen(Parent)
     connect(ClockTimer, &QTimer::timeout, this, &TMainForm::ScreenTimers);
 
     SetMainWindowTarget(this);
-    SetMainStatusBar(StatusList);
+    SetStatusBarMessageRoutine(StatusBarWriter(StatusList));
     SetCurrentPreferencesLabelRoutine([this](const QString& Text) { CurrentPreferencesLabel->SetText(Text); });
     SetUpdateMainScreenRoutine([this] { UpdateMainScreen(); });
     MainScreenView.Set(this);
@@ -273,9 +274,13 @@ TMainForm::~TMainForm()
 {
     if (MainScreenView.Get() == this)
         MainScreenView.Set(nullptr);
-    SetMainStatusBar(nullptr);
-    SetCurrentPreferencesLabelRoutine({});
-    SetUpdateMainScreenRoutine({});
+    SetStatusBarMessageRoutine(nullptr);
+    SetCurrentPreferencesLabelRoutine(nullptr);
+    SetUpdateMainScreenRoutine(nullptr);
+    // Before the window goes, so that no thread posts to it any more; a newer main window keeps
+    // its place.
+    if (MainWindowTarget.Get() == this)
+        SetMainWindowTarget(nullptr);
 }
 
 QAction* TMainForm::AddItem(QMenu* Menu, const QString& Name, const QString& Caption)
@@ -948,9 +953,10 @@ void TMainForm::AddPrefFilesToMenuItem(QComboBox* Target, bool ExcludeCurrent, b
 
 void TMainForm::SetCurrentPreferencesSubMenuClick(int SetNumber)
 {
-    // Changing the current set belongs to the preferences editor; until it is in place the
-    // choice is only logged.
-    LogTextNumber(QStringLiteral("SetCurrentPreferencesSubMenuClick"), QStringLiteral("set"), SetNumber);
+    // Changing the current set belongs to the preferences editor; until then the choice is only
+    // logged.
+    if (!RecordBoundaryCall(QStringLiteral("SetCurrentPreferencesSubMenuClick"), SetNumber))
+        LogTextNumber(QStringLiteral("SetCurrentPreferencesSubMenuClick"), QStringLiteral("set"), SetNumber);
 }
 
 void TMainForm::RaceJumpClick()

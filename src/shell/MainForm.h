@@ -107,6 +107,8 @@ private:
     void SetItemVisible(const QString& Name, bool Visible);
     void RebuildSuperPoleDropDown();
     void DisplayMeetingInformation(int32_t Seconds);
+    // Makes the chosen preference set the current one.
+    // LEAST FORM: filled by the preferences window (src/preferences)
     void SetCurrentPreferencesSubMenuClick(int SetNumber);
 
     QTimer* ClockTimer = nullptr;

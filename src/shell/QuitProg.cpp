@@ -23,6 +23,7 @@
 #include <QTimer>
 
 bool QuitProgClosing = false;
+TSeam<TQuitProgRestartRoutine> QuitProgRestartRoutine;
 
 namespace {
 
@@ -33,17 +34,11 @@ constexpr int TransponderTestCloseWaitMs = 100;
 
 void Log(const QString& Text) { LogText(QuitName, Text); }
 
-std::function<int(const QString& Program, const QString& Parameters)>& RestartRoutine()
-{
-    static std::function<int(const QString&, const QString&)> Routine;
-    return Routine;
-}
-
 void StartAgain()
 {
     const QString Program = QCoreApplication::applicationFilePath();
-    if (RestartRoutine())
-        RestartRoutine()(Program, UserRestartedSwitch);
+    if (const TQuitProgRestartRoutine Restart = QuitProgRestartRoutine.Get())
+        Restart(Program, UserRestartedSwitch);
     else
         ExecuteFile(Program, UserRestartedSwitch, false, false);
 }
@@ -97,11 +92,6 @@ const std::array<QString, 19> ExitLines = {
     QStringLiteral("Fun fact: the hairpin was named after a very slow barber."),
     QStringLiteral("Drive home safely. There is no minimum lap time on the motorway."),
 };
-
-void SetQuitProgRestartRoutine(std::function<int(const QString& Program, const QString& Parameters)> Routine)
-{
-    RestartRoutine() = std::move(Routine);
-}
 
 bool QuitProg(const QString& Letters)
 {

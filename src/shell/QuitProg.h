@@ -5,6 +5,8 @@
 // without a blank ("W" by convention) closes without a question. Every way stops the live
 // connections and background work, deletes the not-closed marker and closes the log.
 
+#include "kit/tvSeam.h"
+
 #include <QString>
 #include <array>
 #include <functional>
@@ -30,4 +32,5 @@ extern const std::array<QString, 19> ExitLines;
 
 // Starts the program again for "R"; unset, the program file is started with "UserRestarted".
 // Tests put their own routine here.
-void SetQuitProgRestartRoutine(std::function<int(const QString& Program, const QString& Parameters)> Routine);
+using TQuitProgRestartRoutine = std::function<int(const QString& Program, const QString& Parameters)>;
+extern TSeam<TQuitProgRestartRoutine> QuitProgRestartRoutine;

@@ -18,8 +18,6 @@ protected:
     {
         EmptyTransponderInput();
         ResetSequenceResend();
-        SetDecoderCommandWriter(nullptr);
-        SetRacePausedCheck(nullptr);
         UseAMBrcResend = false;
         AcceptUncheckedDecoderFrames = false;
         TimingReceived = false;
@@ -32,7 +30,6 @@ protected:
     }
     void TearDown() override
     {
-        SetDecoderCommandWriter(nullptr);
         UseAMBrcResend = false;
         AcceptUncheckedDecoderFrames = false;
     }
@@ -58,4 +55,7 @@ protected:
 
     TCriticalDataType ThreadRecord;
     TCriticalReadIndex ReadIndex = 0;
+    // No port to write to and no race screen to pause, unless a test gives them.
+    const TScopedSeam<TDecoderCommandWriter> NoWriter{DecoderCommandWriter, nullptr};
+    const TScopedSeam<TRacePausedCheck> NoPause{RacePausedCheck, nullptr};
 };

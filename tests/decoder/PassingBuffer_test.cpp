@@ -79,7 +79,7 @@ TEST_F(PassingBufferTest, WrapsFromEntry10000ToEntry1)
 
 TEST_F(PassingBufferTest, RecordAddedDuringAPauseNeverReachesTheRing)
 {
-    SetRacePausedCheck(IsPaused);
+    const TScopedSeam Pause(RacePausedCheck, IsPaused);
     Paused = true;
     const uint16_t Entry = CriticalBufferIndex();
     AddToCriticalBuffer(Passing(9, 1));

@@ -27,7 +27,6 @@ protected:
     {
         TDecoderTest::SetUp();
         MainDecoderID = 12;
-        SetDecoderCommandWriter([this](const QByteArray& Command) { Sent.append(Command); });
     }
     QList<int32_t> NewData()
     {
@@ -37,6 +36,8 @@ protected:
         return Data;
     }
     QList<QByteArray> Sent;
+    const TScopedSeam<TDecoderCommandWriter> SentRecorder{DecoderCommandWriter,
+                                                          [this](const QByteArray& Command) { Sent.append(Command); }};
 };
 
 TEST_F(SerialProtocolsTest, NextFieldCutsAtAnySeparator)
@@ -329,11 +330,6 @@ protected:
         ASSERT_TRUE(Pair.Start(Socat));
         ASSERT_TRUE(OpenPort(Decoder, Pair.Ends[0])) << Decoder.errorString().toStdString();
         ASSERT_TRUE(OpenPort(Program, Pair.Ends[1])) << Program.errorString().toStdString();
-        // Commands go out through the program's port, as the port writer will send them.
-        SetDecoderCommandWriter([this](const QByteArray& Command) {
-            Program.write(Command);
-            Program.waitForBytesWritten(2000);
-        });
     }
     // What the decoder sent, appended to the input as the receive handler does, then polled.
     template <typename TRules> void Receive(const QByteArray& Sent, TRules Rules)
@@ -353,6 +349,11 @@ protected:
     }
     TPtyPair Pair;
     QSerialPort Decoder, Program;
+    // Commands go out through the program's port, as the port writer will send them.
+    const TScopedSeam<TDecoderCommandWriter> PortWriter{DecoderCommandWriter, [this](const QByteArray& Command) {
+                                                            Program.write(Command);
+                                                            Program.waitForBytesWritten(2000);
+                                                        }};
 };
 
 TEST_F(SerialPortTest, AMBrcDecoderOnAPort)

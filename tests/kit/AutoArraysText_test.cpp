@@ -491,7 +491,7 @@ TEST_F(AutoArraysText, TextReadersStopWithoutStoringTheFileLastLine)
 TEST_F(AutoArraysText, ADamagedFileCannotGrowAnArrayBeyondTheLimit)
 {
     LoggedLines.clear();
-    SetAutoArraysLogRoutine(CaptureLog);
+    const TScopedSeam Log(AutoArraysLog, CaptureLog);
     QByteArray Bytes;
     for (int i = 1; i <= 65540; ++i)
         Bytes.append(QByteArray::number(i)).append('\n');
@@ -501,7 +501,6 @@ TEST_F(AutoArraysText, ADamagedFileCannotGrowAnArrayBeyondTheLimit)
         Array.LoadFromDisk(File, E);
         EXPECT_EQ(File->ReadLine(), "after");  // the reader still ends at the end line
     });
-    SetAutoArraysLogRoutine(nullptr);
     EXPECT_EQ(Array.GetRealLength(), 65535);
     EXPECT_EQ(Array.GetValue(65535), 65535);
     EXPECT_EQ(LoggedLines.size(), 1);

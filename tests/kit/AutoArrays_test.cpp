@@ -124,20 +124,21 @@ TYPED_TEST(OneDimension, IndexOutsideTheLimitIsIgnoredAndLoggedOnce)
 {
     using S = TSample<TypeParam>;
     LoggedLines.clear();
-    SetAutoArraysLogRoutine(CaptureLog);
     TypeParam Array(S::Default());
-    Array.SetValue(65536, S::Other());
-    Array.SetValue(2000000000, S::Other());
-    Array.SetValue(-1, S::Other());
-    EXPECT_EQ(Array.GetValue(65536), S::Default());
-    EXPECT_EQ(Array.GetValue(1), S::Default());  // nothing was allocated
-    ASSERT_EQ(LoggedLines.size(), 1);
-    EXPECT_TRUE(LoggedLines[0].contains("65536")) << LoggedLines[0].toStdString();
+    {
+        TScopedSeam Log(AutoArraysLog, CaptureLog);
+        Array.SetValue(65536, S::Other());
+        Array.SetValue(2000000000, S::Other());
+        Array.SetValue(-1, S::Other());
+        EXPECT_EQ(Array.GetValue(65536), S::Default());
+        EXPECT_EQ(Array.GetValue(1), S::Default());  // nothing was allocated
+        ASSERT_EQ(LoggedLines.size(), 1);
+        EXPECT_TRUE(LoggedLines[0].contains("65536")) << LoggedLines[0].toStdString();
 
-    Array.SetValue(65535, S::Other());
-    EXPECT_EQ(Array.GetValue(65535), S::Other());
-    EXPECT_EQ(Array.GetValue(65534), S::Default());
-    SetAutoArraysLogRoutine(nullptr);
+        Array.SetValue(65535, S::Other());
+        EXPECT_EQ(Array.GetValue(65535), S::Other());
+        EXPECT_EQ(Array.GetValue(65534), S::Default());
+    }
     Array.SetValue(70000, S::Other());  // unset: silent
     EXPECT_EQ(LoggedLines.size(), 1);
 }
@@ -696,17 +697,18 @@ TEST(ResizeStringX3, WholeCopyAndClear)
 TEST(AutoArraysLimit, TwoAndThreeDimensionWritesIgnoreAnyDimensionAboveTheLimit)
 {
     LoggedLines.clear();
-    SetAutoArraysLogRoutine(CaptureLog);
-    TResizeStringX2 X2(QString{});
-    X2.SetValue(1, 65536, QStringLiteral("x"));
-    X2.SetValue(70000, 1, QStringLiteral("x"));
-    EXPECT_EQ(X2.GetLength(), 0);
-    TResizeIntegerX3 X3(0);
-    X3.SetValue(1, 1, 100000, 1);
-    X3.SetValue(1, 1, 65535, 2);
-    EXPECT_EQ(X3.GetLength(1, 1), 65535);
-    X3.TrimLength(1, 1, -3);
-    EXPECT_EQ(X3.GetLength(1, 1), 65535);
-    SetAutoArraysLogRoutine(nullptr);
+    {
+        TScopedSeam Log(AutoArraysLog, CaptureLog);
+        TResizeStringX2 X2(QString{});
+        X2.SetValue(1, 65536, QStringLiteral("x"));
+        X2.SetValue(70000, 1, QStringLiteral("x"));
+        EXPECT_EQ(X2.GetLength(), 0);
+        TResizeIntegerX3 X3(0);
+        X3.SetValue(1, 1, 100000, 1);
+        X3.SetValue(1, 1, 65535, 2);
+        EXPECT_EQ(X3.GetLength(1, 1), 65535);
+        X3.TrimLength(1, 1, -3);
+        EXPECT_EQ(X3.GetLength(1, 1), 65535);
+    }
     EXPECT_EQ(LoggedLines.size(), 2);  // once per array
 }

@@ -137,13 +137,12 @@ TEST_F(CheckBoxTest, AReadOnlyOwnerGetsTheBoxDisabled)
 
 TEST_F(CheckBoxTest, AnUnboundSetupIsLoggedAndLeavingStoresNothing)
 {
-    SetCheckBoxLogRoutine(CatchLogLine);
+    const TScopedSeam Log(CheckBoxLog, CatchLogLine);
     Box->Setup(TtvBinding(), TV_CHECKBOX_BOOLEAN);
     EXPECT_TRUE(LoggedLines.contains(QStringLiteral("Entering proc|TtvCheckBox.Setup,TransponderBox")));
     EXPECT_TRUE(LoggedLines.contains(QStringLiteral("tvCheckBox.Setup|=== ERROR data address is Nil")));
     ClickAndLeave();
     EXPECT_EQ(Form->Changes, 0);
-    SetCheckBoxLogRoutine(nullptr);
 }
 
 TEST_F(CheckBoxTest, CaptionsAreTranslatedWhileTranslationIsOn)

@@ -230,11 +230,10 @@ TEST_F(ComboBoxTest, TheSimpleStyleConvertsTheCaseOfAChosenText)
 
 TEST_F(ComboBoxTest, AnUnboundSetupIsLogged)
 {
-    SetComboBoxLogRoutine(CatchLogLine);
+    const TScopedSeam Log(ComboBoxLog, CatchLogLine);
     Box->Setup(TtvBinding(), TV_COMBOBOX_STRING);
     EXPECT_TRUE(LoggedLines.contains(QStringLiteral("Entering proc|TtvComboBox.Setup,MethodBox")));
     EXPECT_TRUE(LoggedLines.contains(QStringLiteral("tvComboBox.Setup|=== ERROR data address is Nil")));
-    SetComboBoxLogRoutine(nullptr);
 }
 
 } // namespace

@@ -42,7 +42,6 @@ protected:
     {
         BeepCount = 0;
         LoggedLines.clear();
-        SetBeepRoutine(CountBeep);
         Form = new TTestOwnerForm;
         Form->resize(400, 300);
         // A plain edit to move the focus to, so that the control under test is left.
@@ -53,7 +52,6 @@ protected:
     void TearDown() override
     {
         delete Form;
-        SetBeepRoutine(nullptr);
         QLocale::setDefault(QLocale::c());
         SetCaseConversion(QLatin1Char('P'));
     }
@@ -84,4 +82,5 @@ protected:
 
     TTestOwnerForm* Form = nullptr;
     QLineEdit* Other = nullptr;
+    const TScopedSeam<TBeepRoutine> Beep{BeepRoutine, CountBeep};
 };

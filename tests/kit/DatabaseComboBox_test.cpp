@@ -49,11 +49,13 @@ protected:
     TResizeDatabase Database;
     TtvDatabaseComboBox* Box = nullptr;
     QLineEdit* Below = nullptr;
+    // The bound values outlive the box, which may store into them when it is freed.
+    QString Driver;
+    int32_t Number = 0;
 };
 
 TEST_F(DatabaseComboBoxTest, TypingListsEveryNameThatHoldsTheText)
 {
-    QString Driver;
     Box->Setup(Driver, TV_COMBOBOX_STRING);
     Type(Box, QStringLiteral("an"));
     EXPECT_EQ(Items(), (QStringList{QStringLiteral("Ann Smith"), QStringLiteral("Joanne Bloggs"),
@@ -79,7 +81,6 @@ TEST_F(DatabaseComboBoxTest, TypingListsEveryNameThatHoldsTheText)
 
 TEST_F(DatabaseComboBoxTest, NumbersAreFoundByTheirDigits)
 {
-    int32_t Number = 0;
     Box->SetDataType(LOOKUP_DRIVER_NUMBER);
     Box->Setup(Number, TV_COMBOBOX_INTEGER_AS_TEXT);
     Box->setEditText(QString());
@@ -90,7 +91,7 @@ TEST_F(DatabaseComboBoxTest, NumbersAreFoundByTheirDigits)
 
 TEST_F(DatabaseComboBoxTest, EscapeShowsTheStoredNameAgain)
 {
-    QString Driver = QStringLiteral("Carl Jones");
+    Driver = QStringLiteral("Carl Jones");
     Box->Setup(Driver, TV_COMBOBOX_STRING);
     EXPECT_EQ(Box->currentText(), QStringLiteral("Carl Jones"));
     Focus(Box);
@@ -107,7 +108,6 @@ TEST_F(DatabaseComboBoxTest, EscapeShowsTheStoredNameAgain)
 
 TEST_F(DatabaseComboBoxTest, AMouseChoiceStoresTheNameAndEndsTheLookUp)
 {
-    QString Driver;
     Box->Setup(Driver, TV_COMBOBOX_STRING);
     QSignalSpy Done(Box, &TtvDatabaseComboBox::SelectDone);
     Type(Box, QStringLiteral("ann"));
@@ -124,7 +124,6 @@ TEST_F(DatabaseComboBoxTest, AMouseChoiceStoresTheNameAndEndsTheLookUp)
 
 TEST_F(DatabaseComboBoxTest, ArrowKeysMoveThroughTheListAndEnterChooses)
 {
-    QString Driver;
     Box->Setup(Driver, TV_COMBOBOX_STRING);
     QSignalSpy Done(Box, &TtvDatabaseComboBox::SelectDone);
     Type(Box, QStringLiteral("ann"));
@@ -153,7 +152,6 @@ TEST_F(DatabaseComboBoxTest, EntriesAreListedPerRaceWithTheirClass)
     Box->SetDataType(LOOKUP_ENTRY_NAME);
     Box->SetClassData(&Classes);
     Box->SetEntriesData(&Entries);
-    QString Driver;
     Box->Setup(Driver, TV_COMBOBOX_STRING);
     Type(Box, QStringLiteral("carl"));
     EXPECT_EQ(Items(), (QStringList{QStringLiteral("Carl Jones(Buggy)"), QStringLiteral("Carl Jones(Truck)")}));
@@ -168,7 +166,7 @@ TEST_F(DatabaseComboBoxTest, EntriesAreListedPerRaceWithTheirClass)
 
 TEST_F(DatabaseComboBoxTest, LeavingWithATypedTextStoresNothingButEndsTheLookUp)
 {
-    QString Driver = QStringLiteral("Carl Jones");
+    Driver = QStringLiteral("Carl Jones");
     Box->Setup(Driver, TV_COMBOBOX_STRING);
     QSignalSpy Done(Box, &TtvDatabaseComboBox::SelectDone);
     Focus(Box);

@@ -15,13 +15,10 @@ protected:
     void SetUp() override
     {
         FOldLocale = QLocale();
-        SetClockForTest(QDateTime(QDate(2024, 6, 1), QTime(12, 0)));
     }
-    void TearDown() override
-    {
-        QLocale::setDefault(FOldLocale);
-        ResetClock();
-    }
+    void TearDown() override { QLocale::setDefault(FOldLocale); }
+
+    const TScopedTestClock Clock{QDateTime(QDate(2024, 6, 1), QTime(12, 0))};
     static QString Fields(QChar Letter, int Day, int Month, int Year, int Hour, int Minute,
                           int Second = NoSecond, int Millisecond = NoMillisecond)
     {

@@ -82,15 +82,15 @@ protected:
         DialogScaleFactor = 1.0;
         DialogsOnTaskbar = true;
         DialogLog.clear();
-        SetCustomDialogLogProc(CaptureLog);
     }
     void TearDown() override
     {
         FlushDeletes();
         EXPECT_EQ(ShownDialog(), nullptr) << "a dialog was left open";
-        SetCustomDialogLogProc(nullptr);
         DialogScaleFactor = 1.0;
     }
+
+    const TScopedSeam<TLogRoutine> Log{CustomDialogLog, CaptureLog};
 };
 
 } // namespace

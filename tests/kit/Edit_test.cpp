@@ -402,7 +402,7 @@ TEST_F(EditTest, FlushAndDisconnectDropTheWriteBack)
 
 TEST_F(EditTest, AnUnboundSetupIsLoggedAndBindsNothing)
 {
-    SetEditLogRoutine(CatchLogLine);
+    const TScopedSeam Log(EditLog, CatchLogLine);
     Edit->setText(QStringLiteral("left"));
     Edit->Setup(TtvBinding(), TV_LONG_STRING);
     EXPECT_TRUE(LoggedLines.contains(QStringLiteral("tvEdit.Setup|=== ERROR data address is Nil")));
@@ -415,7 +415,6 @@ TEST_F(EditTest, AnUnboundSetupIsLoggedAndBindsNothing)
     Leave();
     EXPECT_TRUE(LoggedLines.contains(QStringLiteral("Entering proc|TtvEdit.KeyPressed,LapsEdit,7")));
     EXPECT_TRUE(LoggedLines.contains(QStringLiteral("Exiting proc|TtvEdit.Close,LapsEdit")));
-    SetEditLogRoutine(nullptr);
 }
 
 } // namespace

@@ -138,7 +138,6 @@ protected:
             std::lock_guard<std::mutex> Guard(CapturedLock);
             Captured.clear();
         }
-        SetCommonLogRoutine(&CaptureLog);
         ASSERT_TRUE(QDir().mkpath(Path("server")));
         ASSERT_TRUE(QDir().mkpath(Path("local")));
     }
@@ -146,8 +145,6 @@ protected:
     void TearDown() override
     {
         EXPECT_TRUE(WaitForFTPWorkers(10000));
-        SetCommonLogRoutine(nullptr);
-        SetMainWindowTarget(nullptr);
         SetFTPProfileFileName(QString());
         SetFTPWaitTimings(600, 99);
         UseNativeFTP = false;
@@ -229,6 +226,7 @@ protected:
     }
 
     std::unique_ptr<QProcess> FServer;
+    const TScopedSeam<TLogRoutine> FLogCatcher{CommonLog, CaptureLog};
 };
 
 #define START_SERVER(Port, Mode)                                                                      \
@@ -403,7 +401,7 @@ TEST_F(FTPTest, ProgressMessagesArePostedInOrder)
     WriteFileBytes(ServerFile("TarvexSetup2018.3.exe"), Big);
     WriteFileBytes(LocalFile("upload.bin"), Big.left(1500000));
     TMessageRecorder MainWindow;
-    SetMainWindowTarget(&MainWindow);
+    const TScopedSeam Target(MainWindowTarget, &MainWindow);
     auto Client = ConnectedClient(Port);
     QCoreApplication::sendPostedEvents(&MainWindow);
     EXPECT_TRUE(MainWindow.Messages.empty());  // connecting posts nothing
@@ -518,7 +516,7 @@ TEST_F(FTPTest, StalledServerIsGivenUpAndTheWorkerLeftBehindIsHarmless)
     WriteFileBytes(ServerFile("stuck.dat"), "never sent");
     SetFTPWaitTimings(50, 10);  // give up after half a second without a sign of life
     TMessageRecorder MainWindow;
-    SetMainWindowTarget(&MainWindow);
+    const TScopedSeam Target(MainWindowTarget, &MainWindow);
     auto Client = ConnectedClient(Port);
 
     QElapsedTimer Clock;
@@ -550,7 +548,7 @@ TEST_F(FTPTest, DirectModeRunsOnTheCallersThread)
     WriteFileBytes(ServerFile("stuck.dat"), "never sent");
     UseNativeFTP = true;
     TMessageRecorder MainWindow;
-    SetMainWindowTarget(&MainWindow);
+    const TScopedSeam Target(MainWindowTarget, &MainWindow);
     auto Client = ConnectedClient(Port);
 
     // The specifier is passed on: the listing is of the folder asked for.

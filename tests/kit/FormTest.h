@@ -23,14 +23,12 @@ protected:
     {
         TTempAreaTest::SetUp();
         FormLogLines.clear();
-        SetFormLogRoutine(CatchFormLogLine);
         SetIniFileName(LayoutFileName());
     }
 
     void TearDown() override
     {
         FreeAllForms();
-        SetFormLogRoutine(nullptr);
         SetIniFileName(QString());
         SetRestoreFormSizes(true);
         FormsMaximised = false;
@@ -38,6 +36,8 @@ protected:
     }
 
     QString LayoutFileName() const { return Path(QStringLiteral("Components01.dat")); }
+
+    const TScopedSeam<TLogRoutine> FormLogCatcher{FormLog, CatchFormLogLine};
 
     // Shows the window and makes it active, so that its controls take the focus as for a user.
     static void ShowActive(QWidget* Window)

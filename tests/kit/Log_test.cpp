@@ -41,8 +41,6 @@ protected:
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
         ShownErrors.clear();
         ShownOnMainThread = true;
-        SetLogErrorRoutine(RecordError);
-        SetClockForTest(QDateTime(QDate(2019, 1, 12), QTime(14, 5, 9, 42)));
         LogFolder = Path("Log Files");
         LogFilePrefix = "BlackBox";
         LogFileExtension = ".log";
@@ -53,11 +51,9 @@ protected:
     {
         LoggingClose("test over");
         QCoreApplication::processEvents();
-        SetLogErrorRoutine(nullptr);
         LogFolder.clear();
         LogMaxRecords = -1;
         SetLogFileHeader(QString());
-        ResetClock();
         QLocale::setDefault(FOldLocale);
         TTempAreaTest::TearDown();
     }
@@ -97,6 +93,8 @@ protected:
 
 private:
     QLocale FOldLocale;
+    const TScopedSeam<TLogErrorRoutine> FErrors{LogErrorRoutine, RecordError};
+    const TScopedTestClock FClock{QDateTime(QDate(2019, 1, 12), QTime(14, 5, 9, 42))};
 };
 
 const QString OpenedName = "BlackBox Opened 2019 Jan 12 at 14 05== Not Closed.log";

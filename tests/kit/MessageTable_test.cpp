@@ -14,20 +14,17 @@ protected:
     {
         FSaved = LivePreferences;
         LivePreferences = &FPreferences;
-        SetStatusBarMessageRoutine([this](const QString& Text, const QString& Options) {
-            FStatusBar.append(Text);
-            FOptions.append(Options);
-        });
     }
-    void TearDown() override
-    {
-        LivePreferences = FSaved;
-        SetStatusBarMessageRoutine(nullptr);
-    }
+    void TearDown() override { LivePreferences = FSaved; }
 
     TPreferences FPreferences;
     TPreferences* FSaved = nullptr;
     QStringList FStatusBar, FOptions;
+    const TScopedSeam<TStatusBarMessageRoutine> FStatusCatcher{
+        StatusBarMessageRoutine, [this](const QString& Text, const QString& Options) {
+            FStatusBar.append(Text);
+            FOptions.append(Options);
+        }};
     TScriptedDialogs FScript;
 };
 

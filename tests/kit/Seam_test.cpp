@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QString>
+#include <atomic>
 #include <functional>
 #include <thread>
 
@@ -57,4 +58,38 @@ TEST(SeamTest, ReadersOnOtherThreadsSeeAWholeSetting)
     for (int I = 0; I < 20000; ++I)
         Text.Set(I % 2 ? QStringLiteral("a") : QStringLiteral("bbbbbbbbbbbbbbbbbbbbbbbb"));
     Reader.join();
+}
+
+TEST(SeamTest, ASettingWaitsForAUseThatHoldsTheSeam)
+{
+    TSeam<QString> Text(QStringLiteral("old"));
+    std::atomic<bool> Using{false};
+    std::atomic<bool> Set{false};
+    std::thread Setter;
+    const QString Seen = Text.Use([&](const QString& Value) {
+        Setter = std::thread([&] {
+            Text.Set(QStringLiteral("new"));
+            Set = true;
+        });
+        Using = true;
+        // The setter is running, but cannot change the value under this use.
+        for (int I = 0; I < 1000 && !Set; ++I)
+            std::this_thread::yield();
+        EXPECT_FALSE(Set);
+        return Value;
+    });
+    Setter.join();
+    EXPECT_EQ(Seen, QStringLiteral("old"));
+    EXPECT_TRUE(Using);
+    EXPECT_EQ(Text.Get(), QStringLiteral("new"));
+}
+
+TEST(SeamTest, AScopeTakesAValueOfAnotherTypeThatMakesTheSeamsType)
+{
+    TSeam<std::function<int(int)>> Twice;
+    {
+        const TScopedSeam Scope(Twice, [](int Value) { return 2 * Value; });
+        EXPECT_EQ(Twice.Get()(21), 42);
+    }
+    EXPECT_FALSE(Twice.Get());
 }

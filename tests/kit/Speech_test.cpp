@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <optional>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMutex>
@@ -68,7 +69,6 @@ protected:
     void SetUp() override
     {
         TTempAreaTest::SetUp();
-        SetClockForTest(QDateTime(QDate(2024, 5, 4), QTime(10, 0)));
         {
             QMutexLocker Guard(&LogLock);
             LogLines.clear();
@@ -82,10 +82,6 @@ protected:
         auto Owned = std::make_unique<TRecordingSpeechEngine>();
         Engine = Owned.get();
         SoundSetEngine(std::move(Owned));
-        SetSoundLogProc(CaptureLog);
-
-        SetCustomDialogLogProc(CaptureLog);
-        SetSoundShutdownRoutine([this] { ++Shutdowns; });
 
         SoundFolder = Path("Sound Files");
         QDir().mkpath(SoundFolder);
@@ -100,11 +96,7 @@ protected:
         QCoreApplication::processEvents();
         EXPECT_TRUE(Dialogs.Failures().isEmpty()) << Dialogs.Failures().join("\n").toStdString();
         EXPECT_EQ(Dialogs.PendingAnswers(), 0);
-        SetCustomDialogLogProc(nullptr);
-        SetSoundShutdownRoutine({});
-        SetSoundLogProc(nullptr);
         SoundSetUseSpeech(true);
-        ResetClock();
         TTempAreaTest::TearDown();
     }
 
@@ -186,10 +178,14 @@ protected:
 
     static constexpr int Abort = 1, Retry = 2, Ignore = 3;  // the buttons of the speech error
     inline static const QString ErrorCaptionText = QStringLiteral("Error");  // its caption
+    const TScopedTestClock Clock{QDateTime(QDate(2024, 5, 4), QTime(10, 0))};
+    const TScopedSeam<TLogRoutine> SoundLogCatcher{SoundLog, CaptureLog};
+    const TScopedSeam<TLogRoutine> DialogLogCatcher{CustomDialogLog, CaptureLog};
     TScriptedDialogs Dialogs;
     TRecordingSpeechEngine* Engine = nullptr;
     QString SoundFolder;
     int Shutdowns = 0;
+    const TScopedSeam<std::function<void()>> ShutdownCounter{SoundShutdownRoutine, [this] { ++Shutdowns; }};
 };
 
 } // namespace
@@ -472,40 +468,41 @@ TEST_F(SpeechTest, TheWatchdogReportsAHangingRequestOnTheMainThread)
     SoundShutdown();
     TSoundCheckingThread Watchdog;
     bool MarkedWhileHanging = false;
-    Engine->OnRequest = [&] {
-        MarkedWhileHanging = SoundIsPlaying();
-        AdvanceClockForTest(4000);
-        Watchdog.CheckOnce();  // under the limit: nothing
-        AdvanceClockForTest(1500);
-        Watchdog.CheckOnce();
-        Watchdog.CheckOnce();  // while the box is open, no second one
-    };
-    Dialogs.Answer(TDialogAnswer::Button(1));  // OK
-    Speak("stuck", u'Q');
-    EXPECT_TRUE(MarkedWhileHanging);
-    EXPECT_FALSE(SoundIsPlaying());
-    EXPECT_TRUE(NotResponding().isEmpty());
-    QCoreApplication::processEvents();
-    ASSERT_EQ(NotResponding().size(), 1);
-    EXPECT_EQ(NotResponding()[0], SoundNotRespondingText);
-    EXPECT_EQ(Dialogs.Requests().last().Items, QStringList({"OK", "Abort"}));
-    EXPECT_EQ(Shutdowns, 0);
-    const QStringList Log = CapturedLog();
-    EXPECT_FALSE(Log.filter("Diff: 0, 4000").isEmpty());
-    EXPECT_FALSE(Log.filter("Diff: 0, 5500").isEmpty());
-    EXPECT_FALSE(Log.filter("10:00:05.500,10:00:00.000").isEmpty());
+    {
+        const TScopedSeam Hang(Engine->OnRequest, [&] {
+            MarkedWhileHanging = SoundIsPlaying();
+            AdvanceClockForTest(4000);
+            Watchdog.CheckOnce();  // under the limit: nothing
+            AdvanceClockForTest(1500);
+            Watchdog.CheckOnce();
+            Watchdog.CheckOnce();  // while the box is open, no second one
+        });
+        Dialogs.Answer(TDialogAnswer::Button(1));  // OK
+        Speak("stuck", u'Q');
+        EXPECT_TRUE(MarkedWhileHanging);
+        EXPECT_FALSE(SoundIsPlaying());
+        EXPECT_TRUE(NotResponding().isEmpty());
+        QCoreApplication::processEvents();
+        ASSERT_EQ(NotResponding().size(), 1);
+        EXPECT_EQ(NotResponding()[0], SoundNotRespondingText);
+        EXPECT_EQ(Dialogs.Requests().last().Items, QStringList({"OK", "Abort"}));
+        EXPECT_EQ(Shutdowns, 0);
+        const QStringList Log = CapturedLog();
+        EXPECT_FALSE(Log.filter("Diff: 0, 4000").isEmpty());
+        EXPECT_FALSE(Log.filter("Diff: 0, 5500").isEmpty());
+        EXPECT_FALSE(Log.filter("10:00:05.500,10:00:00.000").isEmpty());
 
-    // Abort in the box ends the program through the normal shut-down.
-    Dialogs.Answer(TDialogAnswer::Button(2));  // Abort
-    Speak("stuck again", u'Q');
-    QCoreApplication::processEvents();
-    EXPECT_EQ(NotResponding().size(), 2);
-    EXPECT_EQ(Shutdowns, 0);  // after the box's own handler has returned
-    QCoreApplication::processEvents();
-    EXPECT_EQ(Shutdowns, 1);
+        // Abort in the box ends the program through the normal shut-down.
+        Dialogs.Answer(TDialogAnswer::Button(2));  // Abort
+        Speak("stuck again", u'Q');
+        QCoreApplication::processEvents();
+        EXPECT_EQ(NotResponding().size(), 2);
+        EXPECT_EQ(Shutdowns, 0);  // after the box's own handler has returned
+        QCoreApplication::processEvents();
+        EXPECT_EQ(Shutdowns, 1);
+    }
 
     // Nothing playing, nothing to report however long the service has been idle.
-    Engine->OnRequest = nullptr;
     AdvanceClockForTest(60000);
     Watchdog.CheckOnce();
     QCoreApplication::processEvents();
@@ -521,7 +518,7 @@ TEST_F(SpeechTest, TheWatchdogLeavesOutTheTimeTheSpeechErrorDialogIsOpen)
     TSoundCheckingThread Watchdog;
     Engine->RefuseRequests(1, "device busy");
     int Requests = 0;
-    Engine->OnRequest = [&] {
+    const TScopedSeam Requested(Engine->OnRequest, std::function<void()>([&] {
         ++Requests;
         AdvanceClockForTest(2000);  // before the dialog, and again after it
         Watchdog.CheckOnce();
@@ -529,10 +526,11 @@ TEST_F(SpeechTest, TheWatchdogLeavesOutTheTimeTheSpeechErrorDialogIsOpen)
             AdvanceClockForTest(1500);
             Watchdog.CheckOnce();  // 5.5 s of the request's own time: now it hangs
         }
-    };
+    }));
     QStringList Shown;  // the captions, with whether the error dialog stood open at the time
     bool ErrorOpen = false;
-    const TDialogResponder Scripted = SetDialogResponder([&](const TDialogRequest& Request) {
+    std::optional<TScopedSeam<TDialogResponder>> Scripted;
+    Scripted.emplace(DialogResponder, [&](const TDialogRequest& Request) {
         Shown << Request.Caption + (ErrorOpen ? QStringLiteral(" over the error") : QString());
         if (Request.Caption != ErrorCaptionText)
             return TDialogAnswer::Button(1);  // OK
@@ -547,7 +545,7 @@ TEST_F(SpeechTest, TheWatchdogLeavesOutTheTimeTheSpeechErrorDialogIsOpen)
     });
     Speak("retried", u'Q');
     QCoreApplication::processEvents();
-    SetDialogResponder(Scripted);
+    Scripted.reset();
     EXPECT_EQ(Shown, QStringList({ErrorCaptionText, SoundNotRespondingTitle}));
     EXPECT_EQ(Spoken(Main), QStringList({"retried"}));
     EXPECT_FALSE(CapturedLog().filter("Diff: 0, 5500").isEmpty());
@@ -643,12 +641,12 @@ TEST_F(SpeechTest, TheSoundTestSpeaksItsStepsInOrder)
 {
     QString Title;
     bool CancelShown = false;
-    Engine->OnRequest = [&] {
+    const TScopedSeam LookAtTheBox(Engine->OnRequest, [&] {
         if (TCustomDialogForm* Box = OpenLockDialog()) {
             Title = Box->windowTitle();
             CancelShown = Box->CancelButton->isVisible() && !Box->OKButton->isVisible();
         }
-    };
+    });
     TestSoundSystem();
     EXPECT_EQ(Title, "Testing Tarvex Sound System");
     EXPECT_TRUE(CancelShown);
@@ -708,13 +706,14 @@ TEST_F(SpeechTest, CancelEndsTheSoundTestBeforeTheNextStep)
         const int LocksBefore = Shown(TDialogKind::Lock).size();
         // The box's own first text, then its updates.
         const auto TextsShown = [] { return CapturedLog().filter("TCustomDialog.UpdateText").size() + 1; };
-        Engine->OnRequest = [&] {
-            if (TextsShown() >= Case.CancelAtText)
-                if (TCustomDialogForm* Box = OpenLockDialog())
-                    Box->CancelButton->click();
-        };
-        TestSoundSystem();
-        Engine->OnRequest = nullptr;
+        {
+            const TScopedSeam CancelInTime(Engine->OnRequest, [&] {
+                if (TextsShown() >= Case.CancelAtText)
+                    if (TCustomDialogForm* Box = OpenLockDialog())
+                        Box->CancelButton->click();
+            });
+            TestSoundSystem();
+        }
         EXPECT_EQ(Shown(TDialogKind::Lock).size(), LocksBefore + 1);
         EXPECT_EQ(TextsShown(), Case.CancelAtText) << Case.CancelAtText;
         EXPECT_EQ(Engine->SpokenTexts(Main).size(), Case.SpokenOnMain) << Case.CancelAtText;

@@ -26,9 +26,7 @@ protected:
     void SetUp() override
     {
         Beeps = 0;
-        SetBeepRoutine(CountBeep);
         QLocale::setDefault(QLocale::c());
-        SetClockForTest(QDateTime(QDate(2018, 6, 9), QTime(10, 30, 5)));
         Window = std::make_unique<QWidget>();
         Window->resize(500, 60);
         Bar = new TtvStatusBar(Window.get());
@@ -39,8 +37,6 @@ protected:
     {
         Bar->hidePopup();
         Window.reset();
-        ResetClock();
-        SetBeepRoutine(nullptr);
         QLocale::setDefault(QLocale::c());
     }
 
@@ -62,6 +58,8 @@ protected:
         return Image.pixelColor(Bar->width() / 2 + 100, Bar->height() / 2);
     }
 
+    const TScopedSeam<TBeepRoutine> Beep{BeepRoutine, CountBeep};
+    const TScopedTestClock Clock{QDateTime(QDate(2018, 6, 9), QTime(10, 30, 5))};
     std::unique_ptr<QWidget> Window;
     TtvStatusBar* Bar = nullptr;
 };
@@ -160,13 +158,14 @@ TEST_F(StatusBarTest, TypedKeysAreDropped)
 
 TEST_F(StatusBarTest, AddStatusBarMessageReachesTheMainStatusBarWhileItLives)
 {
-    SetMainStatusBar(Bar);
-    AddStatusBarMessage("Saving Preferences...", "");
-    EXPECT_EQ(Items(), QStringList({Line("10:30:05", "Saving Preferences..."), Line("10:30:05", "Saving Preferences...")}));
+    {
+        const TScopedSeam Writer(StatusBarMessageRoutine, StatusBarWriter(Bar));
+        AddStatusBarMessage("Saving Preferences...", "");
+        EXPECT_EQ(Items(), QStringList({Line("10:30:05", "Saving Preferences..."), Line("10:30:05", "Saving Preferences...")}));
 
-    Window.reset();
-    AddStatusBarMessage("nobody listens", "H");  // the bar is gone: nothing happens
-    SetMainStatusBar(nullptr);
+        Window.reset();
+        AddStatusBarMessage("nobody listens", "H");  // the bar is gone: nothing happens
+    }
     Window = std::make_unique<QWidget>();
     Bar = new TtvStatusBar(Window.get());
 }

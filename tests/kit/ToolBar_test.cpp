@@ -89,18 +89,16 @@ protected:
         TFormTest::SetUp();
         DefaultsAsked.clear();
         Beeps = 0;
-        SetBeepRoutine(CountBeep);
-        SetToolBarLogRoutine(CatchFormLogLine);
-        SetToolBarDefaultsRoutine(TestDefaults);
     }
     void TearDown() override
     {
-        SetToolBarDefaultsRoutine(nullptr);
         SetToolButtonPool(nullptr);
-        SetToolBarLogRoutine(nullptr);
-        SetBeepRoutine(nullptr);
         TFormTest::TearDown();
     }
+
+    const TScopedSeam<TBeepRoutine> Beep{BeepRoutine, CountBeep};
+    const TScopedSeam<TLogRoutine> ToolBarLogCatcher{ToolBarLog, CatchFormLogLine};
+    const TScopedSeam<TToolBarDefaultsRoutine> Defaults{ToolBarDefaultsRoutine, TestDefaults};
 
     void Open()
     {

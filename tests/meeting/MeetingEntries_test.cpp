@@ -225,21 +225,22 @@ TEST_F(TMeetingEntriesTest, ADamagedFileAnsweredNoStaysOnTheDiskAndIsNotLoaded)
     int Questions = 0;
     bool SavedDuringQuestion = true;
     QStringList Others;
-    const TDialogResponder Scripted = SetDialogResponder([&](const TDialogRequest& Request) {
-        if (Request.Kind != TDialogKind::AskYesNo) {
-            Others << Request.Text;
-            return TDialogAnswer();
-        }
-        ++Questions;
-        EXPECT_EQ(Request.Caption, "Race Entries");
-        EXPECT_EQ(Request.Text, OfferQuestion);
-        EXPECT_TRUE(EntriesSaveRefused());
-        SavedDuringQuestion = SaveEntries(false);
-        EXPECT_EQ(ReadFileBytes(Entries), Damaged);
-        return TDialogAnswer::No();
-    });
-    EXPECT_FALSE(LoadEntries(false));
-    SetDialogResponder(Scripted);
+    {
+        const TScopedSeam Responder(DialogResponder, [&](const TDialogRequest& Request) {
+            if (Request.Kind != TDialogKind::AskYesNo) {
+                Others << Request.Text;
+                return TDialogAnswer();
+            }
+            ++Questions;
+            EXPECT_EQ(Request.Caption, "Race Entries");
+            EXPECT_EQ(Request.Text, OfferQuestion);
+            EXPECT_TRUE(EntriesSaveRefused());
+            SavedDuringQuestion = SaveEntries(false);
+            EXPECT_EQ(ReadFileBytes(Entries), Damaged);
+            return TDialogAnswer::No();
+        });
+        EXPECT_FALSE(LoadEntries(false));
+    }
 
     EXPECT_EQ(Questions, 1);
     EXPECT_FALSE(SavedDuringQuestion);

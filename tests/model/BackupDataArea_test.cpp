@@ -128,26 +128,27 @@ TEST_F(TBackupDataAreaTest, AMissingDriveIsAskedAboutUntilItIsThereOrSwitchedOff
     BackupDataRoot = Path("Drive/Safe");
     // Re-try twice; the drive is there before the second.
     int Asked = 0;
-    const TDialogResponder Scripted = SetDialogResponder([&](const TDialogRequest& Request) {
-        EXPECT_EQ(Request.Caption, "Backup drive not available");
-        EXPECT_EQ(Request.Text, "The Backup Data Area is set to:\r\n" + BackupDataRoot + "\r\nThis Drive is not currently available.");
-        EXPECT_EQ(Request.Items, QStringList({"Re-try", "Switch off"}));
-        if (++Asked == 2)
-            QDir().mkpath(BackupDataRoot);
-        return TDialogAnswer::Button(1);
-    });
-    CheckForValidBackupDataArea();
-    EXPECT_EQ(Asked, 2);
-    EXPECT_TRUE(UseBackupDataArea);
+    {
+        const TScopedSeam Responder(DialogResponder, [&](const TDialogRequest& Request) {
+            EXPECT_EQ(Request.Caption, "Backup drive not available");
+            EXPECT_EQ(Request.Text, "The Backup Data Area is set to:\r\n" + BackupDataRoot + "\r\nThis Drive is not currently available.");
+            EXPECT_EQ(Request.Items, QStringList({"Re-try", "Switch off"}));
+            if (++Asked == 2)
+                QDir().mkpath(BackupDataRoot);
+            return TDialogAnswer::Button(1);
+        });
+        CheckForValidBackupDataArea();
+        EXPECT_EQ(Asked, 2);
+        EXPECT_TRUE(UseBackupDataArea);
 
-    // Present: not asked; a network share: never tested.
-    CheckForValidBackupDataArea();
-    BackupDataRoot = "//server/share/Safe";
-    CheckForValidBackupDataArea();
-    EXPECT_EQ(Asked, 2);
+        // Present: not asked; a network share: never tested.
+        CheckForValidBackupDataArea();
+        BackupDataRoot = "//server/share/Safe";
+        CheckForValidBackupDataArea();
+        EXPECT_EQ(Asked, 2);
+    }
 
     BackupDataRoot = Path("Drive/Gone");
-    SetDialogResponder(Scripted);
     Dialogs.Answer(TDialogAnswer::Button(2), "not currently available");
     CheckForValidBackupDataArea();
     EXPECT_FALSE(UseBackupDataArea);

@@ -36,18 +36,12 @@ protected:
         UseBackupDataArea = false;
         for (const QString& Folder : {SaveDirectory, PreferenceFilesFolder, DataBase, DriverPointScore, FastTimes})
             QDir().mkpath(Folder);
-        SetClockForTest(Now);
-        SetStatusBarMessageRoutine([this](const QString& Text, const QString&) { StatusLines << Text; });
-        SetUpdateMainScreenRoutine([this] { ++MainScreenUpdates; });
     }
 
     void TearDown() override
     {
         EXPECT_TRUE(Dialogs.Failures().isEmpty()) << qPrintable(Dialogs.Failures().join("\n"));
         EXPECT_EQ(Dialogs.PendingAnswers(), 0) << "answers scripted but never asked for";
-        SetUpdateMainScreenRoutine(nullptr);
-        SetStatusBarMessageRoutine(nullptr);
-        ResetClock();
         VersionDataArea = FOld[0];
         PreferenceFilesFolder = FOld[1];
         DataBase = FOld[2];
@@ -82,6 +76,10 @@ protected:
     const QDateTime Now = QDateTime(QDate(2018, 6, 9), QTime(10, 30, 0));
     QStringList StatusLines;
     int MainScreenUpdates = 0;
+    const TScopedTestClock Clock{Now};
+    const TScopedSeam<TStatusBarMessageRoutine> StatusRecorder{
+        StatusBarMessageRoutine, [this](const QString& Text, const QString&) { StatusLines << Text; }};
+    const TScopedSeam<std::function<void()>> MainScreenCounter{UpdateMainScreenRoutine, [this] { ++MainScreenUpdates; }};
 
 private:
     QStringList FOld;

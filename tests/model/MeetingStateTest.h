@@ -9,6 +9,7 @@
 #include "support/TestSupport.h"
 
 #include <QStringList>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -20,12 +21,14 @@ protected:
         CreateGlobalData();
         FOldCase = GetCaseConversion();
         SetCaseConversion(QLatin1Char('L'));
-        SetMeetingNoticeRoutine([this](int Number, const QString& Text) { Notices.emplace_back(Number, Text); });
+        // After CreateGlobalData, which sets the program's own routine.
+        FNoticeRecorder.emplace(MeetingNoticeRoutine,
+                                [this](int Number, const QString& Text) { Notices.emplace_back(Number, Text); });
     }
 
     void TearDown() override
     {
-        SetMeetingNoticeRoutine(nullptr);
+        FNoticeRecorder.reset();
         SetCaseConversion(FOldCase);
         FreeGlobalData();
         TTempAreaTest::TearDown();
@@ -46,4 +49,5 @@ protected:
 
 private:
     QChar FOldCase;
+    std::optional<TScopedSeam<TMeetingNoticeRoutine>> FNoticeRecorder;
 };

@@ -371,7 +371,6 @@ protected:
         CurrentPreferenceNumber = 1;
         ClearFtpAccount();
         Labels.clear();
-        SetCurrentPreferencesLabelRoutine([this](const QString& Text) { Labels << Text; });
         Dialogs = std::make_unique<TScriptedDialogs>();
     }
 
@@ -381,8 +380,6 @@ protected:
             EXPECT_TRUE(Dialogs->Failures().isEmpty()) << Dialogs->Failures().join(u'\n').toStdString();
         }
         Dialogs.reset();
-        SetCurrentPreferencesLabelRoutine(nullptr);
-        SetRollBackDataRoutine(nullptr);
         ClearFtpAccount();
         NewBuildFirstRun = false;
         PreferenceFilesFolder = FOldFolder;
@@ -413,6 +410,8 @@ protected:
 
     std::unique_ptr<TScriptedDialogs> Dialogs;
     QStringList Labels;
+    const TScopedSeam<TCurrentPreferencesLabelRoutine> LabelRecorder{
+        CurrentPreferencesLabelRoutine, [this](const QString& Text) { Labels << Text; }};
 
 private:
     QString FOldFolder, FOldPointScores;
@@ -1012,7 +1011,7 @@ TEST_F(PreferenceFileTest, BackupChosenAfterALoadErrorReloadsTheSet)
     // live one: the load reads it back itself.
     TPreferences P;
     int Restores = 0;
-    SetRollBackDataRoutine([&](QChar Kind, uint16_t Number) {
+    const TScopedSeam<TRollBackDataRoutine> Restore(RollBackDataRoutine, [&](QChar Kind, uint16_t Number) {
         EXPECT_EQ(Kind, QLatin1Char('G'));
         EXPECT_EQ(Number, 1);
         ++Restores;
@@ -1066,7 +1065,7 @@ TEST_F(PreferenceFileTest, ADescriptionReadOfADamagedSetOffersAndMarksNothing)
     }
     WriteLines(SetFile(2), Lines);
     int Restores = 0;
-    SetRollBackDataRoutine([&](QChar, uint16_t) { return ++Restores > 0; });
+    const TScopedSeam<TRollBackDataRoutine> Restore(RollBackDataRoutine, [&](QChar, uint16_t) { return ++Restores > 0; });
 
     TPreferences Listed;
     Listed.LoadFromDisk(2, true);

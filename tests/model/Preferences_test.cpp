@@ -210,9 +210,8 @@ TEST(PreferencesDefaults, NewRecordHoldsEveryKindOfDefault)
 TEST(PreferencesDefaults, ComputedTexts)
 {
     const QDateTime Now(QDate(2018, 3, 5), QTime(14, 7));
-    SetClockForTest(Now);
+    const TScopedTestClock Clock(Now);
     const TPreferences Prefs;
-    ResetClock();
     EXPECT_EQ(Prefs.Description, QStringLiteral("New preferences: ") + FormatDateTimeCode(u'D', Now));
     EXPECT_TRUE(Prefs.Description.contains(QStringLiteral("2018")));
 

@@ -28,7 +28,7 @@ public:
 TEST(EmailStatus, OneMessagePerTextAndTheTextsInOrder)
 {
     TMessageCounter Main;
-    SetMainWindowTarget(&Main);
+    const TScopedSeam Target(MainWindowTarget, &Main);
     std::thread Mailer([] {
         AddEmailStatus(QStringLiteral("first"));
         AddEmailStatus(QStringLiteral("second"));
@@ -42,7 +42,6 @@ TEST(EmailStatus, OneMessagePerTextAndTheTextsInOrder)
     ASSERT_TRUE(NextEmailStatus(Text));
     EXPECT_EQ(Text, QStringLiteral("second"));
     EXPECT_FALSE(NextEmailStatus(Text));
-    SetMainWindowTarget(nullptr);
 }
 
 TEST(EmailStatus, AFullRingDropsTheOldestText)

@@ -4,18 +4,21 @@
 #include "platform/CrashCapture.h"
 #include "support/TestSupport.h"
 
+#include <optional>
+
 namespace {
 
 class CrashRestartTest : public TTempAreaTest {
 protected:
+    std::optional<TScopedTestClock> FClock;
     void SetUp() override
     {
         TTempAreaTest::SetUp();
-        SetClockForTest(Start);
+        FClock.emplace(Start);
     }
     void TearDown() override
     {
-        ResetClock();
+        FClock.reset();
         TTempAreaTest::TearDown();
     }
 

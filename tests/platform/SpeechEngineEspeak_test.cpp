@@ -20,8 +20,7 @@ namespace {
 
 class SpeechEngineEspeakTest : public ::testing::Test {
 protected:
-    void SetUp() override { SetClockForTest(QDateTime(QDate(2024, 5, 4), QTime(10, 0))); }
-    void TearDown() override { ResetClock(); }
+    const TScopedTestClock Clock{QDateTime(QDate(2024, 5, 4), QTime(10, 0))};
 
     // Waits for work on the engine's thread (rendering, a report), not for time to pass.
     template <typename F>
@@ -45,7 +44,7 @@ TEST_F(SpeechEngineEspeakTest, RequestsTakeTheirLengthAndAMissingDeviceIsReporte
     ASSERT_TRUE(Engine.Open(Error)) << Error.toStdString();
     QMutex Lock;
     QStringList Failures;
-    Engine.SetOutputFailureRoutine([&](const QString& Reason) {
+    const TScopedSeam Reports(Engine.OutputFailureRoutine, [&](const QString& Reason) {
         QMutexLocker Guard(&Lock);
         Failures.append(Reason);
     });

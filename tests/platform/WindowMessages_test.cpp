@@ -34,7 +34,7 @@ protected:
 TEST(WindowMessagesTest, MessagesFromAnotherThreadArriveInOrderOnTheReceiversThread)
 {
     TReceiver MainWindow;
-    SetMainWindowTarget(&MainWindow);
+    const TScopedSeam Target(MainWindowTarget, &MainWindow);
     std::thread Worker([] {
         PostToMainWindow(WM_FTP_WORK_BEGIN, 5000000000LL, 10);  // sizes beyond 32 bits survive
         for (int i = 1; i <= 100; ++i)
@@ -51,18 +51,28 @@ TEST(WindowMessagesTest, MessagesFromAnotherThreadArriveInOrderOnTheReceiversThr
         EXPECT_EQ(MainWindow.Received[i].WParam, i);
         EXPECT_EQ(MainWindow.Received[i].LParam, 10);
     }
-    SetMainWindowTarget(nullptr);
 }
 
 TEST(WindowMessagesTest, AFreedMainWindowIsNoLongerATarget)
 {
     auto MainWindow = std::make_unique<TReceiver>();
-    SetMainWindowTarget(MainWindow.get());
-    EXPECT_EQ(GetMainWindowTarget(), MainWindow.get());
+    const TScopedSeam Target(MainWindowTarget, MainWindow.get());
+    EXPECT_EQ(MainWindowTarget.Get().data(), MainWindow.get());
     EXPECT_TRUE(PostToMainWindow(WM_FTP_WORK, 1, 0));
     MainWindow.reset();  // drops the queued message with it
-    EXPECT_EQ(GetMainWindowTarget(), nullptr);
+    EXPECT_EQ(MainWindowTarget.Get().data(), nullptr);
     EXPECT_FALSE(PostToMainWindow(WM_FTP_WORK, 2, 0));
     EXPECT_FALSE(PostMessage(nullptr, WM_USER, 0, 0));
     QCoreApplication::sendPostedEvents();
+}
+
+TEST(WindowMessagesTest, TheEndOfATargetsScopeLeavesNoTarget)
+{
+    {
+        TReceiver MainWindow;
+        const TScopedSeam Target(MainWindowTarget, &MainWindow);
+        EXPECT_TRUE(PostToMainWindow(WM_FTP_WORK, 1, 0));
+    }
+    EXPECT_EQ(MainWindowTarget.Get().data(), nullptr);
+    EXPECT_FALSE(PostToMainWindow(WM_FTP_WORK, 2, 0));
 }

@@ -16,21 +16,20 @@ protected:
         Live = std::make_unique<TPreferences>();
         Live->SelectedDataBase = 4;
         LivePreferences = Live.get();
-        SetRollBackDataRoutine([this](QChar Kind, uint16_t Number) {
-            Restored << QStringLiteral("%1 %2").arg(Kind).arg(Number);
-            return Kind != QLatin1Char('B');  // no copy of the database to restore
-        });
     }
     void TearDown() override
     {
         EXPECT_TRUE(Dialogs.Failures().isEmpty()) << Dialogs.Failures().join(u'\n').toStdString();
-        SetRollBackDataRoutine(nullptr);
         LivePreferences = FOldLive;
     }
 
     TScriptedDialogs Dialogs;
     std::unique_ptr<TPreferences> Live;
     QStringList Restored;
+    const TScopedSeam<TRollBackDataRoutine> RestoreRecorder{RollBackDataRoutine, [this](QChar Kind, uint16_t Number) {
+        Restored << QStringLiteral("%1 %2").arg(Kind).arg(Number);
+        return Kind != QLatin1Char('B');  // no copy of the database to restore
+    }};
 
 private:
     TPreferences* FOldLive = nullptr;

@@ -14,7 +14,6 @@ class CountdownTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        SetClockForTest(QDateTime(QDate(2026, 5, 2), QTime(23, 59, 30)));
         CreateGlobalData();
         ResetCountdown();
     }
@@ -22,8 +21,9 @@ protected:
     {
         ResetCountdown();
         FreeGlobalData();
-        ResetClock();
     }
+
+    const TScopedTestClock Clock{QDateTime(QDate(2026, 5, 2), QTime(23, 59, 30))};
 };
 
 TEST_F(CountdownTest, RemainingTimeFollowsTheClockAcrossMidnightAndAPause)

@@ -1,5 +1,6 @@
 #include "shell/AutoStartup.h"
 
+#include "kit/tvBoundaryRecorder.h"
 #include "kit/tvDialogs.h"
 #include "kit/tvUtilities.h"
 #include "model/EntriesFile.h"
@@ -113,7 +114,7 @@ TEST_F(AutoStartupTest, EachOptionLoadsTheMeetingAndRunsItsCommandOnce)
         MeetingDataLoaded = false;
         OverallRaceNumber = 0;
         SetupPageIndex = SetupRaceDataPage;
-        const int Openings = MeetingsScreenOpenings;
+        const TRecordedCalls Recorded;
         SpyOnCommands();
 
         RunAutoStartupOption(Option);
@@ -121,7 +122,11 @@ TEST_F(AutoStartupTest, EachOptionLoadsTheMeetingAndRunsItsCommandOnce)
         EXPECT_EQ(MeetingDataLoaded, Expected.LoadMeeting) << Option;
         // No race of the meeting has been run: loading it makes the first race the next one.
         EXPECT_EQ(OverallRaceNumber, Expected.LoadMeeting ? 1 : 0) << Option;
-        EXPECT_EQ(MeetingsScreenOpenings - Openings, Option == 8 ? 1 : 0) << Option;
+        EXPECT_EQ(Recorded.Count(QStringLiteral("ShowMeetingsScreen")), Option == 8 ? 1 : 0) << Option;
+        if (Option == 8)
+            EXPECT_EQ(Recorded.Arguments(QStringLiteral("ShowMeetingsScreen")).value(0).value(2),
+                      QString::number(SetupDriversPage));
+        EXPECT_EQ(Recorded.Count(QStringLiteral("LoadMeetingData")), Expected.LoadMeeting ? 1 : 0) << Option;
         EXPECT_EQ(SetupPageIndex, Option == 8 ? SetupDriversPage : SetupRaceDataPage) << Option;
         for (const auto& [Name, Spy] : FSpies)
             EXPECT_EQ(Spy->count(), Name == Expected.Command ? 1 : 0) << Option << " " << Name.toStdString();

@@ -30,7 +30,6 @@ protected:
     void TearDown() override
     {
         LoggingClose(QStringLiteral("done"));
-        SetBootMenuResponder({});
         BootIni = TBootIniSettings();
         BootIniFileName = FOldIni;
         DataArea = FOldArea;
@@ -64,7 +63,7 @@ TEST_F(BootMenuTest, ChoicesAreReadBackLoggedAndWrittenToTheBootIni)
     TBootMenuChoices Choices;
     Choices.AutoStartupOption = 5;
     QString Shown;
-    SetBootMenuResponder([&Shown](TBootingForm& Form, TBootMenuControls& Controls) {
+    const TScopedSeam Responder(BootMenuResponder, [&Shown](TBootingForm& Form, TBootMenuControls& Controls) {
         Shown = Form.SecondLabel()->text();
         EXPECT_TRUE(Form.isVisible());
         EXPECT_EQ(Controls.AutoStartupOptions->count(), 14);
@@ -143,7 +142,7 @@ TEST_F(BootMenuTest, DatabaseOnlyModeShowsNothingButWritesTheChoices)
     DataArea = Path(QStringLiteral("area"));
     BootIni.ForceLogFile = QStringLiteral("/tmp/forced.log");
     bool Asked = false;
-    SetBootMenuResponder([&Asked](TBootingForm&, TBootMenuControls&) { Asked = true; });
+    const TScopedSeam Responder(BootMenuResponder, [&Asked](TBootingForm&, TBootMenuControls&) { Asked = true; });
     TBootMenuChoices Choices;
     Choices.AutoStartupOption = 3;
     Choices.AutoStartEmulation = true;

@@ -101,9 +101,10 @@ TEST_F(BootStepsTest, MissingSetIsCreatedAsSetOneAndMadeTheDefault)
     WriteFileBytes(InstallationSettingsFile(), "[Files]\r\nDefaultPreferenceFile=07\r\n");
     TScriptedDialogs Dialogs;
     QString Label;
-    SetCurrentPreferencesLabelRoutine([&Label](const QString& Text) { Label = Text; });
-    StartupLoadPreferences(false);
-    SetCurrentPreferencesLabelRoutine({});
+    {
+        const TScopedSeam LabelRecorder(CurrentPreferencesLabelRoutine, [&Label](const QString& Text) { Label = Text; });
+        StartupLoadPreferences(false);
+    }
     EXPECT_EQ(CurrentPreferenceNumber, 1);
     EXPECT_TRUE(QFile::exists(PreferenceFileName(1)));
     // The main window names the set just made.

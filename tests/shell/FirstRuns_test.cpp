@@ -19,17 +19,17 @@ protected:
     {
         TVersionAreaTest::SetUp();
         CurrentPreferenceNumber = 1;
-        SetStatusBarMessageRoutine([this](const QString& Text, const QString&) { FStatus.append(Text); });
     }
     void TearDown() override
     {
-        SetStatusBarMessageRoutine({});
         FirstRunEver = false;
         NewBuildFirstRun = false;
         LastProgramVersion.clear();
         TVersionAreaTest::TearDown();
     }
     QStringList FStatus;
+    const TScopedSeam<TStatusBarMessageRoutine> FStatusRecorder{
+        StatusBarMessageRoutine, [this](const QString& Text, const QString&) { FStatus.append(Text); }};
 };
 
 TEST_F(FirstRunsTest, NonMemberFeeBecomesSeparateOnceAskedFor)

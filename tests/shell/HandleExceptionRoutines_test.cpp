@@ -23,12 +23,10 @@ protected:
         FOldFolder = LogFolder;
         LogFolder = Path(QStringLiteral("logs"));
         QDir().mkpath(LogFolder);
-        RegisterExceptionHandler(ExceptionHandler);
     }
     void TearDown() override
     {
         LoggingClose(QStringLiteral("test over"));
-        RegisterExceptionHandler({});
         CorvaneModeOnly = false;
         LogFolder = FOldFolder;
         TTempAreaTest::TearDown();
@@ -48,6 +46,7 @@ protected:
 
 private:
     QString FOldFolder;
+    const TScopedSeam<TExceptionHandler> FHandler{CrashReportHandler, ExceptionHandler};
 };
 
 TEST_F(HandleExceptionTest, ReportLinesEndWithOneEmptyLineWithinTheLimit)

@@ -1,5 +1,6 @@
 #include "shell/MainForm.h"
 
+#include "kit/tvBoundaryRecorder.h"
 #include "kit/tvClock.h"
 #include "kit/tvCommon.h"
 #include "kit/tvDialogs.h"
@@ -44,19 +45,18 @@
 
 namespace {
 
-const QString StartRaceTrace = QStringLiteral("Enter proc           : CheckStartRace");
+const QString StartRace = QStringLiteral("CheckStartRace");
 const QString CountdownCallText = QStringLiteral("countdown call ");
 
 // The controls of the main window that lives.
 TMainFormTestAccess Controls() { return TMainFormTestAccess(MainForm.data()); }
 
 // A version data area with its folders, the meeting state, a trace log, a recording speech
-// engine, a stopped clock and the main window.
+// engine, a stopped clock, the calls into the parts still to come, and the main window.
 class MainFormTest : public TVersionAreaTest {
 protected:
     void SetUp() override
     {
-        SetClockForTest(QDateTime(QDate(2026, 5, 2), QTime(10, 0)));
         TVersionAreaTest::SetUp();
         if (HasFatalFailure())
             return;
@@ -84,7 +84,6 @@ protected:
         ClearEmailStatus();
         ResetCountdown();
         TVersionAreaTest::TearDown();
-        ResetClock();
     }
 
     // Two races of one class, groups A and B, in round 1; the next race is the first.
@@ -155,6 +154,8 @@ protected:
         return int(Trace.count(Text));
     }
 
+    const TScopedTestClock Clock{QDateTime(QDate(2026, 5, 2), QTime(10, 0))};
+    TRecordedCalls Recorded;
     TRecordingSpeechEngine* Engine = nullptr;
 };
 
@@ -208,15 +209,15 @@ TEST_F(MainFormTest, RaceStartsAtOneSecondLeftOnlyWhileTheCountdownRuns)
     for (const TCase& Case : Cases) {
         SCOPED_TRACE(Case.Name);
         LivePreferences->UseCountdownasStopWatch = false;
-        const int Before = TraceCount(StartRaceTrace);
+        const int Before = Recorded.Count(StartRace);
         StartCountdown(5, false);
         AdvanceClockForTest(3000);
         MainForm->ScreenTimers();  // 2000 ms left: too early
-        EXPECT_EQ(TraceCount(StartRaceTrace), Before);
+        EXPECT_EQ(Recorded.Count(StartRace), Before);
         AdvanceClockForTest(1000);  // 1000 ms left
         Case.Prepare();
         MainForm->ScreenTimers();
-        EXPECT_EQ(TraceCount(StartRaceTrace) - Before, Case.Starts);
+        EXPECT_EQ(Recorded.Count(StartRace) - Before, Case.Starts);
         EXPECT_TRUE(Controls().ClockTimer()->isActive());
         ResetCountdown();
     }
@@ -328,8 +329,8 @@ TEST_F(MainFormTest, TheMeetingDescriptionIsShownAsItStands)
     MeetingDescription = QStringLiteral("<img src=\"x.png\"><b>Round 3</b>");
     for (int TickNo = 1; TickNo <= 61; ++TickNo)
         Tick();
-    QLabel* Label = MainForm->MeetingDescriptionLabel;
-    EXPECT_TRUE(Label->text().startsWith(MeetingDescription));
+    TtvElidedLabel* Label = Controls().MeetingDescriptionLabel();
+    EXPECT_TRUE(Label->FullText().startsWith(MeetingDescription));
     EXPECT_EQ(Label->textFormat(), Qt::PlainText);
     EXPECT_GE(Label->sizeHint().width(), Label->fontMetrics().horizontalAdvance(MeetingDescription));
 }
@@ -370,7 +371,7 @@ TEST_F(MainFormTest, NothingHappensOnceShutDownHasBegun)
     Controls().ClockTimer()->start();
     SetConnectionTerminating();
     MainForm->ScreenTimers();
-    const int Starts = TraceCount(StartRaceTrace);
+    const int Starts = Recorded.Count(StartRace);
     const int Counter = ClockTickCounter;
     ClearConnectionTerminatingForTest();
     EXPECT_EQ(Starts, 0);
@@ -401,7 +402,7 @@ TEST_F(MainFormTest, ResultsClosedAtTheLastRaceEndsTheMeetingOnce)
     ASSERT_TRUE(PostToMainWindow(WM_RACE_RESULTS_CLOSED, 0, 0));
     QCoreApplication::sendPostedEvents(MainForm.data());
     EXPECT_EQ(Dialogs.Texts().filter(QStringLiteral("Race meeting concluded")).size(), 1);
-    EXPECT_EQ(TraceCount(QStringLiteral("Enter proc           : ProcessEndOfMeeting")), 1);
+    EXPECT_EQ(Recorded.Count(QStringLiteral("ProcessEndOfMeeting")), 1);
     EXPECT_TRUE(Dialogs.Failures().isEmpty());
 }
 
@@ -420,6 +421,17 @@ TEST_F(MainFormTest, ResultsClosedBeforeTheLastRaceMovesToTheNextRace)
     EXPECT_EQ(Controls().NextRaceGrid()->Cells(2, 1), QStringLiteral("Gus Hall"));
     EXPECT_EQ(Controls().NextRaceGrid()->Cells(2, 2), QStringLiteral("Ivy Jones"));
     EXPECT_TRUE(Controls().NextRaceGrid()->Cells(2, 3).isEmpty());
+    // The after-race tasks and the reminders of race 1 of round 1 come first, then the refresh of
+    // the standings and the emulation for the new next race; the meeting goes on.
+    EXPECT_EQ(Recorded.Count(QStringLiteral("CheckClassCompleted")), 1);
+    EXPECT_EQ(Recorded.Arguments(QStringLiteral("CheckForMessages")),
+              QList<QStringList>({{"R", "1", "1"}, {"C", "1", "1"}, {"U", "1", "1"}}));
+    EXPECT_EQ(Recorded.Arguments(QStringLiteral("UpdateCurrentResults")), QList<QStringList>{QStringList{"False"}});
+    EXPECT_EQ(Recorded.Arguments(QStringLiteral("UpdateTransponderEmulation")), QList<QStringList>{QStringList{"0"}});
+    const QStringList Order = Recorded.Routines();
+    EXPECT_LT(Order.indexOf(QStringLiteral("CheckClassCompleted")), Order.indexOf(QStringLiteral("CheckForMessages")));
+    EXPECT_LT(Order.lastIndexOf(QStringLiteral("CheckForMessages")), Order.indexOf(QStringLiteral("UpdateCurrentResults")));
+    EXPECT_EQ(Recorded.Count(QStringLiteral("ProcessEndOfMeeting")), 0);
 }
 
 TEST_F(MainFormTest, MessagesPostedFromAnotherThreadAreHandledOnTheMainThreadByNumber)
@@ -440,6 +452,9 @@ TEST_F(MainFormTest, MessagesPostedFromAnotherThreadAreHandledOnTheMainThreadByN
     EXPECT_TRUE(Controls().StatusList()->itemText(1).endsWith(QStringLiteral("E-mail sent to Alice Brown")));
     QString Left;
     EXPECT_FALSE(NextEmailStatus(Left));
+    // Each text also goes to the e-mail test list of the preferences window.
+    EXPECT_EQ(Recorded.Arguments(QStringLiteral("AddTestEmailMessage")),
+              QList<QStringList>({{"E-mail sent to Alice Brown"}, {"E-mail sent to Carl Dunn"}}));
 }
 
 TEST_F(MainFormTest, ChangeOfNextRaceOutsideTheRunningOrderIsIgnoredAndLogged)
@@ -557,18 +572,24 @@ TEST_F(MainFormTest, ExternalProgramAfterARaceGetsItsArgumentsWithoutAShell)
 TEST_F(MainFormTest, UpdateMainScreenRunsItsChecksOnceUntilRearmed)
 {
     SetUpTwoRaceMeeting();
+    const QStringList PreRaceChecks{"ChkUnpaidDrs", "ChkDisk", "ChkEmpty", "ChkNA"};
+    const auto ChecksRun = [&] {
+        QStringList Run = Recorded.Routines();
+        Run.removeIf([&](const QString& Routine) { return !PreRaceChecks.contains(Routine); });
+        return Run;
+    };
     MainForm->UpdateMainScreen();
     MainForm->UpdateMainScreen();
-    EXPECT_EQ(TraceCount(QStringLiteral("Enter proc           : ChkDisk")), 1);
-    EXPECT_EQ(TraceCount(QStringLiteral("CheckIfClash")), 1);
+    EXPECT_EQ(ChecksRun(), PreRaceChecks);
+    EXPECT_EQ(Recorded.Arguments(QStringLiteral("CheckIfClash")), QList<QStringList>{QStringList{"0"}});
     RearmMainScreenChecks();
     RaceRunningState = RUNNING_RACE;
     MainForm->UpdateMainScreen();  // the warnings wait while a race runs
-    EXPECT_EQ(TraceCount(QStringLiteral("Enter proc           : ChkDisk")), 1);
-    EXPECT_EQ(TraceCount(QStringLiteral("CheckIfClash")), 2);
+    EXPECT_EQ(ChecksRun(), PreRaceChecks);
+    EXPECT_EQ(Recorded.Count(QStringLiteral("CheckIfClash")), 2);
     RaceRunningState = RUNNING_NOTHING;
     MainForm->UpdateMainScreen();
-    EXPECT_EQ(TraceCount(QStringLiteral("Enter proc           : ChkDisk")), 2);
+    EXPECT_EQ(ChecksRun(), PreRaceChecks + PreRaceChecks);
     EXPECT_EQ(Controls().MainNextRaceStringGrid()->Cells(1, 0), QStringLiteral("Buggy 2WD"));
     EXPECT_EQ(Controls().NextRaceGrid()->Cells(2, 3), QStringLiteral("Eve Ford"));
 }
@@ -579,28 +600,34 @@ TEST_F(MainFormTest, EachMessageNumberReachesItsHandler)
         TMessageNumber Msg;
         qintptr WParam;
         qintptr LParam;
-        const char* Trace;
+        QString Routine;
+        QStringList Arguments;
     };
     const TCase Cases[] = {
-        {WM_START_RACE, 0, 0, "Enter proc           : CheckStartRace"},
-        {WM_START_OPEN_PRACTICE, 0, 0, "StartPracticeSession : open"},
-        {WM_DISPLAY_RACE_RESULTS, 0, 0, "DisplayResultsProc   : file \"\", sort 0"},
-        {WM_CANCEL_RACE, 0, 0, "CheckCancelRace      : reason,0"},
-        {WM_CLOSE_RACE, 0, 0, "CheckCloseRace       : reason,2"},
-        {WM_LOAD_SLAVE_FILE, 0, 0, "MasterSlave          : load slave file"},
-        {WM_RECEIVING_FILE, 0, 0, "MasterSlave          : receiving file"},
-        {WM_RECEIVED_FILE, 1, 0, "MasterSlave          : transfer cancelled"},
-        {WM_SEND_RESULTS_TO_MASTER, 1, 0, "MasterSlave          : transfer V"},
-        {WM_FTP_WORK_BEGIN, 2048, 1, "LogFilesFTPOnWorkBegin : 2048"},
-        {WM_FTP_WORK, 512, 7, "UpdateCheckFTPOnWork : 512"},
+        {WM_START_RACE, 0, 0, "CheckStartRace", {"False", "0"}},
+        {WM_START_OPEN_PRACTICE, 0, 0, "StartPracticeSession", {"True"}},
+        {WM_DISPLAY_RACE_RESULTS, 0, 0, "DisplayResultsProc", {"", "0", ""}},
+        {WM_CANCEL_RACE, 0, 0, "CheckCancelRace", {"0"}},
+        {WM_CLOSE_RACE, 0, 0, "CheckCloseRace", {"2"}},
+        {WM_LOAD_SLAVE_FILE, 0, 0, "MasterSlaveLoadSlaveFile", {}},
+        {WM_RECEIVING_FILE, 0, 0, "MasterSlaveDisplayReceivingFile", {}},
+        {WM_RECEIVED_FILE, 1, 0, "MasterSlaveDisplayReceivedFile", {"True"}},
+        {WM_RECEIVED_FILE, 0, 0, "MasterSlaveDisplayReceivedFile", {"False"}},
+        {WM_SEND_RESULTS_TO_MASTER, 1, 0, "TransferFileMasterSlave", {"V", "0"}},
+        {WM_FTP_WORK_BEGIN, 2048, 1, "LogFilesFTPOnWorkBegin", {"2048"}},
+        {WM_FTP_WORK_BEGIN, 4096, 7, "UpdateCheckFTPOnWorkBegin", {"4096"}},
+        {WM_FTP_WORK, 256, 1, "LogFilesFTPOnWork", {"256"}},
+        {WM_FTP_WORK, 512, 7, "UpdateCheckFTPOnWork", {"512"}},
     };
     for (const TCase& Case : Cases) {
-        SCOPED_TRACE(Case.Trace);
-        const int Before = TraceCount(QString::fromUtf8(Case.Trace));
+        SCOPED_TRACE(Case.Routine.toStdString());
+        Recorded.Clear();
         ASSERT_TRUE(PostToMainWindow(Case.Msg, Case.WParam, Case.LParam));
-        EXPECT_EQ(TraceCount(QString::fromUtf8(Case.Trace)), Before);  // posted, not sent
+        EXPECT_TRUE(Recorded.Calls().isEmpty());  // posted, not sent
         QCoreApplication::sendPostedEvents(MainForm.data());
-        EXPECT_EQ(TraceCount(QString::fromUtf8(Case.Trace)), Before + 1);
+        ASSERT_EQ(Recorded.Calls().size(), 1);
+        EXPECT_EQ(Recorded.Calls()[0].Routine, Case.Routine);
+        EXPECT_EQ(Recorded.Calls()[0].Arguments, Case.Arguments);
     }
 }
 
@@ -648,14 +675,14 @@ protected:
     {
         TTempAreaTest::SetUp();
         QLocale::setDefault(QLocale::c());
-        SetClockForTest(QDateTime(QDate(2018, 6, 9), QTime(9, 15, 0)));
     }
     void TearDown() override
     {
         FreeAllForms();
-        ResetClock();
         TTempAreaTest::TearDown();
     }
+
+    const TScopedTestClock Clock{QDateTime(QDate(2018, 6, 9), QTime(9, 15, 0))};
 };
 
 TEST_F(MainFormStatusTest, StatusMessagesGoToTheMainWindowsStatusBarWhileItLives)

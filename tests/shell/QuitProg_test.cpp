@@ -27,17 +27,12 @@ protected:
         QDir().mkpath(VersionDataArea);
         ASSERT_TRUE(WriteMarkerFile(NotClosedMarkerFile()));
         LoggingInitialise(Path(QStringLiteral("session== Not Closed.log")));
-        SetQuitProgRestartRoutine([this](const QString& Program, const QString& Parameters) {
-            FRestarts.append(Program + QLatin1Char(' ') + Parameters);
-            return 0;
-        });
     }
     void TearDown() override
     {
         // The loop end that QuitProg posts is spent here, with no loop to end.
         QCoreApplication::processEvents();
         LoggingClose(QStringLiteral("test over"));
-        SetQuitProgRestartRoutine({});
         QuitProgClosing = false;
         WasRestarted = false;
         UseJokesOnExit = false;
@@ -46,6 +41,11 @@ protected:
     }
     QString Log() const { return QString::fromUtf8(ReadFileBytes(GetLogFileName())); }
     QStringList FRestarts;
+    const TScopedSeam<TQuitProgRestartRoutine> FRestartRecorder{
+        QuitProgRestartRoutine, [this](const QString& Program, const QString& Parameters) {
+            FRestarts.append(Program + QLatin1Char(' ') + Parameters);
+            return 0;
+        }};
 
 private:
     QString FOldArea;

@@ -1,6 +1,0 @@
-#pragma once
-// The membership receipt printout.
-
-// Prints membership receipts from a whole copy of DriverDatabase, deleting drivers from the copy
-// only.
-void PrintMembershipReceipts();
