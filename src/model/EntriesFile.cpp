@@ -189,15 +189,10 @@ QString TextItem(const QString& Text, const std::function<QString()>& Owner, con
     return Text;
 }
 
-// A text that fills a line of its own: one holding a line break (or beginning with the escape
-// mark) takes the escaped form of the arrays' text lines; any other text is written as it is
-// (in the marked form only when it holds letters the code page lacks), so the file stays as
-// older versions read it.
-QString WholeLineText(const QString& Text)
-{
-    return HoldsLineBreak(Text) || Text.startsWith(EscapeMark) ? TextToDataLine(Text, GetEndOfSectionMarker())
-                                                              : CodePageSafeText(Text);
-}
+// A text that fills a line of its own: one holding a line break takes the marked (escaped) form
+// the readers understand; any other text is written as it is, marked only when it begins with
+// the mark or holds letters the code page lacks, so the file stays as older versions read it.
+QString WholeLineText(const QString& Text) { return HoldsLineBreak(Text) ? MarkedText(Text) : CodePageSafeText(Text); }
 
 // ---- The race section written ----
 

@@ -24,7 +24,6 @@
 #include "model/BackupDataArea.h"
 #include "model/PreferenceSets.h"
 #include "model/GlobalData.h"
-#include "model/EntriesFile.h"
 #include "meeting/MeetingEntries.h"
 #include "model/PreferenceFile.h"
 #include "meeting/MeetingRoutines.h"
