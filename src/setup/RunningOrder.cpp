@@ -70,3 +70,14 @@ int OverallToRaceNumberInRound(int OverallRace)
             ++Position;
     return Position;
 }
+
+int RaceNumberInRoundToOverall(int Position, int Round)
+{
+    if (OverallRaces == nullptr)
+        return 0;
+    const int Races = OverallRaces->RacePointer.GetLength();
+    for (int p = 1; p <= Races; ++p)
+        if (OverallRaces->RoundNo.GetValue(p) == Round && OverallToRaceNumberInRound(p) == Position)
+            return p;
+    return 0;
+}

@@ -12,3 +12,5 @@ int GetNextRaceNumber();
 // The position of running-order entry OverallRace within its round (each final round counted
 // on its own); 0 for an entry outside the running order.
 int OverallToRaceNumberInRound(int OverallRace);
+// The overall race number of the Position-th race of round Round; 0 when there is none.
+int RaceNumberInRoundToOverall(int Position, int Round);
