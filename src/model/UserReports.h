@@ -54,7 +54,7 @@ public:
 
 // When a reminder message is given (Key), in the order offered.
 inline constexpr char16_t MESSAGE_KEY_NONE = u'N';
-inline constexpr char16_t MESSAGE_KEY_AFTER_RACE = u'R';         // Value: the race row
+inline constexpr char16_t MESSAGE_KEY_AFTER_RACE = u'R';         // Value: the race's place in its round
 inline constexpr char16_t MESSAGE_KEY_AFTER_MEETING = u'M';
 inline constexpr char16_t MESSAGE_KEY_AFTER_CLASS_CHANGE = u'C';
 inline constexpr char16_t MESSAGE_KEY_AFTER_ROUND = u'U';        // Value: the round

@@ -40,12 +40,6 @@ void CheckClassCompleted()
         LogEnter(QStringLiteral("CheckClassCompleted"));
 }
 
-void CheckForMessages(QChar Event, int Value1, int Value2)
-{
-    if (!RecordBoundaryCall(QStringLiteral("CheckForMessages"), Event, Value1, Value2))
-        LogText(QStringLiteral("CheckForMessages"), QStringLiteral("%1,%2,%3").arg(Event).arg(Value1).arg(Value2));
-}
-
 QChar GetStartMethod(const TResizeRunRace*, int OverallRace)
 {
     if (OverallRace == 0)

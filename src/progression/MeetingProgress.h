@@ -19,10 +19,6 @@ int CheckMeetingOver(int Tag);
 // The after-race tasks of the race just run: round completion, promotion, sorting and printouts.
 // LEAST FORM: filled by the meeting progression (src/progression)
 void CheckClassCompleted();
-// The user's reminder messages due for Event ('R' after race Value1 of round Value2, 'U' after
-// round, 'C' change of class, 'M' after the last race, 'K' a key).
-// LEAST FORM: filled by the meeting progression (src/progression)
-void CheckForMessages(QChar Event, int Value1, int Value2);
 
 // The effective start method of the running-order entry OverallRace (0: OverallRaceNumber):
 // its own letter, 'D' replaced by the race row's; in a final the grid starts become 'G'.

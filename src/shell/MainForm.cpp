@@ -29,6 +29,7 @@
 #include "progression/MeetingProgress.h"
 #include "progression/NextRaceGrid.h"
 #include "progression/PreRaceChecks.h"
+#include "progression/ReminderMessages.h"
 #include "race/Countdown.h"
 #include "race/CurrentStandings.h"
 #include "race/LiveOutputs.h"
@@ -1069,6 +1070,7 @@ void TMainForm::ScreenTimers()
         End();
         return;
     }
+    CheckForMessages(QChar(MESSAGE_KEY_AT_TIME), 0, 0);
     DisplayMeetingInformation(Seconds);
     End();
 }
@@ -1234,9 +1236,9 @@ void TMainForm::OnDisplayRaceResultsClosedMessage()
     CheckClassCompleted();
     const int RaceInRound = OverallToRaceNumberInRound(OverallRaceNumber);
     const int Round = OverallRaces->RoundNo.GetValue(OverallRaceNumber);
-    CheckForMessages(QLatin1Char('R'), RaceInRound, Round);
-    CheckForMessages(QLatin1Char('C'), RaceInRound, Round);
-    CheckForMessages(QLatin1Char('U'), RaceInRound, Round);
+    CheckForMessages(QChar(MESSAGE_KEY_AFTER_RACE), uint16_t(RaceInRound), uint8_t(Round));
+    CheckForMessages(QChar(MESSAGE_KEY_AFTER_CLASS_CHANGE), uint16_t(RaceInRound), uint8_t(Round));
+    CheckForMessages(QChar(MESSAGE_KEY_AFTER_ROUND), uint16_t(RaceInRound), uint8_t(Round));
     LogText(ResultsClosedLog, QStringLiteral("NILling form"));
     LogText(ResultsClosedLog, QStringLiteral("Race Running flag off"));
     RaceRunningState = RUNNING_NOTHING;

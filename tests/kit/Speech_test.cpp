@@ -411,12 +411,7 @@ TEST_F(SpeechTest, ARefusedRequestAsksAbortRetryOrIgnore)
 
     // Ignore switches speech off for the rest of the run; so does a dialog closed unanswered.
     for (const TDialogAnswer& Answer : {TDialogAnswer::Button(Ignore), TDialogAnswer::Abort()}) {
-        SoundFree();
-        SoundSetUseSpeech(true);
-        auto Owned = std::make_unique<TRecordingSpeechEngine>();
-        Engine = Owned.get();
-        SoundSetEngine(std::move(Owned));
-        SoundCreate();
+        Engine = RestartSoundWithRecordingEngine();
         Engine->RefuseRequests(1, "no voice");
         Dialogs.Answer(Answer);
         Speak("ignored", u'Q');

@@ -123,9 +123,10 @@ TEST_F(AutoStartupTest, EachOptionLoadsTheMeetingAndRunsItsCommandOnce)
         // No race of the meeting has been run: loading it makes the first race the next one.
         EXPECT_EQ(OverallRaceNumber, Expected.LoadMeeting ? 1 : 0) << Option;
         EXPECT_EQ(Recorded.Count(QStringLiteral("ShowMeetingsScreen")), Option == 8 ? 1 : 0) << Option;
-        if (Option == 8)
+        if (Option == 8) {
             EXPECT_EQ(Recorded.Arguments(QStringLiteral("ShowMeetingsScreen")).value(0).value(2),
                       QString::number(SetupDriversPage));
+        }
         EXPECT_EQ(Recorded.Count(QStringLiteral("LoadMeetingData")), Expected.LoadMeeting ? 1 : 0) << Option;
         EXPECT_EQ(SetupPageIndex, Option == 8 ? SetupDriversPage : SetupRaceDataPage) << Option;
         for (const auto& [Name, Spy] : FSpies)

@@ -19,6 +19,7 @@
 #include "model/InstallationFolders.h"
 #include "shell/InstallationSettings.h"
 #include "model/ShellServices.h"
+#include "model/UserReports.h"
 #include "shell/WindowStyles.h"
 #include "support/TestSupport.h"
 
@@ -42,6 +43,7 @@
 #include <algorithm>
 #include <functional>
 #include <thread>
+#include <tuple>
 
 namespace {
 
@@ -64,12 +66,7 @@ protected:
         ClockTickCounter = -1;
         LoggingInitialise(Path(QStringLiteral("trace.log")));
 
-        SoundFree();
-        SoundSetUseSpeech(true);
-        auto Owned = std::make_unique<TRecordingSpeechEngine>();
-        Engine = Owned.get();
-        SoundSetEngine(std::move(Owned));
-        SoundCreate();
+        Engine = RestartSoundWithRecordingEngine();
 
         CreateForm(MainForm, false, false, false);
         ASSERT_TRUE(MainForm);
@@ -411,12 +408,25 @@ TEST_F(MainFormTest, ResultsClosedBeforeTheLastRaceMovesToTheNextRace)
     SetUpTwoRaceMeeting();
     RaceRunningState = RUNNING_RESULTS_CLOSED;
     ClockTickCounter = 42;
+    // A reminder after the first race of each round, one after the second, one for the end of the
+    // round and one for a change of class: only the first is due here.
+    TResizeUserMessages& Messages = LivePreferences->UserMessages;
+    const std::tuple<char16_t, int, QString> Reminders[] = {
+        {u'R', 1, QStringLiteral("Refuel")}, {u'R', 2, QStringLiteral("Too early")},
+        {u'U', 1, QStringLiteral("Round over")}, {u'C', 1, QStringLiteral("New class")}};
+    for (int i = 1; i <= 4; ++i) {
+        Messages.Key.SetValue(i, QChar(std::get<0>(Reminders[i - 1])));
+        Messages.Value.SetValue(i, int32_t(std::get<1>(Reminders[i - 1])));
+        Messages.Text.SetValue(i, std::get<2>(Reminders[i - 1]));
+        Messages.UseSpeech.SetValue(i, false);
+    }
     TScriptedDialogs Dialogs;
     MainForm->HandleWindowMessage(WM_RACE_RESULTS_CLOSED, 0, 0);
     EXPECT_EQ(OverallRaceNumber, 2);
     EXPECT_EQ(ClockTickCounter, -1);
     EXPECT_FALSE(MeetingEndProcessed);
-    EXPECT_TRUE(Dialogs.Requests().isEmpty());
+    // The reminders are decided for the race just run, before the meeting moves on.
+    EXPECT_EQ(Dialogs.Texts(), QStringList{QStringLiteral("Reminder message set for after Race:1 Round:1\r\nRefuel")});
     EXPECT_EQ(Controls().MainNextRaceStringGrid()->Cells(1, 1), QStringLiteral("B"));
     EXPECT_EQ(Controls().NextRaceGrid()->Cells(2, 1), QStringLiteral("Gus Hall"));
     EXPECT_EQ(Controls().NextRaceGrid()->Cells(2, 2), QStringLiteral("Ivy Jones"));
@@ -424,13 +434,10 @@ TEST_F(MainFormTest, ResultsClosedBeforeTheLastRaceMovesToTheNextRace)
     // The after-race tasks and the reminders of race 1 of round 1 come first, then the refresh of
     // the standings and the emulation for the new next race; the meeting goes on.
     EXPECT_EQ(Recorded.Count(QStringLiteral("CheckClassCompleted")), 1);
-    EXPECT_EQ(Recorded.Arguments(QStringLiteral("CheckForMessages")),
-              QList<QStringList>({{"R", "1", "1"}, {"C", "1", "1"}, {"U", "1", "1"}}));
     EXPECT_EQ(Recorded.Arguments(QStringLiteral("UpdateCurrentResults")), QList<QStringList>{QStringList{"False"}});
     EXPECT_EQ(Recorded.Arguments(QStringLiteral("UpdateTransponderEmulation")), QList<QStringList>{QStringList{"0"}});
     const QStringList Order = Recorded.Routines();
-    EXPECT_LT(Order.indexOf(QStringLiteral("CheckClassCompleted")), Order.indexOf(QStringLiteral("CheckForMessages")));
-    EXPECT_LT(Order.lastIndexOf(QStringLiteral("CheckForMessages")), Order.indexOf(QStringLiteral("UpdateCurrentResults")));
+    EXPECT_LT(Order.indexOf(QStringLiteral("CheckClassCompleted")), Order.indexOf(QStringLiteral("UpdateCurrentResults")));
     EXPECT_EQ(Recorded.Count(QStringLiteral("ProcessEndOfMeeting")), 0);
 }
 

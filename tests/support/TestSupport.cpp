@@ -1,5 +1,8 @@
 #include "support/TestSupport.h"
 
+#include "kit/tvSpeech.h"
+#include "platform/SpeechEngineRecording.h"
+
 #include <QDir>
 #include <QFile>
 
@@ -42,4 +45,15 @@ QString SharedFixturesFolder()
 {
     const QString Folder = QStringLiteral(TARVEX_SHARED_FIXTURES);
     return QDir(Folder).exists() ? QDir(Folder).canonicalPath() : QString();
+}
+
+TRecordingSpeechEngine* RestartSoundWithRecordingEngine()
+{
+    SoundFree();
+    SoundSetUseSpeech(true);
+    auto Owned = std::make_unique<TRecordingSpeechEngine>();
+    TRecordingSpeechEngine* Engine = Owned.get();
+    SoundSetEngine(std::move(Owned));
+    SoundCreate();
+    return Engine;
 }

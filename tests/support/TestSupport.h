@@ -23,3 +23,8 @@ void WriteFileBytes(const QString& FileName, const QByteArray& Bytes);
 
 // The folder of shared fixtures captured outside the project; empty when it is not there.
 QString SharedFixturesFolder();
+
+class TRecordingSpeechEngine;
+// Closes the sound service and opens it again, speech on, over a new recording engine; the
+// service owns the engine, which stays valid until the next SoundFree.
+TRecordingSpeechEngine* RestartSoundWithRecordingEngine();
