@@ -15,6 +15,7 @@
 #include "platform/SpeechEngineRecording.h"
 #include "platform/WindowMessages.h"
 #include "progression/NextRaceGrid.h"
+#include "progression/ReminderMessages.h"
 #include "race/Countdown.h"
 #include "model/InstallationFolders.h"
 #include "shell/InstallationSettings.h"
@@ -218,6 +219,28 @@ TEST_F(MainFormTest, RaceStartsAtOneSecondLeftOnlyWhileTheCountdownRuns)
         EXPECT_TRUE(Controls().ClockTimer()->isActive());
         ResetCountdown();
     }
+}
+
+TEST_F(MainFormTest, ATimeReminderIsShownAtTheMinuteCheckAfterItsTime)
+{
+    ForgetTimedMessageCheck();
+    // 10:00:30 as a fraction of the day x 10,000 (10:00:28 to the clock's resolution).
+    TResizeUserMessages& Messages = LivePreferences->UserMessages;
+    Messages.Key.SetValue(1, QChar(MESSAGE_KEY_AT_TIME));
+    Messages.Value.SetValue(1, int32_t(4170));
+    Messages.Text.SetValue(1, QStringLiteral("Practice closes"));
+    Messages.UseSpeech.SetValue(1, false);
+    TScriptedDialogs Dialogs;
+    QList<int> ShownAfterTicks;
+    for (int Second = 1; Second <= 121; ++Second) {
+        Tick();
+        ShownAfterTicks << int(Dialogs.Requests().size());
+    }
+    // The first tick checks the minute before 10:00:01; the sixty-first, at 10:01:01, shows it.
+    EXPECT_EQ(ShownAfterTicks.indexOf(1), 60);
+    EXPECT_EQ(ShownAfterTicks.last(), 1);
+    EXPECT_EQ(Dialogs.Texts(), QStringList{QStringLiteral("\r\nPractice closes")});
+    ForgetTimedMessageCheck();
 }
 
 TEST_F(MainFormTest, TheTickCarriesOutTheCallsTheCountdownDecidesInItsOrder)
