@@ -33,6 +33,8 @@ TtvSpinButton::TtvSpinButton(QWidget* Parent) : QWidget(Parent)
     }
     connect(FUpButton, &QToolButton::clicked, this, &TtvSpinButton::UpClick);
     connect(FDownButton, &QToolButton::clicked, this, &TtvSpinButton::DownClick);
+    // Its own width from the start, so that a form can leave room for it before placing it.
+    resize(SpinButtonWidth, 2 * SpinButtonWidth);
 }
 
 void TtvSpinButton::SetFocusControl(TtvEdit* Edit)

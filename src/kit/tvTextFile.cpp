@@ -2,8 +2,11 @@
 
 #include "kit/tvCodePage.h"
 #include "kit/tvExceptions.h"
+#include "kit/tvUtilities.h"
 
 #include <QFile>
+
+#include <cerrno>
 
 TTextFile::TTextFile(TTextEncoding Encoding) : FEncoding(Encoding) {}
 
@@ -21,8 +24,12 @@ void TTextFile::Open(const QString& FileName, QIODevice::OpenMode Mode)
     Close();
     auto File = std::make_unique<QFile>(FileName);
     FFileName = FileName;
-    if (!File->open(Mode))
-        throw EInOutError(QStringLiteral("I/O error: cannot open \"%1\" (%2)").arg(FileName, File->errorString()));
+    errno = 0;
+    if (!File->open(Mode)) {
+        // The result code lets a caller tolerate a missing file.
+        const int Code = IOErrorCodeFromErrno(errno, IO_ACCESS_DENIED, FileName);
+        throw EInOutError(QStringLiteral("I/O error: cannot open \"%1\" (%2)").arg(FileName, File->errorString()), Code);
+    }
     FDevice = File.get();
     FOwned = std::move(File);
 }

@@ -47,6 +47,7 @@ uint16_t CurrentPreferenceNumber = 0;
 TRaceRunningState RaceRunningState = RUNNING_NOTHING;
 QChar IOState = QChar(IO_STATE_OK);
 int32_t CountdownStartTime = -1;
+int32_t CountdownSetSeconds = 0;
 TTimeStamp RacePausedAt;
 TTimeStamp RaceStartTime;
 int32_t CurrentRaceTime = 0;
@@ -106,6 +107,7 @@ void ResetValuesAndTexts()
     RaceRunningState = RUNNING_NOTHING;
     IOState = QChar(IO_STATE_OK);
     CountdownStartTime = -1;
+    CountdownSetSeconds = 0;
     RacePausedAt = TTimeStamp();
     RaceStartTime = TTimeStamp();
     CurrentRaceTime = 0;

@@ -91,6 +91,7 @@ extern uint16_t CurrentPreferenceNumber;     // 255 = a set loaded from a meetin
 extern TRaceRunningState RaceRunningState;
 extern QChar IOState;
 extern int32_t CountdownStartTime;           // time of day in ms; -1 = none
+extern int32_t CountdownSetSeconds;          // length chosen for the countdown; 0 = the next race's gap
 extern TTimeStamp RacePausedAt;              // both parts 0 = not paused
 extern TTimeStamp RaceStartTime;             // when the running race started
 extern int32_t CurrentRaceTime;              // ms for a race timed by duration, else laps

@@ -10,7 +10,10 @@
 #include "model/Preferences.h"
 #include "model/RaceClassTable.h"
 
+#include "kit/tvVariableBinding.h"
+
 #include <array>
+#include <cmath>
 
 TSeam<TMeetingNoticeRoutine> MeetingNoticeRoutine;
 
@@ -44,20 +47,25 @@ void ShowMeetingNoticeAsDialog(int MessageNumber, const QString& Text)
     DisplayDialog(uint16_t(MessageNumber), DialogMessages[MessageNumber] + Text);
 }
 
-void CheckIOError(const QString& Task, int ExpectedCode, const EInOutError* Failure)
+void CheckIOError(const QString& Task, int Code, const EInOutError* Failure)
 {
-    if (!Failure) {
-        IOState = QChar(IO_STATE_OK);
+    IOState = QChar(IO_STATE_OK);
+    // "###": the caller read the result itself and hands it over; nothing is tolerated then.
+    const bool ResultGiven = Task.startsWith(QStringLiteral("###"));
+    const QString Name = ResultGiven ? Task.mid(3) : Task;
+    const int Tolerated = ResultGiven ? 0 : Code;
+    const int Result = ResultGiven ? Code : (Failure ? Failure->Code() : 0);
+    if (ResultGiven ? Result == 0 : Failure == nullptr)
         return;
-    }
-    LogText(QStringLiteral("CheckIOError"), Task + QStringLiteral(": ") + Failure->Message());
-    if (Failure->Code() != 0 && Failure->Code() == ExpectedCode) {
+    LogText(QStringLiteral("CheckIOError"),
+            Name + QStringLiteral(": ") + (Failure ? Failure->Message() : QString::number(Result)));
+    if (Tolerated != 0 && Result == Tolerated) {
         IOState = QChar(IO_STATE_EXPECTED);
         return;
     }
     IOState = QChar(IO_STATE_FAILED);
-    const QString Error = Failure->Code() != 0 ? IOErrorText(Failure->Code()) : Failure->Message();
-    PopupError(QStringLiteral("I/O error - Task: ") + Task + QStringLiteral(" Error: ") + Error);
+    const QString Error = Result != 0 || !Failure ? IOErrorText(Result) : Failure->Message();
+    PopupError(QStringLiteral("I/O error - Task: ") + Name + QStringLiteral(" Error: ") + Error);
 }
 
 bool IsEndOfSection(const QString& Line)
@@ -76,6 +84,126 @@ QString PrepareCommaText(const QString& Line)
 }
 
 QString TrimUpper(const QString& Text) { return TrimText(Text).toUpper(); }
+
+namespace {
+// The spoken word of a duration part; nothing before the settings exist.
+QString SpokenWord(const TSpeechInfo TPreferences::*Word)
+{
+    return LivePreferences ? (LivePreferences->*Word).SpeechText : QString();
+}
+}  // namespace
+
+void FormatDuration(int64_t Milliseconds, QChar Style, QString& Text)
+{
+    Style = Style.toUpper();
+    if (Milliseconds < 0) {
+        Text = QStringLiteral("???");
+        return;
+    }
+    const int64_t Thousandths = Milliseconds % 1000;
+    const int64_t Seconds = Milliseconds / 1000;
+    // The minute count has always been kept in 16 bits.
+    const uint16_t AllMinutes = uint16_t(Seconds / 60);
+    const int Minutes = AllMinutes % 60;
+    const int Hours = AllMinutes / 60;
+    const int Secs = int(Seconds % 60);
+    const bool Aligned = Style == u'P' || Style == u'S';
+
+    Text.clear();
+    if (Aligned) {
+        Text += u' ';
+        if (Minutes < 10)
+            Text += u' ';
+    }
+    if (Style == u'U') {
+        if (Hours != 0)
+            Text += QString::number(Hours) + u' ' + SpokenWord(&TPreferences::WavHours) + u' ';
+        if (Minutes != 0)
+            Text += QString::number(Minutes) + u' ' + SpokenWord(&TPreferences::WavMinutes) + u' ';
+    } else {
+        if (Hours != 0)
+            Text += QString::number(Hours) + u'h';
+        Text += QString::number(Minutes) + u'm';
+    }
+    if (Aligned && Secs < 10)
+        Text += u' ';
+    if (Style == u'C') {
+        Text += QString::number(Secs) + u's';
+    } else {
+        Text += QString::number(Secs) + u'.' + QStringLiteral("%1").arg(Thousandths, 3, 10, QLatin1Char('0'));
+        if (Style == u'U') {
+            // The last digit is spoken on its own: "5.43 2".
+            Text.insert(Text.size() - 1, u' ');
+            Text += u' ' + SpokenWord(&TPreferences::WavSeconds);
+        } else {
+            Text += u's';
+        }
+    }
+    if (Style == u'F') {
+        Text += u' ';
+        if (Minutes < 10)
+            Text += u' ';
+        if (Secs < 10)
+            Text += u' ';
+    }
+}
+
+QString FormatTimeOfDay(bool WithSeconds, bool TwelveHour, bool Wrap, double Seconds)
+{
+    if (Seconds < 0)
+        return QStringLiteral("???");
+    // Shown to the second, the time is rounded first, so that it never reads 59:60.
+    const int64_t Whole = WithSeconds ? int64_t(std::nearbyint(Seconds)) : int64_t(std::trunc(Seconds));
+    int64_t Hours = Whole / 3600;
+    const int64_t Minutes = (Whole / 60) % 60;
+    const int64_t Secs = Whole % 60;
+    if (Wrap && Hours >= 24)
+        Hours -= 24;
+    QString Suffix;
+    if (TwelveHour) {
+        if (Hours < 12) {
+            Suffix = QStringLiteral("am");
+        } else {
+            Hours -= 12;
+            Suffix = QStringLiteral("pm");
+        }
+        if (Hours == 0)
+            Hours = 12;
+    }
+    QString Text = QStringLiteral("%1:%2").arg(Hours).arg(Minutes, 2, 10, QLatin1Char('0'));
+    if (WithSeconds)
+        Text += QStringLiteral(":%1").arg(Secs, 2, 10, QLatin1Char('0'));
+    return Text + u' ' + Suffix;
+}
+
+QString FormatSeconds(bool WholeAsInteger, double Seconds)
+{
+    constexpr int MinimumWidth = 6;
+    constexpr uint8_t SignificantDigits = 7;
+    if (Seconds <= 0)
+        return WholeAsInteger ? QStringLiteral("N/A   ") : QStringLiteral(" 0.000");
+    if (WholeAsInteger && Seconds - std::floor(Seconds) < 0.001)
+        return FormatRealNumber(Seconds, SignificantDigits, 0).leftJustified(MinimumWidth);
+    return FormatRealNumber(Seconds, SignificantDigits, 3).rightJustified(MinimumWidth);
+}
+
+QString RightAlignNumber(int32_t Number, uint8_t Width)
+{
+    const QString Text = QString(12, u' ') + QString::number(Number);
+    return Width >= Text.size() ? Text : Text.right(Width);
+}
+
+QString GetOrdinalSuffix(uint8_t N)
+{
+    if (N >= 11 && N <= 13)
+        return QStringLiteral("th");
+    switch (N % 10) {
+    case 1: return QStringLiteral("st");
+    case 2: return QStringLiteral("nd");
+    case 3: return QStringLiteral("rd");
+    default: return QStringLiteral("th");
+    }
+}
 
 QString RaceMethodDescription(QChar Method)
 {

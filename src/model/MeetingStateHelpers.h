@@ -7,6 +7,7 @@
 
 #include <QChar>
 #include <QString>
+#include <cstdint>
 #include <functional>
 
 #include "model/Validations.h"
@@ -46,10 +47,13 @@ void ShowMeetingNoticeAsDialog(int MessageNumber, const QString& Text);
 // ---------------------------------------------------------------------------------------------
 // Lines and letters of the data files.
 
-// Sets IOState from the outcome of the file operation Task: none (Failure null) makes it blank;
-// a failure with the result code ExpectedCode makes it '>' silently; any other failure is shown
-// as "I/O error - Task: <Task> Error: <the code's text>" and makes it 'A'.
-void CheckIOError(const QString& Task, int ExpectedCode, const EInOutError* Failure);
+// Sets IOState from the outcome of the file operation Task. Failure is the operation's error
+// (null when it went well) and Code the result that is tolerated: a failure with that result
+// code makes IOState '>' silently; no failure makes it blank; any other failure is shown as
+// "I/O error - Task: <Task> Error: <the code's text>" and makes it 'A'. A Task beginning with
+// "###" has already read its result: Code is that result (0 = none), judged with none
+// tolerated, and the three characters are not part of the task's name.
+void CheckIOError(const QString& Task, int Code, const EInOutError* Failure = nullptr);
 
 // True when the trimmed line is one of the two accepted end lines.
 bool IsEndOfSection(const QString& Line);
@@ -61,6 +65,34 @@ QString GetEndOfSectionMarker();
 QString PrepareCommaText(const QString& Line);
 // Trimmed and in upper case.
 QString TrimUpper(const QString& Text);
+
+// ---------------------------------------------------------------------------------------------
+// Texts of durations, times and numbers for every screen, printout and call.
+
+// A duration as text by Style (upper-cased): ' ' (and any letter not below) "1h2m3.004s";
+// 'C' whole seconds "1m5s"; 'P' and 'S' aligned: one leading blank, one more for minutes
+// below 10, and one before seconds below 10; 'F' the plain form followed by one blank, one more
+// for minutes below 10 and one more for seconds below 10; 'U' spoken, with the speech texts of
+// the hours, minutes and seconds words. Hours show only when not 0. A negative duration gives
+// "???".
+void FormatDuration(int64_t Milliseconds, QChar Style, QString& Text);
+
+// The time of day Seconds after midnight: hours, ":" and two-digit minutes, with WithSeconds
+// ":" and two-digit seconds (the time is rounded to the whole second first, so 3599.6 reads
+// 1:00:00), then a blank and, TwelveHour, "am" or "pm" (hours 0 and 12 read 12). Wrap takes 24
+// from hours of 24 and more once. A negative time gives "???".
+QString FormatTimeOfDay(bool WithSeconds, bool TwelveHour, bool Wrap, double Seconds);
+
+// A time in seconds in at least six characters: 0 or less "N/A   " (WholeAsInteger) or
+// " 0.000"; with WholeAsInteger a whole number left-aligned without decimals; otherwise three
+// decimals right-aligned. The decimal separator is the locale's.
+QString FormatSeconds(bool WholeAsInteger, double Seconds);
+
+// The last Width characters of twelve blanks followed by Number; all of it when Width is longer.
+QString RightAlignNumber(int32_t Number, uint8_t Width);
+
+// "st", "nd", "rd" or "th" for N (11, 12 and 13 take "th").
+QString GetOrdinalSuffix(uint8_t N);
 
 // The description of the entry of Descriptions[1..HighestIndex] whose Key is Key; empty when
 // there is none. Any list of records with Key and Description indexed from 1 will do.

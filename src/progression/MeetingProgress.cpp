@@ -4,7 +4,6 @@
 #include "kit/tvLog.h"
 #include "model/GlobalData.h"
 #include "progression/Marshals.h"
-#include "model/MeetingStateHelpers.h"
 #include "progression/NextRaceGrid.h"
 #include "model/InstallationFolders.h"
 
@@ -40,48 +39,6 @@ void CheckClassCompleted()
         LogEnter(QStringLiteral("CheckClassCompleted"));
 }
 
-QChar GetStartMethod(const TResizeRunRace*, int OverallRace)
-{
-    if (OverallRace == 0)
-        OverallRace = OverallRaceNumber;
-    if (OverallRaces == nullptr || RaceData == nullptr)
-        return QChar(START_HEADS_UP);
-    QChar Method = OverallRaces->StartMethod.GetValue(OverallRace);
-    if (Method == QChar(START_DEFAULT))
-        Method = RaceData->Start.GetValue(OverallRaces->RacePointer.GetValue(OverallRace));
-    if (OverallRaces->RoundNo.GetValue(OverallRace) > NumberOfHeatRounds
-        && QStringLiteral("IQSUi").contains(Method))
-        Method = QChar(START_HEADS_UP);
-    return Method;
-}
-
-QString GetRoundDescription(int Round, QChar RaceMethod)
-{
-    if (LivePreferences == nullptr)
-        return QString::number(Round);
-    if (Round > NumberOfHeatRounds) {
-        const int Leg = Round - NumberOfHeatRounds;
-        return LivePreferences->DescriptionMeetingFinal + (Leg > 1 ? QStringLiteral(", Leg ") + QString::number(Leg) : QString());
-    }
-    return (RaceMethod == QLatin1Char('R') ? LivePreferences->DescriptionMeetingRound : LivePreferences->DescriptionMeetingHeat)
-           + QLatin1Char(' ') + QString::number(Round);
-}
-
-void GetSpokenRaceName(int OverallRace, QString& Text)
-{
-    Text.clear();
-    if (OverallRaces == nullptr || RaceData == nullptr)
-        return;
-    const int Row = OverallRaces->RacePointer.GetValue(OverallRace);
-    if (Row == 0)
-        return;
-    Text = RaceData->Name.GetValue(Row).trimmed();
-    const QChar Group = RaceData->Group.GetValue(Row);
-    if (Group != QLatin1Char(' '))
-        Text += QStringLiteral(" group ") + Group;
-    Text += QLatin1Char(' ') + GetRoundDescription(OverallRaces->RoundNo.GetValue(OverallRace), RaceData->Method.GetValue(Row));
-}
-
 void SelectJumpToRace()
 {
     if (!RecordBoundaryCall(QStringLiteral("SelectJumpToRace")))
@@ -96,27 +53,6 @@ void RefreshAfterChangeNextRace()
     DisplayNextRaceGrid();
     DisplayMarshals(0, false);
     RearmMainScreenChecks();
-}
-
-QString FormatTimeOfDay(bool WithSeconds, bool TwelveHour, bool Wrap, int32_t Seconds)
-{
-    if (Seconds < 0)
-        return QStringLiteral("???");
-    int Hours = Seconds / 3600;
-    if (Wrap && Hours > 23)
-        Hours -= 24;
-    QString Suffix;
-    if (TwelveHour) {
-        Suffix = Hours < 12 ? QStringLiteral(" am") : QStringLiteral(" pm");
-        if (Hours == 0)
-            Hours = 12;
-        else if (Hours > 12)
-            Hours -= 12;
-    }
-    QString Text = QStringLiteral("%1:%2").arg(Hours).arg((Seconds / 60) % 60, 2, 10, QLatin1Char('0'));
-    if (WithSeconds)
-        Text += QStringLiteral(":%1").arg(Seconds % 60, 2, 10, QLatin1Char('0'));
-    return Text + Suffix;
 }
 
 qint64 ProgramMemoryUse()

@@ -1,15 +1,13 @@
 #pragma once
 // Where the meeting stands and what happens after each race: the end-of-meeting test, the
-// after-race tasks, the user's reminder messages, the start method and spoken name of a race in
-// the running order, the choice of the next race, and the memory display of the main window.
+// after-race tasks, the user's reminder messages, the choice of the next race, and the memory
+// display of the main window.
 
 #include "model/MainScreenView.h"
 
 #include <QChar>
 #include <QString>
 #include <cstdint>
-
-class TResizeRunRace;
 
 // 0 when no meeting is loaded, the running order is empty, OverallRaceNumber is 0 or races
 // remain; 2 when OverallRaceNumber lies past the running order or on an empty entry; 3 when the
@@ -20,14 +18,6 @@ int CheckMeetingOver(int Tag);
 // LEAST FORM: filled by the meeting progression (src/progression)
 void CheckClassCompleted();
 
-// The effective start method of the running-order entry OverallRace (0: OverallRaceNumber):
-// its own letter, 'D' replaced by the race row's; in a final the grid starts become 'G'.
-QChar GetStartMethod(const TResizeRunRace* Race, int OverallRace);
-// The spoken title of a running-order entry: class (or its phonetic form), group and round.
-void GetSpokenRaceName(int OverallRace, QString& Text);
-// The round text of a round of a race row of the given method.
-QString GetRoundDescription(int Round, QChar RaceMethod);
-
 // Set when the user asked to choose the following race again after the next race.
 extern bool JumpToRaceRePrompt;
 // The "Set Next Race to Run" dialog.
@@ -36,11 +26,6 @@ void SelectJumpToRace();
 // Redraws the next race, its grid and marshals after OverallRaceNumber changed, and re-arms
 // the main window's once-per-race checks.
 void RefreshAfterChangeNextRace();
-
-// Hours (whole), ":" and two-digit minutes of Seconds since midnight; WithSeconds adds ":" and
-// two-digit seconds; TwelveHour gives " am"/" pm" (hour 0 shown as 12); Wrap folds hours past 23.
-// A negative value gives "???".
-QString FormatTimeOfDay(bool WithSeconds, bool TwelveHour, bool Wrap, int32_t Seconds);
 
 // The memory display for Bytes in use: red above 250 MB, and above 350 MB the warning to restart.
 TMemoryDisplay MemoryUsageDisplay(qint64 Bytes);

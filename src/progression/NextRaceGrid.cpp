@@ -3,8 +3,10 @@
 #include "kit/tvBoundaryRecorder.h"
 #include "kit/tvLog.h"
 #include "model/GlobalData.h"
-#include "progression/MeetingProgress.h"
 #include "model/MeetingStateHelpers.h"
+#include "progression/MeetingProgress.h"
+#include "progression/MeetingStateRoutines.h"
+#include "progression/RaceTexts.h"
 
 bool CancelGridCalculation = false;
 

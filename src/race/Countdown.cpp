@@ -7,6 +7,7 @@
 #include "model/GlobalData.h"
 #include "model/MainScreenView.h"
 #include "progression/MeetingProgress.h"
+#include "progression/MeetingStateRoutines.h"
 #include "setup/RunningOrder.h"
 
 TCountdownStatus CountdownStatus = COUNTDOWN_NONE;

@@ -26,6 +26,7 @@
 #include "platform/WindowMessages.h"
 #include "preferences/PreferencesWindow.h"
 #include "progression/Marshals.h"
+#include "progression/ClassGroups.h"
 #include "progression/MeetingProgress.h"
 #include "progression/NextRaceGrid.h"
 #include "progression/PreRaceChecks.h"

@@ -93,17 +93,4 @@ TEST(MemoryUsageDisplay, RedAbove250MegabytesAndTheWarningAbove350)
     }
 }
 
-TEST(FormatTimeOfDay, HoursMinutesAndTheTwelveHourForm)
-{
-    EXPECT_EQ(FormatTimeOfDay(false, false, true, 9 * 3600 + 5 * 60 + 59), QStringLiteral("9:05"));
-    EXPECT_EQ(FormatTimeOfDay(true, false, true, 9 * 3600 + 5 * 60 + 7), QStringLiteral("9:05:07"));
-    EXPECT_EQ(FormatTimeOfDay(false, true, true, 0), QStringLiteral("12:00 am"));
-    EXPECT_EQ(FormatTimeOfDay(false, true, true, 12 * 3600), QStringLiteral("12:00 pm"));
-    EXPECT_EQ(FormatTimeOfDay(false, true, true, 13 * 3600 + 30 * 60), QStringLiteral("1:30 pm"));
-    // Past midnight: folded with Wrap, kept as a duration without.
-    EXPECT_EQ(FormatTimeOfDay(false, false, true, 25 * 3600), QStringLiteral("1:00"));
-    EXPECT_EQ(FormatTimeOfDay(false, false, false, 25 * 3600), QStringLiteral("25:00"));
-    EXPECT_EQ(FormatTimeOfDay(false, false, true, -1), QStringLiteral("???"));
-}
-
 } // namespace

@@ -3,6 +3,7 @@
 #include "model/GlobalData.h"
 #include "progression/Marshals.h"
 #include "progression/MeetingProgress.h"
+#include "progression/RaceTexts.h"
 
 #include <gtest/gtest.h>
 

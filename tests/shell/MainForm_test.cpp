@@ -269,7 +269,8 @@ TEST_F(MainFormTest, TheTickCarriesOutTheCallsTheCountdownDecidesInItsOrder)
             Spoken << Request.Text;
     // The timed call comes before the race director on the tick that has both.
     const QStringList Expected{CountdownCallText + QStringLiteral("60"), QStringLiteral("Race director Dan Evans"),
-                               QStringLiteral("first siren"), QStringLiteral("The next race is Buggy 2WD group A"),
+                               QStringLiteral("first siren"),
+                               QStringLiteral("The next race is Buggy 2WD Group A, Round number 1, Race Number 1"),
                                QStringLiteral("Alice Brown"), QStringLiteral("Carl Dunn"), QStringLiteral("Eve Ford"),
                                CountdownCallText + QStringLiteral("30"), CountdownCallText + QStringLiteral("10")};
     qsizetype At = 0;

@@ -1,0 +1,93 @@
+#include "progression/RequestData.h"
+
+#include "kit/tvCustomDialogForm.h"
+#include "kit/tvDialogs.h"
+#include "kit/tvEdit.h"
+#include "kit/tvLog.h"
+#include "kit/tvSpinButton.h"
+#include "kit/tvTranslation.h"
+#include "kit/tvVariableBinding.h"
+#include "progression/MeetingHelpers.h"
+
+#include <QPointer>
+#include <QPushButton>
+#include <QEvent>
+
+namespace {
+
+constexpr int EditLeft = 10;
+
+// Gives a control the focus when its window is shown.
+class TFocusOnShow : public QObject {
+public:
+    explicit TFocusOnShow(QWidget* Control) : FControl(Control) {}
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override
+    {
+        if (Event->type() == QEvent::Show && FControl)
+            FControl->setFocus(Qt::OtherFocusReason);
+        return QObject::eventFilter(Watched, Event);
+    }
+
+private:
+    QPointer<QWidget> FControl;
+};
+
+}  // namespace
+
+bool RequestData(const QString& Prompt, const QString& Caption, QChar Kind, const TtvBinding& Value)
+{
+    LogEnter(QStringLiteral("RequestData, ") + Caption + QStringLiteral(", ") + Kind);
+    TRequestDataKind Info{};
+    if (!GetRequestDataKind(Kind, Info)) {
+        LogText(QStringLiteral("RequestData"), QStringLiteral("no such kind: ") + Kind);
+        return false;
+    }
+
+    QPointer<TCustomDialogForm> Dialog = new TCustomDialogForm();
+    Dialog->SetIcon(IconQuestion);
+    Dialog->setWindowTitle(TranslateText(Caption));
+    Dialog->SetText(Prompt);
+    Dialog->SetTopOfUserArea();
+
+    auto* Edit = new TtvEdit(Dialog);
+    auto* Spin = new TtvSpinButton(Dialog);
+    // The mobile interface enlarges the dialogs; the edit grows with them.
+    QFont EditFont = Edit->font();
+    EditFont.setPointSize(int(EditFont.pointSize() * DialogScaleFactor));
+    Edit->setFont(EditFont);
+    Edit->setGeometry(EditLeft, Dialog->TopOfUserArea, Dialog->ClientWidth() - 2 * EditLeft - Spin->width(),
+                      int(Edit->sizeHint().height() * DialogScaleFactor));
+    Edit->SetFormatNumber(Info.FormatNumber);
+    Edit->SetFormatDecimal(Info.FormatDecimal);
+    Edit->SetDoNotUseCaseConversion(Info.KeepCase);
+    if (Info.Masked) {
+        Edit->clear();
+        Edit->setEchoMode(QLineEdit::Password);
+    }
+    Edit->Setup(Value, Info.VariableType);
+    Edit->show();
+    if (Info.SpinButton) {
+        Spin->SetFocusControl(Edit);
+        Spin->show();
+    } else {
+        Spin->hide();
+    }
+
+    Dialog->OKButton->show();
+    Dialog->CancelButton->show();
+    Dialog->PositionButtonsAndSize();
+    // The dialog gives the focus to its first button; the edit takes it as the dialog shows.
+    TFocusOnShow FocusOnShow(Edit);
+    Dialog->installEventFilter(&FocusOnShow);
+    const int Result = Dialog->ShowModal();
+
+    // Whichever button ended it, the edit's text goes back into the variable first.
+    if (Dialog)
+        Edit->Close();
+    if (Result != mrOk)
+        SetRequestDataCancelValue(Kind, Value);
+    LogText(QStringLiteral("RequestData"), QStringLiteral("Result: ") + QString::number(Result));
+    return Result == mrOk;
+}
