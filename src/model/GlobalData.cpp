@@ -47,9 +47,15 @@ uint16_t CurrentPreferenceNumber = 0;
 TRaceRunningState RaceRunningState = RUNNING_NOTHING;
 QChar IOState = QChar(IO_STATE_OK);
 int32_t CountdownStartTime = -1;
-TTimeStamp RacePausedAt;
+std::atomic<TTimeStamp> RacePausedAt{TTimeStamp()};
 TTimeStamp RaceStartTime;
 int32_t CurrentRaceTime = 0;
+
+bool IsRacePaused()
+{
+    const TTimeStamp Paused = RacePausedAt.load();
+    return Paused.Date != 0 || Paused.Time != 0;
+}
 
 QString LastProgramVersion;
 QString WindowsUserName;
@@ -106,7 +112,7 @@ void ResetValuesAndTexts()
     RaceRunningState = RUNNING_NOTHING;
     IOState = QChar(IO_STATE_OK);
     CountdownStartTime = -1;
-    RacePausedAt = TTimeStamp();
+    RacePausedAt.store(TTimeStamp());
     RaceStartTime = TTimeStamp();
     CurrentRaceTime = 0;
 

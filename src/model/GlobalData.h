@@ -20,6 +20,7 @@
 
 #include <QChar>
 #include <QString>
+#include <atomic>
 #include <cstdint>
 
 // ---- Objects made by CreateGlobalData, in the order it makes them (null before and after) ----
@@ -91,7 +92,11 @@ extern uint16_t CurrentPreferenceNumber;     // 255 = a set loaded from a meetin
 extern TRaceRunningState RaceRunningState;
 extern QChar IOState;
 extern int32_t CountdownStartTime;           // time of day in ms; -1 = none
-extern TTimeStamp RacePausedAt;              // both parts 0 = not paused
+// The moment the running race was paused; both parts 0 when it is not. The decoder reader
+// thread reads it to drop passings while a race stands, hence atomic.
+extern std::atomic<TTimeStamp> RacePausedAt;
+// True while RacePausedAt holds a moment. Any thread.
+bool IsRacePaused();
 extern TTimeStamp RaceStartTime;             // when the running race started
 extern int32_t CurrentRaceTime;              // ms for a race timed by duration, else laps
 
