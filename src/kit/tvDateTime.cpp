@@ -250,12 +250,24 @@ QDateTime TextToDateTime(const QString& Text)
 
 QString TimeNowText() { return NowTime().toString(QStringLiteral("HH:mm:ss")); }
 
+namespace {
+// The Julian day before 1 January of year 1, the day numbers' day 0.
+const qint64 DayNumberOrigin = QDate(1, 1, 1).toJulianDay() - 1;
+} // namespace
+
 TTimeStamp DateTimeToTimeStamp(const QDateTime& DateTime)
 {
     TTimeStamp Stamp;
-    Stamp.Date = int32_t(DateTime.date().toJulianDay());
+    Stamp.Date = int32_t(DateTime.date().toJulianDay() - DayNumberOrigin);
     Stamp.Time = DateTime.time().msecsSinceStartOfDay();
     return Stamp;
+}
+
+QDateTime TimeStampToDateTime(const TTimeStamp& Stamp)
+{
+    if (Stamp.Date < 1)
+        return QDateTime();
+    return QDateTime(QDate::fromJulianDay(Stamp.Date + DayNumberOrigin), QTime::fromMSecsSinceStartOfDay(Stamp.Time));
 }
 
 TTimeStamp TimeStampNow() { return DateTimeToTimeStamp(NowDateTime()); }

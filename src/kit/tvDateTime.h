@@ -58,12 +58,16 @@ QDateTime ZeroDateTime();
 // The current time as hh:nn:ss.
 QString TimeNowText();
 
-// A moment as a day number and the milliseconds since midnight.
+// A moment as a day number and the milliseconds since midnight. Days are counted from
+// 1 January of year 1, that day being 1, so that stored stamps read the same everywhere.
 struct TTimeStamp {
     int32_t Time = 0;  // milliseconds since midnight
     int32_t Date = 0;  // day number
+    bool operator==(const TTimeStamp&) const = default;
 };
 TTimeStamp DateTimeToTimeStamp(const QDateTime& DateTime);
+// The local date and time of Stamp; an invalid date for a day number below 1.
+QDateTime TimeStampToDateTime(const TTimeStamp& Stamp);
 TTimeStamp TimeStampNow();
 // Milliseconds from From to To.
 int32_t TimeStampDiff(const TTimeStamp& From, const TTimeStamp& To);

@@ -48,9 +48,15 @@ TRaceRunningState RaceRunningState = RUNNING_NOTHING;
 QChar IOState = QChar(IO_STATE_OK);
 int32_t CountdownStartTime = -1;
 int32_t CountdownSetSeconds = 0;
-TTimeStamp RacePausedAt;
+std::atomic<TTimeStamp> RacePausedAt{TTimeStamp()};
 TTimeStamp RaceStartTime;
 int32_t CurrentRaceTime = 0;
+
+bool IsRacePaused()
+{
+    const TTimeStamp Paused = RacePausedAt.load();
+    return Paused.Date != 0 || Paused.Time != 0;
+}
 
 QString LastProgramVersion;
 QString WindowsUserName;
@@ -108,7 +114,7 @@ void ResetValuesAndTexts()
     IOState = QChar(IO_STATE_OK);
     CountdownStartTime = -1;
     CountdownSetSeconds = 0;
-    RacePausedAt = TTimeStamp();
+    RacePausedAt.store(TTimeStamp());
     RaceStartTime = TTimeStamp();
     CurrentRaceTime = 0;
 

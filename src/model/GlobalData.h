@@ -20,6 +20,7 @@
 
 #include <QChar>
 #include <QString>
+#include <atomic>
 #include <cstdint>
 
 // ---- Objects made by CreateGlobalData, in the order it makes them (null before and after) ----
@@ -92,7 +93,11 @@ extern TRaceRunningState RaceRunningState;
 extern QChar IOState;
 extern int32_t CountdownStartTime;           // time of day in ms; -1 = none
 extern int32_t CountdownSetSeconds;          // length chosen for the countdown; 0 = the next race's gap
-extern TTimeStamp RacePausedAt;              // both parts 0 = not paused
+// The moment the running race was paused; both parts 0 when it is not. The decoder reader
+// thread reads it to drop passings while a race stands, hence atomic.
+extern std::atomic<TTimeStamp> RacePausedAt;
+// True while RacePausedAt holds a moment. Any thread.
+bool IsRacePaused();
 extern TTimeStamp RaceStartTime;             // when the running race started
 extern int32_t CurrentRaceTime;              // ms for a race timed by duration, else laps
 

@@ -25,6 +25,9 @@ extern QString RaceEntriesExt;        // ".dat"
 extern uint16_t NumberOfHeatRounds;   // 15
 extern uint16_t NumberOfFinalRounds;  // 6
 
+// [RunRace]: milliseconds between two ticks of the race screen's timer.
+extern uint16_t RaceScreenInterval;   // 50
+
 // [Directories], each a full path under the version data area once the start-up has read it:
 extern QString DataBase;        // the driver databases, "Databases"
 extern QString FastTimes;       // the fastest-times lists, "Fastest Times"

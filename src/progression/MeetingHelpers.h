@@ -56,3 +56,10 @@ bool GetRequestDataKind(QChar Kind, TRequestDataKind& Info);
 // Gives the value of a request of Kind that was not ended with OK its cancel value: -1 for 'I'
 // and 'L', 65535 for 'W', -1.0 for 'R', NoTextGiven for 'T'; 'P' keeps what was typed.
 void SetRequestDataCancelValue(QChar Kind, const TtvBinding& Value);
+
+class TtvStringGrid;
+
+// Widens the columns and heightens the rows of Grid to fit every cell's text in the grid's font
+// (bold where a cell's attribute is 2; an empty cell measures as "A"); nothing is made smaller.
+// TotalWidth and TotalHeight receive the grid's extent with its grid lines.
+void CheckGridSize(TtvStringGrid* Grid, int& TotalWidth, int& TotalHeight);

@@ -18,18 +18,21 @@ constexpr qint64 MemoryWarningBytes = 350LL * 1024 * 1024;
 
 int CheckMeetingOver(int Tag)
 {
+    const QString Name = QStringLiteral("CheckMeetingOver, ") + QString::number(Tag);
+    LogEnter(Name);
     int Result = 0;
-    if (MeetingDataLoaded && OverallRaces != nullptr && OverallRaceNumber != 0) {
-        const int Races = OverallRaces->RacePointer.GetLength();
-        if (Races > 0) {
-            if (OverallRaceNumber > Races || OverallRaces->RacePointer.GetValue(OverallRaceNumber) == 0)
-                Result = 2;
-            else if ((RaceRunningState == RUNNING_RACE_FINISHED || RaceRunningState == RUNNING_RESULTS_CLOSED)
-                     && OverallRaceNumber == Races)
-                Result = 3;
-        }
+    const int Races = OverallRaces != nullptr ? OverallRaces->RacePointer.GetLength() : 0;
+    if (MeetingDataLoaded && Races > 0 && OverallRaceNumber != 0) {
+        // Reads past the running order give 0.
+        const bool NoRaceHere = OverallRaces->RacePointer.GetValue(OverallRaceNumber) == 0;
+        if (OverallRaceNumber > Races || NoRaceHere)
+            Result = 2;
+        // The race at OverallRaceNumber has just been run: was it the last one?
+        if ((RaceRunningState == RUNNING_RACE_FINISHED || RaceRunningState == RUNNING_RESULTS_CLOSED)
+            && (OverallRaceNumber == Races || NoRaceHere))
+            Result = 3;
     }
-    LogText(QStringLiteral("CheckMeetingOver"), QStringLiteral("%1 -> %2").arg(Tag).arg(Result));
+    LogExit(Name + QLatin1Char(',') + QString::number(Result));
     return Result;
 }
 

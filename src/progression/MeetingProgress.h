@@ -11,7 +11,8 @@
 
 // 0 when no meeting is loaded, the running order is empty, OverallRaceNumber is 0 or races
 // remain; 2 when OverallRaceNumber lies past the running order or on an empty entry; 3 when the
-// results of the last race are open or its after-race tasks pending. Tag only marks the log line.
+// race just run there (results open or after-race tasks pending) was the last one. Tag only
+// marks the log lines.
 int CheckMeetingOver(int Tag);
 
 // The after-race tasks of the race just run: round completion, promotion, sorting and printouts.

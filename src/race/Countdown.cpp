@@ -10,12 +10,12 @@
 #include "progression/MeetingStateRoutines.h"
 #include "setup/RunningOrder.h"
 
-TCountdownStatus CountdownStatus = COUNTDOWN_NONE;
+TCountdownStatus CountdownStatus = COUNTDOWN_ACTIVE;
 std::array<uint16_t, CountdownCallSlots + 1> CountdownCallsLeft{};
 std::array<bool, 3> SirenBeforeRace1Done{};
 std::array<bool, 3> SirenBeforeRace2Done{};
 bool GridsCalled = false;
-bool NextRaceCalled = false;
+bool NextRaceCallDone = false;
 bool ResultsOpenCalled = false;
 bool UncheckedDriversCalled = false;
 bool RaceDirectorCalled = false;
@@ -90,6 +90,8 @@ void RestartCountdown(bool)
 
 int32_t GetCountdownRemaining()
 {
+    if (CountdownStartTime == -1)
+        return NoCountdown;
     switch (CountdownStatus) {
     case COUNTDOWN_ACTIVE:
         return StopWatch() ? ElapsedMs() : CountdownLengthMs - ElapsedMs();
@@ -140,14 +142,14 @@ void DisplayCountdown(int32_t RemainingMs)
 
 void ResetCountdown()
 {
-    CountdownStatus = COUNTDOWN_NONE;
+    CountdownStatus = COUNTDOWN_ACTIVE;
     CountdownStartTime = -1;
     CountdownLengthMs = 0;
     PausedRemainingMs = 0;
     CountdownCallsLeft.fill(0);
     SirenBeforeRace1Done.fill(false);
     SirenBeforeRace2Done.fill(false);
-    GridsCalled = NextRaceCalled = ResultsOpenCalled = UncheckedDriversCalled = RaceDirectorCalled = false;
+    GridsCalled = NextRaceCallDone = ResultsOpenCalled = UncheckedDriversCalled = RaceDirectorCalled = false;
     ReturnTranspondersTime = QDateTime();
     QuickTestStartTime = QDateTime();
 }
@@ -212,12 +214,12 @@ void DecideTimedCalls(TCountdownTick& Tick, int32_t Seconds)
 
     LogText(ClockTickLogName, QStringLiteral("Checking call next race"));
     const int32_t NextRaceTime = P.CallNextRaceBeforeMins * 60 + P.CallNextRaceBeforeSecs;
-    if (!NextRaceCalled && NextRaceTime != 0 && NextRaceTime >= Seconds) {
+    if (!NextRaceCallDone && NextRaceTime != 0 && NextRaceTime >= Seconds) {
         const bool Later = RaceRunningState == RUNNING_RACE || RaceRunningState == RUNNING_RACE_FINISHED
                            || RaceRunningState == RUNNING_RESULTS_CLOSED;
         Tick.CallNextRace = true;
         Tick.NextRace = OverallRaceNumber + (Later ? 1 : 0);
-        NextRaceCalled = true;
+        NextRaceCallDone = true;
     }
 
     LogText(ClockTickLogName, QStringLiteral("Checking results open"));

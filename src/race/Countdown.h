@@ -11,10 +11,14 @@
 #include <array>
 #include <cstdint>
 
-enum TCountdownStatus : uint8_t {
-    COUNTDOWN_NONE = 0,
-    COUNTDOWN_ACTIVE = 1,
+// What the countdown is doing. Whether there is a countdown at all is CountdownStartTime (-1:
+// none), not the status.
+enum TCountdownStatus : uint16_t {
+    COUNTDOWN_ACTIVE = 0,
+    // After a race or practice starts, or a start was asked for and refused: shows "None".
+    COUNTDOWN_STOPPED = 1,
     COUNTDOWN_USER_SUSPENDED = 2,
+    // The operator aborted it; there is none until it is started or set again.
     COUNTDOWN_ABORTED = 5,
 };
 extern TCountdownStatus CountdownStatus;
@@ -30,7 +34,7 @@ extern std::array<uint16_t, CountdownCallSlots + 1> CountdownCallsLeft;
 extern std::array<bool, 3> SirenBeforeRace1Done;
 extern std::array<bool, 3> SirenBeforeRace2Done;
 extern bool GridsCalled;
-extern bool NextRaceCalled;
+extern bool NextRaceCallDone;
 extern bool ResultsOpenCalled;
 extern bool UncheckedDriversCalled;
 extern bool RaceDirectorCalled;
@@ -46,7 +50,7 @@ void DelayCountdown(bool Announce);
 // Resumes a paused or aborted countdown from where it stood.
 void RestartCountdown(bool Announce);
 // Milliseconds to go; the elapsed time when the countdown is a stop watch; NoCountdown when
-// there is none.
+// there is none (no start time) and while it is stopped.
 int32_t GetCountdownRemaining();
 // Re-arms the 25 calls and the sirens for a countdown with RemainingMs to go (0: as it stands
 // now): a call or siren whose time is not shorter than that is marked as done.

@@ -1,17 +1,54 @@
 #pragma once
-// Turning the next race of the running order into a running race or practice session.
+// From a start request to a running race clock: CheckStartRace decides whether the next race
+// (OverallRaceNumber) may start, RunRaceInitLoad opens the race screen, RunRaceStart prepares the
+// race and RunRaceStart2 starts the clock and the tick. All on the main thread.
 
 #include <QChar>
 #include <cstdint>
 
-// Checks that the next race (OverallRaceNumber) can start and starts it; Resume for a race
-// resumed after a crash restart.
-// LEAST FORM: filled by the race screen (src/race)
+// How long a start waits for a practice screen to close before it gives up.
+inline constexpr int PracticeCloseWaitMs = 10000;
+inline constexpr int PracticeCloseWaitStepMs = 100;
+
+// Checks that the next race can start and starts it. Resume for a race resumed after a crash
+// restart (it keeps the start time read back from the crash state file); SuperPoleCar is the car
+// of a chosen Super Pole run, else 0. A refused start leaves the countdown stopped, except when a
+// transponder test window takes the start over.
 void CheckStartRace(bool Resume, uint16_t SuperPoleCar);
+
+// Opens the race screen with its own copy of the live settings and fresh working arrays.
+void RunRaceInitLoad();
+
+// Prepares the race or practice of Kind ('R', 'T', 'C', 'P') on the screen RunRaceInitLoad
+// opened, then hands over to RunRaceStart2. Until the preparation is built it sets the running
+// state, shows the screen and starts the clock.
+// LEAST FORM: filled by the race start preparation (src/race)
+void RunRaceStart(QChar Kind, uint16_t SuperPoleCar);
+
+// Starts the race clock and the race timer (not for a Super Pole run, whose stages start it).
+// A roll start whose clock has not begun stops before the start messages; the first counted
+// passing calls this again with 0.
+void RunRaceStart2(uint16_t SuperPoleCar);
+
+// Shows the car at start position Position as the next one to be released (status panel 0);
+// 0 clears the panel.
+void RunRaceNextCar(uint8_t Position);
+
+// Asks for a new minimum lap of the running race, in whole seconds; without a race screen it
+// only beeps.
+void ChangeMinimumLap();
+
+// Hands a Super Pole car to the finish rules at the given stage.
+// LEAST FORM: filled by the finish rules (src/race)
+void RunRaceCheckOver(uint16_t SuperPoleCar, int Stage);
+// Sets the row heights of the operator's race grid.
+// LEAST FORM: filled by the further monitors (src/race)
+void SetRaceGridRowHeights();
+
 // Confirms and stops a running race or practice for a restart.
 // LEAST FORM: filled by the race screen (src/race)
 void CheckCancelRace(int Reason);
-// Closes the race screen; reason 2 forces the finish.
+// Closes the race screen; reason 2 forces the finish, 4 closes a practice for a race start.
 // LEAST FORM: filled by the race screen (src/race)
 void CheckCloseRace(int Reason);
 // Starts an open practice session (true) or the practice of the next race.

@@ -3,6 +3,8 @@
 #include "kit/tvBoundaryRecorder.h"
 #include "kit/tvLog.h"
 
+bool NextRaceClashFree = true;
+
 int32_t CheckIfClash(int Start, TResizeInteger*)
 {
     if (!RecordBoundaryCall(QStringLiteral("CheckIfClash"), Start))

@@ -4,6 +4,8 @@
 #include "kit/tvLog.h"
 #include "model/GlobalData.h"
 
+bool TrackRecordsLoaded = false;
+
 // The fastest-times file is not read yet: the track-record lists stay as they are.
 void LoadTrackRecords(bool Full)
 {

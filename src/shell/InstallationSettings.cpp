@@ -49,7 +49,6 @@ uint16_t PrintSystemWrapAdjustment = 3;
 int32_t RaceMonitorPort = 50000;
 bool RaceMonitorLogSending = false;
 uint16_t InterfaceTransponderInterval = 10;
-uint16_t RaceScreenInterval = 50;
 bool AlwaysEnableNumKeyPad = true;
 bool ShowAMBSerialClockValues = true;
 uint16_t MaximumHistoryLines = 2000;

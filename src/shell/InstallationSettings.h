@@ -9,6 +9,8 @@
 // The folder and file names live in InstallationFolders.h; the other values here. Values of the
 // kit, the log, the speech service and the decoder link are kept where those units keep them.
 
+#include "model/InstallationFolders.h"
+
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -61,7 +63,7 @@ extern bool RaceMonitorLogSending;   // key LogSending
 
 // ---- [RunRace] ----
 extern uint16_t InterfaceTransponderInterval;  // ms between polls of the decoder reader
-extern uint16_t RaceScreenInterval;            // ms of the race screen's timer
+// RaceScreenInterval, the race screen's timer, is kept with the folders (model/InstallationFolders.h).
 extern bool AlwaysEnableNumKeyPad;
 extern bool ShowAMBSerialClockValues;
 extern uint16_t MaximumHistoryLines;

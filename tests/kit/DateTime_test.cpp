@@ -173,3 +173,26 @@ TEST(TimeStamps, DifferenceCountsTheDayChange)
     EXPECT_EQ(After.Date - Before.Date, 1);
     EXPECT_EQ(After.Time, 250);
 }
+
+TEST(TimeStamps, DaysCountFromTheFirstOfJanuaryOfYearOne)
+{
+    struct TCase {
+        QDateTime At;
+        int32_t Date;
+        int32_t Time;
+    };
+    const TCase Cases[] = {
+        {QDateTime(QDate(1, 1, 1), QTime(0, 0)), 1, 0},
+        {QDateTime(QDate(1, 1, 2), QTime(0, 0, 0, 1)), 2, 1},
+        {QDateTime(QDate(1899, 12, 30), QTime(0, 0)), 693594, 0},
+        {QDateTime(QDate(2018, 6, 3), QTime(14, 5)), 736848, 50700000},
+        {QDateTime(QDate(2026, 5, 2), QTime(23, 59, 59, 999)), 739738, 86399999},
+    };
+    for (const TCase& Case : Cases) {
+        const TTimeStamp Stamp = DateTimeToTimeStamp(Case.At);
+        EXPECT_EQ(Stamp.Date, Case.Date) << Case.At.toString().toStdString();
+        EXPECT_EQ(Stamp.Time, Case.Time) << Case.At.toString().toStdString();
+        EXPECT_EQ(TimeStampToDateTime(Stamp), Case.At);
+    }
+    EXPECT_FALSE(TimeStampToDateTime(TTimeStamp{}).isValid());
+}

@@ -77,8 +77,9 @@ TEST_F(TGlobalDataTest, PlainValuesAndTextsHoldTheirStartValues)
     EXPECT_EQ(EnduroTeamSize, 4);
     EXPECT_EQ(IOState, QLatin1Char(' '));
     EXPECT_EQ(CountdownStartTime, -1);
-    EXPECT_EQ(RacePausedAt.Time, 0);
-    EXPECT_EQ(RacePausedAt.Date, 0);
+    EXPECT_EQ(RacePausedAt.load().Time, 0);
+    EXPECT_EQ(RacePausedAt.load().Date, 0);
+    EXPECT_FALSE(IsRacePaused());
     EXPECT_EQ(RaceRunningState, RUNNING_NOTHING);
     EXPECT_EQ(OverallRaceNumber, 0);
     EXPECT_EQ(MainClockTicks, 0);

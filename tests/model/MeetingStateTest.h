@@ -15,6 +15,25 @@
 
 class TMeetingStateTest : public TTempAreaTest {
 protected:
+    // A small meeting: race rows "Buggy" (three drivers) and "Truggy" (one), each one race of
+    // 5 minutes in round 1; the next race is the first.
+    static void SetUpSmallMeeting()
+    {
+        RaceData->Name.SetValue(1, QStringLiteral("Buggy"));
+        RaceData->Name.SetValue(2, QStringLiteral("Truggy"));
+        const QStringList Names = {QStringLiteral("Alice Brown"), QStringLiteral("Carl Dunn"), QStringLiteral("Eve Ford")};
+        for (int Slot = 1; Slot <= Names.size(); ++Slot)
+            RaceEntries->Name.SetValue(1, Slot, Names[Slot - 1]);
+        RaceEntries->Name.SetValue(2, 1, QStringLiteral("Gus Hall"));
+        for (int n = 1; n <= 2; ++n) {
+            OverallRaces->RacePointer.SetValue(n, int32_t(n));
+            OverallRaces->RoundNo.SetValue(n, int32_t(1));
+            OverallRaces->RaceTime.SetValue(n, int32_t(5));
+        }
+        OverallRaceNumber = 1;
+        MeetingDataLoaded = true;
+    }
+
     void SetUp() override
     {
         TTempAreaTest::SetUp();

@@ -1,3 +1,4 @@
+#include "kit/tvDateTime.h"
 #include "kit/tvUtilities.h"
 #include "kit/tvVersion.h"
 #include "model/GlobalData.h"
@@ -74,6 +75,27 @@ TEST_F(CrashStateTest, WrittenAsTheStateStandsAndReadBackOnce)
     const TCrashState None = ReadCrashState(FileName());
     EXPECT_TRUE(None.Letters.isEmpty());
     EXPECT_FALSE(None.Damaged);
+}
+
+TEST_F(CrashStateTest, ARaceStartIsWrittenAsTimeOfDayAndDayNumber)
+{
+    MeetingDataLoaded = true;
+    RaceRunningState = RUNNING_RACE;
+    RaceStartTime = DateTimeToTimeStamp(QDateTime(QDate(2018, 6, 3), QTime(14, 5, 0, 0)));
+    OverallRaceNumber = 7;
+    WriteCrashState();
+    EXPECT_EQ(ReadFileBytes(FileName()), QByteArray("ER\r\n50700000\r\n736848\r\n7\r\n\r\n"));
+
+    // Results open, controlled practice, after-race tasks: only the meeting is told.
+    for (const TRaceRunningState State : {RUNNING_RACE_FINISHED, RUNNING_CONTROLLED_PRACTICE, RUNNING_RESULTS_CLOSED}) {
+        RaceRunningState = State;
+        WriteCrashState();
+        EXPECT_EQ(ReadFileBytes(FileName()), QByteArray("E\r\n")) << int(State);
+    }
+    MeetingDataLoaded = false;
+    RaceRunningState = RUNNING_NOTHING;
+    WriteCrashState();
+    EXPECT_EQ(ReadFileBytes(FileName()), QByteArray("\r\n"));
 }
 
 TEST_F(CrashStateTest, BadFilesAreIgnoredAndDeleted)

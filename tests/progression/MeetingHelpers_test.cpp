@@ -19,6 +19,8 @@
 #include <QToolButton>
 
 #include <functional>
+#include "support/TestSupport.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -240,20 +242,9 @@ protected:
     }
 
     // Runs Action on the request dialog once it is up, from the dialog's own loop.
-    void OnDialog(std::function<void(TCustomDialogForm*, TtvEdit*)> Action, int Tries = 200)
+    static void OnDialog(std::function<void(TCustomDialogForm*, TtvEdit*)> Action)
     {
-        QTimer::singleShot(0, [this, Action, Tries] {
-            auto* Dialog = qobject_cast<TCustomDialogForm*>(QApplication::activeModalWidget());
-            if (Dialog == nullptr || !Dialog->isVisible()) {
-                if (Tries > 0)
-                    OnDialog(Action, Tries - 1);
-                else
-                    ADD_FAILURE() << "no dialog came";
-                return;
-            }
-            QApplication::setActiveWindow(Dialog);
-            Action(Dialog, Dialog->findChild<TtvEdit*>());
-        });
+        RunOnModalDialog([Action](TCustomDialogForm* Dialog) { Action(Dialog, Dialog->findChild<TtvEdit*>()); });
     }
 
     static void Click(QWidget* Control) { QTest::mouseClick(Control, Qt::LeftButton, {}, Control->rect().center()); }

@@ -1,7 +1,9 @@
 #include "progression/MeetingProgress.h"
 
+#include "kit/tvLog.h"
 #include "model/GlobalData.h"
 #include "setup/RunningOrder.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -41,6 +43,7 @@ TEST_F(MeetingProgressTest, MeetingOverOnlyPastTheRunningOrderOrWithTheLastResul
         {true, 3, RUNNING_RESULTS_CLOSED, 3},    // its after-race tasks pending
         {true, 2, RUNNING_RESULTS_CLOSED, 0},
         {true, 4, RUNNING_NOTHING, 2},           // past the running order
+        {true, 4, RUNNING_RACE_FINISHED, 3},     // past it with results open: the last was run
     };
     for (const TCase& Case : Cases) {
         SCOPED_TRACE(testing::Message() << Case.Loaded << " race " << Case.Race << " state " << int(Case.State));
@@ -55,6 +58,39 @@ TEST_F(MeetingProgressTest, MeetingOverOnlyPastTheRunningOrderOrWithTheLastResul
     OverallRaces->RacePointer.SetValue(2, int32_t(0));
     OverallRaceNumber = 2;
     EXPECT_EQ(CheckMeetingOver(0), 2);
+    // ... and so does the race just run on it.
+    RaceRunningState = RUNNING_RACE_FINISHED;
+    EXPECT_EQ(CheckMeetingOver(0), 3);
+}
+
+class MeetingOverLogTest : public TTempAreaTest {
+protected:
+    void SetUp() override
+    {
+        TTempAreaTest::SetUp();
+        CreateGlobalData();
+        LoggingInitialise(Path(QStringLiteral("trace.log")));
+    }
+    void TearDown() override
+    {
+        LoggingClose(QStringLiteral("test over"));
+        FreeGlobalData();
+        TTempAreaTest::TearDown();
+    }
+};
+
+TEST_F(MeetingOverLogTest, EntersAndLeavesWithTheTagAndTheAnswer)
+{
+    OverallRaces->RacePointer.SetValue(1, int32_t(1));
+    MeetingDataLoaded = true;
+    OverallRaceNumber = 2;
+    EXPECT_EQ(CheckMeetingOver(7), 2);
+    MeetingDataLoaded = false;
+    EXPECT_EQ(CheckMeetingOver(1), 0);
+    const QString Trace = QString::fromUtf8(ReadFileBytes(GetLogFileName()));
+    for (const char* Line : {"Enter proc           : CheckMeetingOver, 7\r\n", "Exit proc            : CheckMeetingOver, 7,2\r\n",
+                             "Enter proc           : CheckMeetingOver, 1\r\n", "Exit proc            : CheckMeetingOver, 1,0\r\n"})
+        EXPECT_TRUE(Trace.contains(QLatin1String(Line))) << Line;
 }
 
 TEST_F(MeetingProgressTest, PositionWithinTheRoundCountsEachRoundOnItsOwn)

@@ -17,6 +17,8 @@
 #include "progression/NextRaceGrid.h"
 #include "progression/ReminderMessages.h"
 #include "race/Countdown.h"
+#include "race/RaceState.h"
+#include "race/RunRaceForm.h"
 #include "model/InstallationFolders.h"
 #include "shell/InstallationSettings.h"
 #include "model/ShellServices.h"
@@ -48,7 +50,8 @@
 
 namespace {
 
-const QString StartRace = QStringLiteral("CheckStartRace");
+// What a start of the next race hands on once its checks have passed.
+const QString StartRace = QStringLiteral("RunRaceStart");
 const QString CountdownCallText = QStringLiteral("countdown call ");
 
 // The controls of the main window that lives.
@@ -74,6 +77,9 @@ protected:
     }
     void TearDown() override
     {
+        delete RunRaceForm.data();
+        ResetRaceState();
+        RaceRunningState = RUNNING_NOTHING;
         delete MainForm.data();
         SoundFree();
         SoundSetUseSpeech(true);
@@ -193,6 +199,8 @@ TEST_F(MainFormTest, RaceStartsAtOneSecondLeftOnlyWhileTheCountdownRuns)
 {
     SetUpTwoRaceMeeting();
     SetUpCountdownCalls();
+    OverallRaces->RaceTime.SetValue(1, int32_t(5));
+    TScriptedDialogs Dialogs;
     struct TCase {
         const char* Name;
         std::function<void()> Prepare;  // at one second left
@@ -218,7 +226,10 @@ TEST_F(MainFormTest, RaceStartsAtOneSecondLeftOnlyWhileTheCountdownRuns)
         EXPECT_EQ(Recorded.Count(StartRace) - Before, Case.Starts);
         EXPECT_TRUE(Controls().ClockTimer()->isActive());
         ResetCountdown();
+        delete RunRaceForm.data();
+        RaceRunningState = RUNNING_NOTHING;
     }
+    EXPECT_TRUE(Dialogs.Requests().isEmpty());
 }
 
 TEST_F(MainFormTest, ATimeReminderIsShownAtTheMinuteCheckAfterItsTime)
@@ -627,15 +638,19 @@ TEST_F(MainFormTest, UpdateMainScreenRunsItsChecksOnceUntilRearmed)
 
 TEST_F(MainFormTest, EachMessageNumberReachesItsHandler)
 {
+    // The start passes its checks and opens the race screen for the race.
+    SetUpTwoRaceMeeting();
+    OverallRaces->RaceTime.SetValue(1, int32_t(5));
     struct TCase {
         TMessageNumber Msg;
         qintptr WParam;
         qintptr LParam;
         QString Routine;
         QStringList Arguments;
+        QStringList Before = {};  // what crosses before it
     };
     const TCase Cases[] = {
-        {WM_START_RACE, 0, 0, "CheckStartRace", {"False", "0"}},
+        {WM_START_RACE, 0, 0, "RunRaceStart", {"R", "0"}, {"SetRaceGridRowHeights"}},
         {WM_START_OPEN_PRACTICE, 0, 0, "StartPracticeSession", {"True"}},
         {WM_DISPLAY_RACE_RESULTS, 0, 0, "DisplayResultsProc", {"", "0", ""}},
         {WM_CANCEL_RACE, 0, 0, "CheckCancelRace", {"0"}},
@@ -656,9 +671,9 @@ TEST_F(MainFormTest, EachMessageNumberReachesItsHandler)
         ASSERT_TRUE(PostToMainWindow(Case.Msg, Case.WParam, Case.LParam));
         EXPECT_TRUE(Recorded.Calls().isEmpty());  // posted, not sent
         QCoreApplication::sendPostedEvents(MainForm.data());
-        ASSERT_EQ(Recorded.Calls().size(), 1);
-        EXPECT_EQ(Recorded.Calls()[0].Routine, Case.Routine);
-        EXPECT_EQ(Recorded.Calls()[0].Arguments, Case.Arguments);
+        EXPECT_EQ(Recorded.Routines(), Case.Before + QStringList{Case.Routine});
+        ASSERT_FALSE(Recorded.Calls().isEmpty());
+        EXPECT_EQ(Recorded.Calls().last().Arguments, Case.Arguments);
     }
 }
 

@@ -615,10 +615,11 @@ TEST_F(ProgramTest, CrashStateOfEachKindIsTakenUpAfterACrashRestart)
     const TCase Cases[] = {
         {"E\r\n", {"Crash state: \"E\"", "Resuming the meeting"}, {"OverallRaceNumber=7", "StartPracticeSession", "CheckStartRace"}},
         {"P\r\n", {"Crash state: \"P\"", "StartPracticeSession : open"}, {"Resuming the meeting", "CheckStartRace"}},
+        // No meeting is there to load: the start of race 7 is refused.
         {"ER\r\n36000123\r\n736856\r\n7\r\n\r\n",
          {"Crash state: \"ER\"", "Resuming the meeting", "OverallRaceNumber=7",
-          "Resuming the race started at 36000123,736856", "CheckStartRace       : resume=1 super pole car=0"},
-         {"StartPracticeSession"}},
+          "Resuming the race started at 36000123,736856", "Enter proc           : CheckStartRace"},
+         {"StartPracticeSession", "Start time: "}},
         {"garbage\r\n", {"Crash state: \"\" (the file was damaged"}, {"Resuming the meeting"}},
     };
     FExtra.insert(QString::fromLatin1(CrashRestartVariable), QStringLiteral("1"));
@@ -784,6 +785,34 @@ TEST_F(ProgramTest, TheAutomaticStartOptionOfTheBootIniRunsAtTheEndOfTheBoot)
         ASSERT_EQ(Run.ExitCode, 0) << Case.Option << Run.Errors.toStdString();
         EXPECT_EQ(ReadFileBytes(StateFile), Case.State) << Case.Option;
     }
+}
+
+TEST_F(ProgramTest, ARaceInterruptedByACrashGoesOnFromItsStoredStart)
+{
+    ASSERT_EQ(Run().ExitCode, 0);  // the data area is made, the first runs are over
+    const QString Meeting = InArea(QStringLiteral("Meeting Results/Club Day"));
+    QDir().mkpath(Meeting);
+    WriteFileBytes(InArea(QStringLiteral("Meeting.ini")), "[Meeting]\r\nSaveDirectory=Meeting Results/Club Day\r\n");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TARVEX_TEST_FIXTURES "/entries/TwoRowMeeting.dat"),
+                            JoinPath(Meeting, QStringLiteral("Entries Data.dat"))));
+    for (const QString& Name : SessionLogs())
+        QFile::remove(JoinPath(InArea(QStringLiteral("Log Files")), Name));
+    // The crashed session was running race 1, started on 3 June 2018 at 14:05.
+    const QString StateFile = JoinPath(BootFolder(), QStringLiteral("CrashState") + ExeVersion);
+    const QByteArray State = "ER\r\n50700000\r\n736848\r\n1\r\n\r\n";
+    WriteFileBytes(StateFile, State);
+    FExtra.insert(QString::fromLatin1(CrashRestartVariable), QStringLiteral("1"));
+
+    const TRun Run = this->Run();
+    ASSERT_EQ(Run.ExitCode, 0) << Run.Errors.toStdString();
+    const QString Logs = AllLogs();
+    for (const char* Line : {"Crash state: \"ER\"", "OverallRaceNumber=1", "Enter proc           : CheckStartRace",
+                             "Enter proc           : RunRaceStart2", "Start time: 2018-06-03 14:05:00.000"})
+        EXPECT_TRUE(Logs.contains(QLatin1String(Line))) << Line;
+    EXPECT_LT(Logs.indexOf(QStringLiteral("OverallRaceNumber=1")), Logs.indexOf(QStringLiteral("Start time: ")));
+    EXPECT_FALSE(Run.Errors.contains(QStringLiteral("Unable to start the next race"))) << Run.Errors.toStdString();
+    // The race goes on as it was: the session's state tells the same start again.
+    EXPECT_EQ(ReadFileBytes(StateFile), State);
 }
 
 // Waits until Ready holds for the windows of Display twice in a row, so that the window manager

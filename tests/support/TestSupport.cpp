@@ -1,9 +1,12 @@
 #include "support/TestSupport.h"
 
+#include "kit/tvCustomDialogForm.h"
 #include "kit/tvSpeech.h"
 #include "platform/SpeechEngineRecording.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QTimer>
 #include <QFile>
 
 void TTempAreaTest::SetUp()
@@ -56,4 +59,20 @@ TRecordingSpeechEngine* RestartSoundWithRecordingEngine()
     SoundSetEngine(std::move(Owned));
     SoundCreate();
     return Engine;
+}
+
+void RunOnModalDialog(std::function<void(TCustomDialogForm*)> Action, int Tries)
+{
+    QTimer::singleShot(0, [Action, Tries] {
+        auto* Dialog = qobject_cast<TCustomDialogForm*>(QApplication::activeModalWidget());
+        if (Dialog == nullptr || !Dialog->isVisible()) {
+            if (Tries > 0)
+                RunOnModalDialog(Action, Tries - 1);
+            else
+                ADD_FAILURE() << "no dialog came";
+            return;
+        }
+        QApplication::setActiveWindow(Dialog);
+        Action(Dialog);
+    });
 }

@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 
 // A test with its own temporary folder as home and data area, removed afterwards.
@@ -28,3 +29,8 @@ class TRecordingSpeechEngine;
 // Closes the sound service and opens it again, speech on, over a new recording engine; the
 // service owns the engine, which stays valid until the next SoundFree.
 TRecordingSpeechEngine* RestartSoundWithRecordingEngine();
+
+class TCustomDialogForm;
+// Runs Action on the modal kit dialog once it is up, from the dialog's own loop; a test failure
+// when none comes within Tries turns of the loop.
+void RunOnModalDialog(std::function<void(TCustomDialogForm*)> Action, int Tries = 200);

@@ -1,0 +1,10 @@
+#include "decoder/MissedTransponders.h"
+
+#include "kit/tvBoundaryRecorder.h"
+#include "kit/tvLog.h"
+
+void AutoAllocateInvalid()
+{
+    if (!RecordBoundaryCall(QStringLiteral("AutoAllocateInvalid")))
+        LogEnter(QStringLiteral("AutoAllocateInvalid"));
+}

@@ -1,0 +1,28 @@
+#pragma once
+// What the meeting flow asks of the setup windows (the meeting setup screen and the driver
+// database window): whether they are open and what is selected on the setup screen. The
+// windows answer through the routine set here while they live; unset, none is open.
+
+#include "kit/tvSeam.h"
+
+#include <cstdint>
+#include <functional>
+
+struct TSetupWindowsState {
+    bool SetupMeetingsOpen = false;
+    bool DatabaseOpen = false;
+    // The race row and driver slot selected on the meeting setup screen; 0 = none.
+    uint16_t SelectedRaceRow = 0;
+    uint16_t SelectedSlot = 0;
+};
+
+using TSetupWindowsRoutine = std::function<TSetupWindowsState()>;
+extern TSeam<TSetupWindowsRoutine> SetupWindowsRoutine;
+inline void SetSetupWindowsRoutine(TSetupWindowsRoutine Routine) { SetupWindowsRoutine.Set(std::move(Routine)); }
+
+TSetupWindowsState SetupWindowsState();
+
+// Puts the open meeting setup screen into its restricted state while a race runs (true), or
+// takes it out of it (false).
+// LEAST FORM: filled by meeting setup (src/setup)
+void SetupRaceDataIfRaceRunning(bool RaceRunning);

@@ -1,0 +1,44 @@
+#include "race/RaceState.h"
+
+#include "model/GlobalData.h"
+#include "model/Preferences.h"
+
+QChar RaceSessionKind = QChar(SESSION_RACE);
+QChar RaceStartMethod = QLatin1Char('G');
+uint16_t RaceTimerStopState = RACE_TIMER_RUNNING;
+bool RaceClockStarted = false;
+int32_t RaceReadIndex = 0;
+int32_t MinimumLapTime = 0;
+bool RaceCloseAllowed = false;
+int64_t ImproversFlashedAt = 0;
+TPreferences* RacePreferences = nullptr;
+TRaceWorkingArrays* RaceArrays = nullptr;
+
+TRaceScreenData::TRaceScreenData()
+    : FPreferences(std::make_unique<TPreferences>()), FArrays(std::make_unique<TRaceWorkingArrays>())
+{
+    if (LivePreferences != nullptr)
+        LivePreferences->CopyTo(*FPreferences);
+    RacePreferences = FPreferences.get();
+    RaceArrays = FArrays.get();
+}
+
+TRaceScreenData::~TRaceScreenData()
+{
+    if (RacePreferences == FPreferences.get())
+        RacePreferences = nullptr;
+    if (RaceArrays == FArrays.get())
+        RaceArrays = nullptr;
+}
+
+void ResetRaceState()
+{
+    RaceSessionKind = QChar(SESSION_RACE);
+    RaceStartMethod = QLatin1Char('G');
+    RaceTimerStopState = RACE_TIMER_RUNNING;
+    RaceClockStarted = false;
+    RaceReadIndex = 0;
+    MinimumLapTime = 0;
+    RaceCloseAllowed = false;
+    ImproversFlashedAt = 0;
+}

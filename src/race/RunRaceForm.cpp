@@ -1,0 +1,342 @@
+#include "race/RunRaceForm.h"
+
+#include "kit/tvBoundaryRecorder.h"
+#include "kit/tvLayoutFile.h"
+#include "kit/tvLog.h"
+#include "kit/tvStringGrid.h"
+#include "model/GlobalData.h"
+#include "progression/MeetingHelpers.h"
+#include "race/RaceState.h"
+
+#include <QAction>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+QPointer<TRunRaceForm> RunRaceForm;
+
+namespace {
+
+const QString FormName = QStringLiteral("RunRaceForm");
+// The race grid's columns: position, car, ID, mark, name, laps, time, last lap, gaps,
+// frequency, second ID, comments.
+constexpr int RaceGridColumns = 12;
+constexpr int HistoryGridColumns = 5;
+// The status panels' widths; the last holds the tick indicator.
+constexpr int StatusPanelWidths[] = {250, 250, 150, 60};
+const QString TickIndicatorText = QStringLiteral("Timer");
+// The opening size, before the saved rectangle is restored.
+constexpr int OpeningWidth = 980;
+constexpr int OpeningHeight = 720;
+// The estimate labels sit above the panel until the tick places them.
+constexpr int EstimateLabelFontSize = 14;
+constexpr int EstimateLabelHiddenTop = -20;
+constexpr int EstimatePanelHeight = 24;
+constexpr int TimeLabelFontSize = 16;
+
+QLabel* MakeLabel(const QString& Name, const QString& Text, QWidget* Parent)
+{
+    auto* Label = new QLabel(Text, Parent);
+    Label->setObjectName(Name);
+    return Label;
+}
+
+QWidget* MakePanel(const QString& Name, QWidget* Parent)
+{
+    auto* Panel = new QFrame(Parent);
+    Panel->setObjectName(Name);
+    return Panel;
+}
+
+} // namespace
+
+TRunRaceForm::TRunRaceForm(QWidget* Parent) : TtvFormScreen(Parent)
+{
+    setObjectName(FormName);
+    setWindowTitle(RunRaceFormCaption);
+    BuildControls();
+}
+
+TRunRaceForm::~TRunRaceForm() = default;
+
+void TRunRaceForm::BuildControls()
+{
+    RunRaceToolBar = new QToolBar(QStringLiteral("Race"), this);
+    RunRaceToolBar->setObjectName(QStringLiteral("RunRaceToolBar"));
+    RunRaceToolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    RunRaceToolBar->setEnabled(false);
+    addToolBar(Qt::TopToolBarArea, RunRaceToolBar);
+
+    auto* Central = new QWidget(this);
+    auto* Column = new QVBoxLayout(Central);
+    Column->setContentsMargins(2, 2, 2, 2);
+    Column->setSpacing(2);
+
+    // The race's name on the left, the clock on the right.
+    RunRaceTopControlBar = MakePanel(QStringLiteral("RunRaceTopControlBar"), Central);
+    auto* Top = new QHBoxLayout(RunRaceTopControlBar);
+    Top->setContentsMargins(4, 2, 4, 2);
+    RaceDetailsLabel = MakeLabel(QStringLiteral("RaceDetailsLabel"), QString(), RunRaceTopControlBar);
+    QFont Big = RaceDetailsLabel->font();
+    Big.setPointSize(TimeLabelFontSize);
+    Big.setBold(true);
+    RaceDetailsLabel->setFont(Big);
+    Top->addWidget(RaceDetailsLabel, 1);
+    ElapsedLabel = MakeLabel(QStringLiteral("ElapsedLabel"), QString(), RunRaceTopControlBar);
+    ElapsedTimeLabel = MakeLabel(QStringLiteral("ElapsedTimeLabel"), QString(), RunRaceTopControlBar);
+    RemainingLabel = MakeLabel(QStringLiteral("RemainingLabel"), QString(), RunRaceTopControlBar);
+    RemainingTimeLabel = MakeLabel(QStringLiteral("RemainingTimeLabel"), QString(), RunRaceTopControlBar);
+    for (QLabel* Label : {ElapsedLabel, ElapsedTimeLabel, RemainingLabel, RemainingTimeLabel}) {
+        Label->setFont(Big);
+        Top->addWidget(Label);
+    }
+    Column->addWidget(RunRaceTopControlBar);
+
+    ProgressHolderH = MakePanel(QStringLiteral("ProgressHolderH"), Central);
+    ProgressHolderH->setFixedHeight(0);
+    ProgressPanel = MakePanel(QStringLiteral("ProgressPanel"), ProgressHolderH);
+    ProgressPanel->setAutoFillBackground(true);
+    ProgressPanel->setGeometry(0, 0, 0, 0);
+    Column->addWidget(ProgressHolderH);
+
+    auto* Middle = new QHBoxLayout();
+    ProgressHolderV = MakePanel(QStringLiteral("ProgressHolderV"), Central);
+    ProgressHolderV->setFixedWidth(0);
+    Middle->addWidget(ProgressHolderV);
+
+    RaceSplitter = new QSplitter(Qt::Horizontal, Central);
+    RaceSplitter->setObjectName(QStringLiteral("RaceSplitter"));
+    auto* GridHolder = new QWidget(RaceSplitter);
+    auto* GridColumn = new QVBoxLayout(GridHolder);
+    GridColumn->setContentsMargins(0, 0, 0, 0);
+    GridColumn->setSpacing(0);
+    CurrentLapPanel = MakePanel(QStringLiteral("CurrentLapPanel"), GridHolder);
+    CurrentLapPanel->setFixedHeight(EstimatePanelHeight);
+    CurrentLapPanel->setVisible(false);
+    GridColumn->addWidget(CurrentLapPanel);
+    RunRaceStringGrid = new TtvStringGrid(GridHolder);
+    RunRaceStringGrid->setObjectName(QStringLiteral("RunRaceStringGrid"));
+    RunRaceStringGrid->SetColCount(RaceGridColumns);
+    RunRaceStringGrid->SetFixedCols(0);
+    RunRaceStringGrid->SetRowCount(2);
+    RunRaceStringGrid->SetFixedRows(1);
+    RunRaceStringGrid->SetOptions(DefaultGridOptions | goColSizing);
+    RunRaceStringGrid->SetControlOwnColumnWidths(true);
+    RunRaceStringGrid->installEventFilter(this);
+    GridColumn->addWidget(RunRaceStringGrid, 1);
+    RaceSplitter->addWidget(GridHolder);
+
+    RightHolderPanel = MakePanel(QStringLiteral("RightHolderPanel"), RaceSplitter);
+    auto* Right = new QVBoxLayout(RightHolderPanel);
+    Right->setContentsMargins(0, 0, 0, 0);
+    HistoryStringGrid = new TtvStringGrid(RightHolderPanel);
+    HistoryStringGrid->setObjectName(QStringLiteral("HistoryStringGrid"));
+    HistoryStringGrid->SetColCount(HistoryGridColumns);
+    HistoryStringGrid->SetFixedCols(0);
+    HistoryStringGrid->SetRowCount(2);
+    HistoryStringGrid->SetFixedRows(1);
+    Right->addWidget(HistoryStringGrid);
+    RaceSplitter->addWidget(RightHolderPanel);
+    RaceSplitter->setStretchFactor(0, 4);
+    RaceSplitter->setStretchFactor(1, 1);
+    Middle->addWidget(RaceSplitter, 1);
+    Column->addLayout(Middle, 1);
+
+    RunRaceSplitLapsPanel = MakePanel(QStringLiteral("RunRaceSplitLapsPanel"), Central);
+    auto* Split = new QVBoxLayout(RunRaceSplitLapsPanel);
+    Split->setContentsMargins(0, 0, 0, 0);
+    RunRaceSplitLapsStringGrid = new TtvStringGrid(RunRaceSplitLapsPanel);
+    RunRaceSplitLapsStringGrid->setObjectName(QStringLiteral("RunRaceSplitLapsStringGrid"));
+    Split->addWidget(RunRaceSplitLapsStringGrid);
+    RunRaceSplitLapsPanel->setVisible(false);
+    Column->addWidget(RunRaceSplitLapsPanel);
+    setCentralWidget(Central);
+
+    RunRaceStatusBar = new QStatusBar(this);
+    RunRaceStatusBar->setObjectName(QStringLiteral("RunRaceStatusBar"));
+    RunRaceStatusBar->setSizeGripEnabled(false);
+    for (const int Width : StatusPanelWidths) {
+        auto* Panel = MakeLabel(QStringLiteral("StatusPanel%1").arg(StatusPanels.size()), QString(), RunRaceStatusBar);
+        Panel->setFrameShape(QFrame::StyledPanel);
+        Panel->setFixedWidth(Width);
+        RunRaceStatusBar->addWidget(Panel);
+        StatusPanels.append(Panel);
+    }
+    StatusPanels.last()->setText(TickIndicatorText);
+    setStatusBar(RunRaceStatusBar);
+
+    AddLapsPopupMenu = MakeCarMenu(QStringLiteral("AddLapsPopupMenu"));
+    LessLapsPopupMenu = MakeCarMenu(QStringLiteral("LessLapsPopupMenu"));
+    BlackFlagPopupMenu = MakeCarMenu(QStringLiteral("BlackFlagPopupMenu"));
+    BummerPopupMenu = MakeCarMenu(QStringLiteral("BummerPopupMenu"));
+
+    RunRaceTimer = new QTimer(this);
+    RunRaceTimer->setObjectName(QStringLiteral("RunRaceTimer"));
+    connect(RunRaceTimer, &QTimer::timeout, this, &TRunRaceForm::RunRaceTimerTimer);
+}
+
+QMenu* TRunRaceForm::MakeCarMenu(const QString& Name)
+{
+    auto* Menu = new QMenu(this);
+    Menu->setObjectName(Name);
+    return Menu;
+}
+
+void TRunRaceForm::FillCarMenu(QMenu* Menu, int Cars, void (TRunRaceForm::*Handler)(int))
+{
+    // The items belong to the menu, so clearing it frees those of the previous race.
+    Menu->clear();
+    for (int Car = 1; Car <= Cars; ++Car) {
+        auto* Item = new QAction(Menu);
+        Item->setObjectName(Menu->objectName() + QString::number(Car));
+        connect(Item, &QAction::triggered, this, [this, Handler, Car] { (this->*Handler)(Car); });
+        Menu->addAction(Item);
+    }
+}
+
+void TRunRaceForm::TakeRaceData(std::unique_ptr<TRaceScreenData> Data) { FRaceData = std::move(Data); }
+
+void TRunRaceForm::PrepareControls(int Cars)
+{
+    const TPreferences& P = *RacePreferences;
+    // A larger race grid takes the passings grid with it.
+    if (P.RaceLargerFontSize != 100)
+        HistoryStringGrid->SetFontIncrease(RunRaceStringGrid->FontIncrease());
+
+    FKeyboardEnabled = false;
+    RunRaceStringGrid->SetRowCount(Cars * 2 + 1);
+    RunRaceStringGrid->SetShadeEvenSecondRows(LivePreferences->StrGridShadeSecondRows);
+
+    FillCarMenu(AddLapsPopupMenu, Cars, &TRunRaceForm::AddLapsPopupMenuClick);
+    FillCarMenu(LessLapsPopupMenu, Cars, &TRunRaceForm::LessLapsPopupMenuClick);
+    FillCarMenu(BlackFlagPopupMenu, Cars, &TRunRaceForm::BlackFlagMenuItemClick);
+    FillCarMenu(BummerPopupMenu, Cars, &TRunRaceForm::BummerPopupMenuItemClick);
+
+    // The tick animates the last panel; it keeps its text.
+    for (int Panel = 0; Panel <= 2; ++Panel)
+        StatusPanels.at(Panel)->clear();
+
+    qDeleteAll(EstimatedLapLabels);
+    EstimatedLapLabels.clear();
+    if (P.EstimatedNextLapPosition) {
+        for (int Car = 1; Car <= Cars; ++Car) {
+            auto* Label = MakeLabel(QStringLiteral("EstimatedLapLabel%1").arg(Car), QString::number(Car), CurrentLapPanel);
+            Label->setFrameShape(QFrame::Box);
+            QFont Font = Label->font();
+            Font.setPointSize(EstimateLabelFontSize);
+            Label->setFont(Font);
+            Label->adjustSize();
+            // Out of sight above the panel until the tick places it.
+            Label->move(0, std::min(EstimateLabelHiddenTop, -Label->height()));
+            Label->setVisible(true);
+            EstimatedLapLabels.append(Label);
+        }
+    }
+    CurrentLapPanel->setVisible(P.EstimatedNextLapPosition);
+
+    ElapsedLabel->setText(QStringLiteral("Elapsed"));
+    ElapsedTimeLabel->setText(QStringLiteral("  "));
+    RemainingLabel->setText(QStringLiteral("Remaining"));
+
+    resize(OpeningWidth, OpeningHeight);
+    LoadFormAttributes(this);
+}
+
+void TRunRaceForm::SizeGridToTexts(int& Width, int& Height) { CheckGridSize(RunRaceStringGrid, Width, Height); }
+
+void TRunRaceForm::EnableKeyboard()
+{
+    FKeyboardEnabled = true;
+    setEnabled(true);
+    if (RunRaceStringGrid->isVisible())
+        RunRaceStringGrid->setFocus();
+}
+
+void TRunRaceForm::StartRaceTimer(int IntervalMs, bool Enable)
+{
+    RunRaceTimer->setInterval(IntervalMs);
+    if (Enable)
+        RunRaceTimer->start();
+    else
+        RunRaceTimer->stop();
+}
+
+void TRunRaceForm::EnableToolBar() { RunRaceToolBar->setEnabled(true); }
+
+void TRunRaceForm::SetStatusPanel(int Panel, const QString& Text)
+{
+    if (Panel >= 0 && Panel < StatusPanels.size())
+        StatusPanels.at(Panel)->setText(Text);
+}
+
+QString TRunRaceForm::StatusPanel(int Panel) const
+{
+    return Panel >= 0 && Panel < StatusPanels.size() ? StatusPanels.at(Panel)->text() : QString();
+}
+
+void TRunRaceForm::BringToFront()
+{
+    if (isMinimized())
+        showNormal();
+    raise();
+    if (isVisible()) {
+        activateWindow();
+        setFocus();
+    }
+}
+
+void TRunRaceForm::FormClose(TCloseAction& Action) { Action = RaceCloseAllowed ? caFree : caNone; }
+
+bool TRunRaceForm::eventFilter(QObject* Watched, QEvent* Event)
+{
+    if (Watched == RunRaceStringGrid && Event->type() == QEvent::KeyPress) {
+        // Until the race is under way typed laps go nowhere.
+        const auto* Key = static_cast<QKeyEvent*>(Event);
+        if (FKeyboardEnabled && !Key->text().isEmpty()) {
+            RunRaceStringGridKeyPress(Key->text().at(0));
+            return true;
+        }
+    }
+    return TtvFormScreen::eventFilter(Watched, Event);
+}
+
+void TRunRaceForm::RunRaceTimerTimer() { RecordBoundaryCall(QStringLiteral("RunRaceTimerTimer")); }
+
+void TRunRaceForm::RunRaceStringGridKeyPress(QChar Key)
+{
+    if (!RecordBoundaryCall(QStringLiteral("RunRaceStringGridKeyPress"), Key))
+        LogText(QStringLiteral("RunRaceStringGridKeyPress"), QString(Key));
+}
+
+void TRunRaceForm::AddLapsPopupMenuClick(int Car)
+{
+    if (!RecordBoundaryCall(QStringLiteral("AddLapsPopupMenuClick"), Car))
+        LogTextNumber(QStringLiteral("AddLapsPopupMenuClick"), QStringLiteral("car"), Car);
+}
+
+void TRunRaceForm::LessLapsPopupMenuClick(int Car)
+{
+    if (!RecordBoundaryCall(QStringLiteral("LessLapsPopupMenuClick"), Car))
+        LogTextNumber(QStringLiteral("LessLapsPopupMenuClick"), QStringLiteral("car"), Car);
+}
+
+void TRunRaceForm::BlackFlagMenuItemClick(int Car)
+{
+    if (!RecordBoundaryCall(QStringLiteral("BlackFlagMenuItemClick"), Car))
+        LogTextNumber(QStringLiteral("BlackFlagMenuItemClick"), QStringLiteral("car"), Car);
+}
+
+void TRunRaceForm::BummerPopupMenuItemClick(int Car)
+{
+    if (!RecordBoundaryCall(QStringLiteral("BummerPopupMenuItemClick"), Car))
+        LogTextNumber(QStringLiteral("BummerPopupMenuItemClick"), QStringLiteral("car"), Car);
+}

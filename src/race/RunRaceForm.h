@@ -1,0 +1,116 @@
+#pragma once
+// The race screen: the window on which a race or practice session runs. It shows the race grid
+// (a heading row and two rows per car), the passings as they arrive, the elapsed and remaining
+// time with a progress bar, and four status panels; it carries the per-car menus and the race
+// timer whose tick drives the race. What it shows and when is decided by the race routines
+// (race/RaceStart.h and the parts of the race that follow); the window holds its controls.
+//
+// While it lives it owns the race's settings copy and working arrays (race/RaceState.h).
+
+#include "kit/tvFormScreen.h"
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <memory>
+
+class QLabel;
+class QMenu;
+class QSplitter;
+class QStatusBar;
+class QTimer;
+class QToolBar;
+class QWidget;
+class TtvPanel;
+class TtvStringGrid;
+class TRaceScreenData;
+
+class TRunRaceForm : public TtvFormScreen {
+    Q_OBJECT
+public:
+    explicit TRunRaceForm(QWidget* Parent = nullptr);
+    ~TRunRaceForm() override;
+
+    // The window owns Data from now on and frees it when it goes.
+    void TakeRaceData(std::unique_ptr<TRaceScreenData> Data);
+
+    // What the opening of the screen does to its controls for a race with Cars cars: keyboard
+    // lap entry off, the grid sized and shaded, the per-car menus filled afresh, the status
+    // panels cleared, the estimate labels made, the time labels set, the window sized.
+    void PrepareControls(int Cars);
+    // Widens and heightens the race grid's cells to their texts; its extent with grid lines.
+    void SizeGridToTexts(int& Width, int& Height);
+    // Keyboard lap entry on again, the window enabled, the grid focused when it is shown.
+    void EnableKeyboard();
+    // The race timer at IntervalMs, running only when Enable is set.
+    void StartRaceTimer(int IntervalMs, bool Enable);
+    void EnableToolBar();
+    // Status panel 0 to 3.
+    void SetStatusPanel(int Panel, const QString& Text);
+    QString StatusPanel(int Panel) const;
+    // Brings the screen to the front, with the focus when it is shown.
+    void BringToFront();
+
+    // The race tick (RunRaceTimer's handler).
+    // LEAST FORM: filled by the race tick (src/race)
+    void RunRaceTimerTimer();
+    // A key typed on the race grid while keyboard lap entry is on.
+    // LEAST FORM: filled by the lap registration (src/race)
+    void RunRaceStringGridKeyPress(QChar Key);
+    // The per-car menu items, Car from 1.
+    // LEAST FORM: filled by the race screen commands (src/race)
+    void AddLapsPopupMenuClick(int Car);
+    // LEAST FORM: filled by the race screen commands (src/race)
+    void LessLapsPopupMenuClick(int Car);
+    // LEAST FORM: filled by the race screen commands (src/race)
+    void BlackFlagMenuItemClick(int Car);
+    // LEAST FORM: filled by the race screen commands (src/race)
+    void BummerPopupMenuItemClick(int Car);
+
+protected:
+    // The screen closes only once the race allows it.
+    void FormClose(TCloseAction& Action) override;
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
+
+private:
+    friend class TRunRaceFormTestAccess;  // what the tests read of the controls
+
+    void BuildControls();
+    QMenu* MakeCarMenu(const QString& Name);
+    void FillCarMenu(QMenu* Menu, int Cars, void (TRunRaceForm::*Handler)(int));
+
+    std::unique_ptr<TRaceScreenData> FRaceData;
+    bool FKeyboardEnabled = false;
+
+    QTimer* RunRaceTimer = nullptr;
+    QWidget* RunRaceTopControlBar = nullptr;
+    QToolBar* RunRaceToolBar = nullptr;
+    QLabel* RaceDetailsLabel = nullptr;
+    QLabel* ElapsedLabel = nullptr;
+    QLabel* ElapsedTimeLabel = nullptr;
+    QLabel* RemainingLabel = nullptr;
+    QLabel* RemainingTimeLabel = nullptr;
+    QWidget* ProgressHolderH = nullptr;
+    QWidget* ProgressHolderV = nullptr;
+    QWidget* ProgressPanel = nullptr;
+    QSplitter* RaceSplitter = nullptr;
+    TtvStringGrid* RunRaceStringGrid = nullptr;
+    QWidget* CurrentLapPanel = nullptr;
+    QList<QLabel*> EstimatedLapLabels;
+    QWidget* RightHolderPanel = nullptr;
+    TtvStringGrid* HistoryStringGrid = nullptr;
+    QWidget* RunRaceSplitLapsPanel = nullptr;
+    TtvStringGrid* RunRaceSplitLapsStringGrid = nullptr;
+    QStatusBar* RunRaceStatusBar = nullptr;
+    QList<QLabel*> StatusPanels;
+    QMenu* AddLapsPopupMenu = nullptr;
+    QMenu* LessLapsPopupMenu = nullptr;
+    QMenu* BlackFlagPopupMenu = nullptr;
+    QMenu* BummerPopupMenu = nullptr;
+};
+
+// The operator's race screen; null while none is open.
+extern QPointer<TRunRaceForm> RunRaceForm;
+
+// The race screen's caption while it opens.
+inline const QString RunRaceFormCaption = QStringLiteral("Running a Race");

@@ -1,0 +1,458 @@
+#include "race/RaceStart.h"
+
+#include "decoder/TransponderTest.h"
+#include "kit/tvBoundaryRecorder.h"
+#include "kit/tvClock.h"
+#include "kit/tvCommon.h"
+#include "kit/tvDateTime.h"
+#include "kit/tvDialogs.h"
+#include "kit/tvStringGrid.h"
+#include "kit/tvUtilities.h"
+#include "kit/tvVersion.h"
+#include "kit/tvWindowUtilities.h"
+#include "model/GlobalData.h"
+#include "model/InstallationFolders.h"
+#include "progression/CrashState.h"
+#include "progression/SetupWindows.h"
+#include "race/Countdown.h"
+#include "race/RaceState.h"
+#include "race/RunRaceForm.h"
+#include "support/TestSupport.h"
+
+#include "model/MeetingStateTest.h"
+
+#include "RunRaceFormTestAccess.h"
+
+#include <QAction>
+#include <QDir>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <QTextEdit>
+#include <QTimer>
+#include <QToolBar>
+#include "kit/tvCustomDialogForm.h"
+#include "kit/tvEdit.h"
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+const QString ResultsOpenText = QStringLiteral("Unable to start the next race\r\nResults from the previous race are not closed");
+const QString AfterRaceTasksText =
+    QStringLiteral("Unable to start the next race\r\nAfter race tasks from the previous race are not finished");
+const QString TestOpenText = QStringLiteral("Unable to start the next race\r\nTransponder Test screen is open");
+const QString PracticeCloseQuestion =
+    QStringLiteral("Unable to start the next race\rA practice session is current\rClick \"Yes\" to close practice session");
+const QString NoMeetingText =
+    QStringLiteral("This command requires meeting data to have been set up. This can be achieved by using \"Run a Meeting - "
+                   "Setup, Adjust Meeting\" and then either \"Load, New or Reload\".");
+
+TRunRaceFormTestAccess Screen() { return TRunRaceFormTestAccess(RunRaceForm.data()); }
+
+int RaceScreensAlive()
+{
+    int Count = 0;
+    for (TtvFormScreen* Form : AllForms())
+        if (qobject_cast<TRunRaceForm*>(Form) != nullptr)
+            ++Count;
+    return Count;
+}
+
+int Beeps = 0;
+void CountBeep() { ++Beeps; }
+
+// The small meeting in a temporary data area with a layout file and a boot folder, a stopped
+// clock, scripted dialogs and the calls into the parts still to come recorded; the countdown to
+// its next race runs.
+class RaceStartTest : public TMeetingStateTest {
+protected:
+    void SetUp() override
+    {
+        TMeetingStateTest::SetUp();
+        SetIniFileName(Path(QStringLiteral("Components01.dat")));
+        FOldBootFolder = BootFolder;
+        BootFolder = Path(QStringLiteral("boot"));
+        QDir().mkpath(BootFolder);
+        SetUpSmallMeeting();
+        ResetCountdown();
+        StartCountdown(120, false);
+    }
+    void TearDown() override
+    {
+        delete RunRaceForm.data();
+        FreeAllForms();
+        ResetCountdown();
+        ResetRaceState();
+        TransponderTestState = 0;
+        BootFolder = FOldBootFolder;
+        SetIniFileName(QString());
+        TMeetingStateTest::TearDown();
+    }
+
+    // A practice screen as an open practice leaves it.
+    static void OpenPracticeScreen()
+    {
+        RunRaceInitLoad();
+        RaceRunningState = RUNNING_OPEN_PRACTICE;
+    }
+
+public:
+    // The cases prepare through these.
+    using TMeetingStateTest::Dialogs;
+    const TScopedTestClock Clock{QDateTime(QDate(2018, 6, 3), QTime(14, 5))};
+    TRecordedCalls Recorded;
+    TSetupWindowsState Windows;
+    const TScopedSeam<TSetupWindowsRoutine> WindowsSeam{SetupWindowsRoutine, [this] { return Windows; }};
+
+private:
+    QString FOldBootFolder;
+};
+
+TEST_F(RaceStartTest, EachStartSituationRefusesOrStartsAsItMust)
+{
+    struct TCase {
+        const char* Name;
+        std::function<void(RaceStartTest&)> Prepare;
+        bool Resume;
+        uint16_t SuperPoleCar;
+        QString Dialog;                // the text asked or shown; empty: none
+        TCountdownStatus Countdown;
+        bool ScreenOpened;
+        QStringList Calls;             // what crossed into the parts still to come, in order
+    };
+    const TCase Cases[] = {
+        {"nothing running", [](auto&) {}, false, 0, "", COUNTDOWN_STOPPED, true, {"SetRaceGridRowHeights", "RunRaceStart"}},
+        {"resumed after a crash", [](auto&) {}, true, 4, "", COUNTDOWN_STOPPED, true, {"SetRaceGridRowHeights", "RunRaceStart"}},
+        {"a Super Pole car", [](auto&) {}, false, 3, "", COUNTDOWN_STOPPED, true, {"SetRaceGridRowHeights", "RunRaceStart"}},
+        {"no meeting", [](auto&) { MeetingDataLoaded = false; }, false, 0, NoMeetingText, COUNTDOWN_STOPPED, false, {}},
+        {"results open", [](auto&) { RaceRunningState = RUNNING_RACE_FINISHED; }, false, 0, ResultsOpenText,
+         COUNTDOWN_STOPPED, false, {}},
+        {"after-race tasks", [](auto&) { RaceRunningState = RUNNING_RESULTS_CLOSED; }, false, 0, AfterRaceTasksText,
+         COUNTDOWN_STOPPED, false, {}},
+        {"quick test open, network decoder",
+         [](auto&) {
+             TransponderTestState = 1;
+             LivePreferences->RaceInputMethod = QLatin1Char('4');
+             LivePreferences->TransponderAutoAllocateInvalid = true;
+         },
+         false, 0, "", COUNTDOWN_ACTIVE, false, {"AutoAllocateInvalid"}},
+        {"full test open, network decoder",
+         [](auto&) {
+             TransponderTestState = 2;
+             LivePreferences->RaceInputMethod = QLatin1Char('N');
+             LivePreferences->TransponderAutoAllocateInvalid = true;
+         },
+         false, 0, "", COUNTDOWN_ACTIVE, false, {}},
+        {"test open, keyboard",
+         [](auto&) {
+             TransponderTestState = 1;
+             LivePreferences->RaceInputMethod = QLatin1Char('K');
+         },
+         false, 0, TestOpenText, COUNTDOWN_STOPPED, false, {}},
+        {"practice running, not closed",
+         [](auto& T) {
+             OpenPracticeScreen();
+             T.Recorded.Clear();
+             T.Dialogs.Answer(TDialogAnswer::No(), QStringLiteral("A practice session is current"));
+         },
+         false, 0, PracticeCloseQuestion, COUNTDOWN_STOPPED, false, {}},
+        {"practice running, closed",
+         [](auto& T) {
+             OpenPracticeScreen();
+             T.Recorded.Clear();
+             T.Dialogs.Answer(TDialogAnswer::Yes(), QStringLiteral("A practice session is current"));
+             // The practice screen goes through the window messages, as its close makes it.
+             QTimer::singleShot(0, [] {
+                 RunRaceForm->deleteLater();
+                 RaceRunningState = RUNNING_NOTHING;
+             });
+         },
+         false, 0, PracticeCloseQuestion, COUNTDOWN_STOPPED, true, {"CheckCloseRace", "SetRaceGridRowHeights", "RunRaceStart"}},
+        {"controlled practice next", [](auto&) { RaceData->ControlPractice.SetValue(1, true); }, false, 0, "",
+         COUNTDOWN_STOPPED, false, {"StartPracticeSession"}},
+        {"setup screen open", [](auto& T) { T.Windows.SetupMeetingsOpen = true; }, false, 0, "", COUNTDOWN_STOPPED, true,
+         {"SetupRaceDataIfRaceRunning", "SetRaceGridRowHeights", "RunRaceStart"}},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        delete RunRaceForm.data();
+        FreeGlobalData();
+        CreateGlobalData();
+        SetUpSmallMeeting();
+        Windows = TSetupWindowsState();
+        TransponderTestState = 0;
+        ResetCountdown();
+        StartCountdown(120, false);
+        Case.Prepare(*this);
+        const QPointer<TRunRaceForm> Before = RunRaceForm;
+        const qsizetype Asked = Dialogs.Requests().size();
+        Recorded.Clear();
+
+        CheckStartRace(Case.Resume, Case.SuperPoleCar);
+
+        const QList<TDialogRequest> Shown = Dialogs.Requests().mid(Asked);
+        if (Case.Dialog.isEmpty()) {
+            EXPECT_TRUE(Shown.isEmpty()) << Shown.value(0).Text.toStdString();
+        } else {
+            ASSERT_EQ(Shown.size(), 1);
+            EXPECT_EQ(Shown[0].Text, Case.Dialog);
+            if (Shown[0].Kind == TDialogKind::AskYesNo)
+                EXPECT_EQ(Shown[0].Caption, QStringLiteral("Practice: Close Session"));
+            else
+                EXPECT_EQ(Shown[0].Kind, TDialogKind::Error);
+        }
+        EXPECT_EQ(CountdownStatus, Case.Countdown);
+        EXPECT_EQ(RunRaceForm && (Before.isNull() || RunRaceForm.data() != Before.data()), Case.ScreenOpened);
+        EXPECT_EQ(Recorded.Routines(), Case.Calls);
+        EXPECT_TRUE(Dialogs.Failures().isEmpty()) << Dialogs.Failures().join(QLatin1Char('|')).toStdString();
+    }
+}
+
+TEST_F(RaceStartTest, StartArgumentsAndTheTestWindowsHandOver)
+{
+    CheckStartRace(true, 4);
+    EXPECT_EQ(Recorded.Arguments(QStringLiteral("RunRaceStart")), QList<QStringList>({{"T", "0"}}));
+    EXPECT_EQ(RaceRunningState, RUNNING_RACE);
+    EXPECT_EQ(RaceSessionKind, QLatin1Char('T'));
+    delete RunRaceForm.data();
+    RaceRunningState = RUNNING_NOTHING;
+    CheckStartRace(false, 3);
+    EXPECT_EQ(Recorded.Arguments(QStringLiteral("RunRaceStart")).last(), QStringList({"R", "3"}));
+    delete RunRaceForm.data();
+    RaceRunningState = RUNNING_NOTHING;
+
+    // A quick test handed the start over closes itself and asks again.
+    TransponderTestState = 1;
+    LivePreferences->RaceInputMethod = QLatin1Char('A');
+    CheckStartRace(false, 0);
+    EXPECT_EQ(TransponderTestState, 3);
+    EXPECT_EQ(Recorded.Count(QStringLiteral("AutoAllocateInvalid")), 0);  // not asked for
+}
+
+TEST_F(RaceStartTest, ASecondRequestOnlyBringsTheRunningRaceForward)
+{
+    CheckStartRace(false, 0);
+    ASSERT_TRUE(RunRaceForm);
+    const TRunRaceForm* First = RunRaceForm.data();
+    ASSERT_EQ(RaceRunningState, RUNNING_RACE);
+    StartCountdown(60, false);
+    CheckStartRace(false, 0);
+    EXPECT_EQ(RunRaceForm.data(), First);
+    EXPECT_EQ(RaceScreensAlive(), 1);
+    EXPECT_EQ(Recorded.Count(QStringLiteral("RunRaceStart")), 1);
+    EXPECT_EQ(CountdownStatus, COUNTDOWN_STOPPED);
+    EXPECT_TRUE(Dialogs.Requests().isEmpty());
+}
+
+TEST_F(RaceStartTest, APracticeThatDoesNotCloseIsWaitedForOnlyUntilTheBound)
+{
+    OpenPracticeScreen();
+    const TRunRaceForm* Practice = RunRaceForm.data();
+    Recorded.Clear();
+    Dialogs.Answer(TDialogAnswer::Yes(), QStringLiteral("A practice session is current"));
+    // The practice refuses to close; the clock moves on past the bound while the start waits.
+    QTimer::singleShot(0, [] { AdvanceClockForTest(PracticeCloseWaitMs); });
+
+    CheckStartRace(false, 0);
+
+    EXPECT_EQ(RunRaceForm.data(), Practice);
+    EXPECT_EQ(RaceRunningState, RUNNING_OPEN_PRACTICE);
+    EXPECT_EQ(Recorded.Routines(), QStringList({"CheckCloseRace"}));
+    EXPECT_EQ(Recorded.Arguments(QStringLiteral("CheckCloseRace")), QList<QStringList>({{"4"}}));
+    EXPECT_EQ(CountdownStatus, COUNTDOWN_STOPPED);
+    EXPECT_EQ(RaceScreensAlive(), 1);
+}
+
+TEST_F(RaceStartTest, TheOpenedScreenHasItsOwnSettingsAndIsReadyForCars)
+{
+    LivePreferences->MaximumCarsInRace = 6;
+    LivePreferences->StrGridShadeSecondRows = false;
+    LivePreferences->EstimatedNextLapPosition = true;
+    LivePreferences->RaceLargerFontSize = 130;
+    RacePausedAt.store(TTimeStamp{1000, 736848});
+    RunRaceInitLoad();
+    ASSERT_TRUE(RunRaceForm);
+
+    EXPECT_EQ(RunRaceForm->windowTitle(), QStringLiteral("Running a Race"));
+    ASSERT_NE(RacePreferences, nullptr);
+    EXPECT_NE(RacePreferences, LivePreferences);
+    EXPECT_EQ(RacePreferences->MaximumCarsInRace, 6);
+    LivePreferences->MaximumCarsInRace = 8;  // the screen keeps its copy
+    EXPECT_EQ(RacePreferences->MaximumCarsInRace, 6);
+    ASSERT_NE(RaceArrays, nullptr);
+    EXPECT_EQ(RaceArrays->PriorPositionGaps.GetValue(3), 2147483647);
+    EXPECT_EQ(RaceArrays->PositionLaps.GetValue(3), -1);
+    EXPECT_EQ(RaceArrays->PositionTimes.GetValue(3), 999999);
+    EXPECT_EQ(RaceArrays->LastLinePassingTime.GetValue(3), -1);
+    EXPECT_FALSE(IsRacePaused());
+    EXPECT_FALSE(RaceCloseAllowed);
+
+    TtvStringGrid* Grid = Screen().RunRaceStringGrid();
+    EXPECT_EQ(Grid->RowCount(), 13);
+    EXPECT_FALSE(Grid->ShadeEvenSecondRows());
+    EXPECT_EQ(Screen().HistoryStringGrid()->FontIncrease(), Grid->FontIncrease());
+    for (QMenu* Menu : {Screen().AddLapsPopupMenu(), Screen().LessLapsPopupMenu(), Screen().BlackFlagPopupMenu(),
+                        Screen().BummerPopupMenu()}) {
+        ASSERT_EQ(Menu->actions().size(), 6) << Menu->objectName().toStdString();
+        EXPECT_EQ(Menu->actions()[5]->objectName(), Menu->objectName() + QStringLiteral("6"));
+    }
+    Screen().BlackFlagPopupMenu()->actions()[1]->trigger();
+    EXPECT_EQ(Recorded.Arguments(QStringLiteral("BlackFlagMenuItemClick")), QList<QStringList>({{"2"}}));
+    for (int Panel = 0; Panel <= 2; ++Panel)
+        EXPECT_TRUE(RunRaceForm->StatusPanel(Panel).isEmpty()) << Panel;
+    EXPECT_EQ(RunRaceForm->StatusPanel(3), QStringLiteral("Timer"));
+    EXPECT_EQ(Screen().ElapsedLabel()->text(), QStringLiteral("Elapsed"));
+    EXPECT_EQ(Screen().ElapsedTimeLabel()->text(), QStringLiteral("  "));
+    EXPECT_EQ(Screen().RemainingLabel()->text(), QStringLiteral("Remaining"));
+    EXPECT_EQ(Screen().EstimatedLapLabels().size(), 6);
+    EXPECT_EQ(Screen().EstimatedLapLabels()[4]->text(), QStringLiteral("5"));
+    EXPECT_FALSE(Screen().CurrentLapPanel()->isHidden());
+    EXPECT_EQ(Recorded.Count(QStringLiteral("SetRaceGridRowHeights")), 1);
+    EXPECT_FALSE(Screen().RunRaceTimer()->isActive());
+    EXPECT_FALSE(Screen().RunRaceToolBar()->isEnabled());
+
+    // Laps typed before the start go nowhere.
+    RunRaceForm->show();
+    QTest::keyClick(Grid, Qt::Key_5);
+    EXPECT_EQ(Recorded.Count(QStringLiteral("RunRaceStringGridKeyPress")), 0);
+
+    delete RunRaceForm.data();
+    EXPECT_EQ(RacePreferences, nullptr);
+    EXPECT_EQ(RaceArrays, nullptr);
+}
+
+TEST_F(RaceStartTest, TheClockStartsNowOrKeepsAResumedStart)
+{
+    struct TCase {
+        const char* Name;
+        QChar Kind;
+        QChar StartMethod;   // of the race row
+        uint16_t SuperPoleCar;
+        bool TimerActive;
+        bool Started;        // the tool bar is enabled and the race announced as started
+        bool KeepsStart;
+    };
+    const TCase Cases[] = {
+        {"race", QLatin1Char('R'), QLatin1Char('G'), 0, true, true, false},
+        {"resumed race", QLatin1Char('T'), QLatin1Char('G'), 0, true, true, true},
+        {"Super Pole run", QLatin1Char('R'), QLatin1Char('G'), 3, false, true, false},
+        {"roll start", QLatin1Char('R'), QLatin1Char('R'), 0, true, false, false},
+    };
+    const TTimeStamp Stored = DateTimeToTimeStamp(QDateTime(QDate(2018, 6, 3), QTime(13, 58, 30)));
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        delete RunRaceForm.data();
+        RaceData->Start.SetValue(1, Case.StartMethod);
+        RaceStartTime = Stored;
+        RunRaceInitLoad();
+        // What the preparation leaves behind.
+        RaceSessionKind = Case.Kind;
+        RaceRunningState = RUNNING_RACE;
+        RaceStartMethod = Case.StartMethod;
+        RaceClockStarted = Case.StartMethod != QLatin1Char('R');
+        RaceTimerStopState = RACE_TIMER_STOPPED;
+        CurrentRunRace->Drivers[0]->StartTcar.SetValue(2, int32_t(35000));
+        RaceArrays->CarHits.SetValue(1, int32_t(9));
+        RacePreferences->RaceInputMethod = QLatin1Char('N');
+        Recorded.Clear();
+
+        RunRaceStart2(Case.SuperPoleCar);
+
+        const TTimeStamp Expected = Case.KeepsStart ? Stored : TimeStampNow();
+        EXPECT_EQ(RaceStartTime, Expected);
+        EXPECT_EQ(ReadFileBytes(CrashStateFileName()),
+                  QStringLiteral("ER\r\n%1\r\n%2\r\n1\r\n\r\n").arg(Expected.Time).arg(Expected.Date).toLatin1());
+        EXPECT_EQ(Screen().RunRaceTimer()->isActive(), Case.TimerActive);
+        EXPECT_EQ(Screen().RunRaceTimer()->interval(), int(RaceScreenInterval));
+        EXPECT_EQ(RaceTimerStopState, RACE_TIMER_RUNNING);
+        for (int Car = 1; Car <= RacePreferences->MaximumCarsInRace; ++Car)
+            EXPECT_EQ(CurrentRunRace->Drivers[0]->StartTcar.GetValue(Car), -1000) << Car;
+        EXPECT_EQ(RaceArrays->CarHits.GetValue(1), 0);
+        EXPECT_EQ(Screen().RunRaceToolBar()->isEnabled(), Case.Started);
+        EXPECT_EQ(Recorded.Arguments(QStringLiteral("RunRaceCheckOver")),
+                  Case.SuperPoleCar != 0 ? QList<QStringList>({{"3", "2"}}) : QList<QStringList>());
+        EXPECT_EQ(Recorded.Arguments(QStringLiteral("UpdateTransponderEmulation")), QList<QStringList>({{"1"}}));
+
+        // Laps may be typed now.
+        RunRaceForm->show();
+        QTest::keyClick(Screen().RunRaceStringGrid(), Qt::Key_7);
+        EXPECT_EQ(Recorded.Arguments(QStringLiteral("RunRaceStringGridKeyPress")), QList<QStringList>({{"7"}}));
+    }
+}
+
+TEST_F(RaceStartTest, TheNextCarToBeReleasedIsShownInTheFirstPanel)
+{
+    RunRaceInitLoad();
+    CurrentRunRace->Drivers[0]->Name.SetValue(3, QStringLiteral("Eve Ford"));
+    RacePreferences->CarFlag.SetValue(3, QStringLiteral("Yellow"));
+    RaceArrays->StartOrderCars.SetValue(2, int32_t(3));
+    RunRaceNextCar(2);
+    EXPECT_EQ(RunRaceForm->StatusPanel(0), QStringLiteral("Next car: Eve Ford (Yellow)"));
+    RunRaceNextCar(4);  // an empty start position
+    EXPECT_EQ(RunRaceForm->StatusPanel(0), QStringLiteral("Next car: Eve Ford (Yellow)"));
+    RunRaceNextCar(0);
+    EXPECT_TRUE(RunRaceForm->StatusPanel(0).isEmpty());
+}
+
+TEST_F(RaceStartTest, MinimumLapIsAskedForOnlyWithARaceScreen)
+{
+    Beeps = 0;
+    const TScopedSeam<TBeepRoutine> Beeper(BeepRoutine, CountBeep);
+    MinimumLapTime = 12000;
+    ChangeMinimumLap();
+    EXPECT_EQ(Beeps, 1);
+    EXPECT_EQ(Recorded.Count(QStringLiteral("RequestData")), 0);
+
+    RunRaceInitLoad();
+    // Cancelled: kept.
+    RunOnModalDialog([](TCustomDialogForm* Dialog) {
+        EXPECT_EQ(Dialog->windowTitle(), QStringLiteral("Enter Minimum Lap"));
+        EXPECT_EQ(Dialog->HeaderRichEdit->toPlainText(), QStringLiteral("Enter new minimum lap:"));
+        EXPECT_EQ(Dialog->findChild<TtvEdit*>()->text(), QStringLiteral("12"));
+        QTest::mouseClick(Dialog->CancelButton, Qt::LeftButton);
+    });
+    ChangeMinimumLap();
+    EXPECT_EQ(Beeps, 1);
+    EXPECT_EQ(MinimumLapTime, 12000);
+    // Letters are refused by the whole-number edit; the digits typed are taken.
+    RunOnModalDialog([](TCustomDialogForm* Dialog) {
+        auto* Edit = Dialog->findChild<TtvEdit*>();
+        Edit->selectAll();
+        QTest::keyClicks(Edit, QStringLiteral("x1y5"));
+        EXPECT_EQ(Edit->text(), QStringLiteral("15"));
+        QTest::mouseClick(Dialog->OKButton, Qt::LeftButton);
+    });
+    ChangeMinimumLap();
+    EXPECT_EQ(MinimumLapTime, 15000);
+}
+
+// The picture of the race screen, for a person to look at: written only when
+// TARVEX_GRAB_RACE_SCREEN_TEST names a file.
+TEST_F(RaceStartTest, PictureOfTheRaceScreen)
+{
+    const QString GrabFile = qEnvironmentVariable("TARVEX_GRAB_RACE_SCREEN_TEST");
+    if (GrabFile.isEmpty())
+        GTEST_SKIP() << "no picture asked for";
+    LivePreferences->MaximumCarsInRace = 6;
+    RunRaceInitLoad();
+    // A few cells as a race fills them, to see the grid draw its rows.
+    TtvStringGrid* Grid = Screen().RunRaceStringGrid();
+    const QStringList Headings = {"Pos'n", "Car No.", "Car", "", "Name", "Laps", "Time", "Last Lap", "Gap to in front",
+                                  "Frequency", "ID2", "Comments"};
+    for (int Col = 0; Col < Headings.size(); ++Col)
+        Grid->SetCells(Col, 0, Headings[Col]);
+    const QStringList Names = {"Alice Brown", "Carl Dunn", "Eve Ford"};
+    for (int Car = 1; Car <= Names.size(); ++Car) {
+        Grid->SetCells(0, Car * 2 - 1, QString::number(Car));
+        Grid->SetCells(1, Car * 2 - 1, QString::number(Car));
+        Grid->SetCells(4, Car * 2 - 1, Names[Car - 1]);
+    }
+    RunRaceForm->show();
+    QTest::qWait(300);
+    EXPECT_TRUE(RunRaceForm->grab().save(GrabFile));
+}
+
+} // namespace

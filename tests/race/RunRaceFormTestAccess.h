@@ -1,0 +1,27 @@
+#pragma once
+// The race screen's controls that its tests read or use.
+
+#include "race/RunRaceForm.h"
+
+class TRunRaceFormTestAccess {
+public:
+    explicit TRunRaceFormTestAccess(TRunRaceForm* Form) : FForm(Form) {}
+
+    QTimer* RunRaceTimer() const { return FForm->RunRaceTimer; }
+    QToolBar* RunRaceToolBar() const { return FForm->RunRaceToolBar; }
+    TtvStringGrid* RunRaceStringGrid() const { return FForm->RunRaceStringGrid; }
+    TtvStringGrid* HistoryStringGrid() const { return FForm->HistoryStringGrid; }
+    QLabel* ElapsedLabel() const { return FForm->ElapsedLabel; }
+    QLabel* ElapsedTimeLabel() const { return FForm->ElapsedTimeLabel; }
+    QLabel* RemainingLabel() const { return FForm->RemainingLabel; }
+    QLabel* RaceDetailsLabel() const { return FForm->RaceDetailsLabel; }
+    QWidget* CurrentLapPanel() const { return FForm->CurrentLapPanel; }
+    const QList<QLabel*>& EstimatedLapLabels() const { return FForm->EstimatedLapLabels; }
+    QMenu* AddLapsPopupMenu() const { return FForm->AddLapsPopupMenu; }
+    QMenu* LessLapsPopupMenu() const { return FForm->LessLapsPopupMenu; }
+    QMenu* BlackFlagPopupMenu() const { return FForm->BlackFlagPopupMenu; }
+    QMenu* BummerPopupMenu() const { return FForm->BummerPopupMenu; }
+
+private:
+    TRunRaceForm* FForm;
+};
