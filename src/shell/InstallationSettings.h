@@ -60,7 +60,7 @@ extern int32_t RaceMonitorPort;
 extern bool RaceMonitorLogSending;   // key LogSending
 
 // ---- [RunRace] ----
-extern uint16_t InterfaceTransponderInterval;  // ms between polls of the decoder reader
+// InterfaceTransponderInterval is the decoder link's (decoder/DecoderState.h).
 extern uint16_t RaceScreenInterval;            // ms of the race screen's timer
 extern bool AlwaysEnableNumKeyPad;
 extern bool ShowAMBSerialClockValues;
@@ -71,9 +71,8 @@ extern uint16_t MaximumHistoryLines;
 
 // ---- [Toolbars] DockPenSizeDockable and DockPenSizeFloat are the tool bars' (kit/tvToolBar.h) ----
 
-// ---- [Transponders] (UseAMBrcResend, AcceptUncheckedDecoderFrames and DecoderChallengeKeyFile
-// are the decoder link's) ----
-extern bool DoNotWriteDecoder;
+// ---- [Transponders] (UseAMBrcResend, AcceptUncheckedDecoderFrames, DecoderChallengeKeyFile,
+// DoNotWriteDecoder and the serial devices SerialPort1 to SerialPort4 are the decoder link's) ----
 extern uint16_t InterfaceClearings;
 extern uint16_t USBDecoderProductID;
 extern uint16_t USBDecoderVendorID;
