@@ -267,6 +267,24 @@ TEST_F(DecoderLinkTest, OneDecoderWhenTwoAreNeededTimesOut)
     EXPECT_EQ(Decoder.Connections(), 0);
 }
 
+// Connected, but the decoder never says who it is.
+TEST_F(DecoderLinkTest, SilentNetworkDecoderIsNotFound)
+{
+    TFakeNetworkDecoder::TOptions Options = TFakeNetworkDecoder::Options(QStringLiteral("127.0.0.1"), 1001);
+    Options.AnswersIdentity = false;
+    TFakeNetworkDecoder Decoder(Options);
+    DecoderNetwork.DecoderPort = ListenOnOnePort({&Decoder});
+    ASSERT_NE(DecoderNetwork.DecoderPort, 0);
+    CountWaits();
+
+    EXPECT_FALSE(SetupTransponders(false));
+    EXPECT_EQ(Decoder.Connections(), 1);
+    EXPECT_EQ(MainDecoderID, 0);
+    EXPECT_GE(Waits[IDENTITY_ROUND_MS], DECODER_WAIT_ROUNDS);
+    EXPECT_EQ(Dialogs.Texts().last(),
+              QStringLiteral("Timed out searching for Decoder.\r\nPower on Decoder, and try a Transponder Test command"));
+}
+
 TEST_F(DecoderLinkTest, ChangedSettingsRestartTheLink)
 {
     TRecordedCalls Recorded;

@@ -76,6 +76,7 @@ public:
         // Another decoder whose discovery reply goes out before this one's, so that the order in
         // which the link hears them is known.
         const class TFakeNetworkDecoder* RepliesAfter = nullptr;
+        bool AnswersIdentity = true;
     };
 
     // A decoder at Address numbered DecoderID whose clock reads Clock, sending Before records
@@ -188,7 +189,8 @@ private:
         const int32_t Id = FOptions.DecoderID;
         switch (PacketRecordType(Packet)) {
         case RECORD_IDENTITY:
-            Client->write(StatusFrame(Id));
+            if (FOptions.AnswersIdentity)
+                Client->write(StatusFrame(Id));
             break;
         case RECORD_CLOCK:
             for (int i = 0; i < FOptions.RecordsBeforeClock; ++i)
