@@ -1,7 +1,13 @@
-// How many network decoder frames a second DecodePacket and ExtractAMBrc3Record turn into records.
+// How many network decoder frames a second DecodePacket and ExtractAMBrc3Record turn into records,
+// with the trace log off as at a meeting where nobody traces. The hot path must build no log text
+// and allocate nothing per frame beyond the record; the aim is 3 million frames a second on one
+// core. The frames captured from real decoders are run too when the shared fixtures are present.
 #include "decoder/BinaryProtocol.h"
 #include "decoder/DecoderState.h"
+#include "kit/tvLog.h"
 
+#include <QDir>
+#include <QFile>
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -29,23 +35,54 @@ QByteArray StatusFrame()
     return EncodePacket(Packet);
 }
 
-void DecodeAndExtract(benchmark::State& State, const QByteArray& Frame)
+// The captured frames, one a line in hexadecimal; none when the shared fixtures are absent.
+QList<QByteArray> CapturedFrames()
 {
+    QList<QByteArray> Frames;
+    const QString Folder = QStringLiteral(TARVEX_SHARED_FIXTURES "/decoder-p3");
+    for (const char* Name : {"amb.out", "amb-short.out"}) {
+        QFile File(QDir(Folder).filePath(QString::fromLatin1(Name)));
+        if (!File.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray& Line : File.readAll().split('\n'))
+            if (!Line.trimmed().isEmpty())
+                Frames.append(QByteArray::fromHex(Line.trimmed()));
+    }
+    return Frames;
+}
+
+void DecodeAndExtract(benchmark::State& State, const QList<QByteArray>& Frames)
+{
+    if (Frames.isEmpty()) {
+        State.SkipWithError("no frames (shared fixtures absent)");
+        return;
+    }
+    LoggingActive = false;
     MainDecoderStartTime = 1551542800000000;
     TCriticalDataType Record;
+    QByteArray Packet;
+    qsizetype Next = 0;
     for (auto _ : State) {
-        const QByteArray Packet = DecodePacket(Frame);
+        DecodePacketInto(Frames[Next], Packet);
         benchmark::DoNotOptimize(ExtractAMBrc3Record(Packet, Record));
         benchmark::DoNotOptimize(Record.Data);
+        if (++Next == Frames.size())
+            Next = 0;
     }
     State.SetItemsProcessed(State.iterations());
     State.counters["frames/s"] = benchmark::Counter(static_cast<double>(State.iterations()), benchmark::Counter::kIsRate);
 }
 
-void BM_DecodePassing(benchmark::State& State) { DecodeAndExtract(State, PassingFrame()); }
-void BM_DecodeStatus(benchmark::State& State) { DecodeAndExtract(State, StatusFrame()); }
+void BM_DecodePassing(benchmark::State& State) { DecodeAndExtract(State, {PassingFrame()}); }
+void BM_DecodeStatus(benchmark::State& State) { DecodeAndExtract(State, {StatusFrame()}); }
+void BM_DecodeCapturedFrames(benchmark::State& State)
+{
+    static const QList<QByteArray> Frames = CapturedFrames();
+    DecodeAndExtract(State, Frames);
+}
 
 } // namespace
 
 BENCHMARK(BM_DecodePassing);
 BENCHMARK(BM_DecodeStatus);
+BENCHMARK(BM_DecodeCapturedFrames);

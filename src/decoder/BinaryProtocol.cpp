@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QStringList>
+#include <cstdio>
 #include <limits>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -28,14 +29,23 @@ uint64_t ReadLE(const QByteArray& Bytes, qsizetype Position, int Width)
 QString ErrorCodeText(uint64_t Code)
 {
     switch (Code) {
-    case 1: return "CRC Error";
-    case 2: return "SOR missing";
-    case 3: return "Header corrupt";
-    case 4: return "TOR unknown";
-    case 5: return "Parameters missing";
-    case 6: return "Length too long";
+    case 1: return QStringLiteral("CRC Error");
+    case 2: return QStringLiteral("SOR missing");
+    case 3: return QStringLiteral("Header corrupt");
+    case 4: return QStringLiteral("TOR unknown");
+    case 5: return QStringLiteral("Parameters missing");
+    case 6: return QStringLiteral("Length too long");
     default: return QString();
     }
+}
+
+// The address as dotted text, most significant byte first; one allocation, for the record's text.
+QString DottedAddress(uint32_t Address)
+{
+    char Text[16];
+    const int Length = std::snprintf(Text, sizeof Text, "%u.%u.%u.%u", Address >> 24, (Address >> 16) & 0xFF,
+                                     (Address >> 8) & 0xFF, Address & 0xFF);
+    return QString::fromLatin1(Text, Length);
 }
 
 // A packet of a bare header and the given field bytes.
@@ -123,50 +133,71 @@ QByteArray EncodePacket(const QByteArray& Packet)
     return Frame;
 }
 
-QByteArray DecodePacket(const QByteArray& Input, uint16_t* ReceivedCRC)
+void DecodePacketInto(QByteArrayView Input, QByteArray& Output, uint16_t* ReceivedCRC)
 {
-    QByteArray Output;
+    // Written through a pointer into room for the whole input (no packet grows when unescaped),
+    // so a buffer used again allocates nothing.
+    Output.resize(Input.size());
+    char* const First = Output.data();
+    char* Out = First;
     bool Inside = false;
     bool Escape = false;
     for (const char Char : Input) {
         const uint8_t Byte = static_cast<uint8_t>(Char);
         if (!Inside) {
             if (Byte == PACKET_START) {
-                Output.clear();
-                Output.append(Char);
+                Out = First;
+                *Out++ = Char;
                 Inside = true;
                 Escape = false;
             }
         } else if (Escape) {
-            Output.append(static_cast<char>(Byte - PACKET_ESCAPE_OFFSET));
+            *Out++ = static_cast<char>(Byte - PACKET_ESCAPE_OFFSET);
             Escape = false;
         } else if (Byte == PACKET_ESCAPE)
             Escape = true;
         else {
-            Output.append(Char);
+            *Out++ = Char;
             if (Byte == PACKET_END) {
                 // The check sum was taken with 0 in its field; a runt packet has no field to clear.
-                if (Output.size() > PACKET_CRC_OFFSET + 1) {
+                if (Out - First > PACKET_CRC_OFFSET + 1) {
                     if (ReceivedCRC)
-                        *ReceivedCRC = static_cast<uint16_t>(ReadLE(Output, PACKET_CRC_OFFSET, 2));
-                    Output[PACKET_CRC_OFFSET] = 0;
-                    Output[PACKET_CRC_OFFSET + 1] = 0;
+                        *ReceivedCRC = static_cast<uint16_t>(static_cast<uint8_t>(First[PACKET_CRC_OFFSET])
+                                                             | static_cast<uint8_t>(First[PACKET_CRC_OFFSET + 1]) << 8);
+                    First[PACKET_CRC_OFFSET] = 0;
+                    First[PACKET_CRC_OFFSET + 1] = 0;
                 }
                 Inside = false;
             }
         }
     }
-    LogText("DecodePacket", "DecodePacket, In: " + DataToHex(Input));
-    LogText("DecodePacket", "DecodePacket, Out: " + DataToHex(Output));
+    Output.resize(Out - First);
+    // The hexadecimal dumps cost more than the decoding: made only when the log will write them.
+    if (LoggingActive.load(std::memory_order_relaxed)) {
+        LogText(QStringLiteral("DecodePacket"), QStringLiteral("DecodePacket, In: ") + DataToHex(Input.toByteArray()));
+        LogText(QStringLiteral("DecodePacket"), QStringLiteral("DecodePacket, Out: ") + DataToHex(Output));
+    }
+}
+
+QByteArray DecodePacket(const QByteArray& Input, uint16_t* ReceivedCRC)
+{
+    QByteArray Output;
+    DecodePacketInto(Input, Output, ReceivedCRC);
     return Output;
+}
+
+bool DecodeCheckedPacketInto(QByteArrayView Frame, QByteArray& Packet)
+{
+    uint16_t Received = 0;
+    DecodePacketInto(Frame, Packet, &Received);
+    const bool Whole = Packet.size() > PACKET_CRC_OFFSET + 1 && ByteAt(Packet, Packet.size() - 1) == PACKET_END;
+    return AcceptUncheckedDecoderFrames || (Whole && CalculateCRC16(Packet) == Received);
 }
 
 QByteArray DecodeCheckedPacket(const QByteArray& Frame, bool& Valid)
 {
-    uint16_t Received = 0;
-    const QByteArray Packet = DecodePacket(Frame, &Received);
-    const bool Whole = Packet.size() > PACKET_CRC_OFFSET + 1 && ByteAt(Packet, Packet.size() - 1) == PACKET_END;
-    Valid = AcceptUncheckedDecoderFrames || (Whole && CalculateCRC16(Packet) == Received);
+    QByteArray Packet;
+    Valid = DecodeCheckedPacketInto(Frame, Packet);
     return Packet;
 }
 
@@ -191,8 +222,11 @@ int64_t DecoderClockToMilliseconds(int64_t Clock, int64_t StartTime)
 
 int64_t ExtractAMBrc3Record(const QByteArray& Packet, TCriticalDataType& Record)
 {
-    const QString Name = "ExtractAMBrc3Record";
-    LogText(Name, "ExtractAMBrc3Record," + DataToHex(Packet));
+    const QString Name = QStringLiteral("ExtractAMBrc3Record");
+    // Log text is built only when the log will write it: this runs for every frame received.
+    const bool Logging = LoggingActive.load(std::memory_order_relaxed);
+    if (Logging)
+        LogText(Name, QStringLiteral("ExtractAMBrc3Record,") + DataToHex(Packet));
     if (Packet.size() < PACKET_FIELDS_OFFSET)
         return 0;
     ClearCriticalData(Record);
@@ -221,7 +255,8 @@ int64_t ExtractAMBrc3Record(const QByteArray& Packet, TCriticalDataType& Record)
         int Length = ByteAt(Packet, p + 1);
         if (FourByteSteps) {
             Length = 4;
-            LogText(Name, "4 byte length flag!");
+            if (Logging)
+                LogText(Name, QStringLiteral("4 byte length flag!"));
         }
         uint64_t Value = 0;
         bool Bad = false;
@@ -229,9 +264,7 @@ int64_t ExtractAMBrc3Record(const QByteArray& Packet, TCriticalDataType& Record)
             if (Take(4, Value)) Record.DecoderID = static_cast<int32_t>(Value); else Bad = true;
         } else if (Tag == 0x08) {
             if (Take(4, Value))
-                Record.IPAddress = QString("%1.%2.%3.%4")
-                                       .arg(ByteAt(Packet, p + 5)).arg(ByteAt(Packet, p + 4))
-                                       .arg(ByteAt(Packet, p + 3)).arg(ByteAt(Packet, p + 2));
+                Record.IPAddress = DottedAddress(static_cast<uint32_t>(Value));
             else
                 Bad = true;
         } else if (Type == RECORD_STATUS && Tag == 0x01) {
@@ -263,19 +296,21 @@ int64_t ExtractAMBrc3Record(const QByteArray& Packet, TCriticalDataType& Record)
         p += 2 + Length;
     }
 
-    LogText(Name, "Raw Time: " + QString::number(ClockTime));
+    if (Logging)
+        LogText(Name, QStringLiteral("Raw Time: ") + QString::number(ClockTime));
     if (ClockTime != 0) {
         const bool FromSector = SectorDecoderID != 0 && Record.DecoderID == SectorDecoderID;
         const int64_t Start = FromSector ? SectorDecoderStartTime.load() : MainDecoderStartTime.load();
         const int64_t Time = DecoderClockToMilliseconds(ClockTime, Start);
         // Only a start time that was never taken puts a passing this far away; no lap from it.
         if (Time < std::numeric_limits<int32_t>::min() || Time > std::numeric_limits<int32_t>::max()) {
-            LogText(Name, "Passing time out of range: " + QString::number(Time));
+            LogText(Name, QStringLiteral("Passing time out of range: ") + QString::number(Time));
             Record.Data = CRITICAL_DATA_BAD;
         } else
             Record.Time = static_cast<int32_t>(Time);
     }
-    LogText(Name, "ExtractAMBrc3Record," + QStringList{QString::number(Record.Data), QString::number(Record.CarId),
+    if (Logging)
+        LogText(Name, QStringLiteral("ExtractAMBrc3Record,") + QStringList{QString::number(Record.Data), QString::number(Record.CarId),
                                                        QString::number(Record.Hits), QString::number(Record.Time),
                                                        QString::number(Record.Sequence), QString::number(Record.DecoderID),
                                                        Record.IPAddress, QString::number(Record.Challenge)}
@@ -391,7 +426,9 @@ bool ApplyBinaryRules(TCriticalDataType& Record)
     QByteArray Input = CopyTransponderInput();
     if (Input.isEmpty())
         return Consumed;
-    LogText(Name, "AMBrc3-data buffer: " + HexInput(Input));
+    const bool Logging = LoggingActive.load(std::memory_order_relaxed);
+    if (Logging)
+        LogText(Name, "AMBrc3-data buffer: " + HexInput(Input));
 
     // Garbage in front of a start byte becomes one bad-data record; the start byte stays, so the
     // frame behind the garbage is still read.
@@ -419,8 +456,9 @@ bool ApplyBinaryRules(TCriticalDataType& Record)
     }
     const qsizetype FrameLength = End - std::max<qsizetype>(Restart, 0) + 1;
     LogText(Name, "AMBrc3-EOR found: " + QString::number(FrameLength));
-    bool Valid = false;
-    const QByteArray Packet = DecodeCheckedPacket(Input.left(FrameLength), Valid);
+    // One packet buffer per reader, used again for every frame.
+    thread_local QByteArray Packet;
+    const bool Valid = DecodeCheckedPacketInto(QByteArrayView(Input).first(FrameLength), Packet);
     DeleteTransponderInput(FrameLength);
     if (!Valid) {
         LogText(Name, "AMBrc3-check sum mismatch: " + DataToHex(Packet));
@@ -435,17 +473,20 @@ bool ApplyBinaryRules(TCriticalDataType& Record)
             LastDecoderSequence = Record.Sequence;
             SequenceResendCounts.MarkReceived(Record.Sequence);
         }
-        LogText(Name, "AMBrc3-passing: " + QStringList{QString::number(Record.Data), QString::number(Record.Hits),
-                                                        QString::number(Record.Time), QString::number(Record.Strength),
-                                                        QString::number(Record.Sequence)}
-                                               .join(","));
-        LogText(Name, "AMBrc3-passing: " + DataToHex(Packet));
+        if (Logging) {
+            LogText(Name, "AMBrc3-passing: " + QStringList{QString::number(Record.Data), QString::number(Record.Hits),
+                                                            QString::number(Record.Time), QString::number(Record.Strength),
+                                                            QString::number(Record.Sequence)}
+                                                   .join(","));
+            LogText(Name, "AMBrc3-passing: " + DataToHex(Packet));
+        }
         break;
     case RECORD_STATUS:
         TimingReceived = true;
         ExtractAMBrc3Record(Packet, Record);
         AddToCriticalBuffer(Record);
-        LogText(Name, "AMBrc3-status: " + DataToHex(Packet));
+        if (Logging)
+            LogText(Name, "AMBrc3-status: " + DataToHex(Packet));
         break;
     default:
         break; // other records are consumed and dropped

@@ -8,6 +8,7 @@
 #include "decoder/PassingBuffer.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <array>
 #include <cstdint>
@@ -60,9 +61,13 @@ QByteArray EncodePacket(const QByteArray& Packet);
 // The last packet that began in Input, unescaped, its check sum field set to 0; a packet cut
 // short is returned as far as it came. ReceivedCRC, when given, gets the check sum it carried.
 QByteArray DecodePacket(const QByteArray& Input, uint16_t* ReceivedCRC = nullptr);
+// DecodePacket into Output, whose room is used again: the form for every frame received.
+void DecodePacketInto(QByteArrayView Input, QByteArray& Output, uint16_t* ReceivedCRC = nullptr);
 // DecodePacket of one whole frame; Valid tells whether the check sum it carried holds (always
 // true while AcceptUncheckedDecoderFrames is on).
 QByteArray DecodeCheckedPacket(const QByteArray& Frame, bool& Valid);
+// The same into Packet, whose room is used again; returns Valid.
+bool DecodeCheckedPacketInto(QByteArrayView Frame, QByteArray& Packet);
 // Record type of an unescaped packet; 0 when it is too short to have one.
 uint16_t PacketRecordType(const QByteArray& Packet);
 

@@ -2,7 +2,9 @@
 // What the decoder link knows about its decoders and the switches its protocols obey. Link set-up
 // fills the decoder numbers and start times; the reader thread and the protocols read them.
 
+#include <QChar>
 #include <QString>
+#include <array>
 #include <atomic>
 #include <cstdint>
 
@@ -18,14 +20,31 @@ extern std::atomic<int64_t> SectorDecoderStartTime;
 // Set when a status or clock record arrives: the decoder is alive.
 extern std::atomic<bool> TimingReceived;
 
-// Settings.ini [Transponders] switches; plain values until the boot reads them.
-// Ask serial decoders again for messages whose sequence numbers went missing.
+// The input method the link was set up for, copied from the settings by SetupTransponders; the
+// reader thread and the port operations go by it, never by the live setting. Changed only while
+// no reader thread runs.
+extern QChar ActiveInputMethod;
+
+// While the decoder emulation plays passings the ports are never read or written.
+extern std::atomic<bool> TransponderEmulationActive;
+
+// Settings.ini switches; plain values until the boot reads them.
+// [Transponders] Ask serial decoders again for messages whose sequence numbers went missing.
 extern bool UseAMBrcResend;
-// Take network frames whose check sum does not match (for decoders that send none).
+// [Transponders] Take network frames whose check sum does not match (for decoders that send none).
 extern bool AcceptUncheckedDecoderFrames;
-// The operator-only file with the challenge key of PureRC4 decoders.
+// [Transponders] The operator-only file with the challenge key of PureRC4 decoders.
 extern QString DecoderChallengeKeyFile;
+// [Transponders] Set-up and start send no command to a serial decoder.
+extern bool DoNotWriteDecoder;
+// [Transponders] The serial devices that transponder ports 1 to 4 name.
+extern std::array<QString, 4> TransponderSerialDevices;
+// [RunRace] Milliseconds between polls of the decoder reader.
+extern uint16_t InterfaceTransponderInterval;
 
 // The race input methods that read a transponder decoder ('4', 'A', 'N', 'S'); the others are
 // keyed in or manual.
 inline bool IsDecoderInputMethod(QChar Method) { return QStringLiteral("4ANS").contains(Method); }
+// Decoders on the network ('4' PureRC4, 'N' RC3/RC4Hybrid) and on a serial port ('A', 'S').
+inline bool IsNetworkInputMethod(QChar Method) { return Method == u'4' || Method == u'N'; }
+inline bool IsSerialInputMethod(QChar Method) { return Method == u'A' || Method == u'S'; }

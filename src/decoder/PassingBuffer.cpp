@@ -3,6 +3,7 @@
 #include "kit/tvLog.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 QMutex CriticalBufferLock;
@@ -59,6 +60,13 @@ void AddToCriticalBuffer(TCriticalDataType Record)
     LogTextNumber("AddToCriticalBuffer", "new index", Entry);
 }
 
+void EmptyCriticalBuffer()
+{
+    QMutexLocker Locker(&CriticalBufferLock);
+    for (TCriticalDataType& Record : CriticalBuffer)
+        ClearCriticalData(Record);
+}
+
 bool CheckCriticalBuffer(TCriticalReadIndex ReadIndex)
 {
     const TCriticalReadIndex Written = CriticalBufferWriteCount();
@@ -106,6 +114,13 @@ void DeleteTransponderInput(qsizetype Count)
     QMutexLocker Locker(&CriticalBufferLock);
     TransponderInput.remove(0, std::min(Count, TransponderInput.size()));
     TransponderInputOverflowing = false;
+}
+
+QByteArray TakeTransponderInput()
+{
+    QMutexLocker Locker(&CriticalBufferLock);
+    TransponderInputOverflowing = false;
+    return std::exchange(TransponderInput, QByteArray());
 }
 
 void EmptyTransponderInput()

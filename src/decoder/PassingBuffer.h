@@ -52,6 +52,8 @@ TCriticalReadIndex CriticalBufferWriteCount();
 // Appends a copy of the record; the reader thread is the one writer. Dropped while the race
 // is paused.
 void AddToCriticalBuffer(TCriticalDataType Record);
+// Empties every record of the ring; the write position stays, so readers keep their places.
+void EmptyCriticalBuffer();
 // True when the ring holds a record newer than the reader's position.
 bool CheckCriticalBuffer(TCriticalReadIndex ReadIndex);
 // Copies the reader's next record and advances its position; false, both untouched, when there
@@ -69,6 +71,8 @@ void AppendTransponderInput(const QByteArray& Text);
 // The text as it stands; it shares the bytes, so taking it copies nothing.
 QByteArray CopyTransponderInput();
 void DeleteTransponderInput(qsizetype Count);
+// All of the text, which is left empty.
+QByteArray TakeTransponderInput();
 void EmptyTransponderInput();
 
 // No record is anywhere near this long: input beyond it that never ends a record is dropped.

@@ -1,13 +1,14 @@
 #include "decoder/SerialProtocols.h"
 
 #include "decoder/DecoderState.h"
+#include "decoder/TransponderThread.h"
 #include "kit/tvLog.h"
 
 #include <limits>
 
 TSequenceResendCounts SequenceResendCounts;
 int32_t LastDecoderSequence = -1;
-TSeam<TDecoderCommandWriter> DecoderCommandWriter;
+TSeam<TDecoderCommandWriter> DecoderCommandWriter{TDecoderCommandWriter(WriteToActiveDecoder)};
 
 namespace {
 
@@ -148,6 +149,22 @@ QByteArray AMBrcResendMessageCommand(int32_t Decoder, int32_t Sequence)
 }
 
 QByteArray AMBrcResendPassingsCommand(int32_t Decoder) { return AMBrcCommand({Decoder, AMBRC_COMMAND_RESEND}); }
+
+QByteArray AMBrcAnswer(std::initializer_list<int64_t> Values)
+{
+    QByteArray Answer;
+    Answer.append(AMBRC_SOH).append('$');
+    for (const int64_t Value : Values)
+        Answer.append(',').append(QByteArray::number(Value));
+    return Answer.append("\r\n");
+}
+
+QByteArray AMBrcInformationReply(int32_t Decoder) { return AMBrcAnswer({Decoder}); }
+
+QByteArray AMBrcCommandAnswer(int32_t Decoder, const QByteArray& CommandNumber)
+{
+    return AMBrcAnswer({Decoder, 0, CommandNumber.toLongLong()});
+}
 
 void ResendPassingRecords()
 {

@@ -59,6 +59,12 @@ QByteArray AMBrcResetTimeCommand(int32_t Decoder);
 QByteArray AMBrcSpeedTrapCommand(int32_t Decoder);
 QByteArray AMBrcResendMessageCommand(int32_t Decoder, int32_t Sequence);
 QByteArray AMBrcResendPassingsCommand(int32_t Decoder);
+// What an 'A' decoder answers: SOH, "$", each value after a ",", CR LF. The emulation answers so.
+QByteArray AMBrcAnswer(std::initializer_list<int64_t> Values);
+// The answer to the information request, carrying the decoder number.
+QByteArray AMBrcInformationReply(int32_t Decoder);
+// The answer that confirms a command (its number after the decoder number and 0).
+QByteArray AMBrcCommandAnswer(int32_t Decoder, const QByteArray& CommandNumber);
 
 // Asks the main decoder to send its passing records again (after a crash restart).
 void ResendPassingRecords();

@@ -1,9 +1,12 @@
 #include "meeting/ApplyPreferences.h"
 
+#include "decoder/DecoderLink.h"
+#include "kit/tvBoundaryRecorder.h"
 #include "kit/tvCommon.h"
 #include "kit/tvDialogs.h"
 #include "kit/tvFormScreen.h"
 #include "kit/tvLabel.h"
+#include "kit/tvLog.h"
 #include "kit/tvSpeech.h"
 #include "model/GlobalData.h"
 #include "model/Preferences.h"
@@ -56,4 +59,13 @@ void ApplyPreferencesToGlobals()
                              P.PrinterClass4Background,  P.PrinterClass5Background,  P.PrinterClass6Background,
                              P.PrinterClass7Background,  P.PrinterClass8Background,  P.PrinterClass9Background,
                              P.PrinterClass10Background, P.PrinterClass11Background, P.PrinterClass12Background};
+}
+
+void ShutdownAndSetupPreferences(const TPreferences& Prior, bool RestartLink)
+{
+    RecordBoundaryCall(QStringLiteral("ShutdownAndSetupPreferences"), RestartLink);
+    LogText(QStringLiteral("ShutdownAndSetupPreferences"),
+            QStringLiteral("ShutdownAndSetupPreferences, ") + (RestartLink ? QStringLiteral("True") : QStringLiteral("False")));
+    if (LivePreferences)
+        RestartTranspondersForSettings(Prior, *LivePreferences, RestartLink);
 }

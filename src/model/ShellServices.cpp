@@ -7,6 +7,8 @@
 TSeam<TAutomaticSetupRoutine> AutomaticSetupRoutine;
 
 QString VersionDataArea;
+bool CorvaneModeOnly = false;
+bool WasRestarted = false;
 bool NewBuildFirstRun = false;
 QString PreferenceFilesFolder;
 

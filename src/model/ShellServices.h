@@ -9,6 +9,11 @@
 #include <cstdint>
 #include <functional>
 
+// The database-only mode; from the command line, never changed afterwards.
+extern bool CorvaneModeOnly;
+// This process was started again automatically after a crash (never in the database-only mode).
+extern bool WasRestarted;
+
 // The data area folder, a path delimiter and the program version; it holds Settings.ini.
 extern QString VersionDataArea;
 inline const QString SettingsIniName = QStringLiteral("Settings.ini");

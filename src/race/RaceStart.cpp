@@ -1,5 +1,6 @@
 #include "race/RaceStart.h"
 
+#include "decoder/DecoderLink.h"
 #include "decoder/MissedTransponders.h"
 #include "decoder/PassingBuffer.h"
 #include "decoder/TransponderEmulation.h"
@@ -216,6 +217,14 @@ void RunRaceStart2(uint16_t SuperPoleCar)
     UpdateTransponderEmulation(OverallRaceNumber);
     LogText(Name, QStringLiteral("enabling keyboard"));
     RunRaceForm->EnableKeyboard();
+    // The old serial decoder is the one method the race preparation has not linked yet.
+    if (RacePreferences->RaceInputMethod == QChar(INPUT_AMB20_SERIAL)) {
+        const TCriticalReadIndex Index = StartTransponders(false);
+        if (Index != TRANSPONDERS_NOT_STARTED)
+            RaceReadIndex = Index;
+        else
+            LogText(Name, QStringLiteral("decoder not started"));
+    }
     if (RaceSessionKind != QChar(SESSION_RACE_RESUMED))
         RaceStartTime = TimeStampNow();
     WriteCrashState();

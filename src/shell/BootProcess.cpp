@@ -59,8 +59,6 @@
 #include <pwd.h>
 #include <unistd.h>
 
-bool CorvaneModeOnly = false;
-bool WasRestarted = false;
 bool WizardMode = false;
 
 namespace {

@@ -9,16 +9,15 @@
 // "/CorvaneModeOnly": the boot then stops after the meeting data are made and the preference
 // set is loaded.
 
+#include "model/ShellServices.h"
+
 #include <QString>
 #include <QStringList>
 #include <cstdint>
 
 // ---- Program-wide values the boot sets ----
 
-// The database-only mode; from the command line, never changed afterwards.
-extern bool CorvaneModeOnly;
-// This process was started again automatically after a crash (never in the database-only mode).
-extern bool WasRestarted;
+// (CorvaneModeOnly and WasRestarted are in model/ShellServices.h.)
 // The hidden developer mode.
 extern bool WizardMode;
 // (The program folder is ExeFolder, the signed-in user WindowsUserName, of the global state.)

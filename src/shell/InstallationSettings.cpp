@@ -48,11 +48,9 @@ bool ValidateOutputasASCII = true;
 uint16_t PrintSystemWrapAdjustment = 3;
 int32_t RaceMonitorPort = 50000;
 bool RaceMonitorLogSending = false;
-uint16_t InterfaceTransponderInterval = 10;
 bool AlwaysEnableNumKeyPad = true;
 bool ShowAMBSerialClockValues = true;
 uint16_t MaximumHistoryLines = 2000;
-bool DoNotWriteDecoder = false;
 uint16_t InterfaceClearings = 500;
 uint16_t USBDecoderProductID = 256;
 uint16_t USBDecoderVendorID = 1959;
@@ -258,6 +256,10 @@ const QList<TKey>& Keys()
         {Transponders, QStringLiteral("USBDecoderVendorID"), &USBDecoderVendorID, 1959},
         {Transponders, QStringLiteral("AcceptUncheckedDecoderFrames"), &AcceptUncheckedDecoderFrames, false},
         {Transponders, QStringLiteral("DecoderChallengeKeyFile"), &DecoderChallengeKeyFile, QString()},
+        {Transponders, QStringLiteral("SerialPort1"), &TransponderSerialDevices[0], QStringLiteral("/dev/ttyS0")},
+        {Transponders, QStringLiteral("SerialPort2"), &TransponderSerialDevices[1], QStringLiteral("/dev/ttyS1")},
+        {Transponders, QStringLiteral("SerialPort3"), &TransponderSerialDevices[2], QStringLiteral("/dev/ttyS2")},
+        {Transponders, QStringLiteral("SerialPort4"), &TransponderSerialDevices[3], QStringLiteral("/dev/ttyS3")},
     };
     return List;
 }

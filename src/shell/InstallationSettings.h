@@ -62,8 +62,8 @@ extern int32_t RaceMonitorPort;
 extern bool RaceMonitorLogSending;   // key LogSending
 
 // ---- [RunRace] ----
-extern uint16_t InterfaceTransponderInterval;  // ms between polls of the decoder reader
-// RaceScreenInterval, the race screen's timer, is kept with the folders (model/InstallationFolders.h).
+// InterfaceTransponderInterval is the decoder link's (decoder/DecoderState.h); RaceScreenInterval,
+// the race screen's timer, is kept with the folders (model/InstallationFolders.h).
 extern bool AlwaysEnableNumKeyPad;
 extern bool ShowAMBSerialClockValues;
 extern uint16_t MaximumHistoryLines;
@@ -73,9 +73,8 @@ extern uint16_t MaximumHistoryLines;
 
 // ---- [Toolbars] DockPenSizeDockable and DockPenSizeFloat are the tool bars' (kit/tvToolBar.h) ----
 
-// ---- [Transponders] (UseAMBrcResend, AcceptUncheckedDecoderFrames and DecoderChallengeKeyFile
-// are the decoder link's) ----
-extern bool DoNotWriteDecoder;
+// ---- [Transponders] (UseAMBrcResend, AcceptUncheckedDecoderFrames, DecoderChallengeKeyFile,
+// DoNotWriteDecoder and the serial devices SerialPort1 to SerialPort4 are the decoder link's) ----
 extern uint16_t InterfaceClearings;
 extern uint16_t USBDecoderProductID;
 extern uint16_t USBDecoderVendorID;

@@ -1,5 +1,6 @@
 #include "shell/MainForm.h"
 
+#include "decoder/DecoderLink.h"
 #include "decoder/DecoderState.h"
 #include "decoder/TransponderEmulation.h"
 #include "decoder/TransponderTest.h"
@@ -267,6 +268,7 @@ TMainForm::TMainForm(QWidget* Parent) : TtvFormScreen(Parent)
     SetStatusBarMessageRoutine(StatusBarWriter(StatusList));
     SetCurrentPreferencesLabelRoutine([this](const QString& Text) { CurrentPreferencesLabel->SetText(Text); });
     SetUpdateMainScreenRoutine([this] { UpdateMainScreen(); });
+    SetTransponderLabelRoutine([this](const QString& Text) { TransponderLabel->setText(Text); });
     MainScreenView.Set(this);
     // The window is made disabled; the boot enables it when it is ready.
     setEnabled(false);
@@ -279,6 +281,7 @@ TMainForm::~TMainForm()
     SetStatusBarMessageRoutine(nullptr);
     SetCurrentPreferencesLabelRoutine(nullptr);
     SetUpdateMainScreenRoutine(nullptr);
+    SetTransponderLabelRoutine(nullptr);
     // Before the window goes, so that no thread posts to it any more; a newer main window keeps
     // its place.
     if (MainWindowTarget.Get() == this)

@@ -171,7 +171,11 @@ const char* const FreshFile =
     "USBDecoderProductID=256\r\n"
     "USBDecoderVendorID=1959\r\n"
     "AcceptUncheckedDecoderFrames=0\r\n"
-    "DecoderChallengeKeyFile=\r\n";
+    "DecoderChallengeKeyFile=\r\n"
+    "SerialPort1=/dev/ttyS0\r\n"
+    "SerialPort2=/dev/ttyS1\r\n"
+    "SerialPort3=/dev/ttyS2\r\n"
+    "SerialPort4=/dev/ttyS3\r\n";
 
 class InstallationSettingsTest : public TTempAreaTest {
 protected:
@@ -242,7 +246,7 @@ TEST_F(InstallationSettingsTest, ValuesReachTheVariablesOfTheirUnits)
              "[Sound]\nNoAdvancedFeatures=1\n"
              "[StringGrids]\nDefaultRowHeight=30\nGridLineWidth=2\nOwnerDrawMargin=5\n"
              "[Transponders]\nUseAMBrcResend=1\nUSBDecoderVendorID=0x10C4\nAcceptUncheckedDecoderFrames=1\n"
-             "DecoderChallengeKeyFile=/home/timekeeper/.config/decoder.key\n");
+             "DecoderChallengeKeyFile=/home/timekeeper/.config/decoder.key\nSerialPort2=/dev/ttyUSB0\n");
     EXPECT_EQ(LastProgramVersion, QStringLiteral("2018.2.7"));
     EXPECT_EQ(RunsOnThisBuild, 4);
     EXPECT_EQ(RunsOnThisRelease, 9);
@@ -264,6 +268,7 @@ TEST_F(InstallationSettingsTest, ValuesReachTheVariablesOfTheirUnits)
     EXPECT_EQ(USBDecoderVendorID, 0x10C4);
     EXPECT_TRUE(AcceptUncheckedDecoderFrames);
     EXPECT_EQ(DecoderChallengeKeyFile, QStringLiteral("/home/timekeeper/.config/decoder.key"));
+    EXPECT_EQ(TransponderSerialDevices[1], QStringLiteral("/dev/ttyUSB0"));
 
     // Written back as read: the hand-set buffer sizes included, the end line escaped again.
     const QString Text = Written();

@@ -1,0 +1,762 @@
+#include "decoder/DecoderLink.h"
+
+#include "decoder/BinaryProtocol.h"
+#include "decoder/DecoderState.h"
+#include "decoder/SerialProtocols.h"
+#include "decoder/TransponderMatching.h"
+#include "decoder/TransponderTest.h"
+#include "decoder/TransponderThread.h"
+#include "kit/tvClock.h"
+#include "kit/tvCustomDialogForm.h"
+#include "kit/tvDialogs.h"
+#include "kit/tvLog.h"
+#include "model/GlobalData.h"
+#include "model/Preferences.h"
+#include "model/ShellServices.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QMutex>
+#include <QNetworkDatagram>
+#include <QProgressBar>
+#include <QSerialPort>
+#include <QTimer>
+#include <QUdpSocket>
+#include <array>
+#include <memory>
+
+TDecoderNetwork DecoderNetwork;
+TSeam<TTransponderLabelRoutine> TransponderLabelRoutine;
+QDateTime DecoderLastSeen;
+bool SpeedTrapMode = false;
+bool DecoderLinkReady = false;
+
+namespace {
+
+void WaitWithEvents(int Milliseconds)
+{
+    QEventLoop Loop;
+    QTimer::singleShot(Milliseconds, &Loop, &QEventLoop::quit);
+    Loop.exec();
+}
+
+} // namespace
+
+TSeam<TDecoderWaitRoutine> DecoderWait{TDecoderWaitRoutine(WaitWithEvents)};
+
+namespace {
+
+const QString SetupName = QStringLiteral("SetupTransponders");
+const QString StartName = QStringLiteral("StartTransponders");
+
+const QString TimedOutSearching =
+    QStringLiteral("Timed out searching for Decoder.\r\nPower on Decoder, and try a Transponder Test command");
+const QString LastChanceCheck = QStringLiteral("Last chance check: \r\n");
+
+// What discovery heard: entries 1 and 2, the addresses of the decoders that answered. The
+// discovery handler and the waiting set-up share them.
+QMutex AddressLock;
+std::array<QString, 3> DecoderAddresses;
+// The port the link was set up with (TransponderPort); it picks the serial device.
+uint16_t LinkTransponderPort = 1;
+// Whether the link was set up to time sectors with a second network decoder.
+bool LinkSectorTiming = false;
+
+void SetDecoderAddress(int Which, const QString& Address)
+{
+    QMutexLocker Locker(&AddressLock);
+    DecoderAddresses[Which] = Address;
+}
+
+// The wait dialog of the set-up, the start and the shutdown; nothing at all while quiet.
+class TLinkWaitDialog {
+public:
+    explicit TLinkWaitDialog(bool Quiet) : FQuiet(Quiet) {}
+    ~TLinkWaitDialog() { Close(); }
+    TLinkWaitDialog(const TLinkWaitDialog&) = delete;
+    TLinkWaitDialog& operator=(const TLinkWaitDialog&) = delete;
+
+    void Open(const QString& Text)
+    {
+        if (!FQuiet && !FDialog)
+            FDialog = PopupLock(Text, false);
+    }
+    void Text(const QString& Text)
+    {
+        if (FDialog)
+            FDialog->UpdateText(Text);
+    }
+    // Shows the bar full at the start of a wait, emptying round by round.
+    void Progress(int Rounds, int Round)
+    {
+        if (!FDialog)
+            return;
+        if (FDialog->ProgressBar->isHidden())
+            FDialog->ShowProgressBar();
+        FDialog->ProgressBar->setRange(0, Rounds);
+        FDialog->ProgressBar->setValue(std::max(0, Rounds - Round));
+    }
+    void Close()
+    {
+        if (FDialog)
+            FDialog->CloseLock();
+        FDialog = nullptr;
+    }
+    // Closes the dialog and, unless quiet, shows the error.
+    void Fail(const QString& Error)
+    {
+        Close();
+        if (!FQuiet)
+            PopupError(Error);
+    }
+
+private:
+    bool FQuiet;
+    TCustomDialogForm* FDialog = nullptr;
+};
+
+bool AnyRaceOrTestOpen() { return TransponderTestState != 0 || RaceRunningState != RUNNING_NOTHING; }
+
+void ShowTransponderLabel()
+{
+    const QString Text = TransponderLabelText(ActiveInputMethod, LinkSectorTiming);
+    TransponderLabelRoutine.Use([&](const TTransponderLabelRoutine& Routine) {
+        if (Routine)
+            Routine(Text);
+    });
+}
+
+// Reads whole frames of a decoder until a wanted record comes or the rounds run out; what else
+// comes is skipped. Returns the wanted packet, empty when none came.
+QByteArray AwaitRecord(TDecoderConnection& Connection, uint16_t Wanted, int Rounds, int RoundMs,
+                       TLinkWaitDialog& Dialog, bool& ReadFailed)
+{
+    QByteArray Packet;
+    ReadFailed = false;
+    for (int Round = 1; Round <= Rounds; ++Round) {
+        LogTextNumber(SetupName, QStringLiteral("waiting for record, round"), Round);
+        Dialog.Progress(Rounds, Round);
+        WaitForDecoder(RoundMs);
+        for (;;) {
+            bool Failed = false;
+            const QByteArray Frame = Connection.ReadFrame(0, Failed);
+            if (Failed) {
+                ReadFailed = true;
+                return QByteArray();
+            }
+            if (Frame.isEmpty())
+                break;
+            const bool Valid = DecodeCheckedPacketInto(Frame + QByteArray(1, static_cast<char>(PACKET_END)), Packet);
+            if (LoggingActive.load(std::memory_order_relaxed))
+                LogText(SetupName, QStringLiteral("read ") + DataToHex(Packet));
+            if (Valid && Packet.size() >= 9 && PacketRecordType(Packet) == Wanted)
+                return Packet;
+        }
+    }
+    return QByteArray();
+}
+
+// Asks a network decoder who it is; its status record answers. 0 when it did not answer.
+int32_t IdentifyNetworkDecoder(int Which, TLinkWaitDialog& Dialog)
+{
+    TDecoderConnection* Connection = DecoderConnection(Which);
+    if (!Connection)
+        return 0;
+    if (!Connection->Write(EncodePacket(DecoderIdentityPacket())))
+        LogText(SetupName, QStringLiteral("=== ERROR error writing to TCP"));
+    bool Failed = false;
+    const QByteArray Status = AwaitRecord(*Connection, RECORD_STATUS, DECODER_WAIT_ROUNDS, IDENTITY_ROUND_MS, Dialog, Failed);
+    if (Status.isEmpty())
+        return 0;
+    TCriticalDataType Record;
+    ExtractAMBrc3Record(Status, Record);
+    return Record.DecoderID;
+}
+
+// The challenge handshake of a PureRC4 decoder. The reply and the key are never logged: the key
+// stays in its owner-only file.
+bool AnswerChallenge(TLinkWaitDialog& Dialog)
+{
+    TDecoderConnection* Main = DecoderConnection(MAIN_DECODER);
+    TChallengeKey Key;
+    QString KeyError;
+    if (!LoadChallengeKey(DecoderChallengeKeyFile, Key, KeyError)) {
+        LogText(SetupName, KeyError);
+        Dialog.Fail(KeyError);
+        return false;
+    }
+    Dialog.Text(QStringLiteral("PureRC4: waiting for challenge..."));
+    LogText(SetupName, QStringLiteral("AMBrc4, waiting for challenge..."));
+    if (!Main || !Main->Write(EncodePacket(ChallengeRequestPacket()))) {
+        Dialog.Fail(QStringLiteral("Error requesting a Purerc4 Challenge record."));
+        return false;
+    }
+    bool Failed = false;
+    const QByteArray Challenge = AwaitRecord(*Main, RECORD_CHALLENGE, DECODER_WAIT_ROUNDS, CHALLENGE_ROUND_MS, Dialog, Failed);
+    if (Failed) {
+        Dialog.Fail(QStringLiteral("Error reading PureRC4 Challenge response."));
+        return false;
+    }
+    if (Challenge.isEmpty()) {
+        Dialog.Fail(QStringLiteral("Timed out waiting for PureRC4 Challenge response."));
+        return false;
+    }
+    LogText(SetupName, QStringLiteral("AMBrc4 challenge received..."));
+    Dialog.Text(QStringLiteral("PurceRC4: challenge received."));
+    LogText(SetupName, QStringLiteral("responding to challenge..."));
+    Dialog.Text(QStringLiteral("PureRC4: responding to challenge..."));
+    TCriticalDataType Record;
+    ExtractAMBrc3Record(Challenge, Record);
+    const QByteArray Reply = EncodePacket(ChallengeReplyPacket(Record.Challenge, Key));
+    LogText(SetupName, QStringLiteral("sending response to challenge..."));
+    if (!Main->Write(Reply)) {
+        Dialog.Fail(QStringLiteral("Error sending PureRC4 Challenge response."));
+        return false;
+    }
+    return true;
+}
+
+// Discovery: asks the decoders for their addresses and waits for one, or two when both are needed.
+bool DiscoverNetworkDecoders(const TPreferences& P, TLinkWaitDialog& Dialog, bool& SecondChosen)
+{
+    LogText(SetupName, QStringLiteral("setting AMBrc3/4... via Network"));
+    Dialog.Text(QStringLiteral("Setting up for AMBrc3/4 via Network"));
+    SetDecoderAddress(1, QString());
+    // An address of an earlier scan is no answer to this one.
+    SetDecoderAddress(2, QString());
+
+    QUdpSocket Listener;
+    QObject::connect(&Listener, &QUdpSocket::readyRead, &Listener, [&Listener] {
+        while (Listener.hasPendingDatagrams()) {
+            const QNetworkDatagram Datagram = Listener.receiveDatagram();
+            IdUDPServerUDPRead(Datagram.data(), Datagram.senderAddress());
+        }
+    });
+    const QByteArray Question = EncodePacket(DiscoveryPacket());
+    bool Sent = Listener.bind(QHostAddress::AnyIPv4, DecoderNetwork.ReplyPort, QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint);
+    // The question goes out from the reply port, where the answers come.
+    for (const QHostAddress& Target : DecoderNetwork.DiscoveryTargets)
+        Sent = Sent && Listener.writeDatagram(Question, Target, DecoderNetwork.DecoderPort) == Question.size();
+    if (!Sent && !TransponderEmulationActive) {
+        LogText(SetupName, QStringLiteral("Discovery not sent: ") + Listener.errorString());
+        Dialog.Close();
+        PopupError(QStringLiteral("Unable to connect to AMBrc3 decoder on UDP port: ") + QString::number(DecoderNetwork.DecoderPort));
+        return false;
+    }
+
+    const bool WantTwo = P.AMBrcMultiNetworkScan && P.SectorTiming;
+    bool Found = false;
+    for (int Round = 1; Round <= DECODER_WAIT_ROUNDS && !Found; ++Round) {
+        LogText(SetupName, QStringLiteral("reading decoder IP, waiting: ") + QString::number(Round) + QStringLiteral(",")
+                               + DecoderAddress(1) + QStringLiteral(",") + DecoderAddress(2));
+        Dialog.Progress(DECODER_WAIT_ROUNDS, Round);
+        WaitForDecoder(DISCOVERY_ROUND_MS);
+        if (TransponderEmulationActive)
+            break;
+        Found = !DecoderAddress(1).isEmpty() && (!DecoderAddress(2).isEmpty() || !WantTwo);
+    }
+    if (TransponderEmulationActive) {
+        SetDecoderAddress(1, QStringLiteral("192.168.4.1"));
+        SetDecoderAddress(2, QStringLiteral("192.168.4.2"));
+    } else if (!Found) {
+        LogText(SetupName, QStringLiteral("Timed out reading decoder IP address via UDP."));
+        Dialog.Fail(QStringLiteral("Timed out reading decoder IP address via UDP\r\n"
+                                   "Is the decoder connected?\r\n"
+                                   "Has the decoder obtained an IP address via APIPA? (push the right button on the "
+                                   "decoder, and check an IP address has been found)\r\n"
+                                   "Is \"P3\" selected as the protocol on the decoder?\r\n"
+                                   "Is your LAN set up to auto-select IP addresses?"));
+        return false;
+    }
+    LogText(SetupName, QStringLiteral("Decoder IP addresses: ") + DecoderAddress(1) + QStringLiteral(",") + DecoderAddress(2));
+
+    SecondChosen = false;
+    if (!DecoderAddress(2).isEmpty() && ((P.MasterSlaveOption != 1 && P.AMBrcMultiNetworkScan) || P.SectorTiming)) {
+        const QString Select = QStringLiteral("Select decoder with address: ");
+        const int Answer = PopupAskButtons(
+            QStringLiteral("Multiple AMBrc via Network decoders found"),
+            QStringLiteral("Two AMBrc via Network decoders detected.\r\n"
+                           "If using Master/Slave, please select below the decoder to be used for THIS computer (must "
+                           "NOT be the same decoder as selected for the other computer in the pair).\r\n\r\n"
+                           "If using Sector Timing, please select below the MAIN decoder (the other will be used as the "
+                           "sector decoder)"),
+            Select + DecoderAddress(1) + QStringLiteral(",") + Select + DecoderAddress(2));
+        SecondChosen = Answer == -2;
+        if (P.AMBrcMultiNetworkScan && SecondChosen) {
+            const QString First = DecoderAddress(1);
+            SetDecoderAddress(1, DecoderAddress(2));
+            SetDecoderAddress(2, First);
+        }
+    }
+    return true;
+}
+
+// Connects decoder Which at its discovered address; shows the error and returns false when it cannot.
+bool ConnectNetworkDecoder(int Which, const QString& FailureText, TLinkWaitDialog& Dialog)
+{
+    auto* Connection = new TDecoderConnection(DecoderAddress(Which));
+    SetDecoderConnection(Which, Connection);
+    if (TransponderEmulationActive)
+        return true;
+    LogText(SetupName, QStringLiteral("Connecting via TCP..."));
+    QString Error;
+    if (!Connection->Connect(DecoderNetwork.DecoderPort, DecoderNetwork.ConnectTimeoutMs, Error)) {
+        LogText(SetupName, QStringLiteral("Connect failed: ") + Error);
+        Dialog.Close();
+        PopupError(FailureText + QString::number(DecoderNetwork.DecoderPort) + QStringLiteral(" to host: ") + Connection->Address());
+        return false;
+    }
+    LogText(SetupName, QStringLiteral("Connected via TCP..."));
+    // Whatever the decoder sent on connecting is not wanted.
+    bool Failed = false;
+    Connection->ReadFrame(DECODER_POLL_READ_MS, Failed);
+    return true;
+}
+
+bool SetupNetworkLink(const TPreferences& P, TLinkWaitDialog& Dialog)
+{
+    bool SecondChosen = false;
+    if (!DiscoverNetworkDecoders(P, Dialog, SecondChosen))
+        return false;
+    if (!ConnectNetworkDecoder(MAIN_DECODER, QStringLiteral("Unable to connect to AMBrc3/4 decoder on TCP port: "), Dialog))
+        return false;
+    if (P.SectorTiming
+        && !ConnectNetworkDecoder(SECTOR_DECODER, QStringLiteral("Unable to connect to AMBrc3 decoder on TCP port: "), Dialog))
+        return false;
+
+    LogText(SetupName, QStringLiteral("Searching for Decoder"));
+    Dialog.Text(QStringLiteral("Searching for AMBrc3 via Network"));
+    if (TransponderEmulationActive) {
+        MainDecoderID = EMULATED_DECODER_IDS[SecondChosen ? 1 : 0];
+        SectorDecoderID = EMULATED_DECODER_IDS[SecondChosen ? 0 : 1];
+        return true;
+    }
+    MainDecoderID = IdentifyNetworkDecoder(MAIN_DECODER, Dialog);
+    if (MainDecoderID == 0) {
+        Dialog.Fail(TimedOutSearching);
+        return false;
+    }
+    Dialog.Text(QStringLiteral("Found Decoder#1, ID: ") + QString::number(MainDecoderID));
+    if (P.SectorTiming && DecoderConnection(SECTOR_DECODER)) {
+        SectorDecoderID = IdentifyNetworkDecoder(SECTOR_DECODER, Dialog);
+        if (SectorDecoderID == 0) {
+            Dialog.Fail(TimedOutSearching);
+            return false;
+        }
+        Dialog.Text(QStringLiteral("Found Decoder#2, ID: ") + QString::number(SectorDecoderID));
+    }
+    return ActiveInputMethod != u'4' || AnswerChallenge(Dialog);
+}
+
+// The serial port of TransponderPort 1 to 4; another number keeps the device the port had.
+QSerialPort& HostSerialPort()
+{
+    if (!TransponderSerialPort) {
+        TransponderSerialPort = new QSerialPort;
+        TransponderSerialPort->setPortName(TransponderSerialDevices[0]);
+        QObject::connect(TransponderSerialPort, &QSerialPort::readyRead, TransponderSerialPort,
+                         [] { ZylSerialPort1Receive(TransponderSerialPort->readAll()); });
+    }
+    if (LinkTransponderPort >= 1 && LinkTransponderPort <= TransponderSerialDevices.size())
+        TransponderSerialPort->setPortName(TransponderSerialDevices[LinkTransponderPort - 1]);
+    return *TransponderSerialPort;
+}
+
+bool OpenSerialPort(QString& Error)
+{
+    QSerialPort& Port = HostSerialPort();
+    Port.close();
+    Port.setBaudRate(QSerialPort::Baud9600);
+    Port.setStopBits(QSerialPort::TwoStop);
+    if (Port.open(QIODevice::ReadWrite))
+        return true;
+    Error = Port.errorString();
+    return false;
+}
+
+void CloseSerialPort()
+{
+    if (TransponderSerialPort && TransponderSerialPort->isOpen())
+        TransponderSerialPort->close();
+}
+
+// The decoder number in an 'A' decoder's information reply ("$", a separator, the number).
+bool ReadInformationReply(QByteArray Text)
+{
+    const qsizetype Dollar = Text.indexOf('$');
+    if (Dollar < 0)
+        return false;
+    Text.remove(0, Dollar + 2);
+    LogText(SetupName, QStringLiteral("After info: ") + QString::fromLatin1(Text));
+    const QByteArray Number = NextField(Text);
+    LogText(SetupName, QStringLiteral("ID: ") + QString::fromLatin1(Number));
+    MainDecoderID = DecoderTextToNumber(Number);
+    LogTextNumber(SetupName, QStringLiteral("AMBrc DecoderId="), MainDecoderID);
+    return true;
+}
+
+bool SetupSerialLink(TLinkWaitDialog& Dialog, bool Quiet)
+{
+    LogText(SetupName, QStringLiteral("setting serial types..."));
+    HostSerialPort();
+    if (!TransponderEmulationActive) {
+        LogText(SetupName, QStringLiteral("opening port..."));
+        QString Error;
+        if (!OpenSerialPort(Error)) {
+            if (!Quiet) {
+                Dialog.Close();
+                PopupError(QStringLiteral("Unable to open serial port for transponders: ") + Error);
+            }
+            return false;
+        }
+        LogText(SetupName, QStringLiteral("opened port."));
+    }
+    LogText(SetupName, QStringLiteral("Searching for Decoder"));
+    Dialog.Text(QStringLiteral("Searching for Decoder"));
+    FlushTransponderPort();
+    const QChar Method = ActiveInputMethod;
+    if (!DoNotWriteDecoder) {
+        LogText(SetupName, QStringLiteral("Writing to Decoder"));
+        if (Method == u'A')
+            WriteToTransponderPort(Method, AMBrcInformationRequest());
+    }
+    // A reply may come in pieces: what each round reads is kept until the reply is whole.
+    QByteArray Read;
+    bool Found = false;
+    for (int Round = 1; Round <= DECODER_WAIT_ROUNDS && !Found; ++Round) {
+        LogTextNumber(SetupName, QStringLiteral("round"), Round);
+        Dialog.Progress(DECODER_WAIT_ROUNDS, Round);
+        WaitForDecoder(SERIAL_SEARCH_ROUND_MS);
+        if (TransponderEmulationActive) {
+            const QByteArray Emulated = Method == u'S'
+                                            ? QByteArray("@0000000001")
+                                            : AMBrcInformationReply(EMULATED_DECODER_IDS[0]);
+            RawDataView.Use([&](const TRawDataRoutine& View) {
+                if (View)
+                    View(Emulated, false);
+            });
+            Read = Emulated;
+        } else
+            Read += ReadFromTransponderPort(EITHER_DECODER);
+        LogText(SetupName, QStringLiteral("Read: ") + QString::fromLatin1(Read));
+        Found = Method == u'A' ? ReadInformationReply(Read) : Read.contains("@00");
+    }
+    if (!Found) {
+        Dialog.Fail(TimedOutSearching);
+        return false;
+    }
+    if (Method == u'A' && !DoNotWriteDecoder) {
+        const bool Written = WriteToTransponderPort(Method, AMBrcCommand37(MainDecoderID))
+                             && WriteToTransponderPort(Method, AMBrcResetTimeCommand(MainDecoderID));
+        if (!Written && !Quiet)
+            PopupError(QStringLiteral("Unable to write to serial port for transponders."));
+    }
+    LogText(SetupName, QStringLiteral("closing COM port..."));
+    CloseSerialPort();
+    return true;
+}
+
+// Waits for an 'A' decoder's answer to a command: a record whose fourth field begins with the
+// command's number. False after the rounds ran out.
+bool AwaitSerialEcho(const QByteArray& CommandNumber, const QString& CheckText, const QString& OkText)
+{
+    QByteArray Collected;
+    for (int Round = 1; Round <= DECODER_WAIT_ROUNDS; ++Round) {
+        LogTextNumber(StartName, QStringLiteral("round"), Round);
+        WaitForDecoder(SERIAL_ECHO_ROUND_MS);
+        Collected += TransponderEmulationActive ? AMBrcCommandAnswer(MainDecoderID, CommandNumber)
+                                                : ReadFromTransponderPort(EITHER_DECODER);
+        LogText(StartName, QStringLiteral("read ") + QString::fromLatin1(Collected));
+        const qsizetype Soh = Collected.indexOf(AMBRC_SOH);
+        if (Soh >= 0) {
+            Collected.remove(0, Soh);
+            QByteArray Rest = Collected;
+            NextField(Rest);
+            NextField(Rest);
+            NextField(Rest);
+            LogText(StartName, CheckText + QString::fromLatin1(Rest));
+            if (Rest.startsWith(CommandNumber)) {
+                LogText(StartName, OkText);
+                return true;
+            }
+        }
+        const qsizetype LineEnd = Collected.indexOf("\r\n");
+        if (LineEnd >= 0)
+            Collected.remove(0, LineEnd + 2);
+        LogText(StartName, QStringLiteral("end of checking loop ") + QString::fromLatin1(Collected));
+    }
+    return false;
+}
+
+// Reads a network decoder's clock at the start; the value, or -1 when it did not answer.
+int64_t RecoverDecoderClock(int Which, TLinkWaitDialog& Dialog)
+{
+    TDecoderConnection* Connection = DecoderConnection(Which);
+    if (!TransponderEmulationActive && !Connection->Write(EncodePacket(ClockRequestPacket())))
+        LogText(StartName, QStringLiteral("=== ERROR error writing to TCP"));
+    if (TransponderEmulationActive)
+        return NowDateTime().toMSecsSinceEpoch() * 1000;
+    QByteArray Packet;
+    TCriticalDataType Record;
+    for (int Round = 1; Round <= CLOCK_ROUNDS; ++Round) {
+        LogTextNumber(StartName, QStringLiteral("waiting ... "), Round);
+        Dialog.Progress(CLOCK_ROUNDS, Round);
+        WaitForDecoder(CLOCK_ROUND_MS);
+        const QByteArray Read = ReadFromTransponderPort(Which);
+        if (LoggingActive.load(std::memory_order_relaxed))
+            LogText(StartName, QStringLiteral("read ") + DataToHex(Read));
+        if (Read.size() <= 1 || !DecodeCheckedPacketInto(Read, Packet))
+            continue;
+        if (Packet.size() >= 9 && PacketRecordType(Packet) == RECORD_CLOCK) {
+            const int64_t Clock = ExtractAMBrc3Record(Packet, Record);
+            LogText(StartName, QStringLiteral("RTC time recovered: ") + QString::number(Clock));
+            return Clock;
+        }
+    }
+    return -1;
+}
+
+} // namespace
+
+void WaitForDecoder(int Milliseconds)
+{
+    const TDecoderWaitRoutine Wait = DecoderWait.Get();
+    if (Wait)
+        Wait(Milliseconds);
+}
+
+QString InputMethodDescription(QChar Method)
+{
+    switch (Method.unicode()) {
+    case u'4': return QStringLiteral("MyLaps PureRC4 via Network");
+    case u'N': return QStringLiteral("MyLaps RC3/RC4Hybrid via Network");
+    case u'A': return QStringLiteral("AMBrc via serial");
+    case u'S': return QStringLiteral("AMB20 Serial (Old style)/KO");
+    case u'K': return QStringLiteral("Keyboard");
+    default: return QString();
+    }
+}
+
+QString TransponderLabelText(QChar Method, bool Sectors)
+{
+    QString Text = Method == u'K' ? QStringLiteral("Keyboard") : InputMethodDescription(Method);
+    if (Sectors)
+        Text += QStringLiteral("\r\nSectors");
+    return Text;
+}
+
+QString DecoderAddress(int Which)
+{
+    QMutexLocker Locker(&AddressLock);
+    return Which == 1 || Which == 2 ? DecoderAddresses[Which] : QString();
+}
+
+bool SetupTransponders(bool Quiet)
+{
+    LogText(SetupName, QStringLiteral("SetupTransponders, ") + (Quiet ? QStringLiteral("True") : QStringLiteral("False")));
+    if (AnyRaceOrTestOpen()) {
+        PopupError(LastChanceCheck + QStringLiteral("Cannot setup transponders with a transponder test, race or practice running"));
+        return false;
+    }
+    const TPreferences& P = *LivePreferences;
+    TransponderTestDone = false;
+    ActiveInputMethod = P.RaceInputMethod;
+    LinkTransponderPort = P.TransponderPort;
+    SpeedTrapMode = P.SpeedTrapUse;
+    LinkSectorTiming = P.SectorTiming;
+    ShowTransponderLabel();
+    TransponderColour(u'D', 0);
+    if (!IsDecoderInputMethod(ActiveInputMethod)) {
+        LogText(SetupName, QStringLiteral("No decoder for input method ") + ActiveInputMethod);
+        return DecoderLinkReady = true;
+    }
+
+    TLinkWaitDialog Dialog(Quiet);
+    Dialog.Open(QStringLiteral("Setting up transponders..."));
+    LogText(SetupName, QStringLiteral("InitializeCriticalSection"));
+    CriticalBufferLockActive = true;
+    if (UseAMBrcResend && ActiveInputMethod != u'S')
+        ResetSequenceResend();
+
+    DecoderLinkReady = IsNetworkInputMethod(ActiveInputMethod) ? SetupNetworkLink(P, Dialog) : SetupSerialLink(Dialog, Quiet);
+    Dialog.Close();
+    LogExit(SetupName);
+    return DecoderLinkReady;
+}
+
+TCriticalReadIndex StartTransponders(bool Quiet)
+{
+    LogEnter(StartName);
+    TLinkWaitDialog Dialog(true);
+    TimingReceived = false;
+    EmptyTransponderInput();
+    const QChar Method = ActiveInputMethod;
+    auto Fail = [&](const QString& Error) {
+        if (!Quiet)
+            PopupError(Error);
+        LogExit(StartName);
+        return TRANSPONDERS_NOT_STARTED;
+    };
+    if (Method == u'S')
+        FlushTransponderPort();
+    if (IsSerialInputMethod(Method)) {
+        LogText(StartName, QStringLiteral("opening COM port..."));
+        QString Error;
+        if (!TransponderEmulationActive && !OpenSerialPort(Error)) {
+            LogText(StartName, Error);
+            return Fail(QStringLiteral("Error opening COM port"));
+        }
+    }
+    if (Method == u'A') {
+        LogText(StartName, QStringLiteral("AMBrc-resetting timer"));
+        if (UseAMBrcResend)
+            ResetSequenceResend();
+        const QByteArray Reset = AMBrcResetTimeCommand(MainDecoderID);
+        LogText(StartName, QStringLiteral("Sending: ") + QString::fromLatin1(Reset).trimmed());
+        WriteToTransponderPort(Method, Reset);
+        if (!AwaitSerialEcho(QByteArray::number(AMBRC_COMMAND_RESET_TIME), QStringLiteral("checking for timer "),
+                             QStringLiteral("reset timer echoed ok")))
+            return Fail(QStringLiteral("Timed out waiting to reset AMBrc decoder time counter"));
+        if (SpeedTrapMode) {
+            LogText(StartName, QStringLiteral("AMBrc-setting speed trap mode"));
+            LastDecoderSequence = -1;
+            WriteToTransponderPort(Method, AMBrcSpeedTrapCommand(MainDecoderID));
+            if (!AwaitSerialEcho(QByteArray::number(AMBRC_COMMAND_SPEED_TRAP), QStringLiteral("checking for speed trap "),
+                                 QStringLiteral("speed trap echoed ok")))
+                return Fail(QStringLiteral("Timed out waiting to set speed trap mode"));
+        }
+    }
+    if (IsNetworkInputMethod(Method)) {
+        if (TransponderEmulationActive && !WasRestarted) {
+            MainDecoderStartTime = NowDateTime().toMSecsSinceEpoch() * 1000;
+            LogText(StartName, QStringLiteral("RTC time fudged: ") + QString::number(MainDecoderStartTime.load()));
+        }
+        if (DecoderConnection(MAIN_DECODER)) {
+            FlushTransponderPort();
+            LogText(StartName, QStringLiteral("AMBrc P3 - get decoder 1 time at start"));
+            if (UseAMBrcResend)
+                ResetSequenceResend();
+            const int64_t Clock = RecoverDecoderClock(MAIN_DECODER, Dialog);
+            if (Clock < 0)
+                return Fail(QStringLiteral("Timed out waiting to recover AMBrc3 decoder time counter"));
+            if (!TransponderEmulationActive)
+                MainDecoderStartTime = Clock;
+        }
+        if (DecoderConnection(SECTOR_DECODER)) {
+            LogText(StartName, QStringLiteral("AMBrc P3 - get decoder 2 time at start"));
+            const int64_t Clock = RecoverDecoderClock(SECTOR_DECODER, Dialog);
+            if (Clock < 0)
+                return Fail(QStringLiteral("Timed out waiting to recover AMBrc3 decoder time counter"));
+            SectorDecoderStartTime = Clock;
+        }
+    }
+    if (!TransponderThreadRunning()) {
+        LogText(StartName, QStringLiteral("Creating Thread"));
+        CreateTransponderThread();
+    }
+    DecoderLastSeen = NowDateTime();
+    LogExit(StartName);
+    return CriticalBufferWriteCount();
+}
+
+void StopTransponders()
+{
+    const QString Name = QStringLiteral("StopTransponders");
+    LogText(Name, QStringLiteral("stopping thread..."));
+    DestroyTransponderThread();
+    LogText(Name, QStringLiteral("stopped thread."));
+    if (IsSerialInputMethod(ActiveInputMethod)) {
+        LogText(Name, QStringLiteral("closing COM port..."));
+        CloseSerialPort();
+        LogText(Name, QStringLiteral("closed COM port."));
+    }
+}
+
+void ShutdownTransponders(QChar Method)
+{
+    const QString Name = QStringLiteral("ShutdownTransponders");
+    LogText(Name, QStringLiteral("ShutdownTransponders, ") + Method);
+    if (AnyRaceOrTestOpen()) {
+        PopupError(LastChanceCheck + QStringLiteral("Cannot shutdown transponders with a transponder test, race or practice running"));
+        return;
+    }
+    TLinkWaitDialog Dialog(false);
+    Dialog.Open(QStringLiteral("Shutting down Transponders..."));
+    // A reader still running would use the connections freed below.
+    DestroyTransponderThread();
+    // What the link was set up with goes, whatever the setting says now.
+    if (DecoderConnection(MAIN_DECODER) || DecoderConnection(SECTOR_DECODER)) {
+        LogText(Name, QStringLiteral("Shutting down AMBrc P3 via Network..."));
+        for (const int Which : {MAIN_DECODER, SECTOR_DECODER}) {
+            TDecoderConnection* Connection = DecoderConnection(Which);
+            if (!Connection)
+                continue;
+            QString Error;
+            if (Connection->IsConnected() && !Connection->Disconnect(Error))
+                LogText(Name, QStringLiteral("Error disconnecting transponder network port: ") + Error);
+            SetDecoderConnection(Which, nullptr);
+        }
+    }
+    if (UseAMBrcResend)
+        ResetSequenceResend();
+    if (TransponderSerialPort) {
+        QObject::disconnect(TransponderSerialPort, nullptr, nullptr, nullptr);
+        QCoreApplication::processEvents();
+        CloseSerialPort();
+        delete std::exchange(TransponderSerialPort, nullptr);
+        QCoreApplication::processEvents();
+    }
+    LogText(Name, QStringLiteral("deleting critical section..."));
+    CriticalBufferLockActive = false;
+    LogText(Name, QStringLiteral("deleted critical section."));
+    WaitForDecoder(SHUTDOWN_SETTLE_MS);
+    Dialog.Close();
+}
+
+bool RestartTranspondersForSettings(const TPreferences& Prior, const TPreferences& Live, bool RestartLink)
+{
+    if (Prior.RaceInputMethod == Live.RaceInputMethod && Prior.SectorTiming == Live.SectorTiming && !RestartLink)
+        return false;
+    ShutdownTransponders(Live.RaceInputMethod);
+    DecoderLinkReady = SetupTransponders(false);
+    return true;
+}
+
+void ZylSerialPort1Receive(const QByteArray& Received)
+{
+    const QString Name = QStringLiteral("ZylSerialPort1Receive");
+    if (LoggingActive.load(std::memory_order_relaxed))
+        LogText(Name, QStringLiteral("ZylSerialPort1Receive, ") + QString::fromLatin1(Received));
+    if (CriticalBufferLockActive)
+        AppendTransponderInput(Received);
+    else
+        LogText(Name, QStringLiteral("Critical Section not current!"));
+}
+
+bool IdUDPServerUDPRead(const QByteArray& Datagram, const QHostAddress& Sender)
+{
+    const QString Name = QStringLiteral("IdUDPServerUDPRead");
+    // Only a decoder's own reply is taken: any host may send to this port, and an address claimed
+    // for another host would have the link connect there.
+    QByteArray Packet;
+    const bool Whole = Datagram.startsWith(static_cast<char>(PACKET_START)) && Datagram.endsWith(static_cast<char>(PACKET_END));
+    const bool Valid = Whole && DecodeCheckedPacketInto(Datagram, Packet);
+    TCriticalDataType Record;
+    if (Valid)
+        ExtractAMBrc3Record(Packet, Record);
+    const QHostAddress Claimed(Record.IPAddress);
+    bool FromItself = false;
+    Sender.toIPv4Address(&FromItself);
+    FromItself = FromItself && !Record.IPAddress.isEmpty() && Claimed.toIPv4Address() == Sender.toIPv4Address();
+    if (!Valid || Record.Data == CRITICAL_DATA_BAD || !FromItself) {
+        LogText(Name, QStringLiteral("Discovery reply dropped from ") + Sender.toString() + QStringLiteral(": ")
+                          + (!Valid ? QStringLiteral("not a whole frame with a good check sum")
+                                    : Record.IPAddress.isEmpty() ? QStringLiteral("no address in it")
+                                                                 : QStringLiteral("it claims the address ") + Record.IPAddress));
+        return false;
+    }
+    QMutexLocker Locker(&AddressLock);
+    DecoderAddresses[DecoderAddresses[1].isEmpty() ? 1 : 2] = Record.IPAddress;
+    LogText(Name, QStringLiteral("Read decoder IP address via UDP: ") + Record.IPAddress);
+    return true;
+}

@@ -1,0 +1,91 @@
+#pragma once
+// The four stages of the decoder link: SetupTransponders finds, connects and identifies the
+// decoder of the chosen input method; StartTransponders readies it for timing and starts the
+// reader thread; StopTransponders stops the thread; ShutdownTransponders lets everything go.
+// All of it runs on the main thread. Its waits run the window's events, so the wait dialog keeps
+// painting and a serial decoder's input keeps arriving.
+
+#include "decoder/PassingBuffer.h"
+#include "kit/tvSeam.h"
+
+#include <QByteArray>
+#include <QChar>
+#include <QDateTime>
+#include <QHostAddress>
+#include <QList>
+#include <QString>
+#include <functional>
+
+// Where network decoders are found and reached. The program asks every decoder on the local
+// network through the broadcast address; a test names its own decoders and ports instead.
+struct TDecoderNetwork {
+    QList<QHostAddress> DiscoveryTargets{QHostAddress(QHostAddress::Broadcast)};
+    quint16 DecoderPort = 5403;   // the decoders' TCP and UDP port
+    quint16 ReplyPort = 5303;     // discovery replies come to this UDP port
+    int ConnectTimeoutMs = 5000;
+};
+extern TDecoderNetwork DecoderNetwork;
+
+// The rounds of each wait of the set-up and the start, and the length of a round.
+constexpr int DECODER_WAIT_ROUNDS = 50;
+constexpr int DISCOVERY_ROUND_MS = 50;
+constexpr int IDENTITY_ROUND_MS = 50;
+constexpr int SERIAL_SEARCH_ROUND_MS = 150;
+constexpr int CHALLENGE_ROUND_MS = 150;
+constexpr int SERIAL_ECHO_ROUND_MS = 50;
+constexpr int CLOCK_ROUNDS = 100;
+constexpr int CLOCK_ROUND_MS = 25;
+constexpr int SHUTDOWN_SETTLE_MS = 1000;
+
+// Every wait of the link goes through here: Milliseconds of the window's events. A test counts
+// the rounds, or shortens them where nothing is to come.
+using TDecoderWaitRoutine = std::function<void(int Milliseconds)>;
+extern TSeam<TDecoderWaitRoutine> DecoderWait;
+void WaitForDecoder(int Milliseconds);
+
+// The emulated decoders ("Decoder 1" to "Decoder 4") and the addresses they claim.
+constexpr int32_t EMULATED_DECODER_IDS[4] = {123456, 234567, 345678, 456789};
+
+// The main window's label of the input method; unset, nothing is shown.
+using TTransponderLabelRoutine = std::function<void(const QString& Text)>;
+extern TSeam<TTransponderLabelRoutine> TransponderLabelRoutine;
+inline void SetTransponderLabelRoutine(TTransponderLabelRoutine Routine) { TransponderLabelRoutine.Set(std::move(Routine)); }
+// "MyLaps PureRC4 via Network" and the others; empty for a letter that names no method.
+QString InputMethodDescription(QChar Method);
+// "Keyboard", or the method's description, with a line "Sectors" when sectors are timed.
+QString TransponderLabelText(QChar Method, bool Sectors);
+
+// The decoders' addresses as discovery found them (1 the main decoder, 2 the sector decoder).
+QString DecoderAddress(int Which);
+// When the last passing or status of a running link was seen; the start sets it.
+extern QDateTime DecoderLastSeen;
+// What StartTransponders copied from the settings at the set-up.
+extern bool SpeedTrapMode;
+
+// True when the link is ready, or the input method needs none. Quiet leaves out the wait dialog
+// and the time-out messages.
+bool SetupTransponders(bool Quiet);
+// StartTransponders's answer when the decoder could not be readied.
+constexpr TCriticalReadIndex TRANSPONDERS_NOT_STARTED = -1;
+// The ring's write position, from which the caller reads the passings that follow, or
+// TRANSPONDERS_NOT_STARTED. Quiet leaves out the error messages.
+TCriticalReadIndex StartTransponders(bool Quiet);
+void StopTransponders();
+// Disconnects the decoders and closes the port the link was set up with; Method is the caller's
+// input method setting.
+void ShutdownTransponders(QChar Method);
+
+class TPreferences;
+// Whether the last set-up made the link ready.
+extern bool DecoderLinkReady;
+// Applying changed settings: when the input method or sector timing differs from Prior, or
+// RestartLink asks for it, the link is shut down and set up again (DecoderLinkReady takes the
+// set-up's answer). True when it was.
+bool RestartTranspondersForSettings(const TPreferences& Prior, const TPreferences& Live, bool RestartLink);
+
+// A serial decoder's bytes as its port received them (main thread).
+void ZylSerialPort1Receive(const QByteArray& Received);
+// A datagram that came to the discovery port. It counts as a decoder's reply only when it is a
+// whole frame with a good check sum whose claimed address is the address it came from; anything
+// else is logged and dropped. True when it was taken.
+bool IdUDPServerUDPRead(const QByteArray& Datagram, const QHostAddress& Sender);

@@ -1,0 +1,362 @@
+#include "decoder/TransponderThread.h"
+
+#include "decoder/BinaryProtocol.h"
+#include "decoder/DecoderState.h"
+#include "decoder/SerialProtocols.h"
+#include "kit/tvCustomDialogForm.h"
+#include "kit/tvDialogs.h"
+#include "kit/tvLog.h"
+
+#include <QCoreApplication>
+#include <QHostAddress>
+#include <QSerialPort>
+#include <QTcpSocket>
+#include <array>
+#include <memory>
+
+QSerialPort* TransponderSerialPort = nullptr;
+TSeam<TRawDataRoutine> RawDataView;
+
+namespace {
+
+const QString ThreadName = QStringLiteral("TTransponderThread");
+
+// Entries 1 and 2; entry 0 is never used.
+std::array<std::unique_ptr<TDecoderConnection>, 3> Connections;
+std::unique_ptr<TTransponderThread> TransponderThread;
+
+// The flush shows its dialog once this many reads brought something, and updates it every
+// FLUSH_PROGRESS_STEP reads after that.
+constexpr int FLUSH_DIALOG_AFTER = 2000;
+constexpr int FLUSH_PROGRESS_STEP = 100;
+
+const QByteArray EndByte(1, static_cast<char>(PACKET_END));
+
+void FeedRawDataView(const QByteArray& Bytes, bool Written)
+{
+    RawDataView.Use([&](const TRawDataRoutine& View) {
+        if (View)
+            View(Bytes, Written);
+    });
+}
+
+// Reads one frame of a network decoder for the reader: the text with its end byte, or nothing.
+QByteArray ReadNetworkDecoder(int Which)
+{
+    TDecoderConnection* Connection = DecoderConnection(Which);
+    if (!Connection)
+        return QByteArray();
+    LogText(QStringLiteral("ReadFromTransponderPort"), QStringLiteral("Reading from decoder ") + QString::number(Which));
+    bool Failed = false;
+    QByteArray Frame = Connection->ReadFrame(DECODER_POLL_READ_MS, Failed);
+    if (Failed)
+        LogText(QStringLiteral("ReadFromTransponderPort"), QStringLiteral("error reading from TCP"));
+    if (Frame.isEmpty())
+        return QByteArray();
+    LogTextNumber(QStringLiteral("ReadFromTransponderPort"), QStringLiteral("Read: "), int32_t(Frame.size()));
+    return Frame;
+}
+
+// Reads from a network decoder until a read brings nothing; false after a read error.
+bool FlushNetworkDecoder(TDecoderConnection& Connection)
+{
+    TCustomDialogForm* Dialog = nullptr;
+    bool Ok = true;
+    for (int Reads = 1;; ++Reads) {
+        bool Failed = false;
+        const QByteArray Frame = Connection.ReadFrame(DECODER_FLUSH_READ_MS, Failed);
+        if (Failed) {
+            if (Dialog)
+                Dialog->CloseLock();
+            Dialog = nullptr;
+            PopupError(QStringLiteral("Error flushing AMBrc3 decoder on TCP port"));
+            Ok = false;
+            break;
+        }
+        if (Frame.isEmpty())
+            break;
+        if (Reads == FLUSH_DIALOG_AFTER) {
+            Dialog = PopupLock(QStringLiteral("Flushing Transponder Buffer..."), true);
+            Dialog->SetIcon(IconInformation);
+        } else if (Dialog && Reads % FLUSH_PROGRESS_STEP == 0)
+            Dialog->UpdateText(QStringLiteral("Flushing Transponder Buffer: ") + QString::number(Reads));
+        if (Dialog && Dialog->Cancelled)
+            break;
+    }
+    if (Dialog)
+        Dialog->CloseLock();
+    return Ok;
+}
+
+} // namespace
+
+// ---- TDecoderConnection ----
+
+TDecoderConnection::TDecoderConnection(const QString& Address) : FAddress(Address), FSocket(new QTcpSocket) {}
+
+TDecoderConnection::~TDecoderConnection() { delete FSocket; }
+
+bool TDecoderConnection::Connect(quint16 Port, int TimeoutMs, QString& Error)
+{
+    FSocket->connectToHost(QHostAddress(FAddress), Port);
+    if (FSocket->waitForConnected(TimeoutMs))
+        return true;
+    Error = FSocket->errorString();
+    FSocket->abort();
+    return false;
+}
+
+bool TDecoderConnection::IsConnected() const { return FSocket->state() == QAbstractSocket::ConnectedState; }
+
+bool TDecoderConnection::Disconnect(QString& Error)
+{
+    FSocket->disconnectFromHost();
+    if (FSocket->state() != QAbstractSocket::UnconnectedState && !FSocket->waitForDisconnected(1000)) {
+        Error = FSocket->errorString();
+        FSocket->abort();
+        return false;
+    }
+    return true;
+}
+
+QByteArray TDecoderConnection::ReadFrame(int TimeoutMs, bool& Failed)
+{
+    Failed = false;
+    SendQueued();
+    FReceived.append(FSocket->readAll());
+    qsizetype End = FReceived.indexOf(static_cast<char>(PACKET_END));
+    if (End < 0 && TimeoutMs > 0) {
+        if (FSocket->waitForReadyRead(TimeoutMs))
+            FReceived.append(FSocket->readAll());
+        else if (FSocket->error() != QAbstractSocket::SocketTimeoutError && FSocket->error() != QAbstractSocket::UnknownSocketError)
+            Failed = true;
+        End = FReceived.indexOf(static_cast<char>(PACKET_END));
+    }
+    if (End < 0)
+        return QByteArray();
+    const QByteArray Frame = FReceived.left(End);
+    FReceived.remove(0, End + 1);
+    return Frame;
+}
+
+bool TDecoderConnection::Write(const QByteArray& Bytes)
+{
+    if (FSocket->thread() != QThread::currentThread()) {
+        QMutexLocker Locker(&FQueueLock);
+        FQueued.append(Bytes);
+        return true;
+    }
+    SendQueued();
+    if (FSocket->write(Bytes) != Bytes.size())
+        return false;
+    FSocket->flush();
+    return true;
+}
+
+void TDecoderConnection::SendQueued()
+{
+    QByteArray Queued;
+    {
+        QMutexLocker Locker(&FQueueLock);
+        Queued.swap(FQueued);
+    }
+    if (!Queued.isEmpty() && FSocket->write(Queued) == Queued.size())
+        FSocket->flush();
+}
+
+void TDecoderConnection::MoveToThread(QThread* Thread) { FSocket->moveToThread(Thread); }
+
+TDecoderConnection* DecoderConnection(int Which)
+{
+    return Which == MAIN_DECODER || Which == SECTOR_DECODER ? Connections[Which].get() : nullptr;
+}
+
+void SetDecoderConnection(int Which, TDecoderConnection* Connection)
+{
+    if (Which == MAIN_DECODER || Which == SECTOR_DECODER)
+        Connections[Which].reset(Connection);
+}
+
+// ---- The port operations ----
+
+QByteArray ReadFromTransponderPort(int Which)
+{
+    const QString Name = QStringLiteral("ReadFromTransponderPort");
+    QByteArray Result;
+    if (IsSerialInputMethod(ActiveInputMethod)) {
+        Result = TakeTransponderInput();
+        if (LoggingActive.load(std::memory_order_relaxed))
+            LogText(Name, QStringLiteral("Result: ") + DataToHex(Result));
+        if (!Result.isEmpty())
+            FeedRawDataView(Result, false);
+    } else if (IsNetworkInputMethod(ActiveInputMethod) && !TransponderEmulationActive) {
+        QByteArray Frame;
+        if (Which != SECTOR_DECODER)
+            Frame = ReadNetworkDecoder(MAIN_DECODER);
+        if (Frame.isEmpty() && (Which == SECTOR_DECODER || Which == EITHER_DECODER))
+            Frame = ReadNetworkDecoder(SECTOR_DECODER);
+        Result = Frame + EndByte;
+        if (!Frame.isEmpty())
+            FeedRawDataView(Result, false);
+    }
+    if (LoggingActive.load(std::memory_order_relaxed) && Result.size() > 1) {
+        LogText(Name, QStringLiteral("ReadFromTransponderPort Returning:") + QString::fromLatin1(Result));
+        LogText(Name, QStringLiteral("ReadFromTransponderPort, Returning: ") + DataToHex(Result));
+    }
+    return Result;
+}
+
+bool WriteToTransponderPort(QChar Method, const QByteArray& Text)
+{
+    const QString Name = QStringLiteral("WriteToTransponderPort");
+    LogText(Name, QStringLiteral("WriteToTransponderPort, ") + Method + QStringLiteral(",") + DataToHex(Text));
+    if (TransponderEmulationActive) {
+        LogExit(Name);
+        return true;
+    }
+    bool Written = true;
+    auto Failed = [&] {
+        LogText(Name, QStringLiteral("=== ERROR error writing"));
+        Written = false;
+    };
+    if (IsNetworkInputMethod(Method)) {
+        for (const int Which : {MAIN_DECODER, SECTOR_DECODER}) {
+            TDecoderConnection* Connection = DecoderConnection(Which);
+            if (!Connection)
+                continue;
+            if (Connection->Write(Text))
+                FeedRawDataView(Text, true);
+            else
+                Failed();
+        }
+    } else if (IsSerialInputMethod(Method)) {
+        QSerialPort* Port = TransponderSerialPort;
+        if (!Port || !Port->isOpen())
+            Failed();
+        else if (Port->thread() == QThread::currentThread()) {
+            if (Port->write(Text) == Text.size()) {
+                Port->flush();
+                FeedRawDataView(Text, true);
+            } else
+                Failed();
+        } else {
+            // The reader thread asks for lost messages: the port is written on its own thread.
+            QMetaObject::invokeMethod(Port, [Port, Text] {
+                if (Port->isOpen() && Port->write(Text) == Text.size()) {
+                    Port->flush();
+                    FeedRawDataView(Text, true);
+                } else
+                    LogText(QStringLiteral("WriteToTransponderPort"), QStringLiteral("=== ERROR error writing"));
+            });
+        }
+    }
+    LogExit(Name);
+    return Written;
+}
+
+void WriteToActiveDecoder(const QByteArray& Command) { WriteToTransponderPort(ActiveInputMethod, Command); }
+
+void FlushTransponderPort()
+{
+    const QString Name = QStringLiteral("FlushTransponderPort");
+    LogEnter(Name);
+    if (TransponderEmulationActive) {
+        EmptyTransponderInput();
+        EmptyCriticalBuffer();
+    } else if (IsNetworkInputMethod(ActiveInputMethod)) {
+        LogText(Name, QStringLiteral("TRANSPONDER_NETWORK_SET"));
+        bool Ok = true;
+        if (TDecoderConnection* Main = DecoderConnection(MAIN_DECODER))
+            Ok = FlushNetworkDecoder(*Main);
+        if (TDecoderConnection* Sector = DecoderConnection(SECTOR_DECODER); Ok && Sector)
+            FlushNetworkDecoder(*Sector);
+    } else if (IsSerialInputMethod(ActiveInputMethod) && TransponderSerialPort) {
+        TransponderSerialPort->clear(QSerialPort::Input);
+        TransponderSerialPort->readAll();
+    }
+    LogExit(Name);
+}
+
+void PollTransponderInput(TCriticalDataType& Record)
+{
+    const QChar Method = ActiveInputMethod;
+    if (IsNetworkInputMethod(Method)) {
+        const QByteArray Read = ReadFromTransponderPort(EITHER_DECODER);
+        if (Read.size() > 1) {
+            if (LoggingActive.load(std::memory_order_relaxed))
+                LogText(ThreadName, QStringLiteral("AMBrc3-data read=") + DataToHex(Read) + QStringLiteral(",")
+                                        + QString::number(Read.size()));
+            AppendTransponderInput(Read);
+        }
+    }
+    if (Method == u'S')
+        ApplyAMBSerialRules(Record);
+    if (IsNetworkInputMethod(Method))
+        ApplyBinaryRules(Record);
+    if (Method == u'A')
+        ApplyAMBrcRules(Record);
+}
+
+// ---- The reader thread ----
+
+TTransponderThread::TTransponderThread() { LogText(ThreadName, QStringLiteral("TTransponderThread.Create")); }
+
+TTransponderThread::~TTransponderThread()
+{
+    RequestStop();
+    wait();
+}
+
+void TTransponderThread::RequestStop()
+{
+    QMutexLocker Locker(&FSleepLock);
+    FStopRequested = true;
+    FWake.wakeAll();
+}
+
+void TTransponderThread::run()
+{
+    TCriticalDataType Record;
+    for (;;) {
+        {
+            QMutexLocker Locker(&FSleepLock);
+            if (FStopRequested)
+                break;
+        }
+        PollTransponderInput(Record);
+        QMutexLocker Locker(&FSleepLock);
+        if (!FStopRequested)
+            FWake.wait(&FSleepLock, InterfaceTransponderInterval);
+    }
+    // The connections go back to the thread that made this one.
+    QThread* const Home = QCoreApplication::instance() ? QCoreApplication::instance()->thread() : nullptr;
+    for (const int Which : {MAIN_DECODER, SECTOR_DECODER})
+        if (TDecoderConnection* Connection = DecoderConnection(Which); Connection && Home)
+            Connection->MoveToThread(Home);
+    FStopped = true;
+}
+
+bool TransponderThreadRunning() { return TransponderThread != nullptr; }
+
+void CreateTransponderThread()
+{
+    if (TransponderThread)
+        return;
+    TransponderThread = std::make_unique<TTransponderThread>();
+    for (const int Which : {MAIN_DECODER, SECTOR_DECODER})
+        if (TDecoderConnection* Connection = DecoderConnection(Which))
+            Connection->MoveToThread(TransponderThread.get());
+    // Serial input is only cut here, so "higher" does; a network decoder is read here too.
+    // Raised priorities need rights this user may lack: best effort.
+    TransponderThread->start(IsSerialInputMethod(ActiveInputMethod) ? QThread::HighPriority
+                                                                    : QThread::TimeCriticalPriority);
+}
+
+void DestroyTransponderThread()
+{
+    if (!TransponderThread)
+        return;
+    TransponderThread->RequestStop();
+    TransponderThread->wait();
+    TransponderThread.reset();
+}

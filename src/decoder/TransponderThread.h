@@ -1,0 +1,121 @@
+#pragma once
+// The decoder reader thread and the port operations of the whole decoder link: reading and
+// writing the decoder of the active input method, and flushing what it sent before a start.
+//
+// A network connection is used by one thread at a time: the link's set-up and start use it on
+// the main thread before the reader thread exists; the reader thread takes it over while it runs
+// and gives it back when it ends. A serial port always lives on the main thread, where its
+// receive handler appends to TransponderInput.
+
+#include "decoder/PassingBuffer.h"
+#include "kit/tvSeam.h"
+
+#include <QByteArray>
+#include <QChar>
+#include <QMutex>
+#include <QString>
+#include <QThread>
+#include <QWaitCondition>
+#include <functional>
+
+class QSerialPort;
+class QTcpSocket;
+
+// The main decoder (1) and the sector decoder (2) of a network link.
+constexpr int MAIN_DECODER = 1;
+constexpr int SECTOR_DECODER = 2;
+// ReadFromTransponderPort from whichever decoder has something.
+constexpr int EITHER_DECODER = 0;
+
+// Milliseconds a reader-thread read waits for a frame, and a flushing read.
+constexpr int DECODER_POLL_READ_MS = 10;
+constexpr int DECODER_FLUSH_READ_MS = 100;
+
+// A TCP connection to a network decoder. Frames are read up to their end byte.
+class TDecoderConnection {
+public:
+    explicit TDecoderConnection(const QString& Address);
+    ~TDecoderConnection();
+    TDecoderConnection(const TDecoderConnection&) = delete;
+    TDecoderConnection& operator=(const TDecoderConnection&) = delete;
+
+    const QString& Address() const { return FAddress; }
+    // Connects within TimeoutMs; false with Error set when it cannot.
+    bool Connect(quint16 Port, int TimeoutMs, QString& Error);
+    bool IsConnected() const;
+    // Disconnects; false with Error set when the socket reported one.
+    bool Disconnect(QString& Error);
+    // The bytes before the next end byte, which is consumed and not returned; empty when no whole
+    // frame came within TimeoutMs (0: only what has arrived already). Failed is set when the
+    // connection broke. Only on the thread that owns the connection.
+    QByteArray ReadFrame(int TimeoutMs, bool& Failed);
+    // Sends Bytes; from another thread than the owner's they wait for the owner's next read.
+    bool Write(const QByteArray& Bytes);
+    // Gives the connection to Thread (the reader thread at its start, the main thread at its end).
+    void MoveToThread(QThread* Thread);
+
+private:
+    void SendQueued();
+
+    QString FAddress;
+    QTcpSocket* FSocket;
+    QByteArray FReceived;     // bytes read from the socket that no frame has taken yet
+    QMutex FQueueLock;
+    QByteArray FQueued;       // written from a thread that does not own the socket
+};
+
+// The connection to decoder 1 or 2; null when it does not exist.
+TDecoderConnection* DecoderConnection(int Which);
+// Makes (or, with a null one, frees) the connection to decoder 1 or 2.
+void SetDecoderConnection(int Which, TDecoderConnection* Connection);
+
+// The serial port of a serial decoder while the link has one (main thread only).
+extern QSerialPort* TransponderSerialPort;
+
+// The raw data view, when open, gets every text read from and written to the decoder; it is
+// called on the reading thread.
+using TRawDataRoutine = std::function<void(const QByteArray& Bytes, bool Written)>;
+extern TSeam<TRawDataRoutine> RawDataView;
+
+// Reads the decoder of the active input method (EITHER_DECODER, MAIN_DECODER or
+// SECTOR_DECODER). A serial link takes all of TransponderInput. A network link reads one frame,
+// waiting DECODER_POLL_READ_MS, and returns it with its end byte; a lone end byte when nothing
+// came. Empty while the emulation is active.
+QByteArray ReadFromTransponderPort(int Which);
+// Sends Text to the decoder (both network decoders when sectors are timed); silent while the
+// emulation is active. Failures are logged, never shown; false after one.
+bool WriteToTransponderPort(QChar Method, const QByteArray& Text);
+// Discards what the decoder sent and nobody read (emulation: empties the input and the ring).
+void FlushTransponderPort();
+// Sends a command to the decoder of the active input method (the protocols' command writer).
+void WriteToActiveDecoder(const QByteArray& Command);
+
+// One poll of the reader: reads a network decoder into TransponderInput, then cuts at most one
+// record of the active method's protocol into the ring. Record is the reader's own.
+void PollTransponderInput(TCriticalDataType& Record);
+
+// The reader: polls every InterfaceTransponderInterval ms until asked to stop.
+class TTransponderThread : public QThread {
+public:
+    TTransponderThread();
+    ~TTransponderThread() override;
+    // Asks the loop to end and wakes it from its sleep; a read under way finishes first.
+    void RequestStop();
+    bool Stopped() const { return FStopped.load(); }
+
+protected:
+    void run() override;
+
+private:
+    std::atomic<bool> FStopped{false};
+    QMutex FSleepLock;
+    QWaitCondition FWake;
+    bool FStopRequested = false;
+};
+
+// Whether a reader thread exists.
+bool TransponderThreadRunning();
+// Creates and starts the reader thread (the network connections go over to it).
+void CreateTransponderThread();
+// Stops the reader thread and waits for its end; the connections come back to this thread.
+void DestroyTransponderThread();

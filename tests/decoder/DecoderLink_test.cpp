@@ -1,0 +1,394 @@
+// The decoder link against decoders that answer for real: fake network decoders on 127.0.0.1
+// and 127.0.0.2, and a serial decoder on a socat pseudo-terminal. Nothing is ever broadcast.
+#include "FakeDecoders.h"
+
+#include "decoder/DecoderLink.h"
+#include "decoder/DecoderState.h"
+#include "decoder/SerialProtocols.h"
+#include "decoder/TransponderThread.h"
+#include "kit/tvBoundaryRecorder.h"
+#include "meeting/ApplyPreferences.h"
+#include "model/MeetingStateTest.h"
+#include "model/Preferences.h"
+
+#include <QFile>
+#include <QSerialPort>
+#include <map>
+
+namespace {
+
+constexpr uint64_t MainClock = 1'700'000'000'000'000;
+constexpr uint64_t SectorClock = 1'700'000'555'000'000;
+
+} // namespace
+
+class DecoderLinkTest : public TMeetingStateTest {
+protected:
+    void SetUp() override
+    {
+        TMeetingStateTest::SetUp();
+        FOldNetwork = DecoderNetwork;
+        DecoderNetwork.ReplyPort = 0;
+        DecoderNetwork.DiscoveryTargets = {QHostAddress(QStringLiteral("127.0.0.1"))};
+        FOldDevices = TransponderSerialDevices;
+        FOldKeyFile = DecoderChallengeKeyFile;
+        MainDecoderID = SectorDecoderID = 0;
+        MainDecoderStartTime = SectorDecoderStartTime = 0;
+        P().RaceInputMethod = u'N';
+    }
+    void TearDown() override
+    {
+        {
+            // Letting go of the link needs no real second of settling.
+            TScopedSeam Quick(DecoderWait, TDecoderWaitRoutine([](int) { QCoreApplication::processEvents(); }));
+            StopTransponders();
+            ShutdownTransponders(u'K');
+        }
+        ActiveInputMethod = u'K';
+        DecoderNetwork = FOldNetwork;
+        TransponderSerialDevices = FOldDevices;
+        DecoderChallengeKeyFile = FOldKeyFile;
+        DoNotWriteDecoder = false;
+        TMeetingStateTest::TearDown();
+    }
+
+    static TPreferences& P() { return *LivePreferences; }
+
+    // Waits of the link counted by their length; each runs the events briefly, for the waits
+    // where nothing is to come.
+    void CountWaits()
+    {
+        FCounting.emplace(DecoderWait, TDecoderWaitRoutine([this](int Milliseconds) {
+                              ++Waits[Milliseconds];
+                              QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+                              QThread::msleep(2);
+                          }));
+    }
+
+    // The next record the ring gets after Position, waiting for the reader thread to cut it.
+    TCriticalDataType NextRecord(TCriticalReadIndex& Position)
+    {
+        TCriticalDataType Record;
+        EXPECT_TRUE(ProcessEventsUntil([&] { return CheckCriticalBuffer(Position); }));
+        EXPECT_TRUE(ReadCriticalBuffer(Position, Record));
+        return Record;
+    }
+
+    QString WriteKeyFile(const TChallengeKey& Key)
+    {
+        const QString Name = Path(QStringLiteral("decoder.key"));
+        WriteFileBytes(Name, QStringLiteral("; a key for the tests only\nKey=%1 %2 %3 %4\nProgramID=%5\n")
+                                 .arg(Key.Key[0], 0, 16).arg(Key.Key[1], 0, 16).arg(Key.Key[2], 0, 16)
+                                 .arg(Key.Key[3], 0, 16).arg(Key.ProgramID, 0, 16).toLatin1());
+        QFile::setPermissions(Name, QFile::ReadOwner | QFile::WriteOwner);
+        return Name;
+    }
+
+    std::map<int, int> Waits;
+
+private:
+    TDecoderNetwork FOldNetwork;
+    std::array<QString, 4> FOldDevices;
+    QString FOldKeyFile;
+    std::optional<TScopedSeam<TDecoderWaitRoutine>> FCounting;
+};
+
+TEST_F(DecoderLinkTest, KeyboardNeedsNoDecoder)
+{
+    QStringList Labels;
+    TScopedSeam Label(TransponderLabelRoutine, TTransponderLabelRoutine([&](const QString& Text) { Labels.append(Text); }));
+    P().RaceInputMethod = u'K';
+    EXPECT_TRUE(SetupTransponders(false));
+    EXPECT_EQ(Labels, QStringList{QStringLiteral("Keyboard")});
+    EXPECT_EQ(Dialogs.Count(TDialogKind::Lock), 0);
+    EXPECT_EQ(TransponderSerialPort, nullptr);
+    EXPECT_EQ(DecoderConnection(MAIN_DECODER), nullptr);
+
+    P().RaceInputMethod = u'A';
+    P().SectorTiming = true;
+    EXPECT_EQ(TransponderLabelText(u'A', true), QStringLiteral("AMBrc via serial\r\nSectors"));
+    EXPECT_EQ(TransponderLabelText(u'4', false), QStringLiteral("MyLaps PureRC4 via Network"));
+}
+
+TEST_F(DecoderLinkTest, NothingIsSetUpOrShutDownWhileARaceRuns)
+{
+    RaceRunningState = RUNNING_RACE;
+    EXPECT_FALSE(SetupTransponders(true));
+    ShutdownTransponders(u'N');
+    RaceRunningState = RUNNING_NOTHING;
+    const QStringList Texts = Dialogs.Texts();
+    ASSERT_EQ(Texts.size(), 2);
+    EXPECT_EQ(Texts[0], QStringLiteral("Last chance check: \r\nCannot setup transponders with a transponder test, race or practice running"));
+    EXPECT_EQ(Texts[1], QStringLiteral("Last chance check: \r\nCannot shutdown transponders with a transponder test, race or practice running"));
+}
+
+// Found, connected, identified; the clock read after the records that came first; passings
+// through the reader thread into the ring; the next start reads none of the earlier ones.
+TEST_F(DecoderLinkTest, NetworkDecoderFromDiscoveryToPassings)
+{
+    TFakeNetworkDecoder Decoder(TFakeNetworkDecoder::Options(QStringLiteral("127.0.0.1"), 1001, MainClock, 4));
+    DecoderNetwork.DecoderPort = ListenOnOnePort({&Decoder});
+    ASSERT_NE(DecoderNetwork.DecoderPort, 0);
+
+    ASSERT_TRUE(SetupTransponders(false)) << Dialogs.Texts().join(" | ").toStdString();
+    EXPECT_EQ(DecoderAddress(1), QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(MainDecoderID, 1001);
+    EXPECT_EQ(Decoder.Connections(), 1);
+    EXPECT_TRUE(DecoderLinkReady);
+
+    const TCriticalReadIndex Before = CriticalBufferWriteCount();
+    TCriticalReadIndex Position = StartTransponders(false);
+    EXPECT_EQ(Position, Before);
+    EXPECT_EQ(MainDecoderStartTime.load(), static_cast<int64_t>(MainClock));
+    EXPECT_TRUE(TransponderThreadRunning());
+
+    Decoder.Send(PassingFrame(1001, 4242, MainClock + 1'500'000) + StatusFrame(1001));
+    const TCriticalDataType Passing = NextRecord(Position);
+    EXPECT_EQ(Passing.Data, 4242);
+    EXPECT_EQ(Passing.Time, 1500);
+    EXPECT_EQ(Passing.DecoderID, 1001);
+    EXPECT_EQ(NextRecord(Position).Data, CRITICAL_DATA_STATUS);
+    EXPECT_TRUE(TimingReceived);
+
+    StopTransponders();
+    EXPECT_FALSE(TransponderThreadRunning());
+    const TCriticalReadIndex Written = CriticalBufferWriteCount();
+    EXPECT_EQ(StartTransponders(false), Written);
+    EXPECT_TRUE(Dialogs.Failures().isEmpty()) << Dialogs.Failures().join(" | ").toStdString();
+    EXPECT_EQ(Dialogs.Count(TDialogKind::Error), 0);
+}
+
+TEST_F(DecoderLinkTest, PureRC4AnswersTheChallengeWithItsKey)
+{
+    TChallengeKey Key;
+    Key.Key = {0x01234567, 0x89ABCDEF, 0xFEDCBA98, 0x76543210};
+    Key.ProgramID = 0x00C0FFEE;
+    DecoderChallengeKeyFile = WriteKeyFile(Key);
+    TFakeNetworkDecoder::TOptions Options = TFakeNetworkDecoder::Options(QStringLiteral("127.0.0.1"), 4004);
+    Options.Key = Key;
+    Options.Challenge = 0x1122334455667788;
+    TFakeNetworkDecoder Decoder(Options);
+    DecoderNetwork.DecoderPort = ListenOnOnePort({&Decoder});
+    ASSERT_NE(DecoderNetwork.DecoderPort, 0);
+
+    P().RaceInputMethod = u'4';
+    ASSERT_TRUE(SetupTransponders(false)) << Dialogs.Texts().join(" | ").toStdString();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return Decoder.ChallengeAnswered(); }));
+    EXPECT_TRUE(Decoder.ChallengeVerified());
+
+    // Without the key file there is nothing to answer with: the set-up says so and fails.
+    DecoderChallengeKeyFile = Path(QStringLiteral("missing.key"));
+    CountWaits();
+    ShutdownTransponders(u'4');
+    EXPECT_FALSE(SetupTransponders(false));
+    EXPECT_TRUE(Dialogs.Texts().last().contains(QStringLiteral("missing.key")));
+}
+
+// Two decoders with sector timing: the operator's second button makes 127.0.0.2 the main one;
+// the other times sectors from its own clock.
+TEST_F(DecoderLinkTest, SecondDecoderChosenAsMainTimesTheRaceAndTheOtherTheSectors)
+{
+    TFakeNetworkDecoder Sector(TFakeNetworkDecoder::Options(QStringLiteral("127.0.0.1"), 1001, SectorClock));
+    TFakeNetworkDecoder::TOptions Second = TFakeNetworkDecoder::Options(QStringLiteral("127.0.0.2"), 2002, MainClock, 2);
+    Second.RepliesAfter = &Sector;   // heard second, so the second button names it
+    TFakeNetworkDecoder Main(Second);
+    DecoderNetwork.DecoderPort = ListenOnOnePort({&Sector, &Main});
+    ASSERT_NE(DecoderNetwork.DecoderPort, 0);
+    DecoderNetwork.DiscoveryTargets = {QHostAddress(QStringLiteral("127.0.0.1")), QHostAddress(QStringLiteral("127.0.0.2"))};
+    P().SectorTiming = true;
+    P().AMBrcMultiNetworkScan = true;
+    Dialogs.Answer(TDialogAnswer::Button(2), QStringLiteral("Two AMBrc via Network decoders detected."));
+
+    ASSERT_TRUE(SetupTransponders(false)) << Dialogs.Texts().join(" | ").toStdString();
+    EXPECT_EQ(Dialogs.PendingAnswers(), 0);
+    EXPECT_EQ(DecoderAddress(1), QStringLiteral("127.0.0.2"));
+    EXPECT_EQ(DecoderAddress(2), QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(MainDecoderID, 2002);
+    EXPECT_EQ(SectorDecoderID, 1001);
+
+    TCriticalReadIndex Position = StartTransponders(false);
+    ASSERT_NE(Position, TRANSPONDERS_NOT_STARTED);
+    EXPECT_EQ(MainDecoderStartTime.load(), static_cast<int64_t>(MainClock));
+    EXPECT_EQ(SectorDecoderStartTime.load(), static_cast<int64_t>(SectorClock));
+    Sector.Send(PassingFrame(1001, 77, SectorClock + 2'000'000));
+    TCriticalDataType Record = NextRecord(Position);
+    EXPECT_EQ(Record.Data, 77);
+    EXPECT_EQ(Record.DecoderID, 1001);
+    EXPECT_EQ(Record.Time, 2000);
+    Main.Send(PassingFrame(2002, 88, MainClock + 3'000'000));
+    Record = NextRecord(Position);
+    EXPECT_EQ(Record.Data, 88);
+    EXPECT_EQ(Record.Time, 3000);
+}
+
+// Any host may answer a discovery: a reply that claims an address it did not come from is no
+// decoder's, and the link must not connect there.
+TEST_F(DecoderLinkTest, AReplyClaimingAnotherAddressIsIgnored)
+{
+    TFakeNetworkDecoder Impostor(TFakeNetworkDecoder::Options(QStringLiteral("127.0.0.1"), 1001, 0, 0, QStringLiteral("127.0.0.9")));
+    DecoderNetwork.DecoderPort = ListenOnOnePort({&Impostor});
+    ASSERT_NE(DecoderNetwork.DecoderPort, 0);
+    CountWaits();
+
+    EXPECT_FALSE(SetupTransponders(false));
+    EXPECT_GE(Impostor.DiscoveryQuestions(), 1);
+    EXPECT_EQ(Waits[DISCOVERY_ROUND_MS], DECODER_WAIT_ROUNDS);
+    EXPECT_TRUE(DecoderAddress(1).isEmpty());
+    EXPECT_EQ(DecoderConnection(MAIN_DECODER), nullptr);
+    ASSERT_FALSE(Dialogs.Texts().isEmpty());
+    EXPECT_TRUE(Dialogs.Texts().last().startsWith(QStringLiteral("Timed out reading decoder IP address via UDP\r\n")));
+
+    // The datagram itself: taken only when whole, checked and from the address it names.
+    const QByteArray Honest = EncodePacket(DecoderPacket(RECORD_DISCOVERY, DecoderField(0x08, 4, QHostAddress(QStringLiteral("10.0.0.7")).toIPv4Address())));
+    EXPECT_TRUE(IdUDPServerUDPRead(Honest, QHostAddress(QStringLiteral("10.0.0.7"))));
+    EXPECT_EQ(DecoderAddress(1), QStringLiteral("10.0.0.7"));
+    EXPECT_FALSE(IdUDPServerUDPRead(Honest, QHostAddress(QStringLiteral("10.0.0.8"))));
+    QByteArray Damaged = Honest;
+    Damaged[12] = static_cast<char>(Damaged[12] ^ 0x01);
+    EXPECT_FALSE(IdUDPServerUDPRead(Damaged, QHostAddress(QStringLiteral("10.0.0.6"))));
+    EXPECT_FALSE(IdUDPServerUDPRead(Honest.left(Honest.size() - 1), QHostAddress(QStringLiteral("10.0.0.7"))));
+    const QByteArray Nameless = EncodePacket(DecoderPacket(RECORD_DISCOVERY, DecoderField(0x81, 4, 5)));
+    EXPECT_FALSE(IdUDPServerUDPRead(Nameless, QHostAddress(QStringLiteral("10.0.0.7"))));
+    EXPECT_TRUE(DecoderAddress(2).isEmpty());
+}
+
+TEST_F(DecoderLinkTest, OneDecoderWhenTwoAreNeededTimesOut)
+{
+    TFakeNetworkDecoder Decoder(TFakeNetworkDecoder::Options(QStringLiteral("127.0.0.1"), 1001));
+    DecoderNetwork.DecoderPort = ListenOnOnePort({&Decoder});
+    ASSERT_NE(DecoderNetwork.DecoderPort, 0);
+    P().SectorTiming = true;
+    P().AMBrcMultiNetworkScan = true;
+    CountWaits();
+
+    EXPECT_FALSE(SetupTransponders(false));
+    EXPECT_EQ(DecoderAddress(1), QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(Waits[DISCOVERY_ROUND_MS], DECODER_WAIT_ROUNDS);
+    EXPECT_EQ(Decoder.Connections(), 0);
+}
+
+// Connected, but the decoder never says who it is.
+TEST_F(DecoderLinkTest, SilentNetworkDecoderIsNotFound)
+{
+    TFakeNetworkDecoder::TOptions Options = TFakeNetworkDecoder::Options(QStringLiteral("127.0.0.1"), 1001);
+    Options.AnswersIdentity = false;
+    TFakeNetworkDecoder Decoder(Options);
+    DecoderNetwork.DecoderPort = ListenOnOnePort({&Decoder});
+    ASSERT_NE(DecoderNetwork.DecoderPort, 0);
+    CountWaits();
+
+    EXPECT_FALSE(SetupTransponders(false));
+    EXPECT_EQ(Decoder.Connections(), 1);
+    EXPECT_EQ(MainDecoderID, 0);
+    EXPECT_GE(Waits[IDENTITY_ROUND_MS], DECODER_WAIT_ROUNDS);
+    EXPECT_EQ(Dialogs.Texts().last(),
+              QStringLiteral("Timed out searching for Decoder.\r\nPower on Decoder, and try a Transponder Test command"));
+}
+
+TEST_F(DecoderLinkTest, ChangedSettingsRestartTheLink)
+{
+    TRecordedCalls Recorded;
+    TPreferences Prior;
+    LivePreferences->CopyTo(Prior);
+    QStringList Labels;
+    TScopedSeam Label(TransponderLabelRoutine, TTransponderLabelRoutine([&](const QString& Text) { Labels.append(Text); }));
+    CountWaits();
+
+    P().RaceInputMethod = Prior.RaceInputMethod = u'K';
+    ShutdownAndSetupPreferences(Prior, false);
+    EXPECT_TRUE(Labels.isEmpty());
+    P().SectorTiming = true;
+    ShutdownAndSetupPreferences(Prior, false);
+    EXPECT_EQ(Labels, QStringList{QStringLiteral("Keyboard\r\nSectors")});
+    P().SectorTiming = false;
+    ShutdownAndSetupPreferences(Prior, true);
+    EXPECT_EQ(Labels.size(), 2);
+    EXPECT_EQ(Recorded.Count(QStringLiteral("ShutdownAndSetupPreferences")), 3);
+}
+
+class SerialDecoderTest : public DecoderLinkTest {
+protected:
+    void SetUp() override
+    {
+        DecoderLinkTest::SetUp();
+        if (!Pair.Start(FTemp.path()))
+            GTEST_SKIP() << "socat is not available";
+        TransponderSerialDevices[0] = Pair.LinkEnd;
+        P().RaceInputMethod = u'A';
+        P().TransponderPort = 1;
+        Decoder.setPortName(Pair.DecoderEnd);
+        ASSERT_TRUE(Decoder.open(QIODevice::ReadWrite)) << Decoder.errorString().toStdString();
+        QObject::connect(&Decoder, &QSerialPort::readyRead, &Decoder, [this] { Answer(); });
+    }
+    void TearDown() override
+    {
+        Decoder.close();
+        DecoderLinkTest::TearDown();
+    }
+
+    // Plays an 'A' decoder: its number in the information reply, and the reset echoed when it will.
+    void Answer()
+    {
+        Heard.append(Decoder.readAll());
+        if (Silent)
+            return;
+        if (Heard.contains(AMBrcInformationRequest()) && !Informed) {
+            Informed = true;
+            Decoder.write(QByteArray("\x01$\t4711\t2\t9\r\n"));
+        }
+        if (EchoReset && Heard.contains(AMBrcResetTimeCommand(4711)) && !Echoed) {
+            Echoed = true;
+            Decoder.write(QByteArray("\x01#\t0\t1\r\n\x01$\t4711\t0\t11\r\n"));
+        }
+    }
+
+    TSocatPair Pair;
+    QSerialPort Decoder;
+    QByteArray Heard;
+    bool Informed = false;
+    bool EchoReset = false;
+    bool Echoed = false;
+    bool Silent = false;
+};
+
+TEST_F(SerialDecoderTest, InformationReplyGivesTheDecoderNumber)
+{
+    ASSERT_TRUE(SetupTransponders(false)) << Dialogs.Texts().join(" | ").toStdString();
+    EXPECT_EQ(MainDecoderID, 4711);
+    ASSERT_NE(TransponderSerialPort, nullptr);
+    EXPECT_FALSE(TransponderSerialPort->isOpen());   // the start opens it again
+    ASSERT_TRUE(ProcessEventsUntil([&] { return Heard.contains(AMBrcResetTimeCommand(4711)); }));
+    EXPECT_TRUE(Heard.contains(AMBrcCommand37(4711)));
+
+    // Started: the reset echoed, then passings arrive through the port and the reader thread.
+    EchoReset = true;
+    TCriticalReadIndex Position = StartTransponders(false);
+    ASSERT_NE(Position, TRANSPONDERS_NOT_STARTED) << Dialogs.Texts().join(" | ").toStdString();
+    Decoder.write(QByteArray("\x01@\t4711\t5\t1234567\t12.5\t30\t80\r\n"));
+    const TCriticalDataType Passing = NextRecord(Position);
+    EXPECT_EQ(Passing.Data, 1234567);
+    EXPECT_EQ(Passing.Time, 12500);
+    EXPECT_EQ(Passing.Hits, 30);
+    StopTransponders();
+    EXPECT_FALSE(TransponderSerialPort->isOpen());
+}
+
+TEST_F(SerialDecoderTest, UnansweredCounterResetFailsTheStart)
+{
+    ASSERT_TRUE(SetupTransponders(false));
+    CountWaits();
+    EXPECT_EQ(StartTransponders(false), TRANSPONDERS_NOT_STARTED);
+    EXPECT_EQ(Waits[SERIAL_ECHO_ROUND_MS], DECODER_WAIT_ROUNDS);
+    EXPECT_EQ(Dialogs.Texts().last(), QStringLiteral("Timed out waiting to reset AMBrc decoder time counter"));
+    EXPECT_FALSE(TransponderThreadRunning());
+}
+
+TEST_F(SerialDecoderTest, SilentDecoderIsNotFound)
+{
+    Silent = true;
+    CountWaits();
+    EXPECT_FALSE(SetupTransponders(false));
+    EXPECT_EQ(Waits[SERIAL_SEARCH_ROUND_MS], DECODER_WAIT_ROUNDS);
+    EXPECT_EQ(Dialogs.Texts().last(),
+              QStringLiteral("Timed out searching for Decoder.\r\nPower on Decoder, and try a Transponder Test command"));
+}

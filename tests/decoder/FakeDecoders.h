@@ -1,0 +1,284 @@
+#pragma once
+// Decoders for the tests: a network decoder on a loopback address, in a thread of its own, that
+// answers discovery, identity, clock and challenge requests and sends passings on demand; and
+// a pseudo-terminal pair made by socat, whose far end a test answers as a serial decoder would.
+
+#include "decoder/BinaryProtocol.h"
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QHostAddress>
+#include <QMutex>
+#include <QNetworkDatagram>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QThread>
+#include <QTimer>
+#include <QUdpSocket>
+#include <atomic>
+#include <functional>
+
+// Runs the events of this thread until Done holds or a generous limit passes (a limit against a
+// hang, not a measure of speed); returns Done's last answer.
+inline bool ProcessEventsUntil(const std::function<bool()>& Done, int LimitMs = 10000)
+{
+    const QDeadlineTimer Limit(LimitMs);
+    while (!Done()) {
+        if (Limit.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(1);
+    }
+    return true;
+}
+
+// An unescaped packet of record type Type with Fields, ready for EncodePacket.
+inline QByteArray DecoderPacket(uint16_t Type, const QByteArray& Fields)
+{
+    QByteArray Packet = QByteArray::fromHex("8E00000000000000") + NumberToBytesLE(2, Type) + Fields;
+    return Packet + QByteArray(1, static_cast<char>(PACKET_END));
+}
+
+inline QByteArray DecoderField(uint8_t Tag, int Width, uint64_t Value)
+{
+    return QByteArray(1, static_cast<char>(Tag)) + QByteArray(1, static_cast<char>(Width)) + NumberToBytesLE(Width, Value);
+}
+
+// A passing frame of decoder DecoderID.
+inline QByteArray PassingFrame(int32_t DecoderID, uint32_t Transponder, uint64_t Clock, uint32_t Sequence = 1)
+{
+    return EncodePacket(DecoderPacket(RECORD_PASSING, DecoderField(0x01, 4, Sequence) + DecoderField(0x03, 4, Transponder)
+                                                          + DecoderField(0x04, 8, Clock) + DecoderField(0x05, 2, 120)
+                                                          + DecoderField(0x06, 2, 33) + DecoderField(0x81, 4, DecoderID)));
+}
+
+inline QByteArray StatusFrame(int32_t DecoderID)
+{
+    return EncodePacket(DecoderPacket(RECORD_STATUS, DecoderField(0x01, 2, 40) + DecoderField(0x81, 4, DecoderID)));
+}
+
+class TFakeNetworkDecoder : public QObject {
+public:
+    struct TOptions {
+        QString Address;          // the loopback address it listens on
+        int32_t DecoderID = 0;
+        QString ClaimedAddress;   // the address its discovery reply claims; empty: its own
+        int RecordsBeforeClock = 0;
+        uint64_t Clock = 0;       // what it answers a clock request with
+        TChallengeKey Key;        // the key its challenge reply must be made with
+        uint64_t Challenge = 0;
+        // Another decoder whose discovery reply goes out before this one's, so that the order in
+        // which the link hears them is known.
+        const class TFakeNetworkDecoder* RepliesAfter = nullptr;
+        bool AnswersIdentity = true;
+    };
+
+    // A decoder at Address numbered DecoderID whose clock reads Clock, sending Before records
+    // ahead of its clock reply; its discovery reply claims Claimed (empty: its own address).
+    static TOptions Options(const QString& Address, int32_t DecoderID, uint64_t Clock = 0, int Before = 0,
+                            const QString& Claimed = QString())
+    {
+        TOptions Made;
+        Made.Address = Address;
+        Made.DecoderID = DecoderID;
+        Made.Clock = Clock;
+        Made.RecordsBeforeClock = Before;
+        Made.ClaimedAddress = Claimed;
+        return Made;
+    }
+
+    explicit TFakeNetworkDecoder(const TOptions& Options) : FOptions(Options)
+    {
+        moveToThread(&FThread);
+        FThread.start();
+    }
+    ~TFakeNetworkDecoder() override
+    {
+        QMetaObject::invokeMethod(this, [this] {
+            delete FServer;
+            delete FUdp;
+            FServer = nullptr;
+            FUdp = nullptr;
+        }, Qt::BlockingQueuedConnection);
+        FThread.quit();
+        FThread.wait();
+    }
+
+    // Listens for TCP and UDP on Port of its address (0: a free one); the port, 0 on failure.
+    quint16 Listen(quint16 Port)
+    {
+        quint16 Bound = 0;
+        QMetaObject::invokeMethod(this, [&] { Bound = ListenHere(Port); }, Qt::BlockingQueuedConnection);
+        return Bound;
+    }
+    // Sends Bytes to every connected client.
+    void Send(const QByteArray& Bytes)
+    {
+        QMetaObject::invokeMethod(this, [this, Bytes] {
+            for (QTcpSocket* Client : std::as_const(FClients)) {
+                Client->write(Bytes);
+                Client->flush();
+            }
+        });
+    }
+    int DiscoveryQuestions() const { return FDiscoveryQuestions; }
+    bool DiscoveryAnswered() const { return FDiscoveryAnswered; }
+    int Connections() const { return FConnections; }
+    bool ChallengeVerified() const { return FVerified; }
+    bool ChallengeAnswered() const { return FAnswered; }
+
+private:
+    quint16 ListenHere(quint16 Port)
+    {
+        FServer = new QTcpServer;
+        FUdp = new QUdpSocket;
+        const QHostAddress Address(FOptions.Address);
+        if (!FServer->listen(Address, Port) || !FUdp->bind(Address, FServer->serverPort()))
+            return 0;
+        connect(FServer, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* Client = FServer->nextPendingConnection()) {
+                ++FConnections;
+                FClients.append(Client);
+                connect(Client, &QTcpSocket::readyRead, this, [this, Client] { Received(Client); });
+            }
+        });
+        connect(FUdp, &QUdpSocket::readyRead, this, [this] {
+            while (FUdp->hasPendingDatagrams()) {
+                const QNetworkDatagram Question = FUdp->receiveDatagram();
+                if (PacketRecordType(DecodePacket(Question.data())) != RECORD_DISCOVERY)
+                    continue;
+                ++FDiscoveryQuestions;
+                ReplyToDiscovery(Question.senderAddress(), Question.senderPort());
+            }
+        });
+        return FServer->serverPort();
+    }
+
+    void ReplyToDiscovery(const QHostAddress& To, quint16 Port)
+    {
+        if (FOptions.RepliesAfter && !FOptions.RepliesAfter->DiscoveryAnswered()) {
+            QTimer::singleShot(2, this, [this, To, Port] { ReplyToDiscovery(To, Port); });
+            return;
+        }
+        const QString Claimed = FOptions.ClaimedAddress.isEmpty() ? FOptions.Address : FOptions.ClaimedAddress;
+        const QByteArray Reply = EncodePacket(DecoderPacket(
+            RECORD_DISCOVERY, DecoderField(0x08, 4, QHostAddress(Claimed).toIPv4Address()) + DecoderField(0x81, 4, FOptions.DecoderID)));
+        FUdp->writeDatagram(Reply, To, Port);
+        FDiscoveryAnswered = true;
+    }
+
+    void Received(QTcpSocket* Client)
+    {
+        FInput.append(Client->readAll());
+        for (qsizetype End = FInput.indexOf(static_cast<char>(PACKET_END)); End >= 0;
+             End = FInput.indexOf(static_cast<char>(PACKET_END))) {
+            const QByteArray Packet = DecodePacket(FInput.left(End + 1));
+            FInput.remove(0, End + 1);
+            Answer(Client, Packet);
+        }
+    }
+
+    void Answer(QTcpSocket* Client, const QByteArray& Packet)
+    {
+        const int32_t Id = FOptions.DecoderID;
+        switch (PacketRecordType(Packet)) {
+        case RECORD_IDENTITY:
+            if (FOptions.AnswersIdentity)
+                Client->write(StatusFrame(Id));
+            break;
+        case RECORD_CLOCK:
+            for (int i = 0; i < FOptions.RecordsBeforeClock; ++i)
+                Client->write(i % 2 ? StatusFrame(Id) : PassingFrame(Id, 777, FOptions.Clock - 1000, 90 + i));
+            Client->write(EncodePacket(DecoderPacket(RECORD_CLOCK, DecoderField(0x01, 8, FOptions.Clock) + DecoderField(0x81, 4, Id))));
+            break;
+        case RECORD_CHALLENGE:
+            if (Packet.size() > 10 && static_cast<uint8_t>(Packet[10]) == 0x02)
+                CheckChallengeReply(Packet);
+            else
+                Client->write(EncodePacket(DecoderPacket(RECORD_CHALLENGE, DecoderField(0x01, 8, FOptions.Challenge))));
+            break;
+        default:
+            break;
+        }
+        Client->flush();
+    }
+
+    // The reply: field 0x02 with the encrypted challenge, field 0x03 with the program number.
+    void CheckChallengeReply(const QByteArray& Packet)
+    {
+        FAnswered = true;
+        if (Packet.size() < 10 + 10 + 6 + 1)
+            return;
+        uint64_t Reply = 0;
+        for (int i = 7; i >= 0; --i)
+            Reply = (Reply << 8) | static_cast<uint8_t>(Packet[12 + i]);
+        uint32_t Program = 0;
+        for (int i = 3; i >= 0; --i)
+            Program = (Program << 8) | static_cast<uint8_t>(Packet[22 + i]);
+        uint32_t High = static_cast<uint32_t>(FOptions.Challenge >> 32);
+        uint32_t Low = static_cast<uint32_t>(FOptions.Challenge);
+        EncodeChallenge(High, Low, FOptions.Key.Key);
+        FVerified = Reply == ((static_cast<uint64_t>(High) << 32) | Low) && Program == FOptions.Key.ProgramID;
+    }
+
+    TOptions FOptions;
+    QThread FThread;
+    QTcpServer* FServer = nullptr;
+    QUdpSocket* FUdp = nullptr;
+    QList<QTcpSocket*> FClients;
+    QByteArray FInput;
+    std::atomic<int> FDiscoveryQuestions{0};
+    std::atomic<bool> FDiscoveryAnswered{false};
+    std::atomic<int> FConnections{0};
+    std::atomic<bool> FVerified{false};
+    std::atomic<bool> FAnswered{false};
+};
+
+// Two fake decoders on 127.0.0.1 and 127.0.0.2 (or one) listening on the same port number.
+inline quint16 ListenOnOnePort(const QList<TFakeNetworkDecoder*>& Decoders)
+{
+    for (int Attempt = 0; Attempt < 20; ++Attempt) {
+        const quint16 Port = Decoders.first()->Listen(0);
+        bool All = Port != 0;
+        for (qsizetype i = 1; All && i < Decoders.size(); ++i)
+            All = Decoders[i]->Listen(Port) == Port;
+        if (All)
+            return Port;
+    }
+    return 0;
+}
+
+// A pseudo-terminal pair: the link opens DecoderEnd's partner, the test plays the decoder.
+class TSocatPair {
+public:
+    ~TSocatPair()
+    {
+        if (FProcess.state() != QProcess::NotRunning) {
+            FProcess.terminate();
+            FProcess.waitForFinished(5000);
+        }
+    }
+    // Starts socat with two links in Folder; false when socat is missing or the links never came.
+    bool Start(const QString& Folder)
+    {
+        LinkEnd = QDir(Folder).filePath(QStringLiteral("ttyLink"));
+        DecoderEnd = QDir(Folder).filePath(QStringLiteral("ttyDecoder"));
+        const QString Socat = QStandardPaths::findExecutable(QStringLiteral("socat"));
+        if (Socat.isEmpty())
+            return false;
+        FProcess.start(Socat, {QStringLiteral("pty,raw,echo=0,link=") + LinkEnd, QStringLiteral("pty,raw,echo=0,link=") + DecoderEnd});
+        if (!FProcess.waitForStarted(5000))
+            return false;
+        return ProcessEventsUntil([this] { return QFileInfo::exists(LinkEnd) && QFileInfo::exists(DecoderEnd); });
+    }
+    QString LinkEnd, DecoderEnd;
+
+private:
+    QProcess FProcess;
+};

@@ -1,0 +1,153 @@
+// The reader's port operations and polls against a real TCP peer on loopback, and the reader
+// thread itself.
+#include "DecoderTest.h"
+#include "FakeDecoders.h"
+
+#include "decoder/DecoderLink.h"
+#include "decoder/TransponderThread.h"
+
+#include <QTcpServer>
+#include <memory>
+#include <thread>
+
+class TransponderThreadTest : public TDecoderTest {
+protected:
+    void SetUp() override
+    {
+        TDecoderTest::SetUp();
+        ASSERT_TRUE(Server.listen(QHostAddress::LocalHost, 0));
+        auto* Connection = new TDecoderConnection(QStringLiteral("127.0.0.1"));
+        SetDecoderConnection(MAIN_DECODER, Connection);
+        QString Error;
+        ASSERT_TRUE(Connection->Connect(Server.serverPort(), 5000, Error)) << Error.toStdString();
+        ASSERT_TRUE(Server.waitForNewConnection(5000));
+        Peer.reset(Server.nextPendingConnection());
+        ActiveInputMethod = u'N';
+        MainDecoderStartTime = 1'000'000'000;
+    }
+    void TearDown() override
+    {
+        DestroyTransponderThread();
+        SetDecoderConnection(MAIN_DECODER, nullptr);
+        ActiveInputMethod = u'K';
+        TransponderEmulationActive = false;
+        CriticalBufferLockActive = false;
+        TDecoderTest::TearDown();
+    }
+
+    // The decoder sends Bytes; they are on their way when this returns.
+    void DecoderSends(const QByteArray& Bytes)
+    {
+        Peer->write(Bytes);
+        ASSERT_TRUE(Peer->waitForBytesWritten(5000));
+    }
+    QList<int32_t> PolledData()
+    {
+        QList<int32_t> Data;
+        for (const TCriticalDataType& Record : NewRecords())
+            Data.append(Record.Data);
+        return Data;
+    }
+    QByteArray PeerReceives(int Bytes)
+    {
+        QByteArray Received;
+        ProcessEventsUntil([&] {
+            Peer->waitForReadyRead(10);
+            Received += Peer->readAll();
+            return Received.size() >= Bytes;
+        });
+        return Received;
+    }
+
+    QTcpServer Server;
+    std::unique_ptr<QTcpSocket> Peer;
+};
+
+TEST_F(TransponderThreadTest, AnEmptyReadAddsNothing)
+{
+    EXPECT_EQ(ReadFromTransponderPort(EITHER_DECODER), QByteArray(1, static_cast<char>(PACKET_END)));
+    PollTransponderInput(ThreadRecord);
+    EXPECT_TRUE(CopyTransponderInput().isEmpty());
+    EXPECT_TRUE(NewRecords().isEmpty());
+}
+
+TEST_F(TransponderThreadTest, TwoFramesInOneWriteTakeTwoPolls)
+{
+    DecoderSends(PassingFrame(9, 501, 1'000'250'000) + PassingFrame(9, 502, 1'000'750'000));
+    PollTransponderInput(ThreadRecord);
+    const QList<TCriticalDataType> First = NewRecords();
+    ASSERT_EQ(First.size(), 1);
+    EXPECT_EQ(First[0].Data, 501);
+    EXPECT_EQ(First[0].Time, 250);
+    PollTransponderInput(ThreadRecord);
+    EXPECT_EQ(PolledData(), QList<int32_t>{502});
+    PollTransponderInput(ThreadRecord);
+    EXPECT_TRUE(NewRecords().isEmpty());
+}
+
+// Garbage in front of a frame is one bad-data record; the frame behind it is still read.
+TEST_F(TransponderThreadTest, GarbageBeforeAFrame)
+{
+    DecoderSends(QByteArray("line noise") + PassingFrame(9, 601, 1'001'000'000));
+    PollTransponderInput(ThreadRecord);
+    EXPECT_EQ(PolledData(), (QList<int32_t>{CRITICAL_DATA_BAD, 601}));
+    EXPECT_TRUE(CopyTransponderInput().isEmpty());
+}
+
+TEST_F(TransponderThreadTest, TheEmulationReadsNothingAndWritesNothing)
+{
+    TransponderEmulationActive = true;
+    DecoderSends(PassingFrame(9, 701, 1'001'000'000));
+    EXPECT_TRUE(ReadFromTransponderPort(EITHER_DECODER).isEmpty());
+    EXPECT_TRUE(WriteToTransponderPort(u'N', "emulated"));
+    TransponderEmulationActive = false;
+    EXPECT_TRUE(WriteToTransponderPort(u'N', "real"));
+    // Only the real write reached the decoder; the frame it sent is still there to read.
+    EXPECT_EQ(PeerReceives(4), QByteArray("real"));
+    PollTransponderInput(ThreadRecord);
+    EXPECT_EQ(PolledData(), QList<int32_t>{701});
+}
+
+TEST_F(TransponderThreadTest, SerialReadTakesTheWholeInput)
+{
+    ActiveInputMethod = u'A';
+    AppendTransponderInput("\x01@\t1\t2\t3");
+    EXPECT_EQ(ReadFromTransponderPort(EITHER_DECODER), QByteArray("\x01@\t1\t2\t3"));
+    EXPECT_TRUE(CopyTransponderInput().isEmpty());
+
+    // The receive handler keeps nothing while the link holds no lock.
+    CriticalBufferLockActive = false;
+    ZylSerialPort1Receive("lost");
+    EXPECT_TRUE(CopyTransponderInput().isEmpty());
+    CriticalBufferLockActive = true;
+    ZylSerialPort1Receive("kept");
+    EXPECT_EQ(CopyTransponderInput(), QByteArray("kept"));
+}
+
+// The thread takes the connection over while it runs: it reads what comes, a stop waits for
+// the read under way, and the connection serves this thread again afterwards.
+TEST_F(TransponderThreadTest, TheThreadReadsAndGivesTheConnectionBack)
+{
+    CreateTransponderThread();
+    ASSERT_TRUE(TransponderThreadRunning());
+    DecoderSends(PassingFrame(9, 801, 1'002'000'000));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return CheckCriticalBuffer(ReadIndex); }));
+    EXPECT_EQ(PolledData(), QList<int32_t>{801});
+
+    // Asked to stop while it waits in a read of a silent decoder.
+    DestroyTransponderThread();
+    EXPECT_FALSE(TransponderThreadRunning());
+
+    DecoderSends(PassingFrame(9, 802, 1'003'000'000));
+    QByteArray Read;
+    ASSERT_TRUE(ProcessEventsUntil([&] { return (Read = ReadFromTransponderPort(MAIN_DECODER)).size() > 1; }));
+    TCriticalDataType Record;
+    ExtractAMBrc3Record(DecodePacket(Read), Record);
+    EXPECT_EQ(Record.Data, 802);
+
+    // Writes from another thread wait for the owner's next read.
+    std::thread Other([] { WriteToTransponderPort(u'N', "queued"); });
+    Other.join();
+    EXPECT_TRUE(ReadFromTransponderPort(MAIN_DECODER).size() == 1);
+    EXPECT_EQ(PeerReceives(6), QByteArray("queued"));
+}
