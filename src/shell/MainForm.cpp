@@ -37,6 +37,7 @@
 #include "race/RaceStart.h"
 #include "results/DisplayResults.h"
 #include "results/FrequencyClash.h"
+#include "setup/MeetingsScreen.h"
 #include "setup/RunningOrder.h"
 #include "shell/BootProcess.h"
 #include "shell/EndOfMeeting.h"
@@ -329,8 +330,9 @@ void TMainForm::BuildMenus()
     QMenu* Meeting = TopMenu(QStringLiteral("MeetingMenu"), QStringLiteral("Run A M&eeting"));
     AddItem(Meeting, QStringLiteral("MeetingPreferences"), QStringLiteral("&Edit Preferences..."));
     AddItem(Meeting, QStringLiteral("MeetingPractice"), QStringLiteral("Start Open &Practice"));
-    AddItem(Meeting, QStringLiteral("SetupMeetingMenu"), QStringLiteral("Setup, Adjust &Meeting"))
-        ->setShortcut(QKeySequence(QStringLiteral("Ctrl+M")));
+    QAction* SetupMeeting = AddItem(Meeting, QStringLiteral("SetupMeetingMenu"), QStringLiteral("Setup, Adjust &Meeting"));
+    SetupMeeting->setShortcut(QKeySequence(QStringLiteral("Ctrl+M")));
+    connect(SetupMeeting, &QAction::triggered, this, [] { ShowMeetingsScreen(false, false); });
     AddItem(Meeting, QStringLiteral("SetupMeetingSchedule"), QStringLiteral("Setup Meeting Schedule"));
     AddItem(Meeting, QStringLiteral("MeetingPrinterTest"), QStringLiteral("&Test Printer"));
     AddItem(Meeting, QStringLiteral("MeetingTranTest"), QStringLiteral("Test Tr&ansponders"));
@@ -1232,7 +1234,7 @@ void TMainForm::OnDisplayRaceResultsClosedMessage()
 {
     LogEnter(ResultsClosedLog);
     CheckClassCompleted();
-    const int RaceInRound = OverallToRaceNumberInRound(OverallRaceNumber);
+    const int RaceInRound = OverallToRaceNumberInRound(OverallRaceNumber, false);
     const int Round = OverallRaces->RoundNo.GetValue(OverallRaceNumber);
     CheckForMessages(QLatin1Char('R'), RaceInRound, Round);
     CheckForMessages(QLatin1Char('C'), RaceInRound, Round);
