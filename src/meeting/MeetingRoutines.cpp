@@ -4,20 +4,50 @@
 #include "kit/tvVersion.h"
 #include "meeting/ApplyPreferences.h"
 #include "meeting/MeetingEntries.h"
+#include "meeting/MeetingLoad.h"
 #include "model/GlobalData.h"
 #include "model/InstallationFolders.h"
 #include "model/PreferenceSets.h"
 #include "model/Preferences.h"
 #include "model/Rollback.h"
 #include "model/ShellServices.h"
+#include "progression/ClassLimits.h"
+#include "progression/MeetingProgress.h"
+#include "progression/RaceTexts.h"
+#include "race/CurrentStandings.h"
 #include "results/TrackRecords.h"
 #include "setup/DriverDatabaseFile.h"
 #include "setup/DriverDatabaseWindow.h"
+#include "setup/MeetingSetupServices.h"
+
+namespace {
+
+// What meeting setup calls of the layers above it.
+class TMeetingLayerSetupServices : public TMeetingSetupServices {
+public:
+    void InitEnt(bool ClearOnly) override { ::InitEnt(ClearOnly); }
+    bool LoadEntries(bool ClearOnly, const QString& Folder) override { return ::LoadEntries(ClearOnly, Folder); }
+    bool SaveEntries() override { return ::SaveEntries(false); }
+    void LoadMeetingData(bool Quiet) override { ::LoadMeetingData(Quiet); }
+    QString RoundDescription(int Round, QChar RaceMethod) override { return GetRoundDescription(Round, RaceMethod); }
+    int CheckMeetingOver(int Tag) override { return ::CheckMeetingOver(Tag); }
+    void CheckDriversOverClassMaximum() override { ::CheckDriversOverClassMaximum(); }
+    void UpdateCurrentResults(bool HeadingsOnly) override { ::UpdateCurrentResults(HeadingsOnly); }
+};
+
+}  // namespace
+
+TMeetingSetupServices* MeetingLayerSetupServices()
+{
+    static TMeetingLayerSetupServices Services;
+    return &Services;
+}
 
 void InstallMeetingRoutines()
 {
     ApplyPreferencesRoutine.Set(ApplyPreferencesToGlobals);
     ReloadRestoredRoutine.Set(ReloadRestored);
+    SetMeetingSetupServices(MeetingLayerSetupServices());
 }
 
 void ReloadRestored(QChar Kind, uint16_t Number)

@@ -6,9 +6,13 @@
 #include <cstdint>
 
 // Sets the base's seams to the routines of the subsystems: applying the live settings, reloading
-// a restored rollback copy. The boot calls it before anything is loaded; tests that load and
-// restore through the base call it too.
+// a restored rollback copy, and what meeting setup calls of the layers above it. The boot calls
+// it before anything is loaded; tests that load and restore through the base call it too.
 void InstallMeetingRoutines();
+
+class TMeetingSetupServices;
+// The meeting layer's services to meeting setup (what InstallMeetingRoutines sets).
+TMeetingSetupServices* MeetingLayerSetupServices();
 
 // Reads a restored data file of Kind back: the driver database (and its window), the entries,
 // fastest times, the preference set Number when it is the current one, the translation table.

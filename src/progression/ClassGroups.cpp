@@ -314,7 +314,7 @@ void GetSpokenRaceName(int OverallRace, QString& Text)
             Text += u' ' + SpeechTextOf(&TPreferences::WavLeg) + u' ' + QString::number(Leg);
     }
     Text += QStringLiteral(", ") + SpeechTextOf(&TPreferences::WavRaceNumber) + u' '
-            + QString::number(OverallToRaceNumberInRound(OverallRace));
+            + QString::number(OverallToRaceNumberInRound(OverallRace, false));
 }
 
 int GetNextRoundOfClass(int OverallRace)

@@ -52,7 +52,7 @@ int GetGapBeforeNextRace()
     const TPreferences& P = *LivePreferences;
     const int Row = OverallRaces->RacePointer.GetValue(Race);
     int Gap = GapSeconds(RaceData->Gap.GetValue(Row), RaceData->GapMinsSecs.GetValue(Row));
-    if (OverallToRaceNumberInRound(Race) == 1) {
+    if (OverallToRaceNumberInRound(Race, false) == 1) {
         // Entry 0 holds the gap before every round not named in entries 1 to 4.
         size_t Entry = 0;
         for (size_t i = 1; i < P.GapBetweenRoundNum.size(); ++i) {

@@ -287,7 +287,7 @@ TCountdownTick DecideCountdownTick(const QDateTime& Now, int32_t RemainingMs)
         && CheckMeetingOver(2) == 0) {
         RaceDirectorCalled = true;
         if (OverallRaceNumber != 0) {
-            const QString Director = RaceData->RaceDirector.GetValue(OverallToRaceNumberInRound(OverallRaceNumber));
+            const QString Director = RaceData->RaceDirector.GetValue(OverallToRaceNumberInRound(OverallRaceNumber, false));
             if (Director != NoRaceDirector && !Director.trimmed().isEmpty())
                 Tick.RaceDirector = Director;
         }

@@ -1,13 +1,22 @@
 #include "setup/MeetingFolder.h"
 
+#include "kit/tvClock.h"
+#include "kit/tvDateTime.h"
 #include "kit/tvDialogs.h"
 #include "kit/tvExceptions.h"
+#include "kit/tvFolderChooser.h"
 #include "kit/tvIniFile.h"
 #include "kit/tvLog.h"
 #include "kit/tvUtilities.h"
+#include "model/EntriesFile.h"
 #include "model/GlobalData.h"
 #include "model/InstallationFolders.h"
+#include "model/MeetingStateHelpers.h"
 #include "model/ShellServices.h"
+#include "results/MeetingSummary.h"
+#include "setup/MeetingSetupServices.h"
+
+#include <QFile>
 
 QString MeetingReportsDirectory;
 
@@ -16,16 +25,31 @@ const QString Meeting = QStringLiteral("Meeting");
 const QString SaveDirectoryKey = QStringLiteral("SaveDirectory");
 // The longest relative folder written, as the file has always allowed.
 constexpr int MaxRelativeFolder = 999;
+// "New Meeting Setup aborted".
+constexpr int NoticeNewMeetingAborted = 13;
 
 QString MeetingIniFile() { return JoinPath(VersionDataArea, MeetingIniName); }
+
+void SetReportsDirectory() { MeetingReportsDirectory = JoinPath(SaveDirectory, FileOutput); }
+
+QString WithoutTrailingDelimiter(QString Folder)
+{
+    while (Folder.size() > 1 && Folder.endsWith(QLatin1Char('/')))
+        Folder.chop(1);
+    return Folder;
+}
 } // namespace
 
 void ReadMeetingIni()
 {
     const TIniFile Ini(MeetingIniFile());
-    const QString Value = Ini.ReadString(Meeting, SaveDirectoryKey, QString()).trimmed();
-    SaveDirectory = Value.isEmpty() ? SaveResultsRoot : MakeFullPath(VersionDataArea, Value);
-    MeetingReportsDirectory = JoinPath(SaveDirectory, FileOutput);
+    QString Value = Ini.ReadString(Meeting, SaveDirectoryKey, QString()).trimmed();
+    Value.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (Value.isEmpty())
+        SaveDirectory = SaveResultsRoot;
+    else
+        SaveDirectory = WithoutTrailingDelimiter(Value.startsWith(QLatin1Char('/')) ? Value : JoinPath(VersionDataArea, Value));
+    SetReportsDirectory();
     LogText(QStringLiteral("ReadMeetingIni"), SaveDirectory);
 }
 
@@ -44,4 +68,120 @@ bool WriteMeetingIni()
         PopupError(QStringLiteral("Unable to write ") + MeetingIniFile() + QStringLiteral("\r\n") + Error.Message());
     }
     return false;
+}
+
+void SetMeetingFolder(const QString& Folder)
+{
+    SaveDirectory = WithoutTrailingDelimiter(Folder);
+    SetReportsDirectory();
+    WriteMeetingIni();
+}
+
+bool OpenMeetingFolder(bool NewMeeting)
+{
+    QString Folder = SaveDirectory;
+    const bool Chosen =
+        NewMeeting ? GetDirectory(QStringLiteral("{bEach new meeting requires a separate folder in which to store entries, "
+                                                 "results, etc..}b"),
+                                  Folder, NowDateTime().toString(QStringLiteral("yyyyMMdd")), QStringLiteral("F"))
+                   : GetDirectory(QStringLiteral("Select folder from which to load results, entries, etc.. for the meeting"),
+                                  Folder, QString(), QString());
+    if (!Chosen) {
+        ShowMeetingNotice(NoticeNewMeetingAborted, QString());
+        return false;
+    }
+    SetMeetingFolder(Folder);
+    TMeetingSetupServices& Services = SetupServices();
+    Services.ForgetMonitorResultRaces();
+    if (NewMeeting) {
+        Services.InitEnt(false);
+        Services.UpdateCurrentResults(false);
+    } else {
+        Services.LoadMeetingData(false);
+    }
+    return true;
+}
+
+void TidyAfterNewMeeting()
+{
+    SetupServices().CleanOutHTMLviaLANFolder();
+    // The next import of online entries starts afresh for the new meeting.
+    QFile::remove(JoinPath(TempFiles, LastImportDataName));
+}
+
+void ReloadMeeting()
+{
+    MeetingDataLoaded = false;
+    SetupServices().LoadMeetingData(false);
+}
+
+TCopyEntriesOutcome CopyEntriesFromOldMeeting()
+{
+    const QString Name = QStringLiteral("CopyOldEntriesClick");
+    LogEnter(Name);
+    if (!MeetingDataLoaded) {
+        PopupError(QStringLiteral("No meeting setup setup , use New"));
+        return TCopyEntriesOutcome::NotDone;
+    }
+    enum { Copy = 0, CopyAndSort = 1 };
+    bool Cancelled = false;
+    const int Choice = PopupAskRadio(QStringLiteral("Copy Entries from Old Meeting. Select old meeting folder."),
+                                     QStringLiteral("This loads driver and race entries from a previous meeting. \r\n"
+                                                    "NO RESULTS DATA ARE LOADED NOR ENTRY FEES."),
+                                     QStringLiteral("Copy,Copy and sort drivers by previous results,Cancel"), &Cancelled);
+    if (Cancelled || (Choice != Copy && Choice != CopyAndSort))
+        return TCopyEntriesOutcome::NotDone;
+    // Only into a meeting that has not been saved: its own entries would be lost.
+    if (QFile::exists(EntriesFileName(SaveDirectory))) {
+        PopupError(QStringLiteral("Entries already exist in this directory. - Unable to load more entries"));
+        return TCopyEntriesOutcome::NotDone;
+    }
+    QString Old = SaveDirectory;
+    if (!GetDirectory(QStringLiteral("Select folder of old meeting:"), Old, QString(), QString()))
+        return TCopyEntriesOutcome::FolderCancelled;
+
+    const QString Current = SaveDirectory;
+    SaveDirectory = WithoutTrailingDelimiter(Old);
+    TMeetingSetupServices& Services = SetupServices();
+    // Looked at before anything is read, so that a missing file is told once, as a warning.
+    if (!QFile::exists(EntriesFileName(SaveDirectory))) {
+        AddStatusBarMessage(QStringLiteral("Warning - no entries have yet been made in folder: ") + SaveDirectory, QString());
+        MeetingDataLoaded = false;
+        SaveDirectory = Current;
+        return TCopyEntriesOutcome::NoOldEntries;
+    }
+    Services.LoadEntries(false, SaveDirectory);
+    if (Choice == CopyAndSort)
+        WriteSummary(QLatin1Char('S'));
+    MeetingDateText = FormatDateTimeCode(QLatin1Char('I'), NowDateTime());
+    MeetingDescription.clear();
+    SaveDirectory = Current;
+    ClearCopiedEntryFees();
+    LogTextNumber(Name, QStringLiteral("OverallRaceNumber="), OverallRaceNumber);
+    return TCopyEntriesOutcome::Copied;
+}
+
+void ClearCopiedEntryFees()
+{
+    for (int Row = 1; !RaceData->Name.GetValue(Row).trimmed().isEmpty(); ++Row) {
+        const int Slots = RaceEntries->Name.GetLength(Row);
+        for (int Slot = 1; Slot <= Slots; ++Slot) {
+            RaceEntries->EntryFees.SetValue(Row, Slot, 0.0);
+            RaceEntries->EntryFeeOwed.SetValue(Row, Slot, false);
+            RaceEntries->Promoted.SetValue(Row, Slot, 0);
+            RaceEntries->HasRaced.SetValue(Row, Slot, 0);
+        }
+    }
+}
+
+bool ChangeEntryTime()
+{
+    LogEnter(QStringLiteral("ChangeEntryTime"));
+    // The text is "hh:mm dd/mm/yyyy": the dialog starts from its date.
+    const QString Answer = SetupServices().WhatDateTime(QStringLiteral("Enter time and date to be used for entry creation"),
+                                                        MeetingDateText.section(QLatin1Char(' '), 1));
+    if (Answer.isEmpty())
+        return false;
+    MeetingDateText = Answer;
+    return true;
 }

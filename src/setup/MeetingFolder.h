@@ -1,20 +1,56 @@
 #pragma once
 // The meeting folder and Meeting.ini, which remembers it from one run to the next: one section
 // [Meeting] with the key SaveDirectory, relative to the version data area when the folder lies
-// inside it.
+// inside it. Also the meeting-level commands of the setup screen without their window part:
+// a new or an old meeting folder, reloading the meeting, copying an old meeting's entries, and
+// the meeting date.
 
 #include <QString>
 
 inline const QString MeetingIniName = QStringLiteral("Meeting.ini");
+// The online import's record of what it has imported, in the temporary files folder.
+inline const QString LastImportDataName = QStringLiteral("LastImportData.dat");
 
 // Where the meeting's reports go: SaveDirectory and the [Directories] FileOutput name.
 extern QString MeetingReportsDirectory;
 
-// Sets SaveDirectory from Meeting.ini [Meeting] SaveDirectory (relative to the version data area
-// unless it is absolute; the meeting results root when the key is missing), and
-// MeetingReportsDirectory with it.
+// Sets SaveDirectory from Meeting.ini [Meeting] SaveDirectory (the meeting results root when the
+// key is missing or blank), and MeetingReportsDirectory with it. A value beginning with "/" is
+// the whole path; any other is relative to the version data area. "\" is read as "/", so a
+// folder written on Windows still reads.
 void ReadMeetingIni();
-// Writes SaveDirectory to Meeting.ini (relative when it lies inside the version data area). The
-// file is replaced only by a complete new one; false, after telling the user, when it could not
-// be written.
+// Writes SaveDirectory to Meeting.ini: relative when it begins with the version data area and a
+// delimiter (letter case counts), else whole. The file is replaced only by a complete new one;
+// false, after telling the user, when it could not be written.
 bool WriteMeetingIni();
+// Makes Folder the meeting folder: SaveDirectory, MeetingReportsDirectory and Meeting.ini.
+void SetMeetingFolder(const QString& Folder);
+
+// Lets the operator choose the folder of a new meeting (made below the meeting results root,
+// named by today's date) or of an old one, makes it the meeting folder and starts a new meeting
+// there or loads the old one. False, after message 13, when the chooser was cancelled: nothing
+// has changed then.
+bool OpenMeetingFolder(bool NewMeeting);
+// What a new meeting leaves behind of the previous one: the local-network pages and the online
+// import's record.
+void TidyAfterNewMeeting();
+// Loads the meeting of SaveDirectory again.
+void ReloadMeeting();
+
+enum class TCopyEntriesOutcome {
+    NotDone,        // refused, or the operator cancelled the question
+    FolderCancelled,
+    NoOldEntries,   // the old folder holds no entries file: the meeting counts as not loaded
+    Copied,
+};
+// Copies the race rows, entries and running order of an old meeting into the current meeting,
+// which must be loaded and not yet saved; fees, debts, promotions and "has raced" marks are
+// cleared, and the date is now. With the second choice the drivers of each class are ordered by
+// their results at the old meeting.
+TCopyEntriesOutcome CopyEntriesFromOldMeeting();
+// Clears what a copied entry must not take into a new meeting: fees, debts, promotions and the
+// mark of having raced, of every named race row.
+void ClearCopiedEntryFees();
+
+// Asks for the meeting date; true when it was changed (MeetingDateText).
+bool ChangeEntryTime();

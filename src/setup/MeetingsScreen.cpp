@@ -1,12 +1,956 @@
 #include "setup/MeetingsScreen.h"
 
+#include "decoder/TransponderTest.h"
 #include "kit/tvBoundaryRecorder.h"
+#include "kit/tvComboBoxHistory.h"
+#include "kit/tvDatabaseComboBox.h"
+#include "kit/tvDialogs.h"
+#include "kit/tvEdit.h"
 #include "kit/tvLog.h"
+#include "kit/tvStringGrid.h"
+#include "kit/tvTranslation.h"
+#include "kit/tvUtilities.h"
+#include "model/EntriesFile.h"
+#include "model/GlobalData.h"
+#include "model/InstallationFolders.h"
+#include "model/MainScreenView.h"
+#include "model/MeetingStateHelpers.h"
+#include "model/Rollback.h"
+#include "model/ShellServices.h"
+#include "results/FrequencyClash.h"
+#include "setup/MeetingFolder.h"
+#include "setup/MeetingSetupServices.h"
+#include "setup/RaceRows.h"
+#include "setup/RunningOrder.h"
+
+#include <QCloseEvent>
+#include <algorithm>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QVBoxLayout>
 
 int SetupPageIndex = SetupRaceDataPage;
+uint16_t ScreenRaceNumber = 1;
+uint16_t ScreenDriverNumber = 1;
+uint16_t KeptOverallRaceNumber = 0;
+bool SetupClosingByOk = false;
+bool EntriesChanged = false;
+bool DatabaseFieldsChanged = false;
+bool RaceRowDragAllowed = true;
+
+QPointer<TSetupMeetingsForm> SetupMeetingsForm;
+QPointer<TSetupMeetingsForm> DriverOnlyForm;
+
+namespace {
+
+// "The "pointer" to next race to be run has been changed to "
+constexpr int NoticeNextRaceChanged = 12;
+const QString DriverOnlyName = QStringLiteral("DriverOnlyForm");
+
+const QString NoMeetingSetUp = QStringLiteral("No meeting has been setup.\r\nUse \"New\" or \"Load\" to setup a meeting");
+
+bool IsEnduroMeeting() { return RaceData->Method.GetValue(1) == QChar(RACE_METHOD_ENDURO); }
+bool FirstRaceNamed() { return !RaceData->Name.GetValue(1).trimmed().isEmpty(); }
+
+int NamedRaceRows()
+{
+    int Rows = 0;
+    while (!RaceData->Name.GetValue(Rows + 1).trimmed().isEmpty())
+        ++Rows;
+    return Rows;
+}
+
+int DriversInRow(int Row)
+{
+    int Drivers = 0;
+    for (int Slot = 1; Slot <= LivePreferences->MaximumCarsInRace; ++Slot)
+        if (!RaceEntries->Name.GetValue(Row, Slot).trimmed().isEmpty())
+            ++Drivers;
+    return Drivers;
+}
+
+QString ClassAndGroup(int Row)
+{
+    const QChar Group = RaceData->Group.GetValue(Row);
+    return RaceData->Name.GetValue(Row).trimmed() + (Group == QLatin1Char(' ') ? QString() : QStringLiteral(" ") + Group);
+}
+
+// Every control inside Holder (not Holder itself).
+void EnableChildren(QWidget* Holder, bool Enabled)
+{
+    for (QWidget* Child : Holder->findChildren<QWidget*>())
+        Child->setEnabled(Enabled);
+}
+
+void FillGrid(TtvStringGrid* Grid, const QStringList& Headings, const QList<QStringList>& Rows)
+{
+    Grid->SetColCount(int(Headings.size()));
+    Grid->SetRowCount(std::max<int>(2, int(Rows.size()) + 1));
+    Grid->SetFixedRows(1);
+    Grid->SetRows(0, Headings);
+    for (int Row = 1; Row < Grid->RowCount(); ++Row)
+        Grid->SetRows(Row, Row <= Rows.size() ? Rows[Row - 1] : QStringList(Headings.size(), QString()));
+}
+
+}  // namespace
+
+// ---- The rules behind the screen ----
+
+bool RaceRunningRestricts(bool AssumeRace)
+{
+    const int State = AssumeRace ? int(RUNNING_RACE) : int(RaceRunningState);
+    return State == RUNNING_RACE || State == RUNNING_RACE_FINISHED || State == RUNNING_RESULTS_CLOSED;
+}
+
+QString RunningRaceClass()
+{
+    return TrimUpper(RaceData->Name.GetValue(OverallRaces->RacePointer.GetValue(OverallRaceNumber)));
+}
+
+bool RaceRowLocked(int Row, bool AssumeRace)
+{
+    return RaceRunningRestricts(AssumeRace) && TrimUpper(RaceData->Name.GetValue(Row)) == RunningRaceClass();
+}
+
+QList<QStringList> RaceListRows()
+{
+    QList<QStringList> Rows;
+    for (int Row = 1; Row <= NamedRaceRows(); ++Row)
+        Rows << QStringList{ClassAndGroup(Row), QString::number(RaceData->DefaultHeatTime.GetValue(Row)),
+                            QString::number(RaceData->NumberHeats.GetValue(Row)),
+                            QString::number(RaceData->NumberFinals.GetValue(Row)), QString::number(DriversInRow(Row))};
+    return Rows;
+}
+
+QList<QStringList> RunningOrderRows()
+{
+    QList<QStringList> Rows;
+    TMeetingSetupServices& Services = SetupServices();
+    for (int p = 1; OverallRaces->RacePointer.GetValue(p) != 0; ++p) {
+        const int Row = OverallRaces->RacePointer.GetValue(p);
+        const int Time = OverallRaces->RaceTime.GetValue(p);
+        const QChar Start = OverallRaces->StartMethod.GetValue(p);
+        Rows << QStringList{ClassAndGroup(Row),
+                            Services.RoundDescription(OverallRaces->RoundNo.GetValue(p), RaceData->Method.GetValue(Row)),
+                            Time == 0 ? QString() : QString::number(Time),
+                            Start == QChar(START_DEFAULT) ? QString() : QString(Start)};
+    }
+    return Rows;
+}
+
+bool VerifyMeetingSetup(uint16_t& ProblemRace, uint16_t& ProblemDriver)
+{
+    RecordBoundaryCall(QStringLiteral("VerifyMeetingSetup"));
+    ProblemRace = 0;
+    ProblemDriver = 0;
+    return false;
+}
+
+// ---- The window ----
+
+TSetupMeetingsForm::TSetupMeetingsForm(QWidget* Parent) : TtvFormScreen(Parent)
+{
+    setObjectName(QStringLiteral("SetupMeetingsForm"));
+    setWindowTitle(QStringLiteral("Setup, Adjust Meeting"));
+    KeptOverallRaceNumber = OverallRaceNumber;
+    BuildMenus();
+    BuildToolBar();
+    BuildPages();
+    resize(980, 640);
+}
+
+QAction* TSetupMeetingsForm::AddCommand(QMenu* Menu, const QString& Name, const QString& Caption)
+{
+    QAction* Action = Menu->addAction(Caption);
+    Action->setObjectName(Name);
+    return Action;
+}
+
+QAction* TSetupMeetingsForm::AddToolButton(const QString& Name, const QString& Caption)
+{
+    QAction* Action = SetupMeetingsToolBar->addAction(Caption);
+    Action->setObjectName(Name);
+    return Action;
+}
+
+void TSetupMeetingsForm::BuildMenus()
+{
+    QMenuBar* Bar = menuBar();
+    const auto TopMenu = [&](const QString& Name, const QString& Caption) {
+        QMenu* Menu = Bar->addMenu(Caption);
+        Menu->setObjectName(Name);
+        Menu->menuAction()->setObjectName(Name);
+        return Menu;
+    };
+    QMenu* Load = TopMenu(QStringLiteral("LoadMeetings"), QStringLiteral("Load Meeting"));
+    connect(AddCommand(Load, QStringLiteral("NewMeetingMenu"), QStringLiteral("New Meeting...")), &QAction::triggered, this,
+            [this] { NewMeetingToolButtonClick(true); });
+    connect(AddCommand(Load, QStringLiteral("LoadOldMeetingMenu"), QStringLiteral("Load old Meeting...")), &QAction::triggered,
+            this, [this] { NewMeetingToolButtonClick(false); });
+    connect(AddCommand(Load, QStringLiteral("LoadLastMeetingMenu"), QStringLiteral("Load last Meeting...")),
+            &QAction::triggered, this, &TSetupMeetingsForm::ReloadLastMeetingClick);
+    connect(AddCommand(Load, QStringLiteral("CopyOldEntries"), QStringLiteral("C&opy Entries from Old Meeting...")),
+            &QAction::triggered, this, &TSetupMeetingsForm::CopyOldEntriesClick);
+    AddCommand(Load, QStringLiteral("ImportEntryData"), QStringLiteral("&Import from Online Entries..."))
+        ->setToolTip(QStringLiteral("Imports entries from the Tarvex Online Entry system."));
+    Load->addSeparator();
+    connect(AddCommand(Load, QStringLiteral("SaveSettingsMenu"), QStringLiteral("Save Settings")), &QAction::triggered, this,
+            &TSetupMeetingsForm::SaveButtonClick);
+
+    QMenu* Race = TopMenu(QStringLiteral("RaceSetupMenu"), QStringLiteral("Race Setup"));
+    connect(Race, &QMenu::aboutToShow, this, [this] {
+        if (CurrentPage() != SetupRaceDataPage)
+            SelectPage(SetupRaceDataPage);
+    });
+    QAction* Date = AddCommand(Race, QStringLiteral("NewCreateTime"), QStringLiteral("Set Meeting Date..."));
+    Date->setToolTip(QStringLiteral("Changes the dats used as the meeting date (defaults to creation of meeting data)."));
+    connect(Date, &QAction::triggered, this, &TSetupMeetingsForm::NewCreateTimeClick);
+    AddCommand(Race, QStringLiteral("ChristmasTreePromote"), QStringLiteral("Christmas Tree Promote"));
+    AddCommand(Race, QStringLiteral("ChristmasTreeTimePromote"), QStringLiteral("Christmas Tree Time Promote"));
+    AddCommand(Race, QStringLiteral("BumpUpsPromote"), QStringLiteral("Bump Ups Promote"));
+
+    QMenu* Drivers = TopMenu(QStringLiteral("DriverSetupMenu"), QStringLiteral("Setup Drivers"));
+    AddCommand(Drivers, QStringLiteral("SortMenu"), QStringLiteral("Sort..."));
+
+    QAction* Rollback = Bar->addAction(QStringLiteral("Rollback"));
+    Rollback->setObjectName(QStringLiteral("RollbackDataMenu"));
+    connect(Rollback, &QAction::triggered, this, &TSetupMeetingsForm::RollbackDataMenuClick);
+}
+
+void TSetupMeetingsForm::BuildToolBar()
+{
+    SetupMeetingsToolBar = new QToolBar(QStringLiteral("SetupMeetingsToolBar"), this);
+    SetupMeetingsToolBar->setObjectName(QStringLiteral("SetupMeetingsToolBar"));
+    SetupMeetingsToolBar->setMovable(false);
+    addToolBar(SetupMeetingsToolBar);
+    AddToolButton(QStringLiteral("ImportToolButton"), QStringLiteral("Import"));
+    AddToolButton(QStringLiteral("ReimportToolButton"), QStringLiteral("Reimport"));
+    AddToolButton(QStringLiteral("WizardButton"), QStringLiteral("Wizard"));
+    connect(AddToolButton(QStringLiteral("NewMeetingToolButton"), QStringLiteral("New")), &QAction::triggered, this,
+            [this] { NewMeetingToolButtonClick(true); });
+    connect(AddToolButton(QStringLiteral("LoadMeetingToolButton"), QStringLiteral("Load")), &QAction::triggered, this,
+            [this] { NewMeetingToolButtonClick(false); });
+    connect(AddToolButton(QStringLiteral("ReloadLastMeeting"), QStringLiteral("Reload")), &QAction::triggered, this,
+            &TSetupMeetingsForm::ReloadLastMeetingClick);
+    connect(AddToolButton(QStringLiteral("SaveButton"), QStringLiteral("Save")), &QAction::triggered, this,
+            &TSetupMeetingsForm::SaveButtonClick);
+    SetupMeetingsToolBar->addSeparator();
+    AddToolButton(QStringLiteral("SortToolButton"), QStringLiteral("Sort"));
+    AddToolButton(QStringLiteral("NewGroupToolButton"), QStringLiteral("New &Grp"));
+    AddToolButton(QStringLiteral("DeleteToolButton"), QStringLiteral("D&elete"));
+    AddToolButton(QStringLiteral("MultiEditToolButton"), QStringLiteral("MultiEdit"));
+    AddToolButton(QStringLiteral("RestoreFreqsButton"), QStringLiteral("Restore"));
+    AddToolButton(QStringLiteral("EnduroToolButton"), QStringLiteral("Enduro"));
+    AddToolButton(QStringLiteral("PrintTreasurerToolButton"), QStringLiteral("Treasurer"));
+    AddToolButton(QStringLiteral("SaveTemplateToolButton"), QStringLiteral("SaveT'plate"));
+    AddToolButton(QStringLiteral("LoadTemplateToolButton"), QStringLiteral("LoadT'plate"));
+}
+
+void TSetupMeetingsForm::BuildPages()
+{
+    auto* Central = new QWidget(this);
+    auto* Layout = new QVBoxLayout(Central);
+
+    TopPanel = new QWidget(Central);
+    TopPanel->setObjectName(QStringLiteral("TopPanel"));
+    SetupMeetingTopControlBar = TopPanel;
+    auto* Top = new QHBoxLayout(TopPanel);
+    Top->setContentsMargins(0, 0, 0, 0);
+    Top->addWidget(new QLabel(QStringLiteral("Meeting Description"), TopPanel));
+    MeetingDescriptionComboBox = new TtvComboBoxHistory(TopPanel);
+    MeetingDescriptionComboBox->setObjectName(QStringLiteral("MeetingDescriptionComboBox"));
+    MeetingDescriptionComboBox->setMinimumWidth(280);
+    Top->addWidget(MeetingDescriptionComboBox);
+    DirectoryLabel = new QLabel(TopPanel);
+    DirectoryLabel->setObjectName(QStringLiteral("DirectoryLabel"));
+    DirectoryLabel->setTextFormat(Qt::PlainText);
+    Top->addWidget(DirectoryLabel, 1);
+    Layout->addWidget(TopPanel);
+
+    NoSetupPanel = new QLabel(QStringLiteral("No meeting has been setup. Use \"Load Meetings\" or \"New Meeting\" from the menu "
+                                             "above to start setting up a meeting."),
+                              Central);
+    NoSetupPanel->setObjectName(QStringLiteral("NoSetupPanel"));
+    NoSetupPanel->setWordWrap(true);
+    Layout->addWidget(NoSetupPanel);
+    NoMeetingLoadedWarningLabel =
+        new QLabel(QStringLiteral("No Meeting currently loaded - Use New or Load from the Toobar above."), Central);
+    NoMeetingLoadedWarningLabel->setObjectName(QStringLiteral("NoMeetingLoadedWarningLabel"));
+    NoMeetingLoadedWarningLabel->setAlignment(Qt::AlignCenter);
+    NoMeetingLoadedWarningLabel->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
+    Layout->addWidget(NoMeetingLoadedWarningLabel);
+
+    MeetingPageControl = new QTabWidget(Central);
+    MeetingPageControl->setObjectName(QStringLiteral("MeetingPageControl"));
+    RaceDataTabSheet = new QWidget;
+    RaceDataTabSheet->setObjectName(QStringLiteral("RaceDataTabSheet"));
+    DriversTabSheet = new QWidget;
+    DriversTabSheet->setObjectName(QStringLiteral("DriversTabSheet"));
+    MeetingTabSheet = new QWidget;
+    MeetingTabSheet->setObjectName(QStringLiteral("MeetingTabSheet"));
+    MeetingPageControl->addTab(RaceDataTabSheet, QStringLiteral("Race Data Setup"));
+    MeetingPageControl->addTab(DriversTabSheet, QStringLiteral("Drivers Setup"));
+    MeetingPageControl->addTab(MeetingTabSheet, QStringLiteral("Meeting Setup"));
+    BuildRaceDataPage(RaceDataTabSheet);
+    BuildDriversPage(DriversTabSheet);
+    BuildRunningOrderPage(MeetingTabSheet);
+    connect(MeetingPageControl, &QTabWidget::currentChanged, this, &TSetupMeetingsForm::PageChanging);
+    Layout->addWidget(MeetingPageControl, 1);
+
+    NumberRoundsPanel = new QWidget(Central);
+    NumberRoundsPanel->setObjectName(QStringLiteral("NumberRoundsPanel"));
+    auto* Rounds = new QHBoxLayout(NumberRoundsPanel);
+    Rounds->setContentsMargins(0, 0, 0, 0);
+    Rounds->addWidget(new QLabel(QStringLiteral("Set all \"Finals\" races to"), NumberRoundsPanel));
+    QuickSetHeatsLabel = new QLabel(QStringLiteral("Set"), NumberRoundsPanel);
+    QuickSetHeatsLabel->setObjectName(QStringLiteral("QuickSetHeatsLabel"));
+    Rounds->addWidget(QuickSetHeatsLabel);
+    Rounds->addWidget(new QLabel(QStringLiteral("rounds/heats"), NumberRoundsPanel));
+    QuickSetFinalsLabel = new QLabel(QStringLiteral("Set"), NumberRoundsPanel);
+    QuickSetFinalsLabel->setObjectName(QStringLiteral("QuickSetFinalsLabel"));
+    Rounds->addWidget(QuickSetFinalsLabel);
+    Rounds->addWidget(new QLabel(QStringLiteral("mains/finals"), NumberRoundsPanel));
+    Rounds->addStretch(1);
+    Layout->addWidget(NumberRoundsPanel);
+
+    auto* Bottom = new QHBoxLayout;
+    InfoLabel = new QLabel(Central);
+    InfoLabel->setObjectName(QStringLiteral("InfoLabel"));
+    Bottom->addWidget(InfoLabel, 1);
+    EnduroPanel = new QLabel(QStringLiteral("Enduro Drivers per team"), Central);
+    EnduroPanel->setObjectName(QStringLiteral("EnduroPanel"));
+    Bottom->addWidget(EnduroPanel);
+    OkButton = new QPushButton(QStringLiteral("OK"), Central);
+    OkButton->setObjectName(QStringLiteral("OkButton"));
+    OkButton->setToolTip(QStringLiteral("Closes the screen and saves changes"));
+    CancelButton = new QPushButton(QStringLiteral("Cancel"), Central);
+    CancelButton->setObjectName(QStringLiteral("CancelButton"));
+    CancelButton->setToolTip(QStringLiteral("Closes the screen and discards changes"));
+    connect(OkButton, &QPushButton::clicked, this, &TSetupMeetingsForm::OkButtonClick);
+    connect(CancelButton, &QPushButton::clicked, this, &TSetupMeetingsForm::CancelButtonClick);
+    Bottom->addWidget(OkButton);
+    Bottom->addWidget(CancelButton);
+    Layout->addLayout(Bottom);
+    setCentralWidget(Central);
+}
+
+void TSetupMeetingsForm::BuildRaceDataPage(QWidget* Page)
+{
+    auto* Layout = new QHBoxLayout(Page);
+    SetupMeetingRaceList = new TtvStringGrid(Page);
+    SetupMeetingRaceList->setObjectName(QStringLiteral("SetupMeetingRaceList"));
+    Layout->addWidget(SetupMeetingRaceList, 1);
+    SetupMeetingRaceList->OnSelectCell = [this](TtvStringGrid*, int, int Row, bool&) {
+        if (Row >= 1 && Row <= NamedRaceRows() && Row != ScreenRaceNumber)
+            FocusRaceRow(Row);
+    };
+
+    ClassScrollBox = new QScrollArea(Page);
+    ClassScrollBox->setObjectName(QStringLiteral("ClassScrollBox"));
+    ClassScrollBox->setWidgetResizable(true);
+    ClassEditor = new QWidget;
+    auto* Editor = new QVBoxLayout(ClassEditor);
+    const auto Field = [&](const QString& Caption, const QString& Name) {
+        auto* Line = new QHBoxLayout;
+        auto* Label = new QLabel(Caption, ClassEditor);
+        Label->setObjectName(Name + QStringLiteral("Label"));
+        Label->setMinimumWidth(130);
+        Line->addWidget(Label);
+        auto* Edit = new TtvEdit(ClassEditor);
+        Edit->setObjectName(Name);
+        Line->addWidget(Edit, 1);
+        Editor->addLayout(Line);
+        return Edit;
+    };
+    RaceNameEdit = Field(QStringLiteral("Race Class"), QStringLiteral("RaceNameEdit"));
+    RaceNameDatabaseComboBox = new TtvDatabaseComboBox(ClassEditor);
+    RaceNameDatabaseComboBox->setObjectName(QStringLiteral("RaceNameDatabaseComboBox"));
+    Editor->addWidget(RaceNameDatabaseComboBox);
+    NumHeatsEdit = Field(QStringLiteral("Number of Heats"), QStringLiteral("NumHeatsEdit"));
+    NumFinalsEdit = Field(QStringLiteral("Number of Finals"), QStringLiteral("NumFinalsEdit"));
+    Editor->addStretch(1);
+    ClassScrollBox->setWidget(ClassEditor);
+
+    auto* Right = new QVBoxLayout;
+    Right->addWidget(ClassScrollBox, 1);
+    GroupHolderPanel = new QWidget(Page);
+    GroupHolderPanel->setObjectName(QStringLiteral("GroupHolderPanel"));
+    auto* Group = new QHBoxLayout(GroupHolderPanel);
+    Group->addWidget(new QLabel(QStringLiteral("Group"), GroupHolderPanel));
+    GroupEdit = new TtvEdit(GroupHolderPanel);
+    GroupEdit->setObjectName(QStringLiteral("GroupEdit"));
+    GroupEdit->setMaximumWidth(40);
+    Group->addWidget(GroupEdit);
+    NewGroupButton = new QPushButton(QStringLiteral("New Group"), GroupHolderPanel);
+    NewGroupButton->setObjectName(QStringLiteral("NewGroupButton"));
+    Group->addWidget(NewGroupButton);
+    NewRaceButton = new QPushButton(QStringLiteral("New Race"), GroupHolderPanel);
+    NewRaceButton->setObjectName(QStringLiteral("NewRaceButton"));
+    Group->addWidget(NewRaceButton);
+    Right->addWidget(GroupHolderPanel);
+    Layout->addLayout(Right, 1);
+}
+
+void TSetupMeetingsForm::BuildDriversPage(QWidget* Page)
+{
+    auto* Layout = new QVBoxLayout(Page);
+    DriversRaceLabel = new QLabel(Page);
+    DriversRaceLabel->setObjectName(QStringLiteral("DriversRaceLabel"));
+    DriversRaceLabel->setTextFormat(Qt::PlainText);
+    Layout->addWidget(DriversRaceLabel);
+    NoAccessToDriverDataPanel =
+        new QLabel(QStringLiteral("Driver data cannot be changed when a Control Practice  is selected."), Page);
+    NoAccessToDriverDataPanel->setObjectName(QStringLiteral("NoAccessToDriverDataPanel"));
+    NoAccessToDriverDataPanel->hide();
+    Layout->addWidget(NoAccessToDriverDataPanel);
+    MeetingDriversStringGrid = new TtvStringGrid(Page);
+    MeetingDriversStringGrid->setObjectName(QStringLiteral("MeetingDriversStringGrid"));
+    Layout->addWidget(MeetingDriversStringGrid, 1);
+}
+
+void TSetupMeetingsForm::BuildRunningOrderPage(QWidget* Page)
+{
+    auto* Layout = new QHBoxLayout(Page);
+    MeetingOrderStringGrid = new TtvStringGrid(Page);
+    MeetingOrderStringGrid->setObjectName(QStringLiteral("MeetingOrderStringGrid"));
+    Layout->addWidget(MeetingOrderStringGrid, 1);
+    MeetingOrderStringGrid->OnSelectCell = [this](TtvStringGrid*, int, int Row, bool&) {
+        FOrderRow = Row;
+        SetupRaceDataIfRaceRunning(false);
+    };
+    MeetingRightHolderPanel = new QWidget(Page);
+    MeetingRightHolderPanel->setObjectName(QStringLiteral("MeetingRightHolderPanel"));
+    auto* Right = new QVBoxLayout(MeetingRightHolderPanel);
+    auto* RaceList = new QComboBox(MeetingRightHolderPanel);
+    RaceList->setObjectName(QStringLiteral("MeetingRaceComboBox"));
+    Right->addWidget(RaceList);
+    auto* RoundList = new QComboBox(MeetingRightHolderPanel);
+    RoundList->setObjectName(QStringLiteral("MeetingRoundComboBox"));
+    Right->addWidget(RoundList);
+    for (const auto& [Name, Caption] : {std::pair{"MeetingDeleteButton", "Delete"}, std::pair{"MeetingInsertButton", "Insert"},
+                                        std::pair{"MeetingInitialiseButton", "Initialise"},
+                                        std::pair{"MeetingGroupFinalsButton", "Group Finals"},
+                                        std::pair{"MeetingMultiEditButton", "MultiEdit"}}) {
+        auto* Button = new QPushButton(QString::fromLatin1(Caption), MeetingRightHolderPanel);
+        Button->setObjectName(QString::fromLatin1(Name));
+        Right->addWidget(Button);
+    }
+    Right->addStretch(1);
+    Layout->addWidget(MeetingRightHolderPanel);
+}
+
+void TSetupMeetingsForm::SetCaptions()
+{
+    const TPreferences& P = *LivePreferences;
+    MeetingPageControl->setTabText(SetupDriversPage, P.DescriptionDriver + QStringLiteral("s Setup"));
+    MeetingPageControl->setTabText(SetupRunningOrderPage, P.DescriptionMeeting + QStringLiteral(" Setup"));
+    if (auto* Load = findChild<QMenu*>(QStringLiteral("LoadMeetings")))
+        Load->setTitle(QStringLiteral("Load ") + P.DescriptionMeeting);
+    if (auto* New = findChild<QAction*>(QStringLiteral("NewMeetingMenu")))
+        New->setText(QStringLiteral("New ") + P.DescriptionMeeting + QStringLiteral("..."));
+    if (auto* Drivers = findChild<QMenu*>(QStringLiteral("DriverSetupMenu")))
+        Drivers->setTitle(QStringLiteral("Setup ") + P.DescriptionDriver + QStringLiteral("s"));
+    if (auto* Heats = findChild<QLabel*>(QStringLiteral("NumHeatsEditLabel")))
+        Heats->setText(QStringLiteral("Number of ") + P.DescriptionMeetingHeat + QStringLiteral("s"));
+    if (auto* Finals = findChild<QLabel*>(QStringLiteral("NumFinalsEditLabel")))
+        Finals->setText(QStringLiteral("Number of ") + P.DescriptionMeetingFinal + QStringLiteral("s"));
+    DirectoryLabel->setText(QStringLiteral(" in ") + SaveDirectory);
+}
+
+int TSetupMeetingsForm::CurrentPage() const { return MeetingPageControl->currentIndex(); }
+
+bool TSetupMeetingsForm::SelectPage(int Page)
+{
+    MeetingPageControl->setCurrentIndex(Page);
+    return CurrentPage() == Page;
+}
+
+void TSetupMeetingsForm::PageChanging(int Page)
+{
+    if (FChangingPage || Page == FShownPage)
+        return;
+    const auto Refuse = [this] {
+        FChangingPage = true;
+        MeetingPageControl->setCurrentIndex(FShownPage);
+        FChangingPage = false;
+    };
+    if (FDriverOnly) {
+        Refuse();
+        return;
+    }
+    CloseActiveControl(false);
+    if (!FirstRaceNamed()) {
+        PopupError(QStringLiteral("Please enter at least one race before entering drivers"));
+        Refuse();
+        return;
+    }
+    // Still on the page being left: the running order follows what it changed.
+    OnRaceDataChange();
+    FShownPage = Page;
+    LogEnter(QStringLiteral("SetupMeetingForm.MeetingPageControlChange"));
+    NumberRoundsPanel->setVisible(Page == SetupRaceDataPage);
+    RefreshMeetingScreen(false);
+    MeetingsToolBarAccess(1);
+    SetupRaceDataIfRaceRunning(false);
+}
+
+void TSetupMeetingsForm::FillRacesGrid()
+{
+    FillGrid(SetupMeetingRaceList,
+             {QStringLiteral("Race"), QStringLiteral("Durn"), LivePreferences->DescriptionMeetingHeat + QStringLiteral("s"),
+              LivePreferences->DescriptionMeetingFinal + QStringLiteral("s"), QStringLiteral("#Drs")},
+             RaceListRows());
+    SetupMeetingRaceList->SetColWidths(0, 180);
+}
+
+void TSetupMeetingsForm::FillDriversGrid()
+{
+    QList<QStringList> Rows;
+    for (int Slot = 1; Slot <= LivePreferences->MaximumCarsInRace; ++Slot)
+        Rows << QStringList{LivePreferences->CarFlag.GetValue(Slot), RaceEntries->Name.GetValue(ScreenRaceNumber, Slot)};
+    FillGrid(MeetingDriversStringGrid, {QStringLiteral("Car"), LivePreferences->DescriptionDriver}, Rows);
+    MeetingDriversStringGrid->SetColWidths(1, 240);
+    DriversRaceLabel->setText(ClassAndGroup(ScreenRaceNumber));
+    if (ScreenDriverNumber >= 1)
+        MeetingDriversStringGrid->SetRow(ScreenDriverNumber);
+}
+
+void TSetupMeetingsForm::FillRunningOrderGrid()
+{
+    FillGrid(MeetingOrderStringGrid,
+             {QStringLiteral("Race && Group"), QStringLiteral("Round"), QStringLiteral("Dur'n"), QStringLiteral("Start")},
+             RunningOrderRows());
+    MeetingOrderStringGrid->SetColWidths(0, 180);
+    MeetingOrderStringGrid->SetColWidths(1, 120);
+}
+
+void TSetupMeetingsForm::BindRaceRowEditor()
+{
+    const int Row = ScreenRaceNumber;
+    RaceNameEdit->Setup(TtvBinding(RaceData->Name, Row), TV_LONG_STRING);
+    GroupEdit->Setup(TtvBinding(RaceData->Group, Row), TV_CHARACTER);
+    NumHeatsEdit->Setup(TtvBinding(RaceData->NumberHeats, Row), TV_INTEGER_NUMBER);
+    NumFinalsEdit->Setup(TtvBinding(RaceData->NumberFinals, Row), TV_INTEGER_NUMBER);
+}
+
+void TSetupMeetingsForm::FocusRaceRow(int Row)
+{
+    CloseActiveControl(false);
+    ScreenRaceNumber = uint16_t(Row);
+    BindRaceRowEditor();
+    FillDriversGrid();
+    SetupRaceDataIfRaceRunning(false);
+}
+
+bool TSetupMeetingsForm::Prepare(bool DriverOnly, bool SortPreview)
+{
+    LogEnter(QStringLiteral("ShowMeetingsScreen"));
+    FDriverOnly = DriverOnly;
+    if (DriverOnly) {
+        setObjectName(DriverOnlyName);
+        menuBar()->hide();
+        SetupMeetingTopControlBar->hide();
+        SetupMeetingsToolBar->hide();
+        NumberRoundsPanel->hide();
+        setWindowTitle(QStringLiteral("Driver Data for: ") + RaceEntries->Name.GetValue(RaceNum, DriverNum));
+    } else {
+        LanguageTranslationTranslateMenu(this);
+        SetupClosingByOk = false;
+    }
+    FillRacesGrid();
+    FillRunningOrderGrid();
+    if (!DriverOnly) {
+        SetCaptions();
+        EnduroPanel->setVisible(IsEnduroMeeting());
+        KeepHeatsAndFinalsCounts();
+        OnEditChange = [this](QWidget*, uint16_t) { OnRaceDataChange(); };
+    }
+
+    const bool Loaded = MeetingDataLoaded;
+    MeetingDescriptionComboBox->setEnabled(Loaded);
+    MeetingPageControl->setEnabled(Loaded);
+    // Hiding the shown tab moves the page control on by itself: no page change of the operator's.
+    FChangingPage = true;
+    MeetingPageControl->setTabVisible(SetupRaceDataPage, Loaded);
+    FChangingPage = false;
+    if (auto* Save = findChild<QAction*>(QStringLiteral("SaveSettingsMenu")))
+        Save->setEnabled(Loaded);
+    NoSetupPanel->setVisible(!Loaded);
+    NoMeetingLoadedWarningLabel->setVisible(!Loaded);
+    if (!Loaded) {
+        show();
+        FChangingPage = true;
+        MeetingPageControl->setCurrentIndex(SetupRaceDataPage);
+        FChangingPage = false;
+        FShownPage = SetupRaceDataPage;
+        NoMeetingLoadedWarningLabel->raise();
+        return false;
+    }
+
+    QDir().mkpath(SaveDirectory);
+    QDir().mkpath(JoinPath(SaveDirectory, Practice));
+    MeetingDataLoaded = true;
+    setEnabled(true);
+    MeetingDescriptionComboBox->SetVariableAdr(&MeetingDescription);
+    if (!(IsEnduroMeeting() && RaceData->Group.GetValue(ScreenRaceNumber) == QLatin1Char('T')))
+        CheckIfClash(0, nullptr);
+    ScreenDriverNumber = 1;
+    if (DriverOnly) {
+        ScreenDriverNumber = DriverNum;
+        ScreenRaceNumber = RaceNum;
+    }
+    if (!DriverOnly)
+        MeetingsToolBarAccess(ScreenRaceNumber);
+    BindRaceRowEditor();
+    FillDriversGrid();
+    SetupMeetingRaceList->SetRow(ScreenRaceNumber);
+
+    SetChangesMade(0);
+    FChangingPage = true;
+    MeetingPageControl->setCurrentIndex(DriverOnly ? SetupDriversPage : SetupPageIndex);
+    FChangingPage = false;
+    FShownPage = CurrentPage();
+    NumberRoundsPanel->setVisible(!DriverOnly && FShownPage == SetupRaceDataPage);
+    SetupRaceDataIfRaceRunning(false);
+    if (DriverOnly) {
+        TopPanel->hide();
+        return ShowModal() == mrOk;
+    }
+    RefreshMeetingScreen(false);
+    if (SortPreview) {
+        OkButton->setText(QStringLiteral("Save Sort"));
+        CancelButton->setText(QStringLiteral("Cancel Sort"));
+        SetFormAsChanged();
+    }
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    show();
+    return false;
+}
+
+void TSetupMeetingsForm::RefreshMeetingScreen(bool SetChanged)
+{
+    const QString Name = QStringLiteral("SetupMeetingsForm.RefreshMeetingScreen");
+    LogEnter(Name);
+    setUpdatesEnabled(false);
+    if (SetChanged)
+        SetFormAsChanged();
+    if (CurrentPage() == SetupDriversPage) {
+        MeetingDriversStringGrid->SetRow(ScreenDriverNumber);
+        NoAccessToDriverDataPanel->setVisible(RaceData->ControlPractice.GetValue(ScreenRaceNumber));
+    }
+    if (!FDriverOnly) {
+        FillRacesGrid();
+        FillDriversGrid();
+        FillRunningOrderGrid();
+    }
+    if (CurrentPage() == SetupRaceDataPage) {
+        BindRaceRowEditor();
+        SetupMeetingRaceList->SetRow(ScreenRaceNumber);
+    }
+    InfoLabel->setText(QString::number(NamedRaceRows()) + QStringLiteral(" races, ") +
+                       QString::number(OverallRaces->RacePointer.GetLength()) + QStringLiteral(" in the running order"));
+    DirectoryLabel->setText(QStringLiteral(" in ") + SaveDirectory);
+    setUpdatesEnabled(true);
+    LogExit(Name);
+}
+
+void TSetupMeetingsForm::MeetingsToolBarAccess(int DataRace)
+{
+    if (DataRace == 0)
+        return;
+    if (CurrentPage() == SetupRaceDataPage && DataRace <= NamedRaceRows()) {
+        const QString Name = RaceData->Name.GetValue(DataRace).trimmed();
+        const bool Enabled = !Name.isEmpty() && Name != QStringLiteral("<inserted>");
+        if (auto* NewGroup = findChild<QAction*>(QStringLiteral("NewGroupToolButton")))
+            NewGroup->setEnabled(Enabled);
+        NewGroupButton->setEnabled(Enabled);
+    }
+}
+
+void TSetupMeetingsForm::SetupRaceDataIfRaceRunning(bool AssumeRace)
+{
+    const bool Restricting = RaceRunningRestricts(AssumeRace);
+    // The running race's own class keeps its settings while it runs; other classes stay editable.
+    const bool RowLocked = RaceRowLocked(ScreenRaceNumber, AssumeRace);
+    EnableChildren(ClassScrollBox, !RowLocked);
+    EnableChildren(GroupHolderPanel, !RowLocked);
+    RaceNameDatabaseComboBox->setEnabled(!RowLocked);
+
+    const bool OrderRowLocked = FOrderRow >= 1 && RaceRowLocked(OverallRaces->RacePointer.GetValue(FOrderRow), AssumeRace);
+    EnableChildren(MeetingRightHolderPanel, !OrderRowLocked);
+
+    // What restructures the meeting waits for the race, whatever the class.
+    for (QWidget* Control : {static_cast<QWidget*>(NumHeatsEdit), static_cast<QWidget*>(NumFinalsEdit),
+                             static_cast<QWidget*>(NewGroupButton), static_cast<QWidget*>(NewRaceButton),
+                             static_cast<QWidget*>(QuickSetHeatsLabel), static_cast<QWidget*>(QuickSetFinalsLabel)})
+        Control->setEnabled(!Restricting);
+    for (const char* Name :
+         {"WizardButton", "ImportToolButton", "NewMeetingToolButton", "LoadMeetingToolButton", "ReloadLastMeeting",
+          "SortToolButton", "NewGroupToolButton", "DeleteToolButton", "MultiEditToolButton", "LoadMeetings", "NewMeetingMenu",
+          "RaceSetupMenu", "SortMenu", "ChristmasTreePromote", "ChristmasTreeTimePromote", "BumpUpsPromote",
+          "RollbackDataMenu"})
+        for (QAction* Action : findChildren<QAction*>(QString::fromLatin1(Name)))
+            Action->setEnabled(!Restricting);
+    for (const char* Name : {"MeetingDeleteButton", "MeetingInsertButton", "MeetingInitialiseButton",
+                             "MeetingGroupFinalsButton", "MeetingMultiEditButton", "MeetingRaceComboBox",
+                             "MeetingRoundComboBox"})
+        if (auto* Control = findChild<QWidget*>(QString::fromLatin1(Name)))
+            Control->setEnabled(!Restricting);
+    RaceRowDragAllowed = !Restricting;
+}
+
+void TSetupMeetingsForm::OnRaceDataChange()
+{
+    LogEnter(QStringLiteral("SetupMeetingsForm.OnRaceDataChange"));
+    if (IsEnduroMeeting()) {
+        LogText(QStringLiteral("SetupMeetingsForm.OnRaceDataChange"), QStringLiteral("Enduro - exiting"));
+        return;
+    }
+    if (FShownPage == SetupRaceDataPage)
+        FollowHeatsAndFinalsCounts();
+}
+
+bool TSetupMeetingsForm::MayDiscardChanges()
+{
+    if (!MeetingDataLoaded || !GetFormHasChanged())
+        return true;
+    return PopupAskYesNo(QStringLiteral("Discard changes"), QStringLiteral("Discard changes to Races Entries?"));
+}
+
+void TSetupMeetingsForm::PrepareAfresh()
+{
+    if (this == SetupMeetingsForm.data())
+        ShowMeetingsScreen(false, false);
+    else
+        Prepare(FDriverOnly, false);
+}
+
+// ---- Commands ----
+
+void TSetupMeetingsForm::NewMeetingToolButtonClick(bool NewMeeting)
+{
+    LogEnter(QStringLiteral("SetupMeetingsForm.NewMeetingToolButtonClick"));
+    CloseActiveControl(false);
+    if (!MayDiscardChanges())
+        return;
+    if (!OpenMeetingFolder(NewMeeting))
+        return;
+    KeptOverallRaceNumber = OverallRaceNumber;
+    MeetingDataLoaded = true;
+    SetupPageIndex = SetupRaceDataPage;
+    PrepareAfresh();
+    if (NewMeeting)
+        TidyAfterNewMeeting();
+}
+
+void TSetupMeetingsForm::ReloadLastMeetingClick()
+{
+    LogEnter(QStringLiteral("SetupMeetingsForm.ReloadLastMeetingClick"));
+    if (!MayDiscardChanges())
+        return;
+    CloseActiveControl(false);
+    ReloadMeeting();
+    KeptOverallRaceNumber = OverallRaceNumber;
+    // The page shown stays.
+    const int Kept = SetupPageIndex;
+    SetupPageIndex = CurrentPage();
+    PrepareAfresh();
+    SetupPageIndex = Kept;
+}
+
+void TSetupMeetingsForm::CopyOldEntriesClick()
+{
+    CloseActiveControl(false);
+    switch (CopyEntriesFromOldMeeting()) {
+    case TCopyEntriesOutcome::FolderCancelled:
+        RefreshMeetingScreen(false);
+        break;
+    case TCopyEntriesOutcome::Copied:
+        RefreshMeetingScreen(true);
+        SetupServices().CleanOutHTMLviaLANFolder();
+        break;
+    case TCopyEntriesOutcome::NotDone:
+    case TCopyEntriesOutcome::NoOldEntries:
+        break;
+    }
+}
+
+void TSetupMeetingsForm::RollbackDataMenuClick()
+{
+    LogEnter(QStringLiteral("RollbackDataMenuClick"));
+    if (QWidget* Focused = focusWidget(); qobject_cast<TtvDatabaseComboBox*>(Focused) != nullptr)
+        Focused->clearFocus();
+    CloseActiveControl(false);
+    if (RollBackData(QChar(ROLLBACK_ENTRIES), 0) && NoSetupPanel->isHidden())
+        PrepareAfresh();
+}
+
+void TSetupMeetingsForm::NewCreateTimeClick()
+{
+    if (ChangeEntryTime())
+        SetFormAsChanged();
+}
+
+void TSetupMeetingsForm::SaveButtonClick()
+{
+    if (!MeetingDataLoaded) {
+        PopupError(NoMeetingSetUp);
+        return;
+    }
+    CloseActiveControl(false);
+    SetupServices().SaveEntries();
+    if (SetupMeetingsForm)
+        SetupMeetingsForm->SetChangesMade(0);
+    SetupServices().CheckDriversOverClassMaximum();
+}
+
+bool TSetupMeetingsForm::ApplyMeetingSetup()
+{
+    if (!MeetingDataLoaded)
+        return false;
+    const QString Name = QStringLiteral("SetupMeetingsForm.OkButtonClick");
+    LogEnter(Name);
+    CloseActiveControl(false);
+    uint16_t ProblemRace = 0;
+    uint16_t ProblemDriver = 0;
+    VerifyMeetingSetup(ProblemRace, ProblemDriver);
+    CheckOverallRaces();
+    if (GetFormHasChanged()) {
+        LogText(Name, QStringLiteral("Race data changed"));
+        EntriesChanged = true;
+        SetupServices().SaveEntries();
+    }
+    if ((ProblemRace != 0 || ProblemDriver != 0) &&
+        !PopupAskYesNo(QStringLiteral("Errors and/or warnings found in entries"), QStringLiteral("Exit anyway?"))) {
+        if (ProblemDriver != 0) {
+            ScreenDriverNumber = ProblemDriver;
+            SelectPage(SetupDriversPage);
+        }
+        if (ProblemRace != 0)
+            ScreenRaceNumber = ProblemRace;
+        RefreshMeetingScreen(false);
+        return false;
+    }
+    SetupPageIndex = CurrentPage();
+    // The main window checks the next race's clashes and the entry reminders again.
+    RearmMainScreenChecks();
+    return true;
+}
+
+void TSetupMeetingsForm::OkButtonClick()
+{
+    if (!ApplyMeetingSetup())
+        return;
+    if (FDriverOnly) {
+        SetModalResult(mrOk);
+        return;
+    }
+    SetupClosingByOk = true;
+    close();
+}
+
+void TSetupMeetingsForm::CancelButtonClick()
+{
+    if (MeetingDataLoaded && GetFormHasChanged()) {
+        // The count stays until the operator agrees: after "No" the edits are still there and a
+        // later Cancel must ask again, or they would reach the entries file with the next save.
+        if (!PopupAskYesNo(QStringLiteral("Discard changes"), QStringLiteral("Discard changes to Races Entries?")))
+            return;
+        SetChangesMade(0);
+        if (QFile::exists(EntriesFileName(SaveDirectory))) {
+            SetupServices().LoadEntries(true, SaveDirectory);
+            OverallRaceNumber = KeptOverallRaceNumber;
+            LogTextNumber(QStringLiteral("CancelButtonClick"), QStringLiteral("OverallRaceNumber="), OverallRaceNumber);
+        } else {
+            SetupServices().InitEnt(false);
+        }
+    }
+    FlushEditOnClose = false;
+    if (FDriverOnly) {
+        SetModalResult(mrCancel);
+        return;
+    }
+    FClosingByCancel = true;
+    close();
+}
+
+void TSetupMeetingsForm::closeEvent(QCloseEvent* Event)
+{
+    if (InModalLoop()) {
+        // The close box of the driver-only screen is its OK.
+        Event->ignore();
+        if (ModalResult() == mrNone)
+            OkButtonClick();
+        return;
+    }
+    if (!SetupClosingByOk && !FClosingByCancel && !FormsTerminating()) {
+        // The close box is OK: the screen closes only when OK lets it.
+        if (!ApplyMeetingSetup()) {
+            Event->ignore();
+            return;
+        }
+        SetupClosingByOk = true;
+    }
+    TtvFormScreen::closeEvent(Event);
+}
+
+void TSetupMeetingsForm::FormClose(TCloseAction& Action)
+{
+    const QString Name = QStringLiteral("SetupMeetingsForm.FormClose");
+    LogEnter(Name);
+    if (ClosingCount() >= 2)
+        return;
+    if (!FirstRaceNamed())
+        MeetingDataLoaded = false;
+    if (OverallRaceNumber == 0) {
+        OverallRaceNumber = uint16_t(GetNextRaceNumber());
+        LogTextNumber(Name, QStringLiteral("OverallRaceNumber="), OverallRaceNumber);
+    }
+    const QChar Input = LivePreferences->RaceInputMethod;
+    const bool DecoderInput = Input == QLatin1Char('4') || Input == QLatin1Char('A') || Input == QLatin1Char('N') ||
+                              Input == QLatin1Char('S');
+    if (LivePreferences->TransponderQuickStartEntries && DecoderInput && SetupServices().CheckMeetingOver(0) == 0 &&
+        RaceRunningState != RUNNING_RACE && RaceRunningState != RUNNING_OPEN_PRACTICE &&
+        RaceRunningState != RUNNING_CONTROLLED_PRACTICE) {
+        AddStatusBarMessage(QStringLiteral("Starting quick transponder test..."), QString());
+        TestTransponders(QLatin1Char('Q'));
+        AddStatusBarMessage(QStringLiteral("Started quick transponder test"), QString());
+    }
+    MeetingReportsDirectory = JoinPath(SaveDirectory, FileOutput);
+    if (KeptOverallRaceNumber != 0 && OverallRaceNumber != 0 && OverallRaceNumber != KeptOverallRaceNumber) {
+        // Once races were run the new next race stands and the operator is told; before that the
+        // meeting simply starts where it did.
+        if (MeetingRaces != 0)
+            ShowMeetingNotice(NoticeNextRaceChanged, NextRaceNoticeText(OverallRaceNumber));
+        else
+            OverallRaceNumber = KeptOverallRaceNumber;
+        LogTextNumber(Name, QStringLiteral("OverallRaceNumber="), OverallRaceNumber);
+    }
+    if (LivePreferences->ScheduleEnforce && !MeetingScheduleSet &&
+        PopupAskYesNo(QStringLiteral("Meeting Schedule"),
+                      QStringLiteral("Enforcing of Meeting Schedule is selected but Schedule not yet calculated - "
+                                     "calculate schedule now?")))
+        SetupServices().SetupMeetingSchedule();
+    UpdateMainScreen();
+    if (!FDriverOnly)
+        Action = caFree;
+}
+
 bool ShowMeetingsScreen(bool DriverOnly, bool SortPreview)
 {
-    if (!RecordBoundaryCall(QStringLiteral("ShowMeetingsScreen"), DriverOnly, SortPreview, SetupPageIndex))
-        LogEnter(QStringLiteral("ShowMeetingsScreen"));
-    return false;
+    if (DriverOnly) {
+        if (!DriverOnlyForm)
+            return false;
+        return DriverOnlyForm->Prepare(true, false);
+    }
+    TSetupMeetingsForm* Form = CreateForm(SetupMeetingsForm, true, false, false);
+    return Form->Prepare(false, SortPreview);
 }

@@ -1,13 +1,189 @@
 #pragma once
-// The meeting setup screen, where a meeting's race rows, entries, running order, fees and
-// practice sessions are set up and corrected.
+// The meeting setup screen, where a meeting's race rows, entries and running order are set up
+// and corrected while the meeting runs. It edits RaceData, RaceEntries and OverallRaces in
+// place: OK and Save write the entries file, Cancel reads it back. One window class serves the
+// ordinary modeless screen (SetupMeetingsForm) and the modal screen that edits one entry
+// (DriverOnlyForm, drivers page only).
 
-// The page the screen opens at; it keeps the page last shown.
+#include "kit/tvFormScreen.h"
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QScrollArea;
+class QTabWidget;
+class QToolBar;
+class QWidget;
+class TtvComboBoxHistory;
+class TtvDatabaseComboBox;
+class TtvEdit;
+class TtvStringGrid;
+
+// The page the screen opens at; OK keeps the page last shown, a new meeting sets the first.
 extern int SetupPageIndex;
 inline constexpr int SetupRaceDataPage = 0;
 inline constexpr int SetupDriversPage = 1;
+inline constexpr int SetupRunningOrderPage = 2;
+
+// The race row and driver slot the screen shows; any part that sends the operator to a race row
+// or an entry sets them.
+extern uint16_t ScreenRaceNumber;
+extern uint16_t ScreenDriverNumber;
+// OverallRaceNumber when the screen was made; Cancel and the closing go back to it.
+extern uint16_t KeptOverallRaceNumber;
+// Set by OK just before it closes the screen: the closing is then allowed.
+extern bool SetupClosingByOk;
+// Set by OK when the screen had changes; read when the driver database is offered an update.
+extern bool EntriesChanged;
+// Set when an entry field that the driver database also keeps was edited.
+extern bool DatabaseFieldsChanged;
+// Race rows and running-order rows may be dragged (not while a race holds the meeting).
+extern bool RaceRowDragAllowed;
+
+// ---- The rules behind the screen ----
+
+// True while a race holds the meeting (RaceRunningState 1 race running, 2 its results open, 5
+// its after-race tasks pending), or with AssumeRace.
+bool RaceRunningRestricts(bool AssumeRace);
+// The class of the race at OverallRaceNumber, trimmed and in upper case; empty when none.
+QString RunningRaceClass();
+// True when race row Row belongs to the class of the race at OverallRaceNumber while a race
+// holds the meeting: its settings may not change then.
+bool RaceRowLocked(int Row, bool AssumeRace);
+// The races grid: per named race row its class and group, duration, heats, finals and drivers.
+QList<QStringList> RaceListRows();
+// The running-order grid: per entry its class and group, round, duration and start method.
+QList<QStringList> RunningOrderRows();
+
+class TSetupMeetingsForm : public TtvFormScreen {
+    Q_OBJECT
+
+public:
+    explicit TSetupMeetingsForm(QWidget* Parent = nullptr);
+
+    // The race row and driver slot the driver-only screen edits, set by its maker first.
+    uint16_t RaceNum = 1;
+    uint16_t DriverNum = 1;
+
+    // Prepares the screen (see ShowMeetingsScreen).
+    bool Prepare(bool DriverOnly, bool SortPreview);
+    // Redraws the screen after the meeting's tables changed; SetChanged counts a change.
+    void RefreshMeetingScreen(bool SetChanged);
+    // Which commands the page shown offers for race row DataRace (nothing for 0).
+    void MeetingsToolBarAccess(int DataRace);
+    // Locks what a running race forbids (with AssumeRace as if a race ran), or frees it again.
+    void SetupRaceDataIfRaceRunning(bool AssumeRace);
+    // The race row editor and the drivers page show race row Row.
+    void FocusRaceRow(int Row);
+    int CurrentPage() const;
+    // Changes the page, as the tabs do; false when the change was refused.
+    bool SelectPage(int Page);
+    bool IsDriverOnly() const { return FDriverOnly; }
+
+    // ---- Commands ----
+    void NewMeetingToolButtonClick(bool NewMeeting);
+    void ReloadLastMeetingClick();
+    void CopyOldEntriesClick();
+    void RollbackDataMenuClick();
+    void NewCreateTimeClick();
+    void SaveButtonClick();
+    void OkButtonClick();
+    void CancelButtonClick();
+
+    // Runs for every change counted on the screen: the running order follows the heats and
+    // finals counts of the race rows.
+    void OnRaceDataChange();
+
+protected:
+    void FormClose(TCloseAction& Action) override;
+    void closeEvent(QCloseEvent* Event) override;
+
+private:
+    void BuildMenus();
+    void BuildToolBar();
+    void BuildPages();
+    void BuildRaceDataPage(QWidget* Page);
+    void BuildDriversPage(QWidget* Page);
+    void BuildRunningOrderPage(QWidget* Page);
+    QAction* AddCommand(QMenu* Menu, const QString& Name, const QString& Caption);
+    QAction* AddToolButton(const QString& Name, const QString& Caption);
+    void SetCaptions();
+    void FillRacesGrid();
+    void FillDriversGrid();
+    void FillRunningOrderGrid();
+    void BindRaceRowEditor();
+    void PageChanging(int Page);
+    // OK's verification and saving; true when the screen may be left.
+    bool ApplyMeetingSetup();
+    // The "Discard changes" question when a meeting with unsaved changes is shown; false to stop.
+    bool MayDiscardChanges();
+    // The screen set up afresh on the meeting now loaded.
+    void PrepareAfresh();
+
+    bool FDriverOnly = false;
+    bool FClosingByCancel = false;
+    bool FChangingPage = false;
+    int FShownPage = SetupRaceDataPage;
+    int FOrderRow = 0;  // the running-order row selected
+
+    QToolBar* SetupMeetingsToolBar = nullptr;
+    QWidget* SetupMeetingTopControlBar = nullptr;
+    QWidget* TopPanel = nullptr;
+    TtvComboBoxHistory* MeetingDescriptionComboBox = nullptr;
+    QLabel* DirectoryLabel = nullptr;
+    QLabel* NoMeetingLoadedWarningLabel = nullptr;
+    QLabel* NoSetupPanel = nullptr;
+    QTabWidget* MeetingPageControl = nullptr;
+    QWidget* RaceDataTabSheet = nullptr;
+    QWidget* DriversTabSheet = nullptr;
+    QWidget* MeetingTabSheet = nullptr;
+    QWidget* NumberRoundsPanel = nullptr;
+    QWidget* EnduroPanel = nullptr;
+    QLabel* InfoLabel = nullptr;
+    QPushButton* OkButton = nullptr;
+    QPushButton* CancelButton = nullptr;
+
+    TtvStringGrid* SetupMeetingRaceList = nullptr;
+    QScrollArea* ClassScrollBox = nullptr;
+    QWidget* ClassEditor = nullptr;
+    QWidget* GroupHolderPanel = nullptr;
+    TtvDatabaseComboBox* RaceNameDatabaseComboBox = nullptr;
+    TtvEdit* RaceNameEdit = nullptr;
+    TtvEdit* GroupEdit = nullptr;
+    TtvEdit* NumHeatsEdit = nullptr;
+    TtvEdit* NumFinalsEdit = nullptr;
+    QPushButton* NewGroupButton = nullptr;
+    QPushButton* NewRaceButton = nullptr;
+    QLabel* QuickSetHeatsLabel = nullptr;
+    QLabel* QuickSetFinalsLabel = nullptr;
+
+    TtvStringGrid* MeetingDriversStringGrid = nullptr;
+    QLabel* DriversRaceLabel = nullptr;
+    QLabel* NoAccessToDriverDataPanel = nullptr;
+
+    TtvStringGrid* MeetingOrderStringGrid = nullptr;
+    QWidget* MeetingRightHolderPanel = nullptr;
+};
+
+// The ordinary screen; empty while it is closed.
+extern QPointer<TSetupMeetingsForm> SetupMeetingsForm;
+// The driver-only screen, made by the all-driver-data grid, which sets its RaceNum and DriverNum.
+extern QPointer<TSetupMeetingsForm> DriverOnlyForm;
+
+// Opens and prepares the screen at SetupPageIndex (prepares the open one again). DriverOnly
+// shows DriverOnlyForm modally; true only when it was closed with OK. SortPreview offers the
+// sorted entries with "Save Sort" and "Cancel Sort", already counted as changed.
+bool ShowMeetingsScreen(bool DriverOnly, bool SortPreview);
 
 // LEAST FORM: filled by meeting setup (src/setup)
-// Opens and prepares the screen at SetupPageIndex (prepares it again when it is open); true only
-// for a driver-only screen closed with OK. Until the screen is built it shows nothing.
-bool ShowMeetingsScreen(bool DriverOnly, bool SortPreview);
+// The whole verification of OK before the screen is left: race rows, groups, drivers,
+// frequencies and transponders. True when problems were found; ProblemRace and ProblemDriver
+// then name the last one.
+bool VerifyMeetingSetup(uint16_t& ProblemRace, uint16_t& ProblemDriver);

@@ -1,16 +1,51 @@
 #pragma once
-// Routines of the running order.
+// The running order of a meeting (OverallRaces): building, pruning, counting and checking it.
+// An entry is known by its position, the overall race number; a run is a race row in a round.
+// Rounds 1 to NumberOfHeatRounds are heats, higher rounds final legs. The first entry whose
+// RacePointer is 0 ends the running order. The routines that move entries keep OverallRaceNumber
+// on the same race where the rules below say so.
 
-// False, after an error dialog that points to the meeting setup's Initialise command, when the
-// running order is empty.
-bool CheckMeetingDataSetUp();
-// Removes from the running order the race row's heats above its NumberHeats and final legs above
-// its NumberFinals, moving OverallRaceNumber back as needed.
-void DeleteUnNeededOverall(int RaceRow);
-// The position in the running order of the race after OverallRaceNumber.
+#include <QString>
+
+// Inserts every run of race row Race from round FirstRound on that the row runs and the order
+// lacks, each where its group order puts it, raising OverallRaceNumber for an insertion at or
+// before it. With BeforeFinals the runs go at the end of the heats (before the finals and the
+// Super Pole rows of later race rows) and OverallRaceNumber stays.
+void InsertOverallRaces(int Race, int FirstRound, bool BeforeFinals);
+// Removes the race row's heats above its NumberHeats and final legs above its NumberFinals; a
+// removal at or before OverallRaceNumber lowers it and tells the operator the next race.
+void DeleteUnNeededOverall(int Race);
+// Removes the race row's runs from position Start on (Start 0: the row itself was deleted, so the
+// later race rows are renumbered too); a removal strictly before OverallRaceNumber lowers it,
+// told to the operator with Tell.
+void DeleteOverallRaces(int Race, int Start, bool Tell);
+// Removes the entry at Position; the later entries move up one place. OverallRaceNumber stays.
+void RemoveOverallEntry(int Position);
+
+// The first position holding a final leg; one past the end when there is none.
+int GetFirstFinalOverallRace();
+// True when the class and group of race row Race run in Round (every round from the last heat
+// round on counting as one).
+bool IsRaceInRound(int Race, int Round);
+// The position of the race after OverallRaceNumber.
 int GetNextRaceNumber();
-// The position of running-order entry OverallRace within its round (each final round counted
-// on its own); 0 for an entry outside the running order.
-int OverallToRaceNumberInRound(int OverallRace);
-// The overall race number of the Position-th race of round Round; 0 when there is none.
+// The position of entry OverallRace within its round, from 1; 0 for 0. Each final leg is a round
+// of its own, unless FinalsAsOne, which counts every final leg as one round.
+int OverallToRaceNumberInRound(int OverallRace, bool FinalsAsOne);
+// How many entries run in Round; 0 while race row 1 has no class name.
+int GetTotalRacesInRound(int Round);
+// The position of the run (Race, Round) within its round (the count of the round when the run
+// is not in the order).
+int GetRaceNumberInRound(int Race, int Round);
+// The entry of the Position-th race of Round; 0 when there is none.
 int RaceNumberInRoundToOverall(int Position, int Round);
+
+// Checks the running order against the race rows and shows every finding in one error box (an
+// enduro meeting is not checked); always true, so the caller goes on.
+bool CheckOverallRaces();
+// False, after an error box that points to the Initialise command of the meeting setup screen,
+// when the running order is empty.
+bool CheckMeetingDataSetUp();
+
+// "Class Group Round: round" of entry OverallRace, as the notices name the next race.
+QString NextRaceNoticeText(int OverallRace);

@@ -40,6 +40,7 @@
 #include "race/RaceStart.h"
 #include "results/DisplayResults.h"
 #include "results/FrequencyClash.h"
+#include "setup/MeetingsScreen.h"
 #include "setup/RunningOrder.h"
 #include "shell/BootProcess.h"
 #include "shell/EndOfMeeting.h"
@@ -334,8 +335,9 @@ void TMainForm::BuildMenus()
     QMenu* Meeting = TopMenu(QStringLiteral("MeetingMenu"), QStringLiteral("Run A M&eeting"));
     AddItem(Meeting, QStringLiteral("MeetingPreferences"), QStringLiteral("&Edit Preferences..."));
     AddItem(Meeting, QStringLiteral("MeetingPractice"), QStringLiteral("Start Open &Practice"));
-    AddItem(Meeting, QStringLiteral("SetupMeetingMenu"), QStringLiteral("Setup, Adjust &Meeting"))
-        ->setShortcut(QKeySequence(QStringLiteral("Ctrl+M")));
+    QAction* SetupMeeting = AddItem(Meeting, QStringLiteral("SetupMeetingMenu"), QStringLiteral("Setup, Adjust &Meeting"));
+    SetupMeeting->setShortcut(QKeySequence(QStringLiteral("Ctrl+M")));
+    connect(SetupMeeting, &QAction::triggered, this, [] { ShowMeetingsScreen(false, false); });
     AddItem(Meeting, QStringLiteral("SetupMeetingSchedule"), QStringLiteral("Setup Meeting Schedule"));
     AddItem(Meeting, QStringLiteral("MeetingPrinterTest"), QStringLiteral("&Test Printer"));
     AddItem(Meeting, QStringLiteral("MeetingTranTest"), QStringLiteral("Test Tr&ansponders"));
@@ -1238,7 +1240,7 @@ void TMainForm::OnDisplayRaceResultsClosedMessage()
 {
     LogEnter(ResultsClosedLog);
     CheckClassCompleted();
-    const int RaceInRound = OverallToRaceNumberInRound(OverallRaceNumber);
+    const int RaceInRound = OverallToRaceNumberInRound(OverallRaceNumber, false);
     const int Round = OverallRaces->RoundNo.GetValue(OverallRaceNumber);
     CheckForMessages(QChar(MESSAGE_KEY_AFTER_RACE), uint16_t(RaceInRound), uint8_t(Round));
     CheckForMessages(QChar(MESSAGE_KEY_AFTER_CLASS_CHANGE), uint16_t(RaceInRound), uint8_t(Round));

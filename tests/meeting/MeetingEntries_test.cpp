@@ -404,9 +404,10 @@ TEST_F(TMeetingEntriesTest, HiddenOptionsSwitchOffMultipleFinalsAndRounds)
     EXPECT_EQ(OverallRaces->RacePointer.GetValue(5), 2);
     EXPECT_EQ(OverallRaceNumber, 5);  // still the same race
     EXPECT_TRUE(Dialogs.Requests().isEmpty());
-    ASSERT_EQ(Notices.size(), 2u);
-    EXPECT_EQ(Notices[0], std::make_pair(32, QString("\r\nMultiple finals switched off for race: Touring A")));
-    EXPECT_EQ(Notices[1], std::make_pair(45, QString("\r\n\"Rounds\" switched off for race: Buggy B")));
+    // Each leg removed before the next race moves the pointer back and tells so (message 18).
+    ASSERT_EQ(NoticeNumbers(), std::vector<int>({18, 18, 32, 45}));
+    EXPECT_EQ(Notices[2], std::make_pair(32, QString("\r\nMultiple finals switched off for race: Touring A")));
+    EXPECT_EQ(Notices[3], std::make_pair(45, QString("\r\n\"Rounds\" switched off for race: Buggy B")));
 }
 
 TEST_F(TMeetingEntriesTest, GroupsOutOfOrderAreReportedOncePerClass)

@@ -4,6 +4,8 @@
 #include "model/InstallationFolders.h"
 #include "model/MeetingStateTest.h"
 #include "progression/Reseeding.h"
+#include "kit/tvStringGrid.h"
+#include "setup/MeetingsScreen.h"
 
 #include <gtest/gtest.h>
 
@@ -150,11 +152,16 @@ TEST_F(ClassGroupsTest, GroupsLetteredAgainInRowOrder)
     AddRow(2, QStringLiteral("Truck"), 'C');
     AddRow(3, QStringLiteral("Buggy"), 'A');
     AddRow(4, QStringLiteral("buggy "), 'D');
-    TRecordedCalls Recorded;
+    // The setup screen, open, shows the letters anew after a change.
+    ShowMeetingsScreen(false, false);
+    ASSERT_TRUE(SetupMeetingsForm);
+    const auto RaceList = [] { return SetupMeetingsForm->findChild<TtvStringGrid*>(QStringLiteral("SetupMeetingRaceList")); };
+    ASSERT_NE(RaceList(), nullptr);
+    EXPECT_EQ(RaceList()->Cells(0, 3), QStringLiteral("Buggy A"));
     SetupGroupsForRace(3, true);
     EXPECT_EQ(Groups({1, 3, 4}), QStringLiteral("ABC"));
     EXPECT_EQ(Groups({2}), QStringLiteral("C"));
-    EXPECT_EQ(Recorded.Count(QStringLiteral("RefreshMeetingScreen")), 1);
+    EXPECT_EQ(RaceList()->Cells(0, 3), QStringLiteral("Buggy B"));
     ASSERT_EQ(Dialogs.Requests().size(), 1);
     EXPECT_EQ(Dialogs.Requests()[0].Text,
               QStringLiteral("Group sequence has been enforced for class: Buggy\r\n\r\n"
@@ -166,7 +173,6 @@ TEST_F(ClassGroupsTest, GroupsLetteredAgainInRowOrder)
     // Letters already in order: nothing to say or redraw.
     SetupGroupsForRace(1, true);
     EXPECT_EQ(Dialogs.Requests().size(), 1);
-    EXPECT_EQ(Recorded.Count(QStringLiteral("RefreshMeetingScreen")), 1);
 
     // Descending, and digits; a first letter that was blank is not worth a message.
     LivePreferences->CreateGroupsDescending = true;
@@ -175,7 +181,9 @@ TEST_F(ClassGroupsTest, GroupsLetteredAgainInRowOrder)
     SetupGroupsForRace(1, false);
     EXPECT_EQ(Groups({1, 3, 4}), QStringLiteral("321"));
     EXPECT_EQ(Dialogs.Requests().size(), 1);
-    EXPECT_EQ(Recorded.Count(QStringLiteral("RefreshMeetingScreen")), 1);
+    // Not asked to refresh: the screen still shows the letters it had.
+    EXPECT_EQ(RaceList()->Cells(0, 1), QStringLiteral("Buggy A"));
+    delete SetupMeetingsForm.data();
 
     // A single row loses its letter; enduro and controlled practice rows are left alone.
     SetupGroupsForRace(2, false);

@@ -95,11 +95,12 @@ TEST_F(MeetingOverLogTest, EntersAndLeavesWithTheTagAndTheAnswer)
 
 TEST_F(MeetingProgressTest, PositionWithinTheRoundCountsEachRoundOnItsOwn)
 {
-    EXPECT_EQ(OverallToRaceNumberInRound(1), 1);
-    EXPECT_EQ(OverallToRaceNumberInRound(2), 2);
-    EXPECT_EQ(OverallToRaceNumberInRound(3), 1);
-    EXPECT_EQ(OverallToRaceNumberInRound(0), 0);
-    EXPECT_EQ(OverallToRaceNumberInRound(4), 0);
+    EXPECT_EQ(OverallToRaceNumberInRound(1, false), 1);
+    EXPECT_EQ(OverallToRaceNumberInRound(2, false), 2);
+    EXPECT_EQ(OverallToRaceNumberInRound(3, false), 1);
+    EXPECT_EQ(OverallToRaceNumberInRound(0, false), 0);
+    // Past the end: the empty entry's round 0 holds no race before it, so it would be the first.
+    EXPECT_EQ(OverallToRaceNumberInRound(4, false), 1);
 }
 
 TEST(MemoryUsageDisplay, RedAbove250MegabytesAndTheWarningAbove350)

@@ -122,10 +122,11 @@ TEST_F(AutoStartupTest, EachOptionLoadsTheMeetingAndRunsItsCommandOnce)
         EXPECT_EQ(MeetingDataLoaded, Expected.LoadMeeting) << Option;
         // No race of the meeting has been run: loading it makes the first race the next one.
         EXPECT_EQ(OverallRaceNumber, Expected.LoadMeeting ? 1 : 0) << Option;
-        EXPECT_EQ(Recorded.Count(QStringLiteral("ShowMeetingsScreen")), Option == 8 ? 1 : 0) << Option;
-        if (Option == 8) {
-            EXPECT_EQ(Recorded.Arguments(QStringLiteral("ShowMeetingsScreen")).value(0).value(2),
-                      QString::number(SetupDriversPage));
+        // Options 7 and 8 open the meeting setup screen, 8 at its drivers page.
+        EXPECT_EQ(bool(SetupMeetingsForm), Option == 7 || Option == 8) << Option;
+        if (SetupMeetingsForm) {
+            EXPECT_EQ(SetupMeetingsForm->CurrentPage(), Option == 8 ? SetupDriversPage : SetupRaceDataPage) << Option;
+            delete SetupMeetingsForm.data();
         }
         EXPECT_EQ(Recorded.Count(QStringLiteral("LoadMeetingData")), Expected.LoadMeeting ? 1 : 0) << Option;
         EXPECT_EQ(SetupPageIndex, Option == 8 ? SetupDriversPage : SetupRaceDataPage) << Option;

@@ -1,0 +1,63 @@
+#include "setup/MeetingSetupServices.h"
+
+#include "kit/tvBoundaryRecorder.h"
+
+TSeam<TMeetingSetupServices*> MeetingSetupServices;
+
+TMeetingSetupServices& SetupServices()
+{
+    static TMeetingSetupServices LeastForms;
+    TMeetingSetupServices* Set = MeetingSetupServices.Get();
+    return Set != nullptr ? *Set : LeastForms;
+}
+
+void TMeetingSetupServices::InitEnt(bool ClearOnly) { RecordBoundaryCall(QStringLiteral("InitEnt"), ClearOnly); }
+
+bool TMeetingSetupServices::LoadEntries(bool ClearOnly, const QString& Folder)
+{
+    RecordBoundaryCall(QStringLiteral("LoadEntries"), ClearOnly, Folder);
+    return false;
+}
+
+bool TMeetingSetupServices::SaveEntries()
+{
+    RecordBoundaryCall(QStringLiteral("SaveEntries"));
+    return false;
+}
+
+void TMeetingSetupServices::LoadMeetingData(bool Quiet) { RecordBoundaryCall(QStringLiteral("LoadMeetingData"), Quiet); }
+
+QString TMeetingSetupServices::RoundDescription(int Round, QChar RaceMethod)
+{
+    RecordBoundaryCall(QStringLiteral("GetRoundDescription"), Round, RaceMethod);
+    return QString::number(Round);
+}
+
+int TMeetingSetupServices::CheckMeetingOver(int Tag)
+{
+    RecordBoundaryCall(QStringLiteral("CheckMeetingOver"), Tag);
+    return 0;
+}
+
+void TMeetingSetupServices::CheckDriversOverClassMaximum()
+{
+    RecordBoundaryCall(QStringLiteral("CheckDriversOverClassMaximum"));
+}
+
+void TMeetingSetupServices::CleanOutHTMLviaLANFolder() { RecordBoundaryCall(QStringLiteral("CleanOutHTMLviaLANFolder")); }
+
+QString TMeetingSetupServices::WhatDateTime(const QString& Prompt, const QString& Start)
+{
+    // Nobody asks yet: the date stays as it is.
+    RecordBoundaryCall(QStringLiteral("WhatDateTime"), Prompt, Start);
+    return QString();
+}
+
+void TMeetingSetupServices::UpdateCurrentResults(bool HeadingsOnly)
+{
+    RecordBoundaryCall(QStringLiteral("UpdateCurrentResults"), HeadingsOnly);
+}
+
+void TMeetingSetupServices::ForgetMonitorResultRaces() { RecordBoundaryCall(QStringLiteral("ForgetMonitorResultRaces")); }
+
+void TMeetingSetupServices::SetupMeetingSchedule() { RecordBoundaryCall(QStringLiteral("SetupMeetingScheduleClick")); }

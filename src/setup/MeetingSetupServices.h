@@ -1,0 +1,53 @@
+#pragma once
+// What meeting setup needs of the parts above it: loading and saving the meeting (the meeting
+// layer), the round words and the end-of-meeting test (progression), the current standings and
+// the further-monitor screen (race running), and the main window's schedule command. The meeting
+// layer puts its own services in place at start-up (InstallMeetingRoutines). Unset, a routine
+// here only records its call; those marked as least forms are what nobody has built yet.
+
+#include "kit/tvSeam.h"
+
+#include <QChar>
+#include <QString>
+
+class TMeetingSetupServices {
+public:
+    virtual ~TMeetingSetupServices() = default;
+
+    // Empties the meeting tables; unless ClearOnly, also starts a new meeting.
+    virtual void InitEnt(bool ClearOnly);
+    // Reads the entries file of Folder (SaveDirectory when empty); false when it could not be read.
+    virtual bool LoadEntries(bool ClearOnly, const QString& Folder);
+    // Writes the entries file of the meeting folder; false when nothing was saved.
+    virtual bool SaveEntries();
+    // Loads the meeting of SaveDirectory with the races it has run.
+    virtual void LoadMeetingData(bool Quiet);
+    // The round text of a round of a race row of the given method ("Heat 2", "Final").
+    virtual QString RoundDescription(int Round, QChar RaceMethod);
+    // 0 while races remain (see CheckMeetingOver).
+    virtual int CheckMeetingOver(int Tag);
+    // Reports drivers over their class's maximum.
+    virtual void CheckDriversOverClassMaximum();
+    // LEAST FORM: filled by meeting progression (src/progression)
+    // Empties the local-network web folder (it asks first).
+    virtual void CleanOutHTMLviaLANFolder();
+    // LEAST FORM: filled by meeting progression (src/progression)
+    // Asks for a date and time, starting at Start; the answer in the date-time format 'I', empty
+    // when cancelled.
+    virtual QString WhatDateTime(const QString& Prompt, const QString& Start);
+    // Rebuilds the current standings.
+    virtual void UpdateCurrentResults(bool HeadingsOnly);
+    // LEAST FORM: filled by race running (src/race)
+    // The further-monitor screen forgets the two races whose results it shows.
+    virtual void ForgetMonitorResultRaces();
+    // LEAST FORM: filled by the main window (src/shell)
+    // The main window's command that calculates the meeting schedule.
+    virtual void SetupMeetingSchedule();
+};
+
+// The services in force; null gives the least forms above.
+extern TSeam<TMeetingSetupServices*> MeetingSetupServices;
+inline void SetMeetingSetupServices(TMeetingSetupServices* Services) { MeetingSetupServices.Set(Services); }
+
+// The services to call: the ones set, else the least forms.
+TMeetingSetupServices& SetupServices();

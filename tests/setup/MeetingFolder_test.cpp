@@ -1,0 +1,124 @@
+#include "setup/MeetingFolder.h"
+
+#include "kit/tvBoundaryRecorder.h"
+#include "kit/tvUtilities.h"
+#include "model/GlobalData.h"
+
+#include "SetupTest.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class MeetingFolderTest : public TSetupTest {
+protected:
+    QString IniFile() const { return JoinPath(VersionDataArea, MeetingIniName); }
+};
+
+TEST_F(MeetingFolderTest, TheMeetingFolderIsKeptRelativeOnlyInsideTheDataArea)
+{
+    struct TCase {
+        const char* Why;
+        QString Folder;
+        QString Stored;
+    };
+    const QString Inside = VersionDataArea + QStringLiteral("/Meeting Results/June");
+    QString OtherCase = Inside;
+    OtherCase[1] = OtherCase[1].isUpper() ? OtherCase[1].toLower() : OtherCase[1].toUpper();
+    const TCase Cases[] = {
+        {"inside: the rest after the data area", Inside, QStringLiteral("Meeting Results/June")},
+        {"outside: whole", Path(QStringLiteral("club/June")), Path(QStringLiteral("club/June"))},
+        {"the prefix differs in letter case: whole", OtherCase, OtherCase},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Why);
+        SaveDirectory = Case.Folder;
+        ASSERT_TRUE(WriteMeetingIni());
+        EXPECT_EQ(ReadFileBytes(IniFile()), (QStringLiteral("[Meeting]\r\nSaveDirectory=") + Case.Stored + "\r\n").toUtf8());
+        SaveDirectory.clear();
+        ReadMeetingIni();
+        EXPECT_EQ(SaveDirectory, Case.Folder);
+        EXPECT_EQ(MeetingReportsDirectory, Case.Folder + QStringLiteral("/Reports"));
+    }
+}
+
+TEST_F(MeetingFolderTest, ReadingTakesEitherDelimiterAndFallsBackToTheResultsRoot)
+{
+    struct TCase {
+        const char* Why;
+        QByteArray Text;  // of Meeting.ini; empty: no file
+        QString Folder;
+    };
+    const TCase Cases[] = {
+        {"no file", QByteArray(), SaveResultsRoot},
+        {"no key", "[Meeting]\r\nOther=1\r\n", SaveResultsRoot},
+        {"a blank value", "[Meeting]\r\nSaveDirectory=\r\n", SaveResultsRoot},
+        {"written on Windows", "[Meeting]\r\nSaveDirectory=Meeting Results\\June\\\r\n",
+         VersionDataArea + QStringLiteral("/Meeting Results/June")},
+        {"a missing folder is still the folder", "[meeting]\nsavedirectory=Not There\n",
+         VersionDataArea + QStringLiteral("/Not There")},
+        {"whole", "[Meeting]\r\nSaveDirectory=/srv/club/June\r\n", QStringLiteral("/srv/club/June")},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Why);
+        QFile::remove(IniFile());
+        if (!Case.Text.isEmpty())
+            WriteFileBytes(IniFile(), Case.Text);
+        ReadMeetingIni();
+        EXPECT_EQ(SaveDirectory, Case.Folder);
+        EXPECT_EQ(MeetingReportsDirectory, Case.Folder + QStringLiteral("/Reports"));
+    }
+    EXPECT_FALSE(QFileInfo::exists(VersionDataArea + QStringLiteral("/Not There")));
+}
+
+TEST_F(MeetingFolderTest, ChangingTheMeetingFolderWritesMeetingIni)
+{
+    SetMeetingFolder(SaveResultsRoot + QStringLiteral("/20180609/"));
+    EXPECT_EQ(SaveDirectory, SaveResultsRoot + QStringLiteral("/20180609"));
+    EXPECT_EQ(MeetingReportsDirectory, SaveDirectory + QStringLiteral("/Reports"));
+    EXPECT_EQ(ReadFileBytes(IniFile()), QByteArray("[Meeting]\r\nSaveDirectory=Meeting Results/20180609\r\n"));
+}
+
+TEST_F(MeetingFolderTest, CopiedEntriesLeaveFeesDebtsPromotionsAndRacingBehind)
+{
+    RaceData->Name.SetValue(1, QStringLiteral("Stock"));
+    RaceData->Name.SetValue(2, QStringLiteral("Buggy"));
+    RaceData->Name.SetValue(4, QStringLiteral("Beyond a gap"));
+    for (int Row : {1, 2, 4}) {
+        for (int Slot = 1; Slot <= 2; ++Slot) {
+            RaceEntries->Name.SetValue(Row, Slot, QStringLiteral("Driver %1").arg(Slot));
+            RaceEntries->EntryFees.SetValue(Row, Slot, 12.5);
+            RaceEntries->EntryFeeOwed.SetValue(Row, Slot, true);
+            RaceEntries->Promoted.SetValue(Row, Slot, 1);
+            RaceEntries->HasRaced.SetValue(Row, Slot, 1);
+            RaceEntries->EntryFeeCash.SetValue(Row, Slot, 12.5);
+        }
+    }
+    ClearCopiedEntryFees();
+    for (int Row : {1, 2}) {
+        for (int Slot = 1; Slot <= 2; ++Slot) {
+            EXPECT_EQ(RaceEntries->EntryFees.GetValue(Row, Slot), 0.0);
+            EXPECT_FALSE(RaceEntries->EntryFeeOwed.GetValue(Row, Slot));
+            EXPECT_EQ(RaceEntries->Promoted.GetValue(Row, Slot), 0);
+            EXPECT_EQ(RaceEntries->HasRaced.GetValue(Row, Slot), 0);
+            // The other fee fields stay.
+            EXPECT_EQ(RaceEntries->EntryFeeCash.GetValue(Row, Slot), 12.5);
+            EXPECT_EQ(RaceEntries->Name.GetValue(Row, Slot), QStringLiteral("Driver %1").arg(Slot));
+        }
+    }
+    // Rows after the first unnamed one are not walked.
+    EXPECT_EQ(RaceEntries->EntryFees.GetValue(4, 1), 12.5);
+}
+
+TEST_F(MeetingFolderTest, ACancelledDateLeavesTheMeetingDate)
+{
+    MeetingDateText = QStringLiteral("09:15 02/06/2018");
+    const TRecordedCalls Recorded;
+    EXPECT_FALSE(ChangeEntryTime());
+    EXPECT_EQ(MeetingDateText, "09:15 02/06/2018");
+    ASSERT_EQ(Recorded.Count(QStringLiteral("WhatDateTime")), 1);
+    EXPECT_EQ(Recorded.Arguments(QStringLiteral("WhatDateTime")).value(0),
+              QStringList({"Enter time and date to be used for entry creation", "02/06/2018"}));
+}
+
+}  // namespace

@@ -1,0 +1,566 @@
+#include "setup/MeetingsScreen.h"
+
+#include "kit/tvBoundaryRecorder.h"
+#include "kit/tvEdit.h"
+#include "kit/tvFolderChooser.h"
+#include "kit/tvStringGrid.h"
+#include "kit/tvUtilities.h"
+#include "meeting/MeetingEntries.h"
+#include "model/EntriesFile.h"
+#include "model/GlobalData.h"
+#include "setup/MeetingFolder.h"
+#include "setup/RunningOrder.h"
+
+#include "SetupTest.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+class MeetingsScreenTest : public TSetupTest {
+protected:
+    void SetUp() override
+    {
+        TSetupTest::SetUp();
+        LivePreferences->MaximumCarsInRace = 4;
+        SetupPageIndex = SetupRaceDataPage;
+        ScreenRaceNumber = 1;
+        RaceRunningState = RUNNING_NOTHING;
+    }
+
+    void TearDown() override
+    {
+        delete SetupMeetingsForm.data();
+        delete DriverOnlyForm.data();
+        RaceRunningState = RUNNING_NOTHING;
+        TSetupTest::TearDown();
+    }
+
+    // Stock A and B, then Buggy, with two heats each and drivers; the heats of round 1, then
+    // those of round 2; the first race is next.
+    static void SmallMeeting()
+    {
+        RaceRow(1, QStringLiteral("Stock"), QLatin1Char('A'), 2, 0);
+        RaceRow(2, QStringLiteral("Stock"), QLatin1Char('B'), 2, 0);
+        RaceRow(3, QStringLiteral("Buggy"), QLatin1Char(' '), 2, 0);
+        const char* Names[3][2] = {{"Ann Baker", "Bob Carter"}, {"Cy Dunn", "Di Evans"}, {"Ed Fox", "Flo Gray"}};
+        for (int Row = 1; Row <= 3; ++Row)
+            for (int Slot = 1; Slot <= 2; ++Slot)
+                RaceEntries->Name.SetValue(Row, Slot, QString::fromLatin1(Names[Row - 1][Slot - 1]));
+        SetOrderText(QStringLiteral("1.1 2.1 3.1 1.2 2.2 3.2"));
+        MeetingDescription = QStringLiteral("Club Day");
+        MeetingDataLoaded = true;
+        OverallRaceNumber = 1;
+    }
+
+    // The meeting in memory written as the entries file of Folder.
+    static void SaveMeetingTo(const QString& Folder)
+    {
+        QDir().mkpath(Folder);
+        ASSERT_TRUE(SaveEntries(false, Folder));
+    }
+
+    TSetupMeetingsForm* Open()
+    {
+        ShowMeetingsScreen(false, false);
+        return SetupMeetingsForm.data();
+    }
+
+    template <class T>
+    T* Control(const char* Name) const
+    {
+        T* Found = SetupMeetingsForm->findChild<T*>(QString::fromLatin1(Name));
+        EXPECT_NE(Found, nullptr) << Name;
+        return Found;
+    }
+
+    // Types Value into a bound edit of the screen and leaves it.
+    void Type(const char* Name, const QString& Value)
+    {
+        auto* Edit = Control<TtvEdit>(Name);
+        Edit->setText(Value);
+        Edit->Close();
+    }
+
+    // Answers the folder chooser once it shows: Folder selected (empty: as it opens), then OK or
+    // Cancel.
+    void AnswerChooser(const QString& Folder, bool Ok = true)
+    {
+        QTimer::singleShot(0, [Folder, Ok] {
+            ASSERT_TRUE(WhatDirectoryForm);
+            if (!Folder.isEmpty()) {
+                ASSERT_TRUE(WhatDirectoryForm->DirectoryOutline->SetDirectory(Folder));
+            }
+            QTest::mouseClick(Ok ? WhatDirectoryForm->OKButton : WhatDirectoryForm->CancelButton, Qt::LeftButton);
+        });
+    }
+
+    // Runs Command; true when it showed the folder chooser (which is then cancelled).
+    static bool ChooserShownBy(const std::function<void()>& Command)
+    {
+        bool Shown = false;
+        QTimer::singleShot(0, [&Shown] {
+            if (WhatDirectoryForm && WhatDirectoryForm->isVisible()) {
+                Shown = true;
+                QTest::mouseClick(WhatDirectoryForm->CancelButton, Qt::LeftButton);
+            }
+        });
+        Command();
+        QCoreApplication::processEvents();
+        return Shown;
+    }
+
+    static void FinishClosing() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+    QStringList GridRow(const char* Grid, int Row) const { return Control<TtvStringGrid>(Grid)->Rows(Row); }
+};
+
+TEST_F(MeetingsScreenTest, WithoutAMeetingOnlyTheNoMeetingPanelsShow)
+{
+    MeetingDataLoaded = false;
+    EXPECT_FALSE(ShowMeetingsScreen(false, false));
+    ASSERT_TRUE(SetupMeetingsForm);
+    EXPECT_TRUE(SetupMeetingsForm->isVisible());
+    EXPECT_TRUE(Control<QLabel>("NoSetupPanel")->isVisible());
+    EXPECT_TRUE(Control<QLabel>("NoMeetingLoadedWarningLabel")->isVisible());
+    auto* Pages = Control<QTabWidget>("MeetingPageControl");
+    EXPECT_FALSE(Pages->isEnabled());
+    EXPECT_FALSE(Pages->isTabVisible(SetupRaceDataPage));
+    EXPECT_EQ(Pages->currentIndex(), SetupRaceDataPage);
+
+    // Save tells there is nothing to save; OK and the close box do nothing.
+    SetupMeetingsForm->SaveButtonClick();
+    ASSERT_EQ(Dialogs.Count(TDialogKind::Error), 1);
+    EXPECT_EQ(Dialogs.Requests().last().Text, "No meeting has been setup.\r\nUse \"New\" or \"Load\" to setup a meeting");
+    SetupMeetingsForm->close();
+    FinishClosing();
+    EXPECT_TRUE(SetupMeetingsForm);
+}
+
+TEST_F(MeetingsScreenTest, OpeningAgainPreparesTheOpenScreen)
+{
+    SmallMeeting();
+    TSetupMeetingsForm* First = Open();
+    ASSERT_NE(First, nullptr);
+    SetupClosingByOk = true;
+    RaceRow(4, QStringLiteral("Truck"), QLatin1Char(' '), 1, 0);
+    EXPECT_EQ(Open(), First);
+    EXPECT_FALSE(SetupClosingByOk);
+    EXPECT_EQ(GridRow("SetupMeetingRaceList", 4).value(0), "Truck");
+    EXPECT_FALSE(First->GetFormHasChanged());
+}
+
+TEST_F(MeetingsScreenTest, TheScreenShowsASmallMeeting)
+{
+    SmallMeeting();
+    ASSERT_NE(Open(), nullptr);
+    EXPECT_FALSE(Control<QLabel>("NoSetupPanel")->isVisible());
+    EXPECT_EQ(Control<QLabel>("DirectoryLabel")->text(), QStringLiteral(" in ") + SaveDirectory);
+    const TPreferences& P = *LivePreferences;
+    EXPECT_EQ(GridRow("SetupMeetingRaceList", 0),
+              QStringList({"Race", "Durn", P.DescriptionMeetingHeat + "s", P.DescriptionMeetingFinal + "s", "#Drs"}));
+    EXPECT_EQ(GridRow("SetupMeetingRaceList", 1).value(0), "Stock A");
+    EXPECT_EQ(GridRow("SetupMeetingRaceList", 3), QStringList({"Buggy", "0", "2", "0", "2"}));
+    EXPECT_EQ(GridRow("MeetingOrderStringGrid", 0), QStringList({"Race && Group", "Round", "Dur'n", "Start"}));
+    EXPECT_EQ(GridRow("MeetingOrderStringGrid", 4).mid(0, 2), QStringList({"Stock A", P.DescriptionMeetingHeat + " 2"}));
+    auto* Pages = Control<QTabWidget>("MeetingPageControl");
+    EXPECT_EQ(Pages->tabText(SetupDriversPage), P.DescriptionDriver + "s Setup");
+    EXPECT_EQ(Pages->tabText(SetupRunningOrderPage), P.DescriptionMeeting + " Setup");
+    EXPECT_EQ(Control<TtvEdit>("NumHeatsEdit")->text(), "2");
+    EXPECT_EQ(Control<QLabel>("NumHeatsEditLabel")->text(), "Number of " + P.DescriptionMeetingHeat + "s");
+    // The meeting folder and its practice sessions folder are made.
+    EXPECT_TRUE(QFileInfo(JoinPath(SaveDirectory, Practice)).isDir());
+
+    const QImage Picture = SetupMeetingsForm->grab().toImage();
+    EXPECT_FALSE(Picture.isNull());
+    if (const QString Folder = qEnvironmentVariable("TARVEX_SCREENSHOTS"); !Folder.isEmpty())
+        Picture.save(JoinPath(Folder, QStringLiteral("MeetingsScreen.png")));
+}
+
+TEST_F(MeetingsScreenTest, ARunningRaceLocksItsClassAndWhatRestructuresTheMeeting)
+{
+    struct TCase {
+        TRaceRunningState State;
+        bool Restricting;
+    };
+    const TCase Cases[] = {{RUNNING_NOTHING, false},         {RUNNING_RACE, true},
+                           {RUNNING_RACE_FINISHED, true},    {RUNNING_OPEN_PRACTICE, false},
+                           {RUNNING_CONTROLLED_PRACTICE, false}, {RUNNING_RESULTS_CLOSED, true}};
+    SmallMeeting();
+    ASSERT_NE(Open(), nullptr);
+    QAction* NewMeeting = Control<QAction>("NewMeetingToolButton");
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(int(Case.State));
+        RaceRunningState = Case.State;
+        // Stock A runs; Stock B is of its class, Buggy is not.
+        SetupMeetingsForm->FocusRaceRow(2);
+        EXPECT_EQ(Control<TtvEdit>("RaceNameEdit")->isEnabled(), !Case.Restricting);
+        EXPECT_EQ(Control<TtvEdit>("GroupEdit")->isEnabled(), !Case.Restricting);
+        EXPECT_EQ(Control<TtvEdit>("NumHeatsEdit")->isEnabled(), !Case.Restricting);
+        SetupMeetingsForm->FocusRaceRow(3);
+        EXPECT_TRUE(Control<TtvEdit>("RaceNameEdit")->isEnabled());
+        EXPECT_TRUE(Control<TtvEdit>("GroupEdit")->isEnabled());
+        EXPECT_EQ(Control<TtvEdit>("NumHeatsEdit")->isEnabled(), !Case.Restricting);
+        EXPECT_EQ(Control<TtvEdit>("NumFinalsEdit")->isEnabled(), !Case.Restricting);
+        EXPECT_EQ(Control<QPushButton>("NewGroupButton")->isEnabled(), !Case.Restricting);
+        EXPECT_EQ(NewMeeting->isEnabled(), !Case.Restricting);
+        EXPECT_EQ(RaceRowDragAllowed, !Case.Restricting);
+    }
+    // Asked to assume a race, the screen restricts whatever the state says.
+    RaceRunningState = RUNNING_NOTHING;
+    SetupMeetingsForm->FocusRaceRow(1);
+    SetupMeetingsForm->SetupRaceDataIfRaceRunning(true);
+    EXPECT_FALSE(Control<TtvEdit>("RaceNameEdit")->isEnabled());
+}
+
+TEST_F(MeetingsScreenTest, TheRunningOrderFollowsTheHeatsOfARaceRow)
+{
+    SmallMeeting();
+    ASSERT_NE(Open(), nullptr);
+    SetupMeetingsForm->FocusRaceRow(3);
+    Type("NumHeatsEdit", QStringLiteral("1"));
+    EXPECT_EQ(RaceData->NumberHeats.GetValue(3), 1);
+    EXPECT_EQ(OrderText(), "1.1 2.1 3.1 1.2 2.2");
+    Type("NumHeatsEdit", QStringLiteral("3"));
+    EXPECT_EQ(OrderText(), "1.1 2.1 3.1 1.2 2.2 3.2 3.3");
+    EXPECT_TRUE(SetupMeetingsForm->GetFormHasChanged());
+}
+
+TEST_F(MeetingsScreenTest, CancelAsksBeforeItReadsTheEntriesBack)
+{
+    SmallMeeting();
+    SaveMeetingTo(SaveDirectory);
+    OverallRaceNumber = 2;
+    ASSERT_NE(Open(), nullptr);
+    SetupMeetingsForm->FocusRaceRow(1);
+    Type("NumHeatsEdit", QStringLiteral("1"));
+    OverallRaceNumber = 5;
+    ASSERT_TRUE(SetupMeetingsForm->GetFormHasChanged());
+
+    Dialogs.Answer(TDialogAnswer::No(), QStringLiteral("Discard changes to Races Entries?"));
+    SetupMeetingsForm->CancelButtonClick();
+    FinishClosing();
+    ASSERT_TRUE(SetupMeetingsForm);
+    EXPECT_TRUE(SetupMeetingsForm->GetFormHasChanged()) << "the edits are still there";
+    EXPECT_EQ(RaceData->NumberHeats.GetValue(1), 1);
+
+    // A second Cancel asks again; Yes reads the file back and puts the next race back.
+    Dialogs.Answer(TDialogAnswer::Yes(), QStringLiteral("Discard changes to Races Entries?"));
+    SetupMeetingsForm->CancelButtonClick();
+    FinishClosing();
+    EXPECT_FALSE(SetupMeetingsForm);
+    EXPECT_EQ(Dialogs.Count(TDialogKind::AskYesNo), 2);
+    EXPECT_EQ(RaceData->NumberHeats.GetValue(1), 2);
+    EXPECT_EQ(OrderText(), "1.1 2.1 3.1 1.2 2.2 3.2");
+    EXPECT_EQ(OverallRaceNumber, 2);
+}
+
+TEST_F(MeetingsScreenTest, CancelWithoutAnEntriesFileStartsTheMeetingAfresh)
+{
+    SmallMeeting();
+    ASSERT_NE(Open(), nullptr);
+    SetupMeetingsForm->SetFormAsChanged();
+    Dialogs.Answer(TDialogAnswer::Yes(), QStringLiteral("Discard changes to Races Entries?"));
+    SetupMeetingsForm->CancelButtonClick();
+    FinishClosing();
+    EXPECT_FALSE(SetupMeetingsForm);
+    EXPECT_TRUE(RaceData->Name.GetValue(1).isEmpty());
+    EXPECT_EQ(OverallRaces->RacePointer.GetLength(), 0);
+    EXPECT_FALSE(MeetingDataLoaded);
+}
+
+TEST_F(MeetingsScreenTest, TheCloseBoxIsOkAndSavesTheChanges)
+{
+    SmallMeeting();
+    ASSERT_NE(Open(), nullptr);
+    SetupMeetingsForm->FocusRaceRow(3);
+    Type("NumHeatsEdit", QStringLiteral("1"));
+    EntriesChanged = false;
+    SetupPageIndex = SetupDriversPage;
+    const TRecordedCalls Recorded;
+    SetupMeetingsForm->close();
+    FinishClosing();
+    EXPECT_FALSE(SetupMeetingsForm);
+    EXPECT_TRUE(EntriesChanged);
+    EXPECT_EQ(SetupPageIndex, SetupRaceDataPage) << "OK keeps the page shown";
+    EXPECT_EQ(Recorded.Count(QStringLiteral("VerifyMeetingSetup")), 1);
+    ASSERT_TRUE(QFile::exists(EntriesFileName(SaveDirectory)));
+    RaceData->NumberHeats.SetValue(3, 7);
+    ASSERT_TRUE(LoadEntries(true, SaveDirectory));
+    EXPECT_EQ(RaceData->NumberHeats.GetValue(3), 1);
+    EXPECT_EQ(OrderText(), "1.1 2.1 3.1 1.2 2.2");
+}
+
+TEST_F(MeetingsScreenTest, SaveWritesTheEntriesAndTheScreenCountsAfresh)
+{
+    SmallMeeting();
+    ASSERT_NE(Open(), nullptr);
+    SetupMeetingsForm->SetFormAsChanged();
+    SetupMeetingsForm->SaveButtonClick();
+    EXPECT_TRUE(QFile::exists(EntriesFileName(SaveDirectory)));
+    EXPECT_FALSE(SetupMeetingsForm->GetFormHasChanged());
+    EXPECT_TRUE(SetupMeetingsForm->isVisible());
+}
+
+TEST_F(MeetingsScreenTest, ClosingKeepsTheNextRaceUnlessRacesWereRun)
+{
+    struct TCase {
+        int RacesRun;
+        int PointerAfter;
+        bool Told;
+    };
+    const TCase Cases[] = {{0, 2, false}, {3, 4, true}};
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.RacesRun);
+        Notices.clear();
+        SmallMeeting();
+        SaveMeetingTo(SaveDirectory);
+        MeetingRaces = uint16_t(Case.RacesRun);
+        OverallRaceNumber = 2;
+        ASSERT_NE(Open(), nullptr);
+        EXPECT_EQ(KeptOverallRaceNumber, 2);
+        OverallRaceNumber = 4;
+        SetupMeetingsForm->OkButtonClick();
+        FinishClosing();
+        EXPECT_FALSE(SetupMeetingsForm);
+        EXPECT_EQ(OverallRaceNumber, Case.PointerAfter);
+        ASSERT_EQ(Notices.size(), Case.Told ? 1u : 0u);
+        if (Case.Told) {
+            EXPECT_EQ(Notices[0].first, 12);
+            EXPECT_EQ(Notices[0].second, QStringLiteral("maintain the meeting order, the next race is: Stock A Round: ") +
+                                             LivePreferences->DescriptionMeetingHeat + QStringLiteral(" 2"));
+        }
+    }
+    // A meeting without a next race starts at the first.
+    OverallRaceNumber = 0;
+    ASSERT_NE(Open(), nullptr);
+    SetupMeetingsForm->OkButtonClick();
+    FinishClosing();
+    EXPECT_EQ(OverallRaceNumber, 1);
+    EXPECT_EQ(MeetingReportsDirectory, SaveDirectory + QStringLiteral("/Reports"));
+}
+
+TEST_F(MeetingsScreenTest, ANewMeetingGetsTodaysFolder)
+{
+    SmallMeeting();
+    const QString LastImport = JoinPath(TempFiles, LastImportDataName);
+    WriteFileBytes(LastImport, "imported\r\n");
+    ASSERT_NE(Open(), nullptr);
+    SetupMeetingsForm->SetFormAsChanged();
+    SetupMeetingsForm->SelectPage(SetupRunningOrderPage);
+    const TRecordedCalls Recorded;
+    Dialogs.Answer(TDialogAnswer::Yes(), QStringLiteral("Discard changes to Races Entries?"));
+    AnswerChooser(QString());
+
+    SetupMeetingsForm->NewMeetingToolButtonClick(true);
+
+    const QString Folder = SaveResultsRoot + QStringLiteral("/20180609");
+    EXPECT_EQ(SaveDirectory, Folder);
+    EXPECT_TRUE(QFileInfo(Folder).isDir());
+    EXPECT_EQ(ReadFileBytes(JoinPath(VersionDataArea, MeetingIniName)),
+              QByteArray("[Meeting]\r\nSaveDirectory=Meeting Results/20180609\r\n"));
+    EXPECT_FALSE(QFile::exists(LastImport));
+    EXPECT_TRUE(RaceData->Name.GetValue(1).isEmpty());
+    EXPECT_EQ(OverallRaces->RacePointer.GetLength(), 0);
+    EXPECT_EQ(OverallRaceNumber, 0);
+    EXPECT_EQ(KeptOverallRaceNumber, 0);
+    EXPECT_TRUE(MeetingDataLoaded);
+    EXPECT_TRUE(MeetingDescription.isEmpty());
+    EXPECT_EQ(MeetingDateText, "10:30 09/06/2018");
+    EXPECT_EQ(SetupPageIndex, SetupRaceDataPage);
+    EXPECT_EQ(SetupMeetingsForm->CurrentPage(), SetupRaceDataPage);
+    EXPECT_FALSE(SetupMeetingsForm->GetFormHasChanged());
+    EXPECT_EQ(Recorded.Count(QStringLiteral("CleanOutHTMLviaLANFolder")), 1);
+    EXPECT_EQ(Recorded.Count(QStringLiteral("ForgetMonitorResultRaces")), 1);
+    // Nothing is written into the new folder before the screen is saved.
+    EXPECT_FALSE(QFile::exists(EntriesFileName(Folder)));
+}
+
+TEST_F(MeetingsScreenTest, ACancelledChooserChangesNothing)
+{
+    SmallMeeting();
+    const QString Folder = SaveDirectory;
+    ASSERT_NE(Open(), nullptr);
+    for (bool New : {true, false}) {
+        SCOPED_TRACE(New);
+        Notices.clear();
+        AnswerChooser(QString(), false);
+        SetupMeetingsForm->NewMeetingToolButtonClick(New);
+        ASSERT_EQ(Notices.size(), 1u);
+        EXPECT_EQ(Notices[0].first, 13);
+        EXPECT_EQ(SaveDirectory, Folder);
+        EXPECT_EQ(OrderText(), "1.1 2.1 3.1 1.2 2.2 3.2");
+        EXPECT_FALSE(QFile::exists(JoinPath(VersionDataArea, MeetingIniName)));
+    }
+    // "No" to the question ends the command before the chooser.
+    SetupMeetingsForm->SetFormAsChanged();
+    Dialogs.Answer(TDialogAnswer::No(), QStringLiteral("Discard changes to Races Entries?"));
+    EXPECT_FALSE(ChooserShownBy([] { SetupMeetingsForm->NewMeetingToolButtonClick(true); }));
+    EXPECT_EQ(SaveDirectory, Folder);
+}
+
+TEST_F(MeetingsScreenTest, AnOldMeetingIsLoadedFromItsFolder)
+{
+    SmallMeeting();
+    const QString Old = SaveResultsRoot + QStringLiteral("/Spring");
+    SaveMeetingTo(Old);
+    RaceData->Clear();
+    OverallRaces->Clear();
+    MeetingDataLoaded = false;
+    ASSERT_NE(Open(), nullptr);
+    AnswerChooser(Old);
+
+    SetupMeetingsForm->NewMeetingToolButtonClick(false);
+
+    EXPECT_EQ(SaveDirectory, Old);
+    EXPECT_EQ(ReadFileBytes(JoinPath(VersionDataArea, MeetingIniName)),
+              QByteArray("[Meeting]\r\nSaveDirectory=Meeting Results/Spring\r\n"));
+    EXPECT_TRUE(MeetingDataLoaded);
+    EXPECT_EQ(RaceData->Name.GetValue(3), "Buggy");
+    EXPECT_EQ(OrderText(), "1.1 2.1 3.1 1.2 2.2 3.2");
+    EXPECT_EQ(OverallRaceNumber, 1);
+    EXPECT_EQ(KeptOverallRaceNumber, 1);
+    EXPECT_TRUE(Control<QTabWidget>("MeetingPageControl")->isEnabled());
+    EXPECT_EQ(GridRow("SetupMeetingRaceList", 3).value(0), "Buggy");
+
+    // Reload reads the folder again and keeps the page shown.
+    SetupMeetingsForm->SelectPage(SetupRunningOrderPage);
+    RaceData->Name.SetValue(3, QStringLiteral("Changed"));
+    SetupMeetingsForm->ReloadLastMeetingClick();
+    EXPECT_EQ(RaceData->Name.GetValue(3), "Buggy");
+    EXPECT_EQ(SetupMeetingsForm->CurrentPage(), SetupRunningOrderPage);
+}
+
+TEST_F(MeetingsScreenTest, EntriesOfAnOldMeetingAreCopiedWithoutFees)
+{
+    SmallMeeting();
+    for (int Slot = 1; Slot <= 2; ++Slot) {
+        RaceEntries->EntryFees.SetValue(1, Slot, 15.0);
+        RaceEntries->EntryFeeOwed.SetValue(1, Slot, true);
+        RaceEntries->Promoted.SetValue(1, Slot, 1);
+        RaceEntries->HasRaced.SetValue(1, Slot, 1);
+    }
+    MeetingDescription = QStringLiteral("Spring Cup");
+    MeetingDateText = QStringLiteral("09:00 01/04/2018");
+    const QString Old = SaveResultsRoot + QStringLiteral("/Spring");
+    SaveMeetingTo(Old);
+    InitEnt(false);
+    MeetingDataLoaded = true;
+    const QString Current = SaveDirectory;
+    ASSERT_NE(Open(), nullptr);
+
+    Dialogs.Answer(TDialogAnswer::Radio(0), QStringLiteral("NO RESULTS DATA ARE LOADED NOR ENTRY FEES."));
+    AnswerChooser(Old);
+    SetupMeetingsForm->CopyOldEntriesClick();
+
+    EXPECT_EQ(SaveDirectory, Current);
+    EXPECT_EQ(RaceData->Name.GetValue(2), "Stock");
+    EXPECT_EQ(RaceEntries->Name.GetValue(1, 2), "Bob Carter");
+    EXPECT_EQ(OrderText(), "1.1 2.1 3.1 1.2 2.2 3.2");
+    for (int Slot = 1; Slot <= 2; ++Slot) {
+        EXPECT_EQ(RaceEntries->EntryFees.GetValue(1, Slot), 0.0);
+        EXPECT_FALSE(RaceEntries->EntryFeeOwed.GetValue(1, Slot));
+        EXPECT_EQ(RaceEntries->Promoted.GetValue(1, Slot), 0);
+        EXPECT_EQ(RaceEntries->HasRaced.GetValue(1, Slot), 0);
+    }
+    EXPECT_EQ(MeetingDateText, "10:30 09/06/2018");
+    EXPECT_TRUE(MeetingDescription.isEmpty());
+    EXPECT_TRUE(SetupMeetingsForm->GetFormHasChanged());
+    EXPECT_FALSE(QFile::exists(EntriesFileName(Current))) << "copied, not yet saved";
+
+    // Into a meeting that has its own entries file nothing is copied.
+    SetupMeetingsForm->SaveButtonClick();
+    Dialogs.Answer(TDialogAnswer::Radio(0));
+    SetupMeetingsForm->CopyOldEntriesClick();
+    EXPECT_EQ(Dialogs.Requests().last().Text, "Entries already exist in this directory. - Unable to load more entries");
+}
+
+TEST_F(MeetingsScreenTest, CopyingFromAFolderWithoutEntriesWarns)
+{
+    SmallMeeting();
+    const QString Empty = SaveResultsRoot + QStringLiteral("/Empty");
+    QDir().mkpath(Empty);
+    const QString Current = SaveDirectory;
+    ASSERT_NE(Open(), nullptr);
+    Dialogs.Answer(TDialogAnswer::Radio(1));
+    AnswerChooser(Empty);
+    const TRecordedCalls Recorded;
+    SetupMeetingsForm->CopyOldEntriesClick();
+    EXPECT_EQ(SaveDirectory, Current);
+    EXPECT_FALSE(MeetingDataLoaded);
+    ASSERT_FALSE(StatusLines.isEmpty());
+    EXPECT_EQ(StatusLines.last(), QStringLiteral("Warning - no entries have yet been made in folder: ") + Empty);
+    EXPECT_EQ(Recorded.Count(QStringLiteral("WriteSummary")), 0);
+
+    // Without a loaded meeting the command refuses; the radio question's Cancel ends it.
+    SetupMeetingsForm->CopyOldEntriesClick();
+    EXPECT_EQ(Dialogs.Requests().last().Text, "No meeting setup setup , use New");
+    MeetingDataLoaded = true;
+    Dialogs.Answer(TDialogAnswer::Radio(2));
+    EXPECT_FALSE(ChooserShownBy([] { SetupMeetingsForm->CopyOldEntriesClick(); }));
+}
+
+TEST_F(MeetingsScreenTest, RollbackRestoresAnEarlierEntriesFile)
+{
+    SmallMeeting();
+    SaveMeetingTo(SaveDirectory);
+    RaceData->NumberHeats.SetValue(3, 1);
+    ASSERT_TRUE(SaveEntries(false));  // keeps the first file as a rollback copy
+    ASSERT_NE(Open(), nullptr);
+    SetupMeetingsForm->FocusRaceRow(3);
+    EXPECT_EQ(Control<TtvEdit>("NumHeatsEdit")->text(), "1");
+
+    Dialogs.Answer(TDialogAnswer::ListItem(0));
+    SetupMeetingsForm->RollbackDataMenuClick();
+
+    EXPECT_EQ(RaceData->NumberHeats.GetValue(3), 2);
+    SetupMeetingsForm->FocusRaceRow(3);
+    EXPECT_EQ(Control<TtvEdit>("NumHeatsEdit")->text(), "2");
+}
+
+TEST_F(MeetingsScreenTest, TheDriverOnlyScreenEditsOneEntryModally)
+{
+    SmallMeeting();
+    for (int Result : {mrOk, mrCancel}) {
+        SCOPED_TRACE(Result);
+        CreateForm(DriverOnlyForm, false, false, false);
+        DriverOnlyForm->RaceNum = 3;
+        DriverOnlyForm->DriverNum = 2;
+        QString Title;
+        int Page = -1;
+        bool PageRefused = false;
+        bool MenuShown = true;
+        QTimer::singleShot(0, [&] {
+            Title = DriverOnlyForm->windowTitle();
+            Page = DriverOnlyForm->CurrentPage();
+            PageRefused = !DriverOnlyForm->SelectPage(SetupRaceDataPage);
+            MenuShown = DriverOnlyForm->menuBar()->isVisible();
+            QPushButton* Button =
+                DriverOnlyForm->findChild<QPushButton*>(Result == mrOk ? QStringLiteral("OkButton") : QStringLiteral("CancelButton"));
+            ASSERT_NE(Button, nullptr);
+            QTest::mouseClick(Button, Qt::LeftButton);
+        });
+        EXPECT_EQ(ShowMeetingsScreen(true, false), Result == mrOk);
+        EXPECT_EQ(Title, "Driver Data for: Flo Gray");
+        EXPECT_EQ(DriverOnlyForm->objectName(), "DriverOnlyForm");
+        EXPECT_EQ(Page, SetupDriversPage);
+        EXPECT_TRUE(PageRefused);
+        EXPECT_FALSE(MenuShown);
+        EXPECT_EQ(ScreenRaceNumber, 3);
+        EXPECT_EQ(ScreenDriverNumber, 2);
+        delete DriverOnlyForm.data();
+    }
+    EXPECT_FALSE(SetupMeetingsForm);
+}
+
+}  // namespace

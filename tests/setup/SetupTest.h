@@ -1,0 +1,73 @@
+#pragma once
+// A meeting in a temporary version data area for the meeting setup tests: the meeting layer's
+// services in place, the folders of Settings.ini under the data area, and small helpers that lay
+// out race rows and a running order and read the running order back as "row.round" pairs.
+
+#include "meeting/MeetingRoutines.h"
+#include "model/DataAreaTest.h"
+#include "model/InstallationFolders.h"
+#include "setup/MeetingSetupServices.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStringList>
+
+class TSetupTest : public TDataAreaTest {
+protected:
+    void SetUp() override
+    {
+        TDataAreaTest::SetUp();
+        FOldFolders = {SaveResultsRoot, TempFiles, FileOutput, Practice};
+        // The chooser hands back folders as the file system spells them.
+        VersionDataArea = QFileInfo(VersionDataArea).canonicalFilePath();
+        SaveResultsRoot = VersionDataArea + QStringLiteral("/Meeting Results");
+        SaveDirectory = SaveResultsRoot + QStringLiteral("/Club Day");
+        TempFiles = VersionDataArea + QStringLiteral("/Temporary Files");
+        FileOutput = QStringLiteral("Reports");
+        Practice = QStringLiteral("Practice Sessions");
+        QDir().mkpath(TempFiles);
+        InstallMeetingRoutines();
+    }
+
+    void TearDown() override
+    {
+        SaveResultsRoot = FOldFolders[0];
+        TempFiles = FOldFolders[1];
+        FileOutput = FOldFolders[2];
+        Practice = FOldFolders[3];
+        TDataAreaTest::TearDown();
+    }
+
+    // Race row Row: class, group letter, heats and finals.
+    static void RaceRow(int Row, const QString& Name, QChar Group, int Heats, int Finals)
+    {
+        RaceData->Name.SetValue(Row, Name);
+        RaceData->Group.SetValue(Row, Group);
+        RaceData->NumberHeats.SetValue(Row, Heats);
+        RaceData->NumberFinals.SetValue(Row, Finals);
+    }
+
+    // "row.round" of every entry up to the end of the running order.
+    static QString OrderText()
+    {
+        QStringList Runs;
+        for (int p = 1; OverallRaces->RacePointer.GetValue(p) != 0; ++p)
+            Runs << QStringLiteral("%1.%2").arg(OverallRaces->RacePointer.GetValue(p)).arg(OverallRaces->RoundNo.GetValue(p));
+        return Runs.join(QLatin1Char(' '));
+    }
+
+    // Lays out Order ("row.round" pairs: "1.1 3.1 ...") as the running order from position 1.
+    static void SetOrderText(const QString& Order)
+    {
+        OverallRaces->Clear();
+        int Position = 0;
+        for (const QString& Run : Order.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            ++Position;
+            OverallRaces->RacePointer.SetValue(Position, Run.section(QLatin1Char('.'), 0, 0).toInt());
+            OverallRaces->RoundNo.SetValue(Position, Run.section(QLatin1Char('.'), 1, 1).toInt());
+        }
+    }
+
+private:
+    QStringList FOldFolders;
+};
