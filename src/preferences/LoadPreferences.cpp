@@ -1,5 +1,6 @@
 #include "preferences/LoadPreferences.h"
 
+#include "kit/tvBoundaryRecorder.h"
 #include "kit/tvCommon.h"
 #include "kit/tvLog.h"
 #include "kit/tvUtilities.h"
@@ -9,6 +10,7 @@
 #include "model/Preferences.h"
 #include "model/InstallationFolders.h"
 #include "model/ShellServices.h"
+#include "preferences/PreferencesWindow.h"
 
 void LoadPreferences(uint16_t SetNo, bool Apply, int Save, bool LoadDatabase, int SetupArgument)
 {
@@ -25,4 +27,15 @@ void LoadPreferences(uint16_t SetNo, bool Apply, int Save, bool LoadDatabase, in
     SetIniFileName(PreferenceLayoutFileName(SetNo));
     if (Apply && !CorvaneModeOnly)
         ShutdownAndSetupPreferences(Prior, false);
+}
+
+void ShutdownAndSetupPreferences(bool RestartLink)
+{
+    if (RecordBoundaryCall(QStringLiteral("ShutdownAndSetupPreferences"), RestartLink))
+        return;
+    if (LocalPreferences == nullptr || LivePreferences == nullptr)
+        return;
+    LocalPreferences->CopyTo(*LivePreferences);
+    LivePreferences->EnforceViewSettings();
+    SavePreferences();
 }

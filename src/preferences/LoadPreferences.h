@@ -8,3 +8,8 @@
 // file the one the windows use. Apply, Save (-1: not saved back), LoadDatabase and
 // SetupArgument are for the parts that apply a set to the running program.
 void LoadPreferences(uint16_t SetNo, bool Apply, int Save, bool LoadDatabase, int SetupArgument = 0);
+
+// Makes LivePreferences from the record the Preferences window edits (when it exists), saves it
+// and brings the running program in line with it.
+// LEAST FORM: filled by preference sets (src/preferences)
+void ShutdownAndSetupPreferences(bool RestartLink);

@@ -1,7 +1,708 @@
 #include "preferences/PreferencesWindow.h"
 
 #include "kit/tvBoundaryRecorder.h"
+#include "kit/tvDialogs.h"
+#include "kit/tvEdit.h"
+#include "kit/tvLabel.h"
+#include "kit/tvListBox.h"
 #include "kit/tvLog.h"
+#include "kit/tvModalResult.h"
+#include "kit/tvStringGrid.h"
+#include "kit/tvTranslation.h"
+#include "kit/tvUtilities.h"
+#include "model/GlobalData.h"
+#include "model/PreferenceSets.h"
+#include "model/ShellServices.h"
+#include "platform/WindowMessages.h"
+#include "preferences/LoadPreferences.h"
+#include "preferences/PreferencePage.h"
+#include "setup/DriverDatabaseOperations.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSplitter>
+#include <QStyle>
+#include <QTextEdit>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <optional>
+
+TPreferences* LocalPreferences = nullptr;
+TPreferences* PriorPreferences = nullptr;
+TPreferences* ViewPreferences = nullptr;
+int LocalPreferenceNumber = -1;
+int ViewCopyPreferenceNumber = -1;
+QString RequestedPageCaption;
+uint16_t SelectedPageNode = 1;
+int CurrentPageId = 0;
+uint16_t SoundFilesPageId = 0;
+bool EditingCurrentPreferences = false;
+bool PreferencesPageChanged = false;
+bool PreferencesViewChanged = false;
+bool PreferencesFontsChanged = false;
+bool PreferencesTreeCollapsed = false;
+
+QPointer<TPreferencesForm> PreferencesForm;
+QPointer<TPreferencesForm> PreferencesViewCopyForm;
+
+namespace {
+
+constexpr int FormWidth = 1024;
+constexpr int FormHeight = 768;
+constexpr int LeftPanelWidth = 225;
+constexpr int PageIdRole = Qt::UserRole;
+const QString ChangesLogName = QStringLiteral("AnyChangesMade");
+
+QString MinusOneZero(bool Value) { return Value ? QStringLiteral("-1") : QStringLiteral("0"); }
+
+QString SetCaption(int SetNumber)
+{
+    return QStringLiteral("Preferences: (") + NumberToFileCode(uint16_t(SetNumber)) + QStringLiteral(") ");
+}
+
+QPushButton* MakeButton(const QString& Name, const QString& Caption, QWidget* Parent)
+{
+    auto* Button = new QPushButton(Caption, Parent);
+    Button->setObjectName(Name);
+    return Button;
+}
+
+// A differing value of the View Copy: no style of its own, red text on white.
+void MarkDifferent(QWidget* Control)
+{
+    QPalette Palette = Control->palette();
+    for (QPalette::ColorRole Role : {QPalette::Base, QPalette::Window, QPalette::Button})
+        Palette.setColor(Role, Qt::white);
+    for (QPalette::ColorRole Role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText})
+        Palette.setColor(Role, Qt::red);
+    Control->setPalette(Palette);
+    Control->setAutoFillBackground(true);
+}
+
+bool GridsDiffer(const TtvStringGrid& Shown, const TtvStringGrid& Edited)
+{
+    const int Cols = std::max(Shown.ColCount(), Edited.ColCount());
+    const int Rows = std::max(Shown.RowCount(), Edited.RowCount());
+    const auto Cell = [](const TtvStringGrid& Grid, int Col, int Row) {
+        return Col < Grid.ColCount() && Row < Grid.RowCount() ? Grid.Cells(Col, Row) : QString();
+    };
+    for (int Col = 0; Col < Cols; ++Col) {
+        for (int Row = 0; Row < Rows; ++Row) {
+            if (Cell(Shown, Col, Row) != Cell(Edited, Col, Row))
+                return true;
+        }
+    }
+    return false;
+}
+
+bool CheckListsDiffer(const TtvCheckListBox& Shown, const TtvCheckListBox& Edited)
+{
+    const int Count = std::max(Shown.count(), Edited.count());
+    for (int Index = 0; Index < Count; ++Index) {
+        const bool A = Index < Shown.count() && Shown.Checked(Index);
+        const bool B = Index < Edited.count() && Edited.Checked(Index);
+        if (A != B)
+            return true;
+    }
+    return false;
+}
+
+// Whether two namesakes of class T differ by Differ; nothing when Shown is not a T.
+template <class T, class F>
+std::optional<bool> Differs(QWidget* Shown, QWidget* Edited, F Differ)
+{
+    auto* A = qobject_cast<T*>(Shown);
+    if (A == nullptr)
+        return std::nullopt;
+    auto* B = qobject_cast<T*>(Edited);
+    return B != nullptr && Differ(*A, *B);
+}
+
+// Whether two namesakes show different values, compared by the kind of control; controls of
+// other kinds never differ. A check list is a list box too, so it is asked first.
+bool ValuesDiffer(QWidget* Shown, QWidget* Edited)
+{
+    using TCompare = std::optional<bool> (*)(QWidget*, QWidget*);
+    static const TCompare Compares[] = {
+        [](QWidget* S, QWidget* E) { return Differs<QLineEdit>(S, E, [](auto& A, auto& B) { return A.text() != B.text(); }); },
+        [](QWidget* S, QWidget* E) {
+            return Differs<QComboBox>(S, E, [](auto& A, auto& B) { return A.currentText() != B.currentText(); });
+        },
+        [](QWidget* S, QWidget* E) {
+            return Differs<QTextEdit>(S, E, [](auto& A, auto& B) { return A.toPlainText() != B.toPlainText(); });
+        },
+        [](QWidget* S, QWidget* E) { return Differs<TtvStringGrid>(S, E, GridsDiffer); },
+        [](QWidget* S, QWidget* E) {
+            return Differs<QCheckBox>(S, E, [](auto& A, auto& B) { return A.checkState() != B.checkState(); });
+        },
+        [](QWidget* S, QWidget* E) {
+            return Differs<QRadioButton>(S, E, [](auto& A, auto& B) { return A.isChecked() != B.isChecked(); });
+        },
+        [](QWidget* S, QWidget* E) { return Differs<TtvCheckListBox>(S, E, CheckListsDiffer); },
+        [](QWidget* S, QWidget* E) {
+            return Differs<QListWidget>(S, E, [](auto& A, auto& B) { return A.currentRow() != B.currentRow(); });
+        },
+    };
+    for (TCompare Compare : Compares) {
+        if (const std::optional<bool> Result = Compare(Shown, Edited))
+            return *Result;
+    }
+    return false;
+}
+
+}  // namespace
+
+void ClearPreferenceChangeFlags()
+{
+    PreferencesPageChanged = false;
+    PreferencesViewChanged = false;
+    PreferencesFontsChanged = false;
+}
+
+// ---- TPreferencesForm ----
+
+TPreferencesForm::TPreferencesForm()
+{
+    setObjectName(QStringLiteral("PreferencesForm"));
+    setWindowTitle(QStringLiteral("Preferences Settings"));
+    auto* Client = new QWidget(this);
+    auto* ClientLayout = new QHBoxLayout(Client);
+    ClientLayout->setContentsMargins(0, 0, 0, 0);
+    PrefOptionsSplitter = new QSplitter(Qt::Horizontal, Client);
+    PrefOptionsSplitter->setObjectName(QStringLiteral("PrefOptionsSplitter"));
+    ClientLayout->addWidget(PrefOptionsSplitter);
+    BuildLeftPanel(PrefOptionsSplitter);
+    PrefOptionsSplitter->addWidget(LeftPanel);
+    PrefOptionsSplitter->addWidget(BuildRightPanel(PrefOptionsSplitter));
+    PrefOptionsSplitter->setStretchFactor(1, 1);
+    PrefOptionsSplitter->setSizes({LeftPanelWidth, FormWidth - LeftPanelWidth});
+    setCentralWidget(Client);
+
+    connect(PrefTreeView, &QTreeWidget::currentItemChanged, this,
+            [this](QTreeWidgetItem* Current, QTreeWidgetItem*) { TreeCurrentChanged(Current); });
+    connect(CollapseButton, &QPushButton::clicked, this, &TPreferencesForm::CollapseButtonClick);
+    connect(OkButton, &QPushButton::clicked, this, &TPreferencesForm::OkButtonClick);
+    connect(CancelButton, &QPushButton::clicked, this, &TPreferencesForm::CancelButtonClick);
+    connect(CloseViewButton, &QPushButton::clicked, this, &TPreferencesForm::CloseViewButtonClick);
+}
+
+TPreferencesForm::~TPreferencesForm()
+{
+    // A page still shown goes with the window, never after the record it binds to.
+    FTreeChangeAttached = false;
+    if (FLentPanel)
+        delete FLentPanel.data();
+    if (FCurrentPage)
+        delete FCurrentPage.data();
+}
+
+void TPreferencesForm::BuildLeftPanel(QWidget* Parent)
+{
+    LeftPanel = new QWidget(Parent);
+    LeftPanel->setObjectName(QStringLiteral("LeftPanel"));
+    auto* Column = new QVBoxLayout(LeftPanel);
+    Column->setContentsMargins(2, 2, 2, 2);
+    SearchPreferencesSplitter = new QSplitter(Qt::Vertical, LeftPanel);
+    SearchPreferencesSplitter->setObjectName(QStringLiteral("SearchPreferencesSplitter"));
+    Column->addWidget(SearchPreferencesSplitter);
+
+    auto* TreeHolder = new QWidget(SearchPreferencesSplitter);
+    auto* TreeColumn = new QVBoxLayout(TreeHolder);
+    TreeColumn->setContentsMargins(0, 0, 0, 0);
+    PrefTreeView = new QTreeWidget(TreeHolder);
+    PrefTreeView->setObjectName(QStringLiteral("PrefTreeView"));
+    PrefTreeView->setHeaderHidden(true);
+    PrefTreeView->setColumnCount(1);
+    TreeColumn->addWidget(PrefTreeView);
+    CollapseButton = MakeButton(QStringLiteral("CollapseButton"), QStringLiteral("Collapse/Expand"), TreeHolder);
+    TreeColumn->addWidget(CollapseButton);
+    SearchPreferencesSplitter->addWidget(TreeHolder);
+
+    SearchPanel = new QWidget(SearchPreferencesSplitter);
+    SearchPanel->setObjectName(QStringLiteral("SearchPanel"));
+    auto* Search = new QVBoxLayout(SearchPanel);
+    Search->setContentsMargins(0, 0, 0, 0);
+    Search->addWidget(NewPlainLabel(QStringLiteral("Alphabetical list of all Preference fields"), SearchPanel));
+    IndexListBox = new QListWidget(SearchPanel);
+    IndexListBox->setObjectName(QStringLiteral("IndexListBox"));
+    IndexListBox->setSortingEnabled(true);
+    Search->addWidget(IndexListBox, 1);
+    QLabel* Hint = NewPlainLabel(QStringLiteral("Double-click an entry, or search and go to it"), SearchPanel);
+    Hint->setWordWrap(true);
+    Search->addWidget(Hint);
+    const auto SearchRow = [&](const QString& Caption, TtvEdit*& Edit, const QString& EditName, QPushButton*& Button,
+                               const QString& ButtonName, const QString& ButtonCaption) {
+        auto* Row = new QHBoxLayout;
+        Row->addWidget(NewPlainLabel(Caption, SearchPanel));
+        Edit = new TtvEdit(SearchPanel);
+        Edit->setObjectName(EditName);
+        Row->addWidget(Edit, 1);
+        Button = MakeButton(ButtonName, ButtonCaption, SearchPanel);
+        Row->addWidget(Button);
+        Search->addLayout(Row);
+    };
+    SearchRow(QStringLiteral("Contains:"), SearchContainsEdit, QStringLiteral("SearchContainsEdit"), SearchButton,
+              QStringLiteral("SearchButton"), QStringLiteral("Search"));
+    SearchRow(QStringLiteral("Starts with:"), Edit2, QStringLiteral("Edit2"), GoToButton, QStringLiteral("GoToButton"),
+              QStringLiteral("Go To ..."));
+    SearchPreferencesSplitter->addWidget(SearchPanel);
+    SearchPreferencesSplitter->setStretchFactor(0, 3);
+    SearchPreferencesSplitter->setStretchFactor(1, 2);
+}
+
+QWidget* TPreferencesForm::BuildRightPanel(QWidget* Parent)
+{
+    auto* Right = new QWidget(Parent);
+    auto* Column = new QVBoxLayout(Right);
+    Column->setContentsMargins(2, 2, 2, 2);
+
+    PreferencesToolbar = new QToolBar(Right);
+    PreferencesToolbar->setObjectName(QStringLiteral("PreferencesToolbar"));
+    PreferencesToolbar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    const QList<QPair<QString, QString>> Tools{
+        {QStringLiteral("NewToolButton"), QStringLiteral("New")},
+        {QStringLiteral("CopyToolButton"), QStringLiteral("Copy")},
+        {QStringLiteral("DeleteToolButton"), QStringLiteral("Delete")},
+        {QStringLiteral("DefaultToolButton"), QStringLiteral("Default")},
+        {QStringLiteral("CurrentToolButton"), QStringLiteral("Current")},
+        {QStringLiteral("EditToolButton"), QStringLiteral("Edit")},
+        {QStringLiteral("MultiEditToolButton"), QStringLiteral("Multi Edit")},
+        {QStringLiteral("ViewCopyToolButton"), QStringLiteral("View Copy")},
+        {QStringLiteral("SaveToolButton"), QStringLiteral("Save")},
+        {QStringLiteral("RollbackToolButton"), QStringLiteral("Rollback")},
+    };
+    for (const auto& [Name, Caption] : Tools) {
+        QAction* Action = PreferencesToolbar->addAction(Caption);
+        Action->setObjectName(Name);
+        if (QWidget* Button = PreferencesToolbar->widgetForAction(Action))
+            Button->setObjectName(Name);
+    }
+    Column->addWidget(PreferencesToolbar);
+
+    DescriptionPanel = new QWidget(Right);
+    DescriptionPanel->setObjectName(QStringLiteral("DescriptionPanel"));
+    auto* Description = new QHBoxLayout(DescriptionPanel);
+    Description->setContentsMargins(0, 0, 0, 0);
+    PreferenceNoLabel = NewPlainLabel(QString(), DescriptionPanel);
+    PreferenceNoLabel->setObjectName(QStringLiteral("PreferenceNoLabel"));
+    Description->addWidget(PreferenceNoLabel);
+    Description->addWidget(NewPlainLabel(QStringLiteral("Preference Description:"), DescriptionPanel));
+    DescriptionEdit = new TtvEdit(DescriptionPanel);
+    DescriptionEdit->setObjectName(QStringLiteral("DescriptionEdit"));
+    DescriptionEdit->SetVariableType(TV_LONG_STRING);
+    Description->addWidget(DescriptionEdit, 1);
+    Column->addWidget(DescriptionPanel);
+
+    CurrentPreferencesPanel =
+        new TtvLabel(QStringLiteral("Editing current Preferences - on exit any changes will become active."), Right);
+    CurrentPreferencesPanel->setObjectName(QStringLiteral("CurrentPreferencesPanel"));
+    CurrentPreferencesPanel->setAlignment(Qt::AlignCenter);
+    CurrentPreferencesPanel->SetUseImportantColours(true);
+    CurrentPreferencesPanel->hide();
+    Column->addWidget(CurrentPreferencesPanel);
+
+    HolderPanel = new QWidget(Right);
+    HolderPanel->setObjectName(QStringLiteral("HolderPanel"));
+    FHolderLayout = new QVBoxLayout(HolderPanel);
+    FHolderLayout->setContentsMargins(0, 0, 0, 0);
+    Column->addWidget(HolderPanel, 1);
+
+    ButtonsHolderPanel = new QWidget(Right);
+    ButtonsHolderPanel->setObjectName(QStringLiteral("ButtonsHolderPanel"));
+    auto* Buttons = new QHBoxLayout(ButtonsHolderPanel);
+    Buttons->setContentsMargins(0, 0, 0, 0);
+    Buttons->addStretch(1);
+    OkButton = MakeButton(QStringLiteral("OkButton"), QStringLiteral("OK"), ButtonsHolderPanel);
+    OkButton->setToolTip(QStringLiteral("Closes preferences and saves values to disk"));
+    CancelButton = MakeButton(QStringLiteral("CancelButton"), QStringLiteral("Cancel"), ButtonsHolderPanel);
+    CancelButton->setToolTip(QStringLiteral("Discards any changes made to preferences"));
+    CloseViewButton = MakeButton(QStringLiteral("CloseViewButton"), QStringLiteral("Close"), ButtonsHolderPanel);
+    CloseViewButton->hide();
+    Buttons->addWidget(OkButton);
+    Buttons->addWidget(CancelButton);
+    Buttons->addWidget(CloseViewButton);
+    Column->addWidget(ButtonsHolderPanel);
+    return Right;
+}
+
+void TPreferencesForm::FormCreate() { resize(FormWidth, FormHeight); }
+
+// ---- The tree ----
+
+void TPreferencesForm::BuildTree(const TPreferences& Prefs)
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    FTreeChangeAttached = false;
+    PrefTreeView->clear();
+    FNodes.clear();
+    const QIcon Folder = style()->standardIcon(QStyle::SP_DirIcon);
+    for (const TPrefShownNode& Shown : ShownPreferenceNodes(Prefs)) {
+        auto* Node = Shown.ParentIndex < 0 ? new QTreeWidgetItem(PrefTreeView)
+                                           : new QTreeWidgetItem(FNodes.at(Shown.ParentIndex));
+        Node->setText(0, Shown.Caption);
+        Node->setData(0, PageIdRole, int(Shown.PageId));
+        if (Shown.HasImage)
+            Node->setIcon(0, Folder);
+        FNodes << Node;
+    }
+    FTreeChangeAttached = true;
+    if (SelectedPageNode >= NodeCount())
+        SelectedPageNode = 1;
+    QApplication::restoreOverrideCursor();
+}
+
+QTreeWidgetItem* TPreferencesForm::NodeAt(int AbsoluteIndex) const
+{
+    return AbsoluteIndex >= 0 && AbsoluteIndex < FNodes.size() ? FNodes.at(AbsoluteIndex) : nullptr;
+}
+
+int TPreferencesForm::AbsoluteIndex(const QTreeWidgetItem* Node) const
+{
+    return int(FNodes.indexOf(const_cast<QTreeWidgetItem*>(Node)));
+}
+
+uint8_t TPreferencesForm::NodePageId(const QTreeWidgetItem* Node)
+{
+    return Node != nullptr ? uint8_t(Node->data(0, PageIdRole).toInt()) : 0;
+}
+
+void TPreferencesForm::TreeCurrentChanged(QTreeWidgetItem* Node)
+{
+    if (FTreeChangeAttached)
+        PrefTreeViewChange(Node);
+}
+
+void TPreferencesForm::PrefTreeViewChange(QTreeWidgetItem* Node)
+{
+    const uint8_t PageId = NodePageId(Node);
+    if (PageId == 0 || PageId == CurrentPageId)
+        return;
+    const int Index = AbsoluteIndex(Node);
+    if (PreferencesViewCopyForm && PreferencesViewCopyForm != this)
+        PreferencesViewCopyForm->ProcessNode(PreferencesViewCopyForm->NodeAt(Index));
+    TPreferencesForm* Editor = PreferencesForm ? PreferencesForm.data() : this;
+    Editor->ProcessNode(Editor == this ? Node : Editor->NodeAt(Index));
+    MarkViewCopyDifferences();
+}
+
+void TPreferencesForm::CollapseButtonClick()
+{
+    if (PreferencesTreeCollapsed)
+        PrefTreeView->expandAll();
+    else
+        PrefTreeView->collapseAll();
+    PreferencesTreeCollapsed = !PreferencesTreeCollapsed;
+}
+
+// ---- Pages ----
+
+TPreferencePageForm* TPreferencesForm::CreatePage(uint8_t PageId)
+{
+    const TPrefPageSpec* Spec = FindPreferencePage(PageId);
+    if (Spec == nullptr)
+        return nullptr;
+    TPreferencePageForm* Page = Spec->Maker ? Spec->Maker(*Spec) : new TPreferencePageForm(*Spec);
+    FinishCreateForm(Page, IsViewCopy(), false);
+    return Page;
+}
+
+void TPreferencesForm::ProcessNode(QTreeWidgetItem* Node)
+{
+    FTreeChangeAttached = false;
+    if (Node != nullptr)
+        PrefTreeView->setCurrentItem(Node);
+    ReplaceComponents();
+    const int Index = AbsoluteIndex(Node);
+    if (Index >= 0)
+        SelectedPageNode = uint16_t(Index + 1);
+    const uint8_t PageId = NodePageId(Node);
+    if (PageId != 0) {
+        if (IsSoundFilesPage(PageId))
+            SoundFilesPageId = PageId;
+        FCurrentPage = CreatePage(PageId);
+    }
+    CurrentPageId = PageId;
+    CopyPreferencesComponents();
+    FTreeChangeAttached = true;
+}
+
+void TPreferencesForm::CopyPreferencesComponents()
+{
+    if (!FCurrentPage)
+        return;
+    QWidget* Panel = FCurrentPage->takeCentralWidget();
+    if (Panel == nullptr)
+        return;
+    FHolderLayout->addWidget(Panel);
+    Panel->show();
+    FLentPanel = Panel;
+}
+
+void TPreferencesForm::ReplaceComponents()
+{
+    // An edit in progress is written back while its page still lives.
+    CloseActiveControl(false);
+    const QPointer<TPreferencePageForm> Page = FCurrentPage;
+    FCurrentPage = nullptr;
+    if (FLentPanel) {
+        FHolderLayout->removeWidget(FLentPanel);
+        if (Page)
+            Page->setCentralWidget(FLentPanel);
+        else
+            delete FLentPanel.data();
+    }
+    FLentPanel = nullptr;
+    if (!Page)
+        return;
+    // The page's close copies back what it keeps apart and frees it; it goes at once, so no
+    // record it binds to can go first.
+    Page->close();
+    delete Page.data();
+}
+
+void TPreferencesForm::ShowPageById(int PageId)
+{
+    for (int Index = 0; Index < NodeCount(); ++Index) {
+        if (NodePageId(FNodes.at(Index)) == PageId) {
+            SelectedPageNode = uint16_t(Index + 1);
+            break;
+        }
+    }
+    if (QTreeWidgetItem* Node = NodeAt(SelectedPageNode - 1))
+        PrefTreeView->setCurrentItem(Node);
+}
+
+bool TPreferencesForm::WindowMessage(const TWindowMessageEvent& Message)
+{
+    if (Message.Msg() != WM_SHOW_PREFERENCES_PAGE)
+        return TtvFormScreen::WindowMessage(Message);
+    ShowPageById(int(Message.WParam()));
+    return true;
+}
+
+// ---- Changes, buttons and closing ----
+
+bool TPreferencesForm::AnyChangesMade()
+{
+    bool Result = false;
+    try {
+        Result = PreferencesPageChanged || (FCurrentPage && FCurrentPage->PageReportsChanges());
+    } catch (const std::exception&) {
+        LogText(ChangesLogName, QStringLiteral("failed to retreive changes made"));
+        Result = false;
+    }
+    LogText(ChangesLogName, QStringLiteral("TPreferencesForm.AnyChangesMade,") + MinusOneZero(Result));
+    return Result;
+}
+
+TPreferencePageForm* TPreferencesForm::CurrentPreferencesTabForm() const { return FCurrentPage.data(); }
+
+void TPreferencesForm::OkButtonClick() { SetModalResult(mrOk); }
+
+void TPreferencesForm::CancelButtonClick()
+{
+    if (AnyChangesMade() && !PopupAskYesNo(QStringLiteral("Discard changes"), QStringLiteral("Discard changes to Preferences?")))
+        return;
+    SetModalResult(mrCancel);
+}
+
+void TPreferencesForm::CloseViewButtonClick() { close(); }
+
+void TPreferencesForm::FormClose(TCloseAction& Action)
+{
+    Action = caFree;
+    if (IsViewCopy()) {
+        // The page goes before the record it shows.
+        ReplaceComponents();
+        if (PreferencesViewCopyForm == this) {
+            PreferencesViewCopyForm = nullptr;
+            delete ViewPreferences;
+            ViewPreferences = nullptr;
+        }
+        return;
+    }
+    if (!PreferencesViewCopyForm)
+        UpdateMainScreen();
+}
+
+void TPreferencesForm::ShowEditedSet()
+{
+    const bool Current = LocalPreferenceNumber < 0;
+    PreferenceNoLabel->setText(SetCaption(Current ? CurrentPreferenceNumber : LocalPreferenceNumber));
+    if (LocalPreferences != nullptr)
+        DescriptionEdit->Setup(TtvBinding(LocalPreferences->Description), TV_DEFAULT_VALUE);
+    CurrentPreferencesPanel->setVisible(Current);
+}
+
+void TPreferencesForm::LayOutAsViewCopy(const TPreferencesForm& Editor, int SetNumber)
+{
+    LeftPanel->hide();
+    PreferencesToolbar->hide();
+    OkButton->hide();
+    CancelButton->hide();
+    CloseViewButton->show();
+    CurrentPreferencesPanel->hide();
+    SetUpdatePosFromIni(false);
+    SetUpdateSizeFromIni(false);
+    SetSkipIni();
+    resize(Editor.width() - Editor.LeftPanel->width(), Editor.height());
+    if (LocalPreferences != nullptr)
+        BuildTree(*LocalPreferences);
+    PreferenceNoLabel->setText(SetCaption(SetNumber));
+    if (ViewPreferences != nullptr) {
+        DescriptionEdit->Setup(TtvBinding(ViewPreferences->Description), TV_DEFAULT_VALUE);
+        setWindowTitle(SetNumber == 0 ? QStringLiteral("Default Preferences (Read Only)")
+                                      : SetCaption(SetNumber) + ViewPreferences->Description + QStringLiteral(" (Read Only)"));
+    }
+}
+
+// ---- Module routines ----
+
+void PreferCheckButtons()
+{
+    if (!PreferencesForm || LocalPreferences == nullptr)
+        return;
+    PreferencesForm->BuildTree(*LocalPreferences);
+    // The View Copy window shows nodes by the editing window's indices.
+    if (PreferencesViewCopyForm)
+        PreferencesViewCopyForm->BuildTree(*LocalPreferences);
+}
+
+void MarkViewCopyDifferences()
+{
+    if (!PreferencesViewCopyForm || !PreferencesForm)
+        return;
+    TPreferencePageForm* Shown = PreferencesViewCopyForm->CurrentPreferencesTabForm();
+    TPreferencePageForm* Edited = PreferencesForm->CurrentPreferencesTabForm();
+    if (Shown == nullptr || Edited == nullptr || Shown->HolderPanel() == nullptr || Edited->HolderPanel() == nullptr)
+        return;
+    const auto Components = Shown->HolderPanel()->findChildren<QWidget*>();
+    for (QWidget* Component : Components) {
+        if (Component->objectName().isEmpty())
+            continue;
+        QWidget* Namesake = Edited->HolderPanel()->findChild<QWidget*>(Component->objectName());
+        if (Namesake != nullptr && ValuesDiffer(Component, Namesake))
+            MarkDifferent(Component);
+    }
+}
+
+bool CloseViewCopy()
+{
+    if (!PreferencesViewCopyForm)
+        return false;
+    PreferencesViewCopyForm->CloseViewButtonClick();
+    return true;
+}
+
+void OpenPreferencesForm(const QString& PageCaption, bool ViewCopy, int SetNumber, bool Reopen)
+{
+    if (RecordBoundaryCall(QStringLiteral("OpenPreferencesForm"), PageCaption, ViewCopy, SetNumber, Reopen))
+        return;
+    const QString Name = QStringLiteral("OpenPreferencesForm");
+    LogText(Name, QStringLiteral("OpenPreferencesForm, ") + PageCaption + QLatin1Char(',') + MinusOneZero(ViewCopy));
+    RequestedPageCaption = TranslateText(PageCaption);
+    if (CheckPreferenceFileReadOnly(true) != PreferenceFileWritable)
+        return;
+    if (SetNumber == CurrentPreferenceNumber)
+        SetNumber = -1;
+    LogTextNumber(Name, QStringLiteral("FileNum="), SetNumber);
+
+    if (ViewCopy) {
+        // Only the current set (New's fresh record) changes what is edited; a View Copy of
+        // another set leaves the edited set's number alone, so OK never saves into the set shown.
+        ViewCopyPreferenceNumber = SetNumber;
+        if (SetNumber < 0) {
+            LocalPreferenceNumber = SetNumber;
+            return;
+        }
+        if (!PreferencesForm || PreferencesViewCopyForm)
+            return;
+        ViewPreferences = new TPreferences;
+        if (SetNumber > 0)
+            ViewPreferences->LoadFromDisk(uint16_t(SetNumber), false);
+        CreateForm(PreferencesViewCopyForm, false, true, false);
+        PreferencesViewCopyForm->LayOutAsViewCopy(*PreferencesForm, SetNumber);
+        PreferencesViewCopyForm->ProcessNode(PreferencesViewCopyForm->NodeAt(SelectedPageNode - 1));
+        PreferencesForm->ProcessNode(PreferencesForm->NodeAt(SelectedPageNode - 1));
+        MarkViewCopyDifferences();
+        PreferencesViewCopyForm->ShowForm(false, false);
+        return;
+    }
+
+    LocalPreferenceNumber = SetNumber;
+    LogText(Name, QStringLiteral("not copy"));
+    if (!Reopen || !PreferencesForm) {
+        Reopen = false;
+        PriorPreferences = new TPreferences;
+        LivePreferences->CopyTo(*PriorPreferences);
+        ClearPreferenceChangeFlags();
+        CreateForm(PreferencesForm, false, false, false);
+        LogText(Name, QStringLiteral("creating local"));
+        LocalPreferences = new TPreferences;
+    } else {
+        PreferencesForm->ReplaceComponents();
+    }
+    if (LocalPreferenceNumber < 0) {
+        LivePreferences->CopyTo(*LocalPreferences);
+        EditingCurrentPreferences = true;
+    } else {
+        LogTextNumber(Name, QStringLiteral("loading local from #"), LocalPreferenceNumber);
+        LocalPreferences->LoadFromDisk(uint16_t(LocalPreferenceNumber), false);
+        EditingCurrentPreferences = false;
+    }
+    TPreferencesForm& Form = *PreferencesForm;
+    Form.ShowEditedSet();
+    PreferCheckButtons();
+
+    Form.PrefTreeView->expandAll();
+    if (SelectedPageNode >= Form.NodeCount())
+        SelectedPageNode = 1;
+    if (!RequestedPageCaption.trimmed().isEmpty()) {
+        for (int Index = 0; Index < Form.NodeCount(); ++Index) {
+            if (Form.NodeAt(Index)->text(0) == RequestedPageCaption) {
+                SelectedPageNode = uint16_t(Index + 1);
+                Form.LeftPanel->hide();
+                break;
+            }
+        }
+    }
+    Form.ProcessNode(Form.NodeAt(SelectedPageNode - 1));
+    if (Reopen)
+        return;
+
+    const int Result = Form.ShowModal();
+    if (!PreferencesForm)
+        return;
+    if (PreferencesViewCopyForm)
+        PreferencesViewCopyForm->ReplaceComponents();
+    PreferencesForm->ReplaceComponents();
+    CloseViewCopy();
+
+    if (Result == mrOk && PreferencesPageChanged) {
+        if (LocalPreferenceNumber < 1)
+            ShutdownAndSetupPreferences(false);
+        else
+            LocalPreferences->SaveToDisk(uint16_t(LocalPreferenceNumber));
+    }
+
+    delete PreferencesForm.data();
+    if (!FormsTerminating()) {
+        DbCheckEntriesClasses();
+        delete LocalPreferences;
+        LocalPreferences = nullptr;
+        delete PriorPreferences;
+        PriorPreferences = nullptr;
+    }
+}
 
 void AddTestEmailMessage(const QString& Text)
 {

@@ -461,6 +461,10 @@ void TMainForm::BuildToolBar()
     connect(Item(QStringLiteral("StartRaceButton")), &QAction::triggered, this, [] { CheckStartRace(false, 0); });
     connect(Item(QStringLiteral("JumpToRaceButton")), &QAction::triggered, this, &TMainForm::RaceJumpClick);
     connect(Item(QStringLiteral("ExitButton")), &QAction::triggered, this, [this] { close(); });
+    // The whole Preferences window on the current set.
+    for (const QString& Name : {QStringLiteral("LoadPreferencesButton"), QStringLiteral("Preferences1"),
+                                QStringLiteral("MeetingPreferences")})
+        connect(Item(Name), &QAction::triggered, this, [] { OpenPreferencesForm(QString(), false, CurrentPreferenceNumber, false); });
 }
 
 QWidget* TMainForm::BuildMeetingTimePanel()

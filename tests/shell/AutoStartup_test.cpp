@@ -150,6 +150,8 @@ TEST_F(AutoStartupTest, ADisabledCommandRunsOnlyWhereTheOptionRunsItAnyway)
         {4, "LoadPreferencesButton", 1},
     };
     for (const TCase& Case : Cases) {
+        // What a command opens (the Preferences window, for one) stays at the boundary.
+        const TRecordedCalls Recorded;
         SpyOnCommands();
         QAction* Item = MainForm->Item(QLatin1String(Case.Command));
         ASSERT_NE(Item, nullptr) << Case.Command;

@@ -677,6 +677,15 @@ TEST_F(MainFormTest, EachMessageNumberReachesItsHandler)
     }
 }
 
+TEST_F(MainFormTest, ThePreferencesCommandsOpenTheWholeWindowOnTheCurrentSet)
+{
+    CurrentPreferenceNumber = 3;
+    for (const char* Name : {"LoadPreferencesButton", "Preferences1", "MeetingPreferences"})
+        MainForm->Item(QLatin1String(Name))->trigger();
+    const QStringList Expected{QString(), QStringLiteral("False"), QStringLiteral("3"), QStringLiteral("False")};
+    EXPECT_EQ(Recorded.Arguments(QStringLiteral("OpenPreferencesForm")), (QList<QStringList>{Expected, Expected, Expected}));
+}
+
 TEST_F(MainFormTest, MakerItemsAreHiddenOnlyInTheReleasedVersion)
 {
     const QString OldVersion = ExeVersion;

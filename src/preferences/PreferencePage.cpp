@@ -1,0 +1,262 @@
+#include "preferences/PreferencePage.h"
+
+#include "kit/tvCheckBox.h"
+#include "kit/tvComboBox.h"
+#include "kit/tvEdit.h"
+#include "kit/tvLog.h"
+#include "kit/tvPanel.h"
+#include "kit/tvSpinButton.h"
+#include "platform/WindowMessages.h"
+#include "preferences/PreferencesWindow.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QVBoxLayout>
+
+namespace {
+
+int PagesCreated = 0;
+constexpr int TopPanelHeight = 28;
+constexpr int EditWidth = 120;
+constexpr int TextEditWidth = 300;
+constexpr int SpinWidth = 16;
+
+// The decimals a real number kind is written with.
+int KindDecimals(TPrefKind Kind)
+{
+    switch (Kind) {
+    case TPrefKind::Real10_3: return 3;
+    case TPrefKind::Real10_6: return 6;
+    default: return 2;
+    }
+}
+
+TtvEdit* MakeEdit(const TPrefControl& Spec, QWidget* Parent)
+{
+    auto* Edit = new TtvEdit(Parent);
+    Edit->SetVariableType(Spec.VariableType());
+    Edit->SetMinValue(Spec.MinValue);
+    Edit->SetMaxValue(Spec.MaxValue);
+    if (Spec.Field->ValueType == TPrefValueType::Real)
+        Edit->SetFormatDecimal(uint8_t(Spec.Decimals >= 0 ? Spec.Decimals : KindDecimals(Spec.Field->Kind)));
+    Edit->setMaximumWidth(Spec.Field->ValueType == TPrefValueType::Text ? TextEditWidth : EditWidth);
+    return Edit;
+}
+
+TtvComboBox* MakeCombo(const TPrefControl& Spec, QWidget* Parent)
+{
+    auto* Combo = new TtvComboBox(Parent);
+    Combo->SetVariableType(Spec.VariableType());
+    for (int Position = 0; Position < Spec.Items.size(); ++Position) {
+        const TPrefListItem& Item = Spec.Items.at(Position);
+        Combo->addItem(Item.Text);
+        if (!Item.Letter.isNull())
+            Combo->SetCharIndex(Position, Item.Letter);
+        if (Item.Number)
+            Combo->SetNumberIndex(Position, *Item.Number);
+    }
+    return Combo;
+}
+
+}  // namespace
+
+// ---- TPreferencePageHolder ----
+
+TPreferencePageHolder::TPreferencePageHolder(TtvFormScreen* Page) : QScrollArea(Page), FPage(Page) {}
+
+void TPreferencePageHolder::ControlChanged(QWidget* Control)
+{
+    if (FPage)
+        FPage->ControlChanged(Control);
+}
+
+bool TPreferencePageHolder::ControlsReadOnly() const { return FPage && FPage->ControlsReadOnly(); }
+
+// ---- TPreferenceLinkLabel ----
+
+TPreferenceLinkLabel::TPreferenceLinkLabel(const QString& Caption, uint8_t Target, QWidget* Parent)
+    : TtvLabel(Caption, Parent), FTarget(Target)
+{
+    SetQuickLink(true);
+    setCursor(Qt::PointingHandCursor);
+}
+
+void TPreferenceLinkLabel::Click() { PostMessage(PreferencesForm.data(), WM_SHOW_PREFERENCES_PAGE, FTarget, 0); }
+
+void TPreferenceLinkLabel::mouseReleaseEvent(QMouseEvent* Event)
+{
+    TtvLabel::mouseReleaseEvent(Event);
+    if (Event->button() == Qt::LeftButton && rect().contains(Event->position().toPoint()))
+        Click();
+}
+
+// ---- TPreferencePageForm ----
+
+TPreferencePageForm::TPreferencePageForm(const TPrefPageSpec& Spec) : FSpec(Spec)
+{
+    // A page is never placed on the screen itself, so it keeps nothing in the layout file.
+    SetUpdatePosFromIni(false);
+    SetUpdateSizeFromIni(false);
+    SetSkipIni();
+    setObjectName(QStringLiteral("PreferencesPage") + QString::number(Spec.PageId));
+}
+
+TPreferencePageForm::~TPreferencePageForm() = default;
+
+int TPreferencePageForm::CreatedCount() { return PagesCreated; }
+
+void TPreferencePageForm::FormCreate()
+{
+    ++PagesCreated;
+    PreferenceVariable = UserBoolean() ? &ViewPreferences : &LocalPreferences;
+    BuildControls();
+    BindControls();
+    ApplyVisibility();
+    PageCreated();
+}
+
+void TPreferencePageForm::BuildControls()
+{
+    FHolderPanel = new TPreferencePageHolder(this);
+    FHolderPanel->setObjectName(QStringLiteral("HolderPanel"));
+    FHolderPanel->setWidgetResizable(true);
+    FHolderPanel->setFrameShape(QFrame::NoFrame);
+    setCentralWidget(FHolderPanel);
+
+    auto* Content = new QWidget(FHolderPanel);
+    Content->setObjectName(QStringLiteral("HolderContent"));
+    auto* Column = new QVBoxLayout(Content);
+    FTopPanel = new TtvPanel(FSpec.Title, Content);
+    FTopPanel->setObjectName(QStringLiteral("TopPanel"));
+    FTopPanel->setFixedHeight(TopPanelHeight);
+    Column->addWidget(FTopPanel);
+
+    auto* Grid = new QGridLayout;
+    Grid->setColumnStretch(2, 1);
+    Column->addLayout(Grid);
+    Column->addStretch(1);
+
+    // Controls are made in table order, so each keeps its index among the page's components.
+    int Row = 0;
+    for (int Position = 0; Position < FSpec.Controls.size(); ++Position) {
+        const TPrefControl& Spec = FSpec.Controls.at(Position);
+        QWidget* Control = nullptr;
+        QWidget* Caption = nullptr;
+        switch (Spec.Kind) {
+        case TPrefControlKind::Label:
+            Control = new TtvLabel(Spec.Caption, Content);
+            Grid->addWidget(Control, Row, 0, 1, 3);
+            break;
+        case TPrefControlKind::Link:
+            Control = new TPreferenceLinkLabel(Spec.Caption, Spec.LinkTarget, Content);
+            Grid->addWidget(Control, Row, 0, 1, 3, Qt::AlignLeft);
+            break;
+        case TPrefControlKind::CheckBox: {
+            auto* Check = new TtvCheckBox(Spec.Caption, Content);
+            Check->SetVariableType(Spec.VariableType());
+            Control = Check;
+            Grid->addWidget(Control, Row, 0, 1, 3);
+            break;
+        }
+        case TPrefControlKind::Edit:
+        case TPrefControlKind::ComboBox:
+        case TPrefControlKind::SpinEdit: {
+            Caption = new TtvLabel(Spec.Caption, Content);
+            Grid->addWidget(Caption, Row, 0);
+            if (Spec.Kind == TPrefControlKind::ComboBox) {
+                Control = MakeCombo(Spec, Content);
+                Grid->addWidget(Control, Row, 1, Qt::AlignLeft);
+                break;
+            }
+            TtvEdit* Edit = MakeEdit(Spec, Content);
+            Control = Edit;
+            if (Spec.Kind == TPrefControlKind::Edit) {
+                Grid->addWidget(Edit, Row, 1, Qt::AlignLeft);
+                break;
+            }
+            auto* Pair = new QHBoxLayout;
+            Pair->setSpacing(1);
+            Pair->addWidget(Edit);
+            auto* Spin = new TtvSpinButton(Content);
+            Spin->setObjectName(Spec.ComponentName(Position) + QStringLiteral("Spin"));
+            Spin->SetFocusControl(Edit);
+            // The buttons have no size of their own; they take the edit's height.
+            Spin->setFixedSize(SpinWidth, Edit->sizeHint().height());
+            Pair->addWidget(Spin);
+            Pair->addStretch(1);
+            Grid->addLayout(Pair, Row, 1);
+            break;
+        }
+        }
+        Control->setObjectName(Spec.ComponentName(Position));
+        if (Caption != nullptr)
+            Caption->setObjectName(Spec.ComponentName(Position) + QStringLiteral("Label"));
+        FControls << Control;
+        FCaptions << Caption;
+        ++Row;
+    }
+    FHolderPanel->setWidget(Content);
+}
+
+void TPreferencePageForm::BindControls()
+{
+    for (int Position = 0; Position < FControls.size(); ++Position) {
+        const TPrefControl& Spec = FSpec.Controls.at(Position);
+        if (Spec.Field != nullptr && !BindPreferenceControl(FControls.at(Position), Spec, Prefs()))
+            LogText(objectName(), QStringLiteral("not bound: ") + FControls.at(Position)->objectName());
+    }
+}
+
+void TPreferencePageForm::ApplyVisibility()
+{
+    for (int Position = 0; Position < FControls.size(); ++Position) {
+        const TPrefFieldRef* Condition = FSpec.Controls.at(Position).VisibleWhen;
+        if (Condition == nullptr)
+            continue;
+        const TtvBinding Flag = Condition->Bind(Prefs(), -1, -1, -1);
+        const bool Shown = Flag.Target<bool>() != nullptr && *Flag.Target<bool>();
+        FControls.at(Position)->setVisible(Shown);
+        if (QWidget* Caption = FCaptions.at(Position))
+            Caption->setVisible(Shown);
+    }
+}
+
+QWidget* TPreferencePageForm::FindControl(const QString& Name) const
+{
+    for (QWidget* Control : FControls) {
+        if (Control->objectName() == Name)
+            return Control;
+    }
+    return nullptr;
+}
+
+void TPreferencePageForm::FormClose(TCloseAction& Action)
+{
+    CopyBackUnbound();
+    if (GetFormHasChanged())
+        PreferencesPageChanged = true;
+    Action = caFree;
+}
+
+bool BindPreferenceControl(QWidget* Control, const TPrefControl& Spec, TPreferences& Prefs)
+{
+    if (Spec.Field == nullptr)
+        return false;
+    const TtvBinding Binding = Spec.Field->Bind(Prefs, Spec.Index1, Spec.Index2, Spec.Index3);
+    if (!Binding.IsBound())
+        return false;
+    if (auto* Check = qobject_cast<TtvCheckBox*>(Control)) {
+        Check->Setup(Binding, TV_DEFAULT_VALUE);
+        return true;
+    }
+    if (auto* Combo = qobject_cast<TtvComboBox*>(Control)) {
+        Combo->Setup(Binding, TV_DEFAULT_VALUE);
+        return true;
+    }
+    if (auto* Edit = qobject_cast<TtvEdit*>(Control)) {
+        Edit->Setup(Binding, TV_DEFAULT_VALUE);
+        return true;
+    }
+    return false;
+}

@@ -1,0 +1,9 @@
+#include "preferences/PreferencePageTable.h"
+
+// The pages built so far, one entry each; a tree node whose page is not here shows an empty
+// panel.
+const TPrefPageTable& BuiltPreferencePages()
+{
+    static const TPrefPageTable Pages{};
+    return Pages;
+}
