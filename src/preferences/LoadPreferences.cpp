@@ -1,6 +1,5 @@
 #include "preferences/LoadPreferences.h"
 
-#include "kit/tvBoundaryRecorder.h"
 #include "kit/tvCommon.h"
 #include "kit/tvLog.h"
 #include "kit/tvUtilities.h"
@@ -29,13 +28,14 @@ void LoadPreferences(uint16_t SetNo, bool Apply, int Save, bool LoadDatabase, in
         ShutdownAndSetupPreferences(Prior, false);
 }
 
-void ShutdownAndSetupPreferences(bool RestartLink)
+void MakeEditedPreferencesLive(bool RestartLink)
 {
-    if (RecordBoundaryCall(QStringLiteral("ShutdownAndSetupPreferences"), RestartLink))
-        return;
     if (LocalPreferences == nullptr || LivePreferences == nullptr)
         return;
+    TPreferences Prior;
+    LivePreferences->CopyTo(Prior);
     LocalPreferences->CopyTo(*LivePreferences);
     LivePreferences->EnforceViewSettings();
     SavePreferences();
+    ShutdownAndSetupPreferences(Prior, RestartLink);
 }

@@ -10,6 +10,5 @@
 void LoadPreferences(uint16_t SetNo, bool Apply, int Save, bool LoadDatabase, int SetupArgument = 0);
 
 // Makes LivePreferences from the record the Preferences window edits (when it exists), saves it
-// and brings the running program in line with it.
-// LEAST FORM: filled by preference sets (src/preferences)
-void ShutdownAndSetupPreferences(bool RestartLink);
+// and brings the running program in line with it (ShutdownAndSetupPreferences).
+void MakeEditedPreferencesLive(bool RestartLink);

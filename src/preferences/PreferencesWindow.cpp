@@ -689,7 +689,7 @@ void OpenPreferencesForm(const QString& PageCaption, bool ViewCopy, int SetNumbe
 
     if (Result == mrOk && PreferencesPageChanged) {
         if (LocalPreferenceNumber < 1)
-            ShutdownAndSetupPreferences(false);
+            MakeEditedPreferencesLive(false);
         else
             LocalPreferences->SaveToDisk(uint16_t(LocalPreferenceNumber));
     }
