@@ -10,8 +10,14 @@
 #include "model/Validations.h"
 #include "progression/ClassLimits.h"
 
-#include <gtest/gtest.h>
+#include <QAbstractItemView>
+#include <QPainter>
+#include <QPixmap>
+#include <QTest>
+#include <QWidget>
+#include <algorithm>
 #include <functional>
+#include <gtest/gtest.h>
 #include <initializer_list>
 #include <tuple>
 #include <vector>
@@ -300,6 +306,38 @@ TEST_F(TValidationsTest, TheID2ChoicesAreTheDescribedCodesInOrder)
         EXPECT_EQ(ID2, QLatin1Char('3')) << int(Kind);
         Box.Disconnect();
     }
+}
+
+TEST_F(TValidationsTest, PictureOfTheID2Choices)
+{
+    const QString GrabFile = qEnvironmentVariable("TARVEX_GRAB_ID2_CHOICES");
+    if (GrabFile.isEmpty())
+        GTEST_SKIP() << "no picture asked for";
+    LivePreferences->DescriptionID2Codes[1] = QStringLiteral("Associate");
+    LivePreferences->DescriptionID2Codes[31] = QStringLiteral("Junior");
+    QWidget Form;
+    Form.resize(260, 60);
+    TtvComboBox Box(&Form);
+    Box.setGeometry(10, 10, 240, 26);
+    FillID2CodesComboBox(Box);
+    QChar ID2 = QLatin1Char('M');
+    Box.Setup(ID2, TV_COMBOBOX_CHAR_INDEX);
+    Form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Form));
+    Box.showPopup();
+    QWidget* Popup = Box.view()->window();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Popup));
+    // The closed box above its open list, as one picture.
+    const QPixmap Closed = Form.grab();
+    const QPixmap List = Popup->grab();
+    QPixmap Picture(std::max(Closed.width(), List.width()), Closed.height() + List.height());
+    Picture.fill(Qt::white);
+    QPainter Painter(&Picture);
+    Painter.drawPixmap(0, 0, Closed);
+    Painter.drawPixmap(10, Closed.height(), List);
+    Painter.end();
+    EXPECT_TRUE(Picture.save(GrabFile));
+    Box.hidePopup();
 }
 
 TEST_F(TValidationsTest, DriverPointScoreExclusionsByID2AndID1)
