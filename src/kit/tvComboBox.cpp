@@ -197,6 +197,15 @@ void TtvComboBox::SetNumberIndex(int No, int Value)
     FNumberIndexes[No] = Value;
 }
 
+void TtvComboBox::ClearItems()
+{
+    clear();
+    FItemKey.clear();
+    FItemKeySetup = false;
+    FCharIndexes.clear();
+    FNumberIndexes.clear();
+}
+
 void TtvComboBox::DoubleClick()
 {
     ComboBoxLog(QStringLiteral("Entering proc"), QStringLiteral("TtvComboBox.DoubleClick") + objectName());

@@ -40,6 +40,9 @@ public:
     // The character or number stored for item position No; the tables grow as needed.
     void SetCharIndex(int No, QChar Value);
     void SetNumberIndex(int No, int Value);
+    // Empties the box for a new list: its items, their keys and both tables, so that the next
+    // Setup takes the keys of the new items.
+    void ClearItems();
     // Moves a key box to the item after the first one with the selected item's key.
     void DoubleClick();
     // Drops the box's handlers and hides it without writing back (a grid drops its cell

@@ -212,6 +212,7 @@ QString RaceMethodDescription(QChar Method)
 
 int ValidateTrackLayouts(int Number)
 {
+    LogText(QStringLiteral("ValidateTrackLayouts"), QStringLiteral("ValidateTrackLayouts, ") + QString::number(Number));
     const int Layouts = LivePreferences ? LivePreferences->TrackLayout.GetLength() : 0;
     if (Number <= Layouts)
         return Number;

@@ -1,6 +1,6 @@
 #pragma once
 // The limits a class sets on its races.
 
-// Reports the drivers entered beyond a class's own maximum of cars in a race.
-// LEAST FORM: filled by the meeting progression (src/progression)
+// With a meeting loaded, reports (message 80) every driver entered beyond the maximum of cars
+// that his race row's class sets below the meeting's own maximum: sorting would drop him.
 void CheckDriversOverClassMaximum();

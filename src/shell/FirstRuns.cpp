@@ -11,6 +11,7 @@
 #include "shell/InstallationSettings.h"
 #include "shell/ProgramHalt.h"
 #include "model/ShellServices.h"
+#include "model/Validations.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -74,8 +75,7 @@ bool FirstRunActions()
     if (!ManualThere)
         AddStatusBarMessage(ManualMissingText, QString());
     if (NewBuildFirstRun && !FirstRunEver)
-        // The warning about rarely used features joins here with the routines that know them.
-        LogText(FirstRunsName, QStringLiteral("rarely used features not checked"));
+        WarnAboutRareFeatures(*LivePreferences);
     if (NewBuildFirstRun && ManualThere)
         LogText(FirstRunsName, QStringLiteral("Upgrade Notes to be shown"));
     bool TestMeeting = false;

@@ -137,6 +137,36 @@ TEST_F(ComboBoxTest, TablesOfCharactersAndNumbersStandForTheItems)
     EXPECT_EQ(Box->IntegerIndexes()[4], 0);
 }
 
+TEST_F(ComboBoxTest, ANewListTakesNewKeysAndTables)
+{
+    AddItems({QStringLiteral("&Yes"), QStringLiteral("&No"), QStringLiteral("&Maybe")});
+    for (int No = 0; No < 3; ++No)
+        Box->SetCharIndex(No, QChar(u'a' + No));
+    QChar Answer = QLatin1Char('N');
+    Box->Setup(Answer, TV_COMBOBOX_CHAR);
+    EXPECT_EQ(Box->currentIndex(), 1);
+
+    // A shorter list: nothing of the old one may still match.
+    Box->ClearItems();
+    EXPECT_EQ(Box->count(), 0);
+    EXPECT_TRUE(Box->CharIndexes().empty());
+    EXPECT_TRUE(Box->IntegerIndexes().empty());
+    AddItems({QStringLiteral("Never"), QStringLiteral("Maybe")});
+    Box->Setup(Answer, TV_COMBOBOX_CHAR);
+    EXPECT_EQ(Box->currentIndex(), 0);
+    ChooseAndLeave(1);
+    EXPECT_EQ(Answer, QLatin1Char('M'));
+
+    // A character only the old table held shows the first item, as any unknown one does.
+    Box->ClearItems();
+    AddItems({QStringLiteral("One"), QStringLiteral("Two")});
+    Box->SetCharIndex(0, QLatin1Char('x'));
+    Box->SetCharIndex(1, QLatin1Char('y'));
+    Answer = QLatin1Char('c');
+    Box->Setup(Answer, TV_COMBOBOX_CHAR_INDEX);
+    EXPECT_EQ(Box->currentIndex(), 0);
+}
+
 TEST_F(ComboBoxTest, TheMaximumHoldsAChosenNumber)
 {
     AddItems({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"),

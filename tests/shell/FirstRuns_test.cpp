@@ -10,6 +10,7 @@
 #include "VersionAreaTest.h"
 
 #include <gtest/gtest.h>
+#include <tuple>
 
 namespace {
 
@@ -120,6 +121,23 @@ TEST_F(FirstRunsTest, WhatEachKindOfFirstRunDoes)
     TScriptedDialogs None;
     FirstRunActions();
     EXPECT_TRUE(FStatus.isEmpty());
+}
+
+TEST_F(FirstRunsTest, ANewBuildWarnsAboutRareFeaturesSwitchedOn)
+{
+    LivePreferences->OptionsIGridStart = true;
+    for (const auto& [Ever, NewBuild, Warned] : {std::tuple{false, true, true}, {true, true, false}, {false, false, false}}) {
+        FirstRunEver = Ever;
+        NewBuildFirstRun = NewBuild;
+        LastProgramVersion = Ever ? QStringLiteral("0.0") : QStringLiteral("2018.2.0");
+        TScriptedDialogs Dialogs;
+        Dialogs.SetDefaultAnswer(TDialogAnswer::No());
+        FirstRunActions();
+        bool Found = false;
+        for (const QString& Text : Dialogs.Texts())
+            Found = Found || Text.contains(QStringLiteral("{bIndividual Grid Start:}b Read help before use!"));
+        EXPECT_EQ(Found, Warned) << Ever << NewBuild;
+    }
 }
 
 } // namespace
