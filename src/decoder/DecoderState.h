@@ -2,6 +2,8 @@
 // What the decoder link knows about its decoders and the switches its protocols obey. Link set-up
 // fills the decoder numbers and start times; the reader thread and the protocols read them.
 
+#include "model/RaceCodes.h"
+
 #include <QChar>
 #include <QString>
 #include <array>
@@ -42,9 +44,8 @@ extern std::array<QString, 4> TransponderSerialDevices;
 // [RunRace] Milliseconds between polls of the decoder reader.
 extern uint16_t InterfaceTransponderInterval;
 
-// The race input methods that read a transponder decoder ('4', 'A', 'N', 'S'); the others are
-// keyed in or manual.
-inline bool IsDecoderInputMethod(QChar Method) { return QStringLiteral("4ANS").contains(Method); }
-// Decoders on the network ('4' PureRC4, 'N' RC3/RC4Hybrid) and on a serial port ('A', 'S').
-inline bool IsNetworkInputMethod(QChar Method) { return Method == u'4' || Method == u'N'; }
-inline bool IsSerialInputMethod(QChar Method) { return Method == u'A' || Method == u'S'; }
+// Decoders on a serial port ('A', 'S'); the network ones and all decoder methods: model/RaceCodes.h.
+inline bool IsSerialInputMethod(QChar Method)
+{
+    return Method == QChar(INPUT_AMBRC_SERIAL) || Method == QChar(INPUT_AMB20_SERIAL);
+}

@@ -77,14 +77,6 @@ QString ColourSetName(const TPreferences& P, int Set) { return P.TransponderColo
 
 } // namespace
 
-QString TransponderNumberText(QChar InputMethod, int32_t Number, int32_t CarId)
-{
-    QString Text = QString::number(Number);
-    if (InputMethod == u'4')
-        Text += QLatin1Char('-') + QString::number(CarId);
-    return Text;
-}
-
 int32_t CombinedNumberToTranNo(const QString& Text)
 {
     const qsizetype Dash = Text.indexOf(QLatin1Char('-'));

@@ -6,6 +6,7 @@
 
 #include "decoder/PassingBuffer.h"
 #include "kit/tvSeam.h"
+#include "model/RaceCodes.h"
 #include "platform/Graphics.h"
 
 #include <QChar>
@@ -46,8 +47,6 @@ constexpr char16_t TRANSPONDER_FIND_DATABASE = u'D';
 // clears it.
 extern uint16_t ForcedTransponderColour;
 
-// The number as text; for PureRC4 ('4') followed by "-" and the car id (1234567-3).
-QString TransponderNumberText(QChar InputMethod, int32_t Number, int32_t CarId);
 // The number before "-" (the whole text without one); 0 when it is no number.
 int32_t CombinedNumberToTranNo(const QString& Text);
 // The one character after "-" as a digit; 0 without "-" or when it is no digit.

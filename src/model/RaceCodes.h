@@ -2,6 +2,8 @@
 // Letters that the race screen, the decoder link, the main window and the meeting data share.
 
 #include <QChar>
+#include <QString>
+#include <cstdint>
 
 // How laps reach the program: the RaceInputMethod setting, one letter.
 using TRaceInputMethod = QChar;
@@ -48,4 +50,13 @@ inline constexpr char16_t SESSION_OPEN_PRACTICE = u'P';         // any car may r
 inline bool IsPracticeSession(TRaceSessionKind Kind)
 {
     return Kind == QChar(SESSION_CONTROLLED_PRACTICE) || Kind == QChar(SESSION_OPEN_PRACTICE);
+}
+
+// A transponder number as text; for PureRC4 followed by "-" and the car id (1234567-3).
+inline QString TransponderNumberText(QChar InputMethod, int32_t Number, int32_t CarId)
+{
+    QString Text = QString::number(Number);
+    if (InputMethod == QChar(INPUT_PURE_RC4_NETWORK))
+        Text += QLatin1Char('-') + QString::number(CarId);
+    return Text;
 }

@@ -125,10 +125,8 @@ bool HasName(int Row, int Slot) { return !IsBlank(RaceEntries->Name.GetValue(Row
 // PureRC4 network the car id after a "-".
 QString EntryTransponderText(int Row, int Slot)
 {
-    QString Text = QString::number(RaceEntries->AMBrc.GetValue(Row, Slot));
-    if (LivePreferences->RaceInputMethod == QChar(INPUT_PURE_RC4_NETWORK))
-        Text += QLatin1Char('-') + QString::number(RaceEntries->AMBrcCarId.GetValue(Row, Slot));
-    return Text;
+    return TransponderNumberText(LivePreferences->RaceInputMethod, RaceEntries->AMBrc.GetValue(Row, Slot),
+                                 RaceEntries->AMBrcCarId.GetValue(Row, Slot));
 }
 
 QString RaceAndDriver(int Row, int Slot)
