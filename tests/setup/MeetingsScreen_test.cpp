@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -70,6 +71,18 @@ protected:
         QDir().mkpath(Folder);
         ASSERT_TRUE(SaveEntries(false, Folder));
     }
+
+    // The command guard asks which race row the screen has selected.
+    void TellTheGuardTheSelectedRow()
+    {
+        GuardWindows.emplace(SetupWindowsRoutine, [] {
+            TSetupWindowsState State;
+            State.SetupMeetingsOpen = true;
+            State.SelectedRaceRow = ScreenRaceNumber;
+            return State;
+        });
+    }
+    std::optional<TScopedSeam<TSetupWindowsRoutine>> GuardWindows;
 
     TSetupMeetingsForm* Open()
     {
@@ -567,13 +580,7 @@ TEST_F(MeetingsScreenTest, TheDriverOnlyScreenEditsOneEntryModally)
 TEST_F(MeetingsScreenTest, NewGroupButtonAddsTheNextGroupOfTheFocusedClass)
 {
     SmallMeeting();
-    // The command guard asks which race row the screen has selected.
-    const TScopedSeam<TSetupWindowsRoutine> Windows{SetupWindowsRoutine, [] {
-        TSetupWindowsState State;
-        State.SetupMeetingsOpen = true;
-        State.SelectedRaceRow = ScreenRaceNumber;
-        return State;
-    }};
+    TellTheGuardTheSelectedRow();
     LivePreferences->CreateGroupsDescending = false;
     TSetupMeetingsForm* Form = Open();
     Form->FocusRaceRow(3);
@@ -633,13 +640,7 @@ TEST_F(MeetingsScreenTest, InitialiseAsksBeforeRebuildingTheRunningOrder)
 TEST_F(MeetingsScreenTest, DeleteRemovesTheFocusedEmptyRow)
 {
     SmallMeeting();
-    // The command guard asks which race row the screen has selected.
-    const TScopedSeam<TSetupWindowsRoutine> Windows{SetupWindowsRoutine, [] {
-        TSetupWindowsState State;
-        State.SetupMeetingsOpen = true;
-        State.SelectedRaceRow = ScreenRaceNumber;
-        return State;
-    }};
+    TellTheGuardTheSelectedRow();
     for (int Slot = 1; Slot <= 2; ++Slot)
         RaceEntries->Name.SetValue(2, Slot, QString());
     TSetupMeetingsForm* Form = Open();
