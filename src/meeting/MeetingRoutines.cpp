@@ -11,8 +11,11 @@
 #include "model/Preferences.h"
 #include "model/Rollback.h"
 #include "model/ShellServices.h"
+#include "progression/ClassGroups.h"
 #include "progression/ClassLimits.h"
+#include "progression/CommandGuard.h"
 #include "progression/MeetingProgress.h"
+#include "progression/MeetingStateRoutines.h"
 #include "progression/RaceTexts.h"
 #include "race/CurrentStandings.h"
 #include "results/TrackRecords.h"
@@ -33,6 +36,13 @@ public:
     int CheckMeetingOver(int Tag) override { return ::CheckMeetingOver(Tag); }
     void CheckDriversOverClassMaximum() override { ::CheckDriversOverClassMaximum(); }
     void UpdateCurrentResults(bool HeadingsOnly) override { ::UpdateCurrentResults(HeadingsOnly); }
+    void MoveDrs(int Position, uint16_t RaceRow, uint16_t Slot, QChar Letter, TResizeTempDriver* List) override
+    {
+        ::MoveDrs(Position, RaceRow, Slot, Letter, List);
+    }
+    QChar GetNextGroup(uint16_t Row) override { return ::GetNextGroup(Row); }
+    void SetupGroupsForRace(uint16_t Row, bool Refresh) override { ::SetupGroupsForRace(Row, Refresh); }
+    bool CheckCommandRequirement(QChar Letter, int Number) override { return ::CheckCommandRequirement(Letter, Number); }
 };
 
 }  // namespace

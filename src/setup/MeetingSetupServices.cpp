@@ -61,3 +61,25 @@ void TMeetingSetupServices::UpdateCurrentResults(bool HeadingsOnly)
 void TMeetingSetupServices::ForgetMonitorResultRaces() { RecordBoundaryCall(QStringLiteral("ForgetMonitorResultRaces")); }
 
 void TMeetingSetupServices::SetupMeetingSchedule() { RecordBoundaryCall(QStringLiteral("SetupMeetingScheduleClick")); }
+
+void TMeetingSetupServices::MoveDrs(int Position, uint16_t RaceRow, uint16_t Slot, QChar Letter, TResizeTempDriver*)
+{
+    RecordBoundaryCall(QStringLiteral("MoveDrs"), Position, RaceRow, Slot, Letter);
+}
+
+QChar TMeetingSetupServices::GetNextGroup(uint16_t Row)
+{
+    RecordBoundaryCall(QStringLiteral("GetNextGroup"), Row);
+    return QLatin1Char('A');
+}
+
+void TMeetingSetupServices::SetupGroupsForRace(uint16_t Row, bool Refresh)
+{
+    RecordBoundaryCall(QStringLiteral("SetupGroupsForRace"), Row, Refresh);
+}
+
+bool TMeetingSetupServices::CheckCommandRequirement(QChar Letter, int Number)
+{
+    RecordBoundaryCall(QStringLiteral("CheckCommandRequirement"), Letter, Number);
+    return true;
+}

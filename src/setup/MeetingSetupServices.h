@@ -9,6 +9,9 @@
 
 #include <QChar>
 #include <QString>
+#include <cstdint>
+
+class TResizeTempDriver;
 
 class TMeetingSetupServices {
 public:
@@ -40,6 +43,14 @@ public:
     // LEAST FORM: filled by race running (src/race)
     // The further-monitor screen forgets the two races whose results it shows.
     virtual void ForgetMonitorResultRaces();
+    // Moves one driver entry by Letter between the entries, List and the paste buffer.
+    virtual void MoveDrs(int Position, uint16_t RaceRow, uint16_t Slot, QChar Letter, TResizeTempDriver* List);
+    // The group letter for a new race of Row's class (a blank group of Row becomes the first).
+    virtual QChar GetNextGroup(uint16_t Row);
+    // Letters the groups of Row's class again and orders its finals.
+    virtual void SetupGroupsForRace(uint16_t Row, bool Refresh);
+    // The command guard: true when requirement Letter holds, else its refusal is shown.
+    virtual bool CheckCommandRequirement(QChar Letter, int Number);
     // LEAST FORM: filled by the main window (src/shell)
     // The main window's command that calculates the meeting schedule.
     virtual void SetupMeetingSchedule();

@@ -25,12 +25,14 @@
 
 #include <QCloseEvent>
 #include <algorithm>
+#include <tuple>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenuBar>
+#include <QPoint>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTabWidget>
@@ -57,7 +59,6 @@ const QString DriverOnlyName = QStringLiteral("DriverOnlyForm");
 
 const QString NoMeetingSetUp = QStringLiteral("No meeting has been setup.\r\nUse \"New\" or \"Load\" to setup a meeting");
 
-bool IsEnduroMeeting() { return RaceData->Method.GetValue(1) == QChar(RACE_METHOD_ENDURO); }
 bool FirstRaceNamed() { return !RaceData->Name.GetValue(1).trimmed().isEmpty(); }
 
 int NamedRaceRows()
@@ -213,6 +214,14 @@ void TSetupMeetingsForm::BuildMenus()
     QAction* Date = AddCommand(Race, QStringLiteral("NewCreateTime"), QStringLiteral("Set Meeting Date..."));
     Date->setToolTip(QStringLiteral("Changes the dats used as the meeting date (defaults to creation of meeting data)."));
     connect(Date, &QAction::triggered, this, &TSetupMeetingsForm::NewCreateTimeClick);
+    connect(AddCommand(Race, QStringLiteral("NewGroupMenu"), QStringLiteral("New Group")), &QAction::triggered, this,
+            &TSetupMeetingsForm::NewGroupButtonClick);
+    connect(AddCommand(Race, QStringLiteral("InsertRaceMenu"), QStringLiteral("Insert Race")), &QAction::triggered, this,
+            &TSetupMeetingsForm::InsertRaceMenuClick);
+    connect(AddCommand(Race, QStringLiteral("DeleteRaceMenu"), QStringLiteral("Delete Race")), &QAction::triggered, this,
+            &TSetupMeetingsForm::DeleteRaceMenuClick);
+    connect(AddCommand(Race, QStringLiteral("CopyDataMenu"), QStringLiteral("Copy Race Data...")), &QAction::triggered, this,
+            &TSetupMeetingsForm::CopyRaceDataClick);
     AddCommand(Race, QStringLiteral("ChristmasTreePromote"), QStringLiteral("Christmas Tree Promote"));
     AddCommand(Race, QStringLiteral("ChristmasTreeTimePromote"), QStringLiteral("Christmas Tree Time Promote"));
     AddCommand(Race, QStringLiteral("BumpUpsPromote"), QStringLiteral("Bump Ups Promote"));
@@ -244,11 +253,14 @@ void TSetupMeetingsForm::BuildToolBar()
             &TSetupMeetingsForm::SaveButtonClick);
     SetupMeetingsToolBar->addSeparator();
     AddToolButton(QStringLiteral("SortToolButton"), QStringLiteral("Sort"));
-    AddToolButton(QStringLiteral("NewGroupToolButton"), QStringLiteral("New &Grp"));
-    AddToolButton(QStringLiteral("DeleteToolButton"), QStringLiteral("D&elete"));
+    connect(AddToolButton(QStringLiteral("NewGroupToolButton"), QStringLiteral("New &Grp")), &QAction::triggered, this,
+            &TSetupMeetingsForm::NewGroupButtonClick);
+    connect(AddToolButton(QStringLiteral("DeleteToolButton"), QStringLiteral("D&elete")), &QAction::triggered, this,
+            &TSetupMeetingsForm::DeleteRaceMenuClick);
     AddToolButton(QStringLiteral("MultiEditToolButton"), QStringLiteral("MultiEdit"));
     AddToolButton(QStringLiteral("RestoreFreqsButton"), QStringLiteral("Restore"));
-    AddToolButton(QStringLiteral("EnduroToolButton"), QStringLiteral("Enduro"));
+    connect(AddToolButton(QStringLiteral("EnduroToolButton"), QStringLiteral("Enduro")), &QAction::triggered, this,
+            &TSetupMeetingsForm::EnduroToolButtonClick);
     AddToolButton(QStringLiteral("PrintTreasurerToolButton"), QStringLiteral("Treasurer"));
     AddToolButton(QStringLiteral("SaveTemplateToolButton"), QStringLiteral("SaveT'plate"));
     AddToolButton(QStringLiteral("LoadTemplateToolButton"), QStringLiteral("LoadT'plate"));
@@ -395,6 +407,15 @@ void TSetupMeetingsForm::BuildRaceDataPage(QWidget* Page)
     NewRaceButton = new QPushButton(QStringLiteral("New Race"), GroupHolderPanel);
     NewRaceButton->setObjectName(QStringLiteral("NewRaceButton"));
     Group->addWidget(NewRaceButton);
+    connect(NewGroupButton, &QPushButton::clicked, this, &TSetupMeetingsForm::NewGroupButtonClick);
+    connect(NewRaceButton, &QPushButton::clicked, this, &TSetupMeetingsForm::CreateNewRaceLabelClick);
+    for (const auto& [Name, Caption, Step] :
+         {std::tuple{"PreviousRaceToolButton", "PgUp", -1}, std::tuple{"NextRaceToolButton", "PgDn", 1}}) {
+        auto* Button = new QPushButton(QString::fromLatin1(Caption), GroupHolderPanel);
+        Button->setObjectName(QString::fromLatin1(Name));
+        Group->addWidget(Button);
+        connect(Button, &QPushButton::clicked, this, [this, Step = Step] { NextRaceClick(Step); });
+    }
     Right->addWidget(GroupHolderPanel);
     Layout->addLayout(Right, 1);
 }
@@ -443,6 +464,12 @@ void TSetupMeetingsForm::BuildRunningOrderPage(QWidget* Page)
         Button->setObjectName(QString::fromLatin1(Name));
         Right->addWidget(Button);
     }
+    connect(findChild<QPushButton*>(QStringLiteral("MeetingInitialiseButton")), &QPushButton::clicked, this,
+            &TSetupMeetingsForm::ResetButtonClick);
+    connect(findChild<QPushButton*>(QStringLiteral("MeetingDeleteButton")), &QPushButton::clicked, this,
+            &TSetupMeetingsForm::MeetingDeleteClick);
+    connect(findChild<QPushButton*>(QStringLiteral("MeetingInsertButton")), &QPushButton::clicked, this,
+            &TSetupMeetingsForm::MeetingInsertClick);
     Right->addStretch(1);
     Layout->addWidget(MeetingRightHolderPanel);
 }
@@ -714,8 +741,21 @@ void TSetupMeetingsForm::OnRaceDataChange()
         LogText(QStringLiteral("SetupMeetingsForm.OnRaceDataChange"), QStringLiteral("Enduro - exiting"));
         return;
     }
-    if (FShownPage == SetupRaceDataPage)
-        FollowHeatsAndFinalsCounts();
+    if (FShownPage != SetupRaceDataPage)
+        return;
+    FollowHeatsAndFinalsCounts();
+    const int Focused = ScreenRaceNumber;
+    if (Focused < 1 || Focused > RaceRowCount())
+        return;
+    // A class runs by one method: the focused row's choice goes to its other groups.
+    const QChar Method = RaceData->Method.GetValue(Focused);
+    const QString ClassName = TrimUpper(RaceData->Name.GetValue(Focused));
+    for (int Row = 1; Row <= RaceRowCount(); ++Row)
+        if (Row != Focused && TrimUpper(RaceData->Name.GetValue(Row)) == ClassName &&
+            RaceData->Method.GetValue(Row) != Method) {
+            RaceData->Method.SetValue(Row, Method);
+            RefreshMeetingScreen(true);
+        }
 }
 
 bool TSetupMeetingsForm::MayDiscardChanges()
@@ -734,6 +774,215 @@ void TSetupMeetingsForm::PrepareAfresh()
 }
 
 // ---- Commands ----
+
+namespace {
+// "Command not available in Enduro-type races"
+constexpr int NoticeNotInEnduro = 66;
+// "Enduro Meeting setup."
+constexpr int NoticeEnduroSetUp = 15;
+// "Deleting a class or group after the meeting is started is NOT recommended, ..."
+constexpr int NoticeDeleteAfterStart = 82;
+
+bool RefusedInEnduro()
+{
+    if (!IsEnduroMeeting())
+        return false;
+    ShowMeetingNotice(NoticeNotInEnduro, QString());
+    return true;
+}
+}  // namespace
+
+void TSetupMeetingsForm::CreateNewRaceLabelClick()
+{
+    LogEnter(QStringLiteral("CreateNewRaceLabelClick"));
+    if (RefusedInEnduro())
+        return;
+    CloseActiveControl(false);
+    AppendRace();
+    RefreshMeetingScreen(true);
+}
+
+void TSetupMeetingsForm::InsertRaceMenuClick()
+{
+    LogEnter(QStringLiteral("InsertRaceClick"));
+    CloseActiveControl(false);
+    if (RefusedInEnduro())
+        return;
+    InsertRace(ScreenRaceNumber);
+    InsertOverallRaces(ScreenRaceNumber, 1, false);
+    RefreshMeetingScreen(true);
+}
+
+void TSetupMeetingsForm::DeleteRaceMenuClick()
+{
+    LogEnter(QStringLiteral("DeleteRaceClick"));
+    if (RefusedInEnduro())
+        return;
+    if (MeetingRaces != 0 && MeetingStartSeconds != -1)
+        ShowMeetingNotice(NoticeDeleteAfterStart, QString());
+    if (CurrentPage() != SetupRaceDataPage) {
+        CloseActiveControl(false);
+        return;
+    }
+    TMeetingSetupServices& Services = SetupServices();
+    if (!Services.CheckCommandRequirement(QLatin1Char('X'), ScreenRaceNumber) ||
+        !Services.CheckCommandRequirement(QLatin1Char('L'), ScreenRaceNumber))
+        return;
+    CloseActiveControl(false);
+    DeleteRace(ScreenRaceNumber, true);
+    RefreshMeetingScreen(true);
+}
+
+void TSetupMeetingsForm::NewGroupButtonClick()
+{
+    LogEnter(QStringLiteral("SetupMeetingsForm.NewGroupButtonClick"));
+    if (!MeetingDataLoaded) {
+        PopupError(NoMeetingSetUp);
+        return;
+    }
+    if (IsEnduroMeeting()) {
+        PopupError(QStringLiteral("Command not available in Enduro-type races"));
+        return;
+    }
+    CloseActiveControl(false);
+    int FirstRound = 1;
+    if (OverallRaceNumber != 0) {
+        FirstRound = OverallRaces->RoundNo.GetValue(OverallRaceNumber);
+        // The class's race of this round has already gone by: the new group starts next round.
+        if (OverallToRaceNumberInRound(OverallRaceNumber, false) > GetRaceNumberInRound(ScreenRaceNumber, FirstRound))
+            ++FirstRound;
+    }
+    if (CurrentPage() == SetupRaceDataPage) {
+        if (!SetupServices().CheckCommandRequirement(QLatin1Char('L'), ScreenRaceNumber))
+            return;
+        CreateNewGroup(true, ScreenRaceNumber, FirstRound, false);
+    } else {
+        CreateNewGroup(true, ScreenRaceNumber, FirstRound, false);
+    }
+    SetupServices().SetupGroupsForRace(ScreenRaceNumber, true);
+    RefreshMeetingScreen(true);
+}
+
+void TSetupMeetingsForm::CopyRaceDataClick()
+{
+    LogEnter(QStringLiteral("CopyRaceDataClick"));
+    const int What = -PopupAskButtons(QStringLiteral("Copy race data"),
+                                      QStringLiteral("Copying race data to subsequent races - copy"),
+                                      QStringLiteral("All,Minimum Lap,Prior Gap,Cancel"));
+    if (What < 1 || What > 3)
+        return;
+    const int Where = -PopupAskButtons(QStringLiteral("Copy race dataa"), QStringLiteral("Copy to ..."),
+                                       QStringLiteral("All races,Races with Default/Zero values,Cancel"));
+    if (Where < 1 || Where > 2)
+        return;
+    const bool All = What == 1;
+    const bool ZeroOnly = Where == 2;
+    const int From = ScreenRaceNumber;
+    for (int Row = From; !RaceData->Name.GetValue(Row).trimmed().isEmpty(); ++Row) {
+        if ((All || What == 2) && (!ZeroOnly || RaceData->MinLap.GetValue(Row) == 0))
+            RaceData->MinLap.SetValue(Row, RaceData->MinLap.GetValue(From));
+        if ((All || What == 3) && (!ZeroOnly || RaceData->Gap.GetValue(Row) == 0))
+            RaceData->Gap.SetValue(Row, RaceData->Gap.GetValue(From));
+        if (All && !ZeroOnly)
+            RaceData->Start.SetValue(Row, RaceData->Start.GetValue(From));
+    }
+    BindRaceRowEditor();
+    RefreshMeetingScreen(true);
+}
+
+void TSetupMeetingsForm::EnduroToolButtonClick()
+{
+    if (!SetupServices().CheckCommandRequirement(QLatin1Char('Y'), 0))
+        return;
+    RaceData->Name.SetValue(1, QStringLiteral("Enduro"));
+    RaceData->Method.SetValue(1, QChar(RACE_METHOD_ENDURO));
+    SetupEnduro(1);
+    EnduroPanel->setVisible(true);
+    RefreshMeetingScreen(true);
+    ShowMeetingNotice(NoticeEnduroSetUp, QString());
+}
+
+void TSetupMeetingsForm::NextRaceClick(int Step)
+{
+    if (Step > 0 && RefusedInEnduro())
+        return;
+    CloseActiveControl(false);
+    const int Row = ScreenRaceNumber + Step;
+    if (Row < 1 || Row > RaceRowCount())
+        return;
+    FocusRaceRow(Row);
+    RefreshMeetingScreen(true);
+}
+
+int TSetupMeetingsForm::MeetingRacesCheckIfDropOk(const QPoint& Pos) const
+{
+    int Col = 0;
+    int Row = 0;
+    SetupMeetingRaceList->MouseToCell(Pos.x() - 1, Pos.y() - 1, Col, Row);
+    if (Row < 1 || Row > RaceRowCount() || Row > 255 || RaceData->Name.GetValue(Row).trimmed().isEmpty())
+        return NoDropRow;
+    return Row;
+}
+
+void TSetupMeetingsForm::RaceRowDropped(int DropRow)
+{
+    LogEnter(QStringLiteral("SetupMeetingsForm.MeetingRacesStringGridMouseUp"));
+    if (DropRow != NoDropRow && DropRow != ScreenRaceNumber) {
+        // A moved row's runs are made again from round 1, raced ones included.
+        if (MeetingRaces != 0 && MeetingStartSeconds != -1)
+            ShowMeetingNotice(NoticeDeleteAfterStart, QString());
+        if (MoveRaceRow(ScreenRaceNumber, DropRow)) {
+            SetupServices().SetupGroupsForRace(ScreenRaceNumber, true);
+            RefreshMeetingScreen(true);
+        }
+    }
+    FocusRaceRow(1);
+    SetupMeetingRaceList->SetRow(1);
+}
+
+void TSetupMeetingsForm::MeetingDeleteClick()
+{
+    if (RefusedInEnduro())
+        return;
+    DeleteOverallEntry(FOrderRow);
+    RefreshMeetingScreen(true);
+}
+
+void TSetupMeetingsForm::MeetingInsertClick()
+{
+    if (RefusedInEnduro() || FOrderRow < 1)
+        return;
+    DuplicateOverallEntry(FOrderRow);
+    RefreshMeetingScreen(true);
+}
+
+void TSetupMeetingsForm::OverallRowDropped(int From, int To)
+{
+    if (To < 1 || To > 255 || To == From || OverallRaces->RacePointer.GetValue(To) == 0)
+        return;
+    MoveOverallEntry(From, To);
+    // The selection stays on the dragged row's place, one up when the entry went down.
+    FOrderRow = To < From ? From : std::max(1, From - 1);
+    RefreshMeetingScreen(true);
+    MeetingOrderStringGrid->SetRow(FOrderRow);
+}
+
+void TSetupMeetingsForm::ResetButtonClick()
+{
+    LogEnter(QStringLiteral("SetupMeetingsForm.ResetButtonClick"));
+    CloseActiveControl(false);
+    if (RefusedInEnduro())
+        return;
+    if (OverallRaces->RacePointer.GetValue(1) != 0 &&
+        !PopupAskYesNo(QStringLiteral("Initialise Meeting Setup"),
+                       QStringLiteral("This will reset ALL data on this screen, by setting up races using the default "
+                                      "data and order from the Race Data screen - any customising, e.g. changing order "
+                                      "of races, changing default race times, etc. WILL BE LOST and will need to be "
+                                      "re-done - Proceed?")))
+        return;
+    SetupRaceByRaceData();
+    RefreshMeetingScreen(true);
+}
 
 void TSetupMeetingsForm::NewMeetingToolButtonClick(bool NewMeeting)
 {

@@ -14,6 +14,7 @@
 #include <cstdint>
 
 class QAction;
+class QPoint;
 class QLabel;
 class QMenu;
 class QPushButton;
@@ -62,6 +63,9 @@ QList<QStringList> RaceListRows();
 // The running-order grid: per entry its class and group, round, duration and start method.
 QList<QStringList> RunningOrderRows();
 
+// A drop test's answer where nothing may drop.
+inline constexpr int NoDropRow = -65535;
+
 class TSetupMeetingsForm : public TtvFormScreen {
     Q_OBJECT
 
@@ -96,6 +100,27 @@ public:
     void SaveButtonClick();
     void OkButtonClick();
     void CancelButtonClick();
+    // Race rows: append, insert, delete, a new group of the focused class, copying settings to
+    // later rows, the enduro layout, the next or previous row (Step +1 / -1) and the running order
+    // rebuilt from the rows.
+    void CreateNewRaceLabelClick();
+    void InsertRaceMenuClick();
+    void DeleteRaceMenuClick();
+    void NewGroupButtonClick();
+    void CopyRaceDataClick();
+    void EnduroToolButtonClick();
+    void NextRaceClick(int Step);
+    void ResetButtonClick();
+    // The race row a drag may drop on at Pos of the races grid, or NoDropRow.
+    int MeetingRacesCheckIfDropOk(const QPoint& Pos) const;
+    // Ends a race-row drag over DropRow: the focused row moves there when the drop is allowed,
+    // and the focus goes back to row 1.
+    void RaceRowDropped(int DropRow);
+    // The running-order page: the selected entry deleted or run twice, an entry dragged from
+    // grid row From onto grid row To.
+    void MeetingDeleteClick();
+    void MeetingInsertClick();
+    void OverallRowDropped(int From, int To);
 
     // Runs for every change counted on the screen: the running order follows the heats and
     // finals counts of the race rows.

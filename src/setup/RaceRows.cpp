@@ -1,11 +1,21 @@
 #include "setup/RaceRows.h"
 
-#include "kit/tvBoundaryRecorder.h"
+#include "kit/tvCommon.h"
+#include "kit/tvDialogs.h"
 #include "kit/tvLog.h"
+#include "kit/tvWindowUtilities.h"
+#include "model/EntriesTables.h"
 #include "model/GlobalData.h"
+#include "model/InstallationFolders.h"
 #include "model/MeetingStateHelpers.h"
+#include "model/Preferences.h"
+#include "model/RaceClassTable.h"
+#include "model/WorkingTables.h"
+#include "setup/MeetingSetupServices.h"
 #include "setup/MeetingsScreen.h"
 #include "setup/RunningOrder.h"
+
+#include <vector>
 
 TResizeInteger KeptNumberHeats(0);
 TResizeInteger KeptNumberFinals(0);
@@ -13,8 +23,26 @@ TResizeInteger KeptNumberFinals(0);
 namespace {
 // "The number of qualifiers/heats is being changed for Race :"
 constexpr int NoticeHeatsChangedAfterStart = 70;
+// "Class wide settings have been enforced for Class: "
+constexpr int NoticeClassWideSettingsEnforced = 64;
 
 bool Named(int Row) { return !RaceData->Name.GetValue(Row).trimmed().isEmpty(); }
+
+bool SameClass(int Row, int Other) { return TrimUpper(RaceData->Name.GetValue(Row)) == TrimUpper(RaceData->Name.GetValue(Other)); }
+
+int Slots() { return LivePreferences->MaximumCarsInRace; }
+
+// Rows of a practice list: enough to reach every race row and every list already kept.
+int PracticeLists() { return std::max(RaceRowCount() + 1, RaceData->RacesInControlPractice.GetLength()); }
+
+template <typename TColumn>
+bool CopyWhereDiffers(TColumn& Column, int From, int To)
+{
+    if (Column.GetValue(From) == Column.GetValue(To))
+        return false;
+    Column.SetValue(To, Column.GetValue(From));
+    return true;
+}
 
 void Keep(int Row)
 {
@@ -61,10 +89,339 @@ void FollowHeatsAndFinalsCounts()
     }
 }
 
+int RaceRowCount() { return RaceData->Name.GetLength(); }
+
+bool IsEnduroMeeting() { return RaceData->Method.GetValue(1) == QChar(RACE_METHOD_ENDURO); }
+
 void DeleteRace(int RaceRow, bool Notice)
 {
-    if (!RecordBoundaryCall(QStringLiteral("DeleteRace"), RaceRow, Notice))
-        LogText(QStringLiteral("DeleteRace"), QString::number(RaceRow));
+    LogText(QStringLiteral("DeleteRace"), QString::number(RaceRow));
+    for (int Row = RaceRow; Named(Row); ++Row) {
+        for (int Slot = 1; Slot <= Slots(); ++Slot)
+            SetupServices().MoveDrs(0, uint16_t(Row), uint16_t(Slot), QLatin1Char('D'), nullptr);
+        RaceData->CopyTo(uint16_t(Row + 1), uint16_t(Row), RaceData);
+    }
+    DeleteOverallRaces(RaceRow, 0, Notice);
+    if (ScreenRaceNumber >= RaceRow && ScreenRaceNumber > 1)
+        --ScreenRaceNumber;
+    for (int q = 1, Lists = PracticeLists(); q <= Lists; ++q)
+        RaceData->RacesInControlPractice.DeleteByIndex2(q, RaceRow);
+}
+
+void InsertRace(int RaceRow)
+{
+    LogText(QStringLiteral("InsertRace"), QLatin1Char(',') + QString::number(RaceRow));
+    const int Lists = PracticeLists();
+    for (int Row = RaceRowCount() + 1; Row >= RaceRow; --Row) {
+        if (Row > RaceRow)
+            for (int Slot = 1; Slot <= Slots(); ++Slot)
+                SetupServices().MoveDrs(0, uint16_t(Row), uint16_t(Slot), QLatin1Char('U'), nullptr);
+        RaceData->CopyTo(uint16_t(Row), uint16_t(Row + 1), RaceData);
+    }
+    for (int Slot = 1; Slot <= Slots(); ++Slot)
+        SetupServices().MoveDrs(0, uint16_t(RaceRow), uint16_t(Slot), QLatin1Char('B'), nullptr);
+
+    RaceData->Name.SetValue(RaceRow, QStringLiteral("<inserted>"));
+    RaceData->Group.SetValue(RaceRow, QLatin1Char(' '));
+    RaceData->Start.SetValue(RaceRow, QChar(START_HEADS_UP));
+    RaceData->Method.SetValue(RaceRow, QChar(RACE_METHOD_FINALS));
+    RaceData->DurnMth.SetValue(RaceRow, 1);
+    RaceData->DefaultHeatTime.SetValue(RaceRow, 0);
+    RaceData->Gap.SetValue(RaceRow, 0);
+    RaceData->MinLap.SetValue(RaceRow, 0);
+    RaceData->Prev.SetValue(RaceRow, 0);
+    RaceData->LapDis.SetValue(RaceRow, 0.0);
+    RaceData->RefuelDelay.SetValue(RaceRow, 0);
+    RaceData->RefuelFreq.SetValue(RaceRow, 0);
+    RaceData->RacesInControlPractice.Clear(RaceRow);
+
+    for (int p = 1; OverallRaces->RacePointer.GetValue(p) != 0; ++p)
+        if (OverallRaces->RacePointer.GetValue(p) >= RaceRow)
+            OverallRaces->RacePointer.SetValue(p, OverallRaces->RacePointer.GetValue(p) + 1);
+    for (int q = 1; q <= Lists + 1; ++q)
+        RaceData->RacesInControlPractice.InsertByIndex2(q, RaceRow);
+}
+
+int AppendRace()
+{
+    const int Row = RaceRowCount() + 1;
+    if (Row > 1)
+        RaceData->CopyTo(uint16_t(Row - 1), uint16_t(Row), RaceData);
+    RaceData->SuperPole.SetValue(Row, false);
+    RaceData->Name.SetValue(Row, QStringLiteral("<New Race>"));
+    RaceData->Group.SetValue(Row, QLatin1Char(' '));
+    ScreenRaceNumber = uint16_t(Row);
+    InsertOverallRaces(Row, 1, false);
+    return Row;
+}
+
+bool MoveRaceRow(int From, int To)
+{
+    if (!Named(From) || (To > 1 && !Named(To - 1)) || (!Named(From + 1) && From < To)) {
+        SystemBeep();
+        return false;
+    }
+    TResizeTempDriver Drivers;
+    for (int Slot = 1; Slot <= Slots(); ++Slot)
+        SetupServices().MoveDrs(Slot, uint16_t(From), uint16_t(Slot), QLatin1Char('T'), &Drivers);
+    TResizeRaceClass Settings;
+    RaceData->CopyTo(uint16_t(From), 1, &Settings);
+    // Whether each row's practice includes the moved race, by row as numbered before the move.
+    std::vector<bool> InPractice(size_t(PracticeLists()) + 2, false);
+    for (size_t q = 1; q < InPractice.size(); ++q)
+        InPractice[q] = RaceData->RacesInControlPractice.GetValue(int(q), From);
+
+    DeleteRace(From, false);
+    InsertRace(To);
+
+    const bool Own = Settings.RacesInControlPractice.GetValue(1, From);
+    Settings.RacesInControlPractice.DeleteByIndex2(1, From);
+    Settings.RacesInControlPractice.InsertByIndex2(1, To);
+    Settings.RacesInControlPractice.SetValue(1, To, Own);
+    const bool Moved = InPractice[size_t(From)];
+    InPractice.erase(InPractice.begin() + From);
+    InPractice.insert(InPractice.begin() + To, Moved);
+
+    for (int Slot = 1; Slot <= Slots(); ++Slot)
+        SetupServices().MoveDrs(Slot, uint16_t(To), uint16_t(Slot), QLatin1Char('F'), &Drivers);
+    Settings.CopyTo(1, uint16_t(To), RaceData);
+    for (size_t q = 1; q < InPractice.size(); ++q)
+        RaceData->RacesInControlPractice.SetValue(int(q), To, InPractice[q]);
+
+    InsertOverallRaces(To, 1, false);
+    RefreshMeetingScreen(true);
+    return true;
+}
+
+int CreateNewGroup(bool Refresh, int Row, int FirstRound, bool FinalsOnly)
+{
+    const QString ClassName = RaceData->Name.GetValue(Row).toUpper();
+    int First = 0;
+    int Last = 0;
+    for (int q = 1; q <= RaceRowCount(); ++q) {
+        if (RaceData->SuperPole.GetValue(q) || RaceData->Name.GetValue(q).toUpper() != ClassName)
+            continue;
+        if (First == 0)
+            First = q;
+        Last = q;
+    }
+    if (First == 0)
+        First = Last = Row;
+
+    int NewRow = 0;
+    int Source = 0;
+    if (LivePreferences->CreateGroupsDescending) {
+        NewRow = First;
+        InsertRace(NewRow);
+        Source = First + 1;
+    } else {
+        NewRow = Last + 1;
+        InsertRace(NewRow);
+        Source = Last;
+    }
+    RaceData->CopyTo(uint16_t(Source), uint16_t(NewRow), RaceData);
+
+    QChar Letter = SetupServices().GetNextGroup(uint16_t(Source));
+    if (Letter.isLower())
+        Letter = Letter.toUpper();
+    RaceData->Group.SetValue(NewRow, Letter);
+    ConvertArrayElementCase(RaceData->Name, NewRow);
+    if (FinalsOnly)
+        RaceData->NumberFinals.SetValue(NewRow, 0);
+
+    InsertOverallRaces(NewRow, FirstRound, FinalsOnly);
+    SetupServices().SetupGroupsForRace(uint16_t(Source), false);
+    if (Refresh) {
+        ScreenRaceNumber = uint16_t(NewRow);
+        RefreshMeetingScreen(true);
+    }
+    return NewRow;
+}
+
+int CheckDuplicateGroup(int Row)
+{
+    int Found = 0;
+    for (int q = 1; q == 1 || Named(q); ++q) {
+        if (q == Row || !Named(q) || !SameClass(q, Row) ||
+            RaceData->Group.GetValue(q).toUpper() != RaceData->Group.GetValue(Row).toUpper())
+            continue;
+        if (RaceData->ControlPractice.GetValue(Row))
+            PopupError(QStringLiteral("Duplicate Controlled Practice: ") + RaceData->Name.GetValue(q));
+        else
+            PopupError(QStringLiteral("Duplicate group: ") + RaceData->Name.GetValue(q) + QLatin1Char(' ') +
+                       RaceData->Group.GetValue(q));
+        Found = q;
+    }
+    return Found;
+}
+
+bool SetFinalsForRaceMethod(int Row)
+{
+    const QChar Method = RaceData->Method.GetValue(Row);
+    if (Method == QChar(RACE_METHOD_ENDURO) || Method == QChar(RACE_METHOD_ROUNDS)) {
+        if (RaceData->NumberFinals.GetValue(Row) == 0)
+            return false;
+        RaceData->NumberFinals.SetValue(Row, 0);
+        return true;
+    }
+    if (RaceData->NumberFinals.GetValue(Row) != 0 || RaceData->SuperPole.GetValue(Row))
+        return false;
+    // A controlled practice runs no finals, whatever its method.
+    RaceData->NumberFinals.SetValue(Row, RaceData->ControlPractice.GetValue(Row) ? 0 : 1);
+    return true;
+}
+
+bool EnforceClassWideSettings(int Row)
+{
+    LogText(QStringLiteral("EnforceClassWideSettings"), QStringLiteral(", ") + QString::number(Row));
+    TResizeRaceClass& D = *RaceData;
+    bool Changed = false;
+    for (int q = 1; q <= RaceRowCount(); ++q) {
+        if (q == Row || !Named(q) || !SameClass(q, Row))
+            continue;
+        Changed |= CopyWhereDiffers(D.Start, Row, q);
+        Changed |= CopyWhereDiffers(D.FinalsStart, Row, q);
+        Changed |= CopyWhereDiffers(D.Method, Row, q);
+        Changed |= SetFinalsForRaceMethod(q);
+        for (int Group = 1; Group <= 6; ++Group)
+            if (D.InEachGroupAfterSorting.GetValue(q, Group) != D.InEachGroupAfterSorting.GetValue(Row, Group)) {
+                D.InEachGroupAfterSorting.SetValue(q, Group, D.InEachGroupAfterSorting.GetValue(Row, Group));
+                Changed = true;
+            }
+        Changed |= CopyWhereDiffers(D.MaximumCarsInRaceByClass, Row, q);
+        Changed |= CopyWhereDiffers(D.AnotherClass, Row, q);
+        Changed |= CopyWhereDiffers(D.TrackLayout, Row, q);
+        Changed |= CopyWhereDiffers(D.IncludeInTR, Row, q);
+        Changed |= CopyWhereDiffers(D.IncludeInDPS, Row, q);
+        Changed |= CopyWhereDiffers(D.HeatSort, Row, q);
+        Changed |= CopyWhereDiffers(D.UseRaceSiren, Row, q);
+        Changed |= CopyWhereDiffers(D.ShowInPractice, Row, q);
+        Changed |= CopyWhereDiffers(D.AutoCalcUseRaceFee, Row, q);
+        Changed |= CopyWhereDiffers(D.AutoCalcRaceFee, Row, q);
+        Changed |= CopyWhereDiffers(D.CountdownSoundSet, Row, q);
+        Changed |= CopyWhereDiffers(D.StartRaceSoundSet, Row, q);
+        Changed |= CopyWhereDiffers(D.GridMethodHeats, Row, q);
+        Changed |= CopyWhereDiffers(D.SortFinalsMethod, Row, q);
+        Changed |= CopyWhereDiffers(D.DropHeatsQualifying, Row, q);
+        Changed |= CopyWhereDiffers(D.DropHeatsQualifyingMethod, Row, q);
+        Changed |= CopyWhereDiffers(D.StaggeredSpread, Row, q);
+        Changed |= CopyWhereDiffers(D.StaggeredGap, Row, q);
+        Changed |= CopyWhereDiffers(D.StaggeredUseSpread, Row, q);
+    }
+    if (Changed)
+        ShowMeetingNotice(NoticeClassWideSettingsEnforced, D.Name.GetValue(Row));
+    return Changed;
+}
+
+void SetupEnduro(int Row)
+{
+    const QString Name = QStringLiteral("SetupEnduro");
+    LogText(Name, QLatin1Char(',') + QString::number(Row));
+    if (RaceData->Method.GetValue(Row) != QChar(RACE_METHOD_ENDURO))
+        return;
+    for (int q = RaceRowCount(); q >= 2; --q)
+        RaceData->Name.SetValue(q, QString());
+    OverallRaces->Clear();
+    OverallRaces->RacePointer.SetValue(1, 1);
+    OverallRaces->RoundNo.SetValue(1, 1);
+    OverallRaces->PriorGap.SetValue(1, 0);
+    OverallRaceNumber = 1;
+    LogTextNumber(Name, QStringLiteral("OverallRaceNumber="), OverallRaceNumber);
+    RaceData->NumberHeats.SetValue(1, 1);
+    RaceData->NumberFinals.SetValue(1, 0);
+    // Row Row holds the team names, each row after it one member of every team.
+    RaceData->Group.SetValue(Row, QLatin1Char('T'));
+    for (int Member = 1; Member <= EnduroTeamSize; ++Member) {
+        RaceData->CopyTo(uint16_t(Row), uint16_t(Row + Member), RaceData);
+        RaceData->Group.SetValue(Row + Member, QChar(u'0' + Member));
+    }
+}
+
+void SetupRaceByRaceData()
+{
+    LogText(QStringLiteral("SetupRaceByRaceData"), QString());
+    OverallRaces->Clear();
+    const int Rows = RaceRowCount();
+    std::vector<int> Round(size_t(Rows) + 1, 0);
+    int Position = 0;
+    for (bool Appended = true; Appended;) {
+        Appended = false;
+        for (int Row = 1; Row <= Rows; ++Row) {
+            int& r = Round[size_t(Row)];
+            ++r;
+            if (r > RaceData->NumberHeats.GetValue(Row) && r <= NumberOfHeatRounds)
+                r = NumberOfHeatRounds + 1;
+            if (r > NumberOfHeatRounds + RaceData->NumberFinals.GetValue(Row))
+                continue;
+            ++Position;
+            OverallRaces->RacePointer.SetValue(Position, Row);
+            OverallRaces->RoundNo.SetValue(Position, r);
+            OverallRaces->StartMethod.SetValue(Position, QChar(START_DEFAULT));
+            Appended = true;
+        }
+    }
+    for (int Row = 1; Row <= Rows; ++Row) {
+        bool FirstOfClass = true;
+        for (int q = 1; q < Row && FirstOfClass; ++q)
+            FirstOfClass = RaceData->Name.GetValue(q).compare(RaceData->Name.GetValue(Row), Qt::CaseInsensitive) != 0;
+        if (FirstOfClass)
+            SetupServices().SetupGroupsForRace(uint16_t(Row), true);
+    }
+}
+
+namespace {
+int OverallEntries()
+{
+    int Count = 0;
+    while (OverallRaces->RacePointer.GetValue(Count + 1) != 0)
+        ++Count;
+    return Count;
+}
+
+// Opens position Position: it and the entries after it move down one place.
+void OpenOverallPlace(int Position)
+{
+    for (int p = OverallEntries(); p >= Position; --p)
+        OverallRaces->CopyTo(uint16_t(p), uint16_t(p + 1), OverallRaces);
+}
+}  // namespace
+
+void MoveOverallEntry(int From, int To)
+{
+    const int Entries = OverallEntries();
+    if (From == To || From < 1 || From > Entries || To < 1 || To > Entries)
+        return;
+    TResizeOverall Moved;
+    OverallRaces->CopyTo(uint16_t(From), 1, &Moved);
+    const bool NextRace = From == OverallRaceNumber;
+    RemoveOverallEntry(From);
+    if (!NextRace && From < OverallRaceNumber)
+        --OverallRaceNumber;
+    OpenOverallPlace(To);
+    Moved.CopyTo(1, uint16_t(To), OverallRaces);
+    if (NextRace)
+        OverallRaceNumber = uint16_t(To);
+    else if (OverallRaceNumber != 0 && To <= OverallRaceNumber)
+        ++OverallRaceNumber;
+}
+
+void DeleteOverallEntry(int Position)
+{
+    if (Position < 1 || Position > OverallEntries())
+        return;
+    RemoveOverallEntry(Position);
+    if (Position < OverallRaceNumber)
+        --OverallRaceNumber;
+}
+
+void DuplicateOverallEntry(int Position)
+{
+    if (Position < 1 || Position > OverallEntries())
+        return;
+    OpenOverallPlace(Position);
+    OverallRaces->CopyTo(uint16_t(Position + 1), uint16_t(Position), OverallRaces);
+    if (OverallRaceNumber != 0 && Position + 1 <= OverallRaceNumber)
+        ++OverallRaceNumber;
 }
 
 void RefreshMeetingScreen(bool SetChanged)

@@ -15,11 +15,51 @@ void KeepHeatsAndFinalsCounts();
 // Lowering the heats after races were run warns that automatic work of the removed heats is lost.
 void FollowHeatsAndFinalsCounts();
 
+// The number of race rows: the last row with a class name.
+int RaceRowCount();
+// True for an enduro meeting (race row 1 runs the enduro method).
+bool IsEnduroMeeting();
+
 // Deletes race row RaceRow: every later row moves up one place with its entries, the row's races
 // leave the running order and its mark leaves every class's practice list. Notice tells the
 // user when the next race moved.
-// LEAST FORM: filled by meeting setup (src/setup)
 void DeleteRace(int RaceRow, bool Notice);
+// Opens a blank row "<inserted>" at RaceRow: the rows from there move down one place with their
+// entries, running-order entries and practice marks. It keeps the settings the row had, except
+// the timing ones, which start afresh.
+void InsertRace(int RaceRow);
+// Appends a row "<New Race>" with the settings of the last row and its runs from round 1;
+// returns the new row.
+int AppendRace();
+// Moves race row From to place To with its entries, settings and practice marks; its runs are
+// made again from round 1. False, with a beep, when the move would leave a gap.
+bool MoveRaceRow(int From, int To);
+// Adds the next group of the class of race row Row (after its last group, or before its first
+// with descending groups), its runs from FirstRound on (finals only: no final legs); Refresh
+// focuses the new row on the screen. Returns the new row.
+int CreateNewGroup(bool Refresh, int Row, int FirstRound, bool FinalsOnly);
+// Reports every other row of Row's class with Row's group letter; the last such row, or 0.
+int CheckDuplicateGroup(int Row);
+// Keeps NumberFinals fitting the method of race row Row; true when it changed.
+bool SetFinalsForRaceMethod(int Row);
+// Copies the settings that hold for a whole class from race row Row to the rest of its class;
+// true (after telling the user) when anything changed.
+bool EnforceClassWideSettings(int Row);
+// Lays out the enduro rows from race row Row (its team-names row, then one row per team member)
+// and reduces the running order to the one race.
+void SetupEnduro(int Row);
+// Builds the running order afresh from the race rows: every first heat in row order, then every
+// second heat, ..., then every first final leg, and so on.
+void SetupRaceByRaceData();
+
+// Running-order edits of the meeting setup screen. Each keeps OverallRaceNumber on the race it
+// named; the next race itself, when moved, runs at its new place.
+// Moves entry From to position To with every field; the later entries close up and open up.
+void MoveOverallEntry(int From, int To);
+// Removes the entry at Position.
+void DeleteOverallEntry(int Position);
+// Runs the entry at Position twice: a copy of it follows it.
+void DuplicateOverallEntry(int Position);
 
 // Redraws the meeting setup screen, when it is open, after the meeting's tables changed;
 // SetChanged also counts a change on it.

@@ -344,10 +344,16 @@ TEST_F(ClassGroupsTest, NextRoundEmptyRowsAndMostHeats)
     TResizeTempDriver List;
     TResizeMatchDriverInfo Match;
     GetDrivers(1, 1, false, false, false, List, Match);
-    TRecordedCalls Recorded;
     DeleteEmptyMatchedRaces(Match);
-    ASSERT_EQ(Recorded.Count(QStringLiteral("DeleteRace")), 1);
-    EXPECT_EQ(Recorded.Arguments(QStringLiteral("DeleteRace"))[0], (QStringList{QStringLiteral("1"), QStringLiteral("False")}));
+    // Only the empty Buggy A row went, with its races; the later rows moved up.
+    EXPECT_EQ(RaceData->Name.GetValue(1), QStringLiteral("Truck"));
+    EXPECT_EQ(RaceData->Name.GetValue(2), QStringLiteral("Buggy"));
+    EXPECT_EQ(RaceData->Group.GetValue(2), QLatin1Char('B'));
+    EXPECT_TRUE(RaceData->Name.GetValue(3).isEmpty());
+    EXPECT_EQ(OverallRaces->RacePointer.GetValue(1), 1);
+    EXPECT_EQ(OverallRaces->RacePointer.GetValue(2), 2);
+    EXPECT_EQ(OverallRaces->RacePointer.GetValue(3), 1);
+    EXPECT_EQ(OverallRaces->RacePointer.GetValue(4), 0);
 }
 
 } // namespace

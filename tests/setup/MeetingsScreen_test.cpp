@@ -8,6 +8,7 @@
 #include "meeting/MeetingEntries.h"
 #include "model/EntriesFile.h"
 #include "model/GlobalData.h"
+#include "progression/SetupWindows.h"
 #include "setup/MeetingFolder.h"
 #include "setup/RunningOrder.h"
 
@@ -24,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -69,6 +71,18 @@ protected:
         QDir().mkpath(Folder);
         ASSERT_TRUE(SaveEntries(false, Folder));
     }
+
+    // The command guard asks which race row the screen has selected.
+    void TellTheGuardTheSelectedRow()
+    {
+        GuardWindows.emplace(SetupWindowsRoutine, [] {
+            TSetupWindowsState State;
+            State.SetupMeetingsOpen = true;
+            State.SelectedRaceRow = ScreenRaceNumber;
+            return State;
+        });
+    }
+    std::optional<TScopedSeam<TSetupWindowsRoutine>> GuardWindows;
 
     TSetupMeetingsForm* Open()
     {
@@ -561,6 +575,145 @@ TEST_F(MeetingsScreenTest, TheDriverOnlyScreenEditsOneEntryModally)
         delete DriverOnlyForm.data();
     }
     EXPECT_FALSE(SetupMeetingsForm);
+}
+
+TEST_F(MeetingsScreenTest, NewGroupButtonAddsTheNextGroupOfTheFocusedClass)
+{
+    SmallMeeting();
+    TellTheGuardTheSelectedRow();
+    LivePreferences->CreateGroupsDescending = false;
+    TSetupMeetingsForm* Form = Open();
+    Form->FocusRaceRow(3);
+
+    QTest::mouseClick(Control<QPushButton>("NewGroupButton"), Qt::LeftButton);
+
+    EXPECT_EQ(RaceData->Name.GetValue(4), "Buggy");
+    EXPECT_EQ(RaceData->Group.GetValue(3), QLatin1Char('A'));
+    EXPECT_EQ(RaceData->Group.GetValue(4), QLatin1Char('B'));
+    EXPECT_EQ(ScreenRaceNumber, 4);
+    EXPECT_EQ(OrderText(), "1.1 2.1 3.1 4.1 1.2 2.2 3.2 4.2");
+    EXPECT_EQ(Control<TtvStringGrid>("SetupMeetingRaceList")->Row(), 4);
+}
+
+TEST_F(MeetingsScreenTest, RowCommandsAreRefusedInAnEnduroMeeting)
+{
+    SmallMeeting();
+    RaceData->Method.SetValue(1, QLatin1Char('E'));
+    TSetupMeetingsForm* Form = Open();
+    const std::pair<const char*, std::function<void()>> Commands[] = {
+        {"append", [Form] { Form->CreateNewRaceLabelClick(); }},
+        {"insert", [Form] { Form->InsertRaceMenuClick(); }},
+        {"delete", [Form] { Form->DeleteRaceMenuClick(); }},
+        {"next row", [Form] { Form->NextRaceClick(1); }},
+        {"initialise", [Form] { Form->ResetButtonClick(); }},
+    };
+    for (const auto& [Why, Command] : Commands) {
+        SCOPED_TRACE(Why);
+        Notices.clear();
+        Command();
+        ASSERT_EQ(Notices.size(), 1u);
+        EXPECT_EQ(Notices[0].first, 66);
+        EXPECT_EQ(OrderText(), "1.1 2.1 3.1 1.2 2.2 3.2");
+        EXPECT_EQ(RaceData->Name.GetLength(), 3);
+        EXPECT_EQ(ScreenRaceNumber, 1);
+    }
+}
+
+TEST_F(MeetingsScreenTest, InitialiseAsksBeforeRebuildingTheRunningOrder)
+{
+    SmallMeeting();
+    SetOrderText(QStringLiteral("3.1 3.2 1.1"));
+    TSetupMeetingsForm* Form = Open();
+    Dialogs.Answer(TDialogAnswer::No(), QStringLiteral("WILL BE LOST"));
+    QTest::mouseClick(Control<QPushButton>("MeetingInitialiseButton"), Qt::LeftButton);
+    EXPECT_EQ(OrderText(), "3.1 3.2 1.1");
+
+    Dialogs.Answer(TDialogAnswer::Yes(), QStringLiteral("WILL BE LOST"));
+    Form->ResetButtonClick();
+    EXPECT_EQ(OrderText(), "1.1 2.1 3.1 1.2 2.2 3.2");
+
+    OverallRaces->Clear();
+    Form->ResetButtonClick();
+    EXPECT_EQ(OrderText(), "1.1 2.1 3.1 1.2 2.2 3.2");
+}
+
+TEST_F(MeetingsScreenTest, DeleteRemovesTheFocusedEmptyRow)
+{
+    SmallMeeting();
+    TellTheGuardTheSelectedRow();
+    for (int Slot = 1; Slot <= 2; ++Slot)
+        RaceEntries->Name.SetValue(2, Slot, QString());
+    TSetupMeetingsForm* Form = Open();
+    Form->FocusRaceRow(2);
+    Form->DeleteRaceMenuClick();
+    EXPECT_EQ(RaceData->Name.GetValue(2), "Buggy");
+    EXPECT_EQ(RaceData->Name.GetLength(), 2);
+    EXPECT_EQ(OrderText(), "1.1 2.1 1.2 2.2");
+    EXPECT_EQ(ScreenRaceNumber, 1);
+}
+
+TEST_F(MeetingsScreenTest, CopyRaceDataFillsOnlyZeroMinimumLapsOfLaterRows)
+{
+    SmallMeeting();
+    RaceData->MinLap.SetValue(1, 9);
+    RaceData->MinLap.SetValue(2, 12);
+    RaceData->Gap.SetValue(1, 30);
+    TSetupMeetingsForm* Form = Open();
+    Dialogs.Answer(TDialogAnswer::Button(2), QStringLiteral("subsequent races"));
+    Dialogs.Answer(TDialogAnswer::Button(2), QStringLiteral("Copy to"));
+    Form->CopyRaceDataClick();
+    EXPECT_EQ(RaceData->MinLap.GetValue(2), 12);
+    EXPECT_EQ(RaceData->MinLap.GetValue(3), 9);
+    EXPECT_EQ(RaceData->Gap.GetValue(3), 0);
+}
+
+TEST_F(MeetingsScreenTest, RaceRowDropsMoveOnlyOntoNamedRows)
+{
+    SmallMeeting();
+    TSetupMeetingsForm* Form = Open();
+    auto* Grid = Control<TtvStringGrid>("SetupMeetingRaceList");
+    const QPoint OnBuggy = Grid->CellRect(0, 3).center();
+    EXPECT_EQ(Form->MeetingRacesCheckIfDropOk(OnBuggy), 3);
+    EXPECT_EQ(Form->MeetingRacesCheckIfDropOk(Grid->CellRect(0, 4).center()), NoDropRow);
+    EXPECT_EQ(Form->MeetingRacesCheckIfDropOk(Grid->CellRect(0, 0).center()), NoDropRow);
+
+    Form->FocusRaceRow(2);
+    Form->RaceRowDropped(2);
+    Form->FocusRaceRow(2);
+    Form->RaceRowDropped(NoDropRow);
+    EXPECT_EQ(OrderText(), "1.1 2.1 3.1 1.2 2.2 3.2");
+    EXPECT_EQ(ScreenRaceNumber, 1);
+
+    Form->FocusRaceRow(3);
+    Form->RaceRowDropped(1);
+    EXPECT_EQ(RaceData->Name.GetValue(1), "Buggy");
+    EXPECT_EQ(RaceEntries->Name.GetValue(1, 1), "Ed Fox");
+    EXPECT_EQ(RaceData->Name.GetValue(2), "Stock");
+    EXPECT_EQ(OrderText(), "1.1 2.1 3.1 1.2 2.2 3.2");
+    EXPECT_EQ(ScreenRaceNumber, 1);
+    EXPECT_TRUE(Notices.empty());
+}
+
+TEST_F(MeetingsScreenTest, RunningOrderDragsKeepTheNextRace)
+{
+    SmallMeeting();
+    OverallRaceNumber = 3;
+    TSetupMeetingsForm* Form = Open();
+    auto* Grid = Control<TtvStringGrid>("MeetingOrderStringGrid");
+
+    Form->OverallRowDropped(2, 5);
+    EXPECT_EQ(OrderText(), "1.1 3.1 1.2 2.2 2.1 3.2");
+    EXPECT_EQ(Grid->Row(), 1);
+    EXPECT_EQ(OverallRaceNumber, 2);
+
+    Form->OverallRowDropped(5, 2);
+    EXPECT_EQ(OrderText(), "1.1 2.1 3.1 1.2 2.2 3.2");
+    EXPECT_EQ(Grid->Row(), 5);
+    EXPECT_EQ(OverallRaceNumber, 3);
+
+    Form->OverallRowDropped(2, 2);
+    Form->OverallRowDropped(2, 7);
+    EXPECT_EQ(OrderText(), "1.1 2.1 3.1 1.2 2.2 3.2");
 }
 
 }  // namespace
