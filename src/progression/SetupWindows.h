@@ -1,7 +1,7 @@
 #pragma once
 // What the meeting flow asks of the setup windows (the meeting setup screen and the driver
 // database window): whether they are open and what is selected on the setup screen. The
-// windows answer through the routine set here while they live; unset, none is open.
+// answer is read from the open setup screen, unless a test sets the routine here.
 
 #include "kit/tvSeam.h"
 

@@ -3,8 +3,8 @@
 #include "kit/tvBoundaryRecorder.h"
 #include "model/InstallationFolders.h"
 #include "model/MeetingStateTest.h"
-#include "progression/Reseeding.h"
 #include "kit/tvStringGrid.h"
+#include "progression/Reseeding.h"
 #include "setup/MeetingsScreen.h"
 
 #include <gtest/gtest.h>
