@@ -3,15 +3,22 @@
 #include "decoder/DecoderState.h"
 #include "decoder/TransponderTest.h"
 #include "kit/tvClock.h"
+#include "kit/tvDialogs.h"
+#include "kit/tvSpeech.h"
 #include "kit/tvLog.h"
 #include "model/GlobalData.h"
 #include "model/MainScreenView.h"
+#include "model/MeetingStateHelpers.h"
+#include "progression/MeetingHelpers.h"
 #include "progression/MeetingProgress.h"
 #include "progression/MeetingStateRoutines.h"
 #include "setup/RunningOrder.h"
 
+#include <cmath>
+
 TCountdownStatus CountdownStatus = COUNTDOWN_ACTIVE;
-std::array<uint16_t, CountdownCallSlots + 1> CountdownCallsLeft{};
+std::array<uint16_t, CountdownCallSlots + 1> CountdownCallFlags{};
+int32_t CountdownPausedAt = 0;
 std::array<bool, 3> SirenBeforeRace1Done{};
 std::array<bool, 3> SirenBeforeRace2Done{};
 bool GridsCalled = false;
@@ -32,121 +39,198 @@ constexpr int32_t RaceDirectorWithinSeconds = 60;
 constexpr int32_t NoCallInLastSeconds = 10;
 const QString NoRaceDirector = QStringLiteral("Do not call for race director");
 
-int32_t CountdownLengthMs = 0;   // of the running countdown, from CountdownStartTime
-int32_t PausedRemainingMs = 0;   // of a paused one
+// Under this much left the countdown shows urgent.
+constexpr int32_t UrgentBelowMs = 30000;
+constexpr int32_t ConfirmUpToSeconds = 60;
+constexpr int SlavePc = 3;
+const QString ConfirmCaption = QStringLiteral("Setting countdown timer");
+const QString ConfirmQuestion = QStringLiteral("This will set countdown timer to 60 seconds or less!\r\nSet this value?");
+const QString NoneText = QStringLiteral("None");
+
+// The text a paused countdown keeps showing.
+QString LastShownText = NoneText;
 
 int32_t NowMsOfDay() { return NowTime().msecsSinceStartOfDay(); }
 
-// Milliseconds since CountdownStartTime, across midnight.
-int32_t ElapsedMs()
+bool StopWatch() { return LivePreferences != nullptr && LivePreferences->UseCountdownasStopWatch; }
+
+bool ScheduleEnforced()
 {
-    int32_t Elapsed = NowMsOfDay() - CountdownStartTime;
-    if (Elapsed < 0)
-        Elapsed += MsPerDay;
-    return Elapsed;
+    return LivePreferences != nullptr && LivePreferences->ScheduleEnforce && MeetingScheduleSet;
 }
 
-bool StopWatch() { return LivePreferences != nullptr && LivePreferences->UseCountdownasStopWatch; }
+// The race counted down to: the one after a race whose results are open or closed.
+int NextRaceForRemaining()
+{
+    const int Race = OverallRaceNumber == 0 ? 1 : OverallRaceNumber;
+    return Race + ((RaceRunningState == RUNNING_RACE_FINISHED || RaceRunningState == RUNNING_RESULTS_CLOSED) ? 1 : 0);
+}
+
+// The race whose calls are armed: also the one after a race still running.
+int NextRaceForCalls()
+{
+    const bool Later = RaceRunningState == RUNNING_RACE || RaceRunningState == RUNNING_RACE_FINISHED
+                       || RaceRunningState == RUNNING_RESULTS_CLOSED;
+    return OverallRaceNumber + (Later ? 1 : 0);
+}
 
 int CountdownSoundSet()
 {
-    if (RaceData == nullptr || OverallRaces == nullptr || OverallRaceNumber == 0)
+    if (RaceData == nullptr || OverallRaces == nullptr)
         return 1;
-    const int Row = OverallRaces->RacePointer.GetValue(OverallRaceNumber);
+    const int Row = OverallRaces->RacePointer.GetValue(NextRaceForCalls());
     return RaceData->CountdownSoundSet.GetValue(Row) == 2 ? 2 : 1;
+}
+
+QString TrueFalse(bool Value, bool Upper)
+{
+    if (Upper)
+        return Value ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+    return Value ? QStringLiteral("True") : QStringLiteral("False");
 }
 } // namespace
 
-void StartCountdown(int32_t Seconds, bool)
+int32_t GetCountdownRemaining(bool UseNow)
 {
-    LogTextNumber(LogName, QStringLiteral("StartCountdown"), Seconds);
-    CountdownStartTime = NowMsOfDay();
-    CountdownLengthMs = Seconds * 1000;
-    CountdownStatus = COUNTDOWN_ACTIVE;
-    RaceDirectorCalled = false;
-    SetupCountdownBeeps(CountdownLengthMs, false);
-}
-
-void DelayCountdown(bool Announce)
-{
-    if (CountdownStatus == COUNTDOWN_ACTIVE) {
-        PausedRemainingMs = GetCountdownRemaining();
-        CountdownStatus = COUNTDOWN_USER_SUSPENDED;
-        LogText(LogName, QStringLiteral("paused"));
-    } else if (CountdownStatus == COUNTDOWN_USER_SUSPENDED) {
-        RestartCountdown(Announce);
+    if (LivePreferences != nullptr && LivePreferences->MasterSlaveOption == SlavePc)
+        return NoCountdown;
+    if (CountdownStartTime == -1 && (CountdownSetSeconds == 0 || !MeetingDataLoaded))
+        return NoCountdown;
+    if (CountdownStatus == COUNTDOWN_ABORTED)
+        return NoCountdown;
+    const int Gap = GetGapBeforeNextRace();
+    if (Gap == 0 && !StopWatch())
+        return NoCountdown;
+    if (CheckMeetingOver(0) != 0)
+        return NoCountdown;
+    int32_t Now = NowMsOfDay();
+    if (!UseNow && (CountdownStatus == COUNTDOWN_STOPPED || CountdownStatus == COUNTDOWN_USER_SUSPENDED))
+        Now = CountdownPausedAt;
+    if (Now < CountdownStartTime)
+        Now += MsPerDay;  // the countdown has crossed midnight
+    if (StopWatch())
+        return Now - CountdownStartTime;
+    if (ScheduleEnforced() && OverallRaces != nullptr) {
+        const double Scheduled = OverallRaces->ScheduleTime.GetValue(NextRaceForRemaining());
+        if (Scheduled >= 0)
+            return int32_t(std::nearbyint(Scheduled * 1000 - Now));
     }
+    return Gap * 1000 + CountdownStartTime - Now;
 }
 
-void RestartCountdown(bool)
+void StartCountdown(int32_t Seconds, bool Confirm)
 {
-    if (CountdownStatus != COUNTDOWN_USER_SUSPENDED && CountdownStatus != COUNTDOWN_ABORTED)
+    LogEnter(QStringLiteral("StartCountdown,") + QString::number(Seconds) + QLatin1Char(',') + TrueFalse(Confirm, false));
+    if (!StopWatch() && Seconds >= 1 && Seconds <= ConfirmUpToSeconds && Confirm
+        && !PopupAskYesNo(ConfirmCaption, ConfirmQuestion))
+        return;
+    CountdownSetSeconds = Seconds;
+    if (Seconds >= ConfirmUpToSeconds)
+        RaceDirectorCalled = false;
+    if (CountdownStatus == COUNTDOWN_USER_SUSPENDED)
+        RestartCountdown(false);
+    if (CountdownStatus == COUNTDOWN_ABORTED)
         return;
     CountdownStartTime = NowMsOfDay();
-    CountdownLengthMs = PausedRemainingMs;
-    CountdownStatus = COUNTDOWN_ACTIVE;
-    LogText(LogName, QStringLiteral("restarted"));
+    if (Confirm && LivePreferences != nullptr && LivePreferences->ScheduleEnforce
+        && int64_t(GetCountdownRemaining(false)) < int64_t(LivePreferences->ScheduleMinimumGap) * 1000)
+        CountdownSetSeconds = LivePreferences->ScheduleMinimumGap;
+    LogTextNumber(LogName, QStringLiteral("CountdownStartTime="), CountdownStartTime);
+    SetupCountdownBeeps(0, false);
 }
 
-int32_t GetCountdownRemaining()
+void DelayCountdown(bool Speak)
 {
-    if (CountdownStartTime == -1)
-        return NoCountdown;
-    switch (CountdownStatus) {
-    case COUNTDOWN_ACTIVE:
-        return StopWatch() ? ElapsedMs() : CountdownLengthMs - ElapsedMs();
-    case COUNTDOWN_USER_SUSPENDED:
-    case COUNTDOWN_ABORTED:
-        return PausedRemainingMs;
-    default:
-        return NoCountdown;
+    LogEnter(QStringLiteral("DelayCountdown, ") + TrueFalse(Speak, true));
+    CountdownPausedAt = NowMsOfDay();
+    if (Speak && CountdownStatus == COUNTDOWN_ACTIVE && GetGapBeforeNextRace() != 0 && LivePreferences != nullptr)
+        Sound(LivePreferences->WavCountdownSuspended);
+    CountdownStatus = COUNTDOWN_USER_SUSPENDED;
+    LogText(LogName, QStringLiteral("CountdownStatus:=COUNTDOWN_USER_SUSPENDED"));
+}
+
+void RestartCountdown(bool Speak)
+{
+    LogEnter(QStringLiteral("RestartCountdown, ") + TrueFalse(Speak, true));
+    if (CountdownStatus == COUNTDOWN_STOPPED || CountdownStatus == COUNTDOWN_ABORTED)
+        return;
+    if (CountdownStatus == COUNTDOWN_USER_SUSPENDED && CountdownStartTime != -1) {
+        int32_t Pause = NowMsOfDay() - CountdownPausedAt;
+        if (Pause < 0)
+            Pause += MsPerDay;  // paused before midnight
+        CountdownStartTime += Pause;
+        LogTextNumber(LogName, QStringLiteral("CountdownStartTime="), CountdownStartTime);
     }
+    SetupCountdownBeeps(0, true);
+    CountdownStatus = COUNTDOWN_ACTIVE;
+    LogText(LogName, QStringLiteral("CountdownStatus:=COUNTDOWN_ACTIVE"));
+    if (Speak && GetGapBeforeNextRace() != 0 && LivePreferences != nullptr)
+        Sound(LivePreferences->WavCountdownRestarted);
 }
 
-void SetupCountdownBeeps(int32_t RemainingMs, bool)
+void SetupCountdownBeeps(int32_t RemainingMs, bool UseNow)
 {
+    CountdownCallFlags.fill(StopWatch() ? 0 : 1);
+    CountdownCallFlags[0] = 0;
     if (RemainingMs == 0)
-        RemainingMs = GetCountdownRemaining();
+        RemainingMs = GetCountdownRemaining(UseNow);
     const int32_t Seconds = RemainingMs / 1000;
+    LogTextNumber(LogName, QStringLiteral("Time to go: "), Seconds);
+    if (LivePreferences == nullptr)
+        return;
+    const TPreferences& P = *LivePreferences;
     const int Set = CountdownSoundSet();
     for (int i = 1; i <= CountdownCallSlots; ++i) {
-        int32_t Time = Seconds;
-        if (LivePreferences != nullptr)
-            Time = LivePreferences->CountdownLeftMins.GetValue(Set, i) * 60 + LivePreferences->CountdownLeftSecs.GetValue(Set, i);
-        CountdownCallsLeft[i] = (StopWatch() || Time >= Seconds) ? 0 : 1;
+        const int64_t Moment = int64_t(P.CountdownLeftMins.GetValue(Set, i)) * 60 + P.CountdownLeftSecs.GetValue(Set, i);
+        if (Moment > Seconds)
+            CountdownCallFlags[i] = 0;  // its moment has passed
+        LogTextNumber(LogName, QStringLiteral("Countdown flags: "), CountdownCallFlags[i]);
     }
     for (int k = 1; k <= 2; ++k) {
-        const int32_t Siren1 = LivePreferences != nullptr ? LivePreferences->SoundSirenBeforeRace1[k] : 0;
-        const int32_t Siren2 = LivePreferences != nullptr ? LivePreferences->SoundSirenBeforeRace2[k] : 0;
-        SirenBeforeRace1Done[k] = Siren1 >= Seconds;
-        SirenBeforeRace2Done[k] = Siren2 >= Seconds;
+        SirenBeforeRace1Done[k] = P.SoundSirenBeforeRace1[k] > Seconds;
+        SirenBeforeRace2Done[k] = P.SoundSirenBeforeRace2[k] > Seconds;
     }
-    UncheckedDriversCalled = false;
+    if (Seconds != 0 && P.CallUncheckedInQuickAt > Seconds)
+        UncheckedDriversCalled = true;
 }
 
 QString CountdownDisplayText(int32_t RemainingMs)
 {
-    if (RemainingMs <= 0)
-        return QStringLiteral("None");
-    const QTime Start = NowTime().addMSecs(RemainingMs);
-    const int32_t Seconds = RemainingMs / 1000;
-    return Start.toString(QStringLiteral("HH:mm:ss"))
-           + QStringLiteral("  (in %1:%2)").arg(Seconds / 60).arg(Seconds % 60, 2, 10, QLatin1Char('0'));
+    const int64_t Start = int64_t(NowTime().msecsSinceStartOfDay() / 1000) + RemainingMs / 1000;
+    return FormatTimeOfDay(false, true, true, double(Start));
+}
+
+TCountdownDisplay CountdownDisplay(int32_t RemainingMs)
+{
+    TCountdownDisplay Shown;
+    if (RemainingMs <= 0) {
+        Shown.Text = NoneText;
+    } else if (CountdownStatus != COUNTDOWN_ACTIVE) {
+        Shown.Text = CountdownStatus == COUNTDOWN_STOPPED ? NoneText : LastShownText;
+    } else {
+        Shown.Look = RemainingMs < UrgentBelowMs ? TCountdownDisplay::Urgent : TCountdownDisplay::Normal;
+        FormatDuration(RemainingMs, QLatin1Char('C'), Shown.Text);
+        Shown.StartTime = CountdownDisplayText(RemainingMs);
+    }
+    LastShownText = Shown.Text;
+    return Shown;
 }
 
 void DisplayCountdown(int32_t RemainingMs)
 {
+    const TCountdownDisplay Shown = CountdownDisplay(RemainingMs);
     if (TMainScreenView* View = MainScreenView.Get())
-        View->ShowCountdown(CountdownDisplayText(RemainingMs));
+        View->ShowCountdown(Shown.StartTime);
 }
 
 void ResetCountdown()
 {
     CountdownStatus = COUNTDOWN_ACTIVE;
     CountdownStartTime = -1;
-    CountdownLengthMs = 0;
-    PausedRemainingMs = 0;
-    CountdownCallsLeft.fill(0);
+    CountdownSetSeconds = 0;
+    CountdownPausedAt = 0;
+    LastShownText = NoneText;
+    CountdownCallFlags.fill(0);
     SirenBeforeRace1Done.fill(false);
     SirenBeforeRace2Done.fill(false);
     GridsCalled = NextRaceCallDone = ResultsOpenCalled = UncheckedDriversCalled = RaceDirectorCalled = false;
@@ -179,17 +263,17 @@ void DecideTimedCalls(TCountdownTick& Tick, int32_t Seconds)
             break;
         if (OverallRaces->DoNotCallCountdown.GetValue(RaceCounted) && Seconds < NoCallInLastSeconds)
             break;
-        if (t > Seconds && CountdownCallsLeft[i] > 0) {
+        if (t > Seconds && CountdownCallFlags[i] > 0) {
             LogText(ClockTickLogName, QStringLiteral("invoking"));
             Tick.CallSlot = i;
             Tick.CallSoundSet = SoundSet;
-            --CountdownCallsLeft[i];
+            --CountdownCallFlags[i];
             break;  // at most one call a tick
         }
     }
     LogText(ClockTickLogName, QStringLiteral("Countdown timers checked"));
     for (int i = 1; i <= CountdownCallSlots; ++i)
-        LogTextNumber(ClockTickLogName, QStringLiteral("Countdown flags: "), CountdownCallsLeft[i]);
+        LogTextNumber(ClockTickLogName, QStringLiteral("Countdown flags: "), CountdownCallFlags[i]);
 
     LogText(ClockTickLogName, QStringLiteral("Checking siren"));
     if (RaceData->UseRaceSiren.GetValue(OverallRaces->RacePointer.GetValue(OverallRaceNumber))) {

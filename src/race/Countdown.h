@@ -2,8 +2,6 @@
 // The countdown to the next race, the marks of the timed calls it makes and the rules of those
 // calls. On each tick of the main window's clock DecideCountdownTick says what is due and spends
 // the marks; the window carries it out. Starting a countdown arms the marks again.
-// Here are start, pause, resume and the remaining time; the race screen's own use of the
-// countdown comes with the race screen.
 
 #include <QDateTime>
 #include <QList>
@@ -28,9 +26,10 @@ inline constexpr int CountdownCallSlots = 25;
 // What GetCountdownRemaining gives while there is no countdown.
 inline constexpr int32_t NoCountdown = INT32_MAX;
 
-// How many more times each call slot may sound in this countdown (1 to 25; 0 unused).
-extern std::array<uint16_t, CountdownCallSlots + 1> CountdownCallsLeft;
-// The siren times (1 and 2) of each of the two sirens already sounded.
+// The timed calls of this countdown (1 to 25; 0 unused): 1 = still due, 0 = made or passed.
+extern std::array<uint16_t, CountdownCallSlots + 1> CountdownCallFlags;
+// Time of day in ms at which the countdown was last paused.
+extern int32_t CountdownPausedAt;
 extern std::array<bool, 3> SirenBeforeRace1Done;
 extern std::array<bool, 3> SirenBeforeRace2Done;
 extern bool GridsCalled;
@@ -43,21 +42,36 @@ extern QDateTime ReturnTranspondersTime;
 // When to open a delayed quick transponder test; null = none.
 extern QDateTime QuickTestStartTime;
 
-// Starts the countdown with Seconds to go and arms its calls.
-void StartCountdown(int32_t Seconds, bool Announce);
-// Pauses a running countdown (its remaining time is kept); a paused one is resumed.
-void DelayCountdown(bool Announce);
-// Resumes a paused or aborted countdown from where it stood.
-void RestartCountdown(bool Announce);
-// Milliseconds to go; the elapsed time when the countdown is a stop watch; NoCountdown when
-// there is none (no start time) and while it is stopped.
-int32_t GetCountdownRemaining();
-// Re-arms the 25 calls and the sirens for a countdown with RemainingMs to go (0: as it stands
-// now): a call or siren whose time is not shorter than that is marked as done.
-void SetupCountdownBeeps(int32_t RemainingMs, bool Recalculate);
-// Shows the remaining countdown on the main window ("None" for 0).
+// Starts the countdown to the next race, Seconds long (0: the next race's gap). With Confirm a
+// countdown of a minute or less is asked for first, and an enforced schedule keeps at least its
+// minimum gap. A stopped countdown stays stopped, an aborted one only keeps the length.
+void StartCountdown(int32_t Seconds, bool Confirm);
+// Pauses the countdown, whatever it was doing.
+void DelayCountdown(bool Speak);
+// Resumes a paused countdown; the pause does not count. Re-arms the calls of a running one.
+void RestartCountdown(bool Speak);
+// Milliseconds to the next race (negative once an enforced schedule time has passed); the
+// elapsed time when the countdown is a stop watch; NoCountdown when there is none. A paused or
+// stopped countdown stands still unless UseNow.
+int32_t GetCountdownRemaining(bool UseNow = false);
+// Arms the 25 calls and the sirens for a countdown with RemainingMs to go (0: as it stands);
+// those whose moment has passed are marked as done.
+void SetupCountdownBeeps(int32_t RemainingMs, bool UseNow);
+
+// How the countdown is shown: the countdown label's text and colours, and the expected start
+// time of the next race (empty when none is shown).
+struct TCountdownDisplay {
+    enum TLook { Grey, Normal, Urgent };  // Urgent: red on white
+    QString Text;
+    TLook Look = Grey;
+    QString StartTime;
+};
+// What DisplayCountdown shows for RemainingMs (0 or less: none). A paused countdown keeps the
+// last text shown.
+TCountdownDisplay CountdownDisplay(int32_t RemainingMs);
+// Shows the countdown; the main window shows the next race's start time.
 void DisplayCountdown(int32_t RemainingMs);
-// The text DisplayCountdown shows.
+// The start time the main window shows for RemainingMs.
 QString CountdownDisplayText(int32_t RemainingMs);
 
 // Forgets the countdown and its marks (a meeting is loaded; tests).

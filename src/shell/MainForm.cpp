@@ -1127,15 +1127,15 @@ void TMainForm::DisplayMeetingInformation(int32_t Seconds)
     const int32_t Slack = qMax<int32_t>(0, Elapsed - int32_t(RaceMinutesRun * 60));
     if (!EstimateOnly)
         MeetingSlackTime->setText(FormatTimeOfDay(false, false, true, Slack));
-    int RacesLeft = 0;
-    const int32_t Finish1 = CalculateEstimatedCompletion(false, RacesLeft, false);
+    uint16_t RacesLeft = 0;
+    const double Finish1 = CalculateEstimatedCompletion(false, RacesLeft, false);
     if (Finish1 >= 0) {
         if (EstimateOnly) {
             MeetingElapsedTime->setText(FormatTimeOfDay(false, false, false, Finish1));
         } else {
             MeetingEstdFinish1->setText(FormatTimeOfDay(false, true, true, Finish1));
-            int Unused = 0;
-            const int32_t Finish2 = CalculateEstimatedCompletion(false, Unused, true);
+            uint16_t Unused = 0;
+            const double Finish2 = CalculateEstimatedCompletion(false, Unused, true);
             if (Finish2 < 0)
                 return;
             MeetingEstdFinish2->setText(FormatTimeOfDay(false, true, true, Finish2));

@@ -2,7 +2,9 @@
 
 #include "decoder/TransponderTest.h"
 #include "kit/tvClock.h"
+#include "kit/tvDialogs.h"
 #include "model/GlobalData.h"
+#include "model/MeetingStateHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -40,7 +42,7 @@ TEST_F(CountdownTest, RemainingTimeFollowsTheClockAcrossMidnightAndAPause)
     AdvanceClockForTest(5000);
     EXPECT_EQ(GetCountdownRemaining(), 10000);
     LivePreferences->UseCountdownasStopWatch = true;
-    EXPECT_EQ(GetCountdownRemaining(), 5000);  // a stop watch counts up
+    EXPECT_EQ(GetCountdownRemaining(), 50000);  // a stop watch counts up from its start, less the pause
 }
 
 TEST_F(CountdownTest, CallsAndSirensNotShorterThanTheCountdownAreSpent)
@@ -51,13 +53,13 @@ TEST_F(CountdownTest, CallsAndSirensNotShorterThanTheCountdownAreSpent)
     LivePreferences->CountdownLeftSecs.SetValue(1, 2, int32_t(10));
     LivePreferences->SoundSirenBeforeRace1 = {0, 30, 10};
     StartCountdown(25, false);
-    EXPECT_EQ(CountdownCallsLeft[1], 0);
-    EXPECT_EQ(CountdownCallsLeft[2], 1);
+    EXPECT_EQ(CountdownCallFlags[1], 0);
+    EXPECT_EQ(CountdownCallFlags[2], 1);
     EXPECT_TRUE(SirenBeforeRace1Done[1]);
     EXPECT_FALSE(SirenBeforeRace1Done[2]);
     LivePreferences->UseCountdownasStopWatch = true;
     StartCountdown(25, false);
-    EXPECT_EQ(CountdownCallsLeft[2], 0);  // a stop watch makes no calls
+    EXPECT_EQ(CountdownCallFlags[2], 0);  // a stop watch makes no calls
 }
 
 // The rules of the clock tick, driven by the clock alone: a meeting of two races in round 1,
@@ -138,9 +140,10 @@ TEST_F(CountdownTickTest, TimedCallsComeAtTheirSlotsOneATick)
         QList<std::pair<int, int>> Calls;  // tick, slot
     };
     const TCase Cases[] = {
-        // The 120-second call is not shorter than the countdown and never sounds; the others on
-        // the first tick with less than their time left.
-        {"slots apart", {120, 60, 30, 10}, {{61, 2}, {91, 3}, {111, 4}}},
+        // Each on the first tick with less than its time left; a call as long as the countdown
+        // on the first tick, one longer never.
+        {"slots apart", {120, 60, 30, 10}, {{1, 1}, {61, 2}, {91, 3}, {111, 4}}},
+        {"one longer than the countdown", {121, 60}, {{61, 2}}},
         // Two calls due on one tick: the second waits for the next tick.
         {"two at once", {60, 60, 45}, {{61, 1}, {62, 2}, {76, 3}}},
     };
@@ -166,7 +169,7 @@ TEST_F(CountdownTickTest, TimedCallsUseTheSoundSetOfTheRaceCountedDownTo)
         QList<std::pair<int, TCall>> Calls;
     };
     const TCase Cases[] = {
-        {RUNNING_NOTHING, {{61, {2, 1}}, {91, {3, 1}}, {111, {4, 1}}}},
+        {RUNNING_NOTHING, {{1, {1, 1}}, {61, {2, 1}}, {91, {3, 1}}, {111, {4, 1}}}},
         // While the results of race 1 are open the countdown is to race 2, whose class uses set 2.
         {RUNNING_RESULTS_CLOSED, {{71, {2, 2}}}},
     };
@@ -264,7 +267,7 @@ TEST_F(CountdownTickTest, NoCallsWhileTheCountdownIsPausedOrAbortedOrARaceRuns)
         StartCountdown(120, false);
         AdvanceClockForTest(75000);
         Case.Prepare();
-        const auto Marks = CountdownCallsLeft;
+        const auto Marks = CountdownCallFlags;
         for (int TickNo = 1; TickNo <= 10; ++TickNo) {
             const TCountdownTick Due = Tick();
             EXPECT_FALSE(Due.StartRace);
@@ -272,7 +275,7 @@ TEST_F(CountdownTickTest, NoCallsWhileTheCountdownIsPausedOrAbortedOrARaceRuns)
             EXPECT_TRUE(Due.Sirens.isEmpty());
             EXPECT_FALSE(Due.CallGrids);
         }
-        EXPECT_EQ(CountdownCallsLeft, Marks);
+        EXPECT_EQ(CountdownCallFlags, Marks);
         EXPECT_FALSE(SirenBeforeRace1Done[1]);
         EXPECT_FALSE(GridsCalled);
         ResetCountdown();
@@ -309,8 +312,8 @@ TEST_F(CountdownTickTest, StartingTheCountdownAgainArmsItsCallsAgain)
 
     // Re-arming for less time left spends the calls not shorter than it.
     SetupCountdownBeeps(25000, false);
-    EXPECT_EQ(CountdownCallsLeft[3], 0);
-    EXPECT_EQ(CountdownCallsLeft[4], 1);
+    EXPECT_EQ(CountdownCallFlags[3], 0);
+    EXPECT_EQ(CountdownCallFlags[4], 1);
 }
 
 TEST_F(CountdownTickTest, SirensSoundOnceForEachOfTheirTimes)
@@ -458,6 +461,238 @@ TEST_F(CountdownTickTest, TheRaceDirectorIsCalledOnceUnderAMinuteBeforeTheStart)
         EXPECT_EQ(RunDown<QString>([](const TCountdownTick& T) { return T.RaceDirector; }), Case.Calls);
         ResetCountdown();
     }
+}
+
+
+// The routines the operator commands and the race close call, on the two-race meeting: race 1
+// has a 60-second gap before it.
+class CountdownRoutinesTest : public CountdownTickTest {
+protected:
+    void SetUp() override
+    {
+        CountdownTickTest::SetUp();
+        RaceData->Gap.SetValue(1, int32_t(60));
+        RaceData->GapMinsSecs.SetValue(1, QChar(u'S'));
+        LivePreferences->GapBetweenRounds = {0, 0, 0, 0, 0};
+        LivePreferences->GapDefault = 0;
+    }
+    void TearDown() override
+    {
+        MeetingScheduleSet = false;
+        CountdownTickTest::TearDown();
+    }
+    static void At(QTime Time, QDate Day = QDate(2026, 5, 2)) { SetClockForTest(QDateTime(Day, Time)); }
+};
+
+TEST_F(CountdownRoutinesTest, NoCountdownWhereThereIsNothingToCountTo)
+{
+    struct TCase {
+        const char* Name;
+        std::function<void()> Prepare;  // after the countdown to race 1 has started
+    };
+    const TCase Cases[] = {
+        {"a slave PC", [] { LivePreferences->MasterSlaveOption = 3; }},
+        {"never started", [] { CountdownStartTime = -1; }},
+        {"aborted", [] { CountdownStatus = COUNTDOWN_ABORTED; }},
+        {"no gap, no stop watch", [] { RaceData->Gap.SetValue(1, int32_t(0)); }},
+        {"the meeting over", [] { OverallRaceNumber = 3; }},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        StartCountdown(0, false);
+        ASSERT_EQ(GetCountdownRemaining(), 60000);
+        Case.Prepare();
+        EXPECT_EQ(GetCountdownRemaining(), NoCountdown);
+        EXPECT_EQ(CountdownDisplay(0).Text, QStringLiteral("None"));
+        EXPECT_FALSE(DecideCountdownTick(NowDateTime(), GetCountdownRemaining()).StartRace);
+        ResetCountdown();
+        LivePreferences->MasterSlaveOption = 1;
+        RaceData->Gap.SetValue(1, int32_t(60));
+        OverallRaceNumber = 1;
+    }
+    // A length set with no meeting loaded and no start time is no countdown either.
+    MeetingDataLoaded = false;
+    CountdownSetSeconds = 90;
+    EXPECT_EQ(GetCountdownRemaining(), NoCountdown);
+}
+
+TEST_F(CountdownRoutinesTest, TheCountdownRunsAcrossMidnightAndThroughAPause)
+{
+    At(QTime(23, 59, 30));
+    StartCountdown(0, false);
+    At(QTime(0, 0), QDate(2026, 5, 3));
+    EXPECT_EQ(GetCountdownRemaining(), 30000);
+    EXPECT_FALSE(DecideCountdownTick(NowDateTime(), GetCountdownRemaining()).StartRace);
+    At(QTime(0, 0, 30), QDate(2026, 5, 3));
+    EXPECT_EQ(GetCountdownRemaining(), 0);
+    EXPECT_TRUE(DecideCountdownTick(NowDateTime(), GetCountdownRemaining()).StartRace);
+
+    ResetCountdown();
+    At(QTime(23, 59, 30));
+    StartCountdown(0, false);
+    At(QTime(23, 59, 50));
+    DelayCountdown(false);
+    EXPECT_EQ(CountdownStatus, COUNTDOWN_USER_SUSPENDED);
+    At(QTime(0, 0, 20), QDate(2026, 5, 3));
+    EXPECT_EQ(GetCountdownRemaining(), 40000);  // stands still
+    EXPECT_EQ(GetCountdownRemaining(true), 10000);
+    RestartCountdown(false);
+    EXPECT_EQ(CountdownStatus, COUNTDOWN_ACTIVE);
+    EXPECT_EQ(GetCountdownRemaining(), 40000);
+    AdvanceClockForTest(15000);
+    EXPECT_EQ(GetCountdownRemaining(), 25000);
+}
+
+TEST_F(CountdownRoutinesTest, AStopWatchCountsUpWithNoCallArmed)
+{
+    LivePreferences->UseCountdownasStopWatch = true;
+    LivePreferences->SoundSirenBeforeRace1 = {0, 300, 0};
+    for (const int Gap : {60, 0}) {
+        SCOPED_TRACE(Gap);
+        RaceData->Gap.SetValue(1, int32_t(Gap));
+        StartCountdown(0, false);
+        EXPECT_EQ(GetCountdownRemaining(), 0);
+        for (int i = 1; i <= CountdownCallSlots; ++i)
+            EXPECT_EQ(CountdownCallFlags[i], 0) << i;
+        EXPECT_TRUE(SirenBeforeRace1Done[1]);
+        AdvanceClockForTest(7500);
+        EXPECT_EQ(GetCountdownRemaining(), 7500);
+        EXPECT_FALSE(DecideCountdownTick(NowDateTime(), GetCountdownRemaining()).StartRace);
+        ResetCountdown();
+    }
+}
+
+TEST_F(CountdownRoutinesTest, AnEnforcedScheduleCountsToTheScheduledStart)
+{
+    LivePreferences->ScheduleEnforce = true;
+    MeetingScheduleSet = true;
+    OverallRaces->ScheduleTime.SetValue(1, 14 * 3600.0);
+    At(QTime(13, 50));
+    StartCountdown(0, false);
+    At(QTime(13, 59, 0, 400));
+    EXPECT_EQ(GetCountdownRemaining(), 59600);  // whatever the gap
+    At(QTime(14, 0, 2));
+    EXPECT_EQ(GetCountdownRemaining(), -2000);
+    EXPECT_TRUE(DecideCountdownTick(NowDateTime(), GetCountdownRemaining()).StartRace);
+    // A race without a scheduled time counts its gap.
+    OverallRaces->ScheduleTime.SetValue(1, -1.0);
+    EXPECT_EQ(GetCountdownRemaining(), 60000 - 10 * 60000 - 2000);
+}
+
+TEST_F(CountdownRoutinesTest, AShortCountdownIsConfirmedOnlyWhenTheCallerAsks)
+{
+    const QString Question = QStringLiteral("This will set countdown timer to 60 seconds or less!\r\nSet this value?");
+    {
+        TScriptedDialogs Dialogs;
+        Dialogs.Answer(TDialogAnswer::Yes(), Question);
+        StartCountdown(45, true);
+        ASSERT_EQ(Dialogs.Requests().size(), 1);
+        EXPECT_EQ(Dialogs.Requests()[0].Caption, QStringLiteral("Setting countdown timer"));
+        EXPECT_EQ(Dialogs.Requests()[0].Text, Question);
+        EXPECT_TRUE(Dialogs.Failures().isEmpty());
+        EXPECT_EQ(GetCountdownRemaining(), 45000);
+    }
+    {
+        // No leaves the countdown as it was.
+        TScriptedDialogs Dialogs;
+        Dialogs.Answer(TDialogAnswer::No(), Question);
+        AdvanceClockForTest(5000);
+        StartCountdown(30, true);
+        EXPECT_EQ(CountdownSetSeconds, 45);
+        EXPECT_EQ(GetCountdownRemaining(), 40000);
+    }
+    struct TCase {
+        int32_t Seconds;
+        bool Confirm;
+        int32_t Remaining;
+    };
+    for (const TCase& Case : {TCase{45, false, 45000}, TCase{0, true, 60000}, TCase{61, true, 61000}}) {
+        SCOPED_TRACE(Case.Seconds);
+        TScriptedDialogs Dialogs;
+        StartCountdown(Case.Seconds, Case.Confirm);
+        EXPECT_TRUE(Dialogs.Requests().isEmpty());
+        EXPECT_EQ(GetCountdownRemaining(), Case.Remaining);
+    }
+}
+
+TEST_F(CountdownRoutinesTest, TheStatusChangesAsItsTableSays)
+{
+    // Aborted: a start only stores the length; the Start command's path revives it.
+    StartCountdown(0, false);
+    CountdownStatus = COUNTDOWN_ABORTED;
+    const int32_t Started = CountdownStartTime;
+    AdvanceClockForTest(10000);
+    StartCountdown(90, false);
+    EXPECT_EQ(CountdownStatus, COUNTDOWN_ABORTED);
+    EXPECT_EQ(CountdownSetSeconds, 90);
+    EXPECT_EQ(CountdownStartTime, Started);
+    RestartCountdown(false);
+    EXPECT_EQ(CountdownStatus, COUNTDOWN_ABORTED);
+    EXPECT_EQ(GetCountdownRemaining(), NoCountdown);
+    CountdownStatus = COUNTDOWN_USER_SUSPENDED;
+    RestartCountdown(false);
+    EXPECT_EQ(CountdownStatus, COUNTDOWN_ACTIVE);
+
+    // Stopped by a race start: a new start is stored but stays stopped and shows "None".
+    CountdownStatus = COUNTDOWN_STOPPED;
+    StartCountdown(120, false);
+    EXPECT_EQ(CountdownStatus, COUNTDOWN_STOPPED);
+    EXPECT_EQ(CountdownSetSeconds, 120);
+    EXPECT_EQ(CountdownStartTime, NowTime().msecsSinceStartOfDay());
+    RestartCountdown(false);
+    EXPECT_EQ(CountdownStatus, COUNTDOWN_STOPPED);
+    EXPECT_EQ(CountdownDisplay(GetCountdownRemaining()).Text, QStringLiteral("None"));
+    // Paused and resumed, it runs again.
+    DelayCountdown(false);
+    EXPECT_EQ(CountdownStatus, COUNTDOWN_USER_SUSPENDED);
+    StartCountdown(100, false);
+    EXPECT_EQ(CountdownStatus, COUNTDOWN_ACTIVE);
+    EXPECT_EQ(GetCountdownRemaining(), 100000);
+    // Any status pauses.
+    for (const TCountdownStatus From : {COUNTDOWN_ACTIVE, COUNTDOWN_STOPPED, COUNTDOWN_ABORTED}) {
+        CountdownStatus = From;
+        DelayCountdown(false);
+        EXPECT_EQ(CountdownStatus, COUNTDOWN_USER_SUSPENDED) << int(From);
+    }
+}
+
+TEST_F(CountdownRoutinesTest, TheDisplayFollowsTheStatus)
+{
+    StartCountdown(0, false);
+    using TLook = TCountdownDisplay::TLook;
+    struct TCase {
+        const char* Name;
+        TCountdownStatus Status;
+        int32_t RemainingMs;
+        QString Text;
+        TLook Look;
+        bool StartTime;
+    };
+    const TCase Cases[] = {
+        {"none", COUNTDOWN_ACTIVE, 0, QStringLiteral("None"), TCountdownDisplay::Grey, false},
+        {"running", COUNTDOWN_ACTIVE, 45000, QStringLiteral("0:45"), TCountdownDisplay::Normal, true},
+        {"under 30 s", COUNTDOWN_ACTIVE, 29999, QStringLiteral("0:29"), TCountdownDisplay::Urgent, true},
+        {"paused keeps its text", COUNTDOWN_USER_SUSPENDED, 25000, QString(), TCountdownDisplay::Grey, false},
+        {"stopped", COUNTDOWN_STOPPED, 25000, QStringLiteral("None"), TCountdownDisplay::Grey, false},
+    };
+    QString Last;
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        CountdownStatus = Case.Status;
+        const TCountdownDisplay Shown = CountdownDisplay(Case.RemainingMs);
+        QString Expected = Case.Text.isNull() ? Last : Case.Text;
+        if (Case.Look != TCountdownDisplay::Grey)
+            FormatDuration(Case.RemainingMs, QLatin1Char('C'), Expected);
+        EXPECT_EQ(Shown.Text, Expected);
+        EXPECT_FALSE(Shown.Text.isEmpty());
+        Last = Shown.Text;
+        EXPECT_EQ(Shown.Look, Case.Look);
+        EXPECT_EQ(Shown.StartTime.isEmpty(), !Case.StartTime);
+    }
+    // The start time of day, 12-hour, without seconds, past midnight wrapped.
+    EXPECT_EQ(CountdownDisplayText(150000), QStringLiteral("10:02 am"));
+    At(QTime(23, 58, 30));
+    EXPECT_EQ(CountdownDisplayText(150000), QStringLiteral("12:01 am"));
 }
 
 } // namespace

@@ -177,10 +177,10 @@ TEST_F(MainFormTest, CountdownCallsSoundOncePerSlotAndNeverTwoInOneTick)
         if (After > Before)
             CallTicks << TickNo;
     }
-    // The 120-second call is not shorter than the countdown and never sounds; the others sound
-    // on the first tick with less than their time left.
-    EXPECT_EQ(SpokenCountdownCalls(), QStringList({"60", "30", "10"}));
-    EXPECT_EQ(CallTicks, QList<int>({61, 91, 111}));
+    // Each call sounds on the first tick with less than its time left, the 120-second call of a
+    // 120-second countdown on the first tick.
+    EXPECT_EQ(SpokenCountdownCalls(), QStringList({"120", "60", "30", "10"}));
+    EXPECT_EQ(CallTicks, QList<int>({1, 61, 91, 111}));
     EXPECT_TRUE(Controls().ClockTimer()->isActive());
 }
 
@@ -310,7 +310,7 @@ TEST_F(MainFormTest, TheWindowDrawsWhatTheLogicShowsWhileItLives)
     StartCountdown(150, false);
     Tick();
     EXPECT_EQ(Controls().MeetingNextRaceStartTime()->text(), CountdownDisplayText(149000));
-    EXPECT_TRUE(Controls().MeetingNextRaceStartTime()->text().endsWith(QStringLiteral("(in 2:29)")));
+    EXPECT_EQ(Controls().MeetingNextRaceStartTime()->text(), QStringLiteral("10:02 am"));
 
     // The grid's size and headings, its caption, its rows and the armed call button.
     LivePreferences->MaximumCarsInRace = 6;
@@ -722,6 +722,13 @@ TEST_F(MainFormTest, PictureOfTheWindowWithASmallMeeting)
     Tick();
     QTest::qWait(200);
     EXPECT_TRUE(MainForm->grab().save(GrabFile));
+    // And with the countdown paused, beside it.
+    DelayCountdown(false);
+    Tick();
+    QTest::qWait(200);
+    QString PausedFile = GrabFile;
+    PausedFile.insert(PausedFile.lastIndexOf(QLatin1Char('.')), QStringLiteral("-paused"));
+    EXPECT_TRUE(MainForm->grab().save(PausedFile));
 }
 
 class MainFormStatusTest : public TTempAreaTest {
