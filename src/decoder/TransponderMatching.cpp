@@ -1,5 +1,6 @@
 #include "decoder/TransponderMatching.h"
 
+#include "kit/tvCommon.h"
 #include "kit/tvDialogs.h"
 #include "kit/tvLog.h"
 #include "model/DatabaseTables.h"
@@ -83,7 +84,7 @@ int32_t CombinedNumberToTranNo(const QString& Text)
     bool Ok = false;
     const int32_t Number = (Dash < 0 ? Text : Text.left(Dash)).trimmed().toInt(&Ok);
     LogText(QStringLiteral("CombinedNumberToTranNo"), QStringLiteral("CombinedNumberToTranNo, ") + Text + QStringLiteral(",")
-                                                          + (Ok ? QStringLiteral("True") : QStringLiteral("False")));
+                                                          + BooleanToLogText(Ok));
     return Ok ? Number : 0;
 }
 
@@ -93,7 +94,7 @@ int32_t CombinedNumberToCarId(const QString& Text)
     const QChar Digit = Dash < 0 || Dash + 1 >= Text.size() ? QChar() : Text[Dash + 1];
     const bool Ok = Digit >= u'0' && Digit <= u'9';
     LogText(QStringLiteral("CombinedNumberToCarId"), QStringLiteral("CombinedNumberToCarId, ") + Text + QStringLiteral(",")
-                                                         + (Ok ? QStringLiteral("True") : QStringLiteral("False")));
+                                                         + BooleanToLogText(Ok));
     return Ok ? Digit.unicode() - u'0' : 0;
 }
 

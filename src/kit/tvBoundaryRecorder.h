@@ -5,6 +5,7 @@
 // the least form goes on with its own small body. Tests check what crossed the boundary here,
 // never in the log.
 
+#include "kit/tvCommon.h"
 #include "kit/tvSeam.h"
 
 #include <QChar>
@@ -24,7 +25,7 @@ using TBoundaryRecorder = std::function<void(const TBoundaryCall& Call)>;
 extern TSeam<TBoundaryRecorder> BoundaryRecorder;
 
 // An argument as the recorder keeps it: a flag as "True" or "False", a number in decimal.
-inline QString BoundaryArgument(bool Value) { return Value ? QStringLiteral("True") : QStringLiteral("False"); }
+inline QString BoundaryArgument(bool Value) { return BooleanToLogText(Value); }
 inline QString BoundaryArgument(QChar Value) { return QString(Value); }
 inline QString BoundaryArgument(const QString& Value) { return Value; }
 template <std::integral TNumber>

@@ -160,6 +160,8 @@ QString BooleanToText(bool Value)
     return Value ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
 }
 
+QString BooleanToLogText(bool Value) { return Value ? QStringLiteral("True") : QStringLiteral("False"); }
+
 bool TextToBoolean(const QString& Text) { return Text == QLatin1String("TRUE"); }
 
 void SetIniFileName(const QString& Name) { LayoutIniFileName = Name; }

@@ -31,6 +31,8 @@ double WritableDecimal(double Value);
 void BooleanToText(bool Value, QString& Text);
 QString BooleanToText(bool Value);
 bool TextToBoolean(const QString& Text);
+// "True" or "False", as the log lines and recorded calls show Booleans.
+QString BooleanToLogText(bool Value);
 
 // The full path of the layout file of the current preference set; empty = no layouts.
 void SetIniFileName(const QString& Name);

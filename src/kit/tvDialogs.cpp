@@ -1,5 +1,6 @@
 #include "kit/tvDialogs.h"
 
+#include "kit/tvCommon.h"
 #include "kit/tvCustomDialogForm.h"
 #include "kit/tvTranslation.h"
 
@@ -28,7 +29,6 @@ const QString CaptionWait = QStringLiteral("Please wait-");
 
 void LogEntry(const QString& Text) { CustomDialogLog(QStringLiteral("Entering proc"), Text); }
 
-QString BooleanWord(bool Value) { return Value ? QStringLiteral("True") : QStringLiteral("False"); }
 
 // Asks the installed responder; false when the real dialog is to be shown.
 bool AskResponder(const TDialogRequest& Request, TDialogAnswer& Answer)
@@ -111,7 +111,7 @@ bool PopupAskYesNo(const QString& Caption, const QString& Question)
         Answer.ModalResult = Dialog->ShowModal();
     }
     const bool Yes = Answer.ModalResult == mrOk;
-    CustomDialogLog(QStringLiteral("PopupAskYesNo"), QStringLiteral("Result: ") + BooleanWord(Yes));
+    CustomDialogLog(QStringLiteral("PopupAskYesNo"), QStringLiteral("Result: ") + BooleanToLogText(Yes));
     return Yes;
 }
 

@@ -65,7 +65,7 @@ void ShutdownAndSetupPreferences(const TPreferences& Prior, bool RestartLink)
 {
     RecordBoundaryCall(QStringLiteral("ShutdownAndSetupPreferences"), RestartLink);
     LogText(QStringLiteral("ShutdownAndSetupPreferences"),
-            QStringLiteral("ShutdownAndSetupPreferences, ") + (RestartLink ? QStringLiteral("True") : QStringLiteral("False")));
+            QStringLiteral("ShutdownAndSetupPreferences, ") + BooleanToLogText(RestartLink));
     if (LivePreferences)
         RestartTranspondersForSettings(Prior, *LivePreferences, RestartLink);
 }

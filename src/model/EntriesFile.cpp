@@ -133,7 +133,6 @@ QString ScheduleText(double Value)
 }
 
 QString Number(int64_t Value) { return QString::number(Value); }
-QString TrueFalse(bool Value) { return Value ? QStringLiteral("True") : QStringLiteral("False"); }
 QString MinusOneZero(bool Value) { return Value ? QStringLiteral("-1") : QStringLiteral("0"); }
 QString Letter(QChar Value) { return QString(Value); }
 
@@ -202,10 +201,10 @@ void AppendRaceSettings(QStringList& Lines, int Row, int HeatRounds, int FinalRo
     const auto Race = [Row] { return QStringLiteral("Race ") + RaceRowText(Row); };
     Lines << CommaTextJoin({TextItem(TrimText(R.Name.GetValue(Row)), Race, "class name"), Letter(R.Group.GetValue(Row)),
                             Letter(R.Method.GetValue(Row)), Number(R.FinalsStart.GetValue(Row)),
-                            Number(EnduroTeamSize), TrueFalse(R.ControlPractice.GetValue(Row)),
-                            TrueFalse(R.RestrictControlPractice.GetValue(Row)),
+                            Number(EnduroTeamSize), BooleanToLogText(R.ControlPractice.GetValue(Row)),
+                            BooleanToLogText(R.RestrictControlPractice.GetValue(Row)),
                             Number(R.StaggeredSpread.GetValue(Row)), RealText(R.StaggeredGap.GetValue(Row)),
-                            TrueFalse(R.StaggeredUseSpread.GetValue(Row)), TrueFalse(R.SuperPole.GetValue(Row))});
+                            BooleanToLogText(R.StaggeredUseSpread.GetValue(Row)), BooleanToLogText(R.SuperPole.GetValue(Row))});
     Lines << CommaTextJoin(Repeated(Letter(R.Start.GetValue(Row)), HeatRounds + 2));
     Lines << CommaTextJoin({DurationMethodLetter(R.DurnMth.GetValue(Row)),
                             R.NoMarshalling.GetValue(Row) ? QStringLiteral("N") : QStringLiteral("Y"),
@@ -239,8 +238,8 @@ void AppendRaceSettings(QStringList& Lines, int Row, int HeatRounds, int FinalRo
                             Number(R.TrackLayout.GetValue(Row)),
                             Number(Groups.GetValue(Row, 2)),
                             Number(Groups.GetValue(Row, 3)),
-                            TrueFalse(R.ShowInPractice.GetValue(Row)),
-                            TrueFalse(R.AutoCalcUseRaceFee.GetValue(Row)),
+                            BooleanToLogText(R.ShowInPractice.GetValue(Row)),
+                            BooleanToLogText(R.AutoCalcUseRaceFee.GetValue(Row)),
                             MoneyText(R.AutoCalcRaceFee.GetValue(Row)),
                             Letter(R.GapMinsSecs.GetValue(Row)),
                             Number(R.CountdownSoundSet.GetValue(Row)),

@@ -3,6 +3,7 @@
 #include "decoder/DecoderState.h"
 #include "decoder/TransponderTest.h"
 #include "kit/tvClock.h"
+#include "kit/tvCommon.h"
 #include "kit/tvDialogs.h"
 #include "kit/tvSpeech.h"
 #include "kit/tvLog.h"
@@ -82,12 +83,6 @@ int CountdownSoundSet()
     return RaceData->CountdownSoundSet.GetValue(Row) == 2 ? 2 : 1;
 }
 
-QString TrueFalse(bool Value, bool Upper)
-{
-    if (Upper)
-        return Value ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
-    return Value ? QStringLiteral("True") : QStringLiteral("False");
-}
 } // namespace
 
 int32_t GetCountdownRemaining(bool UseNow)
@@ -120,7 +115,7 @@ int32_t GetCountdownRemaining(bool UseNow)
 
 void StartCountdown(int32_t Seconds, bool Confirm)
 {
-    LogEnter(QStringLiteral("StartCountdown,") + QString::number(Seconds) + QLatin1Char(',') + TrueFalse(Confirm, false));
+    LogEnter(QStringLiteral("StartCountdown,") + QString::number(Seconds) + QLatin1Char(',') + BooleanToLogText(Confirm));
     if (!StopWatch() && Seconds >= 1 && Seconds <= ConfirmUpToSeconds && Confirm
         && !PopupAskYesNo(ConfirmCaption, ConfirmQuestion))
         return;
@@ -141,7 +136,7 @@ void StartCountdown(int32_t Seconds, bool Confirm)
 
 void DelayCountdown(bool Speak)
 {
-    LogEnter(QStringLiteral("DelayCountdown, ") + TrueFalse(Speak, true));
+    LogEnter(QStringLiteral("DelayCountdown, ") + BooleanToText(Speak));
     CountdownPausedAt = NowMsOfDay();
     if (Speak && CountdownStatus == COUNTDOWN_ACTIVE && GetGapBeforeNextRace() != 0 && LivePreferences != nullptr)
         Sound(LivePreferences->WavCountdownSuspended);
@@ -151,7 +146,7 @@ void DelayCountdown(bool Speak)
 
 void RestartCountdown(bool Speak)
 {
-    LogEnter(QStringLiteral("RestartCountdown, ") + TrueFalse(Speak, true));
+    LogEnter(QStringLiteral("RestartCountdown, ") + BooleanToText(Speak));
     if (CountdownStatus == COUNTDOWN_STOPPED || CountdownStatus == COUNTDOWN_ABORTED)
         return;
     if (CountdownStatus == COUNTDOWN_USER_SUSPENDED && CountdownStartTime != -1) {
