@@ -24,6 +24,7 @@
 
 bool QuitProgClosing = false;
 TSeam<TQuitProgRestartRoutine> QuitProgRestartRoutine;
+TSeam<TQuitProgExitRoutine> QuitProgExitRoutine;
 
 namespace {
 
@@ -154,6 +155,11 @@ bool QuitProg(const QString& Letters)
         StartAgain();
 
     // The loop ends once the handler that called us has returned.
-    QTimer::singleShot(0, QCoreApplication::instance(), [] { QCoreApplication::exit(0); });
+    QTimer::singleShot(0, QCoreApplication::instance(), [] {
+        if (const TQuitProgExitRoutine Exit = QuitProgExitRoutine.Get())
+            Exit();
+        else
+            QCoreApplication::exit(0);
+    });
     return true;
 }

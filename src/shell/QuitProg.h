@@ -34,3 +34,9 @@ extern const std::array<QString, 19> ExitLines;
 // Tests put their own routine here.
 using TQuitProgRestartRoutine = std::function<int(const QString& Program, const QString& Parameters)>;
 extern TSeam<TQuitProgRestartRoutine> QuitProgRestartRoutine;
+
+// Ends the message loop once shut-down has run; unset, the application's loop is told to exit.
+// Tests put their own routine here, since an exit asked with no loop running would end the next
+// modal loop any later test opens.
+using TQuitProgExitRoutine = std::function<void()>;
+extern TSeam<TQuitProgExitRoutine> QuitProgExitRoutine;

@@ -30,7 +30,7 @@ protected:
     }
     void TearDown() override
     {
-        // The loop end that QuitProg posts is spent here, with no loop to end.
+        // The loop end that QuitProg posts is spent here and recorded.
         QCoreApplication::processEvents();
         LoggingClose(QStringLiteral("test over"));
         QuitProgClosing = false;
@@ -46,6 +46,8 @@ protected:
             FRestarts.append(Program + QLatin1Char(' ') + Parameters);
             return 0;
         }};
+    int FExits = 0;
+    const TScopedSeam<TQuitProgExitRoutine> FExitRecorder{QuitProgExitRoutine, [this] { ++FExits; }};
 
 private:
     QString FOldArea;
@@ -66,6 +68,10 @@ TEST_F(QuitProgTest, CloseWithoutQuestionDeletesTheMarkerAndClosesTheLog)
                              "deleting TarvexNotClosed", "=== System closing down, called by QuitProg"})
         EXPECT_TRUE(Text.contains(QLatin1String(Line))) << Line;
     EXPECT_FALSE(Text.contains(QStringLiteral("normal close")));
+    // The message loop is told to end once, after the calling handler returns.
+    EXPECT_EQ(FExits, 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(FExits, 1);
 
     // Once closing, a second call is refused.
     LoggingInitialise(Path(QStringLiteral("second.log")));
@@ -81,6 +87,8 @@ TEST_F(QuitProgTest, UserExitAsksAndNoGoesOn)
         EXPECT_FALSE(QuitProg(QStringLiteral(" ")));
         EXPECT_TRUE(Dialogs.Failures().isEmpty());
     }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(FExits, 0);
     EXPECT_FALSE(QuitProgClosing);
     EXPECT_TRUE(QFile::exists(NotClosedMarkerFile()));
     EXPECT_TRUE(LoggingActive);
