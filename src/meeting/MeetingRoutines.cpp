@@ -15,7 +15,9 @@
 #include "progression/ClassLimits.h"
 #include "progression/CommandGuard.h"
 #include "progression/MeetingProgress.h"
+#include "progression/MeetingHelpers.h"
 #include "progression/MeetingStateRoutines.h"
+#include "progression/RaceDisplay.h"
 #include "progression/RaceTexts.h"
 #include "race/CurrentStandings.h"
 #include "results/TrackRecords.h"
@@ -43,6 +45,14 @@ public:
     QChar GetNextGroup(uint16_t Row) override { return ::GetNextGroup(Row); }
     void SetupGroupsForRace(uint16_t Row, bool Refresh) override { ::SetupGroupsForRace(Row, Refresh); }
     bool CheckCommandRequirement(QChar Letter, int Number) override { return ::CheckCommandRequirement(Letter, Number); }
+    QString GroupDisplay(int Row, int Round) override
+    {
+        return ConvertGroup(RaceData->Name.GetValue(Row), RaceData->Group.GetValue(Row), RaceData->Method.GetValue(Row), Round,
+                            RaceData->SuperPole.GetValue(Row), false);
+    }
+    uint16_t MaximumCarsInRace(int Row) override { return GetMaximumCarsInRace(Row); }
+    int EntryRaceTime(int OverallRace) override { return GetRaceTime(uint16_t(OverallRace), 0); }
+    QChar EntryStartMethod(int OverallRace) override { return GetStartMethod(nullptr, OverallRace); }
 };
 
 }  // namespace

@@ -17,6 +17,9 @@ inline constexpr char16_t RACE_METHOD_BUMP_UPS = u'P';
 inline constexpr char16_t RACE_METHOD_ROUNDS = u'R';
 inline constexpr char16_t RACE_METHOD_ENDURO = u'E';
 
+// A race row's choice when nobody is called as race director.
+inline const QString NoRaceDirector = QStringLiteral("Do not call for race director");
+
 // The columns in declaration order: kind, name, default, and how the copy of one record treats
 // the column (Value: always written, the default where the source never stored the row;
 // Stored: only from a row the source has stored; List: the row's whole list; GroupSlots: list
@@ -61,7 +64,7 @@ inline constexpr char16_t RACE_METHOD_ENDURO = u'E';
     X(TResizeInteger, PracticeEliminateTime2, 0, Value)                                     \
     X(TResizeChar, PracticeEliminateMinSecs2, QChar(u'M'), Value)                           \
     X(TResizeInteger, Prev, 0, Value)                                                       \
-    X(TResizeString, RaceDirector, QStringLiteral("Do not call for race director"), Value)  \
+    X(TResizeString, RaceDirector, NoRaceDirector, Value)                                    \
     X(TResizeBooleanX2, RacesInControlPractice, false, List)                                \
     X(TResizeString, RaceTimesByRnd, QString(), Stored)                                     \
     X(TResizeInteger, RefuelDelay, 0, Value)                                                \

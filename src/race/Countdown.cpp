@@ -38,7 +38,6 @@ constexpr int32_t StartRaceAtMs = 1000;
 constexpr int32_t RaceDirectorWithinSeconds = 60;
 // A race may ask for no timed call in its last seconds.
 constexpr int32_t NoCallInLastSeconds = 10;
-const QString NoRaceDirector = QStringLiteral("Do not call for race director");
 
 // Under this much left the countdown shows urgent.
 constexpr int32_t UrgentBelowMs = 30000;

@@ -1,6 +1,7 @@
 #include "setup/MeetingSetupServices.h"
 
 #include "kit/tvBoundaryRecorder.h"
+#include "model/GlobalData.h"
 
 TSeam<TMeetingSetupServices*> MeetingSetupServices;
 
@@ -83,3 +84,34 @@ bool TMeetingSetupServices::CheckCommandRequirement(QChar Letter, int Number)
     RecordBoundaryCall(QStringLiteral("CheckCommandRequirement"), Letter, Number);
     return true;
 }
+
+QString TMeetingSetupServices::GroupDisplay(int Row, int Round)
+{
+    RecordBoundaryCall(QStringLiteral("ConvertGroup"), Row, Round);
+    return RaceData->Group.GetValue(Row).isSpace() ? QString() : QString(RaceData->Group.GetValue(Row));
+}
+
+uint16_t TMeetingSetupServices::MaximumCarsInRace(int Row)
+{
+    RecordBoundaryCall(QStringLiteral("GetMaximumCarsInRace"), Row);
+    return LivePreferences->MaximumCarsInRace;
+}
+
+int TMeetingSetupServices::EntryRaceTime(int OverallRace)
+{
+    RecordBoundaryCall(QStringLiteral("GetRaceTime"), OverallRace);
+    return OverallRaces->RaceTime.GetValue(OverallRace);
+}
+
+QChar TMeetingSetupServices::EntryStartMethod(int OverallRace)
+{
+    RecordBoundaryCall(QStringLiteral("GetStartMethod"), OverallRace);
+    return OverallRaces->StartMethod.GetValue(OverallRace);
+}
+
+void TMeetingSetupServices::OpenPreferencesPage(const QString& PageCaption)
+{
+    RecordBoundaryCall(QStringLiteral("OpenPreferencesForm"), PageCaption);
+}
+
+void TMeetingSetupServices::InitCalcGrids() { RecordBoundaryCall(QStringLiteral("InitCalcGrids")); }

@@ -54,6 +54,19 @@ public:
     // LEAST FORM: filled by the main window (src/shell)
     // The main window's command that calculates the meeting schedule.
     virtual void SetupMeetingSchedule();
+    // The group of race row Row as shown in Round ("A", "Super Pole", "A Main").
+    virtual QString GroupDisplay(int Row, int Round);
+    // The cars race row Row may hold: its own maximum, else the settings'.
+    virtual uint16_t MaximumCarsInRace(int Row);
+    // The duration and the start method letter that running-order entry OverallRace runs with.
+    virtual int EntryRaceTime(int OverallRace);
+    virtual QChar EntryStartMethod(int OverallRace);
+    // LEAST FORM: filled by the preferences window (src/preferences)
+    // Opens the preferences at the page with caption PageCaption.
+    virtual void OpenPreferencesPage(const QString& PageCaption);
+    // LEAST FORM: filled by meeting progression (src/progression)
+    // Sets up the pre-calculated grids of the next race's class.
+    virtual void InitCalcGrids();
 };
 
 // The services in force; null gives the least forms above.

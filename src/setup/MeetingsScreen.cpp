@@ -20,8 +20,10 @@
 #include "results/FrequencyClash.h"
 #include "setup/MeetingFolder.h"
 #include "setup/MeetingSetupServices.h"
+#include "setup/RaceRowEditor.h"
 #include "setup/RaceRows.h"
 #include "setup/RunningOrder.h"
+#include "setup/RunningOrderPage.h"
 
 #include <QCloseEvent>
 #include <algorithm>
@@ -46,7 +48,6 @@ uint16_t KeptOverallRaceNumber = 0;
 bool SetupClosingByOk = false;
 bool EntriesChanged = false;
 bool DatabaseFieldsChanged = false;
-bool RaceRowDragAllowed = true;
 
 QPointer<TSetupMeetingsForm> SetupMeetingsForm;
 QPointer<TSetupMeetingsForm> DriverOnlyForm;
@@ -134,16 +135,8 @@ QList<QStringList> RaceListRows()
 QList<QStringList> RunningOrderRows()
 {
     QList<QStringList> Rows;
-    TMeetingSetupServices& Services = SetupServices();
-    for (int p = 1; OverallRaces->RacePointer.GetValue(p) != 0; ++p) {
-        const int Row = OverallRaces->RacePointer.GetValue(p);
-        const int Time = OverallRaces->RaceTime.GetValue(p);
-        const QChar Start = OverallRaces->StartMethod.GetValue(p);
-        Rows << QStringList{ClassAndGroup(Row),
-                            Services.RoundDescription(OverallRaces->RoundNo.GetValue(p), RaceData->Method.GetValue(Row)),
-                            Time == 0 ? QString() : QString::number(Time),
-                            Start == QChar(START_DEFAULT) ? QString() : QString(Start)};
-    }
+    for (int p = 1; p <= RunningOrderLength(); ++p)
+        Rows << RunningOrderLine(p);
     return Rows;
 }
 
@@ -322,14 +315,21 @@ void TSetupMeetingsForm::BuildPages()
     auto* Rounds = new QHBoxLayout(NumberRoundsPanel);
     Rounds->setContentsMargins(0, 0, 0, 0);
     Rounds->addWidget(new QLabel(QStringLiteral("Set all \"Finals\" races to"), NumberRoundsPanel));
-    QuickSetHeatsLabel = new QLabel(QStringLiteral("Set"), NumberRoundsPanel);
-    QuickSetHeatsLabel->setObjectName(QStringLiteral("QuickSetHeatsLabel"));
-    Rounds->addWidget(QuickSetHeatsLabel);
-    Rounds->addWidget(new QLabel(QStringLiteral("rounds/heats"), NumberRoundsPanel));
-    QuickSetFinalsLabel = new QLabel(QStringLiteral("Set"), NumberRoundsPanel);
-    QuickSetFinalsLabel->setObjectName(QStringLiteral("QuickSetFinalsLabel"));
-    Rounds->addWidget(QuickSetFinalsLabel);
-    Rounds->addWidget(new QLabel(QStringLiteral("mains/finals"), NumberRoundsPanel));
+    for (const bool Finals : {false, true}) {
+        auto* Value = new TtvEdit(NumberRoundsPanel);
+        Value->setObjectName(Finals ? QStringLiteral("QuickSetFinalsEdit") : QStringLiteral("QuickSetHeatsEdit"));
+        Value->setMaximumWidth(40);
+        Value->SetMinValue(1);
+        Value->SetMaxValue(Finals ? NumberOfFinalRounds : NumberOfHeatRounds);
+        Value->Setup(Finals ? TtvBinding(QuickSetFinalsValue) : TtvBinding(QuickSetHeatsValue), TV_INTEGER_NUMBER);
+        Rounds->addWidget(Value);
+        auto* Set = new QPushButton(QStringLiteral("Set"), NumberRoundsPanel);
+        Set->setObjectName(Finals ? QStringLiteral("QuickSetFinalsLabel") : QStringLiteral("QuickSetHeatsLabel"));
+        (Finals ? QuickSetFinalsLabel : QuickSetHeatsLabel) = Set;
+        Rounds->addWidget(Set);
+        Rounds->addWidget(new QLabel(Finals ? QStringLiteral("mains/finals") : QStringLiteral("rounds/heats"), NumberRoundsPanel));
+        connect(Set, &QPushButton::clicked, this, [this, Finals] { QuickSetClick(Finals); });
+    }
     Rounds->addStretch(1);
     Layout->addWidget(NumberRoundsPanel);
 
@@ -337,8 +337,7 @@ void TSetupMeetingsForm::BuildPages()
     InfoLabel = new QLabel(Central);
     InfoLabel->setObjectName(QStringLiteral("InfoLabel"));
     Bottom->addWidget(InfoLabel, 1);
-    EnduroPanel = new QLabel(QStringLiteral("Enduro Drivers per team"), Central);
-    EnduroPanel->setObjectName(QStringLiteral("EnduroPanel"));
+    EnduroPanel = BuildEnduroPanel(Central);
     Bottom->addWidget(EnduroPanel);
     OkButton = new QPushButton(QStringLiteral("OK"), Central);
     OkButton->setObjectName(QStringLiteral("OkButton"));
@@ -352,6 +351,29 @@ void TSetupMeetingsForm::BuildPages()
     Bottom->addWidget(CancelButton);
     Layout->addLayout(Bottom);
     setCentralWidget(Central);
+}
+
+QWidget* TSetupMeetingsForm::BuildEnduroPanel(QWidget* Parent)
+{
+    auto* Panel = new QWidget(Parent);
+    Panel->setObjectName(QStringLiteral("EnduroPanel"));
+    auto* Line = new QHBoxLayout(Panel);
+    Line->setContentsMargins(0, 0, 0, 0);
+    Line->addWidget(new QLabel(QStringLiteral("Enduro Drivers per team"), Panel));
+    auto* PerTeam = new TtvEdit(Panel);
+    PerTeam->setObjectName(QStringLiteral("EnduroPerTeamEdit"));
+    PerTeam->setMaximumWidth(40);
+    PerTeam->Setup(TtvBinding(EnduroTeamSize), TV_WORD_NUMBER);
+    Line->addWidget(PerTeam);
+    // A new team size lays the enduro rows out again.
+    connect(PerTeam, &TtvEdit::Exited, this, [this, PerTeam] {
+        if (!EnduroPanel->isVisible() || !IsEnduroMeeting())
+            return;
+        PerTeam->Setup(TtvBinding(EnduroTeamSize), TV_WORD_NUMBER);
+        SetupEnduro(1);
+        RefreshMeetingScreen(true);
+    });
+    return Panel;
 }
 
 void TSetupMeetingsForm::BuildRaceDataPage(QWidget* Page)
@@ -368,27 +390,9 @@ void TSetupMeetingsForm::BuildRaceDataPage(QWidget* Page)
     ClassScrollBox = new QScrollArea(Page);
     ClassScrollBox->setObjectName(QStringLiteral("ClassScrollBox"));
     ClassScrollBox->setWidgetResizable(true);
-    ClassEditor = new QWidget;
-    auto* Editor = new QVBoxLayout(ClassEditor);
-    const auto Field = [&](const QString& Caption, const QString& Name) {
-        auto* Line = new QHBoxLayout;
-        auto* Label = new QLabel(Caption, ClassEditor);
-        Label->setObjectName(Name + QStringLiteral("Label"));
-        Label->setMinimumWidth(130);
-        Line->addWidget(Label);
-        auto* Edit = new TtvEdit(ClassEditor);
-        Edit->setObjectName(Name);
-        Line->addWidget(Edit, 1);
-        Editor->addLayout(Line);
-        return Edit;
-    };
-    RaceNameEdit = Field(QStringLiteral("Race Class"), QStringLiteral("RaceNameEdit"));
-    RaceNameDatabaseComboBox = new TtvDatabaseComboBox(ClassEditor);
-    RaceNameDatabaseComboBox->setObjectName(QStringLiteral("RaceNameDatabaseComboBox"));
-    Editor->addWidget(RaceNameDatabaseComboBox);
-    NumHeatsEdit = Field(QStringLiteral("Number of Heats"), QStringLiteral("NumHeatsEdit"));
-    NumFinalsEdit = Field(QStringLiteral("Number of Finals"), QStringLiteral("NumFinalsEdit"));
-    Editor->addStretch(1);
+    RaceRowEditor = new TRaceRowEditor;
+    RaceRowEditor->RefreshScreen = [this](bool SetChanged) { RefreshMeetingScreen(SetChanged); };
+    ClassEditor = RaceRowEditor;
     ClassScrollBox->setWidget(ClassEditor);
 
     auto* Right = new QVBoxLayout;
@@ -440,38 +444,12 @@ void TSetupMeetingsForm::BuildDriversPage(QWidget* Page)
 void TSetupMeetingsForm::BuildRunningOrderPage(QWidget* Page)
 {
     auto* Layout = new QHBoxLayout(Page);
-    MeetingOrderStringGrid = new TtvStringGrid(Page);
-    MeetingOrderStringGrid->setObjectName(QStringLiteral("MeetingOrderStringGrid"));
-    Layout->addWidget(MeetingOrderStringGrid, 1);
-    MeetingOrderStringGrid->OnSelectCell = [this](TtvStringGrid*, int, int Row, bool&) {
-        FOrderRow = Row;
-        SetupRaceDataIfRaceRunning(false);
-    };
-    MeetingRightHolderPanel = new QWidget(Page);
-    MeetingRightHolderPanel->setObjectName(QStringLiteral("MeetingRightHolderPanel"));
-    auto* Right = new QVBoxLayout(MeetingRightHolderPanel);
-    auto* RaceList = new QComboBox(MeetingRightHolderPanel);
-    RaceList->setObjectName(QStringLiteral("MeetingRaceComboBox"));
-    Right->addWidget(RaceList);
-    auto* RoundList = new QComboBox(MeetingRightHolderPanel);
-    RoundList->setObjectName(QStringLiteral("MeetingRoundComboBox"));
-    Right->addWidget(RoundList);
-    for (const auto& [Name, Caption] : {std::pair{"MeetingDeleteButton", "Delete"}, std::pair{"MeetingInsertButton", "Insert"},
-                                        std::pair{"MeetingInitialiseButton", "Initialise"},
-                                        std::pair{"MeetingGroupFinalsButton", "Group Finals"},
-                                        std::pair{"MeetingMultiEditButton", "MultiEdit"}}) {
-        auto* Button = new QPushButton(QString::fromLatin1(Caption), MeetingRightHolderPanel);
-        Button->setObjectName(QString::fromLatin1(Name));
-        Right->addWidget(Button);
-    }
-    connect(findChild<QPushButton*>(QStringLiteral("MeetingInitialiseButton")), &QPushButton::clicked, this,
-            &TSetupMeetingsForm::ResetButtonClick);
-    connect(findChild<QPushButton*>(QStringLiteral("MeetingDeleteButton")), &QPushButton::clicked, this,
-            &TSetupMeetingsForm::MeetingDeleteClick);
-    connect(findChild<QPushButton*>(QStringLiteral("MeetingInsertButton")), &QPushButton::clicked, this,
-            &TSetupMeetingsForm::MeetingInsertClick);
-    Right->addStretch(1);
-    Layout->addWidget(MeetingRightHolderPanel);
+    Layout->setContentsMargins(0, 0, 0, 0);
+    RunningOrderPage = new TRunningOrderPage(Page);
+    Layout->addWidget(RunningOrderPage);
+    RunningOrderPage->RefreshScreen = [this](bool SetChanged) { RefreshMeetingScreen(SetChanged); };
+    RunningOrderPage->ApplyRestrictions = [this] { SetupRaceDataIfRaceRunning(false); };
+    RunningOrderPage->Initialise = [this] { ResetButtonClick(); };
 }
 
 void TSetupMeetingsForm::SetCaptions()
@@ -552,20 +530,16 @@ void TSetupMeetingsForm::FillDriversGrid()
 
 void TSetupMeetingsForm::FillRunningOrderGrid()
 {
-    FillGrid(MeetingOrderStringGrid,
-             {QStringLiteral("Race && Group"), QStringLiteral("Round"), QStringLiteral("Dur'n"), QStringLiteral("Start")},
-             RunningOrderRows());
-    MeetingOrderStringGrid->SetColWidths(0, 180);
-    MeetingOrderStringGrid->SetColWidths(1, 120);
+    RunningOrderPage->FillMeetingOverallGrid();
+    if (CurrentPage() == SetupRunningOrderPage)
+        RunningOrderPage->MeetingOverallStringGridSelectCell(std::max(1, RunningOrderPage->SelectedRow()));
 }
 
 void TSetupMeetingsForm::BindRaceRowEditor()
 {
     const int Row = ScreenRaceNumber;
-    RaceNameEdit->Setup(TtvBinding(RaceData->Name, Row), TV_LONG_STRING);
     GroupEdit->Setup(TtvBinding(RaceData->Group, Row), TV_CHARACTER);
-    NumHeatsEdit->Setup(TtvBinding(RaceData->NumberHeats, Row), TV_INTEGER_NUMBER);
-    NumFinalsEdit->Setup(TtvBinding(RaceData->NumberFinals, Row), TV_INTEGER_NUMBER);
+    RaceRowEditor->Bind(Row);
 }
 
 void TSetupMeetingsForm::FocusRaceRow(int Row)
@@ -682,11 +656,18 @@ void TSetupMeetingsForm::RefreshMeetingScreen(bool SetChanged)
         BindRaceRowEditor();
         SetupMeetingRaceList->SetRow(ScreenRaceNumber);
     }
-    InfoLabel->setText(QString::number(NamedRaceRows()) + QStringLiteral(" races, ") +
-                       QString::number(OverallRaces->RacePointer.GetLength()) + QStringLiteral(" in the running order"));
+    ShowSetupTotals();
     DirectoryLabel->setText(QStringLiteral(" in ") + SaveDirectory);
     setUpdatesEnabled(true);
     LogExit(Name);
+}
+
+void TSetupMeetingsForm::ShowSetupTotals()
+{
+    const int Page = CurrentPage();
+    InfoLabel->setText(Page == SetupRaceDataPage         ? RaceDataTotalsText()
+                       : Page == SetupRunningOrderPage ? RunningOrderTotalsText()
+                                                       : QString());
 }
 
 void TSetupMeetingsForm::MeetingsToolBarAccess(int DataRace)
@@ -707,16 +688,15 @@ void TSetupMeetingsForm::SetupRaceDataIfRaceRunning(bool AssumeRace)
     const bool Restricting = RaceRunningRestricts(AssumeRace);
     // The running race's own class keeps its settings while it runs; other classes stay editable.
     const bool RowLocked = RaceRowLocked(ScreenRaceNumber, AssumeRace);
-    EnableChildren(ClassScrollBox, !RowLocked);
+    RaceRowEditor->SetRestrictions(RowLocked, Restricting);
     EnableChildren(GroupHolderPanel, !RowLocked);
-    RaceNameDatabaseComboBox->setEnabled(!RowLocked);
 
-    const bool OrderRowLocked = FOrderRow >= 1 && RaceRowLocked(OverallRaces->RacePointer.GetValue(FOrderRow), AssumeRace);
-    EnableChildren(MeetingRightHolderPanel, !OrderRowLocked);
+    const int OrderRow = RunningOrderPage->SelectedRow();
+    RunningOrderPage->SetRestrictions(OrderRow >= 1 && RaceRowLocked(OverallRaces->RacePointer.GetValue(OrderRow), AssumeRace),
+                                      Restricting);
 
     // What restructures the meeting waits for the race, whatever the class.
-    for (QWidget* Control : {static_cast<QWidget*>(NumHeatsEdit), static_cast<QWidget*>(NumFinalsEdit),
-                             static_cast<QWidget*>(NewGroupButton), static_cast<QWidget*>(NewRaceButton),
+    for (QWidget* Control : {static_cast<QWidget*>(NewGroupButton), static_cast<QWidget*>(NewRaceButton),
                              static_cast<QWidget*>(QuickSetHeatsLabel), static_cast<QWidget*>(QuickSetFinalsLabel)})
         Control->setEnabled(!Restricting);
     for (const char* Name :
@@ -726,11 +706,6 @@ void TSetupMeetingsForm::SetupRaceDataIfRaceRunning(bool AssumeRace)
           "RollbackDataMenu"})
         for (QAction* Action : findChildren<QAction*>(QString::fromLatin1(Name)))
             Action->setEnabled(!Restricting);
-    for (const char* Name : {"MeetingDeleteButton", "MeetingInsertButton", "MeetingInitialiseButton",
-                             "MeetingGroupFinalsButton", "MeetingMultiEditButton", "MeetingRaceComboBox",
-                             "MeetingRoundComboBox"})
-        if (auto* Control = findChild<QWidget*>(QString::fromLatin1(Name)))
-            Control->setEnabled(!Restricting);
     RaceRowDragAllowed = !Restricting;
 }
 
@@ -741,6 +716,8 @@ void TSetupMeetingsForm::OnRaceDataChange()
         LogText(QStringLiteral("SetupMeetingsForm.OnRaceDataChange"), QStringLiteral("Enduro - exiting"));
         return;
     }
+    CountEntriesChange();
+    ShowSetupTotals();
     if (FShownPage != SetupRaceDataPage)
         return;
     FollowHeatsAndFinalsCounts();
@@ -940,32 +917,21 @@ void TSetupMeetingsForm::RaceRowDropped(int DropRow)
     SetupMeetingRaceList->SetRow(1);
 }
 
-void TSetupMeetingsForm::MeetingDeleteClick()
+void TSetupMeetingsForm::MeetingDeleteClick() { RunningOrderPage->DeleteClick(); }
+
+void TSetupMeetingsForm::MeetingInsertClick() { RunningOrderPage->InsertClick(); }
+
+void TSetupMeetingsForm::OverallRowDropped(int From, int To) { RunningOrderPage->EntryDropped(From, To); }
+
+void TSetupMeetingsForm::QuickSetClick(bool Finals)
 {
-    if (RefusedInEnduro())
-        return;
-    DeleteOverallEntry(FOrderRow);
-    RefreshMeetingScreen(true);
+    CloseActiveControl(false);
+    if (auto* Value = findChild<TtvEdit*>(Finals ? QStringLiteral("QuickSetFinalsEdit") : QStringLiteral("QuickSetHeatsEdit")))
+        Value->Close(Value);
+    QuickSetRaceCounts(Finals, Finals ? QuickSetFinalsValue : QuickSetHeatsValue, [this] { RefreshMeetingScreen(true); });
 }
 
-void TSetupMeetingsForm::MeetingInsertClick()
-{
-    if (RefusedInEnduro() || FOrderRow < 1)
-        return;
-    DuplicateOverallEntry(FOrderRow);
-    RefreshMeetingScreen(true);
-}
-
-void TSetupMeetingsForm::OverallRowDropped(int From, int To)
-{
-    if (To < 1 || To > 255 || To == From || OverallRaces->RacePointer.GetValue(To) == 0)
-        return;
-    MoveOverallEntry(From, To);
-    // The selection stays on the dragged row's place, one up when the entry went down.
-    FOrderRow = To < From ? From : std::max(1, From - 1);
-    RefreshMeetingScreen(true);
-    MeetingOrderStringGrid->SetRow(FOrderRow);
-}
+void TSetupMeetingsForm::GroupFinalsClick() { RunningOrderPage->GroupFinalsClick(); }
 
 void TSetupMeetingsForm::ResetButtonClick()
 {

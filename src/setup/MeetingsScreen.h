@@ -6,6 +6,7 @@
 // (DriverOnlyForm, drivers page only).
 
 #include "kit/tvFormScreen.h"
+#include "setup/RunningOrder.h"
 
 #include <QList>
 #include <QPointer>
@@ -23,7 +24,8 @@ class QTabWidget;
 class QToolBar;
 class QWidget;
 class TtvComboBoxHistory;
-class TtvDatabaseComboBox;
+class TRaceRowEditor;
+class TRunningOrderPage;
 class TtvEdit;
 class TtvStringGrid;
 
@@ -45,8 +47,6 @@ extern bool SetupClosingByOk;
 extern bool EntriesChanged;
 // Set when an entry field that the driver database also keeps was edited.
 extern bool DatabaseFieldsChanged;
-// Race rows and running-order rows may be dragged (not while a race holds the meeting).
-extern bool RaceRowDragAllowed;
 
 // ---- The rules behind the screen ----
 
@@ -63,8 +63,6 @@ QList<QStringList> RaceListRows();
 // The running-order grid: per entry its class and group, round, duration and start method.
 QList<QStringList> RunningOrderRows();
 
-// A drop test's answer where nothing may drop.
-inline constexpr int NoDropRow = -65535;
 
 class TSetupMeetingsForm : public TtvFormScreen {
     Q_OBJECT
@@ -111,6 +109,9 @@ public:
     void EnduroToolButtonClick();
     void NextRaceClick(int Step);
     void ResetButtonClick();
+    // Quick set of every finals-run row's heats (Finals: finals) count to the value beside it.
+    void QuickSetClick(bool Finals);
+    void GroupFinalsClick();
     // The race row a drag may drop on at Pos of the races grid, or NoDropRow.
     int MeetingRacesCheckIfDropOk(const QPoint& Pos) const;
     // Ends a race-row drag over DropRow: the focused row moves there when the drop is allowed,
@@ -135,6 +136,7 @@ private:
     void BuildToolBar();
     void BuildPages();
     void BuildRaceDataPage(QWidget* Page);
+    QWidget* BuildEnduroPanel(QWidget* Parent);
     void BuildDriversPage(QWidget* Page);
     void BuildRunningOrderPage(QWidget* Page);
     QAction* AddCommand(QMenu* Menu, const QString& Name, const QString& Caption);
@@ -144,6 +146,8 @@ private:
     void FillDriversGrid();
     void FillRunningOrderGrid();
     void BindRaceRowEditor();
+    // The totals line of the page shown.
+    void ShowSetupTotals();
     void PageChanging(int Page);
     // OK's verification and saving; true when the screen may be left.
     bool ApplyMeetingSetup();
@@ -156,7 +160,6 @@ private:
     bool FClosingByCancel = false;
     bool FChangingPage = false;
     int FShownPage = SetupRaceDataPage;
-    int FOrderRow = 0;  // the running-order row selected
 
     QToolBar* SetupMeetingsToolBar = nullptr;
     QWidget* SetupMeetingTopControlBar = nullptr;
@@ -179,22 +182,18 @@ private:
     QScrollArea* ClassScrollBox = nullptr;
     QWidget* ClassEditor = nullptr;
     QWidget* GroupHolderPanel = nullptr;
-    TtvDatabaseComboBox* RaceNameDatabaseComboBox = nullptr;
-    TtvEdit* RaceNameEdit = nullptr;
+    TRaceRowEditor* RaceRowEditor = nullptr;
     TtvEdit* GroupEdit = nullptr;
-    TtvEdit* NumHeatsEdit = nullptr;
-    TtvEdit* NumFinalsEdit = nullptr;
     QPushButton* NewGroupButton = nullptr;
     QPushButton* NewRaceButton = nullptr;
-    QLabel* QuickSetHeatsLabel = nullptr;
-    QLabel* QuickSetFinalsLabel = nullptr;
+    QPushButton* QuickSetHeatsLabel = nullptr;
+    QPushButton* QuickSetFinalsLabel = nullptr;
 
     TtvStringGrid* MeetingDriversStringGrid = nullptr;
     QLabel* DriversRaceLabel = nullptr;
     QLabel* NoAccessToDriverDataPanel = nullptr;
 
-    TtvStringGrid* MeetingOrderStringGrid = nullptr;
-    QWidget* MeetingRightHolderPanel = nullptr;
+    TRunningOrderPage* RunningOrderPage = nullptr;
 };
 
 // The ordinary screen; empty while it is closed.

@@ -19,8 +19,15 @@
 
 TResizeInteger KeptNumberHeats(0);
 TResizeInteger KeptNumberFinals(0);
+int EntriesChangeCount = 0;
+int QuickSetHeatsValue = 3;
+int QuickSetFinalsValue = 1;
+TSeam<std::function<int()>> SaveEntriesAfterChangesSetting;
 
 namespace {
+
+// The installation's setting when the shell has not told it.
+constexpr int DefaultSaveEntriesAfterChanges = 30;
 // "The number of qualifiers/heats is being changed for Race :"
 constexpr int NoticeHeatsChangedAfterStart = 70;
 // "Class wide settings have been enforced for Class: "
@@ -86,6 +93,31 @@ void FollowHeatsAndFinalsCounts()
             DeleteUnNeededOverall(Row);
             Keep(Row);
         }
+    }
+}
+
+bool CountEntriesChange()
+{
+    const std::function<int()> Setting = SaveEntriesAfterChangesSetting.Get();
+    const int Limit = Setting ? Setting() : DefaultSaveEntriesAfterChanges;
+    if (++EntriesChangeCount <= Limit)
+        return false;
+    LogText(QStringLiteral("CountEntriesChange"), QStringLiteral("Auto saving entry files..."));
+    SetupServices().SaveEntries();
+    EntriesChangeCount = 0;
+    return true;
+}
+
+void QuickSetRaceCounts(bool Finals, int Value, const std::function<void()>& AfterChange)
+{
+    TResizeInteger& Count = Finals ? RaceData->NumberFinals : RaceData->NumberHeats;
+    for (int Row = 1; Row <= RaceRowCount(); ++Row) {
+        if (RaceData->Method.GetValue(Row) != QChar(RACE_METHOD_FINALS) || RaceData->ControlPractice.GetValue(Row) ||
+            Count.GetValue(Row) == Value)
+            continue;
+        Count.SetValue(Row, Value);
+        if (AfterChange)
+            AfterChange();
     }
 }
 
@@ -370,25 +402,17 @@ void SetupRaceByRaceData()
 }
 
 namespace {
-int OverallEntries()
-{
-    int Count = 0;
-    while (OverallRaces->RacePointer.GetValue(Count + 1) != 0)
-        ++Count;
-    return Count;
-}
-
 // Opens position Position: it and the entries after it move down one place.
 void OpenOverallPlace(int Position)
 {
-    for (int p = OverallEntries(); p >= Position; --p)
+    for (int p = RunningOrderLength(); p >= Position; --p)
         OverallRaces->CopyTo(uint16_t(p), uint16_t(p + 1), OverallRaces);
 }
 }  // namespace
 
 void MoveOverallEntry(int From, int To)
 {
-    const int Entries = OverallEntries();
+    const int Entries = RunningOrderLength();
     if (From == To || From < 1 || From > Entries || To < 1 || To > Entries)
         return;
     TResizeOverall Moved;
@@ -407,7 +431,7 @@ void MoveOverallEntry(int From, int To)
 
 void DeleteOverallEntry(int Position)
 {
-    if (Position < 1 || Position > OverallEntries())
+    if (Position < 1 || Position > RunningOrderLength())
         return;
     RemoveOverallEntry(Position);
     if (Position < OverallRaceNumber)
@@ -416,12 +440,55 @@ void DeleteOverallEntry(int Position)
 
 void DuplicateOverallEntry(int Position)
 {
-    if (Position < 1 || Position > OverallEntries())
+    if (Position < 1 || Position > RunningOrderLength())
         return;
     OpenOverallPlace(Position);
     OverallRaces->CopyTo(uint16_t(Position + 1), uint16_t(Position), OverallRaces);
     if (OverallRaceNumber != 0 && Position + 1 <= OverallRaceNumber)
         ++OverallRaceNumber;
+}
+
+void MeetingDataStringGridRowMoved(int From, int To)
+{
+    if (From == To)
+        return;
+    MoveOverallEntry(From + 1, From < To ? To : To + 1);
+}
+
+int GroupSimilarFinals(const std::function<void()>& AfterMove)
+{
+    LogEnter(QStringLiteral("GroupFinalsButtonClick"));
+    const int First = GetFirstFinalOverallRace();
+    const int Entries = RunningOrderLength();
+    if (First > Entries)
+        return 0;
+    const int FirstLeg = NumberOfHeatRounds + 1;
+    const auto Leg = [](int Position) { return OverallRaces->RoundNo.GetValue(Position) - NumberOfHeatRounds; };
+    const auto Legs = [](int Position) { return RaceData->NumberFinals.GetValue(OverallRaces->RacePointer.GetValue(Position)); };
+    const auto Move = [&AfterMove](int From, int To) {
+        MeetingDataStringGridRowMoved(From, To);
+        if (AfterMove)
+            AfterMove();
+    };
+    // First legs of classes with more than one leg open the finals, in running order.
+    int Moved = 0;
+    for (int p = 1; p <= Entries; ++p)
+        if (OverallRaces->RoundNo.GetValue(p) == FirstLeg && Legs(p) > 1) {
+            ++Moved;
+            Move(p - 1, First + Moved - 2);
+        }
+    // Last legs close them, from the end backwards.
+    int Limit = Entries;
+    for (int p = Entries; p >= 1; --p)
+        if (OverallRaces->RoundNo.GetValue(p) > FirstLeg && Leg(p) == Legs(p)) {
+            Move(p - 1, Limit - 1);
+            --Limit;
+        }
+    // Middle legs spread between them by their leg number.
+    for (int p = First; p <= Entries; ++p)
+        if (Leg(p) > 1 && Leg(p) < Legs(p))
+            Move(p - 1, First + ((Entries - First) * (Leg(p) - 1)) / (Legs(p) - 1) - 1);
+    return First;
 }
 
 void RefreshMeetingScreen(bool SetChanged)

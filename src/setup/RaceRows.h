@@ -3,6 +3,9 @@
 // the running order last followed.
 
 #include "kit/tvAutoArrays.h"
+#include "kit/tvSeam.h"
+
+#include <functional>
 
 // Each race row's NumberHeats and NumberFinals as the running order last reflected them.
 extern TResizeInteger KeptNumberHeats;
@@ -14,6 +17,22 @@ void KeepHeatsAndFinalsCounts();
 // changed since it was kept: missing runs inserted, surplus runs removed, the kept counts updated.
 // Lowering the heats after races were run warns that automatic work of the removed heats is lost.
 void FollowHeatsAndFinalsCounts();
+
+// Changes counted on the setup screen since the entries were last saved by themselves.
+extern int EntriesChangeCount;
+// How many changes the setup screen counts before it saves the entries by itself (the
+// installation setting); unset, 30.
+extern TSeam<std::function<int()>> SaveEntriesAfterChangesSetting;
+// Counts one change of the setup screen; past the setting's number of changes the entries are
+// saved and the count starts again. True when they were saved.
+bool CountEntriesChange();
+
+// The values of the quick-set edits for heats and finals.
+extern int QuickSetHeatsValue;
+extern int QuickSetFinalsValue;
+// Quick set: every race row run by finals that is not a controlled practice gets Value as its
+// heats count (Finals: its finals count); AfterChange runs after each row changed.
+void QuickSetRaceCounts(bool Finals, int Value, const std::function<void()>& AfterChange);
 
 // The number of race rows: the last row with a class name.
 int RaceRowCount();
@@ -60,6 +79,14 @@ void MoveOverallEntry(int From, int To);
 void DeleteOverallEntry(int Position);
 // Runs the entry at Position twice: a copy of it follows it.
 void DuplicateOverallEntry(int Position);
+
+// A row of the running-order grid moved: the entry at position From + 1 goes to position To
+// when From < To, else to To + 1. The next race stays the same race.
+void MeetingDataStringGridRowMoved(int From, int To);
+// Groups similar finals: the first legs of classes with several legs go to the start of the
+// finals, the last legs to the end, the middle legs spread between them. AfterMove runs after
+// every move. Returns the position of the first final leg, 0 when the order has none.
+int GroupSimilarFinals(const std::function<void()>& AfterMove);
 
 // Redraws the meeting setup screen, when it is open, after the meeting's tables changed;
 // SetChanged also counts a change on it.

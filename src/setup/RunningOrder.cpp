@@ -10,6 +10,8 @@
 #include <QSet>
 #include <algorithm>
 
+bool RaceRowDragAllowed = true;
+
 namespace {
 
 // The notice that the next race moved because races before it went.
@@ -340,4 +342,87 @@ bool CheckMeetingDataSetUp()
                QStringLiteral(" Setup\" screen - use the \"Initialise...\" command there and then change the data if "
                               "required."));
     return false;
+}
+
+// ---- What the running-order page shows ----
+
+QString OverallRoundText(int OverallRace)
+{
+    const TPreferences& P = *LivePreferences;
+    const int RoundNumber = Round(OverallRace);
+    if (IsFinalLeg(RoundNumber))
+        return P.DescriptionMeetingFinal + QStringLiteral(": ") + QString::number(RoundNumber - NumberOfHeatRounds);
+    const bool Rounds = RaceData->Method.GetValue(Row(OverallRace)) == QLatin1Char('R');
+    return (Rounds ? P.DescriptionMeetingRound : P.DescriptionMeetingHeat) + QStringLiteral(":") + QString::number(RoundNumber);
+}
+
+QString OverallEntryTitle(int OverallRace)
+{
+    const int Race = Row(OverallRace);
+    return RaceData->Name.GetValue(Race).trimmed() + QStringLiteral(" ") +
+           SetupServices().GroupDisplay(Race, Round(OverallRace)) + QStringLiteral(" ") + OverallRoundText(OverallRace);
+}
+
+QStringList RunningOrderLine(int OverallRace)
+{
+    const TPreferences& P = *LivePreferences;
+    TMeetingSetupServices& Services = SetupServices();
+    const int Race = Row(OverallRace);
+    QString ClassText = RaceData->Name.GetValue(Race).trimmed() + QStringLiteral(" ") + Services.GroupDisplay(Race, Round(OverallRace));
+    if (P.ScheduleEnforce && MeetingScheduleSet && Order().ScheduleTime.GetValue(OverallRace) < 0)
+        ClassText += QStringLiteral(" *");
+    return {ClassText, OverallRoundText(OverallRace), QString::number(Services.EntryRaceTime(OverallRace)),
+            GetDescriptionByKey(P.RaceStartDescriptions, 7, Services.EntryStartMethod(OverallRace))};
+}
+
+int RunningOrderLength()
+{
+    int Length = 0;
+    while (Row(Length + 1) != 0)
+        ++Length;
+    return Length;
+}
+
+TScheduledStart ScheduledStart(int OverallRace)
+{
+    const double Seconds = Order().ScheduleTime.GetValue(OverallRace);
+    if (Seconds < 0)
+        return {};
+    const int Hours = int(Seconds / 3600);
+    return {true, Hours, int((Seconds - Hours * 3600.0) / 60)};
+}
+
+QString RunningOrderTotalsText()
+{
+    const TPreferences& P = *LivePreferences;
+    int MostHeats = 0;
+    int MostFinals = 0;
+    for (int Race = 1; !RaceData->Name.GetValue(Race).trimmed().isEmpty(); ++Race) {
+        MostHeats = std::max(MostHeats, RaceData->NumberHeats.GetValue(Race));
+        MostFinals = std::max(MostFinals, RaceData->NumberFinals.GetValue(Race));
+    }
+    const int Length = RunningOrderLength();
+    const auto InRound = [Length](int RoundNumber) {
+        int Count = 0;
+        for (int p = 1; p <= Length; ++p)
+            Count += Round(p) == RoundNumber ? 1 : 0;
+        return Count;
+    };
+    QString Text = QStringLiteral("Total ") + P.DescriptionMeetingRace + QStringLiteral("s in ") + P.DescriptionMeeting +
+                   QStringLiteral(": ") + QString::number(Length);
+    for (int i = 1; i <= MostHeats; ++i)
+        Text += QStringLiteral(", ") + P.DescriptionMeetingRound + QStringLiteral(" ") + QString::number(i) +
+                QStringLiteral(":") + QString::number(InRound(i));
+    for (int j = 1; j <= MostFinals; ++j)
+        Text += QStringLiteral(", ") + P.DescriptionMeetingFinal + QStringLiteral(" ") + QString::number(j) +
+                QStringLiteral(":") + QString::number(InRound(NumberOfHeatRounds + j));
+    return Text;
+}
+
+QString RaceDataTotalsText()
+{
+    int Rows = 0;
+    while (!RaceData->Name.GetValue(Rows + 1).trimmed().isEmpty())
+        ++Rows;
+    return QStringLiteral("Total ") + LivePreferences->DescriptionMeetingRace + QStringLiteral("s: ") + QString::number(Rows);
 }

@@ -7,6 +7,11 @@
 
 #include <QString>
 
+// Race rows and running-order rows may be dragged (not while a race holds the meeting).
+extern bool RaceRowDragAllowed;
+// A drop test's answer where nothing may drop.
+inline constexpr int NoDropRow = -65535;
+
 // Inserts every run of race row Race from round FirstRound on that the row runs and the order
 // lacks, each where its group order puts it, raising OverallRaceNumber for an insertion at or
 // before it. With BeforeFinals the runs go at the end of the heats (before the finals and the
@@ -49,3 +54,29 @@ bool CheckMeetingDataSetUp();
 
 // "Class Group Round: round" of entry OverallRace, as the notices name the next race.
 QString NextRaceNoticeText(int OverallRace);
+
+// ---- What the running-order page shows ----
+
+// The round of entry OverallRace: "<final word>: <leg>" for a final leg, else "<round word>:<n>"
+// for a class run in rounds or "<heat word>:<n>".
+QString OverallRoundText(int OverallRace);
+// Class, group and round of entry OverallRace, as the drag window and the detail panel name it.
+QString OverallEntryTitle(int OverallRace);
+// The running-order grid line of entry OverallRace: class and group (" *" when the meeting
+// schedule is enforced and lacks the entry), round, the duration it runs with and the
+// description of its start method.
+QStringList RunningOrderLine(int OverallRace);
+// The number of entries before the end of the running order.
+int RunningOrderLength();
+// The scheduled start of entry OverallRace in whole hours and minutes; Found is false (and the
+// time 0:00) when the entry is not in the meeting schedule.
+struct TScheduledStart {
+    bool Found = false;
+    int Hours = 0;
+    int Minutes = 0;
+};
+TScheduledStart ScheduledStart(int OverallRace);
+// The totals line of the running-order page: entries in all, then per heat round and final leg.
+QString RunningOrderTotalsText();
+// The totals line of the race data page.
+QString RaceDataTotalsText();

@@ -31,6 +31,7 @@
 #include "race/RaceStart.h"
 #include "results/TrackRecords.h"
 #include "setup/MeetingFolder.h"
+#include "setup/RaceRows.h"
 #include "platform/CrashCapture.h"
 #include "progression/CrashState.h"
 #include "shell/AutoStartup.h"
@@ -458,6 +459,7 @@ void BootProcess()
     ShowSplashProgress(QStringLiteral("Initialising Preferences..."));
     CreateGlobalData();
     InstallMeetingRoutines();
+    SaveEntriesAfterChangesSetting.Set([] { return int(SaveEntriesAfterChanges); });
     AutomaticSetupRoutine.Set(AutomaticSetupPreferences);
     if (CorvaneModeOnly) {
         StartupLoadPreferences(true);

@@ -11,6 +11,7 @@
 #include "progression/SetupWindows.h"
 #include "setup/MeetingFolder.h"
 #include "setup/RunningOrder.h"
+#include "setup/RunningOrderPage.h"
 
 #include "SetupTest.h"
 
@@ -35,6 +36,8 @@ protected:
     {
         TSetupTest::SetUp();
         LivePreferences->MaximumCarsInRace = 4;
+        // The once-a-run offer of the group-finals setting has its own test.
+        GroupFinalsSettingOffered = true;
         SetupPageIndex = SetupRaceDataPage;
         ScreenRaceNumber = 1;
         RaceRunningState = RUNNING_NOTHING;
@@ -186,7 +189,7 @@ TEST_F(MeetingsScreenTest, TheScreenShowsASmallMeeting)
     EXPECT_EQ(GridRow("SetupMeetingRaceList", 1).value(0), "Stock A");
     EXPECT_EQ(GridRow("SetupMeetingRaceList", 3), QStringList({"Buggy", "0", "2", "0", "2"}));
     EXPECT_EQ(GridRow("MeetingOrderStringGrid", 0), QStringList({"Race && Group", "Round", "Dur'n", "Start"}));
-    EXPECT_EQ(GridRow("MeetingOrderStringGrid", 4).mid(0, 2), QStringList({"Stock A", P.DescriptionMeetingHeat + " 2"}));
+    EXPECT_EQ(GridRow("MeetingOrderStringGrid", 4).mid(0, 2), QStringList({"Stock A", P.DescriptionMeetingHeat + ":2"}));
     auto* Pages = Control<QTabWidget>("MeetingPageControl");
     EXPECT_EQ(Pages->tabText(SetupDriversPage), P.DescriptionDriver + "s Setup");
     EXPECT_EQ(Pages->tabText(SetupRunningOrderPage), P.DescriptionMeeting + " Setup");

@@ -1,6 +1,7 @@
 #include "setup/RaceRows.h"
 
 #include "kit/tvWindowUtilities.h"
+#include "model/EntriesFile.h"
 #include "model/GlobalData.h"
 #include "model/InstallationFolders.h"
 #include "model/Preferences.h"
@@ -440,6 +441,47 @@ TEST_F(RaceRowsTest, RunningOrderEditsKeepTheNextRace)
             EXPECT_EQ(OverallRaces->RacePointer.GetValue(OverallRaceNumber), NextPointer);
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+class RaceRowCountsTest : public TSetupTest {};
+
+TEST_F(RaceRowCountsTest, QuickSetChangesOnlyFinalsRowsThatAreNotPractice)
+{
+    RaceRow(1, QStringLiteral("Stock"), QLatin1Char('A'), 3, 1);
+    RaceRow(2, QStringLiteral("Truck"), QLatin1Char(' '), 2, 1);
+    RaceRow(3, QStringLiteral("Buggy"), QLatin1Char(' '), 2, 1);
+    RaceRow(4, QStringLiteral("Practice"), QLatin1Char(' '), 1, 0);
+    RaceData->Method.SetValue(2, QLatin1Char('P'));
+    RaceData->ControlPractice.SetValue(4, true);
+    int Changes = 0;
+    QuickSetRaceCounts(false, 4, [&Changes] { ++Changes; });
+    EXPECT_EQ(Changes, 2);
+    for (const auto& [Row, Heats] : {std::pair{1, 4}, std::pair{2, 2}, std::pair{3, 4}, std::pair{4, 1}})
+        EXPECT_EQ(RaceData->NumberHeats.GetValue(Row), Heats) << Row;
+    QuickSetRaceCounts(true, 2, [&Changes] { ++Changes; });
+    EXPECT_EQ(Changes, 4);
+    EXPECT_EQ(RaceData->NumberFinals.GetValue(2), 1);
+    EXPECT_EQ(RaceData->NumberFinals.GetValue(3), 2);
+    EXPECT_EQ(RaceData->NumberFinals.GetValue(4), 0);
+}
+
+TEST_F(RaceRowCountsTest, TheEntriesAreSavedAfterTheSettingsNumberOfChanges)
+{
+    const TScopedSeam<std::function<int()>> Setting{SaveEntriesAfterChangesSetting, [] { return 2; }};
+    RaceRow(1, QStringLiteral("Stock"), QLatin1Char('A'), 2, 1);
+    MeetingDataLoaded = true;
+    QDir().mkpath(SaveDirectory);
+    EntriesChangeCount = 0;
+    EXPECT_FALSE(CountEntriesChange());
+    EXPECT_FALSE(CountEntriesChange());
+    EXPECT_FALSE(QFileInfo::exists(EntriesFileName(SaveDirectory)));
+    EXPECT_TRUE(CountEntriesChange());
+    EXPECT_TRUE(QFileInfo::exists(EntriesFileName(SaveDirectory)));
+    EXPECT_EQ(EntriesChangeCount, 0);
 }
 
 }  // namespace

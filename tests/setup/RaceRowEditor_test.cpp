@@ -1,0 +1,319 @@
+#include "setup/RaceRowEditor.h"
+
+#include "kit/tvCheckBox.h"
+#include "kit/tvComboBox.h"
+#include "kit/tvEdit.h"
+#include "kit/tvWindowUtilities.h"
+#include "model/GlobalData.h"
+#include "model/InstallationFolders.h"
+#include "setup/MeetingsScreen.h"
+#include "setup/RaceRows.h"
+
+#include "SetupTest.h"
+
+#include <QLabel>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+int Beeps = 0;
+void CountBeep() { ++Beeps; }
+
+class RaceRowEditorTest : public TSetupTest {
+protected:
+    void SetUp() override
+    {
+        TSetupTest::SetUp();
+        Beeps = 0;
+        LivePreferences->MaximumCarsInRace = 10;
+        SetupPageIndex = SetupRaceDataPage;
+        ScreenRaceNumber = 1;
+        RaceRunningState = RUNNING_NOTHING;
+    }
+
+    void TearDown() override
+    {
+        delete SetupMeetingsForm.data();
+        TSetupTest::TearDown();
+    }
+
+    // Stock A and B (two heats, two finals) and Buggy (two heats, one final), heats then finals.
+    static void FinalsMeeting()
+    {
+        RaceRow(1, QStringLiteral("Stock"), QLatin1Char('A'), 2, 2);
+        RaceRow(2, QStringLiteral("Stock"), QLatin1Char('B'), 2, 2);
+        RaceRow(3, QStringLiteral("Buggy"), QLatin1Char(' '), 2, 1);
+        const int Final = NumberOfHeatRounds + 1;
+        SetOrderText(QStringLiteral("1.1 2.1 3.1 1.2 2.2 3.2 1.%1 2.%1 3.%1 1.%2 2.%2").arg(Final).arg(Final + 1));
+        MeetingDescription = QStringLiteral("Club Day");
+        MeetingDataLoaded = true;
+        OverallRaceNumber = 1;
+    }
+
+    TSetupMeetingsForm* Open()
+    {
+        ShowMeetingsScreen(false, false);
+        return SetupMeetingsForm.data();
+    }
+
+    template <class T>
+    T* Control(const char* Name) const
+    {
+        T* Found = SetupMeetingsForm->findChild<T*>(QString::fromLatin1(Name));
+        EXPECT_NE(Found, nullptr) << Name;
+        return Found;
+    }
+
+    // Types Text into a bound edit with real keys and leaves it with Enter.
+    void TypeKeys(const char* Name, const QString& Text)
+    {
+        auto* Edit = Control<TtvEdit>(Name);
+        Edit->setFocus();
+        Edit->selectAll();
+        QTest::keyClicks(Edit, Text);
+        QTest::keyClick(Edit, Qt::Key_Return);
+    }
+
+    int NoticeCount(int Number) const
+    {
+        return int(std::count_if(Notices.begin(), Notices.end(), [Number](const auto& Notice) { return Notice.first == Number; }));
+    }
+
+    const TScopedSeam<TBeepRoutine> BeepCounter{BeepRoutine, &CountBeep};
+};
+
+QStringList Texts(const QList<TKeyedItem>& Items)
+{
+    QStringList Result;
+    for (const TKeyedItem& Item : Items)
+        Result << Item.Text + QLatin1Char('=') + Item.Key;
+    return Result;
+}
+
+TEST_F(RaceRowEditorTest, TheMethodListFollowsTheOptionsAndTheEnduroMeeting)
+{
+    struct TCase {
+        bool ChTrees;
+        bool Rounds;
+        QStringList Expected;
+    };
+    const TCase Cases[] = {
+        {false, false, {"Finals=F", "Bump Ups=P"}},
+        {true, false, {"Finals=F", "Christmas Trees=C", "Bump Ups=P"}},
+        {false, true, {"Finals=F", "Bump Ups=P", "Rounds=R"}},
+        {true, true, {"Finals=F", "Christmas Trees=C", "Bump Ups=P", "Rounds=R"}},
+    };
+    RaceRow(1, QStringLiteral("Stock"), QLatin1Char('A'), 2, 1);
+    for (const TCase& Case : Cases) {
+        LivePreferences->OptionsChTrees = Case.ChTrees;
+        LivePreferences->OptionsRoundsRaces = Case.Rounds;
+        EXPECT_EQ(Texts(RaceMethodItems()), Case.Expected);
+    }
+    RaceData->Method.SetValue(1, QChar(RACE_METHOD_ENDURO));
+    EXPECT_EQ(Texts(RaceMethodItems()), QStringList({"Enduro=E"}));
+}
+
+TEST_F(RaceRowEditorTest, TheStartListLeavesOutTheStartsNotInUse)
+{
+    TPreferences& P = *LivePreferences;
+    P.OptionsIGridStart = false;
+    P.OptionsRollStart = false;
+    EXPECT_EQ(Texts(StartMethodItems(false)),
+              QStringList({"Heads Up Start=G", "Fastest lap(s)=Q", "IFMAR (called)=S", "IFMAR (uncalled)=U"}));
+    P.OptionsIGridStart = true;
+    P.OptionsRollStart = true;
+    EXPECT_EQ(StartMethodItems(false).size(), 6);
+    EXPECT_EQ(Texts(StartMethodItems(true)).last(), "(default)=D");
+    EXPECT_EQ(GridMethodItems().size(), 9);
+    const QList<TKeyedItem> Grids = GridMethodItems();
+    EXPECT_TRUE(std::none_of(Grids.begin(), Grids.end(), [](const TKeyedItem& Item) { return Item.Key == QLatin1Char('Q'); }));
+}
+
+TEST_F(RaceRowEditorTest, ListsAndCountsTheEditorWorksOut)
+{
+    RaceRow(1, QStringLiteral("Stock"), QLatin1Char('A'), 2, 1);
+    RaceRow(2, QStringLiteral("Stock"), QLatin1Char('B'), 2, 1);
+    EXPECT_EQ(MarshalGroupItems(), QStringList({"(No group)", "Group: 1", "Group: 2"}));
+    RaceData->MarshalGroup.SetValue(2, 3);
+    EXPECT_EQ(MarshalGroupItems().last(), "Group: 4");
+
+    EXPECT_EQ(DroppedLegsLimit(1), -1);
+    EXPECT_EQ(DroppedLegsLimit(0), -1);
+    EXPECT_EQ(DroppedLegsLimit(3), 2);
+
+    EXPECT_EQ(GroupCaptionsForMethod(QLatin1Char('F')).Labels, QStringList({"A Final", "B Final", "Lower Finals"}));
+    EXPECT_EQ(GroupCaptionsForMethod(QLatin1Char('C')).Labels.size(), 4);
+    EXPECT_EQ(GroupCaptionsForMethod(QLatin1Char('P')).Labels, QStringList({"to A", "to B", "to C"}));
+    EXPECT_TRUE(GroupCaptionsForMethod(QLatin1Char('R')).Labels.isEmpty());
+    EXPECT_EQ(GroupCaptionsForMethod(QLatin1Char('R')).Explanation, "Rounds - not used");
+    EXPECT_TRUE(GroupCaptionsForMethod(QLatin1Char('E')).Keep);
+
+    RaceEntries->Name.SetValue(1, 1, QStringLiteral("Ann Baker"));
+    RaceEntries->Name.SetValue(1, 4, QStringLiteral("Bob Carter"));
+    EXPECT_EQ(ContainedDriversText(1), "(contains 2 " + LivePreferences->DescriptionDriver + "s)");
+    RaceData->ControlPractice.SetValue(1, true);
+    EXPECT_EQ(ContainedDriversText(1), QString());
+}
+
+TEST_F(RaceRowEditorTest, LimitsHoldWithABeep)
+{
+    FinalsMeeting();
+    ASSERT_NE(Open(), nullptr);
+    TypeKeys("DefaultHeatDurationEdit", QStringLiteral("12000"));
+    EXPECT_EQ(RaceData->DefaultHeatTime.GetValue(1), 9999);
+    EXPECT_EQ(Control<TtvEdit>("DefaultHeatDurationEdit")->text(), "9999");
+    EXPECT_EQ(Beeps, 1);
+
+    struct TCase {
+        const char* Edit;
+        const char* Typed;
+        int Expected;
+        int ExpectedBeeps;
+    };
+    const int Heats = NumberOfHeatRounds;
+    const TCase Cases[] = {
+        {"DefaultFinalDurationEdit", "9999", 9999, 0},
+        {"DefaultFinalDurationEdit", "10000", 9999, 1},
+        {"NumHeatsEdit", "99", Heats, 1},
+        {"NumHeatsEdit", "0", 1, 1},
+        {"NumDroppedFinalsEdit", "5", 1, 1},
+        {"MaxCarsInRaceClassEdit", "11", 10, 1},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(QStringLiteral("%1 %2").arg(QString::fromLatin1(Case.Edit), QString::fromLatin1(Case.Typed)).toStdString());
+        Beeps = 0;
+        TypeKeys(Case.Edit, QString::fromLatin1(Case.Typed));
+        EXPECT_EQ(Control<TtvEdit>(Case.Edit)->text().toInt(), Case.Expected);
+        EXPECT_EQ(Beeps, Case.ExpectedBeeps);
+    }
+    EXPECT_EQ(RaceData->DefaultFinalTime.GetValue(1), 9999);
+    EXPECT_EQ(RaceData->DroppedLegs.GetValue(1), 1);
+
+    // With one final only no final may be dropped.
+    SetupMeetingsForm->FocusRaceRow(3);
+    Beeps = 0;
+    TypeKeys("NumDroppedFinalsEdit", QStringLiteral("1"));
+    EXPECT_EQ(RaceData->DroppedLegs.GetValue(3), 0);
+}
+
+TEST_F(RaceRowEditorTest, RoundsHidesTheFinalsAndDropsTheLegsOfTheClass)
+{
+    LivePreferences->OptionsRoundsRaces = true;
+    LivePreferences->OptionsChTrees = false;
+    FinalsMeeting();
+    ASSERT_NE(Open(), nullptr);
+    EXPECT_TRUE(Control<TtvEdit>("NumFinalsEdit")->isVisible());
+    EXPECT_FALSE(Control<QLabel>("RoundsNoFinalsLabel")->isVisible());
+    auto* Method = Control<TtvComboBox>("RaceMethodComboBox");
+    ASSERT_EQ(Method->count(), 3);
+    EXPECT_EQ(Method->currentText(), "Finals");
+    Method->setFocus();
+    QTest::keyClick(Method, Qt::Key_End);
+    EXPECT_EQ(Method->currentText(), "Rounds");
+
+    EXPECT_EQ(RaceData->Method.GetValue(1), QLatin1Char('R'));
+    EXPECT_EQ(RaceData->Method.GetValue(2), QLatin1Char('R'));
+    EXPECT_EQ(RaceData->NumberFinals.GetValue(1), 0);
+    EXPECT_EQ(RaceData->NumberFinals.GetValue(2), 0);
+    EXPECT_FALSE(Control<TtvEdit>("NumFinalsEdit")->isVisible());
+    EXPECT_FALSE(Control<TtvEdit>("NumDroppedFinalsEdit")->isVisible());
+    EXPECT_TRUE(Control<QLabel>("RoundsNoFinalsLabel")->isVisible());
+    EXPECT_EQ(Control<QLabel>("InEachGroupExplanation")->text(), "Rounds - not used");
+    EXPECT_FALSE(Control<TtvEdit>("Group1Edit")->isVisible());
+    // Buggy keeps its final; Stock's legs are gone.
+    EXPECT_EQ(OrderText(), QStringLiteral("1.1 2.1 3.1 1.2 2.2 3.2 3.%1").arg(NumberOfHeatRounds + 1));
+    EXPECT_TRUE(SetupMeetingsForm->GetFormHasChanged());
+}
+
+TEST_F(RaceRowEditorTest, ClearingDriverPointScoreWarnsAndClearsTheClass)
+{
+    FinalsMeeting();
+    ASSERT_NE(Open(), nullptr);
+    auto* Box = Control<TtvCheckBox>("IncludeInDPSCheckBox");
+    ASSERT_TRUE(Box->isChecked());
+    QTest::mouseClick(Box, Qt::LeftButton, {}, QPoint(4, Box->height() / 2));
+    EXPECT_FALSE(RaceData->IncludeInDPS.GetValue(1));
+    EXPECT_FALSE(RaceData->IncludeInDPS.GetValue(2));
+    EXPECT_TRUE(RaceData->IncludeInDPS.GetValue(3));
+    EXPECT_EQ(NoticeCount(NoticeDriverPointScoreCleared), 1);
+
+    // Setting it again copies it to the class without the warning.
+    QTest::mouseClick(Box, Qt::LeftButton, {}, QPoint(4, Box->height() / 2));
+    EXPECT_TRUE(RaceData->IncludeInDPS.GetValue(2));
+    EXPECT_EQ(NoticeCount(NoticeDriverPointScoreCleared), 1);
+    // "Records" is class-wide too, without the warning.
+    auto* Records = Control<TtvCheckBox>("IncludeInTrackRecordsCheckBox");
+    QTest::mouseClick(Records, Qt::LeftButton, {}, QPoint(4, Records->height() / 2));
+    EXPECT_FALSE(RaceData->IncludeInTR.GetValue(2));
+    EXPECT_EQ(NoticeCount(NoticeDriverPointScoreCleared), 1);
+    Notices.clear();
+}
+
+TEST_F(RaceRowEditorTest, LoweringTheClassMaximumLowersTheGroupCounts)
+{
+    FinalsMeeting();
+    RaceData->InEachGroupAfterSorting.SetValue(1, 1, 8);
+    RaceData->InEachGroupAfterSorting.SetValue(1, 2, 3);
+    ASSERT_NE(Open(), nullptr);
+    TypeKeys("MaxCarsInRaceClassEdit", QStringLiteral("5"));
+    EXPECT_EQ(RaceData->MaximumCarsInRaceByClass.GetValue(1), 5);
+    EXPECT_EQ(RaceData->InEachGroupAfterSorting.GetValue(1, 1), 5);
+    EXPECT_EQ(RaceData->InEachGroupAfterSorting.GetValue(1, 2), 3);
+    // The class's other group follows, and the group edits now stop at the class's maximum.
+    EXPECT_EQ(RaceData->MaximumCarsInRaceByClass.GetValue(2), 5);
+    EXPECT_EQ(RaceData->InEachGroupAfterSorting.GetValue(2, 1), 5);
+    Beeps = 0;
+    TypeKeys("Group2Edit", QStringLiteral("7"));
+    EXPECT_EQ(RaceData->InEachGroupAfterSorting.GetValue(1, 2), 5);
+    EXPECT_EQ(Beeps, 1);
+    Notices.clear();
+}
+
+TEST_F(RaceRowEditorTest, TheMethodCaptionsFollowTheFocusedRow)
+{
+    LivePreferences->OptionsChTrees = true;
+    FinalsMeeting();
+    RaceData->Method.SetValue(3, QLatin1Char('C'));
+    ASSERT_NE(Open(), nullptr);
+    EXPECT_EQ(Control<QLabel>("Group1EditLabel")->text(), "A Final");
+    EXPECT_FALSE(Control<TtvEdit>("Group4Edit")->isVisible());
+    SetupMeetingsForm->FocusRaceRow(3);
+    EXPECT_EQ(Control<QLabel>("InEachGroupExplanation")->text(), "No. to be promoted");
+    EXPECT_EQ(Control<QLabel>("Group3EditLabel")->text(), "from Semi(time)");
+    EXPECT_TRUE(Control<TtvEdit>("Group4Edit")->isVisible());
+    EXPECT_FALSE(Control<TtvEdit>("Group5Edit")->isVisible());
+    EXPECT_EQ(Control<TtvComboBox>("RaceMethodComboBox")->currentText(), "Christmas Trees");
+}
+
+TEST_F(RaceRowEditorTest, ScreenshotOfTheRaceDataPage)
+{
+    FinalsMeeting();
+    ASSERT_NE(Open(), nullptr);
+    SetupMeetingsForm->resize(1200, 800);
+    const QImage Picture = SetupMeetingsForm->grab().toImage();
+    EXPECT_FALSE(Picture.isNull());
+    if (const QString Folder = qEnvironmentVariable("TARVEX_SCREENSHOTS"); !Folder.isEmpty())
+        Picture.save(Folder + QStringLiteral("/RaceDataPage.png"));
+}
+
+TEST_F(RaceRowEditorTest, TheEnduroTeamSizeLaysTheRowsOutAgain)
+{
+    RaceRow(1, QStringLiteral("Enduro"), QLatin1Char(' '), 1, 0);
+    RaceData->Method.SetValue(1, QChar(RACE_METHOD_ENDURO));
+    EnduroTeamSize = 4;
+    SetupEnduro(1);
+    MeetingDescription = QStringLiteral("Club Day");
+    MeetingDataLoaded = true;
+    ASSERT_NE(Open(), nullptr);
+    EXPECT_EQ(RaceData->Group.GetValue(5), QLatin1Char('4'));
+    EXPECT_FALSE(Control<TtvComboBox>("RaceMethodComboBox")->isEnabled());
+    TypeKeys("EnduroPerTeamEdit", QStringLiteral("3"));
+    EXPECT_EQ(EnduroTeamSize, 3);
+    EXPECT_EQ(RaceData->Group.GetValue(4), QLatin1Char('3'));
+    EXPECT_TRUE(RaceData->Name.GetValue(5).trimmed().isEmpty());
+    EXPECT_TRUE(SetupMeetingsForm->GetFormHasChanged());
+    EnduroTeamSize = DefaultEnduroTeamSize;
+}
+
+}  // namespace
