@@ -16,8 +16,12 @@
 #include "progression/CommandGuard.h"
 #include "progression/MeetingProgress.h"
 #include "progression/MeetingStateRoutines.h"
+#include "progression/NextRaceGrid.h"
 #include "progression/RaceTexts.h"
+#include "race/Countdown.h"
 #include "race/CurrentStandings.h"
+#include "race/MasterSlave.h"
+#include "race/MeetingEstimate.h"
 #include "results/TrackRecords.h"
 #include "setup/DriverDatabaseFile.h"
 #include "setup/DriverDatabaseWindow.h"
@@ -43,6 +47,10 @@ public:
     QChar GetNextGroup(uint16_t Row) override { return ::GetNextGroup(Row); }
     void SetupGroupsForRace(uint16_t Row, bool Refresh) override { ::SetupGroupsForRace(Row, Refresh); }
     bool CheckCommandRequirement(QChar Letter, int Number) override { return ::CheckCommandRequirement(Letter, Number); }
+    void SetupGridHeadings() override { ::SetupGridHeadings(); }
+    void CheckMeetingSchedule() override { ::CheckMeetingSchedule(); }
+    void SetupCountdownBeeps(int32_t RemainingMs, bool UseNow) override { ::SetupCountdownBeeps(RemainingMs, UseNow); }
+    void TransferFileMasterSlave(QChar Kind, int Option) override { ::TransferFileMasterSlave(Kind, Option); }
 };
 
 }  // namespace
