@@ -18,8 +18,12 @@
 #include "progression/MeetingHelpers.h"
 #include "progression/MeetingStateRoutines.h"
 #include "progression/RaceDisplay.h"
+#include "progression/NextRaceGrid.h"
 #include "progression/RaceTexts.h"
+#include "race/Countdown.h"
 #include "race/CurrentStandings.h"
+#include "race/MasterSlave.h"
+#include "race/MeetingEstimate.h"
 #include "results/TrackRecords.h"
 #include "setup/DriverDatabaseFile.h"
 #include "setup/DriverDatabaseWindow.h"
@@ -53,6 +57,10 @@ public:
     uint16_t MaximumCarsInRace(int Row) override { return GetMaximumCarsInRace(Row); }
     int EntryRaceTime(int OverallRace) override { return GetRaceTime(uint16_t(OverallRace), 0); }
     QChar EntryStartMethod(int OverallRace) override { return GetStartMethod(nullptr, OverallRace); }
+    void SetupGridHeadings() override { ::SetupGridHeadings(); }
+    void CheckMeetingSchedule() override { ::CheckMeetingSchedule(); }
+    void SetupCountdownBeeps(int32_t RemainingMs, bool UseNow) override { ::SetupCountdownBeeps(RemainingMs, UseNow); }
+    void TransferFileMasterSlave(QChar Kind, int Option) override { ::TransferFileMasterSlave(Kind, Option); }
 };
 
 }  // namespace

@@ -9,8 +9,6 @@
 
 #include <random>
 
-std::vector<std::unique_ptr<TResizeDriver>> DriverBuffer;
-
 namespace {
 
 // The letters of the grid starts, which a final always runs as a heads-up start.

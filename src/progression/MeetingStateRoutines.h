@@ -3,6 +3,8 @@
 // draw, the order of the timed announcements, the identification shown for a car, and the
 // moving of driver entries between the entries, a gathered list and the setup screen's buffer.
 
+#include "model/DriverPasteBuffer.h"
+
 #include <QChar>
 #include <QString>
 #include <cstdint>
@@ -41,8 +43,6 @@ void SortCountdownTimes(TPreferences& Settings);
 // and the flag from the settings; for another race both come from the race.
 QString GetIDValue(uint8_t Slot, uint16_t RaceRow, const TResizeRunRace& Race);
 
-// The meeting setup screen's cut, copy and paste buffer: single entries (row 1, slot 1).
-extern std::vector<std::unique_ptr<TResizeDriver>> DriverBuffer;
 
 // Moves one driver entry by Letter between the entries (RaceRow, Slot), the gathered List and
 // DriverBuffer; Position is a list position, a count or a buffer index by letter:

@@ -115,3 +115,45 @@ void TMeetingSetupServices::OpenPreferencesPage(const QString& PageCaption)
 }
 
 void TMeetingSetupServices::InitCalcGrids() { RecordBoundaryCall(QStringLiteral("InitCalcGrids")); }
+
+void TMeetingSetupServices::SetupGridHeadings() { RecordBoundaryCall(QStringLiteral("SetupGridHeadings")); }
+
+void TMeetingSetupServices::CheckMeetingSchedule() { RecordBoundaryCall(QStringLiteral("CheckMeetingSchedule")); }
+
+void TMeetingSetupServices::SetupCountdownBeeps(int32_t RemainingMs, bool UseNow)
+{
+    RecordBoundaryCall(QStringLiteral("SetupCountdownBeeps"), RemainingMs, UseNow);
+}
+
+void TMeetingSetupServices::TransferFileMasterSlave(QChar Kind, int Option)
+{
+    RecordBoundaryCall(QStringLiteral("TransferFileMasterSlave"), Kind, Option);
+}
+
+bool TMeetingSetupServices::CheckEntryChangingEvent(const QString& Caption, const QString& Question)
+{
+    RecordBoundaryCall(QStringLiteral("CheckEntryChangingEvent"), Caption, Question);
+    return true;
+}
+
+void TMeetingSetupServices::RaceMonitorSendCompetitor(const QString& Number, int Transponder, const QString& Name,
+                                                      const QString& Nationality, int ClassNumber)
+{
+    RecordBoundaryCall(QStringLiteral("RaceMonitorSendCompetitor"), Number, Transponder, Name, Nationality, ClassNumber);
+}
+
+void TMeetingSetupServices::RaceMonitorSendCompetitorExt(const QString& Number, int Slot, const QString& Name,
+                                                         const QString& Extra, const QString& Specs)
+{
+    RecordBoundaryCall(QStringLiteral("RaceMonitorSendCompetitorExt"), Number, Slot, Name, Extra, Specs);
+}
+
+void TMeetingSetupServices::RaceMonitorSendClass(int ClassNumber, const QString& Name)
+{
+    RecordBoundaryCall(QStringLiteral("RaceMonitorSendClass"), ClassNumber, Name);
+}
+
+void TMeetingSetupServices::RaceMonitorSendRun(int Run, const QString& Description)
+{
+    RecordBoundaryCall(QStringLiteral("RaceMonitorSendRun"), Run, Description);
+}

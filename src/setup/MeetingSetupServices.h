@@ -67,6 +67,31 @@ public:
     // LEAST FORM: filled by meeting progression (src/progression)
     // Sets up the pre-calculated grids of the next race's class.
     virtual void InitCalcGrids();
+    // The next race's grid headings (after the entries changed).
+    virtual void SetupGridHeadings();
+    // Checks the running order against the meeting schedule.
+    virtual void CheckMeetingSchedule();
+    // Plans the countdown's beeps again.
+    virtual void SetupCountdownBeeps(int32_t RemainingMs, bool UseNow);
+    // Sends a data file to the other PC of a master/slave pair ('E' the entries).
+    virtual void TransferFileMasterSlave(QChar Kind, int Option);
+    // LEAST FORM: filled by meeting progression (src/progression)
+    // While a race event is open the operator confirms a change of the entries; true to go on.
+    virtual bool CheckEntryChangingEvent(const QString& Caption, const QString& Question);
+    // LEAST FORM: filled by race running (src/race)
+    // The race monitor feed's "$A" record of a competitor.
+    virtual void RaceMonitorSendCompetitor(const QString& Number, int Transponder, const QString& Name,
+                                           const QString& Nationality, int ClassNumber);
+    // LEAST FORM: filled by race running (src/race)
+    // The race monitor feed's "$COMP" record of a competitor.
+    virtual void RaceMonitorSendCompetitorExt(const QString& Number, int Slot, const QString& Name, const QString& Extra,
+                                              const QString& Specs);
+    // LEAST FORM: filled by race running (src/race)
+    // The race monitor feed's "$C" record of a class.
+    virtual void RaceMonitorSendClass(int ClassNumber, const QString& Name);
+    // LEAST FORM: filled by race running (src/race)
+    // The race monitor feed's "$R" record of a run.
+    virtual void RaceMonitorSendRun(int Run, const QString& Description);
 };
 
 // The services in force; null gives the least forms above.

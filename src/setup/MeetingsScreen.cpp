@@ -3,6 +3,7 @@
 #include "decoder/TransponderTest.h"
 #include "kit/tvBoundaryRecorder.h"
 #include "kit/tvComboBoxHistory.h"
+#include "kit/tvCustomDialogForm.h"
 #include "kit/tvDatabaseComboBox.h"
 #include "kit/tvDialogs.h"
 #include "kit/tvEdit.h"
@@ -18,6 +19,8 @@
 #include "model/Rollback.h"
 #include "model/ShellServices.h"
 #include "results/FrequencyClash.h"
+#include "setup/ApplySetup.h"
+#include "setup/DriversPage.h"
 #include "setup/MeetingFolder.h"
 #include "setup/MeetingSetupServices.h"
 #include "setup/RaceRowEditor.h"
@@ -138,14 +141,6 @@ QList<QStringList> RunningOrderRows()
     for (int p = 1; p <= RunningOrderLength(); ++p)
         Rows << RunningOrderLine(p);
     return Rows;
-}
-
-bool VerifyMeetingSetup(uint16_t& ProblemRace, uint16_t& ProblemDriver)
-{
-    RecordBoundaryCall(QStringLiteral("VerifyMeetingSetup"));
-    ProblemRace = 0;
-    ProblemDriver = 0;
-    return false;
 }
 
 // ---- The window ----
@@ -436,9 +431,8 @@ void TSetupMeetingsForm::BuildDriversPage(QWidget* Page)
     NoAccessToDriverDataPanel->setObjectName(QStringLiteral("NoAccessToDriverDataPanel"));
     NoAccessToDriverDataPanel->hide();
     Layout->addWidget(NoAccessToDriverDataPanel);
-    MeetingDriversStringGrid = new TtvStringGrid(Page);
-    MeetingDriversStringGrid->setObjectName(QStringLiteral("MeetingDriversStringGrid"));
-    Layout->addWidget(MeetingDriversStringGrid, 1);
+    DriversPage = new TDriversPage(this, Page);
+    Layout->addWidget(DriversPage, 1);
 }
 
 void TSetupMeetingsForm::BuildRunningOrderPage(QWidget* Page)
@@ -518,14 +512,8 @@ void TSetupMeetingsForm::FillRacesGrid()
 
 void TSetupMeetingsForm::FillDriversGrid()
 {
-    QList<QStringList> Rows;
-    for (int Slot = 1; Slot <= LivePreferences->MaximumCarsInRace; ++Slot)
-        Rows << QStringList{LivePreferences->CarFlag.GetValue(Slot), RaceEntries->Name.GetValue(ScreenRaceNumber, Slot)};
-    FillGrid(MeetingDriversStringGrid, {QStringLiteral("Car"), LivePreferences->DescriptionDriver}, Rows);
-    MeetingDriversStringGrid->SetColWidths(1, 240);
     DriversRaceLabel->setText(ClassAndGroup(ScreenRaceNumber));
-    if (ScreenDriverNumber >= 1)
-        MeetingDriversStringGrid->SetRow(ScreenDriverNumber);
+    DriversPage->SetupMeetingDriversList();
 }
 
 void TSetupMeetingsForm::FillRunningOrderGrid()
@@ -644,7 +632,7 @@ void TSetupMeetingsForm::RefreshMeetingScreen(bool SetChanged)
     if (SetChanged)
         SetFormAsChanged();
     if (CurrentPage() == SetupDriversPage) {
-        MeetingDriversStringGrid->SetRow(ScreenDriverNumber);
+        DriversPage->SetupQuickRacesComboBox();
         NoAccessToDriverDataPanel->setVisible(RaceData->ControlPractice.GetValue(ScreenRaceNumber));
     }
     if (!FDriverOnly) {
@@ -1033,16 +1021,18 @@ bool TSetupMeetingsForm::ApplyMeetingSetup()
         return false;
     const QString Name = QStringLiteral("SetupMeetingsForm.OkButtonClick");
     LogEnter(Name);
+    const QPointer<TCustomDialogForm> Lock = PopupLock(QStringLiteral("Verifying entry data ..."), false);
+    const auto Unlock = [&Lock] {
+        if (Lock)
+            Lock->CloseLock();
+    };
     CloseActiveControl(false);
     uint16_t ProblemRace = 0;
     uint16_t ProblemDriver = 0;
     VerifyMeetingSetup(ProblemRace, ProblemDriver);
-    CheckOverallRaces();
-    if (GetFormHasChanged()) {
-        LogText(Name, QStringLiteral("Race data changed"));
-        EntriesChanged = true;
-        SetupServices().SaveEntries();
-    }
+    if (GetFormHasChanged())
+        ApplyChangedEntries();
+    SaveChangedDatabaseFields();
     if ((ProblemRace != 0 || ProblemDriver != 0) &&
         !PopupAskYesNo(QStringLiteral("Errors and/or warnings found in entries"), QStringLiteral("Exit anyway?"))) {
         if (ProblemDriver != 0) {
@@ -1052,11 +1042,14 @@ bool TSetupMeetingsForm::ApplyMeetingSetup()
         if (ProblemRace != 0)
             ScreenRaceNumber = ProblemRace;
         RefreshMeetingScreen(false);
+        Unlock();
         return false;
     }
     SetupPageIndex = CurrentPage();
+    SetupServices().SetupCountdownBeeps(0, false);
     // The main window checks the next race's clashes and the entry reminders again.
     RearmMainScreenChecks();
+    Unlock();
     return true;
 }
 
@@ -1066,10 +1059,11 @@ void TSetupMeetingsForm::OkButtonClick()
         return;
     if (FDriverOnly) {
         SetModalResult(mrOk);
-        return;
+    } else {
+        SetupClosingByOk = true;
+        close();
     }
-    SetupClosingByOk = true;
-    close();
+    SendRaceMonitorRecords();
 }
 
 void TSetupMeetingsForm::CancelButtonClick()
@@ -1113,6 +1107,7 @@ void TSetupMeetingsForm::closeEvent(QCloseEvent* Event)
             return;
         }
         SetupClosingByOk = true;
+        SendRaceMonitorRecords();
     }
     TtvFormScreen::closeEvent(Event);
 }

@@ -23,6 +23,7 @@ class QScrollArea;
 class QTabWidget;
 class QToolBar;
 class QWidget;
+class TDriversPage;
 class TtvComboBoxHistory;
 class TRaceRowEditor;
 class TRunningOrderPage;
@@ -189,7 +190,7 @@ private:
     QPushButton* QuickSetHeatsLabel = nullptr;
     QPushButton* QuickSetFinalsLabel = nullptr;
 
-    TtvStringGrid* MeetingDriversStringGrid = nullptr;
+    TDriversPage* DriversPage = nullptr;
     QLabel* DriversRaceLabel = nullptr;
     QLabel* NoAccessToDriverDataPanel = nullptr;
 
@@ -205,9 +206,3 @@ extern QPointer<TSetupMeetingsForm> DriverOnlyForm;
 // shows DriverOnlyForm modally; true only when it was closed with OK. SortPreview offers the
 // sorted entries with "Save Sort" and "Cancel Sort", already counted as changed.
 bool ShowMeetingsScreen(bool DriverOnly, bool SortPreview);
-
-// LEAST FORM: filled by meeting setup (src/setup)
-// The whole verification of OK before the screen is left: race rows, groups, drivers,
-// frequencies and transponders. True when problems were found; ProblemRace and ProblemDriver
-// then name the last one.
-bool VerifyMeetingSetup(uint16_t& ProblemRace, uint16_t& ProblemDriver);

@@ -59,9 +59,11 @@ protected:
         RaceRow(2, QStringLiteral("Stock"), QLatin1Char('B'), 2, 0);
         RaceRow(3, QStringLiteral("Buggy"), QLatin1Char(' '), 2, 0);
         const char* Names[3][2] = {{"Ann Baker", "Bob Carter"}, {"Cy Dunn", "Di Evans"}, {"Ed Fox", "Flo Gray"}};
-        for (int Row = 1; Row <= 3; ++Row)
+        for (int Row = 1; Row <= 3; ++Row) {
+            RaceData->DefaultHeatTime.SetValue(Row, 5);
             for (int Slot = 1; Slot <= 2; ++Slot)
                 RaceEntries->Name.SetValue(Row, Slot, QString::fromLatin1(Names[Row - 1][Slot - 1]));
+        }
         SetOrderText(QStringLiteral("1.1 2.1 3.1 1.2 2.2 3.2"));
         MeetingDescription = QStringLiteral("Club Day");
         MeetingDataLoaded = true;
@@ -187,7 +189,7 @@ TEST_F(MeetingsScreenTest, TheScreenShowsASmallMeeting)
     EXPECT_EQ(GridRow("SetupMeetingRaceList", 0),
               QStringList({"Race", "Durn", P.DescriptionMeetingHeat + "s", P.DescriptionMeetingFinal + "s", "#Drs"}));
     EXPECT_EQ(GridRow("SetupMeetingRaceList", 1).value(0), "Stock A");
-    EXPECT_EQ(GridRow("SetupMeetingRaceList", 3), QStringList({"Buggy", "0", "2", "0", "2"}));
+    EXPECT_EQ(GridRow("SetupMeetingRaceList", 3), QStringList({"Buggy", "5", "2", "0", "2"}));
     EXPECT_EQ(GridRow("MeetingOrderStringGrid", 0), QStringList({"Race && Group", "Round", "Dur'n", "Start"}));
     EXPECT_EQ(GridRow("MeetingOrderStringGrid", 4).mid(0, 2), QStringList({"Stock A", P.DescriptionMeetingHeat + ":2"}));
     auto* Pages = Control<QTabWidget>("MeetingPageControl");
@@ -310,7 +312,7 @@ TEST_F(MeetingsScreenTest, TheCloseBoxIsOkAndSavesTheChanges)
     EXPECT_FALSE(SetupMeetingsForm);
     EXPECT_TRUE(EntriesChanged);
     EXPECT_EQ(SetupPageIndex, SetupRaceDataPage) << "OK keeps the page shown";
-    EXPECT_EQ(Recorded.Count(QStringLiteral("VerifyMeetingSetup")), 1);
+    EXPECT_EQ(Recorded.Count(QStringLiteral("ValidateFrequency")), 6) << "every entry verified";
     ASSERT_TRUE(QFile::exists(EntriesFileName(SaveDirectory)));
     RaceData->NumberHeats.SetValue(3, 7);
     ASSERT_TRUE(LoadEntries(true, SaveDirectory));

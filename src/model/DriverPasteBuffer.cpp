@@ -1,0 +1,3 @@
+#include "model/DriverPasteBuffer.h"
+
+std::vector<std::unique_ptr<TResizeDriver>> DriverBuffer;

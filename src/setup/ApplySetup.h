@@ -1,0 +1,41 @@
+#pragma once
+// What OK on the meeting setup screen runs before the screen is left: the verification of the
+// whole meeting, the follow-up work after changes and the race monitor records.
+
+#include <QString>
+#include <cstdint>
+
+// Verifies race rows, groups, drivers, other classes, frequencies and transponder numbers; every
+// problem is reported as it is found. True when problems were found; ProblemRace and
+// ProblemDriver then name the last one recorded (either may be 0).
+bool VerifyMeetingSetup(uint16_t& ProblemRace, uint16_t& ProblemDriver);
+
+// After changes: personal bests read again, the entries saved, the quick transponder test
+// refilled, the automatic sort, the hand-over to the slave PC and new drivers offered to the
+// driver database.
+void ApplyChangedEntries();
+
+// The driver database is saved when an entry field it keeps was edited.
+void SaveChangedDatabaseFields();
+
+// With RaceMonitor on: every entry, every race row and the run sent to the race monitor feed.
+void SendRaceMonitorRecords();
+
+// LEAST FORM: filled by radio frequencies (src/setup)
+// Checks the frequencies of the entry at Row, Slot against the frequency rules.
+void ValidateFrequency(int Row, int Slot);
+// LEAST FORM: filled by heat sorting (src/setup)
+// Sorts the drivers of Row's class into its heats by Mode.
+void ArrangeDrivers(int Row, QChar Mode, int Kind, int Flag, int Extra);
+// LEAST FORM: filled by driver database (src/setup)
+// The driver database record of Name (trimmed, case ignored); -1 when absent or none loaded.
+int DbFindDriver(const QString& Name);
+// LEAST FORM: filled by driver database (src/setup)
+// Adds the entries' drivers that the database lacks.
+void DatabaseUpdate();
+// LEAST FORM: filled by driver database (src/setup)
+// Writes the driver database to its file.
+void SaveDatabase();
+// LEAST FORM: filled by decoder link (src/decoder)
+// Fills the quick transponder test's grid again.
+void FillTransponderTestGrid();

@@ -1,0 +1,714 @@
+#include "setup/DriversPage.h"
+
+#include "kit/tvBoundaryRecorder.h"
+#include "kit/tvCheckBox.h"
+#include "kit/tvDialogs.h"
+#include "kit/tvEdit.h"
+#include "kit/tvLog.h"
+#include "kit/tvStringGrid.h"
+#include "kit/tvUtilities.h"
+#include "model/GlobalData.h"
+#include "model/MeetingStateHelpers.h"
+#include "results/FrequencyClash.h"
+#include "setup/ApplySetup.h"
+#include "setup/DriverSlots.h"
+#include "setup/MeetingSetupServices.h"
+#include "setup/MeetingsScreen.h"
+#include "setup/RaceRows.h"
+
+#include <QComboBox>
+#include <QCursor>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+TResizeInteger DriverClashFlags(0);
+int QuickEntryDatabaseDriver = -1;
+int QuickEntryRaceItem = 0;
+uint16_t DriverDragState = 0;
+
+namespace {
+
+// Grid presses shorter than this select only.
+constexpr int GridDragDelayMs = 500;
+constexpr uint16_t DragIdle = 0;
+constexpr uint16_t DragPressed = 1;
+constexpr uint16_t DragRunning = 2;
+constexpr uint16_t DragSuppressed = 10;
+
+// Colours of the meetings-competed warning.
+const QColor ReachedColour(0xFF, 0xFF, 0x00);
+const QColor ExceededColour(0xFF, 0x00, 0x00);
+
+QString ClassAndGroupText(int Row)
+{
+    return RaceData->Name.GetValue(Row) + QStringLiteral(" ") + RaceData->Group.GetValue(Row);
+}
+
+// The entry at the cursors copied into the first empty flagged slot of race row Row; the slot,
+// or -1 when the row is full.
+int CopyEntryToRow(int Row)
+{
+    const int Slot = FirstEmptyFlaggedSlot(Row);
+    if (Slot == 0)
+        return -1;
+    RaceEntries->CopyTo(ScreenRaceNumber, ScreenDriverNumber, uint16_t(Row), uint16_t(Slot), RaceEntries);
+    return Slot;
+}
+
+}  // namespace
+
+int PasteDriverRecord(int Position, int Row, QChar Mode, bool LookUpOnly)
+{
+    RecordBoundaryCall(QStringLiteral("PasteDriverRecord"), Position, Row, Mode, LookUpOnly);
+    return 0;
+}
+
+TDriversPage::TDriversPage(TSetupMeetingsForm* Form, QWidget* Parent) : QWidget(Parent), FForm(Form)
+{
+    setObjectName(QStringLiteral("DriversPage"));
+    auto* Layout = new QHBoxLayout(this);
+    auto* Left = new QWidget(this);
+    BuildGrid(Left);
+    Layout->addWidget(Left, 3);
+    auto* Right = new QWidget(this);
+    BuildDetails(Right);
+    Layout->addWidget(Right, 2);
+}
+
+void TDriversPage::BuildGrid(QWidget* Holder)
+{
+    auto* Layout = new QVBoxLayout(Holder);
+    Layout->setContentsMargins(0, 0, 0, 0);
+    auto* Tools = new QHBoxLayout;
+    const auto Button = [&](const char* Name, const QString& Caption, void (TDriversPage::*Handler)()) {
+        auto* Pressed = new QPushButton(Caption, Holder);
+        Pressed->setObjectName(QString::fromLatin1(Name));
+        Tools->addWidget(Pressed);
+        connect(Pressed, &QPushButton::clicked, this, Handler);
+        return Pressed;
+    };
+    Button("NextDriverToolButton", QStringLiteral("Next (PgDn)"), &TDriversPage::NextDriverToolButtonClick);
+    Button("PrevDriverToolButton", QStringLiteral("Prev (PgUp)"), &TDriversPage::PrevDriverToolButtonClick);
+    Button("NextRaceDriversToolButton", QStringLiteral("Race"), &TDriversPage::NextRaceDriversToolButtonClick)
+        ->setToolTip(QStringLiteral("Next race"));
+    Button("PrevRaceDriversToolButton", QStringLiteral("Race"), &TDriversPage::PrevRaceDriversToolButtonClick)
+        ->setToolTip(QStringLiteral("Previous race"));
+    Button("NextEntryToolButton", QStringLiteral("NextEntry"), &TDriversPage::NextEntryToolButtonClick);
+    Tools->addSpacing(12);
+    Button("InsertDriverButton", QStringLiteral("Insert"), &TDriversPage::InsertDriverButtonClick)
+        ->setToolTip(QStringLiteral("Insert blank Driver"));
+    Button("DeleteDriverButton", QStringLiteral("Delete"), &TDriversPage::DeleteDriverClick);
+    Button("CutButton", QStringLiteral("Cut"), &TDriversPage::CutButtonClick);
+    Button("CopyButton", QStringLiteral("Copy"), &TDriversPage::CopyButtonClick);
+    PasteFromBufferButton = new QToolButton(Holder);
+    PasteFromBufferButton->setObjectName(QStringLiteral("PasteFromBufferButton"));
+    PasteFromBufferButton->setText(QStringLiteral("Paste"));
+    PastePopupMenu = new QMenu(PasteFromBufferButton);
+    PastePopupMenu->setObjectName(QStringLiteral("PastePopupMenu"));
+    connect(PasteFromBufferButton, &QToolButton::clicked, this, [this] { PasteFromBufferClick(-1); });
+    Tools->addWidget(PasteFromBufferButton);
+    Tools->addStretch(1);
+    Layout->addLayout(Tools);
+
+    auto* Lists = new QHBoxLayout;
+    auto* Races = new QVBoxLayout;
+    Races->addWidget(new QLabel(QStringLiteral("Races in meeting"), Holder));
+    MeetingDriversRaceListBox = new QListWidget(Holder);
+    MeetingDriversRaceListBox->setObjectName(QStringLiteral("MeetingDriversRaceListBox"));
+    MeetingDriversRaceListBox->setMaximumWidth(170);
+    connect(MeetingDriversRaceListBox, &QListWidget::itemClicked, this, [this](QListWidgetItem* Item) {
+        Commit(false);
+        ScreenRaceNumber = uint16_t(MeetingDriversRaceListBox->row(Item) + 1);
+        FForm->RefreshMeetingScreen(false);
+    });
+    Races->addWidget(MeetingDriversRaceListBox, 1);
+    Lists->addLayout(Races);
+
+    auto* Entries = new QVBoxLayout;
+    Entries->addWidget(new QLabel(QStringLiteral("Drivers in this race"), Holder));
+    MeetingDriversStringGrid = new TtvStringGrid(Holder);
+    MeetingDriversStringGrid->setObjectName(QStringLiteral("MeetingDriversStringGrid"));
+    MeetingDriversStringGrid->SetOptions(DefaultGridOptions | goRowSelect);
+    MeetingDriversStringGrid->OnSelectCell = [this](TtvStringGrid*, int, int Row, bool& CanSelect) {
+        if (FFilling)
+            return;
+        if (Row < 1 || !SlotHasFlag(Row)) {
+            CanSelect = false;
+            return;
+        }
+        MeetingDriversStringGridSelectCell(Row);
+    };
+    MeetingDriversStringGrid->OnGetCellColor = [](TtvStringGrid*, int Row, int Col, TGridDrawState, QBrush& Brush, QFont&,
+                                                  QColor& FontColour, QChar&) {
+        if (Row < 1)
+            return;
+        if (Col == 1 && EntryUnpaid(ScreenRaceNumber, Row)) {
+            FontColour = Qt::red;
+            Brush = QBrush(Qt::white);
+        }
+        if (Col == 0 && DriverClashFlags.GetValue(Row) != 0) {
+            FontColour = Qt::white;
+            Brush = QBrush(Qt::red);
+        }
+    };
+    MeetingDriversStringGrid->OnMouseDown = [this](TtvStringGrid*, Qt::MouseButton Button, Qt::KeyboardModifiers, int, int) {
+        if (Button == Qt::LeftButton)
+            GridPressed();
+    };
+    MeetingDriversStringGrid->SetOnMouseUp([this](TtvStringGrid* Grid, Qt::MouseButton, Qt::KeyboardModifiers, int X, int Y) {
+        GridReleased(mapFromGlobal(Grid->viewport()->mapToGlobal(QPoint(X, Y))));
+    });
+    MeetingDriversStringGrid->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(MeetingDriversStringGrid, &QWidget::customContextMenuRequested, this, [this](const QPoint& Pos) {
+        const QString Name = RaceEntries->Name.GetValue(ScreenRaceNumber, ScreenDriverNumber);
+        QMenu Menu(this);
+        Menu.setObjectName(QStringLiteral("DriverSetupRightClickPopupMenu"));
+        connect(Menu.addAction(QStringLiteral("Delete Driver: ") + Name), &QAction::triggered, this,
+                &TDriversPage::DeleteDriverClick);
+        connect(Menu.addAction(QStringLiteral("Cut to Buffer: ") + Name), &QAction::triggered, this, &TDriversPage::CutButtonClick);
+        connect(Menu.addAction(QStringLiteral("Copy to buffer: ") + Name), &QAction::triggered, this,
+                &TDriversPage::CopyButtonClick);
+        connect(Menu.addAction(QStringLiteral("Paste from buffer")), &QAction::triggered, this, [this] { PasteFromBufferClick(-1); });
+        Menu.exec(MeetingDriversStringGrid->viewport()->mapToGlobal(Pos));
+    });
+    Entries->addWidget(MeetingDriversStringGrid, 1);
+    auto* Legend = new QHBoxLayout;
+    auto* Unpaid = new QLabel(QStringLiteral("      Unpaid"), Holder);
+    Unpaid->setObjectName(QStringLiteral("UnpaidLegendLabel"));
+    Unpaid->setStyleSheet(QStringLiteral("color: red; background: white;"));
+    auto* Clash = new QLabel(QStringLiteral("Clash"), Holder);
+    Clash->setObjectName(QStringLiteral("ClashLegendPanel"));
+    Clash->setStyleSheet(QStringLiteral("color: white; background: red; padding: 0 6px;"));
+    Legend->addWidget(Unpaid);
+    Legend->addWidget(Clash);
+    Legend->addStretch(1);
+    Entries->addLayout(Legend);
+    TotalLabel = new QLabel(Holder);
+    TotalLabel->setObjectName(QStringLiteral("TotalLabel"));
+    TotalLabel->setTextFormat(Qt::PlainText);
+    Entries->addWidget(TotalLabel);
+    Lists->addLayout(Entries, 1);
+    Layout->addLayout(Lists, 1);
+}
+
+void TDriversPage::BuildDetails(QWidget* Holder)
+{
+    auto* Layout = new QVBoxLayout(Holder);
+    Layout->setContentsMargins(0, 0, 0, 0);
+    DriverNameHeadingLabel = new QLabel(Holder);
+    DriverNameHeadingLabel->setObjectName(QStringLiteral("DriverNameHeadingLabel"));
+    DriverNameHeadingLabel->setTextFormat(Qt::PlainText);
+    DriverNameHeadingLabel->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    Layout->addWidget(DriverNameHeadingLabel);
+    DriverHolderPanel = new QWidget(Holder);
+    DriverHolderPanel->setObjectName(QStringLiteral("DriverHolderPanel"));
+    DriverHolderPanel->setAutoFillBackground(true);
+    auto* Form = new QFormLayout(DriverHolderPanel);
+    const auto Edit = [&](const char* Name, const QString& Caption) {
+        auto* Field = new TtvEdit(DriverHolderPanel);
+        Field->setObjectName(QString::fromLatin1(Name));
+        Form->addRow(Caption, Field);
+        connect(Field, &QLineEdit::editingFinished, this, [this] {
+            if (!FFilling)
+                SetupMeetingDriversList();
+        });
+        return Field;
+    };
+    const auto Check = [&](const char* Name, const QString& Caption) {
+        auto* Box = new TtvCheckBox(DriverHolderPanel);
+        Box->setObjectName(QString::fromLatin1(Name));
+        Box->setText(Caption);
+        Form->addRow(QString(), Box);
+        return Box;
+    };
+    DriverNameEdit = Edit("DriverNameEdit", QStringLiteral("Name"));
+    DriverHasRacedLabel = new QLabel(QStringLiteral("(has raced)"), DriverHolderPanel);
+    DriverHasRacedLabel->setObjectName(QStringLiteral("DriverHasRacedLabel"));
+    Form->addRow(QString(), DriverHasRacedLabel);
+    DriverDetailsEdit = Edit("DriverDetailsEdit", QStringLiteral("Details"));
+    DriverClubEdit = Edit("DriverClubEdit", QStringLiteral("Club"));
+    ID3Edit = Edit("ID3Edit", LivePreferences->DescriptionID3);
+    DriverSkillEdit = Edit("DriverSkillEdit", QStringLiteral("Skill"));
+    UserField1Edit = Edit("UserField1Edit", LivePreferences->DescriptionUserField1);
+    AMBrcNumEdit = Edit("AMBrcNumEdit", QStringLiteral("MyLaps Number *."));
+    DriversPhoneticEdit = Edit("DriversPhoneticEdit", QStringLiteral("Spoken name"));
+    DriverFeeEdit = Edit("DriverFeeEdit", QStringLiteral("Entry fee"));
+    CheckBoxOwed = Check("CheckBoxOwed", QStringLiteral("Entry fee owed"));
+    CheckBoxDisqDPS = Check("CheckBoxDisqDPS", QStringLiteral("Disq from DPS"));
+    SendviaEmailCheckBox = Check("SendviaEmailCheckBox", QStringLiteral("Send HTML results via email"));
+    for (TtvCheckBox* Box : {CheckBoxOwed, CheckBoxDisqDPS, SendviaEmailCheckBox})
+        connect(Box, &QCheckBox::clicked, this, [this, Box] {
+            Box->Close();
+            SetupMeetingDriversList();
+        });
+    PBLabel = new QLabel(DriverHolderPanel);
+    PBLabel->setObjectName(QStringLiteral("PBLabel"));
+    Form->addRow(QStringLiteral("Personal best"), PBLabel);
+    PBDLabel = new QLabel(DriverHolderPanel);
+    PBDLabel->setObjectName(QStringLiteral("PBDLabel"));
+    Form->addRow(QStringLiteral("Best of the day"), PBDLabel);
+    DriverPromotedLabel = new QPushButton(DriverHolderPanel);
+    DriverPromotedLabel->setObjectName(QStringLiteral("DriverPromotedLabel"));
+    DriverPromotedLabel->setFlat(true);
+    connect(DriverPromotedLabel, &QPushButton::clicked, this, &TDriversPage::DriverPromotedLabelClick);
+    Form->addRow(QString(), DriverPromotedLabel);
+    NumCompetedMeetingsLabel = new QLabel(DriverHolderPanel);
+    NumCompetedMeetingsLabel->setObjectName(QStringLiteral("NumCompetedMeetingsLabel"));
+    Form->addRow(QString(), NumCompetedMeetingsLabel);
+    Layout->addWidget(DriverHolderPanel);
+
+    auto* Quick = new QHBoxLayout;
+    Quick->addWidget(new QLabel(QStringLiteral("Race Class"), Holder));
+    QuickSelectRaceComboBox = new QComboBox(Holder);
+    QuickSelectRaceComboBox->setObjectName(QStringLiteral("QuickSelectRaceComboBox"));
+    connect(QuickSelectRaceComboBox, &QComboBox::activated, this, [](int Index) { QuickEntryRaceItem = Index + 1; });
+    Quick->addWidget(QuickSelectRaceComboBox, 1);
+    auto* QuickPaste = new QPushButton(QStringLiteral("Paste"), Holder);
+    QuickPaste->setObjectName(QStringLiteral("QuickDriverPasteButton"));
+    connect(QuickPaste, &QPushButton::clicked, this, &TDriversPage::QuickDriverPasteButtonClick);
+    Quick->addWidget(QuickPaste);
+    Layout->addLayout(Quick);
+    Layout->addStretch(1);
+}
+
+void TDriversPage::Commit(bool Disconnect) { FForm->CloseActiveControl(Disconnect); }
+
+void TDriversPage::FillRaceList()
+{
+    MeetingDriversRaceListBox->clear();
+    for (int Row = 1; Row <= NamedRaceRows(); ++Row)
+        MeetingDriversRaceListBox->addItem(ClassAndGroupText(Row));
+    if (ScreenRaceNumber >= 1 && ScreenRaceNumber <= MeetingDriversRaceListBox->count())
+        MeetingDriversRaceListBox->setCurrentRow(ScreenRaceNumber - 1);
+}
+
+void TDriversPage::SetupMeetingDriversList()
+{
+    LogEnter(QStringLiteral("SetupMeetingDriversList"));
+    if (!MeetingDataLoaded)
+        return;
+    if (FForm->IsDriverOnly()) {
+        MeetingDriversStringGridSelectCell(ScreenDriverNumber);
+        return;
+    }
+    const int Remembered = ScreenDriverNumber;
+    const int Top = MeetingDriversStringGrid->TopRow();
+    FFilling = true;
+    FillRaceList();
+    const QStringList Headings = DriverListHeadings();
+    const int Slots = SlotsShown(ScreenRaceNumber);
+    MeetingDriversStringGrid->SetColCount(int(Headings.size()));
+    MeetingDriversStringGrid->SetRowCount(Slots + 1);
+    MeetingDriversStringGrid->SetFixedRows(1);
+    MeetingDriversStringGrid->SetRows(0, Headings);
+    for (int Slot = 1; Slot <= Slots; ++Slot)
+        MeetingDriversStringGrid->SetRows(Slot, DriverListRow(ScreenRaceNumber, Slot));
+    MeetingDriversStringGrid->SetColWidths(1, 180);
+    MeetingDriversStringGrid->LoadColumnWidths();
+    uint16_t Slot = uint16_t(std::min<int>(Remembered, LivePreferences->MaximumCarsInRace));
+    Slot = Slot > 0 ? uint16_t(Slot - 1) : 0;
+    NextFlaggedSlot(Slot);
+    ScreenDriverNumber = Slot;
+    if (ScreenDriverNumber >= 1 && ScreenDriverNumber <= Slots)
+        MeetingDriversStringGrid->SetRow(ScreenDriverNumber);
+    if (Top >= 1)
+        MeetingDriversStringGrid->SetTopRow(Top);
+    FFilling = false;
+    MeetingDriversStringGridSelectCell(ScreenDriverNumber);
+}
+
+void TDriversPage::MeetingDriversStringGridSelectCell(int Slot)
+{
+    if (Slot < 1)
+        return;
+    ScreenDriverNumber = uint16_t(Slot);
+    const int Row = ScreenRaceNumber;
+    TResizeDriver& E = *RaceEntries;
+    FFilling = true;
+    DriverNameHeadingLabel->setText(QStringLiteral("Driver: ") + E.Name.GetValue(Row, Slot) + QStringLiteral("  Flag: ") +
+                                    LivePreferences->CarFlag.GetValue(Slot) + QStringLiteral(" ") + ClassAndGroupText(Row));
+    const bool Raced = E.HasRaced.GetValue(Row, Slot) == 1;
+    DriverNameEdit->Setup(TtvBinding(E.Name, Row, Slot), TV_LONG_STRING);
+    DriverNameEdit->setEnabled(!Raced);
+    DriverHasRacedLabel->setVisible(Raced);
+    DriverFeeEdit->Setup(TtvBinding(E.EntryFees, Row, Slot), TV_REAL_NUMBER);
+    DriverDetailsEdit->Setup(TtvBinding(E.Specs, Row, Slot), TV_LONG_STRING);
+    DriverClubEdit->Setup(TtvBinding(E.Club, Row, Slot), TV_LONG_STRING);
+    ID3Edit->Setup(TtvBinding(E.ID3, Row, Slot), TV_INTEGER_NUMBER);
+    UserField1Edit->Setup(TtvBinding(E.UserField1, Row, Slot), TV_INTEGER_NUMBER);
+    DriverSkillEdit->Setup(TtvBinding(E.Skill, Row, Slot), TV_INTEGER_NUMBER);
+    AMBrcNumEdit->Setup(TtvBinding(E.AMBrc, Row, Slot), TV_INTEGER_NUMBER);
+    DriversPhoneticEdit->Setup(TtvBinding(E.Phonetic, Row, Slot), TV_LONG_STRING);
+    CheckBoxOwed->Setup(TtvBinding(E.EntryFeeOwed, Row, Slot), TV_CHECKBOX_BOOLEAN);
+    CheckBoxDisqDPS->Setup(TtvBinding(E.DisqFromDPS, Row, Slot), TV_CHECKBOX_BOOLEAN);
+    SendviaEmailCheckBox->Setup(TtvBinding(E.SendHTMLviaEmail, Row, Slot), TV_CHECKBOX_BOOLEAN);
+    CheckIfClash(Row, &DriverClashFlags);
+    const auto Best = [](int Laps, int Time) {
+        if (Laps <= 0)
+            return QStringLiteral("N/A");
+        QString Text;
+        FormatDuration(Time, QLatin1Char('S'), Text);
+        return QString::number(Laps) + QStringLiteral("/") + Text;
+    };
+    PBLabel->setText(Best(int(E.PbLaps.GetValue(Row, Slot)), int(E.PbTime.GetValue(Row, Slot))));
+    PBDLabel->setText(Best(int(E.PbdLaps.GetValue(Row, Slot)), int(E.PbdTime.GetValue(Row, Slot))));
+    DriverPromotedLabel->setText(E.Promoted.GetValue(Row, Slot) == 1 ? QStringLiteral("Driver Promoted")
+                                                                      : QStringLiteral("Not promoted"));
+    if (!FForm->IsDriverOnly()) {
+        SetupPasteBufferMenu();
+        ShowEntriesTotals(Row);
+    }
+    UpdateNumCompetedMeetingsLabel();
+    if (IsEnduroMeeting()) {
+        const bool Driver = RaceData->Group.GetValue(Row) != QLatin1Char('T');
+        for (QWidget* Control : std::initializer_list<QWidget*>{ID3Edit, DriverClubEdit, UserField1Edit, DriverSkillEdit,
+                                                                 AMBrcNumEdit, CheckBoxOwed, CheckBoxDisqDPS})
+            Control->setEnabled(Driver);
+    }
+    FFilling = false;
+}
+
+void TDriversPage::ShowEntriesTotals(int Row) { TotalLabel->setText(EntriesTotalsText(Row)); }
+
+void TDriversPage::UpdateNumCompetedMeetingsLabel()
+{
+    DriverHolderPanel->setPalette(QPalette());
+    NumCompetedMeetingsLabel->clear();
+    if (!DatabaseLoaded || LivePreferences->SelectedDataBase == 0)
+        return;
+    const int Record = DbFindDriver(RaceEntries->Name.GetValue(ScreenRaceNumber, ScreenDriverNumber));
+    const int Status = MeetingsCompetedStatus(Record);
+    if (Status == 0)
+        return;
+    NumCompetedMeetingsLabel->setText(QStringLiteral("No. ") + LivePreferences->DescriptionMeeting + QStringLiteral("s competed: ") +
+                                      QString::number(DriverDatabase->DriverData.NumMeetings.GetValue(Record)));
+    if (Status >= 2) {
+        QPalette Warning = DriverHolderPanel->palette();
+        Warning.setColor(QPalette::Window, Status == 2 ? ReachedColour : ExceededColour);
+        Warning.setColor(QPalette::WindowText, Qt::black);
+        DriverHolderPanel->setPalette(Warning);
+    }
+}
+
+void TDriversPage::SetupQuickRacesComboBox()
+{
+    LogEnter(QStringLiteral("SetupQuickRacesComboBox"));
+    QuickSelectRaceComboBox->clear();
+    QStringList Classes;
+    for (int Row = 1; Row <= NamedRaceRows(); ++Row)
+        if (!Classes.contains(RaceData->Name.GetValue(Row)))
+            Classes << RaceData->Name.GetValue(Row);
+    QuickSelectRaceComboBox->addItems(Classes);
+    QuickSelectRaceComboBox->setCurrentIndex(
+        QuickEntryRaceItem >= 1 && QuickEntryRaceItem <= std::min(RaceRowCount(), 255) ? QuickEntryRaceItem - 1 : -1);
+}
+
+void TDriversPage::SetupPasteBufferMenu()
+{
+    const QStringList Names = PasteBufferNames();
+    if (!Names.isEmpty()) {
+        // The item being chosen may be the one that runs this: its action goes once it is done.
+        for (QAction* Item : PastePopupMenu->actions()) {
+            PastePopupMenu->removeAction(Item);
+            Item->deleteLater();
+        }
+        for (int i = 0; i < Names.size(); ++i)
+            connect(PastePopupMenu->addAction(Names[i]), &QAction::triggered, this, [this, i] { PasteFromBufferClick(i); });
+    }
+    if (Names.size() <= 1) {
+        PasteFromBufferButton->setMenu(nullptr);
+        PasteFromBufferButton->setPopupMode(QToolButton::DelayedPopup);
+    } else {
+        PasteFromBufferButton->setMenu(PastePopupMenu);
+        PasteFromBufferButton->setPopupMode(QToolButton::MenuButtonPopup);
+    }
+}
+
+// ---- Navigation ----
+
+void TDriversPage::Navigate()
+{
+    FForm->RefreshMeetingScreen(false);
+}
+
+void TDriversPage::NextDriverToolButtonClick()
+{
+    Commit(false);
+    uint16_t Slot = ScreenDriverNumber;
+    if (NextFlaggedSlot(Slot)) {
+        const int Rows = NamedRaceRows();
+        ScreenRaceNumber = uint16_t(ScreenRaceNumber >= Rows ? 1 : ScreenRaceNumber + 1);
+    }
+    ScreenDriverNumber = Slot;
+    Navigate();
+}
+
+void TDriversPage::PrevDriverToolButtonClick()
+{
+    Commit(false);
+    PrevFlaggedSlot(ScreenRaceNumber, ScreenDriverNumber, NamedRaceRows());
+    Navigate();
+}
+
+void TDriversPage::NextRaceDriversToolButtonClick()
+{
+    const int Rows = NamedRaceRows();
+    ScreenRaceNumber = uint16_t(ScreenRaceNumber >= Rows ? 1 : ScreenRaceNumber + 1);
+    Navigate();
+}
+
+void TDriversPage::PrevRaceDriversToolButtonClick()
+{
+    const int Rows = NamedRaceRows();
+    ScreenRaceNumber = uint16_t(ScreenRaceNumber <= 1 ? std::max(1, Rows) : ScreenRaceNumber - 1);
+    Navigate();
+}
+
+void TDriversPage::NextEntryToolButtonClick()
+{
+    Commit(false);
+    NextEntryOfDriver(ScreenRaceNumber, ScreenDriverNumber, NamedRaceRows());
+    Navigate();
+}
+
+// ---- Moving entries ----
+
+void TDriversPage::InsertDriverButtonClick()
+{
+    LogEnter(QStringLiteral("InsertDriverClick"));
+    // The last flagged slot, not the last slot, is the one the shift would push out.
+    if (!InsertRoomLeft(ScreenRaceNumber)) {
+        PopupError(QStringLiteral("Unable to insert a blank driver, last position is in use"));
+        return;
+    }
+    Commit(true);
+    InsDr(ScreenRaceNumber, ScreenDriverNumber);
+    FForm->RefreshMeetingScreen(true);
+}
+
+void TDriversPage::DeleteDriverClick()
+{
+    LogEnter(QStringLiteral("DeleteDriver"));
+    const QString Name = RaceEntries->Name.GetValue(ScreenRaceNumber, ScreenDriverNumber);
+    if (LivePreferences->PromptWhenDeletingDriver && !Name.trimmed().isEmpty() &&
+        !PopupAskYesNo(QStringLiteral("Delete Driver"), QStringLiteral("Delete driver ") + Name.trimmed() + QStringLiteral("?")))
+        return;
+    Commit(true);
+    DeleteADriver(ScreenRaceNumber, ScreenDriverNumber, true);
+    FForm->RefreshMeetingScreen(true);
+}
+
+void TDriversPage::CutButtonClick()
+{
+    LogEnter(QStringLiteral("CutToBufferClick"));
+    if (!SetupServices().CheckCommandRequirement(QLatin1Char('V'), 0))
+        return;
+    CopyEntryToBuffer(ScreenRaceNumber, ScreenDriverNumber);
+    LogText(QStringLiteral("CutToBufferClick"), RaceEntries->Name.GetValue(ScreenRaceNumber, ScreenDriverNumber));
+    Commit(true);
+    FForm->MeetingsToolBarAccess(ScreenRaceNumber);
+    if (LivePreferences->CutDeletesDriver) {
+        DeleteADriver(ScreenRaceNumber, ScreenDriverNumber, true);
+        FForm->SetFormAsChanged();
+    } else {
+        SetupServices().MoveDrs(0, ScreenRaceNumber, ScreenDriverNumber, QLatin1Char('B'), nullptr);
+    }
+    FForm->RefreshMeetingScreen(false);
+    SetupPasteBufferMenu();
+}
+
+void TDriversPage::CopyButtonClick()
+{
+    LogEnter(QStringLiteral("CopyButtonClick"));
+    if (!SetupServices().CheckCommandRequirement(QLatin1Char('V'), 0))
+        return;
+    CopyEntryToBuffer(ScreenRaceNumber, ScreenDriverNumber);
+    LogText(QStringLiteral("CopyToBufferClick"), RaceEntries->Name.GetValue(ScreenRaceNumber, ScreenDriverNumber));
+    SetupPasteBufferMenu();
+    Commit(true);
+    FForm->RefreshMeetingScreen(false);
+    FForm->MeetingsToolBarAccess(ScreenRaceNumber);
+}
+
+void TDriversPage::PasteFromBufferClick(int Item)
+{
+    LogEnter(QStringLiteral("PasteFromBufferClick"));
+    if (PasteBufferCount() == 0) {
+        PopupError(QStringLiteral("No driver to paste! - use Cut or Copy first"));
+        return;
+    }
+    PasteFromBufferButton->setEnabled(false);
+    int Index = Item;
+    if (Index < 0) {
+        if (PasteBufferCount() != 1) {
+            LogText(QStringLiteral("PasteFromBufferClick"), QStringLiteral("dropped down"));
+            PasteFromBufferButton->setEnabled(true);
+            PasteFromBufferButton->showMenu();
+            return;
+        }
+        Index = 0;
+    }
+    Commit(true);
+    const QString Name = PasteBufferNames().value(Index);
+    if (PasteEntryFromBuffer(Index, ScreenRaceNumber, ScreenDriverNumber)) {
+        LogText(QStringLiteral("PasteFromBufferClick"), Name);
+        FForm->RefreshMeetingScreen(true);
+        SetupPasteBufferMenu();
+    }
+    PasteFromBufferButton->setEnabled(true);
+    FForm->MeetingsToolBarAccess(ScreenRaceNumber);
+}
+
+void TDriversPage::QuickDriverPasteButtonClick()
+{
+    LogEnter(QStringLiteral("TSetupMeetingsForm.QuickOKButtonClick"));
+    const int Chosen = QuickSelectRaceComboBox->currentIndex();
+    if (Chosen < 0) {
+        PopupError(QStringLiteral("No race selected to paste to"));
+        return;
+    }
+    if (QuickEntryDatabaseDriver == -1) {
+        PopupError(QStringLiteral("No driver selected to paste to"));
+        return;
+    }
+    const QString Class = QuickSelectRaceComboBox->currentText();
+    int Row = 0;
+    int Slot = 0;
+    int FirstRow = 0;
+    QuickEntryPlace(Class, Row, Slot, FirstRow);
+    if (Row == 0 && FirstRow != 0) {
+        // Every group of the class is full: a new group takes the driver.
+        ScreenRaceNumber = uint16_t(FirstRow);
+        Row = CreateNewGroup(true, FirstRow, 1, false);
+        Slot = Row != 0 ? FirstEmptyFlaggedSlot(Row) : 0;
+    }
+    if (Row == 0 || Slot == 0) {
+        PopupError(QStringLiteral("Unable to paste driver to current race"));
+        return;
+    }
+    ScreenRaceNumber = uint16_t(Row);
+    ScreenDriverNumber = uint16_t(Slot);
+    if (PasteDriverRecord(Slot, Row, QLatin1Char('k'), false) < 0) {
+        PopupError(QStringLiteral("Unable to paste driver to current race"));
+        return;
+    }
+    QuickEntryDatabaseDriver = -1;
+    FForm->RefreshMeetingScreen(false);
+    LogText(QStringLiteral("QuickDriverOKButtonClick"),
+            QStringLiteral("pasted at ") + QString::number(Row) + QStringLiteral(" ") + QString::number(Slot));
+    QuickEntryRaceItem = Chosen + 1;
+    SetupQuickRacesComboBox();
+}
+
+void TDriversPage::DriverPromotedLabelClick()
+{
+    if (!PopupAskYesNo(QStringLiteral("Change Promoted Flag"),
+                       QStringLiteral("This will toggle the driver promoted flag - normally this will not be required and is "
+                                      "offered as a last resort command.")))
+        return;
+    const int Promoted = RaceEntries->Promoted.GetValue(ScreenRaceNumber, ScreenDriverNumber);
+    RaceEntries->Promoted.SetValue(ScreenRaceNumber, ScreenDriverNumber, 1 - Promoted);
+    DriverPromotedLabel->setText(Promoted == 0 ? QStringLiteral("Driver Promoted") : QStringLiteral("Not promoted"));
+    FForm->SetFormAsChanged();
+}
+
+// ---- Drags ----
+
+int TDriversPage::MeetingDriversCheckIfDropOk(const QPoint& Pos) const
+{
+    LogEnter(QStringLiteral("MeetingDriversCheckIfDropOk"));
+    const QPoint Point = Pos - QPoint(1, 1);
+    const QPoint InList = MeetingDriversRaceListBox->viewport()->mapFrom(this, Point);
+    if (MeetingDriversRaceListBox->viewport()->rect().contains(InList)) {
+        const QListWidgetItem* Item = MeetingDriversRaceListBox->itemAt(InList);
+        const int Row = Item != nullptr ? MeetingDriversRaceListBox->row(Item) + 1 : 0;
+        if (Row >= 1 && Row <= RaceRowCount() && Row <= 255 && !RaceData->Name.GetValue(Row).trimmed().isEmpty())
+            return Row;
+        return NoDropRow;
+    }
+    const QPoint InGrid = MeetingDriversStringGrid->viewport()->mapFrom(this, Point);
+    if (MeetingDriversStringGrid->viewport()->rect().contains(InGrid)) {
+        int Col = 0;
+        int Slot = 0;
+        MeetingDriversStringGrid->MouseToCell(InGrid.x(), InGrid.y(), Col, Slot);
+        if (Slot >= 1 && Slot <= LivePreferences->MaximumCarsInRace && SlotHasFlag(Slot))
+            return -Slot;
+    }
+    return NoDropRow;
+}
+
+void TDriversPage::EntryDropped(int Drop)
+{
+    if (Drop == NoDropRow || Drop == 0)
+        return;
+    if (Drop > 0) {
+        if (CopyEntryToRow(Drop) < 0) {
+            PopupError(QStringLiteral("Unable to paste driver to ") + ClassAndGroupText(Drop));
+            return;
+        }
+        if (LivePreferences->CutDeletesDriver) {
+            RemoveTreasurerEntry(ScreenRaceNumber, ScreenDriverNumber);
+            DeleteADriver(ScreenRaceNumber, ScreenDriverNumber, false);
+        } else {
+            SetupServices().MoveDrs(0, ScreenRaceNumber, ScreenDriverNumber, QLatin1Char('B'), nullptr);
+        }
+    } else {
+        DropEntryOnSlot(ScreenRaceNumber, ScreenDriverNumber, uint16_t(-Drop));
+    }
+    FForm->RefreshMeetingScreen(true);
+}
+
+void TDriversPage::GridPressed()
+{
+    if (DriverDragState == DragSuppressed) {
+        DriverDragState = DragIdle;
+        return;
+    }
+    if (FDragTimer)
+        return;
+    FDragTimer = new QTimer(this);
+    FDragTimer->setSingleShot(true);
+    connect(FDragTimer, &QTimer::timeout, this, &TDriversPage::DragTimerFired);
+    FDragTimer->start(GridDragDelayMs);
+    DriverDragState = DragPressed;
+}
+
+void TDriversPage::DragTimerFired()
+{
+    LogEnter(QStringLiteral("SetupMeetingsForm.AllDriverStringGridMouseDownContinue"));
+    if (FDragTimer)
+        FDragTimer->deleteLater();
+    if (DriverDragState == DragIdle || DriverDragState == DragSuppressed)
+        return;
+    if (!FDragWindow) {
+        FDragWindow = new QLabel(this, Qt::ToolTip);
+        FDragWindow->setObjectName(QStringLiteral("SetupDriversDragForm"));
+    }
+    FDragWindow->setText(RaceEntries->Name.GetValue(ScreenRaceNumber, ScreenDriverNumber));
+    FDragWindow->adjustSize();
+    FDragWindow->move(QCursor::pos() - QPoint(0, FDragWindow->height()));
+    FDragWindow->show();
+    DriverDragState = DragRunning;
+}
+
+void TDriversPage::GridReleased(const QPoint& Pos)
+{
+    if (DriverDragState == DragPressed) {
+        DriverDragState = DragIdle;
+        return;
+    }
+    if (DriverDragState != DragRunning)
+        return;
+    LogEnter(QStringLiteral("SetupMeetingsForm.MeetingDriversStringGridMouseUp"));
+    if (FDragWindow)
+        FDragWindow->hide();
+    DriverDragState = DragIdle;
+    EntryDropped(MeetingDriversCheckIfDropOk(Pos));
+}

@@ -1,0 +1,119 @@
+#pragma once
+// The drivers page of the meeting setup screen: the race rows, the entries grid of the race row
+// shown, the details of the selected entry bound to RaceEntries, navigation, the moving of
+// entries (insert, delete, cut, copy, paste, drag) and quick entry. The cursors are
+// ScreenRaceNumber and ScreenDriverNumber; the page works on whichever screen made it.
+
+#include "kit/tvAutoArrays.h"
+
+#include <QPoint>
+#include <QPointer>
+#include <QWidget>
+#include <cstdint>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QListWidget;
+class QMenu;
+class QPushButton;
+class QTimer;
+class QToolButton;
+class TSetupMeetingsForm;
+class TtvCheckBox;
+class TtvEdit;
+class TtvStringGrid;
+
+// One flag per slot of the race shown: its frequency clashes with another entry of that race.
+extern TResizeInteger DriverClashFlags;
+// The database driver chosen in the quick-entry panel (-1: none).
+extern int QuickEntryDatabaseDriver;
+// The class last chosen in the quick-entry panel, its position + 1.
+extern int QuickEntryRaceItem;
+// 0 idle, 1 pressed (the start timer runs), 2 dragging, 10 the next press starts no drag.
+extern uint16_t DriverDragState;
+
+// LEAST FORM: filled by driver database (src/setup)
+// Copies a database driver (mode 'k', 'b', 'C') into slot Position of race row Row (0: the one
+// shown; Position -1 the first empty flagged slot); negative when nothing could be pasted.
+int PasteDriverRecord(int Position, int Row, QChar Mode, bool LookUpOnly);
+
+class TDriversPage : public QWidget {
+public:
+    TDriversPage(TSetupMeetingsForm* Form, QWidget* Parent);
+
+    // Rebuilds the race list and the entries grid of ScreenRaceNumber and selects the
+    // remembered slot (the next flagged one when it is N/A).
+    void SetupMeetingDriversList();
+    // Makes Slot the selected entry and binds every field of the details to it.
+    void MeetingDriversStringGridSelectCell(int Slot);
+    void ShowEntriesTotals(int Row);
+    void UpdateNumCompetedMeetingsLabel();
+    void SetupQuickRacesComboBox();
+    void SetupPasteBufferMenu();
+
+    // ---- Commands ----
+    void NextDriverToolButtonClick();
+    void PrevDriverToolButtonClick();
+    void NextRaceDriversToolButtonClick();
+    void PrevRaceDriversToolButtonClick();
+    void NextEntryToolButtonClick();
+    void InsertDriverButtonClick();
+    void DeleteDriverClick();
+    void CutButtonClick();
+    void CopyButtonClick();
+    // Item: the paste menu's item (-1: the button or the right-click command).
+    void PasteFromBufferClick(int Item = -1);
+    void QuickDriverPasteButtonClick();
+    void DriverPromotedLabelClick();
+
+    // ---- Drags ----
+    // Where an entry dragged to Pos (page co-ordinates) would go: a race row (above 0), minus a
+    // slot of the grid, or NoDropRow.
+    int MeetingDriversCheckIfDropOk(const QPoint& Pos) const;
+    // The entry at the selected slot dropped with the drop test's answer.
+    void EntryDropped(int Drop);
+
+    // The panels that turn yellow or red with the meetings-competed warning.
+    QWidget* DriverHolderPanel = nullptr;
+
+private:
+    void Navigate();
+    void BuildGrid(QWidget* Holder);
+    void BuildDetails(QWidget* Holder);
+    void FillRaceList();
+    void GridPressed();
+    void GridReleased(const QPoint& Pos);
+    void DragTimerFired();
+    // The operator's commit of the focused field before a command.
+    void Commit(bool Disconnect);
+
+    TSetupMeetingsForm* FForm;
+    QListWidget* MeetingDriversRaceListBox = nullptr;
+    TtvStringGrid* MeetingDriversStringGrid = nullptr;
+    QLabel* DriverNameHeadingLabel = nullptr;
+    QLabel* TotalLabel = nullptr;
+    QLabel* NumCompetedMeetingsLabel = nullptr;
+    QLabel* DriverHasRacedLabel = nullptr;
+    QLabel* PBLabel = nullptr;
+    QLabel* PBDLabel = nullptr;
+    QPushButton* DriverPromotedLabel = nullptr;
+    QToolButton* PasteFromBufferButton = nullptr;
+    QMenu* PastePopupMenu = nullptr;
+    QComboBox* QuickSelectRaceComboBox = nullptr;
+    TtvEdit* DriverNameEdit = nullptr;
+    TtvEdit* DriverDetailsEdit = nullptr;
+    TtvEdit* DriverClubEdit = nullptr;
+    TtvEdit* ID3Edit = nullptr;
+    TtvEdit* DriverSkillEdit = nullptr;
+    TtvEdit* UserField1Edit = nullptr;
+    TtvEdit* AMBrcNumEdit = nullptr;
+    TtvEdit* DriversPhoneticEdit = nullptr;
+    TtvEdit* DriverFeeEdit = nullptr;
+    TtvCheckBox* CheckBoxOwed = nullptr;
+    TtvCheckBox* CheckBoxDisqDPS = nullptr;
+    TtvCheckBox* SendviaEmailCheckBox = nullptr;
+    QPointer<QTimer> FDragTimer;
+    QPointer<QLabel> FDragWindow;
+    bool FFilling = false;
+};

@@ -1,0 +1,406 @@
+#include "setup/DriversPage.h"
+
+#include "kit/tvBoundaryRecorder.h"
+#include "kit/tvEdit.h"
+#include "kit/tvStringGrid.h"
+#include "model/DriverPasteBuffer.h"
+#include "model/EntriesFile.h"
+#include "model/GlobalData.h"
+#include "progression/SetupWindows.h"
+#include "setup/ApplySetup.h"
+#include "setup/DriverSlots.h"
+#include "setup/MeetingsScreen.h"
+
+#include "SetupTest.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace {
+
+class DriversPageTest : public TSetupTest {
+protected:
+    void SetUp() override
+    {
+        TSetupTest::SetUp();
+        DriverBuffer.clear();
+        LivePreferences->MaximumCarsInRace = 6;
+        SetupPageIndex = SetupDriversPage;
+        ScreenRaceNumber = 1;
+        ScreenDriverNumber = 1;
+        RaceRunningState = RUNNING_NOTHING;
+        RaceRow(1, QStringLiteral("Stock"), QLatin1Char('A'), 1, 0);
+        RaceRow(2, QStringLiteral("Buggy"), QLatin1Char(' '), 1, 0);
+        for (int Row = 1; Row <= 2; ++Row)
+            RaceData->DefaultHeatTime.SetValue(Row, 5);
+        Name(1, 1, "Ann Baker");
+        Name(1, 2, "Bob Carter");
+        Name(1, 3, "Cy Dunn");
+        Name(2, 1, "Di Evans");
+        SetOrderText(QStringLiteral("1.1 2.1"));
+        MeetingDescription = QStringLiteral("Club Day");
+        MeetingDataLoaded = true;
+        OverallRaceNumber = 1;
+        GuardWindows.emplace(SetupWindowsRoutine, [] {
+            TSetupWindowsState State;
+            State.SetupMeetingsOpen = true;
+            State.SelectedRaceRow = ScreenRaceNumber;
+            State.SelectedSlot = ScreenDriverNumber;
+            return State;
+        });
+    }
+
+    void TearDown() override
+    {
+        delete SetupMeetingsForm.data();
+        DriverBuffer.clear();
+        GuardWindows.reset();
+        TSetupTest::TearDown();
+    }
+
+    static void Name(int Row, int Slot, const char* Text) { RaceEntries->Name.SetValue(Row, Slot, QString::fromLatin1(Text)); }
+
+    TDriversPage* Open()
+    {
+        ShowMeetingsScreen(false, false);
+        EXPECT_TRUE(SetupMeetingsForm);
+        return SetupMeetingsForm ? dynamic_cast<TDriversPage*>(SetupMeetingsForm->findChild<QWidget*>(QStringLiteral("DriversPage"))) : nullptr;
+    }
+
+    template <class T>
+    T* Control(const char* Name) const
+    {
+        T* Found = SetupMeetingsForm->findChild<T*>(QString::fromLatin1(Name));
+        EXPECT_NE(Found, nullptr) << Name;
+        return Found;
+    }
+
+    bool Said(const QString& Part) const
+    {
+        for (const QString& Text : Dialogs.Texts())
+            if (Text.contains(Part))
+                return true;
+        return false;
+    }
+
+    int SaidCount(const QString& Part) const
+    {
+        int Count = 0;
+        for (const QString& Text : Dialogs.Texts())
+            Count += Text.contains(Part) ? 1 : 0;
+        return Count;
+    }
+
+    static void FinishClosing() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+    std::optional<TScopedSeam<TSetupWindowsRoutine>> GuardWindows;
+};
+
+// ---- The verification of OK ----
+
+TEST_F(DriversPageTest, AZeroRaceTimeIsAProblemOfItsRow)
+{
+    RaceData->DefaultHeatTime.SetValue(2, 0);
+    uint16_t Race = 0, Driver = 0;
+    EXPECT_TRUE(VerifyMeetingSetup(Race, Driver));
+    EXPECT_TRUE(Said(QStringLiteral("Zero race time for Buggy  ")));
+    EXPECT_EQ(Race, 2);
+    EXPECT_EQ(Driver, 0);
+}
+
+TEST_F(DriversPageTest, ClassNamesLikeStockAAndStockBAreReportedFromBothSides)
+{
+    RaceRow(1, QStringLiteral("Stock A"), QLatin1Char(' '), 1, 0);
+    RaceRow(2, QStringLiteral("Stock B"), QLatin1Char(' '), 1, 0);
+    uint16_t Race = 0, Driver = 0;
+    VerifyMeetingSetup(Race, Driver);
+    EXPECT_EQ(SaidCount(QStringLiteral("Possible incorrect multi-group setup")), 2);
+    EXPECT_TRUE(Said(QStringLiteral("the groups to A, B, etc")));
+
+    // Names that differ only in letter case are one class, not two groups.
+    RaceRow(2, QStringLiteral("stock a"), QLatin1Char(' '), 1, 0);
+    VerifyMeetingSetup(Race, Driver);
+    EXPECT_EQ(SaidCount(QStringLiteral("Possible incorrect multi-group setup")), 2);
+}
+
+TEST_F(DriversPageTest, TransponderNumbersMustHaveSevenDigitsUnlessClubTransponders)
+{
+    LivePreferences->RaceInputMethod = QLatin1Char('A');
+    for (int Slot = 1; Slot <= 3; ++Slot)
+        RaceEntries->AMBrc.SetValue(1, Slot, 1234567);
+    RaceEntries->AMBrc.SetValue(2, 1, 1234568);
+    RaceEntries->AMBrc.SetValue(1, 2, 0);
+    RaceEntries->AMBrc.SetValue(1, 3, 2000001);
+    uint16_t Race = 0, Driver = 0;
+    RaceEntries->AMBrc.SetValue(1, 1, 1000000);
+    EXPECT_TRUE(VerifyMeetingSetup(Race, Driver));
+    EXPECT_TRUE(Said(QStringLiteral("MyLaps# for driver: Bob Carter (0) is not 7 digits")));
+    EXPECT_EQ(SaidCount(QStringLiteral("is not 7 digits")), 1);
+    EXPECT_EQ(Race, 1);
+    EXPECT_EQ(Driver, 2);
+
+    LivePreferences->OptionsClubTransponders = true;
+    EXPECT_FALSE(VerifyMeetingSetup(Race, Driver)) << "0 stands for a club transponder";
+    EXPECT_EQ(SaidCount(QStringLiteral("is not 7 digits")), 1);
+}
+
+TEST_F(DriversPageTest, AnOtherClassMarkOfTheDriversOwnClassIsCleared)
+{
+    OtherClassNames->SetValue(1, QStringLiteral("Stock"));
+    OtherClassNames->SetValue(2, QStringLiteral("Buggy"));
+    RaceEntries->InAnotherClass.SetValue(1, 2, 1);
+    uint16_t Race = 0, Driver = 0;
+    EXPECT_FALSE(VerifyMeetingSetup(Race, Driver));
+    EXPECT_EQ(RaceEntries->InAnotherClass.GetValue(1, 2), 0);
+    EXPECT_TRUE(Said(QStringLiteral("the \"other class\" flag has been cleared: \r\nStock\r\nBob Carter")));
+
+    // Another class of the meeting cannot be an "other class".
+    RaceEntries->InAnotherClass.SetValue(1, 3, 2);
+    EXPECT_TRUE(VerifyMeetingSetup(Race, Driver));
+    EXPECT_TRUE(Said(QStringLiteral("Driver Cy Dunn is set to be regarded as running in Buggy which already exists")));
+    EXPECT_EQ(Race, 1);
+    EXPECT_EQ(Driver, 3);
+}
+
+TEST_F(DriversPageTest, ADriverTwiceInOneClassIsReportedFromBothSides)
+{
+    RaceRow(2, QStringLiteral("stock"), QLatin1Char('B'), 1, 0);
+    Name(2, 2, "ann baker ");
+    uint16_t Race = 0, Driver = 0;
+    EXPECT_TRUE(VerifyMeetingSetup(Race, Driver));
+    EXPECT_TRUE(Said(QStringLiteral("Duplicate drivers (ann baker) in Race: Stock")));
+    EXPECT_TRUE(Said(QStringLiteral("Duplicate drivers (Ann Baker) in Race: Stock")));
+    EXPECT_EQ(Race, 1);
+    // A promoted entry is not a duplicate.
+    RaceEntries->Promoted.SetValue(2, 2, 1);
+    EXPECT_FALSE(VerifyMeetingSetup(Race, Driver));
+}
+
+// ---- OK on the screen ----
+
+TEST_F(DriversPageTest, NoToExitAnywayGoesToTheLastProblem)
+{
+    ASSERT_NE(Open(), nullptr);
+    SetupMeetingsForm->SelectPage(SetupRaceDataPage);
+    LivePreferences->RaceInputMethod = QLatin1Char('A');
+    for (int Slot = 1; Slot <= 3; ++Slot)
+        RaceEntries->AMBrc.SetValue(1, Slot, 1234560 + Slot);
+    RaceEntries->AMBrc.SetValue(2, 1, 42);
+    Dialogs.Answer(TDialogAnswer::No(), QStringLiteral("Exit anyway?"));
+    SetupMeetingsForm->OkButtonClick();
+    FinishClosing();
+    ASSERT_TRUE(SetupMeetingsForm) << "the screen stays open";
+    EXPECT_EQ(SetupMeetingsForm->CurrentPage(), SetupDriversPage);
+    EXPECT_EQ(ScreenRaceNumber, 2);
+    EXPECT_EQ(ScreenDriverNumber, 1);
+
+    // Mended, OK verifies again and leaves.
+    RaceEntries->AMBrc.SetValue(2, 1, 7654321);
+    SetupMeetingsForm->OkButtonClick();
+    FinishClosing();
+    EXPECT_FALSE(SetupMeetingsForm);
+}
+
+TEST_F(DriversPageTest, OkSavesTheEntriesOnlyAfterChanges)
+{
+    const QString File = EntriesFileName(SaveDirectory);
+    ASSERT_NE(Open(), nullptr);
+    QFile::remove(File);
+    SetupMeetingsForm->OkButtonClick();
+    FinishClosing();
+    EXPECT_FALSE(QFile::exists(File)) << "nothing changed, nothing saved";
+
+    ASSERT_NE(Open(), nullptr);
+    SetupMeetingsForm->SetFormAsChanged();
+    SetupMeetingsForm->OkButtonClick();
+    FinishClosing();
+    EXPECT_TRUE(QFile::exists(File));
+}
+
+TEST_F(DriversPageTest, TheRaceMonitorGetsEveryEntryEveryRowAndTheRunLast)
+{
+    LivePreferences->RaceMonitor = true;
+    RaceEntries->AMBrc.SetValue(1, 2, 1234567);
+    RaceEntries->Specs.SetValue(1, 2, QStringLiteral("Losi"));
+    ASSERT_NE(Open(), nullptr);
+    const TRecordedCalls Recorded;
+    SetupMeetingsForm->OkButtonClick();
+    FinishClosing();
+    EXPECT_EQ(Recorded.Count(QStringLiteral("RaceMonitorSendCompetitor")), 4);
+    EXPECT_EQ(Recorded.Count(QStringLiteral("RaceMonitorSendCompetitorExt")), 4);
+    EXPECT_EQ(Recorded.Count(QStringLiteral("RaceMonitorSendClass")), 2);
+    EXPECT_EQ(Recorded.Count(QStringLiteral("RaceMonitorSendRun")), 1);
+    EXPECT_EQ(Recorded.Arguments(QStringLiteral("RaceMonitorSendCompetitor")).value(1),
+              QStringList({"2", "1234567", "Bob Carter", "", "1"}));
+    EXPECT_EQ(Recorded.Arguments(QStringLiteral("RaceMonitorSendCompetitorExt")).value(1),
+              QStringList({"2", "2", "Bob Carter", "", "Losi"}));
+    EXPECT_EQ(Recorded.Arguments(QStringLiteral("RaceMonitorSendClass")).value(1), QStringList({"2", "Buggy"}));
+    EXPECT_EQ(Recorded.Routines().last(), "RaceMonitorSendRun");
+    EXPECT_EQ(Recorded.Arguments(QStringLiteral("RaceMonitorSendRun")).value(0), QStringList({"1", "Club Day"}));
+
+    LivePreferences->RaceMonitor = false;
+    const TRecordedCalls Quiet;
+    ASSERT_NE(Open(), nullptr);
+    SetupMeetingsForm->OkButtonClick();
+    EXPECT_EQ(Quiet.Count(QStringLiteral("RaceMonitorSendRun")), 0);
+}
+
+// ---- The page ----
+
+TEST_F(DriversPageTest, TheGridShowsTheSlotsWithBlankFlagsAndTheTotals)
+{
+    LivePreferences->CarFlag.SetValue(4, QStringLiteral(" "));
+    TDriversPage* Page = Open();
+    ASSERT_NE(Page, nullptr);
+    auto* Grid = Control<TtvStringGrid>("MeetingDriversStringGrid");
+    EXPECT_EQ(Grid->RowCount(), 7);
+    EXPECT_EQ(Grid->Rows(0), QStringList({"Flag/#", "Name"}));
+    EXPECT_EQ(Grid->Rows(2), QStringList({"Blu", "Bob Carter"}));
+    EXPECT_EQ(Grid->Rows(4), QStringList({"(blank)", ""}));
+    EXPECT_EQ(Control<QLabel>("TotalLabel")->text(), "Entries- Class: 3 Total: 4 Total fees: 0.00   ");
+    EXPECT_EQ(Control<QLabel>("DriverNameHeadingLabel")->text(), "Driver: Ann Baker  Flag: Red Stock A");
+
+    // Selecting binds the details to the entry.
+    Page->MeetingDriversStringGridSelectCell(2);
+    auto* Club = Control<TtvEdit>("DriverClubEdit");
+    Club->setText(QStringLiteral("Eastside"));
+    Club->Close();
+    EXPECT_EQ(RaceEntries->Club.GetValue(1, 2), "Eastside");
+    EXPECT_TRUE(SetupMeetingsForm->GetFormHasChanged());
+}
+
+TEST_F(DriversPageTest, PrevWithEveryFlagBlankStopsWithMessage65)
+{
+    TDriversPage* Page = Open();
+    ASSERT_NE(Page, nullptr);
+    for (int Slot = 1; Slot <= 6; ++Slot)
+        LivePreferences->CarFlag.SetValue(Slot, QString());
+    Page->PrevDriverToolButtonClick();
+    EXPECT_TRUE(Said(QStringLiteral("No available non-N/A flags!")));
+}
+
+TEST_F(DriversPageTest, TwoCutsDropDownAMenuAndTheSecondIsPasted)
+{
+    TDriversPage* Page = Open();
+    ASSERT_NE(Page, nullptr);
+    auto* Paste = Control<QToolButton>("PasteFromBufferButton");
+    Page->MeetingDriversStringGridSelectCell(1);
+    Page->CutButtonClick();
+    EXPECT_TRUE(RaceEntries->Name.GetValue(1, 1).isEmpty()) << "a cut leaves the slot empty";
+    Page->MeetingDriversStringGridSelectCell(2);
+    Page->CutButtonClick();
+    ASSERT_NE(Paste->menu(), nullptr);
+    QStringList Items;
+    for (QAction* Item : Paste->menu()->actions())
+        Items << Item->text();
+    EXPECT_EQ(Items, QStringList({"Ann Baker", "Bob Carter"}));
+
+    Page->MeetingDriversStringGridSelectCell(5);
+    Paste->menu()->actions().at(1)->trigger();
+    EXPECT_EQ(RaceEntries->Name.GetValue(1, 5), "Bob Carter");
+    EXPECT_EQ(PasteBufferNames(), QStringList({"Ann Baker"})) << "the first stays";
+    EXPECT_EQ(Paste->menu(), nullptr) << "one entry left: a plain button";
+    EXPECT_TRUE(SetupMeetingsForm->GetFormHasChanged());
+}
+
+TEST_F(DriversPageTest, TheBufferOutlivesTheScreen)
+{
+    TDriversPage* Page = Open();
+    ASSERT_NE(Page, nullptr);
+    Page->CopyButtonClick();
+    SetupMeetingsForm->OkButtonClick();
+    FinishClosing();
+    ASSERT_FALSE(SetupMeetingsForm);
+    Page = Open();
+    ASSERT_NE(Page, nullptr);
+    ScreenRaceNumber = 2;
+    ScreenDriverNumber = 2;
+    Page->PasteFromBufferClick();
+    EXPECT_EQ(RaceEntries->Name.GetValue(2, 2), "Ann Baker");
+}
+
+TEST_F(DriversPageTest, CutWithoutADriverIsRefusedByTheGuard)
+{
+    TDriversPage* Page = Open();
+    ASSERT_NE(Page, nullptr);
+    Page->MeetingDriversStringGridSelectCell(5);
+    Page->CutButtonClick();
+    EXPECT_TRUE(Said(QStringLiteral("This command requires a driver to be selected.")));
+    EXPECT_EQ(PasteBufferCount(), 0);
+}
+
+TEST_F(DriversPageTest, InsertRefusesWhenTheLastFlaggedSlotHoldsADriver)
+{
+    LivePreferences->CarFlag.SetValue(5, QStringLiteral(" "));
+    LivePreferences->CarFlag.SetValue(6, QStringLiteral(" "));
+    Name(1, 4, "Ed Fox");
+    TDriversPage* Page = Open();
+    ASSERT_NE(Page, nullptr);
+    Page->MeetingDriversStringGridSelectCell(2);
+    Page->InsertDriverButtonClick();
+    EXPECT_TRUE(Said(QStringLiteral("Unable to insert a blank driver, last position is in use")));
+    EXPECT_EQ(RaceEntries->Name.GetValue(1, 4), "Ed Fox");
+    EXPECT_EQ(RaceEntries->Name.GetValue(1, 2), "Bob Carter");
+}
+
+TEST_F(DriversPageTest, DroppingOnAnotherRaceCopiesIntoItsFirstEmptySlot)
+{
+    TDriversPage* Page = Open();
+    ASSERT_NE(Page, nullptr);
+    Page->MeetingDriversStringGridSelectCell(2);
+    Page->EntryDropped(2);
+    EXPECT_EQ(RaceEntries->Name.GetValue(2, 2), "Bob Carter");
+    EXPECT_TRUE(RaceEntries->Name.GetValue(1, 2).isEmpty()) << "the old slot is blanked";
+    // A drop on a slot of the same race moves the entry there.
+    ScreenRaceNumber = 1;
+    Page->MeetingDriversStringGridSelectCell(1);
+    Page->EntryDropped(-3);
+    EXPECT_EQ(RaceEntries->Name.GetValue(1, 2), "Cy Dunn");
+    EXPECT_EQ(RaceEntries->Name.GetValue(1, 3), "Ann Baker");
+}
+
+TEST_F(DriversPageTest, QuickEntryIntoAFullClassMakesANewGroup)
+{
+    LivePreferences->MaximumCarsInRace = 3;
+    TDriversPage* Page = Open();
+    ASSERT_NE(Page, nullptr);
+    auto* Classes = Control<QComboBox>("QuickSelectRaceComboBox");
+    ASSERT_EQ(Classes->count(), 2);
+    Classes->setCurrentIndex(0);
+    Page->QuickDriverPasteButtonClick();
+    EXPECT_TRUE(Said(QStringLiteral("No driver selected to paste to")));
+    QuickEntryDatabaseDriver = 1;
+    const TRecordedCalls Recorded;
+    Page->QuickDriverPasteButtonClick();
+    EXPECT_EQ(RaceData->Name.GetValue(2), "Stock") << "the new group follows the class";
+    EXPECT_EQ(ScreenRaceNumber, 2);
+    EXPECT_EQ(ScreenDriverNumber, 1);
+    EXPECT_EQ(Recorded.Arguments(QStringLiteral("PasteDriverRecord")).value(0), QStringList({"1", "2", "k", "False"}));
+    EXPECT_EQ(QuickEntryDatabaseDriver, -1);
+}
+
+TEST_F(DriversPageTest, Screenshot)
+{
+    const QByteArray Target = qgetenv("TARVEX_SCREENSHOT");
+    LivePreferences->CarFlag.SetValue(4, QStringLiteral(" "));
+    RaceEntries->EntryFees.SetValue(1, 2, 15);
+    RaceEntries->Club.SetValue(1, 1, QStringLiteral("Eastside"));
+    LivePreferences->ShowClubInList = true;
+    LivePreferences->OptionsClub = true;
+    ASSERT_NE(Open(), nullptr);
+    SetupMeetingsForm->resize(1100, 620);
+    const QPixmap Picture = SetupMeetingsForm->grab();
+    EXPECT_FALSE(Picture.isNull());
+    if (!Target.isEmpty())
+        Picture.save(QString::fromLocal8Bit(Target));
+}
+
+}  // namespace
