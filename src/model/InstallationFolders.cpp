@@ -13,6 +13,7 @@ QString RaceEntriesExt = QStringLiteral(".dat");
 uint16_t NumberOfHeatRounds = 15;
 uint16_t NumberOfFinalRounds = 6;
 uint16_t RaceScreenInterval = 50;
+bool ShowAMBSerialClockValues = true;
 
 QString DataBase;
 QString FastTimes;

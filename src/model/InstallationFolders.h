@@ -27,6 +27,8 @@ extern uint16_t NumberOfFinalRounds;  // 6
 
 // [RunRace]: milliseconds between two ticks of the race screen's timer.
 extern uint16_t RaceScreenInterval;   // 50
+// [RunRace]: the old serial decoder's clock records are shown in the passings history.
+extern bool ShowAMBSerialClockValues; // true
 
 // [Directories], each a full path under the version data area once the start-up has read it:
 extern QString DataBase;        // the driver databases, "Databases"

@@ -102,6 +102,12 @@ void DisplayNextRace(QChar Target, TResizeRunRace*)
         View->ShowNextRace(NextRaceDetails());
 }
 
+int NextRaceGridPlace(int Slot)
+{
+    RecordBoundaryCall(QStringLiteral("NextRaceGridPlace"), Slot);
+    return Slot;
+}
+
 void ClearNextRaceDetails() { RecordBoundaryCall(QStringLiteral("ClearNextRaceDetails")); }
 
 void DisplayNextRaceGrid()

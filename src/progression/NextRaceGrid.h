@@ -17,6 +17,11 @@ TGridRows NextRaceDetails();
 // LEAST FORM: filled by the grids (src/progression)
 TNextRaceGridDisplay NextRaceGridDisplay();
 
+// The grid place of slot Slot of the next race (0: none). Until the grid methods are filled in:
+// each car at its slot.
+// LEAST FORM: filled by the grids (src/progression)
+int NextRaceGridPlace(int Slot);
+
 // Prepares the main screen's next-race grid (NextRaceGridHeadings).
 void SetupGridHeadings();
 // Fills a next-race panel; with Target 'M' the main window's details of the next race.

@@ -10,3 +10,12 @@ void RaceMonitorSendHeartbeat(int LapsToGo, int SecondsToGo, int TimeOfDaySecond
 }
 
 void MultipleMonitorsShowNextRaceGrid() { RecordBoundaryCall(QStringLiteral("MultipleMonitorsShowNextRaceGrid")); }
+
+void RaceMonitorQueueCompetitor(const QString& Flag, int Car, int32_t Transponder, int RaceRow, const QString& Name)
+{
+    RecordBoundaryCall(QStringLiteral("RaceMonitorQueueCompetitor"), Flag, Car, Transponder, RaceRow, Name);
+}
+
+void StartLocalNetworkRacePage(bool Practice) { RecordBoundaryCall(QStringLiteral("StartLocalNetworkRacePage"), Practice); }
+
+void SetupMultipleMonitorRaceScreens() { RecordBoundaryCall(QStringLiteral("SetupMultipleMonitorRaceScreens")); }

@@ -11,6 +11,15 @@ void UpdateRIDE(int MaximumCars);
 // Queues the race monitor's heartbeat record.
 // LEAST FORM: filled by the live outputs (src/race)
 void RaceMonitorSendHeartbeat(int LapsToGo, int SecondsToGo, int TimeOfDaySeconds, const QString& Flag, int RaceTimeMs);
+// Queues a competitor record of the race starting now on the race monitor feed.
+// LEAST FORM: filled by the live outputs (src/race)
+void RaceMonitorQueueCompetitor(const QString& Flag, int Car, int32_t Transponder, int RaceRow, const QString& Name);
+// Starts the local-network page of the race or practice starting now (its own thread).
+// LEAST FORM: filled by the live outputs (src/race)
+void StartLocalNetworkRacePage(bool Practice);
+// Sets up the race screens on further monitors for the race starting now.
+// LEAST FORM: filled by the further monitors (src/race)
+void SetupMultipleMonitorRaceScreens();
 // Shows the next race's grid on the simple-race further monitor.
 // LEAST FORM: filled by the live outputs (src/race)
 void MultipleMonitorsShowNextRaceGrid();

@@ -30,3 +30,9 @@ void TransferFileMasterSlave(QChar Kind, int Option)
     if (!RecordBoundaryCall(QStringLiteral("TransferFileMasterSlave"), Kind, Option))
         LogText(LogName, QStringLiteral("transfer ") + Kind);
 }
+
+void MasterSlaveStartRace()
+{
+    if (!RecordBoundaryCall(QStringLiteral("MasterSlaveStartRace")))
+        LogText(LogName, QStringLiteral("start the slave's race"));
+}

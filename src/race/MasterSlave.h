@@ -15,3 +15,6 @@ void MasterSlaveDisplayReceivedFile(bool Cancelled);
 // Sends a data file to the other PC: 'P' preferences, 'E' entries, 'V' the requested result.
 // LEAST FORM: filled by the live outputs (src/race)
 void TransferFileMasterSlave(QChar Kind, int Option);
+// Tells the slave PC to start its race.
+// LEAST FORM: filled by the live outputs (src/race)
+void MasterSlaveStartRace();

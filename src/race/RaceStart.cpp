@@ -4,30 +4,48 @@
 #include "decoder/MissedTransponders.h"
 #include "decoder/PassingBuffer.h"
 #include "decoder/TransponderEmulation.h"
+#include "decoder/TransponderMatching.h"
 #include "decoder/TransponderTest.h"
 #include "kit/tvBoundaryRecorder.h"
 #include "kit/tvClock.h"
 #include "kit/tvDateTime.h"
 #include "kit/tvDialogs.h"
 #include "kit/tvLog.h"
+#include "kit/tvSpeech.h"
 #include "kit/tvWindowUtilities.h"
 #include "model/GlobalData.h"
 #include "model/InstallationFolders.h"
 #include "model/MeetingStateHelpers.h"
+#include "model/Preferences.h"
+#include "model/RunRaceTables.h"
 #include "model/ShellServices.h"
+#include "progression/ClassGroups.h"
 #include "progression/CommandGuard.h"
 #include "progression/CrashState.h"
+#include "progression/FinishingPositions.h"
+#include "progression/Marshals.h"
 #include "progression/MeetingHelpers.h"
 #include "progression/MeetingProgress.h"
 #include "progression/MeetingStateRoutines.h"
+#include "progression/NextRaceGrid.h"
+#include "progression/RaceDisplay.h"
+#include "progression/RaceTexts.h"
 #include "progression/RequestData.h"
 #include "progression/SetupWindows.h"
 #include "race/Countdown.h"
+#include "race/CurrentStandings.h"
+#include "race/LiveOutputs.h"
+#include "race/MasterSlave.h"
+#include "race/RaceStartCalls.h"
 #include "race/RaceState.h"
 #include "race/RunRaceForm.h"
+#include "setup/RunningOrder.h"
 
 #include <QCoreApplication>
 #include <QThread>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -55,6 +73,135 @@ const QString AfterRaceTasksText =
     QStringLiteral("Unable to start the next race\r\nAfter race tasks from the previous race are not finished");
 
 void StopCountdown() { CountdownStatus = COUNTDOWN_STOPPED; }
+
+// MasterSlaveOption: this PC leads a second one, or follows it.
+constexpr int MasterSlaveMaster = 2;
+constexpr int MasterSlaveSlave = 3;
+const QString SpreadEnforcedText = QStringLiteral(
+    "The time set to force start or disqualify drivers has been set to less than the time set for this class to "
+    "\"spread\" calling of drivers - change enforced.");
+
+// Cars are released one by one, or called: no random delay, no records line.
+bool IsStaggeredStart(QChar Method)
+{
+    return Method == QChar(START_INDIVIDUAL_GRID) || Method == QChar(START_IFMAR_CALLED)
+           || Method == QChar(START_IFMAR_UNCALLED);
+}
+
+// The texts each column of the race grid is made wide enough for.
+const QStringList RaceGridWidthTexts = {
+    QStringLiteral("Pos'n "), QStringLiteral("MyLapsXX"), QStringLiteral("Www "), QStringLiteral("X"),
+    QStringLiteral("Xxxxxxxx Xxxxx   "), QStringLiteral(" Laps "), QStringLiteral("XXxxm xx.xxs Comb"),
+    QStringLiteral("Fastest LapX"), QStringLiteral("Gap to LeaderX"), QStringLiteral("XXXXXXX  "),
+    QStringLiteral("FrequencyX"), QStringLiteral("1st behindXXXX")};
+
+// The speed unit of the lap columns; none while the lap distance is unknown.
+QString SpeedUnitText(const TPreferences& P, double LapDistance)
+{
+    if (LapDistance <= 0.01)
+        return QString();
+    switch (P.SpeedDisplay.unicode()) {
+    case u'K': return QStringLiteral("-kph");
+    case u'M': return QStringLiteral("-mph");
+    case u'S': return QStringLiteral("-mps");
+    default: return QString();
+    }
+}
+
+QStringList RaceGridHeadings(bool Practice, bool ByClass, bool SuperPole, double LapDistance)
+{
+    const TPreferences& P = *RacePreferences;
+    const QString Cr = QStringLiteral("\r");
+    const bool Estimates = !ByClass && !SuperPole;
+    const QString Unit = SpeedUnitText(P, LapDistance);
+    const QString Sector = P.SectorTiming ? QStringLiteral(" (sector)") : QString();
+    QString Gaps;
+    if (RaceSessionKind == QChar(SESSION_CONTROLLED_PRACTICE) && !ByClass)
+        Gaps = QStringLiteral("Best %1").arg(P.PracticeSortLapsNo);
+    else if (!SuperPole)
+        Gaps = QStringLiteral("Gap to in front") + Cr + QStringLiteral("Gap to Leader");
+    QString Id2;
+    if (!Practice) {
+        Id2 = P.DescriptionID2;
+        if (P.PracticeShowTempVoltage && P.RaceInputMethod == QChar(INPUT_PURE_RC4_NETWORK))
+            Id2 += Cr + QStringLiteral("Temp/Voltage");
+    }
+    return {ByClass ? QString() : QStringLiteral("Pos'n") + Cr + QStringLiteral("/Led"),
+            QStringLiteral("Car No.") + (IsTransponderNumberInputMethod(P.RaceInputMethod) ? Cr + QStringLiteral("MyLaps#") : QString()),
+            P.DisplayID ? QStringLiteral("ID") : QStringLiteral("Car"),
+            QString(),
+            QStringLiteral("Name") + (P.SelectedTrackRecordsPBs != 0 ? QStringLiteral(", Club") : QString()) + Cr
+                + (Practice ? QStringLiteral("Practice Class") : QStringLiteral("Details")),
+            QStringLiteral("Laps") + (Estimates ? Cr + QStringLiteral("Est.") : QString()),
+            QStringLiteral("Time") + (Estimates ? Cr + QStringLiteral("Est.") : QString()),
+            QStringLiteral("Last Lap") + Unit + QStringLiteral("(This Lap)") + Sector + Cr + QStringLiteral("Fastest Lap")
+                + Unit + Sector,
+            Gaps,
+            QStringLiteral("Frequency"),
+            Id2,
+            Practice ? QString() : QStringLiteral("Comments")};
+}
+
+// The next race is not called during this one.
+bool NextRaceCallNotWanted(const TPreferences& P, bool Enduro)
+{
+    if (P.CallNextRaceThisMins == 0 && P.CallNextRaceThisSecs == 0)
+        return true;
+    if (Enduro)
+        return true;
+    return P.CallNextRaceMaxGap != 0 && int(P.CallNextRaceMaxGap) * 60 < RaceRun.NextRaceGapSeconds;
+}
+
+// The first time-left announcement shorter than the race; the announcements are sorted longest
+// first, so those at or above the race's length are passed over and never played.
+void ArmTimeLeftCalls(const TPreferences& P)
+{
+    RaceRun.RaceLeftCallIndex = 0;
+    const int Count = std::max(P.WavRaceLeft.FileName.GetLength(), P.WavRaceLeft.SpeechText.GetLength());
+    if (Count == 0)
+        return;
+    int Index = 1;
+    while (Index <= Count
+           && P.RaceLeftMins.GetValue(Index) * 60000 + P.RaceLeftSecs.GetValue(Index) * 1000 >= CurrentRaceTime)
+        ++Index;
+    RaceRun.RaceLeftCallIndex = uint16_t(Index);
+    RaceRun.NextRaceLeftCallAt =
+        Index > Count ? 0 : P.RaceLeftMins.GetValue(Index) * 60000 + P.RaceLeftSecs.GetValue(Index) * 1000;
+}
+
+// Who starts in which order in a staggered start, from the grid places.
+void SetStartOrder(int Cars, int Spread)
+{
+    const bool Called = RaceStartMethod == QChar(START_IFMAR_CALLED);
+    if (!Called && RaceStartMethod != QChar(START_INDIVIDUAL_GRID))
+        return;
+    const TResizeRunRaceDriver& D = *CurrentRunRace->Drivers[0];
+    TResizeInteger& Order = RaceArrays->StartOrderCars;
+    QString Shown = QStringLiteral("Car start order:");
+    for (int Position = 1; Position <= Cars; ++Position) {
+        int Car = 0;
+        for (int Slot = 1; Slot <= Cars && Car == 0; ++Slot)
+            if (NextRaceGridPlace(Slot) == Position)
+                Car = Slot;
+        if (Car != 0 && D.CarWithDriver.GetValue(Car) == QChar(u'T')) {
+            Order.SetValue(Position, int32_t(Car));
+            if (RaceRun.StartOrderIndex == 0)
+                RaceRun.StartOrderIndex = uint8_t(Position);
+            Shown += RacePreferences->CarFlag.GetValue(Car) + QStringLiteral("  ");
+        } else {
+            Order.SetValue(Position, int32_t(0));
+            Shown += QStringLiteral("   ");
+        }
+    }
+    RaceRun.AllCarsStarted = false;
+    if (Called && Spread == 0) {
+        RunRaceForm->SetStatusPanel(0, Shown);
+        RaceRun.StaggeredStartDone = true;
+    } else {
+        RaceRun.StaggeredStartDone = false;
+        RunRaceNextCar(RaceRun.StartOrderIndex);
+    }
+}
 
 // Waits, serving window messages, until the race screen has gone; false when it is still there
 // after PracticeCloseWaitMs (the close was refused, or never finished).
@@ -186,23 +333,314 @@ void RunRaceInitLoad()
 
 void RunRaceStart(QChar Kind, uint16_t SuperPoleCar)
 {
-    const bool Recorded = RecordBoundaryCall(QStringLiteral("RunRaceStart"), Kind, SuperPoleCar);
-    RaceSessionKind = Kind;
-    if (Kind == QChar(SESSION_OPEN_PRACTICE))
-        RaceRunningState = RUNNING_OPEN_PRACTICE;
-    else if (Kind == QChar(SESSION_CONTROLLED_PRACTICE))
-        RaceRunningState = RUNNING_CONTROLLED_PRACTICE;
-    else
-        RaceRunningState = RUNNING_RACE;
-    RaceStartMethod = IsPracticeSession(Kind) ? QChar(START_HEADS_UP) : GetStartMethod(nullptr, 0);
-    RaceClockStarted = RaceStartMethod != QChar(START_ROLLING);
-    if (Recorded)
+    const QString Name = QStringLiteral("RunRaceStart");
+    if (!RunRaceForm || RacePreferences == nullptr || RaceArrays == nullptr) {
+        LogText(Name, QStringLiteral("no race screen"));
         return;
-    WriteCrashState();
-    if (RunRaceForm) {
-        RunRaceForm->show();
-        RunRaceStart2(SuperPoleCar);
     }
+    TPreferences& P = *RacePreferences;
+    TRaceWorkingArrays& A = *RaceArrays;
+    TResizeRunRace& Race = *CurrentRunRace;
+    const bool Practice = IsPracticeSession(Kind);
+    const bool OpenPractice = Kind == QChar(SESSION_OPEN_PRACTICE);
+    const int Row = OverallRaces->RacePointer.GetValue(OverallRaceNumber);
+    const int Round = OverallRaces->RoundNo.GetValue(OverallRaceNumber);
+    const int Cars = P.MaximumCarsInRace;
+    const bool Enduro = RaceData->Method.GetValue(Row) == QChar(RACE_METHOD_ENDURO);
+    const bool SuperPole = !Practice && RaceData->SuperPole.GetValue(Row);
+
+    // The session and what is left of the last one.
+    RaceSessionKind = Kind;
+    RaceRun = TRaceRunValues();
+    RaceRun.PracticeByClassDisplay =
+        OpenPractice || (Kind == QChar(SESSION_CONTROLLED_PRACTICE) && !P.UseRaceScreenForControlledPractice);
+    Race.Clear();
+    LogText(Name, Name + QStringLiteral(", ") + Kind);
+    Race.RaceElap = 0;
+    A.ActiveEnduroDriver = TResizeInteger(0);
+    A.LastComments = TResizeString(QString());
+    A.EstimatedLapFraction = TResizeDouble(-1.0);
+    if (!OpenPractice)
+        StopCountdown();
+
+    // Entry 0 of the car table is the car, entries 1 onwards an enduro car's team drivers.
+    const size_t TableEntries = Enduro ? size_t(EnduroTeamSize) + 1 : 1;
+    while (Race.Drivers.size() < TableEntries)
+        Race.Drivers.push_back(std::make_unique<TResizeRunRaceDriver>());
+    TResizeRunRaceDriver& D = *Race.Drivers[0];
+
+    UpdateCurrentResults(true);
+    RaceRunningState = OpenPractice ? RUNNING_OPEN_PRACTICE
+                                    : (Practice ? RUNNING_CONTROLLED_PRACTICE : RUNNING_RACE);
+    if (OpenPractice)
+        RaceRun.PracticeSessionStamp = FormatDateTimeCode(QLatin1Char('F'), NowDateTime());
+    WriteCrashState();
+    ClearNextRaceDetails();
+    if (Practice) {
+        A.PracticeCarIdentified = TResizeBoolean(true);
+    } else {
+        CountdownSetSeconds = 0;
+        RaceRun.NextRaceGapSeconds = GetGapBeforeNextRace();
+        DisplayNextRace(QLatin1Char('M'), CurrentRunRace);
+        DisplayNextRaceGrid();
+        SetupMarshals();
+    }
+
+    // The screen for the kind.
+    RunRaceForm->ArrangeForSession(RaceRun.PracticeByClassDisplay,
+                                   {QStringLiteral("Name"), QStringLiteral("Class (* from Database)"),
+                                    QStringLiteral("Lap Time"),
+                                    QStringLiteral("Best %1 lap(s)").arg(P.PracticeSortLapsNo)});
+    QStringList Flags;
+    for (int Car = 1; Car <= Cars; ++Car)
+        Flags.append(P.CarFlag.GetValue(Car));
+    RunRaceForm->PrepareSplitLaps(Flags, P.SplitLapsRace);
+    SoundPurge();
+
+    // The race header.
+    RaceRun.RaceClassName = RaceData->Name.GetValue(Row);
+    Race.Name = RaceRun.RaceClassName;
+    const int Layout = RaceData->TrackLayout.GetValue(Row);
+    Race.Layout = Layout == 0 ? QChar(u' ') : QChar(u'0' + Layout);
+    Race.DurnMth = uint16_t(RaceData->DurnMth.GetValue(Row));
+    Race.RaceRnd = uint8_t(Row);
+    Race.RndNo = uint8_t(Round);
+    if (Practice) {
+        Race.FinalsStart = 0;
+        Race.StMth = QChar(START_HEADS_UP);
+        RaceStartMethod = QChar(START_HEADS_UP);
+        Race.PracticeEliminateDrivers1 = RaceData->PracticeEliminateDrivers1.GetValue(Row);
+        Race.PracticeEliminateTime1 = RaceData->PracticeEliminateTime1.GetValue(Row);
+        Race.PracticeEliminateMinSecs1 = RaceData->PracticeEliminateMinSecs1.GetValue(Row);
+        Race.PracticeEliminateDrivers2 = RaceData->PracticeEliminateDrivers2.GetValue(Row);
+        Race.PracticeEliminateTime2 = RaceData->PracticeEliminateTime2.GetValue(Row);
+        Race.PracticeEliminateMinSecs2 = RaceData->PracticeEliminateMinSecs2.GetValue(Row);
+    } else {
+        Race.Rtime = GetRaceTime(OverallRaceNumber, 0);
+        Race.LegNo = Round > NumberOfHeatRounds ? uint16_t(Round - NumberOfHeatRounds) : 0;
+        Race.Phonetic = RaceData->Phonetic.GetValue(Row);
+        Race.Group = RaceData->Group.GetValue(Row);
+        Race.FinalsStart = uint16_t(RaceData->FinalsStart.GetValue(Row));
+        Race.SuperPole = SuperPole;
+        Race.Method = RaceData->Method.GetValue(Row);
+        Race.StMth = GetStartMethod(CurrentRunRace, OverallRaceNumber);
+        RaceStartMethod = Race.StMth;
+    }
+    if (SuperPole) {
+        Race.Rtime = LivePreferences->SuperPoleDuration * 60000;
+        Race.DurnMth = 1;
+        Race.StMth = QChar(START_FASTEST_LAPS);
+        RaceStartMethod = Race.StMth;
+        RaceRun.SuperPoleStage = 1;
+    }
+
+    LogText(Name, Practice ? QStringLiteral("Practice") : QStringLiteral("starting: ") + RaceRun.RaceClassName);
+    RunRaceForm->PrepareHistory();
+    for (int Position = 2; Position <= Cars; ++Position) {
+        A.PositionGaps.SetValue(Position, int32_t(-1));
+        A.PriorPositionGaps.SetValue(Position, int32_t(2147483647));
+        A.GapTexts.SetValue(Position, QString());
+        A.LeaderGapTexts.SetValue(Position, QString());
+    }
+
+    // The cars, and team drivers from the rows that follow an enduro row.
+    if (!Practice) {
+        for (int Car = 1; Car <= Cars; ++Car) {
+            for (size_t Entry = 0; Entry < TableEntries; ++Entry) {
+                const int From = Row + int(Entry);
+                TResizeRunRaceDriver& T = *Race.Drivers[Entry];
+                T.Name.SetValue(Car, RaceEntries->Name.GetValue(From, Car));
+                T.Club.SetValue(Car, RaceEntries->Club.GetValue(From, Car));
+                T.InAnotherClass.SetValue(Car, RaceEntries->InAnotherClass.GetValue(From, Car));
+                T.Phonetic.SetValue(Car, RaceEntries->Phonetic.GetValue(From, Car));
+                T.AMBrc.SetValue(Car, RaceEntries->AMBrc.GetValue(From, Car));
+                T.AMBrcCarId.SetValue(Car, RaceEntries->AMBrcCarId.GetValue(From, Car));
+                T.ID1.SetValue(Car, RaceEntries->ID1.GetValue(From, Car));
+                T.ID2.SetValue(Car, RaceEntries->ID2.GetValue(From, Car));
+                T.Specs.SetValue(Car, RaceEntries->Specs.GetValue(From, Car));
+                for (int k = 1; k <= RaceEntries->Frequencies.GetLength(From, Car); ++k)
+                    T.Frequencies.SetValue(Car, k, RaceEntries->Frequencies.GetValue(From, Car, k));
+                T.FreqUsed.SetValue(Car, RaceEntries->FreqUsed.GetValue(From, Car));
+                T.FreqBand1.SetValue(Car, RaceEntries->FreqBand1.GetValue(From, Car));
+                T.FreqBand2.SetValue(Car, RaceEntries->FreqBand2.GetValue(From, Car));
+                T.ForceStarted.SetValue(Car, false);
+                const bool Raced = !T.Name.GetValue(Car).isEmpty() && !P.CarFlag.GetValue(Car).isEmpty();
+                T.CarWithDriver.SetValue(Car, QChar(Raced ? u'T' : u'F'));
+            }
+        }
+    }
+    // A car without a name or a flag is not raced: its menu items go.
+    for (int Car = 1; Car <= Cars; ++Car) {
+        const QString EntryName = RaceEntries->Name.GetValue(Row, Car);
+        const bool Shown = !Practice && !EntryName.isEmpty() && !P.CarFlag.GetValue(Car).isEmpty();
+        if (!Shown && !Practice)
+            D.CarWithDriver.SetValue(Car, QChar(u'F'));
+        RunRaceForm->SetCarMenuItems(Car, P.CarFlag.GetValue(Car) + QStringLiteral(": ") + EntryName, Shown);
+    }
+
+    for (int Car = 1; Car <= Cars; ++Car) {
+        A.PositionLaps.SetValue(Car, int32_t(-1));
+        A.PositionTimes.SetValue(Car, int32_t(999999));
+    }
+    RaceRun.NextRaceTransponderColour = TransponderColour(QLatin1Char('R'), 0);
+    RaceRun.LapsStart = Practice ? -1 : int32_t(GetFirstLap(CurrentRunRace)) - 1;
+    MinimumLapTime = OpenPractice ? int32_t(P.CallPracticeTimesMinLap) * 1000 : RaceData->MinLap.GetValue(Row) * 1000;
+    RaceClockStarted = RaceStartMethod != QChar(START_ROLLING);
+    for (int Position = 1; Position <= 3; ++Position)
+        RaceRun.LappingCallPositions[Position] = !P.WavBeingLapped.FileName.GetValue(Position).trimmed().isEmpty()
+                                                 || !P.WavBeingLapped.SpeechText.GetValue(Position).trimmed().isEmpty();
+    Race.LapDist = Practice ? 0.0 : GetLapDistance(Race);
+    const bool Timed = Race.DurnMth == 1;
+    if (!OpenPractice) {
+        CurrentRaceTime = SuperPole ? int32_t(P.SuperPoleGroupWarmup) : GetRaceTime(OverallRaceNumber, 0);
+        if (Timed)
+            CurrentRaceTime = CurrentRaceTime * 60000;
+        LogTextNumber(Name, QStringLiteral("RaceTime: "), CurrentRaceTime);
+    }
+
+    // The window's texts.
+    QString Title = RaceRun.RaceClassName;
+    const QString GroupName = ConvertGroup(RaceRun.RaceClassName, Race.Group, Race.Method, Round, SuperPole, false);
+    if (GroupName != QStringLiteral(" "))
+        Title += QLatin1Char(' ') + GroupName;
+    Title += QLatin1Char(' ') + GetRoundDescription(Round, Race.Method) + QStringLiteral(", Race ")
+             + QString::number(OverallToRaceNumberInRound(OverallRaceNumber, false));
+    const QString Length = Timed ? QString::number(CurrentRaceTime / 60000) + QStringLiteral(" mins")
+                                 : QString::number(CurrentRaceTime) + QStringLiteral(" laps");
+    QString Details = OpenPractice ? QStringLiteral(" Open Practice Session") : QLatin1Char(' ') + Title;
+    if (SuperPole)
+        Details = RaceRun.RaceClassName + QStringLiteral(" General Warmup");
+    RunRaceForm->SetRaceTexts(OpenPractice ? QStringLiteral("Open Practice Session")
+                                           : QStringLiteral("Race: ") + Title + QStringLiteral(", Dur'n: ") + Length,
+                              Details);
+    if (!IsStaggeredStart(RaceStartMethod))
+        ShowRecordsLine();
+
+    RunRaceForm->SetRaceGridHeadings(RaceGridHeadings(Practice, RaceRun.PracticeByClassDisplay, SuperPole, Race.LapDist),
+                                     RaceGridWidthTexts);
+    GetPos(RaceRun.LapsStart, false, false, CurrentRunRace);
+    QList<int> Places;
+    for (int Car = 1; Car <= Cars; ++Car) {
+        const int Position = D.RacePosition.GetValue(Car);
+        Places.append(Position == 0 ? Car : std::abs(Position));
+    }
+    RunRaceForm->DrawCarRows(CurrentRunRace, Places, P);
+
+    if (MeetingRaces == 0) {
+        const QTime Now = NowTime();
+        MeetingStartSeconds = Now.hour() * 3600 + Now.minute() * 60 + Now.second();
+    }
+    RunRaceForm->SetProgressDisplay(P.RunRaceProgressDisplay);
+
+    for (int Car = 1; Car <= Cars; ++Car) {
+        D.FudgedElap.SetValue(Car, int32_t(-1));
+        D.OldPositions.SetValue(Car, int32_t(-1));
+        D.ManualLaps.SetValue(Car, int32_t(0));
+        D.SuspectLaps.SetValue(Car, int32_t(0));
+    }
+    RaceRun.NextRaceCalled = NextRaceCallNotWanted(P, Enduro);
+    Race.RaceElap = 0;
+    RaceRun.FollowingOverallRace =
+        Enduro || OverallRaceNumber + 1 > OverallRaces->RacePointer.GetLength() ? 0 : uint16_t(OverallRaceNumber + 1);
+
+    // A spread of the staggered start longer than the force-start time would disqualify
+    // drivers before they are called.
+    const bool UseSpread = RaceData->StaggeredUseSpread.GetValue(Row);
+    const int Spread = RaceData->StaggeredSpread.GetValue(Row);
+    if (UseSpread && Spread != 0) {
+        RaceRun.StaggeredStartInterval = Spread * 1000 / (Cars + 1);
+        RaceRun.NextStaggeredStartAt = RaceRun.StaggeredStartInterval;
+    }
+    if (UseSpread && P.StaggeredMaxRelStartMethod == QChar(u'T') && int(P.StaggeredMaxRelStartNo) < Spread) {
+        P.StaggeredMaxRelStartNo = uint16_t(Spread);
+        PopupError(SpreadEnforcedText);
+    }
+
+    RaceRun.HTMLviaLANNextSendAt = P.HTMLviaLANRaceResend;
+    SortRaceTimes(P);
+    ArmTimeLeftCalls(P);
+    RaceRun.LastSecondsCallAt = 10000;
+    if (P.SaveRaceInterval != 0)
+        RaceRun.NextInterimSaveAt = P.SaveRaceInterval * 60000;
+    RaceRun.NextPositionsCallAt = P.AutoCallRacePositions1 * 1000;
+    RaceRun.NextGapsCallAt = P.AutoCallLeaderGaps1 * 1000;
+    RaceRun.NextRemainingCallAt = P.CallStandardRemaining1 * 1000;
+    RaceRun.PracticeEliminateAt = Race.PracticeEliminateTime1
+                                  * (Race.PracticeEliminateMinSecs1 == QChar(u'M') ? 60 : 1) * 1000;
+
+    const int Named = std::max(Cars, D.Name.GetLength());
+    for (int Car = 1; Car <= Named; ++Car)
+        D.LapsDone.SetValue(Car, RaceRun.LapsStart);
+    for (size_t Entry = 1; Entry < TableEntries; ++Entry)
+        for (int Car = 1; Car <= Named; ++Car)
+            Race.Drivers[Entry]->LapsDone.SetValue(Car, int32_t(0));
+    RaceRun.LeadingLaps = Timed ? 999999 : 0;
+    for (int Car = 1; Car <= Cars; ++Car)
+        A.LappedAt.SetValue(Car, int32_t(999999));
+    RaceRun.LastCarRegistered = 0;
+    RaceRun.AllCarsStarted = true;
+    RaceRun.StartOrderIndex = 0;
+    SetStartOrder(Cars, Spread);
+
+    // The start call of a called staggered start: each car, then the class's gap.
+    QString StartCall;
+    if (!UseSpread)
+        StartCall = StaggeredStartCallText(P, RaceData->StaggeredGap.GetValue(Row));
+
+    RunRaceForm->show();
+    SetupMultipleMonitorRaceScreens();
+    QCoreApplication::processEvents();
+
+    if (P.HTMLviaLANUse) {
+        // A slave shows the master's pages.
+        if (P.MasterSlaveOption == MasterSlaveSlave)
+            P.HTMLviaLANUse = false;
+        else if ((Practice && P.HTMLPractice == QChar(u'A')) || (!Practice && P.HTMLCurrentRace == QChar(u'A')))
+            StartLocalNetworkRacePage(Practice);
+    }
+
+    if (SuperPole) {
+        Sound(LivePreferences->WavSuperPoleStartGroupWarmup.SpeechText + QLatin1Char(' ') + Race.Name);
+    } else if (!OpenPractice) {
+        PlayReadyOrStartCall(Practice ? QChar() : RaceStartMethod, QLatin1Char('R'));
+    }
+
+    const bool Slave = P.MasterSlaveOption == MasterSlaveSlave;
+    if (!Slave && !Practice && P.RaceDelayStart2 != 0 && !IsStaggeredStart(RaceStartMethod)
+        && RaceStartMethod != QChar(START_ROLLING) && RaceData->UseRandomStart.GetValue(Row)) {
+        SoundWaitUntilDone();
+        const int Delay = RandomStartDelayMs(P);
+        AddStatusBarMessage(QStringLiteral("Delayed race start ... (%1)").arg(Delay), QString());
+        RunRandomStartDelay(P, Delay, RaceData->StartRaceSoundSet.GetValue(Row));
+        SoundWaitUntilDone();
+    }
+    QCoreApplication::processEvents();
+    if (P.MasterSlaveOption == MasterSlaveMaster && !OpenPractice)
+        MasterSlaveStartRace();
+
+    if (!SuperPole) {
+        if (Kind == QChar(SESSION_CONTROLLED_PRACTICE)) {
+            PlayReadyOrStartCall(QChar(), QLatin1Char('S'));
+        } else if (!Practice && RaceStartMethod != QChar(START_ROLLING)) {
+            SoundWaitUntilDone();
+            PlayReadyOrStartCall(RaceStartMethod, QLatin1Char('S'));
+        }
+        if (RaceStartMethod == QChar(START_IFMAR_CALLED) && !UseSpread)
+            SpeakMarkup(StartCall);
+    }
+
+    if (IsTransponderNumberInputMethod(P.RaceInputMethod)) {
+        const TCriticalReadIndex Index = StartTransponders(false);
+        if (Index != TRANSPONDERS_NOT_STARTED)
+            RaceReadIndex = Index;
+        else
+            LogText(Name, QStringLiteral("decoder not started"));
+    }
+    if (P.RaceMonitor)
+        for (int Car = 1; Car <= D.Name.GetLength(); ++Car)
+            RaceMonitorQueueCompetitor(P.CarFlag.GetValue(Car), Car, D.AMBrc.GetValue(Car), Row, D.Name.GetValue(Car));
+
+    RunRaceStart2(SuperPoleCar);
 }
 
 void RunRaceStart2(uint16_t SuperPoleCar)
@@ -288,6 +726,8 @@ void RunRaceCheckOver(uint16_t SuperPoleCar, int Stage)
     if (!RecordBoundaryCall(QStringLiteral("RunRaceCheckOver"), SuperPoleCar, Stage))
         LogTextNumber(QStringLiteral("RunRaceCheckOver"), QStringLiteral("car"), SuperPoleCar);
 }
+
+void ShowRecordsLine() { RecordBoundaryCall(QStringLiteral("ShowRecordsLine")); }
 
 void SetRaceGridRowHeights() { RecordBoundaryCall(QStringLiteral("SetRaceGridRowHeights")); }
 

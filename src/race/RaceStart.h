@@ -20,9 +20,9 @@ void CheckStartRace(bool Resume, uint16_t SuperPoleCar);
 void RunRaceInitLoad();
 
 // Prepares the race or practice of Kind ('R', 'T', 'C', 'P') on the screen RunRaceInitLoad
-// opened, then hands over to RunRaceStart2. Until the preparation is built it sets the running
-// state, shows the screen and starts the clock.
-// LEAST FORM: filled by the race start preparation (src/race)
+// opened: the car table from the entries, the screen for the kind, every per-race value, the
+// ready call, the random delay, the start call and the decoder link; then hands over to
+// RunRaceStart2.
 void RunRaceStart(QChar Kind, uint16_t SuperPoleCar);
 
 // Starts the race clock and the race timer (not for a Super Pole run, whose stages start it).
@@ -41,6 +41,9 @@ void ChangeMinimumLap();
 // Hands a Super Pole car to the finish rules at the given stage.
 // LEAST FORM: filled by the finish rules (src/race)
 void RunRaceCheckOver(uint16_t SuperPoleCar, int Stage);
+// Shows the track records line above the race grid.
+// LEAST FORM: filled by the race grid refresh (src/race)
+void ShowRecordsLine();
 // Sets the row heights of the operator's race grid.
 // LEAST FORM: filled by the further monitors (src/race)
 void SetRaceGridRowHeights();

@@ -7,12 +7,13 @@ QChar RaceSessionKind = QChar(SESSION_RACE);
 QChar RaceStartMethod = QLatin1Char('G');
 uint16_t RaceTimerStopState = RACE_TIMER_RUNNING;
 bool RaceClockStarted = false;
-int32_t RaceReadIndex = 0;
+TCriticalReadIndex RaceReadIndex = 0;
 int32_t MinimumLapTime = 0;
 bool RaceCloseAllowed = false;
 int64_t ImproversFlashedAt = 0;
 TPreferences* RacePreferences = nullptr;
 TRaceWorkingArrays* RaceArrays = nullptr;
+TRaceRunValues RaceRun;
 
 TRaceScreenData::TRaceScreenData()
     : FPreferences(std::make_unique<TPreferences>()), FArrays(std::make_unique<TRaceWorkingArrays>())
@@ -41,4 +42,5 @@ void ResetRaceState()
     MinimumLapTime = 0;
     RaceCloseAllowed = false;
     ImproversFlashedAt = 0;
+    RaceRun = TRaceRunValues();
 }

@@ -7,6 +7,7 @@
 // The settings copy and the working arrays exist exactly while the race screen does: the race
 // start makes them and hands them to the screen, which frees them when it goes.
 
+#include "decoder/PassingBuffer.h"
 #include "kit/tvAutoArrays.h"
 #include "model/RaceCodes.h"
 
@@ -32,7 +33,7 @@ extern uint16_t RaceTimerStopState;
 // The race clock runs; a roll start sets it at the first counted passing.
 extern bool RaceClockStarted;
 // This reader's index into the passing ring.
-extern int32_t RaceReadIndex;
+extern TCriticalReadIndex RaceReadIndex;
 // The minimum lap of the running race in milliseconds.
 extern int32_t MinimumLapTime;
 // The race screen may be closed; its close refuses otherwise.
@@ -58,8 +59,17 @@ struct TRaceWorkingArrays {
     TResizeLongintX2 MissedTransponderTimes{0};
     QStringList MissedTransponders;
     QStringList AllocatedTransponders;
+    // How many passings of each missed transponder are stored (a time may be 0).
+    TResizeInteger MissedTransponderCounts{0};
     // The practice classes that have a practice-by-class window.
     QStringList PracticeClasses;
+    // Made afresh at every start: the enduro driver each car passed with last (0: not an
+    // enduro car), the operator's last comment, the fraction of the lap an estimate stands at,
+    // and whether a practice car is known (only known cars have their names called).
+    TResizeInteger ActiveEnduroDriver{0};
+    TResizeString LastComments{QString()};
+    TResizeDouble EstimatedLapFraction{-1.0};
+    TResizeBoolean PracticeCarIdentified{true};
 };
 // Null while no race screen is open.
 extern TRaceWorkingArrays* RaceArrays;
@@ -77,6 +87,53 @@ private:
     std::unique_ptr<TPreferences> FPreferences;
     std::unique_ptr<TRaceWorkingArrays> FArrays;
 };
+
+// The values one race or practice starts with and its tick, lap registration and close work
+// on; the race start sets them all.
+struct TRaceRunValues {
+    // Practice shown in the practice-by-class windows instead of the race grid.
+    bool PracticeByClassDisplay = false;
+    bool AllCarsStarted = true;
+    bool StaggeredStartDone = true;
+    uint8_t StartOrderIndex = 0;
+    int32_t StaggeredStartInterval = 0;
+    int32_t NextStaggeredStartAt = 0;
+    int32_t LapsStart = -1;
+    int32_t LeadingLaps = 0;
+    int32_t RaceBestLap = 999999;
+    bool RaceFinishing = false;
+    bool TimerCheckDone = false;
+    bool SlaveTimerCheckDone = false;
+    bool SuperPoleWarningCalled = false;
+    bool NextRaceCalled = false;
+    int32_t NextRaceGapSeconds = 0;
+    uint16_t FollowingOverallRace = 0;
+    int32_t NextRaceTransponderColour = 0;
+    QString RaceClassName;
+    int32_t PracticeEliminateAt = 0;
+    int32_t NextInterimSaveAt = 0;
+    int32_t NextPositionsCallAt = 0;
+    int32_t NextGapsCallAt = 0;
+    int32_t NextRemainingCallAt = 0;
+    uint16_t RaceLeftCallIndex = 0;
+    int32_t NextRaceLeftCallAt = 0;
+    int32_t LastSecondsCallAt = 10000;
+    int32_t HTMLviaLANNextSendAt = 0;
+    int64_t RaceElapOffset = 0;
+    int32_t SuperPoleCar = 0;
+    int32_t SuperPoleStage = 0;
+    // Index 1 to 3: the lapping call of that position has something to play.
+    bool LappingCallPositions[4] = {false, false, false, false};
+    QString PracticeSessionStamp;
+    int32_t LastCarRegistered = 0;
+    // From the race start stamp to the first counted passing of a rolling start.
+    int32_t RollingStartOffset = 0;
+    bool RaceCloseStarted = false;
+    bool RaceScreenClosing = false;
+    bool RacePreferencesWindowOpened = false;
+    bool HTMLviaLANRaceThreadRunning = false;
+};
+extern TRaceRunValues RaceRun;
 
 // Puts every value above back to its start (a test's end; the program's end).
 void ResetRaceState();

@@ -5,7 +5,9 @@
 #include "kit/tvLog.h"
 #include "kit/tvStringGrid.h"
 #include "model/GlobalData.h"
+#include "progression/DriverRaceRows.h"
 #include "progression/MeetingHelpers.h"
+#include "race/PassingIntake.h"
 #include "race/RaceState.h"
 
 #include <QAction>
@@ -15,12 +17,14 @@
 #include <QLabel>
 #include <QMenu>
 #include <QSplitter>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 QPointer<TRunRaceForm> RunRaceForm;
 
@@ -31,6 +35,16 @@ const QString FormName = QStringLiteral("RunRaceForm");
 // frequency, second ID, comments.
 constexpr int RaceGridColumns = 12;
 constexpr int HistoryGridColumns = 5;
+// Name, class, lap time, best laps.
+constexpr int PracticeEachLapColumns = 4;
+const QStringList HistoryHeadings = {QStringLiteral("Decoder"), QStringLiteral("#"), QStringLiteral("Car"),
+                                     QStringLiteral("Hits"), QStringLiteral("Status")};
+// The progress bar's thickness at 120 dots an inch.
+constexpr double ProgressBarWidthAt120 = 16;
+constexpr double ProgressBarHeightAt120 = 21;
+constexpr double ReferenceDotsPerInch = 120;
+// A missed transponder's text and its number of passings.
+constexpr int MissedGridColumns = 2;
 // The status panels' widths; the last holds the tick indicator.
 constexpr int StatusPanelWidths[] = {250, 250, 150, 60};
 const QString TickIndicatorText = QStringLiteral("Timer");
@@ -48,6 +62,17 @@ QLabel* MakeLabel(const QString& Name, const QString& Text, QWidget* Parent)
     auto* Label = new QLabel(Text, Parent);
     Label->setObjectName(Name);
     return Label;
+}
+
+TtvStringGrid* MakeGrid(const QString& Name, int Columns, int Rows, int FixedRows, QWidget* Parent)
+{
+    auto* Grid = new TtvStringGrid(Parent);
+    Grid->setObjectName(Name);
+    Grid->SetColCount(Columns);
+    Grid->SetFixedCols(0);
+    Grid->SetFixedRows(FixedRows);
+    Grid->SetRowCount(Rows);
+    return Grid;
 }
 
 QWidget* MakePanel(const QString& Name, QWidget* Parent)
@@ -123,28 +148,25 @@ void TRunRaceForm::BuildControls()
     CurrentLapPanel->setFixedHeight(EstimatePanelHeight);
     CurrentLapPanel->setVisible(false);
     GridColumn->addWidget(CurrentLapPanel);
-    RunRaceStringGrid = new TtvStringGrid(GridHolder);
-    RunRaceStringGrid->setObjectName(QStringLiteral("RunRaceStringGrid"));
-    RunRaceStringGrid->SetColCount(RaceGridColumns);
-    RunRaceStringGrid->SetFixedCols(0);
-    RunRaceStringGrid->SetRowCount(2);
-    RunRaceStringGrid->SetFixedRows(1);
+    RunRaceStringGrid = MakeGrid(QStringLiteral("RunRaceStringGrid"), RaceGridColumns, 2, 1, GridHolder);
     RunRaceStringGrid->SetOptions(DefaultGridOptions | goColSizing);
     RunRaceStringGrid->SetControlOwnColumnWidths(true);
     RunRaceStringGrid->installEventFilter(this);
     GridColumn->addWidget(RunRaceStringGrid, 1);
+    PracticeEachLapStringGrid =
+        MakeGrid(QStringLiteral("PracticeEachLapStringGrid"), PracticeEachLapColumns, 2, 1, GridHolder);
+    PracticeEachLapStringGrid->setVisible(false);
+    GridColumn->addWidget(PracticeEachLapStringGrid, 1);
     RaceSplitter->addWidget(GridHolder);
 
     RightHolderPanel = MakePanel(QStringLiteral("RightHolderPanel"), RaceSplitter);
     auto* Right = new QVBoxLayout(RightHolderPanel);
     Right->setContentsMargins(0, 0, 0, 0);
-    HistoryStringGrid = new TtvStringGrid(RightHolderPanel);
-    HistoryStringGrid->setObjectName(QStringLiteral("HistoryStringGrid"));
-    HistoryStringGrid->SetColCount(HistoryGridColumns);
-    HistoryStringGrid->SetFixedCols(0);
-    HistoryStringGrid->SetRowCount(2);
-    HistoryStringGrid->SetFixedRows(1);
-    Right->addWidget(HistoryStringGrid);
+    HistoryStringGrid = MakeGrid(QStringLiteral("HistoryStringGrid"), HistoryGridColumns, 2, 1, RightHolderPanel);
+    Right->addWidget(HistoryStringGrid, 3);
+    MissedTranspondersStringGrid =
+        MakeGrid(QStringLiteral("MissedTranspondersStringGrid"), MissedGridColumns, 0, 0, RightHolderPanel);
+    Right->addWidget(MissedTranspondersStringGrid, 1);
     RaceSplitter->addWidget(RightHolderPanel);
     RaceSplitter->setStretchFactor(0, 4);
     RaceSplitter->setStretchFactor(1, 1);
@@ -294,6 +316,120 @@ void TRunRaceForm::BringToFront()
     }
 }
 
+void TRunRaceForm::ArrangeForSession(bool ByClassDisplay, const QStringList& PracticeHeadings)
+{
+    PracticeEachLapStringGrid->setVisible(ByClassDisplay);
+    RunRaceStringGrid->setVisible(!ByClassDisplay);
+    for (int Col = 0; Col < PracticeHeadings.size() && Col < PracticeEachLapColumns; ++Col)
+        PracticeEachLapStringGrid->SetCells(Col, 0, PracticeHeadings[Col]);
+}
+
+void TRunRaceForm::PrepareSplitLaps(const QStringList& Flags, bool Show)
+{
+    RunRaceSplitLapsStringGrid->SetColCount(int(Flags.size()) + 1);
+    RunRaceSplitLapsStringGrid->SetCells(0, 0, QStringLiteral("Lap"));
+    for (int Car = 1; Car <= Flags.size(); ++Car)
+        RunRaceSplitLapsStringGrid->SetCells(Car, 0, Flags[Car - 1]);
+    if (Show) {
+        RunRaceSplitLapsStringGrid->SetRowCount(2);
+        for (int Col = 0; Col < RunRaceSplitLapsStringGrid->ColCount(); ++Col)
+            RunRaceSplitLapsStringGrid->SetCells(Col, 1, QString());
+    }
+    // The panel holds the grid's rows and no more.
+    int Height = 4;
+    for (int Row = 0; Row < RunRaceSplitLapsStringGrid->RowCount(); ++Row)
+        Height += RunRaceSplitLapsStringGrid->RowHeights(Row);
+    RunRaceSplitLapsPanel->setFixedHeight(Height + RunRaceSplitLapsStringGrid->horizontalScrollBar()->sizeHint().height());
+    RunRaceSplitLapsPanel->setVisible(Show);
+}
+
+void TRunRaceForm::PrepareHistory()
+{
+    HistoryStringGrid->SetRowCount(2);
+    for (int Col = 0; Col < HistoryGridColumns; ++Col) {
+        HistoryStringGrid->SetCells(Col, 0, HistoryHeadings[Col]);
+        HistoryStringGrid->SetCells(Col, 1, QString());
+    }
+}
+
+void TRunRaceForm::SetRaceTexts(const QString& Caption, const QString& Details)
+{
+    setWindowTitle(Caption);
+    RaceDetailsLabel->setText(Details);
+    ElapsedTimeLabel->setText(QStringLiteral("  "));
+    RemainingTimeLabel->setText(QStringLiteral("  "));
+}
+
+void TRunRaceForm::SetRaceGridHeadings(const QStringList& Headings, const QStringList& WidthTexts)
+{
+    const QFontMetrics Metrics(RunRaceStringGrid->font());
+    for (int Col = 0; Col < RaceGridColumns; ++Col) {
+        RunRaceStringGrid->SetCells(Col, 0, Headings.value(Col));
+        RunRaceStringGrid->SetColWidths(Col, Metrics.horizontalAdvance(WidthTexts.value(Col)));
+    }
+    RunRaceStringGrid->LoadColumnWidths();
+    // Headings take two lines.
+    RunRaceStringGrid->SetRowHeights(0, std::max(RunRaceStringGrid->RowHeights(0), Metrics.lineSpacing() * 2 + 4));
+    for (int Row = 1; Row < RunRaceStringGrid->RowCount(); ++Row)
+        for (int Col = 0; Col < RaceGridColumns; ++Col)
+            RunRaceStringGrid->SetCells(Col, Row, QString());
+}
+
+void TRunRaceForm::SetCarMenuItems(int Car, const QString& Caption, bool Visible)
+{
+    const QKeySequence Digit(QChar(u'0' + Car));
+    for (QMenu* Menu : {AddLapsPopupMenu, LessLapsPopupMenu, BlackFlagPopupMenu, BummerPopupMenu}) {
+        const QList<QAction*> Items = Menu->actions();
+        if (Car < 1 || Car > Items.size())
+            continue;
+        QAction* Item = Items[Car - 1];
+        Item->setVisible(Visible);
+        if (!Visible)
+            continue;
+        Item->setText(Caption);
+        const int Key = QChar(u'0' + Car).unicode();
+        if (Menu == AddLapsPopupMenu)
+            Item->setShortcut(QKeySequence(int(Qt::CTRL) | Key));
+        else if (Menu == LessLapsPopupMenu)
+            Item->setShortcut(QKeySequence(int(Qt::ALT) | int(Qt::CTRL) | Key));
+    }
+}
+
+void TRunRaceForm::DrawCarRows(TResizeRunRace* Race, const QList<int>& Places, const TPreferences& Settings)
+{
+    for (int Car = 1; Car <= Places.size(); ++Car)
+        DisplayDriverRaceRows(Race, uint16_t(Car), uint16_t(Places[Car - 1]), false, false, Settings, *RunRaceStringGrid);
+}
+
+void TRunRaceForm::SetProgressDisplay(QChar Where)
+{
+    const double Dpi = logicalDpiX();
+    const bool Side = Where != u'H' && Where != u'N';
+    const bool Top = Where != u'N' && Where != u'V';
+    ProgressHolderV->setFixedWidth(Side ? int(std::lround(Dpi * ProgressBarWidthAt120 / ReferenceDotsPerInch)) : 0);
+    ProgressHolderH->setFixedHeight(Top ? int(std::lround(Dpi * ProgressBarHeightAt120 / ReferenceDotsPerInch)) : 0);
+    // The tick grows the bar from nothing.
+    if (Where == u'H') {
+        ProgressPanel->setParent(ProgressHolderH);
+        ProgressPanel->setGeometry(0, 0, 0, std::max(0, ProgressHolderH->maximumHeight() - 3));
+    } else if (Where == u'V') {
+        ProgressPanel->setParent(ProgressHolderV);
+        ProgressPanel->setGeometry(0, 0, std::max(0, ProgressHolderV->maximumWidth() - 3), 0);
+    } else {
+        ProgressPanel->setGeometry(0, 0, 0, 0);
+    }
+    ProgressPanel->setVisible(true);
+}
+
+void TRunRaceForm::ShowMissedTransponders(const QStringList& Transponders, const QList<int>& Passings)
+{
+    MissedTranspondersStringGrid->SetRowCount(int(Transponders.size()));
+    for (int Row = 0; Row < Transponders.size(); ++Row) {
+        MissedTranspondersStringGrid->SetCells(0, Row, Transponders[Row]);
+        MissedTranspondersStringGrid->SetCells(1, Row, QString::number(Passings.value(Row)));
+    }
+}
+
 void TRunRaceForm::FormClose(TCloseAction& Action) { Action = RaceCloseAllowed ? caFree : caNone; }
 
 bool TRunRaceForm::eventFilter(QObject* Watched, QEvent* Event)
@@ -309,7 +445,15 @@ bool TRunRaceForm::eventFilter(QObject* Watched, QEvent* Event)
     return TtvFormScreen::eventFilter(Watched, Event);
 }
 
-void TRunRaceForm::RunRaceTimerTimer() { RecordBoundaryCall(QStringLiteral("RunRaceTimerTimer")); }
+void TRunRaceForm::RunRaceTimerTimer()
+{
+    RecordBoundaryCall(QStringLiteral("RunRaceTimerTimer"));
+    // Until the whole tick is built it takes in the decoder's passings, one a tick.
+    const bool Running = RaceRunningState == RUNNING_RACE || RaceRunningState == RUNNING_OPEN_PRACTICE
+                         || RaceRunningState == RUNNING_CONTROLLED_PRACTICE;
+    if (Running && RacePreferences != nullptr && IsDecoderInputMethod(RacePreferences->RaceInputMethod))
+        RunRaceCheckTransponder();
+}
 
 void TRunRaceForm::RunRaceStringGridKeyPress(QChar Key)
 {

@@ -24,6 +24,8 @@ class QWidget;
 class TtvPanel;
 class TtvStringGrid;
 class TRaceScreenData;
+class TResizeRunRace;
+class TPreferences;
 
 class TRunRaceForm : public TtvFormScreen {
     Q_OBJECT
@@ -50,6 +52,25 @@ public:
     QString StatusPanel(int Panel) const;
     // Brings the screen to the front, with the focus when it is shown.
     void BringToFront();
+    // The screen for a race or a practice: the race grid, or the practice-by-class display.
+    void ArrangeForSession(bool ByClassDisplay, const QStringList& PracticeHeadings);
+    // The split-laps grid: "Lap", then a column per car headed by its flag; hidden without Show.
+    void PrepareSplitLaps(const QStringList& Flags, bool Show);
+    // The passings history: one empty row under its headings.
+    void PrepareHistory();
+    // The window's caption and the race's name above the grid.
+    void SetRaceTexts(const QString& Caption, const QString& Details);
+    // The race grid's headings (two lines split by "\r"), each column as wide as its width
+    // text in the grid's font, then the saved widths; every cell below the headings cleared.
+    void SetRaceGridHeadings(const QStringList& Headings, const QStringList& WidthTexts);
+    // The four per-car menu items of Car (from 1): their caption and shortcuts, or hidden.
+    void SetCarMenuItems(int Car, const QString& Caption, bool Visible);
+    // Each car's two rows at its place (Place 1 the first two rows below the headings).
+    void DrawCarRows(TResizeRunRace* Race, const QList<int>& Places, const TPreferences& Settings);
+    // The progress bar along the top ('H'), down the side ('V'), both ('B') or none ('N').
+    void SetProgressDisplay(QChar Where);
+    // The transponders of no car of the race, one row each: its text and how often it passed.
+    void ShowMissedTransponders(const QStringList& Transponders, const QList<int>& Passings);
 
     // The race tick (RunRaceTimer's handler).
     // LEAST FORM: filled by the race tick (src/race)
@@ -99,6 +120,8 @@ private:
     QList<QLabel*> EstimatedLapLabels;
     QWidget* RightHolderPanel = nullptr;
     TtvStringGrid* HistoryStringGrid = nullptr;
+    TtvStringGrid* MissedTranspondersStringGrid = nullptr;
+    TtvStringGrid* PracticeEachLapStringGrid = nullptr;
     QWidget* RunRaceSplitLapsPanel = nullptr;
     TtvStringGrid* RunRaceSplitLapsStringGrid = nullptr;
     QStatusBar* RunRaceStatusBar = nullptr;

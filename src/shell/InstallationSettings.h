@@ -63,9 +63,9 @@ extern bool RaceMonitorLogSending;   // key LogSending
 
 // ---- [RunRace] ----
 // InterfaceTransponderInterval is the decoder link's (decoder/DecoderState.h); RaceScreenInterval,
-// the race screen's timer, is kept with the folders (model/InstallationFolders.h).
+// the race screen's timer, and ShowAMBSerialClockValues, which its intake reads, are kept with
+// the folders (model/InstallationFolders.h).
 extern bool AlwaysEnableNumKeyPad;
-extern bool ShowAMBSerialClockValues;
 extern uint16_t MaximumHistoryLines;
 
 // ---- [Screens] and [StringGrids] are the base form's and the string grid's values ----

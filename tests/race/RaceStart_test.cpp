@@ -21,6 +21,7 @@
 
 #include "model/MeetingStateTest.h"
 
+#include "RaceScreenTest.h"
 #include "RunRaceFormTestAccess.h"
 
 #include <QAction>
@@ -67,29 +68,12 @@ void CountBeep() { ++Beeps; }
 // The small meeting in a temporary data area with a layout file and a boot folder, a stopped
 // clock, scripted dialogs and the calls into the parts still to come recorded; the countdown to
 // its next race runs.
-class RaceStartTest : public TMeetingStateTest {
+class RaceStartTest : public TRaceScreenTest {
 protected:
-    void SetUp() override
-    {
-        TMeetingStateTest::SetUp();
-        SetIniFileName(Path(QStringLiteral("Components01.dat")));
-        FOldBootFolder = BootFolder;
-        BootFolder = Path(QStringLiteral("boot"));
-        QDir().mkpath(BootFolder);
-        SetUpSmallMeeting();
-        ResetCountdown();
-        StartCountdown(120, false);
-    }
     void TearDown() override
     {
-        delete RunRaceForm.data();
-        FreeAllForms();
-        ResetCountdown();
-        ResetRaceState();
         TransponderTestState = 0;
-        BootFolder = FOldBootFolder;
-        SetIniFileName(QString());
-        TMeetingStateTest::TearDown();
+        TRaceScreenTest::TearDown();
     }
 
     // A practice screen as an open practice leaves it.
@@ -106,9 +90,6 @@ public:
     TRecordedCalls Recorded;
     TSetupWindowsState Windows;
     const TScopedSeam<TSetupWindowsRoutine> WindowsSeam{SetupWindowsRoutine, [this] { return Windows; }};
-
-private:
-    QString FOldBootFolder;
 };
 
 TEST_F(RaceStartTest, EachStartSituationRefusesOrStartsAsItMust)
@@ -124,9 +105,10 @@ TEST_F(RaceStartTest, EachStartSituationRefusesOrStartsAsItMust)
         QStringList Calls;             // what crossed into the parts still to come, in order
     };
     const TCase Cases[] = {
-        {"nothing running", [](auto&) {}, false, 0, "", COUNTDOWN_STOPPED, true, {"SetRaceGridRowHeights", "RunRaceStart"}},
-        {"resumed after a crash", [](auto&) {}, true, 4, "", COUNTDOWN_STOPPED, true, {"SetRaceGridRowHeights", "RunRaceStart"}},
-        {"a Super Pole car", [](auto&) {}, false, 3, "", COUNTDOWN_STOPPED, true, {"SetRaceGridRowHeights", "RunRaceStart"}},
+        {"nothing running", [](auto&) {}, false, 0, "", COUNTDOWN_STOPPED, true, {"SetRaceGridRowHeights", "UpdateCurrentResults", "ClearNextRaceDetails", "ShowRecordsLine", "SetupMultipleMonitorRaceScreens", "UpdateTransponderEmulation"}},
+        {"resumed after a crash", [](auto&) {}, true, 4, "", COUNTDOWN_STOPPED, true, {"SetRaceGridRowHeights", "UpdateCurrentResults", "ClearNextRaceDetails", "ShowRecordsLine", "SetupMultipleMonitorRaceScreens", "UpdateTransponderEmulation"}},
+        {"a Super Pole car", [](auto&) {}, false, 3, "", COUNTDOWN_STOPPED, true,
+         {"SetRaceGridRowHeights", "UpdateCurrentResults", "ClearNextRaceDetails", "ShowRecordsLine", "SetupMultipleMonitorRaceScreens", "UpdateTransponderEmulation", "RunRaceCheckOver"}},
         {"no meeting", [](auto&) { MeetingDataLoaded = false; }, false, 0, NoMeetingText, COUNTDOWN_STOPPED, false, {}},
         {"results open", [](auto&) { RaceRunningState = RUNNING_RACE_FINISHED; }, false, 0, ResultsOpenText,
          COUNTDOWN_STOPPED, false, {}},
@@ -170,11 +152,11 @@ TEST_F(RaceStartTest, EachStartSituationRefusesOrStartsAsItMust)
                  RaceRunningState = RUNNING_NOTHING;
              });
          },
-         false, 0, PracticeCloseQuestion, COUNTDOWN_STOPPED, true, {"CheckCloseRace", "SetRaceGridRowHeights", "RunRaceStart"}},
+         false, 0, PracticeCloseQuestion, COUNTDOWN_STOPPED, true, {"CheckCloseRace", "SetRaceGridRowHeights", "UpdateCurrentResults", "ClearNextRaceDetails", "ShowRecordsLine", "SetupMultipleMonitorRaceScreens", "UpdateTransponderEmulation"}},
         {"controlled practice next", [](auto&) { RaceData->ControlPractice.SetValue(1, true); }, false, 0, "",
          COUNTDOWN_STOPPED, false, {"StartPracticeSession"}},
         {"setup screen open", [](auto& T) { T.Windows.SetupMeetingsOpen = true; }, false, 0, "", COUNTDOWN_STOPPED, true,
-         {"SetupRaceDataIfRaceRunning", "SetRaceGridRowHeights", "RunRaceStart"}},
+         {"SetupRaceDataIfRaceRunning", "SetRaceGridRowHeights", "UpdateCurrentResults", "ClearNextRaceDetails", "ShowRecordsLine", "SetupMultipleMonitorRaceScreens", "UpdateTransponderEmulation"}},
     };
     for (const TCase& Case : Cases) {
         SCOPED_TRACE(Case.Name);
@@ -213,14 +195,16 @@ TEST_F(RaceStartTest, EachStartSituationRefusesOrStartsAsItMust)
 
 TEST_F(RaceStartTest, StartArgumentsAndTheTestWindowsHandOver)
 {
+    // A resumed race starts no Super Pole run.
     CheckStartRace(true, 4);
-    EXPECT_EQ(Recorded.Arguments(QStringLiteral("RunRaceStart")), QList<QStringList>({{"T", "0"}}));
     EXPECT_EQ(RaceRunningState, RUNNING_RACE);
     EXPECT_EQ(RaceSessionKind, QLatin1Char('T'));
+    EXPECT_EQ(Recorded.Count(QStringLiteral("RunRaceCheckOver")), 0);
     delete RunRaceForm.data();
     RaceRunningState = RUNNING_NOTHING;
     CheckStartRace(false, 3);
-    EXPECT_EQ(Recorded.Arguments(QStringLiteral("RunRaceStart")).last(), QStringList({"R", "3"}));
+    EXPECT_EQ(RaceSessionKind, QLatin1Char('R'));
+    EXPECT_EQ(Recorded.Arguments(QStringLiteral("RunRaceCheckOver")), QList<QStringList>({{"3", "2"}}));
     delete RunRaceForm.data();
     RaceRunningState = RUNNING_NOTHING;
 
@@ -242,7 +226,8 @@ TEST_F(RaceStartTest, ASecondRequestOnlyBringsTheRunningRaceForward)
     CheckStartRace(false, 0);
     EXPECT_EQ(RunRaceForm.data(), First);
     EXPECT_EQ(RaceScreensAlive(), 1);
-    EXPECT_EQ(Recorded.Count(QStringLiteral("RunRaceStart")), 1);
+    // Prepared once.
+    EXPECT_EQ(Recorded.Count(QStringLiteral("ClearNextRaceDetails")), 1);
     EXPECT_EQ(CountdownStatus, COUNTDOWN_STOPPED);
     EXPECT_TRUE(Dialogs.Requests().isEmpty());
 }

@@ -11,6 +11,7 @@ public:
     QToolBar* RunRaceToolBar() const { return FForm->RunRaceToolBar; }
     TtvStringGrid* RunRaceStringGrid() const { return FForm->RunRaceStringGrid; }
     TtvStringGrid* HistoryStringGrid() const { return FForm->HistoryStringGrid; }
+    TtvStringGrid* MissedTranspondersStringGrid() const { return FForm->MissedTranspondersStringGrid; }
     QLabel* ElapsedLabel() const { return FForm->ElapsedLabel; }
     QLabel* ElapsedTimeLabel() const { return FForm->ElapsedTimeLabel; }
     QLabel* RemainingLabel() const { return FForm->RemainingLabel; }

@@ -1,0 +1,107 @@
+#include "race/RaceStartCalls.h"
+
+#include "kit/tvClock.h"
+#include "kit/tvSpeech.h"
+#include "model/GlobalData.h"
+#include "model/Preferences.h"
+#include "model/RunRaceTables.h"
+#include "platform/SpeechMarkup.h"
+#include "race/RaceState.h"
+
+#include <QEventLoop>
+#include <QRandomGenerator>
+#include <QTimer>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr int OnceASecondStepMs = 1000;
+constexpr int TwiceASecondStepMs = 500;
+
+} // namespace
+
+int RandomStartDelayMs(const TPreferences& Settings)
+{
+    const int First = Settings.RaceDelayStart1;
+    const int Last = Settings.RaceDelayStart2;
+    int Delay = First * 1000;
+    if (First < Last)
+        Delay += int(QRandomGenerator::global()->bounded((Last - First) * 1000));
+    return std::clamp(Delay, RandomStartShortestMs, RandomStartLongestMs);
+}
+
+void WaitOnClock(int Milliseconds)
+{
+    const qint64 End = TickCount() + Milliseconds;
+    for (qint64 Left = Milliseconds; Left > 0; Left = End - TickCount()) {
+        QEventLoop Loop;
+        QTimer::singleShot(int(Left), &Loop, &QEventLoop::quit);
+        // Any event wakes the wait too, so it sees a clock that was moved meanwhile.
+        Loop.processEvents(QEventLoop::WaitForMoreEvents);
+    }
+}
+
+int RunRandomStartDelay(const TPreferences& Settings, int DelayMs, int StartRaceSoundSet)
+{
+    const int Beeps = Settings.RandomRaceStartBeeps;
+    if (Beeps != RandomStartBeepsOnceASecond && Beeps != RandomStartBeepsTwiceASecond) {
+        WaitOnClock(DelayMs);
+        return DelayMs;
+    }
+    const int Step = Beeps == RandomStartBeepsOnceASecond ? OnceASecondStepMs : TwiceASecondStepMs;
+    const int Spread = std::max(0, int(Settings.RandomRaceStartSpread));
+    const int Longest = DelayMs + Step;
+    const TSpeechInfo& Beep = StartRaceSoundSet == 1 ? Settings.WavRaceDelayBeep1 : Settings.WavRaceDelayBeep2;
+    int Waited = 0;
+    while (Waited <= DelayMs) {
+        int Moved = Step;
+        if (Spread > 0)
+            Moved += int(QRandomGenerator::global()->bounded(2 * Spread)) - Spread;
+        Moved = std::clamp(Moved, 0, Longest - Waited);
+        WaitOnClock(Moved);
+        Waited += Moved;
+        TSpeechInfo Item = Beep;
+        Sound(Item);
+        // A spread wider than the step may give steps of nothing; the wait still ends.
+        if (Waited >= Longest)
+            break;
+    }
+    return Waited;
+}
+
+QString StaggeredStartCallText(const TPreferences& Settings, double GapSeconds)
+{
+    const TResizeRunRaceDriver& D = *CurrentRunRace->Drivers[0];
+    QString Call;
+    for (int Position = 1; Position <= Settings.MaximumCarsInRace; ++Position) {
+        const int Car = RaceArrays->StartOrderCars.GetValue(Position);
+        QString Said;
+        if (Settings.SoundCallStaggered) {
+            if (Settings.CallDriversUsingID1)
+                Said = QString::number(D.ID1.GetValue(Car));
+            else
+                Said = D.Phonetic.GetValue(Car).isEmpty() ? D.Name.GetValue(Car) : D.Phonetic.GetValue(Car);
+        } else {
+            Said = Settings.WavFlagID.SpeechText.GetValue(Car);
+        }
+        Call += EscapeSpeechText(Said) + SpeechPauseTag(GapSeconds);
+    }
+    return Call;
+}
+
+void SpeakMarkup(const QString& Markup)
+{
+    TSpeechInfo Item;
+    Item.SpeechText = Markup;
+    Item.UseSpeech = true;
+    Item.Volume = -1;
+    Item.BusyAction = u'Q';
+    Sound(Item);
+}
+
+QString SpeechPauseTag(double Seconds)
+{
+    return QStringLiteral("<silence msec=\"%1\"/>").arg(std::lround(Seconds * 1000));
+}

@@ -1,0 +1,42 @@
+#pragma once
+// What a race start says and how long it holds the field: the start call of a staggered start
+// (each car's name, then a pause of the class's gap) and the random delay between the ready
+// call and the start, with its beeps.
+
+#include <QString>
+#include <cstdint>
+
+class TPreferences;
+
+// The random delay never holds the start shorter or longer than this.
+inline constexpr int RandomStartShortestMs = 2000;
+inline constexpr int RandomStartLongestMs = 10000;
+// RandomRaceStartBeeps: once a second, twice a second, none.
+inline constexpr int RandomStartBeepsOnceASecond = 1;
+inline constexpr int RandomStartBeepsTwiceASecond = 2;
+
+// The delay for the settings' delay range (RaceDelayStart1 to RaceDelayStart2 seconds), its
+// random part below the range's width, held within 2000 to 10000 ms.
+int RandomStartDelayMs(const TPreferences& Settings);
+
+// Waits DelayMs with beeps as the settings ask (StartRaceSoundSet of the class row picks the
+// beep): steps of 1000 or 500 ms, each moved by up to RandomRaceStartSpread either way but never
+// below nothing, until the steps pass DelayMs; the whole wait never passes DelayMs plus one
+// step. Returns the milliseconds waited.
+int RunRandomStartDelay(const TPreferences& Settings, int DelayMs, int StartRaceSoundSet);
+
+// Waits Milliseconds on the program's clock, serving the window's events meanwhile, so that
+// the windows keep painting.
+void WaitOnClock(int Milliseconds);
+
+// The start call of a called staggered start: for each start position, its car's ID1 (with
+// CallDriversUsingID1), phonetic name or name, or without SoundCallStaggered the speech text of
+// its flag, each followed by a pause of GapSeconds. Names are escaped, so the pauses are the
+// only markup the call holds.
+QString StaggeredStartCallText(const TPreferences& Settings, double GapSeconds);
+
+// Speaks Markup as it is, queued behind what is being said.
+void SpeakMarkup(const QString& Markup);
+
+// A pause of Seconds (to the nearest millisecond) in a spoken call.
+QString SpeechPauseTag(double Seconds);

@@ -1,0 +1,44 @@
+#pragma once
+// The small meeting in a temporary data area with a layout file and a boot folder, its
+// countdown to the next race running; the race screen and the race state are put away after
+// each case.
+
+#include "kit/tvFormScreen.h"
+#include "kit/tvUtilities.h"
+#include "model/GlobalData.h"
+#include "model/InstallationFolders.h"
+#include "race/Countdown.h"
+#include "race/RaceState.h"
+#include "race/RunRaceForm.h"
+
+#include "model/MeetingStateTest.h"
+
+#include <QDir>
+
+class TRaceScreenTest : public TMeetingStateTest {
+protected:
+    void SetUp() override
+    {
+        TMeetingStateTest::SetUp();
+        SetIniFileName(Path(QStringLiteral("Components01.dat")));
+        FOldBootFolder = BootFolder;
+        BootFolder = Path(QStringLiteral("boot"));
+        QDir().mkpath(BootFolder);
+        SetUpSmallMeeting();
+        ResetCountdown();
+        StartCountdown(120, false);
+    }
+    void TearDown() override
+    {
+        delete RunRaceForm.data();
+        FreeAllForms();
+        ResetCountdown();
+        ResetRaceState();
+        BootFolder = FOldBootFolder;
+        SetIniFileName(QString());
+        TMeetingStateTest::TearDown();
+    }
+
+private:
+    QString FOldBootFolder;
+};
