@@ -51,6 +51,8 @@ public:
     // The start time of the next race in the meeting panel.
     virtual void ShowCountdown(const QString& Text) = 0;
     virtual void ShowMemoryUsage(const TMemoryDisplay& Memory) = 0;
+    // The number the next race result file is saved under ("Save#:" and its code).
+    virtual void ShowSaveNumber(const QString& /*Text*/) {}
 };
 
 // The main window while it lives; null before it is made and after it is gone.

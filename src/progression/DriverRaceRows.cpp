@@ -27,9 +27,6 @@ constexpr int ColId2 = 10;          // first row on the race screen, else 9
 constexpr int ColCleared = 10;      // second row
 constexpr int ColPersonalBest = 11; // second row
 
-constexpr int OpenRadioBand = -1;
-constexpr int FixedFrequenciesBand = 0;
-
 const QString Blank = QStringLiteral(" ");
 
 void BlankRow(TtvStringGrid& Grid, int Row, bool OnlyEmpty)
@@ -55,7 +52,7 @@ QString FrequencyText(const TResizeRunRaceDriver& Cars, int Car)
 {
     const int Band = Cars.FreqBand1.GetValue(Car);
     if (Band == OpenRadioBand)
-        return QStringLiteral("2.4Ghz Open");
+        return OpenRadioFrequencyText;
     const int Used = Cars.FreqUsed.GetValue(Car);
     if (Band != FixedFrequenciesBand)
         return GetDriverTurnDialFrequency(Band, Cars.FreqBand2.GetValue(Car), Used, 0);

@@ -7,6 +7,7 @@
 #include "progression/MeetingProgress.h"
 #include "progression/MeetingStateRoutines.h"
 #include "progression/RaceTexts.h"
+#include "setup/TurnDialFrequency.h"
 
 bool CancelGridCalculation = false;
 
@@ -31,8 +32,8 @@ int CarsInRace() { return LivePreferences != nullptr ? LivePreferences->MaximumC
 
 QString FrequencyText(int Row, int Slot)
 {
-    if (RaceEntries->FreqBand1.GetValue(Row, Slot) == -1)
-        return QStringLiteral("2.4Ghz Open");
+    if (RaceEntries->FreqBand1.GetValue(Row, Slot) == OpenRadioBand)
+        return OpenRadioFrequencyText;
     return RaceEntries->Frequencies.GetValue(Row, Slot, qMax(1, int(RaceEntries->FreqUsed.GetValue(Row, Slot))));
 }
 } // namespace

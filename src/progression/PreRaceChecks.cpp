@@ -1,23 +1,185 @@
 #include "progression/PreRaceChecks.h"
 
-#include "kit/tvBoundaryRecorder.h"
+#include "kit/tvCommaText.h"
+#include "kit/tvDialogs.h"
 #include "kit/tvLog.h"
+#include "kit/tvUtilities.h"
+#include "model/GlobalData.h"
+#include "model/InstallationFolders.h"
+#include "model/MeetingStateHelpers.h"
+#include "model/ShellServices.h"
+#include "platform/DiskSpace.h"
+#include "progression/ClassGroups.h"
+#include "progression/RaceResultFile.h"
+
+#include <QDir>
+#include <QLocale>
+#include <cmath>
+#include <memory>
+
+bool WarnLowDiskSpace = true;
+bool WarnBlankFlagDrivers = true;
+bool WarnEmptyRaces = true;
+bool WarnDuplicateResultFiles = true;
 
 namespace {
 
-// Each check so far only says that it ran.
-void RunCheck(const QString& Name)
+constexpr uint16_t MessageUnpaidDriver = 34;
+constexpr uint16_t MessageLowDiskSpace = 52;
+constexpr uint16_t MessageBlankFlagDriver = 53;
+// A fee of less than this either way counts as not paid.
+constexpr double PaidFeeThreshold = 0.01;
+
+const QString CRLF = QStringLiteral("\r\n");
+
+// Logs entry and exit of one check around its body.
+class TCheckLog {
+public:
+    explicit TCheckLog(const QString& Name) : FName(Name) { LogEnter(FName); }
+    ~TCheckLog() { LogExit(FName); }
+
+private:
+    QString FName;
+};
+
+int CarsInRace() { return LivePreferences->MaximumCarsInRace; }
+
+bool HasDriver(int Row, int Slot) { return !TrimText(RaceEntries->Name.GetValue(Row, Slot)).isEmpty(); }
+
+bool RowHasDriver(int Row)
 {
-    if (!RecordBoundaryCall(Name))
-        LogEnter(Name);
+    for (int Slot = 1; Slot <= CarsInRace(); ++Slot) {
+        if (HasDriver(Row, Slot))
+            return true;
+    }
+    return false;
 }
 
 } // namespace
 
-void ChkUnpaidDrs() { RunCheck(QStringLiteral("ChkUnpaidDrs")); }
+void ChkUnpaidDrs()
+{
+    const TCheckLog Log(QStringLiteral("ChkUnpaidDrs"));
+    if (!MeetingDataLoaded)
+        return;
+    const int Row = OverallRaces->RacePointer.GetValue(OverallRaceNumber);
+    if (Row == 1 && RaceData->Method.GetValue(1) == QChar(RACE_METHOD_ENDURO))
+        return;
+    for (int Slot = 1; Slot <= CarsInRace(); ++Slot) {
+        if (!HasDriver(Row, Slot) || std::fabs(RaceEntries->EntryFees.GetValue(Row, Slot)) >= PaidFeeThreshold)
+            continue;
+        if (LivePreferences->AutoCalcUse && RaceEntries->ID2.GetValue(Row, Slot) == LivePreferences->AutoCalcExempt)
+            continue;
+        ShowMeetingNoticeAsDialog(MessageUnpaidDriver, RaceEntries->Name.GetValue(Row, Slot));
+    }
+}
 
-void ChkDisk() { RunCheck(QStringLiteral("ChkDisk")); }
+void ChkDisk()
+{
+    const TCheckLog Log(QStringLiteral("ChkDisk"));
+    if (!MeetingDataLoaded || !WarnLowDiskSpace)
+        return;
+    // The meeting folder stands for the drive that the space is counted on.
+    const int64_t Free = FreeDiskSpace(SaveDirectory);
+    if (Free < LowDiskSpaceBytes)
+        ShowMeetingNoticeAsDialog(MessageLowDiskSpace, QLatin1Char(' ') + QLocale().toString(qint64(Free))
+                                               + QStringLiteral(" bytes available on Drive :") + SaveDirectory);
+}
 
-void ChkEmpty() { RunCheck(QStringLiteral("ChkEmpty")); }
+void ChkEmpty()
+{
+    const TCheckLog Log(QStringLiteral("ChkEmpty"));
+    if (!MeetingDataLoaded || !WarnEmptyRaces)
+        return;
+    int Rows = 0;
+    bool AnyDriver = false;
+    while (!RaceData->Name.GetValue(Rows + 1).isEmpty()) {
+        ++Rows;
+        AnyDriver = AnyDriver || RowHasDriver(Rows);
+    }
+    if (!AnyDriver)
+        return;
+    const int Round = OverallRaces->RoundNo.GetValue(OverallRaceNumber);
+    for (int Row = 1; Row <= Rows; ++Row) {
+        if (RaceData->ControlPractice.GetValue(Row) || RowHasDriver(Row))
+            continue;
+        const QString Name = RaceData->Name.GetValue(Row);
+        AddStatusBarMessage(QStringLiteral("Empty Race! - ") + Name + QStringLiteral("  group ")
+                                + ConvertGroup(Name, RaceData->Group.GetValue(Row), RaceData->Method.GetValue(Row), Round,
+                                               RaceData->SuperPole.GetValue(Row), true),
+                            QStringLiteral("H"));
+    }
+}
 
-void ChkNA() { RunCheck(QStringLiteral("ChkNA")); }
+void ChkNA()
+{
+    const TCheckLog Log(QStringLiteral("ChkNA"));
+    if (!MeetingDataLoaded || !WarnBlankFlagDrivers)
+        return;
+    const QString Driver = LivePreferences->DescriptionDriver;
+    const QString Advice = CRLF + QStringLiteral("(The various sort options on the ") + Driver
+                         + QStringLiteral("s Setup screen will \"skip\" these N/A transponders - or else, ")
+                         + QStringLiteral("change the blank flag to a non-blank and move ") + Driver.toLower()
+                         + QStringLiteral("s manually)");
+    const int LastRow = RaceData->Name.GetLength();
+    for (int Slot = 1; Slot <= CarsInRace(); ++Slot) {
+        if (!LivePreferences->CarFlag.GetValue(Slot).isEmpty())
+            continue;
+        for (int Row = 1; Row <= LastRow; ++Row) {
+            if (!RaceEntries->Name.GetValue(Row, Slot).isEmpty()) {
+                ShowMeetingNoticeAsDialog(MessageBlankFlagDriver,
+                              LivePreferences->DescriptionMeetingRace + QStringLiteral(" :") + RaceData->Name.GetValue(Row)
+                                  + QStringLiteral(" Group:") + RaceData->Group.GetValue(Row) + QStringLiteral(" Driver:")
+                                  + RaceEntries->Name.GetValue(Row, Slot) + Advice);
+            }
+            if (RaceData->Name.GetValue(Row).isEmpty())
+                break;
+        }
+    }
+}
+
+void GatherCheckDuplicate(std::vector<TDupRaceData>& List)
+{
+    const QDir Folder(SaveDirectory);
+    const QStringList Files = Folder.entryList({RaceResultsMain + QLatin1Char('*') + RaceResultsExt}, QDir::Files,
+                                               QDir::Name);
+    if (Files.isEmpty())
+        return;
+    if (List.empty())
+        List.emplace_back();
+    for (const QString& File : Files) {
+        std::unique_ptr<TResizeRunRace> Race;
+        LoadRaceResult(Race, Folder.filePath(File), true, true);
+        List.push_back({Race->Name, Race->Group, Race->RndNo, Race->LegNo, FileCodeToNumber(File), Race->Method});
+    }
+}
+
+void CheckForDuplicateRaces()
+{
+    const TCheckLog Log(QStringLiteral("CheckForDuplicateRaces"));
+    if (!MeetingDataLoaded || !WarnDuplicateResultFiles)
+        return;
+    std::vector<TDupRaceData> List;
+    GatherCheckDuplicate(List);
+    for (size_t i = 1; i < List.size(); ++i) {
+        const TDupRaceData& A = List[i];
+        for (size_t j = 1; j < List.size(); ++j) {
+            const TDupRaceData& B = List[j];
+            if (i == j || TrimUpper(A.ClassName) != TrimUpper(B.ClassName) || A.Group.toUpper() != B.Group.toUpper()
+                || A.Round != B.Round || A.LegNo != B.LegNo)
+                continue;
+            const QString Where = A.Round > NumberOfHeatRounds
+                                      ? (A.LegNo > 1 ? QStringLiteral(" Final Leg:") + QString::number(A.LegNo) : QString())
+                                      : QStringLiteral(" Round:") + QString::number(A.Round);
+            PopupError(QStringLiteral("ERROR! Duplicates found - files for the same class, same group, same round).")
+                       + CRLF + QStringLiteral("Class:") + A.ClassName + QStringLiteral(" Group:")
+                       + ConvertGroup(A.ClassName, A.Group, A.Method, A.Round, false, false) + Where
+                       + QStringLiteral(" Files:") + NumberToFileCode(A.FileNo) + QStringLiteral(" and ")
+                       + NumberToFileCode(B.FileNo) + CRLF + QStringLiteral("Duplicate race results are usually caused by ")
+                       + QStringLiteral("NOT creating a new folder for EACH meeting.") + CRLF
+                       + QStringLiteral("Sorts will not be able to work correctly if you ")
+                       + QStringLiteral("have duplicates - incorrect races should be deleted ")
+                       + QStringLiteral("using \"Adjust Race Results\" from the \"Run a Meeting\" menu"));
+        }
+    }
+}

@@ -816,6 +816,8 @@ void TMainForm::ShowMarshals(const TMarshalsDisplay& Marshals)
 
 void TMainForm::ShowCountdown(const QString& Text) { MeetingNextRaceStartTime->setText(Text); }
 
+void TMainForm::ShowSaveNumber(const QString& Text) { MainStatusPanelSaveNo->setText(Text); }
+
 void TMainForm::ShowMemoryUsage(const TMemoryDisplay& Memory)
 {
     MainStatusMemPanel->setText(Memory.Text);

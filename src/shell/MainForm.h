@@ -97,6 +97,7 @@ private:
     void ShowMarshals(const TMarshalsDisplay& Marshals) override;
     void ShowCountdown(const QString& Text) override;
     void ShowMemoryUsage(const TMemoryDisplay& Memory) override;
+    void ShowSaveNumber(const QString& Text) override;
 
     void BuildMenus();
     void BuildToolBar();

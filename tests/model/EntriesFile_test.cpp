@@ -89,20 +89,6 @@ void ExpectSameSnapshot(const TSnapshot& Expected, const TSnapshot& Actual)
     }
 }
 
-QStringList FileLines(const QString& FileName)
-{
-    const QByteArray Bytes = ReadFileBytes(FileName);
-    EXPECT_TRUE(Bytes.endsWith("\r\n")) << "every line ends in CR LF";
-    QStringList Lines = QString::fromLatin1(Bytes).split(QStringLiteral("\r\n"));
-    Lines.removeLast();
-    return Lines;
-}
-
-void WriteLines(const QString& FileName, const QStringList& Lines)
-{
-    WriteFileBytes(FileName, (Lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toLatin1());
-}
-
 // ---- The fixture: a meeting with two race rows, three entries in the first ----
 
 class TEntriesFileTest : public TMeetingStateTest {
@@ -110,17 +96,11 @@ protected:
     void SetUp() override
     {
         TMeetingStateTest::SetUp();
-        FOldVersion = ExeVersion;
-        FOldRelease = ExeRelease;
-        ExeVersion = QStringLiteral("2018.2");
-        ExeRelease = QStringLiteral("19");
     }
 
     void TearDown() override
     {
         QLocale::setDefault(QLocale::c());
-        ExeVersion = FOldVersion;
-        ExeRelease = FOldRelease;
         TMeetingStateTest::TearDown();
     }
 
@@ -278,13 +258,13 @@ protected:
         BuildExampleMeeting();
         QStringList Lines = EntriesFileLines();
         Change(Lines);
-        WriteLines(FileName(), Lines);
+        WriteCrLfLines(FileName(), Lines);
         ClearMeeting();
         LoadEntriesFile(FileName());
     }
 
 private:
-    QString FOldVersion, FOldRelease;
+    const TScopedProgramVersion FVersion{QStringLiteral("2018.2"), QStringLiteral("19")};
 };
 
 // Lines of the example (counted from 0): row 1 starts at 3, its slots at 13; row 2 at 29.
@@ -311,8 +291,8 @@ TEST_F(TEntriesFileTest, TwoRowMeetingIsWrittenLineForLine)
     SaveEntriesFile(FileName());
     EXPECT_EQ(QFileInfo(FileName()).fileName(), QStringLiteral("Entries Data.dat"));
 
-    const QStringList Expected = FileLines(QStringLiteral(TARVEX_TEST_FIXTURES "/entries/TwoRowMeeting.dat"));
-    const QStringList Written = FileLines(FileName());
+    const QStringList Expected = ReadCrLfLines(QStringLiteral(TARVEX_TEST_FIXTURES "/entries/TwoRowMeeting.dat"));
+    const QStringList Written = ReadCrLfLines(FileName());
     ASSERT_EQ(Written.size(), Expected.size());
     for (int i = 0; i < Expected.size(); ++i)
         EXPECT_EQ(Written[i], Expected[i]) << "line " << i + 1;
@@ -419,12 +399,12 @@ TEST_F(TEntriesFileTest, LinesReadAreTracedButTheFirstOfEachSlot)
 
     const QString Marker = QStringLiteral("LoadEntries          : Read: ");
     QStringList Traced;
-    for (const QString& Record : FileLines(GetLogFileName())) {
+    for (const QString& Record : ReadCrLfLines(GetLogFileName())) {
         const qsizetype At = Record.indexOf(Marker);
         if (At >= 0)
             Traced << Record.mid(At + Marker.size());
     }
-    const QStringList Lines = FileLines(FileName());
+    const QStringList Lines = ReadCrLfLines(FileName());
     // Not traced: the version line, the first line of each of the three slots and the end
     // lines that close the slots of the two race rows.
     EXPECT_EQ(Traced.size(), Lines.size() - 1 - 3 - 2);
@@ -531,7 +511,7 @@ TEST_F(TEntriesFileTest, ScheduleIsReadFromItsVersionOn)
     for (const auto& [Version, Read] : {std::pair{"9.1.1.43", false}, std::pair{"9.1.1.44", true}}) {
         SCOPED_TRACE(Version);
         Lines[0] = QString::fromLatin1(Version);
-        WriteLines(FileName(), Lines);
+        WriteCrLfLines(FileName(), Lines);
         ClearMeeting();
         LoadEntriesFile(FileName());
         EXPECT_EQ(MeetingScheduleSet, Read);
@@ -541,7 +521,7 @@ TEST_F(TEntriesFileTest, ScheduleIsReadFromItsVersionOn)
 
     // A first time below 0 means no schedule; an unreadable time is passed over.
     Lines[Lines.size() - 2] = QStringLiteral("-1,x,0.75");
-    WriteLines(FileName(), Lines);
+    WriteCrLfLines(FileName(), Lines);
     ClearMeeting();
     LoadEntriesFile(FileName());
     EXPECT_FALSE(MeetingScheduleSet);
@@ -562,7 +542,7 @@ TEST_F(TEntriesFileTest, FlagsAndSirenWordsRoundTrip)
         RaceData->IncludeInTR.SetValue(1, InTR);
         RaceData->UseRaceSiren.SetValue(1, Siren);
         SaveEntriesFile(FileName());
-        const QStringList Items = CommaTextSplit(FileLines(FileName())[Row1Settings]);
+        const QStringList Items = CommaTextSplit(ReadCrLfLines(FileName())[Row1Settings]);
         const int Flags = 65535 - (Random ? 0 : 2) - (InDPS ? 0 : 16384) - (InTR ? 0 : 32768);
         EXPECT_EQ(Items[2], QString::number(Flags));
         EXPECT_EQ(Items[3], Siren ? QStringLiteral("32") : QStringLiteral("0"));
@@ -598,7 +578,7 @@ TEST_F(TEntriesFileTest, StatusWordsRoundTrip)
     }
     RaceData->Name.SetValue(1, QStringLiteral("Touring"));
     SaveEntriesFile(FileName());
-    const QStringList Lines = FileLines(FileName());
+    const QStringList Lines = ReadCrLfLines(FileName());
     ClearMeeting();
     for (int k = 1; k <= 31; ++k)
         OtherClassNames->SetValue(k, QStringLiteral("Class%1").arg(k));
@@ -670,7 +650,7 @@ TEST_F(TEntriesFileTest, TurnDialAndListedFrequenciesRoundTrip)
 
     QStringList Changed = Lines;
     Changed[Row1Slot1 + 11] = QStringLiteral("\"##_##3\"");  // a band without its number reads as band 1
-    WriteLines(FileName(), Changed);
+    WriteCrLfLines(FileName(), Changed);
     ClearMeeting();
     LoadEntriesFile(FileName());
     EXPECT_EQ(E.FreqBand2.GetValue(1, 1), 3);
@@ -738,7 +718,7 @@ TEST_F(TEntriesFileTest, AmountsAreWrittenToTheCentAtAnySize)
         RaceEntries->EntryFeeBankDeposit.SetValue(1, 1, Case.Value);
         RaceData->AutoCalcRaceFee.SetValue(1, Case.Value);
         SaveEntriesFile(FileName());
-        const QStringList Lines = FileLines(FileName());
+        const QStringList Lines = ReadCrLfLines(FileName());
         EXPECT_EQ(CommaTextSplit(Lines[Row1Slot1])[5], QString::fromLatin1(Case.Text));
         EXPECT_EQ(CommaTextSplit(Lines[Row1Slot1])[16], QString::fromLatin1(Case.Text));
         EXPECT_EQ(CommaTextSplit(Lines[Row1Settings])[18], QString::fromLatin1(Case.Text));
@@ -770,7 +750,7 @@ TEST_F(TEntriesFileTest, DecimalCommaIsQuotedAndReadBack)
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     BuildExampleMeeting();
     SaveEntriesFile(FileName());
-    const QStringList Lines = FileLines(FileName());
+    const QStringList Lines = ReadCrLfLines(FileName());
     EXPECT_TRUE(Lines[3].contains(QStringLiteral(",\"0,75\",")));
     EXPECT_TRUE(Lines[Row1Slot1].contains(QStringLiteral(",\"123,45\",")));
     ClearMeeting();
@@ -785,7 +765,7 @@ TEST_F(TEntriesFileTest, FrequencyNumbersAreWrittenWithAPointUnderADecimalCommaL
     BuildExampleMeeting();
     RaceEntries->Frequencies.SetValue(1, 2, 2, QStringLiteral("29,7450"));  // as an older save wrote it
     SaveEntriesFile(FileName());
-    EXPECT_EQ(FileLines(FileName())[Row1Slot1 + 6], QStringLiteral("40.875,29.745"));
+    EXPECT_EQ(ReadCrLfLines(FileName())[Row1Slot1 + 6], QStringLiteral("40.875,29.745"));
     ClearMeeting();
     LoadEntriesFile(FileName());
     EXPECT_EQ(RaceEntries->Frequencies.GetValue(1, 2, 2), QStringLiteral("29.745"));
@@ -920,7 +900,7 @@ TEST_F(TEntriesFileTest, DamagedLinesAreNamedAndTheFileIsLeftAlone)
         BuildExampleMeeting();
         QStringList Lines = EntriesFileLines();
         Case.Damage(Lines);
-        WriteLines(FileName(), Lines);
+        WriteCrLfLines(FileName(), Lines);
         const QByteArray Stored = ReadFileBytes(FileName());
         ClearMeeting();
         try {
@@ -939,7 +919,7 @@ TEST_F(TEntriesFileTest, WhatWasReadBeforeTheDamageStays)
     BuildExampleMeeting();
     QStringList Lines = EntriesFileLines();
     Lines[Row2Settings] = ReplaceItem(Lines[Row2Settings], 0, "x");
-    WriteLines(FileName(), Lines);
+    WriteCrLfLines(FileName(), Lines);
     ClearMeeting();
     EXPECT_THROW(LoadEntriesFile(FileName()), EEntriesFileError);
     EXPECT_EQ(RaceEntries->Name.GetValue(1, 3), QStringLiteral("Carl Brown"));
@@ -985,7 +965,7 @@ TEST_F(TEntriesFileTest, FileEndingInItsTailIsDamagedFromTheScheduleVersionOn)
             BuildExampleMeeting();
             QStringList Lines = EntriesFileLines();
             Lines[0] = QString::fromLatin1(Version);
-            WriteLines(FileName(), Lines.mid(0, Case.Kept));
+            WriteCrLfLines(FileName(), Lines.mid(0, Case.Kept));
             ClearMeeting();
             try {
                 LoadEntriesFile(FileName());
@@ -1026,7 +1006,7 @@ TEST_F(TEntriesFileTest, LineBreaksInWholeLineTextsAreWrittenEscapedAndReadBack)
         BuildExampleMeeting();
         MeetingDescription = Case.Description;
         SaveEntriesFile(FileName());
-        const QStringList Lines = FileLines(FileName());
+        const QStringList Lines = ReadCrLfLines(FileName());
         ASSERT_EQ(Lines.size(), 51);
         EXPECT_EQ(Lines[RunningOrder - 2], Case.Written);
         ClearMeeting();

@@ -12,6 +12,7 @@
 #include "model/GlobalData.h"
 #include "model/PreferenceFile.h"
 #include "output/EmailStatus.h"
+#include "platform/DiskSpace.h"
 #include "platform/SpeechEngineRecording.h"
 #include "platform/WindowMessages.h"
 #include "progression/NextRaceGrid.h"
@@ -101,6 +102,7 @@ protected:
             for (int Slot = 1; Slot <= Drivers[Row - 1].size(); ++Slot) {
                 RaceEntries->Name.SetValue(Row, Slot, Drivers[Row - 1][Slot - 1]);
                 RaceEntries->AMBrc.SetValue(Row, Slot, int32_t(1000 * Row + Slot));
+                RaceEntries->EntryFees.SetValue(Row, Slot, 10.0);
             }
             OverallRaces->RacePointer.SetValue(Row, int32_t(Row));
             OverallRaces->RoundNo.SetValue(Row, int32_t(1));
@@ -614,12 +616,28 @@ TEST_F(MainFormTest, ExternalProgramAfterARaceGetsItsArgumentsWithoutAShell)
 TEST_F(MainFormTest, UpdateMainScreenRunsItsChecksOnceUntilRearmed)
 {
     SetUpTwoRaceMeeting();
+    // Each check finds one thing to say: an unpaid driver, a low disk, an empty race and a
+    // driver at a blank flag.
+    RaceEntries->EntryFees.SetValue(1, 1, 0.0);
+    RaceData->Name.SetValue(3, QStringLiteral("Stock"));
+    LivePreferences->CarFlag.SetValue(3, QString());
     const QStringList PreRaceChecks{"ChkUnpaidDrs", "ChkDisk", "ChkEmpty", "ChkNA"};
-    const auto ChecksRun = [&] {
-        QStringList Run = Recorded.Routines();
-        Run.removeIf([&](const QString& Routine) { return !PreRaceChecks.contains(Routine); });
-        return Run;
-    };
+    QStringList Run;
+    const TScopedSeam<TDialogResponder> Answers(DialogResponder, [&](const TDialogRequest& Request) {
+        if (Request.Text.startsWith(QStringLiteral("Unpaid driver in next race: ")))
+            Run << PreRaceChecks[0];
+        else if (Request.Text.startsWith(QStringLiteral("Disk space in Save folder below 10 Megs")))
+            Run << PreRaceChecks[1];
+        else if (Request.Text.startsWith(QStringLiteral("Driver exists at N/A (blank) flag: ")))
+            Run << PreRaceChecks[3];
+        return TDialogAnswer::Yes();
+    });
+    const TScopedSeam<TFreeDiskSpaceRoutine> Disk(FreeDiskSpaceRoutine, [](const QString&) { return int64_t(0); });
+    const TScopedSeam<TStatusBarMessageRoutine> Bar(StatusBarMessageRoutine, [&](const QString& Text, const QString&) {
+        if (Text.startsWith(QStringLiteral("Empty Race! - Stock")))
+            Run << PreRaceChecks[2];
+    });
+    const auto ChecksRun = [&] { return Run; };
     MainForm->UpdateMainScreen();
     MainForm->UpdateMainScreen();
     EXPECT_EQ(ChecksRun(), PreRaceChecks);

@@ -2,6 +2,7 @@
 
 #include "kit/tvCustomDialogForm.h"
 #include "kit/tvSpeech.h"
+#include "kit/tvVersion.h"
 #include "platform/SpeechEngineRecording.h"
 
 #include <QApplication>
@@ -75,4 +76,31 @@ void RunOnModalDialog(std::function<void(TCustomDialogForm*)> Action, int Tries)
         QApplication::setActiveWindow(Dialog);
         Action(Dialog);
     });
+}
+
+QStringList ReadCrLfLines(const QString& FileName)
+{
+    const QByteArray Bytes = ReadFileBytes(FileName);
+    EXPECT_TRUE(Bytes.endsWith("\r\n")) << "every line ends in CR LF";
+    QStringList Lines = QString::fromLatin1(Bytes).split(QStringLiteral("\r\n"));
+    Lines.removeLast();
+    return Lines;
+}
+
+void WriteCrLfLines(const QString& FileName, const QStringList& Lines)
+{
+    WriteFileBytes(FileName, (Lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toLatin1());
+}
+
+TScopedProgramVersion::TScopedProgramVersion(const QString& Version, const QString& Release)
+    : FOldVersion(ExeVersion), FOldRelease(ExeRelease)
+{
+    ExeVersion = Version;
+    ExeRelease = Release;
+}
+
+TScopedProgramVersion::~TScopedProgramVersion()
+{
+    ExeVersion = FOldVersion;
+    ExeRelease = FOldRelease;
 }

@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
@@ -21,6 +22,23 @@ private:
 
 QByteArray ReadFileBytes(const QString& FileName);
 void WriteFileBytes(const QString& FileName, const QByteArray& Bytes);
+// The lines of a data file, each of which must end in CR LF (a test failure otherwise).
+QStringList ReadCrLfLines(const QString& FileName);
+// Writes Lines, each ended by CR LF, in Latin-1.
+void WriteCrLfLines(const QString& FileName, const QStringList& Lines);
+
+// The running program's version and release for a scope, so that written files begin with a
+// known version line.
+class TScopedProgramVersion {
+public:
+    TScopedProgramVersion(const QString& Version, const QString& Release);
+    ~TScopedProgramVersion();
+    TScopedProgramVersion(const TScopedProgramVersion&) = delete;
+    TScopedProgramVersion& operator=(const TScopedProgramVersion&) = delete;
+
+private:
+    QString FOldVersion, FOldRelease;
+};
 
 // The folder of shared fixtures captured outside the project; empty when it is not there.
 QString SharedFixturesFolder();

@@ -1,0 +1,53 @@
+#pragma once
+// The race result file: one text file per race run, in the meeting folder, holding the race's
+// header, each car's identity, lap and sector times and manual adjustments, and the decoder's
+// whole passing history, so that a race can be shown, corrected and combined at any later time
+// and a meeting rebuilt from its folder. Numbered "Race Result01.dat" onwards; an interim copy
+// of the running race takes the next free number with ".int", a race set aside ".BRS".
+
+#include <QChar>
+#include <QString>
+#include <memory>
+
+class TResizeLongintX2;
+class TResizeRunRace;
+
+// Which race a save writes, and where.
+using TResultSaveSource = QChar;
+inline constexpr char16_t SAVE_AFTER_RACE = u' ';     // a new result file for the race just run
+inline constexpr char16_t SAVE_INTERIM = u'I';        // the running race's interim copy
+inline constexpr char16_t SAVE_RESAVE_LAST = u'S';    // the race just run again, to LastResultFile
+inline constexpr char16_t SAVE_RESAVE_ADJUST = u'R';  // the given race, to AdjustResultFile
+
+// Extensions of an interim copy and of a set-aside result file; neither holds a number.
+inline const QString InterimResultExt = QStringLiteral(".int");
+inline const QString SetAsideResultExt = QStringLiteral(".BRS");
+// The sub-folder of the meeting folder that holds the practice sessions.
+inline const QString PracticeSessionsFolder = QStringLiteral("Practice Sessions");
+
+// Writes a race result file and gives its name in FileName. Every source but 'R' writes the race
+// screen's race (CurrentRunRace) for the next race of the running order, whatever Race is; 'R'
+// writes Race. After the file: personal bests (not for 'R'), the trace log and backup copies,
+// and except for 'I' the individual results, their pages and e-mails and the index page.
+// False, after "Unable to save race results to: " and nothing more, when it cannot be written.
+bool SaveRaceResults(TResizeRunRace* Race, TResultSaveSource Source, QString& FileName);
+
+// Reads FileName into a new race, which Race takes (also when nothing could be read). With
+// HeaderOnly only the version, header and start-time lines are read and the result is false.
+// With Trace the file is copied into the trace log. True after a whole file was read and each
+// car's laps, final time and best lap worked out; false when the file cannot be opened or a line
+// or value is missing or wrong (what was read before stays in the race).
+bool LoadRaceResult(std::unique_ptr<TResizeRunRace>& Race, const QString& FileName, bool HeaderOnly, bool Trace);
+
+// The first free result file name (RaceResults) or practice session name of the meeting folder,
+// counting from 1; its number goes to ResultSaveNumber or PracticeSaveNumber. Empty when no
+// meeting folder is set.
+bool GetNextAvailableResultFile(bool RaceResults, QString& FileName);
+
+// The number of the last result and practice session name handed out.
+extern uint16_t ResultSaveNumber;
+extern uint16_t PracticeSaveNumber;
+
+// True when car Car's time list Times ends at Column: the value there is below 0, or Column is
+// above 10 and it and the next two values are all 0.
+bool IsEndOfRaceTimes(int Car, int Column, const TResizeLongintX2& Times);
