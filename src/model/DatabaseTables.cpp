@@ -15,6 +15,11 @@ void DeleteRecord(TResizeStringX2& Column, int Index) { Column.DeleteByIndex1(In
 
 }  // namespace
 
+void TResizeDatabaseDriver::Clear()
+{
+    TARVEX_DATABASE_DRIVER_COLUMNS(TARVEX_CLEAR_COLUMN)
+}
+
 void TResizeDatabaseDriver::CopyTo(uint16_t pvPosFrom, uint16_t pvPosTo, TResizeDatabaseDriver* pvDestn) const
 {
     if (!pvDestn)
@@ -37,6 +42,15 @@ void TResizeDatabaseDriver::Delete(int pvIndex)
         return;
 #define TARVEX_DELETE_COLUMN(Kind, Column, Default, Rule) DeleteRecord(Column, pvIndex);
     TARVEX_DATABASE_DRIVER_COLUMNS(TARVEX_DELETE_COLUMN)
+#undef TARVEX_DELETE_COLUMN
+}
+
+void TResizeDataBaseDriverSub::Delete(int pvIndex)
+{
+    if (pvIndex < 1)
+        return;
+#define TARVEX_DELETE_COLUMN(Kind, Column, Default, Rule) DeleteRecord(Column, pvIndex);
+    TARVEX_DATABASE_DRIVER_SUB_COLUMNS(TARVEX_DELETE_COLUMN)
 #undef TARVEX_DELETE_COLUMN
 }
 

@@ -47,6 +47,7 @@ public:
 
     TARVEX_DATABASE_DRIVER_COLUMNS(TARVEX_DECLARE_COLUMN)
 
+    void Clear();
     void CopyTo(uint16_t pvPosFrom, uint16_t pvPosTo, TResizeDatabaseDriver* pvDestn) const;
     void CopyTo(TResizeDatabaseDriver* pvDestn) const;
     // Removes driver pvIndex from every column, every later driver moving down by one. The
@@ -85,6 +86,8 @@ public:
     void Clear();
     void CopyTo(uint16_t pvPosFrom, uint16_t pvPosTo, TResizeDataBaseDriverSub* pvDestn) const;
     void CopyTo(TResizeDataBaseDriverSub* pvDestn) const;
+    // Removes record pvIndex from every column, every later record moving down by one.
+    void Delete(int pvIndex);
 };
 
 class TResizeDatabase {

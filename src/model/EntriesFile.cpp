@@ -1,4 +1,5 @@
 #include "model/EntriesFile.h"
+#include "model/DataFileItems.h"
 
 #include "kit/tvAutoArrays.h"
 #include "kit/tvCodePage.h"
@@ -34,13 +35,6 @@ namespace {
 
 const QString LogName = QStringLiteral("LoadEntries");
 
-// Bits of the race row's flags and siren words.
-constexpr int FlagUseRandomStart = 1;
-constexpr int FlagIncludeInDPS = 14;
-constexpr int FlagIncludeInTR = 15;
-constexpr int32_t AllFlags = 65535;
-constexpr int SirenBit = 5;
-
 // Bits of an entry's status word.
 constexpr int StatusHasRaced = 0;
 constexpr int StatusPromoted = 1;
@@ -71,42 +65,8 @@ QString LocaleDecimal(QString Text)
     return Text;
 }
 
-// The value with exactly two decimals, rounded half away from zero on the decimal digits the
-// value stands for (12.345 gives 12.35, as a user expects), never in exponent form.
-QString TwoDecimals(double Value)
-{
-    if (!std::isfinite(Value))
-        Value = 0;
-    QString Text = QString::number(std::fabs(Value), 'g', 15);
-    if (Text.contains(QLatin1Char('e')))
-        Text = QString::number(std::fabs(Value), 'f', 3);  // tiny or huge: no digits to keep
-    qsizetype Point = Text.indexOf(QLatin1Char('.'));
-    if (Point < 0) {
-        Point = Text.size();
-        Text += QLatin1Char('.');
-    }
-    Text += QStringLiteral("000");
-    const bool RoundUp = Text[Point + 3] >= QLatin1Char('5');
-    // The digits of the value in cents, raised by one when rounding up.
-    QString Cents = Text.left(Point) + Text.mid(Point + 1, 2);
-    for (qsizetype i = Cents.size() - 1; RoundUp && i >= 0; --i) {
-        if (Cents[i] == QLatin1Char('9')) {
-            Cents[i] = QLatin1Char('0');
-            if (i == 0)
-                Cents.prepend(QLatin1Char('1'));
-            continue;
-        }
-        Cents[i] = QChar(Cents[i].unicode() + 1);
-        break;
-    }
-    while (Cents.size() < 3)
-        Cents.prepend(QLatin1Char('0'));
-    QString Result = Cents.left(Cents.size() - 2) + QLatin1Char('.') + Cents.right(2);
-    const bool Zero = std::all_of(Cents.begin(), Cents.end(), [](QChar c) { return c == QLatin1Char('0'); });
-    if (Value < 0 && !Zero)
-        Result.prepend(QLatin1Char('-'));
-    return LocaleDecimal(Result);
-}
+// The value with exactly two decimals, in the locale's form.
+QString TwoDecimals(double Value) { return LocaleDecimal(TwoDecimalsText(Value)); }
 
 // The other reals keep their 5 significant digits, shown with two decimals; a value too large
 // for that is written as it stands rather than in a form no reader takes.
@@ -213,14 +173,8 @@ void AppendRaceSettings(QStringList& Lines, int Row, int HeatRounds, int FinalRo
     Lines << CommaTextJoin(Repeated(Number(R.DefaultHeatTime.GetValue(Row)), HeatRounds + 1));
     Lines << CommaTextJoin(Repeated(Number(R.DefaultHeatTime.GetValue(Row)), FinalRounds));
 
-    int32_t Flags = AllFlags;
-    if (!R.UseRandomStart.GetValue(Row))
-        Flags = ClearBit(Flags, FlagUseRandomStart);
-    if (!R.IncludeInDPS.GetValue(Row))
-        Flags = ClearBit(Flags, FlagIncludeInDPS);
-    if (!R.IncludeInTR.GetValue(Row))
-        Flags = ClearBit(Flags, FlagIncludeInTR);
-    const int32_t Siren = R.UseRaceSiren.GetValue(Row) ? SetBit(0, SirenBit) : 0;
+    const int32_t Flags = RaceFlagsWord(R, Row);
+    const int32_t Siren = RaceSirenWord(R, Row);
     const TResizeIntegerX2& Groups = R.InEachGroupAfterSorting;
     Lines << CommaTextJoin({Number(R.MinLap.GetValue(Row)),
                             Number(-int64_t(R.Gap.GetValue(Row))),
@@ -345,87 +299,7 @@ void AppendDriverSlot(QStringList& Lines, int Row, int Slot, int HeatRounds)
 
 // ---- Items read ----
 
-// The items of one line, with the checks that make a line damaged.
-class TLineItems {
-public:
-    TLineItems(const QString& Line, int LineNumber) : FItems(CommaTextSplit(Line)), FLine(LineNumber) {}
-
-    int Count() const { return int(FItems.size()); }
-    bool Has(int i) const { return i < Count(); }
-    QString Item(int i) const { return Has(i) ? FItems[i] : QString(); }
-
-    // The line must hold at least Minimum items; What names the line's content.
-    void Require(int Minimum, const QString& What) const
-    {
-        if (Count() < Minimum)
-            Damaged(QStringLiteral("%1: at least %2 items expected, the line holds %3").arg(What).arg(Minimum).arg(Count()));
-    }
-
-    int32_t Integer(int i) const { return ToInteger(i, Required(i)); }
-    int32_t IntegerOr(int i, int32_t Default) const { return Has(i) ? Integer(i) : Default; }
-    // Absent or empty give the default.
-    int32_t IntegerOrEmpty(int i, int32_t Default) const { return Item(i).isEmpty() ? Default : Integer(i); }
-
-    double Real(int i) const
-    {
-        const QString Text = Required(i);
-        try {
-            return ParseDecimal(Text);
-        } catch (const EConvertError&) {
-            Damaged(QStringLiteral("item %1 (\"%2\") is not a number").arg(i + 1).arg(Text));
-        }
-    }
-    double RealOr(int i, double Default) const { return Has(i) ? Real(i) : Default; }
-
-    // "True" or "False" in any case, or a number (not zero = true).
-    bool Flag(int i) const
-    {
-        const QString Text = Required(i);
-        if (Text.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0)
-            return true;
-        if (Text.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0)
-            return false;
-        try {
-            return ParseDecimal(Text) != 0.0;
-        } catch (const EConvertError&) {
-            Damaged(QStringLiteral("item %1 (\"%2\") is not True or False").arg(i + 1).arg(Text));
-        }
-    }
-    bool FlagOr(int i, bool Default) const { return Has(i) ? Flag(i) : Default; }
-
-    QChar Letter(int i) const
-    {
-        const QString Text = Required(i);
-        if (Text.isEmpty())
-            Damaged(QStringLiteral("item %1 is empty where a letter belongs").arg(i + 1));
-        return Text[0];
-    }
-    // Absent or empty give the default.
-    QChar LetterOrEmpty(int i, QChar Default) const { return Item(i).isEmpty() ? Default : Item(i)[0]; }
-
-    [[noreturn]] void Damaged(const QString& Problem) const { throw EEntriesFileError(FLine, Problem); }
-
-private:
-    QString Required(int i) const
-    {
-        if (!Has(i))
-            Damaged(QStringLiteral("item %1 is missing, the line holds %2").arg(i + 1).arg(Count()));
-        return FItems[i];
-    }
-
-    int32_t ToInteger(int i, const QString& Text) const
-    {
-        static const QRegularExpression Digits(QStringLiteral("^[+-]?[0-9]+$"));
-        bool Ok = Digits.match(Text).hasMatch();
-        const int32_t Value = Ok ? Text.toInt(&Ok) : 0;
-        if (!Ok)
-            Damaged(QStringLiteral("item %1 (\"%2\") is not a whole number").arg(i + 1).arg(Text));
-        return Value;
-    }
-
-    QStringList FItems;
-    int FLine;
-};
+using TLineItems = TLineItemsOf<EEntriesFileError>;
 
 bool IsRaceMethod(QChar Method) { return !RaceMethodDescription(Method).isEmpty(); }
 
@@ -669,10 +543,8 @@ void TEntriesFileReader::ReadRaceSettings(int Row)
         Gap /= 60;  // an old file held seconds
     R.Gap.SetValue(Row, Gap < 0 ? -Gap : Gap);
     const int32_t Flags = S.Integer(2);
-    R.UseRandomStart.SetValue(Row, GetBits(Flags, FlagUseRandomStart, 1) != 0);
-    R.IncludeInDPS.SetValue(Row, GetBits(Flags, FlagIncludeInDPS, 1) != 0);
-    R.IncludeInTR.SetValue(Row, GetBits(Flags, FlagIncludeInTR, 1) != 0);
-    R.UseRaceSiren.SetValue(Row, GetBits(S.Integer(3), SirenBit, 1) != 0);
+    SetRaceFlagsWord(R, Row, Flags);
+    SetRaceSirenWord(R, Row, S.Integer(3));
     R.LapDis.SetValue(Row, S.Real(4));
     R.RefuelDelay.SetValue(Row, S.Integer(5));
     R.RefuelFreq.SetValue(Row, S.Integer(6));

@@ -9,6 +9,7 @@
 #include "model/GlobalData.h"
 #include "model/Preferences.h"
 #include "model/RaceClassTable.h"
+#include "model/ShellServices.h"
 
 #include "kit/tvVariableBinding.h"
 
@@ -218,4 +219,26 @@ int ValidateTrackLayouts(int Number)
         return Number;
     ShowMeetingNotice(NOTICE_ERROR, QStringLiteral("Invalid Track Layout (%1) - set to zero").arg(Number));
     return 0;
+}
+
+void ReplaceNullCharacters(QString& Text)
+{
+    if (!Text.contains(QChar(u'\0')))
+        return;
+    Text.replace(QChar(u'\0'), QChar(u' '));
+    AddStatusBarMessage(QStringLiteral("Illegal character (ASCII 0) changed to blank\r\n") + Text, QStringLiteral("H"));
+}
+
+uint8_t GetHigherRaces(const QString& ClassName, QChar Group)
+{
+    if (RaceData == nullptr)
+        return 0;
+    const QString Class = TrimUpper(ClassName);
+    const QChar Upper = Group.toUpper();
+    uint8_t Higher = 0;
+    for (int Row = 1; Row <= RaceData->Name.GetLength(); ++Row) {
+        if (TrimUpper(RaceData->Name.GetValue(Row)) == Class && RaceData->Group.GetValue(Row).toUpper() < Upper)
+            ++Higher;
+    }
+    return Higher;
 }

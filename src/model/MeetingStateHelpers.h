@@ -110,3 +110,11 @@ QString RaceMethodDescription(QChar Method);
 
 // Number when the live settings list that many track layouts, else 0 after an error notice.
 int ValidateTrackLayouts(int Number);
+
+// Turns every character of code 0 in Text into a blank; when there were any, the status bar says
+// so with the mended text.
+void ReplaceNullCharacters(QString& Text);
+
+// How many race rows of class ClassName have a group letter before Group (both upper-cased):
+// 0 for the top group.
+uint8_t GetHigherRaces(const QString& ClassName, QChar Group);

@@ -61,13 +61,6 @@ bool IsSuspectLap(int32_t Reference, int32_t Lap)
     return Lap < Reference * (1.0 + LivePreferences->SuspectLapsVarn2 / 100.0);
 }
 
-void ReplaceNullCharacters(QString& Text)
-{
-    if (!Text.contains(QChar(u'\0')))
-        return;
-    Text.replace(QChar(u'\0'), QChar(u' '));
-    AddStatusBarMessage(QStringLiteral("Illegal character (ASCII 0) changed to blank\r\n") + Text, QStringLiteral("H"));
-}
 
 uint16_t GetNextPreferenceFileNumber(QChar Kind)
 {

@@ -2,6 +2,8 @@
 // Rounds and races named in the meeting's own words, the suspect-lap test, and a few small
 // texts and look-ups of the race screens and results.
 
+#include "model/MeetingStateHelpers.h"
+
 #include <QChar>
 #include <QString>
 #include <cstdint>
@@ -21,9 +23,6 @@ QString GetRaceDescription(const TResizeRunRace& Race);
 // only when set); never while suspect laps are ignored.
 bool IsSuspectLap(int32_t Reference, int32_t Lap);
 
-// Turns every character of code 0 in Text into a blank; when there were any, the status bar says
-// so with the mended text.
-void ReplaceNullCharacters(QString& Text);
 
 // The lowest preference set number from 1 to 98 that has no file yet; 99 when all have one.
 // Kind 'P' only; any other kind gives 0.

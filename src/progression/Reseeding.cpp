@@ -16,16 +16,3 @@ uint16_t CountDriversInRace(int RaceRow)
     return Drivers;
 }
 
-uint8_t GetHigherRaces(const QString& ClassName, QChar Group)
-{
-    if (RaceData == nullptr)
-        return 0;
-    const QString Class = TrimUpper(ClassName);
-    const QChar Upper = Group.toUpper();
-    uint8_t Higher = 0;
-    for (int Row = 1; Row <= RaceData->Name.GetLength(); ++Row) {
-        if (TrimUpper(RaceData->Name.GetValue(Row)) == Class && RaceData->Group.GetValue(Row).toUpper() < Upper)
-            ++Higher;
-    }
-    return Higher;
-}
