@@ -16,7 +16,10 @@
 #include "progression/CommandGuard.h"
 #include "progression/MeetingProgress.h"
 #include "progression/MeetingStateRoutines.h"
+#include "progression/RaceDisplay.h"
 #include "progression/RaceTexts.h"
+#include "progression/RequestData.h"
+#include "progression/Reseeding.h"
 #include "race/CurrentStandings.h"
 #include "results/TrackRecords.h"
 #include "setup/DriverDatabaseFile.h"
@@ -43,6 +46,22 @@ public:
     QChar GetNextGroup(uint16_t Row) override { return ::GetNextGroup(Row); }
     void SetupGroupsForRace(uint16_t Row, bool Refresh) override { ::SetupGroupsForRace(Row, Refresh); }
     bool CheckCommandRequirement(QChar Letter, int Number) override { return ::CheckCommandRequirement(Letter, Number); }
+    void GetDrivers(uint16_t Row, uint16_t Mode, bool ExcludeSuperPole, bool IncludePromoted, TResizeTempDriver& List,
+                    TResizeMatchDriverInfo& Match) override
+    {
+        ::GetDrivers(Row, Mode, ExcludeSuperPole, IncludePromoted, false, List, Match);
+    }
+    void PutBackDrivers(QChar Mode, int Round, bool KeepFlags, int SeedingMode, TResizeTempDriver& List,
+                        TResizeMatchDriverInfo& Match, const TResizeInteger& Counts) override
+    {
+        ::PutBackDrivers(Mode, Round, KeepFlags, SeedingMode, List, Match, Counts);
+    }
+    void DeleteEmptyMatchedRaces(const TResizeMatchDriverInfo& Match) override { ::DeleteEmptyMatchedRaces(Match); }
+    uint16_t GetMaximumCarsInRace(int Row) override { return ::GetMaximumCarsInRace(Row); }
+    bool RequestData(const QString& Prompt, const QString& Caption, QChar Kind, const TtvBinding& Value) override
+    {
+        return ::RequestData(Prompt, Caption, Kind, Value);
+    }
 };
 
 }  // namespace
