@@ -1,6 +1,7 @@
 #include "kit/tvClock.h"
 
 #include <atomic>
+#include <cmath>
 #include <chrono>
 #include <limits>
 #include <mutex>
@@ -96,4 +97,16 @@ TScopedTestClock::~TScopedTestClock()
         StoppedTick.store(FTick);
     }
     ClockStopped.store(FWasStopped, std::memory_order_release);
+}
+
+uint16_t GetClockRandom(uint16_t N)
+{
+    if (N <= 1)
+        return 1;
+    // The fraction of a scaled sine of the milliseconds scatters neighbouring times widely.
+    const double Milliseconds = NowTime().msec();
+    const double Scaled = std::sin(Milliseconds / M_PI) * 10000.0;
+    const double Fraction = Scaled - std::nearbyint(Scaled);
+    const auto Draw = uint16_t(uint32_t(std::nearbyint(std::fabs(Fraction * 10000.0))) & 0xFFFFu);
+    return uint16_t(Draw % N + 1);
 }

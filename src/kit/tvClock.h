@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QTime>
 #include <QtGlobal>
+#include <cstdint>
 
 QDateTime NowDateTime();  // local date and time, to the millisecond
 QDate TodayDate();
@@ -35,3 +36,7 @@ private:
 void SetClockForTest(const QDateTime& Now);
 // Moves a stopped clock and its tick on by Milliseconds; stops a running clock first.
 void AdvanceClockForTest(qint64 Milliseconds);
+
+// A whole number from 1 to N (N at least 1) made from the milliseconds of the time of day, so a
+// test that holds the clock holds the draw too.
+uint16_t GetClockRandom(uint16_t N);

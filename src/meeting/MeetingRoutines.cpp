@@ -20,6 +20,8 @@
 #include "progression/RaceDisplay.h"
 #include "progression/NextRaceGrid.h"
 #include "progression/RaceTexts.h"
+#include "progression/RequestData.h"
+#include "progression/Reseeding.h"
 #include "race/Countdown.h"
 #include "race/CurrentStandings.h"
 #include "race/MasterSlave.h"
@@ -61,6 +63,21 @@ public:
     void CheckMeetingSchedule() override { ::CheckMeetingSchedule(); }
     void SetupCountdownBeeps(int32_t RemainingMs, bool UseNow) override { ::SetupCountdownBeeps(RemainingMs, UseNow); }
     void TransferFileMasterSlave(QChar Kind, int Option) override { ::TransferFileMasterSlave(Kind, Option); }
+    void GetDrivers(uint16_t Row, uint16_t Mode, bool ExcludeSuperPole, bool IncludePromoted, TResizeTempDriver& List,
+                    TResizeMatchDriverInfo& Match) override
+    {
+        ::GetDrivers(Row, Mode, ExcludeSuperPole, IncludePromoted, false, List, Match);
+    }
+    void PutBackDrivers(QChar Mode, int Round, bool KeepFlags, int SeedingMode, TResizeTempDriver& List,
+                        TResizeMatchDriverInfo& Match, const TResizeInteger& Counts) override
+    {
+        ::PutBackDrivers(Mode, Round, KeepFlags, SeedingMode, List, Match, Counts);
+    }
+    void DeleteEmptyMatchedRaces(const TResizeMatchDriverInfo& Match) override { ::DeleteEmptyMatchedRaces(Match); }
+    bool RequestData(const QString& Prompt, const QString& Caption, QChar Kind, const TtvBinding& Value) override
+    {
+        return ::RequestData(Prompt, Caption, Kind, Value);
+    }
 };
 
 }  // namespace

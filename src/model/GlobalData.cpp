@@ -36,6 +36,8 @@ bool GlobalDataCreated = false;
 uint16_t OverallRaceNumber = 0;
 bool MeetingDataLoaded = false;
 uint16_t MeetingRaces = 0;
+uint16_t PracticeSaveNumber = 0;
+uint16_t ResultSaveNumber = 0;
 double RaceMinutesRun = 0.0;
 int32_t MeetingStartSeconds = -1;
 bool MeetingScheduleSet = false;
@@ -102,6 +104,8 @@ void ResetValuesAndTexts()
     OverallRaceNumber = 0;
     MeetingDataLoaded = false;
     MeetingRaces = 0;
+    PracticeSaveNumber = 0;
+    ResultSaveNumber = 0;
     RaceMinutesRun = 0.0;
     MeetingStartSeconds = -1;
     MeetingScheduleSet = false;

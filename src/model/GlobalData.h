@@ -81,6 +81,8 @@ extern bool GlobalDataCreated;
 extern uint16_t OverallRaceNumber;           // position in OverallRaces of the next race; 0 = none
 extern bool MeetingDataLoaded;
 extern uint16_t MeetingRaces;                // races run so far
+extern uint16_t PracticeSaveNumber;          // number of the last practice session file saved
+extern uint16_t ResultSaveNumber;            // number of the last race result file handed out
 extern double RaceMinutesRun;                // minutes raced so far
 extern int32_t MeetingStartSeconds;          // second of the day the meeting began; -1 = not yet
 extern bool MeetingScheduleSet;              // start times are in OverallRaces.ScheduleTime

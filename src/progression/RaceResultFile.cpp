@@ -31,8 +31,6 @@
 #include <cmath>
 #include <optional>
 
-uint16_t ResultSaveNumber = 0;
-uint16_t PracticeSaveNumber = 0;
 
 namespace {
 

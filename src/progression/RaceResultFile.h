@@ -44,10 +44,6 @@ bool LoadRaceResult(std::unique_ptr<TResizeRunRace>& Race, const QString& FileNa
 // meeting folder is set.
 bool GetNextAvailableResultFile(bool RaceResults, QString& FileName);
 
-// The number of the last result and practice session name handed out.
-extern uint16_t ResultSaveNumber;
-extern uint16_t PracticeSaveNumber;
-
 // True when car Car's time list Times ends at Column: the value there is below 0, or Column is
 // above 10 and it and the next two values are all 0.
 bool IsEndOfRaceTimes(int Car, int Column, const TResizeLongintX2& Times);

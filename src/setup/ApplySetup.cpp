@@ -13,6 +13,9 @@
 #include "model/Validations.h"
 #include "results/FrequencyClash.h"
 #include "results/TrackRecords.h"
+#include "setup/ArrangeDrivers.h"
+#include "setup/DriverDatabaseFile.h"
+#include "setup/DriverDatabaseOperations.h"
 #include "setup/DriverSlots.h"
 #include "setup/MeetingSetupServices.h"
 #include "setup/MeetingsScreen.h"
@@ -293,7 +296,8 @@ void SortChangedEntries()
         if (Sorted.contains(Class))
             continue;
         Sorted << Class;
-        ArrangeDrivers(r, Letter, P.AutoSortEntriesUseMinimumGroups ? 2 : 1, 1, Extra);
+        // Automatic use: quiet, with the order code made above.
+        ArrangeDrivers(uint16_t(r), Letter, P.AutoSortEntriesUseMinimumGroups ? 2 : 1, Extra, true);
     }
     SetupServices().SaveEntries();
     CheckIfClash(0, nullptr);
@@ -389,20 +393,5 @@ void SendRaceMonitorRecords()
 }
 
 void ValidateFrequency(int Row, int Slot) { RecordBoundaryCall(QStringLiteral("ValidateFrequency"), Row, Slot); }
-
-void ArrangeDrivers(int Row, QChar Mode, int Kind, int Flag, int Extra)
-{
-    RecordBoundaryCall(QStringLiteral("ArrangeDrivers"), Row, Mode, Kind, Flag, Extra);
-}
-
-int DbFindDriver(const QString& Name)
-{
-    RecordBoundaryCall(QStringLiteral("DbFindDriver"), Name);
-    return -1;
-}
-
-void DatabaseUpdate() { RecordBoundaryCall(QStringLiteral("DatabaseUpdate")); }
-
-void SaveDatabase() { RecordBoundaryCall(QStringLiteral("SaveDatabase")); }
 
 void FillTransponderTestGrid() { RecordBoundaryCall(QStringLiteral("FillTransponderTestGrid")); }

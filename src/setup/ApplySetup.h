@@ -24,18 +24,6 @@ void SendRaceMonitorRecords();
 // LEAST FORM: filled by radio frequencies (src/setup)
 // Checks the frequencies of the entry at Row, Slot against the frequency rules.
 void ValidateFrequency(int Row, int Slot);
-// LEAST FORM: filled by heat sorting (src/setup)
-// Sorts the drivers of Row's class into its heats by Mode.
-void ArrangeDrivers(int Row, QChar Mode, int Kind, int Flag, int Extra);
-// LEAST FORM: filled by driver database (src/setup)
-// The driver database record of Name (trimmed, case ignored); -1 when absent or none loaded.
-int DbFindDriver(const QString& Name);
-// LEAST FORM: filled by driver database (src/setup)
-// Adds the entries' drivers that the database lacks.
-void DatabaseUpdate();
-// LEAST FORM: filled by driver database (src/setup)
-// Writes the driver database to its file.
-void SaveDatabase();
 // LEAST FORM: filled by decoder link (src/decoder)
 // Fills the quick transponder test's grid again.
 void FillTransponderTestGrid();

@@ -157,3 +157,67 @@ void TMeetingSetupServices::RaceMonitorSendRun(int Run, const QString& Descripti
 {
     RecordBoundaryCall(QStringLiteral("RaceMonitorSendRun"), Run, Description);
 }
+
+void TMeetingSetupServices::GetDrivers(uint16_t Row, uint16_t Mode, bool ExcludeSuperPole, bool IncludePromoted,
+                                       TResizeTempDriver&, TResizeMatchDriverInfo&)
+{
+    RecordBoundaryCall(QStringLiteral("GetDrivers"), Row, Mode, ExcludeSuperPole, IncludePromoted);
+}
+
+void TMeetingSetupServices::PutBackDrivers(QChar Mode, int Round, bool KeepFlags, int SeedingMode, TResizeTempDriver&,
+                                           TResizeMatchDriverInfo&, const TResizeInteger&)
+{
+    RecordBoundaryCall(QStringLiteral("PutBackDrivers"), Mode, Round, KeepFlags, SeedingMode);
+}
+
+void TMeetingSetupServices::DeleteEmptyMatchedRaces(const TResizeMatchDriverInfo&)
+{
+    RecordBoundaryCall(QStringLiteral("DeleteEmptyMatchedRaces"));
+}
+
+bool TMeetingSetupServices::RequestData(const QString& Prompt, const QString& Caption, QChar Kind, const TtvBinding&)
+{
+    RecordBoundaryCall(QStringLiteral("RequestData"), Prompt, Caption, Kind);
+    return false;
+}
+
+QStringList TMeetingSetupServices::WhatPracticeSession(const QString& Options, uint8_t& Choice)
+{
+    RecordBoundaryCall(QStringLiteral("WhatPracticeSession"), Options);
+    Choice = 0;
+    return {};
+}
+
+bool TMeetingSetupServices::LoadPracticeSession(TResizeRunRace&, const QString& Path, bool Add, uint8_t Choice)
+{
+    RecordBoundaryCall(QStringLiteral("LoadPracticeSession"), Path, Add, Choice);
+    return false;
+}
+
+QList<int> TMeetingSetupServices::GetRaceNumber(const QString& Options, int& Races)
+{
+    RecordBoundaryCall(QStringLiteral("GetRaceNumber"), Options, Races);
+    return {0};
+}
+
+int TMeetingSetupServices::GetRound(int Round, const QString& Options)
+{
+    RecordBoundaryCall(QStringLiteral("GetRound"), Round, Options);
+    return 255;
+}
+
+int TMeetingSetupServices::SortReplace(int Row, int Variant, bool FrequencyJob, int Round)
+{
+    RecordBoundaryCall(QStringLiteral("SortReplace"), Row, Variant, FrequencyJob, Round);
+    return 0;
+}
+
+bool TMeetingSetupServices::OpenFrequencyChangesJob(int Row)
+{
+    RecordBoundaryCall(QStringLiteral("OpenFrequencyChangesJob"), Row);
+    return false;
+}
+
+void TMeetingSetupServices::CloseFrequencyChangesJob() { RecordBoundaryCall(QStringLiteral("CloseFrequencyChangesJob")); }
+
+void TMeetingSetupServices::ShowAddedPracticeCar(int Car) { RecordBoundaryCall(QStringLiteral("ShowAddedPracticeCar"), Car); }

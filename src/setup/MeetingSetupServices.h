@@ -8,10 +8,16 @@
 #include "kit/tvSeam.h"
 
 #include <QChar>
+#include <QList>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 
+class TResizeInteger;
+class TResizeMatchDriverInfo;
+class TResizeRunRace;
 class TResizeTempDriver;
+class TtvBinding;
 
 class TMeetingSetupServices {
 public:
@@ -92,6 +98,44 @@ public:
     // LEAST FORM: filled by race running (src/race)
     // The race monitor feed's "$R" record of a run.
     virtual void RaceMonitorSendRun(int Run, const QString& Description);
+
+    // Sorting drivers into heats.
+    // Gathers the drivers of Row's class into List (see the progression's GetDrivers).
+    virtual void GetDrivers(uint16_t Row, uint16_t Mode, bool ExcludeSuperPole, bool IncludePromoted,
+                            TResizeTempDriver& List, TResizeMatchDriverInfo& Match);
+    // Writes List back into the class's rows, Counts[row] drivers each.
+    virtual void PutBackDrivers(QChar Mode, int Round, bool KeepFlags, int SeedingMode, TResizeTempDriver& List,
+                                TResizeMatchDriverInfo& Match, const TResizeInteger& Counts);
+    // Deletes the rows of Match that hold no driver.
+    virtual void DeleteEmptyMatchedRaces(const TResizeMatchDriverInfo& Match);
+    // Asks for one value; true when OK ended it.
+    virtual bool RequestData(const QString& Prompt, const QString& Caption, QChar Kind, const TtvBinding& Value);
+    // LEAST FORM: filled by race running (src/race)
+    // The practice-session chooser: the chosen files (none when nothing was chosen) and Choice.
+    virtual QStringList WhatPracticeSession(const QString& Options, uint8_t& Choice);
+    // LEAST FORM: filled by race running (src/race)
+    // Reads practice session file Path into Race (added to what it holds with Add).
+    virtual bool LoadPracticeSession(TResizeRunRace& Race, const QString& Path, bool Add, uint8_t Choice);
+    // LEAST FORM: filled by meeting progression (src/progression)
+    // The race chooser: the chosen race rows, ended by 0 (0 first: cancelled). Races is the
+    // "Number of races to use:" choice of the "N" option, in and out.
+    virtual QList<int> GetRaceNumber(const QString& Options, int& Races);
+    // LEAST FORM: filled by meeting progression (src/progression)
+    // The round chooser; 255 when cancelled.
+    virtual int GetRound(int Round, const QString& Options);
+    // LEAST FORM: filled by meeting progression (src/progression)
+    // Re-seeds Row's class into its groups by results up to Round (Variant 0 plain, 1 before,
+    // 2 after Super Pole), adding frequency changes to the open "Frequency Changes" job.
+    virtual int SortReplace(int Row, int Variant, bool FrequencyJob, int Round);
+    // LEAST FORM: filled by printing (src/output)
+    // Opens the "Frequency Changes" print job for Row's class; false when it did not open.
+    virtual bool OpenFrequencyChangesJob(int Row);
+    // LEAST FORM: filled by printing (src/output)
+    virtual void CloseFrequencyChangesJob();
+    // LEAST FORM: filled by race running (src/race)
+    // The race screen shows car Car just added to the open practice: its grid grown to hold it,
+    // frequency clashes checked again, its rows drawn, the frequency list rebuilt when open.
+    virtual void ShowAddedPracticeCar(int Car);
 };
 
 // The services in force; null gives the least forms above.
