@@ -1,5 +1,6 @@
 #include "kit/tvClock.h"
 
+#include <random>
 #include <atomic>
 #include <cmath>
 #include <chrono>
@@ -99,14 +100,20 @@ TScopedTestClock::~TScopedTestClock()
     ClockStopped.store(FWasStopped, std::memory_order_release);
 }
 
+namespace {
+
+std::mt19937& RandomGenerator()
+{
+    static std::mt19937 Generator(uint32_t(NowDateTime().toMSecsSinceEpoch()));
+    return Generator;
+}
+
+}  // namespace
+
 uint16_t GetClockRandom(uint16_t N)
 {
-    if (N <= 1)
-        return 1;
-    // The fraction of a scaled sine of the milliseconds scatters neighbouring times widely.
-    const double Milliseconds = NowTime().msec();
-    const double Scaled = std::sin(Milliseconds / M_PI) * 10000.0;
-    const double Fraction = Scaled - std::nearbyint(Scaled);
-    const auto Draw = uint16_t(uint32_t(std::nearbyint(std::fabs(Fraction * 10000.0))) & 0xFFFFu);
-    return uint16_t(Draw % N + 1);
+    std::uniform_int_distribution<int> Draw(1, N > 0 ? N : 1);
+    return uint16_t(Draw(RandomGenerator()));
 }
+
+void SeedClockRandom(uint32_t Seed) { RandomGenerator().seed(Seed); }

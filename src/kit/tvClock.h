@@ -37,6 +37,8 @@ void SetClockForTest(const QDateTime& Now);
 // Moves a stopped clock and its tick on by Milliseconds; stops a running clock first.
 void AdvanceClockForTest(qint64 Milliseconds);
 
-// A whole number from 1 to N (N at least 1) made from the milliseconds of the time of day, so a
-// test that holds the clock holds the draw too.
+// A number from 1 to N (N of 0 counts as 1) drawn from the program's one random generator,
+// seeded from the clock at its first use.
 uint16_t GetClockRandom(uint16_t N);
+// Seeds that generator again (tests repeat a draw this way).
+void SeedClockRandom(uint32_t Seed);

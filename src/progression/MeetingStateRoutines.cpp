@@ -14,12 +14,6 @@ namespace {
 // The letters of the grid starts, which a final always runs as a heads-up start.
 const QString GridStartsOfHeats = QStringLiteral("IQSUi");
 
-std::mt19937& RandomGenerator()
-{
-    static std::mt19937 Generator(uint32_t(NowDateTime().toMSecsSinceEpoch()));
-    return Generator;
-}
-
 // The running order's own letter of a race, the race row's in place of 'D'.
 QChar RunningOrderStartMethod(int OverallRace)
 {
@@ -85,14 +79,6 @@ QChar GetStartMethod(TResizeRunRace* Race, int OverallRace)
         Method = QChar(START_HEADS_UP);
     return Method;
 }
-
-uint16_t GetClockRandom(uint8_t N)
-{
-    std::uniform_int_distribution<int> Draw(1, N > 0 ? N : 1);
-    return uint16_t(Draw(RandomGenerator()));
-}
-
-void SeedClockRandom(uint32_t Seed) { RandomGenerator().seed(Seed); }
 
 void SortRaceTimes(TPreferences& Settings)
 {

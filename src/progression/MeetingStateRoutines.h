@@ -26,11 +26,6 @@ uint16_t CheckIfRegraded(uint16_t Round);
 // count for any other race.
 QChar GetStartMethod(TResizeRunRace* Race, int OverallRace);
 
-// A number from 1 to N (N of 0 counts as 1) drawn from the program's one random generator,
-// seeded from the clock at its first use.
-uint16_t GetClockRandom(uint8_t N);
-// Seeds that generator again (tests repeat a draw this way).
-void SeedClockRandom(uint32_t Seed);
 
 // Orders the race's remaining-time announcements of Settings, longest time first (equal times
 // keep their order); each speech item moves with its time.

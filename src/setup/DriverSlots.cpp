@@ -1,3 +1,4 @@
+#include "setup/DriverDatabaseOperations.h"
 #include "setup/DriverSlots.h"
 
 #include "kit/tvBoundaryRecorder.h"

@@ -1,3 +1,4 @@
+#include "setup/DriverDatabaseOperations.h"
 #include "setup/DriversPage.h"
 
 #include "kit/tvBoundaryRecorder.h"

@@ -56,9 +56,10 @@ protected:
         File.write(Lines.join('\n'));
     }
 
-    const TResizeDatabaseDriver& D = DriverDatabase->DriverData;
-    const TResizeDataBaseDriverSub& S = DriverDatabase->DriverSubRecords;
-    const TResizeRaceClass& C = DriverDatabase->RaceClass;
+    // The tables exist only once the fixture has made the global data.
+    static const TResizeDatabaseDriver& D() { return DriverDatabase->DriverData; }
+    static const TResizeDataBaseDriverSub& S() { return DriverDatabase->DriverSubRecords; }
+    static const TResizeRaceClass& C() { return DriverDatabase->RaceClass; }
     QStringList Restores;
     const TScopedSeam<TRollBackDataRoutine> RestoreRecorder{RollBackDataRoutine, [this](QChar Kind, uint16_t Number) {
         Restores << QStringLiteral("%1 %2").arg(Kind).arg(Number);
@@ -78,70 +79,70 @@ TEST_F(DriverDatabaseFileTest, FileBeforeClassLinesDAndE)
     LoadDatabase(true, false);
     ASSERT_TRUE(DatabaseLoaded);
     EXPECT_EQ(DatabaseDescription, QStringLiteral("Club drivers"));
-    EXPECT_EQ(C.Name.GetValue(1), QStringLiteral("Buggy"));
-    EXPECT_EQ(C.DurnMth.GetValue(1), 1);
-    EXPECT_EQ(C.DefaultHeatTime.GetValue(1), 300);
-    EXPECT_EQ(C.MinLap.GetValue(1), 10);
-    EXPECT_EQ(C.Gap.GetValue(1), 5);
-    EXPECT_EQ(C.Start.GetValue(1), QLatin1Char('G'));
-    EXPECT_DOUBLE_EQ(C.LapDis.GetValue(1), 12.5);
-    EXPECT_TRUE(C.UseRaceSiren.GetValue(1));
-    EXPECT_TRUE(C.Valid.GetValue(1));
-    EXPECT_EQ(C.NumberHeats.GetValue(1), 3);  // absent: a fresh record's
-    EXPECT_EQ(C.GapMinsSecs.GetValue(1), QLatin1Char('M'));
+    EXPECT_EQ(C().Name.GetValue(1), QStringLiteral("Buggy"));
+    EXPECT_EQ(C().DurnMth.GetValue(1), 1);
+    EXPECT_EQ(C().DefaultHeatTime.GetValue(1), 300);
+    EXPECT_EQ(C().MinLap.GetValue(1), 10);
+    EXPECT_EQ(C().Gap.GetValue(1), 5);
+    EXPECT_EQ(C().Start.GetValue(1), QLatin1Char('G'));
+    EXPECT_DOUBLE_EQ(C().LapDis.GetValue(1), 12.5);
+    EXPECT_TRUE(C().UseRaceSiren.GetValue(1));
+    EXPECT_TRUE(C().Valid.GetValue(1));
+    EXPECT_EQ(C().NumberHeats.GetValue(1), 3);  // absent: a fresh record's
+    EXPECT_EQ(C().GapMinsSecs.GetValue(1), QLatin1Char('M'));
 
-    EXPECT_EQ(C.Name.GetValue(2), QStringLiteral("Truggy"));
-    EXPECT_EQ(C.Method.GetValue(2), QLatin1Char('R'));
-    EXPECT_EQ(C.DurnMth.GetValue(2), 0);
-    EXPECT_EQ(C.FinalsStart.GetValue(2), 0);
-    EXPECT_EQ(C.Gap.GetValue(2), 4);  // a negative gap made positive
-    EXPECT_EQ(C.Start.GetValue(2), QLatin1Char('R'));
-    EXPECT_FALSE(C.UseRandomStart.GetValue(2));
-    EXPECT_FALSE(C.UseRaceSiren.GetValue(2));
-    EXPECT_EQ(C.RefuelDelay.GetValue(2), 1);
-    EXPECT_EQ(C.RefuelFreq.GetValue(2), 2);
-    EXPECT_FALSE(C.Valid.GetValue(2));
-    EXPECT_EQ(C.Phonetic.GetValue(2), QStringLiteral("Truggy Phonetic"));
-    EXPECT_EQ(C.NumberHeats.GetValue(2), 4);
-    EXPECT_EQ(C.NumberFinals.GetValue(2), 2);
+    EXPECT_EQ(C().Name.GetValue(2), QStringLiteral("Truggy"));
+    EXPECT_EQ(C().Method.GetValue(2), QLatin1Char('R'));
+    EXPECT_EQ(C().DurnMth.GetValue(2), 0);
+    EXPECT_EQ(C().FinalsStart.GetValue(2), 0);
+    EXPECT_EQ(C().Gap.GetValue(2), 4);  // a negative gap made positive
+    EXPECT_EQ(C().Start.GetValue(2), QLatin1Char('R'));
+    EXPECT_FALSE(C().UseRandomStart.GetValue(2));
+    EXPECT_FALSE(C().UseRaceSiren.GetValue(2));
+    EXPECT_EQ(C().RefuelDelay.GetValue(2), 1);
+    EXPECT_EQ(C().RefuelFreq.GetValue(2), 2);
+    EXPECT_FALSE(C().Valid.GetValue(2));
+    EXPECT_EQ(C().Phonetic.GetValue(2), QStringLiteral("Truggy Phonetic"));
+    EXPECT_EQ(C().NumberHeats.GetValue(2), 4);
+    EXPECT_EQ(C().NumberFinals.GetValue(2), 2);
     // The item after the finals is the fourth group size; the middle positions take defaults.
-    EXPECT_EQ(C.InEachGroupAfterSorting.GetValue(2, 4), 7);
-    EXPECT_EQ(C.InEachGroupAfterSorting.GetValue(2, 1), 0);
-    EXPECT_TRUE(C.ShowInPractice.GetValue(2));
-    EXPECT_EQ(C.DropHeatsQualifyingMethod.GetValue(2), 1);
-    EXPECT_TRUE(C.Name.GetValue(3).isEmpty());
+    EXPECT_EQ(C().InEachGroupAfterSorting.GetValue(2, 4), 7);
+    EXPECT_EQ(C().InEachGroupAfterSorting.GetValue(2, 1), 0);
+    EXPECT_TRUE(C().ShowInPractice.GetValue(2));
+    EXPECT_EQ(C().DropHeatsQualifyingMethod.GetValue(2), 1);
+    EXPECT_TRUE(C().Name.GetValue(3).isEmpty());
 
     ASSERT_EQ(DbDriverCount, 2);
-    EXPECT_EQ(D.Name.GetValue(1), QStringLiteral("Alice Brown"));
-    EXPECT_EQ(D.ID1.GetValue(1), 12);
-    EXPECT_EQ(D.ID2.GetValue(1), QLatin1Char('A'));
-    EXPECT_EQ(D.Club.GetValue(1), QStringLiteral("ORC"));
-    EXPECT_EQ(D.Address1.GetValue(1), QStringLiteral("1 High St"));
-    EXPECT_EQ(D.EmailAddress.GetValue(1), QStringLiteral("alice@example.org"));
-    EXPECT_TRUE(D.UserField2.GetValue(1).isEmpty());  // not in files of this age
-    EXPECT_EQ(D.NumMeetings.GetValue(1), 5);
-    EXPECT_EQ(D.UserField1.GetValue(1), 77);
-    EXPECT_EQ(D.NumMeetingsEver.GetValue(1), 9);
-    EXPECT_EQ(D.Skill.GetValue(1), 5);
-    EXPECT_EQ(D.NumMeetings.GetValue(2), 0);  // "reserved"
-    EXPECT_EQ(D.ID1.GetValue(2), 0);          // empty
-    EXPECT_EQ(D.ID2.GetValue(2), QLatin1Char(' '));
-    EXPECT_EQ(D.NumMeetingsEver.GetValue(2), 3);
+    EXPECT_EQ(D().Name.GetValue(1), QStringLiteral("Alice Brown"));
+    EXPECT_EQ(D().ID1.GetValue(1), 12);
+    EXPECT_EQ(D().ID2.GetValue(1), QLatin1Char('A'));
+    EXPECT_EQ(D().Club.GetValue(1), QStringLiteral("ORC"));
+    EXPECT_EQ(D().Address1.GetValue(1), QStringLiteral("1 High St"));
+    EXPECT_EQ(D().EmailAddress.GetValue(1), QStringLiteral("alice@example.org"));
+    EXPECT_TRUE(D().UserField2.GetValue(1).isEmpty());  // not in files of this age
+    EXPECT_EQ(D().NumMeetings.GetValue(1), 5);
+    EXPECT_EQ(D().UserField1.GetValue(1), 77);
+    EXPECT_EQ(D().NumMeetingsEver.GetValue(1), 9);
+    EXPECT_EQ(D().Skill.GetValue(1), 5);
+    EXPECT_EQ(D().NumMeetings.GetValue(2), 0);  // "reserved"
+    EXPECT_EQ(D().ID1.GetValue(2), 0);          // empty
+    EXPECT_EQ(D().ID2.GetValue(2), QLatin1Char(' '));
+    EXPECT_EQ(D().NumMeetingsEver.GetValue(2), 3);
 
     ASSERT_EQ(DbSubRecordCount, 2);
-    EXPECT_EQ(S.DrsPtr.GetValue(1), 1);
-    EXPECT_EQ(S.Flag.GetValue(1), QStringLiteral("Red"));
-    EXPECT_EQ(S.Freq.GetValue(1, 2), QStringLiteral("27.195"));
-    EXPECT_EQ(S.FreqBand1.GetValue(1), 0);
-    EXPECT_DOUBLE_EQ(S.Fees.GetValue(1), 12.5);
-    EXPECT_EQ(S.LastRun.GetValue(1), QStringLiteral("05/06/2006"));
-    EXPECT_EQ(S.Specs.GetValue(1), QStringLiteral("TC3 blue"));
-    EXPECT_EQ(S.AMBrc.GetValue(1), 1234567);
-    EXPECT_FALSE(S.DisqFromDPS.GetValue(1));
-    EXPECT_EQ(S.AMBrcCarId.GetValue(1), 0);
-    EXPECT_EQ(S.DrsPtr.GetValue(2), 2);
-    EXPECT_EQ(S.ClassPtr.GetValue(2), 2);
-    EXPECT_TRUE(S.Flag.GetValue(2).isEmpty());
+    EXPECT_EQ(S().DrsPtr.GetValue(1), 1);
+    EXPECT_EQ(S().Flag.GetValue(1), QStringLiteral("Red"));
+    EXPECT_EQ(S().Freq.GetValue(1, 2), QStringLiteral("27.195"));
+    EXPECT_EQ(S().FreqBand1.GetValue(1), 0);
+    EXPECT_DOUBLE_EQ(S().Fees.GetValue(1), 12.5);
+    EXPECT_EQ(S().LastRun.GetValue(1), QStringLiteral("05/06/2006"));
+    EXPECT_EQ(S().Specs.GetValue(1), QStringLiteral("TC3 blue"));
+    EXPECT_EQ(S().AMBrc.GetValue(1), 1234567);
+    EXPECT_FALSE(S().DisqFromDPS.GetValue(1));
+    EXPECT_EQ(S().AMBrcCarId.GetValue(1), 0);
+    EXPECT_EQ(S().DrsPtr.GetValue(2), 2);
+    EXPECT_EQ(S().ClassPtr.GetValue(2), 2);
+    EXPECT_TRUE(S().Flag.GetValue(2).isEmpty());
     EXPECT_EQ(Restores.size(), 0);
 }
 
@@ -150,30 +151,30 @@ TEST_F(DriverDatabaseFileTest, FileBeforeTheMiddleOfLineE)
     UseFixture(QStringLiteral("Before9.3.1.18.dat"));
     LoadDatabase(true, false);
     ASSERT_TRUE(DatabaseLoaded);
-    EXPECT_EQ(C.Method.GetValue(1), QLatin1Char('C'));
-    EXPECT_EQ(C.RaceTimesByRnd.GetValue(1), QStringLiteral("0,1,300"));
-    EXPECT_EQ(C.FinalTimeByGroup.GetLength(1), 0);
-    EXPECT_EQ(C.Start.GetValue(1), QLatin1Char('I'));
-    EXPECT_EQ(C.Phonetic.GetValue(1), QStringLiteral("Buggy"));
-    EXPECT_EQ(C.NumberHeats.GetValue(1), 4);
-    EXPECT_EQ(C.NumberFinals.GetValue(1), 2);
-    EXPECT_EQ(C.InEachGroupAfterSorting.GetValue(1, 4), 6);
-    EXPECT_EQ(C.InEachGroupAfterSorting.GetValue(1, 6), 6);
-    EXPECT_EQ(C.InEachGroupAfterSorting.GetValue(1, 2), 0);
-    EXPECT_EQ(C.SortFinalsMethod.GetValue(1), QLatin1Char('B'));
-    EXPECT_EQ(C.StaggeredSpread.GetValue(1), 10);
-    EXPECT_DOUBLE_EQ(C.StaggeredGap.GetValue(1), 0.5);
-    EXPECT_FALSE(C.StaggeredUseSpread.GetValue(1));
+    EXPECT_EQ(C().Method.GetValue(1), QLatin1Char('C'));
+    EXPECT_EQ(C().RaceTimesByRnd.GetValue(1), QStringLiteral("0,1,300"));
+    EXPECT_EQ(C().FinalTimeByGroup.GetLength(1), 0);
+    EXPECT_EQ(C().Start.GetValue(1), QLatin1Char('I'));
+    EXPECT_EQ(C().Phonetic.GetValue(1), QStringLiteral("Buggy"));
+    EXPECT_EQ(C().NumberHeats.GetValue(1), 4);
+    EXPECT_EQ(C().NumberFinals.GetValue(1), 2);
+    EXPECT_EQ(C().InEachGroupAfterSorting.GetValue(1, 4), 6);
+    EXPECT_EQ(C().InEachGroupAfterSorting.GetValue(1, 6), 6);
+    EXPECT_EQ(C().InEachGroupAfterSorting.GetValue(1, 2), 0);
+    EXPECT_EQ(C().SortFinalsMethod.GetValue(1), QLatin1Char('B'));
+    EXPECT_EQ(C().StaggeredSpread.GetValue(1), 10);
+    EXPECT_DOUBLE_EQ(C().StaggeredGap.GetValue(1), 0.5);
+    EXPECT_FALSE(C().StaggeredUseSpread.GetValue(1));
 
     ASSERT_EQ(DbDriverCount, 1);
-    EXPECT_EQ(D.UserField2.GetValue(1), QStringLiteral("line one\nline two"));
-    EXPECT_EQ(D.Phonetic.GetValue(1), QStringLiteral("Carl"));
-    EXPECT_EQ(D.Skill.GetValue(1), 7);
-    EXPECT_EQ(D.ID3.GetValue(1), 9);
-    EXPECT_EQ(D.AMBrcHistory.GetValue(1, 1), QStringLiteral("1234-0"));
-    EXPECT_TRUE(D.SendHTMLviaEmail.GetValue(1));
-    EXPECT_EQ(S.Freq.GetValue(1, 1), QStringLiteral("2.4"));
-    EXPECT_TRUE(S.DisqFromDPS.GetValue(1));
+    EXPECT_EQ(D().UserField2.GetValue(1), QStringLiteral("line one\nline two"));
+    EXPECT_EQ(D().Phonetic.GetValue(1), QStringLiteral("Carl"));
+    EXPECT_EQ(D().Skill.GetValue(1), 7);
+    EXPECT_EQ(D().ID3.GetValue(1), 9);
+    EXPECT_EQ(D().AMBrcHistory.GetValue(1, 1), QStringLiteral("1234-0"));
+    EXPECT_TRUE(D().SendHTMLviaEmail.GetValue(1));
+    EXPECT_EQ(S().Freq.GetValue(1, 1), QStringLiteral("2.4"));
+    EXPECT_TRUE(S().DisqFromDPS.GetValue(1));
     EXPECT_EQ(DbSubRecordCount, 1);
 }
 
@@ -183,22 +184,22 @@ TEST_F(DriverDatabaseFileTest, CurrentFileLoadsAndSavesUnchanged)
     MeetingDateText = QStringLiteral("09/06/2018");
     LoadDatabase(true, false);
     ASSERT_TRUE(DatabaseLoaded);
-    EXPECT_EQ(C.FinalTimeByGroup.GetValue(1, 2), 240);
-    EXPECT_EQ(C.FinalsNumberByGroup.GetValue(1, 1), 2);
-    EXPECT_EQ(C.GapMinsSecs.GetValue(1), QLatin1Char('S'));
-    EXPECT_TRUE(C.ControlPractice.GetValue(1));
-    EXPECT_FALSE(C.IncludeInDPS.GetValue(1));
-    EXPECT_TRUE(C.IncludeInTR.GetValue(1));
-    EXPECT_EQ(C.MarshalGroup.GetValue(1), 1);
-    EXPECT_DOUBLE_EQ(C.AutoCalcRaceFee.GetValue(1), 5.0);
-    EXPECT_EQ(D.Name.GetValue(2), QStringLiteral("Zed, \"Zee\" Ward"));
-    EXPECT_EQ(D.Club.GetValue(2), QStringLiteral("  "));
-    EXPECT_EQ(D.NumWarnings.GetValue(1, 2), 1);
-    EXPECT_TRUE(D.ExcludeMeetingWarnings.GetValue(2));
-    EXPECT_EQ(S.FreqBand2.GetValue(1), 3);
-    EXPECT_EQ(S.FreqBand1.GetValue(1), 2);
-    EXPECT_EQ(S.Freq.GetLength(1), 0);
-    EXPECT_EQ(S.InAnotherClass.GetValue(2), 1);
+    EXPECT_EQ(C().FinalTimeByGroup.GetValue(1, 2), 240);
+    EXPECT_EQ(C().FinalsNumberByGroup.GetValue(1, 1), 2);
+    EXPECT_EQ(C().GapMinsSecs.GetValue(1), QLatin1Char('S'));
+    EXPECT_TRUE(C().ControlPractice.GetValue(1));
+    EXPECT_FALSE(C().IncludeInDPS.GetValue(1));
+    EXPECT_TRUE(C().IncludeInTR.GetValue(1));
+    EXPECT_EQ(C().MarshalGroup.GetValue(1), 1);
+    EXPECT_DOUBLE_EQ(C().AutoCalcRaceFee.GetValue(1), 5.0);
+    EXPECT_EQ(D().Name.GetValue(2), QStringLiteral("Zed, \"Zee\" Ward"));
+    EXPECT_EQ(D().Club.GetValue(2), QStringLiteral("  "));
+    EXPECT_EQ(D().NumWarnings.GetValue(1, 2), 1);
+    EXPECT_TRUE(D().ExcludeMeetingWarnings.GetValue(2));
+    EXPECT_EQ(S().FreqBand2.GetValue(1), 3);
+    EXPECT_EQ(S().FreqBand1.GetValue(1), 2);
+    EXPECT_EQ(S().Freq.GetLength(1), 0);
+    EXPECT_EQ(S().InAnotherClass.GetValue(2), 1);
 
     const QByteArray Before = FileBytes(DatabaseFileName());
     ASSERT_TRUE(SaveDatabase());
@@ -223,9 +224,9 @@ TEST_F(DriverDatabaseFileTest, LineVariantsOfSubRecordsAndDrivers)
         UseChangedFixture(QStringLiteral("Current.dat"), Case.Line, Case.Text);
         LoadDatabase(true, false);
         ASSERT_TRUE(DatabaseLoaded) << Case.Line;
-        EXPECT_EQ(S.FreqBand1.GetValue(1), Case.Band1) << qPrintable(Case.Text);
-        EXPECT_EQ(S.FreqBand2.GetValue(1), Case.Band2) << qPrintable(Case.Text);
-        EXPECT_EQ(S.AMBrcCarId.GetValue(1), Case.CarId) << qPrintable(Case.Text);
+        EXPECT_EQ(S().FreqBand1.GetValue(1), Case.Band1) << qPrintable(Case.Text);
+        EXPECT_EQ(S().FreqBand2.GetValue(1), Case.Band2) << qPrintable(Case.Text);
+        EXPECT_EQ(S().AMBrcCarId.GetValue(1), Case.CarId) << qPrintable(Case.Text);
     }
 }
 
@@ -256,11 +257,11 @@ TEST_F(DriverDatabaseFileTest, RoundTripOfAwkwardTexts)
     LoadDatabase(true, false);
     ASSERT_TRUE(DatabaseLoaded);
     EXPECT_EQ(DatabaseFileLines(false), Written);
-    EXPECT_EQ(D.Name.GetValue(1), QStringLiteral("Ann \"Speedy\" O'Neil, Jr"));
-    EXPECT_EQ(D.UserField2.GetValue(1), QStringLiteral("two\r\nlines, with \\ and <tags>"));
-    EXPECT_EQ(S.FreqBand1.GetValue(2), -1);
-    EXPECT_DOUBLE_EQ(S.Fees.GetValue(1), 7.26);
-    EXPECT_EQ(S.LastRun.GetValue(1), QStringLiteral("03/04/2018"));
+    EXPECT_EQ(D().Name.GetValue(1), QStringLiteral("Ann \"Speedy\" O'Neil, Jr"));
+    EXPECT_EQ(D().UserField2.GetValue(1), QStringLiteral("two\r\nlines, with \\ and <tags>"));
+    EXPECT_EQ(S().FreqBand1.GetValue(2), -1);
+    EXPECT_DOUBLE_EQ(S().Fees.GetValue(1), 7.26);
+    EXPECT_EQ(S().LastRun.GetValue(1), QStringLiteral("03/04/2018"));
 }
 
 TEST_F(DriverDatabaseFileTest, TheLogHoldsNoPersonalData)
@@ -321,9 +322,9 @@ TEST_F(DriverDatabaseFileTest, EmptyDatabaseWritesOneEmptyClassAndDriver)
     ASSERT_TRUE(SaveDatabase());
     LoadDatabase(true, false);
     ASSERT_TRUE(DatabaseLoaded);
-    EXPECT_TRUE(C.Name.GetValue(1).isEmpty());
+    EXPECT_TRUE(C().Name.GetValue(1).isEmpty());
     EXPECT_EQ(DbDriverCount, 1);
-    EXPECT_TRUE(D.Name.GetValue(1).isEmpty());
+    EXPECT_TRUE(D().Name.GetValue(1).isEmpty());
     EXPECT_EQ(DbSubRecordCount, 0);
 }
 

@@ -28,10 +28,10 @@ protected:
         DatabaseLoaded = true;
         for (int i = 1; i <= Names.size(); ++i) {
             DbInsertRecord(i);
-            Drivers.Name.SetValue(i, Names[i - 1]);
+            Drivers().Name.SetValue(i, Names[i - 1]);
             for (int Class : Classes.value(i - 1)) {
                 DbInsertSubRecord(i);
-                Subs.ClassPtr.SetValue(DbSubRecordCount, Class);
+                Subs().ClassPtr.SetValue(DbSubRecordCount, Class);
             }
         }
     }
@@ -41,7 +41,7 @@ protected:
     {
         QStringList Names;
         for (int d = 1; d <= DbDriverCount; ++d)
-            Names << Drivers.Name.GetValue(d);
+            Names << Drivers().Name.GetValue(d);
         return Names.join(QLatin1Char('|'));
     }
 
@@ -49,14 +49,15 @@ protected:
     QString SubRecordText() const
     {
         QStringList Items;
-        for (int r = 1; Subs.DrsPtr.GetValue(r) != 0; ++r)
-            Items << QStringLiteral("%1:%2").arg(Subs.DrsPtr.GetValue(r)).arg(Subs.ClassPtr.GetValue(r));
+        for (int r = 1; Subs().DrsPtr.GetValue(r) != 0; ++r)
+            Items << QStringLiteral("%1:%2").arg(Subs().DrsPtr.GetValue(r)).arg(Subs().ClassPtr.GetValue(r));
         return Items.join(QLatin1Char(' '));
     }
 
-    TResizeDatabaseDriver& Drivers = DriverDatabase->DriverData;
-    TResizeDataBaseDriverSub& Subs = DriverDatabase->DriverSubRecords;
-    TResizeRaceClass& Classes = DriverDatabase->RaceClass;
+    // The tables exist only once the fixture has made the global data.
+    static TResizeDatabaseDriver& Drivers() { return DriverDatabase->DriverData; }
+    static TResizeDataBaseDriverSub& Subs() { return DriverDatabase->DriverSubRecords; }
+    static TResizeRaceClass& Classes() { return DriverDatabase->RaceClass; }
 };
 
 TEST_F(DriverDatabaseRecordsTest, NewDatabaseHoldsOneDriverInTheDummyClass)
@@ -64,22 +65,22 @@ TEST_F(DriverDatabaseRecordsTest, NewDatabaseHoldsOneDriverInTheDummyClass)
     EXPECT_TRUE(DatabaseLoaded);
     EXPECT_EQ(DbDriverCount, 1);
     EXPECT_EQ(DbSubRecordCount, 1);
-    EXPECT_EQ(Drivers.Name.GetValue(1), NewDriverName);
-    EXPECT_EQ(Drivers.Club.GetValue(1), QStringLiteral("  "));
-    EXPECT_EQ(Classes.Name.GetValue(1), DummyClassName);
+    EXPECT_EQ(Drivers().Name.GetValue(1), NewDriverName);
+    EXPECT_EQ(Drivers().Club.GetValue(1), QStringLiteral("  "));
+    EXPECT_EQ(Classes().Name.GetValue(1), DummyClassName);
     EXPECT_EQ(SubRecordText(), QStringLiteral("1:1"));
-    EXPECT_EQ(Subs.FUsed.GetValue(1), 1);
-    EXPECT_EQ(Subs.Flag.GetValue(1), LivePreferences->CarFlag.GetValue(1));
+    EXPECT_EQ(Subs().FUsed.GetValue(1), 1);
+    EXPECT_EQ(Subs().Flag.GetValue(1), LivePreferences->CarFlag.GetValue(1));
 }
 
 TEST_F(DriverDatabaseRecordsTest, InsertAtOneMovesEveryDriverUp)
 {
     MakeDrivers({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}, {{1}, {1}, {2}});
-    Drivers.ID1.SetValue(3, 33);
+    Drivers().ID1.SetValue(3, 33);
     DbInsertRecord(1);
     EXPECT_EQ(NameOrder(), QStringLiteral("A New Driver|A|B|C"));
-    EXPECT_EQ(Drivers.ID1.GetValue(4), 33);
-    EXPECT_EQ(Drivers.ID1.GetValue(1), 0);
+    EXPECT_EQ(Drivers().ID1.GetValue(4), 33);
+    EXPECT_EQ(Drivers().ID1.GetValue(1), 0);
     EXPECT_EQ(SubRecordText(), QStringLiteral("2:1 3:1 4:2"));
 }
 
@@ -113,44 +114,44 @@ TEST_F(DriverDatabaseRecordsTest, SubRecordsOfTheCurrentDriver)
 TEST_F(DriverDatabaseRecordsTest, DeleteClassTwoOfThree)
 {
     MakeDrivers({QStringLiteral("A"), QStringLiteral("B")}, {{1, 2, 3}, {3, 2}});
-    Classes.Name.SetValue(1, QStringLiteral("One"));
-    Classes.Name.SetValue(2, QStringLiteral("Two"));
-    Classes.Name.SetValue(3, QStringLiteral("Three"));
+    Classes().Name.SetValue(1, QStringLiteral("One"));
+    Classes().Name.SetValue(2, QStringLiteral("Two"));
+    Classes().Name.SetValue(3, QStringLiteral("Three"));
     DbDeleteClass(2);
     EXPECT_EQ(SubRecordText(), QStringLiteral("1:1 1:2 2:2"));
     EXPECT_EQ(DbSubRecordCount, 3);
-    EXPECT_EQ(Classes.Name.GetValue(2), QStringLiteral("Three"));
-    EXPECT_TRUE(Classes.Name.GetValue(3).isEmpty());
+    EXPECT_EQ(Classes().Name.GetValue(2), QStringLiteral("Three"));
+    EXPECT_TRUE(Classes().Name.GetValue(3).isEmpty());
 }
 
 TEST_F(DriverDatabaseRecordsTest, DeletingTheOnlyClassLeavesTheDummyClass)
 {
-    Classes.Name.SetValue(1, QStringLiteral("Only"));
+    Classes().Name.SetValue(1, QStringLiteral("Only"));
     DbDeleteClass(1);
-    EXPECT_EQ(Classes.Name.GetValue(1), DummyClassName);
+    EXPECT_EQ(Classes().Name.GetValue(1), DummyClassName);
     EXPECT_EQ(DbSubRecordCount, 0);
 }
 
 TEST_F(DriverDatabaseRecordsTest, InsertNewClassReusesTheClassOfThatName)
 {
-    Classes.Name.SetValue(1, QStringLiteral("Buggy"));
-    Classes.Start.SetValue(1, QLatin1Char('R'));
-    Classes.NumberHeats.SetValue(1, 6);
-    Classes.Name.SetValue(2, QStringLiteral("Truggy"));
-    Classes.Start.SetValue(2, QLatin1Char('R'));
+    Classes().Name.SetValue(1, QStringLiteral("Buggy"));
+    Classes().Start.SetValue(1, QLatin1Char('R'));
+    Classes().NumberHeats.SetValue(1, 6);
+    Classes().Name.SetValue(2, QStringLiteral("Truggy"));
+    Classes().Start.SetValue(2, QLatin1Char('R'));
     EXPECT_EQ(InsertNewClass(QStringLiteral(" buggy ")), 1);
-    EXPECT_EQ(Classes.Start.GetValue(1), QLatin1Char('G'));
-    EXPECT_EQ(Classes.NumberHeats.GetValue(1), 6);
-    EXPECT_EQ(Classes.Start.GetValue(2), QLatin1Char('R'));
+    EXPECT_EQ(Classes().Start.GetValue(1), QLatin1Char('G'));
+    EXPECT_EQ(Classes().NumberHeats.GetValue(1), 6);
+    EXPECT_EQ(Classes().Start.GetValue(2), QLatin1Char('R'));
     EXPECT_EQ(InsertNewClass(QStringLiteral("Nitro")), 3);
 }
 
 TEST_F(DriverDatabaseRecordsTest, DisplayTexts)
 {
     MakeDrivers({QStringLiteral("Cher"), QStringLiteral("Mary Ann Smith")});
-    Drivers.Club.SetValue(2, QStringLiteral("ORC"));
-    Drivers.ID1.SetValue(2, 7);
-    Drivers.UserField1.SetValue(2, 99);
+    Drivers().Club.SetValue(2, QStringLiteral("ORC"));
+    Drivers().ID1.SetValue(2, 7);
+    Drivers().UserField1.SetValue(2, 99);
     EXPECT_EQ(DBConstruct(QLatin1Char('L'), 1), QStringLiteral("Cher,"));
     EXPECT_EQ(DBConstruct(QLatin1Char('L'), 2), QStringLiteral("Smith,Mary Ann"));
     EXPECT_EQ(DBConstruct(QLatin1Char('C'), 2), QStringLiteral("ORC,Mary Ann Smith"));
@@ -185,8 +186,8 @@ TEST_F(DriverDatabaseRecordsTest, SortKeepsTiesAndRenumbersTheSubRecords)
         EXPECT_EQ(NameOrder(), Expected) << qPrintable(QString(Case.Key));
         // Each driver still owns the sub-record of its class.
         for (int r = 1; r <= DbSubRecordCount; ++r) {
-            const int Class = Subs.ClassPtr.GetValue(r);
-            EXPECT_EQ(Drivers.Name.GetValue(Subs.DrsPtr.GetValue(r)), Names[Class - 1]) << qPrintable(QString(Case.Key));
+            const int Class = Subs().ClassPtr.GetValue(r);
+            EXPECT_EQ(Drivers().Name.GetValue(Subs().DrsPtr.GetValue(r)), Names[Class - 1]) << qPrintable(QString(Case.Key));
         }
     }
 }
@@ -194,17 +195,17 @@ TEST_F(DriverDatabaseRecordsTest, SortKeepsTiesAndRenumbersTheSubRecords)
 TEST_F(DriverDatabaseRecordsTest, SortByNumbersAndDatesNewestSubRecordFirst)
 {
     MakeDrivers({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}, {{1, 2}, {1}, {1}});
-    Drivers.ID1.SetValue(1, 10);
-    Drivers.ID1.SetValue(2, 9);
-    Drivers.ID1.SetValue(3, 100);
-    Subs.LastRun.SetValue(1, QStringLiteral("01/01/2017"));
-    Subs.LastRun.SetValue(2, QStringLiteral("01/01/2018"));
-    Subs.LastRun.SetValue(3, QString());
-    Subs.LastRun.SetValue(4, QStringLiteral("05/05/2016"));
+    Drivers().ID1.SetValue(1, 10);
+    Drivers().ID1.SetValue(2, 9);
+    Drivers().ID1.SetValue(3, 100);
+    Subs().LastRun.SetValue(1, QStringLiteral("01/01/2017"));
+    Subs().LastRun.SetValue(2, QStringLiteral("01/01/2018"));
+    Subs().LastRun.SetValue(3, QString());
+    Subs().LastRun.SetValue(4, QStringLiteral("05/05/2016"));
     SortDatabase(QLatin1Char('I'), DriverDatabase);
     EXPECT_EQ(NameOrder(), QStringLiteral("B|A|C"));
     EXPECT_EQ(SubRecordText(), QStringLiteral("2:2 2:1 3:1 1:1"));
-    EXPECT_EQ(Subs.LastRun.GetValue(1), QStringLiteral("01/01/2018"));
+    EXPECT_EQ(Subs().LastRun.GetValue(1), QStringLiteral("01/01/2018"));
 }
 
 // ---- Operations across the entries ----
@@ -217,9 +218,9 @@ protected:
         SetUpSmallMeeting();
         MeetingDateText = QStringLiteral("Sat 09/06/2018");
         MakeDrivers({QStringLiteral("Alice Brown")});
-        Classes.Name.SetValue(1, QStringLiteral("Buggy"));
+        Classes().Name.SetValue(1, QStringLiteral("Buggy"));
         DbInsertSubRecord(1);
-        Drivers.ID1.SetValue(1, 55);
+        Drivers().ID1.SetValue(1, 55);
     }
 };
 
@@ -235,23 +236,23 @@ TEST_F(DriverDatabaseUpdateTest, KnownDriverInANewClassGetsOneSubRecord)
 {
     RaceEntries->Name.SetValue(2, 1, QStringLiteral("ALICE BROWN"));
     EXPECT_EQ(DBUpdateClass(2), 1);
-    EXPECT_EQ(Classes.Name.GetValue(2), QStringLiteral("Truggy"));
+    EXPECT_EQ(Classes().Name.GetValue(2), QStringLiteral("Truggy"));
     EXPECT_EQ(UpdateDriverInDatabase(2, 1), 1);
     EXPECT_EQ(DbSubRecordCount, 2);
     EXPECT_EQ(SubRecordText(), QStringLiteral("1:1 1:2"));
-    EXPECT_EQ(Subs.LastRun.GetValue(2), QStringLiteral("09/06/2018"));
+    EXPECT_EQ(Subs().LastRun.GetValue(2), QStringLiteral("09/06/2018"));
     EXPECT_EQ(UpdateDriverInDatabase(2, 1), 1);
     EXPECT_EQ(DbSubRecordCount, 2);
     EXPECT_EQ(DbDriverCount, 1);
     // Transponder 0, car id 0: history "0-0", once.
-    EXPECT_EQ(Drivers.AMBrcHistory.GetValue(1, 1), QStringLiteral("0-0"));
-    EXPECT_EQ(Drivers.AMBrcHistory.GetLength(1), 1);
+    EXPECT_EQ(Drivers().AMBrcHistory.GetValue(1, 1), QStringLiteral("0-0"));
+    EXPECT_EQ(Drivers().AMBrcHistory.GetLength(1), 1);
 }
 
 TEST_F(DriverDatabaseUpdateTest, NewDriverAndEmptySlot)
 {
     EXPECT_EQ(UpdateDriverInDatabase(1, 2), 2);
-    EXPECT_EQ(Drivers.Name.GetValue(2), QStringLiteral("Carl Dunn"));
+    EXPECT_EQ(Drivers().Name.GetValue(2), QStringLiteral("Carl Dunn"));
     EXPECT_EQ(DbDriverCount, 2);
     EXPECT_EQ(SubRecordText(), QStringLiteral("1:1 2:1"));
     EXPECT_EQ(UpdateDriverInDatabase(1, 9), -1);
@@ -260,11 +261,11 @@ TEST_F(DriverDatabaseUpdateTest, NewDriverAndEmptySlot)
 TEST_F(DriverDatabaseUpdateTest, BlankOverwriteOfID1)
 {
     for (const bool Overwrite : {false, true}) {
-        Drivers.ID1.SetValue(1, 55);
+        Drivers().ID1.SetValue(1, 55);
         LivePreferences->DatabaseUpdateBlankOverwrite = Overwrite;
         RaceEntries->ID1.SetValue(1, 1, 0);
         UpdateDriverInDatabase(1, 1);
-        EXPECT_EQ(Drivers.ID1.GetValue(1), Overwrite ? 0 : 55) << Overwrite;
+        EXPECT_EQ(Drivers().ID1.GetValue(1), Overwrite ? 0 : 55) << Overwrite;
     }
 }
 
@@ -274,9 +275,9 @@ TEST_F(DriverDatabaseUpdateTest, ClassOfASecondGroupUpdatesOnlyWithoutAFirst)
     RaceData->MinLap.SetValue(1, 12);
     RaceData->DefaultFinalTime.SetValue(1, 420);
     EXPECT_EQ(DBUpdateClass(1), 1);
-    EXPECT_EQ(Classes.MinLap.GetValue(1), 12);
-    EXPECT_EQ(Classes.RaceTimesByRnd.GetValue(1), QStringLiteral("0,1,5"));
-    EXPECT_EQ(Classes.FinalTimeByGroup.GetValue(1, 1), 420);
+    EXPECT_EQ(Classes().MinLap.GetValue(1), 12);
+    EXPECT_EQ(Classes().RaceTimesByRnd.GetValue(1), QStringLiteral("0,1,5"));
+    EXPECT_EQ(Classes().FinalTimeByGroup.GetValue(1, 1), 420);
     RaceData->Name.SetValue(3, QStringLiteral("Buggy"));
     RaceData->Group.SetValue(3, QLatin1Char('A'));
     EXPECT_EQ(DBUpdateClass(1), 0);
@@ -288,7 +289,7 @@ TEST_F(DriverDatabaseUpdateTest, UpdateAndSortSavesWhenTheEntriesChanged)
     LivePreferences->DatabaseAutoSort = QLatin1Char('I');
     UpdateAndSortDatabase(false);
     EXPECT_EQ(NameOrder(), QStringLiteral("Carl Dunn|Eve Ford|Gus Hall|Alice Brown"));
-    EXPECT_EQ(Classes.Name.GetValue(2), QStringLiteral("Truggy"));
+    EXPECT_EQ(Classes().Name.GetValue(2), QStringLiteral("Truggy"));
     EXPECT_TRUE(QFileInfo::exists(DatabaseFileName()));
     EntriesChanged = false;
 }

@@ -52,7 +52,8 @@
 namespace {
 
 // What a start of the next race hands on once its checks have passed.
-const QString StartRace = QStringLiteral("RunRaceStart");
+// The race screen's last step of a race start that crosses into the parts still to come.
+const QString StartRace = QStringLiteral("SetupMultipleMonitorRaceScreens");
 const QString CountdownCallText = QStringLiteral("countdown call ");
 
 // The controls of the main window that lives.
@@ -668,7 +669,9 @@ TEST_F(MainFormTest, EachMessageNumberReachesItsHandler)
         QStringList Before = {};  // what crosses before it
     };
     const TCase Cases[] = {
-        {WM_START_RACE, 0, 0, "RunRaceStart", {"R", "0"}, {"SetRaceGridRowHeights"}},
+        {WM_START_RACE, 0, 0, "UpdateTransponderEmulation", {"1"},
+         {"SetRaceGridRowHeights", "UpdateCurrentResults", "ClearNextRaceDetails", "ShowRecordsLine",
+          "SetupMultipleMonitorRaceScreens"}},
         {WM_START_OPEN_PRACTICE, 0, 0, "StartPracticeSession", {"True"}},
         {WM_DISPLAY_RACE_RESULTS, 0, 0, "DisplayResultsProc", {"", "0", ""}},
         {WM_CANCEL_RACE, 0, 0, "CheckCancelRace", {"0"}},
