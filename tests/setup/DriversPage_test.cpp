@@ -75,14 +75,6 @@ protected:
         return SetupMeetingsForm ? dynamic_cast<TDriversPage*>(SetupMeetingsForm->findChild<QWidget*>(QStringLiteral("DriversPage"))) : nullptr;
     }
 
-    template <class T>
-    T* Control(const char* Name) const
-    {
-        T* Found = SetupMeetingsForm->findChild<T*>(QString::fromLatin1(Name));
-        EXPECT_NE(Found, nullptr) << Name;
-        return Found;
-    }
-
     bool Said(const QString& Part) const
     {
         for (const QString& Text : Dialogs.Texts())

@@ -89,20 +89,6 @@ protected:
     }
     std::optional<TScopedSeam<TSetupWindowsRoutine>> GuardWindows;
 
-    TSetupMeetingsForm* Open()
-    {
-        ShowMeetingsScreen(false, false);
-        return SetupMeetingsForm.data();
-    }
-
-    template <class T>
-    T* Control(const char* Name) const
-    {
-        T* Found = SetupMeetingsForm->findChild<T*>(QString::fromLatin1(Name));
-        EXPECT_NE(Found, nullptr) << Name;
-        return Found;
-    }
-
     // Types Value into a bound edit of the screen and leaves it.
     void Type(const char* Name, const QString& Value)
     {

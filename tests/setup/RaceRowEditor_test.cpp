@@ -51,20 +51,6 @@ protected:
         OverallRaceNumber = 1;
     }
 
-    TSetupMeetingsForm* Open()
-    {
-        ShowMeetingsScreen(false, false);
-        return SetupMeetingsForm.data();
-    }
-
-    template <class T>
-    T* Control(const char* Name) const
-    {
-        T* Found = SetupMeetingsForm->findChild<T*>(QString::fromLatin1(Name));
-        EXPECT_NE(Found, nullptr) << Name;
-        return Found;
-    }
-
     // Types Text into a bound edit with real keys and leaves it with Enter.
     void TypeKeys(const char* Name, const QString& Text)
     {

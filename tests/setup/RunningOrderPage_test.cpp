@@ -65,14 +65,6 @@ protected:
         return SetupMeetingsForm ? SetupMeetingsForm->findChild<TRunningOrderPage*>() : nullptr;
     }
 
-    template <class T>
-    T* Control(const char* Name) const
-    {
-        T* Found = SetupMeetingsForm->findChild<T*>(QString::fromLatin1(Name));
-        EXPECT_NE(Found, nullptr) << Name;
-        return Found;
-    }
-
     TtvStringGrid* Grid() const { return Control<TtvStringGrid>("MeetingOrderStringGrid"); }
 
     // The middle of grid row Row's first cell, in the co-ordinates of the grid's viewport.

@@ -7,6 +7,9 @@
 #include "model/DataAreaTest.h"
 #include "model/InstallationFolders.h"
 #include "setup/MeetingSetupServices.h"
+#include "setup/MeetingsScreen.h"
+
+#include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFileInfo>
@@ -66,6 +69,22 @@ protected:
             OverallRaces->RacePointer.SetValue(Position, Run.section(QLatin1Char('.'), 0, 0).toInt());
             OverallRaces->RoundNo.SetValue(Position, Run.section(QLatin1Char('.'), 1, 1).toInt());
         }
+    }
+
+    // The setup screen opened on the meeting (not the drivers-only form).
+    static TSetupMeetingsForm* Open()
+    {
+        ShowMeetingsScreen(false, false);
+        return SetupMeetingsForm.data();
+    }
+
+    // The setup screen's control named Name; a failure when it has none.
+    template <class T>
+    static T* Control(const char* Name)
+    {
+        T* Found = SetupMeetingsForm->findChild<T*>(QString::fromLatin1(Name));
+        EXPECT_NE(Found, nullptr) << Name;
+        return Found;
     }
 
 private:
