@@ -643,6 +643,10 @@ void TRaceFileReader::ReadHistory()
     const QString CarLine = NextLine();
     if (Count != 0) {
         const QStringList Keys = CommaTextSplit(CarLine);
+        // Every passing has its car key on this line, so a count beyond it is damage; it also
+        // bounds the tables sized by the count below.
+        if (Count < 0 || Count > Keys.size())
+            throw ERaceFileRead(QStringLiteral("passing count %1 with %2 car keys").arg(Count).arg(Keys.size()));
         for (int i = 1; i <= Count && i <= Keys.size(); ++i) {
             int Car = -1;
             if (!Keys[i - 1].isEmpty()) {

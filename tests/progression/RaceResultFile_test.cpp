@@ -614,3 +614,37 @@ TEST_F(RaceResultFileTest, EndOfTimesRule)
 }
 
 } // namespace
+
+namespace {
+
+// Any one line of a good file made hostile, or the file cut after any line: the reader answers
+// true or false, says why when false, and never runs away with the counts it reads.
+TEST_F(RaceResultFileTest, HostileLinesNeverBreakTheReader)
+{
+    const QStringList Whole = ReadCrLfLines(FixturePath(QStringLiteral("small_race.dat")));
+    const QStringList Hostile = {QString(), QStringLiteral("-5"), QStringLiteral("2147483647"),
+                                 QStringLiteral("99999999999999999999"), QStringLiteral("x"), QStringLiteral("\""),
+                                 QStringLiteral(",,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,"), QStringLiteral("nan,inf,-inf,1e308")};
+    for (int Line = 0; Line <= Whole.size(); ++Line) {
+        QList<QStringList> Variants{Whole.mid(0, Line)};
+        for (const QString& Text : Hostile) {
+            if (Line < Whole.size()) {
+                QStringList Changed = Whole;
+                Changed[Line] = Text;
+                Variants << Changed;
+            }
+        }
+        for (const QStringList& Lines : Variants) {
+            SCOPED_TRACE(QStringLiteral("line %1: %2").arg(Line + 1).arg(Line < Lines.size() ? Lines[Line] : QStringLiteral("(cut)")).toStdString());
+            const QString FileName = WriteResultFile(QStringLiteral("hostile.dat"), Lines);
+            std::unique_ptr<TResizeRunRace> Race;
+            TScriptedDialogs Told;
+            Told.SetDefaultAnswer(TDialogAnswer::No());
+            if (!LoadRaceResult(Race, FileName, false, false))
+                EXPECT_FALSE(Told.Texts().isEmpty());
+            ASSERT_NE(Race, nullptr);
+        }
+    }
+}
+
+}  // namespace

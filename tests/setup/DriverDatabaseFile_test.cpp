@@ -337,3 +337,36 @@ TEST_F(DriverDatabaseFileTest, NoDatabaseSelectedLoadsNothing)
 }
 
 }  // namespace
+
+namespace {
+
+// Any one line of a good file made hostile, or the file cut before any line: the load ends (with
+// the backup question when it failed), and a failed load never leaves a database to be saved
+// over the file.
+TEST_F(DriverDatabaseFileTest, HostileLinesNeverBreakTheLoad)
+{
+    const int Lines = int(FileBytes(Fixtures + QStringLiteral("Current.dat")).count('\n'));
+    const QStringList Hostile = {QString(), QStringLiteral("-5"), QStringLiteral("2147483647"),
+                                 QStringLiteral("99999999999999999999"), QStringLiteral("\""),
+                                 QStringLiteral(",,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,"), QStringLiteral("nan,inf,-1e308")};
+    for (int Line = 1; Line <= Lines; ++Line) {
+        for (const QString& Text : Hostile) {
+            SCOPED_TRACE(QStringLiteral("line %1: %2").arg(Line).arg(Text.isNull() ? QStringLiteral("(cut)") : Text).toStdString());
+            LivePreferences->SelectedDataBase = 1;
+            UseChangedFixture(QStringLiteral("Current.dat"), Line, Text);
+            const QString FileName = DatabaseFileName();
+            const QByteArray Before = FileBytes(FileName);
+            TScriptedDialogs Told;
+            Told.SetDefaultAnswer(TDialogAnswer::No());
+            LoadDatabase(false, false);
+            if (!DatabaseLoaded) {
+                EXPECT_FALSE(SaveDatabase());
+                LivePreferences->SelectedDataBase = 1;
+                EXPECT_FALSE(SaveDatabase());
+                EXPECT_EQ(FileBytes(FileName), Before);
+            }
+        }
+    }
+}
+
+}  // namespace
