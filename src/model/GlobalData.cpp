@@ -60,6 +60,7 @@ bool IsRacePaused()
 
 QString LastProgramVersion;
 QString WindowsUserName;
+QString OwnerName;
 QString AdjustResultFile;
 QString LastResultFile;
 QString PracticeStartText;
