@@ -62,6 +62,7 @@ bool IsRacePaused()
 
 QString LastProgramVersion;
 QString WindowsUserName;
+QString OwnerName;
 QString AdjustResultFile;
 QString LastResultFile;
 QString PracticeStartText;

@@ -107,6 +107,8 @@ extern int32_t CurrentRaceTime;              // ms for a race timed by duration,
 
 extern QString LastProgramVersion;
 extern QString WindowsUserName;
+// The club or person this installation belongs to; names the sender of uploads.
+extern QString OwnerName;
 extern QString AdjustResultFile;
 extern QString LastResultFile;
 extern QString PracticeStartText;

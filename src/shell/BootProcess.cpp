@@ -1,5 +1,9 @@
 #include "shell/BootProcess.h"
 
+#include "kit/tvFTP.h"
+#include "shell/LogFileTools.h"
+#include "shell/UpdateCheck.h"
+
 #include "kit/tvAutoArrays.h"
 #include "kit/tvCustomDialogForm.h"
 #include "kit/tvCheckBox.h"
@@ -120,6 +124,8 @@ void StartSessionLog()
     Log(QStringLiteral("Tarvex: booting ") + ExeVersion + QLatin1Char('.') + ExeRelease);
     LoggingCopyToLogFile(BootLogFile());
     Log(QStringLiteral("Tarvex: booting ") + ExeVersion + QStringLiteral(" build: ") + ExeRelease);
+    if (AutoCleanupOldLogs)
+        CleanupOldLogFiles(LogFolder, CleanupOldZipsDays, CleanupOldLogsDays);
 }
 
 void CheckVoices()
@@ -533,4 +539,7 @@ void BootProcess()
         // The offer to copy an older release's data area joins here with its dialog.
         Log(QStringLiteral("First run on release: no older data area offered"));
     AllowCrashRestart(WasRestarted, CrashRestartHistoryFile());
+    // Only a configured update server is asked; without one there is nothing to look at.
+    if (FTPProfileSettings(QLatin1Char('N')).HasAccount())
+        CheckLatestBuildAuto();
 }

@@ -44,6 +44,9 @@
 #include "setup/RunningOrder.h"
 #include "shell/BootProcess.h"
 #include "shell/EndOfMeeting.h"
+#include "shell/LogFileTools.h"
+#include "shell/SendLogFilesForm.h"
+#include "shell/UpdateCheck.h"
 #include "model/InstallationFolders.h"
 #include "shell/InstallationSettings.h"
 #include "shell/QuitProg.h"
@@ -271,6 +274,7 @@ TMainForm::TMainForm(QWidget* Parent) : TtvFormScreen(Parent)
     SetUpdateMainScreenRoutine([this] { UpdateMainScreen(); });
     SetTransponderLabelRoutine([this](const QString& Text) { TransponderLabel->setText(Text); });
     MainScreenView.Set(this);
+    UpdatePanelRoutine.Set([this](TUpdatePanelState State, const QString& Latest) { ShowUpdateCheck(State, Latest); });
     // The window is made disabled; the boot enables it when it is ready.
     setEnabled(false);
 }
@@ -283,6 +287,7 @@ TMainForm::~TMainForm()
     SetCurrentPreferencesLabelRoutine(nullptr);
     SetUpdateMainScreenRoutine(nullptr);
     SetTransponderLabelRoutine(nullptr);
+    UpdatePanelRoutine.Set(nullptr);
     // Before the window goes, so that no thread posts to it any more; a newer main window keeps
     // its place.
     if (MainWindowTarget.Get() == this)
@@ -389,8 +394,10 @@ void TMainForm::BuildMenus()
 
     QMenu* Tools = TopMenu(QStringLiteral("Tools"), QStringLiteral("&Tools"));
     AddItem(Tools, QStringLiteral("ToolsBackDoors"), QStringLiteral("&Back Doors"))->setShortcut(QKeySequence(QStringLiteral("Ctrl+Alt+X")));
-    AddItem(Tools, QStringLiteral("ToolsLogMessage"), QStringLiteral("&Log a Message..."));
-    AddItem(Tools, QStringLiteral("CompressAndSendLogFile"), QStringLiteral("Send Log File..."));
+    connect(AddItem(Tools, QStringLiteral("ToolsLogMessage"), QStringLiteral("&Log a Message...")), &QAction::triggered, this,
+            [] { LogUserMessage(); });
+    connect(AddItem(Tools, QStringLiteral("CompressAndSendLogFile"), QStringLiteral("Send Log File...")), &QAction::triggered,
+            this, [] { CompressLogFile(); });
     QMenu* Backup = SubMenu(Tools, QStringLiteral("BackupDataArea"), QStringLiteral("Backup Data Area..."));
     Tools->addMenu(Backup);
     AddItem(Backup, QStringLiteral("AutoBackupDataArea"), QStringLiteral("Auto Backup Data Area"))->setCheckable(true);
@@ -408,7 +415,10 @@ void TMainForm::BuildMenus()
     AddItem(Help, QStringLiteral("HelpUpgradeNotes"), QStringLiteral("Upgrade Notes"));
     AddItem(Help, QStringLiteral("HelpHistory"), QStringLiteral("Upgrade History"));
     AddItem(Help, QStringLiteral("HelpOpeningScreens"), QStringLiteral("&Splash Screen"));
-    AddItem(Help, QStringLiteral("PrivacyLogFiles"), QStringLiteral("Privacy and Log Files"));
+    connect(AddItem(Help, QStringLiteral("PrivacyLogFiles"), QStringLiteral("Privacy and Log Files")), &QAction::triggered,
+            this, [] { ShowLogPrivacyNote(); });
+    connect(AddItem(Help, QStringLiteral("HelpCheckUpgrades"), QStringLiteral("Check for Upgrades")), &QAction::triggered,
+            this, [] { CheckLatestBuildManual(); });
     AddItem(Help, QStringLiteral("AboutMenu"), QStringLiteral("About Tarvex"));
 
     connect(TopCommand(QStringLiteral("FileExit"), QStringLiteral("E&xit")), &QAction::triggered, this, [this] { close(); });
@@ -1226,12 +1236,23 @@ void TMainForm::OnEmailStatusMessage()
     AddTestEmailMessage(Text);
 }
 
+void TMainForm::ShowUpdateCheck(TUpdatePanelState State, const QString& Latest)
+{
+    // Yellow while the check runs, red when a newer build exists, green otherwise.
+    const QString Colour = State == TUpdatePanelState::Checking ? QStringLiteral("yellow")
+                           : State == TUpdatePanelState::Newer  ? QStringLiteral("red")
+                           : State == TUpdatePanelState::Current ? QStringLiteral("lime")
+                                                                 : QString();
+    CurrentVersionLabel->setStyleSheet(Colour.isEmpty() ? QString() : QStringLiteral("background-color: ") + Colour);
+    CurrentVersionLabel->setText(Latest);
+}
+
 void TMainForm::OnFTPWorkBeginMessage(qintptr WParam, qintptr LParam)
 {
     if (LParam == 1)
         LogFilesFTPOnWorkBegin(WParam);
     else
-        UpdateCheckFTPOnWorkBegin(WParam);
+        SetDownloadTotal(WParam);
 }
 
 void TMainForm::OnFTPWorkMessage(qintptr WParam, qintptr LParam)
@@ -1239,7 +1260,7 @@ void TMainForm::OnFTPWorkMessage(qintptr WParam, qintptr LParam)
     if (LParam == 1)
         LogFilesFTPOnWork(WParam);
     else
-        UpdateCheckFTPOnWork(WParam);
+        ShowDownloadProgress(WParam);
 }
 
 void TMainForm::OnDisplayRaceResultsClosedMessage()

@@ -5,6 +5,7 @@
 // races, and receives the numbered messages that other windows and threads post to it.
 
 #include "kit/tvFormScreen.h"
+#include "shell/UpdateCheck.h"
 #include "model/MainScreenView.h"
 
 #include <QHash>
@@ -66,6 +67,8 @@ public:
     void ChangeNextRaceByMessage(qintptr WParam);
     void OnEmailStatusMessage();
     void OnFTPWorkBeginMessage(qintptr WParam, qintptr LParam);
+    // The update check's colour and newest build on the status bar.
+    void ShowUpdateCheck(TUpdatePanelState State, const QString& Latest);
     void OnFTPWorkMessage(qintptr WParam, qintptr LParam);
 
     // "Set Next Race to be run...".

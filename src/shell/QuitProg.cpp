@@ -14,6 +14,7 @@
 #include "shell/BootProcess.h"
 #include "shell/InstallationSettings.h"
 #include "shell/MainForm.h"
+#include "shell/UpdateCheck.h"
 #include "model/ShellServices.h"
 
 #include <QAction>
@@ -138,8 +139,9 @@ bool QuitProg(const QString& Letters)
     Log(QStringLiteral("SetConnectionTerminating"));
     SetConnectionTerminating();
     // Nothing of the decoder link, the scoreboard, the further monitors, the e-mail thread, the
-    // master/slave link, the emulation or the update check runs yet: each one's stop joins here,
-    // in this order, with its part of the program.
+    // master/slave link or the emulation runs yet: each one's stop joins here, in this order,
+    // with its part of the program.
+    CheckLatestVersionWaitUntilClosed();
     LanguageTranslationShutdown();
     Log(QStringLiteral("RemoveFromTray"));
     Log(QStringLiteral("closing any help screens..."));

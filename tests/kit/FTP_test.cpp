@@ -20,7 +20,6 @@
 
 namespace {
 
-const QString SystemPython = QStringLiteral("/usr/bin/python3");
 const QString TestUser = QStringLiteral("racer");
 const QString TestPassword = QStringLiteral("Pa55 w0rd!");
 
@@ -128,9 +127,7 @@ protected:
         TTempAreaTest::SetUp();
         if (!QFile::exists(SystemPython))
             GTEST_SKIP() << "no /usr/bin/python3";
-        for (const char* Key : {"HOST", "PORT", "USERNAME", "PASSWORD", "REQUIRETLS", "CAFILE"})
-            for (const char* Letter : {"E", "L", "N", "U"})
-                qunsetenv(QByteArray("TARVEX_FTP_") + Letter + "_" + Key);
+        ClearFTPProfileEnvironment();
         SetFTPProfileFileName(Path("config/FTPProfiles.ini"));
         UseNativeFTP = false;
         SetFTPWaitTimings(600, 99);
@@ -161,28 +158,13 @@ protected:
     // Starts the server and returns its port once it listens; 0 when it could not start.
     int StartServer(const QString& Mode)
     {
-        const QString Script = Path("ftpserver.py");
-        WriteFileBytes(Script, ServerScript);
-        QStringList Arguments{Script, Path("server"), Mode, TestUser, TestPassword};
+        QStringList Arguments{Path("server"), Mode, TestUser, TestPassword};
         if (Mode == QLatin1String("tls")) {
             MakeCertificate();
             Arguments << Path("cert.pem") << Path("key.pem");
         }
         FServer = std::make_unique<QProcess>();
-        FServer->setStandardErrorFile(QProcess::nullDevice());
-        FServer->start(SystemPython, Arguments);
-        if (!FServer->waitForStarted(5000))
-            return 0;
-        QByteArray Line;
-        QElapsedTimer Clock;
-        Clock.start();
-        while (!Line.contains('\n') && Clock.elapsed() < 10000) {
-            if (FServer->waitForReadyRead(200))
-                Line += FServer->readAllStandardOutput();
-            if (FServer->state() == QProcess::NotRunning)
-                break;
-        }
-        return Line.trimmed().toInt();
+        return StartPythonServer(*FServer, Path("ftpserver.py"), ServerScript, Arguments);
     }
 
     void MakeCertificate()

@@ -22,6 +22,8 @@
 #include "race/RunRaceForm.h"
 #include "model/InstallationFolders.h"
 #include "shell/InstallationSettings.h"
+#include "shell/SendLogFilesForm.h"
+#include "shell/UpdateCheck.h"
 #include "model/ShellServices.h"
 #include "model/UserReports.h"
 #include "shell/WindowStyles.h"
@@ -681,10 +683,6 @@ TEST_F(MainFormTest, EachMessageNumberReachesItsHandler)
         {WM_RECEIVED_FILE, 1, 0, "MasterSlaveDisplayReceivedFile", {"True"}},
         {WM_RECEIVED_FILE, 0, 0, "MasterSlaveDisplayReceivedFile", {"False"}},
         {WM_SEND_RESULTS_TO_MASTER, 1, 0, "TransferFileMasterSlave", {"V", "0"}},
-        {WM_FTP_WORK_BEGIN, 2048, 1, "LogFilesFTPOnWorkBegin", {"2048"}},
-        {WM_FTP_WORK_BEGIN, 4096, 7, "UpdateCheckFTPOnWorkBegin", {"4096"}},
-        {WM_FTP_WORK, 256, 1, "LogFilesFTPOnWork", {"256"}},
-        {WM_FTP_WORK, 512, 7, "UpdateCheckFTPOnWork", {"512"}},
     };
     for (const TCase& Case : Cases) {
         SCOPED_TRACE(Case.Routine.toStdString());
@@ -696,6 +694,39 @@ TEST_F(MainFormTest, EachMessageNumberReachesItsHandler)
         ASSERT_FALSE(Recorded.Calls().isEmpty());
         EXPECT_EQ(Recorded.Calls().last().Arguments, Case.Arguments);
     }
+}
+
+TEST_F(MainFormTest, TransferProgressNumberedOneGoesToTheLogFilesWindowAndTheRestToTheSetupDownload)
+{
+    TLogFilesForm LogFiles;
+    UpdateDownloadTotal = 0;
+    const struct {
+        TMessageNumber Msg;
+        qintptr WParam;
+        qintptr LParam;
+    } Posts[] = {{WM_FTP_WORK_BEGIN, 2048, 1}, {WM_FTP_WORK, 512, 1}, {WM_FTP_WORK_BEGIN, 4096, 7}, {WM_FTP_WORK, 256, 7}};
+    for (const auto& Post : Posts)
+        ASSERT_TRUE(PostToMainWindow(Post.Msg, Post.WParam, Post.LParam));
+    QCoreApplication::sendPostedEvents(MainForm.data());
+    EXPECT_EQ(LogFiles.ProgressPercent(), 25);  // 512 of 2048, not 256 of 4096
+    EXPECT_EQ(UpdateDownloadTotal, 4096);
+    UpdateDownloadTotal = 0;
+}
+
+TEST_F(MainFormTest, TheUpdateCheckColoursTheVersionPanel)
+{
+    auto* Label = MainForm->findChild<QLabel*>(QStringLiteral("CurrentVersionLabel"));
+    ASSERT_NE(Label, nullptr);
+    const auto Draw = UpdatePanelRoutine.Get();
+    ASSERT_TRUE(bool(Draw));
+    Draw(TUpdatePanelState::Checking, QString());
+    EXPECT_TRUE(Label->styleSheet().contains(QStringLiteral("yellow")));
+    Draw(TUpdatePanelState::Newer, QStringLiteral("2018.2.25"));
+    EXPECT_TRUE(Label->styleSheet().contains(QStringLiteral("red")));
+    EXPECT_EQ(Label->text(), QStringLiteral("2018.2.25"));
+    Draw(TUpdatePanelState::Current, NoBuildVersion);
+    EXPECT_TRUE(Label->styleSheet().contains(QStringLiteral("lime")));
+    EXPECT_EQ(Label->text(), QStringLiteral("0.0.0.0"));
 }
 
 TEST_F(MainFormTest, ThePreferencesCommandsOpenTheWholeWindowOnTheCurrentSet)

@@ -7,6 +7,8 @@
 #include "shell/BootProcess.h"
 #include "shell/InstallationSettings.h"
 #include "shell/QuitProg.h"
+#include "shell/UpdateCheck.h"
+#include "kit/tvClock.h"
 #include "model/ShellServices.h"
 #include "support/TestSupport.h"
 
@@ -144,3 +146,33 @@ TEST(ExitLines, NineteenDistinctLines)
 }
 
 } // namespace
+
+TEST_F(QuitProgTest, AStalledUpdateCheckHoldsTheShutDownForAtMost201Rounds)
+{
+    const TScopedTestClock Clock(QDateTime(QDate(2026, 12, 13), QTime(22, 0)));
+    const qint64 Start = TickCount();
+    int Rounds = 0;
+    const TScopedSeam<TUpdateCheckWaitRoutine> Wait(UpdateCheckWaitRoutine, [&](int Milliseconds) {
+        ++Rounds;
+        AdvanceClockForTest(Milliseconds);
+    });
+    UpdateCheckRunning = true;
+    EXPECT_TRUE(QuitProg(QStringLiteral("W")));
+    UpdateCheckRunning = false;
+    EXPECT_EQ(Rounds, 201);
+    EXPECT_EQ(TickCount() - Start, 20100);
+    EXPECT_TRUE(Log().contains(QStringLiteral("timed out ...")));
+
+    // A check that ends while the shut-down waits lets it go on at once.
+    QuitProgClosing = false;
+    LoggingInitialise(Path(QStringLiteral("again.log")));
+    Rounds = 0;
+    const TScopedSeam<TUpdateCheckWaitRoutine> Ending(UpdateCheckWaitRoutine, [&](int) {
+        if (++Rounds == 3)
+            UpdateCheckRunning = false;
+    });
+    UpdateCheckRunning = true;
+    EXPECT_TRUE(QuitProg(QStringLiteral("W")));
+    EXPECT_EQ(Rounds, 3);
+    EXPECT_FALSE(Log().contains(QStringLiteral("timed out ...")));
+}

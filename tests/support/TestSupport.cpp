@@ -7,6 +7,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
 #include <QTimer>
 #include <QFile>
 
@@ -43,6 +45,32 @@ void WriteFileBytes(const QString& FileName, const QByteArray& Bytes)
     QFile File(FileName);
     if (File.open(QIODevice::WriteOnly | QIODevice::Truncate))
         File.write(Bytes);
+}
+
+int StartPythonServer(QProcess& Server, const QString& ScriptFile, const QByteArray& Script, const QStringList& Arguments)
+{
+    WriteFileBytes(ScriptFile, Script);
+    Server.setStandardErrorFile(QProcess::nullDevice());
+    Server.start(SystemPython, QStringList{ScriptFile} + Arguments);
+    if (!Server.waitForStarted(5000))
+        return 0;
+    QByteArray Line;
+    QElapsedTimer Clock;
+    Clock.start();
+    while (!Line.contains('\n') && Clock.elapsed() < 10000) {
+        if (Server.waitForReadyRead(200))
+            Line += Server.readAllStandardOutput();
+        if (Server.state() == QProcess::NotRunning)
+            break;
+    }
+    return Line.trimmed().toInt();
+}
+
+void ClearFTPProfileEnvironment()
+{
+    for (const char* Key : {"HOST", "PORT", "USERNAME", "PASSWORD", "REQUIRETLS", "CAFILE"})
+        for (const char* Letter : {"E", "L", "N", "U"})
+            qunsetenv(QByteArray("TARVEX_FTP_") + Letter + "_" + Key);
 }
 
 QString SharedFixturesFolder()

@@ -48,6 +48,19 @@ class TRecordingSpeechEngine;
 // service owns the engine, which stays valid until the next SoundFree.
 TRecordingSpeechEngine* RestartSoundWithRecordingEngine();
 
+class QProcess;
+// Debian's own interpreter: the Python peers of the tests (pyftpdlib, aiosmtpd) import only
+// under it.
+inline const QString SystemPython = QStringLiteral("/usr/bin/python3");
+// Writes Script to ScriptFile and starts it under SystemPython with Arguments after the script's
+// name; returns the port the server prints as its first line, 0 when it did not start within ten
+// seconds.
+int StartPythonServer(QProcess& Server, const QString& ScriptFile, const QByteArray& Script, const QStringList& Arguments);
+
+// Takes every TARVEX_FTP_<letter>_<key> out of the environment, so that only the test's FTP
+// settings file speaks.
+void ClearFTPProfileEnvironment();
+
 class TCustomDialogForm;
 // Runs Action on the modal kit dialog once it is up, from the dialog's own loop; a test failure
 // when none comes within Tries turns of the loop.
