@@ -189,11 +189,11 @@ int PopupAskRadio(const QString& Caption, const QString& Heading, const QString&
 }
 
 int PopupAskList(const QString& Caption, const QString& Heading, const QStringList& Items, int ClientWidth,
-                 int ListWidth, int ListHeight)
+                 int ListWidth, int ListHeight, bool ShowCancel)
 {
     LogEntry(QStringLiteral("PopupAskList, ") + Caption + u',' + Heading);
     TDialogAnswer Answer;
-    if (!AskResponder({TDialogKind::AskList, Caption, Heading, Items, false}, Answer)) {
+    if (!AskResponder({TDialogKind::AskList, Caption, Heading, Items, ShowCancel}, Answer)) {
         TCustomDialogForm* Dialog = MakePopup(IconQuestion, Caption, Heading);
         Dialog->SetClientWidth(ClientWidth);
         Dialog->SetTopOfUserArea();
@@ -205,7 +205,7 @@ int PopupAskList(const QString& Caption, const QString& Heading, const QStringLi
         List->setGeometry(10, Dialog->TopOfUserArea, ListWidth, ListHeight);
         List->show();
         Dialog->OKButton->show();
-        Dialog->CancelButton->show();
+        Dialog->CancelButton->setVisible(ShowCancel);
         Dialog->PositionButtonsAndSize();
         const QPointer<TCustomDialogForm> Alive(Dialog);
         Answer.ModalResult = Dialog->ShowLockAndWait(false);

@@ -2,7 +2,6 @@
 
 #include "decoder/TransponderEmulation.h"
 #include "kit/tvClock.h"
-#include "kit/tvCommaText.h"
 #include "kit/tvDateTime.h"
 #include "kit/tvDialogs.h"
 #include "kit/tvExceptions.h"
@@ -25,8 +24,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QHash>
-#include <QPair>
 
 namespace {
 
@@ -84,26 +81,6 @@ void CheckGroupOrder()
             First = false;
         }
     }
-}
-
-// One line of the treasurer data for the entry [Index1, Index2] of Entries, counted under race row
-// Row.
-QString TreasurerLine(int Row, const TResizeDriver& Entries, int Index1, int Index2)
-{
-    QChar ID2 = Entries.ID2.GetValue(Index1, Index2);
-    if (ID2 == QChar(u'\0'))
-        ID2 = QChar(u' ');
-    QStringList Items = {RaceData->Name.GetValue(Row),
-                         Entries.Name.GetValue(Index1, Index2),
-                         QString(ID2),
-                         MoneyText(Entries.EntryFees.GetValue(Index1, Index2)),
-                         Entries.EntryFeeOwed.GetValue(Index1, Index2) ? QStringLiteral("True") : QStringLiteral("False"),
-                         MoneyText(Entries.EntryFeeCash.GetValue(Index1, Index2)),
-                         MoneyText(Entries.EntryFeePayPal.GetValue(Index1, Index2)),
-                         MoneyText(Entries.EntryFeeBankDeposit.GetValue(Index1, Index2))};
-    for (int k = 1; k <= Entries.AutoCalcMiscItems.GetLength(Index1, Index2); ++k)
-        Items << QString::number(Entries.AutoCalcMiscItems.GetValue(Index1, Index2, k));
-    return CommaTextJoin(Items);
 }
 
 }  // namespace
@@ -287,59 +264,4 @@ void CheckMultipleFinalsAndRounds()
             ShowMeetingNotice(45, QStringLiteral("\r\n\"Rounds\" switched off for race: ") + RowText(Row));
         }
     }
-}
-
-void UpdateTreasurerData(uint16_t RaceRow, const TResizeDriver* Entry)
-{
-    LogEnter(QStringLiteral("UpdateTreasurerData, ") + QString::number(RaceRow));
-    const std::unique_ptr<QStringList> Read = ReadTreasurerData();
-    if (!Read && QFileInfo::exists(TreasurerFileName())) {
-        // The file is there but could not be read (the reader has said so): writing now would
-        // replace every stored line with this meeting's entries alone.
-        LogText(QStringLiteral("UpdateTreasurerData"), QStringLiteral("Treasurer's Data unreadable - not updated"));
-        LogExit(QStringLiteral("UpdateTreasurerData"));
-        return;
-    }
-    QStringList Lines = Read ? *Read : QStringList();
-    const int Rows = RaceData->Name.GetLength();
-    const int Cars = LivePreferences->MaximumCarsInRace;
-    if (Rows < 1 || Cars < 1) {
-        LogExit(QStringLiteral("UpdateTreasurerData"));
-        return;
-    }
-
-    // The line of each class and driver, split once rather than once per entry: the first line
-    // of a pair is the one an entry replaces.
-    using TLineKey = QPair<QString, QString>;
-    QHash<TLineKey, int> LineOf;
-    for (int Index = 0; Index < Lines.size(); ++Index) {
-        const QStringList Items = CommaTextSplit(Lines.at(Index));
-        const TLineKey Key{TrimUpper(Items.value(0)), TrimUpper(Items.value(1))};
-        if (Items.size() >= 2 && !LineOf.contains(Key))
-            LineOf.insert(Key, Index);
-    }
-    const auto Merge = [&](int Row, const TResizeDriver& Entries, int Index1, int Index2) {
-        const QString Driver = Entries.Name.GetValue(Index1, Index2);
-        if (TrimText(Driver).isEmpty())
-            return;
-        const QString Line = TreasurerLine(Row, Entries, Index1, Index2);
-        const TLineKey Key{TrimUpper(RaceData->Name.GetValue(Row)), TrimUpper(Driver)};
-        const auto Found = LineOf.constFind(Key);
-        if (Found != LineOf.cend()) {
-            Lines[*Found] = Line;
-        } else {
-            LineOf.insert(Key, Lines.size());
-            Lines << Line;
-        }
-    };
-    if (RaceRow == 0) {
-        for (int Row = 1; Row <= Rows; ++Row) {
-            for (int Slot = 1; Slot <= Cars; ++Slot)
-                Merge(Row, *RaceEntries, Row, Slot);
-        }
-    } else if (Entry) {
-        Merge(RaceRow, *Entry, 1, 1);
-    }
-    SaveTreasurerData(Lines);
-    LogExit(QStringLiteral("UpdateTreasurerData"));
 }

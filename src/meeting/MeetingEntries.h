@@ -36,7 +36,3 @@ bool EntriesSaveRefused();
 // Switches off what the user's view options hide: multiple finals of finals rows (not of
 // controlled practice), and rounds races, which become finals.
 void CheckMultipleFinalsAndRounds();
-
-// Brings the treasurer data in line with the entries: with RaceRow 0 every entry of the meeting,
-// otherwise only Entry's entry [1, 1] under the class of race row RaceRow.
-void UpdateTreasurerData(uint16_t RaceRow, const TResizeDriver* Entry);

@@ -65,6 +65,9 @@ QString GetEndOfSectionMarker();
 QString PrepareCommaText(const QString& Line);
 // Trimmed and in upper case.
 QString TrimUpper(const QString& Text);
+// The race row and slot of driver DriverName in class ClassName, rows in order, slots 1 to
+// MaximumCarsInRace; both 0 when not found.
+void FindDriverInClass(const QString& ClassName, const QString& DriverName, int& Row, int& Slot);
 
 // ---------------------------------------------------------------------------------------------
 // Texts of durations, times and numbers for every screen, printout and call.

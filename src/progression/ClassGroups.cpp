@@ -173,27 +173,6 @@ int GetClass(const QString& ClassName, QChar Group)
     return FindClassRow(QStringLiteral("GetClass"), ClassName, Group);
 }
 
-void FindDriverInClass(const QString& ClassName, const QString& DriverName, int& Row, int& Slot)
-{
-    Row = 0;
-    Slot = 0;
-    if (RaceData == nullptr || RaceEntries == nullptr || LivePreferences == nullptr)
-        return;
-    const QString Class = TrimUpper(ClassName);
-    const QString Driver = TrimUpper(DriverName);
-    for (int Other = 1; Other <= RaceRows(); ++Other) {
-        if (TrimUpper(RaceData->Name.GetValue(Other)) != Class)
-            continue;
-        for (int s = 1; s <= LivePreferences->MaximumCarsInRace; ++s) {
-            if (TrimUpper(RaceEntries->Name.GetValue(Other, s)) == Driver) {
-                Row = Other;
-                Slot = s;
-                return;
-            }
-        }
-    }
-}
-
 QChar GetNextGroup(uint16_t Row)
 {
     LogText(QStringLiteral("GetNextGroup"), QStringLiteral("GetNextGroup,%1").arg(Row));

@@ -3,6 +3,8 @@
 // class's drivers into a working list, lettering its groups, ordering its finals, and naming a
 // group or a race for the screen and for speech.
 
+#include "model/MeetingStateHelpers.h"
+
 #include <QChar>
 #include <QString>
 #include <cstdint>
@@ -26,9 +28,6 @@ void GetDrivers(uint16_t Row, uint16_t Mode, bool ExcludeSuperPole, bool Include
 int GetCl(const QString& ClassName, QChar Group);
 int GetClass(const QString& ClassName, QChar Group);
 
-// The race row and slot of driver DriverName in class ClassName, rows in order, slots 1 to
-// MaximumCarsInRace; both 0 when not found.
-void FindDriverInClass(const QString& ClassName, const QString& DriverName, int& Row, int& Slot);
 
 // The group letter for a new race of Row's class: one past the highest letter of the class
 // (lower case counted as upper). A blank group of Row becomes 'A' ('1' with digit groups) first;

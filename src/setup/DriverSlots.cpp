@@ -11,7 +11,9 @@
 #include "model/RaceCodes.h"
 #include "kit/tvCommon.h"
 #include "setup/ApplySetup.h"
+#include "setup/EntryFees.h"
 #include "setup/MeetingSetupServices.h"
+#include "setup/TreasurerData.h"
 
 #include <QLocale>
 #include <algorithm>
@@ -159,7 +161,7 @@ void DeleteADriver(uint16_t Row, uint16_t Slot, bool FeeFlag)
     double Before = 0;
     QString Name;
     if (Fees) {
-        RecalculateAllFees();
+        AutoCalculateAll();
         RaceEntries->CopyTo(Row, Slot, 1, 1, &Copy);
         Name = RaceEntries->Name.GetValue(Row, Slot);
         Before = DriverMeetingFees(Name);
@@ -179,7 +181,7 @@ void DeleteADriver(uint16_t Row, uint16_t Slot, bool FeeFlag)
     }
     if (FeeFlag && Fees) {
         Copy.EntryFees.SetValue(1, 1, Before);
-        RecalculateAllFees();
+        AutoCalculateAll();
         uint16_t OtherRow = Row;
         uint16_t OtherSlot = Slot;
         bool Other = false;
@@ -308,19 +310,6 @@ int MeetingsCompetedStatus(int Record)
     return Status;
 }
 
-void RecalculateAllFees() { RecordBoundaryCall(QStringLiteral("RecalculateAllFees")); }
-
-double DriverMeetingFees(const QString& Name)
-{
-    RecordBoundaryCall(QStringLiteral("DriverMeetingFees"), Name);
-    return 0;
-}
-
-void UpdateTreasurerData(int Row, const TResizeDriver* Entry)
-{
-    RecordBoundaryCall(QStringLiteral("UpdateTreasurerData"), Row, Entry != nullptr);
-}
-
 namespace {
 
 enum class TListColumn { Details, Fee, ID1, ID2, ID3, Club, User1, Skill, Transponder, Owed, Disq, Other, Competed };
@@ -444,4 +433,3 @@ bool EntryUnpaid(int Row, int Slot)
     return RaceEntries->EntryFees.GetValue(Row, Slot) < 0.005 || RaceEntries->EntryFeeOwed.GetValue(Row, Slot);
 }
 
-void RemoveTreasurerEntry(int Row, int Slot) { RecordBoundaryCall(QStringLiteral("RemoveTreasurerEntry"), Row, Slot); }

@@ -68,19 +68,6 @@ QString EntriesTotalsText(int Row);
 // colours); Record is the driver's database record (from 1) or 0.
 int MeetingsCompetedStatus(int Record);
 
-// ---- Entry fees (kept by the fee calculation) ----
-
-// LEAST FORM: filled by entry fees (src/setup)
-// Recalculates the automatic fees of every entry.
-void RecalculateAllFees();
-// LEAST FORM: filled by entry fees (src/setup)
-// The driver's total fee over the meeting (every entry with the same name).
-double DriverMeetingFees(const QString& Name);
-// LEAST FORM: filled by entry fees (src/setup)
-// Brings the treasurer data up to date: with Row 0 from all entries, else for the one-entry
-// record Entry of race row Row.
-void UpdateTreasurerData(int Row, const class TResizeDriver* Entry);
-
 // ---- The entries grid ----
 
 // "Flag/#", "Name", "Freq" with frequencies, then the optional columns the settings show.
@@ -91,6 +78,3 @@ QStringList DriverListRow(int Row, int Slot);
 int SlotsShown(int Row);
 // True when the entry at Row, Slot is shown unpaid (red name).
 bool EntryUnpaid(int Row, int Slot);
-// LEAST FORM: filled by treasurer data (src/setup)
-// Takes the line of the entry at Row, Slot out of the treasurer data.
-void RemoveTreasurerEntry(int Row, int Slot);

@@ -13,9 +13,11 @@
 #include "results/FrequencyClash.h"
 #include "setup/ApplySetup.h"
 #include "setup/DriverSlots.h"
+#include "setup/EntryFeePanel.h"
 #include "setup/MeetingSetupServices.h"
 #include "setup/MeetingsScreen.h"
 #include "setup/RaceRows.h"
+#include "setup/TreasurerData.h"
 
 #include <QComboBox>
 #include <QCursor>
@@ -241,6 +243,14 @@ void TDriversPage::BuildDetails(QWidget* Holder)
     AMBrcNumEdit = Edit("AMBrcNumEdit", QStringLiteral("MyLaps Number *."));
     DriversPhoneticEdit = Edit("DriversPhoneticEdit", QStringLiteral("Spoken name"));
     DriverFeeEdit = Edit("DriverFeeEdit", QStringLiteral("Entry fee"));
+    FeePanel = new TEntryFeePanel(DriverHolderPanel, DriverFeeEdit, [this](bool Changed) {
+        if (Changed)
+            EntriesChanged = true;
+        // While an entry is being bound the grid is drawn afterwards anyway.
+        if (!FFilling)
+            SetupMeetingDriversList();
+    });
+    Form->addRow(QString(), FeePanel);
     CheckBoxOwed = Check("CheckBoxOwed", QStringLiteral("Entry fee owed"));
     CheckBoxDisqDPS = Check("CheckBoxDisqDPS", QStringLiteral("Disq from DPS"));
     SendviaEmailCheckBox = Check("SendviaEmailCheckBox", QStringLiteral("Send HTML results via email"));
@@ -340,6 +350,7 @@ void TDriversPage::MeetingDriversStringGridSelectCell(int Slot)
     DriverNameEdit->setEnabled(!Raced);
     DriverHasRacedLabel->setVisible(Raced);
     DriverFeeEdit->Setup(TtvBinding(E.EntryFees, Row, Slot), TV_REAL_NUMBER);
+    FeePanel->Select(Row, Slot);
     DriverDetailsEdit->Setup(TtvBinding(E.Specs, Row, Slot), TV_LONG_STRING);
     DriverClubEdit->Setup(TtvBinding(E.Club, Row, Slot), TV_LONG_STRING);
     ID3Edit->Setup(TtvBinding(E.ID3, Row, Slot), TV_INTEGER_NUMBER);
@@ -655,7 +666,7 @@ void TDriversPage::EntryDropped(int Drop)
             return;
         }
         if (LivePreferences->CutDeletesDriver) {
-            RemoveTreasurerEntry(ScreenRaceNumber, ScreenDriverNumber);
+            DeleteTreasurerRecord(ScreenRaceNumber, ScreenDriverNumber);
             DeleteADriver(ScreenRaceNumber, ScreenDriverNumber, false);
         } else {
             SetupServices().MoveDrs(0, ScreenRaceNumber, ScreenDriverNumber, QLatin1Char('B'), nullptr);

@@ -19,6 +19,7 @@ class QMenu;
 class QPushButton;
 class QTimer;
 class QToolButton;
+class TEntryFeePanel;
 class TSetupMeetingsForm;
 class TtvCheckBox;
 class TtvEdit;
@@ -110,6 +111,7 @@ private:
     TtvEdit* AMBrcNumEdit = nullptr;
     TtvEdit* DriversPhoneticEdit = nullptr;
     TtvEdit* DriverFeeEdit = nullptr;
+    TEntryFeePanel* FeePanel = nullptr;
     TtvCheckBox* CheckBoxOwed = nullptr;
     TtvCheckBox* CheckBoxDisqDPS = nullptr;
     TtvCheckBox* SendviaEmailCheckBox = nullptr;

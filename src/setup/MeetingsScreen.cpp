@@ -24,6 +24,9 @@
 #include "setup/MeetingFolder.h"
 #include "setup/MeetingSetupServices.h"
 #include "setup/RaceRowEditor.h"
+#include "setup/EditTreasurerDataForm.h"
+#include "setup/EntryFees.h"
+#include "setup/VerifyEntryFeesDialog.h"
 #include "setup/RaceRows.h"
 #include "setup/RunningOrder.h"
 #include "setup/RunningOrderPage.h"
@@ -216,6 +219,12 @@ void TSetupMeetingsForm::BuildMenus()
 
     QMenu* Drivers = TopMenu(QStringLiteral("DriverSetupMenu"), QStringLiteral("Setup Drivers"));
     AddCommand(Drivers, QStringLiteral("SortMenu"), QStringLiteral("Sort..."));
+    connect(AddCommand(Drivers, QStringLiteral("VerifyEntryFeesMenu"), QStringLiteral("Verify Entry Fees")),
+            &QAction::triggered, this, [] { VerifyEntryFees(); });
+    connect(AddCommand(Drivers, QStringLiteral("ClearOwedFlag"), QStringLiteral("Clear all Entry Fee Owed")),
+            &QAction::triggered, this, &TSetupMeetingsForm::ClearOwedFlagClick);
+    connect(AddCommand(Drivers, QStringLiteral("EditTreasurerReportData"), QStringLiteral("Edit Treasurer Report Data")),
+            &QAction::triggered, this, [] { EditTreasurerData(); });
 
     QAction* Rollback = Bar->addAction(QStringLiteral("Rollback"));
     Rollback->setObjectName(QStringLiteral("RollbackDataMenu"));
@@ -249,6 +258,11 @@ void TSetupMeetingsForm::BuildToolBar()
     AddToolButton(QStringLiteral("RestoreFreqsButton"), QStringLiteral("Restore"));
     connect(AddToolButton(QStringLiteral("EnduroToolButton"), QStringLiteral("Enduro")), &QAction::triggered, this,
             &TSetupMeetingsForm::EnduroToolButtonClick);
+    connect(AddToolButton(QStringLiteral("RecalcFeesToolButton"), QStringLiteral("CalcFees")), &QAction::triggered, this,
+            [this] {
+                AutoCalculateAll();
+                RefreshMeetingScreen(true);
+            });
     AddToolButton(QStringLiteral("PrintTreasurerToolButton"), QStringLiteral("Treasurer"));
     AddToolButton(QStringLiteral("SaveTemplateToolButton"), QStringLiteral("SaveT'plate"));
     AddToolButton(QStringLiteral("LoadTemplateToolButton"), QStringLiteral("LoadT'plate"));
@@ -1163,4 +1177,11 @@ bool ShowMeetingsScreen(bool DriverOnly, bool SortPreview)
     }
     TSetupMeetingsForm* Form = CreateForm(SetupMeetingsForm, true, false, false);
     return Form->Prepare(false, SortPreview);
+}
+
+void TSetupMeetingsForm::ClearOwedFlagClick()
+{
+    CloseActiveControl(false);
+    if (ClearAllEntryFeeOwed())
+        RefreshMeetingScreen(true);
 }

@@ -79,6 +79,8 @@ public:
     bool Prepare(bool DriverOnly, bool SortPreview);
     // Redraws the screen after the meeting's tables changed; SetChanged counts a change.
     void RefreshMeetingScreen(bool SetChanged);
+    // Clears every entry's owed flag once the operator agrees.
+    void ClearOwedFlagClick();
     // Which commands the page shown offers for race row DataRace (nothing for 0).
     void MeetingsToolBarAccess(int DataRace);
     // Locks what a running race forbids (with AssumeRace as if a race ran), or frees it again.

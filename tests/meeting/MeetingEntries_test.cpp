@@ -7,6 +7,7 @@
 #include "model/DataAreaTest.h"
 #include "model/EntriesFile.h"
 #include "model/Rollback.h"
+#include "setup/TreasurerData.h"
 #include "support/FileSizeLimit.h"
 
 #include <QFile>

@@ -1,0 +1,103 @@
+#include "setup/EditTreasurerDataForm.h"
+#include "setup/VerifyEntryFeesDialog.h"
+
+#include "kit/tvCommaText.h"
+#include "kit/tvStringGrid.h"
+#include "model/GlobalData.h"
+#include "model/Preferences.h"
+
+#include "SetupTest.h"
+#include "support/TestSupport.h"
+
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+class FeeWindowsTest : public TSetupTest {
+protected:
+    void SetUp() override
+    {
+        TSetupTest::SetUp();
+        QDir().mkpath(SaveDirectory);
+        LivePreferences->MaximumCarsInRace = 4;
+        LivePreferences->AutoCalcUse = true;
+        RaceRow(1, QStringLiteral("Touring"), QLatin1Char('A'), 2, 0);
+        RaceRow(2, QStringLiteral("Buggy"), QLatin1Char('A'), 2, 0);
+    }
+
+    static QString File() { return SaveDirectory + QStringLiteral("/Treasurers Data.dat"); }
+
+    static QStringList GridRow(TtvStringGrid* Grid, int Row) { return Grid->Rows(Row).mid(0, Grid->ColCount()); }
+};
+
+TEST_F(FeeWindowsTest, TheTreasurerEditorCorrectsAndRemovesRecordsOfDriversWhoLeft)
+{
+    WriteFileBytes(File(), "2018.2.9\r\nBuggy,\"Gone One\",M,10.00,False,0.00,0.00,0.00\r\n"
+                           "Touring,\"Ann Lee\",M,10.00,False,0.00,0.00,0.00\r\n"
+                           "Touring,\"Gone Two\",N,5.00,True,0.00,0.00,0.00,1\r\n");
+    RaceEntries->Name.SetValue(1, 2, QStringLiteral("Ann Lee"));
+    TEditTreasurerDataForm Form;
+    TtvStringGrid* Grid = Form.TreasurerDataStringGrid;
+    ASSERT_EQ(Grid->RowCount(), 3);
+    EXPECT_EQ(GridRow(Grid, 0), QStringList({"Driver's Name", "Class", "Fee"}));
+    EXPECT_EQ(GridRow(Grid, 1), QStringList({"Gone One", "Buggy", "10.00"}));
+    EXPECT_EQ(GridRow(Grid, 2), QStringList({"Gone Two", "Touring", "5.00"}));
+
+    // A fee typed in and then a delete of another row: the fee comes back from the record.
+    Form.SetFee(2, 7.25);
+    Grid->SetRow(1);
+    Form.DeleteButtonClick();
+    ASSERT_EQ(Form.Records().size(), 2);
+    EXPECT_EQ(GridRow(Grid, 1), QStringList({"Gone Two", "Touring", "5.00"}));
+
+    Form.SetFee(1, 1234.50);
+    Form.SetFee(0, 12345.67);
+    Form.SaveRecords();
+    EXPECT_EQ(ReadCrLfLines(File()), QStringList({"2018.2.7", "Touring,\"Ann Lee\",M,12345.67,False,0.00,0.00,0.00",
+                                                  "Touring,\"Gone Two\",N,1234.50,True,0.00,0.00,0.00,1"}));
+}
+
+TEST_F(FeeWindowsTest, TheEditorOfAMeetingWithoutTreasurerDataIsEmpty)
+{
+    TEditTreasurerDataForm Form;
+    EXPECT_TRUE(Form.Records().isEmpty());
+    EXPECT_EQ(Form.TreasurerDataStringGrid->Cells(0, 1), QString());
+    Form.SaveRecords();
+    EXPECT_EQ(ReadCrLfLines(File()), QStringList({"2018.2.7"}));
+}
+
+TEST_F(FeeWindowsTest, TheVerifyViewDrawsDifferingRowsRed)
+{
+    RaceEntries->Name.SetValue(1, 1, QStringLiteral("Ann Lee"));
+    RaceEntries->ID2.SetValue(1, 1, u'M');
+    RaceEntries->EntryFees.SetValue(1, 1, 10);
+    RaceEntries->Name.SetValue(2, 1, QStringLiteral("Bob Exempt"));
+    RaceEntries->ID2.SetValue(2, 1, u'X');
+    RaceEntries->EntryFees.SetValue(2, 1, 10);
+    TCustomDialogForm* Dialog = MakeVerifyEntryFeesDialog();
+    TtvStringGrid* Grid = VerifyEntryFeesGrid(Dialog);
+    ASSERT_NE(Grid, nullptr);
+    ASSERT_EQ(Grid->RowCount(), 3);
+    EXPECT_EQ(GridRow(Grid, 0), QStringList({"Race Class", "Driver", "Calculated", "Entries"}));
+    EXPECT_EQ(GridRow(Grid, 2).mid(0, 2), QStringList({"Buggy", "Bob Exempt"}));
+
+    const auto ColourOf = [&](int Row) {
+        QBrush Brush;
+        QFont Font;
+        QColor Colour;
+        QChar Style;
+        Grid->OnGetCellColor(Grid, Row, 1, 0, Brush, Font, Colour, Style);
+        return Colour;
+    };
+    EXPECT_NE(ColourOf(1), QColor(Qt::red));
+    EXPECT_EQ(ColourOf(2), QColor(Qt::red));
+    EXPECT_DOUBLE_EQ(RaceEntries->EntryFees.GetValue(2, 1), 10);
+
+    Dialog->show();
+    if (const QByteArray Shot = qgetenv("TARVEX_SCREENSHOT"); !Shot.isEmpty())
+        Dialog->grab().save(QString::fromLocal8Bit(Shot));
+    delete Dialog;
+}
+
+}  // namespace
