@@ -322,8 +322,10 @@ QToolButton* AddCommand(QToolBar* Bar, const char* Name, const QString& Caption,
 
 QLineEdit* AddEdit(QWidget* Parent, QGridLayout* Grid, int Row, int Column, const QString& Caption, const char* Name)
 {
-    Grid->addWidget(new QLabel(Caption, Parent), Row, Column);
+    auto* Label = new QLabel(Caption, Parent);
+    Grid->addWidget(Label, Row, Column);
     auto* Edit = new QLineEdit(Parent);
+    Label->setBuddy(Edit);
     Edit->setObjectName(QString::fromLatin1(Name));
     Grid->addWidget(Edit, Row, Column + 1);
     return Edit;
@@ -533,6 +535,11 @@ void TDatabaseForm::Prepare()
     const bool MeetingLocks = MeetingDataLoaded;
     for (QWidget* Edit : {static_cast<QWidget*>(FID1Edit), static_cast<QWidget*>(FID3Edit), static_cast<QWidget*>(FClubEdit)})
         Edit->setEnabled(!MeetingLocks);
+    // An identifier the club does not use is hidden with its caption.
+    for (QLabel* Label : findChildren<QLabel*>()) {
+        if (Label->buddy() == FID1Edit || Label->buddy() == FID3Edit)
+            Label->setVisible(Label->buddy() == FID1Edit ? LivePreferences->OptionsID1 : LivePreferences->OptionsID3);
+    }
     FID1Edit->setVisible(LivePreferences->OptionsID1);
     FID3Edit->setVisible(LivePreferences->OptionsID3);
     if (DatabaseOnlyMode)
@@ -640,6 +647,9 @@ void TDatabaseForm::ChooseDriver(int Driver)
     if (Driver < 1 || Driver > DbDriverCount)
         return;
     DbCurrentDriver = uint16_t(Driver);
+    FFilling = true;
+    FDriverListBox->setCurrentRow(Driver - 1);
+    FFilling = false;
     SetupDriverPanel();
     LoadSubDisplay();
 }

@@ -195,3 +195,23 @@ TEST_F(DriverDatabaseWindowTest, RacesListLeavesOutInvalidClassesWhenEnforced)
 }
 
 } // namespace
+
+namespace {
+
+// Leaves a picture of the driver page where TARVEX_SCREENSHOTS names a folder.
+TEST_F(DriverDatabaseWindowTest, DriverPagePicture)
+{
+    const QString Folder = qEnvironmentVariable("TARVEX_SCREENSHOTS");
+    if (Folder.isEmpty())
+        GTEST_SKIP();
+    MakeDrivers({QStringLiteral("Ann Lee"), QStringLiteral("Bob Ray")}, {{1}, {1, 2}});
+    Classes().Name.SetValue(1, QStringLiteral("Stock"));
+    Classes().Name.SetValue(2, QStringLiteral("Truck"));
+    DatabaseWindowPage = 1;
+    OpenWindow()->show();
+    DatabaseForm->ChooseDriver(2);
+    EXPECT_TRUE(DatabaseForm->grab().save(Folder + QStringLiteral("/database-drivers.png")));
+    DatabaseWindowPage = 0;
+}
+
+} // namespace
