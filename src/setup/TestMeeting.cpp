@@ -1,0 +1,262 @@
+#include "setup/TestMeeting.h"
+
+#include "kit/tvCustomDialogForm.h"
+#include "kit/tvDialogs.h"
+#include "kit/tvModalResult.h"
+#include "kit/tvLog.h"
+#include "model/DatabaseTables.h"
+#include "model/EntriesFile.h"
+#include "model/EntriesTables.h"
+#include "model/GlobalData.h"
+#include "model/InstallationFolders.h"
+#include "model/PreferenceSets.h"
+#include "model/Preferences.h"
+#include "model/RaceClassTable.h"
+#include "setup/MeetingFolder.h"
+#include "setup/MeetingSetupServices.h"
+#include "setup/MeetingsScreen.h"
+#include "setup/RaceRows.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPointer>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QFile>
+
+namespace {
+
+const QString LogName = QStringLiteral("TestMeeting");
+
+constexpr int TestRows = 5;
+constexpr int TestDriversPerRow = 8;
+constexpr int TestRaceMinutes = 2;
+constexpr int TestClubSetNumbers = 5;
+
+// The frequencies of the sample drivers, row by row, slot by slot.
+const char* const TestFrequencies[TestRows][TestDriversPerRow] = {
+    {"10", "12", "14", "16", "18", "20", "22", "24"},
+    {"26", "28", "30", "32", "34", "36", "40A", "40C"},
+    {"40E", "40G", "40I", "40K", "40M", "40O", "40Q", "40S"},
+    {"40U", "40W", "40Z", "61", "62", "63", "64", "65"},
+    {"66", "67", "68", "69", "70", "71", "72", "73"}};
+
+const QString TestMeetingText = QStringLiteral(
+    "A small test meeting has been set up for you.\r\n\r\nThe current screen shows the race data for each race, "
+    "e.g. race name, the race duration, etc..\r\n\r\nTwo classes have been setup, with one having 4 groups. As an "
+    "example, the first line shows a class of \"My First Class\", group A, using Heads Up/Grid start (all drivers "
+    "starting on the race start sound), the first lap will count as lap 1, Finals method in use (a meeting with say 3 "
+    "heats/qualifiers) and one main/final), 2 minutes duration, with a minumim lap time 3 seconds, with 3 "
+    "heats/qualifiers and one main/final.\r\n\r\nIf you click on \"Meeting Setup\" you will see the \"overall\" "
+    "picture of the meeting - normally all that is required to do on this screen is to just check the meeting is as "
+    "required, but it allows a meeting to be configured so as to not run races in various rounds, to run races in a "
+    "different order, etc. etc..\r\n\r\nClicking on \"Setup Racers\" will display drivers that have been setup for "
+    "you - for example, the first line shows a driver, \"My Driver 1\", with 3 frequencies of 10,12, and 14, and using "
+    "10.\r\n\r\nClicking on \"OK\" will close the screen and you can then start a race.");
+
+// The sample's driver number of a row and slot: the numbers run on, except that the fifth of
+// row 4 is 39 and the last row starts at 41.
+int TestDriverNumber(int Row, int Slot)
+{
+    if (Row == 4 && Slot == 5)
+        return 39;
+    if (Row == 5)
+        return 40 + Slot;
+    return (Row - 1) * TestDriversPerRow + Slot;
+}
+
+bool MeetingHasUnsavedChanges()
+{
+    return MeetingDataLoaded && SetupMeetingsForm && SetupMeetingsForm->GetFormHasChanged();
+}
+
+bool FolderHoldsMeeting(const QString& Folder)
+{
+    return QDir(Folder).exists() && !QDir(Folder).entryList(QDir::Files | QDir::NoDotAndDotDot).isEmpty();
+}
+
+void SetMeetingFolders(const QString& Folder)
+{
+    SaveDirectory = Folder;
+    MeetingReportsDirectory = Folder + QLatin1Char('/') + FileOutput;
+}
+
+} // namespace
+
+bool SetupTestMeeting(bool DeveloperMode)
+{
+    LogText(LogName, QStringLiteral("SetupTestMeeting"));
+    if (MeetingHasUnsavedChanges()
+        && !PopupAskYesNo(QStringLiteral("Discard changes"), QStringLiteral("Discard changes to Races Entries?")))
+        return false;
+    const QString Folder = SaveResultsRoot + QLatin1Char('/') + TestMeetingFolderName;
+    // The folder may hold a meeting the operator has raced since: it would be overwritten on save.
+    if (FolderHoldsMeeting(Folder)
+        && !PopupAskYesNo(QStringLiteral("Setup Test Meeting"),
+                          QStringLiteral("The folder already holds a meeting, replace it with the test meeting?\r\n")
+                              + Folder))
+        return false;
+    PopupDisplay(TestMeetingText);
+    SetMeetingFolders(Folder);
+    SetupServices().InitEnt(false);
+
+    for (int Row = 1; Row <= TestRows; ++Row) {
+        RaceData->Name.SetValue(Row, Row < TestRows ? QStringLiteral("My First Class") : QStringLiteral("My Second Class"));
+        RaceData->Group.SetValue(Row, Row < TestRows ? QChar(u'A' + (Row - 1)) : QChar(u'A'));
+        RaceData->DefaultHeatTime.SetValue(Row, TestRaceMinutes);
+        RaceData->DefaultFinalTime.SetValue(Row, TestRaceMinutes);
+        RaceData->MinLap.SetValue(Row, TestRaceMinutes);
+        for (int Slot = 1; Slot <= TestDriversPerRow; ++Slot) {
+            RaceEntries->Name.SetValue(Row, Slot, QStringLiteral("My Driver %1").arg(TestDriverNumber(Row, Slot)));
+            RaceEntries->Frequencies.SetValue(Row, Slot, 1, QString::fromLatin1(TestFrequencies[Row - 1][Slot - 1]));
+            RaceEntries->FreqUsed.SetValue(Row, Slot, 1);
+        }
+    }
+    RaceEntries->Frequencies.SetValue(1, 1, 2, QStringLiteral("12"));
+    RaceEntries->Frequencies.SetValue(1, 1, 3, QStringLiteral("14"));
+    if (DeveloperMode) {
+        for (int Row = 1; Row <= 2; ++Row) {
+            for (int Slot = 1; Slot <= TestDriversPerRow; ++Slot)
+                RaceEntries->AMBrc.SetValue(Row, Slot, Row * 1000000 + Slot);
+            for (int n = 1; n <= TestClubSetNumbers; ++n)
+                LivePreferences->AMBrcNumbers.SetValue(Row, n, Row * 1000000 + n);
+        }
+    }
+
+    MeetingDataLoaded = true;
+    ShowMeetingsScreen(false, false);
+    SetupRaceByRaceData();
+    RefreshMeetingScreen(true);
+    SavePreferences();
+    WriteMeetingIni();
+    return true;
+}
+
+bool ApplyWizardAnswers(const TWizardAnswers& Answers)
+{
+    LogText(LogName, QStringLiteral("ApplyWizardAnswers"));
+    const QString Name = Answers.Folder.trimmed();
+    // The name becomes a path: it must name one folder right below the results root.
+    if (Name.isEmpty() || Name.contains(QLatin1Char('\\')) || Name.contains(QLatin1Char('/'))
+        || Name.contains(QLatin1Char(':')) || Name.contains(QStringLiteral(".."))) {
+        PopupError(QStringLiteral("No folder setup to save results"));
+        return false;
+    }
+    const QString Folder = SaveResultsRoot + QLatin1Char('/') + Name;
+    if (QFile::exists(EntriesFileName(Folder))) {
+        PopupError(QStringLiteral("Entries already exists in the folder selected: \r\n") + Folder);
+        return false;
+    }
+    if (!QDir().mkpath(Folder) || !QDir::setCurrent(Folder)) {
+        PopupError(QStringLiteral("Unable to use directory: ") + Folder);
+        return false;
+    }
+    SetMeetingFolders(Folder);
+    WriteMeetingIni();
+    LivePreferences->SortHeatsBeforeRoundNumbers.Clear();
+    LivePreferences->SortHeatsBeforeRoundNumbers.SetValue(1, Answers.ResortBeforeRound);
+    SavePreferences();
+
+    SetupServices().InitEnt(false);
+    int Row = 0;
+    for (int Class : Answers.Classes) {
+        ++Row;
+        DriverDatabase->RaceClass.CopyTo(uint16_t(Class), uint16_t(Row), RaceData);
+        RaceData->Group.SetValue(Row, QChar(u' '));
+        RaceData->DefaultHeatTime.SetValue(Row, Answers.Duration);
+        RaceData->NumberHeats.SetValue(Row, Answers.Heats);
+        RaceData->NumberFinals.SetValue(Row, Answers.Finals);
+    }
+    MeetingDataLoaded = true;
+    RefreshMeetingScreen(true);
+    SetupRaceByRaceData();
+    return true;
+}
+
+bool AskWizardAnswers(TWizardAnswers& Answers)
+{
+    constexpr int Left = 10;
+    constexpr int EditLeft = 265;
+    constexpr int RowHeight = 26;
+    QPointer<TCustomDialogForm> Dialog = new TCustomDialogForm();
+    Dialog->setWindowTitle(QStringLiteral("Setup Meeting Wizard"));
+    Dialog->SetClientWidth(420);
+    Dialog->SetText(QStringLiteral("Enter the following details to have the Setup Meetings Wizard set the meeting and "
+                                   "preferences for you."));
+    Dialog->SetTopOfUserArea();
+    int Top = Dialog->TopOfUserArea;
+    const auto AddLabel = [&](const QString& Text) {
+        auto* Label = new QLabel(Text, Dialog);
+        Label->move(Left, Top);
+        Label->show();
+    };
+    AddLabel(QStringLiteral("Name of folder in which to store entries, results?"));
+    auto* FolderEdit = new QLineEdit(Answers.Folder, Dialog);
+    FolderEdit->setGeometry(EditLeft, Top, 120, RowHeight - 4);
+    FolderEdit->show();
+    Top += RowHeight;
+    AddLabel(QStringLiteral("(will be created below ") + SaveResultsRoot + QLatin1Char(')'));
+    Top += RowHeight;
+    const auto AddNumber = [&](const QString& Question, int Value) {
+        AddLabel(Question);
+        auto* Spin = new QSpinBox(Dialog);
+        Spin->setRange(0, 65535);
+        Spin->setValue(Value);
+        Spin->setGeometry(EditLeft, Top, 60, RowHeight - 4);
+        Spin->show();
+        Top += RowHeight;
+        return Spin;
+    };
+    QSpinBox* Heats = AddNumber(QStringLiteral("Number of qualifying heats for each class?"), Answers.Heats);
+    QSpinBox* Finals = AddNumber(QStringLiteral("Number of finals (mains) for each class?"), Answers.Finals);
+    QSpinBox* Duration = AddNumber(QStringLiteral("Race duration (minutes)?"), Answers.Duration);
+    QSpinBox* Resort = AddNumber(QStringLiteral("Resort drivers before round number? (0 for none)"), Answers.ResortBeforeRound);
+    Top += 30 - RowHeight;
+    AddLabel(QStringLiteral("Select classes from the database:"));
+    Top += RowHeight - 6;
+    auto* ClassList = new QListWidget(Dialog);
+    ClassList->setGeometry(Left, Top, 400, 110);
+    for (int k = 1; DriverDatabase != nullptr && !DriverDatabase->RaceClass.Name.GetValue(k).isEmpty(); ++k) {
+        auto* Item = new QListWidgetItem(DriverDatabase->RaceClass.Name.GetValue(k), ClassList);
+        Item->setFlags(Item->flags() | Qt::ItemIsUserCheckable);
+        Item->setCheckState(Answers.Classes.contains(k) ? Qt::Checked : Qt::Unchecked);
+    }
+    ClassList->show();
+    Dialog->TopOfUserArea = uint16_t(Top + 110 + 10);
+    Dialog->OKButton->show();
+    Dialog->CancelButton->show();
+    Dialog->PositionButtonsAndSize();
+    const int Result = Dialog->ShowModal();
+    if (!Dialog || Result != mrOk) {
+        delete Dialog;
+        return false;
+    }
+    Answers.Folder = FolderEdit->text();
+    Answers.Heats = Heats->value();
+    Answers.Finals = Finals->value();
+    Answers.Duration = Duration->value();
+    Answers.ResortBeforeRound = Resort->value();
+    Answers.Classes.clear();
+    for (int i = 0; i < ClassList->count(); ++i) {
+        if (ClassList->item(i)->checkState() == Qt::Checked)
+            Answers.Classes << i + 1;
+    }
+    delete Dialog;
+    return true;
+}
+
+void WizardButtonClick()
+{
+    LogText(LogName, QStringLiteral("SetupMeetingsForm.WizardButtonClick"));
+    if (!SetupServices().CheckCommandRequirement(QLatin1Char('B'), 0))
+        return;
+    if (MeetingHasUnsavedChanges()
+        && !PopupAskYesNo(QStringLiteral("Discard changes"), QStringLiteral("Discard changes to Races Entries?")))
+        return;
+    TWizardAnswers Answers;
+    if (!AskWizardAnswers(Answers))
+        return;
+    ApplyWizardAnswers(Answers);
+}

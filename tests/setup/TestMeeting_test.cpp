@@ -1,0 +1,159 @@
+#include "kit/tvDialogs.h"
+#include "model/EntriesFile.h"
+#include "model/EntriesTables.h"
+#include "model/MeetingStateHelpers.h"
+#include "setup/DriverDatabaseTest.h"
+#include "setup/MeetingFolder.h"
+#include "setup/TestMeeting.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+namespace {
+
+class TestMeetingTest : public TDriverDatabaseTest {
+protected:
+    // The wizard enters the meeting folder; the next test must not start inside a removed one.
+    void TearDown() override
+    {
+        QDir::setCurrent(FOldCurrent);
+        TDriverDatabaseTest::TearDown();
+    }
+
+    QString FOldCurrent = QDir::currentPath();
+
+    static int DriverCount()
+    {
+        int Count = 0;
+        for (int Row = 1; Row <= 10; ++Row)
+            for (int Slot = 1; Slot <= 10; ++Slot)
+                Count += RaceEntries->Name.GetValue(Row, Slot).isEmpty() ? 0 : 1;
+        return Count;
+    }
+
+    static int RowCount()
+    {
+        int Rows = 0;
+        while (!RaceData->Name.GetValue(Rows + 1).isEmpty())
+            ++Rows;
+        return Rows;
+    }
+
+    static QByteArray MeetingIniText()
+    {
+        QFile File(VersionDataArea + QLatin1Char('/') + MeetingIniName);
+        return File.open(QIODevice::ReadOnly) ? File.readAll() : QByteArray();
+    }
+};
+
+TEST_F(TestMeetingTest, SampleMeetingHasItsRowsDriversAndFrequencies)
+{
+    TScriptedDialogs Dialogs;
+    ASSERT_TRUE(SetupTestMeeting(false));
+    EXPECT_EQ(RowCount(), 5);
+    EXPECT_EQ(DriverCount(), 40);
+    EXPECT_EQ(RaceData->Name.GetValue(5), QStringLiteral("My Second Class"));
+    EXPECT_EQ(RaceData->Group.GetValue(4), QLatin1Char('D'));
+    EXPECT_EQ(RaceEntries->Name.GetValue(4, 5), QStringLiteral("My Driver 39"));
+    EXPECT_EQ(RaceEntries->Name.GetValue(5, 1), QStringLiteral("My Driver 41"));
+    EXPECT_EQ(RaceEntries->Frequencies.GetValue(1, 1, 1), QStringLiteral("10"));
+    EXPECT_EQ(RaceEntries->Frequencies.GetValue(1, 1, 2), QStringLiteral("12"));
+    EXPECT_EQ(RaceEntries->Frequencies.GetValue(1, 1, 3), QStringLiteral("14"));
+    EXPECT_EQ(RaceEntries->FreqUsed.GetValue(1, 1), 1);
+    EXPECT_EQ(RaceEntries->Frequencies.GetValue(2, 7, 1), QStringLiteral("40A"));
+    EXPECT_EQ(RaceEntries->AMBrc.GetValue(1, 1), 0);
+    EXPECT_TRUE(MeetingDataLoaded);
+    EXPECT_TRUE(SaveDirectory.endsWith(QStringLiteral("/My Test Meeting")));
+    EXPECT_TRUE(MeetingIniText().contains("My Test Meeting"));
+    EXPECT_EQ(Dialogs.Count(TDialogKind::Display), 1);
+}
+
+TEST_F(TestMeetingTest, DeveloperModeAddsTransponders)
+{
+    TScriptedDialogs Dialogs;
+    ASSERT_TRUE(SetupTestMeeting(true));
+    EXPECT_EQ(RaceEntries->AMBrc.GetValue(1, 8), 1000008);
+    EXPECT_EQ(RaceEntries->AMBrc.GetValue(2, 1), 2000001);
+    EXPECT_EQ(RaceEntries->AMBrc.GetValue(3, 1), 0);
+    EXPECT_EQ(LivePreferences->AMBrcNumbers.GetValue(2, 5), 2000005);
+}
+
+TEST_F(TestMeetingTest, AnOccupiedTestFolderIsReplacedOnlyAfterAsking)
+{
+    const QString Folder = SaveResultsRoot + QStringLiteral("/My Test Meeting");
+    QDir().mkpath(Folder);
+    QFile Entries(EntriesFileName(Folder));
+    ASSERT_TRUE(Entries.open(QIODevice::WriteOnly));
+    Entries.close();
+    TScriptedDialogs Dialogs;
+    Dialogs.Answer(TDialogAnswer::No(), QStringLiteral("already holds a meeting"))
+        .Answer(TDialogAnswer::Yes(), QStringLiteral("already holds a meeting"));
+    EXPECT_FALSE(SetupTestMeeting(false));
+    EXPECT_FALSE(MeetingDataLoaded);
+    EXPECT_TRUE(SetupTestMeeting(false));
+    EXPECT_TRUE(Dialogs.Failures().isEmpty()) << Dialogs.Failures().join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(TestMeetingTest, WizardRefusesBadFolderNames)
+{
+    QDir().mkpath(SaveResultsRoot + QStringLiteral("/Used"));
+    QFile Entries(EntriesFileName(SaveResultsRoot + QStringLiteral("/Used")));
+    ASSERT_TRUE(Entries.open(QIODevice::WriteOnly));
+    Entries.close();
+    const struct {
+        QString Name;
+        QString Error;
+    } Cases[] = {{QStringLiteral("  "), QStringLiteral("No folder setup to save results")},
+                 {QStringLiteral("../x"), QStringLiteral("No folder setup to save results")},
+                 {QStringLiteral("a\\b"), QStringLiteral("No folder setup to save results")},
+                 {QStringLiteral("c:"), QStringLiteral("No folder setup to save results")},
+                 {QStringLiteral("Used"), QStringLiteral("Entries already exists in the folder selected: \r\n")
+                                              + SaveResultsRoot + QStringLiteral("/Used")}};
+    for (const auto& Case : Cases) {
+        TScriptedDialogs Dialogs;
+        TWizardAnswers Answers;
+        Answers.Folder = Case.Name;
+        EXPECT_FALSE(ApplyWizardAnswers(Answers)) << Case.Name.toStdString();
+        EXPECT_EQ(Dialogs.Texts(), QStringList{Case.Error});
+    }
+    EXPECT_FALSE(QDir(VersionDataArea + QStringLiteral("/x")).exists());
+    EXPECT_FALSE(MeetingDataLoaded);
+}
+
+TEST_F(TestMeetingTest, WizardMakesOneRowPerTickedClass)
+{
+    Classes().Name.SetValue(1, QStringLiteral("Stock"));
+    Classes().Name.SetValue(2, QStringLiteral("Modified"));
+    Classes().Name.SetValue(3, QStringLiteral("Truck"));
+    Classes().MinLap.SetValue(3, 7);
+    Classes().Group.SetValue(3, QLatin1Char('C'));
+    LivePreferences->SortHeatsBeforeRoundNumbers.SetValue(2, 4);
+    TWizardAnswers Answers;
+    Answers.Folder = QStringLiteral("Club Night");
+    Answers.Heats = 4;
+    Answers.Finals = 2;
+    Answers.Duration = 6;
+    Answers.ResortBeforeRound = 3;
+    Answers.Classes = {3, 1};
+    TScriptedDialogs Dialogs;
+    ASSERT_TRUE(ApplyWizardAnswers(Answers));
+    EXPECT_EQ(RowCount(), 2);
+    EXPECT_EQ(RaceData->Name.GetValue(1), QStringLiteral("Truck"));
+    EXPECT_EQ(RaceData->MinLap.GetValue(1), 7);
+    EXPECT_EQ(RaceData->Group.GetValue(1), QLatin1Char(' '));
+    EXPECT_EQ(RaceData->Name.GetValue(2), QStringLiteral("Stock"));
+    EXPECT_EQ(RaceData->NumberHeats.GetValue(2), 4);
+    EXPECT_EQ(RaceData->NumberFinals.GetValue(2), 2);
+    EXPECT_EQ(RaceData->DefaultHeatTime.GetValue(2), 6);
+    EXPECT_EQ(LivePreferences->SortHeatsBeforeRoundNumbers.GetLength(), 1);
+    EXPECT_EQ(LivePreferences->SortHeatsBeforeRoundNumbers.GetValue(1), 3);
+    EXPECT_EQ(SaveDirectory, SaveResultsRoot + QStringLiteral("/Club Night"));
+    EXPECT_TRUE(QDir(SaveDirectory).exists());
+    EXPECT_TRUE(MeetingDataLoaded);
+    // Heats first, then the finals, row by row.
+    EXPECT_EQ(OverallRaces->RacePointer.GetValue(1), 1);
+    EXPECT_EQ(OverallRaces->RacePointer.GetValue(2), 2);
+}
+
+} // namespace
