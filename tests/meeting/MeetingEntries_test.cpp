@@ -455,7 +455,7 @@ TEST_F(TMeetingEntriesTest, TreasurerLinesAreMatchedByClassAndDriverWhateverThei
 {
     BuildMeeting();
     const QString Treasurer = SaveDirectory + "/Treasurers Data.dat";
-    WriteFileBytes(Treasurer, "9.5.1.1\r\n BUGGY ,\" carl ray \",A,1.00,True,1.00,0.00,0.00\r\n"
+    WriteFileBytes(Treasurer, "2018.2.9\r\n BUGGY ,\" carl ray \",A,1.00,True,1.00,0.00,0.00\r\n"
                               "Truck,\"Zed Young\",B,5.00,False,0.00,0.00,5.00\r\n");
     RaceEntries->EntryFeeOwed.SetValue(2, 1, true);
     RaceEntries->AutoCalcMiscItems.SetValue(2, 1, 2, 3);
@@ -466,7 +466,7 @@ TEST_F(TMeetingEntriesTest, TreasurerLinesAreMatchedByClassAndDriverWhateverThei
                                                  "Touring,\"Alan Smith\",\" \",12.50,False,0.00,0.00,0.00",
                                                  "Touring,\"Bob Jones\",\" \",10.00,False,0.00,0.00,0.00",
                                                  "Truck,\"Zed Young\",B,5.00,False,0.00,0.00,5.00"}));
-    EXPECT_TRUE(ReadFileBytes(RollbackCopyFile(QChar(ROLLBACK_TREASURER), 0, 1)).startsWith("9.5.1.1\r\n"));
+    EXPECT_TRUE(ReadFileBytes(RollbackCopyFile(QChar(ROLLBACK_TREASURER), 0, 1)).startsWith("2018.2.9\r\n"));
 
     // One entry of a race row alone.
     TResizeDriver Entry;
@@ -483,7 +483,7 @@ TEST_F(TMeetingEntriesTest, ADriverInTwoGroupsOfAClassKeepsOneTreasurerLineTheFi
     RaceEntries->Name.SetValue(3, 2, "Carl Ray");
     RaceEntries->EntryFees.SetValue(3, 2, 9);
     const QString Treasurer = SaveDirectory + "/Treasurers Data.dat";
-    WriteFileBytes(Treasurer, "9.5.1.1\r\nBuggy,\"Carl Ray\",A,1.00,True,1.00,0.00,0.00\r\n"
+    WriteFileBytes(Treasurer, "2018.2.9\r\nBuggy,\"Carl Ray\",A,1.00,True,1.00,0.00,0.00\r\n"
                               "BUGGY,\"CARL RAY\",A,2.00,True,2.00,0.00,0.00\r\n");
 
     UpdateTreasurerData(0, nullptr);
@@ -499,7 +499,7 @@ TEST_F(TMeetingEntriesTest, AnUnreadableTreasurerFileIsNotWrittenOver)
 {
     BuildMeeting();
     const QString Treasurer = SaveDirectory + "/Treasurers Data.dat";
-    const QByteArray Stored = "9.5.1.1\r\nBuggy,\"Carl Ray\",A,1.00,True,1.00,0.00,0.00\r\n"
+    const QByteArray Stored = "2018.2.9\r\nBuggy,\"Carl Ray\",A,1.00,True,1.00,0.00,0.00\r\n"
                               "Stock,\"Other Meeting\",A,3.00,True,3.00,0.00,0.00\r\n"
                               "damaged line\r\n";
     WriteFileBytes(Treasurer, Stored);
