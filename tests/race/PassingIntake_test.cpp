@@ -77,6 +77,9 @@ protected:
     void OpenScreen(QChar Kind, bool GridRows = true)
     {
         RunRaceInitLoad();
+        // The race of the case before leaves its passings behind.
+        CurrentRunRace->History.Clear();
+        CurrentRunRace->NoPush = 0;
         RaceSessionKind = Kind;
         RaceRunningState = IsPracticeSession(Kind) ? (Kind == QLatin1Char('P') ? RUNNING_OPEN_PRACTICE
                                                                                : RUNNING_CONTROLLED_PRACTICE)
@@ -330,7 +333,8 @@ TEST_F(PassingIntakeTest, GoKartRentalTakesOnlyKartsSetUpBeforehand)
     CurrentRunRace->Drivers[0]->PracticeClass.SetValue(1, QStringLiteral("Karts"));
     Deliver({Passing(StrangerTransponder, 5000), Passing(AliceTransponder, 6000)});
     EXPECT_EQ(StatusLines, QStringList({"H:7654321: Go Kart not found"}));
-    EXPECT_EQ(HistoryLines(), QList<QStringList>({{"5001", "1", " ", "7", "41", "88", "6000", "1234567", "0"}}));
+    EXPECT_EQ(HistoryLines(), QList<QStringList>({{"5001", "-1", "B", "0", "0", "0", "0", "7654321", "0"},
+                                                  {"5001", "1", " ", "7", "41", "88", "6000", "1234567", "0"}}));
 
     // Its time over, the kart's passings go on marked as refused.
     CurrentRunRace->Drivers[0]->Finished.SetValue(1, QLatin1Char('O'));
