@@ -27,6 +27,7 @@
 
 #include <QtGlobal>
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -299,7 +300,7 @@ void RunRaceProcessKey(int Car, int Hits, int32_t Sequence, int32_t Strength, QC
             Speed /= P.DistanceInput == QChar(u'E') ? 5280.0 * 12.0 : 1000.0;
             D.SpeedTrap.SetValue(Car, Speed);
             if (RunRaceForm)
-                RunRaceForm->RaceGrid()->SetCells(7, 2 * D.RacePosition.GetValue(Car),
+                RunRaceForm->RaceGrid()->SetCells(7, 2 * std::abs(D.RacePosition.GetValue(Car)),
                                                   QString::number(Speed, 'f', 2).rightJustified(5));
         }
 
