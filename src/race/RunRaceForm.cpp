@@ -33,6 +33,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <QVariant>
 
 #include <algorithm>
 #include <cmath>
@@ -51,6 +52,8 @@ constexpr int PracticeEachLapColumns = 4;
 // A practice class grid when it is made: rows and the widths of its columns (the last for the
 // rest).
 constexpr int PracticeClassGridRows = 21;
+// Marks the heading viewport of a practice class grid with its grid.
+const char* const PracticeGridProperty = "PracticeClassGrid";
 const QList<int> PracticeClassColumnWidths = {25, 90, 45, 45, 55, 55};
 
 // A class of the meeting that is not to be shown in practice.
@@ -470,6 +473,10 @@ void TRunRaceForm::FormClose(TCloseAction& Action) { Action = RaceCloseAllowed ?
 
 bool TRunRaceForm::eventFilter(QObject* Watched, QEvent* Event)
 {
+    if (Event->type() == QEvent::MouseButtonRelease) {
+        if (auto* Grid = Watched->property(PracticeGridProperty).value<QObject*>())
+            PostMessage(this, WM_SYNC_PRACTICE_COLUMNS, reinterpret_cast<qintptr>(Grid), 0);
+    }
     if (Watched == RunRaceStringGrid && Event->type() == QEvent::KeyPress) {
         // Until the race is under way typed laps go nowhere.
         const auto* Key = static_cast<QKeyEvent*>(Event);
@@ -558,13 +565,13 @@ void TRunRaceForm::CreatePracticeByClassStringGrid(int Number, const QString& Cl
         W.StringGrid->SetCells(Col, 0, Headings[Col]);
         W.StringGrid->SetColWidths(Col, PracticeClassColumnWidths[std::min<int>(Col, PracticeClassColumnWidths.size() - 1)]);
     }
-    // A column the user sizes is given to every class grid.
-    TtvStringGrid* Grid = W.StringGrid;
-    for (QHeaderView* Header : Grid->findChildren<QHeaderView*>())
-        if (Header->orientation() == Qt::Horizontal)
-            connect(Header, &QHeaderView::sectionResized, this, [this, Grid] {
-                PostMessage(this, WM_SYNC_PRACTICE_COLUMNS, reinterpret_cast<qintptr>(Grid), 0);
-            });
+    // A column the user sizes (the mouse let go on the headings) is given to every class grid;
+    // sizes the program sets post nothing.
+    for (QHeaderView* Header : W.StringGrid->findChildren<QHeaderView*>())
+        if (Header->orientation() == Qt::Horizontal) {
+            Header->viewport()->setProperty(PracticeGridProperty, QVariant::fromValue<QObject*>(W.StringGrid));
+            Header->viewport()->installEventFilter(this);
+        }
     Layout->addWidget(W.StringGrid, 1);
 
     int ShownBefore = 0;

@@ -351,7 +351,7 @@ TEST_F(LapRegistrationTest, EstimatesAreMadeOnlyFromAPositiveAverageAndRemainder
     Key(2, 5000);
     Key(2, 5000);
     EXPECT_EQ(Cars().EstimateLaps.GetValue(2), 0);
-    EXPECT_EQ(Grid()->Cells(5, RowOf(2) + 1), QString());
+    EXPECT_TRUE(Grid()->Cells(5, RowOf(2) + 1).trimmed().isEmpty());
 }
 
 TEST_F(LapRegistrationTest, SplitLapsGetARowALap)

@@ -77,9 +77,9 @@ protected:
     void OpenScreen(QChar Kind, bool GridRows = true)
     {
         RunRaceInitLoad();
-        // The race of the case before leaves its passings behind.
-        CurrentRunRace->History.Clear();
-        CurrentRunRace->NoPush = 0;
+        // The race of the case before leaves its cars and passings behind.
+        CurrentRunRace->Clear();
+        CurrentRaceTime = 5 * 60000;
         RaceSessionKind = Kind;
         RaceRunningState = IsPracticeSession(Kind) ? (Kind == QLatin1Char('P') ? RUNNING_OPEN_PRACTICE
                                                                                : RUNNING_CONTROLLED_PRACTICE)
@@ -91,8 +91,8 @@ protected:
                 CurrentRunRace->Drivers[0]->AMBrc.SetValue(Car, RaceEntries->AMBrc.GetValue(1, Car));
                 CurrentRunRace->Drivers[0]->CarWithDriver.SetValue(Car, QLatin1Char('T'));
             }
-        if (!IsPracticeSession(Kind) && GridRows)
-            RunRaceForm->RaceGrid()->SetRowCount(2 * 3 + 1);
+        if (!IsPracticeSession(Kind))
+            RunRaceForm->RaceGrid()->SetRowCount(GridRows ? 2 * 3 + 1 : 1);
         RaceClockStarted = true;
         RaceReadIndex = CriticalBufferWriteCount();
         Recorded.Clear();
