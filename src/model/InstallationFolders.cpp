@@ -14,6 +14,7 @@ uint16_t NumberOfHeatRounds = 15;
 uint16_t NumberOfFinalRounds = 6;
 uint16_t RaceScreenInterval = 50;
 bool ShowAMBSerialClockValues = true;
+uint16_t MaximumHistoryLines = 2000;
 
 QString DataBase;
 QString FastTimes;

@@ -29,6 +29,8 @@ extern uint16_t NumberOfFinalRounds;  // 6
 extern uint16_t RaceScreenInterval;   // 50
 // [RunRace]: the old serial decoder's clock records are shown in the passings history.
 extern bool ShowAMBSerialClockValues; // true
+// Rows the race screen's passings history keeps ([RunRace] of Settings.ini).
+extern uint16_t MaximumHistoryLines;  // 2000
 
 // [Directories], each a full path under the version data area once the start-up has read it:
 extern QString DataBase;        // the driver databases, "Databases"

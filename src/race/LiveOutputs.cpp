@@ -19,3 +19,18 @@ void RaceMonitorQueueCompetitor(const QString& Flag, int Car, int32_t Transponde
 void StartLocalNetworkRacePage(bool Practice) { RecordBoundaryCall(QStringLiteral("StartLocalNetworkRacePage"), Practice); }
 
 void SetupMultipleMonitorRaceScreens() { RecordBoundaryCall(QStringLiteral("SetupMultipleMonitorRaceScreens")); }
+
+void RaceMonitorSendRaceInfo(int Position, const QString& Flag, int Laps, int32_t RaceTimeMs)
+{
+    RecordBoundaryCall(QStringLiteral("RaceMonitorSendRaceInfo"), Position, Flag, Laps, RaceTimeMs);
+}
+
+void RaceMonitorSendBestLap(int Position, const QString& Flag, int32_t BestLapNo, int32_t BestLap)
+{
+    RecordBoundaryCall(QStringLiteral("RaceMonitorSendBestLap"), Position, Flag, BestLapNo, BestLap);
+}
+
+void RaceMonitorSendPassing(const QString& Flag, int32_t LapTime, int32_t RaceTimeMs)
+{
+    RecordBoundaryCall(QStringLiteral("RaceMonitorSendPassing"), Flag, LapTime, RaceTimeMs);
+}

@@ -23,3 +23,12 @@ void SetupMultipleMonitorRaceScreens();
 // Shows the next race's grid on the simple-race further monitor.
 // LEAST FORM: filled by the live outputs (src/race)
 void MultipleMonitorsShowNextRaceGrid();
+// Queues the race monitor's record of the car at Position.
+// LEAST FORM: filled by the live outputs (src/race)
+void RaceMonitorSendRaceInfo(int Position, const QString& Flag, int Laps, int32_t RaceTimeMs);
+// Queues the race monitor's best-lap record of the car at Position.
+// LEAST FORM: filled by the live outputs (src/race)
+void RaceMonitorSendBestLap(int Position, const QString& Flag, int32_t BestLapNo, int32_t BestLap);
+// Queues the race monitor's record of one passing.
+// LEAST FORM: filled by the live outputs (src/race)
+void RaceMonitorSendPassing(const QString& Flag, int32_t LapTime, int32_t RaceTimeMs);

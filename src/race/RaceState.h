@@ -125,6 +125,8 @@ struct TRaceRunValues {
     // Index 1 to 3: the lapping call of that position has something to play.
     bool LappingCallPositions[4] = {false, false, false, false};
     QString PracticeSessionStamp;
+    // An open practice started with its lap results saved.
+    bool PracticeResultsSaved = false;
     int32_t LastCarRegistered = 0;
     // From the race start stamp to the first counted passing of a rolling start.
     int32_t RollingStartOffset = 0;

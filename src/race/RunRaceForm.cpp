@@ -8,11 +8,22 @@
 #include "progression/DriverRaceRows.h"
 #include "progression/MeetingHelpers.h"
 #include "race/PassingIntake.h"
+#include "race/LapRegistration.h"
+#include "race/PracticeGrids.h"
+#include "race/RaceGridRefresh.h"
+#include "race/RaceStart.h"
+#include "model/PassingStatus.h"
+#include "model/Preferences.h"
+#include "model/RaceClassTable.h"
+#include "model/RaceCodes.h"
+#include "platform/WindowMessages.h"
+#include "progression/ClassGroups.h"
 #include "race/RaceState.h"
 
 #include <QAction>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -22,6 +33,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <QVariant>
 
 #include <algorithm>
 #include <cmath>
@@ -37,6 +49,19 @@ constexpr int RaceGridColumns = 12;
 constexpr int HistoryGridColumns = 5;
 // Name, class, lap time, best laps.
 constexpr int PracticeEachLapColumns = 4;
+// A practice class grid when it is made: rows and the widths of its columns (the last for the
+// rest).
+constexpr int PracticeClassGridRows = 21;
+// Marks the heading viewport of a practice class grid with its grid.
+const char* const PracticeGridProperty = "PracticeClassGrid";
+const QList<int> PracticeClassColumnWidths = {25, 90, 45, 45, 55, 55};
+
+// A class of the meeting that is not to be shown in practice.
+bool HiddenFromPractice(const QString& ClassName)
+{
+    const int Row = GetClass(ClassName, QChar(AnyGroup));
+    return Row > 0 && !RaceData->ShowInPractice.GetValue(Row);
+}
 const QStringList HistoryHeadings = {QStringLiteral("Decoder"), QStringLiteral("#"), QStringLiteral("Car"),
                                      QStringLiteral("Hits"), QStringLiteral("Status")};
 // The progress bar's thickness at 120 dots an inch.
@@ -152,7 +177,20 @@ void TRunRaceForm::BuildControls()
     RunRaceStringGrid->SetOptions(DefaultGridOptions | goColSizing);
     RunRaceStringGrid->SetControlOwnColumnWidths(true);
     RunRaceStringGrid->installEventFilter(this);
+    RunRaceStringGrid->OnGetCellColor = [this](TtvStringGrid*, int Row, int Col, TGridDrawState, QBrush& Brush, QFont&,
+                                               QColor& FontColor, QChar&) {
+        RunRaceStringGridGetCellColor(Row, Col, Brush, FontColor);
+    };
     GridColumn->addWidget(RunRaceStringGrid, 1);
+    RunRaceScrollBox = MakePanel(QStringLiteral("RunRaceScrollBox"), GridHolder);
+    auto* PracticeColumns = new QHBoxLayout(RunRaceScrollBox);
+    PracticeColumns->setContentsMargins(0, 0, 0, 0);
+    LeftPracticePanel = MakePanel(QStringLiteral("LeftPracticePanel"), RunRaceScrollBox);
+    RightPracticePanel = MakePanel(QStringLiteral("RightPracticePanel"), RunRaceScrollBox);
+    PracticeColumns->addWidget(LeftPracticePanel, 1);
+    PracticeColumns->addWidget(RightPracticePanel, 1);
+    RunRaceScrollBox->setVisible(false);
+    GridColumn->addWidget(RunRaceScrollBox, 3);
     PracticeEachLapStringGrid =
         MakeGrid(QStringLiteral("PracticeEachLapStringGrid"), PracticeEachLapColumns, 2, 1, GridHolder);
     PracticeEachLapStringGrid->setVisible(false);
@@ -319,6 +357,7 @@ void TRunRaceForm::BringToFront()
 void TRunRaceForm::ArrangeForSession(bool ByClassDisplay, const QStringList& PracticeHeadings)
 {
     PracticeEachLapStringGrid->setVisible(ByClassDisplay);
+    RunRaceScrollBox->setVisible(ByClassDisplay);
     RunRaceStringGrid->setVisible(!ByClassDisplay);
     for (int Col = 0; Col < PracticeHeadings.size() && Col < PracticeEachLapColumns; ++Col)
         PracticeEachLapStringGrid->SetCells(Col, 0, PracticeHeadings[Col]);
@@ -434,6 +473,10 @@ void TRunRaceForm::FormClose(TCloseAction& Action) { Action = RaceCloseAllowed ?
 
 bool TRunRaceForm::eventFilter(QObject* Watched, QEvent* Event)
 {
+    if (Event->type() == QEvent::MouseButtonRelease) {
+        if (auto* Grid = Watched->property(PracticeGridProperty).value<QObject*>())
+            PostMessage(this, WM_SYNC_PRACTICE_COLUMNS, reinterpret_cast<qintptr>(Grid), 0);
+    }
     if (Watched == RunRaceStringGrid && Event->type() == QEvent::KeyPress) {
         // Until the race is under way typed laps go nowhere.
         const auto* Key = static_cast<QKeyEvent*>(Event);
@@ -457,8 +500,146 @@ void TRunRaceForm::RunRaceTimerTimer()
 
 void TRunRaceForm::RunRaceStringGridKeyPress(QChar Key)
 {
-    if (!RecordBoundaryCall(QStringLiteral("RunRaceStringGridKeyPress"), Key))
-        LogText(QStringLiteral("RunRaceStringGridKeyPress"), QString(Key));
+    if (IsRacePaused() || RacePreferences == nullptr)
+        return;
+    LogText(FormName, QStringLiteral("continuing..."));
+    RunRaceCheckOver(0, 0);
+    const QChar Wanted = Key.toUpper();
+    int Car = -1;
+    for (int c = 1; c <= int(RacePreferences->MaximumCarsInRace); ++c)
+        if (RacePreferences->CarKey.GetValue(c) == Wanted) {
+            Car = c;
+            break;
+        }
+    const QChar Status = RacePreferences->RaceInputMethod == QChar(INPUT_KEYBOARD) ? QChar(LAP_VALID) : QChar(LAP_KEYED);
+    RunRaceProcessKey(Car, 0, 0, 0, Status, 0, 0, 0, 0, 0);
+}
+
+bool TRunRaceForm::WindowMessage(const TWindowMessageEvent& Message)
+{
+    if (Message.Msg() == WM_SYNC_PRACTICE_COLUMNS) {
+        SyncPracticeGridColumnWidths(Message.WParam());
+        return true;
+    }
+    return TtvFormScreen::WindowMessage(Message);
+}
+
+void TRunRaceForm::RunRaceStringGridGetCellColor(int Row, int Col, QBrush& Brush, QColor& FontColor)
+{
+    if (Row == 0 || RaceArrays == nullptr || RacePreferences == nullptr)
+        return;
+    const int Position = (Row + 1) / 2;
+    const bool Upper = Row % 2 == 1;
+    if (Col == 3 && RacePreferences->CloseInRace1 != 0) {
+        const QColor Bar = CloseRacingColour(Upper ? Position : Position + 1);
+        if (Bar.isValid())
+            Brush = QBrush(Bar);
+    }
+    if ((Col == 0 && Upper) || Col == 2 || ((Col == 5 || Col == 6 || Col == 8) && Upper))
+        FontColor = QColor(Qt::red);
+    if (IsRacePaused())
+        FontColor = QColor(Qt::gray);
+}
+
+void TRunRaceForm::CreatePracticeByClassStringGrid(int Number, const QString& ClassName)
+{
+    LogText(FormName, QStringLiteral("CreatePracticeByClassStringGrid,") + QString::number(Number) + QStringLiteral("=,")
+                          + ClassName);
+    while (PracticeByClassWindow.size() <= Number)
+        PracticeByClassWindow.append(TPracticeByClass());
+    TPracticeByClass& W = PracticeByClassWindow[Number];
+    W.HeadingPanel = MakePanel(QStringLiteral("PracticeByClassPanel%1").arg(Number), LeftPracticePanel);
+    auto* Layout = new QVBoxLayout(W.HeadingPanel);
+    Layout->setContentsMargins(0, 0, 0, 0);
+    Layout->setSpacing(0);
+    W.Heading = MakeLabel(QStringLiteral("PracticeByClassHeading%1").arg(Number), ClassName, W.HeadingPanel);
+    QPalette Red = W.Heading->palette();
+    Red.setColor(QPalette::WindowText, Qt::red);
+    W.Heading->setPalette(Red);
+    Layout->addWidget(W.Heading);
+    const QStringList Headings = PracticeClassGridHeadings(*RacePreferences);
+    W.StringGrid = MakeGrid(QStringLiteral("PracticeByClassGrid%1").arg(Number), int(Headings.size()),
+                            PracticeClassGridRows, 1, W.HeadingPanel);
+    W.StringGrid->SetOptions(DefaultGridOptions | goColSizing);
+    for (int Col = 0; Col < Headings.size(); ++Col) {
+        W.StringGrid->SetCells(Col, 0, Headings[Col]);
+        W.StringGrid->SetColWidths(Col, PracticeClassColumnWidths[std::min<int>(Col, PracticeClassColumnWidths.size() - 1)]);
+    }
+    // A column the user sizes (the mouse let go on the headings) is given to every class grid;
+    // sizes the program sets post nothing.
+    for (QHeaderView* Header : W.StringGrid->findChildren<QHeaderView*>())
+        if (Header->orientation() == Qt::Horizontal) {
+            Header->viewport()->setProperty(PracticeGridProperty, QVariant::fromValue<QObject*>(W.StringGrid));
+            Header->viewport()->installEventFilter(this);
+        }
+    Layout->addWidget(W.StringGrid, 1);
+
+    int ShownBefore = 0;
+    for (int i = 0; i < Number; ++i)
+        if (PracticeByClassWindow[i].Shown)
+            ++ShownBefore;
+    W.Shown = ShownBefore < int(RacePreferences->PracticeNumberClasses) && !HiddenFromPractice(ClassName);
+    W.HeadingPanel->setVisible(W.Shown);
+    PositionPracticeByClassStringGrid(Number);
+    W.HeadingPanel->raise();
+}
+
+void TRunRaceForm::PositionPracticeByClassStringGrid(int Number)
+{
+    TPracticeByClass& W = PracticeByClassWindow[Number];
+    if (!W.Shown)
+        return;
+    int Visible = -1;
+    for (int i = 0; i <= Number; ++i)
+        if (PracticeByClassWindow[i].Shown)
+            ++Visible;
+    const TPracticeWindowPlace Place = PracticeWindowPlace(Visible, int(RacePreferences->PracticeNumberClasses));
+    const int Height = std::max(1, RunRaceScrollBox->height() / Place.SlotsPerColumn);
+    QWidget* Column = Place.RightColumn ? RightPracticePanel : LeftPracticePanel;
+    W.HeadingPanel->setParent(Column);
+    W.HeadingPanel->setGeometry(1, Height * Place.Slot + 1, std::max(1, Column->width() - 2), Height - 2);
+    W.HeadingPanel->setVisible(true);
+}
+
+TtvStringGrid* TRunRaceForm::PracticeClassGrid(int Number) const
+{
+    return Number >= 0 && Number < PracticeByClassWindow.size() ? PracticeByClassWindow[Number].StringGrid : nullptr;
+}
+
+QString TRunRaceForm::PracticeClassHeading(int Number) const
+{
+    return Number >= 0 && Number < PracticeByClassWindow.size() ? PracticeByClassWindow[Number].Heading->text() : QString();
+}
+
+bool TRunRaceForm::PracticeClassWindowShown(int Number) const
+{
+    return Number >= 0 && Number < PracticeByClassWindow.size() && PracticeByClassWindow[Number].Shown;
+}
+
+bool TRunRaceForm::PracticeClassWindowOnRight(int Number) const
+{
+    return PracticeClassWindowShown(Number) && PracticeByClassWindow[Number].HeadingPanel->parentWidget() == RightPracticePanel;
+}
+
+int TRunRaceForm::PracticeClassWindowTop(int Number) const
+{
+    return PracticeClassWindowShown(Number) ? PracticeByClassWindow[Number].HeadingPanel->y() : -1;
+}
+
+void TRunRaceForm::SyncPracticeGridColumnWidths(qintptr Source)
+{
+    if (PracticeByClassWindow.isEmpty())
+        return;
+    TtvStringGrid* From = PracticeByClassWindow.first().StringGrid;
+    for (const TPracticeByClass& W : PracticeByClassWindow)
+        if (reinterpret_cast<qintptr>(W.StringGrid) == Source)
+            From = W.StringGrid;
+    for (const TPracticeByClass& W : PracticeByClassWindow) {
+        if (W.StringGrid == From)
+            continue;
+        for (int Col = 0; Col < From->ColCount() && Col < W.StringGrid->ColCount(); ++Col)
+            W.StringGrid->SetColWidths(Col, From->ColWidths(Col));
+    }
 }
 
 void TRunRaceForm::AddLapsPopupMenuClick(int Car)

@@ -14,7 +14,10 @@
 #include <QString>
 #include <memory>
 
+class QBrush;
+class QColor;
 class QLabel;
+class TWindowMessageEvent;
 class QMenu;
 class QSplitter;
 class QStatusBar;
@@ -72,11 +75,30 @@ public:
     // The transponders of no car of the race, one row each: its text and how often it passed.
     void ShowMissedTransponders(const QStringList& Transponders, const QList<int>& Passings);
 
+    // The grids the race routines write.
+    TtvStringGrid* RaceGrid() const { return RunRaceStringGrid; }
+    TtvStringGrid* HistoryGrid() const { return HistoryStringGrid; }
+    TtvStringGrid* SplitLapsGrid() const { return RunRaceSplitLapsStringGrid; }
+    TtvStringGrid* EachLapGrid() const { return PracticeEachLapStringGrid; }
+
+    // The practice-by-class windows, Number from 0 in the order their classes first passed.
+    void CreatePracticeByClassStringGrid(int Number, const QString& ClassName);
+    void PositionPracticeByClassStringGrid(int Number);
+    int PracticeClassWindowCount() const { return int(PracticeByClassWindow.size()); }
+    TtvStringGrid* PracticeClassGrid(int Number) const;
+    QString PracticeClassHeading(int Number) const;
+    bool PracticeClassWindowShown(int Number) const;
+    // Where window Number sits: on the right-hand column, and its top in its column.
+    bool PracticeClassWindowOnRight(int Number) const;
+    int PracticeClassWindowTop(int Number) const;
+    // Gives every class grid the column widths of the grid Source (the first when none).
+    void SyncPracticeGridColumnWidths(qintptr Source);
+
     // The race tick (RunRaceTimer's handler).
     // LEAST FORM: filled by the race tick (src/race)
     void RunRaceTimerTimer();
-    // A key typed on the race grid while keyboard lap entry is on.
-    // LEAST FORM: filled by the lap registration (src/race)
+    // A key typed on the race grid while keyboard lap entry is on: the lap of the car with that
+    // key (ignored while paused).
     void RunRaceStringGridKeyPress(QChar Key);
     // The per-car menu items, Car from 1.
     // LEAST FORM: filled by the race screen commands (src/race)
@@ -92,11 +114,13 @@ protected:
     // The screen closes only once the race allows it.
     void FormClose(TCloseAction& Action) override;
     bool eventFilter(QObject* Watched, QEvent* Event) override;
+    bool WindowMessage(const TWindowMessageEvent& Message) override;
 
 private:
     friend class TRunRaceFormTestAccess;  // what the tests read of the controls
 
     void BuildControls();
+    void RunRaceStringGridGetCellColor(int Row, int Col, QBrush& Brush, QColor& FontColor);
     QMenu* MakeCarMenu(const QString& Name);
     void FillCarMenu(QMenu* Menu, int Cars, void (TRunRaceForm::*Handler)(int));
 
@@ -124,6 +148,17 @@ private:
     TtvStringGrid* PracticeEachLapStringGrid = nullptr;
     QWidget* RunRaceSplitLapsPanel = nullptr;
     TtvStringGrid* RunRaceSplitLapsStringGrid = nullptr;
+    QWidget* RunRaceScrollBox = nullptr;
+    QWidget* LeftPracticePanel = nullptr;
+    QWidget* RightPracticePanel = nullptr;
+    // One window a practice class: its panel, heading and grid.
+    struct TPracticeByClass {
+        TtvStringGrid* StringGrid = nullptr;
+        QWidget* HeadingPanel = nullptr;
+        QLabel* Heading = nullptr;
+        bool Shown = true;
+    };
+    QList<TPracticeByClass> PracticeByClassWindow;
     QStatusBar* RunRaceStatusBar = nullptr;
     QList<QLabel*> StatusPanels;
     QMenu* AddLapsPopupMenu = nullptr;

@@ -49,7 +49,6 @@ uint16_t PrintSystemWrapAdjustment = 3;
 int32_t RaceMonitorPort = 50000;
 bool RaceMonitorLogSending = false;
 bool AlwaysEnableNumKeyPad = true;
-uint16_t MaximumHistoryLines = 2000;
 uint16_t InterfaceClearings = 500;
 uint16_t USBDecoderProductID = 256;
 uint16_t USBDecoderVendorID = 1959;

@@ -64,9 +64,9 @@ extern bool RaceMonitorLogSending;   // key LogSending
 // ---- [RunRace] ----
 // InterfaceTransponderInterval is the decoder link's (decoder/DecoderState.h); RaceScreenInterval,
 // the race screen's timer, and ShowAMBSerialClockValues, which its intake reads, are kept with
-// the folders (model/InstallationFolders.h).
+// the folders (model/InstallationFolders.h), and so is MaximumHistoryLines, which the race
+// screen's passings history reads.
 extern bool AlwaysEnableNumKeyPad;
-extern uint16_t MaximumHistoryLines;
 
 // ---- [Screens] and [StringGrids] are the base form's and the string grid's values ----
 // ---- [Sound] NoAdvancedFeatures is the speech service's switch ----

@@ -50,7 +50,7 @@ constexpr int32_t StrangerTransponder = 7654321;
 constexpr int32_t ClubTransponder = 903;
 
 // A race screen over the small meeting, its ring filled by a writer thread as the decoder's
-// reader thread fills it; the calls into lap registration are recorded.
+// reader thread fills it; what reaches lap registration is read from the race's passings.
 class PassingIntakeTest : public TMeetingStateTest {
 protected:
     void SetUp() override
@@ -72,10 +72,14 @@ protected:
         TMeetingStateTest::TearDown();
     }
 
-    // Opens the screen for a session of Kind with the car table of the first race row.
-    void OpenScreen(QChar Kind)
+    // Opens the screen for a session of Kind with the car table of the first race row; with
+    // GridRows the race's three cars have their rows on the race grid.
+    void OpenScreen(QChar Kind, bool GridRows = true)
     {
         RunRaceInitLoad();
+        // The race of the case before leaves its cars and passings behind.
+        CurrentRunRace->Clear();
+        CurrentRaceTime = 5 * 60000;
         RaceSessionKind = Kind;
         RaceRunningState = IsPracticeSession(Kind) ? (Kind == QLatin1Char('P') ? RUNNING_OPEN_PRACTICE
                                                                                : RUNNING_CONTROLLED_PRACTICE)
@@ -85,7 +89,11 @@ protected:
             for (int Car = 1; Car <= 3; ++Car) {
                 CurrentRunRace->Drivers[0]->Name.SetValue(Car, RaceEntries->Name.GetValue(1, Car));
                 CurrentRunRace->Drivers[0]->AMBrc.SetValue(Car, RaceEntries->AMBrc.GetValue(1, Car));
+                CurrentRunRace->Drivers[0]->CarWithDriver.SetValue(Car, QLatin1Char('T'));
             }
+        if (!IsPracticeSession(Kind))
+            RunRaceForm->RaceGrid()->SetRowCount(GridRows ? 2 * 3 + 1 : 1);
+        RaceClockStarted = true;
         RaceReadIndex = CriticalBufferWriteCount();
         Recorded.Clear();
     }
@@ -105,6 +113,30 @@ protected:
 
     TRunRaceFormTestAccess Screen() const { return TRunRaceFormTestAccess(RunRaceForm.data()); }
 
+    // The race's passings, each as decoder, car, status, hits, sequence, strength, time,
+    // history transponder and car id.
+    static QList<QStringList> HistoryLines()
+    {
+        QList<QStringList> Lines;
+        const TResizeRunRaceHistory& H = CurrentRunRace->History;
+        for (int i = 1; i <= CurrentRunRace->NoPush; ++i)
+            Lines.append({QString::number(H.DecoderID.GetValue(i)), QString::number(H.CarNo.GetValue(i)),
+                          QString(H.Status.GetValue(i)), QString::number(H.Hits.GetValue(i)),
+                          QString::number(H.Sequence.GetValue(i)), QString::number(H.Strength.GetValue(i)),
+                          QString::number(H.Time.GetValue(i)), QString::number(H.TxNum.GetValue(i)),
+                          QString::number(H.AMBrcCarId.GetValue(i))});
+        return Lines;
+    }
+    // The cars of the passings handed to lap registration (every car passing), in order.
+    static QStringList RegisteredCars()
+    {
+        QStringList Cars;
+        for (const QStringList& Line : HistoryLines())
+            if (Line.at(1).toInt() > 0)
+                Cars.append(Line.at(1));
+        return Cars;
+    }
+
     const TScopedTestClock Clock{QDateTime(QDate(2018, 6, 3), QTime(14, 5))};
     TRecordedCalls Recorded;
     QStringList StatusLines;
@@ -121,8 +153,7 @@ TEST_F(PassingIntakeTest, EachKindOfRecordGoesWhereItBelongs)
         bool ClockLines;                       // ShowAMBSerialClockValues
         std::function<void()> Prepare;
         TCriticalDataType Record;
-        QList<QStringList> History;            // RunRaceHistory's arguments
-        QList<QStringList> Registered;         // RunRaceProcessKey's arguments
+        QList<QStringList> History;            // the race's passings afterwards
     };
     const auto Club = [] {
         LivePreferences->OptionsClubTransponders = true;
@@ -133,22 +164,22 @@ TEST_F(PassingIntakeTest, EachKindOfRecordGoesWhereItBelongs)
     };
     const TCase Cases[] = {
         {"old serial clock, shown", QLatin1Char('S'), true, {}, Passing(CRITICAL_DATA_STATUS, 900),
-         {{"5001", "-1", "o", "0", "0", "0", "0", "0", "0"}}, {}},
-        {"old serial clock, not shown", QLatin1Char('S'), false, {}, Passing(CRITICAL_DATA_STATUS, 900), {}, {}},
+         {{"5001", "-1", "o", "0", "0", "0", "0", "0", "0"}}},
+        {"old serial clock, not shown", QLatin1Char('S'), false, {}, Passing(CRITICAL_DATA_STATUS, 900), {}},
         {"old serial car", QLatin1Char('S'), true, {}, Passing(2, 12345, 9),
-         {}, {{"2", "9", "41", "88", " ", "2", "12345", "2", "0", "5001"}}},
+         {{"5001", "2", " ", "9", "41", "88", "12345", "2", "0"}}},
         {"network clock", QLatin1Char('N'), true, {}, Passing(CRITICAL_DATA_STATUS, 900),
-         {{"5001", "-1", "o", "0", "41", "88", "900", "0", "0"}}, {}},
+         {{"5001", "-1", "o", "0", "41", "88", "900", "0", "0"}}},
         {"bad data", QLatin1Char('N'), true, {}, Passing(CRITICAL_DATA_BAD, 901),
-         {{"5001", "-1", "?", "0", "41", "88", "901", "0", "0"}}, {}},
+         {{"5001", "-1", "?", "0", "41", "88", "901", "0", "0"}}},
         {"echo", QLatin1Char('A'), true, {}, Passing(CRITICAL_DATA_ECHO, 902),
-         {{"5001", "-1", "e", "0", "41", "88", "902", "0", "0"}}, {}},
+         {{"5001", "-1", "e", "0", "41", "88", "902", "0", "0"}}},
         {"a car of the race", QLatin1Char('N'), true, {}, Passing(CarlTransponder, 14000),
-         {}, {{"2", "7", "41", "88", " ", "2345678", "14000", "2345678", "0", "5001"}}},
+         {{"5001", "2", " ", "7", "41", "88", "14000", "2345678", "0"}}},
         {"a club transponder on a slot with its own", QLatin1Char('N'), true, Club, Passing(ClubTransponder, 15000),
-         {{"5001", "-1", "y", "7", "41", "88", "15000", "903", "0"}}, {}},
+         {{"5001", "-1", "y", "7", "41", "88", "15000", "903", "0"}}},
         {"nobody's transponder", QLatin1Char('N'), true, {}, Passing(StrangerTransponder, 16000),
-         {{"5001", "-1", "z", "7", "41", "88", "16000", "7654321", "0"}}, {}},
+         {{"5001", "-1", "z", "7", "41", "88", "16000", "7654321", "0"}}},
     };
     for (const TCase& Case : Cases) {
         SCOPED_TRACE(Case.Name);
@@ -161,13 +192,13 @@ TEST_F(PassingIntakeTest, EachKindOfRecordGoesWhereItBelongs)
 
         Deliver({Case.Record});
 
-        EXPECT_EQ(Recorded.Arguments(QStringLiteral("RunRaceHistory")), Case.History);
-        EXPECT_EQ(Recorded.Arguments(QStringLiteral("RunRaceProcessKey")), Case.Registered);
+        EXPECT_EQ(HistoryLines(), Case.History);
         // One record a call: the ring is empty now and a further call does nothing.
         EXPECT_FALSE(CheckCriticalBuffer(RaceReadIndex));
         Recorded.Clear();
         RunRaceCheckTransponder();
         EXPECT_TRUE(Recorded.Routines().isEmpty());
+        EXPECT_EQ(HistoryLines(), Case.History);
         LivePreferences->OptionsClubTransponders = false;
     }
     ShowAMBSerialClockValues = true;
@@ -188,7 +219,7 @@ TEST_F(PassingIntakeTest, ACarPassingSetsItsHitsTimesAndReadings)
     RaceRun.RollingStartOffset = 2500;
     Deliver({Passing(AliceTransponder, 11000)});
     EXPECT_EQ(Cars.FudgedElap.GetValue(1), 8500);
-    EXPECT_EQ(Recorded.Arguments(QStringLiteral("RunRaceProcessKey")).last().at(6), QStringLiteral("11000"));
+    EXPECT_EQ(HistoryLines().last().at(6), QStringLiteral("11000"));
 }
 
 TEST_F(PassingIntakeTest, AnUnmatchedTransponderIsKeptWithEveryPassing)
@@ -209,13 +240,14 @@ TEST_F(PassingIntakeTest, AnUnmatchedTransponderIsKeptWithEveryPassing)
     EXPECT_EQ(RaceArrays->MissedTransponderTimes.GetValue(1, 2), 18000);
     EXPECT_EQ(RaceArrays->MissedTransponderTimes.GetValue(1, 3), 0);
     EXPECT_EQ(RaceArrays->MissedTransponderCounts.GetValue(1), 3);
-    EXPECT_EQ(Recorded.Count(QStringLiteral("RunRaceProcessKey")), 2);
+    EXPECT_EQ(RegisteredCars(), QStringList({"1", "2"}));
 }
 
 TEST_F(PassingIntakeTest, AnEnduroCarTakesThePassingsOfEachTeamDriver)
 {
     EnduroTeamSize = 2;
-    OpenScreen(QLatin1Char('R'));
+    // Without rows on the grid the passings are registered but draw nothing.
+    OpenScreen(QLatin1Char('R'), false);
     CurrentRunRace->Method = QLatin1Char('E');
     RaceRun.TimerCheckDone = true;
     while (CurrentRunRace->Drivers.size() < 3)
@@ -236,9 +268,7 @@ TEST_F(PassingIntakeTest, AnEnduroCarTakesThePassingsOfEachTeamDriver)
     EXPECT_EQ(CurrentRunRace->Drivers[1]->FudgedElap.GetValue(2), 9000);
     // Logged at each change only.
     EXPECT_EQ(Switches, QStringList({",1", ",2"}));
-    ASSERT_EQ(Recorded.Count(QStringLiteral("RunRaceProcessKey")), 3);
-    for (const QStringList& Arguments : Recorded.Arguments(QStringLiteral("RunRaceProcessKey")))
-        EXPECT_EQ(Arguments.at(0), QStringLiteral("2"));
+    EXPECT_EQ(RegisteredCars(), QStringList({"2", "2", "2"}));
     EnduroTeamSize = DefaultEnduroTeamSize;
 }
 
@@ -256,8 +286,8 @@ TEST_F(PassingIntakeTest, EarlyDecoderTimesAreTakenAsNothingUntilTheTimerCheck)
         OpenScreen(QLatin1Char('R'));
         RaceRun.TimerCheckDone = Case.CheckDone;
         Deliver({Passing(AliceTransponder, Case.Time)});
-        ASSERT_EQ(Recorded.Count(QStringLiteral("RunRaceProcessKey")), 1);
-        EXPECT_EQ(Recorded.Arguments(QStringLiteral("RunRaceProcessKey"))[0].at(6), Case.Registered);
+        ASSERT_EQ(RegisteredCars(), QStringList({"1"}));
+        EXPECT_EQ(HistoryLines()[0].at(6), Case.Registered);
     }
 }
 
@@ -276,10 +306,7 @@ TEST_F(PassingIntakeTest, OpenPracticeMakesACarOfAnUnknownTransponder)
     EXPECT_EQ(Cars.Name.GetValue(2), QStringLiteral("Alice Brown"));
     EXPECT_EQ(Cars.PracticeClass.GetValue(2), QStringLiteral("Buggy"));
     EXPECT_TRUE(RaceArrays->PracticeCarIdentified.GetValue(2));
-    QStringList CarsRegistered;
-    for (const QStringList& Arguments : Recorded.Arguments(QStringLiteral("RunRaceProcessKey")))
-        CarsRegistered.append(Arguments.at(0));
-    EXPECT_EQ(CarsRegistered, QStringList({"1", "1", "2"}));
+    EXPECT_EQ(RegisteredCars(), QStringList({"1", "1", "2"}));
     EXPECT_TRUE(RaceArrays->MissedTransponders.isEmpty());
 }
 
@@ -289,12 +316,11 @@ TEST_F(PassingIntakeTest, UnknownPracticeTransponderIsBlockedWhenTheOptionSaysSo
     OpenScreen(QLatin1Char('P'));
     Deliver({Passing(StrangerTransponder, 5000), Passing(AliceTransponder, 6000)});
 
-    EXPECT_EQ(Recorded.Arguments(QStringLiteral("RunRaceHistory")),
-              QList<QStringList>({{"5001", "-1", "B", "0", "0", "0", "0", "7654321", "0"}}));
+    ASSERT_EQ(HistoryLines().size(), 2);
+    EXPECT_EQ(HistoryLines()[0], QStringList({"5001", "-1", "B", "0", "0", "0", "0", "7654321", "0"}));
     EXPECT_EQ(StatusLines, QStringList({"H:7654321: not found in database nor entries, option to block on"}));
     // The known driver still runs.
-    ASSERT_EQ(Recorded.Count(QStringLiteral("RunRaceProcessKey")), 1);
-    EXPECT_EQ(Recorded.Arguments(QStringLiteral("RunRaceProcessKey"))[0].at(0), QStringLiteral("2"));
+    EXPECT_EQ(RegisteredCars(), QStringList({"2"}));
 }
 
 TEST_F(PassingIntakeTest, GoKartRentalTakesOnlyKartsSetUpBeforehand)
@@ -307,15 +333,13 @@ TEST_F(PassingIntakeTest, GoKartRentalTakesOnlyKartsSetUpBeforehand)
     CurrentRunRace->Drivers[0]->PracticeClass.SetValue(1, QStringLiteral("Karts"));
     Deliver({Passing(StrangerTransponder, 5000), Passing(AliceTransponder, 6000)});
     EXPECT_EQ(StatusLines, QStringList({"H:7654321: Go Kart not found"}));
-    EXPECT_EQ(Recorded.Arguments(QStringLiteral("RunRaceProcessKey")),
-              QList<QStringList>({{"1", "7", "41", "88", " ", "1234567", "6000", "1234567", "0", "5001"}}));
+    EXPECT_EQ(HistoryLines(), QList<QStringList>({{"5001", "-1", "B", "0", "0", "0", "0", "7654321", "0"},
+                                                  {"5001", "1", " ", "7", "41", "88", "6000", "1234567", "0"}}));
 
     // Its time over, the kart's passings go on marked as refused.
     CurrentRunRace->Drivers[0]->Finished.SetValue(1, QLatin1Char('O'));
-    Recorded.Clear();
     Deliver({Passing(AliceTransponder, 7000)});
-    EXPECT_EQ(Recorded.Arguments(QStringLiteral("RunRaceProcessKey")),
-              QList<QStringList>({{"1", "7", "41", "88", "B", "1234567", "7000", "1234567", "0", "5001"}}));
+    EXPECT_EQ(HistoryLines().last(), QStringList({"5001", "1", "B", "7", "41", "88", "7000", "1234567", "0"}));
 }
 
 TEST_F(PassingIntakeTest, TheRaceTickTakesOnePassingATick)
@@ -323,17 +347,17 @@ TEST_F(PassingIntakeTest, TheRaceTickTakesOnePassingATick)
     OpenScreen(QLatin1Char('R'));
     Deliver({Passing(AliceTransponder, 9000), Passing(CarlTransponder, 9500)}, false);
     RunRaceForm->RunRaceTimerTimer();
-    EXPECT_EQ(Recorded.Count(QStringLiteral("RunRaceProcessKey")), 1);
+    EXPECT_EQ(RegisteredCars(), QStringList({"1"}));
     RunRaceForm->RunRaceTimerTimer();
     RunRaceForm->RunRaceTimerTimer();
-    EXPECT_EQ(Recorded.Count(QStringLiteral("RunRaceProcessKey")), 2);
+    EXPECT_EQ(RegisteredCars(), QStringList({"1", "2"}));
     EXPECT_EQ(Recorded.Count(QStringLiteral("RunRaceTimerTimer")), 3);
 
     // Keyed-in laps: the ring is not read.
     RacePreferences->RaceInputMethod = QLatin1Char('K');
     Deliver({Passing(AliceTransponder, 10000)}, false);
     RunRaceForm->RunRaceTimerTimer();
-    EXPECT_EQ(Recorded.Count(QStringLiteral("RunRaceProcessKey")), 2);
+    EXPECT_EQ(RegisteredCars(), QStringList({"1", "2"}));
     EXPECT_TRUE(CheckCriticalBuffer(RaceReadIndex));
 }
 

@@ -7,6 +7,7 @@
 #include "kit/tvUtilities.h"
 #include "model/GlobalData.h"
 #include "model/InstallationFolders.h"
+#include "model/Preferences.h"
 #include "race/Countdown.h"
 #include "race/RaceState.h"
 #include "race/RunRaceForm.h"
@@ -37,6 +38,20 @@ protected:
         BootFolder = FOldBootFolder;
         SetIniFileName(QString());
         TMeetingStateTest::TearDown();
+    }
+
+    // Six named drivers in the first race row, laps keyed in.
+    static void EnterSixDrivers()
+    {
+        for (int Slot = 1; Slot <= SixDrivers().size(); ++Slot)
+            RaceEntries->Name.SetValue(1, Slot, SixDrivers()[Slot - 1]);
+        LivePreferences->MaximumCarsInRace = 6;
+        LivePreferences->RaceInputMethod = QLatin1Char('K');
+    }
+    static const QStringList& SixDrivers()
+    {
+        static const QStringList Names = {"Alice Brown", "Carl Dunn", "Eve Ford", "Gina Hart", "Ivan Jones", "Kate Lowe"};
+        return Names;
     }
 
 private:

@@ -36,7 +36,6 @@
 
 namespace {
 
-const QStringList SixDrivers = {"Alice Brown", "Carl Dunn", "Eve Ford", "Gina Hart", "Ivan Jones", "Kate Lowe"};
 
 // A six-car meeting in a temporary data area with a boot folder, a stopped clock, scripted
 // dialogs and the calls into the parts still to come recorded; laps keyed in.
@@ -45,10 +44,7 @@ protected:
     void SetUp() override
     {
         TRaceScreenTest::SetUp();
-        for (int Slot = 1; Slot <= SixDrivers.size(); ++Slot)
-            RaceEntries->Name.SetValue(1, Slot, SixDrivers[Slot - 1]);
-        LivePreferences->MaximumCarsInRace = 6;
-        LivePreferences->RaceInputMethod = QLatin1Char('K');
+        EnterSixDrivers();
         FStatusBar.emplace(StatusBarMessageRoutine,
                            [this](const QString& Text, const QString&) { StatusLines.append(Text); });
     }
@@ -117,7 +113,7 @@ TEST_F(RaceStartPreparationTest, ARaceStartsWithItsCarsInGridOrder)
     EXPECT_GE(Grid->ColWidths(4), Grid->fontMetrics().horizontalAdvance(QStringLiteral("Xxxxxxxx Xxxxx")));
     // Until the grid methods place them, each car sits at its slot.
     for (int Car = 1; Car <= 6; ++Car)
-        EXPECT_EQ(Grid->Cells(4, Car * 2 - 1), SixDrivers[Car - 1]) << Car;
+        EXPECT_EQ(Grid->Cells(4, Car * 2 - 1), SixDrivers()[Car - 1]) << Car;
 
     const TResizeRunRaceDriver& Cars = *CurrentRunRace->Drivers[0];
     for (int Car = 1; Car <= 6; ++Car)

@@ -302,7 +302,9 @@ TEST_F(RaceStartTest, TheOpenedScreenHasItsOwnSettingsAndIsReadyForCars)
     // Laps typed before the start go nowhere.
     RunRaceForm->show();
     QTest::keyClick(Grid, Qt::Key_5);
-    EXPECT_EQ(Recorded.Count(QStringLiteral("RunRaceStringGridKeyPress")), 0);
+    // A typed lap first applies the finish rules; none were.
+    EXPECT_EQ(Recorded.Count(QStringLiteral("RunRaceCheckOver")), 0);
+    EXPECT_EQ(CurrentRunRace->NoPush, 0);
 
     delete RunRaceForm.data();
     EXPECT_EQ(RacePreferences, nullptr);
@@ -363,8 +365,9 @@ TEST_F(RaceStartTest, TheClockStartsNowOrKeepsAResumedStart)
 
         // Laps may be typed now.
         RunRaceForm->show();
+        Recorded.Clear();
         QTest::keyClick(Screen().RunRaceStringGrid(), Qt::Key_7);
-        EXPECT_EQ(Recorded.Arguments(QStringLiteral("RunRaceStringGridKeyPress")), QList<QStringList>({{"7"}}));
+        EXPECT_EQ(Recorded.Arguments(QStringLiteral("RunRaceCheckOver")), QList<QStringList>({{"0", "0"}}));
     }
 }
 

@@ -1,0 +1,137 @@
+#include "output/HtmlWriter.h"
+
+#include "kit/tvUtilities.h"
+#include "kit/tvVersion.h"
+#include "model/GlobalData.h"
+#include "model/InstallationFolders.h"
+#include "model/Preferences.h"
+#include "output/PrintSettings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+QString StyleRule(const QString& Selector, const TFont& Font, bool WithStyle)
+{
+    QString Rule = Selector + QString::number(Font.Size) + QStringLiteral("pt;color:") + ColorToHTMLColor(Font.Color)
+                   + QStringLiteral(";font-family:") + Font.Name + QLatin1Char(';');
+    if (WithStyle) {
+        if (Font.Style & fsBold)
+            Rule += QStringLiteral("font-weight:bold;");
+        if (Font.Style & fsItalic)
+            Rule += QStringLiteral("font-style:italic");
+    }
+    return Rule + QLatin1Char('}');
+}
+
+QString MeetingTitle()
+{
+    return MeetingDescription.isEmpty() ? QStringLiteral("Tarvex ") + LivePreferences->DescriptionMeeting
+                                        : MeetingDescription;
+}
+
+}  // namespace
+
+void WriteHTMLHeader(PTextFile File, uint16_t RefreshSeconds)
+{
+    File->WriteLine(QStringLiteral("<HTML>"));
+    File->WriteLine(QStringLiteral("<HEAD>"));
+    File->WriteLine(QStringLiteral("<META http-equiv=\"Content-Type\" content=\"text/html; charset=iso-8859-1\">"));
+    File->WriteLine(QStringLiteral("<X-SAS-WINDOW TOP=\"21\" BOTTOM=\"842\" LEFT=\"424\" RIGHT=\"1075\">"));
+    if (RefreshSeconds != 0)
+        File->WriteLine(QStringLiteral("<meta http-equiv=\"refresh\" content=\"") + QString::number(RefreshSeconds)
+                        + QStringLiteral("\" >"));
+    if (!PrintSettings.HTMLHeadText.isEmpty())
+        File->WriteLine(PrintSettings.HTMLHeadText);
+    File->WriteLine(QStringLiteral("<STYLE>"));
+    File->WriteLine(StyleRule(QStringLiteral("body {font-size:"), PrintSettings.HTMLDefaultFont, true));
+    File->WriteLine(StyleRule(QStringLiteral("table{font-size:"), PrintSettings.HTMLDefaultFont, true));
+    File->WriteLine(StyleRule(QStringLiteral(".Heading{font-size:"), PrintSettings.HTMLHeadingFont, true));
+    File->WriteLine(StyleRule(QStringLiteral(".SecondHeading{font-size:"), PrintSettings.HTMLSecondHeadingFont, true));
+    File->WriteLine(StyleRule(QStringLiteral(".DefaultFont{font-size:"), PrintSettings.HTMLDefaultFont, false));
+    File->WriteLine(QStringLiteral(".Footer{font-size:10pt;color:#000000;font-weight:normal;font-family:Arial}"));
+    File->WriteLine(StyleRule(QStringLiteral(".Small{font-size:"), PrintSettings.HTMLSmallFont, false));
+    File->WriteLine(QStringLiteral("</STYLE>"));
+    File->WriteLine(QStringLiteral("</HEAD>"));
+    File->WriteLine(QString());
+}
+
+void PrintNavigationIndex(PTextFile File)
+{
+    File->WriteLine(QStringLiteral("<SPAN CLASS=\"Heading\"><A HREF=\"")
+                    + (LivePreferences->HTMLviaLANIncludeBackslash ? QStringLiteral("\\") : QString()) + IndexFile
+                    + QStringLiteral(".html\">Return to Index</A><BR></SPAN>"));
+}
+
+void PrintHTMLHeading(PTextFile File, const QString& Mode, const QString& Heading)
+{
+    if (Mode.startsWith(QLatin1Char('H'))) {
+        File->WriteLine(QStringLiteral("<SPAN CLASS=\"Heading\">") + EscapeHTMLText(MeetingTitle()));
+        File->WriteLine(QStringLiteral("</SPAN>"));
+        File->WriteLine(QStringLiteral("<BR>"));
+    }
+    File->WriteLine(QStringLiteral("<SPAN CLASS=\"Heading\">") + EscapeHTMLText(Heading) + QStringLiteral("</SPAN>"));
+    File->WriteLine(QStringLiteral("<BR>"));
+    File->WriteLine(QString());
+    File->WriteLine(QStringLiteral("<SPAN CLASS=\"Small\">Tarvex Race Management System ") + ExeVersion
+                    + QLatin1Char('.') + ExeRelease + QStringLiteral("</SPAN>"));
+    File->WriteLine(QStringLiteral("<BR>"));
+    File->WriteLine(QStringLiteral("<BR>"));
+}
+
+QString ConvertTitleToFileName(const QString& Title)
+{
+    QString Name = Title;
+    for (const QChar Bad : QStringLiteral("-:/\\.\"<>"))
+        Name.replace(Bad, QLatin1Char('_'));
+    Name.replace(QLatin1Char(' '), QLatin1Char('_'));
+    while (Name.contains(QStringLiteral("__")))
+        Name.replace(QStringLiteral("__"), QStringLiteral("_"));
+    if (Name.endsWith(QLatin1Char('_')))
+        Name.chop(1);
+    return Name;
+}
+
+QString ColorToHTMLColor(TColor Colour)
+{
+    const auto Pair = [](int Value) { return QStringLiteral("%1").arg(Value & 0xFF, 2, 16, QLatin1Char('0')).toUpper(); };
+    return QLatin1Char('#') + Pair(Colour) + Pair(Colour >> 8) + Pair(Colour >> 16);
+}
+
+QString EscapeHTMLText(const QString& Text)
+{
+    QString Safe;
+    Safe.reserve(Text.size());
+    for (const QChar C : Text) {
+        switch (C.unicode()) {
+        case u'&': Safe += QStringLiteral("&amp;"); break;
+        case u'<': Safe += QStringLiteral("&lt;"); break;
+        case u'>': Safe += QStringLiteral("&gt;"); break;
+        case u'"': Safe += QStringLiteral("&quot;"); break;
+        case u'\'': Safe += QStringLiteral("&#39;"); break;
+        default: Safe += C;
+        }
+    }
+    return Safe;
+}
+
+bool CopyFileToHTMLviaLAN(const QString& FileName)
+{
+    QFile Source(FileName);
+    if (!Source.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray Text = Source.readAll();
+    Source.close();
+    const QString Target = QDir(HTMLviaLANFolder).filePath(QFileInfo(FileName).fileName());
+    if (QFile::exists(Target) && !QFile::remove(Target))
+        return false;
+    const QString Staging = Target + QStringLiteral("$$$");
+    QFile::remove(Staging);
+    QFile Out(Staging);
+    if (!Out.open(QIODevice::WriteOnly) || Out.write(Text) != Text.size())
+        return false;
+    Out.close();
+    return QFile::rename(Staging, Target);
+}

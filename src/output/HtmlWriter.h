@@ -1,0 +1,27 @@
+#pragma once
+// The pieces every HTML page of the program is made of: its head with the style block, the
+// navigation line back to the index, the page heading, file names made from page titles,
+// colours in HTML form, escaping of texts from data, and the copy of a finished page into the
+// local-network folder. They keep no state, so the page threads may call them too.
+
+#include "kit/tvTextFile.h"
+#include "platform/Graphics.h"
+
+#include <QString>
+#include <cstdint>
+
+// The head of a page: "<HTML>" to "</HEAD>"; a refresh line when RefreshSeconds is not 0.
+void WriteHTMLHeader(PTextFile File, uint16_t RefreshSeconds);
+// The "Return to Index" line.
+void PrintNavigationIndex(PTextFile File);
+// A page heading of Mode "H" (with the meeting title) or "W" (local-network pages).
+void PrintHTMLHeading(PTextFile File, const QString& Mode, const QString& Heading);
+// The name of a title's output file (no folder, no extension).
+QString ConvertTitleToFileName(const QString& Title);
+// "#RRGGBB" of a platform colour number.
+QString ColorToHTMLColor(TColor Colour);
+// Text from data made safe to stand in a page: &, <, >, " and ' as entities.
+QString EscapeHTMLText(const QString& Text);
+// Copies the written page FileName into the local-network folder under a "$$$" name first and
+// renames it there, so readers never see half a page; false when a step failed.
+bool CopyFileToHTMLviaLAN(const QString& FileName);

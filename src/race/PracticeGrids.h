@@ -1,0 +1,47 @@
+#pragma once
+// The grids a practice session and a race keep beside the race grid: the split-laps grid (a
+// column per car, a row per lap), the each-lap grid of a practice (newest lap first) and the
+// class of a practice car as the grids show it.
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+
+class TPreferences;
+class TRunRaceForm;
+class TtvStringGrid;
+
+// Where a shown practice-class window goes: the column, its slot in it and the slots a column
+// has.
+struct TPracticeWindowPlace {
+    bool RightColumn = false;
+    int Slot = 0;
+    int SlotsPerColumn = 1;
+};
+// The place of the shown window VisibleIndex (from 0) when NumberClasses windows may show.
+TPracticeWindowPlace PracticeWindowPlace(int VisibleIndex, int NumberClasses);
+
+// The headings of a practice class grid under Settings.
+QStringList PracticeClassGridHeadings(const TPreferences& Settings);
+
+// Ranks the class of Car (window Class) and rewrites Grid with its cars.
+void UpdatePracticeByClassStringGrid(TtvStringGrid& Grid, int Class, int Car);
+
+// Writes LapTime as car Car's latest lap into Form's split-laps grid.
+void UpdateSplitLapsGrid(TRunRaceForm* Form, int Car, int32_t LapTime);
+
+// Puts car Car's lap at the top of the practice each-lap grid.
+void UpdatePracticeEachLapStringGrid(int Car, int32_t LapTime);
+
+// The practice class of Car as the grids show it, "No matching class" when it has none the
+// meeting knows.
+QString PracticeClassOfCar(int Car);
+
+// What a shown practice passing updates beside the race grid.
+void RegisterPracticeLap(int Car, int32_t LapTime);
+
+// Saves the practice session on the race screen; Controlled for a class's practice.
+// LEAST FORM: filled by the practice sessions (src/race)
+void SavePracticeSession(QChar Kind, bool Controlled);
+
+inline const QString NoMatchingPracticeClass = QStringLiteral("No matching class");

@@ -1,0 +1,443 @@
+#include "race/RaceGridRefresh.h"
+
+#include "decoder/TransponderMatching.h"
+#include "kit/tvDateTime.h"
+#include "kit/tvLog.h"
+#include "kit/tvSpeech.h"
+#include "kit/tvStringGrid.h"
+#include "model/GlobalData.h"
+#include "model/MeetingStateHelpers.h"
+#include "model/Preferences.h"
+#include "model/RaceClassTable.h"
+#include "model/RaceCodes.h"
+#include "model/RunRaceTables.h"
+#include "platform/SpeechMarkup.h"
+#include "progression/DriverRaceRows.h"
+#include "progression/FinishingPositions.h"
+#include "progression/RaceDisplay.h"
+#include "progression/RaceTexts.h"
+#include "race/CurrentStandings.h"
+#include "race/PracticeGrids.h"
+#include "race/RaceStartCalls.h"
+#include "race/RaceState.h"
+#include "race/RunRaceForm.h"
+
+#include <QtGlobal>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+const QString RefreshName = QStringLiteral("RunRaceRefreshScreen");
+constexpr int32_t NotStarted = -1000;
+constexpr int MaximumSuspectMarks = 5;
+constexpr char16_t CarRaced = u'T';
+constexpr char16_t CarDisqualified = u'D';
+constexpr char16_t CarBlackFlagged = u'B';
+const QString FinishedText = QStringLiteral("Finished");
+const QString ForceStartedText = QStringLiteral("force started");
+const QString DisqualifiedText = QStringLiteral("Disqualified");
+const QString MrsExceededText = QStringLiteral("(MRS exceeded)");
+const QString BehindText = QStringLiteral(" behind!");
+
+int CarsOnGrid()
+{
+    if (!RunRaceForm)
+        return 0;
+    return std::min((RunRaceForm->RaceGrid()->RowCount() - 1) / 2, CurrentRunRace->Drivers[0]->Name.GetLength());
+}
+
+int RowOfPlace(int Position, int Car) { return Position == 0 ? Car : std::abs(Position); }
+
+QString SecondsText(int64_t Milliseconds) { return QString::number(Milliseconds / 1000.0, 'f', 3).rightJustified(5); }
+
+// The estimated laps and time of every car at the end of the horizon.
+void MakeEstimates(const TPreferences& P, bool Practice)
+{
+    TResizeRunRace& Race = *CurrentRunRace;
+    TResizeRunRaceDriver& D = *Race.Drivers[0];
+    const int Cars = CarsOnGrid();
+    for (int Car = 1; Car <= Cars; ++Car) {
+        D.EstimateLaps.SetValue(Car, -1);
+        D.EstimateTime.SetValue(Car, 999999);
+    }
+    const int64_t Horizon = Practice ? int64_t(P.PracticeEstimateTime) * 60000 : int64_t(CurrentRaceTime);
+    const int Row = OverallRaces->RacePointer.GetValue(OverallRaceNumber);
+    const int64_t RefuelEvery = Practice ? 0 : int64_t(RaceData->RefuelFreq.GetValue(Row)) * 60000;
+    const int64_t RefuelDelay = Practice ? 0 : int64_t(RaceData->RefuelDelay.GetValue(Row)) * 1000;
+    for (int Car = 1; Car <= Cars; ++Car) {
+        D.EstimateLaps.SetValue(Car, 0);
+        const int Laps = D.LapsDone.GetValue(Car);
+        const int AllLaps = Laps + D.ManualLaps.GetValue(Car);
+        const int64_t Last = D.RaceTimes.GetValue(Car, std::max(Laps, 0));
+        int Base = RaceRun.LapsStart + 1;
+        if (Practice && Last > Horizon) {
+            for (int k = Laps; k >= 2; --k)
+                if (Last - D.RaceTimes.GetValue(Car, k) > Horizon) {
+                    Base = k;
+                    break;
+                }
+        }
+        if (D.CarWithDriver.GetValue(Car) == QChar(CarBlackFlagged) && RunRaceForm)
+            RunRaceForm->RaceGrid()->SetCells(11, 2 * RowOfPlace(D.RacePosition.GetValue(Car), Car),
+                                              P.PrintResultsTextBlackFlag);
+        if (!(Laps > Base && AllLaps > Base && Last > 0))
+            continue;
+        int64_t Now = Race.RaceElap - int64_t(P.EstimateOnScreen) * 1000;
+        if (IsIfmarStart(Race.StMth))
+            Now -= D.StartTcar.GetValue(Car);
+        if (P.EstimateOnScreen != 0 && Now >= Last) {
+            D.EstimateLaps.SetValue(Car, Laps);
+            D.EstimateTime.SetValue(Car, D.FinalTime.GetValue(Car));
+            D.OldPositions.SetValue(Car, 0);
+            continue;
+        }
+        if (Race.DurnMth != 1) {
+            D.EstimateTime.SetValue(Car, 0);
+            continue;
+        }
+        int Stops = 0;
+        if (RefuelEvery > 0)
+            for (int k = 1; Horizon - k * RefuelEvery >= Last; ++k)
+                ++Stops;
+        const int64_t AtBase = D.RaceTimes.GetValue(Car, Base);
+        const double Average = double(Last - AtBase) / double(AllLaps - Base);
+        // No estimate from a lap average or a remaining run that is not positive.
+        if (Average <= 0)
+            continue;
+        const double Remaining = double(Horizon - Stops * RefuelDelay - AtBase) / Average;
+        if (Remaining <= 0)
+            continue;
+        const int64_t Whole = int64_t(std::trunc(Remaining));
+        D.EstimateLaps.SetValue(Car, Base + Whole + 1);
+        D.EstimateTime.SetValue(Car, std::llround(double(Horizon - AtBase) / Remaining * double(Whole + 1) + double(AtBase)));
+    }
+}
+
+// The gap text against the car at Ahead, and the gap in ms (MaxInt a lap or more behind).
+QString GapText(int Laps, int64_t Time, int AheadLaps, int64_t AheadTime, int32_t& Gap, QString& Spoken)
+{
+    const int64_t h = Time - AheadTime;
+    QString Text = h >= 0 ? QStringLiteral(" ") : QString();
+    Gap = int32_t(std::clamp<int64_t>(h, INT_MIN, INT_MAX));
+    Spoken.clear();
+    if (Laps != AheadLaps) {
+        Gap = INT_MAX;
+        Text += QString::number(AheadLaps - Laps) + QStringLiteral("/");
+        Spoken = QString::number(AheadLaps - Laps) + QStringLiteral(" lap, ");
+    }
+    if (h < 999999)
+        Text += SecondsText(h);
+    QString Duration;
+    FormatDuration(h, QChar(u'U'), Duration);
+    Spoken += Duration;
+    return Text;
+}
+
+void RefreshCarCells(const TPreferences& P, int Car, int Position, int Place, bool Practice)
+{
+    TResizeRunRace& Race = *CurrentRunRace;
+    TResizeRunRaceDriver& D = *Race.Drivers[0];
+    TtvStringGrid& Grid = *RunRaceForm->RaceGrid();
+    const int Upper = 2 * Place - 1;
+    const int Lower = 2 * Place;
+    const int Laps = D.LapsDone.GetValue(Car);
+    const int LapsStart = RaceRun.LapsStart;
+    if (Practice)
+        Grid.SetCells(4, Lower, PracticeClassOfCar(Car));
+    if (D.CarWithDriver.GetValue(Car) == QChar(CarDisqualified)) {
+        Grid.SetCells(6, Upper, DisqualifiedText);
+        Grid.SetCells(6, Lower, MrsExceededText);
+    } else {
+        if (P.RaceShowTempVoltage && P.RaceInputMethod == QChar(INPUT_PURE_RC4_NETWORK))
+            Grid.SetCells(10, Lower, TemperatureVoltageText(Car));
+        if (Laps > LapsStart) {
+            Grid.SetCells(5, Upper, QString::number(Laps + D.ManualLaps.GetValue(Car)));
+            QString Time;
+            FormatDuration(D.FinalTime.GetValue(Car), QChar(u'S'), Time);
+            Grid.SetCells(6, Upper, Time);
+        }
+    }
+    int32_t LastLap = 0;
+    if (Laps > LapsStart + 1) {
+        LastLap = int32_t(D.RaceTimes.GetValue(Car, Laps) - D.RaceTimes.GetValue(Car, Laps - 1));
+        QString Last = RaceLapText(LastLap);
+        QString Best = RaceLapText(D.BestLap.GetValue(Car));
+        if (P.SectorTiming) {
+            const int64_t Split = D.SectorTimes.GetValue(Car, Laps) - RaceArrays->LastLinePassingTime.GetValue(Car);
+            if (Split > 0) {
+                Last += QStringLiteral(" (") + RaceLapText(int32_t(Split)) + QStringLiteral(")");
+                if (Split < D.BestSector.GetValue(Car))
+                    D.BestSector.SetValue(Car, Split);
+                Best += QStringLiteral(" (") + RaceLapText(D.BestSector.GetValue(Car)) + QStringLiteral(")");
+            }
+        }
+        const int32_t BestLap = D.BestLap.GetValue(Car);
+        if (BestLap < NO_LAP_TIME && IsSuspectLap(BestLap, LastLap))
+            D.SuspectLaps.SetValue(Car, D.SuspectLaps.GetValue(Car) + 1);
+        const int Excess = D.SuspectLaps.GetValue(Car) - D.ManualLaps.GetValue(Car);
+        if (Excess > 0)
+            Last += QString(std::min(Excess, MaximumSuspectMarks), QLatin1Char('*'));
+        Grid.SetCells(7, Upper, Last);
+        Grid.SetCells(7, Lower, Best);
+    }
+    if (!RaceRun.PracticeByClassDisplay && !Race.SuperPole && P.DisplayEstimate && LastLap > 0
+        && Race.StMth != QChar(START_FASTEST_LAPS) && D.EstimateLaps.GetValue(Car) > 0) {
+        Grid.SetCells(5, Lower, QString::number(D.EstimateLaps.GetValue(Car)));
+        QString Time;
+        FormatDuration(D.EstimateTime.GetValue(Car), QChar(u'C'), Time);
+        Grid.SetCells(6, Lower, Time);
+    }
+    if (!RaceRun.PracticeByClassDisplay && Position > 0) {
+        const int Shown = D.RacePosition2.GetValue(Car);
+        Grid.SetCells(0, Upper, QString::number(Shown) + OrdinalSuffix(Shown));
+        Grid.SetCells(0, Lower, QString::number(D.LapsLed.GetValue(Car)));
+    }
+}
+
+void RefreshGaps(int Car, int Position, int Place, int Refreshed)
+{
+    TResizeRunRace& Race = *CurrentRunRace;
+    TResizeRunRaceDriver& D = *Race.Drivers[0];
+    TtvStringGrid& Grid = *RunRaceForm->RaceGrid();
+    TRaceWorkingArrays& A = *RaceArrays;
+    const int Upper = 2 * Place - 1;
+    const int Lower = 2 * Place;
+    if (Position == 1) {
+        Grid.SetCells(3, Lower, QString());
+        return;
+    }
+    if (Position < 1)
+        return;
+    const int Laps = D.LapsDone.GetValue(Car) + D.ManualLaps.GetValue(Car);
+    const int64_t Time = D.FinalTime.GetValue(Car);
+    int32_t Gap = 0;
+    QString Spoken;
+    const QString Ahead =
+        GapText(Laps, Time, A.PositionLaps.GetValue(Position - 1), A.PositionTimes.GetValue(Position - 1), Gap, Spoken);
+    if (Car == Refreshed)
+        A.PriorPositionGaps.SetValue(Position, A.PositionGaps.GetValue(Position));
+    A.PositionGaps.SetValue(Position, Gap);
+    A.GapTexts.SetValue(Position, Spoken);
+    if (!Race.SuperPole)
+        Grid.SetCells(8, Upper, Ahead);
+    Grid.SetCells(3, Upper, QStringLiteral(" "));
+    Grid.SetCells(3, Lower, QStringLiteral(" "));
+    int32_t LeaderGap = 0;
+    Grid.SetCells(8, Lower, GapText(Laps, Time, A.PositionLaps.GetValue(1), A.PositionTimes.GetValue(1), LeaderGap, Spoken));
+    A.LeaderGapTexts.SetValue(Position, Spoken);
+}
+
+// The refreshed car closes on a car out of the top three: that car is being lapped.
+void CheckLapping(const TPreferences& P, int Car, int Position)
+{
+    TResizeRunRace& Race = *CurrentRunRace;
+    TResizeRunRaceDriver& D = *Race.Drivers[0];
+    const int Previous = RaceRun.LastCarRegistered;
+    if (Previous <= 0 || Previous == Car || P.LappingGap == 0 || D.LapsDone.GetValue(Car) < RaceRun.LapsStart + 2
+        || Position < 1 || Position > 3)
+        return;
+    const int PreviousPosition = D.RacePosition.GetValue(Previous);
+    if (PreviousPosition >= 1 && PreviousPosition <= 3)
+        return;
+    int64_t Difference = D.FinalTime.GetValue(Car) - D.FinalTime.GetValue(Previous);
+    if (StartsOwnClock(Race.StMth))
+        Difference += D.StartTcar.GetValue(Car) - D.StartTcar.GetValue(Previous);
+    if (Difference > int64_t(P.LappingGap) * 1000)
+        return;
+    RaceArrays->LappedAt.SetValue(Previous, Race.RaceElap);
+    if (Race.RaceElap <= CurrentRaceTime)
+        RunRaceForm->RaceGrid()->SetCells(11, 2 * RowOfPlace(PreviousPosition, Previous) - 1,
+                                          QString::number(Position) + OrdinalSuffix(Position) + BehindText);
+    const bool StaggeredHeat = Race.Method == QChar(u'H') && IsIfmarStart(Race.StMth);
+    if ((StaggeredHeat && P.NeverCallLappingUnderStagd) || !RaceRun.LappingCallPositions[Position])
+        return;
+    const QString BeingLapped = EscapeSpeechText(P.WavBeingLapped.SpeechText.GetValue(Position));
+    QString Call;
+    if (P.SoundCallLapping == QChar(u'F')) {
+        Call = EscapeSpeechText(P.WavFlagID.SpeechText.GetValue(Car)) + QStringLiteral(", ") + BeingLapped
+               + QStringLiteral(" ") + EscapeSpeechText(P.WavFlagID.SpeechText.GetValue(Previous));
+    } else if (P.SoundCallLapping == QChar(u'N')) {
+        QString Name = D.Phonetic.GetValue(Car).trimmed().isEmpty() ? D.Name.GetValue(Car) : D.Phonetic.GetValue(Car);
+        if (P.CallDriversUsingID1)
+            Name = QString::number(D.ID1.GetValue(Car));
+        Call = EscapeSpeechText(Name) + QStringLiteral(", ") + BeingLapped + QStringLiteral(" ")
+               + EscapeSpeechText(D.Name.GetValue(Previous));
+    }
+    if (!Call.isEmpty())
+        SpeakMarkup(Call);
+}
+
+}  // namespace
+
+bool StartsOwnClock(QChar Method)
+{
+    return Method == QChar(START_INDIVIDUAL_GRID) || Method == QChar(START_FASTEST_LAPS) || IsIfmarStart(Method);
+}
+
+bool IsIfmarStart(QChar Method) { return Method == QChar(START_IFMAR_CALLED) || Method == QChar(START_IFMAR_UNCALLED); }
+
+QString RaceLapText(int32_t Time)
+{
+    QString Text;
+    RunRaceDisplayLapTime(1, Time, RacePreferences->DistanceInput, Text, RacePreferences->SpeedDisplay,
+                          CurrentRunRace->LapDist);
+    return Text;
+}
+
+QString OrdinalSuffix(int Position)
+{
+    const int Tens = Position % 100;
+    if (Tens >= 11 && Tens <= 13)
+        return QStringLiteral("th");
+    switch (Position % 10) {
+    case 1:
+        return QStringLiteral("st");
+    case 2:
+        return QStringLiteral("nd");
+    case 3:
+        return QStringLiteral("rd");
+    default:
+        return QStringLiteral("th");
+    }
+}
+
+void RunRaceRefreshScreen(int Car)
+{
+    LogTextNumber(RefreshName, QStringLiteral("RunRaceRefreshScreen,"), Car);
+    if (CurrentRunRace == nullptr || RacePreferences == nullptr || RaceArrays == nullptr || !RunRaceForm)
+        return;
+    const TPreferences& P = *RacePreferences;
+    TResizeRunRace& Race = *CurrentRunRace;
+    TResizeRunRaceDriver& D = *Race.Drivers[0];
+    TRaceWorkingArrays& A = *RaceArrays;
+    const bool Practice = IsPracticeSession(RaceSessionKind);
+    const int LapsStart = RaceRun.LapsStart;
+
+    if (P.DisplayEstimate && Race.StMth != QChar(START_FASTEST_LAPS) && (!Practice || P.PracticeEstimateTime != 0))
+        MakeEstimates(P, Practice);
+
+    if (Practice)
+        GetPos(LapsStart, true, false, &Race, &D.PracticeClass, 0);
+    else
+        GetPos(LapsStart, true, IsIfmarStart(Race.StMth), &Race);
+    if (!Practice && Car > 0 && D.RacePosition.GetValue(Car) == 1)
+        D.LapsLed.SetValue(Car, D.LapsLed.GetValue(Car) + 1);
+
+    const int Cars = CarsOnGrid();
+    if (!Practice)
+        for (int c = 1; c <= Cars; ++c) {
+            const int Position = D.RacePosition.GetValue(c);
+            if (Position > 0) {
+                A.PositionLaps.SetValue(Position, D.LapsDone.GetValue(c) + D.ManualLaps.GetValue(c));
+                A.PositionTimes.SetValue(Position, D.FinalTime.GetValue(c));
+            }
+        }
+
+    TtvStringGrid& Grid = *RunRaceForm->RaceGrid();
+    for (int c = 1; c <= Cars; ++c) {
+        const int Position = D.RacePosition.GetValue(c);
+        const int Place = RowOfPlace(Position, c);
+        const bool Moved = Position != D.OldPositions.GetValue(c);
+        if (Moved)
+            DisplayDriverRaceRows(&Race, uint16_t(c), uint16_t(Place), false, false, P, Grid);
+        if (c == Car || (D.Finished.GetValue(c) == QChar(u' ') && Moved))
+            RefreshCarCells(P, c, Position, Place, Practice);
+        if (!Practice && Race.StMth != QChar(START_FASTEST_LAPS))
+            RefreshGaps(c, Position, Place, Car);
+        const bool Finished = D.Finished.GetValue(c) != QChar(u' ') && D.LapsDone.GetValue(c) > LapsStart;
+        if (Finished) {
+            Grid.SetCells(4, 2 * Place - 1, RaceEntries->Name.GetValue(OverallRaces->RacePointer.GetValue(OverallRaceNumber), c));
+            Grid.SetCells(11, 2 * Place - 1, FinishedText);
+        } else if (Grid.Cells(11, 2 * Place - 1) != ForceStartedText && !Grid.Cells(11, 2 * Place - 1).endsWith(BehindText)) {
+            Grid.SetCells(11, 2 * Place - 1, QString());
+        }
+        D.OldPositions.SetValue(c, Position);
+        if (c == Car)
+            CheckLapping(P, c, Position);
+        if (Race.RaceElap <= CurrentRaceTime && P.LappingGap != 0 && A.LappedAt.GetValue(c) > 0
+            && Race.RaceElap - A.LappedAt.GetValue(c) > int64_t(P.LappingTime) * 1000
+            && Grid.Cells(11, 2 * Place - 1).endsWith(BehindText))
+            Grid.SetCells(11, 2 * Place - 1, QString());
+        if (RaceSessionKind == QChar(SESSION_CONTROLLED_PRACTICE) && !RaceRun.PracticeByClassDisplay
+            && D.LapsDone.GetValue(c) > LapsStart + 1)
+            Grid.SetCells(8, 2 * Place - 1,
+                          RaceLapText(P.PracticeBestLapsConsecutive ? D.BestLapsConsecutive.GetValue(c)
+                                                                : D.BestLapsNonConsecutive.GetValue(c)));
+    }
+    if (!Practice)
+        UpdateCurrentResults(false);
+    LogExit(RefreshName);
+}
+
+QColor CloseRacingColour(int Position)
+{
+    if (RaceArrays == nullptr || RacePreferences == nullptr)
+        return QColor();
+    const int64_t Gap = RaceArrays->PositionGaps.GetValue(Position);
+    if (Gap <= 0 || Gap > int64_t(RacePreferences->CloseInRace1) * 1000)
+        return QColor();
+    const int64_t Prior = RaceArrays->PriorPositionGaps.GetValue(Position);
+    if (std::llabs(Gap - Prior) > int64_t(RacePreferences->CloseInRace2))
+        return Gap > Prior ? QColor(Qt::red) : QColor(Qt::green);
+    return QColor(Qt::yellow);
+}
+
+QString TemperatureVoltageText(int Car)
+{
+    const TResizeRunRaceDriver& D = *CurrentRunRace->Drivers[0];
+    const int Temperature = D.Temperature.GetValue(Car);
+    const int Voltage = D.Voltage.GetValue(Car);
+    QString Text;
+    if (Temperature != 0)
+        Text += QString::number(DecoderTemperature(*RacePreferences, Temperature));
+    Text += QLatin1Char('/');
+    if (Voltage != 0)
+        Text += QString::number(Voltage / 10.0, 'f', 1).rightJustified(3);
+    return Text == QStringLiteral("/") ? QString() : Text;
+}
+
+void CheckForceStartedCars()
+{
+    if (RacePreferences == nullptr || CurrentRunRace == nullptr)
+        return;
+    const TPreferences& P = *RacePreferences;
+    TResizeRunRace& Race = *CurrentRunRace;
+    TResizeRunRaceDriver& D = *Race.Drivers[0];
+    Race.RaceElap = int64_t(TimeStampDiff(RaceStartTime, TimeStampNow())) + RaceRun.RaceElapOffset;
+    if (Race.StMth == QChar(START_ROLLING))
+        Race.RaceElap -= RaceRun.RollingStartOffset;
+    if (!IsIfmarStart(Race.StMth) || P.StaggeredMaxRelStartNo == 0)
+        return;
+    const int Cars = CarsOnGrid();
+    bool Due = false;
+    if (P.StaggeredMaxRelStartMethod == QChar(u'T')) {
+        Due = Race.RaceElap / 1000 >= int64_t(P.StaggeredMaxRelStartNo);
+    } else {
+        for (int c = 1; c <= Cars; ++c)
+            if (D.CarWithDriver.GetValue(c) == QChar(CarRaced) && D.Finished.GetValue(c) == QChar(u' ')
+                && D.LapsDone.GetValue(c) >= int(P.StaggeredMaxRelStartNo))
+                Due = true;
+    }
+    if (!Due)
+        return;
+    for (int c = 1; c <= Cars; ++c) {
+        if (D.CarWithDriver.GetValue(c) != QChar(CarRaced) || D.Finished.GetValue(c) != QChar(u' ')
+            || D.StartTcar.GetValue(c) != NotStarted)
+            continue;
+        const int Place = RowOfPlace(D.RacePosition.GetValue(c), c);
+        if (P.StaggeredMaxRelStartEffect == QChar(u'D')) {
+            D.CarWithDriver.SetValue(c, QChar(CarDisqualified));
+        } else {
+            D.StartTcar.SetValue(c, int32_t(Race.RaceElap));
+            D.FinalTime.SetValue(c, 0);
+            D.RaceTimes.SetValue(c, 0, 0);
+            D.ForceStarted.SetValue(c, true);
+            if (RunRaceForm)
+                RunRaceForm->RaceGrid()->SetCells(11, 2 * Place - 1, ForceStartedText);
+        }
+        D.OldPositions.SetValue(c, 0);
+        RunRaceRefreshScreen(c);
+    }
+}

@@ -1,0 +1,35 @@
+#pragma once
+// The race grid brought up to date after a passing or a tick: positions, laps, times, last and
+// best laps with sector splits, suspect-lap marks, estimates, gaps and lapping warnings; the
+// colours of its gap bars; and the forced start of cars that wait too long under a staggered
+// start.
+
+#include <QChar>
+#include <QColor>
+#include <QString>
+#include <cstdint>
+
+// Rewrites the race grid; Car is the car whose passing caused it (0 when none).
+void RunRaceRefreshScreen(int Car);
+
+// The brush of the gap bar at Position: red while a close gap grows, green while it shrinks
+// faster than CloseInRace2 ms a lap, yellow otherwise; invalid when the gap is not close.
+QColor CloseRacingColour(int Position);
+
+// The decoder's temperature and the voltage of Car as "temperature/voltage"; empty without
+// either.
+QString TemperatureVoltageText(int Car);
+
+// Under a staggered start, starts (or disqualifies) every car still waiting once the limit of
+// StaggeredMaxRelStartNo seconds or laps is reached.
+void CheckForceStartedCars();
+
+// Each car's race is timed from its own start (start methods 'I', 'Q', 'S', 'U').
+bool StartsOwnClock(QChar Method);
+// An IFMAR start, called or not ('S', 'U').
+bool IsIfmarStart(QChar Method);
+// A lap time as the race screen's grids show it (seconds or speed, by the settings copy).
+QString RaceLapText(int32_t Time);
+
+// The ordinal suffix of a position: "st", "nd", "rd" or "th".
+QString OrdinalSuffix(int Position);

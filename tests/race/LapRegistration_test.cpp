@@ -1,0 +1,374 @@
+#include "race/LapRegistration.h"
+
+#include "decoder/DecoderState.h"
+#include "kit/tvBoundaryRecorder.h"
+#include "kit/tvClock.h"
+#include "kit/tvDialogs.h"
+#include "kit/tvSpeech.h"
+#include "kit/tvStringGrid.h"
+#include "model/GlobalData.h"
+#include "model/Preferences.h"
+#include "model/RunRaceTables.h"
+#include "model/ShellServices.h"
+#include "progression/MeetingStateRoutines.h"
+#include "progression/RaceDisplay.h"
+#include "race/RaceGridRefresh.h"
+#include "race/RaceStart.h"
+#include "race/RaceState.h"
+#include "race/RunRaceForm.h"
+#include "support/TestSupport.h"
+
+#include "RaceScreenTest.h"
+#include "RunRaceFormTestAccess.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <optional>
+
+namespace {
+
+// A six-car race on the race screen with a stopped clock; laps are keyed in or handed over as
+// decoder passings, and the race time is set by hand where the race tick would move it.
+class LapRegistrationTest : public TRaceScreenTest {
+protected:
+    void SetUp() override
+    {
+        TRaceScreenTest::SetUp();
+        EnterSixDrivers();
+        LivePreferences->CallLapDiscarded = false;
+        FStatusBar.emplace(StatusBarMessageRoutine, [](const QString&, const QString&) {});
+    }
+    void TearDown() override
+    {
+        FStatusBar.reset();
+        SoundFree();
+        TRaceScreenTest::TearDown();
+    }
+
+    // Starts the race with the first crossing of the line counted as lap FirstLap.
+    void Start(int FirstLap = 0, QChar Kind = QLatin1Char('R'))
+    {
+        RunRaceInitLoad();
+        RunRaceStart(Kind, 0);
+        RaceRun.LapsStart = FirstLap - 1;
+        for (int Car = 1; Car <= 6; ++Car)
+            Cars().LapsDone.SetValue(Car, RaceRun.LapsStart);
+        MinimumLapTime = 0;
+        Recorded.Clear();
+    }
+
+    TResizeRunRaceDriver& Cars() const { return *CurrentRunRace->Drivers[0]; }
+    TtvStringGrid* Grid() const { return TRunRaceFormTestAccess(RunRaceForm.data()).RunRaceStringGrid(); }
+
+    // Car's key typed at race time Elapsed.
+    void Key(int Car, int64_t Elapsed)
+    {
+        CurrentRunRace->RaceElap = Elapsed;
+        RunRaceForm->RunRaceStringGridKeyPress(RacePreferences->CarKey.GetValue(Car));
+    }
+    // A decoder passing of Car at decoder time Time.
+    void Pass(int Car, int32_t Time, QChar Status = QLatin1Char(' '), int32_t Decoder = 1)
+    {
+        RunRaceProcessKey(Car, 5, 1, 80, Status, 1000 + Car, Time, 1000 + Car, 0, Decoder);
+    }
+    // The status letters of the race's passings, oldest first.
+    QString Statuses() const
+    {
+        QString Text;
+        for (int i = 1; i <= CurrentRunRace->NoPush; ++i)
+            Text += CurrentRunRace->History.Status.GetValue(i);
+        return Text;
+    }
+    int RowOf(int Car) const { return 2 * std::abs(Cars().RacePosition.GetValue(Car)) - 1; }
+
+    const TScopedTestClock Clock{QDateTime(QDate(2018, 6, 3), QTime(14, 5))};
+    TRecordedCalls Recorded;
+
+private:
+    std::optional<TScopedSeam<TStatusBarMessageRoutine>> FStatusBar;
+};
+
+TEST_F(LapRegistrationTest, TheFirstCrossingIsLapZeroAndTheSecondLapOne)
+{
+    Start(0);
+    ASSERT_EQ(RaceRun.LapsStart, -1);
+    Key(1, 4000);
+    EXPECT_EQ(Cars().LapsDone.GetValue(1), 0);
+    EXPECT_EQ(Cars().FinalTime.GetValue(1), 4000);
+    Key(1, 24000);
+    EXPECT_EQ(Cars().LapsDone.GetValue(1), 1);
+    EXPECT_EQ(Cars().RaceTimes.GetValue(1, 1), 24000);
+    EXPECT_EQ(Cars().FinalTime.GetValue(1), 24000);
+    EXPECT_EQ(Statuses(), QStringLiteral("  "));
+    // Every passing is one line of the history grid too, under its headings and first row.
+    TtvStringGrid* History = TRunRaceFormTestAccess(RunRaceForm.data()).HistoryStringGrid();
+    EXPECT_EQ(History->RowCount(), 4);
+    EXPECT_EQ(History->Cells(2, 3), GetIDValue(1, 0, *CurrentRunRace));
+
+    // Counted from lap 1, the first crossing is lap 1.
+    delete RunRaceForm.data();
+    ResetRaceState();
+    Start(1);
+    Key(2, 5000);
+    EXPECT_EQ(Cars().LapsDone.GetValue(2), 1);
+}
+
+TEST_F(LapRegistrationTest, AShortLapIsMarkedAndLeavesTheCarAsItWas)
+{
+    Start(0);
+    MinimumLapTime = 10000;
+    Key(1, 20000);
+    Key(1, 45000);
+    Key(1, 50000);  // 5 s: too short
+    EXPECT_EQ(Statuses(), QStringLiteral("  m"));
+    EXPECT_EQ(Cars().LapsDone.GetValue(1), 1);
+    EXPECT_EQ(Cars().FinalTime.GetValue(1), 45000);
+    EXPECT_EQ(Cars().RaceTimes.GetValue(1, 2), 0);
+    EXPECT_EQ(Cars().FudgedElap.GetValue(1), 50000);
+    EXPECT_EQ(RaceArrays->LastLinePassingTime.GetValue(1), 50000);
+    // The next lap is measured from the last counted one.
+    Key(1, 60000);
+    EXPECT_EQ(Cars().LapsDone.GetValue(1), 2);
+    EXPECT_EQ(Cars().BestLap.GetValue(1), 15000);
+}
+
+TEST_F(LapRegistrationTest, KeyedLapsAreTimedByTheRaceClockAndLetteredByTheInputMethod)
+{
+    struct TCase {
+        QChar Method;
+        QChar ShortLap;
+    };
+    for (const TCase& Case : {TCase{QLatin1Char('N'), QLatin1Char('M')}, TCase{QLatin1Char('K'), QLatin1Char('m')}}) {
+        SCOPED_TRACE(QString(Case.Method).toStdString());
+        delete RunRaceForm.data();
+        ResetRaceState();
+        Start(0);
+        RacePreferences->RaceInputMethod = Case.Method;
+        MinimumLapTime = 10000;
+        CurrentRunRace->RaceElap = 12000;
+        RunRaceProcessKey(3, 0, 0, 0, QLatin1Char(Case.Method == u'K' ? ' ' : 'k'), 0, 99999, 0, 0, 0);
+        EXPECT_EQ(Cars().FudgedElap.GetValue(3), 12000);
+        Key(3, 15000);
+        EXPECT_EQ(Statuses().right(1), QString(Case.ShortLap));
+    }
+}
+
+TEST_F(LapRegistrationTest, TwoSectorPassingsWithoutALapBetweenGiveSectorThenDoubleSector)
+{
+    LivePreferences->SectorTiming = true;
+    Start(0);
+    RacePreferences->RaceInputMethod = QLatin1Char('N');
+    const int32_t OldSector = SectorDecoderID;
+    SectorDecoderID = 7;
+    Pass(1, 3000);
+    Pass(1, 13000, QLatin1Char(' '), 7);
+    Pass(1, 14000, QLatin1Char(' '), 7);
+    EXPECT_EQ(Statuses(), QStringLiteral(" RU"));
+    EXPECT_EQ(Cars().SectorTimes.GetValue(1, 0), 13000);
+    SectorDecoderID = OldSector;
+}
+
+TEST_F(LapRegistrationTest, ATimedRaceFinishesACarOnceAndRefusesItsLaterPassings)
+{
+    Start(0);
+    ASSERT_EQ(CurrentRunRace->DurnMth, 1);
+    CurrentRaceTime = 60000;
+    Key(2, 2000);
+    Key(2, 31000);
+    Key(2, 61000);
+    Key(2, 90000);
+    EXPECT_EQ(Statuses(), QStringLiteral("  fh"));
+    EXPECT_EQ(Cars().Finished.GetValue(2), QLatin1Char('O'));
+    EXPECT_EQ(Cars().LapsDone.GetValue(2), 2);
+    EXPECT_EQ(Grid()->Cells(11, RowOf(2)), QStringLiteral("Finished"));
+}
+
+TEST_F(LapRegistrationTest, QualifyingOverThreeLapsKeepsTheBestRun)
+{
+    LivePreferences->FastestLapsNum = 3;
+    Start(0);
+    CurrentRunRace->StMth = QLatin1Char('Q');
+    RaceStartMethod = QLatin1Char('Q');
+    CurrentRaceTime = 600000;
+    Cars().StartTcar.SetValue(1, -1000);
+    const int64_t Crossings[] = {1000, 21000, 41000, 61000, 91000, 106000};
+    const int32_t Finals[] = {0, 0, 0, 60000, 60000, 60000};
+    for (int i = 0; i < 6; ++i) {
+        Key(1, Crossings[i]);
+        EXPECT_EQ(Cars().FinalTime.GetValue(1), Finals[i]) << i;
+    }
+    EXPECT_EQ(Cars().StartTcar.GetValue(1), 1000);
+    EXPECT_EQ(Cars().RaceTimes.GetValue(1, 3), 60000);
+}
+
+TEST_F(LapRegistrationTest, ARollingStartStartsTheClockAtTheFirstCountedPassing)
+{
+    Start(0);
+    CurrentRunRace->StMth = QLatin1Char('R');
+    RaceStartMethod = QLatin1Char('R');
+    RaceClockStarted = false;
+    RaceStartTime = TimeStampNow();
+    AdvanceClockForTest(3000);
+    Key(4, 8000);
+    EXPECT_TRUE(RaceClockStarted);
+    EXPECT_EQ(RaceRun.RollingStartOffset, 3000);
+    EXPECT_EQ(Cars().FudgedElap.GetValue(4), 0);
+    for (int Car = 1; Car <= 6; ++Car)
+        EXPECT_EQ(Cars().StartTcar.GetValue(Car), -1000) << Car;
+}
+
+TEST_F(LapRegistrationTest, BadInputRegistersNothingOrAQuestionMark)
+{
+    Start(0);
+    RunRaceProcessKey(-1, 0, 0, 0, QLatin1Char(' '), 0, 0, 0, 0, 0);
+    EXPECT_EQ(CurrentRunRace->NoPush, 0);
+    // A key of no car.
+    RunRaceForm->RunRaceStringGridKeyPress(QLatin1Char('#'));
+    EXPECT_EQ(CurrentRunRace->NoPush, 0);
+    // A car beyond the grid.
+    RunRaceProcessKey(7, 0, 0, 0, QLatin1Char(' '), 0, 0, 0, 0, 0);
+    EXPECT_EQ(Statuses(), QStringLiteral("?"));
+    // Keys while the race is paused.
+    RacePausedAt.store(TimeStampNow());
+    Key(1, 5000);
+    EXPECT_EQ(CurrentRunRace->NoPush, 1);
+    EXPECT_EQ(Cars().LapsDone.GetValue(1), -1);
+    RacePausedAt.store(TTimeStamp());
+}
+
+TEST_F(LapRegistrationTest, ACarALapDownShowsTheLapsAndAnOpenGap)
+{
+    Start(0);
+    Key(1, 1000);
+    Key(2, 1500);
+    Key(1, 21000);
+    Key(2, 22000);
+    Key(1, 41000);
+    ASSERT_EQ(Cars().RacePosition.GetValue(1), 1);
+    ASSERT_EQ(Cars().RacePosition.GetValue(2), 2);
+    EXPECT_TRUE(Grid()->Cells(8, RowOf(2)).startsWith(QStringLiteral("1/"))) << Grid()->Cells(8, RowOf(2)).toStdString();
+    EXPECT_EQ(RaceArrays->PositionGaps.GetValue(2), INT_MAX);
+    EXPECT_FALSE(CloseRacingColour(2).isValid());
+    EXPECT_EQ(Grid()->Cells(0, RowOf(1)), QStringLiteral("1st"));
+    EXPECT_EQ(Grid()->Cells(0, RowOf(2)), QStringLiteral("2nd"));
+    EXPECT_EQ(Grid()->Cells(5, RowOf(1)), QStringLiteral("2"));
+}
+
+TEST_F(LapRegistrationTest, CloseRacingColoursFollowTheChangeOfTheGap)
+{
+    LivePreferences->CloseInRace1 = 2;
+    LivePreferences->CloseInRace2 = 100;
+    Start(0);
+    struct TCase {
+        int32_t Before;
+        int32_t Now;
+        QColor Colour;
+    };
+    const TCase Cases[] = {{1500, 1300, QColor(Qt::green)},
+                           {1300, 1350, QColor(Qt::yellow)},
+                           {1300, 1500, QColor(Qt::red)},
+                           {1800, 2500, QColor()},
+                           {INT_MAX, 0, QColor()}};
+    for (const TCase& Case : Cases) {
+        RaceArrays->PriorPositionGaps.SetValue(2, Case.Before);
+        RaceArrays->PositionGaps.SetValue(2, Case.Now);
+        EXPECT_EQ(CloseRacingColour(2), Case.Colour) << Case.Before << " " << Case.Now;
+    }
+}
+
+TEST_F(LapRegistrationTest, SuspectLapsBeyondTheManualLapsAreStarred)
+{
+    LivePreferences->SuspectLapsIgnore = false;
+    LivePreferences->SuspectLapsVarn1 = 50;
+    LivePreferences->SuspectLapsVarn2 = 0;
+    Start(0);
+    Cars().ManualLaps.SetValue(1, 1);
+    int64_t At = 1000;
+    Key(1, At);
+    Key(1, At += 20000);
+    Key(1, At += 20000);
+    for (int i = 0; i < 3; ++i)
+        Key(1, At += 40000);  // twice the best lap: suspect
+    EXPECT_EQ(Cars().SuspectLaps.GetValue(1), 3);
+    EXPECT_TRUE(Grid()->Cells(7, RowOf(1)).endsWith(QStringLiteral("**"))) << Grid()->Cells(7, RowOf(1)).toStdString();
+    EXPECT_FALSE(Grid()->Cells(7, RowOf(1)).endsWith(QStringLiteral("***")));
+}
+
+TEST_F(LapRegistrationTest, AWaitingCarIsForceStartedUnderAStaggeredStart)
+{
+    LivePreferences->StaggeredMaxRelStartMethod = QLatin1Char('T');
+    LivePreferences->StaggeredMaxRelStartNo = 30;
+    Start(0);
+    CurrentRunRace->StMth = QLatin1Char('S');
+    RaceStartMethod = QLatin1Char('S');
+    RacePreferences->StaggeredMaxRelStartNo = 30;
+    RaceRun.RaceElapOffset = 0;
+    RaceStartTime = TimeStampNow();
+    for (int Car = 1; Car <= 6; ++Car)
+        Cars().StartTcar.SetValue(Car, Car == 1 ? 0 : -1000);
+    AdvanceClockForTest(29000);
+    CheckForceStartedCars();
+    EXPECT_EQ(Cars().StartTcar.GetValue(3), -1000);
+    AdvanceClockForTest(1000);
+    CheckForceStartedCars();
+    EXPECT_EQ(Cars().StartTcar.GetValue(3), 30000);
+    EXPECT_TRUE(Cars().ForceStarted.GetValue(3));
+    EXPECT_EQ(Cars().FinalTime.GetValue(3), 0);
+    EXPECT_EQ(Grid()->Cells(11, RowOf(3)), QStringLiteral("force started"));
+    EXPECT_FALSE(Cars().ForceStarted.GetValue(1));
+
+    // Disqualified instead when the rule says so.
+    RacePreferences->StaggeredMaxRelStartEffect = QLatin1Char('D');
+    Cars().StartTcar.SetValue(4, -1000);
+    CheckForceStartedCars();
+    EXPECT_EQ(Cars().CarWithDriver.GetValue(4), QLatin1Char('D'));
+    EXPECT_EQ(Grid()->Cells(6, RowOf(4)), QStringLiteral("Disqualified"));
+    EXPECT_EQ(Grid()->Cells(6, RowOf(4) + 1), QStringLiteral("(MRS exceeded)"));
+}
+
+TEST_F(LapRegistrationTest, EstimatesAreMadeOnlyFromAPositiveAverageAndRemainder)
+{
+    LivePreferences->DisplayEstimate = true;
+    LivePreferences->EstimateOnScreen = 0;
+    Start(0);
+    CurrentRaceTime = 120000;
+    Key(1, 1000);
+    Key(1, 21000);
+    Key(1, 41000);
+    // b = 0: a = 20 s, n = (120 - 1) / 20 = 5.95: laps 0 + 5 + 1.
+    EXPECT_EQ(Cars().EstimateLaps.GetValue(1), 6);
+    EXPECT_EQ(Grid()->Cells(5, RowOf(1) + 1), QStringLiteral("6"));
+
+    // Past the horizon the remainder is not positive: no estimate.
+    CurrentRaceTime = 500;
+    Key(1, 61000);
+    EXPECT_EQ(Cars().EstimateLaps.GetValue(1), 0);
+
+    // Laps keyed at one race time give an average of 0: no estimate either.
+    CurrentRaceTime = 120000;
+    Key(2, 5000);
+    Key(2, 5000);
+    Key(2, 5000);
+    EXPECT_EQ(Cars().EstimateLaps.GetValue(2), 0);
+    EXPECT_TRUE(Grid()->Cells(5, RowOf(2) + 1).trimmed().isEmpty());
+}
+
+TEST_F(LapRegistrationTest, SplitLapsGetARowALap)
+{
+    LivePreferences->SplitLapsRace = true;
+    Start(0);
+    TtvStringGrid* Split = RunRaceForm->SplitLapsGrid();
+    Key(2, 1000);
+    Key(2, 21000);
+    Key(2, 43000);
+    ASSERT_GE(Split->RowCount(), 4);
+    EXPECT_EQ(Split->Cells(0, 3), QStringLiteral("2"));
+    QString Lap2;
+    RunRaceDisplayLapTime(1, 22000, RacePreferences->DistanceInput, Lap2, RacePreferences->SpeedDisplay,
+                          CurrentRunRace->LapDist);
+    EXPECT_EQ(Split->Cells(2, 3), Lap2);
+    EXPECT_EQ(Split->Cells(0, 2), QStringLiteral("1"));
+}
+
+}  // namespace
