@@ -12,6 +12,7 @@
 #include "model/MeetingStateHelpers.h"
 #include "results/FrequencyClash.h"
 #include "setup/ApplySetup.h"
+#include "setup/DriverFrequencyPanel.h"
 #include "setup/DriverSlots.h"
 #include "setup/MeetingSetupServices.h"
 #include "setup/MeetingsScreen.h"
@@ -264,6 +265,9 @@ void TDriversPage::BuildDetails(QWidget* Holder)
     NumCompetedMeetingsLabel->setObjectName(QStringLiteral("NumCompetedMeetingsLabel"));
     Form->addRow(QString(), NumCompetedMeetingsLabel);
     Layout->addWidget(DriverHolderPanel);
+    FrequencyPanel = new TDriverFrequencyPanel(FForm, Holder);
+    FrequencyPanel->RebuildGrid = [this] { SetupMeetingDriversList(); };
+    Layout->addWidget(FrequencyPanel);
 
     auto* Quick = new QHBoxLayout;
     Quick->addWidget(new QLabel(QStringLiteral("Race Class"), Holder));
@@ -350,6 +354,7 @@ void TDriversPage::MeetingDriversStringGridSelectCell(int Slot)
     CheckBoxOwed->Setup(TtvBinding(E.EntryFeeOwed, Row, Slot), TV_CHECKBOX_BOOLEAN);
     CheckBoxDisqDPS->Setup(TtvBinding(E.DisqFromDPS, Row, Slot), TV_CHECKBOX_BOOLEAN);
     SendviaEmailCheckBox->Setup(TtvBinding(E.SendHTMLviaEmail, Row, Slot), TV_CHECKBOX_BOOLEAN);
+    FrequencyPanel->ShowEntry(Row, Slot);
     CheckIfClash(Row, &DriverClashFlags);
     const auto Best = [](int Laps, int Time) {
         if (Laps <= 0)

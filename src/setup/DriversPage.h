@@ -19,6 +19,7 @@ class QMenu;
 class QPushButton;
 class QTimer;
 class QToolButton;
+class TDriverFrequencyPanel;
 class TSetupMeetingsForm;
 class TtvCheckBox;
 class TtvEdit;
@@ -76,6 +77,8 @@ public:
 
     // The panels that turn yellow or red with the meetings-competed warning.
     QWidget* DriverHolderPanel = nullptr;
+    // The frequencies of the selected entry and the frequency commands.
+    TDriverFrequencyPanel* FrequencyPanel = nullptr;
 
 private:
     void Navigate();
