@@ -39,6 +39,7 @@ public:
     void InitEnt(bool ClearOnly) override { ::InitEnt(ClearOnly); }
     bool LoadEntries(bool ClearOnly, const QString& Folder) override { return ::LoadEntries(ClearOnly, Folder); }
     bool SaveEntries() override { return ::SaveEntries(false); }
+    bool SaveTemporaryEntries() override { return ::SaveEntries(true); }
     void LoadMeetingData(bool Quiet) override { ::LoadMeetingData(Quiet); }
     QString RoundDescription(int Round, QChar RaceMethod) override { return GetRoundDescription(Round, RaceMethod); }
     int CheckMeetingOver(int Tag) override { return ::CheckMeetingOver(Tag); }

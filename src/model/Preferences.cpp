@@ -171,15 +171,15 @@ double TextToFrequency(const QString& Text)
     }
 }
 
-// The table's number with 3 decimals after rounding to 6 significant digits, always with ".":
-// the text goes into data files, and a frequency is matched by its text wherever it is read.
+}  // namespace
+
+// Always with ".": the text goes into data files, and a frequency is matched by its text
+// wherever it is read.
 QString FrequencyNumberText(double Value)
 {
     const double Rounded = QString::number(Value, 'g', 6).toDouble();
     return QString::number(Rounded, 'f', 3);
 }
-
-}  // namespace
 
 QString ConvertFrequencyText(const QString& Text, int Column)
 {

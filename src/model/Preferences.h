@@ -141,3 +141,5 @@ uint16_t DefaultTransponderPortAddress(QChar InputMethod);
 // form (column 3: the number with three decimals and ".", whatever the locale); an unmatched
 // text comes back unchanged.
 QString ConvertFrequencyText(const QString& Text, int Column);
+// A frequency number with three decimals after rounding to six significant digits, with ".".
+QString FrequencyNumberText(double Value);

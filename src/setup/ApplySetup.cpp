@@ -12,6 +12,7 @@
 #include "model/ShellServices.h"
 #include "model/Validations.h"
 #include "results/FrequencyClash.h"
+#include "setup/Frequencies.h"
 #include "results/TrackRecords.h"
 #include "setup/ArrangeDrivers.h"
 #include "setup/DriverDatabaseFile.h"
@@ -392,6 +393,5 @@ void SendRaceMonitorRecords()
     Services.RaceMonitorSendRun(1, MeetingDescription);
 }
 
-void ValidateFrequency(int Row, int Slot) { RecordBoundaryCall(QStringLiteral("ValidateFrequency"), Row, Slot); }
 
 void FillTransponderTestGrid() { RecordBoundaryCall(QStringLiteral("FillTransponderTestGrid")); }

@@ -21,9 +21,6 @@ void SaveChangedDatabaseFields();
 // With RaceMonitor on: every entry, every race row and the run sent to the race monitor feed.
 void SendRaceMonitorRecords();
 
-// LEAST FORM: filled by radio frequencies (src/setup)
-// Checks the frequencies of the entry at Row, Slot against the frequency rules.
-void ValidateFrequency(int Row, int Slot);
 // LEAST FORM: filled by decoder link (src/decoder)
 // Fills the quick transponder test's grid again.
 void FillTransponderTestGrid();

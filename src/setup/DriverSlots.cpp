@@ -12,6 +12,7 @@
 #include "kit/tvCommon.h"
 #include "setup/ApplySetup.h"
 #include "setup/EntryFees.h"
+#include "setup/Frequencies.h"
 #include "setup/MeetingSetupServices.h"
 #include "setup/TreasurerData.h"
 
@@ -411,7 +412,7 @@ QStringList DriverListRow(int Row, int Slot)
     const QString Flag = LivePreferences->CarFlag.GetValue(Slot);
     QStringList Cells{Flag.trimmed().isEmpty() ? QStringLiteral("(blank)") : Flag, RaceEntries->Name.GetValue(Row, Slot)};
     if (LivePreferences->OptionsFrequencies)
-        Cells << RaceEntries->Frequencies.GetValue(Row, Slot, RaceEntries->FreqUsed.GetValue(Row, Slot));
+        Cells << EntryFrequencyText(Row, Slot);
     for (const TListColumn Column : OptionalColumns())
         Cells << ColumnCell(Column, Row, Slot);
     return Cells;

@@ -12,6 +12,7 @@
 #include "model/MeetingStateHelpers.h"
 #include "results/FrequencyClash.h"
 #include "setup/ApplySetup.h"
+#include "setup/DriverFrequencyPanel.h"
 #include "setup/DriverSlots.h"
 #include "setup/EntryFeePanel.h"
 #include "setup/MeetingSetupServices.h"
@@ -274,6 +275,9 @@ void TDriversPage::BuildDetails(QWidget* Holder)
     NumCompetedMeetingsLabel->setObjectName(QStringLiteral("NumCompetedMeetingsLabel"));
     Form->addRow(QString(), NumCompetedMeetingsLabel);
     Layout->addWidget(DriverHolderPanel);
+    FrequencyPanel = new TDriverFrequencyPanel(FForm, Holder);
+    FrequencyPanel->RebuildGrid = [this] { SetupMeetingDriversList(); };
+    Layout->addWidget(FrequencyPanel);
 
     auto* Quick = new QHBoxLayout;
     Quick->addWidget(new QLabel(QStringLiteral("Race Class"), Holder));
@@ -361,6 +365,7 @@ void TDriversPage::MeetingDriversStringGridSelectCell(int Slot)
     CheckBoxOwed->Setup(TtvBinding(E.EntryFeeOwed, Row, Slot), TV_CHECKBOX_BOOLEAN);
     CheckBoxDisqDPS->Setup(TtvBinding(E.DisqFromDPS, Row, Slot), TV_CHECKBOX_BOOLEAN);
     SendviaEmailCheckBox->Setup(TtvBinding(E.SendHTMLviaEmail, Row, Slot), TV_CHECKBOX_BOOLEAN);
+    FrequencyPanel->ShowEntry(Row, Slot);
     CheckIfClash(Row, &DriverClashFlags);
     const auto Best = [](int Laps, int Time) {
         if (Laps <= 0)

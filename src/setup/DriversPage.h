@@ -20,6 +20,7 @@ class QPushButton;
 class QTimer;
 class QToolButton;
 class TEntryFeePanel;
+class TDriverFrequencyPanel;
 class TSetupMeetingsForm;
 class TtvCheckBox;
 class TtvEdit;
@@ -77,6 +78,8 @@ public:
 
     // The panels that turn yellow or red with the meetings-competed warning.
     QWidget* DriverHolderPanel = nullptr;
+    // The frequencies of the selected entry and the frequency commands.
+    TDriverFrequencyPanel* FrequencyPanel = nullptr;
 
 private:
     void Navigate();

@@ -26,6 +26,12 @@ bool TMeetingSetupServices::SaveEntries()
     return false;
 }
 
+bool TMeetingSetupServices::SaveTemporaryEntries()
+{
+    RecordBoundaryCall(QStringLiteral("SaveTemporaryEntries"));
+    return false;
+}
+
 void TMeetingSetupServices::LoadMeetingData(bool Quiet) { RecordBoundaryCall(QStringLiteral("LoadMeetingData"), Quiet); }
 
 QString TMeetingSetupServices::RoundDescription(int Round, QChar RaceMethod)

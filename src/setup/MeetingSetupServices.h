@@ -29,6 +29,8 @@ public:
     virtual bool LoadEntries(bool ClearOnly, const QString& Folder);
     // Writes the entries file of the meeting folder; false when nothing was saved.
     virtual bool SaveEntries();
+    // Writes the temporary copy of the entries (the state before a change that may be undone).
+    virtual bool SaveTemporaryEntries();
     // Loads the meeting of SaveDirectory with the races it has run.
     virtual void LoadMeetingData(bool Quiet);
     // The round text of a round of a race row of the given method ("Heat 2", "Final").

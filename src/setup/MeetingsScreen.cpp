@@ -20,7 +20,9 @@
 #include "model/ShellServices.h"
 #include "results/FrequencyClash.h"
 #include "setup/ApplySetup.h"
+#include "setup/DriverFrequencyPanel.h"
 #include "setup/DriversPage.h"
+#include "setup/Frequencies.h"
 #include "setup/MeetingFolder.h"
 #include "setup/MeetingSetupServices.h"
 #include "setup/RaceRowEditor.h"
@@ -30,6 +32,7 @@
 #include "setup/RaceRows.h"
 #include "setup/RunningOrder.h"
 #include "setup/RunningOrderPage.h"
+#include "setup/TurnDialFrequency.h"
 
 #include <QCloseEvent>
 #include <algorithm>
@@ -226,6 +229,21 @@ void TSetupMeetingsForm::BuildMenus()
     connect(AddCommand(Drivers, QStringLiteral("EditTreasurerReportData"), QStringLiteral("Edit Treasurer Report Data")),
             &QAction::triggered, this, [] { EditTreasurerData(); });
 
+    QMenu* Frequencies = TopMenu(QStringLiteral("FrequenciesMenu"), QStringLiteral("Frequencies"));
+    const auto FrequencyCommand = [&](const QString& Name, const QString& Caption,
+                                      void (TDriverFrequencyPanel::*Handler)()) {
+        connect(AddCommand(Frequencies, Name, Caption), &QAction::triggered, this,
+                [this, Handler] { (DriversPage->FrequencyPanel->*Handler)(); });
+    };
+    FrequencyCommand(QStringLiteral("ToggleFrequencyDisplayMenu"), QStringLiteral("Toggle Frequency Display"),
+                     &TDriverFrequencyPanel::ViewFreqToolButtonClick);
+    FrequencyCommand(QStringLiteral("ListAllUsedFrequenciesMenu"), QStringLiteral("List All Used Frequencies"),
+                     &TDriverFrequencyPanel::ListSameFrequenciesButtonClick);
+    FrequencyCommand(QStringLiteral("ResolveClashesMenu"), QStringLiteral("Resolve Clashes"),
+                     &TDriverFrequencyPanel::FreqResolnClick);
+    FrequencyCommand(QStringLiteral("RestoreFrequenciesMenu"), QStringLiteral("Restore Frequencies"),
+                     &TDriverFrequencyPanel::RestoreFreqsButtonClick);
+
     QAction* Rollback = Bar->addAction(QStringLiteral("Rollback"));
     Rollback->setObjectName(QStringLiteral("RollbackDataMenu"));
     connect(Rollback, &QAction::triggered, this, &TSetupMeetingsForm::RollbackDataMenuClick);
@@ -255,7 +273,8 @@ void TSetupMeetingsForm::BuildToolBar()
     connect(AddToolButton(QStringLiteral("DeleteToolButton"), QStringLiteral("D&elete")), &QAction::triggered, this,
             &TSetupMeetingsForm::DeleteRaceMenuClick);
     AddToolButton(QStringLiteral("MultiEditToolButton"), QStringLiteral("MultiEdit"));
-    AddToolButton(QStringLiteral("RestoreFreqsButton"), QStringLiteral("Restore"));
+    connect(AddToolButton(QStringLiteral("RestoreFreqsButton"), QStringLiteral("Restore")), &QAction::triggered, this,
+            [this] { DriversPage->FrequencyPanel->RestoreFreqsButtonClick(); });
     connect(AddToolButton(QStringLiteral("EnduroToolButton"), QStringLiteral("Enduro")), &QAction::triggered, this,
             &TSetupMeetingsForm::EnduroToolButtonClick);
     connect(AddToolButton(QStringLiteral("RecalcFeesToolButton"), QStringLiteral("CalcFees")), &QAction::triggered, this,
@@ -610,8 +629,19 @@ bool TSetupMeetingsForm::Prepare(bool DriverOnly, bool SortPreview)
         ScreenDriverNumber = DriverNum;
         ScreenRaceNumber = RaceNum;
     }
-    if (!DriverOnly)
+    if (!DriverOnly) {
+        // The display mode starts from the settings and the frequencies shown now are kept for
+        // Restore at every opening.
+        FrequencyDisplayMode = uint8_t(LivePreferences->FreqConvScreen);
+        DriversPage->FrequencyPanel->SetupViewFreqToolButton();
+        KeepFrequencies(ScreenRaceNumber);
+        const bool Frequencies = LivePreferences->OptionsFrequencies;
+        DriversPage->FrequencyPanel->SetFrequenciesUsed(Frequencies);
+        for (const char* Name : {"RestoreFreqsButton", "FrequenciesMenu"})
+            if (auto* Command = findChild<QAction*>(QString::fromLatin1(Name)))
+                Command->setVisible(Frequencies);
         MeetingsToolBarAccess(ScreenRaceNumber);
+    }
     BindRaceRowEditor();
     FillDriversGrid();
     SetupMeetingRaceList->SetRow(ScreenRaceNumber);

@@ -1,9 +1,30 @@
 #include "setup/TurnDialFrequency.h"
 
-#include "kit/tvBoundaryRecorder.h"
+#include "kit/tvLog.h"
+#include "model/GlobalData.h"
 
-QString GetDriverTurnDialFrequency(int Band, int Band2, int Position, int Column)
+#include <algorithm>
+
+uint8_t FrequencyDisplayMode = 3;
+
+QString PlainFrequencyText(double Value) { return QString::number(Value, 'g', 12); }
+
+QString GetDriverTurnDialFrequency(int Band, int Band2, int Position, int Count)
 {
-    RecordBoundaryCall(QStringLiteral("GetDriverTurnDialFrequency"), Band, Band2, Position, Column);
-    return QString();
+    LogText(QStringLiteral("GetDriverTurnDialFrequency, "), QString::number(Band) + QStringLiteral(",") +
+                                                             QString::number(Band2) + QStringLiteral(",") +
+                                                             QString::number(Position));
+    const TResizeIntegerX2& BandData = LivePreferences->FreqTurnDialBandData;
+    // A position of 0 is the first channel.
+    const int Target = Count > 0 ? Count : std::max(Position, 1);
+    const int RowLength = Band >= 1 && Band <= BandData.GetLength2() ? BandData.GetLength(Band) : 0;
+    int Found = 0;
+    for (int i = 1; i <= RowLength; ++i) {
+        if (BandData.GetValue(Band, i) == 0 || ++Found < Target)
+            continue;
+        if (i > LivePreferences->FreqConv1.GetLength())
+            return UnknownChannelText;
+        return ConvertFrequencyText(PlainFrequencyText(LivePreferences->FreqConv1.GetValue(i)), FrequencyDisplayMode);
+    }
+    return UnknownChannelText;
 }

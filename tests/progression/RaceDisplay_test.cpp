@@ -10,6 +10,7 @@
 #include "model/RaceClassTable.h"
 #include "model/RunRaceTables.h"
 #include "platform/SpeechEngineRecording.h"
+#include "setup/TurnDialFrequency.h"
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>
@@ -239,12 +240,18 @@ TEST_F(DriverRowsTest, RowsOnTheRaceScreen)
     EXPECT_EQ(Row(3)[2], QStringLiteral("N/A"));
     EXPECT_EQ(Row(3)[9], QStringLiteral("27.145"));  // the frequency used, capped at the count kept
 
-    // A turn-dial radio asks meeting setup for its channel text.
-    TRecordedCalls Recorded;
+    // A turn-dial radio shows the channel of its band at the position in use: the fifth
+    // channel of band 2 is conversion entry 79.
     D.FreqBand1.SetValue(2, 2);
     D.FreqBand2.SetValue(2, 1);
+    const uint8_t KeptMode = FrequencyDisplayMode;
+    FrequencyDisplayMode = 3;
     DisplayDriverRaceRows(&Race, 2, 2, false, false, P, Grid);
-    EXPECT_EQ(Recorded.Count(QStringLiteral("GetDriverTurnDialFrequency")), 1);
+    EXPECT_EQ(Row(3)[9], FrequencyNumberText(P.FreqConv1.GetValue(79)));
+    FrequencyDisplayMode = 1;
+    DisplayDriverRaceRows(&Race, 2, 2, false, false, P, Grid);
+    EXPECT_EQ(Row(3)[9], P.FreqConv2.GetValue(79));
+    FrequencyDisplayMode = KeptMode;
 
     // With IDs shown the number goes in parentheses; names only leaves those cells alone.
     P.DisplayID = true;

@@ -292,13 +292,25 @@ TEST_F(MeetingsScreenTest, TheCloseBoxIsOkAndSavesTheChanges)
     Type("NumHeatsEdit", QStringLiteral("1"));
     EntriesChanged = false;
     SetupPageIndex = SetupDriversPage;
+    // Every entry's frequencies are verified: the one crystal radio with a text no pattern
+    // takes is reported.
+    LivePreferences->UseFrequencyValidation = true;
+    LivePreferences->FrequencyValidation.SetValue(1, QStringLiteral("NN.NNN"));
+    RaceEntries->FreqBand1.SetValue(2, 2, 0);
+    RaceEntries->FreqUsed.SetValue(2, 2, 1);
+    RaceEntries->Frequencies.SetValue(2, 2, 1, QStringLiteral("Red"));
     const TRecordedCalls Recorded;
     SetupMeetingsForm->close();
     FinishClosing();
     EXPECT_FALSE(SetupMeetingsForm);
     EXPECT_TRUE(EntriesChanged);
     EXPECT_EQ(SetupPageIndex, SetupRaceDataPage) << "OK keeps the page shown";
-    EXPECT_EQ(Recorded.Count(QStringLiteral("ValidateFrequency")), 6) << "every entry verified";
+    QStringList Invalid;
+    for (const QString& Text : Dialogs.Texts())
+        if (Text.startsWith(QStringLiteral("Invalid frequency")))
+            Invalid << Text;
+    EXPECT_EQ(Invalid, QStringList{QStringLiteral("Invalid frequency\r\nDriver: Di Evans\r\nFrequency: RED\r\n"
+                                                  "Frequency value failed validation checks")});
     ASSERT_TRUE(QFile::exists(EntriesFileName(SaveDirectory)));
     RaceData->NumberHeats.SetValue(3, 7);
     ASSERT_TRUE(LoadEntries(true, SaveDirectory));

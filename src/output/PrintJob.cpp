@@ -1,0 +1,16 @@
+#include "output/PrintJob.h"
+
+#include "kit/tvBoundaryRecorder.h"
+
+void TPrintJob::Print(int Column, const QString& Text, QChar Font, int Translation)
+{
+    RecordBoundaryCall(QStringLiteral("Print"), Column, Text, Font, Translation);
+}
+
+void TPrintJob::PrinterClose(bool Done) { RecordBoundaryCall(QStringLiteral("PrinterClose"), Done); }
+
+std::unique_ptr<TPrintJob> PrintSystemCreate(const QString& Title, int Destinations)
+{
+    RecordBoundaryCall(QStringLiteral("PrintSystemCreate"), Title, Destinations);
+    return std::make_unique<TPrintJob>();
+}

@@ -1,0 +1,28 @@
+#pragma once
+// A print job of the print system: items placed at a column (or at one of the special
+// positions below) in a font letter, closed when done.
+
+#include <QChar>
+#include <QString>
+#include <memory>
+
+// Special positions of an item: at the current position, the end of the line, and the hint
+// that a page may break here.
+inline constexpr int PrintAtCurrentPosition = 998;
+inline constexpr int PrintLineEnd = 999;
+inline constexpr int PrintPageBreakHint = 1001;
+// Every destination the settings name for a report.
+inline constexpr int PrinterDestinationAll = 0;
+
+class TPrintJob {
+public:
+    virtual ~TPrintJob() = default;
+    // LEAST FORM: filled by the print system (src/output)
+    virtual void Print(int Column, const QString& Text, QChar Font, int Translation);
+    // LEAST FORM: filled by the print system (src/output)
+    virtual void PrinterClose(bool Done);
+};
+
+// Opens a print job titled Title for Destinations; null when none opened.
+// LEAST FORM: filled by the print system (src/output)
+std::unique_ptr<TPrintJob> PrintSystemCreate(const QString& Title, int Destinations);
