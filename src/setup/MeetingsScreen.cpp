@@ -21,6 +21,7 @@
 #include "results/FrequencyClash.h"
 #include "setup/ApplySetup.h"
 #include "setup/DriverFrequencyPanel.h"
+#include "setup/DriverSlots.h"
 #include "setup/DriversPage.h"
 #include "setup/Frequencies.h"
 #include "setup/MeetingFolder.h"
@@ -28,6 +29,8 @@
 #include "setup/RaceRowEditor.h"
 #include "setup/EditTreasurerDataForm.h"
 #include "setup/EntryFees.h"
+#include "setup/EntrySorting.h"
+#include "setup/PracticeSetup.h"
 #include "setup/VerifyEntryFeesDialog.h"
 #include "setup/RaceRows.h"
 #include "setup/RunningOrder.h"
@@ -36,6 +39,7 @@
 
 #include <QCloseEvent>
 #include <algorithm>
+#include <functional>
 #include <tuple>
 #include <QComboBox>
 #include <QDir>
@@ -70,14 +74,6 @@ const QString DriverOnlyName = QStringLiteral("DriverOnlyForm");
 const QString NoMeetingSetUp = QStringLiteral("No meeting has been setup.\r\nUse \"New\" or \"Load\" to setup a meeting");
 
 bool FirstRaceNamed() { return !RaceData->Name.GetValue(1).trimmed().isEmpty(); }
-
-int NamedRaceRows()
-{
-    int Rows = 0;
-    while (!RaceData->Name.GetValue(Rows + 1).trimmed().isEmpty())
-        ++Rows;
-    return Rows;
-}
 
 int DriversInRow(int Row)
 {
@@ -221,7 +217,68 @@ void TSetupMeetingsForm::BuildMenus()
     AddCommand(Race, QStringLiteral("BumpUpsPromote"), QStringLiteral("Bump Ups Promote"));
 
     QMenu* Drivers = TopMenu(QStringLiteral("DriverSetupMenu"), QStringLiteral("Setup Drivers"));
-    AddCommand(Drivers, QStringLiteral("SortMenu"), QStringLiteral("Sort..."));
+    QMenu* Sort = Drivers->addMenu(QStringLiteral("Sort..."));
+    Sort->setObjectName(QStringLiteral("SortMenu"));
+    Sort->menuAction()->setObjectName(QStringLiteral("SortMenu"));
+    SortPopupMenu = new QMenu(this);
+    SortPopupMenu->setObjectName(QStringLiteral("SortPopupMenu"));
+    // Each sort is in the submenu and in the Sort button's drop-down; the focused edit is
+    // committed first so the sort sees what was typed.
+    const auto SortCommand = [&](const QString& Name, const QString& MenuCaption, const QString& DropCaption,
+                                 const std::function<void()>& Run) {
+        const auto Handler = [this, Run] {
+            CloseActiveControl(true);
+            Run();
+        };
+        connect(AddCommand(Sort, Name, MenuCaption), &QAction::triggered, this, Handler);
+        connect(AddCommand(SortPopupMenu, Name + QStringLiteral("Drop"), DropCaption), &QAction::triggered, this, Handler);
+    };
+    SortCommand(QStringLiteral("SortDriversRandomly"), QStringLiteral("Sort - Randomly..."), QStringLiteral("Randomly"),
+                [] { SortDriversRandomly(); });
+    SortCommand(QStringLiteral("SortDriversRearrange"), QStringLiteral("Sort - Rearrange..."), QStringLiteral("Rearrange"),
+                [] { SortDriversRearrange(); });
+    SortCommand(QStringLiteral("SortDriversFreqResolutionSpread"), QStringLiteral("Sort - Freq Resolution Spread..."),
+                QStringLiteral("Freq Res Spread"), [] { SortDriversFreqResolutionSpread(); });
+    SortCommand(QStringLiteral("SortDriversBySkill"), QStringLiteral("Sort - by S&kill"), QStringLiteral("by Skill"),
+                [] { SortDriversBySkill(); });
+    SortCommand(QStringLiteral("SortDriversByResults"), QStringLiteral("&Sort - by Results..."), QStringLiteral("by Results"),
+                [] { SortDriversByResults(0); });
+    SortCommand(QStringLiteral("SortDriversByResultsBeforeSuperPole"), QStringLiteral("Sort - by Results before Super Pole"),
+                QStringLiteral("by Results before Super Pole"), [] { SortDriversByResults(1); });
+    SortCommand(QStringLiteral("SortDriversByResultsAfterSuperPole"), QStringLiteral("Sort - by Results after Super Pole"),
+                QStringLiteral("by Results after Super Pole"), [] { SortDriversByResults(2); });
+    SortCommand(QStringLiteral("SortByID1Menu"), QStringLiteral("Sort - by ID#1 "), QStringLiteral("by ID#1"),
+                [] { SortByID1(); });
+    SortCommand(QStringLiteral("SortByID3"), QStringLiteral("Sort - by ID#3"), QStringLiteral("by ID#3"), [] { SortByID3(); });
+    SortCommand(QStringLiteral("SortDropPractice"), QStringLiteral("Sort - by Practice Results"),
+                QStringLiteral("by Practice Results"), [] { SortDriversByPractice(); });
+    connect(AddCommand(Drivers, QStringLiteral("AllocateDriversID1"), QStringLiteral("A&llocate Drivers ID1...")),
+            &QAction::triggered, this, [this] {
+                CloseActiveControl(true);
+                AllocateDriversID1();
+            });
+    connect(AddCommand(Drivers, QStringLiteral("FollowingID"), QStringLiteral("Get Next ID#1")), &QAction::triggered, this,
+            [this] {
+                CloseActiveControl(true);
+                FollowingID(ScreenRaceNumber, ScreenDriverNumber);
+            });
+    connect(AddCommand(Drivers, QStringLiteral("DeleteDriverZeroFee"), QStringLiteral("Delete Drivers with Zero Fees...")),
+            &QAction::triggered, this, &TSetupMeetingsForm::DeleteDriverZeroFeeClick);
+    connect(AddCommand(Drivers, QStringLiteral("NewPracticeMenu"), QStringLiteral("New Practice")), &QAction::triggered, this,
+            [this] {
+                CloseActiveControl(true);
+                NewPractice();
+            });
+    connect(AddCommand(Drivers, QStringLiteral("AllPracticeMenu"), QStringLiteral("All Practice")), &QAction::triggered, this,
+            [this] {
+                CloseActiveControl(true);
+                AllPractice();
+            });
+    connect(AddCommand(Drivers, QStringLiteral("AddToPracticeMenu"), QStringLiteral("Add Driver To Practice")),
+            &QAction::triggered, this, [this] {
+                CloseActiveControl(true);
+                AddToPractice(ScreenRaceNumber, ScreenDriverNumber);
+            });
     connect(AddCommand(Drivers, QStringLiteral("VerifyEntryFeesMenu"), QStringLiteral("Verify Entry Fees")),
             &QAction::triggered, this, [] { VerifyEntryFees(); });
     connect(AddCommand(Drivers, QStringLiteral("ClearOwedFlag"), QStringLiteral("Clear all Entry Fee Owed")),
@@ -249,6 +306,12 @@ void TSetupMeetingsForm::BuildMenus()
     connect(Rollback, &QAction::triggered, this, &TSetupMeetingsForm::RollbackDataMenuClick);
 }
 
+void TSetupMeetingsForm::DeleteDriverZeroFeeClick()
+{
+    CloseActiveControl(true);
+    DeleteDriversWithZeroFees([](int Row, int Slot) { DeleteADriver(uint16_t(Row), uint16_t(Slot), true); });
+}
+
 void TSetupMeetingsForm::BuildToolBar()
 {
     SetupMeetingsToolBar = new QToolBar(QStringLiteral("SetupMeetingsToolBar"), this);
@@ -267,7 +330,14 @@ void TSetupMeetingsForm::BuildToolBar()
     connect(AddToolButton(QStringLiteral("SaveButton"), QStringLiteral("Save")), &QAction::triggered, this,
             &TSetupMeetingsForm::SaveButtonClick);
     SetupMeetingsToolBar->addSeparator();
-    AddToolButton(QStringLiteral("SortToolButton"), QStringLiteral("Sort"));
+    QAction* SortButton = AddToolButton(QStringLiteral("SortToolButton"), QStringLiteral("Sort"));
+    SortButton->setMenu(SortPopupMenu);
+    connect(SortButton, &QAction::triggered, this, [this] {
+        CloseActiveControl(true);
+        SortToolButton();
+    });
+    connect(AddToolButton(QStringLiteral("DeleteZeroFeeToolButton"), QStringLiteral("Del 0")), &QAction::triggered, this,
+            &TSetupMeetingsForm::DeleteDriverZeroFeeClick);
     connect(AddToolButton(QStringLiteral("NewGroupToolButton"), QStringLiteral("New &Grp")), &QAction::triggered, this,
             &TSetupMeetingsForm::NewGroupButtonClick);
     connect(AddToolButton(QStringLiteral("DeleteToolButton"), QStringLiteral("D&elete")), &QAction::triggered, this,

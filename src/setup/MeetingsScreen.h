@@ -144,6 +144,9 @@ private:
     void BuildRunningOrderPage(QWidget* Page);
     QAction* AddCommand(QMenu* Menu, const QString& Name, const QString& Caption);
     QAction* AddToolButton(const QString& Name, const QString& Caption);
+    // "Delete Drivers with Zero Fees..." and the "Del 0" button.
+    void DeleteDriverZeroFeeClick();
+    QMenu* SortPopupMenu = nullptr;
     void SetCaptions();
     void FillRacesGrid();
     void FillDriversGrid();

@@ -16,6 +16,7 @@
 #include "SetupTest.h"
 
 #include <QAction>
+#include <QMenu>
 #include <QApplication>
 #include <QLabel>
 #include <QMenuBar>
@@ -717,6 +718,38 @@ TEST_F(MeetingsScreenTest, RunningOrderDragsKeepTheNextRace)
     Form->OverallRowDropped(2, 2);
     Form->OverallRowDropped(2, 7);
     EXPECT_EQ(OrderText(), "1.1 2.1 3.1 1.2 2.2 3.2");
+}
+
+}  // namespace
+
+namespace {
+
+// The sorts are in the "Sort..." submenu and in the Sort button's drop-down; each opens the race
+// chooser with its own options.
+TEST_F(MeetingsScreenTest, SortCommandsReachTheRaceChooser)
+{
+    ASSERT_NE(Open(), nullptr);
+    auto* SortMenu = SetupMeetingsForm->findChild<QMenu*>(QStringLiteral("SortMenu"));
+    ASSERT_NE(SortMenu, nullptr);
+    auto* SortPopupMenu = SetupMeetingsForm->findChild<QMenu*>(QStringLiteral("SortPopupMenu"));
+    ASSERT_NE(SortPopupMenu, nullptr);
+    EXPECT_EQ(SortMenu->actions().size(), 10);
+    EXPECT_EQ(SortPopupMenu->actions().size(), 10);
+    const struct {
+        const char* Action;
+        const char* Options;
+    } Cases[] = {{"SortDriversRandomly", "C"}, {"SortDriversRearrangeDrop", "CN"}, {"SortDriversBySkill", "CL"}};
+    for (const auto& Case : Cases) {
+        const TRecordedCalls Recorded;
+        auto* Action = SetupMeetingsForm->findChild<QAction*>(QString::fromLatin1(Case.Action));
+        ASSERT_NE(Action, nullptr) << Case.Action;
+        Action->trigger();
+        ASSERT_EQ(Recorded.Count(QStringLiteral("GetRaceNumber")), 1) << Case.Action;
+        for (const TBoundaryCall& Call : Recorded.Calls()) {
+            if (Call.Routine == QStringLiteral("GetRaceNumber"))
+                EXPECT_EQ(Call.Arguments.value(0), QString::fromLatin1(Case.Options)) << Case.Action;
+        }
+    }
 }
 
 }  // namespace
