@@ -45,13 +45,7 @@ protected:
         MeetingDataLoaded = true;
         OverallRaceNumber = 1;
         FKeptMode = FrequencyDisplayMode;
-        GuardWindows.emplace(SetupWindowsRoutine, [] {
-            TSetupWindowsState State;
-            State.SetupMeetingsOpen = true;
-            State.SelectedRaceRow = ScreenRaceNumber;
-            State.SelectedSlot = ScreenDriverNumber;
-            return State;
-        });
+        GuardWindows.emplace(SetupWindowsRoutine, &SetupScreenShownState);
     }
 
     void TearDown() override

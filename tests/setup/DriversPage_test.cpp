@@ -49,13 +49,7 @@ protected:
         MeetingDescription = QStringLiteral("Club Day");
         MeetingDataLoaded = true;
         OverallRaceNumber = 1;
-        GuardWindows.emplace(SetupWindowsRoutine, [] {
-            TSetupWindowsState State;
-            State.SetupMeetingsOpen = true;
-            State.SelectedRaceRow = ScreenRaceNumber;
-            State.SelectedSlot = ScreenDriverNumber;
-            return State;
-        });
+        GuardWindows.emplace(SetupWindowsRoutine, &SetupScreenShownState);
     }
 
     void TearDown() override

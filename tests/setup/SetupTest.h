@@ -6,6 +6,7 @@
 #include "meeting/MeetingRoutines.h"
 #include "model/DataAreaTest.h"
 #include "model/InstallationFolders.h"
+#include "progression/SetupWindows.h"
 #include "setup/MeetingSetupServices.h"
 #include "setup/MeetingsScreen.h"
 
@@ -69,6 +70,16 @@ protected:
             OverallRaces->RacePointer.SetValue(Position, Run.section(QLatin1Char('.'), 0, 0).toInt());
             OverallRaces->RoundNo.SetValue(Position, Run.section(QLatin1Char('.'), 1, 1).toInt());
         }
+    }
+
+    // What the command guard sees while the setup screen shows the selected race row and slot.
+    static TSetupWindowsState SetupScreenShownState()
+    {
+        TSetupWindowsState State;
+        State.SetupMeetingsOpen = true;
+        State.SelectedRaceRow = ScreenRaceNumber;
+        State.SelectedSlot = ScreenDriverNumber;
+        return State;
     }
 
     // The setup screen opened on the meeting (not the drivers-only form).
