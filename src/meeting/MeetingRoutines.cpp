@@ -18,6 +18,7 @@
 #include "progression/MeetingHelpers.h"
 #include "progression/MeetingStateRoutines.h"
 #include "progression/RaceDisplay.h"
+#include "progression/RaceResultFile.h"
 #include "progression/NextRaceGrid.h"
 #include "progression/RaceTexts.h"
 #include "progression/RequestData.h"
@@ -52,6 +53,10 @@ public:
     QChar GetNextGroup(uint16_t Row) override { return ::GetNextGroup(Row); }
     void SetupGroupsForRace(uint16_t Row, bool Refresh) override { ::SetupGroupsForRace(Row, Refresh); }
     bool CheckCommandRequirement(QChar Letter, int Number) override { return ::CheckCommandRequirement(Letter, Number); }
+    bool LoadRaceResult(std::unique_ptr<TResizeRunRace>& Race, const QString& FileName) override
+    {
+        return ::LoadRaceResult(Race, FileName, false, false);
+    }
     QString GroupDisplay(int Row, int Round) override
     {
         return ConvertGroup(RaceData->Name.GetValue(Row), RaceData->Group.GetValue(Row), RaceData->Method.GetValue(Row), Round,

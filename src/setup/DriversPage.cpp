@@ -68,12 +68,6 @@ int CopyEntryToRow(int Row)
 
 }  // namespace
 
-int PasteDriverRecord(int Position, int Row, QChar Mode, bool LookUpOnly)
-{
-    RecordBoundaryCall(QStringLiteral("PasteDriverRecord"), Position, Row, Mode, LookUpOnly);
-    return 0;
-}
-
 TDriversPage::TDriversPage(TSetupMeetingsForm* Form, QWidget* Parent) : QWidget(Parent), FForm(Form)
 {
     setObjectName(QStringLiteral("DriversPage"));
@@ -612,7 +606,7 @@ void TDriversPage::QuickDriverPasteButtonClick()
     }
     ScreenRaceNumber = uint16_t(Row);
     ScreenDriverNumber = uint16_t(Slot);
-    if (PasteDriverRecord(Slot, Row, QLatin1Char('k'), false) < 0) {
+    if (PasteDriverRecord(QuickEntryDatabaseDriver, Row, QLatin1Char('k'), false) < 0) {
         PopupError(QStringLiteral("Unable to paste driver to current race"));
         return;
     }

@@ -35,11 +35,6 @@ extern int QuickEntryRaceItem;
 // 0 idle, 1 pressed (the start timer runs), 2 dragging, 10 the next press starts no drag.
 extern uint16_t DriverDragState;
 
-// LEAST FORM: filled by driver database (src/setup)
-// Copies a database driver (mode 'k', 'b', 'C') into slot Position of race row Row (0: the one
-// shown; Position -1 the first empty flagged slot); negative when nothing could be pasted.
-int PasteDriverRecord(int Position, int Row, QChar Mode, bool LookUpOnly);
-
 class TDriversPage : public QWidget {
 public:
     TDriversPage(TSetupMeetingsForm* Form, QWidget* Parent);

@@ -91,6 +91,12 @@ bool TMeetingSetupServices::CheckCommandRequirement(QChar Letter, int Number)
     return true;
 }
 
+bool TMeetingSetupServices::LoadRaceResult(std::unique_ptr<TResizeRunRace>&, const QString& FileName)
+{
+    RecordBoundaryCall(QStringLiteral("LoadRaceResult"), FileName);
+    return false;
+}
+
 QString TMeetingSetupServices::GroupDisplay(int Row, int Round)
 {
     RecordBoundaryCall(QStringLiteral("ConvertGroup"), Row, Round);

@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <memory>
 
 class TResizeInteger;
 class TResizeMatchDriverInfo;
@@ -59,6 +60,9 @@ public:
     virtual void SetupGroupsForRace(uint16_t Row, bool Refresh);
     // The command guard: true when requirement Letter holds, else its refusal is shown.
     virtual bool CheckCommandRequirement(QChar Letter, int Number);
+    // Reads race result file FileName into a new race, which Race takes; false when it could
+    // not be read whole.
+    virtual bool LoadRaceResult(std::unique_ptr<TResizeRunRace>& Race, const QString& FileName);
     // LEAST FORM: filled by the main window (src/shell)
     // The main window's command that calculates the meeting schedule.
     virtual void SetupMeetingSchedule();

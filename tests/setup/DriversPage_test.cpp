@@ -8,6 +8,7 @@
 #include "model/GlobalData.h"
 #include "progression/SetupWindows.h"
 #include "setup/ApplySetup.h"
+#include "setup/DriverDatabaseRecords.h"
 #include "setup/DriverSlots.h"
 #include "setup/MeetingsScreen.h"
 
@@ -363,13 +364,15 @@ TEST_F(DriversPageTest, QuickEntryIntoAFullClassMakesANewGroup)
     Classes->setCurrentIndex(0);
     Page->QuickDriverPasteButtonClick();
     EXPECT_TRUE(Said(QStringLiteral("No driver selected to paste to")));
+    DBNewDatabase();
+    DatabaseLoaded = true;
+    DriverDatabase->DriverData.Name.SetValue(1, QStringLiteral("Zed Quick"));
     QuickEntryDatabaseDriver = 1;
-    const TRecordedCalls Recorded;
     Page->QuickDriverPasteButtonClick();
     EXPECT_EQ(RaceData->Name.GetValue(2), "Stock") << "the new group follows the class";
     EXPECT_EQ(ScreenRaceNumber, 2);
     EXPECT_EQ(ScreenDriverNumber, 1);
-    EXPECT_EQ(Recorded.Arguments(QStringLiteral("PasteDriverRecord")).value(0), QStringList({"1", "2", "k", "False"}));
+    EXPECT_EQ(RaceEntries->Name.GetValue(2, 1), QStringLiteral("Zed Quick"));
     EXPECT_EQ(QuickEntryDatabaseDriver, -1);
 }
 
