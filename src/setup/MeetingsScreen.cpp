@@ -772,8 +772,29 @@ void TSetupMeetingsForm::ShowSetupTotals()
                                                        : QString());
 }
 
+void TSetupMeetingsForm::ShowIdentifierCommands()
+{
+    const TPreferences& P = *LivePreferences;
+    const auto Show = [this](const char* Name, bool Visible, const QString& Caption = QString()) {
+        if (auto* Command = findChild<QAction*>(QString::fromLatin1(Name))) {
+            Command->setVisible(Visible);
+            if (!Caption.isEmpty())
+                Command->setText(Caption);
+        }
+    };
+    // The menu items carry the user's words for the numbers; the drop-down keeps its short ones.
+    Show("SortByID1Menu", P.OptionsID1, QStringLiteral("Sort - by ") + P.DescriptionID1);
+    Show("SortByID1MenuDrop", P.OptionsID1);
+    Show("SortByID3", P.OptionsID3, QStringLiteral("Sort - by ID#3").replace(QStringLiteral("ID#3"), P.DescriptionID3));
+    Show("SortByID3Drop", P.OptionsID3);
+    // Whichever page shows, the drivers menu offers "Get Next ID#1" only when ID#1 is in use.
+    Show("FollowingID", P.OptionsID1);
+}
+
 void TSetupMeetingsForm::MeetingsToolBarAccess(int DataRace)
 {
+    // The number commands follow the settings alone, so they are right even before a row is shown.
+    ShowIdentifierCommands();
     if (DataRace == 0)
         return;
     if (CurrentPage() == SetupRaceDataPage && DataRace <= NamedRaceRows()) {

@@ -81,6 +81,8 @@ public:
     void RefreshMeetingScreen(bool SetChanged);
     // Clears every entry's owed flag once the operator agrees.
     void ClearOwedFlagClick();
+    // Shows the ID#1 and ID#3 commands only where the settings use those numbers.
+    void ShowIdentifierCommands();
     // Which commands the page shown offers for race row DataRace (nothing for 0).
     void MeetingsToolBarAccess(int DataRace);
     // Locks what a running race forbids (with AssumeRace as if a race ran), or frees it again.

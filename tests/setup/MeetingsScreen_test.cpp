@@ -16,9 +16,9 @@
 #include "SetupTest.h"
 
 #include <QAction>
-#include <QMenu>
 #include <QApplication>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTabWidget>
@@ -191,6 +191,45 @@ TEST_F(MeetingsScreenTest, TheScreenShowsASmallMeeting)
     EXPECT_FALSE(Picture.isNull());
     if (const QString Folder = qEnvironmentVariable("TARVEX_SCREENSHOTS"); !Folder.isEmpty())
         Picture.save(JoinPath(Folder, QStringLiteral("MeetingsScreen.png")));
+}
+
+TEST_F(MeetingsScreenTest, TheNumberCommandsFollowTheViewOptionsOnOpening)
+{
+    SmallMeeting();
+    LivePreferences->DescriptionID1 = QStringLiteral("MbrNo");
+    LivePreferences->DescriptionID3 = QStringLiteral("Ranking");
+    struct TCase {
+        bool ID1;
+        bool ID3;
+    };
+    // Opening again prepares the open screen with the settings of the time.
+    for (const TCase Case : {TCase{false, false}, TCase{true, false}, TCase{false, true}, TCase{true, true}}) {
+        LivePreferences->OptionsID1 = Case.ID1;
+        LivePreferences->OptionsID3 = Case.ID3;
+        ASSERT_NE(Open(), nullptr);
+        const auto Shown = [](const char* Name) { return Control<QAction>(Name)->isVisible(); };
+        EXPECT_EQ(Shown("SortByID1Menu"), Case.ID1) << Case.ID1 << Case.ID3;
+        EXPECT_EQ(Shown("SortByID1MenuDrop"), Case.ID1) << Case.ID1 << Case.ID3;
+        EXPECT_EQ(Shown("FollowingID"), Case.ID1) << Case.ID1 << Case.ID3;
+        EXPECT_EQ(Shown("SortByID3"), Case.ID3) << Case.ID1 << Case.ID3;
+        EXPECT_EQ(Shown("SortByID3Drop"), Case.ID3) << Case.ID1 << Case.ID3;
+        EXPECT_TRUE(Shown("SortDriversBySkill"));
+    }
+    EXPECT_EQ(Control<QAction>("SortByID1Menu")->text(), QStringLiteral("Sort - by MbrNo"));
+    EXPECT_EQ(Control<QAction>("SortByID3")->text(), QStringLiteral("Sort - by Ranking"));
+    // The Sort button's drop-down lists what its menu shows.
+    const auto DropItems = [] {
+        QStringList Items;
+        for (QAction* Item : Control<QMenu>("SortPopupMenu")->actions())
+            if (Item->isVisible())
+                Items << Item->text();
+        return Items;
+    };
+    EXPECT_TRUE(DropItems().contains(QStringLiteral("by ID#1")));
+    LivePreferences->OptionsID1 = false;
+    ASSERT_NE(Open(), nullptr);
+    EXPECT_FALSE(DropItems().contains(QStringLiteral("by ID#1")));
+    EXPECT_TRUE(DropItems().contains(QStringLiteral("by ID#3")));
 }
 
 TEST_F(MeetingsScreenTest, ARunningRaceLocksItsClassAndWhatRestructuresTheMeeting)
