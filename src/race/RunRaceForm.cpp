@@ -19,6 +19,7 @@
 #include "platform/WindowMessages.h"
 #include "progression/ClassGroups.h"
 #include "race/RaceState.h"
+#include "setup/FrequencyListForm.h"
 
 #include <QAction>
 #include <QFrame>
@@ -125,6 +126,9 @@ void TRunRaceForm::BuildControls()
     RunRaceToolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
     RunRaceToolBar->setEnabled(false);
     addToolBar(Qt::TopToolBarArea, RunRaceToolBar);
+    QAction* ListFrequencies = RunRaceToolBar->addAction(QStringLiteral("List"));
+    ListFrequencies->setObjectName(QStringLiteral("ListAllUsedFrequenciesToolButton"));
+    connect(ListFrequencies, &QAction::triggered, this, [] { ShowFrequencyList(TFrequencyListSource::RaceWindow); });
 
     auto* Central = new QWidget(this);
     auto* Column = new QVBoxLayout(Central);

@@ -17,6 +17,7 @@
 #include "setup/DriverDatabaseFile.h"
 #include "setup/DriverDatabaseRecords.h"
 #include "setup/DriverDatabaseVerify.h"
+#include "setup/FrequencyListForm.h"
 #include "setup/MeetingSetupServices.h"
 
 #include <QCheckBox>
@@ -358,6 +359,7 @@ void TDatabaseForm::BuildSettingsPage()
     });
     AddCommand(Bar, "SaveToolButton", QStringLiteral("Save"), [] { SaveDatabase(); });
     AddCommand(Bar, "ToolButton8", QStringLiteral("Verify"), [] { PopupOk(VerifyDatabaseLines().join(QStringLiteral("\r\n"))); });
+    AddCommand(Bar, "ToolButton11", QStringLiteral("List"), [] { ShowFrequencyList(TFrequencyListSource::Database); });
     Current->addWidget(Bar);
     FCurrentLabel = new QLabel(FCurrentGroupBox);
     FCurrentLabel->setObjectName(QStringLiteral("CurrentLabel"));
@@ -437,6 +439,7 @@ void TDatabaseForm::BuildDriversPage()
     AddCommand(Bar, "ZeroMeetingsToolButton", QStringLiteral("0 Meetings"), [] { ZeroMeetingsCounts(); });
     AddCommand(Bar, "NoCheckToolButton", QStringLiteral("No Check"), [] { ClearNoCheckMarks(); });
     AddCommand(Bar, "ToolButton10", QStringLiteral("Verify"), [] { PopupOk(VerifyDatabaseLines().join(QStringLiteral("\r\n"))); });
+    AddCommand(Bar, "ToolButton22", QStringLiteral("List"), [] { ShowFrequencyList(TFrequencyListSource::Database); });
     Layout->addWidget(Bar);
 
     auto* Upper = new QHBoxLayout();

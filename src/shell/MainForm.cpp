@@ -28,6 +28,7 @@
 #include "preferences/PreferencesWindow.h"
 #include "progression/Marshals.h"
 #include "progression/ClassGroups.h"
+#include "progression/CommandGuard.h"
 #include "progression/MeetingProgress.h"
 #include "progression/NextRaceGrid.h"
 #include "progression/PreRaceChecks.h"
@@ -40,6 +41,7 @@
 #include "race/RaceStart.h"
 #include "results/DisplayResults.h"
 #include "results/FrequencyClash.h"
+#include "setup/FrequencyListForm.h"
 #include "setup/MeetingsScreen.h"
 #include "setup/RunningOrder.h"
 #include "shell/BootProcess.h"
@@ -367,7 +369,8 @@ void TMainForm::BuildMenus()
     connect(Jump, &QAction::triggered, this, &TMainForm::RaceJumpClick);
     AddItem(Meeting, QStringLiteral("SetRaceColourTransponder"), QStringLiteral("Set Race Transponder Colour..."));
     AddItem(Meeting, QStringLiteral("CancelRoundMenu"), QStringLiteral("&Cancel a Round..."));
-    AddItem(Meeting, QStringLiteral("ListAllUsedFrequenciesMenu"), QStringLiteral("List All &Used Frequencies"));
+    connect(AddItem(Meeting, QStringLiteral("ListAllUsedFrequenciesMenu"), QStringLiteral("List All &Used Frequencies")),
+            &QAction::triggered, this, [] { ShowFrequencyList(TFrequencyListSource::Entries); });
     AddItem(Meeting, QStringLiteral("ProcessEndOfMeetingMenu"), QStringLiteral("End of Meeting Reports"));
 
     TopCommand(QStringLiteral("Preferences1"), QStringLiteral("Pre&ferences"));
@@ -383,7 +386,11 @@ void TMainForm::BuildMenus()
     AddItem(Print, QStringLiteral("FilePrintFastTimesFile"), QStringLiteral("Drivers P&ersonal Best"));
     AddItem(Print, QStringLiteral("FilePrintRecords"), QStringLiteral("Trac&k Records"));
     Print->addMenu(SubMenu(Print, QStringLiteral("FilePrintDPSFile"), QStringLiteral("Driver Point Score")));
-    AddItem(Print, QStringLiteral("PrintAllFreqDisplay"), QStringLiteral("List of Entry Frequencies"));
+    connect(AddItem(Print, QStringLiteral("PrintAllFreqDisplay"), QStringLiteral("List of Entry Frequencies")),
+            &QAction::triggered, this, [] {
+                if (CheckCommandRequirement(QLatin1Char('E')))
+                    PrintFrequencyList(TFrequencyListSource::Entries, LivePreferences->FreqConvScreen);
+            });
     AddItem(Print, QStringLiteral("PrintListofFrequencyConversions"), QStringLiteral("List of Frequency Conversions"));
     AddItem(Print, QStringLiteral("FileCreateWebFiles"), QStringLiteral("Create Web Files"));
     AddItem(Print, QStringLiteral("MenuUploadWebFiles"), QStringLiteral("Upload Web Files"));

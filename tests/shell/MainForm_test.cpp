@@ -20,6 +20,7 @@
 #include "race/Countdown.h"
 #include "race/RaceState.h"
 #include "race/RunRaceForm.h"
+#include "setup/FrequencyListForm.h"
 #include "model/InstallationFolders.h"
 #include "shell/InstallationSettings.h"
 #include "shell/SendLogFilesForm.h"
@@ -535,6 +536,48 @@ TEST_F(MainFormTest, ViewSettingsShowAndHideTheirItems)
     LivePreferences->OptionsDatabase = false;
     MainForm->OnAccessChange(nullptr);
     EXPECT_TRUE(MainForm->Item(QStringLiteral("DatabaseMenu"))->isVisible());
+}
+
+TEST_F(MainFormTest, FrequencyItemsListAndPrintTheEntries)
+{
+    SetUpTwoRaceMeeting();
+    for (int Slot = 1; Slot <= 2; ++Slot) {
+        RaceEntries->FreqBand1.SetValue(1, Slot, 0);
+        RaceEntries->FreqUsed.SetValue(1, Slot, 1);
+        RaceEntries->Frequencies.SetValue(1, Slot, 1, QStringLiteral("27.125"));
+    }
+    LivePreferences->FreqConvScreen = 3;
+    MainForm->Item(QStringLiteral("ListAllUsedFrequenciesMenu"))->trigger();
+    TDisplayAllFreqsForm* Shown = DisplayAllFreqsForms[int(TFrequencyListSource::Entries)];
+    ASSERT_NE(Shown, nullptr);
+    EXPECT_TRUE(Shown->isVisible());
+    EXPECT_EQ(Shown->windowTitle(), QStringLiteral("List All Entry Frequencies"));
+    EXPECT_EQ(FrequencyListColumn, 3);
+    bool Listed = false;
+    for (int Row = 0; Row < Shown->DriverListStringGrid->RowCount(); ++Row)
+        Listed |= Shown->DriverListStringGrid->Cells(1, Row) == QStringLiteral("Alice Brown,Carl Dunn");
+    EXPECT_TRUE(Listed);
+    delete Shown;
+
+    {
+        const TRecordedCalls Recorded;
+        MainForm->Item(QStringLiteral("PrintAllFreqDisplay"))->trigger();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const QList<QStringList> Opened{{QStringLiteral("List All Entry Frequencies"), QStringLiteral("0")}};
+        EXPECT_EQ(Recorded.Arguments(QStringLiteral("PrintSystemCreate")), Opened);
+        EXPECT_TRUE(Recorded.Arguments(QStringLiteral("Print")).contains(
+            QStringList({QStringLiteral("10"), QStringLiteral("Alice Brown,Carl Dunn"), QStringLiteral(" "), QStringLiteral("3")})));
+        EXPECT_EQ(Recorded.Count(QStringLiteral("PrinterClose")), 1);
+        EXPECT_EQ(DisplayAllFreqsForms[int(TFrequencyListSource::Entries)], nullptr) << "closed after printing";
+    }
+
+    // Without a meeting the guard refuses and nothing is printed.
+    MeetingDataLoaded = false;
+    TScriptedDialogs Dialogs;
+    const TRecordedCalls Recorded;
+    MainForm->Item(QStringLiteral("PrintAllFreqDisplay"))->trigger();
+    EXPECT_EQ(Recorded.Count(QStringLiteral("PrintSystemCreate")), 0);
+    EXPECT_EQ(Dialogs.Requests().size(), 1);
 }
 
 TEST_F(MainFormTest, StartButtonDropsDownTheSuperPoleCarsOnlyForASuperPoleRace)
