@@ -19,10 +19,14 @@ class QMenu;
 class QPushButton;
 class QTimer;
 class QToolButton;
+class QTreeWidget;
+class QTreeWidgetItem;
 class TEntryFeePanel;
 class TDriverFrequencyPanel;
 class TSetupMeetingsForm;
 class TtvCheckBox;
+class TtvComboBox;
+class TtvDatabaseComboBox;
 class TtvEdit;
 class TtvStringGrid;
 
@@ -68,6 +72,33 @@ public:
     void PasteFromBufferClick(int Item = -1);
     void QuickDriverPasteButtonClick();
     void DriverPromotedLabelClick();
+    // "Christmas Tree Promote" ('C'), "Bump Ups Promote" ('B'), "Super Pole Promote" ('S').
+    void PromoteDriversMenuClick(QChar Kind);
+    void TimePromoteDriversMenuClick();
+    // The main menu's "Driver Setup": this page, once race row 1 has a class.
+    void DriverSetupMenuClick();
+
+    // ---- Look-ups and searches ----
+    // A name or ID#1 look-up box committed: a picked database driver is pasted into the slot,
+    // a typed text is stored as it is.
+    void LookupDatabaseComboBoxExit(TtvDatabaseComboBox* Box);
+    void SearchEntriesComboBoxOnSelect();
+    void SearchDatabaseComboBoxOnSelect();
+    void ID2EditExit();
+
+    // ---- The database tree ----
+    void SetupDatabaseDriverTree();
+    void CollapsedButtonClick();
+    void DriverListBoxClick();
+    void MeetingDriversDatabaseListDblClick();
+    // "Database Paste" into the first empty flagged slot; at last flag: the slot of the flag kept
+    // with the driver's class.
+    void PasteButtonClick(bool AtLastFlag);
+    // Where a database driver dragged to Pos (page co-ordinates) would go: minus a race row, a
+    // slot of the grid, or NoDropRow.
+    int MeetingDriversDatabaseCheckIfDropOk(const QPoint& Pos) const;
+    // The selected database driver dropped with the drop test's answer.
+    void DatabaseDriverDropped(int Drop);
 
     // ---- Drags ----
     // Where an entry dragged to Pos (page co-ordinates) would go: a race row (above 0), minus a
@@ -89,6 +120,21 @@ private:
     void GridPressed();
     void GridReleased(const QPoint& Pos);
     void DragTimerFired();
+    void BuildDatabasePanel(QWidget* Holder);
+    // What lies under Pos (page co-ordinates): a race row of the list that takes drops, or a slot
+    // of the grid (flags not tested); neither elsewhere.
+    struct TDropPlace {
+        int Row = 0;
+        int Slot = 0;
+    };
+    TDropPlace DropPlace(const QPoint& Pos) const;
+    // The drag window shows Text under the pointer; the drag runs.
+    void ShowDragWindow(const QString& Text);
+    void StartDragTimer(int DelayMs, void (TDriversPage::*Fired)());
+    void TreePressed();
+    void TreeDragTimerFired();
+    void TreeReleased(const QPoint& Pos);
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
     // The operator's commit of the focused field before a command.
     void Commit(bool Disconnect);
 
@@ -105,7 +151,14 @@ private:
     QToolButton* PasteFromBufferButton = nullptr;
     QMenu* PastePopupMenu = nullptr;
     QComboBox* QuickSelectRaceComboBox = nullptr;
-    TtvEdit* DriverNameEdit = nullptr;
+    TtvDatabaseComboBox* LookupByNameComboBox = nullptr;
+    TtvDatabaseComboBox* LookupByIDDatabaseComboBox = nullptr;
+    TtvDatabaseComboBox* SearchEntriesComboBox = nullptr;
+    TtvDatabaseComboBox* SearchDatabaseComboBox = nullptr;
+    TtvComboBox* ID2ComboBox = nullptr;
+    QTreeWidget* MeetingDriversDatabaseList = nullptr;
+    QPushButton* CollapsedButton = nullptr;
+    QPushButton* DatabasePasteLastFlagButton = nullptr;
     TtvEdit* DriverDetailsEdit = nullptr;
     TtvEdit* DriverClubEdit = nullptr;
     TtvEdit* ID3Edit = nullptr;
@@ -119,6 +172,9 @@ private:
     TtvCheckBox* CheckBoxDisqDPS = nullptr;
     TtvCheckBox* SendviaEmailCheckBox = nullptr;
     QPointer<QTimer> FDragTimer;
+    // The press after a double-click on the tree starts no drag.
+    bool FTreeDoubleClicked = false;
+    bool FTreeDragging = false;
     QPointer<QLabel> FDragWindow;
     bool FFilling = false;
 };
