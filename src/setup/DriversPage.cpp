@@ -410,7 +410,9 @@ void TDriversPage::MeetingDriversStringGridSelectCell(int Slot)
     DriverFeeEdit->Setup(TtvBinding(E.EntryFees, Row, Slot), TV_REAL_NUMBER);
     FeePanel->Select(Row, Slot);
     LookupByIDDatabaseComboBox->Setup(TtvBinding(E.ID1, Row, Slot), TV_COMBOBOX_INTEGER_AS_TEXT);
-    LookupByIDDatabaseComboBox->setVisible(LivePreferences->OptionsID1);
+    // The caption goes with the box.
+    if (auto* Form = qobject_cast<QFormLayout*>(DriverHolderPanel->layout()))
+        Form->setRowVisible(LookupByIDDatabaseComboBox, LivePreferences->OptionsID1);
     SearchEntriesComboBox->SetEntriesData(RaceEntries);
     SearchEntriesComboBox->SetClassData(RaceData);
     FillID2CodesComboBox(*ID2ComboBox);

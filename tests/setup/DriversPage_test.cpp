@@ -416,7 +416,9 @@ protected:
 
     void TearDown() override
     {
+        // The write-backs mark the database changed; later tests start with it clean.
         DatabaseLoaded = false;
+        DatabaseChanged = false;
         DriversPageTest::TearDown();
     }
 
