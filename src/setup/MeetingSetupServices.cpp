@@ -233,3 +233,12 @@ bool TMeetingSetupServices::OpenFrequencyChangesJob(int Row)
 void TMeetingSetupServices::CloseFrequencyChangesJob() { RecordBoundaryCall(QStringLiteral("CloseFrequencyChangesJob")); }
 
 void TMeetingSetupServices::ShowAddedPracticeCar(int Car) { RecordBoundaryCall(QStringLiteral("ShowAddedPracticeCar"), Car); }
+
+void TMeetingSetupServices::PromoteDrivers(int Run) { RecordBoundaryCall(QStringLiteral("PromoteDrivers"), Run); }
+
+void TMeetingSetupServices::PromoteDriversByTime(int Run) { RecordBoundaryCall(QStringLiteral("PromoteDriversByTime"), Run); }
+
+void TMeetingSetupServices::PromoteDriversFromSuperPole(int Run)
+{
+    RecordBoundaryCall(QStringLiteral("PromoteDriversFromSuperPole"), Run);
+}

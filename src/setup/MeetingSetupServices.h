@@ -142,6 +142,15 @@ public:
     // The race screen shows car Car just added to the open practice: its grid grown to hold it,
     // frequency clashes checked again, its rows drawn, the frequency list rebuilt when open.
     virtual void ShowAddedPracticeCar(int Car);
+    // LEAST FORM: filled by meeting progression (src/progression)
+    // Promotes the leading drivers of run Run of the running order into the next final up.
+    virtual void PromoteDrivers(int Run);
+    // LEAST FORM: filled by meeting progression (src/progression)
+    // The same by best times, for Christmas-tree finals.
+    virtual void PromoteDriversByTime(int Run);
+    // LEAST FORM: filled by meeting progression (src/progression)
+    // Promotes from the Super Pole run Run into the class's finals.
+    virtual void PromoteDriversFromSuperPole(int Run);
 };
 
 // The services in force; null gives the least forms above.

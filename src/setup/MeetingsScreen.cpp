@@ -212,11 +212,16 @@ void TSetupMeetingsForm::BuildMenus()
             &TSetupMeetingsForm::DeleteRaceMenuClick);
     connect(AddCommand(Race, QStringLiteral("CopyDataMenu"), QStringLiteral("Copy Race Data...")), &QAction::triggered, this,
             &TSetupMeetingsForm::CopyRaceDataClick);
-    AddCommand(Race, QStringLiteral("ChristmasTreePromote"), QStringLiteral("Christmas Tree Promote"));
-    AddCommand(Race, QStringLiteral("ChristmasTreeTimePromote"), QStringLiteral("Christmas Tree Time Promote"));
-    AddCommand(Race, QStringLiteral("BumpUpsPromote"), QStringLiteral("Bump Ups Promote"));
+    for (const auto& [Name, Caption, Kind] : {std::tuple{"ChristmasTreePromote", "Christmas Tree Promote", u'C'},
+                                              std::tuple{"BumpUpsPromote", "Bump Ups Promote", u'B'},
+                                              std::tuple{"SuperPolePromote", "Super Pole Promote", u'S'}})
+        connect(AddCommand(Race, QString::fromLatin1(Name), QString::fromLatin1(Caption)), &QAction::triggered, this,
+                [this, Kind] { DriversPage->PromoteDriversMenuClick(QChar(Kind)); });
+    connect(AddCommand(Race, QStringLiteral("ChristmasTreeTimePromote"), QStringLiteral("Christmas Tree Time Promote")),
+            &QAction::triggered, this, [this] { DriversPage->TimePromoteDriversMenuClick(); });
 
     QMenu* Drivers = TopMenu(QStringLiteral("DriverSetupMenu"), QStringLiteral("Setup Drivers"));
+    connect(Drivers, &QMenu::aboutToShow, this, [this] { DriversPage->DriverSetupMenuClick(); });
     QMenu* Sort = Drivers->addMenu(QStringLiteral("Sort..."));
     Sort->setObjectName(QStringLiteral("SortMenu"));
     Sort->menuAction()->setObjectName(QStringLiteral("SortMenu"));
@@ -715,6 +720,8 @@ bool TSetupMeetingsForm::Prepare(bool DriverOnly, bool SortPreview)
     BindRaceRowEditor();
     FillDriversGrid();
     SetupMeetingRaceList->SetRow(ScreenRaceNumber);
+    if (!DriverOnly)
+        DriversPage->SetupDatabaseDriverTree();
 
     SetChangesMade(0);
     FChangingPage = true;
