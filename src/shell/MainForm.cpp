@@ -40,8 +40,10 @@
 #include "race/RaceStart.h"
 #include "results/DisplayResults.h"
 #include "results/FrequencyClash.h"
+#include "setup/DriverDatabaseWindow.h"
 #include "setup/MeetingsScreen.h"
 #include "setup/RunningOrder.h"
+#include "setup/TestMeeting.h"
 #include "shell/BootProcess.h"
 #include "shell/EndOfMeeting.h"
 #include "shell/LogFileTools.h"
@@ -388,7 +390,8 @@ void TMainForm::BuildMenus()
     AddItem(Print, QStringLiteral("FileCreateWebFiles"), QStringLiteral("Create Web Files"));
     AddItem(Print, QStringLiteral("MenuUploadWebFiles"), QStringLiteral("Upload Web Files"));
 
-    TopCommand(QStringLiteral("DatabaseMenu"), QStringLiteral("Database"));
+    connect(TopCommand(QStringLiteral("DatabaseMenu"), QStringLiteral("Database")), &QAction::triggered, this,
+            [] { DBMenu(QLatin1Char('B')); });
     TopCommand(QStringLiteral("DriverPointScoresMenu"), QStringLiteral("Driver Point Score"));
     TopCommand(QStringLiteral("TrackRecordsPBs"), QStringLiteral("Track Record/PBs"));
 
@@ -410,7 +413,8 @@ void TMainForm::BuildMenus()
     Hardware->addMenu(SubMenu(Hardware, QStringLiteral("TestHardwareMasterSlave"), QStringLiteral("&Test Master/Slave")));
 
     QMenu* Help = TopMenu(QStringLiteral("Help"), QStringLiteral("&Help"));
-    AddItem(Help, QStringLiteral("SetupTestMeeting"), QStringLiteral("Setup Test Meeting"));
+    connect(AddItem(Help, QStringLiteral("SetupTestMeeting"), QStringLiteral("Setup Test Meeting")), &QAction::triggered,
+            this, [] { SetupTestMeeting(WizardMode); });
     AddItem(Help, QStringLiteral("HelpPhoneHome"), QStringLiteral("Tarvex &Phone Home"));
     AddItem(Help, QStringLiteral("HelpUpgradeNotes"), QStringLiteral("Upgrade Notes"));
     AddItem(Help, QStringLiteral("HelpHistory"), QStringLiteral("Upgrade History"));
@@ -471,6 +475,7 @@ void TMainForm::BuildToolBar()
     connect(Item(QStringLiteral("StartRaceButton")), &QAction::triggered, this, [] { CheckStartRace(false, 0); });
     connect(Item(QStringLiteral("JumpToRaceButton")), &QAction::triggered, this, &TMainForm::RaceJumpClick);
     connect(Item(QStringLiteral("ExitButton")), &QAction::triggered, this, [this] { close(); });
+    connect(Item(QStringLiteral("DataBaseButton")), &QAction::triggered, this, [] { DBMenu(QLatin1Char('B')); });
     // The whole Preferences window on the current set.
     for (const QString& Name : {QStringLiteral("LoadPreferencesButton"), QStringLiteral("Preferences1"),
                                 QStringLiteral("MeetingPreferences")})
