@@ -475,7 +475,6 @@ void TMainForm::BuildToolBar()
     connect(Item(QStringLiteral("StartRaceButton")), &QAction::triggered, this, [] { CheckStartRace(false, 0); });
     connect(Item(QStringLiteral("JumpToRaceButton")), &QAction::triggered, this, &TMainForm::RaceJumpClick);
     connect(Item(QStringLiteral("ExitButton")), &QAction::triggered, this, [this] { close(); });
-    connect(Item(QStringLiteral("DataBaseButton")), &QAction::triggered, this, [] { DBMenu(QLatin1Char('B')); });
     // The whole Preferences window on the current set.
     for (const QString& Name : {QStringLiteral("LoadPreferencesButton"), QStringLiteral("Preferences1"),
                                 QStringLiteral("MeetingPreferences")})
