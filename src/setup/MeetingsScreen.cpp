@@ -35,6 +35,7 @@
 #include "setup/RaceRows.h"
 #include "setup/RunningOrder.h"
 #include "setup/RunningOrderPage.h"
+#include "setup/TestMeeting.h"
 #include "setup/TurnDialFrequency.h"
 
 #include <QCloseEvent>
@@ -325,7 +326,8 @@ void TSetupMeetingsForm::BuildToolBar()
     addToolBar(SetupMeetingsToolBar);
     AddToolButton(QStringLiteral("ImportToolButton"), QStringLiteral("Import"));
     AddToolButton(QStringLiteral("ReimportToolButton"), QStringLiteral("Reimport"));
-    AddToolButton(QStringLiteral("WizardButton"), QStringLiteral("Wizard"));
+    connect(AddToolButton(QStringLiteral("WizardButton"), QStringLiteral("Wizard")), &QAction::triggered, this,
+            [] { WizardButtonClick(); });
     connect(AddToolButton(QStringLiteral("NewMeetingToolButton"), QStringLiteral("New")), &QAction::triggered, this,
             [this] { NewMeetingToolButtonClick(true); });
     connect(AddToolButton(QStringLiteral("LoadMeetingToolButton"), QStringLiteral("Load")), &QAction::triggered, this,
@@ -743,6 +745,12 @@ bool TSetupMeetingsForm::Prepare(bool DriverOnly, bool SortPreview)
     setAttribute(Qt::WA_DeleteOnClose, false);
     show();
     return false;
+}
+
+void TSetupMeetingsForm::RefreshDatabaseTree()
+{
+    if (DriversPage != nullptr)
+        DriversPage->SetupDatabaseDriverTree();
 }
 
 void TSetupMeetingsForm::RefreshMeetingScreen(bool SetChanged)

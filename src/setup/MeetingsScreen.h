@@ -79,6 +79,8 @@ public:
     bool Prepare(bool DriverOnly, bool SortPreview);
     // Redraws the screen after the meeting's tables changed; SetChanged counts a change.
     void RefreshMeetingScreen(bool SetChanged);
+    // The drivers page's database tree, rebuilt from the database.
+    void RefreshDatabaseTree();
     // Clears every entry's owed flag once the operator agrees.
     void ClearOwedFlagClick();
     // Shows the ID#1 and ID#3 commands only where the settings use those numbers.

@@ -42,8 +42,10 @@
 #include "results/DisplayResults.h"
 #include "results/FrequencyClash.h"
 #include "setup/FrequencyListForm.h"
+#include "setup/DriverDatabaseWindow.h"
 #include "setup/MeetingsScreen.h"
 #include "setup/RunningOrder.h"
+#include "setup/TestMeeting.h"
 #include "shell/BootProcess.h"
 #include "shell/EndOfMeeting.h"
 #include "shell/LogFileTools.h"
@@ -395,7 +397,8 @@ void TMainForm::BuildMenus()
     AddItem(Print, QStringLiteral("FileCreateWebFiles"), QStringLiteral("Create Web Files"));
     AddItem(Print, QStringLiteral("MenuUploadWebFiles"), QStringLiteral("Upload Web Files"));
 
-    TopCommand(QStringLiteral("DatabaseMenu"), QStringLiteral("Database"));
+    connect(TopCommand(QStringLiteral("DatabaseMenu"), QStringLiteral("Database")), &QAction::triggered, this,
+            [] { DBMenu(QLatin1Char('B')); });
     TopCommand(QStringLiteral("DriverPointScoresMenu"), QStringLiteral("Driver Point Score"));
     TopCommand(QStringLiteral("TrackRecordsPBs"), QStringLiteral("Track Record/PBs"));
 
@@ -417,7 +420,8 @@ void TMainForm::BuildMenus()
     Hardware->addMenu(SubMenu(Hardware, QStringLiteral("TestHardwareMasterSlave"), QStringLiteral("&Test Master/Slave")));
 
     QMenu* Help = TopMenu(QStringLiteral("Help"), QStringLiteral("&Help"));
-    AddItem(Help, QStringLiteral("SetupTestMeeting"), QStringLiteral("Setup Test Meeting"));
+    connect(AddItem(Help, QStringLiteral("SetupTestMeeting"), QStringLiteral("Setup Test Meeting")), &QAction::triggered,
+            this, [] { SetupTestMeeting(WizardMode); });
     AddItem(Help, QStringLiteral("HelpPhoneHome"), QStringLiteral("Tarvex &Phone Home"));
     AddItem(Help, QStringLiteral("HelpUpgradeNotes"), QStringLiteral("Upgrade Notes"));
     AddItem(Help, QStringLiteral("HelpHistory"), QStringLiteral("Upgrade History"));

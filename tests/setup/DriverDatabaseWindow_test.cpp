@@ -1,5 +1,7 @@
+#include "kit/tvBoundaryRecorder.h"
 #include "kit/tvDialogs.h"
 #include "kit/tvModalResult.h"
+#include "model/GlobalData.h"
 #include "setup/DriverDatabaseTest.h"
 #include "setup/DriverDatabaseWindow.h"
 
@@ -7,14 +9,18 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QPushButton>
+#include <functional>
 #include <QListWidget>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QToolButton>
+#include <QAction>
 
 namespace {
 
@@ -169,6 +175,9 @@ TEST_F(DriverDatabaseWindowTest, DatabaseOnlyModeLeavesOnlyTheChoiceOfDatabase)
     EXPECT_TRUE(Find<QToolButton>("NewToolButton")->isEnabled());
     EXPECT_FALSE(Find<QCheckBox>("AutoUpdateCheckBox")->isEnabled());
     EXPECT_FALSE(Find<QComboBox>("DisplayDriversComboBox")->isEnabled());
+    EXPECT_FALSE(Find<QToolButton>("UpdateToolButton")->isEnabled());
+    EXPECT_FALSE(Find<QCheckBox>("ID1UpdateCheckBox")->isEnabled());
+    EXPECT_TRUE(Find<QLabel>("TopPanel")->isVisibleTo(DatabaseForm));
 }
 
 TEST_F(DriverDatabaseWindowTest, NoDatabaseAllowsNoPageChange)
@@ -194,6 +203,197 @@ TEST_F(DriverDatabaseWindowTest, RacesListLeavesOutInvalidClassesWhenEnforced)
     EXPECT_EQ(RacesDatabaseItems().size(), 2);
 }
 
+TEST_F(DriverDatabaseWindowTest, DeleteRemovesTheCurrentDatabaseFileAfterTheQuestion)
+{
+    SaveDatabaseFile(1, QStringLiteral("Ann"));
+    SaveDatabaseFile(2, QStringLiteral("Bob"));
+    OpenWindow();
+    TScriptedDialogs Dialogs;
+    Dialogs.Answer(TDialogAnswer::No(), QStringLiteral("Permanently delete the current database 02-Club 2"));
+    Find<QToolButton>("ToolButton7")->click();
+    EXPECT_TRUE(QFile::exists(DatabaseFileOf(2)));
+    Dialogs.Answer(TDialogAnswer::Yes(), QStringLiteral("Permanently delete the current database 02-Club 2"));
+    Find<QToolButton>("ToolButton7")->click();
+    EXPECT_FALSE(QFile::exists(DatabaseFileOf(2)));
+    EXPECT_TRUE(QFile::exists(DatabaseFileOf(1)));
+    EXPECT_EQ(LivePreferences->SelectedDataBase, 0);
+    EXPECT_EQ(Find<QListWidget>("DatabasesListBox")->count(), 1);
+    EXPECT_EQ(Find<QLabel>("CurrentLabel")->text(), QStringLiteral("Database not in use"));
+    EXPECT_TRUE(Dialogs.Failures().isEmpty()) << Dialogs.Failures().join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(DriverDatabaseWindowTest, SortAsksForTheKeyAndCancelLeavesTheOrder)
+{
+    MakeDrivers({QStringLiteral("Cy Zed"), QStringLiteral("Al Bee")});
+    OpenWindow();
+    TScriptedDialogs Dialogs;
+    Dialogs.Answer(TDialogAnswer::Button(7), QStringLiteral("Sort Database by"));
+    Find<QToolButton>("SortToolButton")->click();
+    EXPECT_EQ(NameOrder(), QStringLiteral("Cy Zed|Al Bee"));
+    EXPECT_FALSE(DatabaseChanged);
+    Dialogs.Answer(TDialogAnswer::Button(5), QStringLiteral("Sort Database by"));
+    Find<QToolButton>("SortToolButton")->click();
+    EXPECT_EQ(NameOrder(), QStringLiteral("Al Bee|Cy Zed"));
+    EXPECT_TRUE(DatabaseChanged);
+    EXPECT_EQ(Find<QListWidget>("DriverListBox")->item(0)->text(), QStringLiteral("Al Bee"));
+}
+
+TEST_F(DriverDatabaseWindowTest, ClassesAreAddedAndDeletedWithTheirSubRecords)
+{
+    MakeDrivers({QStringLiteral("Ann")}, {{1, 2}});
+    Classes().Name.SetValue(1, QStringLiteral("Stock"));
+    Classes().Name.SetValue(2, QStringLiteral("Truck"));
+    OpenWindow();
+    Find<QToolButton>("ToolButton12")->click();
+    EXPECT_EQ(Classes().Name.GetValue(3), QStringLiteral("<inserted>"));
+    EXPECT_EQ(Find<QListWidget>("ClassesListBox")->currentRow(), 2);
+    EXPECT_EQ(Find<QLineEdit>("ClassNameEdit")->text(), QStringLiteral("<inserted>"));
+    Find<QListWidget>("ClassesListBox")->setCurrentRow(0);
+    TScriptedDialogs Dialogs;
+    Dialogs.Answer(TDialogAnswer::Yes(), QStringLiteral("Delete class: Stock and all associated driver sub-records from the database?"));
+    Find<QToolButton>("DeleteClassToolButton")->click();
+    EXPECT_EQ(Classes().Name.GetValue(1), QStringLiteral("Truck"));
+    EXPECT_EQ(SubRecordText(), QStringLiteral("1:1"));
+    EXPECT_EQ(Find<QLineEdit>("ClassNameEdit")->text(), QStringLiteral("Truck"));
+    EXPECT_TRUE(Find<QLabel>("tvLabel1")->text().startsWith(QStringLiteral("Default Start Method: ")));
+    EXPECT_TRUE(DatabaseChanged);
+}
+
+TEST_F(DriverDatabaseWindowTest, NextAndPreviousStayWithinTheDrivers)
+{
+    MakeDrivers({QStringLiteral("Ann"), QStringLiteral("Bob")}, {{1}, {1}});
+    DbCurrentDriver = 1;
+    OpenWindow();
+    QAction* Next = DatabaseForm->findChild<QAction*>(QStringLiteral("NextDriver"));
+    QAction* Previous = DatabaseForm->findChild<QAction*>(QStringLiteral("PrevDriver"));
+    ASSERT_NE(Next, nullptr);
+    ASSERT_NE(Previous, nullptr);
+    Previous->trigger();
+    EXPECT_EQ(DbCurrentDriver, 1);
+    Next->trigger();
+    EXPECT_EQ(DbCurrentDriver, 2);
+    EXPECT_EQ(Find<QLineEdit>("DriverNameEdit")->text(), QStringLiteral("Bob"));
+    Next->trigger();
+    EXPECT_EQ(DbCurrentDriver, 2);
+    EXPECT_EQ(Find<QListWidget>("DriverListBox")->currentRow(), 1);
+}
+
+TEST_F(DriverDatabaseWindowTest, DriverEditsKeepOrConvertTheCaseTyped)
+{
+    MakeDrivers({QStringLiteral("Ann")}, {{1}});
+    LivePreferences->OptionsID1 = true;
+    OpenWindow();
+    struct TCase {
+        const char* Edit;
+        QString Typed;
+        std::function<QString()> Stored;
+    };
+    const QList<TCase> Cases{
+        {"EmailEdit", QStringLiteral("Ann@Mail.example"), [] { return Drivers().EmailAddress.GetValue(1); }},
+        {"PhoneticDriverEdit", QStringLiteral("an NEE"), [] { return Drivers().Phonetic.GetValue(1); }},
+        {"WebsiteEdit", QStringLiteral("Ann.Example"), [] { return Drivers().Website.GetValue(1); }},
+        {"ID1Edit", QStringLiteral("42"), [] { return QString::number(Drivers().ID1.GetValue(1)); }},
+        {"UserField1Edit", QStringLiteral("7"), [] { return QString::number(Drivers().UserField1.GetValue(1)); }},
+    };
+    for (const TCase& Case : Cases) {
+        QLineEdit* Edit = Find<QLineEdit>(Case.Edit);
+        Edit->setText(Case.Typed);
+        emit Edit->editingFinished();
+        EXPECT_EQ(Case.Stored(), Case.Typed) << Case.Edit;
+    }
+    EXPECT_TRUE(DatabaseChanged);
+}
+
+TEST_F(DriverDatabaseWindowTest, HistoryAndWarningsAreEditedForTheDriver)
+{
+    MakeDrivers({QStringLiteral("Ann")}, {{1}});
+    Drivers().AMBrcHistory.SetValue(1, 1, QStringLiteral("1234"));
+    Drivers().AMBrcHistory.SetValue(1, 2, QStringLiteral("5678"));
+    Drivers().NumWarnings.SetValue(1, 1, 3);
+    Drivers().NumWarnings.SetValue(1, 2, 4);
+    EXPECT_EQ(DriverHistory(1), (QStringList{QStringLiteral("1234"), QStringLiteral("5678")}));
+    EXPECT_EQ(DriverWarnings(1), (QList<int>{3, 4}));
+    OpenWindow();
+    EXPECT_EQ(Find<QListWidget>("MyLapsHistoryListBox")->count(), 2);
+    EXPECT_EQ(Find<QTableWidget>("NumMeetingsWarningsStringGrid")->rowCount(), 2);
+    Find<QListWidget>("MyLapsHistoryListBox")->setCurrentRow(0);
+    Find<QPushButton>("DeleteHistoryButton")->click();
+    EXPECT_EQ(DriverHistory(1), QStringList{QStringLiteral("5678")});
+    EXPECT_TRUE(DatabaseChanged);
+    Find<QTableWidget>("NumMeetingsWarningsStringGrid")->item(0, 0)->setText(QStringLiteral("9"));
+    EXPECT_EQ(DriverWarnings(1), (QList<int>{9, 4}));
+    Find<QTableWidget>("NumMeetingsWarningsStringGrid")->item(0, 0)->setText(QString());
+    EXPECT_EQ(DriverWarnings(1), QList<int>{4});
+    EXPECT_FALSE(SetDriverWarning(1, 1, QStringLiteral("x")));
+    Find<QPushButton>("ClearMyLapsHistoryButton")->click();
+    EXPECT_TRUE(DriverHistory(1).isEmpty());
+}
+
+TEST_F(DriverDatabaseWindowTest, SettingsPageBindsThePreferences)
+{
+    LivePreferences->OptionsID1 = true;
+    LivePreferences->DatabasePasteID1 = false;
+    LivePreferences->DatabasePasteFee = QLatin1Char('D');
+    OpenWindow();
+    QCheckBox* PasteID1 = Find<QCheckBox>("ID1CheckBox");
+    EXPECT_FALSE(PasteID1->isChecked());
+    EXPECT_EQ(PasteID1->text(), LivePreferences->DescriptionID1 + QStringLiteral(" (ID1)"));
+    PasteID1->setChecked(true);
+    EXPECT_TRUE(LivePreferences->DatabasePasteID1);
+    EXPECT_TRUE(DatabaseSettingsChanged);
+    Find<QComboBox>("PasteEntryFeeComboBox")->setCurrentIndex(2);
+    EXPECT_EQ(LivePreferences->DatabasePasteFee, QLatin1Char('S'));
+    Find<QComboBox>("DisplayDriversComboBox")->setCurrentIndex(0);
+    EXPECT_EQ(LivePreferences->DatabaseDriversDisplay, QLatin1Char('C'));
+    TScriptedDialogs Dialogs;
+    Dialogs.Answer(TDialogAnswer::No(), QStringLiteral("Sort database now with this setting?"));
+    Find<QComboBox>("AutoSortComboBox")->setCurrentIndex(1);
+    EXPECT_EQ(LivePreferences->DatabaseAutoSort, QLatin1Char('C'));
+    EXPECT_FALSE(DatabaseChanged);
+}
+
+TEST_F(DriverDatabaseWindowTest, QuickFrequencyActsOnTheGridRow)
+{
+    MakeDrivers({QStringLiteral("Ann")}, {{1}});
+    LivePreferences->OptionsFrequencies = true;
+    LivePreferences->NumberFrequencies = 1;
+    Subs().FreqBand1.SetValue(1, 0);
+    Subs().Freq.SetValue(1, 1, QStringLiteral("26"));
+    OpenWindow();
+    Find<QTableWidget>("DbSubRecordsStringGrid")->setCurrentCell(0, 0);
+    DatabaseForm->Pages()->setCurrentIndex(1);
+    DatabaseForm->show();
+    EXPECT_TRUE(Find<QComboBox>("QuickFrequencyComboBox")->isVisible());
+    TScriptedDialogs Dialogs;
+    DatabaseForm->QuickFrequencyPicked(0);
+    EXPECT_EQ(Subs().FreqBand1.GetValue(1), -1);
+    EXPECT_EQ(Find<QTableWidget>("DbSubRecordsStringGrid")->item(0, 2)->text(), QStringLiteral("2.4Ghz Open"));
+    EXPECT_TRUE(DatabaseChanged);
+}
+
+TEST_F(DriverDatabaseWindowTest, IncrementMeetingsAsksThenCountsTheRacedDrivers)
+{
+    MakeDrivers({QStringLiteral("Alice Brown")}, {{1}});
+    QDir().mkpath(SaveDirectory);
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TARVEX_TEST_FIXTURES "/raceresults/small_race.dat"),
+                            SaveDirectory + QStringLiteral("/Race Result01.dat")));
+    Drivers().NumMeetings.SetValue(1, 4);
+    OpenWindow();
+    TScriptedDialogs Dialogs;
+    Dialogs.Answer(TDialogAnswer::No(), QStringLiteral("increments the meetings run counter"));
+    Find<QToolButton>("IncrementToolButton")->click();
+    EXPECT_EQ(Drivers().NumMeetings.GetValue(1), 4);
+    // The counts come from the meeting: without one the guard refuses.
+    Dialogs.Answer(TDialogAnswer::Yes(), QStringLiteral("increments the meetings run counter"));
+    Find<QToolButton>("IncrementToolButton")->click();
+    EXPECT_EQ(Drivers().NumMeetings.GetValue(1), 4);
+    MeetingDataLoaded = true;
+    RaceData->Name.SetValue(1, QStringLiteral("Stock"));
+    Dialogs.Answer(TDialogAnswer::Yes(), QStringLiteral("increments the meetings run counter"));
+    Find<QToolButton>("IncrementToolButton")->click();
+    EXPECT_EQ(Drivers().NumMeetings.GetValue(1), 5);
+}
+
 } // namespace
 
 namespace {
@@ -211,6 +411,10 @@ TEST_F(DriverDatabaseWindowTest, DriverPagePicture)
     OpenWindow()->show();
     DatabaseForm->ChooseDriver(2);
     EXPECT_TRUE(DatabaseForm->grab().save(Folder + QStringLiteral("/database-drivers.png")));
+    DatabaseForm->Pages()->setCurrentIndex(0);
+    EXPECT_TRUE(DatabaseForm->grab().save(Folder + QStringLiteral("/database-settings.png")));
+    DatabaseForm->Pages()->setCurrentIndex(2);
+    EXPECT_TRUE(DatabaseForm->grab().save(Folder + QStringLiteral("/database-classes.png")));
     DatabaseWindowPage = 0;
 }
 
