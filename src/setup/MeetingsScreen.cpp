@@ -36,6 +36,7 @@
 #include "setup/RunningOrder.h"
 #include "setup/RunningOrderPage.h"
 #include "setup/TurnDialFrequency.h"
+#include "setup/TreasurerReport.h"
 
 #include <QCloseEvent>
 #include <algorithm>
@@ -352,7 +353,8 @@ void TSetupMeetingsForm::BuildToolBar()
                 AutoCalculateAll();
                 RefreshMeetingScreen(true);
             });
-    AddToolButton(QStringLiteral("PrintTreasurerToolButton"), QStringLiteral("Treasurer"));
+    connect(AddToolButton(QStringLiteral("PrintTreasurerToolButton"), QStringLiteral("Treasurer")), &QAction::triggered, this,
+            [] { PrintTreasurer(); });
     AddToolButton(QStringLiteral("SaveTemplateToolButton"), QStringLiteral("SaveT'plate"));
     AddToolButton(QStringLiteral("LoadTemplateToolButton"), QStringLiteral("LoadT'plate"));
 }
