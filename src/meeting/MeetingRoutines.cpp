@@ -37,6 +37,13 @@ namespace {
 // What meeting setup calls of the layers above it.
 class TMeetingLayerSetupServices : public TMeetingSetupServices {
 public:
+    void OpenPreferencesPage(const QString& PageCaption) override
+    {
+        if (const TPreferencesPageOpener Open = PreferencesPageOpener.Get())
+            Open(PageCaption);
+        else
+            TMeetingSetupServices::OpenPreferencesPage(PageCaption);
+    }
     void InitEnt(bool ClearOnly) override { ::InitEnt(ClearOnly); }
     bool LoadEntries(bool ClearOnly, const QString& Folder) override { return ::LoadEntries(ClearOnly, Folder); }
     bool SaveEntries() override { return ::SaveEntries(false); }
@@ -87,6 +94,8 @@ public:
 };
 
 }  // namespace
+
+TSeam<TPreferencesPageOpener> PreferencesPageOpener;
 
 TMeetingSetupServices* MeetingLayerSetupServices()
 {

@@ -2,8 +2,12 @@
 // What the meeting layer hands the base at start-up: the routines of the base's seams whose work
 // reaches into the subsystems above it.
 
+#include "kit/tvSeam.h"
+
 #include <QChar>
+#include <QString>
 #include <cstdint>
+#include <functional>
 
 // Sets the base's seams to the routines of the subsystems: applying the live settings, reloading
 // a restored rollback copy, and what meeting setup calls of the layers above it. The boot calls
@@ -18,3 +22,9 @@ TMeetingSetupServices* MeetingLayerSetupServices();
 // fastest times, the preference set Number when it is the current one, the translation table.
 // Point scores and treasurer data are read when they are next needed.
 void ReloadRestored(QChar Kind, uint16_t Number);
+
+// Opens the preferences window at the page captioned PageCaption. The preferences window lies
+// above this layer, so the boot sets it; unset, meeting setup's request goes nowhere.
+using TPreferencesPageOpener = std::function<void(const QString& PageCaption)>;
+extern TSeam<TPreferencesPageOpener> PreferencesPageOpener;
+inline void SetPreferencesPageOpener(TPreferencesPageOpener Routine) { PreferencesPageOpener.Set(std::move(Routine)); }

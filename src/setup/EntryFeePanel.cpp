@@ -5,9 +5,11 @@
 #include "kit/tvStringGrid.h"
 #include "model/GlobalData.h"
 #include "model/Preferences.h"
+#include "setup/MeetingSetupServices.h"
 
 #include <QComboBox>
 #include <QLabel>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -34,6 +36,13 @@ TEntryFeePanel::TEntryFeePanel(QWidget* Parent, TtvEdit* FeeEdit, std::function<
         Layout->addWidget(Shown);
         return Shown;
     };
+    AutoCalcSettingsQuickLink = new QPushButton(QStringLiteral("Auto Calc Settings"), this);
+    AutoCalcSettingsQuickLink->setObjectName(QStringLiteral("AutoCalcSettingsQuickLink"));
+    AutoCalcSettingsQuickLink->setFlat(true);
+    AutoCalcSettingsQuickLink->setCursor(Qt::PointingHandCursor);
+    AutoCalcSettingsQuickLink->setStyleSheet(QStringLiteral("color: blue; text-decoration: underline; text-align: left;"));
+    Layout->addWidget(AutoCalcSettingsQuickLink);
+    connect(AutoCalcSettingsQuickLink, &QPushButton::clicked, this, [this] { AutoCalcSettingsQuickLinkClick(); });
     UseAutoCalcCheckBox = new TtvCheckBox(this);
     UseAutoCalcCheckBox->setObjectName(QStringLiteral("UseAutoCalcCheckBox"));
     UseAutoCalcCheckBox->setText(QStringLiteral("Use Auto Calc for this driver"));
@@ -84,7 +93,8 @@ void TEntryFeePanel::SetupForAutoCalc(bool Reverse)
 {
     const TPreferences& P = *LivePreferences;
     const bool Shown = P.AutoCalcUse && P.OptionsID2;
-    for (QWidget* Control : std::initializer_list<QWidget*>{ClassNoLabel, AutoCalcDetailsComboBox, TotalEntryFeeLabel})
+    for (QWidget* Control :
+         std::initializer_list<QWidget*>{AutoCalcSettingsQuickLink, ClassNoLabel, AutoCalcDetailsComboBox, TotalEntryFeeLabel})
         Control->setVisible(Shown);
     UseAutoCalcCheckBox->setVisible(Shown);
     const bool Calculated = Shown && RaceEntries->AutoCalcFees.GetValue(FRow, FSlot);
@@ -108,6 +118,15 @@ void TEntryFeePanel::UseAutoCalcCheckBoxClick()
         return;
     UseAutoCalcCheckBox->Close();
     SetupForAutoCalc(false);
+}
+
+void TEntryFeePanel::AutoCalcSettingsQuickLinkClick()
+{
+    SetupServices().OpenPreferencesPage(QStringLiteral("Driver Entry"));
+    // The settings may have changed the codes, the fees or the switch itself.
+    SetupForAutoCalc(false);
+    if (LivePreferences->AutoCalcUse)
+        AutoCalculate(FRow, FSlot, this, false, false);
 }
 
 void TEntryFeePanel::FillMiscGrid()

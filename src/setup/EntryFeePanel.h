@@ -10,6 +10,7 @@
 
 class QComboBox;
 class QLabel;
+class QPushButton;
 class TtvCheckBox;
 class TtvEdit;
 class TtvStringGrid;
@@ -24,6 +25,8 @@ public:
     // Lays out the fee controls for the selected entry and spreads its auto-calc flag.
     void SetupForAutoCalc(bool Reverse);
     void UseAutoCalcCheckBoxClick();
+    // Opens the preferences at the fee settings, then lays out and calculates the entry again.
+    void AutoCalcSettingsQuickLinkClick();
 
     int SelectedRow() const override { return FRow; }
     int SelectedSlot() const override { return FSlot; }
@@ -32,6 +35,7 @@ public:
     void ShowCalculated(const TFeeShown& Shown) override;
     void MarkChanged() override;
 
+    QPushButton* AutoCalcSettingsQuickLink = nullptr;
     TtvCheckBox* UseAutoCalcCheckBox = nullptr;
     QLabel* ClassNoLabel = nullptr;
     QComboBox* AutoCalcDetailsComboBox = nullptr;

@@ -13,6 +13,7 @@
 #include <QLocale>
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 
 namespace {
 
@@ -140,6 +141,39 @@ QList<double> ClassFees(int Row, int Slot, const QList<TEntryCell>& Entries)
     return Fees;
 }
 
+// The family member who pays in full: with FullPriceDriver 1 the one whose class fees add up to
+// the most, else the least; on a tie the one met first.
+int FullPriceMember(const QList<QList<double>>& Fees)
+{
+    const bool Highest = LivePreferences->AutoCalcFamilyFullPriceDriver == 1;
+    int Chosen = 0;
+    double ChosenTotal = 0;
+    for (int d = 0; d < Fees.size(); ++d) {
+        const double Total = std::accumulate(Fees[d].cbegin(), Fees[d].cend(), 0.0);
+        if (d == 0 || (Highest ? Total > ChosenTotal + FeeTolerance : Total < ChosenTotal - FeeTolerance)) {
+            Chosen = d;
+            ChosenTotal = Total;
+        }
+    }
+    return Chosen;
+}
+
+// Every family member but the one paying in full has the discount (a percentage) taken off each
+// calculated class fee. A class's fixed fee is what every driver of that class pays, so it stays.
+void ApplyFamilyDiscount(const QList<QList<TEntryCell>>& Cells, QList<QList<double>>& Fees)
+{
+    const double Percent = std::clamp(LivePreferences->AutoCalcFamilyDiscount, 0.0, 100.0);
+    const double Factor = 1.0 - Percent / 100.0;
+    const int FullPrice = FullPriceMember(Fees);
+    for (int d = 0; d < Fees.size(); ++d) {
+        if (d == FullPrice)
+            continue;
+        for (int i = 0; i < Fees[d].size(); ++i)
+            if (!RaceData->AutoCalcUseRaceFee.GetValue(Cells[d][i].first))
+                Fees[d][i] = std::round(Fees[d][i] * Factor * 100.0) / 100.0;
+    }
+}
+
 }  // namespace
 
 QList<TEntryCell> DriverEntries(const QString& Name)
@@ -230,17 +264,25 @@ std::optional<TAutoCalcResult> AutoCalculate(int Row, int Slot, TFeeScreen* Scre
     if (P.AutoCalcUseFamily && DriverID1Differs(Row, Slot))
         MatchDriverID1(Row, Slot, Screen);
 
-    // Families are found and calculated together; the family discount is kept in the settings
-    // but takes nothing off, since no rule for it has been settled.
+    // Families are found and calculated together; all but one member get the family discount.
     const QList<TEntryCell> Family = P.AutoCalcUseFamily ? FamilyOf(Row, Slot) : QList<TEntryCell>();
     const bool AsFamily = Family.size() >= 2;
     const QList<TEntryCell> Drivers = AsFamily ? Family : QList<TEntryCell>{TEntryCell(Row, Slot)};
     const double OldFee = RaceEntries->EntryFees.GetValue(Row, Slot);
+    QList<QList<TEntryCell>> DriverCells;
+    QList<QList<double>> DriverFees;
+    for (const TEntryCell& Driver : Drivers) {
+        DriverCells << DriverEntries(RaceEntries->Name.GetValue(Driver.first, Driver.second));
+        DriverFees << ClassFees(Driver.first, Driver.second, DriverCells.last());
+    }
+    if (AsFamily)
+        ApplyFamilyDiscount(DriverCells, DriverFees);
     int Classes = 0;
     QList<double> MiscTotals;
-    for (const TEntryCell& Driver : Drivers) {
-        const QList<TEntryCell> Entries = DriverEntries(RaceEntries->Name.GetValue(Driver.first, Driver.second));
-        const QList<double> Fees = ClassFees(Driver.first, Driver.second, Entries);
+    for (int d = 0; d < Drivers.size(); ++d) {
+        const TEntryCell& Driver = Drivers[d];
+        const QList<TEntryCell>& Entries = DriverCells[d];
+        const QList<double>& Fees = DriverFees[d];
         for (int i = 0; i < Entries.size(); ++i) {
             if (!CalcOnly)
                 RaceEntries->EntryFees.SetValue(Entries[i].first, Entries[i].second, Fees[i]);
@@ -303,16 +345,20 @@ void SpreadAutoCalcFlag(int Row, int Slot, bool Reverse, TFeeScreen* Screen)
     }
 }
 
-void RecalculateClassFees(int Row, TFeeScreen* Screen)
+bool RecalculateClassFees(int Row, TFeeScreen* Screen)
 {
-    EnforceClassWideSettings(Row);
+    bool Changed = EnforceClassWideSettings(Row);
     const QString ClassName = TrimUpper(RaceData->Name.GetValue(Row));
     for (int r = 1; r <= RowCount(); ++r) {
         if (TrimUpper(RaceData->Name.GetValue(r)) != ClassName)
             continue;
-        for (int s = 1; s <= SlotCount(); ++s)
+        for (int s = 1; s <= SlotCount(); ++s) {
+            const double Before = RaceEntries->EntryFees.GetValue(r, s);
             AutoCalculate(r, s, Screen, false, false);
+            Changed |= std::fabs(RaceEntries->EntryFees.GetValue(r, s) - Before) > 0.01;
+        }
     }
+    return Changed;
 }
 
 QList<TFeeVerifyRow> VerifyEntryFeeRows()

@@ -75,9 +75,9 @@ void AutoCalculateAll();
 // every entry of the driver is calculated again.
 void SpreadAutoCalcFlag(int Row, int Slot, bool Reverse, TFeeScreen* Screen);
 
-// The class-wide settings of Row went to every row of its class: every entry of the class is
-// calculated again.
-void RecalculateClassFees(int Row, TFeeScreen* Screen);
+// Copies the class-wide settings of Row to every row of its class and calculates every entry of
+// the class again; true when a setting or a fee changed.
+bool RecalculateClassFees(int Row, TFeeScreen* Screen);
 
 // One row of the verify view.
 struct TFeeVerifyRow {

@@ -37,6 +37,7 @@
 #include "setup/RunningOrderPage.h"
 #include "setup/TestMeeting.h"
 #include "setup/TurnDialFrequency.h"
+#include "setup/TreasurerReport.h"
 
 #include <QCloseEvent>
 #include <algorithm>
@@ -359,7 +360,8 @@ void TSetupMeetingsForm::BuildToolBar()
                 AutoCalculateAll();
                 RefreshMeetingScreen(true);
             });
-    AddToolButton(QStringLiteral("PrintTreasurerToolButton"), QStringLiteral("Treasurer"));
+    connect(AddToolButton(QStringLiteral("PrintTreasurerToolButton"), QStringLiteral("Treasurer")), &QAction::triggered, this,
+            [] { PrintTreasurer(); });
     AddToolButton(QStringLiteral("SaveTemplateToolButton"), QStringLiteral("SaveT'plate"));
     AddToolButton(QStringLiteral("LoadTemplateToolButton"), QStringLiteral("LoadT'plate"));
 }

@@ -1,5 +1,6 @@
 #include "setup/RaceRowEditor.h"
 
+
 #include "kit/tvCheckBox.h"
 #include "kit/tvComboBox.h"
 #include "kit/tvDatabaseComboBox.h"
@@ -10,7 +11,9 @@
 #include "model/InstallationFolders.h"
 #include "model/MeetingStateHelpers.h"
 #include "model/Preferences.h"
+#include "setup/EntryFees.h"
 #include "setup/MeetingSetupServices.h"
+#include "setup/PracticeSetup.h"
 #include "setup/RaceRows.h"
 #include "setup/RunningOrder.h"
 
@@ -19,13 +22,15 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
+#include <QSet>
 #include <QVBoxLayout>
 #include <algorithm>
 
 namespace {
 
 constexpr int GroupSlots = 6;
-constexpr int DurationLimit = 9999;
+
+const QList<TKeyedItem> MinutesSecondsItems = {{QStringLiteral("Min's"), QLatin1Char('M')}, {QStringLiteral("Sec's"), QLatin1Char('S')}};
 
 const QList<TKeyedItem> GridMethods = {
     {QStringLiteral("Entry Order"), QLatin1Char('E')},
@@ -55,14 +60,6 @@ void FillBox(TtvComboBox* Box, const QStringList& Items)
     Box->addItems(Items);
 }
 
-// Whole-number edit with its limits (0: none; a maximum of -1 allows only 0).
-void BindNumber(TtvEdit* Edit, const TtvBinding& Binding, int Minimum, int Maximum)
-{
-    Edit->SetMinValue(Minimum);
-    Edit->SetMaxValue(Maximum);
-    Edit->Setup(Binding, TV_INTEGER_NUMBER);
-}
-
 void BindReal(TtvEdit* Edit, const TtvBinding& Binding)
 {
     Edit->SetFormatDecimal(2);
@@ -73,6 +70,13 @@ void BindReal(TtvEdit* Edit, const TtvBinding& Binding)
 bool IsControlledPractice(int Row) { return RaceData->ControlPractice.GetValue(Row); }
 
 }  // namespace
+
+void BindNumber(TtvEdit* Edit, const TtvBinding& Binding, int Minimum, int Maximum)
+{
+    Edit->SetMinValue(Minimum);
+    Edit->SetMaxValue(Maximum);
+    Edit->Setup(Binding, TV_INTEGER_NUMBER);
+}
 
 // ---- The rules ----
 
@@ -177,6 +181,22 @@ QString ContainedDriversText(int Row)
            QStringLiteral("s)");
 }
 
+QStringList RaceDirectorItems()
+{
+    QStringList Names;
+    QSet<QString> Seen;
+    for (int Row = 1; Row <= RaceRowCount(); ++Row)
+        for (int Slot = 1; Slot <= LivePreferences->MaximumCarsInRace; ++Slot) {
+            const QString Name = RaceEntries->Name.GetValue(Row, Slot).trimmed();
+            if (!Name.isEmpty() && !Seen.contains(Name.toUpper())) {
+                Seen.insert(Name.toUpper());
+                Names << Name;
+            }
+        }
+    Names.sort(Qt::CaseInsensitive);
+    return QStringList{NoRaceDirector} + Names;
+}
+
 bool RowShowsFinals(int Row) { return !IsEnduroMeeting() && RaceData->Method.GetValue(Row) != QChar(RACE_METHOD_ROUNDS); }
 
 // ---- The window part ----
@@ -244,7 +264,8 @@ void TRaceRowEditor::BuildControls()
         return Control;
     };
 
-    NewPanel(QStringLiteral("Values set here will apply to all groups within this class"), QStringLiteral("ClassWideGroupBox"));
+    ClassWideGroupBox =
+        NewPanel(QStringLiteral("Values set here will apply to all groups within this class"), QStringLiteral("ClassWideGroupBox"));
     RaceNameEdit = Edit(QStringLiteral("Race Class"), QStringLiteral("RaceNameEdit"));
     RaceNameDatabaseComboBox = new TtvDatabaseComboBox(Holder);
     RaceNameDatabaseComboBox->setObjectName(QStringLiteral("RaceNameDatabaseComboBox"));
@@ -292,7 +313,7 @@ void TRaceRowEditor::BuildControls()
         GroupLabels << Holder->findChild<QLabel*>(GroupEdit->objectName() + QStringLiteral("Label"));
     }
 
-    NewPanel(QStringLiteral("This group"), QStringLiteral("GroupSettingsPanel"));
+    GroupSettingsPanel = NewPanel(QStringLiteral("This group"), QStringLiteral("GroupSettingsPanel"));
     DurationMethodComboBox = Box(QStringLiteral("Duration is"), QStringLiteral("DurationMethodComboBox"));
     DurationMethodComboBox->addItems({QStringLiteral("Laps"), QStringLiteral("min's")});
     DefaultHeatDurationEdit = Edit(QStringLiteral("Default Race Dur'n - heats"), QStringLiteral("DefaultHeatDurationEdit"));
@@ -300,7 +321,7 @@ void TRaceRowEditor::BuildControls()
     MinimumLapEdit = Edit(QStringLiteral("Minimum Lap"), QStringLiteral("MinimumLapEdit"));
     RaceGapEdit = Edit(QStringLiteral("Prior Gap"), QStringLiteral("RaceGapEdit"));
     RaceGapMinsSecsComboBox = Box(QString(), QStringLiteral("RaceGapMinsSecsComboBox"));
-    FillKeyedBox(RaceGapMinsSecsComboBox, {{QStringLiteral("Min's"), QLatin1Char('M')}, {QStringLiteral("Sec's"), QLatin1Char('S')}});
+    FillKeyedBox(RaceGapMinsSecsComboBox, MinutesSecondsItems);
     NumHeatsEdit = Edit(QStringLiteral("Number of Heats"), QStringLiteral("NumHeatsEdit"));
     NumFinalsEdit = Edit(QStringLiteral("Number of Finals"), QStringLiteral("NumFinalsEdit"));
     NumFinalsLabel = Holder->findChild<QLabel*>(QStringLiteral("NumFinalsEditLabel"));
@@ -315,10 +336,36 @@ void TRaceRowEditor::BuildControls()
     LapDistanceEdit = Edit(QStringLiteral("Lap dist for speed"), QStringLiteral("LapDistanceEdit"));
     EstimateSecsEdit = Edit(QStringLiteral("Race estimate uses fuel stops of"), QStringLiteral("EstimateSecsEdit"));
     EstimateEveryEdit = Edit(QStringLiteral("sec's every (min's)"), QStringLiteral("EstimateEveryEdit"));
+    // Races and practice sessions alike may call a race director.
+    NewPanel(QStringLiteral("Race director"), QStringLiteral("RaceDirectorPanel"));
     RaceDirectorComboBox = Box(QStringLiteral("Call the following driver as race director for this race"),
                                QStringLiteral("RaceDirectorComboBox"));
 
-    ControlPracticeGroupBox = NewPanel(QStringLiteral("Controlled practice"), QStringLiteral("ControlPracticeGroupBox"));
+    ControlPracticeGroupBox = NewPanel(QStringLiteral("Controlled Practice Settings"), QStringLiteral("ControlPracticeGroupBox"));
+    // A practice row shows its own settings at the top, where the class settings would be.
+    Layout->removeWidget(ControlPracticeGroupBox);
+    Layout->insertWidget(1, ControlPracticeGroupBox);
+    PracticeDurationEdit = Edit(QStringLiteral("Controlled Practice Duration"), QStringLiteral("PracticeDurationEdit"));
+    PracticeDurationMethodComboBox = Box(QStringLiteral("Duration is"), QStringLiteral("PracticeDurationMethodComboBox"));
+    PracticeDurationMethodComboBox->addItems({QStringLiteral("Laps"), QStringLiteral("min's")});
+    PracticeSessionsEdit = Edit(QStringLiteral("Number of sessions"), QStringLiteral("PracticeSessionsEdit"));
+    PracticeMinimumLapEdit = Edit(QStringLiteral("Minimum Lap (sec's)"), QStringLiteral("PracticeMinimumLapEdit"));
+    PracticeGapEdit = Edit(QStringLiteral("Prior Gap"), QStringLiteral("PracticeGapEdit"));
+    PracticeGapMinsSecsComboBox = Box(QString(), QStringLiteral("PracticeGapMinsSecsComboBox"));
+    PracticeStartSoundsComboBox = Box(QStringLiteral("Start Session Sounds \"Set\""), QStringLiteral("PracticeStartSoundsComboBox"));
+    PracticeStartSoundsComboBox->addItems({QStringLiteral("1"), QStringLiteral("2")});
+    auto* Eliminate = Caption(QStringLiteral("Auto remove slowest drivers"), QStringLiteral("PracticeEliminateLabel"));
+    Grid->addWidget(Eliminate, Line++, 0, 1, 2);
+    PracticeEliminateDrivers1Edit = Edit(QStringLiteral("Remove slowest"), QStringLiteral("PracticeEliminateDrivers1Edit"));
+    PracticeEliminateTime1Edit = Edit(QStringLiteral("drivers after"), QStringLiteral("PracticeEliminateTime1Edit"));
+    PracticeEliminateMinSecs1ComboBox = Box(QString(), QStringLiteral("PracticeEliminateMinSecs1ComboBox"));
+    PracticeEliminateDrivers2Edit = Edit(QStringLiteral("then remove"), QStringLiteral("PracticeEliminateDrivers2Edit"));
+    PracticeEliminateTime2Edit = Edit(QStringLiteral("drivers every"), QStringLiteral("PracticeEliminateTime2Edit"));
+    PracticeEliminateMinSecs2ComboBox = Box(QString(), QStringLiteral("PracticeEliminateMinSecs2ComboBox"));
+    for (TtvComboBox* Unit : {PracticeGapMinsSecsComboBox, PracticeEliminateMinSecs1ComboBox, PracticeEliminateMinSecs2ComboBox})
+        FillKeyedBox(Unit, MinutesSecondsItems);
+    auto* Includes = Caption(QStringLiteral("Session contains drivers from:"), QStringLiteral("RacesIncludedLabel"));
+    Grid->addWidget(Includes, Line++, 0, 1, 2);
     RacesIncludedCheckListBox = new QListWidget(Holder);
     RacesIncludedCheckListBox->setObjectName(QStringLiteral("RacesIncludedCheckListBox"));
     Place(nullptr, RacesIncludedCheckListBox);
@@ -369,8 +416,8 @@ void TRaceRowEditor::Bind(int Row)
     StartMethodComboBox->Setup(TtvBinding(D.Start, Row), TV_COMBOBOX_CHAR_INDEX);
     FirstLapComboBox->Setup(TtvBinding(D.FinalsStart, Row), TV_COMBOBOX_NUMBER_ZERO);
     DurationMethodComboBox->Setup(TtvBinding(D.DurnMth, Row), TV_COMBOBOX_NUMBER_ZERO);
-    BindNumber(DefaultHeatDurationEdit, TtvBinding(D.DefaultHeatTime, Row), 0, DurationLimit);
-    BindNumber(DefaultFinalDurationEdit, TtvBinding(D.DefaultFinalTime, Row), 0, DurationLimit);
+    BindNumber(DefaultHeatDurationEdit, TtvBinding(D.DefaultHeatTime, Row), 0, RaceDurationLimit);
+    BindNumber(DefaultFinalDurationEdit, TtvBinding(D.DefaultFinalTime, Row), 0, RaceDurationLimit);
     BindNumber(MinimumLapEdit, TtvBinding(D.MinLap, Row), 0, 0);
     BindNumber(RaceGapEdit, TtvBinding(D.Gap, Row), 0, 0);
     RaceGapMinsSecsComboBox->Setup(TtvBinding(D.GapMinsSecs, Row), TV_COMBOBOX_CHAR_INDEX);
@@ -412,8 +459,8 @@ void TRaceRowEditor::Bind(int Row)
     BindReal(LapDistanceEdit, TtvBinding(D.LapDis, Row));
     BindNumber(EstimateSecsEdit, TtvBinding(D.RefuelDelay, Row), 0, 0);
     BindNumber(EstimateEveryEdit, TtvBinding(D.RefuelFreq, Row), 0, 0);
-    // The list of drivers to call is the screen's to fill; the row's choice always shows.
-    QStringList Directors{NoRaceDirector};
+    // The row's choice always shows, even when that driver left the entries.
+    QStringList Directors = RaceDirectorItems();
     if (!Directors.contains(D.RaceDirector.GetValue(Row)))
         Directors << D.RaceDirector.GetValue(Row);
     FillBox(RaceDirectorComboBox, Directors);
@@ -431,6 +478,12 @@ void TRaceRowEditor::Bind(int Row)
     ShowFinalsControls();
     ApplyMethodCaptions();
     FillPracticeRaces();
+    // A practice row shows its own settings in place of the class and group ones.
+    const TPracticePageFace Face = PracticePageFace(Row);
+    ClassWideGroupBox->setVisible(Face.ClassGroupBox);
+    InEachGroupBox->setVisible(Face.GroupControls);
+    GroupSettingsPanel->setVisible(Face.GroupControls);
+    ControlPracticeGroupBox->setVisible(Face.ControlledPracticeGroupBox);
     SuperPolePanel->setVisible(SuperPole);
     FBinding = false;
     SetRestrictions(FRowLocked, FRestricting);
@@ -497,7 +550,21 @@ void TRaceRowEditor::FillPracticeRaces()
         Item->setFlags(Item->flags() | Qt::ItemIsUserCheckable);
         Item->setCheckState(RaceData->RacesInControlPractice.GetValue(FRow, Other) ? Qt::Checked : Qt::Unchecked);
     }
-    RestrictPracticeCheckBox->Setup(TtvBinding(RaceData->RestrictControlPractice, FRow), TV_CHECKBOX_BOOLEAN);
+    TResizeRaceClass& D = *RaceData;
+    RestrictPracticeCheckBox->Setup(TtvBinding(D.RestrictControlPractice, FRow), TV_CHECKBOX_BOOLEAN);
+    BindNumber(PracticeDurationEdit, TtvBinding(D.DefaultHeatTime, FRow), 0, RaceDurationLimit);
+    PracticeDurationMethodComboBox->Setup(TtvBinding(D.DurnMth, FRow), TV_COMBOBOX_NUMBER_ZERO);
+    BindNumber(PracticeSessionsEdit, TtvBinding(D.NumberHeats, FRow), 1, NumberOfHeatRounds);
+    BindNumber(PracticeMinimumLapEdit, TtvBinding(D.MinLap, FRow), 0, 0);
+    BindNumber(PracticeGapEdit, TtvBinding(D.Gap, FRow), 0, 0);
+    PracticeGapMinsSecsComboBox->Setup(TtvBinding(D.GapMinsSecs, FRow), TV_COMBOBOX_CHAR_INDEX);
+    PracticeStartSoundsComboBox->Setup(TtvBinding(D.StartRaceSoundSet, FRow), TV_COMBOBOX_NUMBER);
+    BindNumber(PracticeEliminateDrivers1Edit, TtvBinding(D.PracticeEliminateDrivers1, FRow), 0, 0);
+    BindNumber(PracticeEliminateTime1Edit, TtvBinding(D.PracticeEliminateTime1, FRow), 0, 0);
+    PracticeEliminateMinSecs1ComboBox->Setup(TtvBinding(D.PracticeEliminateMinSecs1, FRow), TV_COMBOBOX_CHAR_INDEX);
+    BindNumber(PracticeEliminateDrivers2Edit, TtvBinding(D.PracticeEliminateDrivers2, FRow), 0, 0);
+    BindNumber(PracticeEliminateTime2Edit, TtvBinding(D.PracticeEliminateTime2, FRow), 0, 0);
+    PracticeEliminateMinSecs2ComboBox->Setup(TtvBinding(D.PracticeEliminateMinSecs2, FRow), TV_COMBOBOX_CHAR_INDEX);
 }
 
 void TRaceRowEditor::RaceMethodChanged()
@@ -527,6 +594,10 @@ void TRaceRowEditor::ClassWideControlLeft(QWidget* Control)
     // The method decides the finals count; the running order follows through the refresh.
     bool Changed = SetFinalsForRaceMethod(Row);
     Changed |= EnforceClassWideSettings(Row);
+    // The class fee and the staggered starts decide what the class's drivers pay.
+    if (Control == AutoCalcRaceFeeEdit || Control == StaggeredSpreadEdit || Control == StaggeredGapEdit ||
+        Control == SpreadRadioButton || Control == GapRadioButton)
+        Changed |= RecalculateClassFees(Row, nullptr);
     if (Changed && RefreshScreen)
         RefreshScreen(true);
     if (Control == MaxCarsInRaceClassEdit)
@@ -540,7 +611,7 @@ void TRaceRowEditor::ClassWideCheckBoxClicked(TtvCheckBox* Box)
     if (FBinding)
         return;
     Box->Close(Box);
-    const bool Changed = EnforceClassWideSettings(FRow);
+    const bool Changed = Box == AutoCalcRaceCheckBox ? RecalculateClassFees(FRow, nullptr) : EnforceClassWideSettings(FRow);
     if (Box == IncludeInDPSCheckBox && !Box->isChecked())
         ShowMeetingNotice(NoticeDriverPointScoreCleared, QString());
     if (Changed && RefreshScreen)

@@ -20,6 +20,12 @@ class TtvComboBox;
 class TtvDatabaseComboBox;
 class TtvEdit;
 class TtvRadioButton;
+class TtvBinding;
+
+// The longest race a class or a single race may be set to, in its duration unit.
+inline constexpr int RaceDurationLimit = 9999;
+// Binds a whole-number edit with its limits (0: none; a maximum of -1 allows only 0).
+void BindNumber(TtvEdit* Edit, const TtvBinding& Binding, int Minimum, int Maximum);
 
 // One item of a keyed list: the text shown and the letter stored.
 struct TKeyedItem {
@@ -61,6 +67,9 @@ int DroppedLegsLimit(int NumberFinals);
 bool LimitGroupsToMaximum(int Row, int Maximum);
 // "(contains n Drivers)" for race row Row; empty for an enduro meeting or a controlled practice.
 QString ContainedDriversText(int Row);
+// "Do not call for race director", then every driver entered in any race row, once each, sorted
+// without regard to case.
+QStringList RaceDirectorItems();
 // True when race row Row shows the finals controls (every method but rounds, and nothing in an
 // enduro meeting, which shows neither).
 bool RowShowsFinals(int Row);
@@ -130,6 +139,8 @@ private:
     TtvComboBox* DropMethodComboBox = nullptr;
     TtvComboBox* GridsForHeatsComboBox = nullptr;
     TtvComboBox* SortForFinalsComboBox = nullptr;
+    QGroupBox* ClassWideGroupBox = nullptr;
+    QGroupBox* GroupSettingsPanel = nullptr;
     QGroupBox* InEachGroupBox = nullptr;
     QLabel* InEachGroupExplanation = nullptr;
     QList<QLabel*> GroupLabels;
@@ -159,6 +170,19 @@ private:
     TtvEdit* EstimateEveryEdit = nullptr;
     TtvComboBox* RaceDirectorComboBox = nullptr;
     QGroupBox* ControlPracticeGroupBox = nullptr;
+    TtvEdit* PracticeDurationEdit = nullptr;
+    TtvComboBox* PracticeDurationMethodComboBox = nullptr;
+    TtvEdit* PracticeSessionsEdit = nullptr;
+    TtvEdit* PracticeMinimumLapEdit = nullptr;
+    TtvEdit* PracticeGapEdit = nullptr;
+    TtvComboBox* PracticeGapMinsSecsComboBox = nullptr;
+    TtvComboBox* PracticeStartSoundsComboBox = nullptr;
+    TtvEdit* PracticeEliminateDrivers1Edit = nullptr;
+    TtvEdit* PracticeEliminateTime1Edit = nullptr;
+    TtvComboBox* PracticeEliminateMinSecs1ComboBox = nullptr;
+    TtvEdit* PracticeEliminateDrivers2Edit = nullptr;
+    TtvEdit* PracticeEliminateTime2Edit = nullptr;
+    TtvComboBox* PracticeEliminateMinSecs2ComboBox = nullptr;
     QListWidget* RacesIncludedCheckListBox = nullptr;
     TtvCheckBox* RestrictPracticeCheckBox = nullptr;
     QLabel* SuperPolePanel = nullptr;

@@ -35,6 +35,8 @@ namespace {
 constexpr int NoticeNotInEnduro = 66;
 // Grid rows past this are never drop targets.
 constexpr int HighestDropRow = 255;
+// The longest gap before a single race, in its class's gap unit.
+constexpr int PriorGapLimit = 9999;
 constexpr int DurationColumn = 2;
 constexpr int StartColumn = 3;
 
@@ -315,9 +317,9 @@ void TRunningOrderPage::MeetingOverallStringGridSelectCell(int Row)
         GetDescriptionByKey(P.RaceStartDescriptions, 7, SetupServices().EntryStartMethod(Row)));
     MeetingDoNotCallCountdownCheckBox->Setup(TtvBinding(O.DoNotCallCountdown, Row), TV_CHECKBOX_BOOLEAN);
     MeetingDefaultRaceTimeLabel->setText(QString::number(RaceData->DefaultHeatTime.GetValue(Race)));
-    MeetingRaceTimeEdit->Setup(TtvBinding(O.RaceTime, Row), TV_INTEGER_NUMBER);
+    BindNumber(MeetingRaceTimeEdit, TtvBinding(O.RaceTime, Row), 0, RaceDurationLimit);
     MeetingDefaultPriorGapLabel->setText(QString::number(RaceData->Gap.GetValue(Race)));
-    MeetingPriorGapEdit->Setup(TtvBinding(O.PriorGap, Row), TV_INTEGER_NUMBER);
+    BindNumber(MeetingPriorGapEdit, TtvBinding(O.PriorGap, Row), 0, PriorGapLimit);
 
     MeetingRoundComboBox->ClearItems();
     const bool Rounds = RaceData->Method.GetValue(Race) == QChar(RACE_METHOD_ROUNDS);
@@ -374,7 +376,7 @@ void TRunningOrderPage::RaceTimeDefaultClicked()
         return;
     if (MeetingRaceTimeDefaultCheckBox->isChecked()) {
         OverallRaces->RaceTime.SetValue(FSelectedRow, 0);
-        MeetingRaceTimeEdit->Setup(TtvBinding(OverallRaces->RaceTime, FSelectedRow), TV_INTEGER_NUMBER);
+        BindNumber(MeetingRaceTimeEdit, TtvBinding(OverallRaces->RaceTime, FSelectedRow), 0, RaceDurationLimit);
     }
     ShowOverrideStates();
     FillMeetingOverallGrid();
@@ -386,7 +388,7 @@ void TRunningOrderPage::PriorGapDefaultClicked()
         return;
     if (MeetingPriorGapDefaultCheckBox->isChecked()) {
         OverallRaces->PriorGap.SetValue(FSelectedRow, -1);
-        MeetingPriorGapEdit->Setup(TtvBinding(OverallRaces->PriorGap, FSelectedRow), TV_INTEGER_NUMBER);
+        BindNumber(MeetingPriorGapEdit, TtvBinding(OverallRaces->PriorGap, FSelectedRow), 0, PriorGapLimit);
     }
     ShowOverrideStates();
 }

@@ -32,6 +32,7 @@
 #include "model/PreferenceFile.h"
 #include "meeting/MeetingRoutines.h"
 #include "preferences/LoadPreferences.h"
+#include "preferences/PreferencesWindow.h"
 #include "race/RaceStart.h"
 #include "results/TrackRecords.h"
 #include "setup/MeetingFolder.h"
@@ -465,6 +466,7 @@ void BootProcess()
     ShowSplashProgress(QStringLiteral("Initialising Preferences..."));
     CreateGlobalData();
     InstallMeetingRoutines();
+    SetPreferencesPageOpener([](const QString& Page) { OpenPreferencesForm(Page, false, CurrentPreferenceNumber, false); });
     SaveEntriesAfterChangesSetting.Set([] { return int(SaveEntriesAfterChanges); });
     AutomaticSetupRoutine.Set(AutomaticSetupPreferences);
     if (CorvaneModeOnly) {

@@ -167,9 +167,10 @@ TEST_F(EntryFeesTest, DifferingCodesAreMatchedByTheOperatorsChoiceWithoutCancel)
     EXPECT_EQ(Screen.FeeEditDisabled, 1);
 }
 
-TEST_F(EntryFeesTest, AFamilyIsCalculatedTogetherWithoutDiscount)
+TEST_F(EntryFeesTest, AFamilyIsCalculatedTogetherWithTheDiscountOffAllButOneMember)
 {
     LivePreferences->AutoCalcUseFamily = true;
+    LivePreferences->AutoCalcFamilyDiscount = 0;
     LivePreferences->AutoCalcMiscDesc.SetValue(1, QStringLiteral("Pit pass"));
     LivePreferences->AutoCalcMiscFee.SetValue(1, 4);
     Enter(1, 1, QStringLiteral("Ann Lee"), u'M');
@@ -187,6 +188,55 @@ TEST_F(EntryFeesTest, AFamilyIsCalculatedTogetherWithoutDiscount)
     ASSERT_EQ(Screen.Shown.size(), 1);
     EXPECT_EQ(Screen.Shown[0].ClassLabel, "Total Family members: 2");
     EXPECT_EQ(Screen.Shown[0].Details.Lines.mid(2), QStringList({"", "Family details", "Tom Lee 4.00"}));
+}
+
+TEST_F(EntryFeesTest, TheFamilyDiscountIsTakenOffTheMembersWhoDoNotPayInFull)
+{
+    // Ann (member) enters Touring, 10.00; Tom (non-member) enters Touring and Buggy, 5.00 + 7.00.
+    struct TCase {
+        const char* What;
+        bool UseFamily;
+        int FullPriceDriver;
+        double Discount;
+        double BuggyClassFee;  // 0: no fixed fee
+        QList<double> Fees;    // Ann's Touring, Tom's Touring, Tom's Buggy
+    };
+    const QList<TCase> Cases = {
+        {"highest pays in full", true, 1, 50, 0, {5, 5, 7}},
+        {"lowest pays in full", true, 2, 50, 0, {10, 2.5, 3.5}},
+        {"no discount", true, 1, 0, 0, {10, 5, 7}},
+        {"discount held at 100 percent", true, 1, 150, 0, {0, 5, 7}},
+        {"negative discount takes nothing", true, 2, -20, 0, {10, 5, 7}},
+        {"a fixed class fee is not discounted", true, 2, 50, 12, {10, 2.5, 12}},
+        {"cents are rounded", true, 2, 33, 0, {10, 3.35, 4.69}},
+        // Without the option only the driver asked for is calculated.
+        {"family option off", false, 1, 50, 0, {10, 99, 99}},
+    };
+    for (const TCase& Case : Cases) {
+        LivePreferences->AutoCalcUseFamily = Case.UseFamily;
+        LivePreferences->AutoCalcFamilyFullPriceDriver = Case.FullPriceDriver;
+        LivePreferences->AutoCalcFamilyDiscount = Case.Discount;
+        RaceData->AutoCalcUseRaceFee.SetValue(2, Case.BuggyClassFee != 0);
+        RaceData->AutoCalcRaceFee.SetValue(2, Case.BuggyClassFee);
+        Enter(1, 1, QStringLiteral("Ann Lee"), u'M');
+        Enter(1, 2, QStringLiteral("Tom Lee"), u'N');
+        Enter(2, 1, QStringLiteral("Tom Lee"), u'N');
+        for (const auto& [Row, Slot] : {TEntryCell(1, 1), TEntryCell(1, 2), TEntryCell(2, 1)}) {
+            RaceEntries->ID1.SetValue(Row, Slot, 77);
+            RaceEntries->EntryFees.SetValue(Row, Slot, 99);
+        }
+
+        const std::optional<TAutoCalcResult> Only = AutoCalculate(1, 1, nullptr, true, false);
+        ASSERT_TRUE(Only) << Case.What;
+        EXPECT_NEAR(Only->Fee, Case.Fees[0], 1e-9) << Case.What;
+        EXPECT_DOUBLE_EQ(RaceEntries->EntryFees.GetValue(1, 1), 99) << Case.What;
+
+        AutoCalculate(1, 1, nullptr, false, false);
+        const QList<double> Stored = {RaceEntries->EntryFees.GetValue(1, 1), RaceEntries->EntryFees.GetValue(1, 2),
+                                      RaceEntries->EntryFees.GetValue(2, 1)};
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR(Stored[i], Case.Fees[i], 1e-9) << Case.What << " fee " << i;
+    }
 }
 
 TEST_F(EntryFeesTest, TheAutoCalcFlagSpreadsBothWays)

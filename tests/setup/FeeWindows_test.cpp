@@ -1,5 +1,11 @@
 #include "setup/EditTreasurerDataForm.h"
 #include "setup/VerifyEntryFeesDialog.h"
+#include "setup/EntryFeePanel.h"
+
+#include "kit/tvBoundaryRecorder.h"
+#include "kit/tvEdit.h"
+#include "meeting/MeetingRoutines.h"
+#include "setup/MeetingSetupServices.h"
 
 #include "kit/tvCommaText.h"
 #include "kit/tvStringGrid.h"
@@ -9,7 +15,9 @@
 #include "SetupTest.h"
 #include "support/TestSupport.h"
 
+#include <QComboBox>
 #include <QPushButton>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -98,6 +106,47 @@ TEST_F(FeeWindowsTest, TheVerifyViewDrawsDifferingRowsRed)
     if (const QByteArray Shot = qgetenv("TARVEX_SCREENSHOT"); !Shot.isEmpty())
         Dialog->grab().save(QString::fromLocal8Bit(Shot));
     delete Dialog;
+}
+
+TEST_F(FeeWindowsTest, TheAutoCalcSettingsLinkOpensTheDriverEntryPageThenCalculatesAgain)
+{
+    LivePreferences->OptionsID2 = true;
+    RaceEntries->Name.SetValue(1, 1, QStringLiteral("Ann Lee"));
+    RaceEntries->ID2.SetValue(1, 1, u'M');
+    QWidget Page;
+    auto* FeeEdit = new TtvEdit(&Page);
+    int Refreshes = 0;
+    auto* Panel = new TEntryFeePanel(&Page, FeeEdit, [&](bool) { ++Refreshes; });
+    Page.show();
+    Panel->Select(1, 1);
+    ASSERT_DOUBLE_EQ(RaceEntries->EntryFees.GetValue(1, 1), 10);
+    ASSERT_TRUE(Panel->AutoCalcSettingsQuickLink->isVisible());
+
+    // Without the preferences window the request is only recorded.
+    {
+        TRecordedCalls Recorded;
+        QTest::mouseClick(Panel->AutoCalcSettingsQuickLink, Qt::LeftButton);
+        EXPECT_EQ(Recorded.Arguments(QStringLiteral("OpenPreferencesForm")), QList<QStringList>({{"Driver Entry"}}));
+    }
+
+    // Through the meeting layer the opener set at start-up is reached; what the operator changed
+    // there is calculated at once.
+    const TScopedSeam<TMeetingSetupServices*> Services(MeetingSetupServices, MeetingLayerSetupServices());
+    QStringList Opened;
+    const TScopedSeam<TPreferencesPageOpener> Opener(PreferencesPageOpener, [&](const QString& Caption) {
+        Opened << Caption;
+        LivePreferences->AutoCalcStandard = 12.5;
+    });
+    QTest::mouseClick(Panel->AutoCalcSettingsQuickLink, Qt::LeftButton);
+    EXPECT_EQ(Opened, QStringList({"Driver Entry"}));
+    EXPECT_DOUBLE_EQ(RaceEntries->EntryFees.GetValue(1, 1), 12.5);
+    EXPECT_EQ(Panel->AutoCalcDetailsComboBox->itemText(1), "Touring:12.50");
+    EXPECT_GT(Refreshes, 0);
+
+    // The link shows only while fees are calculated and ID#2 is in use.
+    LivePreferences->OptionsID2 = false;
+    Panel->SetupForAutoCalc(false);
+    EXPECT_FALSE(Panel->AutoCalcSettingsQuickLink->isVisible());
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "kit/tvWindowUtilities.h"
 #include "model/GlobalData.h"
 #include "model/InstallationFolders.h"
+#include "setup/EntryFees.h"
 #include "setup/MeetingsScreen.h"
 #include "setup/RaceRows.h"
 
@@ -52,9 +53,9 @@ protected:
     }
 
     // Types Text into a bound edit with real keys and leaves it with Enter.
-    void TypeKeys(const char* Name, const QString& Text)
+    void TypeKeys(const char* Name, const QString& Text) { TypeInto(Control<TtvEdit>(Name), Text); }
+    static void TypeInto(TtvEdit* Edit, const QString& Text)
     {
-        auto* Edit = Control<TtvEdit>(Name);
         Edit->setFocus();
         Edit->selectAll();
         QTest::keyClicks(Edit, Text);
@@ -142,6 +143,30 @@ TEST_F(RaceRowEditorTest, ListsAndCountsTheEditorWorksOut)
     EXPECT_EQ(ContainedDriversText(1), QString());
 }
 
+TEST_F(RaceRowEditorTest, TheRaceDirectorListHoldsEveryEnteredDriverOnce)
+{
+    RaceRow(1, QStringLiteral("Stock"), QLatin1Char('A'), 2, 1);
+    RaceRow(2, QStringLiteral("Buggy"), QLatin1Char(' '), 2, 1);
+    RaceEntries->Name.SetValue(1, 1, QStringLiteral("  zoe Hart "));
+    RaceEntries->Name.SetValue(1, 3, QStringLiteral("Ann Baker"));
+    RaceEntries->Name.SetValue(2, 2, QStringLiteral("ANN BAKER"));
+    RaceEntries->Name.SetValue(2, 5, QStringLiteral("bob Carter"));
+    RaceEntries->Name.SetValue(2, 10, QStringLiteral("Al Dunn"));
+    // Past the slots in use: not entered.
+    RaceEntries->Name.SetValue(2, 11, QStringLiteral("Cy Roe"));
+    EXPECT_EQ(RaceDirectorItems(), QStringList({NoRaceDirector, "Al Dunn", "Ann Baker", "bob Carter", "zoe Hart"}));
+
+    // The editor offers them, and a row's earlier choice stays in its list.
+    RaceData->RaceDirector.SetValue(2, QStringLiteral("Old Hand"));
+    TRaceRowEditor Editor;
+    Editor.Bind(2);
+    auto* Box = Editor.findChild<TtvComboBox*>(QStringLiteral("RaceDirectorComboBox"));
+    ASSERT_EQ(Box->count(), 6);
+    EXPECT_EQ(Box->itemText(2), "Ann Baker");
+    EXPECT_EQ(Box->itemText(5), "Old Hand");
+    EXPECT_EQ(Box->currentText(), "Old Hand");
+}
+
 TEST_F(RaceRowEditorTest, LimitsHoldWithABeep)
 {
     FinalsMeeting();
@@ -181,6 +206,71 @@ TEST_F(RaceRowEditorTest, LimitsHoldWithABeep)
     Beeps = 0;
     TypeKeys("NumDroppedFinalsEdit", QStringLiteral("1"));
     EXPECT_EQ(RaceData->DroppedLegs.GetValue(3), 0);
+}
+
+TEST_F(RaceRowEditorTest, APracticeRowShowsItsOwnSettingsWithTheirLimits)
+{
+    RaceRow(1, QStringLiteral("Controlled Practice"), QLatin1Char(' '), 3, 0);
+    RaceData->ControlPractice.SetValue(1, true);
+    RaceData->PracticeEliminateMinSecs2.SetValue(1, QLatin1Char('S'));
+    RaceData->GapMinsSecs.SetValue(1, QLatin1Char('S'));
+    RaceRow(2, QStringLiteral("Stock"), QLatin1Char('A'), 2, 1);
+    QWidget Window;
+    auto* Editor = new TRaceRowEditor(&Window);
+    Window.show();
+    Editor->Bind(1);
+    const auto Shown = [&](const char* Name) { return Editor->findChild<QWidget*>(QString::fromLatin1(Name))->isVisible(); };
+    EXPECT_TRUE(Shown("ControlPracticeGroupBox"));
+    EXPECT_FALSE(Shown("ClassWideGroupBox"));
+    EXPECT_FALSE(Shown("GroupSettingsPanel"));
+    EXPECT_FALSE(Shown("InEachGroupBox"));
+    EXPECT_TRUE(Shown("RaceDirectorComboBox"));
+    EXPECT_EQ(Editor->findChild<TtvComboBox*>(QStringLiteral("PracticeEliminateMinSecs2ComboBox"))->currentText(), "Sec's");
+    EXPECT_EQ(Editor->findChild<TtvComboBox*>(QStringLiteral("PracticeEliminateMinSecs1ComboBox"))->currentText(), "Min's");
+    EXPECT_EQ(Editor->findChild<TtvComboBox*>(QStringLiteral("PracticeGapMinsSecsComboBox"))->currentText(), "Sec's");
+    EXPECT_EQ(Editor->findChild<TtvEdit*>(QStringLiteral("PracticeSessionsEdit"))->text(), "3");
+
+    struct TCase {
+        const char* Edit;
+        const char* Typed;
+        int Stored;
+        int BeepsHeard;
+    };
+    const TCase Cases[] = {
+        {"PracticeDurationEdit", "12000", 9999, 1},
+        {"PracticeDurationEdit", "15", 15, 0},
+        {"PracticeSessionsEdit", "99", NumberOfHeatRounds, 1},
+        {"PracticeSessionsEdit", "4", 4, 0},
+        {"PracticeMinimumLapEdit", "6", 6, 0},
+        {"PracticeGapEdit", "30", 30, 0},
+        {"PracticeEliminateDrivers1Edit", "2", 2, 0},
+        {"PracticeEliminateTime1Edit", "10", 10, 0},
+        {"PracticeEliminateDrivers2Edit", "1", 1, 0},
+        {"PracticeEliminateTime2Edit", "5", 5, 0},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(QStringLiteral("%1 %2").arg(QString::fromLatin1(Case.Edit), QString::fromLatin1(Case.Typed)).toStdString());
+        Beeps = 0;
+        auto* Edit = Editor->findChild<TtvEdit*>(QString::fromLatin1(Case.Edit));
+        TypeInto(Edit, QString::fromLatin1(Case.Typed));
+        EXPECT_EQ(Edit->text().toInt(), Case.Stored);
+        EXPECT_EQ(Beeps, Case.BeepsHeard);
+    }
+    const TResizeRaceClass& D = *RaceData;
+    EXPECT_EQ(D.DefaultHeatTime.GetValue(1), 15);
+    EXPECT_EQ(D.NumberHeats.GetValue(1), 4);
+    EXPECT_EQ(D.MinLap.GetValue(1), 6);
+    EXPECT_EQ(D.Gap.GetValue(1), 30);
+    EXPECT_EQ(D.PracticeEliminateDrivers1.GetValue(1), 2);
+    EXPECT_EQ(D.PracticeEliminateTime1.GetValue(1), 10);
+    EXPECT_EQ(D.PracticeEliminateDrivers2.GetValue(1), 1);
+    EXPECT_EQ(D.PracticeEliminateTime2.GetValue(1), 5);
+
+    // A race row shows the class and group settings again.
+    Editor->Bind(2);
+    EXPECT_FALSE(Shown("ControlPracticeGroupBox"));
+    EXPECT_TRUE(Shown("ClassWideGroupBox"));
+    EXPECT_TRUE(Shown("GroupSettingsPanel"));
 }
 
 TEST_F(RaceRowEditorTest, RoundsHidesTheFinalsAndDropsTheLegsOfTheClass)
@@ -254,6 +344,47 @@ TEST_F(RaceRowEditorTest, LoweringTheClassMaximumLowersTheGroupCounts)
     EXPECT_EQ(RaceData->InEachGroupAfterSorting.GetValue(1, 2), 5);
     EXPECT_EQ(Beeps, 1);
     Notices.clear();
+}
+
+TEST_F(RaceRowEditorTest, TheFixedClassFeeRecalculatesTheFeesOfTheWholeClass)
+{
+    FinalsMeeting();
+    LivePreferences->AutoCalcUse = true;
+    LivePreferences->OptionsID2 = true;
+    // Ann (member) races Stock A, her first class, and Buggy; Bob (exempt) races Stock B.
+    const auto Enter = [](int Row, int Slot, const char* Name, char16_t Code) {
+        RaceEntries->Name.SetValue(Row, Slot, QString::fromLatin1(Name));
+        RaceEntries->ID2.SetValue(Row, Slot, QChar(Code));
+    };
+    Enter(3, 1, "Ann Lee", u'M');
+    Enter(1, 1, "Ann Lee", u'M');
+    Enter(2, 2, "Bob Hay", u'X');
+    AutoCalculateAll();
+    ASSERT_DOUBLE_EQ(RaceEntries->EntryFees.GetValue(1, 1), 10);
+    ASSERT_DOUBLE_EQ(RaceEntries->EntryFees.GetValue(3, 1), 5);
+    ASSERT_DOUBLE_EQ(RaceEntries->EntryFees.GetValue(2, 2), 0);
+    ASSERT_NE(Open(), nullptr);
+
+    TypeKeys("AutoCalcRaceFeeEdit", QStringLiteral("12"));
+    // The amount alone goes to the class; nobody pays it until the box is checked.
+    EXPECT_DOUBLE_EQ(RaceData->AutoCalcRaceFee.GetValue(2), 12);
+    EXPECT_DOUBLE_EQ(RaceEntries->EntryFees.GetValue(1, 1), 10);
+
+    auto* Box = Control<TtvCheckBox>("AutoCalcRaceCheckBox");
+    QTest::mouseClick(Box, Qt::LeftButton, {}, QPoint(4, Box->height() / 2));
+    EXPECT_TRUE(RaceData->AutoCalcUseRaceFee.GetValue(2));
+    EXPECT_DOUBLE_EQ(RaceEntries->EntryFees.GetValue(1, 1), 12);
+    EXPECT_DOUBLE_EQ(RaceEntries->EntryFees.GetValue(2, 2), 12);
+    EXPECT_DOUBLE_EQ(RaceEntries->EntryFees.GetValue(3, 1), 5);
+    EXPECT_TRUE(SetupMeetingsForm->GetFormHasChanged());
+
+    TypeKeys("AutoCalcRaceFeeEdit", QStringLiteral("8.5"));
+    EXPECT_DOUBLE_EQ(RaceEntries->EntryFees.GetValue(1, 1), 8.5);
+    EXPECT_DOUBLE_EQ(RaceEntries->EntryFees.GetValue(2, 2), 8.5);
+
+    QTest::mouseClick(Box, Qt::LeftButton, {}, QPoint(4, Box->height() / 2));
+    EXPECT_DOUBLE_EQ(RaceEntries->EntryFees.GetValue(1, 1), 10);
+    EXPECT_DOUBLE_EQ(RaceEntries->EntryFees.GetValue(2, 2), 0);
 }
 
 TEST_F(RaceRowEditorTest, TheMethodCaptionsFollowTheFocusedRow)

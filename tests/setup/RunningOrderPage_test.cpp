@@ -4,6 +4,7 @@
 #include "kit/tvComboBox.h"
 #include "kit/tvEdit.h"
 #include "kit/tvStringGrid.h"
+#include "kit/tvWindowUtilities.h"
 #include "model/GlobalData.h"
 #include "model/InstallationFolders.h"
 #include "setup/MeetingsScreen.h"
@@ -19,6 +20,9 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+int Beeps = 0;
+void CountBeep() { ++Beeps; }
 
 class RunningOrderPageTest : public TSetupTest {
 protected:
@@ -285,6 +289,42 @@ TEST_F(RunningOrderPageTest, TheDetailPanelShowsTheScheduleAndTheOverrides)
     EXPECT_TRUE(Control<TtvEdit>("MeetingRaceTimeEdit")->isVisible());
     EXPECT_EQ(OverallRaces->RaceTime.GetValue(4), 0);
     MeetingScheduleSet = false;
+}
+
+TEST_F(RunningOrderPageTest, TheOverridesKeepTheirLimitsWithABeep)
+{
+    SixEntries();
+    const TScopedSeam<TBeepRoutine> BeepCounter{BeepRoutine, &CountBeep};
+    TRunningOrderPage* Page = Open();
+    ASSERT_NE(Page, nullptr);
+    Page->MeetingOverallStringGridSelectCell(3);
+    struct TCase {
+        const char* Edit;
+        QString Typed;
+        int Stored;
+        int BeepsHeard;
+    };
+    const QList<TCase> Cases = {
+        {"MeetingRaceTimeEdit", "0", 0, 0},
+        {"MeetingRaceTimeEdit", "12000", 9999, 1},
+        {"MeetingRaceTimeEdit", "9999", 9999, 0},
+        {"MeetingPriorGapEdit", "25000", 9999, 1},
+        {"MeetingPriorGapEdit", "45", 45, 0},
+    };
+    for (const TCase& Case : Cases) {
+        Beeps = 0;
+        auto* Edit = Control<TtvEdit>(Case.Edit);
+        Edit->setFocus();
+        Edit->selectAll();
+        QTest::keyClicks(Edit, Case.Typed);
+        QTest::keyClick(Edit, Qt::Key_Return);
+        const int Stored = QByteArray(Case.Edit) == "MeetingRaceTimeEdit" ? OverallRaces->RaceTime.GetValue(3)
+                                                                          : OverallRaces->PriorGap.GetValue(3);
+        EXPECT_EQ(Stored, Case.Stored) << Case.Edit << " " << Case.Typed.toStdString();
+        EXPECT_EQ(Beeps, Case.BeepsHeard) << Case.Edit << " " << Case.Typed.toStdString();
+    }
+    // The grid shows the limited duration at once.
+    EXPECT_EQ(Grid()->Rows(3).value(2), "9999");
 }
 
 TEST_F(RunningOrderPageTest, InsertRunsAnEntryTwiceAndDeleteRemovesIt)
