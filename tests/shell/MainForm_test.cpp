@@ -676,8 +676,6 @@ TEST_F(MainFormTest, EachMessageNumberReachesItsHandler)
           "SetupMultipleMonitorRaceScreens"}},
         {WM_START_OPEN_PRACTICE, 0, 0, "StartPracticeSession", {"True"}},
         {WM_DISPLAY_RACE_RESULTS, 0, 0, "DisplayResultsProc", {"", "0", ""}},
-        {WM_CANCEL_RACE, 0, 0, "CheckCancelRace", {"0"}},
-        {WM_CLOSE_RACE, 0, 0, "CheckCloseRace", {"2"}},
         {WM_LOAD_SLAVE_FILE, 0, 0, "MasterSlaveLoadSlaveFile", {}},
         {WM_RECEIVING_FILE, 0, 0, "MasterSlaveDisplayReceivingFile", {}},
         {WM_RECEIVED_FILE, 1, 0, "MasterSlaveDisplayReceivedFile", {"True"}},
@@ -693,6 +691,27 @@ TEST_F(MainFormTest, EachMessageNumberReachesItsHandler)
         EXPECT_EQ(Recorded.Routines(), Case.Before + QStringList{Case.Routine});
         ASSERT_FALSE(Recorded.Calls().isEmpty());
         EXPECT_EQ(Recorded.Calls().last().Arguments, Case.Arguments);
+    }
+}
+
+// The master's messages stop the running race for a restart, or finish it.
+TEST_F(MainFormTest, TheRaceMessagesStopOrFinishTheRunningRace)
+{
+    SetUpTwoRaceMeeting();
+    OverallRaces->RaceTime.SetValue(1, int32_t(5));
+    const struct {
+        TMessageNumber Msg;
+        int Reason;
+        TRaceRunningState After;
+    } Cases[] = {{WM_CANCEL_RACE, 3, RUNNING_NOTHING}, {WM_CLOSE_RACE, 2, RUNNING_RACE_FINISHED}};
+    for (const auto& Case : Cases) {
+        ASSERT_TRUE(PostToMainWindow(WM_START_RACE, 0, 0));
+        QCoreApplication::sendPostedEvents(MainForm.data());
+        ASSERT_EQ(RaceRunningState, RUNNING_RACE);
+        ASSERT_TRUE(PostToMainWindow(Case.Msg, 0, 0));
+        QCoreApplication::sendPostedEvents(MainForm.data());
+        EXPECT_EQ(RaceCloseReason, Case.Reason);
+        EXPECT_EQ(RaceRunningState, Case.After);
     }
 }
 
