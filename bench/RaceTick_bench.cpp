@@ -3,6 +3,7 @@
 // tick comes every 50 ms; the aim is at most 1 ms of it (2%).
 #include "decoder/PassingBuffer.h"
 #include "kit/tvClock.h"
+#include "kit/tvCommon.h"
 #include "kit/tvFormScreen.h"
 #include "kit/tvUtilities.h"
 #include "model/GlobalData.h"

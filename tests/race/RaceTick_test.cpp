@@ -5,6 +5,7 @@
 #include "kit/tvDialogs.h"
 #include "kit/tvSpeech.h"
 #include "kit/tvStringGrid.h"
+#include "decoder/PassingBuffer.h"
 #include "model/GlobalData.h"
 #include "model/Preferences.h"
 #include "model/RunRaceTables.h"
@@ -68,6 +69,8 @@ protected:
 // moves it on; results go to a meeting folder in the temporary area.
 class RaceTickTest : public TRaceScreenTest {
 protected:
+    static constexpr int TickStepMs = 50;
+
     void SetUp() override
     {
         TRaceScreenTest::SetUp();
@@ -536,6 +539,44 @@ TEST_F(SuperPoleTest, ThePromptCountsPausesResumesAndStartsAtOnce)
     EXPECT_EQ(Bars, QList<int>({5, 5, 4}));
     EXPECT_EQ(PauseTexts, QStringList({QStringLiteral("Start Counter"), QStringLiteral("Pause Counter")}));
     EXPECT_EQ(RaceRun.SuperPolePromptState, SUPER_POLE_PROMPT_START_NOW);
+}
+
+// A decoder that re-sends a whole ring of passings at once (as after a reconnect): the tick
+// takes one a tick, and every one becomes a passing of the race, in order, none twice.
+TEST_F(RaceTickTest, AFullRingOfPassingsIsTakenOneATickInOrder)
+{
+    constexpr int32_t FirstTransponder = 5000001;
+    LivePreferences->MaximumLastLap = 0;
+    LivePreferences->ForceFinishInterval = 0;
+    LivePreferences->SaveRaceInterval = 0;
+    Start(24 * 60);
+    RacePreferences->RaceInputMethod = QLatin1Char('N');
+    for (int Car = 1; Car <= 6; ++Car) {
+        Cars().AMBrc.SetValue(Car, FirstTransponder + Car);
+        Cars().CarWithDriver.SetValue(Car, QLatin1Char('T'));
+    }
+    RaceClockStarted = true;
+    RaceReadIndex = CriticalBufferWriteCount();
+    const int32_t Before = CurrentRunRace->NoPush;
+    for (int i = 1; i <= CRITICAL_BUFFER_SIZE; ++i) {
+        TCriticalDataType Passing;
+        Passing.Data = FirstTransponder + 1 + i % 6;
+        Passing.Time = 1000 + i * 100;
+        Passing.Hits = 3;
+        Passing.Sequence = i;
+        AddToCriticalBuffer(Passing);
+    }
+    for (int i = 0; i < CRITICAL_BUFFER_SIZE; ++i)
+        Tick(TickStepMs);
+    // Nothing is left, and a further tick takes nothing.
+    EXPECT_FALSE(CheckCriticalBuffer(RaceReadIndex));
+    Tick(TickStepMs);
+    ASSERT_EQ(CurrentRunRace->NoPush - Before, CRITICAL_BUFFER_SIZE);
+    int InOrder = 0;
+    for (int i = 1; i <= CRITICAL_BUFFER_SIZE; ++i)
+        if (CurrentRunRace->History.Sequence.GetValue(Before + i) == i)
+            ++InOrder;
+    EXPECT_EQ(InOrder, CRITICAL_BUFFER_SIZE);
 }
 
 }  // namespace

@@ -704,6 +704,12 @@ TEST_F(MainFormTest, TheRaceMessagesStopOrFinishTheRunningRace)
         int Reason;
         TRaceRunningState After;
     } Cases[] = {{WM_CANCEL_RACE, 3, RUNNING_NOTHING}, {WM_CLOSE_RACE, 2, RUNNING_RACE_FINISHED}};
+    // The finished race is stored in the meeting folder.
+    SaveDirectory = Path(QStringLiteral("meeting"));
+    QDir().mkpath(SaveDirectory);
+    // The close refreshes the main window; counted here rather than drawn.
+    int Refreshes = 0;
+    const TScopedSeam<std::function<void()>> Refresh(UpdateMainScreenRoutine, [&Refreshes] { ++Refreshes; });
     for (const auto& Case : Cases) {
         ASSERT_TRUE(PostToMainWindow(WM_START_RACE, 0, 0));
         QCoreApplication::sendPostedEvents(MainForm.data());
@@ -713,6 +719,7 @@ TEST_F(MainFormTest, TheRaceMessagesStopOrFinishTheRunningRace)
         EXPECT_EQ(RaceCloseReason, Case.Reason);
         EXPECT_EQ(RaceRunningState, Case.After);
     }
+    EXPECT_EQ(Refreshes, 2);
 }
 
 TEST_F(MainFormTest, TransferProgressNumberedOneGoesToTheLogFilesWindowAndTheRestToTheSetupDownload)
