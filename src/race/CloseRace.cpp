@@ -2,6 +2,7 @@
 
 #include "decoder/DecoderLink.h"
 #include "decoder/TransponderTest.h"
+#include "kit/tvEventWait.h"
 #include "kit/tvClock.h"
 #include "kit/tvCustomDialogForm.h"
 #include "kit/tvDialogs.h"
@@ -58,13 +59,6 @@ constexpr int FollowingRacePauseMs = 500;
 constexpr int MasterSlaveMaster = 2;
 const QString RaceDialogPrefix = QStringLiteral("Race:");
 const QString PracticeDialogPrefix = QStringLiteral("Practice:");
-
-void WaitWithEvents(int Milliseconds)
-{
-    QEventLoop Loop;
-    QTimer::singleShot(Milliseconds, &Loop, &QEventLoop::quit);
-    Loop.exec();
-}
 
 bool SessionRunning()
 {

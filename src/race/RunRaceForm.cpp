@@ -540,7 +540,10 @@ void TRunRaceForm::ShowProgress(double Fraction)
     const double Part = std::clamp(Fraction, 0.0, 1.0);
     static_cast<QLabel*>(ProgressPanel)->setText(QString::number(std::lround(Fraction * 100)) + QLatin1Char('%'));
     QPalette Palette = ProgressPanel->palette();
-    Palette.setColor(QPalette::Window, ElapsedTimeLabel->palette().color(QPalette::WindowText));
+    const QColor Bar = ElapsedTimeLabel->palette().color(QPalette::WindowText);
+    Palette.setColor(QPalette::Window, Bar);
+    // The caption sits on the bar's own colour: it takes whichever of black and white reads there.
+    Palette.setColor(QPalette::WindowText, Bar.lightnessF() < 0.5 ? Qt::white : Qt::black);
     ProgressPanel->setPalette(Palette);
     if (ProgressHolderH->height() > 0)
         ProgressPanel->setGeometry(0, 0, int(std::lround(ProgressHolderH->width() * Part)), ProgressHolderH->height());

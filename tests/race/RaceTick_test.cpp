@@ -498,39 +498,67 @@ TEST_F(SuperPoleTest, ThePromptCountsPausesResumesAndStartsAtOnce)
     QList<int> Bars;
     QStringList PauseTexts;
     int Step = 0;
+    int Waits = 0;
     auto Script = std::make_shared<std::function<void()>>();
+    // Each step after the first reads what the prompt's own loop has drawn: it waits (a bounded
+    // number of turns) until the loop has caught up with the clock moved by the step before.
     *Script = [&, Script] {
         TCustomDialogForm* Prompt = SuperPolePromptDialog();
-        if (Prompt == nullptr) {
+        const auto Again = [&] {
             QTimer::singleShot(5, *Script);
+        };
+        if (Prompt == nullptr) {
+            Again();
             return;
         }
-        switch (Step++) {
+        const auto Until = [&](bool Done) {
+            if (Done || ++Waits > 400)
+                return true;
+            Again();
+            return false;
+        };
+        switch (Step) {
         case 0:
             EXPECT_EQ(Prompt->windowTitle(), QStringLiteral("Waiting to start Super Pole..."));
             AdvanceClockForTest(750);
             break;
         case 1:
+            if (!Until(Prompt->ProgressBar->value() != 8))
+                return;
             Bars.append(Prompt->ProgressBar->value());
             RunRaceForm->RunRaceSuperPolePauseClick();
             break;
         case 2:
+            if (!Until(Prompt->CancelButton->text() == QLatin1String("Start Counter")))
+                return;
+            PauseTexts.append(Prompt->CancelButton->text());
             AdvanceClockForTest(1000);
             break;
         case 3:
+            // Paused: the loop catches up with the moved clock without counting. A turn of the
+            // loop puts the button's caption back, so a changed caption shows one has run.
+            if (Waits == 0)
+                Prompt->CancelButton->setText(QStringLiteral("-"));
+            if (!Until(Prompt->CancelButton->text() == QLatin1String("Start Counter")))
+                return;
             Bars.append(Prompt->ProgressBar->value());
-            PauseTexts.append(Prompt->CancelButton->text());
             RunRaceForm->RunRaceSuperPolePauseClick();
             break;
         case 4:
+            if (!Until(Prompt->CancelButton->text() == QLatin1String("Pause Counter")))
+                return;
+            PauseTexts.append(Prompt->CancelButton->text());
             AdvanceClockForTest(250);
             break;
         case 5:
+            if (!Until(Prompt->ProgressBar->value() != 5))
+                return;
             Bars.append(Prompt->ProgressBar->value());
-            PauseTexts.append(Prompt->CancelButton->text());
             RunRaceForm->RunRaceSuperPoleStartClick();
             return;
         }
+        ++Step;
+        Waits = 0;
         QTimer::singleShot(60, *Script);
     };
     QTimer::singleShot(0, *Script);
