@@ -276,6 +276,8 @@ bool StartsOwnClock(QChar Method)
     return Method == QChar(START_INDIVIDUAL_GRID) || Method == QChar(START_FASTEST_LAPS) || IsIfmarStart(Method);
 }
 
+bool IsStaggeredStart(QChar Method) { return Method == QChar(START_INDIVIDUAL_GRID) || IsIfmarStart(Method); }
+
 bool IsIfmarStart(QChar Method) { return Method == QChar(START_IFMAR_CALLED) || Method == QChar(START_IFMAR_UNCALLED); }
 
 QString RaceLapText(int32_t Time)
@@ -398,6 +400,14 @@ QString TemperatureVoltageText(int Car)
     return Text == QStringLiteral("/") ? QString() : Text;
 }
 
+int64_t RaceElapsedNow()
+{
+    int64_t Elapsed = int64_t(TimeStampDiff(RaceStartTime, TimeStampNow())) + RaceRun.RaceElapOffset;
+    if (CurrentRunRace != nullptr && CurrentRunRace->StMth == QChar(START_ROLLING))
+        Elapsed -= RaceRun.RollingStartOffset;
+    return Elapsed;
+}
+
 void CheckForceStartedCars()
 {
     if (RacePreferences == nullptr || CurrentRunRace == nullptr)
@@ -405,9 +415,7 @@ void CheckForceStartedCars()
     const TPreferences& P = *RacePreferences;
     TResizeRunRace& Race = *CurrentRunRace;
     TResizeRunRaceDriver& D = *Race.Drivers[0];
-    Race.RaceElap = int64_t(TimeStampDiff(RaceStartTime, TimeStampNow())) + RaceRun.RaceElapOffset;
-    if (Race.StMth == QChar(START_ROLLING))
-        Race.RaceElap -= RaceRun.RollingStartOffset;
+    Race.RaceElap = RaceElapsedNow();
     if (!IsIfmarStart(Race.StMth) || P.StaggeredMaxRelStartNo == 0)
         return;
     const int Cars = CarsOnGrid();

@@ -20,12 +20,19 @@ QColor CloseRacingColour(int Position);
 // either.
 QString TemperatureVoltageText(int Car);
 
+// The race time now: from the race start stamp, with the resumed offset, less a rolling start's
+// wait for its first passing.
+int64_t RaceElapsedNow();
+
 // Under a staggered start, starts (or disqualifies) every car still waiting once the limit of
 // StaggeredMaxRelStartNo seconds or laps is reached.
 void CheckForceStartedCars();
 
 // Each car's race is timed from its own start (start methods 'I', 'Q', 'S', 'U').
 bool StartsOwnClock(QChar Method);
+// Cars are released one by one, or called ('I', 'S', 'U'): no random delay, no records line, a
+// staggered finish.
+bool IsStaggeredStart(QChar Method);
 // An IFMAR start, called or not ('S', 'U').
 bool IsIfmarStart(QChar Method);
 // A lap time as the race screen's grids show it (seconds or speed, by the settings copy).

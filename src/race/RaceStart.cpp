@@ -33,6 +33,7 @@
 #include "progression/RequestData.h"
 #include "progression/SetupWindows.h"
 #include "race/Countdown.h"
+#include "race/RaceGridRefresh.h"
 #include "race/CurrentStandings.h"
 #include "race/LiveOutputs.h"
 #include "race/MasterSlave.h"
@@ -81,12 +82,6 @@ const QString SpreadEnforcedText = QStringLiteral(
     "The time set to force start or disqualify drivers has been set to less than the time set for this class to "
     "\"spread\" calling of drivers - change enforced.");
 
-// Cars are released one by one, or called: no random delay, no records line.
-bool IsStaggeredStart(QChar Method)
-{
-    return Method == QChar(START_INDIVIDUAL_GRID) || Method == QChar(START_IFMAR_CALLED)
-           || Method == QChar(START_IFMAR_UNCALLED);
-}
 
 // The texts each column of the race grid is made wide enough for.
 const QStringList RaceGridWidthTexts = {
@@ -721,27 +716,9 @@ void ChangeMinimumLap()
         MinimumLapTime = Seconds * 1000;
 }
 
-void RunRaceCheckOver(uint16_t SuperPoleCar, int Stage)
-{
-    if (!RecordBoundaryCall(QStringLiteral("RunRaceCheckOver"), SuperPoleCar, Stage))
-        LogTextNumber(QStringLiteral("RunRaceCheckOver"), QStringLiteral("car"), SuperPoleCar);
-}
-
 void ShowRecordsLine() { RecordBoundaryCall(QStringLiteral("ShowRecordsLine")); }
 
 void SetRaceGridRowHeights() { RecordBoundaryCall(QStringLiteral("SetRaceGridRowHeights")); }
-
-void CheckCancelRace(int Reason)
-{
-    if (!RecordBoundaryCall(QStringLiteral("CheckCancelRace"), Reason))
-        LogTextNumber(QStringLiteral("CheckCancelRace"), QStringLiteral("reason"), Reason);
-}
-
-void CheckCloseRace(int Reason)
-{
-    if (!RecordBoundaryCall(QStringLiteral("CheckCloseRace"), Reason))
-        LogTextNumber(QStringLiteral("CheckCloseRace"), QStringLiteral("reason"), Reason);
-}
 
 void StartPracticeSession(bool OpenPractice)
 {

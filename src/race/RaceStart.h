@@ -3,6 +3,10 @@
 // (OverallRaceNumber) may start, RunRaceInitLoad opens the race screen, RunRaceStart prepares the
 // race and RunRaceStart2 starts the clock and the tick. All on the main thread.
 
+// The finish rules and the close are the rest of a race's life.
+#include "race/CloseRace.h"
+#include "race/FinishRules.h"
+
 #include <QChar>
 #include <cstdint>
 
@@ -38,9 +42,6 @@ void RunRaceNextCar(uint8_t Position);
 // only beeps.
 void ChangeMinimumLap();
 
-// Hands a Super Pole car to the finish rules at the given stage.
-// LEAST FORM: filled by the finish rules (src/race)
-void RunRaceCheckOver(uint16_t SuperPoleCar, int Stage);
 // Shows the track records line above the race grid.
 // LEAST FORM: filled by the race grid refresh (src/race)
 void ShowRecordsLine();
@@ -48,12 +49,6 @@ void ShowRecordsLine();
 // LEAST FORM: filled by the further monitors (src/race)
 void SetRaceGridRowHeights();
 
-// Confirms and stops a running race or practice for a restart.
-// LEAST FORM: filled by the race screen (src/race)
-void CheckCancelRace(int Reason);
-// Closes the race screen; reason 2 forces the finish, 4 closes a practice for a race start.
-// LEAST FORM: filled by the race screen (src/race)
-void CheckCloseRace(int Reason);
 // Starts an open practice session (true) or the practice of the next race.
 // LEAST FORM: filled by the race screen (src/race)
 void StartPracticeSession(bool OpenPractice);

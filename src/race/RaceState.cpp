@@ -14,6 +14,8 @@ int64_t ImproversFlashedAt = 0;
 TPreferences* RacePreferences = nullptr;
 TRaceWorkingArrays* RaceArrays = nullptr;
 TRaceRunValues RaceRun;
+int RaceCloseReason = 0;
+int RaceMonitorTickCount = 0;
 
 TRaceScreenData::TRaceScreenData()
     : FPreferences(std::make_unique<TPreferences>()), FArrays(std::make_unique<TRaceWorkingArrays>())
@@ -43,4 +45,6 @@ void ResetRaceState()
     RaceCloseAllowed = false;
     ImproversFlashedAt = 0;
     RaceRun = TRaceRunValues();
+    RaceCloseReason = 0;
+    RaceMonitorTickCount = 0;
 }

@@ -41,6 +41,11 @@ extern bool RaceCloseAllowed;
 // The race time at which the improving cars last changed their colour.
 extern int64_t ImproversFlashedAt;
 
+// Why the last race or practice closed (race/CloseRace.h); kept until the next close.
+extern int RaceCloseReason;
+// Ticks since the race monitor's last heartbeat.
+extern int RaceMonitorTickCount;
+
 // The race screen's copy of the live settings; null while no race screen is open.
 extern TPreferences* RacePreferences;
 
@@ -134,6 +139,12 @@ struct TRaceRunValues {
     bool RaceScreenClosing = false;
     bool RacePreferencesWindowOpened = false;
     bool HTMLviaLANRaceThreadRunning = false;
+    // The finish rules: the limit reached (and the race time then), where the race stands
+    // (TRaceOverState), a Super Pole stage change under way and the prompt's counter.
+    int64_t FinishReachedAt = 0;
+    uint8_t RaceOverState = 0;
+    bool SuperPoleChanging = false;
+    uint8_t SuperPolePromptState = 0;
 };
 extern TRaceRunValues RaceRun;
 

@@ -12,6 +12,9 @@
 #include "race/PracticeGrids.h"
 #include "race/RaceGridRefresh.h"
 #include "race/RaceStart.h"
+#include "race/CloseRace.h"
+#include "race/FinishRules.h"
+#include "race/RaceTick.h"
 #include "model/PassingStatus.h"
 #include "model/Preferences.h"
 #include "model/RaceClassTable.h"
@@ -126,6 +129,14 @@ void TRunRaceForm::BuildControls()
     RunRaceToolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
     RunRaceToolBar->setEnabled(false);
     addToolBar(Qt::TopToolBarArea, RunRaceToolBar);
+    ForceFinishToolButton = RunRaceToolBar->addAction(QStringLiteral("Finish"), this, &TRunRaceForm::Forcefinish1Click);
+    ForceFinishToolButton->setObjectName(QStringLiteral("ForceFinishToolButton"));
+    CancelToolButton = RunRaceToolBar->addAction(QStringLiteral("Stop"), this, &TRunRaceForm::CancelAndRestart2Click);
+    CancelToolButton->setObjectName(QStringLiteral("CancelToolButton"));
+    ToggleAutoToolButton = RunRaceToolBar->addAction(QStringLiteral("Auto"));
+    ToggleAutoToolButton->setObjectName(QStringLiteral("ToggleAutoToolButton"));
+    ToggleAutoToolButton->setCheckable(true);
+    ToggleAutoToolButton->setChecked(true);
     QAction* ListFrequencies = RunRaceToolBar->addAction(QStringLiteral("List"));
     ListFrequencies->setObjectName(QStringLiteral("ListAllUsedFrequenciesToolButton"));
     connect(ListFrequencies, &QAction::triggered, this, [] { ShowFrequencyList(TFrequencyListSource::RaceWindow); });
@@ -157,7 +168,7 @@ void TRunRaceForm::BuildControls()
 
     ProgressHolderH = MakePanel(QStringLiteral("ProgressHolderH"), Central);
     ProgressHolderH->setFixedHeight(0);
-    ProgressPanel = MakePanel(QStringLiteral("ProgressPanel"), ProgressHolderH);
+    ProgressPanel = MakeLabel(QStringLiteral("ProgressPanel"), QString(), ProgressHolderH);
     ProgressPanel->setAutoFillBackground(true);
     ProgressPanel->setGeometry(0, 0, 0, 0);
     Column->addWidget(ProgressHolderH);
@@ -473,7 +484,20 @@ void TRunRaceForm::ShowMissedTransponders(const QStringList& Transponders, const
     }
 }
 
-void TRunRaceForm::FormClose(TCloseAction& Action) { Action = RaceCloseAllowed ? caFree : caNone; }
+void TRunRaceForm::FormClose(TCloseAction& Action)
+{
+    if (!RaceCloseAllowed) {
+        Action = caNone;
+        return;
+    }
+    Action = caFree;
+    ForceFinishToolButton->setEnabled(false);
+    CancelToolButton->setEnabled(false);
+    FinishRaceScreenClose(this);
+    // The settings copy and working arrays go with the session, before the window does.
+    if (objectName() == FormName)
+        FRaceData.reset();
+}
 
 bool TRunRaceForm::eventFilter(QObject* Watched, QEvent* Event)
 {
@@ -492,15 +516,76 @@ bool TRunRaceForm::eventFilter(QObject* Watched, QEvent* Event)
     return TtvFormScreen::eventFilter(Watched, Event);
 }
 
-void TRunRaceForm::RunRaceTimerTimer()
+void TRunRaceForm::RunRaceTimerTimer() { RunRaceTick(); }
+
+void TRunRaceForm::StepTickIndicator()
 {
-    RecordBoundaryCall(QStringLiteral("RunRaceTimerTimer"));
-    // Until the whole tick is built it takes in the decoder's passings, one a tick.
-    const bool Running = RaceRunningState == RUNNING_RACE || RaceRunningState == RUNNING_OPEN_PRACTICE
-                         || RaceRunningState == RUNNING_CONTROLLED_PRACTICE;
-    if (Running && RacePreferences != nullptr && IsDecoderInputMethod(RacePreferences->RaceInputMethod))
-        RunRaceCheckTransponder();
+    QLabel* Panel = StatusPanels.last();
+    if (Panel->text() == TickIndicatorText + QStringLiteral("..."))
+        Panel->setText(TickIndicatorText);
+    Panel->setText(Panel->text() + QLatin1Char('.'));
 }
+
+void TRunRaceForm::ShowTimeLabels(const QString& Elapsed, const QString& Remaining)
+{
+    ElapsedTimeLabel->setText(Elapsed);
+    RemainingTimeLabel->setText(Remaining);
+}
+
+void TRunRaceForm::SetRemainingTimeStyle(bool Warning)
+{
+    QPalette Palette = RemainingTimeLabel->palette();
+    Palette.setColor(QPalette::WindowText, Warning ? QColor(Qt::red) : ElapsedTimeLabel->palette().color(QPalette::WindowText));
+    RemainingTimeLabel->setPalette(Palette);
+}
+
+void TRunRaceForm::ShowProgress(double Fraction)
+{
+    const double Part = std::clamp(Fraction, 0.0, 1.0);
+    static_cast<QLabel*>(ProgressPanel)->setText(QString::number(std::lround(Fraction * 100)) + QLatin1Char('%'));
+    QPalette Palette = ProgressPanel->palette();
+    const QColor Bar = ElapsedTimeLabel->palette().color(QPalette::WindowText);
+    Palette.setColor(QPalette::Window, Bar);
+    // The caption sits on the bar's own colour: it takes whichever of black and white reads there.
+    Palette.setColor(QPalette::WindowText, Bar.lightnessF() < 0.5 ? Qt::white : Qt::black);
+    ProgressPanel->setPalette(Palette);
+    if (ProgressHolderH->height() > 0)
+        ProgressPanel->setGeometry(0, 0, int(std::lround(ProgressHolderH->width() * Part)), ProgressHolderH->height());
+    else if (ProgressHolderV->width() > 0)
+        ProgressPanel->setGeometry(0, 0, ProgressHolderV->width(), int(std::lround(ProgressHolderV->height() * Part)));
+}
+
+void TRunRaceForm::PlaceEstimateLabels()
+{
+    if (RaceArrays == nullptr)
+        return;
+    for (int Car = 1; Car <= EstimatedLapLabels.size(); ++Car) {
+        const double Fraction = RaceArrays->EstimatedLapFraction.GetValue(Car);
+        if (Fraction >= 0)
+            EstimatedLapLabels[Car - 1]->move(EstimatedLapLabels[Car - 1]->x(),
+                                              int(std::lround(CurrentLapPanel->height() * Fraction)));
+    }
+}
+
+void TRunRaceForm::SetRaceDetails(const QString& Details) { RaceDetailsLabel->setText(Details); }
+
+QString TRunRaceForm::RaceDetails() const { return RaceDetailsLabel->text(); }
+
+bool TRunRaceForm::AutomaticCallsOn() const { return ToggleAutoToolButton->isChecked(); }
+
+bool TRunRaceForm::RaceTimerActive() const { return RunRaceTimer->isActive(); }
+
+void TRunRaceForm::Forcefinish1Click() { ForceFinishRace(); }
+
+void TRunRaceForm::CancelAndRestart2Click() { CheckCancelRace(true); }
+
+void TRunRaceForm::RunRaceSuperPoleStartClick() { SuperPoleStartSessionClick(); }
+
+void TRunRaceForm::RunRaceSuperPolePauseClick() { SuperPolePauseCounterClick(); }
+
+void TRunRaceForm::CallPlacesToolButtonClick() { RecordBoundaryCall(QStringLiteral("CallPlacesToolButtonClick")); }
+
+void TRunRaceForm::CallGapsToolButtonClick() { RecordBoundaryCall(QStringLiteral("CallGapsToolButtonClick")); }
 
 void TRunRaceForm::RunRaceStringGridKeyPress(QChar Key)
 {
@@ -508,6 +593,9 @@ void TRunRaceForm::RunRaceStringGridKeyPress(QChar Key)
         return;
     LogText(FormName, QStringLiteral("continuing..."));
     RunRaceCheckOver(0, 0);
+    // The check may have closed the race.
+    if (RacePreferences == nullptr || RaceRun.RaceCloseStarted)
+        return;
     const QChar Wanted = Key.toUpper();
     int Car = -1;
     for (int c = 1; c <= int(RacePreferences->MaximumCarsInRace); ++c)

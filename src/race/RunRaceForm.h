@@ -14,6 +14,7 @@
 #include <QString>
 #include <memory>
 
+class QAction;
 class QBrush;
 class QColor;
 class QLabel;
@@ -95,8 +96,33 @@ public:
     void SyncPracticeGridColumnWidths(qintptr Source);
 
     // The race tick (RunRaceTimer's handler).
-    // LEAST FORM: filled by the race tick (src/race)
     void RunRaceTimerTimer();
+    // What the tick shows: the indicator in status panel 3 ("Timer." to "Timer..."), the time
+    // labels, the remaining time in red (Warning) or in the label's own style, the progress
+    // bar at Fraction of the race, the lap estimates of RaceArrays' fractions.
+    void StepTickIndicator();
+    void ShowTimeLabels(const QString& Elapsed, const QString& Remaining);
+    void SetRemainingTimeStyle(bool Warning);
+    void ShowProgress(double Fraction);
+    void PlaceEstimateLabels();
+    // The race's name above the grid.
+    void SetRaceDetails(const QString& Details);
+    QString RaceDetails() const;
+    // The "Auto" tool button: the automatic position, gap and remaining-time calls.
+    bool AutomaticCallsOn() const;
+    // The race timer runs.
+    bool RaceTimerActive() const;
+    // The tool bar's "Finish" and "Stop".
+    void Forcefinish1Click();
+    void CancelAndRestart2Click();
+    // The Super Pole prompt's two buttons.
+    void RunRaceSuperPoleStartClick();
+    void RunRaceSuperPolePauseClick();
+    // The calls of the positions and of the leader's gaps.
+    // LEAST FORM: filled by the race screen commands (src/race)
+    void CallPlacesToolButtonClick();
+    // LEAST FORM: filled by the race screen commands (src/race)
+    void CallGapsToolButtonClick();
     // A key typed on the race grid while keyboard lap entry is on: the lap of the car with that
     // key (ignored while paused).
     void RunRaceStringGridKeyPress(QChar Key);
@@ -130,6 +156,9 @@ private:
     QTimer* RunRaceTimer = nullptr;
     QWidget* RunRaceTopControlBar = nullptr;
     QToolBar* RunRaceToolBar = nullptr;
+    QAction* ForceFinishToolButton = nullptr;
+    QAction* CancelToolButton = nullptr;
+    QAction* ToggleAutoToolButton = nullptr;
     QLabel* RaceDetailsLabel = nullptr;
     QLabel* ElapsedLabel = nullptr;
     QLabel* ElapsedTimeLabel = nullptr;

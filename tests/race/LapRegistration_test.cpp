@@ -171,14 +171,18 @@ TEST_F(LapRegistrationTest, TwoSectorPassingsWithoutALapBetweenGiveSectorThenDou
 
 TEST_F(LapRegistrationTest, ATimedRaceFinishesACarOnceAndRefusesItsLaterPassings)
 {
+    // Car 1 keeps the race open after car 2 has finished.
+    LivePreferences->MaximumLastLap = 0;
     Start(0);
     ASSERT_EQ(CurrentRunRace->DurnMth, 1);
     CurrentRaceTime = 60000;
+    Key(1, 1000);
+    Key(1, 30000);
     Key(2, 2000);
     Key(2, 31000);
     Key(2, 61000);
     Key(2, 90000);
-    EXPECT_EQ(Statuses(), QStringLiteral("  fh"));
+    EXPECT_EQ(Statuses(), QStringLiteral("    fh"));
     EXPECT_EQ(Cars().Finished.GetValue(2), QLatin1Char('O'));
     EXPECT_EQ(Cars().LapsDone.GetValue(2), 2);
     EXPECT_EQ(Grid()->Cells(11, RowOf(2)), QStringLiteral("Finished"));
@@ -331,6 +335,8 @@ TEST_F(LapRegistrationTest, EstimatesAreMadeOnlyFromAPositiveAverageAndRemainder
 {
     LivePreferences->DisplayEstimate = true;
     LivePreferences->EstimateOnScreen = 0;
+    // No last-lap limit: the race stays open past its short horizon below.
+    LivePreferences->MaximumLastLap = 0;
     Start(0);
     CurrentRaceTime = 120000;
     Key(1, 1000);
@@ -340,18 +346,17 @@ TEST_F(LapRegistrationTest, EstimatesAreMadeOnlyFromAPositiveAverageAndRemainder
     EXPECT_EQ(Cars().EstimateLaps.GetValue(1), 6);
     EXPECT_EQ(Grid()->Cells(5, RowOf(1) + 1), QStringLiteral("6"));
 
-    // Past the horizon the remainder is not positive: no estimate.
+    // Laps keyed at one race time give an average of 0: no estimate.
+    Key(2, 45000);
+    Key(2, 45000);
+    Key(2, 45000);
+    EXPECT_EQ(Cars().EstimateLaps.GetValue(2), 0);
+    EXPECT_TRUE(Grid()->Cells(5, RowOf(2) + 1).trimmed().isEmpty());
+
+    // Past the horizon the remainder is not positive: no estimate either.
     CurrentRaceTime = 500;
     Key(1, 61000);
     EXPECT_EQ(Cars().EstimateLaps.GetValue(1), 0);
-
-    // Laps keyed at one race time give an average of 0: no estimate either.
-    CurrentRaceTime = 120000;
-    Key(2, 5000);
-    Key(2, 5000);
-    Key(2, 5000);
-    EXPECT_EQ(Cars().EstimateLaps.GetValue(2), 0);
-    EXPECT_TRUE(Grid()->Cells(5, RowOf(2) + 1).trimmed().isEmpty());
 }
 
 TEST_F(LapRegistrationTest, SplitLapsGetARowALap)
