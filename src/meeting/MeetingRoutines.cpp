@@ -22,6 +22,8 @@
 #include "progression/NextRaceGrid.h"
 #include "progression/RaceTexts.h"
 #include "progression/RequestData.h"
+#include "progression/MeetingLookups.h"
+#include "progression/Promotion.h"
 #include "progression/Reseeding.h"
 #include "race/Countdown.h"
 #include "race/CurrentStandings.h"
@@ -87,6 +89,18 @@ public:
         ::PutBackDrivers(Mode, Round, KeepFlags, SeedingMode, List, Match, Counts);
     }
     void DeleteEmptyMatchedRaces(const TResizeMatchDriverInfo& Match) override { ::DeleteEmptyMatchedRaces(Match); }
+    bool CheckEntryChangingEvent(const QString& Caption, const QString& Question) override
+    {
+        return ::CheckEntryChangingEvent(Caption, Question);
+    }
+    void PromoteDrivers(int Run) override { ::PromoteDrivers(Run); }
+    void PromoteDriversByTime(int Run) override { ::PromoteDriversByTime(Run); }
+    void PromoteDriversFromSuperPole(int Run) override { ::PromoteDriversFromSuperPole(Run); }
+    // The frequency-changes print job is not built yet, so changes go to no printout.
+    int SortReplace(int Row, int Variant, bool /*FrequencyJob*/, int Round) override
+    {
+        return ::SortReplace(Row, false, false, Variant, nullptr, Round);
+    }
     bool RequestData(const QString& Prompt, const QString& Caption, QChar Kind, const TtvBinding& Value) override
     {
         return ::RequestData(Prompt, Caption, Kind, Value);

@@ -87,7 +87,6 @@ public:
     virtual void SetupCountdownBeeps(int32_t RemainingMs, bool UseNow);
     // Sends a data file to the other PC of a master/slave pair ('E' the entries).
     virtual void TransferFileMasterSlave(QChar Kind, int Option);
-    // LEAST FORM: filled by meeting progression (src/progression)
     // While a race event is open the operator confirms a change of the entries; true to go on.
     virtual bool CheckEntryChangingEvent(const QString& Caption, const QString& Question);
     // LEAST FORM: filled by race running (src/race)
@@ -129,7 +128,6 @@ public:
     // LEAST FORM: filled by meeting progression (src/progression)
     // The round chooser; 255 when cancelled.
     virtual int GetRound(int Round, const QString& Options);
-    // LEAST FORM: filled by meeting progression (src/progression)
     // Re-seeds Row's class into its groups by results up to Round (Variant 0 plain, 1 before,
     // 2 after Super Pole), adding frequency changes to the open "Frequency Changes" job.
     virtual int SortReplace(int Row, int Variant, bool FrequencyJob, int Round);
@@ -142,13 +140,10 @@ public:
     // The race screen shows car Car just added to the open practice: its grid grown to hold it,
     // frequency clashes checked again, its rows drawn, the frequency list rebuilt when open.
     virtual void ShowAddedPracticeCar(int Car);
-    // LEAST FORM: filled by meeting progression (src/progression)
     // Promotes the leading drivers of run Run of the running order into the next final up.
     virtual void PromoteDrivers(int Run);
-    // LEAST FORM: filled by meeting progression (src/progression)
     // The same by best times, for Christmas-tree finals.
     virtual void PromoteDriversByTime(int Run);
-    // LEAST FORM: filled by meeting progression (src/progression)
     // Promotes from the Super Pole run Run into the class's finals.
     virtual void PromoteDriversFromSuperPole(int Run);
 };
