@@ -14,6 +14,7 @@
 #include "progression/ClassGroups.h"
 #include "progression/ClassLimits.h"
 #include "progression/CommandGuard.h"
+#include "progression/DataFileDescriptions.h"
 #include "progression/MeetingProgress.h"
 #include "progression/MeetingHelpers.h"
 #include "progression/MeetingStateRoutines.h"
@@ -52,6 +53,11 @@ public:
     bool SaveTemporaryEntries() override { return ::SaveEntries(true); }
     void LoadMeetingData(bool Quiet) override { ::LoadMeetingData(Quiet); }
     QString RoundDescription(int Round, QChar RaceMethod) override { return GetRoundDescription(Round, RaceMethod); }
+    QString GetDataFileDescription(QChar Kind, uint16_t Number) override { return ::GetDataFileDescription(Kind, Number); }
+    void SetDataFileDescription(const QString& Description, QChar Kind, uint16_t Number) override
+    {
+        ::SetDataFileDescription(Description, Kind, Number);
+    }
     int CheckMeetingOver(int Tag) override { return ::CheckMeetingOver(Tag); }
     void CheckDriversOverClassMaximum() override { ::CheckDriversOverClassMaximum(); }
     void UpdateCurrentResults(bool HeadingsOnly) override { ::UpdateCurrentResults(HeadingsOnly); }

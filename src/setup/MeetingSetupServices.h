@@ -36,6 +36,11 @@ public:
     virtual void LoadMeetingData(bool Quiet);
     // The round text of a round of a race row of the given method ("Heat 2", "Final").
     virtual QString RoundDescription(int Round, QChar RaceMethod);
+    // The description line of a numbered data file ('B' the selected database); "Unassigned"
+    // when it cannot be read.
+    virtual QString GetDataFileDescription(QChar Kind, uint16_t Number);
+    // Rewrites that line in the file.
+    virtual void SetDataFileDescription(const QString& Description, QChar Kind, uint16_t Number);
     // 0 while races remain (see CheckMeetingOver).
     virtual int CheckMeetingOver(int Tag);
     // Reports drivers over their class's maximum.

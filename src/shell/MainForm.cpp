@@ -482,6 +482,9 @@ void TMainForm::BuildToolBar()
     connect(Item(QStringLiteral("StartRaceButton")), &QAction::triggered, this, [] { CheckStartRace(false, 0); });
     connect(Item(QStringLiteral("JumpToRaceButton")), &QAction::triggered, this, &TMainForm::RaceJumpClick);
     connect(Item(QStringLiteral("ExitButton")), &QAction::triggered, this, [this] { close(); });
+    // The database window without waiting on it, so that a start-up option clicking the button
+    // goes on; it still blocks the other windows while it shows.
+    connect(Item(QStringLiteral("DataBaseButton")), &QAction::triggered, this, [] { ShowDatabaseWindow(); });
     // The whole Preferences window on the current set.
     for (const QString& Name : {QStringLiteral("LoadPreferencesButton"), QStringLiteral("Preferences1"),
                                 QStringLiteral("MeetingPreferences")})
