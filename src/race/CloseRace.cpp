@@ -27,18 +27,23 @@
 #include "progression/RaceResultFile.h"
 #include "progression/RequestData.h"
 #include "progression/SetupWindows.h"
+#include "output/HtmlWriter.h"
+#include "output/PrintJob.h"
 #include "race/Countdown.h"
 #include "race/CurrentStandings.h"
 #include "race/FinishRules.h"
 #include "race/LiveOutputs.h"
 #include "race/MasterSlave.h"
 #include "race/PracticeGrids.h"
+#include "race/RacePage.h"
 #include "race/RaceStartCalls.h"
 #include "race/RaceState.h"
 #include "race/RaceTick.h"
 #include "race/RunRaceForm.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QEventLoop>
 #include <QPushButton>
 #include <QTimer>
@@ -422,6 +427,42 @@ void CloseRaceDialogs()
     RaceCloseWait.Get()(DialogAbortPauseMs);
 }
 
+namespace {
+
+const QString NoRacePageTitle = QStringLiteral("Current Race");
+const QString NoRaceRunningText = QStringLiteral("No race currently running");
+const QString NextRaceGridText = QStringLiteral("Grid Listing for the next race:");
+const QString EndOfMeetingText = QStringLiteral("End of Meeting.");
+constexpr int NoPrintTranslation = 0;
+
+// The local-network page once the race has gone: no race running, and the grid of the race to
+// come or the end of the meeting. False when it could not be written or copied.
+bool WriteNoRacePage(const TPreferences& P, int Reason)
+{
+    const QFileInfo Page(HTMLviaLANRaceFileName);
+    const QString OutputFile = QDir(Page.path()).filePath(Page.completeBaseName());
+    const std::unique_ptr<TPrintJob> Job =
+        PrintSystemCreate(NoRacePageTitle, QStringLiteral("L"), OutputFile, CheckHTMLviaLANOutput(QLatin1Char('G')));
+    if (!Job)
+        return false;
+    Job->Print(PrintLineEnd, NoRaceRunningText, QLatin1Char('H'), NoPrintTranslation);
+    Job->Print(PrintLineEnd, QString(), QLatin1Char('H'), NoPrintTranslation);
+    Job->Print(PrintAtCurrentPosition, QString(), QLatin1Char('D'), NoPrintTranslation);
+    // A finished race hands over to the race after it; a stopped one is run again.
+    const int Next = Reason == CLOSE_RACE_OVER || Reason == CLOSE_FORCE_FINISH ? OverallRaceNumber + 1 : OverallRaceNumber;
+    const int Row = Next >= 1 && Next <= OverallRaces->RacePointer.GetLength() ? OverallRaces->RacePointer.GetValue(Next) : 0;
+    if (Row != 0) {
+        Job->Print(PrintAtCurrentPosition, NextRaceGridText, QLatin1Char('H'), NoPrintTranslation);
+        PrintGrid(Row, OverallRaces->RoundNo.GetValue(Next), *Job, !P.FrequencyResolutionBRCA, false);
+    } else {
+        Job->Print(PrintAtCurrentPosition, EndOfMeetingText, QLatin1Char('H'), NoPrintTranslation);
+    }
+    Job->PrinterClose(true);
+    return CopyFileToHTMLviaLAN(HTMLviaLANRaceFileName);
+}
+
+}  // namespace
+
 void FinishRaceScreenClose(TRunRaceForm* Form)
 {
     const int Reason = RaceCloseReason;
@@ -452,6 +493,9 @@ void FinishRaceScreenClose(TRunRaceForm* Form)
         TellSlaveToCancelRace();
     if (P.RunRaceShowModally || !P.ExitPracticePassword.isEmpty())
         EnableAllForms();
+    if (!Practice && P.HTMLviaLANUse && P.HTMLCurrentRace == QChar(u'A'))
+        if (!WriteNoRacePage(P, Reason))
+            LogText(FormCloseName, QStringLiteral("error writing no race output file"));
     if (Practice)
         FinishPractice(P, Reason);
     else

@@ -41,6 +41,9 @@ class TRacePageThread : public QThread {
 public:
     std::atomic<bool> StopRequested{false};
     std::atomic<bool> FatalError{false};
+    // The hand-over of one page: the tick sets it once the page data are filled, the thread
+    // clears it when it has written the page; the data are filled only while it is clear.
+    std::atomic<bool> PageRequested{false};
 };
 // The running session's page thread, if one was made; the close lets go of it.
 extern TRacePageThread* HTMLviaLANRaceThread;

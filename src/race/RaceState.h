@@ -124,6 +124,8 @@ struct TRaceRunValues {
     int32_t NextRaceLeftCallAt = 0;
     int32_t LastSecondsCallAt = 10000;
     int32_t HTMLviaLANNextSendAt = 0;
+    // The index page names the session's page once its file exists.
+    bool HTMLviaLANIndexWritten = false;
     int64_t RaceElapOffset = 0;
     int32_t SuperPoleCar = 0;
     int32_t SuperPoleStage = 0;

@@ -14,6 +14,7 @@
 #include "model/RaceClassTable.h"
 #include "model/RaceCodes.h"
 #include "model/RunRaceTables.h"
+#include "output/WebPublishing.h"
 #include "progression/ClassGroups.h"
 #include "progression/FinishingPositions.h"
 #include "progression/RaceResultFile.h"
@@ -22,11 +23,13 @@
 #include "race/LiveOutputs.h"
 #include "race/PassingIntake.h"
 #include "race/RaceGridRefresh.h"
+#include "race/RacePage.h"
 #include "race/RaceStart.h"
 #include "race/RaceStartCalls.h"
 #include "race/RaceState.h"
 #include "race/RunRaceForm.h"
 
+#include <QFileInfo>
 #include <QMutexLocker>
 
 #include <algorithm>
@@ -435,6 +438,21 @@ bool PageFailed(TPreferences& P)
     return true;
 }
 
+// Hands the page thread the screen as it is now, when the page is due and the thread is idle.
+void SendLocalNetworkPage(const TPreferences& P, const TResizeRunRace& Race, bool Practice)
+{
+    TRacePageThread* Thread = HTMLviaLANRaceThread;
+    if (Thread == nullptr || RaceRun.HTMLviaLANNextSendAt >= Race.RaceElap || Thread->PageRequested)
+        return;
+    RaceRun.HTMLviaLANNextSendAt += P.HTMLviaLANRaceResend;
+    FillLocalNetworkPageData(*RunRaceForm, Practice);
+    Thread->PageRequested = true;
+    if (!RaceRun.HTMLviaLANIndexWritten && QFileInfo::exists(HTMLviaLANRaceFileName)) {
+        WriteHTMLIndexFile(P);
+        RaceRun.HTMLviaLANIndexWritten = true;
+    }
+}
+
 }  // namespace
 
 void SplitRemainingCall(int Seconds, int& Minutes, int& RestSeconds)
@@ -521,9 +539,11 @@ void RunRaceTick()
         CheckForceStartedCars();
     if (StopAnswered())
         return;
-    if (P.HTMLviaLANUse && ((Practice && P.HTMLPractice == QChar(u'A')) || (!Practice && P.HTMLCurrentRace == QChar(u'A')))
-        && PageFailed(P))
-        return;
+    if (P.HTMLviaLANUse && ((Practice && P.HTMLPractice == QChar(u'A')) || (!Practice && P.HTMLCurrentRace == QChar(u'A')))) {
+        if (PageFailed(P))
+            return;
+        SendLocalNetworkPage(P, Race, Practice);
+    }
     if (RaceTimerStopState == RACE_TIMER_STOP_REQUESTED) {
         LogText(TickName, QStringLiteral("Stopping..."));
         RaceTimerStopState = RACE_TIMER_STOPPED;

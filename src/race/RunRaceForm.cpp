@@ -532,6 +532,13 @@ void TRunRaceForm::ShowTimeLabels(const QString& Elapsed, const QString& Remaini
     RemainingTimeLabel->setText(Remaining);
 }
 
+QString TRunRaceForm::RaceDetailsText() const { return RaceDetailsLabel->text(); }
+
+QStringList TRunRaceForm::TimeLabelTexts() const
+{
+    return {RemainingLabel->text(), RemainingTimeLabel->text(), ElapsedLabel->text(), ElapsedTimeLabel->text()};
+}
+
 void TRunRaceForm::SetRemainingTimeStyle(bool Warning)
 {
     QPalette Palette = RemainingTimeLabel->palette();

@@ -105,6 +105,10 @@ public:
     void SetRemainingTimeStyle(bool Warning);
     void ShowProgress(double Fraction);
     void PlaceEstimateLabels();
+    // What the local-network page copies of the screen: the race details line, and the
+    // captions of the remaining label, the remaining time, the elapsed label, the elapsed time.
+    QString RaceDetailsText() const;
+    QStringList TimeLabelTexts() const;
     // The race's name above the grid.
     void SetRaceDetails(const QString& Details);
     QString RaceDetails() const;

@@ -5,6 +5,8 @@
 #include "kit/tvDialogs.h"
 #include "kit/tvSpeech.h"
 #include "kit/tvStringGrid.h"
+#include "output/PrintJob.h"
+#include "output/PrintSettings.h"
 #include "decoder/PassingBuffer.h"
 #include "model/GlobalData.h"
 #include "model/Preferences.h"
@@ -16,6 +18,7 @@
 #include "race/CloseRace.h"
 #include "race/Countdown.h"
 #include "race/FinishRules.h"
+#include "race/RacePage.h"
 #include "race/RaceStart.h"
 #include "race/RaceState.h"
 #include "race/RunRaceForm.h"
@@ -27,6 +30,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QApplication>
@@ -81,12 +85,17 @@ protected:
         FStatusBar.emplace(StatusBarMessageRoutine, [](const QString&, const QString&) {});
         FMainWindow.emplace(MainWindowTarget, QPointer<QObject>(&MainWindow));
         Dialogs.SetDefaultAnswer(TDialogAnswer::Yes());
+        FOldLocalNetworkFolder = HTMLviaLANFolder;
+        HTMLviaLANFolder = Path(QStringLiteral("lan"));
+        QDir().mkpath(HTMLviaLANFolder);
     }
     void TearDown() override
     {
+        HTMLviaLANFolder = FOldLocalNetworkFolder;
         FMainWindow.reset();
         FStatusBar.reset();
         SoundFree();
+        HTMLviaLANRaceFileName.clear();
         TRaceScreenTest::TearDown();
     }
 
@@ -142,6 +151,7 @@ protected:
     TMessageCounter MainWindow;
 
 private:
+    QString FOldLocalNetworkFolder;
     TRecordingSpeechEngine* FSpeech = nullptr;
     std::optional<TScopedSeam<TStatusBarMessageRoutine>> FStatusBar;
     std::optional<TScopedSeam<QPointer<QObject>>> FMainWindow;
@@ -605,6 +615,137 @@ TEST_F(RaceTickTest, AFullRingOfPassingsIsTakenOneATickInOrder)
         if (CurrentRunRace->History.Sequence.GetValue(Before + i) == i)
             ++InOrder;
     EXPECT_EQ(InOrder, CRITICAL_BUFFER_SIZE);
+}
+
+// The page is handed over only when it is due and the thread has written the one before; the
+// index page is rewritten once, when the page file first exists.
+TEST_F(RaceTickTest, TheTickHandsTheIdlePageThreadTheScreenWhenThePageIsDue)
+{
+    LivePreferences->HTMLviaLANUse = true;
+    LivePreferences->HTMLCurrentRace = QLatin1Char('A');
+    LivePreferences->HTMLviaLANRaceResend = 2000;
+    MeetingDescription = QStringLiteral("Summer Club Meeting");
+    HTMLviaLANRaceFileName = Path(QStringLiteral("Print Current Race.html"));
+    Start(5);
+    auto* Thread = new TRacePageThread;
+    HTMLviaLANRaceThread = Thread;
+    Tick(0);
+    Key(1);
+    Key(2);
+    Tick(1000);
+    EXPECT_FALSE(Thread->PageRequested);
+
+    Tick(1500);
+    ASSERT_TRUE(Thread->PageRequested);
+    EXPECT_EQ(RaceRun.HTMLviaLANNextSendAt, 4000);
+    const TtvStringGrid& Grid = *TRunRaceFormTestAccess(RunRaceForm.data()).RunRaceStringGrid();
+    const THTMLRacePassedData& Page = HTMLviaLANRaceData;
+    EXPECT_EQ(Page.RaceHeading1, QStringLiteral("Summer Club Meeting"));
+    EXPECT_EQ(Page.RaceHeading2, RunRaceForm->RaceDetailsText());
+    // Keyed laps: the car number heading has no second line, so the transponder's is empty.
+    ASSERT_EQ(Page.HeaderRow.size(), RacePageColumns);
+    EXPECT_EQ(Page.HeaderRow.at(0), QStringLiteral("Pos'n"));
+    EXPECT_EQ(Page.HeaderRow.at(1), QString());
+    EXPECT_EQ(Page.HeaderRow.at(3), QStringLiteral("Name"));
+    EXPECT_EQ(Page.HeaderRow.at(4), QStringLiteral("Details"));
+    EXPECT_EQ(Page.HeaderRow.at(9), QStringLiteral("Gap to Leader"));
+    const int Shown = (Grid.RowCount() - 1) / 2;
+    ASSERT_EQ(Page.CellData.size(), Grid.ColCount());
+    ASSERT_EQ(Page.CellData.at(0).size(), Shown);
+    // Each page column from the upper or the lower row of the car.
+    const QList<std::pair<int, int>> Sources = {{0, 1}, {1, 2}, {2, 1}, {4, 1}, {4, 2}, {5, 1}, {6, 1}, {7, 2}, {7, 1}, {8, 2}};
+    for (int Car = 0; Car < Shown; ++Car)
+        for (int Column = 0; Column < RacePageColumns; ++Column)
+            EXPECT_EQ(Page.CellData.at(Column).at(Car),
+                      Grid.Cells(Sources[Column].first, 2 * Car + Sources[Column].second)) << Car << "," << Column;
+    EXPECT_EQ(Page.CellData.at(3).at(0), SixDrivers().at(0));
+    const QStringList Times = RunRaceForm->TimeLabelTexts();
+    EXPECT_EQ(QStringList({Page.RemainingLabel, Page.RemainingTime, Page.ElapsedLabel, Page.ElapsedTime}), Times);
+    const QString FirstElapsed = Page.ElapsedTime;
+    EXPECT_FALSE(FirstElapsed.trimmed().isEmpty());
+    EXPECT_EQ(Recorded.Count(QStringLiteral("WriteHTMLIndexFile")), 0);
+
+    // The thread is still writing: nothing is touched however late the page is.
+    Tick(3000);
+    EXPECT_EQ(Page.ElapsedTime, FirstElapsed);
+    EXPECT_EQ(RaceRun.HTMLviaLANNextSendAt, 4000);
+
+    // Written: the next one goes out, and the index page names the file now there.
+    WriteFileBytes(HTMLviaLANRaceFileName, "<HTML></HTML>");
+    Thread->PageRequested = false;
+    Tick(50);
+    EXPECT_TRUE(Thread->PageRequested);
+    EXPECT_EQ(Page.ElapsedTime, RunRaceForm->TimeLabelTexts().at(3));
+    EXPECT_NE(Page.ElapsedTime, FirstElapsed);
+    EXPECT_EQ(RaceRun.HTMLviaLANNextSendAt, 6000);
+    EXPECT_EQ(Recorded.Count(QStringLiteral("WriteHTMLIndexFile")), 1);
+    Thread->PageRequested = false;
+    Tick(2000);
+    EXPECT_TRUE(Thread->PageRequested);
+    EXPECT_EQ(Recorded.Count(QStringLiteral("WriteHTMLIndexFile")), 1);
+
+    // The close lets go of the thread.
+    RunRaceForm->Forcefinish1Click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(HTMLviaLANRaceThread, nullptr);
+}
+
+// After the race the page tells that none runs, with the grid of the race to come: the next
+// one after a finish, the same one after a stop, the end of the meeting after the last.
+TEST_F(RaceTickTest, TheCloseLeavesTheLocalNetworkPageSayingNoRaceRuns)
+{
+    struct TCase {
+        const char* Name;
+        bool Stop;
+        bool LastRace;
+        QStringList Grid;     // PrintGrid's race row and round; empty: the end of the meeting
+    };
+    const TCase Cases[] = {
+        {"finished", false, false, {"2", "1"}},
+        {"stopped", true, false, {"1", "1"}},
+        {"finished, the last race", false, true, {}},
+    };
+    LivePreferences->HTMLviaLANUse = true;
+    LivePreferences->HTMLCurrentRace = QLatin1Char('A');
+    HTMLviaLANRaceFileName = Path(QStringLiteral("Print Current Race.html"));
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        OverallRaces->RacePointer.SetValue(2, Case.LastRace ? 0 : 2);
+        RaceRunningState = RUNNING_NOTHING;
+        Start(5);
+        Tick(1000);
+        // The print job writes the page; here it stands as the job would leave it.
+        WriteFileBytes(HTMLviaLANRaceFileName, "<HTML>No race</HTML>");
+        QFile::remove(QDir(HTMLviaLANFolder).filePath(QStringLiteral("Print Current Race.html")));
+        Recorded.Clear();
+        if (Case.Stop)
+            RunRaceForm->CancelAndRestart2Click();
+        else
+            RunRaceForm->Forcefinish1Click();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(RaceRunningState, Case.Stop ? RUNNING_NOTHING : RUNNING_RACE_FINISHED);
+
+        ASSERT_EQ(Recorded.Arguments(QStringLiteral("PrintSystemCreate")),
+                  QList<QStringList>({{QStringLiteral("Current Race"), QStringLiteral("L"), Path(QStringLiteral("Print Current Race")),
+                                       BoundaryArgument(false)}}));
+        EXPECT_EQ(Recorded.Arguments(QStringLiteral("CheckHTMLviaLANOutput")), QList<QStringList>({{QStringLiteral("G")}}));
+        const QString End = QString::number(PrintLineEnd);
+        const QString Here = QString::number(PrintAtCurrentPosition);
+        QList<QStringList> Items = {{End, QStringLiteral("No race currently running"), "H", "0"}, {End, "", "H", "0"}, {Here, "", "D", "0"}};
+        Items.append(QStringList{Here, Case.Grid.isEmpty() ? QStringLiteral("End of Meeting.") : QStringLiteral("Grid Listing for the next race:"),
+                      "H", "0"});
+        EXPECT_EQ(Recorded.Arguments(QStringLiteral("Print")), Items);
+        if (Case.Grid.isEmpty())
+            EXPECT_EQ(Recorded.Count(QStringLiteral("PrintGrid")), 0);
+        else
+            EXPECT_EQ(Recorded.Arguments(QStringLiteral("PrintGrid")),
+                      QList<QStringList>({Case.Grid + QStringList{BoundaryArgument(true), BoundaryArgument(false)}}));
+        EXPECT_EQ(Recorded.Arguments(QStringLiteral("PrinterClose")), QList<QStringList>({{BoundaryArgument(true)}}));
+        // Then the page goes to the local-network folder.
+        EXPECT_TRUE(QFile::exists(QDir(HTMLviaLANFolder).filePath(QStringLiteral("Print Current Race.html"))));
+        // The results display and the countdown of a finished race play no part here.
+        RaceRunningState = RUNNING_NOTHING;
+    }
 }
 
 }  // namespace
