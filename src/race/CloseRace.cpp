@@ -34,6 +34,7 @@
 #include "race/MasterSlave.h"
 #include "race/PracticeGrids.h"
 #include "race/RaceStartCalls.h"
+#include "race/RaceStart.h"
 #include "race/RaceState.h"
 #include "race/RaceTick.h"
 #include "race/RunRaceForm.h"
@@ -452,6 +453,7 @@ void FinishRaceScreenClose(TRunRaceForm* Form)
         TellSlaveToCancelRace();
     if (P.RunRaceShowModally || !P.ExitPracticePassword.isEmpty())
         EnableAllForms();
+    EnableRaceStartControls(true);
     if (Practice)
         FinishPractice(P, Reason);
     else
