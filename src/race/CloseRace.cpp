@@ -37,6 +37,7 @@
 #include "race/PracticeGrids.h"
 #include "race/RacePage.h"
 #include "race/RaceStartCalls.h"
+#include "race/RaceStart.h"
 #include "race/RaceState.h"
 #include "race/RaceTick.h"
 #include "race/RunRaceForm.h"
@@ -496,6 +497,7 @@ void FinishRaceScreenClose(TRunRaceForm* Form)
     if (!Practice && P.HTMLviaLANUse && P.HTMLCurrentRace == QChar(u'A'))
         if (!WriteNoRacePage(P, Reason))
             LogText(FormCloseName, QStringLiteral("error writing no race output file"));
+    EnableRaceStartControls(true);
     if (Practice)
         FinishPractice(P, Reason);
     else

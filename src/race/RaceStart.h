@@ -7,12 +7,22 @@
 #include "race/CloseRace.h"
 #include "race/FinishRules.h"
 
+#include "kit/tvSeam.h"
+
 #include <QChar>
 #include <cstdint>
+#include <functional>
 
 // How long a start waits for a practice screen to close before it gives up.
 inline constexpr int PracticeCloseWaitMs = 10000;
 inline constexpr int PracticeCloseWaitStepMs = 100;
+
+// The main window's start button and start menu entry: off while a race or controlled practice
+// runs. The race screen lies below the main window, so the window sets this at boot.
+using TRaceStartControlsRoutine = std::function<void(bool Enabled)>;
+extern TSeam<TRaceStartControlsRoutine> RaceStartControls;
+inline void SetRaceStartControlsRoutine(TRaceStartControlsRoutine Routine) { RaceStartControls.Set(std::move(Routine)); }
+void EnableRaceStartControls(bool Enabled);
 
 // Checks that the next race can start and starts it. Resume for a race resumed after a crash
 // restart (it keeps the start time read back from the crash state file); SuperPoleCar is the car
@@ -42,9 +52,6 @@ void RunRaceNextCar(uint8_t Position);
 // only beeps.
 void ChangeMinimumLap();
 
-// Shows the track records line above the race grid.
-// LEAST FORM: filled by the race grid refresh (src/race)
-void ShowRecordsLine();
 // Sets the row heights of the operator's race grid.
 // LEAST FORM: filled by the further monitors (src/race)
 void SetRaceGridRowHeights();

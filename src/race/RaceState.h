@@ -98,6 +98,8 @@ private:
 struct TRaceRunValues {
     // Practice shown in the practice-by-class windows instead of the race grid.
     bool PracticeByClassDisplay = false;
+    // The class's entry in the fastest times of the day (0 none), set by the records line.
+    uint16_t FtdIndex = 0;
     bool AllCarsStarted = true;
     bool StaggeredStartDone = true;
     uint8_t StartOrderIndex = 0;

@@ -36,10 +36,12 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <QVariant>
 
 #include <algorithm>
+#include <utility>
 #include <cmath>
 
 QPointer<TRunRaceForm> RunRaceForm;
@@ -49,7 +51,7 @@ namespace {
 const QString FormName = QStringLiteral("RunRaceForm");
 // The race grid's columns: position, car, ID, mark, name, laps, time, last lap, gaps,
 // frequency, second ID, comments.
-constexpr int RaceGridColumns = 12;
+constexpr int RaceGridColumns = RaceGridColumnCount;
 constexpr int HistoryGridColumns = 5;
 // Name, class, lap time, best laps.
 constexpr int PracticeEachLapColumns = 4;
@@ -137,9 +139,32 @@ void TRunRaceForm::BuildControls()
     ToggleAutoToolButton->setObjectName(QStringLiteral("ToggleAutoToolButton"));
     ToggleAutoToolButton->setCheckable(true);
     ToggleAutoToolButton->setChecked(true);
-    QAction* ListFrequencies = RunRaceToolBar->addAction(QStringLiteral("List"));
-    ListFrequencies->setObjectName(QStringLiteral("ListAllUsedFrequenciesToolButton"));
-    connect(ListFrequencies, &QAction::triggered, this, [] { ShowFrequencyList(TFrequencyListSource::RaceWindow); });
+    ListAllUsedFrequenciesToolButton = RunRaceToolBar->addAction(QStringLiteral("List"));
+    ListAllUsedFrequenciesToolButton->setObjectName(QStringLiteral("ListAllUsedFrequenciesToolButton"));
+    connect(ListAllUsedFrequenciesToolButton, &QAction::triggered, this,
+            [] { ShowFrequencyList(TFrequencyListSource::RaceWindow); });
+    // The race's own commands; practice hides them (ArrangeToolBar).
+    ExtraLap = RunRaceToolBar->addAction(QStringLiteral("+Lap"));
+    ExtraLap->setObjectName(QStringLiteral("ExtraLap"));
+    LapLess = RunRaceToolBar->addAction(QStringLiteral("-Lap"));
+    LapLess->setObjectName(QStringLiteral("LapLess"));
+    CallPlacesToollButton = RunRaceToolBar->addAction(QStringLiteral("Places"), this, &TRunRaceForm::CallPlacesToolButtonClick);
+    CallPlacesToollButton->setObjectName(QStringLiteral("CallPlacesToollButton"));
+    CallGapsToolButton = RunRaceToolBar->addAction(QStringLiteral("Gaps"), this, &TRunRaceForm::CallGapsToolButtonClick);
+    CallGapsToolButton->setObjectName(QStringLiteral("CallGapsToolButton"));
+    BlackFlagButton = RunRaceToolBar->addAction(QStringLiteral("Black Flag"));
+    BlackFlagButton->setObjectName(QStringLiteral("BlackFlagButton"));
+    NewKartToolButton = RunRaceToolBar->addAction(QStringLiteral("New Kart"));
+    NewKartToolButton->setObjectName(QStringLiteral("NewKartToolButton"));
+    NewKartToolButton->setVisible(false);
+    ChangeTransponderColourPanel = MakeLabel(QStringLiteral("ChangeTransponderColourPanel"), QStringLiteral("Colours"), RunRaceToolBar);
+    ChangeTransponderColourAction = RunRaceToolBar->addWidget(ChangeTransponderColourPanel);
+    ChangeRacePreferencesPanel = MakeLabel(QStringLiteral("ChangeRacePreferencesPanel"), QStringLiteral("Preferences"), RunRaceToolBar);
+    ChangeRacePreferencesAction = RunRaceToolBar->addWidget(ChangeRacePreferencesPanel);
+    for (QLabel* Panel : {ChangeTransponderColourPanel, ChangeRacePreferencesPanel}) {
+        Panel->setFrameShape(QFrame::StyledPanel);
+        Panel->setMargin(3);
+    }
 
     auto* Central = new QWidget(this);
     auto* Column = new QVBoxLayout(Central);
@@ -192,9 +217,9 @@ void TRunRaceForm::BuildControls()
     RunRaceStringGrid->SetOptions(DefaultGridOptions | goColSizing);
     RunRaceStringGrid->SetControlOwnColumnWidths(true);
     RunRaceStringGrid->installEventFilter(this);
-    RunRaceStringGrid->OnGetCellColor = [this](TtvStringGrid*, int Row, int Col, TGridDrawState, QBrush& Brush, QFont&,
-                                               QColor& FontColor, QChar&) {
-        RunRaceStringGridGetCellColor(Row, Col, Brush, FontColor);
+    RunRaceStringGrid->OnGetCellColor = [this](TtvStringGrid*, int Row, int Col, TGridDrawState, QBrush& Brush,
+                                               QFont& Font, QColor& FontColor, QChar&) {
+        RunRaceStringGridGetCellColor(Row, Col, Brush, Font, FontColor);
     };
     GridColumn->addWidget(RunRaceStringGrid, 1);
     RunRaceScrollBox = MakePanel(QStringLiteral("RunRaceScrollBox"), GridHolder);
@@ -253,6 +278,14 @@ void TRunRaceForm::BuildControls()
     LessLapsPopupMenu = MakeCarMenu(QStringLiteral("LessLapsPopupMenu"));
     BlackFlagPopupMenu = MakeCarMenu(QStringLiteral("BlackFlagPopupMenu"));
     BummerPopupMenu = MakeCarMenu(QStringLiteral("BummerPopupMenu"));
+    // The lap and black flag buttons open the car menus.
+    const std::pair<QAction*, QMenu*> MenuButtons[] = {
+        {ExtraLap, AddLapsPopupMenu}, {LapLess, LessLapsPopupMenu}, {BlackFlagButton, BlackFlagPopupMenu}};
+    for (const auto& [Button, Menu] : MenuButtons) {
+        Button->setMenu(Menu);
+        if (auto* Tool = qobject_cast<QToolButton*>(RunRaceToolBar->widgetForAction(Button)))
+            Tool->setPopupMode(QToolButton::InstantPopup);
+    }
 
     RunRaceTimer = new QTimer(this);
     RunRaceTimer->setObjectName(QStringLiteral("RunRaceTimer"));
@@ -347,6 +380,33 @@ void TRunRaceForm::StartRaceTimer(int IntervalMs, bool Enable)
 
 void TRunRaceForm::EnableToolBar() { RunRaceToolBar->setEnabled(true); }
 
+void TRunRaceForm::ArrangeToolBar(bool Practice, bool NewKart)
+{
+    for (QAction* Button : {ExtraLap, LapLess, CallPlacesToollButton, CallGapsToolButton, ToggleAutoToolButton,
+                            BlackFlagButton, ChangeTransponderColourAction, ChangeRacePreferencesAction})
+        Button->setVisible(!Practice);
+    RunRaceSplitLapsPanel->setVisible(!Practice);
+    ListAllUsedFrequenciesToolButton->setVisible(Practice);
+    NewKartToolButton->setVisible(NewKart);
+}
+
+void TRunRaceForm::LockRacePreferences()
+{
+    ChangeRacePreferencesPanel->setEnabled(false);
+    QPalette Grey = ChangeRacePreferencesPanel->palette();
+    Grey.setColor(QPalette::WindowText, Grey.color(QPalette::Disabled, QPalette::WindowText));
+    ChangeRacePreferencesPanel->setPalette(Grey);
+}
+
+bool TRunRaceForm::ToolButtonShown(const QString& Name) const
+{
+    for (QAction* Button : RunRaceToolBar->actions())
+        if (Button->objectName() == Name || (RunRaceToolBar->widgetForAction(Button)
+                                             && RunRaceToolBar->widgetForAction(Button)->objectName() == Name))
+            return Button->isVisible();
+    return false;
+}
+
 void TRunRaceForm::SetStatusPanel(int Panel, const QString& Text)
 {
     if (Panel >= 0 && Panel < StatusPanels.size())
@@ -369,8 +429,10 @@ void TRunRaceForm::BringToFront()
     }
 }
 
-void TRunRaceForm::ArrangeForSession(bool ByClassDisplay, const QStringList& PracticeHeadings)
+void TRunRaceForm::ArrangeForSession(bool ByClassDisplay, const QStringList& PracticeHeadings, bool GoKarts)
 {
+    // Rental karts have one class, whose window sits in the right-hand column.
+    LeftPracticePanel->setVisible(!GoKarts);
     PracticeEachLapStringGrid->setVisible(ByClassDisplay);
     RunRaceScrollBox->setVisible(ByClassDisplay);
     RunRaceStringGrid->setVisible(!ByClassDisplay);
@@ -394,7 +456,9 @@ void TRunRaceForm::PrepareSplitLaps(const QStringList& Flags, bool Show)
     for (int Row = 0; Row < RunRaceSplitLapsStringGrid->RowCount(); ++Row)
         Height += RunRaceSplitLapsStringGrid->RowHeights(Row);
     RunRaceSplitLapsPanel->setFixedHeight(Height + RunRaceSplitLapsStringGrid->horizontalScrollBar()->sizeHint().height());
-    RunRaceSplitLapsPanel->setVisible(Show);
+    // Practice has hidden the panel already; a race without split laps hides it here.
+    if (!Show)
+        RunRaceSplitLapsPanel->setVisible(false);
 }
 
 void TRunRaceForm::PrepareHistory()
@@ -623,21 +687,27 @@ bool TRunRaceForm::WindowMessage(const TWindowMessageEvent& Message)
     return TtvFormScreen::WindowMessage(Message);
 }
 
-void TRunRaceForm::RunRaceStringGridGetCellColor(int Row, int Col, QBrush& Brush, QColor& FontColor)
+void TRunRaceForm::RunRaceStringGridGetCellColor(int Row, int Col, QBrush& Brush, QFont& Font, QColor& FontColor)
 {
     if (Row == 0 || RaceArrays == nullptr || RacePreferences == nullptr)
         return;
-    const int Position = (Row + 1) / 2;
-    const bool Upper = Row % 2 == 1;
-    if (Col == 3 && RacePreferences->CloseInRace1 != 0) {
-        const QColor Bar = CloseRacingColour(Upper ? Position : Position + 1);
-        if (Bar.isValid())
-            Brush = QBrush(Bar);
-    }
-    if ((Col == 0 && Upper) || Col == 2 || ((Col == 5 || Col == 6 || Col == 8) && Upper))
+    const TtvFormScreen* Main = ApplicationMainForm();
+    const double BaseSize = Main ? Main->font().pointSizeF() : RunRaceStringGrid->font().pointSizeF();
+    const TRaceCellLook Look = RaceGridCellLook(Row, Col, *RunRaceStringGrid, false, RunRaceStringGrid->palette(), BaseSize);
+    Brush = QBrush(Look.Brush);
+    FontColor = Look.Font;
+    if (Look.Size > 0)
+        Font.setPointSizeF(Look.Size);
+    // The grid keeps its own family; a narrow cell is drawn condensed.
+    if (Look.Narrow)
+        Font.setStretch(QFont::Condensed);
+}
+
+void TRunRaceForm::PracticeClassStringGridGetCellColor(int Row, QColor& FontColor)
+{
+    // The headings in red, as the class name above them.
+    if (Row == 0)
         FontColor = QColor(Qt::red);
-    if (IsRacePaused())
-        FontColor = QColor(Qt::gray);
 }
 
 void TRunRaceForm::CreatePracticeByClassStringGrid(int Number, const QString& ClassName)
@@ -660,6 +730,8 @@ void TRunRaceForm::CreatePracticeByClassStringGrid(int Number, const QString& Cl
     W.StringGrid = MakeGrid(QStringLiteral("PracticeByClassGrid%1").arg(Number), int(Headings.size()),
                             PracticeClassGridRows, 1, W.HeadingPanel);
     W.StringGrid->SetOptions(DefaultGridOptions | goColSizing);
+    W.StringGrid->OnGetCellColor = [](TtvStringGrid*, int Row, int, TGridDrawState, QBrush&, QFont&, QColor& FontColor,
+                                      QChar&) { PracticeClassStringGridGetCellColor(Row, FontColor); };
     for (int Col = 0; Col < Headings.size(); ++Col) {
         W.StringGrid->SetCells(Col, 0, Headings[Col]);
         W.StringGrid->SetColWidths(Col, PracticeClassColumnWidths[std::min<int>(Col, PracticeClassColumnWidths.size() - 1)]);

@@ -17,6 +17,7 @@
 class QAction;
 class QBrush;
 class QColor;
+class QFont;
 class QLabel;
 class TWindowMessageEvent;
 class QMenu;
@@ -51,13 +52,21 @@ public:
     // The race timer at IntervalMs, running only when Enable is set.
     void StartRaceTimer(int IntervalMs, bool Enable);
     void EnableToolBar();
+    // The tool bar for a race or a practice: the lap, call, black flag, colour and preferences
+    // buttons only in a race, the frequency list only in practice, "New Kart" when NewKart.
+    void ArrangeToolBar(bool Practice, bool NewKart);
+    // A practice that needs the password to end keeps its settings: the panel greyed.
+    void LockRacePreferences();
+    // The tool bar item (action or panel) of that name is shown.
+    bool ToolButtonShown(const QString& Name) const;
     // Status panel 0 to 3.
     void SetStatusPanel(int Panel, const QString& Text);
     QString StatusPanel(int Panel) const;
     // Brings the screen to the front, with the focus when it is shown.
     void BringToFront();
-    // The screen for a race or a practice: the race grid, or the practice-by-class display.
-    void ArrangeForSession(bool ByClassDisplay, const QStringList& PracticeHeadings);
+    // The screen for a race or a practice: the race grid, or the practice-by-class display
+    // (without its left-hand column for rental karts).
+    void ArrangeForSession(bool ByClassDisplay, const QStringList& PracticeHeadings, bool GoKarts = false);
     // The split-laps grid: "Lap", then a column per car headed by its flag; hidden without Show.
     void PrepareSplitLaps(const QStringList& Flags, bool Show);
     // The passings history: one empty row under its headings.
@@ -92,6 +101,8 @@ public:
     // Where window Number sits: on the right-hand column, and its top in its column.
     bool PracticeClassWindowOnRight(int Number) const;
     int PracticeClassWindowTop(int Number) const;
+    // Cell colours of a practice class grid: its heading row red.
+    static void PracticeClassStringGridGetCellColor(int Row, QColor& FontColor);
     // Gives every class grid the column widths of the grid Source (the first when none).
     void SyncPracticeGridColumnWidths(qintptr Source);
 
@@ -150,7 +161,7 @@ private:
     friend class TRunRaceFormTestAccess;  // what the tests read of the controls
 
     void BuildControls();
-    void RunRaceStringGridGetCellColor(int Row, int Col, QBrush& Brush, QColor& FontColor);
+    void RunRaceStringGridGetCellColor(int Row, int Col, QBrush& Brush, QFont& Font, QColor& FontColor);
     QMenu* MakeCarMenu(const QString& Name);
     void FillCarMenu(QMenu* Menu, int Cars, void (TRunRaceForm::*Handler)(int));
 
@@ -163,6 +174,17 @@ private:
     QAction* ForceFinishToolButton = nullptr;
     QAction* CancelToolButton = nullptr;
     QAction* ToggleAutoToolButton = nullptr;
+    QAction* ListAllUsedFrequenciesToolButton = nullptr;
+    QAction* ExtraLap = nullptr;
+    QAction* LapLess = nullptr;
+    QAction* CallPlacesToollButton = nullptr;
+    QAction* CallGapsToolButton = nullptr;
+    QAction* BlackFlagButton = nullptr;
+    QAction* NewKartToolButton = nullptr;
+    QLabel* ChangeTransponderColourPanel = nullptr;
+    QAction* ChangeTransponderColourAction = nullptr;
+    QLabel* ChangeRacePreferencesPanel = nullptr;
+    QAction* ChangeRacePreferencesAction = nullptr;
     QLabel* RaceDetailsLabel = nullptr;
     QLabel* ElapsedLabel = nullptr;
     QLabel* ElapsedTimeLabel = nullptr;

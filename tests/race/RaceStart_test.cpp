@@ -108,8 +108,8 @@ TEST_F(RaceStartTest, EachStartSituationRefusesOrStartsAsItMust)
         QStringList Calls;             // what crossed into the parts still to come, in order
     };
     const TCase Cases[] = {
-        {"nothing running", [](auto&) {}, false, 0, "", COUNTDOWN_STOPPED, true, {"SetRaceGridRowHeights", "UpdateCurrentResults", "ClearNextRaceDetails", "ShowRecordsLine", "SetupMultipleMonitorRaceScreens", "UpdateTransponderEmulation"}},
-        {"resumed after a crash", [](auto&) {}, true, 4, "", COUNTDOWN_STOPPED, true, {"SetRaceGridRowHeights", "UpdateCurrentResults", "ClearNextRaceDetails", "ShowRecordsLine", "SetupMultipleMonitorRaceScreens", "UpdateTransponderEmulation"}},
+        {"nothing running", [](auto&) {}, false, 0, "", COUNTDOWN_STOPPED, true, {"SetRaceGridRowHeights", "UpdateCurrentResults", "ClearNextRaceDetails", "SetupMultipleMonitorRaceScreens", "UpdateTransponderEmulation"}},
+        {"resumed after a crash", [](auto&) {}, true, 4, "", COUNTDOWN_STOPPED, true, {"SetRaceGridRowHeights", "UpdateCurrentResults", "ClearNextRaceDetails", "SetupMultipleMonitorRaceScreens", "UpdateTransponderEmulation"}},
         // The chosen car's warm-up follows at once (no wait before it).
         {"a Super Pole car",
          [](auto&) {
@@ -117,7 +117,7 @@ TEST_F(RaceStartTest, EachStartSituationRefusesOrStartsAsItMust)
              LivePreferences->SuperPoleGap = 0;
          },
          false, 3, "", COUNTDOWN_STOPPED, true,
-         {"SetRaceGridRowHeights", "UpdateCurrentResults", "ClearNextRaceDetails", "ShowRecordsLine", "SetupMultipleMonitorRaceScreens", "UpdateTransponderEmulation", "ResetTransponderEmulationClock"}},
+         {"SetRaceGridRowHeights", "UpdateCurrentResults", "ClearNextRaceDetails", "SetupMultipleMonitorRaceScreens", "UpdateTransponderEmulation", "ResetTransponderEmulationClock"}},
         {"no meeting", [](auto&) { MeetingDataLoaded = false; }, false, 0, NoMeetingText, COUNTDOWN_STOPPED, false, {}},
         {"results open", [](auto&) { RaceRunningState = RUNNING_RACE_FINISHED; }, false, 0, ResultsOpenText,
          COUNTDOWN_STOPPED, false, {}},
@@ -156,11 +156,11 @@ TEST_F(RaceStartTest, EachStartSituationRefusesOrStartsAsItMust)
              T.Recorded.Clear();
              T.Dialogs.Answer(TDialogAnswer::Yes(), QStringLiteral("A practice session is current"));
          },
-         false, 0, PracticeCloseQuestion, COUNTDOWN_STOPPED, true, {"SetRaceGridRowHeights", "UpdateCurrentResults", "ClearNextRaceDetails", "ShowRecordsLine", "SetupMultipleMonitorRaceScreens", "UpdateTransponderEmulation"}},
+         false, 0, PracticeCloseQuestion, COUNTDOWN_STOPPED, true, {"SetRaceGridRowHeights", "UpdateCurrentResults", "ClearNextRaceDetails", "SetupMultipleMonitorRaceScreens", "UpdateTransponderEmulation"}},
         {"controlled practice next", [](auto&) { RaceData->ControlPractice.SetValue(1, true); }, false, 0, "",
          COUNTDOWN_STOPPED, false, {"StartPracticeSession"}},
         {"setup screen open", [](auto& T) { T.Windows.SetupMeetingsOpen = true; }, false, 0, "", COUNTDOWN_STOPPED, true,
-         {"SetupRaceDataIfRaceRunning", "SetRaceGridRowHeights", "UpdateCurrentResults", "ClearNextRaceDetails", "ShowRecordsLine", "SetupMultipleMonitorRaceScreens", "UpdateTransponderEmulation"}},
+         {"SetupRaceDataIfRaceRunning", "SetRaceGridRowHeights", "UpdateCurrentResults", "ClearNextRaceDetails", "SetupMultipleMonitorRaceScreens", "UpdateTransponderEmulation"}},
     };
     for (const TCase& Case : Cases) {
         SCOPED_TRACE(Case.Name);
