@@ -66,12 +66,6 @@ constexpr int MasterSlaveMaster = 2;
 const QString RaceDialogPrefix = QStringLiteral("Race:");
 const QString PracticeDialogPrefix = QStringLiteral("Practice:");
 
-bool SessionRunning()
-{
-    return RaceRunningState == RUNNING_RACE || RaceRunningState == RUNNING_OPEN_PRACTICE
-           || RaceRunningState == RUNNING_CONTROLLED_PRACTICE;
-}
-
 bool PageWanted(const TPreferences& P, bool Practice)
 {
     return P.HTMLviaLANUse && (Practice ? P.HTMLPractice == QChar(u'A') : P.HTMLCurrentRace == QChar(u'A'));
@@ -297,7 +291,7 @@ void CheckCloseRace(int Reason)
                            + QString::number(RaceRunningState));
     if (RaceRun.RaceCloseStarted)
         return;
-    if (!SessionRunning()) {
+    if (!RaceOrPracticeRunning()) {
         LogText(CloseName, QStringLiteral("exiting: ") + QString::number(RaceRunningState));
         return;
     }
@@ -330,7 +324,7 @@ void CheckCloseRace(int Reason)
 
 void CheckCancelRace(bool Ask)
 {
-    if (!SessionRunning()) {
+    if (!RaceOrPracticeRunning()) {
         LogText(CancelName, QStringLiteral("exiting: ") + QString::number(RaceRunningState));
         return;
     }

@@ -34,6 +34,12 @@ TRaceScreenData::~TRaceScreenData()
         RaceArrays = nullptr;
 }
 
+bool RaceOrPracticeRunning()
+{
+    return RaceRunningState == RUNNING_RACE || RaceRunningState == RUNNING_OPEN_PRACTICE
+           || RaceRunningState == RUNNING_CONTROLLED_PRACTICE;
+}
+
 void ResetRaceState()
 {
     RaceSessionKind = QChar(SESSION_RACE);

@@ -154,3 +154,6 @@ extern TRaceRunValues RaceRun;
 
 // Puts every value above back to its start (a test's end; the program's end).
 void ResetRaceState();
+
+// A race, open practice or controlled practice is on the race screen.
+bool RaceOrPracticeRunning();

@@ -78,8 +78,8 @@ public:
     // The duration and the start method letter that running-order entry OverallRace runs with.
     virtual int EntryRaceTime(int OverallRace);
     virtual QChar EntryStartMethod(int OverallRace);
-    // LEAST FORM: filled by the preferences window (src/preferences)
-    // Opens the preferences at the page with caption PageCaption.
+    // Opens the preferences at the page with caption PageCaption (without a preferences window,
+    // as in tests, the call is only recorded).
     virtual void OpenPreferencesPage(const QString& PageCaption);
     // LEAST FORM: filled by meeting progression (src/progression)
     // Sets up the pre-calculated grids of the next race's class.
