@@ -29,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -75,6 +76,10 @@ protected:
         MainDecoderID = SectorDecoderID = 0;
         MainDecoderStartTime = SectorDecoderStartTime = 0;
         TimingReceived = false;
+        // The reader takes one frame a poll; a short poll interval lets the burst through in a
+        // few seconds rather than minutes.
+        FOldInterval = InterfaceTransponderInterval;
+        InterfaceTransponderInterval = 1;
         Decoder.emplace(TFakeNetworkDecoder::Options(QStringLiteral("127.0.0.1"), DecoderNumber, DecoderClock));
         DecoderNetwork.DecoderPort = ListenOnOnePort({&*Decoder});
         ASSERT_NE(DecoderNetwork.DecoderPort, 0);
@@ -89,6 +94,7 @@ protected:
             ShutdownTransponders(u'K');
         }
         Decoder.reset();
+        InterfaceTransponderInterval = FOldInterval;
         ActiveInputMethod = u'K';
         DecoderNetwork = FOldNetwork;
         FStatusBar.reset();
@@ -136,17 +142,21 @@ protected:
 
 private:
     TDecoderNetwork FOldNetwork;
+    uint16_t FOldInterval = 0;
     std::optional<TScopedSeam<TStatusBarMessageRoutine>> FStatusBar;
 };
 
-// Off for now: now and then a passing the decoder sent never reaches the ring (the reader
-// stalls), so the case fails at random; the burst of a full ring stalls the same way.
-TEST_F(RaceEndToEndTest, DISABLED_TwentyCarsTimedThroughTheReaderThread)
+TEST_F(RaceEndToEndTest, TwentyCarsTimedThroughTheReaderThreadThenAFullRingAtOnce)
 {
     RunRaceInitLoad();
     RunRaceStart(QChar(SESSION_RACE), 0);
     ASSERT_TRUE(RunRaceForm);
     ASSERT_TRUE(TransponderThreadRunning());
+    // The test runs every tick itself on the moved clock: the screen's own timer, firing in real
+    // time while the test waits for the reader, would take records out of turn.
+    QTimer* const ScreenTimer = RunRaceForm->findChild<QTimer*>(QStringLiteral("RunRaceTimer"));
+    ASSERT_TRUE(ScreenTimer);
+    ScreenTimer->blockSignals(true);
     MinimumLapTime = 0;
     CurrentRunRace->DurnMth = 1;
     CurrentRaceTime = 60 * 60000;
@@ -174,17 +184,56 @@ TEST_F(RaceEndToEndTest, DISABLED_TwentyCarsTimedThroughTheReaderThread)
     EXPECT_TRUE(TimingReceived);
     for (int Car = 1; Car <= RaceCars; ++Car)
         EXPECT_EQ(Cars().LapsDone.GetValue(Car), 6) << Car;
-    // Every passing is a line of its car, in the order sent, none twice, none lost.
+    std::map<int, int> LapsBefore;
+    for (int Car = 1; Car <= RaceCars; ++Car)
+        LapsBefore[Car] = Cars().LapsDone.GetValue(Car);
+
+    // After a reconnect the decoder sends a full ring at once; it all reaches the ring before
+    // the tick takes any of it.
+    std::vector<TSentPassing> Burst;
+    const int64_t BurstFrom = CurrentRunRace->RaceElap + 1000;
+    QByteArray Bytes;
+    for (int i = 0; i < CRITICAL_BUFFER_SIZE; ++i) {
+        Burst.push_back({BurstFrom + int64_t(i) * 100, 1 + i % RaceCars, ++Sequence});
+        Bytes += Frame(Burst.back());
+    }
+    const int BurstLine = CurrentRunRace->NoPush + 1;
+    Decoder->Send(Bytes);
+    ASSERT_TRUE(ProcessEventsUntil(
+        [] { return CriticalBufferWriteCount() - RaceReadIndex == CRITICAL_BUFFER_SIZE; }, 300000))
+        << CriticalBufferWriteCount() - RaceReadIndex;
+
+    // One record a tick, and the window's events run between every two ticks.
+    for (int i = 0; i < CRITICAL_BUFFER_SIZE; ++i) {
+        const int32_t Lines = CurrentRunRace->NoPush;
+        ASSERT_TRUE(Tick()) << i;
+        ASSERT_EQ(CurrentRunRace->NoPush, Lines + 1) << i;
+    }
+    EXPECT_FALSE(CheckCriticalBuffer(RaceReadIndex));
+    const int32_t Lines = CurrentRunRace->NoPush;
+    Tick();
+    EXPECT_EQ(CurrentRunRace->NoPush, Lines);
+
+    // Every passing of the burst is a line of its car, in the order sent, none twice, none lost;
+    // each is a lap of its car.
     std::vector<std::pair<int32_t, int32_t>> Expected;
-    for (const TSentPassing& Passing : Race)
+    for (const TSentPassing& Passing : Burst)
         Expected.emplace_back(int32_t(Passing.Sequence), Passing.Car);
-    std::vector<std::pair<int32_t, int32_t>> CarLines;
+    EXPECT_EQ(HistoryFrom(BurstLine), Expected);
+    for (int Car = 1; Car <= RaceCars; ++Car)
+        EXPECT_EQ(Cars().LapsDone.GetValue(Car), LapsBefore[Car] + CRITICAL_BUFFER_SIZE / RaceCars) << Car;
+    // The race's own passings came before it, in time order.
+    std::vector<std::pair<int32_t, int32_t>> RaceLines;
     for (const auto& Line : HistoryFrom(FirstLine))
-        if (Line.second > 0)
-            CarLines.push_back(Line);
-    EXPECT_EQ(CarLines, Expected);
+        if (Line.second > 0 && Line.first <= int32_t(Race.size()))
+            RaceLines.push_back(Line);
+    std::vector<std::pair<int32_t, int32_t>> RaceExpected;
+    for (const TSentPassing& Passing : Race)
+        RaceExpected.emplace_back(int32_t(Passing.Sequence), Passing.Car);
+    EXPECT_EQ(RaceLines, RaceExpected);
 
     // The finish stores the race as run.
+    ScreenTimer->blockSignals(false);
     RunRaceForm->Forcefinish1Click();
     QCoreApplication::processEvents();
     ASSERT_EQ(RaceRunningState, RUNNING_RACE_FINISHED);
@@ -192,7 +241,7 @@ TEST_F(RaceEndToEndTest, DISABLED_TwentyCarsTimedThroughTheReaderThread)
     std::unique_ptr<TResizeRunRace> Read;
     ASSERT_TRUE(LoadRaceResult(Read, QDir(SaveDirectory).filePath(QStringLiteral("Race Result01.dat")), false, false));
     for (int Car = 1; Car <= RaceCars; ++Car)
-        EXPECT_EQ(Read->Drivers[0]->LapsDone.GetValue(Car), 6) << Car;
+        EXPECT_EQ(Read->Drivers[0]->LapsDone.GetValue(Car), LapsBefore[Car] + CRITICAL_BUFFER_SIZE / RaceCars) << Car;
 }
 
 }  // namespace
