@@ -116,9 +116,13 @@ bool RanksBefore(QChar Mode, const TResizeTempDriver& List, int Upper, int Lower
             return LowerLaps > UpperLaps;
         const double UpperTime = List.TimesRnd.GetValue(Upper, Column);
         const double LowerTime = List.TimesRnd.GetValue(Lower, Column);
-        if (std::fabs(LowerTime - UpperTime) < TIME_TIE)
+        // No time loses to any time; were it taken as the lowest time, the two drivers would
+        // change places on every pass.
+        const bool UpperNone = UpperTime < NO_TIME;
+        const bool LowerNone = LowerTime < NO_TIME;
+        if (std::fabs(LowerTime - UpperTime) < TIME_TIE || (UpperNone && LowerNone))
             continue;
-        return LowerTime < UpperTime || UpperTime < NO_TIME;
+        return UpperNone || (!LowerNone && LowerTime < UpperTime);
     }
     return false;
 }
@@ -417,7 +421,7 @@ int SortReplace(int& Row, bool SortInGroups, bool ReuseGathered, int SeedingMode
             if (!RaceData->SuperPole.GetValue(Other) || TrimUpper(RaceData->Name.GetValue(Other)) != ClassName)
                 continue;
             const QString Group = ConvertGroup(RaceData->Name.GetValue(Other), RaceData->Group.GetValue(Other),
-                                               RaceData->Method.GetValue(Other), Round, false, false);
+                                               RaceData->Method.GetValue(Other), Round, true, false);
             if (!PopupAskYesNo(QStringLiteral("Super Pole group exists"),
                                QStringLiteral("Class already has a Super Pole race setup: ") +
                                    TrimText(RaceData->Name.GetValue(Other)) + QStringLiteral(" Group ") + Group +

@@ -1,10 +1,15 @@
 #include "progression/MeetingLookups.h"
 
+#include "kit/tvCustomDialogForm.h"
 #include "model/InstallationFolders.h"
 #include "model/MeetingStateTest.h"
 #include "model/ShellServices.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -102,6 +107,55 @@ TEST_F(MeetingLookupsTest, OverallRaceChosenFromTheRunningOrder)
     EXPECT_EQ(Dialogs.Requests()[0].Items, Lines);
     EXPECT_EQ(Dialogs.Requests()[0].Selected, 1);
     EXPECT_EQ(GetOverallRaceNum(QStringLiteral("After Race Tasks"), QStringLiteral("Select race")), -1);
+}
+
+// The race chooser as the operator sees it, answered by a click; with TARVEX_GRAB_RACE_CHOOSER
+// naming a file, its picture is written there.
+TEST_F(MeetingLookupsTest, RaceChooserShownAndAnswered)
+{
+    // Buggy A..G in rows 1..7, Truggy A..E in rows 8..12; every row once in rounds 1 and 2.
+    for (int Row = 1; Row <= 12; ++Row) {
+        RaceData->Name.SetValue(Row, Row <= 7 ? QStringLiteral("Buggy") : QStringLiteral("Truggy"));
+        RaceData->Group.SetValue(Row, QChar(u'A' + (Row <= 7 ? Row - 1 : Row - 8)));
+    }
+    for (int Race = 1; Race <= 24; ++Race) {
+        OverallRaces->RacePointer.SetValue(Race, int32_t((Race - 1) % 12 + 1));
+        OverallRaces->RoundNo.SetValue(Race, int32_t(Race <= 12 ? 1 : 2));
+    }
+    MeetingDataLoaded = true;
+    OverallRaceNumber = 14;
+    const QStringList Lines = OverallRaceLines();
+    const QString GrabFile = qEnvironmentVariable("TARVEX_GRAB_RACE_CHOOSER");
+
+    const TScopedSeam<TDialogResponder> Shown(DialogResponder, TDialogResponder());
+    QString Title;
+    QStringList Items;
+    int Selected = -1;
+    QTimer::singleShot(0, [&] {
+        for (QWidget* Window : QApplication::topLevelWidgets()) {
+            auto* Dialog = qobject_cast<TCustomDialogForm*>(Window);
+            auto* List = Dialog != nullptr && Dialog->isVisible() ? Dialog->findChild<QListWidget*>() : nullptr;
+            if (List == nullptr)
+                continue;
+            Title = Dialog->windowTitle();
+            for (int i = 0; i < List->count(); ++i)
+                Items << List->item(i)->text();
+            Selected = List->currentRow();
+            if (!GrabFile.isEmpty())
+                EXPECT_TRUE(Dialog->grab().save(GrabFile));
+            List->setCurrentRow(2);
+            Dialog->OKButton->click();
+        }
+    });
+    EXPECT_EQ(GetOverallRaceNum(QStringLiteral("After Race Tasks"),
+                                QStringLiteral("Select race for which after race tasks are to be run")),
+              3);
+    EXPECT_EQ(Title, QStringLiteral("After Race Tasks"));
+    EXPECT_EQ(Items, Lines);
+    EXPECT_EQ(Selected, 13);  // the next race
+    ASSERT_EQ(Items.size(), 24);
+    EXPECT_TRUE(Items[6].startsWith(QStringLiteral(" 7: Buggy G "))) << Items[6].toStdString();
+    EXPECT_TRUE(Items[23].startsWith(QStringLiteral("12: Truggy E "))) << Items[23].toStdString();
 }
 
 } // namespace

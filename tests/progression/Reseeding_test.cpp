@@ -2,14 +2,18 @@
 
 #include "progression/Promotion.h"
 
+#include "kit/tvBoundaryRecorder.h"
+#include "kit/tvCustomDialogForm.h"
 #include "model/InstallationFolders.h"
 #include "model/MeetingStateTest.h"
 #include "model/ShellServices.h"
 #include "model/WorkingTables.h"
 #include "results/StoredResults.h"
 
+#include <QApplication>
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <deque>
 #include <optional>
 
 namespace {
@@ -53,6 +57,13 @@ protected:
         TMeetingStateTest::SetUp();
         FSource.emplace(StoredResultsSource,
                         [this](const char*, int, int, TResizeTempDriver& List, TResizeMatchDriverInfo& Match) {
+                            if (GatheringFails)
+                                return false;
+                            if (!Gatherings.empty()) {
+                                FillList(Gatherings.front(), List, Match);
+                                Gatherings.pop_front();
+                                return true;
+                            }
                             FillList(Results, List, Match);
                             return true;
                         });
@@ -77,6 +88,13 @@ protected:
             OverallRaces->RacePointer.SetValue(Row, int32_t(Row));
             OverallRaces->RoundNo.SetValue(Row, int32_t(1));
         }
+    }
+    // A bump-up class whose finals keep 2 places each for drivers from below.
+    void AddBumpUpClass(int Rows)
+    {
+        AddClass(Rows, QLatin1Char('P'));
+        for (int Column = 1; Column <= 3; ++Column)
+            RaceData->InEachGroupAfterSorting.SetValue(1, Column, 2);
     }
     // Drivers D01.. ranked in that order (more laps first), each in a heat column.
     void RankedDrivers(int Count)
@@ -104,15 +122,26 @@ protected:
         return Texts;
     }
     int FinalRound() const { return NumberOfHeatRounds + 1; }
+    // Lock dialogs still standing.
+    static int OpenLocks()
+    {
+        int Open = 0;
+        for (QWidget* Window : QApplication::topLevelWidgets())
+            Open += qobject_cast<TCustomDialogForm*>(Window) != nullptr && Window->isVisible() ? 1 : 0;
+        return Open;
+    }
 
+    // What the stored races give: each gathering takes the next of Gatherings, then Results.
     std::vector<TResult> Results;
+    std::deque<std::vector<TResult>> Gatherings;
+    bool GatheringFails = false;
 
 private:
     std::optional<TScopedSeam<TStoredResultsSource>> FSource;
     std::optional<TScopedSeam<TStatusBarMessageRoutine>> FStatus;
 };
 
-TEST_F(ReseedingTest, DISABLED_RankingTable)
+TEST_F(ReseedingTest, RankingTable)
 {
     const int LastColumn = NumberOfHeatRounds + NumberOfFinalRounds;
     struct TCase {
@@ -134,6 +163,12 @@ TEST_F(ReseedingTest, DISABLED_RankingTable)
         {"no time loses to equal laps", QLatin1Char('B'),
          {{"Ann", {{10, 0.0}}}, {"Bob", {{10, 300.0}}}},
          {QStringLiteral("Bob"), QStringLiteral("Ann")}},
+        {"no time stays behind a time, whatever the number of passes", QLatin1Char('B'),
+         {{"Ann", {{10, 300.0}}}, {"Bob", {{10, 0.0}}}, {"Cy", {{9, 200.0}}}},
+         {QStringLiteral("Ann"), QStringLiteral("Bob"), QStringLiteral("Cy")}},
+        {"laps decide before times", QLatin1Char('B'),
+         {{"Ann", {{9, 100.0}}}, {"Bob", {{10, 0.0}}}, {"Cy", {{10, 400.0}}}},
+         {QStringLiteral("Cy"), QStringLiteral("Bob"), QStringLiteral("Ann")}},
         {"mode A by position", QLatin1Char('A'),
          {{"Ann", {}, 3}, {"Bob", {}, 1}, {"Cy", {}, 2}},
          {QStringLiteral("Bob"), QStringLiteral("Cy"), QStringLiteral("Ann")}},
@@ -174,6 +209,7 @@ TEST_F(ReseedingTest, DiscardingDriversThatDoNotFitPlacesTheBest)
     EXPECT_EQ(RowNames(1).front(), QStringLiteral("D01"));
     EXPECT_EQ(RowNames(2).size(), 10);
     EXPECT_EQ(RowNames(2).back(), QStringLiteral("D20"));
+    EXPECT_EQ(OpenLocks(), 0);
 }
 
 TEST_F(ReseedingTest, ExtraRaceCreatedForDriversThatDoNotFit)
@@ -207,6 +243,7 @@ TEST_F(ReseedingTest, AbortingLeavesTheEntries)
     EXPECT_EQ(SortReplace(Row, false, false, 0, nullptr, FinalRound()), 1);
     EXPECT_EQ(Errors(Dialogs), QStringList{QStringLiteral("Sort of drivers has failed for Class: BUGGY")});
     EXPECT_EQ(RowNames(1), QStringList{QStringLiteral("Kept")});
+    EXPECT_EQ(OpenLocks(), 0);
 }
 
 TEST_F(ReseedingTest, ZeroSizedThirdGroupCannotBeCreated)
@@ -221,6 +258,7 @@ TEST_F(ReseedingTest, ZeroSizedThirdGroupCannotBeCreated)
     EXPECT_EQ(SortReplace(Row, false, false, 0, nullptr, FinalRound()), 1);
     EXPECT_EQ(Errors(Dialogs), QStringList{QStringLiteral("Error creating additional groups: 3 or more groups are "
                                                           "required but the maximum number of drivers after sorting is set to zero!")});
+    EXPECT_EQ(OpenLocks(), 0);
 }
 
 TEST_F(ReseedingTest, EvenSpreadInAHeatRound)
@@ -252,9 +290,7 @@ TEST_F(ReseedingTest, RoundRobinDealsTheDrivers)
 
 TEST_F(ReseedingTest, BumpUpFinalsKeepPlacesForPromotedDrivers)
 {
-    AddClass(3, QLatin1Char('P'));
-    for (int Column = 1; Column <= 3; ++Column)
-        RaceData->InEachGroupAfterSorting.SetValue(1, Column, 2);
+    AddBumpUpClass(3);
     RankedDrivers(24);
     TScriptedDialogs Dialogs;
     int Row = 1;
@@ -282,6 +318,7 @@ TEST_F(ReseedingTest, FailedPlacingPutsTheClassBack)
     EXPECT_EQ(RowNames(1).size(), 10);
     EXPECT_EQ(RowNames(1).front(), QStringLiteral("Old1"));
     EXPECT_EQ(RowNames(2).back(), QStringLiteral("Low10"));
+    EXPECT_EQ(OpenLocks(), 0);
 }
 
 TEST_F(ReseedingTest, ClassWithoutDriversIsTold)
@@ -291,6 +328,117 @@ TEST_F(ReseedingTest, ClassWithoutDriversIsTold)
     int Row = 1;
     EXPECT_EQ(SortReplace(Row, false, false, 0, nullptr, 2), 0);
     EXPECT_EQ(Errors(Dialogs), QStringList{QStringLiteral("No drivers to replace after sorting ...")});
+    EXPECT_EQ(OpenLocks(), 0);
+}
+
+TEST_F(ReseedingTest, DeclinedSuperPoleReplacementIsNoSort)
+{
+    AddClass(3, QLatin1Char('C'));
+    RaceData->SuperPole.SetValue(3, true);
+    RaceEntries->Name.SetValue(3, 1, QStringLiteral("Pole"));
+    RankedDrivers(24);
+    TScriptedDialogs Dialogs;
+    Dialogs.Answer(TDialogAnswer::No(), QStringLiteral("Class already has a Super Pole race setup: Buggy Group Super Pole\r\n"
+                                                       "Replace this group and continue sort (otherwise will abort sort)?"));
+    int Row = 1;
+    EXPECT_EQ(SortReplace(Row, false, false, 1, nullptr, FinalRound()), 1);
+    EXPECT_TRUE(Dialogs.Failures().isEmpty()) << Dialogs.Failures().join(u'\n').toStdString();
+    EXPECT_EQ(Dialogs.Requests().front().Caption, QStringLiteral("Super Pole group exists"));
+    EXPECT_EQ(Dialogs.Count(TDialogKind::Lock), 0);
+    EXPECT_TRUE(RaceData->SuperPole.GetValue(3));
+    EXPECT_EQ(RowNames(3), QStringList{QStringLiteral("Pole")});
+    EXPECT_TRUE(RowNames(1).isEmpty());
+}
+
+TEST_F(ReseedingTest, BeforeASuperPoleItsGroupIsAdded)
+{
+    // The Super Pole takes six drivers from the third best on; the two best go straight in.
+    AddClass(3, QLatin1Char('C'));
+    const int Sizes[] = {4, 4, 0, 4, 6, 2};
+    for (int Column = 1; Column <= 6; ++Column)
+        RaceData->InEachGroupAfterSorting.SetValue(1, Column, Sizes[Column - 1]);
+    RankedDrivers(24);
+    TScriptedDialogs Dialogs;
+    int Row = 1;
+    EXPECT_EQ(SortReplace(Row, false, false, 1, nullptr, FinalRound()), 0);
+    EXPECT_EQ(Errors(Dialogs), QStringList{});
+    ASSERT_EQ(TrimUpper(RaceData->Name.GetValue(4)), QStringLiteral("BUGGY"));
+    EXPECT_TRUE(RaceData->SuperPole.GetValue(4));
+    EXPECT_EQ(RowNames(4), (QStringList{QStringLiteral("D03"), QStringLiteral("D04"), QStringLiteral("D05"),
+                                        QStringLiteral("D06"), QStringLiteral("D07"), QStringLiteral("D08")}));
+    EXPECT_EQ(RaceEntries->Promoted.GetValue(4, 1), 1);
+    EXPECT_EQ(RowNames(1).size(), 4);
+    EXPECT_EQ(RowNames(2).size(), 10);
+    EXPECT_EQ(RowNames(3).size(), 10);
+}
+
+TEST_F(ReseedingTest, FailedGatheringChangesNothing)
+{
+    AddClass(2);
+    RaceEntries->Name.SetValue(2, 4, QStringLiteral("Kept"));
+    GatheringFails = true;
+    TScriptedDialogs Dialogs;
+    int Row = 1;
+    EXPECT_EQ(SortReplace(Row, false, false, 0, nullptr, FinalRound()), 0);
+    EXPECT_EQ(Errors(Dialogs), QStringList{});
+    EXPECT_EQ(RowNames(2), QStringList{QStringLiteral("Kept")});
+    EXPECT_EQ(OpenLocks(), 0);
+}
+
+TEST_F(ReseedingTest, BumpUpClassGetsItsExtraRacesWithoutAsking)
+{
+    AddBumpUpClass(2);
+    // Two finals hold 10 + 10 - 2; four hold 10 + 10 + 2 * 8 - 4 = 32.
+    RankedDrivers(30);
+    TScriptedDialogs Dialogs;
+    int Row = 1;
+    EXPECT_EQ(SortReplace(Row, false, false, 0, nullptr, FinalRound()), 0);
+    EXPECT_EQ(Dialogs.Count(TDialogKind::AskButtons), 0);
+    EXPECT_EQ(Dialogs.Count(TDialogKind::AskYesNo), 0);
+    EXPECT_EQ(Errors(Dialogs), QStringList{});
+    ASSERT_EQ(TrimUpper(RaceData->Name.GetValue(4)), QStringLiteral("BUGGY"));
+    const std::vector<int> Sizes = {8, 8, 8, 6};  // the lowest final takes the rest
+    for (int Row4 = 1; Row4 <= 4; ++Row4)
+        EXPECT_EQ(RowNames(Row4).size(), Sizes[size_t(Row4) - 1]) << Row4;
+    EXPECT_EQ(RowNames(1).front(), QStringLiteral("D01"));
+    EXPECT_EQ(RowNames(4).back(), QStringLiteral("D30"));
+}
+
+TEST_F(ReseedingTest, ChristmasTreeDealsTheSemiFinalsAlternately)
+{
+    // The main final takes the four seeded drivers; the two semi-finals, nothing below them,
+    // are filled whole: the odd places to the first, the even places to the second.
+    AddClass(3, QLatin1Char('C'));
+    RaceData->InEachGroupAfterSorting.SetValue(1, 1, 4);
+    RaceData->InEachGroupAfterSorting.SetValue(1, 2, 4);
+    RaceData->InEachGroupAfterSorting.SetValue(1, 4, 4);
+    RankedDrivers(24);
+    TScriptedDialogs Dialogs;
+    int Row = 1;
+    EXPECT_EQ(SortReplace(Row, false, false, 0, nullptr, FinalRound()), 0);
+    EXPECT_EQ(Errors(Dialogs), QStringList{});
+    auto Drivers = [](int First, int Last, int Step) {
+        QStringList Names;
+        for (int i = First; i <= Last; i += Step)
+            Names << QStringLiteral("D%1").arg(i, 2, 10, QLatin1Char('0'));
+        return Names;
+    };
+    EXPECT_EQ(RowNames(1), Drivers(1, 4, 1));
+    EXPECT_EQ(RowNames(2), Drivers(5, 23, 2));
+    EXPECT_EQ(RowNames(3), Drivers(6, 24, 2));
+}
+
+TEST_F(ReseedingTest, GroupsFilledFromTheLastLetterWhenDescending)
+{
+    AddClass(2);
+    LivePreferences->CreateGroupsDescending = true;
+    RankedDrivers(20);
+    TScriptedDialogs Dialogs;
+    int Row = 1;
+    EXPECT_EQ(SortReplace(Row, false, false, 0, nullptr, FinalRound()), 0);
+    EXPECT_EQ(Errors(Dialogs), QStringList{});
+    EXPECT_EQ(RowNames(2).front(), QStringLiteral("D01"));
+    EXPECT_EQ(RowNames(1).front(), QStringLiteral("D11"));
 }
 
 TEST_F(ReseedingTest, KeptFlagsKeepCarNumbers)
@@ -355,14 +503,21 @@ TEST_F(PromotionTest, PromotedCountLimitedToTheStarters)
     EXPECT_TRUE(RaceEntries->Name.GetValue(1, 7).isEmpty());
 }
 
-TEST_F(PromotionTest, DISABLED_NonStarterCutsThePromotedList)
+TEST_F(PromotionTest, NonStarterCutsThePromotedList)
 {
+    // The B final ran two legs; B2 missed the first but was second in the second, which ranks
+    // first, so he stands second among the four to promote.
     SetUpBumpUps(4, {2});
+    for (int i = 1; i <= 4; ++i)
+        Results[size_t(i) - 1].Columns.push_back({30 - i, 300.0});
     TScriptedDialogs Dialogs;
     PromoteDrivers(1);
     EXPECT_EQ(NoticeNumbers(), std::vector<int>{54});
+    EXPECT_EQ(Notices.front().second, QStringLiteral("DNS driver(s) not promoted"));
     EXPECT_EQ(RaceEntries->Name.GetValue(1, 10), QStringLiteral("B1"));
     EXPECT_TRUE(RaceEntries->Name.GetValue(1, 9).isEmpty());
+    EXPECT_FALSE(RowNames(1).contains(QStringLiteral("B3")));  // cut, not skipped
+    EXPECT_EQ(Errors(Dialogs), QStringList{});
 }
 
 TEST_F(PromotionTest, TakenSlotIsNeverOverwrittenAndTopFinalPromotesNobody)
@@ -385,6 +540,188 @@ TEST_F(PromotionTest, NextMatchingRaceOfABumpUpClass)
     SetUpBumpUps(1, {});
     EXPECT_EQ(GetNextMatchingRace(1, 0), 2);
     EXPECT_EQ(GetNextMatchingRace(2, 0), 0);
+}
+
+// A Christmas-tree class in its first final round: A the main final (row 1), B and C the
+// semi-finals, D and E the quarter-finals, run from the lowest up (E, D, C, B, A). Every row
+// keeps 4 places for seeded drivers in the main final, promotes 2 from each semi-final, 2 more
+// by time, and 3 from each quarter-final.
+class ChristmasTreePromotionTest : public ReseedingTest {
+protected:
+    void SetUp() override
+    {
+        ReseedingTest::SetUp();
+        AddClass(5, QLatin1Char('C'));
+        for (int Race = 1; Race <= 5; ++Race) {
+            OverallRaces->RacePointer.SetValue(Race, int32_t(6 - Race));
+            OverallRaces->RoundNo.SetValue(Race, int32_t(FinalRound()));
+        }
+        const int Sizes[] = {4, 2, 2, 3};
+        for (int Row = 1; Row <= 5; ++Row)
+            for (int Column = 1; Column <= 4; ++Column)
+                RaceData->InEachGroupAfterSorting.SetValue(Row, Column, Sizes[Column - 1]);
+        for (int Slot = 1; Slot <= 4; ++Slot)
+            RaceEntries->Name.SetValue(1, Slot, QStringLiteral("Seed%1").arg(Slot));
+    }
+    static constexpr int QuarterOdd = 2;   // overall race of row D
+    static constexpr int SemiOdd = 4;      // overall race of row B
+    // The result of one final: drivers Prefix1.. of race row Row with their laps and times.
+    static std::vector<TResult> Final(const QString& Prefix, int Row, const std::vector<std::pair<int, double>>& Runs)
+    {
+        std::vector<TResult> Drivers;
+        for (size_t i = 0; i < Runs.size(); ++i)
+            Drivers.push_back({Prefix + QString::number(i + 1), {Runs[i]}, int(i) + 1, Row});
+        return Drivers;
+    }
+    QStringList Slots(int Row, int First, int Last) const
+    {
+        QStringList Names;
+        for (int Slot = First; Slot <= Last; ++Slot)
+            Names << RaceEntries->Name.GetValue(Row, Slot);
+        return Names;
+    }
+};
+
+TEST_F(ChristmasTreePromotionTest, NextMatchingRaceKeepsToItsSide)
+{
+    // D is "1/4 Odd", E "1/4 Even"; B "1/2 Odd", C "1/2 Even".
+    EXPECT_EQ(GetNextMatchingRace(QuarterOdd, 0), SemiOdd);
+    EXPECT_EQ(GetNextMatchingRace(QuarterOdd, 1), 3);
+    EXPECT_EQ(GetNextMatchingRace(QuarterOdd, 2), 3);
+    EXPECT_EQ(GetNextMatchingRace(1, 0), 3);  // E to C
+    EXPECT_EQ(GetNextMatchingRace(SemiOdd, 0), 5);  // the main final takes either side
+    EXPECT_EQ(GetNextMatchingRace(SemiOdd, 1), 5);
+    EXPECT_EQ(GetNextMatchingRace(5, 2), 0);
+}
+
+TEST_F(ChristmasTreePromotionTest, QuarterFinalsFeedTheirSidesSemiFinals)
+{
+    Gatherings.push_back(Final(QStringLiteral("D"), 4, {{12, 300.0}, {12, 301.0}, {11, 300.0}, {10, 300.0}}));
+    Gatherings.push_back(Final(QStringLiteral("E"), 5, {{13, 300.0}, {12, 300.0}, {12, 299.0}, {9, 300.0}}));
+    TRecordedCalls Recorded;
+    TScriptedDialogs Dialogs;
+    PromoteDrivers(QuarterOdd);
+    EXPECT_EQ(Errors(Dialogs), QStringList{});
+    // Each pass gathers its own level: D's, then the one beside it.
+    const QList<QStringList> Gathered = Recorded.Arguments(QStringLiteral("GetResults"));
+    ASSERT_EQ(Gathered.size(), 2);
+    EXPECT_EQ(Gathered[0].mid(1, 2), (QStringList{QStringLiteral("5"), QStringLiteral("3")}));
+    EXPECT_EQ(Gathered[1].mid(1, 2), (QStringList{QStringLiteral("5"), QStringLiteral("4")}));
+    // The last three places of ten.
+    EXPECT_EQ(Slots(2, 8, 10), (QStringList{QStringLiteral("D1"), QStringLiteral("D2"), QStringLiteral("D3")}));
+    EXPECT_EQ(Slots(3, 8, 10), (QStringList{QStringLiteral("E1"), QStringLiteral("E3"), QStringLiteral("E2")}));
+    EXPECT_TRUE(RaceEntries->Name.GetValue(2, 7).isEmpty());
+    EXPECT_EQ(RaceEntries->Promoted.GetValue(3, 9), 1);
+    EXPECT_EQ(RaceEntries->Grids2.GetValue(3, 9), 9);
+    ASSERT_EQ(NoticeNumbers(), (std::vector<int>{55, 55}));
+    EXPECT_EQ(Notices[0].second,
+              QStringLiteral("Christmas Tree: the following drivers have been promoted to Buggy 1/2 Odd \r\n D1, D2, D3,"));
+    EXPECT_TRUE(Notices[1].second.startsWith(QStringLiteral("Christmas Tree: the following drivers have been promoted to Buggy 1/2 Even")));
+    EXPECT_EQ(OpenLocks(), 0);
+}
+
+TEST_F(ChristmasTreePromotionTest, SemiFinalistsRankedTogetherBehindTheSeeded)
+{
+    Gatherings.push_back(Final(QStringLiteral("B"), 2, {{20, 300.0}, {20, 305.0}, {19, 300.0}}));
+    Gatherings.push_back(Final(QStringLiteral("C"), 3, {{21, 310.0}, {20, 302.0}, {18, 300.0}}));
+    TScriptedDialogs Dialogs;
+    PromoteDrivers(SemiOdd);
+    EXPECT_EQ(Errors(Dialogs), QStringList{});
+    EXPECT_EQ(Slots(1, 1, 9), (QStringList{QStringLiteral("Seed1"), QStringLiteral("Seed2"), QStringLiteral("Seed3"),
+                                           QStringLiteral("Seed4"), QStringLiteral("C1"), QStringLiteral("B1"),
+                                           QStringLiteral("C2"), QStringLiteral("B2"), QString()}));
+    EXPECT_EQ(RaceEntries->Promoted.GetValue(1, 5), 1);
+    EXPECT_EQ(RaceEntries->Grids2.GetValue(1, 8), 8);
+    EXPECT_EQ(NoticeNumbers(), std::vector<int>{55});
+}
+
+TEST_F(ChristmasTreePromotionTest, FastestOfTheRestPromotedByTime)
+{
+    RaceData->InEachGroupAfterSorting.SetValue(2, 3, 2);
+    // Places 3 and 4 of each semi-final go forward; of them the best two by laps and time.
+    Gatherings.push_back(Final(QStringLiteral("B"), 2, {{20, 300.0}, {20, 305.0}, {19, 400.0}, {18, 300.0}}));
+    Gatherings.push_back(Final(QStringLiteral("C"), 3, {{21, 310.0}, {20, 302.0}, {19, 390.0}, {17, 300.0}}));
+    TRecordedCalls Recorded;
+    TScriptedDialogs Dialogs;
+    PromoteDriversByTime(SemiOdd);
+    EXPECT_EQ(Errors(Dialogs), QStringList{});
+    const QList<QStringList> Gathered = Recorded.Arguments(QStringLiteral("GetResults"));
+    ASSERT_EQ(Gathered.size(), 2);
+    EXPECT_EQ(Gathered[0][2], QStringLiteral("1"));
+    EXPECT_EQ(Gathered[1][2], QStringLiteral("2"));
+    // After the 4 seeded and 2 + 2 promoted from the semi-finals.
+    EXPECT_EQ(Slots(1, 9, 10), (QStringList{QStringLiteral("C3"), QStringLiteral("B3")}));
+    EXPECT_EQ(RaceEntries->Promoted.GetValue(1, 10), 1);
+    EXPECT_EQ(RaceEntries->Grids2.GetValue(1, 10), 10);
+    EXPECT_TRUE(RaceEntries->Name.GetValue(1, 5).isEmpty());
+    EXPECT_EQ(NoticeNumbers(), std::vector<int>{55});
+    EXPECT_EQ(OpenLocks(), 0);
+}
+
+TEST_F(ChristmasTreePromotionTest, TakenPlaceStopsThePromotionByTime)
+{
+    RaceData->InEachGroupAfterSorting.SetValue(2, 3, 2);
+    RaceEntries->Name.SetValue(1, 9, QStringLiteral("Sitting"));
+    Gatherings.push_back(Final(QStringLiteral("B"), 2, {{20, 300.0}, {20, 305.0}, {19, 400.0}, {18, 300.0}}));
+    Gatherings.push_back(Final(QStringLiteral("C"), 3, {{21, 310.0}, {20, 302.0}, {19, 390.0}, {17, 300.0}}));
+    TScriptedDialogs Dialogs;
+    PromoteDriversByTime(SemiOdd);
+    EXPECT_EQ(Errors(Dialogs), QStringList{QStringLiteral("Error in promoting driver - Destination position already in use!")});
+    EXPECT_EQ(Slots(1, 9, 10), (QStringList{QStringLiteral("Sitting"), QString()}));
+}
+
+// A Christmas-tree class whose Super Pole (row 3) feeds the main final (row 1) behind its 6
+// direct qualifiers.
+TEST_F(ReseedingTest, SuperPolePromotionMovesTheBestIntoTheMainFinal)
+{
+    AddClass(3, QLatin1Char('C'));
+    RaceData->SuperPole.SetValue(3, true);
+    RaceData->InEachGroupAfterSorting.SetValue(3, 1, 6);
+    RaceData->InEachGroupAfterSorting.SetValue(3, 6, 2);
+    OverallRaces->RacePointer.SetValue(1, int32_t(3));
+    for (int Slot = 1; Slot <= 4; ++Slot)
+        RaceEntries->Name.SetValue(3, Slot, QStringLiteral("P%1").arg(Slot));
+    RaceEntries->Name.SetValue(1, 1, QStringLiteral("Direct"));
+    Results = {{QStringLiteral("P1"), {{5, 200.0}}, 0, 3},
+               {QStringLiteral("P2"), {{4, 200.0}}, 0, 3},
+               {QStringLiteral("P3"), {{5, 190.0}}, 0, 3},
+               {QStringLiteral("P4"), {{3, 200.0}}, 0, 3}};
+    TScriptedDialogs Dialogs;
+    PromoteDriversFromSuperPole(1);
+    EXPECT_EQ(Errors(Dialogs), QStringList{});
+    EXPECT_EQ(RaceEntries->Name.GetValue(1, 7), QStringLiteral("P3"));
+    EXPECT_EQ(RaceEntries->Name.GetValue(1, 8), QStringLiteral("P1"));
+    EXPECT_EQ(RaceEntries->Promoted.GetValue(1, 7), 1);
+    EXPECT_EQ(RaceEntries->Grids2.GetValue(1, 8), 8);
+    EXPECT_EQ(RowNames(1), (QStringList{QStringLiteral("Direct"), QStringLiteral("P3"), QStringLiteral("P1")}));
+    // They race in the final now, no longer in the Super Pole.
+    EXPECT_EQ(RowNames(3), (QStringList{QStringLiteral("P2"), QStringLiteral("P4")}));
+    EXPECT_EQ(NoticeNumbers(), std::vector<int>{55});
+    EXPECT_EQ(OpenLocks(), 0);
+}
+
+TEST_F(ReseedingTest, DriversWhoReachedNoFinalAreNotQualified)
+{
+    AddClass(2);
+    RaceData->Name.SetValue(3, QStringLiteral("Truggy"));
+    RaceEntries->Name.SetValue(1, 1, QStringLiteral("ANN"));
+    RaceEntries->Name.SetValue(2, 3, QStringLiteral(" bob "));
+    RaceEntries->Name.SetValue(3, 1, QStringLiteral("Cy"));  // another class
+    Results = {{QStringLiteral("Ann"), {}}, {QStringLiteral("Cy"), {}}, {QStringLiteral("Bob"), {}},
+               {QStringLiteral("Dee"), {}}, {QStringLiteral("Eve"), {}}};
+    TRecordedCalls Recorded;
+    TResizeTempDriver List;
+    TResizeMatchDriverInfo Match;
+    ASSERT_TRUE(GetDNQ(1, Match, List));
+    EXPECT_EQ(Recorded.Arguments(QStringLiteral("GetResults")).front().mid(0, 2),
+              (QStringList{QStringLiteral("1"), QStringLiteral("7")}));
+    EXPECT_EQ(Match.Drivers, 3);
+    EXPECT_EQ(List.NoDrivers, 3);
+    EXPECT_EQ(ListNames(List, 5), (QStringList{QStringLiteral("Cy"), QStringLiteral("Dee"), QStringLiteral("Eve"),
+                                               QString(), QString()}));
+
+    GatheringFails = true;
+    EXPECT_FALSE(GetDNQ(1, Match, List));
 }
 
 } // namespace
