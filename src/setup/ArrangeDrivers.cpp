@@ -5,6 +5,7 @@
 #include "kit/tvCommaText.h"
 #include "kit/tvCustomDialogForm.h"
 #include "kit/tvDialogs.h"
+#include "kit/tvWaitBox.h"
 #include "kit/tvLog.h"
 #include "kit/tvMessageTable.h"
 #include "kit/tvUtilities.h"
@@ -34,22 +35,6 @@ const QString LogName = QStringLiteral("ArrangeDrivers");
 constexpr uint16_t GatherWholeClass = 1;
 constexpr uint16_t GatherWholeClassFromLast = 4;
 constexpr int MessageNoCarFlags = 65;
-
-// The wait box stays up for the whole call, whichever way it ends.
-class TWaitBox {
-public:
-    explicit TWaitBox(const QString& Text) : FLock(PopupLock(Text, false)) {}
-    ~TWaitBox()
-    {
-        if (FLock)
-            FLock->CloseLock();
-    }
-    TWaitBox(const TWaitBox&) = delete;
-    TWaitBox& operator=(const TWaitBox&) = delete;
-
-private:
-    QPointer<TCustomDialogForm> FLock;
-};
 
 bool SameClassName(const QString& Left, const QString& Right) { return TrimUpper(Left) == TrimUpper(Right); }
 

@@ -3,6 +3,8 @@
 
 #include "kit/tvBoundaryRecorder.h"
 #include "kit/tvCheckBox.h"
+#include "kit/tvComboBox.h"
+#include "kit/tvDatabaseComboBox.h"
 #include "kit/tvDialogs.h"
 #include "kit/tvEdit.h"
 #include "kit/tvLog.h"
@@ -10,26 +12,36 @@
 #include "kit/tvUtilities.h"
 #include "model/GlobalData.h"
 #include "model/MeetingStateHelpers.h"
+#include "model/Validations.h"
 #include "results/FrequencyClash.h"
 #include "setup/ApplySetup.h"
+#include "setup/DriverDatabaseFile.h"
+#include "setup/DriverDatabaseTree.h"
+#include "setup/DriverDatabaseWindow.h"
 #include "setup/DriverFrequencyPanel.h"
 #include "setup/DriverSlots.h"
 #include "setup/EntryFeePanel.h"
 #include "setup/MeetingSetupServices.h"
 #include "setup/MeetingsScreen.h"
 #include "setup/RaceRows.h"
+#include "setup/RunningOrder.h"
 #include "setup/TreasurerData.h"
 
 #include <QComboBox>
 #include <QCursor>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QShortcut>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 TResizeInteger DriverClashFlags(0);
@@ -41,6 +53,13 @@ namespace {
 
 // Grid presses shorter than this select only.
 constexpr int GridDragDelayMs = 500;
+// Presses on the database tree shorter than this select only.
+constexpr int TreeDragDelayMs = 250;
+// An entry search item carries race row x this + slot.
+constexpr int EntrySearchRaceFactor = 256;
+// Where a tree item keeps its node: driver and sub-record.
+constexpr int TreeDriverRole = Qt::UserRole;
+constexpr int TreeSubRecordRole = Qt::UserRole + 1;
 constexpr uint16_t DragIdle = 0;
 constexpr uint16_t DragPressed = 1;
 constexpr uint16_t DragRunning = 2;
@@ -66,12 +85,36 @@ int CopyEntryToRow(int Row)
     return Slot;
 }
 
+// The tree's selection as the database pastes take it: drivers in record order at the top level,
+// each driver's classes in record order under it.
+class TTreeDatabaseControls : public TSetupDatabaseControls {
+public:
+    explicit TTreeDatabaseControls(QTreeWidget* Tree) : FTree(Tree) {}
+    void SelectedTreeNode(int& Driver, int& Child) const override
+    {
+        Driver = 0;
+        Child = 0;
+        const QTreeWidgetItem* Item = FTree ? FTree->currentItem() : nullptr;
+        if (Item == nullptr)
+            return;
+        if (const QTreeWidgetItem* Top = Item->parent()) {
+            Driver = FTree->indexOfTopLevelItem(const_cast<QTreeWidgetItem*>(Top)) + 1;
+            Child = Top->indexOfChild(const_cast<QTreeWidgetItem*>(Item)) + 1;
+        } else {
+            Driver = FTree->indexOfTopLevelItem(const_cast<QTreeWidgetItem*>(Item)) + 1;
+        }
+    }
+
+private:
+    QPointer<QTreeWidget> FTree;
+};
+
 }  // namespace
 
-int PasteDriverRecord(int Position, int Row, QChar Mode, bool LookUpOnly)
+TDriversPage::~TDriversPage()
 {
-    RecordBoundaryCall(QStringLiteral("PasteDriverRecord"), Position, Row, Mode, LookUpOnly);
-    return 0;
+    if (SetupDatabaseControls.Get() == FDatabaseControls.get())
+        SetupDatabaseControls.Set(nullptr);
 }
 
 TDriversPage::TDriversPage(TSetupMeetingsForm* Form, QWidget* Parent) : QWidget(Parent), FForm(Form)
@@ -81,6 +124,11 @@ TDriversPage::TDriversPage(TSetupMeetingsForm* Form, QWidget* Parent) : QWidget(
     auto* Left = new QWidget(this);
     BuildGrid(Left);
     Layout->addWidget(Left, 3);
+    auto* Middle = new QWidget(this);
+    BuildDatabasePanel(Middle);
+    FDatabaseControls = std::make_unique<TTreeDatabaseControls>(MeetingDriversDatabaseList);
+    SetupDatabaseControls.Set(FDatabaseControls.get());
+    Layout->addWidget(Middle, 1);
     auto* Right = new QWidget(this);
     BuildDetails(Right);
     Layout->addWidget(Right, 2);
@@ -100,6 +148,14 @@ void TDriversPage::BuildGrid(QWidget* Holder)
     };
     Button("NextDriverToolButton", QStringLiteral("Next (PgDn)"), &TDriversPage::NextDriverToolButtonClick);
     Button("PrevDriverToolButton", QStringLiteral("Prev (PgUp)"), &TDriversPage::PrevDriverToolButtonClick);
+    // The keys work wherever the focus is on this page, the grid's own paging included.
+    for (const auto& [Key, Handler] : {std::pair{Qt::Key_PageDown, &TDriversPage::NextDriverToolButtonClick},
+                                       std::pair{Qt::Key_PageUp, &TDriversPage::PrevDriverToolButtonClick}}) {
+        auto* Shortcut = new QShortcut(QKeySequence(Key), this);
+        Shortcut->setObjectName(Key == Qt::Key_PageDown ? QStringLiteral("MoveNextAction") : QStringLiteral("MovePrevAction"));
+        Shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(Shortcut, &QShortcut::activated, this, Handler);
+    }
     Button("NextRaceDriversToolButton", QStringLiteral("Race"), &TDriversPage::NextRaceDriversToolButtonClick)
         ->setToolTip(QStringLiteral("Next race"));
     Button("PrevRaceDriversToolButton", QStringLiteral("Race"), &TDriversPage::PrevRaceDriversToolButtonClick)
@@ -136,10 +192,19 @@ void TDriversPage::BuildGrid(QWidget* Holder)
     Lists->addLayout(Races);
 
     auto* Entries = new QVBoxLayout;
-    Entries->addWidget(new QLabel(QStringLiteral("Drivers in this race"), Holder));
+    auto* EntriesTop = new QHBoxLayout;
+    EntriesTop->addWidget(new QLabel(QStringLiteral("Drivers in this race"), Holder), 1);
+    EntriesTop->addWidget(new QLabel(QStringLiteral("Search:"), Holder));
+    SearchEntriesComboBox = new TtvDatabaseComboBox(Holder);
+    SearchEntriesComboBox->setObjectName(QStringLiteral("SearchEntriesComboBox"));
+    SearchEntriesComboBox->SetDataType(LOOKUP_ENTRY_NAME);
+    connect(SearchEntriesComboBox, &TtvDatabaseComboBox::SelectDone, this, &TDriversPage::SearchEntriesComboBoxOnSelect);
+    EntriesTop->addWidget(SearchEntriesComboBox, 1);
+    Entries->addLayout(EntriesTop);
     MeetingDriversStringGrid = new TtvStringGrid(Holder);
     MeetingDriversStringGrid->setObjectName(QStringLiteral("MeetingDriversStringGrid"));
     MeetingDriversStringGrid->SetOptions(DefaultGridOptions | goRowSelect);
+    MeetingDriversStringGrid->installEventFilter(this);
     MeetingDriversStringGrid->OnSelectCell = [this](TtvStringGrid*, int, int Row, bool& CanSelect) {
         if (FFilling)
             return;
@@ -232,12 +297,25 @@ void TDriversPage::BuildDetails(QWidget* Holder)
         Form->addRow(QString(), Box);
         return Box;
     };
-    DriverNameEdit = Edit("DriverNameEdit", QStringLiteral("Name"));
+    const auto Lookup = [&](const char* Name, const QString& Caption, uint16_t Kind) {
+        auto* Box = new TtvDatabaseComboBox(DriverHolderPanel);
+        Box->setObjectName(QString::fromLatin1(Name));
+        Box->SetDataType(Kind);
+        Form->addRow(Caption, Box);
+        connect(Box, &TtvDatabaseComboBox::SelectDone, this, [this, Box] { LookupDatabaseComboBoxExit(Box); });
+        return Box;
+    };
+    LookupByNameComboBox = Lookup("LookupByNameComboBox", QStringLiteral("Name"), LOOKUP_DRIVER_NAME);
     DriverHasRacedLabel = new QLabel(QStringLiteral("(has raced)"), DriverHolderPanel);
     DriverHasRacedLabel->setObjectName(QStringLiteral("DriverHasRacedLabel"));
     Form->addRow(QString(), DriverHasRacedLabel);
     DriverDetailsEdit = Edit("DriverDetailsEdit", QStringLiteral("Details"));
     DriverClubEdit = Edit("DriverClubEdit", QStringLiteral("Club"));
+    LookupByIDDatabaseComboBox = Lookup("LookupByIDDatabaseComboBox", LivePreferences->DescriptionID1, LOOKUP_DRIVER_NUMBER);
+    ID2ComboBox = new TtvComboBox(DriverHolderPanel);
+    ID2ComboBox->setObjectName(QStringLiteral("ID2ComboBox"));
+    Form->addRow(LivePreferences->DescriptionID2, ID2ComboBox);
+    connect(ID2ComboBox, &TtvComboBox::Exited, this, &TDriversPage::ID2EditExit);
     ID3Edit = Edit("ID3Edit", LivePreferences->DescriptionID3);
     DriverSkillEdit = Edit("DriverSkillEdit", QStringLiteral("Skill"));
     UserField1Edit = Edit("UserField1Edit", LivePreferences->DescriptionUserField1);
@@ -350,11 +428,21 @@ void TDriversPage::MeetingDriversStringGridSelectCell(int Slot)
     DriverNameHeadingLabel->setText(QStringLiteral("Driver: ") + E.Name.GetValue(Row, Slot) + QStringLiteral("  Flag: ") +
                                     LivePreferences->CarFlag.GetValue(Slot) + QStringLiteral(" ") + ClassAndGroupText(Row));
     const bool Raced = E.HasRaced.GetValue(Row, Slot) == 1;
-    DriverNameEdit->Setup(TtvBinding(E.Name, Row, Slot), TV_LONG_STRING);
-    DriverNameEdit->setEnabled(!Raced);
+    for (TtvDatabaseComboBox* Box : {LookupByNameComboBox, LookupByIDDatabaseComboBox})
+        Box->SetDriverData(DriverDatabase);
+    LookupByNameComboBox->Setup(TtvBinding(E.Name, Row, Slot), TV_COMBOBOX_STRING);
+    LookupByNameComboBox->setEnabled(!Raced);
     DriverHasRacedLabel->setVisible(Raced);
     DriverFeeEdit->Setup(TtvBinding(E.EntryFees, Row, Slot), TV_REAL_NUMBER);
     FeePanel->Select(Row, Slot);
+    LookupByIDDatabaseComboBox->Setup(TtvBinding(E.ID1, Row, Slot), TV_COMBOBOX_INTEGER_AS_TEXT);
+    // The caption goes with the box.
+    if (auto* Form = qobject_cast<QFormLayout*>(DriverHolderPanel->layout()))
+        Form->setRowVisible(LookupByIDDatabaseComboBox, LivePreferences->OptionsID1);
+    SearchEntriesComboBox->SetEntriesData(RaceEntries);
+    SearchEntriesComboBox->SetClassData(RaceData);
+    FillID2CodesComboBox(*ID2ComboBox);
+    ID2ComboBox->Setup(TtvBinding(E.ID2, Row, Slot), TV_COMBOBOX_CHAR_INDEX);
     DriverDetailsEdit->Setup(TtvBinding(E.Specs, Row, Slot), TV_LONG_STRING);
     DriverClubEdit->Setup(TtvBinding(E.Club, Row, Slot), TV_LONG_STRING);
     ID3Edit->Setup(TtvBinding(E.ID3, Row, Slot), TV_INTEGER_NUMBER);
@@ -385,10 +473,12 @@ void TDriversPage::MeetingDriversStringGridSelectCell(int Slot)
     UpdateNumCompetedMeetingsLabel();
     if (IsEnduroMeeting()) {
         const bool Driver = RaceData->Group.GetValue(Row) != QLatin1Char('T');
-        for (QWidget* Control : std::initializer_list<QWidget*>{ID3Edit, DriverClubEdit, UserField1Edit, DriverSkillEdit,
-                                                                 AMBrcNumEdit, CheckBoxOwed, CheckBoxDisqDPS})
+        for (QWidget* Control :
+             std::initializer_list<QWidget*>{LookupByIDDatabaseComboBox, ID2ComboBox, ID3Edit, DriverClubEdit, UserField1Edit,
+                                             DriverSkillEdit, AMBrcNumEdit, CheckBoxOwed, CheckBoxDisqDPS})
             Control->setEnabled(Driver);
     }
+    LookupByNameComboBox->Setup(TtvBinding(E.Name, Row, Slot), TV_COMBOBOX_STRING);
     FFilling = false;
 }
 
@@ -612,7 +702,8 @@ void TDriversPage::QuickDriverPasteButtonClick()
     }
     ScreenRaceNumber = uint16_t(Row);
     ScreenDriverNumber = uint16_t(Slot);
-    if (PasteDriverRecord(Slot, Row, QLatin1Char('k'), false) < 0) {
+    // For 'k' the position names the database driver; the slot is the cursor's.
+    if (PasteDriverRecord(QuickEntryDatabaseDriver, Row, QLatin1Char('k'), false) < 0) {
         PopupError(QStringLiteral("Unable to paste driver to current race"));
         return;
     }
@@ -638,26 +729,50 @@ void TDriversPage::DriverPromotedLabelClick()
 
 // ---- Drags ----
 
-int TDriversPage::MeetingDriversCheckIfDropOk(const QPoint& Pos) const
+TDriversPage::TDropPlace TDriversPage::DropPlace(const QPoint& Pos) const
 {
-    LogEnter(QStringLiteral("MeetingDriversCheckIfDropOk"));
+    TDropPlace Place;
     const QPoint Point = Pos - QPoint(1, 1);
     const QPoint InList = MeetingDriversRaceListBox->viewport()->mapFrom(this, Point);
     if (MeetingDriversRaceListBox->viewport()->rect().contains(InList)) {
         const QListWidgetItem* Item = MeetingDriversRaceListBox->itemAt(InList);
         const int Row = Item != nullptr ? MeetingDriversRaceListBox->row(Item) + 1 : 0;
         if (Row >= 1 && Row <= RaceRowCount() && Row <= 255 && !RaceData->Name.GetValue(Row).trimmed().isEmpty())
-            return Row;
-        return NoDropRow;
+            Place.Row = Row;
+        return Place;
     }
     const QPoint InGrid = MeetingDriversStringGrid->viewport()->mapFrom(this, Point);
     if (MeetingDriversStringGrid->viewport()->rect().contains(InGrid)) {
         int Col = 0;
         int Slot = 0;
         MeetingDriversStringGrid->MouseToCell(InGrid.x(), InGrid.y(), Col, Slot);
-        if (Slot >= 1 && Slot <= LivePreferences->MaximumCarsInRace && SlotHasFlag(Slot))
-            return -Slot;
+        if (Slot >= 1 && Slot <= LivePreferences->MaximumCarsInRace)
+            Place.Slot = Slot;
     }
+    return Place;
+}
+
+void TDriversPage::ShowDragWindow(const QString& Text)
+{
+    if (!FDragWindow) {
+        FDragWindow = new QLabel(this, Qt::ToolTip);
+        FDragWindow->setObjectName(QStringLiteral("SetupDriversDragForm"));
+    }
+    FDragWindow->setText(Text);
+    FDragWindow->adjustSize();
+    FDragWindow->move(QCursor::pos() - QPoint(0, FDragWindow->height()));
+    FDragWindow->show();
+    DriverDragState = DragRunning;
+}
+
+int TDriversPage::MeetingDriversCheckIfDropOk(const QPoint& Pos) const
+{
+    LogEnter(QStringLiteral("MeetingDriversCheckIfDropOk"));
+    const TDropPlace Place = DropPlace(Pos);
+    if (Place.Row != 0)
+        return Place.Row;
+    if (Place.Slot != 0 && SlotHasFlag(Place.Slot))
+        return -Place.Slot;
     return NoDropRow;
 }
 
@@ -688,12 +803,18 @@ void TDriversPage::GridPressed()
         DriverDragState = DragIdle;
         return;
     }
+    StartDragTimer(GridDragDelayMs, &TDriversPage::DragTimerFired);
+}
+
+void TDriversPage::StartDragTimer(int DelayMs, void (TDriversPage::*Fired)())
+{
+    // One press timer at a time: a press while one is pending starts none.
     if (FDragTimer)
         return;
     FDragTimer = new QTimer(this);
     FDragTimer->setSingleShot(true);
-    connect(FDragTimer, &QTimer::timeout, this, &TDriversPage::DragTimerFired);
-    FDragTimer->start(GridDragDelayMs);
+    connect(FDragTimer, &QTimer::timeout, this, Fired);
+    FDragTimer->start(DelayMs);
     DriverDragState = DragPressed;
 }
 
@@ -704,15 +825,7 @@ void TDriversPage::DragTimerFired()
         FDragTimer->deleteLater();
     if (DriverDragState == DragIdle || DriverDragState == DragSuppressed)
         return;
-    if (!FDragWindow) {
-        FDragWindow = new QLabel(this, Qt::ToolTip);
-        FDragWindow->setObjectName(QStringLiteral("SetupDriversDragForm"));
-    }
-    FDragWindow->setText(RaceEntries->Name.GetValue(ScreenRaceNumber, ScreenDriverNumber));
-    FDragWindow->adjustSize();
-    FDragWindow->move(QCursor::pos() - QPoint(0, FDragWindow->height()));
-    FDragWindow->show();
-    DriverDragState = DragRunning;
+    ShowDragWindow(RaceEntries->Name.GetValue(ScreenRaceNumber, ScreenDriverNumber));
 }
 
 void TDriversPage::GridReleased(const QPoint& Pos)
@@ -728,4 +841,350 @@ void TDriversPage::GridReleased(const QPoint& Pos)
         FDragWindow->hide();
     DriverDragState = DragIdle;
     EntryDropped(MeetingDriversCheckIfDropOk(Pos));
+}
+
+// ---- Promotion ----
+
+void TDriversPage::PromoteDriversMenuClick(QChar Kind)
+{
+    LogEnter(QStringLiteral("PromoteDriversMenuClick"));
+    Commit(false);
+    int Races = 0;
+    const QList<int> Chosen = SetupServices().GetRaceNumber(QStringLiteral("CH"), Races);
+    const int Row = Chosen.value(0);
+    if (Row == 0) {
+        FForm->RefreshMeetingScreen(false);
+        return;
+    }
+    if (Kind == QLatin1Char('S')) {
+        SetupServices().PromoteDriversFromSuperPole(RaceNumberInRoundToOverall(Row, RaceData->NumberHeats.GetValue(Row)));
+        FForm->RefreshMeetingScreen(true);
+        return;
+    }
+    const int Run = PromotionRun(RaceData->Name.GetValue(Row), Chosen.value(1));
+    if (Run == 0)
+        return;
+    SetupServices().PromoteDrivers(Run);
+    FForm->RefreshMeetingScreen(true);
+}
+
+void TDriversPage::TimePromoteDriversMenuClick()
+{
+    LogEnter(QStringLiteral("TimePromoteDriversMenuClick"));
+    Commit(false);
+    int Races = 0;
+    const int Row = SetupServices().GetRaceNumber(QStringLiteral("C"), Races).value(0);
+    if (Row == 0)
+        return;
+    // The final with exactly one final above it.
+    const int Run = PromotionRun(RaceData->Name.GetValue(Row), 2);
+    if (Run == 0)
+        return;
+    SetupServices().PromoteDriversByTime(Run);
+    FForm->RefreshMeetingScreen(true);
+}
+
+void TDriversPage::DriverSetupMenuClick()
+{
+    // The page change itself refuses while race row 1 has no class.
+    FForm->SelectPage(SetupDriversPage);
+}
+
+// ---- Look-ups and searches ----
+
+void TDriversPage::LookupDatabaseComboBoxExit(TtvDatabaseComboBox* Box)
+{
+    if (FFilling)
+        return;
+    TtvBinding Bound;
+    int Index = 0;
+    Box->GetAddress(Bound, Index);
+    if (Box->currentText().isEmpty() || !Bound.IsBound())
+        return;
+    const int Row = ScreenRaceNumber;
+    const int Slot = ScreenDriverNumber;
+    const int Record = Box->currentIndex() >= 0 ? Box->RecordNumber(Box->currentIndex()) : 0;
+    if (Record != 0) {
+        if (PasteDriverRecord(Record, 0, QLatin1Char('k'), false) < 0)
+            PopupError(QStringLiteral("Unable to paste driver to current race"));
+        FForm->RefreshMeetingScreen(true);
+        SetupMeetingDriversList();
+        if (!RaceEntries->Name.GetValue(Row, Slot).trimmed().isEmpty())
+            FeePanel->SetupForAutoCalc(true);
+        return;
+    }
+    if (Box == LookupByIDDatabaseComboBox) {
+        // A typed number that is not whole stores 0.
+        const int ID1 = Box->currentText().trimmed().toInt();
+        RaceEntries->ID1.SetValue(Row, Slot, ID1);
+        Box->setEditText(QString::number(ID1));
+        const int Found = DbFindDriver(RaceEntries->Name.GetValue(Row, Slot));
+        if (LivePreferences->DatabaseUpdateDisabledEntryFields && Box->HasChanged() && Found >= 0) {
+            DriverDatabase->DriverData.ID1.SetValue(Found, ID1);
+            DatabaseChanged = true;
+        }
+    } else {
+        RaceEntries->Name.SetValue(Row, Slot, Box->currentText());
+    }
+    SetupMeetingDriversList();
+    if (!RaceEntries->Name.GetValue(Row, Slot).trimmed().isEmpty())
+        FeePanel->SetupForAutoCalc(true);
+}
+
+void TDriversPage::SearchEntriesComboBoxOnSelect()
+{
+    const int Index = SearchEntriesComboBox->currentIndex();
+    if (Index < 0)
+        return;
+    const int Record = SearchEntriesComboBox->RecordNumber(Index);
+    if (Record <= 0)
+        return;
+    ScreenDriverNumber = uint16_t(Record % EntrySearchRaceFactor);
+    ScreenRaceNumber = uint16_t(Record / EntrySearchRaceFactor);
+    FForm->RefreshMeetingScreen(false);
+    if (LookupByNameComboBox->isEnabled())
+        LookupByNameComboBox->setFocus();
+}
+
+void TDriversPage::SearchDatabaseComboBoxOnSelect()
+{
+    const int Index = SearchDatabaseComboBox->currentIndex();
+    if (Index < 0)
+        return;
+    const QString Text = DatabaseTreeDriverText(SearchDatabaseComboBox->RecordNumber(Index));
+    const QList<QTreeWidgetItem*> Found =
+        MeetingDriversDatabaseList->findItems(Text, Qt::MatchExactly | Qt::MatchRecursive);
+    if (!Found.isEmpty())
+        MeetingDriversDatabaseList->setCurrentItem(Found.first());
+}
+
+void TDriversPage::ID2EditExit()
+{
+    if (FFilling)
+        return;
+    if (LivePreferences->ShowID2InList) {
+        MeetingDriversStringGridSelectCell(ScreenDriverNumber);
+        SetupMeetingDriversList();
+    }
+    FeePanel->Select(ScreenRaceNumber, ScreenDriverNumber);
+    const int Found = DbFindDriver(RaceEntries->Name.GetValue(ScreenRaceNumber, ScreenDriverNumber));
+    if (LivePreferences->DatabaseUpdateDisabledEntryFields && ID2ComboBox->HasChanged() && Found >= 0) {
+        DriverDatabase->DriverData.ID2.SetValue(Found, RaceEntries->ID2.GetValue(ScreenRaceNumber, ScreenDriverNumber));
+        DatabaseChanged = true;
+    }
+}
+
+// ---- The database tree ----
+
+void TDriversPage::BuildDatabasePanel(QWidget* Holder)
+{
+    Holder->setObjectName(QStringLiteral("DriversDatabasePanel"));
+    auto* Layout = new QVBoxLayout(Holder);
+    Layout->setContentsMargins(0, 0, 0, 0);
+    auto* Search = new QHBoxLayout;
+    Search->addWidget(new QLabel(QStringLiteral("Search:"), Holder));
+    SearchDatabaseComboBox = new TtvDatabaseComboBox(Holder);
+    SearchDatabaseComboBox->setObjectName(QStringLiteral("SearchDatabaseComboBox"));
+    SearchDatabaseComboBox->SetDataType(LOOKUP_DRIVER_NAME);
+    connect(SearchDatabaseComboBox, &TtvDatabaseComboBox::SelectDone, this, &TDriversPage::SearchDatabaseComboBoxOnSelect);
+    Search->addWidget(SearchDatabaseComboBox, 1);
+    Layout->addLayout(Search);
+    CollapsedButton = new QPushButton(QStringLiteral("Collapse/Expand"), Holder);
+    CollapsedButton->setObjectName(QStringLiteral("CollapsedButton"));
+    connect(CollapsedButton, &QPushButton::clicked, this, &TDriversPage::CollapsedButtonClick);
+    Layout->addWidget(CollapsedButton);
+    MeetingDriversDatabaseList = new QTreeWidget(Holder);
+    MeetingDriversDatabaseList->setObjectName(QStringLiteral("MeetingDriversDatabaseList"));
+    MeetingDriversDatabaseList->setHeaderHidden(true);
+    MeetingDriversDatabaseList->setMinimumWidth(160);
+    connect(MeetingDriversDatabaseList, &QTreeWidget::itemClicked, this, [this] { DriverListBoxClick(); });
+    connect(MeetingDriversDatabaseList, &QTreeWidget::itemDoubleClicked, this,
+            [this] { MeetingDriversDatabaseListDblClick(); });
+    MeetingDriversDatabaseList->viewport()->installEventFilter(this);
+    Layout->addWidget(MeetingDriversDatabaseList, 1);
+    auto* Paste = new QPushButton(QStringLiteral("Database Paste"), Holder);
+    Paste->setObjectName(QStringLiteral("DatabasePasteButton"));
+    connect(Paste, &QPushButton::clicked, this, [this] { PasteButtonClick(false); });
+    Layout->addWidget(Paste);
+    DatabasePasteLastFlagButton = new QPushButton(QStringLiteral("Database Paste at last flag"), Holder);
+    DatabasePasteLastFlagButton->setObjectName(QStringLiteral("DatabasePasteLastFlagButton"));
+    connect(DatabasePasteLastFlagButton, &QPushButton::clicked, this, [this] { PasteButtonClick(true); });
+    Layout->addWidget(DatabasePasteLastFlagButton);
+    EditDatabaseLabel = new QLabel(QStringLiteral("<a href=\"#\">") + QStringLiteral("Edit Database and settings").toHtmlEscaped()
+                                       + QStringLiteral("</a>"),
+                                   Holder);
+    EditDatabaseLabel->setObjectName(QStringLiteral("EditDatabaseLabel"));
+    EditDatabaseLabel->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
+    connect(EditDatabaseLabel, &QLabel::linkActivated, this, [this] { EditDatabaseLabelClick(); });
+    Layout->addWidget(EditDatabaseLabel);
+}
+
+void TDriversPage::EditDatabaseLabelClick()
+{
+    // The main window's Database command; what the window changed shows here once it closes.
+    DBMenu(QLatin1Char('B'));
+    SetupDatabaseDriverTree();
+    DBMenu(QLatin1Char('R'));
+}
+
+void TDriversPage::SetupDatabaseDriverTree()
+{
+    DatabasePasteLastFlagButton->setVisible(LivePreferences->OptionsDatabase);
+    MeetingDriversDatabaseList->clear();
+    SearchDatabaseComboBox->SetDriverData(DriverDatabase);
+    if (!DatabaseLoaded)
+        return;
+    for (const TDatabaseTreeDriver& Driver : BuildDatabaseTree()) {
+        auto* Top = new QTreeWidgetItem(MeetingDriversDatabaseList, QStringList(Driver.Node.Text));
+        Top->setData(0, TreeDriverRole, Driver.Node.Driver);
+        Top->setData(0, TreeSubRecordRole, 0);
+        for (const TDatabaseTreeNode& Class : Driver.Classes) {
+            auto* Child = new QTreeWidgetItem(Top, QStringList(Class.Text));
+            Child->setData(0, TreeDriverRole, Class.Driver);
+            Child->setData(0, TreeSubRecordRole, Class.SubRecord);
+        }
+    }
+}
+
+void TDriversPage::CollapsedButtonClick()
+{
+    LogEnter(QStringLiteral("SetupMeetingsForm.CollapsedButtonClick"));
+    if (DatabaseTreeExpandNext)
+        MeetingDriversDatabaseList->expandAll();
+    else
+        MeetingDriversDatabaseList->collapseAll();
+    DatabaseTreeExpandNext = !DatabaseTreeExpandNext;
+}
+
+void TDriversPage::DriverListBoxClick()
+{
+    LogText(QStringLiteral("DbDriverListBoxClick"), MeetingDriversDatabaseList->objectName());
+    if (FDragTimer && !FTreeDragging)
+        FDragTimer->deleteLater();
+    const QTreeWidgetItem* Item = MeetingDriversDatabaseList->currentItem();
+    if (Item == nullptr)
+        return;
+    if (SelectDatabaseTreeNode({Item->text(0), Item->data(0, TreeDriverRole).toInt(), Item->data(0, TreeSubRecordRole).toInt()}))
+        DbCheckPasteButtons();
+}
+
+void TDriversPage::PasteButtonClick(bool AtLastFlag)
+{
+    if (!SetupServices().CheckCommandRequirement(QLatin1Char('B'), 0))
+        return;
+    if (MeetingDriversDatabaseList->currentItem() == nullptr) {
+        PopupError(QStringLiteral("No driver has been selected in the database"));
+        return;
+    }
+    Commit(true);
+    // Like a drop: the paste takes the tree's selected node.
+    PasteDriverRecord(AtLastFlag ? -2 : -1, 0, QLatin1Char('b'), false);
+    FForm->RefreshMeetingScreen(true);
+}
+
+void TDriversPage::MeetingDriversDatabaseListDblClick()
+{
+    LogEnter(QStringLiteral("SetupMeetingsForm.DriverDatabaseListDblClick"));
+    FTreeDoubleClicked = true;
+    DriverListBoxClick();
+    int Row = ScreenRaceNumber;
+    int Slot = ScreenDriverNumber;
+    DoubleClickPlace(Row, Slot);
+    if (Row == 0) {
+        // Every group of the class is full: a new group becomes the race shown.
+        FForm->NewGroupButtonClick();
+        Row = ScreenRaceNumber;
+        Slot = 1;
+    }
+    ScreenRaceNumber = uint16_t(Row);
+    ScreenDriverNumber = uint16_t(Slot);
+    if (PasteDriverRecord(-1, 0, QLatin1Char('C'), false) < 0)
+        PopupError(QStringLiteral("Unable to paste driver to current race"));
+}
+
+int TDriversPage::MeetingDriversDatabaseCheckIfDropOk(const QPoint& Pos) const
+{
+    LogEnter(QStringLiteral("MeetingDriversDatabaseCheckIfDropOk"));
+    const TDropPlace Place = DropPlace(Pos);
+    if (Place.Row != 0)
+        return -Place.Row;
+    // No car-flag test here: the paste itself takes the first empty flagged slot.
+    if (Place.Slot != 0)
+        return Place.Slot;
+    return NoDropRow;
+}
+
+void TDriversPage::DatabaseDriverDropped(int Drop)
+{
+    if (Drop == 0 || Drop == NoDropRow)
+        return;
+    if (Drop < 0)
+        ScreenRaceNumber = uint16_t(-Drop);
+    if (PasteDriverRecord(-1, 0, QLatin1Char('b'), false) < 0)
+        PopupError(QStringLiteral("Unable to paste driver to current race"));
+    FForm->RefreshMeetingScreen(true);
+}
+
+void TDriversPage::TreePressed()
+{
+    LogEnter(QStringLiteral("SetupMeetingsForm.DriverDatabaseListMouseDown"));
+    if (FTreeDoubleClicked) {
+        FTreeDoubleClicked = false;
+        return;
+    }
+    StartDragTimer(TreeDragDelayMs, &TDriversPage::TreeDragTimerFired);
+}
+
+void TDriversPage::TreeDragTimerFired()
+{
+    LogEnter(QStringLiteral("SetupMeetingsForm.MeetingDriverListBoxMouseDownContinue"));
+    if (FDragTimer)
+        FDragTimer->deleteLater();
+    if (DriverDragState == DragIdle)
+        return;
+    FTreeDragging = true;
+    DriverListBoxClick();
+    FTreeDragging = false;
+    QTreeWidgetItem* Item = MeetingDriversDatabaseList->currentItem();
+    if (Item == nullptr)
+        return;
+    QTreeWidgetItem* Top = Item->parent() != nullptr ? Item->parent() : Item;
+    const int ClassIndex = Item->parent() != nullptr ? Top->indexOfChild(Item) : -1;
+    ShowDragWindow(DatabaseTreeDragText(BuildDatabaseTree(), MeetingDriversDatabaseList->indexOfTopLevelItem(Top), ClassIndex));
+}
+
+void TDriversPage::TreeReleased(const QPoint& Pos)
+{
+    if (DriverDragState != DragRunning) {
+        DriverDragState = DragIdle;
+        return;
+    }
+    LogEnter(QStringLiteral("SetupMeetingsForm.DriversDatabaseMouseUp"));
+    if (FDragWindow)
+        FDragWindow->hide();
+    DriverDragState = DragIdle;
+    DatabaseDriverDropped(MeetingDriversDatabaseCheckIfDropOk(Pos));
+}
+
+bool TDriversPage::eventFilter(QObject* Watched, QEvent* Event)
+{
+    // The grid would page through its own rows; on this page the keys move between drivers.
+    if (Watched == MeetingDriversStringGrid && Event->type() == QEvent::KeyPress) {
+        const int Key = static_cast<QKeyEvent*>(Event)->key();
+        if (Key == Qt::Key_PageDown || Key == Qt::Key_PageUp) {
+            if (Key == Qt::Key_PageDown)
+                NextDriverToolButtonClick();
+            else
+                PrevDriverToolButtonClick();
+            return true;
+        }
+    }
+    if (Watched == MeetingDriversDatabaseList->viewport()) {
+        const auto* Mouse = static_cast<QMouseEvent*>(Event);
+        if (Event->type() == QEvent::MouseButtonPress && Mouse->button() == Qt::LeftButton)
+            TreePressed();
+        else if (Event->type() == QEvent::MouseButtonRelease && Mouse->button() == Qt::LeftButton)
+            TreeReleased(mapFromGlobal(Mouse->globalPosition().toPoint()));
+    }
+    return QWidget::eventFilter(Watched, Event);
 }

@@ -1,4 +1,6 @@
 #pragma once
+
+#include <memory>
 // The drivers page of the meeting setup screen: the race rows, the entries grid of the race row
 // shown, the details of the selected entry bound to RaceEntries, navigation, the moving of
 // entries (insert, delete, cut, copy, paste, drag) and quick entry. The cursors are
@@ -19,10 +21,14 @@ class QMenu;
 class QPushButton;
 class QTimer;
 class QToolButton;
+class QTreeWidget;
+class QTreeWidgetItem;
 class TEntryFeePanel;
 class TDriverFrequencyPanel;
 class TSetupMeetingsForm;
 class TtvCheckBox;
+class TtvComboBox;
+class TtvDatabaseComboBox;
 class TtvEdit;
 class TtvStringGrid;
 
@@ -35,14 +41,12 @@ extern int QuickEntryRaceItem;
 // 0 idle, 1 pressed (the start timer runs), 2 dragging, 10 the next press starts no drag.
 extern uint16_t DriverDragState;
 
-// LEAST FORM: filled by driver database (src/setup)
-// Copies a database driver (mode 'k', 'b', 'C') into slot Position of race row Row (0: the one
-// shown; Position -1 the first empty flagged slot); negative when nothing could be pasted.
-int PasteDriverRecord(int Position, int Row, QChar Mode, bool LookUpOnly);
+class TSetupDatabaseControls;
 
 class TDriversPage : public QWidget {
 public:
     TDriversPage(TSetupMeetingsForm* Form, QWidget* Parent);
+    ~TDriversPage() override;
 
     // Rebuilds the race list and the entries grid of ScreenRaceNumber and selects the
     // remembered slot (the next flagged one when it is N/A).
@@ -68,6 +72,35 @@ public:
     void PasteFromBufferClick(int Item = -1);
     void QuickDriverPasteButtonClick();
     void DriverPromotedLabelClick();
+    // "Christmas Tree Promote" ('C'), "Bump Ups Promote" ('B'), "Super Pole Promote" ('S').
+    void PromoteDriversMenuClick(QChar Kind);
+    void TimePromoteDriversMenuClick();
+    // The main menu's "Driver Setup": this page, once race row 1 has a class.
+    void DriverSetupMenuClick();
+
+    // ---- Look-ups and searches ----
+    // A name or ID#1 look-up box committed: a picked database driver is pasted into the slot,
+    // a typed text is stored as it is.
+    void LookupDatabaseComboBoxExit(TtvDatabaseComboBox* Box);
+    void SearchEntriesComboBoxOnSelect();
+    void SearchDatabaseComboBoxOnSelect();
+    void ID2EditExit();
+
+    // ---- The database tree ----
+    void SetupDatabaseDriverTree();
+    void CollapsedButtonClick();
+    // The database window, then the tree and the race page's database classes refilled.
+    void EditDatabaseLabelClick();
+    void DriverListBoxClick();
+    void MeetingDriversDatabaseListDblClick();
+    // "Database Paste" into the first empty flagged slot; at last flag: the slot of the flag kept
+    // with the driver's class.
+    void PasteButtonClick(bool AtLastFlag);
+    // Where a database driver dragged to Pos (page co-ordinates) would go: minus a race row, a
+    // slot of the grid, or NoDropRow.
+    int MeetingDriversDatabaseCheckIfDropOk(const QPoint& Pos) const;
+    // The selected database driver dropped with the drop test's answer.
+    void DatabaseDriverDropped(int Drop);
 
     // ---- Drags ----
     // Where an entry dragged to Pos (page co-ordinates) would go: a race row (above 0), minus a
@@ -89,6 +122,21 @@ private:
     void GridPressed();
     void GridReleased(const QPoint& Pos);
     void DragTimerFired();
+    void BuildDatabasePanel(QWidget* Holder);
+    // What lies under Pos (page co-ordinates): a race row of the list that takes drops, or a slot
+    // of the grid (flags not tested); neither elsewhere.
+    struct TDropPlace {
+        int Row = 0;
+        int Slot = 0;
+    };
+    TDropPlace DropPlace(const QPoint& Pos) const;
+    // The drag window shows Text under the pointer; the drag runs.
+    void ShowDragWindow(const QString& Text);
+    void StartDragTimer(int DelayMs, void (TDriversPage::*Fired)());
+    void TreePressed();
+    void TreeDragTimerFired();
+    void TreeReleased(const QPoint& Pos);
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
     // The operator's commit of the focused field before a command.
     void Commit(bool Disconnect);
 
@@ -105,7 +153,15 @@ private:
     QToolButton* PasteFromBufferButton = nullptr;
     QMenu* PastePopupMenu = nullptr;
     QComboBox* QuickSelectRaceComboBox = nullptr;
-    TtvEdit* DriverNameEdit = nullptr;
+    TtvDatabaseComboBox* LookupByNameComboBox = nullptr;
+    TtvDatabaseComboBox* LookupByIDDatabaseComboBox = nullptr;
+    TtvDatabaseComboBox* SearchEntriesComboBox = nullptr;
+    TtvDatabaseComboBox* SearchDatabaseComboBox = nullptr;
+    TtvComboBox* ID2ComboBox = nullptr;
+    QTreeWidget* MeetingDriversDatabaseList = nullptr;
+    QPushButton* CollapsedButton = nullptr;
+    QLabel* EditDatabaseLabel = nullptr;
+    QPushButton* DatabasePasteLastFlagButton = nullptr;
     TtvEdit* DriverDetailsEdit = nullptr;
     TtvEdit* DriverClubEdit = nullptr;
     TtvEdit* ID3Edit = nullptr;
@@ -119,6 +175,11 @@ private:
     TtvCheckBox* CheckBoxDisqDPS = nullptr;
     TtvCheckBox* SendviaEmailCheckBox = nullptr;
     QPointer<QTimer> FDragTimer;
+    // The press after a double-click on the tree starts no drag.
+    bool FTreeDoubleClicked = false;
+    bool FTreeDragging = false;
     QPointer<QLabel> FDragWindow;
     bool FFilling = false;
+    // What the database pastes read of this page: the tree's selected node.
+    std::unique_ptr<TSetupDatabaseControls> FDatabaseControls;
 };

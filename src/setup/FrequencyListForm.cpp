@@ -154,12 +154,21 @@ void TDisplayAllFreqsForm::ShowAllCheckBoxClick() { BuildList(false, FrequencyLi
 
 void TDisplayAllFreqsForm::tvButton1Click() { BuildList(true, FrequencyListColumn); }
 
-void TDisplayAllFreqsForm::BuildList(bool Print, int Column)
+namespace {
+
+QString SourceCaption(TFrequencyListSource Source)
 {
-    LogEnter(QStringLiteral("DisplayAllFreqsForm.BuildList"));
     static const QString Captions[] = {QStringLiteral("List All Entry Frequencies"),
                                        QStringLiteral("List All Practice Frequencies"),
                                        QStringLiteral("List All Database Frequencies")};
+    return Captions[int(Source)];
+}
+
+}  // namespace
+
+void TDisplayAllFreqsForm::BuildList(bool Print, int Column)
+{
+    LogEnter(QStringLiteral("DisplayAllFreqsForm.BuildList"));
     std::unique_ptr<TPrintJob> Job;
     if (Print) {
         Job = PrintSystemCreate(windowTitle(), PrinterDestinationAll);
@@ -167,7 +176,7 @@ void TDisplayAllFreqsForm::BuildList(bool Print, int Column)
             return;
     } else {
         DriverListStringGrid->SetRowCount(1);
-        setWindowTitle(Captions[int(FSource)]);
+        setWindowTitle(SourceCaption(FSource));
         if (FSource == TFrequencyListSource::Database)
             ShowSelectedCheckBox->setEnabled(true);
     }
@@ -189,11 +198,16 @@ void TDisplayAllFreqsForm::BuildList(bool Print, int Column)
         DriverListStringGrid->SetRowCount(std::max<int>(1, int(Lines.size())));
         DriverListStringGrid->SetCells(0, 0, QString());
         const QFontMetrics Metrics(DriverListStringGrid->font());
+        // A column grows to its widest text (never narrows), so that no value runs into the names.
+        const auto Widen = [&](int Column, const QString& Text) {
+            const int Width = Metrics.horizontalAdvance(Text) + 8;
+            if (Width > DriverListStringGrid->ColWidths(Column))
+                DriverListStringGrid->SetColWidths(Column, Width);
+        };
         for (int Row = 0; Row < Lines.size(); ++Row) {
             DriverListStringGrid->SetRows(Row, {Lines[Row].Value, Lines[Row].Drivers});
-            const int Width = Metrics.horizontalAdvance(Lines[Row].Drivers) + 8;
-            if (Width > DriverListStringGrid->ColWidths(1))
-                DriverListStringGrid->SetColWidths(1, Width);
+            Widen(0, Lines[Row].Value);
+            Widen(1, Lines[Row].Drivers);
         }
     }
     LogExit(QStringLiteral("DisplayAllFreqsForm.BuildList"));
@@ -208,4 +222,20 @@ TDisplayAllFreqsForm* ShowFrequencyList(TFrequencyListSource Source, int Column)
     Form->ShowForm(false, false);
     Form->raise();
     return Form;
+}
+
+TDisplayAllFreqsForm* ShowFrequencyList(TFrequencyListSource Source)
+{
+    return ShowFrequencyList(Source, LivePreferences->FreqConvScreen);
+}
+
+void PrintFrequencyList(TFrequencyListSource Source, int Column)
+{
+    QPointer<TDisplayAllFreqsForm>& Reference = DisplayAllFreqsForms[int(Source)];
+    TDisplayAllFreqsForm* Form = CreateForm(Reference, true, false, false);
+    Form->SetSource(Source);
+    // The job takes the window's caption, which a window made only to print has not had yet.
+    Form->setWindowTitle(SourceCaption(Source));
+    Form->BuildList(true, Column);
+    Form->close();
 }

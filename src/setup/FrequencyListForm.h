@@ -56,3 +56,8 @@ private:
 extern QPointer<TDisplayAllFreqsForm> DisplayAllFreqsForms[3];
 // Opens (or reuses) the window of Source, builds its list in Column and shows it on top.
 TDisplayAllFreqsForm* ShowFrequencyList(TFrequencyListSource Source, int Column);
+// The same in the settings' conversion column (FreqConvScreen), as the windows' "List" commands do.
+TDisplayAllFreqsForm* ShowFrequencyList(TFrequencyListSource Source);
+// Prints the list of Source in Column through the window of that source (the open one or a new
+// one), which is closed afterwards.
+void PrintFrequencyList(TFrequencyListSource Source, int Column);

@@ -40,6 +40,17 @@ QString TMeetingSetupServices::RoundDescription(int Round, QChar RaceMethod)
     return QString::number(Round);
 }
 
+QString TMeetingSetupServices::GetDataFileDescription(QChar Kind, uint16_t Number)
+{
+    RecordBoundaryCall(QStringLiteral("GetDataFileDescription"), Kind, Number);
+    return QStringLiteral("Unassigned");
+}
+
+void TMeetingSetupServices::SetDataFileDescription(const QString& Description, QChar Kind, uint16_t Number)
+{
+    RecordBoundaryCall(QStringLiteral("SetDataFileDescription"), Description, Kind, Number);
+}
+
 int TMeetingSetupServices::CheckMeetingOver(int Tag)
 {
     RecordBoundaryCall(QStringLiteral("CheckMeetingOver"), Tag);
@@ -89,6 +100,12 @@ bool TMeetingSetupServices::CheckCommandRequirement(QChar Letter, int Number)
 {
     RecordBoundaryCall(QStringLiteral("CheckCommandRequirement"), Letter, Number);
     return true;
+}
+
+bool TMeetingSetupServices::LoadRaceResult(std::unique_ptr<TResizeRunRace>&, const QString& FileName)
+{
+    RecordBoundaryCall(QStringLiteral("LoadRaceResult"), FileName);
+    return false;
 }
 
 QString TMeetingSetupServices::GroupDisplay(int Row, int Round)
@@ -227,3 +244,12 @@ bool TMeetingSetupServices::OpenFrequencyChangesJob(int Row)
 void TMeetingSetupServices::CloseFrequencyChangesJob() { RecordBoundaryCall(QStringLiteral("CloseFrequencyChangesJob")); }
 
 void TMeetingSetupServices::ShowAddedPracticeCar(int Car) { RecordBoundaryCall(QStringLiteral("ShowAddedPracticeCar"), Car); }
+
+void TMeetingSetupServices::PromoteDrivers(int Run) { RecordBoundaryCall(QStringLiteral("PromoteDrivers"), Run); }
+
+void TMeetingSetupServices::PromoteDriversByTime(int Run) { RecordBoundaryCall(QStringLiteral("PromoteDriversByTime"), Run); }
+
+void TMeetingSetupServices::PromoteDriversFromSuperPole(int Run)
+{
+    RecordBoundaryCall(QStringLiteral("PromoteDriversFromSuperPole"), Run);
+}

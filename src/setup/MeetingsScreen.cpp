@@ -20,12 +20,14 @@
 #include "model/ShellServices.h"
 #include "results/FrequencyClash.h"
 #include "setup/ApplySetup.h"
+#include "setup/DriverDatabaseOperations.h"
 #include "setup/DriverFrequencyPanel.h"
 #include "setup/DriverSlots.h"
 #include "setup/DriversPage.h"
 #include "setup/Frequencies.h"
 #include "setup/MeetingFolder.h"
 #include "setup/MeetingSetupServices.h"
+#include "setup/RaceClassDatabasePanel.h"
 #include "setup/RaceRowEditor.h"
 #include "setup/EditTreasurerDataForm.h"
 #include "setup/EntryFees.h"
@@ -35,6 +37,7 @@
 #include "setup/RaceRows.h"
 #include "setup/RunningOrder.h"
 #include "setup/RunningOrderPage.h"
+#include "setup/TestMeeting.h"
 #include "setup/TurnDialFrequency.h"
 #include "setup/TreasurerReport.h"
 
@@ -50,7 +53,10 @@
 #include <QMenuBar>
 #include <QPoint>
 #include <QPushButton>
+#include <QKeyEvent>
+#include <QListWidget>
 #include <QScrollArea>
+#include <QSplitter>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -156,6 +162,8 @@ TSetupMeetingsForm::TSetupMeetingsForm(QWidget* Parent) : TtvFormScreen(Parent)
     BuildMenus();
     BuildToolBar();
     BuildPages();
+    // After the drivers page: the class questions come here, the tree questions go on to it.
+    RacesDatabasePanel->InstallControls([this] { return RaceRowEditor->LookUpDatabaseClass(); });
     resize(980, 640);
 }
 
@@ -213,11 +221,16 @@ void TSetupMeetingsForm::BuildMenus()
             &TSetupMeetingsForm::DeleteRaceMenuClick);
     connect(AddCommand(Race, QStringLiteral("CopyDataMenu"), QStringLiteral("Copy Race Data...")), &QAction::triggered, this,
             &TSetupMeetingsForm::CopyRaceDataClick);
-    AddCommand(Race, QStringLiteral("ChristmasTreePromote"), QStringLiteral("Christmas Tree Promote"));
-    AddCommand(Race, QStringLiteral("ChristmasTreeTimePromote"), QStringLiteral("Christmas Tree Time Promote"));
-    AddCommand(Race, QStringLiteral("BumpUpsPromote"), QStringLiteral("Bump Ups Promote"));
+    for (const auto& [Name, Caption, Kind] : {std::tuple{"ChristmasTreePromote", "Christmas Tree Promote", u'C'},
+                                              std::tuple{"BumpUpsPromote", "Bump Ups Promote", u'B'},
+                                              std::tuple{"SuperPolePromote", "Super Pole Promote", u'S'}})
+        connect(AddCommand(Race, QString::fromLatin1(Name), QString::fromLatin1(Caption)), &QAction::triggered, this,
+                [this, Kind] { DriversPage->PromoteDriversMenuClick(QChar(Kind)); });
+    connect(AddCommand(Race, QStringLiteral("ChristmasTreeTimePromote"), QStringLiteral("Christmas Tree Time Promote")),
+            &QAction::triggered, this, [this] { DriversPage->TimePromoteDriversMenuClick(); });
 
     QMenu* Drivers = TopMenu(QStringLiteral("DriverSetupMenu"), QStringLiteral("Setup Drivers"));
+    connect(Drivers, &QMenu::aboutToShow, this, [this] { DriversPage->DriverSetupMenuClick(); });
     QMenu* Sort = Drivers->addMenu(QStringLiteral("Sort..."));
     Sort->setObjectName(QStringLiteral("SortMenu"));
     Sort->menuAction()->setObjectName(QStringLiteral("SortMenu"));
@@ -321,7 +334,8 @@ void TSetupMeetingsForm::BuildToolBar()
     addToolBar(SetupMeetingsToolBar);
     AddToolButton(QStringLiteral("ImportToolButton"), QStringLiteral("Import"));
     AddToolButton(QStringLiteral("ReimportToolButton"), QStringLiteral("Reimport"));
-    AddToolButton(QStringLiteral("WizardButton"), QStringLiteral("Wizard"));
+    connect(AddToolButton(QStringLiteral("WizardButton"), QStringLiteral("Wizard")), &QAction::triggered, this,
+            [] { WizardButtonClick(); });
     connect(AddToolButton(QStringLiteral("NewMeetingToolButton"), QStringLiteral("New")), &QAction::triggered, this,
             [this] { NewMeetingToolButtonClick(true); });
     connect(AddToolButton(QStringLiteral("LoadMeetingToolButton"), QStringLiteral("Load")), &QAction::triggered, this,
@@ -479,9 +493,27 @@ QWidget* TSetupMeetingsForm::BuildEnduroPanel(QWidget* Parent)
 void TSetupMeetingsForm::BuildRaceDataPage(QWidget* Page)
 {
     auto* Layout = new QHBoxLayout(Page);
-    SetupMeetingRaceList = new TtvStringGrid(Page);
+    // The race class database sits below the races grid, or beside the editor when docked right.
+    auto* DatabaseSplitter = new QSplitter(Qt::Vertical, Page);
+    DatabaseSplitter->setObjectName(QStringLiteral("DatabaseSplitter"));
+    SetupMeetingRaceList = new TtvStringGrid(DatabaseSplitter);
     SetupMeetingRaceList->setObjectName(QStringLiteral("SetupMeetingRaceList"));
-    Layout->addWidget(SetupMeetingRaceList, 1);
+    DatabaseSplitter->addWidget(SetupMeetingRaceList);
+    DatabaseLeftHolderPanel = new QWidget(DatabaseSplitter);
+    DatabaseLeftHolderPanel->setObjectName(QStringLiteral("DatabaseLeftHolderPanel"));
+    auto* LeftHolder = new QVBoxLayout(DatabaseLeftHolderPanel);
+    LeftHolder->setContentsMargins(0, 0, 0, 0);
+    RacesDatabasePanel = new TRaceClassDatabasePanel(DatabaseLeftHolderPanel);
+    LeftHolder->addWidget(RacesDatabasePanel);
+    DatabaseSplitter->addWidget(DatabaseLeftHolderPanel);
+    DatabaseSplitter->setStretchFactor(0, 3);
+    DatabaseSplitter->setStretchFactor(1, 2);
+    Layout->addWidget(DatabaseSplitter, 1);
+    connect(RacesDatabasePanel, &TRaceClassDatabasePanel::PasteSelectedClicked, this,
+            &TSetupMeetingsForm::PasteRaceButtonClick);
+    connect(RacesDatabasePanel, &TRaceClassDatabasePanel::ClassDoubleClicked, this,
+            &TSetupMeetingsForm::RacesDatabaseListDblClick);
+    connect(RacesDatabasePanel, &TRaceClassDatabasePanel::DockClicked, this, &TSetupMeetingsForm::DockDBPanelLabelClick);
     SetupMeetingRaceList->OnSelectCell = [this](TtvStringGrid*, int, int Row, bool&) {
         if (Row >= 1 && Row <= NamedRaceRows() && Row != ScreenRaceNumber)
             FocusRaceRow(Row);
@@ -522,6 +554,13 @@ void TSetupMeetingsForm::BuildRaceDataPage(QWidget* Page)
     }
     Right->addWidget(GroupHolderPanel);
     Layout->addLayout(Right, 1);
+    DatabaseRightHolderPanel = new QWidget(Page);
+    DatabaseRightHolderPanel->setObjectName(QStringLiteral("DatabaseRightHolderPanel"));
+    DatabaseRightHolderPanel->setFixedWidth(220);
+    auto* RightHolder = new QVBoxLayout(DatabaseRightHolderPanel);
+    RightHolder->setContentsMargins(0, 0, 0, 0);
+    DatabaseRightHolderPanel->hide();
+    Layout->addWidget(DatabaseRightHolderPanel);
 }
 
 void TSetupMeetingsForm::BuildDriversPage(QWidget* Page)
@@ -717,6 +756,12 @@ bool TSetupMeetingsForm::Prepare(bool DriverOnly, bool SortPreview)
     BindRaceRowEditor();
     FillDriversGrid();
     SetupMeetingRaceList->SetRow(ScreenRaceNumber);
+    if (!DriverOnly) {
+        DriversPage->SetupDatabaseDriverTree();
+        RacesDatabasePanel->FillClasses();
+        if (!LivePreferences->DockRaceDatabaseLeft && !RaceDatabaseDockedRight())
+            DockDBPanelLabelClick();
+    }
 
     SetChangesMade(0);
     FChangingPage = true;
@@ -738,6 +783,12 @@ bool TSetupMeetingsForm::Prepare(bool DriverOnly, bool SortPreview)
     setAttribute(Qt::WA_DeleteOnClose, false);
     show();
     return false;
+}
+
+void TSetupMeetingsForm::RefreshDatabaseTree()
+{
+    if (DriversPage != nullptr)
+        DriversPage->SetupDatabaseDriverTree();
 }
 
 void TSetupMeetingsForm::RefreshMeetingScreen(bool SetChanged)
@@ -774,8 +825,29 @@ void TSetupMeetingsForm::ShowSetupTotals()
                                                        : QString());
 }
 
+void TSetupMeetingsForm::ShowIdentifierCommands()
+{
+    const TPreferences& P = *LivePreferences;
+    const auto Show = [this](const char* Name, bool Visible, const QString& Caption = QString()) {
+        if (auto* Command = findChild<QAction*>(QString::fromLatin1(Name))) {
+            Command->setVisible(Visible);
+            if (!Caption.isEmpty())
+                Command->setText(Caption);
+        }
+    };
+    // The menu items carry the user's words for the numbers; the drop-down keeps its short ones.
+    Show("SortByID1Menu", P.OptionsID1, QStringLiteral("Sort - by ") + P.DescriptionID1);
+    Show("SortByID1MenuDrop", P.OptionsID1);
+    Show("SortByID3", P.OptionsID3, QStringLiteral("Sort - by ID#3").replace(QStringLiteral("ID#3"), P.DescriptionID3));
+    Show("SortByID3Drop", P.OptionsID3);
+    // Whichever page shows, the drivers menu offers "Get Next ID#1" only when ID#1 is in use.
+    Show("FollowingID", P.OptionsID1);
+}
+
 void TSetupMeetingsForm::MeetingsToolBarAccess(int DataRace)
 {
+    // The number commands follow the settings alone, so they are right even before a row is shown.
+    ShowIdentifierCommands();
     if (DataRace == 0)
         return;
     if (CurrentPage() == SetupRaceDataPage && DataRace <= NamedRaceRows()) {
@@ -993,6 +1065,54 @@ void TSetupMeetingsForm::NextRaceClick(int Step)
         return;
     FocusRaceRow(Row);
     RefreshMeetingScreen(true);
+}
+
+bool TSetupMeetingsForm::FormKeyDown(QKeyEvent* Event)
+{
+    // On the race data page the page keys move between race rows, wherever the focus is.
+    if (FDriverOnly || CurrentPage() != SetupRaceDataPage || Event->modifiers() != Qt::NoModifier)
+        return false;
+    if (Event->key() == Qt::Key_PageDown || Event->key() == Qt::Key_PageUp) {
+        NextRaceClick(Event->key() == Qt::Key_PageDown ? 1 : -1);
+        return true;
+    }
+    return false;
+}
+
+void TSetupMeetingsForm::PasteRaceButtonClick()
+{
+    if (!SetupServices().CheckCommandRequirement(QLatin1Char('B'), 0))
+        return;
+    PasteRace(1);
+    EnforceClassWideSettings(ScreenRaceNumber);
+    RefreshMeetingScreen(true);
+}
+
+void TSetupMeetingsForm::RacesDatabaseListDblClick()
+{
+    PasteRace(2);
+    EnforceClassWideSettings(ScreenRaceNumber);
+    RefreshMeetingScreen(true);
+}
+
+bool TSetupMeetingsForm::RaceDatabaseDockedRight() const
+{
+    return RacesDatabasePanel->parentWidget() == DatabaseRightHolderPanel;
+}
+
+void TSetupMeetingsForm::DockDBPanelLabelClick()
+{
+    const bool ToRight = !RaceDatabaseDockedRight();
+    QWidget* Holder = ToRight ? DatabaseRightHolderPanel : DatabaseLeftHolderPanel;
+    RacesDatabasePanel->setParent(Holder);
+    Holder->layout()->addWidget(RacesDatabasePanel);
+    RacesDatabasePanel->show();
+    DatabaseRightHolderPanel->setVisible(ToRight);
+    DatabaseLeftHolderPanel->setVisible(!ToRight);
+    RacesDatabasePanel->ShowDockedRight(ToRight);
+    // The screen makes room for the right holder rather than squeezing the editor.
+    const int Width = DatabaseRightHolderPanel->width();
+    resize(width() + (ToRight ? Width : -Width), height());
 }
 
 int TSetupMeetingsForm::MeetingRacesCheckIfDropOk(const QPoint& Pos) const

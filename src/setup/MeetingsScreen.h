@@ -25,6 +25,7 @@ class QToolBar;
 class QWidget;
 class TDriversPage;
 class TtvComboBoxHistory;
+class TRaceClassDatabasePanel;
 class TRaceRowEditor;
 class TRunningOrderPage;
 class TtvEdit;
@@ -79,8 +80,12 @@ public:
     bool Prepare(bool DriverOnly, bool SortPreview);
     // Redraws the screen after the meeting's tables changed; SetChanged counts a change.
     void RefreshMeetingScreen(bool SetChanged);
+    // The drivers page's database tree, rebuilt from the database.
+    void RefreshDatabaseTree();
     // Clears every entry's owed flag once the operator agrees.
     void ClearOwedFlagClick();
+    // Shows the ID#1 and ID#3 commands only where the settings use those numbers.
+    void ShowIdentifierCommands();
     // Which commands the page shown offers for race row DataRace (nothing for 0).
     void MeetingsToolBarAccess(int DataRace);
     // Locks what a running race forbids (with AssumeRace as if a race ran), or frees it again.
@@ -125,6 +130,12 @@ public:
     void MeetingDeleteClick();
     void MeetingInsertClick();
     void OverallRowDropped(int From, int To);
+    // Race rows from the race class database: the selected classes ("Paste selected"), the class
+    // double-clicked; the panel docked on the other side.
+    void PasteRaceButtonClick();
+    void RacesDatabaseListDblClick();
+    void DockDBPanelLabelClick();
+    bool RaceDatabaseDockedRight() const;
 
     // Runs for every change counted on the screen: the running order follows the heats and
     // finals counts of the race rows.
@@ -132,6 +143,7 @@ public:
 
 protected:
     void FormClose(TCloseAction& Action) override;
+    bool FormKeyDown(QKeyEvent* Event) override;
     void closeEvent(QCloseEvent* Event) override;
 
 private:
@@ -194,6 +206,9 @@ private:
     QPushButton* NewRaceButton = nullptr;
     QPushButton* QuickSetHeatsLabel = nullptr;
     QPushButton* QuickSetFinalsLabel = nullptr;
+    TRaceClassDatabasePanel* RacesDatabasePanel = nullptr;
+    QWidget* DatabaseLeftHolderPanel = nullptr;
+    QWidget* DatabaseRightHolderPanel = nullptr;
 
     TDriversPage* DriversPage = nullptr;
     QLabel* DriversRaceLabel = nullptr;

@@ -28,6 +28,7 @@
 #include "preferences/PreferencesWindow.h"
 #include "progression/Marshals.h"
 #include "progression/ClassGroups.h"
+#include "progression/CommandGuard.h"
 #include "progression/MeetingProgress.h"
 #include "progression/NextRaceGrid.h"
 #include "progression/PreRaceChecks.h"
@@ -40,8 +41,11 @@
 #include "race/RaceStart.h"
 #include "results/DisplayResults.h"
 #include "results/FrequencyClash.h"
+#include "setup/FrequencyListForm.h"
+#include "setup/DriverDatabaseWindow.h"
 #include "setup/MeetingsScreen.h"
 #include "setup/RunningOrder.h"
+#include "setup/TestMeeting.h"
 #include "shell/BootProcess.h"
 #include "shell/EndOfMeeting.h"
 #include "shell/LogFileTools.h"
@@ -367,7 +371,8 @@ void TMainForm::BuildMenus()
     connect(Jump, &QAction::triggered, this, &TMainForm::RaceJumpClick);
     AddItem(Meeting, QStringLiteral("SetRaceColourTransponder"), QStringLiteral("Set Race Transponder Colour..."));
     AddItem(Meeting, QStringLiteral("CancelRoundMenu"), QStringLiteral("&Cancel a Round..."));
-    AddItem(Meeting, QStringLiteral("ListAllUsedFrequenciesMenu"), QStringLiteral("List All &Used Frequencies"));
+    connect(AddItem(Meeting, QStringLiteral("ListAllUsedFrequenciesMenu"), QStringLiteral("List All &Used Frequencies")),
+            &QAction::triggered, this, [] { ShowFrequencyList(TFrequencyListSource::Entries); });
     AddItem(Meeting, QStringLiteral("ProcessEndOfMeetingMenu"), QStringLiteral("End of Meeting Reports"));
 
     TopCommand(QStringLiteral("Preferences1"), QStringLiteral("Pre&ferences"));
@@ -383,12 +388,17 @@ void TMainForm::BuildMenus()
     AddItem(Print, QStringLiteral("FilePrintFastTimesFile"), QStringLiteral("Drivers P&ersonal Best"));
     AddItem(Print, QStringLiteral("FilePrintRecords"), QStringLiteral("Trac&k Records"));
     Print->addMenu(SubMenu(Print, QStringLiteral("FilePrintDPSFile"), QStringLiteral("Driver Point Score")));
-    AddItem(Print, QStringLiteral("PrintAllFreqDisplay"), QStringLiteral("List of Entry Frequencies"));
+    connect(AddItem(Print, QStringLiteral("PrintAllFreqDisplay"), QStringLiteral("List of Entry Frequencies")),
+            &QAction::triggered, this, [] {
+                if (CheckCommandRequirement(QLatin1Char('E')))
+                    PrintFrequencyList(TFrequencyListSource::Entries, LivePreferences->FreqConvScreen);
+            });
     AddItem(Print, QStringLiteral("PrintListofFrequencyConversions"), QStringLiteral("List of Frequency Conversions"));
     AddItem(Print, QStringLiteral("FileCreateWebFiles"), QStringLiteral("Create Web Files"));
     AddItem(Print, QStringLiteral("MenuUploadWebFiles"), QStringLiteral("Upload Web Files"));
 
-    TopCommand(QStringLiteral("DatabaseMenu"), QStringLiteral("Database"));
+    connect(TopCommand(QStringLiteral("DatabaseMenu"), QStringLiteral("Database")), &QAction::triggered, this,
+            [] { DBMenu(QLatin1Char('B')); });
     TopCommand(QStringLiteral("DriverPointScoresMenu"), QStringLiteral("Driver Point Score"));
     TopCommand(QStringLiteral("TrackRecordsPBs"), QStringLiteral("Track Record/PBs"));
 
@@ -410,7 +420,8 @@ void TMainForm::BuildMenus()
     Hardware->addMenu(SubMenu(Hardware, QStringLiteral("TestHardwareMasterSlave"), QStringLiteral("&Test Master/Slave")));
 
     QMenu* Help = TopMenu(QStringLiteral("Help"), QStringLiteral("&Help"));
-    AddItem(Help, QStringLiteral("SetupTestMeeting"), QStringLiteral("Setup Test Meeting"));
+    connect(AddItem(Help, QStringLiteral("SetupTestMeeting"), QStringLiteral("Setup Test Meeting")), &QAction::triggered,
+            this, [] { SetupTestMeeting(WizardMode); });
     AddItem(Help, QStringLiteral("HelpPhoneHome"), QStringLiteral("Tarvex &Phone Home"));
     AddItem(Help, QStringLiteral("HelpUpgradeNotes"), QStringLiteral("Upgrade Notes"));
     AddItem(Help, QStringLiteral("HelpHistory"), QStringLiteral("Upgrade History"));
@@ -469,8 +480,19 @@ void TMainForm::BuildToolBar()
             Widget->setObjectName(Name);
     }
     connect(Item(QStringLiteral("StartRaceButton")), &QAction::triggered, this, [] { CheckStartRace(false, 0); });
+    // A running race turns the start controls off; the screen sits below this window.
+    SetRaceStartControlsRoutine([Form = QPointer<TMainForm>(this)](bool Enabled) {
+        if (!Form)
+            return;
+        for (const QString& Name : {QStringLiteral("StartRaceButton"), QStringLiteral("MeetingStartRace")})
+            if (QAction* Action = Form->Item(Name))
+                Action->setEnabled(Enabled);
+    });
     connect(Item(QStringLiteral("JumpToRaceButton")), &QAction::triggered, this, &TMainForm::RaceJumpClick);
     connect(Item(QStringLiteral("ExitButton")), &QAction::triggered, this, [this] { close(); });
+    // The database window without waiting on it, so that a start-up option clicking the button
+    // goes on; it still blocks the other windows while it shows.
+    connect(Item(QStringLiteral("DataBaseButton")), &QAction::triggered, this, [] { ShowDatabaseWindow(); });
     // The whole Preferences window on the current set.
     for (const QString& Name : {QStringLiteral("LoadPreferencesButton"), QStringLiteral("Preferences1"),
                                 QStringLiteral("MeetingPreferences")})

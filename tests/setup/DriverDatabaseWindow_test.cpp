@@ -1,5 +1,11 @@
+#include "kit/tvBoundaryRecorder.h"
 #include "kit/tvDialogs.h"
+#include "kit/tvCommon.h"
+#include "kit/tvDateTime.h"
+#include "kit/tvLayoutFile.h"
 #include "kit/tvModalResult.h"
+#include "kit/tvStringGrid.h"
+#include "model/GlobalData.h"
 #include "setup/DriverDatabaseTest.h"
 #include "setup/DriverDatabaseWindow.h"
 
@@ -7,14 +13,21 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QPointer>
+#include <QDir>
 #include <QFile>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QPushButton>
+#include <functional>
 #include <QListWidget>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QToolButton>
+#include <QAction>
 
 namespace {
 
@@ -93,17 +106,89 @@ TEST_F(DriverDatabaseWindowTest, DriverListAndSubRecordGridFollowTheDriver)
     OpenWindow();
     EXPECT_EQ(Find<QListWidget>("DriverListBox")->item(1)->text(), QStringLiteral("North,Bob Ray"));
     DatabaseForm->ChooseDriver(2);
-    QTableWidget* Grid = Find<QTableWidget>("DbSubRecordsStringGrid");
-    EXPECT_EQ(Grid->columnCount(), 3 + 11);
-    EXPECT_EQ(Grid->rowCount(), 2 + 3);
-    EXPECT_EQ(Grid->horizontalHeaderItem(5)->text(), QStringLiteral("Used"));
-    EXPECT_EQ(Grid->item(0, 0)->text(), QStringLiteral("Stock"));
-    EXPECT_EQ(Grid->item(0, 2)->text(), QStringLiteral("26"));
-    EXPECT_EQ(Grid->item(0, 5)->text(), QStringLiteral("26"));
-    EXPECT_EQ(Grid->item(1, 0)->text(), QStringLiteral("Truck"));
-    EXPECT_EQ(Grid->item(1, 2)->text(), QStringLiteral("2.4Ghz Open"));
-    EXPECT_EQ(Grid->item(1, 5)->text(), QStringLiteral("N/A"));
+    TtvStringGrid* Grid = Find<TtvStringGrid>("DbSubRecordsStringGrid");
+    EXPECT_EQ(Grid->ColCount(), 3 + 11);
+    EXPECT_EQ(Grid->RowCount() - Grid->FixedRows(), 2 + 3);
+    EXPECT_EQ(Grid->Cells(5, 0), QStringLiteral("Used"));
+    EXPECT_EQ(Grid->Cells(0, 1), QStringLiteral("Stock"));
+    EXPECT_EQ(Grid->Cells(2, 1), QStringLiteral("26"));
+    EXPECT_EQ(Grid->Cells(5, 1), QStringLiteral("26"));
+    EXPECT_EQ(Grid->Cells(0, 2), QStringLiteral("Truck"));
+    EXPECT_EQ(Grid->Cells(2, 2), QStringLiteral("2.4Ghz Open"));
+    EXPECT_EQ(Grid->Cells(5, 2), QStringLiteral("N/A"));
     EXPECT_EQ(Find<QLineEdit>("DriverNameEdit")->text(), QStringLiteral("Bob Ray"));
+}
+
+TEST_F(DriverDatabaseWindowTest, LastRunAndOtherClassColumnsOfTheGrid)
+{
+    MakeDrivers({QStringLiteral("Ann")}, {{1, 1, 1}});
+    LivePreferences->OptionsFrequencies = false;
+    LivePreferences->DPSInitAltClasses.SetValue(2, QStringLiteral("Veteran"));
+    OtherClassNames->SetValue(2, QStringLiteral("Vets"));
+    Subs().LastRun.SetValue(1, QStringLiteral("5/3/2018"));
+    Subs().LastRun.SetValue(2, QStringLiteral("not a date"));
+    Subs().InAnotherClass.SetValue(1, 2);
+    QString Expected;
+    FormatDateTimeFields(QLatin1Char('D'), 5, 3, 2018, NoHourOrMinute, NoHourOrMinute, NoSecond, NoMillisecond, Expected);
+    const int LastRun = 7;  // no frequencies: nf 0
+    const int Other = 8;
+    struct TCase {
+        bool Loaded;
+        const char* Other1;
+    };
+    for (const TCase& Case : {TCase{false, "(2)Veteran/"}, TCase{true, "(2)Veteran/Vets"}}) {
+        MeetingDataLoaded = Case.Loaded;
+        TScriptedDialogs Dialogs;
+        const QList<QStringList> Rows = SubRecordGridRows();
+        EXPECT_EQ(Rows[1][LastRun], Expected);
+        EXPECT_EQ(Rows[1][Other], QString::fromLatin1(Case.Other1));
+        // A stored text that names no date is shown as it is, and said once; an empty one is
+        // a class not raced yet.
+        EXPECT_EQ(Rows[2][LastRun], QStringLiteral("not a date"));
+        EXPECT_EQ(Rows[3][LastRun], QString());
+        EXPECT_EQ(Rows[3][Other], QStringLiteral("(0)/"));
+        EXPECT_EQ(Dialogs.Texts(), QStringList{QStringLiteral("Invalid \"Last Run\" date: not a date")});
+    }
+}
+
+TEST_F(DriverDatabaseWindowTest, GridColumnsTakeTheSampleWidthsThenTheSavedOnes)
+{
+    SetIniFileName(Path(QStringLiteral("Components01.dat")));
+    MakeDrivers({QStringLiteral("Ann")}, {{1}});
+    OpenWindow();
+    TtvStringGrid* Grid = Find<TtvStringGrid>("DbSubRecordsStringGrid");
+    const QFontMetrics Metrics(Grid->font());
+    EXPECT_EQ(Grid->ColWidths(0), Metrics.horizontalAdvance(QStringLiteral("Class with big name!XX")));
+    EXPECT_EQ(Grid->ColWidths(3), Metrics.horizontalAdvance(QStringLiteral("25.55XX")));
+    delete DatabaseForm.data();
+
+    WriteLayoutInteger(StringGridSection, QStringLiteral("DatabaseForm.DbSubRecordsStringGrid.ColumnWidth.0"), 123);
+    OpenWindow();
+    Grid = Find<TtvStringGrid>("DbSubRecordsStringGrid");
+    EXPECT_EQ(Grid->ColWidths(0), 123);
+    EXPECT_EQ(Grid->ColWidths(3), Metrics.horizontalAdvance(QStringLiteral("25.55XX")));
+    SetIniFileName(QString());
+}
+
+TEST_F(DriverDatabaseWindowTest, TheDescriptionIsRewrittenInTheFileAtOnce)
+{
+    SaveDatabaseFile(2, QStringLiteral("Ann"));
+    SaveDatabaseFile(1, QStringLiteral("Bob"));
+    OpenWindow();
+    QLineEdit* Description = Find<QLineEdit>("DescriptionEdit");
+    EXPECT_EQ(Description->text(), QStringLiteral("Club 1"));
+    Description->setText(QStringLiteral("Winter club"));
+    emit Description->editingFinished();
+    EXPECT_EQ(DatabaseFileDescription(1), QStringLiteral("Winter club"));
+    EXPECT_EQ(DatabaseFileDescription(2), QStringLiteral("Club 2"));
+    EXPECT_EQ(DatabaseDescription, QStringLiteral("Winter club"));
+    EXPECT_EQ(Find<QListWidget>("DatabasesListBox")->item(0)->text(), QStringLiteral("1:Winter club"));
+    EXPECT_TRUE(Find<QLabel>("CurrentLabel")->text().endsWith(QStringLiteral("Winter club")));
+    // The rest of the file is as it was.
+    InitialiseDatabase();
+    LoadDatabase(false, false);
+    EXPECT_EQ(Drivers().Name.GetValue(1), QStringLiteral("Bob"));
+    EXPECT_EQ(DatabaseDescription, QStringLiteral("Winter club"));
 }
 
 TEST_F(DriverDatabaseWindowTest, AnEmptyNameKeepsTheOldOne)
@@ -161,6 +246,47 @@ TEST_F(DriverDatabaseWindowTest, OkSavesTheChanges)
     EXPECT_EQ(DbDriverCount, 2);
 }
 
+TEST_F(DriverDatabaseWindowTest, WithoutWaitingOkSavesAndFreesTheWindow)
+{
+    SaveDatabaseFile(1, QStringLiteral("Ann"));
+    ShowDatabaseWindow();
+    ASSERT_TRUE(DatabaseForm);
+    const QPointer<TDatabaseForm> Shown = DatabaseForm;
+    EXPECT_TRUE(Shown->isVisible());
+    EXPECT_FALSE(Shown->InModalLoop());
+    // A second click leaves the open window alone.
+    ShowDatabaseWindow();
+    EXPECT_EQ(DatabaseForm, Shown);
+    Find<QToolButton>("ToolButton2")->click();
+    Shown->OkButtonClick();
+    EXPECT_FALSE(DatabaseForm);
+    InitialiseDatabase();
+    LoadDatabase(false, false);
+    EXPECT_EQ(DbDriverCount, 2);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(Shown);
+}
+
+TEST_F(DriverDatabaseWindowTest, WithoutWaitingTheCloseBoxAsksThenReloads)
+{
+    SaveDatabaseFile(1, QStringLiteral("Ann"));
+    ShowDatabaseWindow();
+    ASSERT_TRUE(DatabaseForm);
+    Find<QToolButton>("ToolButton2")->click();
+    TScriptedDialogs Dialogs;
+    Dialogs.Answer(TDialogAnswer::No(), QStringLiteral("Discard changes to Database?"));
+    DatabaseForm->close();
+    ASSERT_TRUE(DatabaseForm);
+    EXPECT_TRUE(DatabaseForm->isVisible());
+    EXPECT_EQ(DbDriverCount, 2);
+    Dialogs.Answer(TDialogAnswer::Yes(), QStringLiteral("Discard changes to Database?"));
+    DatabaseForm->close();
+    EXPECT_FALSE(DatabaseForm);
+    EXPECT_EQ(DbDriverCount, 1);
+    EXPECT_EQ(Drivers().Name.GetValue(1), QStringLiteral("Ann"));
+    EXPECT_TRUE(Dialogs.Failures().isEmpty()) << Dialogs.Failures().join(QLatin1Char('\n')).toStdString();
+}
+
 TEST_F(DriverDatabaseWindowTest, DatabaseOnlyModeLeavesOnlyTheChoiceOfDatabase)
 {
     DatabaseOnlyMode = true;
@@ -169,6 +295,9 @@ TEST_F(DriverDatabaseWindowTest, DatabaseOnlyModeLeavesOnlyTheChoiceOfDatabase)
     EXPECT_TRUE(Find<QToolButton>("NewToolButton")->isEnabled());
     EXPECT_FALSE(Find<QCheckBox>("AutoUpdateCheckBox")->isEnabled());
     EXPECT_FALSE(Find<QComboBox>("DisplayDriversComboBox")->isEnabled());
+    EXPECT_FALSE(Find<QToolButton>("UpdateToolButton")->isEnabled());
+    EXPECT_FALSE(Find<QCheckBox>("ID1UpdateCheckBox")->isEnabled());
+    EXPECT_TRUE(Find<QLabel>("TopPanel")->isVisibleTo(DatabaseForm));
 }
 
 TEST_F(DriverDatabaseWindowTest, NoDatabaseAllowsNoPageChange)
@@ -194,6 +323,197 @@ TEST_F(DriverDatabaseWindowTest, RacesListLeavesOutInvalidClassesWhenEnforced)
     EXPECT_EQ(RacesDatabaseItems().size(), 2);
 }
 
+TEST_F(DriverDatabaseWindowTest, DeleteRemovesTheCurrentDatabaseFileAfterTheQuestion)
+{
+    SaveDatabaseFile(1, QStringLiteral("Ann"));
+    SaveDatabaseFile(2, QStringLiteral("Bob"));
+    OpenWindow();
+    TScriptedDialogs Dialogs;
+    Dialogs.Answer(TDialogAnswer::No(), QStringLiteral("Permanently delete the current database 02-Club 2"));
+    Find<QToolButton>("ToolButton7")->click();
+    EXPECT_TRUE(QFile::exists(DatabaseFileOf(2)));
+    Dialogs.Answer(TDialogAnswer::Yes(), QStringLiteral("Permanently delete the current database 02-Club 2"));
+    Find<QToolButton>("ToolButton7")->click();
+    EXPECT_FALSE(QFile::exists(DatabaseFileOf(2)));
+    EXPECT_TRUE(QFile::exists(DatabaseFileOf(1)));
+    EXPECT_EQ(LivePreferences->SelectedDataBase, 0);
+    EXPECT_EQ(Find<QListWidget>("DatabasesListBox")->count(), 1);
+    EXPECT_EQ(Find<QLabel>("CurrentLabel")->text(), QStringLiteral("Database not in use"));
+    EXPECT_TRUE(Dialogs.Failures().isEmpty()) << Dialogs.Failures().join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(DriverDatabaseWindowTest, SortAsksForTheKeyAndCancelLeavesTheOrder)
+{
+    MakeDrivers({QStringLiteral("Cy Zed"), QStringLiteral("Al Bee")});
+    OpenWindow();
+    TScriptedDialogs Dialogs;
+    Dialogs.Answer(TDialogAnswer::Button(7), QStringLiteral("Sort Database by"));
+    Find<QToolButton>("SortToolButton")->click();
+    EXPECT_EQ(NameOrder(), QStringLiteral("Cy Zed|Al Bee"));
+    EXPECT_FALSE(DatabaseChanged);
+    Dialogs.Answer(TDialogAnswer::Button(5), QStringLiteral("Sort Database by"));
+    Find<QToolButton>("SortToolButton")->click();
+    EXPECT_EQ(NameOrder(), QStringLiteral("Al Bee|Cy Zed"));
+    EXPECT_TRUE(DatabaseChanged);
+    EXPECT_EQ(Find<QListWidget>("DriverListBox")->item(0)->text(), QStringLiteral("Al Bee"));
+}
+
+TEST_F(DriverDatabaseWindowTest, ClassesAreAddedAndDeletedWithTheirSubRecords)
+{
+    MakeDrivers({QStringLiteral("Ann")}, {{1, 2}});
+    Classes().Name.SetValue(1, QStringLiteral("Stock"));
+    Classes().Name.SetValue(2, QStringLiteral("Truck"));
+    OpenWindow();
+    Find<QToolButton>("ToolButton12")->click();
+    EXPECT_EQ(Classes().Name.GetValue(3), QStringLiteral("<inserted>"));
+    EXPECT_EQ(Find<QListWidget>("ClassesListBox")->currentRow(), 2);
+    EXPECT_EQ(Find<QLineEdit>("ClassNameEdit")->text(), QStringLiteral("<inserted>"));
+    Find<QListWidget>("ClassesListBox")->setCurrentRow(0);
+    TScriptedDialogs Dialogs;
+    Dialogs.Answer(TDialogAnswer::Yes(), QStringLiteral("Delete class: Stock and all associated driver sub-records from the database?"));
+    Find<QToolButton>("DeleteClassToolButton")->click();
+    EXPECT_EQ(Classes().Name.GetValue(1), QStringLiteral("Truck"));
+    EXPECT_EQ(SubRecordText(), QStringLiteral("1:1"));
+    EXPECT_EQ(Find<QLineEdit>("ClassNameEdit")->text(), QStringLiteral("Truck"));
+    EXPECT_TRUE(Find<QLabel>("tvLabel1")->text().startsWith(QStringLiteral("Default Start Method: ")));
+    EXPECT_TRUE(DatabaseChanged);
+}
+
+TEST_F(DriverDatabaseWindowTest, NextAndPreviousStayWithinTheDrivers)
+{
+    MakeDrivers({QStringLiteral("Ann"), QStringLiteral("Bob")}, {{1}, {1}});
+    DbCurrentDriver = 1;
+    OpenWindow();
+    QAction* Next = DatabaseForm->findChild<QAction*>(QStringLiteral("NextDriver"));
+    QAction* Previous = DatabaseForm->findChild<QAction*>(QStringLiteral("PrevDriver"));
+    ASSERT_NE(Next, nullptr);
+    ASSERT_NE(Previous, nullptr);
+    Previous->trigger();
+    EXPECT_EQ(DbCurrentDriver, 1);
+    Next->trigger();
+    EXPECT_EQ(DbCurrentDriver, 2);
+    EXPECT_EQ(Find<QLineEdit>("DriverNameEdit")->text(), QStringLiteral("Bob"));
+    Next->trigger();
+    EXPECT_EQ(DbCurrentDriver, 2);
+    EXPECT_EQ(Find<QListWidget>("DriverListBox")->currentRow(), 1);
+}
+
+TEST_F(DriverDatabaseWindowTest, DriverEditsKeepOrConvertTheCaseTyped)
+{
+    MakeDrivers({QStringLiteral("Ann")}, {{1}});
+    LivePreferences->OptionsID1 = true;
+    OpenWindow();
+    struct TCase {
+        const char* Edit;
+        QString Typed;
+        std::function<QString()> Stored;
+    };
+    const QList<TCase> Cases{
+        {"EmailEdit", QStringLiteral("Ann@Mail.example"), [] { return Drivers().EmailAddress.GetValue(1); }},
+        {"PhoneticDriverEdit", QStringLiteral("an NEE"), [] { return Drivers().Phonetic.GetValue(1); }},
+        {"WebsiteEdit", QStringLiteral("Ann.Example"), [] { return Drivers().Website.GetValue(1); }},
+        {"ID1Edit", QStringLiteral("42"), [] { return QString::number(Drivers().ID1.GetValue(1)); }},
+        {"UserField1Edit", QStringLiteral("7"), [] { return QString::number(Drivers().UserField1.GetValue(1)); }},
+    };
+    for (const TCase& Case : Cases) {
+        QLineEdit* Edit = Find<QLineEdit>(Case.Edit);
+        Edit->setText(Case.Typed);
+        emit Edit->editingFinished();
+        EXPECT_EQ(Case.Stored(), Case.Typed) << Case.Edit;
+    }
+    EXPECT_TRUE(DatabaseChanged);
+}
+
+TEST_F(DriverDatabaseWindowTest, HistoryAndWarningsAreEditedForTheDriver)
+{
+    MakeDrivers({QStringLiteral("Ann")}, {{1}});
+    Drivers().AMBrcHistory.SetValue(1, 1, QStringLiteral("1234"));
+    Drivers().AMBrcHistory.SetValue(1, 2, QStringLiteral("5678"));
+    Drivers().NumWarnings.SetValue(1, 1, 3);
+    Drivers().NumWarnings.SetValue(1, 2, 4);
+    EXPECT_EQ(DriverHistory(1), (QStringList{QStringLiteral("1234"), QStringLiteral("5678")}));
+    EXPECT_EQ(DriverWarnings(1), (QList<int>{3, 4}));
+    OpenWindow();
+    EXPECT_EQ(Find<QListWidget>("MyLapsHistoryListBox")->count(), 2);
+    EXPECT_EQ(Find<QTableWidget>("NumMeetingsWarningsStringGrid")->rowCount(), 2);
+    Find<QListWidget>("MyLapsHistoryListBox")->setCurrentRow(0);
+    Find<QPushButton>("DeleteHistoryButton")->click();
+    EXPECT_EQ(DriverHistory(1), QStringList{QStringLiteral("5678")});
+    EXPECT_TRUE(DatabaseChanged);
+    Find<QTableWidget>("NumMeetingsWarningsStringGrid")->item(0, 0)->setText(QStringLiteral("9"));
+    EXPECT_EQ(DriverWarnings(1), (QList<int>{9, 4}));
+    Find<QTableWidget>("NumMeetingsWarningsStringGrid")->item(0, 0)->setText(QString());
+    EXPECT_EQ(DriverWarnings(1), QList<int>{4});
+    EXPECT_FALSE(SetDriverWarning(1, 1, QStringLiteral("x")));
+    Find<QPushButton>("ClearMyLapsHistoryButton")->click();
+    EXPECT_TRUE(DriverHistory(1).isEmpty());
+}
+
+TEST_F(DriverDatabaseWindowTest, SettingsPageBindsThePreferences)
+{
+    LivePreferences->OptionsID1 = true;
+    LivePreferences->DatabasePasteID1 = false;
+    LivePreferences->DatabasePasteFee = QLatin1Char('D');
+    OpenWindow();
+    QCheckBox* PasteID1 = Find<QCheckBox>("ID1CheckBox");
+    EXPECT_FALSE(PasteID1->isChecked());
+    EXPECT_EQ(PasteID1->text(), LivePreferences->DescriptionID1 + QStringLiteral(" (ID1)"));
+    PasteID1->setChecked(true);
+    EXPECT_TRUE(LivePreferences->DatabasePasteID1);
+    EXPECT_TRUE(DatabaseSettingsChanged);
+    Find<QComboBox>("PasteEntryFeeComboBox")->setCurrentIndex(2);
+    EXPECT_EQ(LivePreferences->DatabasePasteFee, QLatin1Char('S'));
+    Find<QComboBox>("DisplayDriversComboBox")->setCurrentIndex(0);
+    EXPECT_EQ(LivePreferences->DatabaseDriversDisplay, QLatin1Char('C'));
+    TScriptedDialogs Dialogs;
+    Dialogs.Answer(TDialogAnswer::No(), QStringLiteral("Sort database now with this setting?"));
+    Find<QComboBox>("AutoSortComboBox")->setCurrentIndex(1);
+    EXPECT_EQ(LivePreferences->DatabaseAutoSort, QLatin1Char('C'));
+    EXPECT_FALSE(DatabaseChanged);
+}
+
+TEST_F(DriverDatabaseWindowTest, QuickFrequencyActsOnTheGridRow)
+{
+    MakeDrivers({QStringLiteral("Ann")}, {{1}});
+    LivePreferences->OptionsFrequencies = true;
+    LivePreferences->NumberFrequencies = 1;
+    Subs().FreqBand1.SetValue(1, 0);
+    Subs().Freq.SetValue(1, 1, QStringLiteral("26"));
+    OpenWindow();
+    Find<TtvStringGrid>("DbSubRecordsStringGrid")->SetRow(1);
+    DatabaseForm->Pages()->setCurrentIndex(1);
+    DatabaseForm->show();
+    EXPECT_TRUE(Find<QComboBox>("QuickFrequencyComboBox")->isVisible());
+    TScriptedDialogs Dialogs;
+    DatabaseForm->QuickFrequencyPicked(0);
+    EXPECT_EQ(Subs().FreqBand1.GetValue(1), -1);
+    EXPECT_EQ(Find<TtvStringGrid>("DbSubRecordsStringGrid")->Cells(2, 1), QStringLiteral("2.4Ghz Open"));
+    EXPECT_TRUE(DatabaseChanged);
+}
+
+TEST_F(DriverDatabaseWindowTest, IncrementMeetingsAsksThenCountsTheRacedDrivers)
+{
+    MakeDrivers({QStringLiteral("Alice Brown")}, {{1}});
+    QDir().mkpath(SaveDirectory);
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TARVEX_TEST_FIXTURES "/raceresults/small_race.dat"),
+                            SaveDirectory + QStringLiteral("/Race Result01.dat")));
+    Drivers().NumMeetings.SetValue(1, 4);
+    OpenWindow();
+    TScriptedDialogs Dialogs;
+    Dialogs.Answer(TDialogAnswer::No(), QStringLiteral("increments the meetings run counter"));
+    Find<QToolButton>("IncrementToolButton")->click();
+    EXPECT_EQ(Drivers().NumMeetings.GetValue(1), 4);
+    // The counts come from the meeting: without one the guard refuses.
+    Dialogs.Answer(TDialogAnswer::Yes(), QStringLiteral("increments the meetings run counter"));
+    Find<QToolButton>("IncrementToolButton")->click();
+    EXPECT_EQ(Drivers().NumMeetings.GetValue(1), 4);
+    MeetingDataLoaded = true;
+    RaceData->Name.SetValue(1, QStringLiteral("Stock"));
+    Dialogs.Answer(TDialogAnswer::Yes(), QStringLiteral("increments the meetings run counter"));
+    Find<QToolButton>("IncrementToolButton")->click();
+    EXPECT_EQ(Drivers().NumMeetings.GetValue(1), 5);
+}
+
 } // namespace
 
 namespace {
@@ -211,6 +531,10 @@ TEST_F(DriverDatabaseWindowTest, DriverPagePicture)
     OpenWindow()->show();
     DatabaseForm->ChooseDriver(2);
     EXPECT_TRUE(DatabaseForm->grab().save(Folder + QStringLiteral("/database-drivers.png")));
+    DatabaseForm->Pages()->setCurrentIndex(0);
+    EXPECT_TRUE(DatabaseForm->grab().save(Folder + QStringLiteral("/database-settings.png")));
+    DatabaseForm->Pages()->setCurrentIndex(2);
+    EXPECT_TRUE(DatabaseForm->grab().save(Folder + QStringLiteral("/database-classes.png")));
     DatabaseWindowPage = 0;
 }
 

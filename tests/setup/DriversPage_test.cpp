@@ -1,6 +1,7 @@
 #include "setup/DriversPage.h"
 
 #include "kit/tvBoundaryRecorder.h"
+#include "kit/tvDatabaseComboBox.h"
 #include "kit/tvEdit.h"
 #include "kit/tvStringGrid.h"
 #include "model/DriverPasteBuffer.h"
@@ -8,7 +9,14 @@
 #include "model/GlobalData.h"
 #include "progression/SetupWindows.h"
 #include "setup/ApplySetup.h"
+#include "model/DatabaseTables.h"
+#include "model/InstallationFolders.h"
+#include "setup/DriverDatabaseFile.h"
+#include "setup/DriverDatabaseRecords.h"
+#include "setup/DriverDatabaseTree.h"
+#include "setup/DriverDatabaseWindow.h"
 #include "setup/DriverSlots.h"
+#include "setup/MeetingSetupServices.h"
 #include "setup/MeetingsScreen.h"
 
 #include "SetupTest.h"
@@ -17,7 +25,11 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
+#include <QListWidget>
 #include <QMenu>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
 #include <QPushButton>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -363,17 +375,364 @@ TEST_F(DriversPageTest, QuickEntryIntoAFullClassMakesANewGroup)
     Classes->setCurrentIndex(0);
     Page->QuickDriverPasteButtonClick();
     EXPECT_TRUE(Said(QStringLiteral("No driver selected to paste to")));
+    DBNewDatabase();
+    DatabaseLoaded = true;
+    DriverDatabase->DriverData.Name.SetValue(1, QStringLiteral("Zed Quick"));
     QuickEntryDatabaseDriver = 1;
-    const TRecordedCalls Recorded;
     Page->QuickDriverPasteButtonClick();
     EXPECT_EQ(RaceData->Name.GetValue(2), "Stock") << "the new group follows the class";
     EXPECT_EQ(ScreenRaceNumber, 2);
     EXPECT_EQ(ScreenDriverNumber, 1);
-    EXPECT_EQ(Recorded.Arguments(QStringLiteral("PasteDriverRecord")).value(0), QStringList({"1", "2", "k", "False"}));
+    EXPECT_EQ(RaceEntries->Name.GetValue(2, 1), QStringLiteral("Zed Quick"));
     EXPECT_EQ(QuickEntryDatabaseDriver, -1);
 }
 
-TEST_F(DriversPageTest, Screenshot)
+// ---- The database tree, look-ups and searches ----
+
+// A database of Ann (Stock, Buggy), Bob (no class) and Cy (Buggy).
+class DriversPageDatabaseTest : public DriversPageTest {
+protected:
+    void SetUp() override
+    {
+        DriversPageTest::SetUp();
+        LivePreferences->SelectedDataBase = 1;
+        DBNewDatabase();
+        InitialiseDatabase();
+        DatabaseLoaded = true;
+        LivePreferences->DatabaseDriversDisplay = QLatin1Char('F');
+        const QStringList Names{QStringLiteral("Ann Baker"), QStringLiteral("Bob Carter"), QStringLiteral("Cy Dunn")};
+        const QList<QList<int>> Classes{{1, 2}, {}, {2}};
+        for (int i = 1; i <= 3; ++i) {
+            DbInsertRecord(i);
+            DriverDatabase->DriverData.Name.SetValue(i, Names[i - 1]);
+            DriverDatabase->DriverData.ID1.SetValue(i, 100 + i);
+            for (int Class : Classes[i - 1]) {
+                DbInsertSubRecord(i);
+                DriverDatabase->DriverSubRecords.ClassPtr.SetValue(DbSubRecordCount, Class);
+            }
+        }
+        DriverDatabase->RaceClass.Name.SetValue(1, QStringLiteral("Stock"));
+        DriverDatabase->RaceClass.Name.SetValue(2, QStringLiteral("Buggy"));
+        DatabaseTreeSubRecord = 0;
+        DatabaseTreeExpandNext = false;
+    }
+
+    void TearDown() override
+    {
+        // The write-backs mark the database changed; later tests start with it clean.
+        DatabaseLoaded = false;
+        DatabaseChanged = false;
+        DriversPageTest::TearDown();
+    }
+
+    // Types Text into Box as an operator would, so its list holds what matches.
+    static void TypeInto(TtvDatabaseComboBox* Box, const QString& Text)
+    {
+        Box->setEditText(Text);
+        Box->LookupKeyUp(Qt::Key_A);
+    }
+};
+
+TEST_F(DriversPageDatabaseTest, TheTreeHoldsEveryDriverWithItsClasses)
+{
+    ASSERT_NE(Open(), nullptr);
+    auto* Tree = Control<QTreeWidget>("MeetingDriversDatabaseList");
+    ASSERT_EQ(Tree->topLevelItemCount(), 3);
+    EXPECT_EQ(Tree->topLevelItem(0)->text(0), "Ann Baker");
+    ASSERT_EQ(Tree->topLevelItem(0)->childCount(), 2);
+    EXPECT_EQ(Tree->topLevelItem(0)->child(1)->text(0), "Buggy");
+    EXPECT_EQ(Tree->topLevelItem(1)->childCount(), 0);
+    EXPECT_EQ(Tree->topLevelItem(2)->child(0)->text(0), "Buggy");
+}
+
+TEST_F(DriversPageDatabaseTest, EditDatabaseOpensTheWindowThenRefillsTheTreeAndTheClassList)
+{
+    ASSERT_NE(Open(), nullptr);
+    auto* Tree = Control<QTreeWidget>("MeetingDriversDatabaseList");
+    const TRecordedCalls Recorded;
+    bool WasOpen = false;
+    // The window runs its own loop: the operator renames a driver there and presses OK.
+    QTimer::singleShot(0, [&WasOpen] {
+        WasOpen = DatabaseForm && DatabaseForm->InModalLoop();
+        if (!DatabaseForm)
+            return;
+        DriverDatabase->DriverData.Name.SetValue(2, QStringLiteral("Bo Carter"));
+        DatabaseForm->OkButtonClick();
+    });
+    emit Control<QLabel>("EditDatabaseLabel")->linkActivated(QStringLiteral("#"));
+    EXPECT_TRUE(WasOpen);
+    EXPECT_FALSE(DatabaseForm);
+    EXPECT_EQ(Tree->topLevelItem(1)->text(0), QStringLiteral("Bo Carter"));
+    EXPECT_EQ(Recorded.Count(QStringLiteral("RacesDatabaseList")), 1);
+}
+
+TEST_F(DriversPageDatabaseTest, CollapseExpandStartsByCollapsing)
+{
+    TDriversPage* Page = Open();
+    ASSERT_NE(Page, nullptr);
+    auto* Tree = Control<QTreeWidget>("MeetingDriversDatabaseList");
+    Tree->expandAll();
+    Page->CollapsedButtonClick();
+    EXPECT_FALSE(Tree->topLevelItem(0)->isExpanded());
+    Page->CollapsedButtonClick();
+    EXPECT_TRUE(Tree->topLevelItem(0)->isExpanded());
+    EXPECT_TRUE(Tree->topLevelItem(2)->isExpanded());
+}
+
+TEST_F(DriversPageDatabaseTest, AClickOnAClassNodeSelectsItsDriverAndSubRecord)
+{
+    TDriversPage* Page = Open();
+    ASSERT_NE(Page, nullptr);
+    auto* Tree = Control<QTreeWidget>("MeetingDriversDatabaseList");
+    DbCurrentDriver = 1;
+    Tree->setCurrentItem(Tree->topLevelItem(2)->child(0));
+    Page->DriverListBoxClick();
+    EXPECT_EQ(DbCurrentDriver, 3);
+    EXPECT_EQ(DatabaseTreeSubRecord, 3);
+    Tree->setCurrentItem(Tree->topLevelItem(1));
+    Page->DriverListBoxClick();
+    EXPECT_EQ(DbCurrentDriver, 2);
+    EXPECT_EQ(DatabaseTreeSubRecord, 0);
+}
+
+TEST_F(DriversPageDatabaseTest, DoubleClickPastesIntoTheNextGroupWithRoom)
+{
+    LivePreferences->MaximumCarsInRace = 3;
+    RaceRow(2, QStringLiteral("Stock"), QLatin1Char('B'), 1, 0);
+    Name(2, 1, "Di Evans");
+    TDriversPage* Page = Open();
+    ASSERT_NE(Page, nullptr);
+    auto* Tree = Control<QTreeWidget>("MeetingDriversDatabaseList");
+    Tree->setCurrentItem(Tree->topLevelItem(1));
+    ScreenRaceNumber = 1;
+    ScreenDriverNumber = 2;
+    LivePreferences->DatabaseUseDoubleClick = true;
+    Page->MeetingDriversDatabaseListDblClick();
+    EXPECT_EQ(ScreenRaceNumber, 2) << "row 1 is full";
+    EXPECT_EQ(ScreenDriverNumber, 2);
+    EXPECT_EQ(RaceEntries->Name.GetValue(2, 2), "Bob Carter");
+    EXPECT_EQ(DbCurrentDriver, 2);
+}
+
+TEST_F(DriversPageDatabaseTest, DatabaseDropsPasteIntoTheRaceShownOrTheRowDroppedOn)
+{
+    TDriversPage* Page = Open();
+    ASSERT_NE(Page, nullptr);
+    auto* Tree = Control<QTreeWidget>("MeetingDriversDatabaseList");
+    Tree->setCurrentItem(Tree->topLevelItem(2)->child(0));
+    ScreenRaceNumber = 1;
+    const auto Entered = [] {
+        int n = 0;
+        for (int r = 1; r <= 2; ++r)
+            for (int d = 1; d <= LivePreferences->MaximumCarsInRace; ++d)
+                n += RaceEntries->Name.GetValue(r, d) == QLatin1String("Cy Dunn");
+        return n;
+    };
+    const int Before = Entered();
+    Page->DatabaseDriverDropped(-2);
+    EXPECT_EQ(ScreenRaceNumber, 2) << "a race-list drop shows that row";
+    EXPECT_EQ(Entered(), Before + 1);
+    EXPECT_EQ(RaceEntries->Name.GetValue(2, 2).trimmed(), "Cy Dunn") << "the first free flagged slot of row 2";
+    Page->DatabaseDriverDropped(4);
+    EXPECT_EQ(ScreenRaceNumber, 2) << "a grid drop does not choose the row";
+    EXPECT_EQ(Entered(), Before + 2);
+    Page->DatabaseDriverDropped(NoDropRow);
+    EXPECT_EQ(Entered(), Before + 2);
+}
+
+TEST_F(DriversPageDatabaseTest, DatabaseDropTestAcceptsNaSlotsOfTheGrid)
+{
+    LivePreferences->CarFlag.SetValue(2, QStringLiteral(" "));
+    TDriversPage* Page = Open();
+    ASSERT_NE(Page, nullptr);
+    SetupMeetingsForm->resize(1100, 620);
+    SetupMeetingsForm->show();
+    auto* Grid = Control<TtvStringGrid>("MeetingDriversStringGrid");
+    auto* Races = Control<QListWidget>("MeetingDriversRaceListBox");
+    const auto GridPoint = [&](int Slot) {
+        return Grid->viewport()->mapTo(Page, Grid->CellRect(1, Slot).center());
+    };
+    EXPECT_EQ(Page->MeetingDriversDatabaseCheckIfDropOk(GridPoint(2)), 2) << "the paste finds the flagged slot";
+    EXPECT_EQ(Page->MeetingDriversCheckIfDropOk(GridPoint(2)), NoDropRow);
+    const QPoint RowTwo = Races->viewport()->mapTo(Page, Races->visualItemRect(Races->item(1)).center());
+    EXPECT_EQ(Page->MeetingDriversDatabaseCheckIfDropOk(RowTwo), -2);
+    EXPECT_EQ(Page->MeetingDriversDatabaseCheckIfDropOk(QPoint(2, 2)), NoDropRow);
+}
+
+TEST_F(DriversPageDatabaseTest, DatabasePasteNeedsASelectedNode)
+{
+    LivePreferences->OptionsDatabase = true;
+    TDriversPage* Page = Open();
+    ASSERT_NE(Page, nullptr);
+    EXPECT_TRUE(Control<QPushButton>("DatabasePasteLastFlagButton")->isVisibleTo(SetupMeetingsForm));
+    Page->PasteButtonClick(false);
+    EXPECT_TRUE(Said(QStringLiteral("No driver has been selected in the database")));
+    auto* Tree = Control<QTreeWidget>("MeetingDriversDatabaseList");
+    Tree->setCurrentItem(Tree->topLevelItem(0)->child(1));
+    const auto Pasted = [] {
+        int n = 0;
+        for (int d = 1; d <= LivePreferences->MaximumCarsInRace; ++d)
+            n += RaceEntries->Name.GetValue(ScreenRaceNumber, d) == QLatin1String("Ann Baker");
+        return n;
+    };
+    const int Before = Pasted();
+    Page->PasteButtonClick(false);
+    EXPECT_EQ(Pasted(), Before + 1) << "the selected class node's driver";
+}
+
+TEST_F(DriversPageDatabaseTest, TheDatabaseSearchSelectsTheDriversNode)
+{
+    TDriversPage* Page = Open();
+    ASSERT_NE(Page, nullptr);
+    auto* Search = Control<TtvDatabaseComboBox>("SearchDatabaseComboBox");
+    TypeInto(Search, QStringLiteral("dunn"));
+    ASSERT_EQ(Search->count(), 1);
+    Search->setCurrentIndex(0);
+    Page->SearchDatabaseComboBoxOnSelect();
+    auto* Tree = Control<QTreeWidget>("MeetingDriversDatabaseList");
+    EXPECT_EQ(Tree->currentItem(), Tree->topLevelItem(2));
+}
+
+TEST_F(DriversPageDatabaseTest, TheEntriesSearchJumpsToTheEntry)
+{
+    TDriversPage* Page = Open();
+    ASSERT_NE(Page, nullptr);
+    auto* Search = Control<TtvDatabaseComboBox>("SearchEntriesComboBox");
+    TypeInto(Search, QStringLiteral("Di"));
+    ASSERT_EQ(Search->count(), 1);
+    EXPECT_EQ(Search->itemText(0), "Di Evans(Buggy)");
+    Search->setCurrentIndex(0);
+    Page->SearchEntriesComboBoxOnSelect();
+    EXPECT_EQ(ScreenRaceNumber, 2);
+    EXPECT_EQ(ScreenDriverNumber, 1);
+    EXPECT_EQ(Control<QListWidget>("MeetingDriversRaceListBox")->currentRow(), 1);
+}
+
+TEST_F(DriversPageDatabaseTest, ANamePickedFromTheDatabaseIsPastedATypedOneStored)
+{
+    TDriversPage* Page = Open();
+    ASSERT_NE(Page, nullptr);
+    Page->MeetingDriversStringGridSelectCell(4);
+    auto* Box = Control<TtvDatabaseComboBox>("LookupByNameComboBox");
+    {
+        TypeInto(Box, QStringLiteral("carter"));
+        ASSERT_EQ(Box->count(), 1);
+        Box->setCurrentIndex(0);
+        Page->LookupDatabaseComboBoxExit(Box);
+        EXPECT_EQ(RaceEntries->Name.GetValue(1, 4), "Bob Carter");
+    }
+    Page->MeetingDriversStringGridSelectCell(5);
+    {
+        Box->setEditText(QStringLiteral("New Face"));
+        Page->LookupDatabaseComboBoxExit(Box);
+        EXPECT_EQ(RaceEntries->Name.GetValue(1, 5), "New Face");
+        EXPECT_EQ(Control<TtvStringGrid>("MeetingDriversStringGrid")->Cells(1, 5), "New Face");
+    }
+}
+
+TEST_F(DriversPageDatabaseTest, ATypedID1IsStoredAndWrittenBackWhenAsked)
+{
+    LivePreferences->OptionsID1 = true;
+    LivePreferences->DatabaseUpdateDisabledEntryFields = true;
+    TDriversPage* Page = Open();
+    ASSERT_NE(Page, nullptr);
+    Page->MeetingDriversStringGridSelectCell(3);  // Cy Dunn, driver 3 of the database
+    auto* Box = Control<TtvDatabaseComboBox>("LookupByIDDatabaseComboBox");
+    EXPECT_TRUE(Box->isVisibleTo(SetupMeetingsForm));
+    struct TCase {
+        QString Typed;
+        int Stored;
+    };
+    for (const TCase& Case : {TCase{QStringLiteral("77"), 77}, TCase{QStringLiteral("7x"), 0}}) {
+        Box->setEditText(Case.Typed);
+        Page->LookupDatabaseComboBoxExit(Box);
+        EXPECT_EQ(RaceEntries->ID1.GetValue(1, 3), Case.Stored) << Case.Typed.toStdString();
+        EXPECT_EQ(DriverDatabase->DriverData.ID1.GetValue(3), Case.Stored) << Case.Typed.toStdString();
+    }
+    EXPECT_EQ(DriverDatabase->DriverData.ID1.GetValue(1), 101) << "only the entry's own record";
+}
+
+TEST_F(DriversPageDatabaseTest, ID2ChosenIsStoredAndWrittenBack)
+{
+    LivePreferences->OptionsID2 = true;
+    LivePreferences->DatabaseUpdateDisabledEntryFields = true;
+    TDriversPage* Page = Open();
+    ASSERT_NE(Page, nullptr);
+    Page->MeetingDriversStringGridSelectCell(1);
+    auto* Box = Control<TtvComboBox>("ID2ComboBox");
+    ASSERT_GE(Box->count(), 2);
+    Box->setCurrentIndex(1);
+    Box->Close(Box);
+    const QChar Code = Box->ItemKey(1);
+    EXPECT_EQ(RaceEntries->ID2.GetValue(1, 1), Code);
+    EXPECT_EQ(DriverDatabase->DriverData.ID2.GetValue(1), Code);
+}
+
+// Answers the race chooser with a class row and a final.
+class TChooserServices : public TMeetingSetupServices {
+public:
+    QList<int> Answer{0};
+    QList<int> GetRaceNumber(const QString& Options, int& Races) override
+    {
+        TMeetingSetupServices::GetRaceNumber(Options, Races);
+        return Answer;
+    }
+};
+
+TEST_F(DriversPageDatabaseTest, PromotionCommandsActOnTheChosenFinal)
+{
+    RaceRow(2, QStringLiteral("Stock"), QLatin1Char('B'), 1, 1);
+    RaceRow(1, QStringLiteral("Stock"), QLatin1Char('A'), 1, 1);
+    const int Final = NumberOfHeatRounds + 1;
+    SetOrderText(QStringLiteral("1.1 2.1 2.%1 1.%1").arg(Final));
+    TChooserServices Services;
+    const TScopedSeam<TMeetingSetupServices*> Seam(MeetingSetupServices, &Services);
+    TDriversPage* Page = Open();
+    ASSERT_NE(Page, nullptr);
+    const TRecordedCalls Recorded;
+    Page->PromoteDriversMenuClick(QLatin1Char('C'));
+    EXPECT_EQ(Recorded.Count(QStringLiteral("PromoteDrivers")), 0) << "cancelled";
+    Services.Answer = {1, 2};
+    Page->PromoteDriversMenuClick(QLatin1Char('B'));
+    EXPECT_EQ(Recorded.Arguments(QStringLiteral("GetRaceNumber")).value(1).value(0), "CH");
+    EXPECT_EQ(Recorded.Arguments(QStringLiteral("PromoteDrivers")).value(0), QStringList({"3"}));
+    Page->TimePromoteDriversMenuClick();
+    EXPECT_EQ(Recorded.Arguments(QStringLiteral("PromoteDriversByTime")).value(0), QStringList({"3"}));
+    Page->PromoteDriversMenuClick(QLatin1Char('S'));
+    EXPECT_EQ(Recorded.Count(QStringLiteral("PromoteDriversFromSuperPole")), 1);
+}
+
+TEST_F(DriversPageTest, PageKeysMoveBetweenFlaggedSlots)
+{
+    LivePreferences->CarFlag.SetValue(2, QStringLiteral(" "));
+    TDriversPage* Page = Open();
+    ASSERT_NE(Page, nullptr);
+    SetupMeetingsForm->show();
+    ScreenRaceNumber = 1;
+    Page->MeetingDriversStringGridSelectCell(1);
+    auto* Grid = Control<TtvStringGrid>("MeetingDriversStringGrid");
+    Grid->setFocus();
+    QTest::keyClick(Grid, Qt::Key_PageDown);
+    EXPECT_EQ(ScreenDriverNumber, 3) << "slot 2 is N/A";
+    QTest::keyClick(Grid, Qt::Key_PageUp);
+    EXPECT_EQ(ScreenDriverNumber, 1);
+}
+
+TEST_F(DriversPageTest, DriverSetupNeedsARaceInRowOne)
+{
+    SetupPageIndex = SetupRaceDataPage;
+    TDriversPage* Page = Open();
+    ASSERT_NE(Page, nullptr);
+    RaceData->Name.SetValue(1, QString());
+    Page->DriverSetupMenuClick();
+    EXPECT_TRUE(Said(QStringLiteral("Please enter at least one race before entering drivers")));
+    EXPECT_EQ(SetupMeetingsForm->CurrentPage(), SetupRaceDataPage);
+    RaceData->Name.SetValue(1, QStringLiteral("Stock"));
+    Page->DriverSetupMenuClick();
+    EXPECT_EQ(SetupMeetingsForm->CurrentPage(), SetupDriversPage);
+}
+
+TEST_F(DriversPageDatabaseTest, Screenshot)
 {
     const QByteArray Target = qgetenv("TARVEX_SCREENSHOT");
     LivePreferences->CarFlag.SetValue(4, QStringLiteral(" "));

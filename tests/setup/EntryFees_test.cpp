@@ -209,7 +209,8 @@ TEST_F(EntryFeesTest, TheFamilyDiscountIsTakenOffTheMembersWhoDoNotPayInFull)
         {"negative discount takes nothing", true, 2, -20, 0, {10, 5, 7}},
         {"a fixed class fee is not discounted", true, 2, 50, 12, {10, 2.5, 12}},
         {"cents are rounded", true, 2, 33, 0, {10, 3.35, 4.69}},
-        {"family option off", false, 1, 50, 0, {10, 5, 7}},
+        // Without the option only the driver asked for is calculated.
+        {"family option off", false, 1, 50, 0, {10, 99, 99}},
     };
     for (const TCase& Case : Cases) {
         LivePreferences->AutoCalcUseFamily = Case.UseFamily;

@@ -2,12 +2,15 @@
 
 #include "kit/tvBoundaryRecorder.h"
 #include "kit/tvStringGrid.h"
+#include "kit/tvUtilities.h"
 #include "model/GlobalData.h"
 #include "setup/TurnDialFrequency.h"
 
 #include "SetupTest.h"
 
 #include <QCheckBox>
+#include <QFontMetrics>
+#include <QImage>
 #include <QPushButton>
 #include <gtest/gtest.h>
 
@@ -129,6 +132,20 @@ TEST_F(FrequencyListTest, ACheckBoxRebuildsWithTheColumnKeptLast)
     for (int Row = 0; Row < Entries->DriverListStringGrid->RowCount(); ++Row)
         Found |= Entries->DriverListStringGrid->Cells(0, Row) == QStringLiteral("29.745");
     EXPECT_TRUE(Found) << "rebuilt in frequencies, the database list's column";
+}
+
+TEST_F(FrequencyListTest, TheWindowDrawsItsList)
+{
+    TDisplayAllFreqsForm* Form = ShowFrequencyList(TFrequencyListSource::Entries, 3);
+    ASSERT_NE(Form, nullptr);
+    EXPECT_EQ(Form->size(), QSize(610, 388));
+    // The value column holds its widest value: "2.4Ghz Open" does not run into the names.
+    const QFontMetrics Metrics(Form->DriverListStringGrid->font());
+    EXPECT_GE(Form->DriverListStringGrid->ColWidths(0), Metrics.horizontalAdvance(QStringLiteral("2.4Ghz Open")));
+    const QImage Picture = Form->grab().toImage();
+    EXPECT_FALSE(Picture.isNull());
+    if (const QString Folder = qEnvironmentVariable("TARVEX_SCREENSHOTS"); !Folder.isEmpty())
+        Picture.save(JoinPath(Folder, QStringLiteral("FrequencyList.png")));
 }
 
 }  // namespace

@@ -387,7 +387,8 @@ TEST_F(RaceRowEditorTest, TheFixedClassFeeRecalculatesTheFeesOfTheWholeClass)
 {
     FinalsMeeting();
     LivePreferences->AutoCalcUse = true;
-    // Ann (member) races Buggy first and Stock second; Bob (exempt) races Stock B.
+    LivePreferences->OptionsID2 = true;
+    // Ann (member) races Stock A, her first class, and Buggy; Bob (exempt) races Stock B.
     const auto Enter = [](int Row, int Slot, const char* Name, char16_t Code) {
         RaceEntries->Name.SetValue(Row, Slot, QString::fromLatin1(Name));
         RaceEntries->ID2.SetValue(Row, Slot, QChar(Code));
@@ -396,21 +397,22 @@ TEST_F(RaceRowEditorTest, TheFixedClassFeeRecalculatesTheFeesOfTheWholeClass)
     Enter(1, 1, "Ann Lee", u'M');
     Enter(2, 2, "Bob Hay", u'X');
     AutoCalculateAll();
-    ASSERT_DOUBLE_EQ(RaceEntries->EntryFees.GetValue(1, 1), 5);
+    ASSERT_DOUBLE_EQ(RaceEntries->EntryFees.GetValue(1, 1), 10);
+    ASSERT_DOUBLE_EQ(RaceEntries->EntryFees.GetValue(3, 1), 5);
     ASSERT_DOUBLE_EQ(RaceEntries->EntryFees.GetValue(2, 2), 0);
     ASSERT_NE(Open(), nullptr);
 
     TypeKeys("AutoCalcRaceFeeEdit", QStringLiteral("12"));
     // The amount alone goes to the class; nobody pays it until the box is checked.
     EXPECT_DOUBLE_EQ(RaceData->AutoCalcRaceFee.GetValue(2), 12);
-    EXPECT_DOUBLE_EQ(RaceEntries->EntryFees.GetValue(1, 1), 5);
+    EXPECT_DOUBLE_EQ(RaceEntries->EntryFees.GetValue(1, 1), 10);
 
     auto* Box = Control<TtvCheckBox>("AutoCalcRaceCheckBox");
     QTest::mouseClick(Box, Qt::LeftButton, {}, QPoint(4, Box->height() / 2));
     EXPECT_TRUE(RaceData->AutoCalcUseRaceFee.GetValue(2));
     EXPECT_DOUBLE_EQ(RaceEntries->EntryFees.GetValue(1, 1), 12);
     EXPECT_DOUBLE_EQ(RaceEntries->EntryFees.GetValue(2, 2), 12);
-    EXPECT_DOUBLE_EQ(RaceEntries->EntryFees.GetValue(3, 1), 10);
+    EXPECT_DOUBLE_EQ(RaceEntries->EntryFees.GetValue(3, 1), 5);
     EXPECT_TRUE(SetupMeetingsForm->GetFormHasChanged());
 
     TypeKeys("AutoCalcRaceFeeEdit", QStringLiteral("8.5"));
@@ -418,7 +420,7 @@ TEST_F(RaceRowEditorTest, TheFixedClassFeeRecalculatesTheFeesOfTheWholeClass)
     EXPECT_DOUBLE_EQ(RaceEntries->EntryFees.GetValue(2, 2), 8.5);
 
     QTest::mouseClick(Box, Qt::LeftButton, {}, QPoint(4, Box->height() / 2));
-    EXPECT_DOUBLE_EQ(RaceEntries->EntryFees.GetValue(1, 1), 5);
+    EXPECT_DOUBLE_EQ(RaceEntries->EntryFees.GetValue(1, 1), 10);
     EXPECT_DOUBLE_EQ(RaceEntries->EntryFees.GetValue(2, 2), 0);
 }
 

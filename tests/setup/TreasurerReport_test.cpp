@@ -110,6 +110,8 @@ TEST_F(TreasurerReportTest, AmountsRemaindersAndTotalsOfTheAllEntriesReport)
         "2:Cy Roe 25:X 32:0.00 40:0.00 48:0.00 56:0.00 64:0.00 72:0.00 80:0.00",
         "2:Di Fox 25:N 32:0.00 40:0.00 48:0.00 56:0.00 64:0.00 72:0.00 80:0.00",
         "2:Buggy Entries=0.00 Racers=2",
+        "2:Touring",
+        "2:Racer's Name 25:Status 32:Entry Fee 40:Cash 48:PayPal 56:Bank 64:Unalloc'd 72:Unpaid 80:Misc Fees",
         "2:Ann Lee 25:M 32:10.00 40:4.00 48:3.00 56:3.00 64:0.00 72:0.00 80:7.00",
         "2:Bob Hay 25:N 32:5.00 40:1.00 48:0.00 56:0.00 64:0.00 72:4.00 80:-2.00",
         "2:Eve Ng 25:M 32:10.00 40:12.00 48:0.00 56:0.00 64:-2.00 72:0.00 80:0.00",

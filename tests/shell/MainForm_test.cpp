@@ -20,6 +20,7 @@
 #include "race/Countdown.h"
 #include "race/RaceState.h"
 #include "race/RunRaceForm.h"
+#include "setup/FrequencyListForm.h"
 #include "model/InstallationFolders.h"
 #include "shell/InstallationSettings.h"
 #include "shell/SendLogFilesForm.h"
@@ -537,6 +538,48 @@ TEST_F(MainFormTest, ViewSettingsShowAndHideTheirItems)
     EXPECT_TRUE(MainForm->Item(QStringLiteral("DatabaseMenu"))->isVisible());
 }
 
+TEST_F(MainFormTest, FrequencyItemsListAndPrintTheEntries)
+{
+    SetUpTwoRaceMeeting();
+    for (int Slot = 1; Slot <= 2; ++Slot) {
+        RaceEntries->FreqBand1.SetValue(1, Slot, 0);
+        RaceEntries->FreqUsed.SetValue(1, Slot, 1);
+        RaceEntries->Frequencies.SetValue(1, Slot, 1, QStringLiteral("27.125"));
+    }
+    LivePreferences->FreqConvScreen = 3;
+    MainForm->Item(QStringLiteral("ListAllUsedFrequenciesMenu"))->trigger();
+    TDisplayAllFreqsForm* Shown = DisplayAllFreqsForms[int(TFrequencyListSource::Entries)];
+    ASSERT_NE(Shown, nullptr);
+    EXPECT_TRUE(Shown->isVisible());
+    EXPECT_EQ(Shown->windowTitle(), QStringLiteral("List All Entry Frequencies"));
+    EXPECT_EQ(FrequencyListColumn, 3);
+    bool Listed = false;
+    for (int Row = 0; Row < Shown->DriverListStringGrid->RowCount(); ++Row)
+        Listed |= Shown->DriverListStringGrid->Cells(1, Row) == QStringLiteral("Alice Brown,Carl Dunn");
+    EXPECT_TRUE(Listed);
+    delete Shown;
+
+    {
+        const TRecordedCalls Recorded;
+        MainForm->Item(QStringLiteral("PrintAllFreqDisplay"))->trigger();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const QList<QStringList> Opened{{QStringLiteral("List All Entry Frequencies"), QStringLiteral("0")}};
+        EXPECT_EQ(Recorded.Arguments(QStringLiteral("PrintSystemCreate")), Opened);
+        EXPECT_TRUE(Recorded.Arguments(QStringLiteral("Print")).contains(
+            QStringList({QStringLiteral("10"), QStringLiteral("Alice Brown,Carl Dunn"), QStringLiteral(" "), QStringLiteral("3")})));
+        EXPECT_EQ(Recorded.Count(QStringLiteral("PrinterClose")), 1);
+        EXPECT_EQ(DisplayAllFreqsForms[int(TFrequencyListSource::Entries)], nullptr) << "closed after printing";
+    }
+
+    // Without a meeting the guard refuses and nothing is printed.
+    MeetingDataLoaded = false;
+    TScriptedDialogs Dialogs;
+    const TRecordedCalls Recorded;
+    MainForm->Item(QStringLiteral("PrintAllFreqDisplay"))->trigger();
+    EXPECT_EQ(Recorded.Count(QStringLiteral("PrintSystemCreate")), 0);
+    EXPECT_EQ(Dialogs.Requests().size(), 1);
+}
+
 TEST_F(MainFormTest, StartButtonDropsDownTheSuperPoleCarsOnlyForASuperPoleRace)
 {
     SetUpTwoRaceMeeting();
@@ -672,12 +715,10 @@ TEST_F(MainFormTest, EachMessageNumberReachesItsHandler)
     };
     const TCase Cases[] = {
         {WM_START_RACE, 0, 0, "UpdateTransponderEmulation", {"1"},
-         {"SetRaceGridRowHeights", "UpdateCurrentResults", "ClearNextRaceDetails", "ShowRecordsLine",
+         {"SetRaceGridRowHeights", "UpdateCurrentResults", "ClearNextRaceDetails",
           "SetupMultipleMonitorRaceScreens"}},
         {WM_START_OPEN_PRACTICE, 0, 0, "StartPracticeSession", {"True"}},
         {WM_DISPLAY_RACE_RESULTS, 0, 0, "DisplayResultsProc", {"", "0", ""}},
-        {WM_CANCEL_RACE, 0, 0, "CheckCancelRace", {"0"}},
-        {WM_CLOSE_RACE, 0, 0, "CheckCloseRace", {"2"}},
         {WM_LOAD_SLAVE_FILE, 0, 0, "MasterSlaveLoadSlaveFile", {}},
         {WM_RECEIVING_FILE, 0, 0, "MasterSlaveDisplayReceivingFile", {}},
         {WM_RECEIVED_FILE, 1, 0, "MasterSlaveDisplayReceivedFile", {"True"}},
@@ -694,6 +735,34 @@ TEST_F(MainFormTest, EachMessageNumberReachesItsHandler)
         ASSERT_FALSE(Recorded.Calls().isEmpty());
         EXPECT_EQ(Recorded.Calls().last().Arguments, Case.Arguments);
     }
+}
+
+// The master's messages stop the running race for a restart, or finish it.
+TEST_F(MainFormTest, TheRaceMessagesStopOrFinishTheRunningRace)
+{
+    SetUpTwoRaceMeeting();
+    OverallRaces->RaceTime.SetValue(1, int32_t(5));
+    const struct {
+        TMessageNumber Msg;
+        int Reason;
+        TRaceRunningState After;
+    } Cases[] = {{WM_CANCEL_RACE, 3, RUNNING_NOTHING}, {WM_CLOSE_RACE, 2, RUNNING_RACE_FINISHED}};
+    // The finished race is stored in the meeting folder.
+    SaveDirectory = Path(QStringLiteral("meeting"));
+    QDir().mkpath(SaveDirectory);
+    // The close refreshes the main window; counted here rather than drawn.
+    int Refreshes = 0;
+    const TScopedSeam<std::function<void()>> Refresh(UpdateMainScreenRoutine, [&Refreshes] { ++Refreshes; });
+    for (const auto& Case : Cases) {
+        ASSERT_TRUE(PostToMainWindow(WM_START_RACE, 0, 0));
+        QCoreApplication::sendPostedEvents(MainForm.data());
+        ASSERT_EQ(RaceRunningState, RUNNING_RACE);
+        ASSERT_TRUE(PostToMainWindow(Case.Msg, 0, 0));
+        QCoreApplication::sendPostedEvents(MainForm.data());
+        EXPECT_EQ(RaceCloseReason, Case.Reason);
+        EXPECT_EQ(RaceRunningState, Case.After);
+    }
+    EXPECT_EQ(Refreshes, 2);
 }
 
 TEST_F(MainFormTest, TransferProgressNumberedOneGoesToTheLogFilesWindowAndTheRestToTheSetupDownload)
