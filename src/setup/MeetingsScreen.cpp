@@ -27,6 +27,7 @@
 #include "setup/Frequencies.h"
 #include "setup/MeetingFolder.h"
 #include "setup/MeetingSetupServices.h"
+#include "setup/MultiEdit.h"
 #include "setup/RaceClassDatabasePanel.h"
 #include "setup/RaceRowEditor.h"
 #include "setup/EditTreasurerDataForm.h"
@@ -357,7 +358,8 @@ void TSetupMeetingsForm::BuildToolBar()
             &TSetupMeetingsForm::NewGroupButtonClick);
     connect(AddToolButton(QStringLiteral("DeleteToolButton"), QStringLiteral("D&elete")), &QAction::triggered, this,
             &TSetupMeetingsForm::DeleteRaceMenuClick);
-    AddToolButton(QStringLiteral("MultiEditToolButton"), QStringLiteral("MultiEdit"));
+    connect(AddToolButton(QStringLiteral("MultiEditToolButton"), QStringLiteral("MultiEdit")), &QAction::triggered, this,
+            &TSetupMeetingsForm::MultiEditClick);
     connect(AddToolButton(QStringLiteral("RestoreFreqsButton"), QStringLiteral("Restore")), &QAction::triggered, this,
             [this] { DriversPage->FrequencyPanel->RestoreFreqsButtonClick(); });
     connect(AddToolButton(QStringLiteral("EnduroToolButton"), QStringLiteral("Enduro")), &QAction::triggered, this,
@@ -588,6 +590,7 @@ void TSetupMeetingsForm::BuildRunningOrderPage(QWidget* Page)
     RunningOrderPage->RefreshScreen = [this](bool SetChanged) { RefreshMeetingScreen(SetChanged); };
     RunningOrderPage->ApplyRestrictions = [this] { SetupRaceDataIfRaceRunning(false); };
     RunningOrderPage->Initialise = [this] { ResetButtonClick(); };
+    RunningOrderPage->MultiEdit = [this] { MultiEditClick(); };
 }
 
 void TSetupMeetingsForm::SetCaptions()
@@ -1139,6 +1142,14 @@ void TSetupMeetingsForm::RaceRowDropped(int DropRow)
     }
     FocusRaceRow(1);
     SetupMeetingRaceList->SetRow(1);
+}
+
+void TSetupMeetingsForm::MultiEditClick()
+{
+    const bool RunningOrder = CurrentPage() == SetupRunningOrderPage;
+    if (!RunningOrder && CurrentPage() != SetupRaceDataPage)
+        return;
+    MultiEditCommand(this, RunningOrder, RunningOrder ? RunningOrderPage->SelectedRow() : ScreenRaceNumber);
 }
 
 void TSetupMeetingsForm::MeetingDeleteClick() { RunningOrderPage->DeleteClick(); }

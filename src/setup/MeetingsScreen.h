@@ -127,6 +127,9 @@ public:
     void RaceRowDropped(int DropRow);
     // The running-order page: the selected entry deleted or run twice, an entry dragged from
     // grid row From onto grid row To.
+    // Copies the focused field of the race row or running-order entry shown to rows the
+    // operator picks.
+    void MultiEditClick();
     void MeetingDeleteClick();
     void MeetingInsertClick();
     void OverallRowDropped(int From, int To);

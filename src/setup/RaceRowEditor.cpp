@@ -497,8 +497,8 @@ void TRaceRowEditor::Bind(int Row)
     // The finals count fits the method; Super Pole rows keep theirs.
     const QChar Method = D.Method.GetValue(Row);
     const bool NoFinals = Method == QChar(RACE_METHOD_ENDURO) || Method == QChar(RACE_METHOD_ROUNDS);
-    if (NoFinals)
-        SetFinalsForRaceMethod(Row);
+    // A row with finals runs at least one (a controlled practice or Super Pole row may run none).
+    SetFinalsForRaceMethod(Row);
     const bool SuperPole = D.SuperPole.GetValue(Row);
     BindNumber(NumFinalsEdit, TtvBinding(D.NumberFinals, Row), SuperPole || IsControlledPractice(Row) ? 0 : 1,
                NoFinals ? -1 : NumberOfFinalRounds);

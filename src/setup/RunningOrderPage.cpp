@@ -229,6 +229,8 @@ void TRunningOrderPage::BuildControls()
                                         std::pair{"MeetingMultiEditButton", "MultiEdit"}}) {
         auto* Button = new QPushButton(QString::fromLatin1(Caption), MeetingRightHolderPanel);
         Button->setObjectName(QString::fromLatin1(Name));
+        // The commands work on the focused detail (MultiEdit copies it): a click leaves the focus there.
+        Button->setFocusPolicy(Qt::NoFocus);
         Commands->addWidget(Button);
     }
     Right->addLayout(Commands);
@@ -242,6 +244,10 @@ void TRunningOrderPage::BuildControls()
     connect(findChild<QPushButton*>(QStringLiteral("MeetingInitialiseButton")), &QPushButton::clicked, this, [this] {
         if (Initialise)
             Initialise();
+    });
+    connect(findChild<QPushButton*>(QStringLiteral("MeetingMultiEditButton")), &QPushButton::clicked, this, [this] {
+        if (MultiEdit)
+            MultiEdit();
     });
     connect(MeetingStartMethodDefaultCheckBox, &QCheckBox::clicked, this, &TRunningOrderPage::StartMethodDefaultClicked);
     connect(MeetingRaceTimeDefaultCheckBox, &QCheckBox::clicked, this, &TRunningOrderPage::RaceTimeDefaultClicked);

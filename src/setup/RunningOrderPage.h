@@ -34,6 +34,7 @@ public:
     std::function<void(bool SetChanged)> RefreshScreen;
     std::function<void()> ApplyRestrictions;
     std::function<void()> Initialise;
+    std::function<void()> MultiEdit;
 
     // Refills the grid from OverallRaces.
     void FillMeetingOverallGrid();

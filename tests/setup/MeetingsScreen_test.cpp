@@ -57,23 +57,30 @@ protected:
         TSetupTest::TearDown();
     }
 
-    // Stock A and B, then Buggy, with two heats each and drivers; the heats of round 1, then
-    // those of round 2; the first race is next.
+    // Stock A and B, then Buggy, with two heats and one final each and drivers; the heats of
+    // round 1, then those of round 2, then the finals (B before A, as the lower final runs
+    // first); the first race is next.
     static void SmallMeeting()
     {
-        RaceRow(1, QStringLiteral("Stock"), QLatin1Char('A'), 2, 0);
-        RaceRow(2, QStringLiteral("Stock"), QLatin1Char('B'), 2, 0);
-        RaceRow(3, QStringLiteral("Buggy"), QLatin1Char(' '), 2, 0);
+        RaceRow(1, QStringLiteral("Stock"), QLatin1Char('A'), 2, 1);
+        RaceRow(2, QStringLiteral("Stock"), QLatin1Char('B'), 2, 1);
+        RaceRow(3, QStringLiteral("Buggy"), QLatin1Char(' '), 2, 1);
         const char* Names[3][2] = {{"Ann Baker", "Bob Carter"}, {"Cy Dunn", "Di Evans"}, {"Ed Fox", "Flo Gray"}};
         for (int Row = 1; Row <= 3; ++Row) {
             RaceData->DefaultHeatTime.SetValue(Row, 5);
             for (int Slot = 1; Slot <= 2; ++Slot)
                 RaceEntries->Name.SetValue(Row, Slot, QString::fromLatin1(Names[Row - 1][Slot - 1]));
         }
-        SetOrderText(QStringLiteral("1.1 2.1 3.1 1.2 2.2 3.2"));
+        SetOrderText(Order("1.1 2.1 3.1 1.2 2.2 3.2 2.F 1.F 3.F"));
         MeetingDescription = QStringLiteral("Club Day");
         MeetingDataLoaded = true;
         OverallRaceNumber = 1;
+    }
+
+    // A running order as "row.round" pairs, F standing for the round of the first final leg.
+    static QString Order(const char* Text)
+    {
+        return QString::fromLatin1(Text).replace(QLatin1Char('F'), QString::number(NumberOfHeatRounds + 1));
     }
 
     // The meeting in memory written as the entries file of Folder.
@@ -181,7 +188,7 @@ TEST_F(MeetingsScreenTest, TheScreenShowsASmallMeeting)
     EXPECT_EQ(GridRow("SetupMeetingRaceList", 0),
               QStringList({"Race", "Durn", P.DescriptionMeetingHeat + "s", P.DescriptionMeetingFinal + "s", "#Drs"}));
     EXPECT_EQ(GridRow("SetupMeetingRaceList", 1).value(0), "Stock A");
-    EXPECT_EQ(GridRow("SetupMeetingRaceList", 3), QStringList({"Buggy", "5", "2", "0", "2"}));
+    EXPECT_EQ(GridRow("SetupMeetingRaceList", 3), QStringList({"Buggy", "5", "2", "1", "2"}));
     EXPECT_EQ(GridRow("MeetingOrderStringGrid", 0), QStringList({"Race && Group", "Round", "Dur'n", "Start"}));
     EXPECT_EQ(GridRow("MeetingOrderStringGrid", 4).mid(0, 2), QStringList({"Stock A", P.DescriptionMeetingHeat + ":2"}));
     auto* Pages = Control<QTabWidget>("MeetingPageControl");
@@ -280,9 +287,10 @@ TEST_F(MeetingsScreenTest, TheRunningOrderFollowsTheHeatsOfARaceRow)
     SetupMeetingsForm->FocusRaceRow(3);
     Type("NumHeatsEdit", QStringLiteral("1"));
     EXPECT_EQ(RaceData->NumberHeats.GetValue(3), 1);
-    EXPECT_EQ(OrderText(), "1.1 2.1 3.1 1.2 2.2");
+    EXPECT_EQ(OrderText(), Order("1.1 2.1 3.1 1.2 2.2 2.F 1.F 3.F"));
     Type("NumHeatsEdit", QStringLiteral("3"));
-    EXPECT_EQ(OrderText(), "1.1 2.1 3.1 1.2 2.2 3.2 3.3");
+    // A new heat runs before the finals.
+    EXPECT_EQ(OrderText(), Order("1.1 2.1 3.1 1.2 2.2 3.2 3.3 2.F 1.F 3.F"));
     EXPECT_TRUE(SetupMeetingsForm->GetFormHasChanged());
 }
 
@@ -311,7 +319,7 @@ TEST_F(MeetingsScreenTest, CancelAsksBeforeItReadsTheEntriesBack)
     EXPECT_FALSE(SetupMeetingsForm);
     EXPECT_EQ(Dialogs.Count(TDialogKind::AskYesNo), 2);
     EXPECT_EQ(RaceData->NumberHeats.GetValue(1), 2);
-    EXPECT_EQ(OrderText(), "1.1 2.1 3.1 1.2 2.2 3.2");
+    EXPECT_EQ(OrderText(), Order("1.1 2.1 3.1 1.2 2.2 3.2 2.F 1.F 3.F"));
     EXPECT_EQ(OverallRaceNumber, 2);
 }
 
@@ -360,7 +368,7 @@ TEST_F(MeetingsScreenTest, TheCloseBoxIsOkAndSavesTheChanges)
     RaceData->NumberHeats.SetValue(3, 7);
     ASSERT_TRUE(LoadEntries(true, SaveDirectory));
     EXPECT_EQ(RaceData->NumberHeats.GetValue(3), 1);
-    EXPECT_EQ(OrderText(), "1.1 2.1 3.1 1.2 2.2");
+    EXPECT_EQ(OrderText(), Order("1.1 2.1 3.1 1.2 2.2 2.F 1.F 3.F"));
 }
 
 TEST_F(MeetingsScreenTest, SaveWritesTheEntriesAndTheScreenCountsAfresh)
@@ -461,7 +469,7 @@ TEST_F(MeetingsScreenTest, ACancelledChooserChangesNothing)
         ASSERT_EQ(Notices.size(), 1u);
         EXPECT_EQ(Notices[0].first, 13);
         EXPECT_EQ(SaveDirectory, Folder);
-        EXPECT_EQ(OrderText(), "1.1 2.1 3.1 1.2 2.2 3.2");
+        EXPECT_EQ(OrderText(), Order("1.1 2.1 3.1 1.2 2.2 3.2 2.F 1.F 3.F"));
         EXPECT_FALSE(QFile::exists(JoinPath(VersionDataArea, MeetingIniName)));
     }
     // "No" to the question ends the command before the chooser.
@@ -489,7 +497,7 @@ TEST_F(MeetingsScreenTest, AnOldMeetingIsLoadedFromItsFolder)
               QByteArray("[Meeting]\r\nSaveDirectory=Meeting Results/Spring\r\n"));
     EXPECT_TRUE(MeetingDataLoaded);
     EXPECT_EQ(RaceData->Name.GetValue(3), "Buggy");
-    EXPECT_EQ(OrderText(), "1.1 2.1 3.1 1.2 2.2 3.2");
+    EXPECT_EQ(OrderText(), Order("1.1 2.1 3.1 1.2 2.2 3.2 2.F 1.F 3.F"));
     EXPECT_EQ(OverallRaceNumber, 1);
     EXPECT_EQ(KeptOverallRaceNumber, 1);
     EXPECT_TRUE(Control<QTabWidget>("MeetingPageControl")->isEnabled());
@@ -528,7 +536,7 @@ TEST_F(MeetingsScreenTest, EntriesOfAnOldMeetingAreCopiedWithoutFees)
     EXPECT_EQ(SaveDirectory, Current);
     EXPECT_EQ(RaceData->Name.GetValue(2), "Stock");
     EXPECT_EQ(RaceEntries->Name.GetValue(1, 2), "Bob Carter");
-    EXPECT_EQ(OrderText(), "1.1 2.1 3.1 1.2 2.2 3.2");
+    EXPECT_EQ(OrderText(), Order("1.1 2.1 3.1 1.2 2.2 3.2 2.F 1.F 3.F"));
     for (int Slot = 1; Slot <= 2; ++Slot) {
         EXPECT_EQ(RaceEntries->EntryFees.GetValue(1, Slot), 0.0);
         EXPECT_FALSE(RaceEntries->EntryFeeOwed.GetValue(1, Slot));
@@ -639,7 +647,8 @@ TEST_F(MeetingsScreenTest, NewGroupButtonAddsTheNextGroupOfTheFocusedClass)
     EXPECT_EQ(RaceData->Group.GetValue(3), QLatin1Char('A'));
     EXPECT_EQ(RaceData->Group.GetValue(4), QLatin1Char('B'));
     EXPECT_EQ(ScreenRaceNumber, 4);
-    EXPECT_EQ(OrderText(), "1.1 2.1 3.1 4.1 1.2 2.2 3.2 4.2");
+    // The finals run in descending group order: Buggy B's before Buggy A's.
+    EXPECT_EQ(OrderText(), Order("1.1 2.1 3.1 4.1 1.2 2.2 3.2 4.2 2.F 1.F 4.F 3.F"));
     EXPECT_EQ(Control<TtvStringGrid>("SetupMeetingRaceList")->Row(), 4);
 }
 
@@ -661,7 +670,7 @@ TEST_F(MeetingsScreenTest, RowCommandsAreRefusedInAnEnduroMeeting)
         Command();
         ASSERT_EQ(Notices.size(), 1u);
         EXPECT_EQ(Notices[0].first, 66);
-        EXPECT_EQ(OrderText(), "1.1 2.1 3.1 1.2 2.2 3.2");
+        EXPECT_EQ(OrderText(), Order("1.1 2.1 3.1 1.2 2.2 3.2 2.F 1.F 3.F"));
         EXPECT_EQ(RaceData->Name.GetLength(), 3);
         EXPECT_EQ(ScreenRaceNumber, 1);
     }
@@ -676,7 +685,7 @@ TEST_F(MeetingsScreenTest, InitialiseAsksBeforeRebuildingTheRunningOrder)
     QTest::mouseClick(Control<QPushButton>("MeetingInitialiseButton"), Qt::LeftButton);
     EXPECT_EQ(OrderText(), "3.1 3.2 1.1");
 
-    const QString Rebuilt = QStringLiteral("1.1 2.1 3.1 1.2 2.2 3.2");
+    const QString Rebuilt = Order("1.1 2.1 3.1 1.2 2.2 3.2 2.F 1.F 3.F");
     Dialogs.Answer(TDialogAnswer::Yes(), QStringLiteral("WILL BE LOST"));
     Form->ResetButtonClick();
     EXPECT_EQ(OrderText(), Rebuilt);
@@ -697,7 +706,7 @@ TEST_F(MeetingsScreenTest, DeleteRemovesTheFocusedEmptyRow)
     Form->DeleteRaceMenuClick();
     EXPECT_EQ(RaceData->Name.GetValue(2), "Buggy");
     EXPECT_EQ(RaceData->Name.GetLength(), 2);
-    EXPECT_EQ(OrderText(), "1.1 2.1 1.2 2.2");
+    EXPECT_EQ(OrderText(), Order("1.1 2.1 1.2 2.2 1.F 2.F"));
     EXPECT_EQ(ScreenRaceNumber, 1);
 }
 
@@ -730,7 +739,7 @@ TEST_F(MeetingsScreenTest, RaceRowDropsMoveOnlyOntoNamedRows)
     Form->RaceRowDropped(2);
     Form->FocusRaceRow(2);
     Form->RaceRowDropped(NoDropRow);
-    EXPECT_EQ(OrderText(), "1.1 2.1 3.1 1.2 2.2 3.2");
+    EXPECT_EQ(OrderText(), Order("1.1 2.1 3.1 1.2 2.2 3.2 2.F 1.F 3.F"));
     EXPECT_EQ(ScreenRaceNumber, 1);
 
     Form->FocusRaceRow(3);
@@ -738,7 +747,8 @@ TEST_F(MeetingsScreenTest, RaceRowDropsMoveOnlyOntoNamedRows)
     EXPECT_EQ(RaceData->Name.GetValue(1), "Buggy");
     EXPECT_EQ(RaceEntries->Name.GetValue(1, 1), "Ed Fox");
     EXPECT_EQ(RaceData->Name.GetValue(2), "Stock");
-    EXPECT_EQ(OrderText(), "1.1 2.1 3.1 1.2 2.2 3.2");
+    // Buggy's runs are made again: its final goes before Stock A's, now row 2.
+    EXPECT_EQ(OrderText(), Order("1.1 2.1 3.1 1.2 2.2 3.2 3.F 1.F 2.F"));
     EXPECT_EQ(ScreenRaceNumber, 1);
     EXPECT_TRUE(Notices.empty());
 }
@@ -751,18 +761,19 @@ TEST_F(MeetingsScreenTest, RunningOrderDragsKeepTheNextRace)
     auto* Grid = Control<TtvStringGrid>("MeetingOrderStringGrid");
 
     Form->OverallRowDropped(2, 5);
-    EXPECT_EQ(OrderText(), "1.1 3.1 1.2 2.2 2.1 3.2");
+    EXPECT_EQ(OrderText(), Order("1.1 3.1 1.2 2.2 2.1 3.2 2.F 1.F 3.F"));
     EXPECT_EQ(Grid->Row(), 1);
     EXPECT_EQ(OverallRaceNumber, 2);
 
     Form->OverallRowDropped(5, 2);
-    EXPECT_EQ(OrderText(), "1.1 2.1 3.1 1.2 2.2 3.2");
+    EXPECT_EQ(OrderText(), Order("1.1 2.1 3.1 1.2 2.2 3.2 2.F 1.F 3.F"));
     EXPECT_EQ(Grid->Row(), 5);
     EXPECT_EQ(OverallRaceNumber, 3);
 
     Form->OverallRowDropped(2, 2);
-    Form->OverallRowDropped(2, 7);
-    EXPECT_EQ(OrderText(), "1.1 2.1 3.1 1.2 2.2 3.2");
+    // Past the last entry.
+    Form->OverallRowDropped(2, 10);
+    EXPECT_EQ(OrderText(), Order("1.1 2.1 3.1 1.2 2.2 3.2 2.F 1.F 3.F"));
 }
 
 // ---- The race class database on the race data page ----

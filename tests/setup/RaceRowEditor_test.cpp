@@ -208,6 +208,43 @@ TEST_F(RaceRowEditorTest, LimitsHoldWithABeep)
     EXPECT_EQ(RaceData->DroppedLegs.GetValue(3), 0);
 }
 
+TEST_F(RaceRowEditorTest, AFocusedRowWithFinalsRunsAtLeastOne)
+{
+    LivePreferences->OptionsRoundsRaces = true;
+    struct TCase {
+        const char* What;
+        QChar Method;
+        bool Practice;
+        bool SuperPole;
+        int Finals;
+    };
+    const TCase Cases[] = {
+        {"finals", u'F', false, false, 1},
+        {"bump ups", u'P', false, false, 1},
+        {"controlled practice", u'F', true, false, 0},
+        {"Super Pole", u'F', false, true, 0},
+        {"rounds", u'R', false, false, 0},
+    };
+    for (const TCase& Case : Cases) {
+        RaceRow(1, QStringLiteral("Stock"), QLatin1Char('A'), 2, 0);
+        RaceData->Method.SetValue(1, Case.Method);
+        RaceData->ControlPractice.SetValue(1, Case.Practice);
+        RaceData->SuperPole.SetValue(1, Case.SuperPole);
+        TRaceRowEditor Editor;
+        Editor.Bind(1);
+        EXPECT_EQ(RaceData->NumberFinals.GetValue(1), Case.Finals) << Case.What;
+        EXPECT_EQ(Editor.findChild<TtvEdit*>(QStringLiteral("NumFinalsEdit"))->text().toInt(), Case.Finals) << Case.What;
+    }
+    // A count already set is left alone.
+    RaceRow(1, QStringLiteral("Stock"), QLatin1Char('A'), 2, 3);
+    RaceData->Method.SetValue(1, QLatin1Char('F'));
+    RaceData->ControlPractice.SetValue(1, false);
+    RaceData->SuperPole.SetValue(1, false);
+    TRaceRowEditor Editor;
+    Editor.Bind(1);
+    EXPECT_EQ(RaceData->NumberFinals.GetValue(1), 3);
+}
+
 TEST_F(RaceRowEditorTest, APracticeRowShowsItsOwnSettingsWithTheirLimits)
 {
     RaceRow(1, QStringLiteral("Controlled Practice"), QLatin1Char(' '), 3, 0);

@@ -330,6 +330,9 @@ TEST_F(RunningOrderPageTest, TheOverridesKeepTheirLimitsWithABeep)
 TEST_F(RunningOrderPageTest, InsertRunsAnEntryTwiceAndDeleteRemovesIt)
 {
     SixEntries();
+    // Every class runs one final, not yet in the running order.
+    for (int Row = 1; Row <= 3; ++Row)
+        RaceData->NumberFinals.SetValue(Row, 1);
     TRunningOrderPage* Page = Open();
     ASSERT_NE(Page, nullptr);
     Page->MeetingOverallStringGridSelectCell(3);
@@ -343,7 +346,8 @@ TEST_F(RunningOrderPageTest, InsertRunsAnEntryTwiceAndDeleteRemovesIt)
     // The totals line counts the running order.
     const TPreferences& P = *LivePreferences;
     EXPECT_EQ(Control<QLabel>("InfoLabel")->text(), "Total " + P.DescriptionMeetingRace + "s in " + P.DescriptionMeeting + ": 6, " +
-                                                        P.DescriptionMeetingRound + " 1:4, " + P.DescriptionMeetingRound + " 2:2");
+                                                        P.DescriptionMeetingRound + " 1:4, " + P.DescriptionMeetingRound + " 2:2, " +
+                                                        P.DescriptionMeetingFinal + " 1:0");
 
     RaceData->Method.SetValue(1, QChar(RACE_METHOD_ENDURO));
     Page->InsertClick();
