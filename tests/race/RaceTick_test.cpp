@@ -29,6 +29,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QTest>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
@@ -746,6 +747,31 @@ TEST_F(RaceTickTest, TheCloseLeavesTheLocalNetworkPageSayingNoRaceRuns)
         // The results display and the countdown of a finished race play no part here.
         RaceRunningState = RUNNING_NOTHING;
     }
+}
+
+TEST_F(RaceTickTest, PictureOfATimedRaceWithACancelledCar)
+{
+    const QString GrabFile = qEnvironmentVariable("TARVEX_GRAB_RACE_CANCELLED_TEST");
+    if (GrabFile.isEmpty())
+        GTEST_SKIP() << "no picture asked for";
+    LivePreferences->ForceFinishInterval = 0;
+    LivePreferences->SaveRaceInterval = 0;
+    Start(1);
+    Tick(1000);
+    // Cars 1 to 5 lap every 20 s; car 6 never runs and is cancelled when the time is up.
+    for (int Lap = 0; Lap <= 3; ++Lap) {
+        for (int Car = 1; Car <= 5; ++Car) {
+            Tick(1000);
+            Key(Car);
+        }
+        Tick(15000);
+    }
+    ASSERT_TRUE(RunRaceForm);
+    EXPECT_EQ(LowerNote(6), NoLapsCancelledText);
+    RunRaceForm->resize(1200, 720);
+    RunRaceForm->show();
+    QTest::qWait(300);
+    EXPECT_TRUE(RunRaceForm->grab().save(GrabFile));
 }
 
 }  // namespace
