@@ -749,29 +749,4 @@ TEST_F(RaceTickTest, TheCloseLeavesTheLocalNetworkPageSayingNoRaceRuns)
     }
 }
 
-TEST_F(RaceTickTest, PictureOfATimedRaceWithACancelledCar)
-{
-    const QString GrabFile = qEnvironmentVariable("TARVEX_GRAB_RACE_CANCELLED_TEST");
-    if (GrabFile.isEmpty())
-        GTEST_SKIP() << "no picture asked for";
-    LivePreferences->ForceFinishInterval = 0;
-    LivePreferences->SaveRaceInterval = 0;
-    Start(1);
-    Tick(1000);
-    // Cars 1 to 5 lap every 20 s; car 6 never runs and is cancelled when the time is up.
-    for (int Lap = 0; Lap <= 3; ++Lap) {
-        for (int Car = 1; Car <= 5; ++Car) {
-            Tick(1000);
-            Key(Car);
-        }
-        Tick(15000);
-    }
-    ASSERT_TRUE(RunRaceForm);
-    EXPECT_EQ(LowerNote(6), NoLapsCancelledText);
-    RunRaceForm->resize(1200, 720);
-    RunRaceForm->show();
-    QTest::qWait(300);
-    EXPECT_TRUE(RunRaceForm->grab().save(GrabFile));
-}
-
 }  // namespace
