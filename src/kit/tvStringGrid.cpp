@@ -743,11 +743,16 @@ void TtvStringGrid::PaintCorner(QWidget* Corner)
 
 void TtvStringGrid::showEvent(QShowEvent* Event)
 {
+    HandleNeeded();
+    QTableView::showEvent(Event);
+}
+
+void TtvStringGrid::HandleNeeded()
+{
     if (!FWindowMade) {
         FWindowMade = true;
         CreateWnd();
     }
-    QTableView::showEvent(Event);
 }
 
 void TtvStringGrid::CreateWnd()

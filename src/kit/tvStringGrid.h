@@ -207,6 +207,9 @@ public:
     void SetupRowMoving(int xpos, int ypos);
     bool Dragging() const { return FDragStartRow >= 0; }
     int DragStartRow() const { return FDragStartRow; }
+    // Makes the grid's window now, as its first showing would (font, line width, default row
+    // height, which resets every row): row heights set afterwards survive the showing.
+    void HandleNeeded();
     // Copies the counts, every cell (an empty one as a blank) and every attribute.
     void CopyCellData(TtvStringGrid* pvDestination) const;
     void LoadColumnWidths();

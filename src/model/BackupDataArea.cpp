@@ -103,6 +103,16 @@ QString BackupSourceFile(QChar Kind, const QString& Code)
     }
 }
 
+uint16_t GetDescriptionLineOffset(const QString& VersionLine, QChar Kind)
+{
+    Q_UNUSED(VersionLine);
+    if (Kind == QChar(ROLLBACK_DATABASE))
+        return 1;
+    if (Kind == QChar(ROLLBACK_POINT_SCORE) || Kind == QChar(ROLLBACK_FASTEST_TIMES))
+        return 3;
+    return 0;
+}
+
 QString BackupDataAreaPath(const QString& Source)
 {
     const QString RootText = TrimText(BackupDataRoot);

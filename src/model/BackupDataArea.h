@@ -7,6 +7,7 @@
 
 #include <QChar>
 #include <QString>
+#include <cstdint>
 
 // Folder below the backup root that receives files lying outside the version data area, each at
 // its own full path (a drive letter kept as a folder name).
@@ -18,6 +19,9 @@ void CheckForValidBackupDataArea();
 // The data file a kind names (the TRollbackKind letters B, D, E, F and G, with a two-character
 // number code or, when Code is empty, the selected file), or for 'R' the full path in Code.
 QString BackupSourceFile(QChar Kind, const QString& Code);
+// Lines between a numbered data file's version line and its description line: 'B' 1, 'D' and
+// 'F' 3, any other kind 0.
+uint16_t GetDescriptionLineOffset(const QString& VersionLine, QChar Kind);
 // Where the backup of Source goes: its place relative to the version data area repeated below
 // the backup root; a file outside the data area goes below OutsideDataAreaFolder. Never a place
 // outside the backup root; empty when no root is set.

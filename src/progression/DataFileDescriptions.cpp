@@ -46,16 +46,6 @@ QString LineText(const QByteArray& Line)
 
 } // namespace
 
-uint16_t GetDescriptionLineOffset(const QString& VersionLine, TDataFileKind Kind)
-{
-    Q_UNUSED(VersionLine);
-    if (Kind == QChar(ROLLBACK_DATABASE))
-        return 1;
-    if (Kind == QChar(ROLLBACK_POINT_SCORE) || Kind == QChar(ROLLBACK_FASTEST_TIMES))
-        return 3;
-    return 0;
-}
-
 QString DataFileOfKind(TDataFileKind Kind, uint16_t Number)
 {
     if (Kind == QChar(ROLLBACK_DATABASE) || Kind == QChar(ROLLBACK_FASTEST_TIMES))

@@ -2,15 +2,14 @@
 // The description line that the numbered data files (driver databases, point scores,
 // fastest-times lists, practice sessions) carry a few lines below their version line.
 
+#include "model/BackupDataArea.h"
+
 #include <QChar>
 #include <QString>
 #include <cstdint>
 
 using TDataFileKind = QChar;
 
-// Lines between a data file's version line and its description line: 'B' 1, 'D' and 'F' 3,
-// any other kind 0.
-uint16_t GetDescriptionLineOffset(const QString& VersionLine, TDataFileKind Kind);
 // The data file of Kind: 'B' and 'F' the selected one whatever Number says, 'D' and 'P' file
 // Number; empty for any other kind.
 QString DataFileOfKind(TDataFileKind Kind, uint16_t Number);

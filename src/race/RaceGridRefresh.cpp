@@ -26,10 +26,12 @@
 #include "results/DriverComments.h"
 #include "results/TrackRecords.h"
 
+#include <QFontMetrics>
 #include <QtGlobal>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <algorithm>
 
 namespace {
 
@@ -620,4 +622,54 @@ QStringList SimpleMonitorRow(const TtvStringGrid& Grid, int Position)
     Row[9] = Grid.Cells(8, Lower);
     Row[11] = Grid.Cells(11, Upper);
     return Row;
+}
+
+namespace {
+
+// Pixels above and below a heading's lines.
+constexpr int HeadingTextMargin = 2;
+// The smallest font size the remaining time is tried at.
+constexpr int RemainingTimeFirstSize = 9;
+// Beyond this a panel is taller than any font is drawn.
+constexpr int RemainingTimeLastSize = 2000;
+
+} // namespace
+
+TRaceGridRowHeights RaceGridRowHeights(int DefaultRowHeight, int LargerFontSize, int LineSpacing, int HeadingLines)
+{
+    TRaceGridRowHeights Heights;
+    Heights.Heading = std::max(2 * DefaultRowHeight, HeadingLines * LineSpacing + 2 * HeadingTextMargin);
+    Heights.Row = int(std::lround(DefaultRowHeight * LargerFontSize / 100.0));
+    return Heights;
+}
+
+int HeadingLineCount(const QStringList& Headings)
+{
+    int Lines = 2;
+    for (const QString& Heading : Headings)
+        Lines = std::max(Lines, int(Heading.count(QLatin1Char('\n'))) + 1);
+    return Lines;
+}
+
+void SetRaceGridRowHeights()
+{
+    if (!RunRaceForm || !RacePreferences)
+        return;
+    TtvStringGrid& Grid = *RunRaceForm->RaceGrid();
+    // The window's first making resets every row to the default height.
+    Grid.HandleNeeded();
+    const TRaceGridRowHeights Heights =
+        RaceGridRowHeights(Grid.DefaultRowHeight(), RacePreferences->RaceLargerFontSize,
+                           QFontMetrics(Grid.font()).lineSpacing(), HeadingLineCount(Grid.Rows(0)));
+    Grid.SetRowHeights(0, Heights.Heading);
+    for (int Row = 1; Row < Grid.RowCount(); ++Row)
+        Grid.SetRowHeights(Row, Heights.Row);
+}
+
+int RemainingTimeFontSize(int PanelHeight, const std::function<int(int Size)>& TextHeight)
+{
+    int Size = RemainingTimeFirstSize;
+    while (Size < RemainingTimeLastSize && TextHeight(Size) <= PanelHeight)
+        ++Size;
+    return Size;
 }

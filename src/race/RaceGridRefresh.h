@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <functional>
 
 // Columns of a race grid: position, car, ID, gap bar, name, laps, time, laps, gaps, frequency,
 // ID2, comments.
@@ -52,6 +53,23 @@ QString OrdinalSuffix(int Position);
 void ShowRecordsLine();
 // "laps/time" as the records line shows a performance.
 QString LapsInTimeText(int64_t Laps, int64_t Time);
+
+// The row heights of the operator's race grid for its default row height: the heading row
+// twice that, or more when its lines of LineSpacing need it; every other row the default
+// scaled by LargerFontSize percent, to the nearest pixel.
+struct TRaceGridRowHeights {
+    int Heading = 0;
+    int Row = 0;
+};
+TRaceGridRowHeights RaceGridRowHeights(int DefaultRowHeight, int LargerFontSize, int LineSpacing, int HeadingLines);
+// The lines of the tallest heading, two at the least (headings are written for two lines).
+int HeadingLineCount(const QStringList& Headings);
+// Gives the operator's race grid its row heights; its window is made first, so that the
+// first showing keeps them.
+void SetRaceGridRowHeights();
+// The remaining time's font size on a panel of PanelHeight pixels: the first size from 9
+// upward at which TextHeight (the text's height at a size) exceeds the panel.
+int RemainingTimeFontSize(int PanelHeight, const std::function<int(int Size)>& TextHeight);
 
 class TtvStringGrid;
 

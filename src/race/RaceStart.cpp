@@ -772,8 +772,6 @@ void ChangeMinimumLap()
 }
 
 
-void SetRaceGridRowHeights() { RecordBoundaryCall(QStringLiteral("SetRaceGridRowHeights")); }
-
 void StartPracticeSession(bool OpenPractice)
 {
     if (!RecordBoundaryCall(QStringLiteral("StartPracticeSession"), OpenPractice))

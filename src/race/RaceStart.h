@@ -52,10 +52,6 @@ void RunRaceNextCar(uint8_t Position);
 // only beeps.
 void ChangeMinimumLap();
 
-// Sets the row heights of the operator's race grid.
-// LEAST FORM: filled by the further monitors (src/race)
-void SetRaceGridRowHeights();
-
 // Starts an open practice session (true) or the practice of the next race.
 // LEAST FORM: filled by the race screen (src/race)
 void StartPracticeSession(bool OpenPractice);

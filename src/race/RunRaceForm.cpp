@@ -25,6 +25,7 @@
 #include "setup/FrequencyListForm.h"
 
 #include <QAction>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -486,8 +487,10 @@ void TRunRaceForm::SetRaceGridHeadings(const QStringList& Headings, const QStrin
         RunRaceStringGrid->SetColWidths(Col, Metrics.horizontalAdvance(WidthTexts.value(Col)));
     }
     RunRaceStringGrid->LoadColumnWidths();
-    // Headings take two lines.
-    RunRaceStringGrid->SetRowHeights(0, std::max(RunRaceStringGrid->RowHeights(0), Metrics.lineSpacing() * 2 + 4));
+    // The heading row grows to the tallest heading; it never shrinks below its set height.
+    const int Needed = RaceGridRowHeights(RunRaceStringGrid->DefaultRowHeight(), 100, Metrics.lineSpacing(),
+                                          HeadingLineCount(Headings)).Heading;
+    RunRaceStringGrid->SetRowHeights(0, std::max(RunRaceStringGrid->RowHeights(0), Needed));
     for (int Row = 1; Row < RunRaceStringGrid->RowCount(); ++Row)
         for (int Col = 0; Col < RaceGridColumns; ++Col)
             RunRaceStringGrid->SetCells(Col, Row, QString());
@@ -569,6 +572,9 @@ bool TRunRaceForm::eventFilter(QObject* Watched, QEvent* Event)
         if (auto* Grid = Watched->property(PracticeGridProperty).value<QObject*>())
             PostMessage(this, WM_SYNC_PRACTICE_COLUMNS, reinterpret_cast<qintptr>(Grid), 0);
     }
+    if (Watched == RunRaceSplitLapsPanel && Event->type() == QEvent::Resize
+        && RemainingTimeLabel->parentWidget() == RunRaceSplitLapsPanel)
+        RunRaceSplitLapsPanelResize();
     if (Watched == RunRaceStringGrid && Event->type() == QEvent::KeyPress) {
         // Until the race is under way typed laps go nowhere.
         const auto* Key = static_cast<QKeyEvent*>(Event);
@@ -608,6 +614,33 @@ void TRunRaceForm::SetRemainingTimeStyle(bool Warning)
     QPalette Palette = RemainingTimeLabel->palette();
     Palette.setColor(QPalette::WindowText, Warning ? QColor(Qt::red) : ElapsedTimeLabel->palette().color(QPalette::WindowText));
     RemainingTimeLabel->setPalette(Palette);
+}
+
+void TRunRaceForm::ShowRemainingTimeInSplitLapsPanel()
+{
+    RunRaceSplitLapsStringGrid->setVisible(false);
+    RunRaceSplitLapsPanel->layout()->addWidget(RemainingTimeLabel);
+    RemainingTimeLabel->setAlignment(Qt::AlignCenter);
+    RunRaceSplitLapsPanel->installEventFilter(this);
+    // Sized once on a digit, so the first time shown already has its size.
+    RemainingTimeLabel->setText(QStringLiteral("5"));
+    RunRaceSplitLapsPanelResize();
+    RemainingTimeLabel->clear();
+    RemainingTimeLabel->setVisible(true);
+}
+
+void TRunRaceForm::RunRaceSplitLapsPanelResize()
+{
+    const QString Text = RemainingTimeLabel->text();
+    if (Text.isEmpty())
+        return;
+    QFont Font = RemainingTimeLabel->font();
+    const int Size = RemainingTimeFontSize(RunRaceSplitLapsPanel->height(), [&Font, &Text](int Points) {
+        Font.setPointSize(Points);
+        return QFontMetrics(Font).boundingRect(Text).height();
+    });
+    Font.setPointSize(Size);
+    RemainingTimeLabel->setFont(Font);
 }
 
 void TRunRaceForm::ShowProgress(double Fraction)

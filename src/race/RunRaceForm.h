@@ -114,6 +114,11 @@ public:
     void StepTickIndicator();
     void ShowTimeLabels(const QString& Elapsed, const QString& Remaining);
     void SetRemainingTimeStyle(bool Warning);
+    // The remaining time shown large in the split-laps panel instead of its grid (a further
+    // monitor's simple screen); its font follows the panel's height from then on.
+    void ShowRemainingTimeInSplitLapsPanel();
+    // Sizes the remaining time's font to the split-laps panel, while the label has text.
+    void RunRaceSplitLapsPanelResize();
     void ShowProgress(double Fraction);
     void PlaceEstimateLabels();
     // What the local-network page copies of the screen: the race details line, and the

@@ -21,6 +21,7 @@
 #include "model/Preferences.h"
 #include "model/Rollback.h"
 #include "model/ShellServices.h"
+#include "results/RenumberList.h"
 #include "setup/DatabaseSubRecordEdit.h"
 #include "setup/DriverDatabaseDialogs.h"
 #include "setup/DriverDatabaseFile.h"
@@ -47,6 +48,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -401,8 +403,6 @@ void DbRefreshDisplay()
         DatabaseForm->RefreshDisplay();
 }
 
-void RenumberList(QChar Kind) { RecordBoundaryCall(QStringLiteral("RenumberList"), Kind); }
-
 QString ClassStartText(int Class)
 {
     const QChar Start = Classes().Start.GetValue(Class);
@@ -578,8 +578,10 @@ const TDriverTextField DriverTextFields[] = {
     {"PhoneticDriverEdit", "Phonetic", &TResizeDatabaseDriver::Phonetic, true},
     {"EmailEdit", "Email", &TResizeDatabaseDriver::EmailAddress, true},
     {"WebsiteEdit", "Website", &TResizeDatabaseDriver::Website, true},
-    {"UserField2RichEdit", "User Field 2", &TResizeDatabaseDriver::UserField2, false},
 };
+
+// Lines of the driver's note shown at once.
+constexpr int UserField2Lines = 3;
 
 struct TDriverNumberField {
     const char* Name;
@@ -945,6 +947,17 @@ void TDatabaseForm::BuildDriversPage()
             Column += 2;
         }
     }
+    // A free note of several lines.
+    QLabel* NoteLabel = AddLabel(Panel, Grid, Row, Column, QStringLiteral("User Field 2"));
+    NoteLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    FUserField2Edit = new QPlainTextEdit(Panel);
+    FUserField2Edit->setObjectName(QStringLiteral("UserField2RichEdit"));
+    FUserField2Edit->setTabChangesFocus(true);
+    FUserField2Edit->setFixedHeight(FUserField2Edit->fontMetrics().lineSpacing() * UserField2Lines
+                                    + 2 * FUserField2Edit->frameWidth() + 8);
+    NoteLabel->setBuddy(FUserField2Edit);
+    Grid->addWidget(FUserField2Edit, Row++, Column + 1);
+    connect(FUserField2Edit, &QPlainTextEdit::textChanged, this, &TDatabaseForm::DriverFieldEdited);
     for (const TDriverNumberField& Field : DriverNumberFields) {
         QLineEdit* Edit = AddEdit(Panel, Grid, Row, Column, QString(), Field.Name);
         Edit->setValidator(new QIntValidator(Edit));
@@ -966,9 +979,15 @@ void TDatabaseForm::BuildDriversPage()
     FNoNumMeetingsCheck->setObjectName(QStringLiteral("NoNumMeetingsCheck"));
     Grid->addWidget(FNoNumMeetingsCheck, 12, 0, 1, 4);
     connect(FNoNumMeetingsCheck, &QCheckBox::toggled, this, [this] { DriverFieldEdited(); });
+    // The test sits beside the phonetic name, as high as its edit.
+    QLineEdit* PhoneticEdit = FindEdit("PhoneticDriverEdit");
     auto* Phonetic = new QPushButton(QStringLiteral("Test"), Panel);
     Phonetic->setObjectName(QStringLiteral("TestPhoneticButton"));
-    Grid->addWidget(Phonetic, 12, 4);
+    // Its own height would be taller; it takes the height of the edit's row instead.
+    Phonetic->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
+    int PhoneticRow = 0, PhoneticColumn = 0, RowSpan = 0, ColumnSpan = 0;
+    Grid->getItemPosition(Grid->indexOf(PhoneticEdit), &PhoneticRow, &PhoneticColumn, &RowSpan, &ColumnSpan);
+    Grid->addWidget(Phonetic, PhoneticRow, PhoneticColumn + 1);
     connect(Phonetic, &QPushButton::clicked, this, [this] {
         Sound(PhoneticTestText(FDriverNameEdit->text(), FindEdit("PhoneticDriverEdit")->text()));
     });
@@ -1262,6 +1281,7 @@ void TDatabaseForm::SetupDriverPanel()
         FTextEdits[i]->setText(Shown ? (D.*DriverTextFields[i].Column).GetValue(d) : QString());
     for (int i = 0; i < FNumberEdits.size(); ++i)
         FNumberEdits[i]->setText(Shown ? QString::number((D.*DriverNumberFields[i].Column).GetValue(d)) : QString());
+    FUserField2Edit->setPlainText(Shown ? D.UserField2.GetValue(d) : QString());
     FID2ComboBox->setCurrentIndex(Shown ? FID2ComboBox->GetCharIndex(D.ID2.GetValue(d)) : -1);
     FSendviaEmailCheckBox->setChecked(Shown && D.SendHTMLviaEmail.GetValue(d));
     FNoNumMeetingsCheck->setChecked(Shown && D.ExcludeMeetingWarnings.GetValue(d));
@@ -1368,6 +1388,12 @@ void TDatabaseForm::DriverFieldEdited()
             Column.SetValue(d, Text);
             Changed = true;
         }
+    }
+    // The note keeps the case typed, as the file reader keeps it.
+    const QString Note = FUserField2Edit->toPlainText();
+    if (D.UserField2.GetValue(d) != Note) {
+        D.UserField2.SetValue(d, Note);
+        Changed = true;
     }
     for (int i = 0; i < FNumberEdits.size(); ++i) {
         bool Valid = false;

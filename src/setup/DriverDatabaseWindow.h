@@ -20,6 +20,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QPlainTextEdit;
 class QStatusBar;
 class QTabWidget;
 class QTableWidget;
@@ -104,9 +105,6 @@ void DBMenu(QChar Mode);
 // are blocked while it shows, and closing it saves or reloads as after DBMenu.
 void ShowDatabaseWindow();
 
-// Puts the database files in an order the operator sets and renumbers them.
-// LEAST FORM: filled by renumber lists (src/results)
-void RenumberList(QChar Kind);
 // The setup screen's database tree, rebuilt after the driver display changed.
 void RefreshSetupDatabaseTree();
 
@@ -197,6 +195,7 @@ private:
     QLineEdit* FDriverNameEdit = nullptr;
     QList<QLineEdit*> FTextEdits;
     QList<QLineEdit*> FNumberEdits;
+    QPlainTextEdit* FUserField2Edit = nullptr;
     QLabel* FID2Label = nullptr;
     TtvComboBox* FID2ComboBox = nullptr;
     QCheckBox* FSendviaEmailCheckBox = nullptr;

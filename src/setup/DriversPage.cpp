@@ -36,6 +36,7 @@
 #include <QMouseEvent>
 #include <QShortcut>
 #include <QLabel>
+#include <QStyle>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
@@ -1010,13 +1011,23 @@ void TDriversPage::BuildDatabasePanel(QWidget* Holder)
     DatabasePasteLastFlagButton->setObjectName(QStringLiteral("DatabasePasteLastFlagButton"));
     connect(DatabasePasteLastFlagButton, &QPushButton::clicked, this, [this] { PasteButtonClick(true); });
     Layout->addWidget(DatabasePasteLastFlagButton);
-    EditDatabaseLabel = new QLabel(QStringLiteral("<a href=\"#\">") + QStringLiteral("Edit Database and settings").toHtmlEscaped()
-                                       + QStringLiteral("</a>"),
-                                   Holder);
+    // A picture and the link beside it; either opens the database window.
+    auto* EditDatabase = new QHBoxLayout;
+    EditDatabaseLabel = new QLabel(Holder);
     EditDatabaseLabel->setObjectName(QStringLiteral("EditDatabaseLabel"));
-    EditDatabaseLabel->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
-    connect(EditDatabaseLabel, &QLabel::linkActivated, this, [this] { EditDatabaseLabelClick(); });
-    Layout->addWidget(EditDatabaseLabel);
+    const int IconSize = EditDatabaseLabel->fontMetrics().height();
+    EditDatabaseLabel->setPixmap(style()->standardIcon(QStyle::SP_FileDialogDetailedView).pixmap(IconSize, IconSize));
+    EditDatabaseLabel->setCursor(Qt::PointingHandCursor);
+    EditDatabaseLabel->installEventFilter(this);
+    EditDatabase->addWidget(EditDatabaseLabel);
+    EditDatabaseTextLabel = new QLabel(QStringLiteral("<a href=\"#\">") + QStringLiteral("Edit Database and settings").toHtmlEscaped()
+                                           + QStringLiteral("</a>"),
+                                       Holder);
+    EditDatabaseTextLabel->setObjectName(QStringLiteral("EditDatabaseTextLabel"));
+    EditDatabaseTextLabel->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
+    connect(EditDatabaseTextLabel, &QLabel::linkActivated, this, [this] { EditDatabaseLabelClick(); });
+    EditDatabase->addWidget(EditDatabaseTextLabel, 1);
+    Layout->addLayout(EditDatabase);
 }
 
 void TDriversPage::EditDatabaseLabelClick()
@@ -1178,6 +1189,11 @@ bool TDriversPage::eventFilter(QObject* Watched, QEvent* Event)
                 PrevDriverToolButtonClick();
             return true;
         }
+    }
+    if (Watched == EditDatabaseLabel && Event->type() == QEvent::MouseButtonRelease
+        && static_cast<QMouseEvent*>(Event)->button() == Qt::LeftButton) {
+        EditDatabaseLabelClick();
+        return true;
     }
     if (Watched == MeetingDriversDatabaseList->viewport()) {
         const auto* Mouse = static_cast<QMouseEvent*>(Event);

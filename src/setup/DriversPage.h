@@ -161,6 +161,7 @@ private:
     QTreeWidget* MeetingDriversDatabaseList = nullptr;
     QPushButton* CollapsedButton = nullptr;
     QLabel* EditDatabaseLabel = nullptr;
+    QLabel* EditDatabaseTextLabel = nullptr;
     QPushButton* DatabasePasteLastFlagButton = nullptr;
     TtvEdit* DriverDetailsEdit = nullptr;
     TtvEdit* DriverClubEdit = nullptr;

@@ -23,6 +23,8 @@
 #include "RaceScreenTest.h"
 #include "RunRaceFormTestAccess.h"
 
+#include <QFontMetrics>
+#include <QLabel>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -547,6 +549,70 @@ TEST_F(LapRegistrationTest, TheFurtherMonitorsGetTheRaceGridsRows)
     G.SetCells(7, 3, QStringLiteral("20.100 (9.000)"));
     const QStringList Row = SimpleMonitorRow(G, 2);
     EXPECT_EQ(Row, (QStringList{"u0", "", "u2", "u3", "u4", "u5", "u6", "20.100 ", "l7", "l8", "", "u11"}));
+}
+
+TEST(RaceGridRowHeightsRule, TheHeadingHoldsItsLinesAndTheRowsScale)
+{
+    struct TCase {
+        const char* Name;
+        int Default, Percent, Spacing, Lines;
+        int Heading, Row;
+    };
+    const TCase Cases[] = {
+        {"two lines fit twice the default", 18, 100, 15, 2, 36, 18},
+        {"a larger font scales the rows only", 18, 150, 15, 2, 36, 27},
+        {"tall lines outgrow twice the default", 18, 100, 20, 2, 44, 18},
+        {"a third line", 18, 100, 15, 3, 49, 18},
+        {"rounded to the nearest pixel", 22, 133, 15, 2, 44, 29},
+    };
+    for (const TCase& Case : Cases) {
+        const TRaceGridRowHeights Heights = RaceGridRowHeights(Case.Default, Case.Percent, Case.Spacing, Case.Lines);
+        EXPECT_EQ(Heights.Heading, Case.Heading) << Case.Name;
+        EXPECT_EQ(Heights.Row, Case.Row) << Case.Name;
+    }
+    EXPECT_EQ(HeadingLineCount({}), 2);
+    EXPECT_EQ(HeadingLineCount({QStringLiteral("Pos"), QStringLiteral("Last Lap\n(Sector)")}), 2);
+    EXPECT_EQ(HeadingLineCount({QStringLiteral("a\nb\nc")}), 3);
+}
+
+TEST(RaceGridRowHeightsRule, TheRemainingTimeTakesTheFirstSizeThatOverfillsThePanel)
+{
+    const auto Twice = [](int Size) { return 2 * Size; };
+    EXPECT_EQ(RemainingTimeFontSize(40, Twice), 21);
+    EXPECT_EQ(RemainingTimeFontSize(18, Twice), 10);
+    EXPECT_EQ(RemainingTimeFontSize(0, Twice), 9);  // never below 9
+    EXPECT_EQ(RemainingTimeFontSize(100, [](int) { return 0; }), 2000);  // a text without height stops
+}
+
+TEST_F(LapRegistrationTest, TheSplitLapsPanelCanShowTheRemainingTimeSizedToIt)
+{
+    Start(0);
+    TRunRaceFormTestAccess Screen(RunRaceForm.data());
+    QWidget* Panel = Screen.RunRaceSplitLapsPanel();
+    QLabel* Label = Screen.RemainingTimeLabel();
+    Panel->setFixedHeight(90);
+    Panel->setVisible(true);
+    RunRaceForm->resize(900, 600);
+    RunRaceForm->show();
+    RunRaceForm->ShowRemainingTimeInSplitLapsPanel();
+    EXPECT_EQ(Label->parentWidget(), Panel);
+    EXPECT_TRUE(Label->text().isEmpty());
+    EXPECT_TRUE(RunRaceForm->SplitLapsGrid()->isHidden());
+
+    const auto SizeFor = [Label](const QString& Text, int Height) {
+        QFont Font = Label->font();
+        return RemainingTimeFontSize(Height, [&](int Points) {
+            Font.setPointSize(Points);
+            return QFontMetrics(Font).boundingRect(Text).height();
+        });
+    };
+    // Sized on "5" when it moved; a resize of the panel sizes the time it shows now.
+    EXPECT_EQ(Label->font().pointSize(), SizeFor(QStringLiteral("5"), 90));
+    RunRaceForm->ShowTimeLabels(QStringLiteral("1:00"), QStringLiteral("4:59"));
+    Panel->setFixedHeight(140);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Label->font().pointSize(), SizeFor(QStringLiteral("4:59"), 140));
+    EXPECT_GT(Label->font().pointSize(), 9);
 }
 
 TEST_F(LapRegistrationTest, PictureOfARaceMidRace)

@@ -15,6 +15,7 @@
 #include "progression/CrashState.h"
 #include "progression/SetupWindows.h"
 #include "race/Countdown.h"
+#include "race/RaceGridRefresh.h"
 #include "race/RaceState.h"
 #include "race/RunRaceForm.h"
 #include "support/TestSupport.h"
@@ -35,6 +36,8 @@
 #include <QToolBar>
 #include "kit/tvCustomDialogForm.h"
 #include "kit/tvEdit.h"
+#include <QFontMetrics>
+#include <cmath>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -108,8 +111,8 @@ TEST_F(RaceStartTest, EachStartSituationRefusesOrStartsAsItMust)
         QStringList Calls;             // what crossed into the parts still to come, in order
     };
     const TCase Cases[] = {
-        {"nothing running", [](auto&) {}, false, 0, "", COUNTDOWN_STOPPED, true, {"SetRaceGridRowHeights", "UpdateCurrentResults", "ClearNextRaceDetails", "SetupMultipleMonitorRaceScreens", "UpdateTransponderEmulation"}},
-        {"resumed after a crash", [](auto&) {}, true, 4, "", COUNTDOWN_STOPPED, true, {"SetRaceGridRowHeights", "UpdateCurrentResults", "ClearNextRaceDetails", "SetupMultipleMonitorRaceScreens", "UpdateTransponderEmulation"}},
+        {"nothing running", [](auto&) {}, false, 0, "", COUNTDOWN_STOPPED, true, {"UpdateCurrentResults", "ClearNextRaceDetails", "SetupMultipleMonitorRaceScreens", "UpdateTransponderEmulation"}},
+        {"resumed after a crash", [](auto&) {}, true, 4, "", COUNTDOWN_STOPPED, true, {"UpdateCurrentResults", "ClearNextRaceDetails", "SetupMultipleMonitorRaceScreens", "UpdateTransponderEmulation"}},
         // The chosen car's warm-up follows at once (no wait before it).
         {"a Super Pole car",
          [](auto&) {
@@ -117,7 +120,7 @@ TEST_F(RaceStartTest, EachStartSituationRefusesOrStartsAsItMust)
              LivePreferences->SuperPoleGap = 0;
          },
          false, 3, "", COUNTDOWN_STOPPED, true,
-         {"SetRaceGridRowHeights", "UpdateCurrentResults", "ClearNextRaceDetails", "SetupMultipleMonitorRaceScreens", "UpdateTransponderEmulation", "ResetTransponderEmulationClock"}},
+         {"UpdateCurrentResults", "ClearNextRaceDetails", "SetupMultipleMonitorRaceScreens", "UpdateTransponderEmulation", "ResetTransponderEmulationClock"}},
         {"no meeting", [](auto&) { MeetingDataLoaded = false; }, false, 0, NoMeetingText, COUNTDOWN_STOPPED, false, {}},
         {"results open", [](auto&) { RaceRunningState = RUNNING_RACE_FINISHED; }, false, 0, ResultsOpenText,
          COUNTDOWN_STOPPED, false, {}},
@@ -156,11 +159,11 @@ TEST_F(RaceStartTest, EachStartSituationRefusesOrStartsAsItMust)
              T.Recorded.Clear();
              T.Dialogs.Answer(TDialogAnswer::Yes(), QStringLiteral("A practice session is current"));
          },
-         false, 0, PracticeCloseQuestion, COUNTDOWN_STOPPED, true, {"SetRaceGridRowHeights", "UpdateCurrentResults", "ClearNextRaceDetails", "SetupMultipleMonitorRaceScreens", "UpdateTransponderEmulation"}},
+         false, 0, PracticeCloseQuestion, COUNTDOWN_STOPPED, true, {"UpdateCurrentResults", "ClearNextRaceDetails", "SetupMultipleMonitorRaceScreens", "UpdateTransponderEmulation"}},
         {"controlled practice next", [](auto&) { RaceData->ControlPractice.SetValue(1, true); }, false, 0, "",
          COUNTDOWN_STOPPED, false, {"StartPracticeSession"}},
         {"setup screen open", [](auto& T) { T.Windows.SetupMeetingsOpen = true; }, false, 0, "", COUNTDOWN_STOPPED, true,
-         {"SetupRaceDataIfRaceRunning", "SetRaceGridRowHeights", "UpdateCurrentResults", "ClearNextRaceDetails", "SetupMultipleMonitorRaceScreens", "UpdateTransponderEmulation"}},
+         {"SetupRaceDataIfRaceRunning", "UpdateCurrentResults", "ClearNextRaceDetails", "SetupMultipleMonitorRaceScreens", "UpdateTransponderEmulation"}},
     };
     for (const TCase& Case : Cases) {
         SCOPED_TRACE(Case.Name);
@@ -261,6 +264,30 @@ TEST_F(RaceStartTest, APracticeThatDoesNotCloseIsWaitedForOnlyUntilTheBound)
     EXPECT_EQ(RaceScreensAlive(), 1);
 }
 
+TEST_F(RaceStartTest, TheGridsRowHeightsOutlastItsShowing)
+{
+    LivePreferences->MaximumCarsInRace = 3;
+    LivePreferences->RaceLargerFontSize = 150;
+    RunRaceInitLoad();
+    ASSERT_TRUE(RunRaceForm);
+    TtvStringGrid* Grid = Screen().RunRaceStringGrid();
+    const int Default = Grid->DefaultRowHeight();
+    const int Spacing = QFontMetrics(Grid->font()).lineSpacing();
+    EXPECT_EQ(Grid->RowHeights(0), std::max(2 * Default, 2 * Spacing + 4));
+    for (int Row = 1; Row < Grid->RowCount(); ++Row)
+        EXPECT_EQ(Grid->RowHeights(Row), int(std::lround(Default * 1.5))) << Row;
+
+    // A heading of three lines takes the row further.
+    RunRaceForm->SetRaceGridHeadings({QStringLiteral("Pos"), QStringLiteral("one\ntwo\nthree")}, {});
+    EXPECT_GE(Grid->RowHeights(0), 3 * Spacing + 4);
+    const int Heading = Grid->RowHeights(0);
+    RunRaceForm->show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Grid->RowHeights(0), Heading);
+    EXPECT_EQ(Grid->RowHeights(6), int(std::lround(Default * 1.5)));
+    EXPECT_EQ(Grid->DefaultRowHeight(), Default);
+}
+
 TEST_F(RaceStartTest, TheOpenedScreenHasItsOwnSettingsAndIsReadyForCars)
 {
     LivePreferences->MaximumCarsInRace = 6;
@@ -305,7 +332,10 @@ TEST_F(RaceStartTest, TheOpenedScreenHasItsOwnSettingsAndIsReadyForCars)
     EXPECT_EQ(Screen().EstimatedLapLabels().size(), 6);
     EXPECT_EQ(Screen().EstimatedLapLabels()[4]->text(), QStringLiteral("5"));
     EXPECT_FALSE(Screen().CurrentLapPanel()->isHidden());
-    EXPECT_EQ(Recorded.Count(QStringLiteral("SetRaceGridRowHeights")), 1);
+    // The heading row holds two lines; the car rows grow with the larger font.
+    EXPECT_EQ(Grid->RowHeights(0), RaceGridRowHeights(Grid->DefaultRowHeight(), 130,
+                                                     QFontMetrics(Grid->font()).lineSpacing(), 2).Heading);
+    EXPECT_EQ(Grid->RowHeights(7), int(std::lround(Grid->DefaultRowHeight() * 1.3)));
     EXPECT_FALSE(Screen().RunRaceTimer()->isActive());
     EXPECT_FALSE(Screen().RunRaceToolBar()->isEnabled());
 

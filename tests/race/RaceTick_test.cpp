@@ -29,6 +29,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QTest>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>

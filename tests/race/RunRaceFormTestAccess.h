@@ -17,6 +17,8 @@ public:
     QLabel* ElapsedLabel() const { return FForm->ElapsedLabel; }
     QLabel* ElapsedTimeLabel() const { return FForm->ElapsedTimeLabel; }
     QLabel* RemainingLabel() const { return FForm->RemainingLabel; }
+    QLabel* RemainingTimeLabel() const { return FForm->RemainingTimeLabel; }
+    QWidget* RunRaceSplitLapsPanel() const { return FForm->RunRaceSplitLapsPanel; }
     QLabel* RaceDetailsLabel() const { return FForm->RaceDetailsLabel; }
     QWidget* CurrentLapPanel() const { return FForm->CurrentLapPanel; }
     const QList<QLabel*>& EstimatedLapLabels() const { return FForm->EstimatedLapLabels; }

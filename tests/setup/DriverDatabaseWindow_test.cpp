@@ -28,6 +28,7 @@
 #include <QTableWidget>
 #include <QToolButton>
 #include <QAction>
+#include <QPlainTextEdit>
 
 namespace {
 
@@ -519,6 +520,38 @@ TEST_F(DriverDatabaseWindowTest, IncrementMeetingsAsksThenCountsTheRacedDrivers)
 namespace {
 
 // Leaves a picture of the driver page where TARVEX_SCREENSHOTS names a folder.
+TEST_F(DriverDatabaseWindowTest, UserField2KeepsANoteOfSeveralLines)
+{
+    MakeDrivers({QStringLiteral("Ann"), QStringLiteral("Bob")}, {{1}, {1}});
+    Drivers().UserField2.SetValue(2, QStringLiteral("pits 4\nspare motor"));
+    OpenWindow();
+    auto* Note = Find<QPlainTextEdit>("UserField2RichEdit");
+    DatabaseForm->ChooseDriver(2);
+    EXPECT_EQ(Note->toPlainText(), QStringLiteral("pits 4\nspare motor"));
+    EXPECT_FALSE(DatabaseChanged);  // showing a driver changes nothing
+
+    DatabaseForm->ChooseDriver(1);
+    EXPECT_TRUE(Note->toPlainText().isEmpty());
+    Note->setPlainText(QStringLiteral("first line\nsecond line"));
+    EXPECT_EQ(Drivers().UserField2.GetValue(1), QStringLiteral("first line\nsecond line"));
+    EXPECT_TRUE(DatabaseChanged);
+    EXPECT_EQ(Drivers().UserField2.GetValue(2), QStringLiteral("pits 4\nspare motor"));
+}
+
+TEST_F(DriverDatabaseWindowTest, ThePhoneticTestSitsBesideItsEditAndIsAsHigh)
+{
+    MakeDrivers({QStringLiteral("Ann")}, {{1}});
+    DatabaseWindowPage = 1;
+    OpenWindow()->show();
+    DatabaseWindowPage = 0;
+    auto* Edit = Find<QLineEdit>("PhoneticDriverEdit");
+    auto* Button = Find<QPushButton>("TestPhoneticButton");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Button->height(), Edit->height());
+    EXPECT_EQ(Button->geometry().center().y(), Edit->geometry().center().y());
+    EXPECT_GT(Button->x(), Edit->x());
+}
+
 TEST_F(DriverDatabaseWindowTest, DriverPagePicture)
 {
     const QString Folder = qEnvironmentVariable("TARVEX_SCREENSHOTS");

@@ -459,11 +459,22 @@ TEST_F(DriversPageDatabaseTest, EditDatabaseOpensTheWindowThenRefillsTheTreeAndT
         DriverDatabase->DriverData.Name.SetValue(2, QStringLiteral("Bo Carter"));
         DatabaseForm->OkButtonClick();
     });
-    emit Control<QLabel>("EditDatabaseLabel")->linkActivated(QStringLiteral("#"));
+    emit Control<QLabel>("EditDatabaseTextLabel")->linkActivated(QStringLiteral("#"));
     EXPECT_TRUE(WasOpen);
     EXPECT_FALSE(DatabaseForm);
     EXPECT_EQ(Tree->topLevelItem(1)->text(0), QStringLiteral("Bo Carter"));
     EXPECT_EQ(Recorded.Count(QStringLiteral("RacesDatabaseList")), 1);
+
+    // The picture beside the link opens the window too.
+    WasOpen = false;
+    QTimer::singleShot(0, [&WasOpen] {
+        WasOpen = DatabaseForm && DatabaseForm->InModalLoop();
+        if (DatabaseForm)
+            DatabaseForm->OkButtonClick();
+    });
+    QTest::mouseClick(Control<QLabel>("EditDatabaseLabel"), Qt::LeftButton);
+    EXPECT_TRUE(WasOpen);
+    EXPECT_EQ(Recorded.Count(QStringLiteral("RacesDatabaseList")), 2);
 }
 
 TEST_F(DriversPageDatabaseTest, CollapseExpandStartsByCollapsing)

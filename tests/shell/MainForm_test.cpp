@@ -715,7 +715,7 @@ TEST_F(MainFormTest, EachMessageNumberReachesItsHandler)
     };
     const TCase Cases[] = {
         {WM_START_RACE, 0, 0, "UpdateTransponderEmulation", {"1"},
-         {"SetRaceGridRowHeights", "UpdateCurrentResults", "ClearNextRaceDetails",
+         {"UpdateCurrentResults", "ClearNextRaceDetails",
           "SetupMultipleMonitorRaceScreens"}},
         {WM_START_OPEN_PRACTICE, 0, 0, "StartPracticeSession", {"True"}},
         {WM_DISPLAY_RACE_RESULTS, 0, 0, "DisplayResultsProc", {"", "0", ""}},

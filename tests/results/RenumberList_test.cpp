@@ -1,0 +1,192 @@
+#include "results/RenumberList.h"
+
+#include "kit/tvModalResult.h"
+#include "kit/tvStringGrid.h"
+#include "kit/tvUtilities.h"
+#include "model/DataAreaTest.h"
+#include "model/InstallationFolders.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTimer>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+
+class RenumberListTest : public TDataAreaTest {
+protected:
+    void SetUp() override
+    {
+        TDataAreaTest::SetUp();
+        FOldTemp = TempFiles;
+        TempFiles = VersionDataArea + QStringLiteral("/Temporary Files");
+        QDir().mkpath(TempFiles);
+    }
+    void TearDown() override
+    {
+        TempFiles = FOldTemp;
+        TDataAreaTest::TearDown();
+    }
+
+    // A database file whose description names it, so a renumbered file shows where it came from.
+    static void WriteDatabase(uint16_t Number, const QString& Description)
+    {
+        QFile File(RenumberFileName(QLatin1Char('B'), Number));
+        ASSERT_TRUE(File.open(QIODevice::WriteOnly));
+        File.write("Tarvex database:V8.3\r\n12\r\n" + Description.toLatin1() + "\r\nrest\r\n");
+    }
+    static QList<TRenumberItem> Items(std::initializer_list<std::pair<int, const char*>> List)
+    {
+        QList<TRenumberItem> Result;
+        for (const auto& [Number, Description] : List)
+            Result << TRenumberItem{uint16_t(Number), QString::fromLatin1(Description)};
+        return Result;
+    }
+    // Runs Act on the window once its modal showing has begun.
+    static void OnWindow(std::function<void(TRenumberListForm*)> Act)
+    {
+        QTimer::singleShot(0, [Act] {
+            if (RenumberListForm && RenumberListForm->InModalLoop())
+                Act(RenumberListForm);
+            else
+                ADD_FAILURE() << "the window is not showing";
+        });
+    }
+    static void SendMouse(QWidget* Part, QEvent::Type Type, const QPoint& Pos, Qt::MouseButton Button,
+                          Qt::MouseButtons Buttons)
+    {
+        QMouseEvent Event(Type, Pos, Part->mapToGlobal(Pos), Button, Buttons, Qt::NoModifier);
+        QApplication::sendEvent(Part, &Event);
+    }
+
+private:
+    QString FOldTemp;
+};
+
+TEST_F(RenumberListTest, ItemsAreTheFilesOfTheKindWithTheirDescriptions)
+{
+    WriteDatabase(9, QStringLiteral("Nine"));
+    WriteDatabase(2, QStringLiteral("Two"));
+    WriteDatabase(5, QStringLiteral("Five"));
+    // Point scores and fastest times keep their descriptions three lines further down.
+    QFile Points(RenumberFileName(QLatin1Char('D'), 3));
+    ASSERT_TRUE(Points.open(QIODevice::WriteOnly));
+    Points.write("Points:V2\r\na\r\nb\r\nc\r\nWinter series\r\n");
+    Points.close();
+
+    EXPECT_EQ(RenumberListItems(QLatin1Char('B')), Items({{2, "Two"}, {5, "Five"}, {9, "Nine"}}));
+    EXPECT_EQ(RenumberListItems(QLatin1Char('D')), Items({{3, "Winter series"}}));
+    EXPECT_TRUE(RenumberListItems(QLatin1Char('F')).isEmpty());
+    EXPECT_TRUE(RenumberListItems(QLatin1Char('X')).isEmpty());
+    EXPECT_EQ(RenumberListCaption(QLatin1Char('B')), QStringLiteral("Renumber Database Files"));
+    EXPECT_EQ(RenumberListCaption(QLatin1Char('D')), QStringLiteral("Renumber Driver Point Score #1"));
+    EXPECT_EQ(RenumberListCaption(QLatin1Char('F')), QStringLiteral("Renumber Track RecordsPBs"));
+}
+
+TEST_F(RenumberListTest, FilesTakeTheNumbersOfTheirNewPlaces)
+{
+    struct TCase {
+        const char* Title;
+        QList<int> Present;
+        QList<uint16_t> Order;
+        QStringList Expected;  // descriptions of files 1, 2, 3 ... afterwards
+    };
+    const TCase Cases[] = {
+        {"gaps closed", {2, 5, 9}, {2, 5, 9}, {"D2", "D5", "D9"}},
+        {"third row to the top", {1, 2, 3}, {3, 1, 2}, {"D3", "D1", "D2"}},
+        {"reversed", {1, 2, 3, 4}, {4, 3, 2, 1}, {"D4", "D3", "D2", "D1"}},
+        {"nothing there", {}, {}, {}},
+    };
+    for (const TCase& Case : Cases) {
+        QDir(DataBase).removeRecursively();
+        QDir().mkpath(DataBase);
+        for (const int Number : Case.Present)
+            WriteDatabase(uint16_t(Number), QStringLiteral("D%1").arg(Number));
+        RenumberFiles(QLatin1Char('B'), Case.Order);
+        QStringList Found;
+        for (const TRenumberItem& Item : RenumberListItems(QLatin1Char('B'))) {
+            EXPECT_EQ(Item.Number, Found.size() + 1) << Case.Title;
+            Found << Item.Description;
+        }
+        EXPECT_EQ(Found, Case.Expected) << Case.Title;
+        EXPECT_TRUE(QDir(TempFiles).entryList(QDir::Files).isEmpty()) << Case.Title;
+    }
+}
+
+TEST_F(RenumberListTest, AFailedMoveIsReportedAndTheRestGoOn)
+{
+    WriteDatabase(1, QStringLiteral("One"));
+    WriteDatabase(2, QStringLiteral("Two"));
+    // Number 7 is in the order but has no file: its move fails twice, the others still happen.
+    RenumberFiles(QLatin1Char('B'), {7, 2, 1});
+    const QStringList Errors = DialogTexts(TDialogKind::Error);
+    ASSERT_EQ(Errors.size(), 2);
+    EXPECT_TRUE(Errors[0].startsWith(QStringLiteral("Error renaming ") + RenumberFileName(QLatin1Char('B'), 7) +
+                                     QStringLiteral(" to ")));
+    EXPECT_EQ(RenumberListItems(QLatin1Char('B')), Items({{2, "Two"}, {3, "One"}}));
+}
+
+TEST_F(RenumberListTest, TheWindowRenumbersOnOkAfterARowIsDragged)
+{
+    for (const int Number : {1, 2, 3})
+        WriteDatabase(uint16_t(Number), QStringLiteral("D%1").arg(Number));
+    OnWindow([](TRenumberListForm* Form) {
+        EXPECT_EQ(Form->windowTitle(), QStringLiteral("Renumber Database Files"));
+        TtvStringGrid* Grid = Form->ItemsGrid();
+        EXPECT_EQ(Grid->RowCount(), 3);
+        EXPECT_EQ(Grid->Rows(0), QStringList({"1", "D1"}));
+        // The third row dragged by its number onto the first.
+        QWidget* Numbers = Grid->verticalHeader()->viewport();
+        const auto Centre = [&](int Row) { return Numbers->mapFrom(Grid, Grid->CellRect(0, Row).center()); };
+        SendMouse(Numbers, QEvent::MouseButtonPress, Centre(2), Qt::LeftButton, Qt::LeftButton);
+        SendMouse(Numbers, QEvent::MouseMove, Centre(0), Qt::NoButton, Qt::LeftButton);
+        SendMouse(Numbers, QEvent::MouseButtonRelease, Centre(0), Qt::LeftButton, Qt::NoButton);
+        EXPECT_EQ(Form->Order(), QList<uint16_t>({3, 1, 2}));
+        EXPECT_EQ(Grid->Rows(0), QStringList({"3", "D3"}));
+        Form->OkButton()->click();
+    });
+    RenumberList(QLatin1Char('B'));
+    EXPECT_EQ(RenumberListItems(QLatin1Char('B')), Items({{1, "D3"}, {2, "D1"}, {3, "D2"}}));
+}
+
+TEST_F(RenumberListTest, CancelOrAnEmptyListChangesNothing)
+{
+    WriteDatabase(4, QStringLiteral("Four"));
+    WriteDatabase(6, QStringLiteral("Six"));
+    OnWindow([](TRenumberListForm* Form) {
+        Form->MoveItem(1, 0);
+        Form->CancelButton()->click();
+    });
+    RenumberList(QLatin1Char('B'));
+    EXPECT_EQ(RenumberListItems(QLatin1Char('B')), Items({{4, "Four"}, {6, "Six"}}));
+
+    // No fastest-times file: one empty row, and OK moves nothing.
+    OnWindow([](TRenumberListForm* Form) {
+        EXPECT_TRUE(Form->Order().isEmpty());
+        EXPECT_EQ(Form->ItemsGrid()->Cells(1, 0), QString());
+        Form->OkButton()->click();
+    });
+    RenumberList(QLatin1Char('F'));
+    EXPECT_TRUE(DialogTexts(TDialogKind::Error).isEmpty());
+    EXPECT_TRUE(RenumberListForm.isNull());
+}
+
+TEST_F(RenumberListTest, MovingAnItemShiftsTheRowsBetween)
+{
+    TRenumberListForm Form;
+    Form.SetItems(Items({{1, "a"}, {2, "b"}, {3, "c"}, {4, "d"}}));
+    Form.MoveItem(0, 2);
+    EXPECT_EQ(Form.Order(), QList<uint16_t>({2, 3, 1, 4}));
+    Form.MoveItem(3, 1);
+    EXPECT_EQ(Form.Order(), QList<uint16_t>({2, 4, 3, 1}));
+    Form.MoveItem(1, 9);  // out of range: nothing
+    EXPECT_EQ(Form.Order(), QList<uint16_t>({2, 4, 3, 1}));
+    EXPECT_EQ(Form.ItemsGrid()->Cells(1, 1), QStringLiteral("d"));
+}
+
+} // namespace
