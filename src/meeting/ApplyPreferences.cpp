@@ -11,6 +11,7 @@
 #include "model/GlobalData.h"
 #include "model/Preferences.h"
 #include "output/PrintSettings.h"
+#include "race/RideScoreboard.h"
 
 #include <algorithm>
 
@@ -66,6 +67,15 @@ void ShutdownAndSetupPreferences(const TPreferences& Prior, bool RestartLink)
     RecordBoundaryCall(QStringLiteral("ShutdownAndSetupPreferences"), RestartLink);
     LogText(QStringLiteral("ShutdownAndSetupPreferences"),
             QStringLiteral("ShutdownAndSetupPreferences, ") + BooleanToLogText(RestartLink));
-    if (LivePreferences)
-        RestartTranspondersForSettings(Prior, *LivePreferences, RestartLink);
+    if (!LivePreferences)
+        return;
+    const TPreferences& P = *LivePreferences;
+    const bool RIDEPortChanged = P.RIDEScoreboardAtComPort != Prior.RIDEScoreboardAtComPort;
+    if (P.RIDEScoreboardUse != Prior.RIDEScoreboardUse || RIDEPortChanged) {
+        if (!P.RIDEScoreboardUse || RIDEPortChanged)
+            ShutdownRIDE();
+        if (!Prior.RIDEScoreboardUse || RIDEPortChanged)
+            SetupRIDE();
+    }
+    RestartTranspondersForSettings(Prior, P, RestartLink);
 }

@@ -40,6 +40,7 @@
 #include "race/RaceStart.h"
 #include "race/RaceState.h"
 #include "race/RaceTick.h"
+#include "race/RideScoreboard.h"
 #include "race/RunRaceForm.h"
 
 #include <QApplication>

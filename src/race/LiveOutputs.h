@@ -7,9 +7,6 @@
 #include <QStringList>
 #include <cstdint>
 
-// Refreshes the scoreboard (at most every 500 ms).
-// LEAST FORM: filled by the live outputs (src/race)
-void UpdateRIDE(int MaximumCars);
 // Queues the race monitor's heartbeat record.
 // LEAST FORM: filled by the live outputs (src/race)
 void RaceMonitorSendHeartbeat(int LapsToGo, int SecondsToGo, int TimeOfDaySeconds, const QString& Flag, int RaceTimeMs);

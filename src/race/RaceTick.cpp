@@ -27,6 +27,7 @@
 #include "race/RaceStart.h"
 #include "race/RaceStartCalls.h"
 #include "race/RaceState.h"
+#include "race/RideScoreboard.h"
 #include "race/RunRaceForm.h"
 
 #include <QFileInfo>

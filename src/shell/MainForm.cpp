@@ -39,6 +39,7 @@
 #include "race/MasterSlave.h"
 #include "race/MeetingEstimate.h"
 #include "race/RaceStart.h"
+#include "race/RideScoreboard.h"
 #include "results/DisplayResults.h"
 #include "results/FrequencyClash.h"
 #include "setup/FrequencyListForm.h"
@@ -417,6 +418,7 @@ void TMainForm::BuildMenus()
     QMenu* Hardware = TopMenu(QStringLiteral("HardwareMenu"), QStringLiteral("Hardware"));
     AddItem(Hardware, QStringLiteral("TestHardwareTransponders"), QStringLiteral("&Transponders"));
     AddItem(Hardware, QStringLiteral("TestHardwareQuickTransponders"), QStringLiteral("&Quick transponders"));
+    connect(AddItem(Hardware, QStringLiteral("RIDEScoreboardMenu"), QStringLiteral("RIDE Scoreboard")), &QAction::triggered, this, [] { TestRIDE(); });
     Hardware->addMenu(SubMenu(Hardware, QStringLiteral("TestHardwareMasterSlave"), QStringLiteral("&Test Master/Slave")));
 
     QMenu* Help = TopMenu(QStringLiteral("Help"), QStringLiteral("&Help"));

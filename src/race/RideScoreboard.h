@@ -1,0 +1,33 @@
+#pragma once
+// The RIDE scoreboard beside the track, driven over a serial cable: one text frame at most every
+// 500 ms. While a race runs, and after it until the next countdown comes close, it shows the
+// race; otherwise the next race's grid and the countdown.
+
+#include <QString>
+#include <cstdint>
+
+// The frame sent when the port is set up, and the fixed frame of the hardware test.
+QString RIDESetupFrame();
+QString RIDETestFrame();
+
+// Set while the hardware test's dialog is open (and after a failed test until the next set-up):
+// no frame goes out meanwhile.
+extern bool RIDETestRunning;
+
+// True when the board shows the race rather than the next grid, for RemainingMs of countdown
+// (GetCountdownRemaining; NoCountdown: none).
+bool RIDEShowsRace(int32_t RemainingMs);
+// The race view of the race screen's race (CurrentRunRace), the first MaximumCars cars of it.
+QString RIDERaceFrame(int MaximumCars, int32_t RemainingMs);
+// The next race's grid view, places 1 to MaximumCars (at most 10).
+QString RIDEGridFrame(int MaximumCars, int32_t RemainingMs);
+
+// Opens the scoreboard's port (RIDEScoreboardAtComPort, through the serial devices of
+// Settings.ini) and sends the set-up frame; only while RIDEScoreboardUse is on.
+void SetupRIDE();
+// Closes the scoreboard's port.
+void ShutdownRIDE();
+// Sets the port up again and sends the fixed test frame, then tells the user what it showed.
+void TestRIDE();
+// Sends the frame of the moment, unless one went out less than 500 ms ago.
+void UpdateRIDE(int MaximumCars);
