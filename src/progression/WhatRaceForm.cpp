@@ -37,7 +37,7 @@ TWhatRaceForm::TWhatRaceForm(const QString& Options, int InitialItem, bool Multi
     setObjectName(QStringLiteral("WhatRaceForm"));
     setWindowTitle(QStringLiteral("Race Number"));
     SetIcon(IconQuestion);
-    SetText(QStringLiteral("<b>Select Race</b>\r\nSelect race class"));
+    SetText(QStringLiteral("Select Race\r\nSelect race class"));
     SetTopOfUserArea();
     const int Width = ClientWidth() - 2 * Margin;
     int Top = TopOfUserArea;
@@ -62,8 +62,9 @@ TWhatRaceForm::TWhatRaceForm(const QString& Options, int InitialItem, bool Multi
     TreeListBox->setVisible(Options.contains(QLatin1Char('H')));
     if (TreeListBox->isVisibleTo(this)) {
         auto* Prompt = new QLabel(QStringLiteral("Select Race Number and final FROM which to promote"), this);
-        Prompt->setGeometry(Margin, Top, Width, LinkHeight);
-        Top += LinkHeight;
+        Prompt->setWordWrap(true);
+        Prompt->setGeometry(Margin, Top, Width, 2 * LinkHeight);
+        Top += 2 * LinkHeight;
         TreeListBox->setGeometry(Margin, Top, Width, FinalsHeight);
         Top += FinalsHeight + Margin;
     }

@@ -103,6 +103,8 @@ protected:
         for (int Row = 1; Row <= 2; ++Row) {
             RaceData->Name.SetValue(Row, QStringLiteral("Buggy 2WD"));
             RaceData->Group.SetValue(Row, QChar(Row == 1 ? u'A' : u'B'));
+            // Entry-order grids, so each driver's grid place is known.
+            RaceData->GridMethodHeats.SetValue(Row, QChar(u'E'));
             for (int Slot = 1; Slot <= Drivers[Row - 1].size(); ++Slot) {
                 RaceEntries->Name.SetValue(Row, Slot, Drivers[Row - 1][Slot - 1]);
                 RaceEntries->AMBrc.SetValue(Row, Slot, int32_t(1000 * Row + Slot));
@@ -321,8 +323,6 @@ TEST_F(MainFormTest, TheWindowDrawsWhatTheLogicShowsWhileItLives)
     // The grid's size and headings, its caption, its rows and the armed call button.
     LivePreferences->MaximumCarsInRace = 6;
     LivePreferences->RaceInputMethod = QChar(u'A');
-    for (int Row = 1; Row <= 2; ++Row)
-        RaceData->GridMethodHeats.SetValue(Row, QChar(u'E'));
     EXPECT_EQ(Controls().CallGridsButton()->text(), QStringLiteral("Call Grid"));
     DisplayNextRaceGrid();
     TtvStringGrid* Grid = Controls().NextRaceGrid();
