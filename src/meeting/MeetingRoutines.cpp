@@ -15,9 +15,11 @@
 #include "progression/ClassLimits.h"
 #include "progression/CommandGuard.h"
 #include "progression/DataFileDescriptions.h"
+#include "progression/GridMethods.h"
 #include "progression/MeetingProgress.h"
 #include "progression/MeetingHelpers.h"
 #include "progression/MeetingStateRoutines.h"
+#include "progression/RaceChooser.h"
 #include "progression/RaceDisplay.h"
 #include "progression/RaceResultFile.h"
 #include "progression/NextRaceGrid.h"
@@ -81,6 +83,20 @@ public:
     int EntryRaceTime(int OverallRace) override { return GetRaceTime(uint16_t(OverallRace), 0); }
     QChar EntryStartMethod(int OverallRace) override { return GetStartMethod(nullptr, OverallRace); }
     void SetupGridHeadings() override { ::SetupGridHeadings(); }
+    void InitCalcGrids() override { ::InitCalcGrids(); }
+    QList<int> GetRaceNumber(const QString& Options, int& Races) override
+    {
+        // 'L' asks for several races.
+        TResizeInteger Chosen(0);
+        const int Choice = ::GetRaceNumber(1, Options, Options.contains(QLatin1Char('L')), Chosen);
+        if (Choice > 0)
+            Races = Choice;
+        QList<int> Rows;
+        for (int Index = 1; Index <= qMax(1, Chosen.GetLength()); ++Index)
+            Rows << Chosen.GetValue(Index);
+        Rows << 0;
+        return Rows;
+    }
     void CheckMeetingSchedule() override { ::CheckMeetingSchedule(); }
     void SetupCountdownBeeps(int32_t RemainingMs, bool UseNow) override { ::SetupCountdownBeeps(RemainingMs, UseNow); }
     void TransferFileMasterSlave(QChar Kind, int Option) override { ::TransferFileMasterSlave(Kind, Option); }

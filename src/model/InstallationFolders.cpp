@@ -11,6 +11,7 @@ QString RaceEntriesMain = QStringLiteral("Entries Data");
 QString RaceEntriesExt = QStringLiteral(".dat");
 
 uint16_t NumberOfHeatRounds = 15;
+uint16_t MinimumVariation = 1;
 uint16_t NumberOfFinalRounds = 6;
 uint16_t RaceScreenInterval = 50;
 bool ShowAMBSerialClockValues = true;

@@ -25,6 +25,10 @@ extern QString RaceEntriesExt;        // ".dat"
 extern uint16_t NumberOfHeatRounds;   // 15
 extern uint16_t NumberOfFinalRounds;  // 6
 
+// [Grids]: how far a random grid place must lie from each of the driver's two places before
+// it; the grid commands lower it while a random grid is drawn (0 stops the draw).
+extern uint16_t MinimumVariation;     // 1
+
 // [RunRace]: milliseconds between two ticks of the race screen's timer.
 extern uint16_t RaceScreenInterval;   // 50
 // [RunRace]: the old serial decoder's clock records are shown in the passings history.

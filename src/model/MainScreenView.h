@@ -47,6 +47,8 @@ public:
     virtual void ShowNextRace(const TGridRows& Lines) = 0;
     virtual void SetNextRaceGridHeadings(const TGridHeadings& Headings) = 0;
     virtual void ShowNextRaceGrid(const TNextRaceGridDisplay& Grid) = 0;
+    // The grid call button's caption ("Cancel calc's" while a random grid is drawn).
+    virtual void ShowCallGridsCaption(const QString& /*Caption*/) {}
     virtual void ShowMarshals(const TMarshalsDisplay& Marshals) = 0;
     // The start time of the next race in the meeting panel.
     virtual void ShowCountdown(const QString& Text) = 0;

@@ -2,6 +2,7 @@
 // The next race and its grid on the main screen.
 
 #include "model/MainScreenView.h"
+#include "progression/GridMethods.h"
 
 #include <QChar>
 
@@ -12,14 +13,14 @@ TGridHeadings NextRaceGridHeadings();
 // The main window's details of the next race ("No races have been setup" while no meeting is
 // loaded, "Meeting completed" after its last race).
 TGridRows NextRaceDetails();
-// The next race's grid. Until the grid methods are filled in: the drivers in the order of their
-// slots.
-// LEAST FORM: filled by the grids (src/progression)
+// Works out the next race's grid by its grid method, records each driver's place and returns
+// what the main window's grid shows.
 TNextRaceGridDisplay NextRaceGridDisplay();
+// The rows of the grid NextRaceGrid holds for race row Row in Round (Cars places): place, car
+// flag, name, frequency, transponder. Records the places (Prevgrd1, Prevgrd2, PreCalc in heats).
+TGridRows DisplayFinalGrid(int Row, int Round, int Cars);
 
-// The grid place of slot Slot of the next race (0: none). Until the grid methods are filled in:
-// each car at its slot.
-// LEAST FORM: filled by the grids (src/progression)
+// The grid place of slot Slot of the next race (0: none).
 int NextRaceGridPlace(int Slot);
 
 // Prepares the main screen's next-race grid (NextRaceGridHeadings).
@@ -31,8 +32,6 @@ void DisplayNextRace(QChar Target, TResizeRunRace* Race);
 void ClearNextRaceDetails();
 // Shows the next race's grid in the main window's grid (NextRaceGridDisplay).
 void DisplayNextRaceGrid();
-// Speaks the next race's grid: place 0 the whole grid, else that place only.
-// LEAST FORM: filled by the grids (src/progression)
-void CallGrids(int GridPlace, bool FinalsRestriction);
-// Set while a grid is being calculated; setting it makes the calculation stop.
-extern bool CancelGridCalculation;
+// Speaks the next race's grid: place 0 the whole grid, else that place only. After a race
+// (AfterRace) a final's grid is called only with GridCallForFinals.
+void CallGrids(int GridPlace, bool AfterRace);

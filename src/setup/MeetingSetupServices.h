@@ -81,7 +81,6 @@ public:
     // Opens the preferences at the page with caption PageCaption (without a preferences window,
     // as in tests, the call is only recorded).
     virtual void OpenPreferencesPage(const QString& PageCaption);
-    // LEAST FORM: filled by meeting progression (src/progression)
     // Sets up the pre-calculated grids of the next race's class.
     virtual void InitCalcGrids();
     // The next race's grid headings (after the entries changed).
@@ -126,7 +125,6 @@ public:
     // LEAST FORM: filled by race running (src/race)
     // Reads practice session file Path into Race (added to what it holds with Add).
     virtual bool LoadPracticeSession(TResizeRunRace& Race, const QString& Path, bool Add, uint8_t Choice);
-    // LEAST FORM: filled by meeting progression (src/progression)
     // The race chooser: the chosen race rows, ended by 0 (0 first: cancelled). Races is the
     // "Number of races to use:" choice of the "N" option, in and out.
     virtual QList<int> GetRaceNumber(const QString& Options, int& Races);

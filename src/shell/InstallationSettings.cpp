@@ -26,7 +26,6 @@ bool PlayBootingSound = false;
 uint16_t DBDragDropDelay = 250;
 bool UseJokesOnExit = true;
 bool PlayExitSound = false;
-uint16_t MinimumVariation = 1;
 bool UseButtons = true;
 bool LogMainScreenTimer = false;
 bool LogPrintout = true;

@@ -28,7 +28,7 @@ extern bool UseJokesOnExit;
 extern bool PlayExitSound;
 
 // ---- [Grids] ----
-extern uint16_t MinimumVariation;    // between a random grid place and the two before it
+// MinimumVariation: model/InstallationFolders.h
 
 // ---- [HeaderControls] ----
 extern bool UseButtons;

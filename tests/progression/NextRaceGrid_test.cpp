@@ -78,30 +78,44 @@ TEST_F(NextRaceGridTest, DetailsWithoutARaceToRun)
     }
 }
 
-TEST_F(NextRaceGridTest, GridPlacesTheDriversInTheOrderOfTheirSlots)
+TEST_F(NextRaceGridTest, EntryOrderGridPlacesTheDriversInTheOrderOfTheirSlots)
 {
-    // Each place shows its slot's flag.
+    // Each place shows its slot's flag; the empty slot's place stays empty.
+    RaceData->GridMethodHeats.SetValue(1, QChar(u'E'));
+    LivePreferences->OptionsFrequencies = true;
+    LivePreferences->RaceInputMethod = QChar(u'A');
     const TNextRaceGridDisplay Grid = NextRaceGridDisplay();
-    EXPECT_EQ(Grid.Caption, QStringLiteral("Grid of next race"));
+    EXPECT_EQ(Grid.Caption, QStringLiteral("Grid for Buggy 2WD A, Entry"));
     const TGridRows Expected{
-        {QStringLiteral("1"), QStringLiteral("Red"), QStringLiteral("Alice Brown"), QStringLiteral("2.4Ghz Open"), QStringLiteral("1234")},
-        {QStringLiteral("2"), QStringLiteral("Blu"), QStringLiteral("Carl Dunn"), QStringLiteral("27.145"), QString()},
-        {QStringLiteral("3"), QStringLiteral("Grn"), QStringLiteral("Eve Ford"), QStringLiteral("2.4Ghz Open"), QString()},
+        {QStringLiteral(" 1"), QStringLiteral("Red"), QStringLiteral("Alice Brown"), QStringLiteral("2.4Ghz Open")},
+        {QStringLiteral(" 2"), QStringLiteral("Blu"), QStringLiteral(" Carl Dunn"), QStringLiteral("27.145")},
+        {QStringLiteral(" 3"), QString(), QString(), QString()},
+        {QStringLiteral(" 4"), QStringLiteral("Grn"), QStringLiteral("Eve Ford"), QStringLiteral("2.4Ghz Open")},
     };
-    EXPECT_EQ(Grid.Rows, Expected);
+    ASSERT_EQ(Grid.Rows.size(), 10);
+    for (int Place = 0; Place < Expected.size(); ++Place)
+        EXPECT_EQ(Grid.Rows[Place].mid(0, 4), Expected[Place]);
+    // The driver's own transponder; the club's for the others.
+    EXPECT_EQ(Grid.Rows[0][4], QStringLiteral("1234"));
+    EXPECT_FALSE(Grid.Rows[1][4].isEmpty());
     EXPECT_TRUE(Grid.CallGridsArmed);
+    EXPECT_EQ(NextRaceGridPlace(4), 4);
+    EXPECT_EQ(NextRaceGridPlace(2), 2);
 }
 
 TEST_F(NextRaceGridTest, GridHasARowForEachCarAllowedAndAHeadingRow)
 {
-    const QStringList Headings{QStringLiteral("Grid"), QStringLiteral("Flag"), QStringLiteral("Name"),
-                               QStringLiteral("Frequency"), QStringLiteral("Transponder")};
+    const QStringList Headings{QStringLiteral("Grid"), QStringLiteral("Car"), QStringLiteral("Name"),
+                               QString(), QStringLiteral("Transponder")};
     for (const auto& [Cars, Rows] : {std::pair{10, 11}, std::pair{1, 2}, std::pair{0, 2}}) {
         SCOPED_TRACE(Cars);
         LivePreferences->MaximumCarsInRace = uint16_t(Cars);
         EXPECT_EQ(NextRaceGridHeadings().RowCount, Rows);
         EXPECT_EQ(NextRaceGridHeadings().Headings, Headings);
     }
+    // The frequency column is headed only when frequencies are in use.
+    LivePreferences->OptionsFrequencies = true;
+    EXPECT_EQ(NextRaceGridHeadings().Headings.value(3), QStringLiteral("Freq"));
     // Only the cars allowed are placed.
     LivePreferences->MaximumCarsInRace = 2;
     EXPECT_EQ(NextRaceGridDisplay().Rows.size(), 2);

@@ -103,6 +103,8 @@ protected:
         for (int Row = 1; Row <= 2; ++Row) {
             RaceData->Name.SetValue(Row, QStringLiteral("Buggy 2WD"));
             RaceData->Group.SetValue(Row, QChar(Row == 1 ? u'A' : u'B'));
+            // Entry-order grids, so each driver's grid place is known.
+            RaceData->GridMethodHeats.SetValue(Row, QChar(u'E'));
             for (int Slot = 1; Slot <= Drivers[Row - 1].size(); ++Slot) {
                 RaceEntries->Name.SetValue(Row, Slot, Drivers[Row - 1][Slot - 1]);
                 RaceEntries->AMBrc.SetValue(Row, Slot, int32_t(1000 * Row + Slot));
@@ -320,21 +322,23 @@ TEST_F(MainFormTest, TheWindowDrawsWhatTheLogicShowsWhileItLives)
 
     // The grid's size and headings, its caption, its rows and the armed call button.
     LivePreferences->MaximumCarsInRace = 6;
+    LivePreferences->RaceInputMethod = QChar(u'A');
     EXPECT_EQ(Controls().CallGridsButton()->text(), QStringLiteral("Call Grid"));
     DisplayNextRaceGrid();
     TtvStringGrid* Grid = Controls().NextRaceGrid();
     EXPECT_EQ(Grid->RowCount(), 7);
     EXPECT_EQ(Grid->Cells(4, 0), QStringLiteral("Transponder"));
-    EXPECT_EQ(Controls().NextRaceGridCaptionPanel()->text(), QStringLiteral("Grid of next race"));
-    EXPECT_EQ(Grid->Cells(0, 3), QStringLiteral("3"));
+    EXPECT_EQ(Controls().NextRaceGridCaptionPanel()->text(), QStringLiteral("Grid for Buggy 2WD A, Entry"));
+    EXPECT_EQ(Grid->Cells(0, 3), QStringLiteral(" 3"));
     EXPECT_EQ(Grid->Cells(4, 3), QStringLiteral("1003"));
     EXPECT_EQ(Controls().CallGridsButton()->text(), QStringLiteral("Call Grids"));
-    // A race with fewer drivers empties the rows left over.
+    // A race with fewer drivers leaves the places after them empty.
     OverallRaceNumber = 2;
     DisplayNextRaceGrid();
     EXPECT_EQ(Grid->Cells(2, 2), QStringLiteral("Ivy Jones"));
     EXPECT_TRUE(Grid->Cells(2, 3).isEmpty());
-    EXPECT_TRUE(Grid->Cells(0, 3).isEmpty());
+    EXPECT_EQ(Grid->Cells(0, 3), QStringLiteral(" 3"));
+    LivePreferences->RaceInputMethod = QChar(u'K');
 
     EXPECT_EQ(Controls().MarshalsCaptionPanel()->text(), QStringLiteral("Marshals"));
     EXPECT_EQ(Controls().MarshalsDisplay()->Cells(0, 0), QStringLiteral("Position"));

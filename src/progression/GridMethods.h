@@ -1,0 +1,82 @@
+#pragma once
+// Working out a race's starting grid by its grid method, without any window: the place each
+// driver slot of the race row takes. The grid's display and its call are in NextRaceGrid.
+
+#include "kit/tvAutoArrays.h"
+#include "kit/tvSeam.h"
+
+#include <QChar>
+#include <QString>
+#include <cstdint>
+#include <functional>
+
+// Overall race number whose grid is being worked out.
+extern uint16_t GridRaceNumber;
+// Place per slot as the method computed it, and the final place per slot after checking and
+// packing (0: no place). Both keep the last grid until the next calculation.
+extern TResizeInteger CalculatedGrid;
+extern TResizeInteger NextRaceGrid;
+// The class, group and method of the last random grid drawn, so that showing the grid again
+// does not draw a new one.
+extern QString LastRandomGridClass;
+extern QChar LastRandomGridGroup;
+extern QChar LastRandomGridMethod;
+// Set while DisplayNextRaceGrid runs.
+extern bool GridCalculationActive;
+// Set by the grid call button while a random grid is drawn: the draw stops.
+extern bool CancelGridCalculation;
+
+// Between restarts of a random draw the window's pending events run here, so that the cancel
+// button and the grid commands act; unset, Qt's pending events are processed.
+extern TSeam<std::function<void()>> GridCalculationEvents;
+
+// The grid method letter of the grid race (GridRaceNumber) of race row Row in Round, with the
+// regrade and final overrides; RandomNeeded says whether a random grid is still to be drawn.
+// 'n', 'p', 'v': a previous result is still to be looked for.
+QChar ChooseGridMethod(int Row, int Round, bool& RandomNeeded);
+
+// Entry order rotated by two places for each round after the first, over the named slots.
+void RotateEntryOrder(int Row, int Round, int Cars, TResizeInteger& Grid);
+
+// Looks for the stored result of Row's class and group in the round before Round; when found
+// (and its round is not excluded) fills Grid with the finishing places ('v': reversed) and
+// upper-cases Letter. False when no such result file was found.
+bool FindPreviousResultGrid(int Row, int Round, int Cars, QChar& Letter, TResizeInteger& Grid);
+
+// Fills List from the class's results for qualifying ('Q') and best-times ('F') grids; false when
+// nothing could be matched.
+bool CalculateGridsIfQualifyingMethod(int Row, QChar Letter, TResizeInteger& List, bool FromDisplay);
+
+// Draws a random grid into CalculatedGrid for Cars places, each at least MinimumVariation away
+// from the slot's two previous places; remembers Row's class, group and Letter as the last random
+// grid. False when it was cancelled (or MinimumVariation fell to 0): CalculatedGrid is then
+// partly drawn and must not be shown. Restarting runs at the start of each attempt.
+bool CalculateRandomGrid(int Row, QChar Letter, int Cars, const std::function<void()>& Restarting = {});
+
+// Adjusts CalculatedGrid so that each slot's places over the heats of an adjusted pre-calculated
+// class add up to the class's target.
+void AdjustPreCalcGrid(int Row, int Round, int Cars);
+
+// Slots without a place in 1..Cars get k+1, k+2 ... after the k slots that have one.
+void NumberUnplacedSlots(TResizeInteger& Grid, int Cars);
+
+// Makes the places of List unique (1..MaximumCarsInRace), in place; a repeated place and all
+// later places at or above it move up by one.
+void VerifyGrid(TResizeInteger& List);
+
+// NextRaceGrid := CalculatedGrid, made unique, packed (GridPacked) and with a place for every
+// named slot of the grid race's row.
+void PackGrid();
+
+// The word the grid's caption ends with for a method letter; empty for any other letter.
+QString GridMethodWord(QChar Letter);
+
+// Fills PreCalc of race row Row (slots 1..10, its heats) from the pre-calculated tables for 3 or
+// 4 heats, starting at a random column and pattern row.
+void FillPreCalcGrids(int Row);
+
+// Whether pre-calculated grids can be set up for the next race; the refusal's text otherwise.
+extern const QString PreCalcGridsRefusal;
+bool CanSetupPreCalcGrids();
+// The meeting setup's command: asks which races and fills their pre-calculated grids.
+void InitCalcGrids();

@@ -1,0 +1,103 @@
+#include "progression/RaceChooser.h"
+
+#include "kit/tvAutoArrays.h"
+#include "kit/tvBoundaryRecorder.h"
+#include "kit/tvLog.h"
+#include "kit/tvModalResult.h"
+#include "model/GlobalData.h"
+#include "model/MeetingStateHelpers.h"
+#include "model/RaceClassTable.h"
+#include "progression/WhatRaceForm.h"
+
+#include <memory>
+
+int LastNumberOfRacesChoice = 1;
+
+namespace {
+const QString Unit = QStringLiteral("GetRaceNumber");
+
+bool HasRow(int Row) { return !RaceData->Name.GetValue(Row).trimmed().isEmpty(); }
+
+// LEAST FORM: filled by printing (src/output)
+// The destinations ticked in the dialog; until they can be ticked, the stored ones.
+QString RequestOutputGetResult()
+{
+    RecordBoundaryCall(QStringLiteral("RequestOutputGetResult"));
+    return LivePreferences->PrinterDestinationAll;
+}
+} // namespace
+
+TRaceChooserList RaceChooserList(const QString& Options)
+{
+    TRaceChooserList List;
+    const bool Classes = Options.contains(QLatin1Char('C'));
+    QStringList Seen;
+    for (int Row = 1; HasRow(Row); ++Row) {
+        if (RaceData->ControlPractice.GetValue(Row))
+            continue;
+        const QString ClassName = RaceData->Name.GetValue(Row).trimmed();
+        if (!Classes) {
+            List.Items << QStringLiteral("%1: %2 %3").arg(Row, 2).arg(ClassName).arg(RaceData->Group.GetValue(Row));
+            List.Rows << Row;
+        } else if (!Seen.contains(TrimUpper(ClassName))) {
+            Seen << TrimUpper(ClassName);
+            List.Items << ClassName;
+            List.Rows << Row;
+        }
+    }
+    return List;
+}
+
+QList<TRaceChooserFinal> RaceChooserFinals(int Row)
+{
+    QList<TRaceChooserFinal> Finals;
+    if (Row <= 0 || !HasRow(Row))
+        return Finals;
+    const QString ClassName = TrimUpper(RaceData->Name.GetValue(Row));
+    int k = 0;
+    for (int ClassRow = 1; HasRow(ClassRow); ++ClassRow) {
+        if (TrimUpper(RaceData->Name.GetValue(ClassRow)) != ClassName)
+            continue;
+        const QChar Method = RaceData->Method.GetValue(ClassRow);
+        if (Method == QChar(RACE_METHOD_CHRISTMAS_TREES))
+            Finals.append(k == 0 ? TRaceChooserFinal{QStringLiteral("A Main"), 1}
+                                 : TRaceChooserFinal{QStringLiteral("1/%1").arg(1 << k), 1 << k});
+        else if (Method == QChar(RACE_METHOD_BUMP_UPS))
+            Finals.append({QString(QChar(u'A' + k)), k + 1});
+        ++k;
+    }
+    return Finals;
+}
+
+int GetRaceNumber(int InitialItem, const QString& Options, bool MultiSelect, TResizeInteger& Result)
+{
+    LogEnter(QStringLiteral("GetRaceNumber,%1,%2,%3")
+                 .arg(InitialItem)
+                 .arg(Options, MultiSelect ? QStringLiteral("TRUE") : QStringLiteral("FALSE")));
+    Result.Clear();
+    // Freed here once its answers are read.
+    const auto Form = std::make_unique<TWhatRaceForm>(Options, InitialItem, MultiSelect);
+    Form->SetFreeOnClose(false);
+    const bool Ok = Form->ShowModal() == mrOk;
+    const QList<int> Rows = Form->ChosenRows();
+    int Races = Form->NumberOfRacesChoice();
+    if (Ok && !Rows.isEmpty()) {
+        int Index = 1;
+        for (int Row : Rows) {
+            Result.SetValue(Index++, Row);
+            LogTextNumber(Unit, QStringLiteral("returning (in part): "), Row);
+        }
+        if (Races > 0)
+            LastNumberOfRacesChoice = Races;
+        if (Options.contains(QLatin1Char('H')))
+            Result.SetValue(2, Form->ChosenFinal());
+    } else {
+        Result.SetValue(1, 0);
+        Races = 0;
+        LogText(Unit, QStringLiteral("cancelling"));
+    }
+    // The destinations are stored whichever button closed the dialog.
+    if (Options.contains(QLatin1Char('O')))
+        LivePreferences->PrinterDestinationAll = RequestOutputGetResult();
+    return Races;
+}
