@@ -1,4 +1,10 @@
 #include "shell/MainForm.h"
+#include "shell/ApplicationHook.h"
+#include "shell/EndOfMeeting.h"
+#include "shell/MainMenuCommands.h"
+#include "kit/tvCustomDialogForm.h"
+#include "kit/tvWindowUtilities.h"
+#include "model/Validations.h"
 
 #include "decoder/DecoderLink.h"
 #include "decoder/DecoderState.h"
@@ -266,6 +272,15 @@ TMainForm::TMainForm(QWidget* Parent) : TtvFormScreen(Parent)
     setCentralWidget(Scroller);
 
     BuildStatusPanel();
+    BuildBackDoorsMenu();
+    ConnectMeetingCommands();
+    MessageHook = new TApplicationMessageHook([this] { ToolsBackDoorsClick(); },
+                                              [this]() -> QWidget* {
+                                                  QAction* Button = Item(QStringLiteral("BackDoorButton"));
+                                                  QWidget* Shown = MainButtonToolBar->widgetForAction(Button);
+                                                  return Shown ? Shown : MainStorageToolBar->widgetForAction(Button);
+                                              },
+                                              this);
 
     ClockTimer = new QTimer(this);
     ClockTimer->setObjectName(QStringLiteral("ClockTimer"));
@@ -1317,4 +1332,103 @@ void TMainForm::OnDisplayRaceResultsClosedMessage()
         ProcessEndOfMeeting();
         DisplayDialog(MeetingConcludedMessage, DialogMessages[MeetingConcludedMessage]);
     }
+}
+
+void TMainForm::BuildBackDoorsMenu()
+{
+    BackDoorsMenu = new QMenu(this);
+    BackDoorsMenu->setObjectName(QStringLiteral("BackDoorsMenu"));
+    connect(AddItem(BackDoorsMenu, QStringLiteral("BackDoorsAbortTimer"), QStringLiteral("&Abort Timer")),
+            &QAction::triggered, this, [] { AbortTimerClick(); });
+    QAction* Pause = AddItem(BackDoorsMenu, QStringLiteral("BackDoorsDelayTimer"), QStringLiteral("&Pause Timer"));
+    Pause->setShortcut(QKeySequence(Qt::Key_F2));
+    connect(Pause, &QAction::triggered, this, [] { ToolsTimerDelayClick(); });
+    QAction* Start = AddItem(BackDoorsMenu, QStringLiteral("BackDoorsRestartTimer"), QStringLiteral("&Start Timer"));
+    Start->setShortcut(QKeySequence(Qt::Key_F3));
+    connect(Start, &QAction::triggered, this, [] { ToolsTimerRestartClick(); });
+    connect(AddItem(BackDoorsMenu, QStringLiteral("BackDoorsInitRacedStatus"), QStringLiteral("&Reset status \"Driver has Raced\"")),
+            &QAction::triggered, this, [] { SystemBeep(); });
+    connect(AddItem(BackDoorsMenu, QStringLiteral("BackDoorsQuickerGrids"), QStringLiteral("&Quicker Grid Calculations")),
+            &QAction::triggered, this, [] {
+                if (MinimumVariation > 0)
+                    --MinimumVariation;
+            });
+    connect(AddItem(BackDoorsMenu, QStringLiteral("BackDoorsStopGrids"), QStringLiteral("St&op Grid Calculations")),
+            &QAction::triggered, this, [] { MinimumVariation = 0; });
+    connect(AddItem(BackDoorsMenu, QStringLiteral("BackDoorsEnableWindows"), QStringLiteral("Emergency Unlock All Windows")),
+            &QAction::triggered, this, [this] {
+                setEnabled(true);
+                for (QWidget* Window : QApplication::topLevelWidgets()) {
+                    if (auto* Dialog = qobject_cast<TCustomDialogForm*>(Window))
+                        Dialog->deleteLater();
+                    else
+                        Window->setEnabled(true);
+                }
+            });
+    connect(AddItem(BackDoorsMenu, QStringLiteral("BackDoorsLowerMinLap"), QStringLiteral("Change &Minimum Lap Time...")),
+            &QAction::triggered, this, [] { ChangeMinimumLap(); });
+    AddItem(BackDoorsMenu, QStringLiteral("BackDoorsNewRaceTime"), QStringLiteral("Change Race &Duration..."));
+    AddItem(BackDoorsMenu, QStringLiteral("BackDoorsOkAllLapProbs"), QStringLiteral("&Confirm All Lap Problems"));
+    QAction* Speech = AddItem(BackDoorsMenu, QStringLiteral("BackDoorsPauseAllSpeech"), QStringLiteral("Pa&use Speech on/off"));
+    Speech->setShortcut(QKeySequence(QStringLiteral("Shift+F2")));
+    connect(Speech, &QAction::triggered, this, [] { SoundPause(); });
+
+    auto* Warnings = new QMenu(QStringLiteral("&Warnings"), BackDoorsMenu);
+    Warnings->setObjectName(QStringLiteral("BackDoorsWarnings"));
+    Warnings->menuAction()->setObjectName(QStringLiteral("BackDoorsWarnings"));
+    FItems.insert(QStringLiteral("BackDoorsWarnings"), Warnings->menuAction());
+    BackDoorsMenu->addMenu(Warnings);
+    const std::pair<QString, bool*> Switches[] = {
+        {QStringLiteral("WarningsDiskSpace"), &WarnLowDiskSpace},
+        {QStringLiteral("WarningsNADriver"), &WarnBlankFlagDrivers},
+        {QStringLiteral("WarningsEmptyRaces"), &WarnEmptyRaces},
+        {QStringLiteral("WarningsDupRes"), &WarnDuplicateResultFiles},
+        {QStringLiteral("WarningsMissingFreqConv"), &WarnMissingFrequencyConversion},
+        {QStringLiteral("WarningsMissingAMBrcSequenceNumbers"), &WarnMissingSequenceNumbers},
+    };
+    const QString Captions[] = {QStringLiteral("Low &Disk Space"), QStringLiteral("Drivers with Blank Flag"),
+                                QStringLiteral("Empty Races"), QStringLiteral("Duplicate Race Result Files"),
+                                QStringLiteral("Missing Freq Conversion"), QStringLiteral("Missing MyLaps sequence numbers")};
+    for (int I = 0; I < 6; ++I) {
+        QAction* Switch = AddItem(Warnings, Switches[I].first, Captions[I]);
+        Switch->setCheckable(true);
+        bool* Flag = Switches[I].second;
+        // The action has flipped its mark already; the switch takes the opposite of the old mark.
+        connect(Switch, &QAction::triggered, this, [Flag](bool Checked) { *Flag = Checked; });
+    }
+}
+
+void TMainForm::ToolsBackDoorsClick()
+{
+    if (LivePreferences == nullptr || !LivePreferences->OptionsBackDoors)
+        return;
+    const std::pair<const char*, bool*> Switches[] = {
+        {"WarningsDiskSpace", &WarnLowDiskSpace},        {"WarningsNADriver", &WarnBlankFlagDrivers},
+        {"WarningsEmptyRaces", &WarnEmptyRaces},         {"WarningsDupRes", &WarnDuplicateResultFiles},
+        {"WarningsMissingFreqConv", &WarnMissingFrequencyConversion},
+        {"WarningsMissingAMBrcSequenceNumbers", &WarnMissingSequenceNumbers},
+    };
+    for (const auto& [Name, Flag] : Switches)
+        Item(QString::fromLatin1(Name))->setChecked(*Flag);
+    const QRect Frame = frameGeometry();
+    BackDoorsMenu->popup(QPoint(Frame.left() + Frame.width() - 150, Frame.top() + Frame.height() - 100));
+}
+
+void TMainForm::ConnectMeetingCommands()
+{
+    const auto On = [this](const QString& Name, auto Command) {
+        if (QAction* Action = Item(Name))
+            connect(Action, &QAction::triggered, this, Command);
+    };
+    On(QStringLiteral("ToolsTimerDelay"), [] { ToolsTimerDelayClick(); });
+    On(QStringLiteral("ToolsTimerRestart"), [] { ToolsTimerRestartClick(); });
+    On(QStringLiteral("ToolsTimerNewValue"), [] { ToolsTimerNewValueClick(); });
+    On(QStringLiteral("ToolsTimerAdjustDown"), [] { ToolsTimerAdjustClick(false); });
+    On(QStringLiteral("ToolsTimerAdjustUp"), [] { ToolsTimerAdjustClick(true); });
+    On(QStringLiteral("ToolsBackDoors"), [this] { ToolsBackDoorsClick(); });
+    On(QStringLiteral("BackDoorButton"), [this] { ToolsBackDoorsClick(); });
+    On(QStringLiteral("ProcessEndOfMeetingMenu"), [] {
+        if (CheckCommandRequirement(QLatin1Char('E')) && CheckCommandRequirement(QLatin1Char('O')))
+            ProcessEndOfMeeting();
+    });
 }

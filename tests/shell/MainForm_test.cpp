@@ -16,6 +16,7 @@
 #include "platform/SpeechEngineRecording.h"
 #include "platform/WindowMessages.h"
 #include "progression/NextRaceGrid.h"
+#include "progression/PreRaceChecks.h"
 #include "progression/ReminderMessages.h"
 #include "race/Countdown.h"
 #include "race/RaceState.h"
@@ -38,6 +39,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
 #include <QPushButton>
@@ -440,7 +442,8 @@ TEST_F(MainFormTest, ResultsClosedAtTheLastRaceEndsTheMeetingOnce)
     ASSERT_TRUE(PostToMainWindow(WM_RACE_RESULTS_CLOSED, 0, 0));
     QCoreApplication::sendPostedEvents(MainForm.data());
     EXPECT_EQ(Dialogs.Texts().filter(QStringLiteral("Race meeting concluded")).size(), 1);
-    EXPECT_EQ(Recorded.Count(QStringLiteral("ProcessEndOfMeeting")), 1);
+    // The end-of-meeting reports ran once: their web files are asked for once.
+    EXPECT_EQ(Recorded.Count(QStringLiteral("CreateWebFiles")), 1);
     EXPECT_TRUE(Dialogs.Failures().isEmpty());
 }
 
@@ -479,7 +482,7 @@ TEST_F(MainFormTest, ResultsClosedBeforeTheLastRaceMovesToTheNextRace)
     EXPECT_EQ(Recorded.Arguments(QStringLiteral("UpdateTransponderEmulation")), QList<QStringList>{QStringList{"0"}});
     const QStringList Order = Recorded.Routines();
     EXPECT_LT(Order.indexOf(QStringLiteral("CheckClassCompleted")), Order.indexOf(QStringLiteral("UpdateCurrentResults")));
-    EXPECT_EQ(Recorded.Count(QStringLiteral("ProcessEndOfMeeting")), 0);
+    EXPECT_EQ(Recorded.Count(QStringLiteral("CreateWebFiles")), 0);
 }
 
 TEST_F(MainFormTest, MessagesPostedFromAnotherThreadAreHandledOnTheMainThreadByNumber)
@@ -860,3 +863,60 @@ TEST_F(MainFormStatusTest, StatusMessagesGoToTheMainWindowsStatusBarWhileItLives
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MainFormTest, CtrlAndALetterShowItsReminderAndCtrlAloneNothing)
+{
+    TResizeUserMessages& Messages = LivePreferences->UserMessages;
+    Messages.Key.SetValue(1, QChar(MESSAGE_KEY_ON_KEYSTROKE));
+    Messages.Value.SetValue(1, int32_t(2));  // Ctrl+B
+    Messages.Text.SetValue(1, QStringLiteral("Marshals to the track"));
+    Messages.UseSpeech.SetValue(1, false);
+    TScriptedDialogs Dialogs;
+    MainForm->setEnabled(true);
+    QWidget* Edit = MainForm->findChild<QLineEdit*>();
+    ASSERT_NE(Edit, nullptr);
+    QTest::keyClick(Edit, Qt::Key_Control, Qt::ControlModifier);
+    EXPECT_TRUE(Dialogs.Requests().isEmpty());
+    QTest::keyClick(Edit, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_TRUE(Dialogs.Requests().isEmpty());
+    QTest::keyClick(Edit, Qt::Key_B, Qt::ControlModifier);
+    ASSERT_EQ(Dialogs.Requests().size(), 1);
+    EXPECT_TRUE(Dialogs.Texts().first().endsWith(QStringLiteral("Marshals to the track")));
+}
+
+TEST_F(MainFormTest, BackDoorsOpenOnlyWithTheViewSettingAndSwitchTheWarnings)
+{
+    auto* Menu = MainForm->findChild<QMenu*>(QStringLiteral("BackDoorsMenu"));
+    ASSERT_NE(Menu, nullptr);
+    LivePreferences->OptionsBackDoors = false;
+    MainForm->ToolsBackDoorsClick();
+    EXPECT_FALSE(Menu->isVisible());
+
+    LivePreferences->OptionsBackDoors = true;
+    WarnEmptyRaces = false;
+    MainForm->ToolsBackDoorsClick();
+    EXPECT_TRUE(Menu->isVisible());
+    EXPECT_FALSE(MainForm->Item(QStringLiteral("WarningsEmptyRaces"))->isChecked());
+    EXPECT_TRUE(MainForm->Item(QStringLiteral("WarningsDiskSpace"))->isChecked());
+    if (qEnvironmentVariableIsSet("TARVEX_SHOTS"))
+        Menu->grab().save(qEnvironmentVariable("TARVEX_SHOTS") + QStringLiteral("/backdoors.png"));
+    Menu->hide();
+
+    MainForm->Item(QStringLiteral("WarningsEmptyRaces"))->trigger();
+    EXPECT_TRUE(WarnEmptyRaces);
+    MainForm->Item(QStringLiteral("WarningsDiskSpace"))->trigger();
+    EXPECT_FALSE(WarnLowDiskSpace);
+    WarnLowDiskSpace = true;
+
+    // Quicker grids stops at 0.
+    const uint16_t OldVariation = MinimumVariation;
+    MinimumVariation = 1;
+    MainForm->Item(QStringLiteral("BackDoorsQuickerGrids"))->trigger();
+    MainForm->Item(QStringLiteral("BackDoorsQuickerGrids"))->trigger();
+    EXPECT_EQ(MinimumVariation, 0);
+    MinimumVariation = OldVariation;
+}
+
+}  // namespace
