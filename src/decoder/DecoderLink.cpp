@@ -6,6 +6,7 @@
 #include "decoder/TransponderMatching.h"
 #include "decoder/TransponderTest.h"
 #include "decoder/TransponderThread.h"
+#include "kit/tvEventWait.h"
 #include "kit/tvClock.h"
 #include "kit/tvCustomDialogForm.h"
 #include "kit/tvDialogs.h"
@@ -30,17 +31,6 @@ TSeam<TTransponderLabelRoutine> TransponderLabelRoutine;
 QDateTime DecoderLastSeen;
 bool SpeedTrapMode = false;
 bool DecoderLinkReady = false;
-
-namespace {
-
-void WaitWithEvents(int Milliseconds)
-{
-    QEventLoop Loop;
-    QTimer::singleShot(Milliseconds, &Loop, &QEventLoop::quit);
-    Loop.exec();
-}
-
-} // namespace
 
 TSeam<TDecoderWaitRoutine> DecoderWait{TDecoderWaitRoutine(WaitWithEvents)};
 

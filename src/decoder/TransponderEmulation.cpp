@@ -7,3 +7,5 @@ void UpdateTransponderEmulation(uint16_t RaceNumber)
 {
     RecordBoundaryCall(QStringLiteral("UpdateTransponderEmulation"), RaceNumber);
 }
+
+void ResetTransponderEmulationClock() { RecordBoundaryCall(QStringLiteral("ResetTransponderEmulationClock")); }

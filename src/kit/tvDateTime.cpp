@@ -155,7 +155,7 @@ void FormatDateTimeFields(QChar Letter, uint16_t Day, uint16_t Month, uint16_t Y
     }
 }
 
-void ParseDateTimeText(QChar Letter, const QString& Text, QString& Result)
+bool ParseDateTimeText(QChar Letter, const QString& Text, QString& Result)
 {
     Result = Text;
     int Hour = NoHourOrMinute;
@@ -166,19 +166,19 @@ void ParseDateTimeText(QChar Letter, const QString& Text, QString& Result)
     if (Colon >= 0) {
         Result = CutOrFill(Text, 16);
         if (!WholeNumber(Rest.left(Colon), Hour))
-            return;
+            return false;
         Rest.remove(0, Colon + 1);
         qsizetype Digits = 0;
         while (Digits < Rest.size() && Rest[Digits].isDigit() && Rest[Digits].unicode() < 128)
             ++Digits;
         if (Digits == 0 || !WholeNumber(Rest.left(Digits), Minute))
-            return;
+            return false;
         Rest.remove(0, Digits);
         if (Rest.startsWith(QLatin1Char('P'), Qt::CaseInsensitive))
             Hour += 12;
         const qsizetype Blank = Rest.indexOf(QLatin1Char(' '));
         if (Blank < 0)
-            return;
+            return false;
         Rest.remove(0, Blank + 1);
     } else {
         Result = CutOrFill(Text, 10);
@@ -186,13 +186,13 @@ void ParseDateTimeText(QChar Letter, const QString& Text, QString& Result)
 
     // One kind of separator: "1/1/-5" is no date, not the 5th month of "1/1/".
     if (Rest.contains(QLatin1Char('-')) && Rest.contains(QLatin1Char('/')))
-        return;
+        return false;
     const QChar Separator = Rest.contains(QLatin1Char('-')) ? QLatin1Char('-') : QLatin1Char('/');
     const QStringList Parts = Rest.split(Separator);
     const int Day = LeadingNumber(Parts.value(0));
     const QString MonthText = Parts.value(1);
     if (MonthText.isEmpty())
-        return;
+        return false;
     int Month = 0;
     if (MonthText[0].isDigit()) {
         Month = LeadingNumber(MonthText);
@@ -202,7 +202,7 @@ void ParseDateTimeText(QChar Letter, const QString& Text, QString& Result)
                 Month = i;
         }
         if (Month == 0)
-            return;
+            return false;
     }
     const QString YearText = Parts.size() > 2 ? Rest.section(Separator, 2) : QString();
     const int Year = InCurrentCentury(LeadingNumber(YearText));
@@ -210,11 +210,12 @@ void ParseDateTimeText(QChar Letter, const QString& Text, QString& Result)
     // A typed date or time that cannot exist is as malformed as any other text, and so is a
     // year of more than four digits, which no shape shows.
     if (Year > MaxYear || !QDate::isValid(Year, Month, Day))
-        return;
+        return false;
     if (Hour != NoHourOrMinute && !QTime::isValid(Hour, Minute, 0))
-        return;
+        return false;
     FormatDateTimeFields(Letter, uint16_t(Day), uint16_t(Month), uint16_t(Year), uint16_t(Hour), uint16_t(Minute),
                          NoSecond, NoMillisecond, Result);
+    return true;
 }
 
 QDateTime ZeroDateTime() { return QDateTime(QDate(1899, 12, 30), QTime(0, 0)); }

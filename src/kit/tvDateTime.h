@@ -46,8 +46,9 @@ void FormatDateTimeFields(QChar Letter, uint16_t Day, uint16_t Month, uint16_t Y
 // Re-formats a typed or stored date ("d-Mon-yy", "d/m/yyyy" ..., an optional "h:mm" or
 // "h:mmp" before it) into the shape of Letter. A text that is not such a date (among them one
 // that mixes "-" and "/"), or names an impossible one or a year beyond 9999, gives the text cut
-// or filled to 16 characters (when it holds a ":") or to 10.
-void ParseDateTimeText(QChar Letter, const QString& Text, QString& Result);
+// or filled to 16 characters (when it holds a ":") or to 10; false then, so that a caller can
+// report it.
+bool ParseDateTimeText(QChar Letter, const QString& Text, QString& Result);
 
 // The date of the form "h:n d/m/y" (the time part optional); ZeroDateTime() when the text
 // has not that form or names an impossible date or time.

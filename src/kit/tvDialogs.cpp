@@ -189,16 +189,18 @@ int PopupAskRadio(const QString& Caption, const QString& Heading, const QString&
 }
 
 int PopupAskList(const QString& Caption, const QString& Heading, const QStringList& Items, int ClientWidth,
-                 int ListWidth, int ListHeight, bool ShowCancel)
+                 int ListWidth, int ListHeight, bool ShowCancel, int Selected)
 {
     LogEntry(QStringLiteral("PopupAskList, ") + Caption + u',' + Heading);
     TDialogAnswer Answer;
-    if (!AskResponder({TDialogKind::AskList, Caption, Heading, Items, ShowCancel}, Answer)) {
+    if (!AskResponder({TDialogKind::AskList, Caption, Heading, Items, ShowCancel, Selected}, Answer)) {
         TCustomDialogForm* Dialog = MakePopup(IconQuestion, Caption, Heading);
         Dialog->SetClientWidth(ClientWidth);
         Dialog->SetTopOfUserArea();
         auto* List = new QListWidget(Dialog);
         List->addItems(Items);
+        if (Selected >= 0 && Selected < Items.size())
+            List->setCurrentRow(Selected);
         QPalette Colours = List->palette();
         Colours.setColor(QPalette::Text, Qt::black);
         List->setPalette(Colours);

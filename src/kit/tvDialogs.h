@@ -48,8 +48,9 @@ int PopupAskRadio(const QString& Caption, const QString& Heading, const QString&
 // A list box of ListWidth by ListHeight at the left of the user area of a dialog ClientWidth
 // wide, holding Items; the result is the 0-based position of the chosen item, or -1 when the
 // dialog was not closed with OK or no item was chosen. Without ShowCancel only OK is offered.
+// Selected (0-based) is the item chosen when the dialog opens; -1 none.
 int PopupAskList(const QString& Caption, const QString& Heading, const QStringList& Items, int ClientWidth,
-                 int ListWidth, int ListHeight, bool ShowCancel = true);
+                 int ListWidth, int ListHeight, bool ShowCancel = true, int Selected = -1);
 // Shows a wait dialog with every other window disabled and returns it at once; the caller
 // updates it (UpdateText, ShowProgressBar), polls its Cancelled when it attached
 // CancelButtonClick to Cancel, and ends it with CloseLock.
@@ -69,6 +70,7 @@ struct TDialogRequest {
     QString Text;        // the message, question or heading, markup included
     QStringList Items;   // the answer buttons or the radio choices
     bool ShowCancel = false;  // of a lock dialog or a list question
+    int Selected = -1;        // the list item chosen when the dialog opens
 };
 
 // The answer: the modal result (mrOk for OK or Yes, mrCancel for Cancel or No, minus the

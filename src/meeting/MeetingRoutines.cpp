@@ -14,6 +14,7 @@
 #include "progression/ClassGroups.h"
 #include "progression/ClassLimits.h"
 #include "progression/CommandGuard.h"
+#include "progression/DataFileDescriptions.h"
 #include "progression/MeetingProgress.h"
 #include "progression/MeetingHelpers.h"
 #include "progression/MeetingStateRoutines.h"
@@ -22,6 +23,8 @@
 #include "progression/NextRaceGrid.h"
 #include "progression/RaceTexts.h"
 #include "progression/RequestData.h"
+#include "progression/MeetingLookups.h"
+#include "progression/Promotion.h"
 #include "progression/Reseeding.h"
 #include "race/Countdown.h"
 #include "race/CurrentStandings.h"
@@ -50,6 +53,11 @@ public:
     bool SaveTemporaryEntries() override { return ::SaveEntries(true); }
     void LoadMeetingData(bool Quiet) override { ::LoadMeetingData(Quiet); }
     QString RoundDescription(int Round, QChar RaceMethod) override { return GetRoundDescription(Round, RaceMethod); }
+    QString GetDataFileDescription(QChar Kind, uint16_t Number) override { return ::GetDataFileDescription(Kind, Number); }
+    void SetDataFileDescription(const QString& Description, QChar Kind, uint16_t Number) override
+    {
+        ::SetDataFileDescription(Description, Kind, Number);
+    }
     int CheckMeetingOver(int Tag) override { return ::CheckMeetingOver(Tag); }
     void CheckDriversOverClassMaximum() override { ::CheckDriversOverClassMaximum(); }
     void UpdateCurrentResults(bool HeadingsOnly) override { ::UpdateCurrentResults(HeadingsOnly); }
@@ -87,6 +95,18 @@ public:
         ::PutBackDrivers(Mode, Round, KeepFlags, SeedingMode, List, Match, Counts);
     }
     void DeleteEmptyMatchedRaces(const TResizeMatchDriverInfo& Match) override { ::DeleteEmptyMatchedRaces(Match); }
+    bool CheckEntryChangingEvent(const QString& Caption, const QString& Question) override
+    {
+        return ::CheckEntryChangingEvent(Caption, Question);
+    }
+    void PromoteDrivers(int Run) override { ::PromoteDrivers(Run); }
+    void PromoteDriversByTime(int Run) override { ::PromoteDriversByTime(Run); }
+    void PromoteDriversFromSuperPole(int Run) override { ::PromoteDriversFromSuperPole(Run); }
+    // The frequency-changes print job is not built yet, so changes go to no printout.
+    int SortReplace(int Row, int Variant, bool /*FrequencyJob*/, int Round) override
+    {
+        return ::SortReplace(Row, false, false, Variant, nullptr, Round);
+    }
     bool RequestData(const QString& Prompt, const QString& Caption, QChar Kind, const TtvBinding& Value) override
     {
         return ::RequestData(Prompt, Caption, Kind, Value);

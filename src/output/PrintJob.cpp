@@ -14,3 +14,22 @@ std::unique_ptr<TPrintJob> PrintSystemCreate(const QString& Title, int Destinati
     RecordBoundaryCall(QStringLiteral("PrintSystemCreate"), Title, Destinations);
     return std::make_unique<TPrintJob>();
 }
+
+std::unique_ptr<TPrintJob> PrintSystemCreate(const QString& Title, const QString& Destinations, const QString& OutputFile,
+                                             bool LocalNetworkCopy)
+{
+    RecordBoundaryCall(QStringLiteral("PrintSystemCreate"), Title, Destinations, OutputFile, LocalNetworkCopy);
+    return std::make_unique<TPrintJob>();
+}
+
+bool CheckHTMLviaLANOutput(QChar ReportKind)
+{
+    RecordBoundaryCall(QStringLiteral("CheckHTMLviaLANOutput"), ReportKind);
+    return false;
+}
+
+void PrintGrid(int RaceRow, int Round, TPrintJob& Job, bool FrequencyText, bool NoClashCheck)
+{
+    (void)Job;
+    RecordBoundaryCall(QStringLiteral("PrintGrid"), RaceRow, Round, FrequencyText, NoClashCheck);
+}

@@ -26,3 +26,17 @@ public:
 // Opens a print job titled Title for Destinations; null when none opened.
 // LEAST FORM: filled by the print system (src/output)
 std::unique_ptr<TPrintJob> PrintSystemCreate(const QString& Title, int Destinations);
+
+// Opens a print job titled Title to the destination letters Destinations, written to
+// OutputFile (without its extension), with a copy in the local-network folder when
+// LocalNetworkCopy; null when none opened.
+// LEAST FORM: filled by the print system (src/output)
+std::unique_ptr<TPrintJob> PrintSystemCreate(const QString& Title, const QString& Destinations, const QString& OutputFile,
+                                             bool LocalNetworkCopy);
+// Whether reports of kind ReportKind ('G' grids) also go to the local-network folder.
+// LEAST FORM: filled by the print system (src/output)
+bool CheckHTMLviaLANOutput(QChar ReportKind);
+// Prints the grid listing of race row RaceRow for Round into Job; NoClashCheck leaves out the
+// frequency clash check.
+// LEAST FORM: filled by the print system (src/output)
+void PrintGrid(int RaceRow, int Round, TPrintJob& Job, bool FrequencyText, bool NoClashCheck);

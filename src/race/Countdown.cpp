@@ -1,4 +1,5 @@
 #include "race/Countdown.h"
+#include "race/RaceState.h"
 
 #include "decoder/DecoderState.h"
 #include "decoder/TransponderTest.h"
@@ -233,11 +234,6 @@ void ResetCountdown()
 }
 
 namespace {
-bool RaceOrPracticeRunning()
-{
-    return RaceRunningState == RUNNING_RACE || RaceRunningState == RUNNING_OPEN_PRACTICE
-           || RaceRunningState == RUNNING_CONTROLLED_PRACTICE;
-}
 
 // The calls made while the countdown runs and no race does; Seconds are the whole seconds left.
 void DecideTimedCalls(TCountdownTick& Tick, int32_t Seconds)

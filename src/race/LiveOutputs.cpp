@@ -34,3 +34,10 @@ void RaceMonitorSendPassing(const QString& Flag, int32_t LapTime, int32_t RaceTi
 {
     RecordBoundaryCall(QStringLiteral("RaceMonitorSendPassing"), Flag, LapTime, RaceTimeMs);
 }
+
+void ShowSimpleMonitorRaceRows(const QList<QStringList>& Rows)
+{
+    RecordBoundaryCall(QStringLiteral("ShowSimpleMonitorRaceRows"), int(Rows.size()));
+}
+
+void CopyRaceGridToNormalMonitor() { RecordBoundaryCall(QStringLiteral("CopyRaceGridToNormalMonitor")); }

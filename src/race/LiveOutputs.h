@@ -2,7 +2,9 @@
 // The live outputs the main window's clock feeds between races: the serial scoreboard, the race
 // monitor feed and the further monitors.
 
+#include <QList>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 
 // Refreshes the scoreboard (at most every 500 ms).
@@ -32,3 +34,10 @@ void RaceMonitorSendBestLap(int Position, const QString& Flag, int32_t BestLapNo
 // Queues the race monitor's record of one passing.
 // LEAST FORM: filled by the live outputs (src/race)
 void RaceMonitorSendPassing(const QString& Flag, int32_t LapTime, int32_t RaceTimeMs);
+// Shows the positions' rows (row p the car at position p + 1) on the simple further-monitor
+// race screen.
+// LEAST FORM: filled by the further monitors (src/race)
+void ShowSimpleMonitorRaceRows(const QList<QStringList>& Rows);
+// Copies every row of the race grid to the normal further-monitor race screen.
+// LEAST FORM: filled by the further monitors (src/race)
+void CopyRaceGridToNormalMonitor();

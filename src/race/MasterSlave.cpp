@@ -36,3 +36,9 @@ void MasterSlaveStartRace()
     if (!RecordBoundaryCall(QStringLiteral("MasterSlaveStartRace")))
         LogText(LogName, QStringLiteral("start the slave's race"));
 }
+
+void TellSlaveToCancelRace()
+{
+    if (!RecordBoundaryCall(QStringLiteral("TellSlaveToCancelRace")))
+        LogText(LogName, QStringLiteral("cancel the slave's race"));
+}

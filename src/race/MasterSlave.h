@@ -18,3 +18,6 @@ void TransferFileMasterSlave(QChar Kind, int Option);
 // Tells the slave PC to start its race.
 // LEAST FORM: filled by the live outputs (src/race)
 void MasterSlaveStartRace();
+// Tells the slave PC that the race was stopped for a restart.
+// LEAST FORM: filled by the live outputs (src/race)
+void TellSlaveToCancelRace();

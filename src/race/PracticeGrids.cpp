@@ -17,6 +17,7 @@
 #include "race/RaceGridRefresh.h"
 #include "race/RaceState.h"
 #include "race/RunRaceForm.h"
+#include "results/LapAverages.h"
 
 #include <algorithm>
 
@@ -141,6 +142,9 @@ void UpdatePracticeByClassStringGrid(TtvStringGrid& Grid, int Class, int Car)
     const TPreferences& P = *RacePreferences;
     TResizeRunRace& Race = *CurrentRunRace;
     TResizeRunRaceDriver& D = *Race.Drivers[0];
+    // Rental karts rank by their average lap.
+    if (P.OptionsGoKartRental)
+        GetAverageAndSuspectLaps(&Race);
     GetPos(RaceRun.LapsStart, true, false, &Race, &D.PracticeClass, uint16_t(Car), P.OptionsGoKartRental);
     const int Cars = D.Name.GetLength();
     // The cars ranked in this car's class.

@@ -16,11 +16,15 @@
 #include "progression/FinishingPositions.h"
 #include "progression/RaceDisplay.h"
 #include "progression/RaceTexts.h"
+#include "progression/RecordLookups.h"
 #include "race/CurrentStandings.h"
+#include "race/LiveOutputs.h"
 #include "race/PracticeGrids.h"
 #include "race/RaceStartCalls.h"
 #include "race/RaceState.h"
 #include "race/RunRaceForm.h"
+#include "results/DriverComments.h"
+#include "results/TrackRecords.h"
 
 #include <QtGlobal>
 #include <climits>
@@ -135,7 +139,18 @@ QString GapText(int Laps, int64_t Time, int AheadLaps, int64_t AheadTime, int32_
     return Text;
 }
 
-void RefreshCarCells(const TPreferences& P, int Car, int Position, int Place, bool Practice)
+// The car's estimate beats its driver's best of the day: more laps, or the same laps sooner.
+bool BeatsPersonalBestOfDay(int Car)
+{
+    const TResizeRunRaceDriver& D = *CurrentRunRace->Drivers[0];
+    const int Row = OverallRaces->RacePointer.GetValue(OverallRaceNumber);
+    const int64_t BestLaps = RaceEntries->PbdLaps.GetValue(Row, Car);
+    const int64_t BestTime = RaceEntries->PbdTime.GetValue(Row, Car);
+    const int64_t Laps = D.EstimateLaps.GetValue(Car);
+    return BestLaps > 0 && (BestLaps < Laps || (BestLaps == Laps && BestTime > D.EstimateTime.GetValue(Car)));
+}
+
+void RefreshCarCells(const TPreferences& P, int Car, int Position, int Place, bool Practice, int Refreshed)
 {
     TResizeRunRace& Race = *CurrentRunRace;
     TResizeRunRaceDriver& D = *Race.Drivers[0];
@@ -188,6 +203,17 @@ void RefreshCarCells(const TPreferences& P, int Car, int Position, int Place, bo
         QString Time;
         FormatDuration(D.EstimateTime.GetValue(Car), QChar(u'C'), Time);
         Grid.SetCells(6, Lower, Time);
+    }
+    if (P.ShowDriverCommentsInRace)
+        Grid.SetCells(11, Lower, GetDriverCommentString(&Race, Car, 1));
+    if (RaceRun.FtdIndex != 0)
+        D.Improving.SetValue(Car, int32_t(BeatsPersonalBestOfDay(Car) ? 1 : 0));
+    if (Car == Refreshed && P.CallRaceComments) {
+        const QString Comment = GetDriverCommentString(&Race, Car, 0);
+        TRaceWorkingArrays& A = *RaceArrays;
+        if (!Comment.isEmpty() && (!P.OnlyCallChangedComments || Comment != A.LastComments.GetValue(Car)))
+            SpeakMarkup(EscapeSpeechText(Comment));
+        A.LastComments.SetValue(Car, Comment);
     }
     if (!RaceRun.PracticeByClassDisplay && Position > 0) {
         const int Shown = D.RacePosition2.GetValue(Car);
@@ -276,6 +302,8 @@ bool StartsOwnClock(QChar Method)
     return Method == QChar(START_INDIVIDUAL_GRID) || Method == QChar(START_FASTEST_LAPS) || IsIfmarStart(Method);
 }
 
+bool IsStaggeredStart(QChar Method) { return Method == QChar(START_INDIVIDUAL_GRID) || IsIfmarStart(Method); }
+
 bool IsIfmarStart(QChar Method) { return Method == QChar(START_IFMAR_CALLED) || Method == QChar(START_IFMAR_UNCALLED); }
 
 QString RaceLapText(int32_t Time)
@@ -343,7 +371,7 @@ void RunRaceRefreshScreen(int Car)
         if (Moved)
             DisplayDriverRaceRows(&Race, uint16_t(c), uint16_t(Place), false, false, P, Grid);
         if (c == Car || (D.Finished.GetValue(c) == QChar(u' ') && Moved))
-            RefreshCarCells(P, c, Position, Place, Practice);
+            RefreshCarCells(P, c, Position, Place, Practice, Car);
         if (!Practice && Race.StMth != QChar(START_FASTEST_LAPS))
             RefreshGaps(c, Position, Place, Car);
         const bool Finished = D.Finished.GetValue(c) != QChar(u' ') && D.LapsDone.GetValue(c) > LapsStart;
@@ -368,6 +396,14 @@ void RunRaceRefreshScreen(int Car)
     }
     if (!Practice)
         UpdateCurrentResults(false);
+    if (!Practice && P.MultipleMonitorsSimpleRace) {
+        QList<QStringList> Rows;
+        for (int Position = 1; Position <= Cars; ++Position)
+            Rows.append(SimpleMonitorRow(Grid, Position));
+        ShowSimpleMonitorRaceRows(Rows);
+    }
+    if (P.MultipleMonitorsNormalRace)
+        CopyRaceGridToNormalMonitor();
     LogExit(RefreshName);
 }
 
@@ -398,6 +434,14 @@ QString TemperatureVoltageText(int Car)
     return Text == QStringLiteral("/") ? QString() : Text;
 }
 
+int64_t RaceElapsedNow()
+{
+    int64_t Elapsed = int64_t(TimeStampDiff(RaceStartTime, TimeStampNow())) + RaceRun.RaceElapOffset;
+    if (CurrentRunRace != nullptr && CurrentRunRace->StMth == QChar(START_ROLLING))
+        Elapsed -= RaceRun.RollingStartOffset;
+    return Elapsed;
+}
+
 void CheckForceStartedCars()
 {
     if (RacePreferences == nullptr || CurrentRunRace == nullptr)
@@ -405,9 +449,7 @@ void CheckForceStartedCars()
     const TPreferences& P = *RacePreferences;
     TResizeRunRace& Race = *CurrentRunRace;
     TResizeRunRaceDriver& D = *Race.Drivers[0];
-    Race.RaceElap = int64_t(TimeStampDiff(RaceStartTime, TimeStampNow())) + RaceRun.RaceElapOffset;
-    if (Race.StMth == QChar(START_ROLLING))
-        Race.RaceElap -= RaceRun.RollingStartOffset;
+    Race.RaceElap = RaceElapsedNow();
     if (!IsIfmarStart(Race.StMth) || P.StaggeredMaxRelStartNo == 0)
         return;
     const int Cars = CarsOnGrid();
@@ -440,4 +482,142 @@ void CheckForceStartedCars()
         D.OldPositions.SetValue(c, 0);
         RunRaceRefreshScreen(c);
     }
+}
+
+void ShowRecordsLine()
+{
+    if (CurrentRunRace == nullptr || RacePreferences == nullptr || !RunRaceForm)
+        return;
+    TResizeRunRace& Race = *CurrentRunRace;
+    QString Records = QStringLiteral("Records: not in use");
+    if (TrackRecordsLoaded) {
+        Records = QStringLiteral("Records: ") + RaceRun.RaceClassName + QLatin1Char(' ') + QString::number(Race.Rtime)
+                  + QStringLiteral("min's");
+        // Layouts are letters from 'A' for the first.
+        if (Race.Layout >= QChar(u'A'))
+            Records += QLatin1Char(' ') + RacePreferences->TrackLayout.GetValue(Race.Layout.unicode() - 'A' + 1);
+        Records += QStringLiteral(" not found");
+        const uint16_t Record = GetRecordClass(&Race, 0, 0, 0, false, false);
+        if (Record != 0)
+            Records = QStringLiteral("Records: ") + TrackRecordHolders->GetValue(Record) + QLatin1Char(' ')
+                      + LapsInTimeText(TrackRecordLaps->GetValue(Record), TrackRecordTimes->GetValue(Record));
+    }
+    RunRaceForm->SetStatusPanel(0, Records);
+    const uint16_t Ftd = GetFtdCls(&Race, 0, 0, false);
+    RaceRun.FtdIndex = Ftd;
+    RunRaceForm->SetStatusPanel(1, Ftd == 0 ? QStringLiteral("FTD: not in use")
+                                            : QStringLiteral("FTD: ") + FtdDriverNames->GetValue(Ftd) + QLatin1Char(' ')
+                                                  + LapsInTimeText(FtdLaps->GetValue(Ftd), FtdTimes->GetValue(Ftd)));
+}
+
+QString LapsInTimeText(int64_t Laps, int64_t Time)
+{
+    QString Duration;
+    FormatDuration(Time, QChar(u'S'), Duration);
+    return QString::number(Laps) + QLatin1Char('/') + Duration;
+}
+
+namespace {
+
+// The car at Position, 0 when none holds it.
+int CarAtPosition(int Position)
+{
+    const TResizeRunRaceDriver& D = *CurrentRunRace->Drivers[0];
+    for (int Car = 1; Car <= D.RacePosition.GetLength(); ++Car)
+        if (std::abs(D.RacePosition.GetValue(Car)) == Position)
+            return Car;
+    return 0;
+}
+
+} // namespace
+
+TRaceCellLook RaceGridCellLook(int Row, int Col, const TtvStringGrid& Grid, bool Simple, const QPalette& Style,
+                               double BaseSize)
+{
+    TRaceCellLook Look;
+    Look.Font = Style.color(QPalette::Text);
+    Look.Brush = Style.color(QPalette::Base);
+    Look.Size = BaseSize;
+    if (Row == 0 || CurrentRunRace == nullptr || RacePreferences == nullptr)
+        return Look;
+    const TPreferences& P = *RacePreferences;
+    if (Simple)
+        Look.Size = BaseSize * P.MultipleMonitorsSimpleFont / 100.0;
+    else if (P.RaceLargerFontSize != 100)
+        Look.Size = BaseSize * P.RaceLargerFontSize / 100.0;
+    const int Position = Simple ? Row : (Row + 1) / 2;
+    const bool Upper = Simple || Row % 2 == 1;
+    if (Grid.ShadeEvenSecondRows() && (Simple ? Row % 2 == 0 : Position % 2 == 1))
+        Look.Brush = Style.color(QPalette::Dark);
+    const double Base = Look.Size;
+    // Size changes are for the operator's grids; the simple screen is large already.
+    auto Grow = [&Look, Base, Simple](double Points) {
+        if (!Simple)
+            Look.Size = std::max(1.0, Base + Points);
+    };
+    const int Car = CarAtPosition(Position);
+    const TResizeRunRaceDriver& D = *CurrentRunRace->Drivers[0];
+    const QColor Red(Qt::red);
+    const bool RaceLayoutPractice =
+        RaceSessionKind == QChar(SESSION_CONTROLLED_PRACTICE) && !RaceRun.PracticeByClassDisplay;
+    if (Col == 0 && Upper) {
+        Look.Font = Red;
+        Grow(3);
+    }
+    if (Col == 2) {
+        Look.Font = Red;
+        Grow(4);
+        if (Car != 0 && D.CarWithDriver.GetValue(Car) == QChar(u'T'))
+            Look.Brush = QColor(Qt::white);
+    }
+    if (Col == 1 && !Upper) {
+        Look.Narrow = true;
+        Grow(-1);
+    }
+    if (Col == 3 && P.CloseInRace1 != 0 && RaceArrays != nullptr) {
+        const QColor Bar = CloseRacingColour(Upper ? Position : Position + 1);
+        if (Bar.isValid())
+            Look.Brush = Bar;
+    }
+    if (Col == 4 && Upper && Car != 0 && D.Improving.GetValue(Car) == 1)
+        Look.Font = Red;
+    if (Col == 4 && !Upper && Car != 0
+        && (D.Finished.GetValue(Car) == QChar(u'N') || D.Finished.GetValue(Car) == QChar(u'I'))) {
+        Look.Font = Style.color(QPalette::HighlightedText);
+        Look.Brush = Style.color(QPalette::Highlight);
+    }
+    if (Col == 4 && !Upper && IsPracticeSession(RaceSessionKind) && !Grid.Cells(Col, Row).isEmpty()
+        && Grid.Cells(Col, Row + 1) != NoMatchingPracticeClass)
+        Look.Font = Red;
+    if ((Col == 5 || Col == 6) && Upper && !RaceLayoutPractice) {
+        Look.Font = Red;
+        Grow(4);
+    }
+    if ((Col == 5 || Col == 6) && !Upper)
+        Grow(2);
+    if (Col == 8 && (Upper || RaceLayoutPractice)) {
+        Look.Font = Red;
+        if (RaceLayoutPractice)
+            Grow(4);
+    }
+    if ((Col == 3 || Col == 11) && Upper && Car != 0 && D.Finished.GetValue(Car) != QChar(u' ')
+        && D.LapsDone.GetValue(Car) > RaceRun.LapsStart)
+        Look.Font = Red;
+    if (IsRacePaused())
+        Look.Font = Style.color(QPalette::Disabled, QPalette::Text);
+    return Look;
+}
+
+QStringList SimpleMonitorRow(const TtvStringGrid& Grid, int Position)
+{
+    const int Upper = 2 * Position - 1;
+    const int Lower = 2 * Position;
+    QStringList Row(RaceGridColumnCount);
+    for (int Col : {0, 2, 3, 4, 5, 6})
+        Row[Col] = Grid.Cells(Col, Upper);
+    Row[7] = Grid.Cells(7, Upper).section(QLatin1Char('('), 0, 0);
+    Row[8] = Grid.Cells(7, Lower);
+    Row[9] = Grid.Cells(8, Lower);
+    Row[11] = Grid.Cells(11, Upper);
+    return Row;
 }

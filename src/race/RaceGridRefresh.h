@@ -6,8 +6,14 @@
 
 #include <QChar>
 #include <QColor>
+#include <QPalette>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
+
+// Columns of a race grid: position, car, ID, gap bar, name, laps, time, laps, gaps, frequency,
+// ID2, comments.
+inline constexpr int RaceGridColumnCount = 12;
 
 // Rewrites the race grid; Car is the car whose passing caused it (0 when none).
 void RunRaceRefreshScreen(int Car);
@@ -20,12 +26,19 @@ QColor CloseRacingColour(int Position);
 // either.
 QString TemperatureVoltageText(int Car);
 
+// The race time now: from the race start stamp, with the resumed offset, less a rolling start's
+// wait for its first passing.
+int64_t RaceElapsedNow();
+
 // Under a staggered start, starts (or disqualifies) every car still waiting once the limit of
 // StaggeredMaxRelStartNo seconds or laps is reached.
 void CheckForceStartedCars();
 
 // Each car's race is timed from its own start (start methods 'I', 'Q', 'S', 'U').
 bool StartsOwnClock(QChar Method);
+// Cars are released one by one, or called ('I', 'S', 'U'): no random delay, no records line, a
+// staggered finish.
+bool IsStaggeredStart(QChar Method);
 // An IFMAR start, called or not ('S', 'U').
 bool IsIfmarStart(QChar Method);
 // A lap time as the race screen's grids show it (seconds or speed, by the settings copy).
@@ -33,3 +46,29 @@ QString RaceLapText(int32_t Time);
 
 // The ordinal suffix of a position: "st", "nd", "rd" or "th".
 QString OrdinalSuffix(int Position);
+
+// The status bar's records panels: the class's track record (panel 0) and the fastest time of
+// the day (panel 1), whose entry the grid's "improving" marks compare with.
+void ShowRecordsLine();
+// "laps/time" as the records line shows a performance.
+QString LapsInTimeText(int64_t Laps, int64_t Time);
+
+class TtvStringGrid;
+
+// How one cell of a race grid is drawn.
+struct TRaceCellLook {
+    QColor Brush;
+    QColor Font;
+    double Size = 0;  // points
+    bool Narrow = false;
+};
+// The look of cell (Col, Row) of Grid, a race grid of two rows a position (Simple: the simple
+// further-monitor screen, one row a position): colours by the car whose position the row shows,
+// sizes from BaseSize, the main window's font size; Style gives the window colours.
+TRaceCellLook RaceGridCellLook(int Row, int Col, const TtvStringGrid& Grid, bool Simple, const QPalette& Style,
+                               double BaseSize);
+
+// The simple further-monitor screen's row for Position, from the race grid's two rows of that
+// position: position, car, bar, name, laps, time, last lap without its sector, best lap, gap to
+// the leader, comments.
+QStringList SimpleMonitorRow(const TtvStringGrid& Grid, int Position);

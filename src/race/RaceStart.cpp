@@ -12,6 +12,7 @@
 #include "kit/tvDialogs.h"
 #include "kit/tvLog.h"
 #include "kit/tvSpeech.h"
+#include "kit/tvStringGrid.h"
 #include "kit/tvWindowUtilities.h"
 #include "model/GlobalData.h"
 #include "model/InstallationFolders.h"
@@ -32,7 +33,9 @@
 #include "progression/RaceTexts.h"
 #include "progression/RequestData.h"
 #include "progression/SetupWindows.h"
+#include "results/FrequencyClash.h"
 #include "race/Countdown.h"
+#include "race/RaceGridRefresh.h"
 #include "race/CurrentStandings.h"
 #include "race/LiveOutputs.h"
 #include "race/MasterSlave.h"
@@ -81,12 +84,6 @@ const QString SpreadEnforcedText = QStringLiteral(
     "The time set to force start or disqualify drivers has been set to less than the time set for this class to "
     "\"spread\" calling of drivers - change enforced.");
 
-// Cars are released one by one, or called: no random delay, no records line.
-bool IsStaggeredStart(QChar Method)
-{
-    return Method == QChar(START_INDIVIDUAL_GRID) || Method == QChar(START_IFMAR_CALLED)
-           || Method == QChar(START_IFMAR_UNCALLED);
-}
 
 // The texts each column of the race grid is made wide enough for.
 const QStringList RaceGridWidthTexts = {
@@ -309,6 +306,41 @@ void CheckStartRace(bool Resume, uint16_t SuperPoleCar)
     LogExit(StartName);
 }
 
+TSeam<TRaceStartControlsRoutine> RaceStartControls;
+
+void EnableRaceStartControls(bool Enabled)
+{
+    const TRaceStartControlsRoutine Routine = RaceStartControls.Get();
+    if (Routine)
+        Routine(Enabled);
+}
+
+// Controlled practice of the rows ticked in the practice row's list: every named slot of those
+// rows becomes the next car of the session.
+static void GatherControlledPracticeCars(int Row)
+{
+    TResizeRunRaceDriver& D = *CurrentRunRace->Drivers[0];
+    int Car = 0;
+    for (int Listed = 1; Listed <= RaceData->RacesInControlPractice.GetLength(Row); ++Listed) {
+        if (!RaceData->RacesInControlPractice.GetValue(Row, Listed))
+            continue;
+        for (int Slot = 1; Slot <= LivePreferences->MaximumCarsInRace; ++Slot) {
+            if (RaceEntries->Name.GetValue(Listed, Slot).trimmed().toUpper().isEmpty())
+                continue;
+            ++Car;
+            RunRaceForm->RaceGrid()->SetRowCount(2 * Car + 1);
+            D.AMBrc.SetValue(Car, RaceEntries->AMBrc.GetValue(Listed, Slot));
+            D.AMBrcCarId.SetValue(Car, RaceEntries->AMBrcCarId.GetValue(Listed, Slot));
+            D.Name.SetValue(Car, RaceEntries->Name.GetValue(Listed, Slot));
+            const int Used = RaceEntries->FreqUsed.GetValue(Listed, Slot);
+            D.Frequencies.SetValue(Car, 1, RaceEntries->Frequencies.GetValue(Listed, Slot, Used));
+            D.CarWithDriver.SetValue(Car, QChar(u'T'));
+            D.FreqUsed.SetValue(Car, Used);
+            CheckIfClash(-1, nullptr);
+        }
+    }
+}
+
 void RunRaceInitLoad()
 {
     LogEnter(QStringLiteral("RunRaceInitLoad"));
@@ -387,21 +419,29 @@ void RunRaceStart(QChar Kind, uint16_t SuperPoleCar)
     }
 
     // The screen for the kind.
+    const bool GoKarts = P.OptionsGoKartRental;
+    RunRaceForm->ArrangeToolBar(Practice, GoKarts && OpenPractice);
     RunRaceForm->ArrangeForSession(RaceRun.PracticeByClassDisplay,
                                    {QStringLiteral("Name"), QStringLiteral("Class (* from Database)"),
                                     QStringLiteral("Lap Time"),
-                                    QStringLiteral("Best %1 lap(s)").arg(P.PracticeSortLapsNo)});
+                                    QStringLiteral("Best %1 lap(s)").arg(P.PracticeSortLapsNo)},
+                                   GoKarts);
+    if (GoKarts)
+        P.PracticeNumberClasses = 1;
     QStringList Flags;
     for (int Car = 1; Car <= Cars; ++Car)
         Flags.append(P.CarFlag.GetValue(Car));
     RunRaceForm->PrepareSplitLaps(Flags, P.SplitLapsRace);
+    if (!OpenPractice)
+        EnableRaceStartControls(false);
     SoundPurge();
 
     // The race header.
     RaceRun.RaceClassName = RaceData->Name.GetValue(Row);
     Race.Name = RaceRun.RaceClassName;
     const int Layout = RaceData->TrackLayout.GetValue(Row);
-    Race.Layout = Layout == 0 ? QChar(u' ') : QChar(u'0' + Layout);
+    // The records name layouts by letter, 'A' the first.
+    Race.Layout = Layout == 0 ? QChar(u' ') : QChar(u'A' + Layout - 1);
     Race.DurnMth = uint16_t(RaceData->DurnMth.GetValue(Row));
     Race.RaceRnd = uint8_t(Row);
     Race.RndNo = uint8_t(Round);
@@ -433,6 +473,9 @@ void RunRaceStart(QChar Kind, uint16_t SuperPoleCar)
         RaceStartMethod = Race.StMth;
         RaceRun.SuperPoleStage = 1;
     }
+
+    if (Kind == QChar(SESSION_CONTROLLED_PRACTICE))
+        GatherControlledPracticeCars(Row);
 
     LogText(Name, Practice ? QStringLiteral("Practice") : QStringLiteral("starting: ") + RaceRun.RaceClassName);
     RunRaceForm->PrepareHistory();
@@ -587,6 +630,13 @@ void RunRaceStart(QChar Kind, uint16_t SuperPoleCar)
     if (!UseSpread)
         StartCall = StaggeredStartCallText(P, RaceData->StaggeredGap.GetValue(Row));
 
+    // A race shown modally, or a practice only the password ends, keeps the other windows out.
+    const bool Password = Practice && !P.ExitPracticePassword.isEmpty();
+    if (P.RunRaceShowModally || Password)
+        DisableAllForms(RunRaceForm);
+    if (Password)
+        RunRaceForm->LockRacePreferences();
+
     RunRaceForm->show();
     SetupMultipleMonitorRaceScreens();
     QCoreApplication::processEvents();
@@ -721,27 +771,8 @@ void ChangeMinimumLap()
         MinimumLapTime = Seconds * 1000;
 }
 
-void RunRaceCheckOver(uint16_t SuperPoleCar, int Stage)
-{
-    if (!RecordBoundaryCall(QStringLiteral("RunRaceCheckOver"), SuperPoleCar, Stage))
-        LogTextNumber(QStringLiteral("RunRaceCheckOver"), QStringLiteral("car"), SuperPoleCar);
-}
-
-void ShowRecordsLine() { RecordBoundaryCall(QStringLiteral("ShowRecordsLine")); }
 
 void SetRaceGridRowHeights() { RecordBoundaryCall(QStringLiteral("SetRaceGridRowHeights")); }
-
-void CheckCancelRace(int Reason)
-{
-    if (!RecordBoundaryCall(QStringLiteral("CheckCancelRace"), Reason))
-        LogTextNumber(QStringLiteral("CheckCancelRace"), QStringLiteral("reason"), Reason);
-}
-
-void CheckCloseRace(int Reason)
-{
-    if (!RecordBoundaryCall(QStringLiteral("CheckCloseRace"), Reason))
-        LogTextNumber(QStringLiteral("CheckCloseRace"), QStringLiteral("reason"), Reason);
-}
 
 void StartPracticeSession(bool OpenPractice)
 {

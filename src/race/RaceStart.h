@@ -3,12 +3,26 @@
 // (OverallRaceNumber) may start, RunRaceInitLoad opens the race screen, RunRaceStart prepares the
 // race and RunRaceStart2 starts the clock and the tick. All on the main thread.
 
+// The finish rules and the close are the rest of a race's life.
+#include "race/CloseRace.h"
+#include "race/FinishRules.h"
+
+#include "kit/tvSeam.h"
+
 #include <QChar>
 #include <cstdint>
+#include <functional>
 
 // How long a start waits for a practice screen to close before it gives up.
 inline constexpr int PracticeCloseWaitMs = 10000;
 inline constexpr int PracticeCloseWaitStepMs = 100;
+
+// The main window's start button and start menu entry: off while a race or controlled practice
+// runs. The race screen lies below the main window, so the window sets this at boot.
+using TRaceStartControlsRoutine = std::function<void(bool Enabled)>;
+extern TSeam<TRaceStartControlsRoutine> RaceStartControls;
+inline void SetRaceStartControlsRoutine(TRaceStartControlsRoutine Routine) { RaceStartControls.Set(std::move(Routine)); }
+void EnableRaceStartControls(bool Enabled);
 
 // Checks that the next race can start and starts it. Resume for a race resumed after a crash
 // restart (it keeps the start time read back from the crash state file); SuperPoleCar is the car
@@ -38,22 +52,10 @@ void RunRaceNextCar(uint8_t Position);
 // only beeps.
 void ChangeMinimumLap();
 
-// Hands a Super Pole car to the finish rules at the given stage.
-// LEAST FORM: filled by the finish rules (src/race)
-void RunRaceCheckOver(uint16_t SuperPoleCar, int Stage);
-// Shows the track records line above the race grid.
-// LEAST FORM: filled by the race grid refresh (src/race)
-void ShowRecordsLine();
 // Sets the row heights of the operator's race grid.
 // LEAST FORM: filled by the further monitors (src/race)
 void SetRaceGridRowHeights();
 
-// Confirms and stops a running race or practice for a restart.
-// LEAST FORM: filled by the race screen (src/race)
-void CheckCancelRace(int Reason);
-// Closes the race screen; reason 2 forces the finish, 4 closes a practice for a race start.
-// LEAST FORM: filled by the race screen (src/race)
-void CheckCloseRace(int Reason);
 // Starts an open practice session (true) or the practice of the next race.
 // LEAST FORM: filled by the race screen (src/race)
 void StartPracticeSession(bool OpenPractice);

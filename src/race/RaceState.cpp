@@ -14,6 +14,8 @@ int64_t ImproversFlashedAt = 0;
 TPreferences* RacePreferences = nullptr;
 TRaceWorkingArrays* RaceArrays = nullptr;
 TRaceRunValues RaceRun;
+int RaceCloseReason = 0;
+int RaceMonitorTickCount = 0;
 
 TRaceScreenData::TRaceScreenData()
     : FPreferences(std::make_unique<TPreferences>()), FArrays(std::make_unique<TRaceWorkingArrays>())
@@ -32,6 +34,12 @@ TRaceScreenData::~TRaceScreenData()
         RaceArrays = nullptr;
 }
 
+bool RaceOrPracticeRunning()
+{
+    return RaceRunningState == RUNNING_RACE || RaceRunningState == RUNNING_OPEN_PRACTICE
+           || RaceRunningState == RUNNING_CONTROLLED_PRACTICE;
+}
+
 void ResetRaceState()
 {
     RaceSessionKind = QChar(SESSION_RACE);
@@ -43,4 +51,6 @@ void ResetRaceState()
     RaceCloseAllowed = false;
     ImproversFlashedAt = 0;
     RaceRun = TRaceRunValues();
+    RaceCloseReason = 0;
+    RaceMonitorTickCount = 0;
 }

@@ -41,6 +41,11 @@ extern bool RaceCloseAllowed;
 // The race time at which the improving cars last changed their colour.
 extern int64_t ImproversFlashedAt;
 
+// Why the last race or practice closed (race/CloseRace.h); kept until the next close.
+extern int RaceCloseReason;
+// Ticks since the race monitor's last heartbeat.
+extern int RaceMonitorTickCount;
+
 // The race screen's copy of the live settings; null while no race screen is open.
 extern TPreferences* RacePreferences;
 
@@ -93,6 +98,8 @@ private:
 struct TRaceRunValues {
     // Practice shown in the practice-by-class windows instead of the race grid.
     bool PracticeByClassDisplay = false;
+    // The class's entry in the fastest times of the day (0 none), set by the records line.
+    uint16_t FtdIndex = 0;
     bool AllCarsStarted = true;
     bool StaggeredStartDone = true;
     uint8_t StartOrderIndex = 0;
@@ -119,6 +126,8 @@ struct TRaceRunValues {
     int32_t NextRaceLeftCallAt = 0;
     int32_t LastSecondsCallAt = 10000;
     int32_t HTMLviaLANNextSendAt = 0;
+    // The index page names the session's page once its file exists.
+    bool HTMLviaLANIndexWritten = false;
     int64_t RaceElapOffset = 0;
     int32_t SuperPoleCar = 0;
     int32_t SuperPoleStage = 0;
@@ -134,8 +143,17 @@ struct TRaceRunValues {
     bool RaceScreenClosing = false;
     bool RacePreferencesWindowOpened = false;
     bool HTMLviaLANRaceThreadRunning = false;
+    // The finish rules: the limit reached (and the race time then), where the race stands
+    // (TRaceOverState), a Super Pole stage change under way and the prompt's counter.
+    int64_t FinishReachedAt = 0;
+    uint8_t RaceOverState = 0;
+    bool SuperPoleChanging = false;
+    uint8_t SuperPolePromptState = 0;
 };
 extern TRaceRunValues RaceRun;
 
 // Puts every value above back to its start (a test's end; the program's end).
 void ResetRaceState();
+
+// A race, open practice or controlled practice is on the race screen.
+bool RaceOrPracticeRunning();

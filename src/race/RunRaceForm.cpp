@@ -12,6 +12,9 @@
 #include "race/PracticeGrids.h"
 #include "race/RaceGridRefresh.h"
 #include "race/RaceStart.h"
+#include "race/CloseRace.h"
+#include "race/FinishRules.h"
+#include "race/RaceTick.h"
 #include "model/PassingStatus.h"
 #include "model/Preferences.h"
 #include "model/RaceClassTable.h"
@@ -33,10 +36,12 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <QVariant>
 
 #include <algorithm>
+#include <utility>
 #include <cmath>
 
 QPointer<TRunRaceForm> RunRaceForm;
@@ -46,7 +51,7 @@ namespace {
 const QString FormName = QStringLiteral("RunRaceForm");
 // The race grid's columns: position, car, ID, mark, name, laps, time, last lap, gaps,
 // frequency, second ID, comments.
-constexpr int RaceGridColumns = 12;
+constexpr int RaceGridColumns = RaceGridColumnCount;
 constexpr int HistoryGridColumns = 5;
 // Name, class, lap time, best laps.
 constexpr int PracticeEachLapColumns = 4;
@@ -126,9 +131,40 @@ void TRunRaceForm::BuildControls()
     RunRaceToolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
     RunRaceToolBar->setEnabled(false);
     addToolBar(Qt::TopToolBarArea, RunRaceToolBar);
-    QAction* ListFrequencies = RunRaceToolBar->addAction(QStringLiteral("List"));
-    ListFrequencies->setObjectName(QStringLiteral("ListAllUsedFrequenciesToolButton"));
-    connect(ListFrequencies, &QAction::triggered, this, [] { ShowFrequencyList(TFrequencyListSource::RaceWindow); });
+    ForceFinishToolButton = RunRaceToolBar->addAction(QStringLiteral("Finish"), this, &TRunRaceForm::Forcefinish1Click);
+    ForceFinishToolButton->setObjectName(QStringLiteral("ForceFinishToolButton"));
+    CancelToolButton = RunRaceToolBar->addAction(QStringLiteral("Stop"), this, &TRunRaceForm::CancelAndRestart2Click);
+    CancelToolButton->setObjectName(QStringLiteral("CancelToolButton"));
+    ToggleAutoToolButton = RunRaceToolBar->addAction(QStringLiteral("Auto"));
+    ToggleAutoToolButton->setObjectName(QStringLiteral("ToggleAutoToolButton"));
+    ToggleAutoToolButton->setCheckable(true);
+    ToggleAutoToolButton->setChecked(true);
+    ListAllUsedFrequenciesToolButton = RunRaceToolBar->addAction(QStringLiteral("List"));
+    ListAllUsedFrequenciesToolButton->setObjectName(QStringLiteral("ListAllUsedFrequenciesToolButton"));
+    connect(ListAllUsedFrequenciesToolButton, &QAction::triggered, this,
+            [] { ShowFrequencyList(TFrequencyListSource::RaceWindow); });
+    // The race's own commands; practice hides them (ArrangeToolBar).
+    ExtraLap = RunRaceToolBar->addAction(QStringLiteral("+Lap"));
+    ExtraLap->setObjectName(QStringLiteral("ExtraLap"));
+    LapLess = RunRaceToolBar->addAction(QStringLiteral("-Lap"));
+    LapLess->setObjectName(QStringLiteral("LapLess"));
+    CallPlacesToollButton = RunRaceToolBar->addAction(QStringLiteral("Places"), this, &TRunRaceForm::CallPlacesToolButtonClick);
+    CallPlacesToollButton->setObjectName(QStringLiteral("CallPlacesToollButton"));
+    CallGapsToolButton = RunRaceToolBar->addAction(QStringLiteral("Gaps"), this, &TRunRaceForm::CallGapsToolButtonClick);
+    CallGapsToolButton->setObjectName(QStringLiteral("CallGapsToolButton"));
+    BlackFlagButton = RunRaceToolBar->addAction(QStringLiteral("Black Flag"));
+    BlackFlagButton->setObjectName(QStringLiteral("BlackFlagButton"));
+    NewKartToolButton = RunRaceToolBar->addAction(QStringLiteral("New Kart"));
+    NewKartToolButton->setObjectName(QStringLiteral("NewKartToolButton"));
+    NewKartToolButton->setVisible(false);
+    ChangeTransponderColourPanel = MakeLabel(QStringLiteral("ChangeTransponderColourPanel"), QStringLiteral("Colours"), RunRaceToolBar);
+    ChangeTransponderColourAction = RunRaceToolBar->addWidget(ChangeTransponderColourPanel);
+    ChangeRacePreferencesPanel = MakeLabel(QStringLiteral("ChangeRacePreferencesPanel"), QStringLiteral("Preferences"), RunRaceToolBar);
+    ChangeRacePreferencesAction = RunRaceToolBar->addWidget(ChangeRacePreferencesPanel);
+    for (QLabel* Panel : {ChangeTransponderColourPanel, ChangeRacePreferencesPanel}) {
+        Panel->setFrameShape(QFrame::StyledPanel);
+        Panel->setMargin(3);
+    }
 
     auto* Central = new QWidget(this);
     auto* Column = new QVBoxLayout(Central);
@@ -157,7 +193,7 @@ void TRunRaceForm::BuildControls()
 
     ProgressHolderH = MakePanel(QStringLiteral("ProgressHolderH"), Central);
     ProgressHolderH->setFixedHeight(0);
-    ProgressPanel = MakePanel(QStringLiteral("ProgressPanel"), ProgressHolderH);
+    ProgressPanel = MakeLabel(QStringLiteral("ProgressPanel"), QString(), ProgressHolderH);
     ProgressPanel->setAutoFillBackground(true);
     ProgressPanel->setGeometry(0, 0, 0, 0);
     Column->addWidget(ProgressHolderH);
@@ -181,9 +217,9 @@ void TRunRaceForm::BuildControls()
     RunRaceStringGrid->SetOptions(DefaultGridOptions | goColSizing);
     RunRaceStringGrid->SetControlOwnColumnWidths(true);
     RunRaceStringGrid->installEventFilter(this);
-    RunRaceStringGrid->OnGetCellColor = [this](TtvStringGrid*, int Row, int Col, TGridDrawState, QBrush& Brush, QFont&,
-                                               QColor& FontColor, QChar&) {
-        RunRaceStringGridGetCellColor(Row, Col, Brush, FontColor);
+    RunRaceStringGrid->OnGetCellColor = [this](TtvStringGrid*, int Row, int Col, TGridDrawState, QBrush& Brush,
+                                               QFont& Font, QColor& FontColor, QChar&) {
+        RunRaceStringGridGetCellColor(Row, Col, Brush, Font, FontColor);
     };
     GridColumn->addWidget(RunRaceStringGrid, 1);
     RunRaceScrollBox = MakePanel(QStringLiteral("RunRaceScrollBox"), GridHolder);
@@ -242,6 +278,14 @@ void TRunRaceForm::BuildControls()
     LessLapsPopupMenu = MakeCarMenu(QStringLiteral("LessLapsPopupMenu"));
     BlackFlagPopupMenu = MakeCarMenu(QStringLiteral("BlackFlagPopupMenu"));
     BummerPopupMenu = MakeCarMenu(QStringLiteral("BummerPopupMenu"));
+    // The lap and black flag buttons open the car menus.
+    const std::pair<QAction*, QMenu*> MenuButtons[] = {
+        {ExtraLap, AddLapsPopupMenu}, {LapLess, LessLapsPopupMenu}, {BlackFlagButton, BlackFlagPopupMenu}};
+    for (const auto& [Button, Menu] : MenuButtons) {
+        Button->setMenu(Menu);
+        if (auto* Tool = qobject_cast<QToolButton*>(RunRaceToolBar->widgetForAction(Button)))
+            Tool->setPopupMode(QToolButton::InstantPopup);
+    }
 
     RunRaceTimer = new QTimer(this);
     RunRaceTimer->setObjectName(QStringLiteral("RunRaceTimer"));
@@ -336,6 +380,33 @@ void TRunRaceForm::StartRaceTimer(int IntervalMs, bool Enable)
 
 void TRunRaceForm::EnableToolBar() { RunRaceToolBar->setEnabled(true); }
 
+void TRunRaceForm::ArrangeToolBar(bool Practice, bool NewKart)
+{
+    for (QAction* Button : {ExtraLap, LapLess, CallPlacesToollButton, CallGapsToolButton, ToggleAutoToolButton,
+                            BlackFlagButton, ChangeTransponderColourAction, ChangeRacePreferencesAction})
+        Button->setVisible(!Practice);
+    RunRaceSplitLapsPanel->setVisible(!Practice);
+    ListAllUsedFrequenciesToolButton->setVisible(Practice);
+    NewKartToolButton->setVisible(NewKart);
+}
+
+void TRunRaceForm::LockRacePreferences()
+{
+    ChangeRacePreferencesPanel->setEnabled(false);
+    QPalette Grey = ChangeRacePreferencesPanel->palette();
+    Grey.setColor(QPalette::WindowText, Grey.color(QPalette::Disabled, QPalette::WindowText));
+    ChangeRacePreferencesPanel->setPalette(Grey);
+}
+
+bool TRunRaceForm::ToolButtonShown(const QString& Name) const
+{
+    for (QAction* Button : RunRaceToolBar->actions())
+        if (Button->objectName() == Name || (RunRaceToolBar->widgetForAction(Button)
+                                             && RunRaceToolBar->widgetForAction(Button)->objectName() == Name))
+            return Button->isVisible();
+    return false;
+}
+
 void TRunRaceForm::SetStatusPanel(int Panel, const QString& Text)
 {
     if (Panel >= 0 && Panel < StatusPanels.size())
@@ -358,8 +429,10 @@ void TRunRaceForm::BringToFront()
     }
 }
 
-void TRunRaceForm::ArrangeForSession(bool ByClassDisplay, const QStringList& PracticeHeadings)
+void TRunRaceForm::ArrangeForSession(bool ByClassDisplay, const QStringList& PracticeHeadings, bool GoKarts)
 {
+    // Rental karts have one class, whose window sits in the right-hand column.
+    LeftPracticePanel->setVisible(!GoKarts);
     PracticeEachLapStringGrid->setVisible(ByClassDisplay);
     RunRaceScrollBox->setVisible(ByClassDisplay);
     RunRaceStringGrid->setVisible(!ByClassDisplay);
@@ -383,7 +456,9 @@ void TRunRaceForm::PrepareSplitLaps(const QStringList& Flags, bool Show)
     for (int Row = 0; Row < RunRaceSplitLapsStringGrid->RowCount(); ++Row)
         Height += RunRaceSplitLapsStringGrid->RowHeights(Row);
     RunRaceSplitLapsPanel->setFixedHeight(Height + RunRaceSplitLapsStringGrid->horizontalScrollBar()->sizeHint().height());
-    RunRaceSplitLapsPanel->setVisible(Show);
+    // Practice has hidden the panel already; a race without split laps hides it here.
+    if (!Show)
+        RunRaceSplitLapsPanel->setVisible(false);
 }
 
 void TRunRaceForm::PrepareHistory()
@@ -473,7 +548,20 @@ void TRunRaceForm::ShowMissedTransponders(const QStringList& Transponders, const
     }
 }
 
-void TRunRaceForm::FormClose(TCloseAction& Action) { Action = RaceCloseAllowed ? caFree : caNone; }
+void TRunRaceForm::FormClose(TCloseAction& Action)
+{
+    if (!RaceCloseAllowed) {
+        Action = caNone;
+        return;
+    }
+    Action = caFree;
+    ForceFinishToolButton->setEnabled(false);
+    CancelToolButton->setEnabled(false);
+    FinishRaceScreenClose(this);
+    // The settings copy and working arrays go with the session, before the window does.
+    if (objectName() == FormName)
+        FRaceData.reset();
+}
 
 bool TRunRaceForm::eventFilter(QObject* Watched, QEvent* Event)
 {
@@ -492,15 +580,83 @@ bool TRunRaceForm::eventFilter(QObject* Watched, QEvent* Event)
     return TtvFormScreen::eventFilter(Watched, Event);
 }
 
-void TRunRaceForm::RunRaceTimerTimer()
+void TRunRaceForm::RunRaceTimerTimer() { RunRaceTick(); }
+
+void TRunRaceForm::StepTickIndicator()
 {
-    RecordBoundaryCall(QStringLiteral("RunRaceTimerTimer"));
-    // Until the whole tick is built it takes in the decoder's passings, one a tick.
-    const bool Running = RaceRunningState == RUNNING_RACE || RaceRunningState == RUNNING_OPEN_PRACTICE
-                         || RaceRunningState == RUNNING_CONTROLLED_PRACTICE;
-    if (Running && RacePreferences != nullptr && IsDecoderInputMethod(RacePreferences->RaceInputMethod))
-        RunRaceCheckTransponder();
+    QLabel* Panel = StatusPanels.last();
+    if (Panel->text() == TickIndicatorText + QStringLiteral("..."))
+        Panel->setText(TickIndicatorText);
+    Panel->setText(Panel->text() + QLatin1Char('.'));
 }
+
+void TRunRaceForm::ShowTimeLabels(const QString& Elapsed, const QString& Remaining)
+{
+    ElapsedTimeLabel->setText(Elapsed);
+    RemainingTimeLabel->setText(Remaining);
+}
+
+QString TRunRaceForm::RaceDetailsText() const { return RaceDetailsLabel->text(); }
+
+QStringList TRunRaceForm::TimeLabelTexts() const
+{
+    return {RemainingLabel->text(), RemainingTimeLabel->text(), ElapsedLabel->text(), ElapsedTimeLabel->text()};
+}
+
+void TRunRaceForm::SetRemainingTimeStyle(bool Warning)
+{
+    QPalette Palette = RemainingTimeLabel->palette();
+    Palette.setColor(QPalette::WindowText, Warning ? QColor(Qt::red) : ElapsedTimeLabel->palette().color(QPalette::WindowText));
+    RemainingTimeLabel->setPalette(Palette);
+}
+
+void TRunRaceForm::ShowProgress(double Fraction)
+{
+    const double Part = std::clamp(Fraction, 0.0, 1.0);
+    static_cast<QLabel*>(ProgressPanel)->setText(QString::number(std::lround(Fraction * 100)) + QLatin1Char('%'));
+    QPalette Palette = ProgressPanel->palette();
+    const QColor Bar = ElapsedTimeLabel->palette().color(QPalette::WindowText);
+    Palette.setColor(QPalette::Window, Bar);
+    // The caption sits on the bar's own colour: it takes whichever of black and white reads there.
+    Palette.setColor(QPalette::WindowText, Bar.lightnessF() < 0.5 ? Qt::white : Qt::black);
+    ProgressPanel->setPalette(Palette);
+    if (ProgressHolderH->height() > 0)
+        ProgressPanel->setGeometry(0, 0, int(std::lround(ProgressHolderH->width() * Part)), ProgressHolderH->height());
+    else if (ProgressHolderV->width() > 0)
+        ProgressPanel->setGeometry(0, 0, ProgressHolderV->width(), int(std::lround(ProgressHolderV->height() * Part)));
+}
+
+void TRunRaceForm::PlaceEstimateLabels()
+{
+    if (RaceArrays == nullptr)
+        return;
+    for (int Car = 1; Car <= EstimatedLapLabels.size(); ++Car) {
+        const double Fraction = RaceArrays->EstimatedLapFraction.GetValue(Car);
+        if (Fraction >= 0)
+            EstimatedLapLabels[Car - 1]->move(EstimatedLapLabels[Car - 1]->x(),
+                                              int(std::lround(CurrentLapPanel->height() * Fraction)));
+    }
+}
+
+void TRunRaceForm::SetRaceDetails(const QString& Details) { RaceDetailsLabel->setText(Details); }
+
+QString TRunRaceForm::RaceDetails() const { return RaceDetailsLabel->text(); }
+
+bool TRunRaceForm::AutomaticCallsOn() const { return ToggleAutoToolButton->isChecked(); }
+
+bool TRunRaceForm::RaceTimerActive() const { return RunRaceTimer->isActive(); }
+
+void TRunRaceForm::Forcefinish1Click() { ForceFinishRace(); }
+
+void TRunRaceForm::CancelAndRestart2Click() { CheckCancelRace(true); }
+
+void TRunRaceForm::RunRaceSuperPoleStartClick() { SuperPoleStartSessionClick(); }
+
+void TRunRaceForm::RunRaceSuperPolePauseClick() { SuperPolePauseCounterClick(); }
+
+void TRunRaceForm::CallPlacesToolButtonClick() { RecordBoundaryCall(QStringLiteral("CallPlacesToolButtonClick")); }
+
+void TRunRaceForm::CallGapsToolButtonClick() { RecordBoundaryCall(QStringLiteral("CallGapsToolButtonClick")); }
 
 void TRunRaceForm::RunRaceStringGridKeyPress(QChar Key)
 {
@@ -508,6 +664,9 @@ void TRunRaceForm::RunRaceStringGridKeyPress(QChar Key)
         return;
     LogText(FormName, QStringLiteral("continuing..."));
     RunRaceCheckOver(0, 0);
+    // The check may have closed the race.
+    if (RacePreferences == nullptr || RaceRun.RaceCloseStarted)
+        return;
     const QChar Wanted = Key.toUpper();
     int Car = -1;
     for (int c = 1; c <= int(RacePreferences->MaximumCarsInRace); ++c)
@@ -528,21 +687,27 @@ bool TRunRaceForm::WindowMessage(const TWindowMessageEvent& Message)
     return TtvFormScreen::WindowMessage(Message);
 }
 
-void TRunRaceForm::RunRaceStringGridGetCellColor(int Row, int Col, QBrush& Brush, QColor& FontColor)
+void TRunRaceForm::RunRaceStringGridGetCellColor(int Row, int Col, QBrush& Brush, QFont& Font, QColor& FontColor)
 {
     if (Row == 0 || RaceArrays == nullptr || RacePreferences == nullptr)
         return;
-    const int Position = (Row + 1) / 2;
-    const bool Upper = Row % 2 == 1;
-    if (Col == 3 && RacePreferences->CloseInRace1 != 0) {
-        const QColor Bar = CloseRacingColour(Upper ? Position : Position + 1);
-        if (Bar.isValid())
-            Brush = QBrush(Bar);
-    }
-    if ((Col == 0 && Upper) || Col == 2 || ((Col == 5 || Col == 6 || Col == 8) && Upper))
+    const TtvFormScreen* Main = ApplicationMainForm();
+    const double BaseSize = Main ? Main->font().pointSizeF() : RunRaceStringGrid->font().pointSizeF();
+    const TRaceCellLook Look = RaceGridCellLook(Row, Col, *RunRaceStringGrid, false, RunRaceStringGrid->palette(), BaseSize);
+    Brush = QBrush(Look.Brush);
+    FontColor = Look.Font;
+    if (Look.Size > 0)
+        Font.setPointSizeF(Look.Size);
+    // The grid keeps its own family; a narrow cell is drawn condensed.
+    if (Look.Narrow)
+        Font.setStretch(QFont::Condensed);
+}
+
+void TRunRaceForm::PracticeClassStringGridGetCellColor(int Row, QColor& FontColor)
+{
+    // The headings in red, as the class name above them.
+    if (Row == 0)
         FontColor = QColor(Qt::red);
-    if (IsRacePaused())
-        FontColor = QColor(Qt::gray);
 }
 
 void TRunRaceForm::CreatePracticeByClassStringGrid(int Number, const QString& ClassName)
@@ -565,6 +730,8 @@ void TRunRaceForm::CreatePracticeByClassStringGrid(int Number, const QString& Cl
     W.StringGrid = MakeGrid(QStringLiteral("PracticeByClassGrid%1").arg(Number), int(Headings.size()),
                             PracticeClassGridRows, 1, W.HeadingPanel);
     W.StringGrid->SetOptions(DefaultGridOptions | goColSizing);
+    W.StringGrid->OnGetCellColor = [](TtvStringGrid*, int Row, int, TGridDrawState, QBrush&, QFont&, QColor& FontColor,
+                                      QChar&) { PracticeClassStringGridGetCellColor(Row, FontColor); };
     for (int Col = 0; Col < Headings.size(); ++Col) {
         W.StringGrid->SetCells(Col, 0, Headings[Col]);
         W.StringGrid->SetColWidths(Col, PracticeClassColumnWidths[std::min<int>(Col, PracticeClassColumnWidths.size() - 1)]);

@@ -14,8 +14,10 @@
 #include <QString>
 #include <memory>
 
+class QAction;
 class QBrush;
 class QColor;
+class QFont;
 class QLabel;
 class TWindowMessageEvent;
 class QMenu;
@@ -50,13 +52,21 @@ public:
     // The race timer at IntervalMs, running only when Enable is set.
     void StartRaceTimer(int IntervalMs, bool Enable);
     void EnableToolBar();
+    // The tool bar for a race or a practice: the lap, call, black flag, colour and preferences
+    // buttons only in a race, the frequency list only in practice, "New Kart" when NewKart.
+    void ArrangeToolBar(bool Practice, bool NewKart);
+    // A practice that needs the password to end keeps its settings: the panel greyed.
+    void LockRacePreferences();
+    // The tool bar item (action or panel) of that name is shown.
+    bool ToolButtonShown(const QString& Name) const;
     // Status panel 0 to 3.
     void SetStatusPanel(int Panel, const QString& Text);
     QString StatusPanel(int Panel) const;
     // Brings the screen to the front, with the focus when it is shown.
     void BringToFront();
-    // The screen for a race or a practice: the race grid, or the practice-by-class display.
-    void ArrangeForSession(bool ByClassDisplay, const QStringList& PracticeHeadings);
+    // The screen for a race or a practice: the race grid, or the practice-by-class display
+    // (without its left-hand column for rental karts).
+    void ArrangeForSession(bool ByClassDisplay, const QStringList& PracticeHeadings, bool GoKarts = false);
     // The split-laps grid: "Lap", then a column per car headed by its flag; hidden without Show.
     void PrepareSplitLaps(const QStringList& Flags, bool Show);
     // The passings history: one empty row under its headings.
@@ -91,12 +101,43 @@ public:
     // Where window Number sits: on the right-hand column, and its top in its column.
     bool PracticeClassWindowOnRight(int Number) const;
     int PracticeClassWindowTop(int Number) const;
+    // Cell colours of a practice class grid: its heading row red.
+    static void PracticeClassStringGridGetCellColor(int Row, QColor& FontColor);
     // Gives every class grid the column widths of the grid Source (the first when none).
     void SyncPracticeGridColumnWidths(qintptr Source);
 
     // The race tick (RunRaceTimer's handler).
-    // LEAST FORM: filled by the race tick (src/race)
     void RunRaceTimerTimer();
+    // What the tick shows: the indicator in status panel 3 ("Timer." to "Timer..."), the time
+    // labels, the remaining time in red (Warning) or in the label's own style, the progress
+    // bar at Fraction of the race, the lap estimates of RaceArrays' fractions.
+    void StepTickIndicator();
+    void ShowTimeLabels(const QString& Elapsed, const QString& Remaining);
+    void SetRemainingTimeStyle(bool Warning);
+    void ShowProgress(double Fraction);
+    void PlaceEstimateLabels();
+    // What the local-network page copies of the screen: the race details line, and the
+    // captions of the remaining label, the remaining time, the elapsed label, the elapsed time.
+    QString RaceDetailsText() const;
+    QStringList TimeLabelTexts() const;
+    // The race's name above the grid.
+    void SetRaceDetails(const QString& Details);
+    QString RaceDetails() const;
+    // The "Auto" tool button: the automatic position, gap and remaining-time calls.
+    bool AutomaticCallsOn() const;
+    // The race timer runs.
+    bool RaceTimerActive() const;
+    // The tool bar's "Finish" and "Stop".
+    void Forcefinish1Click();
+    void CancelAndRestart2Click();
+    // The Super Pole prompt's two buttons.
+    void RunRaceSuperPoleStartClick();
+    void RunRaceSuperPolePauseClick();
+    // The calls of the positions and of the leader's gaps.
+    // LEAST FORM: filled by the race screen commands (src/race)
+    void CallPlacesToolButtonClick();
+    // LEAST FORM: filled by the race screen commands (src/race)
+    void CallGapsToolButtonClick();
     // A key typed on the race grid while keyboard lap entry is on: the lap of the car with that
     // key (ignored while paused).
     void RunRaceStringGridKeyPress(QChar Key);
@@ -120,7 +161,7 @@ private:
     friend class TRunRaceFormTestAccess;  // what the tests read of the controls
 
     void BuildControls();
-    void RunRaceStringGridGetCellColor(int Row, int Col, QBrush& Brush, QColor& FontColor);
+    void RunRaceStringGridGetCellColor(int Row, int Col, QBrush& Brush, QFont& Font, QColor& FontColor);
     QMenu* MakeCarMenu(const QString& Name);
     void FillCarMenu(QMenu* Menu, int Cars, void (TRunRaceForm::*Handler)(int));
 
@@ -130,6 +171,20 @@ private:
     QTimer* RunRaceTimer = nullptr;
     QWidget* RunRaceTopControlBar = nullptr;
     QToolBar* RunRaceToolBar = nullptr;
+    QAction* ForceFinishToolButton = nullptr;
+    QAction* CancelToolButton = nullptr;
+    QAction* ToggleAutoToolButton = nullptr;
+    QAction* ListAllUsedFrequenciesToolButton = nullptr;
+    QAction* ExtraLap = nullptr;
+    QAction* LapLess = nullptr;
+    QAction* CallPlacesToollButton = nullptr;
+    QAction* CallGapsToolButton = nullptr;
+    QAction* BlackFlagButton = nullptr;
+    QAction* NewKartToolButton = nullptr;
+    QLabel* ChangeTransponderColourPanel = nullptr;
+    QAction* ChangeTransponderColourAction = nullptr;
+    QLabel* ChangeRacePreferencesPanel = nullptr;
+    QAction* ChangeRacePreferencesAction = nullptr;
     QLabel* RaceDetailsLabel = nullptr;
     QLabel* ElapsedLabel = nullptr;
     QLabel* ElapsedTimeLabel = nullptr;

@@ -3,12 +3,14 @@
 #include "kit/tvBoundaryRecorder.h"
 #include "kit/tvComboBox.h"
 #include "kit/tvSpeech.h"
+#include "kit/tvStringGrid.h"
 #include "kit/tvClock.h"
 #include "kit/tvCodePage.h"
 #include "kit/tvCommon.h"
 #include "kit/tvDateTime.h"
 #include "kit/tvDialogs.h"
 #include "kit/tvLog.h"
+#include "kit/tvMessageTable.h"
 #include "kit/tvModalResult.h"
 #include "kit/tvUtilities.h"
 #include "kit/tvVersion.h"
@@ -18,6 +20,7 @@
 #include "model/PreferenceSets.h"
 #include "model/Preferences.h"
 #include "model/Rollback.h"
+#include "model/ShellServices.h"
 #include "setup/DatabaseSubRecordEdit.h"
 #include "setup/DriverDatabaseDialogs.h"
 #include "setup/DriverDatabaseFile.h"
@@ -47,10 +50,12 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QFontMetrics>
 #include <QTableWidget>
 #include <QToolBar>
 #include <QToolButton>
 #include <algorithm>
+#include <exception>
 #include <functional>
 #include <QVBoxLayout>
 
@@ -87,6 +92,29 @@ QList<int> CurrentSubRecords()
     return Records;
 }
 
+constexpr uint16_t MessageInvalidLastRun = 29;
+
+// A sub-record's last-run date in the user's date shape; a stored text that names no date is
+// reported and shown as it is. An empty one is a class not raced yet, not a bad date.
+QString LastRunDisplay(const QString& LastRun)
+{
+    if (LastRun.trimmed().isEmpty())
+        return LastRun;
+    QString Shown;
+    if (!ParseDateTimeText(QLatin1Char('D'), LastRun, Shown))
+        DisplayDialog(MessageInvalidLastRun, DialogMessages[MessageInvalidLastRun] + LastRun);
+    return Shown;
+}
+
+// "(n)" with other class n of the settings, "/" and, while a meeting is loaded, its own name.
+QString OtherClassDisplay(int Other)
+{
+    QString Text = QStringLiteral("(%1)").arg(Other) + LivePreferences->DPSInitAltClasses.GetValue(Other) + QLatin1Char('/');
+    if (MeetingDataLoaded && OtherClassNames != nullptr)
+        Text += OtherClassNames->GetValue(Other);
+    return Text;
+}
+
 QStringList SubRecordRow(int r, int nf)
 {
     const TResizeDataBaseDriverSub& S = Subs();
@@ -110,8 +138,8 @@ QStringList SubRecordRow(int r, int nf)
         Row << QString();
     }
     Row << QString::number(S.Fees.GetValue(r), 'f', 2) << S.Specs.GetValue(r) << QString::number(S.AMBrc.GetValue(r))
-        << QString::number(S.AMBrcCarId.GetValue(r)) << S.LastRun.GetValue(r)
-        << QStringLiteral("(%1)").arg(S.InAnotherClass.GetValue(r))
+        << QString::number(S.AMBrcCarId.GetValue(r)) << LastRunDisplay(S.LastRun.GetValue(r))
+        << OtherClassDisplay(S.InAnotherClass.GetValue(r))
         << (S.DisqFromDPS.GetValue(r) ? QStringLiteral("TRUE") : QStringLiteral("FALSE")) << QString();
     return Row;
 }
@@ -156,6 +184,23 @@ QString DatabaseDriverLine(int Driver)
 {
     const QChar Key = LivePreferences->DatabaseDriversDisplay;
     return Key == QLatin1Char('R') ? DBConstruct(Key, Driver) : DbDriverDisplayText(Driver, Key);
+}
+
+QStringList SubRecordGridSampleTexts()
+{
+    const int nf = ShownFrequencies();
+    QStringList Samples{QStringLiteral("Class with big name!XX"), QStringLiteral("CarXX")};
+    if (nf > 0) {
+        for (int n = 1; n <= nf; ++n)
+            Samples << QStringLiteral("Freq#1XX");
+        Samples << QStringLiteral("Used#1XX");
+    } else {
+        Samples << QString();
+    }
+    Samples << QStringLiteral("25.55XX") << QStringLiteral("Big Car DetailsXX") << QStringLiteral("12345678XX")
+            << QStringLiteral("Car IdXX") << QStringLiteral("23/12/2222XX") << QStringLiteral("Another ClassXX")
+            << QStringLiteral("Disq from DPSXX") << QString();
+    return Samples;
 }
 
 QList<QStringList> SubRecordGridRows()
@@ -461,6 +506,16 @@ void DBMenu(QChar Mode)
     FinishDatabaseWindow(Result);
     delete DatabaseForm.data();
     DatabaseForm.clear();
+}
+
+void ShowDatabaseWindow()
+{
+    LogText(LogName, QStringLiteral("ShowDatabaseWindow"));
+    if (DatabaseForm)
+        return;
+    DatabaseForm = new TDatabaseForm();
+    DatabaseForm->Prepare();
+    DatabaseForm->ShowModeless();
 }
 
 // ---- The window ----
@@ -783,8 +838,13 @@ void TDatabaseForm::BuildSettingsPage()
     connect(FDescriptionEdit, &QLineEdit::editingFinished, this, [this] {
         if (FFilling || !DatabaseLoaded || FDescriptionEdit->text() == DatabaseDescription)
             return;
-        DatabaseDescription = FDescriptionEdit->text();
-        DatabaseChanged = true;
+        // The line is rewritten in the file at once, so the list of databases shows it.
+        try {
+            SetupServices().SetDataFileDescription(FDescriptionEdit->text(), QLatin1Char('B'), 0);
+        } catch (const std::exception& Error) {
+            PopupError(QString::fromLocal8Bit(Error.what()));
+        }
+        RefreshDisplay();
     });
 }
 
@@ -950,10 +1010,12 @@ void TDatabaseForm::BuildDriversPage()
     Upper->addWidget(RightPanel);
     Layout->addLayout(Upper, 1);
 
-    FSubRecordsGrid = new QTableWidget(Page);
+    FSubRecordsGrid = new TtvStringGrid(Page);
     FSubRecordsGrid->setObjectName(QStringLiteral("DbSubRecordsStringGrid"));
-    FSubRecordsGrid->verticalHeader()->hide();
-    FSubRecordsGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    FSubRecordsGrid->SetFixedCols(0);
+    FSubRecordsGrid->SetFixedRows(1);
+    FSubRecordsGrid->SetOptions(DefaultGridOptions | goColSizing | goRowSelect);
+    FSubRecordsGrid->SetControlOwnColumnWidths(true);
     Layout->addWidget(FSubRecordsGrid, 1);
     FPages->addTab(Page, QString());
 
@@ -972,7 +1034,9 @@ void TDatabaseForm::BuildDriversPage()
         if (!FFilling && Item != nullptr)
             SetWarning(Item->row() + 1, Item->text());
     });
-    connect(FSubRecordsGrid, &QTableWidget::cellDoubleClicked, this, [this](int Row, int Column) { EditSubCell(Row + 1, Column); });
+    connect(FSubRecordsGrid, &QTableView::doubleClicked, this, [this](const QModelIndex& Index) {
+        EditSubCell(Index.row() + FSubRecordsGrid->FixedRows(), Index.column() + FSubRecordsGrid->FixedCols());
+    });
     connect(FQuickFrequencyComboBox, &QComboBox::activated, this, [this](int Index) { QuickFrequencyPicked(Index); });
 }
 
@@ -1130,7 +1194,7 @@ void TDatabaseForm::RefreshDisplay()
     setWindowTitle(QStringLiteral("Database : (") + QString::number(LivePreferences->SelectedDataBase) + QStringLiteral(") ")
                    + DatabaseDescription);
     FillDatabaseList();
-    FDescriptionEdit->setText(DatabaseLoaded ? DatabaseDescription : QString());
+    FDescriptionEdit->setText(DatabaseLoaded ? SetupServices().GetDataFileDescription(QLatin1Char('B'), 0) : QString());
     FFilling = false;
     LoadDriverList();
     LoadSubDisplay();
@@ -1163,17 +1227,26 @@ void TDatabaseForm::LoadDriverList()
 void TDatabaseForm::LoadSubDisplay()
 {
     const QList<QStringList> Rows = SubRecordGridRows();
-    const int KeptRow = FSubRecordsGrid->currentRow();
-    FSubRecordsGrid->clear();
-    FSubRecordsGrid->setColumnCount(int(Rows.first().size()));
-    FSubRecordsGrid->setHorizontalHeaderLabels(Rows.first());
-    FSubRecordsGrid->setRowCount(int(Rows.size()) - 1);
-    for (int r = 1; r < Rows.size(); ++r)
-        for (int c = 0; c < Rows[r].size(); ++c)
-            FSubRecordsGrid->setItem(r - 1, c, new QTableWidgetItem(Rows[r][c]));
-    FSubRecordsGrid->resizeColumnsToContents();
-    if (KeptRow >= 0 && KeptRow < FSubRecordsGrid->rowCount())
-        FSubRecordsGrid->setCurrentCell(KeptRow, 0);
+    const int KeptRow = FSubRecordsGrid->Row();
+    const bool NewColumns = FSubRecordsGrid->ColCount() != int(Rows.first().size());
+    FSubRecordsGrid->SetColCount(int(Rows.first().size()));
+    FSubRecordsGrid->SetRowCount(int(Rows.size()));
+    for (int r = 0; r < Rows.size(); ++r)
+        FSubRecordsGrid->SetRows(r, Rows[r]);
+    if (NewColumns)
+        SetupSubGridColumns();
+    if (KeptRow < FSubRecordsGrid->RowCount())
+        FSubRecordsGrid->SetRow(KeptRow);
+}
+
+void TDatabaseForm::SetupSubGridColumns()
+{
+    // Room for what each column usually holds, then the widths the operator left.
+    const QStringList Samples = SubRecordGridSampleTexts();
+    const QFontMetrics Metrics(FSubRecordsGrid->font());
+    for (int c = 0; c < FSubRecordsGrid->ColCount() && c < Samples.size(); ++c)
+        FSubRecordsGrid->SetColWidths(c, Metrics.horizontalAdvance(Samples[c]));
+    FSubRecordsGrid->LoadColumnWidths();
 }
 
 void TDatabaseForm::SetupDriverPanel()
@@ -1362,11 +1435,11 @@ void TDatabaseForm::EditSubCell(int Row, int Column)
     if (Editor.Kind == TSubCellEditorKind::None) {
         return;
     } else if (Editor.Kind == TSubCellEditorKind::List) {
-        Choice = PopupAskList(FSubRecordsGrid->horizontalHeaderItem(Column)->text(), QString(), Editor.Items, 300, 280, 200);
+        Choice = PopupAskList(FSubRecordsGrid->Cells(Column, 0), QString(), Editor.Items, 300, 280, 200);
         Confirmed = Choice >= 0;
     } else {
         TDatabaseValueQuestion Question;
-        Question.Caption = FSubRecordsGrid->horizontalHeaderItem(Column)->text();
+        Question.Caption = FSubRecordsGrid->Cells(Column, 0);
         Question.Label = Question.Caption;
         Question.Value = Text;
         Confirmed = AskDatabaseValue(Question);
@@ -1381,10 +1454,10 @@ void TDatabaseForm::EditSubCell(int Row, int Column)
 void TDatabaseForm::QuickFrequencyPicked(int Position)
 {
     LogText(QStringLiteral("DatabaseForm.QuickFrequencyComboBoxClick"), QString::number(Position));
-    const int Row = FSubRecordsGrid->currentRow();
-    if (!DatabaseLoaded || Row < 0 || Position < 0)
+    const int Row = FSubRecordsGrid->Row();
+    if (!DatabaseLoaded || Position < 0)
         return;
-    const int SubRecord = WhatSubRecord(Row + 1);
+    const int SubRecord = WhatSubRecord(Row);
     if (SubRecord <= 0)
         return;
     PickSubRecordFrequency(SubRecord, Position, FQuickFrequencyComboBox->itemText(Position));
@@ -1442,10 +1515,10 @@ void TDatabaseForm::DeleteDriverClick()
 
 void TDatabaseForm::DeleteSubClick()
 {
-    const int Row = FSubRecordsGrid->currentRow();
-    if (!DatabaseLoaded || Row < 0 || WhatSubRecord(Row + 1) <= 0)
+    const int Row = FSubRecordsGrid->Row();
+    if (!DatabaseLoaded || WhatSubRecord(Row) <= 0)
         return;
-    DbDeleteSubRecord(Row + 1);
+    DbDeleteSubRecord(Row);
     CountChange();
     LoadSubDisplay();
     SetupDriverPanel();
@@ -1480,14 +1553,38 @@ void TDatabaseForm::OkButtonClick()
     close();
 }
 
+bool TDatabaseForm::DiscardConfirmed()
+{
+    return !(DatabaseChanged || DatabaseSettingsChanged)
+           || PopupAskYesNo(QStringLiteral("Discard changes"), QStringLiteral("Discard changes to Database?"));
+}
+
 void TDatabaseForm::CancelButtonClick()
 {
-    if ((DatabaseChanged || DatabaseSettingsChanged)
-        && !PopupAskYesNo(QStringLiteral("Discard changes"), QStringLiteral("Discard changes to Database?")))
+    if (!DiscardConfirmed())
         return;
     FClosingByButton = true;
     SetModalResult(mrCancel);
     close();
+}
+
+void TDatabaseForm::ShowModeless()
+{
+    FModeless = true;
+    setWindowModality(Qt::ApplicationModal);
+    ShowForm(false, false);
+}
+
+void TDatabaseForm::FormClose(TCloseAction& Action)
+{
+    UpdateMainScreen();
+    if (!FModeless)
+        return;
+    // A modal showing is finished by DBMenu once its loop ends; this one by its closing.
+    FModeless = false;
+    DatabaseForm.clear();
+    FinishDatabaseWindow(ModalResult());
+    Action = caFree;
 }
 
 void TDatabaseForm::closeEvent(QCloseEvent* Event)
@@ -1497,6 +1594,14 @@ void TDatabaseForm::closeEvent(QCloseEvent* Event)
         Event->ignore();
         CancelButtonClick();
         return;
+    }
+    if (!FClosingByButton && FModeless && !FormsTerminating()) {
+        // Here too, and this closing itself goes on once the operator lets the changes go.
+        if (!DiscardConfirmed()) {
+            Event->ignore();
+            return;
+        }
+        SetModalResult(mrCancel);
     }
     TtvFormScreen::closeEvent(Event);
 }

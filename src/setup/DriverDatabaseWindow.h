@@ -29,6 +29,7 @@ class QFormLayout;
 class QLayout;
 class TtvComboBox;
 class TPreferences;
+class TtvStringGrid;
 
 // The page the window opens on: 0 settings, 1 drivers, 2 classes.
 extern int DatabaseWindowPage;
@@ -48,6 +49,8 @@ QString DatabaseDriverLine(int Driver);
 // The sub-record grid: the heading row, then one row per sub-record of DbCurrentDriver, then
 // three empty rows; every row nf + 11 cells (nf the frequencies shown).
 QList<QStringList> SubRecordGridRows();
+// What the grid's columns are measured by before the widths the operator saved apply.
+QStringList SubRecordGridSampleTexts();
 // The class list: each class name, " *" added to the valid ones.
 QStringList DatabaseClassLines();
 // The meeting setup screen's database classes: "name (time min's)" with the class number,
@@ -96,6 +99,10 @@ void DbRefreshDisplay();
 // "B", "E": the window opened modally; "D": the paste buttons of the setup screen checked;
 // "R": the setup screen's database class list refilled.
 void DBMenu(QChar Mode);
+// The window opened without waiting for it to close (nothing when it is open): what clicks the
+// main tool bar's button, the start-up options among them, goes on at once. The other windows
+// are blocked while it shows, and closing it saves or reloads as after DBMenu.
+void ShowDatabaseWindow();
 
 // Puts the database files in an order the operator sets and renumbers them.
 // LEAST FORM: filled by renumber lists (src/results)
@@ -129,6 +136,8 @@ public:
     void DeleteClassClick();
     void OkButtonClick();
     void CancelButtonClick();
+    // Shown without a modal loop; its closing finishes it and frees it.
+    void ShowModeless();
     // The sub-record grid's editor of Row (1 the first sub-record), Column.
     void EditSubCell(int Row, int Column);
     // The quick frequency list picked at Position for the grid's current row.
@@ -138,6 +147,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* Event) override;
+    void FormClose(TCloseAction& Action) override;
 
 private:
     void BuildSettingsPage();
@@ -152,6 +162,9 @@ private:
     void AutoSortChanged();
     void LoadDriverList();
     void LoadSubDisplay();
+    void SetupSubGridColumns();
+    // No unsaved change, or the operator lets them go.
+    bool DiscardConfirmed();
     void SetupDriverPanel();
     void LoadClassList();
     void ShowClass(int Class);
@@ -198,7 +211,7 @@ private:
     QLabel* FQuickFrequencyLabel = nullptr;
     QComboBox* FQuickFrequencyComboBox = nullptr;
     QList<QAction*> FQuickFrequencyActions;
-    QTableWidget* FSubRecordsGrid = nullptr;
+    TtvStringGrid* FSubRecordsGrid = nullptr;
     QListWidget* FClassesListBox = nullptr;
     QLineEdit* FClassNameEdit = nullptr;
     QLineEdit* FClassPhoneticEdit = nullptr;
@@ -208,6 +221,7 @@ private:
     QStatusBar* FStatusBar = nullptr;
     bool FFilling = false;
     bool FClosingByButton = false;
+    bool FModeless = false;
 };
 
 // The window while DBMenu shows it.

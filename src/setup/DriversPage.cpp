@@ -1010,6 +1010,21 @@ void TDriversPage::BuildDatabasePanel(QWidget* Holder)
     DatabasePasteLastFlagButton->setObjectName(QStringLiteral("DatabasePasteLastFlagButton"));
     connect(DatabasePasteLastFlagButton, &QPushButton::clicked, this, [this] { PasteButtonClick(true); });
     Layout->addWidget(DatabasePasteLastFlagButton);
+    EditDatabaseLabel = new QLabel(QStringLiteral("<a href=\"#\">") + QStringLiteral("Edit Database and settings").toHtmlEscaped()
+                                       + QStringLiteral("</a>"),
+                                   Holder);
+    EditDatabaseLabel->setObjectName(QStringLiteral("EditDatabaseLabel"));
+    EditDatabaseLabel->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
+    connect(EditDatabaseLabel, &QLabel::linkActivated, this, [this] { EditDatabaseLabelClick(); });
+    Layout->addWidget(EditDatabaseLabel);
+}
+
+void TDriversPage::EditDatabaseLabelClick()
+{
+    // The main window's Database command; what the window changed shows here once it closes.
+    DBMenu(QLatin1Char('B'));
+    SetupDatabaseDriverTree();
+    DBMenu(QLatin1Char('R'));
 }
 
 void TDriversPage::SetupDatabaseDriverTree()

@@ -89,6 +89,8 @@ public:
     // ---- The database tree ----
     void SetupDatabaseDriverTree();
     void CollapsedButtonClick();
+    // The database window, then the tree and the race page's database classes refilled.
+    void EditDatabaseLabelClick();
     void DriverListBoxClick();
     void MeetingDriversDatabaseListDblClick();
     // "Database Paste" into the first empty flagged slot; at last flag: the slot of the flag kept
@@ -158,6 +160,7 @@ private:
     TtvComboBox* ID2ComboBox = nullptr;
     QTreeWidget* MeetingDriversDatabaseList = nullptr;
     QPushButton* CollapsedButton = nullptr;
+    QLabel* EditDatabaseLabel = nullptr;
     QPushButton* DatabasePasteLastFlagButton = nullptr;
     TtvEdit* DriverDetailsEdit = nullptr;
     TtvEdit* DriverClubEdit = nullptr;

@@ -40,6 +40,17 @@ QString TMeetingSetupServices::RoundDescription(int Round, QChar RaceMethod)
     return QString::number(Round);
 }
 
+QString TMeetingSetupServices::GetDataFileDescription(QChar Kind, uint16_t Number)
+{
+    RecordBoundaryCall(QStringLiteral("GetDataFileDescription"), Kind, Number);
+    return QStringLiteral("Unassigned");
+}
+
+void TMeetingSetupServices::SetDataFileDescription(const QString& Description, QChar Kind, uint16_t Number)
+{
+    RecordBoundaryCall(QStringLiteral("SetDataFileDescription"), Description, Kind, Number);
+}
+
 int TMeetingSetupServices::CheckMeetingOver(int Tag)
 {
     RecordBoundaryCall(QStringLiteral("CheckMeetingOver"), Tag);

@@ -36,6 +36,11 @@ public:
     virtual void LoadMeetingData(bool Quiet);
     // The round text of a round of a race row of the given method ("Heat 2", "Final").
     virtual QString RoundDescription(int Round, QChar RaceMethod);
+    // The description line of a numbered data file ('B' the selected database); "Unassigned"
+    // when it cannot be read.
+    virtual QString GetDataFileDescription(QChar Kind, uint16_t Number);
+    // Rewrites that line in the file.
+    virtual void SetDataFileDescription(const QString& Description, QChar Kind, uint16_t Number);
     // 0 while races remain (see CheckMeetingOver).
     virtual int CheckMeetingOver(int Tag);
     // Reports drivers over their class's maximum.
@@ -73,8 +78,8 @@ public:
     // The duration and the start method letter that running-order entry OverallRace runs with.
     virtual int EntryRaceTime(int OverallRace);
     virtual QChar EntryStartMethod(int OverallRace);
-    // LEAST FORM: filled by the preferences window (src/preferences)
-    // Opens the preferences at the page with caption PageCaption.
+    // Opens the preferences at the page with caption PageCaption (without a preferences window,
+    // as in tests, the call is only recorded).
     virtual void OpenPreferencesPage(const QString& PageCaption);
     // LEAST FORM: filled by meeting progression (src/progression)
     // Sets up the pre-calculated grids of the next race's class.
@@ -87,7 +92,6 @@ public:
     virtual void SetupCountdownBeeps(int32_t RemainingMs, bool UseNow);
     // Sends a data file to the other PC of a master/slave pair ('E' the entries).
     virtual void TransferFileMasterSlave(QChar Kind, int Option);
-    // LEAST FORM: filled by meeting progression (src/progression)
     // While a race event is open the operator confirms a change of the entries; true to go on.
     virtual bool CheckEntryChangingEvent(const QString& Caption, const QString& Question);
     // LEAST FORM: filled by race running (src/race)
@@ -129,7 +133,6 @@ public:
     // LEAST FORM: filled by meeting progression (src/progression)
     // The round chooser; 255 when cancelled.
     virtual int GetRound(int Round, const QString& Options);
-    // LEAST FORM: filled by meeting progression (src/progression)
     // Re-seeds Row's class into its groups by results up to Round (Variant 0 plain, 1 before,
     // 2 after Super Pole), adding frequency changes to the open "Frequency Changes" job.
     virtual int SortReplace(int Row, int Variant, bool FrequencyJob, int Round);
@@ -142,13 +145,10 @@ public:
     // The race screen shows car Car just added to the open practice: its grid grown to hold it,
     // frequency clashes checked again, its rows drawn, the frequency list rebuilt when open.
     virtual void ShowAddedPracticeCar(int Car);
-    // LEAST FORM: filled by meeting progression (src/progression)
     // Promotes the leading drivers of run Run of the running order into the next final up.
     virtual void PromoteDrivers(int Run);
-    // LEAST FORM: filled by meeting progression (src/progression)
     // The same by best times, for Christmas-tree finals.
     virtual void PromoteDriversByTime(int Run);
-    // LEAST FORM: filled by meeting progression (src/progression)
     // Promotes from the Super Pole run Run into the class's finals.
     virtual void PromoteDriversFromSuperPole(int Run);
 };

@@ -20,12 +20,14 @@
 #include "model/ShellServices.h"
 #include "results/FrequencyClash.h"
 #include "setup/ApplySetup.h"
+#include "setup/DriverDatabaseOperations.h"
 #include "setup/DriverFrequencyPanel.h"
 #include "setup/DriverSlots.h"
 #include "setup/DriversPage.h"
 #include "setup/Frequencies.h"
 #include "setup/MeetingFolder.h"
 #include "setup/MeetingSetupServices.h"
+#include "setup/RaceClassDatabasePanel.h"
 #include "setup/RaceRowEditor.h"
 #include "setup/EditTreasurerDataForm.h"
 #include "setup/EntryFees.h"
@@ -51,7 +53,10 @@
 #include <QMenuBar>
 #include <QPoint>
 #include <QPushButton>
+#include <QKeyEvent>
+#include <QListWidget>
 #include <QScrollArea>
+#include <QSplitter>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -157,6 +162,8 @@ TSetupMeetingsForm::TSetupMeetingsForm(QWidget* Parent) : TtvFormScreen(Parent)
     BuildMenus();
     BuildToolBar();
     BuildPages();
+    // After the drivers page: the class questions come here, the tree questions go on to it.
+    RacesDatabasePanel->InstallControls([this] { return RaceRowEditor->LookUpDatabaseClass(); });
     resize(980, 640);
 }
 
@@ -486,9 +493,27 @@ QWidget* TSetupMeetingsForm::BuildEnduroPanel(QWidget* Parent)
 void TSetupMeetingsForm::BuildRaceDataPage(QWidget* Page)
 {
     auto* Layout = new QHBoxLayout(Page);
-    SetupMeetingRaceList = new TtvStringGrid(Page);
+    // The race class database sits below the races grid, or beside the editor when docked right.
+    auto* DatabaseSplitter = new QSplitter(Qt::Vertical, Page);
+    DatabaseSplitter->setObjectName(QStringLiteral("DatabaseSplitter"));
+    SetupMeetingRaceList = new TtvStringGrid(DatabaseSplitter);
     SetupMeetingRaceList->setObjectName(QStringLiteral("SetupMeetingRaceList"));
-    Layout->addWidget(SetupMeetingRaceList, 1);
+    DatabaseSplitter->addWidget(SetupMeetingRaceList);
+    DatabaseLeftHolderPanel = new QWidget(DatabaseSplitter);
+    DatabaseLeftHolderPanel->setObjectName(QStringLiteral("DatabaseLeftHolderPanel"));
+    auto* LeftHolder = new QVBoxLayout(DatabaseLeftHolderPanel);
+    LeftHolder->setContentsMargins(0, 0, 0, 0);
+    RacesDatabasePanel = new TRaceClassDatabasePanel(DatabaseLeftHolderPanel);
+    LeftHolder->addWidget(RacesDatabasePanel);
+    DatabaseSplitter->addWidget(DatabaseLeftHolderPanel);
+    DatabaseSplitter->setStretchFactor(0, 3);
+    DatabaseSplitter->setStretchFactor(1, 2);
+    Layout->addWidget(DatabaseSplitter, 1);
+    connect(RacesDatabasePanel, &TRaceClassDatabasePanel::PasteSelectedClicked, this,
+            &TSetupMeetingsForm::PasteRaceButtonClick);
+    connect(RacesDatabasePanel, &TRaceClassDatabasePanel::ClassDoubleClicked, this,
+            &TSetupMeetingsForm::RacesDatabaseListDblClick);
+    connect(RacesDatabasePanel, &TRaceClassDatabasePanel::DockClicked, this, &TSetupMeetingsForm::DockDBPanelLabelClick);
     SetupMeetingRaceList->OnSelectCell = [this](TtvStringGrid*, int, int Row, bool&) {
         if (Row >= 1 && Row <= NamedRaceRows() && Row != ScreenRaceNumber)
             FocusRaceRow(Row);
@@ -529,6 +554,13 @@ void TSetupMeetingsForm::BuildRaceDataPage(QWidget* Page)
     }
     Right->addWidget(GroupHolderPanel);
     Layout->addLayout(Right, 1);
+    DatabaseRightHolderPanel = new QWidget(Page);
+    DatabaseRightHolderPanel->setObjectName(QStringLiteral("DatabaseRightHolderPanel"));
+    DatabaseRightHolderPanel->setFixedWidth(220);
+    auto* RightHolder = new QVBoxLayout(DatabaseRightHolderPanel);
+    RightHolder->setContentsMargins(0, 0, 0, 0);
+    DatabaseRightHolderPanel->hide();
+    Layout->addWidget(DatabaseRightHolderPanel);
 }
 
 void TSetupMeetingsForm::BuildDriversPage(QWidget* Page)
@@ -724,8 +756,12 @@ bool TSetupMeetingsForm::Prepare(bool DriverOnly, bool SortPreview)
     BindRaceRowEditor();
     FillDriversGrid();
     SetupMeetingRaceList->SetRow(ScreenRaceNumber);
-    if (!DriverOnly)
+    if (!DriverOnly) {
         DriversPage->SetupDatabaseDriverTree();
+        RacesDatabasePanel->FillClasses();
+        if (!LivePreferences->DockRaceDatabaseLeft && !RaceDatabaseDockedRight())
+            DockDBPanelLabelClick();
+    }
 
     SetChangesMade(0);
     FChangingPage = true;
@@ -1029,6 +1065,54 @@ void TSetupMeetingsForm::NextRaceClick(int Step)
         return;
     FocusRaceRow(Row);
     RefreshMeetingScreen(true);
+}
+
+bool TSetupMeetingsForm::FormKeyDown(QKeyEvent* Event)
+{
+    // On the race data page the page keys move between race rows, wherever the focus is.
+    if (FDriverOnly || CurrentPage() != SetupRaceDataPage || Event->modifiers() != Qt::NoModifier)
+        return false;
+    if (Event->key() == Qt::Key_PageDown || Event->key() == Qt::Key_PageUp) {
+        NextRaceClick(Event->key() == Qt::Key_PageDown ? 1 : -1);
+        return true;
+    }
+    return false;
+}
+
+void TSetupMeetingsForm::PasteRaceButtonClick()
+{
+    if (!SetupServices().CheckCommandRequirement(QLatin1Char('B'), 0))
+        return;
+    PasteRace(1);
+    EnforceClassWideSettings(ScreenRaceNumber);
+    RefreshMeetingScreen(true);
+}
+
+void TSetupMeetingsForm::RacesDatabaseListDblClick()
+{
+    PasteRace(2);
+    EnforceClassWideSettings(ScreenRaceNumber);
+    RefreshMeetingScreen(true);
+}
+
+bool TSetupMeetingsForm::RaceDatabaseDockedRight() const
+{
+    return RacesDatabasePanel->parentWidget() == DatabaseRightHolderPanel;
+}
+
+void TSetupMeetingsForm::DockDBPanelLabelClick()
+{
+    const bool ToRight = !RaceDatabaseDockedRight();
+    QWidget* Holder = ToRight ? DatabaseRightHolderPanel : DatabaseLeftHolderPanel;
+    RacesDatabasePanel->setParent(Holder);
+    Holder->layout()->addWidget(RacesDatabasePanel);
+    RacesDatabasePanel->show();
+    DatabaseRightHolderPanel->setVisible(ToRight);
+    DatabaseLeftHolderPanel->setVisible(!ToRight);
+    RacesDatabasePanel->ShowDockedRight(ToRight);
+    // The screen makes room for the right holder rather than squeezing the editor.
+    const int Width = DatabaseRightHolderPanel->width();
+    resize(width() + (ToRight ? Width : -Width), height());
 }
 
 int TSetupMeetingsForm::MeetingRacesCheckIfDropOk(const QPoint& Pos) const

@@ -25,6 +25,7 @@ class QToolBar;
 class QWidget;
 class TDriversPage;
 class TtvComboBoxHistory;
+class TRaceClassDatabasePanel;
 class TRaceRowEditor;
 class TRunningOrderPage;
 class TtvEdit;
@@ -129,6 +130,12 @@ public:
     void MeetingDeleteClick();
     void MeetingInsertClick();
     void OverallRowDropped(int From, int To);
+    // Race rows from the race class database: the selected classes ("Paste selected"), the class
+    // double-clicked; the panel docked on the other side.
+    void PasteRaceButtonClick();
+    void RacesDatabaseListDblClick();
+    void DockDBPanelLabelClick();
+    bool RaceDatabaseDockedRight() const;
 
     // Runs for every change counted on the screen: the running order follows the heats and
     // finals counts of the race rows.
@@ -136,6 +143,7 @@ public:
 
 protected:
     void FormClose(TCloseAction& Action) override;
+    bool FormKeyDown(QKeyEvent* Event) override;
     void closeEvent(QCloseEvent* Event) override;
 
 private:
@@ -198,6 +206,9 @@ private:
     QPushButton* NewRaceButton = nullptr;
     QPushButton* QuickSetHeatsLabel = nullptr;
     QPushButton* QuickSetFinalsLabel = nullptr;
+    TRaceClassDatabasePanel* RacesDatabasePanel = nullptr;
+    QWidget* DatabaseLeftHolderPanel = nullptr;
+    QWidget* DatabaseRightHolderPanel = nullptr;
 
     TDriversPage* DriversPage = nullptr;
     QLabel* DriversRaceLabel = nullptr;

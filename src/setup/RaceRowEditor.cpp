@@ -10,7 +10,9 @@
 #include "model/GlobalData.h"
 #include "model/InstallationFolders.h"
 #include "model/MeetingStateHelpers.h"
+#include "model/DatabaseTables.h"
 #include "model/Preferences.h"
+#include "setup/DriverDatabaseOperations.h"
 #include "setup/EntryFees.h"
 #include "setup/MeetingSetupServices.h"
 #include "setup/PracticeSetup.h"
@@ -270,7 +272,7 @@ void TRaceRowEditor::BuildControls()
     RaceNameDatabaseComboBox = new TtvDatabaseComboBox(Holder);
     RaceNameDatabaseComboBox->setObjectName(QStringLiteral("RaceNameDatabaseComboBox"));
     RaceNameDatabaseComboBox->SetDataType(LOOKUP_CLASS_NAME);
-    RaceNameDatabaseComboBox->SetClassData(RaceData);
+    connect(RaceNameDatabaseComboBox, &TtvDatabaseComboBox::SelectDone, this, [this] { RaceNameLookUpDone(); });
     Place(Caption(QStringLiteral("Look up"), QStringLiteral("RaceNameDatabaseComboBoxLabel")), RaceNameDatabaseComboBox);
     RaceMethodComboBox = Box(QStringLiteral("Race Method"), QStringLiteral("RaceMethodComboBox"));
     StartMethodComboBox = Box(QStringLiteral("Start Method"), QStringLiteral("StartMethodComboBox"));
@@ -397,6 +399,30 @@ void TRaceRowEditor::BuildControls()
     connect(RacesIncludedCheckListBox, &QListWidget::itemChanged, this, &TRaceRowEditor::PracticeRaceChecked);
 }
 
+int TRaceRowEditor::LookUpDatabaseClass() const
+{
+    const int Item = RaceNameDatabaseComboBox->currentIndex();
+    if (Item < 0 || RaceNameDatabaseComboBox->itemText(Item) != RaceNameDatabaseComboBox->currentText())
+        return 0;
+    return RaceNameDatabaseComboBox->RecordNumber(Item);
+}
+
+void TRaceRowEditor::RaceNameLookUpDone()
+{
+    if (FBinding || FRow < 1)
+        return;
+    const QString Text = RaceNameDatabaseComboBox->currentText();
+    if (Text.isEmpty())
+        return;
+    if (LookUpDatabaseClass() > 0) {
+        PasteRace(3);
+    } else {
+        RaceData->Name.SetValue(FRow, Text);
+    }
+    if (RefreshScreen)
+        RefreshScreen(true);
+}
+
 void TRaceRowEditor::Bind(int Row)
 {
     FBinding = true;
@@ -407,6 +433,8 @@ void TRaceRowEditor::Bind(int Row)
 
     NoDriversLabel->setText(ContainedDriversText(Row));
     RaceNameEdit->Setup(TtvBinding(D.Name, Row), TV_LONG_STRING);
+    // The look-up offers the database's classes; a chosen one is pasted into this row.
+    RaceNameDatabaseComboBox->SetClassData(DriverDatabase != nullptr ? &DriverDatabase->RaceClass : nullptr);
     RaceNameDatabaseComboBox->Setup(TtvBinding(D.Name, Row), TV_COMBOBOX_STRING);
     GroupLabel->setText(Services.GroupDisplay(Row, 1));
 

@@ -104,6 +104,11 @@ public:
     void FinalsCountEdited();
     // A race of the controlled practice list was checked or unchecked.
     void PracticeRaceChecked(QListWidgetItem* Item);
+    // The database class of the item chosen in the look-up box (0: none, or a typed text).
+    int LookUpDatabaseClass() const;
+    // The look-up box is done: a chosen database class is pasted into the row, a typed text
+    // names it.
+    void RaceNameLookUpDone();
 
 private:
     void BuildControls();

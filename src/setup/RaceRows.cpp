@@ -3,6 +3,7 @@
 #include "kit/tvCommon.h"
 #include "kit/tvDialogs.h"
 #include "kit/tvLog.h"
+#include "kit/tvWaitBox.h"
 #include "kit/tvWindowUtilities.h"
 #include "model/EntriesTables.h"
 #include "model/GlobalData.h"
@@ -102,7 +103,9 @@ bool CountEntriesChange()
     const int Limit = Setting ? Setting() : DefaultSaveEntriesAfterChanges;
     if (++EntriesChangeCount <= Limit)
         return false;
-    LogText(QStringLiteral("CountEntriesChange"), QStringLiteral("Auto saving entry files..."));
+    const QString Saving = QStringLiteral("Auto saving entry files...");
+    LogText(QStringLiteral("CountEntriesChange"), Saving);
+    const TWaitBox Wait(Saving);
     SetupServices().SaveEntries();
     EntriesChangeCount = 0;
     return true;

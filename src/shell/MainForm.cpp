@@ -495,8 +495,19 @@ void TMainForm::BuildToolBar()
             Widget->setObjectName(Name);
     }
     connect(Item(QStringLiteral("StartRaceButton")), &QAction::triggered, this, [] { CheckStartRace(false, 0); });
+    // A running race turns the start controls off; the screen sits below this window.
+    SetRaceStartControlsRoutine([Form = QPointer<TMainForm>(this)](bool Enabled) {
+        if (!Form)
+            return;
+        for (const QString& Name : {QStringLiteral("StartRaceButton"), QStringLiteral("MeetingStartRace")})
+            if (QAction* Action = Form->Item(Name))
+                Action->setEnabled(Enabled);
+    });
     connect(Item(QStringLiteral("JumpToRaceButton")), &QAction::triggered, this, &TMainForm::RaceJumpClick);
     connect(Item(QStringLiteral("ExitButton")), &QAction::triggered, this, [this] { close(); });
+    // The database window without waiting on it, so that a start-up option clicking the button
+    // goes on; it still blocks the other windows while it shows.
+    connect(Item(QStringLiteral("DataBaseButton")), &QAction::triggered, this, [] { ShowDatabaseWindow(); });
     // The whole Preferences window on the current set.
     for (const QString& Name : {QStringLiteral("LoadPreferencesButton"), QStringLiteral("Preferences1"),
                                 QStringLiteral("MeetingPreferences")})

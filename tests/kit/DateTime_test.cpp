@@ -108,40 +108,45 @@ TEST_F(DateTimeTest, ParsingTypedTexts)
         char Letter;
         const char* Text;
         const char* Result;
+        bool Read;  // reformatted, rather than cut or filled
     } Cases[] = {
-        {'I', "2:30p 5-Mar-18", "14:30 05/03/2018"},
-        {'I', "2:30pm 5/3/2018", "14:30 05/03/2018"},
-        {'F', "5/3/2018", "2018 Mar 05 at "},
-        {'M', "5-3-18", "2018-03-05 99 99"},
-        {'I', "5/3", "05/03/2000"},
+        {'I', "2:30p 5-Mar-18", "14:30 05/03/2018", true},
+        {'I', "2:30pm 5/3/2018", "14:30 05/03/2018", true},
+        {'F', "5/3/2018", "2018 Mar 05 at ", true},
+        {'M', "5-3-18", "2018-03-05 99 99", true},
+        {'I', "5/3", "05/03/2000", true},
         // Malformed texts: cut or filled to 10 characters, 16 with a time.
-        {'I', "5-mar-18", "5-mar-18  "},
-        {'I', "5-March-2018", "5-March-20"},
-        {'I', "5", "5         "},
-        {'I', "ab:30 5/3/2018", "ab:30 5/3/2018  "},
-        {'I', "14:xx 5/3/2018", "14:xx 5/3/2018  "},
-        {'I', "14:30", "14:30           "},
-        {'I', "14:30 5//2018", "14:30 5//2018   "},
-        {'I', "14:30 on the fifth of March", "14:30 on the fif"},
+        {'I', "5-mar-18", "5-mar-18  ", false},
+        {'I', "5-March-2018", "5-March-20", false},
+        {'I', "5", "5         ", false},
+        {'I', "ab:30 5/3/2018", "ab:30 5/3/2018  ", false},
+        {'I', "14:xx 5/3/2018", "14:xx 5/3/2018  ", false},
+        {'I', "14:30", "14:30           ", false},
+        {'I', "14:30 5//2018", "14:30 5//2018   ", false},
+        {'I', "14:30 on the fifth of March", "14:30 on the fif", false},
         // Dates and times that cannot exist are as malformed as any other text.
-        {'D', "0/3/2018", "0/3/2018  "},
-        {'P', "5/13/2018", "5/13/2018 "},
-        {'I', "31/2/2018", "31/2/2018 "},
-        {'F', "14:30 31-Feb-2018", "14:30 31-Feb-201"},
-        {'I', "25:30 5/3/2018", "25:30 5/3/2018  "},
+        {'D', "0/3/2018", "0/3/2018  ", false},
+        {'P', "5/13/2018", "5/13/2018 ", false},
+        {'I', "31/2/2018", "31/2/2018 ", false},
+        {'F', "14:30 31-Feb-2018", "14:30 31-Feb-201", false},
+        {'I', "25:30 5/3/2018", "25:30 5/3/2018  ", false},
         // A year no shape can show, and texts that mix the two separators.
-        {'I', "1/1/70000", "1/1/70000 "},
-        {'M', "1/1/65537", "1/1/65537 "},
-        {'I', "10:00 1/1/99999", "10:00 1/1/99999 "},
-        {'I', "1/1/-5", "1/1/-5    "},
-        {'I', "1-1/2018", "1-1/2018  "},
-        {'F', "5-Mar/18", "5-Mar/18  "},
+        {'I', "1/1/70000", "1/1/70000 ", false},
+        {'M', "1/1/65537", "1/1/65537 ", false},
+        {'I', "10:00 1/1/99999", "10:00 1/1/99999 ", false},
+        {'I', "1/1/-5", "1/1/-5    ", false},
+        {'I', "1-1/2018", "1-1/2018  ", false},
+        {'F', "5-Mar/18", "5-Mar/18  ", false},
         // The edges that still read.
-        {'I', "31/12/9999", "31/12/9999"},
-        {'I', "1/1/1", "01/01/2001"},
+        {'I', "31/12/9999", "31/12/9999", true},
+        {'I', "1/1/1", "01/01/2001", true},
     };
-    for (const auto& Case : Cases)
+    for (const auto& Case : Cases) {
         EXPECT_EQ(Parsed(Case.Letter, Case.Text), QString(Case.Result)) << Case.Letter << " " << Case.Text;
+        QString Result;
+        EXPECT_EQ(ParseDateTimeText(QLatin1Char(Case.Letter), QString::fromLatin1(Case.Text), Result), Case.Read)
+            << Case.Letter << " " << Case.Text;
+    }
 }
 
 TEST_F(DateTimeTest, TextToDateTimeReadsTheFixedForm)

@@ -7,6 +7,7 @@
 #include "kit/tvSpeech.h"
 #include "kit/tvStringGrid.h"
 #include "model/GlobalData.h"
+#include "model/MeetingStateHelpers.h"
 #include "model/Preferences.h"
 #include "model/RunRaceTables.h"
 #include "model/ShellServices.h"
@@ -16,11 +17,13 @@
 #include "race/RaceStart.h"
 #include "race/RaceState.h"
 #include "race/RunRaceForm.h"
+#include "results/TrackRecords.h"
 #include "support/TestSupport.h"
 
 #include "RaceScreenTest.h"
 #include "RunRaceFormTestAccess.h"
 
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -171,14 +174,18 @@ TEST_F(LapRegistrationTest, TwoSectorPassingsWithoutALapBetweenGiveSectorThenDou
 
 TEST_F(LapRegistrationTest, ATimedRaceFinishesACarOnceAndRefusesItsLaterPassings)
 {
+    // Car 1 keeps the race open after car 2 has finished.
+    LivePreferences->MaximumLastLap = 0;
     Start(0);
     ASSERT_EQ(CurrentRunRace->DurnMth, 1);
     CurrentRaceTime = 60000;
+    Key(1, 1000);
+    Key(1, 30000);
     Key(2, 2000);
     Key(2, 31000);
     Key(2, 61000);
     Key(2, 90000);
-    EXPECT_EQ(Statuses(), QStringLiteral("  fh"));
+    EXPECT_EQ(Statuses(), QStringLiteral("    fh"));
     EXPECT_EQ(Cars().Finished.GetValue(2), QLatin1Char('O'));
     EXPECT_EQ(Cars().LapsDone.GetValue(2), 2);
     EXPECT_EQ(Grid()->Cells(11, RowOf(2)), QStringLiteral("Finished"));
@@ -331,6 +338,8 @@ TEST_F(LapRegistrationTest, EstimatesAreMadeOnlyFromAPositiveAverageAndRemainder
 {
     LivePreferences->DisplayEstimate = true;
     LivePreferences->EstimateOnScreen = 0;
+    // No last-lap limit: the race stays open past its short horizon below.
+    LivePreferences->MaximumLastLap = 0;
     Start(0);
     CurrentRaceTime = 120000;
     Key(1, 1000);
@@ -340,18 +349,17 @@ TEST_F(LapRegistrationTest, EstimatesAreMadeOnlyFromAPositiveAverageAndRemainder
     EXPECT_EQ(Cars().EstimateLaps.GetValue(1), 6);
     EXPECT_EQ(Grid()->Cells(5, RowOf(1) + 1), QStringLiteral("6"));
 
-    // Past the horizon the remainder is not positive: no estimate.
+    // Laps keyed at one race time give an average of 0: no estimate.
+    Key(2, 45000);
+    Key(2, 45000);
+    Key(2, 45000);
+    EXPECT_EQ(Cars().EstimateLaps.GetValue(2), 0);
+    EXPECT_TRUE(Grid()->Cells(5, RowOf(2) + 1).trimmed().isEmpty());
+
+    // Past the horizon the remainder is not positive: no estimate either.
     CurrentRaceTime = 500;
     Key(1, 61000);
     EXPECT_EQ(Cars().EstimateLaps.GetValue(1), 0);
-
-    // Laps keyed at one race time give an average of 0: no estimate either.
-    CurrentRaceTime = 120000;
-    Key(2, 5000);
-    Key(2, 5000);
-    Key(2, 5000);
-    EXPECT_EQ(Cars().EstimateLaps.GetValue(2), 0);
-    EXPECT_TRUE(Grid()->Cells(5, RowOf(2) + 1).trimmed().isEmpty());
 }
 
 TEST_F(LapRegistrationTest, SplitLapsGetARowALap)
@@ -372,3 +380,193 @@ TEST_F(LapRegistrationTest, SplitLapsGetARowALap)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(LapRegistrationTest, TheRecordsLineShowsTheClassRecordAndTheFastestTimeOfTheDay)
+{
+    RaceData->TrackLayout.SetValue(1, 2);
+    LivePreferences->TrackLayout.SetValue(2, QStringLiteral("Club"));
+    Start(0);
+    EXPECT_EQ(CurrentRunRace->Layout, QLatin1Char('B'));
+    QString Time;
+    FormatDuration(301234, QLatin1Char('S'), Time);
+
+    struct TCase {
+        const char* Name;
+        bool Loaded;
+        QChar Layout;
+        bool Record;
+        bool Ftd;
+        QString Panel0;
+        QString Panel1;
+    };
+    const TCase Cases[] = {
+        {"nothing loaded", false, QLatin1Char(' '), false, false, "Records: not in use", "FTD: not in use"},
+        {"no record of the class", true, QLatin1Char(' '), false, false, "Records: Buggy 5min's not found", "FTD: not in use"},
+        {"layout named", true, QLatin1Char('B'), true, false, "Records: Buggy 5min's Club not found", "FTD: not in use"},
+        {"record and fastest time", true, QLatin1Char(' '), true, true, "Records: Jo Fast 12/" + Time, "FTD: Kim Lee 14/" + Time},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TrackRecordsLoaded = Case.Loaded;
+        CurrentRunRace->Layout = Case.Layout;
+        TrackRecordClasses->SetValue(1, Case.Record ? QStringLiteral("BUGGY") : QString());
+        TrackRecordDurations->SetValue(1, 5);
+        TrackRecordLayouts->SetValue(1, QLatin1Char(' '));
+        TrackRecordHolders->SetValue(1, QStringLiteral("Jo Fast"));
+        TrackRecordLaps->SetValue(1, 12);
+        TrackRecordTimes->SetValue(1, int32_t(301234));
+        FtdClassNames->SetValue(1, Case.Ftd ? QStringLiteral("Buggy") : QString());
+        FtdRaceTimes->SetValue(1, 5);
+        FtdDriverNames->SetValue(1, QStringLiteral("Kim Lee"));
+        FtdLaps->SetValue(1, 14);
+        FtdTimes->SetValue(1, int32_t(301234));
+        ShowRecordsLine();
+        EXPECT_EQ(RunRaceForm->StatusPanel(0), Case.Panel0);
+        EXPECT_EQ(RunRaceForm->StatusPanel(1), Case.Panel1);
+        EXPECT_EQ(RaceRun.FtdIndex, Case.Ftd ? 1 : 0);
+    }
+    TrackRecordsLoaded = false;
+}
+
+TEST_F(LapRegistrationTest, ACarBeatingItsDriversBestOfTheDayIsMarkedImproving)
+{
+    LivePreferences->DisplayEstimate = false;
+    Start(0);
+    struct TCase {
+        const char* Name;
+        bool Ftd;
+        int64_t BestLaps;
+        int64_t BestTime;
+        int Improving;
+    };
+    // The car's estimate is 4 laps in 80 s.
+    const TCase Cases[] = {
+        {"no best of the day", true, 0, 0, 0},
+        {"more laps than the best", true, 3, 60000, 1},
+        {"the same laps sooner", true, 4, 90000, 1},
+        {"the same laps later", true, 4, 70000, 0},
+        {"fewer laps than the best", true, 5, 90000, 0},
+        {"no fastest time of the class", false, 3, 60000, -1},
+    };
+    int64_t At = 1000;
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        RaceRun.FtdIndex = Case.Ftd ? 1 : 0;
+        RaceEntries->PbdLaps.SetValue(1, 1, Case.BestLaps);
+        RaceEntries->PbdTime.SetValue(1, 1, Case.BestTime);
+        Cars().Improving.SetValue(1, int32_t(-1));
+        Cars().EstimateLaps.SetValue(1, 4);
+        Cars().EstimateTime.SetValue(1, 80000);
+        Key(1, At += 20000);
+        EXPECT_EQ(Cars().Improving.GetValue(1), Case.Improving);
+    }
+}
+
+TEST_F(LapRegistrationTest, DriverCommentsGoToTheGridAndAreSpokenForTheCarThatPassed)
+{
+    LivePreferences->ShowDriverCommentsInRace = true;
+    LivePreferences->CallRaceComments = true;
+    Start(0);
+    Key(2, 1000);
+    const QList<QStringList> Calls = Recorded.Arguments(QStringLiteral("GetDriverCommentString"));
+    EXPECT_TRUE(Calls.contains(QStringList{"2", "1"})) << "the grid's text";
+    EXPECT_EQ(Calls.count(QStringList{"2", "0"}), 1) << "the spoken text, of the car that passed only";
+    for (int Car : {1, 3, 4, 5, 6})
+        EXPECT_FALSE(Calls.contains(QStringList{QString::number(Car), "0"})) << Car;
+}
+
+TEST_F(LapRegistrationTest, RaceGridCellsAreDrawnByTheirCarAndColumn)
+{
+    LivePreferences->StrGridShadeSecondRows = true;
+    LivePreferences->RaceLargerFontSize = 150;
+    LivePreferences->MultipleMonitorsSimpleFont = 200;
+    Start(0);
+    Key(1, 1000);
+    Key(2, 1500);
+    ASSERT_EQ(Cars().RacePosition.GetValue(1), 1);
+    Cars().Improving.SetValue(1, 1);
+    Cars().Finished.SetValue(2, QLatin1Char('N'));
+    TtvStringGrid& G = *Grid();
+    G.SetShadeEvenSecondRows(true);
+    QPalette Style;
+    Style.setColor(QPalette::Base, Qt::white);
+    Style.setColor(QPalette::Text, Qt::black);
+    Style.setColor(QPalette::Dark, Qt::darkGray);
+    Style.setColor(QPalette::Highlight, Qt::blue);
+    Style.setColor(QPalette::HighlightedText, Qt::yellow);
+    const double Base = 10;  // the main window's size; the race grid is 150 % of it
+    struct TCase {
+        const char* Name;
+        int Row;
+        int Col;
+        bool Simple;
+        QColor Brush;
+        QColor Font;
+        double Size;
+    };
+    const TCase Cases[] = {
+        {"first pair shaded", 1, 9, false, Qt::darkGray, Qt::black, 15},
+        {"second pair plain", 3, 9, false, Qt::white, Qt::black, 15},
+        {"position", 1, 0, false, Qt::darkGray, Qt::red, 18},
+        {"car of a driver", 3, 2, false, Qt::white, Qt::red, 19},
+        {"improving", 1, 4, false, Qt::darkGray, Qt::red, 15},
+        {"not improving", 3, 4, false, Qt::white, Qt::black, 15},
+        {"a car not running", 4, 4, false, Qt::blue, Qt::yellow, 15},
+        {"laps", 3, 5, false, Qt::white, Qt::red, 19},
+        {"estimated laps", 4, 5, false, Qt::white, Qt::black, 17},
+        {"gaps", 3, 8, false, Qt::white, Qt::red, 15},
+        {"simple screen: no size changes", 1, 5, true, Qt::white, Qt::red, 20},
+        {"simple screen shades even rows", 2, 9, true, Qt::darkGray, Qt::black, 20},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        const TRaceCellLook Look = RaceGridCellLook(Case.Row, Case.Col, G, Case.Simple, Style, Base);
+        EXPECT_EQ(Look.Brush, Case.Brush);
+        EXPECT_EQ(Look.Font, Case.Font);
+        EXPECT_DOUBLE_EQ(Look.Size, Case.Size);
+    }
+    EXPECT_TRUE(RaceGridCellLook(2, 1, G, false, Style, Base).Narrow);
+}
+
+TEST_F(LapRegistrationTest, TheFurtherMonitorsGetTheRaceGridsRows)
+{
+    LivePreferences->MultipleMonitorsSimpleRace = true;
+    LivePreferences->MultipleMonitorsNormalRace = true;
+    Start(0);
+    Key(1, 1000);
+    EXPECT_EQ(Recorded.Arguments(QStringLiteral("ShowSimpleMonitorRaceRows")).value(0), QStringList{"6"});
+    EXPECT_EQ(Recorded.Count(QStringLiteral("CopyRaceGridToNormalMonitor")), 1);
+
+    TtvStringGrid& G = *Grid();
+    for (int Col = 0; Col < 12; ++Col) {
+        G.SetCells(Col, 3, QStringLiteral("u%1").arg(Col));
+        G.SetCells(Col, 4, QStringLiteral("l%1").arg(Col));
+    }
+    G.SetCells(7, 3, QStringLiteral("20.100 (9.000)"));
+    const QStringList Row = SimpleMonitorRow(G, 2);
+    EXPECT_EQ(Row, (QStringList{"u0", "", "u2", "u3", "u4", "u5", "u6", "20.100 ", "l7", "l8", "", "u11"}));
+}
+
+TEST_F(LapRegistrationTest, PictureOfARaceMidRace)
+{
+    const QString GrabFile = qEnvironmentVariable("TARVEX_GRAB_RACE_MID_TEST");
+    if (GrabFile.isEmpty())
+        GTEST_SKIP() << "no picture asked for";
+    LivePreferences->CloseInRace1 = 2;
+    LivePreferences->StrGridShadeSecondRows = true;
+    Start(0);
+    int64_t At = 1000;
+    for (int Lap = 0; Lap < 6; ++Lap)
+        for (int Car = 1; Car <= 6; ++Car)
+            if (Car != 6 || Lap % 2 == 0)
+                Key(Car, At += 2500 + Car * 150 + Lap * 40);
+    Cars().Improving.SetValue(2, 1);
+    RunRaceForm->resize(1200, 720);
+    RunRaceForm->show();
+    QTest::qWait(300);
+    EXPECT_TRUE(RunRaceForm->grab().save(GrabFile));
+}
+
+} // namespace

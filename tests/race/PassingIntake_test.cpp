@@ -351,7 +351,8 @@ TEST_F(PassingIntakeTest, TheRaceTickTakesOnePassingATick)
     RunRaceForm->RunRaceTimerTimer();
     RunRaceForm->RunRaceTimerTimer();
     EXPECT_EQ(RegisteredCars(), QStringList({"1", "2"}));
-    EXPECT_EQ(Recorded.Count(QStringLiteral("RunRaceTimerTimer")), 3);
+    // The tick indicator moved on with each of the three ticks.
+    EXPECT_EQ(RunRaceForm->StatusPanel(3), QStringLiteral("Timer..."));
 
     // Keyed-in laps: the ring is not read.
     RacePreferences->RaceInputMethod = QLatin1Char('K');

@@ -24,6 +24,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -179,6 +180,44 @@ TEST_F(PracticeGridsTest, ARentalKartWhoseTimeIsOverShowsFinished)
     EXPECT_EQ(Cars().Finished.GetValue(1), QLatin1Char('O'));
 }
 
+TEST_F(PracticeGridsTest, RentalKartsRankByTheirAverageLap)
+{
+    LivePreferences->OptionsGoKartRental = true;
+    Start();
+    Enter(1, QStringLiteral("Kart 1"), QStringLiteral("Karts"));
+    Enter(2, QStringLiteral("Kart 2"), QStringLiteral("Karts"));
+    for (int Car : {1, 2})
+        Cars().PracticeDurationGoKart.SetValue(Car, 10);
+    // Kart 1 has more laps, kart 2 the better average.
+    Cars().AvgeLap.SetValue(1, 30000);
+    Cars().AvgeLap.SetValue(2, 25000);
+    Key(1, 1000);
+    Key(2, 2000);
+    Key(1, 31000);
+    Key(1, 61000);
+    Key(2, 27000);
+    EXPECT_GE(Recorded.Count(QStringLiteral("GetAverageAndSuspectLaps")), 1);
+    TtvStringGrid* Karts = RunRaceForm->PracticeClassGrid(0);
+    EXPECT_EQ(Karts->Cells(1, 1), QStringLiteral("Kart 2"));
+    EXPECT_EQ(Karts->Cells(1, 2), QStringLiteral("Kart 1"));
+}
+
+TEST_F(PracticeGridsTest, ClassGridHeadingsAreRed)
+{
+    Start();
+    RunClasses({"A"});
+    TtvStringGrid* Grid = RunRaceForm->PracticeClassGrid(0);
+    ASSERT_TRUE(Grid->OnGetCellColor);
+    for (int Row : {0, 1}) {
+        QBrush Brush;
+        QFont Font;
+        QColor Colour(Qt::black);
+        QChar Style;
+        Grid->OnGetCellColor(Grid, Row, 1, 0, Brush, Font, Colour, Style);
+        EXPECT_EQ(Colour, Row == 0 ? QColor(Qt::red) : QColor(Qt::black)) << Row;
+    }
+}
+
 TEST_F(PracticeGridsTest, ColumnWidthsAreSharedByEveryClassGrid)
 {
     Start();
@@ -234,6 +273,22 @@ TEST_F(PracticeGridsTest, TheLapPageEscapesNamesAndReachesTheLocalNetworkFolder)
     EXPECT_TRUE(Page.contains(QStringLiteral("<meta http-equiv=\"refresh\"")));
     HTMLviaLANTemp = OldTemp;
     HTMLviaLANFolder = OldFolder;
+}
+
+TEST_F(PracticeGridsTest, PictureOfAPracticeWithThreeClasses)
+{
+    const QString GrabFile = qEnvironmentVariable("TARVEX_GRAB_PRACTICE_TEST");
+    if (GrabFile.isEmpty())
+        GTEST_SKIP() << "no picture asked for";
+    Start();
+    RunClasses({"Buggy", "Truggy", "Touring"});
+    Enter(4, QStringLiteral("Driver 4"), QStringLiteral("Buggy"));
+    Key(4, 3000);
+    Key(4, 22500);
+    Key(1, 41000);
+    RunRaceForm->show();
+    QTest::qWait(300);
+    EXPECT_TRUE(RunRaceForm->grab().save(GrabFile));
 }
 
 }  // namespace

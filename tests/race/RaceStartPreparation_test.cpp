@@ -136,7 +136,9 @@ TEST_F(RaceStartPreparationTest, ARaceStartsWithItsCarsInGridOrder)
     EXPECT_TRUE(StatusLines.contains(QStringLiteral("Started race.")));
     // Keyed-in laps start no decoder.
     EXPECT_EQ(Recorded.Count(QStringLiteral("StartTransponders")), 0);
-    EXPECT_EQ(Recorded.Count(QStringLiteral("ShowRecordsLine")), 1);
+    // No records are loaded.
+    EXPECT_EQ(RunRaceForm->StatusPanel(0), QStringLiteral("Records: not in use"));
+    EXPECT_EQ(RunRaceForm->StatusPanel(1), QStringLiteral("FTD: not in use"));
 }
 
 TEST_F(RaceStartPreparationTest, AnEnduroCarBringsItsTeamFromTheRowsThatFollow)
@@ -157,6 +159,121 @@ TEST_F(RaceStartPreparationTest, AnEnduroCarBringsItsTeamFromTheRowsThatFollow)
     EXPECT_EQ(RaceRun.FollowingOverallRace, 0);
     EXPECT_TRUE(RaceRun.NextRaceCalled);
     EnduroTeamSize = DefaultEnduroTeamSize;
+}
+
+TEST_F(RaceStartPreparationTest, TheToolBarFitsTheKindOfSession)
+{
+    struct TCase {
+        const char* Name;
+        QChar Kind;
+        bool GoKarts;
+        bool RaceButtons;
+        bool NewKart;
+    };
+    const TCase Cases[] = {
+        {"race", QLatin1Char('R'), false, true, false},
+        {"race with rental karts", QLatin1Char('R'), true, true, false},
+        {"controlled practice", QLatin1Char('C'), false, false, false},
+        {"open practice", QLatin1Char('P'), false, false, false},
+        {"open practice with rental karts", QLatin1Char('P'), true, false, true},
+    };
+    const QStringList RaceButtons = {"ExtraLap", "LapLess", "CallPlacesToollButton", "CallGapsToolButton",
+                                     "ToggleAutoToolButton", "BlackFlagButton", "ChangeTransponderColourPanel",
+                                     "ChangeRacePreferencesPanel"};
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        delete RunRaceForm.data();
+        ResetRaceState();
+        LivePreferences->OptionsGoKartRental = Case.GoKarts;
+        LivePreferences->PracticeNumberClasses = 4;
+        Start(Case.Kind);
+        for (const QString& Button : RaceButtons)
+            EXPECT_EQ(RunRaceForm->ToolButtonShown(Button), Case.RaceButtons) << Button.toStdString();
+        EXPECT_EQ(RunRaceForm->ToolButtonShown(QStringLiteral("ListAllUsedFrequenciesToolButton")), !Case.RaceButtons);
+        EXPECT_EQ(RunRaceForm->ToolButtonShown(QStringLiteral("NewKartToolButton")), Case.NewKart);
+        // Rental karts run as one class in the right-hand column.
+        EXPECT_EQ(Screen().LeftPracticePanel()->isVisibleTo(RunRaceForm), RaceRun.PracticeByClassDisplay && !Case.GoKarts);
+        EXPECT_EQ(RacePreferences->PracticeNumberClasses, Case.GoKarts ? 1 : 4);
+    }
+}
+
+TEST_F(RaceStartPreparationTest, TheMainWindowsStartControlsRestWhileARaceRuns)
+{
+    QList<bool> Calls;
+    const TScopedSeam<TRaceStartControlsRoutine> Controls(RaceStartControls,
+                                                          [&Calls](bool Enabled) { Calls.append(Enabled); });
+    Start(QLatin1Char('P'));
+    EXPECT_TRUE(Calls.isEmpty()) << "open practice leaves a race startable";
+    for (const QChar Kind : {QLatin1Char('R'), QLatin1Char('C')}) {
+        delete RunRaceForm.data();
+        ResetRaceState();
+        Calls.clear();
+        Start(Kind);
+        EXPECT_EQ(Calls, QList<bool>{false}) << Kind.toLatin1();
+    }
+}
+
+TEST_F(RaceStartPreparationTest, ControlledPracticeGathersTheCarsOfItsListedRows)
+{
+    // Row 2 practises with rows 1 and 2; a blank name is no car.
+    RaceEntries->Name.SetValue(2, 2, QStringLiteral("   "));
+    RaceEntries->Name.SetValue(2, 3, QStringLiteral("Hal Ives"));
+    RaceEntries->AMBrc.SetValue(2, 3, int32_t(4242));
+    RaceEntries->AMBrcCarId.SetValue(2, 3, int32_t(7));
+    RaceEntries->Frequencies.SetValue(2, 3, 2, QStringLiteral("27.145"));
+    RaceEntries->FreqUsed.SetValue(2, 3, int32_t(2));
+    RaceData->RacesInControlPractice.SetValue(2, 1, true);
+    RaceData->RacesInControlPractice.SetValue(2, 2, true);
+    OverallRaceNumber = 2;
+    Start(QLatin1Char('C'));
+
+    const TResizeRunRaceDriver& Cars = *CurrentRunRace->Drivers[0];
+    QStringList Names;
+    for (int Car = 1; Car <= 8; ++Car)
+        Names.append(Cars.Name.GetValue(Car));
+    EXPECT_EQ(Names, (QStringList{"Alice Brown", "Carl Dunn", "Eve Ford", "Gina Hart", "Ivan Jones", "Kate Lowe",
+                                  "Gus Hall", "Hal Ives"}));
+    EXPECT_EQ(Cars.AMBrc.GetValue(8), 4242);
+    EXPECT_EQ(Cars.AMBrcCarId.GetValue(8), 7);
+    EXPECT_EQ(Cars.Frequencies.GetValue(8, 1), QStringLiteral("27.145"));
+    EXPECT_EQ(Cars.FreqUsed.GetValue(8), 2);
+    for (int Car = 1; Car <= 8; ++Car)
+        EXPECT_EQ(Cars.CarWithDriver.GetValue(Car), QLatin1Char('T')) << Car;
+    EXPECT_EQ(Screen().RunRaceStringGrid()->RowCount(), 2 * 8 + 1);
+    EXPECT_EQ(Recorded.Count(QStringLiteral("CheckIfClash")), 8);
+}
+
+TEST_F(RaceStartPreparationTest, APracticeEndedOnlyByPasswordLocksTheOtherWindows)
+{
+    TtvFormScreen Other;
+    Other.show();
+    struct TCase {
+        const char* Name;
+        QChar Kind;
+        QString Password;
+        bool Modal;
+        bool Locked;
+        bool PreferencesLocked;
+    };
+    const TCase Cases[] = {
+        {"practice without password", QLatin1Char('P'), QString(), false, false, false},
+        {"practice with password", QLatin1Char('P'), QStringLiteral("pit"), false, true, true},
+        {"race, password ignored", QLatin1Char('R'), QStringLiteral("pit"), false, false, false},
+        {"race shown modally", QLatin1Char('R'), QString(), true, true, false},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        delete RunRaceForm.data();
+        ResetRaceState();
+        Other.setEnabled(true);
+        LivePreferences->ExitPracticePassword = Case.Password;
+        LivePreferences->RunRaceShowModally = Case.Modal;
+        Start(Case.Kind);
+        EXPECT_EQ(Other.isEnabled(), !Case.Locked);
+        EXPECT_TRUE(RunRaceForm->isEnabled());
+        if (Case.PreferencesLocked)
+            EXPECT_FALSE(Screen().ChangeRacePreferencesPanel()->isEnabled());
+    }
 }
 
 TEST_F(RaceStartPreparationTest, StaggeredStartsShowTheirOrder)
@@ -186,7 +303,7 @@ TEST_F(RaceStartPreparationTest, StaggeredStartsShowTheirOrder)
         EXPECT_FALSE(RaceRun.AllCarsStarted);
         EXPECT_EQ(RaceRun.StartOrderIndex, 1);
         EXPECT_EQ(RaceArrays->StartOrderCars.GetValue(6), 6);
-        EXPECT_EQ(Recorded.Count(QStringLiteral("ShowRecordsLine")), 0);
+        EXPECT_EQ(RunRaceForm->StatusPanel(1), QString()) << "no records line";
     }
 }
 

@@ -81,6 +81,9 @@ protected:
     {
         RunRaceInitLoad();
         RaceRunningState = RUNNING_OPEN_PRACTICE;
+        RaceSessionKind = QChar(SESSION_OPEN_PRACTICE);
+        // Its tick runs, so that it answers a close.
+        RunRaceForm->StartRaceTimer(RaceScreenInterval, true);
     }
 
 public:
@@ -105,10 +108,16 @@ TEST_F(RaceStartTest, EachStartSituationRefusesOrStartsAsItMust)
         QStringList Calls;             // what crossed into the parts still to come, in order
     };
     const TCase Cases[] = {
-        {"nothing running", [](auto&) {}, false, 0, "", COUNTDOWN_STOPPED, true, {"SetRaceGridRowHeights", "UpdateCurrentResults", "ClearNextRaceDetails", "ShowRecordsLine", "SetupMultipleMonitorRaceScreens", "UpdateTransponderEmulation"}},
-        {"resumed after a crash", [](auto&) {}, true, 4, "", COUNTDOWN_STOPPED, true, {"SetRaceGridRowHeights", "UpdateCurrentResults", "ClearNextRaceDetails", "ShowRecordsLine", "SetupMultipleMonitorRaceScreens", "UpdateTransponderEmulation"}},
-        {"a Super Pole car", [](auto&) {}, false, 3, "", COUNTDOWN_STOPPED, true,
-         {"SetRaceGridRowHeights", "UpdateCurrentResults", "ClearNextRaceDetails", "ShowRecordsLine", "SetupMultipleMonitorRaceScreens", "UpdateTransponderEmulation", "RunRaceCheckOver"}},
+        {"nothing running", [](auto&) {}, false, 0, "", COUNTDOWN_STOPPED, true, {"SetRaceGridRowHeights", "UpdateCurrentResults", "ClearNextRaceDetails", "SetupMultipleMonitorRaceScreens", "UpdateTransponderEmulation"}},
+        {"resumed after a crash", [](auto&) {}, true, 4, "", COUNTDOWN_STOPPED, true, {"SetRaceGridRowHeights", "UpdateCurrentResults", "ClearNextRaceDetails", "SetupMultipleMonitorRaceScreens", "UpdateTransponderEmulation"}},
+        // The chosen car's warm-up follows at once (no wait before it).
+        {"a Super Pole car",
+         [](auto&) {
+             RaceData->SuperPole.SetValue(1, true);
+             LivePreferences->SuperPoleGap = 0;
+         },
+         false, 3, "", COUNTDOWN_STOPPED, true,
+         {"SetRaceGridRowHeights", "UpdateCurrentResults", "ClearNextRaceDetails", "SetupMultipleMonitorRaceScreens", "UpdateTransponderEmulation", "ResetTransponderEmulationClock"}},
         {"no meeting", [](auto&) { MeetingDataLoaded = false; }, false, 0, NoMeetingText, COUNTDOWN_STOPPED, false, {}},
         {"results open", [](auto&) { RaceRunningState = RUNNING_RACE_FINISHED; }, false, 0, ResultsOpenText,
          COUNTDOWN_STOPPED, false, {}},
@@ -146,17 +155,12 @@ TEST_F(RaceStartTest, EachStartSituationRefusesOrStartsAsItMust)
              OpenPracticeScreen();
              T.Recorded.Clear();
              T.Dialogs.Answer(TDialogAnswer::Yes(), QStringLiteral("A practice session is current"));
-             // The practice screen goes through the window messages, as its close makes it.
-             QTimer::singleShot(0, [] {
-                 RunRaceForm->deleteLater();
-                 RaceRunningState = RUNNING_NOTHING;
-             });
          },
-         false, 0, PracticeCloseQuestion, COUNTDOWN_STOPPED, true, {"CheckCloseRace", "SetRaceGridRowHeights", "UpdateCurrentResults", "ClearNextRaceDetails", "ShowRecordsLine", "SetupMultipleMonitorRaceScreens", "UpdateTransponderEmulation"}},
+         false, 0, PracticeCloseQuestion, COUNTDOWN_STOPPED, true, {"SetRaceGridRowHeights", "UpdateCurrentResults", "ClearNextRaceDetails", "SetupMultipleMonitorRaceScreens", "UpdateTransponderEmulation"}},
         {"controlled practice next", [](auto&) { RaceData->ControlPractice.SetValue(1, true); }, false, 0, "",
          COUNTDOWN_STOPPED, false, {"StartPracticeSession"}},
         {"setup screen open", [](auto& T) { T.Windows.SetupMeetingsOpen = true; }, false, 0, "", COUNTDOWN_STOPPED, true,
-         {"SetupRaceDataIfRaceRunning", "SetRaceGridRowHeights", "UpdateCurrentResults", "ClearNextRaceDetails", "ShowRecordsLine", "SetupMultipleMonitorRaceScreens", "UpdateTransponderEmulation"}},
+         {"SetupRaceDataIfRaceRunning", "SetRaceGridRowHeights", "UpdateCurrentResults", "ClearNextRaceDetails", "SetupMultipleMonitorRaceScreens", "UpdateTransponderEmulation"}},
     };
     for (const TCase& Case : Cases) {
         SCOPED_TRACE(Case.Name);
@@ -199,12 +203,17 @@ TEST_F(RaceStartTest, StartArgumentsAndTheTestWindowsHandOver)
     CheckStartRace(true, 4);
     EXPECT_EQ(RaceRunningState, RUNNING_RACE);
     EXPECT_EQ(RaceSessionKind, QLatin1Char('T'));
-    EXPECT_EQ(Recorded.Count(QStringLiteral("RunRaceCheckOver")), 0);
+    EXPECT_EQ(RaceRun.SuperPoleCar, 0);
     delete RunRaceForm.data();
     RaceRunningState = RUNNING_NOTHING;
+    RaceData->SuperPole.SetValue(1, true);
+    LivePreferences->SuperPoleGap = 0;
     CheckStartRace(false, 3);
     EXPECT_EQ(RaceSessionKind, QLatin1Char('R'));
-    EXPECT_EQ(Recorded.Arguments(QStringLiteral("RunRaceCheckOver")), QList<QStringList>({{"3", "2"}}));
+    // The finish rules moved the race to that car's warm-up.
+    EXPECT_EQ(RaceRun.SuperPoleCar, 3);
+    EXPECT_EQ(RaceRun.SuperPoleStage, 2);
+    RaceData->SuperPole.SetValue(1, false);
     delete RunRaceForm.data();
     RaceRunningState = RUNNING_NOTHING;
 
@@ -236,6 +245,8 @@ TEST_F(RaceStartTest, APracticeThatDoesNotCloseIsWaitedForOnlyUntilTheBound)
 {
     OpenPracticeScreen();
     const TRunRaceForm* Practice = RunRaceForm.data();
+    // A close of the practice is already under way and does not finish.
+    RaceRun.RaceCloseStarted = true;
     Recorded.Clear();
     Dialogs.Answer(TDialogAnswer::Yes(), QStringLiteral("A practice session is current"));
     // The practice refuses to close; the clock moves on past the bound while the start waits.
@@ -245,8 +256,7 @@ TEST_F(RaceStartTest, APracticeThatDoesNotCloseIsWaitedForOnlyUntilTheBound)
 
     EXPECT_EQ(RunRaceForm.data(), Practice);
     EXPECT_EQ(RaceRunningState, RUNNING_OPEN_PRACTICE);
-    EXPECT_EQ(Recorded.Routines(), QStringList({"CheckCloseRace"}));
-    EXPECT_EQ(Recorded.Arguments(QStringLiteral("CheckCloseRace")), QList<QStringList>({{"4"}}));
+    EXPECT_TRUE(Recorded.Routines().isEmpty());
     EXPECT_EQ(CountdownStatus, COUNTDOWN_STOPPED);
     EXPECT_EQ(RaceScreensAlive(), 1);
 }
@@ -302,8 +312,8 @@ TEST_F(RaceStartTest, TheOpenedScreenHasItsOwnSettingsAndIsReadyForCars)
     // Laps typed before the start go nowhere.
     RunRaceForm->show();
     QTest::keyClick(Grid, Qt::Key_5);
-    // A typed lap first applies the finish rules; none were.
-    EXPECT_EQ(Recorded.Count(QStringLiteral("RunRaceCheckOver")), 0);
+    // Nor did the finish rules run.
+    EXPECT_FALSE(RaceRun.RaceFinishing);
     EXPECT_EQ(CurrentRunRace->NoPush, 0);
 
     delete RunRaceForm.data();
@@ -325,7 +335,8 @@ TEST_F(RaceStartTest, TheClockStartsNowOrKeepsAResumedStart)
     const TCase Cases[] = {
         {"race", QLatin1Char('R'), QLatin1Char('G'), 0, true, true, false},
         {"resumed race", QLatin1Char('T'), QLatin1Char('G'), 0, true, true, true},
-        {"Super Pole run", QLatin1Char('R'), QLatin1Char('G'), 3, false, true, false},
+        // The run's first session starts the timer once it is set up.
+        {"Super Pole run", QLatin1Char('R'), QLatin1Char('G'), 3, true, true, false},
         {"roll start", QLatin1Char('R'), QLatin1Char('R'), 0, true, false, false},
     };
     const TTimeStamp Stored = DateTimeToTimeStamp(QDateTime(QDate(2018, 6, 3), QTime(13, 58, 30)));
@@ -336,6 +347,9 @@ TEST_F(RaceStartTest, TheClockStartsNowOrKeepsAResumedStart)
         RaceStartTime = Stored;
         RunRaceInitLoad();
         // What the preparation leaves behind.
+        RaceRun = TRaceRunValues();
+        CurrentRunRace->DurnMth = 1;
+        CurrentRaceTime = 5 * 60000;
         RaceSessionKind = Case.Kind;
         RaceRunningState = RUNNING_RACE;
         RaceStartMethod = Case.StartMethod;
@@ -344,6 +358,8 @@ TEST_F(RaceStartTest, TheClockStartsNowOrKeepsAResumedStart)
         CurrentRunRace->Drivers[0]->StartTcar.SetValue(2, int32_t(35000));
         RaceArrays->CarHits.SetValue(1, int32_t(9));
         RacePreferences->RaceInputMethod = QLatin1Char('N');
+        CurrentRunRace->SuperPole = Case.SuperPoleCar != 0;
+        RacePreferences->SuperPoleGap = 0;
         Recorded.Clear();
 
         RunRaceStart2(Case.SuperPoleCar);
@@ -359,15 +375,14 @@ TEST_F(RaceStartTest, TheClockStartsNowOrKeepsAResumedStart)
             EXPECT_EQ(CurrentRunRace->Drivers[0]->StartTcar.GetValue(Car), -1000) << Car;
         EXPECT_EQ(RaceArrays->CarHits.GetValue(1), 0);
         EXPECT_EQ(Screen().RunRaceToolBar()->isEnabled(), Case.Started);
-        EXPECT_EQ(Recorded.Arguments(QStringLiteral("RunRaceCheckOver")),
-                  Case.SuperPoleCar != 0 ? QList<QStringList>({{"3", "2"}}) : QList<QStringList>());
+        EXPECT_EQ(RaceRun.SuperPoleCar, Case.SuperPoleCar);
         EXPECT_EQ(Recorded.Arguments(QStringLiteral("UpdateTransponderEmulation")), QList<QStringList>({{"1"}}));
 
         // Laps may be typed now.
         RunRaceForm->show();
         Recorded.Clear();
         QTest::keyClick(Screen().RunRaceStringGrid(), Qt::Key_7);
-        EXPECT_EQ(Recorded.Arguments(QStringLiteral("RunRaceCheckOver")), QList<QStringList>({{"0", "0"}}));
+        EXPECT_GT(CurrentRunRace->NoPush, 0);
     }
 }
 

@@ -3,6 +3,8 @@
 
 #include "race/RunRaceForm.h"
 
+#include <QLabel>
+
 class TRunRaceFormTestAccess {
 public:
     explicit TRunRaceFormTestAccess(TRunRaceForm* Form) : FForm(Form) {}
@@ -22,6 +24,8 @@ public:
     QMenu* LessLapsPopupMenu() const { return FForm->LessLapsPopupMenu; }
     QMenu* BlackFlagPopupMenu() const { return FForm->BlackFlagPopupMenu; }
     QMenu* BummerPopupMenu() const { return FForm->BummerPopupMenu; }
+    QWidget* LeftPracticePanel() const { return FForm->LeftPracticePanel; }
+    QWidget* ChangeRacePreferencesPanel() const { return FForm->ChangeRacePreferencesPanel; }
 
 private:
     TRunRaceForm* FForm;

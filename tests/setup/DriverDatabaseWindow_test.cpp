@@ -1,6 +1,10 @@
 #include "kit/tvBoundaryRecorder.h"
 #include "kit/tvDialogs.h"
+#include "kit/tvCommon.h"
+#include "kit/tvDateTime.h"
+#include "kit/tvLayoutFile.h"
 #include "kit/tvModalResult.h"
+#include "kit/tvStringGrid.h"
 #include "model/GlobalData.h"
 #include "setup/DriverDatabaseTest.h"
 #include "setup/DriverDatabaseWindow.h"
@@ -9,8 +13,11 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QPointer>
 #include <QDir>
 #include <QFile>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -99,17 +106,89 @@ TEST_F(DriverDatabaseWindowTest, DriverListAndSubRecordGridFollowTheDriver)
     OpenWindow();
     EXPECT_EQ(Find<QListWidget>("DriverListBox")->item(1)->text(), QStringLiteral("North,Bob Ray"));
     DatabaseForm->ChooseDriver(2);
-    QTableWidget* Grid = Find<QTableWidget>("DbSubRecordsStringGrid");
-    EXPECT_EQ(Grid->columnCount(), 3 + 11);
-    EXPECT_EQ(Grid->rowCount(), 2 + 3);
-    EXPECT_EQ(Grid->horizontalHeaderItem(5)->text(), QStringLiteral("Used"));
-    EXPECT_EQ(Grid->item(0, 0)->text(), QStringLiteral("Stock"));
-    EXPECT_EQ(Grid->item(0, 2)->text(), QStringLiteral("26"));
-    EXPECT_EQ(Grid->item(0, 5)->text(), QStringLiteral("26"));
-    EXPECT_EQ(Grid->item(1, 0)->text(), QStringLiteral("Truck"));
-    EXPECT_EQ(Grid->item(1, 2)->text(), QStringLiteral("2.4Ghz Open"));
-    EXPECT_EQ(Grid->item(1, 5)->text(), QStringLiteral("N/A"));
+    TtvStringGrid* Grid = Find<TtvStringGrid>("DbSubRecordsStringGrid");
+    EXPECT_EQ(Grid->ColCount(), 3 + 11);
+    EXPECT_EQ(Grid->RowCount() - Grid->FixedRows(), 2 + 3);
+    EXPECT_EQ(Grid->Cells(5, 0), QStringLiteral("Used"));
+    EXPECT_EQ(Grid->Cells(0, 1), QStringLiteral("Stock"));
+    EXPECT_EQ(Grid->Cells(2, 1), QStringLiteral("26"));
+    EXPECT_EQ(Grid->Cells(5, 1), QStringLiteral("26"));
+    EXPECT_EQ(Grid->Cells(0, 2), QStringLiteral("Truck"));
+    EXPECT_EQ(Grid->Cells(2, 2), QStringLiteral("2.4Ghz Open"));
+    EXPECT_EQ(Grid->Cells(5, 2), QStringLiteral("N/A"));
     EXPECT_EQ(Find<QLineEdit>("DriverNameEdit")->text(), QStringLiteral("Bob Ray"));
+}
+
+TEST_F(DriverDatabaseWindowTest, LastRunAndOtherClassColumnsOfTheGrid)
+{
+    MakeDrivers({QStringLiteral("Ann")}, {{1, 1, 1}});
+    LivePreferences->OptionsFrequencies = false;
+    LivePreferences->DPSInitAltClasses.SetValue(2, QStringLiteral("Veteran"));
+    OtherClassNames->SetValue(2, QStringLiteral("Vets"));
+    Subs().LastRun.SetValue(1, QStringLiteral("5/3/2018"));
+    Subs().LastRun.SetValue(2, QStringLiteral("not a date"));
+    Subs().InAnotherClass.SetValue(1, 2);
+    QString Expected;
+    FormatDateTimeFields(QLatin1Char('D'), 5, 3, 2018, NoHourOrMinute, NoHourOrMinute, NoSecond, NoMillisecond, Expected);
+    const int LastRun = 7;  // no frequencies: nf 0
+    const int Other = 8;
+    struct TCase {
+        bool Loaded;
+        const char* Other1;
+    };
+    for (const TCase& Case : {TCase{false, "(2)Veteran/"}, TCase{true, "(2)Veteran/Vets"}}) {
+        MeetingDataLoaded = Case.Loaded;
+        TScriptedDialogs Dialogs;
+        const QList<QStringList> Rows = SubRecordGridRows();
+        EXPECT_EQ(Rows[1][LastRun], Expected);
+        EXPECT_EQ(Rows[1][Other], QString::fromLatin1(Case.Other1));
+        // A stored text that names no date is shown as it is, and said once; an empty one is
+        // a class not raced yet.
+        EXPECT_EQ(Rows[2][LastRun], QStringLiteral("not a date"));
+        EXPECT_EQ(Rows[3][LastRun], QString());
+        EXPECT_EQ(Rows[3][Other], QStringLiteral("(0)/"));
+        EXPECT_EQ(Dialogs.Texts(), QStringList{QStringLiteral("Invalid \"Last Run\" date: not a date")});
+    }
+}
+
+TEST_F(DriverDatabaseWindowTest, GridColumnsTakeTheSampleWidthsThenTheSavedOnes)
+{
+    SetIniFileName(Path(QStringLiteral("Components01.dat")));
+    MakeDrivers({QStringLiteral("Ann")}, {{1}});
+    OpenWindow();
+    TtvStringGrid* Grid = Find<TtvStringGrid>("DbSubRecordsStringGrid");
+    const QFontMetrics Metrics(Grid->font());
+    EXPECT_EQ(Grid->ColWidths(0), Metrics.horizontalAdvance(QStringLiteral("Class with big name!XX")));
+    EXPECT_EQ(Grid->ColWidths(3), Metrics.horizontalAdvance(QStringLiteral("25.55XX")));
+    delete DatabaseForm.data();
+
+    WriteLayoutInteger(StringGridSection, QStringLiteral("DatabaseForm.DbSubRecordsStringGrid.ColumnWidth.0"), 123);
+    OpenWindow();
+    Grid = Find<TtvStringGrid>("DbSubRecordsStringGrid");
+    EXPECT_EQ(Grid->ColWidths(0), 123);
+    EXPECT_EQ(Grid->ColWidths(3), Metrics.horizontalAdvance(QStringLiteral("25.55XX")));
+    SetIniFileName(QString());
+}
+
+TEST_F(DriverDatabaseWindowTest, TheDescriptionIsRewrittenInTheFileAtOnce)
+{
+    SaveDatabaseFile(2, QStringLiteral("Ann"));
+    SaveDatabaseFile(1, QStringLiteral("Bob"));
+    OpenWindow();
+    QLineEdit* Description = Find<QLineEdit>("DescriptionEdit");
+    EXPECT_EQ(Description->text(), QStringLiteral("Club 1"));
+    Description->setText(QStringLiteral("Winter club"));
+    emit Description->editingFinished();
+    EXPECT_EQ(DatabaseFileDescription(1), QStringLiteral("Winter club"));
+    EXPECT_EQ(DatabaseFileDescription(2), QStringLiteral("Club 2"));
+    EXPECT_EQ(DatabaseDescription, QStringLiteral("Winter club"));
+    EXPECT_EQ(Find<QListWidget>("DatabasesListBox")->item(0)->text(), QStringLiteral("1:Winter club"));
+    EXPECT_TRUE(Find<QLabel>("CurrentLabel")->text().endsWith(QStringLiteral("Winter club")));
+    // The rest of the file is as it was.
+    InitialiseDatabase();
+    LoadDatabase(false, false);
+    EXPECT_EQ(Drivers().Name.GetValue(1), QStringLiteral("Bob"));
+    EXPECT_EQ(DatabaseDescription, QStringLiteral("Winter club"));
 }
 
 TEST_F(DriverDatabaseWindowTest, AnEmptyNameKeepsTheOldOne)
@@ -165,6 +244,47 @@ TEST_F(DriverDatabaseWindowTest, OkSavesTheChanges)
     InitialiseDatabase();
     LoadDatabase(false, false);
     EXPECT_EQ(DbDriverCount, 2);
+}
+
+TEST_F(DriverDatabaseWindowTest, WithoutWaitingOkSavesAndFreesTheWindow)
+{
+    SaveDatabaseFile(1, QStringLiteral("Ann"));
+    ShowDatabaseWindow();
+    ASSERT_TRUE(DatabaseForm);
+    const QPointer<TDatabaseForm> Shown = DatabaseForm;
+    EXPECT_TRUE(Shown->isVisible());
+    EXPECT_FALSE(Shown->InModalLoop());
+    // A second click leaves the open window alone.
+    ShowDatabaseWindow();
+    EXPECT_EQ(DatabaseForm, Shown);
+    Find<QToolButton>("ToolButton2")->click();
+    Shown->OkButtonClick();
+    EXPECT_FALSE(DatabaseForm);
+    InitialiseDatabase();
+    LoadDatabase(false, false);
+    EXPECT_EQ(DbDriverCount, 2);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(Shown);
+}
+
+TEST_F(DriverDatabaseWindowTest, WithoutWaitingTheCloseBoxAsksThenReloads)
+{
+    SaveDatabaseFile(1, QStringLiteral("Ann"));
+    ShowDatabaseWindow();
+    ASSERT_TRUE(DatabaseForm);
+    Find<QToolButton>("ToolButton2")->click();
+    TScriptedDialogs Dialogs;
+    Dialogs.Answer(TDialogAnswer::No(), QStringLiteral("Discard changes to Database?"));
+    DatabaseForm->close();
+    ASSERT_TRUE(DatabaseForm);
+    EXPECT_TRUE(DatabaseForm->isVisible());
+    EXPECT_EQ(DbDriverCount, 2);
+    Dialogs.Answer(TDialogAnswer::Yes(), QStringLiteral("Discard changes to Database?"));
+    DatabaseForm->close();
+    EXPECT_FALSE(DatabaseForm);
+    EXPECT_EQ(DbDriverCount, 1);
+    EXPECT_EQ(Drivers().Name.GetValue(1), QStringLiteral("Ann"));
+    EXPECT_TRUE(Dialogs.Failures().isEmpty()) << Dialogs.Failures().join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(DriverDatabaseWindowTest, DatabaseOnlyModeLeavesOnlyTheChoiceOfDatabase)
@@ -360,14 +480,14 @@ TEST_F(DriverDatabaseWindowTest, QuickFrequencyActsOnTheGridRow)
     Subs().FreqBand1.SetValue(1, 0);
     Subs().Freq.SetValue(1, 1, QStringLiteral("26"));
     OpenWindow();
-    Find<QTableWidget>("DbSubRecordsStringGrid")->setCurrentCell(0, 0);
+    Find<TtvStringGrid>("DbSubRecordsStringGrid")->SetRow(1);
     DatabaseForm->Pages()->setCurrentIndex(1);
     DatabaseForm->show();
     EXPECT_TRUE(Find<QComboBox>("QuickFrequencyComboBox")->isVisible());
     TScriptedDialogs Dialogs;
     DatabaseForm->QuickFrequencyPicked(0);
     EXPECT_EQ(Subs().FreqBand1.GetValue(1), -1);
-    EXPECT_EQ(Find<QTableWidget>("DbSubRecordsStringGrid")->item(0, 2)->text(), QStringLiteral("2.4Ghz Open"));
+    EXPECT_EQ(Find<TtvStringGrid>("DbSubRecordsStringGrid")->Cells(2, 1), QStringLiteral("2.4Ghz Open"));
     EXPECT_TRUE(DatabaseChanged);
 }
 

@@ -14,6 +14,7 @@
 #include "setup/DriverDatabaseFile.h"
 #include "setup/DriverDatabaseRecords.h"
 #include "setup/DriverDatabaseTree.h"
+#include "setup/DriverDatabaseWindow.h"
 #include "setup/DriverSlots.h"
 #include "setup/MeetingSetupServices.h"
 #include "setup/MeetingsScreen.h"
@@ -27,6 +28,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QPushButton>
 #include <QToolButton>
@@ -441,6 +443,27 @@ TEST_F(DriversPageDatabaseTest, TheTreeHoldsEveryDriverWithItsClasses)
     EXPECT_EQ(Tree->topLevelItem(0)->child(1)->text(0), "Buggy");
     EXPECT_EQ(Tree->topLevelItem(1)->childCount(), 0);
     EXPECT_EQ(Tree->topLevelItem(2)->child(0)->text(0), "Buggy");
+}
+
+TEST_F(DriversPageDatabaseTest, EditDatabaseOpensTheWindowThenRefillsTheTreeAndTheClassList)
+{
+    ASSERT_NE(Open(), nullptr);
+    auto* Tree = Control<QTreeWidget>("MeetingDriversDatabaseList");
+    const TRecordedCalls Recorded;
+    bool WasOpen = false;
+    // The window runs its own loop: the operator renames a driver there and presses OK.
+    QTimer::singleShot(0, [&WasOpen] {
+        WasOpen = DatabaseForm && DatabaseForm->InModalLoop();
+        if (!DatabaseForm)
+            return;
+        DriverDatabase->DriverData.Name.SetValue(2, QStringLiteral("Bo Carter"));
+        DatabaseForm->OkButtonClick();
+    });
+    emit Control<QLabel>("EditDatabaseLabel")->linkActivated(QStringLiteral("#"));
+    EXPECT_TRUE(WasOpen);
+    EXPECT_FALSE(DatabaseForm);
+    EXPECT_EQ(Tree->topLevelItem(1)->text(0), QStringLiteral("Bo Carter"));
+    EXPECT_EQ(Recorded.Count(QStringLiteral("RacesDatabaseList")), 1);
 }
 
 TEST_F(DriversPageDatabaseTest, CollapseExpandStartsByCollapsing)

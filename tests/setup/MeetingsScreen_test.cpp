@@ -1,13 +1,16 @@
 #include "setup/MeetingsScreen.h"
 
 #include "kit/tvBoundaryRecorder.h"
+#include "kit/tvDatabaseComboBox.h"
 #include "kit/tvEdit.h"
 #include "kit/tvFolderChooser.h"
 #include "kit/tvStringGrid.h"
 #include "kit/tvUtilities.h"
 #include "meeting/MeetingEntries.h"
 #include "model/EntriesFile.h"
+#include "model/DatabaseTables.h"
 #include "model/GlobalData.h"
+#include "model/Preferences.h"
 #include "progression/SetupWindows.h"
 #include "setup/MeetingFolder.h"
 #include "setup/RunningOrder.h"
@@ -18,6 +21,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -671,13 +676,14 @@ TEST_F(MeetingsScreenTest, InitialiseAsksBeforeRebuildingTheRunningOrder)
     QTest::mouseClick(Control<QPushButton>("MeetingInitialiseButton"), Qt::LeftButton);
     EXPECT_EQ(OrderText(), "3.1 3.2 1.1");
 
+    const QString Rebuilt = QStringLiteral("1.1 2.1 3.1 1.2 2.2 3.2");
     Dialogs.Answer(TDialogAnswer::Yes(), QStringLiteral("WILL BE LOST"));
     Form->ResetButtonClick();
-    EXPECT_EQ(OrderText(), "1.1 2.1 3.1 1.2 2.2 3.2");
+    EXPECT_EQ(OrderText(), Rebuilt);
 
     OverallRaces->Clear();
     Form->ResetButtonClick();
-    EXPECT_EQ(OrderText(), "1.1 2.1 3.1 1.2 2.2 3.2");
+    EXPECT_EQ(OrderText(), Rebuilt);
 }
 
 TEST_F(MeetingsScreenTest, DeleteRemovesTheFocusedEmptyRow)
@@ -757,6 +763,176 @@ TEST_F(MeetingsScreenTest, RunningOrderDragsKeepTheNextRace)
     Form->OverallRowDropped(2, 2);
     Form->OverallRowDropped(2, 7);
     EXPECT_EQ(OrderText(), "1.1 2.1 3.1 1.2 2.2 3.2");
+}
+
+// ---- The race class database on the race data page ----
+
+class RaceClassDatabaseTest : public MeetingsScreenTest {
+protected:
+    void SetUp() override
+    {
+        MeetingsScreenTest::SetUp();
+        SmallMeeting();
+        TResizeRaceClass& Classes = DriverDatabase->RaceClass;
+        const struct {
+            const char* Name;
+            int Minutes;
+        } Kept[] = {{"Truggy", 6}, {"Touring", 8}, {"Open Practice", 4}};
+        for (int k = 1; k <= 3; ++k) {
+            Classes.Name.SetValue(k, QString::fromLatin1(Kept[k - 1].Name));
+            Classes.DefaultHeatTime.SetValue(k, Kept[k - 1].Minutes);
+            Classes.NumberHeats.SetValue(k, 2);
+            Classes.NumberFinals.SetValue(k, 1);
+            Classes.MinLap.SetValue(k, 10 + k);
+        }
+        DatabaseLoaded = true;
+        LivePreferences->SelectedDataBase = 1;
+    }
+
+    void TearDown() override
+    {
+        DatabaseLoaded = false;
+        MeetingsScreenTest::TearDown();
+    }
+
+    QListWidget* List() const { return Control<QListWidget>("RacesDatabaseList"); }
+};
+
+TEST_F(RaceClassDatabaseTest, TheListHoldsTheDatabaseClassesAndPastesTheSelectedOnes)
+{
+    ASSERT_NE(Open(), nullptr);
+    QListWidget* Classes = List();
+    ASSERT_EQ(Classes->count(), 3);
+    EXPECT_EQ(Classes->item(0)->text(), "Truggy (6 min's)");
+    EXPECT_EQ(Classes->item(2)->text(), "Open Practice (4 min's)");
+
+    // Selected in list order, whatever order they were picked in.
+    Classes->item(1)->setSelected(true);
+    Classes->item(0)->setSelected(true);
+    QTest::mouseClick(Control<QPushButton>("PasteRaceButton"), Qt::LeftButton);
+    EXPECT_EQ(RaceData->Name.GetValue(4), "Truggy");
+    EXPECT_EQ(RaceData->MinLap.GetValue(4), 11);
+    EXPECT_EQ(RaceData->Name.GetValue(5), "Touring");
+    EXPECT_EQ(RaceData->DefaultHeatTime.GetValue(5), 8);
+    EXPECT_TRUE(Classes->selectedItems().isEmpty());
+    EXPECT_EQ(GridRow("SetupMeetingRaceList", 5).value(0).trimmed(), "Touring");
+    // Their heats join the running order.
+    const QString Order = OrderText();
+    for (const char* Run : {"4.1", "4.2", "5.1", "5.2"})
+        EXPECT_TRUE(Order.split(' ').contains(QLatin1String(Run))) << Run << " in " << qPrintable(Order);
+    EXPECT_TRUE(SetupMeetingsForm->GetFormHasChanged());
+}
+
+TEST_F(RaceClassDatabaseTest, PastingNeedsALoadedDatabase)
+{
+    ASSERT_NE(Open(), nullptr);
+    DatabaseLoaded = false;
+    List()->item(0)->setSelected(true);
+    const int Errors = Dialogs.Count(TDialogKind::Error);
+    QTest::mouseClick(Control<QPushButton>("PasteRaceButton"), Qt::LeftButton);
+    EXPECT_TRUE(RaceData->Name.GetValue(4).isEmpty());
+    ASSERT_EQ(Dialogs.Count(TDialogKind::Error), Errors + 1);
+    EXPECT_TRUE(Dialogs.Texts().last().contains(QStringLiteral("requires a database to be loaded")));
+}
+
+TEST_F(RaceClassDatabaseTest, ADoubleClickPastesTheClassClicked)
+{
+    ASSERT_NE(Open(), nullptr);
+    QListWidget* Classes = List();
+    const QRect Second = Classes->visualItemRect(Classes->item(1));
+    QTest::mouseClick(Classes->viewport(), Qt::LeftButton, {}, Second.center());
+    QTest::mouseDClick(Classes->viewport(), Qt::LeftButton, {}, Second.center());
+    EXPECT_EQ(RaceData->Name.GetValue(4), "Touring");
+    EXPECT_TRUE(RaceData->Name.GetValue(5).isEmpty()) << "once, the class clicked only";
+}
+
+TEST_F(RaceClassDatabaseTest, TheLookUpBoxPastesAChosenClassAndNamesTheRowWithAnyOtherText)
+{
+    ASSERT_NE(Open(), nullptr);
+    SetupMeetingsForm->FocusRaceRow(3);
+    auto* Box = Control<TtvDatabaseComboBox>("RaceNameDatabaseComboBox");
+    Box->setFocus();
+    Box->lineEdit()->selectAll();
+    QTest::keyClicks(Box, QStringLiteral("tour"));
+    ASSERT_EQ(Box->count(), 1) << "the database's classes are looked up";
+    QTest::keyClick(Box, Qt::Key_Down);
+    QTest::keyClick(Box, Qt::Key_Return);
+    EXPECT_EQ(RaceData->Name.GetValue(3), "Touring");
+    EXPECT_EQ(RaceData->MinLap.GetValue(3), 12);
+    EXPECT_EQ(RaceEntries->Name.GetValue(3, 1), "Ed Fox") << "the row keeps its drivers";
+    EXPECT_TRUE(SetupMeetingsForm->GetFormHasChanged());
+
+    // A text no class carries only names the row.
+    Box->lineEdit()->selectAll();
+    QTest::keyClicks(Box, QStringLiteral("Nitro"));
+    QTest::keyClick(Box, Qt::Key_Return);
+    EXPECT_EQ(RaceData->Name.GetValue(3), "Nitro");
+    EXPECT_EQ(RaceData->MinLap.GetValue(3), 12);
+}
+
+TEST_F(RaceClassDatabaseTest, ThePanelDocksOnEitherSideAndTheScreenMakesRoom)
+{
+    TSetupMeetingsForm* Form = Open();
+    ASSERT_NE(Form, nullptr);
+    auto* Label = Control<QLabel>("DockDBPanelLabel");
+    auto* Left = Control<QWidget>("DatabaseLeftHolderPanel");
+    auto* Right = Control<QWidget>("DatabaseRightHolderPanel");
+    EXPECT_EQ(Label->text(), "Dock Right");
+    EXPECT_FALSE(Form->RaceDatabaseDockedRight());
+    const int Width = Form->width();
+
+    QTest::mouseClick(Label, Qt::LeftButton);
+    EXPECT_TRUE(Form->RaceDatabaseDockedRight());
+    EXPECT_TRUE(Right->isVisible());
+    EXPECT_FALSE(Left->isVisible());
+    EXPECT_EQ(Label->text(), "Dock Left");
+    EXPECT_EQ(Form->width(), Width + Right->width());
+    // Docked right, the list still answers the pastes.
+    List()->item(2)->setSelected(true);
+    Form->PasteRaceButtonClick();
+    EXPECT_EQ(RaceData->Name.GetValue(4), "Open Practice");
+
+    QTest::mouseClick(Label, Qt::LeftButton);
+    EXPECT_FALSE(Form->RaceDatabaseDockedRight());
+    EXPECT_TRUE(Left->isVisible());
+    EXPECT_FALSE(Right->isVisible());
+    EXPECT_EQ(Label->text(), "Dock Right");
+    EXPECT_EQ(Form->width(), Width);
+}
+
+TEST_F(RaceClassDatabaseTest, WithTheSettingOffThePanelOpensDockedRight)
+{
+    LivePreferences->DockRaceDatabaseLeft = false;
+    TSetupMeetingsForm* Form = Open();
+    ASSERT_NE(Form, nullptr);
+    EXPECT_TRUE(Form->RaceDatabaseDockedRight());
+    EXPECT_EQ(Control<QLabel>("DockDBPanelLabel")->text(), "Dock Left");
+}
+
+TEST_F(MeetingsScreenTest, PageKeysMoveBetweenRaceRowsOnTheRaceDataPage)
+{
+    SmallMeeting();
+    TSetupMeetingsForm* Form = Open();
+    Form->FocusRaceRow(1);
+    auto* Grid = Control<TtvStringGrid>("SetupMeetingRaceList");
+    Grid->setFocus();
+    const struct {
+        Qt::Key Key;
+        int Row;
+    } Steps[] = {{Qt::Key_PageDown, 2}, {Qt::Key_PageDown, 3}, {Qt::Key_PageDown, 3}, {Qt::Key_PageUp, 2},
+                 {Qt::Key_PageUp, 1},   {Qt::Key_PageUp, 1}};
+    for (const auto& Step : Steps) {
+        QTest::keyClick(Grid, Step.Key);
+        EXPECT_EQ(ScreenRaceNumber, Step.Row);
+        EXPECT_EQ(Grid->Row(), Step.Row);
+    }
+    // From an edit of the editor too; a typed value is kept before the row changes.
+    auto* Heats = Control<TtvEdit>("NumHeatsEdit");
+    Heats->setFocus();
+    Heats->setText(QStringLiteral("3"));
+    QTest::keyClick(Heats, Qt::Key_PageDown);
+    EXPECT_EQ(RaceData->NumberHeats.GetValue(1), 3);
+    EXPECT_EQ(ScreenRaceNumber, 2);
 }
 
 }  // namespace

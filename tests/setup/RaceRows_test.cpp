@@ -1,5 +1,6 @@
 #include "setup/RaceRows.h"
 
+#include "kit/tvDialogs.h"
 #include "kit/tvWindowUtilities.h"
 #include "model/EntriesFile.h"
 #include "model/GlobalData.h"
@@ -479,9 +480,13 @@ TEST_F(RaceRowCountsTest, TheEntriesAreSavedAfterTheSettingsNumberOfChanges)
     EXPECT_FALSE(CountEntriesChange());
     EXPECT_FALSE(CountEntriesChange());
     EXPECT_FALSE(QFileInfo::exists(EntriesFileName(SaveDirectory)));
+    const TScriptedDialogs Dialogs;
     EXPECT_TRUE(CountEntriesChange());
     EXPECT_TRUE(QFileInfo::exists(EntriesFileName(SaveDirectory)));
     EXPECT_EQ(EntriesChangeCount, 0);
+    // The operator waits on a box while the files are written.
+    ASSERT_EQ(Dialogs.Count(TDialogKind::Lock), 1);
+    EXPECT_EQ(Dialogs.Texts().value(0), QStringLiteral("Auto saving entry files..."));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "kit/tvUtilities.h"
 #include "model/EntriesFile.h"
 #include "model/GlobalData.h"
+#include "setup/DriverDatabaseWindow.h"
 #include "setup/MeetingsScreen.h"
 #include "shell/MainForm.h"
 #include "support/TestSupport.h"
@@ -127,6 +128,12 @@ TEST_F(AutoStartupTest, EachOptionLoadsTheMeetingAndRunsItsCommandOnce)
         if (SetupMeetingsForm) {
             EXPECT_EQ(SetupMeetingsForm->CurrentPage(), Option == 8 ? SetupDriversPage : SetupRaceDataPage) << Option;
             delete SetupMeetingsForm.data();
+        }
+        // Option 5's button opens the database window without waiting for it.
+        EXPECT_EQ(bool(DatabaseForm), Option == 5) << Option;
+        if (DatabaseForm) {
+            EXPECT_TRUE(DatabaseForm->isVisible()) << Option;
+            delete DatabaseForm.data();
         }
         EXPECT_EQ(Recorded.Count(QStringLiteral("LoadMeetingData")), Expected.LoadMeeting ? 1 : 0) << Option;
         EXPECT_EQ(SetupPageIndex, Option == 8 ? SetupDriversPage : SetupRaceDataPage) << Option;

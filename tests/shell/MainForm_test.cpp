@@ -718,12 +718,10 @@ TEST_F(MainFormTest, EachMessageNumberReachesItsHandler)
     };
     const TCase Cases[] = {
         {WM_START_RACE, 0, 0, "UpdateTransponderEmulation", {"1"},
-         {"SetRaceGridRowHeights", "UpdateCurrentResults", "ClearNextRaceDetails", "ShowRecordsLine",
+         {"SetRaceGridRowHeights", "UpdateCurrentResults", "ClearNextRaceDetails",
           "SetupMultipleMonitorRaceScreens"}},
         {WM_START_OPEN_PRACTICE, 0, 0, "StartPracticeSession", {"True"}},
         {WM_DISPLAY_RACE_RESULTS, 0, 0, "DisplayResultsProc", {"", "0", ""}},
-        {WM_CANCEL_RACE, 0, 0, "CheckCancelRace", {"0"}},
-        {WM_CLOSE_RACE, 0, 0, "CheckCloseRace", {"2"}},
         {WM_LOAD_SLAVE_FILE, 0, 0, "MasterSlaveLoadSlaveFile", {}},
         {WM_RECEIVING_FILE, 0, 0, "MasterSlaveDisplayReceivingFile", {}},
         {WM_RECEIVED_FILE, 1, 0, "MasterSlaveDisplayReceivedFile", {"True"}},
@@ -740,6 +738,34 @@ TEST_F(MainFormTest, EachMessageNumberReachesItsHandler)
         ASSERT_FALSE(Recorded.Calls().isEmpty());
         EXPECT_EQ(Recorded.Calls().last().Arguments, Case.Arguments);
     }
+}
+
+// The master's messages stop the running race for a restart, or finish it.
+TEST_F(MainFormTest, TheRaceMessagesStopOrFinishTheRunningRace)
+{
+    SetUpTwoRaceMeeting();
+    OverallRaces->RaceTime.SetValue(1, int32_t(5));
+    const struct {
+        TMessageNumber Msg;
+        int Reason;
+        TRaceRunningState After;
+    } Cases[] = {{WM_CANCEL_RACE, 3, RUNNING_NOTHING}, {WM_CLOSE_RACE, 2, RUNNING_RACE_FINISHED}};
+    // The finished race is stored in the meeting folder.
+    SaveDirectory = Path(QStringLiteral("meeting"));
+    QDir().mkpath(SaveDirectory);
+    // The close refreshes the main window; counted here rather than drawn.
+    int Refreshes = 0;
+    const TScopedSeam<std::function<void()>> Refresh(UpdateMainScreenRoutine, [&Refreshes] { ++Refreshes; });
+    for (const auto& Case : Cases) {
+        ASSERT_TRUE(PostToMainWindow(WM_START_RACE, 0, 0));
+        QCoreApplication::sendPostedEvents(MainForm.data());
+        ASSERT_EQ(RaceRunningState, RUNNING_RACE);
+        ASSERT_TRUE(PostToMainWindow(Case.Msg, 0, 0));
+        QCoreApplication::sendPostedEvents(MainForm.data());
+        EXPECT_EQ(RaceCloseReason, Case.Reason);
+        EXPECT_EQ(RaceRunningState, Case.After);
+    }
+    EXPECT_EQ(Refreshes, 2);
 }
 
 TEST_F(MainFormTest, TransferProgressNumberedOneGoesToTheLogFilesWindowAndTheRestToTheSetupDownload)

@@ -1,0 +1,124 @@
+#include "progression/DataFileDescriptions.h"
+
+#include "kit/tvCodePage.h"
+#include "kit/tvCommaText.h"
+#include "kit/tvUtilities.h"
+#include "model/BackupDataArea.h"
+#include "model/GlobalData.h"
+#include "model/InstallationFolders.h"
+#include "model/Preferences.h"
+#include "model/Rollback.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QList>
+#include <stdexcept>
+
+namespace {
+
+const QString Unassigned = QStringLiteral("Unassigned");
+
+// The file's lines, each with its own line end, so a rewrite keeps every other byte.
+QList<QByteArray> ReadLinesWithEnds(QFile& File)
+{
+    QList<QByteArray> Lines;
+    while (!File.atEnd())
+        Lines << File.readLine();
+    return Lines;
+}
+
+QByteArray LineEndOf(const QByteArray& Line)
+{
+    if (Line.endsWith("\r\n"))
+        return QByteArrayLiteral("\r\n");
+    if (Line.endsWith('\n'))
+        return QByteArrayLiteral("\n");
+    return QByteArrayLiteral("\r\n");
+}
+
+QString LineText(const QByteArray& Line)
+{
+    QByteArray Text = Line;
+    while (Text.endsWith('\n') || Text.endsWith('\r'))
+        Text.chop(1);
+    return AnsiToText(Text);
+}
+
+} // namespace
+
+uint16_t GetDescriptionLineOffset(const QString& VersionLine, TDataFileKind Kind)
+{
+    Q_UNUSED(VersionLine);
+    if (Kind == QChar(ROLLBACK_DATABASE))
+        return 1;
+    if (Kind == QChar(ROLLBACK_POINT_SCORE) || Kind == QChar(ROLLBACK_FASTEST_TIMES))
+        return 3;
+    return 0;
+}
+
+QString DataFileOfKind(TDataFileKind Kind, uint16_t Number)
+{
+    if (Kind == QChar(ROLLBACK_DATABASE) || Kind == QChar(ROLLBACK_FASTEST_TIMES))
+        return BackupSourceFile(Kind, QString());
+    if (Kind == QChar(ROLLBACK_POINT_SCORE))
+        return BackupSourceFile(Kind, NumberToFileCode(Number));
+    if (Kind == QLatin1Char('P'))
+        return JoinPath(JoinPath(SaveDirectory, Practice), PracticeSessionsMain + NumberToFileCode(Number) + PracticeSessionsExt);
+    return QString();
+}
+
+QString GetDataFileDescription(TDataFileKind Kind, uint16_t Number)
+{
+    const QString Name = DataFileOfKind(Kind, Number);
+    QFile File(Name);
+    if (Name.isEmpty() || !File.open(QIODevice::ReadOnly))
+        return Unassigned;
+    const QString Version = LineText(File.readLine());
+    for (int i = GetDescriptionLineOffset(Version, Kind); i > 0 && !File.atEnd(); --i)
+        File.readLine();
+    const QString Line = LineText(File.readLine());
+    if (Kind != QLatin1Char('P'))
+        return Line;
+    const QStringList Values = CommaTextSplit(Line);
+    const QString RoundWord = LivePreferences ? LivePreferences->DescriptionMeetingRound : QString();
+    return Values.value(0) + QLatin1Char(' ') + RoundWord + QStringLiteral(": ") + Values.value(1);
+}
+
+void SetDataFileDescription(const QString& Description, TDataFileKind Kind, uint16_t Number)
+{
+    if (Kind != QChar(ROLLBACK_DATABASE) && Kind != QChar(ROLLBACK_POINT_SCORE)
+        && Kind != QChar(ROLLBACK_FASTEST_TIMES))
+        return;
+    const QString Name = DataFileOfKind(Kind, Number);
+    QFile Source(Name);
+    if (!Source.open(QIODevice::ReadOnly))
+        return;
+    QList<QByteArray> Lines = ReadLinesWithEnds(Source);
+    Source.close();
+    const int At = 1 + (Lines.isEmpty() ? 0 : GetDescriptionLineOffset(LineText(Lines.first()), Kind));
+    while (Lines.size() <= At)
+        Lines << QByteArrayLiteral("\r\n");
+    Lines[At] = TextToAnsi(Description) + LineEndOf(Lines[At]);
+
+    // The copy is complete before the data file goes, so a failure never leaves neither.
+    const QString Copy = JoinPath(TempFiles, QFileInfo(Name).fileName());
+    QFile::remove(Copy);
+    QFile Target(Copy);
+    if (!Target.open(QIODevice::WriteOnly))
+        throw std::runtime_error("Cannot create " + Copy.toStdString());
+    for (const QByteArray& Line : std::as_const(Lines)) {
+        if (Target.write(Line) != Line.size())
+            throw std::runtime_error("Cannot write " + Copy.toStdString());
+    }
+    if (!Target.flush())
+        throw std::runtime_error("Cannot write " + Copy.toStdString());
+    Target.close();
+    if (!QFile::remove(Name))
+        throw std::runtime_error("Cannot delete " + Name.toStdString());
+    if (!QFile::rename(Copy, Name))
+        throw std::runtime_error("Cannot rename " + Copy.toStdString());
+    if (Kind == QChar(ROLLBACK_DATABASE))
+        DatabaseDescription = Description;
+    else if (Kind == QChar(ROLLBACK_FASTEST_TIMES))
+        FastestTimesDescription = Description;
+}

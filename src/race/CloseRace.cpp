@@ -1,0 +1,500 @@
+#include "race/CloseRace.h"
+
+#include "decoder/DecoderLink.h"
+#include "decoder/TransponderTest.h"
+#include "kit/tvEventWait.h"
+#include "kit/tvClock.h"
+#include "kit/tvCustomDialogForm.h"
+#include "kit/tvDialogs.h"
+#include "kit/tvLog.h"
+#include "kit/tvMessageTable.h"
+#include "kit/tvSpeech.h"
+#include "kit/tvWindowUtilities.h"
+#include "model/EntriesTables.h"
+#include "model/GlobalData.h"
+#include "model/InstallationFolders.h"
+#include "model/MeetingStateHelpers.h"
+#include "model/Preferences.h"
+#include "model/RaceCodes.h"
+#include "model/RunRaceTables.h"
+#include "decoder/TransponderMatching.h"
+#include "model/ShellServices.h"
+#include "platform/WindowMessages.h"
+#include "progression/CrashState.h"
+#include "progression/MeetingHelpers.h"
+#include "progression/MeetingProgress.h"
+#include "progression/NextRaceGrid.h"
+#include "progression/RaceResultFile.h"
+#include "progression/RequestData.h"
+#include "progression/SetupWindows.h"
+#include "output/HtmlWriter.h"
+#include "output/PrintJob.h"
+#include "race/Countdown.h"
+#include "race/CurrentStandings.h"
+#include "race/FinishRules.h"
+#include "race/LiveOutputs.h"
+#include "race/MasterSlave.h"
+#include "race/PracticeGrids.h"
+#include "race/RacePage.h"
+#include "race/RaceStartCalls.h"
+#include "race/RaceStart.h"
+#include "race/RaceState.h"
+#include "race/RaceTick.h"
+#include "race/RunRaceForm.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QEventLoop>
+#include <QPushButton>
+#include <QTimer>
+
+namespace {
+
+const QString CloseName = QStringLiteral("CheckCloseRace");
+const QString CancelName = QStringLiteral("CheckCancelRace");
+const QString FormCloseName = QStringLiteral("RunRaceForm.Close");
+const QString ForceFinishName = QStringLiteral("RunRaceForm.ForceFinishClick");
+const QString MainFormName = QStringLiteral("RunRaceForm");
+constexpr int32_t EndOfTimes = -1000;
+// After a finished race the main window calls for the transponders this much later.
+constexpr int ReturnTranspondersAfterMs = 30000;
+constexpr int DialogAbortPauseMs = 100;
+constexpr int FollowingRacePauseMs = 500;
+// MasterSlaveOption of the PC that leads a second one.
+constexpr int MasterSlaveMaster = 2;
+const QString RaceDialogPrefix = QStringLiteral("Race:");
+const QString PracticeDialogPrefix = QStringLiteral("Practice:");
+
+bool PageWanted(const TPreferences& P, bool Practice)
+{
+    return P.HTMLviaLANUse && (Practice ? P.HTMLPractice == QChar(u'A') : P.HTMLCurrentRace == QChar(u'A'));
+}
+
+void WaitForTick()
+{
+    for (int Turn = 1; Turn <= CloseWaitTurns + 1; ++Turn) {
+        if (RaceTimerStopState == RACE_TIMER_STOPPED)
+            return;
+        if (Turn > CloseWaitTurns) {
+            LogText(CloseName, QStringLiteral("timed out closing race timer"));
+            PopupError(TimedOutClosingText);
+            return;
+        }
+        RaceCloseWait.Get()(TickWaitTurnMs);
+    }
+}
+
+void StopPageThread()
+{
+    TRacePageThread* Thread = HTMLviaLANRaceThread;
+    if (Thread == nullptr)
+        return;
+    LogText(CloseName, QStringLiteral("stopping HTML via LAN thread"));
+    Thread->StopRequested = true;
+    for (int Turn = 0; Turn < CloseWaitTurns && Thread->StopRequested && Thread->isRunning(); ++Turn) {
+        LogText(CloseName, QStringLiteral("waiting..."));
+        RaceCloseWait.Get()(PageThreadWaitTurnMs);
+    }
+    LogText(CloseName, QStringLiteral("stopped HTML via LAN thread"));
+}
+
+// A thread still running owns itself from now on and goes when its run ends; no more pages are
+// asked of it.
+void ReleasePageThread()
+{
+    TRacePageThread* Thread = HTMLviaLANRaceThread;
+    HTMLviaLANRaceThread = nullptr;
+    RaceRun.HTMLviaLANRaceThreadRunning = false;
+    if (Thread == nullptr)
+        return;
+    Thread->StopRequested = true;
+    if (Thread->isFinished() || !Thread->isRunning()) {
+        Thread->wait();
+        delete Thread;
+        return;
+    }
+    QObject::connect(Thread, &QThread::finished, Thread, &QObject::deleteLater);
+    // It may have ended between the test and the connection.
+    if (Thread->isFinished())
+        Thread->deleteLater();
+}
+
+TResizeRunRaceDriver& Cars() { return *CurrentRunRace->Drivers[0]; }
+
+void FinishPractice(const TPreferences& P, int Reason)
+{
+    const bool Open = RaceSessionKind == QChar(SESSION_OPEN_PRACTICE);
+    RaceRunningState = RUNNING_NOTHING;
+    WriteCrashState();
+    if (Reason != CLOSE_CANCELLED) {
+        if (Open && RaceRun.PracticeResultsSaved)
+            SavePracticeSession(RaceSessionKind, false);
+        else if (!Open)
+            SavePracticeSession(RaceSessionKind, true);
+    }
+    AddStatusBarMessage(QStringLiteral("Practice closed."), QString());
+    if (Open && P.TransponderQuickStartPractice && IsDecoderInputMethod(P.RaceInputMethod) && CheckMeetingOver(0) == 0
+        && Reason != CLOSE_PRACTICE_FOR_RACE) {
+        AddStatusBarMessage(QStringLiteral("Starting quick transponder test..."), QString());
+        TestTransponders(QLatin1Char('Q'));
+        AddStatusBarMessage(QStringLiteral("Started quick transponder test"), QString());
+    }
+}
+
+// Every car's times end after its last lap; manual laps join the laps stored.
+void MarkEndsAndManualLaps()
+{
+    TResizeRunRace& Race = *CurrentRunRace;
+    const bool ZeroNoLaps = Race.StMth == QChar(START_FASTEST_LAPS) || Race.StMth == QChar(START_IFMAR_CALLED)
+                            || Race.StMth == QChar(START_IFMAR_UNCALLED);
+    for (auto& Record : Race.Drivers) {
+        TResizeRunRaceDriver& D = *Record;
+        const int Count = std::max(D.Name.GetLength(), D.LapsDone.GetLength());
+        for (int c = 1; c <= Count; ++c) {
+            if (ZeroNoLaps && D.LapsDone.GetValue(c) == -1)
+                D.LapsDone.SetValue(c, 0);
+            const int After = std::max(D.LapsDone.GetValue(c), 0) + 1;
+            D.RaceTimes.SetValue(c, After, EndOfTimes);
+            D.SectorTimes.SetValue(c, After, EndOfTimes);
+        }
+    }
+    TResizeRunRaceDriver& D = Cars();
+    for (int c = 1; c <= D.Name.GetLength(); ++c) {
+        if (D.LapsDone.GetValue(c) == -1)
+            D.LapsDone.SetValue(c, 0);
+        D.LapsDone.SetValue(c, D.LapsDone.GetValue(c) + D.ManualLaps.GetValue(c));
+    }
+}
+
+// A car that did not finish in time is given the time the last lap was allowed, the difference
+// kept as a manual time.
+void AdjustDidNotFinish(const TPreferences& P)
+{
+    TResizeRunRaceDriver& D = Cars();
+    for (int c = 1; c <= D.Name.GetLength(); ++c)
+        D.ManualTimes.SetValue(c, 0.0);
+    if (P.AdjustDNFDrivers != QChar(u'M') || P.MaximumLastLap == 0)
+        return;
+    const int32_t Allowed = CurrentRaceTime + int32_t(P.MaximumLastLap) * 1000;
+    for (int c = 1; c <= D.Name.GetLength(); ++c) {
+        if (D.LapsDone.GetValue(c) <= 0 || D.FinalTime.GetValue(c) >= CurrentRaceTime)
+            continue;
+        D.ManualTimes.SetValue(c, double(Allowed - D.FinalTime.GetValue(c)) / 1000.0);
+        D.FinalTime.SetValue(c, Allowed);
+    }
+}
+
+void SaveRace()
+{
+    AddStatusBarMessage(QStringLiteral("Saving race results..."), QString());
+    QString FileName;
+    if (SaveRaceResults(CurrentRunRace, QChar(SAVE_AFTER_RACE), FileName))
+        DelayedPrintResultFile = FileName;
+    AddStatusBarMessage(QStringLiteral("Saved race results."), QString());
+    QString Manual;
+    TResizeRunRaceDriver& D = Cars();
+    for (int c = 1; c <= D.Name.GetLength(); ++c)
+        if (D.ManualLaps.GetValue(c) != 0)
+            Manual += QString::number(c) + QLatin1Char(' ');
+    if (!Manual.isEmpty())
+        DisplayDialog(ManualAdjustmentsMessage, ManualAdjustmentsText + Manual);
+}
+
+void WaitForRaceSounds()
+{
+    AddStatusBarMessage(QStringLiteral("Waiting for race sounds to complete..."), QString());
+    SoundWaitUntilDone();
+    AddStatusBarMessage(QStringLiteral("Waited for race sounds to complete."), QString());
+}
+
+void MarkEntriesRaced()
+{
+    const int Row = OverallRaces->RacePointer.GetValue(OverallRaceNumber);
+    TResizeRunRaceDriver& D = Cars();
+    for (int Slot = 1; Slot <= D.Name.GetLength(); ++Slot)
+        if (!RaceEntries->Name.GetValue(Row, Slot).isEmpty())
+            RaceEntries->HasRaced.SetValue(Row, Slot, 1);
+}
+
+void FinishRace(const TPreferences& P, int Reason)
+{
+    const bool Cancelled = Reason == CLOSE_CANCELLED;
+    const int Gap = GetGapBeforeNextRace();
+    ResultsOpenCalled = Gap < int(P.CallResultsOpenMins) * 60 + int(P.CallResultsOpenSecs);
+    RaceDirectorCalled = false;
+    UncheckedDriversCalled = Gap < int(P.CallUncheckedInQuickAt);
+    if (Cancelled) {
+        Sound(RacePreferences->WavRaceCancelled);
+        RaceRunningState = RUNNING_NOTHING;
+        WriteCrashState();
+        UpdateCurrentResults(false);
+    } else {
+        Sound(RacePreferences->WavRaceAllFinished);
+        ReturnTranspondersTime = NowDateTime().addMSecs(ReturnTranspondersAfterMs);
+        RaceRunningState = RUNNING_RACE_FINISHED;
+        WriteCrashState();
+        MarkEntriesRaced();
+    }
+    MarkEndsAndManualLaps();
+    if (Cancelled && MeetingRaces == 0)
+        MeetingStartSeconds = -1;
+    if (!Cancelled) {
+        AdjustDidNotFinish(P);
+        SaveRace();
+    }
+    if (CountdownStatus != COUNTDOWN_ABORTED)
+        CountdownStatus = COUNTDOWN_USER_SUSPENDED;
+    LogText(FormCloseName, QStringLiteral("CountdownStatus:=COUNTDOWN_USER_SUSPENDED"));
+    if (RunRaceForm)
+        RunRaceForm->hide();
+    if (!Cancelled)
+        WaitForRaceSounds();
+    if (RaceRun.FollowingOverallRace != 0) {
+        StartCountdown(0, true);
+        RaceCloseWait.Get()(FollowingRacePauseMs);
+    }
+    if (P.RIDEScoreboardUse)
+        UpdateRIDE(P.MaximumCarsInRace);
+    if (!Cancelled)
+        WaitForRaceSounds();
+    UpdateMainScreen();
+    if (!Cancelled) {
+        LogText(FormCloseName, QStringLiteral("checking to start quick test"));
+        if (P.TransponderQuickStartRace && IsDecoderInputMethod(P.RaceInputMethod) && CheckMeetingOver(0) == 0) {
+            if (P.StartQuickTestAfterRace != 0) {
+                LogText(FormCloseName, QStringLiteral("setting up delay for quick test"));
+                QuickTestStartTime = NowDateTime().addSecs(P.StartQuickTestAfterRace);
+            } else {
+                TestTransponders(QLatin1Char('Q'));
+            }
+        }
+        PostToMainWindow(WM_DISPLAY_RACE_RESULTS, 0, 0);
+    }
+    if (P.GridCallAfterRace && RaceRun.FollowingOverallRace != 0)
+        CallGrids(0, true);
+    GridsCalled = false;
+    NextRaceCallDone = false;
+    AddStatusBarMessage(Cancelled ? QStringLiteral("Race cancelled.") : QStringLiteral("Race finished."), QString());
+    if (Cancelled)
+        SetupRaceDataIfRaceRunning(false);
+}
+
+}  // namespace
+
+TSeam<TRaceCloseWaitRoutine> RaceCloseWait{TRaceCloseWaitRoutine(WaitWithEvents)};
+TRacePageThread* HTMLviaLANRaceThread = nullptr;
+
+void CheckCloseRace(int Reason)
+{
+    LogText(CloseName, CloseName + QStringLiteral(", ") + QString::number(Reason) + QLatin1Char(' ')
+                           + QString::number(RaceRunningState));
+    if (RaceRun.RaceCloseStarted)
+        return;
+    if (!RaceOrPracticeRunning()) {
+        LogText(CloseName, QStringLiteral("exiting: ") + QString::number(RaceRunningState));
+        return;
+    }
+    RaceCloseReason = Reason;
+    LogText(CloseName, QStringLiteral("running..."));
+    RaceRun.RaceCloseStarted = true;
+    LogText(CloseName, QStringLiteral("Stopping race timer..."));
+    RaceTimerStopState = RACE_TIMER_STOP_REQUESTED;
+    // A paused race has no tick to answer. Closed from inside a tick, that tick is the last: it
+    // ends as soon as this returns, and a second one must not run inside it.
+    if (RaceTickInProgress())
+        RaceTimerStopState = RACE_TIMER_STOPPED;
+    else if (!IsRacePaused())
+        WaitForTick();
+    if (RunRaceForm)
+        RunRaceForm->StartRaceTimer(RaceScreenInterval, false);
+    LogText(CloseName, QStringLiteral("Stopped race timer"));
+    if (RacePreferences != nullptr) {
+        const bool Practice = IsPracticeSession(RaceSessionKind);
+        const bool Fatal = HTMLviaLANRaceThread != nullptr && HTMLviaLANRaceThread->FatalError;
+        if (RacePreferences->HTMLviaLANUse && (Fatal || PageWanted(*RacePreferences, Practice)))
+            StopPageThread();
+    }
+    LogText(CloseName, QStringLiteral("closing race screen"));
+    RaceCloseAllowed = true;
+    if (RunRaceForm)
+        RunRaceForm->close();
+    SoundSetPurgeQueueSize(0);
+}
+
+void CheckCancelRace(bool Ask)
+{
+    if (!RaceOrPracticeRunning()) {
+        LogText(CancelName, QStringLiteral("exiting: ") + QString::number(RaceRunningState));
+        return;
+    }
+    if (RaceRun.RaceScreenClosing) {
+        LogText(CancelName, QStringLiteral("already finishing..."));
+        return;
+    }
+    if (IsPracticeSession(RaceSessionKind)) {
+        if (RacePreferences != nullptr && !RacePreferences->ExitPracticePassword.isEmpty()) {
+            QString Typed;
+            const bool Given = RequestData(QStringLiteral("Practice session is password locked - please supply password?"),
+                                           QStringLiteral("Password"), QLatin1Char('P'), Typed);
+            // A cancelled prompt stops nothing; the typed text is never logged.
+            if (!Given)
+                return;
+            if (!RacePreferences->CheckExitPracticePassword(Typed)) {
+                PopupOk(WrongPasswordText);
+                return;
+            }
+        }
+        if (Ask && !PopupAskYesNo(QStringLiteral("Practice: Stop Practice"), QStringLiteral("Stop the practice session?")))
+            return;
+    } else if (Ask
+               && !PopupAskYesNo(QStringLiteral("Race: Stop race"), QStringLiteral("Stop this race and prepare for Restart?"))) {
+        return;
+    }
+    CheckCloseRace(CLOSE_CANCELLED);
+}
+
+void ForceFinishRace()
+{
+    LogText(ForceFinishName, ForceFinishName);
+    if (RaceRun.RaceScreenClosing) {
+        LogText(ForceFinishName, QStringLiteral("already finishing..."));
+        return;
+    }
+    if (CurrentRunRace == nullptr || RacePreferences == nullptr)
+        return;
+    const TResizeRunRace& Race = *CurrentRunRace;
+    const bool BeforeLimit = Race.DurnMth == 1 ? Race.RaceElap < CurrentRaceTime : RaceRun.LeadingLaps < CurrentRaceTime;
+    const int Stage = RaceRun.SuperPoleStage;
+    const int Car = RaceRun.SuperPoleCar;
+    const bool SuperPoleStep = Race.SuperPole && !(Stage == SUPER_POLE_QUALIFIER && Car == 1);
+    int NextCar = Car;
+    int NextStage = SUPER_POLE_QUALIFIER;
+    if (SuperPoleStep) {
+        const int Row = OverallRaces->RacePointer.GetValue(OverallRaceNumber);
+        if (Stage == SUPER_POLE_GROUP_WARMUP) {
+            NextCar = RaceData->InEachGroupAfterSorting.GetValue(Row, 5);
+            NextStage = SUPER_POLE_INDIVIDUAL_WARMUP;
+        } else if (Stage == SUPER_POLE_QUALIFIER) {
+            NextCar = Car - 1;
+            NextStage = SUPER_POLE_INDIVIDUAL_WARMUP;
+        }
+    }
+    if (BeforeLimit) {
+        bool Confirmed = false;
+        if (SuperPoleStep) {
+            const auto Session = [](int S, int C) {
+                const QString Name = CurrentRunRace->Drivers[0]->Name.GetValue(C);
+                if (S == SUPER_POLE_GROUP_WARMUP)
+                    return QStringLiteral("General Warmup");
+                return (S == SUPER_POLE_INDIVIDUAL_WARMUP ? QStringLiteral("Individual Warmup for ")
+                                                          : QStringLiteral("Individual Qualifier for "))
+                       + Name;
+            };
+            Confirmed = PopupAskYesNo(QStringLiteral("Super Pole Session: Finish"),
+                                      QStringLiteral("Finish this session (") + Session(Stage, Car)
+                                          + QStringLiteral(") and move to ") + Session(NextStage, NextCar)
+                                          + QStringLiteral(" now and save results?"));
+        } else {
+            Confirmed = PopupAskYesNo(QStringLiteral("Race: Finish Race"), QStringLiteral("Finish this race now and save results?"));
+        }
+        if (!Confirmed)
+            return;
+    }
+    if (SuperPoleStep)
+        RunRaceCheckOver(uint16_t(std::max(NextCar, 0)), NextStage);
+    else
+        CheckCloseRace(CLOSE_FORCE_FINISH);
+}
+
+void CloseRaceDialogs()
+{
+    for (QWidget* Window : QApplication::topLevelWidgets()) {
+        auto* Dialog = qobject_cast<TCustomDialogForm*>(Window);
+        if (Dialog == nullptr || Dialog->CancelButton == nullptr || !Dialog->CancelButton->isVisibleTo(Dialog))
+            continue;
+        const QString Caption = Dialog->windowTitle();
+        if (!Caption.startsWith(RaceDialogPrefix) && !Caption.startsWith(PracticeDialogPrefix))
+            continue;
+        Dialog->SetModalResult(mrAbort);
+        RaceCloseWait.Get()(DialogAbortPauseMs);
+    }
+    RaceCloseWait.Get()(DialogAbortPauseMs);
+}
+
+namespace {
+
+const QString NoRacePageTitle = QStringLiteral("Current Race");
+const QString NoRaceRunningText = QStringLiteral("No race currently running");
+const QString NextRaceGridText = QStringLiteral("Grid Listing for the next race:");
+const QString EndOfMeetingText = QStringLiteral("End of Meeting.");
+constexpr int NoPrintTranslation = 0;
+
+// The local-network page once the race has gone: no race running, and the grid of the race to
+// come or the end of the meeting. False when it could not be written or copied.
+bool WriteNoRacePage(const TPreferences& P, int Reason)
+{
+    const QFileInfo Page(HTMLviaLANRaceFileName);
+    const QString OutputFile = QDir(Page.path()).filePath(Page.completeBaseName());
+    const std::unique_ptr<TPrintJob> Job =
+        PrintSystemCreate(NoRacePageTitle, QStringLiteral("L"), OutputFile, CheckHTMLviaLANOutput(QLatin1Char('G')));
+    if (!Job)
+        return false;
+    Job->Print(PrintLineEnd, NoRaceRunningText, QLatin1Char('H'), NoPrintTranslation);
+    Job->Print(PrintLineEnd, QString(), QLatin1Char('H'), NoPrintTranslation);
+    Job->Print(PrintAtCurrentPosition, QString(), QLatin1Char('D'), NoPrintTranslation);
+    // A finished race hands over to the race after it; a stopped one is run again.
+    const int Next = Reason == CLOSE_RACE_OVER || Reason == CLOSE_FORCE_FINISH ? OverallRaceNumber + 1 : OverallRaceNumber;
+    const int Row = Next >= 1 && Next <= OverallRaces->RacePointer.GetLength() ? OverallRaces->RacePointer.GetValue(Next) : 0;
+    if (Row != 0) {
+        Job->Print(PrintAtCurrentPosition, NextRaceGridText, QLatin1Char('H'), NoPrintTranslation);
+        PrintGrid(Row, OverallRaces->RoundNo.GetValue(Next), *Job, !P.FrequencyResolutionBRCA, false);
+    } else {
+        Job->Print(PrintAtCurrentPosition, EndOfMeetingText, QLatin1Char('H'), NoPrintTranslation);
+    }
+    Job->PrinterClose(true);
+    return CopyFileToHTMLviaLAN(HTMLviaLANRaceFileName);
+}
+
+}  // namespace
+
+void FinishRaceScreenClose(TRunRaceForm* Form)
+{
+    const int Reason = RaceCloseReason;
+    LogText(FormCloseName, FormCloseName + QStringLiteral(", ") + QString::number(Reason) + QStringLiteral(",")
+                               + (Form != nullptr ? Form->objectName() : QString()));
+    RaceRun.RaceScreenClosing = true;
+    if (Reason != CLOSE_CANCELLED)
+        ForcedTransponderColour = 0;
+    if (RaceRun.RaceOverState == RACE_SCREEN_CLOSING)
+        return;
+    RaceRun.RaceOverState = RACE_SCREEN_CLOSING;
+    if (Form == nullptr || Form->objectName() != MainFormName) {
+        LogText(FormCloseName, QStringLiteral("exiting..."));
+        return;
+    }
+    if (RacePreferences == nullptr || CurrentRunRace == nullptr)
+        return;
+    const TPreferences& P = *RacePreferences;
+    const bool Practice = IsPracticeSession(RaceSessionKind);
+    AddStatusBarMessage(Practice ? QStringLiteral("Finishing practice...") : QStringLiteral("Finishing race..."), QString());
+    CloseRaceDialogs();
+    ReleasePageThread();
+    if (IsDecoderInputMethod(P.RaceInputMethod))
+        StopTransponders();
+    Form->hide();
+    if (P.MasterSlaveOption == MasterSlaveMaster && RaceSessionKind != QChar(SESSION_OPEN_PRACTICE)
+        && Reason == CLOSE_CANCELLED)
+        TellSlaveToCancelRace();
+    if (P.RunRaceShowModally || !P.ExitPracticePassword.isEmpty())
+        EnableAllForms();
+    if (!Practice && P.HTMLviaLANUse && P.HTMLCurrentRace == QChar(u'A'))
+        if (!WriteNoRacePage(P, Reason))
+            LogText(FormCloseName, QStringLiteral("error writing no race output file"));
+    EnableRaceStartControls(true);
+    if (Practice)
+        FinishPractice(P, Reason);
+    else
+        FinishRace(P, Reason);
+    LogText(FormCloseName, QStringLiteral("exit"));
+}

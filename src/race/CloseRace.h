@@ -1,0 +1,61 @@
+#pragma once
+// The one way a race or practice session ends: CheckCloseRace stops the race tick with a
+// handshake, stops the local-network page thread and closes the race screen, whose close then
+// finishes the session (FinishRaceScreenClose): the session's dialogs aborted, the decoder
+// link stopped, the practice or the race result saved, the results display told, the countdown
+// to the next race started and the working data freed. Main thread.
+
+#include "kit/tvSeam.h"
+
+#include <QThread>
+#include <atomic>
+#include <functional>
+
+class TRunRaceForm;
+
+// Why a session closes (RaceCloseReason).
+enum TRaceCloseReason : int {
+    CLOSE_RACE_OVER = 1,
+    CLOSE_FORCE_FINISH = 2,
+    CLOSE_CANCELLED = 3,
+    CLOSE_PRACTICE_FOR_RACE = 4,
+};
+
+inline const QString TimedOutClosingText = QStringLiteral("Timed out closing race timer - please restart Tarvex.");
+inline const QString WrongPasswordText = QStringLiteral("Nope!");
+inline const QString ManualAdjustmentsText = QStringLiteral("Manual adjustments already made for cars: ");
+// The message number of the manual adjustments message.
+inline constexpr int ManualAdjustmentsMessage = 17;
+// The handshake's turns: the tick's answer, then the page thread's.
+inline constexpr int CloseWaitTurns = 100;
+inline constexpr int TickWaitTurnMs = 25;
+inline constexpr int PageThreadWaitTurnMs = 100;
+
+// Every wait of the close: Milliseconds of the window's events. Tests move the clock instead.
+using TRaceCloseWaitRoutine = std::function<void(int Milliseconds)>;
+extern TSeam<TRaceCloseWaitRoutine> RaceCloseWait;
+
+// The thread that writes the local-network page of the running session. The close asks it to
+// stop; one that does not stop in time is left to finish alone and frees itself when it ends.
+class TRacePageThread : public QThread {
+public:
+    std::atomic<bool> StopRequested{false};
+    std::atomic<bool> FatalError{false};
+    // The hand-over of one page: the tick sets it once the page data are filled, the thread
+    // clears it when it has written the page; the data are filled only while it is clear.
+    std::atomic<bool> PageRequested{false};
+};
+// The running session's page thread, if one was made; the close lets go of it.
+extern TRacePageThread* HTMLviaLANRaceThread;
+
+// Closes the running race or practice for Reason (TRaceCloseReason); a second call while one
+// runs, or no session running, does nothing.
+void CheckCloseRace(int Reason);
+// The operator's "Stop" (Ask: confirm first) or a stop without questions.
+void CheckCancelRace(bool Ask);
+// The "Finish" command: confirmed before the limit only; Super Pole moves to the next session.
+void ForceFinishRace();
+// Ends every open dialog of the session ("Race:" or "Practice:" captions with a Cancel button).
+void CloseRaceDialogs();
+// What the race screen's close does once it is allowed: the session finished and saved.
+void FinishRaceScreenClose(TRunRaceForm* Form);

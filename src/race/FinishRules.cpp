@@ -1,0 +1,471 @@
+#include "race/FinishRules.h"
+
+#include "decoder/DecoderLink.h"
+#include "decoder/TransponderEmulation.h"
+#include "kit/tvClock.h"
+#include "kit/tvCustomDialogForm.h"
+#include "kit/tvDateTime.h"
+#include "kit/tvLog.h"
+#include "kit/tvSpeech.h"
+#include "kit/tvStringGrid.h"
+#include "model/GlobalData.h"
+#include "model/InstallationFolders.h"
+#include "model/MeetingStateHelpers.h"
+#include "model/Preferences.h"
+#include "model/RaceClassTable.h"
+#include "model/RunRaceTables.h"
+#include "progression/FinishingPositions.h"
+#include "race/CloseRace.h"
+#include "race/RaceGridRefresh.h"
+#include "race/RaceState.h"
+#include "race/RunRaceForm.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QPointer>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace {
+
+const QString CheckOverName = QStringLiteral("RunRaceCheckOver");
+constexpr int32_t NotStarted = -1000;
+constexpr char16_t CarRaced = u'T';
+constexpr char16_t Running = u' ';
+// The reason CheckCloseRace is given by the finish rules.
+constexpr int CloseRaceOver = 1;
+// Grid columns the finish rules write: the lower row's note, the upper and lower rows' mark.
+constexpr int NoteColumn = 4;
+constexpr int LastLapColumn = 7;
+// The prompt counts in quarter seconds.
+constexpr int PromptStepMs = 250;
+constexpr int PromptStepsASecond = 4;
+constexpr int PromptPumpMs = 25;
+constexpr int GroupCarsColumn = 5;
+// A new Super Pole session calls its last seconds again from 10 s left.
+constexpr int32_t LastSecondsFrom = 10000;
+constexpr int32_t NoBestLap = 999999;
+const QString ResetCellText = QStringLiteral("zz");
+// The first race grid column a Super Pole reset empties.
+constexpr int FirstResetColumn = 5;
+
+QPointer<TCustomDialogForm> Prompt;
+
+TResizeRunRaceDriver& Cars() { return *CurrentRunRace->Drivers[0]; }
+
+int GridCars()
+{
+    if (!RunRaceForm)
+        return 0;
+    return std::min((RunRaceForm->RaceGrid()->RowCount() - 1) / 2, Cars().Name.GetLength());
+}
+
+int UpperRow(int Car)
+{
+    const int Position = Cars().RacePosition.GetValue(Car);
+    return 2 * (Position == 0 ? Car : std::abs(Position)) - 1;
+}
+
+void SetGridCell(int Col, int Row, const QString& Text)
+{
+    if (RunRaceForm && Row < RunRaceForm->RaceGrid()->RowCount())
+        RunRaceForm->RaceGrid()->SetCells(Col, Row, Text);
+}
+
+bool Named(int Car) { return !Cars().Name.GetValue(Car).trimmed().isEmpty(); }
+
+bool LimitReached(const TResizeRunRace& Race)
+{
+    return Race.DurnMth == 1 ? Race.RaceElap >= CurrentRaceTime : RaceRun.LeadingLaps >= CurrentRaceTime;
+}
+
+void CheckPracticeOver(const TResizeRunRace& Race)
+{
+    if (RaceRun.RaceFinishing)
+        return;
+    const int Row = OverallRaces->RacePointer.GetValue(OverallRaceNumber);
+    const bool Over = Race.DurnMth == 1 ? Race.RaceElap >= int64_t(RaceData->DefaultHeatTime.GetValue(Row)) * 60000
+                                        : RaceRun.LeadingLaps >= CurrentRaceTime;
+    if (!Over)
+        return;
+    LogText(CheckOverName, QStringLiteral("Finished at: ") + QString::number(Race.RaceElap));
+    CheckCloseRace(CloseRaceOver);
+}
+
+void ReachLimit(const TPreferences& P, TResizeRunRace& Race)
+{
+    LogText(CheckOverName, QStringLiteral("Finished at: ") + QString::number(Race.RaceElap));
+    RaceRun.FinishReachedAt = Race.RaceElap;
+    RaceRun.RaceFinishing = true;
+    Sound(IsStaggeredStart(Race.StMth) ? RacePreferences->WavStaggeredFinish : RacePreferences->WavRaceFinish);
+    if (Race.SuperPole)
+        return;
+    TResizeRunRaceDriver& D = Cars();
+    for (int c = 1; c <= GridCars(); ++c) {
+        if (!Named(c) || D.LapsDone.GetValue(c) >= 1)
+            continue;
+        D.Finished.SetValue(c, QChar(u'N'));
+        LogText(CheckOverName, QStringLiteral("Zero lap car set to finished: ") + QString::number(c));
+        SetGridCell(NoteColumn, UpperRow(c) + 1, NoLapsCancelledText);
+    }
+    Q_UNUSED(P);
+}
+
+void ForceFinishIdleCars(const TPreferences& P)
+{
+    TResizeRunRaceDriver& D = Cars();
+    for (int c = 1; c <= GridCars(); ++c) {
+        const int Laps = D.LapsDone.GetValue(c);
+        if (!Named(c) || Laps < 1)
+            continue;
+        const int64_t LastLapAt = D.RaceTimes.GetValue(c, Laps);
+        if (LastLapAt >= int64_t(CurrentRaceTime) - int64_t(P.ForceFinishInterval) * 1000 - D.StartTcar.GetValue(c))
+            continue;
+        if (D.Finished.GetValue(c) == QChar(Running))
+            LogText(CheckOverName, QStringLiteral("Car with no laps in last interval set to finished: ") + QString::number(c));
+        D.Finished.SetValue(c, QChar(u'I'));
+        SetGridCell(NoteColumn, UpperRow(c) + 1, ForceFinishedText);
+    }
+}
+
+void CheckAllFinished(const TResizeRunRace& Race)
+{
+    RaceRun.RaceOverState = RACE_ALL_FINISHED;
+    const bool OneCar = Race.SuperPole && RaceRun.SuperPoleStage >= SUPER_POLE_INDIVIDUAL_WARMUP;
+    TResizeRunRaceDriver& D = Cars();
+    for (int c = 1; c <= D.Name.GetLength(); ++c) {
+        if (OneCar && c != RaceRun.SuperPoleCar)
+            continue;
+        if (Named(c) && D.Finished.GetValue(c) == QChar(Running)) {
+            RaceRun.RaceOverState = RACE_CARS_RUNNING;
+            return;
+        }
+    }
+}
+
+void CheckLastLapLimit(const TPreferences& P, const TResizeRunRace& Race)
+{
+    const int64_t Base = Race.DurnMth == 1 ? int64_t(CurrentRaceTime) : RaceRun.FinishReachedAt;
+    const int64_t Allowed = int64_t(P.MaximumLastLap) * 1000;
+    if (Race.RaceElap < Base + Allowed)
+        return;
+    if (!IsStaggeredStart(Race.StMth)) {
+        RaceRun.RaceOverState = RACE_ALL_FINISHED;
+        return;
+    }
+    TResizeRunRaceDriver& D = Cars();
+    for (int c = 1; c <= D.Name.GetLength(); ++c) {
+        if (D.Finished.GetValue(c) != QChar(Running) || D.CarWithDriver.GetValue(c) != QChar(CarRaced))
+            continue;
+        if (D.StartTcar.GetValue(c) + Base + Allowed >= Race.RaceElap)
+            continue;
+        D.Finished.SetValue(c, QChar(u'L'));
+        SetGridCell(LastLapColumn, UpperRow(c), LastLapExpiredText);
+        SetGridCell(LastLapColumn, UpperRow(c) + 1, LastLapExpiredText);
+    }
+}
+
+QString CarName(int Car) { return Cars().Name.GetValue(Car); }
+
+void SpeakWithName(const TSpeechInfo& Item, const QString& Name)
+{
+    Sound(Item.SpeechText + QLatin1Char(' ') + Name);
+}
+
+void ResetRaceClock()
+{
+    RaceStartTime = TimeStampNow();
+    CurrentRunRace->NoPush = 0;
+    CurrentRunRace->RaceElap = 0;
+    CurrentRunRace->Rtime = CurrentRaceTime;
+}
+
+void ResetGrids()
+{
+    if (!RunRaceForm)
+        return;
+    TtvStringGrid* Grid = RunRaceForm->RaceGrid();
+    const int Rows = std::min(int(RacePreferences->MaximumCarsInRace), Grid->RowCount() - 1);
+    for (int Row = 1; Row <= Rows; ++Row)
+        for (int Col = FirstResetColumn; Col < Grid->ColCount(); ++Col)
+            Grid->SetCells(Col, Row, ResetCellText);
+}
+
+void CutHistory(const QString& CellText)
+{
+    if (!RunRaceForm)
+        return;
+    TtvStringGrid* History = RunRaceForm->HistoryGrid();
+    for (int Row = 0; Row < History->RowCount(); ++Row)
+        for (int Col = 0; Col < History->ColCount(); ++Col)
+            History->SetCells(Col, Row, CellText);
+    History->SetRowCount(2);
+}
+
+void ShowSessionLabel(const QString& Session)
+{
+    if (RunRaceForm)
+        RunRaceForm->SetRaceDetails(RaceRun.RaceClassName + Session + CarName(RaceRun.SuperPoleCar));
+}
+
+// Stage 1 over (or forced): the last car's warm-up next.
+void BeginIndividualWarmup(bool Forced)
+{
+    TPreferences& P = *RacePreferences;
+    if (!Forced)
+        SpeakWithName(P.WavSuperPoleEndGroupWarmup, CurrentRunRace->Name);
+    RaceRun.SuperPoleStage = SUPER_POLE_INDIVIDUAL_WARMUP;
+    CurrentRaceTime = int32_t(P.SuperPoleIndividualWarmup) * 60000;
+    const int Row = OverallRaces->RacePointer.GetValue(OverallRaceNumber);
+    RaceRun.SuperPoleCar = RaceData->InEachGroupAfterSorting.GetValue(Row, GroupCarsColumn);
+    ShowSessionLabel(QStringLiteral(" Warmup "));
+    SuperPoleSessionPrompt();
+    SpeakWithName(P.WavSuperPoleStartIndividualWarmup, CurrentRunRace->Name);
+    SuperPoleResetForWarmup();
+    ResetTransponderEmulationClock();
+    CurrentRunRace->DurnMth = 1;
+    CurrentRunRace->StMth = QChar(START_FASTEST_LAPS);
+    RaceStartMethod = CurrentRunRace->StMth;
+}
+
+void BeginQualifier()
+{
+    TPreferences& P = *RacePreferences;
+    RaceRun.SuperPoleStage = SUPER_POLE_QUALIFIER;
+    ShowSessionLabel(QStringLiteral(" Qual "));
+    CurrentRaceTime = int32_t(P.SuperPoleDuration);
+    SuperPoleSessionPrompt();
+    SpeakWithName(P.WavSuperPoleStartIndividualRace, CurrentRunRace->Name);
+    RaceRun.LapsStart = -1;
+    SuperPoleResetForCar(RaceRun.SuperPoleCar);
+    ResetTransponderEmulationClock();
+    CurrentRunRace->DurnMth = 0;
+    CurrentRunRace->StMth = QChar(START_FASTEST_LAPS);
+    RaceStartMethod = CurrentRunRace->StMth;
+    RaceRun.LeadingLaps = 0;
+}
+
+void BeginNextCarWarmup()
+{
+    TPreferences& P = *RacePreferences;
+    RaceRun.SuperPoleStage = SUPER_POLE_INDIVIDUAL_WARMUP;
+    ShowSessionLabel(QStringLiteral(" Warmup "));
+    CurrentRaceTime = int32_t(P.SuperPoleIndividualWarmup) * 60000;
+    SuperPoleSessionPrompt();
+    SpeakWithName(P.WavSuperPoleStartIndividualWarmup, CurrentRunRace->Name);
+    RaceRun.LapsStart = GetFirstLap(CurrentRunRace);
+    SuperPoleResetForCar(RaceRun.SuperPoleCar);
+    ResetTransponderEmulationClock();
+    CurrentRunRace->DurnMth = 1;
+    CurrentRunRace->StMth = QChar(START_HEADS_UP);
+    RaceStartMethod = CurrentRunRace->StMth;
+}
+
+void RestartRaceTimer()
+{
+    if (RunRaceForm)
+        RunRaceForm->StartRaceTimer(RaceScreenInterval, true);
+}
+
+void ChangeSuperPoleStage(uint16_t Force, int Stage)
+{
+    RaceRun.SuperPoleChanging = true;
+    LogText(CheckOverName, QStringLiteral("Super Pole changing..."));
+    StopTransponders();
+    if (RunRaceForm)
+        RunRaceForm->StartRaceTimer(RaceScreenInterval, false);
+    if (Force != 0) {
+        RaceRun.SuperPoleCar = Force;
+        RaceRun.SuperPoleStage = Stage;
+    }
+    const bool Forced = Force != 0;
+    const int From = RaceRun.SuperPoleStage;
+    if (!Forced && From == SUPER_POLE_GROUP_WARMUP) {
+        BeginIndividualWarmup(false);
+    } else if ((!Forced && From == SUPER_POLE_INDIVIDUAL_WARMUP) || (Forced && From == SUPER_POLE_QUALIFIER)) {
+        BeginQualifier();
+    } else if ((!Forced && From == SUPER_POLE_QUALIFIER) || (Forced && From == SUPER_POLE_INDIVIDUAL_WARMUP)) {
+        if (!Forced)
+            --RaceRun.SuperPoleCar;
+        if (RaceRun.SuperPoleCar <= 0) {
+            LogText(CheckOverName, QStringLiteral("Force Super Pole done."));
+            RestartRaceTimer();
+            RaceRun.SuperPoleChanging = false;
+            CheckCloseRace(CloseRaceOver);
+            return;
+        }
+        BeginNextCarWarmup();
+    } else {
+        RaceRun.SuperPoleChanging = false;
+        CheckCloseRace(CloseRaceOver);
+        return;
+    }
+    if (RunRaceForm)
+        RunRaceForm->SetRemainingTimeStyle(false);
+    RaceRun.LastSecondsCallAt = LastSecondsFrom;
+    RestartRaceTimer();
+    RaceRun.SuperPoleChanging = false;
+    RaceRun.RaceOverState = RACE_CARS_RUNNING;
+    // The ring keeps its passings; the race reads on from where it was.
+    const TCriticalReadIndex Kept = RaceReadIndex;
+    StartTransponders(true);
+    RaceReadIndex = Kept;
+    LogText(CheckOverName, QStringLiteral("Super Pole changed."));
+}
+
+void UpdatePromptButtons(QPushButton* Pause)
+{
+    if (RaceRun.SuperPolePromptState == SUPER_POLE_PROMPT_PAUSED)
+        Pause->setText(QStringLiteral("Start Counter"));
+    else
+        Pause->setText(QStringLiteral("Pause Counter"));
+}
+
+}  // namespace
+
+void RunRaceCheckOver(uint16_t Force, int Stage)
+{
+    LogText(CheckOverName, CheckOverName + QStringLiteral(", ") + QString::number(Force) + QStringLiteral(", ")
+                               + QString::number(Stage));
+    if (RaceRun.RaceOverState == RACE_SCREEN_CLOSING) {
+        LogText(CheckOverName, QStringLiteral("cars finished is 2"));
+        return;
+    }
+    if (RacePreferences == nullptr || CurrentRunRace == nullptr)
+        return;
+    if (RaceSessionKind == QChar(SESSION_OPEN_PRACTICE)) {
+        LogText(CheckOverName, QStringLiteral("practice"));
+        return;
+    }
+    if (RaceRun.SuperPoleChanging) {
+        LogText(CheckOverName, QStringLiteral("changing super pole"));
+        return;
+    }
+    TResizeRunRace& Race = *CurrentRunRace;
+    if (RaceSessionKind == QChar(SESSION_CONTROLLED_PRACTICE)) {
+        CheckPracticeOver(Race);
+        return;
+    }
+    const TPreferences& P = *RacePreferences;
+    if (!RaceRun.RaceFinishing && LimitReached(Race))
+        ReachLimit(P, Race);
+    if (RaceRun.RaceFinishing) {
+        if (P.ForceFinishInterval != 0)
+            ForceFinishIdleCars(P);
+        CheckAllFinished(Race);
+        if (P.MaximumLastLap != 0)
+            CheckLastLapLimit(P, Race);
+    }
+    if (RaceRun.RaceOverState != RACE_ALL_FINISHED && Force == 0)
+        return;
+    if (!Race.SuperPole)
+        CheckCloseRace(CloseRaceOver);
+    else
+        ChangeSuperPoleStage(Force, Stage);
+}
+
+void SuperPoleSessionPrompt()
+{
+    const TPreferences& P = *RacePreferences;
+    const QString Session = RaceRun.SuperPoleStage == SUPER_POLE_INDIVIDUAL_WARMUP
+                                ? QStringLiteral("Next session is Individual Warmup for: ")
+                                : QStringLiteral("Next session is Individual Qualifier for: ");
+    auto* Dialog = new TCustomDialogForm();
+    Prompt = Dialog;
+    Dialog->setWindowTitle(QStringLiteral("Waiting to start Super Pole..."));
+    Dialog->SetIcon(IconWait);
+    Dialog->SetText(QStringLiteral("Super Pole is running for:\r\n") + CurrentRunRace->Name + QStringLiteral("\r\n")
+                    + Session + CarName(RaceRun.SuperPoleCar));
+    const int Steps = int(P.SuperPoleGap) * PromptStepsASecond;
+    Dialog->ShowProgressBar();
+    Dialog->ProgressBar->setRange(0, std::max(Steps, 1));
+    Dialog->ProgressBar->setValue(Steps);
+    Dialog->OKButton->setText(QStringLiteral("Start Session"));
+    Dialog->CancelButton->setText(QStringLiteral("Pause Counter"));
+    Dialog->CancelButton->setVisible(true);
+    QPushButton* Pause = Dialog->CancelButton;
+    QObject::disconnect(Dialog->OKButton, nullptr, Dialog, nullptr);
+    QObject::disconnect(Dialog->CancelButton, nullptr, Dialog, nullptr);
+    QObject::connect(Dialog->OKButton, &QPushButton::clicked, Dialog, [] { SuperPoleStartSessionClick(); });
+    QObject::connect(Pause, &QPushButton::clicked, Dialog, [] { SuperPolePauseCounterClick(); });
+    RaceRun.SuperPolePromptState = SUPER_POLE_PROMPT_COUNTING;
+    Dialog->PositionButtonsAndSize();
+    Dialog->ShowAndLockRest();
+
+    // Counted on the program's clock, a quarter second a step, while the window's events run.
+    int Counted = 0;
+    qint64 NextStepAt = TickCount() + PromptStepMs;
+    while (Counted < Steps && RaceRun.SuperPolePromptState != SUPER_POLE_PROMPT_START_NOW) {
+        QEventLoop Loop;
+        QTimer::singleShot(PromptPumpMs, &Loop, &QEventLoop::quit);
+        Loop.exec();
+        if (!Prompt)
+            break;
+        UpdatePromptButtons(Pause);
+        while (TickCount() >= NextStepAt && Counted < Steps) {
+            NextStepAt += PromptStepMs;
+            if (RaceRun.SuperPolePromptState != SUPER_POLE_PROMPT_PAUSED)
+                ++Counted;
+        }
+        Dialog->ProgressBar->setValue(Steps - Counted);
+    }
+    if (Prompt) {
+        Prompt->CloseLock();
+        Prompt->Close();
+        delete Prompt.data();
+    }
+}
+
+TCustomDialogForm* SuperPolePromptDialog() { return Prompt.data(); }
+
+void SuperPoleStartSessionClick() { RaceRun.SuperPolePromptState = SUPER_POLE_PROMPT_START_NOW; }
+
+void SuperPolePauseCounterClick()
+{
+    RaceRun.SuperPolePromptState = RaceRun.SuperPolePromptState == SUPER_POLE_PROMPT_PAUSED ? SUPER_POLE_PROMPT_RESUMED
+                                                                                             : SUPER_POLE_PROMPT_PAUSED;
+}
+
+void SuperPoleResetForWarmup()
+{
+    ResetRaceClock();
+    TResizeRunRaceDriver& D = Cars();
+    D.RaceTimes.Clear();
+    D.FinalTime.Clear();
+    D.Finished.Clear();
+    D.FudgedElap.Clear();
+    const int Cars = RacePreferences->MaximumCarsInRace;
+    for (int c = 1; c <= Cars; ++c)
+        D.StartTcar.SetValue(c, NotStarted);
+    for (int c = 1; c <= std::max(Cars, D.Name.GetLength()); ++c) {
+        D.LapsDone.SetValue(c, RaceRun.LapsStart);
+        D.BestLap.SetValue(c, NoBestLap);
+    }
+    RaceRun.RaceFinishing = false;
+    ResetGrids();
+    CutHistory(ResetCellText);
+}
+
+void SuperPoleResetForCar(int Car)
+{
+    ResetRaceClock();
+    TResizeRunRaceDriver& D = Cars();
+    for (int c = 1; c <= Car; ++c) {
+        if (RaceRun.SuperPoleStage == SUPER_POLE_QUALIFIER || c < Car) {
+            D.RaceTimes.Clear(c);
+            D.BestLap.SetValue(c, NoBestLap);
+        }
+    }
+    for (int c = 1; c <= Car + 1; ++c)
+        D.LapsDone.SetValue(c, RaceRun.LapsStart);
+    D.FinalTime.SetValue(Car, 0);
+    D.Finished.SetValue(Car, QChar(Running));
+    D.FudgedElap.SetValue(Car, 0);
+    D.StartTcar.SetValue(Car, NotStarted);
+    ResetGrids();
+    RaceRun.RaceFinishing = false;
+    CutHistory(QString());
+}

@@ -1,0 +1,552 @@
+#include "race/RaceTick.h"
+
+#include "decoder/DecoderState.h"
+#include "decoder/PassingBuffer.h"
+#include "kit/tvClock.h"
+#include "kit/tvDialogs.h"
+#include "kit/tvLog.h"
+#include "kit/tvSpeech.h"
+#include "kit/tvStringGrid.h"
+#include "model/GlobalData.h"
+#include "model/InstallationFolders.h"
+#include "model/MeetingStateHelpers.h"
+#include "model/Preferences.h"
+#include "model/RaceClassTable.h"
+#include "model/RaceCodes.h"
+#include "model/RunRaceTables.h"
+#include "output/WebPublishing.h"
+#include "progression/ClassGroups.h"
+#include "progression/FinishingPositions.h"
+#include "progression/RaceResultFile.h"
+#include "race/CloseRace.h"
+#include "race/FinishRules.h"
+#include "race/LiveOutputs.h"
+#include "race/PassingIntake.h"
+#include "race/RaceGridRefresh.h"
+#include "race/RacePage.h"
+#include "race/RaceStart.h"
+#include "race/RaceStartCalls.h"
+#include "race/RaceState.h"
+#include "race/RunRaceForm.h"
+
+#include <QFileInfo>
+#include <QMutexLocker>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+const QString TickName = QStringLiteral("RunRaceTimer");
+constexpr int32_t NotStarted = -1000;
+constexpr int32_t EndOfTimes = -1000;
+// Race monitor: laps to go of a timed race.
+constexpr int NoLapsToGo = 9999;
+constexpr int64_t SecondsADay = 86400;
+// The master's slave check comes this far into a race.
+constexpr int64_t SlaveCheckAtMs = 5000;
+// Below this much time left the remaining time turns red.
+constexpr int64_t RedRemainingMs = 10000;
+// A remaining-time call's seconds above this round up to the next minute.
+constexpr int RoundUpAboveSeconds = 55;
+constexpr int MasterSlaveMaster = 2;
+// Go-kart rental: the columns of a kart's elapsed time and time left.
+constexpr int GoKartElapsedColumn = 5;
+constexpr int GoKartLeftColumn = 6;
+const QString GoKartFinishedText = QStringLiteral("Finished");
+constexpr int ImprovingOn = 1;
+constexpr int ImprovingOff = 2;
+constexpr int MarkColumn = 4;
+
+bool TickInProgress = false;
+
+// Marks the tick under way for as long as it runs.
+class TTickScope {
+public:
+    TTickScope() { TickInProgress = true; }
+    ~TTickScope() { TickInProgress = false; }
+    TTickScope(const TTickScope&) = delete;
+    TTickScope& operator=(const TTickScope&) = delete;
+};
+
+TResizeRunRaceDriver& Cars() { return *CurrentRunRace->Drivers[0]; }
+
+bool Timed(const TResizeRunRace& Race) { return Race.DurnMth == 1; }
+int64_t TimeLeft(const TResizeRunRace& Race) { return int64_t(CurrentRaceTime) - Race.RaceElap; }
+
+QString Duration(int64_t Milliseconds, QChar Style)
+{
+    QString Text;
+    FormatDuration(Milliseconds, Style, Text);
+    return Text;
+}
+
+int GridCars()
+{
+    return std::min((RunRaceForm->RaceGrid()->RowCount() - 1) / 2, Cars().Name.GetLength());
+}
+
+void SendHeartbeat(const TResizeRunRace& Race)
+{
+    if (++RaceMonitorTickCount <= HeartbeatTicks)
+        return;
+    RaceMonitorTickCount = 0;
+    const int LapsToGo = Timed(Race) ? NoLapsToGo : CurrentRaceTime - RaceRun.LeadingLaps;
+    const int SecondsToGo = Timed(Race) ? int(std::max<int64_t>(TimeLeft(Race), 0) / 1000) : 0;
+    const QTime Now = NowTime();
+    const int DaySeconds = int(int64_t(Now.msecsSinceStartOfDay()) * SecondsADay / (SecondsADay * 1000));
+    RaceMonitorSendHeartbeat(LapsToGo, SecondsToGo, DaySeconds,
+                             RaceRun.RaceFinishing ? QStringLiteral("Finish") : QStringLiteral("Green"),
+                             int(Race.RaceElap));
+}
+
+// Each kart's own time on the practice-by-class grid, gated by the kart shown on the row.
+void UpdateGoKartTimes(const TPreferences& P, const TResizeRunRace& Race)
+{
+    TResizeRunRaceDriver& D = Cars();
+    const int Names = D.Name.GetLength();
+    if (Names < 1 || RunRaceForm->PracticeClassWindowCount() < 1)
+        return;
+    TtvStringGrid* Grid = RunRaceForm->PracticeClassGrid(0);
+    if (Grid == nullptr || Grid->RowCount() < 2)
+        return;
+    const int Rows = std::min(Names, Grid->RowCount() - 1);
+    for (int Row = 1; Row <= Rows; ++Row) {
+        int Car = 0;
+        for (int c = 1; c <= Names && Car == 0; ++c)
+            if (D.RacePosition.GetValue(c) == Row)
+                Car = c;
+        if (Car == 0 || D.StartTcar.GetValue(Car) == NotStarted)
+            continue;
+        LogText(TickName, QStringLiteral("Loop:") + QString::number(Row));
+        const int64_t Start = D.StartTcar.GetValue(Car);
+        const int64_t Duration = D.PracticeDurationGoKart.GetValue(Car);
+        if ((Duration + P.GoKartLeaveDisplay) * 60000 < Race.RaceElap - Start) {
+            Grid->SetCells(GoKartElapsedColumn, Row, GoKartFinishedText);
+            Grid->SetCells(GoKartLeftColumn, Row, GoKartFinishedText);
+            D.Finished.SetValue(Car, QChar(u'O'));
+        } else {
+            Grid->SetCells(GoKartElapsedColumn, Row, ::Duration(Race.RaceElap - std::max<int64_t>(Start, 0), QLatin1Char('C')));
+            Grid->SetCells(GoKartLeftColumn, Row,
+                           ::Duration(Duration * 60000 + std::max<int64_t>(Start, 0) - Race.RaceElap, QLatin1Char('C')));
+        }
+    }
+}
+
+void FlashImprovers(const TPreferences& P, const TResizeRunRace& Race)
+{
+    if (int64_t(ImproversFlashedAt) + P.FlashImproversInterval >= Race.RaceElap)
+        return;
+    TResizeRunRaceDriver& D = Cars();
+    TtvStringGrid* Grid = RunRaceForm->RaceGrid();
+    for (int c = 1; c <= GridCars(); ++c) {
+        const int Mark = D.Improving.GetValue(c);
+        if (Mark == 0)
+            continue;
+        D.Improving.SetValue(c, Mark == ImprovingOn ? ImprovingOff : ImprovingOn);
+        const int Row = 2 * (std::abs(D.RacePosition.GetValue(c)) - 1) + 1;
+        if (Row < Grid->RowCount())
+            Grid->SetCells(MarkColumn, Row, Grid->Cells(MarkColumn, Row));
+    }
+    ImproversFlashedAt = Race.RaceElap;
+}
+
+void PlaceLapEstimates(const TResizeRunRace& Race)
+{
+    TResizeRunRaceDriver& D = Cars();
+    const int LapsStart = RaceRun.LapsStart;
+    for (int c = 1; c <= D.Name.GetLength(); ++c) {
+        const int Entry = RaceArrays->ActiveEnduroDriver.GetValue(c);
+        const TResizeRunRaceDriver& E =
+            Entry >= 0 && size_t(Entry) < Race.Drivers.size() ? *Race.Drivers[size_t(Entry)] : D;
+        const int Laps = E.LapsDone.GetValue(c);
+        if (Laps <= LapsStart + 1)
+            continue;
+        const int Divisor = Laps + E.ManualLaps.GetValue(c) - LapsStart - 1;
+        if (Divisor <= 0)
+            continue;
+        const double Average = double(E.RaceTimes.GetValue(c, Laps) - E.RaceTimes.GetValue(c, LapsStart + 1)) / Divisor;
+        if (Average <= 0)
+            continue;
+        RaceArrays->EstimatedLapFraction.SetValue(
+            c, double(Race.RaceElap - E.StartTcar.GetValue(c) - E.RaceTimes.GetValue(c, Laps)) / Average);
+    }
+    RunRaceForm->PlaceEstimateLabels();
+}
+
+void CheckDecoderSilence(const TPreferences& P, const TResizeRunRace& Race)
+{
+    const QChar Method = P.RaceInputMethod;
+    if (!(IsNetworkInputMethod(Method) || Method == QChar(INPUT_AMBRC_SERIAL)) || RaceRun.TimerCheckDone
+        || Race.RaceElap <= DecoderSilenceCheckAtMs)
+        return;
+    LogText(TickName, QStringLiteral("MyLaps timer check"));
+    RaceRun.TimerCheckDone = true;
+    bool Received = false;
+    {
+        QMutexLocker Lock(&CriticalBufferLock);
+        Received = TimingReceived;
+    }
+    if (!Received)
+        PopupDisplay(NoTimingValuesText);
+}
+
+void ShowProgress(const TResizeRunRace& Race)
+{
+    if (CurrentRaceTime == 0)
+        return;
+    const double Fraction = Timed(Race) ? double(Race.RaceElap) / CurrentRaceTime
+                                        : double(RaceRun.LeadingLaps) / CurrentRaceTime;
+    RunRaceForm->ShowProgress(Fraction);
+}
+
+void ShowTimeLabels(const TResizeRunRace& Race, bool OpenPractice)
+{
+    if (OpenPractice || Timed(Race)) {
+        QString Remaining;
+        const int64_t Left = TimeLeft(Race);
+        bool Red = false;
+        if (!OpenPractice && Left > 0) {
+            Remaining = Duration(Left, QLatin1Char('C'));
+            Red = Left < RedRemainingMs;
+        }
+        RunRaceForm->ShowTimeLabels(Duration(Race.RaceElap, QLatin1Char('C')), Remaining);
+        if (Red)
+            RunRaceForm->SetRemainingTimeStyle(true);
+    } else {
+        RunRaceForm->ShowTimeLabels(QString::number(RaceRun.LeadingLaps) + QStringLiteral(" laps"),
+                                    QString::number(CurrentRaceTime - RaceRun.LeadingLaps) + QStringLiteral(" laps"));
+    }
+}
+
+// The interim copy of the running race: every shown car's times end after its last lap.
+void SaveInterim(const TPreferences& P, TResizeRunRace& Race)
+{
+    const int Shown = (RunRaceForm->RaceGrid()->RowCount() - 1) / 2;
+    const int Row = OverallRaces->RacePointer.GetValue(OverallRaceNumber);
+    const bool Enduro = RaceData->Method.GetValue(Row) == QChar(RACE_METHOD_ENDURO);
+    const size_t Records = Enduro ? std::min(Race.Drivers.size(), size_t(EnduroTeamSize) + 1) : 1;
+    for (size_t r = 0; r < Records; ++r) {
+        TResizeRunRaceDriver& D = *Race.Drivers[r];
+        for (int c = 1; c <= Shown; ++c) {
+            const int After = D.LapsDone.GetValue(c) + 1;
+            D.RaceTimes.SetValue(c, After, EndOfTimes);
+            D.SectorTimes.SetValue(c, After, EndOfTimes);
+            D.ManualTimes.SetValue(c, 0.0);
+        }
+    }
+    RaceRun.NextInterimSaveAt += int32_t(P.SaveRaceInterval) * 60000;
+    QString FileName;
+    SaveRaceResults(CurrentRunRace, QChar(SAVE_INTERIM), FileName);
+}
+
+void CallTimeLeft(TPreferences& P, const TResizeRunRace& Race)
+{
+    const int Count = std::max(P.WavRaceLeft.FileName.GetLength(), P.WavRaceLeft.SpeechText.GetLength());
+    if (RaceRun.RaceFinishing || !Timed(Race) || TimeLeft(Race) <= 0 || TimeLeft(Race) >= RaceRun.NextRaceLeftCallAt)
+        return;
+    const int Index = RaceRun.RaceLeftCallIndex;
+    if (Index < 1 || Index > Count)
+        return;
+    SoundListItem(P.WavRaceLeft, Index);
+    RaceRun.RaceLeftCallIndex = uint16_t(Index + 1);
+    if (RaceRun.RaceLeftCallIndex > Count)
+        RaceRun.RaceLeftCallIndex = 0;
+    else
+        RaceRun.NextRaceLeftCallAt = P.RaceLeftMins.GetValue(RaceRun.RaceLeftCallIndex) * 60000
+                                     + P.RaceLeftSecs.GetValue(RaceRun.RaceLeftCallIndex) * 1000;
+}
+
+void CallRemaining(TPreferences& P, const TResizeRunRace& Race)
+{
+    const int Seconds = int(int16_t((Timed(Race) ? TimeLeft(Race) : Race.RaceElap) / 1000));
+    int Minutes = 0;
+    int Rest = 0;
+    SplitRemainingCall(Seconds, Minutes, Rest);
+    if (P.WavRaceLeftStandard.UseSpeech) {
+        QString Text = P.WavRaceLeftStandard.SpeechText + QStringLiteral(", ");
+        if (Minutes != 0)
+            Text += QString::number(Minutes) + QLatin1Char(' ') + P.WavMinutes.SpeechText;
+        if (Rest != 0)
+            Text += QStringLiteral(", ") + QString::number(Rest) + QLatin1Char(' ') + P.WavSeconds.SpeechText;
+        Sound(Text);
+    } else {
+        Sound(P.WavRaceLeftStandard);
+    }
+}
+
+void AutomaticCalls(TPreferences& P, const TResizeRunRace& Race, bool Practice)
+{
+    if (!RunRaceForm->AutomaticCallsOn())
+        return;
+    const bool Wanted = Timed(Race) ? TimeLeft(Race) > int64_t(P.CallStopInRace) * 1000 : P.CallRaceSoundsInLaps;
+    if (!Wanted)
+        return;
+    if (!Practice) {
+        if (P.AutoCallRacePositions2 != 0 && RaceRun.NextPositionsCallAt < Race.RaceElap) {
+            RunRaceForm->CallPlacesToolButtonClick();
+            RaceRun.NextPositionsCallAt += int32_t(P.AutoCallRacePositions2) * 1000;
+        }
+        if (P.AutoCallLeaderGaps2 != 0 && RaceRun.NextGapsCallAt < Race.RaceElap) {
+            RunRaceForm->CallGapsToolButtonClick();
+            RaceRun.NextGapsCallAt += int32_t(P.AutoCallLeaderGaps2) * 1000;
+        }
+    }
+    if (P.CallStandardRemaining2 != 0 && RaceRun.NextRemainingCallAt < Race.RaceElap) {
+        CallRemaining(P, Race);
+        RaceRun.NextRemainingCallAt += int32_t(P.CallStandardRemaining2) * 1000;
+    }
+}
+
+int EliminationPeriodMs(const TResizeRunRace& Race)
+{
+    return Race.PracticeEliminateTime2 * (Race.PracticeEliminateMinSecs2 == QChar(u'M') ? 60 : 1) * 1000;
+}
+
+void EliminatePracticeCars(TResizeRunRace& Race)
+{
+    TResizeRunRaceDriver& D = Cars();
+    const int Names = D.Name.GetLength();
+    if (Race.PracticeEliminateTime1 != 0 && RaceRun.PracticeEliminateAt < Race.RaceElap) {
+        for (int c = 1; c <= Names; ++c)
+            if (D.RacePosition.GetValue(c) > Names - Race.PracticeEliminateDrivers1)
+                D.Removed.SetValue(c, D.RacePosition.GetValue(c));
+        RaceRun.PracticeEliminateAt += EliminationPeriodMs(Race);
+        Race.PracticeEliminateTime1 = 0;
+    }
+    if (Race.PracticeEliminateTime2 != 0 && RaceRun.PracticeEliminateAt < Race.RaceElap) {
+        int Removed = 0;
+        for (int c = 1; c <= Names; ++c)
+            if (D.Removed.GetValue(c) != 0)
+                ++Removed;
+        for (int c = 1; c <= Names; ++c)
+            if (D.RacePosition.GetValue(c) > Names - Race.PracticeEliminateDrivers2 - Removed)
+                D.Removed.SetValue(c, D.RacePosition.GetValue(c));
+        RaceRun.PracticeEliminateAt += EliminationPeriodMs(Race);
+    }
+}
+
+void CallNextRace(TPreferences& P, const TResizeRunRace& Race)
+{
+    if (RaceRun.NextRaceCalled || !Timed(Race)
+        || TimeLeft(Race) >= int64_t(P.CallNextRaceThisSecs) * 1000 + int64_t(P.CallNextRaceThisMins) * 60000)
+        return;
+    if (RaceRun.FollowingOverallRace != 0) {
+        QString Spoken;
+        GetSpokenRaceName(RaceRun.FollowingOverallRace, Spoken);
+        TSpeechInfo Call = P.WavRaceNext;
+        Call.SpeechText = P.WavRaceNext.SpeechText + QLatin1Char(' ') + Spoken;
+        Sound(Call);
+        const QStringList& Colours = P.TransponderColourName;
+        if (IsDecoderInputMethod(P.RaceInputMethod) && !P.WavNextTransponders.SpeechText.isEmpty()
+            && P.TransponderAColoursNum != 0)
+            Sound(P.WavNextTransponders.SpeechText + QLatin1Char(' ')
+                  + Colours.value(RaceRun.NextRaceTransponderColour));
+    }
+    RaceRun.NextRaceCalled = true;
+}
+
+void CallLastSeconds(TPreferences& P, const TResizeRunRace& Race)
+{
+    if (RaceRun.RaceFinishing || !Timed(Race))
+        return;
+    if (TimeLeft(Race) >= RaceRun.LastSecondsCallAt || RaceRun.LastSecondsCallAt <= 0)
+        return;
+    if (IsStaggeredStart(Race.StMth) && P.NeverCallLast10UnderStagd)
+        return;
+    Sound(P.WavRaceInTen);
+    RaceRun.LastSecondsCallAt -= 1000;
+}
+
+void WarnSuperPoleRun(TPreferences& P, const TResizeRunRace& Race)
+{
+    if (!Race.SuperPole || RaceRun.SuperPoleStage != SUPER_POLE_INDIVIDUAL_WARMUP || !Timed(Race)
+        || RaceRun.SuperPoleWarningCalled)
+        return;
+    if (TimeLeft(Race) >= int64_t(P.SuperPoleWarningSeconds) * 1000 + int64_t(P.SuperPoleWarningMinutes) * 60000)
+        return;
+    RaceRun.SuperPoleWarningCalled = true;
+    Sound(P.WavSuperPoleWarningIndividualRun.SpeechText + Cars().Name.GetValue(RaceRun.SuperPoleCar));
+}
+
+void CallReleasedCar(TPreferences& P, int Car)
+{
+    TResizeRunRaceDriver& D = Cars();
+    if (P.SoundCallStaggered && P.CallDriversUsingID1) {
+        const QString Name = D.Name.GetValue(Car);
+        Sound(Name.trimmed().isEmpty() ? QString::number(D.ID1.GetValue(Car)) : Name);
+    } else if (P.SoundCallStaggered) {
+        Sound(D.Name.GetValue(Car), D.Phonetic.GetValue(Car));
+    } else {
+        SoundListItem(P.WavFlagID, Car);
+    }
+}
+
+void ReleaseStaggeredCars(TPreferences& P, TResizeRunRace& Race)
+{
+    const int Row = OverallRaces->RacePointer.GetValue(OverallRaceNumber);
+    if (!RaceData->StaggeredUseSpread.GetValue(Row) || RaceData->StaggeredSpread.GetValue(Row) == 0)
+        return;
+    if ((Race.StMth != QChar(START_INDIVIDUAL_GRID) && Race.StMth != QChar(START_IFMAR_CALLED))
+        || RaceRun.StaggeredStartDone || RaceRun.AllCarsStarted)
+        return;
+    if (RaceRun.NextStaggeredStartAt >= Race.RaceElap) {
+        RunRaceForm->SetStatusPanel(0, Duration(RaceRun.NextStaggeredStartAt - Race.RaceElap, QLatin1Char('S')));
+        return;
+    }
+    const int Cars = P.MaximumCarsInRace;
+    const int Position = RaceRun.StartOrderIndex;
+    const int Car = RaceArrays->StartOrderCars.GetValue(Position);
+    if (Position <= Cars && Car >= 1) {
+        CallReleasedCar(P, Car);
+        if (Race.StMth == QChar(START_INDIVIDUAL_GRID)) {
+            Race.Drivers[0]->StartTcar.SetValue(Car, int32_t(Race.RaceElap));
+            // The grid is redrawn for the car released, not for its start position.
+            RunRaceRefreshScreen(Car);
+        }
+    }
+    RaceRun.NextStaggeredStartAt += RaceRun.StaggeredStartInterval;
+    int Next = Position + 1;
+    while (Next <= Cars && RaceArrays->StartOrderCars.GetValue(Next) < 1)
+        ++Next;
+    RaceRun.StartOrderIndex = uint8_t(std::min(Next, 255));
+    if (Next > Cars) {
+        RaceRun.StaggeredStartDone = true;
+        RunRaceNextCar(0);
+    } else {
+        RunRaceNextCar(uint8_t(Next));
+    }
+}
+
+// The close asked the tick to stop: it answers and does nothing more.
+bool StopAnswered()
+{
+    if (RaceTimerStopState == RACE_TIMER_RUNNING)
+        return false;
+    RaceTimerStopState = RACE_TIMER_STOPPED;
+    LogText(TickName, QStringLiteral("Already stopped???"));
+    return true;
+}
+
+bool PageFailed(TPreferences& P)
+{
+    if (HTMLviaLANRaceThread == nullptr || !HTMLviaLANRaceThread->FatalError)
+        return false;
+    P.HTMLCurrentRace = QLatin1Char('N');
+    P.HTMLPractice = QLatin1Char('N');
+    PopupDisplay(PageThreadFailedText);
+    return true;
+}
+
+// Hands the page thread the screen as it is now, when the page is due and the thread is idle.
+void SendLocalNetworkPage(const TPreferences& P, const TResizeRunRace& Race, bool Practice)
+{
+    TRacePageThread* Thread = HTMLviaLANRaceThread;
+    if (Thread == nullptr || RaceRun.HTMLviaLANNextSendAt >= Race.RaceElap || Thread->PageRequested)
+        return;
+    RaceRun.HTMLviaLANNextSendAt += P.HTMLviaLANRaceResend;
+    FillLocalNetworkPageData(*RunRaceForm, Practice);
+    Thread->PageRequested = true;
+    if (!RaceRun.HTMLviaLANIndexWritten && QFileInfo::exists(HTMLviaLANRaceFileName)) {
+        WriteHTMLIndexFile(P);
+        RaceRun.HTMLviaLANIndexWritten = true;
+    }
+}
+
+}  // namespace
+
+void SplitRemainingCall(int Seconds, int& Minutes, int& RestSeconds)
+{
+    Minutes = Seconds / 60;
+    RestSeconds = Seconds % 60;
+    if (RestSeconds > RoundUpAboveSeconds) {
+        RestSeconds = 0;
+        ++Minutes;
+    }
+}
+
+bool RaceTickInProgress() { return TickInProgress; }
+
+void RunRaceTick()
+{
+    if (TickInProgress)
+        return;
+    const TTickScope Scope;
+    if (RaceTimerStopState == RACE_TIMER_STOPPED) {
+        LogText(TickName, QStringLiteral("Already stopped."));
+        return;
+    }
+    if (!RunRaceForm || RacePreferences == nullptr || CurrentRunRace == nullptr || RaceArrays == nullptr)
+        return;
+    TPreferences& P = *RacePreferences;
+    TResizeRunRace& Race = *CurrentRunRace;
+    const bool Practice = IsPracticeSession(RaceSessionKind);
+    const bool OpenPractice = RaceSessionKind == QChar(SESSION_OPEN_PRACTICE);
+
+    RunRaceForm->StepTickIndicator();
+    if (IsDecoderInputMethod(P.RaceInputMethod))
+        RunRaceCheckTransponder();
+    if (P.RaceMonitor)
+        SendHeartbeat(Race);
+    if (P.OptionsGoKartRental)
+        UpdateGoKartTimes(P, Race);
+    if (P.FlashImprovers)
+        FlashImprovers(P, Race);
+    if (P.RIDEScoreboardUse) {
+        GetPos(RaceRun.LapsStart, true, IsIfmarStart(Race.StMth), CurrentRunRace);
+        UpdateRIDE(P.MaximumCarsInRace);
+    }
+    if (P.EstimatedNextLapPosition)
+        PlaceLapEstimates(Race);
+
+    Race.RaceElap = RaceElapsedNow();
+    CheckDecoderSilence(P, Race);
+    if (P.MasterSlaveOption == MasterSlaveMaster && !Practice && !RaceRun.SlaveTimerCheckDone
+        && Race.RaceElap > SlaveCheckAtMs) {
+        LogText(TickName, QStringLiteral("Slave timer check"));
+        RaceRun.SlaveTimerCheckDone = true;
+    }
+    if (!Practice)
+        ShowProgress(Race);
+
+    if (RaceClockStarted || Practice) {
+        ShowTimeLabels(Race, OpenPractice);
+        const bool SaveDue = !Practice && P.SaveRaceInterval != 0 && !RaceRun.RaceFinishing
+                             && RaceRun.NextInterimSaveAt < Race.RaceElap;
+        if (SaveDue)
+            SaveInterim(P, Race);
+        else
+            CallTimeLeft(P, Race);
+        if (!OpenPractice && !RaceRun.RaceFinishing)
+            AutomaticCalls(P, Race, Practice);
+        if (RaceSessionKind == QChar(SESSION_CONTROLLED_PRACTICE))
+            EliminatePracticeCars(Race);
+        if (!OpenPractice)
+            CallNextRace(P, Race);
+        if (!OpenPractice)
+            CallLastSeconds(P, Race);
+        WarnSuperPoleRun(P, Race);
+        if (!Practice)
+            ReleaseStaggeredCars(P, Race);
+    }
+
+    if (StopAnswered())
+        return;
+    RunRaceCheckOver(0, 0);
+    if (StopAnswered())
+        return;
+    if (Race.StMth == QChar(START_ROLLING) || IsIfmarStart(Race.StMth))
+        CheckForceStartedCars();
+    if (StopAnswered())
+        return;
+    if (P.HTMLviaLANUse && ((Practice && P.HTMLPractice == QChar(u'A')) || (!Practice && P.HTMLCurrentRace == QChar(u'A')))) {
+        if (PageFailed(P))
+            return;
+        SendLocalNetworkPage(P, Race, Practice);
+    }
+    if (RaceTimerStopState == RACE_TIMER_STOP_REQUESTED) {
+        LogText(TickName, QStringLiteral("Stopping..."));
+        RaceTimerStopState = RACE_TIMER_STOPPED;
+        RunRaceForm->StartRaceTimer(RaceScreenInterval, false);
+    }
+}

@@ -1,0 +1,28 @@
+#pragma once
+// One tick of the race screen's timer, the heartbeat of a running race or practice: at most one
+// decoder record, the race clock, the labels and progress bar, the timed calls, the interim
+// saves, the staggered releases, the finish rules and the stop handshake with the close. Every
+// timed call is driven by a next-time value that only moves forward. Main thread.
+
+#include <QString>
+
+// The decoder's silence warning, shown once a race.
+inline const QString NoTimingValuesText = QStringLiteral(
+    "No timing values being received from MyLaps Decoder\r\nRecommended step is to \"Restart\" this race,\r\n"
+    "ensure the MyLaps Decoder has power,\r\nand run a \"Transponder Test\"");
+inline const QString PageThreadFailedText = QStringLiteral(
+    "An error has occurred sending HTML data to the LAN server\r\nHTML via LAN for the current race/practice will be "
+    "switched off.\r\nAfter the race, restart your LAN hardware and restart Tarvex.");
+// The heartbeat goes out when the tick counter passes this (every 21st tick).
+inline constexpr int HeartbeatTicks = 20;
+// The decoder silence check comes this far into a race.
+inline constexpr int64_t DecoderSilenceCheckAtMs = 15000;
+
+// The race tick; the race screen's timer calls it.
+void RunRaceTick();
+// A tick is under way (the finish rules may close the race from inside it).
+bool RaceTickInProgress();
+
+// Seconds of a time-left call: whole minutes and seconds, seconds above 55 made a whole minute
+// more ("2 min 57 s" is said as 3 minutes).
+void SplitRemainingCall(int Seconds, int& Minutes, int& RestSeconds);

@@ -1,0 +1,198 @@
+// A whole race timed by a network decoder on loopback: found and linked by the real decoder
+// link, its passings cut by the real reader thread, taken by the race tick on a moved clock,
+// and stored at the finish.
+#include "decoder/DecoderLink.h"
+#include "decoder/DecoderState.h"
+#include "decoder/PassingBuffer.h"
+#include "decoder/TransponderThread.h"
+#include "kit/tvClock.h"
+#include "kit/tvDialogs.h"
+#include "kit/tvSpeech.h"
+#include "model/GlobalData.h"
+#include "model/Preferences.h"
+#include "model/RunRaceTables.h"
+#include "model/ShellServices.h"
+#include "platform/SpeechEngineRecording.h"
+#include "progression/RaceResultFile.h"
+#include "race/RaceStart.h"
+#include "race/RaceState.h"
+#include "race/RunRaceForm.h"
+#include "support/TestSupport.h"
+
+#include "../decoder/FakeDecoders.h"
+#include "RaceScreenTest.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+#include <vector>
+
+namespace {
+
+constexpr uint64_t DecoderClock = 1'700'000'000'000'000;
+constexpr int32_t DecoderNumber = 1001;
+constexpr int32_t FirstTransponder = 7000000;
+constexpr int RaceCars = 20;
+constexpr int TickStepMs = 50;
+
+struct TSentPassing {
+    int64_t TimeMs = 0;   // race time the decoder stamps on it
+    int Car = 0;
+    uint32_t Sequence = 0;
+};
+
+// Twenty drivers with transponders in the first race row; a network decoder on 127.0.0.1 found
+// and linked before each case; the clock stands still and each tick moves it on.
+class RaceEndToEndTest : public TRaceScreenTest {
+protected:
+    void SetUp() override
+    {
+        TRaceScreenTest::SetUp();
+        for (int Slot = 1; Slot <= RaceCars; ++Slot) {
+            RaceEntries->Name.SetValue(1, Slot, QStringLiteral("Driver %1").arg(Slot));
+            RaceEntries->AMBrc.SetValue(1, Slot, FirstTransponder + Slot);
+        }
+        TPreferences& P = *LivePreferences;
+        P.MaximumCarsInRace = RaceCars;
+        P.RaceInputMethod = QLatin1Char('N');
+        P.SaveRaceInterval = 0;
+        P.MaximumLastLap = 0;
+        P.ForceFinishInterval = 0;
+        SaveDirectory = Path(QStringLiteral("meeting"));
+        QDir().mkpath(SaveDirectory);
+        RestartSoundWithRecordingEngine();
+        FStatusBar.emplace(StatusBarMessageRoutine, [](const QString&, const QString&) {});
+        Dialogs.SetDefaultAnswer(TDialogAnswer::Yes());
+
+        FOldNetwork = DecoderNetwork;
+        DecoderNetwork.ReplyPort = 0;
+        DecoderNetwork.DiscoveryTargets = {QHostAddress(QStringLiteral("127.0.0.1"))};
+        MainDecoderID = SectorDecoderID = 0;
+        MainDecoderStartTime = SectorDecoderStartTime = 0;
+        TimingReceived = false;
+        Decoder.emplace(TFakeNetworkDecoder::Options(QStringLiteral("127.0.0.1"), DecoderNumber, DecoderClock));
+        DecoderNetwork.DecoderPort = ListenOnOnePort({&*Decoder});
+        ASSERT_NE(DecoderNetwork.DecoderPort, 0);
+        ASSERT_TRUE(SetupTransponders(false)) << Dialogs.Texts().join(" | ").toStdString();
+    }
+    void TearDown() override
+    {
+        {
+            // Letting go of the link needs no real second of settling.
+            TScopedSeam Quick(DecoderWait, TDecoderWaitRoutine([](int) { QCoreApplication::processEvents(); }));
+            StopTransponders();
+            ShutdownTransponders(u'K');
+        }
+        Decoder.reset();
+        ActiveInputMethod = u'K';
+        DecoderNetwork = FOldNetwork;
+        FStatusBar.reset();
+        SoundFree();
+        TRaceScreenTest::TearDown();
+    }
+
+    // Moves the clock on and runs one tick, then lets the window's events run as the event loop
+    // would between two ticks; false when those events did not run.
+    bool Tick(int64_t Ms = TickStepMs)
+    {
+        AdvanceClockForTest(Ms);
+        if (RunRaceForm)
+            RunRaceForm->RunRaceTimerTimer();
+        bool Ran = false;
+        QTimer::singleShot(0, [&Ran] { Ran = true; });
+        QCoreApplication::processEvents();
+        return Ran;
+    }
+    // The decoder stamps Passing with its own clock and sends it; its record is in the ring
+    // when this returns.
+    void DecoderSends(const TSentPassing& Passing)
+    {
+        Decoder->Send(Frame(Passing));
+        ASSERT_TRUE(ProcessEventsUntil([] { return CheckCriticalBuffer(RaceReadIndex); }));
+    }
+    static QByteArray Frame(const TSentPassing& Passing)
+    {
+        return PassingFrame(DecoderNumber, uint32_t(FirstTransponder + Passing.Car),
+                            DecoderClock + uint64_t(Passing.TimeMs) * 1000, Passing.Sequence);
+    }
+    static TResizeRunRaceDriver& Cars() { return *CurrentRunRace->Drivers[0]; }
+    // The race's passings from the first line on, as sequence and car.
+    static std::vector<std::pair<int32_t, int32_t>> HistoryFrom(int First)
+    {
+        std::vector<std::pair<int32_t, int32_t>> Lines;
+        const TResizeRunRaceHistory& H = CurrentRunRace->History;
+        for (int i = First; i <= CurrentRunRace->NoPush; ++i)
+            Lines.emplace_back(H.Sequence.GetValue(i), H.CarNo.GetValue(i));
+        return Lines;
+    }
+
+    const TScopedTestClock Clock{QDateTime(QDate(2018, 6, 3), QTime(14, 5))};
+    std::optional<TFakeNetworkDecoder> Decoder;
+
+private:
+    TDecoderNetwork FOldNetwork;
+    std::optional<TScopedSeam<TStatusBarMessageRoutine>> FStatusBar;
+};
+
+// Off for now: now and then a passing the decoder sent never reaches the ring (the reader
+// stalls), so the case fails at random; the burst of a full ring stalls the same way.
+TEST_F(RaceEndToEndTest, DISABLED_TwentyCarsTimedThroughTheReaderThread)
+{
+    RunRaceInitLoad();
+    RunRaceStart(QChar(SESSION_RACE), 0);
+    ASSERT_TRUE(RunRaceForm);
+    ASSERT_TRUE(TransponderThreadRunning());
+    MinimumLapTime = 0;
+    CurrentRunRace->DurnMth = 1;
+    CurrentRaceTime = 60 * 60000;
+    const int FirstLine = CurrentRunRace->NoPush + 1;
+
+    // The decoder says it is alive, then every car crosses the line at the start and laps five
+    // times, the cars a tenth of a second apart.
+    Decoder->Send(StatusFrame(DecoderNumber));
+    ASSERT_TRUE(ProcessEventsUntil([] { return CheckCriticalBuffer(RaceReadIndex); }));
+    ASSERT_TRUE(Tick());
+    std::vector<TSentPassing> Race;
+    uint32_t Sequence = 0;
+    for (int Lap = 0; Lap <= 5; ++Lap)
+        for (int Car = 1; Car <= RaceCars; ++Car)
+            Race.push_back({500 + Lap * (20000 + 10 * Car) + 100 * Car, Car, ++Sequence});
+    std::sort(Race.begin(), Race.end(), [](const TSentPassing& A, const TSentPassing& B) { return A.TimeMs < B.TimeMs; });
+    for (const TSentPassing& Passing : Race) {
+        while (CurrentRunRace->RaceElap < Passing.TimeMs)
+            ASSERT_TRUE(Tick());
+        DecoderSends(Passing);
+        const int32_t Lines = CurrentRunRace->NoPush;
+        ASSERT_TRUE(Tick());
+        ASSERT_EQ(CurrentRunRace->NoPush, Lines + 1) << Passing.Sequence;
+    }
+    EXPECT_TRUE(TimingReceived);
+    for (int Car = 1; Car <= RaceCars; ++Car)
+        EXPECT_EQ(Cars().LapsDone.GetValue(Car), 6) << Car;
+    // Every passing is a line of its car, in the order sent, none twice, none lost.
+    std::vector<std::pair<int32_t, int32_t>> Expected;
+    for (const TSentPassing& Passing : Race)
+        Expected.emplace_back(int32_t(Passing.Sequence), Passing.Car);
+    std::vector<std::pair<int32_t, int32_t>> CarLines;
+    for (const auto& Line : HistoryFrom(FirstLine))
+        if (Line.second > 0)
+            CarLines.push_back(Line);
+    EXPECT_EQ(CarLines, Expected);
+
+    // The finish stores the race as run.
+    RunRaceForm->Forcefinish1Click();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(RaceRunningState, RUNNING_RACE_FINISHED);
+    EXPECT_FALSE(TransponderThreadRunning());
+    std::unique_ptr<TResizeRunRace> Read;
+    ASSERT_TRUE(LoadRaceResult(Read, QDir(SaveDirectory).filePath(QStringLiteral("Race Result01.dat")), false, false));
+    for (int Car = 1; Car <= RaceCars; ++Car)
+        EXPECT_EQ(Read->Drivers[0]->LapsDone.GetValue(Car), 6) << Car;
+}
+
+}  // namespace

@@ -1,0 +1,751 @@
+#include "race/RaceTick.h"
+
+#include "kit/tvBoundaryRecorder.h"
+#include "kit/tvClock.h"
+#include "kit/tvDialogs.h"
+#include "kit/tvSpeech.h"
+#include "kit/tvStringGrid.h"
+#include "output/PrintJob.h"
+#include "output/PrintSettings.h"
+#include "decoder/PassingBuffer.h"
+#include "model/GlobalData.h"
+#include "model/Preferences.h"
+#include "model/RunRaceTables.h"
+#include "model/ShellServices.h"
+#include "platform/SpeechEngineRecording.h"
+#include "platform/WindowMessages.h"
+#include "progression/RaceResultFile.h"
+#include "race/CloseRace.h"
+#include "race/Countdown.h"
+#include "race/FinishRules.h"
+#include "race/RacePage.h"
+#include "race/RaceStart.h"
+#include "race/RaceState.h"
+#include "race/RunRaceForm.h"
+#include "support/TestSupport.h"
+
+#include "RaceScreenTest.h"
+#include "RunRaceFormTestAccess.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QApplication>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSemaphore>
+#include <QTimer>
+
+#include "kit/tvCustomDialogForm.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace {
+
+// Stands for the main window: counts the numbered messages it receives.
+class TMessageCounter : public QObject {
+public:
+    std::vector<TMessageNumber> Messages;
+    int Count(TMessageNumber Msg) const { return int(std::count(Messages.begin(), Messages.end(), Msg)); }
+
+protected:
+    bool event(QEvent* Event) override
+    {
+        if (Event->type() != TWindowMessageEvent::MessageEventType())
+            return QObject::event(Event);
+        Messages.push_back(static_cast<TWindowMessageEvent*>(Event)->Msg());
+        return true;
+    }
+};
+
+// A keyboard race of six cars on an offscreen race screen; the clock stands still and each tick
+// moves it on; results go to a meeting folder in the temporary area.
+class RaceTickTest : public TRaceScreenTest {
+protected:
+    static constexpr int TickStepMs = 50;
+
+    void SetUp() override
+    {
+        TRaceScreenTest::SetUp();
+        EnterSixDrivers();
+        SaveDirectory = Path(QStringLiteral("meeting"));
+        QDir().mkpath(SaveDirectory);
+        FSpeech = RestartSoundWithRecordingEngine();
+        FStatusBar.emplace(StatusBarMessageRoutine, [](const QString&, const QString&) {});
+        FMainWindow.emplace(MainWindowTarget, QPointer<QObject>(&MainWindow));
+        Dialogs.SetDefaultAnswer(TDialogAnswer::Yes());
+        FOldLocalNetworkFolder = HTMLviaLANFolder;
+        HTMLviaLANFolder = Path(QStringLiteral("lan"));
+        QDir().mkpath(HTMLviaLANFolder);
+    }
+    void TearDown() override
+    {
+        HTMLviaLANFolder = FOldLocalNetworkFolder;
+        FMainWindow.reset();
+        FStatusBar.reset();
+        SoundFree();
+        HTMLviaLANRaceFileName.clear();
+        TRaceScreenTest::TearDown();
+    }
+
+    // Starts the race: timed (Minutes) or of Laps laps.
+    void Start(int Minutes, int Laps = 0)
+    {
+        RunRaceInitLoad();
+        RunRaceStart(QChar(SESSION_RACE), 0);
+        ASSERT_TRUE(RunRaceForm);
+        MinimumLapTime = 0;
+        if (Laps > 0) {
+            CurrentRunRace->DurnMth = 0;
+            CurrentRaceTime = Laps;
+            RaceRun.LeadingLaps = 0;
+        } else {
+            CurrentRunRace->DurnMth = 1;
+            CurrentRaceTime = Minutes * 60000;
+        }
+        // The screen's timer runs, but only while a wait of the race runs the events; the test
+        // calls the tick itself on the moved clock.
+        Recorded.Clear();
+    }
+    // Moves the clock on and runs one tick.
+    void Tick(int64_t Ms)
+    {
+        AdvanceClockForTest(Ms);
+        if (RunRaceForm)
+            RunRaceForm->RunRaceTimerTimer();
+    }
+    void Key(int Car)
+    {
+        if (RunRaceForm && RacePreferences != nullptr)
+            RunRaceForm->RunRaceStringGridKeyPress(RacePreferences->CarKey.GetValue(Car));
+    }
+    TResizeRunRaceDriver& Cars() const { return *CurrentRunRace->Drivers[0]; }
+    QString LowerNote(int Car) const
+    {
+        const int Row = 2 * std::abs(Cars().RacePosition.GetValue(Car));
+        return TRunRaceFormTestAccess(RunRaceForm.data()).RunRaceStringGrid()->Cells(4, Row);
+    }
+    // What both voices were asked to say.
+    QStringList Spoken() const
+    {
+        return FSpeech->SpokenTexts(SPEECH_MAIN_VOICE) + FSpeech->SpokenTexts(SPEECH_PRIORITY_VOICE);
+    }
+    QStringList ResultFiles(const QString& Pattern) const
+    {
+        return QDir(SaveDirectory).entryList({Pattern}, QDir::Files, QDir::Name);
+    }
+
+    const TScopedTestClock Clock{QDateTime(QDate(2018, 6, 3), QTime(14, 5))};
+    TRecordedCalls Recorded;
+    TMessageCounter MainWindow;
+
+private:
+    QString FOldLocalNetworkFolder;
+    TRecordingSpeechEngine* FSpeech = nullptr;
+    std::optional<TScopedSeam<TStatusBarMessageRoutine>> FStatusBar;
+    std::optional<TScopedSeam<QPointer<QObject>>> FMainWindow;
+};
+
+TEST_F(RaceTickTest, ALapsRaceEndsOnTheLeadersLastLapAndTheOthersGetTheLastLapLimit)
+{
+    LivePreferences->MaximumLastLap = 60;
+    LivePreferences->ForceFinishInterval = 0;
+    LivePreferences->SaveRaceInterval = 0;
+    Start(0, 10);
+    Tick(1000);
+    // Cars 1 to 4 lap every 20 s, car 1 first; car 5 stops after five laps; car 6 never runs.
+    for (int Lap = 0; Lap <= 10; ++Lap) {
+        for (int Car = 1; Car <= 5; ++Car) {
+            Tick(1000);
+            if (Car < 5 || Lap <= 5)
+                Key(Car);
+        }
+        Tick(15000);
+    }
+    ASSERT_TRUE(RunRaceForm);
+    EXPECT_EQ(Cars().LapsDone.GetValue(1), 10);
+    EXPECT_EQ(Cars().Finished.GetValue(1), QLatin1Char('O'));
+    EXPECT_TRUE(RaceRun.RaceFinishing);
+    const int64_t FinishedAt = RaceRun.FinishReachedAt;
+    EXPECT_EQ(Cars().Finished.GetValue(6), QLatin1Char('N'));
+    EXPECT_EQ(LowerNote(6), NoLapsCancelledText);
+    // The others finished their tenth lap; car 5 is still out.
+    for (int Car = 2; Car <= 4; ++Car)
+        EXPECT_EQ(Cars().Finished.GetValue(Car), QLatin1Char('O')) << Car;
+    EXPECT_EQ(Cars().Finished.GetValue(5), QLatin1Char(' '));
+    EXPECT_EQ(RaceRunningState, RUNNING_RACE);
+
+    // Sixty seconds after the finish the race is over and closes.
+    while (RunRaceForm && CurrentRunRace->RaceElap < FinishedAt + 59000)
+        Tick(1000);
+    ASSERT_EQ(RaceRunningState, RUNNING_RACE);
+    Tick(2000);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(RaceRunningState, RUNNING_RACE_FINISHED);
+    EXPECT_EQ(RaceCloseReason, CLOSE_RACE_OVER);
+    EXPECT_EQ(RaceTimerStopState, RACE_TIMER_STOPPED);
+    EXPECT_EQ(MainWindow.Count(WM_DISPLAY_RACE_RESULTS), 1);
+    EXPECT_EQ(CountdownStatus, COUNTDOWN_ACTIVE);
+    EXPECT_EQ(RacePreferences, nullptr);
+
+    // The result file reads back with the laps and times run.
+    EXPECT_EQ(ResultFiles(QStringLiteral("*.dat")), QStringList({QStringLiteral("Race Result01.dat")}));
+    std::unique_ptr<TResizeRunRace> Read;
+    ASSERT_TRUE(LoadRaceResult(Read, QDir(SaveDirectory).filePath(QStringLiteral("Race Result01.dat")), false, false));
+    const TResizeRunRaceDriver& R = *Read->Drivers[0];
+    for (int Car = 1; Car <= 6; ++Car)
+        EXPECT_EQ(R.LapsDone.GetValue(Car), Cars().LapsDone.GetValue(Car)) << Car;
+    // The first crossing of the line counts as lap 1 here: car 5 crossed six times.
+    EXPECT_EQ(R.LapsDone.GetValue(5), 6);
+    EXPECT_EQ(R.LapsDone.GetValue(6), 0);
+    EXPECT_EQ(R.FinalTime.GetValue(1), Cars().FinalTime.GetValue(1));
+    EXPECT_EQ(R.RaceTimes.GetValue(1, 10), Cars().RaceTimes.GetValue(1, 10));
+}
+
+TEST_F(RaceTickTest, InterimCopiesAreSavedEveryIntervalUntilTheFinish)
+{
+    LivePreferences->SaveRaceInterval = 15;
+    LivePreferences->MaximumLastLap = 0;
+    LivePreferences->ForceFinishInterval = 0;
+    Start(40);
+    Tick(1000);
+    Key(1);
+    int InterimSaves = 0;
+    int LapsAt30 = -1;
+    int32_t NextSave = RaceRun.NextInterimSaveAt;
+    for (int Second = 0; Second < 45 * 60 && RunRaceForm; Second += 10) {
+        Tick(10000);
+        if (RaceRun.NextInterimSaveAt != NextSave) {
+            ++InterimSaves;
+            NextSave = RaceRun.NextInterimSaveAt;
+            LapsAt30 = Cars().LapsDone.GetValue(1);
+        }
+        if (Second % 60 == 0) {
+            for (int Car = 1; Car <= 6; ++Car)
+                Key(Car);
+        }
+        if (CurrentRunRace->RaceElap > 40 * 60000 + 1000)
+            break;
+    }
+    // The interim copy was last written at 30 minutes, not at 45 (after the finish).
+    const QStringList Interim = ResultFiles(QStringLiteral("*") + InterimResultExt);
+    ASSERT_EQ(Interim, QStringList({QStringLiteral("Race Result01") + InterimResultExt}));
+    EXPECT_EQ(InterimSaves, 2);
+    std::unique_ptr<TResizeRunRace> Copy;
+    LoadRaceResult(Copy, QDir(SaveDirectory).filePath(Interim.first()), false, false);
+    EXPECT_EQ(Copy->Drivers[0]->LapsDone.GetValue(1), LapsAt30);
+    // Every car has finished: the race closed and its file took the first free number.
+    Tick(1000);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(RaceRunningState, RUNNING_RACE_FINISHED);
+    const QStringList Saved = ResultFiles(QStringLiteral("*.dat"));
+    ASSERT_EQ(Saved.size(), 1);
+    EXPECT_EQ(QFileInfo(DelayedPrintResultFile).fileName(), Saved.first());
+}
+
+TEST_F(RaceTickTest, StopAsksClosesWithoutAFileAndSaysTheRaceIsCancelled)
+{
+    Start(5);
+    Tick(1000);
+    Key(1);
+    Tick(20000);
+    Key(1);
+    Dialogs.Answer(TDialogAnswer::Yes(), QStringLiteral("Stop this race and prepare for Restart?"));
+    RunRaceForm->CancelAndRestart2Click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(RaceRunningState, RUNNING_NOTHING);
+    EXPECT_EQ(RaceCloseReason, CLOSE_CANCELLED);
+    EXPECT_TRUE(ResultFiles(QStringLiteral("*")).isEmpty());
+    EXPECT_EQ(MainWindow.Count(WM_DISPLAY_RACE_RESULTS), 0);
+    EXPECT_TRUE(Spoken().join(QLatin1Char('|')).contains(QStringLiteral("Race cancelled, drivers please stop")))
+        << Spoken().join(QLatin1Char('|')).toStdString();
+
+    // Declined, nothing happens.
+    ResetRaceState();
+    delete RunRaceForm.data();
+    Start(5);
+    Dialogs.Answer(TDialogAnswer::No(), QStringLiteral("Stop this race and prepare for Restart?"));
+    RunRaceForm->CancelAndRestart2Click();
+    EXPECT_EQ(RaceRunningState, RUNNING_RACE);
+}
+
+TEST_F(RaceTickTest, ACarThatStoppedIsGivenTheLastLapLimitAsManualTime)
+{
+    LivePreferences->AdjustDNFDrivers = QLatin1Char('M');
+    LivePreferences->MaximumLastLap = 30;
+    LivePreferences->ForceFinishInterval = 0;
+    Start(5);
+    Tick(0);
+    for (int Car = 1; Car <= 6; ++Car)
+        Key(Car);
+    // Car 2 stops at 4:40; the others run on past the five minutes.
+    while (CurrentRunRace->RaceElap < 280000) {
+        Tick(20000);
+        for (int Car = 1; Car <= 6; ++Car)
+            Key(Car);
+    }
+    ASSERT_EQ(Cars().FinalTime.GetValue(2), 280000);
+    Tick(25000);
+    for (int Car = 1; Car <= 6; ++Car)
+        if (Car != 2)
+            Key(Car);
+    RunRaceForm->Forcefinish1Click();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(RaceRunningState, RUNNING_RACE_FINISHED);
+    EXPECT_EQ(Cars().FinalTime.GetValue(2), 330000);
+    EXPECT_DOUBLE_EQ(Cars().ManualTimes.GetValue(2), 50.0);
+    std::unique_ptr<TResizeRunRace> Read;
+    ASSERT_TRUE(LoadRaceResult(Read, DelayedPrintResultFile, false, false));
+    EXPECT_DOUBLE_EQ(Read->Drivers[0]->ManualTimes.GetValue(2), 50.0);
+}
+
+TEST_F(RaceTickTest, ManualLapsAreStoredAndListed)
+{
+    Start(5);
+    Tick(1000);
+    Key(3);
+    Tick(20000);
+    Key(3);
+    const int Run = Cars().LapsDone.GetValue(3);
+    Cars().ManualLaps.SetValue(3, 2);
+    Dialogs.Answer(TDialogAnswer::Yes(), QStringLiteral("Finish this race now and save results?"));
+    RunRaceForm->Forcefinish1Click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Cars().LapsDone.GetValue(3), Run + 2);
+    EXPECT_TRUE(Dialogs.Texts().join(QLatin1Char('|')).contains(ManualAdjustmentsText + QStringLiteral("3 ")));
+}
+
+TEST_F(RaceTickTest, RemainingTimeCallsRoundLateSecondsUpToTheMinute)
+{
+    struct TCase {
+        int Seconds, Minutes, Rest;
+    } Cases[] = {{177, 3, 0}, {175, 2, 55}, {60, 1, 0}, {59, 1, 0}, {5, 0, 5}, {0, 0, 0}};
+    for (const TCase& Case : Cases) {
+        int Minutes = -1;
+        int Rest = -1;
+        SplitRemainingCall(Case.Seconds, Minutes, Rest);
+        EXPECT_EQ(Minutes, Case.Minutes) << Case.Seconds;
+        EXPECT_EQ(Rest, Case.Rest) << Case.Seconds;
+    }
+}
+
+TEST_F(RaceTickTest, TheStopHandshakeEndsWithTheTickStoppedWhicheverTickSeesIt)
+{
+    Start(5);
+    Tick(1000);
+    RaceTimerStopState = RACE_TIMER_STOP_REQUESTED;
+    Tick(50);
+    EXPECT_EQ(RaceTimerStopState, RACE_TIMER_STOPPED);
+    const int64_t Elapsed = CurrentRunRace->RaceElap;
+    Tick(50);
+    // A stopped tick does nothing more.
+    EXPECT_EQ(CurrentRunRace->RaceElap, Elapsed);
+}
+
+// A page thread that ignores the stop until the test lets it go; it tells when it is destroyed.
+class TStubbornPageThread : public TRacePageThread {
+public:
+    explicit TStubbornPageThread(std::atomic<bool>& Destroyed) : FDestroyed(Destroyed) {}
+    ~TStubbornPageThread() override { FDestroyed = true; }
+    QSemaphore Release;
+
+protected:
+    void run() override { Release.acquire(); }
+
+private:
+    std::atomic<bool>& FDestroyed;
+};
+
+TEST_F(RaceTickTest, ATickThatNeverAnswersAndAPageThreadThatWillNotStopDoNotBlockTheClose)
+{
+    LivePreferences->HTMLviaLANUse = true;
+    LivePreferences->HTMLCurrentRace = QLatin1Char('A');
+    Start(5);
+    Tick(1000);
+    // No tick answers the close.
+    RunRaceForm->StartRaceTimer(RaceScreenInterval, false);
+    std::atomic<bool> Destroyed{false};
+    auto* Thread = new TStubbornPageThread(Destroyed);
+    HTMLviaLANRaceThread = Thread;
+    Thread->start();
+    int Turns = 0;
+    const TScopedSeam<TRaceCloseWaitRoutine> Wait(RaceCloseWait, [&Turns](int) {
+        ++Turns;
+        QCoreApplication::processEvents();
+    });
+    Dialogs.Answer(TDialogAnswer::Yes(), TimedOutClosingText);
+    CheckCloseRace(CLOSE_FORCE_FINISH);
+    EXPECT_GE(Turns, 2 * CloseWaitTurns);
+    EXPECT_EQ(RaceRunningState, RUNNING_RACE_FINISHED);
+    EXPECT_TRUE(Dialogs.Texts().contains(TimedOutClosingText));
+    EXPECT_EQ(HTMLviaLANRaceThread, nullptr);
+    // The thread still runs and is still there; once its run ends it goes.
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(Destroyed);
+    Thread->Release.release();
+    // A generous limit against a hang, not a measure of speed.
+    for (int i = 0; i < 500 && !Destroyed; ++i) {
+        QEventLoop Loop;
+        QTimer::singleShot(10, &Loop, &QEventLoop::quit);
+        Loop.exec();
+    }
+    EXPECT_TRUE(Destroyed);
+}
+
+// Types Text into the password prompt once it shows and ends it with OK or Cancel.
+void AnswerPasswordPrompt(const QString& Text, bool Ok)
+{
+    auto Try = std::make_shared<std::function<void()>>();
+    *Try = [Text, Ok, Try] {
+        for (QWidget* Window : QApplication::topLevelWidgets()) {
+            auto* Dialog = qobject_cast<TCustomDialogForm*>(Window);
+            if (Dialog == nullptr || !Dialog->isVisible() || Dialog->windowTitle() != QStringLiteral("Password"))
+                continue;
+            if (auto* Edit = Dialog->findChild<QLineEdit*>())
+                Edit->setText(Text);
+            Dialog->SetModalResult(Ok ? mrOk : mrCancel);
+            return;
+        }
+        QTimer::singleShot(10, *Try);
+    };
+    QTimer::singleShot(0, *Try);
+}
+
+TEST_F(RaceTickTest, APasswordLockedPracticeStopsOnlyForTheRightPassword)
+{
+    LivePreferences->SetExitPracticePassword(QStringLiteral("pit lane"));
+    struct TCase {
+        const char* Typed;
+        bool Ok;
+        bool Stops;
+        bool Nope;
+    } Cases[] = {{"wrong", true, false, true}, {"pit lane", false, false, false}, {"pit lane", true, true, false}};
+    for (const TCase& Case : Cases) {
+        RunRaceInitLoad();
+        RunRaceStart(QChar(SESSION_OPEN_PRACTICE), 0);
+        ASSERT_TRUE(RunRaceForm);
+        const int NopesBefore = int(Dialogs.Texts().count(WrongPasswordText));
+        AnswerPasswordPrompt(QString::fromUtf8(Case.Typed), Case.Ok);
+        CheckCancelRace(false);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(RaceRunningState == RUNNING_NOTHING, Case.Stops) << Case.Typed << Case.Ok;
+        EXPECT_EQ(int(Dialogs.Texts().count(WrongPasswordText)) - NopesBefore, Case.Nope ? 1 : 0) << Case.Typed;
+        delete RunRaceForm.data();
+        RaceRunningState = RUNNING_NOTHING;
+        ResetRaceState();
+    }
+}
+
+// A Super Pole race of three cars: one-minute warm-ups, two-lap qualifiers, no wait between.
+class SuperPoleTest : public RaceTickTest {
+protected:
+    void SetUp() override
+    {
+        RaceTickTest::SetUp();
+        RaceData->SuperPole.SetValue(1, true);
+        RaceData->InEachGroupAfterSorting.SetValue(1, 5, 3);
+        LivePreferences->MaximumCarsInRace = 3;
+        LivePreferences->SuperPoleGroupWarmup = 1;
+        LivePreferences->SuperPoleIndividualWarmup = 1;
+        LivePreferences->SuperPoleDuration = 2;
+        LivePreferences->MaximumLastLap = 1;
+        LivePreferences->ForceFinishInterval = 0;
+        LivePreferences->SaveRaceInterval = 0;
+        LivePreferences->SuperPoleGap = 0;
+    }
+    void StartSuperPole()
+    {
+        RunRaceInitLoad();
+        RunRaceStart(QChar(SESSION_RACE), 0);
+        ASSERT_TRUE(RunRaceForm);
+        ASSERT_TRUE(CurrentRunRace->SuperPole);
+        MinimumLapTime = 0;
+    }
+};
+
+TEST_F(SuperPoleTest, AGeneralWarmupThenEachCarsWarmupAndQualifierFromTheLastCar)
+{
+    StartSuperPole();
+    QList<QPair<int, int>> Sessions;
+    QStringList Labels;
+    for (int Turn = 0; Turn < 2000 && RaceRunningState == RUNNING_RACE; ++Turn) {
+        const QPair<int, int> Now(RaceRun.SuperPoleStage, RaceRun.SuperPoleCar);
+        if (Sessions.isEmpty() || Sessions.last() != Now) {
+            Sessions.append(Now);
+            Labels.append(RunRaceForm->RaceDetails());
+        }
+        if (RaceRun.SuperPoleStage == SUPER_POLE_QUALIFIER)
+            Key(RaceRun.SuperPoleCar);
+        Tick(5000);
+    }
+    QCoreApplication::processEvents();
+    const QList<QPair<int, int>> Expected = {{1, 0}, {2, 3}, {3, 3}, {2, 2}, {3, 2}, {2, 1}, {3, 1}};
+    EXPECT_EQ(Sessions, Expected);
+    ASSERT_GE(Labels.size(), 3);
+    EXPECT_EQ(Labels[1], QStringLiteral("Buggy Warmup Eve Ford"));
+    EXPECT_EQ(Labels[2], QStringLiteral("Buggy Qual Eve Ford"));
+    EXPECT_EQ(RaceRunningState, RUNNING_RACE_FINISHED);
+    EXPECT_EQ(RaceCloseReason, CLOSE_RACE_OVER);
+}
+
+TEST_F(SuperPoleTest, ThePromptCountsPausesResumesAndStartsAtOnce)
+{
+    LivePreferences->SuperPoleGap = 2;
+    StartSuperPole();
+    RaceRun.SuperPoleStage = SUPER_POLE_INDIVIDUAL_WARMUP;
+    RaceRun.SuperPoleCar = 2;
+    QList<int> Bars;
+    QStringList PauseTexts;
+    int Step = 0;
+    int Waits = 0;
+    auto Script = std::make_shared<std::function<void()>>();
+    // Each step after the first reads what the prompt's own loop has drawn: it waits (a bounded
+    // number of turns) until the loop has caught up with the clock moved by the step before.
+    *Script = [&, Script] {
+        TCustomDialogForm* Prompt = SuperPolePromptDialog();
+        const auto Again = [&] {
+            QTimer::singleShot(5, *Script);
+        };
+        if (Prompt == nullptr) {
+            Again();
+            return;
+        }
+        const auto Until = [&](bool Done) {
+            if (Done || ++Waits > 400)
+                return true;
+            Again();
+            return false;
+        };
+        switch (Step) {
+        case 0:
+            EXPECT_EQ(Prompt->windowTitle(), QStringLiteral("Waiting to start Super Pole..."));
+            AdvanceClockForTest(750);
+            break;
+        case 1:
+            if (!Until(Prompt->ProgressBar->value() != 8))
+                return;
+            Bars.append(Prompt->ProgressBar->value());
+            RunRaceForm->RunRaceSuperPolePauseClick();
+            break;
+        case 2:
+            if (!Until(Prompt->CancelButton->text() == QLatin1String("Start Counter")))
+                return;
+            PauseTexts.append(Prompt->CancelButton->text());
+            AdvanceClockForTest(1000);
+            break;
+        case 3:
+            // Paused: the loop catches up with the moved clock without counting. A turn of the
+            // loop puts the button's caption back, so a changed caption shows one has run.
+            if (Waits == 0)
+                Prompt->CancelButton->setText(QStringLiteral("-"));
+            if (!Until(Prompt->CancelButton->text() == QLatin1String("Start Counter")))
+                return;
+            Bars.append(Prompt->ProgressBar->value());
+            RunRaceForm->RunRaceSuperPolePauseClick();
+            break;
+        case 4:
+            if (!Until(Prompt->CancelButton->text() == QLatin1String("Pause Counter")))
+                return;
+            PauseTexts.append(Prompt->CancelButton->text());
+            AdvanceClockForTest(250);
+            break;
+        case 5:
+            if (!Until(Prompt->ProgressBar->value() != 5))
+                return;
+            Bars.append(Prompt->ProgressBar->value());
+            RunRaceForm->RunRaceSuperPoleStartClick();
+            return;
+        }
+        ++Step;
+        Waits = 0;
+        QTimer::singleShot(60, *Script);
+    };
+    QTimer::singleShot(0, *Script);
+    SuperPoleSessionPrompt();
+    EXPECT_EQ(SuperPolePromptDialog(), nullptr);
+    EXPECT_EQ(Bars, QList<int>({5, 5, 4}));
+    EXPECT_EQ(PauseTexts, QStringList({QStringLiteral("Start Counter"), QStringLiteral("Pause Counter")}));
+    EXPECT_EQ(RaceRun.SuperPolePromptState, SUPER_POLE_PROMPT_START_NOW);
+}
+
+// A decoder that re-sends a whole ring of passings at once (as after a reconnect): the tick
+// takes one a tick, and every one becomes a passing of the race, in order, none twice.
+TEST_F(RaceTickTest, AFullRingOfPassingsIsTakenOneATickInOrder)
+{
+    constexpr int32_t FirstTransponder = 5000001;
+    LivePreferences->MaximumLastLap = 0;
+    LivePreferences->ForceFinishInterval = 0;
+    LivePreferences->SaveRaceInterval = 0;
+    Start(24 * 60);
+    RacePreferences->RaceInputMethod = QLatin1Char('N');
+    for (int Car = 1; Car <= 6; ++Car) {
+        Cars().AMBrc.SetValue(Car, FirstTransponder + Car);
+        Cars().CarWithDriver.SetValue(Car, QLatin1Char('T'));
+    }
+    RaceClockStarted = true;
+    RaceReadIndex = CriticalBufferWriteCount();
+    const int32_t Before = CurrentRunRace->NoPush;
+    for (int i = 1; i <= CRITICAL_BUFFER_SIZE; ++i) {
+        TCriticalDataType Passing;
+        Passing.Data = FirstTransponder + 1 + i % 6;
+        Passing.Time = 1000 + i * 100;
+        Passing.Hits = 3;
+        Passing.Sequence = i;
+        AddToCriticalBuffer(Passing);
+    }
+    for (int i = 0; i < CRITICAL_BUFFER_SIZE; ++i)
+        Tick(TickStepMs);
+    // Nothing is left, and a further tick takes nothing.
+    EXPECT_FALSE(CheckCriticalBuffer(RaceReadIndex));
+    Tick(TickStepMs);
+    ASSERT_EQ(CurrentRunRace->NoPush - Before, CRITICAL_BUFFER_SIZE);
+    int InOrder = 0;
+    for (int i = 1; i <= CRITICAL_BUFFER_SIZE; ++i)
+        if (CurrentRunRace->History.Sequence.GetValue(Before + i) == i)
+            ++InOrder;
+    EXPECT_EQ(InOrder, CRITICAL_BUFFER_SIZE);
+}
+
+// The page is handed over only when it is due and the thread has written the one before; the
+// index page is rewritten once, when the page file first exists.
+TEST_F(RaceTickTest, TheTickHandsTheIdlePageThreadTheScreenWhenThePageIsDue)
+{
+    LivePreferences->HTMLviaLANUse = true;
+    LivePreferences->HTMLCurrentRace = QLatin1Char('A');
+    LivePreferences->HTMLviaLANRaceResend = 2000;
+    MeetingDescription = QStringLiteral("Summer Club Meeting");
+    HTMLviaLANRaceFileName = Path(QStringLiteral("Print Current Race.html"));
+    Start(5);
+    auto* Thread = new TRacePageThread;
+    HTMLviaLANRaceThread = Thread;
+    Tick(0);
+    Key(1);
+    Key(2);
+    Tick(1000);
+    EXPECT_FALSE(Thread->PageRequested);
+
+    Tick(1500);
+    ASSERT_TRUE(Thread->PageRequested);
+    EXPECT_EQ(RaceRun.HTMLviaLANNextSendAt, 4000);
+    const TtvStringGrid& Grid = *TRunRaceFormTestAccess(RunRaceForm.data()).RunRaceStringGrid();
+    const THTMLRacePassedData& Page = HTMLviaLANRaceData;
+    EXPECT_EQ(Page.RaceHeading1, QStringLiteral("Summer Club Meeting"));
+    EXPECT_EQ(Page.RaceHeading2, RunRaceForm->RaceDetailsText());
+    // Keyed laps: the car number heading has no second line, so the transponder's is empty.
+    ASSERT_EQ(Page.HeaderRow.size(), RacePageColumns);
+    EXPECT_EQ(Page.HeaderRow.at(0), QStringLiteral("Pos'n"));
+    EXPECT_EQ(Page.HeaderRow.at(1), QString());
+    EXPECT_EQ(Page.HeaderRow.at(3), QStringLiteral("Name"));
+    EXPECT_EQ(Page.HeaderRow.at(4), QStringLiteral("Details"));
+    EXPECT_EQ(Page.HeaderRow.at(9), QStringLiteral("Gap to Leader"));
+    const int Shown = (Grid.RowCount() - 1) / 2;
+    ASSERT_EQ(Page.CellData.size(), Grid.ColCount());
+    ASSERT_EQ(Page.CellData.at(0).size(), Shown);
+    // Each page column from the upper or the lower row of the car.
+    const QList<std::pair<int, int>> Sources = {{0, 1}, {1, 2}, {2, 1}, {4, 1}, {4, 2}, {5, 1}, {6, 1}, {7, 2}, {7, 1}, {8, 2}};
+    for (int Car = 0; Car < Shown; ++Car)
+        for (int Column = 0; Column < RacePageColumns; ++Column)
+            EXPECT_EQ(Page.CellData.at(Column).at(Car),
+                      Grid.Cells(Sources[Column].first, 2 * Car + Sources[Column].second)) << Car << "," << Column;
+    EXPECT_EQ(Page.CellData.at(3).at(0), SixDrivers().at(0));
+    const QStringList Times = RunRaceForm->TimeLabelTexts();
+    EXPECT_EQ(QStringList({Page.RemainingLabel, Page.RemainingTime, Page.ElapsedLabel, Page.ElapsedTime}), Times);
+    const QString FirstElapsed = Page.ElapsedTime;
+    EXPECT_FALSE(FirstElapsed.trimmed().isEmpty());
+    EXPECT_EQ(Recorded.Count(QStringLiteral("WriteHTMLIndexFile")), 0);
+
+    // The thread is still writing: nothing is touched however late the page is.
+    Tick(3000);
+    EXPECT_EQ(Page.ElapsedTime, FirstElapsed);
+    EXPECT_EQ(RaceRun.HTMLviaLANNextSendAt, 4000);
+
+    // Written: the next one goes out, and the index page names the file now there.
+    WriteFileBytes(HTMLviaLANRaceFileName, "<HTML></HTML>");
+    Thread->PageRequested = false;
+    Tick(50);
+    EXPECT_TRUE(Thread->PageRequested);
+    EXPECT_EQ(Page.ElapsedTime, RunRaceForm->TimeLabelTexts().at(3));
+    EXPECT_NE(Page.ElapsedTime, FirstElapsed);
+    EXPECT_EQ(RaceRun.HTMLviaLANNextSendAt, 6000);
+    EXPECT_EQ(Recorded.Count(QStringLiteral("WriteHTMLIndexFile")), 1);
+    Thread->PageRequested = false;
+    Tick(2000);
+    EXPECT_TRUE(Thread->PageRequested);
+    EXPECT_EQ(Recorded.Count(QStringLiteral("WriteHTMLIndexFile")), 1);
+
+    // The close lets go of the thread.
+    RunRaceForm->Forcefinish1Click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(HTMLviaLANRaceThread, nullptr);
+}
+
+// After the race the page tells that none runs, with the grid of the race to come: the next
+// one after a finish, the same one after a stop, the end of the meeting after the last.
+TEST_F(RaceTickTest, TheCloseLeavesTheLocalNetworkPageSayingNoRaceRuns)
+{
+    struct TCase {
+        const char* Name;
+        bool Stop;
+        bool LastRace;
+        QStringList Grid;     // PrintGrid's race row and round; empty: the end of the meeting
+    };
+    const TCase Cases[] = {
+        {"finished", false, false, {"2", "1"}},
+        {"stopped", true, false, {"1", "1"}},
+        {"finished, the last race", false, true, {}},
+    };
+    LivePreferences->HTMLviaLANUse = true;
+    LivePreferences->HTMLCurrentRace = QLatin1Char('A');
+    HTMLviaLANRaceFileName = Path(QStringLiteral("Print Current Race.html"));
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        OverallRaces->RacePointer.SetValue(2, Case.LastRace ? 0 : 2);
+        RaceRunningState = RUNNING_NOTHING;
+        Start(5);
+        Tick(1000);
+        // The print job writes the page; here it stands as the job would leave it.
+        WriteFileBytes(HTMLviaLANRaceFileName, "<HTML>No race</HTML>");
+        QFile::remove(QDir(HTMLviaLANFolder).filePath(QStringLiteral("Print Current Race.html")));
+        Recorded.Clear();
+        if (Case.Stop)
+            RunRaceForm->CancelAndRestart2Click();
+        else
+            RunRaceForm->Forcefinish1Click();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(RaceRunningState, Case.Stop ? RUNNING_NOTHING : RUNNING_RACE_FINISHED);
+
+        ASSERT_EQ(Recorded.Arguments(QStringLiteral("PrintSystemCreate")),
+                  QList<QStringList>({{QStringLiteral("Current Race"), QStringLiteral("L"), Path(QStringLiteral("Print Current Race")),
+                                       BoundaryArgument(false)}}));
+        EXPECT_EQ(Recorded.Arguments(QStringLiteral("CheckHTMLviaLANOutput")), QList<QStringList>({{QStringLiteral("G")}}));
+        const QString End = QString::number(PrintLineEnd);
+        const QString Here = QString::number(PrintAtCurrentPosition);
+        QList<QStringList> Items = {{End, QStringLiteral("No race currently running"), "H", "0"}, {End, "", "H", "0"}, {Here, "", "D", "0"}};
+        Items.append(QStringList{Here, Case.Grid.isEmpty() ? QStringLiteral("End of Meeting.") : QStringLiteral("Grid Listing for the next race:"),
+                      "H", "0"});
+        EXPECT_EQ(Recorded.Arguments(QStringLiteral("Print")), Items);
+        if (Case.Grid.isEmpty())
+            EXPECT_EQ(Recorded.Count(QStringLiteral("PrintGrid")), 0);
+        else
+            EXPECT_EQ(Recorded.Arguments(QStringLiteral("PrintGrid")),
+                      QList<QStringList>({Case.Grid + QStringList{BoundaryArgument(true), BoundaryArgument(false)}}));
+        EXPECT_EQ(Recorded.Arguments(QStringLiteral("PrinterClose")), QList<QStringList>({{BoundaryArgument(true)}}));
+        // Then the page goes to the local-network folder.
+        EXPECT_TRUE(QFile::exists(QDir(HTMLviaLANFolder).filePath(QStringLiteral("Print Current Race.html"))));
+        // The results display and the countdown of a finished race play no part here.
+        RaceRunningState = RUNNING_NOTHING;
+    }
+}
+
+}  // namespace
