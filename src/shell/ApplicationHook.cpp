@@ -6,7 +6,13 @@
 #include "shell/GridNavigation.h"
 #include "shell/QuitProg.h"
 
+#include "model/InstallationFolders.h"
+#include "shell/MainMenuCommands.h"
+
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QToolBar>
 #include <QCursor>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -55,10 +61,17 @@ bool TApplicationMessageHook::eventFilter(QObject* Watched, QEvent* Event)
     QWidget* Active = QApplication::focusWidget();
     if (Active && Active != Target)
         return false;
+    // Without a focus the window takes the key; the hook looks at it there only.
+    if (!Active && !Target->isWindow())
+        return false;
     if (!Active)
         Active = Target;
     auto* Key = static_cast<QKeyEvent*>(Event);
     const int VirtualKey = VirtualKeyOf(Key->key());
+    if (VirtualKey == VK_F1 && Key->modifiers() == Qt::NoModifier) {
+        ApplicationOnHelp(HelpContextCommand);
+        return true;
+    }
 
     if (VirtualKey == VK_SHIFT && FBackDoorButton) {
         QWidget* Button = FBackDoorButton();
@@ -68,4 +81,34 @@ bool TApplicationMessageHook::eventFilter(QObject* Watched, QEvent* Event)
     if ((Key->modifiers() & Qt::ControlModifier) && VirtualKey != VK_CONTROL && VirtualKey != 0)
         CheckForMessages(QLatin1Char('K'), uint16_t(VirtualKey), 0);
     return GridNavigationKey(Active, VirtualKey);
+}
+
+int HelpContextOf(QWidget* Control, const QPoint& GlobalPos)
+{
+    if (Control == nullptr)
+        return 0;
+    if (auto* Bar = qobject_cast<QToolBar*>(Control)) {
+        if (QWidget* Button = Bar->childAt(Bar->mapFromGlobal(GlobalPos)))
+            Control = Button;
+    }
+    for (QWidget* W = Control; W != nullptr; W = W->parentWidget()) {
+        const int Context = W->property(HelpContextProperty).toInt();
+        if (Context != 0)
+            return Context;
+    }
+    return Control->property(HelpContextProperty).toInt();
+}
+
+int ApplicationOnHelp(int Command)
+{
+    const QString Manual = QDir(HelpFiles).filePath(ManualFileName);
+    if (HelpFiles.isEmpty() || !QFile::exists(Manual) ||
+        (Command != HelpContextCommand && Command != HelpContextPopupCommand))
+        return 0;
+    const QPoint Pointer = QCursor::pos();
+    QWidget* Control = QApplication::focusWidget();
+    if (Control == nullptr)
+        Control = QApplication::widgetAt(Pointer);
+    ShowHelpAnchor(Manual, QString::number(HelpContextOf(Control, Pointer)));
+    return 0;
 }

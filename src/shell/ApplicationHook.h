@@ -7,7 +7,24 @@
 #include <QPointer>
 #include <functional>
 
+class QPoint;
 class QWidget;
+
+// The property of a widget that names its place in the manual (an anchor number); 0 or missing:
+// none, and F1 looks at the parents.
+inline constexpr char HelpContextProperty[] = "HelpContext";
+
+// The help context F1 uses for Control: a tool bar gives the button under GlobalPos; from there
+// the first of the control and its parents with a context; the control's own (0) when none.
+int HelpContextOf(QWidget* Control, const QPoint& GlobalPos);
+
+// The application's help: for Command 1 (help by context) or 8 (context help of a pop-up) the
+// manual at the anchor of the control in use (the focus, else the control under the pointer);
+// nothing without the manual. Always 0.
+int ApplicationOnHelp(int Command);
+inline constexpr int HelpContextCommand = 1;
+inline constexpr int HelpContextPopupCommand = 8;
+inline const QString ManualFileName = QStringLiteral("Manual.html");
 
 class TApplicationMessageHook : public QObject {
     Q_OBJECT

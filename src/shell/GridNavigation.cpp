@@ -35,7 +35,11 @@ TGridWalkResult WalkGridCell(const TGridWalkShape& Shape, int Col, int Row, int 
     if ((DCol == 0 && DRow == 0) || !AnyDataColumnShown(Shape) || Shape.RowCount <= Shape.FixedRows)
         return Result;
     int C = Col, R = Row, Top = Shape.TopRow;
+    // A walk down a hidden column never lands; after every cell has been tried nothing moves.
+    int Tries = Shape.ColCount * Shape.RowCount + 1;
     do {
+        if (--Tries < 0)
+            return Result;
         C += DCol;
         R += DRow;
         if (C < Shape.FixedCols) {

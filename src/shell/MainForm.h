@@ -225,3 +225,13 @@ QString PreferenceSetEntryText(int SetNumber, const QString& Text);
 // set left only in the old format, "Default Preferences" for 0 when IncludeDefault; empty (the
 // set is left out) otherwise. The set is read for its description only, into its own record.
 QString PreferenceSetListText(int SetNumber, bool IncludeDefault);
+
+// One line of a plain preference-set list: the set's number, "01 Club settings", and whether it
+// is the set named as the start-up default.
+struct TPreferenceSetLine {
+    int SetNumber = 0;
+    QString Text;
+    bool StartupDefault = false;
+};
+// The sets that exist, in number order (without the current set when ExcludeCurrent).
+QList<TPreferenceSetLine> PreferenceSetLines(bool ExcludeCurrent, bool IncludeDefault);

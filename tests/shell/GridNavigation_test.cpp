@@ -53,6 +53,7 @@ TEST(GridWalk, MovesAsTheTableSays)
         {"enter past a hidden last column goes to the next row", false, {20, 20, 20, 20, 0}, 3, 2, 1, 0, 1, 3, true},
         {"every data column hidden: nothing moves", false, {20, 0, 0, 0, 0}, 2, 2, 1, 0, 2, 2, false},
         {"every column hidden: nothing moves", true, {0, 0, 0, 0, 0}, 2, 2, 0, 1, 2, 2, false},
+        {"down in a hidden column never lands: nothing moves", true, {20, 20, 0, 20, 20}, 2, 2, 0, 1, 2, 2, false},
         {"enter in the last cell without wrap stays in the last row", false, All, 4, 5, 1, 0, 1, 5, true},
         {"enter in the last cell with wrap goes to the first cell", true, All, 4, 5, 1, 0, 1, 1, true},
     };

@@ -46,14 +46,16 @@ protected:
         FreeGlobalData();
     }
 
-    // Types Text into the next time request and presses OK (Cancel when Text is empty).
-    static void AnswerTime(const QString& Text)
+    // Types Text (minutes) into the next time request and presses OK (Cancel when Text is
+    // empty); Proposed receives what the request offered.
+    void AnswerTime(const QString& Text)
     {
-        QTimer::singleShot(0, [Text] {
+        QTimer::singleShot(0, [this, Text] {
             auto* Dialog = qobject_cast<TCustomDialogForm*>(QApplication::activeModalWidget());
             ASSERT_NE(Dialog, nullptr);
             auto* Edit = Dialog->findChild<TtvEdit*>();
             ASSERT_NE(Edit, nullptr);
+            Proposed = Edit->text();
             if (Text.isEmpty()) {
                 QTest::mouseClick(Dialog->CancelButton, Qt::LeftButton);
                 return;
@@ -65,6 +67,7 @@ protected:
 
     const TScopedTestClock Clock{QDateTime(QDate(2026, 5, 2), QTime(10, 0))};
     TRecordingSpeechEngine* Engine = nullptr;
+    QString Proposed;
 };
 
 TEST_F(CountdownCommandsTest, SetIsRefusedWhileTheScheduleIsEnforced)
@@ -86,8 +89,9 @@ TEST_F(CountdownCommandsTest, SetProposesWhatRemainsAndCancelChangesNothing)
     AdvanceClockForTest(20000);
     AnswerTime(QString());
     ToolsTimerNewValueClick();
+    EXPECT_EQ(Proposed, QStringLiteral("1")) << "100 s remain: whole minutes";
     EXPECT_EQ(CountdownSetSeconds, 120);
-    AnswerTime(QStringLiteral("300"));
+    AnswerTime(QStringLiteral("5"));
     ToolsTimerNewValueClick();
     EXPECT_EQ(CountdownSetSeconds, 300);
     EXPECT_EQ(GetCountdownRemaining(), 300000);
@@ -123,9 +127,19 @@ TEST_F(CountdownCommandsTest, AdjustUpAddsToWhatRemains)
 {
     StartCountdown(60, false);
     AdvanceClockForTest(15000);
-    AnswerTime(QStringLiteral("30"));
+    AnswerTime(QStringLiteral("1"));
     ToolsTimerAdjustClick(true);
-    EXPECT_EQ(GetCountdownRemaining(), 75000);
+    EXPECT_EQ(Proposed, QStringLiteral("0"));
+    EXPECT_EQ(GetCountdownRemaining(), 105000);
+}
+
+TEST_F(CountdownCommandsTest, AdjustDownWithoutACountdownStartsOneSecond)
+{
+    ASSERT_EQ(GetCountdownRemaining(), NoCountdown);
+    AnswerTime(QStringLiteral("2"));
+    ToolsTimerAdjustClick(false);
+    EXPECT_EQ(CountdownStatus, COUNTDOWN_ACTIVE);
+    EXPECT_EQ(GetCountdownRemaining(), 1000);
 }
 
 TEST(AdjustedCountdown, NoCountdownCountsAsZeroAndNeverBelowOneSecond)
