@@ -17,6 +17,7 @@
 #include <vector>
 
 bool WarnMissingSequenceNumbers = true;
+bool WarnMissingFrequencyConversion = true;
 
 namespace {
 

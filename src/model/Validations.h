@@ -15,6 +15,9 @@ class TtvComboBox;
 // Gaps in a decoder's message numbering are reported while this is on; the main window's
 // warnings menu switches it, for this run of the program only.
 extern bool WarnMissingSequenceNumbers;
+// Frequencies missing from the conversion table are reported while this is on; switched the
+// same way.
+extern bool WarnMissingFrequencyConversion;
 
 // Kind 'G' checks the general settings of the live record: transponder numbers missing while
 // colours are enforced, points tables that change direction, blank other-class names (made

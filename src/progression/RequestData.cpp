@@ -91,3 +91,11 @@ bool RequestData(const QString& Prompt, const QString& Caption, QChar Kind, cons
     LogText(QStringLiteral("RequestData"), QStringLiteral("Result: ") + QString::number(Result));
     return Result == mrOk;
 }
+
+int32_t GetTime(const QString& Heading, int32_t Seconds)
+{
+    LogEnter(QStringLiteral("GetTime"));
+    int32_t Minutes = Seconds / 60;
+    RequestData(Heading + QStringLiteral(" (in minutes)"), QStringLiteral("Time"), QLatin1Char('L'), Minutes);
+    return Minutes > 0 ? Minutes * 60 : Minutes;
+}

@@ -4,6 +4,7 @@
 
 #include <QChar>
 #include <QString>
+#include <cstdint>
 
 class TtvBinding;
 
@@ -12,3 +13,7 @@ class TtvBinding;
 // it was OK, Value then takes the kind's cancel value. True when OK ended it; false at once for
 // a letter that is no kind.
 bool RequestData(const QString& Prompt, const QString& Caption, QChar Kind, const TtvBinding& Value);
+
+// Asks for a time in whole minutes under Heading, Seconds proposed (its minutes, the fraction
+// dropped); the answer in seconds, 0 for 0 and -1 when cancelled.
+int32_t GetTime(const QString& Heading, int32_t Seconds);

@@ -1,4 +1,5 @@
 #include "shell/BootProcess.h"
+#include "shell/StartupWizard.h"
 
 #include "kit/tvFTP.h"
 #include "shell/LogFileTools.h"
@@ -530,7 +531,10 @@ void BootProcess()
     if (!WasRestarted)
         TestMeetingSetUp = FirstRunActions();
     QFile::remove(BootFailedMarkerFile());
-    if (!TestMeetingSetUp) {
+    bool WizardOpenedSetup = false;
+    if (!WasRestarted && LivePreferences->UseStartupWizard && !TestMeetingSetUp)
+        StartupWizard(WizardOpenedSetup);
+    if (!TestMeetingSetUp && !WizardOpenedSetup) {
         MainForm->raise();
         MainForm->activateWindow();
     }

@@ -2,11 +2,91 @@
 
 #include "kit/tvBoundaryRecorder.h"
 #include "kit/tvLog.h"
+#include "model/BackupDataArea.h"
 #include "model/GlobalData.h"
+#include "model/Preferences.h"
+#include "model/RaceClassTable.h"
+#include "model/UserReports.h"
+#include "progression/ReminderMessages.h"
+#include "results/MeetingSummary.h"
+#include "setup/DriverDatabaseFile.h"
+#include "setup/DriverDatabaseOperations.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace {
+
+const QString LogName = QStringLiteral("ProcessEndOfMeeting");
+
+bool EnduroMeeting() { return RaceData != nullptr && RaceData->Method.GetValue(1) == QChar(RACE_METHOD_ENDURO); }
+
+bool AnyPointScoreSelected(const TPreferences& P)
+{
+    for (int I = 1; I <= P.SelectedDriverPScore.GetLength(); ++I) {
+        if (P.SelectedDriverPScore.GetValue(I))
+            return true;
+    }
+    return false;
+}
+
+QString CountsMarker() { return QDir(SaveDirectory).filePath(MeetingCountsRaisedFileName); }
+
+}  // namespace
+
+void PrintMeetingSummary() { RecordBoundaryCall(QStringLiteral("PrintMeetingSummary")); }
+void PrintPresentation() { RecordBoundaryCall(QStringLiteral("PrintPresentation")); }
+void DpsUpdateAll(QChar Mode) { RecordBoundaryCall(QStringLiteral("DpsUpdateAll"), Mode); }
+void PrintDriverPScoreAll() { RecordBoundaryCall(QStringLiteral("PrintDriverPScoreAll")); }
+void UpdateTrackRecords(QChar Kind, bool Quiet) { RecordBoundaryCall(QStringLiteral("UpdateTrackRecords"), Kind, Quiet); }
+void PrintPersonalBests() { RecordBoundaryCall(QStringLiteral("PrintPersonalBests")); }
+void CreateWebFiles(bool Automatic) { RecordBoundaryCall(QStringLiteral("CreateWebFiles"), Automatic); }
 
 void ProcessEndOfMeeting()
 {
+    LogEnter(LogName);
     MeetingEndProcessed = true;
-    if (!RecordBoundaryCall(QStringLiteral("ProcessEndOfMeeting")))
-        LogEnter(QStringLiteral("ProcessEndOfMeeting"));
+    CountdownStartTime = -1;
+    LogTextNumber(LogName, QStringLiteral("CountdownStartTime="), -1);
+
+    UpdateAndSortDatabase(false);
+    if (MeetingDataLoaded && DatabaseLoaded) {
+        // Once a meeting: the reports may run early from the menu and again at the end.
+        if (!QFile::exists(CountsMarker())) {
+            UpdateDatabaseForRacedDrivers(true);
+            QFile Marker(CountsMarker());
+            if (Marker.open(QIODevice::WriteOnly))
+                Marker.write("Meeting counts raised\r\n");
+        }
+        SaveDatabase();
+    }
+    if (LivePreferences == nullptr)
+        return;
+    const TPreferences& P = *LivePreferences;
+    const bool Enduro = EnduroMeeting();
+    const QChar Summary = P.AutoSummary;
+    if (Summary != QLatin1Char('O') && !Enduro) {
+        WriteSummary(Summary);
+        if (P.AutoSummaryPrint) {
+            if (Summary == QLatin1Char('B') || Summary == QLatin1Char('F'))
+                PrintMeetingSummary();
+            if (Summary == QLatin1Char('B') || Summary == QLatin1Char('P'))
+                PrintPresentation();
+        }
+    }
+    if (AnyPointScoreSelected(P) && !Enduro) {
+        DpsUpdateAll(QLatin1Char('A'));
+        PrintDriverPScoreAll();
+    }
+    if (P.AutoUpdateTrackRecords && P.SelectedTrackRecordsPBs > 0 && !Enduro) {
+        WriteSummary(QLatin1Char('F'));
+        UpdateTrackRecords(QLatin1Char('F'), true);
+        if (P.AutoPrintTrackRecords)
+            PrintPersonalBests();
+    }
+    CheckForMessages(QChar(MESSAGE_KEY_AFTER_MEETING), 0, 0);
+    if (P.AutoCreateWebFiles)
+        CreateWebFiles(true);
+    if (P.AutoSettingsBackup)
+        BackupSettingsFiles();
 }

@@ -1,8 +1,28 @@
 #pragma once
-// The end-of-meeting processing.
+// The end-of-meeting reports: from the menu and after the last race's results.
 
-#include <QtGlobal>
+#include <QString>
 
-// The end-of-meeting reports; marks the meeting as processed (MeetingEndProcessed).
-// LEAST FORM: filled by the results (src/results)
+// The driver database, summary, point scores, track records, reminders, web files and settings
+// backup at the end of a meeting; marks the meeting as processed (MeetingEndProcessed).
 void ProcessEndOfMeeting();
+
+// The file in the meeting folder that tells the raced drivers' meeting counts were raised, so a
+// second run of the reports (early from the menu, then at the end) does not raise them again.
+inline const QString MeetingCountsRaisedFileName = QStringLiteral("MeetingCountsRaised.txt");
+
+// The reports' work of later parts.
+// LEAST FORM: filled by the print system (src/output)
+void PrintMeetingSummary();
+// LEAST FORM: filled by the print system (src/output)
+void PrintPresentation();
+// LEAST FORM: filled by the point scores (src/results)
+void DpsUpdateAll(QChar Mode);
+// LEAST FORM: filled by the print system (src/output)
+void PrintDriverPScoreAll();
+// LEAST FORM: filled by the track records (src/results)
+void UpdateTrackRecords(QChar Kind, bool Quiet);
+// LEAST FORM: filled by the print system (src/output)
+void PrintPersonalBests();
+// LEAST FORM: filled by the web files (src/output)
+void CreateWebFiles(bool Automatic);

@@ -1,4 +1,11 @@
 #include "shell/MainForm.h"
+#include "shell/ApplicationHook.h"
+#include "shell/MainMenuCommands.h"
+#include "shell/SplashForm.h"
+#include "shell/WindowStyles.h"
+#include "kit/tvCustomDialogForm.h"
+#include "kit/tvWindowUtilities.h"
+#include "model/Validations.h"
 
 #include "decoder/DecoderLink.h"
 #include "decoder/DecoderState.h"
@@ -40,6 +47,8 @@
 #include "race/MeetingEstimate.h"
 #include "race/RaceStart.h"
 #include "race/RideScoreboard.h"
+#include "race/RunRaceForm.h"
+#include "progression/RequestData.h"
 #include "results/DisplayResults.h"
 #include "results/FrequencyClash.h"
 #include "setup/FrequencyListForm.h"
@@ -68,6 +77,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
@@ -78,6 +88,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <functional>
 #include <memory>
 
 QPointer<TMainForm> MainForm;
@@ -118,6 +129,32 @@ QLabel* MakeLink(const QString& Name, const QString& Caption, QWidget* Parent)
     Link->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
     return Link;
 }
+
+// Runs a command when a plain label is clicked with the left button.
+class TClickFilter : public QObject {
+public:
+    TClickFilter(QWidget* Target, std::function<void()> Command) : QObject(Target), FCommand(std::move(Command))
+    {
+        Target->installEventFilter(this);
+        Target->setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override
+    {
+        if (Event->type() == QEvent::MouseButtonRelease &&
+            static_cast<QMouseEvent*>(Event)->button() == Qt::LeftButton) {
+            FCommand();
+            return true;
+        }
+        return QObject::eventFilter(Watched, Event);
+    }
+
+private:
+    std::function<void()> FCommand;
+};
+
+void OnClick(QWidget* Target, std::function<void()> Command) { new TClickFilter(Target, std::move(Command)); }
 
 QLabel* MakeLabel(const QString& Name, const QString& Caption, QWidget* Parent)
 {
@@ -195,6 +232,21 @@ QString PreferenceSetListText(int SetNumber, bool IncludeDefault)
     return QString();
 }
 
+QList<TPreferenceSetLine> PreferenceSetLines(bool ExcludeCurrent, bool IncludeDefault)
+{
+    QString DefaultFile;
+    GetDefaultPreferenceFile(false, DefaultFile);
+    QList<TPreferenceSetLine> Lines;
+    for (int N = 0; N <= HighestPreferenceSet; ++N) {
+        const QString Text = PreferenceSetListText(N, IncludeDefault);
+        if (Text.isEmpty() || (ExcludeCurrent && N == CurrentPreferenceNumber))
+            continue;
+        Lines.append({N, NumberToFileCode(uint16_t(N)) + QLatin1Char(' ') + Text,
+                      N > 0 && QFileInfo(PreferenceFileName(uint16_t(N))) == QFileInfo(DefaultFile)});
+    }
+    return Lines;
+}
+
 // ---------------------------------------------------------------------------------------------
 // The window
 
@@ -267,6 +319,15 @@ TMainForm::TMainForm(QWidget* Parent) : TtvFormScreen(Parent)
     setCentralWidget(Scroller);
 
     BuildStatusPanel();
+    BuildBackDoorsMenu();
+    ConnectMeetingCommands();
+    MessageHook = new TApplicationMessageHook([this] { ToolsBackDoorsClick(); },
+                                              [this]() -> QWidget* {
+                                                  QAction* Button = Item(QStringLiteral("BackDoorButton"));
+                                                  QWidget* Shown = MainButtonToolBar->widgetForAction(Button);
+                                                  return Shown ? Shown : MainStorageToolBar->widgetForAction(Button);
+                                              },
+                                              this);
 
     ClockTimer = new QTimer(this);
     ClockTimer->setObjectName(QStringLiteral("ClockTimer"));
@@ -498,7 +559,11 @@ void TMainForm::BuildToolBar()
     // The whole Preferences window on the current set.
     for (const QString& Name : {QStringLiteral("LoadPreferencesButton"), QStringLiteral("Preferences1"),
                                 QStringLiteral("MeetingPreferences")})
-        connect(Item(Name), &QAction::triggered, this, [] { OpenPreferencesForm(QString(), false, CurrentPreferenceNumber, false); });
+        connect(Item(Name), &QAction::triggered, this, [] {
+            OpenPreferencesForm(QString(), false, CurrentPreferenceNumber, false);
+            // A changed window style applies at once.
+            SetCurrentStyle(*LivePreferences);
+        });
 }
 
 QWidget* TMainForm::BuildMeetingTimePanel()
@@ -633,6 +698,8 @@ QSplitter* TMainForm::BuildBottomPanel()
     CallGridsButton = new QPushButton(QStringLiteral("Call Grid"), NextRaceGridBox);
     CallGridsButton->setObjectName(QStringLiteral("CallGridsButton"));
     connect(CallGridsButton, &QPushButton::clicked, this, [this] {
+        if (!CheckCommandRequirement(QLatin1Char('E')))
+            return;
         if (CallGridsButton->text() == CallGridsCaption)
             CallGrids(0, false);
         else if (CallGridsButton->text() == QStringLiteral("Cancel calc's"))
@@ -985,15 +1052,10 @@ void TMainForm::AddPrefFilesToMenuItem(QMenu* Target, bool ExcludeCurrent, bool 
 void TMainForm::AddPrefFilesToMenuItem(QComboBox* Target, bool ExcludeCurrent, bool IncludeDefault, int)
 {
     LogEnter(QStringLiteral("AddPrefFilesToMenuItem"));
-    QString DefaultFile;
-    GetDefaultPreferenceFile(false, DefaultFile);
     Target->clear();
-    for (int N = 0; N <= HighestPreferenceSet; ++N) {
-        const QString Text = PreferenceSetListText(N, IncludeDefault);
-        if (Text.isEmpty() || (ExcludeCurrent && N == CurrentPreferenceNumber))
-            continue;
-        Target->addItem(NumberToFileCode(N) + QLatin1Char(' ') + Text, N);
-        if (N > 0 && QFileInfo(PreferenceFileName(uint16_t(N))) == QFileInfo(DefaultFile))
+    for (const TPreferenceSetLine& Line : PreferenceSetLines(ExcludeCurrent, IncludeDefault)) {
+        Target->addItem(Line.Text, Line.SetNumber);
+        if (Line.StartupDefault)
             Target->setCurrentIndex(Target->count() - 1);
     }
 }
@@ -1330,4 +1392,192 @@ void TMainForm::OnDisplayRaceResultsClosedMessage()
         ProcessEndOfMeeting();
         DisplayDialog(MeetingConcludedMessage, DialogMessages[MeetingConcludedMessage]);
     }
+}
+
+void TMainForm::BuildBackDoorsMenu()
+{
+    BackDoorsMenu = new QMenu(this);
+    BackDoorsMenu->setObjectName(QStringLiteral("BackDoorsMenu"));
+    connect(AddItem(BackDoorsMenu, QStringLiteral("BackDoorsAbortTimer"), QStringLiteral("&Abort Timer")),
+            &QAction::triggered, this, [] { AbortTimerClick(); });
+    QAction* Pause = AddItem(BackDoorsMenu, QStringLiteral("BackDoorsDelayTimer"), QStringLiteral("&Pause Timer"));
+    Pause->setShortcut(QKeySequence(Qt::Key_F2));
+    connect(Pause, &QAction::triggered, this, [] { ToolsTimerDelayClick(); });
+    QAction* Start = AddItem(BackDoorsMenu, QStringLiteral("BackDoorsRestartTimer"), QStringLiteral("&Start Timer"));
+    Start->setShortcut(QKeySequence(Qt::Key_F3));
+    connect(Start, &QAction::triggered, this, [] { ToolsTimerRestartClick(); });
+    connect(AddItem(BackDoorsMenu, QStringLiteral("BackDoorsInitRacedStatus"), QStringLiteral("&Reset status \"Driver has Raced\"")),
+            &QAction::triggered, this, [] {
+                if (!SetupMeetingsForm) {
+                    SystemBeep();
+                    return;
+                }
+                RaceEntries->HasRaced.SetValue(ScreenRaceNumber, ScreenDriverNumber, int32_t(0));
+                SetupMeetingsForm->RefreshMeetingScreen(false);
+            });
+    connect(AddItem(BackDoorsMenu, QStringLiteral("BackDoorsQuickerGrids"), QStringLiteral("&Quicker Grid Calculations")),
+            &QAction::triggered, this, [] {
+                if (MinimumVariation > 0)
+                    --MinimumVariation;
+            });
+    connect(AddItem(BackDoorsMenu, QStringLiteral("BackDoorsStopGrids"), QStringLiteral("St&op Grid Calculations")),
+            &QAction::triggered, this, [] { MinimumVariation = 0; });
+    connect(AddItem(BackDoorsMenu, QStringLiteral("BackDoorsEnableWindows"), QStringLiteral("Emergency Unlock All Windows")),
+            &QAction::triggered, this, [this] {
+                setEnabled(true);
+                for (QWidget* Window : QApplication::topLevelWidgets()) {
+                    if (auto* Dialog = qobject_cast<TCustomDialogForm*>(Window))
+                        Dialog->deleteLater();
+                    else
+                        Window->setEnabled(true);
+                }
+            });
+    connect(AddItem(BackDoorsMenu, QStringLiteral("BackDoorsLowerMinLap"), QStringLiteral("Change &Minimum Lap Time...")),
+            &QAction::triggered, this, [] { ChangeMinimumLap(); });
+    connect(AddItem(BackDoorsMenu, QStringLiteral("BackDoorsNewRaceTime"), QStringLiteral("Change Race &Duration...")),
+            &QAction::triggered, this, [] {
+                if (!RunRaceForm || !RunRaceForm->isVisible()) {
+                    SystemBeep();
+                    return;
+                }
+                int32_t Minutes = CurrentRaceTime / 1000 / 60;
+                RequestData(QStringLiteral("Enter new race duration:"), QStringLiteral("Enter New Race Duration (in min's)"),
+                            QLatin1Char('I'), Minutes);
+                if (RunRaceForm)
+                    RunRaceForm->activateWindow();
+                if (Minutes != -1)
+                    CurrentRaceTime = Minutes * 60000;
+            });
+    // The results display that confirms lap problems comes with the results; until then no
+    // window can take the command.
+    connect(AddItem(BackDoorsMenu, QStringLiteral("BackDoorsOkAllLapProbs"), QStringLiteral("&Confirm All Lap Problems")),
+            &QAction::triggered, this, [] { SystemBeep(); });
+    QAction* Speech = AddItem(BackDoorsMenu, QStringLiteral("BackDoorsPauseAllSpeech"), QStringLiteral("Pa&use Speech on/off"));
+    Speech->setShortcut(QKeySequence(QStringLiteral("Shift+F2")));
+    connect(Speech, &QAction::triggered, this, [] { SoundPause(); });
+
+    auto* Warnings = new QMenu(QStringLiteral("&Warnings"), BackDoorsMenu);
+    Warnings->setObjectName(QStringLiteral("BackDoorsWarnings"));
+    Warnings->menuAction()->setObjectName(QStringLiteral("BackDoorsWarnings"));
+    FItems.insert(QStringLiteral("BackDoorsWarnings"), Warnings->menuAction());
+    BackDoorsMenu->addMenu(Warnings);
+    const std::pair<QString, bool*> Switches[] = {
+        {QStringLiteral("WarningsDiskSpace"), &WarnLowDiskSpace},
+        {QStringLiteral("WarningsNADriver"), &WarnBlankFlagDrivers},
+        {QStringLiteral("WarningsEmptyRaces"), &WarnEmptyRaces},
+        {QStringLiteral("WarningsDupRes"), &WarnDuplicateResultFiles},
+        {QStringLiteral("WarningsMissingFreqConv"), &WarnMissingFrequencyConversion},
+        {QStringLiteral("WarningsMissingAMBrcSequenceNumbers"), &WarnMissingSequenceNumbers},
+    };
+    const QString Captions[] = {QStringLiteral("Low &Disk Space"), QStringLiteral("Drivers with Blank Flag"),
+                                QStringLiteral("Empty Races"), QStringLiteral("Duplicate Race Result Files"),
+                                QStringLiteral("Missing Freq Conversion"), QStringLiteral("Missing MyLaps sequence numbers")};
+    for (int I = 0; I < 6; ++I) {
+        QAction* Switch = AddItem(Warnings, Switches[I].first, Captions[I]);
+        Switch->setCheckable(true);
+        bool* Flag = Switches[I].second;
+        // The action has flipped its mark already; the switch takes the opposite of the old mark.
+        connect(Switch, &QAction::triggered, this, [Flag](bool Checked) { *Flag = Checked; });
+    }
+}
+
+void TMainForm::ToolsBackDoorsClick()
+{
+    if (LivePreferences == nullptr || !LivePreferences->OptionsBackDoors)
+        return;
+    const std::pair<const char*, bool*> Switches[] = {
+        {"WarningsDiskSpace", &WarnLowDiskSpace},        {"WarningsNADriver", &WarnBlankFlagDrivers},
+        {"WarningsEmptyRaces", &WarnEmptyRaces},         {"WarningsDupRes", &WarnDuplicateResultFiles},
+        {"WarningsMissingFreqConv", &WarnMissingFrequencyConversion},
+        {"WarningsMissingAMBrcSequenceNumbers", &WarnMissingSequenceNumbers},
+    };
+    for (const auto& [Name, Flag] : Switches)
+        Item(QString::fromLatin1(Name))->setChecked(*Flag);
+    const QRect Frame = frameGeometry();
+    BackDoorsMenu->popup(QPoint(Frame.left() + Frame.width() - 150, Frame.top() + Frame.height() - 100));
+}
+
+void TMainForm::ConnectMeetingCommands()
+{
+    const auto On = [this](const QString& Name, auto Command) {
+        if (QAction* Action = Item(Name))
+            connect(Action, &QAction::triggered, this, Command);
+    };
+    const auto OnLink = [this](QLabel* Link, auto Command) { connect(Link, &QLabel::linkActivated, this, Command); };
+    // The preferences window at one page; the grid pages change what the grid shows.
+    const auto PreferencesPage = [](const QString& Page, bool RefreshGrid) {
+        return [Page, RefreshGrid] {
+            OpenPreferencesForm(Page, false, -1, false);
+            if (RefreshGrid)
+                DisplayNextRaceGrid();
+        };
+    };
+
+    On(QStringLiteral("QuickSetupsNitroStartSpeechMenu"), [] { QuickSetupsNitroStartSpeechClick(); });
+    On(QStringLiteral("QuickSetupsAARCMCCTieBreakMenu"), [] { QuickSetupsTieBreakClick(); });
+    On(QStringLiteral("QuickSetupsCombinedMenu"), [] { QuickSetupsCombinedClick(); });
+
+    for (const QString& Name : {QStringLiteral("MeetingPractice"), QStringLiteral("PracticeButton")})
+        On(Name, [] { StartPracticeSession(true); });
+    On(QStringLiteral("SetupMeetingSchedule"), [] { SetupMeetingScheduleClick(); });
+    On(QStringLiteral("MeetingPrinterTest"), [] { PrintTest(); });
+    On(QStringLiteral("MeetingTranTest"), [] { TestTransponders(QLatin1Char('A')); });
+    On(QStringLiteral("TransponderTestButton"), [] {
+        if (CheckCommandRequirement(QLatin1Char('T')) && CheckCommandRequirement(QLatin1Char('R')))
+            TestTransponders(QLatin1Char('A'));
+    });
+    for (const QString& Name : {QStringLiteral("MeetingQuicktransponders"), QStringLiteral("QuickTransponderTestToolButton")})
+        On(Name, [] { TestTransponders(QLatin1Char('Q')); });
+    On(QStringLiteral("OverviewMenu"), [] { ShowSettingsOverview(); });
+    connect(OverviewButton, &QPushButton::clicked, this, [] { ShowSettingsOverview(); });
+
+    On(QStringLiteral("ToolsTimerDelay"), [] { ToolsTimerDelayClick(); });
+    On(QStringLiteral("ToolsTimerRestart"), [] { ToolsTimerRestartClick(); });
+    On(QStringLiteral("ToolsTimerNewValue"), [] { ToolsTimerNewValueClick(); });
+    On(QStringLiteral("ToolsTimerAdjustDown"), [] { ToolsTimerAdjustClick(false); });
+    On(QStringLiteral("ToolsTimerAdjustUp"), [] { ToolsTimerAdjustClick(true); });
+    On(QStringLiteral("TimerSet10SecondsMenu"), [] { Set10SecsButtonClick(); });
+
+    On(QStringLiteral("MeetingCallGrids"), [this] { CallGridsButton->click(); });
+    for (const QString& Name : {QStringLiteral("MeetingSiren"), QStringLiteral("SirenButton")})
+        On(Name, [] { SoundSirenClick(); });
+    for (const QString& Name : {QStringLiteral("RaceAdjustResults"), QStringLiteral("RaceRestoreButton")})
+        On(Name, [] { RaceAdjustResultsClick(); });
+    On(QStringLiteral("SetRaceColourTransponder"), [] { SetRaceColourTransponderClick(); });
+    On(QStringLiteral("CancelRoundMenu"), [] { CancelCurrentRound(); });
+    On(QStringLiteral("ProcessEndOfMeetingMenu"), [] {
+        if (CheckCommandRequirement(QLatin1Char('E')) && CheckCommandRequirement(QLatin1Char('O')))
+            ProcessEndOfMeeting();
+    });
+    On(QStringLiteral("ListFreqsToolButton"), [this] { Item(QStringLiteral("ListAllUsedFrequenciesMenu"))->trigger(); });
+
+    On(QStringLiteral("DriverPointScoresMenu"), [] { ShowDriverPointScoresWindow(); });
+    On(QStringLiteral("TrackRecordsPBs"), [] { ShowTrackRecordsWindow(); });
+
+    On(QStringLiteral("HelpPhoneHome"), [] { HelpPhoneHomeClick(); });
+    On(QStringLiteral("HelpUpgradeNotes"), [] {
+        ShowHelpFile(QStringLiteral("Tarvex Upgrade Notes"), QStringLiteral("UpgradeNotes.html"), false);
+    });
+    On(QStringLiteral("HelpHistory"), [] {
+        DisplayMemoryUsage();
+        ShowHelpFile(QStringLiteral("Tarvex Upgrade History"), QStringLiteral("UpgradeHistory.html"), true);
+        DisplayMemoryUsage();
+    });
+    On(QStringLiteral("HelpOpeningScreens"), [] {
+        ShowSplashScreen(false);
+        if (PlayBootingSound)
+            Sound(LivePreferences->WavBooting);
+    });
+    On(QStringLiteral("AboutMenu"), [] { AboutMenuClick(); });
+    On(QStringLiteral("CheckClassCompletedMenu"), [] { CheckClassCompletedMenuClick(); });
+
+    On(QStringLiteral("ToolsBackDoors"), [this] { ToolsBackDoorsClick(); });
+    On(QStringLiteral("BackDoorButton"), [this] { ToolsBackDoorsClick(); });
+
+    OnLink(ChangeGridMethodLabel, PreferencesPage(QStringLiteral("Grids and Marshals"), true));
+    OnLink(ChangeGridSoundLabel, PreferencesPage(QStringLiteral("Grids"), false));
+    OnLink(FlagsNosLabel, PreferencesPage(QStringLiteral("Flags/Numbers"), true));
+    OnLink(ChangeMarshalSpeechLabel, PreferencesPage(QStringLiteral("Marshalling"), false));
+    OnClick(MasterSlaveLabel, PreferencesPage(QStringLiteral("Start"), false));
+    OnClick(TransponderLabel, PreferencesPage(QStringLiteral("General Settings"), false));
 }

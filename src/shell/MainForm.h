@@ -73,6 +73,8 @@ public:
 
     // "Set Next Race to be run...".
     void RaceJumpClick();
+    // The back-doors menu, when the view settings allow it; its warning items show the switches.
+    void ToolsBackDoorsClick();
 
     // A menu item, tool button or sub-menu by its name; null when there is none.
     QAction* Item(const QString& Name) const;
@@ -103,6 +105,9 @@ private:
     void ShowSaveNumber(const QString& Text) override;
 
     void BuildMenus();
+    void BuildBackDoorsMenu();
+    // Connects the items whose commands live in MainMenuCommands and EndOfMeeting.
+    void ConnectMeetingCommands();
     void BuildToolBar();
     QWidget* BuildMeetingTimePanel();
     QSplitter* BuildBottomPanel();
@@ -192,6 +197,8 @@ private:
 
     QMenu* SetCurrentPreferencesPopupMenu = nullptr;
     QMenu* StartSuperPolePopupMenu = nullptr;
+    QMenu* BackDoorsMenu = nullptr;
+    class TApplicationMessageHook* MessageHook = nullptr;
 
     QHash<QString, QAction*> FItems;
     QList<QAction*> MenuItemList;  // the items made at run time
@@ -218,3 +225,13 @@ QString PreferenceSetEntryText(int SetNumber, const QString& Text);
 // set left only in the old format, "Default Preferences" for 0 when IncludeDefault; empty (the
 // set is left out) otherwise. The set is read for its description only, into its own record.
 QString PreferenceSetListText(int SetNumber, bool IncludeDefault);
+
+// One line of a plain preference-set list: the set's number, "01 Club settings", and whether it
+// is the set named as the start-up default.
+struct TPreferenceSetLine {
+    int SetNumber = 0;
+    QString Text;
+    bool StartupDefault = false;
+};
+// The sets that exist, in number order (without the current set when ExcludeCurrent).
+QList<TPreferenceSetLine> PreferenceSetLines(bool ExcludeCurrent, bool IncludeDefault);

@@ -11,11 +11,13 @@
 #include "kit/tvVersion.h"
 #include "model/GlobalData.h"
 #include "model/PreferenceFile.h"
+#include "model/EntriesFile.h"
 #include "output/EmailStatus.h"
 #include "platform/DiskSpace.h"
 #include "platform/SpeechEngineRecording.h"
 #include "platform/WindowMessages.h"
 #include "progression/NextRaceGrid.h"
+#include "progression/PreRaceChecks.h"
 #include "progression/ReminderMessages.h"
 #include "race/Countdown.h"
 #include "race/RaceState.h"
@@ -28,6 +30,10 @@
 #include "model/ShellServices.h"
 #include "model/UserReports.h"
 #include "shell/WindowStyles.h"
+#include "shell/ApplicationHook.h"
+#include "shell/MainMenuCommands.h"
+#include "decoder/TransponderMatching.h"
+#include "kit/tvWindowUtilities.h"
 #include "support/TestSupport.h"
 
 #include "MainFormTestAccess.h"
@@ -38,7 +44,9 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
+#include <QSysInfo>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
@@ -444,7 +452,8 @@ TEST_F(MainFormTest, ResultsClosedAtTheLastRaceEndsTheMeetingOnce)
     ASSERT_TRUE(PostToMainWindow(WM_RACE_RESULTS_CLOSED, 0, 0));
     QCoreApplication::sendPostedEvents(MainForm.data());
     EXPECT_EQ(Dialogs.Texts().filter(QStringLiteral("Race meeting concluded")).size(), 1);
-    EXPECT_EQ(Recorded.Count(QStringLiteral("ProcessEndOfMeeting")), 1);
+    // The end-of-meeting reports ran once: their web files are asked for once.
+    EXPECT_EQ(Recorded.Count(QStringLiteral("CreateWebFiles")), 1);
     EXPECT_TRUE(Dialogs.Failures().isEmpty());
 }
 
@@ -483,7 +492,7 @@ TEST_F(MainFormTest, ResultsClosedBeforeTheLastRaceMovesToTheNextRace)
     EXPECT_EQ(Recorded.Arguments(QStringLiteral("UpdateTransponderEmulation")), QList<QStringList>{QStringList{"0"}});
     const QStringList Order = Recorded.Routines();
     EXPECT_LT(Order.indexOf(QStringLiteral("CheckClassCompleted")), Order.indexOf(QStringLiteral("UpdateCurrentResults")));
-    EXPECT_EQ(Recorded.Count(QStringLiteral("ProcessEndOfMeeting")), 0);
+    EXPECT_EQ(Recorded.Count(QStringLiteral("CreateWebFiles")), 0);
 }
 
 TEST_F(MainFormTest, MessagesPostedFromAnotherThreadAreHandledOnTheMainThreadByNumber)
@@ -890,3 +899,225 @@ TEST_F(MainFormStatusTest, StatusMessagesGoToTheMainWindowsStatusBarWhileItLives
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MainFormTest, CtrlAndALetterShowItsReminderAndCtrlAloneNothing)
+{
+    TResizeUserMessages& Messages = LivePreferences->UserMessages;
+    Messages.Key.SetValue(1, QChar(MESSAGE_KEY_ON_KEYSTROKE));
+    Messages.Value.SetValue(1, int32_t(2));  // Ctrl+B
+    Messages.Text.SetValue(1, QStringLiteral("Marshals to the track"));
+    Messages.UseSpeech.SetValue(1, false);
+    TScriptedDialogs Dialogs;
+    MainForm->setEnabled(true);
+    MainForm->show();
+    QApplication::setActiveWindow(MainForm.data());
+    QWidget* Edit = MainForm->findChild<QLineEdit*>();
+    ASSERT_NE(Edit, nullptr);
+    Edit->setFocus();
+    QTest::keyClick(Edit, Qt::Key_Control, Qt::ControlModifier);
+    EXPECT_TRUE(Dialogs.Requests().isEmpty());
+    QTest::keyClick(Edit, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_TRUE(Dialogs.Requests().isEmpty());
+    QTest::keyClick(Edit, Qt::Key_B, Qt::ControlModifier);
+    ASSERT_EQ(Dialogs.Requests().size(), 1);
+    EXPECT_TRUE(Dialogs.Texts().first().endsWith(QStringLiteral("Marshals to the track")));
+}
+
+TEST_F(MainFormTest, BackDoorsOpenOnlyWithTheViewSettingAndSwitchTheWarnings)
+{
+    auto* Menu = MainForm->findChild<QMenu*>(QStringLiteral("BackDoorsMenu"));
+    ASSERT_NE(Menu, nullptr);
+    LivePreferences->OptionsBackDoors = false;
+    MainForm->ToolsBackDoorsClick();
+    EXPECT_FALSE(Menu->isVisible());
+
+    LivePreferences->OptionsBackDoors = true;
+    WarnEmptyRaces = false;
+    MainForm->ToolsBackDoorsClick();
+    EXPECT_TRUE(Menu->isVisible());
+    EXPECT_FALSE(MainForm->Item(QStringLiteral("WarningsEmptyRaces"))->isChecked());
+    EXPECT_TRUE(MainForm->Item(QStringLiteral("WarningsDiskSpace"))->isChecked());
+    if (qEnvironmentVariableIsSet("TARVEX_SHOTS"))
+        Menu->grab().save(qEnvironmentVariable("TARVEX_SHOTS") + QStringLiteral("/backdoors.png"));
+    Menu->hide();
+
+    MainForm->Item(QStringLiteral("WarningsEmptyRaces"))->trigger();
+    EXPECT_TRUE(WarnEmptyRaces);
+    MainForm->Item(QStringLiteral("WarningsDiskSpace"))->trigger();
+    EXPECT_FALSE(WarnLowDiskSpace);
+    WarnLowDiskSpace = true;
+
+    // Quicker grids stops at 0.
+    const uint16_t OldVariation = MinimumVariation;
+    MinimumVariation = 1;
+    MainForm->Item(QStringLiteral("BackDoorsQuickerGrids"))->trigger();
+    MainForm->Item(QStringLiteral("BackDoorsQuickerGrids"))->trigger();
+    EXPECT_EQ(MinimumVariation, 0);
+    MinimumVariation = OldVariation;
+}
+
+
+TEST_F(MainFormTest, TheRaceTransponderColourIsChosenFromTheColoursAndCancelKeepsIt)
+{
+    SetUpTwoRaceMeeting();
+    LivePreferences->TransponderAColoursNum = 2;
+    LivePreferences->TransponderColourName = {QString(), QStringLiteral("Red"), QStringLiteral("Blue")};
+    ForcedTransponderColour = 1;
+    TScriptedDialogs Dialogs;
+    Dialogs.Answer(TDialogAnswer{mrCancel, 2}).Answer(TDialogAnswer::ListItem(2));
+    MainForm->Item(QStringLiteral("SetRaceColourTransponder"))->trigger();
+    EXPECT_EQ(ForcedTransponderColour, 1) << "cancelled";
+    ASSERT_EQ(Dialogs.Requests().size(), 1);
+    EXPECT_EQ(Dialogs.Requests()[0].Items, (QStringList{"(default)", "Red", "Blue"}));
+    EXPECT_EQ(Dialogs.Requests()[0].Selected, 1);
+    EXPECT_TRUE(Dialogs.Requests()[0].Text.contains(QStringLiteral("{b{rNEXT}r}b race")));
+    RaceRunningState = RUNNING_RACE;
+    MainForm->Item(QStringLiteral("SetRaceColourTransponder"))->trigger();
+    EXPECT_EQ(ForcedTransponderColour, 2);
+    EXPECT_TRUE(Dialogs.Requests().last().Text.contains(QStringLiteral("{b{rCURRENT}r}b race")));
+    RaceRunningState = RUNNING_NOTHING;
+
+    // Without colours the guard refuses.
+    LivePreferences->TransponderAColoursNum = 0;
+    MainForm->Item(QStringLiteral("SetRaceColourTransponder"))->trigger();
+    EXPECT_EQ(Dialogs.Count(TDialogKind::Error), 1);
+    EXPECT_EQ(ForcedTransponderColour, 2);
+    ForcedTransponderColour = 0;
+}
+
+TEST_F(MainFormTest, TheScheduleIsSetUpOnlyAfterTheOverwriteQuestion)
+{
+    SetUpTwoRaceMeeting();
+    MeetingScheduleSet = true;
+    {
+        TScriptedDialogs Dialogs;
+        Dialogs.Answer(TDialogAnswer::No(), QStringLiteral("This will overwrite the existing Meeting Schedule"));
+        MainForm->Item(QStringLiteral("SetupMeetingSchedule"))->trigger();
+        EXPECT_TRUE(Dialogs.Failures().isEmpty());
+        EXPECT_EQ(Dialogs.PendingAnswers(), 0);
+    }
+    TScriptedDialogs Dialogs;
+    Dialogs.Answer(TDialogAnswer::Yes(), QStringLiteral("This will overwrite the existing Meeting Schedule"));
+    MainForm->Item(QStringLiteral("SetupMeetingSchedule"))->trigger();
+    EXPECT_TRUE(Dialogs.Failures().isEmpty());
+    EXPECT_EQ(Dialogs.PendingAnswers(), 0);
+    MeetingScheduleSet = false;
+}
+
+TEST_F(MainFormTest, QuickSetupsAskFirstAndNoChangesNothing)
+{
+    SetUpTwoRaceMeeting();
+    const QChar Old = LivePreferences->TieMethodLegs;
+    TScriptedDialogs Dialogs;
+    Dialogs.Answer(TDialogAnswer::No(), QStringLiteral("Set up IFMAR, AARCMCC 2011 Tie Break Method?"))
+        .Answer(TDialogAnswer::Yes(), QStringLiteral("Set up IFMAR, AARCMCC 2011 Tie Break Method?"))
+        .Answer(TDialogAnswer::Yes(), QStringLiteral("Set up Speech for Nitro Finals (Grid Start)?"));
+    MainForm->Item(QStringLiteral("QuickSetupsAARCMCCTieBreakMenu"))->trigger();
+    EXPECT_EQ(LivePreferences->TieMethodLegs, Old);
+    MainForm->Item(QStringLiteral("QuickSetupsAARCMCCTieBreakMenu"))->trigger();
+    EXPECT_EQ(LivePreferences->TieMethodLegs, QLatin1Char('U'));
+
+    LivePreferences->RaceStartDescriptions[3].Key = QLatin1Char('G');
+    MainForm->Item(QStringLiteral("QuickSetupsNitroStartSpeechMenu"))->trigger();
+    const TPreferences& P = *LivePreferences;
+    for (int I : {13, 22}) {
+        EXPECT_EQ(P.WavCountdown1.FileName.GetValue(I), QStringLiteral("Countdown last 10"));
+        EXPECT_EQ(P.WavCountdown1.BusyAction.GetValue(I), QLatin1Char('I'));
+        EXPECT_FALSE(P.WavCountdown1.UseSpeech.GetValue(I));
+    }
+    const int Heads = P.RaceStartDescriptions[1].Key == QLatin1Char('G') ? 1 : 3;
+    EXPECT_EQ(P.WavRaceReady1.SpeechText.GetValue(Heads), QStringLiteral("Cars Down"));
+    EXPECT_TRUE(P.WavRaceReady1.UseSpeech.GetValue(Heads));
+    EXPECT_EQ(P.WavRaceStart1.FileName.GetValue(Heads), QStringLiteral("Run Race Start"));
+    EXPECT_EQ(P.RaceDelayStart1, 1);
+    EXPECT_EQ(P.RaceDelayStart2, 0);
+    EXPECT_TRUE(Dialogs.Failures().isEmpty());
+}
+
+TEST_F(MainFormTest, AfterRaceTasksRunTheResultsClosedSequenceForTheChosenRace)
+{
+    SetUpTwoRaceMeeting();
+    TScriptedDialogs Dialogs;
+    Dialogs.Answer(TDialogAnswer::ListItem(1));
+    PracticeSaveNumber = 0;
+    TRecordedCalls Recorded;
+    MainForm->Item(QStringLiteral("CheckClassCompletedMenu"))->trigger();
+    EXPECT_EQ(PracticeSaveNumber, 1);
+    EXPECT_EQ(OverallRaceNumber, 2);
+    EXPECT_EQ(Recorded.Count(QStringLiteral("CheckClassCompleted")), 0) << "posted, not yet run";
+    QCoreApplication::sendPostedEvents(MainForm.data());
+    EXPECT_EQ(Recorded.Count(QStringLiteral("CheckClassCompleted")), 1);
+}
+
+TEST_F(MainFormTest, BackDoorsWithoutTheirWindowBeep)
+{
+    static int Beeps = 0;
+    Beeps = 0;
+    const TScopedSeam<TBeepRoutine> Beep(BeepRoutine, [] { ++Beeps; });
+    for (const char* Name : {"BackDoorsInitRacedStatus", "BackDoorsNewRaceTime", "BackDoorsOkAllLapProbs"})
+        MainForm->Item(QString::fromLatin1(Name))->trigger();
+    EXPECT_EQ(Beeps, 3);
+}
+
+TEST_F(MainFormTest, CommandsOfLaterPartsAreCalledWithTheirArguments)
+{
+    SetUpTwoRaceMeeting();
+    TScriptedDialogs Dialogs;
+    TRecordedCalls Recorded;
+    for (const char* Name : {"RaceAdjustResults", "DriverPointScoresMenu", "TrackRecordsPBs", "CancelRoundMenu",
+                             "TimerSet10SecondsMenu", "OverviewMenu", "HelpUpgradeNotes"})
+        MainForm->Item(QString::fromLatin1(Name))->trigger();
+    const QList<QStringList> Adjusted{{SaveDirectory, QString()}};
+    EXPECT_EQ(Recorded.Arguments(QStringLiteral("AdjustRaceResults")), Adjusted);
+    const QList<QStringList> Help{{"Tarvex Upgrade Notes", "UpgradeNotes.html", "False"}};
+    EXPECT_EQ(Recorded.Arguments(QStringLiteral("ShowHelpFile")), Help);
+    for (const char* Routine : {"ShowDriverPointScoresWindow", "ShowTrackRecordsWindow", "CancelCurrentRound",
+                                "Set10SecsButtonClick", "ShowSettingsOverview"})
+        EXPECT_EQ(Recorded.Count(QString::fromLatin1(Routine)), 1) << Routine;
+
+    // Guard E refuses without a meeting.
+    MeetingDataLoaded = false;
+    MainForm->Item(QStringLiteral("RaceAdjustResults"))->trigger();
+    EXPECT_EQ(Recorded.Count(QStringLiteral("AdjustRaceResults")), 1);
+    EXPECT_EQ(Dialogs.Count(TDialogKind::Error), 1);
+}
+
+TEST_F(MainFormTest, AboutTellsTheVersionAndThePlatform)
+{
+    TScriptedDialogs Dialogs;
+    MainForm->Item(QStringLiteral("AboutMenu"))->trigger();
+    ASSERT_EQ(Dialogs.Requests().size(), 1);
+    const QString Text = Dialogs.Texts().first();
+    EXPECT_TRUE(Text.contains(QStringLiteral("Program version: ") + ExeVersion + QLatin1Char('.') + ExeRelease));
+    EXPECT_TRUE(Text.contains(QStringLiteral("Running on ") + QSysInfo::prettyProductName()));
+}
+
+TEST_F(MainFormTest, F1OpensTheManualAtTheHelpContextOfTheControlOrItsParent)
+{
+    QWidget* Edit = MainForm->findChild<QLineEdit*>(QStringLiteral("SpeakEdit"));
+    ASSERT_NE(Edit, nullptr);
+    Edit->parentWidget()->setProperty(HelpContextProperty, 2150);
+    TRecordedCalls Recorded;
+    EXPECT_EQ(ApplicationOnHelp(HelpContextCommand), 0);
+    EXPECT_EQ(Recorded.Count(QStringLiteral("ShowHelpAnchor")), 0) << "no manual";
+
+    ASSERT_TRUE(QDir().mkpath(HelpFiles));
+    WriteFileBytes(QDir(HelpFiles).filePath(ManualFileName), "<html></html>");
+    EXPECT_EQ(HelpContextOf(Edit, QPoint()), 2150);
+    Edit->setProperty(HelpContextProperty, 77);
+    EXPECT_EQ(HelpContextOf(Edit, QPoint()), 77);
+    EXPECT_EQ(HelpContextOf(MainForm.data(), QPoint()), 0);
+    MainForm->setEnabled(true);
+    MainForm->show();
+    QApplication::setActiveWindow(MainForm.data());
+    Edit->setFocus();
+    QTest::keyClick(Edit, Qt::Key_F1);
+    ASSERT_EQ(Recorded.Arguments(QStringLiteral("ShowHelpAnchor")).size(), 1);
+    EXPECT_EQ(Recorded.Arguments(QStringLiteral("ShowHelpAnchor")).first().last(), QStringLiteral("77"));
+    EXPECT_EQ(ApplicationOnHelp(2), 0);
+    EXPECT_EQ(Recorded.Arguments(QStringLiteral("ShowHelpAnchor")).size(), 1) << "only commands 1 and 8";
+}
+
+}  // namespace

@@ -1,0 +1,80 @@
+#pragma once
+// The main window's commands that have logic of their own: the countdown commands (also reached
+// from the next-race window and the back-doors menu), the quick setups, the meeting schedule,
+// the race transponder colour, the About box and the after-race tasks of a chosen race. The
+// window only connects its items here.
+
+#include <QString>
+#include <cstdint>
+
+// Pause: guards E, S; pauses the countdown with its announcement.
+void ToolsTimerDelayClick();
+// The next-race window's Pause button: Caption "Resume" resumes, anything else pauses. Returns
+// the button's new caption ("Pause" or "Resume"); the caption stays when a guard refuses.
+QString PauseTimerButtonClick(const QString& Caption);
+// Start: guards E, S; an aborted countdown resumes from where it was aborted.
+void ToolsTimerRestartClick();
+// Set: guards E, S, O; refused while an enforced schedule is set; asks for the new length.
+void ToolsTimerNewValueClick();
+// Adjust down (Up false) or up: guards E, S; asks for the amount.
+void ToolsTimerAdjustClick(bool Up);
+// Abort (back-doors menu): nothing when already aborted.
+void AbortTimerClick();
+
+// The countdown length Adjust starts for RemainingMs (NoCountdown: none, taken as 0) moved by
+// DeltaSeconds; never below 1 s, since 0 would mean the next race's gap.
+int32_t AdjustedCountdownSeconds(int32_t RemainingMs, int32_t DeltaSeconds);
+
+inline const QString ScheduleEnforcedRefusal =
+    QStringLiteral("Cannot change countdown time, enforcing of schedule is selected");
+
+// "Set Race Transponder Colour...": guard C; the colour for the next (or the running) race.
+void SetRaceColourTransponderClick();
+// The text of that dialog for a race running (CURRENT) or not (NEXT).
+QString RaceTransponderColourQuestion(bool RaceRunning);
+
+// "Setup Meeting Schedule": guard E; the scheduled start of every race, saved with the entries.
+void SetupMeetingScheduleClick();
+
+// The quick setups; each asks first.
+void QuickSetupsNitroStartSpeechClick();
+void QuickSetupsTieBreakClick();
+void QuickSetupsCombinedClick();
+inline const QString QuickSetupsCaption = QStringLiteral("Quick Setups");
+
+// "Sound Siren": both siren sounds.
+void SoundSirenClick();
+
+// "&Adjust Race Results...": guard E; the adjust dialog on the meeting folder.
+void RaceAdjustResultsClick();
+
+// The About box and its text.
+void AboutMenuClick();
+QString AboutBoxText();
+
+// "Tarvex Phone Home": the maker's contact details, spoken and shown.
+void HelpPhoneHomeClick();
+
+// "Run After Race Tasks...": the after-results sequence for a chosen race.
+void CheckClassCompletedMenuClick();
+
+// Commands whose windows and routines come with later parts.
+// LEAST FORM: filled by the results (src/results)
+void AdjustRaceResults(const QString& Folder, const QString& Mode);
+// LEAST FORM: filled by the results (src/results)
+void ShowDriverPointScoresWindow();
+// LEAST FORM: filled by the results (src/results)
+void ShowTrackRecordsWindow();
+// LEAST FORM: filled by the meeting progression (src/progression)
+void CancelCurrentRound();
+// The next-race window's "10 s" command.
+// LEAST FORM: filled by the meeting progression (src/progression)
+void Set10SecsButtonClick();
+// LEAST FORM: filled by the settings overview (src/shell)
+void ShowSettingsOverview();
+// Opens a help file of the help folder in the help viewer; Modal waits for it.
+// LEAST FORM: filled by the help viewer (src/shell)
+void ShowHelpFile(const QString& Caption, const QString& FileName, bool Modal);
+// The F1 viewer on the manual at the anchor Anchor.
+// LEAST FORM: filled by the help viewer (src/shell)
+void ShowHelpAnchor(const QString& FileName, const QString& Anchor);

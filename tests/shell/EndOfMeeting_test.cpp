@@ -1,0 +1,104 @@
+#include "shell/EndOfMeeting.h"
+
+#include "kit/tvBoundaryRecorder.h"
+#include "kit/tvDialogs.h"
+#include "model/RaceClassTable.h"
+#include "setup/DriverDatabaseTest.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A meeting folder with two race results of the same driver, who is in the database.
+class EndOfMeetingTest : public TDriverDatabaseTest {
+protected:
+    void SetUp() override
+    {
+        TDriverDatabaseTest::SetUp();
+        QDir().mkpath(SaveDirectory);
+        const QString Fixture = QStringLiteral(TARVEX_TEST_FIXTURES "/raceresults/small_race.dat");
+        for (const char* Name : {"Race Result01.dat", "Race Result02.dat"})
+            ASSERT_TRUE(QFile::copy(Fixture, SaveDirectory + QLatin1Char('/') + QLatin1String(Name)));
+        MakeDrivers({QStringLiteral("Alice Brown"), QStringLiteral("Carl Dunn")});
+        Drivers().NumMeetings.SetValue(1, 4);
+        RaceData->Name.SetValue(1, QStringLiteral("Buggy"));
+        MeetingDataLoaded = true;
+        TPreferences& P = *LivePreferences;
+        P.AutoSummary = QLatin1Char('O');
+        P.AutoSummaryPrint = true;
+        P.AutoSettingsBackup = false;
+        P.AutoCreateWebFiles = true;
+        P.AutoUpdateTrackRecords = true;
+        P.AutoPrintTrackRecords = true;
+        P.SelectedTrackRecordsPBs = 1;
+        P.SelectedDriverPScore.SetValue(2, true);
+    }
+    void TearDown() override
+    {
+        MeetingDataLoaded = false;
+        MeetingEndProcessed = false;
+        TDriverDatabaseTest::TearDown();
+    }
+};
+
+TEST_F(EndOfMeetingTest, StepsRunInOrder)
+{
+    LivePreferences->AutoSummary = QLatin1Char('B');
+    TScriptedDialogs Dialogs;
+    TRecordedCalls Recorded;
+    ProcessEndOfMeeting();
+    EXPECT_TRUE(MeetingEndProcessed);
+    EXPECT_EQ(CountdownStartTime, -1);
+    EXPECT_EQ(Recorded.Routines(),
+              (QStringList{"WriteSummary", "PrintMeetingSummary", "PrintPresentation", "DpsUpdateAll",
+                           "PrintDriverPScoreAll", "WriteSummary", "UpdateTrackRecords", "PrintPersonalBests",
+                           "CreateWebFiles"}));
+    EXPECT_EQ(Recorded.Arguments(QStringLiteral("WriteSummary")), (QList<QStringList>{{"B"}, {"F"}}));
+    EXPECT_EQ(Recorded.Arguments(QStringLiteral("UpdateTrackRecords")), (QList<QStringList>{{"F", "True"}}));
+}
+
+TEST_F(EndOfMeetingTest, SummaryLettersChooseWhatPrints)
+{
+    LivePreferences->SelectedDriverPScore.SetValue(2, false);
+    LivePreferences->AutoUpdateTrackRecords = false;
+    const struct {
+        char Letter;
+        QStringList Want;
+    } Cases[] = {
+        {'F', {"WriteSummary", "PrintMeetingSummary", "CreateWebFiles"}},
+        {'B', {"WriteSummary", "PrintMeetingSummary", "PrintPresentation", "CreateWebFiles"}},
+        {'P', {"WriteSummary", "PrintPresentation", "CreateWebFiles"}},
+        {'O', {"CreateWebFiles"}},
+    };
+    for (const auto& Case : Cases) {
+        LivePreferences->AutoSummary = QLatin1Char(Case.Letter);
+        TScriptedDialogs Dialogs;
+        TRecordedCalls Recorded;
+        ProcessEndOfMeeting();
+        EXPECT_EQ(Recorded.Routines(), Case.Want) << Case.Letter;
+    }
+}
+
+TEST_F(EndOfMeetingTest, AnEnduroMeetingSkipsSummaryPointScoresAndRecords)
+{
+    LivePreferences->AutoSummary = QLatin1Char('B');
+    RaceData->Method.SetValue(1, QChar(RACE_METHOD_ENDURO));
+    TScriptedDialogs Dialogs;
+    TRecordedCalls Recorded;
+    ProcessEndOfMeeting();
+    EXPECT_EQ(Recorded.Routines(), QStringList{QStringLiteral("CreateWebFiles")});
+}
+
+TEST_F(EndOfMeetingTest, MeetingCountsRiseOnceOverTwoRuns)
+{
+    TScriptedDialogs Dialogs;
+    ProcessEndOfMeeting();
+    EXPECT_EQ(Drivers().NumMeetings.GetValue(1), 5);
+    EXPECT_TRUE(QFile::exists(QDir(SaveDirectory).filePath(MeetingCountsRaisedFileName)));
+    ProcessEndOfMeeting();
+    EXPECT_EQ(Drivers().NumMeetings.GetValue(1), 5);
+}
+
+}  // namespace

@@ -1,0 +1,240 @@
+#include "shell/GridNavigation.h"
+
+#include "kit/tvEdit.h"
+#include "kit/tvStringGrid.h"
+#include "kit/tvVirtualKeys.h"
+#include "shell/ApplicationHook.h"
+
+#include <QApplication>
+#include <QTest>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+// Five columns (one fixed), six rows (one fixed), eight rows high.
+TGridWalkShape Shape(bool Wrap, QVector<int> Widths = {20, 20, 20, 20, 20})
+{
+    TGridWalkShape S;
+    S.ColCount = 5;
+    S.RowCount = 6;
+    S.FixedCols = 1;
+    S.FixedRows = 1;
+    S.TopRow = 1;
+    S.RowsInHeight = 8;
+    S.CursorWrap = Wrap;
+    S.ColWidths = std::move(Widths);
+    return S;
+}
+
+struct TWalkCase {
+    const char* Name;
+    bool Wrap;
+    QVector<int> Widths;
+    int Col, Row, DCol, DRow;
+    int WantCol, WantRow;
+    bool WantMoved;
+};
+
+TEST(GridWalk, MovesAsTheTableSays)
+{
+    const QVector<int> All = {20, 20, 20, 20, 20};
+    const TWalkCase Cases[] = {
+        {"enter at the row's end goes to the next row's first column", false, All, 4, 3, 1, 0, 1, 4, true},
+        {"left at the first column goes to the row above's last", false, All, 1, 4, -1, 0, 4, 3, true},
+        {"down in the last row wraps to the first data row", true, All, 2, 5, 0, 1, 2, 1, true},
+        {"down in the last row stays without wrap", false, All, 2, 5, 0, 1, 2, 5, true},
+        {"up in the first data row wraps to the last", true, All, 2, 1, 0, -1, 2, 5, true},
+        {"up in the first data row stays without wrap", false, All, 2, 1, 0, -1, 2, 1, true},
+        {"right skips a hidden column", false, {20, 20, 0, 20, 20}, 1, 2, 1, 0, 3, 2, true},
+        {"left skips a hidden column", false, {20, 20, 0, 20, 20}, 3, 2, -1, 0, 1, 2, true},
+        {"enter past a hidden last column goes to the next row", false, {20, 20, 20, 20, 0}, 3, 2, 1, 0, 1, 3, true},
+        {"every data column hidden: nothing moves", false, {20, 0, 0, 0, 0}, 2, 2, 1, 0, 2, 2, false},
+        {"every column hidden: nothing moves", true, {0, 0, 0, 0, 0}, 2, 2, 0, 1, 2, 2, false},
+        {"down in a hidden column never lands: nothing moves", true, {20, 20, 0, 20, 20}, 2, 2, 0, 1, 2, 2, false},
+        {"enter in the last cell without wrap stays in the last row", false, All, 4, 5, 1, 0, 1, 5, true},
+        {"enter in the last cell with wrap goes to the first cell", true, All, 4, 5, 1, 0, 1, 1, true},
+    };
+    for (const TWalkCase& Case : Cases) {
+        const TGridWalkResult R = WalkGridCell(Shape(Case.Wrap, Case.Widths), Case.Col, Case.Row, Case.DCol, Case.DRow);
+        EXPECT_EQ(R.Col, Case.WantCol) << Case.Name;
+        EXPECT_EQ(R.Row, Case.WantRow) << Case.Name;
+        EXPECT_EQ(R.Moved, Case.WantMoved) << Case.Name;
+    }
+}
+
+TEST(GridWalk, WrapDownScrollsBackOneRowAStep)
+{
+    TGridWalkShape S = Shape(true);
+    S.RowCount = 20;
+    S.TopRow = 14;
+    const TGridWalkResult R = WalkGridCell(S, 2, 19, 0, 1);
+    EXPECT_EQ(R.Row, 1);
+    EXPECT_EQ(R.TopRow, 13);
+}
+
+TEST(GridWalk, DownNearTheBottomScrollsOneRow)
+{
+    TGridWalkShape S = Shape(false);
+    S.RowCount = 20;
+    S.RowsInHeight = 5;
+    const TGridWalkResult R = WalkGridCell(S, 2, 4, 0, 1);
+    EXPECT_EQ(R.Row, 5);
+    EXPECT_EQ(R.TopRow, 2);
+}
+
+TEST(GridWalk, CaretRules)
+{
+    struct {
+        int Key, SelStart, SelLength, Length, Step, Want;
+    } Cases[] = {
+        {VK_LEFT, 2, 0, 5, -1, 0},   // middle
+        {VK_RIGHT, 2, 0, 5, 1, 0},   // middle
+        {VK_RETURN, 2, 0, 5, 1, 0},  // middle
+        {VK_LEFT, 0, 0, 5, -1, -1},  // start
+        {VK_RIGHT, 0, 0, 5, 1, 0},   // start
+        {VK_RIGHT, 5, 0, 5, 1, 1},   // end
+        {VK_RETURN, 5, 0, 5, 1, 1},  // end
+        {VK_LEFT, 5, 0, 5, -1, 0},   // end
+        {VK_LEFT, 0, 5, 5, -1, -1},  // all selected
+        {VK_RIGHT, 0, 5, 5, 1, 1},   // all selected
+        {VK_RETURN, 0, 5, 5, 1, 1},  // all selected
+    };
+    for (const auto& C : Cases)
+        EXPECT_EQ(CaretColumnStep(C.Key, C.Step, C.SelStart, C.SelLength, C.Length), C.Want)
+            << C.Key << " at " << C.SelStart << "+" << C.SelLength;
+}
+
+// A real grid in a shown window, with the application hook installed.
+class GridKeysTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Window = std::make_unique<QWidget>();
+        Window->resize(400, 300);
+        Grid = new TtvStringGrid(Window.get());
+        Grid->SetColCount(5);
+        Grid->SetRowCount(6);
+        Grid->SetFixedCols(1);
+        Grid->SetFixedRows(1);
+        Grid->setGeometry(0, 0, 400, 300);
+        Edit = new TtvEdit(Window.get());
+        Edit->SetStringGridControl(Grid);
+        Edit->setGeometry(0, 0, 80, 20);
+        Hook = std::make_unique<TApplicationMessageHook>([this] { ++BackDoors; }, [] { return nullptr; });
+        Window->show();
+        QApplication::setActiveWindow(Window.get());
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
+    }
+
+    void At(int Col, int Row)
+    {
+        Grid->SetCol(Col);
+        Grid->SetRow(Row);
+    }
+
+    void Key(QWidget* W, Qt::Key K, Qt::KeyboardModifiers M = Qt::NoModifier)
+    {
+        W->setFocus();
+        QTest::keyClick(W, K, M);
+    }
+
+    std::unique_ptr<QWidget> Window;
+    TtvStringGrid* Grid = nullptr;
+    TtvEdit* Edit = nullptr;
+    std::unique_ptr<TApplicationMessageHook> Hook;
+    int BackDoors = 0;
+};
+
+TEST_F(GridKeysTest, EnterAndLeftCrossRows)
+{
+    At(4, 3);
+    Key(Grid, Qt::Key_Return);
+    EXPECT_EQ(Grid->Col(), 1);
+    EXPECT_EQ(Grid->Row(), 4);
+    Key(Grid, Qt::Key_Left);
+    EXPECT_EQ(Grid->Col(), 4);
+    EXPECT_EQ(Grid->Row(), 3);
+}
+
+TEST_F(GridKeysTest, WrapOnAndOff)
+{
+    Grid->SetCursorWrap(true);
+    At(2, 5);
+    Key(Grid, Qt::Key_Down);
+    EXPECT_EQ(Grid->Row(), 1);
+    Key(Grid, Qt::Key_Up);
+    EXPECT_EQ(Grid->Row(), 5);
+    Grid->SetCursorWrap(false);
+    Key(Grid, Qt::Key_Down);
+    EXPECT_EQ(Grid->Row(), 5);
+}
+
+TEST_F(GridKeysTest, HiddenColumnsAreSkippedAndAllHiddenStays)
+{
+    Grid->SetColWidths(2, 0);
+    At(1, 2);
+    Key(Grid, Qt::Key_Right);
+    EXPECT_EQ(Grid->Col(), 3);
+    Key(Grid, Qt::Key_Left);
+    EXPECT_EQ(Grid->Col(), 1);
+    for (int C = 1; C < 5; ++C)
+        Grid->SetColWidths(C, 0);
+    const int Col = Grid->Col(), Row = Grid->Row();
+    Key(Grid, Qt::Key_Return);
+    EXPECT_EQ(Grid->Col(), Col);
+    EXPECT_EQ(Grid->Row(), Row);
+}
+
+TEST_F(GridKeysTest, CellEditFollowsTheCaret)
+{
+    At(2, 2);
+    Edit->setText(QStringLiteral("abcde"));
+    Edit->setFocus();
+    Edit->setCursorPosition(2);
+    Key(Edit, Qt::Key_Right);
+    EXPECT_EQ(Grid->Col(), 2) << "caret in the middle: the caret moves";
+    EXPECT_EQ(Edit->cursorPosition(), 3);
+    Edit->setCursorPosition(5);
+    Key(Edit, Qt::Key_Return);
+    EXPECT_EQ(Grid->Col(), 3) << "caret at the end";
+    At(2, 2);
+    Edit->setFocus();
+    Edit->setCursorPosition(0);
+    Key(Edit, Qt::Key_Left);
+    EXPECT_EQ(Grid->Col(), 1) << "caret at the start";
+    At(2, 2);
+    Edit->setFocus();
+    Edit->selectAll();
+    Key(Edit, Qt::Key_Right);
+    EXPECT_EQ(Grid->Col(), 3) << "all selected";
+}
+
+TEST_F(GridKeysTest, EscapeSelectsTheSameCellAgain)
+{
+    QList<QPair<int, int>> Selected;
+    Grid->OnSelectCell = [&](TtvStringGrid*, int C, int R, bool&) { Selected << qMakePair(C, R); };
+    At(3, 4);
+    Selected.clear();
+    Edit->setText(QStringLiteral("x"));
+    Key(Edit, Qt::Key_Escape);
+    ASSERT_EQ(Selected.size(), 1);
+    EXPECT_EQ(Selected[0], qMakePair(3, 4));
+    EXPECT_FALSE(Edit->isVisible()) << "the edit was dropped";
+}
+
+TEST_F(GridKeysTest, ShiftRightClickOpensTheBackDoorsAndIsNotPassedOn)
+{
+    bool GridSawClick = false;
+    Grid->OnMouseDown = [&](TtvStringGrid*, Qt::MouseButton, Qt::KeyboardModifiers, int, int) { GridSawClick = true; };
+    QTest::mouseClick(Grid->viewport(), Qt::RightButton, Qt::ShiftModifier, QPoint(50, 50));
+    EXPECT_EQ(BackDoors, 1);
+    EXPECT_FALSE(GridSawClick);
+    QTest::mouseClick(Grid->viewport(), Qt::RightButton, Qt::NoModifier, QPoint(50, 50));
+    EXPECT_EQ(BackDoors, 1);
+    EXPECT_TRUE(GridSawClick);
+}
+
+}  // namespace

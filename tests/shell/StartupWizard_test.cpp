@@ -1,0 +1,294 @@
+#include "shell/StartupWizard.h"
+
+#include "kit/tvBoundaryRecorder.h"
+#include "kit/tvCommon.h"
+#include "kit/tvCustomDialogForm.h"
+#include "kit/tvDialogs.h"
+#include "kit/tvFolderChooser.h"
+#include "model/EntriesFile.h"
+#include "model/GlobalData.h"
+#include "model/InstallationFolders.h"
+#include "model/RaceClassTable.h"
+#include "setup/MeetingsScreen.h"
+#include "setup/RunningOrder.h"
+#include "shell/MainForm.h"
+#include "support/TestSupport.h"
+
+#include "VersionAreaTest.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString Fixture = QStringLiteral(TARVEX_TEST_FIXTURES "/entries/TwoRowMeeting.dat");
+
+// A data area with the meeting folder SaveDirectory (made only when a test asks) and an empty
+// templates folder.
+class StartupWizardTest : public TVersionAreaTest {
+protected:
+    void SetUp() override
+    {
+        TVersionAreaTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        FOldSave = SaveDirectory;
+        SaveDirectory = Path(QStringLiteral("Tarvex/2018.2/Meeting Results/Club Day"));
+        ASSERT_FALSE(Templates.isEmpty());
+        QDir().mkpath(Templates);
+        ClockTickCounter = 5;
+        // A shut-down run by an earlier test would end the dialog's wait at once.
+        ClearConnectionTerminatingForTest();
+    }
+    void TearDown() override
+    {
+        delete SetupMeetingsForm.data();
+        delete WhatDirectoryForm.data();
+        SaveDirectory = FOldSave;
+        ClockTickCounter = -1;
+        TVersionAreaTest::TearDown();
+    }
+
+    void MakeMeeting()
+    {
+        ASSERT_TRUE(QDir().mkpath(SaveDirectory));
+        ASSERT_TRUE(QFile::copy(Fixture, EntriesFileName(SaveDirectory)));
+    }
+    void MakeTemplate(const QString& Name)
+    {
+        const QString Folder = QDir(Templates).filePath(Name);
+        ASSERT_TRUE(QDir().mkpath(Folder));
+        ASSERT_TRUE(QFile::copy(Fixture, EntriesFileName(Folder)));
+    }
+
+    // One template, "Club Day", offered.
+    TStartupWizardOffer TemplateOffer()
+    {
+        MakeTemplate(QStringLiteral("Club Day"));
+        return StartupWizardOfferFor(false);
+    }
+    static TStartupWizardAnswer TemplateAnswer(int Template)
+    {
+        TStartupWizardAnswer Answer;
+        Answer.Choice = TStartupWizardChoice::NewFromTemplate;
+        Answer.Template = Template;
+        return Answer;
+    }
+
+    // Cancels the folder chooser once it shows; Shown tells whether it did.
+    void CancelChooser()
+    {
+        QTimer::singleShot(0, [this] {
+            if (WhatDirectoryForm && WhatDirectoryForm->isVisible()) {
+                ChooserShown = true;
+                QTest::mouseClick(WhatDirectoryForm->CancelButton, Qt::LeftButton);
+            }
+        });
+    }
+    bool ChooserShown = false;
+
+private:
+    QString FOldSave;
+};
+
+TEST_F(StartupWizardTest, WithoutAMeetingFolderNothingIsToldAndContinueIsChosen)
+{
+    TRecordedCalls Recorded;
+    const TStartupWizardOffer Offer = MakeStartupWizardOffer();
+    EXPECT_EQ(Offer.State, QLatin1Char('N'));
+    EXPECT_TRUE(Offer.Message.isEmpty());
+    EXPECT_EQ(Offer.Choices,
+              (QStringList{"Continue meeting", "Create new meeting", "Open old meeting",
+                           "Create new meeting and load from Template", "Close Wizard"}));
+    EXPECT_EQ(Offer.Preselected, TStartupWizardChoice::ContinueMeeting);
+    EXPECT_EQ(Recorded.Count(QStringLiteral("LoadMeetingData")), 0);
+    EXPECT_FALSE(Offer.TemplateChoiceEnabled()) << "an empty templates folder";
+}
+
+TEST_F(StartupWizardTest, AnIncompleteMeetingIsLoadedQuietlyAndOfferedToContinue)
+{
+    MakeMeeting();
+    TScriptedDialogs Dialogs;
+    TRecordedCalls Recorded;
+    const TStartupWizardOffer Offer = MakeStartupWizardOffer();
+    EXPECT_EQ(Recorded.Arguments(QStringLiteral("LoadMeetingData")), QList<QStringList>{QStringList{"True"}});
+    ASSERT_GE(RunningOrderLength(), 1);
+    EXPECT_EQ(Offer.State, QLatin1Char('I'));
+    EXPECT_EQ(Offer.Message, QStringLiteral("Current meeting in \r\n") + SaveDirectory + QStringLiteral("\r\n\r\nwas not completed."));
+    EXPECT_EQ(Offer.Choices.first(), QStringLiteral("Continue meeting"));
+    EXPECT_EQ(Offer.Preselected, TStartupWizardChoice::ContinueMeeting);
+}
+
+TEST_F(StartupWizardTest, ACompletedMeetingOffersANewOne)
+{
+    MakeMeeting();
+    TScriptedDialogs Dialogs;
+    MakeStartupWizardOffer();
+    OverallRaceNumber = uint16_t(RunningOrderLength() + 1);
+    MeetingDescription = QStringLiteral("Winter Series");
+    MeetingDateText = QStringLiteral("2026-05-02 09:00");
+    const TStartupWizardOffer Offer = StartupWizardOfferFor(true);
+    EXPECT_EQ(Offer.State, QLatin1Char('C'));
+    EXPECT_TRUE(Offer.Message.contains(QStringLiteral("{bwas completed}b")));
+    EXPECT_TRUE(Offer.Message.contains(QStringLiteral("Meeting description: Winter Series")));
+    EXPECT_TRUE(Offer.Message.contains(QStringLiteral("Stored in: ") + SaveDirectory));
+    EXPECT_TRUE(Offer.Message.contains(QStringLiteral("Commenced on: 2026-05-02 09:00")));
+    EXPECT_EQ(Offer.Choices.first(), QStringLiteral("Reload meeting"));
+    EXPECT_EQ(Offer.Preselected, TStartupWizardChoice::NewMeeting);
+
+    OverallRaceNumber = 0;
+    const TStartupWizardOffer NoResults = StartupWizardOfferFor(true);
+    EXPECT_EQ(NoResults.State, QLatin1Char('N'));
+    EXPECT_EQ(NoResults.Message, QStringLiteral("No results found for meeting in \r\n") + SaveDirectory);
+}
+
+TEST_F(StartupWizardTest, TemplatesAreTheTemplateFoldersButNotDotNames)
+{
+    MakeTemplate(QStringLiteral("Club Day"));
+    MakeTemplate(QStringLiteral(".old"));
+    const TStartupWizardOffer Offer = StartupWizardOfferFor(false);
+    EXPECT_EQ(Offer.Templates, QStringList{QStringLiteral("Club Day")});
+    EXPECT_TRUE(Offer.TemplateChoiceEnabled());
+}
+
+TEST_F(StartupWizardTest, CancelActsAsCloseWizard)
+{
+    MakeMeeting();
+    const uint16_t Set = CurrentPreferenceNumber;
+    for (const TDialogAnswer& Given : {TDialogAnswer::RadioCancelled(1), TDialogAnswer::Radio(4)}) {
+        TScriptedDialogs Dialogs;
+        Dialogs.Answer(Given);
+        TRecordedCalls Recorded;
+        OverallRaceNumber = 2;
+        bool Opened = true;
+        StartupWizard(Opened);
+        EXPECT_FALSE(Opened);
+        EXPECT_TRUE(Dialogs.Failures().isEmpty());
+        const QList<TDialogRequest> Asked = Dialogs.Requests();
+        const auto Wizard = std::find_if(Asked.begin(), Asked.end(),
+                                         [](const TDialogRequest& R) { return R.Caption == StartupWizardCaption; });
+        ASSERT_NE(Wizard, Asked.end());
+        EXPECT_EQ(Wizard->Items.size(), 5);
+        EXPECT_EQ(Wizard->Selected, 0) << "an incomplete meeting: continue";
+        // No meeting: the entries were reset and the next tick does its every-minute work.
+        EXPECT_EQ(OverallRaceNumber, 0);
+        EXPECT_EQ(ClockTickCounter, -1);
+        EXPECT_EQ(Recorded.Count(QStringLiteral("LoadMeetingData")), 1) << "only the quiet look";
+        EXPECT_EQ(CurrentPreferenceNumber, Set);
+        EXPECT_FALSE(SetupMeetingsForm);
+    }
+}
+
+TEST_F(StartupWizardTest, ContinueLoadsTheMeetingWithItsPromptsAndKeepsTheSameSet)
+{
+    MakeMeeting();
+    TScriptedDialogs Dialogs;
+    const TStartupWizardOffer Offer = StartupWizardOfferFor(true);
+    TStartupWizardAnswer Answer;
+    Answer.Choice = TStartupWizardChoice::ContinueMeeting;
+    TStartupWizardOffer SameSet = Offer;
+    SameSet.PreferenceSets = {CurrentPreferenceNumber};
+    Answer.PreferenceSet = 0;
+    TRecordedCalls Recorded;
+    EXPECT_FALSE(CarryOutStartupWizardAnswer(SameSet, Answer));
+    EXPECT_EQ(Recorded.Arguments(QStringLiteral("LoadMeetingData")), QList<QStringList>{QStringList{"False"}});
+    EXPECT_EQ(CurrentPreferenceNumber, SameSet.PreferenceSets.first());
+    EXPECT_EQ(OverallRaceNumber, 1);
+    EXPECT_EQ(ClockTickCounter, -1);
+}
+
+TEST_F(StartupWizardTest, ATemplateChoiceWithoutATemplateMakesANewMeetingOnly)
+{
+    TScriptedDialogs Dialogs;
+    Dialogs.SetDefaultAnswer(TDialogAnswer::Yes());
+    const TStartupWizardOffer Offer = TemplateOffer();
+    const TStartupWizardAnswer Answer = TemplateAnswer(-1);
+    TRecordedCalls Recorded;
+    CancelChooser();
+    EXPECT_TRUE(CarryOutStartupWizardAnswer(Offer, Answer));
+    EXPECT_TRUE(SetupMeetingsForm);
+    EXPECT_TRUE(ChooserShown) << "a new meeting asks for its folder";
+    EXPECT_EQ(Recorded.Count(QStringLiteral("CleanOutHTMLviaLANFolder")), 0) << "nothing was loaded";
+}
+
+TEST_F(StartupWizardTest, ATemplateLoadsItsEntriesIntoTheNewMeeting)
+{
+    TScriptedDialogs Dialogs;
+    Dialogs.SetDefaultAnswer(TDialogAnswer::Yes());
+    TemplateOffer();
+    const TStartupWizardAnswer Answer = TemplateAnswer(0);
+    const TScopedSeam<TStartupWizardDialog> Given(StartupWizardDialog, [&](const TStartupWizardOffer&) { return Answer; });
+    TRecordedCalls Recorded;
+    // The new meeting's folder as the chooser proposes it.
+    QTimer::singleShot(0, [] {
+        ASSERT_TRUE(WhatDirectoryForm);
+        QTest::mouseClick(WhatDirectoryForm->OKButton, Qt::LeftButton);
+    });
+    const QString OldFolder = SaveDirectory;
+    bool Opened = false;
+    StartupWizard(Opened);
+    EXPECT_TRUE(Opened);
+    EXPECT_NE(SaveDirectory, OldFolder) << "a new meeting folder";
+    EXPECT_FALSE(RaceData->Name.GetValue(1).trimmed().isEmpty()) << "the template's race rows";
+    EXPECT_EQ(Recorded.Count(QStringLiteral("CleanOutHTMLviaLANFolder")), 2) << "the new meeting's, then the template's";
+}
+
+TEST_F(StartupWizardTest, TheDialogShowsTheOfferAndReturnsTheChoices)
+{
+    MakeTemplate(QStringLiteral("Club Day"));
+    MakeTemplate(QStringLiteral("Open Day"));
+    TStartupWizardOffer Offer = StartupWizardOfferFor(false);
+    Offer.Message = QStringLiteral("Current meeting in \r\n") + SaveDirectory + QStringLiteral("\r\n\r\nwas not completed.");
+    Offer.PreferenceSets = {1, 2};
+    Offer.PreferenceTexts = {QStringLiteral("01 Club settings"), QStringLiteral("02 Nitro finals")};
+    Offer.PreferencePreselected = 0;
+    QString Shot = qEnvironmentVariable("TARVEX_SHOTS");
+    QTimer::singleShot(0, [&] {
+        QWidget* Found = nullptr;
+        for (QWidget* W : QApplication::topLevelWidgets())
+            if (W->objectName() == QStringLiteral("StartupWizardDialog") && W->isVisible())
+                Found = W;
+        ASSERT_NE(Found, nullptr);
+        auto* Dialog = static_cast<TCustomDialogForm*>(Found);
+        EXPECT_EQ(Dialog->windowTitle(), StartupWizardCaption);
+        EXPECT_TRUE(Dialog->findChild<QRadioButton*>(QStringLiteral("WizardChoice1"))->isChecked());
+        EXPECT_TRUE(Dialog->findChild<QRadioButton*>(QStringLiteral("WizardChoice4"))->isEnabled());
+        auto* Preferences = Dialog->findChild<QListWidget*>(QStringLiteral("WizardPreferenceSets"));
+        EXPECT_EQ(Preferences->currentRow(), 0);
+        if (!Shot.isEmpty())
+            Dialog->grab().save(Shot + QStringLiteral("/startup-wizard.png"));
+        QTest::mouseClick(Dialog->findChild<QRadioButton*>(QStringLiteral("WizardChoice4")), Qt::LeftButton);
+        Dialog->findChild<QListWidget*>(QStringLiteral("WizardTemplates"))->setCurrentRow(1);
+        Preferences->setCurrentRow(1);
+        QTest::mouseClick(Dialog->OKButton, Qt::LeftButton);
+    });
+    const TStartupWizardAnswer Answer = AskStartupWizard(Offer);
+    EXPECT_FALSE(Answer.Cancelled);
+    EXPECT_EQ(Answer.Choice, TStartupWizardChoice::NewFromTemplate);
+    EXPECT_EQ(Answer.Template, 1);
+    EXPECT_EQ(Answer.PreferenceSet, 1);
+}
+
+TEST_F(StartupWizardTest, WithoutTemplatesTheTemplateChoiceIsOffAndCancelIsTold)
+{
+    const TStartupWizardOffer Offer = StartupWizardOfferFor(false);
+    QTimer::singleShot(0, [&] {
+        for (QWidget* W : QApplication::topLevelWidgets())
+            if (W->objectName() == QStringLiteral("StartupWizardDialog") && W->isVisible()) {
+                auto* Dialog = static_cast<TCustomDialogForm*>(W);
+                EXPECT_FALSE(Dialog->findChild<QRadioButton*>(QStringLiteral("WizardChoice4"))->isEnabled());
+                QTest::mouseClick(Dialog->CancelButton, Qt::LeftButton);
+            }
+    });
+    const TStartupWizardAnswer Answer = AskStartupWizard(Offer);
+    EXPECT_TRUE(Answer.Cancelled);
+}
+
+}  // namespace
