@@ -11,6 +11,7 @@
 #include "model/GlobalData.h"
 #include "model/Preferences.h"
 #include "output/PrintSettings.h"
+#include "race/RaceMonitorFeed.h"
 
 #include <algorithm>
 
@@ -68,4 +69,8 @@ void ShutdownAndSetupPreferences(const TPreferences& Prior, bool RestartLink)
             QStringLiteral("ShutdownAndSetupPreferences, ") + BooleanToLogText(RestartLink));
     if (LivePreferences)
         RestartTranspondersForSettings(Prior, *LivePreferences, RestartLink);
+    if (LivePreferences && LivePreferences->RaceMonitor && !Prior.RaceMonitor)
+        RaceMonitorSetup(RaceMonitorPort);
+    else if (LivePreferences && !LivePreferences->RaceMonitor && Prior.RaceMonitor)
+        RaceMonitorShutdown();
 }

@@ -16,6 +16,7 @@
 #include "shell/MainForm.h"
 #include "shell/UpdateCheck.h"
 #include "model/ShellServices.h"
+#include "race/RaceMonitorFeed.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -138,6 +139,7 @@ bool QuitProg(const QString& Letters)
     CloseTransponderTest();
     Log(QStringLiteral("SetConnectionTerminating"));
     SetConnectionTerminating();
+    RaceMonitorShutdown();
     // Nothing of the decoder link, the scoreboard, the further monitors, the e-mail thread, the
     // master/slave link or the emulation runs yet: each one's stop joins here, in this order,
     // with its part of the program.
