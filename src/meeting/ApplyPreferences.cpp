@@ -11,6 +11,7 @@
 #include "model/GlobalData.h"
 #include "model/Preferences.h"
 #include "output/PrintSettings.h"
+#include "race/RaceMonitorFeed.h"
 #include "race/RideScoreboard.h"
 
 #include <algorithm>
@@ -78,4 +79,8 @@ void ShutdownAndSetupPreferences(const TPreferences& Prior, bool RestartLink)
             SetupRIDE();
     }
     RestartTranspondersForSettings(Prior, P, RestartLink);
+    if (P.RaceMonitor && !Prior.RaceMonitor)
+        RaceMonitorSetup(RaceMonitorPort);
+    else if (!P.RaceMonitor && Prior.RaceMonitor)
+        RaceMonitorShutdown();
 }

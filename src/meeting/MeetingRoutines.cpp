@@ -31,6 +31,7 @@
 #include "race/Countdown.h"
 #include "race/CurrentStandings.h"
 #include "race/MasterSlave.h"
+#include "race/RaceMonitorFeed.h"
 #include "race/MeetingEstimate.h"
 #include "results/TrackRecords.h"
 #include "setup/DriverDatabaseFile.h"
@@ -100,6 +101,18 @@ public:
     void CheckMeetingSchedule() override { ::CheckMeetingSchedule(); }
     void SetupCountdownBeeps(int32_t RemainingMs, bool UseNow) override { ::SetupCountdownBeeps(RemainingMs, UseNow); }
     void TransferFileMasterSlave(QChar Kind, int Option) override { ::TransferFileMasterSlave(Kind, Option); }
+    void RaceMonitorSendCompetitor(const QString& Number, int Transponder, const QString& Name,
+                                   const QString& Nationality, int ClassNumber) override
+    {
+        ::RaceMonitorSendCompetitor(Number, Transponder, ClassNumber, Name, Nationality);
+    }
+    void RaceMonitorSendCompetitorExt(const QString& Number, int Slot, const QString& Name, const QString& Extra,
+                                      const QString& Specs) override
+    {
+        ::RaceMonitorSendCompetitorExt(Number, Slot, Specs, Name, Extra);
+    }
+    void RaceMonitorSendClass(int ClassNumber, const QString& Name) override { ::RaceMonitorSendClass(ClassNumber, Name); }
+    void RaceMonitorSendRun(int Run, const QString& Description) override { ::RaceMonitorSendRun(Run, Description); }
     void GetDrivers(uint16_t Row, uint16_t Mode, bool ExcludeSuperPole, bool IncludePromoted, TResizeTempDriver& List,
                     TResizeMatchDriverInfo& Match) override
     {

@@ -55,6 +55,8 @@ public:
     virtual void ShowMemoryUsage(const TMemoryDisplay& Memory) = 0;
     // The number the next race result file is saved under ("Save#:" and its code).
     virtual void ShowSaveNumber(const QString& /*Text*/) {}
+    // The race monitor feed's read and write positions ("read,write").
+    virtual void ShowRaceMonitorPanel(const QString& /*Text*/) {}
 };
 
 // The main window while it lives; null before it is made and after it is gone.

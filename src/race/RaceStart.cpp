@@ -686,9 +686,13 @@ void RunRaceStart(QChar Kind, uint16_t SuperPoleCar)
         else
             LogText(Name, QStringLiteral("decoder not started"));
     }
-    if (P.RaceMonitor)
-        for (int Car = 1; Car <= D.Name.GetLength(); ++Car)
-            RaceMonitorQueueCompetitor(P.CarFlag.GetValue(Car), Car, D.AMBrc.GetValue(Car), Row, D.Name.GetValue(Car));
+    if (P.RaceMonitor) {
+        int LastNamed = D.Name.GetLength();
+        while (LastNamed > 0 && D.Name.GetValue(LastNamed).trimmed().isEmpty())
+            --LastNamed;
+        for (int Car = 1; Car <= LastNamed; ++Car)
+            RaceMonitorSendCompetitor(QString::number(Car), D.AMBrc.GetValue(Car), Row, D.Name.GetValue(Car), QString());
+    }
 
     RunRaceStart2(SuperPoleCar);
 }

@@ -93,18 +93,14 @@ public:
     virtual void TransferFileMasterSlave(QChar Kind, int Option);
     // While a race event is open the operator confirms a change of the entries; true to go on.
     virtual bool CheckEntryChangingEvent(const QString& Caption, const QString& Question);
-    // LEAST FORM: filled by race running (src/race)
     // The race monitor feed's "$A" record of a competitor.
     virtual void RaceMonitorSendCompetitor(const QString& Number, int Transponder, const QString& Name,
                                            const QString& Nationality, int ClassNumber);
-    // LEAST FORM: filled by race running (src/race)
     // The race monitor feed's "$COMP" record of a competitor.
     virtual void RaceMonitorSendCompetitorExt(const QString& Number, int Slot, const QString& Name, const QString& Extra,
                                               const QString& Specs);
-    // LEAST FORM: filled by race running (src/race)
     // The race monitor feed's "$C" record of a class.
     virtual void RaceMonitorSendClass(int ClassNumber, const QString& Name);
-    // LEAST FORM: filled by race running (src/race)
     // The race monitor feed's "$R" record of a run.
     virtual void RaceMonitorSendRun(int Run, const QString& Description);
 

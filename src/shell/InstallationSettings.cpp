@@ -14,6 +14,7 @@
 #include "model/GlobalData.h"
 #include "model/InstallationFolders.h"
 #include "model/ShellServices.h"
+#include "race/RaceMonitorFeed.h"
 
 #include <QDir>
 #include <QVariant>
@@ -45,8 +46,6 @@ int32_t IndentScreenOutput = 10;
 bool UseIntelligentFormFeeds = true;
 bool ValidateOutputasASCII = true;
 uint16_t PrintSystemWrapAdjustment = 3;
-int32_t RaceMonitorPort = 50000;
-bool RaceMonitorLogSending = false;
 bool AlwaysEnableNumKeyPad = true;
 uint16_t InterfaceClearings = 500;
 uint16_t USBDecoderProductID = 256;

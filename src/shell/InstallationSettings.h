@@ -57,9 +57,7 @@ extern bool UseIntelligentFormFeeds;
 extern bool ValidateOutputasASCII;
 extern uint16_t PrintSystemWrapAdjustment;
 
-// ---- [RaceMonitor] ----
-extern int32_t RaceMonitorPort;
-extern bool RaceMonitorLogSending;   // key LogSending
+// ---- [RaceMonitor] RaceMonitorPort and LogSending are the race monitor feed's ----
 
 // ---- [RunRace] ----
 // InterfaceTransponderInterval is the decoder link's (decoder/DecoderState.h); RaceScreenInterval,

@@ -918,6 +918,7 @@ void TMainForm::ShowMarshals(const TMarshalsDisplay& Marshals)
 void TMainForm::ShowCountdown(const QString& Text) { MeetingNextRaceStartTime->setText(Text); }
 
 void TMainForm::ShowSaveNumber(const QString& Text) { MainStatusPanelSaveNo->setText(Text); }
+void TMainForm::ShowRaceMonitorPanel(const QString& Text) { RaceMonitorPanel->setText(Text); }
 
 void TMainForm::ShowMemoryUsage(const TMemoryDisplay& Memory)
 {

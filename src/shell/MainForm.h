@@ -103,6 +103,7 @@ private:
     void ShowCountdown(const QString& Text) override;
     void ShowMemoryUsage(const TMemoryDisplay& Memory) override;
     void ShowSaveNumber(const QString& Text) override;
+    void ShowRaceMonitorPanel(const QString& Text) override;
 
     void BuildMenus();
     void BuildBackDoorsMenu();

@@ -16,6 +16,7 @@
 #include "shell/MainForm.h"
 #include "shell/UpdateCheck.h"
 #include "model/ShellServices.h"
+#include "race/RaceMonitorFeed.h"
 #include "race/RideScoreboard.h"
 
 #include <QAction>
@@ -141,8 +142,10 @@ bool QuitProg(const QString& Letters)
     SetConnectionTerminating();
     // Nothing of the decoder link, the further monitors, the e-mail thread, the master/slave
     // link or the emulation runs yet: each one's stop joins here, in this order, with its part
-    // of the program; the scoreboard's comes after the decoder link's.
+    // of the program; the scoreboard's comes after the decoder link's, the race monitor feed's
+    // after the scoreboard's.
     ShutdownRIDE();
+    RaceMonitorShutdown();
     CheckLatestVersionWaitUntilClosed();
     LanguageTranslationShutdown();
     Log(QStringLiteral("RemoveFromTray"));

@@ -8,6 +8,7 @@
 #include "model/EntriesFile.h"
 #include "model/GlobalData.h"
 #include "progression/SetupWindows.h"
+#include "race/RaceMonitorFeed.h"
 #include "setup/ApplySetup.h"
 #include "model/DatabaseTables.h"
 #include "model/InstallationFolders.h"
@@ -20,6 +21,8 @@
 #include "setup/MeetingsScreen.h"
 
 #include "SetupTest.h"
+
+#include <QRegularExpression>
 
 #include <QApplication>
 #include <QComboBox>
@@ -228,27 +231,28 @@ TEST_F(DriversPageTest, TheRaceMonitorGetsEveryEntryEveryRowAndTheRunLast)
     LivePreferences->RaceMonitor = true;
     RaceEntries->AMBrc.SetValue(1, 2, 1234567);
     RaceEntries->Specs.SetValue(1, 2, QStringLiteral("Losi"));
+    ASSERT_TRUE(RaceMonitorSetup(0));
+    TRaceMonitorReader Feed;
     ASSERT_NE(Open(), nullptr);
-    const TRecordedCalls Recorded;
     SetupMeetingsForm->OkButtonClick();
     FinishClosing();
-    EXPECT_EQ(Recorded.Count(QStringLiteral("RaceMonitorSendCompetitor")), 4);
-    EXPECT_EQ(Recorded.Count(QStringLiteral("RaceMonitorSendCompetitorExt")), 4);
-    EXPECT_EQ(Recorded.Count(QStringLiteral("RaceMonitorSendClass")), 2);
-    EXPECT_EQ(Recorded.Count(QStringLiteral("RaceMonitorSendRun")), 1);
-    EXPECT_EQ(Recorded.Arguments(QStringLiteral("RaceMonitorSendCompetitor")).value(1),
-              QStringList({"2", "1234567", "Bob Carter", "", "1"}));
-    EXPECT_EQ(Recorded.Arguments(QStringLiteral("RaceMonitorSendCompetitorExt")).value(1),
-              QStringList({"2", "2", "Bob Carter", "", "Losi"}));
-    EXPECT_EQ(Recorded.Arguments(QStringLiteral("RaceMonitorSendClass")).value(1), QStringList({"2", "Buggy"}));
-    EXPECT_EQ(Recorded.Routines().last(), "RaceMonitorSendRun");
-    EXPECT_EQ(Recorded.Arguments(QStringLiteral("RaceMonitorSendRun")).value(0), QStringList({"1", "Club Day"}));
+    const QStringList Records = Feed.Take();
+    auto Tagged = [&Records](const char* Tag) { return Records.filter(QRegularExpression(QStringLiteral("^\\") + Tag + ",")); };
+    EXPECT_EQ(Tagged("$A").size(), 4);
+    EXPECT_EQ(Tagged("$COMP").size(), 4);
+    EXPECT_EQ(Tagged("$C").size(), 2);
+    EXPECT_EQ(Tagged("$R").size(), 1);
+    EXPECT_EQ(Tagged("$A").value(1), "$A,,\"2\",1234567,\"Bob\",\"Carter\",\"\",1\r\n");
+    EXPECT_EQ(Tagged("$COMP").value(1), "$COMP,\"\",\"2\",2,\"Bob\",\"Carter\",\"\",\"Losi\"\r\n");
+    EXPECT_EQ(Tagged("$C").value(1), "$C,2,\"Buggy\"\r\n");
+    EXPECT_EQ(Records.value(Records.size() - 1), "$R,1,\"Club Day\"\r\n");
 
     LivePreferences->RaceMonitor = false;
-    const TRecordedCalls Quiet;
     ASSERT_NE(Open(), nullptr);
     SetupMeetingsForm->OkButtonClick();
-    EXPECT_EQ(Quiet.Count(QStringLiteral("RaceMonitorSendRun")), 0);
+    FinishClosing();
+    EXPECT_TRUE(Feed.Take().isEmpty());
+    RaceMonitorShutdown();
 }
 
 // ---- The page ----

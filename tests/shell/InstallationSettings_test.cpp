@@ -11,6 +11,7 @@
 #include "model/InstallationFolders.h"
 #include "shell/InstallationSettings.h"
 #include "model/ShellServices.h"
+#include "race/RaceMonitorFeed.h"
 #include "support/TestSupport.h"
 
 #include <QDir>

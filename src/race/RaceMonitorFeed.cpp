@@ -1,0 +1,556 @@
+#include "race/RaceMonitorFeed.h"
+
+#include "kit/tvClock.h"
+#include "kit/tvLog.h"
+#include "model/GlobalData.h"
+#include "model/MainScreenView.h"
+#include "model/Preferences.h"
+#include "race/RaceState.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QHostAddress>
+#include <QHostInfo>
+#include <QIODevice>
+#include <QMutex>
+#include <QPointer>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QThread>
+#include <QWaitCondition>
+#include <algorithm>
+#include <atomic>
+#include <list>
+#include <map>
+#include <memory>
+
+int32_t RaceMonitorPort = 50000;
+bool RaceMonitorLogSending = false;
+TSeam<TLogRoutine> RaceMonitorLog{LogText};
+
+namespace {
+
+const QString FeedLog = QStringLiteral("RaceMonitor");
+const QString Crlf = QStringLiteral("\r\n");
+constexpr int64_t MillisecondsADay = 24LL * 60 * 60 * 1000;
+constexpr int UsedSlots = RaceMonitorRingSlots - 1;
+constexpr int FirstNameLength = 9;
+constexpr int LastNameLength = 30;
+constexpr int ExtraLength = 50;
+constexpr int TextLength = 40;
+constexpr int FlagLength = 8;
+// How long a client's thread rests when it has nothing to send; new records wake it at once.
+constexpr int ClientIdleWaitMs = 50;
+
+void Log(const QString& Text)
+{
+    if (const TLogRoutine Routine = RaceMonitorLog.Get())
+        Routine(FeedLog, Text);
+}
+
+// Names and texts come from online entries and the master PC: a quote, comma or line break would
+// move the record's fields or start a false record, so each becomes a blank.
+QString FieldText(const QString& Text, int Length = -1)
+{
+    QString Result = Length < 0 ? Text : Text.left(Length);
+    for (QChar& C : Result)
+        if (C == QLatin1Char('"') || C == QLatin1Char(',') || C == QLatin1Char('\r') || C == QLatin1Char('\n'))
+            C = QLatin1Char(' ');
+    return Result;
+}
+
+QString Quoted(const QString& Text, int Length = -1)
+{
+    return QLatin1Char('"') + FieldText(Text, Length) + QLatin1Char('"');
+}
+
+QString Record(const QString& Tag, const QStringList& Fields)
+{
+    return Tag + QLatin1Char(',') + Fields.join(QLatin1Char(',')) + Crlf;
+}
+
+QString Number(int64_t Value) { return QString::number(Value); }
+
+// The ring of queued records. Every record written is numbered; slot = number counted 1 to 999
+// and round again, so a reader that knows the number it has taken knows when it was lapped.
+class TRaceMonitorRing {
+public:
+    void Reset()
+    {
+        QMutexLocker Lock(&FLock);
+        FSlots = QList<QString>(RaceMonitorRingSlots);
+        FWritten = 0;
+        for (auto& [Id, Taken] : FReaders)
+            Taken = 0;
+    }
+    // Stores Record and gives the text of the positions: the slowest reader's, then the write's.
+    QString Write(const QString& Record)
+    {
+        QMutexLocker Lock(&FLock);
+        ++FWritten;
+        FSlots[SlotOf(FWritten)] = Record;
+        uint64_t Slowest = FWritten;
+        for (const auto& [Id, Taken] : FReaders)
+            Slowest = std::min(Slowest, Taken);
+        FChanged.wakeAll();
+        return Number(SlotOf(Slowest)) + QLatin1Char(',') + Number(SlotOf(FWritten));
+    }
+    int WritePosition() const
+    {
+        QMutexLocker Lock(&FLock);
+        return SlotOf(FWritten);
+    }
+    int AddReader()
+    {
+        QMutexLocker Lock(&FLock);
+        FReaders[++FLastId] = FWritten;
+        return FLastId;
+    }
+    void RemoveReader(int Id)
+    {
+        QMutexLocker Lock(&FLock);
+        FReaders.erase(Id);
+    }
+    QStringList Take(int Id, int64_t& Missed)
+    {
+        QMutexLocker Lock(&FLock);
+        uint64_t& Taken = FReaders[Id];
+        Missed = 0;
+        if (FWritten - Taken > uint64_t(UsedSlots)) {
+            Missed = int64_t(FWritten - Taken - UsedSlots);
+            Taken = FWritten - UsedSlots;
+        }
+        QStringList Records;
+        Records.reserve(int(FWritten - Taken));
+        while (Taken < FWritten)
+            Records << FSlots[SlotOf(++Taken)];
+        return Records;
+    }
+    void WaitForRecords(int Id, int Milliseconds)
+    {
+        QMutexLocker Lock(&FLock);
+        if (FReaders[Id] == FWritten)
+            FChanged.wait(&FLock, QDeadlineTimer(Milliseconds));
+    }
+    void WakeAll()
+    {
+        QMutexLocker Lock(&FLock);
+        FChanged.wakeAll();
+    }
+    int ReadPosition(int Id) const
+    {
+        QMutexLocker Lock(&FLock);
+        const auto Found = FReaders.find(Id);
+        return Found == FReaders.end() ? 0 : SlotOf(Found->second);
+    }
+
+private:
+    static int SlotOf(uint64_t Number) { return Number == 0 ? 0 : int((Number - 1) % UsedSlots) + 1; }
+
+    mutable QMutex FLock;
+    QWaitCondition FChanged;
+    QList<QString> FSlots = QList<QString>(RaceMonitorRingSlots);
+    uint64_t FWritten = 0;
+    std::map<int, uint64_t> FReaders;
+    int FLastId = 0;
+};
+
+TRaceMonitorRing Ring;
+std::atomic<bool> SetUp{false};
+
+void ShowPanel(const QString& Text)
+{
+    auto Show = [Text] {
+        if (TMainScreenView* View = MainScreenView.Get())
+            View->ShowRaceMonitorPanel(Text);
+    };
+    QCoreApplication* App = QCoreApplication::instance();
+    if (App == nullptr || QThread::currentThread() == App->thread())
+        Show();
+    else
+        QMetaObject::invokeMethod(App, Show, Qt::QueuedConnection);
+}
+
+// One connected client: its own thread writes the picture it was given at connection, then
+// every record queued after it, and throws away whatever the client sends.
+class TRaceMonitorClient : public QThread {
+public:
+    TRaceMonitorClient(qintptr Descriptor, QStringList Picture)
+        : FDescriptor(Descriptor), FPicture(std::move(Picture)), FReader(std::make_unique<TRaceMonitorReader>())
+    {
+    }
+    ~TRaceMonitorClient() override { wait(); }
+    void RequestStop()
+    {
+        FStop = true;
+        Ring.WakeAll();
+    }
+
+protected:
+    void run() override
+    {
+        QTcpSocket Socket;
+        if (!Socket.setSocketDescriptor(FDescriptor))
+            return;
+        const QString Peer = Socket.peerAddress().toString() + QLatin1Char(':') + Number(Socket.peerPort());
+        for (const QString& Line : std::as_const(FPicture))
+            RaceMonitorWriteLine(Socket, Line);
+        FPicture.clear();
+        while (!FStop) {
+            int64_t Missed = 0;
+            const QStringList Records = FReader->Take(&Missed);
+            if (Missed > 0)
+                Log(QStringLiteral("Client ") + Peer + QStringLiteral(" lapped by the ring, records lost: ")
+                    + Number(Missed));
+            for (const QString& Line : Records)
+                RaceMonitorWriteLine(Socket, Line);
+            if (Socket.bytesToWrite() > RaceMonitorMaxUnsentBytes) {
+                Log(QStringLiteral("Client ") + Peer + QStringLiteral(" dropped, not reading"));
+                Socket.abort();
+                return;
+            }
+            if (Records.isEmpty()) {
+                if (Socket.bytesToWrite() > 0)
+                    Socket.waitForBytesWritten(ClientIdleWaitMs);
+                else
+                    FReader->WaitForRecords(ClientIdleWaitMs);
+            }
+            // Whatever the client sends is never looked at.
+            Socket.waitForReadyRead(0);
+            Socket.readAll();
+            if (Socket.state() != QAbstractSocket::ConnectedState)
+                break;
+        }
+        Log(QStringLiteral("Client ") + Peer + QStringLiteral(" disconnected"));
+        Socket.abort();
+    }
+
+private:
+    qintptr FDescriptor;
+    QStringList FPicture;
+    std::unique_ptr<TRaceMonitorReader> FReader;
+    std::atomic<bool> FStop{false};
+};
+
+class TRaceMonitorServer : public QTcpServer {
+public:
+    ~TRaceMonitorServer() override { StopClients(0); }
+
+    int ClientCount()
+    {
+        Reap();
+        return int(FClients.size());
+    }
+    // Asks every client to stop and waits for them together, at most Milliseconds.
+    void StopClients(int Milliseconds)
+    {
+        for (auto& Client : FClients)
+            Client->RequestStop();
+        const QDeadlineTimer Deadline(Milliseconds);
+        for (auto& Client : FClients)
+            if (!Client->wait(Deadline))
+                Log(QStringLiteral("Client thread still running at shutdown"));
+        FClients.clear();
+    }
+
+protected:
+    void incomingConnection(qintptr Descriptor) override
+    {
+        Reap();
+        if (!SetUp || int(FClients.size()) >= RaceMonitorMaxClients) {
+            Log(QStringLiteral("Client refused, ") + Number(int(FClients.size())) + QStringLiteral(" connected"));
+            QTcpSocket Refused;
+            if (Refused.setSocketDescriptor(Descriptor))
+                Refused.abort();
+            return;
+        }
+        Log(QStringLiteral("Client connected"));
+        // Built here on the main thread while the tables hold still; the client's read position
+        // starts now, so nothing is missed and nothing comes twice.
+        auto Client = std::make_unique<TRaceMonitorClient>(Descriptor, RaceMonitorFullPicture());
+        QPointer<TRaceMonitorServer> Self(this);
+        connect(Client.get(), &QThread::finished, this, [Self] {
+            if (Self)
+                Self->Reap();
+        }, Qt::QueuedConnection);
+        Client->start();
+        FClients.push_back(std::move(Client));
+    }
+
+private:
+    void Reap()
+    {
+        FClients.remove_if([](const std::unique_ptr<TRaceMonitorClient>& Client) { return Client->isFinished(); });
+    }
+
+    std::list<std::unique_ptr<TRaceMonitorClient>> FClients;
+};
+
+std::unique_ptr<TRaceMonitorServer> Server;
+
+QString HostAddress()
+{
+    QString Address;
+    for (const QHostAddress& Each : QHostInfo::fromName(QHostInfo::localHostName()).addresses())
+        if (Each.protocol() == QAbstractSocket::IPv4Protocol)
+            Address = Each.toString();
+    return Address;
+}
+
+}  // namespace
+
+// ---- records ----
+
+QString RaceMonitorTimeText(int64_t Milliseconds, bool WithMilliseconds)
+{
+    const int64_t Day = ((Milliseconds % MillisecondsADay) + MillisecondsADay) % MillisecondsADay;
+    const auto Two = [](int64_t V) { return QStringLiteral("%1").arg(V, 2, 10, QLatin1Char('0')); };
+    QString Text = Two(Day / 3600000) + QLatin1Char(':') + Two(Day / 60000 % 60) + QLatin1Char(':')
+                   + Two(Day / 1000 % 60);
+    if (WithMilliseconds)
+        Text += QLatin1Char('.') + QStringLiteral("%1").arg(Day % 1000, 3, 10, QLatin1Char('0'));
+    return Text;
+}
+
+QString RaceMonitorDateText(const QDate& Date)
+{
+    if (!Date.isValid())
+        return QString();
+    static const char* const Months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    return QStringLiteral("%1 %2 %3")
+        .arg(Date.day(), 2, 10, QLatin1Char('0'))
+        .arg(QLatin1String(Months[Date.month() - 1]))
+        .arg(Date.year() % 100, 2, 10, QLatin1Char('0'));
+}
+
+void RaceMonitorSplitName(const QString& Name, QString& First, QString& Last)
+{
+    const int Blank = Name.lastIndexOf(QLatin1Char(' '));
+    First = (Blank < 0 ? Name : Name.left(Blank)).left(FirstNameLength);
+    Last = (Blank < 0 ? Name : Name.mid(Blank + 1)).left(LastNameLength);
+}
+
+QString RaceMonitorInitRecord(const QDateTime& Now)
+{
+    return Record(QStringLiteral("$I"), {Quoted(RaceMonitorTimeText(Now.time().msecsSinceStartOfDay(), true)),
+                                         Quoted(RaceMonitorDateText(Now.date()))});
+}
+
+QString RaceMonitorHeartbeatRecord(int LapsToGo, int SecondsToGo, int TimeOfDaySeconds, const QString& Flag,
+                                   int RaceTimeMs)
+{
+    return Record(QStringLiteral("$F"),
+                  {Number(LapsToGo), Quoted(RaceMonitorTimeText(int64_t(SecondsToGo) * 1000, false)),
+                   Quoted(RaceMonitorTimeText(int64_t(TimeOfDaySeconds) * 1000, false)),
+                   Quoted(RaceMonitorTimeText(RaceTimeMs, false)), Quoted(Flag)});
+}
+
+QString RaceMonitorCompetitorRecord(const QString& Number, int32_t Transponder, int RaceNumber, const QString& Name,
+                                    const QString& Extra)
+{
+    QString First, Last;
+    RaceMonitorSplitName(Name, First, Last);
+    return Record(QStringLiteral("$A"), {QString(), Quoted(Number), ::Number(Transponder), Quoted(First),
+                                         Quoted(Last), Quoted(Extra, ExtraLength), ::Number(RaceNumber)});
+}
+
+QString RaceMonitorCompetitorExtRecord(const QString& Number, int Car, const QString& Specs, const QString& Name,
+                                       const QString& Extra)
+{
+    QString First, Last;
+    RaceMonitorSplitName(Name, First, Last);
+    return Record(QStringLiteral("$COMP"), {Quoted(QString()), Quoted(Number), ::Number(Car), Quoted(First),
+                                            Quoted(Last), Quoted(Extra, ExtraLength), Quoted(Specs, ExtraLength)});
+}
+
+QString RaceMonitorRunRecord(int Run, const QString& Text)
+{
+    return Record(QStringLiteral("$R"), {Number(Run), Quoted(Text, TextLength)});
+}
+
+QString RaceMonitorClassRecord(int RaceNumber, const QString& ClassName)
+{
+    return Record(QStringLiteral("$C"), {Number(RaceNumber), Quoted(ClassName, TextLength)});
+}
+
+QString RaceMonitorRaceInfoRecord(int Position, const QString& Flag, int Laps, int64_t RaceTimeMs)
+{
+    return Record(QStringLiteral("$G"), {Number(Position), Quoted(Flag, FlagLength), Number(Laps),
+                                         Quoted(RaceMonitorTimeText(RaceTimeMs, true))});
+}
+
+QString RaceMonitorBestLapRecord(int Position, const QString& Flag, int32_t BestLapNo, int32_t BestLap)
+{
+    return Record(QStringLiteral("$H"), {Number(Position), Quoted(Flag, FlagLength), Number(BestLapNo),
+                                         Quoted(RaceMonitorTimeText(BestLap, true))});
+}
+
+QString RaceMonitorPassingRecord(const QString& Flag, int32_t LapTime, int64_t RaceTimeMs)
+{
+    return Record(QStringLiteral("$J"), {Quoted(Flag, FlagLength), Quoted(RaceMonitorTimeText(LapTime, true)),
+                                         Quoted(RaceMonitorTimeText(RaceTimeMs, true))});
+}
+
+QStringList RaceMonitorFullPicture()
+{
+    QStringList Records;
+    const TPreferences* P = RacePreferences != nullptr ? RacePreferences : LivePreferences;
+    if (P == nullptr || RaceData == nullptr || RaceEntries == nullptr)
+        return Records;
+    for (int r = 1; r <= RaceData->Name.GetLength(); ++r) {
+        for (int s = 1; s <= P->MaximumCarsInRace; ++s) {
+            const QString Name = RaceEntries->Name.GetValue(r, s);
+            if (Name.trimmed().isEmpty())
+                continue;
+            Records << RaceMonitorCompetitorRecord(Number(s), RaceEntries->AMBrc.GetValue(r, s), r, Name, QString());
+            Records << RaceMonitorCompetitorExtRecord(Number(s), s, RaceEntries->Specs.GetValue(r, s), Name, QString());
+        }
+        Records << RaceMonitorClassRecord(r, RaceData->Name.GetValue(r));
+    }
+    Records << RaceMonitorRunRecord(1, MeetingDescription);
+
+    const bool Race = RaceRunningState == RUNNING_RACE;
+    if ((Race || RaceRunningState == RUNNING_CONTROLLED_PRACTICE) && CurrentRunRace != nullptr) {
+        const TResizeRunRaceDriver& D = *CurrentRunRace->Drivers[0];
+        const int Cars = D.Name.GetLength();
+        for (int Position = 1; Position <= Cars; ++Position)
+            for (int c = 1; c <= Cars; ++c) {
+                if (D.RacePosition.GetValue(c) != Position)
+                    continue;
+                if (Race)
+                    Records << RaceMonitorRaceInfoRecord(Position, P->CarFlag.GetValue(c), D.LapsDone.GetValue(c),
+                                                         CurrentRunRace->RaceElap);
+                else
+                    Records << RaceMonitorBestLapRecord(Position, P->CarFlag.GetValue(c), D.BestLapNo.GetValue(c),
+                                                        D.BestLap.GetValue(c));
+                break;
+            }
+    }
+    return Records;
+}
+
+// ---- the feed ----
+
+bool RaceMonitorSetup(int Port)
+{
+    if (SetUp)
+        RaceMonitorShutdown();
+    RaceMonitorHostAddress = HostAddress();
+    Ring.Reset();
+    Server = std::make_unique<TRaceMonitorServer>();
+    if (!Server->listen(QHostAddress::Any, quint16(Port))) {
+        Log(QStringLiteral("Cannot listen on port ") + Number(Port) + QStringLiteral(": ") + Server->errorString());
+        Server.reset();
+        return false;
+    }
+    SetUp = true;
+    Log(QStringLiteral("Listening on port ") + Number(Server->serverPort()) + QStringLiteral(", host ")
+        + RaceMonitorHostAddress);
+    return true;
+}
+
+void RaceMonitorShutdown()
+{
+    SetUp = false;
+    if (!Server)
+        return;
+    Server->close();
+    Server->StopClients(RaceMonitorShutdownWaitMs);
+    Server.reset();
+    Log(QStringLiteral("Shut down"));
+}
+
+bool RaceMonitorIsSetUp() { return SetUp; }
+
+int RaceMonitorListeningPort() { return Server && SetUp ? Server->serverPort() : 0; }
+
+int RaceMonitorClientCount() { return Server ? Server->ClientCount() : 0; }
+
+void AddToAccessDataBuffer(const QString& Record)
+{
+    if (RaceMonitorLogSending)
+        Log(QStringLiteral("AddToAccessDataBuffer, ") + Number(Ring.WritePosition()) + QStringLiteral(", ") + Record);
+    if (!SetUp) {
+        Log(QStringLiteral("Not set up yet"));
+        return;
+    }
+    ShowPanel(Ring.Write(Record));
+}
+
+int RaceMonitorWritePosition() { return Ring.WritePosition(); }
+
+TRaceMonitorReader::TRaceMonitorReader() : FId(Ring.AddReader()) {}
+
+TRaceMonitorReader::~TRaceMonitorReader() { Ring.RemoveReader(FId); }
+
+QStringList TRaceMonitorReader::Take(int64_t* Missed)
+{
+    int64_t Lost = 0;
+    QStringList Records = Ring.Take(FId, Lost);
+    if (Missed != nullptr)
+        *Missed = Lost;
+    return Records;
+}
+
+void TRaceMonitorReader::WaitForRecords(int Milliseconds) { Ring.WaitForRecords(FId, Milliseconds); }
+
+int TRaceMonitorReader::ReadPosition() const { return Ring.ReadPosition(FId); }
+
+void RaceMonitorWriteLine(QIODevice& Out, const QString& Record) { Out.write((Record + Crlf).toUtf8()); }
+
+int RaceMonitorWritePending(TRaceMonitorReader& Reader, QIODevice& Out)
+{
+    const QStringList Records = Reader.Take();
+    for (const QString& Line : Records)
+        RaceMonitorWriteLine(Out, Line);
+    return int(Records.size());
+}
+
+// ---- what the program sends ----
+
+void RaceMonitorSendAll()
+{
+    if (!SetUp)
+        return;
+    for (const QString& Each : RaceMonitorFullPicture())
+        AddToAccessDataBuffer(Each);
+}
+
+void RaceMonitorSendInit() { AddToAccessDataBuffer(RaceMonitorInitRecord(NowDateTime())); }
+
+void RaceMonitorSendHeartbeat(int LapsToGo, int SecondsToGo, int TimeOfDaySeconds, const QString& Flag, int RaceTimeMs)
+{
+    AddToAccessDataBuffer(RaceMonitorHeartbeatRecord(LapsToGo, SecondsToGo, TimeOfDaySeconds, Flag, RaceTimeMs));
+}
+
+void RaceMonitorSendCompetitor(const QString& Number, int32_t Transponder, int RaceNumber, const QString& Name,
+                               const QString& Extra)
+{
+    AddToAccessDataBuffer(RaceMonitorCompetitorRecord(Number, Transponder, RaceNumber, Name, Extra));
+}
+
+void RaceMonitorSendCompetitorExt(const QString& Number, int Car, const QString& Specs, const QString& Name,
+                                  const QString& Extra)
+{
+    AddToAccessDataBuffer(RaceMonitorCompetitorExtRecord(Number, Car, Specs, Name, Extra));
+}
+
+void RaceMonitorSendRun(int Run, const QString& Text) { AddToAccessDataBuffer(RaceMonitorRunRecord(Run, Text)); }
+
+void RaceMonitorSendClass(int RaceNumber, const QString& ClassName) { AddToAccessDataBuffer(RaceMonitorClassRecord(RaceNumber, ClassName)); }
+
+void RaceMonitorSendRaceInfo(int Position, const QString& Flag, int Laps, int64_t RaceTimeMs)
+{
+    AddToAccessDataBuffer(RaceMonitorRaceInfoRecord(Position, Flag, Laps, RaceTimeMs));
+}
+
+void RaceMonitorSendBestLap(int Position, const QString& Flag, int32_t BestLapNo, int32_t BestLap)
+{
+    AddToAccessDataBuffer(RaceMonitorBestLapRecord(Position, Flag, BestLapNo, BestLap));
+}
+
+void RaceMonitorSendPassing(const QString& Flag, int32_t LapTime, int64_t RaceTimeMs)
+{
+    AddToAccessDataBuffer(RaceMonitorPassingRecord(Flag, LapTime, RaceTimeMs));
+}
