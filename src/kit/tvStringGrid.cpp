@@ -668,7 +668,9 @@ void TtvStringGrid::PaintCell(QPainter* Painter, const QRect& Rect, int ACol, in
     }
 
     const QRect TextRect = Rect.adjusted(GridOwnerDrawMargin, 0, -GridOwnerDrawMargin, 0);
-    const QString Text = Cells(ACol, ARow).left(MaxDrawnTextLength);
+    // Headings break their lines with CR (or CR LF); the painter breaks only at LF.
+    QString Text = Cells(ACol, ARow).left(MaxDrawnTextLength);
+    Text.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
     Painter->setFont(Font);
     Painter->setPen(FontColor);
     const qsizetype Marker = Text.indexOf(QLatin1String(CellRightTextMarker));

@@ -16,6 +16,8 @@ class TWhatRaceForm : public TCustomDialogForm {
 public:
     // Options as for GetRaceNumber; InitialItem 1-based.
     TWhatRaceForm(const QString& Options, int InitialItem, bool MultiSelect, QObject* AOwner = nullptr);
+    // The option letters it was opened with.
+    const QString& Options() const { return FOptions; }
 
     QListWidget* RaceListBox = nullptr;
     QListWidget* TreeListBox = nullptr;

@@ -8,6 +8,7 @@
 #include "model/GlobalData.h"
 #include "model/InstallationFolders.h"
 #include "model/Preferences.h"
+#include "progression/GridMethods.h"
 #include "race/Countdown.h"
 #include "race/RaceState.h"
 #include "race/RunRaceForm.h"
@@ -28,11 +29,15 @@ protected:
         SetUpSmallMeeting();
         ResetCountdown();
         StartCountdown(120, false);
+        // The next race's grid as worked out before the start: each slot in its own place.
+        for (int Slot = 1; Slot <= 40; ++Slot)
+            NextRaceGrid.SetValue(Slot, Slot);
     }
     void TearDown() override
     {
         delete RunRaceForm.data();
         FreeAllForms();
+        NextRaceGrid.Clear();
         ResetCountdown();
         ResetRaceState();
         BootFolder = FOldBootFolder;

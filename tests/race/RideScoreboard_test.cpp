@@ -1,3 +1,4 @@
+#include "progression/GridMethods.h"
 #include "race/RideScoreboard.h"
 
 #include "decoder/DecoderState.h"
@@ -56,9 +57,13 @@ protected:
         P().RIDEScoreboardAtComPort = 2;
         P().RIDESwapToGridSeconds = 60;
         P().MaximumCarsInRace = 10;
+        // The next race's grid: each slot starts in its own place.
+        for (int Slot = 1; Slot <= 20; ++Slot)
+            NextRaceGrid.SetValue(Slot, Slot);
     }
     void TearDown() override
     {
+        NextRaceGrid.Clear();
         ShutdownRIDE();
         RIDETestRunning = false;
         Board.close();
@@ -162,13 +167,17 @@ TEST_F(RideScoreboardTest, FinalLegRoundIsCountedFromTheFinals)
 
 TEST_F(RideScoreboardTest, GridViewListsTheSlotOfEachPlace)
 {
-    const TRecordedCalls Recorded;
     StartCountdown(95, false);
     EXPECT_EQ(RIDEGridFrame(4, GetCountdownRemaining()), QStringLiteral("[3:2:1:35:1,2,3,4:::]"));
-    EXPECT_EQ(Recorded.Count(QStringLiteral("NextRaceGridPlace")), 4);
-    // Places beyond ten are not shown; every slot of the race is looked at.
-    EXPECT_EQ(RIDEGridFrame(12, GetCountdownRemaining()), QStringLiteral("[3:2:1:35:1,2,3,4,5,6,7,8,9,10:::]"));
-    EXPECT_EQ(Recorded.Count(QStringLiteral("NextRaceGridPlace")), 16);
+    // Slots 1 to 4 start in reverse: place 1 is slot 4's.
+    for (int Slot = 1; Slot <= 4; ++Slot)
+        NextRaceGrid.SetValue(Slot, 5 - Slot);
+    EXPECT_EQ(RIDEGridFrame(4, GetCountdownRemaining()), QStringLiteral("[3:2:1:35:4,3,2,1:::]"));
+    // A place no slot holds shows 0; places beyond ten are not shown.
+    NextRaceGrid.SetValue(2, 0);
+    EXPECT_EQ(RIDEGridFrame(4, GetCountdownRemaining()), QStringLiteral("[3:2:1:35:4,3,0,1:::]"));
+    NextRaceGrid.SetValue(2, 3);
+    EXPECT_EQ(RIDEGridFrame(12, GetCountdownRemaining()), QStringLiteral("[3:2:1:35:4,3,2,1,5,6,7,8,9,10:::]"));
 }
 
 TEST_F(RideScoreboardTest, GridViewShowsNoTimeWithoutARunningCountdown)

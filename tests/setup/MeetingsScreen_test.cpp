@@ -12,6 +12,8 @@
 #include "model/GlobalData.h"
 #include "model/Preferences.h"
 #include "progression/SetupWindows.h"
+#include "progression/WhatRaceForm.h"
+#include "support/TestSupport.h"
 #include "setup/MeetingFolder.h"
 #include "setup/RunningOrder.h"
 #include "setup/RunningOrderPage.h"
@@ -966,15 +968,21 @@ TEST_F(MeetingsScreenTest, SortCommandsReachTheRaceChooser)
         const char* Options;
     } Cases[] = {{"SortDriversRandomly", "C"}, {"SortDriversRearrangeDrop", "CN"}, {"SortDriversBySkill", "CL"}};
     for (const auto& Case : Cases) {
-        const TRecordedCalls Recorded;
         auto* Action = SetupMeetingsForm->findChild<QAction*>(QString::fromLatin1(Case.Action));
         ASSERT_NE(Action, nullptr) << Case.Action;
+        // The chooser opens with the command's options; Cancel leaves everything as it was.
+        int Opened = 0;
+        QString Options;
+        RunOnModalDialog([&](TCustomDialogForm* Dialog) {
+            auto* Chooser = qobject_cast<TWhatRaceForm*>(Dialog);
+            ASSERT_NE(Chooser, nullptr);
+            ++Opened;
+            Options = Chooser->Options();
+            Chooser->CancelButton->click();
+        });
         Action->trigger();
-        ASSERT_EQ(Recorded.Count(QStringLiteral("GetRaceNumber")), 1) << Case.Action;
-        for (const TBoundaryCall& Call : Recorded.Calls()) {
-            if (Call.Routine == QStringLiteral("GetRaceNumber"))
-                EXPECT_EQ(Call.Arguments.value(0), QString::fromLatin1(Case.Options)) << Case.Action;
-        }
+        EXPECT_EQ(Opened, 1) << Case.Action;
+        EXPECT_EQ(Options, QString::fromLatin1(Case.Options)) << Case.Action;
     }
 }
 

@@ -1,5 +1,6 @@
 #include "shell/MainMenuCommands.h"
 
+#include "kit/tvSpeech.h"
 #include "kit/tvClock.h"
 #include "kit/tvCustomDialogForm.h"
 #include "kit/tvDialogs.h"
@@ -43,6 +44,7 @@ protected:
         MeetingScheduleSet = false;
         OverallRaceNumber = 0;
         ResetCountdown();
+        SoundFree();
         FreeGlobalData();
     }
 
