@@ -480,6 +480,15 @@ void TMainForm::BuildMenus()
     AddItem(Hardware, QStringLiteral("TestHardwareTransponders"), QStringLiteral("&Transponders"));
     AddItem(Hardware, QStringLiteral("TestHardwareQuickTransponders"), QStringLiteral("&Quick transponders"));
     connect(AddItem(Hardware, QStringLiteral("RIDEScoreboardMenu"), QStringLiteral("RIDE Scoreboard")), &QAction::triggered, this, [] { TestRIDE(); });
+    QMenu* RaceMonitor = SubMenu(Hardware, QStringLiteral("RaceMonitorMenu"), QStringLiteral("Race Monitor"));
+    Hardware->addMenu(RaceMonitor);
+    connect(AddItem(RaceMonitor, QStringLiteral("RaceMonitorSendRefreshMenu"), QStringLiteral("Send Refresh")),
+            &QAction::triggered, this, [] { RaceMonitorSendAll(); });
+    connect(AddItem(RaceMonitor, QStringLiteral("ResetAndRefreshMenu"), QStringLiteral("Reset and Send Refresh")),
+            &QAction::triggered, this, [] {
+                RaceMonitorSendInit();
+                RaceMonitorSendAll();
+            });
     Hardware->addMenu(SubMenu(Hardware, QStringLiteral("TestHardwareMasterSlave"), QStringLiteral("&Test Master/Slave")));
 
     QMenu* Help = TopMenu(QStringLiteral("Help"), QStringLiteral("&Help"));
