@@ -1,14 +1,8 @@
-#include "shell/MainForm.h"
-
 #include "kit/tvClock.h"
-#include "kit/tvSpeech.h"
-#include "race/Countdown.h"
 #include "race/RaceMonitorFeed.h"
-#include "support/TestSupport.h"
 
-#include "VersionAreaTest.h"
+#include "MainWindowTest.h"
 
-#include <QAction>
 #include <QHostAddress>
 #include <QTcpSocket>
 #include <QTest>
@@ -18,32 +12,12 @@ namespace {
 
 // The main window's "Race Monitor" items queue the full picture for every client, the second one
 // after the "$I" record that tells the displays to start again.
-class RaceMonitorMenuTest : public TVersionAreaTest {
+class RaceMonitorMenuTest : public TMainWindowTest {
 protected:
-    void SetUp() override
-    {
-        TVersionAreaTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        ResetCountdown();
-        RestartSoundWithRecordingEngine();
-        CreateForm(MainForm, false, false, false);
-        ASSERT_TRUE(MainForm);
-    }
     void TearDown() override
     {
         RaceMonitorShutdown();
-        delete MainForm.data();
-        SoundFree();
-        QCoreApplication::processEvents();
-        ResetCountdown();
-        TVersionAreaTest::TearDown();
-    }
-    static void Trigger(const char* Name)
-    {
-        auto* Action = MainForm->findChild<QAction*>(QString::fromLatin1(Name));
-        ASSERT_NE(Action, nullptr) << Name;
-        Action->trigger();
+        TMainWindowTest::TearDown();
     }
 
     const TScopedTestClock Clock{QDateTime(QDate(2026, 6, 6), QTime(9, 0))};
@@ -60,9 +34,9 @@ TEST_F(RaceMonitorMenuTest, RefreshQueuesTheFullPictureAndResetSendsTheInitRecor
     ASSERT_GT(Picture, 0);
 
     const int Before = RaceMonitorWritePosition();
-    Trigger("RaceMonitorSendRefreshMenu");
+    MainForm->Item(QStringLiteral("RaceMonitorSendRefreshMenu"))->trigger();
     EXPECT_EQ(RaceMonitorWritePosition(), Before + Picture);
-    Trigger("ResetAndRefreshMenu");
+    MainForm->Item(QStringLiteral("ResetAndRefreshMenu"))->trigger();
     EXPECT_EQ(RaceMonitorWritePosition(), Before + 2 * Picture + 1);
 
     // The client gets its own picture on connecting, then both refreshes, the "$I" before the
@@ -86,8 +60,8 @@ TEST_F(RaceMonitorMenuTest, RefreshQueuesTheFullPictureAndResetSendsTheInitRecor
 TEST_F(RaceMonitorMenuTest, RefreshWithTheFeedOffQueuesNothing)
 {
     const int Before = RaceMonitorWritePosition();
-    Trigger("RaceMonitorSendRefreshMenu");
-    Trigger("ResetAndRefreshMenu");
+    MainForm->Item(QStringLiteral("RaceMonitorSendRefreshMenu"))->trigger();
+    MainForm->Item(QStringLiteral("ResetAndRefreshMenu"))->trigger();
     EXPECT_EQ(RaceMonitorWritePosition(), Before);
 }
 

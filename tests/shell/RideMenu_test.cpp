@@ -11,7 +11,7 @@
 #include "support/TestSupport.h"
 
 #include "../decoder/FakeDecoders.h"
-#include "VersionAreaTest.h"
+#include "MainWindowTest.h"
 
 #include <QAction>
 #include <QSerialPort>
@@ -22,30 +22,19 @@
 namespace {
 
 // The main window's "RIDE Scoreboard" item sets the board up again and sends the test frame.
-class RideMenuTest : public TVersionAreaTest {
+class RideMenuTest : public TMainWindowTest {
 protected:
     void SetUp() override
     {
-        TVersionAreaTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        ResetCountdown();
         FOldDevices = TransponderSerialDevices;
-        RestartSoundWithRecordingEngine();
-        CreateForm(MainForm, false, false, false);
-        ASSERT_TRUE(MainForm);
+        TMainWindowTest::SetUp();
     }
     void TearDown() override
     {
         ShutdownRIDE();
         Board.close();
-        delete MainForm.data();
-        SoundFree();
-        SoundSetUseSpeech(true);
-        QCoreApplication::processEvents();
+        TMainWindowTest::TearDown();
         TransponderSerialDevices = FOldDevices;
-        ResetCountdown();
-        TVersionAreaTest::TearDown();
     }
 
     const TScopedTestClock Clock{QDateTime(QDate(2026, 6, 6), QTime(9, 0))};
