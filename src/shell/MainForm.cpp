@@ -918,6 +918,8 @@ void TMainForm::ShowNextRaceGrid(const TNextRaceGridDisplay& Grid)
         CallGridsButton->setText(CallGridsCaption);
 }
 
+void TMainForm::ShowCallGridsCaption(const QString& Caption) { CallGridsButton->setText(Caption); }
+
 void TMainForm::ShowMarshals(const TMarshalsDisplay& Marshals)
 {
     SetGridHeadings(MarshalsDisplay, Marshals.Grid);

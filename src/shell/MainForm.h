@@ -99,6 +99,7 @@ private:
     void ShowNextRace(const TGridRows& Lines) override;
     void SetNextRaceGridHeadings(const TGridHeadings& Headings) override;
     void ShowNextRaceGrid(const TNextRaceGridDisplay& Grid) override;
+    void ShowCallGridsCaption(const QString& Caption) override;
     void ShowMarshals(const TMarshalsDisplay& Marshals) override;
     void ShowCountdown(const QString& Text) override;
     void ShowMemoryUsage(const TMemoryDisplay& Memory) override;

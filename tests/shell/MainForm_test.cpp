@@ -340,6 +340,12 @@ TEST_F(MainFormTest, TheWindowDrawsWhatTheLogicShowsWhileItLives)
     EXPECT_EQ(Grid->Cells(0, 3), QStringLiteral(" 3"));
     EXPECT_EQ(Grid->Cells(4, 3), QStringLiteral("1003"));
     EXPECT_EQ(Controls().CallGridsButton()->text(), QStringLiteral("Call Grids"));
+    // While a grid is drawn the button offers to cancel the drawing.
+    TMainScreenView* const Screen = MainScreenView.Get();
+    ASSERT_TRUE(Screen);
+    Screen->ShowCallGridsCaption(QStringLiteral("Cancel calc's"));
+    EXPECT_EQ(Controls().CallGridsButton()->text(), QStringLiteral("Cancel calc's"));
+    Screen->ShowCallGridsCaption(QStringLiteral("Call Grids"));
     // A race with fewer drivers leaves the places after them empty.
     OverallRaceNumber = 2;
     DisplayNextRaceGrid();
