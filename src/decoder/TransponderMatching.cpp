@@ -74,7 +74,8 @@ void Finish(TTransponderMatch& Result, uint16_t Race, uint16_t Driver, QChar Kin
     LogText(MatchName, QString::number(Race) + QStringLiteral(", ") + QString::number(Driver) + QStringLiteral(", ") + Kind);
 }
 
-QString ColourSetName(const TPreferences& P, int Set) { return P.TransponderColourName.value(Set - 1); }
+// The preference set holds the colours from element 1 on; element 0 is never used.
+QString ColourSetName(const TPreferences& P, int Set) { return P.TransponderColourName.value(Set); }
 
 } // namespace
 
@@ -350,7 +351,7 @@ int TransponderColour(QChar Mode, int OverallRace, const TColourLinePrinter& Pri
                 Display.PanelText = QStringLiteral("(no colours in use)");
             else {
                 Display.PanelText = ColourSetName(P, Colour) + QStringLiteral(" Transponders");
-                Display.PanelColour = P.TransponderColourCode.value(Colour - 1);
+                Display.PanelColour = P.TransponderColourCode.value(Colour);
                 Display.PanelTextColour = 0xFFFFFF - Display.PanelColour;
             }
             LogText(ColourName, QStringLiteral("NextRaceDetailsForm: ") + Display.PanelText);

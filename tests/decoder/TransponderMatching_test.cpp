@@ -367,8 +367,9 @@ TEST_F(TransponderMatchingTest, ColourSetShownAndPrinted)
     Entries({{101}});
     RunningOrder({1, 1});
     P().TransponderAColoursNum = 2;
-    P().TransponderColourName = {QStringLiteral("Red"), QStringLiteral("Blue")};
-    P().TransponderColourCode = {0x0000FF, 0xFF0000};
+    // As the preference file reads them: from element 1 on.
+    P().TransponderColourName = {QString(), QStringLiteral("Red"), QStringLiteral("Blue")};
+    P().TransponderColourCode = {0, 0x0000FF, 0xFF0000};
     P().TransponderRestartSwap = true;
 
     QList<TNextRaceTransponderDisplay> Shown;
