@@ -47,13 +47,16 @@ QString ReadDescription(const QString& FileName, QChar Kind)
     }
 }
 
-// Moves From to To, removing what To held; a failure is reported and the caller goes on.
-void MoveFile(const QString& From, const QString& To)
+// Moves From to To; with ReplaceOld a file already at To goes first (only a stale copy in the
+// temporary folder may be replaced). A failure is reported and answered false.
+bool MoveFile(const QString& From, const QString& To, bool ReplaceOld)
 {
-    if (QFile::exists(To))
+    if (ReplaceOld && QFile::exists(To))
         QFile::remove(To);
-    if (!QFile::rename(From, To))
-        PopupError(QStringLiteral("Error renaming ") + From + QStringLiteral(" to ") + To);
+    if (QFile::rename(From, To))
+        return true;
+    PopupError(QStringLiteral("Error renaming ") + From + QStringLiteral(" to ") + To);
+    return false;
 }
 
 } // namespace
@@ -95,15 +98,24 @@ void RenumberFiles(QChar Kind, const QList<uint16_t>& Order)
     LogEnter(QStringLiteral("RenumberFiles"));
     if (IsRenumberedKind(Kind)) {
         const auto Parked = [](const QString& Name) { return JoinPath(TempFiles, QFileInfo(Name).fileName()); };
+        // Every file is parked first. A file that cannot be parked would stay where another may
+        // be renumbered onto it: then the parked ones go back and nothing is renumbered.
+        QList<uint16_t> ParkedNumbers;
         for (const uint16_t Number : Order) {
             const QString Name = RenumberFileName(Kind, Number);
-            MoveFile(Name, Parked(Name));
+            if (!MoveFile(Name, Parked(Name), true) && QFile::exists(Name)) {
+                for (const uint16_t Back : ParkedNumbers)
+                    MoveFile(Parked(RenumberFileName(Kind, Back)), RenumberFileName(Kind, Back), false);
+                LogExit(QStringLiteral("RenumberFiles"));
+                return;
+            }
+            ParkedNumbers << Number;
         }
         for (int p = 0; p < Order.size(); ++p) {
             const QString From = Parked(RenumberFileName(Kind, Order[p]));
             const QString To = RenumberFileName(Kind, uint16_t(p + 1));
             LogText(QStringLiteral("RenumberFiles"), From + QStringLiteral(" -> ") + To);
-            MoveFile(From, To);
+            MoveFile(From, To, false);
         }
     }
     LogExit(QStringLiteral("RenumberFiles"));

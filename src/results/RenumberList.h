@@ -30,7 +30,8 @@ QString RenumberFileName(QChar Kind, uint16_t Number);
 QList<TRenumberItem> RenumberListItems(QChar Kind);
 // Renumbers the files named in Order (old numbers, in their new order) to 1, 2, 3 ...; each
 // goes through the temporary-files folder first, so a number can pass to another file. A move
-// that fails is reported and the others go on.
+// that fails is reported and the others go on, except that a file that could not be moved out
+// of the way stops the renumbering with every file back at its old number.
 void RenumberFiles(QChar Kind, const QList<uint16_t>& Order);
 // Shows the kind's files for reordering; OK renumbers them, Cancel changes nothing.
 void RenumberList(QChar Kind);

@@ -131,6 +131,18 @@ TEST_F(RenumberListTest, AFailedMoveIsReportedAndTheRestGoOn)
     EXPECT_EQ(RenumberListItems(QLatin1Char('B')), Items({{2, "Two"}, {3, "One"}}));
 }
 
+TEST_F(RenumberListTest, AFileThatCannotBeMovedAsideStopsTheRenumberingAndLosesNothing)
+{
+    WriteDatabase(1, QStringLiteral("One"));
+    WriteDatabase(2, QStringLiteral("Two"));
+    // Something in the temporary folder stands where file 1 must be parked.
+    const QString Blocker = JoinPath(TempFiles, QFileInfo(RenumberFileName(QLatin1Char('B'), 1)).fileName());
+    ASSERT_TRUE(QDir().mkpath(JoinPath(Blocker, QStringLiteral("inside"))));
+    RenumberFiles(QLatin1Char('B'), {2, 1});
+    EXPECT_EQ(DialogTexts(TDialogKind::Error).size(), 1);
+    EXPECT_EQ(RenumberListItems(QLatin1Char('B')), Items({{1, "One"}, {2, "Two"}}));
+}
+
 TEST_F(RenumberListTest, TheWindowRenumbersOnOkAfterARowIsDragged)
 {
     for (const int Number : {1, 2, 3})
