@@ -261,7 +261,7 @@ bool DiscoverNetworkDecoders(const TPreferences& P, TLinkWaitDialog& Dialog, boo
     LogText(SetupName, QStringLiteral("Decoder IP addresses: ") + DecoderAddress(1) + QStringLiteral(",") + DecoderAddress(2));
 
     SecondChosen = false;
-    if (!DecoderAddress(2).isEmpty() && ((P.MasterSlaveOption != 1 && P.AMBrcMultiNetworkScan) || P.SectorTiming)) {
+    if (!DecoderAddress(2).isEmpty() && ((P.MasterSlaveOption != MASTER_SLAVE_OFF && P.AMBrcMultiNetworkScan) || P.SectorTiming)) {
         const QString Select = QStringLiteral("Select decoder with address: ");
         const int Answer = PopupAskButtons(
             QStringLiteral("Multiple AMBrc via Network decoders found"),

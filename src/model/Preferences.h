@@ -36,6 +36,11 @@ using TGapBetweenRounds = std::array<uint16_t, 5>;               // 0 to 4
 using TSoundSirenBeforeRace = std::array<uint16_t, 3>;           // 1 and 2
 using TWavCallResultsOpen = std::array<TSpeechInfo, 3>;          // 1 and 2
 
+// MasterSlaveOption: this PC without a second one, the master of one, or its slave.
+constexpr int32_t MASTER_SLAVE_OFF = 1;
+constexpr int32_t MASTER_SLAVE_MASTER = 2;
+constexpr int32_t MASTER_SLAVE_SLAVE = 3;
+
 // Lists are made with their default element; every other field starts empty and takes its
 // default in the constructor.
 #define PREF_CONSTRUCT_LIST(Default) PrefListElement(Default)

@@ -1,5 +1,6 @@
 #include "progression/Promotion.h"
 
+#include "kit/tvWaitBox.h"
 #include "kit/tvCommaText.h"
 #include "kit/tvCommon.h"
 #include "kit/tvCustomDialogForm.h"
@@ -26,8 +27,6 @@ constexpr int MESSAGE_TREE_PROMOTED = 55;
 
 int RowOfRace(int Race) { return OverallRaces->RacePointer.GetValue(Race); }
 
-int Iegas(int Row, int Column) { return RaceData->InEachGroupAfterSorting.GetValue(Row, Column); }
-
 // The display name of Row as a first-leg final.
 QString FinalName(int Row)
 {
@@ -37,26 +36,6 @@ QString FinalName(int Row)
 
 int Level(int Row) { return GetHigherRaces(RaceData->Name.GetValue(Row), RaceData->Group.GetValue(Row)); }
 
-// The lock dialog of a promotion, closed on every way out.
-class TPromotionLock {
-public:
-    explicit TPromotionLock(const QString& Text) : FDialog(PopupLock(Text, false)) {}
-    ~TPromotionLock()
-    {
-        if (FDialog)
-            FDialog->CloseLock();
-    }
-    TPromotionLock(const TPromotionLock&) = delete;
-    TPromotionLock& operator=(const TPromotionLock&) = delete;
-    void Show(const QString& Text)
-    {
-        if (FDialog)
-            FDialog->SetText(Text);
-    }
-
-private:
-    QPointer<TCustomDialogForm> FDialog;
-};
 
 // Writes driver Driver of List into Slot of Row as a promoted driver; false (told) when the
 // slot is taken.
@@ -140,7 +119,7 @@ void PromoteDrivers(int Race)
     const QString LockText = QStringLiteral("Promoting drivers...\r\nfrom matching finals:") + ClassName +
                              QStringLiteral("  ") + Display;
     LogText(Name, LockText);
-    TPromotionLock Lock(LockText);
+    TWaitBox Lock(LockText);
     const bool Tree = Method == QLatin1Char('C');
     const int Height = Level(Row);
     const bool SemiFinal = Tree && (Height == 1 || Height == 2);
@@ -214,7 +193,7 @@ void PromoteDrivers(int Race)
         const int Target = RowOfRace(Destination);
         const QString Text = QStringLiteral("Promoting drivers to ") + TrimText(RaceData->Name.GetValue(Target)) + u' ' +
                              FinalName(Target);
-        Lock.Show(Text);
+        Lock.SetText(Text);
         AddStatusBarMessage(Text, QString());
         LogText(Name, Text);
         const int First = SemiFinal ? Iegas(Row, 1) + 1
@@ -239,7 +218,7 @@ void PromoteDriversFromSuperPole(int Race)
     AddStatusBarMessage(QStringLiteral("Promoting drivers from Super Pole ..."), QString());
     const int Row = RowOfRace(Race);
     const QString ClassName = TrimText(RaceData->Name.GetValue(Row));
-    TPromotionLock Lock(QStringLiteral("Promoting drivers...\r\nfrom Super Pole:") + ClassName + QStringLiteral("  "));
+    TWaitBox Lock(QStringLiteral("Promoting drivers...\r\nfrom Super Pole:") + ClassName + QStringLiteral("  "));
     const int Count = Iegas(Row, 6);
     LogText(Name, QStringLiteral("Promoting %1").arg(Count));
     TResizeTempDriver List;
@@ -251,7 +230,7 @@ void PromoteDriversFromSuperPole(int Race)
     const int Target = Match.DataNos.GetValue(1);
     const QString Text = QStringLiteral("Promoting drivers to ") + TrimText(RaceData->Name.GetValue(Target)) + u' ' +
                          FinalName(Target);
-    Lock.Show(Text);
+    Lock.SetText(Text);
     AddStatusBarMessage(Text, QString());
     LogText(QStringLiteral("PromoteDriversToSuperPole"), Text);
     const int First = Iegas(Row, 1) + 1;
@@ -286,7 +265,7 @@ void PromoteDriversByTime(int Race)
     LogEnter(Name);
     AddStatusBarMessage(QStringLiteral("Promoting drivers by time..."), QString());
     const int Row = RowOfRace(Race);
-    TPromotionLock Lock(QStringLiteral("Promoting drivers..."));
+    TWaitBox Lock(QStringLiteral("Promoting drivers..."));
     const int Direct = Iegas(Row, 2);
     const int ByTime = Iegas(Row, 3);
     TResizeTempDriver Side;

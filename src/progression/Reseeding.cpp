@@ -1,5 +1,6 @@
 #include "progression/Reseeding.h"
 
+#include "kit/tvWaitBox.h"
 #include "kit/tvCommaText.h"
 #include "kit/tvCommon.h"
 #include "kit/tvCustomDialogForm.h"
@@ -32,8 +33,6 @@ constexpr double NO_TIME = 0.001;
 
 const QString SORT_REPLACE = QStringLiteral("SortReplace");
 const QString PUT_BACK = QStringLiteral("PutBackDrivers");
-
-int Iegas(int Row, int Column) { return RaceData->InEachGroupAfterSorting.GetValue(Row, Column); }
 
 // g(n): the cars group n (above 3 counts as 3) of Row's class takes after sorting.
 int GroupCars(int Row, int Group) { return GetCarsInGroupAfterSorting(Row, std::min(Group, 3)); }
@@ -127,23 +126,10 @@ bool RanksBefore(QChar Mode, const TResizeTempDriver& List, int Upper, int Lower
     return false;
 }
 
-// Closes the lock dialog on every way out.
-class TLockGuard {
-public:
-    explicit TLockGuard(const QString& Text) : FDialog(PopupLock(Text, false)) {}
-    ~TLockGuard()
-    {
-        if (FDialog)
-            FDialog->CloseLock();
-    }
-    TLockGuard(const TLockGuard&) = delete;
-    TLockGuard& operator=(const TLockGuard&) = delete;
-
-private:
-    QPointer<TCustomDialogForm> FDialog;
-};
 
 } // namespace
+
+int Iegas(int Row, int Column) { return RaceData->InEachGroupAfterSorting.GetValue(Row, Column); }
 
 uint16_t CountDriversInRace(int RaceRow)
 {
@@ -433,7 +419,7 @@ int SortReplace(int& Row, bool SortInGroups, bool ReuseGathered, int SeedingMode
         }
     }
 
-    const TLockGuard Lock(QStringLiteral("Sorting Drivers in: ") + TrimText(RaceData->Name.GetValue(Row)));
+    const TWaitBox Lock(QStringLiteral("Sorting Drivers in: ") + TrimText(RaceData->Name.GetValue(Row)));
     const uint16_t Regrade = CheckIfRegraded(uint16_t(Round));
     const bool RoundIsRegrade = Regrade != 0 && Round <= NumberOfHeatRounds;
     TResizeTempDriver List;

@@ -16,6 +16,8 @@ class TResizeTempDriver;
 
 // The drivers of race row RaceRow: its slots 1 to MaximumCarsInRace whose name is not blank.
 uint16_t CountDriversInRace(int RaceRow);
+// Row's InEachGroupAfterSorting setting at Column.
+int Iegas(int Row, int Column);
 
 // True when the finals of race row RaceRow have more than one leg.
 bool ChkWithLegs(int RaceRow);

@@ -62,15 +62,8 @@ constexpr int32_t EndOfTimes = -1000;
 constexpr int ReturnTranspondersAfterMs = 30000;
 constexpr int DialogAbortPauseMs = 100;
 constexpr int FollowingRacePauseMs = 500;
-// MasterSlaveOption of the PC that leads a second one.
-constexpr int MasterSlaveMaster = 2;
 const QString RaceDialogPrefix = QStringLiteral("Race:");
 const QString PracticeDialogPrefix = QStringLiteral("Practice:");
-
-bool PageWanted(const TPreferences& P, bool Practice)
-{
-    return P.HTMLviaLANUse && (Practice ? P.HTMLPractice == QChar(u'A') : P.HTMLCurrentRace == QChar(u'A'));
-}
 
 void WaitForTick()
 {
@@ -313,7 +306,7 @@ void CheckCloseRace(int Reason)
     if (RacePreferences != nullptr) {
         const bool Practice = IsPracticeSession(RaceSessionKind);
         const bool Fatal = HTMLviaLANRaceThread != nullptr && HTMLviaLANRaceThread->FatalError;
-        if (RacePreferences->HTMLviaLANUse && (Fatal || PageWanted(*RacePreferences, Practice)))
+        if (RacePreferences->HTMLviaLANUse && (Fatal || LocalNetworkPageWanted(*RacePreferences, Practice)))
             StopPageThread();
     }
     LogText(CloseName, QStringLiteral("closing race screen"));
@@ -484,12 +477,12 @@ void FinishRaceScreenClose(TRunRaceForm* Form)
     if (IsDecoderInputMethod(P.RaceInputMethod))
         StopTransponders();
     Form->hide();
-    if (P.MasterSlaveOption == MasterSlaveMaster && RaceSessionKind != QChar(SESSION_OPEN_PRACTICE)
+    if (P.MasterSlaveOption == MASTER_SLAVE_MASTER && RaceSessionKind != QChar(SESSION_OPEN_PRACTICE)
         && Reason == CLOSE_CANCELLED)
         TellSlaveToCancelRace();
     if (P.RunRaceShowModally || !P.ExitPracticePassword.isEmpty())
         EnableAllForms();
-    if (!Practice && P.HTMLviaLANUse && P.HTMLCurrentRace == QChar(u'A'))
+    if (!Practice && LocalNetworkPageWanted(P, false))
         if (!WriteNoRacePage(P, Reason))
             LogText(FormCloseName, QStringLiteral("error writing no race output file"));
     EnableRaceStartControls(true);

@@ -95,7 +95,7 @@ void CheckPracticeOver(const TResizeRunRace& Race)
     CheckCloseRace(CloseRaceOver);
 }
 
-void ReachLimit(const TPreferences& P, TResizeRunRace& Race)
+void ReachLimit(TResizeRunRace& Race)
 {
     LogText(CheckOverName, QStringLiteral("Finished at: ") + QString::number(Race.RaceElap));
     RaceRun.FinishReachedAt = Race.RaceElap;
@@ -111,7 +111,6 @@ void ReachLimit(const TPreferences& P, TResizeRunRace& Race)
         LogText(CheckOverName, QStringLiteral("Zero lap car set to finished: ") + QString::number(c));
         SetGridCell(NoteColumn, UpperRow(c) + 1, NoLapsCancelledText);
     }
-    Q_UNUSED(P);
 }
 
 void ForceFinishIdleCars(const TPreferences& P)
@@ -351,7 +350,7 @@ void RunRaceCheckOver(uint16_t Force, int Stage)
     }
     const TPreferences& P = *RacePreferences;
     if (!RaceRun.RaceFinishing && LimitReached(Race))
-        ReachLimit(P, Race);
+        ReachLimit(Race);
     if (RaceRun.RaceFinishing) {
         if (P.ForceFinishInterval != 0)
             ForceFinishIdleCars(P);

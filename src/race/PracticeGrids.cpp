@@ -13,6 +13,7 @@
 #include "progression/ClassGroups.h"
 #include "progression/FinishingPositions.h"
 #include "progression/RaceDisplay.h"
+#include "race/RacePage.h"
 #include "race/PracticeLapPage.h"
 #include "race/RaceGridRefresh.h"
 #include "race/RaceState.h"
@@ -214,7 +215,7 @@ void RegisterPracticeLap(int Car, int32_t LapTime)
     }
     UpdatePracticeByClassStringGrid(*RunRaceForm->PracticeClassGrid(Index), Index, Car);
     const TPreferences& P = *RacePreferences;
-    if (P.HTMLviaLANUse && P.HTMLPractice == QChar(u'A'))
+    if (LocalNetworkPageWanted(P, true))
         WritePracticeLapPage(Car, RunRaceForm->PracticeClassHeading(Index));
 }
 

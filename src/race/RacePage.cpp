@@ -6,6 +6,11 @@
 
 THTMLRacePassedData HTMLviaLANRaceData;
 THTMLPracticePassedData HTMLviaLANPracticeData;
+
+bool LocalNetworkPageWanted(const TPreferences& P, bool Practice)
+{
+    return P.HTMLviaLANUse && (Practice ? P.HTMLPractice == QChar(u'A') : P.HTMLCurrentRace == QChar(u'A'));
+}
 QString HTMLviaLANRaceFileName;
 
 namespace {

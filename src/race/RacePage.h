@@ -3,6 +3,8 @@
 // screen into these records while the page thread is idle; the thread writes the page from
 // them. The two take turns through the thread's PageRequested flag, so no lock is needed.
 
+#include "model/Preferences.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -37,5 +39,8 @@ extern THTMLPracticePassedData HTMLviaLANPracticeData;
 // The page file in the working folder; the race start names it.
 extern QString HTMLviaLANRaceFileName;
 
+// Whether the local-network page of a race (or, with Practice, of a practice) is made while it
+// runs: the page is in use and set to "A".
+bool LocalNetworkPageWanted(const TPreferences& P, bool Practice);
 // Copies what Form shows into the page data of a race or, with Practice, of a practice.
 void FillLocalNetworkPageData(const TRunRaceForm& Form, bool Practice);

@@ -34,6 +34,7 @@
 #include "progression/RequestData.h"
 #include "progression/SetupWindows.h"
 #include "results/FrequencyClash.h"
+#include "race/RacePage.h"
 #include "race/Countdown.h"
 #include "race/RaceGridRefresh.h"
 #include "race/CurrentStandings.h"
@@ -77,9 +78,6 @@ const QString AfterRaceTasksText =
 
 void StopCountdown() { CountdownStatus = COUNTDOWN_STOPPED; }
 
-// MasterSlaveOption: this PC leads a second one, or follows it.
-constexpr int MasterSlaveMaster = 2;
-constexpr int MasterSlaveSlave = 3;
 const QString SpreadEnforcedText = QStringLiteral(
     "The time set to force start or disqualify drivers has been set to less than the time set for this class to "
     "\"spread\" calling of drivers - change enforced.");
@@ -643,9 +641,9 @@ void RunRaceStart(QChar Kind, uint16_t SuperPoleCar)
 
     if (P.HTMLviaLANUse) {
         // A slave shows the master's pages.
-        if (P.MasterSlaveOption == MasterSlaveSlave)
+        if (P.MasterSlaveOption == MASTER_SLAVE_SLAVE)
             P.HTMLviaLANUse = false;
-        else if ((Practice && P.HTMLPractice == QChar(u'A')) || (!Practice && P.HTMLCurrentRace == QChar(u'A')))
+        else if (LocalNetworkPageWanted(P, Practice))
             StartLocalNetworkRacePage(Practice);
     }
 
@@ -655,7 +653,7 @@ void RunRaceStart(QChar Kind, uint16_t SuperPoleCar)
         PlayReadyOrStartCall(Practice ? QChar() : RaceStartMethod, QLatin1Char('R'));
     }
 
-    const bool Slave = P.MasterSlaveOption == MasterSlaveSlave;
+    const bool Slave = P.MasterSlaveOption == MASTER_SLAVE_SLAVE;
     if (!Slave && !Practice && P.RaceDelayStart2 != 0 && !IsStaggeredStart(RaceStartMethod)
         && RaceStartMethod != QChar(START_ROLLING) && RaceData->UseRandomStart.GetValue(Row)) {
         SoundWaitUntilDone();
@@ -665,7 +663,7 @@ void RunRaceStart(QChar Kind, uint16_t SuperPoleCar)
         SoundWaitUntilDone();
     }
     QCoreApplication::processEvents();
-    if (P.MasterSlaveOption == MasterSlaveMaster && !OpenPractice)
+    if (P.MasterSlaveOption == MASTER_SLAVE_MASTER && !OpenPractice)
         MasterSlaveStartRace();
 
     if (!SuperPole) {

@@ -50,7 +50,6 @@ constexpr int64_t SlaveCheckAtMs = 5000;
 constexpr int64_t RedRemainingMs = 10000;
 // A remaining-time call's seconds above this round up to the next minute.
 constexpr int RoundUpAboveSeconds = 55;
-constexpr int MasterSlaveMaster = 2;
 // Go-kart rental: the columns of a kart's elapsed time and time left.
 constexpr int GoKartElapsedColumn = 5;
 constexpr int GoKartLeftColumn = 6;
@@ -502,7 +501,7 @@ void RunRaceTick()
 
     Race.RaceElap = RaceElapsedNow();
     CheckDecoderSilence(P, Race);
-    if (P.MasterSlaveOption == MasterSlaveMaster && !Practice && !RaceRun.SlaveTimerCheckDone
+    if (P.MasterSlaveOption == MASTER_SLAVE_MASTER && !Practice && !RaceRun.SlaveTimerCheckDone
         && Race.RaceElap > SlaveCheckAtMs) {
         LogText(TickName, QStringLiteral("Slave timer check"));
         RaceRun.SlaveTimerCheckDone = true;
@@ -540,7 +539,7 @@ void RunRaceTick()
         CheckForceStartedCars();
     if (StopAnswered())
         return;
-    if (P.HTMLviaLANUse && ((Practice && P.HTMLPractice == QChar(u'A')) || (!Practice && P.HTMLCurrentRace == QChar(u'A')))) {
+    if (LocalNetworkPageWanted(P, Practice)) {
         if (PageFailed(P))
             return;
         SendLocalNetworkPage(P, Race, Practice);

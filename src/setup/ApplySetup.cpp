@@ -364,7 +364,7 @@ void ApplyChangedEntries()
             AddStatusBarMessage(QStringLiteral("Updated quick transponder test"), QString());
         }
     SortChangedEntries();
-    if (MeetingRaces == 0 && LivePreferences->MasterSlaveOption == 2)
+    if (MeetingRaces == 0 && LivePreferences->MasterSlaveOption == MASTER_SLAVE_MASTER)
         SetupServices().TransferFileMasterSlave(QLatin1Char('E'), 0);
     OfferNewDatabaseDrivers();
 }

@@ -1213,7 +1213,7 @@ void TDatabaseForm::RefreshDisplay()
     setWindowTitle(QStringLiteral("Database : (") + QString::number(LivePreferences->SelectedDataBase) + QStringLiteral(") ")
                    + DatabaseDescription);
     FillDatabaseList();
-    FDescriptionEdit->setText(DatabaseLoaded ? SetupServices().GetDataFileDescription(QLatin1Char('B'), 0) : QString());
+    FDescriptionEdit->setText(DatabaseLoaded ? DatabaseDescription : QString());
     FFilling = false;
     LoadDriverList();
     LoadSubDisplay();

@@ -126,7 +126,7 @@ void QuickSetRaceCounts(bool Finals, int Value, const std::function<void()>& Aft
 
 int RaceRowCount() { return RaceData->Name.GetLength(); }
 
-bool IsEnduroMeeting() { return RaceData->Method.GetValue(1) == QChar(RACE_METHOD_ENDURO); }
+bool IsEnduroMeeting() { return RaceData != nullptr && RaceData->Method.GetValue(1) == QChar(RACE_METHOD_ENDURO); }
 
 void DeleteRace(int RaceRow, bool Notice)
 {

@@ -96,7 +96,7 @@ int HelpContextOf(QWidget* Control, const QPoint& GlobalPos)
         if (Context != 0)
             return Context;
     }
-    return Control->property(HelpContextProperty).toInt();
+    return 0;
 }
 
 int ApplicationOnHelp(int Command)

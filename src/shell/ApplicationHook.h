@@ -15,7 +15,7 @@ class QWidget;
 inline constexpr char HelpContextProperty[] = "HelpContext";
 
 // The help context F1 uses for Control: a tool bar gives the button under GlobalPos; from there
-// the first of the control and its parents with a context; the control's own (0) when none.
+// the first of the control and its parents with a context; 0 when none has one.
 int HelpContextOf(QWidget* Control, const QPoint& GlobalPos);
 
 // The application's help: for Command 1 (help by context) or 8 (context help of a pop-up) the

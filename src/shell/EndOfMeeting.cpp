@@ -8,6 +8,7 @@
 #include "model/RaceClassTable.h"
 #include "model/UserReports.h"
 #include "progression/ReminderMessages.h"
+#include "setup/RaceRows.h"
 #include "results/MeetingSummary.h"
 #include "setup/DriverDatabaseFile.h"
 #include "setup/DriverDatabaseOperations.h"
@@ -18,8 +19,6 @@
 namespace {
 
 const QString LogName = QStringLiteral("ProcessEndOfMeeting");
-
-bool EnduroMeeting() { return RaceData != nullptr && RaceData->Method.GetValue(1) == QChar(RACE_METHOD_ENDURO); }
 
 bool AnyPointScoreSelected(const TPreferences& P)
 {
@@ -63,7 +62,7 @@ void ProcessEndOfMeeting()
     if (LivePreferences == nullptr)
         return;
     const TPreferences& P = *LivePreferences;
-    const bool Enduro = EnduroMeeting();
+    const bool Enduro = IsEnduroMeeting();
     const QChar Summary = P.AutoSummary;
     if (Summary != QLatin1Char('O') && !Enduro) {
         WriteSummary(Summary);
