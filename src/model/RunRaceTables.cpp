@@ -27,6 +27,12 @@ void TResizeRunRaceDriver::CopyTo(TResizeRunRaceDriver* pvDestn) const
     }
 }
 
+void TResizeRunRaceDriver::MarkTimesEnd(int Car, int Laps)
+{
+    RaceTimes.SetValue(Car, Laps + 1, TIMES_END_MARK);
+    SectorTimes.SetValue(Car, Laps + 1, TIMES_END_MARK);
+}
+
 void TResizeRunRaceHistory::Clear()
 {
     TARVEX_RUN_RACE_HISTORY_COLUMNS(TARVEX_CLEAR_COLUMN)

@@ -16,6 +16,8 @@
 
 // A time that a car has not set yet (best lap, best sector, best run), in milliseconds.
 inline constexpr int32_t NO_LAP_TIME = 999999;
+// The lap time that ends a car's lap and sector times, in the stored race too.
+inline constexpr int32_t TIMES_END_MARK = -1000;
 
 // The columns of a car, in declaration order (kind, name, default; the copy rule is unused).
 #define TARVEX_RUN_RACE_DRIVER_COLUMNS(X)                     \
@@ -97,6 +99,8 @@ public:
     // Every column whole; a car whose RaceTimes row holds nothing but its starting value
     // (position 0) keeps that value in the copy too.
     void CopyTo(TResizeRunRaceDriver* pvDestn) const;
+    // Ends car Car's lap and sector times after lap Laps.
+    void MarkTimesEnd(int Car, int Laps);
 };
 
 // The columns of a passing, in declaration order.

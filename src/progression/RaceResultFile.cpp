@@ -31,12 +31,10 @@
 #include <cmath>
 #include <optional>
 
-
 namespace {
 
 // The time list of a car ends with this value once the car stopped; a read list without it is
 // closed by one -1.000 in the file.
-constexpr int32_t NoMoreTimes = -1000;
 const QString ClosingValue = QStringLiteral("-1.000");
 
 // Versions from which a file holds each later line.
@@ -83,7 +81,7 @@ void AppendTimes(QStringList& Values, int Car, int First, const TResizeLongintX2
         const int32_t Value = Times.GetValue(Car, Column);
         Values << SecondsText(Value);
         if (IsEndOfRaceTimes(Car, Column, Times)) {
-            if (Value != NoMoreTimes)
+            if (Value != TIMES_END_MARK)
                 Values << ClosingValue;
             return;
         }
@@ -553,7 +551,7 @@ void TRaceFileReader::ReadLapLine(const QString& Line, int Car, TResizeRunRaceDr
         return;
     // A list that ended without its stored end value was closed by one -1.000 in the file,
     // which belongs to the lap times.
-    if (Driver.RaceTimes.GetValue(Car, FFirst + Index - 1) >= 0 && TimeValue(Items, Index) == NoMoreTimes)
+    if (Driver.RaceTimes.GetValue(Car, FFirst + Index - 1) >= 0 && TimeValue(Items, Index) == TIMES_END_MARK)
         ++Index;
     ReadTimes(Items, Index, Car, FFirst, Driver.SectorTimes);
 }
@@ -617,7 +615,7 @@ void TRaceFileReader::ReadCars()
         ++FNextCar;
     }
     for (int Car = FNextCar; Car <= CarsInRace(); ++Car)
-        Driver(0).RaceTimes.SetValue(Car, FFirst, NoMoreTimes);
+        Driver(0).RaceTimes.SetValue(Car, FFirst, TIMES_END_MARK);
 }
 
 template <class TColumn>

@@ -57,7 +57,6 @@ const QString CancelName = QStringLiteral("CheckCancelRace");
 const QString FormCloseName = QStringLiteral("RunRaceForm.Close");
 const QString ForceFinishName = QStringLiteral("RunRaceForm.ForceFinishClick");
 const QString MainFormName = QStringLiteral("RunRaceForm");
-constexpr int32_t EndOfTimes = -1000;
 // After a finished race the main window calls for the transponders this much later.
 constexpr int ReturnTranspondersAfterMs = 30000;
 constexpr int DialogAbortPauseMs = 100;
@@ -148,9 +147,7 @@ void MarkEndsAndManualLaps()
         for (int c = 1; c <= Count; ++c) {
             if (ZeroNoLaps && D.LapsDone.GetValue(c) == -1)
                 D.LapsDone.SetValue(c, 0);
-            const int After = std::max(D.LapsDone.GetValue(c), 0) + 1;
-            D.RaceTimes.SetValue(c, After, EndOfTimes);
-            D.SectorTimes.SetValue(c, After, EndOfTimes);
+            D.MarkTimesEnd(c, std::max(D.LapsDone.GetValue(c), 0));
         }
     }
     TResizeRunRaceDriver& D = Cars();
@@ -358,16 +355,15 @@ void ForceFinishRace()
     if (CurrentRunRace == nullptr || RacePreferences == nullptr)
         return;
     const TResizeRunRace& Race = *CurrentRunRace;
-    const bool BeforeLimit = Race.DurnMth == 1 ? Race.RaceElap < CurrentRaceTime : RaceRun.LeadingLaps < CurrentRaceTime;
+    const bool BeforeLimit = !LimitReached(Race);
     const int Stage = RaceRun.SuperPoleStage;
     const int Car = RaceRun.SuperPoleCar;
     const bool SuperPoleStep = Race.SuperPole && !(Stage == SUPER_POLE_QUALIFIER && Car == 1);
     int NextCar = Car;
     int NextStage = SUPER_POLE_QUALIFIER;
     if (SuperPoleStep) {
-        const int Row = OverallRaces->RacePointer.GetValue(OverallRaceNumber);
         if (Stage == SUPER_POLE_GROUP_WARMUP) {
-            NextCar = RaceData->InEachGroupAfterSorting.GetValue(Row, 5);
+            NextCar = SuperPoleLastCar();
             NextStage = SUPER_POLE_INDIVIDUAL_WARMUP;
         } else if (Stage == SUPER_POLE_QUALIFIER) {
             NextCar = Car - 1;

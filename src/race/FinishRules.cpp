@@ -77,11 +77,6 @@ void SetGridCell(int Col, int Row, const QString& Text)
 
 bool Named(int Car) { return !Cars().Name.GetValue(Car).trimmed().isEmpty(); }
 
-bool LimitReached(const TResizeRunRace& Race)
-{
-    return Race.DurnMth == 1 ? Race.RaceElap >= CurrentRaceTime : RaceRun.LeadingLaps >= CurrentRaceTime;
-}
-
 void CheckPracticeOver(const TResizeRunRace& Race)
 {
     if (RaceRun.RaceFinishing)
@@ -218,8 +213,7 @@ void BeginIndividualWarmup(bool Forced)
         SpeakWithName(P.WavSuperPoleEndGroupWarmup, CurrentRunRace->Name);
     RaceRun.SuperPoleStage = SUPER_POLE_INDIVIDUAL_WARMUP;
     CurrentRaceTime = int32_t(P.SuperPoleIndividualWarmup) * 60000;
-    const int Row = OverallRaces->RacePointer.GetValue(OverallRaceNumber);
-    RaceRun.SuperPoleCar = RaceData->InEachGroupAfterSorting.GetValue(Row, GroupCarsColumn);
+    RaceRun.SuperPoleCar = SuperPoleLastCar();
     ShowSessionLabel(QStringLiteral(" Warmup "));
     SuperPoleSessionPrompt();
     SpeakWithName(P.WavSuperPoleStartIndividualWarmup, CurrentRunRace->Name);
@@ -324,6 +318,17 @@ void UpdatePromptButtons(QPushButton* Pause)
 }
 
 }  // namespace
+
+bool LimitReached(const TResizeRunRace& Race)
+{
+    return Race.DurnMth == 1 ? Race.RaceElap >= CurrentRaceTime : RaceRun.LeadingLaps >= CurrentRaceTime;
+}
+
+int SuperPoleLastCar()
+{
+    const int Row = OverallRaces->RacePointer.GetValue(OverallRaceNumber);
+    return RaceData->InEachGroupAfterSorting.GetValue(Row, GroupCarsColumn);
+}
 
 void RunRaceCheckOver(uint16_t Force, int Stage)
 {

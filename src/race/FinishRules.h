@@ -37,6 +37,13 @@ inline const QString NoLapsCancelledText = QStringLiteral("No laps - Cancelled!"
 inline const QString ForceFinishedText = QStringLiteral("Force Finished!");
 inline const QString LastLapExpiredText = QStringLiteral("Last lap limit expired!");
 
+class TResizeRunRace;
+
+// The race's limit (its time or its leader's laps) is reached.
+bool LimitReached(const TResizeRunRace& Race);
+// The car the Super Pole sessions start from: the last of the next race's group.
+int SuperPoleLastCar();
+
 // The finish check of every tick and keyed lap (Force 0), or a forced Super Pole change to car
 // Force at stage Stage.
 void RunRaceCheckOver(uint16_t Force, int Stage);

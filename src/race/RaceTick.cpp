@@ -40,7 +40,6 @@ namespace {
 
 const QString TickName = QStringLiteral("RunRaceTimer");
 constexpr int32_t NotStarted = -1000;
-constexpr int32_t EndOfTimes = -1000;
 // Race monitor: laps to go of a timed race.
 constexpr int NoLapsToGo = 9999;
 constexpr int64_t SecondsADay = 86400;
@@ -229,9 +228,7 @@ void SaveInterim(const TPreferences& P, TResizeRunRace& Race)
     for (size_t r = 0; r < Records; ++r) {
         TResizeRunRaceDriver& D = *Race.Drivers[r];
         for (int c = 1; c <= Shown; ++c) {
-            const int After = D.LapsDone.GetValue(c) + 1;
-            D.RaceTimes.SetValue(c, After, EndOfTimes);
-            D.SectorTimes.SetValue(c, After, EndOfTimes);
+            D.MarkTimesEnd(c, D.LapsDone.GetValue(c));
             D.ManualTimes.SetValue(c, 0.0);
         }
     }
