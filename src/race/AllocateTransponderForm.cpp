@@ -54,6 +54,11 @@ TAllocateTransponderForm::TAllocateTransponderForm(const QStringList& Transponde
     connect(Ok, &QPushButton::clicked, this, [this] { SetModalResult(mrOk); });
     connect(Cancel, &QPushButton::clicked, this, [this] { SetModalResult(mrCancel); });
     setCentralWidget(Central);
+}
+
+void TAllocateTransponderForm::FormShow()
+{
+    // Its width is its own, whatever the placement restored.
     setFixedWidth(AllocateDialogWidth);
 }
 

@@ -18,8 +18,10 @@ public:
     int ChosenTransponder() const;
     int ChosenDriver() const;
 
+protected:
+    void FormShow() override;
+
 private:
-    friend class TAllocateTransponderFormTestAccess;
 
     QListWidget* TransponderList = nullptr;
     QListWidget* DriverList = nullptr;

@@ -22,8 +22,6 @@ protected:
     bool FormKeyDown(QKeyEvent* Event) override;
 
 private:
-    friend class TNewKartFormTestAccess;
-
     QLineEdit* DriverNameEdit = nullptr;
     QLineEdit* PurchasedTimeEdit = nullptr;
     QLineEdit* KartNumberEdit = nullptr;

@@ -25,14 +25,33 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLabel>
 #include <QMenu>
+#include <QStatusBar>
+#include <QPushButton>
+#include <QToolBar>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 
 namespace {
+
+// Runs Action on the shown window of class T once the modal loop that shows it runs; Seen
+// tells whether one came.
+template <class T>
+void OnShownWindow(bool& Seen, std::function<void(T*)> Action)
+{
+    QTimer::singleShot(0, [&Seen, Action] {
+        for (QWidget* Window : QApplication::topLevelWidgets())
+            if (auto* Form = qobject_cast<T*>(Window); Form != nullptr && Form->isVisible()) {
+                Seen = true;
+                Action(Form);
+            }
+    });
+}
 
 // A six-car keyboard race (or practice) on the offscreen race screen, the clock stopped, the
 // speech recorded and the dialogs scripted.
@@ -494,21 +513,15 @@ TEST_F(RaceCommandsTest, TheNewKartDialogMovesOnWithEnterAndAddsTheKart)
     for (int Car = 1; Car <= 6; ++Car)
         Cars().CarWithDriver.SetValue(Car, QLatin1Char(' '));
     bool Seen = false;
-    QTimer::singleShot(0, [&Seen] {
-        for (QWidget* Window : QApplication::topLevelWidgets()) {
-            auto* Form = qobject_cast<TNewKartForm*>(Window);
-            if (Form == nullptr || !Form->isVisible())
-                continue;
-            Seen = true;
-            QApplication::setActiveWindow(Form);
-            auto* Name = Form->findChild<QLineEdit*>(QStringLiteral("DriverNameEdit"));
-            EXPECT_TRUE(Name->hasFocus());
-            // As a scanner sends it: each field ended by Enter, the last one pressing OK.
-            for (const QString& Field : {QStringLiteral("Fay Gold"), QStringLiteral("20"), QStringLiteral("2345678-3")}) {
-                QWidget* Focused = QApplication::focusWidget();
-                QTest::keyClicks(Focused, Field);
-                QTest::keyClick(Focused, Qt::Key_Return);
-            }
+    OnShownWindow<TNewKartForm>(Seen, [](TNewKartForm* Form) {
+        QApplication::setActiveWindow(Form);
+        auto* Name = Form->findChild<QLineEdit*>(QStringLiteral("DriverNameEdit"));
+        EXPECT_TRUE(Name->hasFocus());
+        // As a scanner sends it: each field ended by Enter, the last one pressing OK.
+        for (const QString& Field : {QStringLiteral("Fay Gold"), QStringLiteral("20"), QStringLiteral("2345678-3")}) {
+            QWidget* Focused = QApplication::focusWidget();
+            QTest::keyClicks(Focused, Field);
+            QTest::keyClick(Focused, Qt::Key_Return);
         }
     });
     RunRaceForm->NewKartToolButtonClick();
@@ -653,6 +666,30 @@ TEST_F(AllocateTest, AnEnduroTeamDriverIsChosenByCarAndPlaceInTheTeam)
     EXPECT_EQ(Cars().AMBrc.GetValue(2), 0);
 }
 
+TEST_F(AllocateTest, TheAllocationDialogOffersBothListsAndGivesTheChoice)
+{
+    StartWithMissed(QLatin1Char('G'));
+    bool Seen = false;
+    OnShownWindow<TAllocateTransponderForm>(Seen, [](TAllocateTransponderForm* Form) {
+        EXPECT_EQ(Form->windowTitle(), AllocateCaption);
+        EXPECT_EQ(Form->width(), AllocateDialogWidth);
+        auto* Transponders = Form->findChild<QListWidget*>(QStringLiteral("TransponderList"));
+        auto* Drivers = Form->findChild<QListWidget*>(QStringLiteral("DriverList"));
+        EXPECT_EQ(Transponders->count(), 1);
+        EXPECT_EQ(Form->ChosenTransponder(), 0);
+        EXPECT_EQ(Drivers->count(), 6);
+        EXPECT_EQ(Form->ChosenDriver(), -1);
+        Drivers->setCurrentRow(4);
+        for (QPushButton* Button : Form->findChildren<QPushButton*>())
+            if (Button->text() == QStringLiteral("OK"))
+                Button->click();
+    });
+    RunRaceForm->AllocateMissingLabelClick();
+    EXPECT_TRUE(Seen);
+    EXPECT_EQ(Cars().AMBrc.GetValue(5), 7654321);
+    EXPECT_EQ(Cars().LapsDone.GetValue(5), 2);
+}
+
 // ---- The screen's other controls ----
 
 TEST_F(RaceCommandsTest, TheRacePreferencesBoxOpensThePageOfTheEntryChosen)
@@ -704,6 +741,39 @@ TEST_F(RaceCommandsTest, TheWindowsCloseButtonAsksWhetherToStopTheRace)
     EXPECT_TRUE(Dialogs.Failures().isEmpty()) << Dialogs.Failures().join(QLatin1Char('\n')).toStdString();
 }
 
+TEST_F(RaceCommandsTest, KeysReachTheLapEntryAndTheLapShortcutsFromAnywhereOnTheScreen)
+{
+    Start();
+    RunRaceForm->show();
+    RunRaceForm->EnableKeyboard();
+    QApplication::setActiveWindow(RunRaceForm.data());
+    // A key typed while another control has the focus is a lap all the same.
+    auto* Other = RunRaceForm->findChild<QWidget*>(QStringLiteral("MissedTranspondersStringGrid"));
+    Other->setFocus();
+    CurrentRunRace->RaceElap = 4000;
+    QTest::keyClick(Other, RacePreferences->CarKey.GetValue(2).toLower().toLatin1());
+    EXPECT_EQ(Cars().LapsDone.GetValue(2), 0);
+    EXPECT_EQ(Cars().FinalTime.GetValue(2), 4000);
+
+    // Ctrl and the car's digit adds a lap, Alt and Ctrl takes it back.
+    Cars().LapsDone.SetValue(2, 3);
+    QTest::keyClick(RunRaceForm.data(), Qt::Key_2, Qt::ControlModifier);
+    EXPECT_EQ(Cars().ManualLaps.GetValue(2), 1);
+    QTest::keyClick(RunRaceForm.data(), Qt::Key_2, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_EQ(Cars().ManualLaps.GetValue(2), 0);
+}
+
+TEST_F(RaceCommandsTest, AHiddenToolBarComesBackOnTheGridsRightButton)
+{
+    Start();
+    RunRaceForm->show();
+    QToolBar* Bar = TRunRaceFormTestAccess(RunRaceForm.data()).RunRaceToolBar();
+    QWidget* Grid = TRunRaceFormTestAccess(RunRaceForm.data()).RunRaceStringGrid()->viewport();
+    Bar->hide();
+    QTest::mouseClick(Grid, Qt::RightButton, {}, QPoint(20, 20));
+    EXPECT_TRUE(Bar->isVisible());
+}
+
 TEST_F(RaceCommandsTest, PassingsThatAreNoLapsAreRedInTheHistory)
 {
     Start();
@@ -742,6 +812,15 @@ TEST_F(RaceCommandsTest, TheEnduroBoxListsTheTeamWithLapsAndTimes)
 
 TEST_F(RaceCommandsTest, TheFirstTwoStatusPanelsShareSeventyPercentOfTheBar)
 {
+    Start();
+    RunRaceForm->show();
+    RunRaceForm->resize(1200, 700);
+    QCoreApplication::processEvents();
+    auto* Bar = RunRaceForm->findChild<QStatusBar*>(QStringLiteral("RunRaceStatusBar"));
+    const int Last = RunRaceForm->findChild<QLabel*>(QStringLiteral("StatusPanel3"))->width();
+    for (const QString& Name : {QStringLiteral("StatusPanel0"), QStringLiteral("StatusPanel1")})
+        EXPECT_EQ(RunRaceForm->findChild<QLabel*>(Name)->width(), RaceStatusPanelWidth(Bar->width(), Last));
+
     EXPECT_EQ(RaceStatusPanelWidth(1060, 60), 350);
     EXPECT_EQ(RaceStatusPanelWidth(61, 60), 0);
     EXPECT_EQ(RaceStatusPanelWidth(62, 60), 1);
