@@ -15,6 +15,7 @@
 #include "race/CloseRace.h"
 #include "race/FinishRules.h"
 #include "race/RaceTick.h"
+#include "race/RaceCommands.h"
 #include "model/PassingStatus.h"
 #include "model/Preferences.h"
 #include "model/RaceClassTable.h"
@@ -25,6 +26,10 @@
 #include "setup/FrequencyListForm.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QMouseEvent>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -80,6 +85,12 @@ constexpr int MissedGridColumns = 2;
 // The status panels' widths; the last holds the tick indicator.
 constexpr int StatusPanelWidths[] = {250, 250, 150, 60};
 const QString TickIndicatorText = QStringLiteral("Timer");
+const QString PauseCaption = QStringLiteral("Pause");
+const QString UnPauseCaption = QStringLiteral("un Pause");
+// The remaining time label is made wide enough for this.
+const QString RemainingTimeWidthText = QStringLiteral("999m 99.99s");
+// The driver's name cell, where an enduro car's team drivers open.
+constexpr int EnduroNameColumn = 4;
 // The opening size, before the saved rectangle is restored.
 constexpr int OpeningWidth = 980;
 constexpr int OpeningHeight = 720;
@@ -136,7 +147,10 @@ void TRunRaceForm::BuildControls()
     ForceFinishToolButton->setObjectName(QStringLiteral("ForceFinishToolButton"));
     CancelToolButton = RunRaceToolBar->addAction(QStringLiteral("Stop"), this, &TRunRaceForm::CancelAndRestart2Click);
     CancelToolButton->setObjectName(QStringLiteral("CancelToolButton"));
-    ToggleAutoToolButton = RunRaceToolBar->addAction(QStringLiteral("Auto"));
+    PauseButton = RunRaceToolBar->addAction(PauseCaption, this, &TRunRaceForm::PauseButtonClick);
+    PauseButton->setObjectName(QStringLiteral("PauseButton"));
+    PauseButton->setCheckable(true);
+    ToggleAutoToolButton = RunRaceToolBar->addAction(QStringLiteral("Auto"), this, &TRunRaceForm::ToggleAutoToolButtonClick);
     ToggleAutoToolButton->setObjectName(QStringLiteral("ToggleAutoToolButton"));
     ToggleAutoToolButton->setCheckable(true);
     ToggleAutoToolButton->setChecked(true);
@@ -145,17 +159,19 @@ void TRunRaceForm::BuildControls()
     connect(ListAllUsedFrequenciesToolButton, &QAction::triggered, this,
             [] { ShowFrequencyList(TFrequencyListSource::RaceWindow); });
     // The race's own commands; practice hides them (ArrangeToolBar).
-    ExtraLap = RunRaceToolBar->addAction(QStringLiteral("+Lap"));
+    ExtraLap = RunRaceToolBar->addAction(QStringLiteral("Extra &lap"));
     ExtraLap->setObjectName(QStringLiteral("ExtraLap"));
-    LapLess = RunRaceToolBar->addAction(QStringLiteral("-Lap"));
+    LapLess = RunRaceToolBar->addAction(QStringLiteral("Lap less"));
     LapLess->setObjectName(QStringLiteral("LapLess"));
-    CallPlacesToollButton = RunRaceToolBar->addAction(QStringLiteral("Places"), this, &TRunRaceForm::CallPlacesToolButtonClick);
+    CallPlacesToollButton = RunRaceToolBar->addAction(QStringLiteral("Call Pos"), this, &TRunRaceForm::CallPlacesToolButtonClick);
     CallPlacesToollButton->setObjectName(QStringLiteral("CallPlacesToollButton"));
-    CallGapsToolButton = RunRaceToolBar->addAction(QStringLiteral("Gaps"), this, &TRunRaceForm::CallGapsToolButtonClick);
+    CallGapsToolButton = RunRaceToolBar->addAction(QStringLiteral("Call Gaps"), this, &TRunRaceForm::CallGapsToolButtonClick);
     CallGapsToolButton->setObjectName(QStringLiteral("CallGapsToolButton"));
-    BlackFlagButton = RunRaceToolBar->addAction(QStringLiteral("Black Flag"));
+    BlackFlagButton = RunRaceToolBar->addAction(QStringLiteral("Black"));
     BlackFlagButton->setObjectName(QStringLiteral("BlackFlagButton"));
-    NewKartToolButton = RunRaceToolBar->addAction(QStringLiteral("New Kart"));
+    UserCallToolButton = RunRaceToolBar->addAction(QStringLiteral("Bummer!"));
+    UserCallToolButton->setObjectName(QStringLiteral("UserCallToolButton"));
+    NewKartToolButton = RunRaceToolBar->addAction(QStringLiteral("New Kart"), this, &TRunRaceForm::NewKartToolButtonClick);
     NewKartToolButton->setObjectName(QStringLiteral("NewKartToolButton"));
     NewKartToolButton->setVisible(false);
     ChangeTransponderColourPanel = MakeLabel(QStringLiteral("ChangeTransponderColourPanel"), QStringLiteral("Colours"), RunRaceToolBar);
@@ -165,6 +181,7 @@ void TRunRaceForm::BuildControls()
     for (QLabel* Panel : {ChangeTransponderColourPanel, ChangeRacePreferencesPanel}) {
         Panel->setFrameShape(QFrame::StyledPanel);
         Panel->setMargin(3);
+        Panel->installEventFilter(this);
     }
 
     auto* Central = new QWidget(this);
@@ -218,6 +235,11 @@ void TRunRaceForm::BuildControls()
     RunRaceStringGrid->SetOptions(DefaultGridOptions | goColSizing);
     RunRaceStringGrid->SetControlOwnColumnWidths(true);
     RunRaceStringGrid->installEventFilter(this);
+    RunRaceStringGrid->viewport()->installEventFilter(this);
+    RunRaceStringGrid->OnSelectCell = [this](TtvStringGrid*, int Col, int Row, bool&) {
+        if (Col == EnduroNameColumn)
+            ShowEnduroDrivers(Row);
+    };
     RunRaceStringGrid->OnGetCellColor = [this](TtvStringGrid*, int Row, int Col, TGridDrawState, QBrush& Brush,
                                                QFont& Font, QColor& FontColor, QChar&) {
         RunRaceStringGridGetCellColor(Row, Col, Brush, Font, FontColor);
@@ -241,8 +263,19 @@ void TRunRaceForm::BuildControls()
     RightHolderPanel = MakePanel(QStringLiteral("RightHolderPanel"), RaceSplitter);
     auto* Right = new QVBoxLayout(RightHolderPanel);
     Right->setContentsMargins(0, 0, 0, 0);
+    BuildRacePreferencesBox();
+    Right->addWidget(ChangeRacePreferencesGroupBox);
     HistoryStringGrid = MakeGrid(QStringLiteral("HistoryStringGrid"), HistoryGridColumns, 2, 1, RightHolderPanel);
+    HistoryStringGrid->OnGetCellColor = [this](TtvStringGrid*, int Row, int, TGridDrawState, QBrush& Brush, QFont&,
+                                               QColor& FontColor, QChar&) {
+        HistoryStringGridGetCellColor(Row, Brush, FontColor);
+    };
     Right->addWidget(HistoryStringGrid, 3);
+    AllocateMissingLabel = MakeLabel(QStringLiteral("AllocateMissingLabel"), QStringLiteral("Allocate"), RightHolderPanel);
+    AllocateMissingLabel->setFrameShape(QFrame::StyledPanel);
+    AllocateMissingLabel->setMargin(3);
+    AllocateMissingLabel->installEventFilter(this);
+    Right->addWidget(AllocateMissingLabel);
     MissedTranspondersStringGrid =
         MakeGrid(QStringLiteral("MissedTranspondersStringGrid"), MissedGridColumns, 0, 0, RightHolderPanel);
     Right->addWidget(MissedTranspondersStringGrid, 1);
@@ -274,14 +307,23 @@ void TRunRaceForm::BuildControls()
     }
     StatusPanels.last()->setText(TickIndicatorText);
     setStatusBar(RunRaceStatusBar);
+    RunRaceStatusBar->installEventFilter(this);
+
+    EnduroDriversComboBox = new QComboBox(RunRaceStringGrid->viewport());
+    EnduroDriversComboBox->setObjectName(QStringLiteral("EnduroDriversComboBox"));
+    EnduroDriversComboBox->setVisible(false);
+    // Choosing a line closes the box, as does leaving it.
+    connect(EnduroDriversComboBox, &QComboBox::activated, EnduroDriversComboBox, &QWidget::hide);
 
     AddLapsPopupMenu = MakeCarMenu(QStringLiteral("AddLapsPopupMenu"));
     LessLapsPopupMenu = MakeCarMenu(QStringLiteral("LessLapsPopupMenu"));
     BlackFlagPopupMenu = MakeCarMenu(QStringLiteral("BlackFlagPopupMenu"));
     BummerPopupMenu = MakeCarMenu(QStringLiteral("BummerPopupMenu"));
     // The lap and black flag buttons open the car menus.
-    const std::pair<QAction*, QMenu*> MenuButtons[] = {
-        {ExtraLap, AddLapsPopupMenu}, {LapLess, LessLapsPopupMenu}, {BlackFlagButton, BlackFlagPopupMenu}};
+    const std::pair<QAction*, QMenu*> MenuButtons[] = {{ExtraLap, AddLapsPopupMenu},
+                                                       {LapLess, LessLapsPopupMenu},
+                                                       {BlackFlagButton, BlackFlagPopupMenu},
+                                                       {UserCallToolButton, BummerPopupMenu}};
     for (const auto& [Button, Menu] : MenuButtons) {
         Button->setMenu(Menu);
         if (auto* Tool = qobject_cast<QToolButton*>(RunRaceToolBar->widgetForAction(Button)))
@@ -329,6 +371,11 @@ void TRunRaceForm::PrepareControls(int Cars)
     FillCarMenu(LessLapsPopupMenu, Cars, &TRunRaceForm::LessLapsPopupMenuClick);
     FillCarMenu(BlackFlagPopupMenu, Cars, &TRunRaceForm::BlackFlagMenuItemClick);
     FillCarMenu(BummerPopupMenu, Cars, &TRunRaceForm::BummerPopupMenuItemClick);
+    for (QAction* Item : BlackFlagPopupMenu->actions())
+        Item->setCheckable(true);
+    // The lap items' shortcuts work anywhere on the screen, those adding laps first.
+    addActions(AddLapsPopupMenu->actions());
+    addActions(LessLapsPopupMenu->actions());
 
     // The tick animates the last panel; it keeps its text.
     for (int Panel = 0; Panel <= 2; ++Panel)
@@ -555,6 +602,9 @@ void TRunRaceForm::FormClose(TCloseAction& Action)
 {
     if (!RaceCloseAllowed) {
         Action = caNone;
+        // The window's own close button asks whether to stop the session, once this close
+        // has been refused.
+        QTimer::singleShot(0, this, [] { CheckCancelRace(true); });
         return;
     }
     Action = caFree;
@@ -575,6 +625,22 @@ bool TRunRaceForm::eventFilter(QObject* Watched, QEvent* Event)
     if (Watched == RunRaceSplitLapsPanel && Event->type() == QEvent::Resize
         && RemainingTimeLabel->parentWidget() == RunRaceSplitLapsPanel)
         RunRaceSplitLapsPanelResize();
+    if (Event->type() == QEvent::MouseButtonRelease) {
+        if (Watched == ChangeRacePreferencesPanel && ChangeRacePreferencesPanel->isEnabled())
+            ChangeRacePreferencesPanelClick();
+        else if (Watched == ChangeTransponderColourPanel)
+            ChangeTransponderColourPanelClick();
+        else if (Watched == AllocateMissingLabel)
+            AllocateMissingLabelClick();
+    }
+    if (Watched == RunRaceStringGrid->viewport() && Event->type() == QEvent::MouseButtonPress
+        && static_cast<QMouseEvent*>(Event)->button() == Qt::RightButton && RunRaceToolBar->isHidden()) {
+        // A hidden tool bar comes back on the grid's right mouse button.
+        RunRaceToolBar->show();
+        return true;
+    }
+    if (Watched == RunRaceStatusBar && Event->type() == QEvent::Resize)
+        RunRaceStatusBarResize();
     if (Watched == RunRaceStringGrid && Event->type() == QEvent::KeyPress) {
         // Until the race is under way typed laps go nowhere.
         const auto* Key = static_cast<QKeyEvent*>(Event);
@@ -687,9 +753,135 @@ void TRunRaceForm::RunRaceSuperPoleStartClick() { SuperPoleStartSessionClick(); 
 
 void TRunRaceForm::RunRaceSuperPolePauseClick() { SuperPolePauseCounterClick(); }
 
-void TRunRaceForm::CallPlacesToolButtonClick() { RecordBoundaryCall(QStringLiteral("CallPlacesToolButtonClick")); }
+void TRunRaceForm::CallPlacesToolButtonClick() { CallRacePositions(); }
 
-void TRunRaceForm::CallGapsToolButtonClick() { RecordBoundaryCall(QStringLiteral("CallGapsToolButtonClick")); }
+void TRunRaceForm::CallGapsToolButtonClick() { CallRaceGaps(); }
+
+void TRunRaceForm::PauseButtonClick() { ::PauseButtonClick(); }
+
+void TRunRaceForm::ShowPaused(bool Paused)
+{
+    PauseButton->setText(Paused ? UnPauseCaption : PauseCaption);
+    PauseButton->setChecked(Paused);
+}
+
+bool TRunRaceForm::PauseButtonDown() const { return PauseButton->isChecked(); }
+
+void TRunRaceForm::ToggleAutoToolButtonClick() { MakePositionsCallDue(); }
+
+void TRunRaceForm::NewKartToolButtonClick() { ::NewKartToolButtonClick(); }
+
+void TRunRaceForm::AllocateMissingLabelClick()
+{
+    const int Row = MissedTranspondersStringGrid->RowCount() > 0 ? MissedTranspondersStringGrid->Row() : -1;
+    ::AllocateMissingLabelClick(Row);
+}
+
+void TRunRaceForm::BuildRacePreferencesBox()
+{
+    auto* Box = new QFrame(this);
+    Box->setObjectName(QStringLiteral("ChangeRacePreferencesGroupBox"));
+    Box->setFrameShape(QFrame::StyledPanel);
+    ChangeRacePreferencesGroupBox = Box;
+    auto* Column = new QVBoxLayout(ChangeRacePreferencesGroupBox);
+    Column->setContentsMargins(4, 4, 4, 4);
+    Column->setSpacing(2);
+    Column->addWidget(MakeLabel(QStringLiteral("ChangeRacePreferencesHeading"), QStringLiteral("Change Race Preferences"),
+                                ChangeRacePreferencesGroupBox));
+    for (int Index = 0; Index < RacePreferencesEntries().size(); ++Index) {
+        auto* Entry = new QPushButton(RacePreferencesEntries().at(Index).Caption, ChangeRacePreferencesGroupBox);
+        Entry->setObjectName(QStringLiteral("RacePreferencesEntry%1").arg(Index));
+        connect(Entry, &QPushButton::clicked, this, [this, Index] { RacePreferencesBoxEntryClick(Index); });
+        Column->addWidget(Entry);
+        RacePreferencesBoxEntries.append(Entry);
+    }
+    auto* Close = new QPushButton(QStringLiteral("Close"), ChangeRacePreferencesGroupBox);
+    Close->setObjectName(QStringLiteral("RacePreferencesBoxClose"));
+    connect(Close, &QPushButton::clicked, this, &TRunRaceForm::RacePreferencesBoxCloseClick);
+    Column->addWidget(Close);
+    ChangeRacePreferencesGroupBox->setVisible(false);
+}
+
+void TRunRaceForm::ChangeRacePreferencesPanelClick()
+{
+    for (int Index = 0; Index < RacePreferencesBoxEntries.size(); ++Index)
+        RacePreferencesBoxEntries[Index]->setText(RacePreferencesEntryCaption(Index));
+    ChangeRacePreferencesGroupBox->setVisible(true);
+    ChangeRacePreferencesGroupBox->raise();
+}
+
+void TRunRaceForm::RacePreferencesBoxEntryClick(int Index)
+{
+    ChangeRacePreferencesGroupBox->setVisible(false);
+    OpenRacePreferencesEntry(Index);
+}
+
+void TRunRaceForm::RacePreferencesBoxCloseClick() { ChangeRacePreferencesGroupBox->setVisible(false); }
+
+bool TRunRaceForm::RacePreferencesBoxShown() const { return ChangeRacePreferencesGroupBox->isVisible(); }
+
+void TRunRaceForm::ChangeTransponderColourPanelClick() { ChangeTransponderColourClick(); }
+
+bool TRunRaceForm::ShowEnduroDrivers(int Row)
+{
+    if (CurrentRunRace == nullptr || CurrentRunRace->Method != QChar(RACE_METHOD_ENDURO))
+        return false;
+    const QStringList Lines = EnduroDriverLines(RunRaceStringGrid->Cells(EnduroNameColumn, Row));
+    if (Lines.isEmpty())
+        return false;
+    EnduroDriversComboBox->clear();
+    EnduroDriversComboBox->addItems(Lines);
+    EnduroDriversComboBox->setCurrentIndex(0);
+    const QRect Cell = RunRaceStringGrid->CellRect(EnduroNameColumn, Row);
+    EnduroDriversComboBox->setGeometry(Cell.x(), Cell.y(), std::max(Cell.width(), EnduroDriversComboBox->sizeHint().width()),
+                                       EnduroDriversComboBox->sizeHint().height());
+    EnduroDriversComboBox->setVisible(true);
+    EnduroDriversComboBox->raise();
+    return true;
+}
+
+void TRunRaceForm::RunRaceStatusBarResize()
+{
+    const int Width = RaceStatusPanelWidth(RunRaceStatusBar->width(), StatusPanels.last()->width());
+    StatusPanels.at(0)->setFixedWidth(Width);
+    StatusPanels.at(1)->setFixedWidth(Width);
+}
+
+void TRunRaceForm::FormShow()
+{
+    // The start enables the tool bar once the race runs; a screen shown again mid-race keeps it.
+    if (!RunRaceTimer->isActive())
+        RunRaceToolBar->setEnabled(false);
+    RemainingTimeLabel->setMinimumWidth(QFontMetrics(RemainingTimeLabel->font()).horizontalAdvance(RemainingTimeWidthText));
+    RemainingTimeLabel->clear();
+}
+
+bool TRunRaceForm::FormKeyDown(QKeyEvent* Event)
+{
+    if (!FKeyboardEnabled || RunRaceStringGrid->hasFocus() || Event->text().isEmpty()
+        || (Event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) != 0)
+        return false;
+    RunRaceStringGridKeyPress(Event->text().at(0));
+    return true;
+}
+
+void TRunRaceForm::resizeEvent(QResizeEvent* Event)
+{
+    TtvFormScreen::resizeEvent(Event);
+    if (IsPracticeSession(RaceSessionKind) && RacePreferences != nullptr)
+        for (int Number = 0; Number < PracticeByClassWindow.size(); ++Number)
+            PositionPracticeByClassStringGrid(Number);
+}
+
+void TRunRaceForm::HistoryStringGridGetCellColor(int Row, QBrush& Brush, QColor& FontColor)
+{
+    if (Row == 0 || CurrentRunRace == nullptr || Row - 1 > CurrentRunRace->NoPush)
+        return;
+    if (IsNonCountingLapStatus(CurrentRunRace->History.Status.GetValue(Row - 1))) {
+        Brush = QBrush(Qt::white);
+        FontColor = QColor(Qt::red);
+    }
+}
 
 void TRunRaceForm::RunRaceStringGridKeyPress(QChar Key)
 {
@@ -846,26 +1038,16 @@ void TRunRaceForm::SyncPracticeGridColumnWidths(qintptr Source)
     }
 }
 
-void TRunRaceForm::AddLapsPopupMenuClick(int Car)
-{
-    if (!RecordBoundaryCall(QStringLiteral("AddLapsPopupMenuClick"), Car))
-        LogTextNumber(QStringLiteral("AddLapsPopupMenuClick"), QStringLiteral("car"), Car);
-}
+void TRunRaceForm::AddLapsPopupMenuClick(int Car) { AddManualLap(Car); }
 
-void TRunRaceForm::LessLapsPopupMenuClick(int Car)
-{
-    if (!RecordBoundaryCall(QStringLiteral("LessLapsPopupMenuClick"), Car))
-        LogTextNumber(QStringLiteral("LessLapsPopupMenuClick"), QStringLiteral("car"), Car);
-}
+void TRunRaceForm::LessLapsPopupMenuClick(int Car) { RemoveManualLap(Car); }
 
 void TRunRaceForm::BlackFlagMenuItemClick(int Car)
 {
-    if (!RecordBoundaryCall(QStringLiteral("BlackFlagMenuItemClick"), Car))
-        LogTextNumber(QStringLiteral("BlackFlagMenuItemClick"), QStringLiteral("car"), Car);
+    ToggleBlackFlag(Car);
+    const QList<QAction*> Items = BlackFlagPopupMenu->actions();
+    if (Car >= 1 && Car <= Items.size())
+        Items[Car - 1]->setChecked(IsBlackFlagged(Car));
 }
 
-void TRunRaceForm::BummerPopupMenuItemClick(int Car)
-{
-    if (!RecordBoundaryCall(QStringLiteral("BummerPopupMenuItemClick"), Car))
-        LogTextNumber(QStringLiteral("BummerPopupMenuItemClick"), QStringLiteral("car"), Car);
-}
+void TRunRaceForm::BummerPopupMenuItemClick(int Car) { CallBummer(Car); }

@@ -14,10 +14,14 @@
 #include <QString>
 #include <memory>
 
+class QAbstractButton;
 class QAction;
+class QComboBox;
+class QResizeEvent;
 class QBrush;
 class QColor;
 class QFont;
+class QKeyEvent;
 class QLabel;
 class TWindowMessageEvent;
 class QMenu;
@@ -139,34 +143,55 @@ public:
     void RunRaceSuperPoleStartClick();
     void RunRaceSuperPolePauseClick();
     // The calls of the positions and of the leader's gaps.
-    // LEAST FORM: filled by the race screen commands (src/race)
     void CallPlacesToolButtonClick();
-    // LEAST FORM: filled by the race screen commands (src/race)
     void CallGapsToolButtonClick();
+    // "Pause" and "un Pause": the button down while the race stands.
+    void PauseButtonClick();
+    void ShowPaused(bool Paused);
+    bool PauseButtonDown() const;
+    // "Auto": the next positions call due now.
+    void ToggleAutoToolButtonClick();
+    void NewKartToolButtonClick();
+    // "Allocate": the missed transponder chosen in its grid goes to a driver.
+    void AllocateMissingLabelClick();
+    // The "Change Race Preferences" box: shown beside the passings, hidden by "Close" or by
+    // choosing one of its entries (Index from 0), which opens the preferences at its page.
+    void ChangeRacePreferencesPanelClick();
+    void RacePreferencesBoxEntryClick(int Index);
+    void RacePreferencesBoxCloseClick();
+    bool RacePreferencesBoxShown() const;
+    void ChangeTransponderColourPanelClick();
     // A key typed on the race grid while keyboard lap entry is on: the lap of the car with that
     // key (ignored while paused).
     void RunRaceStringGridKeyPress(QChar Key);
     // The per-car menu items, Car from 1.
-    // LEAST FORM: filled by the race screen commands (src/race)
     void AddLapsPopupMenuClick(int Car);
-    // LEAST FORM: filled by the race screen commands (src/race)
     void LessLapsPopupMenuClick(int Car);
-    // LEAST FORM: filled by the race screen commands (src/race)
     void BlackFlagMenuItemClick(int Car);
-    // LEAST FORM: filled by the race screen commands (src/race)
     void BummerPopupMenuItemClick(int Car);
+    // The enduro driver box over the name cell (column 4) of Row: the car's name and its
+    // team drivers; false when the cell is no enduro car's.
+    bool ShowEnduroDrivers(int Row);
+    // Status panels 0 and 1 follow the bar's width.
+    void RunRaceStatusBarResize();
 
 protected:
     // The screen closes only once the race allows it.
     void FormClose(TCloseAction& Action) override;
     bool eventFilter(QObject* Watched, QEvent* Event) override;
     bool WindowMessage(const TWindowMessageEvent& Message) override;
+    void FormShow() override;
+    // A key meant for another control of the screen goes to the race grid's lap entry.
+    bool FormKeyDown(QKeyEvent* Event) override;
+    void resizeEvent(QResizeEvent* Event) override;
 
 private:
     friend class TRunRaceFormTestAccess;  // what the tests read of the controls
 
     void BuildControls();
     void RunRaceStringGridGetCellColor(int Row, int Col, QBrush& Brush, QFont& Font, QColor& FontColor);
+    void HistoryStringGridGetCellColor(int Row, QBrush& Brush, QColor& FontColor);
+    void BuildRacePreferencesBox();
     QMenu* MakeCarMenu(const QString& Name);
     void FillCarMenu(QMenu* Menu, int Cars, void (TRunRaceForm::*Handler)(int));
 
@@ -186,6 +211,12 @@ private:
     QAction* CallGapsToolButton = nullptr;
     QAction* BlackFlagButton = nullptr;
     QAction* NewKartToolButton = nullptr;
+    QAction* PauseButton = nullptr;
+    QAction* UserCallToolButton = nullptr;
+    QLabel* AllocateMissingLabel = nullptr;
+    QWidget* ChangeRacePreferencesGroupBox = nullptr;
+    QList<QAbstractButton*> RacePreferencesBoxEntries;
+    QComboBox* EnduroDriversComboBox = nullptr;
     QLabel* ChangeTransponderColourPanel = nullptr;
     QAction* ChangeTransponderColourAction = nullptr;
     QLabel* ChangeRacePreferencesPanel = nullptr;

@@ -34,6 +34,8 @@
 #include "meeting/MeetingRoutines.h"
 #include "preferences/LoadPreferences.h"
 #include "preferences/PreferencesWindow.h"
+#include "race/RaceCommands.h"
+#include "shell/MainMenuCommands.h"
 #include "race/RaceStart.h"
 #include "results/TrackRecords.h"
 #include "setup/MeetingFolder.h"
@@ -467,7 +469,12 @@ void BootProcess()
     ShowSplashProgress(QStringLiteral("Initialising Preferences..."));
     CreateGlobalData();
     InstallMeetingRoutines();
-    SetPreferencesPageOpener([](const QString& Page) { OpenPreferencesForm(Page, false, CurrentPreferenceNumber, false); });
+    const auto OpenPreferencesPage = [](const QString& Page) {
+        OpenPreferencesForm(Page, false, CurrentPreferenceNumber, false);
+    };
+    SetPreferencesPageOpener(OpenPreferencesPage);
+    SetRacePreferencesPageOpener(OpenPreferencesPage);
+    SetRaceTransponderColourCommand(SetRaceColourTransponderClick);
     SaveEntriesAfterChangesSetting.Set([] { return int(SaveEntriesAfterChanges); });
     AutomaticSetupRoutine.Set(AutomaticSetupPreferences);
     if (CorvaneModeOnly) {

@@ -321,8 +321,11 @@ TEST_F(RaceStartTest, TheOpenedScreenHasItsOwnSettingsAndIsReadyForCars)
         ASSERT_EQ(Menu->actions().size(), 6) << Menu->objectName().toStdString();
         EXPECT_EQ(Menu->actions()[5]->objectName(), Menu->objectName() + QStringLiteral("6"));
     }
+    // Each item reaches its own car.
+    CurrentRunRace->Drivers[0]->CarWithDriver.SetValue(2, QLatin1Char('T'));
     Screen().BlackFlagPopupMenu()->actions()[1]->trigger();
-    EXPECT_EQ(Recorded.Arguments(QStringLiteral("BlackFlagMenuItemClick")), QList<QStringList>({{"2"}}));
+    EXPECT_EQ(CurrentRunRace->Drivers[0]->CarWithDriver.GetValue(2), QLatin1Char('B'));
+    EXPECT_TRUE(Screen().BlackFlagPopupMenu()->actions()[1]->isChecked());
     for (int Panel = 0; Panel <= 2; ++Panel)
         EXPECT_TRUE(RunRaceForm->StatusPanel(Panel).isEmpty()) << Panel;
     EXPECT_EQ(RunRaceForm->StatusPanel(3), QStringLiteral("Timer"));

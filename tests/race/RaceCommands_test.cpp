@@ -1,0 +1,859 @@
+#include "race/RaceCommands.h"
+
+#include "decoder/DecoderState.h"
+#include "kit/tvClock.h"
+#include "kit/tvDialogs.h"
+#include "kit/tvSpeech.h"
+#include "kit/tvStringGrid.h"
+#include "model/GlobalData.h"
+#include "model/MeetingStateHelpers.h"
+#include "model/Preferences.h"
+#include "model/RunRaceTables.h"
+#include "model/ShellServices.h"
+#include "platform/SpeechEngineRecording.h"
+#include "platform/SpeechMarkup.h"
+#include "race/AllocateTransponderForm.h"
+#include "race/NewKartForm.h"
+#include "race/RaceStart.h"
+#include "race/RaceState.h"
+#include "race/RunRaceForm.h"
+#include "support/TestSupport.h"
+
+#include "RaceScreenTest.h"
+#include "RunRaceFormTestAccess.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QLabel>
+#include <QMenu>
+#include <QStatusBar>
+#include <QPushButton>
+#include <QToolBar>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+
+namespace {
+
+// Runs Action on the shown window of class T once the modal loop that shows it runs; Seen
+// tells whether one came.
+template <class T>
+void OnShownWindow(bool& Seen, std::function<void(T*)> Action)
+{
+    QTimer::singleShot(0, [&Seen, Action] {
+        for (QWidget* Window : QApplication::topLevelWidgets())
+            if (auto* Form = qobject_cast<T*>(Window); Form != nullptr && Form->isVisible()) {
+                Seen = true;
+                Action(Form);
+            }
+    });
+}
+
+// A six-car keyboard race (or practice) on the offscreen race screen, the clock stopped, the
+// speech recorded and the dialogs scripted.
+class RaceCommandsTest : public TRaceScreenTest {
+protected:
+    void SetUp() override
+    {
+        TRaceScreenTest::SetUp();
+        EnterSixDrivers();
+        FSpeech = RestartSoundWithRecordingEngine();
+        FStatusBar.emplace(StatusBarMessageRoutine, [](const QString&, const QString&) {});
+    }
+    void TearDown() override
+    {
+        FStatusBar.reset();
+        SoundFree();
+        EnduroTeamSize = DefaultEnduroTeamSize;
+        TRaceScreenTest::TearDown();
+    }
+
+    // Opens the session with the count starting from lap 0 (the first crossing).
+    void Start(QChar Kind = QLatin1Char('R'))
+    {
+        RunRaceInitLoad();
+        RunRaceStart(Kind, 0);
+        ASSERT_TRUE(RunRaceForm);
+        RaceRunningState = Kind == QLatin1Char('P') ? RUNNING_OPEN_PRACTICE : RUNNING_RACE;
+        RaceRun.LapsStart = -1;
+        for (const auto& Entry : CurrentRunRace->Drivers)
+            for (int Car = 1; Car <= 6; ++Car)
+                Entry->LapsDone.SetValue(Car, RaceRun.LapsStart);
+        MinimumLapTime = 0;
+    }
+    // The first race row an enduro race of teams of TeamSize, each team driver named after
+    // Prefix, its slot and its place in the team; the teams come from the rows that follow.
+    static void MakeEnduro(int TeamSize, const QString& Prefix)
+    {
+        EnduroTeamSize = uint16_t(TeamSize);
+        RaceData->Method.SetValue(1, QLatin1Char('E'));
+        for (int Row = 2; Row <= TeamSize + 1; ++Row)
+            for (int Slot = 1; Slot <= 6; ++Slot)
+                RaceEntries->Name.SetValue(Row, Slot, Prefix.arg(Slot).arg(Row - 1));
+    }
+    TResizeRunRaceDriver& Cars() const { return *CurrentRunRace->Drivers[0]; }
+    TResizeRunRaceDriver& Team(int Driver) const { return *CurrentRunRace->Drivers[size_t(Driver)]; }
+    // Car at Position on Laps laps, each lap 20 s plus the car's own second.
+    void Place(int Car, int Position, int Laps)
+    {
+        Cars().RacePosition.SetValue(Car, Position);
+        Cars().LapsDone.SetValue(Car, Laps);
+        for (int Lap = 0; Lap <= Laps; ++Lap)
+            Cars().RaceTimes.SetValue(Car, Lap, Lap * 20000 + Car * 1000);
+        Cars().FinalTime.SetValue(Car, Laps * 20000 + Car * 1000);
+    }
+    QStringList Spoken() const
+    {
+        return FSpeech->SpokenTexts(SPEECH_MAIN_VOICE) + FSpeech->SpokenTexts(SPEECH_PRIORITY_VOICE);
+    }
+    bool SpokenHolds(const QString& Part) const
+    {
+        for (const QString& Text : Spoken())
+            if (Text.contains(Part))
+                return true;
+        return false;
+    }
+    void ClearSpoken() { FSpeech->ClearRecord(); }
+
+    const TScopedTestClock Clock{QDateTime(QDate(2018, 6, 3), QTime(14, 5))};
+
+private:
+    TRecordingSpeechEngine* FSpeech = nullptr;
+    std::optional<TScopedSeam<TStatusBarMessageRoutine>> FStatusBar;
+};
+
+// ---- Laps and the black flag ----
+
+TEST_F(RaceCommandsTest, ALapAddedOrTakenOnATeamDriverCountsForTheCarToo)
+{
+    MakeEnduro(2, QStringLiteral("Team %1 driver %2"));
+    Start();
+    ASSERT_EQ(CurrentRunRace->Drivers.size(), 3u);
+    RaceArrays->ActiveEnduroDriver.SetValue(3, 2);
+    ASSERT_EQ(Team(2).CarWithDriver.GetValue(3), QLatin1Char('T'));
+    Team(2).LapsDone.SetValue(3, 0);
+
+    RunRaceForm->AddLapsPopupMenuClick(3);
+    EXPECT_EQ(Team(2).ManualLaps.GetValue(3), 1);
+    EXPECT_EQ(Cars().ManualLaps.GetValue(3), 1);
+    EXPECT_EQ(Team(1).ManualLaps.GetValue(3), 0);
+
+    // Down to the lap the count started on, and no further.
+    RunRaceForm->LessLapsPopupMenuClick(3);
+    EXPECT_EQ(Team(2).ManualLaps.GetValue(3), 0);
+    EXPECT_EQ(Cars().ManualLaps.GetValue(3), 0);
+    RunRaceForm->LessLapsPopupMenuClick(3);
+    EXPECT_EQ(Team(2).ManualLaps.GetValue(3), 0);
+    EXPECT_EQ(Cars().ManualLaps.GetValue(3), 0);
+
+    // The car that drives itself.
+    Cars().LapsDone.SetValue(1, 4);
+    AddManualLap(1);
+    EXPECT_EQ(Cars().ManualLaps.GetValue(1), 1);
+    EXPECT_EQ(Team(1).ManualLaps.GetValue(1), 0);
+}
+
+TEST_F(RaceCommandsTest, OnlyARacingCarTakesLapsAndOnlyARacingOrFlaggedCarTheFlag)
+{
+    Start();
+    Cars().LapsDone.SetValue(1, 3);
+    ASSERT_EQ(Cars().CarWithDriver.GetValue(1), QLatin1Char('T'));
+    QAction* FlagItem = TRunRaceFormTestAccess(RunRaceForm.data()).BlackFlagPopupMenu()->actions().at(0);
+
+    RunRaceForm->BlackFlagMenuItemClick(1);
+    EXPECT_EQ(Cars().CarWithDriver.GetValue(1), QLatin1Char('B'));
+    EXPECT_TRUE(FlagItem->isChecked());
+    // A black-flagged car gets no lap from the operator either.
+    AddManualLap(1);
+    RemoveManualLap(1);
+    EXPECT_EQ(Cars().ManualLaps.GetValue(1), 0);
+    RunRaceForm->BlackFlagMenuItemClick(1);
+    EXPECT_EQ(Cars().CarWithDriver.GetValue(1), QLatin1Char('T'));
+    EXPECT_FALSE(FlagItem->isChecked());
+
+    // A slot without a racing car, and slots off the table.
+    Cars().CarWithDriver.SetValue(4, QLatin1Char('F'));
+    for (int Car : {4, 0, 7, -1}) {
+        EXPECT_FALSE(ToggleBlackFlag(Car)) << Car;
+        AddManualLap(Car);
+        EXPECT_EQ(Cars().ManualLaps.GetValue(Car), 0) << Car;
+    }
+    EXPECT_EQ(Cars().CarWithDriver.GetValue(4), QLatin1Char('F'));
+}
+
+TEST_F(RaceCommandsTest, BummerCallsTheDriverByThePronouncedNameAndSpeaksMarkupInNamesAsText)
+{
+    Start();
+    RunRaceForm->BummerPopupMenuItemClick(2);
+    EXPECT_TRUE(SpokenHolds(RacePreferences->WavBummer.SpeechText + QStringLiteral(" Carl Dunn")));
+    ClearSpoken();
+    Cars().Phonetic.SetValue(2, QStringLiteral("Karl Dun"));
+    Cars().CarWithDriver.SetValue(2, QLatin1Char('B'));
+    CallBummer(2);
+    EXPECT_TRUE(SpokenHolds(QStringLiteral(" Karl Dun")));
+    ClearSpoken();
+    const QString Tag = QStringLiteral("<silence msec=\"9999\"/>");
+    Cars().Phonetic.SetValue(3, QStringLiteral("A") + Tag);
+    CallBummer(3);
+    EXPECT_TRUE(SpokenHolds(EscapeSpeechText(QStringLiteral("A") + Tag)));
+    EXPECT_FALSE(SpokenHolds(Tag));
+    ClearSpoken();
+    Cars().CarWithDriver.SetValue(4, QLatin1Char('F'));
+    CallBummer(4);
+    EXPECT_TRUE(Spoken().isEmpty());
+}
+
+// ---- Pause and continue ----
+
+TEST_F(RaceCommandsTest, APauseTakesBackTheLapOfTheLeaderAndOfEveryCarLevelWithIt)
+{
+    Start();
+    Place(1, 3, 11);
+    Place(2, 1, 12);
+    Place(3, 2, 12);
+    Place(4, 4, 12);
+    Place(5, 5, 11);
+    Place(6, 6, 11);
+
+    RunRaceForm->PauseButtonClick();
+    EXPECT_TRUE(IsRacePaused());
+    EXPECT_EQ(RacePausedAt.load(), TimeStampNow());
+    EXPECT_FALSE(RunRaceForm->RaceTimerActive());
+    EXPECT_TRUE(RunRaceForm->PauseButtonDown());
+    for (int Car = 1; Car <= 6; ++Car) {
+        EXPECT_EQ(Cars().LapsDone.GetValue(Car), 11) << Car;
+        EXPECT_EQ(Cars().FinalTime.GetValue(Car), 11 * 20000 + Car * 1000) << Car;
+    }
+    // Typed laps are dropped while the race stands.
+    RunRaceForm->RunRaceStringGridKeyPress(RacePreferences->CarKey.GetValue(1));
+    EXPECT_EQ(Cars().LapsDone.GetValue(1), 11);
+}
+
+TEST_F(RaceCommandsTest, ContinuingSoundsTheRestartAndMovesTheRaceAndDecoderClocksOnByThePause)
+{
+    Start();
+    SetClockForTest(QDateTime(QDate(2018, 6, 3), QTime(23, 59, 30)));
+    RaceStartTime = DateTimeToTimeStamp(QDateTime(QDate(2018, 6, 3), QTime(23, 59)));
+    const QStringList Calls = {QStringLiteral("Three"), QStringLiteral("Two"), QStringLiteral("One")};
+    for (int Item = ContinueCountdownFirstItem; Item <= ContinueCountdownLastItem; ++Item) {
+        RacePreferences->WavCountdown1.SpeechText.SetValue(Item, Calls.at(Item - ContinueCountdownFirstItem));
+        RacePreferences->WavCountdown1.UseSpeech.SetValue(Item, true);
+    }
+    MainDecoderStartTime = 1000000;
+    SectorDecoderStartTime = 2000000;
+    PauseRace();
+    const TTimeStamp PausedAt = RacePausedAt.load();
+    const TTimeStamp StartedAt = RaceStartTime;
+    SetClockForTest(QDateTime(QDate(2018, 6, 4), QTime(0, 0, 30)));
+    // The one-second steps between the calls pass on the moved clock.
+    QTimer Mover;
+    QObject::connect(&Mover, &QTimer::timeout, [] { AdvanceClockForTest(250); });
+    Mover.start(0);
+    RunRaceForm->PauseButtonClick();
+    Mover.stop();
+
+    const int64_t Pause = TimeStampDiff(PausedAt, TimeStampNow());
+    EXPECT_GE(Pause, 63000);
+    EXPECT_EQ(RaceStartTime, AddToTimeStamp(StartedAt, Pause));
+    EXPECT_EQ(RaceStartTime.Date, StartedAt.Date + 1);
+    EXPECT_EQ(MainDecoderStartTime.load(), 1000000 + Pause * 1000);
+    EXPECT_EQ(SectorDecoderStartTime.load(), 2000000 + Pause * 1000);
+    EXPECT_FALSE(IsRacePaused());
+    EXPECT_TRUE(RunRaceForm->RaceTimerActive());
+    EXPECT_FALSE(RunRaceForm->PauseButtonDown());
+    for (const QString& Call : Calls)
+        EXPECT_TRUE(SpokenHolds(Call)) << Call.toStdString();
+    EXPECT_EQ(Dialogs.Count(TDialogKind::Lock), 1);
+    EXPECT_EQ(Dialogs.Requests().at(0).Text, ContinuingPausedRaceText);
+}
+
+TEST_F(RaceCommandsTest, AStartTimeMovedPastMidnightGoesOnInTheNextDay)
+{
+    struct TCase {
+        TTimeStamp From;
+        int64_t Ms;
+        TTimeStamp To;
+    };
+    const TCase Cases[] = {
+        {{86340000, 737000}, 120000, {60000, 737001}},      // 23:59:00 and two minutes: 00:01:00
+        {{86370000, 737000}, 60000, {30000, 737001}},       // 23:59:30 and a minute
+        {{1000, 737000}, 5000, {6000, 737000}},
+        {{86399999, 737000}, 1, {0, 737001}},
+        {{0, 737000}, 3 * 86400000LL + 7, {7, 737003}},
+    };
+    for (const TCase& Case : Cases) {
+        const TTimeStamp Moved = AddToTimeStamp(Case.From, Case.Ms);
+        EXPECT_EQ(Moved.Time, Case.To.Time) << Case.From.Time << " + " << Case.Ms;
+        EXPECT_EQ(Moved.Date, Case.To.Date) << Case.From.Time << " + " << Case.Ms;
+    }
+}
+
+// ---- Spoken positions and gaps ----
+
+TEST_F(RaceCommandsTest, CallPosSaysEachPlaceWithTheLapsAndTimeOfItsCar)
+{
+    Start();
+    TPreferences& P = *RacePreferences;
+    P.AutoCallRacePosnUsing = QLatin1Char('L');
+    P.AutoCallRacePositionsNo = 2;
+    Place(2, 1, 5);
+    Place(4, 2, 4);
+    const QString End = QStringLiteral(",<silence msec=\"1200\"/> ");
+    const auto Line = [&P, &End](int Position, const QString& Name, int Laps, int64_t Time) {
+        QString Duration;
+        FormatDuration(Time, QLatin1Char('U'), Duration);
+        return P.WavCarPositions.SpeechText.GetValue(Position) + QStringLiteral(",, ") + Name + QStringLiteral(", ")
+               + QString::number(Laps) + QLatin1Char(' ') + P.WavLaps.SpeechText + QStringLiteral(", ") + Duration + End;
+    };
+    const QString Expected = P.WavPositionsInRace.SpeechText + QStringLiteral(", ") + Line(1, "Carl Dunn", 5, 102000)
+                             + Line(2, "Gina Hart", 4, 84000);
+    EXPECT_EQ(PositionsCallText(P, *CurrentRunRace), Expected);
+
+    RunRaceForm->CallPlacesToolButtonClick();
+    EXPECT_TRUE(SpokenHolds(Expected));
+
+    // A name that holds markup is said, not obeyed.
+    const QString Tag = QStringLiteral("<silence msec=\"9999\"/>");
+    Cars().Name.SetValue(2, QStringLiteral("A") + Tag);
+    const QString Text = PositionsCallText(P, *CurrentRunRace);
+    EXPECT_TRUE(Text.contains(QStringLiteral(",, ") + EscapeSpeechText(QStringLiteral("A") + Tag)));
+    EXPECT_FALSE(Text.contains(Tag));
+}
+
+TEST_F(RaceCommandsTest, CallPosTakesTheEstimateOrNothingByTheSetting)
+{
+    Start();
+    TPreferences& P = *RacePreferences;
+    P.AutoCallRacePositionsNo = 1;
+    Place(3, 1, 6);
+    Cars().EstimateLaps.SetValue(3, 9);
+    Cars().EstimateTime.SetValue(3, 305000);
+    CurrentRaceTime = 300000;
+    const QString Head = P.WavPositionsInRace.SpeechText + QStringLiteral(", ") + P.WavCarPositions.SpeechText.GetValue(1)
+                         + QStringLiteral(",, Eve Ford");
+    const QString Laps = QStringLiteral(", 9 ") + P.WavLaps.SpeechText + QStringLiteral(", ");
+    const QString End = QStringLiteral(",<silence msec=\"1200\"/> ");
+    QString Over;
+    FormatDuration(5000, QLatin1Char('W'), Over);
+    QString Whole;
+    FormatDuration(305000, QLatin1Char('W'), Whole);
+    struct TCase {
+        QChar Using;
+        QString Expected;
+    };
+    const TCase Cases[] = {
+        {QLatin1Char('E'), Head + Laps + Over + QLatin1Char(' ') + P.WavSeconds.SpeechText + End},
+        {QLatin1Char('P'), Head + Laps + Whole + End},
+        {QLatin1Char('N'), Head + End},
+    };
+    for (const TCase& Case : Cases) {
+        P.AutoCallRacePosnUsing = Case.Using;
+        EXPECT_EQ(PositionsCallText(P, *CurrentRunRace), Case.Expected) << Case.Using.toLatin1();
+    }
+    // No estimate yet: the place and the name only.
+    Cars().EstimateLaps.SetValue(3, 0);
+    P.AutoCallRacePosnUsing = QLatin1Char('P');
+    EXPECT_EQ(PositionsCallText(P, *CurrentRunRace), Head + End);
+}
+
+TEST_F(RaceCommandsTest, NoPositionsOrGapsAreCalledInSuperPoleNorPositionsInStaggeredHeatsWhenBarred)
+{
+    Start();
+    TPreferences& P = *RacePreferences;
+    Place(1, 1, 3);
+    const QStringList Gaps = {QString(), QString(), QStringLiteral("1.5 seconds"), QString()};
+    ASSERT_FALSE(PositionsCallText(P, *CurrentRunRace).isEmpty());
+    ASSERT_FALSE(GapsCallText(P, Gaps, *CurrentRunRace).isEmpty());
+
+    CurrentRunRace->SuperPole = true;
+    EXPECT_TRUE(PositionsCallText(P, *CurrentRunRace).isEmpty());
+    EXPECT_TRUE(GapsCallText(P, Gaps, *CurrentRunRace).isEmpty());
+    CurrentRunRace->SuperPole = false;
+
+    P.NeverCallPosnsUnderStagd = true;
+    RaceStartMethod = QLatin1Char('S');
+    ClearSpoken();
+    CurrentRunRace->RndNo = 1;
+    EXPECT_TRUE(PositionsCallText(P, *CurrentRunRace).isEmpty());
+    RunRaceForm->CallPlacesToolButtonClick();
+    EXPECT_TRUE(Spoken().isEmpty());
+    // A final, or a start that is not staggered, is called.
+    CurrentRunRace->RndNo = uint8_t(NumberOfHeatRounds + 1);
+    EXPECT_FALSE(PositionsCallText(P, *CurrentRunRace).isEmpty());
+    CurrentRunRace->RndNo = 1;
+    RaceStartMethod = QLatin1Char('G');
+    EXPECT_FALSE(PositionsCallText(P, *CurrentRunRace).isEmpty());
+}
+
+TEST_F(RaceCommandsTest, CallGapsSaysTheGapsOfSecondAndThirdPlace)
+{
+    Start();
+    const TPreferences& P = *RacePreferences;
+    const auto Item = [&P](int n) { return P.WavCarPositions.SpeechText.GetValue(n); };
+    const QString Second = P.WavCallGaps.SpeechText + QStringLiteral(", ") + Item(1) + QStringLiteral(" to ") + Item(2)
+                           + QStringLiteral(", 1.5 seconds, ");
+    const QString Third = Item(2) + QStringLiteral(" to ") + Item(3) + QStringLiteral(", 1 lap");
+    struct TCase {
+        QString Gap2;
+        QString Gap3;
+        QString Expected;
+    };
+    const TCase Cases[] = {
+        {QStringLiteral("1.5 seconds"), QStringLiteral("1 lap"), Second + Third},
+        {QStringLiteral("1.5 seconds"), QString(), Second},
+        {QString(), QStringLiteral("1 lap"), Third},
+        {QString(), QString(), QString()},
+    };
+    for (const TCase& Case : Cases)
+        EXPECT_EQ(GapsCallText(P, {QString(), QString(), Case.Gap2, Case.Gap3}, *CurrentRunRace), Case.Expected);
+
+    RaceArrays->GapTexts.SetValue(2, QStringLiteral("1.5 seconds"));
+    RaceArrays->GapTexts.SetValue(3, QStringLiteral("1 lap"));
+    RunRaceForm->CallGapsToolButtonClick();
+    EXPECT_TRUE(SpokenHolds(Second + Third));
+}
+
+TEST_F(RaceCommandsTest, AutoMakesThePositionsCallDueNow)
+{
+    Start();
+    CurrentRunRace->RaceElap = 73000;
+    RaceRun.NextPositionsCallAt = 90000;
+    RunRaceForm->ToggleAutoToolButtonClick();
+    EXPECT_EQ(RaceRun.NextPositionsCallAt, 73000);
+}
+
+// ---- Rental karts ----
+
+TEST_F(RaceCommandsTest, NewKartInputIsRefusedWithTheFirstFault)
+{
+    Start(QLatin1Char('P'));
+    struct TCase {
+        QString Minutes;
+        QString Kart;
+        QString Error;
+    };
+    const TCase Cases[] = {
+        {QStringLiteral("10"), QStringLiteral("12345678"), KartNumberFormatError},
+        {QStringLiteral("10"), QStringLiteral("1234567-12"), KartNumberFormatError},
+        {QStringLiteral("10"), QStringLiteral("12345678-"), KartNumberFormatError},
+        {QStringLiteral("10"), QStringLiteral("123a567-1"), KartNumberDigitsError},
+        {QStringLiteral("10"), QStringLiteral("1234567-x"), KartNumberDigitsError},
+        {QStringLiteral("10a"), QStringLiteral("1234567-1"), PurchasedTimeFormatError},
+        {QString(), QStringLiteral("1234567-1"), PurchasedTimeFormatError},
+        {QStringLiteral("-5"), QStringLiteral("12345678"), PurchasedTimeFormatError},
+        {QStringLiteral("10"), QStringLiteral("1234567-1"), QString()},
+    };
+    for (const TCase& Case : Cases)
+        EXPECT_EQ(NewKartInputError({QStringLiteral("Bob"), Case.Minutes, Case.Kart}), Case.Error) << Case.Kart.toStdString();
+
+    for (int Row = 0; Row < 8; ++Row)
+        EXPECT_EQ(AddNewKart({QStringLiteral("Bob"), Cases[Row].Minutes, Cases[Row].Kart}), 0);
+    EXPECT_EQ(Dialogs.Count(TDialogKind::Error), 8);
+    EXPECT_EQ(Dialogs.Texts().at(0), KartNumberFormatError);
+    EXPECT_EQ(Dialogs.Texts().at(3), KartNumberDigitsError);
+    EXPECT_EQ(Dialogs.Texts().at(5), PurchasedTimeFormatError);
+    EXPECT_TRUE(RaceArrays->PracticeClasses.isEmpty());
+    for (int Car = 1; Car <= 6; ++Car)
+        EXPECT_NE(Cars().Name.GetValue(Car), QStringLiteral("Bob"));
+}
+
+TEST_F(RaceCommandsTest, ANewKartTakesTheFirstFreeOrFinishedPlaceAndOneRentalClass)
+{
+    Start(QLatin1Char('P'));
+    for (int Car = 1; Car <= 6; ++Car)
+        Cars().CarWithDriver.SetValue(Car, Car <= 2 ? QLatin1Char('T') : QLatin1Char(' '));
+
+    const int Car = AddNewKart({QStringLiteral("  "), QStringLiteral("15"), QStringLiteral("1234567-2")});
+    ASSERT_EQ(Car, 3);
+    EXPECT_EQ(Cars().Name.GetValue(3), VisitorName);
+    EXPECT_EQ(Cars().CarWithDriver.GetValue(3), QLatin1Char('T'));
+    EXPECT_EQ(Cars().AMBrc.GetValue(3), 1234567);
+    EXPECT_EQ(Cars().AMBrcCarId.GetValue(3), 2);
+    EXPECT_EQ(Cars().PracticeClass.GetValue(3), GoKartRentalClass);
+    EXPECT_EQ(Cars().PracticeDurationGoKart.GetValue(3), 15);
+    EXPECT_EQ(Cars().StartTcar.GetValue(3), -1000);
+    EXPECT_EQ(Cars().LapsDone.GetValue(3), RaceRun.LapsStart);
+    EXPECT_EQ(Cars().FinalTime.GetValue(3), 999999);
+    EXPECT_EQ(Cars().Finished.GetValue(3), QLatin1Char(' '));
+    EXPECT_TRUE(RaceArrays->PracticeCarIdentified.GetValue(3));
+    EXPECT_EQ(RaceArrays->PracticeClasses, QStringList({GoKartRentalClass}));
+    ASSERT_EQ(RunRaceForm->PracticeClassWindowCount(), 1);
+    EXPECT_EQ(RunRaceForm->PracticeClassHeading(0), GoKartRentalClass);
+
+    // A finished kart's place is used again; the class and its window stay one.
+    Cars().Finished.SetValue(2, QLatin1Char('O'));
+    EXPECT_EQ(AddNewKart({QStringLiteral("Dan"), QStringLiteral("5"), QStringLiteral("7654321-1")}), 2);
+    EXPECT_EQ(Cars().Name.GetValue(2), QStringLiteral("Dan"));
+    EXPECT_EQ(Cars().Finished.GetValue(2), QLatin1Char(' '));
+    EXPECT_EQ(RaceArrays->PracticeClasses.size(), 1);
+    EXPECT_EQ(RunRaceForm->PracticeClassWindowCount(), 1);
+}
+
+TEST_F(RaceCommandsTest, ANewKartIsRefusedWhenEveryPlaceHoldsARunningKart)
+{
+    Start(QLatin1Char('P'));
+    for (int Car = 1; Car <= 6; ++Car) {
+        Cars().CarWithDriver.SetValue(Car, QLatin1Char('T'));
+        Cars().Finished.SetValue(Car, QLatin1Char(' '));
+    }
+    EXPECT_EQ(AddNewKart({QStringLiteral("Eve"), QStringLiteral("5"), QStringLiteral("7654321-1")}), 0);
+    EXPECT_EQ(Dialogs.Texts(), QStringList({AllKartPlacesInUseError}));
+    EXPECT_EQ(Cars().Name.GetValue(7), QString());
+    EXPECT_EQ(Cars().CarWithDriver.GetValue(7), QLatin1Char(' '));
+    EXPECT_TRUE(RaceArrays->PracticeClasses.isEmpty());
+}
+
+TEST_F(RaceCommandsTest, TheNewKartDialogMovesOnWithEnterAndAddsTheKart)
+{
+    Start(QLatin1Char('P'));
+    for (int Car = 1; Car <= 6; ++Car)
+        Cars().CarWithDriver.SetValue(Car, QLatin1Char(' '));
+    bool Seen = false;
+    OnShownWindow<TNewKartForm>(Seen, [](TNewKartForm* Form) {
+        QApplication::setActiveWindow(Form);
+        auto* Name = Form->findChild<QLineEdit*>(QStringLiteral("DriverNameEdit"));
+        EXPECT_TRUE(Name->hasFocus());
+        // As a scanner sends it: each field ended by Enter, the last one pressing OK.
+        for (const QString& Field : {QStringLiteral("Fay Gold"), QStringLiteral("20"), QStringLiteral("2345678-3")}) {
+            QWidget* Focused = QApplication::focusWidget();
+            QTest::keyClicks(Focused, Field);
+            QTest::keyClick(Focused, Qt::Key_Return);
+        }
+    });
+    RunRaceForm->NewKartToolButtonClick();
+    EXPECT_TRUE(Seen);
+    EXPECT_EQ(Cars().Name.GetValue(1), QStringLiteral("Fay Gold"));
+    EXPECT_EQ(Cars().PracticeDurationGoKart.GetValue(1), 20);
+    EXPECT_EQ(Cars().AMBrc.GetValue(1), 2345678);
+    EXPECT_EQ(Cars().AMBrcCarId.GetValue(1), 3);
+    EXPECT_TRUE(Dialogs.Texts().isEmpty());
+}
+
+// ---- Missed transponders ----
+
+class AllocateTest : public RaceCommandsTest {
+protected:
+    // A race with one missed transponder that passed three times.
+    void StartWithMissed(QChar StartMethod)
+    {
+        Start();
+        RaceStartMethod = StartMethod;
+        RaceArrays->MissedTransponders = {QStringLiteral("7654321-1")};
+        const int32_t Times[] = {5000, 25000, 45000};
+        for (int n = 1; n <= 3; ++n)
+            RaceArrays->MissedTransponderTimes.SetValue(1, n, Times[n - 1]);
+        RaceArrays->MissedTransponderCounts.SetValue(1, 3);
+    }
+};
+
+TEST_F(AllocateTest, AMissedTransponderBringsItsPassingsToTheDriver)
+{
+    StartWithMissed(QLatin1Char('S'));
+    Cars().ForceStarted.SetValue(2, true);
+    Cars().StartTcar.SetValue(2, -1000);
+    QStringList Offered;
+    const TScopedSeam<TAllocateDialogRoutine> Ask(
+        AllocateDialog, [&Offered](const QStringList& Transponders, int Selected, const QStringList& Drivers, int& Transponder,
+                                   int& Driver) {
+            EXPECT_EQ(Transponders, QStringList({QStringLiteral("7654321-1")}));
+            EXPECT_EQ(Selected, 0);
+            Offered = Drivers;
+            Transponder = 0;
+            Driver = 1;
+            return true;
+        });
+    RunRaceForm->AllocateMissingLabelClick();
+
+    EXPECT_EQ(Offered.size(), 6);
+    EXPECT_EQ(Offered.at(0), QStringLiteral("Alice Brown"));
+    EXPECT_EQ(Cars().AMBrc.GetValue(2), 7654321);
+    EXPECT_EQ(Cars().AMBrcCarId.GetValue(2), 1);
+    EXPECT_EQ(RaceArrays->AllocatedTransponders, QStringList({QStringLiteral("7654321-1")}));
+    // Timed from its own start: the first passing.
+    EXPECT_EQ(Cars().RaceTimes.GetValue(2, 0), 0);
+    EXPECT_EQ(Cars().RaceTimes.GetValue(2, 1), 20000);
+    EXPECT_EQ(Cars().RaceTimes.GetValue(2, 2), 40000);
+    EXPECT_EQ(Cars().LapsDone.GetValue(2), RaceRun.LapsStart + 3);
+    EXPECT_EQ(Cars().FinalTime.GetValue(2), 40000);
+    EXPECT_EQ(Cars().StartTcar.GetValue(2), 5000);
+    EXPECT_FALSE(Cars().ForceStarted.GetValue(2));
+    EXPECT_TRUE(Dialogs.Texts().isEmpty());
+}
+
+TEST_F(AllocateTest, UnderAHeadsUpStartTheTimesStayAsTheyPassed)
+{
+    StartWithMissed(QLatin1Char('G'));
+    Cars().StartTcar.SetValue(4, 0);
+    ASSERT_TRUE(AllocateMissedTransponder(0, 3));
+    EXPECT_EQ(Cars().RaceTimes.GetValue(4, 0), 5000);
+    EXPECT_EQ(Cars().RaceTimes.GetValue(4, 2), 45000);
+    EXPECT_EQ(Cars().FinalTime.GetValue(4), 45000);
+    EXPECT_EQ(Cars().StartTcar.GetValue(4), 0);
+}
+
+TEST_F(AllocateTest, ADriverWithLapsIsOnlyGivenTheTransponderWhenTheOperatorAgrees)
+{
+    StartWithMissed(QLatin1Char('G'));
+    Place(3, 1, 2);
+    const QStringList Drivers = AllocationDriverList();
+    EXPECT_EQ(Drivers.at(2), QStringLiteral("(Eve Ford)"));
+    EXPECT_EQ(Drivers.at(3), QStringLiteral("Gina Hart"));
+
+    Dialogs.Answer(TDialogAnswer::No(), QStringLiteral("Driver: Eve Ford has recorded laps - proceed?"));
+    EXPECT_FALSE(AllocateMissedTransponder(0, 2));
+    EXPECT_EQ(Dialogs.Requests().at(0).Caption, DriverHasLapsCaption);
+    EXPECT_EQ(Cars().AMBrc.GetValue(3), 0);
+    Dialogs.Answer(TDialogAnswer::Yes());
+    EXPECT_TRUE(AllocateMissedTransponder(0, 2));
+    EXPECT_EQ(Cars().AMBrc.GetValue(3), 7654321);
+    EXPECT_TRUE(Dialogs.Failures().isEmpty()) << Dialogs.Failures().join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(AllocateTest, NothingIsAllocatedWithoutBothChoicesOrOnceTheRaceHasEnded)
+{
+    StartWithMissed(QLatin1Char('G'));
+    EXPECT_FALSE(AllocateMissedTransponder(-1, 1));
+    EXPECT_FALSE(AllocateMissedTransponder(0, -1));
+    EXPECT_EQ(Dialogs.Texts(), QStringList({AllocateNothingChosenText, AllocateNothingChosenText}));
+
+    // The race closes while the question stands.
+    Place(2, 1, 1);
+    {
+        const TScopedSeam<TDialogResponder> Closing(DialogResponder, [](const TDialogRequest&) {
+            RaceRunningState = RUNNING_RACE_FINISHED;
+            return TDialogAnswer::Yes();
+        });
+        EXPECT_FALSE(AllocateMissedTransponder(0, 1));
+    }
+    EXPECT_EQ(Cars().AMBrc.GetValue(2), 0);
+    EXPECT_TRUE(RaceArrays->AllocatedTransponders.isEmpty());
+
+    // Nor is the dialog shown then.
+    bool Asked = false;
+    const TScopedSeam<TAllocateDialogRoutine> Ask(AllocateDialog,
+                                                  [&Asked](const QStringList&, int, const QStringList&, int&, int&) {
+                                                      Asked = true;
+                                                      return true;
+                                                  });
+    RunRaceForm->AllocateMissingLabelClick();
+    EXPECT_FALSE(Asked);
+}
+
+TEST_F(AllocateTest, AnEnduroTeamDriverIsChosenByCarAndPlaceInTheTeam)
+{
+    MakeEnduro(2, QStringLiteral("Driver %2 of %1"));
+    StartWithMissed(QLatin1Char('G'));
+    ASSERT_EQ(CurrentRunRace->Drivers.size(), 3u);
+    Team(1).LapsDone.SetValue(2, 4);
+    Team(2).Name.SetValue(2, QString());
+    Team(2).CarWithDriver.SetValue(2, QLatin1Char('F'));
+    const QStringList Drivers = AllocationDriverList();
+    ASSERT_EQ(Drivers.size(), 12);
+    EXPECT_EQ(Drivers.at(2), QStringLiteral("(Driver 1 of 2)"));
+    EXPECT_EQ(Drivers.at(3), QStringLiteral("Team: Carl Dunn Driver: 2"));
+
+    // Car 2's second driver: row 3.
+    ASSERT_TRUE(AllocateMissedTransponder(0, 3));
+    EXPECT_EQ(Team(2).AMBrc.GetValue(2), 7654321);
+    EXPECT_EQ(Team(2).Name.GetValue(2), QStringLiteral("Team: Driver 2"));
+    EXPECT_EQ(Team(2).CarWithDriver.GetValue(2), QLatin1Char('T'));
+    EXPECT_EQ(Team(2).LapsDone.GetValue(2), 2);
+    EXPECT_EQ(Cars().LapsDone.GetValue(2), 4 + 2);
+    EXPECT_EQ(Cars().AMBrc.GetValue(2), 0);
+}
+
+TEST_F(AllocateTest, TheAllocationDialogOffersBothListsAndGivesTheChoice)
+{
+    StartWithMissed(QLatin1Char('G'));
+    bool Seen = false;
+    OnShownWindow<TAllocateTransponderForm>(Seen, [](TAllocateTransponderForm* Form) {
+        EXPECT_EQ(Form->windowTitle(), AllocateCaption);
+        EXPECT_EQ(Form->width(), AllocateDialogWidth);
+        auto* Transponders = Form->findChild<QListWidget*>(QStringLiteral("TransponderList"));
+        auto* Drivers = Form->findChild<QListWidget*>(QStringLiteral("DriverList"));
+        EXPECT_EQ(Transponders->count(), 1);
+        EXPECT_EQ(Form->ChosenTransponder(), 0);
+        EXPECT_EQ(Drivers->count(), 6);
+        EXPECT_EQ(Form->ChosenDriver(), -1);
+        Drivers->setCurrentRow(4);
+        for (QPushButton* Button : Form->findChildren<QPushButton*>())
+            if (Button->text() == QStringLiteral("OK"))
+                Button->click();
+    });
+    RunRaceForm->AllocateMissingLabelClick();
+    EXPECT_TRUE(Seen);
+    EXPECT_EQ(Cars().AMBrc.GetValue(5), 7654321);
+    EXPECT_EQ(Cars().LapsDone.GetValue(5), 2);
+}
+
+// ---- The screen's other controls ----
+
+TEST_F(RaceCommandsTest, TheRacePreferencesBoxOpensThePageOfTheEntryChosen)
+{
+    Start();
+    QStringList Opened;
+    const TScopedSeam<TRacePreferencesPageOpener> Opener(RacePreferencesPageOpener,
+                                                         [&Opened](const QString& Page) { Opened.append(Page); });
+    RacePreferences->OptionsMultipleMonitors = false;
+    RunRaceForm->ChangeRacePreferencesPanelClick();
+    EXPECT_TRUE(RunRaceForm->RacePreferencesBoxShown());
+    EXPECT_EQ(RacePreferencesEntryCaption(MultipleMonitorsEntry), MultipleMonitorsOffCaption);
+    RunRaceForm->RacePreferencesBoxEntryClick(MultipleMonitorsEntry);
+    EXPECT_TRUE(Opened.isEmpty());
+    EXPECT_FALSE(RaceRun.RacePreferencesWindowOpened);
+
+    RunRaceForm->ChangeRacePreferencesPanelClick();
+    RunRaceForm->RacePreferencesBoxEntryClick(2);
+    EXPECT_FALSE(RunRaceForm->RacePreferencesBoxShown());
+    EXPECT_EQ(Opened, QStringList({QStringLiteral("Running & Finish")}));
+    EXPECT_TRUE(RaceRun.RacePreferencesWindowOpened);
+
+    RacePreferences->OptionsMultipleMonitors = true;
+    EXPECT_EQ(RacePreferencesEntryCaption(MultipleMonitorsEntry), QStringLiteral("Multiple monitor settings"));
+    OpenRacePreferencesEntry(MultipleMonitorsEntry);
+    EXPECT_EQ(Opened.last(), QStringLiteral("Multiple Monitors"));
+
+    RunRaceForm->ChangeRacePreferencesPanelClick();
+    RunRaceForm->RacePreferencesBoxCloseClick();
+    EXPECT_FALSE(RunRaceForm->RacePreferencesBoxShown());
+    EXPECT_EQ(Opened.size(), 2);
+
+    int Colours = 0;
+    const TScopedSeam<std::function<void()>> Colour(RaceTransponderColourCommand, [&Colours] { ++Colours; });
+    RunRaceForm->ChangeTransponderColourPanelClick();
+    EXPECT_EQ(Colours, 1);
+}
+
+TEST_F(RaceCommandsTest, TheWindowsCloseButtonAsksWhetherToStopTheRace)
+{
+    Start();
+    RunRaceForm->show();
+    Dialogs.Answer(TDialogAnswer::No(), QStringLiteral("Stop this race and prepare for Restart?"));
+    EXPECT_FALSE(RunRaceForm->close());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(RunRaceForm);
+    EXPECT_TRUE(RunRaceForm->isVisible());
+    EXPECT_EQ(Dialogs.PendingAnswers(), 0);
+    EXPECT_TRUE(Dialogs.Failures().isEmpty()) << Dialogs.Failures().join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(RaceCommandsTest, KeysReachTheLapEntryAndTheLapShortcutsFromAnywhereOnTheScreen)
+{
+    Start();
+    RunRaceForm->show();
+    RunRaceForm->EnableKeyboard();
+    QApplication::setActiveWindow(RunRaceForm.data());
+    // A key typed while another control has the focus is a lap all the same.
+    auto* Other = RunRaceForm->findChild<QWidget*>(QStringLiteral("MissedTranspondersStringGrid"));
+    Other->setFocus();
+    CurrentRunRace->RaceElap = 4000;
+    QTest::keyClick(Other, RacePreferences->CarKey.GetValue(2).toLower().toLatin1());
+    EXPECT_EQ(Cars().LapsDone.GetValue(2), 0);
+    EXPECT_EQ(Cars().FinalTime.GetValue(2), 4000);
+
+    // Ctrl and the car's digit adds a lap, Alt and Ctrl takes it back.
+    Cars().LapsDone.SetValue(2, 3);
+    QTest::keyClick(RunRaceForm.data(), Qt::Key_2, Qt::ControlModifier);
+    EXPECT_EQ(Cars().ManualLaps.GetValue(2), 1);
+    QTest::keyClick(RunRaceForm.data(), Qt::Key_2, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_EQ(Cars().ManualLaps.GetValue(2), 0);
+}
+
+TEST_F(RaceCommandsTest, AHiddenToolBarComesBackOnTheGridsRightButton)
+{
+    Start();
+    RunRaceForm->show();
+    QToolBar* Bar = TRunRaceFormTestAccess(RunRaceForm.data()).RunRaceToolBar();
+    QWidget* Grid = TRunRaceFormTestAccess(RunRaceForm.data()).RunRaceStringGrid()->viewport();
+    Bar->hide();
+    QTest::mouseClick(Grid, Qt::RightButton, {}, QPoint(20, 20));
+    EXPECT_TRUE(Bar->isVisible());
+}
+
+TEST_F(RaceCommandsTest, PassingsThatAreNoLapsAreRedInTheHistory)
+{
+    Start();
+    CurrentRunRace->NoPush = 2;
+    CurrentRunRace->History.Status.SetValue(1, QChar(LAP_VALID));
+    CurrentRunRace->History.Status.SetValue(2, QChar(LAP_MIN_LAP));
+    ASSERT_TRUE(IsNonCountingLapStatus(QChar(LAP_MIN_LAP)));
+    TtvStringGrid* History = TRunRaceFormTestAccess(RunRaceForm.data()).HistoryStringGrid();
+    const auto Look = [History](int Row) {
+        QBrush Brush(Qt::gray);
+        QFont Font;
+        QColor FontColor(Qt::black);
+        QChar Align;
+        History->OnGetCellColor(History, Row, 0, TGridDrawState(), Brush, Font, FontColor, Align);
+        return std::make_pair(Brush.color(), FontColor);
+    };
+    EXPECT_EQ(Look(2), std::make_pair(QColor(Qt::gray), QColor(Qt::black)));
+    EXPECT_EQ(Look(3), std::make_pair(QColor(Qt::white), QColor(Qt::red)));
+}
+
+TEST_F(RaceCommandsTest, TheEnduroBoxListsTheTeamWithLapsAndTimes)
+{
+    MakeEnduro(2, QStringLiteral("T%1 D%2"));
+    Start();
+    Team(1).LapsDone.SetValue(2, 3);
+    Team(1).ManualLaps.SetValue(2, 1);
+    Team(1).FinalTime.SetValue(2, 65000);
+    QString Time;
+    FormatDuration(65000, QLatin1Char('S'), Time);
+    const QStringList Lines = EnduroDriverLines(QStringLiteral("Carl Dunn ..."));
+    ASSERT_EQ(Lines.size(), 3);
+    EXPECT_EQ(Lines.at(0), QStringLiteral("Carl Dunn"));
+    EXPECT_EQ(Lines.at(1), QStringLiteral("T2 D1 4/") + Time);
+    EXPECT_TRUE(EnduroDriverLines(QStringLiteral("Nobody ...")).isEmpty());
+}
+
+TEST_F(RaceCommandsTest, TheFirstTwoStatusPanelsShareSeventyPercentOfTheBar)
+{
+    Start();
+    RunRaceForm->show();
+    RunRaceForm->resize(1200, 700);
+    QCoreApplication::processEvents();
+    auto* Bar = RunRaceForm->findChild<QStatusBar*>(QStringLiteral("RunRaceStatusBar"));
+    const int Last = RunRaceForm->findChild<QLabel*>(QStringLiteral("StatusPanel3"))->width();
+    for (const QString& Name : {QStringLiteral("StatusPanel0"), QStringLiteral("StatusPanel1")})
+        EXPECT_EQ(RunRaceForm->findChild<QLabel*>(Name)->width(), RaceStatusPanelWidth(Bar->width(), Last));
+
+    EXPECT_EQ(RaceStatusPanelWidth(1060, 60), 350);
+    EXPECT_EQ(RaceStatusPanelWidth(61, 60), 0);
+    EXPECT_EQ(RaceStatusPanelWidth(62, 60), 1);
+}
+
+} // namespace
+
+namespace {
+
+// Pictures to look at, taken only when a file is named.
+TEST_F(RaceCommandsTest, PictureOfTheRaceScreenWithTheRacePreferencesBox)
+{
+    const QString GrabFile = qEnvironmentVariable("TARVEX_GRAB_RACE_PREFERENCES_TEST");
+    if (GrabFile.isEmpty())
+        GTEST_SKIP() << "no picture asked for";
+    Start();
+    RaceRunningState = RUNNING_RACE;
+    RunRaceForm->EnableToolBar();
+    RunRaceForm->show();
+    RunRaceForm->ChangeRacePreferencesPanelClick();
+    QTest::qWait(300);
+    EXPECT_TRUE(RunRaceForm->grab().save(GrabFile));
+}
+
+TEST_F(RaceCommandsTest, PictureOfTheNewKartDialog)
+{
+    const QString GrabFile = qEnvironmentVariable("TARVEX_GRAB_NEW_KART_TEST");
+    if (GrabFile.isEmpty())
+        GTEST_SKIP() << "no picture asked for";
+    TNewKartForm Form;
+    Form.show();
+    QTest::qWait(300);
+    EXPECT_TRUE(Form.grab().save(GrabFile));
+}
+
+} // namespace
