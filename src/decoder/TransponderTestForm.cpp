@@ -196,7 +196,8 @@ void TTransponderForm::Draw(const TTransponderTestSession& Session)
         for (int Column = 0; Column < TRANSPONDER_TEST_COLUMNS; ++Column)
             Width += TransponderStringGrid->ColWidths(Column);
         const int Rows = Quick ? int(Session.Grid.size()) : 12;
-        resize(std::max(Width, 560), RowHeight * (std::max(Rows, 6) + 1) + 2 * MissedListHeight + 80);
+        FWantedSize = QSize(std::max(Width, 560), RowHeight * (std::max(Rows, 6) + 1) + 2 * MissedListHeight + 80);
+        resize(FWantedSize);
         if (Quick)
             move(1, 1);
     }
@@ -227,12 +228,16 @@ bool TTransponderForm::FormKeyDown(QKeyEvent* Event)
 void ShowTransponderTestWindow(const TTransponderTestSession& Session)
 {
     const QString Name = Session.Option == QChar(TRANSPONDER_TEST_QUICK) ? TransponderQuickFormName : TransponderTestFormName;
-    if (!TransponderForm) {
+    const bool Made = !TransponderForm;
+    if (Made) {
         TransponderForm = new TTransponderForm(Name);
         FinishCreateForm(TransponderForm, false, false);
     }
     TransponderForm->Draw(Session);
     TransponderForm->show();
+    // The first showing places the window; it keeps the size its columns need.
+    if (Made)
+        TransponderForm->resize(TransponderForm->WantedSize());
     TransponderForm->raise();
     TransponderForm->TestTransponderTimer->start();
 }

@@ -5,6 +5,7 @@
 #include "kit/tvFormScreen.h"
 
 #include <QPointer>
+#include <QSize>
 
 class QLabel;
 class QListWidget;
@@ -19,6 +20,8 @@ public:
 
     void Draw(const TTransponderTestSession& Session);
     void StopTimer();
+    // The size the first drawing fitted to the columns.
+    QSize WantedSize() const { return FWantedSize; }
 
     TtvStringGrid* TransponderStringGrid = nullptr;
     TtvStringGrid* MissedStringGrid = nullptr;
@@ -45,6 +48,7 @@ protected:
 private:
     bool FDrawing = false;
     bool FSized = false;
+    QSize FWantedSize;
 };
 
 // The open test window; empty while none is.

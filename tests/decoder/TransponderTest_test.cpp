@@ -259,6 +259,9 @@ TEST_F(TransponderTestTest, TheNormalTestListsEveryMessageAndKeepsAboutAHundred)
     EXPECT_EQ(Session.Grid[0][1], QStringLiteral("Tx No"));
     EXPECT_EQ(Session.Grid.last()[1], QStringLiteral("5000150"));
     EXPECT_EQ(TransponderForm->TransponderStringGrid->RowCount(), TRANSPONDER_TEST_MAX_ROWS + 1);
+    const QString Folder = qEnvironmentVariable("TARVEX_SCREENSHOTS");
+    if (!Folder.isEmpty())
+        TransponderForm->grab().save(QDir(Folder).filePath(QStringLiteral("normal-test.png")));
 }
 
 // An old-style serial decoder sends car numbers; a car key typed in the window counts the same.
