@@ -308,6 +308,9 @@ void TestTransponders(QChar Option)
         ShowTransponderTestWindow(*Session);
         return;
     }
+    // The other test, still closing: it goes before this one opens.
+    if (Session)
+        EndTransponderTest();
     if (!Quick) {
         ShutdownTransponders(P().RaceInputMethod);
         if (!SetupTransponders(false))

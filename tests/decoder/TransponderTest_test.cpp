@@ -264,6 +264,20 @@ TEST_F(TransponderTestTest, TheNormalTestListsEveryMessageAndKeepsAboutAHundred)
         TransponderForm->grab().save(QDir(Folder).filePath(QStringLiteral("normal-test.png")));
 }
 
+// A quick test asked to close but not yet closed gives way to the normal test.
+TEST_F(TransponderTestTest, AClosingQuickTestGivesWayToTheNormalTest)
+{
+    ConnectDecoder();
+    Open(u'Q');
+    TransponderTestOkClick();
+    TTransponderTestSession& Session = Open(u'A');
+    EXPECT_EQ(Session.Option, QChar(TRANSPONDER_TEST_NORMAL));
+    EXPECT_EQ(TransponderTestState, TRANSPONDER_TEST_NORMAL_OPEN);
+    ASSERT_TRUE(TransponderForm);
+    EXPECT_EQ(TransponderForm->objectName(), TransponderTestFormName);
+    EXPECT_TRUE(TransponderThreadRunning());
+}
+
 // An old-style serial decoder sends car numbers; a car key typed in the window counts the same.
 class TextDecoderTest : public TTransponderTestFixture {
 protected:
