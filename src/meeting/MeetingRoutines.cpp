@@ -1,5 +1,6 @@
 #include "meeting/MeetingRoutines.h"
 
+#include "decoder/TransponderTestServices.h"
 #include "kit/tvTranslation.h"
 #include "kit/tvVersion.h"
 #include "meeting/ApplyPreferences.h"
@@ -28,6 +29,7 @@
 #include "progression/MeetingLookups.h"
 #include "progression/Promotion.h"
 #include "progression/Reseeding.h"
+#include "progression/SetupWindows.h"
 #include "race/Countdown.h"
 #include "race/CurrentStandings.h"
 #include "race/MasterSlave.h"
@@ -37,6 +39,7 @@
 #include "setup/DriverDatabaseFile.h"
 #include "setup/DriverDatabaseWindow.h"
 #include "setup/MeetingSetupServices.h"
+#include "setup/RaceRows.h"
 
 namespace {
 
@@ -142,6 +145,39 @@ public:
     }
 };
 
+// What the transponder tests and the number collection call of the layers above the decoder.
+class TMeetingLayerTransponderServices : public TTransponderTestServices {
+public:
+    bool CheckCommandRequirement(QChar Letter) override { return ::CheckCommandRequirement(Letter); }
+    int32_t CountdownRemaining() override { return GetCountdownRemaining(false); }
+    void StartCountdown(int32_t Seconds) override { ::StartCountdown(Seconds, false); }
+    void DelayCountdown() override { ::DelayCountdown(true); }
+    bool SaveEntries() override { return ::SaveEntries(false); }
+    void DisplayNextRaceGrid() override { ::DisplayNextRaceGrid(); }
+    void RefreshMeetingScreen() override { ::RefreshMeetingScreen(false); }
+    QString RaceGroupText(int Row) override
+    {
+        return ConvertGroup(RaceData->Name.GetValue(Row), RaceData->Group.GetValue(Row), RaceData->Method.GetValue(Row),
+                            OverallRaces->RoundNo.GetValue(OverallRaceNumber), RaceData->SuperPole.GetValue(Row), false);
+    }
+    bool OpenPreferencesPage(const QString& PageCaption) override
+    {
+        const TPreferencesPageOpener Open = PreferencesPageOpener.Get();
+        if (!Open)
+            return TTransponderTestServices::OpenPreferencesPage(PageCaption);
+        Open(PageCaption);
+        return true;
+    }
+    bool SelectedSetupDriver(int& RaceRow, int& Slot) override
+    {
+        const TSetupWindowsState State = SetupWindowsState();
+        RaceRow = State.SelectedRaceRow;
+        Slot = State.SelectedSlot;
+        return State.SetupMeetingsOpen && RaceRow > 0 && Slot > 0;
+    }
+    void ShowCollectedDriver(int, int) override { ::RefreshMeetingScreen(true); }
+};
+
 }  // namespace
 
 TSeam<TPreferencesPageOpener> PreferencesPageOpener;
@@ -152,11 +188,18 @@ TMeetingSetupServices* MeetingLayerSetupServices()
     return &Services;
 }
 
+TTransponderTestServices* MeetingLayerTransponderServices()
+{
+    static TMeetingLayerTransponderServices Services;
+    return &Services;
+}
+
 void InstallMeetingRoutines()
 {
     ApplyPreferencesRoutine.Set(ApplyPreferencesToGlobals);
     ReloadRestoredRoutine.Set(ReloadRestored);
     SetMeetingSetupServices(MeetingLayerSetupServices());
+    SetTransponderTestServices(MeetingLayerTransponderServices());
 }
 
 void ReloadRestored(QChar Kind, uint16_t Number)

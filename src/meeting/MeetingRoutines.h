@@ -17,6 +17,9 @@ void InstallMeetingRoutines();
 class TMeetingSetupServices;
 // The meeting layer's services to meeting setup (what InstallMeetingRoutines sets).
 TMeetingSetupServices* MeetingLayerSetupServices();
+// The meeting layer's services to the transponder tests (what InstallMeetingRoutines sets).
+class TTransponderTestServices;
+TTransponderTestServices* MeetingLayerTransponderServices();
 
 // Reads a restored data file of Kind back: the driver database (and its window), the entries,
 // fastest times, the preference set Number when it is the current one, the translation table.

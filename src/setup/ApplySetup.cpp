@@ -1,6 +1,6 @@
 #include "setup/ApplySetup.h"
 
-#include "kit/tvBoundaryRecorder.h"
+#include "decoder/TransponderTest.h"
 #include "kit/tvDialogs.h"
 #include "kit/tvLog.h"
 #include "kit/tvMessageTable.h"
@@ -358,7 +358,7 @@ void ApplyChangedEntries()
         LoadTrackRecords(false);
     SetupServices().SaveEntries();
     for (QWidget* Window : QApplication::topLevelWidgets())
-        if (Window->objectName() == QStringLiteral("TransponderQuickForm")) {
+        if (Window->objectName() == TransponderQuickFormName) {
             AddStatusBarMessage(QStringLiteral("Updating quick transponder test..."), QString());
             FillTransponderTestGrid();
             AddStatusBarMessage(QStringLiteral("Updated quick transponder test"), QString());
@@ -393,5 +393,3 @@ void SendRaceMonitorRecords()
     Services.RaceMonitorSendRun(1, MeetingDescription);
 }
 
-
-void FillTransponderTestGrid() { RecordBoundaryCall(QStringLiteral("FillTransponderTestGrid")); }

@@ -20,7 +20,3 @@ void SaveChangedDatabaseFields();
 
 // With RaceMonitor on: every entry, every race row and the run sent to the race monitor feed.
 void SendRaceMonitorRecords();
-
-// LEAST FORM: filled by decoder link (src/decoder)
-// Fills the quick transponder test's grid again.
-void FillTransponderTestGrid();

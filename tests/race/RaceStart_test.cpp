@@ -132,7 +132,7 @@ TEST_F(RaceStartTest, EachStartSituationRefusesOrStartsAsItMust)
              LivePreferences->RaceInputMethod = QLatin1Char('4');
              LivePreferences->TransponderAutoAllocateInvalid = true;
          },
-         false, 0, "", COUNTDOWN_ACTIVE, false, {"AutoAllocateInvalid"}},
+         false, 0, "", COUNTDOWN_ACTIVE, false, {}},
         {"full test open, network decoder",
          [](auto&) {
              TransponderTestState = 2;

@@ -54,22 +54,6 @@
 
 namespace {
 
-// Stands for the main window: counts the numbered messages it receives.
-class TMessageCounter : public QObject {
-public:
-    std::vector<TMessageNumber> Messages;
-    int Count(TMessageNumber Msg) const { return int(std::count(Messages.begin(), Messages.end(), Msg)); }
-
-protected:
-    bool event(QEvent* Event) override
-    {
-        if (Event->type() != TWindowMessageEvent::MessageEventType())
-            return QObject::event(Event);
-        Messages.push_back(static_cast<TWindowMessageEvent*>(Event)->Msg());
-        return true;
-    }
-};
-
 // A keyboard race of six cars on an offscreen race screen; the clock stands still and each tick
 // moves it on; results go to a meeting folder in the temporary area.
 class RaceTickTest : public TRaceScreenTest {
@@ -149,7 +133,7 @@ protected:
 
     const TScopedTestClock Clock{QDateTime(QDate(2018, 6, 3), QTime(14, 5))};
     TRecordedCalls Recorded;
-    TMessageCounter MainWindow;
+    TMainWindowStandIn MainWindow;
 
 private:
     QString FOldLocalNetworkFolder;

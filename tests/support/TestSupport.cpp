@@ -4,6 +4,7 @@
 #include "kit/tvSpeech.h"
 #include "kit/tvVersion.h"
 #include "platform/SpeechEngineRecording.h"
+#include "platform/WindowMessages.h"
 
 #include <QApplication>
 #include <QDir>
@@ -131,4 +132,12 @@ TScopedProgramVersion::~TScopedProgramVersion()
 {
     ExeVersion = FOldVersion;
     ExeRelease = FOldRelease;
+}
+
+bool TMainWindowStandIn::event(QEvent* Event)
+{
+    if (Event->type() != TWindowMessageEvent::MessageEventType())
+        return QObject::event(Event);
+    Messages.push_back(int(static_cast<TWindowMessageEvent*>(Event)->Msg()));
+    return true;
 }

@@ -2,10 +2,13 @@
 // Helpers shared by the tests: a temporary data area and file text in and out.
 
 #include <QByteArray>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <functional>
+#include <vector>
 #include <gtest/gtest.h>
 
 // A test with its own temporary folder as home and data area, removed afterwards.
@@ -65,3 +68,13 @@ class TCustomDialogForm;
 // Runs Action on the modal kit dialog once it is up, from the dialog's own loop; a test failure
 // when none comes within Tries turns of the loop.
 void RunOnModalDialog(std::function<void(TCustomDialogForm*)> Action, int Tries = 200);
+
+// Stands for the main window: keeps the numbered window messages it receives.
+class TMainWindowStandIn : public QObject {
+public:
+    std::vector<int> Messages;
+    int Count(int Msg) const { return int(std::count(Messages.begin(), Messages.end(), Msg)); }
+
+protected:
+    bool event(QEvent* Event) override;
+};

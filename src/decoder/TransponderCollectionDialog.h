@@ -1,0 +1,17 @@
+#pragma once
+// The modeless dialog that stays up while transponder numbers are collected, every other window
+// disabled; its button ends the collection.
+
+#include <QString>
+
+class TCustomDialogForm;
+
+// Shows it and returns at once.
+TCustomDialogForm* OpenCollectionDialog(const QString& Caption, const QString& Text);
+// True once its button was pressed or it went.
+bool CollectionDialogFinished(const TCustomDialogForm* Dialog);
+// Lets the other windows go and closes it (it may have gone already).
+void CloseCollectionDialog(TCustomDialogForm* Dialog);
+
+// The dialog while it is up, for a test that presses its button; null otherwise.
+TCustomDialogForm* OpenCollectionDialogForm();

@@ -1,0 +1,355 @@
+// The transponder tests before a race, against a fake network decoder on 127.0.0.1 read by the
+// real reader thread, and a text decoder on a socat pseudo-terminal; the test calls the window's
+// 50 ms check itself and moves the stopped clock.
+#include "TransponderTestFixture.h"
+
+#include "kit/tvMessageTable.h"
+#include "kit/tvStringGrid.h"
+#include "race/Countdown.h"
+
+#include <QImage>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSerialPort>
+
+class TransponderTestTest : public TTransponderTestFixture {};
+
+TEST_F(TransponderTestTest, RefusalsBeforeAnythingOpens)
+{
+    const struct {
+        const char* Name;
+        QChar Option;
+        QChar Method;
+        uint8_t State;
+        QString Text;
+    } Cases[] = {
+        {"quick test with an old serial decoder", u'Q', u'S', TRANSPONDER_TEST_CLOSED, DialogMessages[28]},
+        {"quick test while the normal test is open", u'Q', u'N', TRANSPONDER_TEST_NORMAL_OPEN,
+         QStringLiteral("Cannot open Quick Transponder Test, normal test is open")},
+        {"normal test while the quick test is open", u'A', u'N', TRANSPONDER_TEST_QUICK_OPEN,
+         QStringLiteral("Cannot open normal Transponder Test, Quick test is open")},
+        {"keyed-in laps: the guard refuses", u'Q', u'K', TRANSPONDER_TEST_CLOSED,
+         QStringLiteral("This command requires transponders to be in use")},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        P().RaceInputMethod = Case.Method;
+        TransponderTestState = Case.State;
+        const qsizetype Asked = Dialogs.Requests().size();
+        TestTransponders(Case.Option);
+        EXPECT_EQ(OpenTransponderTest(), nullptr);
+        EXPECT_EQ(TransponderTestState, Case.State);
+        ASSERT_EQ(Dialogs.Requests().size(), Asked + 1);
+        EXPECT_TRUE(Dialogs.Requests().last().Text.contains(Case.Text)) << Dialogs.Requests().last().Text.toStdString();
+    }
+    EXPECT_EQ(DialogMessages[28], QStringLiteral("Quick Transponder Test: Command only supported for AMBrc's"));
+}
+
+TEST_F(TransponderTestTest, QuickTestListsTheNextRaceAndComesForwardWhenAskedAgain)
+{
+    ConnectDecoder();
+    TTransponderTestSession& Session = Open(u'Q');
+    EXPECT_EQ(TransponderTestState, TRANSPONDER_TEST_QUICK_OPEN);
+    EXPECT_TRUE(TransponderTestDone);
+    ASSERT_TRUE(TransponderForm);
+    EXPECT_EQ(TransponderForm->objectName(), TransponderQuickFormName);
+    EXPECT_EQ(Session.Caption, QStringLiteral("Quick Test"));
+    EXPECT_EQ(Session.Grid[0].mid(1, 3), QStringList({"Driver", "Status", "Race"}));
+    EXPECT_EQ(Column(Session, 1), QStringList({"Alice Brown", "Carl Dunn", "Eve Ford"}));
+    EXPECT_EQ(Column(Session, 2), QStringList(3, NotCheckedText));
+    EXPECT_TRUE(Column(Session, 3).first().startsWith(QStringLiteral("Buggy ")));
+    EXPECT_EQ(TestGridRows.value({1, 2}), 2);
+    EXPECT_TRUE(TransponderForm->DecoderStatusPanel->isVisibleTo(TransponderForm));
+
+    // Every race's drivers, and back.
+    UseAllRacesClick();
+    EXPECT_EQ(Column(Session, 1), QStringList({"Alice Brown", "Carl Dunn", "Eve Ford", "Gus Hall"}));
+    EXPECT_EQ(TransponderForm->UseAllRacesButton->text(), UseAllRacesOnCaption);
+    UseAllRacesClick();
+    EXPECT_EQ(Column(Session, 1).size(), 3);
+
+    // Asked again, the open test is refilled with the next race's drivers.
+    OverallRaceNumber = 2;
+    TestTransponders(u'Q');
+    EXPECT_EQ(OpenTransponderTest(), &Session);
+    EXPECT_EQ(Column(Session, 1), QStringList({"Gus Hall"}));
+
+    TransponderTestOkClick();
+    EXPECT_EQ(TransponderTestState, TRANSPONDER_TEST_CLOSE_REQUESTED);
+    TestTransponderCheck();
+    EXPECT_EQ(OpenTransponderTest(), nullptr);
+    EXPECT_EQ(TransponderTestState, TRANSPONDER_TEST_CLOSED);
+    EXPECT_FALSE(TransponderThreadRunning());
+    EXPECT_EQ(Messages(WM_START_RACE), 0);
+}
+
+TEST_F(TransponderTestTest, ADriverReadTwiceIsSpokenOnceUnlessRecalled)
+{
+    ConnectDecoder();
+    for (const bool Recall : {false, true}) {
+        SCOPED_TRACE(Recall ? "recalled" : "once");
+        P().RecallCheckedDriversInQuickTest = Recall;
+        RaceEntries->Phonetic.SetValue(1, 2, QStringLiteral("Karl Dun"));
+        TTransponderTestSession& Session = Open(u'Q');
+        Speech->ClearRecord();
+        SendPassings({Alice, Alice, Carl});
+        CheckAll();
+        EXPECT_EQ(Column(Session, 2), QStringList({CheckedText, CheckedText, NotCheckedText}));
+        EXPECT_EQ(SpokenCount(QStringLiteral("Alice Brown")), Recall ? 2 : 1);
+        EXPECT_EQ(SpokenCount(QStringLiteral("Karl Dun")), 1);   // the phonetic name
+        EXPECT_EQ(UncheckedDriverNames.mid(1), QStringList({"", "", "Eve Ford"}));
+        EXPECT_FALSE(Session.AllCheckedShown);
+        EXPECT_TRUE(Session.MissedList.isEmpty());
+
+        // The unchecked drivers called by their phonetic names, escaped for the voice.
+        RaceEntries->Phonetic.SetValue(1, 3, QStringLiteral("Eve <loud>"));
+        UncheckedDriverPhonetics[3] = RaceEntries->Phonetic.GetValue(1, 3);
+        Speech->ClearRecord();
+        CallUncheckedDrivers();
+        ASSERT_EQ(Spoken().size(), 1);
+        EXPECT_TRUE(Spoken().first().contains(QStringLiteral("Unchecked transponders in quick test, Eve &lt;loud&gt;")))
+            << Spoken().first().toStdString();
+
+        // All unchecked again.
+        SetAllUncheckedClick();
+        EXPECT_EQ(Column(Session, 2), QStringList(3, NotCheckedText));
+        TransponderTestOkClick();
+        TestTransponderCheck();
+    }
+}
+
+TEST_F(TransponderTestTest, AClubTransponderOfAnEmptySlotChangesNothing)
+{
+    P().OptionsClubTransponders = true;
+    P().TransponderAColoursNum = 1;
+    P().AMBrcClubAllocation = 1;
+    P().AMBrcNumbers.SetValue(1, 5, 5555555);
+    P().AMBrcNumbers.SetValue(1, 2, 6666666);
+    RaceEntries->AMBrc.SetValue(1, 2, 0);   // Carl rides a club transponder
+    ConnectDecoder();
+    TTransponderTestSession& Session = Open(u'Q');
+    SendPassings({5555555, 6666666});
+    CheckAll();
+    EXPECT_EQ(Column(Session, 2), QStringList({NotCheckedText, CheckedText, NotCheckedText}));
+    EXPECT_TRUE(Session.MissedList.isEmpty());
+}
+
+TEST_F(TransponderTestTest, TheLastDriverCheckedCutsTheCountdown)
+{
+    P().AutoAdjustCountdown = true;
+    P().AutoAdjustCountdownTime = 30;
+    StartCountdown(120, false);
+    ConnectDecoder();
+    TTransponderTestSession& Session = Open(u'Q');
+    SendPassings({Alice, Carl});
+    CheckAll();
+    EXPECT_EQ(GetCountdownRemaining(false) / 1000, 120);
+    EXPECT_TRUE(Session.UncheckedShown);
+    SendPassings({Eve});
+    CheckAll();
+    EXPECT_TRUE(Session.AllCheckedShown);
+    EXPECT_FALSE(Session.UncheckedShown);
+    EXPECT_EQ(GetCountdownRemaining(false) / 1000, 30);
+    EXPECT_FALSE(TransponderForm->UncheckedDriversLabel->isVisibleTo(TransponderForm));
+    EXPECT_TRUE(TransponderForm->AllCheckedDriversLabel->isVisibleTo(TransponderForm));
+    ResetCountdown();
+}
+
+TEST_F(TransponderTestTest, ALostDecoderIsReportedEveryFifteenSeconds)
+{
+    StartCountdown(300, false);
+    ConnectDecoder();
+    TTransponderTestSession& Session = Open(u'Q');
+    const QString Lost = QStringLiteral("Warning, connection to decoder lost");
+    Speech->ClearRecord();
+    TestTransponderCheck();
+    EXPECT_EQ(Session.DecoderStatus, TDecoderStatusShown::None);
+    AdvanceClockForTest(16000);
+    TestTransponderCheck();
+    EXPECT_EQ(Session.DecoderStatus, TDecoderStatusShown::NotConnected);
+    EXPECT_EQ(Session.DecoderStatusText, DecoderNotConnectedText);
+    EXPECT_EQ(TransponderForm->DecoderStatusPanel->text(), DecoderNotConnectedText);
+    EXPECT_EQ(CountdownStatus, COUNTDOWN_USER_SUSPENDED);
+    EXPECT_EQ(SpokenCount(Lost), 1);
+    AdvanceClockForTest(14000);
+    TestTransponderCheck();
+    EXPECT_EQ(SpokenCount(Lost), 1);
+    AdvanceClockForTest(1050);
+    TestTransponderCheck();
+    EXPECT_EQ(SpokenCount(Lost), 2);
+
+    // A status record: connected again.
+    Send(StatusFrame(DecoderNumber), 1);
+    TestTransponderCheck();
+    EXPECT_EQ(Session.DecoderStatus, TDecoderStatusShown::Connected);
+    EXPECT_EQ(TransponderForm->DecoderStatusPanel->text(), DecoderConnectedText);
+    ResetCountdown();
+}
+
+// A quick test whose link could not start must not take passings the ring held before it for
+// drivers seen now; the normal test shows what the ring holds.
+TEST_F(TransponderTestTest, WithoutAStartedLinkTheQuickTestReadsOnlyWhatComes)
+{
+    TCriticalDataType Old;
+    Old.Data = Alice;
+    AddToCriticalBuffer(Old);
+    P().RaceInputMethod = u'N';
+    Dialogs.SetDefaultAnswer(TDialogAnswer::Yes());
+    TestTransponders(u'Q');   // no link set up: the start fails
+    ASSERT_NE(OpenTransponderTest(), nullptr);
+    EXPECT_EQ(OpenTransponderTest()->ReadPos, CriticalBufferWriteCount());
+    EXPECT_EQ(Column(*OpenTransponderTest(), 2), QStringList(3, NotCheckedText));
+}
+
+// A quick test closing for a race start asks the main window for the start.
+TEST_F(TransponderTestTest, ClosingForARaceStartAsksForTheStart)
+{
+    ConnectDecoder();
+    Open(u'Q');
+    TransponderTestState = TRANSPONDER_TEST_CLOSING_FOR_START;
+    TestTransponderCheck();
+    EXPECT_EQ(OpenTransponderTest(), nullptr);
+    EXPECT_EQ(TransponderTestState, TRANSPONDER_TEST_CLOSED);
+    QCoreApplication::sendPostedEvents(&MainWindow);
+    EXPECT_EQ(Messages(WM_START_RACE), 1);
+}
+
+TEST_F(TransponderTestTest, TheNormalTestListsEveryMessageAndKeepsAboutAHundred)
+{
+    P().OptionsClubTransponders = true;
+    P().TransponderAColoursNum = 1;
+    P().AMBrcNumbers.SetValue(1, 1, 7777777);
+    ConnectDecoder();
+    TTransponderTestSession& Session = Open(u'A');
+    EXPECT_EQ(TransponderTestState, TRANSPONDER_TEST_NORMAL_OPEN);
+    EXPECT_EQ(TransponderForm->objectName(), TransponderTestFormName);
+    EXPECT_EQ(Session.Grid[0], QStringList({"Decoder", "Tx No", "No. Hits", "Time", "Strength/Noise", "Sequence No.",
+                                            "Description", "Temperature", "Voltage"}));
+    EXPECT_EQ(Session.InfoText, QStringLiteral("AMBrc Decoder ID: %1").arg(DecoderNumber));
+    EXPECT_EQ(Session.Grid.size(), 2);
+    EXPECT_FALSE(Session.QuickControlsShown);
+
+    Send(PassingFrame(DecoderNumber, Alice, 1'000'000, 1) + PassingFrame(DecoderNumber, 7777777, 2'500'000, 2)
+             + PassingFrame(DecoderNumber, 9999999, 3'000'000, 3) + StatusFrame(DecoderNumber),
+         4);
+    CheckAll();
+    ASSERT_EQ(Session.Grid.size(), 5);
+    const struct {
+        int Row;
+        const char* Number;
+        const char* Description;
+    } Rows[] = {{1, "1111111", "Personal"}, {2, "7777777", "Club"}, {3, "9999999", "??????"}, {4, "Clock", "Clock value"}};
+    for (const auto& Row : Rows) {
+        SCOPED_TRACE(Row.Number);
+        EXPECT_EQ(Session.Grid[Row.Row][0], QString::number(DecoderNumber));
+        EXPECT_EQ(Session.Grid[Row.Row][1], QString::fromLatin1(Row.Number));
+        EXPECT_EQ(Session.Grid[Row.Row][6], QString::fromLatin1(Row.Description));
+    }
+    EXPECT_EQ(Session.Grid[1][3], QStringLiteral("1.00"));
+    EXPECT_EQ(Session.Grid[1][2], QStringLiteral("33"));
+
+    // 150 passings: the oldest rows go, about a hundred stay.
+    QList<int32_t> Many;
+    for (int n = 1; n <= 150; ++n)
+        Many.append(5000000 + n);
+    SendPassings(Many);
+    CheckAll();
+    EXPECT_EQ(Session.Grid.size(), TRANSPONDER_TEST_MAX_ROWS + 1);
+    EXPECT_EQ(Session.Grid[0][1], QStringLiteral("Tx No"));
+    EXPECT_EQ(Session.Grid.last()[1], QStringLiteral("5000150"));
+    EXPECT_EQ(TransponderForm->TransponderStringGrid->RowCount(), TRANSPONDER_TEST_MAX_ROWS + 1);
+    const QString Folder = qEnvironmentVariable("TARVEX_SCREENSHOTS");
+    if (!Folder.isEmpty())
+        TransponderForm->grab().save(QDir(Folder).filePath(QStringLiteral("normal-test.png")));
+}
+
+// A quick test asked to close but not yet closed gives way to the normal test.
+TEST_F(TransponderTestTest, AClosingQuickTestGivesWayToTheNormalTest)
+{
+    ConnectDecoder();
+    Open(u'Q');
+    TransponderTestOkClick();
+    TTransponderTestSession& Session = Open(u'A');
+    EXPECT_EQ(Session.Option, QChar(TRANSPONDER_TEST_NORMAL));
+    EXPECT_EQ(TransponderTestState, TRANSPONDER_TEST_NORMAL_OPEN);
+    ASSERT_TRUE(TransponderForm);
+    EXPECT_EQ(TransponderForm->objectName(), TransponderTestFormName);
+    EXPECT_TRUE(TransponderThreadRunning());
+}
+
+// An old-style serial decoder sends car numbers; a car key typed in the window counts the same.
+class TextDecoderTest : public TTransponderTestFixture {
+protected:
+    void SetUp() override
+    {
+        TTransponderTestFixture::SetUp();
+        if (!Pair.Start(FTemp.path()))
+            GTEST_SKIP() << "socat is not available";
+        FOldDevices = TransponderSerialDevices;
+        TransponderSerialDevices[0] = Pair.LinkEnd;
+        P().RaceInputMethod = u'S';
+        P().TransponderPort = 1;
+        Port.setPortName(Pair.DecoderEnd);
+        ASSERT_TRUE(Port.open(QIODevice::ReadWrite)) << Port.errorString().toStdString();
+        // The decoder's greeting arrives in every round of the link's search.
+        FWait.emplace(DecoderWait, TDecoderWaitRoutine([this](int) {
+                          Port.write("@0000000001\r\n");
+                          Port.flush();
+                          ProcessEventsUntil([] { return false; }, 20);
+                      }));
+    }
+    void TearDown() override
+    {
+        FWait.reset();
+        Port.close();
+        TTransponderTestFixture::TearDown();
+        TransponderSerialDevices = FOldDevices;
+    }
+
+    TSocatPair Pair;
+    QSerialPort Port;
+
+private:
+    std::array<QString, 4> FOldDevices;
+    std::optional<TScopedSeam<TDecoderWaitRoutine>> FWait;
+};
+
+TEST_F(TextDecoderTest, KeyThreeMarksRowThree)
+{
+    TTransponderTestSession& Session = Open(u'A');
+    ASSERT_EQ(TransponderTestState, TRANSPONDER_TEST_NORMAL_OPEN) << Dialogs.Texts().join(" | ").toStdString();
+    ASSERT_TRUE(TransponderThreadRunning());
+    EXPECT_EQ(Session.Grid[0][4], QStringLiteral("Description"));
+    EXPECT_EQ(Column(Session, 1).mid(0, 10), QStringList({"1", "2", "3", "4", "5", "6", "7", "8", "9", "0"}));
+    EXPECT_EQ(Column(Session, 2).first(), QStringLiteral("no reading"));
+    EXPECT_TRUE(Session.InfoShown);
+    Speech->ClearRecord();
+
+    TransponderTestKeyPress(P().CarKey.GetValue(3));
+    EXPECT_EQ(TestKeyPressed, P().CarKey.GetValue(3));
+    TestTransponderCheck();
+    EXPECT_TRUE(TestKeyPressed.isNull());
+    EXPECT_EQ(Session.Grid[3][2], RegisteredText);
+    EXPECT_EQ(Session.Grid[2][2], QStringLiteral("no reading"));
+    EXPECT_FALSE(Spoken().isEmpty());
+
+    // A key that is no car key is not kept.
+    TransponderTestKeyPress(u'#');
+    EXPECT_TRUE(TestKeyPressed.isNull());
+}
+
+// How the windows look, for a person to check.
+TEST_F(TransponderTestTest, WindowsDrawnForALook)
+{
+    ConnectDecoder();
+    Open(u'Q');
+    SendPassings({Alice, 9999999});
+    CheckAll();
+    const QString Folder = qEnvironmentVariable("TARVEX_SCREENSHOTS");
+    if (!Folder.isEmpty())
+        TransponderForm->grab().save(QDir(Folder).filePath(QStringLiteral("quick-test.png")));
+    EXPECT_EQ(TransponderForm->TransponderStringGrid->Cells(2, 1), CheckedText);
+    EXPECT_EQ(TransponderForm->MissedListBox->count(), 1);
+    EXPECT_EQ(TransponderForm->MissedStringGrid->Cells(0, 1), QStringLiteral("9999999"));
+}
