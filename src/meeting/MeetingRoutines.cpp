@@ -1,5 +1,6 @@
 #include "meeting/MeetingRoutines.h"
 
+#include "decoder/TransponderEmulation.h"
 #include "kit/tvTranslation.h"
 #include "kit/tvVersion.h"
 #include "meeting/ApplyPreferences.h"
@@ -157,6 +158,7 @@ void InstallMeetingRoutines()
     ApplyPreferencesRoutine.Set(ApplyPreferencesToGlobals);
     ReloadRestoredRoutine.Set(ReloadRestored);
     SetMeetingSetupServices(MeetingLayerSetupServices());
+    SetEmulationCommandGuard([](QChar Letter) { return CheckCommandRequirement(Letter); });
 }
 
 void ReloadRestored(QChar Kind, uint16_t Number)
