@@ -603,3 +603,20 @@ TEST_F(TransponderEmulationTest, Screenshots)
     EXPECT_TRUE(TransponderEmulationForm->grab().save(Folder + "/emulation.png"));
     EXPECT_TRUE(TransponderRawDataForm->grab().save(Folder + "/rawdata.png"));
 }
+
+// A passings file that cannot be written loses only the copy: the passing is in, the timer on.
+TEST_F(TransponderEmulationTest, PassingsFileErrorKeepsThePassingAndTheTimer)
+{
+    ASSERT_TRUE(SetupTransponderEmulation(false));
+    MainDecoderStartTime = NowDateTime().toMSecsSinceEpoch() * 1000;
+    TempFiles = Path("No Such Folder/Deeper");
+    RaceRunningState = RUNNING_RACE;
+    CurrentRunRace->Rtime = 5;
+    CurrentRunRace->RaceElap = 2500;
+    EmulationTick();
+    const QList<TCriticalDataType> Ring = Read();
+    ASSERT_FALSE(Ring.isEmpty());
+    EXPECT_EQ(Ring.last().Data, 1001);
+    EXPECT_TRUE(EmulationState->InfoLines.last().endsWith(QStringLiteral("Sent passing for: Alice Brown 1001")));
+    EXPECT_TRUE(TransponderEmulationForm->Timer()->isActive());
+}
