@@ -8,6 +8,7 @@
 #include "decoder/TransponderEmulation.h"
 #include "decoder/TransponderEmulationForm.h"
 #include "decoder/TransponderRawDataForm.h"
+#include "decoder/TransponderTest.h"
 #include "decoder/TransponderThread.h"
 #include "kit/tvStringGrid.h"
 #include "kit/tvTextFile.h"
@@ -426,6 +427,9 @@ TEST_F(TransponderEmulationTest, StartRefusals)
     RaceRunningState = RUNNING_OPEN_PRACTICE;
     EXPECT_FALSE(SetupTransponderEmulation(false));
     RaceRunningState = RUNNING_NOTHING;
+    TransponderTestState = 1;
+    EXPECT_FALSE(SetupTransponderEmulation(false));
+    TransponderTestState = 0;
     LivePreferences->RaceInputMethod = u'A';
     EXPECT_FALSE(SetupTransponderEmulation(false));
     LivePreferences->RaceInputMethod = u'N';
@@ -443,7 +447,7 @@ TEST_F(TransponderEmulationTest, StartRefusals)
     EXPECT_TRUE(TransponderEmulationActive);
     EXPECT_FALSE(SetupTransponderEmulation(false));
     EXPECT_EQ(DialogTexts(TDialogKind::Error),
-              QStringList({Running, QStringLiteral("Transponder selected by Transponder Emulation"),
+              QStringList({Running, Running, QStringLiteral("Transponder selected by Transponder Emulation"),
                            QStringLiteral("Transponder Emulation already running!")}));
     EXPECT_TRUE(EmulationState->InfoLines.last().endsWith(QStringLiteral("Emulation starting...")));
     EXPECT_TRUE(TransponderEmulationForm->Timer()->isActive());
