@@ -421,10 +421,7 @@ bool SetupSerialLink(TLinkWaitDialog& Dialog, bool Quiet)
             const QByteArray Emulated = Method == u'S'
                                             ? QByteArray("@0000000001")
                                             : AMBrcInformationReply(EMULATED_DECODER_IDS[0]);
-            RawDataView.Use([&](const TRawDataRoutine& View) {
-                if (View)
-                    View(Emulated, false);
-            });
+            AddRawDataRow(false, Emulated);
             Read = Emulated;
         } else
             Read += ReadFromTransponderPort(EITHER_DECODER);

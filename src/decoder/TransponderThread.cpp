@@ -17,6 +17,14 @@
 QSerialPort* TransponderSerialPort = nullptr;
 TSeam<TRawDataRoutine> RawDataView;
 
+void AddRawDataRow(bool Written, const QByteArray& Data)
+{
+    RawDataView.Use([&](const TRawDataRoutine& View) {
+        if (View)
+            View(Data, Written);
+    });
+}
+
 namespace {
 
 const QString ThreadName = QStringLiteral("TTransponderThread");
@@ -32,13 +40,6 @@ constexpr int FLUSH_PROGRESS_STEP = 100;
 
 const QByteArray EndByte(1, static_cast<char>(PACKET_END));
 
-void FeedRawDataView(const QByteArray& Bytes, bool Written)
-{
-    RawDataView.Use([&](const TRawDataRoutine& View) {
-        if (View)
-            View(Bytes, Written);
-    });
-}
 
 // Reads one frame of a network decoder for the reader: the text with its end byte, or nothing.
 QByteArray ReadNetworkDecoder(int Which)
@@ -188,7 +189,7 @@ QByteArray ReadFromTransponderPort(int Which)
         if (LoggingActive.load(std::memory_order_relaxed))
             LogText(Name, QStringLiteral("Result: ") + DataToHex(Result));
         if (!Result.isEmpty())
-            FeedRawDataView(Result, false);
+            AddRawDataRow(false, Result);
     } else if (IsNetworkInputMethod(ActiveInputMethod) && !TransponderEmulationActive) {
         QByteArray Frame;
         if (Which != SECTOR_DECODER)
@@ -197,7 +198,7 @@ QByteArray ReadFromTransponderPort(int Which)
             Frame = ReadNetworkDecoder(SECTOR_DECODER);
         Result = Frame + EndByte;
         if (!Frame.isEmpty())
-            FeedRawDataView(Result, false);
+            AddRawDataRow(false, Result);
     }
     if (LoggingActive.load(std::memory_order_relaxed) && Result.size() > 1) {
         LogText(Name, QStringLiteral("ReadFromTransponderPort Returning:") + QString::fromLatin1(Result));
@@ -225,7 +226,7 @@ bool WriteToTransponderPort(QChar Method, const QByteArray& Text)
             if (!Connection)
                 continue;
             if (Connection->Write(Text))
-                FeedRawDataView(Text, true);
+                AddRawDataRow(true, Text);
             else
                 Failed();
         }
@@ -236,7 +237,7 @@ bool WriteToTransponderPort(QChar Method, const QByteArray& Text)
         else if (Port->thread() == QThread::currentThread()) {
             if (Port->write(Text) == Text.size()) {
                 Port->flush();
-                FeedRawDataView(Text, true);
+                AddRawDataRow(true, Text);
             } else
                 Failed();
         } else {
@@ -244,7 +245,7 @@ bool WriteToTransponderPort(QChar Method, const QByteArray& Text)
             QMetaObject::invokeMethod(Port, [Port, Text] {
                 if (Port->isOpen() && Port->write(Text) == Text.size()) {
                     Port->flush();
-                    FeedRawDataView(Text, true);
+                    AddRawDataRow(true, Text);
                 } else
                     LogText(QStringLiteral("WriteToTransponderPort"), QStringLiteral("=== ERROR error writing"));
             });

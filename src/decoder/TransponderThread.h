@@ -76,6 +76,8 @@ extern QSerialPort* TransponderSerialPort;
 // called on the reading thread.
 using TRawDataRoutine = std::function<void(const QByteArray& Bytes, bool Written)>;
 extern TSeam<TRawDataRoutine> RawDataView;
+// Hands Data to the raw data view, when one is open; any thread.
+void AddRawDataRow(bool Written, const QByteArray& Data);
 
 // Reads the decoder of the active input method (EITHER_DECODER, MAIN_DECODER or
 // SECTOR_DECODER). A serial link takes all of TransponderInput. A network link reads one frame,

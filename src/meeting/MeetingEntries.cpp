@@ -224,7 +224,7 @@ bool SaveEntries(bool TempCopy, const QString& Folder)
         LogExit(SaveName);
         return false;
     }
-    UpdateTransponderEmulation(0);
+    UpdateTransponderEmulation(false);
     UpdateCurrentResults(false);
     LoggingCopyToLogFile(FileName);
 

@@ -1,6 +1,7 @@
 #include "meeting/MeetingRoutines.h"
 
 #include "decoder/TransponderTestServices.h"
+#include "decoder/TransponderEmulation.h"
 #include "kit/tvTranslation.h"
 #include "kit/tvVersion.h"
 #include "meeting/ApplyPreferences.h"
@@ -200,6 +201,7 @@ void InstallMeetingRoutines()
     ReloadRestoredRoutine.Set(ReloadRestored);
     SetMeetingSetupServices(MeetingLayerSetupServices());
     SetTransponderTestServices(MeetingLayerTransponderServices());
+    SetEmulationCommandGuard([](QChar Letter) { return CheckCommandRequirement(Letter); });
 }
 
 void ReloadRestored(QChar Kind, uint16_t Number)

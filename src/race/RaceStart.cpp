@@ -704,7 +704,7 @@ void RunRaceStart2(uint16_t SuperPoleCar)
         LogExit(Name);
         return;
     }
-    UpdateTransponderEmulation(OverallRaceNumber);
+    UpdateTransponderEmulation(RaceRunningState == RUNNING_OPEN_PRACTICE);
     LogText(Name, QStringLiteral("enabling keyboard"));
     RunRaceForm->EnableKeyboard();
     // The old serial decoder is the one method the race preparation has not linked yet.

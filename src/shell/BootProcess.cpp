@@ -1,4 +1,6 @@
 #include "shell/BootProcess.h"
+#include "decoder/TransponderEmulationForm.h"
+#include "decoder/TransponderRawDataForm.h"
 #include "shell/StartupWizard.h"
 
 #include "kit/tvFTP.h"
@@ -546,6 +548,11 @@ void BootProcess()
         MainForm->activateWindow();
     }
     RunAutoStartupOption(Choices.AutoStartupOption);
+    // Before a resumed race, so that its passings are replayed from the emulation's file.
+    if (Choices.AutoStartEmulation)
+        SetupTransponderEmulation(WasRestarted);
+    if (Choices.DisplayRawTransponderData)
+        ShowTransponderRawData();
     if (WasRestarted)
         ResumeAfterCrash(CrashState);
     if (FirstRunOnRelease)

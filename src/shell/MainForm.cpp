@@ -1379,7 +1379,7 @@ void TMainForm::OnDisplayRaceResultsClosedMessage()
     ++MeetingRaces;
     OverallRaceNumber = uint16_t(GetNextRaceNumber());
     UpdateCurrentResults(false);
-    UpdateTransponderEmulation(0);
+    UpdateTransponderEmulation(false);
     LogText(ResultsClosedLog, QStringLiteral("OverallRaceNumber=") + QString::number(OverallRaceNumber));
 
     if (JumpToRaceRePrompt)

@@ -8,6 +8,7 @@
 #include "kit/tvMessageTable.h"
 #include "kit/tvSpeech.h"
 #include "kit/tvTranslation.h"
+#include "decoder/TransponderEmulation.h"
 #include "decoder/TransponderTest.h"
 #include "model/GlobalData.h"
 #include "shell/BootFolder.h"
@@ -140,10 +141,11 @@ bool QuitProg(const QString& Letters)
     CloseTransponderTest();
     Log(QStringLiteral("SetConnectionTerminating"));
     SetConnectionTerminating();
-    // Nothing of the decoder link, the further monitors, the e-mail thread, the master/slave
-    // link or the emulation runs yet: each one's stop joins here, in this order, with its part
-    // of the program; the scoreboard's comes after the decoder link's, the race monitor feed's
-    // after the scoreboard's.
+    // Nothing of the decoder link, the further monitors, the e-mail thread or the master/slave
+    // link runs yet: each one's stop joins here, in this order, with its part of the program,
+    // before the emulation's; the scoreboard's comes after the decoder link's, the race monitor
+    // feed's after the scoreboard's.
+    ShutdownTransponderEmulation();
     ShutdownRIDE();
     RaceMonitorShutdown();
     CheckLatestVersionWaitUntilClosed();

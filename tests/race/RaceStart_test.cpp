@@ -111,8 +111,8 @@ TEST_F(RaceStartTest, EachStartSituationRefusesOrStartsAsItMust)
         QStringList Calls;             // what crossed into the parts still to come, in order
     };
     const TCase Cases[] = {
-        {"nothing running", [](auto&) {}, false, 0, "", COUNTDOWN_STOPPED, true, {"UpdateCurrentResults", "ClearNextRaceDetails", "SetupMultipleMonitorRaceScreens", "UpdateTransponderEmulation"}},
-        {"resumed after a crash", [](auto&) {}, true, 4, "", COUNTDOWN_STOPPED, true, {"UpdateCurrentResults", "ClearNextRaceDetails", "SetupMultipleMonitorRaceScreens", "UpdateTransponderEmulation"}},
+        {"nothing running", [](auto&) {}, false, 0, "", COUNTDOWN_STOPPED, true, {"UpdateCurrentResults", "ClearNextRaceDetails", "SetupMultipleMonitorRaceScreens"}},
+        {"resumed after a crash", [](auto&) {}, true, 4, "", COUNTDOWN_STOPPED, true, {"UpdateCurrentResults", "ClearNextRaceDetails", "SetupMultipleMonitorRaceScreens"}},
         // The chosen car's warm-up follows at once (no wait before it).
         {"a Super Pole car",
          [](auto&) {
@@ -120,7 +120,7 @@ TEST_F(RaceStartTest, EachStartSituationRefusesOrStartsAsItMust)
              LivePreferences->SuperPoleGap = 0;
          },
          false, 3, "", COUNTDOWN_STOPPED, true,
-         {"UpdateCurrentResults", "ClearNextRaceDetails", "SetupMultipleMonitorRaceScreens", "UpdateTransponderEmulation", "ResetTransponderEmulationClock"}},
+         {"UpdateCurrentResults", "ClearNextRaceDetails", "SetupMultipleMonitorRaceScreens"}},
         {"no meeting", [](auto&) { MeetingDataLoaded = false; }, false, 0, NoMeetingText, COUNTDOWN_STOPPED, false, {}},
         {"results open", [](auto&) { RaceRunningState = RUNNING_RACE_FINISHED; }, false, 0, ResultsOpenText,
          COUNTDOWN_STOPPED, false, {}},
@@ -159,11 +159,11 @@ TEST_F(RaceStartTest, EachStartSituationRefusesOrStartsAsItMust)
              T.Recorded.Clear();
              T.Dialogs.Answer(TDialogAnswer::Yes(), QStringLiteral("A practice session is current"));
          },
-         false, 0, PracticeCloseQuestion, COUNTDOWN_STOPPED, true, {"UpdateCurrentResults", "ClearNextRaceDetails", "SetupMultipleMonitorRaceScreens", "UpdateTransponderEmulation"}},
+         false, 0, PracticeCloseQuestion, COUNTDOWN_STOPPED, true, {"UpdateCurrentResults", "ClearNextRaceDetails", "SetupMultipleMonitorRaceScreens"}},
         {"controlled practice next", [](auto&) { RaceData->ControlPractice.SetValue(1, true); }, false, 0, "",
          COUNTDOWN_STOPPED, false, {"StartPracticeSession"}},
         {"setup screen open", [](auto& T) { T.Windows.SetupMeetingsOpen = true; }, false, 0, "", COUNTDOWN_STOPPED, true,
-         {"SetupRaceDataIfRaceRunning", "UpdateCurrentResults", "ClearNextRaceDetails", "SetupMultipleMonitorRaceScreens", "UpdateTransponderEmulation"}},
+         {"SetupRaceDataIfRaceRunning", "UpdateCurrentResults", "ClearNextRaceDetails", "SetupMultipleMonitorRaceScreens"}},
     };
     for (const TCase& Case : Cases) {
         SCOPED_TRACE(Case.Name);
@@ -409,7 +409,6 @@ TEST_F(RaceStartTest, TheClockStartsNowOrKeepsAResumedStart)
         EXPECT_EQ(RaceArrays->CarHits.GetValue(1), 0);
         EXPECT_EQ(Screen().RunRaceToolBar()->isEnabled(), Case.Started);
         EXPECT_EQ(RaceRun.SuperPoleCar, Case.SuperPoleCar);
-        EXPECT_EQ(Recorded.Arguments(QStringLiteral("UpdateTransponderEmulation")), QList<QStringList>({{"1"}}));
 
         // Laps may be typed now.
         RunRaceForm->show();

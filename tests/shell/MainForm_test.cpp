@@ -492,10 +492,9 @@ TEST_F(MainFormTest, ResultsClosedBeforeTheLastRaceMovesToTheNextRace)
     EXPECT_EQ(Controls().NextRaceGrid()->Cells(2, 2), QStringLiteral("Ivy Jones"));
     EXPECT_TRUE(Controls().NextRaceGrid()->Cells(2, 3).isEmpty());
     // The after-race tasks and the reminders of race 1 of round 1 come first, then the refresh of
-    // the standings and the emulation for the new next race; the meeting goes on.
+    // the standings for the new next race; the meeting goes on.
     EXPECT_EQ(Recorded.Count(QStringLiteral("CheckClassCompleted")), 1);
     EXPECT_EQ(Recorded.Arguments(QStringLiteral("UpdateCurrentResults")), QList<QStringList>{QStringList{"False"}});
-    EXPECT_EQ(Recorded.Arguments(QStringLiteral("UpdateTransponderEmulation")), QList<QStringList>{QStringList{"0"}});
     const QStringList Order = Recorded.Routines();
     EXPECT_LT(Order.indexOf(QStringLiteral("CheckClassCompleted")), Order.indexOf(QStringLiteral("UpdateCurrentResults")));
     EXPECT_EQ(Recorded.Count(QStringLiteral("CreateWebFiles")), 0);
@@ -733,9 +732,8 @@ TEST_F(MainFormTest, EachMessageNumberReachesItsHandler)
         QStringList Before = {};  // what crosses before it
     };
     const TCase Cases[] = {
-        {WM_START_RACE, 0, 0, "UpdateTransponderEmulation", {"1"},
-         {"UpdateCurrentResults", "ClearNextRaceDetails",
-          "SetupMultipleMonitorRaceScreens"}},
+        {WM_START_RACE, 0, 0, "SetupMultipleMonitorRaceScreens", {},
+         {"UpdateCurrentResults", "ClearNextRaceDetails"}},
         {WM_START_OPEN_PRACTICE, 0, 0, "StartPracticeSession", {"True"}},
         {WM_DISPLAY_RACE_RESULTS, 0, 0, "DisplayResultsProc", {"", "0", ""}},
         {WM_LOAD_SLAVE_FILE, 0, 0, "MasterSlaveLoadSlaveFile", {}},
