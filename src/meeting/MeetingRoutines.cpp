@@ -1,7 +1,7 @@
 #include "meeting/MeetingRoutines.h"
 
-#include "decoder/TransponderTestServices.h"
 #include "decoder/TransponderEmulation.h"
+#include "decoder/TransponderTestServices.h"
 #include "kit/tvTranslation.h"
 #include "kit/tvVersion.h"
 #include "meeting/ApplyPreferences.h"
@@ -34,6 +34,8 @@
 #include "race/Countdown.h"
 #include "race/CurrentStandings.h"
 #include "race/MasterSlave.h"
+#include "race/PracticeSessionForm.h"
+#include "race/PracticeSessions.h"
 #include "race/RaceMonitorFeed.h"
 #include "race/MeetingEstimate.h"
 #include "results/TrackRecords.h"
@@ -143,6 +145,17 @@ public:
     bool RequestData(const QString& Prompt, const QString& Caption, QChar Kind, const TtvBinding& Value) override
     {
         return ::RequestData(Prompt, Caption, Kind, Value);
+    }
+    // The choice byte carries the re-scan box.
+    QStringList WhatPracticeSession(const QString& Options, uint8_t& Choice) override
+    {
+        const TPracticeChoice Chosen = ::WhatPracticeSession(Options);
+        Choice = Chosen.Rescan ? 1 : 0;
+        return Chosen.Files;
+    }
+    bool LoadPracticeSession(TResizeRunRace& Race, const QString& Path, bool Add, uint8_t Choice) override
+    {
+        return ::LoadPracticeSession(Race, Path, Add, Choice != 0);
     }
 };
 

@@ -2,12 +2,24 @@
 
 #include "kit/tvBoundaryRecorder.h"
 
+#include <algorithm>
+
 void TPrintJob::Print(int Column, const QString& Text, QChar Font, int Translation)
 {
     RecordBoundaryCall(QStringLiteral("Print"), Column, Text, Font, Translation);
 }
 
 void TPrintJob::PrinterClose(bool Done) { RecordBoundaryCall(QStringLiteral("PrinterClose"), Done); }
+
+int GetMaximumPrintedSize(const QStringList& Texts, QChar Font)
+{
+    RecordBoundaryCall(QStringLiteral("GetMaximumPrintedSize"), Texts.join(QLatin1Char('|')), Font);
+    // One column a character until the print system measures the font.
+    int Widest = 0;
+    for (const QString& Text : Texts)
+        Widest = std::max(Widest, int(Text.size()));
+    return Widest;
+}
 
 std::unique_ptr<TPrintJob> PrintSystemCreate(const QString& Title, int Destinations)
 {

@@ -4,6 +4,7 @@
 
 #include <QChar>
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 // Special positions of an item: at the current position, the end of the line, and the hint
@@ -22,6 +23,10 @@ public:
     // LEAST FORM: filled by the print system (src/output)
     virtual void PrinterClose(bool Done);
 };
+
+// The width of the widest of Texts printed in Font, in the columns items are placed at.
+// LEAST FORM: filled by the print system (src/output)
+int GetMaximumPrintedSize(const QStringList& Texts, QChar Font);
 
 // Opens a print job titled Title for Destinations; null when none opened.
 // LEAST FORM: filled by the print system (src/output)

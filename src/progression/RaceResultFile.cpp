@@ -26,7 +26,9 @@
 #include "setup/RunningOrder.h"
 #include "setup/TurnDialFrequency.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 #include <cmath>
 #include <optional>
@@ -270,6 +272,8 @@ void WriteHistory(const TSaveContext& Save, TTextFile& File)
     File.WriteLine(QString::number(Save.Adjust() ? Race.SectorDecoder : SectorDecoderID));
 }
 
+} // namespace
+
 QString ChangeExtension(const QString& FileName, const QString& Extension)
 {
     const int Dot = FileName.lastIndexOf(QLatin1Char('.'));
@@ -277,7 +281,11 @@ QString ChangeExtension(const QString& FileName, const QString& Extension)
     return (Dot > Slash ? FileName.left(Dot) : FileName) + Extension;
 }
 
-} // namespace
+QString MeetingPracticeFolder()
+{
+    const QString Name = QFileInfo(QDir::fromNativeSeparators(Practice)).fileName();
+    return JoinPath(SaveDirectory, Name.isEmpty() ? PracticeSessionsFolder : Name);
+}
 
 bool IsEndOfRaceTimes(int Car, int Column, const TResizeLongintX2& Times)
 {
@@ -296,7 +304,7 @@ bool GetNextAvailableResultFile(bool RaceResults, QString& FileName)
         LogText(LogName, QStringLiteral("No save directory"));
         return false;
     }
-    const QString Folder = RaceResults ? SaveDirectory : JoinPath(SaveDirectory, PracticeSessionsFolder);
+    const QString Folder = RaceResults ? SaveDirectory : MeetingPracticeFolder();
     const QString Main = RaceResults ? RaceResultsMain : PracticeSessionsMain;
     const QString Ext = RaceResults ? RaceResultsExt : PracticeSessionsExt;
     for (uint16_t Number = 1; Number <= LastFileCodeNumber; ++Number) {

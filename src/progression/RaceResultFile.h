@@ -22,8 +22,14 @@ inline constexpr char16_t SAVE_RESAVE_ADJUST = u'R';  // the given race, to Adju
 // Extensions of an interim copy and of a set-aside result file; neither holds a number.
 inline const QString InterimResultExt = QStringLiteral(".int");
 inline const QString SetAsideResultExt = QStringLiteral(".BRS");
-// The sub-folder of the meeting folder that holds the practice sessions.
+// The sub-folder of the meeting folder that holds the practice sessions when the settings name
+// none.
 inline const QString PracticeSessionsFolder = QStringLiteral("Practice Sessions");
+// The meeting's practice sessions folder: the last part of the Practice folder setting inside the
+// meeting folder.
+QString MeetingPracticeFolder();
+// FileName with its extension replaced by Extension (a name without one gets it added).
+QString ChangeExtension(const QString& FileName, const QString& Extension);
 
 // Writes a race result file and gives its name in FileName. Every source but 'R' writes the race
 // screen's race (CurrentRunRace) for the next race of the running order, whatever Race is; 'R'

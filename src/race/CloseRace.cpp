@@ -35,6 +35,7 @@
 #include "race/LiveOutputs.h"
 #include "race/MasterSlave.h"
 #include "race/PracticeGrids.h"
+#include "race/PracticeSessions.h"
 #include "race/RacePage.h"
 #include "race/RaceStartCalls.h"
 #include "race/RaceStart.h"
@@ -122,9 +123,9 @@ void FinishPractice(const TPreferences& P, int Reason)
     WriteCrashState();
     if (Reason != CLOSE_CANCELLED) {
         if (Open && RaceRun.PracticeResultsSaved)
-            SavePracticeSession(RaceSessionKind, false);
+            SavePracticeSession(true, false);
         else if (!Open)
-            SavePracticeSession(RaceSessionKind, true);
+            SavePracticeSession(true, true);
     }
     AddStatusBarMessage(QStringLiteral("Practice closed."), QString());
     if (Open && P.TransponderQuickStartPractice && IsDecoderInputMethod(P.RaceInputMethod) && CheckMeetingOver(0) == 0
@@ -482,9 +483,12 @@ void FinishRaceScreenClose(TRunRaceForm* Form)
         if (!WriteNoRacePage(P, Reason))
             LogText(FormCloseName, QStringLiteral("error writing no race output file"));
     EnableRaceStartControls(true);
-    if (Practice)
+    if (Practice) {
+        // Every practice start turned the open-practice controls off.
+        EnablePracticeStartControls(true);
         FinishPractice(P, Reason);
-    else
+    } else {
         FinishRace(P, Reason);
+    }
     LogText(FormCloseName, QStringLiteral("exit"));
 }

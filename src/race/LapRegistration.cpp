@@ -19,6 +19,7 @@
 #include "progression/RaceDisplay.h"
 #include "race/LiveOutputs.h"
 #include "race/PracticeGrids.h"
+#include "race/PracticeSessions.h"
 #include "race/RaceGridRefresh.h"
 #include "race/RaceStart.h"
 #include "race/RaceStartCalls.h"
@@ -358,10 +359,11 @@ void RunRaceProcessKey(int Car, int Hits, int32_t Sequence, int32_t Strength, QC
     }
 
     if (Registered && Practice) {
+        // A failed save is reported there; the passing is still registered.
         if (RaceSessionKind == QChar(SESSION_OPEN_PRACTICE) && RaceRun.PracticeResultsSaved)
-            SavePracticeSession(RaceSessionKind, false);
+            SavePracticeSession(false, false);
         else if (RaceSessionKind == QChar(SESSION_CONTROLLED_PRACTICE))
-            SavePracticeSession(RaceSessionKind, true);
+            SavePracticeSession(false, true);
     }
 
     TResizeRunRaceHistory Line;

@@ -1,6 +1,5 @@
 #include "race/PracticeGrids.h"
 
-#include "kit/tvBoundaryRecorder.h"
 #include "kit/tvLog.h"
 #include "kit/tvStringGrid.h"
 #include "model/DatabaseTables.h"
@@ -217,9 +216,4 @@ void RegisterPracticeLap(int Car, int32_t LapTime)
     const TPreferences& P = *RacePreferences;
     if (LocalNetworkPageWanted(P, true))
         WritePracticeLapPage(Car, RunRaceForm->PracticeClassHeading(Index));
-}
-
-void SavePracticeSession(QChar Kind, bool Controlled)
-{
-    RecordBoundaryCall(QStringLiteral("SavePracticeSession"), Kind, Controlled);
 }

@@ -40,8 +40,4 @@ QString PracticeClassOfCar(int Car);
 // What a shown practice passing updates beside the race grid.
 void RegisterPracticeLap(int Car, int32_t LapTime);
 
-// Saves the practice session on the race screen; Controlled for a class's practice.
-// LEAST FORM: filled by the practice sessions (src/race)
-void SavePracticeSession(QChar Kind, bool Controlled);
-
 inline const QString NoMatchingPracticeClass = QStringLiteral("No matching class");

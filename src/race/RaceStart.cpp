@@ -8,6 +8,7 @@
 #include "decoder/TransponderTest.h"
 #include "kit/tvBoundaryRecorder.h"
 #include "kit/tvClock.h"
+#include "kit/tvCommaText.h"
 #include "kit/tvDateTime.h"
 #include "kit/tvDialogs.h"
 #include "kit/tvLog.h"
@@ -43,8 +44,10 @@
 #include "race/RaceStartCalls.h"
 #include "race/RaceState.h"
 #include "race/RunRaceForm.h"
+#include "setup/ApplySetup.h"
 #include "setup/RunningOrder.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QThread>
 
@@ -305,6 +308,14 @@ void CheckStartRace(bool Resume, uint16_t SuperPoleCar)
 }
 
 TSeam<TRaceStartControlsRoutine> RaceStartControls;
+TSeam<TRaceStartControlsRoutine> PracticeStartControls;
+
+void EnablePracticeStartControls(bool Enabled)
+{
+    const TRaceStartControlsRoutine Routine = PracticeStartControls.Get();
+    if (Routine)
+        Routine(Enabled);
+}
 
 void EnableRaceStartControls(bool Enabled)
 {
@@ -381,7 +392,10 @@ void RunRaceStart(QChar Kind, uint16_t SuperPoleCar)
 
     // The session and what is left of the last one.
     RaceSessionKind = Kind;
+    // Whether an open practice saves its laps was settled by the practice start.
+    const bool PracticeResultsSaved = RaceRun.PracticeResultsSaved;
     RaceRun = TRaceRunValues();
+    RaceRun.PracticeResultsSaved = PracticeResultsSaved;
     RaceRun.PracticeByClassDisplay =
         OpenPractice || (Kind == QChar(SESSION_CONTROLLED_PRACTICE) && !P.UseRaceScreenForControlledPractice);
     Race.Clear();
@@ -776,6 +790,45 @@ void ChangeMinimumLap()
 
 void StartPracticeSession(bool OpenPractice)
 {
-    if (!RecordBoundaryCall(QStringLiteral("StartPracticeSession"), OpenPractice))
-        LogText(QStringLiteral("StartPracticeSession"), OpenPractice ? QStringLiteral("open") : QStringLiteral("next race"));
+    const QString Name = QStringLiteral("StartPracticeSession");
+    LogText(Name, OpenPractice ? QStringLiteral("open") : QStringLiteral("next race"));
+    if (RaceRunningState == RUNNING_RACE) {
+        PopupError(PracticeRefusedRaceRunning);
+        return;
+    }
+    if (TransponderTestState == QuickTestOpen || TransponderTestState == FullTestOpen) {
+        PopupError(PracticeRefusedTestOpen);
+        return;
+    }
+    if (RaceRunningState == RUNNING_OPEN_PRACTICE && RunRaceForm) {
+        if (RunRaceForm->isVisible())
+            RunRaceForm->BringToFront();
+        return;
+    }
+    RaceRun.PracticeResultsSaved = true;
+    const TPreferences& P = *LivePreferences;
+    const bool NoMeeting = !MeetingDataLoaded || TrimText(RaceData->Name.GetValue(1)).isEmpty();
+    if (OpenPractice && NoMeeting && !P.OptionsGoKartRental) {
+        const int Answer = PopupAskButtons(QStringLiteral("Start Open Practice"),
+                                           QStringLiteral("Start Open Practice with no meeting setup (no lap results will be saved)?"),
+                                           QStringLiteral("Start with no lap results saved,Do not start"));
+        if (Answer != -1)
+            return;
+        RaceRun.PracticeResultsSaved = false;
+    }
+    if (!OpenPractice && !CheckCommandRequirement(QLatin1Char('E')))
+        return;
+    const bool Controlled = !OpenPractice && IsControlledPractice(OverallRaceNumber);
+    CurrentRaceTime =
+        Controlled ? RaceData->DefaultHeatTime.GetValue(OverallRaces->RacePointer.GetValue(OverallRaceNumber)) * 60000 : 0;
+    SoundSetPurgeQueueSize(P.PurgeSpeechQueueSize);
+    RunRaceInitLoad();
+    for (QWidget* Window : QApplication::topLevelWidgets())
+        if (Window->objectName() == QStringLiteral("TransponderQuickForm")) {
+            AddStatusBarMessage(QStringLiteral("Updating quick transponder test..."), QString());
+            FillTransponderTestGrid();
+            AddStatusBarMessage(QStringLiteral("Updated quick transponder test"), QString());
+        }
+    EnablePracticeStartControls(false);
+    RunRaceStart(QChar(Controlled ? SESSION_CONTROLLED_PRACTICE : SESSION_OPEN_PRACTICE), 0);
 }

@@ -23,6 +23,10 @@ using TRaceStartControlsRoutine = std::function<void(bool Enabled)>;
 extern TSeam<TRaceStartControlsRoutine> RaceStartControls;
 inline void SetRaceStartControlsRoutine(TRaceStartControlsRoutine Routine) { RaceStartControls.Set(std::move(Routine)); }
 void EnableRaceStartControls(bool Enabled);
+// The main window's open-practice button and menu entry: off while a practice runs.
+extern TSeam<TRaceStartControlsRoutine> PracticeStartControls;
+inline void SetPracticeStartControlsRoutine(TRaceStartControlsRoutine Routine) { PracticeStartControls.Set(std::move(Routine)); }
+void EnablePracticeStartControls(bool Enabled);
 
 // Checks that the next race can start and starts it. Resume for a race resumed after a crash
 // restart (it keeps the start time read back from the crash state file); SuperPoleCar is the car
@@ -52,6 +56,13 @@ void RunRaceNextCar(uint8_t Position);
 // only beeps.
 void ChangeMinimumLap();
 
-// Starts an open practice session (true) or the practice of the next race.
-// LEAST FORM: filled by the race screen (src/race)
+// Starts an open practice session (true) or the practice of the next race: refused while a race
+// runs or a transponder test window is open; an open practice already running is brought to the
+// front. An open practice without a meeting runs only when the operator accepts that nothing is
+// saved.
 void StartPracticeSession(bool OpenPractice);
+
+// The refusals of StartPracticeSession.
+inline const QString PracticeRefusedRaceRunning = QStringLiteral("Unable to start Practice\r\nA race is running");
+inline const QString PracticeRefusedTestOpen =
+    QStringLiteral("Unable to start a practice session.\r\nA transponder Test screen is open");

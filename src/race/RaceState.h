@@ -136,6 +136,10 @@ struct TRaceRunValues {
     QString PracticeSessionStamp;
     // An open practice started with its lap results saved.
     bool PracticeResultsSaved = false;
+    // Saves of the practice file asked for since the last write, and whether a failed write was
+    // already shown this session.
+    uint16_t PracticeSaveCounter = 0;
+    bool PracticeSaveFailureShown = false;
     int32_t LastCarRegistered = 0;
     // From the race start stamp to the first counted passing of a rolling start.
     int32_t RollingStartOffset = 0;

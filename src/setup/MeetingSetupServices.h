@@ -115,11 +115,11 @@ public:
     virtual void DeleteEmptyMatchedRaces(const TResizeMatchDriverInfo& Match);
     // Asks for one value; true when OK ended it.
     virtual bool RequestData(const QString& Prompt, const QString& Caption, QChar Kind, const TtvBinding& Value);
-    // LEAST FORM: filled by race running (src/race)
-    // The practice-session chooser: the chosen files (none when nothing was chosen) and Choice.
+    // The practice-session chooser: the chosen files (none when nothing was chosen) and Choice
+    // (1 when the re-scan box was ticked).
     virtual QStringList WhatPracticeSession(const QString& Options, uint8_t& Choice);
-    // LEAST FORM: filled by race running (src/race)
-    // Reads practice session file Path into Race (added to what it holds with Add).
+    // Reads practice session file Path into Race (added to what it holds with Add; Choice 1
+    // re-scans the entries); false when it could not be opened.
     virtual bool LoadPracticeSession(TResizeRunRace& Race, const QString& Path, bool Add, uint8_t Choice);
     // The race chooser: the chosen race rows, ended by 0 (0 first: cancelled). Races is the
     // "Number of races to use:" choice of the "N" option, in and out.

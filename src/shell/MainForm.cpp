@@ -45,6 +45,7 @@
 #include "race/LiveOutputs.h"
 #include "race/MasterSlave.h"
 #include "race/MeetingEstimate.h"
+#include "race/PracticeSessions.h"
 #include "race/RaceStart.h"
 #include "race/RideScoreboard.h"
 #include "race/RunRaceForm.h"
@@ -456,6 +457,13 @@ void TMainForm::BuildMenus()
                     PrintFrequencyList(TFrequencyListSource::Entries, LivePreferences->FreqConvScreen);
             });
     AddItem(Print, QStringLiteral("PrintListofFrequencyConversions"), QStringLiteral("List of Frequency Conversions"));
+    connect(AddItem(Print, QStringLiteral("PrintPracticeSessionMenu"), QStringLiteral("Practice Session")),
+            &QAction::triggered, this, [] {
+                if (LivePreferences->OptionsGoKartRental
+                    || (CheckCommandRequirement(QLatin1Char('E')) && CheckCommandRequirement(QLatin1Char('N'))
+                        && CheckCommandRequirement(QLatin1Char('M'))))
+                    PrintPracticeSession(QChar(PRACTICE_PRINT_CHOOSE), 0);
+            });
     AddItem(Print, QStringLiteral("FileCreateWebFiles"), QStringLiteral("Create Web Files"));
     AddItem(Print, QStringLiteral("MenuUploadWebFiles"), QStringLiteral("Upload Web Files"));
 
@@ -553,13 +561,17 @@ void TMainForm::BuildToolBar()
     }
     connect(Item(QStringLiteral("StartRaceButton")), &QAction::triggered, this, [] { CheckStartRace(false, 0); });
     // A running race turns the start controls off; the screen sits below this window.
-    SetRaceStartControlsRoutine([Form = QPointer<TMainForm>(this)](bool Enabled) {
-        if (!Form)
-            return;
-        for (const QString& Name : {QStringLiteral("StartRaceButton"), QStringLiteral("MeetingStartRace")})
-            if (QAction* Action = Form->Item(Name))
-                Action->setEnabled(Enabled);
-    });
+    const auto EnableItems = [Form = QPointer<TMainForm>(this)](const QStringList& Names) {
+        return [Form, Names](bool Enabled) {
+            if (!Form)
+                return;
+            for (const QString& Name : Names)
+                if (QAction* Action = Form->Item(Name))
+                    Action->setEnabled(Enabled);
+        };
+    };
+    SetRaceStartControlsRoutine(EnableItems({QStringLiteral("StartRaceButton"), QStringLiteral("MeetingStartRace")}));
+    SetPracticeStartControlsRoutine(EnableItems({QStringLiteral("PracticeButton"), QStringLiteral("MeetingPractice")}));
     connect(Item(QStringLiteral("JumpToRaceButton")), &QAction::triggered, this, &TMainForm::RaceJumpClick);
     connect(Item(QStringLiteral("ExitButton")), &QAction::triggered, this, [this] { close(); });
     // The database window without waiting on it, so that a start-up option clicking the button

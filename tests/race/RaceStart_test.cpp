@@ -161,7 +161,8 @@ TEST_F(RaceStartTest, EachStartSituationRefusesOrStartsAsItMust)
          },
          false, 0, PracticeCloseQuestion, COUNTDOWN_STOPPED, true, {"UpdateCurrentResults", "ClearNextRaceDetails", "SetupMultipleMonitorRaceScreens"}},
         {"controlled practice next", [](auto&) { RaceData->ControlPractice.SetValue(1, true); }, false, 0, "",
-         COUNTDOWN_STOPPED, false, {"StartPracticeSession"}},
+         COUNTDOWN_STOPPED, true,
+         {"UpdateCurrentResults", "ClearNextRaceDetails", "SetupMultipleMonitorRaceScreens", "UpdateTransponderEmulation"}},
         {"setup screen open", [](auto& T) { T.Windows.SetupMeetingsOpen = true; }, false, 0, "", COUNTDOWN_STOPPED, true,
          {"SetupRaceDataIfRaceRunning", "UpdateCurrentResults", "ClearNextRaceDetails", "SetupMultipleMonitorRaceScreens"}},
     };

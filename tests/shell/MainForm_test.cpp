@@ -21,6 +21,7 @@
 #include "progression/ReminderMessages.h"
 #include "race/Countdown.h"
 #include "race/RaceState.h"
+#include "race/RaceStart.h"
 #include "race/RunRaceForm.h"
 #include "setup/FrequencyListForm.h"
 #include "model/InstallationFolders.h"
@@ -734,7 +735,6 @@ TEST_F(MainFormTest, EachMessageNumberReachesItsHandler)
     const TCase Cases[] = {
         {WM_START_RACE, 0, 0, "SetupMultipleMonitorRaceScreens", {},
          {"UpdateCurrentResults", "ClearNextRaceDetails"}},
-        {WM_START_OPEN_PRACTICE, 0, 0, "StartPracticeSession", {"True"}},
         {WM_DISPLAY_RACE_RESULTS, 0, 0, "DisplayResultsProc", {"", "0", ""}},
         {WM_LOAD_SLAVE_FILE, 0, 0, "MasterSlaveLoadSlaveFile", {}},
         {WM_RECEIVING_FILE, 0, 0, "MasterSlaveDisplayReceivingFile", {}},
@@ -752,6 +752,12 @@ TEST_F(MainFormTest, EachMessageNumberReachesItsHandler)
         ASSERT_FALSE(Recorded.Calls().isEmpty());
         EXPECT_EQ(Recorded.Calls().last().Arguments, Case.Arguments);
     }
+    // The open practice the message asks for is refused while the race runs.
+    ASSERT_EQ(RaceRunningState, RUNNING_RACE);
+    TScriptedDialogs Dialogs;
+    ASSERT_TRUE(PostToMainWindow(WM_START_OPEN_PRACTICE, 0, 0));
+    QCoreApplication::sendPostedEvents(MainForm.data());
+    EXPECT_EQ(Dialogs.Texts(), QStringList{PracticeRefusedRaceRunning});
 }
 
 // The master's messages stop the running race for a restart, or finish it.

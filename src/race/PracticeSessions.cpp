@@ -1,0 +1,588 @@
+#include "race/PracticeSessions.h"
+
+#include "decoder/PassingBuffer.h"
+#include "decoder/TransponderMatching.h"
+#include "kit/tvCommaText.h"
+#include "kit/tvCommon.h"
+#include "kit/tvDialogs.h"
+#include "kit/tvExceptions.h"
+#include "kit/tvLog.h"
+#include "kit/tvSafeWrite.h"
+#include "kit/tvTextFile.h"
+#include "kit/tvUtilities.h"
+#include "kit/tvVersion.h"
+#include "model/BackupDataArea.h"
+#include "model/GlobalData.h"
+#include "model/InstallationFolders.h"
+#include "model/MeetingStateHelpers.h"
+#include "model/Preferences.h"
+#include "model/RaceClassTable.h"
+#include "model/RaceCodes.h"
+#include "model/RunRaceTables.h"
+#include "model/ShellServices.h"
+#include "output/PrintJob.h"
+#include "progression/DataFileDescriptions.h"
+#include "progression/RaceResultFile.h"
+#include "race/PracticeSessionForm.h"
+#include "race/RaceState.h"
+#include "race/RunRaceForm.h"
+#include "setup/ArrangeDrivers.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLocale>
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+#include <optional>
+#include <vector>
+
+namespace {
+
+const QString UnitName = QStringLiteral("PracticeSessions");
+// The end of a run of times as the file holds it, in milliseconds.
+constexpr int64_t FileEndMarker = -1000;
+// The end of the running session's times in the print copy.
+constexpr int32_t CopyEndMarker = -1000;
+// The print columns: a gap after the widest value of a column, the two time columns' width, the
+// distance between laps and the last column a lap may start at before the row wraps.
+constexpr int ColumnGap = 2;
+constexpr int TimeColumnWidth = 12;
+constexpr int LapColumnWidth = 10;
+constexpr int LastLapColumn = 120;
+constexpr QChar FontHeading = u'H';
+constexpr QChar FontDetail = u'D';
+constexpr QChar FontBold = u'B';
+
+const TPreferences& Settings() { return RacePreferences ? *RacePreferences : *LivePreferences; }
+
+TResizeRunRaceDriver& CarsOf(TResizeRunRace& Race)
+{
+    if (Race.Drivers.empty())
+        Race.Drivers.push_back(std::make_unique<TResizeRunRaceDriver>());
+    return *Race.Drivers[0];
+}
+
+QString OpenPracticeFileName()
+{
+    return PracticeSessionsMain + QLatin1Char(' ') + RaceRun.PracticeSessionStamp + PracticeSessionsExt;
+}
+
+// The file this save writes; empty when there is none.
+QString SaveFileName(bool Final, bool Controlled)
+{
+    if (Controlled) {
+        QString FileName;
+        if (!GetNextAvailableResultFile(false, FileName))
+            return QString();
+        return Final ? FileName : ChangeExtension(FileName, InterimResultExt);
+    }
+    return JoinPath(PracticeSessionsFolderInUse(), OpenPracticeFileName());
+}
+
+// The heading of the running session's file: its class and round, or the open practice's stamp.
+QStringList SaveHeading(bool Controlled)
+{
+    if (!Controlled)
+        return {RaceRun.PracticeSessionStamp};
+    const int Row = OverallRaces->RacePointer.GetValue(OverallRaceNumber);
+    return {RaceData->Name.GetValue(Row), QString::number(CurrentRunRace->RndNo)};
+}
+
+// The first car of Cars (1 to its last named car) that the car read stands for: the same
+// transponder, and for a keyed-in car (number 0) also the same name.
+int MergedCar(const TResizeRunRaceDriver& Cars, int32_t Transponder, const QString& Name)
+{
+    const int Last = Cars.Name.GetLength();
+    for (int Car = 1; Car <= Last; ++Car) {
+        if (Cars.AMBrc.GetValue(Car) != Transponder)
+            continue;
+        if (Transponder != 0 || TrimUpper(Cars.Name.GetValue(Car)) == TrimUpper(Name))
+            return Car;
+    }
+    return Last + 1;
+}
+
+// Where a merged run starts: one past the last end marker of the row, so that the runs read
+// before stay whole and a lap never spans two runs.
+int MergeStartColumn(const TResizeLongintX2& Times, int Car)
+{
+    int LastMarker = -1;
+    int Column = 0;
+    for (; Times.GetValue(Car, Column) != 0; ++Column)
+        if (Times.GetValue(Car, Column) < 0)
+            LastMarker = Column;
+    return LastMarker >= 0 ? LastMarker + 1 : Column;
+}
+
+// The non-consecutive best of the run that ends at column Last: the N shortest of its laps
+// (the lap into column 1 is no candidate, and no lap crosses an end marker); none until the run
+// holds N laps.
+std::optional<int32_t> RunBestLaps(const TResizeLongintX2& Times, int Car, int Last, int N)
+{
+    std::vector<int32_t> Laps;
+    for (int q = Last; q >= 2; --q) {
+        const int32_t To = Times.GetValue(Car, q);
+        const int32_t From = Times.GetValue(Car, q - 1);
+        if (From < 0)
+            break;
+        if (To > 0 && From > 0)
+            Laps.push_back(To - From);
+    }
+    if (N <= 0 || int(Laps.size()) < N)
+        return std::nullopt;
+    std::partial_sort(Laps.begin(), Laps.begin() + N, Laps.end());
+    return std::accumulate(Laps.begin(), Laps.begin() + N, int32_t(0));
+}
+
+// One car's times line into row Car from column Start; the bests follow each passing. False
+// when an item is not a number (the times before it stay).
+bool ReadTimes(const QStringList& Items, TResizeRunRaceDriver& Cars, int Car, int Start, int N)
+{
+    TResizeLongintX2& Times = Cars.RaceTimes;
+    int c = Start;
+    bool Read = true;
+    for (const QString& Item : Items) {
+        double Seconds = 0;
+        try {
+            Seconds = ParseDecimal(Item);
+        } catch (const EConvertError&) {
+            Read = false;
+            break;
+        }
+        if (!(Seconds > 0))
+            break;
+        Times.SetValue(Car, c, int32_t(std::llround(Seconds * 1000)));
+        const int32_t Time = Times.GetValue(Car, c);
+        if (c >= N && N > 0) {
+            bool AllTimes = true;
+            for (int q = c - N; q <= c; ++q)
+                AllTimes = AllTimes && Times.GetValue(Car, q) > 0;
+            const int32_t Run = Time - Times.GetValue(Car, c - N);
+            if (AllTimes && Run < Cars.BestLapsConsecutive.GetValue(Car)) {
+                Cars.BestLapsConsecutive.SetValue(Car, Run);
+                Cars.BestLapNo.SetValue(Car, c);
+            }
+            const std::optional<int32_t> Best = RunBestLaps(Times, Car, c, N);
+            if (Best && *Best < Cars.BestLapsNonConsecutive.GetValue(Car))
+                Cars.BestLapsNonConsecutive.SetValue(Car, *Best);
+        }
+        if (c > 1 && Times.GetValue(Car, c - 1) > 0 && Time - Times.GetValue(Car, c - 1) < Cars.BestLap.GetValue(Car)) {
+            Cars.BestLap.SetValue(Car, Time - Times.GetValue(Car, c - 1));
+            Cars.BestLapNo.SetValue(Car, c);
+        }
+        ++c;
+    }
+    Times.SetValue(Car, c, -1);
+    return Read;
+}
+
+// The class and name of the entry that holds Transponder; false when none does.
+bool FindEntryOfTransponder(int32_t Transponder, int32_t CarId, QString& Name, QString& Class)
+{
+    TCriticalDataType Record;
+    Record.Data = Transponder;
+    Record.CarId = CarId;
+    TTransponderMatch Match;
+    FindMatchAMBrc(Record, QChar(TRANSPONDER_FIND_ENTRIES), 0, false, Match);
+    if (Match.Kind != QChar(MATCH_ENTRY))
+        return false;
+    Name = RaceEntries->Name.GetValue(Match.Race, Match.Driver);
+    Class = RaceData->Name.GetValue(Match.Race);
+    return true;
+}
+
+// The seconds of a best time in the printout, "None" without one.
+QString PrintedBest(int32_t Milliseconds)
+{
+    const QString Text = Milliseconds == NO_LAP_TIME ? QStringLiteral("None")
+                                                     : QLocale().toString(Milliseconds / 1000.0, 'f', 3);
+    return Text.rightJustified(TimeColumnWidth);
+}
+
+QString PrintedLap(int32_t Milliseconds) { return QLocale().toString(Milliseconds / 1000.0, 'f', 3); }
+
+// The running open practice as the printout takes it; false when the screen has no cars.
+bool CopyCurrentSession(TResizeRunRace& Print)
+{
+    if (!CurrentRunRace || !RunRaceForm || CurrentRunRace->Drivers.empty())
+        return false;
+    const TResizeRunRaceDriver& From = *CurrentRunRace->Drivers[0];
+    const int Last = From.Name.GetLength();
+    if (Last == 0)
+        return false;
+    TResizeRunRaceDriver& To = CarsOf(Print);
+    for (int Car = 1; Car <= Last; ++Car) {
+        To.Name.SetValue(Car, From.Name.GetValue(Car));
+        To.AMBrc.SetValue(Car, From.AMBrc.GetValue(Car));
+        To.AMBrcCarId.SetValue(Car, From.AMBrcCarId.GetValue(Car));
+        To.Club.SetValue(Car, From.PracticeClass.GetValue(Car));
+        const int Laps = From.LapsDone.GetValue(Car);
+        To.LapsDone.SetValue(Car, Laps);
+        for (int Column = 0; Column <= Laps; ++Column)
+            To.RaceTimes.SetValue(Car, Column, From.RaceTimes.GetValue(Car, Column));
+        To.RaceTimes.SetValue(Car, Laps + 1, CopyEndMarker);
+        To.FinalTime.SetValue(Car, From.FinalTime.GetValue(Car));
+        To.ManualTimes.SetValue(Car, 0.0);
+        To.BestLap.SetValue(Car, From.BestLap.GetValue(Car));
+        To.BestLapNo.SetValue(Car, From.BestLapNo.GetValue(Car));
+        To.BestLapsConsecutive.SetValue(Car, From.BestLapsConsecutive.GetValue(Car));
+        To.BestLapsNonConsecutive.SetValue(Car, From.BestLapsNonConsecutive.GetValue(Car));
+    }
+    return true;
+}
+
+// Which of the print race's cars are printed, in print order.
+std::vector<int> PrintedCars(const TResizeRunRaceDriver& Cars, bool AllLaps, const QString& ClassName, int32_t TxNumber)
+{
+    std::vector<int> Order(size_t(Cars.Name.GetLength()));
+    std::iota(Order.begin(), Order.end(), 1);
+    if (!AllLaps)
+        std::stable_sort(Order.begin(), Order.end(), [&Cars](int a, int b) {
+            return Cars.BestLapsConsecutive.GetValue(a) < Cars.BestLapsConsecutive.GetValue(b);
+        });
+    const QString Class = TrimUpper(ClassName);
+    std::vector<int> Printed;
+    for (int Car : Order) {
+        if (TxNumber != 0 && Cars.AMBrc.GetValue(Car) != TxNumber)
+            continue;
+        if (TxNumber == 0 && !Class.isEmpty() && TrimUpper(Cars.Club.GetValue(Car)) != Class)
+            continue;
+        Printed.push_back(Car);
+    }
+    return Printed;
+}
+
+// The printout of the print race: headings and a row per printed car.
+void PrintCars(TPrintJob& Job, const TResizeRunRace& Race, bool AllLaps, const QString& ClassName, int32_t TxNumber)
+{
+    const TResizeRunRaceDriver& Cars = *Race.Drivers[0];
+    const QChar Method = Settings().RaceInputMethod;
+    const int N = int(Settings().PracticeSortLapsNo);
+    const std::vector<int> Printed = PrintedCars(Cars, AllLaps, ClassName, TxNumber);
+
+    QStringList Headings = {QStringLiteral("Driver's Name"), QStringLiteral("MyLaps Number"), QStringLiteral("Class"),
+                            QStringLiteral("Best Lap"), QStringLiteral("Best Lap(s): (%1)").arg(N)};
+    QList<QStringList> Rows;
+    for (int Car : Printed)
+        Rows.append({Cars.Name.GetValue(Car),
+                     TransponderNumberText(Method, Cars.AMBrc.GetValue(Car), Cars.AMBrcCarId.GetValue(Car)),
+                     Cars.Club.GetValue(Car), PrintedBest(Cars.BestLap.GetValue(Car)),
+                     PrintedBest(Cars.BestLapsConsecutive.GetValue(Car))});
+    // Each column starts after the widest value printed in the one before it.
+    QList<int> Columns = {0};
+    for (int Column = 0; Column + 1 < Headings.size(); ++Column) {
+        QStringList Values = {Headings[Column]};
+        for (const QStringList& Row : Rows)
+            Values.append(Row[Column]);
+        Columns.append(Columns.last() + GetMaximumPrintedSize(Values, FontDetail) + ColumnGap);
+    }
+    QStringList Values = {Headings.last()};
+    for (const QStringList& Row : Rows)
+        Values.append(Row.last());
+    const int FirstLapColumn = Columns.last() + GetMaximumPrintedSize(Values, FontDetail) + ColumnGap;
+    if (AllLaps)
+        Headings.append(QStringLiteral("All Driver Laps"));
+
+    for (int i = 0; i < Headings.size(); ++i)
+        Job.Print(i < Columns.size() ? Columns[i] : FirstLapColumn, Headings[i], FontBold, 0);
+    Job.Print(PrintLineEnd, QString(), FontDetail, 0);
+    for (int r = 0; r < Rows.size(); ++r) {
+        for (int i = 0; i < Rows[r].size(); ++i)
+            Job.Print(Columns[i], Rows[r][i], FontDetail, 0);
+        if (AllLaps) {
+            const int Car = Printed[size_t(r)];
+            int Column = FirstLapColumn;
+            for (int j = 1; Cars.RaceTimes.GetValue(Car, j) >= 1; ++j) {
+                if (Column > LastLapColumn && Column > FirstLapColumn) {
+                    Job.Print(PrintLineEnd, QString(), FontDetail, 0);
+                    Column = FirstLapColumn;
+                }
+                Job.Print(Column, PrintedLap(Cars.RaceTimes.GetValue(Car, j) - Cars.RaceTimes.GetValue(Car, j - 1)),
+                          FontDetail, 0);
+                Column += LapColumnWidth;
+            }
+        }
+        Job.Print(PrintLineEnd, QString(), FontDetail, 0);
+        Job.Print(PrintPageBreakHint, QString(), FontDetail, 0);
+    }
+}
+
+// The numbered session file of the meeting with Number.
+QString NumberedPracticeFile(uint16_t Number)
+{
+    return PracticeSessionsMain + NumberToFileCode(Number) + PracticeSessionsExt;
+}
+
+QStringList SessionFileNames(const QString& Folder)
+{
+    return QDir(Folder).entryList({PracticeSessionsMain + QLatin1Char('*') + PracticeSessionsExt}, QDir::Files,
+                                  QDir::Name);
+}
+
+} // namespace
+
+QString PracticeSessionsFolderInUse()
+{
+    if (Settings().OptionsGoKartRental)
+        return JoinPath(VersionDataArea, GoKartRentalsFolder);
+    return MeetingPracticeFolder();
+}
+
+QString PracticeTimeText(int64_t Milliseconds)
+{
+    // Whole milliseconds in integers, so that no session is too long for its last digit.
+    const QString Sign = Milliseconds < 0 ? QStringLiteral("-") : QString();
+    const int64_t Magnitude = Milliseconds < 0 ? -Milliseconds : Milliseconds;
+    return Sign + QString::number(Magnitude / 1000) + QLatin1Char('.')
+        + QStringLiteral("%1").arg(Magnitude % 1000, 3, 10, QLatin1Char('0'));
+}
+
+void WritePracticeSessionFile(const QString& FileName, const TResizeRunRace& Race, const QStringList& Heading,
+                              QChar InputMethod)
+{
+    const QString Folder = QFileInfo(FileName).absolutePath();
+    if (!QDir().mkpath(Folder))
+        throw EInOutError(QStringLiteral("cannot make the folder ") + Folder);
+    const TResizeRunRaceDriver& Cars = *Race.Drivers.at(0);
+    SafeWriteTextFile(FileName, [&](TTextFile& File) {
+        File.WriteLine(CommaTextJoin({ExeVersion + QLatin1Char('.') + ExeRelease}));
+        File.WriteLine(CommaTextJoin(Heading));
+        const int Last = Cars.Name.GetLength();
+        for (int Car = 1; Car <= Last; ++Car) {
+            File.WriteLine(CommaTextJoin(
+                {Cars.Name.GetValue(Car),
+                 TransponderNumberText(InputMethod, Cars.AMBrc.GetValue(Car), Cars.AMBrcCarId.GetValue(Car)),
+                 Cars.PracticeClass.GetValue(Car)}));
+            QStringList Times;
+            for (int Column = 0; Cars.RaceTimes.GetValue(Car, Column) > 0; ++Column)
+                Times.append(PracticeTimeText(Cars.RaceTimes.GetValue(Car, Column)));
+            Times.append(PracticeTimeText(FileEndMarker));
+            File.WriteLine(CommaTextJoin(Times));
+        }
+    });
+}
+
+bool SavePracticeSession(bool Final, bool Controlled)
+{
+    const TPreferences& P = Settings();
+    ++RaceRun.PracticeSaveCounter;
+    if (!Final && RaceRun.PracticeSaveCounter < P.SavePracticeSessionsEvery)
+        return true;
+    RaceRun.PracticeSaveCounter = 0;
+    const QString FileName = SaveFileName(Final, Controlled);
+    try {
+        if (FileName.isEmpty() || !CurrentRunRace)
+            throw EInOutError(QStringLiteral("no file name"));
+        WritePracticeSessionFile(FileName, *CurrentRunRace, SaveHeading(Controlled), P.RaceInputMethod);
+    } catch (const EInOutError& Error) {
+        LogText(UnitName, Error.Message());
+        const QString Text = QStringLiteral("Unable to save practice session to: ") + FileName;
+        // Once a session: a disk that stays unwritable must not stop every later passing.
+        if (RaceRun.PracticeSaveFailureShown)
+            AddStatusBarMessage(Text, QString());
+        else
+            PopupError(Text);
+        RaceRun.PracticeSaveFailureShown = true;
+        return false;
+    }
+    LoggingCopyToLogFile(FileName);
+    CopyFileToBackupDataArea(QLatin1Char('R'), FileName);
+    return true;
+}
+
+bool LoadPracticeSession(TResizeRunRace& Race, const QString& FileName, bool Merge, bool Rescan)
+{
+    LogText(UnitName, QStringLiteral("LoadPracticeSession, ") + FileName);
+    if (!Merge) {
+        Race.Clear();
+        Race.Name.clear();
+        Race.RndNo = 0;
+    }
+    TResizeRunRaceDriver& Cars = CarsOf(Race);
+    TTextFile File;
+    try {
+        File.OpenRead(FileName);
+    } catch (const EInOutError&) {
+        PopupError(QStringLiteral("Error opening practice session: \r\n") + FileName);
+        return false;
+    }
+    const int N = int(Settings().PracticeSortLapsNo);
+    QString Report;
+    bool BadTimesShown = false;
+    try {
+        File.ReadLine();
+        const QStringList Heading = CommaTextSplit(File.ReadLine());
+        Race.Name = Heading.value(0);
+        if (Heading.size() > 1)
+            Race.RndNo = uint8_t(Heading[1].toInt());
+        for (int d = 1; !File.Eof(); ++d) {
+            const QStringList Identity = CommaTextSplit(File.ReadLine());
+            const QString Name = Identity.value(0);
+            const int32_t Transponder = CombinedNumberToTranNo(Identity.value(1));
+            const int32_t CarId = CombinedNumberToCarId(Identity.value(1));
+            const int Car = Merge ? MergedCar(Cars, Transponder, Name) : d;
+            // A row that holds only an end marker has no run to keep.
+            const bool HadTimes = Cars.RaceTimes.GetValue(Car, 0) > 0;
+            Cars.Name.SetValue(Car, Name);
+            Cars.AMBrc.SetValue(Car, Transponder);
+            Cars.AMBrcCarId.SetValue(Car, CarId);
+            if (Cars.Club.GetValue(Car).isEmpty())
+                Cars.Club.SetValue(Car, Identity.value(2));
+            if (Cars.Name.GetValue(Car).isEmpty() || (Rescan && Cars.Club.GetValue(Car).isEmpty())) {
+                QString EntryName, EntryClass;
+                if (FindEntryOfTransponder(Transponder, CarId, EntryName, EntryClass)) {
+                    Cars.Name.SetValue(Car, EntryName);
+                    Cars.Club.SetValue(Car, EntryClass);
+                    Report += QStringLiteral("\r\n") + EntryName + QStringLiteral(" in ") + EntryClass;
+                }
+            }
+            int Start = 0;
+            if (Merge && HadTimes) {
+                Start = MergeStartColumn(Cars.RaceTimes, Car);
+            } else if (!Merge) {
+                Cars.BestLap.SetValue(Car, NO_LAP_TIME);
+                Cars.BestLapsConsecutive.SetValue(Car, NO_LAP_TIME);
+                Cars.BestLapsNonConsecutive.SetValue(Car, NO_LAP_TIME);
+                Cars.BestLapNo.SetValue(Car, 0);
+            }
+            if (!ReadTimes(CommaTextSplit(File.ReadLine()), Cars, Car, Start, N) && !BadTimesShown) {
+                PopupError(QStringLiteral("Practice session times of ") + Name + QStringLiteral(" are damaged in: \r\n")
+                           + FileName);
+                BadTimesShown = true;
+            }
+        }
+    } catch (const EInOutError& Error) {
+        LogText(UnitName, Error.Message());
+        PopupError(QStringLiteral("Error opening practice session: \r\n") + FileName);
+        return false;
+    }
+    if (Rescan) {
+        if (Report.isEmpty())
+            ShowMeetingNotice(41, QString());
+        else
+            ShowMeetingNotice(19, Report);
+    }
+    return true;
+}
+
+bool PracticeSessionFilesExist() { return !SessionFileNames(PracticeSessionsFolderInUse()).isEmpty(); }
+
+QList<TPracticeSessionEntry> PracticeSessionEntries(const TPracticeChooserOptions& Options)
+{
+    QList<TPracticeSessionEntry> Entries;
+    const QStringList Files = SessionFileNames(PracticeSessionsFolderInUse());
+    if (Files.isEmpty())
+        return Entries;
+    const bool Current = Options.contains(QLatin1Char('U')) && RaceRunningState == RUNNING_OPEN_PRACTICE;
+    const QString Running = Current ? OpenPracticeFileName() : QString();
+    for (const QString& File : Files) {
+        if (Current && File.compare(Running, Qt::CaseInsensitive) == 0)
+            continue;
+        // A numbered file shows its code and the class and round it holds; any other its name.
+        if (File.size() > PracticeSessionsMain.size() + PracticeSessionsExt.size() + 2) {
+            Entries.append({File, File});
+        } else {
+            const uint16_t Number = FileCodeToNumber(File);
+            Entries.append({NumberToFileCode(Number) + QStringLiteral(": ")
+                                + GetDataFileDescription(QLatin1Char('P'), Number),
+                            File});
+        }
+    }
+    std::stable_sort(Entries.begin(), Entries.end(), [](const TPracticeSessionEntry& a, const TPracticeSessionEntry& b) {
+        return a.Text.compare(b.Text, Qt::CaseInsensitive) < 0;
+    });
+    if (Current)
+        Entries.prepend({CurrentPracticeSession, QString()});
+    return Entries;
+}
+
+QList<TPracticeDriverEntry> PracticeDriverEntries()
+{
+    QList<TPracticeDriverEntry> Entries = {{QStringLiteral("All Classes"), QString(), 0}};
+    QStringList Seen;
+    for (int Row = 1; Row <= RaceData->Name.GetLength(); ++Row) {
+        const QString Class = RaceData->Name.GetValue(Row);
+        if (TrimText(Class).isEmpty() || RaceData->ControlPractice.GetValue(Row) || Seen.contains(TrimUpper(Class)))
+            continue;
+        Seen.append(TrimUpper(Class));
+        Entries.append({Class, Class, 0});
+    }
+    for (int Row = 1; Row <= RaceData->Name.GetLength(); ++Row) {
+        const QString Class = RaceData->Name.GetValue(Row);
+        for (int Slot = 1; Slot <= RaceEntries->Name.GetLength(Row); ++Slot) {
+            const QString Name = RaceEntries->Name.GetValue(Row, Slot);
+            if (TrimText(Name).isEmpty())
+                continue;
+            const int32_t Transponder = RaceEntries->AMBrc.GetValue(Row, Slot);
+            Entries.append({Name + QLatin1Char(' ') + QString::number(Transponder) + QLatin1Char(' ') + Class, Class,
+                            Transponder});
+        }
+    }
+    return Entries;
+}
+
+void PrintPracticeSession(QChar Mode, uint16_t ClassRow)
+{
+    LogText(UnitName, QStringLiteral("PrintPracticeSession, ") + Mode);
+    const TPreferences& P = Settings();
+    TPracticeChoice Choice;
+    QString Title = QStringLiteral("Practice Session");
+    if (Mode == QChar(PRACTICE_PRINT_SAVED)) {
+        Choice.Files = {NumberedPracticeFile(PracticeSaveNumber)};
+        Choice.AllLaps = P.AutoPracticeAllLaps;
+        Title = RaceData->Name.GetValue(OverallRaces->RacePointer.GetValue(OverallRaceNumber));
+    } else if (Mode == QChar(PRACTICE_PRINT_CLASS)) {
+        Choice.Files = SessionFileNames(PracticeSessionsFolderInUse());
+        Choice.ClassName = RaceData->Name.GetValue(ClassRow);
+    } else {
+        Choice = WhatPracticeSession(QStringLiteral("MCBU"));
+        if (Choice.Files.isEmpty()) {
+            ShowMeetingNotice(40, QString());
+            return;
+        }
+    }
+    if (Choice.Files.isEmpty())
+        return;
+
+    TResizeRunRace Print;
+    if (Choice.Files.first() == CurrentPracticeSession && !CopyCurrentSession(Print))
+        return;
+    std::unique_ptr<TPrintJob> Job = PrintSystemCreate(Title, PrinterDestinationAll);
+    if (!Job)
+        return;
+    const QString Folder = PracticeSessionsFolderInUse();
+    for (int i = 0; i < Choice.Files.size(); ++i) {
+        if (Choice.Files[i] == CurrentPracticeSession) {
+            Job->Print(PrintAtCurrentPosition, QStringLiteral("Includes data from currently running session"), FontHeading, 0);
+        } else {
+            LoadPracticeSession(Print, JoinPath(Folder, Choice.Files[i]), i > 0, false);
+            Job->Print(PrintAtCurrentPosition,
+                       QStringLiteral("Includes data from session: ") + Print.Name + QStringLiteral(" Round ")
+                           + QString::number(Print.RndNo),
+                       FontHeading, 0);
+        }
+        Job->Print(PrintLineEnd, QString(), FontDetail, 0);
+    }
+    PrintCars(*Job, Print, Choice.AllLaps, Choice.ClassName, Choice.TxNumber);
+    Job->PrinterClose(true);
+}
+
+void AutoSortPracticeClasses()
+{
+    const TPreferences& P = *LivePreferences;
+    const int Row = OverallRaces->RacePointer.GetValue(OverallRaceNumber);
+    if (!P.AutoPracticeSort || !RaceData->ControlPractice.GetValue(Row) || !RaceData->RestrictControlPractice.GetValue(Row))
+        return;
+    QStringList Sorted;
+    for (int k = 1; k <= RaceData->Name.GetLength(); ++k) {
+        if (!RaceData->RacesInControlPractice.GetValue(Row, k) || RaceData->ControlPractice.GetValue(k))
+            continue;
+        const QString Class = TrimUpper(RaceData->Name.GetValue(k));
+        if (Class.isEmpty() || Sorted.contains(Class))
+            continue;
+        Sorted.append(Class);
+        ArrangeDrivers(uint16_t(k), QChar(ArrangeByControlledPractice), 1, 2, true);
+    }
+}
