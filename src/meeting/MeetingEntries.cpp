@@ -100,6 +100,7 @@ void InitEnt(bool ClearOnly)
     FtdRaceTimes->Clear();
     if (!ClearOnly) {
         MeetingEndProcessed = false;
+        MeetingOver = false;
         LoadFailed = false;
         MeetingDateText = FormatDateTimeCode(QLatin1Char('I'), NowDateTime());
         MeetingDescription.clear();

@@ -1,45 +1,319 @@
 #include "meeting/MeetingLoad.h"
 
 #include "kit/tvBoundaryRecorder.h"
-#include "kit/tvCustomDialogForm.h"
+#include "kit/tvClock.h"
+#include "kit/tvCommaText.h"
+#include "kit/tvDateTime.h"
 #include "kit/tvDialogs.h"
 #include "kit/tvLog.h"
+#include "kit/tvUtilities.h"
+#include "kit/tvWaitBox.h"
 #include "meeting/MeetingEntries.h"
 #include "model/EntriesFile.h"
+#include "model/EntriesTables.h"
 #include "model/GlobalData.h"
+#include "model/InstallationFolders.h"
+#include "model/MainScreenView.h"
+#include "model/MeetingStateHelpers.h"
+#include "model/Preferences.h"
+#include "model/RunRaceTables.h"
 #include "model/ShellServices.h"
+#include "model/WorkingTables.h"
+#include "output/WebPublishing.h"
+#include "progression/ClassGroups.h"
+#include "progression/FinishingPositions.h"
+#include "progression/MeetingProgress.h"
+#include "progression/NextRaceGrid.h"
+#include "progression/PreRaceChecks.h"
+#include "progression/RaceResultFile.h"
+#include "progression/RaceTexts.h"
+#include "progression/RecordLookups.h"
+#include "race/CurrentStandings.h"
+#include "race/LiveOutputs.h"
+#include "race/MeetingEstimate.h"
+#include "results/IndividualResults.h"
+#include "results/PersonalBests.h"
+#include "results/TrackRecords.h"
+#include "setup/MeetingSetupServices.h"
+#include "setup/RunningOrder.h"
 
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <memory>
+#include <optional>
+
+namespace {
+
+const QString ReloadLog = QStringLiteral("GetRD");
+// A file of the result pattern that is not a race result.
+const QString NotAResultFile = QStringLiteral("TARVEX.RES");
+// "Meeting reloaded: next race to be run set to: "
+constexpr int MessageMeetingReloaded = 78;
+
+int SecondsOfDay(const QTime& Time) { return Time.hour() * 3600 + Time.minute() * 60 + Time.second(); }
+
+// The meeting folder's race result files, in name order (case ignored in the pattern too).
+QStringList ResultFileNames()
+{
+    const QDir Folder(SaveDirectory);
+    QStringList Names;
+    for (const QString& Name : Folder.entryList({RaceResultsMain + QStringLiteral("??") + RaceResultsExt}, QDir::Files,
+                                                QDir::Name | QDir::IgnoreCase)) {
+        if (Name.compare(NotAResultFile, Qt::CaseInsensitive) == 0 || Name.endsWith(SetAsideResultExt, Qt::CaseInsensitive) ||
+            FileCodeToNumber(Name) == NoFileCode)
+            continue;
+        Names << Folder.filePath(Name);
+    }
+    return Names;
+}
+
+void UpdatePersonalBests(TResizeRunRace& Race, TMeetingReloadParts Parts)
+{
+    const bool Full = Parts & ReloadMeeting;
+    const TResizeString& Names = Race.Drivers[0]->Name;
+    for (int Car = 1; Car <= Names.GetLength(); ++Car) {
+        if (TrimText(Names.GetValue(Car)).isEmpty())
+            continue;
+        int Row = 0, Slot = 0;
+        FindDriverInClass(Race.Name, Names.GetValue(Car), Row, Slot);
+        if (Row == 0)
+            continue;
+        if (Full || (Parts & ReloadPersonalBestsOfDay))
+            UpdatePBD(Car, Slot, Row, Race);
+        if (Full || (Parts & ReloadPersonalBests))
+            UpdatePB(Car, Slot, Row, Race);
+    }
+}
+
+// The race's winner takes the fastest time of the day of its class and duration when he beat it.
+void UpdateFastestOfDay(TResizeRunRace& Race)
+{
+    const uint16_t Entry = GetFtdCls(&Race, 0, 0, true);
+    if (Entry == 0)
+        return;
+    const TResizeRunRaceDriver& Cars = *Race.Drivers[0];
+    for (int Car = 1; Car <= Cars.Name.GetLength(); ++Car) {
+        if (Cars.RacePosition.GetValue(Car) != 1)
+            continue;
+        const int32_t Laps = Cars.LapsDone.GetValue(Car);
+        const int32_t Time = Cars.FinalTime.GetValue(Car);
+        if (Laps > FtdLaps->GetValue(Entry) || (Laps == FtdLaps->GetValue(Entry) && Time < FtdTimes->GetValue(Entry))) {
+            FtdClassNames->SetValue(Entry, Race.Name);
+            FtdRaceTimes->SetValue(Entry, Race.Rtime);
+            FtdDriverNames->SetValue(Entry, Cars.Name.GetValue(Car));
+            FtdLaps->SetValue(Entry, Laps);
+            FtdTimes->SetValue(Entry, Time);
+        }
+        return;
+    }
+}
+
+// Points OverallRaceNumber at the race of the newest result file and tells the operator which
+// race comes next.
+void FindLastRaceRun(const QString& FileName, bool Quiet)
+{
+    std::unique_ptr<TResizeRunRace> Race;
+    LoadRaceResult(Race, FileName, false, false);
+    const QString ClassName = TrimUpper(Race->Name);
+    const QChar Group = Race->Group.toUpper();
+    int Row = 0;
+    for (int r = 1; Row == 0 && r <= RaceData->Name.GetLength(); ++r) {
+        const QChar RowGroup = RaceData->Group.GetValue(r).toUpper();
+        if (TrimUpper(RaceData->Name.GetValue(r)) == ClassName && (RowGroup == Group || RowGroup == QLatin1Char(' ')))
+            Row = r;
+    }
+    if (Row == 0) {
+        if (!Quiet) {
+            ShowMeetingNotice(NOTICE_ERROR,
+                              QStringLiteral("Meeting reloaded: error attempting to match the last run race to current entries: ") +
+                                  Race->Name + QLatin1Char(' ') + Race->Group +
+                                  QStringLiteral(" - click Ok to close this window and an option will be given to manually "
+                                                 "set the next race to be run"));
+            SelectJumpToRace();
+        }
+        return;
+    }
+    OverallRaceNumber = 0;
+    for (int n = 1; OverallRaceNumber == 0 && OverallRaces->RacePointer.GetValue(n) != 0; ++n)
+        if (OverallRaces->RacePointer.GetValue(n) == Row && OverallRaces->RoundNo.GetValue(n) == Race->RndNo)
+            OverallRaceNumber = uint16_t(n);
+    LogText(ReloadLog, QStringLiteral("Race row=%1 OverallRaceNumber=%2").arg(Row).arg(OverallRaceNumber));
+    if (Quiet || WasRestarted)
+        return;
+    const int Next = OverallRaceNumber + 1;
+    if (OverallRaceNumber == RunningOrderLength()) {
+        ShowMeetingNotice(MessageMeetingReloaded, QStringLiteral(" None: meeting concluded"));
+        return;
+    }
+    const int NextRow = OverallRaces->RacePointer.GetValue(Next);
+    ShowMeetingNotice(MessageMeetingReloaded,
+                      QLatin1Char(' ') + TrimText(RaceData->Name.GetValue(NextRow)) + QStringLiteral(" Group ") +
+                          ConvertOverallGroup(Next, false) + QLatin1Char(' ') +
+                          GetRoundDescription(OverallRaces->RoundNo.GetValue(Next), Race->Method));
+}
+
+} // namespace
+
+void GetRD(TMeetingReloadParts Parts, uint16_t& Newest, uint16_t& SecondNewest, bool Quiet)
+{
+    LogEnter(ReloadLog + QStringLiteral(", ") + QString::number(Parts));
+    const bool Full = Parts & ReloadMeeting;
+    std::optional<TWaitBox> Wait;
+    if (!Quiet)
+        Wait.emplace(QStringLiteral("Loading Meeting"));
+    const auto Tell = [&Wait](const QString& Text) {
+        if (Wait)
+            Wait->SetText(Text);
+    };
+    Newest = 0;
+    SecondNewest = 0;
+    SetupServices().ForgetMonitorResultRaces();
+    if (Full) {
+        OverallRaceNumber = 0;
+        // Counted again from the files, so a reload may be repeated.
+        MeetingRaces = 0;
+        LogText(ReloadLog, QStringLiteral("OverallRaceNumber=0"));
+    }
+    if (Full || (Parts & ReloadTrackRecords))
+        LoadTrackRecords(true);
+    if (Parts & ReloadPersonalBests) {
+        RaceEntries->PbLaps.Clear();
+        RaceEntries->PbTime.Clear();
+    }
+    if (Parts & ReloadPersonalBestsOfDay) {
+        RaceEntries->PbdLaps.Clear();
+        RaceEntries->PbdTime.Clear();
+    }
+    const std::pair<TMeetingReloadParts, const char*> Steps[] = {
+        {ReloadMeeting, "Loading data from race results"},   {ReloadTrackRecords, "Rebuilding Track Records list"},
+        {ReloadFastestOfDay, "Rebuilding FTD lists"},          {ReloadPersonalBests, "Rebuilding PB lists"},
+        {ReloadPersonalBestsOfDay, "Rebuilding PBD lists"}};
+    for (const auto& [Part, Text] : Steps)
+        if (Parts & Part)
+            Tell(QString::fromLatin1(Text));
+
+    const QStringList Files = ResultFileNames();
+    QString NewestFile;
+    QDateTime EarliestToday;
+    const QDate Today = NowDateTime().date();
+    if (!Files.isEmpty()) {
+        IndividualResults->Clear();
+        int k = 0;
+        for (const QString& FileName : Files) {
+            const uint16_t Number = FileCodeToNumber(FileName);
+            const QString Code = NumberToFileCode(Number);
+            if (!Quiet) {
+                Tell(QStringLiteral("Loading from file: ") + Code + QStringLiteral(" (") + QString::number(++k) + QLatin1Char(')'));
+                if (TMainScreenView* View = MainScreenView.Get())
+                    View->ShowSaveNumber(QStringLiteral("Save#:") + Code);
+            }
+            std::unique_ptr<TResizeRunRace> Race;
+            // A damaged file is no race run: it neither counts nor feeds the records.
+            if (!LoadRaceResult(Race, FileName, false, false)) {
+                LogText(ReloadLog, QStringLiteral("Unreadable: ") + FileName);
+                AddStatusBarMessage(QStringLiteral("Race result file could not be read, left out: ") + QFileInfo(FileName).fileName(),
+                                    QStringLiteral("H"));
+                continue;
+            }
+            if (Number > Newest) {
+                SecondNewest = Newest;
+                Newest = Number;
+                NewestFile = FileName;
+            } else if (Number > SecondNewest) {
+                SecondNewest = Number;
+            }
+            GetPos(0, false, false, Race.get());
+            if (Full) {
+                ++MeetingRaces;
+                LogText(ReloadLog, QStringLiteral("Meeting Races=") + QString::number(MeetingRaces));
+                const QDateTime Started = TextToDateTime(Race->Time);
+                if (Started.date() == Today && (!EarliestToday.isValid() || Started < EarliestToday))
+                    EarliestToday = Started;
+                if (!Quiet)
+                    UpdateIndividualDriverResults(*Race);
+            }
+            if (Parts & (ReloadMeeting | ReloadPersonalBests | ReloadPersonalBestsOfDay))
+                UpdatePersonalBests(*Race, Parts);
+            if ((Parts & ReloadTrackRecords) || (Full && TrackRecordsLoaded))
+                UpdateFTS(*Race);
+            if (Parts & (ReloadMeeting | ReloadFastestOfDay))
+                UpdateFastestOfDay(*Race);
+            Race.reset();
+            QCoreApplication::processEvents();
+        }
+        // The meeting began with its first race today, not at the time of this reload.
+        if (Full && MeetingRaces > 0)
+            MeetingStartSeconds = SecondsOfDay(EarliestToday.isValid() ? EarliestToday.time() : NowDateTime().time());
+        WriteHTMLIndexFile(*LivePreferences);
+        if (LivePreferences->HTMLviaLANUse && LivePreferences->HTMLIndividualDriver != QLatin1Char('N') && !Quiet) {
+            const int Count = IndividualResults->RaceDriverDetail.GetLength();
+            for (int i = 1; i <= Count; ++i) {
+                Tell(QStringLiteral("Writing individual driver results files: %1 of %2").arg(i).arg(Count));
+                WriteIndividualDriverHTMLPage(i);
+            }
+        }
+        Tell(QStringLiteral("Storing last race run data..."));
+    }
+    if (Full && Newest != 0)
+        FindLastRaceRun(NewestFile, Quiet);
+    if (Full)
+        CheckForDuplicateRaces();
+    Tell(QStringLiteral("Finished."));
+    LogExit(ReloadLog);
+}
 
 void LoadMeetingData(bool Quiet)
 {
     const QString Name = QStringLiteral("LoadMeetingData");
-    // The entries are loaded all the same: what the recorder sees is the call alone.
+    // The recorder sees the call; the meeting is loaded all the same.
     RecordBoundaryCall(Name, Quiet);
     LogEnter(Name);
-    TCustomDialogForm* Wait = Quiet ? nullptr : PopupLock(QStringLiteral("Loading Entry Data..."), false);
-    const auto CloseWait = [Wait] {
-        if (Wait != nullptr)
-            Wait->CloseLock();
-    };
-    bool Go = true;
+    std::optional<TWaitBox> Wait;
+    if (!Quiet)
+        Wait.emplace(QStringLiteral("Loading Entry Data..."));
+    ResultSaveNumber = 0;
     if (QFile::exists(EntriesFileName(SaveDirectory))) {
-        Go = LoadEntries(false);
+        if (!LoadEntries(false)) {
+            LogExit(Name);
+            return;
+        }
     } else if (Quiet) {
-        Go = false;
+        LogExit(Name);
+        return;
     } else {
         AddStatusBarMessage(QStringLiteral("No entry file found in:\r\n") + SaveDirectory, QStringLiteral("H"));
         InitEnt(false);
     }
-    if (!Go) {
-        CloseWait();
-        LogExit(Name);
-        return;
-    }
-    // No race result file is read back yet, so no race counts as run: the next is the first.
-    OverallRaceNumber = 1;
+    uint16_t Newest = 0, SecondNewest = 0;
+    GetRD(ReloadMeeting, Newest, SecondNewest, Quiet);
+    OverallRaceNumber = OverallRaceNumber == 0 ? 1 : uint16_t(OverallRaceNumber + 1);
+    UpdateCurrentResults(false);
     LogText(Name, QStringLiteral("OverallRaceNumber=") + QString::number(OverallRaceNumber));
+
+    const TPreferences& P = *LivePreferences;
+    if ((P.MultipleMonitorsNormalRace || P.MultipleMonitorsSimpleRace) && P.MultipleMonitorsCutDownMain &&
+        P.MultipleMonitorsResults) {
+        if (Newest != 0)
+            DisplayMultipleMonitorsResults(Newest, true);
+        if (SecondNewest != 0)
+            DisplayMultipleMonitorsResults(SecondNewest, false);
+    }
+    MeetingOver = CheckMeetingOver(7) == 2;
+    if (MeetingOver) {
+        CountdownStartTime = -1;
+        LogText(Name, QStringLiteral("CdStartTime=") + QString::number(CountdownStartTime));
+    }
     UpdateMainScreen();
-    CloseWait();
+    RearmMainScreenChecks();
+    ClockTickCounter = -1;
+    if (!Quiet) {
+        ClearNextRaceDetails();
+        if (!MeetingOver && P.ScheduleEnforce &&
+            PopupAskYesNo(QStringLiteral("Enforce Meeting Schedule"),
+                          QStringLiteral("Meeting Schedule enforcing is on - start countdown for next race?")))
+            EnforceTimerForNextRace();
+    }
     LogExit(Name);
 }

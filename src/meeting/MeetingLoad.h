@@ -2,9 +2,26 @@
 // Opening the meeting of the current meeting folder: its entries, then what the race result
 // files say about the races already run.
 
-// LEAST FORM: filled by meeting progression (src/progression)
+#include <cstdint>
+
 // Loads the meeting of SaveDirectory: the entries file (a folder without one starts a new
-// meeting there, said on the status bar unless Quiet), and OverallRaceNumber on the race after
-// the last one run. Quiet shows no wait box and no status text. Until the race result files are
-// read back, every meeting counts as having run no race, so the next race is the first.
+// meeting there, said on the status bar unless Quiet), then the state of the races already run
+// from the race result files, with OverallRaceNumber on the race after the last one run (1 when
+// none). Quiet shows no wait box, status text or question.
 void LoadMeetingData(bool Quiet);
+
+// The parts of the meeting that GetRD rebuilds from the race result files, one bit each.
+using TMeetingReloadParts = uint8_t;
+inline constexpr TMeetingReloadParts ReloadMeeting = 2;         // everything, and the next race
+inline constexpr TMeetingReloadParts ReloadTrackRecords = 4;
+inline constexpr TMeetingReloadParts ReloadFastestOfDay = 8;
+inline constexpr TMeetingReloadParts ReloadPersonalBests = 64;
+inline constexpr TMeetingReloadParts ReloadPersonalBestsOfDay = 128;
+
+// Reads every race result file of the meeting folder again and rebuilds Parts from them. Newest
+// and SecondNewest get the two highest result file numbers found (0 for none). A file that
+// cannot be read is left out, and the status bar names it. Quiet shows no wait box and asks
+// nothing. With ReloadMeeting, OverallRaceNumber is the race of the newest file (0 when that
+// race is not in the running order, or is left as the operator's choice of the next race when
+// no race row matches it).
+void GetRD(TMeetingReloadParts Parts, uint16_t& Newest, uint16_t& SecondNewest, bool Quiet);

@@ -87,6 +87,12 @@ extern double RaceMinutesRun;                // minutes raced so far
 extern int32_t MeetingStartSeconds;          // second of the day the meeting began; -1 = not yet
 extern bool MeetingScheduleSet;              // start times are in OverallRaces.ScheduleTime
 extern bool MeetingEndProcessed;
+extern bool MeetingOver;                     // no race of the running order is left to run
+// Set once the meeting schedule was printed: every re-seeding then offers to print it again.
+extern bool MeetingSchedulePrinted;
+// The race row whose top ten qualifiers the further-monitor main screen shows; 0 = take the
+// newest qualifying list.
+extern int Top10QualifyingRaceRow;
 extern int32_t MainClockTicks;               // seconds of the main window's clock
 extern uint16_t EnduroTeamSize;
 extern bool DatabaseLoaded;

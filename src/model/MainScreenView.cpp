@@ -1,6 +1,7 @@
 #include "model/MainScreenView.h"
 
 TSeam<TMainScreenView*> MainScreenView;
+int ClockTickCounter = -1;
 bool ClashCheckDone = false;
 bool PreRaceChecksDone = false;
 

@@ -68,3 +68,8 @@ extern bool ClashCheckDone;
 extern bool PreRaceChecksDone;
 // Re-arms both, so they run once more at the next refresh of the main screen.
 void RearmMainScreenChecks();
+
+// The main window's clock ticks since the counter was last reset: -1 at start, after each race
+// and after a meeting load, so the next tick refreshes the memory display, the meeting log line
+// and the meeting panel at once.
+extern int ClockTickCounter;

@@ -36,12 +36,6 @@ int CheckMeetingOver(int Tag)
     return Result;
 }
 
-void CheckClassCompleted()
-{
-    if (!RecordBoundaryCall(QStringLiteral("CheckClassCompleted")))
-        LogEnter(QStringLiteral("CheckClassCompleted"));
-}
-
 void SelectJumpToRace()
 {
     if (!RecordBoundaryCall(QStringLiteral("SelectJumpToRace")))

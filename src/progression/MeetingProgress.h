@@ -4,6 +4,7 @@
 // display of the main window.
 
 #include "model/MainScreenView.h"
+#include "progression/AfterRaceTasks.h"
 
 #include <QChar>
 #include <QString>
@@ -15,9 +16,6 @@
 // marks the log lines.
 int CheckMeetingOver(int Tag);
 
-// The after-race tasks of the race just run: round completion, promotion, sorting and printouts.
-// LEAST FORM: filled by the meeting progression (src/progression)
-void CheckClassCompleted();
 
 // Set when the user asked to choose the following race again after the next race.
 extern bool JumpToRaceRePrompt;

@@ -15,3 +15,8 @@ void ShowSimpleMonitorRaceRows(const QList<QStringList>& Rows)
 }
 
 void CopyRaceGridToNormalMonitor() { RecordBoundaryCall(QStringLiteral("CopyRaceGridToNormalMonitor")); }
+
+void DisplayMultipleMonitorsResults(uint16_t FileNumber, bool Latest)
+{
+    RecordBoundaryCall(QStringLiteral("DisplayMultipleMonitorsResults"), FileNumber, Latest);
+}

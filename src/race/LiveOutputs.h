@@ -22,6 +22,10 @@ void MultipleMonitorsShowNextRaceGrid();
 // race screen.
 // LEAST FORM: filled by the further monitors (src/race)
 void ShowSimpleMonitorRaceRows(const QList<QStringList>& Rows);
+// Shows on the further-monitor results screen the race of result file FileNumber; Latest marks
+// the newest race run.
+// LEAST FORM: filled by the further monitors (src/race)
+void DisplayMultipleMonitorsResults(uint16_t FileNumber, bool Latest);
 // Copies every row of the race grid to the normal further-monitor race screen.
 // LEAST FORM: filled by the further monitors (src/race)
 void CopyRaceGridToNormalMonitor();

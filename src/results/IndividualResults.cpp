@@ -12,3 +12,5 @@ QString WriteIndividualDriverHTMLFile(const QString& ClassName, const QString& D
     RecordBoundaryCall(QStringLiteral("WriteIndividualDriverHTMLFile"), ClassName, DriverName);
     return QString();
 }
+
+void WriteIndividualDriverHTMLPage(int Entry) { RecordBoundaryCall(QStringLiteral("WriteIndividualDriverHTMLPage"), Entry); }

@@ -13,3 +13,7 @@ void UpdateIndividualDriverResults(const TResizeRunRace& Race);
 // page's file name, empty when none was written.
 // LEAST FORM: filled by the results (src/results)
 QString WriteIndividualDriverHTMLFile(const QString& ClassName, const QString& DriverName);
+
+// Writes the local-network results page of entry Entry (from 1) of the per-driver results store.
+// LEAST FORM: filled by the results (src/results)
+void WriteIndividualDriverHTMLPage(int Entry);

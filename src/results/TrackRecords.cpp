@@ -13,6 +13,8 @@ void LoadTrackRecords(bool Full)
         LogText(QStringLiteral("LoadTrackRecords"), QStringLiteral("not read"));
 }
 
+void UpdateFTS(const TResizeRunRace& /*Race*/) { RecordBoundaryCall(QStringLiteral("UpdateFTS")); }
+
 void ClearTrackRecords()
 {
     LogText(QStringLiteral("ClearTrackRecords"), QString());

@@ -9,5 +9,10 @@ extern bool TrackRecordsLoaded;
 // personal bests still missing are filled.
 // LEAST FORM: filled by the results (src/results)
 void LoadTrackRecords(bool Full);
+// A ranked race's winner takes the track record of its class, duration and layout when he did
+// more laps, or as many in less time, than the holder.
+// LEAST FORM: filled by the results (src/results)
+class TResizeRunRace;
+void UpdateFTS(const TResizeRunRace& Race);
 // Empties the in-memory track-record lists.
 void ClearTrackRecords();

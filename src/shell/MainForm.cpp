@@ -93,7 +93,6 @@
 #include <memory>
 
 QPointer<TMainForm> MainForm;
-int ClockTickCounter = -1;
 
 namespace {
 constexpr int ClockInterval = 1000;

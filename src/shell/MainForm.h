@@ -212,10 +212,6 @@ inline const QString MainFormCaption = QStringLiteral("Tarvex Main Screen");
 // The main window's single instance; null before the boot makes it and after it is gone.
 extern QPointer<TMainForm> MainForm;
 
-// Clock ticks since the counter was last reset: -1 at start and after each race, so the next
-// tick refreshes the memory display, the meeting log line and the meeting panel at once.
-extern int ClockTickCounter;
-
 // "Version 2018 Release 2" for the version "2018.2": the part before the last "." and the part
 // after it (a version without "." gives an empty first part).
 QString VersionLabelText(const QString& Version);

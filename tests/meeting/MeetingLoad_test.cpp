@@ -1,13 +1,28 @@
 #include "meeting/MeetingLoad.h"
 
+#include "kit/tvBoundaryRecorder.h"
+#include "kit/tvDateTime.h"
+#include "meeting/MeetingEntries.h"
 #include "model/DataAreaTest.h"
 #include "model/EntriesFile.h"
+#include "model/EntriesTables.h"
 #include "model/GlobalData.h"
+#include "model/InstallationFolders.h"
+#include "model/MainScreenView.h"
+#include "model/Preferences.h"
+#include "model/RunRaceTables.h"
+#include "progression/RaceResultFile.h"
 
+#include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
 
 namespace {
+
+QString ResultFile(int Number)
+{
+    return QDir(SaveDirectory).filePath(QStringLiteral("Race Result%1.dat").arg(Number, 2, 10, QLatin1Char('0')));
+}
 
 class TMeetingLoadTest : public TDataAreaTest {
 protected:
@@ -18,19 +33,89 @@ protected:
         RaceData->Name.SetValue(1, QStringLiteral("Earlier"));
         OverallRaceNumber = 4;
     }
+
+    // Buggy A, Buggy B and Truggy, two heat rounds: running order 1-3 round 1, 4-6 round 2. The
+    // entries file is written.
+    void SetUpMeeting()
+    {
+        RaceData->Clear();
+        const QStringList Names = {QStringLiteral("Buggy"), QStringLiteral("Buggy"), QStringLiteral("Truggy")};
+        const QString Groups = QStringLiteral("AB ");
+        for (int Row = 1; Row <= 3; ++Row) {
+            RaceData->Name.SetValue(Row, Names[Row - 1]);
+            RaceData->Group.SetValue(Row, Groups[Row - 1]);
+            RaceData->NumberHeats.SetValue(Row, 2);
+            RaceData->NumberFinals.SetValue(Row, 0);
+            for (int Slot = 1; Slot <= 2; ++Slot)
+                RaceEntries->Name.SetValue(Row, Slot, QStringLiteral("Driver %1%2").arg(Row).arg(Slot));
+        }
+        for (int n = 1; n <= 6; ++n) {
+            OverallRaces->RacePointer.SetValue(n, int32_t((n - 1) % 3 + 1));
+            OverallRaces->RoundNo.SetValue(n, int32_t((n - 1) / 3 + 1));
+            OverallRaces->RaceTime.SetValue(n, 5);
+        }
+        MeetingDataLoaded = true;
+        ASSERT_TRUE(SaveEntries(false));
+    }
+
+    // Runs overall race Overall as the race screen would save it: its two drivers, the first
+    // winning, started at Start.
+    void SaveRace(int Overall, const QDateTime& Start)
+    {
+        OverallRaceNumber = uint16_t(Overall);
+        RaceStartTime = DateTimeToTimeStamp(Start);
+        CurrentRaceTime = 300000;
+        TResizeRunRace& Race = *CurrentRunRace;
+        Race.Clear();
+        Race.FinalsStart = 1;
+        Race.Method = QLatin1Char('F');
+        TResizeRunRaceDriver& Cars = *Race.Drivers[0];
+        const int Row = OverallRaces->RacePointer.GetValue(Overall);
+        for (int Car = 1; Car <= 2; ++Car) {
+            Cars.Name.SetValue(Car, RaceEntries->Name.GetValue(Row, Car));
+            const int Lap = 20000 + 1000 * Car;
+            for (int l = 1; l <= 3; ++l)
+                Cars.RaceTimes.SetValue(Car, l, int32_t(Lap * l));
+            Cars.RaceTimes.SetValue(Car, 4, -1000);
+            Cars.LapsDone.SetValue(Car, 3);
+            Cars.FinalTime.SetValue(Car, int32_t(Lap * 3));
+        }
+        QString FileName;
+        ASSERT_TRUE(SaveRaceResults(nullptr, QChar(SAVE_AFTER_RACE), FileName));
+    }
+
+    // The notices of number Number given so far.
+    QStringList NoticeTexts(int Number) const
+    {
+        QStringList Texts;
+        for (const auto& Notice : Notices)
+            if (Notice.first == Number)
+                Texts << Notice.second;
+        return Texts;
+    }
+
+    QDateTime Today(int Hour, int Minute) const { return QDateTime(Now.date(), QTime(Hour, Minute)); }
+
+    TRecordedCalls Recorded;
 };
 
-TEST_F(TMeetingLoadTest, TheEntriesAreReadAndTheNextRaceIsTheFirst)
+TEST_F(TMeetingLoadTest, TheEntriesAreReadAndWithoutResultsTheNextRaceIsTheFirst)
 {
     ASSERT_TRUE(QFile::copy(QStringLiteral(TARVEX_TEST_FIXTURES "/entries/TwoRowMeeting.dat"), EntriesFileName(SaveDirectory)));
+    MeetingStartSeconds = 5000;
     LoadMeetingData(false);
     EXPECT_TRUE(MeetingDataLoaded);
     EXPECT_NE(RaceData->Name.GetValue(1), QStringLiteral("Earlier"));
     EXPECT_FALSE(RaceData->Name.GetValue(1).isEmpty());
     EXPECT_EQ(OverallRaceNumber, 1);
+    EXPECT_EQ(MeetingRaces, 0);
+    EXPECT_EQ(MeetingStartSeconds, 5000);
     EXPECT_GE(MainScreenUpdates, 1);
-    // The wait box while it loads.
-    EXPECT_EQ(Dialogs.Count(TDialogKind::Lock), 1);
+    EXPECT_EQ(ClockTickCounter, -1);
+    // The wait boxes of the entries and of the results.
+    EXPECT_EQ(Dialogs.Count(TDialogKind::Lock), 2);
+    EXPECT_TRUE(NoticeTexts(78).isEmpty());
+    EXPECT_EQ(Recorded.Count(QStringLiteral("ClearNextRaceDetails")), 1);
 }
 
 TEST_F(TMeetingLoadTest, AFolderWithoutEntriesStartsANewMeetingUnlessQuiet)
@@ -47,7 +132,204 @@ TEST_F(TMeetingLoadTest, AFolderWithoutEntriesStartsANewMeetingUnlessQuiet)
     EXPECT_FALSE(MeetingDataLoaded);
     EXPECT_TRUE(RaceData->Name.GetValue(1).isEmpty());
     EXPECT_EQ(OverallRaceNumber, 1);
-    EXPECT_EQ(Dialogs.Count(TDialogKind::Lock), 1);
+    EXPECT_EQ(MeetingRaces, 0);
+}
+
+TEST_F(TMeetingLoadTest, TheNextRaceFollowsTheNewestResultFile)
+{
+    SetUpMeeting();
+    SaveRace(1, Today(9, 15));
+    SaveRace(2, Today(9, 30));
+    SaveRace(4, Today(9, 45));
+    ASSERT_TRUE(QFile::remove(ResultFile(2)));
+    // An interim copy and a race set aside are no races run.
+    for (const QString& Extra : {QStringLiteral("Race Result04.int"), QStringLiteral("Race Result05.BRS")})
+        ASSERT_TRUE(QFile::copy(ResultFile(1), QDir(SaveDirectory).filePath(Extra)));
+    OverallRaceNumber = 0;
+    MeetingRaces = 0;
+
+    uint16_t Newest = 9, Second = 9;
+    GetRD(ReloadMeeting, Newest, Second, true);
+    EXPECT_EQ(Newest, 3);
+    EXPECT_EQ(Second, 1);
+    EXPECT_EQ(OverallRaceNumber, 4);
+    EXPECT_EQ(MeetingRaces, 2);
+
+    Recorded.Clear();
+    LoadMeetingData(false);
+    EXPECT_EQ(OverallRaceNumber, 5);
+    EXPECT_EQ(MeetingRaces, 2) << "a reload counts the races afresh";
+    EXPECT_FALSE(MeetingOver);
+    const QStringList Reloaded = NoticeTexts(78);
+    ASSERT_EQ(Reloaded.size(), 1);
+    EXPECT_TRUE(Reloaded[0].startsWith(QStringLiteral(" Buggy Group B "))) << qPrintable(Reloaded[0]);
+    EXPECT_EQ(Recorded.Count(QStringLiteral("UpdateIndividualDriverResults")), 2);
+    // The meeting began with its first race, not at the reload.
+    EXPECT_EQ(MeetingStartSeconds, 9 * 3600 + 15 * 60);
+}
+
+TEST_F(TMeetingLoadTest, AResultFromAnotherDayLeavesTheMeetingStartedAtTheReload)
+{
+    SetUpMeeting();
+    SaveRace(1, QDateTime(Now.date().addDays(-1), QTime(8, 0)));
+    SaveRace(2, Today(9, 40));
+    LoadMeetingData(true);
+    EXPECT_EQ(MeetingStartSeconds, 9 * 3600 + 40 * 60);
+    ASSERT_TRUE(QFile::remove(ResultFile(2)));
+    LoadMeetingData(true);
+    EXPECT_EQ(MeetingStartSeconds, 10 * 3600 + 30 * 60);
+    EXPECT_EQ(OverallRaceNumber, 2);
+    EXPECT_TRUE(Notices.empty()) << "quiet";
+}
+
+TEST_F(TMeetingLoadTest, ADamagedResultFileIsLeftOutAndNamed)
+{
+    SetUpMeeting();
+    SaveRace(1, Today(9, 15));
+    SaveRace(2, Today(9, 30));
+    SaveRace(3, Today(9, 45));
+    QStringList Lines = ReadCrLfLines(ResultFile(2));
+    WriteCrLfLines(ResultFile(2), Lines.mid(0, 5));
+    Recorded.Clear();
+
+    uint16_t Newest = 0, Second = 0;
+    GetRD(ReloadMeeting, Newest, Second, true);
+    EXPECT_EQ(MeetingRaces, 2);
+    EXPECT_EQ(Newest, 3);
+    EXPECT_EQ(Second, 1);
+    EXPECT_EQ(OverallRaceNumber, 3);
+    bool Named = false;
+    for (const QString& Line : StatusLines)
+        Named = Named || Line.contains(QStringLiteral("Race Result02.dat"));
+    EXPECT_TRUE(Named) << qPrintable(StatusLines.join(QLatin1Char('\n')));
+    EXPECT_EQ(Recorded.Count(QStringLiteral("UpdateFTS")), 0) << "track records not loaded";
+}
+
+TEST_F(TMeetingLoadTest, SinglePartsLeaveTheNextRaceAndTheRaceCountAlone)
+{
+    SetUpMeeting();
+    SaveRace(1, Today(9, 15));
+    SaveRace(2, Today(9, 30));
+    for (const TMeetingReloadParts Part : {ReloadTrackRecords, ReloadFastestOfDay, ReloadPersonalBests, ReloadPersonalBestsOfDay}) {
+        OverallRaceNumber = 6;
+        MeetingRaces = 9;
+        FtdClassNames->Clear();
+        FtdLaps->Clear();
+        Recorded.Clear();
+        uint16_t Newest = 0, Second = 0;
+        GetRD(Part, Newest, Second, true);
+        EXPECT_EQ(OverallRaceNumber, 6) << Part;
+        EXPECT_EQ(MeetingRaces, 9) << Part;
+        EXPECT_EQ(Newest, 2) << Part;
+        EXPECT_EQ(Recorded.Count(QStringLiteral("UpdateFTS")), Part == ReloadTrackRecords ? 2 : 0) << Part;
+        EXPECT_EQ(Recorded.Count(QStringLiteral("LoadTrackRecords")), Part == ReloadTrackRecords ? 1 : 0) << Part;
+        // The fastest of the day of each class and duration: both races were five minutes.
+        if (Part == ReloadFastestOfDay) {
+            EXPECT_EQ(FtdClassNames->GetValue(1), QStringLiteral("Buggy"));
+            EXPECT_EQ(FtdDriverNames->GetValue(1), QStringLiteral("Driver 11"));
+            EXPECT_EQ(FtdLaps->GetValue(1), 3);
+            EXPECT_EQ(FtdTimes->GetValue(1), 63000);
+        } else {
+            EXPECT_TRUE(FtdClassNames->GetValue(1).isEmpty()) << Part;
+        }
+    }
+}
+
+TEST_F(TMeetingLoadTest, PersonalBestsAreRebuiltFromTheResults)
+{
+    SetUpMeeting();
+    SaveRace(1, Today(9, 15));
+    RaceEntries->PbLaps.SetValue(1, 1, 99);
+    RaceEntries->PbdLaps.SetValue(1, 1, 99);
+    uint16_t Newest = 0, Second = 0;
+    GetRD(ReloadPersonalBestsOfDay, Newest, Second, true);
+    EXPECT_EQ(RaceEntries->PbdLaps.GetValue(1, 1), 3);
+    EXPECT_EQ(RaceEntries->PbdTime.GetValue(1, 1), 63000);
+    EXPECT_EQ(RaceEntries->PbLaps.GetValue(1, 1), 99);
+    GetRD(ReloadPersonalBests, Newest, Second, true);
+    EXPECT_EQ(RaceEntries->PbLaps.GetValue(1, 1), 3);
+}
+
+TEST_F(TMeetingLoadTest, ARenamedClassAsksForTheNextRace)
+{
+    SetUpMeeting();
+    SaveRace(1, Today(9, 15));
+    SaveRace(2, Today(9, 30));
+    for (int Row : {1, 2})
+        RaceData->Name.SetValue(Row, QStringLiteral("Buggy Pro"));
+    ASSERT_TRUE(SaveEntries(false));
+    Recorded.Clear();
+    LoadMeetingData(false);
+    const QStringList Errors = NoticeTexts(NOTICE_ERROR);
+    ASSERT_EQ(Errors.size(), 1);
+    EXPECT_TRUE(Errors[0].startsWith(
+        QStringLiteral("Meeting reloaded: error attempting to match the last run race to current entries: Buggy B")))
+        << qPrintable(Errors[0]);
+    EXPECT_EQ(Recorded.Count(QStringLiteral("SelectJumpToRace")), 1);
+    EXPECT_EQ(OverallRaceNumber, 1);
+    EXPECT_TRUE(NoticeTexts(78).isEmpty());
+}
+
+TEST_F(TMeetingLoadTest, ABlankGroupMatchesAResultOfAnyGroup)
+{
+    SetUpMeeting();
+    SaveRace(3, Today(9, 15));
+    // The result file says group "Z"; the Truggy row has no group.
+    QStringList Lines = ReadCrLfLines(ResultFile(1));
+    const QString Header = Lines[1].startsWith(QStringLiteral("Truggy, ,")) ? QStringLiteral("Truggy, ,")
+                                                                             : QStringLiteral("Truggy,\" \",");
+    ASSERT_TRUE(Lines[1].startsWith(Header)) << qPrintable(Lines[1]);
+    Lines[1].replace(0, Header.size(), QStringLiteral("Truggy,Z,"));
+    WriteCrLfLines(ResultFile(1), Lines);
+    LoadMeetingData(false);
+    EXPECT_EQ(OverallRaceNumber, 4);
+    EXPECT_TRUE(NoticeTexts(NOTICE_ERROR).isEmpty());
+}
+
+TEST_F(TMeetingLoadTest, ReloadingAfterTheLastRaceConcludesTheMeeting)
+{
+    SetUpMeeting();
+    SaveRace(6, Today(9, 15));
+    LoadMeetingData(false);
+    EXPECT_EQ(NoticeTexts(78), QStringList{QStringLiteral(" None: meeting concluded")});
+    EXPECT_TRUE(MeetingOver);
+    EXPECT_EQ(CountdownStartTime, -1);
+    EXPECT_EQ(OverallRaceNumber, 7);
+}
+
+TEST_F(TMeetingLoadTest, AfterACrashRestartTheNextRaceIsNotAnnounced)
+{
+    SetUpMeeting();
+    SaveRace(1, Today(9, 15));
+    const bool Old = WasRestarted;
+    WasRestarted = true;
+    LoadMeetingData(false);
+    WasRestarted = Old;
+    EXPECT_TRUE(NoticeTexts(78).isEmpty());
+    EXPECT_EQ(OverallRaceNumber, 2);
+}
+
+TEST_F(TMeetingLoadTest, TheScheduleQuestionStartsTheCountdown)
+{
+    SetUpMeeting();
+    LivePreferences->ScheduleEnforce = true;
+    Dialogs.Answer(TDialogAnswer::Yes(), QStringLiteral("Meeting Schedule enforcing is on - start countdown for next race?"));
+    LoadMeetingData(false);
+    EXPECT_EQ(Dialogs.Count(TDialogKind::AskYesNo), 1);
+}
+
+TEST_F(TMeetingLoadTest, AnOldVersionResultLoadsBesideNewOnes)
+{
+    SetUpMeeting();
+    SaveRace(2, Today(9, 15));
+    // An older program's result of Buggy A in heat round 1, numbered after the new one.
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TARVEX_TEST_FIXTURES "/raceresults/gate_9.0.3.32.dat"), ResultFile(5)));
+    uint16_t Newest = 0, Second = 0;
+    GetRD(ReloadMeeting, Newest, Second, true);
+    EXPECT_EQ(MeetingRaces, 2);
+    EXPECT_EQ(Newest, 5);
+    EXPECT_EQ(Second, 1);
+    EXPECT_EQ(OverallRaceNumber, 1);
 }
 
 } // namespace
