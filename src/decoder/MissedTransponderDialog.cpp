@@ -53,6 +53,8 @@ bool ShowAllocationDialog(const QString& Caption, const QString& Text, const QSt
         List->resize(List->width(), Height);
         List->show();
     }
+    if (MissedIndex >= 0 && MissedIndex < Missed.size())
+        Left->setCurrentRow(MissedIndex);
     MissedList = Left;
     DriverList = Right;
     Dialog->OKButton->show();
@@ -70,4 +72,4 @@ bool ShowAllocationDialog(const QString& Caption, const QString& Text, const QSt
 }
 
 QListWidget* AllocationMissedList() { return MissedList; }
-QListWidget* AllocationDriverList() { return DriverList; }
+QListWidget* AllocationDriversList() { return DriverList; }

@@ -7,10 +7,11 @@
 
 class QListWidget;
 
-// Shows the dialog modally; true when OK ended it, with the chosen rows of both lists (-1: none).
+// Shows the dialog modally, the missed transponder MissedIndex chosen at first (-1: none); true
+// when OK ended it, with the chosen rows of both lists (-1: none).
 bool ShowAllocationDialog(const QString& Caption, const QString& Text, const QStringList& Missed,
                           const QStringList& Drivers, int& MissedIndex, int& DriverIndex);
 
 // The dialog's two lists, for a test that drives it; null while it is not shown.
 QListWidget* AllocationMissedList();
-QListWidget* AllocationDriverList();
+QListWidget* AllocationDriversList();

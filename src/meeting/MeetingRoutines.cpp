@@ -13,6 +13,7 @@
 #include "model/Preferences.h"
 #include "model/Rollback.h"
 #include "model/ShellServices.h"
+#include "progression/AfterRaceTasks.h"
 #include "progression/ClassGroups.h"
 #include "progression/ClassLimits.h"
 #include "progression/CommandGuard.h"
@@ -214,6 +215,7 @@ void InstallMeetingRoutines()
     ReloadRestoredRoutine.Set(ReloadRestored);
     SetMeetingSetupServices(MeetingLayerSetupServices());
     SetTransponderTestServices(MeetingLayerTransponderServices());
+    AfterRacePractice.Set({[](QChar Mode, int Row) { PrintPracticeSession(Mode, uint16_t(Row)); }, AutoSortPracticeClasses});
     SetEmulationCommandGuard([](QChar Letter) { return CheckCommandRequirement(Letter); });
 }
 

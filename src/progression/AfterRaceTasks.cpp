@@ -154,6 +154,20 @@ std::pair<int, int> RoundsToPrint(const TAfterRace& R)
     return {NumberOfHeatRounds + 1, NumberOfHeatRounds + NumberOfFinalRounds};
 }
 
+void PrintPracticeSession(QChar Mode, int Row)
+{
+    const TAfterRacePracticeRoutines Practice = AfterRacePractice.Get();
+    if (Practice.Print)
+        Practice.Print(Mode, Row);
+}
+
+void AutoSortPracticeClasses()
+{
+    const TAfterRacePracticeRoutines Practice = AfterRacePractice.Get();
+    if (Practice.AutoSort)
+        Practice.AutoSort();
+}
+
 void AfterControlledPractice(const TAfterRace& R)
 {
     const TPreferences& P = Settings();
@@ -593,6 +607,4 @@ void CheckClassCompleted()
     LogExit(LogName);
 }
 
-void PrintPracticeSession(QChar Mode, int Row) { RecordBoundaryCall(QStringLiteral("PrintPracticeSession"), Mode, Row); }
-
-void AutoSortPracticeClasses() { RecordBoundaryCall(QStringLiteral("AutoSortPracticeClasses")); }
+TSeam<TAfterRacePracticeRoutines> AfterRacePractice;

@@ -3,8 +3,11 @@
 // class's round, and then the promotions between finals, the re-seeding into the next round and
 // the printouts that the settings ask for.
 
+#include "kit/tvSeam.h"
+
 #include <QChar>
 #include <QString>
+#include <functional>
 
 // The after-race tasks of the race at OverallRaceNumber, the race just run (the caller moves
 // OverallRaceNumber on afterwards).
@@ -16,9 +19,11 @@ void CheckClassCompleted();
 // entries never change behind a screen whose OK would write its own copy over them later.
 bool CheckMeetingScreenClosed(const QString& Task);
 
-// Prints practice sessions: Mode 'D' the session just run, 'E' the saved sessions of race row Row.
-// LEAST FORM: filled by practice sessions (src/race)
-void PrintPracticeSession(QChar Mode, int Row);
-// Sorts the classes that practised into their groups by their practice times.
-// LEAST FORM: filled by practice sessions (src/race)
-void AutoSortPracticeClasses();
+// The practice printouts and sorting belong to the race screen's layer, above this one; it sets
+// them at start-up. Print: Mode 'D' the session just run, 'E' the saved sessions of the class of
+// race row Row. AutoSort: the classes that practised sorted into heats by their practice times.
+struct TAfterRacePracticeRoutines {
+    std::function<void(QChar Mode, int Row)> Print;
+    std::function<void()> AutoSort;
+};
+extern TSeam<TAfterRacePracticeRoutines> AfterRacePractice;

@@ -17,7 +17,7 @@
 #include "platform/SpeechMarkup.h"
 #include "progression/DriverRaceRows.h"
 #include "progression/RaceDisplay.h"
-#include "race/AllocateTransponderForm.h"
+#include "decoder/MissedTransponderDialog.h"
 #include "race/NewKartForm.h"
 #include "race/PracticeGrids.h"
 #include "race/RaceGridRefresh.h"
@@ -500,12 +500,14 @@ void AllocateMissingLabelClick(int SelectedRow)
 {
     if (!AllocationAllowed())
         return;
-    TAllocateDialogRoutine Ask = AllocateDialog.Get();
-    if (!Ask)
-        Ask = AskAllocation;
-    int Transponder = -1;
+    const QStringList Drivers = AllocationDriverList();
+    int Transponder = SelectedRow;
     int Driver = -1;
-    if (!Ask(RaceArrays->MissedTransponders, SelectedRow, AllocationDriverList(), Transponder, Driver))
+    const TAllocateDialogRoutine Ask = AllocateDialog.Get();
+    const bool Ok = Ask ? Ask(RaceArrays->MissedTransponders, SelectedRow, Drivers, Transponder, Driver)
+                        : ShowAllocationDialog(AllocateCaption, AllocateHeading, RaceArrays->MissedTransponders, Drivers,
+                                               Transponder, Driver);
+    if (!Ok)
         return;
     AllocateMissedTransponder(Transponder, Driver);
 }

@@ -6,6 +6,7 @@
 // redraws the car it changed; the race screen's buttons and menu items only call these. Main
 // thread.
 
+#include "decoder/MissedTransponders.h"
 #include "kit/tvDateTime.h"
 #include "kit/tvSeam.h"
 
@@ -89,7 +90,6 @@ void NewKartToolButtonClick();
 
 // ---- Missed transponders ----
 
-inline const QString AllocateCaption = QStringLiteral("Race: Allocate Missed Transponders");
 inline const QString AllocateHeading = QStringLiteral(
     "Please select a missed transponder from the first list, and a driver from the second list to whom to allocate the "
     "transponder\r\nNote that drivers who have already registered laps are shown (..)");

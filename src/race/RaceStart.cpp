@@ -731,6 +731,8 @@ void RunRaceStart2(uint16_t SuperPoleCar)
     }
     if (RaceSessionKind != QChar(SESSION_RACE_RESUMED))
         RaceStartTime = TimeStampNow();
+    else
+        ResendEmulationPassings();  // an emulated race replays what it had sent before the crash
     WriteCrashState();
     LogText(Name, QStringLiteral("Start time: ") + StartTimeText(RaceStartTime));
     LogText(Name, QStringLiteral("enabling race timer"));

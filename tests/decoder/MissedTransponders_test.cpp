@@ -191,7 +191,7 @@ TEST_F(MissedTranspondersTest, TheAllocationDialogGivesTheChosenPair)
     bool Drawn = false;
     std::function<void()> Drive = [&] {
         QListWidget* Missed = AllocationMissedList();
-        QListWidget* Drivers = AllocationDriverList();
+        QListWidget* Drivers = AllocationDriversList();
         if (!Missed || !Drivers || !Missed->isVisible()) {
             QTimer::singleShot(10, Drive);
             return;

@@ -12,7 +12,8 @@
 #include "model/ShellServices.h"
 #include "platform/SpeechEngineRecording.h"
 #include "platform/SpeechMarkup.h"
-#include "race/AllocateTransponderForm.h"
+#include "decoder/MissedTransponderDialog.h"
+#include "kit/tvCustomDialogForm.h"
 #include "race/NewKartForm.h"
 #include "race/RaceStart.h"
 #include "race/RaceState.h"
@@ -670,20 +671,25 @@ TEST_F(AllocateTest, TheAllocationDialogOffersBothListsAndGivesTheChoice)
 {
     StartWithMissed(QLatin1Char('G'));
     bool Seen = false;
-    OnShownWindow<TAllocateTransponderForm>(Seen, [](TAllocateTransponderForm* Form) {
-        EXPECT_EQ(Form->windowTitle(), AllocateCaption);
-        EXPECT_EQ(Form->width(), AllocateDialogWidth);
-        auto* Transponders = Form->findChild<QListWidget*>(QStringLiteral("TransponderList"));
-        auto* Drivers = Form->findChild<QListWidget*>(QStringLiteral("DriverList"));
+    std::function<void()> Drive = [&] {
+        QListWidget* Transponders = AllocationMissedList();
+        QListWidget* Drivers = AllocationDriversList();
+        if (!Transponders || !Drivers || !Transponders->isVisible()) {
+            QTimer::singleShot(10, Drive);
+            return;
+        }
+        Seen = true;
+        auto* Dialog = qobject_cast<TCustomDialogForm*>(Transponders->window());
+        ASSERT_NE(Dialog, nullptr);
+        EXPECT_EQ(Dialog->windowTitle(), AllocateCaption);
         EXPECT_EQ(Transponders->count(), 1);
-        EXPECT_EQ(Form->ChosenTransponder(), 0);
+        EXPECT_EQ(Transponders->currentRow(), 0);
         EXPECT_EQ(Drivers->count(), 6);
-        EXPECT_EQ(Form->ChosenDriver(), -1);
+        EXPECT_EQ(Drivers->currentRow(), -1);
         Drivers->setCurrentRow(4);
-        for (QPushButton* Button : Form->findChildren<QPushButton*>())
-            if (Button->text() == QStringLiteral("OK"))
-                Button->click();
-    });
+        Dialog->OKButton->click();
+    };
+    QTimer::singleShot(0, Drive);
     RunRaceForm->AllocateMissingLabelClick();
     EXPECT_TRUE(Seen);
     EXPECT_EQ(Cars().AMBrc.GetValue(5), 7654321);

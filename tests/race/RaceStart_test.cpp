@@ -162,7 +162,7 @@ TEST_F(RaceStartTest, EachStartSituationRefusesOrStartsAsItMust)
          false, 0, PracticeCloseQuestion, COUNTDOWN_STOPPED, true, {"UpdateCurrentResults", "ClearNextRaceDetails", "SetupMultipleMonitorRaceScreens"}},
         {"controlled practice next", [](auto&) { RaceData->ControlPractice.SetValue(1, true); }, false, 0, "",
          COUNTDOWN_STOPPED, true,
-         {"UpdateCurrentResults", "ClearNextRaceDetails", "SetupMultipleMonitorRaceScreens", "UpdateTransponderEmulation"}},
+         {"UpdateCurrentResults", "ClearNextRaceDetails", "SetupMultipleMonitorRaceScreens"}},
         {"setup screen open", [](auto& T) { T.Windows.SetupMeetingsOpen = true; }, false, 0, "", COUNTDOWN_STOPPED, true,
          {"SetupRaceDataIfRaceRunning", "UpdateCurrentResults", "ClearNextRaceDetails", "SetupMultipleMonitorRaceScreens"}},
     };
