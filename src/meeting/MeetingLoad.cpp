@@ -110,6 +110,10 @@ void UpdateFastestOfDay(TResizeRunRace& Race)
     }
 }
 
+// Set when the operator chose the next race himself because the newest result matched no race:
+// OverallRaceNumber then already names the race to run next, not the race last run.
+bool NextRaceChosen = false;
+
 // Points OverallRaceNumber at the race of the newest result file and tells the operator which
 // race comes next.
 void FindLastRaceRun(const QString& FileName, bool Quiet)
@@ -132,6 +136,7 @@ void FindLastRaceRun(const QString& FileName, bool Quiet)
                                   QStringLiteral(" - click Ok to close this window and an option will be given to manually "
                                                  "set the next race to be run"));
             SelectJumpToRace();
+            NextRaceChosen = OverallRaceNumber != 0;
         }
         return;
     }
@@ -169,6 +174,7 @@ void GetRD(TMeetingReloadParts Parts, uint16_t& Newest, uint16_t& SecondNewest, 
     };
     Newest = 0;
     SecondNewest = 0;
+    NextRaceChosen = false;
     SetupServices().ForgetMonitorResultRaces();
     if (Full) {
         OverallRaceNumber = 0;
@@ -288,7 +294,8 @@ void LoadMeetingData(bool Quiet)
     }
     uint16_t Newest = 0, SecondNewest = 0;
     GetRD(ReloadMeeting, Newest, SecondNewest, Quiet);
-    OverallRaceNumber = OverallRaceNumber == 0 ? 1 : uint16_t(OverallRaceNumber + 1);
+    if (!NextRaceChosen)
+        OverallRaceNumber = OverallRaceNumber == 0 ? 1 : uint16_t(OverallRaceNumber + 1);
     UpdateCurrentResults(false);
     LogText(Name, QStringLiteral("OverallRaceNumber=") + QString::number(OverallRaceNumber));
 
