@@ -111,8 +111,8 @@ TEST_F(RaceStartTest, EachStartSituationRefusesOrStartsAsItMust)
         QStringList Calls;             // what crossed into the parts still to come, in order
     };
     const TCase Cases[] = {
-        {"nothing running", [](auto&) {}, false, 0, "", COUNTDOWN_STOPPED, true, {"UpdateCurrentResults", "ClearNextRaceDetails", "SetupMultipleMonitorRaceScreens", "UpdateTransponderEmulation"}},
-        {"resumed after a crash", [](auto&) {}, true, 4, "", COUNTDOWN_STOPPED, true, {"UpdateCurrentResults", "ClearNextRaceDetails", "SetupMultipleMonitorRaceScreens", "UpdateTransponderEmulation"}},
+        {"nothing running", [](auto&) {}, false, 0, "", COUNTDOWN_STOPPED, true, {"UpdateCurrentResults", "SetupMultipleMonitorRaceScreens", "UpdateTransponderEmulation"}},
+        {"resumed after a crash", [](auto&) {}, true, 4, "", COUNTDOWN_STOPPED, true, {"UpdateCurrentResults", "SetupMultipleMonitorRaceScreens", "UpdateTransponderEmulation"}},
         // The chosen car's warm-up follows at once (no wait before it).
         {"a Super Pole car",
          [](auto&) {
@@ -120,7 +120,7 @@ TEST_F(RaceStartTest, EachStartSituationRefusesOrStartsAsItMust)
              LivePreferences->SuperPoleGap = 0;
          },
          false, 3, "", COUNTDOWN_STOPPED, true,
-         {"UpdateCurrentResults", "ClearNextRaceDetails", "SetupMultipleMonitorRaceScreens", "UpdateTransponderEmulation", "ResetTransponderEmulationClock"}},
+         {"UpdateCurrentResults", "SetupMultipleMonitorRaceScreens", "UpdateTransponderEmulation", "ResetTransponderEmulationClock"}},
         {"no meeting", [](auto&) { MeetingDataLoaded = false; }, false, 0, NoMeetingText, COUNTDOWN_STOPPED, false, {}},
         {"results open", [](auto&) { RaceRunningState = RUNNING_RACE_FINISHED; }, false, 0, ResultsOpenText,
          COUNTDOWN_STOPPED, false, {}},
@@ -159,11 +159,11 @@ TEST_F(RaceStartTest, EachStartSituationRefusesOrStartsAsItMust)
              T.Recorded.Clear();
              T.Dialogs.Answer(TDialogAnswer::Yes(), QStringLiteral("A practice session is current"));
          },
-         false, 0, PracticeCloseQuestion, COUNTDOWN_STOPPED, true, {"UpdateCurrentResults", "ClearNextRaceDetails", "SetupMultipleMonitorRaceScreens", "UpdateTransponderEmulation"}},
+         false, 0, PracticeCloseQuestion, COUNTDOWN_STOPPED, true, {"UpdateCurrentResults", "SetupMultipleMonitorRaceScreens", "UpdateTransponderEmulation"}},
         {"controlled practice next", [](auto&) { RaceData->ControlPractice.SetValue(1, true); }, false, 0, "",
          COUNTDOWN_STOPPED, false, {"StartPracticeSession"}},
         {"setup screen open", [](auto& T) { T.Windows.SetupMeetingsOpen = true; }, false, 0, "", COUNTDOWN_STOPPED, true,
-         {"SetupRaceDataIfRaceRunning", "UpdateCurrentResults", "ClearNextRaceDetails", "SetupMultipleMonitorRaceScreens", "UpdateTransponderEmulation"}},
+         {"SetupRaceDataIfRaceRunning", "UpdateCurrentResults", "SetupMultipleMonitorRaceScreens", "UpdateTransponderEmulation"}},
     };
     for (const TCase& Case : Cases) {
         SCOPED_TRACE(Case.Name);
@@ -239,7 +239,7 @@ TEST_F(RaceStartTest, ASecondRequestOnlyBringsTheRunningRaceForward)
     EXPECT_EQ(RunRaceForm.data(), First);
     EXPECT_EQ(RaceScreensAlive(), 1);
     // Prepared once.
-    EXPECT_EQ(Recorded.Count(QStringLiteral("ClearNextRaceDetails")), 1);
+    EXPECT_EQ(Recorded.Count(QStringLiteral("UpdateCurrentResults")), 1);
     EXPECT_EQ(CountdownStatus, COUNTDOWN_STOPPED);
     EXPECT_TRUE(Dialogs.Requests().isEmpty());
 }

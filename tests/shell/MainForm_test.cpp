@@ -1080,8 +1080,9 @@ TEST_F(MainFormTest, CommandsOfLaterPartsAreCalledWithTheirArguments)
     const QList<QStringList> Help{{"Tarvex Upgrade Notes", "UpgradeNotes.html", "False"}};
     EXPECT_EQ(Recorded.Arguments(QStringLiteral("ShowHelpFile")), Help);
     for (const char* Routine : {"ShowDriverPointScoresWindow", "ShowTrackRecordsWindow", "CancelCurrentRound",
-                                "Set10SecsButtonClick", "ShowSettingsOverview"})
+                                "ShowSettingsOverview"})
         EXPECT_EQ(Recorded.Count(QString::fromLatin1(Routine)), 1) << Routine;
+    EXPECT_EQ(CountdownSetSeconds, 10);  // "Set 10s"
 
     // Guard E refuses without a meeting.
     MeetingDataLoaded = false;
