@@ -40,20 +40,7 @@ protected:
         QTest::keyClicks(Edit, Text);
     }
     // Runs Action on the request dialog once it shows, modal or as a locked wait.
-    static void OnDialog(std::function<void(TCustomDialogForm*)> Action, int Tries = 200)
-    {
-        QTimer::singleShot(0, [Action, Tries] {
-            for (QWidget* Window : QApplication::topLevelWidgets())
-                if (auto* Dialog = qobject_cast<TCustomDialogForm*>(Window); Dialog != nullptr && Dialog->isVisible()) {
-                    Action(Dialog);
-                    return;
-                }
-            if (Tries > 0)
-                OnDialog(Action, Tries - 1);
-            else
-                ADD_FAILURE() << "no dialog came";
-        });
-    }
+    static void OnDialog(std::function<void(TCustomDialogForm*)> Action) { RunOnShownDialog(std::move(Action)); }
     static TtvEdit* Edit(TCustomDialogForm* Dialog, const char* Name) { return Dialog->findChild<TtvEdit*>(QString::fromLatin1(Name)); }
 
     void WritePointScore(const QStringList& Lines)

@@ -65,3 +65,6 @@ class TCustomDialogForm;
 // Runs Action on the modal kit dialog once it is up, from the dialog's own loop; a test failure
 // when none comes within Tries turns of the loop.
 void RunOnModalDialog(std::function<void(TCustomDialogForm*)> Action, int Tries = 200);
+// Runs Action on the first kit dialog that shows, modal or as a locked wait; a test failure when
+// none comes within Tries turns of the loop.
+void RunOnShownDialog(std::function<void(TCustomDialogForm*)> Action, int Tries = 200);
