@@ -867,6 +867,9 @@ TEST_F(MainFormTest, PictureOfTheWindowWithASmallMeeting)
     if (GrabFile.isEmpty())
         GTEST_SKIP() << "no picture asked for";
     ApplyWindowStyle(ProgramWindowStyle);
+    // The pre-race checks' questions are answered unseen, so the picture is taken unattended.
+    TScriptedDialogs Dialogs;
+    Dialogs.SetDefaultAnswer(TDialogAnswer::No());
     SetUpTwoRaceMeeting();
     MeetingDateText = QStringLiteral("10:00 2/5/2026");
     MeetingStartSeconds = 9 * 3600;
