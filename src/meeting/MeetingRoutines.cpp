@@ -28,6 +28,7 @@
 #include "progression/NextRaceGrid.h"
 #include "progression/RaceTexts.h"
 #include "progression/RequestData.h"
+#include "progression/RequestDialogs.h"
 #include "progression/MeetingLookups.h"
 #include "progression/Promotion.h"
 #include "progression/Reseeding.h"
@@ -105,6 +106,9 @@ public:
         Rows << 0;
         return Rows;
     }
+    // Meeting setup never offers the output destinations with the round.
+    int GetRound(int Round, const QString& Options) override { return ::GetRound(Round, Options, false); }
+    QString WhatDateTime(const QString& Prompt, const QString& Start) override { return ::WhatDateTime(Prompt, Start); }
     void CheckMeetingSchedule() override { ::CheckMeetingSchedule(); }
     void SetupCountdownBeeps(int32_t RemainingMs, bool UseNow) override { ::SetupCountdownBeeps(RemainingMs, UseNow); }
     void TransferFileMasterSlave(QChar Kind, int Option) override { ::TransferFileMasterSlave(Kind, Option); }

@@ -27,10 +27,21 @@ struct TNextRaceGridDisplay {
     bool CallGridsArmed = false;
 };
 
-// The main window's marshal box.
+// The main window's next-race details: label and value by row, from row 0. A status text alone
+// ("No races have been setup", "... is in progress") takes the whole width of the grid.
+struct TNextRaceDetails {
+    bool StatusOnly = false;
+    TGridRows Rows;
+    bool operator==(const TNextRaceDetails&) const = default;
+};
+
+// The main window's marshal box: its caption, the grid's size and headings and its rows from
+// row 1 (columns car, name, frequency).
 struct TMarshalsDisplay {
     QString Caption;
     TGridHeadings Grid;
+    TGridRows Rows;
+    bool ShowBox = false;  // the box is made visible
 };
 
 // The program's memory use on the status panel.
@@ -43,8 +54,8 @@ struct TMemoryDisplay {
 class TMainScreenView {
 public:
     virtual ~TMainScreenView() = default;
-    // The details of the next race, two columns (caption, value), from row 0.
-    virtual void ShowNextRace(const TGridRows& Lines) = 0;
+    // The details of the next race, two columns (caption, value).
+    virtual void ShowNextRace(const TNextRaceDetails& Details) = 0;
     virtual void SetNextRaceGridHeadings(const TGridHeadings& Headings) = 0;
     virtual void ShowNextRaceGrid(const TNextRaceGridDisplay& Grid) = 0;
     // The grid call button's caption ("Cancel calc's" while a random grid is drawn).

@@ -92,18 +92,6 @@ bool IsExcludedRound(int Round, int ExclusionRow)
     return false;
 }
 
-// The meeting's race result files, in name order (case ignored).
-QStringList ResultFilesOfMeeting()
-{
-    const QDir Folder(SaveDirectory);
-    QStringList Files;
-    for (const QString& Name : Folder.entryList(QDir::Files, QDir::Name | QDir::IgnoreCase))
-        if (Name.startsWith(RaceResultsMain, Qt::CaseInsensitive) && Name.endsWith(RaceResultsExt, Qt::CaseInsensitive)
-            && Name.size() >= RaceResultsMain.size() + RaceResultsExt.size())
-            Files << Folder.filePath(Name);
-    return Files;
-}
-
 // Moves places already taken by an earlier slot on by one (after Cars comes 1) until free.
 void ResolveDuplicatePlaces(int Cars)
 {
@@ -125,6 +113,17 @@ void RunPendingEvents()
         QCoreApplication::processEvents();
 }
 } // namespace
+
+QStringList ResultFilesOfMeeting()
+{
+    const QDir Folder(SaveDirectory);
+    QStringList Files;
+    for (const QString& Name : Folder.entryList(QDir::Files, QDir::Name | QDir::IgnoreCase))
+        if (Name.startsWith(RaceResultsMain, Qt::CaseInsensitive) && Name.endsWith(RaceResultsExt, Qt::CaseInsensitive)
+            && Name.size() >= RaceResultsMain.size() + RaceResultsExt.size())
+            Files << Folder.filePath(Name);
+    return Files;
+}
 
 QChar ChooseGridMethod(int Row, int Round, bool& RandomNeeded)
 {

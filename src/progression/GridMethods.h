@@ -7,6 +7,7 @@
 
 #include <QChar>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <functional>
 
@@ -80,3 +81,6 @@ extern const QString PreCalcGridsRefusal;
 bool CanSetupPreCalcGrids();
 // The meeting setup's command: asks which races and fills their pre-calculated grids.
 void InitCalcGrids();
+
+// The meeting's race result files, full paths in name order (case ignored).
+QStringList ResultFilesOfMeeting();

@@ -19,22 +19,6 @@
 #include "progression/RaceDisplay.h"
 
 namespace {
-// The race row of the next race to show; 0 when there is none.
-int NextRaceRow()
-{
-    if (!MeetingDataLoaded || OverallRaces == nullptr || RaceData == nullptr || OverallRaceNumber == 0)
-        return 0;
-    return OverallRaces->RacePointer.GetValue(OverallRaceNumber);
-}
-
-// The user's name of a start method, the letter itself when it has none.
-QString StartMethodText(QChar Method)
-{
-    const QString Text = GetDescriptionByKey(LivePreferences->RaceStartDescriptions,
-                                             int(LivePreferences->RaceStartDescriptions.size()) - 1, Method);
-    return Text.isEmpty() ? QString(Method) : Text;
-}
-
 int CarsInRace() { return LivePreferences != nullptr ? LivePreferences->MaximumCarsInRace : 10; }
 } // namespace
 
@@ -48,47 +32,13 @@ TGridHeadings NextRaceGridHeadings()
              Frequencies ? QStringLiteral("Freq") : QString(), QStringLiteral("Transponder")}};
 }
 
-TGridRows NextRaceDetails()
-{
-    const int Row = NextRaceRow();
-    if (Row == 0)
-        return {{QStringLiteral("Next race:"), MeetingDataLoaded && CheckMeetingOver(9) != 0
-                                                   ? QStringLiteral("Meeting completed")
-                                                   : QStringLiteral("No races have been setup")}};
-    int Drivers = 0;
-    for (int Slot = 1; Slot <= CarsInRace(); ++Slot)
-        if (!RaceEntries->Name.GetValue(Row, Slot).trimmed().isEmpty())
-            ++Drivers;
-    const QChar Group = RaceData->Group.GetValue(Row);
-    const int Round = OverallRaces->RoundNo.GetValue(OverallRaceNumber);
-    return {
-        {QStringLiteral("Class:"), RaceData->Name.GetValue(Row).trimmed()},
-        {QStringLiteral("Group:"), Group == QLatin1Char(' ') ? QString() : QString(Group)},
-        {QStringLiteral("Round:"), GetRoundDescription(Round, RaceData->Method.GetValue(Row))},
-        {LivePreferences->DescriptionMeetingRace + QStringLiteral(":"),
-         QStringLiteral("%1 of %2").arg(OverallRaceNumber).arg(OverallRaces->RacePointer.GetLength())},
-        {QStringLiteral("Start:"), StartMethodText(GetStartMethod(nullptr, OverallRaceNumber))},
-        {LivePreferences->DescriptionDriver + QStringLiteral("s:"), QString::number(Drivers)},
-    };
-}
-
 void SetupGridHeadings()
 {
     if (TMainScreenView* View = MainScreenView.Get())
         View->SetNextRaceGridHeadings(NextRaceGridHeadings());
 }
 
-void DisplayNextRace(QChar Target, TResizeRunRace*)
-{
-    if (Target != QLatin1Char('M'))
-        return;
-    if (TMainScreenView* View = MainScreenView.Get())
-        View->ShowNextRace(NextRaceDetails());
-}
-
 int NextRaceGridPlace(int Slot) { return qMax(0, int(NextRaceGrid.GetValue(Slot))); }
-
-void ClearNextRaceDetails() { RecordBoundaryCall(QStringLiteral("ClearNextRaceDetails")); }
 
 namespace {
 const QString GridUnit = QStringLiteral("DisplayNextRaceGrid");

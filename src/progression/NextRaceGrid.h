@@ -3,6 +3,7 @@
 
 #include "model/MainScreenView.h"
 #include "progression/GridMethods.h"
+#include "progression/NextRaceDisplay.h"
 
 #include <QChar>
 
@@ -10,9 +11,6 @@ class TResizeRunRace;
 
 // The next-race grid's heading row and size: a row for each car allowed in a race.
 TGridHeadings NextRaceGridHeadings();
-// The main window's details of the next race ("No races have been setup" while no meeting is
-// loaded, "Meeting completed" after its last race).
-TGridRows NextRaceDetails();
 // Works out the next race's grid by its grid method, records each driver's place and returns
 // what the main window's grid shows.
 TNextRaceGridDisplay NextRaceGridDisplay();
@@ -25,11 +23,6 @@ int NextRaceGridPlace(int Slot);
 
 // Prepares the main screen's next-race grid (NextRaceGridHeadings).
 void SetupGridHeadings();
-// Fills a next-race panel; with Target 'M' the main window's details of the next race.
-void DisplayNextRace(QChar Target, TResizeRunRace* Race);
-// Empties the next-race window's details.
-// LEAST FORM: filled by the grids (src/progression)
-void ClearNextRaceDetails();
 // Shows the next race's grid in the main window's grid (NextRaceGridDisplay).
 void DisplayNextRaceGrid();
 // Speaks the next race's grid: place 0 the whole grid, else that place only. After a race

@@ -1,4 +1,5 @@
 #include "progression/WhatRaceForm.h"
+#include "kit/tvLinkLabel.h"
 
 #include "kit/tvBoundaryRecorder.h"
 
@@ -15,13 +16,6 @@ constexpr int ListHeight = 160;
 constexpr int FinalsHeight = 80;
 constexpr int LinkHeight = 20;
 
-QLabel* MakeLink(const QString& Name, const QString& Caption, QWidget* Parent)
-{
-    auto* Link = new QLabel(QStringLiteral("<a href=\"#\">") + Caption.toHtmlEscaped() + QStringLiteral("</a>"), Parent);
-    Link->setObjectName(Name);
-    Link->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
-    return Link;
-}
 
 // LEAST FORM: filled by printing (src/output)
 // Adds the output-destination check boxes at the dialog's left.
@@ -100,7 +94,7 @@ TWhatRaceForm::TWhatRaceForm(const QString& Options, int InitialItem, bool Multi
     };
     int Index = 0;
     for (const auto& Entry : LinkTable) {
-        QLabel* Link = MakeLink(QString::fromLatin1(Entry.Name), Entry.Caption, this);
+        QLabel* Link = NewLinkLabel(QString::fromLatin1(Entry.Name), Entry.Caption, this);
         *Entry.Link = Link;
         // Two rows of links, left and right.
         Link->setGeometry(Margin + (Index % 2) * Width / 2, Top + (Index / 2) * LinkHeight, Width / 2, LinkHeight);

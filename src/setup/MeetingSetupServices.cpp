@@ -66,7 +66,7 @@ void TMeetingSetupServices::CleanOutHTMLviaLANFolder() { RecordBoundaryCall(QStr
 
 QString TMeetingSetupServices::WhatDateTime(const QString& Prompt, const QString& Start)
 {
-    // Nobody asks yet: the date stays as it is.
+    // Without the meeting layer nobody asks: the date stays as it is.
     RecordBoundaryCall(QStringLiteral("WhatDateTime"), Prompt, Start);
     return QString();
 }

@@ -48,7 +48,6 @@ public:
     // LEAST FORM: filled by meeting progression (src/progression)
     // Empties the local-network web folder (it asks first).
     virtual void CleanOutHTMLviaLANFolder();
-    // LEAST FORM: filled by meeting progression (src/progression)
     // Asks for a date and time, starting at Start; the answer in the date-time format 'I', empty
     // when cancelled.
     virtual QString WhatDateTime(const QString& Prompt, const QString& Start);
@@ -124,7 +123,6 @@ public:
     // The race chooser: the chosen race rows, ended by 0 (0 first: cancelled). Races is the
     // "Number of races to use:" choice of the "N" option, in and out.
     virtual QList<int> GetRaceNumber(const QString& Options, int& Races);
-    // LEAST FORM: filled by meeting progression (src/progression)
     // The round chooser; 255 when cancelled.
     virtual int GetRound(int Round, const QString& Options);
     // Re-seeds Row's class into its groups by results up to Round (Variant 0 plain, 1 before,

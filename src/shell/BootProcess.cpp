@@ -48,6 +48,7 @@
 #include "shell/BootFolder.h"
 #include "shell/BootingForm.h"
 #include "shell/FirstRuns.h"
+#include "shell/NextRaceDetailsForm.h"
 #include "shell/HandleExceptionRoutines.h"
 #include "model/InstallationFolders.h"
 #include "shell/InstallationSettings.h"
@@ -539,6 +540,7 @@ void BootProcess()
     bool TestMeetingSetUp = false;
     if (!WasRestarted)
         TestMeetingSetUp = FirstRunActions();
+    ShowNextRaceDetails();
     QFile::remove(BootFailedMarkerFile());
     bool WizardOpenedSetup = false;
     if (!WasRestarted && LivePreferences->UseStartupWizard && !TestMeetingSetUp)

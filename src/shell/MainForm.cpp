@@ -1,4 +1,6 @@
 #include "shell/MainForm.h"
+#include "kit/tvLinkLabel.h"
+#include "shell/NextRaceDetailsForm.h"
 #include "shell/ApplicationHook.h"
 #include "shell/MainMenuCommands.h"
 #include "shell/SplashForm.h"
@@ -122,13 +124,6 @@ const QString MeetingPanelHint = QStringLiteral(
     "the countdown timer is active), the number of races completed, if a schedule is in use whether the meeting is "
     "ahead or behind, the elapsed time for the meeting, and an estimate of the finishing time.");
 
-QLabel* MakeLink(const QString& Name, const QString& Caption, QWidget* Parent)
-{
-    auto* Link = new QLabel(QStringLiteral("<a href=\"#\">") + Caption.toHtmlEscaped() + QStringLiteral("</a>"), Parent);
-    Link->setObjectName(Name);
-    Link->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
-    return Link;
-}
 
 // Runs a command when a plain label is clicked with the left button.
 class TClickFilter : public QObject {
@@ -276,7 +271,7 @@ TMainForm::TMainForm(QWidget* Parent) : TtvFormScreen(Parent)
     BetaFinalBuildLabel = MakeLabel(QStringLiteral("BetaFinalBuildLabel"), QString(), TopPanel);
     LeakDetectionModeLabel = MakeLabel(QStringLiteral("LeakDetectionModeLabel"), QStringLiteral("Leak Detection Mode"), TopPanel);
     LeakDetectionModeLabel->hide();
-    FacebookLink = MakeLink(QStringLiteral("FacebookLink"), QStringLiteral("Follow us"), TopPanel);
+    FacebookLink = NewLinkLabel(QStringLiteral("FacebookLink"), QStringLiteral("Follow us"), TopPanel);
     auto* Versions = new QVBoxLayout;
     Versions->addWidget(VersionLabel2);
     Versions->addWidget(VersionLabel1);
@@ -292,7 +287,7 @@ TMainForm::TMainForm(QWidget* Parent) : TtvFormScreen(Parent)
     AutoRestartWarningPanel->setObjectName(QStringLiteral("AutoRestartWarningPanel"));
     auto* RestartLayout = new QHBoxLayout(AutoRestartWarningPanel);
     RestartLayout->addWidget(new QLabel(QStringLiteral("Tarvex has auto restarted"), AutoRestartWarningPanel));
-    auto* RestartClose = MakeLink(QStringLiteral("AutoRestartWarningCloseLabel"), QStringLiteral("Close"), AutoRestartWarningPanel);
+    auto* RestartClose = NewLinkLabel(QStringLiteral("AutoRestartWarningCloseLabel"), QStringLiteral("Close"), AutoRestartWarningPanel);
     connect(RestartClose, &QLabel::linkActivated, AutoRestartWarningPanel, &QWidget::hide);
     RestartLayout->addWidget(RestartClose);
     RestartLayout->addStretch();
@@ -349,6 +344,7 @@ TMainForm::~TMainForm()
 {
     if (MainScreenView.Get() == this)
         MainScreenView.Set(nullptr);
+    MainTopControlBar.Set(nullptr);
     SetStatusBarMessageRoutine(nullptr);
     SetCurrentPreferencesLabelRoutine(nullptr);
     SetUpdateMainScreenRoutine(nullptr);
@@ -534,6 +530,15 @@ void TMainForm::BuildToolBar()
     MainStorageToolBar->setObjectName(QStringLiteral("MainStorageToolBar"));
     addToolBar(Qt::TopToolBarArea, MainStorageToolBar);
     MainStorageToolBar->hide();
+    // The Next Race Details dock here when the settings say so.
+    auto* TopBarHolder = new QToolBar(QStringLiteral("Next Race"), this);
+    TopBarHolder->setObjectName(QStringLiteral("MainTopControlBarHolder"));
+    TopBarHolder->setMovable(false);
+    auto* TopBar = new QWidget(TopBarHolder);
+    TopBar->setObjectName(QStringLiteral("MainTopControlBar"));
+    TopBarHolder->addWidget(TopBar);
+    addToolBar(Qt::TopToolBarArea, TopBarHolder);
+    MainTopControlBar.Set(TopBar);
 
     // The buttons of the standard tool bar until the tool-bar configuration places them.
     const QList<QPair<QString, QString>> Buttons{
@@ -649,13 +654,13 @@ QWidget* TMainForm::BuildMeetingTimePanel()
     Grid->addWidget(MeetingRacesCompleted, 2, 5);
 
     auto* Links = new QVBoxLayout;
-    PauseSoundsLabel = MakeLink(QStringLiteral("PauseSoundsLabel"), QStringLiteral("Pause Sounds"), Panel);
-    ClearSoundsLabel = MakeLink(QStringLiteral("ClearSoundsLabel"), QStringLiteral("Clear Sounds"), Panel);
+    PauseSoundsLabel = NewLinkLabel(QStringLiteral("PauseSoundsLabel"), QStringLiteral("Pause Sounds"), Panel);
+    ClearSoundsLabel = NewLinkLabel(QStringLiteral("ClearSoundsLabel"), QStringLiteral("Clear Sounds"), Panel);
     connect(PauseSoundsLabel, &QLabel::linkActivated, this, [] { SoundPause(); });
     connect(ClearSoundsLabel, &QLabel::linkActivated, this, [] { SoundPurge(); });
     CurrentPreferencesLabel = new TtvElidedLabel(QStringLiteral("Current Preferences:"), Panel);
     CurrentPreferencesLabel->setObjectName(QStringLiteral("CurrentPreferencesLabel"));
-    SetCurrentPreferencesLabel = MakeLink(QStringLiteral("SetCurrentPreferencesLabel"), QStringLiteral("Set Current Preferences"), Panel);
+    SetCurrentPreferencesLabel = NewLinkLabel(QStringLiteral("SetCurrentPreferencesLabel"), QStringLiteral("Set Current Preferences"), Panel);
     connect(SetCurrentPreferencesLabel, &QLabel::linkActivated, this, [this] {
         AddPrefFilesToMenuItem(SetCurrentPreferencesPopupMenu, false, false, CurrentPreferenceNumber);
         SetCurrentPreferencesPopupMenu->popup(QCursor::pos());
@@ -689,7 +694,7 @@ QSplitter* TMainForm::BuildBottomPanel()
     MainNextRaceStringGrid = MakeGrid(QStringLiteral("MainNextRaceStringGrid"), 2, 12, 0, RaceDisplayBox);
     MainNextRaceStringGrid->SetColWidths(0, 90);
     MainNextRaceStringGrid->SetColWidths(1, 170);
-    ChangeNextRaceLabel = MakeLink(QStringLiteral("ChangeNextRaceLabel"), QStringLiteral("Change next race to be run, or re-run a race."), RaceDisplayBox);
+    ChangeNextRaceLabel = NewLinkLabel(QStringLiteral("ChangeNextRaceLabel"), QStringLiteral("Change next race to be run, or re-run a race."), RaceDisplayBox);
     connect(ChangeNextRaceLabel, &QLabel::linkActivated, this, &TMainForm::RaceJumpClick);
     auto* SpeakPanel = new QWidget(RaceDisplayBox);
     SpeakPanel->setObjectName(QStringLiteral("SpeakPanel"));
@@ -712,9 +717,9 @@ QSplitter* TMainForm::BuildBottomPanel()
     NextRaceGrid = MakeGrid(QStringLiteral("NextRaceGrid"), 5, 10, 1, NextRaceGridBox);
     NextRaceGrid->SetOptions(NextRaceGrid->Options() | goRowSelect);
     auto* GridLinks = new QHBoxLayout;
-    ChangeGridMethodLabel = MakeLink(QStringLiteral("ChangeGridMethodLabel"), QStringLiteral("Change Grid Method"), NextRaceGridBox);
-    ChangeGridSoundLabel = MakeLink(QStringLiteral("ChangeGridSoundLabel"), QStringLiteral("Change Speech Settings"), NextRaceGridBox);
-    FlagsNosLabel = MakeLink(QStringLiteral("FlagsNosLabel"), QStringLiteral("Flags/No.'s"), NextRaceGridBox);
+    ChangeGridMethodLabel = NewLinkLabel(QStringLiteral("ChangeGridMethodLabel"), QStringLiteral("Change Grid Method"), NextRaceGridBox);
+    ChangeGridSoundLabel = NewLinkLabel(QStringLiteral("ChangeGridSoundLabel"), QStringLiteral("Change Speech Settings"), NextRaceGridBox);
+    FlagsNosLabel = NewLinkLabel(QStringLiteral("FlagsNosLabel"), QStringLiteral("Flags/No.'s"), NextRaceGridBox);
     CallGridsButton = new QPushButton(QStringLiteral("Call Grid"), NextRaceGridBox);
     CallGridsButton->setObjectName(QStringLiteral("CallGridsButton"));
     connect(CallGridsButton, &QPushButton::clicked, this, [this] {
@@ -738,7 +743,7 @@ QSplitter* TMainForm::BuildBottomPanel()
     MarshalsCaptionPanel = MakeLabel(QStringLiteral("MarshalsCaptionPanel"), QString(), MarshalsDisplayBox);
     MarshalsDisplay = MakeGrid(QStringLiteral("MarshalsDisplay"), 3, 10, 1, MarshalsDisplayBox);
     auto* MarshalLinks = new QHBoxLayout;
-    ChangeMarshalSpeechLabel = MakeLink(QStringLiteral("ChangeMarshalSpeechLabel"), QStringLiteral("Change Speech Settings"), MarshalsDisplayBox);
+    ChangeMarshalSpeechLabel = NewLinkLabel(QStringLiteral("ChangeMarshalSpeechLabel"), QStringLiteral("Change Speech Settings"), MarshalsDisplayBox);
     CallMarshalsButton = new QPushButton(QStringLiteral("Call Marshals"), MarshalsDisplayBox);
     CallMarshalsButton->setObjectName(QStringLiteral("CallMarshalsButton"));
     CallMarshalsButton->setToolTip(QStringLiteral("\"Calls\" the marshals for the next race"));
@@ -912,10 +917,20 @@ void TMainForm::ShowAutoRestartWarning() { AutoRestartWarningPanel->show(); }
 // ---------------------------------------------------------------------------------------------
 // What the logic shows
 
-void TMainForm::ShowNextRace(const TGridRows& Lines)
+void TMainForm::ShowNextRace(const TNextRaceDetails& Details)
 {
+    // A status text alone takes the whole width; details give the labels the room they need.
+    const int Width = MainNextRaceStringGrid->viewport()->width();
+    if (Details.StatusOnly) {
+        MainNextRaceStringGrid->SetColWidths(0, Width - 5);
+        MainNextRaceStringGrid->SetColWidths(1, 0);
+    } else {
+        const int Labels = QFontMetrics(MainNextRaceStringGrid->font()).horizontalAdvance(QStringLiteral("Start method: "));
+        MainNextRaceStringGrid->SetColWidths(0, Labels);
+        MainNextRaceStringGrid->SetColWidths(1, qMax(0, Width - Labels - 5));
+    }
     EmptyGridRows(MainNextRaceStringGrid, 0);
-    WriteGridRows(MainNextRaceStringGrid, 0, Lines);
+    WriteGridRows(MainNextRaceStringGrid, 0, Details.Rows);
 }
 
 void TMainForm::SetNextRaceGridHeadings(const TGridHeadings& Headings) { SetGridHeadings(NextRaceGrid, Headings); }
@@ -934,7 +949,11 @@ void TMainForm::ShowCallGridsCaption(const QString& Caption) { CallGridsButton->
 void TMainForm::ShowMarshals(const TMarshalsDisplay& Marshals)
 {
     SetGridHeadings(MarshalsDisplay, Marshals.Grid);
+    EmptyGridRows(MarshalsDisplay, 1);
+    WriteGridRows(MarshalsDisplay, 1, Marshals.Rows);
     MarshalsCaptionPanel->setText(Marshals.Caption);
+    if (Marshals.ShowBox)
+        MarshalsDisplayBox->setVisible(true);
 }
 
 void TMainForm::ShowCountdown(const QString& Text) { MeetingNextRaceStartTime->setText(Text); }

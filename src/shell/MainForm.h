@@ -96,7 +96,7 @@ private:
     friend class TMainFormTestAccess;  // what the tests read of the controls
 
     // TMainScreenView: what the logic shows.
-    void ShowNextRace(const TGridRows& Lines) override;
+    void ShowNextRace(const TNextRaceDetails& Details) override;
     void SetNextRaceGridHeadings(const TGridHeadings& Headings) override;
     void ShowNextRaceGrid(const TNextRaceGridDisplay& Grid) override;
     void ShowCallGridsCaption(const QString& Caption) override;

@@ -283,7 +283,24 @@ void AdjustRaceResults(const QString& Folder, const QString& Mode) { RecordBound
 void ShowDriverPointScoresWindow() { RecordBoundaryCall(QStringLiteral("ShowDriverPointScoresWindow")); }
 void ShowTrackRecordsWindow() { RecordBoundaryCall(QStringLiteral("ShowTrackRecordsWindow")); }
 void CancelCurrentRound() { RecordBoundaryCall(QStringLiteral("CancelCurrentRound")); }
-void Set10SecsButtonClick() { RecordBoundaryCall(QStringLiteral("Set10SecsButtonClick")); }
+void Set10SecsButtonClick()
+{
+    LogEnter(QStringLiteral("Set10SecsButtonClick"));
+    if (!Guards("ESO"))
+        return;
+    if (LivePreferences->ScheduleEnforce && MeetingScheduleSet) {
+        PopupError(ScheduleEnforcedRefusal);
+        return;
+    }
+    // Ten seconds leave no room for the calls: they count as made.
+    NextRaceCallDone = true;
+    GridsCalled = true;
+    UncheckedDriversCalled = true;
+    SirenBeforeRace1Done[1] = true;
+    SirenBeforeRace1Done[2] = true;
+    SoundPurge();
+    StartCountdown(10, false);
+}
 void ShowSettingsOverview() { RecordBoundaryCall(QStringLiteral("ShowSettingsOverview")); }
 void ShowHelpFile(const QString& Caption, const QString& FileName, bool Modal)
 {

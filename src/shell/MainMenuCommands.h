@@ -67,8 +67,9 @@ void ShowDriverPointScoresWindow();
 void ShowTrackRecordsWindow();
 // LEAST FORM: filled by the meeting progression (src/progression)
 void CancelCurrentRound();
-// The next-race window's "10 s" command.
-// LEAST FORM: filled by the meeting progression (src/progression)
+// The next-race window's "Set 10s": guards E, S, O; refused under an enforced schedule; else the
+// calls before the race count as made, the speech queue is emptied and the countdown starts at
+// 10 seconds.
 void Set10SecsButtonClick();
 // LEAST FORM: filled by the settings overview (src/shell)
 void ShowSettingsOverview();

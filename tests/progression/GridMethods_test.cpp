@@ -31,7 +31,7 @@ const QStringList EightNames = {QStringLiteral("Ann Able"), QStringLiteral("Ben 
 // What the logic hands the main window.
 class TRecordingView : public TMainScreenView {
 public:
-    void ShowNextRace(const TGridRows&) override {}
+    void ShowNextRace(const TNextRaceDetails&) override {}
     void SetNextRaceGridHeadings(const TGridHeadings& Headings) override { this->Headings = Headings; }
     void ShowNextRaceGrid(const TNextRaceGridDisplay& Grid) override { Grids.append(Grid); }
     void ShowMarshals(const TMarshalsDisplay&) override {}

@@ -39,40 +39,18 @@ protected:
     }
 };
 
-TEST_F(NextRaceGridTest, DetailsOfTheNextRace)
-{
-    const TGridRows Expected{
-        {QStringLiteral("Class:"), QStringLiteral("Buggy 2WD")},
-        {QStringLiteral("Group:"), QStringLiteral("A")},
-        {QStringLiteral("Round:"), GetRoundDescription(1, RaceData->Method.GetValue(1))},
-        {QStringLiteral("Race:"), QStringLiteral("1 of 2")},
-        {QStringLiteral("Start:"), QStringLiteral("Heads Up Start")},
-        {QStringLiteral("Racers:"), QStringLiteral("3")},
-    };
-    EXPECT_EQ(NextRaceDetails(), Expected);
-    // A race without a group shows the group blank.
-    RaceData->Group.SetValue(1, QChar(u' '));
-    EXPECT_TRUE(NextRaceDetails()[1][1].isEmpty());
-}
-
-TEST_F(NextRaceGridTest, DetailsWithoutARaceToRun)
+TEST_F(NextRaceGridTest, WithoutARaceToRunTheGridIsEmpty)
 {
     struct TCase {
         const char* Name;
         bool Loaded;
         uint16_t Race;
-        QString Text;
     };
-    const TCase Cases[] = {
-        {"no meeting", false, 1, QStringLiteral("No races have been setup")},
-        {"no next race", true, 0, QStringLiteral("No races have been setup")},
-        {"past the last race", true, 3, QStringLiteral("Meeting completed")},
-    };
+    const TCase Cases[] = {{"no meeting", false, 1}, {"no next race", true, 0}, {"past the last race", true, 3}};
     for (const TCase& Case : Cases) {
         SCOPED_TRACE(Case.Name);
         MeetingDataLoaded = Case.Loaded;
         OverallRaceNumber = Case.Race;
-        EXPECT_EQ(NextRaceDetails(), TGridRows({{QStringLiteral("Next race:"), Case.Text}}));
         EXPECT_TRUE(NextRaceGridDisplay().Rows.isEmpty());
         EXPECT_FALSE(NextRaceGridDisplay().CallGridsArmed);
     }
@@ -121,12 +99,12 @@ TEST_F(NextRaceGridTest, GridHasARowForEachCarAllowedAndAHeadingRow)
     EXPECT_EQ(NextRaceGridDisplay().Rows.size(), 2);
 }
 
-TEST_F(NextRaceGridTest, MarshalBoxGetsItsCaptionAndHeadings)
+TEST_F(NextRaceGridTest, MarshalBoxGetsItsHeadingsAndARowForEachCar)
 {
-    const TMarshalsDisplay Box = MarshalsBoxDisplay();
-    EXPECT_EQ(Box.Caption, QStringLiteral("Marshals"));
-    EXPECT_EQ(Box.Grid.RowCount, 0);  // the grid keeps its size
-    EXPECT_EQ(Box.Grid.Headings, QStringList({"Position", "Name", "Class"}));
+    SetupMarshals();
+    const TMarshalsDisplay& Box = MarshalsBoxDisplay();
+    EXPECT_EQ(Box.Grid.RowCount, LivePreferences->MaximumCarsInRace + 1);
+    EXPECT_EQ(Box.Grid.Headings, QStringList({"Car", "Name", "Freq"}));
 }
 
 TEST_F(NextRaceGridTest, WithoutAMainWindowNothingIsShownAndNothingFails)

@@ -126,7 +126,7 @@ private:
 // Records the panel's texts as the main window would show them.
 class TPanelView : public TMainScreenView {
 public:
-    void ShowNextRace(const TGridRows&) override {}
+    void ShowNextRace(const TNextRaceDetails&) override {}
     void SetNextRaceGridHeadings(const TGridHeadings&) override {}
     void ShowNextRaceGrid(const TNextRaceGridDisplay&) override {}
     void ShowMarshals(const TMarshalsDisplay&) override {}

@@ -1,6 +1,7 @@
 #include "setup/DriverFrequencyPanel.h"
 
 #include "kit/tvBoundaryRecorder.h"
+#include "kit/tvCustomDialogForm.h"
 #include "kit/tvEdit.h"
 #include "kit/tvStringGrid.h"
 #include "model/GlobalData.h"
@@ -11,8 +12,10 @@
 #include "setup/TurnDialFrequency.h"
 
 #include "SetupTest.h"
+#include "../support/TestSupport.h"
 
 #include <QComboBox>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
@@ -198,9 +201,22 @@ TEST_F(DriverFrequencyPanelTest, BrcaAsksFirstThenForTheRoundOfTheNextRace)
     }
     const TRecordedCalls Recorded;
     Dialogs.Answer(TDialogAnswer::Yes(), QStringLiteral("frequency resolution across ALL races"));
+    // The round chooser opens on the round of the next race with one final item; it is cancelled.
+    bool Asked = false;
+    RunOnModalDialog([&Asked](TCustomDialogForm* Dialog) {
+        Asked = true;
+        EXPECT_EQ(Dialog->windowTitle(), LivePreferences->DescriptionMeetingRound + QStringLiteral(" Number"));
+        auto* List = Dialog->findChild<QListWidget*>(QStringLiteral("RoundList"));
+        if (List != nullptr) {
+            EXPECT_EQ(List->currentRow(), 0);
+            EXPECT_EQ(List->item(List->count() - 1)->text(), LivePreferences->DescriptionMeetingFinal);
+        } else {
+            ADD_FAILURE() << "no round list";
+        }
+        Dialog->CancelButton->click();
+    });
     Brca->click();
-    const QList<QStringList> Rounds{{QStringLiteral("1"), QStringLiteral("H")}};
-    EXPECT_EQ(Recorded.Arguments(QStringLiteral("GetRound")), Rounds);
+    EXPECT_TRUE(Asked);
     EXPECT_EQ(Recorded.Count(QStringLiteral("SaveTemporaryEntries")), 0) << "the chooser was cancelled";
     EXPECT_TRUE(Dialogs.Failures().isEmpty()) << Dialogs.Failures().join('\n').toStdString();
 }

@@ -1,10 +1,17 @@
 #include "setup/MeetingFolder.h"
 
 #include "kit/tvBoundaryRecorder.h"
+#include "kit/tvClock.h"
+#include "kit/tvCustomDialogForm.h"
 #include "kit/tvUtilities.h"
 #include "model/GlobalData.h"
 
 #include "SetupTest.h"
+#include "../support/TestSupport.h"
+
+#include <QDateTimeEdit>
+#include <QPushButton>
+#include <QTextEdit>
 
 #include <gtest/gtest.h>
 
@@ -110,15 +117,29 @@ TEST_F(MeetingFolderTest, CopiedEntriesLeaveFeesDebtsPromotionsAndRacingBehind)
     EXPECT_EQ(RaceEntries->EntryFees.GetValue(4, 1), 12.5);
 }
 
-TEST_F(MeetingFolderTest, ACancelledDateLeavesTheMeetingDate)
+TEST_F(MeetingFolderTest, TheEntryDateIsAskedFromTheMeetingDate)
 {
+    const TScopedTestClock Clock{QDateTime(QDate(2026, 5, 2), QTime(10, 0))};
     MeetingDateText = QStringLiteral("09:15 02/06/2018");
-    const TRecordedCalls Recorded;
-    EXPECT_FALSE(ChangeEntryTime());
-    EXPECT_EQ(MeetingDateText, "09:15 02/06/2018");
-    ASSERT_EQ(Recorded.Count(QStringLiteral("WhatDateTime")), 1);
-    EXPECT_EQ(Recorded.Arguments(QStringLiteral("WhatDateTime")).value(0),
-              QStringList({"Enter time and date to be used for entry creation", "02/06/2018"}));
+    struct TCase {
+        bool Ok;
+        QString After;
+    } const Cases[] = {{false, QStringLiteral("09:15 02/06/2018")}, {true, QStringLiteral("10:00 02/06/2018")}};
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Ok ? "OK" : "Cancel");
+        // The date dialog starts at the meeting's date and keeps the time at which it was asked.
+        QDate Shown;
+        RunOnShownDialog([&Shown, &Case](TCustomDialogForm* Dialog) {
+            EXPECT_TRUE(Dialog->HeaderRichEdit->toPlainText().contains(
+                QStringLiteral("Enter time and date to be used for entry creation")));
+            if (auto* Picker = Dialog->findChild<QDateTimeEdit*>(QStringLiteral("DatePicker")))
+                Shown = Picker->date();
+            (Case.Ok ? Dialog->OKButton : Dialog->CancelButton)->click();
+        });
+        EXPECT_EQ(ChangeEntryTime(), Case.Ok);
+        EXPECT_EQ(Shown, QDate(2018, 6, 2));
+        EXPECT_EQ(MeetingDateText, Case.After);
+    }
 }
 
 }  // namespace

@@ -16,6 +16,8 @@
 #include "platform/DiskSpace.h"
 #include "platform/SpeechEngineRecording.h"
 #include "platform/WindowMessages.h"
+#include "progression/Marshals.h"
+#include "progression/NextRaceDisplay.h"
 #include "progression/NextRaceGrid.h"
 #include "progression/PreRaceChecks.h"
 #include "progression/ReminderMessages.h"
@@ -355,8 +357,15 @@ TEST_F(MainFormTest, TheWindowDrawsWhatTheLogicShowsWhileItLives)
     EXPECT_EQ(Grid->Cells(0, 3), QStringLiteral(" 3"));
     LivePreferences->RaceInputMethod = QChar(u'K');
 
-    EXPECT_EQ(Controls().MarshalsCaptionPanel()->text(), QStringLiteral("Marshals"));
-    EXPECT_EQ(Controls().MarshalsDisplay()->Cells(0, 0), QStringLiteral("Position"));
+    // The marshal grid with its headings, and the caption and drivers of the race before the next.
+    DisplayMarshals(0, false);
+    TtvStringGrid* Marshals = Controls().MarshalsDisplay();
+    EXPECT_EQ(Controls().MarshalsCaptionPanel()->text(), QStringLiteral("Marshals from Buggy 2WD A"));
+    EXPECT_EQ(Marshals->Cells(0, 0), QStringLiteral("Car"));
+    EXPECT_EQ(Marshals->Cells(1, 0), QStringLiteral("Name"));
+    EXPECT_EQ(Marshals->Cells(2, 0), QStringLiteral("Freq"));
+    EXPECT_EQ(Marshals->Cells(1, 1), QStringLiteral("Alice Brown"));
+    EXPECT_EQ(Marshals->Cells(1, 3), QStringLiteral("Eve Ford"));
 
     delete MainForm.data();
     EXPECT_EQ(MainScreenView.Get(), nullptr);
@@ -453,7 +462,10 @@ TEST_F(MainFormTest, ResultsClosedAtTheLastRaceEndsTheMeetingOnce)
     EXPECT_DOUBLE_EQ(RaceMinutesRun, 5.0);
     EXPECT_TRUE(MeetingEndProcessed);
     EXPECT_EQ(Dialogs.Texts().filter(QStringLiteral("Race meeting concluded")).size(), 1);
-    EXPECT_EQ(Controls().MainNextRaceStringGrid()->Cells(1, 0), QStringLiteral("Meeting completed"));
+    // The status text alone, across the grid from row 1.
+    EXPECT_EQ(Controls().MainNextRaceStringGrid()->Cells(0, 1), LivePreferences->DescriptionMeeting + QStringLiteral(" concluded"));
+    EXPECT_TRUE(Controls().MainNextRaceStringGrid()->Cells(1, 1).isEmpty());
+    EXPECT_TRUE(Controls().MainNextRaceStringGrid()->Cells(0, 2).isEmpty());
 
     // Again, as from the developer menu: the meeting is not ended a second time.
     ASSERT_TRUE(PostToMainWindow(WM_RACE_RESULTS_CLOSED, 0, 0));
@@ -488,7 +500,8 @@ TEST_F(MainFormTest, ResultsClosedBeforeTheLastRaceMovesToTheNextRace)
     EXPECT_FALSE(MeetingEndProcessed);
     // The reminders are decided for the race just run, before the meeting moves on.
     EXPECT_EQ(Dialogs.Texts(), QStringList{QStringLiteral("Reminder message set for after Race:1 Round:1\r\nRefuel")});
-    EXPECT_EQ(Controls().MainNextRaceStringGrid()->Cells(1, 1), QStringLiteral("B"));
+    EXPECT_EQ(Controls().MainNextRaceStringGrid()->Cells(1, 1), QStringLiteral("Buggy 2WD B"));
+    EXPECT_EQ(Controls().MainNextRaceStringGrid()->Cells(1, 3), QStringLiteral("2 of 2"));
     EXPECT_EQ(Controls().NextRaceGrid()->Cells(2, 1), QStringLiteral("Gus Hall"));
     EXPECT_EQ(Controls().NextRaceGrid()->Cells(2, 2), QStringLiteral("Ivy Jones"));
     EXPECT_TRUE(Controls().NextRaceGrid()->Cells(2, 3).isEmpty());
@@ -715,7 +728,8 @@ TEST_F(MainFormTest, UpdateMainScreenRunsItsChecksOnceUntilRearmed)
     RaceRunningState = RUNNING_NOTHING;
     MainForm->UpdateMainScreen();
     EXPECT_EQ(ChecksRun(), PreRaceChecks + PreRaceChecks);
-    EXPECT_EQ(Controls().MainNextRaceStringGrid()->Cells(1, 0), QStringLiteral("Buggy 2WD"));
+    EXPECT_EQ(Controls().MainNextRaceStringGrid()->Cells(0, 1), QStringLiteral("Class: "));
+    EXPECT_EQ(Controls().MainNextRaceStringGrid()->Cells(1, 1), QStringLiteral("Buggy 2WD A"));
     EXPECT_EQ(Controls().NextRaceGrid()->Cells(2, 3), QStringLiteral("Eve Ford"));
 }
 
@@ -732,6 +746,9 @@ TEST_F(MainFormTest, EachMessageNumberReachesItsHandler)
         QStringList Arguments;
         QStringList Before = {};  // what crosses before it
     };
+    // The Next Race Details window's clearing is recorded where the window would take it.
+    const TScopedSeam<std::function<void()>> Clearer(NextRaceDetailsClearer,
+                                                     [] { RecordBoundaryCall(QStringLiteral("ClearNextRaceDetails")); });
     const TCase Cases[] = {
         {WM_START_RACE, 0, 0, "SetupMultipleMonitorRaceScreens", {},
          {"UpdateCurrentResults", "ClearNextRaceDetails"}},
@@ -854,6 +871,9 @@ TEST_F(MainFormTest, PictureOfTheWindowWithASmallMeeting)
     if (GrabFile.isEmpty())
         GTEST_SKIP() << "no picture asked for";
     ApplyWindowStyle(ProgramWindowStyle);
+    // The pre-race checks' questions are answered unseen, so the picture is taken unattended.
+    TScriptedDialogs Dialogs;
+    Dialogs.SetDefaultAnswer(TDialogAnswer::No());
     SetUpTwoRaceMeeting();
     MeetingDateText = QStringLiteral("10:00 2/5/2026");
     MeetingStartSeconds = 9 * 3600;
@@ -1084,8 +1104,9 @@ TEST_F(MainFormTest, CommandsOfLaterPartsAreCalledWithTheirArguments)
     const QList<QStringList> Help{{"Tarvex Upgrade Notes", "UpgradeNotes.html", "False"}};
     EXPECT_EQ(Recorded.Arguments(QStringLiteral("ShowHelpFile")), Help);
     for (const char* Routine : {"ShowDriverPointScoresWindow", "ShowTrackRecordsWindow", "CancelCurrentRound",
-                                "Set10SecsButtonClick", "ShowSettingsOverview"})
+                                "ShowSettingsOverview"})
         EXPECT_EQ(Recorded.Count(QString::fromLatin1(Routine)), 1) << Routine;
+    EXPECT_EQ(CountdownSetSeconds, 10);  // "Set 10s"
 
     // Guard E refuses without a meeting.
     MeetingDataLoaded = false;

@@ -107,6 +107,21 @@ void RunOnModalDialog(std::function<void(TCustomDialogForm*)> Action, int Tries)
     });
 }
 
+void RunOnShownDialog(std::function<void(TCustomDialogForm*)> Action, int Tries)
+{
+    QTimer::singleShot(0, [Action, Tries] {
+        for (QWidget* Window : QApplication::topLevelWidgets())
+            if (auto* Dialog = qobject_cast<TCustomDialogForm*>(Window); Dialog != nullptr && Dialog->isVisible()) {
+                Action(Dialog);
+                return;
+            }
+        if (Tries > 0)
+            RunOnShownDialog(Action, Tries - 1);
+        else
+            ADD_FAILURE() << "no dialog came";
+    });
+}
+
 QStringList ReadCrLfLines(const QString& FileName)
 {
     const QByteArray Bytes = ReadFileBytes(FileName);

@@ -78,3 +78,7 @@ public:
 protected:
     bool event(QEvent* Event) override;
 };
+
+// Runs Action on the first kit dialog that shows, modal or as a locked wait; a test failure when
+// none comes within Tries turns of the loop.
+void RunOnShownDialog(std::function<void(TCustomDialogForm*)> Action, int Tries = 200);

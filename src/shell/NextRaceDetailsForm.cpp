@@ -1,0 +1,326 @@
+#include "shell/NextRaceDetailsForm.h"
+#include "kit/tvLinkLabel.h"
+
+#include "kit/tvBoundaryRecorder.h"
+#include "kit/tvDialogs.h"
+#include "kit/tvLog.h"
+#include "decoder/TransponderMatching.h"
+#include "model/GlobalData.h"
+#include "model/PreferenceSets.h"
+#include "platform/GraphicsQt.h"
+#include "preferences/PreferencesWindow.h"
+#include "progression/CommandGuard.h"
+#include "progression/NextRaceDisplay.h"
+#include "shell/MainForm.h"
+#include "shell/MainMenuCommands.h"
+
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QVBoxLayout>
+
+bool MobileInterfaceActive = false;
+double MobileScaleFactor = 2.0;
+bool SavedDockNextRaceOnMainScreen = false;
+TSeam<QWidget*> MainTopControlBar;
+QPointer<TNextRaceDetailsForm> NextRaceDetailsForm;
+
+namespace {
+const QString FormUnit = QStringLiteral("NextRaceDetailsForm");
+constexpr int DockedFontSize = 7;
+constexpr int DockedTopHeight = 15;
+constexpr int FloatingFontSize = 14;
+constexpr int FloatingTopHeight = 25;
+constexpr int FloatingColourHeight = 24;
+
+
+QPushButton* MakeButton(const QString& Name, const QString& Caption, QWidget* Parent)
+{
+    auto* Button = new QPushButton(Caption, Parent);
+    Button->setObjectName(Name);
+    Button->setFocusPolicy(Qt::NoFocus);
+    return Button;
+}
+
+int TextWidth(const QWidget* Control, const QString& Text) { return QFontMetrics(Control->font()).horizontalAdvance(Text); }
+
+bool CountdownChangeRefused()
+{
+    if (LivePreferences->ScheduleEnforce && MeetingScheduleSet) {
+        PopupError(ScheduleEnforcedRefusal);
+        return true;
+    }
+    return false;
+}
+} // namespace
+
+double MobileScaleFactorAfter(double Factor, bool Larger)
+{
+    if (Larger)
+        return Factor + MobileScaleStep;
+    return Factor > 1.0 ? Factor - MobileScaleStep : Factor;
+}
+
+void SetupMobileInterface() { RecordBoundaryCall(QStringLiteral("SetupMobileInterface")); }
+void MobileInterfaceMenuClick() { RecordBoundaryCall(QStringLiteral("MobileInterfaceMenuClick")); }
+
+TNextRaceDetailsForm::TNextRaceDetailsForm()
+{
+    setObjectName(QStringLiteral("NextRaceDetailsForm"));
+    setWindowTitle(QStringLiteral("Next Race Details"));
+    HolderPanel = new QWidget(this);
+    HolderPanel->setObjectName(QStringLiteral("HolderPanel"));
+    FHolderGuard = HolderPanel;
+    auto* Holder = new QVBoxLayout(HolderPanel);
+    Holder->setContentsMargins(2, 2, 2, 2);
+    Holder->setSpacing(2);
+
+    TopPanel = new QWidget(HolderPanel);
+    TopPanel->setObjectName(QStringLiteral("TopPanel"));
+    auto* Top = new QHBoxLayout(TopPanel);
+    Top->setContentsMargins(0, 0, 0, 0);
+    NextRaceLabel = new QLabel(QStringLiteral("Next Race"), TopPanel);
+    NextRaceLabel->setObjectName(QStringLiteral("NextRaceLabel"));
+    DockFloatLabel = NewLinkLabel(QStringLiteral("DockFloatLabel"), QStringLiteral("Dock"), TopPanel);
+    SpacerLabel = new QLabel(TopPanel);
+    SpacerLabel->setObjectName(QStringLiteral("SpacerLabel"));
+    Top->addWidget(NextRaceLabel);
+    Top->addWidget(SpacerLabel, 1);
+    Top->addWidget(DockFloatLabel);
+
+    TransponderColourPanel = new QWidget(HolderPanel);
+    TransponderColourPanel->setObjectName(QStringLiteral("TransponderColourPanel"));
+    TransponderColourPanel->setAutoFillBackground(true);
+    auto* Colour = new QHBoxLayout(TransponderColourPanel);
+    Colour->setContentsMargins(2, 0, 2, 0);
+    TransponderColourText = new QLabel(QStringLiteral("Keyboard Input"), TransponderColourPanel);
+    TransponderColourText->setObjectName(QStringLiteral("TransponderColourText"));
+    ChangeTransponderColourLabel = NewLinkLabel(QStringLiteral("ChangeTransponderColourLabel"), QStringLiteral("Change Colour"), TransponderColourPanel);
+    ColourSettingsLabel = NewLinkLabel(QStringLiteral("ColourSettingsLabel"), QStringLiteral("Colour Settings"), TransponderColourPanel);
+    ChangeNextRaceLabel = NewLinkLabel(QStringLiteral("ChangeNextRaceLabel"), QStringLiteral("Change Race"), TransponderColourPanel);
+    Colour->addWidget(TransponderColourText, 1);
+    Colour->addWidget(ChangeTransponderColourLabel);
+    Colour->addWidget(ColourSettingsLabel);
+    Colour->addWidget(ChangeNextRaceLabel);
+
+    CountdownHolderGroupBox = new QGroupBox(QStringLiteral("Countdown:"), HolderPanel);
+    CountdownHolderGroupBox->setObjectName(QStringLiteral("CountdownHolderGroupBox"));
+    auto* Countdown = new QHBoxLayout(CountdownHolderGroupBox);
+    Countdown->setContentsMargins(4, 2, 4, 2);
+    CountdownLabel2 = new QLabel(QStringLiteral("None"), CountdownHolderGroupBox);
+    CountdownLabel2->setObjectName(QStringLiteral("CountdownLabel2"));
+    ButtonHolderPanel = new QWidget(CountdownHolderGroupBox);
+    ButtonHolderPanel->setObjectName(QStringLiteral("ButtonHolderPanel"));
+    auto* Buttons = new QHBoxLayout(ButtonHolderPanel);
+    Buttons->setContentsMargins(0, 0, 0, 0);
+    PauseTimerButton = MakeButton(QStringLiteral("PauseTimerButton"), QStringLiteral("Pause"), ButtonHolderPanel);
+    SetTimerButton = MakeButton(QStringLiteral("SetTimerButton"), QStringLiteral("Set"), ButtonHolderPanel);
+    StartTimerButton = MakeButton(QStringLiteral("StartTimerButton"), QStringLiteral("Start"), ButtonHolderPanel);
+    Set10SecsButton = MakeButton(QStringLiteral("Set10SecsButton"), QStringLiteral("Set 10s"), ButtonHolderPanel);
+    CloseMobileButton = MakeButton(QStringLiteral("CloseMobileButton"), QStringLiteral("Close Mobile"), ButtonHolderPanel);
+    FontPlusButton = MakeButton(QStringLiteral("FontPlusButton"), QStringLiteral("Font +"), ButtonHolderPanel);
+    FontLessButton = MakeButton(QStringLiteral("FontLessButton"), QStringLiteral("Font -"), ButtonHolderPanel);
+    for (QPushButton* Button : {PauseTimerButton, SetTimerButton, StartTimerButton, Set10SecsButton, CloseMobileButton,
+                                FontPlusButton, FontLessButton})
+        Buttons->addWidget(Button);
+    // The mobile layout's buttons only show in that layout.
+    CloseMobileButton->setVisible(MobileInterfaceActive);
+    FontPlusButton->setVisible(MobileInterfaceActive);
+    FontLessButton->setVisible(MobileInterfaceActive);
+    CountdownPanel = new QWidget(CountdownHolderGroupBox);
+    CountdownPanel->setObjectName(QStringLiteral("CountdownPanel"));
+    auto* Settings = new QHBoxLayout(CountdownPanel);
+    Settings->setContentsMargins(0, 0, 0, 0);
+    CountdownSettingsLabel = NewLinkLabel(QStringLiteral("CountdownSettingsLabel"), QStringLiteral("C'down/Sched Settings"), CountdownPanel);
+    Settings->addWidget(CountdownSettingsLabel);
+    Countdown->addWidget(CountdownLabel2);
+    Countdown->addWidget(ButtonHolderPanel);
+    Countdown->addWidget(CountdownPanel);
+
+    Holder->addWidget(TopPanel);
+    Holder->addWidget(TransponderColourPanel);
+    Holder->addWidget(CountdownHolderGroupBox);
+    setCentralWidget(HolderPanel);
+
+    connect(DockFloatLabel, &QLabel::linkActivated, this, [this] { DockFloatClick(); });
+    connect(ChangeTransponderColourLabel, &QLabel::linkActivated, this, [] { SetRaceColourTransponderClick(); });
+    connect(ColourSettingsLabel, &QLabel::linkActivated, this, [this] { ColourSettingsClick(); });
+    connect(ChangeNextRaceLabel, &QLabel::linkActivated, this, [] {
+        if (MainForm)
+            MainForm->RaceJumpClick();
+    });
+    connect(CountdownSettingsLabel, &QLabel::linkActivated, this, [this] { CountdownSettingsClick(); });
+    connect(PauseTimerButton, &QPushButton::clicked, this, [] { ToolsTimerDelayClick(); });
+    connect(StartTimerButton, &QPushButton::clicked, this, [] { ToolsTimerRestartClick(); });
+    connect(SetTimerButton, &QPushButton::clicked, this, [this] { SetTimerClick(); });
+    connect(Set10SecsButton, &QPushButton::clicked, this, [] { Set10SecsButtonClick(); });
+    connect(CloseMobileButton, &QPushButton::clicked, this, [] { MobileInterfaceMenuClick(); });
+    connect(FontPlusButton, &QPushButton::clicked, this, [this] { FontChangeClick(true); });
+    connect(FontLessButton, &QPushButton::clicked, this, [this] { FontChangeClick(false); });
+
+    NextRaceTransponderView.Set([Form = QPointer<TNextRaceDetailsForm>(this)](const TNextRaceTransponderDisplay& Display) {
+        if (Form)
+            Form->ShowTransponderDisplay(Display.OverallRace, Display.EntriesMade, Display.RaceLabel, Display.ShowPanel,
+                                         Display.PanelText, Display.PanelColour, Display.PanelTextColour);
+    });
+    NextRaceDetailsClearer.Set([Form = QPointer<TNextRaceDetailsForm>(this)] {
+        if (Form)
+            Form->ClearDetails();
+    });
+}
+
+TNextRaceDetailsForm::~TNextRaceDetailsForm()
+{
+    NextRaceTransponderView.Set({});
+    NextRaceDetailsClearer.Set({});
+    // A docked panel lives in the main window's bar: it goes with its window.
+    if (FDocked && FHolderGuard)
+        delete FHolderGuard.data();
+}
+
+void TNextRaceDetailsForm::FormClose(TCloseAction& Action) { Action = caFree; }
+
+QString TNextRaceDetailsForm::NextRaceText() const { return NextRaceLabel->text(); }
+QString TNextRaceDetailsForm::DockFloatText() const { return DockFloatLabel->text().remove(QRegularExpression(QStringLiteral("<[^>]*>"))); }
+bool TNextRaceDetailsForm::Docked() const { return FDocked; }
+int TNextRaceDetailsForm::NextRaceFontSize() const { return NextRaceLabel->font().pointSize(); }
+int TNextRaceDetailsForm::TopPanelHeight() const { return TopPanel->height(); }
+
+void TNextRaceDetailsForm::ShowTransponderDisplay(int OverallRace, bool EntriesMade, const QString& RaceLabel, bool ShowPanel,
+                                                  const QString& PanelText, int PanelColour, int PanelTextColour)
+{
+    if (!RaceLabel.isEmpty())
+        NextRaceLabel->setText(RaceLabel);
+    else if (EntriesMade && OverallRace != 0) {
+        NextRaceLabel->setText(NextRaceTitle(OverallRace));
+        LogText(FormUnit, QStringLiteral("Next Race Details: ") + NextRaceLabel->text());
+    }
+    TransponderColourText->setText(ShowPanel ? PanelText : QStringLiteral("Keyboard Input"));
+    QPalette Colours = TransponderColourPanel->palette();
+    if (ShowPanel && PanelColour != 0) {
+        Colours.setColor(QPalette::Window, ColorToQColor(PanelColour));
+        Colours.setColor(QPalette::WindowText, ColorToQColor(PanelTextColour));
+    } else {
+        Colours = QPalette();
+    }
+    TransponderColourPanel->setPalette(Colours);
+    TransponderColourText->setPalette(Colours);
+    SizeNextRaceDetails();
+}
+
+void TNextRaceDetailsForm::ApplyDocking()
+{
+    QWidget* Bar = MainTopControlBar.Get();
+    const bool Dock = LivePreferences->DockNextRaceOnMainScreen && Bar != nullptr;
+    QFont LabelFont = NextRaceLabel->font();
+    FDocked = Dock;
+    if (Dock) {
+        // Taken out of the window and placed into the main window's bar.
+        takeCentralWidget();
+        HolderPanel->setParent(Bar);
+        LabelFont.setPointSize(DockedFontSize);
+        NextRaceLabel->setFont(LabelFont);
+        TopPanel->setFixedHeight(DockedTopHeight);
+        TransponderColourPanel->setFixedHeight(DockedTopHeight);
+        SetLinkLabelCaption(DockFloatLabel, QStringLiteral("Float"));
+        HolderPanel->adjustSize();
+        HolderPanel->move(DockedNextRaceLeft, 0);
+        Bar->setMinimumSize(DockedNextRaceLeft + HolderPanel->width(), HolderPanel->height());
+        Bar->setFixedHeight(HolderPanel->height());
+        HolderPanel->show();
+        hide();
+    } else {
+        if (centralWidget() != HolderPanel)
+            setCentralWidget(HolderPanel);
+        LabelFont.setPointSize(FloatingFontSize);
+        NextRaceLabel->setFont(LabelFont);
+        TopPanel->setFixedHeight(FloatingTopHeight);
+        TransponderColourPanel->setFixedHeight(FloatingColourHeight);
+        SetLinkLabelCaption(DockFloatLabel, QStringLiteral("Dock"));
+        HolderPanel->show();
+        show();
+    }
+    SizeToTexts();
+    TransponderColour(QLatin1Char('D'), 0);
+}
+
+void TNextRaceDetailsForm::SizeToTexts()
+{
+    const int WidthA = qMax(TextWidth(NextRaceLabel, NextRaceLabel->text()) + DockFloatLabel->sizeHint().width()
+                                + ChangeNextRaceLabel->sizeHint().width(),
+                            TextWidth(TransponderColourText, TransponderColourText->text()));
+    const int WidthB = TextWidth(CountdownLabel2, QStringLiteral("99m 59s")) + ButtonHolderPanel->sizeHint().width()
+                       + CountdownSettingsLabel->sizeHint().width() + 5;
+    HolderPanel->layout()->activate();
+    const int Height = CountdownHolderGroupBox->geometry().bottom() + 2;
+    const int Width = qMax(WidthA, WidthB) + 10;
+    if (centralWidget() == HolderPanel)
+        resize(Width, qMax(Height, HolderPanel->sizeHint().height()));
+    else
+        HolderPanel->resize(Width, HolderPanel->sizeHint().height());
+}
+
+void TNextRaceDetailsForm::ClearDetails()
+{
+    NextRaceLabel->setText(QStringLiteral("No entries made"));
+    TransponderColour(QLatin1Char('D'), 0);
+    SizeNextRaceDetails();
+}
+
+void TNextRaceDetailsForm::DockFloatClick()
+{
+    LivePreferences->DockNextRaceOnMainScreen = !LivePreferences->DockNextRaceOnMainScreen;
+    SavePreferences();
+    ApplyDocking();
+}
+
+void TNextRaceDetailsForm::ColourSettingsClick()
+{
+    if (!CheckCommandRequirement(QLatin1Char('T')))
+        return;
+    OpenPreferencesForm(QStringLiteral("Colours"), false, -1, false);
+    ClearNextRaceDetails();
+}
+
+void TNextRaceDetailsForm::CountdownSettingsClick() { OpenPreferencesForm(QStringLiteral("Gaps/Schedule"), false, -1, false); }
+
+void TNextRaceDetailsForm::SetTimerClick()
+{
+    if (!CountdownChangeRefused())
+        ToolsTimerNewValueClick();
+}
+
+void TNextRaceDetailsForm::FontChangeClick(bool Larger)
+{
+    // The window is made anew from scratch, so the scale never compounds.
+    SetUpdatePosFromIni(false);
+    close();
+    NextRaceDetailsForm = nullptr;
+    LivePreferences->DockNextRaceOnMainScreen = SavedDockNextRaceOnMainScreen;
+    ShowNextRaceDetails();
+    MobileScaleFactor = MobileScaleFactorAfter(MobileScaleFactor, Larger);
+    SetupMobileInterface();
+}
+
+void ShowNextRaceDetails()
+{
+    CreateForm(NextRaceDetailsForm, true, false, false);
+    SizeNextRaceDetails();
+    SetNextRaceDetailsDocking();
+}
+
+void SetNextRaceDetailsDocking()
+{
+    if (NextRaceDetailsForm)
+        NextRaceDetailsForm->ApplyDocking();
+}
+
+void SizeNextRaceDetails()
+{
+    if (!NextRaceDetailsForm || FormsTerminating() || MobileInterfaceActive)
+        return;
+    NextRaceDetailsForm->SizeToTexts();
+}

@@ -1,0 +1,98 @@
+#pragma once
+// The Next Race Details window: the next race with its transponder colour and the countdown's
+// buttons, as a small window of its own or docked into the main window's top bar.
+
+#include "kit/tvFormScreen.h"
+#include "kit/tvSeam.h"
+
+#include <QPointer>
+
+class QGroupBox;
+class QLabel;
+class QPushButton;
+
+// The mobile interface's state, kept for the rest of the run.
+extern bool MobileInterfaceActive;
+extern double MobileScaleFactor;
+extern bool SavedDockNextRaceOnMainScreen;
+// The scale factor's step of "Font +" and "Font -"; it never goes below 1.
+inline constexpr double MobileScaleStep = 0.25;
+double MobileScaleFactorAfter(double Factor, bool Larger);
+
+// Where the window docks: the main window's top control bar while it lives.
+extern TSeam<QWidget*> MainTopControlBar;
+// How far from the bar's left the docked details stand.
+inline constexpr int DockedNextRaceLeft = 500;
+
+// Lays the mobile interface out (again) at MobileScaleFactor.
+// LEAST FORM: filled by the main window (src/shell)
+void SetupMobileInterface();
+// The main window's mobile interface command: off when on, on otherwise.
+// LEAST FORM: filled by the main window (src/shell)
+void MobileInterfaceMenuClick();
+
+class TNextRaceDetailsForm : public TtvFormScreen {
+public:
+    TNextRaceDetailsForm();
+    ~TNextRaceDetailsForm() override;
+
+    // Docked into MainTopControlBar or floating, as DockNextRaceOnMainScreen says.
+    void ApplyDocking();
+    // Sizes the window to its texts.
+    void SizeToTexts();
+    // "No entries made" and the colour texts refreshed.
+    void ClearDetails();
+
+    QString NextRaceText() const;
+    QString DockFloatText() const;
+    bool Docked() const;
+    int NextRaceFontSize() const;
+    int TopPanelHeight() const;
+
+    // The handlers, as the controls call them.
+    void DockFloatClick();
+    void ColourSettingsClick();
+    void CountdownSettingsClick();
+    void SetTimerClick();
+    void FontChangeClick(bool Larger);
+
+protected:
+    void FormClose(TCloseAction& Action) override;
+
+private:
+    void ShowTransponderDisplay(int OverallRace, bool EntriesMade, const QString& RaceLabel, bool ShowPanel,
+                                const QString& PanelText, int PanelColour, int PanelTextColour);
+
+    QWidget* HolderPanel = nullptr;
+    QWidget* TopPanel = nullptr;
+    QLabel* NextRaceLabel = nullptr;
+    QLabel* DockFloatLabel = nullptr;
+    QLabel* SpacerLabel = nullptr;
+    QWidget* TransponderColourPanel = nullptr;
+    QLabel* TransponderColourText = nullptr;
+    QLabel* ChangeTransponderColourLabel = nullptr;
+    QLabel* ColourSettingsLabel = nullptr;
+    QLabel* ChangeNextRaceLabel = nullptr;
+    QGroupBox* CountdownHolderGroupBox = nullptr;
+    QLabel* CountdownLabel2 = nullptr;
+    QWidget* ButtonHolderPanel = nullptr;
+    QPushButton* PauseTimerButton = nullptr;
+    QPushButton* SetTimerButton = nullptr;
+    QPushButton* StartTimerButton = nullptr;
+    QPushButton* Set10SecsButton = nullptr;
+    QPushButton* CloseMobileButton = nullptr;
+    QPushButton* FontPlusButton = nullptr;
+    QPushButton* FontLessButton = nullptr;
+    QWidget* CountdownPanel = nullptr;
+    QLabel* CountdownSettingsLabel = nullptr;
+    bool FDocked = false;
+    QPointer<QWidget> FHolderGuard;  // the main window's bar may take a docked panel with it
+};
+
+extern QPointer<TNextRaceDetailsForm> NextRaceDetailsForm;
+
+// Opens the window once (an open one is reused), sizes it and docks it or lets it float.
+void ShowNextRaceDetails();
+void SetNextRaceDetailsDocking();
+// Nothing while the window is not open or the mobile interface is on.
+void SizeNextRaceDetails();
