@@ -11,6 +11,7 @@
 #include "model/MainScreenView.h"
 #include "model/Preferences.h"
 #include "model/RunRaceTables.h"
+#include "progression/NextRaceDisplay.h"
 #include "progression/RaceResultFile.h"
 
 #include <QDir>
@@ -103,6 +104,8 @@ TEST_F(TMeetingLoadTest, TheEntriesAreReadAndWithoutResultsTheNextRaceIsTheFirst
 {
     ASSERT_TRUE(QFile::copy(QStringLiteral(TARVEX_TEST_FIXTURES "/entries/TwoRowMeeting.dat"), EntriesFileName(SaveDirectory)));
     MeetingStartSeconds = 5000;
+    int DetailsCleared = 0;
+    const TScopedSeam<std::function<void()>> Clearer(NextRaceDetailsClearer, [&DetailsCleared] { ++DetailsCleared; });
     LoadMeetingData(false);
     EXPECT_TRUE(MeetingDataLoaded);
     EXPECT_NE(RaceData->Name.GetValue(1), QStringLiteral("Earlier"));
@@ -115,7 +118,7 @@ TEST_F(TMeetingLoadTest, TheEntriesAreReadAndWithoutResultsTheNextRaceIsTheFirst
     // The wait boxes of the entries and of the results.
     EXPECT_EQ(Dialogs.Count(TDialogKind::Lock), 2);
     EXPECT_TRUE(NoticeTexts(78).isEmpty());
-    EXPECT_EQ(Recorded.Count(QStringLiteral("ClearNextRaceDetails")), 1);
+    EXPECT_EQ(DetailsCleared, 1);
 }
 
 TEST_F(TMeetingLoadTest, AFolderWithoutEntriesStartsANewMeetingUnlessQuiet)
