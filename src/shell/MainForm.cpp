@@ -922,7 +922,13 @@ void TMainForm::ShowNextRace(const TNextRaceDetails& Details)
     // A status text alone takes the whole width; details give the labels the room they need.
     const int Width = MainNextRaceStringGrid->viewport()->width();
     if (Details.StatusOnly) {
-        MainNextRaceStringGrid->SetColWidths(0, Width - 5);
+        // Never narrower than the text: before the window is laid out the grid is still small.
+        const QFontMetrics Metrics(MainNextRaceStringGrid->font());
+        int Needed = 0;
+        for (const QStringList& Row : Details.Rows)
+            if (!Row.isEmpty())
+                Needed = qMax(Needed, Metrics.horizontalAdvance(Row.first()) + 10);
+        MainNextRaceStringGrid->SetColWidths(0, qMax(Width - 5, Needed));
         MainNextRaceStringGrid->SetColWidths(1, 0);
     } else {
         const int Labels = QFontMetrics(MainNextRaceStringGrid->font()).horizontalAdvance(QStringLiteral("Start method: "));
