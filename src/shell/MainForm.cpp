@@ -964,6 +964,12 @@ void TMainForm::ShowMarshals(const TMarshalsDisplay& Marshals)
 
 void TMainForm::ShowCountdown(const QString& Text) { MeetingNextRaceStartTime->setText(Text); }
 
+void TMainForm::ShowCountdownText(const QString& Text, int Look)
+{
+    if (NextRaceDetailsForm)
+        NextRaceDetailsForm->ShowCountdown(Text, Look);
+}
+
 void TMainForm::ShowSaveNumber(const QString& Text) { MainStatusPanelSaveNo->setText(Text); }
 void TMainForm::ShowRaceMonitorPanel(const QString& Text) { RaceMonitorPanel->setText(Text); }
 

@@ -102,6 +102,7 @@ private:
     void ShowCallGridsCaption(const QString& Caption) override;
     void ShowMarshals(const TMarshalsDisplay& Marshals) override;
     void ShowCountdown(const QString& Text) override;
+    void ShowCountdownText(const QString& Text, int Look) override;
     void ShowMemoryUsage(const TMemoryDisplay& Memory) override;
     void ShowSaveNumber(const QString& Text) override;
     void ShowRaceMonitorPanel(const QString& Text) override;

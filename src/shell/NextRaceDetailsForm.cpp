@@ -184,6 +184,17 @@ TNextRaceDetailsForm::~TNextRaceDetailsForm()
 void TNextRaceDetailsForm::FormClose(TCloseAction& Action) { Action = caFree; }
 
 QString TNextRaceDetailsForm::NextRaceText() const { return NextRaceLabel->text(); }
+
+void TNextRaceDetailsForm::ShowCountdown(const QString& Text, int Look)
+{
+    CountdownLabel2->setText(Text);
+    // Grey while there is none or it does not run; red on white in its last 30 seconds.
+    static const QString Styles[] = {QStringLiteral("color: gray;"), QString(),
+                                     QStringLiteral("color: red; background-color: white;")};
+    CountdownLabel2->setStyleSheet(Styles[std::clamp(Look, 0, 2)]);
+}
+
+QString TNextRaceDetailsForm::CountdownText() const { return CountdownLabel2->text(); }
 QString TNextRaceDetailsForm::DockFloatText() const { return DockFloatLabel->text().remove(QRegularExpression(QStringLiteral("<[^>]*>"))); }
 bool TNextRaceDetailsForm::Docked() const { return FDocked; }
 int TNextRaceDetailsForm::NextRaceFontSize() const { return NextRaceLabel->font().pointSize(); }

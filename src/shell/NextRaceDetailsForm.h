@@ -49,6 +49,10 @@ public:
     int NextRaceFontSize() const;
     int TopPanelHeight() const;
 
+    // The countdown's text: Look 0 grey, 1 normal, 2 red on white.
+    void ShowCountdown(const QString& Text, int Look);
+    QString CountdownText() const;
+
     // The handlers, as the controls call them.
     void DockFloatClick();
     void ColourSettingsClick();

@@ -121,6 +121,25 @@ TEST_F(NextRaceDetailsFormTest, SizedToItsTextsUnlessTheMobileLayoutIsOn)
     EXPECT_EQ(Form.size(), QSize(700, 400));
 }
 
+TEST_F(NextRaceDetailsFormTest, TheCountdownShowsGreyWhenNoneAndRedOnWhiteNearTheEnd)
+{
+    ShowNextRaceDetails();
+    ASSERT_TRUE(NextRaceDetailsForm);
+    const struct {
+        int32_t RemainingMs;
+        QString Style;
+    } Cases[] = {{0, QStringLiteral("color: gray;")}, {90000, QString()}, {20000, QStringLiteral("color: red; background-color: white;")}};
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.RemainingMs);
+        if (Case.RemainingMs > 0)
+            StartCountdown(Case.RemainingMs / 1000, false);
+        const TCountdownDisplay Shown = CountdownDisplay(Case.RemainingMs);
+        NextRaceDetailsForm->ShowCountdown(Shown.Text, int(Shown.Look));
+        EXPECT_EQ(NextRaceDetailsForm->CountdownText(), Shown.Text);
+        EXPECT_EQ(NextRaceDetailsForm->findChild<QLabel*>(QStringLiteral("CountdownLabel2"))->styleSheet(), Case.Style);
+    }
+}
+
 TEST_F(NextRaceDetailsFormTest, SetTenSecondsMarksTheCallsAndStartsTheCountdown)
 {
     SoundPurge();
