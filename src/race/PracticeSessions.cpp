@@ -34,6 +34,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numeric>
 #include <optional>
 #include <vector>
@@ -153,6 +154,11 @@ bool ReadTimes(const QStringList& Items, TResizeRunRaceDriver& Cars, int Car, in
         }
         if (!(Seconds > 0))
             break;
+        // Past what a time in milliseconds can hold: as damaged as a word.
+        if (Seconds * 1000 > double(std::numeric_limits<int32_t>::max())) {
+            Read = false;
+            break;
+        }
         Times.SetValue(Car, c, int32_t(std::llround(Seconds * 1000)));
         const int32_t Time = Times.GetValue(Car, c);
         if (c >= N && N > 0) {

@@ -189,13 +189,15 @@ TEST_F(PracticeSessionsTest, TimesWithACommaAndBadInputRead)
 {
     WriteSession(QStringLiteral("Practice Session01.dat"),
                  {"9.5.3", "Buggy,1", "Alice,11,Buggy", "\"10,5\",\"40,25\",\"70,0\",-1", "Carl,12,Buggy",
-                  "10.0,20.0,x,40.0,-1", "Eve,13,Buggy", "5.0,9.0,-1"});
+                  "10.0,20.0,x,40.0,-1", "Eve,13,Buggy", "5.0,9.0,-1", "Dan,14,Buggy", "5.0,9999999.5,-1"});
     TResizeRunRace Race;
     ASSERT_TRUE(LoadPracticeSession(Race, InFolder(QStringLiteral("Practice Session01.dat")), false, false));
     EXPECT_EQ(Times(Race, 1), (QList<int32_t>{10500, 40250, 70000, -1}));
     // A damaged item ends that car's times only.
     EXPECT_EQ(Times(Race, 2), (QList<int32_t>{10000, 20000, -1}));
     EXPECT_EQ(Times(Race, 3), (QList<int32_t>{5000, 9000, -1}));
+    // A time too large for milliseconds is damaged too; the message is shown once a file.
+    EXPECT_EQ(Times(Race, 4), (QList<int32_t>{5000, -1}));
     ASSERT_EQ(Dialogs.Count(TDialogKind::Error), 1);
     EXPECT_TRUE(Dialogs.Texts().first().contains(InFolder(QStringLiteral("Practice Session01.dat"))));
 
