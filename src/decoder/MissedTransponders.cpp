@@ -25,8 +25,6 @@ const QString StatusHint = QStringLiteral("H");
 
 const TPreferences& P() { return *LivePreferences; }
 
-int RaceRowOf(int OverallRace) { return OverallRaces ? OverallRaces->RacePointer.GetValue(OverallRace) : 0; }
-
 QList<QStringList> EmptyMissedGrid()
 {
     return {{QStringLiteral("Tran #"), QStringLiteral("Driver Name"), QStringLiteral("Race")}, {QString(), QString(), QString()}};
@@ -74,7 +72,7 @@ void MissedStringGridCellEditor(int Row)
     LogTextNumber(EditorName, QStringLiteral("MissedStringGridCellEditor, "), Row);
     LogText(EditorName, QStringLiteral("MyLaps: ") + Number);
     LogText(EditorName, QStringLiteral("Name: ") + Name);
-    const int RaceRow = RaceRowOf(OverallRaceNumber + (RaceRunningState != RUNNING_NOTHING ? 1 : 0));
+    const int RaceRow = NextRaceRow();
     LogTextNumber(EditorName, QStringLiteral("Race: "), RaceRow);
     if (Name.trimmed().isEmpty())
         return;
@@ -189,7 +187,8 @@ void AllocateMissingClick()
         const int Row = TestGridRows.value({RaceRow, Slot}, 0);
         return Row > 0 && Row < UncheckedDriverNames.size() && UncheckedDriverNames[Row].trimmed().isEmpty();
     };
-    const int FirstRow = TestUseAllRaces ? 0 : RaceRowOf(OverallRaceNumber);
+    // The race the checklist shows, so the seen marks belong to its drivers.
+    const int FirstRow = TestUseAllRaces ? 0 : NextRaceRow();
     const TAllocatedTransponder Chosen =
         GetAllocatedTransponder(Session->MissedList, AllocationDrivers(FirstRow, Seen), AlreadyRegisteredHint);
     if (Chosen.Slot > 0)

@@ -46,14 +46,6 @@ int MaximumCars() { return P().MaximumCarsInRace; }
 
 QStringList EmptyRow() { return QStringList(TRANSPONDER_TEST_COLUMNS, QString()); }
 
-// The row of the next race; of the race after it while a race or its results are open.
-int NextRaceRow()
-{
-    if (!OverallRaces)
-        return 0;
-    return OverallRaces->RacePointer.GetValue(OverallRaceNumber + (RaceRunningState != RUNNING_NOTHING ? 1 : 0));
-}
-
 QString Seconds(int32_t Milliseconds) { return QString::number(Milliseconds / 1000.0, 'f', TwoDecimals); }
 
 void Redraw()
@@ -332,6 +324,24 @@ void TestTransponders(QChar Option)
     LogExit(TestName);
 }
 
+int NextRaceRow()
+{
+    if (!OverallRaces)
+        return 0;
+    return OverallRaces->RacePointer.GetValue(OverallRaceNumber + (RaceRunningState != RUNNING_NOTHING ? 1 : 0));
+}
+
+namespace {
+// The car whose key Key is (0: none): car 10 is '0', the cars after it letters.
+int CarOfKey(QChar Key)
+{
+    for (int Car = 1; Car <= MaximumCars(); ++Car)
+        if (P().CarKey.GetValue(Car) == Key)
+            return Car;
+    return 0;
+}
+} // namespace
+
 void TestTransponderCheck()
 {
     LogText(CheckName, CheckName);
@@ -350,7 +360,7 @@ void TestTransponderCheck()
     LogText(CheckName, QStringLiteral("Checking..."));
     TCriticalDataType Record;
     if (!TestKeyPressed.isNull()) {
-        Record.Data = TestKeyPressed.unicode() - u'0';
+        Record.Data = CarOfKey(TestKeyPressed);
         TestKeyPressed = QChar();
     } else if (!CheckCriticalBuffer(S.ReadPos) || !ReadCriticalBuffer(S.ReadPos, Record)) {
         Redraw();
@@ -457,11 +467,8 @@ void SetAllUncheckedClick()
 
 void TransponderTestKeyPress(QChar Key)
 {
-    for (int Car = 1; Car <= MaximumCars(); ++Car)
-        if (P().CarKey.GetValue(Car) == Key) {
-            TestKeyPressed = Key;
-            return;
-        }
+    if (CarOfKey(Key) != 0)
+        TestKeyPressed = Key;
 }
 
 void OpenTestPreferencesPage(const QString& PageCaption)

@@ -85,6 +85,9 @@ void TestTransponderCheck();
 // Refills the quick test's checklist with the next race's drivers (every race's with
 // TestUseAllRaces).
 void FillTransponderTestGrid();
+// The race row the quick test checks: the next race's; the race after it while a race or its
+// results are open.
+int NextRaceRow();
 // Speaks the drivers not yet seen in the quick test.
 void CallUncheckedDrivers();
 // Closes the open test: the timer stops, the link stops, a quick test closing for a race start

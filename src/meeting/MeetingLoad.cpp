@@ -116,10 +116,8 @@ bool NextRaceChosen = false;
 
 // Points OverallRaceNumber at the race of the newest result file and tells the operator which
 // race comes next.
-void FindLastRaceRun(const QString& FileName, bool Quiet)
+void FindLastRaceRun(const TResizeRunRace* Race, bool Quiet)
 {
-    std::unique_ptr<TResizeRunRace> Race;
-    LoadRaceResult(Race, FileName, false, false);
     const QString ClassName = TrimUpper(Race->Name);
     const QChar Group = Race->Group.toUpper();
     int Row = 0;
@@ -201,7 +199,7 @@ void GetRD(TMeetingReloadParts Parts, uint16_t& Newest, uint16_t& SecondNewest, 
             Tell(QString::fromLatin1(Text));
 
     const QStringList Files = ResultFileNames();
-    QString NewestFile;
+    std::unique_ptr<TResizeRunRace> NewestRace;
     QDateTime EarliestToday;
     const QDate Today = NowDateTime().date();
     if (!Files.isEmpty()) {
@@ -226,7 +224,6 @@ void GetRD(TMeetingReloadParts Parts, uint16_t& Newest, uint16_t& SecondNewest, 
             if (Number > Newest) {
                 SecondNewest = Newest;
                 Newest = Number;
-                NewestFile = FileName;
             } else if (Number > SecondNewest) {
                 SecondNewest = Number;
             }
@@ -246,6 +243,9 @@ void GetRD(TMeetingReloadParts Parts, uint16_t& Newest, uint16_t& SecondNewest, 
                 UpdateFTS(*Race);
             if (Parts & (ReloadMeeting | ReloadFastestOfDay))
                 UpdateFastestOfDay(*Race);
+            // The newest race is kept to find the race after it, without reading it again.
+            if (Number == Newest)
+                NewestRace = std::move(Race);
             Race.reset();
             QCoreApplication::processEvents();
         }
@@ -262,8 +262,8 @@ void GetRD(TMeetingReloadParts Parts, uint16_t& Newest, uint16_t& SecondNewest, 
         }
         Tell(QStringLiteral("Storing last race run data..."));
     }
-    if (Full && Newest != 0)
-        FindLastRaceRun(NewestFile, Quiet);
+    if (Full && NewestRace)
+        FindLastRaceRun(NewestRace.get(), Quiet);
     if (Full)
         CheckForDuplicateRaces();
     Tell(QStringLiteral("Finished."));

@@ -567,14 +567,19 @@ void CheckClassCompleted()
     Status(QStringLiteral("Processing after race tasks..."));
     if (R.Method == QLatin1Char(RACE_METHOD_ENDURO)) {
         Log(QStringLiteral("Enduro..."));
+        LogExit(LogName);
         return;
     }
-    if (MeetingRaces == 0 || MeetingStartSeconds == -1)
+    if (MeetingRaces == 0 || MeetingStartSeconds == -1) {
+        LogExit(LogName);
         return;
+    }
     R.NextRound = GetNextRoundOfClass(R.Race);
     Log(QStringLiteral("next round ") + QString::number(R.NextRound));
-    if (!ClassCompleteInRound(R))
+    if (!ClassCompleteInRound(R)) {
+        LogExit(LogName);
         return;
+    }
     Status(QStringLiteral("Class completed for this round."));
     R.Promoted = false;
 
@@ -585,15 +590,14 @@ void CheckClassCompleted()
     PrintQualifyingList(R);
 
     uint16_t Regrade = 0;
-    bool Due = ReseedingDue(R, Regrade);
     // A Super Pole class is always re-seeded as soon as its round is complete.
     const bool SortDuringRound = Settings().SortDuringRound && !SeedsSuperPole(R.Row);
-    if (Due && !SortDuringRound) {
-        ReseedAtEndOfRound(R, Regrade);
-        Due = false;
+    if (ReseedingDue(R, Regrade)) {
+        if (SortDuringRound)
+            ReseedClass(R, Regrade);
+        else
+            ReseedAtEndOfRound(R, Regrade);
     }
-    if (Due)
-        ReseedClass(R, Regrade);
     PrintCombinedResults(R);
 
     Status(QStringLiteral("Processed after race tasks."));

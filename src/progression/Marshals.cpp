@@ -254,13 +254,14 @@ const TMarshalsDisplay& MarshalsBoxDisplay() { return Box; }
 
 void SetupMarshals()
 {
-    LogEnter(QStringLiteral("SetupMarshals"));
     if (LivePreferences == nullptr || RaceData == nullptr)
         return;  // before the meeting tables exist
+    LogEnter(QStringLiteral("SetupMarshals"));
     Box.Grid.RowCount = GetMaximumCarsInRace(MarshalRaceNumber) + 1;
     Box.Grid.Headings = {QStringLiteral("Car"), QStringLiteral("Name"), QStringLiteral("Freq")};
     SizeRows();
     ShowBox();
+    LogExit(QStringLiteral("SetupMarshals"));
 }
 
 void ShowMarshalsLabel(const QString& Text)
@@ -269,9 +270,9 @@ void ShowMarshalsLabel(const QString& Text)
     ShowBox();
 }
 
-void DisplayMarshals(int Slot, bool Announce)
+// The steps of DisplayMarshals; each way out leaves the log to it.
+static void DisplayMarshalsSteps(int Slot, bool Announce)
 {
-    LogEnter(MarshalsUnit);
     if (LivePreferences == nullptr || RaceData == nullptr || OverallRaces == nullptr)
         return;
     const TPreferences& P = *LivePreferences;
@@ -373,4 +374,11 @@ void DisplayMarshals(int Slot, bool Announce)
     ShowMarshalsLabel(Caption);
     if (Announce)
         CallMarshals(Slot);
+}
+
+void DisplayMarshals(int Slot, bool Announce)
+{
+    LogEnter(MarshalsUnit);
+    DisplayMarshalsSteps(Slot, Announce);
+    LogExit(MarshalsUnit);
 }

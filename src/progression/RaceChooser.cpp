@@ -1,12 +1,12 @@
 #include "progression/RaceChooser.h"
 
 #include "kit/tvAutoArrays.h"
-#include "kit/tvBoundaryRecorder.h"
 #include "kit/tvLog.h"
 #include "kit/tvModalResult.h"
 #include "model/GlobalData.h"
 #include "model/MeetingStateHelpers.h"
 #include "model/RaceClassTable.h"
+#include "output/RequestOutput.h"
 #include "progression/WhatRaceForm.h"
 
 #include <memory>
@@ -18,13 +18,6 @@ const QString Unit = QStringLiteral("GetRaceNumber");
 
 bool HasRow(int Row) { return !RaceData->Name.GetValue(Row).trimmed().isEmpty(); }
 
-// LEAST FORM: filled by printing (src/output)
-// The destinations ticked in the dialog; until they can be ticked, the stored ones.
-QString RequestOutputGetResult()
-{
-    RecordBoundaryCall(QStringLiteral("RequestOutputGetResult"));
-    return LivePreferences->PrinterDestinationAll;
-}
 } // namespace
 
 TRaceChooserList RaceChooserList(const QString& Options)
@@ -98,6 +91,6 @@ int GetRaceNumber(int InitialItem, const QString& Options, bool MultiSelect, TRe
     }
     // The destinations are stored whichever button closed the dialog.
     if (Options.contains(QLatin1Char('O')))
-        LivePreferences->PrinterDestinationAll = RequestOutputGetResult();
+        LivePreferences->PrinterDestinationAll = RequestOutputGetResult(Form.get(), LivePreferences->PrinterDestinationAll);
     return Races;
 }

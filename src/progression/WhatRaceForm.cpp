@@ -2,6 +2,7 @@
 #include "kit/tvLinkLabel.h"
 
 #include "kit/tvBoundaryRecorder.h"
+#include "output/RequestOutput.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -16,10 +17,6 @@ constexpr int ListHeight = 160;
 constexpr int FinalsHeight = 80;
 constexpr int LinkHeight = 20;
 
-
-// LEAST FORM: filled by printing (src/output)
-// Adds the output-destination check boxes at the dialog's left.
-void RequestOutputAddCheckBoxes(QWidget* Dialog) { RecordBoundaryCall(QStringLiteral("RequestOutputAddCheckBoxes"), Dialog->objectName()); }
 
 // LEAST FORM: filled by the preferences (src/preferences)
 void OpenPreferencesForm(const QString& PageCaption) { RecordBoundaryCall(QStringLiteral("OpenPreferencesForm"), PageCaption); }

@@ -44,8 +44,6 @@ namespace {
 const QString UnitName = QStringLiteral("PracticeSessions");
 // The end of a run of times as the file holds it, in milliseconds.
 constexpr int64_t FileEndMarker = -1000;
-// The end of the running session's times in the print copy.
-constexpr int32_t CopyEndMarker = -1000;
 // The print columns: a gap after the widest value of a column, the two time columns' width, the
 // distance between laps and the last column a lap may start at before the row wraps.
 constexpr int ColumnGap = 2;
@@ -228,7 +226,7 @@ bool CopyCurrentSession(TResizeRunRace& Print)
         To.LapsDone.SetValue(Car, Laps);
         for (int Column = 0; Column <= Laps; ++Column)
             To.RaceTimes.SetValue(Car, Column, From.RaceTimes.GetValue(Car, Column));
-        To.RaceTimes.SetValue(Car, Laps + 1, CopyEndMarker);
+        To.RaceTimes.SetValue(Car, Laps + 1, TIMES_END_MARK);
         To.FinalTime.SetValue(Car, From.FinalTime.GetValue(Car));
         To.ManualTimes.SetValue(Car, 0.0);
         To.BestLap.SetValue(Car, From.BestLap.GetValue(Car));

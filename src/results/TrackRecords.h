@@ -1,6 +1,8 @@
 #pragma once
 // Track records and personal bests.
 
+class TResizeRunRace;
+
 // Set once the selected fastest-times file has been read into the track-record lists.
 extern bool TrackRecordsLoaded;
 
@@ -12,7 +14,6 @@ void LoadTrackRecords(bool Full);
 // A ranked race's winner takes the track record of its class, duration and layout when he did
 // more laps, or as many in less time, than the holder.
 // LEAST FORM: filled by the results (src/results)
-class TResizeRunRace;
 void UpdateFTS(const TResizeRunRace& Race);
 // Empties the in-memory track-record lists.
 void ClearTrackRecords();

@@ -47,7 +47,6 @@
 #include "race/LiveOutputs.h"
 #include "race/MasterSlave.h"
 #include "race/MeetingEstimate.h"
-#include "race/PracticeSessions.h"
 #include "race/RaceStart.h"
 #include "race/RideScoreboard.h"
 #include "race/RunRaceForm.h"
@@ -453,12 +452,7 @@ void TMainForm::BuildMenus()
             });
     AddItem(Print, QStringLiteral("PrintListofFrequencyConversions"), QStringLiteral("List of Frequency Conversions"));
     connect(AddItem(Print, QStringLiteral("PrintPracticeSessionMenu"), QStringLiteral("Practice Session")),
-            &QAction::triggered, this, [] {
-                if (LivePreferences->OptionsGoKartRental
-                    || (CheckCommandRequirement(QLatin1Char('E')) && CheckCommandRequirement(QLatin1Char('N'))
-                        && CheckCommandRequirement(QLatin1Char('M'))))
-                    PrintPracticeSession(QChar(PRACTICE_PRINT_CHOOSE), 0);
-            });
+            &QAction::triggered, this, [] { PrintPracticeSessionMenuClick(); });
     AddItem(Print, QStringLiteral("FileCreateWebFiles"), QStringLiteral("Create Web Files"));
     AddItem(Print, QStringLiteral("MenuUploadWebFiles"), QStringLiteral("Upload Web Files"));
 
@@ -488,10 +482,7 @@ void TMainForm::BuildMenus()
     connect(AddItem(RaceMonitor, QStringLiteral("RaceMonitorSendRefreshMenu"), QStringLiteral("Send Refresh")),
             &QAction::triggered, this, [] { RaceMonitorSendAll(); });
     connect(AddItem(RaceMonitor, QStringLiteral("ResetAndRefreshMenu"), QStringLiteral("Reset and Send Refresh")),
-            &QAction::triggered, this, [] {
-                RaceMonitorSendInit();
-                RaceMonitorSendAll();
-            });
+            &QAction::triggered, this, [] { RaceMonitorResetAndRefresh(); });
     Hardware->addMenu(SubMenu(Hardware, QStringLiteral("TestHardwareMasterSlave"), QStringLiteral("&Test Master/Slave")));
 
     QMenu* Help = TopMenu(QStringLiteral("Help"), QStringLiteral("&Help"));

@@ -23,6 +23,8 @@
 #include "progression/RequestData.h"
 #include "race/Countdown.h"
 #include "race/MeetingEstimate.h"
+#include "race/PracticeSessions.h"
+#include "race/RaceMonitorFeed.h"
 #include "model/MeetingStateHelpers.h"
 
 #include <QPushButton>
@@ -309,4 +311,18 @@ void ShowHelpFile(const QString& Caption, const QString& FileName, bool Modal)
 void ShowHelpAnchor(const QString& FileName, const QString& Anchor)
 {
     RecordBoundaryCall(QStringLiteral("ShowHelpAnchor"), FileName, Anchor);
+}
+
+void PrintPracticeSessionMenuClick()
+{
+    if (LivePreferences->OptionsGoKartRental
+        || (CheckCommandRequirement(QLatin1Char('E')) && CheckCommandRequirement(QLatin1Char('N'))
+            && CheckCommandRequirement(QLatin1Char('M'))))
+        PrintPracticeSession(QChar(PRACTICE_PRINT_CHOOSE), 0);
+}
+
+void RaceMonitorResetAndRefresh()
+{
+    RaceMonitorSendInit();
+    RaceMonitorSendAll();
 }

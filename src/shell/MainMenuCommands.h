@@ -71,6 +71,11 @@ void CancelCurrentRound();
 // calls before the race count as made, the speech queue is emptied and the countdown starts at
 // 10 seconds.
 void Set10SecsButtonClick();
+// Print › "Practice Session": the chooser, under guards E, N and M unless the go-kart rental
+// option is on.
+void PrintPracticeSessionMenuClick();
+// Hardware › Race Monitor › "Reset and Send Refresh": the feed's reset, then everything again.
+void RaceMonitorResetAndRefresh();
 // LEAST FORM: filled by the settings overview (src/shell)
 void ShowSettingsOverview();
 // Opens a help file of the help folder in the help viewer; Modal waits for it.

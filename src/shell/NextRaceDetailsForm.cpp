@@ -174,8 +174,11 @@ TNextRaceDetailsForm::TNextRaceDetailsForm()
 
 TNextRaceDetailsForm::~TNextRaceDetailsForm()
 {
-    NextRaceTransponderView.Set({});
-    NextRaceDetailsClearer.Set({});
+    // A window rebuilt at a new scale has set its own routines already: leave them.
+    if (NextRaceDetailsForm == this || NextRaceDetailsForm.isNull()) {
+        NextRaceTransponderView.Set({});
+        NextRaceDetailsClearer.Set({});
+    }
     // A docked panel lives in the main window's bar: it goes with its window.
     if (FDocked && FHolderGuard)
         delete FHolderGuard.data();

@@ -333,6 +333,10 @@ TEST_F(TextDecoderTest, KeyThreeMarksRowThree)
     EXPECT_EQ(Session.Grid[3][2], RegisteredText);
     EXPECT_EQ(Session.Grid[2][2], QStringLiteral("no reading"));
     EXPECT_FALSE(Spoken().isEmpty());
+    // Car 10's key is '0': its own row, not a car 0.
+    TransponderTestKeyPress(P().CarKey.GetValue(10));
+    TestTransponderCheck();
+    EXPECT_EQ(Session.Grid[10][2], RegisteredText);
 
     // A key that is no car key is not kept.
     TransponderTestKeyPress(u'#');

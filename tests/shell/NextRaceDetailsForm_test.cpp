@@ -187,6 +187,12 @@ TEST_F(NextRaceDetailsFormTest, FontButtonsRebuildTheWindowAtTheNewScale)
     EXPECT_EQ(Recorded.Count(QStringLiteral("SetupMobileInterface")), 1);
     ASSERT_TRUE(NextRaceDetailsForm);
     EXPECT_NE(NextRaceDetailsForm.data(), Before);
+    // Once the old window is gone the new one still takes the clearing.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(NextRaceDetailsForm);
+    MeetingDataLoaded = false;
+    ClearNextRaceDetails();
+    EXPECT_EQ(NextRaceDetailsForm->NextRaceText(), QStringLiteral("No entries made"));
     SavedDockNextRaceOnMainScreen = false;
 }
 
