@@ -277,3 +277,10 @@ int32_t TimeStampDiff(const TTimeStamp& From, const TTimeStamp& To)
 {
     return int32_t(int64_t(To.Date - From.Date) * 86400000 + To.Time - From.Time);
 }
+
+TTimeStamp AddToTimeStamp(const TTimeStamp& Stamp, int64_t Milliseconds)
+{
+    const int64_t Time = Stamp.Time + Milliseconds;
+    const int64_t Days = Time >= 0 ? Time / MsPerDay : -((-Time + MsPerDay - 1) / MsPerDay);
+    return {int32_t(Time - Days * MsPerDay), int32_t(Stamp.Date + Days)};
+}

@@ -59,6 +59,8 @@ QDateTime ZeroDateTime();
 // The current time as hh:nn:ss.
 QString TimeNowText();
 
+inline constexpr int32_t MsPerDay = 86400000;
+
 // A moment as a day number and the milliseconds since midnight. Days are counted from
 // 1 January of year 1, that day being 1, so that stored stamps read the same everywhere.
 struct TTimeStamp {
@@ -72,3 +74,5 @@ QDateTime TimeStampToDateTime(const TTimeStamp& Stamp);
 TTimeStamp TimeStampNow();
 // Milliseconds from From to To.
 int32_t TimeStampDiff(const TTimeStamp& From, const TTimeStamp& To);
+// Stamp moved on by Milliseconds, into the following days when it passes midnight.
+TTimeStamp AddToTimeStamp(const TTimeStamp& Stamp, int64_t Milliseconds);

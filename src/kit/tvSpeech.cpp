@@ -38,7 +38,6 @@ namespace {
 
 constexpr int WaitTurns = 50;
 constexpr int WaitTurnMs = 100;
-constexpr qint64 MsPerDay = 86400000;
 constexpr int InterruptionDelayMs = 1750;
 
 const QString WatchdogName = QStringLiteral("SoundCheckingThread.Execute");

@@ -18,6 +18,8 @@
 inline constexpr int32_t NO_LAP_TIME = 999999;
 // The lap time that ends a car's lap and sector times, in the stored race too.
 inline constexpr int32_t TIMES_END_MARK = -1000;
+// A car's own start time (StartTcar) before it has crossed the line in an individual start.
+inline constexpr int32_t START_NOT_SET = -1000;
 
 // The columns of a car, in declaration order (kind, name, default; the copy rule is unused).
 #define TARVEX_RUN_RACE_DRIVER_COLUMNS(X)                     \

@@ -18,7 +18,6 @@ namespace {
 constexpr int LetterKeyCodeBase = 64;  // virtual-key code of 'A' is 65
 constexpr int LettersInAlphabet = 26;
 constexpr int TimeValuePerDay = 10000;
-constexpr int MsPerDay = 86400000;
 constexpr int FirstTimedCheckLookBackMs = 60000;
 constexpr int MeetingOverNoRaceLeft = 2;
 constexpr int MeetingOverLastRaceDone = 3;

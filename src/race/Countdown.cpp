@@ -33,7 +33,6 @@ QDateTime QuickTestStartTime;
 
 namespace {
 const QString LogName = QStringLiteral("Countdown");
-constexpr int32_t MsPerDay = 86400000;
 // At this much left or less the race starts, and no countdown is shown.
 constexpr int32_t StartRaceAtMs = 1000;
 constexpr int32_t RaceDirectorWithinSeconds = 60;

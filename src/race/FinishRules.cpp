@@ -32,7 +32,6 @@
 namespace {
 
 const QString CheckOverName = QStringLiteral("RunRaceCheckOver");
-constexpr int32_t NotStarted = -1000;
 constexpr char16_t CarRaced = u'T';
 constexpr char16_t Running = u' ';
 // The reason CheckCloseRace is given by the finish rules.
@@ -443,7 +442,7 @@ void SuperPoleResetForWarmup()
     D.FudgedElap.Clear();
     const int Cars = RacePreferences->MaximumCarsInRace;
     for (int c = 1; c <= Cars; ++c)
-        D.StartTcar.SetValue(c, NotStarted);
+        D.StartTcar.SetValue(c, START_NOT_SET);
     for (int c = 1; c <= std::max(Cars, D.Name.GetLength()); ++c) {
         D.LapsDone.SetValue(c, RaceRun.LapsStart);
         D.BestLap.SetValue(c, NoBestLap);
@@ -468,7 +467,7 @@ void SuperPoleResetForCar(int Car)
     D.FinalTime.SetValue(Car, 0);
     D.Finished.SetValue(Car, QChar(Running));
     D.FudgedElap.SetValue(Car, 0);
-    D.StartTcar.SetValue(Car, NotStarted);
+    D.StartTcar.SetValue(Car, START_NOT_SET);
     ResetGrids();
     RaceRun.RaceFinishing = false;
     CutHistory(QString());

@@ -35,7 +35,6 @@ namespace {
 
 const QString ProcessKeyName = QStringLiteral("RunRaceProcessKey");
 const QString HistoryName = QStringLiteral("RunRaceHistory");
-constexpr int32_t NotStarted = -1000;
 constexpr char16_t CarRaced = u'T';
 
 bool IsPracticeRace() { return IsPracticeSession(RaceSessionKind); }
@@ -324,7 +323,7 @@ void RunRaceProcessKey(int Car, int Hits, int32_t Sequence, int32_t Strength, QC
                 Status = StatusLetter(Keyed, LAP_NO_DRIVER, LAP_NO_DRIVER_KEYED, Method);
             }
         }
-        if (StartMethod == QChar(START_INDIVIDUAL_GRID) && D.StartTcar.GetValue(Car) == NotStarted)
+        if (StartMethod == QChar(START_INDIVIDUAL_GRID) && D.StartTcar.GetValue(Car) == START_NOT_SET)
             Status = StatusLetter(Keyed, LAP_NOT_STARTED, LAP_NOT_STARTED_KEYED, Method);
         if (!Practice && D.Finished.GetValue(Car) != QChar(u' ')) {
             LogText(ProcessKeyName, QStringLiteral("already finished"));
@@ -408,7 +407,7 @@ QChar CountLap(int Car, QChar Status, int32_t& LapTime)
         D.FudgedElap.SetValue(Car, 0);
         Active.FudgedElap.SetValue(Car, 0);
         for (int c = 1; c <= D.Name.GetLength(); ++c)
-            D.StartTcar.SetValue(c, NotStarted);
+            D.StartTcar.SetValue(c, START_NOT_SET);
         PlayReadyOrStartCall(StartMethod, QChar(u'S'));
     }
     const int32_t Elapsed = D.FudgedElap.GetValue(Car);
@@ -420,7 +419,7 @@ QChar CountLap(int Car, QChar Status, int32_t& LapTime)
     if (Race.DurnMth == 0 && Laps + D.SuspectLaps.GetValue(Car) > RaceRun.LeadingLaps)
         RaceRun.LeadingLaps = Laps + D.ManualLaps.GetValue(Car);
     if ((StartMethod == QChar(START_FASTEST_LAPS) || IsIfmarStart(StartMethod) || P.OptionsGoKartRental)
-        && Laps == 0 && D.StartTcar.GetValue(Car) == NotStarted) {
+        && Laps == 0 && D.StartTcar.GetValue(Car) == START_NOT_SET) {
         D.StartTcar.SetValue(Car, Elapsed);
         LapTime = 0;
     }

@@ -24,7 +24,6 @@
 namespace {
 
 const QString PracticeGridsName = QStringLiteral("PracticeGrids");
-constexpr int32_t NotStarted = -1000;
 
 QString DurationText(int64_t Milliseconds)
 {
@@ -170,11 +169,11 @@ void UpdatePracticeByClassStringGrid(TtvStringGrid& Grid, int Class, int Car)
             const int64_t Start = D.StartTcar.GetValue(Holder);
             const int64_t Elapsed = D.FudgedElap.GetValue(Holder);
             const int64_t Purchased = int64_t(D.PracticeDurationGoKart.GetValue(Holder)) * 60000;
-            if (Start != NotStarted && Elapsed - Start > Purchased + int64_t(P.GoKartLeaveDisplay) * 60000) {
+            if (Start != START_NOT_SET && Elapsed - Start > Purchased + int64_t(P.GoKartLeaveDisplay) * 60000) {
                 Row << QStringLiteral("Finished") << QStringLiteral("Finished");
                 D.Finished.SetValue(Holder, QChar(u'O'));
             } else {
-                Row << (Elapsed - Start >= 0 && Start != NotStarted ? DurationText(Elapsed - Start) : QString());
+                Row << (Elapsed - Start >= 0 && Start != START_NOT_SET ? DurationText(Elapsed - Start) : QString());
                 Row << DurationText(Purchased + std::max<int64_t>(Start, 0) - Elapsed);
             }
         } else {

@@ -43,7 +43,6 @@ namespace {
 
 const QString UnitName = QStringLiteral("PracticeSessions");
 // The end of a run of times as the file holds it, in milliseconds.
-constexpr int64_t FileEndMarker = -1000;
 // The print columns: a gap after the widest value of a column, the two time columns' width, the
 // distance between laps and the last column a lap may start at before the row wraps.
 constexpr int ColumnGap = 2;
@@ -362,7 +361,7 @@ void WritePracticeSessionFile(const QString& FileName, const TResizeRunRace& Rac
             QStringList Times;
             for (int Column = 0; Cars.RaceTimes.GetValue(Car, Column) > 0; ++Column)
                 Times.append(PracticeTimeText(Cars.RaceTimes.GetValue(Car, Column)));
-            Times.append(PracticeTimeText(FileEndMarker));
+            Times.append(PracticeTimeText(TIMES_END_MARK));
             File.WriteLine(CommaTextJoin(Times));
         }
     });

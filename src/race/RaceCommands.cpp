@@ -40,8 +40,6 @@ const QString AllocateName = QStringLiteral("AllocateMissingLabelClick");
 constexpr char16_t CarRaced = u'T';
 constexpr char16_t CarBlackFlagged = u'B';
 constexpr char16_t KartFinished = u'O';
-constexpr int64_t MsPerDay = 86400000;
-constexpr int32_t NotStartedYet = -1000;
 constexpr int32_t NoFinalTime = 999999;
 // A MyLaps kart number: seven digits, "-", one digit.
 constexpr int KartNumberLength = 9;
@@ -152,13 +150,6 @@ void CallBummer(int Car)
 }
 
 // ---- Pause and continue ----
-
-TTimeStamp AddToTimeStamp(const TTimeStamp& Stamp, int64_t Milliseconds)
-{
-    const int64_t Time = Stamp.Time + Milliseconds;
-    const int64_t Days = Time >= 0 ? Time / MsPerDay : -((-Time + MsPerDay - 1) / MsPerDay);
-    return {int32_t(Time - Days * MsPerDay), int32_t(Stamp.Date + Days)};
-}
 
 void PauseRace()
 {
@@ -366,7 +357,7 @@ int AddNewKart(const TNewKartInput& Input)
     D.PracticeDurationGoKart.SetValue(Car, Input.Minutes.toInt());
     D.Finished.SetValue(Car, QChar(u' '));
     D.FudgedElap.SetValue(Car, 0);
-    D.StartTcar.SetValue(Car, NotStartedYet);
+    D.StartTcar.SetValue(Car, START_NOT_SET);
     D.LapsDone.SetValue(Car, RaceRun.LapsStart);
     D.FinalTime.SetValue(Car, NoFinalTime);
     QStringList& Classes = RaceArrays->PracticeClasses;

@@ -40,8 +40,6 @@ void PauseButtonClick();
 void PauseRace();
 // The calls of a restart, then the race and decoder clocks moved on by the pause.
 void ContinueRace();
-// Stamp moved on by Milliseconds, into the following days when it passes midnight.
-TTimeStamp AddToTimeStamp(const TTimeStamp& Stamp, int64_t Milliseconds);
 
 inline const QString ContinuingPausedRaceText = QStringLiteral("Continuing paused race ...");
 // The countdown items that sound before a paused race goes on.

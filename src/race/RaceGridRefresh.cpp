@@ -36,7 +36,6 @@
 namespace {
 
 const QString RefreshName = QStringLiteral("RunRaceRefreshScreen");
-constexpr int32_t NotStarted = -1000;
 constexpr int MaximumSuspectMarks = 5;
 constexpr char16_t CarRaced = u'T';
 constexpr char16_t CarDisqualified = u'D';
@@ -468,7 +467,7 @@ void CheckForceStartedCars()
         return;
     for (int c = 1; c <= Cars; ++c) {
         if (D.CarWithDriver.GetValue(c) != QChar(CarRaced) || D.Finished.GetValue(c) != QChar(u' ')
-            || D.StartTcar.GetValue(c) != NotStarted)
+            || D.StartTcar.GetValue(c) != START_NOT_SET)
             continue;
         const int Place = RowOfPlace(D.RacePosition.GetValue(c), c);
         if (P.StaggeredMaxRelStartEffect == QChar(u'D')) {

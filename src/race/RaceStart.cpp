@@ -68,7 +68,6 @@ constexpr uint8_t QuickTestClosingForStart = 3;
 // CheckCloseRace's reason for a practice closed so that a race can start.
 constexpr int CloseForRaceStart = 4;
 // A car not yet started.
-constexpr int32_t NotStarted = -1000;
 constexpr int StageSuperPoleRun = 2;
 
 const QString PracticeCloseCaption = QStringLiteral("Practice: Close Session");
@@ -739,7 +738,7 @@ void RunRaceStart2(uint16_t SuperPoleCar)
     RunRaceForm->StartRaceTimer(RaceScreenInterval, SuperPoleCar == 0);
     RaceTimerStopState = RACE_TIMER_RUNNING;
     for (int Car = 1; Car <= RacePreferences->MaximumCarsInRace; ++Car)
-        CurrentRunRace->Drivers[0]->StartTcar.SetValue(Car, NotStarted);
+        CurrentRunRace->Drivers[0]->StartTcar.SetValue(Car, START_NOT_SET);
     if (IsDecoderInputMethod(RacePreferences->RaceInputMethod))
         RaceArrays->CarHits.Clear();
     if (RaceStartMethod == QChar(START_ROLLING) && !RaceClockStarted) {

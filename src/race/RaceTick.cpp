@@ -39,7 +39,6 @@
 namespace {
 
 const QString TickName = QStringLiteral("RunRaceTimer");
-constexpr int32_t NotStarted = -1000;
 // Race monitor: laps to go of a timed race.
 constexpr int NoLapsToGo = 9999;
 constexpr int64_t SecondsADay = 86400;
@@ -115,7 +114,7 @@ void UpdateGoKartTimes(const TPreferences& P, const TResizeRunRace& Race)
         for (int c = 1; c <= Names && Car == 0; ++c)
             if (D.RacePosition.GetValue(c) == Row)
                 Car = c;
-        if (Car == 0 || D.StartTcar.GetValue(Car) == NotStarted)
+        if (Car == 0 || D.StartTcar.GetValue(Car) == START_NOT_SET)
             continue;
         LogText(TickName, QStringLiteral("Loop:") + QString::number(Row));
         const int64_t Start = D.StartTcar.GetValue(Car);
