@@ -494,6 +494,8 @@ void SetupMasterSlave()
             L.Peer = Ini.ReadString(MasterSlaveSection, PeerAddressKey, QString()).trimmed();
             L.Strangers.clear();
         }
+        for (auto& Flag : L.Flags)
+            Flag = false;
         L.Option = P.MasterSlaveOption;
         L.On = true;
         Owned.Sender = std::make_unique<QUdpSocket>();
