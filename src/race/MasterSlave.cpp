@@ -11,6 +11,7 @@
 #include "kit/tvTextFile.h"
 #include "kit/tvUtilities.h"
 #include "kit/tvWaitBox.h"
+#include "decoder/TransponderTest.h"
 #include "model/EntriesFile.h"
 #include "model/GlobalData.h"
 #include "model/InstallationFolders.h"
@@ -61,7 +62,6 @@ constexpr int RetryPauseMs = 500;
 constexpr int SendAttempts = 2;
 constexpr int TransponderClosePauseMs = 100;
 constexpr int TransponderClosePauses = 101;
-constexpr int TransponderCloseRequest = 5;
 constexpr int ReceiveProgressMs = 100;
 constexpr int RoleSum = MASTER_SLAVE_MASTER + MASTER_SLAVE_SLAVE;
 
@@ -440,6 +440,15 @@ void ApplyReceivedPreferences(uint16_t SetNo)
     Received.MultipleMonitorsDisplayCurrent = false;
     Received.RIDEScoreboardUse = false;
     SoundSetUseSpeech(false);
+    if (TransponderTestState != TRANSPONDER_TEST_CLOSED || RaceRunningState != RUNNING_NOTHING) {
+        LogText(LoadName, QStringLiteral("Closing transponders %1 %2").arg(TransponderTestState).arg(int(RaceRunningState)));
+        // Only an open transponder test answers the close request; a race alone has nothing to close.
+        if (TransponderTestState != TRANSPONDER_TEST_CLOSED) {
+            TransponderTestState = TRANSPONDER_TEST_CLOSE_REQUESTED;
+            for (int Paused = 0; Paused < TransponderClosePauses && TransponderTestState != TRANSPONDER_TEST_CLOSED; ++Paused)
+                Pause(TransponderClosePauseMs);
+        }
+    }
     Received.SaveToDisk(0);
     CurrentPreferenceNumber = SetNo;
     if (const TMasterSlavePreferencesLoader Loader = MasterSlavePreferencesLoader.Get()) {

@@ -383,7 +383,7 @@ TEST_F(MasterSlaveLink, PreferencesFromTheMasterApplyOnTheSlaveAndStayOutOfTheLo
     ASSERT_TRUE(LivePreferences->SaveToDisk(1));
     SetUpAs(MASTER_SLAVE_MASTER, Master);
     TScriptedDialogs Dialogs;
-    TransferFileMasterSlave(QLatin1Char('P'), 0);
+    TransferFileMasterSlave(QLatin1Char(u'P'), 0);
     ASSERT_TRUE(Slave.Expect(QStringLiteral("STATUS Preferences copied from Master.")));
     LoggingClose(QStringLiteral("test"));
     const QString Written = GetLogFileName();
