@@ -20,7 +20,9 @@
 #include "race/MasterSlaveProtocol.h"
 #include "support/TestSupport.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QTest>
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -577,6 +579,35 @@ TEST_F(MasterSlaveLink, ASlaveStartedAfterTheMasterFollowsTheNextStart)
     TellSlaveToChangeRace(3);
     ASSERT_TRUE(Slave.Expect(PostLine(WM_CHANGE_NEXT_RACE, 3)));
     EXPECT_EQ(Slave.Lines().count(PostLine(WM_START_RACE)), 1);
+}
+
+} // namespace
+
+namespace {
+
+// The receive dialog, for a person to look at: written only when
+// TARVEX_GRAB_MASTER_SLAVE_TEST names a file.
+TEST_F(MasterSlaveReceiving, PictureOfTheReceiveDialog)
+{
+    const QString GrabFile = qEnvironmentVariable("TARVEX_GRAB_MASTER_SLAVE_TEST");
+    if (GrabFile.isEmpty())
+        GTEST_SKIP() << "no picture asked for";
+    QStringList Lines;
+    for (int i = 0; i < 200; ++i)
+        Lines << QStringLiteral("entry line %1 with some text to fill the records").arg(i);
+    QStringList Messages = Transfer(QLatin1Char('E'), QStringLiteral("Meeting"), Lines);
+    Messages.removeLast();  // no end: the dialog stays up
+    Messages = Messages.mid(0, Messages.size() / 2);
+    SendAndSettle(FromMaster(Messages), 20);
+    MasterSlaveDisplayReceivingFile();
+    QWidget* Dialog = nullptr;
+    for (QWidget* Window : QApplication::topLevelWidgets())
+        if (Window->isVisible() && Window->windowTitle().contains(QStringLiteral("Receiving file from Master")))
+            Dialog = Window;
+    ASSERT_NE(Dialog, nullptr);
+    QTest::qWait(300);
+    EXPECT_TRUE(Dialog->grab().save(GrabFile));
+    MasterSlaveDisplayReceivedFile(true);
 }
 
 } // namespace
