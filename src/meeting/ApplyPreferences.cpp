@@ -11,6 +11,7 @@
 #include "model/GlobalData.h"
 #include "model/Preferences.h"
 #include "output/PrintSettings.h"
+#include "race/MasterSlave.h"
 #include "race/RaceMonitorFeed.h"
 #include "race/RideScoreboard.h"
 
@@ -83,4 +84,9 @@ void ShutdownAndSetupPreferences(const TPreferences& Prior, bool RestartLink)
         RaceMonitorSetup(RaceMonitorPort);
     else if (!P.RaceMonitor && Prior.RaceMonitor)
         RaceMonitorShutdown();
+    if (Prior.MasterSlaveOption != MASTER_SLAVE_OFF)
+        ShutdownMasterSlave(Prior);
+    SetupMasterSlave();
+    if (P.MasterSlaveOption == MASTER_SLAVE_MASTER && P.MasterSlaveSyncPreferences)
+        TransferFileMasterSlave(QLatin1Char('P'), 0);
 }

@@ -392,10 +392,15 @@ void ForceFinishRace()
         if (!Confirmed)
             return;
     }
+    // The race screen's settings go with the close: what the slave needs is read first.
+    const bool TellSlave = RacePreferences->MasterSlaveOption == MASTER_SLAVE_MASTER
+                           && RaceSessionKind != QChar(SESSION_OPEN_PRACTICE);
     if (SuperPoleStep)
         RunRaceCheckOver(uint16_t(std::max(NextCar, 0)), NextStage);
     else
         CheckCloseRace(CLOSE_FORCE_FINISH);
+    if (TellSlave)
+        TellSlaveToFinishRace();
 }
 
 void CloseRaceDialogs()

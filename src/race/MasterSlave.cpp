@@ -1,44 +1,887 @@
 #include "race/MasterSlave.h"
 
-#include "kit/tvBoundaryRecorder.h"
+#include "kit/tvCodePage.h"
+#include "kit/tvCustomDialogForm.h"
+#include "kit/tvDialogs.h"
+#include "kit/tvCommon.h"
+#include "kit/tvIniFile.h"
 #include "kit/tvLog.h"
+#include "kit/tvSafeWrite.h"
+#include "kit/tvSpeech.h"
+#include "kit/tvTextFile.h"
+#include "kit/tvUtilities.h"
+#include "kit/tvWaitBox.h"
+#include "decoder/TransponderTest.h"
+#include "model/EntriesFile.h"
+#include "model/GlobalData.h"
+#include "model/InstallationFolders.h"
+#include "model/PreferenceFile.h"
+#include "model/PreferenceSets.h"
+#include "model/Preferences.h"
+#include "model/RunRaceTables.h"
+#include "model/ShellServices.h"
+#include "platform/WindowMessages.h"
+#include "progression/MeetingProgress.h"
+#include "progression/RaceResultFile.h"
+#include "race/MasterSlaveProtocol.h"
+#include "race/RaceStartCalls.h"
+#include "setup/MeetingFolder.h"
+#include "setup/MeetingSetupServices.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QHostAddress>
+#include <QMutex>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSemaphore>
+#include <QSet>
+#include <QThread>
+#include <QTimer>
+#include <QUdpSocket>
+#include <array>
+#include <atomic>
+#include <memory>
+
+TSeam<TMasterSlavePause> MasterSlavePause;
+TSeam<TMasterSlavePreferencesLoader> MasterSlavePreferencesLoader;
 
 namespace {
+
 const QString LogName = QStringLiteral("MasterSlave");
+const QString SendName = QStringLiteral("SendToUDPAndWait");
+const QString TransferName = QStringLiteral("TransferFileMasterSlave");
+const QString LoadName = QStringLiteral("MasterSlaveLoadSlaveFile");
+const QString ReceivingFileText = QStringLiteral("Receiving file from Master");
+const QString CancelledOnMasterText = QStringLiteral("Sending of file cancelled on Master.");
+
+constexpr int AckPauseMs = 50;
+constexpr int AckPauses = 100;
+constexpr int RetryPauseMs = 500;
+constexpr int SendAttempts = 2;
+constexpr int TransponderClosePauseMs = 100;
+constexpr int TransponderClosePauses = 101;
+constexpr int ReceiveProgressMs = 100;
+constexpr int RoleSum = MASTER_SLAVE_MASTER + MASTER_SLAVE_SLAVE;
+
+// The awaited answers, one flag each; the recover request's own flag last.
+enum TAckFlag { AckRequest, AckStart, AckCancel, AckFinish, AckChange, AckSof, AckEof, AckRecord, AckRecover,
+                AckRecoverSeen, AckFlagCount };
+
+int AckFlagOf(const QString& Ack)
+{
+    using namespace MasterSlaveText;
+    static const QList<std::pair<QString, int>> Pairs = {
+        {RequestAck, AckRequest}, {StartRaceAck, AckStart},   {CancelRaceAck, AckCancel},
+        {FinishRaceAck, AckFinish}, {SofAck, AckSof},         {EofAck, AckEof},
+        {RecordAck, AckRecord},   {RecoverAck, AckRecover},   {ChangeRaceAck, AckChange},
+        {RecoverRequest, AckRecoverSeen}};
+    for (const auto& [Text, Flag] : Pairs)
+        if (Text == Ack)
+            return Flag;
+    return -1;
 }
 
-void MasterSlaveLoadSlaveFile()
+// The link's state shared by the listener thread and the main thread.
+struct TLinkState {
+    std::array<std::atomic<bool>, AckFlagCount> Flags{};
+    std::atomic<bool> On{false};
+    std::atomic<int> Option{MASTER_SLAVE_OFF};
+    std::atomic<int> ReceivingRole{MASTER_SLAVE_SLAVE};
+    std::atomic<bool> Receiving{false};
+    std::atomic<bool> Sending{false};
+    std::atomic<bool> CancelRequested{false};
+    std::atomic<int> ExpectedRecords{0};
+    std::atomic<int> ReceivedRecords{0};
+    QMutex Lock;                  // guards what follows
+    QStringList Received;
+    QString RecoverParameter;
+    QString Peer;                 // blank until known
+    QSet<QString> Strangers;      // logged once each
+    quint16 Port = 0;
+    QHostAddress Broadcast;
+    QHostAddress Local;
+};
+
+TLinkState& Link()
 {
-    if (!RecordBoundaryCall(QStringLiteral("MasterSlaveLoadSlaveFile")))
-        LogText(LogName, QStringLiteral("load slave file"));
+    static TLinkState State;
+    return State;
 }
 
-void MasterSlaveDisplayReceivingFile()
+QString LoggedMessage(const QString& Message)
 {
-    if (!RecordBoundaryCall(QStringLiteral("MasterSlaveDisplayReceivingFile")))
-        LogText(LogName, QStringLiteral("receiving file"));
+    // A record carries file text (a preference set's too): only its number and length go to the log.
+    if (Message.startsWith(MasterSlaveText::Record))
+        return Message.left(MasterSlaveText::Record.size() + 6) + QStringLiteral(" (%1 characters)").arg(Message.size());
+    return Message;
 }
 
-void MasterSlaveDisplayReceivedFile(bool Cancelled)
+void PostFromListener(TMessageNumber Msg, qintptr WParam = 0)
 {
-    if (!RecordBoundaryCall(QStringLiteral("MasterSlaveDisplayReceivedFile"), Cancelled))
-        LogText(LogName, Cancelled ? QStringLiteral("transfer cancelled") : QStringLiteral("file received"));
+    PostToMainWindow(Msg, WParam, 0);
 }
 
-void TransferFileMasterSlave(QChar Kind, int Option)
+// A transfer that ends on the receiving PC: a fetched-back result was the only thing the master
+// receives, so the slave receives again afterwards.
+void EndReceiving()
 {
-    if (!RecordBoundaryCall(QStringLiteral("TransferFileMasterSlave"), Kind, Option))
-        LogText(LogName, QStringLiteral("transfer ") + Kind);
+    Link().Receiving = false;
+    Link().ReceivingRole = MASTER_SLAVE_SLAVE;
 }
 
-void MasterSlaveStartRace()
+// The listener: lives in its own thread; only sets flags, stores records, answers and posts.
+class TMasterSlaveListener : public QThread {
+public:
+    // Released once the listener takes datagrams (or could not bind).
+    QSemaphore Bound;
+
+    void run() override
+    {
+        QUdpSocket Socket;
+        QUdpSocket Answer;
+        TLinkState& L = Link();
+        if (!Socket.bind(QHostAddress::AnyIPv4, L.Port, QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint)) {
+            LogText(LogName, QStringLiteral("listener cannot bind port %1: %2").arg(L.Port).arg(Socket.errorString()));
+            Bound.release();
+            return;
+        }
+        Answer.bind(L.Local, 0);
+        FAnswer = &Answer;
+        connect(&Socket, &QUdpSocket::readyRead, &Socket, [this, &Socket] { ReadAll(Socket); }, Qt::DirectConnection);
+        Bound.release();
+        exec();
+        FAnswer = nullptr;
+    }
+
+private:
+    void ReadAll(QUdpSocket& Socket)
+    {
+        while (Socket.hasPendingDatagrams()) {
+            const qint64 Size = Socket.pendingDatagramSize();
+            QByteArray Data(int(std::max<qint64>(Size, 0)), '\0');
+            QHostAddress From;
+            Socket.readDatagram(Data.data(), Data.size(), &From);
+            if (Size > DatagramBufferSize) {
+                LogText(LogName, QStringLiteral("datagram of %1 bytes from %2 dropped").arg(Size).arg(From.toString()));
+                DropTransfer();
+                continue;
+            }
+            Handle(AnsiToText(Data), From);
+        }
+    }
+
+    bool FromPeer(const QHostAddress& From)
+    {
+        TLinkState& L = Link();
+        const QString Address = QHostAddress(From.toIPv4Address()).toString();
+        QMutexLocker Guard(&L.Lock);
+        if (L.Peer.isEmpty()) {
+            L.Peer = Address;
+            LogText(LogName, QStringLiteral("peer: ") + Address);
+            return true;
+        }
+        if (L.Peer == Address)
+            return true;
+        if (!L.Strangers.contains(Address)) {
+            L.Strangers.insert(Address);
+            LogText(LogName, QStringLiteral("ignoring messages from ") + Address);
+        }
+        return false;
+    }
+
+    bool Reply(const QString& Text)
+    {
+        TLinkState& L = Link();
+        if (FAnswer != nullptr && FAnswer->writeDatagram(TextToAnsi(Text), L.Broadcast, L.Port) >= 0)
+            return true;
+        const QString Error = FAnswer != nullptr ? FAnswer->errorString() : QString();
+        QMetaObject::invokeMethod(qApp, [Text, Error] {
+            PopupError(QStringLiteral("Error sending via UDP: ") + Text + QStringLiteral("\r\n") + Error);
+        });
+        return false;
+    }
+
+    void DropTransfer()
+    {
+        if (!Link().Receiving)
+            return;
+        LogText(LogName, QStringLiteral("transfer dropped as cancelled"));
+        EndReceiving();
+        PostFromListener(WM_RECEIVED_FILE, 1);
+    }
+
+    void Store(const QString& Text)
+    {
+        TLinkState& L = Link();
+        bool Repeat = false;
+        {
+            QMutexLocker Guard(&L.Lock);
+            Repeat = !L.Received.isEmpty()
+                     && L.Received.last().left(MasterSlaveText::Record.size() + 6) == Text.left(MasterSlaveText::Record.size() + 6);
+            if (!Repeat && (L.ReceivedRecords >= L.ExpectedRecords + RecordsBeyondAnnounced || L.ReceivedRecords >= RecordLimit)) {
+                Guard.unlock();
+                LogText(LogName, QStringLiteral("more records than announced (%1)").arg(L.ExpectedRecords.load()));
+                DropTransfer();
+                return;
+            }
+            L.Received << Text;
+        }
+        if (!Repeat)
+            ++L.ReceivedRecords;
+        Reply(MasterSlaveText::RecordAck + Text.mid(MasterSlaveText::Record.size()));
+    }
+
+    void Handle(const QString& Text, const QHostAddress& From)
+    {
+        using namespace MasterSlaveText;
+        TLinkState& L = Link();
+        if (!L.On)
+            return;
+        const TSlaveMessage Row = ClassifySlaveMessage(Text, L.Option, L.ReceivingRole, L.Receiving, L.Sending);
+        if (Row == TSlaveMessage::None || !FromPeer(From))
+            return;
+        switch (Row) {
+        case TSlaveMessage::RequestHandshake: Reply(RequestAck); break;
+        case TSlaveMessage::RequestAck: L.Flags[AckRequest] = true; break;
+        case TSlaveMessage::StartRace:
+            if (Reply(StartRaceAck))
+                PostFromListener(WM_START_RACE);
+            break;
+        case TSlaveMessage::StartRaceAck: L.Flags[AckStart] = true; break;
+        case TSlaveMessage::CancelRace:
+            if (Reply(CancelRaceAck))
+                PostFromListener(WM_CANCEL_RACE);
+            break;
+        case TSlaveMessage::CancelRaceAck: L.Flags[AckCancel] = true; break;
+        case TSlaveMessage::FinishRace:
+            if (Reply(FinishRaceAck))
+                PostFromListener(WM_CLOSE_RACE);
+            break;
+        case TSlaveMessage::FinishRaceAck: L.Flags[AckFinish] = true; break;
+        case TSlaveMessage::ChangeRace:
+            if (Reply(ChangeRaceAck))
+                PostFromListener(WM_CHANGE_NEXT_RACE, ChangeRaceNumber(Text));
+            break;
+        case TSlaveMessage::ChangeRaceAck: L.Flags[AckChange] = true; break;
+        case TSlaveMessage::RecoverRequest:
+            L.Flags[AckRecoverSeen] = true;
+            {
+                QMutexLocker Guard(&L.Lock);
+                L.RecoverParameter = RecoverParameter(Text);
+            }
+            if (Reply(RecoverAck))
+                PostFromListener(WM_SEND_RESULTS_TO_MASTER, 1);
+            break;
+        case TSlaveMessage::RecoverAck: L.Flags[AckRecover] = true; break;
+        case TSlaveMessage::Sof:
+            L.ExpectedRecords = SofRecordCount(Text);
+            L.ReceivedRecords = 0;
+            if (!Reply(SofAck))
+                break;
+            {
+                QMutexLocker Guard(&L.Lock);
+                L.Received.clear();
+            }
+            L.Receiving = true;
+            PostFromListener(WM_RECEIVING_FILE);
+            break;
+        case TSlaveMessage::SofAck: L.Flags[AckSof] = true; break;
+        case TSlaveMessage::Record: Store(Text); break;
+        case TSlaveMessage::RecordAck: L.Flags[AckRecord] = true; break;
+        case TSlaveMessage::Eof:
+            L.Receiving = false;
+            if (Reply(EofAck)) {
+                PostFromListener(WM_RECEIVED_FILE, 0);
+                PostFromListener(WM_LOAD_SLAVE_FILE);
+            }
+            break;
+        case TSlaveMessage::EofAck: L.Flags[AckEof] = true; break;
+        case TSlaveMessage::Cancelled:
+            EndReceiving();
+            PostFromListener(WM_RECEIVED_FILE, 1);
+            break;
+        case TSlaveMessage::None: break;
+        }
+    }
+
+    QUdpSocket* FAnswer = nullptr;
+};
+
+// What lives while the link is set up: the listener and the main thread's sender.
+struct TLinkParts {
+    std::unique_ptr<TMasterSlaveListener> Listener;
+    std::unique_ptr<QUdpSocket> Sender;
+    QPointer<TCustomDialogForm> ReceiveDialog;
+    QPointer<TCustomDialogForm> SendDialog;
+};
+
+TLinkParts& Parts()
 {
-    if (!RecordBoundaryCall(QStringLiteral("MasterSlaveStartRace")))
-        LogText(LogName, QStringLiteral("start the slave's race"));
+    static TLinkParts Value;
+    return Value;
+}
+
+void Pause(int Milliseconds)
+{
+    if (const TMasterSlavePause Routine = MasterSlavePause.Get())
+        Routine(Milliseconds);
+    else
+        WaitOnClock(Milliseconds);
+}
+
+bool SendOnly(const QString& Message, const QString& Description)
+{
+    QUdpSocket* Sender = Parts().Sender.get();
+    if (Sender != nullptr && Sender->writeDatagram(TextToAnsi(Message), Link().Broadcast, Link().Port) >= 0)
+        return true;
+    PopupError(QStringLiteral("Error sending via UDP: ") + Description + QStringLiteral("\r\n")
+               + (Sender != nullptr ? Sender->errorString() : QStringLiteral("not connected")));
+    return false;
+}
+
+bool ErrorWhenUnanswered(const QString& Message)
+{
+    using namespace MasterSlaveText;
+    return Message == RequestHandshake || Message == StartRace || Message == CancelRace || Message == FinishRace
+           || Message.startsWith(ChangeRace) || Message.startsWith(Sof) || Message == Eof || Message.startsWith(Record);
+}
+
+void ClearFlag(int Flag) { Link().Flags[size_t(Flag)] = false; }
+
+void TellSlave(int Flag, const QString& Message, const QString& Ack, const QString& Description)
+{
+    if (LivePreferences == nullptr || !LivePreferences->OptionsMasterSlave)
+        return;
+    ClearFlag(Flag);
+    SendToUDPAndWait(Message, Ack, Description);
+}
+
+QString LinkLabelText(const TPreferences& P)
+{
+    if (!P.OptionsMasterSlave || P.MasterSlaveOption == MASTER_SLAVE_OFF)
+        return QStringLiteral("M/S off");
+    return (P.MasterSlaveOption == MASTER_SLAVE_MASTER ? QStringLiteral("Master (") : QStringLiteral("Slave ("))
+           + QString::number(P.MasterSlavePort) + QLatin1Char(')');
+}
+
+QString RaceResultName(const QString& Folder, uint16_t Number)
+{
+    return JoinPath(Folder, RaceResultsMain + NumberToFileCode(Number) + RaceResultsExt);
+}
+
+QString RelativeMeetingFolder()
+{
+    return SaveDirectory.mid(VersionDataArea.size() + 1);
+}
+
+// The slave's race result that matches the master's recover request; 0 when none does.
+uint16_t FindRecoveredResult(const QString& Parameter)
+{
+    const QStringList Parts = Parameter.split(QLatin1Char(','));
+    const int Round = Parts.value(0).toInt();
+    const QString Group = Parts.value(1);
+    const QString ClassName = Parts.mid(2).join(QLatin1Char(',')).trimmed();
+    const QStringList Files = QDir(SaveDirectory).entryList({RaceResultsMain + QLatin1Char('*') + RaceResultsExt},
+                                                            QDir::Files, QDir::Name);
+    for (const QString& Name : Files) {
+        std::unique_ptr<TResizeRunRace> Race;
+        if (!LoadRaceResult(Race, JoinPath(SaveDirectory, Name), false, false) || Race == nullptr)
+            continue;
+        if (Race->RndNo == Round && Race->Name.trimmed().compare(ClassName, Qt::CaseInsensitive) == 0
+            && QString(Race->Group).compare(Group.trimmed(), Qt::CaseInsensitive) == 0) {
+            const uint16_t Number = FileCodeToNumber(Name);
+            if (Number != NoFileCode)
+                return Number;
+        }
+    }
+    return 0;
+}
+
+QStringList ReadLines(const QString& FileName, bool& Ok)
+{
+    QFile File(FileName);
+    Ok = File.open(QIODevice::ReadOnly);
+    if (!Ok)
+        return {};
+    QString Text = AnsiToText(File.readAll());
+    Text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    if (Text.endsWith(QLatin1Char('\n')))
+        Text.chop(1);
+    if (Text.isEmpty())
+        return {};
+    return Text.split(QLatin1Char('\n'));
+}
+
+void CloseDialog(QPointer<TCustomDialogForm>& Dialog)
+{
+    if (Dialog != nullptr)
+        Dialog->CloseLock();
+    Dialog = nullptr;
+}
+
+void ApplyReceivedPreferences(uint16_t SetNo)
+{
+    TWaitBox Lock(QStringLiteral("Updating Preferences from Master..."));
+    TPreferences Received;
+    Received.LoadFromDisk(0, false);
+    const TPreferences& Own = *LivePreferences;
+    Received.MasterSlaveOption = MASTER_SLAVE_SLAVE;
+    Received.MasterSlaveDecoder = Own.MasterSlaveDecoder;
+    // What runs after each race and where the pages go belong to this PC, not to the master.
+    Received.AfterRaceExternalProgramName = Own.AfterRaceExternalProgramName;
+    Received.AfterRaceExternalProgramParam = Own.AfterRaceExternalProgramParam;
+    Received.HTMLviaLANDirectory = Own.HTMLviaLANDirectory;
+    Received.HTMLviaLANUse = false;
+    Received.MultipleMonitorsNormalRace = false;
+    Received.MultipleMonitorsSimpleRace = false;
+    Received.CurrentQualifyingList = false;
+    Received.MultipleMonitorsDisplayCurrent = false;
+    Received.RIDEScoreboardUse = false;
+    SoundSetUseSpeech(false);
+    if (TransponderTestState != TRANSPONDER_TEST_CLOSED || RaceRunningState != RUNNING_NOTHING) {
+        LogText(LoadName, QStringLiteral("Closing transponders %1 %2").arg(TransponderTestState).arg(int(RaceRunningState)));
+        // Only an open transponder test answers the close request; a race alone has nothing to close.
+        if (TransponderTestState != TRANSPONDER_TEST_CLOSED) {
+            TransponderTestState = TRANSPONDER_TEST_CLOSE_REQUESTED;
+            for (int Paused = 0; Paused < TransponderClosePauses && TransponderTestState != TRANSPONDER_TEST_CLOSED; ++Paused)
+                Pause(TransponderClosePauseMs);
+        }
+    }
+    Received.SaveToDisk(0);
+    CurrentPreferenceNumber = SetNo;
+    if (const TMasterSlavePreferencesLoader Loader = MasterSlavePreferencesLoader.Get()) {
+        Loader(0);
+    } else {
+        LivePreferences->LoadFromDisk(0, false);
+        ApplyLivePreferences();
+    }
+    CurrentPreferenceNumber = SetNo;
+    SavePreferences();
+    AddStatusBarMessage(QStringLiteral("Preferences copied from Master."), QStringLiteral("H"));
+}
+
+void ShowMeetingAfterChange()
+{
+    SetupServices().LoadMeetingData(false);
+    RefreshAfterChangeNextRace();
+}
+
+} // namespace
+
+TSeam<std::function<void(const QString&)>> MasterSlaveLabelRoutine;
+
+void SetupMasterSlave()
+{
+    if (LivePreferences == nullptr)
+        return;
+    TPreferences& P = *LivePreferences;
+    if (const auto Label = MasterSlaveLabelRoutine.Get())
+        Label(LinkLabelText(P));
+    if (!P.OptionsMasterSlave) {
+        P.MasterSlaveOption = MASTER_SLAVE_OFF;
+        return;
+    }
+    if (P.MasterSlaveOption == MASTER_SLAVE_OFF)
+        return;
+    TLinkState& L = Link();
+    TLinkParts& Owned = Parts();
+    {
+        TWaitBox Lock(QStringLiteral("Setting up Master/Slave connection"));
+        const TIniFile Ini(JoinPath(VersionDataArea, SettingsIniName));
+        if (Owned.Listener != nullptr) {
+            Owned.Listener->quit();
+            Owned.Listener->wait();
+        }
+        {
+            QMutexLocker Guard(&L.Lock);
+            L.Port = P.MasterSlavePort;
+            L.Broadcast = QHostAddress(Ini.ReadString(MasterSlaveSection, BroadcastAddressKey, DefaultBroadcastAddress));
+            const QString Local = Ini.ReadString(MasterSlaveSection, LocalAddressKey, QString()).trimmed();
+            L.Local = Local.isEmpty() ? QHostAddress(QHostAddress::AnyIPv4) : QHostAddress(Local);
+            L.Peer = Ini.ReadString(MasterSlaveSection, PeerAddressKey, QString()).trimmed();
+            L.Strangers.clear();
+        }
+        for (auto& Flag : L.Flags)
+            Flag = false;
+        L.Option = P.MasterSlaveOption;
+        L.On = true;
+        Owned.Sender = std::make_unique<QUdpSocket>();
+        LogText(LogName, QStringLiteral("Connecting via UDP"));
+        if (!Owned.Sender->bind(L.Local, 0)) {
+            PopupError(QStringLiteral("Failed to connect to UDP on port: ") + QString::number(L.Port));
+            Owned.Sender.reset();
+        }
+        Owned.Listener = std::make_unique<TMasterSlaveListener>();
+        Owned.Listener->start();
+        Owned.Listener->Bound.acquire();
+    }
+    L.Receiving = false;
+    L.Sending = false;
+    if (P.MasterSlaveOption == MASTER_SLAVE_MASTER)
+        RequestAckFromSlave();
+}
+
+void ShutdownMasterSlave(const TPreferences& Prefs)
+{
+    if (!Prefs.OptionsMasterSlave || Prefs.MasterSlaveOption == MASTER_SLAVE_OFF)
+        return;
+    Link().On = false;
+    TLinkParts& Owned = Parts();
+    if (Owned.Listener != nullptr) {
+        Owned.Listener->quit();
+        Owned.Listener->wait();
+        Owned.Listener.reset();
+    }
+    Owned.Sender.reset();
+    CloseDialog(Owned.ReceiveDialog);
+}
+
+bool RequestAckFromSlave()
+{
+    TWaitBox Lock(QStringLiteral("Sending confirm request to Slave..."));
+    ClearFlag(AckRequest);
+    const bool Answered = SendToUDPAndWait(MasterSlaveText::RequestHandshake, MasterSlaveText::RequestAck,
+                                           QStringLiteral("Sending confirm request to Slave"));
+    if (Answered)
+        AddStatusBarMessage(QStringLiteral("Received acknowledgement from Slave."), QStringLiteral("H"));
+    return Answered;
+}
+
+void TellSlaveToStartRace()
+{
+    TellSlave(AckStart, MasterSlaveText::StartRace, MasterSlaveText::StartRaceAck, QStringLiteral("Starting race on Slave"));
 }
 
 void TellSlaveToCancelRace()
 {
-    if (!RecordBoundaryCall(QStringLiteral("TellSlaveToCancelRace")))
-        LogText(LogName, QStringLiteral("cancel the slave's race"));
+    TellSlave(AckCancel, MasterSlaveText::CancelRace, MasterSlaveText::CancelRaceAck,
+              QStringLiteral("Cancelling race on Slave"));
+}
+
+void TellSlaveToFinishRace()
+{
+    TellSlave(AckFinish, MasterSlaveText::FinishRace, MasterSlaveText::FinishRaceAck,
+              QStringLiteral("Finishing race on Slave"));
+}
+
+void TellSlaveToChangeRace(uint16_t OverallRace)
+{
+    TellSlave(AckChange, MasterSlaveText::ChangeRace + QString::number(OverallRace), MasterSlaveText::ChangeRaceAck,
+              QStringLiteral("Changing next race on Slave"));
+}
+
+void RequestRaceResultsFromSlave(const QString& Parameter)
+{
+    ClearFlag(AckRecover);
+    if (SendToUDPAndWait(MasterSlaveText::RecoverRequest + QLatin1Char(',') + Parameter, MasterSlaveText::RecoverAck,
+                         QStringLiteral("Requesting race results from Slave: ") + Parameter))
+        Link().ReceivingRole = MASTER_SLAVE_MASTER;
+}
+
+bool WaitForUDPAcknowledgement(const QString& Ack)
+{
+    LogText(SendName, QStringLiteral("WaitForUDPAcknowledgement, ") + Ack);
+    const int Flag = AckFlagOf(Ack);
+    for (int Paused = 0; Paused < AckPauses; ++Paused) {
+        Pause(AckPauseMs);
+        if (Flag >= 0 && Link().Flags[size_t(Flag)])
+            return true;
+    }
+    return false;
+}
+
+bool SendToUDPAndWait(const QString& Message, const QString& Ack, const QString& Description)
+{
+    LogText(SendName, QStringLiteral("SendToUDPAndWait, ") + LoggedMessage(Message) + QStringLiteral(", ") + Ack
+                          + QStringLiteral(", ") + Description);
+    bool Answered = false;
+    for (int Attempt = 1; Attempt <= SendAttempts && !Answered; ++Attempt) {
+        if (!SendOnly(Message, Description))
+            return false;
+        if (Ack.trimmed().isEmpty())
+            return true;
+        Answered = WaitForUDPAcknowledgement(Ack);
+        if (!Answered)
+            Pause(RetryPauseMs);
+    }
+    if (!Answered) {
+        AddStatusBarMessage(QStringLiteral("No acknowledgement received for :") + Description, QStringLiteral("H"));
+        if (ErrorWhenUnanswered(Message))
+            PopupError(QStringLiteral("Did not receive an acknowledgement for: ") + Description);
+    }
+    LogText(SendName, SendName + QLatin1Char(' ') + BooleanToLogText(Answered));
+    return Answered;
+}
+
+void TransferFileMasterSlave(QChar Kind, int Option)
+{
+    LogText(TransferName, QStringLiteral("TransferFileMasterSlave, ") + Kind);
+    TLinkState& L = Link();
+    L.CancelRequested = false;
+    const bool Recovery = Kind == QLatin1Char('V');
+    TLinkParts& Owned = Parts();
+    Owned.SendDialog = PopupLock(Recovery ? QStringLiteral("Recovering File From Slave...")
+                                          : QStringLiteral("Sending File To Slave..."),
+                                 true);
+    Owned.SendDialog->ShowProgressBar();
+    Owned.SendDialog->CancelButton->setEnabled(false);
+    QObject::connect(Owned.SendDialog->CancelButton, &QPushButton::clicked, Owned.SendDialog, [] { CancelSyncButtonClick(); });
+    const auto Finish = [&Owned, Recovery] {
+        CloseDialog(Owned.SendDialog);
+        if (Recovery)
+            Link().ReceivingRole = MASTER_SLAVE_SLAVE;
+        LogText(TransferName, QStringLiteral("exit"));
+    };
+    QString FileName;
+    QString Parameter;
+    QString SendingText;
+    switch (Kind.unicode()) {
+    case u'P':
+        FileName = PreferenceFileName(CurrentPreferenceNumber);
+        Parameter = NumberToFileCode(CurrentPreferenceNumber);
+        SendingText = QStringLiteral("Sending Preferences to Slave...");
+        break;
+    case u'E':
+        FileName = EntriesFileName(SaveDirectory);
+        Parameter = RelativeMeetingFolder();
+        SendingText = QStringLiteral("Sending Entries to Slave...");
+        break;
+    case u'R':
+        FileName = RaceResultName(SaveDirectory, uint16_t(Option));
+        Parameter = NumberToFileCode(uint16_t(Option)) + RelativeMeetingFolder();
+        SendingText = QStringLiteral("Sending Race Results (") + NumberToFileCode(uint16_t(Option)) + QStringLiteral(" to Slave...");
+        break;
+    case u'V': {
+        L.ReceivingRole = MASTER_SLAVE_MASTER;
+        QString Request;
+        {
+            QMutexLocker Guard(&L.Lock);
+            Request = L.RecoverParameter;
+        }
+        const uint16_t Number = FindRecoveredResult(Request);
+        if (Number == 0) {
+            const QStringList Parts = Request.split(QLatin1Char(','));
+            PopupError(QStringLiteral("Recovering Race Results: unable to find results for: ") + Parts.mid(2).join(QLatin1Char(','))
+                       + QLatin1Char(' ') + Parts.value(1) + QLatin1Char(' ')
+                       + SetupServices().RoundDescription(Parts.value(0).toInt(), QChar(u' ')));
+            Finish();
+            return;
+        }
+        FileName = RaceResultName(SaveDirectory, Number);
+        Parameter = NumberToFileCode(Number) + RelativeMeetingFolder();
+        SendingText = QStringLiteral("Recovering Race Results (") + NumberToFileCode(Number) + QStringLiteral(") to Master...");
+        break;
+    }
+    default:
+        Finish();
+        return;
+    }
+    LogText(TransferName, QStringLiteral("reading file..."));
+    bool Read = false;
+    const QStringList Lines = ReadLines(FileName, Read);
+    if (!Read) {
+        PopupError(QStringLiteral("Error opening file: ") + FileName);
+        Finish();
+        return;
+    }
+    // The receiver splits lines at the line mark and joins pieces at the cut mark: a file line
+    // holding either would arrive changed, so such a file is not sent at all.
+    const int Unsendable = UnsendableLine(Lines);
+    if (Unsendable >= 0) {
+        PopupError(QStringLiteral("This file cannot be sent to the other PC: line %1 holds \"%2\" or \"%3\":\r\n")
+                       .arg(Unsendable + 1)
+                       .arg(LineMark, PieceCut)
+                   + Lines[Unsendable]);
+        Finish();
+        return;
+    }
+    LogText(TransferName, QStringLiteral("compressing..."));
+    const QStringList Records = BuildDataRecords(Lines);
+    Owned.SendDialog->UpdateText(QStringLiteral("Handshaking via UDP..."));
+    ClearFlag(AckSof);
+    L.Sending = true;
+    LogText(TransferName, QStringLiteral("Sending SOF"));
+    if (!SendToUDPAndWait(SofMessage(int(Records.size())), MasterSlaveText::SofAck, QStringLiteral("File transfer: sending SOF"))) {
+        Finish();
+        return;
+    }
+    Owned.SendDialog->UpdateText(SendingText);
+    LogText(TransferName, QStringLiteral("Sending file..."));
+    const QList<std::pair<QString, QString>> Heads = {
+        {FileTransferRecord(1, QString(Kind)), QStringLiteral("File transfer: record 000001")},
+        {FileTransferRecord(2, Parameter), QStringLiteral("File transfer: Record 2")}};
+    for (const auto& [Message, Description] : Heads) {
+        ClearFlag(AckRecord);
+        LogText(TransferName, QStringLiteral("Sending ") + LoggedMessage(Message));
+        if (!SendToUDPAndWait(Message, MasterSlaveText::RecordAck, Description)) {
+            Finish();
+            return;
+        }
+    }
+    if (Owned.SendDialog != nullptr) {
+        Owned.SendDialog->ProgressBar->setMaximum(int(Records.size()) + 2);
+        Owned.SendDialog->CancelButton->setEnabled(true);
+    }
+    LogText(TransferName, QStringLiteral("Opening ") + FileName);
+    bool CancelMark = false;
+    for (qsizetype k = 0; k < Records.size(); ++k) {
+        QString Message = Records[k];
+        if (CancelMark) {
+            Message = MasterSlaveText::Cancelled;
+            LogText(TransferName, QStringLiteral("File transfer cancelled by user"));
+        }
+        ClearFlag(AckRecord);
+        LogText(TransferName, QStringLiteral("Sending ") + LoggedMessage(Message));
+        if (!SendToUDPAndWait(Message, MasterSlaveText::RecordAck, QStringLiteral("File transfer: Record ") + QString::number(k + 3))) {
+            Finish();
+            return;
+        }
+        if (Owned.SendDialog != nullptr) {
+            Owned.SendDialog->ProgressBar->setValue(int(k) + 3);
+            Owned.SendDialog->repaint();
+        }
+        QCoreApplication::processEvents();
+        if (CancelMark)
+            break;
+        CancelMark = L.CancelRequested;
+    }
+    if (CancelMark) {
+        AddStatusBarMessage(QStringLiteral("Sending file cancelled by user."), QStringLiteral("H"));
+    } else {
+        if (Owned.SendDialog != nullptr)
+            Owned.SendDialog->UpdateText(QStringLiteral("File sent... awaiting confirmation..."));
+        ClearFlag(AckEof);
+        SendToUDPAndWait(MasterSlaveText::Eof, MasterSlaveText::EofAck, QStringLiteral("File transfer EOF"));
+    }
+    Finish();
+}
+
+void MasterSlaveDisplayReceivingFile()
+{
+    TLinkParts& Owned = Parts();
+    CloseDialog(Owned.ReceiveDialog);
+    Owned.ReceiveDialog = PopupLock(ReceivingFileText, true);
+    TCustomDialogForm* Dialog = Owned.ReceiveDialog;
+    Dialog->ShowProgressBar();
+    Dialog->ProgressBar->setMaximum(Link().ExpectedRecords + 2);
+    QObject::connect(Dialog->CancelButton, &QPushButton::clicked, Dialog, [] { CancelSyncOnSlaveButtonClick(); });
+    auto* Progress = new QTimer(Dialog);
+    QObject::connect(Progress, &QTimer::timeout, Dialog,
+                     [Dialog] { Dialog->ProgressBar->setValue(std::min(Link().ReceivedRecords.load(), Dialog->ProgressBar->maximum())); });
+    Progress->start(ReceiveProgressMs);
+}
+
+void MasterSlaveDisplayReceivedFile(bool Cancelled)
+{
+    if (Cancelled)
+        AddStatusBarMessage(CancelledOnMasterText, QStringLiteral("H"));
+    CloseDialog(Parts().ReceiveDialog);
+}
+
+void CancelSyncButtonClick()
+{
+    LogText(TransferName, QStringLiteral("CancelSyncButtonClick"));
+    Link().CancelRequested = true;
+}
+
+void CancelSyncOnSlaveButtonClick()
+{
+    LogText(LogName, QStringLiteral("Cancelled"));
+    EndReceiving();
+    PostToMainWindow(WM_RECEIVED_FILE, 1, 0);
+}
+
+void MasterSlaveLoadSlaveFile()
+{
+    TLinkState& L = Link();
+    QStringList Received;
+    {
+        QMutexLocker Guard(&L.Lock);
+        Received = L.Received;
+        L.Received.clear();
+    }
+    L.ReceivingRole = MASTER_SLAVE_SLAVE;
+    const TReceivedFile File = RebuildReceivedFile(Received);
+    if (File.Empty) {
+        LogText(LoadName, QStringLiteral("end of file without records: nothing written"));
+        return;
+    }
+    if (!File.Valid) {
+        PopupError(File.Error);
+        return;
+    }
+    LogText(LoadName, QStringLiteral("Option: ") + File.Kind);
+    const TTransferTarget Target = CheckTransferTarget(File.Kind, File.Parameter);
+    if (!Target.Valid) {
+        LogText(LoadName, QStringLiteral("file refused: ") + Target.Problem);
+        PopupError(MasterSlaveText::ChecksumError);
+        return;
+    }
+    QString FileName;
+    bool MeetingChanged = false;
+    switch (File.Kind.unicode()) {
+    case u'P':
+        FileName = PreferenceFileName(0);
+        break;
+    case u'E':
+        SaveDirectory = JoinPath(VersionDataArea, Target.Folder);
+        FileName = EntriesFileName(SaveDirectory);
+        break;
+    case u'R': {
+        const QString Folder = JoinPath(VersionDataArea, Target.Folder);
+        if (QDir::cleanPath(Folder) != QDir::cleanPath(SaveDirectory)) {
+            SaveDirectory = Folder;
+            MeetingChanged = true;
+        }
+        FileName = RaceResultName(SaveDirectory, Target.Number);
+        break;
+    }
+    default:
+        FileName = RaceResultName(SaveDirectory, Target.Number);
+        break;
+    }
+    if (File.Kind == QLatin1Char('E') || File.Kind == QLatin1Char('R')) {
+        QDir().mkpath(SaveDirectory);
+        WriteMeetingIni();
+    }
+    if (MeetingChanged)
+        ShowMeetingAfterChange();
+    LogText(LoadName, QStringLiteral("Opening: ") + FileName);
+    try {
+        SafeWriteTextFile(FileName, [&File](TTextFile& Out) {
+            for (const QString& Line : File.Lines)
+                Out.WriteLine(Line);
+        });
+    } catch (const std::exception&) {
+        PopupError(QStringLiteral("Error opening file on destination: ") + FileName);
+        return;
+    }
+    SendToUDPAndWait(MasterSlaveText::EofAck, QString(), QStringLiteral("Sending file transfer EOF ACK"));
+    switch (File.Kind.unicode()) {
+    case u'P':
+        ApplyReceivedPreferences(Target.Number);
+        break;
+    case u'E':
+        ShowMeetingAfterChange();
+        AddStatusBarMessage(QStringLiteral("Entries copied from Master."), QStringLiteral("H"));
+        AddStatusBarMessage(QStringLiteral("Entries saved to: ") + SaveDirectory, QString());
+        break;
+    case u'R':
+        PopupOk(QStringLiteral("Race result file copied from Master.\r\nIf necessary, you should re-sort, etc on the Slave"));
+        break;
+    default:
+        break;
+    }
+}
+
+bool MasterSlaveLinked() { return Link().On; }
+
+int MasterSlaveReceivingRole() { return Link().ReceivingRole; }
+
+QString MasterSlavePeerAddress()
+{
+    QMutexLocker Guard(&Link().Lock);
+    return Link().Peer;
 }

@@ -1,23 +1,79 @@
 #pragma once
-// The master/slave link's handlers that the main window's messages reach.
+// The master/slave link: a second PC kept in step with this one over UDP broadcasts. A listener
+// thread takes the other PC's messages, answers them, sets the acknowledgement flags and posts
+// what needs a window to the main window; everything else runs on the main thread. The wire
+// rules are in MasterSlaveProtocol.
+
+#include "kit/tvSeam.h"
 
 #include <QChar>
+#include <QString>
+#include <cstdint>
+#include <functional>
 
-// A file received from the master is loaded.
-// LEAST FORM: filled by the live outputs (src/race)
-void MasterSlaveLoadSlaveFile();
-// A transfer begins.
-// LEAST FORM: filled by the live outputs (src/race)
-void MasterSlaveDisplayReceivingFile();
-// A transfer ended (Cancelled: the master gave it up).
-// LEAST FORM: filled by the live outputs (src/race)
-void MasterSlaveDisplayReceivedFile(bool Cancelled);
-// Sends a data file to the other PC: 'P' preferences, 'E' entries, 'V' the requested result.
-// LEAST FORM: filled by the live outputs (src/race)
-void TransferFileMasterSlave(QChar Kind, int Option);
-// Tells the slave PC to start its race.
-// LEAST FORM: filled by the live outputs (src/race)
-void MasterSlaveStartRace();
-// Tells the slave PC that the race was stopped for a restart.
-// LEAST FORM: filled by the live outputs (src/race)
+class TPreferences;
+
+// Settings.ini [MasterSlave]: where broadcasts go (a test keeps them on 127.x), the address the
+// sender speaks from, and the one peer whose messages count (blank: the first one heard).
+inline const QString MasterSlaveSection = QStringLiteral("MasterSlave");
+inline const QString BroadcastAddressKey = QStringLiteral("BroadcastAddress");
+inline const QString LocalAddressKey = QStringLiteral("LocalAddress");
+inline const QString PeerAddressKey = QStringLiteral("PeerAddress");
+inline const QString DefaultBroadcastAddress = QStringLiteral("255.255.255.255");
+
+// Shows the link's role in the main window's status label; set by the main window while it lives.
+extern TSeam<std::function<void(const QString& Text)>> MasterSlaveLabelRoutine;
+
+// Starts the link per LivePreferences (its label shows the role); on a master the handshake follows.
+void SetupMasterSlave();
+// Stops the link that Prefs describes (the settings before a change).
+void ShutdownMasterSlave(const TPreferences& Prefs);
+
+// The handshake: true when the slave answered.
+bool RequestAckFromSlave();
+// Tells the slave PC to start, cancel (for a restart) or finish its race, or which race is next.
+void TellSlaveToStartRace();
 void TellSlaveToCancelRace();
+void TellSlaveToFinishRace();
+void TellSlaveToChangeRace(uint16_t OverallRace);
+// Asks the slave for the race result of Parameter: round, ",", group letter, ",", class name.
+void RequestRaceResultsFromSlave(const QString& Parameter);
+// Sends a data file to the other PC: 'P' preferences, 'E' entries, 'R' race result Option,
+// 'V' the result the master asked for.
+void TransferFileMasterSlave(QChar Kind, int Option);
+
+// Sends Message and waits for Ack (none when blank): two attempts; false when unanswered.
+bool SendToUDPAndWait(const QString& Message, const QString& Ack, const QString& Description);
+bool WaitForUDPAcknowledgement(const QString& Ack);
+
+// The main window's handlers of the listener's messages.
+// A file received from the master is rebuilt, written and applied.
+void MasterSlaveLoadSlaveFile();
+// A transfer begins: the receive dialog opens.
+void MasterSlaveDisplayReceivingFile();
+// A transfer ended (Cancelled: given up by either side): the receive dialog closes.
+void MasterSlaveDisplayReceivedFile(bool Cancelled);
+// Cancel of the sending and of the receiving dialog.
+void CancelSyncButtonClick();
+void CancelSyncOnSlaveButtonClick();
+
+// The link's state, as the other parts and tests see it.
+bool MasterSlaveLinked();
+// MASTER_SLAVE_SLAVE normally; MASTER_SLAVE_MASTER while a race result is fetched back.
+int MasterSlaveReceivingRole();
+// The peer's address once known (from Settings.ini or the first message of the other role).
+QString MasterSlavePeerAddress();
+
+// One pause of an acknowledgement wait (50 ms, or 500 ms between two attempts); the clock's
+// wait unless a test puts a faster one in place.
+using TMasterSlavePause = std::function<void(int Milliseconds)>;
+extern TSeam<TMasterSlavePause> MasterSlavePause;
+// Loads preference set SetNo into the live settings and applies them to the running program;
+// the boot sets it (the preferences layer sits above this one). Unset, the set is loaded and
+// the run-time values copied, nothing more.
+using TMasterSlavePreferencesLoader = std::function<void(uint16_t SetNo)>;
+extern TSeam<TMasterSlavePreferencesLoader> MasterSlavePreferencesLoader;
+inline void SetMasterSlavePreferencesLoader(TMasterSlavePreferencesLoader Loader)
+{
+    MasterSlavePreferencesLoader.Set(std::move(Loader));
+}

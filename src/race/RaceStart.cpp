@@ -677,7 +677,7 @@ void RunRaceStart(QChar Kind, uint16_t SuperPoleCar)
     }
     QCoreApplication::processEvents();
     if (P.MasterSlaveOption == MASTER_SLAVE_MASTER && !OpenPractice)
-        MasterSlaveStartRace();
+        TellSlaveToStartRace();
 
     if (!SuperPole) {
         if (Kind == QChar(SESSION_CONTROLLED_PRACTICE)) {

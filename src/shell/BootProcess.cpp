@@ -36,6 +36,7 @@
 #include "meeting/MeetingRoutines.h"
 #include "preferences/LoadPreferences.h"
 #include "preferences/PreferencesWindow.h"
+#include "race/MasterSlave.h"
 #include "race/RaceCommands.h"
 #include "shell/MainMenuCommands.h"
 #include "race/RaceStart.h"
@@ -480,6 +481,11 @@ void BootProcess()
     SetRaceTransponderColourCommand(SetRaceColourTransponderClick);
     SaveEntriesAfterChangesSetting.Set([] { return int(SaveEntriesAfterChanges); });
     AutomaticSetupRoutine.Set(AutomaticSetupPreferences);
+    // A preference set received from the master is applied as a load of the set would be.
+    SetMasterSlavePreferencesLoader([](uint16_t SetNo) {
+        LoadPreferences(SetNo, true, -1, false);
+        SetCurrentStyle(*LivePreferences);
+    });
     if (CorvaneModeOnly) {
         StartupLoadPreferences(true);
         QFile::remove(BootFailedMarkerFile());

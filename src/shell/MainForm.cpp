@@ -483,7 +483,18 @@ void TMainForm::BuildMenus()
             &QAction::triggered, this, [] { RaceMonitorSendAll(); });
     connect(AddItem(RaceMonitor, QStringLiteral("ResetAndRefreshMenu"), QStringLiteral("Reset and Send Refresh")),
             &QAction::triggered, this, [] { RaceMonitorResetAndRefresh(); });
-    Hardware->addMenu(SubMenu(Hardware, QStringLiteral("TestHardwareMasterSlave"), QStringLiteral("&Test Master/Slave")));
+    QMenu* MasterSlave = SubMenu(Hardware, QStringLiteral("TestHardwareMasterSlave"), QStringLiteral("&Test Master/Slave"));
+    Hardware->addMenu(MasterSlave);
+    const QList<std::tuple<const char*, const char*, TMasterSlaveTest>> MasterSlaveItems = {
+        {"TestHardwareRequestSlaveAcknowledgment", "Request slave acknowledgment", TMasterSlaveTest::RequestAck},
+        {"TestHardwareStartRaceOnSlave", "Start race on slave", TMasterSlaveTest::StartRace},
+        {"TestHardwareSendPrefsToSlave", "Send Preferences to Slave", TMasterSlaveTest::SendPreferences},
+        {"TestHardwareSendEntriesToSlave", "Send Entries to Slave", TMasterSlaveTest::SendEntries},
+        {"TestHardwareSendRaceResultsToSlave", "Send Race Results to Slave", TMasterSlaveTest::SendRaceResults},
+        {"TestHardwareRecoverRaceResultsFromSlave", "Recover Race Results From Slave", TMasterSlaveTest::RecoverRaceResults}};
+    for (const auto& [Name, Caption, Item] : MasterSlaveItems)
+        connect(AddItem(MasterSlave, QLatin1String(Name), QLatin1String(Caption)), &QAction::triggered, this,
+                [Item = Item] { TestMasterSlaveClick(Item); });
 
     QMenu* Help = TopMenu(QStringLiteral("Help"), QStringLiteral("&Help"));
     connect(AddItem(Help, QStringLiteral("SetupTestMeeting"), QStringLiteral("Setup Test Meeting")), &QAction::triggered,
@@ -814,6 +825,10 @@ void TMainForm::BuildStatusPanel()
     MasterSlaveLayout->setContentsMargins(0, 0, 0, 0);
     MasterSlaveLabel = MakeLabel(QStringLiteral("MasterSlaveLabel"), QStringLiteral("Master/Slave"), MainStatusPanelMasterSlave);
     MasterSlaveLayout->addWidget(MasterSlaveLabel);
+    MasterSlaveLabelRoutine.Set([Label = QPointer<QLabel>(MasterSlaveLabel)](const QString& Text) {
+        if (Label != nullptr)
+            Label->setText(Text);
+    });
     CurrentVersionLabel = MakeLabel(QStringLiteral("CurrentVersionLabel"), QString(), this);
     RaceMonitorPanel = MakeLabel(QStringLiteral("RaceMonitorPanel"), QString(), this);
 

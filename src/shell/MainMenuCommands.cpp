@@ -21,7 +21,10 @@
 #include "progression/MeetingLookups.h"
 #include "progression/NextRaceGrid.h"
 #include "progression/RequestData.h"
+#include "progression/RaceChooser.h"
+#include "progression/RequestDialogs.h"
 #include "race/Countdown.h"
+#include "race/MasterSlave.h"
 #include "race/MeetingEstimate.h"
 #include "race/PracticeSessions.h"
 #include "race/RaceMonitorFeed.h"
@@ -233,6 +236,40 @@ void RaceAdjustResultsClick()
     LogEnter(QStringLiteral("RaceAdjustResultsClick"));
     if (Guards("E"))
         AdjustRaceResults(SaveDirectory, QString());
+}
+
+void TestMasterSlaveClick(TMasterSlaveTest Item)
+{
+    const bool NeedsMeeting = Item == TMasterSlaveTest::SendRaceResults || Item == TMasterSlaveTest::RecoverRaceResults;
+    if (NeedsMeeting && !Guards("E"))
+        return;
+    if (LivePreferences->MasterSlaveOption != MASTER_SLAVE_MASTER) {
+        DisplayDialog(37, DialogMessages[37]);
+        return;
+    }
+    switch (Item) {
+    case TMasterSlaveTest::RequestAck: RequestAckFromSlave(); break;
+    case TMasterSlaveTest::StartRace: TellSlaveToStartRace(); break;
+    case TMasterSlaveTest::SendPreferences: TransferFileMasterSlave(QLatin1Char('P'), 0); break;
+    case TMasterSlaveTest::SendEntries:
+        if (Guards("E"))
+            TransferFileMasterSlave(QLatin1Char('E'), 0);
+        break;
+    case TMasterSlaveTest::SendRaceResults: AdjustRaceResults(SaveDirectory, QStringLiteral("S")); break;
+    case TMasterSlaveTest::RecoverRaceResults: {
+        TResizeInteger Chosen(0);
+        GetRaceNumber(1, QStringLiteral(" "), false, Chosen);
+        const int Row = Chosen.GetValue(1);
+        if (Row <= 0)
+            return;
+        const int Round = GetRound(1, QStringLiteral("A"), false);
+        if (Round == 255)
+            return;
+        RequestRaceResultsFromSlave(QString::number(Round) + QLatin1Char(',') + RaceData->Group.GetValue(Row)
+                                    + QLatin1Char(',') + RaceData->Name.GetValue(Row));
+        break;
+    }
+    }
 }
 
 QString AboutBoxText()

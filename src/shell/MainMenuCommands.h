@@ -48,6 +48,10 @@ void SoundSirenClick();
 // "&Adjust Race Results...": guard E; the adjust dialog on the meeting folder.
 void RaceAdjustResultsClick();
 
+// The "&Test Master/Slave" items; each works only on a master (else message 37).
+enum class TMasterSlaveTest { RequestAck, StartRace, SendPreferences, SendEntries, SendRaceResults, RecoverRaceResults };
+void TestMasterSlaveClick(TMasterSlaveTest Item);
+
 // The About box and its text.
 void AboutMenuClick();
 QString AboutBoxText();

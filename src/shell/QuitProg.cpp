@@ -17,6 +17,7 @@
 #include "shell/MainForm.h"
 #include "shell/UpdateCheck.h"
 #include "model/ShellServices.h"
+#include "race/MasterSlave.h"
 #include "race/RaceMonitorFeed.h"
 #include "race/RideScoreboard.h"
 
@@ -141,10 +142,12 @@ bool QuitProg(const QString& Letters)
     CloseTransponderTest();
     Log(QStringLiteral("SetConnectionTerminating"));
     SetConnectionTerminating();
-    // Nothing of the decoder link, the further monitors, the e-mail thread or the master/slave
-    // link runs yet: each one's stop joins here, in this order, with its part of the program,
-    // before the emulation's; the scoreboard's comes after the decoder link's, the race monitor
-    // feed's after the scoreboard's.
+    // Nothing of the decoder link, the further monitors or the e-mail thread runs yet: each
+    // one's stop joins here, in this order, with its part of the program, before the master/slave
+    // link's; the scoreboard's comes after the decoder link's, the race monitor feed's after the
+    // scoreboard's.
+    if (LivePreferences != nullptr)
+        ShutdownMasterSlave(*LivePreferences);
     ShutdownTransponderEmulation();
     ShutdownRIDE();
     RaceMonitorShutdown();

@@ -3,6 +3,7 @@
 #include "kit/tvBoundaryRecorder.h"
 #include "kit/tvClock.h"
 #include "kit/tvCommon.h"
+#include "kit/tvCustomDialogForm.h"
 #include "kit/tvDialogs.h"
 #include "kit/tvLog.h"
 #include "kit/tvSpeech.h"
@@ -753,11 +754,6 @@ TEST_F(MainFormTest, EachMessageNumberReachesItsHandler)
         {WM_START_RACE, 0, 0, "SetupMultipleMonitorRaceScreens", {},
          {"UpdateCurrentResults", "ClearNextRaceDetails"}},
         {WM_DISPLAY_RACE_RESULTS, 0, 0, "DisplayResultsProc", {"", "0", ""}},
-        {WM_LOAD_SLAVE_FILE, 0, 0, "MasterSlaveLoadSlaveFile", {}},
-        {WM_RECEIVING_FILE, 0, 0, "MasterSlaveDisplayReceivingFile", {}},
-        {WM_RECEIVED_FILE, 1, 0, "MasterSlaveDisplayReceivedFile", {"True"}},
-        {WM_RECEIVED_FILE, 0, 0, "MasterSlaveDisplayReceivedFile", {"False"}},
-        {WM_SEND_RESULTS_TO_MASTER, 1, 0, "TransferFileMasterSlave", {"V", "0"}},
     };
     for (const TCase& Case : Cases) {
         SCOPED_TRACE(Case.Routine.toStdString());
@@ -775,6 +771,38 @@ TEST_F(MainFormTest, EachMessageNumberReachesItsHandler)
     ASSERT_TRUE(PostToMainWindow(WM_START_OPEN_PRACTICE, 0, 0));
     QCoreApplication::sendPostedEvents(MainForm.data());
     EXPECT_EQ(Dialogs.Texts(), QStringList{PracticeRefusedRaceRunning});
+}
+
+// The link's messages open and close the receive dialog and send a result back.
+TEST_F(MainFormTest, TheLinkMessagesReachTheMasterSlaveHandlers)
+{
+    QStringList Status;
+    const TScopedSeam<TStatusBarMessageRoutine> Bar(StatusBarMessageRoutine,
+                                                    [&Status](const QString& Text, const QString&) { Status << Text; });
+    const auto ReceiveDialogShown = [] {
+        for (QWidget* Window : QApplication::topLevelWidgets())
+            if (qobject_cast<TCustomDialogForm*>(Window) != nullptr && Window->isVisible()
+                && Window->windowTitle().contains(QStringLiteral("Receiving file from Master")))
+                return true;
+        return false;
+    };
+    TScriptedDialogs Dialogs;
+    ASSERT_TRUE(PostToMainWindow(WM_RECEIVING_FILE, 0, 0));
+    QCoreApplication::sendPostedEvents(MainForm.data());
+    EXPECT_TRUE(ReceiveDialogShown());
+    ASSERT_TRUE(PostToMainWindow(WM_RECEIVED_FILE, 1, 0));
+    QCoreApplication::sendPostedEvents(MainForm.data());
+    EXPECT_FALSE(ReceiveDialogShown());
+    EXPECT_TRUE(Status.contains(QStringLiteral("Sending of file cancelled on Master.")));
+    // Nothing was received: nothing is written and nothing said.
+    ASSERT_TRUE(PostToMainWindow(WM_LOAD_SLAVE_FILE, 0, 0));
+    QCoreApplication::sendPostedEvents(MainForm.data());
+    EXPECT_EQ(Dialogs.Count(TDialogKind::Error), 0);
+    // The master asked for a result this PC does not have.
+    ASSERT_TRUE(PostToMainWindow(WM_SEND_RESULTS_TO_MASTER, 1, 0));
+    QCoreApplication::sendPostedEvents(MainForm.data());
+    ASSERT_EQ(Dialogs.Count(TDialogKind::Error), 1);
+    EXPECT_TRUE(Dialogs.Requests().last().Text.startsWith(QStringLiteral("Recovering Race Results: unable to find results for: ")));
 }
 
 // The master's messages stop the running race for a restart, or finish it.

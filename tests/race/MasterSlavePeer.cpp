@@ -1,0 +1,135 @@
+// The other PC of a master/slave pair for the link's tests: a process of its own with its own
+// data area, built from the program's libraries. Arguments: data area, role (2 master, 3 slave),
+// port. It tells the test on stdout what happens, one line each:
+//   READY                       the link is set up
+//   POST <n> <wparam>           a window message reached its main window (n = number - WM_USER)
+//   STATUS <text>               a status bar message
+//   DIALOG <text>               a message or question (answered OK / Yes)
+//   DONE <n>                    it handled window message n
+// and takes commands on stdin, one a line: "send <kind> <number>", "recover <parameter>",
+// "start", "quit".
+
+#include "kit/tvDialogs.h"
+#include "model/GlobalData.h"
+#include "model/InstallationFolders.h"
+#include "model/Preferences.h"
+#include "model/ShellServices.h"
+#include "platform/WindowMessages.h"
+#include "race/MasterSlave.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QSocketNotifier>
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+void Say(const QString& Line)
+{
+    std::fputs((Line + QLatin1Char('\n')).toUtf8().constData(), stdout);
+    std::fflush(stdout);
+}
+
+QString OneLine(QString Text)
+{
+    Text.replace(QStringLiteral("\r\n"), QStringLiteral(" | "));
+    return Text.replace(QLatin1Char('\n'), QStringLiteral(" | "));
+}
+
+class TPeerWindow : public QObject {
+protected:
+    bool event(QEvent* Event) override
+    {
+        if (Event->type() != TWindowMessageEvent::MessageEventType())
+            return QObject::event(Event);
+        const auto* Message = static_cast<TWindowMessageEvent*>(Event);
+        const TMessageNumber Msg = Message->Msg();
+        Say(QStringLiteral("POST %1 %2").arg(Msg - WM_USER).arg(Message->WParam()));
+        if (Msg == WM_LOAD_SLAVE_FILE)
+            MasterSlaveLoadSlaveFile();
+        else if (Msg == WM_RECEIVING_FILE)
+            MasterSlaveDisplayReceivingFile();
+        else if (Msg == WM_RECEIVED_FILE)
+            MasterSlaveDisplayReceivedFile(Message->WParam() == 1);
+        else if (Msg == WM_SEND_RESULTS_TO_MASTER)
+            TransferFileMasterSlave(QLatin1Char('V'), 0);
+        Say(QStringLiteral("DONE %1").arg(Msg - WM_USER));
+        return true;
+    }
+};
+
+void RunCommand(const QString& Line)
+{
+    const QString Command = Line.section(QLatin1Char(' '), 0, 0);
+    const QString Rest = Line.section(QLatin1Char(' '), 1);
+    if (Command == QStringLiteral("quit")) {
+        QCoreApplication::quit();
+    } else if (Command == QStringLiteral("send")) {
+        TransferFileMasterSlave(Rest.at(0), Rest.section(QLatin1Char(' '), 1).toInt());
+        Say(QStringLiteral("SENT"));
+    } else if (Command == QStringLiteral("recover")) {
+        RequestRaceResultsFromSlave(Rest);
+        Say(QStringLiteral("ASKED"));
+    } else if (Command == QStringLiteral("start")) {
+        TellSlaveToStartRace();
+        Say(QStringLiteral("STARTED"));
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication App(argc, argv);
+    const QStringList Arguments = App.arguments();
+    if (Arguments.size() < 4)
+        return 2;
+    CreateGlobalData();
+    VersionDataArea = Arguments[1];
+    PreferenceFilesFolder = VersionDataArea + QStringLiteral("/Preferences");
+    QDir().mkpath(PreferenceFilesFolder);
+    SaveDirectory = VersionDataArea + QStringLiteral("/Meeting");
+    LivePreferences->OptionsMasterSlave = true;
+    LivePreferences->MasterSlaveOption = Arguments[2].toInt();
+    LivePreferences->MasterSlavePort = uint16_t(Arguments[3].toUInt());
+    LivePreferences->MasterSlaveDecoder = 7;
+    LivePreferences->AfterRaceExternalProgramName = QStringLiteral("slave-own-program");
+
+    TPeerWindow Window;
+    SetMainWindowTarget(&Window);
+    SetStatusBarMessageRoutine([](const QString& Text, const QString&) { Say(QStringLiteral("STATUS ") + Text); });
+    SetDialogResponder([](const TDialogRequest& Request) {
+        if (Request.Kind != TDialogKind::Lock)
+            Say(QStringLiteral("DIALOG ") + OneLine(Request.Text));
+        return TDialogAnswer::Yes();
+    });
+
+    QSocketNotifier Input(0, QSocketNotifier::Read);
+    QByteArray Pending;
+    QObject::connect(&Input, &QSocketNotifier::activated, &App, [&Input, &Pending] {
+        char Buffer[4096];
+        const ssize_t Got = ::read(0, Buffer, sizeof Buffer);
+        if (Got <= 0) {
+            Input.setEnabled(false);
+            QCoreApplication::quit();
+            return;
+        }
+        Pending.append(Buffer, int(Got));
+        for (qsizetype End = Pending.indexOf('\n'); End >= 0; End = Pending.indexOf('\n')) {
+            const QString Line = QString::fromUtf8(Pending.left(End)).trimmed();
+            Pending.remove(0, End + 1);
+            RunCommand(Line);
+        }
+    });
+
+    SetupMasterSlave();
+    Say(QStringLiteral("READY"));
+    const int Result = App.exec();
+    ShutdownMasterSlave(*LivePreferences);
+    SetMainWindowTarget(nullptr);
+    FreeGlobalData();
+    return Result;
+}

@@ -1,0 +1,202 @@
+#include "race/MasterSlaveProtocol.h"
+
+#include "model/Preferences.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace MasterSlaveText;
+
+TEST(MasterSlaveProtocol, EveryMessageTextIsExact)
+{
+    const QList<std::pair<QString, const char*>> Texts = {
+        {RequestHandshake, "Tarvex Request Handshake"},      {RequestAck, "Tarvex Request ACK"},
+        {StartRace, "Tarvex Start Slave Race"},              {StartRaceAck, "Tarvex Start Slave Race ACK"},
+        {CancelRace, "Tarvex Cancel Slave Race"},            {CancelRaceAck, "Tarvex Cancel Slave Race ACK"},
+        {FinishRace, "Tarvex Finish Slave Race"},            {FinishRaceAck, "Tarvex Finish Slave Race ACK"},
+        {ChangeRace, "J"},                                   {ChangeRaceAck, "Tarvex Change Race ACK"},
+        {RecoverRequest, "Tarvex Recover Request"},          {RecoverAck, "Tarvex Recover ACK"},
+        {Sof, "Tarvex File Transfer SOF"},                   {SofAck, "Tarvex File Transfer SOF ACK"},
+        {Record, "Tarvex File Transfer Record"},             {RecordAck, "Tarvex File Transfer Rec ACK"},
+        {Eof, "Tarvex File Transfer EOF"},                   {EofAck, "Tarvex File Transfer EOF ACK"},
+        {Cancelled, "Tarvex File Transfer Cancelled"}};
+    for (const auto& [Text, Expected] : Texts)
+        EXPECT_EQ(Text, QString::fromLatin1(Expected));
+    EXPECT_EQ(SofMessage(12), QStringLiteral("Tarvex File Transfer SOF,12"));
+    EXPECT_EQ(FileTransferRecord(3, QStringLiteral("abc")), QStringLiteral("Tarvex File Transfer Record000003abc"));
+}
+
+TEST(MasterSlaveProtocol, EachRowIsTakenOnlyByItsRole)
+{
+    constexpr int M = MASTER_SLAVE_MASTER, S = MASTER_SLAVE_SLAVE;
+    struct TCase {
+        QString Text;
+        int Option, Role;
+        bool Receiving, Sending;
+        TSlaveMessage Expected;
+    };
+    const QList<TCase> Cases = {
+        {RequestHandshake, S, S, false, false, TSlaveMessage::RequestHandshake},
+        {RequestHandshake, M, S, false, false, TSlaveMessage::None},  // a master's own broadcast
+        {RequestAck, M, S, false, false, TSlaveMessage::RequestAck},
+        {RequestAck, S, S, false, false, TSlaveMessage::None},
+        {StartRace, S, S, false, false, TSlaveMessage::StartRace},
+        {StartRaceAck, M, S, false, false, TSlaveMessage::StartRaceAck},
+        {CancelRace, S, S, false, false, TSlaveMessage::CancelRace},
+        {FinishRace, S, S, false, false, TSlaveMessage::FinishRace},
+        {QStringLiteral("J12"), S, S, false, false, TSlaveMessage::ChangeRace},
+        {QStringLiteral("J12"), M, S, false, false, TSlaveMessage::None},
+        {ChangeRaceAck, M, S, false, false, TSlaveMessage::ChangeRaceAck},
+        {RecoverRequest + QStringLiteral(",1,A,Buggy"), S, S, false, false, TSlaveMessage::RecoverRequest},
+        {RecoverAck, M, S, false, false, TSlaveMessage::RecoverAck},
+        {SofMessage(4), S, S, false, false, TSlaveMessage::Sof},
+        {SofMessage(4), M, S, false, false, TSlaveMessage::None},
+        {SofMessage(4), M, M, false, false, TSlaveMessage::Sof},     // a result fetched back
+        {SofAck, M, S, false, false, TSlaveMessage::SofAck},
+        {SofAck, S, S, false, false, TSlaveMessage::None},
+        {FileTransferRecord(3, QStringLiteral("x")), S, S, true, false, TSlaveMessage::Record},
+        {FileTransferRecord(3, QStringLiteral("x")), S, S, false, false, TSlaveMessage::None},
+        {RecordAck + QStringLiteral("000003x"), M, S, false, true, TSlaveMessage::RecordAck},
+        {RecordAck + QStringLiteral("000003x"), M, S, false, false, TSlaveMessage::None},
+        {Eof, S, S, true, false, TSlaveMessage::Eof},
+        {Eof, S, S, false, false, TSlaveMessage::None},
+        {EofAck, M, S, false, false, TSlaveMessage::EofAck},
+        {Cancelled, S, S, true, false, TSlaveMessage::Cancelled},
+        {QStringLiteral("Tarvex Start Slave Race!"), S, S, false, false, TSlaveMessage::None},
+        {StartRace, MASTER_SLAVE_OFF, S, false, false, TSlaveMessage::None},
+    };
+    for (const TCase& Case : Cases)
+        EXPECT_EQ(ClassifySlaveMessage(Case.Text, Case.Option, Case.Role, Case.Receiving, Case.Sending), Case.Expected)
+            << Case.Text.toStdString() << " option " << Case.Option << " role " << Case.Role;
+}
+
+TEST(MasterSlaveProtocol, NumbersAndParametersAreReadFromTheirColumns)
+{
+    EXPECT_EQ(ChangeRaceNumber(QStringLiteral("J12")), 12);
+    EXPECT_EQ(ChangeRaceNumber(QStringLiteral("Jx")), 0);
+    EXPECT_EQ(ChangeRaceNumber(QStringLiteral("J")), 0);
+    EXPECT_EQ(SofRecordCount(SofMessage(27)), 27);
+    EXPECT_EQ(RecoverParameter(RecoverRequest + QStringLiteral(",2,B,Touring Cars")), QStringLiteral("2,B,Touring Cars"));
+}
+
+TEST(MasterSlaveProtocol, ThirtyOneLinesMakeTwoChunks)
+{
+    QStringList Lines;
+    for (int i = 1; i <= 31; ++i)
+        Lines << QStringLiteral("L%1").arg(i);
+    const QStringList Pieces = BuildFilePieces(Lines);
+    ASSERT_EQ(Pieces.size(), 2);
+    EXPECT_EQ(Pieces[0].count(LineMark), 30);
+    EXPECT_EQ(Pieces[1], QStringLiteral("L31|||"));
+}
+
+TEST(MasterSlaveProtocol, LongChunksAreCutInto390AndMarked)
+{
+    const QStringList Pieces = BuildFilePieces({QString(1000, QLatin1Char('a'))});
+    ASSERT_EQ(Pieces.size(), 3);
+    EXPECT_EQ(Pieces[0], QString(390, QLatin1Char('a')) + PieceCut);
+    EXPECT_EQ(Pieces[1], QString(390, QLatin1Char('a')) + PieceCut);
+    EXPECT_EQ(Pieces[2], QString(220, QLatin1Char(u'a')) + LineMark);
+    EXPECT_EQ(Pieces[2].size(), 223);
+
+    // Lines of 100 characters: the chunk closes once it passes 500, after five lines.
+    const QStringList Hundreds = BuildFilePieces(QStringList(7, QString(100, QLatin1Char('b'))));
+    ASSERT_EQ(Hundreds.size(), 3);
+    EXPECT_EQ(Hundreds[0].size(), 393);
+    EXPECT_EQ(Hundreds[1].size(), 515 - 390);
+    EXPECT_EQ(Hundreds[2].size(), 206);
+    // A chunk of exactly 400 travels whole.
+    EXPECT_EQ(BuildFilePieces({QString(397, QLatin1Char('c'))}).size(), 1);
+}
+
+QStringList Transfer(QChar Kind, const QString& Parameter, const QStringList& Lines)
+{
+    return QStringList{FileTransferRecord(1, QString(Kind)), FileTransferRecord(2, Parameter)} + BuildDataRecords(Lines);
+}
+
+TEST(MasterSlaveProtocol, AFileTravelsWholeWithEmptyAndLongLines)
+{
+    QStringList Lines;
+    for (int i = 1; i <= 40; ++i)
+        Lines << (i == 5 ? QString() : i == 9 ? QString(1000, QLatin1Char('x')) : QStringLiteral("line %1").arg(i));
+    Lines << QString();
+    QStringList Received = Transfer(QLatin1Char('E'), QStringLiteral("Meetings/Club"), Lines);
+    EXPECT_TRUE(Received[2].startsWith(Record + QStringLiteral("000003")));
+    // A record whose acknowledgement was lost comes twice.
+    Received.insert(4, Received[3]);
+    const TReceivedFile File = RebuildReceivedFile(Received);
+    ASSERT_TRUE(File.Valid) << File.Error.toStdString();
+    EXPECT_EQ(File.Kind, QLatin1Char('E'));
+    EXPECT_EQ(File.Parameter, QStringLiteral("Meetings/Club"));
+    EXPECT_EQ(File.Lines, Lines);
+}
+
+TEST(MasterSlaveProtocol, BrokenNumberingRejectsTheWholeFile)
+{
+    const QStringList Good = Transfer(QLatin1Char('E'), QStringLiteral("M"), QStringList(40, QStringLiteral("a")));
+    ASSERT_GE(Good.size(), 4);
+    QStringList Swapped = Good;
+    Swapped.swapItemsAt(2, 3);
+    QStringList Gap = Good;
+    Gap.removeAt(2);
+    QStringList LateRepeat = Good;
+    LateRepeat << Good[2];
+    for (const QStringList& Bad : {Swapped, Gap, LateRepeat}) {
+        const TReceivedFile File = RebuildReceivedFile(Bad);
+        EXPECT_FALSE(File.Valid);
+        EXPECT_EQ(File.Error, ChecksumError);
+    }
+    const TReceivedFile None = RebuildReceivedFile({});
+    EXPECT_FALSE(None.Valid);
+    EXPECT_TRUE(None.Empty);
+}
+
+TEST(MasterSlaveProtocol, LinesHoldingTheMarksCannotBeSent)
+{
+    EXPECT_EQ(UnsendableLine({QStringLiteral("a"), QStringLiteral("b")}), -1);
+    EXPECT_EQ(UnsendableLine({QStringLiteral("a"), QStringLiteral("x|||y")}), 1);
+    EXPECT_EQ(UnsendableLine({QStringLiteral("a~~~"), QStringLiteral("b")}), 0);
+}
+
+TEST(MasterSlaveProtocol, ReceivedFilesStayInsideTheDataArea)
+{
+    struct TCase {
+        QChar Kind;
+        QString Parameter;
+        bool Valid;
+        uint16_t Number;
+        QString Folder;
+    };
+    const QList<TCase> Cases = {
+        {u'E', QStringLiteral("Meetings\\Club Day"), true, 0, QStringLiteral("Meetings/Club Day")},
+        {u'E', QStringLiteral("../../evil"), false, 0, {}},
+        {u'E', QStringLiteral("/tmp/x"), false, 0, {}},
+        {u'E', QStringLiteral("..\\..\\x"), false, 0, {}},
+        {u'E', QStringLiteral("C:\\Meetings"), false, 0, {}},
+        {u'E', QStringLiteral("a/./b"), false, 0, {}},
+        {u'E', QStringLiteral("a") + QChar(0) + QStringLiteral("b"), false, 0, {}},
+        {u'E', QString(), false, 0, {}},
+        {u'R', QStringLiteral("05Meetings/Club"), true, 5, QStringLiteral("Meetings/Club")},
+        {u'R', QStringLiteral("A3Club"), true, 103, QStringLiteral("Club")},
+        {u'R', QStringLiteral("ZZClub"), false, 0, {}},
+        {u'R', QStringLiteral("00Club"), false, 0, {}},
+        {u'R', QStringLiteral("05../x"), false, 0, {}},
+        {u'V', QStringLiteral("07Anything"), true, 7, {}},
+        {u'V', QStringLiteral("x"), false, 0, {}},
+        {u'P', QStringLiteral("01"), true, 1, {}},
+        {u'P', QStringLiteral("1"), false, 0, {}},
+        {u'P', QStringLiteral("../01"), false, 0, {}},
+        {u'Q', QStringLiteral("01"), false, 0, {}},
+    };
+    for (const TCase& Case : Cases) {
+        const TTransferTarget Target = CheckTransferTarget(Case.Kind, Case.Parameter);
+        EXPECT_EQ(Target.Valid, Case.Valid) << QString(Case.Kind).toStdString() << " " << Case.Parameter.toStdString();
+        if (Case.Valid) {
+            EXPECT_EQ(Target.Number, Case.Number);
+            EXPECT_EQ(Target.Folder, Case.Folder);
+        }
+    }
+}
+
+} // namespace

@@ -1,0 +1,613 @@
+// The master/slave link between two real processes: this test's program is one PC, the peer
+// program (tests/race/MasterSlavePeer.cpp) the other, each with its own data area; strangers and
+// misbehaving senders are Python scripts. Everything stays on 127.x.
+
+#include "race/MasterSlave.h"
+
+#include "kit/tvDialogs.h"
+#include "kit/tvIniFile.h"
+#include "kit/tvLog.h"
+#include "kit/tvUtilities.h"
+#include "model/EntriesFile.h"
+#include "model/GlobalData.h"
+#include "model/InstallationFolders.h"
+#include "model/PreferenceFile.h"
+#include "model/Preferences.h"
+#include "model/RunRaceTables.h"
+#include "model/ShellServices.h"
+#include "platform/WindowMessages.h"
+#include "progression/RaceResultFile.h"
+#include "race/MasterSlaveProtocol.h"
+#include "support/TestSupport.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QTest>
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QThread>
+#include <QUdpSocket>
+#include <optional>
+
+namespace {
+
+const QString Master = QStringLiteral("127.0.0.1");
+const QString SlaveAddress = QStringLiteral("127.0.0.2");
+const QString Stranger = QStringLiteral("127.0.0.3");
+const QString Broadcast = QStringLiteral("127.255.255.255");
+constexpr int WaitLimitMs = 20000;
+
+// Stands for the main window: keeps each message with its WParam.
+class TMessageRecorder : public QObject {
+public:
+    QList<std::pair<TMessageNumber, qintptr>> Messages;
+    int Count(TMessageNumber Msg) const
+    {
+        return int(std::count_if(Messages.begin(), Messages.end(), [Msg](const auto& M) { return M.first == Msg; }));
+    }
+
+protected:
+    bool event(QEvent* Event) override
+    {
+        if (Event->type() != TWindowMessageEvent::MessageEventType())
+            return QObject::event(Event);
+        const auto* Message = static_cast<TWindowMessageEvent*>(Event);
+        Messages << std::pair{Message->Msg(), Message->WParam()};
+        return true;
+    }
+};
+
+// Runs the events until Done holds; false when it did not within the limit.
+bool RunUntil(const std::function<bool()>& Done)
+{
+    QElapsedTimer Clock;
+    Clock.start();
+    while (!Done()) {
+        if (Clock.elapsed() > WaitLimitMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(2);
+    }
+    return true;
+}
+
+quint16 FreeUdpPort()
+{
+    QUdpSocket Probe;
+    Probe.bind(QHostAddress(Master), 0);
+    return Probe.localPort();
+}
+
+void WriteLinkSettings(const QString& DataArea, const QString& Local, const QString& Peer = QString())
+{
+    QDir().mkpath(DataArea);
+    TIniFile Ini(JoinPath(DataArea, SettingsIniName));
+    Ini.WriteString(MasterSlaveSection, BroadcastAddressKey, Broadcast);
+    Ini.WriteString(MasterSlaveSection, LocalAddressKey, Local);
+    if (!Peer.isEmpty())
+        Ini.WriteString(MasterSlaveSection, PeerAddressKey, Peer);
+    Ini.UpdateFile();
+}
+
+// Built beside the test program; the build's own path when run from elsewhere.
+QString PeerProgram()
+{
+    const QString Beside = QCoreApplication::applicationDirPath() + QStringLiteral("/masterslave_peer");
+    return QFileInfo::exists(Beside) ? Beside : QStringLiteral(TARVEX_MASTERSLAVE_PEER);
+}
+
+// The other PC: the peer program with its own home and data area.
+class TPeer {
+public:
+    TPeer(const QString& Home, int Role, quint16 Port) : FHome(Home)
+    {
+        WriteLinkSettings(DataArea(), SlaveAddress, QString());
+        QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
+        Env.insert(QStringLiteral("HOME"), Home);
+        Env.insert(QStringLiteral("XDG_DATA_HOME"), Home + QStringLiteral("/.local/share"));
+        Env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        FProcess.setProcessEnvironment(Env);
+        FProcess.setProcessChannelMode(QProcess::SeparateChannels);
+        FProcess.setStandardErrorFile(QProcess::nullDevice());
+        FProcess.start(PeerProgram(), {DataArea(), QString::number(Role), QString::number(Port)});
+    }
+    ~TPeer()
+    {
+        if (FProcess.state() != QProcess::NotRunning) {
+            FProcess.write("quit\n");
+            if (!FProcess.waitForFinished(5000))
+                FProcess.kill();
+            FProcess.waitForFinished(5000);
+        }
+    }
+    QString DataArea() const { return FHome + QStringLiteral("/data"); }
+    QString MeetingFolder() const { return DataArea() + QStringLiteral("/Meeting"); }
+    // Waits for the line Line from the peer (the events of this process keep running).
+    bool Expect(const QString& Line)
+    {
+        return RunUntil([this, &Line] {
+            Read();
+            return FLines.contains(Line);
+        });
+    }
+    void Command(const QByteArray& Line) { FProcess.write(Line + '\n'); }
+    const QStringList& Lines()
+    {
+        Read();
+        return FLines;
+    }
+
+private:
+    void Read()
+    {
+        FPending += FProcess.readAllStandardOutput();
+        for (qsizetype End = FPending.indexOf('\n'); End >= 0; End = FPending.indexOf('\n')) {
+            FLines << QString::fromUtf8(FPending.left(End));
+            FPending.remove(0, End + 1);
+        }
+    }
+    QString FHome;
+    QProcess FProcess;
+    QByteArray FPending;
+    QStringList FLines;
+};
+
+QString PostLine(TMessageNumber Msg, qintptr WParam = 0)
+{
+    return QStringLiteral("POST %1 %2").arg(Msg - WM_USER).arg(WParam);
+}
+
+// Datagrams sent by a Python script: each line of the script's input is "<source> <text>".
+void SendFromPython(const QString& Folder, quint16 Port, const QStringList& Lines)
+{
+    const QString Script = JoinPath(Folder, QStringLiteral("sender.py"));
+    WriteFileBytes(Script, R"(import socket, sys
+port = int(sys.argv[1])
+sockets = {}
+for line in open(sys.argv[2], encoding='latin-1').read().split('\n'):
+    if not line:
+        continue
+    source, text = line.split(' ', 1)
+    if source not in sockets:
+        s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+        s.setsockopt(socket.SOL_SOCKET, socket.SO_BROADCAST, 1)
+        s.bind((source, 0))
+        sockets[source] = s
+    sockets[source].sendto(text.encode('latin-1'), ('127.255.255.255', port))
+)");
+    const QString Input = JoinPath(Folder, QStringLiteral("datagrams.txt"));
+    WriteFileBytes(Input, Lines.join(QLatin1Char('\n')).toLatin1());
+    QProcess Python;
+    Python.start(SystemPython, {Script, QString::number(Port), Input});
+    ASSERT_TRUE(Python.waitForFinished(10000));
+    ASSERT_EQ(Python.exitCode(), 0) << Python.readAllStandardError().toStdString();
+}
+
+// The messages shown, without the wait boxes.
+QStringList ErrorTexts(const TScriptedDialogs& Dialogs)
+{
+    QStringList Texts;
+    for (const TDialogRequest& Request : Dialogs.Requests())
+        if (Request.Kind != TDialogKind::Lock)
+            Texts << Request.Text;
+    return Texts;
+}
+
+// The whole tree below Folder, for "nothing was written" checks.
+QStringList Tree(const QString& Folder)
+{
+    QStringList Names;
+    QDirIterator It(Folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+    while (It.hasNext())
+        Names << It.next();
+    Names.sort();
+    return Names;
+}
+
+class MasterSlaveLink : public TTempAreaTest {
+protected:
+    void SetUp() override
+    {
+        TTempAreaTest::SetUp();
+        CreateGlobalData();
+        FOldDataArea = VersionDataArea;
+        FOldPreferences = PreferenceFilesFolder;
+        FOldSave = SaveDirectory;
+        VersionDataArea = Path(QStringLiteral("data"));
+        PreferenceFilesFolder = VersionDataArea + QStringLiteral("/Preferences");
+        QDir().mkpath(PreferenceFilesFolder);
+        SaveDirectory = VersionDataArea + QStringLiteral("/Meeting");
+        QDir().mkpath(SaveDirectory);
+        Port = FreeUdpPort();
+        LivePreferences->OptionsMasterSlave = true;
+        LivePreferences->MasterSlavePort = Port;
+        Target.emplace(MainWindowTarget, &Recorder);
+        Status.emplace(StatusBarMessageRoutine, [this](const QString& Text, const QString&) { StatusLines << Text; });
+    }
+    void TearDown() override
+    {
+        ShutdownMasterSlave(*LivePreferences);
+        Status.reset();
+        Target.reset();
+        VersionDataArea = FOldDataArea;
+        PreferenceFilesFolder = FOldPreferences;
+        SaveDirectory = FOldSave;
+        FreeGlobalData();
+        TTempAreaTest::TearDown();
+    }
+    void SetUpAs(int Role, const QString& Local, const QString& Peer = QString())
+    {
+        WriteLinkSettings(VersionDataArea, Local, Peer);
+        LivePreferences->MasterSlaveOption = Role;
+        SetupMasterSlave();
+    }
+    // A pause that does not wait for the clock: for waits that are meant to go unanswered.
+    void UseShortPauses()
+    {
+        Pauses.emplace(MasterSlavePause, [](int) {
+            QCoreApplication::processEvents();
+            QThread::msleep(1);
+        });
+    }
+
+    quint16 Port = 0;
+    TMessageRecorder Recorder;
+    QStringList StatusLines;
+    std::optional<TScopedSeam<QPointer<QObject>>> Target;
+    std::optional<TScopedSeam<TStatusBarMessageRoutine>> Status;
+    std::optional<TScopedSeam<TMasterSlavePause>> Pauses;
+
+private:
+    QString FOldDataArea, FOldPreferences, FOldSave;
+};
+
+TEST_F(MasterSlaveLink, TheSlaveFollowsHandshakeStartCancelFinishAndNextRace)
+{
+    TPeer Slave(Path(QStringLiteral("peer")), MASTER_SLAVE_SLAVE, Port);
+    ASSERT_TRUE(Slave.Expect(QStringLiteral("READY")));
+    TScriptedDialogs Dialogs;
+    SetUpAs(MASTER_SLAVE_MASTER, Master);
+    EXPECT_TRUE(StatusLines.contains(QStringLiteral("Received acknowledgement from Slave.")));
+
+    TellSlaveToStartRace();
+    EXPECT_TRUE(Slave.Expect(PostLine(WM_START_RACE)));
+    TellSlaveToCancelRace();
+    EXPECT_TRUE(Slave.Expect(PostLine(WM_CANCEL_RACE)));
+    TellSlaveToFinishRace();
+    EXPECT_TRUE(Slave.Expect(PostLine(WM_CLOSE_RACE)));
+    TellSlaveToChangeRace(12);
+    EXPECT_TRUE(Slave.Expect(PostLine(WM_CHANGE_NEXT_RACE, 12)));
+    EXPECT_TRUE(SendToUDPAndWait(QStringLiteral("Jx"), MasterSlaveText::ChangeRaceAck, QStringLiteral("x")));
+    EXPECT_TRUE(Slave.Expect(PostLine(WM_CHANGE_NEXT_RACE, 0)));
+    EXPECT_TRUE(ErrorTexts(Dialogs).isEmpty());
+    EXPECT_EQ(MasterSlavePeerAddress(), SlaveAddress);
+    // The master acts on none of its own broadcasts.
+    EXPECT_TRUE(Recorder.Messages.isEmpty());
+}
+
+TEST_F(MasterSlaveLink, NothingIsSentWhileTheOptionIsOff)
+{
+    SetUpAs(MASTER_SLAVE_SLAVE, Master);
+    LivePreferences->OptionsMasterSlave = false;
+    UseShortPauses();
+    TScriptedDialogs Dialogs;
+    TellSlaveToStartRace();
+    TellSlaveToCancelRace();
+    TellSlaveToFinishRace();
+    TellSlaveToChangeRace(3);
+    EXPECT_TRUE(Dialogs.Requests().isEmpty());
+    EXPECT_TRUE(StatusLines.isEmpty());
+    LivePreferences->OptionsMasterSlave = true;
+}
+
+TEST_F(MasterSlaveLink, AnUnansweredMessageIsSentTwiceThenReported)
+{
+    UseShortPauses();
+    {
+        TScriptedDialogs Unanswered;
+        SetUpAs(MASTER_SLAVE_MASTER, Master);
+    }
+    StatusLines.clear();
+    QUdpSocket Listener;
+    ASSERT_TRUE(Listener.bind(QHostAddress::AnyIPv4, Port, QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint));
+    TScriptedDialogs Dialogs;
+    EXPECT_FALSE(SendToUDPAndWait(MasterSlaveText::StartRace, MasterSlaveText::StartRaceAck, QStringLiteral("Starting race on Slave")));
+    EXPECT_FALSE(SendToUDPAndWait(MasterSlaveText::Cancelled, MasterSlaveText::RecordAck, QStringLiteral("File transfer: Record 9")));
+    int Sent = 0;
+    RunUntil([&] {
+        while (Listener.hasPendingDatagrams()) {
+            QByteArray Data(int(Listener.pendingDatagramSize()), '\0');
+            Listener.readDatagram(Data.data(), Data.size());
+            Sent += Data == MasterSlaveText::StartRace.toLatin1() ? 1 : 0;
+        }
+        return Sent >= 2;
+    });
+    EXPECT_EQ(Sent, 2);
+    EXPECT_EQ(StatusLines, (QStringList{QStringLiteral("No acknowledgement received for :Starting race on Slave"),
+                                        QStringLiteral("No acknowledgement received for :File transfer: Record 9")}));
+    // Only the listed messages raise the error box as well.
+    EXPECT_EQ(ErrorTexts(Dialogs), QStringList{QStringLiteral("Did not receive an acknowledgement for: Starting race on Slave")});
+}
+
+TEST_F(MasterSlaveLink, EntriesArriveByteForByteOnTheSlave)
+{
+    TPeer Slave(Path(QStringLiteral("peer")), MASTER_SLAVE_SLAVE, Port);
+    ASSERT_TRUE(Slave.Expect(QStringLiteral("READY")));
+    SaveDirectory = VersionDataArea + QStringLiteral("/Meetings/Club Day");
+    QDir().mkpath(SaveDirectory);
+    QStringList Lines;
+    for (int i = 1; i <= 31; ++i)
+        Lines << (i == 4 ? QString() : i == 8 ? QString(1000, QLatin1Char('k')) : QStringLiteral("Line %1 Zoë").arg(i));
+    WriteCrLfLines(EntriesFileName(SaveDirectory), Lines);
+    SetUpAs(MASTER_SLAVE_MASTER, Master);
+
+    TScriptedDialogs Dialogs;
+    TransferFileMasterSlave(QLatin1Char('E'), 0);
+    ASSERT_TRUE(Slave.Expect(QStringLiteral("DONE %1").arg(WM_LOAD_SLAVE_FILE - WM_USER)));
+    const QString Received = EntriesFileName(Slave.DataArea() + QStringLiteral("/Meetings/Club Day"));
+    EXPECT_EQ(ReadFileBytes(Received), ReadFileBytes(EntriesFileName(SaveDirectory)));
+    EXPECT_TRUE(Slave.Lines().contains(QStringLiteral("STATUS Entries copied from Master.")));
+    EXPECT_TRUE(ErrorTexts(Dialogs).isEmpty()) << ErrorTexts(Dialogs).join(QLatin1Char('|')).toStdString();
+}
+
+TEST_F(MasterSlaveLink, ALineHoldingAMarkIsRefusedBeforeAnythingIsSent)
+{
+    SetUpAs(MASTER_SLAVE_SLAVE, Master);
+    LivePreferences->MasterSlaveOption = MASTER_SLAVE_MASTER;
+    QUdpSocket Listener;
+    ASSERT_TRUE(Listener.bind(QHostAddress::AnyIPv4, Port, QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint));
+    WriteCrLfLines(EntriesFileName(SaveDirectory), {QStringLiteral("a"), QStringLiteral("b|||c")});
+    TScriptedDialogs Dialogs;
+    TransferFileMasterSlave(QLatin1Char('E'), 0);
+    ASSERT_EQ(Dialogs.Count(TDialogKind::Error), 1);
+    const QString Refusal = ErrorTexts(Dialogs).value(0);
+    EXPECT_TRUE(Refusal.contains(QStringLiteral("line 2"))) << Refusal.toStdString();
+    EXPECT_TRUE(Refusal.contains(QStringLiteral("b|||c")));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(Listener.hasPendingDatagrams());
+}
+
+TEST_F(MasterSlaveLink, PreferencesFromTheMasterApplyOnTheSlaveAndStayOutOfTheLog)
+{
+    TPeer Slave(Path(QStringLiteral("peer")), MASTER_SLAVE_SLAVE, Port);
+    ASSERT_TRUE(Slave.Expect(QStringLiteral("READY")));
+    const QString LogFile = Path(QStringLiteral("master.log"));
+    LoggingInitialise(LogFile);
+    const QString Secret = QStringLiteral("MasterOnlyPageFolder-4711");
+    LivePreferences->HTMLviaLANDirectory = Secret;
+    LivePreferences->MasterSlaveDecoder = 2;
+    LivePreferences->HTMLviaLANUse = true;
+    LivePreferences->AfterRaceExternalProgramName = QStringLiteral("master-program");
+    LivePreferences->MasterSlaveOption = MASTER_SLAVE_MASTER;
+    CurrentPreferenceNumber = 1;
+    ASSERT_TRUE(LivePreferences->SaveToDisk(1));
+    SetUpAs(MASTER_SLAVE_MASTER, Master);
+    TScriptedDialogs Dialogs;
+    TransferFileMasterSlave(QLatin1Char(u'P'), 0);
+    ASSERT_TRUE(Slave.Expect(QStringLiteral("STATUS Preferences copied from Master.")));
+    LoggingClose(QStringLiteral("test"));
+    const QString Written = GetLogFileName();
+    EXPECT_FALSE(ReadFileBytes(Written).contains(Secret.toLatin1()));
+    EXPECT_TRUE(ReadFileBytes(Written).contains("Tarvex File Transfer Record000003"));
+
+    TPreferences Applied;
+    const QString Own = PreferenceFilesFolder;
+    PreferenceFilesFolder = Slave.DataArea() + QStringLiteral("/Preferences");
+    Applied.LoadFromDisk(1, false);
+    PreferenceFilesFolder = Own;
+    EXPECT_EQ(Applied.MasterSlaveOption, MASTER_SLAVE_SLAVE);
+    EXPECT_EQ(Applied.MasterSlaveDecoder, 7);  // the slave's own
+    EXPECT_FALSE(Applied.HTMLviaLANUse);
+    EXPECT_EQ(Applied.AfterRaceExternalProgramName, QStringLiteral("slave-own-program"));
+    EXPECT_TRUE(Applied.HTMLviaLANDirectory.isEmpty());
+}
+
+TEST_F(MasterSlaveLink, AResultFetchedBackThenEntriesGoToTheSlaveAgain)
+{
+    const QString Home = Path(QStringLiteral("peer"));
+    QDir().mkpath(Home + QStringLiteral("/data/Meeting"));
+    const QString Fixture = QStringLiteral(TARVEX_TEST_FIXTURES "/raceresults/eight_cars_round1.dat");
+    ASSERT_TRUE(QFile::copy(Fixture, Home + QStringLiteral("/data/Meeting/") + RaceResultsMain + QStringLiteral("05") + RaceResultsExt));
+    std::unique_ptr<TResizeRunRace> Race;
+    ASSERT_TRUE(LoadRaceResult(Race, Fixture, false, false));
+    TPeer Slave(Home, MASTER_SLAVE_SLAVE, Port);
+    ASSERT_TRUE(Slave.Expect(QStringLiteral("READY")));
+    SetUpAs(MASTER_SLAVE_MASTER, Master);
+    TScriptedDialogs Dialogs;
+
+    RequestRaceResultsFromSlave(QStringLiteral("%1,%2,%3").arg(Race->RndNo).arg(Race->Group).arg(Race->Name));
+    EXPECT_EQ(MasterSlaveReceivingRole(), MASTER_SLAVE_MASTER);
+    ASSERT_TRUE(RunUntil([this] { return Recorder.Count(WM_LOAD_SLAVE_FILE) == 1; }));
+    MasterSlaveLoadSlaveFile();
+    const QString Fetched = JoinPath(SaveDirectory, RaceResultsMain + QStringLiteral("05") + RaceResultsExt);
+    EXPECT_EQ(ReadCrLfLines(Fetched), ReadCrLfLines(Fixture));
+    EXPECT_EQ(MasterSlaveReceivingRole(), MASTER_SLAVE_SLAVE);
+
+    WriteCrLfLines(EntriesFileName(SaveDirectory), {QStringLiteral("after the recovery")});
+    TransferFileMasterSlave(QLatin1Char('E'), 0);
+    ASSERT_TRUE(Slave.Expect(QStringLiteral("STATUS Entries copied from Master.")));
+    EXPECT_EQ(ReadFileBytes(EntriesFileName(Slave.MeetingFolder())), QByteArray("after the recovery\r\n"));
+    EXPECT_TRUE(ErrorTexts(Dialogs).isEmpty()) << ErrorTexts(Dialogs).join(QLatin1Char('|')).toStdString();
+}
+
+// The link under test is the slave; a Python script plays a master that misbehaves.
+class MasterSlaveReceiving : public MasterSlaveLink {
+protected:
+    void SetUp() override
+    {
+        MasterSlaveLink::SetUp();
+        SetUpAs(MASTER_SLAVE_SLAVE, SlaveAddress);
+    }
+    QStringList FromMaster(const QStringList& Messages, const QString& Source = Master)
+    {
+        QStringList Lines;
+        for (const QString& Message : Messages)
+            Lines << Source + QLatin1Char(' ') + Message;
+        return Lines;
+    }
+    // A whole transfer of Lines as kind Kind with Parameter.
+    QStringList Transfer(QChar Kind, const QString& Parameter, const QStringList& Lines)
+    {
+        const QStringList Data = BuildDataRecords(Lines);
+        return QStringList{SofMessage(int(Data.size())), FileTransferRecord(1, QString(Kind)), FileTransferRecord(2, Parameter)}
+               + Data + QStringList{MasterSlaveText::Eof};
+    }
+    // Sends, then a "J" marker from the master, whose post says everything before it was handled.
+    void SendAndSettle(const QStringList& Lines, qintptr Marker)
+    {
+        SendFromPython(FTemp.path(), Port, Lines + FromMaster({QStringLiteral("J%1").arg(Marker)}));
+        ASSERT_TRUE(RunUntil([this, Marker] {
+            return std::any_of(Recorder.Messages.begin(), Recorder.Messages.end(), [Marker](const auto& M) {
+                return M.first == WM_CHANGE_NEXT_RACE && M.second == Marker;
+            });
+        }));
+    }
+};
+
+TEST_F(MasterSlaveReceiving, ARepeatedRecordIsKeptOnce)
+{
+    QStringList Messages = Transfer(QLatin1Char('E'), QStringLiteral("Meeting"), {QStringLiteral("one"), QStringLiteral("two")});
+    Messages.insert(4, Messages[3]);
+    SendAndSettle(FromMaster(Messages), 1);
+    ASSERT_EQ(Recorder.Count(WM_LOAD_SLAVE_FILE), 1);
+    TScriptedDialogs Dialogs;
+    MasterSlaveLoadSlaveFile();
+    EXPECT_EQ(ReadFileBytes(EntriesFileName(SaveDirectory)), QByteArray("one\r\ntwo\r\n"));
+}
+
+TEST_F(MasterSlaveReceiving, ARecordOutOfOrderWritesNothing)
+{
+    QStringList Lines;
+    for (int i = 0; i < 70; ++i)
+        Lines << QStringLiteral("line %1").arg(i);
+    QStringList Messages = Transfer(QLatin1Char('E'), QStringLiteral("Elsewhere"), Lines);
+    Messages.swapItemsAt(3, 4);
+    const QStringList Before = Tree(FTemp.path());
+    SendAndSettle(FromMaster(Messages), 2);
+    TScriptedDialogs Dialogs;
+    MasterSlaveLoadSlaveFile();
+    EXPECT_EQ(ErrorTexts(Dialogs), QStringList{MasterSlaveText::ChecksumError});
+    QStringList After = Tree(FTemp.path());
+    After.removeAll(JoinPath(FTemp.path(), QStringLiteral("sender.py")));
+    After.removeAll(JoinPath(FTemp.path(), QStringLiteral("datagrams.txt")));
+    EXPECT_EQ(After, Before);
+}
+
+TEST_F(MasterSlaveReceiving, UnsafeFoldersAreRefusedWhole)
+{
+    const bool TmpXBefore = QFileInfo::exists(QStringLiteral("/tmp/x"));
+    const QList<std::pair<QChar, QString>> Cases = {{u'E', QStringLiteral("../../evil")},
+                                                    {u'E', QStringLiteral("/tmp/x")},
+                                                    {u'E', QStringLiteral("..\\..\\x")},
+                                                    {u'R', QStringLiteral("ZZMeeting")}};
+    const QStringList Before = Tree(FTemp.path());
+    qintptr Marker = 10;
+    for (const auto& [Kind, Parameter] : Cases) {
+        Recorder.Messages.clear();
+        SendAndSettle(FromMaster(Transfer(Kind, Parameter, {QStringLiteral("payload")})), ++Marker);
+        ASSERT_EQ(Recorder.Count(WM_LOAD_SLAVE_FILE), 1);
+        TScriptedDialogs Dialogs;
+        MasterSlaveLoadSlaveFile();
+        EXPECT_EQ(ErrorTexts(Dialogs), QStringList{MasterSlaveText::ChecksumError}) << Parameter.toStdString();
+    }
+    QStringList After = Tree(FTemp.path());
+    After.removeAll(JoinPath(FTemp.path(), QStringLiteral("sender.py")));
+    After.removeAll(JoinPath(FTemp.path(), QStringLiteral("datagrams.txt")));
+    EXPECT_EQ(After, Before);
+    EXPECT_EQ(QFileInfo::exists(QStringLiteral("/tmp/x")), TmpXBefore);
+    EXPECT_FALSE(QFileInfo::exists(Path(QStringLiteral("evil"))));
+}
+
+TEST_F(MasterSlaveReceiving, ATransferRunningPastItsAnnouncementIsDropped)
+{
+    QStringList Messages{SofMessage(3), FileTransferRecord(1, QStringLiteral("E")), FileTransferRecord(2, QStringLiteral("Meeting"))};
+    for (int i = 3; i < 23; ++i)
+        Messages << FileTransferRecord(i, QStringLiteral("x|||"));
+    Messages << MasterSlaveText::Eof;
+    SendAndSettle(FromMaster(Messages), 3);
+    EXPECT_EQ(Recorder.Count(WM_RECEIVED_FILE), 1);
+    EXPECT_EQ(Recorder.Count(WM_LOAD_SLAVE_FILE), 0);
+    EXPECT_FALSE(QFileInfo::exists(EntriesFileName(SaveDirectory)));
+}
+
+TEST_F(MasterSlaveReceiving, AStrangerIsIgnoredOnceThePeerIsKnown)
+{
+    SendAndSettle(FromMaster({MasterSlaveText::StartRace}), 4);
+    EXPECT_EQ(Recorder.Count(WM_START_RACE), 1);
+    EXPECT_EQ(MasterSlavePeerAddress(), Master);
+    Recorder.Messages.clear();
+    SendAndSettle(FromMaster(QStringList{MasterSlaveText::StartRace}
+                                 + Transfer(QLatin1Char('E'), QStringLiteral("Meeting"), {QStringLiteral("evil")}),
+                             Stranger),
+                  5);
+    EXPECT_EQ(Recorder.Messages.size(), 1);  // the marker only
+    EXPECT_FALSE(QFileInfo::exists(EntriesFileName(SaveDirectory)));
+}
+
+class MasterSlaveConfiguredPeer : public MasterSlaveReceiving {
+protected:
+    void SetUp() override
+    {
+        MasterSlaveLink::SetUp();
+        SetUpAs(MASTER_SLAVE_SLAVE, SlaveAddress, Master);
+    }
+};
+
+TEST_F(MasterSlaveConfiguredPeer, AStrangerHeardFirstStartsNothing)
+{
+    SendAndSettle(FromMaster({MasterSlaveText::StartRace}, Stranger), 6);
+    EXPECT_EQ(Recorder.Count(WM_START_RACE), 0);
+    EXPECT_EQ(MasterSlavePeerAddress(), Master);
+}
+
+TEST_F(MasterSlaveLink, ASlaveStartedAfterTheMasterFollowsTheNextStart)
+{
+    UseShortPauses();
+    {
+        TScriptedDialogs Dialogs;
+        SetUpAs(MASTER_SLAVE_MASTER, Master);
+        EXPECT_EQ(ErrorTexts(Dialogs), QStringList{QStringLiteral("Did not receive an acknowledgement for: Sending confirm request to Slave")});
+    }
+    Pauses.reset();
+    TPeer Slave(Path(QStringLiteral("peer")), MASTER_SLAVE_SLAVE, Port);
+    ASSERT_TRUE(Slave.Expect(QStringLiteral("READY")));
+    TellSlaveToStartRace();
+    EXPECT_TRUE(Slave.Expect(PostLine(WM_START_RACE)));
+    SendFromPython(FTemp.path(), Port, {Stranger + QLatin1Char(' ') + MasterSlaveText::StartRace});
+    TellSlaveToChangeRace(3);
+    ASSERT_TRUE(Slave.Expect(PostLine(WM_CHANGE_NEXT_RACE, 3)));
+    EXPECT_EQ(Slave.Lines().count(PostLine(WM_START_RACE)), 1);
+}
+
+} // namespace
+
+namespace {
+
+// The receive dialog, for a person to look at: written only when
+// TARVEX_GRAB_MASTER_SLAVE_TEST names a file.
+TEST_F(MasterSlaveReceiving, PictureOfTheReceiveDialog)
+{
+    const QString GrabFile = qEnvironmentVariable("TARVEX_GRAB_MASTER_SLAVE_TEST");
+    if (GrabFile.isEmpty())
+        GTEST_SKIP() << "no picture asked for";
+    QStringList Lines;
+    for (int i = 0; i < 200; ++i)
+        Lines << QStringLiteral("entry line %1 with some text to fill the records").arg(i);
+    QStringList Messages = Transfer(QLatin1Char('E'), QStringLiteral("Meeting"), Lines);
+    Messages.removeLast();  // no end: the dialog stays up
+    Messages = Messages.mid(0, Messages.size() / 2);
+    SendAndSettle(FromMaster(Messages), 20);
+    MasterSlaveDisplayReceivingFile();
+    QWidget* Dialog = nullptr;
+    for (QWidget* Window : QApplication::topLevelWidgets())
+        if (Window->isVisible() && Window->windowTitle().contains(QStringLiteral("Receiving file from Master")))
+            Dialog = Window;
+    ASSERT_NE(Dialog, nullptr);
+    QTest::qWait(300);
+    EXPECT_TRUE(Dialog->grab().save(GrabFile));
+    MasterSlaveDisplayReceivedFile(true);
+}
+
+} // namespace
