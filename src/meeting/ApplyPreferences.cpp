@@ -27,7 +27,8 @@ void ApplyPreferencesToGlobals()
     DialogsOnTaskbar = P.AllDialogsOnTaskbar;
     SetFormBackgroundColour(P.WindowBackgroundColour);
 
-    TPrintSettings& Print = PrintSettings;
+    // Page threads read the print settings while they are applied: they get a whole copy.
+    TPrintSettings Print = PrintSettingsSnapshot();
     CopyFontProperties(P.PrinterFontDefault, Print.FontDefault);
     CopyFontProperties(P.PrinterFontHeading, Print.FontHeading);
     CopyFontProperties(P.PrinterFontSmall, Print.FontSmall);
@@ -62,6 +63,7 @@ void ApplyPreferencesToGlobals()
                              P.PrinterClass4Background,  P.PrinterClass5Background,  P.PrinterClass6Background,
                              P.PrinterClass7Background,  P.PrinterClass8Background,  P.PrinterClass9Background,
                              P.PrinterClass10Background, P.PrinterClass11Background, P.PrinterClass12Background};
+    SetPrintSettings(Print);
 }
 
 void ShutdownAndSetupPreferences(const TPreferences& Prior, bool RestartLink)

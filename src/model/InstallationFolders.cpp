@@ -32,6 +32,7 @@ QString Installation;
 QString FileOutput = QStringLiteral("Reports");
 QString Practice = QStringLiteral("Practice Sessions");
 QString HTMLviaLANOutput = QStringLiteral("HTML via LAN");
+QString MeetingReportsDirectory;
 
 QString EntriesBakMain = QStringLiteral("Entries Data Backup");
 QString EntriesBakExt = QStringLiteral(".bak");

@@ -63,6 +63,9 @@ extern QString Installation;
 extern QString FileOutput;        // "Reports"
 extern QString Practice;          // "Practice Sessions"
 extern QString HTMLviaLANOutput;  // "HTML via LAN"
+// Where the meeting's reports go: SaveDirectory and the [Directories] FileOutput name; set with
+// the meeting folder.
+extern QString MeetingReportsDirectory;
 
 // [Files]: the other data files and their rollback copies.
 extern QString EntriesBakMain;      // "Entries Data Backup"

@@ -39,20 +39,21 @@ void WriteHTMLHeader(PTextFile File, uint16_t RefreshSeconds)
     File->WriteLine(QStringLiteral("<HTML>"));
     File->WriteLine(QStringLiteral("<HEAD>"));
     File->WriteLine(QStringLiteral("<META http-equiv=\"Content-Type\" content=\"text/html; charset=iso-8859-1\">"));
-    File->WriteLine(QStringLiteral("<X-SAS-WINDOW TOP=\"21\" BOTTOM=\"842\" LEFT=\"424\" RIGHT=\"1075\">"));
+    // An old editor's window tag is left out: no browser knows it and validators reject it.
     if (RefreshSeconds != 0)
         File->WriteLine(QStringLiteral("<meta http-equiv=\"refresh\" content=\"") + QString::number(RefreshSeconds)
                         + QStringLiteral("\" >"));
-    if (!PrintSettings.HTMLHeadText.isEmpty())
-        File->WriteLine(PrintSettings.HTMLHeadText);
+    const TPrintSettings Settings = PrintSettingsSnapshot();
+    if (!Settings.HTMLHeadText.isEmpty())
+        File->WriteLine(Settings.HTMLHeadText);
     File->WriteLine(QStringLiteral("<STYLE>"));
-    File->WriteLine(StyleRule(QStringLiteral("body {font-size:"), PrintSettings.HTMLDefaultFont, true));
-    File->WriteLine(StyleRule(QStringLiteral("table{font-size:"), PrintSettings.HTMLDefaultFont, true));
-    File->WriteLine(StyleRule(QStringLiteral(".Heading{font-size:"), PrintSettings.HTMLHeadingFont, true));
-    File->WriteLine(StyleRule(QStringLiteral(".SecondHeading{font-size:"), PrintSettings.HTMLSecondHeadingFont, true));
-    File->WriteLine(StyleRule(QStringLiteral(".DefaultFont{font-size:"), PrintSettings.HTMLDefaultFont, false));
+    File->WriteLine(StyleRule(QStringLiteral("body {font-size:"), Settings.HTMLDefaultFont, true));
+    File->WriteLine(StyleRule(QStringLiteral("table{font-size:"), Settings.HTMLDefaultFont, true));
+    File->WriteLine(StyleRule(QStringLiteral(".Heading{font-size:"), Settings.HTMLHeadingFont, true));
+    File->WriteLine(StyleRule(QStringLiteral(".SecondHeading{font-size:"), Settings.HTMLSecondHeadingFont, true));
+    File->WriteLine(StyleRule(QStringLiteral(".DefaultFont{font-size:"), Settings.HTMLDefaultFont, false));
     File->WriteLine(QStringLiteral(".Footer{font-size:10pt;color:#000000;font-weight:normal;font-family:Arial}"));
-    File->WriteLine(StyleRule(QStringLiteral(".Small{font-size:"), PrintSettings.HTMLSmallFont, false));
+    File->WriteLine(StyleRule(QStringLiteral(".Small{font-size:"), Settings.HTMLSmallFont, false));
     File->WriteLine(QStringLiteral("</STYLE>"));
     File->WriteLine(QStringLiteral("</HEAD>"));
     File->WriteLine(QString());

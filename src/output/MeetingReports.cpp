@@ -18,4 +18,4 @@ void PrintCombinedResult(QChar Kind, int Row, bool Final)
 
 void PrintChristmasTreeOverall(int Row) { RecordBoundaryCall(QStringLiteral("PrintChristmasTreeOverall"), Row); }
 
-void PrintFreqChanges(int Row, TPrintJob& /*Job*/) { RecordBoundaryCall(QStringLiteral("PrintFreqChanges"), Row); }
+void PrintFreqChanges(int Row, TPrintSystem& /*Job*/) { RecordBoundaryCall(QStringLiteral("PrintFreqChanges"), Row); }

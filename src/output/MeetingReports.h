@@ -4,7 +4,7 @@
 
 #include <QChar>
 
-class TPrintJob;
+class TPrintSystem;
 
 // Prints the qualifying list of race row Row's class.
 // LEAST FORM: filled by the print system (src/output)
@@ -25,4 +25,4 @@ void PrintChristmasTreeOverall(int Row);
 
 // Prints into Job the heading of the frequency changes of race row Row's class.
 // LEAST FORM: filled by the print system (src/output)
-void PrintFreqChanges(int Row, TPrintJob& Job);
+void PrintFreqChanges(int Row, TPrintSystem& Job);

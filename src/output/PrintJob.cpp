@@ -1,15 +1,648 @@
 #include "output/PrintJob.h"
 
 #include "kit/tvBoundaryRecorder.h"
+#include "kit/tvDialogs.h"
+#include "kit/tvExceptions.h"
+#include "kit/tvLog.h"
+#include "kit/tvTextFile.h"
+#include "kit/tvTranslation.h"
+#include "model/InstallationFolders.h"
+#include "output/HtmlWriter.h"
+#include "output/PrintSettings.h"
+#include "platform/Printers.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <algorithm>
 
-void TPrintJob::Print(int Column, const QString& Text, QChar Font, int Translation)
+TSeam<TPrintJobOpener> PrintJobOpener;
+std::recursive_mutex PrintJobCriticalSection;
+TSeam<TPrintHeadingHook> PrintSystemHeadingHook;
+TSeam<TPrintCloseHook> PrintSystemCloseHook;
+TSeam<TPrintAskDestinationHook> PrintSystemAskDestinationHook;
+TSeam<TPrintStatusHook> PrintSystemStatusHook;
+QString PrintHeadingLinePrefix = QStringLiteral("Tarvex - ");
+
+namespace {
+
+const QString LogName = QStringLiteral("PrintSystem");
+const QString TextFileLetters = QStringLiteral("CDFHL");
+const QString FileLetters = QStringLiteral("CDFHJLQR");
+const QString PrinterLetters = QStringLiteral("PS2");
+
+// The forum tags left open, shared by every forum file as the tags of one board post are.
+struct TForumTags {
+    bool Bold = false;
+    bool Italic = false;
+    bool Size = false;
+    bool Colour = false;
+} ForumTags;
+
+QString Extension(QChar Letter)
 {
-    RecordBoundaryCall(QStringLiteral("Print"), Column, Text, Font, Translation);
+    switch (Letter.unicode()) {
+    case u'D': return QStringLiteral(".prn");
+    case u'H':
+    case u'L': return QStringLiteral(".html");
+    case u'C': return QStringLiteral(".csv");
+    case u'J': return QStringLiteral(".jpeg");
+    case u'Q':
+    case u'R': return QStringLiteral(".pdf");
+    case u'F': return QStringLiteral(".forum");
+    default: return QString();
+    }
 }
 
-void TPrintJob::PrinterClose(bool Done) { RecordBoundaryCall(QStringLiteral("PrinterClose"), Done); }
+QString LetterFolder(QChar Letter)
+{
+    switch (Letter.unicode()) {
+    case u'L': return HTMLviaLANTemp;
+    case u'R': return TempFiles;
+    default: return MeetingReportsDirectory;
+    }
+}
+
+// Only a whole path names its folder; any other name (a class "1/10 Touring", "../x") is one
+// file name, so a report can never make folders of its own.
+QString OutputFileFor(QChar Letter, const QString& Title, const QString& FileName)
+{
+    const QString Name = FileName.trimmed().isEmpty() ? Title : FileName;
+    const bool KeepsFolder = QDir::isAbsolutePath(Name) && !QDir::fromNativeSeparators(Name).split(u'/').contains(QStringLiteral(".."));
+    if (KeepsFolder) {
+        const QFileInfo Info(Name);
+        return QDir(Info.path()).filePath(ConvertTitleToFileName(Info.fileName()));
+    }
+    return QDir(LetterFolder(Letter)).filePath(ConvertTitleToFileName(Name));
+}
+
+QString CSVField(const QString& Field)
+{
+    const bool Quote = std::any_of(Field.begin(), Field.end(), [](QChar C) {
+        return C == u' ' || C == u',' || C == u'"' || C.unicode() < 0x20 || C.unicode() == 0x7F;
+    });
+    if (!Quote)
+        return Field;
+    QString Quoted = Field;
+    Quoted.replace(QStringLiteral("\""), QStringLiteral("\"\""));
+    return QLatin1Char('"') + Quoted + QLatin1Char('"');
+}
+
+QString Translated(const QString& Text, uint16_t Option)
+{
+    switch (Option) {
+    case PRINT_TRANSLATE_TEXT: return TranslateText(Text);
+    case PRINT_TRANSLATE_NUMBER: return TranslateNumber(Text);
+    default: return Text;
+    }
+}
+
+// Lines up the texts that follow each "***END***" marker of a forum file into columns.
+void AlignForumColumns(const QString& FileName)
+{
+    static const QString Marker = QStringLiteral("***END***");
+    QStringList Lines;
+    {
+        TTextFile In;
+        In.OpenRead(FileName);
+        while (!In.Eof())
+            Lines << In.ReadLine();
+    }
+    if (!std::any_of(Lines.begin(), Lines.end(), [](const QString& L) { return L.contains(Marker); }))
+        return;
+    std::vector<int> Ends(1, 0);
+    for (const QString& Line : Lines) {
+        int From = 0, k = 1;
+        for (int At = Line.indexOf(Marker); At >= 0; At = Line.indexOf(Marker, From), ++k) {
+            if (int(Ends.size()) <= k)
+                Ends.resize(k + 1, 0);
+            const int d = At - From + 1;
+            Ends[k] = std::max(Ends[k], Ends[k - 1] + d);
+            From = At + Marker.size();
+        }
+    }
+    for (QString& Line : Lines) {
+        int From = 0, k = 1;
+        for (int At = Line.indexOf(Marker); At >= 0; At = Line.indexOf(Marker, From), ++k) {
+            Line.remove(At, Marker.size());
+            const int x = At + 1;
+            if (x < Ends[k])
+                Line.insert(At, QString(Ends[k] - x, u' '));
+            From = At + std::max(0, Ends[k] - x);
+        }
+    }
+    TTextFile Out;
+    Out.OpenWrite(FileName);
+    for (const QString& Line : Lines)
+        Out.WriteLine(Line);
+    Out.Close();
+}
+
+}  // namespace
+
+TPrintSystem::TPrintSystem() { setObjectName(QStringLiteral("PrintSystem")); }
+
+TPrintSystem::~TPrintSystem()
+{
+    // A job dropped without PrinterClose still lets go of its file.
+    if (FOutputFile && FOutputFile->IsOpen())
+        FOutputFile->Close();
+}
+
+bool TPrintSystem::IsTextFileJob() const { return TextFileLetters.contains(PrinterDestination); }
+
+bool TPrintSystem::CheckIfScreenOrPrinter() const { return QStringLiteral("PSR").contains(PrinterDestination); }
+
+void TPrintSystem::Status(const QString& Text, const QString& Option) const
+{
+    const QString Title = FPageHeading.startsWith(PrintHeadingLinePrefix) ? FPageHeading.mid(PrintHeadingLinePrefix.size())
+                                                                          : FPageHeading;
+    if (const auto Hook = PrintSystemStatusHook.Get())
+        Hook(Title + Text, Option);
+}
+
+bool TPrintSystem::Print(int pvPosition, QChar pvFont, const QString& pvOutput, bool pvDoNotPassToFiles,
+                         uint16_t pvTranslationOption)
+{
+    return PrintItem(pvPosition, pvFont, pvOutput, pvDoNotPassToFiles, pvTranslationOption, false);
+}
+
+bool TPrintSystem::PrintMarkup(int pvPosition, QChar pvFont, const QString& pvOutput, bool pvDoNotPassToFiles,
+                               uint16_t pvTranslationOption)
+{
+    return PrintItem(pvPosition, pvFont, pvOutput, pvDoNotPassToFiles, pvTranslationOption, true);
+}
+
+bool TPrintSystem::PrintItem(int Position, QChar Font, QString Text, bool DoNotPassToFiles, uint16_t Translation,
+                             bool Markup)
+{
+    if (PrinterDestination == u'N' || FClosed)
+        return true;
+    Text = Translated(Text, Translation);
+    if (Position >= 0 && FChild && FPassToChild && !(DoNotPassToFiles && FChild->IsTextFileJob()))
+        FChild->PrintItem(Position, Font, Text, false, PRINT_AS_IS, Markup);
+    switch (PrinterDestination.unicode()) {
+    case u'C': AddCSVField(Position, Text); break;
+    case u'D': WriteTextItem(Position, Font, Text); break;
+    case u'H':
+    case u'L': WriteHTMLItem(Position, Font, Markup ? Text : EscapeHTMLText(Text)); break;
+    case u'F': WriteHTMLItem(Position, Font, Text); break;
+    default:
+        if (Position >= 0)
+            StorePrintItem(Position, Font, Text);
+        break;
+    }
+    return true;
+}
+
+void TPrintSystem::StorePrintItem(int Position, QChar Font, const QString& Text)
+{
+    if (Position == PRINT_CONTINUE && Font == u' ' && !FPrinterData.isEmpty()) {
+        FPrinterData.last() += Text;
+        return;
+    }
+    const QString Item = QString(Font) + PrintItemSeparator + QString::number(Position) + PrintItemSeparator + Text;
+    if (FDataInsertPos > 0)
+        FPrinterData.insert(std::min<qsizetype>(FDataInsertPos++, FPrinterData.size()), Item);
+    else if (FDataInsertPos < 0 && -FDataInsertPos < FPrinterData.size())
+        FPrinterData[-FDataInsertPos] = Item;
+    else
+        FPrinterData << Item;
+}
+
+void TPrintSystem::Write(const QString& Text) { FLine += Text; }
+
+void TPrintSystem::EndLine()
+{
+    if (FOutputFile)
+        FOutputFile->WriteLine(FLine);
+    FLine.clear();
+}
+
+void TPrintSystem::AddCSVField(int Position, const QString& Text)
+{
+    if (!(Text.isEmpty() && Position == PRINT_NEW_LINE))
+        FCSVRecordBuffer << Text;
+    if (Position == PRINT_NEW_LINE || Position == PRINT_NEW_PAGE)
+        WriteCSVRecord();
+}
+
+void TPrintSystem::WriteCSVRecord()
+{
+    QStringList Fields;
+    for (const QString& Field : std::as_const(FCSVRecordBuffer))
+        Fields << CSVField(Field);
+    Write(Fields.join(QLatin1Char(',')));
+    EndLine();
+    FCSVRecordBuffer.clear();
+}
+
+void TPrintSystem::WriteTextItem(int Position, QChar, const QString& Text)
+{
+    if (Position == PRINT_NEW_LINE)
+        EndLine();
+    Write(Text);
+}
+
+void TPrintSystem::CloseSpanLine()
+{
+    if (!FOpenSpan)
+        return;
+    Write(QStringLiteral("</SPAN>"));
+    EndLine();
+    FOpenSpan = false;
+}
+
+void TPrintSystem::SetHTMLFont(QChar Font)
+{
+    if (FOpenSpan)
+        Write(QStringLiteral("</SPAN>"));
+    switch (Font.unicode()) {
+    case u'H': Write(QStringLiteral("<SPAN CLASS=\"Heading\">")); break;
+    case u'S': Write(QStringLiteral("<SPAN CLASS=\"Small\">")); break;
+    case u'B': Write(QStringLiteral("<SPAN CLASS=\"Small\" STYLE=\"font-weight:bold\">")); break;
+    case u'I': Write(QStringLiteral("<SPAN CLASS=\"SecondHeading\">")); break;
+    default: Write(QStringLiteral("<SPAN CLASS=\"DefaultFont\">")); break;
+    }
+    FOpenSpan = true;
+}
+
+void TPrintSystem::CloseForumTags()
+{
+    // Closed innermost first, so that every board reads them as nested.
+    if (ForumTags.Italic)
+        Write(QStringLiteral("[/i]"));
+    if (ForumTags.Bold)
+        Write(QStringLiteral("[/b]"));
+    if (ForumTags.Colour)
+        Write(QStringLiteral("[/color]"));
+    if (ForumTags.Size)
+        Write(QStringLiteral("[/size]"));
+    ForumTags = TForumTags();
+}
+
+void TPrintSystem::SetForumFont(QChar Font)
+{
+    CloseForumTags();
+    switch (Font.unicode()) {
+    case u'I':
+        Write(QStringLiteral("[size=2][b]"));
+        ForumTags.Size = ForumTags.Bold = true;
+        break;
+    case u'S':
+        Write(QStringLiteral("[size=1]"));
+        ForumTags.Size = true;
+        break;
+    case u'B':
+        Write(QStringLiteral("[size=1][b]"));
+        ForumTags.Size = ForumTags.Bold = true;
+        break;
+    default: {
+        const TFont& D = PrintSettings.FontDefault;
+        const int Size = D.Size < 10 ? 1 : D.Size == 10 ? 2 : 3;
+        Write(QStringLiteral("[size=") + QString::number(Size) + QStringLiteral("][color=") + ColorToHTMLColor(D.Color)
+              + QLatin1Char(']'));
+        ForumTags.Size = ForumTags.Colour = true;
+        if (D.Style & fsBold) {
+            Write(QStringLiteral("[b]"));
+            ForumTags.Bold = true;
+        } else if (D.Style & fsItalic) {
+            Write(QStringLiteral("[i]"));
+            ForumTags.Italic = true;
+        }
+        break;
+    }
+    }
+}
+
+void TPrintSystem::WriteHTMLItem(int Position, QChar Font, const QString& Text)
+{
+    const bool Forum = PrinterDestination == u'F';
+    // A new cell or row of a table opens its own span in the item's font.
+    const bool NewCell = !Forum && FUsingHtmlTable
+                         && (Position == PRINT_TABLE_CELL || Position == PRINT_TABLE_ROW || Position == PRINT_TABLE_ROW_SPAN);
+    if (Font != u' ' && Font != FLastFontSet && !NewCell) {
+        if (Forum)
+            SetForumFont(Font);
+        else
+            SetHTMLFont(Font == u'F' ? QChar(u'D') : Font);
+    }
+    switch (Position) {
+    case PRINT_NEW_LINE:
+        if (Forum)
+            EndLine();
+        else if (!FUsingHtmlTable) {
+            Write(QStringLiteral("<BR>"));
+            EndLine();
+        }
+        break;
+    case PRINT_RULE: Write(QStringLiteral("<HR>")); break;
+    case PRINT_SPACE: Write(QStringLiteral("&nbsp;")); break;
+    case PRINT_RIGHT:
+        if (!Forum)
+            Write(QStringLiteral("<SPAN STYLE=\"float:right\">"));
+        break;
+    case PRINT_CENTRE:
+        if (!Forum)
+            Write(QStringLiteral("<CENTER>"));
+        break;
+    case PRINT_TABLE_START:
+        if (Forum)
+            break;
+        // A span opened before the table would end inside a cell.
+        CloseSpanLine();
+        EndLine();
+        for (const QString& Line : {QStringLiteral("<BR>"),
+                                    QStringLiteral("<TABLE ALIGN=CENTER BORDER=\"") + QString::number(PrintSettings.HTMLTableBorders)
+                                        + QStringLiteral("\" CELLPADDING=\"0\">"),
+                                    QStringLiteral("<TR>")}) {
+            Write(Line);
+            EndLine();
+        }
+        Write(QStringLiteral("<TD>"));
+        FUsingHtmlTable = true;
+        FLastFontSet = u'?';
+        break;
+    case PRINT_TABLE_END:
+        if (Forum)
+            break;
+        CloseSpanLine();
+        EndLine();
+        for (const QString& Line : {QStringLiteral("</TD>"), QStringLiteral("</TR>"), QStringLiteral("</TABLE>")}) {
+            Write(Line);
+            EndLine();
+        }
+        FUsingHtmlTable = false;
+        break;
+    case PRINT_TABLE_CELL:
+        if (Forum || !FUsingHtmlTable)
+            break;
+        CloseSpanLine();
+        EndLine();
+        Write(QStringLiteral("</TD>"));
+        EndLine();
+        Write(QStringLiteral("<TD>"));
+        if (const QChar CellFont = Font != u' ' ? Font : FLastFontSet; CellFont != u'?' && CellFont != u' ')
+            SetHTMLFont(CellFont == u'F' ? QChar(u'D') : CellFont);
+        break;
+    case PRINT_TABLE_ROW:
+    case PRINT_TABLE_ROW_SPAN:
+        if (Forum) {
+            EndLine();
+        } else if (FUsingHtmlTable) {
+            CloseSpanLine();
+            EndLine();
+            for (const QString& Line : {QStringLiteral("</TD>"), QStringLiteral("</TR>"), QStringLiteral("<TR>")}) {
+                Write(Line);
+                EndLine();
+            }
+            Write(QStringLiteral("         <TD>"));
+            const QChar RowFont = Font != u' ' ? Font : FLastFontSet;
+            if (RowFont != u'?' && RowFont != u' ')
+                SetHTMLFont(RowFont == u'F' ? QChar(u'D') : RowFont);
+        } else {
+            Write(Position == PRINT_TABLE_ROW_SPAN ? QStringLiteral("         <TD COLSPAN=\"5\">") : QStringLiteral("         <TD>"));
+        }
+        break;
+    default: break;
+    }
+    Write(Text);
+    if (!Forum) {
+        if (Position == PRINT_RIGHT)
+            Write(QStringLiteral("</SPAN><BR><BR>"));
+        else if (Position == PRINT_CENTRE)
+            Write(QStringLiteral("</CENTER>"));
+        EndLine();
+        if (!FUsingHtmlTable)
+            CloseSpanLine();
+    }
+    if (Font != u' ')
+        FLastFontSet = Font;
+}
+
+void TPrintSystem::LogPrintData()
+{
+    if (!PrintSettings.LogRawPrintout)
+        return;
+    Status(QStringLiteral("-Logging data"), QStringLiteral("M"));
+    for (const QString& Item : std::as_const(FPrinterData))
+        LogText(QStringLiteral("LogPrintData"), Item);
+    Status(QStringLiteral("-Data logged"), QStringLiteral("N"));
+}
+
+void TPrintSystem::CloseTextFile()
+{
+    if (FOutputFile && FOutputFile->IsOpen()) {
+        if (!FLine.isEmpty())
+            EndLine();
+        FOutputFile->Close();
+    }
+    FPrinterData.clear();
+    FCSVRecordBuffer.clear();
+}
+
+void TPrintSystem::CloseOutput() { CloseTextFile(); }
+
+void TPrintSystem::PrinterClose(bool pvShowOutput)
+{
+    if (PrinterDestination == u'N' || FClosed)
+        return;
+    LogText(QStringLiteral("PrinterClose"), QString(PrinterDestination) + QLatin1Char(' ') + OutputFilename);
+    FClosed = true;
+    StorePrintItem(PRINT_PAGE_FOOTER, u' ', QString());
+    if (IsTextFileJob()) {
+        if (PrinterDestination == u'C' && !FCSVRecordBuffer.isEmpty())
+            WriteCSVRecord();
+        if (PrinterDestination == u'H' || PrinterDestination == u'L') {
+            CloseSpanLine();
+            if (!FLine.isEmpty())
+                EndLine();
+            const TPrintSettings Settings = PrintSettingsSnapshot();
+            for (const QString& Line : {QStringLiteral("   </blockquote>"), Settings.HTMLEndBodyText,
+                                        QStringLiteral("   </BODY>"), QStringLiteral("   </HTML>")})
+                if (!Line.isEmpty()) {
+                    Write(Line);
+                    EndLine();
+                }
+        } else if (PrinterDestination == u'F') {
+            CloseForumTags();
+            Write(QStringLiteral("[/code]"));
+            EndLine();
+        }
+        CloseTextFile();
+        if (PrinterDestination == u'F')
+            AlignForumColumns(OutputFilename);
+        Status(QStringLiteral("-Output to ") + OutputFilename, pvShowOutput ? QStringLiteral("X") : QStringLiteral("N"));
+    } else if (PrinterDestination == u'2' || PrinterDestination == u'P') {
+        const QString Second = PrintSettingsSnapshot().SecondPrinter;
+        if (PrinterDestination == u'2' && !AvailablePrinterNames().contains(Second)) {
+            // The rest of the chain still finishes, so its outputs are not lost.
+            LogText(LogName, QStringLiteral("Cannot access printer: ") + Second);
+            PopupError(QStringLiteral("Cannot access printer: ") + Second);
+        } else {
+            LogPrintData();
+            FPrinterData.clear();
+            Status(QStringLiteral("-Finished"), QStringLiteral("N"));
+        }
+    } else {
+        LogPrintData();
+        if (PrinterDestination == u'S')
+            Status(QStringLiteral("-Previewing"), QStringLiteral("M"));
+    }
+    if (const auto Hook = PrintSystemCloseHook.Get())
+        Hook(*this);
+    if (FChild)
+        FChild->PrinterClose(true);
+}
+
+void TPrintSystem::RemoveBegunFile()
+{
+    const bool Began = FOutputFile != nullptr;
+    CloseTextFile();
+    if (Began && !OutputFilename.isEmpty())
+        QFile::remove(OutputFilename);
+}
+
+void TPrintSystem::PrinterAbort()
+{
+    for (TPrintSystem* Job = this; Job; Job = Job->FChild.get()) {
+        if (Job->FClosed)
+            continue;
+        Job->FClosed = true;
+        Job->RemoveBegunFile();
+        Job->FPrinterData.clear();
+    }
+    unsetCursor();
+}
+
+namespace {
+
+void ShowOpenFailure(const QString& Log, const QString& Message)
+{
+    LogText(LogName, Log);
+    PopupError(Message);
+}
+
+}  // namespace
+
+std::unique_ptr<TPrintSystem> OpenPrintJob(const TPrintJobRequest& Request, bool FirstOfChain)
+{
+    const QString& Title = Request.Title;
+    QString Destinations = Request.Destinations;
+    LogText(LogName, QStringLiteral("PrintSystemCreate: ") + Title + QLatin1Char(' ') + Destinations);
+    if (Destinations.trimmed().isEmpty())
+        return nullptr;
+    if (Request.FileName.trimmed().isEmpty() && Destinations.contains(u'H')) {
+        ShowOpenFailure(QStringLiteral("HTML not supported: ") + Title,
+                        QStringLiteral("HTML output is not supported for this report:\r\n") + Title);
+        return nullptr;
+    }
+    if (const auto Hook = PrintSystemStatusHook.Get())
+        Hook(Title + QStringLiteral("-Initialising"), QStringLiteral("M"));
+    if (Destinations == QStringLiteral("N"))
+        return nullptr;
+    if (std::any_of(PrinterLetters.begin(), PrinterLetters.end(), [&](QChar L) { return Destinations.contains(L); })
+        && AvailablePrinterNames().isEmpty()) {
+        ShowOpenFailure(QStringLiteral("no default printer"), QStringLiteral("No printers found"));
+        return nullptr;
+    }
+
+    std::unique_lock<std::recursive_mutex> Lock(PrintJobCriticalSection);
+    auto Job = std::make_unique<TPrintSystem>();
+    // Only the first job asks: the letters chosen then are the whole chain's, even if they ask
+    // again.
+    if (FirstOfChain && Destinations.contains(u'?'))
+        if (const auto Ask = PrintSystemAskDestinationHook.Get())
+            Ask(Destinations);
+    // A dialog cancelled while the letters still say "ask" leaves nothing to print to.
+    if (Destinations.isEmpty() || Destinations.front() == u'?')
+        return nullptr;
+    Job->PrinterDestination = Destinations.front();
+    Job->FPrinterDestinationAll = Destinations.mid(1, 99);
+    Job->FPageHeading = Title.trimmed().isEmpty() ? QString() : PrintHeadingLinePrefix + Title;
+    Job->FFooterText = Request.Footer;
+    Job->FHeadingBackground = Request.HeadingBackground;
+
+    const QChar Letter = Job->PrinterDestination;
+    if (FileLetters.contains(Letter)) {
+        Job->OutputFilename = OutputFileFor(Letter, Title, Request.FileName);
+        const QString Folder = QFileInfo(Job->OutputFilename).path();
+        if (!QDir().mkpath(Folder) || !QDir(Folder).exists()) {
+            ShowOpenFailure(QStringLiteral("Unable to create printer spool directory: ") + Folder,
+                            QStringLiteral("Unable to create printer spool directory: ") + Folder);
+            return nullptr;
+        }
+        Job->OutputFilename += Extension(Letter);
+        if (Letter == u'H' && QFile::exists(Job->OutputFilename)) {
+            LogText(LogName, QStringLiteral("Html output exists"));
+            Job->HtmlOutputExisted = true;
+        }
+        if (TextFileLetters.contains(Letter)) {
+            Job->FOutputFile = std::make_unique<TTextFile>();
+            try {
+                Job->FOutputFile->OpenWrite(Job->OutputFilename);
+            } catch (const EInOutError& Error) {
+                ShowOpenFailure(QStringLiteral("error opening output file: ") + Job->OutputFilename + QStringLiteral("\r\n")
+                                    + Error.Message(),
+                                QStringLiteral("Unable to open printer spool file: ") + Job->OutputFilename
+                                    + QStringLiteral("\r\n") + Error.Message());
+                Job->FOutputFile.reset();
+                return nullptr;
+            }
+        }
+        if (Letter == u'H' || Letter == u'L') {
+            const TPrintSettings Settings = PrintSettingsSnapshot();
+            WriteHTMLHeader(Job->FOutputFile.get(), Request.RefreshSeconds);
+            for (const QString& Line : {QString(), QStringLiteral("   <BODY>"), Settings.HTMLStartBodyText,
+                                        QStringLiteral("   <blockquote>"), QString()})
+                if (!Line.isNull())
+                    Job->FOutputFile->WriteLine(Line);
+        } else if (Letter == u'F') {
+            Job->FOutputFile->WriteLine(QStringLiteral("[code]"));
+        } else if ((Letter == u'Q' || Letter == u'R') && QFile::exists(Job->OutputFilename)
+                   && !QFile::remove(Job->OutputFilename)) {
+            ShowOpenFailure(QStringLiteral("error deleting old output file: ") + Job->OutputFilename,
+                            QStringLiteral("Unable to delete old spool file: ") + Job->OutputFilename);
+            return nullptr;
+        }
+    }
+
+    if (!Request.NoHeading)
+        if (const auto Heading = PrintSystemHeadingHook.Get())
+            Heading(*Job, Job->FPageHeading, Job->FHeadingBackground);
+    Job->Print(PRINT_NEW_LINE, u'D', QString(), false, PRINT_AS_IS);
+    Lock.unlock();
+    LogText(LogName, QStringLiteral("Left critical section"));
+
+    TPrintJobRequest Next = Request;
+    Next.RefreshSeconds = 0;
+    if (!Job->FPrinterDestinationAll.isEmpty() && Job->FPrinterDestinationAll != QStringLiteral("?")) {
+        Next.Destinations = Job->FPrinterDestinationAll;
+        // The copy for the local network is made once, by the last job, and not when an L is asked.
+        Next.WantLAN = Request.WantLAN && !Destinations.contains(u'L');
+        Job->FChild = OpenPrintJob(Next, false);
+        Job->FPassToChild = true;
+    } else if (Job->FPrinterDestinationAll.isEmpty() && Request.WantLAN && !Destinations.contains(u'L')) {
+        if (!Request.FileName.trimmed().isEmpty()) {
+            Next.Destinations = QStringLiteral("L");
+            Job->FChild = OpenPrintJob(Next, false);
+            Job->FPassToChild = true;
+        } else {
+            PopupError(QStringLiteral("HTML via LAN output is not supported for this report:\r\n") + Title);
+        }
+    }
+    return Job;
+}
+
+std::unique_ptr<TPrintSystem> PrintSystemCreate(const QString& Title, const QString& Destinations,
+                                                const QString& FileName, bool WantLAN, uint16_t RefreshSeconds,
+                                                bool NoHeading, const QString& Footer, uint16_t HeadingBackground)
+{
+    const TPrintJobRequest Request{Title, Destinations, FileName, WantLAN, RefreshSeconds, NoHeading, Footer, HeadingBackground};
+    if (const auto Opener = PrintJobOpener.Get())
+        return Opener(Request);
+    return OpenPrintJob(Request, true);
+}
 
 int GetMaximumPrintedSize(const QStringList& Texts, QChar Font)
 {
@@ -21,26 +654,7 @@ int GetMaximumPrintedSize(const QStringList& Texts, QChar Font)
     return Widest;
 }
 
-std::unique_ptr<TPrintJob> PrintSystemCreate(const QString& Title, int Destinations)
-{
-    RecordBoundaryCall(QStringLiteral("PrintSystemCreate"), Title, Destinations);
-    return std::make_unique<TPrintJob>();
-}
-
-std::unique_ptr<TPrintJob> PrintSystemCreate(const QString& Title, const QString& Destinations, const QString& OutputFile,
-                                             bool LocalNetworkCopy)
-{
-    RecordBoundaryCall(QStringLiteral("PrintSystemCreate"), Title, Destinations, OutputFile, LocalNetworkCopy);
-    return std::make_unique<TPrintJob>();
-}
-
-bool CheckHTMLviaLANOutput(QChar ReportKind)
-{
-    RecordBoundaryCall(QStringLiteral("CheckHTMLviaLANOutput"), ReportKind);
-    return false;
-}
-
-void PrintGrid(int RaceRow, int Round, TPrintJob& Job, bool FrequencyText, bool NoClashCheck)
+void PrintGrid(int RaceRow, int Round, TPrintSystem& Job, bool FrequencyText, bool NoClashCheck)
 {
     (void)Job;
     RecordBoundaryCall(QStringLiteral("PrintGrid"), RaceRow, Round, FrequencyText, NoClashCheck);

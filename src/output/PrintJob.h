@@ -1,47 +1,174 @@
 #pragma once
-// A print job of the print system: items placed at a column (or at one of the special
-// positions below) in a font letter, closed when done.
+// A print job of the print system. A report opens it with PrintSystemCreate, feeds it item by
+// item with Print and finishes it with PrinterClose. A job writes to one destination letter; a
+// report asked for several letters gets a chain of jobs, each handing its items on to the next.
+// Text-file jobs (C, D, F, H, L) write their file as the items come; canvas jobs (2, P, S, J,
+// Q, R) keep the items for drawing.
+
+#include "kit/tvFormScreen.h"
+#include "kit/tvSeam.h"
 
 #include <QChar>
 #include <QString>
 #include <QStringList>
+#include <cstdint>
+#include <functional>
 #include <memory>
+#include <mutex>
 
-// Special positions of an item: at the current position, the end of the line, and the hint
-// that a page may break here.
-inline constexpr int PrintAtCurrentPosition = 998;
-inline constexpr int PrintLineEnd = 999;
-inline constexpr int PrintPageBreakHint = 1001;
-// Every destination the settings name for a report.
-inline constexpr int PrinterDestinationAll = 0;
+class TTextFile;
+struct TPrintJobRequest;
 
-class TPrintJob {
+// Positions of an item: 1 to 997 is the column the text starts at, these are commands.
+inline constexpr int PRINT_CONTINUE = 998;
+inline constexpr int PRINT_NEW_LINE = 999;
+inline constexpr int PRINT_NEW_PAGE = 1000;
+inline constexpr int PRINT_PAGE_BREAK_HINT = 1001;
+inline constexpr int PRINT_RULE = 1004;
+inline constexpr int PRINT_LINE = 1005;
+inline constexpr int PRINT_AT_XY = 1006;
+inline constexpr int PRINT_PART_LINE_FEED = 1007;
+inline constexpr int PRINT_RIGHT = 1008;
+inline constexpr int PRINT_CENTRE = 1009;
+inline constexpr int PRINT_SMALL_LINE_FEED = 1010;
+inline constexpr int PRINT_PAGE_FOOTER_EJECT = 1011;
+inline constexpr int PRINT_PAGE_FOOTER = 1012;
+inline constexpr int PRINT_TABLE_START = 1014;
+inline constexpr int PRINT_TABLE_END = 1015;
+inline constexpr int PRINT_TABLE_CELL = 1016;
+inline constexpr int PRINT_TABLE_ROW = 1017;
+inline constexpr int PRINT_SPACE = 1020;
+inline constexpr int PRINT_TABLE_ROW_SPAN = 1022;
+inline constexpr int PRINT_SET_DEFAULT_FONT = 1023;
+inline constexpr int PRINT_BAND = 1030;
+inline constexpr int PRINT_BAND_OFF = 1035;
+
+// What happens to an item's text before it is printed.
+inline constexpr uint16_t PRINT_TRANSLATE_TEXT = 1;
+inline constexpr uint16_t PRINT_TRANSLATE_NUMBER = 2;
+inline constexpr uint16_t PRINT_AS_IS = 3;
+
+// Separates the parts of a stored item: font letter, position, text.
+inline constexpr QChar PrintItemSeparator = QChar(0xFF);
+
+using TPrinterDestination = QChar;
+
+class TPrintSystem : public TtvFormScreen {
 public:
-    virtual ~TPrintJob() = default;
-    // LEAST FORM: filled by the print system (src/output)
-    virtual void Print(int Column, const QString& Text, QChar Font, int Translation);
-    // LEAST FORM: filled by the print system (src/output)
-    virtual void PrinterClose(bool Done);
+    TPrintSystem();
+    ~TPrintSystem() override;
+
+    // One item: a text at a column or a position command, in a font letter (D, H, I, S, B, F;
+    // blank keeps the font). DoNotPassToFiles keeps it from a text-file child. In HTML files
+    // the text is data and is escaped.
+    virtual bool Print(int pvPosition, QChar pvFont, const QString& pvOutput, bool pvDoNotPassToFiles,
+                       uint16_t pvTranslationOption);
+    // The text first, then the font, was the order once: such a call must not build.
+    bool Print(int, const QString&, QChar, int) = delete;
+    // As Print, for markup the report means (links, headings it builds itself): written into
+    // HTML files as it stands.
+    virtual bool PrintMarkup(int pvPosition, QChar pvFont, const QString& pvOutput, bool pvDoNotPassToFiles,
+                             uint16_t pvTranslationOption);
+    // Finishes this job and then the rest of the chain.
+    virtual void PrinterClose(bool pvShowOutput);
+    // Ends every job of the chain without finishing its output; files the jobs began are removed.
+    void PrinterAbort();
+    // Closes the text file of a text-file job and drops its items, without the closing texts.
+    void CloseOutput();
+    // True for the printer, the preview and the PDF shown at once.
+    bool CheckIfScreenOrPrinter() const;
+
+    TPrinterDestination PrinterDestination = QLatin1Char('N');
+    QString OutputFilename;
+    bool HtmlOutputExisted = false;
+    const QStringList& PrinterData() const { return FPrinterData; }
+    TPrintSystem* Child() const { return FChild.get(); }
+    QString PageHeading() const { return FPageHeading; }
+
+private:
+    friend std::unique_ptr<TPrintSystem> OpenPrintJob(const TPrintJobRequest& Request, bool FirstOfChain);
+
+    bool PrintItem(int Position, QChar Font, QString Text, bool DoNotPassToFiles, uint16_t Translation, bool Markup);
+    void AddCSVField(int Position, const QString& Text);
+    void WriteCSVRecord();
+    void WriteTextItem(int Position, QChar Font, const QString& Text);
+    void WriteHTMLItem(int Position, QChar Font, const QString& Text);
+    void SetHTMLFont(QChar Font);
+    void SetForumFont(QChar Font);
+    void CloseForumTags();
+    void CloseSpanLine();
+    void StorePrintItem(int Position, QChar Font, const QString& Text);
+    void Write(const QString& Text);
+    void EndLine();
+    void CloseTextFile();
+    void RemoveBegunFile();
+    void Status(const QString& Text, const QString& Option) const;
+    void LogPrintData();
+    bool IsTextFileJob() const;
+
+    std::unique_ptr<TPrintSystem> FChild;
+    bool FPassToChild = false;
+    std::unique_ptr<TTextFile> FOutputFile;
+    QString FLine;  // the file line being built
+    QStringList FCSVRecordBuffer;
+    QStringList FPrinterData;
+    QString FPrinterDestinationAll;
+    QString FPageHeading;
+    QString FFooterText;
+    uint16_t FHeadingBackground = 0;
+    QChar FLastFontSet = QLatin1Char(' ');
+    QChar FCharDefPrinter = QLatin1Char('D');
+    bool FOpenSpan = false;
+    bool FUsingHtmlTable = false;
+    int FDataInsertPos = 0;
+    bool FClosed = false;
 };
+
+// What a report asks of PrintSystemCreate.
+struct TPrintJobRequest {
+    QString Title;
+    QString Destinations;
+    QString FileName;
+    bool WantLAN = false;
+    uint16_t RefreshSeconds = 0;
+    bool NoHeading = false;
+    QString Footer;
+    uint16_t HeadingBackground = 0;
+};
+
+// Opens the chain of jobs for Destinations; null when no job could be opened (the user has
+// been told why, except for "N" and no letters at all). FileName is the output file's name
+// without extension: only an absolute path keeps its folder; otherwise the folder of each letter
+// is used.
+std::unique_ptr<TPrintSystem> PrintSystemCreate(const QString& Title, const QString& Destinations,
+                                                const QString& FileName, bool WantLAN, uint16_t RefreshSeconds = 0,
+                                                bool NoHeading = false, const QString& Footer = QString(),
+                                                uint16_t HeadingBackground = 0);
+
+// Opens jobs instead of the print system while set (tests record what reports print).
+using TPrintJobOpener = std::function<std::unique_ptr<TPrintSystem>(const TPrintJobRequest& Request)>;
+extern TSeam<TPrintJobOpener> PrintJobOpener;
+
+// Held only while a job is being opened; a job may open another on the same thread.
+extern std::recursive_mutex PrintJobCriticalSection;
+
+// The print system's hooks into the reports, the main window and the destination dialog.
+using TPrintHeadingHook = std::function<void(TPrintSystem& Job, const QString& Heading, uint16_t Background)>;
+using TPrintCloseHook = std::function<void(TPrintSystem& Job)>;
+using TPrintAskDestinationHook = std::function<void(QString& Letters)>;
+using TPrintStatusHook = std::function<void(const QString& Text, const QString& Option)>;
+extern TSeam<TPrintHeadingHook> PrintSystemHeadingHook;
+extern TSeam<TPrintCloseHook> PrintSystemCloseHook;
+extern TSeam<TPrintAskDestinationHook> PrintSystemAskDestinationHook;
+extern TSeam<TPrintStatusHook> PrintSystemStatusHook;
+// The front of every page heading.
+extern QString PrintHeadingLinePrefix;
 
 // The width of the widest of Texts printed in Font, in the columns items are placed at.
 // LEAST FORM: filled by the print system (src/output)
 int GetMaximumPrintedSize(const QStringList& Texts, QChar Font);
 
-// Opens a print job titled Title for Destinations; null when none opened.
-// LEAST FORM: filled by the print system (src/output)
-std::unique_ptr<TPrintJob> PrintSystemCreate(const QString& Title, int Destinations);
-
-// Opens a print job titled Title to the destination letters Destinations, written to
-// OutputFile (without its extension), with a copy in the local-network folder when
-// LocalNetworkCopy; null when none opened.
-// LEAST FORM: filled by the print system (src/output)
-std::unique_ptr<TPrintJob> PrintSystemCreate(const QString& Title, const QString& Destinations, const QString& OutputFile,
-                                             bool LocalNetworkCopy);
-// Whether reports of kind ReportKind ('G' grids) also go to the local-network folder.
-// LEAST FORM: filled by the print system (src/output)
-bool CheckHTMLviaLANOutput(QChar ReportKind);
 // Prints the grid listing of race row RaceRow for Round into Job; NoClashCheck leaves out the
 // frequency clash check.
 // LEAST FORM: filled by the print system (src/output)
-void PrintGrid(int RaceRow, int Round, TPrintJob& Job, bool FrequencyText, bool NoClashCheck);
+void PrintGrid(int RaceRow, int Round, TPrintSystem& Job, bool FrequencyText, bool NoClashCheck);

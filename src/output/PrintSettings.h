@@ -34,8 +34,16 @@ struct TPrintSettings {
     QString SecondPrinter;
     // The background of the bands of classes 1 to 12, element 0 for class 1.
     std::array<TColor, PrinterClassBandColours> ClassBackground{};
+    // From the installation settings: the border of report tables, and whether every stored
+    // item of a printout goes to the log.
+    uint8_t HTMLTableBorders = 0;
+    bool LogRawPrintout = true;
 };
 
+// The settings in force. Written only through SetPrintSettings (or by a test on the main thread
+// with no page thread running); a thread reads them through PrintSettingsSnapshot.
 extern TPrintSettings PrintSettings;
+TPrintSettings PrintSettingsSnapshot();
+void SetPrintSettings(const TPrintSettings& Settings);
 // The folder that receives the pages copied for the local-network web folder.
 extern QString HTMLviaLANFolder;

@@ -15,6 +15,7 @@
 #include "model/Validations.h"
 #include "model/WorkingTables.h"
 #include "output/MeetingReports.h"
+#include "output/OutputDestination.h"
 #include "output/PrintJob.h"
 #include "progression/ClassGroups.h"
 #include "progression/MeetingLookups.h"
@@ -91,14 +92,14 @@ struct TAfterRace {
     int SuperPoleStage = SuperPoleNone;
 };
 
-void PrintRaceGrid(int Row, int Round, TPrintJob& Job, bool FrequencyText)
+void PrintRaceGrid(int Row, int Round, TPrintSystem& Job, bool FrequencyText)
 {
     CheckIfClash(Row, nullptr);
     PrintGrid(Row, Round, Job, FrequencyText, false);
 }
 
 // The grid listing job; FileSuffix ends its output file name.
-std::unique_ptr<TPrintJob> OpenGridJob(const TAfterRace& R, const QString& FileSuffix)
+std::unique_ptr<TPrintSystem> OpenGridJob(const TAfterRace& R, const QString& FileSuffix)
 {
     const TPreferences& P = Settings();
     const int PrintRound = std::min(R.NextRound, NumberOfHeatRounds + 1);
@@ -108,7 +109,7 @@ std::unique_ptr<TPrintJob> OpenGridJob(const TAfterRace& R, const QString& FileS
                              CheckHTMLviaLANOutput(QLatin1Char('G')));
 }
 
-void CloseGridJob(std::unique_ptr<TPrintJob>& Job)
+void CloseGridJob(std::unique_ptr<TPrintSystem>& Job)
 {
     Job->PrinterClose(true);
     Job.reset();
@@ -117,19 +118,19 @@ void CloseGridJob(std::unique_ptr<TPrintJob>& Job)
 
 // The "Frequency Changes" job around a re-seeding, when frequency changes are printed; its
 // heading names Row's class.
-std::unique_ptr<TPrintJob> OpenFrequencyJob(int Row)
+std::unique_ptr<TPrintSystem> OpenFrequencyJob(int Row)
 {
     const TPreferences& P = Settings();
     if (P.FrequencyResolution != QLatin1Char('P') || P.FrequencyResolutionBRCA || IsSlave())
         return nullptr;
     const QString Title = QStringLiteral("Frequency Changes");
-    std::unique_ptr<TPrintJob> Job = PrintSystemCreate(Title, P.PrinterDestinationAll, Title, false);
+    std::unique_ptr<TPrintSystem> Job = PrintSystemCreate(Title, P.PrinterDestinationAll, Title, false);
     if (Job)
         PrintFreqChanges(Row, *Job);
     return Job;
 }
 
-void CloseJob(std::unique_ptr<TPrintJob>& Job)
+void CloseJob(std::unique_ptr<TPrintSystem>& Job)
 {
     if (Job)
         Job->PrinterClose(true);
@@ -285,7 +286,7 @@ void PrintGridsAfterPromotion(const TAfterRace& R)
     if (!R.Promoted || !AutoPrintGrids())
         return;
     Log(QStringLiteral("Auto print grids on, and we have promoted"));
-    std::unique_ptr<TPrintJob> Job = OpenGridJob(R, R.Name);
+    std::unique_ptr<TPrintSystem> Job = OpenGridJob(R, R.Name);
     if (!Job)
         return;
     const bool FrequencyText = !Settings().FrequencyResolutionBRCA;
@@ -371,7 +372,7 @@ void ReseedAtEndOfRound(TAfterRace& R, uint16_t Regrade)
     }
     Log(QStringLiteral("No sorting during round but this is race 1"));
     R.SortResult = 1;
-    std::unique_ptr<TPrintJob> FrequencyJob;
+    std::unique_ptr<TPrintSystem> FrequencyJob;
     if (Settings().MessagesOptionEntryChanging == QLatin1Char('L')) {
         Status(QStringLiteral("Auto sort not done, option is off"));
     } else {
@@ -404,7 +405,7 @@ void ReseedAtEndOfRound(TAfterRace& R, uint16_t Regrade)
     if (R.SortResult != 0 || !AutoPrintGrids())
         return;
     Log(QStringLiteral("Sort was OK, Auto print grids option ON"));
-    std::unique_ptr<TPrintJob> Job = OpenGridJob(R, QStringLiteral("All Finals"));
+    std::unique_ptr<TPrintSystem> Job = OpenGridJob(R, QStringLiteral("All Finals"));
     if (!Job)
         return;
     const auto [FirstRound, LastRound] = RoundsToPrint(R);
@@ -420,7 +421,7 @@ void ReseedClass(TAfterRace& R, uint16_t Regrade)
     const TPreferences& P = Settings();
     Log(QStringLiteral("NOT Rounds method, Auto Sort option on, not in finals, next round is finals or regraded"));
     R.SortResult = 1;
-    std::unique_ptr<TPrintJob> FrequencyJob = OpenFrequencyJob(R.Row);
+    std::unique_ptr<TPrintSystem> FrequencyJob = OpenFrequencyJob(R.Row);
     SetupServices().SaveEntries();
     if (CheckMeetingScreenClosed(SortingTask)) {
         const bool InGroups = SortsInGroups(Regrade);
@@ -446,7 +447,7 @@ void ReseedClass(TAfterRace& R, uint16_t Regrade)
     if (R.SortResult == 0 && AutoPrintGrids()) {
         Log(QStringLiteral("Sort was OK, Auto print grids option ON"));
         if (!GridsWithheldByBRCA()) {
-            std::unique_ptr<TPrintJob> Job = OpenGridJob(R, R.Name);
+            std::unique_ptr<TPrintSystem> Job = OpenGridJob(R, R.Name);
             if (Job) {
                 auto [FirstRound, LastRound] = RoundsToPrint(R);
                 const bool SuperPoleOnly = R.SuperPoleStage == SuperPoleSeeded;
@@ -468,7 +469,7 @@ void ReseedClass(TAfterRace& R, uint16_t Regrade)
         ResolveFrequencyClashes(R.Row, R.NextRound, nullptr);
         CheckDuplicateMyLapsNumbers();
         if (!IsSlave()) {
-            std::unique_ptr<TPrintJob> Job = OpenGridJob(R, R.Name);
+            std::unique_ptr<TPrintSystem> Job = OpenGridJob(R, R.Name);
             if (Job) {
                 int n = 1;
                 while (RowOfRace(n) != 0 && RoundOfRace(n) != R.NextRound)

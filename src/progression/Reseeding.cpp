@@ -394,7 +394,7 @@ int NthRow(const std::vector<int>& Rows, int k, bool Reverse)
 
 } // namespace
 
-int SortReplace(int& Row, bool SortInGroups, bool ReuseGathered, int SeedingMode, TPrintJob* Job, int Round)
+int SortReplace(int& Row, bool SortInGroups, bool ReuseGathered, int SeedingMode, TPrintSystem* Job, int Round)
 {
     LogText(SORT_REPLACE, QStringLiteral("SortReplace,%1,").arg(Row) + BooleanToText(SortInGroups) + u',' +
                               BooleanToText(ReuseGathered) + QStringLiteral(",%1,%2").arg(Round).arg(SeedingMode));

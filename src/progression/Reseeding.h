@@ -9,7 +9,7 @@
 #include <QString>
 #include <cstdint>
 
-class TPrintJob;
+class TPrintSystem;
 class TResizeInteger;
 class TResizeMatchDriverInfo;
 class TResizeTempDriver;
@@ -51,4 +51,4 @@ bool PutBackDrivers(QChar Mode, int Round, bool KeepFlags, int SeedingMode, TRes
 // writes the drivers back, best into the top group. SeedingMode 0 plain, 1 before a Super Pole
 // (which it adds), 2 after one. Frequency changes go into Job when given. 1 when the sort was
 // abandoned or could not be done (the entries then stand as before), else 0.
-int SortReplace(int& Row, bool SortInGroups, bool ReuseGathered, int SeedingMode, TPrintJob* Job, int Round);
+int SortReplace(int& Row, bool SortInGroups, bool ReuseGathered, int SeedingMode, TPrintSystem* Job, int Round);

@@ -28,6 +28,7 @@
 #include "progression/RequestData.h"
 #include "progression/SetupWindows.h"
 #include "output/HtmlWriter.h"
+#include "output/OutputDestination.h"
 #include "output/PrintJob.h"
 #include "race/Countdown.h"
 #include "race/CurrentStandings.h"
@@ -424,7 +425,6 @@ const QString NoRacePageTitle = QStringLiteral("Current Race");
 const QString NoRaceRunningText = QStringLiteral("No race currently running");
 const QString NextRaceGridText = QStringLiteral("Grid Listing for the next race:");
 const QString EndOfMeetingText = QStringLiteral("End of Meeting.");
-constexpr int NoPrintTranslation = 0;
 
 // The local-network page once the race has gone: no race running, and the grid of the race to
 // come or the end of the meeting. False when it could not be written or copied.
@@ -432,21 +432,21 @@ bool WriteNoRacePage(const TPreferences& P, int Reason)
 {
     const QFileInfo Page(HTMLviaLANRaceFileName);
     const QString OutputFile = QDir(Page.path()).filePath(Page.completeBaseName());
-    const std::unique_ptr<TPrintJob> Job =
+    const std::unique_ptr<TPrintSystem> Job =
         PrintSystemCreate(NoRacePageTitle, QStringLiteral("L"), OutputFile, CheckHTMLviaLANOutput(QLatin1Char('G')));
     if (!Job)
         return false;
-    Job->Print(PrintLineEnd, NoRaceRunningText, QLatin1Char('H'), NoPrintTranslation);
-    Job->Print(PrintLineEnd, QString(), QLatin1Char('H'), NoPrintTranslation);
-    Job->Print(PrintAtCurrentPosition, QString(), QLatin1Char('D'), NoPrintTranslation);
+    Job->Print(PRINT_NEW_LINE, QLatin1Char('H'), NoRaceRunningText, false, PRINT_AS_IS);
+    Job->Print(PRINT_NEW_LINE, QLatin1Char('H'), QString(), false, PRINT_AS_IS);
+    Job->Print(PRINT_CONTINUE, QLatin1Char('D'), QString(), false, PRINT_AS_IS);
     // A finished race hands over to the race after it; a stopped one is run again.
     const int Next = Reason == CLOSE_RACE_OVER || Reason == CLOSE_FORCE_FINISH ? OverallRaceNumber + 1 : OverallRaceNumber;
     const int Row = Next >= 1 && Next <= OverallRaces->RacePointer.GetLength() ? OverallRaces->RacePointer.GetValue(Next) : 0;
     if (Row != 0) {
-        Job->Print(PrintAtCurrentPosition, NextRaceGridText, QLatin1Char('H'), NoPrintTranslation);
+        Job->Print(PRINT_CONTINUE, QLatin1Char('H'), NextRaceGridText, false, PRINT_AS_IS);
         PrintGrid(Row, OverallRaces->RoundNo.GetValue(Next), *Job, !P.FrequencyResolutionBRCA, false);
     } else {
-        Job->Print(PrintAtCurrentPosition, EndOfMeetingText, QLatin1Char('H'), NoPrintTranslation);
+        Job->Print(PRINT_CONTINUE, QLatin1Char('H'), EndOfMeetingText, false, PRINT_AS_IS);
     }
     Job->PrinterClose(true);
     return CopyFileToHTMLviaLAN(HTMLviaLANRaceFileName);

@@ -258,7 +258,7 @@ std::vector<int> PrintedCars(const TResizeRunRaceDriver& Cars, bool AllLaps, con
 }
 
 // The printout of the print race: headings and a row per printed car.
-void PrintCars(TPrintJob& Job, const TResizeRunRace& Race, bool AllLaps, const QString& ClassName, int32_t TxNumber)
+void PrintCars(TPrintSystem& Job, const TResizeRunRace& Race, bool AllLaps, const QString& ClassName, int32_t TxNumber)
 {
     const TResizeRunRaceDriver& Cars = *Race.Drivers[0];
     const QChar Method = Settings().RaceInputMethod;
@@ -289,26 +289,25 @@ void PrintCars(TPrintJob& Job, const TResizeRunRace& Race, bool AllLaps, const Q
         Headings.append(QStringLiteral("All Driver Laps"));
 
     for (int i = 0; i < Headings.size(); ++i)
-        Job.Print(i < Columns.size() ? Columns[i] : FirstLapColumn, Headings[i], FontBold, 0);
-    Job.Print(PrintLineEnd, QString(), FontDetail, 0);
+        Job.Print(i < Columns.size() ? Columns[i] : FirstLapColumn, FontBold, Headings[i], false, PRINT_AS_IS);
+    Job.Print(PRINT_NEW_LINE, FontDetail, QString(), false, PRINT_AS_IS);
     for (int r = 0; r < Rows.size(); ++r) {
         for (int i = 0; i < Rows[r].size(); ++i)
-            Job.Print(Columns[i], Rows[r][i], FontDetail, 0);
+            Job.Print(Columns[i], FontDetail, Rows[r][i], false, PRINT_AS_IS);
         if (AllLaps) {
             const int Car = Printed[size_t(r)];
             int Column = FirstLapColumn;
             for (int j = 1; Cars.RaceTimes.GetValue(Car, j) >= 1; ++j) {
                 if (Column > LastLapColumn && Column > FirstLapColumn) {
-                    Job.Print(PrintLineEnd, QString(), FontDetail, 0);
+                    Job.Print(PRINT_NEW_LINE, FontDetail, QString(), false, PRINT_AS_IS);
                     Column = FirstLapColumn;
                 }
-                Job.Print(Column, PrintedLap(Cars.RaceTimes.GetValue(Car, j) - Cars.RaceTimes.GetValue(Car, j - 1)),
-                          FontDetail, 0);
+                Job.Print(Column, FontDetail, PrintedLap(Cars.RaceTimes.GetValue(Car, j) - Cars.RaceTimes.GetValue(Car, j - 1)), false, PRINT_AS_IS);
                 Column += LapColumnWidth;
             }
         }
-        Job.Print(PrintLineEnd, QString(), FontDetail, 0);
-        Job.Print(PrintPageBreakHint, QString(), FontDetail, 0);
+        Job.Print(PRINT_NEW_LINE, FontDetail, QString(), false, PRINT_AS_IS);
+        Job.Print(PRINT_PAGE_BREAK_HINT, FontDetail, QString(), false, PRINT_AS_IS);
     }
 }
 
@@ -552,21 +551,19 @@ void PrintPracticeSession(QChar Mode, uint16_t ClassRow)
     TResizeRunRace Print;
     if (Choice.Files.first() == CurrentPracticeSession && !CopyCurrentSession(Print))
         return;
-    std::unique_ptr<TPrintJob> Job = PrintSystemCreate(Title, PrinterDestinationAll);
+    std::unique_ptr<TPrintSystem> Job = PrintSystemCreate(Title, LivePreferences->PrinterDestinationAll, Title, false);
     if (!Job)
         return;
     const QString Folder = PracticeSessionsFolderInUse();
     for (int i = 0; i < Choice.Files.size(); ++i) {
         if (Choice.Files[i] == CurrentPracticeSession) {
-            Job->Print(PrintAtCurrentPosition, QStringLiteral("Includes data from currently running session"), FontHeading, 0);
+            Job->Print(PRINT_CONTINUE, FontHeading, QStringLiteral("Includes data from currently running session"), false, PRINT_AS_IS);
         } else {
             LoadPracticeSession(Print, JoinPath(Folder, Choice.Files[i]), i > 0, false);
-            Job->Print(PrintAtCurrentPosition,
-                       QStringLiteral("Includes data from session: ") + Print.Name + QStringLiteral(" Round ")
-                           + QString::number(Print.RndNo),
-                       FontHeading, 0);
+            Job->Print(PRINT_CONTINUE, FontHeading, QStringLiteral("Includes data from session: ") + Print.Name + QStringLiteral(" Round ")
+                           + QString::number(Print.RndNo), false, PRINT_AS_IS);
         }
-        Job->Print(PrintLineEnd, QString(), FontDetail, 0);
+        Job->Print(PRINT_NEW_LINE, FontDetail, QString(), false, PRINT_AS_IS);
     }
     PrintCars(*Job, Print, Choice.AllLaps, Choice.ClassName, Choice.TxNumber);
     Job->PrinterClose(true);

@@ -140,7 +140,7 @@ TCandidate MakeCandidate(int Row, int Slot)
 
 class TResolution {
 public:
-    TResolution(int Race, int Round, TPrintJob* Job) : FRace(Race), FRound(Round), FJob(Job) {}
+    TResolution(int Race, int Round, TPrintSystem* Job) : FRace(Race), FRound(Round), FJob(Job) {}
     void Run();
 
 private:
@@ -155,7 +155,7 @@ private:
 
     int FRace;
     int FRound;
-    TPrintJob* FJob;
+    TPrintSystem* FJob;
     std::vector<TCandidate> FCandidates;
     TCustomDialogForm* FLock = nullptr;
 };
@@ -264,12 +264,12 @@ void TResolution::ReportAbort(const TCandidate& U, const TCandidate& V) const
         const int Break = Printed.indexOf(QStringLiteral("\r\n"));
         if (Break < 0)
             break;
-        FJob->Print(ReportColumn, Printed.left(Break), ReportFont, 0);
-        FJob->Print(PrintLineEnd, QString(), QChar(u' '), 0);
+        FJob->Print(ReportColumn, ReportFont, Printed.left(Break), false, PRINT_AS_IS);
+        FJob->Print(PRINT_NEW_LINE, QChar(u' '), QString(), false, PRINT_AS_IS);
         Printed.remove(0, Break + 2);
     }
-    FJob->Print(ReportColumn, Printed, ReportFont, 0);
-    FJob->Print(PrintLineEnd, QString(), QChar(u' '), 0);
+    FJob->Print(ReportColumn, ReportFont, Printed, false, PRINT_AS_IS);
+    FJob->Print(PRINT_NEW_LINE, QChar(u' '), QString(), false, PRINT_AS_IS);
 }
 
 bool TResolution::Reporting() const
@@ -293,7 +293,7 @@ void TResolution::WriteBack() const
             if (LivePreferences->FrequencyResolution == u'I')
                 DisplayDialog(MessageFrequencyChange, Text);
             else
-                FJob->Print(ReportColumn, Text, ReportFont, 0);
+                FJob->Print(ReportColumn, ReportFont, Text, false, PRINT_AS_IS);
         }
         RaceEntries->FreqUsed.SetValue(C.Row, C.Slot, New);
     }
@@ -394,7 +394,7 @@ void ValidateFrequency(int Row, int Slot)
     }
 }
 
-void ResolveFrequencyClashes(int Race, int Round, TPrintJob* Job) { TResolution(Race, Round, Job).Run(); }
+void ResolveFrequencyClashes(int Race, int Round, TPrintSystem* Job) { TResolution(Race, Round, Job).Run(); }
 
 QStringList FrequencyPickList()
 {

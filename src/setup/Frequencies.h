@@ -8,7 +8,7 @@
 #include <QStringList>
 #include <functional>
 
-class TPrintJob;
+class TPrintSystem;
 
 // The frequency in MHz of a frequency text, a channel or a colour: 0 for an empty text; -1
 // when the conversion table does not know the text and it is no fractional number.
@@ -21,7 +21,7 @@ void ValidateFrequency(int Row, int Slot);
 // Changes the frequencies in use of the drivers of race row Race (0: every race row, the
 // neighbouring races of Round related too) until no two related drivers clash; changes are
 // reported as FrequencyResolution says, into Job when it prints.
-void ResolveFrequencyClashes(int Race, int Round, TPrintJob* Job);
+void ResolveFrequencyClashes(int Race, int Round, TPrintSystem* Job);
 // Told after each comparison of the resolution (the current and the checked candidate), while
 // its wait box is open; tests press Cancel from here.
 extern TSeam<std::function<void(int Current, int Checking)>> FrequencyComparisonDone;

@@ -24,7 +24,6 @@ constexpr int DefaultHeight = 388;
 // The users text of a printed line starts here.
 constexpr int PrintedDriversColumn = 10;
 // The printed lines go through the print system's translation of kind 3.
-constexpr int PrintTranslation = 3;
 
 struct TStep {
     QString Name;
@@ -169,9 +168,9 @@ QString SourceCaption(TFrequencyListSource Source)
 void TDisplayAllFreqsForm::BuildList(bool Print, int Column)
 {
     LogEnter(QStringLiteral("DisplayAllFreqsForm.BuildList"));
-    std::unique_ptr<TPrintJob> Job;
+    std::unique_ptr<TPrintSystem> Job;
     if (Print) {
-        Job = PrintSystemCreate(windowTitle(), PrinterDestinationAll);
+        Job = PrintSystemCreate(windowTitle(), LivePreferences->PrinterDestinationAll, windowTitle(), false);
         if (!Job)
             return;
     } else {
@@ -185,10 +184,10 @@ void TDisplayAllFreqsForm::BuildList(bool Print, int Column)
         BuildFrequencyLines(FSource, Column, ShowUnusedCheckBox->isChecked(), ShowSelectedCheckBox->isChecked());
     if (Print) {
         for (const TFrequencyListLine& Line : Lines) {
-            Job->Print(PrintAtCurrentPosition, Line.Value, u' ', PrintTranslation);
-            Job->Print(PrintedDriversColumn, Line.Drivers, u' ', PrintTranslation);
-            Job->Print(PrintPageBreakHint, QString(), u' ', PrintTranslation);
-            Job->Print(PrintLineEnd, QString(), u' ', PrintTranslation);
+            Job->Print(PRINT_CONTINUE, u' ', Line.Value, false, PRINT_AS_IS);
+            Job->Print(PrintedDriversColumn, u' ', Line.Drivers, false, PRINT_AS_IS);
+            Job->Print(PRINT_PAGE_BREAK_HINT, u' ', QString(), false, PRINT_AS_IS);
+            Job->Print(PRINT_NEW_LINE, u' ', QString(), false, PRINT_AS_IS);
         }
         Job->PrinterClose(true);
     } else {

@@ -18,8 +18,6 @@
 
 #include <QFile>
 
-QString MeetingReportsDirectory;
-
 namespace {
 const QString Meeting = QStringLiteral("Meeting");
 const QString SaveDirectoryKey = QStringLiteral("SaveDirectory");

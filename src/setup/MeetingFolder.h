@@ -5,14 +5,13 @@
 // a new or an old meeting folder, reloading the meeting, copying an old meeting's entries, and
 // the meeting date.
 
+#include "model/InstallationFolders.h"
+
 #include <QString>
 
 inline const QString MeetingIniName = QStringLiteral("Meeting.ini");
 // The online import's record of what it has imported, in the temporary files folder.
 inline const QString LastImportDataName = QStringLiteral("LastImportData.dat");
-
-// Where the meeting's reports go: SaveDirectory and the [Directories] FileOutput name.
-extern QString MeetingReportsDirectory;
 
 // Sets SaveDirectory from Meeting.ini [Meeting] SaveDirectory (the meeting results root when the
 // key is missing or blank), and MeetingReportsDirectory with it. A value beginning with "/" is

@@ -79,13 +79,13 @@ QString FixedMoney(double Value)
 // Prints through one job; every item goes with the same translation.
 class TReportWriter {
 public:
-    explicit TReportWriter(TPrintJob& Job) : FJob(Job) {}
-    void At(int Column, const QString& Text, QChar Font = KeepFont) { FJob.Print(Column, Text, Font, 0); }
-    void NewLine(QChar Font = KeepFont, const QString& Text = QString()) { At(PrintLineEnd, Text, Font); }
-    void BreakHint() { At(PrintPageBreakHint, QString()); }
+    explicit TReportWriter(TPrintSystem& Job) : FJob(Job) {}
+    void At(int Column, const QString& Text, QChar Font = KeepFont) { FJob.Print(Column, Font, Text, false, PRINT_AS_IS); }
+    void NewLine(QChar Font = KeepFont, const QString& Text = QString()) { At(PRINT_NEW_LINE, Text, Font); }
+    void BreakHint() { At(PRINT_PAGE_BREAK_HINT, QString()); }
 
 private:
-    TPrintJob& FJob;
+    TPrintSystem& FJob;
 };
 
 }  // namespace
@@ -98,13 +98,13 @@ void PrintTreasurer()
     const std::optional<TTreasurerChoice> Choice = AskTreasurerChoice();
     if (!Choice)
         return;
-    std::unique_ptr<TPrintJob> Job = PrintSystemCreate(QStringLiteral("Treasurer's Report"), PrinterDestinationAll);
+    std::unique_ptr<TPrintSystem> Job = PrintSystemCreate(QStringLiteral("Treasurer's Report"), LivePreferences->PrinterDestinationAll, QStringLiteral("Treasurer's Report"), false);
     if (!Job)
         return;
     const TPreferences& P = *LivePreferences;
     const QString Driver = P.DescriptionDriver;
     TReportWriter Out(*Job);
-    Out.At(PrintAtCurrentPosition, ChoiceHeading(*Choice), FontH);
+    Out.At(PRINT_CONTINUE, ChoiceHeading(*Choice), FontH);
     Out.NewLine();
     Out.NewLine(FontI, Driver + QStringLiteral(" entries created ") + MeetingDateText);
 

@@ -57,6 +57,8 @@
 #include "shell/ProgramHalt.h"
 #include "shell/QuitProg.h"
 #include "model/ShellServices.h"
+#include "output/PrintJob.h"
+#include "output/RequestOutput.h"
 #include "shell/SplashForm.h"
 #include "shell/WindowStyles.h"
 
@@ -473,6 +475,10 @@ void BootProcess()
     ShowSplashProgress(QStringLiteral("Initialising Preferences..."));
     CreateGlobalData();
     InstallMeetingRoutines();
+    PrintHeadingLinePrefix = QStringLiteral("Tarvex - ");
+    PrintSystemAskDestinationHook.Set(RequestOutputDestination);
+    // Print progress lines are plain lines of the status history.
+    PrintSystemStatusHook.Set([](const QString& Text, const QString&) { AddStatusBarMessage(Text, QString()); });
     const auto OpenPreferencesPage = [](const QString& Page) {
         OpenPreferencesForm(Page, false, CurrentPreferenceNumber, false);
     };

@@ -3,6 +3,8 @@
 #include "kit/tvAutoArrays.h"
 #include "kit/tvBoundaryRecorder.h"
 #include "kit/tvCustomDialogForm.h"
+
+#include <QCheckBox>
 #include "model/GlobalData.h"
 #include "model/MeetingStateTest.h"
 #include "model/Preferences.h"
@@ -146,16 +148,19 @@ TEST_F(RaceChooserTest, DestinationsAreStoredOnOkAndOnCancel)
     SetUpRows();
     for (bool Ok : {true, false}) {
         SCOPED_TRACE(Ok);
-        TRecordedCalls Recorded;
+        LivePreferences->PrinterDestinationAll = QStringLiteral("P");
         TResizeInteger Result(0);
-        Choose(QStringLiteral("CO"), false, Result, [](TWhatRaceForm*) {}, Ok);
-        EXPECT_EQ(Recorded.Count(QStringLiteral("RequestOutputGetResult")), 1);
-        EXPECT_EQ(Recorded.Count(QStringLiteral("RequestOutputAddCheckBoxes")), 1);
+        Choose(QStringLiteral("CO"), false, Result, [](TWhatRaceForm* Form) {
+            ASSERT_EQ(Form->tvCheck.size(), 12);
+            // "Output to disk file (HTML Web)": alone, since several may not be chosen.
+            Form->tvCheck[6]->click();
+        }, Ok);
+        EXPECT_EQ(LivePreferences->PrinterDestinationAll, QStringLiteral("H"));
     }
-    TRecordedCalls Recorded;
+    LivePreferences->PrinterDestinationAll = QStringLiteral("P");
     TResizeInteger Result(0);
-    Choose(QStringLiteral("C"), false, Result, [](TWhatRaceForm*) {});
-    EXPECT_EQ(Recorded.Count(QStringLiteral("RequestOutputGetResult")), 0);
+    Choose(QStringLiteral("C"), false, Result, [](TWhatRaceForm* Form) { EXPECT_TRUE(Form->tvCheck.isEmpty()); });
+    EXPECT_EQ(LivePreferences->PrinterDestinationAll, QStringLiteral("P"));
 }
 
 TEST_F(RaceChooserTest, LinksOpenThePreferencePages)

@@ -4,6 +4,8 @@
 #include "kit/tvClock.h"
 #include "kit/tvCommaText.h"
 #include "kit/tvCustomDialogForm.h"
+
+#include <QCheckBox>
 #include "kit/tvDateTime.h"
 #include "kit/tvEdit.h"
 #include "model/GlobalData.h"
@@ -250,9 +252,11 @@ TEST_F(RequestDialogsTest, RoundChooserDialog)
     RaceData->Name.SetValue(1, QStringLiteral("Buggy"));
     RaceData->NumberHeats.SetValue(1, int32_t(3));
     RaceData->NumberFinals.SetValue(1, int32_t(3));
-    TRecordedCalls Recorded;
+    LivePreferences->PrinterDestinationAll = QStringLiteral("P");
     OnDialog([](TCustomDialogForm* Dialog) {
         EXPECT_EQ(Dialog->windowTitle(), QStringLiteral("Qualifier Number"));
+        ASSERT_EQ(Dialog->tvCheck.size(), 12);
+        Dialog->tvCheck[1]->click();  // the preview alone
         EXPECT_EQ(Dialog->HeaderRichEdit->toPlainText(), QStringLiteral("Choose Qualifier"));
         auto* List = Dialog->findChild<QListWidget*>(QStringLiteral("RoundList"));
         EXPECT_EQ(List->currentRow(), 4);
@@ -261,14 +265,20 @@ TEST_F(RequestDialogsTest, RoundChooserDialog)
     });
     EXPECT_EQ(GetRound(NumberOfHeatRounds + 2, QStringLiteral("A"), true), 22);
     // Cancel: 255, and the destinations are taken all the same.
-    OnDialog([](TCustomDialogForm* Dialog) { Click(Dialog->CancelButton); });
+    EXPECT_EQ(LivePreferences->PrinterDestinationAll, QStringLiteral("S"));
+    OnDialog([](TCustomDialogForm* Dialog) {
+        Dialog->tvCheck[5]->click();  // the text file alone
+        Click(Dialog->CancelButton);
+    });
     EXPECT_EQ(GetRound(1, QStringLiteral("A"), true), 255);
-    EXPECT_EQ(Recorded.Count(QStringLiteral("RequestOutputAddCheckBoxes")), 2);
-    EXPECT_EQ(Recorded.Count(QStringLiteral("RequestOutputGetResult")), 2);
-    // Without the output choice no boxes.
-    OnDialog([](TCustomDialogForm* Dialog) { Click(Dialog->OKButton); });
+    EXPECT_EQ(LivePreferences->PrinterDestinationAll, QStringLiteral("D"));
+    // Without the output choice no boxes, and the destinations stay.
+    OnDialog([](TCustomDialogForm* Dialog) {
+        EXPECT_TRUE(Dialog->tvCheck.isEmpty());
+        Click(Dialog->OKButton);
+    });
     EXPECT_EQ(GetRound(2, QStringLiteral("H"), false), 2);
-    EXPECT_EQ(Recorded.Count(QStringLiteral("RequestOutputGetResult")), 2);
+    EXPECT_EQ(LivePreferences->PrinterDestinationAll, QStringLiteral("D"));
 }
 
 } // namespace

@@ -476,11 +476,11 @@ QStringList PrintedLines(const TRecordedCalls& Recorded)
     QString Line;
     for (const QStringList& Call : Recorded.Arguments(QStringLiteral("Print"))) {
         const int Column = Call[0].toInt();
-        if (Column == PrintLineEnd) {
+        if (Column == PRINT_NEW_LINE) {
             Lines.append(Line);
             Line.clear();
-        } else if (Column != PrintPageBreakHint) {
-            Line += (Line.isEmpty() ? QString() : QStringLiteral(" | ")) + Call[0] + QLatin1Char(':') + Call[1].trimmed();
+        } else if (Column != PRINT_PAGE_BREAK_HINT) {
+            Line += (Line.isEmpty() ? QString() : QStringLiteral(" | ")) + Call[0] + QLatin1Char(':') + Call[2].trimmed();
         }
     }
     return Lines;
@@ -493,7 +493,7 @@ TEST_F(PracticeSessionsTest, PrintingOneClassOrderedByTheBestRun)
                   "Other,13,Truggy", "10,20,30,-1", "Idle,14,Buggy", "-1"});
     WriteSession(QStringLiteral("Practice Session02.dat"), {"9.5.3", "Buggy,2", "Slow,11,Buggy", "200,210,220,-1"});
     PrintPracticeSession(QChar(PRACTICE_PRINT_CLASS), 1);
-    EXPECT_EQ(Recorded.Arguments(QStringLiteral("PrintSystemCreate")), (QList<QStringList>{{"Practice Session", "0"}}));
+    EXPECT_EQ(Recorded.Arguments(QStringLiteral("PrintSystemCreate")), (QList<QStringList>{{"Practice Session", "P", "Practice Session", "False"}}));
     EXPECT_EQ(PrintedLines(Recorded),
               (QStringList{"998:Includes data from session: Buggy Round 1", "998:Includes data from session: Buggy Round 2",
                            "0:Driver's Name | 15:MyLaps Number | 30:Class | 37:Best Lap | 51:Best Lap(s): (2)",
@@ -536,7 +536,7 @@ TEST_F(PracticeSessionsTest, PrintingTheControlledPracticeJustSaved)
     PracticeSaveNumber = 2;
     WriteSession(QStringLiteral("Practice Session02.dat"), {"9.5.3", "Buggy,1", "Alice,11,Buggy", "10,40,68,-1"});
     PrintPracticeSession(QChar(PRACTICE_PRINT_SAVED), 0);
-    EXPECT_EQ(Recorded.Arguments(QStringLiteral("PrintSystemCreate")), (QList<QStringList>{{"Buggy", "0"}}));
+    EXPECT_EQ(Recorded.Arguments(QStringLiteral("PrintSystemCreate")), (QList<QStringList>{{"Buggy", "P", "Buggy", "False"}}));
     const QStringList Lines = PrintedLines(Recorded);
     ASSERT_EQ(Lines.size(), 3);
     EXPECT_TRUE(Lines[1].endsWith(QStringLiteral("All Driver Laps"))) << Lines[1].toStdString();

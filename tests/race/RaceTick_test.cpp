@@ -710,15 +710,20 @@ TEST_F(RaceTickTest, TheCloseLeavesTheLocalNetworkPageSayingNoRaceRuns)
         QCoreApplication::processEvents();
         ASSERT_EQ(RaceRunningState, Case.Stop ? RUNNING_NOTHING : RUNNING_RACE_FINISHED);
 
+        // Grid listings go to the local network always (HTMLGrids 'A'), so the job asks for the copy.
+        ASSERT_EQ(LivePreferences->HTMLGrids, u'A');
         ASSERT_EQ(Recorded.Arguments(QStringLiteral("PrintSystemCreate")),
                   QList<QStringList>({{QStringLiteral("Current Race"), QStringLiteral("L"), Path(QStringLiteral("Print Current Race")),
-                                       BoundaryArgument(false)}}));
-        EXPECT_EQ(Recorded.Arguments(QStringLiteral("CheckHTMLviaLANOutput")), QList<QStringList>({{QStringLiteral("G")}}));
-        const QString End = QString::number(PrintLineEnd);
-        const QString Here = QString::number(PrintAtCurrentPosition);
-        QList<QStringList> Items = {{End, QStringLiteral("No race currently running"), "H", "0"}, {End, "", "H", "0"}, {Here, "", "D", "0"}};
-        Items.append(QStringList{Here, Case.Grid.isEmpty() ? QStringLiteral("End of Meeting.") : QStringLiteral("Grid Listing for the next race:"),
-                      "H", "0"});
+                                       BoundaryArgument(LivePreferences->HTMLviaLANUse)}}));
+        const QString End = QString::number(PRINT_NEW_LINE);
+        const QString Here = QString::number(PRINT_CONTINUE);
+        const QString AsIs = QString::number(PRINT_AS_IS);
+        QList<QStringList> Items = {{End, "H", QStringLiteral("No race currently running"), "False", AsIs},
+                                    {End, "H", "", "False", AsIs},
+                                    {Here, "D", "", "False", AsIs}};
+        Items.append(QStringList{Here, "H",
+                                 Case.Grid.isEmpty() ? QStringLiteral("End of Meeting.") : QStringLiteral("Grid Listing for the next race:"),
+                                 "False", AsIs});
         EXPECT_EQ(Recorded.Arguments(QStringLiteral("Print")), Items);
         if (Case.Grid.isEmpty())
             EXPECT_EQ(Recorded.Count(QStringLiteral("PrintGrid")), 0);

@@ -3,7 +3,7 @@
 #include "kit/tvBoundaryRecorder.h"
 #include "model/EntriesFile.h"
 #include "model/GlobalData.h"
-#include "output/PrintJob.h"
+#include "support/RecordingPrintJob.h"
 #include "setup/TurnDialFrequency.h"
 
 #include "SetupTest.h"
@@ -258,14 +258,14 @@ TEST_F(FrequenciesTest, ChangesPrintIntoTheJob)
     LivePreferences->FrequencyResolution = u'P';
     Crystal(1, 1, QStringLiteral("Ann"), {QStringLiteral("29.745")});
     Crystal(1, 2, QStringLiteral("Bob"), {QStringLiteral("29.745"), QStringLiteral("29.765")});
-    TPrintJob Job;
+    TRecordingPrintJob Job;
     const TRecordedCalls Recorded;
     ResolveFrequencyClashes(1, 0, &Job);
     ASSERT_EQ(Recorded.Count(QStringLiteral("Print")), 1);
     const QStringList Item = Recorded.Arguments(QStringLiteral("Print"))[0];
     EXPECT_EQ(Item[0], QStringLiteral("3"));
-    EXPECT_TRUE(Item[1].endsWith(QStringLiteral("From: 29.745\r\nTo: 29.765")));
-    EXPECT_EQ(Item[2], QStringLiteral("D"));
+    EXPECT_TRUE(Item[2].endsWith(QStringLiteral("From: 29.745\r\nTo: 29.765")));
+    EXPECT_EQ(Item[1], QStringLiteral("D"));
     EXPECT_TRUE(Messages(QStringLiteral("Frequency change")).isEmpty());
 }
 

@@ -105,18 +105,18 @@ TEST_F(FrequencyListTest, TheWindowShowsTheListAndPrintsItsItemsInOrder)
 
     const TRecordedCalls Recorded;
     Form->tvButton1->click();
-    const QList<QStringList> Opened{{QStringLiteral("List All Entry Frequencies"), QStringLiteral("0")}};
+    const QList<QStringList> Opened{{QStringLiteral("List All Entry Frequencies"), QStringLiteral("P"), QStringLiteral("List All Entry Frequencies"), QStringLiteral("False")}};
     EXPECT_EQ(Recorded.Arguments(QStringLiteral("PrintSystemCreate")), Opened);
     const QList<QStringList> Items = Recorded.Arguments(QStringLiteral("Print"));
     ASSERT_EQ(Items.size(), 12);
-    const QStringList First[] = {{"998", "2.4Ghz Open", " ", "3"}, {"10", "Cy", " ", "3"}, {"1001", "", " ", "3"},
-                                 {"999", "", " ", "3"}};
+    const QStringList First[] = {{"998", " ", "2.4Ghz Open", "False", "3"}, {"10", " ", "Cy", "False", "3"},
+                                 {"1001", " ", "", "False", "3"}, {"999", " ", "", "False", "3"}};
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(Items[i], First[i]);
-    EXPECT_EQ(Items[4][1], QStringLiteral("26.970"));
-    EXPECT_EQ(Items[5][1], QStringLiteral("Di"));
-    EXPECT_EQ(Items[8][1], QStringLiteral("29.745"));
-    EXPECT_EQ(Items[9][1], QStringLiteral("Ann,Bob"));
+    EXPECT_EQ(Items[4][2], QStringLiteral("26.970"));
+    EXPECT_EQ(Items[5][2], QStringLiteral("Di"));
+    EXPECT_EQ(Items[8][2], QStringLiteral("29.745"));
+    EXPECT_EQ(Items[9][2], QStringLiteral("Ann,Bob"));
     EXPECT_EQ(Recorded.Count(QStringLiteral("PrinterClose")), 1);
 }
 

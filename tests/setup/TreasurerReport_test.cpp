@@ -47,10 +47,10 @@ protected:
         QStringList Lines{QString()};
         for (const QStringList& Call : Recorded.Arguments(QStringLiteral("Print"))) {
             const int Column = Call[0].toInt();
-            if (Column == PrintLineEnd)
-                Lines << Call[1];
-            else if (Column != PrintPageBreakHint)
-                Lines.last() += (Lines.last().isEmpty() ? QString() : QStringLiteral(" ")) + Call[0] + QLatin1Char(':') + Call[1];
+            if (Column == PRINT_NEW_LINE)
+                Lines << Call[2];
+            else if (Column != PRINT_PAGE_BREAK_HINT)
+                Lines.last() += (Lines.last().isEmpty() ? QString() : QStringLiteral(" ")) + Call[0] + QLatin1Char(':') + Call[2];
         }
         return Lines;
     }
@@ -84,7 +84,7 @@ TEST_F(TreasurerReportTest, TheChoiceDecidesWhichEntriesArePrinted)
         TRecordedCalls Recorded;
         PrintTreasurer();
         EXPECT_EQ(Recorded.Arguments(QStringLiteral("PrintSystemCreate")),
-                  QList<QStringList>({{"Treasurer's Report", QString::number(PrinterDestinationAll)}}));
+                  QList<QStringList>({{"Treasurer's Report", "P", "Treasurer's Report", "False"}}));
         const QStringList Lines = PrintedLines(Recorded);
         EXPECT_EQ(Lines.first(), "998:" + Case.Heading);
         EXPECT_EQ(Lines[2], "Racer entries created 14/12/2026");

@@ -596,10 +596,10 @@ TEST_F(MainFormTest, FrequencyItemsListAndPrintTheEntries)
         const TRecordedCalls Recorded;
         MainForm->Item(QStringLiteral("PrintAllFreqDisplay"))->trigger();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        const QList<QStringList> Opened{{QStringLiteral("List All Entry Frequencies"), QStringLiteral("0")}};
+        const QList<QStringList> Opened{{QStringLiteral("List All Entry Frequencies"), QStringLiteral("P"), QStringLiteral("List All Entry Frequencies"), QStringLiteral("False")}};
         EXPECT_EQ(Recorded.Arguments(QStringLiteral("PrintSystemCreate")), Opened);
         EXPECT_TRUE(Recorded.Arguments(QStringLiteral("Print")).contains(
-            QStringList({QStringLiteral("10"), QStringLiteral("Alice Brown,Carl Dunn"), QStringLiteral(" "), QStringLiteral("3")})));
+            QStringList({QStringLiteral("10"), QStringLiteral(" "), QStringLiteral("Alice Brown,Carl Dunn"), QStringLiteral("False"), QStringLiteral("3")})));
         EXPECT_EQ(Recorded.Count(QStringLiteral("PrinterClose")), 1);
         EXPECT_EQ(DisplayAllFreqsForms[int(TFrequencyListSource::Entries)], nullptr) << "closed after printing";
     }

@@ -1,4 +1,7 @@
-// The tests run with a Qt application object, offscreen unless a display is asked for.
+// The tests run with a Qt application object, offscreen unless a display is asked for, and
+// print jobs that record what they are given.
+#include "support/RecordingPrintJob.h"
+
 #include <QApplication>
 #include <gtest/gtest.h>
 
@@ -8,5 +11,7 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication App(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    // Reports print into a record; the print system's own tests put it back.
+    PrintJobOpener.Set(RecordingPrintJobOpener());
     return RUN_ALL_TESTS();
 }

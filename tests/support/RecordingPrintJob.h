@@ -1,0 +1,30 @@
+#pragma once
+// A print job that records what a report prints instead of writing it anywhere: the opening
+// ("PrintSystemCreate": title, letters, file name, local-network copy), every item ("Print" and
+// "PrintMarkup": position, font letter, text, kept from files, translation) and the closing
+// ("PrinterClose"), taken by a living TRecordedCalls. The test program opens every job this way
+// unless a test puts the print system back in place (TScopedRealPrintSystem).
+
+#include "output/PrintJob.h"
+
+#include <optional>
+
+class TRecordingPrintJob : public TPrintSystem {
+public:
+    bool Print(int pvPosition, QChar pvFont, const QString& pvOutput, bool pvDoNotPassToFiles,
+               uint16_t pvTranslationOption) override;
+    bool PrintMarkup(int pvPosition, QChar pvFont, const QString& pvOutput, bool pvDoNotPassToFiles,
+                     uint16_t pvTranslationOption) override;
+    void PrinterClose(bool pvShowOutput) override;
+};
+
+TPrintJobOpener RecordingPrintJobOpener();
+
+// The real print system for a scope.
+class TScopedRealPrintSystem {
+public:
+    TScopedRealPrintSystem() : FSeam(PrintJobOpener, TPrintJobOpener()) {}
+
+private:
+    TScopedSeam<TPrintJobOpener> FSeam;
+};
