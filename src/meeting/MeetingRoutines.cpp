@@ -7,6 +7,7 @@
 #include "meeting/ApplyPreferences.h"
 #include "meeting/MeetingEntries.h"
 #include "meeting/MeetingLoad.h"
+#include "meeting/MeetingResultsServices.h"
 #include "model/GlobalData.h"
 #include "model/InstallationFolders.h"
 #include "model/PreferenceSets.h"
@@ -219,6 +220,7 @@ void InstallMeetingRoutines()
     ReloadRestoredRoutine.Set(ReloadRestored);
     SetMeetingSetupServices(MeetingLayerSetupServices());
     SetTransponderTestServices(MeetingLayerTransponderServices());
+    SetResultsServices(MeetingLayerResultsServices());
     AfterRacePractice.Set({[](QChar Mode, int Row) { PrintPracticeSession(Mode, uint16_t(Row)); }, AutoSortPracticeClasses});
     SetEmulationCommandGuard([](QChar Letter) { return CheckCommandRequirement(Letter); });
 }

@@ -15,6 +15,7 @@
 #include "progression/RaceDisplay.h"
 #include "progression/RaceResultFile.h"
 #include "progression/Reseeding.h"
+#include "results/CombinedResults.h"
 #include "results/StoredResults.h"
 
 #include <QCoreApplication>
@@ -264,10 +265,10 @@ bool CalculateGridsIfQualifyingMethod(int Row, QChar Letter, TResizeInteger& Lis
     TResizeMatchDriverInfo Match;
     if (SortMethod != QLatin1Char('A')) {
         GetDrivers(uint16_t(Row), 1, false, false, false, Drivers, Match);
-        GetResults(Row, 16, LastRegrade <= 1 ? 0 : LastRegrade - 1, 0, Drivers, Match);
+        GetResults(Row, 16, LastRegrade <= 1 ? 0 : LastRegrade - 1, Match, Drivers, false, false);
         SortQul(SortMethod, QLatin1Char('H'), false, Row, 0, 0, Match, Drivers);
-    } else if (!GetCombinedResult(LastRegrade < 2 ? 0 : LastRegrade - 1, QLatin1Char('H'), Row, 0, 0, Drivers, Match,
-                                  false)) {
+    } else if (!GetCombinedResult(uint16_t(LastRegrade < 2 ? 0 : LastRegrade - 1), QLatin1Char('H'), uint16_t(Row), false,
+                                  Match, Drivers, 0, false, 0, false)) {
         return false;
     }
     for (int Slot = 1; Slot <= Cars; ++Slot)

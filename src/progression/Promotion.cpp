@@ -141,8 +141,8 @@ void PromoteDrivers(int Race)
         TResizeTempDriver List;
         TResizeMatchDriverInfo Match;
         GetDrivers(uint16_t(Row), 3, false, true, true, List, Match);
-        const bool Gathered = Tree ? GetResults(Row, 5, Pass + Height - 1, 0, List, Match)
-                                   : GetResults(Row, 3, 0, 0, List, Match);
+        const bool Gathered = Tree ? GetResults(Row, 5, Pass + Height - 1, Match, List, false, false)
+                                   : GetResults(Row, 3, 0, Match, List, false, false);
         if (!Gathered)
             return;
         if (Tree)
@@ -224,7 +224,7 @@ void PromoteDriversFromSuperPole(int Race)
     TResizeTempDriver List;
     TResizeMatchDriverInfo Match;
     GetDrivers(uint16_t(Row), 3, false, true, true, List, Match);
-    if (!GetResults(Row, 17, 0, 0, List, Match))
+    if (!GetResults(Row, 17, 0, Match, List, false, false))
         return;
     SortQul(QLatin1Char(' '), QLatin1Char('C'), false, Row, 0, 0, Match, List);
     const int Target = Match.DataNos.GetValue(1);
@@ -274,7 +274,7 @@ void PromoteDriversByTime(int Race)
         TResizeTempDriver List;
         TResizeMatchDriverInfo Match;
         GetDrivers(uint16_t(Row), 3, false, true, true, List, Match);
-        if (!GetResults(Row, 5, SemiLevel, 0, List, Match))
+        if (!GetResults(Row, 5, SemiLevel, Match, List, false, false))
             return;
         SortQul(QLatin1Char(' '), QLatin1Char('C'), false, Row, 0, 0, Match, List);
         for (int k = 1; k <= ByTime; ++k)
@@ -311,7 +311,7 @@ bool GetDNQ(int Row, TResizeMatchDriverInfo& Match, TResizeTempDriver& List)
     const QString Name = QStringLiteral("GetDNQ");
     LogEnter(Name);
     GetDrivers(uint16_t(Row), 3, false, true, true, List, Match);
-    if (!GetResults(Row, 7, 0, 0, List, Match))
+    if (!GetResults(Row, 7, 0, Match, List, false, false))
         return false;
     for (int Other = 1; !TrimText(RaceData->Name.GetValue(Other)).isEmpty(); ++Other) {
         if (!Match.Matches.GetValue(Other))

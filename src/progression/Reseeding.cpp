@@ -15,6 +15,7 @@
 #include "progression/ClassGroups.h"
 #include "progression/MeetingStateRoutines.h"
 #include "progression/RaceDisplay.h"
+#include "results/CombinedResults.h"
 #include "results/StoredResults.h"
 #include "setup/Frequencies.h"
 #include "setup/RaceRows.h"
@@ -150,10 +151,13 @@ void SortQul(QChar Mode, QChar Kind, bool /*Flag*/, int Row, uint16_t Word1, uin
 {
     LogText(QStringLiteral("SortQul"), QStringLiteral("SortQul,%1,%2,%3,%4,%5")
                                            .arg(Mode).arg(Kind).arg(Row).arg(Word1).arg(Word2));
-    if (Kind == QLatin1Char('C') || Kind == QLatin1Char('F'))
-        SortRndLegs(List, Kind);
+    // Each driver's own rounds best first by distance: 'C' the final legs, 'F' every round.
+    if (Kind == QLatin1Char('C'))
+        SortRndLegs(QLatin1Char('L'), Match, List, true);
+    else if (Kind == QLatin1Char('F'))
+        SortRndLegs(QLatin1Char('A'), Match, List, true);
     else if (Kind != QLatin1Char('N') && Kind != QLatin1Char('O'))
-        SortRndLegs(List, QLatin1Char('H'));
+        SortRndLegs(QLatin1Char('H'), Match, List, true);
     const int Drivers = Match.Drivers;
     for (int Pass = 1; Pass <= Drivers; ++Pass) {
         for (int i = 1; i < Drivers; ++i) {
@@ -372,7 +376,8 @@ bool RankResults(int Row, int Round, int SeedingMode, TResizeTempDriver& List, T
 {
     const QChar Method = RaceData->SortFinalsMethod.GetValue(Row);
     if (Method == QLatin1Char('A')) {
-        if (!GetCombinedResult(Round, QLatin1Char('H'), Row, SeedingMode == 0 ? 0 : 1, 0, List, Match, false))
+        if (!GetCombinedResult(uint16_t(Round), QLatin1Char('H'), uint16_t(Row), SeedingMode != 0, Match, List, 0, false, 0,
+                               false))
             return false;
         const int Drivers = Match.Drivers;
         for (int i = 1; i <= Drivers; ++i)
@@ -380,7 +385,7 @@ bool RankResults(int Row, int Round, int SeedingMode, TResizeTempDriver& List, T
         SortQul(QLatin1Char('A'), QLatin1Char('N'), false, Row, 0, 0, Match, List);
         return true;
     }
-    if (!GetResults(Row, 9, Round, 0, List, Match))
+    if (!GetResults(Row, 9, Round, Match, List, false, false))
         return false;
     SortQul(Method, QLatin1Char('H'), false, Row, 0, 0, Match, List);
     return true;

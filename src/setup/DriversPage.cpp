@@ -45,7 +45,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-TResizeInteger DriverClashFlags(0);
+TResizeBoolean DriverClashFlags(false);
 int QuickEntryDatabaseDriver = -1;
 int QuickEntryRaceItem = 0;
 uint16_t DriverDragState = 0;
@@ -223,7 +223,7 @@ void TDriversPage::BuildGrid(QWidget* Holder)
             FontColour = Qt::red;
             Brush = QBrush(Qt::white);
         }
-        if (Col == 0 && DriverClashFlags.GetValue(Row) != 0) {
+        if (Col == 0 && DriverClashFlags.GetValue(Row)) {
             FontColour = Qt::white;
             Brush = QBrush(Qt::red);
         }

@@ -33,7 +33,7 @@ class TtvEdit;
 class TtvStringGrid;
 
 // One flag per slot of the race shown: its frequency clashes with another entry of that race.
-extern TResizeInteger DriverClashFlags;
+extern TResizeBoolean DriverClashFlags;
 // The database driver chosen in the quick-entry panel (-1: none).
 extern int QuickEntryDatabaseDriver;
 // The class last chosen in the quick-entry panel, its position + 1.

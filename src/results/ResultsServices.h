@@ -1,0 +1,54 @@
+#pragma once
+// What the results routines need of the layers above them: the race result file reader, the
+// class's driver list, the lap rules of a race, the frequency texts of the setup and the meeting's
+// progress. The meeting layer fills these at start-up (InstallMeetingRoutines); unset, a routine
+// gives its neutral answer (no file read, no drivers, lap 0 first, no suspect lap ...).
+
+#include "kit/tvSeam.h"
+
+#include <QChar>
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+class TResizeLongintX2;
+class TResizeMatchDriverInfo;
+class TResizeRunRace;
+class TResizeTempDriver;
+
+struct TResultsServices {
+    std::function<bool(std::unique_ptr<TResizeRunRace>& Race, const QString& FileName, bool HeaderOnly)> LoadRaceResult;
+    std::function<void(uint16_t Row, uint16_t Mode, bool ExcludeSuperPole, TResizeTempDriver& List,
+                       TResizeMatchDriverInfo& Match)>
+        GetDrivers;
+    // Finishing positions of a race, worked out again with no options.
+    std::function<void(TResizeRunRace& Race)> GetPos;
+    std::function<uint16_t(TResizeRunRace* Race)> GetFirstLap;
+    std::function<bool(int32_t Reference, int32_t Lap)> IsSuspectLap;
+    std::function<bool(int Car, int Column, const TResizeLongintX2& Times)> IsEndOfRaceTimes;
+    std::function<uint16_t(uint16_t Round)> CheckIfRegraded;
+    std::function<double(const QString& Text)> FrequencyToNumber;
+    std::function<QString(int Band, int Band2, int Position, int Count)> GetDriverTurnDialFrequency;
+    std::function<QString(const QString& ClassName, QChar Group, QChar Method, int Round)> ConvertGroup;
+    std::function<int(int Tag)> CheckMeetingOver;
+};
+
+extern TSeam<TResultsServices> ResultsServices;
+inline void SetResultsServices(TResultsServices Services) { ResultsServices.Set(std::move(Services)); }
+
+// The calls the results routines make, each its neutral answer while unset.
+namespace ResultsCall {
+bool LoadRaceResult(std::unique_ptr<TResizeRunRace>& Race, const QString& FileName, bool HeaderOnly);
+void GetDrivers(uint16_t Row, uint16_t Mode, bool ExcludeSuperPole, TResizeTempDriver& List, TResizeMatchDriverInfo& Match);
+void GetPos(TResizeRunRace& Race);
+uint16_t GetFirstLap(TResizeRunRace* Race);
+bool IsSuspectLap(int32_t Reference, int32_t Lap);
+// Unset, a list ends only at a negative time: the stop a loop over a time list cannot miss.
+bool IsEndOfRaceTimes(int Car, int Column, const TResizeLongintX2& Times);
+uint16_t CheckIfRegraded(uint16_t Round);
+double FrequencyToNumber(const QString& Text);
+QString GetDriverTurnDialFrequency(int Band, int Band2, int Position, int Count);
+QString ConvertGroup(const QString& ClassName, QChar Group, QChar Method, int Round);
+int CheckMeetingOver(int Tag);
+}  // namespace ResultsCall
