@@ -220,7 +220,6 @@ void InstallMeetingRoutines()
     SetMeetingSetupServices(MeetingLayerSetupServices());
     SetTransponderTestServices(MeetingLayerTransponderServices());
     AfterRacePractice.Set({[](QChar Mode, int Row) { PrintPracticeSession(Mode, uint16_t(Row)); }, AutoSortPracticeClasses});
-    SetEmulationCommandGuard([](QChar Letter) { return CheckCommandRequirement(Letter); });
 }
 
 void ReloadRestored(QChar Kind, uint16_t Number)

@@ -1,6 +1,8 @@
 #include "output/RequestOutput.h"
 
 #include "kit/tvBoundaryRecorder.h"
+#include "model/GlobalData.h"
+#include "model/Preferences.h"
 
 int RequestOutputAddCheckBoxes(TCustomDialogForm*)
 {
@@ -14,3 +16,11 @@ QString RequestOutputGetResult(TCustomDialogForm*, const QString& Current)
     RecordBoundaryCall(QStringLiteral("RequestOutputGetResult"), Current);
     return Current;
 }
+
+QString RequestOutputDestination()
+{
+    RecordBoundaryCall(QStringLiteral("RequestOutputDestination"));
+    return LivePreferences != nullptr ? LivePreferences->PrinterDestinationAll : QString();
+}
+
+void CheckPrintDestination() { RecordBoundaryCall(QStringLiteral("CheckPrintDestination")); }

@@ -11,3 +11,11 @@ int RequestOutputAddCheckBoxes(TCustomDialogForm* Dialog);
 // The destination letters the check boxes of Dialog say.
 // LEAST FORM: filled by the print system (src/output)
 QString RequestOutputGetResult(TCustomDialogForm* Dialog, const QString& Current);
+
+// Asks for the printout destination; the letters chosen, or the current ones when cancelled.
+// The setting itself is not changed.
+// LEAST FORM: filled by the print system (src/output)
+QString RequestOutputDestination();
+// Corrects a printout destination that clashes with the local-network output.
+// LEAST FORM: filled by the print system (src/output)
+void CheckPrintDestination();

@@ -42,3 +42,15 @@ void TellSlaveToCancelRace()
     if (!RecordBoundaryCall(QStringLiteral("TellSlaveToCancelRace")))
         LogText(LogName, QStringLiteral("cancel the slave's race"));
 }
+
+void RequestAckFromSlave()
+{
+    if (!RecordBoundaryCall(QStringLiteral("RequestAckFromSlave")))
+        LogText(LogName, QStringLiteral("request the slave's acknowledgement"));
+}
+
+void RequestRaceResultsFromSlave(const QString& Race)
+{
+    if (!RecordBoundaryCall(QStringLiteral("RequestRaceResultsFromSlave"), Race))
+        LogText(LogName, QStringLiteral("request results from the slave: ") + Race);
+}

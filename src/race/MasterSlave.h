@@ -2,6 +2,7 @@
 // The master/slave link's handlers that the main window's messages reach.
 
 #include <QChar>
+#include <QString>
 
 // A file received from the master is loaded.
 // LEAST FORM: filled by the live outputs (src/race)
@@ -21,3 +22,9 @@ void MasterSlaveStartRace();
 // Tells the slave PC that the race was stopped for a restart.
 // LEAST FORM: filled by the live outputs (src/race)
 void TellSlaveToCancelRace();
+// Sends the handshake to the slave and waits for its answer.
+// LEAST FORM: filled by the live outputs (src/race)
+void RequestAckFromSlave();
+// Asks the slave for the result of Race ("round,group letter,class name") and waits for it.
+// LEAST FORM: filled by the live outputs (src/race)
+void RequestRaceResultsFromSlave(const QString& Race);

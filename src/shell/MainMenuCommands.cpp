@@ -303,7 +303,6 @@ void Set10SecsButtonClick()
     SoundPurge();
     StartCountdown(10, false);
 }
-void ShowSettingsOverview() { RecordBoundaryCall(QStringLiteral("ShowSettingsOverview")); }
 void ShowHelpFile(const QString& Caption, const QString& FileName, bool Modal)
 {
     RecordBoundaryCall(QStringLiteral("ShowHelpFile"), Caption, FileName, Modal);
