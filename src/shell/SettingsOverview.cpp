@@ -251,7 +251,7 @@ TOverviewForm::TOverviewForm(QWidget* Parent) : TtvFormScreen(Parent)
     Bar->addWidget(CloseButton);
     Layout->addLayout(Bar);
     setCentralWidget(Centre);
-    resize(760, 620);
+    resize(920, 640);
     connect(SendLogButton, &QPushButton::clicked, this, [] { CompressLogFile(); });
     connect(CloseButton, &QPushButton::clicked, this, [this] { close(); });
 }
@@ -266,6 +266,9 @@ void TOverviewForm::resizeEvent(QResizeEvent* Event)
 
 void TOverviewForm::SizeColumns()
 {
+    // The grid's room is known only once the window's layout has placed it.
+    if (centralWidget() != nullptr && centralWidget()->layout() != nullptr)
+        centralWidget()->layout()->activate();
     OverviewStringGrid->SetColWidths(0, HeadingColumnWidth);
     OverviewStringGrid->SetColWidths(1, std::max(0, OverviewStringGrid->viewport()->width() - HeadingColumnWidth - 2));
 }
@@ -286,6 +289,7 @@ void ShowSettingsOverview()
     LogEnter(Name);
     TOverviewForm* Form = CreateForm(OverviewForm, true, false, false);
     Form->ShowForm(false, false);
+    Form->SizeColumns();
     Form->FillGrid(SettingsOverviewLines());
     LogExit(Name);
 }

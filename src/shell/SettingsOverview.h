@@ -35,14 +35,14 @@ public:
     void FillGrid(const QList<TOverviewLine>& Lines);
     TtvStringGrid* Grid() const { return OverviewStringGrid; }
     QPushButton* SendLog() const { return SendLogButton; }
+    // The heading column at 125 pixels, the lines' column the rest of the grid's width.
+    void SizeColumns();
 
 protected:
     void FormClose(TCloseAction& Action) override;
     void resizeEvent(QResizeEvent* Event) override;
 
 private:
-    void SizeColumns();
-
     TtvStringGrid* OverviewStringGrid = nullptr;
     QPushButton* SendLogButton = nullptr;
     QPushButton* CloseButton = nullptr;
