@@ -1115,6 +1115,7 @@ void TMainForm::OnAccessChange(QWidget* Form)
             for (const QString& ItemName : Items)
                 SetItemVisible(ItemName, Visible);
         MainStatusPanelMasterSlave->setVisible(P.OptionsMasterSlave);
+        Item(QStringLiteral("AutoBackupDataArea"))->setChecked(UseBackupDataArea);
         RebuildSuperPoleDropDown();
         MainButtonToolBar->update();
     }

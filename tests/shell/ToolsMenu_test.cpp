@@ -1,5 +1,7 @@
 #include "kit/tvBoundaryRecorder.h"
+#include "kit/tvCustomDialogForm.h"
 #include "kit/tvDialogs.h"
+#include "kit/tvEdit.h"
 #include "kit/tvFolderChooser.h"
 #include "kit/tvIniFile.h"
 #include "kit/tvLog.h"
@@ -209,6 +211,30 @@ TEST_F(ChangeDataAreaTest, CancelledWarningOrChooserChangesNothing)
     EXPECT_FALSE(QFile::exists(BootIniFileName));
     EXPECT_TRUE(FRestarts.isEmpty());
     EXPECT_TRUE(QString::fromUtf8(ReadFileBytes(GetLogFileName())).contains(QStringLiteral(": aborted")));
+}
+
+TEST_F(ToolsMenuTest, LoggedMessageGoesIntoTheLogUnlessCancelled)
+{
+    LoggingInitialise(Path(QStringLiteral("session.log")));
+    const auto Answer = [](const QString& Text) {
+        QTimer::singleShot(0, [Text] {
+            auto* Dialog = qobject_cast<TCustomDialogForm*>(QApplication::activeModalWidget());
+            ASSERT_NE(Dialog, nullptr);
+            EXPECT_EQ(Dialog->windowTitle(), QStringLiteral("Enter Message"));
+            auto* Edit = Dialog->findChild<TtvEdit*>();
+            ASSERT_NE(Edit, nullptr);
+            Edit->setText(Text);
+            QTest::mouseClick(Text.isEmpty() ? Dialog->CancelButton : Dialog->OKButton, Qt::LeftButton);
+        });
+    };
+    Answer(QStringLiteral("Decoder moved to the tower"));
+    Item("ToolsLogMessage")->trigger();
+    Answer(QString());
+    Item("ToolsLogMessage")->trigger();
+    LoggingClose(QStringLiteral("test over"));
+    const QString Log = QString::fromUtf8(ReadFileBytes(GetLogFileName()));
+    EXPECT_TRUE(Log.contains(QStringLiteral("ToolsLogMessageClick : === USER: Decoder moved to the tower")));
+    EXPECT_EQ(Log.count(QStringLiteral("=== USER: ")), 1);
 }
 
 TEST_F(ToolsMenuTest, RestartAnsweredNoDoesNothing)
