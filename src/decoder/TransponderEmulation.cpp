@@ -1,4 +1,5 @@
 #include "decoder/TransponderEmulation.h"
+#include "decoder/TransponderTestServices.h"
 
 #include "decoder/BinaryProtocol.h"
 #include "decoder/DecoderLink.h"
@@ -24,7 +25,6 @@
 #include <QFile>
 
 std::unique_ptr<TTransponderEmulationState> EmulationState;
-TSeam<TEmulationGuardRoutine> EmulationCommandGuard;
 
 namespace {
 
@@ -140,12 +140,7 @@ bool EmulationMayStart()
         PopupError(QStringLiteral("Transponder selected by Transponder Emulation"));
         return false;
     }
-    bool Passed = true;
-    EmulationCommandGuard.Use([&](const TEmulationGuardRoutine& Guard) {
-        if (Guard)
-            Passed = Guard(QLatin1Char('T'));
-    });
-    return Passed;
+    return TestServices().CheckCommandRequirement(QLatin1Char('T'));
 }
 
 void StartTransponderEmulation(bool KeepPassings)

@@ -88,12 +88,6 @@ struct TTransponderEmulationState {
 };
 extern std::unique_ptr<TTransponderEmulationState> EmulationState;
 
-// The command guard as the emulation asks it (requirement 'T'); the meeting layer sets it.
-// Unset, every requirement passes.
-using TEmulationGuardRoutine = std::function<bool(QChar Letter)>;
-extern TSeam<TEmulationGuardRoutine> EmulationCommandGuard;
-inline void SetEmulationCommandGuard(TEmulationGuardRoutine Routine) { EmulationCommandGuard.Set(std::move(Routine)); }
-
 // Refusals of the start: a race, practice or transponder test running, an emulation already
 // running, an input method that is not emulated, the guard. Each refusal is shown; true to go on.
 bool EmulationMayStart();

@@ -222,7 +222,6 @@ void InstallMeetingRoutines()
     SetTransponderTestServices(MeetingLayerTransponderServices());
     SetResultsServices(MeetingLayerResultsServices());
     AfterRacePractice.Set({[](QChar Mode, int Row) { PrintPracticeSession(Mode, uint16_t(Row)); }, AutoSortPracticeClasses});
-    SetEmulationCommandGuard([](QChar Letter) { return CheckCommandRequirement(Letter); });
 }
 
 void ReloadRestored(QChar Kind, uint16_t Number)

@@ -26,3 +26,41 @@ void PrintChristmasTreeOverall(int Row);
 // Prints into Job the heading of the frequency changes of race row Row's class.
 // LEAST FORM: filled by the print system (src/output)
 void PrintFreqChanges(int Row, TPrintSystem& Job);
+
+// The reports of the main window's Print menu.
+// LEAST FORM: filled by the print system (src/output)
+void StartUserDefinedReports();
+// LEAST FORM: filled by the print system (src/output)
+void PrintSignInSheets();
+// LEAST FORM: filled by the print system (src/output)
+void PrintGrids();
+// LEAST FORM: filled by the print system (src/output)
+void PrintAllEntries();
+// Race results; Row 0 lets the operator choose.
+// LEAST FORM: filled by the print system (src/output)
+void PrintRaceResults(int Row);
+// LEAST FORM: filled by the print system (src/output)
+void PrintQualLists();
+// LEAST FORM: filled by the print system (src/output)
+void PrintLegAggnLists();
+// LEAST FORM: filled by the print system (src/output)
+void PrintRoundAggnLists();
+// LEAST FORM: filled by the print system (src/output)
+void PrintBumpUpsOverall(int Row);
+// LEAST FORM: filled by the print system (src/output)
+void PrintFTD();
+// LEAST FORM: filled by the print system (src/output)
+void PrintFTRecords();
+// LEAST FORM: filled by the print system (src/output)
+void PrintOldTreasurer();
+// LEAST FORM: filled by the print system (src/output)
+void PrintMembershipReceipts();
+// Prints driver point score file Number.
+// LEAST FORM: filled by the print system (src/output)
+void PrintDriverPScore(int Number);
+// Uploads FileName of the meeting's reports folder, or every file there when it is empty.
+// LEAST FORM: filled by the web files (src/output)
+void UploadWebFilesToServer(const QString& FileName);
+// The system's printer set-up dialog.
+// LEAST FORM: filled by the print system (src/output)
+void PrinterSetupDialog();

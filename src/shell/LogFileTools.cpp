@@ -333,8 +333,8 @@ void ShowLogPrivacyNote()
 
 void LogUserMessage()
 {
-    QString Note;
-    if (RequestData(QStringLiteral("Message to be written into the log file:"), QStringLiteral("Log a Message"),
-                    QLatin1Char('T'), TtvBinding(Note)))
-        LogText(QStringLiteral("LogUserMessage"), QStringLiteral("=== USER: ") + Note);
+    QString Note = QStringLiteral("   ");
+    if (RequestData(QStringLiteral("Enter an explanatory message to be added to the Tarvex log file"),
+                    QStringLiteral("Enter Message"), QLatin1Char('T'), TtvBinding(Note)))
+        LogText(QStringLiteral("ToolsLogMessageClick"), QStringLiteral("=== USER: ") + Note);
 }

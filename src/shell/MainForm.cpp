@@ -62,6 +62,19 @@
 #include "shell/EndOfMeeting.h"
 #include "shell/LogFileTools.h"
 #include "shell/SendLogFilesForm.h"
+#include "shell/SettingsOverview.h"
+#include "shell/ToolsMenuCommands.h"
+#include "setup/MeetingSetupServices.h"
+#include "shell/DeveloperMode.h"
+#include "decoder/TransponderEmulationForm.h"
+#include "decoder/TransponderRawDataForm.h"
+#include "decoder/TransponderMatching.h"
+#include "kit/tvTranslationEditor.h"
+#include "model/BackupDataArea.h"
+#include "output/MeetingReports.h"
+#include "progression/RaceDisplay.h"
+#include "results/MeetingSummary.h"
+#include "setup/TreasurerReport.h"
 #include "shell/UpdateCheck.h"
 #include "model/InstallationFolders.h"
 #include "shell/InstallationSettings.h"
@@ -315,6 +328,7 @@ TMainForm::TMainForm(QWidget* Parent) : TtvFormScreen(Parent)
     BuildStatusPanel();
     BuildBackDoorsMenu();
     ConnectMeetingCommands();
+    ConnectToolsCommands();
     MessageHook = new TApplicationMessageHook([this] { ToolsBackDoorsClick(); },
                                               [this]() -> QWidget* {
                                                   QAction* Button = Item(QStringLiteral("BackDoorButton"));
@@ -435,26 +449,52 @@ void TMainForm::BuildMenus()
     TopCommand(QStringLiteral("Preferences1"), QStringLiteral("Pre&ferences"));
 
     QMenu* Print = TopMenu(QStringLiteral("FileMenu"), QStringLiteral("Print"));
-    AddItem(Print, QStringLiteral("FilePrintGrids"), QStringLiteral("Grid Listing"))->setShortcut(QKeySequence(QStringLiteral("Ctrl+G")));
-    AddItem(Print, QStringLiteral("FilePrintOverall"), QStringLiteral("Meeting Schedule"));
-    AddItem(Print, QStringLiteral("FilePrintQual"), QStringLiteral("Qualifying List"));
-    AddItem(Print, QStringLiteral("FilePrintLegAggn"), QStringLiteral("&Final (Leg) Combined Result..."));
-    AddItem(Print, QStringLiteral("FIlePrintRoundAggn"), QStringLiteral("R&ound Combined Result..."));
-    AddItem(Print, QStringLiteral("FilePrintChTreeOverall"), QStringLiteral("&Christmas Tree Overall..."));
-    AddItem(Print, QStringLiteral("FilePrintFTD"), QStringLiteral("Fastest Times of the Da&y"));
-    AddItem(Print, QStringLiteral("FilePrintFastTimesFile"), QStringLiteral("Drivers P&ersonal Best"));
-    AddItem(Print, QStringLiteral("FilePrintRecords"), QStringLiteral("Trac&k Records"));
-    Print->addMenu(SubMenu(Print, QStringLiteral("FilePrintDPSFile"), QStringLiteral("Driver Point Score")));
+    AddItem(Print, QStringLiteral("PrintUserDefinedReports"), QStringLiteral("User Defined Reports"));
+    Print->addSeparator();
+    AddItem(Print, QStringLiteral("FilePrintSignIn"), QStringLiteral("Sign in Sheets"));
+    AddItem(Print, QStringLiteral("FilePrintGrids"), QStringLiteral("&Grid Listings..."))->setShortcut(QKeySequence(QStringLiteral("Ctrl+G")));
+    AddItem(Print, QStringLiteral("FilePrintOverall"), QStringLiteral("&Meeting Schedule"));
     connect(AddItem(Print, QStringLiteral("PrintAllFreqDisplay"), QStringLiteral("List of Entry Frequencies")),
             &QAction::triggered, this, [] {
                 if (CheckCommandRequirement(QLatin1Char('E')))
                     PrintFrequencyList(TFrequencyListSource::Entries, LivePreferences->FreqConvScreen);
             });
+    AddItem(Print, QStringLiteral("PrintEntriesInSurnameOrder"), QStringLiteral("List of All Entries"));
     AddItem(Print, QStringLiteral("PrintListofFrequencyConversions"), QStringLiteral("List of Frequency Conversions"));
     connect(AddItem(Print, QStringLiteral("PrintPracticeSessionMenu"), QStringLiteral("Practice Session")),
             &QAction::triggered, this, [] { PrintPracticeSessionMenuClick(); });
-    AddItem(Print, QStringLiteral("FileCreateWebFiles"), QStringLiteral("Create Web Files"));
-    AddItem(Print, QStringLiteral("MenuUploadWebFiles"), QStringLiteral("Upload Web Files"));
+    Print->addSeparator();
+    AddItem(Print, QStringLiteral("FilePrintRaceResults"), QStringLiteral("&Race Results..."));
+    AddItem(Print, QStringLiteral("FilePrintQual"), QStringLiteral("&Qualifying List..."));
+    AddItem(Print, QStringLiteral("FilePrintLegAggn"), QStringLiteral("&Final (Leg) Combined Result..."));
+    AddItem(Print, QStringLiteral("FIlePrintRoundAggn"), QStringLiteral("R&ound Combined Result..."));
+    AddItem(Print, QStringLiteral("FilePrintChTreeOverall"), QStringLiteral("&Christmas Tree Overall..."));
+    AddItem(Print, QStringLiteral("MenuPrintBumpUpsOverall"), QStringLiteral("Bump Ups Overall..."));
+    Print->addSeparator();
+    AddItem(Print, QStringLiteral("FilePrintFTD"), QStringLiteral("Fastest Times of the Da&y"));
+    AddItem(Print, QStringLiteral("FilePrintFastTimesFile"), QStringLiteral("Drivers P&ersonal Best"));
+    AddItem(Print, QStringLiteral("FilePrintSummary"), QStringLiteral("Meeting &Summary"));
+    AddItem(Print, QStringLiteral("FilePrintPres"), QStringLiteral("&Presentation Report"));
+    AddItem(Print, QStringLiteral("FilePrintRecords"), QStringLiteral("Trac&k Records"));
+    PointScoreMenu = SubMenu(Print, QStringLiteral("FilePrintDPSFile"), QStringLiteral("Driver Point Score"));
+    Print->addMenu(PointScoreMenu);
+    AddItem(PointScoreMenu, QStringLiteral("FilePrintDPSFileOpen1"), QStringLiteral("(None)"));
+    connect(PointScoreMenu, &QMenu::aboutToShow, this, &TMainForm::FilePrintDPSFileClick);
+    QMenu* Summaries = SubMenu(Print, QStringLiteral("FileMeetingSummary"), QStringLiteral("Create &Meeting Summaries"));
+    Print->addMenu(Summaries);
+    AddItem(Summaries, QStringLiteral("FileMeetingSummaryFullandPresentation"), QStringLiteral("Full and Presentation"));
+    AddItem(Summaries, QStringLiteral("FileMeetingSummaryFullsummary"), QStringLiteral("&Full summary"));
+    AddItem(Summaries, QStringLiteral("Fullwithnofastestlaps"), QStringLiteral("Full with no fastest &laps"));
+    AddItem(Summaries, QStringLiteral("FileMeetingSummaryPresentation"), QStringLiteral("&Presentation list"));
+    AddItem(Summaries, QStringLiteral("FileMeetingSummaryFullwithnoDNQcheckingnoFTDs"),
+            QStringLiteral("Full, with no DNQ checking, no FTDs"));
+    AddItem(Summaries, QStringLiteral("FileCreateWebFiles"), QStringLiteral("Create Web Files"));
+    AddItem(Summaries, QStringLiteral("MenuUploadWebFiles"), QStringLiteral("Upload Web Files"));
+    AddItem(Print, QStringLiteral("FilePrintTreasurer"), QStringLiteral("&Treasurer's Report..."));
+    AddItem(Print, QStringLiteral("FilePrintOldTreasurer"), QStringLiteral("&Treasurer's Report (OLD)..."));
+    AddItem(Print, QStringLiteral("PrintMembershipReceiptReport"), QStringLiteral("Membership Receipts"));
+    Print->addSeparator();
+    AddItem(Print, QStringLiteral("FilePrinterSetup"), QStringLiteral("Print Setup..."));
 
     connect(TopCommand(QStringLiteral("DatabaseMenu"), QStringLiteral("Database")), &QAction::triggered, this,
             [] { DBMenu(QLatin1Char('B')); });
@@ -462,39 +502,73 @@ void TMainForm::BuildMenus()
     TopCommand(QStringLiteral("TrackRecordsPBs"), QStringLiteral("Track Record/PBs"));
 
     QMenu* Tools = TopMenu(QStringLiteral("Tools"), QStringLiteral("&Tools"));
+    AddItem(Tools, QStringLiteral("AllData1"), QStringLiteral("All Driver Data"));
+    AddItem(Tools, QStringLiteral("DriverChangeName"), QStringLiteral("&Change Driver's Name..."));
+    AddItem(Tools, QStringLiteral("ShowHTMLviaEmailDriversMenu"), QStringLiteral("Show HTML via Email Drivers"));
+    AddItem(Tools, QStringLiteral("CleanoutHTMLviaLANfilesMenu"), QStringLiteral("Clean out HTML via LAN files"));
+    Tools->addSeparator();
+    WindowsMenu = SubMenu(Tools, QStringLiteral("Windows"), QStringLiteral("Tarvex &Windows"));
+    Tools->addMenu(WindowsMenu);
+    AddItem(WindowsMenu, QStringLiteral("dummy"), QStringLiteral("Test"));
+    connect(WindowsMenu, &QMenu::aboutToShow, this, &TMainForm::WindowsClick);
     AddItem(Tools, QStringLiteral("ToolsBackDoors"), QStringLiteral("&Back Doors"))->setShortcut(QKeySequence(QStringLiteral("Ctrl+Alt+X")));
+    Tools->addSeparator();
+    connect(AddItem(Tools, QStringLiteral("CheckUpgradesMenu"), QStringLiteral("Check for Upgrades")), &QAction::triggered,
+            this, [] { CheckLatestBuildManual(); });
+    AddItem(Tools, QStringLiteral("CopyOldDataMenu"), QStringLiteral("Copy data, settings from Old Version"));
+    AddItem(Tools, QStringLiteral("ToolsRestart"), QStringLiteral("Restart Tarvex"));
+    AddItem(Tools, QStringLiteral("ChangeDataAreaMenu"), QStringLiteral("Change Data Area"));
     connect(AddItem(Tools, QStringLiteral("ToolsLogMessage"), QStringLiteral("&Log a Message...")), &QAction::triggered, this,
             [] { LogUserMessage(); });
     connect(AddItem(Tools, QStringLiteral("CompressAndSendLogFile"), QStringLiteral("Send Log File...")), &QAction::triggered,
             this, [] { CompressLogFile(); });
+    AddItem(Tools, QStringLiteral("ToolsSettingsBackup"), QStringLiteral("Settings Backup"));
     QMenu* Backup = SubMenu(Tools, QStringLiteral("BackupDataArea"), QStringLiteral("Backup Data Area..."));
     Tools->addMenu(Backup);
     AddItem(Backup, QStringLiteral("AutoBackupDataArea"), QStringLiteral("Auto Backup Data Area"))->setCheckable(true);
     AddItem(Backup, QStringLiteral("SetBackupDataArea"), QStringLiteral("Set Backup Data Area..."));
     AddItem(Backup, QStringLiteral("BackuptoDataArea"), QStringLiteral("Backup to Data Area"));
+    Tools->addSeparator();
+    AddItem(Tools, QStringLiteral("MobileInterfaceMenu"), QStringLiteral("Mobile Interface"));
+    AddItem(Tools, QStringLiteral("LanguageTranslationMenu"), QStringLiteral("Language Translation"));
 
     QMenu* Hardware = TopMenu(QStringLiteral("HardwareMenu"), QStringLiteral("Hardware"));
+    AddItem(Hardware, QStringLiteral("TestHardwarePrinter"), QStringLiteral("&Printer"));
     AddItem(Hardware, QStringLiteral("TestHardwareTransponders"), QStringLiteral("&Transponders"));
     AddItem(Hardware, QStringLiteral("TestHardwareQuickTransponders"), QStringLiteral("&Quick transponders"));
-    connect(AddItem(Hardware, QStringLiteral("RIDEScoreboardMenu"), QStringLiteral("RIDE Scoreboard")), &QAction::triggered, this, [] { TestRIDE(); });
     QMenu* RaceMonitor = SubMenu(Hardware, QStringLiteral("RaceMonitorMenu"), QStringLiteral("Race Monitor"));
     Hardware->addMenu(RaceMonitor);
     connect(AddItem(RaceMonitor, QStringLiteral("RaceMonitorSendRefreshMenu"), QStringLiteral("Send Refresh")),
             &QAction::triggered, this, [] { RaceMonitorSendAll(); });
     connect(AddItem(RaceMonitor, QStringLiteral("ResetAndRefreshMenu"), QStringLiteral("Reset and Send Refresh")),
             &QAction::triggered, this, [] { RaceMonitorResetAndRefresh(); });
+    QMenu* Sounds = SubMenu(Hardware, QStringLiteral("ToolsUseSound"), QStringLiteral("&Sound"));
+    Hardware->addMenu(Sounds);
+    AddItem(Sounds, QStringLiteral("ToolsSoundsFlush"), QStringLiteral("&Clear Sounds"))->setShortcut(QKeySequence(QStringLiteral("Ctrl+F2")));
+    QAction* SoundsPause = AddItem(Sounds, QStringLiteral("ToolsSoundsPause"), QStringLiteral("&Pause on/off"));
+    SoundsPause->setCheckable(true);
+    SoundsPause->setShortcut(QKeySequence(QStringLiteral("Shift+F2")));
+    QMenu* TestSounds = SubMenu(Hardware, QStringLiteral("TestSounds"), QStringLiteral("&Test Sounds"));
+    Hardware->addMenu(TestSounds);
+    AddItem(TestSounds, QStringLiteral("TestHardwareSoundsCheck"), QStringLiteral("&Check Sounds"));
+    AddItem(TestSounds, QStringLiteral("TestHardwareSiren"), QStringLiteral("Siren"));
+    AddItem(TestSounds, QStringLiteral("TestHardwareRaceStart"), QStringLiteral("Race &Start"));
+    AddItem(TestSounds, QStringLiteral("TestHardwareCallClasses"), QStringLiteral("C&all Classes"));
+    AddItem(TestSounds, QStringLiteral("TestHardwareCallGrids"), QStringLiteral("Call &Grids"));
+    connect(AddItem(Hardware, QStringLiteral("RIDEScoreboardMenu"), QStringLiteral("RIDE Scoreboard")), &QAction::triggered, this,
+            [] { TestRIDE(); });  // closes, opens again and sends the test frame
     QMenu* MasterSlave = SubMenu(Hardware, QStringLiteral("TestHardwareMasterSlave"), QStringLiteral("&Test Master/Slave"));
     Hardware->addMenu(MasterSlave);
-    const QList<std::tuple<const char*, const char*, TMasterSlaveTest>> MasterSlaveItems = {
-        {"TestHardwareRequestSlaveAcknowledgment", "Request slave acknowledgment", TMasterSlaveTest::RequestAck},
-        {"TestHardwareStartRaceOnSlave", "Start race on slave", TMasterSlaveTest::StartRace},
-        {"TestHardwareSendPrefsToSlave", "Send Preferences to Slave", TMasterSlaveTest::SendPreferences},
-        {"TestHardwareSendEntriesToSlave", "Send Entries to Slave", TMasterSlaveTest::SendEntries},
-        {"TestHardwareSendRaceResultsToSlave", "Send Race Results to Slave", TMasterSlaveTest::SendRaceResults},
-        {"TestHardwareRecoverRaceResultsFromSlave", "Recover Race Results From Slave", TMasterSlaveTest::RecoverRaceResults}};
-    for (const auto& [Name, Caption, Item] : MasterSlaveItems)
-        connect(AddItem(MasterSlave, QLatin1String(Name), QLatin1String(Caption)), &QAction::triggered, this,
-                [Item = Item] { TestMasterSlaveClick(Item); });
+    AddItem(MasterSlave, QStringLiteral("TestHardwareRequestSlaveAcknowledgment"), QStringLiteral("Request slave acknowledgment"));
+    AddItem(MasterSlave, QStringLiteral("TestHardwareStartRaceOnSlave"), QStringLiteral("Start race on slave"));
+    AddItem(MasterSlave, QStringLiteral("TestHardwareSendPrefsToSlave"), QStringLiteral("Send Preferences to Slave"));
+    AddItem(MasterSlave, QStringLiteral("TestHardwareSendEntriesToSlave"), QStringLiteral("Send Entries to Slave"));
+    AddItem(MasterSlave, QStringLiteral("TestHardwareSendRaceResultsToSlave"), QStringLiteral("Send Race Results to Slave"));
+    AddItem(MasterSlave, QStringLiteral("TestHardwareRecoverRaceResultsFromSlave"), QStringLiteral("Recover Race Results From Slave"));
+    AddItem(Hardware, QStringLiteral("TransponderEmulationMenu"), QStringLiteral("Transponder Emulation"));
+    AddItem(Hardware, QStringLiteral("TransponderRawDataMenu"), QStringLiteral("Transponder Raw Data"));
+    AddItem(Hardware, QStringLiteral("ShowAllAMBrcNumbers"), QStringLiteral("Show all AMBrc Numbers"));
+    AddItem(Hardware, QStringLiteral("ToolsOutput"), QStringLiteral("O&utput..."));
 
     QMenu* Help = TopMenu(QStringLiteral("Help"), QStringLiteral("&Help"));
     connect(AddItem(Help, QStringLiteral("SetupTestMeeting"), QStringLiteral("Setup Test Meeting")), &QAction::triggered,
@@ -658,7 +732,7 @@ QWidget* TMainForm::BuildMeetingTimePanel()
     auto* Links = new QVBoxLayout;
     PauseSoundsLabel = NewLinkLabel(QStringLiteral("PauseSoundsLabel"), QStringLiteral("Pause Sounds"), Panel);
     ClearSoundsLabel = NewLinkLabel(QStringLiteral("ClearSoundsLabel"), QStringLiteral("Clear Sounds"), Panel);
-    connect(PauseSoundsLabel, &QLabel::linkActivated, this, [] { SoundPause(); });
+    connect(PauseSoundsLabel, &QLabel::linkActivated, this, &TMainForm::ToolsSoundsPauseClick);
     connect(ClearSoundsLabel, &QLabel::linkActivated, this, [] { SoundPurge(); });
     CurrentPreferencesLabel = new TtvElidedLabel(QStringLiteral("Current Preferences:"), Panel);
     CurrentPreferencesLabel->setObjectName(QStringLiteral("CurrentPreferencesLabel"));
@@ -1045,6 +1119,7 @@ void TMainForm::OnAccessChange(QWidget* Form)
             for (const QString& ItemName : Items)
                 SetItemVisible(ItemName, Visible);
         MainStatusPanelMasterSlave->setVisible(P.OptionsMasterSlave);
+        Item(QStringLiteral("AutoBackupDataArea"))->setChecked(UseBackupDataArea);
         RebuildSuperPoleDropDown();
         MainButtonToolBar->update();
     }
@@ -1514,7 +1589,7 @@ void TMainForm::BuildBackDoorsMenu()
             &QAction::triggered, this, [] { SystemBeep(); });
     QAction* Speech = AddItem(BackDoorsMenu, QStringLiteral("BackDoorsPauseAllSpeech"), QStringLiteral("Pa&use Speech on/off"));
     Speech->setShortcut(QKeySequence(QStringLiteral("Shift+F2")));
-    connect(Speech, &QAction::triggered, this, [] { SoundPause(); });
+    connect(Speech, &QAction::triggered, this, &TMainForm::ToolsSoundsPauseClick);
 
     auto* Warnings = new QMenu(QStringLiteral("&Warnings"), BackDoorsMenu);
     Warnings->setObjectName(QStringLiteral("BackDoorsWarnings"));
@@ -1640,4 +1715,159 @@ void TMainForm::ConnectMeetingCommands()
     OnLink(ChangeMarshalSpeechLabel, PreferencesPage(QStringLiteral("Marshalling"), false));
     OnClick(MasterSlaveLabel, PreferencesPage(QStringLiteral("Start"), false));
     OnClick(TransponderLabel, PreferencesPage(QStringLiteral("General Settings"), false));
+}
+
+void TMainForm::FilePrintDPSFileClick()
+{
+    const QString Name = QStringLiteral("MainForm.FilePrintDPSFileClick,") + PointScoreMenu->objectName();
+    LogEnter(Name);
+    qDeleteAll(PointScoreItems);
+    PointScoreItems.clear();
+    QAction* First = Item(QStringLiteral("FilePrintDPSFileOpen1"));
+    First->setText(QStringLiteral("(None)"));
+    First->setEnabled(false);
+    First->setChecked(false);
+    First->setData(0);
+    for (const TPointScoreMenuItem& Entry : DriverPointScoreMenuItems()) {
+        QAction* Target = First;
+        if (First->isEnabled()) {
+            Target = new QAction(this);
+            Target->setObjectName(QStringLiteral("FilePrintDPSFile") + NumberToFileCode(uint16_t(Entry.Tag)));
+            PointScoreMenu->addAction(Target);
+            PointScoreItems.append(Target);
+            connect(Target, &QAction::triggered, this, [Target] { PrintDriverPScore(Target->data().toInt()); });
+        }
+        Target->setEnabled(true);
+        Target->setData(Entry.Tag);
+        Target->setText(Entry.Caption);
+        Target->setToolTip(PointScoreMenuHint);
+    }
+    LogExit(Name);
+}
+
+void TMainForm::WindowsClick()
+{
+    // The placeholder of the resource is reused by the first filling.
+    if (QAction* Placeholder = Item(QStringLiteral("dummy"))) {
+        FItems.remove(QStringLiteral("dummy"));
+        delete Placeholder;
+    }
+    qDeleteAll(WindowItems);
+    WindowItems.clear();
+    for (const QString& Title : OpenWindowTitles()) {
+        QAction* Entry = WindowsMenu->addAction(Title);
+        WindowItems.append(Entry);
+        connect(Entry, &QAction::triggered, this, [Title] { ActivateOpenWindow(Title); });
+    }
+}
+
+void TMainForm::ToolsSoundsPauseClick()
+{
+    QAction* Pause = Item(QStringLiteral("ToolsSoundsPause"));
+    // The item's mark is what tells whether the sounds are paused; a click on the item itself
+    // has flipped it already, so its old state is read from the link.
+    const bool WasPaused = PauseSoundsLabel->text().contains(PauseLinkText(true));
+    const bool Paused = ::ToolsSoundsPauseClick(WasPaused);
+    Pause->setChecked(Paused);
+    SetLinkLabelCaption(PauseSoundsLabel, PauseLinkText(Paused));
+}
+
+void TMainForm::ConnectToolsCommands()
+{
+    const auto On = [this](const QString& Name, auto Command) {
+        if (QAction* Action = Item(Name))
+            connect(Action, &QAction::triggered, this, Command);
+    };
+    // A command behind the guard letters.
+    const auto Guarded = [&](const QString& Name, const char* Letters, auto Command) {
+        On(Name, [Letters, Command] {
+            if (CheckCommandRequirements(Letters))
+                Command();
+        });
+    };
+
+    On(QStringLiteral("PrintUserDefinedReports"), [] { StartUserDefinedReports(); });
+    On(QStringLiteral("FilePrintSignIn"), [] { PrintSignInSheets(); });
+    Guarded(QStringLiteral("FilePrintGrids"), "E", [] { PrintGrids(); });
+    On(QStringLiteral("PrintGridsToolButton"), [this] { Item(QStringLiteral("FilePrintGrids"))->trigger(); });
+    On(QStringLiteral("FilePrintOverall"), [] { PrintSchedule(); });
+    Guarded(QStringLiteral("PrintEntriesInSurnameOrder"), "E", [] { PrintAllEntries(); });
+    On(QStringLiteral("PrintListofFrequencyConversions"), [] { PrintListofFrequencyConversionsClick(); });
+    Guarded(QStringLiteral("FilePrintRaceResults"), "E", [] { PrintRaceResults(0); });
+    Guarded(QStringLiteral("FilePrintQual"), "E", [] { PrintQualLists(); });
+    Guarded(QStringLiteral("FilePrintLegAggn"), "E", [] { PrintLegAggnLists(); });
+    Guarded(QStringLiteral("FIlePrintRoundAggn"), "E", [] { PrintRoundAggnLists(); });
+    Guarded(QStringLiteral("FilePrintChTreeOverall"), "E", [] { PrintChristmasTreeOverallClick(); });
+    On(QStringLiteral("MenuPrintBumpUpsOverall"), [] { PrintBumpUpsOverallClick(); });
+    Guarded(QStringLiteral("FilePrintFTD"), "FE", [] { PrintFTD(); });
+    Guarded(QStringLiteral("FilePrintFastTimesFile"), "F", [] { PrintPersonalBests(); });
+    Guarded(QStringLiteral("FilePrintSummary"), "E", [] { PrintMeetingSummary(); });
+    Guarded(QStringLiteral("FilePrintPres"), "E", [] { PrintPresentation(); });
+    Guarded(QStringLiteral("FilePrintRecords"), "F", [] { PrintFTRecords(); });
+    connect(Item(QStringLiteral("FilePrintDPSFileOpen1")), &QAction::triggered, this,
+            [this] { PrintDriverPScore(Item(QStringLiteral("FilePrintDPSFileOpen1"))->data().toInt()); });
+    On(QStringLiteral("FileMeetingSummaryFullandPresentation"), [] { WriteSummary(QLatin1Char('B')); });
+    Guarded(QStringLiteral("FileMeetingSummaryFullsummary"), "E", [] { WriteSummary(QLatin1Char('F')); });
+    On(QStringLiteral("EventSummaryToolButton"), [this] { Item(QStringLiteral("FileMeetingSummaryFullsummary"))->trigger(); });
+    On(QStringLiteral("Fullwithnofastestlaps"), [] { WriteSummary(QLatin1Char('L')); });
+    On(QStringLiteral("FileMeetingSummaryPresentation"), [] { WriteSummary(QLatin1Char('P')); });
+    On(QStringLiteral("FileMeetingSummaryFullwithnoDNQcheckingnoFTDs"), [] { WriteSummary(QLatin1Char('N')); });
+    for (const QString& Name : {QStringLiteral("FileCreateWebFiles"), QStringLiteral("WebFilesToolButton")})
+        Guarded(Name, "E", [] { CreateWebFiles(false); });
+    Guarded(QStringLiteral("MenuUploadWebFiles"), "E", [] { UploadWebFilesToServer(QString()); });
+    Guarded(QStringLiteral("FilePrintTreasurer"), "E", [] { PrintTreasurer(); });
+    Guarded(QStringLiteral("FilePrintOldTreasurer"), "E", [] { PrintOldTreasurer(); });
+    On(QStringLiteral("PrintMembershipReceiptReport"), [] { PrintMembershipReceipts(); });
+    On(QStringLiteral("FilePrinterSetup"), [] { PrinterSetupDialog(); });
+
+    for (const QString& Name : {QStringLiteral("AllData1"), QStringLiteral("ViewDriversToolButton")})
+        Guarded(Name, "E", [] { ShowAllDriverData(); });
+    Guarded(QStringLiteral("DriverChangeName"), "E", [this] {
+        ChangeName();
+        OnAccessChange(this);
+    });
+    On(QStringLiteral("ShowHTMLviaEmailDriversMenu"), [] { ReSendHTMLviaEmail(); });
+    On(QStringLiteral("CleanoutHTMLviaLANfilesMenu"), [] { SetupServices().CleanOutHTMLviaLANFolder(); });
+    On(QStringLiteral("CopyOldDataMenu"), [] { CopyOldDataArea(1); });
+    On(QStringLiteral("ToolsRestart"), [] { ToolsRestartClick(); });
+    On(QStringLiteral("ChangeDataAreaMenu"), [] { ChangeDataAreaClick(); });
+    On(QStringLiteral("LogMessagelButton"), [] { LogUserMessage(); });
+    Guarded(QStringLiteral("ToolsSettingsBackup"), "E", [] { BackupSettingsFiles(); });
+    On(QStringLiteral("AutoBackupDataArea"), [this] { Item(QStringLiteral("AutoBackupDataArea"))->setChecked(AutoBackupDataAreaClick()); });
+    On(QStringLiteral("SetBackupDataArea"), [] { SetBackupDataAreaClick(); });
+    On(QStringLiteral("BackuptoDataArea"), [] { InitialCopyFileToBackupDataArea(); });
+    On(QStringLiteral("MobileInterfaceMenu"), [] { MobileInterfaceMenuClick(); });
+    On(QStringLiteral("LanguageTranslationMenu"), [] { OpenLanguageTranslationEditor(); });
+
+    On(QStringLiteral("TestHardwarePrinter"), [] { PrintTest(); });
+    Guarded(QStringLiteral("TestHardwareTransponders"), "TR", [this] { Item(QStringLiteral("MeetingTranTest"))->trigger(); });
+    On(QStringLiteral("TestHardwareQuickTransponders"), [] { TestTransponders(QLatin1Char('Q')); });
+    On(QStringLiteral("ToolsSoundsFlush"), [] { SoundPurge(); });
+    On(QStringLiteral("ToolsSoundsPause"), [this] { ToolsSoundsPauseClick(); });
+    for (const QString& Name : {QStringLiteral("TestHardwareSoundsCheck"), QStringLiteral("CheckSoundsToolButton")})
+        On(Name, [] { TestSoundSystem(); });
+    On(QStringLiteral("TestHardwareSiren"), [] { SoundSirenClick(); });
+    On(QStringLiteral("TestHardwareRaceStart"), [] { TestHardwareRaceStartClick(); });
+    On(QStringLiteral("TestHardwareCallClasses"), [] { TestHardwareCallClassesClick(); });
+    On(QStringLiteral("TestHardwareCallGrids"), [this] { CallGridsButton->click(); });
+    for (const QString& Name : {QStringLiteral("TestHardwareRequestSlaveAcknowledgment"), QStringLiteral("SlaveAckToolButton")})
+        On(Name, [] { RequestSlaveAcknowledgmentClick(); });
+    for (const QString& Name : {QStringLiteral("TestHardwareStartRaceOnSlave"), QStringLiteral("SlaveRaceToolButton")})
+        On(Name, [] { StartRaceOnSlaveClick(); });
+    On(QStringLiteral("TestHardwareSendPrefsToSlave"), [] { SendPreferencesToSlaveClick(); });
+    On(QStringLiteral("TestHardwareSendEntriesToSlave"), [] { SendEntriesToSlaveClick(); });
+    On(QStringLiteral("TestHardwareSendRaceResultsToSlave"), [] { SendRaceResultsToSlaveClick(); });
+    On(QStringLiteral("TestHardwareRecoverRaceResultsFromSlave"), [] { RecoverRaceResultsFromSlaveClick(); });
+    for (const QString& Name : {QStringLiteral("TransponderEmulationMenu"), QStringLiteral("TransponderEmulationToolButton")})
+        On(Name, [] { SetupTransponderEmulation(false); });
+    On(QStringLiteral("TransponderRawDataMenu"), [] { ShowTransponderRawData(); });
+    On(QStringLiteral("ShowAllAMBrcNumbers"), [] { ListAllAMBrcNumbers(); });
+    for (const QString& Name : {QStringLiteral("ToolsOutput"), QStringLiteral("PrinterRedirectionToolButton")})
+        On(Name, [this] { SetOutputDestinationImage(ToolsOutputClick()); });
+}
+
+void TMainForm::SetOutputDestinationImage(const QString& Letters)
+{
+    if (QAction* Button = Item(QStringLiteral("PrinterRedirectionToolButton")))
+        Button->setToolTip(QStringLiteral("Output: ") + Letters);
 }

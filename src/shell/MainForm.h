@@ -75,6 +75,12 @@ public:
     void RaceJumpClick();
     // The back-doors menu, when the view settings allow it; its warning items show the switches.
     void ToolsBackDoorsClick();
+    // Fills the point-score print sub-menu anew with the point-score files there are.
+    void FilePrintDPSFileClick();
+    // Fills the window list with the open windows.
+    void WindowsClick();
+    // Pauses the sounds or lets them go on; the menu item's mark and the link follow.
+    void ToolsSoundsPauseClick();
 
     // A menu item, tool button or sub-menu by its name; null when there is none.
     QAction* Item(const QString& Name) const;
@@ -111,6 +117,10 @@ private:
     void BuildBackDoorsMenu();
     // Connects the items whose commands live in MainMenuCommands and EndOfMeeting.
     void ConnectMeetingCommands();
+    // Connects the items of the Print, Tools and Hardware menus (ToolsMenuCommands).
+    void ConnectToolsCommands();
+    // Shows the output destination letters on the output tool button.
+    void SetOutputDestinationImage(const QString& Letters);
     void BuildToolBar();
     QWidget* BuildMeetingTimePanel();
     QSplitter* BuildBottomPanel();
@@ -202,6 +212,11 @@ private:
     QMenu* StartSuperPolePopupMenu = nullptr;
     QMenu* BackDoorsMenu = nullptr;
     class TApplicationMessageHook* MessageHook = nullptr;
+
+    QMenu* PointScoreMenu = nullptr;
+    QMenu* WindowsMenu = nullptr;
+    QList<QAction*> PointScoreItems;  // the point-score items made at run time
+    QList<QAction*> WindowItems;
 
     QHash<QString, QAction*> FItems;
     QList<QAction*> MenuItemList;  // the items made at run time

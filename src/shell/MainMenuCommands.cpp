@@ -238,40 +238,6 @@ void RaceAdjustResultsClick()
         AdjustRaceResults(SaveDirectory, QString());
 }
 
-void TestMasterSlaveClick(TMasterSlaveTest Item)
-{
-    const bool NeedsMeeting = Item == TMasterSlaveTest::SendRaceResults || Item == TMasterSlaveTest::RecoverRaceResults;
-    if (NeedsMeeting && !Guards("E"))
-        return;
-    if (LivePreferences->MasterSlaveOption != MASTER_SLAVE_MASTER) {
-        DisplayDialog(37, DialogMessages[37]);
-        return;
-    }
-    switch (Item) {
-    case TMasterSlaveTest::RequestAck: RequestAckFromSlave(); break;
-    case TMasterSlaveTest::StartRace: TellSlaveToStartRace(); break;
-    case TMasterSlaveTest::SendPreferences: TransferFileMasterSlave(QLatin1Char('P'), 0); break;
-    case TMasterSlaveTest::SendEntries:
-        if (Guards("E"))
-            TransferFileMasterSlave(QLatin1Char('E'), 0);
-        break;
-    case TMasterSlaveTest::SendRaceResults: AdjustRaceResults(SaveDirectory, QStringLiteral("S")); break;
-    case TMasterSlaveTest::RecoverRaceResults: {
-        TResizeInteger Chosen(0);
-        GetRaceNumber(1, QStringLiteral(" "), false, Chosen);
-        const int Row = Chosen.GetValue(1);
-        if (Row <= 0)
-            return;
-        const int Round = GetRound(1, QStringLiteral("A"), false);
-        if (Round == 255)
-            return;
-        RequestRaceResultsFromSlave(QString::number(Round) + QLatin1Char(',') + RaceData->Group.GetValue(Row)
-                                    + QLatin1Char(',') + RaceData->Name.GetValue(Row));
-        break;
-    }
-    }
-}
-
 QString AboutBoxText()
 {
     const QString Break = QStringLiteral("\r\n");
@@ -340,7 +306,6 @@ void Set10SecsButtonClick()
     SoundPurge();
     StartCountdown(10, false);
 }
-void ShowSettingsOverview() { RecordBoundaryCall(QStringLiteral("ShowSettingsOverview")); }
 void ShowHelpFile(const QString& Caption, const QString& FileName, bool Modal)
 {
     RecordBoundaryCall(QStringLiteral("ShowHelpFile"), Caption, FileName, Modal);

@@ -48,10 +48,6 @@ void SoundSirenClick();
 // "&Adjust Race Results...": guard E; the adjust dialog on the meeting folder.
 void RaceAdjustResultsClick();
 
-// The "&Test Master/Slave" items; each works only on a master (else message 37).
-enum class TMasterSlaveTest { RequestAck, StartRace, SendPreferences, SendEntries, SendRaceResults, RecoverRaceResults };
-void TestMasterSlaveClick(TMasterSlaveTest Item);
-
 // The About box and its text.
 void AboutMenuClick();
 QString AboutBoxText();
@@ -80,8 +76,6 @@ void Set10SecsButtonClick();
 void PrintPracticeSessionMenuClick();
 // Hardware › Race Monitor › "Reset and Send Refresh": the feed's reset, then everything again.
 void RaceMonitorResetAndRefresh();
-// LEAST FORM: filled by the settings overview (src/shell)
-void ShowSettingsOverview();
 // Opens a help file of the help folder in the help viewer; Modal waits for it.
 // LEAST FORM: filled by the help viewer (src/shell)
 void ShowHelpFile(const QString& Caption, const QString& FileName, bool Modal);

@@ -6,6 +6,7 @@
 #include "decoder/PassingBuffer.h"
 #include "decoder/SerialProtocols.h"
 #include "decoder/TransponderEmulation.h"
+#include "decoder/TransponderTestServices.h"
 #include "decoder/TransponderEmulationForm.h"
 #include "decoder/TransponderRawDataForm.h"
 #include "decoder/TransponderTest.h"
@@ -435,10 +436,17 @@ TEST_F(TransponderEmulationTest, StartRefusals)
     LivePreferences->RaceInputMethod = u'N';
     int Guarded = 0;
     {
-        TScopedSeam Guard(EmulationCommandGuard, TEmulationGuardRoutine([&](QChar Letter) {
-            Guarded += Letter == u'T';
-            return false;
-        }));
+        // The transponder tests' guard refuses the emulation as well.
+        struct TRefusingServices : TTransponderTestServices {
+            int& Guarded;
+            explicit TRefusingServices(int& Count) : Guarded(Count) {}
+            bool CheckCommandRequirement(QChar Letter) override
+            {
+                Guarded += Letter == u'T';
+                return false;
+            }
+        } Refusing(Guarded);
+        TScopedSeam<TTransponderTestServices*> Guard(TransponderTestServices, &Refusing);
         EXPECT_FALSE(SetupTransponderEmulation(false));
     }
     EXPECT_EQ(Guarded, 1);

@@ -27,6 +27,7 @@ public:
     QLabel* MainStatusTimerPanel() const { return FForm->MainStatusTimerPanel; }
     QLabel* MemoryWarningPanel() const { return FForm->MemoryWarningPanel; }
     QMenu* SetCurrentPreferencesPopupMenu() const { return FForm->SetCurrentPreferencesPopupMenu; }
+    QLabel* PauseSoundsLabel() const { return FForm->PauseSoundsLabel; }
 
 private:
     TMainForm* FForm;

@@ -1125,14 +1125,13 @@ TEST_F(MainFormTest, CommandsOfLaterPartsAreCalledWithTheirArguments)
     TScriptedDialogs Dialogs;
     TRecordedCalls Recorded;
     for (const char* Name : {"RaceAdjustResults", "DriverPointScoresMenu", "TrackRecordsPBs", "CancelRoundMenu",
-                             "TimerSet10SecondsMenu", "OverviewMenu", "HelpUpgradeNotes"})
+                             "TimerSet10SecondsMenu", "HelpUpgradeNotes"})
         MainForm->Item(QString::fromLatin1(Name))->trigger();
     const QList<QStringList> Adjusted{{SaveDirectory, QString()}};
     EXPECT_EQ(Recorded.Arguments(QStringLiteral("AdjustRaceResults")), Adjusted);
     const QList<QStringList> Help{{"Tarvex Upgrade Notes", "UpgradeNotes.html", "False"}};
     EXPECT_EQ(Recorded.Arguments(QStringLiteral("ShowHelpFile")), Help);
-    for (const char* Routine : {"ShowDriverPointScoresWindow", "ShowTrackRecordsWindow", "CancelCurrentRound",
-                                "ShowSettingsOverview"})
+    for (const char* Routine : {"ShowDriverPointScoresWindow", "ShowTrackRecordsWindow", "CancelCurrentRound"})
         EXPECT_EQ(Recorded.Count(QString::fromLatin1(Routine)), 1) << Routine;
     EXPECT_EQ(CountdownSetSeconds, 10);  // "Set 10s"
 

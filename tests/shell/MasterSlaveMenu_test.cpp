@@ -1,4 +1,4 @@
-#include "shell/MainMenuCommands.h"
+#include "shell/ToolsMenuCommands.h"
 
 #include "kit/tvBoundaryRecorder.h"
 #include "kit/tvDialogs.h"
@@ -30,15 +30,15 @@ protected:
 
 TEST_F(MasterSlaveMenu, EveryItemNeedsAMaster)
 {
-    const QList<TMasterSlaveTest> Items = {TMasterSlaveTest::RequestAck,      TMasterSlaveTest::StartRace,
-                                           TMasterSlaveTest::SendPreferences, TMasterSlaveTest::SendEntries,
-                                           TMasterSlaveTest::SendRaceResults, TMasterSlaveTest::RecoverRaceResults};
+    const QList<void (*)()> Items = {RequestSlaveAcknowledgmentClick, StartRaceOnSlaveClick,
+                                     SendPreferencesToSlaveClick,     SendEntriesToSlaveClick,
+                                     SendRaceResultsToSlaveClick,     RecoverRaceResultsFromSlaveClick};
     for (const int Option : {MASTER_SLAVE_OFF, MASTER_SLAVE_SLAVE}) {
         LivePreferences->MasterSlaveOption = Option;
-        for (const TMasterSlaveTest Item : Items) {
+        for (const auto Item : Items) {
             TScriptedDialogs Dialogs;
             TRecordedCalls Recorded;
-            TestMasterSlaveClick(Item);
+            Item();
             ASSERT_EQ(Dialogs.Texts().size(), 1);
             EXPECT_TRUE(Dialogs.Texts().constFirst().contains(
                 QStringLiteral("Computer must be set as Master under Master/Slave to use this option.")));
@@ -52,7 +52,7 @@ TEST_F(MasterSlaveMenu, SendRaceResultsOpensTheAdjustScreenForSending)
     LivePreferences->MasterSlaveOption = MASTER_SLAVE_MASTER;
     TScriptedDialogs Dialogs;
     TRecordedCalls Recorded;
-    TestMasterSlaveClick(TMasterSlaveTest::SendRaceResults);
+    SendRaceResultsToSlaveClick();
     ASSERT_EQ(Recorded.Count(QStringLiteral("AdjustRaceResults")), 1);
     EXPECT_EQ(Recorded.Arguments(QStringLiteral("AdjustRaceResults")).value(0),
               (QStringList{QStringLiteral("/data/Meeting"), QStringLiteral("S")}));

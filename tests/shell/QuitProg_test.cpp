@@ -7,6 +7,7 @@
 #include "shell/BootProcess.h"
 #include "shell/InstallationSettings.h"
 #include "shell/QuitProg.h"
+#include "QuitProgRecorder.h"
 #include "shell/UpdateCheck.h"
 #include "kit/tvClock.h"
 #include "model/ShellServices.h"
@@ -19,7 +20,7 @@
 
 namespace {
 
-class QuitProgTest : public TTempAreaTest {
+class QuitProgTest : public TTempAreaTest, protected TQuitProgRecorder {
 protected:
     void SetUp() override
     {
@@ -42,14 +43,6 @@ protected:
         TTempAreaTest::TearDown();
     }
     QString Log() const { return QString::fromUtf8(ReadFileBytes(GetLogFileName())); }
-    QStringList FRestarts;
-    const TScopedSeam<TQuitProgRestartRoutine> FRestartRecorder{
-        QuitProgRestartRoutine, [this](const QString& Program, const QString& Parameters) {
-            FRestarts.append(Program + QLatin1Char(' ') + Parameters);
-            return 0;
-        }};
-    int FExits = 0;
-    const TScopedSeam<TQuitProgExitRoutine> FExitRecorder{QuitProgExitRoutine, [this] { ++FExits; }};
 
 private:
     QString FOldArea;

@@ -1,0 +1,355 @@
+#include "shell/ToolsMenuCommands.h"
+
+#include "kit/tvAutoArrays.h"
+#include "kit/tvBoundaryRecorder.h"
+#include "kit/tvCodePage.h"
+#include "kit/tvDialogs.h"
+#include "kit/tvFolderChooser.h"
+#include "kit/tvFormScreen.h"
+#include "kit/tvIniFile.h"
+#include "kit/tvLog.h"
+#include "kit/tvMessageTable.h"
+#include "kit/tvSpeech.h"
+#include "kit/tvUtilities.h"
+#include "model/BackupDataArea.h"
+#include "model/GlobalData.h"
+#include "model/InstallationFolders.h"
+#include "model/PreferenceSets.h"
+#include "model/Preferences.h"
+#include "model/RaceClassTable.h"
+#include "model/Rollback.h"
+#include "model/ShellServices.h"
+#include "output/MeetingReports.h"
+#include "output/PrintJob.h"
+#include "output/OutputDestination.h"
+#include "output/RequestOutput.h"
+#include "progression/ClassGroups.h"
+#include "progression/CommandGuard.h"
+#include "progression/DataFileDescriptions.h"
+#include "progression/RaceChooser.h"
+#include "progression/RaceDisplay.h"
+#include "progression/RequestDialogs.h"
+#include "race/MasterSlave.h"
+#include "setup/RunningOrder.h"
+#include "shell/BootFolder.h"
+#include "shell/MainMenuCommands.h"
+#include "shell/QuitProg.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+#include <cmath>
+
+namespace {
+
+constexpr int HighestPointScore = 99;
+constexpr uint16_t BackupFolderChangedMessage = 5;
+constexpr uint16_t BackupSwitchedOnMessage = 6;
+constexpr uint16_t BackupSwitchedOffMessage = 7;
+constexpr uint16_t NotMasterMessage = 37;
+// The print system's translation option for these lists.
+constexpr int PrintTranslation = 3;
+constexpr int FrequencyColumn = 3;
+constexpr int ChannelsColumn = 17;
+constexpr int ColourColumn = 32;
+
+const QString Directories = QStringLiteral("Directories");
+
+QString LineText(QByteArray Line)
+{
+    while (Line.endsWith('\n') || Line.endsWith('\r'))
+        Line.chop(1);
+    return AnsiToText(Line);
+}
+
+// The description of point-score file Name; false when it cannot be read that far.
+bool ReadPointScoreDescription(const QString& Name, QString& Description)
+{
+    QFile File(Name);
+    if (!File.open(QIODevice::ReadOnly) || File.atEnd())
+        return false;
+    QString Version = LineText(File.readLine());
+    const int Colon = Version.indexOf(QLatin1Char(':'));
+    if (Colon >= 0)
+        Version = Version.mid(Colon + 1);
+    for (int I = GetDescriptionLineOffset(Version, QChar(ROLLBACK_POINT_SCORE)); I > 0; --I) {
+        if (File.atEnd())
+            return false;
+        File.readLine();
+    }
+    if (File.atEnd())
+        return false;
+    Description = LineText(File.readLine());
+    return true;
+}
+
+// Chooses a class through the race chooser; 0 when none was chosen.
+int ChooseClass()
+{
+    TResizeInteger Chosen(0);
+    GetRaceNumber(1, QStringLiteral("CO"), false, Chosen);
+    return Chosen.GetValue(1);
+}
+
+QString SettingsIniFile() { return JoinPath(VersionDataArea, SettingsIniName); }
+
+bool MasterChecked()
+{
+    if (IsMasterComputer())
+        return true;
+    DisplayDialog(NotMasterMessage, DialogMessages[NotMasterMessage]);
+    return false;
+}
+
+}  // namespace
+
+bool CheckCommandRequirements(const char* Letters)
+{
+    for (const char* L = Letters; *L; ++L)
+        if (!CheckCommandRequirement(QLatin1Char(*L)))
+            return false;
+    return true;
+}
+
+QList<TPointScoreMenuItem> DriverPointScoreMenuItems()
+{
+    QList<TPointScoreMenuItem> Items;
+    for (int N = 1; N <= HighestPointScore; ++N) {
+        const QString Name = DataFileOfKind(QChar(ROLLBACK_POINT_SCORE), uint16_t(N));
+        QString Description;
+        if (!QFile::exists(Name) || !ReadPointScoreDescription(Name, Description))
+            continue;
+        Items.append({N, NumberToFileCode(uint16_t(N)) + QLatin1Char(' ') + Description});
+    }
+    return Items;
+}
+
+QString ConversionFrequencyText(double Frequency)
+{
+    const double Rounded = Frequency == 0.0 ? 0.0 : QString::number(Frequency, 'g', 6).toDouble();
+    return QLocale(QLocale::English).toString(Rounded, 'f', 3);
+}
+
+void PrintListofFrequencyConversionsClick()
+{
+    const QString Name = QStringLiteral("PrintListofFrequencyConversionsClick");
+    LogEnter(Name);
+    std::unique_ptr<TPrintJob> Job =
+        PrintSystemCreate(QStringLiteral("List of Frequency Conversions"), PrinterDestinationAll);
+    if (!Job) {
+        LogExit(Name);
+        return;
+    }
+    const QChar Heading = QLatin1Char('I');
+    const QChar Plain = QLatin1Char(' ');
+    Job->Print(FrequencyColumn, QStringLiteral("Frequency"), Heading, PrintTranslation);
+    Job->Print(ChannelsColumn, QStringLiteral("Channels"), Heading, PrintTranslation);
+    Job->Print(ColourColumn, QStringLiteral("Colour"), Heading, PrintTranslation);
+    Job->Print(PrintLineEnd, QString(), Plain, PrintTranslation);
+    Job->Print(0, QString(), QLatin1Char('D'), PrintTranslation);
+    const TPreferences& P = *LivePreferences;
+    const int Frequencies = P.FreqConv1.GetNonZeroLength();
+    const int Channels = P.FreqConv2.GetLength();
+    const int Colours = P.FreqConv3.GetLength();
+    const int Rows = std::max({1, Frequencies, Channels, Colours});
+    for (int I = 1; I <= Rows; ++I) {
+        Job->Print(FrequencyColumn, I <= Frequencies ? ConversionFrequencyText(P.FreqConv1.GetValue(I)) : QString(), Plain,
+                   PrintTranslation);
+        Job->Print(ChannelsColumn, I <= Channels ? P.FreqConv2.GetValue(I) : QString(), Plain, PrintTranslation);
+        Job->Print(ColourColumn, I <= Colours ? P.FreqConv3.GetValue(I) : QString(), Plain, PrintTranslation);
+        Job->Print(PrintLineEnd, QString(), Plain, PrintTranslation);
+        Job->Print(PrintPageBreakHint, QString(), Plain, PrintTranslation);
+    }
+    Job->PrinterClose(true);
+    LogExit(Name);
+}
+
+void PrintChristmasTreeOverallClick()
+{
+    if (const int Row = ChooseClass(); Row > 0)
+        PrintChristmasTreeOverall(Row);
+}
+
+void PrintBumpUpsOverallClick()
+{
+    if (const int Row = ChooseClass(); Row > 0)
+        PrintBumpUpsOverall(Row);
+}
+
+void ToolsRestartClick()
+{
+    if (PopupAskYesNo(QStringLiteral("Restart Tarvex?"), QStringLiteral("ALL unsaved changes will be lost, restart?")))
+        QuitProg(QStringLiteral(" R"));
+}
+
+void ChangeDataAreaClick()
+{
+    const QString Name = QStringLiteral("MainForm.ChangeDataAreaMenuClick");
+    LogEnter(Name);
+    const QString Text = QStringLiteral(
+        "All data in Tarvex is stored in directories below what is called the Tarvex \"Data Area\"\r\n"
+        "This command allows the Data Area to be changed.\r\n"
+        "{r{bNOTE (1):}b}r ALL DATA stored in the current Data Area will not be able to accessed by Tarvex if you "
+        "proceed and change the Data Area.\r\n"
+        "{r{bNOTE (2):}b}r Tarvex will be force closed and restarted and ALL unsaved changes will be lost.");
+    if (PopupAskButtons(ChangeDataAreaCaption, Text, QStringLiteral("OK,Cancel")) != -1) {
+        LogExit(Name);
+        return;
+    }
+    LogText(Name, QStringLiteral("Ok"));
+    QString Folder = DataArea;
+    if (!GetDirectory(QStringLiteral("Enter a new directory to be used as the Tarvex Data Area"), Folder, QString(),
+                      QStringLiteral("NR"))) {
+        LogText(Name, QStringLiteral("aborted"));
+        LogExit(Name);
+        return;
+    }
+    TIniFile Ini(BootIniFileName);
+    Ini.WriteString(Directories, QStringLiteral("DataArea"), Folder);
+    Ini.UpdateFile();
+    LogText(Name, Folder);
+    LogExit(Name);
+    QuitProg(QStringLiteral("R"));
+}
+
+bool AutoBackupDataAreaClick()
+{
+    UseBackupDataArea = !UseBackupDataArea;
+    const uint16_t Message = UseBackupDataArea ? BackupSwitchedOnMessage : BackupSwitchedOffMessage;
+    DisplayDialog(Message, DialogMessages[Message]);
+    TIniFile Ini(SettingsIniFile());
+    Ini.WriteBool(QStringLiteral("Files"), QStringLiteral("UseBackupDataArea"), UseBackupDataArea);
+    Ini.UpdateFile();
+    return UseBackupDataArea;
+}
+
+void SetBackupDataAreaClick()
+{
+    QString Folder = BackupDataRoot;
+    if (!GetDirectory(QStringLiteral("Select folder to be used as the Tarvex Data Area {bBackup}b\r\n"
+                                     "(Copies of all Tarvex data will stored under this folder)"),
+                      Folder, QString(), QStringLiteral("NR")))
+        return;
+    BackupDataRoot = Folder;
+    TIniFile Ini(SettingsIniFile());
+    Ini.WriteString(Directories, QStringLiteral("BackupDataRoot"), Folder);
+    Ini.UpdateFile();
+    DisplayDialog(BackupFolderChangedMessage, DialogMessages[BackupFolderChangedMessage] + Folder);
+    QDir().mkpath(Folder);
+}
+
+bool ToolsSoundsPauseClick(bool Paused)
+{
+    if (Paused)
+        SoundResume();
+    else
+        SoundPause();
+    return !Paused;
+}
+
+QString PauseLinkText(bool Paused) { return Paused ? QStringLiteral("Resume Sounds") : QStringLiteral("Pause Sounds"); }
+
+void TestHardwareRaceStartClick()
+{
+    const int Row = OverallRaceNumber > 0 ? OverallRaces->RacePointer.GetValue(OverallRaceNumber) : 0;
+    PlayReadyOrStartCall(RaceData->Start.GetValue(Row), QLatin1Char('S'));
+}
+
+void TestHardwareCallClassesClick()
+{
+    if (!MeetingDataLoaded)
+        return;
+    const int Round = OverallRaces->RoundNo.GetValue(OverallRaceNumber);
+    for (int I = 1; !RaceData->Name.GetValue(I).trimmed().isEmpty(); ++I) {
+        QString Title;
+        GetSpokenRaceName(RaceNumberInRoundToOverall(I, Round), Title);
+        Sound(Title);
+    }
+}
+
+bool IsMasterComputer() { return LivePreferences->MasterSlaveOption == MASTER_SLAVE_MASTER; }
+
+void RequestSlaveAcknowledgmentClick()
+{
+    if (MasterChecked())
+        RequestAckFromSlave();
+}
+
+void StartRaceOnSlaveClick()
+{
+    if (MasterChecked())
+        TellSlaveToStartRace();
+}
+
+void SendPreferencesToSlaveClick()
+{
+    if (MasterChecked())
+        TransferFileMasterSlave(QLatin1Char('P'), 0);
+}
+
+void SendEntriesToSlaveClick()
+{
+    if (MasterChecked() && CheckCommandRequirement(QLatin1Char('E')))
+        TransferFileMasterSlave(QLatin1Char('E'), 0);
+}
+
+void SendRaceResultsToSlaveClick()
+{
+    if (CheckCommandRequirement(QLatin1Char('E')) && MasterChecked())
+        AdjustRaceResults(SaveDirectory, QStringLiteral("S"));
+}
+
+void RecoverRaceResultsFromSlaveClick()
+{
+    if (!CheckCommandRequirement(QLatin1Char('E')) || !MasterChecked())
+        return;
+    TResizeInteger Chosen(0);
+    GetRaceNumber(1, QStringLiteral(" "), false, Chosen);
+    const int Row = Chosen.GetValue(1);
+    if (Row <= 0)
+        return;
+    const int Round = GetRound(1, QStringLiteral("A"), false);
+    if (Round == 255)
+        return;
+    RequestRaceResultsFromSlave(RecoverRaceText(Row, Round));
+}
+
+QString RecoverRaceText(int Row, int Round)
+{
+    return QString::number(Round) + QLatin1Char(',') + RaceData->Group.GetValue(Row) + QLatin1Char(',') +
+           RaceData->Name.GetValue(Row);
+}
+
+QString ToolsOutputClick()
+{
+    QString Letters;
+    RequestOutputDestination(Letters);
+    LivePreferences->PrinterDestinationAll = Letters;
+    SavePreferences();
+    CheckPrintDestination();
+    return LivePreferences->PrinterDestinationAll;
+}
+
+QStringList OpenWindowTitles()
+{
+    QStringList Titles;
+    for (TtvFormScreen* Form : AllForms())
+        if (Form->isVisible())
+            Titles << Form->windowTitle();
+    return Titles;
+}
+
+void ActivateOpenWindow(const QString& Title)
+{
+    for (TtvFormScreen* Form : AllForms())
+        if (Form->isVisible() && Form->windowTitle() == Title) {
+            Form->raise();
+            Form->activateWindow();
+            return;
+        }
+}
+
+void ShowAllDriverData() { RecordBoundaryCall(QStringLiteral("ShowAllDriverData")); }
+void ChangeName() { RecordBoundaryCall(QStringLiteral("ChangeName")); }
+void ReSendHTMLviaEmail() { RecordBoundaryCall(QStringLiteral("ReSendHTMLviaEmail")); }
+void CopyOldDataArea(int Option) { RecordBoundaryCall(QStringLiteral("CopyOldDataArea"), Option); }

@@ -1,0 +1,334 @@
+#include "kit/tvBoundaryRecorder.h"
+#include "kit/tvCustomDialogForm.h"
+#include "kit/tvDialogs.h"
+#include "kit/tvEdit.h"
+#include "kit/tvFolderChooser.h"
+#include "kit/tvIniFile.h"
+#include "kit/tvLog.h"
+#include "kit/tvMessageTable.h"
+#include "kit/tvUtilities.h"
+#include "model/GlobalData.h"
+#include "model/InstallationFolders.h"
+#include "model/Preferences.h"
+#include "model/RaceClassTable.h"
+#include "platform/SpeechEngineRecording.h"
+#include "shell/BootFolder.h"
+#include "shell/QuitProg.h"
+#include "QuitProgRecorder.h"
+#include "shell/ToolsMenuCommands.h"
+
+#include "MainFormTestAccess.h"
+#include "MainWindowTest.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+class ToolsMenuTest : public TMainWindowTest {
+protected:
+    void SetUp() override
+    {
+        TMainWindowTest::SetUp();
+        FOldBootIni = BootIniFileName;
+        FOldDataArea = DataArea;
+        BootIniFileName = Path(QStringLiteral("boot/Tarvex.ini"));
+        QDir().mkpath(Path(QStringLiteral("boot")));
+        DataArea = Path(QStringLiteral("Tarvex"));
+    }
+    void TearDown() override
+    {
+        EXPECT_TRUE(Dialogs.Failures().isEmpty()) << qPrintable(Dialogs.Failures().join("\n"));
+        QuitProgClosing = false;
+        BootIniFileName = FOldBootIni;
+        DataArea = FOldDataArea;
+        TMainWindowTest::TearDown();
+    }
+
+    // A point-score file: its version line, three lines and the description.
+    void WritePointScore(int Number, const QStringList& Lines)
+    {
+        WriteCrLfLines(JoinPath(DriverPointScore, DriverPointScoreMain + NumberToFileCode(uint16_t(Number)) + DriverPointScoreExt),
+                       Lines);
+    }
+    // The point-score sub-menu's items as "tag caption", enabled ones only.
+    QStringList PointScoreItems()
+    {
+        QStringList Items;
+        auto* Menu = MainForm->findChild<QMenu*>(QStringLiteral("FilePrintDPSFile"));
+        for (QAction* Action : Menu->actions())
+            Items << QString::number(Action->data().toInt()) + QLatin1Char(' ') + Action->text() +
+                         (Action->isEnabled() ? QString() : QStringLiteral(" (disabled)"));
+        return Items;
+    }
+    QAction* Item(const char* Name) const { return MainForm->Item(QString::fromLatin1(Name)); }
+    QStringList SpokenTexts() const
+    {
+        QStringList Texts;
+        for (const TSpeechRequest& Request : Engine->Requests())
+            if (Request.Kind == TSpeechRequest::Speak)
+                Texts << Request.Text;
+        return Texts;
+    }
+
+    // A meeting of one class, enough for the meeting guard.
+    static void LoadOneClass()
+    {
+        RaceData->Name.SetValue(1, QStringLiteral("Touring"));
+        MeetingDataLoaded = true;
+    }
+
+    TScriptedDialogs Dialogs;
+
+private:
+    QString FOldBootIni, FOldDataArea;
+};
+
+TEST_F(ToolsMenuTest, PointScoreMenuListsTheReadableFilesAtEachOpening)
+{
+    MainForm->FilePrintDPSFileClick();
+    EXPECT_EQ(PointScoreItems(), QStringList({"0 (None) (disabled)"}));
+
+    WritePointScore(3, {"Version:2018.2.1", "a", "b", "c", "Winter Series"});
+    // A first line without ":" is the version as it stands.
+    WritePointScore(7, {"2018.2.1", "a", "b", "c", "Club Championship"});
+    // Ends before its description: left out.
+    WritePointScore(5, {"Version:2018.2.1", "a", "b"});
+    // Cannot be read at all: left out.
+    QDir().mkpath(JoinPath(DriverPointScore, DriverPointScoreMain + QStringLiteral("09") + DriverPointScoreExt));
+    for (int Opening = 0; Opening < 2; ++Opening) {
+        MainForm->FilePrintDPSFileClick();
+        EXPECT_EQ(PointScoreItems(), QStringList({"3 03 Winter Series", "7 07 Club Championship"}));
+    }
+    EXPECT_EQ(MainForm->findChild<QMenu*>(QStringLiteral("FilePrintDPSFile"))->actions().first(), Item("FilePrintDPSFileOpen1"));
+
+    TRecordedCalls Recorded;
+    MainForm->findChild<QMenu*>(QStringLiteral("FilePrintDPSFile"))->actions().last()->trigger();
+    Item("FilePrintDPSFileOpen1")->trigger();
+    EXPECT_EQ(Recorded.Arguments(QStringLiteral("PrintDriverPScore")), QList<QStringList>({{"7"}, {"3"}}));
+}
+
+// The print items of the conversion list as "column|text|font".
+QStringList PrintedItems(const TRecordedCalls& Recorded)
+{
+    QStringList Items;
+    for (const QStringList& Call : Recorded.Arguments(QStringLiteral("Print"))) {
+        EXPECT_EQ(Call.value(3), QStringLiteral("3"));
+        Items << Call.mid(0, 3).join(QLatin1Char('|'));
+    }
+    return Items;
+}
+
+const QStringList ConversionHeading{"3|Frequency|I", "17|Channels|I", "32|Colour|I", "999|| ", "0||D"};
+
+TEST_F(ToolsMenuTest, FrequencyConversionListPrintsAsManyRowsAsTheLongestList)
+{
+    TPreferences& P = *LivePreferences;
+    P.FreqConv1.Clear();
+    P.FreqConv2.Clear();
+    P.FreqConv3.Clear();
+    {
+        TRecordedCalls Recorded;
+        Item("PrintListofFrequencyConversions")->trigger();
+        EXPECT_EQ(Recorded.Arguments(QStringLiteral("PrintSystemCreate")),
+                  QList<QStringList>({{"List of Frequency Conversions", "0"}}));
+        EXPECT_EQ(PrintedItems(Recorded), ConversionHeading + QStringList({"3|| ", "17|| ", "32|| ", "999|| ", "1001|| "}));
+        EXPECT_EQ(Recorded.Arguments(QStringLiteral("PrinterClose")), QList<QStringList>({{"True"}}));
+    }
+    P.FreqConv1.SetValue(1, 27.145);
+    P.FreqConv1.SetValue(2, 1234.5678912);
+    P.FreqConv2.SetValue(1, QStringLiteral("Ch 15"));
+    P.FreqConv3.SetValue(1, QStringLiteral("Brown"));
+    P.FreqConv3.SetValue(2, QStringLiteral("Red"));
+    P.FreqConv3.SetValue(3, QStringLiteral("Orange"));
+    TRecordedCalls Recorded;
+    Item("PrintListofFrequencyConversions")->trigger();
+    EXPECT_EQ(PrintedItems(Recorded),
+              ConversionHeading + QStringList({"3|27.145| ", "17|Ch 15| ", "32|Brown| ", "999|| ", "1001|| ",
+                                                "3|1,234.570| ", "17|| ", "32|Red| ", "999|| ", "1001|| ",
+                                                "3|| ", "17|| ", "32|Orange| ", "999|| ", "1001|| "}));
+}
+
+TEST_F(ToolsMenuTest, AutoBackupTwiceStoresEachValueAndTellsOnAndOffOnce)
+{
+    UseBackupDataArea = false;
+    const QString Settings = JoinPath(VersionDataArea, SettingsIniName);
+    Item("AutoBackupDataArea")->trigger();
+    EXPECT_TRUE(UseBackupDataArea);
+    EXPECT_TRUE(Item("AutoBackupDataArea")->isChecked());
+    EXPECT_TRUE(TIniFile(Settings).ReadBool(QStringLiteral("Files"), QStringLiteral("UseBackupDataArea"), false));
+    Item("AutoBackupDataArea")->trigger();
+    EXPECT_FALSE(UseBackupDataArea);
+    EXPECT_FALSE(Item("AutoBackupDataArea")->isChecked());
+    EXPECT_FALSE(TIniFile(Settings).ReadBool(QStringLiteral("Files"), QStringLiteral("UseBackupDataArea"), true));
+    EXPECT_EQ(Dialogs.Texts(), QStringList({DialogMessages[6], DialogMessages[7]}));
+}
+
+class ChangeDataAreaTest : public ToolsMenuTest, protected TQuitProgRecorder {
+protected:
+    // Runs the command; Act works the folder chooser.
+    void Run(const std::function<void(TWhatDirectoryForm*)>& Act)
+    {
+        QTimer::singleShot(0, [Act] {
+            ASSERT_TRUE(WhatDirectoryForm);
+            Act(WhatDirectoryForm.data());
+        });
+        ChangeDataAreaClick();
+    }
+};
+
+TEST_F(ChangeDataAreaTest, ChosenFolderIsWrittenToTheBootIniAndTheProgramRestarts)
+{
+    const QString Target = Path(QStringLiteral("New Area"));
+    QDir().mkpath(Target);
+    Dialogs.Answer(TDialogAnswer::Button(1), QStringLiteral("This command allows the Data Area to be changed."));
+    Run([Target](TWhatDirectoryForm* Dialog) {
+        ASSERT_TRUE(Dialog->DirectoryOutline->SetDirectory(Target));
+        QTest::mouseClick(Dialog->OKButton, Qt::LeftButton);
+    });
+    EXPECT_EQ(TIniFile(BootIniFileName).ReadString(QStringLiteral("Directories"), QStringLiteral("DataArea"), QString()),
+              QFileInfo(Target).canonicalFilePath());
+    // A restart without the exit question.
+    EXPECT_EQ(FRestarts.size(), 1);
+    EXPECT_EQ(Dialogs.Count(TDialogKind::AskYesNo), 0);
+}
+
+TEST_F(ChangeDataAreaTest, CancelledWarningOrChooserChangesNothing)
+{
+    Dialogs.Answer(TDialogAnswer::Button(2));
+    // Cancelled: the chooser never opens (nobody would close it here).
+    ChangeDataAreaClick();
+
+    LoggingInitialise(Path(QStringLiteral("session.log")));
+    Dialogs.Answer(TDialogAnswer::Button(1));
+    Run([](TWhatDirectoryForm* Dialog) { QTest::mouseClick(Dialog->CancelButton, Qt::LeftButton); });
+    LoggingClose(QStringLiteral("test over"));
+    EXPECT_FALSE(QFile::exists(BootIniFileName));
+    EXPECT_TRUE(FRestarts.isEmpty());
+    EXPECT_TRUE(QString::fromUtf8(ReadFileBytes(GetLogFileName())).contains(QStringLiteral(": aborted")));
+}
+
+TEST_F(ToolsMenuTest, LoggedMessageGoesIntoTheLogUnlessCancelled)
+{
+    LoggingInitialise(Path(QStringLiteral("session.log")));
+    const auto Answer = [](const QString& Text) {
+        QTimer::singleShot(0, [Text] {
+            auto* Dialog = qobject_cast<TCustomDialogForm*>(QApplication::activeModalWidget());
+            ASSERT_NE(Dialog, nullptr);
+            EXPECT_EQ(Dialog->windowTitle(), QStringLiteral("Enter Message"));
+            auto* Edit = Dialog->findChild<TtvEdit*>();
+            ASSERT_NE(Edit, nullptr);
+            Edit->setText(Text);
+            QTest::mouseClick(Text.isEmpty() ? Dialog->CancelButton : Dialog->OKButton, Qt::LeftButton);
+        });
+    };
+    Answer(QStringLiteral("Decoder moved to the tower"));
+    Item("ToolsLogMessage")->trigger();
+    Answer(QString());
+    Item("ToolsLogMessage")->trigger();
+    LoggingClose(QStringLiteral("test over"));
+    const QString Log = QString::fromUtf8(ReadFileBytes(GetLogFileName()));
+    EXPECT_TRUE(Log.contains(QStringLiteral("ToolsLogMessageClick : === USER: Decoder moved to the tower")));
+    EXPECT_EQ(Log.count(QStringLiteral("=== USER: ")), 1);
+}
+
+TEST_F(ToolsMenuTest, RestartAnsweredNoDoesNothing)
+{
+    Dialogs.Answer(TDialogAnswer::No(), QStringLiteral("ALL unsaved changes will be lost, restart?"));
+    Item("ToolsRestart")->trigger();
+    EXPECT_FALSE(QuitProgClosing);
+}
+
+TEST_F(ToolsMenuTest, SoundPauseTwiceLeavesTheSoundsRunning)
+{
+    Item("ToolsSoundsPause")->trigger();
+    EXPECT_TRUE(Item("ToolsSoundsPause")->isChecked());
+    EXPECT_TRUE(TMainFormTestAccess(MainForm.data()).PauseSoundsLabel()->text().contains(QStringLiteral("Resume Sounds")));
+    Item("ToolsSoundsPause")->trigger();
+    EXPECT_FALSE(Item("ToolsSoundsPause")->isChecked());
+    EXPECT_TRUE(TMainFormTestAccess(MainForm.data()).PauseSoundsLabel()->text().contains(QStringLiteral("Pause Sounds")));
+}
+
+TEST_F(ToolsMenuTest, MasterSlaveTestsOnlyOnTheMaster)
+{
+    LoadOneClass();
+    TRecordedCalls Recorded;
+    const char* Items[] = {"TestHardwareRequestSlaveAcknowledgment", "TestHardwareStartRaceOnSlave",
+                           "TestHardwareSendPrefsToSlave",           "TestHardwareSendEntriesToSlave",
+                           "TestHardwareSendRaceResultsToSlave",     "TestHardwareRecoverRaceResultsFromSlave"};
+    LivePreferences->MasterSlaveOption = 3;
+    for (const char* Name : Items)
+        Item(Name)->trigger();
+    EXPECT_EQ(Dialogs.Texts(), QStringList(6, DialogMessages[37]));
+    EXPECT_TRUE(Recorded.Routines().isEmpty()) << qPrintable(Recorded.Routines().join(","));
+
+    // On the master (the link itself switched off, so nothing is sent) no item is refused.
+    LivePreferences->MasterSlaveOption = 2;
+    for (const int I : {0, 1, 4})
+        Item(Items[I])->trigger();
+    EXPECT_EQ(Dialogs.Texts(), QStringList(6, DialogMessages[37]));
+    EXPECT_EQ(Recorded.Routines(), QStringList({"AdjustRaceResults"}));
+    EXPECT_EQ(Recorded.Arguments(QStringLiteral("AdjustRaceResults")), QList<QStringList>({{SaveDirectory, "S"}}));
+
+    // Without a meeting the meeting guard refuses first.
+    MeetingDataLoaded = false;
+    Recorded.Clear();
+    Item("TestHardwareRecoverRaceResultsFromSlave")->trigger();
+    EXPECT_TRUE(Recorded.Routines().isEmpty());
+    EXPECT_EQ(Dialogs.Count(TDialogKind::Error), 1);
+}
+
+TEST_F(ToolsMenuTest, RecoverTextNamesRoundGroupAndClass)
+{
+    RaceData->Name.SetValue(2, QStringLiteral("Touring"));
+    RaceData->Group.SetValue(2, QLatin1Char('B'));
+    EXPECT_EQ(RecoverRaceText(2, 2), QStringLiteral("2,B,Touring"));
+}
+
+TEST_F(ToolsMenuTest, CallClassesQueuesEachRaceOfTheNextRound)
+{
+    Item("TestHardwareCallClasses")->trigger();
+    EXPECT_TRUE(SpokenTexts().isEmpty());
+    for (int Row = 1; Row <= 2; ++Row) {
+        RaceData->Name.SetValue(Row, Row == 1 ? QStringLiteral("Buggy") : QStringLiteral("Truck"));
+        OverallRaces->RacePointer.SetValue(Row, int32_t(Row));
+        OverallRaces->RoundNo.SetValue(Row, int32_t(1));
+    }
+    MeetingDataLoaded = true;
+    OverallRaceNumber = 1;
+    TRecordedCalls Recorded;
+    Item("TestHardwareCallClasses")->trigger();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return SpokenTexts().size() >= 2; }));
+    const QStringList Spoken = SpokenTexts();
+    ASSERT_EQ(Spoken.size(), 2);
+    EXPECT_TRUE(Spoken[0].contains(QStringLiteral("Buggy")));
+    EXPECT_TRUE(Spoken[1].contains(QStringLiteral("Truck")));
+    MeetingDataLoaded = false;
+    OverallRaceNumber = 0;
+}
+
+TEST_F(ToolsMenuTest, PrintItemsRunTheirReportsBehindTheirGuards)
+{
+    TRecordedCalls Recorded;
+    MeetingDataLoaded = false;
+    for (const char* Name : {"FilePrintGrids", "FilePrintQual", "FilePrintOverall", "PrintUserDefinedReports"})
+        Item(Name)->trigger();
+    EXPECT_EQ(Recorded.Routines(), QStringList({"PrintSchedule", "StartUserDefinedReports"}));
+    EXPECT_EQ(Dialogs.Count(TDialogKind::Error), 2);
+    LoadOneClass();
+    Recorded.Clear();
+    for (const char* Name : {"FilePrintGrids", "FilePrintRaceResults", "FileMeetingSummaryFullsummary",
+                             "FileMeetingSummaryPresentation", "MenuUploadWebFiles"})
+        Item(Name)->trigger();
+    EXPECT_EQ(Recorded.Routines(), QStringList({"PrintGrids", "PrintRaceResults", "WriteSummary", "WriteSummary",
+                                                "UploadWebFilesToServer"}));
+    EXPECT_EQ(Recorded.Arguments(QStringLiteral("WriteSummary")), QList<QStringList>({{"F"}, {"P"}}));
+    MeetingDataLoaded = false;
+}
+
+} // namespace
