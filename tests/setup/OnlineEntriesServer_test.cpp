@@ -3,7 +3,9 @@
 // the re-import, and what goes wrong on the way.
 #include "kit/tvCommon.h"
 #include "kit/tvCustomDialogForm.h"
+#include "kit/tvCheckBox.h"
 #include "kit/tvDialogs.h"
+#include "kit/tvEdit.h"
 #include "kit/tvFTP.h"
 #include "kit/tvLog.h"
 #include "kit/tvRadioButton.h"
@@ -21,6 +23,7 @@
 #include <QListWidget>
 #include <QProcess>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <memory>
 
@@ -409,4 +412,46 @@ TEST_F(OnlineServerTest, AReimportNeedsAnEarlierImport)
               (QStringList{"Cannot find last import information, has an import been done?",
                            "Last imported data file not set - has an \"Import\" command been done?",
                            "No meeting has been setup - cannot import.\r\nUse \"New\" or \"Load\" to setup a meeting"}));
+}
+
+// The window's controls without a server: their starting choices and what they are bound to.
+TEST_F(OnlineImportTest, TheImportWindowStartsWithItsChoicesAndWritesTheSettings)
+{
+    LivePreferences->DescriptionID1 = "Member";
+    LivePreferences->ImportingOverrideSkill = true;
+    LocalFTPServer = "ftp.club.example";
+    TOnlineEntriesForm* Form = CreateForm(OnlineEntriesForm, true, false, false);
+    EXPECT_TRUE(Form->FTPRadioButton->isChecked());
+    EXPECT_TRUE(Form->JustUseThemRadioButton->isChecked());
+    EXPECT_TRUE(Form->OverwriteDriversCheckBox->isChecked());
+    EXPECT_FALSE(Form->ImportButton->isEnabled());
+    EXPECT_TRUE(Form->SelectMeetingButton->isEnabled());
+    EXPECT_FALSE(Form->SelectFileButton->isEnabled());
+    EXPECT_EQ(Form->InsertID1CheckBox->text(), "Member (ID1)");
+    EXPECT_EQ(Form->InsertID2CheckBox->text(), "Status (ID2)");
+    EXPECT_TRUE(Form->OverrideSkillCheckBox->isChecked());
+    EXPECT_EQ(Form->ServerEdit->text(), "ftp.club.example");
+    EXPECT_EQ(Form->PasswordEdit->echoMode(), QLineEdit::Password);
+
+    Form->PasswordEdit->setText("typed pw");
+    Form->PasswordEdit->Close();
+    Form->NotInDatabaseCheckBox->click();
+    Form->NotInDatabaseCheckBox->Close();
+    Form->IssuePromptRadioButton->click();
+    Form->OverwriteDriversCheckBox->click();
+    EXPECT_EQ(LocalFTPPassword, "typed pw");
+    EXPECT_TRUE(LivePreferences->ImportingWarnNotInDatabase);
+    EXPECT_TRUE(Form->GetFormHasChanged());
+    EXPECT_TRUE(Form->Choices().IssuePrompt);
+    EXPECT_FALSE(Form->Choices().OverwriteDrivers);
+
+    if (const QString GrabFile = qEnvironmentVariable("TARVEX_GRAB_ONLINE_IMPORT_TEST"); !GrabFile.isEmpty()) {
+        Form->SelectedMeetingLabel->setText("CLUB");
+        Form->show();
+        QTest::qWait(300);
+        EXPECT_TRUE(Form->grab().save(GrabFile));
+    }
+    LocalFTPServer.clear();
+    LocalFTPPassword.clear();
+    delete Form;
 }
