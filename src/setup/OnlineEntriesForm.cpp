@@ -200,6 +200,9 @@ void TOnlineEntriesForm::FormCreate()
     ImportButton->setEnabled(false);
     FTPRadioButtonClick();
     TPreferences& P = *LivePreferences;
+    // Account texts and the code prefix are taken as typed, whatever the case conversion says.
+    for (TtvEdit* Edit : {RestrictMeetingsEdit, ServerEdit, UsernameEdit, PasswordEdit})
+        Edit->SetDoNotUseCaseConversion(true);
     RestrictMeetingsEdit->Setup(TtvBinding(P.OnlineMeetingNames), TV_LONG_STRING);
     ServerEdit->Setup(TtvBinding(LocalFTPServer), TV_LONG_STRING);
     UsernameEdit->Setup(TtvBinding(LocalFTPUsername), TV_LONG_STRING);

@@ -7,6 +7,7 @@
 #include "setup/OnlineEntries.h"
 #include "setup/OnlineEntriesServer.h"
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
 #include <memory>
@@ -38,14 +39,16 @@ TWhatOnlineEntriesMeetingForm::TWhatOnlineEntriesMeetingForm(const QString& Rest
     Grid->SetFixedCols(0);
     Grid->SetFixedRows(1);
     Grid->SetColCount(3);
-    Grid->SetDefaultRowHeight(15);
     QFont GridFont(QStringLiteral("Arial"));
     GridFont.setPointSize(12);
     Grid->setFont(GridFont);
+    // At least 15 pixels, and never less than the font needs.
+    Grid->SetDefaultRowHeight(qMax(15, QFontMetrics(GridFont).height() + 2));
     Grid->SetShowSelectedRow(true);
     Grid->SetColWidths(0, CodeWidth);
     Grid->SetColWidths(2, DateWidth);
-    Grid->SetColWidths(1, Grid->viewport()->width() - CodeWidth - DateWidth - 5);
+    const int GridClientWidth = Grid->width() - 2 * Grid->frameWidth();
+    Grid->SetColWidths(1, GridClientWidth - CodeWidth - DateWidth - 5);
     Grid->LoadColumnWidths();
 
     for (int m = 1; m <= OnlineMeetings.MeetingCount(); ++m)

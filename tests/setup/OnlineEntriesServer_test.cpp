@@ -236,6 +236,10 @@ TEST_F(OnlineServerTest, TheChooserFetchesTheListAndGivesTheChosenMeeting)
             if (Grid->CellAttribute(1, Row) & ClosedMeetingAttribute)
                 ClosedRows << Row;
         Grid->SetRow(2);
+        if (const QString GrabFile = qEnvironmentVariable("TARVEX_GRAB_ONLINE_CHOOSER_TEST"); !GrabFile.isEmpty()) {
+            QTest::qWait(300);
+            EXPECT_TRUE(Form->grab().save(GrabFile));
+        }
         Form->OKButton->click();
     });
     EXPECT_EQ(SelectOnlineEntriesMeeting(FTP, QString()), 2);
@@ -433,12 +437,15 @@ TEST_F(OnlineImportTest, TheImportWindowStartsWithItsChoicesAndWritesTheSettings
     EXPECT_EQ(Form->ServerEdit->text(), "ftp.club.example");
     EXPECT_EQ(Form->PasswordEdit->echoMode(), QLineEdit::Password);
 
+    const QChar OldCase = GetCaseConversion();
+    SetCaseConversion('U');  // a password keeps its case
     Form->PasswordEdit->setText("typed pw");
     Form->PasswordEdit->Close();
     Form->NotInDatabaseCheckBox->click();
     Form->NotInDatabaseCheckBox->Close();
     Form->IssuePromptRadioButton->click();
     Form->OverwriteDriversCheckBox->click();
+    SetCaseConversion(OldCase);
     EXPECT_EQ(LocalFTPPassword, "typed pw");
     EXPECT_TRUE(LivePreferences->ImportingWarnNotInDatabase);
     EXPECT_TRUE(Form->GetFormHasChanged());
