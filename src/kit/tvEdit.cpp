@@ -78,8 +78,9 @@ void TtvEdit::ApplyInputRules()
 
 void TtvEdit::KeyPressed(QObject* Sender, QChar& Key)
 {
-    EditLog(QStringLiteral("Entering proc"),
-        QStringLiteral("TtvEdit.KeyPressed,") + objectName() + QLatin1Char(',') + KeyText(Key));
+    // The keys of a hidden entry (a password) never reach the log.
+    EditLog(QStringLiteral("Entering proc"), QStringLiteral("TtvEdit.KeyPressed,") + objectName() + QLatin1Char(',') +
+                                                 (echoMode() == QLineEdit::Normal ? KeyText(Key) : QStringLiteral("*")));
     if (IsOwnerReadOnly(this)) {
         Key = QChar();
         return;

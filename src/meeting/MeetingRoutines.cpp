@@ -79,6 +79,7 @@ public:
     }
     QChar GetNextGroup(uint16_t Row) override { return ::GetNextGroup(Row); }
     void SetupGroupsForRace(uint16_t Row, bool Refresh) override { ::SetupGroupsForRace(Row, Refresh); }
+    int GetClass(const QString& ClassName, QChar Group) override { return ::GetClass(ClassName, Group); }
     bool CheckCommandRequirement(QChar Letter, int Number) override { return ::CheckCommandRequirement(Letter, Number); }
     bool LoadRaceResult(std::unique_ptr<TResizeRunRace>& Race, const QString& FileName) override
     {

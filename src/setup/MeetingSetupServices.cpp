@@ -96,6 +96,18 @@ void TMeetingSetupServices::SetupGroupsForRace(uint16_t Row, bool Refresh)
     RecordBoundaryCall(QStringLiteral("SetupGroupsForRace"), Row, Refresh);
 }
 
+int TMeetingSetupServices::GetClass(const QString& ClassName, QChar Group)
+{
+    RecordBoundaryCall(QStringLiteral("GetClass"), ClassName, Group);
+    return 0;
+}
+
+QString TMeetingSetupServices::EnterDriverName(const QString& Prompt)
+{
+    RecordBoundaryCall(QStringLiteral("EnterDriverName"), Prompt);
+    return NoTextAnswer;
+}
+
 bool TMeetingSetupServices::CheckCommandRequirement(QChar Letter, int Number)
 {
     RecordBoundaryCall(QStringLiteral("CheckCommandRequirement"), Letter, Number);

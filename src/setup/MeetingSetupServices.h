@@ -20,6 +20,9 @@ class TResizeRunRace;
 class TResizeTempDriver;
 class TtvBinding;
 
+// What a text request gives when it ended without a value (Cancel, Close).
+inline const QString NoTextAnswer = QString(QChar(255));
+
 class TMeetingSetupServices {
 public:
     virtual ~TMeetingSetupServices() = default;
@@ -62,6 +65,11 @@ public:
     virtual QChar GetNextGroup(uint16_t Row);
     // Letters the groups of Row's class again and orders its finals.
     virtual void SetupGroupsForRace(uint16_t Row, bool Refresh);
+    // The first race row of class ClassName with group Group (QChar() any group); 0 when none.
+    virtual int GetClass(const QString& ClassName, QChar Group);
+    // LEAST FORM: filled by meeting progression (src/progression)
+    // Asks for a driver's name; NoTextAnswer when the dialog ended without one.
+    virtual QString EnterDriverName(const QString& Prompt);
     // The command guard: true when requirement Letter holds, else its refusal is shown.
     virtual bool CheckCommandRequirement(QChar Letter, int Number);
     // Reads race result file FileName into a new race, which Race takes; false when it could

@@ -1,4 +1,5 @@
 #include "setup/MeetingsScreen.h"
+#include "setup/OnlineEntriesForm.h"
 
 #include "decoder/TransponderTest.h"
 #include "kit/tvBoundaryRecorder.h"
@@ -200,8 +201,9 @@ void TSetupMeetingsForm::BuildMenus()
             &QAction::triggered, this, &TSetupMeetingsForm::ReloadLastMeetingClick);
     connect(AddCommand(Load, QStringLiteral("CopyOldEntries"), QStringLiteral("C&opy Entries from Old Meeting...")),
             &QAction::triggered, this, &TSetupMeetingsForm::CopyOldEntriesClick);
-    AddCommand(Load, QStringLiteral("ImportEntryData"), QStringLiteral("&Import from Online Entries..."))
-        ->setToolTip(QStringLiteral("Imports entries from the Tarvex Online Entry system."));
+    QAction* ImportEntryData = AddCommand(Load, QStringLiteral("ImportEntryData"), QStringLiteral("&Import from Online Entries..."));
+    ImportEntryData->setToolTip(QStringLiteral("Imports entries from the Tarvex Online Entry system."));
+    connect(ImportEntryData, &QAction::triggered, this, [] { ImportFromOnlineEntries(); });
     Load->addSeparator();
     connect(AddCommand(Load, QStringLiteral("SaveSettingsMenu"), QStringLiteral("Save Settings")), &QAction::triggered, this,
             &TSetupMeetingsForm::SaveButtonClick);
@@ -333,8 +335,10 @@ void TSetupMeetingsForm::BuildToolBar()
     SetupMeetingsToolBar->setObjectName(QStringLiteral("SetupMeetingsToolBar"));
     SetupMeetingsToolBar->setMovable(false);
     addToolBar(SetupMeetingsToolBar);
-    AddToolButton(QStringLiteral("ImportToolButton"), QStringLiteral("Import"));
-    AddToolButton(QStringLiteral("ReimportToolButton"), QStringLiteral("Reimport"));
+    connect(AddToolButton(QStringLiteral("ImportToolButton"), QStringLiteral("Import")), &QAction::triggered, this,
+            [] { ImportFromOnlineEntries(); });
+    connect(AddToolButton(QStringLiteral("ReimportToolButton"), QStringLiteral("Reimport")), &QAction::triggered, this,
+            [] { ReImportFromOnlineEntries(); });
     connect(AddToolButton(QStringLiteral("WizardButton"), QStringLiteral("Wizard")), &QAction::triggered, this,
             [] { WizardButtonClick(); });
     connect(AddToolButton(QStringLiteral("NewMeetingToolButton"), QStringLiteral("New")), &QAction::triggered, this,

@@ -417,4 +417,20 @@ TEST_F(EditTest, AnUnboundSetupIsLoggedAndBindsNothing)
     EXPECT_TRUE(LoggedLines.contains(QStringLiteral("Exiting proc|TtvEdit.Close,LapsEdit")));
 }
 
+TEST_F(EditTest, TheKeysOfAHiddenEntryAreNotLogged)
+{
+    const TScopedSeam Log(EditLog, CatchLogLine);
+    QString Password;
+    Edit->setEchoMode(QLineEdit::Password);
+    Edit->SetDoNotUseCaseConversion(true);
+    Edit->Setup(Password, TV_LONG_STRING);
+    Type(Edit, QStringLiteral("q9"));
+    Leave();
+    EXPECT_EQ(Password, QStringLiteral("q9"));
+    const QString Logged = LoggedLines.join(QLatin1Char('\n'));
+    EXPECT_EQ(Logged.count(QStringLiteral("TtvEdit.KeyPressed,LapsEdit,*")), 2);
+    EXPECT_FALSE(Logged.contains(QStringLiteral(",q"))) << qPrintable(Logged);
+    EXPECT_FALSE(Logged.contains(QStringLiteral(",9"))) << qPrintable(Logged);
+}
+
 } // namespace
