@@ -48,7 +48,7 @@ constexpr uint16_t BackupSwitchedOnMessage = 6;
 constexpr uint16_t BackupSwitchedOffMessage = 7;
 constexpr uint16_t NotMasterMessage = 37;
 // The print system's translation option for these lists.
-constexpr int PrintTranslation = 3;
+constexpr uint16_t PrintTranslation = PRINT_AS_IS;
 constexpr int FrequencyColumn = 3;
 constexpr int ChannelsColumn = 17;
 constexpr int ColourColumn = 32;
@@ -134,31 +134,31 @@ void PrintListofFrequencyConversionsClick()
 {
     const QString Name = QStringLiteral("PrintListofFrequencyConversionsClick");
     LogEnter(Name);
-    std::unique_ptr<TPrintJob> Job =
-        PrintSystemCreate(QStringLiteral("List of Frequency Conversions"), PrinterDestinationAll);
+    const QString Title = QStringLiteral("List of Frequency Conversions");
+    std::unique_ptr<TPrintSystem> Job = PrintSystemCreate(Title, LivePreferences->PrinterDestinationAll, Title, false);
     if (!Job) {
         LogExit(Name);
         return;
     }
     const QChar Heading = QLatin1Char('I');
     const QChar Plain = QLatin1Char(' ');
-    Job->Print(FrequencyColumn, QStringLiteral("Frequency"), Heading, PrintTranslation);
-    Job->Print(ChannelsColumn, QStringLiteral("Channels"), Heading, PrintTranslation);
-    Job->Print(ColourColumn, QStringLiteral("Colour"), Heading, PrintTranslation);
-    Job->Print(PrintLineEnd, QString(), Plain, PrintTranslation);
-    Job->Print(0, QString(), QLatin1Char('D'), PrintTranslation);
+    Job->Print(FrequencyColumn, Heading, QStringLiteral("Frequency"), false, PrintTranslation);
+    Job->Print(ChannelsColumn, Heading, QStringLiteral("Channels"), false, PrintTranslation);
+    Job->Print(ColourColumn, Heading, QStringLiteral("Colour"), false, PrintTranslation);
+    Job->Print(PRINT_NEW_LINE, Plain, QString(), false, PrintTranslation);
+    Job->Print(0, QLatin1Char('D'), QString(), false, PrintTranslation);
     const TPreferences& P = *LivePreferences;
     const int Frequencies = P.FreqConv1.GetNonZeroLength();
     const int Channels = P.FreqConv2.GetLength();
     const int Colours = P.FreqConv3.GetLength();
     const int Rows = std::max({1, Frequencies, Channels, Colours});
     for (int I = 1; I <= Rows; ++I) {
-        Job->Print(FrequencyColumn, I <= Frequencies ? ConversionFrequencyText(P.FreqConv1.GetValue(I)) : QString(), Plain,
-                   PrintTranslation);
-        Job->Print(ChannelsColumn, I <= Channels ? P.FreqConv2.GetValue(I) : QString(), Plain, PrintTranslation);
-        Job->Print(ColourColumn, I <= Colours ? P.FreqConv3.GetValue(I) : QString(), Plain, PrintTranslation);
-        Job->Print(PrintLineEnd, QString(), Plain, PrintTranslation);
-        Job->Print(PrintPageBreakHint, QString(), Plain, PrintTranslation);
+        Job->Print(FrequencyColumn, Plain, I <= Frequencies ? ConversionFrequencyText(P.FreqConv1.GetValue(I)) : QString(),
+                   false, PrintTranslation);
+        Job->Print(ChannelsColumn, Plain, I <= Channels ? P.FreqConv2.GetValue(I) : QString(), false, PrintTranslation);
+        Job->Print(ColourColumn, Plain, I <= Colours ? P.FreqConv3.GetValue(I) : QString(), false, PrintTranslation);
+        Job->Print(PRINT_NEW_LINE, Plain, QString(), false, PrintTranslation);
+        Job->Print(PRINT_PAGE_BREAK_HINT, Plain, QString(), false, PrintTranslation);
     }
     Job->PrinterClose(true);
     LogExit(Name);

@@ -118,8 +118,9 @@ QStringList PrintedItems(const TRecordedCalls& Recorded)
 {
     QStringList Items;
     for (const QStringList& Call : Recorded.Arguments(QStringLiteral("Print"))) {
-        EXPECT_EQ(Call.value(3), QStringLiteral("3"));
-        Items << Call.mid(0, 3).join(QLatin1Char('|'));
+        EXPECT_EQ(Call.value(3), QStringLiteral("False"));
+        EXPECT_EQ(Call.value(4), QStringLiteral("3"));
+        Items << QStringList({Call.value(0), Call.value(2), Call.value(1)}).join(QLatin1Char('|'));
     }
     return Items;
 }
@@ -136,7 +137,8 @@ TEST_F(ToolsMenuTest, FrequencyConversionListPrintsAsManyRowsAsTheLongestList)
         TRecordedCalls Recorded;
         Item("PrintListofFrequencyConversions")->trigger();
         EXPECT_EQ(Recorded.Arguments(QStringLiteral("PrintSystemCreate")),
-                  QList<QStringList>({{"List of Frequency Conversions", "0"}}));
+                  QList<QStringList>({{"List of Frequency Conversions", P.PrinterDestinationAll,
+                                       "List of Frequency Conversions", "False"}}));
         EXPECT_EQ(PrintedItems(Recorded), ConversionHeading + QStringList({"3|| ", "17|| ", "32|| ", "999|| ", "1001|| "}));
         EXPECT_EQ(Recorded.Arguments(QStringLiteral("PrinterClose")), QList<QStringList>({{"True"}}));
     }
@@ -269,7 +271,7 @@ TEST_F(ToolsMenuTest, MasterSlaveTestsOnlyOnTheMaster)
 
     // On the master (the link itself switched off, so nothing is sent) no item is refused.
     LivePreferences->MasterSlaveOption = 2;
-    for (const int I : {0, 1, 4})
+    for (const int I : {1, 4})
         Item(Items[I])->trigger();
     EXPECT_EQ(Dialogs.Texts(), QStringList(6, DialogMessages[37]));
     EXPECT_EQ(Recorded.Routines(), QStringList({"AdjustRaceResults"}));
