@@ -21,6 +21,8 @@
 #include "progression/MeetingLookups.h"
 #include "progression/NextRaceGrid.h"
 #include "progression/RequestData.h"
+#include "progression/JumpToRace.h"
+#include "progression/RoundCancel.h"
 #include "race/Countdown.h"
 #include "race/MeetingEstimate.h"
 #include "race/PracticeSessions.h"
@@ -284,7 +286,12 @@ void CheckClassCompletedMenuClick()
 void AdjustRaceResults(const QString& Folder, const QString& Mode) { RecordBoundaryCall(QStringLiteral("AdjustRaceResults"), Folder, Mode); }
 void ShowDriverPointScoresWindow() { RecordBoundaryCall(QStringLiteral("ShowDriverPointScoresWindow")); }
 void ShowTrackRecordsWindow() { RecordBoundaryCall(QStringLiteral("ShowTrackRecordsWindow")); }
-void CancelCurrentRound() { RecordBoundaryCall(QStringLiteral("CancelCurrentRound")); }
+void SetNextRaceMenuClick()
+{
+    LogEnter(QStringLiteral("RaceJumpClick"));
+    if (Guards("EU"))
+        SelectJumpToRace();
+}
 void Set10SecsButtonClick()
 {
     LogEnter(QStringLiteral("Set10SecsButtonClick"));
