@@ -197,3 +197,15 @@ void SafeCopyFile(const QString& Source, const QString& Destination, const TBefo
         },
         BeforeReplace, Modified);
 }
+
+bool RenameOverFile(const QString& From, const QString& To, QString* ErrorText)
+{
+    if (::rename(QFile::encodeName(From).constData(), QFile::encodeName(To).constData()) == 0) {
+        SyncFolder(QFileInfo(To).absolutePath());
+        return true;
+    }
+    const int Errno = errno;
+    if (ErrorText)
+        *ErrorText = QString::fromLocal8Bit(std::strerror(Errno));
+    return false;
+}

@@ -27,3 +27,6 @@ void SafeWriteTextFile(const QString& FileName, const TSafeTextBody& Body, const
 // Copies Source onto Destination the same way; the copy keeps Source's modification time.
 // Raises EInOutError when Source cannot be read or Destination not written.
 void SafeCopyFile(const QString& Source, const QString& Destination, const TBeforeReplace& BeforeReplace = {});
+// Gives From the name To in one step, replacing a file To; From stays as it was when that fails,
+// and the system's text of the failure goes to ErrorText.
+bool RenameOverFile(const QString& From, const QString& To, QString* ErrorText = nullptr);

@@ -36,6 +36,7 @@
 #include "progression/SetupWindows.h"
 #include "race/Countdown.h"
 #include "race/CurrentStandings.h"
+#include "progression/JumpToRace.h"
 #include "race/MasterSlave.h"
 #include "race/PracticeSessionForm.h"
 #include "race/PracticeSessions.h"
@@ -222,6 +223,7 @@ void InstallMeetingRoutines()
     SetMeetingSetupServices(MeetingLayerSetupServices());
     SetTransponderTestServices(MeetingLayerTransponderServices());
     SetResultsServices(MeetingLayerResultsServices());
+    SlaveRaceChange.Set(TellSlaveToChangeRace);
     AfterRacePractice.Set({[](QChar Mode, int Row) { PrintPracticeSession(Mode, uint16_t(Row)); }, AutoSortPracticeClasses});
 }
 

@@ -18,8 +18,10 @@ QString LoadingWhat(QChar Kind)
         return QStringLiteral("Loading Database");
     case LOAD_ERROR_ENTRIES:
         return QStringLiteral("Loading Entries");
-    default:
+    case LOAD_ERROR_PREFERENCES:
         return QStringLiteral("Loading Preferences");
+    default:
+        return QString();
     }
 }
 

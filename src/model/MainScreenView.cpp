@@ -4,6 +4,7 @@ TSeam<TMainScreenView*> MainScreenView;
 int ClockTickCounter = -1;
 bool ClashCheckDone = false;
 bool PreRaceChecksDone = false;
+bool RaceDirectorCalled = false;
 
 void RearmMainScreenChecks()
 {

@@ -82,6 +82,9 @@ extern bool ClashCheckDone;
 extern bool PreRaceChecksDone;
 // Re-arms both, so they run once more at the next refresh of the main screen.
 void RearmMainScreenChecks();
+// The race director has been called for the next race (the countdown's call); whatever changes
+// the next race clears it.
+extern bool RaceDirectorCalled;
 
 // The main window's clock ticks since the counter was last reset: -1 at start, after each race
 // and after a meeting load, so the next tick refreshes the memory display, the meeting log line

@@ -2,6 +2,8 @@
 
 #include "kit/tvCodePage.h"
 #include "kit/tvCommaText.h"
+#include "kit/tvExceptions.h"
+#include "kit/tvSafeWrite.h"
 #include "kit/tvUtilities.h"
 #include "model/BackupDataArea.h"
 #include "model/GlobalData.h"
@@ -12,7 +14,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
-#include <stdexcept>
 
 namespace {
 
@@ -57,6 +58,15 @@ QString DataFileOfKind(TDataFileKind Kind, uint16_t Number)
     return QString();
 }
 
+QStringList PracticeFileHeading(const QString& FileName)
+{
+    QFile File(FileName);
+    if (!File.open(QIODevice::ReadOnly))
+        return {};
+    File.readLine();
+    return CommaTextSplit(LineText(File.readLine()));
+}
+
 QString GetDataFileDescription(TDataFileKind Kind, uint16_t Number)
 {
     const QString Name = DataFileOfKind(Kind, Number);
@@ -88,27 +98,21 @@ void SetDataFileDescription(const QString& Description, TDataFileKind Kind, uint
     const int At = 1 + (Lines.isEmpty() ? 0 : GetDescriptionLineOffset(LineText(Lines.first()), Kind));
     while (Lines.size() <= At)
         Lines << QByteArrayLiteral("\r\n");
-    Lines[At] = TextToAnsi(Description) + LineEndOf(Lines[At]);
+    // A line break in the new text would move every later line.
+    QString OneLine = Description;
+    OneLine.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    Lines[At] = TextToAnsi(OneLine) + LineEndOf(Lines[At]);
 
-    // The copy is complete before the data file goes, so a failure never leaves neither.
-    const QString Copy = JoinPath(TempFiles, QFileInfo(Name).fileName());
-    QFile::remove(Copy);
-    QFile Target(Copy);
-    if (!Target.open(QIODevice::WriteOnly))
-        throw std::runtime_error("Cannot create " + Copy.toStdString());
-    for (const QByteArray& Line : std::as_const(Lines)) {
-        if (Target.write(Line) != Line.size())
-            throw std::runtime_error("Cannot write " + Copy.toStdString());
-    }
-    if (!Target.flush())
-        throw std::runtime_error("Cannot write " + Copy.toStdString());
-    Target.close();
-    if (!QFile::remove(Name))
-        throw std::runtime_error("Cannot delete " + Name.toStdString());
-    if (!QFile::rename(Copy, Name))
-        throw std::runtime_error("Cannot rename " + Copy.toStdString());
+    // Written beside the file and renamed over it in one step, so the file is whole at every
+    // moment, whatever folder the temporary files use.
+    SafeWriteFile(Name, [&Lines](QIODevice& Device) {
+        for (const QByteArray& Line : std::as_const(Lines)) {
+            if (Device.write(Line) != Line.size())
+                throw EInOutError(QStringLiteral("Cannot write the description"), IO_DISK_WRITE_ERROR);
+        }
+    });
     if (Kind == QChar(ROLLBACK_DATABASE))
-        DatabaseDescription = Description;
+        DatabaseDescription = OneLine;
     else if (Kind == QChar(ROLLBACK_FASTEST_TIMES))
-        FastestTimesDescription = Description;
+        FastestTimesDescription = OneLine;
 }

@@ -9,8 +9,6 @@
 
 #include <QFile>
 
-bool JumpToRaceRePrompt = false;
-
 namespace {
 constexpr qint64 MemoryRedBytes = 250LL * 1024 * 1024;
 constexpr qint64 MemoryWarningBytes = 350LL * 1024 * 1024;
@@ -34,22 +32,6 @@ int CheckMeetingOver(int Tag)
     }
     LogExit(Name + QLatin1Char(',') + QString::number(Result));
     return Result;
-}
-
-void SelectJumpToRace()
-{
-    if (!RecordBoundaryCall(QStringLiteral("SelectJumpToRace")))
-        LogEnter(QStringLiteral("SelectJumpToRace"));
-    JumpToRaceRePrompt = false;
-}
-
-void RefreshAfterChangeNextRace()
-{
-    LogEnter(QStringLiteral("RefreshAfterChangeNextRace"));
-    DisplayNextRace(QLatin1Char('M'), CurrentRunRace);
-    DisplayNextRaceGrid();
-    DisplayMarshals(0, false);
-    RearmMainScreenChecks();
 }
 
 qint64 ProgramMemoryUse()

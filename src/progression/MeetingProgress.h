@@ -5,6 +5,7 @@
 
 #include "model/MainScreenView.h"
 #include "progression/AfterRaceTasks.h"
+#include "progression/JumpToRace.h"
 
 #include <QChar>
 #include <QString>
@@ -16,15 +17,6 @@
 // marks the log lines.
 int CheckMeetingOver(int Tag);
 
-
-// Set when the user asked to choose the following race again after the next race.
-extern bool JumpToRaceRePrompt;
-// The "Set Next Race to Run" dialog.
-// LEAST FORM: filled by the meeting progression (src/progression)
-void SelectJumpToRace();
-// Redraws the next race, its grid and marshals after OverallRaceNumber changed, and re-arms
-// the main window's once-per-race checks.
-void RefreshAfterChangeNextRace();
 
 // The memory display for Bytes in use: red above 250 MB, and above 350 MB the warning to restart.
 TMemoryDisplay MemoryUsageDisplay(qint64 Bytes);

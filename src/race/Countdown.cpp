@@ -27,7 +27,6 @@ bool GridsCalled = false;
 bool NextRaceCallDone = false;
 bool ResultsOpenCalled = false;
 bool UncheckedDriversCalled = false;
-bool RaceDirectorCalled = false;
 QDateTime ReturnTranspondersTime;
 QDateTime QuickTestStartTime;
 

@@ -3,6 +3,8 @@
 // calls. On each tick of the main window's clock DecideCountdownTick says what is due and spends
 // the marks; the window carries it out. Starting a countdown arms the marks again.
 
+#include "model/MainScreenView.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QString>
@@ -36,7 +38,6 @@ extern bool GridsCalled;
 extern bool NextRaceCallDone;
 extern bool ResultsOpenCalled;
 extern bool UncheckedDriversCalled;
-extern bool RaceDirectorCalled;
 // When to call for the transponders of the last race and its marshals; null = none.
 extern QDateTime ReturnTranspondersTime;
 // When to open a delayed quick transponder test; null = none.

@@ -51,6 +51,7 @@
 #include "race/RideScoreboard.h"
 #include "race/RunRaceForm.h"
 #include "progression/RequestData.h"
+#include "progression/RoundCancel.h"
 #include "results/DisplayResults.h"
 #include "results/FrequencyClash.h"
 #include "setup/FrequencyListForm.h"
@@ -1205,8 +1206,7 @@ void TMainForm::SetCurrentPreferencesSubMenuClick(int SetNumber)
 
 void TMainForm::RaceJumpClick()
 {
-    LogEnter(QStringLiteral("RaceJumpClick"));
-    SelectJumpToRace();
+    SetNextRaceMenuClick();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1505,7 +1505,7 @@ void TMainForm::OnDisplayRaceResultsClosedMessage()
     UpdateTransponderEmulation(false);
     LogText(ResultsClosedLog, QStringLiteral("OverallRaceNumber=") + QString::number(OverallRaceNumber));
 
-    if (JumpToRaceRePrompt)
+    if (JumpToRaceRePrompt == JUMP_REPROMPT_AFTER_RACE)
         RaceJumpClick();
     ClockTickCounter = -1;
     LogText(ResultsClosedLog, QStringLiteral("displaying next race"));

@@ -23,6 +23,8 @@
 #include "progression/RequestData.h"
 #include "progression/RaceChooser.h"
 #include "progression/RequestDialogs.h"
+#include "progression/JumpToRace.h"
+#include "progression/RoundCancel.h"
 #include "race/Countdown.h"
 #include "race/MasterSlave.h"
 #include "race/MeetingEstimate.h"
@@ -287,7 +289,12 @@ void CheckClassCompletedMenuClick()
 void AdjustRaceResults(const QString& Folder, const QString& Mode) { RecordBoundaryCall(QStringLiteral("AdjustRaceResults"), Folder, Mode); }
 void ShowDriverPointScoresWindow() { RecordBoundaryCall(QStringLiteral("ShowDriverPointScoresWindow")); }
 void ShowTrackRecordsWindow() { RecordBoundaryCall(QStringLiteral("ShowTrackRecordsWindow")); }
-void CancelCurrentRound() { RecordBoundaryCall(QStringLiteral("CancelCurrentRound")); }
+void SetNextRaceMenuClick()
+{
+    LogEnter(QStringLiteral("RaceJumpClick"));
+    if (Guards("EU"))
+        SelectJumpToRace();
+}
 void Set10SecsButtonClick()
 {
     LogEnter(QStringLiteral("Set10SecsButtonClick"));

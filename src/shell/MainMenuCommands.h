@@ -65,8 +65,8 @@ void AdjustRaceResults(const QString& Folder, const QString& Mode);
 void ShowDriverPointScoresWindow();
 // LEAST FORM: filled by the results (src/results)
 void ShowTrackRecordsWindow();
-// LEAST FORM: filled by the meeting progression (src/progression)
-void CancelCurrentRound();
+// "Set Next Race to be run..." and the tool button "Next": the dialog, under guards E and U.
+void SetNextRaceMenuClick();
 // The next-race window's "Set 10s": guards E, S, O; refused under an enforced schedule; else the
 // calls before the race count as made, the speech queue is emptied and the countdown starts at
 // 10 seconds.

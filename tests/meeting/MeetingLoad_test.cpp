@@ -12,7 +12,11 @@
 #include "model/Preferences.h"
 #include "model/RunRaceTables.h"
 #include "progression/NextRaceDisplay.h"
+#include "progression/JumpToRaceForm.h"
 #include "progression/RaceResultFile.h"
+#include "support/TestSupport.h"
+
+#include <QPushButton>
 
 #include <QDir>
 #include <QFile>
@@ -261,16 +265,28 @@ TEST_F(TMeetingLoadTest, ARenamedClassAsksForTheNextRace)
     for (int Row : {1, 2})
         RaceData->Name.SetValue(Row, QStringLiteral("Buggy Pro"));
     ASSERT_TRUE(SaveEntries(false));
-    Recorded.Clear();
-    LoadMeetingData(false);
-    const QStringList Errors = NoticeTexts(NOTICE_ERROR);
-    ASSERT_EQ(Errors.size(), 1);
-    EXPECT_TRUE(Errors[0].startsWith(
-        QStringLiteral("Meeting reloaded: error attempting to match the last run race to current entries: Buggy B")))
-        << qPrintable(Errors[0]);
-    EXPECT_EQ(Recorded.Count(QStringLiteral("SelectJumpToRace")), 1);
-    EXPECT_EQ(OverallRaceNumber, 1);
-    EXPECT_TRUE(NoticeTexts(78).isEmpty());
+    // The operator picks race 5 and it stays the next race: it is not taken as the race last run.
+    // Cancelled, the meeting starts from race 1.
+    for (const auto& [Chosen, Expected] : {std::pair{5, 5}, std::pair{0, 1}}) {
+        Notices.clear();
+        bool Asked = false;
+        RunOnModalDialog([&Asked, Chosen](TCustomDialogForm* Dialog) {
+            auto* Form = qobject_cast<TJumpToRaceForm*>(Dialog);
+            ASSERT_NE(Form, nullptr);
+            Asked = true;
+            Form->ChooseItem(Chosen);
+            (Chosen != 0 ? Form->OKButton : Form->CancelButton)->click();
+        });
+        LoadMeetingData(false);
+        const QStringList Errors = NoticeTexts(NOTICE_ERROR);
+        ASSERT_EQ(Errors.size(), 1);
+        EXPECT_TRUE(Errors[0].startsWith(
+            QStringLiteral("Meeting reloaded: error attempting to match the last run race to current entries: Buggy B")))
+            << qPrintable(Errors[0]);
+        EXPECT_TRUE(Asked);
+        EXPECT_EQ(OverallRaceNumber, Expected) << Chosen;
+        EXPECT_TRUE(NoticeTexts(78).isEmpty());
+    }
 }
 
 TEST_F(TMeetingLoadTest, ABlankGroupMatchesAResultOfAnyGroup)

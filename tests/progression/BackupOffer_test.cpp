@@ -64,3 +64,22 @@ TEST_F(BackupOfferTest, NoDeselectsOnlyTheDatabase)
     EXPECT_EQ(Live->SelectedDataBase, 0);
     EXPECT_TRUE(Restored.isEmpty());
 }
+
+TEST_F(BackupOfferTest, NoAfterAnEntriesErrorChangesNothing)
+{
+    Dialogs.Answer(TDialogAnswer::No(), QStringLiteral("Loading Entries: an error occurred loading data from disk"));
+    EXPECT_FALSE(OfferBackupAfterLoadError(QChar(LOAD_ERROR_ENTRIES)));
+    EXPECT_EQ(Live->SelectedDataBase, 4);
+    EXPECT_TRUE(Restored.isEmpty());
+    EXPECT_TRUE(Dialogs.Failures().isEmpty()) << qPrintable(Dialogs.Failures().join(QLatin1Char('\n')));
+}
+
+TEST_F(BackupOfferTest, AnotherKindAsksWithoutAHeading)
+{
+    Dialogs.Answer(TDialogAnswer::No());
+    OfferBackupAfterLoadError(QLatin1Char('T'));
+    ASSERT_EQ(Dialogs.Requests().size(), 1);
+    EXPECT_EQ(Dialogs.Requests().first().Text,
+              QStringLiteral(": an error occurred loading data from disk\r\nLoad data from a backup copy?"));
+    EXPECT_EQ(Live->SelectedDataBase, 4);
+}

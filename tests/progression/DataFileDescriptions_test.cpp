@@ -94,6 +94,20 @@ TEST_F(DataFileDescriptionsTest, RewritingKeepsEveryOtherLine)
     EXPECT_EQ(FastestTimesDescription, QStringLiteral("Records"));
 }
 
+TEST_F(DataFileDescriptionsTest, ALineBreakInTheNewTextMovesNoLine)
+{
+    LivePreferences->SelectedDataBase = 3;
+    const QString Database = DataFileOfKind(QLatin1Char('B'), 0);
+    Write(Database, "V2018\r\n12\r\nOld text\r\nline 4\r\n");
+    SetDataFileDescription(QStringLiteral("A\r\nB"), QLatin1Char('B'), 0);
+    EXPECT_EQ(Read(Database), QByteArray("V2018\r\n12\r\nA  B\r\nline 4\r\n"));
+    EXPECT_EQ(GetDataFileDescription(QLatin1Char('B'), 0), QStringLiteral("A  B"));
+    EXPECT_EQ(DatabaseDescription, QStringLiteral("A  B"));
+    // Nothing is left behind, neither in the temporary folder nor beside the file.
+    EXPECT_TRUE(QDir(TempFiles).entryList(QDir::Files | QDir::NoDotAndDotDot).isEmpty());
+    EXPECT_EQ(QDir(QFileInfo(Database).path()).entryList(QDir::Files).size(), 1);
+}
+
 TEST_F(DataFileDescriptionsTest, AMissingFileOrAnotherKindRewritesNothing)
 {
     DatabaseDescription = QStringLiteral("kept");

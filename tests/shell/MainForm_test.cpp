@@ -38,6 +38,7 @@
 #include "shell/MainMenuCommands.h"
 #include "decoder/TransponderMatching.h"
 #include "kit/tvWindowUtilities.h"
+#include "kit/tvCustomDialogForm.h"
 #include "support/TestSupport.h"
 
 #include "MainFormTestAccess.h"
@@ -518,6 +519,9 @@ TEST_F(MainFormTest, ResultsClosedBeforeTheLastRaceMovesToTheNextRace)
 TEST_F(MainFormTest, MessagesPostedFromAnotherThreadAreHandledOnTheMainThreadByNumber)
 {
     SetUpTwoRaceMeeting();
+    // The new next race gets the main screen's checks, whose warnings are answered here.
+    TScriptedDialogs Dialogs;
+    Dialogs.SetDefaultAnswer(TDialogAnswer::Yes());
     std::thread Poster([] {
         PostToMainWindow(WM_CHANGE_NEXT_RACE, 2, 0);
         AddEmailStatus(QStringLiteral("E-mail sent to Alice Brown"));
@@ -1124,14 +1128,22 @@ TEST_F(MainFormTest, CommandsOfLaterPartsAreCalledWithTheirArguments)
     SetUpTwoRaceMeeting();
     TScriptedDialogs Dialogs;
     TRecordedCalls Recorded;
-    for (const char* Name : {"RaceAdjustResults", "DriverPointScoresMenu", "TrackRecordsPBs", "CancelRoundMenu",
+    for (const char* Name : {"RaceAdjustResults", "DriverPointScoresMenu", "TrackRecordsPBs",
                              "TimerSet10SecondsMenu", "HelpUpgradeNotes"})
         MainForm->Item(QString::fromLatin1(Name))->trigger();
+    // "Cancel a Round..." asks for the round first.
+    QString RoundRequest;
+    RunOnModalDialog([&RoundRequest](TCustomDialogForm* Dialog) {
+        RoundRequest = Dialog->windowTitle();
+        Dialog->CancelButton->click();
+    });
+    MainForm->Item(QStringLiteral("CancelRoundMenu"))->trigger();
+    EXPECT_EQ(RoundRequest, LivePreferences->DescriptionMeetingRound + QStringLiteral(" Number"));
     const QList<QStringList> Adjusted{{SaveDirectory, QString()}};
     EXPECT_EQ(Recorded.Arguments(QStringLiteral("AdjustRaceResults")), Adjusted);
     const QList<QStringList> Help{{"Tarvex Upgrade Notes", "UpgradeNotes.html", "False"}};
     EXPECT_EQ(Recorded.Arguments(QStringLiteral("ShowHelpFile")), Help);
-    for (const char* Routine : {"ShowDriverPointScoresWindow", "ShowTrackRecordsWindow", "CancelCurrentRound"})
+    for (const char* Routine : {"ShowDriverPointScoresWindow", "ShowTrackRecordsWindow"})
         EXPECT_EQ(Recorded.Count(QString::fromLatin1(Routine)), 1) << Routine;
     EXPECT_EQ(CountdownSetSeconds, 10);  // "Set 10s"
 

@@ -1,0 +1,215 @@
+#include "progression/JumpToRace.h"
+
+#include "decoder/DecoderState.h"
+#include "decoder/TransponderEmulation.h"
+#include "decoder/TransponderTest.h"
+#include "kit/tvAutoArrays.h"
+#include "kit/tvBoundaryRecorder.h"
+#include "kit/tvCustomDialogForm.h"
+#include "kit/tvDialogs.h"
+#include "kit/tvLog.h"
+#include "kit/tvSafeWrite.h"
+#include "kit/tvUtilities.h"
+#include "model/BackupDataArea.h"
+#include "model/GlobalData.h"
+#include "model/InstallationFolders.h"
+#include "model/MainScreenView.h"
+#include "model/Preferences.h"
+#include "model/RaceClassTable.h"
+#include "model/RunRaceTables.h"
+#include "model/ShellServices.h"
+#include "progression/ClassGroups.h"
+#include "progression/DataFileDescriptions.h"
+#include "progression/JumpToRaceForm.h"
+#include "progression/RaceResultFile.h"
+#include "progression/RaceTexts.h"
+#include "setup/MeetingSetupServices.h"
+#include "setup/RunningOrder.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <memory>
+
+uint16_t JumpToRaceRePrompt = JUMP_REPROMPT_OFF;
+
+namespace {
+
+const QString Unit = QStringLiteral("SelectJumpToRace");
+
+QString TrueFalse(bool Value) { return Value ? QStringLiteral("TRUE") : QStringLiteral("FALSE"); }
+
+// Marks every item Matches takes as run by stored file FileName.
+template <typename TMatch>
+void MarkRun(QList<TJumpRaceItem>& Items, const QString& FileName, TMatch Matches)
+{
+    for (int i = 0; i < Items.size(); ++i) {
+        if (!Matches(Items[i]))
+            continue;
+        Items[i].Run = true;
+        Items[i].FileNumber = FileCodeToNumber(FileName);
+        LogText(Unit, QStringLiteral("Enabled %1 %2").arg(i + 1).arg(TrueFalse(false)));
+    }
+}
+
+QStringList StoredFiles(const QString& Folder, const QString& Main, const QString& Ext)
+{
+    return QDir(Folder).entryList({Main + QLatin1Char('*') + Ext}, QDir::Files, QDir::Name | QDir::IgnoreCase);
+}
+
+// Sets the stored file of a run item aside under its ".BRS" name; false after telling why.
+bool SetStoredFileAside(const TJumpRaceItem& Item)
+{
+    const QString FullName = JumpItemFile(Item);
+    const QString FileName = QFileInfo(FullName).fileName();
+    std::unique_ptr<TResizeRunRace> Race;
+    if (!Item.Practice)
+        LoadRaceResult(Race, FullName, true, true);
+    if (!PopupAskYesNo(QStringLiteral("Deleting file"), QStringLiteral("This race/practice has already been run!\r\n")
+                                                            + QStringLiteral("Delete previous results - ") + FileName))
+        return false;
+    if (Race && !Race->Drivers.empty()) {
+        TResizeRunRaceDriver& Cars = *Race->Drivers[0];
+        for (int Car = 1; Car <= Cars.LapsDone.GetLength(); ++Car)
+            Cars.LapsDone.SetValue(Car, 0);
+        for (int Car = 1; Car <= Cars.FinalTime.GetLength(); ++Car)
+            Cars.FinalTime.SetValue(Car, 0);
+        UpdateResLists(*Race);
+    }
+    // An older set-aside copy of this name is kept in the backup area before the rename
+    // replaces it; the rename is one step, so a failure leaves both files as they were.
+    const QString SetAside = ChangeExtension(FullName, SetAsideResultExt);
+    const bool Older = QFileInfo::exists(SetAside);
+    if (Older && QFileInfo(SetAside).isFile())
+        CopyFileToBackupDataArea(QLatin1Char('R'), SetAside);
+    QString Error;
+    if (RenameOverFile(FullName, SetAside, &Error))
+        return true;
+    PopupError((Older ? QStringLiteral("Error deleting backup results file: ")
+                      : QStringLiteral("Error renaming results file to backup: "))
+               + Error);
+    return false;
+}
+
+} // namespace
+
+QList<TJumpRaceItem> JumpToRaceItems()
+{
+    QList<TJumpRaceItem> Items;
+    for (int i = 1; OverallRaces->RacePointer.GetValue(i) != 0; ++i) {
+        const int Row = OverallRaces->RacePointer.GetValue(i);
+        TJumpRaceItem Item;
+        Item.ClassName = RaceData->Name.GetValue(Row).trimmed();
+        Item.Group = RaceData->Group.GetValue(Row);
+        Item.Round = OverallRaces->RoundNo.GetValue(i);
+        Item.Practice = RaceData->ControlPractice.GetValue(Row);
+        const QChar Method = RaceData->Method.GetValue(Row);
+        Item.Text = QStringLiteral("%1: ").arg(Row, 2) + Item.ClassName + QLatin1Char(' ')
+                    + ConvertGroup(Item.ClassName, Item.Group, Method, Item.Round, RaceData->SuperPole.GetValue(Row), false)
+                    + QLatin1Char(' ') + GetRoundDescription(Item.Round, Method);
+        LogText(Unit, Item.Text);
+        Items << Item;
+    }
+    for (const QString& Name : StoredFiles(SaveDirectory, RaceResultsMain, RaceResultsExt)) {
+        std::unique_ptr<TResizeRunRace> Race;
+        LoadRaceResult(Race, JoinPath(SaveDirectory, Name), true, true);
+        if (!Race)
+            continue;
+        const QString ClassName = Race->Name.trimmed();
+        MarkRun(Items, Name, [&](const TJumpRaceItem& Item) {
+            return !Item.Practice && Item.ClassName == ClassName && Item.Group == Race->Group && Item.Round == Race->RndNo;
+        });
+    }
+    const QString PracticeFolder = MeetingPracticeFolder();
+    for (const QString& Name : StoredFiles(PracticeFolder, PracticeSessionsMain, PracticeSessionsExt)) {
+        const QStringList Heading = PracticeFileHeading(JoinPath(PracticeFolder, Name));
+        if (Heading.isEmpty())
+            continue;
+        const QString ClassName = Heading.value(0).trimmed();
+        const int Round = Heading.value(1).trimmed().toInt();
+        MarkRun(Items, Name, [&](const TJumpRaceItem& Item) {
+            return Item.Practice && Item.ClassName == ClassName && Item.Round == Round;
+        });
+    }
+    return Items;
+}
+
+int JumpToRacePreselect(const QList<TJumpRaceItem>& Items, int Next)
+{
+    if (Next <= 0 || Next > Items.size())
+        return 1;
+    if (!Items[Next - 1].Run)
+        return Next;
+    if (Next < Items.size() && !Items[Next].Run)
+        return Next + 1;
+    return 1;
+}
+
+QString JumpItemFile(const TJumpRaceItem& Item)
+{
+    if (Item.Practice)
+        return JoinPath(MeetingPracticeFolder(), PracticeSessionsMain + NumberToFileCode(Item.FileNumber) + PracticeSessionsExt);
+    return JoinPath(SaveDirectory, RaceResultsMain + NumberToFileCode(Item.FileNumber) + RaceResultsExt);
+}
+
+bool JumpToRaceItem(const QList<TJumpRaceItem>& Items, int Position)
+{
+    if (Position < 1 || Position > Items.size())
+        return false;
+    if (Items[Position - 1].Run && !SetStoredFileAside(Items[Position - 1]))
+        return false;
+    OverallRaceNumber = uint16_t(Position);
+    LogTextNumber(Unit, QStringLiteral("OverallRaceNumber="), Position);
+    RefreshAfterChangeNextRace();
+    if (LivePreferences != nullptr && LivePreferences->MasterSlaveOption == MASTER_SLAVE_MASTER)
+        if (const auto Tell = SlaveRaceChange.Get())
+            Tell(OverallRaceNumber);
+    return true;
+}
+
+void SelectJumpToRace()
+{
+    LogEnter(Unit);
+    if (!CheckMeetingDataSetUp())
+        return;
+    const QList<TJumpRaceItem> Items = JumpToRaceItems();
+    // Freed here once its answers are read.
+    const auto Form = std::make_unique<TJumpToRaceForm>(Items, JumpToRacePreselect(Items, OverallRaceNumber));
+    Form->SetFreeOnClose(false);
+    JumpToRaceRePrompt = JUMP_REPROMPT_OPEN;
+    if (Form->ShowModal() != mrOk) {
+        LogText(Unit, QStringLiteral("Cancel selected"));
+        JumpToRaceRePrompt = JUMP_REPROMPT_OFF;
+        return;
+    }
+    LogText(Unit, QStringLiteral("Ok selected"));
+    JumpToRaceRePrompt = Form->RePromptChecked() ? JUMP_REPROMPT_AFTER_RACE : JUMP_REPROMPT_OFF;
+    LogTextNumber(Unit, QStringLiteral("Re-prompt: "), JumpToRaceRePrompt);
+    const int Chosen = Form->ChosenItem();
+    if (Chosen == 0) {
+        PopupError(QStringLiteral("No race selected."));
+        return;
+    }
+    JumpToRaceItem(Items, Chosen);
+}
+
+void RefreshAfterChangeNextRace()
+{
+    LogEnter(QStringLiteral("RefreshAfterChangeNextRace"));
+    RaceDirectorCalled = false;
+    const TTransponderTestSession* Test = OpenTransponderTest();
+    if (Test != nullptr && Test->Option == QChar(TRANSPONDER_TEST_QUICK)) {
+        AddStatusBarMessage(QStringLiteral("Updating quick transponder test..."), QString());
+        FillTransponderTestGrid();
+        AddStatusBarMessage(QStringLiteral("Updated quick transponder test"), QString());
+    }
+    if (TransponderEmulationActive)
+        UpdateTransponderEmulation(false);
+    RearmMainScreenChecks();
+    ClockTickCounter = -1;
+    SetupServices().UpdateCurrentResults(false);
+    UpdateMainScreen();
+}
+
+void UpdateResLists(TResizeRunRace& Race) { RecordBoundaryCall(QStringLiteral("UpdateResLists"), Race.Name, Race.RndNo); }
+
+TSeam<std::function<void(uint16_t OverallRace)>> SlaveRaceChange;

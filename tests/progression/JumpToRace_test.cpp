@@ -1,0 +1,269 @@
+#include "progression/JumpToRace.h"
+
+#include "kit/tvBoundaryRecorder.h"
+#include "kit/tvDialogs.h"
+#include "kit/tvUtilities.h"
+#include "model/BackupDataArea.h"
+#include "model/DataAreaTest.h"
+#include "model/GlobalData.h"
+#include "model/InstallationFolders.h"
+#include "model/MainScreenView.h"
+#include "model/Preferences.h"
+#include "model/RaceClassTable.h"
+#include "progression/JumpToRaceForm.h"
+#include "progression/RaceResultFile.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Rows "Buggy" A, "Buggy" B, "Truggy" and the controlled practice "Stock"; the running order
+// runs the four rows in each of three rounds: race n is row (n - 1) % 4 + 1 in round
+// (n - 1) / 4 + 1, so race 7 is Truggy in round 2 and race 8 Stock's practice in round 2.
+class JumpToRaceTest : public TDataAreaTest {
+protected:
+    void SetUp() override
+    {
+        TDataAreaTest::SetUp();
+        FOldHeatRounds = NumberOfHeatRounds;
+        NumberOfHeatRounds = 3;
+        const char* Names[] = {"Buggy", "Buggy", "Truggy", "Stock"};
+        const char Groups[] = {'A', 'B', ' ', ' '};
+        for (int Row = 1; Row <= 4; ++Row) {
+            RaceData->Name.SetValue(Row, QString::fromLatin1(Names[Row - 1]));
+            RaceData->Group.SetValue(Row, QLatin1Char(Groups[Row - 1]));
+            RaceData->NumberHeats.SetValue(Row, 3);
+        }
+        RaceData->ControlPractice.SetValue(4, true);
+        for (int n = 1; n <= 12; ++n) {
+            OverallRaces->RacePointer.SetValue(n, int32_t((n - 1) % 4 + 1));
+            OverallRaces->RoundNo.SetValue(n, int32_t((n - 1) / 4 + 1));
+            OverallRaces->RaceTime.SetValue(n, 5);
+        }
+        MeetingDataLoaded = true;
+        OverallRaceNumber = 5;
+        QDir().mkpath(MeetingPracticeFolder());
+    }
+    void TearDown() override
+    {
+        NumberOfHeatRounds = FOldHeatRounds;
+        TDataAreaTest::TearDown();
+    }
+
+    // A stored result of overall race Overall under Number.
+    static QString WriteResult(int Overall, int Number)
+    {
+        const int Row = OverallRaces->RacePointer.GetValue(Overall);
+        const QString Group = RaceData->Group.GetValue(Row) == QLatin1Char(' ') ? QStringLiteral("\" \"")
+                                                                                 : QString(RaceData->Group.GetValue(Row));
+        const QString Name = JoinPath(SaveDirectory, RaceResultsMain + NumberToFileCode(Number) + RaceResultsExt);
+        WriteCrLfLines(Name, {QStringLiteral("9.3.1.75"),
+                              RaceData->Name.GetValue(Row) + QLatin1Char(',') + Group + QLatin1Char(',')
+                                  + QString::number(OverallRaces->RoundNo.GetValue(Overall))
+                                  + QStringLiteral(",\" \",1,1,15,5,5,T,G,0,0.0,\" \",,0,1,F,FALSE"),
+                              QStringLiteral("14:05 03/06/2018"), QStringLiteral("##_##"), QStringLiteral("0"), QString()});
+        return Name;
+    }
+    static QString WritePractice(int Round, int Number)
+    {
+        const QString Name = JoinPath(MeetingPracticeFolder(), PracticeSessionsMain + NumberToFileCode(Number) + PracticeSessionsExt);
+        WriteCrLfLines(Name, {QStringLiteral("V1"), QStringLiteral("Stock,%1").arg(Round)});
+        return Name;
+    }
+
+    // Opens the dialog, chooses Item (0: leaves the choice as it opened) and presses OK or Cancel;
+    // the item the dialog opened on goes to Preselected.
+    static void Choose(int Item, bool Ok = true, int* Preselected = nullptr, bool RePrompt = true)
+    {
+        RunOnModalDialog([=](TCustomDialogForm* Dialog) {
+            auto* Form = qobject_cast<TJumpToRaceForm*>(Dialog);
+            ASSERT_NE(Form, nullptr);
+            if (Preselected)
+                *Preselected = Form->ChosenItem();
+            if (Item != 0)
+                Form->ChooseItem(Item);
+            Form->SetRePrompt(RePrompt);
+            (Ok ? Form->OKButton : Form->CancelButton)->click();
+        });
+        SelectJumpToRace();
+    }
+
+    TRecordedCalls Recorded;
+
+private:
+    int FOldHeatRounds = 0;
+};
+
+TEST_F(JumpToRaceTest, ItemsNameEachRaceAndMarkTheRunOnes)
+{
+    WriteResult(1, 1);
+    WriteResult(7, 12);
+    WritePractice(2, 3);
+    // A result of another group, and a set-aside one, mark nothing.
+    QFile::copy(WriteResult(2, 2), JoinPath(SaveDirectory, RaceResultsMain + QStringLiteral("04.BRS")));
+    QFile::remove(JoinPath(SaveDirectory, RaceResultsMain + QStringLiteral("02") + RaceResultsExt));
+    const QList<TJumpRaceItem> Items = JumpToRaceItems();
+    ASSERT_EQ(Items.size(), 12);
+    EXPECT_TRUE(Items[0].Text.startsWith(QStringLiteral(" 1: Buggy A "))) << qPrintable(Items[0].Text);
+    QList<int> Run;
+    for (int i = 0; i < Items.size(); ++i)
+        if (Items[i].Run)
+            Run << i + 1;
+    EXPECT_EQ(Run, QList<int>({1, 7, 8}));
+    EXPECT_EQ(Items[6].FileNumber, 12);
+    EXPECT_EQ(Items[7].FileNumber, 3);
+    EXPECT_TRUE(Items[7].Practice);
+    EXPECT_EQ(JumpItemFile(Items[7]), JoinPath(MeetingPracticeFolder(), PracticeSessionsMain + QStringLiteral("03") + PracticeSessionsExt));
+}
+
+TEST_F(JumpToRaceTest, PreselectsTheNextRaceOrTheOneAfterItWhenRun)
+{
+    struct TCase {
+        QList<int> RunRaces;
+        int Next;
+        int Expected;
+    };
+    const TCase Cases[] = {
+        {{}, 5, 5},
+        {{5}, 5, 6},
+        {{5, 6}, 5, 1},
+        {{}, 0, 1},
+        {{}, 13, 1},
+        {{12}, 12, 1},
+    };
+    for (const TCase& Case : Cases) {
+        QList<TJumpRaceItem> Items(12);
+        for (int Race : Case.RunRaces)
+            Items[Race - 1].Run = true;
+        EXPECT_EQ(JumpToRacePreselect(Items, Case.Next), Case.Expected) << Case.Next;
+    }
+}
+
+TEST_F(JumpToRaceTest, TheDialogOpensOnTheNextRaceAndShowsTheRunOnesTicked)
+{
+    WriteResult(5, 1);
+    int Preselected = 0;
+    bool Shown5 = false, Shown6 = true;
+    RunOnModalDialog([&](TCustomDialogForm* Dialog) {
+        auto* Form = qobject_cast<TJumpToRaceForm*>(Dialog);
+        ASSERT_NE(Form, nullptr);
+        Preselected = Form->ChosenItem();
+        Shown5 = Form->ItemShownRun(5);
+        Shown6 = Form->ItemShownRun(6);
+        EXPECT_EQ(JumpToRaceRePrompt, JUMP_REPROMPT_OPEN);
+        EXPECT_EQ(Form->windowTitle(), QStringLiteral("Set Next Race to Run"));
+        if (const QByteArray Shot = qgetenv("TARVEX_SCREENSHOT"); !Shot.isEmpty())
+            Form->grab().save(QString::fromLocal8Bit(Shot));
+        Form->CancelButton->click();
+    });
+    SelectJumpToRace();
+    EXPECT_EQ(Preselected, 6);
+    EXPECT_TRUE(Shown5);
+    EXPECT_FALSE(Shown6);
+    EXPECT_EQ(JumpToRaceRePrompt, JUMP_REPROMPT_OFF);
+    EXPECT_EQ(OverallRaceNumber, 5);
+}
+
+TEST_F(JumpToRaceTest, AnUnrunRaceChangesOnlyTheNextRace)
+{
+    const QString Kept = WriteResult(1, 1);
+    const QByteArray Before = ReadFileBytes(Kept);
+    ClashCheckDone = PreRaceChecksDone = RaceDirectorCalled = true;
+    ClockTickCounter = 17;
+    LivePreferences->MasterSlaveOption = MASTER_SLAVE_MASTER;
+    QList<uint16_t> SlaveTold;
+    TScopedSeam<std::function<void(uint16_t)>> Slave(SlaveRaceChange, [&SlaveTold](uint16_t Race) { SlaveTold << Race; });
+    TScriptedDialogs Dialogs;
+    Choose(9, true, nullptr, false);
+    EXPECT_EQ(OverallRaceNumber, 9);
+    EXPECT_EQ(JumpToRaceRePrompt, JUMP_REPROMPT_OFF);
+    EXPECT_TRUE(Dialogs.Requests().isEmpty());
+    EXPECT_EQ(ReadFileBytes(Kept), Before);
+    EXPECT_EQ(QDir(SaveDirectory).entryList(QDir::Files).size(), 1);
+    EXPECT_FALSE(ClashCheckDone || PreRaceChecksDone || RaceDirectorCalled);
+    EXPECT_EQ(ClockTickCounter, -1);
+    EXPECT_EQ(MainScreenUpdates, 1);
+    EXPECT_EQ(SlaveTold, QList<uint16_t>({9}));
+
+    Choose(3, true, nullptr, true);
+    EXPECT_EQ(OverallRaceNumber, 3);
+    EXPECT_EQ(JumpToRaceRePrompt, JUMP_REPROMPT_AFTER_RACE);
+}
+
+TEST_F(JumpToRaceTest, ARunRaceIsSetAsideAfterTheOlderCopyWentToTheBackupArea)
+{
+    const QString Result = WriteResult(7, 12);
+    const QByteArray NewerBytes = ReadFileBytes(Result);
+    const QString SetAside = ChangeExtension(Result, SetAsideResultExt);
+    WriteFileBytes(SetAside, "older set-aside result\r\n");
+    BackupDataRoot = JoinPath(QFileInfo(VersionDataArea).path(), QStringLiteral("Backup Root"));
+    QDir().mkpath(BackupDataRoot);
+    UseBackupDataArea = true;
+    TScriptedDialogs Dialogs;
+    Dialogs.Answer(TDialogAnswer::Yes(), QStringLiteral("This race/practice has already been run!\r\nDelete previous results - Race Result12.dat"));
+    Choose(7);
+    EXPECT_TRUE(Dialogs.Failures().isEmpty()) << qPrintable(Dialogs.Failures().join(QLatin1Char('\n')));
+    EXPECT_EQ(Dialogs.Requests().value(0).Caption, QStringLiteral("Deleting file"));
+    EXPECT_EQ(OverallRaceNumber, 7);
+    EXPECT_FALSE(QFile::exists(Result));
+    EXPECT_EQ(ReadFileBytes(SetAside), NewerBytes);
+    EXPECT_EQ(ReadFileBytes(BackupDataAreaPath(SetAside)), QByteArray("older set-aside result\r\n"));
+    EXPECT_EQ(Recorded.Count(QStringLiteral("UpdateResLists")), 1);
+}
+
+TEST_F(JumpToRaceTest, NoKeepsTheRunRaceAndTheNextRace)
+{
+    const QString Result = WriteResult(7, 12);
+    TScriptedDialogs Dialogs;
+    Dialogs.Answer(TDialogAnswer::No());
+    Choose(7);
+    EXPECT_EQ(OverallRaceNumber, 5);
+    EXPECT_TRUE(QFile::exists(Result));
+    EXPECT_EQ(Recorded.Count(QStringLiteral("UpdateResLists")), 0);
+}
+
+TEST_F(JumpToRaceTest, ASetAsideNameTakenByAFolderKeepsTheFile)
+{
+    const QString Result = WriteResult(7, 12);
+    const QString SetAside = ChangeExtension(Result, SetAsideResultExt);
+    QDir().mkpath(JoinPath(SetAside, QStringLiteral("inside")));
+    TScriptedDialogs Dialogs;
+    Dialogs.Answer(TDialogAnswer::Yes());
+    Choose(7);
+    EXPECT_EQ(OverallRaceNumber, 5);
+    EXPECT_TRUE(QFile::exists(Result));
+    EXPECT_TRUE(QFileInfo(SetAside).isDir());
+    ASSERT_EQ(Dialogs.Count(TDialogKind::Error), 1);
+    const QString Text = Dialogs.Requests().last().Text;
+    EXPECT_TRUE(Text.startsWith(QStringLiteral("Error deleting backup results file: "))) << qPrintable(Text);
+    EXPECT_GT(Text.size(), QStringLiteral("Error deleting backup results file: ").size());
+}
+
+TEST_F(JumpToRaceTest, APracticeRunAgainMovesItsSessionFile)
+{
+    const QString Session = WritePractice(2, 3);
+    TScriptedDialogs Dialogs;
+    Dialogs.Answer(TDialogAnswer::Yes(), QStringLiteral("Delete previous results - Practice Session03.dat"));
+    Choose(8);
+    EXPECT_TRUE(Dialogs.Failures().isEmpty()) << qPrintable(Dialogs.Failures().join(QLatin1Char('\n')));
+    EXPECT_EQ(OverallRaceNumber, 8);
+    EXPECT_FALSE(QFile::exists(Session));
+    EXPECT_TRUE(QFile::exists(ChangeExtension(Session, SetAsideResultExt)));
+    EXPECT_EQ(Recorded.Count(QStringLiteral("UpdateResLists")), 0);
+}
+
+TEST_F(JumpToRaceTest, WithoutAMeetingNothingOpens)
+{
+    OverallRaces->Clear();
+    TScriptedDialogs Dialogs;
+    SelectJumpToRace();
+    EXPECT_EQ(Dialogs.Count(TDialogKind::Error), 1);
+    EXPECT_EQ(OverallRaceNumber, 5);
+}
+
+} // namespace
