@@ -118,7 +118,7 @@ TCopyEntriesOutcome CopyEntriesFromOldMeeting()
     const QString Name = QStringLiteral("CopyOldEntriesClick");
     LogEnter(Name);
     if (!MeetingDataLoaded) {
-        PopupError(QStringLiteral("No meeting setup setup , use New"));
+        PopupError(NoMeetingSetUpText);
         return TCopyEntriesOutcome::NotDone;
     }
     enum { Copy = 0, CopyAndSort = 1 };
@@ -131,7 +131,7 @@ TCopyEntriesOutcome CopyEntriesFromOldMeeting()
         return TCopyEntriesOutcome::NotDone;
     // Only into a meeting that has not been saved: its own entries would be lost.
     if (QFile::exists(EntriesFileName(SaveDirectory))) {
-        PopupError(QStringLiteral("Entries already exist in this directory. - Unable to load more entries"));
+        PopupError(EntriesAlreadyExistText);
         return TCopyEntriesOutcome::NotDone;
     }
     QString Old = SaveDirectory;

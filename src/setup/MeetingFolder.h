@@ -36,6 +36,11 @@ void TidyAfterNewMeeting();
 // Loads the meeting of SaveDirectory again.
 void ReloadMeeting();
 
+// The refusals of bringing entries into the current meeting from elsewhere.
+inline const QString NoMeetingSetUpText = QStringLiteral("No meeting setup setup , use New");
+inline const QString EntriesAlreadyExistText =
+    QStringLiteral("Entries already exist in this directory. - Unable to load more entries");
+
 enum class TCopyEntriesOutcome {
     NotDone,        // refused, or the operator cancelled the question
     FolderCancelled,

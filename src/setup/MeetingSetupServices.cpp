@@ -26,6 +26,12 @@ bool TMeetingSetupServices::SaveEntries()
     return false;
 }
 
+bool TMeetingSetupServices::SaveEntriesInFolder(const QString& Folder)
+{
+    RecordBoundaryCall(QStringLiteral("SaveEntries"), Folder);
+    return false;
+}
+
 bool TMeetingSetupServices::SaveTemporaryEntries()
 {
     RecordBoundaryCall(QStringLiteral("SaveTemporaryEntries"));

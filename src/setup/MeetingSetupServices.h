@@ -33,6 +33,8 @@ public:
     virtual bool LoadEntries(bool ClearOnly, const QString& Folder);
     // Writes the entries file of the meeting folder; false when nothing was saved.
     virtual bool SaveEntries();
+    // Writes the entries file into Folder (created when missing), with no rollback or backup copy.
+    virtual bool SaveEntriesInFolder(const QString& Folder);
     // Writes the temporary copy of the entries (the state before a change that may be undone).
     virtual bool SaveTemporaryEntries();
     // Loads the meeting of SaveDirectory with the races it has run.

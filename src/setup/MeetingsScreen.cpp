@@ -28,6 +28,8 @@
 #include "setup/Frequencies.h"
 #include "setup/MeetingFolder.h"
 #include "setup/MeetingSetupServices.h"
+#include "setup/MeetingTemplateDialog.h"
+#include "setup/MeetingTemplates.h"
 #include "setup/MultiEdit.h"
 #include "setup/RaceClassDatabasePanel.h"
 #include "setup/RaceRowEditor.h"
@@ -375,8 +377,17 @@ void TSetupMeetingsForm::BuildToolBar()
             });
     connect(AddToolButton(QStringLiteral("PrintTreasurerToolButton"), QStringLiteral("Treasurer")), &QAction::triggered, this,
             [] { PrintTreasurer(); });
-    AddToolButton(QStringLiteral("SaveTemplateToolButton"), QStringLiteral("SaveT'plate"));
-    AddToolButton(QStringLiteral("LoadTemplateToolButton"), QStringLiteral("LoadT'plate"));
+    connect(AddToolButton(QStringLiteral("SaveTemplateToolButton"), QStringLiteral("SaveT'plate")), &QAction::triggered, this,
+            [this] {
+                CloseActiveControl(false);
+                SaveTemplateCommand();
+            });
+    connect(AddToolButton(QStringLiteral("LoadTemplateToolButton"), QStringLiteral("LoadT'plate")), &QAction::triggered, this,
+            [this] {
+                CloseActiveControl(false);
+                if (LoadTemplateCommand())
+                    RefreshMeetingScreen(true);
+            });
 }
 
 void TSetupMeetingsForm::BuildPages()

@@ -19,6 +19,7 @@
 #include "race/CurrentStandings.h"
 #include "results/FrequencyClash.h"
 #include "setup/MeetingSetupServices.h"
+#include "setup/MeetingTemplates.h"
 #include "setup/MeetingsScreen.h"
 #include "setup/RunningOrder.h"
 #include "shell/MainForm.h"
@@ -45,19 +46,6 @@ constexpr int RadioWidth = 280;
 constexpr int LabelWidth = 330;
 constexpr int ListHeight = 80;
 constexpr int Gap = 10;
-
-QStringList TemplateNames()
-{
-    QStringList Names;
-    const QDir Folder(Templates);
-    if (Templates.isEmpty() || !Folder.exists())
-        return Names;
-    for (const QString& Name : Folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted)) {
-        if (!Name.startsWith(QLatin1Char('.')))
-            Names.append(Name);
-    }
-    return Names;
-}
 
 // Shows the current meeting again on the main window, as after a race.
 void ShowCurrentMeeting()
@@ -209,7 +197,7 @@ TStartupWizardOffer StartupWizardOfferFor(bool MeetingFolderFound)
           QStringLiteral("Close Wizard")})
         Offer.Choices.append(TranslateText(Caption));
     Offer.Preselected = Completed ? TStartupWizardChoice::NewMeeting : TStartupWizardChoice::ContinueMeeting;
-    Offer.Templates = TemplateNames();
+    Offer.Templates = MeetingTemplateNames();
     for (const TPreferenceSetLine& Line : PreferenceSetLines(false, false)) {
         if (Line.StartupDefault)
             Offer.PreferencePreselected = int(Offer.PreferenceSets.size());
@@ -246,7 +234,7 @@ bool CarryOutStartupWizardAnswer(const TStartupWizardOffer& Offer, const TStartu
             }
             if (Answer.Choice == TStartupWizardChoice::NewFromTemplate && Answer.Template >= 0 &&
                 Answer.Template < Offer.Templates.size()) {
-                LoadEntries(false, QDir(Templates).filePath(Offer.Templates[Answer.Template]));
+                LoadEntries(false, MeetingTemplateFolder(Offer.Templates[Answer.Template]));
                 if (SetupMeetingsForm)
                     SetupMeetingsForm->RefreshMeetingScreen(false);
                 OverallRaceNumber = uint16_t(GetNextRaceNumber());

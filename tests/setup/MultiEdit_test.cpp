@@ -318,6 +318,40 @@ TEST_F(MultiEditTest, SelectRoundOnTheRunningOrderPageCopiesTheOverride)
     EXPECT_EQ(Page->SelectedRow(), 1);
 }
 
+TEST_F(MultiEditTest, SelectAllAndSelectByRoundOnlyAddToTheSelection)
+{
+    RaceRow(1, QStringLiteral("Stock"), QLatin1Char('A'), 3, 2);
+    RaceRow(2, QStringLiteral("Buggy"), QLatin1Char('B'), 3, 2);
+    const int F = NumberOfHeatRounds;
+    SetOrderText(QStringLiteral("1.1 2.1 1.2 2.2 1.3 2.3 1.%1 2.%1 1.%2 2.%2").arg(F + 1).arg(F + 2));
+    const TMultiEditChoice Choice = ChoiceFor("MeetingPriorGapEdit", true);
+    const QList<TMultiEditItem> Items = MultiEditItems(Choice.ClassWide, true, 1);
+    const auto Selected = [](TCustomDialogForm* Dialog) {
+        QList<int> Rows;
+        auto* List = Dialog->findChild<QListWidget*>(QStringLiteral("MultiEditListBox"));
+        for (int i = 0; i < List->count(); ++i)
+            if (List->item(i)->isSelected())
+                Rows << i;
+        return Rows;
+    };
+
+    // The second final: exactly its two entries.
+    TCustomDialogForm* Dialog = MakeMultiEditDialog(Choice, Choice.Text, Items, true);
+    Dialog->findChild<TtvComboBox*>(QStringLiteral("MultiEditRoundComboBox"))->setCurrentIndex(4);
+    QTest::mouseClick(Dialog->findChild<QPushButton*>(QStringLiteral("MultiEditSelectRnd")), Qt::LeftButton);
+    EXPECT_EQ(Selected(Dialog), QList<int>({8, 9}));
+    // Then heat 1 as well: added, nothing taken away.
+    Dialog->findChild<TtvComboBox*>(QStringLiteral("MultiEditRoundComboBox"))->setCurrentIndex(0);
+    QTest::mouseClick(Dialog->findChild<QPushButton*>(QStringLiteral("MultiEditSelectRnd")), Qt::LeftButton);
+    EXPECT_EQ(Selected(Dialog), QList<int>({0, 1, 8, 9}));
+    QTest::mouseClick(Dialog->findChild<QPushButton*>(QStringLiteral("MultiEditSelectAll")), Qt::LeftButton);
+    EXPECT_EQ(Selected(Dialog).size(), 10);
+    delete Dialog;
+    // Nothing of it is remembered without OK.
+    for (int Position = 1; Position <= 10; ++Position)
+        EXPECT_FALSE(MultiEditSelection(Choice.ClassWide).GetValue(Position)) << Position;
+}
+
 TEST_F(MultiEditTest, ScreenshotOfTheDialog)
 {
     RaceRow(1, QStringLiteral("Stock"), QLatin1Char('A'), 3, 2);
