@@ -3,11 +3,11 @@
 // run race's result aside so it can be run again. The lists are worked out here; the dialog is
 // TJumpToRaceForm (progression/JumpToRaceForm).
 
+#include "kit/tvSeam.h"
+
 #include <QChar>
 #include <QList>
 #include <QString>
-#include "kit/tvSeam.h"
-
 #include <cstdint>
 #include <functional>
 

@@ -64,6 +64,7 @@
 #include "shell/LogFileTools.h"
 #include "shell/SendLogFilesForm.h"
 #include "shell/SettingsOverview.h"
+#include "setup/AllDriverDataForm.h"
 #include "shell/ToolsMenuCommands.h"
 #include "setup/MeetingSetupServices.h"
 #include "shell/DeveloperMode.h"

@@ -349,7 +349,6 @@ void ActivateOpenWindow(const QString& Title)
         }
 }
 
-void ShowAllDriverData() { RecordBoundaryCall(QStringLiteral("ShowAllDriverData")); }
 void ChangeName() { RecordBoundaryCall(QStringLiteral("ChangeName")); }
 void ReSendHTMLviaEmail() { RecordBoundaryCall(QStringLiteral("ReSendHTMLviaEmail")); }
 void CopyOldDataArea(int Option) { RecordBoundaryCall(QStringLiteral("CopyOldDataArea"), Option); }

@@ -73,8 +73,6 @@ void ActivateOpenWindow(const QString& Title);
 
 // Routines of later parts that these menus call.
 // LEAST FORM: filled by meeting setup (src/setup)
-void ShowAllDriverData();
-// LEAST FORM: filled by meeting setup (src/setup)
 void ChangeName();
 // LEAST FORM: filled by the web files (src/output)
 void ReSendHTMLviaEmail();

@@ -5,6 +5,7 @@
 #include "kit/tvUtilities.h"
 #include "model/EntriesFile.h"
 #include "model/GlobalData.h"
+#include "setup/AllDriverDataForm.h"
 #include "setup/DriverDatabaseWindow.h"
 #include "setup/MeetingsScreen.h"
 #include "shell/MainForm.h"
@@ -13,9 +14,11 @@
 #include "VersionAreaTest.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <map>
@@ -117,6 +120,15 @@ TEST_F(AutoStartupTest, EachOptionLoadsTheMeetingAndRunsItsCommandOnce)
         SetupPageIndex = SetupRaceDataPage;
         const TRecordedCalls Recorded;
         SpyOnCommands();
+        // "All Driver Data" opens a modal window: closed as soon as it shows.
+        QTimer Closer;
+        QObject::connect(&Closer, &QTimer::timeout, [] {
+            for (QWidget* Window : QApplication::topLevelWidgets())
+                if (dynamic_cast<TAllDriverDataForm*>(Window) && Window->isVisible())
+                    Window->close();
+        });
+        if (Expected.Command == QStringLiteral("AllData1"))
+            Closer.start(10);
 
         RunAutoStartupOption(Option);
 
