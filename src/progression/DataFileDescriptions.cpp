@@ -67,16 +67,26 @@ QStringList PracticeFileHeading(const QString& FileName)
     return CommaTextSplit(LineText(File.readLine()));
 }
 
-QString GetDataFileDescription(TDataFileKind Kind, uint16_t Number)
+std::optional<QString> ReadDataFileDescriptionLine(TDataFileKind Kind, uint16_t Number, bool* Whole)
 {
     const QString Name = DataFileOfKind(Kind, Number);
     QFile File(Name);
     if (Name.isEmpty() || !File.open(QIODevice::ReadOnly))
-        return Unassigned;
+        return std::nullopt;
     const QString Version = LineText(File.readLine());
     for (int i = GetDescriptionLineOffset(Version, Kind); i > 0 && !File.atEnd(); --i)
         File.readLine();
-    const QString Line = LineText(File.readLine());
+    if (Whole)
+        *Whole = !File.atEnd();
+    return LineText(File.readLine());
+}
+
+QString GetDataFileDescription(TDataFileKind Kind, uint16_t Number)
+{
+    const std::optional<QString> Read = ReadDataFileDescriptionLine(Kind, Number);
+    if (!Read)
+        return Unassigned;
+    const QString& Line = *Read;
     if (Kind != QLatin1Char('P'))
         return Line;
     const QStringList Values = CommaTextSplit(Line);

@@ -6,6 +6,7 @@
 
 #include <QChar>
 #include <QString>
+#include <optional>
 #include <QStringList>
 #include <cstdint>
 
@@ -17,6 +18,9 @@ QString DataFileOfKind(TDataFileKind Kind, uint16_t Number);
 // The values of a practice session file's second line (its class and round); empty when the
 // file cannot be read.
 QStringList PracticeFileHeading(const QString& FileName);
+// The description line of the file as it stands; none when the file does not open. Whole tells
+// whether the file reached that line (a file that ends before it gives an empty line).
+std::optional<QString> ReadDataFileDescriptionLine(TDataFileKind Kind, uint16_t Number, bool* Whole = nullptr);
 // The description of the file, "Unassigned" when it cannot be read or the kind has none; a
 // practice session gives its class and round ("Stock Heat: 2").
 QString GetDataFileDescription(TDataFileKind Kind, uint16_t Number);

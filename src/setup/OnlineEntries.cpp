@@ -28,6 +28,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
+#include <algorithm>
 #include <cmath>
 
 using namespace TableColumns;
@@ -360,15 +361,6 @@ int DatabaseClassOf(const QString& ClassName)
     return -1;
 }
 
-int DatabaseDriverOf(const QString& DriverName)
-{
-    const QString Wanted = TrimUpper(DriverName);
-    for (int d = 1; d <= DbDriverCount; ++d)
-        if (TrimUpper(DriverDatabase->DriverData.Name.GetValue(d)) == Wanted)
-            return d;
-    return 0;
-}
-
 // The final time and number of finals of Row's group position, from database class Class.
 void TakeGroupFinals(int Row, int Class)
 {
@@ -396,7 +388,7 @@ enum class TNotFound { Import, Skip, Stop };
 TNotFound AskDriverNotInDatabase(QString& DriverName, int& Driver)
 {
     for (;;) {
-        Driver = DatabaseDriverOf(DriverName);
+        Driver = std::max(DbFindDriver(DriverName), 0);
         if (Driver != 0)
             return TNotFound::Import;
         const int Answer = PopupAskButtons(
@@ -705,7 +697,7 @@ void ImportEntries(bool ReImport, const TOnlineImportChoices& Choices, const TIm
         }
 
         LogText(ImportName, QStringLiteral("searching db..."));
-        int Driver = DatabaseDriverOf(R.DriverName);
+        int Driver = std::max(DbFindDriver(R.DriverName), 0);
         if (Driver == 0 && LivePreferences->ImportingWarnNotInDatabase) {
             const TNotFound Answer = AskDriverNotInDatabase(R.DriverName, Driver);
             if (Answer == TNotFound::Stop)

@@ -55,34 +55,6 @@ constexpr int ColourColumn = 32;
 
 const QString Directories = QStringLiteral("Directories");
 
-QString LineText(QByteArray Line)
-{
-    while (Line.endsWith('\n') || Line.endsWith('\r'))
-        Line.chop(1);
-    return AnsiToText(Line);
-}
-
-// The description of point-score file Name; false when it cannot be read that far.
-bool ReadPointScoreDescription(const QString& Name, QString& Description)
-{
-    QFile File(Name);
-    if (!File.open(QIODevice::ReadOnly) || File.atEnd())
-        return false;
-    QString Version = LineText(File.readLine());
-    const int Colon = Version.indexOf(QLatin1Char(':'));
-    if (Colon >= 0)
-        Version = Version.mid(Colon + 1);
-    for (int I = GetDescriptionLineOffset(Version, QChar(ROLLBACK_POINT_SCORE)); I > 0; --I) {
-        if (File.atEnd())
-            return false;
-        File.readLine();
-    }
-    if (File.atEnd())
-        return false;
-    Description = LineText(File.readLine());
-    return true;
-}
-
 // Chooses a class through the race chooser; 0 when none was chosen.
 int ChooseClass()
 {
@@ -115,11 +87,13 @@ QList<TPointScoreMenuItem> DriverPointScoreMenuItems()
 {
     QList<TPointScoreMenuItem> Items;
     for (int N = 1; N <= HighestPointScore; ++N) {
-        const QString Name = DataFileOfKind(QChar(ROLLBACK_POINT_SCORE), uint16_t(N));
-        QString Description;
-        if (!QFile::exists(Name) || !ReadPointScoreDescription(Name, Description))
+        // A file that does not read, or ends before its description, gets no item.
+        bool Whole = false;
+        const std::optional<QString> Description =
+            ReadDataFileDescriptionLine(QChar(ROLLBACK_POINT_SCORE), uint16_t(N), &Whole);
+        if (!Description || !Whole)
             continue;
-        Items.append({N, NumberToFileCode(uint16_t(N)) + QLatin1Char(' ') + Description});
+        Items.append({N, NumberToFileCode(uint16_t(N)) + QLatin1Char(' ') + *Description});
     }
     return Items;
 }
