@@ -5,79 +5,90 @@
 
 TSeam<TResultsServices> ResultsServices;
 
+namespace {
+
+// One service, copied out under the seam's lock and called outside it.
+template <typename T>
+T Service(T TResultsServices::*Field)
+{
+    return ResultsServices.Use([Field](const TResultsServices& Services) { return Services.*Field; });
+}
+
+} // namespace
+
 namespace ResultsCall {
 
 bool LoadRaceResult(std::unique_ptr<TResizeRunRace>& Race, const QString& FileName, bool HeaderOnly)
 {
-    const TResultsServices Services = ResultsServices.Get();
-    if (!Services.LoadRaceResult) {
+    const auto Call = Service(&TResultsServices::LoadRaceResult);
+    if (!Call) {
         Race = std::make_unique<TResizeRunRace>();
         return false;
     }
-    return Services.LoadRaceResult(Race, FileName, HeaderOnly);
+    return Call(Race, FileName, HeaderOnly);
 }
 
 void GetDrivers(uint16_t Row, uint16_t Mode, bool ExcludeSuperPole, TResizeTempDriver& List, TResizeMatchDriverInfo& Match)
 {
-    if (const TResultsServices Services = ResultsServices.Get(); Services.GetDrivers)
-        Services.GetDrivers(Row, Mode, ExcludeSuperPole, List, Match);
+    if (const auto Call = Service(&TResultsServices::GetDrivers))
+        Call(Row, Mode, ExcludeSuperPole, List, Match);
 }
 
 void GetPos(TResizeRunRace& Race)
 {
-    if (const TResultsServices Services = ResultsServices.Get(); Services.GetPos)
-        Services.GetPos(Race);
+    if (const auto Call = Service(&TResultsServices::GetPos))
+        Call(Race);
 }
 
 uint16_t GetFirstLap(TResizeRunRace* Race)
 {
-    const TResultsServices Services = ResultsServices.Get();
-    return Services.GetFirstLap ? Services.GetFirstLap(Race) : 0;
+    const auto Call = Service(&TResultsServices::GetFirstLap);
+    return Call ? Call(Race) : 0;
 }
 
 bool IsSuspectLap(int32_t Reference, int32_t Lap)
 {
-    const TResultsServices Services = ResultsServices.Get();
-    return Services.IsSuspectLap ? Services.IsSuspectLap(Reference, Lap) : false;
+    const auto Call = Service(&TResultsServices::IsSuspectLap);
+    return Call ? Call(Reference, Lap) : false;
 }
 
 bool IsEndOfRaceTimes(int Car, int Column, const TResizeLongintX2& Times)
 {
-    const TResultsServices Services = ResultsServices.Get();
-    if (Services.IsEndOfRaceTimes)
-        return Services.IsEndOfRaceTimes(Car, Column, Times);
+    const auto Call = Service(&TResultsServices::IsEndOfRaceTimes);
+    if (Call)
+        return Call(Car, Column, Times);
     return Times.GetValue(Car, Column) < 0 || (Column > 10 && Times.GetValue(Car, Column) == 0);
 }
 
 uint16_t CheckIfRegraded(uint16_t Round)
 {
-    const TResultsServices Services = ResultsServices.Get();
-    return Services.CheckIfRegraded ? Services.CheckIfRegraded(Round) : 0;
+    const auto Call = Service(&TResultsServices::CheckIfRegraded);
+    return Call ? Call(Round) : 0;
 }
 
 double FrequencyToNumber(const QString& Text)
 {
-    const TResultsServices Services = ResultsServices.Get();
-    return Services.FrequencyToNumber ? Services.FrequencyToNumber(Text) : Text.trimmed().toDouble();
+    const auto Call = Service(&TResultsServices::FrequencyToNumber);
+    return Call ? Call(Text) : Text.trimmed().toDouble();
 }
 
 QString GetDriverTurnDialFrequency(int Band, int Band2, int Position, int Count)
 {
-    const TResultsServices Services = ResultsServices.Get();
-    return Services.GetDriverTurnDialFrequency ? Services.GetDriverTurnDialFrequency(Band, Band2, Position, Count)
+    const auto Call = Service(&TResultsServices::GetDriverTurnDialFrequency);
+    return Call ? Call(Band, Band2, Position, Count)
                                                : QString();
 }
 
 QString ConvertGroup(const QString& ClassName, QChar Group, QChar Method, int Round)
 {
-    const TResultsServices Services = ResultsServices.Get();
-    return Services.ConvertGroup ? Services.ConvertGroup(ClassName, Group, Method, Round) : QString(Group);
+    const auto Call = Service(&TResultsServices::ConvertGroup);
+    return Call ? Call(ClassName, Group, Method, Round) : QString(Group);
 }
 
 int CheckMeetingOver(int Tag)
 {
-    const TResultsServices Services = ResultsServices.Get();
-    return Services.CheckMeetingOver ? Services.CheckMeetingOver(Tag) : 0;
+    const auto Call = Service(&TResultsServices::CheckMeetingOver);
+    return Call ? Call(Tag) : 0;
 }
 
 }  // namespace ResultsCall
