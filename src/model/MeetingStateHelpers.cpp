@@ -7,11 +7,14 @@
 #include "kit/tvUtilities.h"
 #include "kit/tvLog.h"
 #include "model/GlobalData.h"
+#include "model/InstallationFolders.h"
 #include "model/Preferences.h"
 #include "model/RaceClassTable.h"
 #include "model/ShellServices.h"
 
 #include "kit/tvVariableBinding.h"
+
+#include <QDir>
 
 #include <array>
 #include <cmath>
@@ -262,4 +265,22 @@ void FindDriverInClass(const QString& ClassName, const QString& DriverName, int&
             }
         }
     }
+}
+
+QStringList RaceResultFilesIn(const QString& Folder)
+{
+    const QDir Dir(Folder);
+    QStringList Files;
+    if (Folder.isEmpty())
+        return Files;
+    for (const QString& Name : Dir.entryList(QDir::Files, QDir::Name | QDir::IgnoreCase))
+        if (Name.size() >= RaceResultsMain.size() + RaceResultsExt.size()
+            && Name.startsWith(RaceResultsMain, Qt::CaseInsensitive) && Name.endsWith(RaceResultsExt, Qt::CaseInsensitive))
+            Files << Dir.filePath(Name);
+    return Files;
+}
+
+QString RaceResultFileName(const QString& Folder, uint16_t Number)
+{
+    return JoinPath(Folder, RaceResultsMain + NumberToFileCode(Number) + RaceResultsExt);
 }

@@ -7,6 +7,7 @@
 
 #include <QChar>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <functional>
 
@@ -65,6 +66,12 @@ QString GetEndOfSectionMarker();
 QString PrepareCommaText(const QString& Line);
 // Trimmed and in upper case.
 QString TrimUpper(const QString& Text);
+
+// The race result files of Folder, full paths in name order; stem and extension are matched
+// without regard to case, so that folders copied from Windows read.
+QStringList RaceResultFilesIn(const QString& Folder);
+// The race result file of Number in Folder.
+QString RaceResultFileName(const QString& Folder, uint16_t Number);
 // The race row and slot of driver DriverName in class ClassName, rows in order, slots 1 to
 // MaximumCarsInRace; both 0 when not found.
 void FindDriverInClass(const QString& ClassName, const QString& DriverName, int& Row, int& Slot);

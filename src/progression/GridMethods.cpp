@@ -115,16 +115,7 @@ void RunPendingEvents()
 }
 } // namespace
 
-QStringList ResultFilesOfMeeting()
-{
-    const QDir Folder(SaveDirectory);
-    QStringList Files;
-    for (const QString& Name : Folder.entryList(QDir::Files, QDir::Name | QDir::IgnoreCase))
-        if (Name.startsWith(RaceResultsMain, Qt::CaseInsensitive) && Name.endsWith(RaceResultsExt, Qt::CaseInsensitive)
-            && Name.size() >= RaceResultsMain.size() + RaceResultsExt.size())
-            Files << Folder.filePath(Name);
-    return Files;
-}
+QStringList ResultFilesOfMeeting() { return RaceResultFilesIn(SaveDirectory); }
 
 QChar ChooseGridMethod(int Row, int Round, bool& RandomNeeded)
 {

@@ -36,7 +36,6 @@ namespace {
 
 const QString Unit = QStringLiteral("SelectJumpToRace");
 
-QString TrueFalse(bool Value) { return Value ? QStringLiteral("TRUE") : QStringLiteral("FALSE"); }
 
 // Marks every item Matches takes as run by stored file FileName.
 template <typename TMatch>
@@ -47,7 +46,7 @@ void MarkRun(QList<TJumpRaceItem>& Items, const QString& FileName, TMatch Matche
             continue;
         Items[i].Run = true;
         Items[i].FileNumber = FileCodeToNumber(FileName);
-        LogText(Unit, QStringLiteral("Enabled %1 %2").arg(i + 1).arg(TrueFalse(false)));
+        LogText(Unit, QStringLiteral("Run %1").arg(i + 1));
     }
 }
 
@@ -148,7 +147,7 @@ QString JumpItemFile(const TJumpRaceItem& Item)
 {
     if (Item.Practice)
         return JoinPath(MeetingPracticeFolder(), PracticeSessionsMain + NumberToFileCode(Item.FileNumber) + PracticeSessionsExt);
-    return JoinPath(SaveDirectory, RaceResultsMain + NumberToFileCode(Item.FileNumber) + RaceResultsExt);
+    return RaceResultFileName(SaveDirectory, Item.FileNumber);
 }
 
 bool JumpToRaceItem(const QList<TJumpRaceItem>& Items, int Position)

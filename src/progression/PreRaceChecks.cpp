@@ -140,16 +140,14 @@ void ChkNA()
 
 void GatherCheckDuplicate(std::vector<TDupRaceData>& List)
 {
-    const QDir Folder(SaveDirectory);
-    const QStringList Files = Folder.entryList({RaceResultsMain + QLatin1Char('*') + RaceResultsExt}, QDir::Files,
-                                               QDir::Name);
+    const QStringList Files = RaceResultFilesIn(SaveDirectory);
     if (Files.isEmpty())
         return;
     if (List.empty())
         List.emplace_back();
     for (const QString& File : Files) {
         std::unique_ptr<TResizeRunRace> Race;
-        LoadRaceResult(Race, Folder.filePath(File), true, true);
+        LoadRaceResult(Race, File, true, true);
         List.push_back({Race->Name, Race->Group, Race->RndNo, Race->LegNo, FileCodeToNumber(File), Race->Method});
     }
 }

@@ -42,12 +42,6 @@ QChar MethodAt(int OverallRace)
     return RaceData->Method.GetValue(OverallRaces->RacePointer.GetValue(OverallRace));
 }
 
-QStringList ResultFileNames()
-{
-    return QDir(SaveDirectory).entryList({RaceResultsMain + QLatin1Char('*') + RaceResultsExt}, QDir::Files,
-                                         QDir::Name | QDir::IgnoreCase);
-}
-
 } // namespace
 
 int FirstRaceAfterRound(int Round)
@@ -62,7 +56,7 @@ TRoundCancelPlan PlanRoundCancel(int Round, QStringList* Unreadable)
 {
     TRoundCancelPlan Plan;
     Plan.Round = Round;
-    const QStringList Names = ResultFileNames();
+    const QStringList Names = RaceResultFilesIn(SaveDirectory);
     if (Names.isEmpty()) {
         Plan.Refusal = QStringLiteral("No race results found in meeting!");
         return Plan;
@@ -77,12 +71,12 @@ TRoundCancelPlan PlanRoundCancel(int Round, QStringList* Unreadable)
                     + CrLf + CrLf + QStringLiteral("The following races will be deleted:") + CrLf;
     QDateTime EarliestStart = NowDateTime();
     for (const QString& Name : Names) {
-        const QString FullName = JoinPath(SaveDirectory, Name);
+        const QString& FullName = Name;
         std::unique_ptr<TResizeRunRace> Race;
         if (!LoadRaceResult(Race, FullName, false, false)) {
             LogText(Unit, QStringLiteral("unreadable: ") + FullName);
             if (Unreadable)
-                *Unreadable << Name;
+                *Unreadable << QFileInfo(Name).fileName();
             continue;
         }
         if (Race->RndNo != Round)
@@ -176,7 +170,7 @@ void CancelCurrentRound()
     TRoundCancelPlan Plan;
     {
         TWaitBox Wait(QStringLiteral("Gathering information..."));
-        if (ResultFileNames().isEmpty()) {
+        if (RaceResultFilesIn(SaveDirectory).isEmpty()) {
             PopupError(QStringLiteral("No race results found in meeting!"));
             return;
         }
