@@ -1,5 +1,6 @@
 #include "race/MasterSlave.h"
 
+#include "kit/tvClock.h"
 #include "kit/tvCodePage.h"
 #include "kit/tvCustomDialogForm.h"
 #include "kit/tvDialogs.h"
@@ -58,6 +59,10 @@ const QString CancelledOnMasterText = QStringLiteral("Sending of file cancelled 
 
 constexpr int AckPauseMs = 50;
 constexpr int AckPauses = 100;
+// A master that asked for a race result gives the slave this long to begin the transfer, and
+// again after each record, before it takes files the other way again.
+constexpr qint64 RecoveryWaitMs = 30000;
+constexpr int RecoveryCheckMs = 1000;
 constexpr int RetryPauseMs = 500;
 constexpr int SendAttempts = 2;
 constexpr int TransponderClosePauseMs = 100;
@@ -89,6 +94,7 @@ struct TLinkState {
     std::atomic<bool> On{false};
     std::atomic<int> Option{MASTER_SLAVE_OFF};
     std::atomic<int> ReceivingRole{MASTER_SLAVE_SLAVE};
+    std::atomic<qint64> RecoveryDeadline{0};  // tick; 0 while no fetched-back result is awaited
     std::atomic<bool> Receiving{false};
     std::atomic<bool> Sending{false};
     std::atomic<bool> CancelRequested{false};
@@ -129,6 +135,31 @@ void EndReceiving()
 {
     Link().Receiving = false;
     Link().ReceivingRole = MASTER_SLAVE_SLAVE;
+    Link().RecoveryDeadline = 0;
+}
+
+// The slave is still delivering the result the master asked for: its time starts again.
+void ExtendRecovery()
+{
+    TLinkState& L = Link();
+    if (L.RecoveryDeadline != 0)
+        L.RecoveryDeadline = TickCount() + RecoveryWaitMs;
+}
+
+// The receiving role, after giving up a fetched-back result that did not come (or stopped
+// coming) in time: the master takes files the other way again.
+int ReceivingRoleNow()
+{
+    TLinkState& L = Link();
+    qint64 Deadline = L.RecoveryDeadline;
+    if (Deadline != 0 && TickCount() >= Deadline && L.RecoveryDeadline.compare_exchange_strong(Deadline, 0)) {
+        LogText(LogName, QStringLiteral("race result from the Slave not received in time"));
+        const bool WasReceiving = L.Receiving.exchange(false);
+        L.ReceivingRole = MASTER_SLAVE_SLAVE;
+        if (WasReceiving)
+            PostFromListener(WM_RECEIVED_FILE, 1);
+    }
+    return L.ReceivingRole;
 }
 
 // The listener: lives in its own thread; only sets flags, stores records, answers and posts.
@@ -239,7 +270,7 @@ private:
         TLinkState& L = Link();
         if (!L.On)
             return;
-        const TSlaveMessage Row = ClassifySlaveMessage(Text, L.Option, L.ReceivingRole, L.Receiving, L.Sending);
+        const TSlaveMessage Row = ClassifySlaveMessage(Text, L.Option, ReceivingRoleNow(), L.Receiving, L.Sending);
         if (Row == TSlaveMessage::None || !FromPeer(From))
             return;
         switch (Row) {
@@ -285,13 +316,18 @@ private:
                 L.Received.clear();
             }
             L.Receiving = true;
+            ExtendRecovery();
             PostFromListener(WM_RECEIVING_FILE);
             break;
         case TSlaveMessage::SofAck: L.Flags[AckSof] = true; break;
-        case TSlaveMessage::Record: Store(Text); break;
+        case TSlaveMessage::Record:
+            ExtendRecovery();
+            Store(Text);
+            break;
         case TSlaveMessage::RecordAck: L.Flags[AckRecord] = true; break;
         case TSlaveMessage::Eof:
             L.Receiving = false;
+            L.RecoveryDeadline = 0;
             if (Reply(EofAck)) {
                 PostFromListener(WM_RECEIVED_FILE, 0);
                 PostFromListener(WM_LOAD_SLAVE_FILE);
@@ -315,6 +351,8 @@ struct TLinkParts {
     std::unique_ptr<QUdpSocket> Sender;
     QPointer<TCustomDialogForm> ReceiveDialog;
     QPointer<TCustomDialogForm> SendDialog;
+    // Gives up a fetched-back result that does not come, while one is awaited.
+    std::unique_ptr<QTimer> RecoveryCheck;
 };
 
 TLinkParts& Parts()
@@ -535,6 +573,7 @@ void ShutdownMasterSlave(const TPreferences& Prefs)
         Owned.Listener.reset();
     }
     Owned.Sender.reset();
+    Owned.RecoveryCheck.reset();
     CloseDialog(Owned.ReceiveDialog);
 }
 
@@ -575,9 +614,20 @@ void TellSlaveToChangeRace(uint16_t OverallRace)
 void RequestRaceResultsFromSlave(const QString& Parameter)
 {
     ClearFlag(AckRecover);
-    if (SendToUDPAndWait(MasterSlaveText::RecoverRequest + QLatin1Char(',') + Parameter, MasterSlaveText::RecoverAck,
+    if (!SendToUDPAndWait(MasterSlaveText::RecoverRequest + QLatin1Char(',') + Parameter, MasterSlaveText::RecoverAck,
                          QStringLiteral("Requesting race results from Slave: ") + Parameter))
-        Link().ReceivingRole = MASTER_SLAVE_MASTER;
+        return;
+    Link().ReceivingRole = MASTER_SLAVE_MASTER;
+    Link().RecoveryDeadline = TickCount() + RecoveryWaitMs;
+    TLinkParts& Owned = Parts();
+    if (Owned.RecoveryCheck == nullptr) {
+        Owned.RecoveryCheck = std::make_unique<QTimer>();
+        QObject::connect(Owned.RecoveryCheck.get(), &QTimer::timeout, [] {
+            if (ReceivingRoleNow() == MASTER_SLAVE_SLAVE)
+                Parts().RecoveryCheck->stop();
+        });
+    }
+    Owned.RecoveryCheck->start(RecoveryCheckMs);
 }
 
 bool WaitForUDPAcknowledgement(const QString& Ack)
@@ -878,7 +928,7 @@ void MasterSlaveLoadSlaveFile()
 
 bool MasterSlaveLinked() { return Link().On; }
 
-int MasterSlaveReceivingRole() { return Link().ReceivingRole; }
+int MasterSlaveReceivingRole() { return ReceivingRoleNow(); }
 
 QString MasterSlavePeerAddress()
 {

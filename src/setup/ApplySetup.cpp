@@ -364,7 +364,9 @@ void ApplyChangedEntries()
             AddStatusBarMessage(QStringLiteral("Updated quick transponder test"), QString());
         }
     SortChangedEntries();
-    if (MeetingRaces == 0 && LivePreferences->MasterSlaveOption == MASTER_SLAVE_MASTER)
+    // Only when the operator asked for it: the menu's "Send Entries to Slave" always sends.
+    if (MeetingRaces == 0 && LivePreferences->MasterSlaveOption == MASTER_SLAVE_MASTER
+        && LivePreferences->MasterSlaveSyncEntries)
         SetupServices().TransferFileMasterSlave(QLatin1Char('E'), 0);
     OfferNewDatabaseDrivers();
 }

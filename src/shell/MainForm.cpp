@@ -635,12 +635,18 @@ void TMainForm::BuildToolBar()
         {QStringLiteral("BackDoorButton"), QStringLiteral("B'door")},
         {QStringLiteral("ExitButton"), QStringLiteral("Exit")},
     };
-    for (const auto& [Name, Caption] : Buttons) {
-        QAction* Button = AddItem(nullptr, Name, Caption);
-        MainButtonToolBar->addAction(Button);
-        if (QWidget* Widget = MainButtonToolBar->widgetForAction(Button))
-            Widget->setObjectName(Name);
-    }
+    // Buttons the operator may add to the bar wait in the hidden pool.
+    const QList<QPair<QString, QString>> PoolButtons{
+        {QStringLiteral("SlaveAckToolButton"), QStringLiteral("Slave Ack")},
+        {QStringLiteral("SlaveRaceToolButton"), QStringLiteral("Slave Race")},
+    };
+    for (const auto& [Bar, List] : {std::pair{MainButtonToolBar, &Buttons}, std::pair{MainStorageToolBar, &PoolButtons}})
+        for (const auto& [Name, Caption] : *List) {
+            QAction* Button = AddItem(nullptr, Name, Caption);
+            Bar->addAction(Button);
+            if (QWidget* Widget = Bar->widgetForAction(Button))
+                Widget->setObjectName(Name);
+        }
     connect(Item(QStringLiteral("StartRaceButton")), &QAction::triggered, this, [] { CheckStartRace(false, 0); });
     // A running race turns the start controls off; the screen sits below this window.
     const auto EnableItems = [Form = QPointer<TMainForm>(this)](const QStringList& Names) {

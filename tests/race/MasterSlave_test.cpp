@@ -4,6 +4,7 @@
 
 #include "race/MasterSlave.h"
 
+#include "kit/tvClock.h"
 #include "kit/tvDialogs.h"
 #include "kit/tvIniFile.h"
 #include "kit/tvLog.h"
@@ -243,6 +244,14 @@ protected:
         LivePreferences->MasterSlaveOption = Role;
         SetupMasterSlave();
     }
+    // The master sends an entries file of one line; the slave takes it as its own.
+    void ExpectEntriesReachTheSlave(TPeer& Slave, const QString& Line)
+    {
+        WriteCrLfLines(EntriesFileName(SaveDirectory), {Line});
+        TransferFileMasterSlave(QLatin1Char('E'), 0);
+        ASSERT_TRUE(Slave.Expect(QStringLiteral("STATUS Entries copied from Master.")));
+        EXPECT_EQ(ReadFileBytes(EntriesFileName(Slave.MeetingFolder())), Line.toLatin1() + "\r\n");
+    }
     // A pause that does not wait for the clock: for waits that are meant to go unanswered.
     void UseShortPauses()
     {
@@ -425,10 +434,32 @@ TEST_F(MasterSlaveLink, AResultFetchedBackThenEntriesGoToTheSlaveAgain)
     EXPECT_EQ(ReadCrLfLines(Fetched), ReadCrLfLines(Fixture));
     EXPECT_EQ(MasterSlaveReceivingRole(), MASTER_SLAVE_SLAVE);
 
-    WriteCrLfLines(EntriesFileName(SaveDirectory), {QStringLiteral("after the recovery")});
-    TransferFileMasterSlave(QLatin1Char('E'), 0);
-    ASSERT_TRUE(Slave.Expect(QStringLiteral("STATUS Entries copied from Master.")));
-    EXPECT_EQ(ReadFileBytes(EntriesFileName(Slave.MeetingFolder())), QByteArray("after the recovery\r\n"));
+    ExpectEntriesReachTheSlave(Slave, QStringLiteral("after the recovery"));
+    EXPECT_TRUE(ErrorTexts(Dialogs).isEmpty()) << ErrorTexts(Dialogs).join(QLatin1Char('|')).toStdString();
+}
+
+TEST_F(MasterSlaveLink, AResultTheSlaveNeverSendsIsGivenUpInTime)
+{
+    TPeer Slave(Path(QStringLiteral("peer")), MASTER_SLAVE_SLAVE, Port);
+    ASSERT_TRUE(Slave.Expect(QStringLiteral("READY")));
+    SetUpAs(MASTER_SLAVE_MASTER, Master);
+    TScriptedDialogs Dialogs;
+
+    // The slave acknowledges, then finds no such result and sends nothing.
+    RequestRaceResultsFromSlave(QStringLiteral("1,A,Nobody"));
+    ASSERT_TRUE(Slave.Expect(QStringLiteral("DONE %1").arg(WM_SEND_RESULTS_TO_MASTER - WM_USER)));
+    EXPECT_TRUE(Slave.Lines().filter(QStringLiteral("DIALOG Recovering Race Results: unable to find results for: Nobody A")).size() == 1);
+    {
+        TScopedTestClock Clock(NowDateTime());
+        EXPECT_EQ(MasterSlaveReceivingRole(), MASTER_SLAVE_MASTER);
+        AdvanceClockForTest(20000);
+        EXPECT_EQ(MasterSlaveReceivingRole(), MASTER_SLAVE_MASTER);
+        AdvanceClockForTest(10000);
+        EXPECT_EQ(MasterSlaveReceivingRole(), MASTER_SLAVE_SLAVE);
+    }
+
+    // The master sends to the slave again.
+    ExpectEntriesReachTheSlave(Slave, QStringLiteral("after the wait"));
     EXPECT_TRUE(ErrorTexts(Dialogs).isEmpty()) << ErrorTexts(Dialogs).join(QLatin1Char('|')).toStdString();
 }
 

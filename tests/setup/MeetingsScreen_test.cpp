@@ -422,6 +422,38 @@ TEST_F(MeetingsScreenTest, ClosingKeepsTheNextRaceUnlessRacesWereRun)
     EXPECT_EQ(MeetingReportsDirectory, SaveDirectory + QStringLiteral("/Reports"));
 }
 
+TEST_F(MeetingsScreenTest, OkSendsTheEntriesToTheSlaveWhenSyncingIsChosen)
+{
+    struct TCase {
+        bool Sync;
+        int Option;
+        int RacesRun;
+        bool Sent;
+    };
+    const TCase Cases[] = {{true, MASTER_SLAVE_MASTER, 0, true},
+                           {false, MASTER_SLAVE_MASTER, 0, false},
+                           {true, MASTER_SLAVE_SLAVE, 0, false},
+                           {true, MASTER_SLAVE_MASTER, 2, false}};
+    TMeetingSetupServices Boundary;
+    const TScopedSeam<TMeetingSetupServices*> Seam(MeetingSetupServices, &Boundary);
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(testing::Message() << Case.Sync << " " << Case.Option << " " << Case.RacesRun);
+        SmallMeeting();
+        LivePreferences->MasterSlaveSyncEntries = Case.Sync;
+        LivePreferences->MasterSlaveOption = Case.Option;
+        MeetingRaces = uint16_t(Case.RacesRun);
+        ASSERT_NE(Open(), nullptr);
+        SetupMeetingsForm->SetFormAsChanged();
+        const TRecordedCalls Recorded;
+        SetupMeetingsForm->OkButtonClick();
+        FinishClosing();
+        EXPECT_FALSE(SetupMeetingsForm);
+        const QList<QStringList> Expected = Case.Sent ? QList<QStringList>{{QStringLiteral("E"), QStringLiteral("0")}}
+                                                      : QList<QStringList>{};
+        EXPECT_EQ(Recorded.Arguments(QStringLiteral("TransferFileMasterSlave")), Expected);
+    }
+}
+
 TEST_F(MeetingsScreenTest, ANewMeetingGetsTodaysFolder)
 {
     SmallMeeting();

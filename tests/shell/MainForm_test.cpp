@@ -699,6 +699,8 @@ TEST_F(MainFormTest, ExternalProgramAfterARaceGetsItsArgumentsWithoutAShell)
 TEST_F(MainFormTest, UpdateMainScreenRunsItsChecksOnceUntilRearmed)
 {
     SetUpTwoRaceMeeting();
+    // An earlier test of this process may have spent the marks.
+    RearmMainScreenChecks();
     // Each check finds one thing to say: an unpaid driver, a low disk, an empty race and a
     // driver at a blank flag.
     RaceEntries->EntryFees.SetValue(1, 1, 0.0);

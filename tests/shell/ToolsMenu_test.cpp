@@ -26,6 +26,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 #include <gtest/gtest.h>
 
 namespace {
@@ -283,6 +284,22 @@ TEST_F(ToolsMenuTest, MasterSlaveTestsOnlyOnTheMaster)
     Item("TestHardwareRecoverRaceResultsFromSlave")->trigger();
     EXPECT_TRUE(Recorded.Routines().isEmpty());
     EXPECT_EQ(Dialogs.Count(TDialogKind::Error), 1);
+}
+
+TEST_F(ToolsMenuTest, SlaveToolButtonsWaitInThePoolAndActAsTheirMenuItems)
+{
+    auto* Pool = MainForm->findChild<QToolBar*>(QStringLiteral("MainStorageToolBar"));
+    ASSERT_NE(Pool, nullptr);
+    for (const auto& [Name, Caption] : {std::pair{"SlaveAckToolButton", "Slave Ack"}, std::pair{"SlaveRaceToolButton", "Slave Race"}}) {
+        SCOPED_TRACE(Name);
+        ASSERT_NE(Item(Name), nullptr);
+        EXPECT_EQ(Item(Name)->text(), QString::fromLatin1(Caption));
+        EXPECT_TRUE(Pool->actions().contains(Item(Name)));
+    }
+    LivePreferences->MasterSlaveOption = 3;
+    Item("SlaveAckToolButton")->trigger();
+    Item("SlaveRaceToolButton")->trigger();
+    EXPECT_EQ(Dialogs.Texts(), QStringList(2, DialogMessages[37]));
 }
 
 TEST_F(ToolsMenuTest, RecoverTextNamesRoundGroupAndClass)
