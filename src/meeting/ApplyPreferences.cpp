@@ -10,6 +10,7 @@
 #include "kit/tvSpeech.h"
 #include "model/GlobalData.h"
 #include "model/Preferences.h"
+#include "output/OutputDestination.h"
 #include "output/PrintSettings.h"
 #include "race/MasterSlave.h"
 #include "race/RaceMonitorFeed.h"
@@ -91,4 +92,7 @@ void ShutdownAndSetupPreferences(const TPreferences& Prior, bool RestartLink)
     SetupMasterSlave();
     if (P.MasterSlaveOption == MASTER_SLAVE_MASTER && P.MasterSlaveSyncPreferences)
         TransferFileMasterSlave(QLatin1Char('P'), 0);
+    // The new set's default letters may write HTML into the local-network folder.
+    CheckPrintDestination();
+    RefreshOutputDestinationImage();
 }

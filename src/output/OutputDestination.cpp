@@ -53,10 +53,15 @@ void CheckPrintDestination()
         return;
     P.PrinterDestinationAll.remove(P.PrinterDestinationAll.indexOf(u'H'), 1);
     SavePreferences();
-    if (const auto Refresh = OutputDestinationImageRefresh.Get())
-        Refresh();
+    RefreshOutputDestinationImage();
     PopupError(QStringLiteral("Printer destination includes HTML, HTML via LAN is on, and HTML via LAN directory is set to "
                               "the same as the directory for printer file outputs, HTML removed from printer destination"));
+}
+
+void RefreshOutputDestinationImage()
+{
+    if (const auto Refresh = OutputDestinationImageRefresh.Get())
+        Refresh();
 }
 
 int OutputDestinationImageIndex(const QString& Letters)

@@ -20,3 +20,5 @@ void CheckPrintDestination();
 int OutputDestinationImageIndex(const QString& Letters);
 // Redraws the output tool button's picture; set by the main window while it lives.
 extern TSeam<std::function<void()>> OutputDestinationImageRefresh;
+// Redraws the picture for the letters in force, when a main window shows it.
+void RefreshOutputDestinationImage();

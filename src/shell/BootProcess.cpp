@@ -59,6 +59,8 @@
 #include "model/ShellServices.h"
 #include "output/PrintJob.h"
 #include "output/RequestOutput.h"
+#include "output/OutputDestination.h"
+#include "output/PrintSettings.h"
 #include "shell/SplashForm.h"
 #include "shell/WindowStyles.h"
 
@@ -342,6 +344,16 @@ bool SetAsideDamagedSettings(const QString& FileName)
     return Moved;
 }
 
+void SetupPrintSystem()
+{
+    TPrintSettings Print = PrintSettingsSnapshot();
+    Print.HTMLTableBorders = HTMLTabeleBorders;
+    Print.LogRawPrintout = LogRawPrintout;
+    SetPrintSettings(Print);
+    CheckPrintDestination();
+    RefreshOutputDestinationImage();
+}
+
 void BootProcess()
 {
     // Command line, version and boot folder
@@ -515,6 +527,7 @@ void BootProcess()
         StartupLoadPreferences(!Choices.DoNotLoadDatabase);
     ReadMeetingIni();
     ShowSplashProgress(QStringLiteral("Setting up Print System..."));
+    SetupPrintSystem();
     ShowSplashProgress(QStringLiteral("Setting up Sound System..."));
     SetSoundLogProc(LogText);
     SoundSetFolder(Sounds);

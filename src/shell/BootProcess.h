@@ -62,6 +62,11 @@ void StartupNewPreferences();
 uint16_t FirstFreePreferenceNumber();
 inline constexpr uint16_t HighestNewPreferenceNumber = 99;
 
+// The print system's part of the boot, once the preference set and the meeting folder are in:
+// the installation's [Printer] and [Logging] values into the print settings, the default letters
+// kept from writing HTML into the local-network folder, and the output button's picture.
+void SetupPrintSystem();
+
 // Sets a Settings.ini that exists but cannot be read aside (as "Settings.ini.damaged"), so that
 // the boot can write a fresh one without losing it, and tells the user. False when it could not
 // be moved.

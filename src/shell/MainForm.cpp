@@ -74,6 +74,8 @@
 #include "kit/tvTranslationEditor.h"
 #include "model/BackupDataArea.h"
 #include "output/MeetingReports.h"
+#include "output/OutputDestination.h"
+#include "shell/OutputButtonPicture.h"
 #include "progression/RaceDisplay.h"
 #include "results/MeetingSummary.h"
 #include "setup/TreasurerReport.h"
@@ -350,6 +352,12 @@ TMainForm::TMainForm(QWidget* Parent) : TtvFormScreen(Parent)
     SetUpdateMainScreenRoutine([this] { UpdateMainScreen(); });
     SetTransponderLabelRoutine([this](const QString& Text) { TransponderLabel->setText(Text); });
     MainScreenView.Set(this);
+    OutputDestinationImageRefresh.Set([this] {
+        if (LivePreferences)
+            SetOutputDestinationImage(LivePreferences->PrinterDestinationAll);
+    });
+    if (LivePreferences)
+        SetOutputDestinationImage(LivePreferences->PrinterDestinationAll);
     UpdatePanelRoutine.Set([this](TUpdatePanelState State, const QString& Latest) { ShowUpdateCheck(State, Latest); });
     // The window is made disabled; the boot enables it when it is ready.
     setEnabled(false);
@@ -365,6 +373,7 @@ TMainForm::~TMainForm()
     SetUpdateMainScreenRoutine(nullptr);
     SetTransponderLabelRoutine(nullptr);
     UpdatePanelRoutine.Set(nullptr);
+    OutputDestinationImageRefresh.Set(nullptr);
     // Before the window goes, so that no thread posts to it any more; a newer main window keeps
     // its place.
     if (MainWindowTarget.Get() == this)
@@ -1875,6 +1884,15 @@ void TMainForm::ConnectToolsCommands()
 
 void TMainForm::SetOutputDestinationImage(const QString& Letters)
 {
-    if (QAction* Button = Item(QStringLiteral("PrinterRedirectionToolButton")))
-        Button->setToolTip(QStringLiteral("Output: ") + Letters);
+    QAction* Button = Item(QStringLiteral("PrinterRedirectionToolButton"));
+    if (!Button)
+        return;
+    const int ImageIndex = OutputDestinationImageIndex(Letters);
+    Button->setIcon(OutputDestinationPicture(ImageIndex));
+    Button->setProperty("ImageIndex", ImageIndex);
+    Button->setToolTip(QStringLiteral("Output: ") + Letters);
+    // The other buttons are captions only; this one shows its picture beside its caption.
+    for (QToolBar* Bar : {MainButtonToolBar, MainStorageToolBar})
+        if (auto* Shown = qobject_cast<QToolButton*>(Bar ? Bar->widgetForAction(Button) : nullptr))
+            Shown->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
 }

@@ -279,6 +279,29 @@ TEST_F(PrintJobTest, AbortLeavesNoFilesBehind)
     EXPECT_FALSE(QFile::exists(Report("Heat.html")));
 }
 
+TEST_F(PrintJobTest, AbortedChainWritesNothingAndIsFreedWhole)
+{
+    auto Job = PrintSystemCreate(QStringLiteral("Heat"), QStringLiteral("DHC"), QStringLiteral("Heat"), false);
+    ASSERT_NE(Job, nullptr);
+    int Jobs = 0;
+    int Freed = 0;
+    for (TPrintSystem* Link = Job.get(); Link; Link = Link->Child()) {
+        ++Jobs;
+        QObject::connect(Link, &QObject::destroyed, [&Freed] { ++Freed; });
+    }
+    EXPECT_EQ(Jobs, 3);
+    Job->Print(PRINT_NEW_LINE, u'D', QStringLiteral("half"), false, PRINT_AS_IS);
+    Job->Print(1, u'D', QStringLiteral("Smith, J"), false, PRINT_AS_IS);
+    for (const char* Name : {"Heat.prn", "Heat.html", "Heat.csv"})
+        ASSERT_TRUE(QFile::exists(Report(Name))) << "begun: " << Name;
+    Job->PrinterAbort();
+    Job->PrinterClose(true);
+    for (const char* Name : {"Heat.prn", "Heat.html", "Heat.csv"})
+        EXPECT_FALSE(QFile::exists(Report(Name))) << Name;
+    Job.reset();
+    EXPECT_EQ(Freed, 3);
+}
+
 TEST_F(PrintJobTest, ItemsReachTheChainAndAreStoredForTheCanvas)
 {
     const TScopedSeam Printers(PrinterNamesSource, std::function<QStringList()>([] { return QStringList{"Office"}; }));

@@ -9,6 +9,8 @@
 #include "model/InstallationFolders.h"
 #include "shell/InstallationSettings.h"
 #include "model/ShellServices.h"
+#include "output/OutputDestination.h"
+#include "output/PrintSettings.h"
 #include "support/TestSupport.h"
 #include "VersionAreaTest.h"
 

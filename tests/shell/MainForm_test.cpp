@@ -14,6 +14,7 @@
 #include "model/PreferenceFile.h"
 #include "model/EntriesFile.h"
 #include "output/EmailStatus.h"
+#include "output/OutputDestination.h"
 #include "platform/DiskSpace.h"
 #include "platform/SpeechEngineRecording.h"
 #include "platform/WindowMessages.h"
@@ -1190,6 +1191,45 @@ TEST_F(MainFormTest, F1OpensTheManualAtTheHelpContextOfTheControlOrItsParent)
     EXPECT_EQ(Recorded.Arguments(QStringLiteral("ShowHelpAnchor")).first().last(), QStringLiteral("77"));
     EXPECT_EQ(ApplicationOnHelp(2), 0);
     EXPECT_EQ(Recorded.Arguments(QStringLiteral("ShowHelpAnchor")).size(), 1) << "only commands 1 and 8";
+}
+
+TEST_F(MainFormTest, OutputButtonShowsThePictureOfTheDefaultLetters)
+{
+    QAction* Button = MainForm->Item(QStringLiteral("PrinterRedirectionToolButton"));
+    ASSERT_TRUE(Button);
+    const std::pair<const char*, int> Cases[] = {{"D", 26}, {"PH", 126}, {"P?", 107}, {"R", 184}, {"D", 26}};
+    for (const auto& [Letters, Index] : Cases) {
+        LivePreferences->PrinterDestinationAll = QString::fromLatin1(Letters);
+        RefreshOutputDestinationImage();
+        EXPECT_EQ(Button->property("ImageIndex").toInt(), Index) << Letters;
+        EXPECT_EQ(Button->toolTip(), QStringLiteral("Output: ") + QString::fromLatin1(Letters));
+        ASSERT_FALSE(Button->icon().isNull()) << Letters;
+    }
+    const QImage First = Button->icon().pixmap(16, 16).toImage();
+    LivePreferences->PrinterDestinationAll = QStringLiteral("PH");
+    RefreshOutputDestinationImage();
+    EXPECT_NE(Button->icon().pixmap(16, 16).toImage(), First);
+    LivePreferences->PrinterDestinationAll = QStringLiteral("D");
+    RefreshOutputDestinationImage();
+    EXPECT_EQ(Button->icon().pixmap(16, 16).toImage(), First);
+
+    // HTML taken out of the letters shows at once on the button.
+    TScriptedDialogs Dialogs;
+    const QString OldReports = MeetingReportsDirectory;
+    MeetingReportsDirectory = Path(QStringLiteral("Reports"));
+    LivePreferences->PrinterDestinationAll = QStringLiteral("H");
+    LivePreferences->HTMLviaLANUse = true;
+    LivePreferences->HTMLviaLANDirectory = MeetingReportsDirectory;
+    CheckPrintDestination();
+    EXPECT_EQ(LivePreferences->PrinterDestinationAll, QString());
+    EXPECT_EQ(Button->property("ImageIndex").toInt(), 126);
+    EXPECT_EQ(Button->toolTip(), QStringLiteral("Output: "));
+    EXPECT_EQ(Dialogs.Texts().filter(QStringLiteral("HTML removed from printer destination")).size(), 1);
+    MeetingReportsDirectory = OldReports;
+
+    delete MainForm.data();
+    EXPECT_FALSE(OutputDestinationImageRefresh.Get());
+    RefreshOutputDestinationImage();
 }
 
 }  // namespace
