@@ -156,7 +156,8 @@ void TAllDriverDataForm::MarkSortHeading()
     const int Columns = FData.ColumnCount();
     ViewStringGrid->SetColCount(Columns);
     const QStringList Headings = FData.Headings();
-    const int Marked = FData.SortColumn();
+    // The mark starts on the first heading and follows the sort key once there are rows to sort.
+    const int Marked = FData.RowCount() > 0 ? FData.SortColumn() : FData.Columns().Name;
     for (int Col = 0; Col < Columns; ++Col) {
         ViewStringGrid->SetCells(Col, 0, Headings.value(Col));
         ViewStringGrid->SetCellAttribute(Col, 0, Col == Marked ? CellImageAttribute : 0);

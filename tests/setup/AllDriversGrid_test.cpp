@@ -176,6 +176,25 @@ TEST_F(AllDriversGridTest, AMeetingWithoutResultsHasNoRoundColumns)
     EXPECT_EQ(Form->ViewStringGrid->RowCount(), 5);
 }
 
+TEST_F(AllDriversGridTest, WithoutAMeetingOnlyResultsAreReadAndTheGridStaysEmpty)
+{
+    TwoClasses();
+    RunRaces();
+    MeetingDataLoaded = false;
+    const auto Form = Gathered();
+    const TAllDriverColumns& C = Form->Data().Columns();
+    TtvStringGrid* Grid = Form->ViewStringGrid;
+    EXPECT_EQ(Form->Data().RowCount(), 0);
+    EXPECT_EQ(Grid->RowCount(), 2);
+    EXPECT_EQ(Grid->ColCount(), C.OtherClass + 1 + 12);
+    for (int Col = 0; Col < Grid->ColCount(); ++Col)
+        EXPECT_TRUE(Grid->Cells(Col, 1).isEmpty()) << Col;
+    // Nothing to sort: the mark stays on the first heading, also after a heading click.
+    Form->ViewStringGridFixedRowClick(C.Club);
+    for (int Col = 0; Col < Grid->ColCount(); ++Col)
+        EXPECT_EQ(Grid->CellAttribute(Col, 0), Col == C.Name ? CellImageAttribute : 0) << Col;
+}
+
 TEST_F(AllDriversGridTest, NamesSplitAtTheLastBlankAndSortingByID1IsByValue)
 {
     TwoClasses();
