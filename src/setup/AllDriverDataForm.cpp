@@ -31,9 +31,6 @@ const QString HeadingText = QStringLiteral(
     "column. Data can be edited by clicking on a particular field for a driver (Entry data can be edited by clicking on "
     "entry data, race data by clicking on race data0. Note that data is saved after each data change. Entry data can be "
     "\"rolled back\" by using \"Rollback\" in Setup Meetings.)");
-// The first-column attributes of a normal and of the selected row.
-constexpr int NormalRowAttribute = 1;
-constexpr int SelectedRowAttribute = 2;
 // The results display's sort order as the grid opens it.
 constexpr int ResultsSortMode = 0;
 // Room beside a cell's text.
@@ -75,6 +72,16 @@ TAllDriverDataForm::TAllDriverDataForm(QWidget* Parent) : TtvFormScreen(Parent)
     ViewStringGrid->SetCellImage(1, CellImage1);
     ViewStringGrid->OnFixedRowClick = [this](TtvStringGrid*, int Col) { ViewStringGridFixedRowClick(Col); };
     ViewStringGrid->OnFixedColClick = [this](TtvStringGrid*, int Row) { ViewStringGridFixedColClick(Row); };
+    ViewStringGrid->OnGetCellColor = [](TtvStringGrid* Grid, int Row, int Col, TGridDrawState State, QBrush& Brush,
+                                        QFont&, QColor& FontColour, QChar&) {
+        const TAllDriverCellColours Colours =
+            AllDriverCellColours(Row, Col, (State & gdSelected) != 0, Grid->CellAttribute(Col, Row));
+        if (Colours.GridOwn)
+            return;
+        const QPalette& Palette = Grid->palette();
+        Brush = QBrush(ColorToQColor(Colours.Background, &Palette));
+        FontColour = ColorToQColor(Colours.Text, &Palette);
+    };
     ViewStringGrid->OnCellEditor = [this](TtvStringGrid*, int Col, int Row, QWidget*&, QWidget*&) {
         ViewStringGridOnCellEditor(Col, Row);
     };
@@ -149,7 +156,8 @@ void TAllDriverDataForm::MarkSortHeading()
     const int Columns = FData.ColumnCount();
     ViewStringGrid->SetColCount(Columns);
     const QStringList Headings = FData.Headings();
-    const int Marked = FData.SortColumn();
+    // The mark starts on the first heading and follows the sort key once there are rows to sort.
+    const int Marked = FData.RowCount() > 0 ? FData.SortColumn() : FData.Columns().Name;
     for (int Col = 0; Col < Columns; ++Col) {
         ViewStringGrid->SetCells(Col, 0, Headings.value(Col));
         ViewStringGrid->SetCellAttribute(Col, 0, Col == Marked ? CellImageAttribute : 0);

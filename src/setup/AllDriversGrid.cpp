@@ -263,6 +263,19 @@ QString TAllDriverData::DriverNameOf(int Index) const
 
 int TAllDriverData::KeyIndex(const QString& RowKey) const { return int(FKeys.indexOf(RowKey)); }
 
+TAllDriverCellColours AllDriverCellColours(int Row, int Col, bool Selected, int Attribute)
+{
+    if (Row == 0)
+        return {true};
+    if (Col == 0) {
+        // The selected row's first cell stands out as the row the operator chose last.
+        if (Attribute & SelectedRowAttribute)
+            return {false, clHighlight, clHighlightText};
+        return {true};
+    }
+    return {false, Selected ? clHighlight : clWindow, clWindowText};
+}
+
 QStringList MeetingRaceResultFiles()
 {
     QStringList Files;

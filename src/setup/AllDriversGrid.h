@@ -4,6 +4,8 @@
 // once, from the view options, when the window opens; rows are built from the entries, results
 // merged from the race result files, and the rows sorted by one of the sortable columns.
 
+#include "platform/GraphicsQt.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -79,6 +81,25 @@ private:
     QList<int> FSorted;
     TAllDriverSortKey FSortKey = TAllDriverSortKey::LastName;
 };
+
+// The first-column attributes of a row that is not, and of the row that is, the selected one.
+inline constexpr int NormalRowAttribute = 1;
+inline constexpr int SelectedRowAttribute = 2;
+
+// How one cell of the grid is coloured: system colours, so the cells follow the style. A heading
+// cell (header row or first column) keeps the grid's own heading look unless it marks the
+// selected row.
+struct TAllDriverCellColours {
+    bool GridOwn = false;
+    TColor Background = clWindow;
+    TColor Text = clWindowText;
+
+    bool operator==(const TAllDriverCellColours&) const = default;
+};
+
+// The colours of the cell in grid row Row and column Col; Selected when the grid draws it
+// selected, Attribute the cell's attribute.
+TAllDriverCellColours AllDriverCellColours(int Row, int Col, bool Selected, int Attribute);
 
 // The race result files of the meeting folder, in name order.
 QStringList MeetingRaceResultFiles();

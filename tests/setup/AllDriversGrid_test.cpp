@@ -176,6 +176,25 @@ TEST_F(AllDriversGridTest, AMeetingWithoutResultsHasNoRoundColumns)
     EXPECT_EQ(Form->ViewStringGrid->RowCount(), 5);
 }
 
+TEST_F(AllDriversGridTest, WithoutAMeetingOnlyResultsAreReadAndTheGridStaysEmpty)
+{
+    TwoClasses();
+    RunRaces();
+    MeetingDataLoaded = false;
+    const auto Form = Gathered();
+    const TAllDriverColumns& C = Form->Data().Columns();
+    TtvStringGrid* Grid = Form->ViewStringGrid;
+    EXPECT_EQ(Form->Data().RowCount(), 0);
+    EXPECT_EQ(Grid->RowCount(), 2);
+    EXPECT_EQ(Grid->ColCount(), C.OtherClass + 1 + 12);
+    for (int Col = 0; Col < Grid->ColCount(); ++Col)
+        EXPECT_TRUE(Grid->Cells(Col, 1).isEmpty()) << Col;
+    // Nothing to sort: the mark stays on the first heading, also after a heading click.
+    Form->ViewStringGridFixedRowClick(C.Club);
+    for (int Col = 0; Col < Grid->ColCount(); ++Col)
+        EXPECT_EQ(Grid->CellAttribute(Col, 0), Col == C.Name ? CellImageAttribute : 0) << Col;
+}
+
 TEST_F(AllDriversGridTest, NamesSplitAtTheLastBlankAndSortingByID1IsByValue)
 {
     TwoClasses();
@@ -278,6 +297,64 @@ TEST_F(AllDriversGridTest, AResultCellOpensThatRaceAndAnEntryCellTheDriverOnlySc
     EXPECT_EQ(Grid->Cells(H + 2, DanAfter), ResultText(1));
 }
 
+TEST(AllDriverCellColoursTest, DataCellsInWindowColoursTheSelectedOnHighlightHeadingsTheGridsOwn)
+{
+    const TAllDriverCellColours Own{true};
+    const struct {
+        int Row, Col;
+        bool Selected;
+        int Attribute;
+        TAllDriverCellColours Expected;
+    } Cases[] = {
+        // Headings, the marked sort heading included, keep the grid's look.
+        {0, 0, false, 0, Own},
+        {0, 2, false, CellImageAttribute, Own},
+        {0, 5, true, 0, Own},
+        // The first column: only the selected row's cell stands out.
+        {1, 0, false, 0, Own},
+        {1, 0, false, NormalRowAttribute, Own},
+        {2, 0, false, SelectedRowAttribute, {false, clHighlight, clHighlightText}},
+        {2, 0, true, NormalRowAttribute | SelectedRowAttribute, {false, clHighlight, clHighlightText}},
+        // Data cells, entry and result alike: window text on the window, highlighted when selected.
+        {1, 1, false, 0, {false, clWindow, clWindowText}},
+        {3, 20, false, 0, {false, clWindow, clWindowText}},
+        {1, 1, true, 0, {false, clHighlight, clWindowText}},
+        {3, 20, true, SelectedRowAttribute, {false, clHighlight, clWindowText}},
+    };
+    for (const auto& C : Cases)
+        EXPECT_EQ(AllDriverCellColours(C.Row, C.Col, C.Selected, C.Attribute), C.Expected)
+            << "row " << C.Row << " col " << C.Col << " selected " << C.Selected << " attribute " << C.Attribute;
+}
+
+TEST_F(AllDriversGridTest, TheGridPaintsTheSelectedRowAndDataCellsInTheStylesColours)
+{
+    TwoClasses();
+    RunRaces();
+    const auto Form = Gathered();
+    Form->resize(1100, 320);
+    Form->show();
+    QCoreApplication::processEvents();
+    TtvStringGrid* Grid = Form->ViewStringGrid;
+    const TAllDriverColumns& C = Form->Data().Columns();
+    const int Dan = GridRow(Grid, C, QStringLiteral("Dan Eve"), QStringLiteral("Buggy"));
+    const int Other = Dan == 1 ? 2 : 1;
+    // A click in the first column moves the grid's row there, which selects the row and marks
+    // its first cell without opening the entry.
+    Form->ViewStringGridFixedColClick(Dan);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(DriverOnlyForm);
+    ASSERT_EQ(Grid->Row(), Dan);
+    EXPECT_EQ(Grid->CellAttribute(0, Dan), SelectedRowAttribute);
+    const QImage Picture = Grid->grab().toImage();
+    const QPalette& Palette = Grid->palette();
+    // Inside the cell's lower right corner, clear of its top-left text.
+    const auto Corner = [Grid](int Col, int Row) { return Grid->CellRect(Col, Row).bottomRight() - QPoint(3, 3); };
+    EXPECT_EQ(Picture.pixelColor(Corner(C.LastName, Other)), Palette.color(QPalette::Base));
+    EXPECT_EQ(Picture.pixelColor(Corner(C.LastName, Dan)), Palette.color(QPalette::Highlight));
+    EXPECT_EQ(Picture.pixelColor(Corner(0, Dan)), Palette.color(QPalette::Highlight));
+    EXPECT_NE(Picture.pixelColor(Corner(0, Other)), Palette.color(QPalette::Highlight));
+}
+
 TEST_F(AllDriversGridTest, RefusedWhileTheSetupScreenIsOpen)
 {
     TwoClasses();
@@ -294,6 +371,12 @@ TEST_F(AllDriversGridTest, ScreenshotOfTheGrid)
     const auto Form = Gathered();
     Form->resize(1100, 320);
     Form->show();
+    // The second row chosen, to show the selected row's look; the grid holds the focus as after
+    // the operator's click.
+    Form->activateWindow();
+    Form->ViewStringGrid->setFocus();
+    QCoreApplication::processEvents();
+    Form->ViewStringGridFixedColClick(2);
     QCoreApplication::processEvents();
     const QImage Picture = Form->grab().toImage();
     EXPECT_FALSE(Picture.isNull());
