@@ -9,6 +9,7 @@
 #include "model/InstallationFolders.h"
 #include "model/MeetingStateTest.h"
 #include "model/Preferences.h"
+#include "model/RaceClassTable.h"
 #include "model/RunRaceTables.h"
 #include "model/WorkingTables.h"
 #include "progression/ClassGroups.h"
@@ -356,6 +357,84 @@ TEST_F(ResultsGatheringTest, AnAFinalMayBeMatchedToTheBlankGroupOfTheEntries)
     ASSERT_TRUE(GetResults(1, 3, 0, Match, List, false, false));
     EXPECT_EQ(List.RacesFound, 0);
     EXPECT_EQ(Dialogs.Failures(), QStringList{});
+}
+
+TEST_F(ResultsGatheringTest, ChristmasTreeFinalByItsHigherGroupsRecomputedIntoColumnOneWithNewDrivers)
+{
+    AddRow(1, QStringLiteral("Buggy"), QLatin1Char('A'), {QStringLiteral("Cy")});
+    AddRow(2, QStringLiteral("Buggy"), QLatin1Char('B'), {QStringLiteral("Ann"), QStringLiteral("Bob")});
+    for (int Row = 1; Row <= 2; ++Row)
+        RaceData->Method.SetValue(Row, QChar(RACE_METHOD_CHRISTMAS_TREES));
+    RaceEntries->Promoted.SetValue(2, 2, 1);
+    RaceEntries->HasRaced.SetValue(2, 2, 1);
+    TStoredRace FinalA;
+    FinalA.Final = true;
+    FinalA.Cars = {{QStringLiteral("Cy"), 14, 300000}};
+    Store(Heat(1), FinalA);
+    TStoredRace FinalB = FinalA;
+    FinalB.Group = QLatin1Char('B');
+    FinalB.Cars = {{QStringLiteral(" ann "), 10, 300000}, {QStringLiteral("Bob"), 11, 300000}};
+    Store(Heat(2), FinalB);
+    // Ann listed, one blank slot for a driver the final brings.
+    List.DriverData.Name.SetValue(1, 1, QStringLiteral("Ann"));
+    Match.Drivers = 2;
+    Match.Race = 1;
+
+    // One group ahead of B: only B's final is taken.
+    ASSERT_TRUE(GetResults(1, 5, 1, Match, List, false, false));
+    EXPECT_EQ(List.RacesFound, 1);
+    EXPECT_EQ(List.LapsRnd.GetValue(1, 1), 10);
+    EXPECT_EQ(SlotName(2), QStringLiteral("Bob"));
+    EXPECT_EQ(List.LapsRnd.GetValue(2, 1), 11);
+    EXPECT_DOUBLE_EQ(List.TimesRnd.GetValue(2, 1), 300.0);
+    EXPECT_EQ(List.AggnOrgRnd.GetValue(2, 1), 1);
+    EXPECT_EQ(List.DriverData.Promoted.GetValue(2, 1), 1);
+    EXPECT_EQ(List.DriverData.HasRaced.GetValue(2, 1), 1);
+    EXPECT_EQ(Match.Drivers, 3);
+    EXPECT_EQ(List.NoDrivers, 1);
+    EXPECT_EQ(List.LapsRnd.GetValue(1, NumberOfHeatRounds + 1), -1);
+
+    // No group ahead: the top final, whose driver finds no slot left.
+    List.Clear();
+    List.DriverData.Name.SetValue(1, 1, QStringLiteral("Ann"));
+    Match.Drivers = 1;
+    ASSERT_TRUE(GetResults(1, 5, 0, Match, List, false, false));
+    EXPECT_EQ(List.RacesFound, 1);
+    EXPECT_EQ(List.LapsRnd.GetValue(1, 1), -1);
+    EXPECT_EQ(Match.Drivers, 1);
+    // Heats and finals of other methods are never taken.
+    RaceData->Method.SetValue(1, QLatin1Char('S'));
+    ASSERT_TRUE(GetResults(1, 5, 0, Match, List, false, false));
+    EXPECT_EQ(List.RacesFound, 0);
+}
+
+TEST_F(ResultsGatheringTest, BestResultModeNotesTheFileNumberThatGaveIt)
+{
+    AddRow(1, QStringLiteral("Buggy"), QLatin1Char('A'), {QStringLiteral("Ann"), QStringLiteral("Bob")});
+    struct TRound {
+        int File;
+        int AnnLaps, BobLaps;
+    };
+    for (const TRound& R : {TRound{1, 10, 12}, TRound{2, 11, 12}, TRound{3, 11, 9}}) {
+        TStoredRace Race;
+        Race.Round = R.File;
+        Race.Cars = {{QStringLiteral("Ann"), R.AnnLaps, 300000}, {QStringLiteral("Bob"), R.BobLaps, 300000 - R.File}};
+        Store(Heat(R.File), Race);
+    }
+    GetDrivers(1, 1, false, false, false, List, Match);
+
+    ASSERT_TRUE(GetResults(1, 14, 0, Match, List, false, false));
+    EXPECT_EQ(List.RacesFound, 3);
+    // Ann: 11 laps first in file 2, equalled not bettered in file 3.
+    EXPECT_EQ(List.LapsRnd.GetValue(1, 1), 11);
+    EXPECT_DOUBLE_EQ(List.TimesRnd.GetValue(1, 2), 2.0);
+    // Bob: 12 laps twice, the lower time in file 2.
+    EXPECT_EQ(List.LapsRnd.GetValue(2, 1), 12);
+    EXPECT_DOUBLE_EQ(List.TimesRnd.GetValue(2, 1), 299.998);
+    EXPECT_DOUBLE_EQ(List.TimesRnd.GetValue(2, 2), 2.0);
+    // No best lap is kept in this mode.
+    EXPECT_EQ(List.TmpRdates.GetValue(1, 2), QString());
+    EXPECT_EQ(List.LapsRnd.GetValue(1, 2), -1);
 }
 
 // ---- Combining ----
