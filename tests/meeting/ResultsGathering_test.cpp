@@ -570,6 +570,128 @@ TEST_F(ResultsGatheringTest, EqualRoundPointsOnFirstColumnTieBreakUseTheRoundsOw
     }
 }
 
+// Two drivers level on points over heats (3 run, 1 dropped, 10-8-6 higher is better): the tie
+// method alone decides between Ann (slot 1) and Bob (slot 2, the later candidate).
+TEST_F(ResultsGatheringTest, TieMethodsDecideBetweenDriversLevelOnPoints)
+{
+    AddRow(1, QStringLiteral("Buggy"), QLatin1Char('A'), {});
+    RaceData->DropHeatsQualifying.SetValue(1, 1);
+    ScheduleHeats(1, 3);
+    for (int Place = 1; Place <= 3; ++Place)
+        LivePreferences->PointsHeats.SetValue(Place, 12 - 2 * Place);
+    struct TColumn {
+        int Column;
+        int Laps;
+        double Time;
+    };
+    struct TDriver {
+        std::vector<int> Points;
+        std::vector<TColumn> Results;
+    };
+    struct TCase {
+        const char* Why;
+        char Tie;
+        TDriver Ann, Bob;
+        int Winner;  // 0: still tied, slot order stays and the pair is reported
+    };
+    const std::vector<TCase> Cases = {
+        {"fastest: same laps, Bob quicker", 'F', {{10, 8, 6}, {{1, 10, 300.0}, {2, 11, 305.0}}},
+         {{10, 8, 6}, {{1, 11, 302.0}, {2, 9, 280.0}}}, 2},
+        {"fastest: the column past the last counted heat is not looked at", 'F', {{10, 8, 6}, {{1, 10, 300.0}, {15, 20, 300.0}}},
+         {{10, 8, 6}, {{1, 11, 310.0}}}, 2},
+        {"fastest: Ann's best is better", 'F', {{10, 8, 6}, {{1, 12, 300.0}}}, {{10, 8, 6}, {{1, 11, 290.0}}}, 1},
+        {"IFMAR 2011: best counted points", 'U', {{10, 8, 6}, {}}, {{12, 6, 6}, {}}, 2},
+        {"IFMAR 2011: then laps of the best column", 'U', {{10, 8, 6}, {{1, 11, 300.0}}}, {{10, 8, 6}, {{1, 12, 300.0}}}, 2},
+        {"IFMAR 2011: then its time", 'U', {{10, 8, 6}, {{1, 12, 300.0}}}, {{10, 8, 6}, {{1, 12, 299.999}}}, 2},
+        {"IFMAR 2011: times within half a millisecond", 'U', {{10, 8, 6}, {{1, 12, 300.0004}}},
+         {{10, 8, 6}, {{1, 12, 300.0}}}, 0},
+        {"one dropped: points of the dropped round", '1', {{10, 8, 4}, {}}, {{10, 8, 6}, {}}, 2},
+        {"one dropped: Ann's dropped round is better", '1', {{10, 8, 6}, {}}, {{10, 8, 4}, {}}, 1},
+        {"one dropped: equal, then the distance of the dropped round", '1',
+         {{10, 8, 6}, {{1, 12, 300.0}, {2, 11, 300.0}, {3, 10, 300.0}}},
+         {{10, 8, 6}, {{1, 12, 300.0}, {2, 11, 300.0}, {3, 10, 299.0}}}, 2},
+        {"counted distance: the dropped round is wiped", 'C',
+         {{10, 8, 6}, {{1, 11, 300.0}, {2, 11, 300.0}, {3, 15, 300.0}}},
+         {{10, 8, 6}, {{1, 12, 300.0}, {2, 10, 300.0}, {3, 9, 300.0}}}, 2},
+        {"counted distance: equal counted rounds stay tied", 'C',
+         {{10, 8, 6}, {{1, 12, 300.0}, {2, 11, 300.0}, {3, 9, 300.0}}},
+         {{10, 8, 6}, {{1, 12, 300.0}, {2, 11, 300.0}, {3, 15, 300.0}}}, 0},
+        {"dropped distance: the counted rounds are wiped", 'R',
+         {{10, 8, 6}, {{1, 12, 300.0}, {2, 12, 300.0}, {3, 9, 300.0}}},
+         {{10, 8, 6}, {{1, 10, 300.0}, {2, 10, 300.0}, {3, 10, 300.0}}}, 2},
+        {"dropped distance: Ann's dropped round is longer", 'R',
+         {{10, 8, 6}, {{1, 10, 300.0}, {2, 10, 300.0}, {3, 10, 300.0}}},
+         {{10, 8, 6}, {{1, 12, 300.0}, {2, 12, 300.0}, {3, 9, 300.0}}}, 1},
+        {"no tie-break", 'O', {{10, 8, 6}, {{1, 10, 300.0}}}, {{10, 8, 6}, {{1, 12, 300.0}}}, 0},
+    };
+    for (const TCase& C : Cases) {
+        LivePreferences->TieMethodHeats = QLatin1Char(C.Tie);
+        TResizeTempDriver Ranked;
+        TResizeMatchDriverInfo Info;
+        FillTotals(Ranked, Info, {{QStringLiteral("Ann"), 0, 0}, {QStringLiteral("Bob"), 0, 0}});
+        Ranked.Aggns = 3;
+        int Slot = 0;
+        for (const TDriver* D : {&C.Ann, &C.Bob}) {
+            ++Slot;
+            Ranked.AggnTotPts.SetValue(Slot, D->Points[0] + D->Points[1]);
+            for (int k = 1; k <= 3; ++k) {
+                Ranked.AggnPts.SetValue(Slot, k, D->Points[size_t(k - 1)]);
+                Ranked.AggnOrgRnd.SetValue(Slot, k, k);
+            }
+            for (const TColumn& R : D->Results) {
+                Ranked.LapsRnd.SetValue(Slot, R.Column, R.Laps);
+                Ranked.TimesRnd.SetValue(Slot, R.Column, R.Time);
+            }
+        }
+        const qsizetype Before = Notes().size();
+        GetCombinedPositions(QLatin1Char('H'), QLatin1Char('P'), -1, 0, 0, false, Ranked, Info);
+        const int First = C.Winner == 0 ? 1 : C.Winner;
+        EXPECT_EQ(Ranked.DriverData.RacePosition.GetValue(First, 1), 1) << C.Why;
+        EXPECT_EQ(Ranked.DriverData.RacePosition.GetValue(3 - First, 1), 2) << C.Why;
+        const QStringList Reported = Notes().mid(Before);
+        EXPECT_EQ(Reported, C.Winner == 0 ? QStringList{DialogMessages[38] + QStringLiteral("between Ann,Bob")} : QStringList{})
+            << C.Why;
+    }
+}
+
+// Kind 2 scores only the round of the next race from the working set handed in, gathering nothing.
+TEST_F(ResultsGatheringTest, TheCurrentRoundAloneIsScoredOnTheWorkingSetHandedIn)
+{
+    AddRow(1, QStringLiteral("Buggy"), QLatin1Char('A'), {QStringLiteral("Ann"), QStringLiteral("Bob"), QStringLiteral("Cy")});
+    ScheduleHeats(1, 3);
+    OverallRaceNumber = 2;  // round 2 is the one being scored
+    LivePreferences->CombineMethodHeats = QLatin1Char('P');
+    LivePreferences->TieMethodHeats = QLatin1Char('O');
+    for (int Place = 1; Place <= 3; ++Place)
+        LivePreferences->PointsHeats.SetValue(Place, 12 - 2 * Place);
+    const std::vector<std::vector<TCar>> Rounds = {
+        {{QStringLiteral("Ann"), 12, 300000}, {QStringLiteral("Bob"), 11, 300000}, {QStringLiteral("Cy"), 10, 300000}},
+        {{QStringLiteral("Ann"), 11, 300000}, {QStringLiteral("Bob"), 12, 300000}, {QStringLiteral("Cy"), 10, 300000}}};
+    for (int Round = 1; Round <= 2; ++Round) {
+        TStoredRace Race;
+        Race.Round = Round;
+        Race.HeatRounds = 3;
+        Race.Cars = Rounds[size_t(Round - 1)];
+        Store(Heat(Round), Race);
+    }
+    // Gathered only: no ranking yet.
+    EXPECT_FALSE(GetCombinedResult(uint16_t(NumberOfHeatRounds + 1), QLatin1Char('H'), 1, false, Match, List, 1, false, 0, false));
+    ASSERT_EQ(Match.Drivers, 3);
+    ASSERT_EQ(List.LapsRnd.GetValue(3, 2), 10);
+    // A change to the working set counts: it is not gathered again.
+    List.LapsRnd.SetValue(3, 2, 20);
+
+    ASSERT_TRUE(GetCombinedResult(uint16_t(NumberOfHeatRounds + 1), QLatin1Char('H'), 1, false, Match, List, 2, false, 0, false));
+    EXPECT_EQ(Match.Drivers, 3);
+    // Round 2 only: Cy 1st, Bob 2nd, Ann 3rd; round 1 scores nothing.
+    EXPECT_EQ((std::vector<int>{List.AggnTotPts.GetValue(1), List.AggnTotPts.GetValue(2), List.AggnTotPts.GetValue(3)}),
+              (std::vector<int>{6, 8, 10}));
+    EXPECT_EQ((std::vector<int>{Place(1), Place(2), Place(3)}), (std::vector<int>{3, 2, 1}));
+    // Laps of both rounds run still add up.
+    EXPECT_EQ(List.AggnTotLaps.GetValue(3), 30);
+    EXPECT_EQ(Errors(), QStringList{});
+}
+
 TEST_F(ResultsGatheringTest, TheDistanceFallbackOfRoundsNeverReachesTheSettings)
 {
     AddRow(1, QStringLiteral("Buggy"), QLatin1Char('A'), {QStringLiteral("Ann")});
