@@ -108,6 +108,28 @@ protected:
         OverallRaceNumber = uint16_t(Rounds + 1);
     }
 
+    // Ann, Bob and Cy in row 1 over three heat rounds on points 10, 8, 6 without tie-break.
+    static void ThreeOnPoints()
+    {
+        AddRow(1, QStringLiteral("Buggy"), QLatin1Char('A'), {QStringLiteral("Ann"), QStringLiteral("Bob"), QStringLiteral("Cy")});
+        ScheduleHeats(1, 3);
+        LivePreferences->CombineMethodHeats = QLatin1Char('P');
+        LivePreferences->TieMethodHeats = QLatin1Char('O');
+        for (int Place = 1; Place <= 3; ++Place)
+            LivePreferences->PointsHeats.SetValue(Place, 12 - 2 * Place);
+    }
+    // The heats of a class of three rounds, round n from Rounds[n - 1].
+    static void StoreHeats(const std::vector<std::vector<TCar>>& Rounds)
+    {
+        for (int Round = 1; Round <= int(Rounds.size()); ++Round) {
+            TStoredRace Race;
+            Race.Round = Round;
+            Race.HeatRounds = 3;
+            Race.Cars = Rounds[size_t(Round - 1)];
+            Store(Heat(Round), Race);
+        }
+    }
+
     QStringList Errors() const
     {
         QStringList Texts;
@@ -457,25 +479,13 @@ TEST_F(ResultsGatheringTest, DroppedRoundsByCountOrPercentage)
 
 TEST_F(ResultsGatheringTest, HeatsOnPointsSortBestFirstAndCountAllButTheDropped)
 {
-    AddRow(1, QStringLiteral("Buggy"), QLatin1Char('A'), {QStringLiteral("Ann"), QStringLiteral("Bob"), QStringLiteral("Cy")});
+    ThreeOnPoints();
     RaceData->DropHeatsQualifying.SetValue(1, 1);
-    ScheduleHeats(1, 3);
-    LivePreferences->CombineMethodHeats = QLatin1Char('P');
-    LivePreferences->TieMethodHeats = QLatin1Char('O');
-    for (int Place = 1; Place <= 3; ++Place)
-        LivePreferences->PointsHeats.SetValue(Place, 12 - 2 * Place);
     // Ann places 1st, 3rd and 2nd.
-    const std::vector<std::vector<TCar>> Rounds = {
+    StoreHeats({
         {{QStringLiteral("Ann"), 12, 300000}, {QStringLiteral("Bob"), 11, 300000}, {QStringLiteral("Cy"), 10, 300000}},
         {{QStringLiteral("Ann"), 9, 300000}, {QStringLiteral("Bob"), 11, 300000}, {QStringLiteral("Cy"), 10, 300000}},
-        {{QStringLiteral("Ann"), 11, 301000}, {QStringLiteral("Bob"), 12, 300000}, {QStringLiteral("Cy"), 10, 300000}}};
-    for (int Round = 1; Round <= 3; ++Round) {
-        TStoredRace Race;
-        Race.Round = Round;
-        Race.HeatRounds = 3;
-        Race.Cars = Rounds[size_t(Round - 1)];
-        Store(Heat(Round), Race);
-    }
+        {{QStringLiteral("Ann"), 11, 301000}, {QStringLiteral("Bob"), 12, 300000}, {QStringLiteral("Cy"), 10, 300000}}});
 
     ASSERT_TRUE(GetCombinedResult(uint16_t(NumberOfHeatRounds + 1), QLatin1Char('H'), 1, false, Match, List, 0, false, 0, false));
     EXPECT_EQ((std::vector<int>{List.AggnPts.GetValue(1, 1), List.AggnPts.GetValue(1, 2), List.AggnPts.GetValue(1, 3)}),
@@ -657,23 +667,10 @@ TEST_F(ResultsGatheringTest, TieMethodsDecideBetweenDriversLevelOnPoints)
 // Kind 2 scores only the round of the next race from the working set handed in, gathering nothing.
 TEST_F(ResultsGatheringTest, TheCurrentRoundAloneIsScoredOnTheWorkingSetHandedIn)
 {
-    AddRow(1, QStringLiteral("Buggy"), QLatin1Char('A'), {QStringLiteral("Ann"), QStringLiteral("Bob"), QStringLiteral("Cy")});
-    ScheduleHeats(1, 3);
+    ThreeOnPoints();
     OverallRaceNumber = 2;  // round 2 is the one being scored
-    LivePreferences->CombineMethodHeats = QLatin1Char('P');
-    LivePreferences->TieMethodHeats = QLatin1Char('O');
-    for (int Place = 1; Place <= 3; ++Place)
-        LivePreferences->PointsHeats.SetValue(Place, 12 - 2 * Place);
-    const std::vector<std::vector<TCar>> Rounds = {
-        {{QStringLiteral("Ann"), 12, 300000}, {QStringLiteral("Bob"), 11, 300000}, {QStringLiteral("Cy"), 10, 300000}},
-        {{QStringLiteral("Ann"), 11, 300000}, {QStringLiteral("Bob"), 12, 300000}, {QStringLiteral("Cy"), 10, 300000}}};
-    for (int Round = 1; Round <= 2; ++Round) {
-        TStoredRace Race;
-        Race.Round = Round;
-        Race.HeatRounds = 3;
-        Race.Cars = Rounds[size_t(Round - 1)];
-        Store(Heat(Round), Race);
-    }
+    StoreHeats({{{QStringLiteral("Ann"), 12, 300000}, {QStringLiteral("Bob"), 11, 300000}, {QStringLiteral("Cy"), 10, 300000}},
+                {{QStringLiteral("Ann"), 11, 300000}, {QStringLiteral("Bob"), 12, 300000}, {QStringLiteral("Cy"), 10, 300000}}});
     // Gathered only: no ranking yet.
     EXPECT_FALSE(GetCombinedResult(uint16_t(NumberOfHeatRounds + 1), QLatin1Char('H'), 1, false, Match, List, 1, false, 0, false));
     ASSERT_EQ(Match.Drivers, 3);
