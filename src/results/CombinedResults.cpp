@@ -257,7 +257,10 @@ int TieBreak(const TRanking& R, int v, int b)
     }
     if (T == QLatin1Char('1') || T == QLatin1Char('C') || T == QLatin1Char('D') || T == QLatin1Char('R')) {
         const TResizeTempDriver& C = *R.Copy;
-        const int Start = R.First + (T == QLatin1Char('C') ? 0 : L.Aggns - R.Dropped - R.Excluded);
+        // 'C' and 'R' wipe the columns they leave out, and the copy's sort moves those behind the
+        // ones they examine: both start at the first column.
+        const bool Wiped = T == QLatin1Char('C') || T == QLatin1Char('R');
+        const int Start = R.First + (Wiped ? 0 : L.Aggns - R.Dropped - R.Excluded);
         int cv = Start;
         int cb = Start;
         if (T == QLatin1Char('1')) {

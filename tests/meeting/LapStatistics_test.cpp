@@ -5,6 +5,7 @@
 #include "model/GlobalData.h"
 #include "model/MeetingStateTest.h"
 #include "model/Preferences.h"
+#include "model/RaceClassTable.h"
 #include "model/RunRaceTables.h"
 #include "model/ShellServices.h"
 #include "results/FrequencyClash.h"
@@ -97,6 +98,46 @@ TEST_F(LapStatisticsTest, AveragesAndConsistencyInWholeMilliseconds)
     SetLaps(Odd, {10000, 10001, 10002}, 10000);
     GetAverageAndSuspectLaps(&Odd);
     EXPECT_EQ(Odd.Drivers[0]->AvgeLap.GetValue(1), 10001);
+}
+
+// An enduro car's team driver: each of his crossings less the car's latest crossing before it.
+TEST_F(LapStatisticsTest, ATeamDriversLapsRunFromTheCarsLatestCrossingBeforeEach)
+{
+    TResizeRunRace Race;
+    Race.Method = QChar(RACE_METHOD_ENDURO);
+    // The car crosses at 1, 21, 41, 61 and 81 s.
+    SetLaps(Race, {20000, 20000, 20000, 20000}, 20000);
+    Race.Drivers.push_back(std::make_unique<TResizeRunRaceDriver>());
+    Race.Drivers.push_back(std::make_unique<TResizeRunRaceDriver>());
+    struct TCase {
+        std::vector<int32_t> Crossings;  // the team driver's, from index 2 on
+        std::vector<int32_t> Laps;       // expected, from index 2 on
+    };
+    for (const TCase& C : {TCase{{41000, 61000}, {20000, 20000}},
+                           TCase{{30000, 81000}, {9000, 20000}},
+                           // Nothing of the car's after its start crossing is below 15 s.
+                           TCase{{15000}, {15000}},
+                           TCase{{}, {}}}) {
+        TResizeRunRaceDriver& Team = *Race.Drivers[1];
+        Team.RaceTimes.Clear();
+        Team.RaceTimes.SetValue(1, 1, 1000);
+        for (size_t n = 0; n < C.Crossings.size(); ++n)
+            Team.RaceTimes.SetValue(1, int(n) + 2, C.Crossings[n]);
+        Team.RaceTimes.SetValue(1, int(C.Crossings.size()) + 2, TIMES_END_MARK);
+        const std::unique_ptr<TResizeLongint> Laps = GetLapTimes(Race, 1, 1);
+        std::vector<int32_t> Got;
+        for (int n = 2; n <= Laps->GetLength(); ++n)
+            Got.push_back(Laps->GetValue(n));
+        EXPECT_EQ(Got, C.Laps) << C.Crossings.size();
+        EXPECT_EQ(Laps->GetValue(1), 0);
+    }
+    // The car itself: its own laps.
+    const std::unique_ptr<TResizeLongint> Own = GetLapTimes(Race, 1, 0);
+    EXPECT_EQ(Own->GetLength(), 5);
+    EXPECT_EQ(Own->GetValue(5), 20000);
+    // A car whose laps are all added by hand has no list.
+    Race.Drivers[0]->ManualLaps.SetValue(1, 4);
+    EXPECT_EQ(GetLapTimes(Race, 1, 1)->GetLength(), 0);
 }
 
 class FrequencyClashTest : public LapStatisticsTest {

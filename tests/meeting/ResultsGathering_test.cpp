@@ -9,6 +9,7 @@
 #include "model/InstallationFolders.h"
 #include "model/MeetingStateTest.h"
 #include "model/Preferences.h"
+#include "model/RaceClassTable.h"
 #include "model/RunRaceTables.h"
 #include "model/WorkingTables.h"
 #include "progression/ClassGroups.h"
@@ -105,6 +106,28 @@ protected:
             OverallRaces->RoundNo.SetValue(n, n);
         }
         OverallRaceNumber = uint16_t(Rounds + 1);
+    }
+
+    // Ann, Bob and Cy in row 1 over three heat rounds on points 10, 8, 6 without tie-break.
+    static void ThreeOnPoints()
+    {
+        AddRow(1, QStringLiteral("Buggy"), QLatin1Char('A'), {QStringLiteral("Ann"), QStringLiteral("Bob"), QStringLiteral("Cy")});
+        ScheduleHeats(1, 3);
+        LivePreferences->CombineMethodHeats = QLatin1Char('P');
+        LivePreferences->TieMethodHeats = QLatin1Char('O');
+        for (int Place = 1; Place <= 3; ++Place)
+            LivePreferences->PointsHeats.SetValue(Place, 12 - 2 * Place);
+    }
+    // The heats of a class of three rounds, round n from Rounds[n - 1].
+    static void StoreHeats(const std::vector<std::vector<TCar>>& Rounds)
+    {
+        for (int Round = 1; Round <= int(Rounds.size()); ++Round) {
+            TStoredRace Race;
+            Race.Round = Round;
+            Race.HeatRounds = 3;
+            Race.Cars = Rounds[size_t(Round - 1)];
+            Store(Heat(Round), Race);
+        }
     }
 
     QStringList Errors() const
@@ -358,6 +381,84 @@ TEST_F(ResultsGatheringTest, AnAFinalMayBeMatchedToTheBlankGroupOfTheEntries)
     EXPECT_EQ(Dialogs.Failures(), QStringList{});
 }
 
+TEST_F(ResultsGatheringTest, ChristmasTreeFinalByItsHigherGroupsRecomputedIntoColumnOneWithNewDrivers)
+{
+    AddRow(1, QStringLiteral("Buggy"), QLatin1Char('A'), {QStringLiteral("Cy")});
+    AddRow(2, QStringLiteral("Buggy"), QLatin1Char('B'), {QStringLiteral("Ann"), QStringLiteral("Bob")});
+    for (int Row = 1; Row <= 2; ++Row)
+        RaceData->Method.SetValue(Row, QChar(RACE_METHOD_CHRISTMAS_TREES));
+    RaceEntries->Promoted.SetValue(2, 2, 1);
+    RaceEntries->HasRaced.SetValue(2, 2, 1);
+    TStoredRace FinalA;
+    FinalA.Final = true;
+    FinalA.Cars = {{QStringLiteral("Cy"), 14, 300000}};
+    Store(Heat(1), FinalA);
+    TStoredRace FinalB = FinalA;
+    FinalB.Group = QLatin1Char('B');
+    FinalB.Cars = {{QStringLiteral(" ann "), 10, 300000}, {QStringLiteral("Bob"), 11, 300000}};
+    Store(Heat(2), FinalB);
+    // Ann listed, one blank slot for a driver the final brings.
+    List.DriverData.Name.SetValue(1, 1, QStringLiteral("Ann"));
+    Match.Drivers = 2;
+    Match.Race = 1;
+
+    // One group ahead of B: only B's final is taken.
+    ASSERT_TRUE(GetResults(1, 5, 1, Match, List, false, false));
+    EXPECT_EQ(List.RacesFound, 1);
+    EXPECT_EQ(List.LapsRnd.GetValue(1, 1), 10);
+    EXPECT_EQ(SlotName(2), QStringLiteral("Bob"));
+    EXPECT_EQ(List.LapsRnd.GetValue(2, 1), 11);
+    EXPECT_DOUBLE_EQ(List.TimesRnd.GetValue(2, 1), 300.0);
+    EXPECT_EQ(List.AggnOrgRnd.GetValue(2, 1), 1);
+    EXPECT_EQ(List.DriverData.Promoted.GetValue(2, 1), 1);
+    EXPECT_EQ(List.DriverData.HasRaced.GetValue(2, 1), 1);
+    EXPECT_EQ(Match.Drivers, 3);
+    EXPECT_EQ(List.NoDrivers, 1);
+    EXPECT_EQ(List.LapsRnd.GetValue(1, NumberOfHeatRounds + 1), -1);
+
+    // No group ahead: the top final, whose driver finds no slot left.
+    List.Clear();
+    List.DriverData.Name.SetValue(1, 1, QStringLiteral("Ann"));
+    Match.Drivers = 1;
+    ASSERT_TRUE(GetResults(1, 5, 0, Match, List, false, false));
+    EXPECT_EQ(List.RacesFound, 1);
+    EXPECT_EQ(List.LapsRnd.GetValue(1, 1), -1);
+    EXPECT_EQ(Match.Drivers, 1);
+    // Heats and finals of other methods are never taken.
+    RaceData->Method.SetValue(1, QLatin1Char('S'));
+    ASSERT_TRUE(GetResults(1, 5, 0, Match, List, false, false));
+    EXPECT_EQ(List.RacesFound, 0);
+}
+
+TEST_F(ResultsGatheringTest, BestResultModeNotesTheFileNumberThatGaveIt)
+{
+    AddRow(1, QStringLiteral("Buggy"), QLatin1Char('A'), {QStringLiteral("Ann"), QStringLiteral("Bob")});
+    struct TRound {
+        int File;
+        int AnnLaps, BobLaps;
+    };
+    for (const TRound& R : {TRound{1, 10, 12}, TRound{2, 11, 12}, TRound{3, 11, 9}}) {
+        TStoredRace Race;
+        Race.Round = R.File;
+        Race.Cars = {{QStringLiteral("Ann"), R.AnnLaps, 300000}, {QStringLiteral("Bob"), R.BobLaps, 300000 - R.File}};
+        Store(Heat(R.File), Race);
+    }
+    GetDrivers(1, 1, false, false, false, List, Match);
+
+    ASSERT_TRUE(GetResults(1, 14, 0, Match, List, false, false));
+    EXPECT_EQ(List.RacesFound, 3);
+    // Ann: 11 laps first in file 2, equalled not bettered in file 3.
+    EXPECT_EQ(List.LapsRnd.GetValue(1, 1), 11);
+    EXPECT_DOUBLE_EQ(List.TimesRnd.GetValue(1, 2), 2.0);
+    // Bob: 12 laps twice, the lower time in file 2.
+    EXPECT_EQ(List.LapsRnd.GetValue(2, 1), 12);
+    EXPECT_DOUBLE_EQ(List.TimesRnd.GetValue(2, 1), 299.998);
+    EXPECT_DOUBLE_EQ(List.TimesRnd.GetValue(2, 2), 2.0);
+    // No best lap is kept in this mode.
+    EXPECT_EQ(List.TmpRdates.GetValue(1, 2), QString());
+    EXPECT_EQ(List.LapsRnd.GetValue(1, 2), -1);
+}
+
 // ---- Combining ----
 
 TEST_F(ResultsGatheringTest, DroppedRoundsByCountOrPercentage)
@@ -378,25 +479,13 @@ TEST_F(ResultsGatheringTest, DroppedRoundsByCountOrPercentage)
 
 TEST_F(ResultsGatheringTest, HeatsOnPointsSortBestFirstAndCountAllButTheDropped)
 {
-    AddRow(1, QStringLiteral("Buggy"), QLatin1Char('A'), {QStringLiteral("Ann"), QStringLiteral("Bob"), QStringLiteral("Cy")});
+    ThreeOnPoints();
     RaceData->DropHeatsQualifying.SetValue(1, 1);
-    ScheduleHeats(1, 3);
-    LivePreferences->CombineMethodHeats = QLatin1Char('P');
-    LivePreferences->TieMethodHeats = QLatin1Char('O');
-    for (int Place = 1; Place <= 3; ++Place)
-        LivePreferences->PointsHeats.SetValue(Place, 12 - 2 * Place);
     // Ann places 1st, 3rd and 2nd.
-    const std::vector<std::vector<TCar>> Rounds = {
+    StoreHeats({
         {{QStringLiteral("Ann"), 12, 300000}, {QStringLiteral("Bob"), 11, 300000}, {QStringLiteral("Cy"), 10, 300000}},
         {{QStringLiteral("Ann"), 9, 300000}, {QStringLiteral("Bob"), 11, 300000}, {QStringLiteral("Cy"), 10, 300000}},
-        {{QStringLiteral("Ann"), 11, 301000}, {QStringLiteral("Bob"), 12, 300000}, {QStringLiteral("Cy"), 10, 300000}}};
-    for (int Round = 1; Round <= 3; ++Round) {
-        TStoredRace Race;
-        Race.Round = Round;
-        Race.HeatRounds = 3;
-        Race.Cars = Rounds[size_t(Round - 1)];
-        Store(Heat(Round), Race);
-    }
+        {{QStringLiteral("Ann"), 11, 301000}, {QStringLiteral("Bob"), 12, 300000}, {QStringLiteral("Cy"), 10, 300000}}});
 
     ASSERT_TRUE(GetCombinedResult(uint16_t(NumberOfHeatRounds + 1), QLatin1Char('H'), 1, false, Match, List, 0, false, 0, false));
     EXPECT_EQ((std::vector<int>{List.AggnPts.GetValue(1, 1), List.AggnPts.GetValue(1, 2), List.AggnPts.GetValue(1, 3)}),
@@ -489,6 +578,115 @@ TEST_F(ResultsGatheringTest, EqualRoundPointsOnFirstColumnTieBreakUseTheRoundsOw
         EXPECT_EQ(Ranked.DriverData.RacePosition.GetValue(1, 1), 1) << Tie.toLatin1();
         EXPECT_EQ(Ranked.DriverData.RacePosition.GetValue(2, 1), 2) << Tie.toLatin1();
     }
+}
+
+// Two drivers level on points over heats (3 run, 1 dropped, 10-8-6 higher is better): the tie
+// method alone decides between Ann (slot 1) and Bob (slot 2, the later candidate).
+TEST_F(ResultsGatheringTest, TieMethodsDecideBetweenDriversLevelOnPoints)
+{
+    AddRow(1, QStringLiteral("Buggy"), QLatin1Char('A'), {});
+    RaceData->DropHeatsQualifying.SetValue(1, 1);
+    ScheduleHeats(1, 3);
+    for (int Place = 1; Place <= 3; ++Place)
+        LivePreferences->PointsHeats.SetValue(Place, 12 - 2 * Place);
+    struct TColumn {
+        int Column;
+        int Laps;
+        double Time;
+    };
+    struct TDriver {
+        std::vector<int> Points;
+        std::vector<TColumn> Results;
+    };
+    struct TCase {
+        const char* Why;
+        char Tie;
+        TDriver Ann, Bob;
+        int Winner;  // 0: still tied, slot order stays and the pair is reported
+    };
+    const std::vector<TCase> Cases = {
+        {"fastest: same laps, Bob quicker", 'F', {{10, 8, 6}, {{1, 10, 300.0}, {2, 11, 305.0}}},
+         {{10, 8, 6}, {{1, 11, 302.0}, {2, 9, 280.0}}}, 2},
+        {"fastest: the column past the last counted heat is not looked at", 'F', {{10, 8, 6}, {{1, 10, 300.0}, {15, 20, 300.0}}},
+         {{10, 8, 6}, {{1, 11, 310.0}}}, 2},
+        {"fastest: Ann's best is better", 'F', {{10, 8, 6}, {{1, 12, 300.0}}}, {{10, 8, 6}, {{1, 11, 290.0}}}, 1},
+        {"IFMAR 2011: best counted points", 'U', {{10, 8, 6}, {}}, {{12, 6, 6}, {}}, 2},
+        {"IFMAR 2011: then laps of the best column", 'U', {{10, 8, 6}, {{1, 11, 300.0}}}, {{10, 8, 6}, {{1, 12, 300.0}}}, 2},
+        {"IFMAR 2011: then its time", 'U', {{10, 8, 6}, {{1, 12, 300.0}}}, {{10, 8, 6}, {{1, 12, 299.999}}}, 2},
+        {"IFMAR 2011: times within half a millisecond", 'U', {{10, 8, 6}, {{1, 12, 300.0004}}},
+         {{10, 8, 6}, {{1, 12, 300.0}}}, 0},
+        {"one dropped: points of the dropped round", '1', {{10, 8, 4}, {}}, {{10, 8, 6}, {}}, 2},
+        {"one dropped: Ann's dropped round is better", '1', {{10, 8, 6}, {}}, {{10, 8, 4}, {}}, 1},
+        {"one dropped: equal, then the distance of the dropped round", '1',
+         {{10, 8, 6}, {{1, 12, 300.0}, {2, 11, 300.0}, {3, 10, 300.0}}},
+         {{10, 8, 6}, {{1, 12, 300.0}, {2, 11, 300.0}, {3, 10, 299.0}}}, 2},
+        {"counted distance: the dropped round is wiped", 'C',
+         {{10, 8, 6}, {{1, 11, 300.0}, {2, 11, 300.0}, {3, 15, 300.0}}},
+         {{10, 8, 6}, {{1, 12, 300.0}, {2, 10, 300.0}, {3, 9, 300.0}}}, 2},
+        {"counted distance: equal counted rounds stay tied", 'C',
+         {{10, 8, 6}, {{1, 12, 300.0}, {2, 11, 300.0}, {3, 9, 300.0}}},
+         {{10, 8, 6}, {{1, 12, 300.0}, {2, 11, 300.0}, {3, 15, 300.0}}}, 0},
+        {"dropped distance: the counted rounds are wiped", 'R',
+         {{10, 8, 6}, {{1, 12, 300.0}, {2, 12, 300.0}, {3, 9, 300.0}}},
+         {{10, 8, 6}, {{1, 10, 300.0}, {2, 10, 300.0}, {3, 10, 300.0}}}, 2},
+        {"dropped distance: Ann's dropped round is longer", 'R',
+         {{10, 8, 6}, {{1, 10, 300.0}, {2, 10, 300.0}, {3, 10, 300.0}}},
+         {{10, 8, 6}, {{1, 12, 300.0}, {2, 12, 300.0}, {3, 9, 300.0}}}, 1},
+        {"no tie-break", 'O', {{10, 8, 6}, {{1, 10, 300.0}}}, {{10, 8, 6}, {{1, 12, 300.0}}}, 0},
+    };
+    for (const TCase& C : Cases) {
+        LivePreferences->TieMethodHeats = QLatin1Char(C.Tie);
+        TResizeTempDriver Ranked;
+        TResizeMatchDriverInfo Info;
+        FillTotals(Ranked, Info, {{QStringLiteral("Ann"), 0, 0}, {QStringLiteral("Bob"), 0, 0}});
+        Ranked.Aggns = 3;
+        int Slot = 0;
+        for (const TDriver* D : {&C.Ann, &C.Bob}) {
+            ++Slot;
+            Ranked.AggnTotPts.SetValue(Slot, D->Points[0] + D->Points[1]);
+            for (int k = 1; k <= 3; ++k) {
+                Ranked.AggnPts.SetValue(Slot, k, D->Points[size_t(k - 1)]);
+                Ranked.AggnOrgRnd.SetValue(Slot, k, k);
+            }
+            for (const TColumn& R : D->Results) {
+                Ranked.LapsRnd.SetValue(Slot, R.Column, R.Laps);
+                Ranked.TimesRnd.SetValue(Slot, R.Column, R.Time);
+            }
+        }
+        const qsizetype Before = Notes().size();
+        GetCombinedPositions(QLatin1Char('H'), QLatin1Char('P'), -1, 0, 0, false, Ranked, Info);
+        const int First = C.Winner == 0 ? 1 : C.Winner;
+        EXPECT_EQ(Ranked.DriverData.RacePosition.GetValue(First, 1), 1) << C.Why;
+        EXPECT_EQ(Ranked.DriverData.RacePosition.GetValue(3 - First, 1), 2) << C.Why;
+        const QStringList Reported = Notes().mid(Before);
+        EXPECT_EQ(Reported, C.Winner == 0 ? QStringList{DialogMessages[38] + QStringLiteral("between Ann,Bob")} : QStringList{})
+            << C.Why;
+    }
+}
+
+// Kind 2 scores only the round of the next race from the working set handed in, gathering nothing.
+TEST_F(ResultsGatheringTest, TheCurrentRoundAloneIsScoredOnTheWorkingSetHandedIn)
+{
+    ThreeOnPoints();
+    OverallRaceNumber = 2;  // round 2 is the one being scored
+    StoreHeats({{{QStringLiteral("Ann"), 12, 300000}, {QStringLiteral("Bob"), 11, 300000}, {QStringLiteral("Cy"), 10, 300000}},
+                {{QStringLiteral("Ann"), 11, 300000}, {QStringLiteral("Bob"), 12, 300000}, {QStringLiteral("Cy"), 10, 300000}}});
+    // Gathered only: no ranking yet.
+    EXPECT_FALSE(GetCombinedResult(uint16_t(NumberOfHeatRounds + 1), QLatin1Char('H'), 1, false, Match, List, 1, false, 0, false));
+    ASSERT_EQ(Match.Drivers, 3);
+    ASSERT_EQ(List.LapsRnd.GetValue(3, 2), 10);
+    // A change to the working set counts: it is not gathered again.
+    List.LapsRnd.SetValue(3, 2, 20);
+
+    ASSERT_TRUE(GetCombinedResult(uint16_t(NumberOfHeatRounds + 1), QLatin1Char('H'), 1, false, Match, List, 2, false, 0, false));
+    EXPECT_EQ(Match.Drivers, 3);
+    // Round 2 only: Cy 1st, Bob 2nd, Ann 3rd; round 1 scores nothing.
+    EXPECT_EQ((std::vector<int>{List.AggnTotPts.GetValue(1), List.AggnTotPts.GetValue(2), List.AggnTotPts.GetValue(3)}),
+              (std::vector<int>{6, 8, 10}));
+    EXPECT_EQ((std::vector<int>{Place(1), Place(2), Place(3)}), (std::vector<int>{3, 2, 1}));
+    // Laps of both rounds run still add up.
+    EXPECT_EQ(List.AggnTotLaps.GetValue(3), 30);
+    EXPECT_EQ(Errors(), QStringList{});
 }
 
 TEST_F(ResultsGatheringTest, TheDistanceFallbackOfRoundsNeverReachesTheSettings)
