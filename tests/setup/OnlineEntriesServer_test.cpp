@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QListWidget>
 #include <QProcess>
@@ -232,6 +233,11 @@ TEST_F(OnlineServerTest, TheChooserFetchesTheListAndGivesTheChosenMeeting)
         TtvStringGrid* Grid = Form->WhatMeetingStringGrid;
         EXPECT_EQ(Grid->Rows(0), (QStringList{"Meeting Code", "Meeting Details", "Meeting Date"}));
         EXPECT_EQ(Grid->Rows(2), (QStringList{"OLD", "Club Day", "12/03/2026"}));
+        // Rows hold the font's descenders and the date column its widest text, as drawn.
+        const QFontMetrics Metrics(Grid->font());
+        for (int Row = 0; Row < Grid->RowCount(); ++Row)
+            EXPECT_GE(Grid->RowHeights(Row), Metrics.height()) << Row;
+        EXPECT_GE(Grid->ColWidths(2), Metrics.horizontalAdvance("Meeting Date") + 2 * GridOwnerDrawMargin);
         for (int Row = 1; Row < Grid->RowCount(); ++Row)
             if (Grid->CellAttribute(1, Row) & ClosedMeetingAttribute)
                 ClosedRows << Row;
