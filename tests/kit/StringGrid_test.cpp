@@ -466,10 +466,12 @@ TEST_F(StringGridTest, RowsAreMadeTallEnoughForTheGridsFont)
         EXPECT_EQ(Made.DefaultRowHeight(), std::max(SettingHeight, FontHeight + 2));
         for (int Row = 0; Row < Made.RowCount(); ++Row)
             EXPECT_EQ(Made.RowHeights(Row), Made.DefaultRowHeight());
-        if (Increase == 0)
+        if (Increase == 0) {
             EXPECT_EQ(Made.DefaultRowHeight(), SettingHeight);
-        if (Increase == 14)
+        }
+        if (Increase == 14) {
             EXPECT_GT(Made.DefaultRowHeight(), SettingHeight);
+        }
     }
 }
 
