@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QMenu>
 #include <QMouseEvent>
@@ -40,6 +41,8 @@ constexpr int RightTextSizeReduction = 3;
 constexpr int CellImageOffset = 10;
 // Pixels per inch at which GridBaseRowHeight is given.
 constexpr double BaseRowHeightDpi = 120.0;
+// Pixels a row keeps free below its font's full height (ascent and descent).
+constexpr int RowTextGap = 2;
 
 const QString DeleteLineCaption = QStringLiteral("Delete Current Line");
 const QString CreateLineCaption = QStringLiteral("Create Additional Line");
@@ -768,7 +771,10 @@ void TtvStringGrid::CreateWnd()
     if (GridLineWidthSetting >= 0)
         SetGridLineWidth(GridLineWidthSetting);
     PreviousCol = PreviousRow = CurrentCol = CurrentRow = -1;
-    SetDefaultRowHeight(int(std::nearbyint(logicalDpiY() * GridBaseRowHeight / BaseRowHeightDpi)));
+    // The setting is meant for the usual font; a larger one (the grid's own, an increase, a big
+    // program font) still gets rows tall enough for its descenders.
+    const int SettingHeight = int(std::nearbyint(logicalDpiY() * GridBaseRowHeight / BaseRowHeightDpi));
+    SetDefaultRowHeight(std::max(SettingHeight, QFontMetrics(font()).height() + RowTextGap));
     FRightClickError = false;
     if (FSelectHandler == TSelectHandler::None && OnSelectCell)
         FSelectHandler = TSelectHandler::Form;

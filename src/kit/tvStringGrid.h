@@ -38,7 +38,7 @@ inline void SetStringGridLogRoutine(TLogRoutine Routine) { StringGridLog.Set(Rou
 extern int GridLineWidthSetting;
 // Pixels left free on both sides of a cell's text.
 extern int GridOwnerDrawMargin;
-// The default row height at 120 pixels per inch.
+// The default row height at 120 pixels per inch; a grid whose font needs more gets more.
 extern uint16_t GridBaseRowHeight;
 // Posted to the owning form after every mouse release on a grid, the grid as WParam.
 inline constexpr TMessageNumber WM_GRID_MOUSE_UP = WM_USER + 0x73;

@@ -42,15 +42,14 @@ TWhatOnlineEntriesMeetingForm::TWhatOnlineEntriesMeetingForm(const QString& Rest
     QFont GridFont(QStringLiteral("Arial"));
     GridFont.setPointSize(12);
     Grid->setFont(GridFont);
-    // At least 15 pixels, and never less than the font needs.
-    Grid->SetDefaultRowHeight(qMax(15, QFontMetrics(GridFont).height() + 2));
+    Grid->SetDefaultRowHeight(15);
     Grid->SetShowSelectedRow(true);
-    Grid->SetColWidths(0, CodeWidth);
-    Grid->SetColWidths(2, DateWidth);
-    const int GridClientWidth = Grid->width() - 2 * Grid->frameWidth();
-    Grid->SetColWidths(1, GridClientWidth - CodeWidth - DateWidth - 5);
-    Grid->LoadColumnWidths();
-
+    // The operator may widen a column; the widths are kept for the next time.
+    Grid->SetOptions((Grid->Options() & ~goRangeSelect) | goColSizing);
+    Grid->SetControlOwnColumnWidths(true);
+    // Made now, the grid takes the program's font and rows tall enough for it, so the columns
+    // below are measured in the font the cells are drawn with.
+    Grid->HandleNeeded();
     for (int m = 1; m <= OnlineMeetings.MeetingCount(); ++m)
         if (OnlineMeetings.MeetingName.GetValue(m).startsWith(Restriction))
             FMeetings.append(m);
@@ -67,6 +66,17 @@ TWhatOnlineEntriesMeetingForm::TWhatOnlineEntriesMeetingForm(const QString& Rest
             Grid->SetCellFormat(2, Row, ClosedMeetingAttribute);
         }
     }
+    // The date column holds the widest date or heading; the details take what is left.
+    const QFontMetrics Metrics(Grid->font());
+    int DateColWidth = DateWidth;
+    for (int Row = 0; Row < Grid->RowCount(); ++Row)
+        DateColWidth = qMax(DateColWidth, Metrics.horizontalAdvance(Grid->Cells(2, Row)) + 2 * GridOwnerDrawMargin + 2);
+    const int GridClientWidth = Grid->width() - 2 * Grid->frameWidth();
+    Grid->SetColWidths(0, CodeWidth);
+    Grid->SetColWidths(2, DateColWidth);
+    Grid->SetColWidths(1, GridClientWidth - CodeWidth - DateColWidth - 5);
+    Grid->LoadColumnWidths();
+
     // A closed meeting is grey in every cell of its row; it can still be chosen.
     Grid->OnGetCellColor = [](TtvStringGrid* Sender, int Row, int, TGridDrawState, QBrush& Brush, QFont&, QColor& FontColor,
                               QChar&) {

@@ -10,7 +10,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QTcpServer>
 #include <QTimer>
 #include <memory>
@@ -22,58 +21,6 @@ namespace {
 
 const QString TestUser = QStringLiteral("racer");
 const QString TestPassword = QStringLiteral("Pa55 w0rd!");
-
-// The server: plain, TLS only (control and data), one that never answers a download, one that
-// sends slowly, or one that breaks a download off halfway.
-const char* const ServerScript = R"PY(
-import sys
-from pyftpdlib.authorizers import DummyAuthorizer
-from pyftpdlib.handlers import FTPHandler, TLS_FTPHandler, TLS_DTPHandler, ThrottledDTPHandler
-from pyftpdlib.servers import FTPServer
-
-root, mode, user, password = sys.argv[1:5]
-authorizer = DummyAuthorizer()
-authorizer.add_user(user, password, root, perm='elradfmwMT')
-if mode == 'tls':
-    class Handler(TLS_FTPHandler):
-        pass
-    Handler.certfile = sys.argv[5]
-    Handler.keyfile = sys.argv[6]
-    Handler.tls_control_required = True
-    Handler.tls_data_required = True
-    # libcurl begins the data connection's TLS handshake before it sends the transfer command;
-    # pyftpdlib would take the early bytes for a closed connection and drop it.
-    class DataHandler(TLS_DTPHandler):
-        def readable(self):
-            if not self.receive and not self._initialized:
-                return True
-            return super().readable()
-    Handler.dtp_handler = DataHandler
-elif mode == 'stall':
-    class Handler(FTPHandler):
-        def ftp_RETR(self, file):
-            pass
-elif mode == 'slow':
-    class DataHandler(ThrottledDTPHandler):
-        write_limit = 16384
-    class Handler(FTPHandler):
-        dtp_handler = DataHandler
-elif mode == 'cut':
-    # Half of the file, then the data connection ends as if the line had dropped.
-    class Handler(FTPHandler):
-        def ftp_RETR(self, file):
-            with open(file, 'rb') as f:
-                data = f.read()
-            self.push_dtp_data(data[:len(data) // 2], isproducer=False, cmd='RETR')
-else:
-    class Handler(FTPHandler):
-        pass
-Handler.authorizer = authorizer
-Handler.auth_failed_timeout = 0
-server = FTPServer(('127.0.0.1', 0), Handler)
-print(server.address[1], flush=True)
-server.serve_forever()
-)PY";
 
 std::mutex CapturedLock;
 QStringList Captured;
@@ -148,36 +95,13 @@ protected:
         LocalFTPServer.clear();
         LocalFTPUsername.clear();
         LocalFTPPassword.clear();
-        if (FServer) {
-            FServer->kill();
-            FServer->waitForFinished(5000);
-        }
+        FServer.Stop();
         TTempAreaTest::TearDown();
     }
 
-    // Starts the server and returns its port once it listens; 0 when it could not start.
-    int StartServer(const QString& Mode)
-    {
-        QStringList Arguments{Path("server"), Mode, TestUser, TestPassword};
-        if (Mode == QLatin1String("tls")) {
-            MakeCertificate();
-            Arguments << Path("cert.pem") << Path("key.pem");
-        }
-        FServer = std::make_unique<QProcess>();
-        return StartPythonServer(*FServer, Path("ftpserver.py"), ServerScript, Arguments);
-    }
-
-    void MakeCertificate()
-    {
-        QProcess OpenSsl;
-        OpenSsl.setProcessChannelMode(QProcess::MergedChannels);
-        OpenSsl.start(QStringLiteral("openssl"),
-                      {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
-                       "-keyout", Path("key.pem"), "-out", Path("cert.pem"), "-days", "2", "-subj", "/CN=127.0.0.1",
-                       "-addext", "subjectAltName=IP:127.0.0.1"});
-        ASSERT_TRUE(OpenSsl.waitForFinished(20000));
-        ASSERT_EQ(OpenSsl.exitCode(), 0) << OpenSsl.readAll().toStdString();
-    }
+    // Starts the server on the folder "server" and returns its port once it listens; 0 when it
+    // could not start.
+    int StartServer(const QString& Mode) { return FServer.Start(Path("server"), Mode, TestUser, TestPassword); }
 
     // A component set up for the test server the way the web upload sets its own (profile 'U').
     std::unique_ptr<TtvFTP> NewClient(int Port)
@@ -207,7 +131,7 @@ protected:
         ASSERT_TRUE(QFile::setPermissions(Path("config/FTPProfiles.ini"), Permissions));
     }
 
-    std::unique_ptr<QProcess> FServer;
+    TTestFTPServer FServer{FTemp.path()};
     const TScopedSeam<TLogRoutine> FLogCatcher{CommonLog, CaptureLog};
 };
 
@@ -646,7 +570,7 @@ TEST_F(FTPTest, TlsIsUsedWhenOfferedAndTheCertificateChecked)
 
     // The server's own certificate named as trusted: TLS on control and data connections.
     auto Client = NewClient(Port);
-    Client->CAFile = Path("cert.pem");
+    Client->CAFile = FServer.CertFile();
     ASSERT_TRUE(Client->Connect(QLatin1Char('U'), 0)) << FTPErrorText(*Client).toStdString();
     EXPECT_EQ(CountCaptured("connected with TLS..."), 1);
     QBuffer Memory;

@@ -7,9 +7,12 @@
 #include "platform/WindowMessages.h"
 
 #include <QContextMenuEvent>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QMenu>
 #include <QMouseEvent>
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -443,6 +446,33 @@ TEST_F(StringGridTest, CellsArePaintedWithTheFormsColoursShadingTextsAndPictures
     Grid->SetCellAttribute(1, 1, 0);
     EXPECT_EQ(InkInRightHalf("12:05"), 0);
     EXPECT_GT(InkInRightHalf("12:05#F-1best"), 0);
+}
+
+TEST_F(StringGridTest, RowsAreMadeTallEnoughForTheGridsFont)
+{
+    // The installation's row height stays for the program's usual font; an increase on it gets
+    // rows that hold its descenders, whatever height the form asked for before.
+    ASSERT_NE(ApplicationMainForm(), nullptr);
+    const int SettingHeight = int(std::nearbyint(Grid->logicalDpiY() * GridBaseRowHeight / 120.0));
+    for (const int Increase : {0, 6, 14}) {
+        SCOPED_TRACE(Increase);
+        TtvStringGrid Made;
+        Made.SetRowCount(3);
+        Made.SetFontIncrease(Increase);
+        Made.SetDefaultRowHeight(15);
+        Made.HandleNeeded();
+        EXPECT_EQ(Made.font().pointSizeF(), ApplicationMainForm()->font().pointSizeF() + Increase);
+        const int FontHeight = QFontMetrics(Made.font()).height();
+        EXPECT_EQ(Made.DefaultRowHeight(), std::max(SettingHeight, FontHeight + 2));
+        for (int Row = 0; Row < Made.RowCount(); ++Row)
+            EXPECT_EQ(Made.RowHeights(Row), Made.DefaultRowHeight());
+        if (Increase == 0) {
+            EXPECT_EQ(Made.DefaultRowHeight(), SettingHeight);
+        }
+        if (Increase == 14) {
+            EXPECT_GT(Made.DefaultRowHeight(), SettingHeight);
+        }
+    }
 }
 
 #include "StringGrid_test.moc"

@@ -19,9 +19,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QListWidget>
-#include <QProcess>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -31,47 +31,6 @@ namespace {
 
 const QString TestUser = QStringLiteral("club");
 const QString TestPassword = QStringLiteral("Secr3t pw!");
-
-// Writes every download into a log of its own; 'cut' breaks a download off halfway.
-const char* const ServerScript = R"PY(
-import os, sys
-from pyftpdlib.authorizers import DummyAuthorizer
-from pyftpdlib.handlers import FTPHandler, TLS_FTPHandler, TLS_DTPHandler
-from pyftpdlib.servers import FTPServer
-
-root, mode, user, password, logname = sys.argv[1:6]
-root = os.path.realpath(root)
-log = open(logname, 'a')
-Base = TLS_FTPHandler if mode == 'tls' else FTPHandler
-class Handler(Base):
-    def ftp_RETR(self, file):
-        log.write('RETR /' + os.path.relpath(os.path.realpath(file), root) + '\n'); log.flush()
-        if mode == 'cut':
-            with open(file, 'rb') as f:
-                data = f.read()
-            self.push_dtp_data(data[:len(data) // 2], isproducer=False, cmd='RETR')
-            return
-        return super().ftp_RETR(file)
-if mode == 'tls':
-    Handler.certfile = sys.argv[6]
-    Handler.keyfile = sys.argv[7]
-    Handler.tls_control_required = True
-    Handler.tls_data_required = True
-    # libcurl begins the data connection's TLS handshake before it sends the transfer command.
-    class DataHandler(TLS_DTPHandler):
-        def readable(self):
-            if not self.receive and not self._initialized:
-                return True
-            return super().readable()
-    Handler.dtp_handler = DataHandler
-authorizer = DummyAuthorizer()
-authorizer.add_user(user, password, root, perm='elr')
-Handler.authorizer = authorizer
-Handler.auth_failed_timeout = 0
-server = FTPServer(('127.0.0.1', 0), Handler)
-print(server.address[1], flush=True)
-server.serve_forever()
-)PY";
 
 // Runs Action on the first visible top-level window of type T once Ready says so; polled from
 // the event loop that the code under test runs while it waits.
@@ -150,33 +109,20 @@ protected:
         LocalFTPPassword.clear();
         if (OnlineEntriesForm)
             delete OnlineEntriesForm.data();
-        if (FServer) {
-            FServer->kill();
-            FServer->waitForFinished(5000);
-        }
+        FServer.Stop();
         OnlineImportTest::TearDown();
     }
 
-    // Starts the server ("plain", "tls" or "cut") and points profile 'E' at it.
+    // Starts the server ("plain", "tls" or "cut"), which only lets the account read, and points
+    // profile 'E' at it.
     bool StartServer(const QString& Mode)
     {
-        QStringList Arguments{Path("server"), Mode, TestUser, TestPassword, Path("server.log")};
+        const int Port = FServer.Start(Path("server"), Mode, TestUser, TestPassword, QStringLiteral("elr"));
         if (Mode == QLatin1String("tls")) {
-            QProcess OpenSsl;
-            OpenSsl.start(QStringLiteral("openssl"),
-                          {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-keyout",
-                           Path("key.pem"), "-out", Path("cert.pem"), "-days", "2", "-subj", "/CN=127.0.0.1", "-addext",
-                           "subjectAltName=IP:127.0.0.1"});
-            if (!OpenSsl.waitForFinished(20000) || OpenSsl.exitCode() != 0)
-                return false;
-            Arguments << Path("cert.pem") << Path("key.pem");
             QDir().mkpath(Path("config"));
-            WriteFileBytes(Path("config/FTPProfiles.ini"),
-                           ("[E]\nRequireTLS=1\nCAFile=" + Path("cert.pem") + "\n").toUtf8());
+            WriteFileBytes(Path("config/FTPProfiles.ini"), ("[E]\nRequireTLS=1\nCAFile=" + FServer.CertFile() + "\n").toUtf8());
             QFile::setPermissions(Path("config/FTPProfiles.ini"), QFile::ReadOwner | QFile::WriteOwner);
         }
-        FServer = std::make_unique<QProcess>();
-        const int Port = StartPythonServer(*FServer, Path("server.py"), ServerScript, Arguments);
         LocalFTPServer = QStringLiteral("127.0.0.1:%1").arg(Port);
         LocalFTPUsername = TestUser;
         LocalFTPPassword = TestPassword;
@@ -191,10 +137,7 @@ protected:
     {
         WriteFileBytes(ServerFolder + "DriverData-" + Code + ".dat", TextToAnsi(Lines.join("\r\n") + "\r\n"));
     }
-    QStringList ServerLog() const
-    {
-        return QString::fromUtf8(ReadFileBytes(Path("server.log"))).split('\n', Qt::SkipEmptyParts);
-    }
+    QStringList ServerLog() const { return FServer.Downloads(); }
 
     // The import window as the Import command opens it, with the command's FTP component.
     TOnlineEntriesForm* OpenWindow()
@@ -216,7 +159,7 @@ protected:
 
     QString ServerFolder;
     TtvFTP FTP;
-    std::unique_ptr<QProcess> FServer;
+    TTestFTPServer FServer{FTemp.path()};
 };
 
 #define START_SERVER(Mode)                                                                            \
@@ -232,6 +175,11 @@ TEST_F(OnlineServerTest, TheChooserFetchesTheListAndGivesTheChosenMeeting)
         TtvStringGrid* Grid = Form->WhatMeetingStringGrid;
         EXPECT_EQ(Grid->Rows(0), (QStringList{"Meeting Code", "Meeting Details", "Meeting Date"}));
         EXPECT_EQ(Grid->Rows(2), (QStringList{"OLD", "Club Day", "12/03/2026"}));
+        // Rows hold the font's descenders and the date column its widest text, as drawn.
+        const QFontMetrics Metrics(Grid->font());
+        for (int Row = 0; Row < Grid->RowCount(); ++Row)
+            EXPECT_GE(Grid->RowHeights(Row), Metrics.height()) << Row;
+        EXPECT_GE(Grid->ColWidths(2), Metrics.horizontalAdvance("Meeting Date") + 2 * GridOwnerDrawMargin);
         for (int Row = 1; Row < Grid->RowCount(); ++Row)
             if (Grid->CellAttribute(1, Row) & ClosedMeetingAttribute)
                 ClosedRows << Row;

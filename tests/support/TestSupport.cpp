@@ -67,6 +67,102 @@ int StartPythonServer(QProcess& Server, const QString& ScriptFile, const QByteAr
     return Line.trimmed().toInt();
 }
 
+namespace {
+
+// Arguments: root, mode, user, password, permissions, download log[, certificate, key].
+const char* const FTPServerScript = R"PY(
+import os, sys
+from pyftpdlib.authorizers import DummyAuthorizer
+from pyftpdlib.handlers import FTPHandler, TLS_FTPHandler, TLS_DTPHandler, ThrottledDTPHandler
+from pyftpdlib.servers import FTPServer
+
+root, mode, user, password, perm, logname = sys.argv[1:7]
+root = os.path.realpath(root)
+log = open(logname, 'a')
+Base = TLS_FTPHandler if mode == 'tls' else FTPHandler
+class Handler(Base):
+    def ftp_RETR(self, file):
+        log.write('RETR /' + os.path.relpath(os.path.realpath(file), root) + '\n'); log.flush()
+        if mode == 'stall':
+            return
+        if mode == 'cut':
+            with open(file, 'rb') as f:
+                data = f.read()
+            self.push_dtp_data(data[:len(data) // 2], isproducer=False, cmd='RETR')
+            return
+        return super().ftp_RETR(file)
+if mode == 'tls':
+    Handler.certfile = sys.argv[7]
+    Handler.keyfile = sys.argv[8]
+    Handler.tls_control_required = True
+    Handler.tls_data_required = True
+    # libcurl begins the data connection's TLS handshake before it sends the transfer command;
+    # pyftpdlib would take the early bytes for a closed connection and drop it.
+    class DataHandler(TLS_DTPHandler):
+        def readable(self):
+            if not self.receive and not self._initialized:
+                return True
+            return super().readable()
+    Handler.dtp_handler = DataHandler
+elif mode == 'slow':
+    class DataHandler(ThrottledDTPHandler):
+        write_limit = 16384
+    Handler.dtp_handler = DataHandler
+authorizer = DummyAuthorizer()
+authorizer.add_user(user, password, root, perm=perm)
+Handler.authorizer = authorizer
+Handler.auth_failed_timeout = 0
+server = FTPServer(('127.0.0.1', 0), Handler)
+print(server.address[1], flush=True)
+server.serve_forever()
+)PY";
+
+} // namespace
+
+TTestFTPServer::TTestFTPServer(const QString& WorkFolder) : FFolder(WorkFolder) { QDir().mkpath(FFolder); }
+
+TTestFTPServer::~TTestFTPServer() { Stop(); }
+
+int TTestFTPServer::Start(const QString& Root, const QString& Mode, const QString& User, const QString& Password,
+                          const QString& Permissions)
+{
+    const QDir Folder(FFolder);
+    QStringList Arguments{Root, Mode, User, Password, Permissions, Folder.filePath(QStringLiteral("ftpserver.log"))};
+    if (Mode == QLatin1String("tls")) {
+        QProcess OpenSsl;
+        OpenSsl.setProcessChannelMode(QProcess::MergedChannels);
+        OpenSsl.start(QStringLiteral("openssl"),
+                      {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-keyout",
+                       Folder.filePath(QStringLiteral("key.pem")), "-out", CertFile(), "-days", "2", "-subj",
+                       "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1"});
+        if (!OpenSsl.waitForFinished(20000) || OpenSsl.exitCode() != 0) {
+            ADD_FAILURE() << "openssl made no certificate: " << OpenSsl.readAll().toStdString();
+            return 0;
+        }
+        Arguments << CertFile() << Folder.filePath(QStringLiteral("key.pem"));
+    }
+    Stop();
+    FProcess = std::make_unique<QProcess>();
+    return StartPythonServer(*FProcess, Folder.filePath(QStringLiteral("ftpserver.py")), FTPServerScript, Arguments);
+}
+
+void TTestFTPServer::Stop()
+{
+    if (!FProcess)
+        return;
+    FProcess->kill();
+    FProcess->waitForFinished(5000);
+    FProcess.reset();
+}
+
+QString TTestFTPServer::CertFile() const { return QDir(FFolder).filePath(QStringLiteral("cert.pem")); }
+
+QStringList TTestFTPServer::Downloads() const
+{
+    return QString::fromUtf8(ReadFileBytes(QDir(FFolder).filePath(QStringLiteral("ftpserver.log"))))
+        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
 void ClearFTPProfileEnvironment()
 {
     for (const char* Key : {"HOST", "PORT", "USERNAME", "PASSWORD", "REQUIRETLS", "CAFILE"})

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <vector>
 #include <gtest/gtest.h>
 
@@ -59,6 +60,33 @@ inline const QString SystemPython = QStringLiteral("/usr/bin/python3");
 // name; returns the port the server prints as its first line, 0 when it did not start within ten
 // seconds.
 int StartPythonServer(QProcess& Server, const QString& ScriptFile, const QByteArray& Script, const QStringList& Arguments);
+
+// An FTP server on 127.0.0.1 (Debian's pyftpdlib) with one account, its script, certificate and
+// download log kept in a folder of the test's. Modes: "plain"; "tls" (TLS required on the
+// control and data connections, with a certificate made by openssl for 127.0.0.1); "stall" (a
+// download is never answered); "slow" (downloads at 16 KiB a second); "cut" (half of the file,
+// then the data connection ends as if the line had dropped). Stopped when destroyed.
+class TTestFTPServer {
+public:
+    explicit TTestFTPServer(const QString& WorkFolder);
+    ~TTestFTPServer();
+    TTestFTPServer(const TTestFTPServer&) = delete;
+    TTestFTPServer& operator=(const TTestFTPServer&) = delete;
+
+    // Serves Root with the pyftpdlib permission letters given; the port it listens on, 0 when it
+    // did not start (a failure to make the certificate is also a test failure).
+    int Start(const QString& Root, const QString& Mode, const QString& User, const QString& Password,
+              const QString& Permissions = QStringLiteral("elradfmwMT"));
+    void Stop();
+    // The certificate of "tls", for the client's trust.
+    QString CertFile() const;
+    // Every download asked for, "RETR /" + its path under the root, in order.
+    QStringList Downloads() const;
+
+private:
+    QString FFolder;
+    std::unique_ptr<QProcess> FProcess;
+};
 
 // Takes every TARVEX_FTP_<letter>_<key> out of the environment, so that only the test's FTP
 // settings file speaks.
