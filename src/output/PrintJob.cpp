@@ -31,13 +31,6 @@ const QString TextFileLetters = QStringLiteral("CDFHL");
 const QString FileLetters = QStringLiteral("CDFHJLQR");
 const QString PrinterLetters = QStringLiteral("PS2");
 
-// The forum tags left open, shared by every forum file as the tags of one board post are.
-struct TForumTags {
-    bool Bold = false;
-    bool Italic = false;
-    bool Size = false;
-    bool Colour = false;
-} ForumTags;
 
 QString Extension(QChar Letter)
 {
@@ -270,15 +263,15 @@ void TPrintSystem::SetHTMLFont(QChar Font)
 void TPrintSystem::CloseForumTags()
 {
     // Closed innermost first, so that every board reads them as nested.
-    if (ForumTags.Italic)
+    if (FForumTags.Italic)
         Write(QStringLiteral("[/i]"));
-    if (ForumTags.Bold)
+    if (FForumTags.Bold)
         Write(QStringLiteral("[/b]"));
-    if (ForumTags.Colour)
+    if (FForumTags.Colour)
         Write(QStringLiteral("[/color]"));
-    if (ForumTags.Size)
+    if (FForumTags.Size)
         Write(QStringLiteral("[/size]"));
-    ForumTags = TForumTags();
+    FForumTags = TForumTags();
 }
 
 void TPrintSystem::SetForumFont(QChar Font)
@@ -287,28 +280,28 @@ void TPrintSystem::SetForumFont(QChar Font)
     switch (Font.unicode()) {
     case u'I':
         Write(QStringLiteral("[size=2][b]"));
-        ForumTags.Size = ForumTags.Bold = true;
+        FForumTags.Size = FForumTags.Bold = true;
         break;
     case u'S':
         Write(QStringLiteral("[size=1]"));
-        ForumTags.Size = true;
+        FForumTags.Size = true;
         break;
     case u'B':
         Write(QStringLiteral("[size=1][b]"));
-        ForumTags.Size = ForumTags.Bold = true;
+        FForumTags.Size = FForumTags.Bold = true;
         break;
     default: {
         const TFont& D = PrintSettings.FontDefault;
         const int Size = D.Size < 10 ? 1 : D.Size == 10 ? 2 : 3;
         Write(QStringLiteral("[size=") + QString::number(Size) + QStringLiteral("][color=") + ColorToHTMLColor(D.Color)
               + QLatin1Char(']'));
-        ForumTags.Size = ForumTags.Colour = true;
+        FForumTags.Size = FForumTags.Colour = true;
         if (D.Style & fsBold) {
             Write(QStringLiteral("[b]"));
-            ForumTags.Bold = true;
+            FForumTags.Bold = true;
         } else if (D.Style & fsItalic) {
             Write(QStringLiteral("[i]"));
-            ForumTags.Italic = true;
+            FForumTags.Italic = true;
         }
         break;
     }

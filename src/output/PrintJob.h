@@ -118,6 +118,13 @@ private:
     uint16_t FHeadingBackground = 0;
     QChar FLastFontSet = QLatin1Char(' ');
     QChar FCharDefPrinter = QLatin1Char('D');
+    // The forum tags this job's file has left open.
+    struct TForumTags {
+        bool Bold = false;
+        bool Italic = false;
+        bool Size = false;
+        bool Colour = false;
+    } FForumTags;
     bool FOpenSpan = false;
     bool FUsingHtmlTable = false;
     int FDataInsertPos = 0;

@@ -13,6 +13,7 @@
 #include "kit/tvUtilities.h"
 #include "kit/tvWaitBox.h"
 #include "decoder/TransponderTest.h"
+#include "model/MeetingStateHelpers.h"
 #include "model/EntriesFile.h"
 #include "model/GlobalData.h"
 #include "model/InstallationFolders.h"
@@ -68,7 +69,6 @@ constexpr int SendAttempts = 2;
 constexpr int TransponderClosePauseMs = 100;
 constexpr int TransponderClosePauses = 101;
 constexpr int ReceiveProgressMs = 100;
-constexpr int RoleSum = MASTER_SLAVE_MASTER + MASTER_SLAVE_SLAVE;
 
 // The awaited answers, one flag each; the recover request's own flag last.
 enum TAckFlag { AckRequest, AckStart, AckCancel, AckFinish, AckChange, AckSof, AckEof, AckRecord, AckRecover,
@@ -404,11 +404,6 @@ QString LinkLabelText(const TPreferences& P)
            + QString::number(P.MasterSlavePort) + QLatin1Char(')');
 }
 
-QString RaceResultName(const QString& Folder, uint16_t Number)
-{
-    return JoinPath(Folder, RaceResultsMain + NumberToFileCode(Number) + RaceResultsExt);
-}
-
 QString RelativeMeetingFolder()
 {
     return SaveDirectory.mid(VersionDataArea.size() + 1);
@@ -421,11 +416,9 @@ uint16_t FindRecoveredResult(const QString& Parameter)
     const int Round = Parts.value(0).toInt();
     const QString Group = Parts.value(1);
     const QString ClassName = Parts.mid(2).join(QLatin1Char(',')).trimmed();
-    const QStringList Files = QDir(SaveDirectory).entryList({RaceResultsMain + QLatin1Char('*') + RaceResultsExt},
-                                                            QDir::Files, QDir::Name);
-    for (const QString& Name : Files) {
+    for (const QString& Name : RaceResultFilesIn(SaveDirectory)) {
         std::unique_ptr<TResizeRunRace> Race;
-        if (!LoadRaceResult(Race, JoinPath(SaveDirectory, Name), false, false) || Race == nullptr)
+        if (!LoadRaceResult(Race, Name, false, false) || Race == nullptr)
             continue;
         if (Race->RndNo == Round && Race->Name.trimmed().compare(ClassName, Qt::CaseInsensitive) == 0
             && QString(Race->Group).compare(Group.trimmed(), Qt::CaseInsensitive) == 0) {
@@ -699,7 +692,7 @@ void TransferFileMasterSlave(QChar Kind, int Option)
         SendingText = QStringLiteral("Sending Entries to Slave...");
         break;
     case u'R':
-        FileName = RaceResultName(SaveDirectory, uint16_t(Option));
+        FileName = RaceResultFileName(SaveDirectory, uint16_t(Option));
         Parameter = NumberToFileCode(uint16_t(Option)) + RelativeMeetingFolder();
         SendingText = QStringLiteral("Sending Race Results (") + NumberToFileCode(uint16_t(Option)) + QStringLiteral(" to Slave...");
         break;
@@ -719,7 +712,7 @@ void TransferFileMasterSlave(QChar Kind, int Option)
             Finish();
             return;
         }
-        FileName = RaceResultName(SaveDirectory, Number);
+        FileName = RaceResultFileName(SaveDirectory, Number);
         Parameter = NumberToFileCode(Number) + RelativeMeetingFolder();
         SendingText = QStringLiteral("Recovering Race Results (") + NumberToFileCode(Number) + QStringLiteral(") to Master...");
         break;
@@ -885,11 +878,11 @@ void MasterSlaveLoadSlaveFile()
             SaveDirectory = Folder;
             MeetingChanged = true;
         }
-        FileName = RaceResultName(SaveDirectory, Target.Number);
+        FileName = RaceResultFileName(SaveDirectory, Target.Number);
         break;
     }
     default:
-        FileName = RaceResultName(SaveDirectory, Target.Number);
+        FileName = RaceResultFileName(SaveDirectory, Target.Number);
         break;
     }
     if (File.Kind == QLatin1Char('E') || File.Kind == QLatin1Char('R')) {

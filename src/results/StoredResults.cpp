@@ -32,8 +32,7 @@ QChar UpperGroup(QChar Group) { return Group.toUpper(); }
 
 // The race result files of Folder, sorted by name: the order decides the slots of appended
 // drivers and which of two equal best results stays, so it must not depend on the file system.
-// Stem and extension match without regard to case, so folders copied from other systems still
-// read. Error is the code of a failed search (0 when the search worked).
+// Error is the code of a failed search (0 when the search worked).
 QStringList RaceResultFiles(const QString& Folder, int& Error)
 {
     Error = 0;
@@ -42,14 +41,7 @@ QStringList RaceResultFiles(const QString& Folder, int& Error)
         Error = IO_PATH_NOT_FOUND;
         return {};
     }
-    QStringList Files;
-    const QFileInfoList Entries = Dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name | QDir::IgnoreCase);
-    for (const QFileInfo& Entry : Entries) {
-        const QString Name = Entry.fileName();
-        if (Name.size() >= RaceResultsMain.size() + RaceResultsExt.size() &&
-            Name.startsWith(RaceResultsMain, Qt::CaseInsensitive) && Name.endsWith(RaceResultsExt, Qt::CaseInsensitive))
-            Files << Entry.absoluteFilePath();
-    }
+    const QStringList Files = RaceResultFilesIn(Folder);
     if (Files.isEmpty())
         Error = IO_FILE_NOT_FOUND;
     return Files;

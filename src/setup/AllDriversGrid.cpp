@@ -276,16 +276,6 @@ TAllDriverCellColours AllDriverCellColours(int Row, int Col, bool Selected, int 
     return {false, Selected ? clHighlight : clWindow, clWindowText};
 }
 
-QStringList MeetingRaceResultFiles()
-{
-    QStringList Files;
-    const QDir Folder(SaveDirectory);
-    for (const QString& Name : Folder.entryList({RaceResultsMain + QLatin1Char('*') + RaceResultsExt}, QDir::Files, QDir::Name))
-        Files << Folder.filePath(Name);
-    return Files;
-}
+QStringList MeetingRaceResultFiles() { return RaceResultFilesIn(SaveDirectory); }
 
-QString RaceResultFileOfNumber(int Number)
-{
-    return QDir(SaveDirectory).filePath(RaceResultsMain + NumberToFileCode(uint16_t(Number)) + RaceResultsExt);
-}
+QString RaceResultFileOfNumber(int Number) { return RaceResultFileName(SaveDirectory, uint16_t(Number)); }

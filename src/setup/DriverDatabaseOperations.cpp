@@ -485,6 +485,15 @@ int PasteDriverRecord(int Position, int Row, QChar Mode, bool LookUpOnly)
     return PASTE_DONE;
 }
 
+void ApplyGroupFinals(int Row, int Class, int GroupPosition)
+{
+    const TResizeRaceClass& C = DriverDatabase->RaceClass;
+    if (C.FinalTimeByGroup.GetValue(Class, GroupPosition) > 0)
+        RaceData->DefaultFinalTime.SetValue(Row, C.FinalTimeByGroup.GetValue(Class, GroupPosition));
+    if (C.FinalsNumberByGroup.GetValue(Class, GroupPosition) > 0)
+        RaceData->NumberFinals.SetValue(Row, C.FinalsNumberByGroup.GetValue(Class, GroupPosition));
+}
+
 void PasteRace(int Mode)
 {
     LogText(LogName, QStringLiteral("PasteRace,") + QString::number(Mode));
@@ -548,10 +557,7 @@ void PasteRace(int Mode)
                 }
             }
         }
-        if (C.FinalTimeByGroup.GetValue(Class, g + 1) > 0)
-            RaceData->DefaultFinalTime.SetValue(Row, C.FinalTimeByGroup.GetValue(Class, g + 1));
-        if (C.FinalsNumberByGroup.GetValue(Class, g + 1) > 0)
-            RaceData->NumberFinals.SetValue(Row, C.FinalsNumberByGroup.GetValue(Class, g + 1));
+        ApplyGroupFinals(Row, Class, g + 1);
         RaceData->ControlPractice.SetValue(Row, C.ControlPractice.GetValue(Class));
         if (RaceData->ControlPractice.GetValue(Row))
             RaceData->Group.SetValue(Row, QLatin1Char(' '));

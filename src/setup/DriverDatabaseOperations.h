@@ -78,6 +78,9 @@ int PasteDriverRecord(int Position, int Row, QChar Mode, bool LookUpOnly);
 // database class list, 2 its current item, 3 the look-up box's class into the row shown; any
 // other value class 1.
 void PasteRace(int Mode);
+// Race row Row takes the final time and number of finals that database class Class keeps for
+// its group position GroupPosition (1 the top group), where the class sets them.
+void ApplyGroupFinals(int Row, int Class, int GroupPosition);
 
 // Raises the meeting counts of every driver who did laps in a race of the meeting folder; unless
 // Quiet, tells which drivers were counted.

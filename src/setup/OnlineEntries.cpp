@@ -366,12 +366,7 @@ void TakeGroupFinals(int Row, int Class)
 {
     if (Class < 1)
         return;
-    const int Position = GetHigherRaces(RaceData->Name.GetValue(Row), RaceData->Group.GetValue(Row)) + 1;
-    const TResizeRaceClass& Classes = DriverDatabase->RaceClass;
-    if (Classes.FinalTimeByGroup.GetValue(Class, Position) > 0)
-        RaceData->DefaultFinalTime.SetValue(Row, Classes.FinalTimeByGroup.GetValue(Class, Position));
-    if (Classes.FinalsNumberByGroup.GetValue(Class, Position) > 0)
-        RaceData->NumberFinals.SetValue(Row, Classes.FinalsNumberByGroup.GetValue(Class, Position));
+    ApplyGroupFinals(Row, Class, GetHigherRaces(RaceData->Name.GetValue(Row), RaceData->Group.GetValue(Row)) + 1);
 }
 
 int NamedDrivers(int Row, int Slots)

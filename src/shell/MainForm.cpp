@@ -1779,12 +1779,9 @@ void TMainForm::WindowsClick()
 
 void TMainForm::ToolsSoundsPauseClick()
 {
-    QAction* Pause = Item(QStringLiteral("ToolsSoundsPause"));
-    // The item's mark is what tells whether the sounds are paused; a click on the item itself
-    // has flipped it already, so its old state is read from the link.
-    const bool WasPaused = PauseSoundsLabel->text().contains(PauseLinkText(true));
-    const bool Paused = ::ToolsSoundsPauseClick(WasPaused);
-    Pause->setChecked(Paused);
+    // A click on the item itself has flipped its mark already: the mark follows the state.
+    const bool Paused = ::ToolsSoundsPauseClick();
+    Item(QStringLiteral("ToolsSoundsPause"))->setChecked(Paused);
     SetLinkLabelCaption(PauseSoundsLabel, PauseLinkText(Paused));
 }
 

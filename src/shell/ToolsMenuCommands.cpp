@@ -212,13 +212,18 @@ void SetBackupDataAreaClick()
     QDir().mkpath(Folder);
 }
 
-bool ToolsSoundsPauseClick(bool Paused)
+namespace {
+bool SoundsPausedByOperator = false;
+}  // namespace
+
+bool ToolsSoundsPauseClick()
 {
-    if (Paused)
+    if (SoundsPausedByOperator)
         SoundResume();
     else
         SoundPause();
-    return !Paused;
+    SoundsPausedByOperator = !SoundsPausedByOperator;
+    return SoundsPausedByOperator;
 }
 
 QString PauseLinkText(bool Paused) { return Paused ? QStringLiteral("Resume Sounds") : QStringLiteral("Pause Sounds"); }

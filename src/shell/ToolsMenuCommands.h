@@ -43,9 +43,9 @@ bool AutoBackupDataAreaClick();
 // "Set Backup Data Area...": a folder chosen, stored and made.
 void SetBackupDataAreaClick();
 
-// "Pause on/off": Paused is the item's check mark; the new check mark. PauseLinkText gives what
-// the sound link then reads.
-bool ToolsSoundsPauseClick(bool Paused);
+// "Pause on/off": pauses the spoken calls, or resumes them when the operator paused them; true
+// while paused. PauseLinkText gives what the sound link then reads.
+bool ToolsSoundsPauseClick();
 QString PauseLinkText(bool Paused);
 
 // "Race Start": the next race's start call.
