@@ -1,11 +1,14 @@
 #include "progression/NextRaceDisplay.h"
 
+#include "kit/tvDateTime.h"
 #include "kit/tvLog.h"
 #include "model/GlobalData.h"
 #include "model/InstallationFolders.h"
 #include "model/MeetingStateHelpers.h"
+#include "output/PrintJob.h"
 #include "progression/ClassGroups.h"
 #include "progression/FinishingPositions.h"
+#include "progression/MeetingLookups.h"
 #include "progression/MeetingHelpers.h"
 #include "progression/MeetingProgress.h"
 #include "progression/MeetingStateRoutines.h"
@@ -194,7 +197,65 @@ void WriteRaceHeading(QTextEdit& Edit, const TResizeRunRace& Race)
     Add(QString(), Items.FirstLapMinimum, QStringLiteral(" "));
     Add(QStringLiteral("Last Lap: "), Items.LastLap, QString());
 }
+// The printed heading of a result: the same items as the results display's, laid out in
+// columns, with the time the race was run.
+void PrintRaceHeading(TPrintSystem& Job, const TResizeRunRace& Race)
+{
+    const TPreferences& P = *LivePreferences;
+    const TRaceHeadingItems Items = RaceHeadingItems(Race);
+    const auto Label = [&Job](int Position, const QString& Text) { Job.Print(Position, QLatin1Char('D'), Text, false, PRINT_TRANSLATE_TEXT); };
+    const auto Value = [&Job](int Position, const QString& Text) { Job.Print(Position, QLatin1Char('D'), Text, false, PRINT_AS_IS); };
+    const auto NewLine = [&Job] { Job.Print(PRINT_NEW_LINE, QLatin1Char('D'), QString(), false, PRINT_AS_IS); };
+    const auto Spacer = [&Job] { Job.Print(PRINT_SPACE, QLatin1Char('D'), QString(), false, PRINT_AS_IS); };
+
+    // The class colour only where it can be seen; it is taken away again after the class line,
+    // or the rest of the report would stand on it too.
+    const int ClassColour = Job.CheckIfScreenOrPrinter() ? GetClassNumberInEntries(Race.Name) : 0;
+    const bool Band = ClassColour != 0;
+    if (Band)
+        Job.Print(PRINT_BAND, QLatin1Char('D'), QString::number(ClassColour), false, PRINT_AS_IS);
+    Job.Print(1, QLatin1Char('H'), Items.ClassText, false, PRINT_AS_IS);
+    Job.Print(PRINT_RIGHT, QLatin1Char('H'),
+              QLatin1Char(' ') + Items.RoundText + QStringLiteral(", ") + P.DescriptionMeetingRace + QLatin1Char(' ')
+                  + QString::number(Race.RaceRnd),
+              false, PRINT_AS_IS);
+    if (Band)
+        Job.Print(PRINT_BAND_OFF, QLatin1Char('D'), QString(), false, PRINT_AS_IS);
+    NewLine();
+    NewLine();
+    if (!Items.Duration.isEmpty()) {
+        Label(1, QStringLiteral("Duration: "));
+        Value(11, Items.Duration);
+    }
+    if (!Items.StartMethod.isEmpty()) {
+        Label(32, QStringLiteral("Start Method: "));
+        Value(PRINT_CONTINUE, Items.StartMethod);
+        Spacer();
+        Value(PRINT_CONTINUE, Items.Lap1Note);
+    }
+    if (!Items.Staggered.isEmpty()) {
+        Spacer();
+        Value(PRINT_CONTINUE, Items.Staggered);
+    }
+    NewLine();
+    Label(1, QStringLiteral("Min'm Lap: "));
+    Value(11, Items.MinLap);
+    Spacer();
+    Value(PRINT_CONTINUE, Items.FirstLapMinimum);
+    Label(32, QStringLiteral("Last Lap: "));
+    Value(43, Items.LastLap);
+    QString Run;
+    ParseDateTimeText(QLatin1Char('D'), Race.Time, Run);
+    Job.Print(PRINT_RIGHT, QLatin1Char('D'), P.DescriptionMeetingRace + QStringLiteral(" Run: ") + Run, false, PRINT_AS_IS);
+}
 } // namespace
+
+void DisplayNextRace(QChar Target, TResizeRunRace* Race, TPrintSystem* Job)
+{
+    if (Target != QLatin1Char('P') || Race == nullptr || Job == nullptr || LivePreferences == nullptr)
+        return;
+    PrintRaceHeading(*Job, *Race);
+}
 
 void DisplayNextRace(QChar Target, TResizeRunRace* Race, QTextEdit* Edit)
 {

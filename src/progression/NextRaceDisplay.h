@@ -7,6 +7,7 @@
 #include <functional>
 
 class QTextEdit;
+class TPrintSystem;
 class TResizeRunRace;
 
 // What the next-race grid shows for the next race of the running order: a status text alone
@@ -32,6 +33,10 @@ TRaceHeadingItems RaceHeadingItems(const TResizeRunRace& Race);
 // screen's race, which here stands for the next race of the running order). 'R': the heading of
 // the results display, Edit, for Race loaded from its file, labels in bold.
 void DisplayNextRace(QChar Target, TResizeRunRace* Race, QTextEdit* Edit = nullptr);
+// 'P': the detail block of Race, loaded from its result file, printed into Job (the heading of a
+// printed result): the class line on its class colour on screen and paper, round and race to
+// the right, then the duration, start and lap rules, and when the race was run.
+void DisplayNextRace(QChar Target, TResizeRunRace* Race, TPrintSystem* Job);
 
 // Empties the Next Race Details window's details ("No entries made") while the window is open:
 // the window sets here what does it while it lives.

@@ -7,6 +7,9 @@
 #include "progression/FinishingPositions.h"
 #include "progression/MeetingHelpers.h"
 #include "progression/RaceTexts.h"
+#include "kit/tvBoundaryRecorder.h"
+#include "kit/tvDateTime.h"
+#include "support/RecordingPrintJob.h"
 
 #include <QTextCursor>
 #include <QTextDocument>
@@ -168,12 +171,12 @@ TEST_F(NextRaceDisplayTest, StatusTextStandsAlone)
     }
 }
 
-TEST_F(NextRaceDisplayTest, HeadingOfALoadedRaceInTheResultsDisplay)
+// A timed race of group B, the second of three in round 2, loaded from its file.
+void FillLoadedRace(TResizeRunRace& Race, const QString& Name, QChar Method)
 {
-    TResizeRunRace Race;
-    Race.Name = QStringLiteral(" Truggy ");
+    Race.Name = Name;
     Race.Group = QLatin1Char('B');
-    Race.Method = QChar(RACE_METHOD_FINALS);
+    Race.Method = Method;
     Race.RndNo = 2;
     Race.RaceRnd = 2;
     Race.RacesRnd = 3;
@@ -182,6 +185,12 @@ TEST_F(NextRaceDisplayTest, HeadingOfALoadedRaceInTheResultsDisplay)
     Race.StMth = QChar(START_IFMAR_CALLED);
     Race.MinLap = 12;
     Race.Lap1min = 50.0;
+}
+
+TEST_F(NextRaceDisplayTest, HeadingOfALoadedRaceInTheResultsDisplay)
+{
+    TResizeRunRace Race;
+    FillLoadedRace(Race, QStringLiteral(" Truggy "), QChar(RACE_METHOD_FINALS));
     LivePreferences->StaggeredMaxRelStartNo = 3;
     LivePreferences->StaggeredMaxRelStartMethod = QLatin1Char('T');
     QTextEdit Edit;
@@ -202,6 +211,81 @@ TEST_F(NextRaceDisplayTest, HeadingOfALoadedRaceInTheResultsDisplay)
     EXPECT_TRUE(BoldAt(QStringLiteral("Class: ")));
     EXPECT_TRUE(BoldAt(QStringLiteral("Last Lap: ")));
     EXPECT_FALSE(BoldAt(QStringLiteral("Truggy B")));
+}
+
+} // namespace
+
+namespace {
+
+struct TPrintedItem {
+    int Position;
+    QString Font;
+    QString Text;
+    bool operator==(const TPrintedItem&) const = default;
+};
+
+QList<TPrintedItem> PrintedItems(const TRecordedCalls& Recorded)
+{
+    QList<TPrintedItem> Items;
+    for (const QStringList& Arguments : Recorded.Arguments(QStringLiteral("Print")))
+        Items << TPrintedItem{Arguments[0].toInt(), Arguments[1], Arguments[2]};
+    return Items;
+}
+
+TEST_F(NextRaceDisplayTest, HeadingOfALoadedRacePrinted)
+{
+    TResizeRunRace Race;
+    FillLoadedRace(Race, QStringLiteral(" Buggy 2WD "), RaceData->Method.GetValue(1));
+    Race.Time = QStringLiteral("14:05 03/06/2018");
+    LivePreferences->StaggeredMaxRelStartNo = 0;
+    LivePreferences->PrinterUseClassBackground = true;
+    const TRaceHeadingItems Heading = RaceHeadingItems(Race);
+    QString Run;
+    ParseDateTimeText(QLatin1Char('D'), Race.Time, Run);
+    const QList<TPrintedItem> Body{
+        {PRINT_NEW_LINE, "D", ""},
+        {PRINT_NEW_LINE, "D", ""},
+        {1, "D", "Duration: "},
+        {11, "D", "7 min's"},
+        {32, "D", "Start Method: "},
+        {PRINT_CONTINUE, "D", Heading.StartMethod},
+        {PRINT_SPACE, "D", ""},
+        {PRINT_CONTINUE, "D", Heading.Lap1Note},
+        {PRINT_SPACE, "D", ""},
+        {PRINT_CONTINUE, "D", " (MRS: na)"},
+        {PRINT_NEW_LINE, "D", ""},
+        {1, "D", "Min'm Lap: "},
+        {11, "D", "12 sec's"},
+        {PRINT_SPACE, "D", ""},
+        {PRINT_CONTINUE, "D", Heading.FirstLapMinimum},
+        {32, "D", "Last Lap: "},
+        {43, "D", "30 sec's"},
+        {PRINT_RIGHT, "D", "Race Run: " + Run},
+    };
+    const QString RoundAndRace = " " + Heading.RoundText + ", Race 2";
+
+    // On screen the class line stands on the class's colour, which ends with the line.
+    {
+        TRecordedCalls Recorded;
+        TRecordingPrintJob Job;
+        Job.PrinterDestination = QLatin1Char('S');
+        DisplayNextRace(QLatin1Char('P'), &Race, &Job);
+        const QList<TPrintedItem> Expected = QList<TPrintedItem>{{PRINT_BAND, "D", "1"},
+                                                                 {1, "H", "Buggy 2WD B"},
+                                                                 {PRINT_RIGHT, "H", RoundAndRace},
+                                                                 {PRINT_BAND_OFF, "D", ""}}
+                                             + Body;
+        EXPECT_EQ(PrintedItems(Recorded), Expected);
+    }
+    // A text file has no colours.
+    {
+        TRecordedCalls Recorded;
+        TRecordingPrintJob Job;
+        Job.PrinterDestination = QLatin1Char('D');
+        DisplayNextRace(QLatin1Char('P'), &Race, &Job);
+        const QList<TPrintedItem> Expected = QList<TPrintedItem>{{1, "H", "Buggy 2WD B"}, {PRINT_RIGHT, "H", RoundAndRace}} + Body;
+        EXPECT_EQ(PrintedItems(Recorded), Expected);
+    }
 }
 
 } // namespace
