@@ -121,3 +121,20 @@ void TTextFile::RaiseError(const QString& What) const
         Message += QStringLiteral(" (%1)").arg(Detail);
     throw EInOutError(Message);
 }
+
+QStringList ReadTextFileLines(const QString& FileName, bool* Ok)
+{
+    QFile File(FileName);
+    const bool Opened = File.open(QIODevice::ReadOnly);
+    if (Ok != nullptr)
+        *Ok = Opened;
+    if (!Opened)
+        return {};
+    QStringList Lines = AnsiToText(File.readAll()).split(QLatin1Char('\n'));
+    for (QString& Line : Lines)
+        if (Line.endsWith(QLatin1Char('\r')))
+            Line.chop(1);
+    if (Lines.last().isEmpty())
+        Lines.removeLast();
+    return Lines;
+}

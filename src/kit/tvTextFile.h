@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QIODevice>
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 class TTextFile {
@@ -50,6 +51,11 @@ private:
     QIODevice* FDevice = nullptr;
     QString FFileName;
 };
+
+// Every line of the code-page text file FileName, without line ends (CR LF or LF) and without the
+// empty text after the last line end; empty when the file cannot be read, which Ok (when given)
+// tells apart from an empty file.
+QStringList ReadTextFileLines(const QString& FileName, bool* Ok = nullptr);
 
 // The routines of the data files take the caller's open text file by this name.
 using PTextFile = TTextFile*;

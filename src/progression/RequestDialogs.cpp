@@ -1,5 +1,6 @@
 #include "progression/RequestDialogs.h"
 
+#include "kit/tvTextFile.h"
 #include "kit/tvCodePage.h"
 #include "kit/tvCommaText.h"
 #include "kit/tvCustomDialogForm.h"
@@ -43,21 +44,6 @@ TCustomDialogForm* NewRequestDialog(const QString& Caption, const QString& Headi
     return Dialog;
 }
 
-// The lines of a text file of the data area; empty when it cannot be read.
-QStringList FileLines(const QString& FileName)
-{
-    QFile File(FileName);
-    if (!File.open(QIODevice::ReadOnly))
-        return {};
-    QStringList Lines = AnsiToText(File.readAll()).split(QLatin1Char('\n'));
-    for (QString& Line : Lines)
-        if (Line.endsWith(QLatin1Char('\r')))
-            Line.chop(1);
-    if (!Lines.isEmpty() && Lines.last().isEmpty())
-        Lines.removeLast();
-    return Lines;
-}
-
 void AddOnce(QStringList& Items, const QString& Name)
 {
     if (!Name.isEmpty() && !Items.contains(Name, Qt::CaseInsensitive))
@@ -69,7 +55,7 @@ void AddOnce(QStringList& Items, const QString& Name)
 void PointScoreNames(uint16_t Number, TDriverNameList& List)
 {
     const QString FileName = QDir(DriverPointScore).filePath(DriverPointScoreMain + NumberToFileCode(Number) + DriverPointScoreExt);
-    const QStringList Lines = FileLines(FileName);
+    const QStringList Lines = ReadTextFileLines(FileName);
     int Index = 7;
     while (Index < Lines.size() && !Lines[Index].trimmed().isEmpty())
         ++Index;

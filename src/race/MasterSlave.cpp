@@ -430,21 +430,6 @@ uint16_t FindRecoveredResult(const QString& Parameter)
     return 0;
 }
 
-QStringList ReadLines(const QString& FileName, bool& Ok)
-{
-    QFile File(FileName);
-    Ok = File.open(QIODevice::ReadOnly);
-    if (!Ok)
-        return {};
-    QString Text = AnsiToText(File.readAll());
-    Text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    if (Text.endsWith(QLatin1Char('\n')))
-        Text.chop(1);
-    if (Text.isEmpty())
-        return {};
-    return Text.split(QLatin1Char('\n'));
-}
-
 void CloseDialog(QPointer<TCustomDialogForm>& Dialog)
 {
     if (Dialog != nullptr)
@@ -723,7 +708,7 @@ void TransferFileMasterSlave(QChar Kind, int Option)
     }
     LogText(TransferName, QStringLiteral("reading file..."));
     bool Read = false;
-    const QStringList Lines = ReadLines(FileName, Read);
+    const QStringList Lines = ReadTextFileLines(FileName, &Read);
     if (!Read) {
         PopupError(QStringLiteral("Error opening file: ") + FileName);
         Finish();

@@ -52,6 +52,28 @@ TEST_F(TextFileTest, MissingFileRaisesInOutError)
     EXPECT_THROW(File.OpenWrite(Path("no/such/folder/x.dat")), EInOutError);
 }
 
+TEST_F(TextFileTest, WholeFileAsLines)
+{
+    const QString Name = Path("whole.dat");
+    bool Ok = false;
+    EXPECT_TRUE(ReadTextFileLines(Name, &Ok).isEmpty());
+    EXPECT_FALSE(Ok);
+    const struct {
+        QByteArray Bytes;
+        QStringList Expected;
+    } Cases[] = {
+        {"", {}},
+        {"a\r\n\r\nlast", {"a", "", "last"}},
+        {"a\nb\r\n", {"a", "b"}},
+        {"caf\xe9\r\n\r\n", {QString::fromUtf8("caf\u00e9"), ""}},
+    };
+    for (const auto& Case : Cases) {
+        WriteFileBytes(Name, Case.Bytes);
+        EXPECT_EQ(ReadTextFileLines(Name, &Ok), Case.Expected) << Case.Bytes.toStdString();
+        EXPECT_TRUE(Ok);
+    }
+}
+
 TEST(TextFileBuffer, ReadsAnAttachedDevice)
 {
     QByteArray Bytes("x\r\ny\r\n");

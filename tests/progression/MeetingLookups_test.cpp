@@ -61,8 +61,9 @@ TEST_F(MeetingLookupsTest, EntryChangingDecisionByOption)
         LivePreferences->MessagesOptionEntryChanging = QChar(Case.Option);
         EXPECT_EQ(CheckEntryChangingEvent(QStringLiteral("Sort Drivers"), QStringLiteral("Sort now?")), Case.Runs);
         EXPECT_EQ(Dialogs.Count(TDialogKind::AskYesNo), Case.Asked ? 1 : 0);
-        if (Case.Asked)
+        if (Case.Asked) {
             EXPECT_EQ(Dialogs.Requests().front().Caption, QStringLiteral("Sort Drivers"));
+        }
         EXPECT_TRUE(Dialogs.Failures().isEmpty());
         EXPECT_EQ(Status, Case.Option == u'L' ? QStringList{QStringLiteral("Sort Drivers not done, option is off")}
                                                : QStringList{});
@@ -141,8 +142,9 @@ TEST_F(MeetingLookupsTest, RaceChooserShownAndAnswered)
             for (int i = 0; i < List->count(); ++i)
                 Items << List->item(i)->text();
             Selected = List->currentRow();
-            if (!GrabFile.isEmpty())
+            if (!GrabFile.isEmpty()) {
                 EXPECT_TRUE(Dialog->grab().save(GrabFile));
+            }
             List->setCurrentRow(2);
             Dialog->OKButton->click();
         }

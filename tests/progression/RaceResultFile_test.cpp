@@ -640,8 +640,9 @@ TEST_F(RaceResultFileTest, HostileLinesNeverBreakTheReader)
             std::unique_ptr<TResizeRunRace> Race;
             TScriptedDialogs Told;
             Told.SetDefaultAnswer(TDialogAnswer::No());
-            if (!LoadRaceResult(Race, FileName, false, false))
+            if (!LoadRaceResult(Race, FileName, false, false)) {
                 EXPECT_FALSE(Told.Texts().isEmpty());
+            }
             ASSERT_NE(Race, nullptr);
         }
     }

@@ -271,8 +271,9 @@ TEST_F(RaceStartPreparationTest, APracticeEndedOnlyByPasswordLocksTheOtherWindow
         Start(Case.Kind);
         EXPECT_EQ(Other.isEnabled(), !Case.Locked);
         EXPECT_TRUE(RunRaceForm->isEnabled());
-        if (Case.PreferencesLocked)
+        if (Case.PreferencesLocked) {
             EXPECT_FALSE(Screen().ChangeRacePreferencesPanel()->isEnabled());
+        }
     }
 }
 
