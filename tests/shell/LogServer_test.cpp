@@ -21,40 +21,12 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <memory>
 
 namespace {
 
 const QString TestUser = QStringLiteral("maker");
 const QString TestPassword = QStringLiteral("s3cret pass");
-
-// A plain server that writes each stored file and each rename into a log of its own.
-const char* const ServerScript = R"PY(
-import os, sys
-from pyftpdlib.authorizers import DummyAuthorizer
-from pyftpdlib.handlers import FTPHandler
-from pyftpdlib.servers import FTPServer
-
-root, user, password, logname = sys.argv[1:5]
-log = open(logname, 'a')
-class Handler(FTPHandler):
-    def ftp_STOR(self, file, mode='w'):
-        log.write('STOR ' + os.path.basename(file) + '\n'); log.flush()
-        return super().ftp_STOR(file, mode)
-    def ftp_RNTO(self, path):
-        if self._rnfr:
-            log.write('RNFR ' + os.path.basename(self._rnfr) + '\n')
-        log.write('RNTO ' + os.path.basename(path) + '\n'); log.flush()
-        return super().ftp_RNTO(path)
-authorizer = DummyAuthorizer()
-authorizer.add_user(user, password, root, perm='elradfmwMT')
-Handler.authorizer = authorizer
-Handler.auth_failed_timeout = 0
-server = FTPServer(('127.0.0.1', 0), Handler)
-print(server.address[1], flush=True)
-server.serve_forever()
-)PY";
 
 class LogServerTest : public TTempAreaTest {
 protected:
@@ -78,10 +50,7 @@ protected:
     {
         EXPECT_TRUE(WaitForFTPWorkers(10000));
         SetFTPProfileFileName(QString());
-        if (FServer) {
-            FServer->kill();
-            FServer->waitForFinished(5000);
-        }
+        FServer.reset();
         ExeVersion = FOld[0];
         ExeRelease = FOld[1];
         LogFolder = FOld[2];
@@ -102,9 +71,8 @@ protected:
     // could not start.
     bool StartServer()
     {
-        FServer = std::make_unique<QProcess>();
-        const int Port = StartPythonServer(*FServer, Path(QStringLiteral("ftpserver.py")), ServerScript,
-                                           {Path(QStringLiteral("server")), TestUser, TestPassword, ServerLog()});
+        FServer = std::make_unique<TTestFTPServer>(Path(QStringLiteral("ftp")));
+        const int Port = FServer->Start(Path(QStringLiteral("server")), QStringLiteral("plain"), TestUser, TestPassword);
         if (Port <= 0)
             return false;
         QByteArray Settings;
@@ -117,14 +85,13 @@ protected:
         return true;
     }
     QString ServerFile(const QString& Name) const { return Path(QStringLiteral("server/") + Name); }
-    QString ServerLog() const { return Path(QStringLiteral("server.log")); }
     QString LogFile(const QString& Name, const QByteArray& Text)
     {
         WriteFileBytes(LogFolder + QLatin1Char('/') + Name, Text);
         return Name;
     }
 
-    std::unique_ptr<QProcess> FServer;
+    std::unique_ptr<TTestFTPServer> FServer;
     QStringList FOld;
 };
 
@@ -200,9 +167,9 @@ TEST_F(LogServerTest, SendStoresATemporaryFileAndRenamesItToTheArchive)
     EXPECT_TRUE(Texts[0].startsWith(QStringLiteral("Compressed to ")));
     EXPECT_TRUE(Texts[1].startsWith(QStringLiteral("It needs to be noted that sending log files")));
     const QString Stem = QStringLiteral("BlackBox from Hilltop RC == Zipped 2026 Dec 13 at 21 30");
-    EXPECT_EQ(QString::fromUtf8(ReadFileBytes(ServerLog())).split(QLatin1Char('\n'), Qt::SkipEmptyParts),
-              (QStringList{QStringLiteral("STOR ") + Stem + QStringLiteral(".tmp"), QStringLiteral("RNFR ") + Stem + QStringLiteral(".tmp"),
-                           QStringLiteral("RNTO ") + Archive}));
+    EXPECT_EQ(FServer->Changes(),
+              (QStringList{QStringLiteral("STOR /") + Stem + QStringLiteral(".tmp"), QStringLiteral("RNFR /") + Stem + QStringLiteral(".tmp"),
+                           QStringLiteral("RNTO /") + Archive}));
     EXPECT_FALSE(QFile::exists(ServerFile(Stem + QStringLiteral(".tmp"))));
     QString Comment;
     QStringList Names;
@@ -228,7 +195,7 @@ TEST_F(LogServerTest, DecliningTheUploadKeepsTheArchiveHereOnly)
     EXPECT_TRUE(Dialogs.Texts().last().startsWith(QStringLiteral("You have chosen not to have Tarvex FTP the file.")));
     EXPECT_TRUE(Dialogs.Texts().last().contains(Form.ArchiveName()));
     EXPECT_EQ(Form.CloseCaption(), QStringLiteral("Close"));
-    EXPECT_FALSE(QFile::exists(ServerLog()) && !ReadFileBytes(ServerLog()).isEmpty());
+    EXPECT_TRUE(FServer->Changes().isEmpty());
 }
 
 // ---- The update check ----

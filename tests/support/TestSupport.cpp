@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QRegularExpression>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QTimer>
@@ -91,6 +92,14 @@ class Handler(Base):
             self.push_dtp_data(data[:len(data) // 2], isproducer=False, cmd='RETR')
             return
         return super().ftp_RETR(file)
+    def ftp_STOR(self, file, mode='w'):
+        log.write('STOR /' + os.path.relpath(os.path.realpath(file), root) + '\n'); log.flush()
+        return super().ftp_STOR(file, mode)
+    def ftp_RNTO(self, path):
+        if self._rnfr:
+            log.write('RNFR /' + os.path.relpath(os.path.realpath(self._rnfr), root) + '\n')
+        log.write('RNTO /' + os.path.relpath(os.path.realpath(path), root) + '\n'); log.flush()
+        return super().ftp_RNTO(path)
 if mode == 'tls':
     Handler.certfile = sys.argv[7]
     Handler.keyfile = sys.argv[8]
@@ -157,11 +166,15 @@ void TTestFTPServer::Stop()
 
 QString TTestFTPServer::CertFile() const { return QDir(FFolder).filePath(QStringLiteral("cert.pem")); }
 
-QStringList TTestFTPServer::Downloads() const
+QStringList TTestFTPServer::Log() const
 {
     return QString::fromUtf8(ReadFileBytes(QDir(FFolder).filePath(QStringLiteral("ftpserver.log"))))
         .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
+
+QStringList TTestFTPServer::Downloads() const { return Log().filter(QRegularExpression(QStringLiteral("^RETR "))); }
+
+QStringList TTestFTPServer::Changes() const { return Log().filter(QRegularExpression(QStringLiteral("^(STOR|RNFR|RNTO) "))); }
 
 void ClearFTPProfileEnvironment()
 {

@@ -82,8 +82,12 @@ public:
     QString CertFile() const;
     // Every download asked for, "RETR /" + its path under the root, in order.
     QStringList Downloads() const;
+    // Every file stored and renamed, "STOR /", "RNFR /" and "RNTO /" + its path under the root.
+    QStringList Changes() const;
 
 private:
+    QStringList Log() const;
+
     QString FFolder;
     std::unique_ptr<QProcess> FProcess;
 };
