@@ -1,5 +1,6 @@
 #include "race/CurrentStandings.h"
 
+#include "kit/tvBoundaryRecorder.h"
 #include "kit/tvFormScreen.h"
 #include "kit/tvLayoutFile.h"
 #include "kit/tvLog.h"
@@ -306,6 +307,7 @@ TStandingsChange WorkOutCurrentStandings(bool HeadingsOnly)
 
 void SetupCurrentResults()
 {
+    RecordBoundaryCall(QStringLiteral("SetupCurrentResults"));
     LogEnter(QStringLiteral("SetupCurrentResults"));
     const auto Exit = qScopeGuard([] { LogExit(QStringLiteral("SetupCurrentResults")); });
     StandingsDrivers.reset();
@@ -336,6 +338,7 @@ void SetupCurrentResults()
 
 void ShutdownCurrentResults()
 {
+    RecordBoundaryCall(QStringLiteral("ShutdownCurrentResults"));
     LogEnter(QStringLiteral("ShutdownCurrentResults"));
     if (CurrentResultsForm)
         CurrentResultsForm->close();
@@ -352,6 +355,7 @@ void ShutdownCurrentResults()
 
 void UpdateCurrentResults(bool HeadingsOnly)
 {
+    RecordBoundaryCall(UpdateName, HeadingsOnly);
     if (!LivePreferences || !LivePreferences->CurrentQualifyingList || !CurrentResultsForm)
         return;
     if (StandingsUpdateActive) {
