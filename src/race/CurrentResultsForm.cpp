@@ -20,9 +20,9 @@ constexpr int ResultColumn = 2;
 constexpr int GridColumns = 3;
 // The room left between the window and the work area's right-hand edge.
 constexpr int RightEdgeGap = 2;
-constexpr int PositionColumnWidth = 32;
-constexpr int NameColumnWidth = 96;
-constexpr int ResultColumnWidth = 64;
+constexpr int PositionColumnWidth = 26;
+constexpr int NameColumnWidth = 78;
+constexpr int ResultColumnWidth = 88;
 
 TtvPanel* NewPanel(const QString& Name, QWidget* Parent)
 {

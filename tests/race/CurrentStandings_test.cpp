@@ -25,6 +25,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <optional>
@@ -579,6 +580,25 @@ TEST_F(CurrentStandingsTest, MarkedRowsTakeTheirColours)
     CurrentResultsForm->RowColours(3, Background, Text);  // Cy
     EXPECT_EQ(Background, ColorToQColor(clWindow));
     EXPECT_EQ(Text, ColorToQColor(clWindowText));
+}
+
+TEST_F(CurrentStandingsTest, PictureOfTheStandingsDuringARace)
+{
+    const QString GrabFile = qEnvironmentVariable("TARVEX_GRAB_STANDINGS_TEST");
+    if (GrabFile.isEmpty())
+        GTEST_SKIP() << "no picture asked for";
+    SetUpBuggy(3, 3);
+    StoreHeat(1, 1, {{QStringLiteral("Ann Archer"), 12, 301500}, {QStringLiteral("Bob Baker"), 13, 302000}});
+    StoreHeat(2, 2, {{QStringLiteral("Ann Archer"), 13, 300100}, {QStringLiteral("Bob Baker"), 12, 299000}});
+    RaceEntries->Name.SetValue(1, 1, QStringLiteral("Ann Archer"));
+    RaceEntries->Name.SetValue(1, 2, QStringLiteral("Bob Baker"));
+    RaceEntries->Name.SetValue(1, 3, QStringLiteral("Cy Cooper"));
+    UpdateCurrentResults(false);
+    StartRace({{QStringLiteral("Cy Cooper"), 14, 300500}, {QStringLiteral("Bob Baker"), 12, 303000}});
+    UpdateCurrentResults(false);
+    CurrentResultsForm->resize(200, 300);
+    QTest::qWait(300);
+    EXPECT_TRUE(CurrentResultsForm->grab().save(GrabFile));
 }
 
 }  // namespace
