@@ -12,6 +12,8 @@
 #include "model/Preferences.h"
 #include "output/OutputDestination.h"
 #include "output/PrintSettings.h"
+#include "race/CurrentResultsForm.h"
+#include "race/CurrentStandings.h"
 #include "race/MasterSlave.h"
 #include "race/RaceMonitorFeed.h"
 #include "race/RideScoreboard.h"
@@ -87,11 +89,24 @@ void ShutdownAndSetupPreferences(const TPreferences& Prior, bool RestartLink)
         RaceMonitorSetup(RaceMonitorPort);
     else if (!P.RaceMonitor && Prior.RaceMonitor)
         RaceMonitorShutdown();
+    // The standings and their further-monitor copy follow their switches; a window the switch
+    // wants but that is not open (the first set applied at start-up, or closed by the operator)
+    // opens too.
+    if (P.MultipleMonitorsDisplayCurrent && (!Prior.MultipleMonitorsDisplayCurrent || !MultipleMonitorCurrentResultsForm))
+        SetupMultipleMonitorCurrentResults();
+    else if (!P.MultipleMonitorsDisplayCurrent && Prior.MultipleMonitorsDisplayCurrent)
+        ShutdownMultipleMonitorCurrentResults();
     if (Prior.MasterSlaveOption != MASTER_SLAVE_OFF)
         ShutdownMasterSlave(Prior);
     SetupMasterSlave();
     if (P.MasterSlaveOption == MASTER_SLAVE_MASTER && P.MasterSlaveSyncPreferences)
         TransferFileMasterSlave(QLatin1Char('P'), 0);
+    if (!P.CurrentQualifyingList && Prior.CurrentQualifyingList) {
+        ShutdownCurrentResults();
+    } else if (P.CurrentQualifyingList && (!Prior.CurrentQualifyingList || RestartLink || !CurrentResultsForm)) {
+        SetupCurrentResults();
+        UpdateCurrentResults(false);
+    }
     // The new set's default letters may write HTML into the local-network folder.
     CheckPrintDestination();
     RefreshOutputDestinationImage();

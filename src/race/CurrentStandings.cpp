@@ -1,6 +1,412 @@
 #include "race/CurrentStandings.h"
 
 #include "kit/tvBoundaryRecorder.h"
+#include "kit/tvFormScreen.h"
+#include "kit/tvLayoutFile.h"
+#include "kit/tvLog.h"
+#include "model/GlobalData.h"
+#include "model/InstallationFolders.h"
+#include "model/MeetingStateHelpers.h"
+#include "model/Preferences.h"
+#include "model/WorkingTables.h"
+#include "progression/ClassGroups.h"
+#include "progression/Reseeding.h"
+#include "race/CurrentResultsForm.h"
+#include "results/CombinedResults.h"
+#include "results/StoredResults.h"
 
-// The standings window does not exist yet, so there is nothing to rebuild.
-void UpdateCurrentResults(bool HeadingsOnly) { RecordBoundaryCall(QStringLiteral("UpdateCurrentResults"), HeadingsOnly); }
+#include <QScopeGuard>
+#include <algorithm>
+#include <cmath>
+
+std::unique_ptr<TResizeTempDriver> StandingsDrivers;
+std::unique_ptr<TResizeMatchDriverInfo> StandingsMatch;
+std::unique_ptr<TResizeTempDriver> StandingsDriversCopy;
+std::unique_ptr<TResizeMatchDriverInfo> StandingsMatchCopy;
+bool StandingsUpdateActive = false;
+
+namespace {
+
+const QString UpdateName = QStringLiteral("UpdateCurrentResults");
+// An estimate and a stored time closer than this are the same result.
+constexpr double EstimateTimeTolerance = 0.005;
+// The combinations run quietly: this window refreshes at every lap of a race, and a message box
+// each time would stop the race screen. The reports show what a combination has to say.
+constexpr bool CombineQuietly = true;
+
+// True once the base holds a gathering made between races; a window opened during a race, and
+// any failed gathering, leave it false until the next gathering outside a race.
+bool StandingsBaseGathered = false;
+
+void Log(const QString& Text) { LogText(UpdateName, Text); }
+
+// False when the showing will fit the window Name into the work area for want of a saved place.
+bool HasSavedPlace(const QString& Name)
+{
+    if (!GetRestoreFormSizes())
+        return true;
+    for (const char* Key : {".TopX", ".TopY", ".BottomX", ".BottomY"})
+        if (ReadLayoutInteger(FormsDataSection, Name + QLatin1String(Key), 0) != 0)
+            return true;
+    return false;
+}
+
+void FreeWorkingPair()
+{
+    StandingsDrivers = std::make_unique<TResizeTempDriver>();
+    StandingsMatch = std::make_unique<TResizeMatchDriverInfo>();
+}
+
+void TakeBase()
+{
+    Log(QStringLiteral("taking copy..."));
+    StandingsMatchCopy = std::make_unique<TResizeMatchDriverInfo>();
+    StandingsDriversCopy = std::make_unique<TResizeTempDriver>();
+    StandingsMatch->CopyTo(StandingsMatchCopy.get());
+    StandingsDrivers->CopyTo(StandingsDriversCopy.get());
+    StandingsBaseGathered = true;
+    Log(QStringLiteral("taken copy."));
+}
+
+void CopyBaseBack()
+{
+    Log(QStringLiteral("copying back..."));
+    FreeWorkingPair();
+    StandingsMatchCopy->CopyTo(StandingsMatch.get());
+    StandingsDriversCopy->CopyTo(StandingsDrivers.get());
+    Log(QStringLiteral("copied back."));
+}
+
+// Gathers the class of Row afresh between races; false when a gathering routine failed.
+bool GatherStandings(int Row, int Round, int FirstFinal, bool Legs)
+{
+    FreeWorkingPair();
+    TResizeTempDriver& List = *StandingsDrivers;
+    TResizeMatchDriverInfo& Match = *StandingsMatch;
+    if (Round > FirstFinal && Legs) {
+        if (!GetCombinedResult(uint16_t(FirstFinal), QLatin1Char('L'), uint16_t(Row), false, Match, List, 0,
+                               CombineQuietly, 0, false))
+            return false;
+        const int Leg = NumberOfHeatRounds + (CurrentRunRace ? CurrentRunRace->LegNo : 0);
+        for (int i = 1; i <= LivePreferences->MaximumCarsInRace; ++i)
+            List.AggnOrgRnd.SetValue(i, Leg, Leg);
+    } else if (RaceData->SortFinalsMethod.GetValue(Row) == QLatin1Char('A')) {
+        if (!GetCombinedResult(uint16_t(FirstFinal), QLatin1Char('H'), uint16_t(Row), false, Match, List, 0,
+                               CombineQuietly, 0, true))
+            return false;
+        LogTextNumber(UpdateName, QStringLiteral("Drivers: "), List.NoDrivers);
+    } else {
+        GetDrivers(uint16_t(Row), 3, false, false, false, List, Match);
+        // Before the meeting's first race is stored the class stands without results: that is
+        // no failed gathering, and the first race's estimates need this base.
+        if (RaceResultFilesIn(SaveDirectory).isEmpty() && !StoredResultsSource.Get())
+            Log(QStringLiteral("no race results stored yet"));
+        else if (!GetResults(uint16_t(Row), 15, 0, Match, List, false, false))
+            return false;
+        LogTextNumber(UpdateName, QStringLiteral("Drivers: "), List.DriverData.Name.GetLength());
+    }
+    return true;
+}
+
+// Each car of the running race takes its estimate as round Round's result of the first entry of
+// its name; DriverData.ID1 of an entry becomes the car's slot (0: not in the race).
+void AddInEstimates(int Round)
+{
+    Log(QStringLiteral("adding in estimates..."));
+    TResizeTempDriver& List = *StandingsDrivers;
+    const int Entries = std::max<int>(List.NoDrivers, List.DriverData.Name.GetLength());
+    for (int j = 1; j <= Entries; ++j)
+        List.DriverData.ID1.SetValue(j, 1, 0);
+    if (!CurrentRunRace)
+        return;
+    const TResizeRunRaceDriver& Cars = *CurrentRunRace->Drivers[0];
+    for (int d = 1; d <= Cars.Name.GetLength(); ++d) {
+        const QString Car = TrimUpper(Cars.Name.GetValue(d));
+        if (Car.isEmpty())
+            continue;
+        for (int j = 1; j <= Entries; ++j) {
+            if (TrimUpper(List.DriverData.Name.GetValue(j, 1)) != Car)
+                continue;
+            List.LapsRnd.SetValue(j, Round, Cars.EstimateLaps.GetValue(d));
+            List.TimesRnd.SetValue(j, Round, Cars.EstimateTime.GetValue(d) / 1000.0);
+            List.AggnOrgRnd.SetValue(j, Round, Round);
+            List.DriverData.ID1.SetValue(j, 1, d);
+            break;
+        }
+    }
+    Log(QStringLiteral("added in estimates..."));
+}
+
+// Ranks the working pair; during a race from the lists as they are. False when a combination
+// failed.
+bool RankStandings(int Row, int Round, int FirstFinal, bool Legs, bool Racing)
+{
+    Log(QStringLiteral("sorting..."));
+    const uint16_t Prepared = Racing ? 2 : 0;
+    if (Round >= FirstFinal && Legs) {
+        if (!Racing)
+            FreeWorkingPair();
+        if (!GetCombinedResult(uint16_t(FirstFinal), QLatin1Char('L'), uint16_t(Row), false, *StandingsMatch,
+                               *StandingsDrivers, Prepared, CombineQuietly, 0, false))
+            return false;
+        ++StandingsDrivers->Aggns;
+        return true;
+    }
+    if (RaceData->SortFinalsMethod.GetValue(Row) == QLatin1Char('A')) {
+        if (Racing)
+            StandingsDrivers->Aggns = std::max<int32_t>(StandingsDrivers->Aggns, Round);
+        else
+            FreeWorkingPair();
+        return GetCombinedResult(uint16_t(FirstFinal), QLatin1Char('H'), uint16_t(Row), false, *StandingsMatch,
+                                 *StandingsDrivers, Prepared, CombineQuietly, 0, true);
+    }
+    SortQul(RaceData->SortFinalsMethod.GetValue(Row), QLatin1Char('H'), false, Row, 0, 0, *StandingsMatch,
+            *StandingsDrivers);
+    return true;
+}
+
+// The mark of entry i of the working list: in the race, and on its estimate when one of the first
+// Counted rounds holds exactly the estimated laps at the estimated time.
+int MarkOf(int i, int Counted)
+{
+    const TResizeTempDriver& List = *StandingsDrivers;
+    const int Car = List.DriverData.ID1.GetValue(i, 1);
+    if (!CurrentRunRace)
+        return STANDINGS_PLAIN;
+    const TResizeRunRaceDriver& Cars = *CurrentRunRace->Drivers[0];
+    if (Car <= 0 || Car > Cars.Name.GetLength())
+        return STANDINGS_PLAIN;
+    const int32_t Laps = Cars.EstimateLaps.GetValue(Car);
+    const double Time = Cars.EstimateTime.GetValue(Car) / 1000.0;
+    for (int k = 1; k <= Counted; ++k)
+        if (Laps != 0 && List.LapsRnd.GetValue(i, k) == Laps &&
+            std::abs(List.TimesRnd.GetValue(i, k) - Time) < EstimateTimeTolerance)
+            return STANDINGS_ON_ESTIMATE;
+    return STANDINGS_IN_RACE;
+}
+
+QString LapsAndTime(const TResizeTempDriver& List, int i)
+{
+    const double Seconds = List.TimesRnd.GetValue(i, 1);
+    if (Seconds == 999999.0)
+        return StandingsNotStartedText;
+    QString Duration;
+    FormatDuration(std::llround(Seconds * 1000.0), QLatin1Char('P'), Duration);
+    return QString::number(List.LapsRnd.GetValue(i, 1)) + QLatin1Char('/') + Duration;
+}
+
+void FillRows(TStandingsChange& Change, int Row, int Round, int FirstFinal, bool Racing)
+{
+    const TResizeTempDriver& List = *StandingsDrivers;
+    const int Drivers = List.NoDrivers;
+    LogTextNumber(UpdateName, QStringLiteral("Displaying: "), Drivers);
+    const bool PointsMode = (Round > FirstFinal || RaceData->SortFinalsMethod.GetValue(Row) == QLatin1Char('A')) &&
+                            !(Round > FirstFinal && LivePreferences->CombineMethodLegs == QLatin1Char('D'));
+    Change.Grid = TStandingsChange::GridFilled;
+    Change.ResultHeading = PointsMode ? PointsHeading : LapsTimeHeading;
+    Change.Rows.resize(Drivers);
+    int Counted = 1;
+    if (PointsMode) {
+        Counted = std::max(0, List.Aggns - GetNumberOfDropped(QLatin1Char('H'), List.Aggns, uint16_t(Row)));
+        LogTextNumber(UpdateName, QStringLiteral("Rounds: "), Counted);
+    }
+    for (int i = 1; i <= Drivers; ++i) {
+        TStandingsRow Shown;
+        int r = i;
+        if (PointsMode) {
+            r = std::abs(List.DriverData.RacePosition.GetValue(i, 1));
+            const int32_t Points = List.AggnTotPts.GetValue(i);
+            Shown.Result = Points < StandingsNoPoints ? QString::number(Points) : QString();
+        } else {
+            Shown.Result = LapsAndTime(List, i);
+        }
+        LogTextNumber(UpdateName, QStringLiteral("Position: "), r);
+        if (r < 1 || r > Drivers) {
+            Log(QStringLiteral("=== ERROR position outside the list: ") + QString::number(r));
+            continue;
+        }
+        Shown.Position = QString::number(r);
+        Shown.Name = List.DriverData.Name.GetValue(i, 1);
+        // The mark belongs to the driver shown in the row, whichever list entry he is.
+        if (Racing)
+            Shown.Mark = MarkOf(i, Counted);
+        Change.Rows[r - 1] = Shown;
+    }
+}
+
+}  // namespace
+
+TStandingsChange WorkOutCurrentStandings(bool HeadingsOnly)
+{
+    TStandingsChange Change;
+    if (!MeetingDataLoaded) {
+        Log(QStringLiteral("no entries made"));
+        Change.Label = NoEntriesMadeText;
+        Change.Grid = TStandingsChange::GridCleared;
+        return Change;
+    }
+    const int Race = OverallRaceNumber == 0 ? 1 : OverallRaceNumber;
+    const int Row = OverallRaces->RacePointer.GetValue(Race);
+    LogTextNumber(UpdateName, QStringLiteral("Overall: "), Race);
+    LogTextNumber(UpdateName, QStringLiteral("Race data: "), Row);
+    if (Row == 0) {
+        Log(QStringLiteral("meeting concluded"));
+        Change.Label = MeetingFinishedText;
+        Change.Grid = TStandingsChange::GridCleared;
+        return Change;
+    }
+    const bool Racing = RaceRunningState == RUNNING_RACE;
+    Log(QStringLiteral("Task: ") + (Racing ? QStringLiteral("R") : QStringLiteral("N")));
+    const int Round = OverallRaceNumber == 0 ? 0 : OverallRaces->RoundNo.GetValue(OverallRaceNumber);
+    const int FirstFinal = NumberOfHeatRounds + 1;
+    const bool Legs = ChkWithLegs(Row);
+    const QString ClassName = RaceData->Name.GetValue(Row);
+
+    if (!Racing) {
+        if (Round > FirstFinal && Legs) {
+            Change.Label = ClassName + QLatin1Char(' ') +
+                           ConvertGroup(ClassName, RaceData->Group.GetValue(Row), RaceData->Method.GetValue(Row), Round,
+                                        RaceData->SuperPole.GetValue(Row), false);
+            Change.Caption = CurrentCombinedCaption;
+        } else {
+            Change.Label = ClassName;
+            Change.Caption = CurrentQualifyingCaption;
+        }
+        Log(QStringLiteral("Caption: ") + *Change.Label);
+        if (HeadingsOnly)
+            return Change;
+        if (!GatherStandings(Row, Round, FirstFinal, Legs)) {
+            StandingsBaseGathered = false;
+            Log(QStringLiteral("=== ERROR gathering failed, standings left as they were"));
+            return Change;
+        }
+        TakeBase();
+    } else {
+        if (!StandingsBaseGathered || !StandingsDriversCopy || !StandingsMatchCopy) {
+            // Nothing was gathered before this race: the class with an empty grid until the next
+            // update outside a race gathers it.
+            Log(QStringLiteral("=== ERROR no standings gathered before the race"));
+            Change.Label = ClassName;
+            Change.Grid = TStandingsChange::GridCleared;
+            return Change;
+        }
+        CopyBaseBack();
+        AddInEstimates(Round);
+    }
+
+    if (!RankStandings(Row, Round, FirstFinal, Legs, Racing)) {
+        Log(QStringLiteral("=== ERROR combining failed, standings left as they were"));
+        return Change;
+    }
+    // A failed combination may have emptied the pair.
+    if (!StandingsDrivers || !StandingsMatch)
+        FreeWorkingPair();
+    FillRows(Change, Row, Round, FirstFinal, Racing);
+    return Change;
+}
+
+void SetupCurrentResults()
+{
+    RecordBoundaryCall(QStringLiteral("SetupCurrentResults"));
+    LogEnter(QStringLiteral("SetupCurrentResults"));
+    const auto Exit = qScopeGuard([] { LogExit(QStringLiteral("SetupCurrentResults")); });
+    StandingsDrivers.reset();
+    StandingsMatch.reset();
+    StandingsDriversCopy.reset();
+    StandingsMatchCopy.reset();
+    StandingsBaseGathered = false;
+    // Opened again while open (the link restarted): the old window goes rather than stay beside
+    // the new one with nothing updating it.
+    if (CurrentResultsForm)
+        CurrentResultsForm->close();
+    CurrentResultsForm = nullptr;
+    if (!LivePreferences || !LivePreferences->CurrentQualifyingList)
+        return;
+    TCurrentResultsForm* Form = CreateForm(CurrentResultsForm, false, false, true);
+    const QRect WorkArea = CurrentScreenGeometry().WorkArea;
+    Form->PlaceAtRightEdge(WorkArea);
+    Form->SetUpLooks();
+    StandingsMatchCopy = std::make_unique<TResizeMatchDriverInfo>();
+    StandingsDriversCopy = std::make_unique<TResizeTempDriver>();
+    const bool PlaceSaved = HasSavedPlace(Form->objectName());
+    Form->show();
+    // With no place saved the showing fits the window inside a margin of the work area; the
+    // strip down the whole edge is this window's own first place.
+    if (!PlaceSaved)
+        Form->PlaceAtRightEdge(WorkArea);
+}
+
+void ShutdownCurrentResults()
+{
+    RecordBoundaryCall(QStringLiteral("ShutdownCurrentResults"));
+    LogEnter(QStringLiteral("ShutdownCurrentResults"));
+    if (CurrentResultsForm)
+        CurrentResultsForm->close();
+    CurrentResultsForm = nullptr;
+    StandingsDriversCopy.reset();
+    StandingsMatchCopy.reset();
+    StandingsDrivers.reset();
+    StandingsMatch.reset();
+    StandingsBaseGathered = false;
+    if (LivePreferences && LivePreferences->MultipleMonitorsDisplayCurrent)
+        ShutdownMultipleMonitorCurrentResults();
+    LogExit(QStringLiteral("ShutdownCurrentResults"));
+}
+
+void UpdateCurrentResults(bool HeadingsOnly)
+{
+    RecordBoundaryCall(UpdateName, HeadingsOnly);
+    if (!LivePreferences || !LivePreferences->CurrentQualifyingList || !CurrentResultsForm)
+        return;
+    if (StandingsUpdateActive) {
+        Log(QStringLiteral("=== ERROR Already active!"));
+        return;
+    }
+    StandingsUpdateActive = true;
+    const auto Done = qScopeGuard([] { StandingsUpdateActive = false; });
+    LogEnter(UpdateName);
+    const auto Exit = qScopeGuard([] { LogExit(UpdateName); });
+    const TStandingsChange Change = WorkOutCurrentStandings(HeadingsOnly);
+    // The gathering lets the window's events run: the window may have gone meanwhile.
+    if (!CurrentResultsForm)
+        return;
+    CurrentResultsForm->ApplyStandings(Change);
+    if (Change.Grid != TStandingsChange::GridKept)
+        UpdateMultipleMonitorCurrentResults();
+}
+
+void ClearCurrentResultsGrid()
+{
+    if (CurrentResultsForm)
+        CurrentResultsForm->ClearGrid();
+}
+
+void SetupMultipleMonitorCurrentResults()
+{
+    LogEnter(QStringLiteral("SetupMultipleMonitorCurrentResults"));
+    if (LivePreferences && LivePreferences->CurrentQualifyingList && LivePreferences->MultipleMonitorsDisplayCurrent) {
+        TCurrentResultsForm* Copy = CreateForm(MultipleMonitorCurrentResultsForm, false, false, false);
+        Copy->setObjectName(QStringLiteral("MultipleMonitorCurrentResultsForm"));
+        Copy->setWindowTitle(QStringLiteral("Multiple Monitor Current Results"));
+        Copy->SetUpLooks();
+        Copy->show();
+    }
+    LogExit(QStringLiteral("SetupMultipleMonitorCurrentResults"));
+}
+
+void ShutdownMultipleMonitorCurrentResults()
+{
+    LogEnter(QStringLiteral("ShutdownMultipleMonitorCurrentResults"));
+    if (MultipleMonitorCurrentResultsForm)
+        MultipleMonitorCurrentResultsForm->close();
+    MultipleMonitorCurrentResultsForm = nullptr;
+    LogExit(QStringLiteral("ShutdownMultipleMonitorCurrentResults"));
+}
+
+void UpdateMultipleMonitorCurrentResults()
+{
+    if (!LivePreferences || !LivePreferences->CurrentQualifyingList || !LivePreferences->MultipleMonitorsDisplayCurrent)
+        return;
+    if (CurrentResultsForm && MultipleMonitorCurrentResultsForm)
+        CurrentResultsForm->CopyInto(MultipleMonitorCurrentResultsForm);
+}

@@ -17,6 +17,7 @@
 #include "shell/MainForm.h"
 #include "shell/UpdateCheck.h"
 #include "model/ShellServices.h"
+#include "race/CurrentStandings.h"
 #include "race/MasterSlave.h"
 #include "race/RaceMonitorFeed.h"
 #include "race/RideScoreboard.h"
@@ -153,6 +154,7 @@ bool QuitProg(const QString& Letters)
     RaceMonitorShutdown();
     CheckLatestVersionWaitUntilClosed();
     LanguageTranslationShutdown();
+    ShutdownCurrentResults();
     Log(QStringLiteral("RemoveFromTray"));
     Log(QStringLiteral("closing any help screens..."));
 

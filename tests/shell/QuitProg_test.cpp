@@ -3,6 +3,9 @@
 #include "kit/tvUtilities.h"
 #include "decoder/TransponderTest.h"
 #include "model/GlobalData.h"
+#include "model/Preferences.h"
+#include "race/CurrentResultsForm.h"
+#include "race/CurrentStandings.h"
 #include "shell/BootFolder.h"
 #include "shell/BootProcess.h"
 #include "shell/InstallationSettings.h"
@@ -168,4 +171,17 @@ TEST_F(QuitProgTest, AStalledUpdateCheckHoldsTheShutDownForAtMost201Rounds)
     EXPECT_TRUE(QuitProg(QStringLiteral("W")));
     EXPECT_EQ(Rounds, 3);
     EXPECT_FALSE(Log().contains(QStringLiteral("timed out ...")));
+}
+
+TEST_F(QuitProgTest, TheStandingsWindowClosesWithTheProgram)
+{
+    CreateGlobalData();
+    LivePreferences->CurrentQualifyingList = true;
+    SetupCurrentResults();
+    ASSERT_TRUE(CurrentResultsForm);
+    TScriptedDialogs Dialogs;
+    EXPECT_TRUE(QuitProg(QStringLiteral("W")));
+    EXPECT_FALSE(CurrentResultsForm);
+    EXPECT_FALSE(StandingsDriversCopy);
+    FreeGlobalData();
 }

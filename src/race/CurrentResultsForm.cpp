@@ -1,0 +1,184 @@
+#include "race/CurrentResultsForm.h"
+
+#include "kit/tvLabel.h"
+#include "kit/tvPanel.h"
+#include "kit/tvStringGrid.h"
+#include "platform/GraphicsQt.h"
+
+#include <QBrush>
+#include <QVBoxLayout>
+#include <algorithm>
+
+QPointer<TCurrentResultsForm> CurrentResultsForm;
+QPointer<TCurrentResultsForm> MultipleMonitorCurrentResultsForm;
+
+namespace {
+
+constexpr int PositionColumn = 0;
+constexpr int NameColumn = 1;
+constexpr int ResultColumn = 2;
+constexpr int GridColumns = 3;
+// The room left between the window and the work area's right-hand edge.
+constexpr int RightEdgeGap = 2;
+constexpr int PositionColumnWidth = 26;
+constexpr int NameColumnWidth = 78;
+constexpr int ResultColumnWidth = 88;
+
+TtvPanel* NewPanel(const QString& Name, QWidget* Parent)
+{
+    auto* Panel = new TtvPanel(Parent);
+    Panel->setObjectName(Name);
+    auto* Layout = new QVBoxLayout(Panel);
+    Layout->setContentsMargins(2, 2, 2, 2);
+    Layout->setSpacing(0);
+    return Panel;
+}
+
+TtvLabel* NewLabel(const QString& Name, const QString& Caption, TtvPanel* Panel)
+{
+    auto* Label = new TtvLabel(Caption, Panel);
+    Label->setObjectName(Name);
+    Label->setAlignment(Qt::AlignCenter);
+    Panel->layout()->addWidget(Label);
+    return Label;
+}
+
+}  // namespace
+
+TCurrentResultsForm::TCurrentResultsForm()
+{
+    setObjectName(QStringLiteral("CurrentResultsForm"));
+    setWindowTitle(CurrentQualifyingCaption);
+    SetNoCentred(true);
+    auto* Central = new QWidget(this);
+    auto* Column = new QVBoxLayout(Central);
+    Column->setContentsMargins(0, 0, 0, 0);
+    Column->setSpacing(0);
+
+    CurrentResultsDisplayPanel = NewPanel(QStringLiteral("CurrentResultsDisplayPanel"), Central);
+    CurrentResultsDisplayLabel = NewLabel(QStringLiteral("CurrentResultsDisplayLabel"), QString(), CurrentResultsDisplayPanel);
+    CurrentResultsDisplayLabel->SetDoNoUseTranslate(true);
+    CurrentResultsDisplayLabel->SetFontIncrease(2);
+    Column->addWidget(CurrentResultsDisplayPanel);
+
+    tvPanel1 = NewPanel(QStringLiteral("tvPanel1"), Central);
+    InThisRaceLabel = NewLabel(QStringLiteral("InThisRaceLabel"), QStringLiteral("In this Race"), tvPanel1);
+    InThisRaceLabel->SetUseImportantColours(true);
+    tvPanel3 = NewPanel(QStringLiteral("tvPanel3"), tvPanel1);
+    BasedOnEstimateLabel = NewLabel(QStringLiteral("BasedOnEstimateLabel"), QStringLiteral("Based on Estimate"), tvPanel3);
+    tvPanel1->layout()->addWidget(tvPanel3);
+    Column->addWidget(tvPanel1);
+
+    tvPanel2 = NewPanel(QStringLiteral("tvPanel2"), Central);
+    CurrentResultsDisplayStringGrid = new TtvStringGrid(tvPanel2);
+    CurrentResultsDisplayStringGrid->setObjectName(QStringLiteral("CurrentResultsDisplayStringGrid"));
+    CurrentResultsDisplayStringGrid->SetColCount(GridColumns);
+    CurrentResultsDisplayStringGrid->SetFixedCols(0);
+    CurrentResultsDisplayStringGrid->SetFixedRows(1);
+    CurrentResultsDisplayStringGrid->SetRowCount(2);
+    CurrentResultsDisplayStringGrid->SetColWidths(PositionColumn, PositionColumnWidth);
+    CurrentResultsDisplayStringGrid->SetColWidths(NameColumn, NameColumnWidth);
+    CurrentResultsDisplayStringGrid->SetColWidths(ResultColumn, ResultColumnWidth);
+    CurrentResultsDisplayStringGrid->OnGetCellColor = [this](TtvStringGrid* Sender, int Row, int, TGridDrawState,
+                                                             QBrush& Brush, QFont&, QColor& FontColor, QChar&) {
+        if (Row < Sender->FixedRows())
+            return;
+        QColor Background;
+        RowColours(Row, Background, FontColor);
+        Brush = Background;
+    };
+    tvPanel2->layout()->addWidget(CurrentResultsDisplayStringGrid);
+    Column->addWidget(tvPanel2, 1);
+    setCentralWidget(Central);
+}
+
+void TCurrentResultsForm::FormClose(TCloseAction& Action) { Action = caFree; }
+
+void TCurrentResultsForm::PlaceAtRightEdge(const QRect& WorkArea)
+{
+    // Placed like every base form: the frame's corner, the client's size.
+    move(WorkArea.width() - CurrentResultsFormWidth - RightEdgeGap, 1);
+    resize(CurrentResultsFormWidth, WorkArea.height());
+}
+
+void TCurrentResultsForm::SetUpLooks()
+{
+    // The estimate's colour shows through its transparent label from the panel behind it.
+    QPalette Palette = tvPanel3->palette();
+    Palette.setColor(QPalette::Window, ColorToQColor(clHighlight));
+    tvPanel3->setPalette(Palette);
+    tvPanel3->setAutoFillBackground(true);
+    BasedOnEstimateLabel->setAutoFillBackground(false);
+    CurrentResultsDisplayStringGrid->SetRowCount(2);
+    CurrentResultsDisplayStringGrid->SetCells(PositionColumn, 0, QStringLiteral("Pos"));
+    CurrentResultsDisplayStringGrid->SetCells(NameColumn, 0, QStringLiteral("Driver Name"));
+}
+
+QString TCurrentResultsForm::ClassText() const { return CurrentResultsDisplayLabel->text(); }
+
+int TCurrentResultsForm::RowMark(int Row) const
+{
+    return CurrentResultsDisplayStringGrid->CellAttribute(PositionColumn, Row);
+}
+
+void TCurrentResultsForm::RowColours(int Row, QColor& Background, QColor& Text) const
+{
+    switch (RowMark(Row)) {
+    case STANDINGS_IN_RACE:
+        Background = QColor(Qt::white);
+        Text = QColor(Qt::red);
+        break;
+    case STANDINGS_ON_ESTIMATE:
+        Background = ColorToQColor(clHighlight);
+        Text = ColorToQColor(clWindowText);
+        break;
+    default:
+        Background = ColorToQColor(clWindow);
+        Text = ColorToQColor(clWindowText);
+        break;
+    }
+}
+
+void TCurrentResultsForm::ClearGrid()
+{
+    TtvStringGrid* Grid = CurrentResultsDisplayStringGrid;
+    for (int Row = 1; Row < Grid->RowCount(); ++Row)
+        for (int Col = PositionColumn; Col <= ResultColumn; ++Col)
+            Grid->SetCells(Col, Row, QString());
+}
+
+void TCurrentResultsForm::ApplyStandings(const TStandingsChange& Change)
+{
+    if (Change.Caption)
+        setWindowTitle(*Change.Caption);
+    if (Change.Label)
+        CurrentResultsDisplayLabel->setText(*Change.Label);
+    if (Change.Grid == TStandingsChange::GridCleared)
+        ClearGrid();
+    if (Change.Grid != TStandingsChange::GridFilled)
+        return;
+    TtvStringGrid* Grid = CurrentResultsDisplayStringGrid;
+    setUpdatesEnabled(false);
+    Grid->SetRowCount(2);
+    ClearGrid();
+    Grid->SetCellAttribute(PositionColumn, 1, STANDINGS_PLAIN);
+    Grid->SetRowCount(std::max<int>(2, int(Change.Rows.size()) + 1));
+    Grid->SetCells(ResultColumn, 0, Change.ResultHeading);
+    for (int r = 1; r <= int(Change.Rows.size()); ++r) {
+        const TStandingsRow& Shown = Change.Rows[r - 1];
+        Grid->SetCells(PositionColumn, r, Shown.Position);
+        Grid->SetCells(NameColumn, r, Shown.Name);
+        Grid->SetCells(ResultColumn, r, Shown.Result);
+        Grid->SetCellAttribute(PositionColumn, r, Shown.Mark);
+    }
+    setUpdatesEnabled(true);
+}
+
+void TCurrentResultsForm::CopyInto(TCurrentResultsForm* Copy) const
+{
+    if (!Copy)
+        return;
+    Copy->setWindowTitle(windowTitle());
+    CurrentResultsDisplayStringGrid->CopyCellData(Copy->CurrentResultsDisplayStringGrid);
+    Copy->CurrentResultsDisplayLabel->setText(CurrentResultsDisplayLabel->text());
+}
