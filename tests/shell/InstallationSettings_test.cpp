@@ -123,6 +123,7 @@ const char* const FreshFile =
     "SaveEntriesAfterChanges=30\r\n"
     "AllowGroupChanges=0\r\n"
     "UseNativeFTP=0\r\n"
+    "OwnerName=\r\n"
     "\r\n"
     "[Printer]\r\n"
     "AdditionalLineSpacing=50\r\n"
@@ -139,6 +140,13 @@ const char* const FreshFile =
     "[RaceMonitor]\r\n"
     "RaceMonitorPort=50000\r\n"
     "LogSending=0\r\n"
+    "\r\n"
+    "[ResultsService]\r\n"
+    "Address=\r\n"
+    "CAFile=\r\n"
+    "VendorID=QWENTRZBKMLF\r\n"
+    "PackageID=KPRHDWQMZNVBXE\r\n"
+    "Usercode=BrenqoFixsHampit\r\n"
     "\r\n"
     "[RunRace]\r\n"
     "--- VERY DANGEROUS TO CHANGE !!! --=\r\n"
@@ -232,7 +240,7 @@ TEST_F(InstallationSettingsTest, MissingFileReadsDefaultsAndWritesEveryKeyInOrde
               FilledLines(QString::fromLatin1(FreshFile).replace(QStringLiteral("%VERSION%"), RunningVersion())));
     EXPECT_EQ(InstallationSettingsSections(),
               QStringList({"Boot", "BufferSizes", "Database", "Directories", "Exit", "Files", "Grids", "HeaderControls",
-                           "Logging", "Miscellaneous", "Printer", "RaceMonitor", "RunRace", "Screens", "Sound",
+                           "Logging", "Miscellaneous", "Printer", "RaceMonitor", "ResultsService", "RunRace", "Screens", "Sound",
                            "StringGrids", "Toolbars", "Transponders"}));
 }
 
