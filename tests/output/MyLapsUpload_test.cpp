@@ -27,8 +27,10 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTcpServer>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <array>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -284,6 +286,25 @@ protected:
         return Lines;
     }
 
+    // The stored meeting uploaded through the window, shown, with a typed account; Prepare runs
+    // before the click. Null when the service did not start.
+    TMyLapsForm* UploadThroughTheWindow(TFakeService& Service, const std::function<void(TMyLapsForm*)>& Prepare)
+    {
+        StoreMeeting();
+        const int Port = Service.Start({SessionReply(), Text(QStringLiteral("AuthOk=1")),
+                                        Text(QStringLiteral("DataOk=1&ResultURL=https://results.example/42"))});
+        if (Port == 0)
+            return nullptr;
+        UseService(Port, true, Service);
+        TMyLapsForm* Form = CreateForm(MyLapsForm, false, false, false);
+        Form->ShowForm(false, false);
+        Form->UsercodeEdit->setText(QStringLiteral("typed user"));
+        Form->PasswordEdit->setText(QStringLiteral("typed pass"));
+        Prepare(Form);
+        Form->UploadButton->click();
+        return Form;
+    }
+
     std::optional<TScopedSeam<TOutputServices>> FServices;
     std::array<QString, 3> FOldSettings;
 };
@@ -513,26 +534,18 @@ TEST_F(MyLapsUploadTest, WindowStartsWithTheSettingsAndTheKeptPassword)
 
 TEST_F(MyLapsUploadTest, WindowShowsEveryTextAndStaysOpenUntilTheExchangeEnds)
 {
-    StoreMeeting();
     TFakeService Service(Path(QStringLiteral("service")));
-    const int Port = Service.Start({SessionReply(), Text(QStringLiteral("AuthOk=1")),
-                                    Text(QStringLiteral("DataOk=1&ResultURL=https://results.example/42"))});
-    ASSERT_GT(Port, 0);
-    UseService(Port, true, Service);
-    TMyLapsForm* Form = CreateForm(MyLapsForm, false, false, false);
-    ASSERT_NE(Form, nullptr);
-    Form->ShowForm(false, false);
-    Form->UsercodeEdit->setText(QStringLiteral("typed user"));
-    Form->PasswordEdit->setText(QStringLiteral("typed pass"));
     // A close asked for while the texts come in is refused.
     std::vector<bool> OpenDuringUpload;
-    QObject::connect(Form->ProgressListBox->model(), &QAbstractItemModel::rowsInserted, Form, [Form, &OpenDuringUpload] {
-        if (Form->ProgressListBox->count() == 8) {  // "Contacting MyLaps..."
-            Form->close();
-            OpenDuringUpload.push_back(Form->isVisible() && !Form->CancelButton->isEnabled() && Form->Uploading());
-        }
+    TMyLapsForm* Form = UploadThroughTheWindow(Service, [&OpenDuringUpload](TMyLapsForm* Form) {
+        QObject::connect(Form->ProgressListBox->model(), &QAbstractItemModel::rowsInserted, Form, [Form, &OpenDuringUpload] {
+            if (Form->ProgressListBox->count() == 8) {  // "Contacting MyLaps..."
+                Form->close();
+                OpenDuringUpload.push_back(Form->isVisible() && !Form->CancelButton->isEnabled() && Form->Uploading());
+            }
+        });
     });
-    Form->UploadButton->click();
+    ASSERT_NE(Form, nullptr);
 
     QStringList Shown;
     for (int i = 0; i < Form->ProgressListBox->count(); ++i)
@@ -548,6 +561,19 @@ TEST_F(MyLapsUploadTest, WindowShowsEveryTextAndStaysOpenUntilTheExchangeEnds)
     const std::vector<QJsonObject> Requests = Service.Requests();
     ASSERT_EQ(Requests.size(), 3u);
     EXPECT_TRUE(Requests[1]["body"].toString().endsWith(QStringLiteral("&loginName=typed%20user&loginPass=typed%20pass")));
+    delete Form;
+}
+
+TEST_F(MyLapsUploadTest, PictureOfTheWindowAfterAnUpload)
+{
+    const QString GrabFile = qEnvironmentVariable("TARVEX_GRAB_MYLAPS");
+    if (GrabFile.isEmpty())
+        GTEST_SKIP() << "no picture asked for";
+    TFakeService Service(Path(QStringLiteral("service")));
+    TMyLapsForm* Form = UploadThroughTheWindow(Service, [](TMyLapsForm*) {});
+    ASSERT_NE(Form, nullptr);
+    QTest::qWait(300);
+    EXPECT_TRUE(Form->grab().save(GrabFile));
     delete Form;
 }
 
