@@ -507,6 +507,21 @@ TEST_F(MyLapsUploadTest, AServerNotTrustedOrNotThereIsNeverPosted)
     EXPECT_TRUE(Service.Requests().empty());
 }
 
+TEST_F(MyLapsUploadTest, ACookieThatCouldReshapeTheAddressGoesEncodedIntoThePath)
+{
+    StoreMeeting();
+    TFakeService Service(Path(QStringLiteral("service")));
+    const int Port = Service.Start({{200, {{QStringLiteral("Set-Cookie"), QStringLiteral("SID=a b#c?d/e; Path=/")}}, QString()},
+                                    Text(QStringLiteral("AuthOk=1")), Text(QStringLiteral("DataOk=1"))});
+    ASSERT_GT(Port, 0);
+    UseService(Port, true, Service);
+    EXPECT_EQ(Upload().last(), MyLapsCompletedText);
+    const std::vector<QJsonObject> Requests = Service.Requests();
+    ASSERT_EQ(Requests.size(), 3u);
+    EXPECT_EQ(Requests[1]["path"].toString(), QStringLiteral("/upload/thirdparty/signin.jsp;SID=a%20b%23c%3Fd%2Fe"));
+    EXPECT_EQ(Requests[2]["path"].toString(), QStringLiteral("/upload/thirdparty/upload.jsp;SID=a%20b%23c%3Fd%2Fe"));
+}
+
 // ---- The window ----
 
 TEST_F(MyLapsUploadTest, WindowStartsWithTheSettingsAndTheKeptPassword)

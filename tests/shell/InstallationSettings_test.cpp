@@ -10,6 +10,8 @@
 #include "shell/FirstRuns.h"
 #include "model/InstallationFolders.h"
 #include "shell/InstallationSettings.h"
+
+#include "output/MyLapsUpload.h"
 #include "model/ShellServices.h"
 #include "race/RaceMonitorFeed.h"
 #include "support/TestSupport.h"
@@ -250,7 +252,8 @@ TEST_F(InstallationSettingsTest, ValuesReachTheVariablesOfTheirUnits)
              "[BufferSizes]\nNumberOfHeatRounds=10\nNumberOfFinalRounds=3\n"
              "[Files]\nLogFileMain=Journal\nPreferencesMain=Sets\nEndOfSectionRead2=\\\\end\\062\n"
              "[Logging]\nLoggingMaxRecordsPerFile=5000\n"
-             "[Miscellaneous]\nUseNativeFTP=1\n"
+             "[Miscellaneous]\nUseNativeFTP=1\nOwnerName=Hilltop RC & Co\n"
+             "[ResultsService]\nAddress=results.example:8443\nCAFile=/etc/tarvex/results-ca.pem\nUsercode=HilltopClub\n"
              "[Screens]\nDialogWidthRatio=2,25\nDialogHeightLines=20\n"
              "[Sound]\nNoAdvancedFeatures=1\n"
              "[StringGrids]\nDefaultRowHeight=30\nGridLineWidth=2\nOwnerDrawMargin=5\n"
@@ -267,6 +270,11 @@ TEST_F(InstallationSettingsTest, ValuesReachTheVariablesOfTheirUnits)
     EXPECT_EQ(EndOfSectionRead2, QStringLiteral("\\end>"));
     EXPECT_EQ(LogMaxRecords.load(), 5000);
     EXPECT_TRUE(UseNativeFTP);
+    EXPECT_EQ(OwnerName, QStringLiteral("Hilltop RC & Co"));
+    EXPECT_EQ(ResultsServiceAddress, QStringLiteral("results.example:8443"));
+    EXPECT_EQ(ResultsServiceCAFile, QStringLiteral("/etc/tarvex/results-ca.pem"));
+    EXPECT_EQ(ResultsServiceUsercode, QStringLiteral("HilltopClub"));
+    EXPECT_EQ(ResultsServiceVendorID, DefaultResultsServiceVendorID);
     EXPECT_DOUBLE_EQ(DialogWidthRatio, 2.25);
     EXPECT_EQ(DialogHeightLines, 20);
     EXPECT_TRUE(SoundGetNoAdvancedFeatures());
@@ -285,6 +293,7 @@ TEST_F(InstallationSettingsTest, ValuesReachTheVariablesOfTheirUnits)
         QStringLiteral("[BufferSizes] NumberOfFinalRounds=3 NumberOfHeatRounds=10 [Database]")));
     EXPECT_TRUE(Text.contains(QStringLiteral("EndOfSectionRead2=\\\\end\\062\r\n")));
     EXPECT_TRUE(Text.contains(QStringLiteral("NoAdvancedFeatures=1\r\n")));
+    EXPECT_TRUE(Text.contains(QStringLiteral("[ResultsService]\r\nAddress=results.example:8443\r\n")));
     EXPECT_TRUE(Text.contains(QStringLiteral("DialogWidthRatio=2.25\r\n")));
     EXPECT_TRUE(Text.contains(QStringLiteral("USBDecoderVendorID=4292\r\n")));
     EXPECT_TRUE(Text.contains(
