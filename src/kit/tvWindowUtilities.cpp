@@ -2,6 +2,7 @@
 
 #include <QAbstractItemModel>
 #include <QApplication>
+#include <QLabel>
 #include <QTableView>
 #include <QWidget>
 
@@ -69,4 +70,11 @@ int GridRowAtY(const QTableView* Grid, int Y, const QWidget* Second)
         ++Row;
     }
     return Row;
+}
+
+QLabel* WrappedLabel(const QString& Text, QWidget* Parent)
+{
+    auto* Label = new QLabel(Text, Parent);
+    Label->setWordWrap(true);
+    return Label;
 }

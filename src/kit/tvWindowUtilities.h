@@ -4,10 +4,23 @@
 
 #include "kit/tvSeam.h"
 
+#include <QObject>
 #include <QPoint>
+#include <QString>
 
+class QLabel;
 class QTableView;
 class QWidget;
+
+// Control with its object name, by which the layout file and the tests find it; Control itself.
+template <class T>
+T* Named(T* Control, const char* Name)
+{
+    Control->setObjectName(QString::fromLatin1(Name));
+    return Control;
+}
+// A label whose text wraps within its width.
+QLabel* WrappedLabel(const QString& Text, QWidget* Parent);
 
 // Disables every visible top-level window but Keep and the help viewer, which stays usable
 // while a race runs.

@@ -33,3 +33,13 @@ TResultsServices MeetingLayerResultsServices()
     Services.CheckMeetingOver = CheckMeetingOver;
     return Services;
 }
+
+TOutputServices MeetingLayerOutputServices()
+{
+    TOutputServices Services;
+    Services.LoadRaceResult = [](std::unique_ptr<TResizeRunRace>& Race, const QString& FileName) {
+        return LoadRaceResult(Race, FileName, false, false);
+    };
+    Services.GetPos = [](TResizeRunRace& Race) { GetPos(0, false, false, &Race); };
+    return Services;
+}

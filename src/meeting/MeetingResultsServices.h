@@ -1,6 +1,8 @@
 #pragma once
-// The results routines' services filled from the layers above them.
+// The results and output routines' services filled from the layers above them.
 
+#include "output/OutputServices.h"
 #include "results/ResultsServices.h"
 
 TResultsServices MeetingLayerResultsServices();
+TOutputServices MeetingLayerOutputServices();

@@ -224,6 +224,7 @@ void InstallMeetingRoutines()
     SetMeetingSetupServices(MeetingLayerSetupServices());
     SetTransponderTestServices(MeetingLayerTransponderServices());
     SetResultsServices(MeetingLayerResultsServices());
+    SetOutputServices(MeetingLayerOutputServices());
     SlaveRaceChange.Set(TellSlaveToChangeRace);
     AfterRacePractice.Set({[](QChar Mode, int Row) { PrintPracticeSession(Mode, uint16_t(Row)); }, AutoSortPracticeClasses});
 }

@@ -11,6 +11,10 @@
 
 QString CredentialStoreFileName();
 
+// Secrets of the installation rather than of one preference set are kept under this number,
+// which no set has.
+inline constexpr uint16_t InstallationCredentialSet = 0xFFFF;
+
 // The value kept for a field of a set; empty when there is none or the store cannot be read.
 QString ReadCredential(uint16_t SetNo, const QString& Field);
 

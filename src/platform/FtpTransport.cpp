@@ -1,5 +1,7 @@
 #include "platform/FtpTransport.h"
 
+#include "platform/CurlLibrary.h"
+
 #include <QFile>
 #include <QUrl>
 #include <curl/curl.h>
@@ -8,12 +10,6 @@
 #include <unistd.h>
 
 namespace {
-
-void InitialiseCurlOnce()
-{
-    static std::once_flag Once;
-    std::call_once(Once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 long SecondsRoundedUp(int Milliseconds) { return Milliseconds <= 0 ? 0 : (Milliseconds + 999) / 1000; }
 

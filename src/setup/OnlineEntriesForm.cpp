@@ -9,6 +9,7 @@
 #include "kit/tvLog.h"
 #include "kit/tvRadioButton.h"
 #include "kit/tvTextFile.h"
+#include "kit/tvWindowUtilities.h"
 #include "model/GlobalData.h"
 #include "model/PreferenceSets.h"
 #include "model/Preferences.h"
@@ -36,19 +37,6 @@ constexpr int ProgressClientHeight = 300;
 const QString NoMeetingToImportText =
     QStringLiteral("No meeting has been setup - cannot import.\r\nUse \"New\" or \"Load\" to setup a meeting");
 
-QLabel* WrappedLabel(const QString& Text, QWidget* Parent)
-{
-    auto* Label = new QLabel(Text, Parent);
-    Label->setWordWrap(true);
-    return Label;
-}
-
-template <class T>
-T* Named(T* Control, const char* Name)
-{
-    Control->setObjectName(QString::fromLatin1(Name));
-    return Control;
-}
 }  // namespace
 
 TOnlineEntriesForm::TOnlineEntriesForm(QWidget* Parent) : TtvFormScreen(Parent)

@@ -14,6 +14,7 @@
 #include "model/GlobalData.h"
 #include "model/InstallationFolders.h"
 #include "model/ShellServices.h"
+#include "output/MyLapsUpload.h"
 #include "race/RaceMonitorFeed.h"
 
 #include <QDir>
@@ -65,6 +66,7 @@ const QString Logging = QStringLiteral("Logging");
 const QString Miscellaneous = QStringLiteral("Miscellaneous");
 const QString Printer = QStringLiteral("Printer");
 const QString RaceMonitor = QStringLiteral("RaceMonitor");
+const QString ResultsService = QStringLiteral("ResultsService");
 const QString RunRace = QStringLiteral("RunRace");
 const QString Screens = QStringLiteral("Screens");
 const QString Sound = QStringLiteral("Sound");
@@ -209,6 +211,7 @@ const QList<TKey>& Keys()
         {Miscellaneous, QStringLiteral("SaveEntriesAfterChanges"), &SaveEntriesAfterChanges, 30},
         {Miscellaneous, QStringLiteral("AllowGroupChanges"), &AllowGroupChanges, false},
         {Miscellaneous, QStringLiteral("UseNativeFTP"), &UseNativeFTP, false},
+        {Miscellaneous, QStringLiteral("OwnerName"), &OwnerName, QString()},
 
         {Printer, QStringLiteral("AdditionalLineSpacing"), &AdditionalLineSpacing, 50},
         {Printer, QStringLiteral("AllowBackground"), &AllowBackground, true},
@@ -223,6 +226,12 @@ const QList<TKey>& Keys()
 
         {RaceMonitor, QStringLiteral("RaceMonitorPort"), &RaceMonitorPort, 50000},
         {RaceMonitor, QStringLiteral("LogSending"), &RaceMonitorLogSending, false},
+
+        {ResultsService, QStringLiteral("Address"), &ResultsServiceAddress, QString()},
+        {ResultsService, QStringLiteral("CAFile"), &ResultsServiceCAFile, QString()},
+        {ResultsService, QStringLiteral("VendorID"), &ResultsServiceVendorID, DefaultResultsServiceVendorID},
+        {ResultsService, QStringLiteral("PackageID"), &ResultsServicePackageID, DefaultResultsServicePackageID},
+        {ResultsService, QStringLiteral("Usercode"), &ResultsServiceUsercode, DefaultResultsServiceUsercode},
 
         {RunRace, QStringLiteral("--- VERY DANGEROUS TO CHANGE !!! --"), &NoValue, QString(), TKeyKind::WarningLine},
         {RunRace, QStringLiteral("InterfaceTransponderInterval"), &InterfaceTransponderInterval, 10},

@@ -41,7 +41,7 @@ extern uint16_t CleanupOldLogsDays;
 extern uint16_t CleanupOldZipsDays;
 extern bool AutoCleanupOldLogs;
 
-// ---- [Miscellaneous] (UseNativeFTP is the FTP component's) ----
+// ---- [Miscellaneous] (UseNativeFTP is the FTP component's, OwnerName the global state's) ----
 extern int32_t SaveEntriesAfterChanges;
 extern bool AllowGroupChanges;
 
@@ -58,6 +58,9 @@ extern bool ValidateOutputasASCII;
 extern uint16_t PrintSystemWrapAdjustment;
 
 // ---- [RaceMonitor] RaceMonitorPort and LogSending are the race monitor feed's ----
+
+// ---- [ResultsService] Address, CAFile, VendorID, PackageID and Usercode are the results
+// upload's (output/MyLapsUpload.h) ----
 
 // ---- [RunRace] ----
 // InterfaceTransponderInterval is the decoder link's (decoder/DecoderState.h); RaceScreenInterval,

@@ -501,6 +501,7 @@ void TMainForm::BuildMenus()
             QStringLiteral("Full, with no DNQ checking, no FTDs"));
     AddItem(Summaries, QStringLiteral("FileCreateWebFiles"), QStringLiteral("Create Web Files"));
     AddItem(Summaries, QStringLiteral("MenuUploadWebFiles"), QStringLiteral("Upload Web Files"));
+    AddItem(Summaries, QStringLiteral("MenuUploadMyLaps"), QStringLiteral("Upload to MyLaps"));
     AddItem(Print, QStringLiteral("FilePrintTreasurer"), QStringLiteral("&Treasurer's Report..."));
     AddItem(Print, QStringLiteral("FilePrintOldTreasurer"), QStringLiteral("&Treasurer's Report (OLD)..."));
     AddItem(Print, QStringLiteral("PrintMembershipReceiptReport"), QStringLiteral("Membership Receipts"));
@@ -1828,6 +1829,7 @@ void TMainForm::ConnectToolsCommands()
     for (const QString& Name : {QStringLiteral("FileCreateWebFiles"), QStringLiteral("WebFilesToolButton")})
         Guarded(Name, "E", [] { CreateWebFiles(false); });
     Guarded(QStringLiteral("MenuUploadWebFiles"), "E", [] { UploadWebFilesToServer(QString()); });
+    On(QStringLiteral("MenuUploadMyLaps"), [] { UploadToMyLapsClick(); });
     Guarded(QStringLiteral("FilePrintTreasurer"), "E", [] { PrintTreasurer(); });
     Guarded(QStringLiteral("FilePrintOldTreasurer"), "E", [] { PrintOldTreasurer(); });
     On(QStringLiteral("PrintMembershipReceiptReport"), [] { PrintMembershipReceipts(); });

@@ -15,6 +15,7 @@
 #include "model/Preferences.h"
 #include "model/RaceClassTable.h"
 #include "model/ShellServices.h"
+#include "output/MyLapsForm.h"
 #include "platform/WindowMessages.h"
 #include "preferences/PreferencesWindow.h"
 #include "progression/CommandGuard.h"
@@ -231,6 +232,13 @@ void SoundSirenClick()
 {
     Sound(LivePreferences->WavSiren1);
     Sound(LivePreferences->WavSiren2);
+}
+
+void UploadToMyLapsClick()
+{
+    LogEnter(QStringLiteral("UploadToMyLapsClick"));
+    if (Guards("E"))
+        MyLapsUpload();
 }
 
 void RaceAdjustResultsClick()

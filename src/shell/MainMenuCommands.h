@@ -45,6 +45,9 @@ inline const QString QuickSetupsCaption = QStringLiteral("Quick Setups");
 // "Sound Siren": both siren sounds.
 void SoundSirenClick();
 
+// "Upload to MyLaps": guard E; the results upload window.
+void UploadToMyLapsClick();
+
 // "&Adjust Race Results...": guard E; the adjust dialog on the meeting folder.
 void RaceAdjustResultsClick();
 

@@ -10,6 +10,8 @@
 #include "shell/FirstRuns.h"
 #include "model/InstallationFolders.h"
 #include "shell/InstallationSettings.h"
+
+#include "output/MyLapsUpload.h"
 #include "model/ShellServices.h"
 #include "race/RaceMonitorFeed.h"
 #include "support/TestSupport.h"
@@ -123,6 +125,7 @@ const char* const FreshFile =
     "SaveEntriesAfterChanges=30\r\n"
     "AllowGroupChanges=0\r\n"
     "UseNativeFTP=0\r\n"
+    "OwnerName=\r\n"
     "\r\n"
     "[Printer]\r\n"
     "AdditionalLineSpacing=50\r\n"
@@ -139,6 +142,13 @@ const char* const FreshFile =
     "[RaceMonitor]\r\n"
     "RaceMonitorPort=50000\r\n"
     "LogSending=0\r\n"
+    "\r\n"
+    "[ResultsService]\r\n"
+    "Address=\r\n"
+    "CAFile=\r\n"
+    "VendorID=QWENTRZBKMLF\r\n"
+    "PackageID=KPRHDWQMZNVBXE\r\n"
+    "Usercode=BrenqoFixsHampit\r\n"
     "\r\n"
     "[RunRace]\r\n"
     "--- VERY DANGEROUS TO CHANGE !!! --=\r\n"
@@ -232,7 +242,7 @@ TEST_F(InstallationSettingsTest, MissingFileReadsDefaultsAndWritesEveryKeyInOrde
               FilledLines(QString::fromLatin1(FreshFile).replace(QStringLiteral("%VERSION%"), RunningVersion())));
     EXPECT_EQ(InstallationSettingsSections(),
               QStringList({"Boot", "BufferSizes", "Database", "Directories", "Exit", "Files", "Grids", "HeaderControls",
-                           "Logging", "Miscellaneous", "Printer", "RaceMonitor", "RunRace", "Screens", "Sound",
+                           "Logging", "Miscellaneous", "Printer", "RaceMonitor", "ResultsService", "RunRace", "Screens", "Sound",
                            "StringGrids", "Toolbars", "Transponders"}));
 }
 
@@ -242,7 +252,8 @@ TEST_F(InstallationSettingsTest, ValuesReachTheVariablesOfTheirUnits)
              "[BufferSizes]\nNumberOfHeatRounds=10\nNumberOfFinalRounds=3\n"
              "[Files]\nLogFileMain=Journal\nPreferencesMain=Sets\nEndOfSectionRead2=\\\\end\\062\n"
              "[Logging]\nLoggingMaxRecordsPerFile=5000\n"
-             "[Miscellaneous]\nUseNativeFTP=1\n"
+             "[Miscellaneous]\nUseNativeFTP=1\nOwnerName=Hilltop RC & Co\n"
+             "[ResultsService]\nAddress=results.example:8443\nCAFile=/etc/tarvex/results-ca.pem\nUsercode=HilltopClub\n"
              "[Screens]\nDialogWidthRatio=2,25\nDialogHeightLines=20\n"
              "[Sound]\nNoAdvancedFeatures=1\n"
              "[StringGrids]\nDefaultRowHeight=30\nGridLineWidth=2\nOwnerDrawMargin=5\n"
@@ -259,6 +270,11 @@ TEST_F(InstallationSettingsTest, ValuesReachTheVariablesOfTheirUnits)
     EXPECT_EQ(EndOfSectionRead2, QStringLiteral("\\end>"));
     EXPECT_EQ(LogMaxRecords.load(), 5000);
     EXPECT_TRUE(UseNativeFTP);
+    EXPECT_EQ(OwnerName, QStringLiteral("Hilltop RC & Co"));
+    EXPECT_EQ(ResultsServiceAddress, QStringLiteral("results.example:8443"));
+    EXPECT_EQ(ResultsServiceCAFile, QStringLiteral("/etc/tarvex/results-ca.pem"));
+    EXPECT_EQ(ResultsServiceUsercode, QStringLiteral("HilltopClub"));
+    EXPECT_EQ(ResultsServiceVendorID, DefaultResultsServiceVendorID);
     EXPECT_DOUBLE_EQ(DialogWidthRatio, 2.25);
     EXPECT_EQ(DialogHeightLines, 20);
     EXPECT_TRUE(SoundGetNoAdvancedFeatures());
@@ -277,6 +293,7 @@ TEST_F(InstallationSettingsTest, ValuesReachTheVariablesOfTheirUnits)
         QStringLiteral("[BufferSizes] NumberOfFinalRounds=3 NumberOfHeatRounds=10 [Database]")));
     EXPECT_TRUE(Text.contains(QStringLiteral("EndOfSectionRead2=\\\\end\\062\r\n")));
     EXPECT_TRUE(Text.contains(QStringLiteral("NoAdvancedFeatures=1\r\n")));
+    EXPECT_TRUE(Text.contains(QStringLiteral("[ResultsService]\r\nAddress=results.example:8443\r\n")));
     EXPECT_TRUE(Text.contains(QStringLiteral("DialogWidthRatio=2.25\r\n")));
     EXPECT_TRUE(Text.contains(QStringLiteral("USBDecoderVendorID=4292\r\n")));
     EXPECT_TRUE(Text.contains(

@@ -14,6 +14,7 @@
 #include "model/PreferenceFile.h"
 #include "model/EntriesFile.h"
 #include "output/EmailStatus.h"
+#include "output/MyLapsForm.h"
 #include "output/OutputDestination.h"
 #include "platform/DiskSpace.h"
 #include "platform/SpeechEngineRecording.h"
@@ -1230,6 +1231,31 @@ TEST_F(MainFormTest, OutputButtonShowsThePictureOfTheDefaultLetters)
     delete MainForm.data();
     EXPECT_FALSE(OutputDestinationImageRefresh.Get());
     RefreshOutputDestinationImage();
+}
+
+TEST_F(MainFormTest, UploadToMyLapsOpensItsWindowOnlyWithAMeeting)
+{
+    QAction* Upload = MainForm->Item(QStringLiteral("MenuUploadMyLaps"));
+    ASSERT_NE(Upload, nullptr);
+    EXPECT_EQ(Upload->text(), QStringLiteral("Upload to MyLaps"));
+    {
+        MeetingDataLoaded = false;
+        TScriptedDialogs Dialogs;
+        Upload->trigger();
+        EXPECT_EQ(Dialogs.Requests().size(), 1);
+        EXPECT_TRUE(MyLapsForm.isNull());
+    }
+    SetUpTwoRaceMeeting();
+    QString Shown;
+    QTimer::singleShot(0, [&Shown] {
+        if (MyLapsForm) {
+            Shown = MyLapsForm->windowTitle() + QStringLiteral(" modal=") + QString::number(MyLapsForm->InModalLoop());
+            MyLapsForm->CancelButton->click();
+        }
+    });
+    Upload->trigger();
+    EXPECT_EQ(Shown, QStringLiteral("Upload Meeting to MyLaps modal=1"));
+    EXPECT_TRUE(MyLapsForm.isNull());
 }
 
 }  // namespace

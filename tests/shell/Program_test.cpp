@@ -256,7 +256,7 @@ TEST_F(ProgramTest, FirstStartLeavesSettingsFoldersAndLogs)
     const QString Text = Settings();
     EXPECT_EQ(SectionsOf(Text),
               QStringList({"Boot", "BufferSizes", "Database", "Directories", "Exit", "Files", "Grids", "HeaderControls",
-                           "Logging", "Miscellaneous", "Printer", "RaceMonitor", "RunRace", "Screens", "Sound",
+                           "Logging", "Miscellaneous", "Printer", "RaceMonitor", "ResultsService", "RunRace", "Screens", "Sound",
                            "StringGrids", "Toolbars", "Transponders"}));
     EXPECT_TRUE(Text.startsWith(QStringLiteral("[Boot]\r\nProgramVersion=") + ExeVersion + QLatin1Char('.') + ExeRelease
                                 + QStringLiteral("\r\nRunsOnThisBuild=1\r\nRunsOnThisRelease=1\r\n")))

@@ -68,6 +68,20 @@ int StartPythonServer(QProcess& Server, const QString& ScriptFile, const QByteAr
     return Line.trimmed().toInt();
 }
 
+bool MakeLoopbackCertificate(const QString& CertFile, const QString& KeyFile)
+{
+    QProcess OpenSsl;
+    OpenSsl.setProcessChannelMode(QProcess::MergedChannels);
+    OpenSsl.start(QStringLiteral("openssl"),
+                  {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-keyout", KeyFile,
+                   "-out", CertFile, "-days", "2", "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1"});
+    if (!OpenSsl.waitForFinished(20000) || OpenSsl.exitCode() != 0) {
+        ADD_FAILURE() << "openssl made no certificate: " << OpenSsl.readAll().toStdString();
+        return false;
+    }
+    return true;
+}
+
 namespace {
 
 // Arguments: root, mode, user, password, permissions, download log[, certificate, key].
@@ -138,16 +152,8 @@ int TTestFTPServer::Start(const QString& Root, const QString& Mode, const QStrin
     const QDir Folder(FFolder);
     QStringList Arguments{Root, Mode, User, Password, Permissions, Folder.filePath(QStringLiteral("ftpserver.log"))};
     if (Mode == QLatin1String("tls")) {
-        QProcess OpenSsl;
-        OpenSsl.setProcessChannelMode(QProcess::MergedChannels);
-        OpenSsl.start(QStringLiteral("openssl"),
-                      {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-keyout",
-                       Folder.filePath(QStringLiteral("key.pem")), "-out", CertFile(), "-days", "2", "-subj",
-                       "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1"});
-        if (!OpenSsl.waitForFinished(20000) || OpenSsl.exitCode() != 0) {
-            ADD_FAILURE() << "openssl made no certificate: " << OpenSsl.readAll().toStdString();
+        if (!MakeLoopbackCertificate(CertFile(), Folder.filePath(QStringLiteral("key.pem"))))
             return 0;
-        }
         Arguments << CertFile() << Folder.filePath(QStringLiteral("key.pem"));
     }
     Stop();

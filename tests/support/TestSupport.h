@@ -61,6 +61,10 @@ inline const QString SystemPython = QStringLiteral("/usr/bin/python3");
 // seconds.
 int StartPythonServer(QProcess& Server, const QString& ScriptFile, const QByteArray& Script, const QStringList& Arguments);
 
+// A self-signed certificate for 127.0.0.1 (as its IP address) and its key, made by openssl; false,
+// with a test failure, when openssl made none.
+bool MakeLoopbackCertificate(const QString& CertFile, const QString& KeyFile);
+
 // An FTP server on 127.0.0.1 (Debian's pyftpdlib) with one account, its script, certificate and
 // download log kept in a folder of the test's. Modes: "plain"; "tls" (TLS required on the
 // control and data connections, with a certificate made by openssl for 127.0.0.1); "stall" (a
