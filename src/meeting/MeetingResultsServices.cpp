@@ -1,5 +1,6 @@
 #include "meeting/MeetingResultsServices.h"
 
+#include "meeting/MeetingLoad.h"
 #include "model/RunRaceTables.h"
 #include "progression/ClassGroups.h"
 #include "progression/FinishingPositions.h"
@@ -7,6 +8,7 @@
 #include "progression/MeetingStateRoutines.h"
 #include "progression/RaceResultFile.h"
 #include "progression/RaceTexts.h"
+#include "progression/RecordLookups.h"
 #include "setup/Frequencies.h"
 #include "setup/TurnDialFrequency.h"
 
@@ -31,5 +33,23 @@ TResultsServices MeetingLayerResultsServices()
         return ConvertGroup(ClassName, Group, Method, Round, false, false);
     };
     Services.CheckMeetingOver = CheckMeetingOver;
+    Services.GetRecordClass = GetRecordClass;
+    Services.GetFtdCls = GetFtdCls;
+    Services.GetClass = GetClass;
+    Services.SaveCorrectedRace = [](TResizeRunRace& Race, QString& FileName) {
+        return SaveRaceResults(&Race, QChar(SAVE_RESAVE_ADJUST), FileName);
+    };
+    Services.RebuildResultLists = [](TResultListParts Parts) {
+        const std::pair<TResultListParts, TMeetingReloadParts> Map[] = {{RebuildTrackRecords, ReloadTrackRecords},
+                                                                        {RebuildFastestOfDay, ReloadFastestOfDay},
+                                                                        {RebuildPersonalBests, ReloadPersonalBests},
+                                                                        {RebuildPersonalBestsOfDay, ReloadPersonalBestsOfDay}};
+        TMeetingReloadParts Reload = 0;
+        for (const auto& [Part, Bit] : Map)
+            if (Parts & Part)
+                Reload |= Bit;
+        uint16_t Newest = 0, SecondNewest = 0;
+        GetRD(Reload, Newest, SecondNewest, false);
+    };
     return Services;
 }

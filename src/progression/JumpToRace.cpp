@@ -4,7 +4,6 @@
 #include "decoder/TransponderEmulation.h"
 #include "decoder/TransponderTest.h"
 #include "kit/tvAutoArrays.h"
-#include "kit/tvBoundaryRecorder.h"
 #include "kit/tvCustomDialogForm.h"
 #include "kit/tvDialogs.h"
 #include "kit/tvLog.h"
@@ -23,6 +22,7 @@
 #include "progression/JumpToRaceForm.h"
 #include "progression/RaceResultFile.h"
 #include "progression/RaceTexts.h"
+#include "results/ResultLists.h"
 #include "setup/MeetingSetupServices.h"
 #include "setup/RunningOrder.h"
 
@@ -72,7 +72,8 @@ bool SetStoredFileAside(const TJumpRaceItem& Item)
             Cars.LapsDone.SetValue(Car, 0);
         for (int Car = 1; Car <= Cars.FinalTime.GetLength(); ++Car)
             Cars.FinalTime.SetValue(Car, 0);
-        UpdateResLists(*Race);
+        // Only the check: the lists built with the result the operator is about to set aside.
+        UpdateResLists(true, true, *Race);
     }
     // An older set-aside copy of this name is kept in the backup area before the rename
     // replaces it; the rename is one step, so a failure leaves both files as they were.
@@ -208,7 +209,5 @@ void RefreshAfterChangeNextRace()
     SetupServices().UpdateCurrentResults(false);
     UpdateMainScreen();
 }
-
-void UpdateResLists(TResizeRunRace& Race) { RecordBoundaryCall(QStringLiteral("UpdateResLists"), Race.Name, Race.RndNo); }
 
 TSeam<std::function<void(uint16_t OverallRace)>> SlaveRaceChange;

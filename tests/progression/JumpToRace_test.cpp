@@ -213,7 +213,6 @@ TEST_F(JumpToRaceTest, ARunRaceIsSetAsideAfterTheOlderCopyWentToTheBackupArea)
     EXPECT_FALSE(QFile::exists(Result));
     EXPECT_EQ(ReadFileBytes(SetAside), NewerBytes);
     EXPECT_EQ(ReadFileBytes(BackupDataAreaPath(SetAside)), QByteArray("older set-aside result\r\n"));
-    EXPECT_EQ(Recorded.Count(QStringLiteral("UpdateResLists")), 1);
 }
 
 TEST_F(JumpToRaceTest, NoKeepsTheRunRaceAndTheNextRace)
@@ -224,7 +223,6 @@ TEST_F(JumpToRaceTest, NoKeepsTheRunRaceAndTheNextRace)
     Choose(7);
     EXPECT_EQ(OverallRaceNumber, 5);
     EXPECT_TRUE(QFile::exists(Result));
-    EXPECT_EQ(Recorded.Count(QStringLiteral("UpdateResLists")), 0);
 }
 
 TEST_F(JumpToRaceTest, ASetAsideNameTakenByAFolderKeepsTheFile)
@@ -254,7 +252,6 @@ TEST_F(JumpToRaceTest, APracticeRunAgainMovesItsSessionFile)
     EXPECT_EQ(OverallRaceNumber, 8);
     EXPECT_FALSE(QFile::exists(Session));
     EXPECT_TRUE(QFile::exists(ChangeExtension(Session, SetAsideResultExt)));
-    EXPECT_EQ(Recorded.Count(QStringLiteral("UpdateResLists")), 0);
 }
 
 TEST_F(JumpToRaceTest, WithoutAMeetingNothingOpens)
