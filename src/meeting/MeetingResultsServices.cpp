@@ -2,7 +2,9 @@
 
 #include "meeting/MeetingLoad.h"
 #include "model/RunRaceTables.h"
+#include "model/Preferences.h"
 #include "progression/ClassGroups.h"
+#include "progression/RaceDisplay.h"
 #include "progression/FinishingPositions.h"
 #include "progression/MeetingProgress.h"
 #include "progression/MeetingStateRoutines.h"
@@ -51,5 +53,20 @@ TResultsServices MeetingLayerResultsServices()
         uint16_t Newest = 0, SecondNewest = 0;
         GetRD(Reload, Newest, SecondNewest, false);
     };
+    return Services;
+}
+
+TColumnWidthServices MeetingLayerColumnWidthServices()
+{
+    TColumnWidthServices Services;
+    Services.LapTimeText = [](int32_t Time, double LapDistance) {
+        QString Text;
+        RunRaceDisplayLapTime(1, Time, LivePreferences->DistanceInput, Text, LivePreferences->SpeedDisplay, LapDistance);
+        return Text;
+    };
+    Services.ConvertGroup = [](const QString& ClassName, QChar Group, QChar Method, int Round) {
+        return ConvertGroup(ClassName, Group, Method, Round, false, false);
+    };
+    Services.GetDriverTurnDialFrequency = GetDriverTurnDialFrequency;
     return Services;
 }

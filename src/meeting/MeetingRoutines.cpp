@@ -224,6 +224,7 @@ void InstallMeetingRoutines()
     SetMeetingSetupServices(MeetingLayerSetupServices());
     SetTransponderTestServices(MeetingLayerTransponderServices());
     SetResultsServices(MeetingLayerResultsServices());
+    ColumnWidthServices.Set(MeetingLayerColumnWidthServices());
     SlaveRaceChange.Set(TellSlaveToChangeRace);
     AfterRacePractice.Set({[](QChar Mode, int Row) { PrintPracticeSession(Mode, uint16_t(Row)); }, AutoSortPracticeClasses});
 }
