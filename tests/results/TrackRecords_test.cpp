@@ -4,6 +4,7 @@
 #include "kit/tvUtilities.h"
 #include "meeting/MeetingResultsServices.h"
 #include "model/InstallationFolders.h"
+#include "output/PrintJob.h"
 #include "model/RaceClassTable.h"
 #include "model/Rollback.h"
 #include "model/RunRaceTables.h"
@@ -284,6 +285,33 @@ TEST_F(TrackRecordsTest, PersonalBestsArePrintedAtTheirColumns)
     EXPECT_TRUE(Texts.contains(QStringLiteral("Truggy  Duration: 4 min's Layout: Short loop")));
     EXPECT_FALSE(Texts.join(QLatin1Char('|')).contains(QStringLiteral("Hal Ives"))) << "Stock is kept out";
     EXPECT_EQ(Status, QStringList{QStringLiteral("H:Class skipped in Track Records: Stock")});
+}
+
+TEST_F(TrackRecordsTest, PersonalBestsReachACsvFile)
+{
+    WriteFile({QStringLiteral("Truggy  "), QStringLiteral("4"), QStringLiteral("A,Short loop"),
+               QStringLiteral("\"Gus Hall\",9,240.5,\"9:5 5-Mar-2025\",20.25,\"9:5 5-Mar-2025\""),
+               QStringLiteral("\"Ivy Judd\",9,250,\"9:5 5-Mar-2025\",0.00,??????"), QStringLiteral("##_##")});
+    TScopedRealPrintSystem Real;
+    const QString OldReports = MeetingReportsDirectory;
+    MeetingReportsDirectory = Path(QStringLiteral("Reports"));
+    auto Job = PrintSystemCreate(QStringLiteral("Personal Bests"), QStringLiteral("C"), QStringLiteral("Personal Bests"), false);
+    ASSERT_NE(Job, nullptr);
+    UpdateTrackRecords(QChar(TRACK_RECORDS_PRINT), Job.get());
+    Job->PrinterClose(true);
+    Job.reset();
+    const QStringList Lines = ReadCrLfLines(QDir(MeetingReportsDirectory).filePath(QStringLiteral("Personal_Bests.csv")));
+    MeetingReportsDirectory = OldReports;
+    QString Gus, Ivy;
+    for (const QString& Line : Lines) {
+        if (Line.contains(QStringLiteral("Gus Hall")))
+            Gus = Line;
+        if (Line.contains(QStringLiteral("Ivy Judd")))
+            Ivy = Line;
+    }
+    EXPECT_TRUE(Gus.contains(QStringLiteral(",1st,"))) << Lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(Ivy.contains(QStringLiteral(",\"    0.00   ??????  \","))) << Ivy.toStdString();
+    EXPECT_TRUE(Ivy.contains(QStringLiteral(",2nd,"))) << Ivy.toStdString();
 }
 
 TEST_F(TrackRecordsTest, ARaceResultRaisesTheTrackRecordOnlyWhenBetter)
