@@ -16,7 +16,6 @@
 
 #include <QFontMetrics>
 #include <QImage>
-#include <QPainter>
 #include <algorithm>
 #include <cmath>
 
@@ -284,11 +283,10 @@ QFont PrintFontOfLetter(QChar Letter)
 
 int PrintedTextWidth(const QString& Text, QChar Letter)
 {
-    // The measuring surface: a small image stands for the page, so no window is needed.
-    static QImage Surface(8, 8, QImage::Format_ARGB32);
-    QPainter Painter(&Surface);
-    Painter.setFont(PrintFontOfLetter(Letter));
-    return Painter.fontMetrics().horizontalAdvance(Text);
+    // The measuring surface: a small image stands for the page, so no window is needed; each
+    // thread that prints measures on its own.
+    thread_local const QImage Surface(8, 8, QImage::Format_ARGB32);
+    return QFontMetrics(PrintFontOfLetter(Letter), &Surface).horizontalAdvance(Text);
 }
 
 int CellsForWidth(int Pixels, int DvPixels)
