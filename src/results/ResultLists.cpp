@@ -62,23 +62,26 @@ bool BestNowWorse(const TResizeRunRace& Race, const TResizeLongintX2& Laps, cons
     return false;
 }
 
-// After a rebuild the race is read again from its file, as the rebuild may have changed it.
-void ReadRaceAgain(TResizeRunRace& Race)
+// After a rebuild a corrected race is read again from its file, as the rebuild may have changed
+// it; a race only checked was not saved there.
+void ReadRaceAgain(TResizeRunRace& Race, bool CheckOnly)
 {
+    if (CheckOnly)
+        return;
     std::unique_ptr<TResizeRunRace> Read;
     if (ResultsCall::LoadRaceResult(Read, AdjustResultFile, false) && Read)
         Read->CopyTo(&Race);
 }
 
-void OfferRebuild(TResizeRunRace& Race, bool Wrong, const QString& Caption, const QString& Question, TResultListParts Part,
-                  void (*BeforeRebuild)(TResizeRunRace&) = nullptr)
+void OfferRebuild(TResizeRunRace& Race, bool CheckOnly, bool Wrong, const QString& Caption, const QString& Question,
+                  TResultListParts Part, void (*BeforeRebuild)(TResizeRunRace&) = nullptr)
 {
     if (!Wrong || !PopupAskYesNo(Caption, Question))
         return;
     if (BeforeRebuild != nullptr)
         BeforeRebuild(Race);
     ResultsCall::RebuildResultLists(Part);
-    ReadRaceAgain(Race);
+    ReadRaceAgain(Race, CheckOnly);
 }
 
 } // namespace
@@ -148,7 +151,7 @@ void UpdateResLists(bool Check, bool CheckOnly, TResizeRunRace& Race)
         ResultsCall::SaveCorrectedRace(Race, FileName);
     }
     const uint16_t Ftd = ResultsCall::GetFtdCls(&Race, 0, 0, false);
-    OfferRebuild(Race,
+    OfferRebuild(Race, CheckOnly,
                  Ftd != 0 && FtdLaps->GetValue(Ftd) == PriorFtdLaps && FtdTimes->GetValue(Ftd) == PriorFtdTime
                      && HolderNowWorse(Race, PriorFtdHolder),
                  QStringLiteral("Rebuilding FTD list"), QStringLiteral("Rebuild FTD list? (FTD has been changed)"),
@@ -159,17 +162,17 @@ void UpdateResLists(bool Check, bool CheckOnly, TResizeRunRace& Race)
                  });
     if (TrackRecordsLoaded) {
         const uint16_t Record = ResultsCall::GetRecordClass(&Race, 0, 0, 0, false, false);
-        OfferRebuild(Race,
+        OfferRebuild(Race, CheckOnly,
                      Record != 0 && TrackRecordLaps->GetValue(Record) == PriorTrackRecordLaps
                          && TrackRecordTimes->GetValue(Record) == PriorTrackRecordTime
                          && HolderNowWorse(Race, PriorTrackRecordHolder),
                      QStringLiteral("Rebuilding track records"), QStringLiteral("Rebuild Track Records? (TR changed)"),
                      RebuildTrackRecords);
     }
-    OfferRebuild(Race, BestNowWorse(Race, RaceEntries->PbLaps, RaceEntries->PbTime), QStringLiteral("Rebuilding PB's"),
+    OfferRebuild(Race, CheckOnly, BestNowWorse(Race, RaceEntries->PbLaps, RaceEntries->PbTime), QStringLiteral("Rebuilding PB's"),
                  QStringLiteral("PB for driver will be rebuilt - (No=list will be out of date (PB changed)"),
                  RebuildPersonalBests);
-    OfferRebuild(Race, BestNowWorse(Race, RaceEntries->PbdLaps, RaceEntries->PbdTime), QStringLiteral("Rebuilding PBD's"),
+    OfferRebuild(Race, CheckOnly, BestNowWorse(Race, RaceEntries->PbdLaps, RaceEntries->PbdTime), QStringLiteral("Rebuilding PBD's"),
                  QStringLiteral("PBD for driver will be rebuilt No=list will be out of date (PBD changed)"),
                  RebuildPersonalBestsOfDay);
 }
