@@ -112,7 +112,15 @@ TEST_F(TrackRecordsTest, CreatedFileHasFiveLinesAndLoadsEmpty)
     EXPECT_TRUE(TrackRecordsLoaded);
     EXPECT_EQ(FastestTimesDescription, QStringLiteral("New track"));
     EXPECT_EQ(TrackRecordClasses->GetLength(), 0);
-    EXPECT_TRUE(Dialogs.Requests().isEmpty());
+    // The first merge into the new file.
+    WriteCrLfLines(FastestTimesTempFile(),
+                   {QStringLiteral("Truggy,\"Gus Hall\",9,239,\"14:30 12/06/2026\",20.5,\"14:30 12/06/2026\",4,A")});
+    UpdateTrackRecords(QChar(TRACK_RECORDS_MERGE), nullptr);
+    EXPECT_EQ(ReadCrLfLines(FileName()).mid(4),
+              (QStringList{"New track", "", "Truggy  ", "4", "A,Short loop",
+                           "\"Gus Hall\",9,239.000,\"14:30 12-Jun-2026\",20.500,\"14:30 12-Jun-2026\"", "##_##"}));
+    EXPECT_EQ(TrackRecordHolders->GetValue(1), QStringLiteral("Gus Hall"));
+    EXPECT_TRUE(Dialogs.Requests().isEmpty()) << qPrintable(Dialogs.Texts().join(QLatin1Char('\n')));
 }
 
 TEST_F(TrackRecordsTest, MergeOfTheMeetingGivesTheTypedFile)
