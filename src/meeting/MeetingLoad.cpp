@@ -33,6 +33,7 @@
 #include "race/MeetingEstimate.h"
 #include "results/IndividualResults.h"
 #include "results/PersonalBests.h"
+#include "results/ResultLists.h"
 #include "results/TrackRecords.h"
 #include "setup/MeetingSetupServices.h"
 #include "setup/RunningOrder.h"
@@ -67,47 +68,6 @@ QStringList ResultFileNames()
         Names << Folder.filePath(Name);
     }
     return Names;
-}
-
-void UpdatePersonalBests(TResizeRunRace& Race, TMeetingReloadParts Parts)
-{
-    const bool Full = Parts & ReloadMeeting;
-    const TResizeString& Names = Race.Drivers[0]->Name;
-    for (int Car = 1; Car <= Names.GetLength(); ++Car) {
-        if (TrimText(Names.GetValue(Car)).isEmpty())
-            continue;
-        int Row = 0, Slot = 0;
-        FindDriverInClass(Race.Name, Names.GetValue(Car), Row, Slot);
-        if (Row == 0)
-            continue;
-        if (Full || (Parts & ReloadPersonalBestsOfDay))
-            UpdatePBD(Car, Slot, Row, Race);
-        if (Full || (Parts & ReloadPersonalBests))
-            UpdatePB(Car, Slot, Row, Race);
-    }
-}
-
-// The race's winner takes the fastest time of the day of its class and duration when he beat it.
-void UpdateFastestOfDay(TResizeRunRace& Race)
-{
-    const uint16_t Entry = GetFtdCls(&Race, 0, 0, true);
-    if (Entry == 0)
-        return;
-    const TResizeRunRaceDriver& Cars = *Race.Drivers[0];
-    for (int Car = 1; Car <= Cars.Name.GetLength(); ++Car) {
-        if (Cars.RacePosition.GetValue(Car) != 1)
-            continue;
-        const int32_t Laps = Cars.LapsDone.GetValue(Car);
-        const int32_t Time = Cars.FinalTime.GetValue(Car);
-        if (Laps > FtdLaps->GetValue(Entry) || (Laps == FtdLaps->GetValue(Entry) && Time < FtdTimes->GetValue(Entry))) {
-            FtdClassNames->SetValue(Entry, Race.Name);
-            FtdRaceTimes->SetValue(Entry, Race.Rtime);
-            FtdDriverNames->SetValue(Entry, Cars.Name.GetValue(Car));
-            FtdLaps->SetValue(Entry, Laps);
-            FtdTimes->SetValue(Entry, Time);
-        }
-        return;
-    }
 }
 
 // Set when the operator chose the next race himself because the newest result matched no race:
@@ -238,11 +198,12 @@ void GetRD(TMeetingReloadParts Parts, uint16_t& Newest, uint16_t& SecondNewest, 
                     UpdateIndividualDriverResults(*Race);
             }
             if (Parts & (ReloadMeeting | ReloadPersonalBests | ReloadPersonalBestsOfDay))
-                UpdatePersonalBests(*Race, Parts);
+                UpdatePersonalBestsFromRace(*Race, Full || (Parts & ReloadPersonalBestsOfDay),
+                                            Full || (Parts & ReloadPersonalBests));
             if ((Parts & ReloadTrackRecords) || (Full && TrackRecordsLoaded))
                 UpdateFTS(*Race);
             if (Parts & (ReloadMeeting | ReloadFastestOfDay))
-                UpdateFastestOfDay(*Race);
+                UpdateFastestOfDay(*Race, GetFtdCls(Race.get(), 0, 0, true));
             // The newest race is kept to find the race after it, without reading it again.
             if (Number == Newest)
                 NewestRace = std::move(Race);

@@ -1,12 +1,16 @@
 #include "meeting/MeetingResultsServices.h"
 
+#include "meeting/MeetingLoad.h"
 #include "model/RunRaceTables.h"
+#include "model/Preferences.h"
 #include "progression/ClassGroups.h"
+#include "progression/RaceDisplay.h"
 #include "progression/FinishingPositions.h"
 #include "progression/MeetingProgress.h"
 #include "progression/MeetingStateRoutines.h"
 #include "progression/RaceResultFile.h"
 #include "progression/RaceTexts.h"
+#include "progression/RecordLookups.h"
 #include "setup/Frequencies.h"
 #include "setup/TurnDialFrequency.h"
 
@@ -31,6 +35,24 @@ TResultsServices MeetingLayerResultsServices()
         return ConvertGroup(ClassName, Group, Method, Round, false, false);
     };
     Services.CheckMeetingOver = CheckMeetingOver;
+    Services.GetRecordClass = GetRecordClass;
+    Services.GetFtdCls = GetFtdCls;
+    Services.GetClass = GetClass;
+    Services.SaveCorrectedRace = [](TResizeRunRace& Race, QString& FileName) {
+        return SaveRaceResults(&Race, QChar(SAVE_RESAVE_ADJUST), FileName);
+    };
+    Services.RebuildResultLists = [](TResultListParts Parts) {
+        const std::pair<TResultListParts, TMeetingReloadParts> Map[] = {{RebuildTrackRecords, ReloadTrackRecords},
+                                                                        {RebuildFastestOfDay, ReloadFastestOfDay},
+                                                                        {RebuildPersonalBests, ReloadPersonalBests},
+                                                                        {RebuildPersonalBestsOfDay, ReloadPersonalBestsOfDay}};
+        TMeetingReloadParts Reload = 0;
+        for (const auto& [Part, Bit] : Map)
+            if (Parts & Part)
+                Reload |= Bit;
+        uint16_t Newest = 0, SecondNewest = 0;
+        GetRD(Reload, Newest, SecondNewest, false);
+    };
     return Services;
 }
 
@@ -41,5 +63,14 @@ TOutputServices MeetingLayerOutputServices()
         return LoadRaceResult(Race, FileName, false, false);
     };
     Services.GetPos = [](TResizeRunRace& Race) { GetPos(0, false, false, &Race); };
+    Services.LapTimeText = [](int32_t Time, double LapDistance) {
+        QString Text;
+        RunRaceDisplayLapTime(1, Time, LivePreferences->DistanceInput, Text, LivePreferences->SpeedDisplay, LapDistance);
+        return Text;
+    };
+    Services.ConvertGroup = [](const QString& ClassName, QChar Group, QChar Method, int Round) {
+        return ConvertGroup(ClassName, Group, Method, Round, false, false);
+    };
+    Services.GetDriverTurnDialFrequency = GetDriverTurnDialFrequency;
     return Services;
 }

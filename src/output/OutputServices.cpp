@@ -22,4 +22,22 @@ void GetPos(TResizeRunRace& Race)
         Call(Race);
 }
 
+QString LapTimeText(int32_t Time, double LapDistance)
+{
+    const auto Call = OutputServices.Use([](const TOutputServices& Services) { return Services.LapTimeText; });
+    return Call ? Call(Time, LapDistance) : QString();
+}
+
+QString ConvertGroup(const QString& ClassName, QChar Group, QChar Method, int Round)
+{
+    const auto Call = OutputServices.Use([](const TOutputServices& Services) { return Services.ConvertGroup; });
+    return Call ? Call(ClassName, Group, Method, Round) : QString();
+}
+
+QString GetDriverTurnDialFrequency(int Band, int Band2, int Position, int Count)
+{
+    const auto Call = OutputServices.Use([](const TOutputServices& Services) { return Services.GetDriverTurnDialFrequency; });
+    return Call ? Call(Band, Band2, Position, Count) : QString();
+}
+
 }  // namespace OutputCall

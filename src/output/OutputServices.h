@@ -1,11 +1,13 @@
 #pragma once
-// What the output routines need of the layers above them: the race result file reader and the
-// finishing positions. The meeting layer fills them at start-up (InstallMeetingRoutines); unset,
-// no race is read.
+// What the output routines need of the layers above them: the race result file reader, the
+// finishing positions and a few texts of the race displays. The meeting layer fills them at
+// start-up (InstallMeetingRoutines); unset, no race is read and the texts are empty.
 
 #include "kit/tvSeam.h"
 
+#include <QChar>
 #include <QString>
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -15,6 +17,11 @@ struct TOutputServices {
     std::function<bool(std::unique_ptr<TResizeRunRace>& Race, const QString& FileName)> LoadRaceResult;
     // Finishing positions of a race, worked out again with no options.
     std::function<void(TResizeRunRace& Race)> GetPos;
+    // A lap time as the race results show it (RunRaceDisplayLapTime, display mode 1) for a race of
+    // lap distance LapDistance.
+    std::function<QString(int32_t Time, double LapDistance)> LapTimeText;
+    std::function<QString(const QString& ClassName, QChar Group, QChar Method, int Round)> ConvertGroup;
+    std::function<QString(int Band, int Band2, int Position, int Count)> GetDriverTurnDialFrequency;
 };
 
 extern TSeam<TOutputServices> OutputServices;
@@ -25,4 +32,7 @@ namespace OutputCall {
 // Race always holds a race afterwards; false when the file could not be read whole.
 bool LoadRaceResult(std::unique_ptr<TResizeRunRace>& Race, const QString& FileName);
 void GetPos(TResizeRunRace& Race);
+QString LapTimeText(int32_t Time, double LapDistance);
+QString ConvertGroup(const QString& ClassName, QChar Group, QChar Method, int Round);
+QString GetDriverTurnDialFrequency(int Band, int Band2, int Position, int Count);
 }  // namespace OutputCall

@@ -637,16 +637,6 @@ std::unique_ptr<TPrintSystem> PrintSystemCreate(const QString& Title, const QStr
     return OpenPrintJob(Request, true);
 }
 
-int GetMaximumPrintedSize(const QStringList& Texts, QChar Font)
-{
-    RecordBoundaryCall(QStringLiteral("GetMaximumPrintedSize"), Texts.join(QLatin1Char('|')), Font);
-    // One column a character until the print system measures the font.
-    int Widest = 0;
-    for (const QString& Text : Texts)
-        Widest = std::max(Widest, int(Text.size()));
-    return Widest;
-}
-
 void PrintGrid(int RaceRow, int Round, TPrintSystem& Job, bool FrequencyText, bool NoClashCheck)
 {
     (void)Job;

@@ -171,10 +171,6 @@ extern TSeam<TPrintStatusHook> PrintSystemStatusHook;
 // The front of every page heading.
 extern QString PrintHeadingLinePrefix;
 
-// The width of the widest of Texts printed in Font, in the columns items are placed at.
-// LEAST FORM: filled by the print system (src/output)
-int GetMaximumPrintedSize(const QStringList& Texts, QChar Font);
-
 // Prints the grid listing of race row RaceRow for Round into Job; NoClashCheck leaves out the
 // frequency clash check.
 // LEAST FORM: filled by the print system (src/output)

@@ -4,7 +4,6 @@
 #include "decoder/TransponderEmulation.h"
 #include "decoder/TransponderTest.h"
 #include "kit/tvAutoArrays.h"
-#include "kit/tvBoundaryRecorder.h"
 #include "kit/tvCustomDialogForm.h"
 #include "kit/tvDialogs.h"
 #include "kit/tvLog.h"
@@ -23,6 +22,7 @@
 #include "progression/JumpToRaceForm.h"
 #include "progression/RaceResultFile.h"
 #include "progression/RaceTexts.h"
+#include "results/ResultLists.h"
 #include "setup/MeetingSetupServices.h"
 #include "setup/RunningOrder.h"
 
@@ -60,20 +60,13 @@ bool SetStoredFileAside(const TJumpRaceItem& Item)
 {
     const QString FullName = JumpItemFile(Item);
     const QString FileName = QFileInfo(FullName).fileName();
+    // The whole race, not its header only: its cars' results are what the lists may hold.
     std::unique_ptr<TResizeRunRace> Race;
     if (!Item.Practice)
-        LoadRaceResult(Race, FullName, true, true);
+        LoadRaceResult(Race, FullName, false, true);
     if (!PopupAskYesNo(QStringLiteral("Deleting file"), QStringLiteral("This race/practice has already been run!\r\n")
                                                             + QStringLiteral("Delete previous results - ") + FileName))
         return false;
-    if (Race && !Race->Drivers.empty()) {
-        TResizeRunRaceDriver& Cars = *Race->Drivers[0];
-        for (int Car = 1; Car <= Cars.LapsDone.GetLength(); ++Car)
-            Cars.LapsDone.SetValue(Car, 0);
-        for (int Car = 1; Car <= Cars.FinalTime.GetLength(); ++Car)
-            Cars.FinalTime.SetValue(Car, 0);
-        UpdateResLists(*Race);
-    }
     // An older set-aside copy of this name is kept in the backup area before the rename
     // replaces it; the rename is one step, so a failure leaves both files as they were.
     const QString SetAside = ChangeExtension(FullName, SetAsideResultExt);
@@ -81,12 +74,23 @@ bool SetStoredFileAside(const TJumpRaceItem& Item)
     if (Older && QFileInfo(SetAside).isFile())
         CopyFileToBackupDataArea(QLatin1Char('R'), SetAside);
     QString Error;
-    if (RenameOverFile(FullName, SetAside, &Error))
-        return true;
-    PopupError((Older ? QStringLiteral("Error deleting backup results file: ")
-                      : QStringLiteral("Error renaming results file to backup: "))
-               + Error);
-    return false;
+    if (!RenameOverFile(FullName, SetAside, &Error)) {
+        PopupError((Older ? QStringLiteral("Error deleting backup results file: ")
+                          : QStringLiteral("Error renaming results file to backup: "))
+                   + Error);
+        return false;
+    }
+    // The race's marks drop out: with its results cleared, the lists it held are offered for a
+    // rebuild, which reads the race files left now that this one is set aside.
+    if (Race && !Race->Drivers.empty()) {
+        TResizeRunRaceDriver& Cars = *Race->Drivers[0];
+        for (int Car = 1; Car <= Cars.LapsDone.GetLength(); ++Car)
+            Cars.LapsDone.SetValue(Car, 0);
+        for (int Car = 1; Car <= Cars.FinalTime.GetLength(); ++Car)
+            Cars.FinalTime.SetValue(Car, 0);
+        UpdateResLists(true, true, *Race);
+    }
+    return true;
 }
 
 } // namespace
@@ -208,7 +212,5 @@ void RefreshAfterChangeNextRace()
     SetupServices().UpdateCurrentResults(false);
     UpdateMainScreen();
 }
-
-void UpdateResLists(TResizeRunRace& Race) { RecordBoundaryCall(QStringLiteral("UpdateResLists"), Race.Name, Race.RndNo); }
 
 TSeam<std::function<void(uint16_t OverallRace)>> SlaveRaceChange;

@@ -11,8 +11,6 @@
 #include <cstdint>
 #include <functional>
 
-class TResizeRunRace;
-
 // What JumpToRaceRePrompt holds.
 inline constexpr uint16_t JUMP_REPROMPT_OFF = 0;
 inline constexpr uint16_t JUMP_REPROMPT_AFTER_RACE = 1;  // the dialog opens again after the race
@@ -50,9 +48,6 @@ void SelectJumpToRace();
 // and re-arms the main window's once-per-race checks.
 void RefreshAfterChangeNextRace();
 
-// Takes the marks of Race (fastest of the day, records, personal bests) out of the results lists.
-// LEAST FORM: filled by the results (src/results)
-void UpdateResLists(TResizeRunRace& Race);
 // Tells the slave PC of a master/slave pair the new next race; the link sits above this layer
 // and sets it at start-up.
 extern TSeam<std::function<void(uint16_t OverallRace)>> SlaveRaceChange;

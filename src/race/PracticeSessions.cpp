@@ -20,6 +20,7 @@
 #include "model/RaceCodes.h"
 #include "model/RunRaceTables.h"
 #include "model/ShellServices.h"
+#include "output/ColumnWidths.h"
 #include "output/PrintJob.h"
 #include "progression/DataFileDescriptions.h"
 #include "progression/RaceResultFile.h"
@@ -279,12 +280,12 @@ void PrintCars(TPrintSystem& Job, const TResizeRunRace& Race, bool AllLaps, cons
         QStringList Values = {Headings[Column]};
         for (const QStringList& Row : Rows)
             Values.append(Row[Column]);
-        Columns.append(Columns.last() + GetMaximumPrintedSize(Values, FontDetail) + ColumnGap);
+        Columns.append(Columns.last() + PrintedTextsCells(Values, FontDetail) + ColumnGap);
     }
     QStringList Values = {Headings.last()};
     for (const QStringList& Row : Rows)
         Values.append(Row.last());
-    const int FirstLapColumn = Columns.last() + GetMaximumPrintedSize(Values, FontDetail) + ColumnGap;
+    const int FirstLapColumn = Columns.last() + PrintedTextsCells(Values, FontDetail) + ColumnGap;
     if (AllLaps)
         Headings.append(QStringLiteral("All Driver Laps"));
 

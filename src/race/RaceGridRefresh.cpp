@@ -206,11 +206,11 @@ void RefreshCarCells(const TPreferences& P, int Car, int Position, int Place, bo
         Grid.SetCells(6, Lower, Time);
     }
     if (P.ShowDriverCommentsInRace)
-        Grid.SetCells(11, Lower, GetDriverCommentString(&Race, Car, 1));
+        Grid.SetCells(11, Lower, GetDriverCommentString(Race, uint16_t(Car), true, true, false));
     if (RaceRun.FtdIndex != 0)
         D.Improving.SetValue(Car, int32_t(BeatsPersonalBestOfDay(Car) ? 1 : 0));
     if (Car == Refreshed && P.CallRaceComments) {
-        const QString Comment = GetDriverCommentString(&Race, Car, 0);
+        const QString Comment = GetDriverCommentString(Race, uint16_t(Car), false, true, false);
         TRaceWorkingArrays& A = *RaceArrays;
         if (!Comment.isEmpty() && (!P.OnlyCallChangedComments || Comment != A.LastComments.GetValue(Car)))
             SpeakMarkup(EscapeSpeechText(Comment));

@@ -1,6 +1,8 @@
 #include "results/PersonalBests.h"
 
+#include "kit/tvCommaText.h"
 #include "kit/tvLog.h"
+#include "model/MeetingStateHelpers.h"
 #include "model/GlobalData.h"
 
 namespace {
@@ -30,4 +32,21 @@ void UpdatePB(int Car, int Slot, int RaceRow, const TResizeRunRace& Race)
 void UpdatePBD(int Car, int Slot, int RaceRow, const TResizeRunRace& Race)
 {
     UpdateBest(QStringLiteral("UpdatePBD"), Car, Slot, RaceRow, Race, RaceEntries->PbdLaps, RaceEntries->PbdTime);
+}
+
+void UpdatePersonalBestsFromRace(const TResizeRunRace& Race, bool OfDay, bool AllTime)
+{
+    const TResizeString& Names = Race.Drivers[0]->Name;
+    for (int Car = 1; Car <= Names.GetLength(); ++Car) {
+        if (TrimText(Names.GetValue(Car)).isEmpty())
+            continue;
+        int Row = 0, Slot = 0;
+        FindDriverInClass(Race.Name, Names.GetValue(Car), Row, Slot);
+        if (Row == 0)
+            continue;
+        if (OfDay)
+            UpdatePBD(Car, Slot, Row, Race);
+        if (AllTime)
+            UpdatePB(Car, Slot, Row, Race);
+    }
 }

@@ -8,3 +8,6 @@ class TResizeRunRace;
 // time, than the entry holds; a tie keeps the earlier result.
 void UpdatePB(int Car, int Slot, int RaceRow, const TResizeRunRace& Race);
 void UpdatePBD(int Car, int Slot, int RaceRow, const TResizeRunRace& Race);
+// Each named car of Race that is an entry of the race's class raises that entry's personal best
+// of the day (OfDay) and personal best (AllTime).
+void UpdatePersonalBestsFromRace(const TResizeRunRace& Race, bool OfDay, bool AllTime);

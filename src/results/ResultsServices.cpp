@@ -91,4 +91,34 @@ int CheckMeetingOver(int Tag)
     return Call ? Call(Tag) : 0;
 }
 
+uint16_t GetRecordClass(TResizeRunRace* Race, int Row, uint16_t Duration, uint16_t Slot, bool FirstFree, bool Store)
+{
+    const auto Call = Service(&TResultsServices::GetRecordClass);
+    return Call ? Call(Race, Row, Duration, Slot, FirstFree, Store) : 0;
+}
+
+uint16_t GetFtdCls(TResizeRunRace* Race, int Row, uint16_t Duration, bool FirstFree)
+{
+    const auto Call = Service(&TResultsServices::GetFtdCls);
+    return Call ? Call(Race, Row, Duration, FirstFree) : 0;
+}
+
+int GetClass(const QString& ClassName, QChar Group)
+{
+    const auto Call = Service(&TResultsServices::GetClass);
+    return Call ? Call(ClassName, Group) : 0;
+}
+
+bool SaveCorrectedRace(TResizeRunRace& Race, QString& FileName)
+{
+    const auto Call = Service(&TResultsServices::SaveCorrectedRace);
+    return Call ? Call(Race, FileName) : false;
+}
+
+void RebuildResultLists(TResultListParts Parts)
+{
+    if (const auto Call = Service(&TResultsServices::RebuildResultLists))
+        Call(Parts);
+}
+
 }  // namespace ResultsCall

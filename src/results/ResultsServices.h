@@ -32,7 +32,23 @@ struct TResultsServices {
     std::function<QString(int Band, int Band2, int Position, int Count)> GetDriverTurnDialFrequency;
     std::function<QString(const QString& ClassName, QChar Group, QChar Method, int Round)> ConvertGroup;
     std::function<int(int Tag)> CheckMeetingOver;
+    // The track-record and fastest-of-day look-ups, the class rows and the stored race files.
+    std::function<uint16_t(TResizeRunRace* Race, int Row, uint16_t Duration, uint16_t Slot, bool FirstFree, bool Store)>
+        GetRecordClass;
+    std::function<uint16_t(TResizeRunRace* Race, int Row, uint16_t Duration, bool FirstFree)> GetFtdCls;
+    std::function<int(const QString& ClassName, QChar Group)> GetClass;
+    // Writes a corrected race back to its own result file (source 'R'); false when it could not.
+    std::function<bool(TResizeRunRace& Race, QString& FileName)> SaveCorrectedRace;
+    // Rebuilds lists of the meeting from its race result files (TResultListParts bits).
+    std::function<void(uint8_t Parts)> RebuildResultLists;
 };
+
+// What RebuildResultLists rebuilds, one bit each.
+using TResultListParts = uint8_t;
+inline constexpr TResultListParts RebuildTrackRecords = 1;
+inline constexpr TResultListParts RebuildFastestOfDay = 2;
+inline constexpr TResultListParts RebuildPersonalBests = 4;
+inline constexpr TResultListParts RebuildPersonalBestsOfDay = 8;
 
 extern TSeam<TResultsServices> ResultsServices;
 inline void SetResultsServices(TResultsServices Services) { ResultsServices.Set(std::move(Services)); }
@@ -51,4 +67,11 @@ double FrequencyToNumber(const QString& Text);
 QString GetDriverTurnDialFrequency(int Band, int Band2, int Position, int Count);
 QString ConvertGroup(const QString& ClassName, QChar Group, QChar Method, int Round);
 int CheckMeetingOver(int Tag);
+// Unset: no entry (0), no class row (0).
+uint16_t GetRecordClass(TResizeRunRace* Race, int Row, uint16_t Duration, uint16_t Slot, bool FirstFree, bool Store);
+uint16_t GetFtdCls(TResizeRunRace* Race, int Row, uint16_t Duration, bool FirstFree);
+int GetClass(const QString& ClassName, QChar Group);
+// Saves a corrected race to its own result file (FileName in, the written name out); unset, false.
+bool SaveCorrectedRace(TResizeRunRace& Race, QString& FileName);
+void RebuildResultLists(TResultListParts Parts);
 }  // namespace ResultsCall

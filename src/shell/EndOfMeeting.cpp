@@ -10,6 +10,7 @@
 #include "progression/ReminderMessages.h"
 #include "setup/RaceRows.h"
 #include "results/MeetingSummary.h"
+#include "results/TrackRecords.h"
 #include "setup/DriverDatabaseFile.h"
 #include "setup/DriverDatabaseOperations.h"
 
@@ -37,7 +38,6 @@ void PrintMeetingSummary() { RecordBoundaryCall(QStringLiteral("PrintMeetingSumm
 void PrintPresentation() { RecordBoundaryCall(QStringLiteral("PrintPresentation")); }
 void DpsUpdateAll(QChar Mode) { RecordBoundaryCall(QStringLiteral("DpsUpdateAll"), Mode); }
 void PrintDriverPScoreAll() { RecordBoundaryCall(QStringLiteral("PrintDriverPScoreAll")); }
-void UpdateTrackRecords(QChar Kind, bool Quiet) { RecordBoundaryCall(QStringLiteral("UpdateTrackRecords"), Kind, Quiet); }
 void PrintPersonalBests() { RecordBoundaryCall(QStringLiteral("PrintPersonalBests")); }
 void CreateWebFiles(bool Automatic) { RecordBoundaryCall(QStringLiteral("CreateWebFiles"), Automatic); }
 
@@ -79,7 +79,7 @@ void ProcessEndOfMeeting()
     }
     if (P.AutoUpdateTrackRecords && P.SelectedTrackRecordsPBs > 0 && !Enduro) {
         WriteSummary(QLatin1Char('F'));
-        UpdateTrackRecords(QLatin1Char('F'), true);
+        UpdateTrackRecords(QChar(TRACK_RECORDS_MERGE), nullptr);
         if (P.AutoPrintTrackRecords)
             PrintPersonalBests();
     }

@@ -20,8 +20,6 @@ void PrintPresentation();
 void DpsUpdateAll(QChar Mode);
 // LEAST FORM: filled by the print system (src/output)
 void PrintDriverPScoreAll();
-// LEAST FORM: filled by the track records (src/results)
-void UpdateTrackRecords(QChar Kind, bool Quiet);
 // LEAST FORM: filled by the print system (src/output)
 void PrintPersonalBests();
 // LEAST FORM: filled by the web files (src/output)

@@ -3,6 +3,7 @@
 #include "kit/tvBoundaryRecorder.h"
 #include "kit/tvDateTime.h"
 #include "meeting/MeetingEntries.h"
+#include "meeting/MeetingResultsServices.h"
 #include "model/DataAreaTest.h"
 #include "model/EntriesFile.h"
 #include "model/EntriesTables.h"
@@ -14,6 +15,9 @@
 #include "progression/NextRaceDisplay.h"
 #include "progression/JumpToRaceForm.h"
 #include "progression/RaceResultFile.h"
+#include "results/FastestTimesFile.h"
+#include "results/ResultsServices.h"
+#include "results/TrackRecords.h"
 #include "support/TestSupport.h"
 
 #include <QPushButton>
@@ -209,7 +213,8 @@ TEST_F(TMeetingLoadTest, ADamagedResultFileIsLeftOutAndNamed)
     for (const QString& Line : StatusLines)
         Named = Named || Line.contains(QStringLiteral("Race Result02.dat"));
     EXPECT_TRUE(Named) << qPrintable(StatusLines.join(QLatin1Char('\n')));
-    EXPECT_EQ(Recorded.Count(QStringLiteral("UpdateFTS")), 0) << "track records not loaded";
+    EXPECT_FALSE(TrackRecordsLoaded) << "no fastest-times file is selected";
+    EXPECT_EQ(TrackRecordLaps->GetLength(), 0);
 }
 
 TEST_F(TMeetingLoadTest, SinglePartsLeaveTheNextRaceAndTheRaceCountAlone)
@@ -217,19 +222,29 @@ TEST_F(TMeetingLoadTest, SinglePartsLeaveTheNextRaceAndTheRaceCountAlone)
     SetUpMeeting();
     SaveRace(1, Today(9, 15));
     SaveRace(2, Today(9, 30));
+    // A fastest-times file whose Buggy record both races beat.
+    TScopedSeam Services(ResultsServices, MeetingLayerResultsServices());
+    LivePreferences->SelectedTrackRecordsPBs = 1;
+    WriteCrLfLines(SelectedFastestTimesFile(), FastestTimesHeadingLines(QStringLiteral("Records"))
+                                                   + QStringList{QString(), QStringLiteral("Buggy  "), QStringLiteral("5"), QString(),
+                                                                 QStringLiteral("Earlier,2,100,\"9:5 5-Mar-2025\",30,\"9:5 5-Mar-2025\""),
+                                                                 QStringLiteral("##_##")});
     for (const TMeetingReloadParts Part : {ReloadTrackRecords, ReloadFastestOfDay, ReloadPersonalBests, ReloadPersonalBestsOfDay}) {
         OverallRaceNumber = 6;
         MeetingRaces = 9;
         FtdClassNames->Clear();
         FtdLaps->Clear();
+        TrackRecordsLoaded = false;
+        TrackRecordHolders->Clear();
         Recorded.Clear();
         uint16_t Newest = 0, Second = 0;
         GetRD(Part, Newest, Second, true);
         EXPECT_EQ(OverallRaceNumber, 6) << Part;
         EXPECT_EQ(MeetingRaces, 9) << Part;
         EXPECT_EQ(Newest, 2) << Part;
-        EXPECT_EQ(Recorded.Count(QStringLiteral("UpdateFTS")), Part == ReloadTrackRecords ? 2 : 0) << Part;
-        EXPECT_EQ(Recorded.Count(QStringLiteral("LoadTrackRecords")), Part == ReloadTrackRecords ? 1 : 0) << Part;
+        // Only the track-record part reads the file and lets the races beat its records.
+        EXPECT_EQ(TrackRecordsLoaded, Part == ReloadTrackRecords) << Part;
+        EXPECT_EQ(TrackRecordHolders->GetValue(1), Part == ReloadTrackRecords ? QStringLiteral("Driver 11") : QString()) << Part;
         // The fastest of the day of each class and duration: both races were five minutes.
         if (Part == ReloadFastestOfDay) {
             EXPECT_EQ(FtdClassNames->GetValue(1), QStringLiteral("Buggy"));
@@ -240,6 +255,7 @@ TEST_F(TMeetingLoadTest, SinglePartsLeaveTheNextRaceAndTheRaceCountAlone)
             EXPECT_TRUE(FtdClassNames->GetValue(1).isEmpty()) << Part;
         }
     }
+    TrackRecordsLoaded = false;
 }
 
 TEST_F(TMeetingLoadTest, PersonalBestsAreRebuiltFromTheResults)

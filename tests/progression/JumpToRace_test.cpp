@@ -12,6 +12,10 @@
 #include "model/RaceClassTable.h"
 #include "progression/JumpToRaceForm.h"
 #include "progression/RaceResultFile.h"
+#include "meeting/MeetingLoad.h"
+#include "meeting/MeetingResultsServices.h"
+#include "results/ResultLists.h"
+#include "results/ResultsServices.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -213,7 +217,63 @@ TEST_F(JumpToRaceTest, ARunRaceIsSetAsideAfterTheOlderCopyWentToTheBackupArea)
     EXPECT_FALSE(QFile::exists(Result));
     EXPECT_EQ(ReadFileBytes(SetAside), NewerBytes);
     EXPECT_EQ(ReadFileBytes(BackupDataAreaPath(SetAside)), QByteArray("older set-aside result\r\n"));
-    EXPECT_EQ(Recorded.Count(QStringLiteral("UpdateResLists")), 1);
+}
+
+TEST_F(JumpToRaceTest, ARunRaceSetAsideAsksToRebuildTheFastestOfTheDayItHeld)
+{
+    // Buggy A of round 2 (race 5), won by Alice Brown, who holds the fastest of the day with it.
+    const QString Result = JoinPath(SaveDirectory, RaceResultsMain + QStringLiteral("12") + RaceResultsExt);
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TARVEX_TEST_FIXTURES "/raceresults/small_race.dat"), Result));
+    TScopedSeam Services(ResultsServices, MeetingLayerResultsServices());
+    FtdClassNames->SetValue(1, QStringLiteral("Buggy"));
+    FtdRaceTimes->SetValue(1, 5);
+    FtdDriverNames->SetValue(1, QStringLiteral("Alice Brown"));
+    FtdLaps->SetValue(1, 3);
+    FtdTimes->SetValue(1, 60000);
+    PriorFtdLaps = 3;
+    PriorFtdTime = 60000;
+    PriorFtdHolder = QStringLiteral("Alice Brown");
+    PriorLapsDone->SetValue(1, 3);
+    PriorFinalTimes->SetValue(1, 60000);
+    TScriptedDialogs Dialogs;
+    Dialogs.Answer(TDialogAnswer::Yes(), QStringLiteral("Delete previous results - Race Result12.dat"))
+        .Answer(TDialogAnswer::No(), QStringLiteral("Rebuild FTD list? (FTD has been changed)"));
+    Choose(5);
+    EXPECT_TRUE(Dialogs.Failures().isEmpty()) << qPrintable(Dialogs.Failures().join(QLatin1Char('\n')));
+    EXPECT_EQ(Dialogs.PendingAnswers(), 0);
+    EXPECT_EQ(OverallRaceNumber, 5);
+    EXPECT_FALSE(QFile::exists(Result));
+    EXPECT_EQ(FtdLaps->GetValue(1), 3) << "No leaves the list";
+}
+
+TEST_F(JumpToRaceTest, TheRebuildReadsTheRacesLeftAfterTheSetAside)
+{
+    // Race 5 (Buggy A, round 2) holds the fastest of the day.
+    const QString Fixture = QStringLiteral(TARVEX_TEST_FIXTURES "/raceresults/small_race.dat");
+    const QString Result = JoinPath(SaveDirectory, RaceResultsMain + QStringLiteral("12") + RaceResultsExt);
+    ASSERT_TRUE(QFile::copy(Fixture, Result));
+    TScopedSeam Services(ResultsServices, MeetingLayerResultsServices());
+    uint16_t Newest = 0, Second = 0;
+    GetRD(ReloadFastestOfDay, Newest, Second, true);
+    const QString Holder = FtdDriverNames->GetValue(1);
+    ASSERT_FALSE(Holder.isEmpty());
+    std::unique_ptr<TResizeRunRace> Shown;
+    LoadRaceResult(Shown, Result, false, false);
+    UpdateResListsInit(*Shown);
+    // Race 6 (Buggy B) run since by other drivers, as fast.
+    QString Other = QString::fromLatin1(ReadFileBytes(Fixture));
+    Other.replace(QStringLiteral("Buggy,A,2,"), QStringLiteral("Buggy,B,2,"));
+    Other.replace(QStringLiteral("Alice Brown"), QStringLiteral("Zed Young")).replace(QStringLiteral("Carl Dunn"), QStringLiteral("Yan Xu"));
+    WriteFileBytes(JoinPath(SaveDirectory, RaceResultsMain + QStringLiteral("13") + RaceResultsExt), Other.toLatin1());
+    TScriptedDialogs Dialogs;
+    Dialogs.Answer(TDialogAnswer::Yes(), QStringLiteral("Delete previous results - Race Result12.dat"))
+        .Answer(TDialogAnswer::Yes(), QStringLiteral("Rebuild FTD list? (FTD has been changed)"));
+    Choose(5);
+    EXPECT_TRUE(Dialogs.Failures().isEmpty()) << qPrintable(Dialogs.Failures().join(QLatin1Char('\n')));
+    EXPECT_EQ(Dialogs.PendingAnswers(), 0);
+    // Now the winner of the race left.
+    const QString Rebuilt = FtdDriverNames->GetValue(1);
+    EXPECT_TRUE(Rebuilt == QStringLiteral("Zed Young") || Rebuilt == QStringLiteral("Yan Xu")) << Rebuilt.toStdString();
 }
 
 TEST_F(JumpToRaceTest, NoKeepsTheRunRaceAndTheNextRace)
@@ -224,7 +284,6 @@ TEST_F(JumpToRaceTest, NoKeepsTheRunRaceAndTheNextRace)
     Choose(7);
     EXPECT_EQ(OverallRaceNumber, 5);
     EXPECT_TRUE(QFile::exists(Result));
-    EXPECT_EQ(Recorded.Count(QStringLiteral("UpdateResLists")), 0);
 }
 
 TEST_F(JumpToRaceTest, ASetAsideNameTakenByAFolderKeepsTheFile)
@@ -254,7 +313,6 @@ TEST_F(JumpToRaceTest, APracticeRunAgainMovesItsSessionFile)
     EXPECT_EQ(OverallRaceNumber, 8);
     EXPECT_FALSE(QFile::exists(Session));
     EXPECT_TRUE(QFile::exists(ChangeExtension(Session, SetAsideResultExt)));
-    EXPECT_EQ(Recorded.Count(QStringLiteral("UpdateResLists")), 0);
 }
 
 TEST_F(JumpToRaceTest, WithoutAMeetingNothingOpens)

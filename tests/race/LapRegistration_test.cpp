@@ -13,7 +13,10 @@
 #include "model/ShellServices.h"
 #include "progression/MeetingStateRoutines.h"
 #include "progression/RaceDisplay.h"
+#include "meeting/MeetingResultsServices.h"
+#include "progression/MeetingHelpers.h"
 #include "race/RaceGridRefresh.h"
+#include "results/ResultsServices.h"
 #include "race/RaceStart.h"
 #include "race/RaceState.h"
 #include "race/RunRaceForm.h"
@@ -470,13 +473,22 @@ TEST_F(LapRegistrationTest, DriverCommentsGoToTheGridAndAreSpokenForTheCarThatPa
 {
     LivePreferences->ShowDriverCommentsInRace = true;
     LivePreferences->CallRaceComments = true;
+    // A track record of the next race that every car holds: no laps in the longest time.
+    TScopedSeam Services(ResultsServices, MeetingLayerResultsServices());
+    const int Row = OverallRaces->RacePointer.GetValue(OverallRaceNumber);
+    TrackRecordClasses->SetValue(1, RaceData->Name.GetValue(Row));
+    TrackRecordDurations->SetValue(1, int32_t(GetRaceTime(OverallRaceNumber, 0)));
+    TrackRecordLaps->SetValue(1, 0);
+    TrackRecordTimes->SetValue(1, 999999);
+    TrackRecordsLoaded = true;
     Start(0);
     Key(2, 1000);
-    const QList<QStringList> Calls = Recorded.Arguments(QStringLiteral("GetDriverCommentString"));
-    EXPECT_TRUE(Calls.contains(QStringList{"2", "1"})) << "the grid's text";
-    EXPECT_EQ(Calls.count(QStringList{"2", "0"}), 1) << "the spoken text, of the car that passed only";
+    TrackRecordsLoaded = false;
+    EXPECT_EQ(Grid()->Cells(11, RowOf(2) + 1), QStringLiteral(" Track Record")) << "the grid's text";
+    EXPECT_EQ(Grid()->Cells(11, RowOf(1) + 1), QStringLiteral(" Track Record")) << "every car's grid text";
+    EXPECT_EQ(RaceArrays->LastComments.GetValue(2), QStringLiteral(" track record")) << "the spoken text";
     for (int Car : {1, 3, 4, 5, 6})
-        EXPECT_FALSE(Calls.contains(QStringList{QString::number(Car), "0"})) << Car;
+        EXPECT_TRUE(RaceArrays->LastComments.GetValue(Car).isEmpty()) << "spoken for the car that passed only: " << Car;
 }
 
 TEST_F(LapRegistrationTest, RaceGridCellsAreDrawnByTheirCarAndColumn)

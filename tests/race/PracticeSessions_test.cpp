@@ -13,6 +13,7 @@
 #include "model/RaceClassTable.h"
 #include "model/RunRaceTables.h"
 #include "model/ShellServices.h"
+#include "output/ColumnWidths.h"
 #include "output/PrintJob.h"
 #include "race/LapRegistration.h"
 #include "race/PracticeSessionForm.h"
@@ -486,6 +487,19 @@ QStringList PrintedLines(const TRecordedCalls& Recorded)
     return Lines;
 }
 
+// Where the printout's columns start: each after the widest of the texts of the one before it, in
+// the detail font, and a gap of two cells.
+QList<int> ColumnStarts(const QList<QStringList>& Columns)
+{
+    QList<int> Starts = {0};
+    for (const QStringList& Texts : Columns)
+        Starts << Starts.last() + PrintedTextsCells(Texts, QLatin1Char('D')) + 2;
+    return Starts;
+}
+
+// A best-lap cell as printed: right-aligned in twelve characters.
+QString BestCell(const char* Text) { return QString::fromLatin1(Text).rightJustified(12); }
+
 TEST_F(PracticeSessionsTest, PrintingOneClassOrderedByTheBestRun)
 {
     WriteSession(QStringLiteral("Practice Session01.dat"),
@@ -494,12 +508,21 @@ TEST_F(PracticeSessionsTest, PrintingOneClassOrderedByTheBestRun)
     WriteSession(QStringLiteral("Practice Session02.dat"), {"9.5.3", "Buggy,2", "Slow,11,Buggy", "200,210,220,-1"});
     PrintPracticeSession(QChar(PRACTICE_PRINT_CLASS), 1);
     EXPECT_EQ(Recorded.Arguments(QStringLiteral("PrintSystemCreate")), (QList<QStringList>{{"Practice Session", "P", "Practice Session", "False"}}));
-    EXPECT_EQ(PrintedLines(Recorded),
+    const QList<int> S = ColumnStarts({{"Driver's Name", "Slow", "Fast", "Idle"},
+                                       {"MyLaps Number", "11", "12", "14"},
+                                       {"Class", "Buggy", "Buggy", "Buggy"},
+                                       {"Best Lap", BestCell("10.000"), BestCell("20.000"), BestCell("None")}});
+    const QString Row = QStringLiteral("0:%1 | %2:%3 | %4:%5 | %6:%7 | %8:%9");
+    const auto Line = [&S, &Row](const QString& A, const QString& B, const QString& C, const QString& D, const QString& E) {
+        return Row.arg(A).arg(S[1]).arg(B).arg(S[2]).arg(C).arg(S[3]).arg(D).arg(S[4]).arg(E);
+    };
+    EXPECT_EQ(PrintedLines(Recorded).join(QLatin1Char('\n')).toStdString(),
               (QStringList{"998:Includes data from session: Buggy Round 1", "998:Includes data from session: Buggy Round 2",
-                           "0:Driver's Name | 15:MyLaps Number | 30:Class | 37:Best Lap | 51:Best Lap(s): (2)",
-                           "0:Slow | 15:11 | 30:Buggy | 37:10.000 | 51:20.000",
-                           "0:Fast | 15:12 | 30:Buggy | 37:20.000 | 51:40.000",
-                           "0:Idle | 15:14 | 30:Buggy | 37:None | 51:None"}));
+                           Line("Driver's Name", "MyLaps Number", "Class", "Best Lap", "Best Lap(s): (2)"),
+                           Line("Slow", "11", "Buggy", "10.000", "20.000"), Line("Fast", "12", "Buggy", "20.000", "40.000"),
+                           Line("Idle", "14", "Buggy", "None", "None")})
+                  .join(QLatin1Char('\n'))
+                  .toStdString());
     EXPECT_EQ(Recorded.Arguments(QStringLiteral("PrinterClose")), (QList<QStringList>{{"True"}}));
 }
 
@@ -524,10 +547,12 @@ TEST_F(PracticeSessionsTest, PrintingTheRunningSessionWithAllLaps)
     const QStringList Lines = PrintedLines(Recorded);
     ASSERT_EQ(Lines.size(), 3);
     EXPECT_EQ(Lines[0], QStringLiteral("998:Includes data from currently running session"));
-    EXPECT_TRUE(Lines[1].endsWith(QStringLiteral(" | 69:All Driver Laps"))) << Lines[1].toStdString();
-    EXPECT_EQ(Lines[2],
-              QStringLiteral("0:Alice Brown | 15:501 | 30:Buggy | 37:31.750 | 51:None | 69:32.500 | 79:31.750"))
-        << Lines[2].toStdString();
+    const QList<int> S = ColumnStarts({{"Driver's Name", "Alice Brown"}, {"MyLaps Number", "501"}, {"Class", "Buggy"},
+                                       {"Best Lap", BestCell("31.750")}, {"Best Lap(s): (2)", BestCell("None")}});
+    EXPECT_TRUE(Lines[1].endsWith(QStringLiteral(" | %1:All Driver Laps").arg(S[5]))) << Lines[1].toStdString();
+    EXPECT_EQ(Lines[2].toStdString(), QStringLiteral("0:Alice Brown | %1:501 | %2:Buggy | %3:31.750 | %4:None | %5:32.500 | %6:31.750")
+                                          .arg(S[1]).arg(S[2]).arg(S[3]).arg(S[4]).arg(S[5]).arg(S[5] + 10)
+                                          .toStdString());
 }
 
 TEST_F(PracticeSessionsTest, PrintingTheControlledPracticeJustSaved)
@@ -540,7 +565,9 @@ TEST_F(PracticeSessionsTest, PrintingTheControlledPracticeJustSaved)
     const QStringList Lines = PrintedLines(Recorded);
     ASSERT_EQ(Lines.size(), 3);
     EXPECT_TRUE(Lines[1].endsWith(QStringLiteral("All Driver Laps"))) << Lines[1].toStdString();
-    EXPECT_TRUE(Lines[2].endsWith(QStringLiteral(" | 69:30.000 | 79:28.000"))) << Lines[2].toStdString();
+    const QList<int> S = ColumnStarts({{"Driver's Name", "Alice"}, {"MyLaps Number", "11"}, {"Class", "Buggy"},
+                                       {"Best Lap", BestCell("28.000")}, {"Best Lap(s): (2)", BestCell("58.000")}});
+    EXPECT_TRUE(Lines[2].endsWith(QStringLiteral(" | %1:30.000 | %2:28.000").arg(S[5]).arg(S[5] + 10))) << Lines[2].toStdString();
 }
 
 TEST_F(PracticeSessionsTest, AutoSortTakesEachClassOfTheRestrictedPracticeOnce)

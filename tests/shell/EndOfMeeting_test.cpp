@@ -2,7 +2,10 @@
 
 #include "kit/tvBoundaryRecorder.h"
 #include "kit/tvDialogs.h"
+#include "model/InstallationFolders.h"
 #include "model/RaceClassTable.h"
+#include "results/FastestTimesFile.h"
+#include "results/TrackRecords.h"
 #include "setup/DriverDatabaseTest.h"
 
 #include <QDir>
@@ -46,17 +49,26 @@ protected:
 TEST_F(EndOfMeetingTest, StepsRunInOrder)
 {
     LivePreferences->AutoSummary = QLatin1Char('B');
+    // The meeting's lines for the fastest-times file, as the summary pass leaves them.
+    const QString OldTempFiles = TempFiles;
+    TempFiles = Path(QStringLiteral("Temporary Files"));
+    QDir().mkpath(TempFiles);
+    WriteCrLfLines(FastestTimesTempFile(),
+                   {QStringLiteral("Buggy,\"Alice Brown\",12,300.5,\"14:30 12/06/2026\",21.5,\"14:30 12/06/2026\",5,")});
     TScriptedDialogs Dialogs;
     TRecordedCalls Recorded;
     ProcessEndOfMeeting();
+    TempFiles = OldTempFiles;
+    TrackRecordsLoaded = false;
     EXPECT_TRUE(MeetingEndProcessed);
     EXPECT_EQ(CountdownStartTime, -1);
     EXPECT_EQ(Recorded.Routines(),
               (QStringList{"WriteSummary", "PrintMeetingSummary", "PrintPresentation", "DpsUpdateAll",
-                           "PrintDriverPScoreAll", "WriteSummary", "UpdateTrackRecords", "PrintPersonalBests",
-                           "CreateWebFiles"}));
+                           "PrintDriverPScoreAll", "WriteSummary", "PrintPersonalBests", "CreateWebFiles"}));
     EXPECT_EQ(Recorded.Arguments(QStringLiteral("WriteSummary")), (QList<QStringList>{{"B"}, {"F"}}));
-    EXPECT_EQ(Recorded.Arguments(QStringLiteral("UpdateTrackRecords")), (QList<QStringList>{{"F", "True"}}));
+    // The meeting was merged into the selected fastest-times file.
+    EXPECT_TRUE(ReadCrLfLines(SelectedFastestTimesFile())
+                    .contains(QStringLiteral("\"Alice Brown\",12,300.500,\"14:30 12-Jun-2026\",21.500,\"14:30 12-Jun-2026\"")));
 }
 
 TEST_F(EndOfMeetingTest, SummaryLettersChooseWhatPrints)
