@@ -4,6 +4,7 @@
 #include "kit/tvLog.h"
 #include "model/InstallationFolders.h"
 #include "output/HtmlWriter.h"
+#include "race/PracticeLapPage.h"
 #include "race/RaceState.h"
 
 #include <QDir>
@@ -76,13 +77,6 @@ TRacePageSettings MakeRacePageSettings(const TPreferences& P, bool Practice)
     Settings.ShadeColour = P.PrinterHTMLShadeColor;
     Settings.PracticeStamp = RaceRun.PracticeSessionStamp;
     return Settings;
-}
-
-QString PracticeLapPageLink(const QString& Stamp, const QString& Driver, const QString& ClassName)
-{
-    return ConvertTitleToFileName(QStringLiteral("Print Practice Laps ") + Stamp + QLatin1Char(' ') + Driver
-                                  + QLatin1Char(' ') + ClassName)
-           + QStringLiteral(".html");
 }
 
 void WriteRacePage(PTextFile File, const TRacePageSettings& Settings, const THTMLRacePassedData& Data)

@@ -39,8 +39,6 @@ struct TRacePageSettings {
 TRacePageSettings MakeRacePageSettings(const TPreferences& P, bool Practice);
 // The page file of a race, or of the practice of Stamp, in the working folder.
 QString LocalNetworkRacePageFileName(bool Practice, const QString& Stamp);
-// The name of a driver's lap-times page of the practice of Stamp.
-QString PracticeLapPageLink(const QString& Stamp, const QString& Driver, const QString& ClassName);
 
 // The whole page of a race, or of a practice, into File; every text from data is escaped.
 void WriteRacePage(PTextFile File, const TRacePageSettings& Settings, const THTMLRacePassedData& Data);
