@@ -669,6 +669,12 @@ TEST_F(LocalNetworkRacePageTest, APracticePageHasABlockForEachClassWithLinksToTh
         EXPECT_TRUE(QFile::exists(LanPage(Target))) << Target.toStdString();
     for (const QString& Driver : Names)
         EXPECT_TRUE(Page.contains(QStringLiteral(">") + Driver + QStringLiteral("</TD>"))) << Driver.toStdString();
+
+    // A picture of the page to look at.
+    const QString Picture = qEnvironmentVariable("TARVEX_GRAB_LAN_PRACTICE_PAGE");
+    if (!Picture.isEmpty() && !Chromium().isEmpty())
+        RunChromium(LanPage(Name), {QStringLiteral("--screenshot=") + Picture, QStringLiteral("--window-size=900,400"),
+                                    QStringLiteral("--hide-scrollbars")});
 }
 
 }  // namespace
