@@ -86,8 +86,8 @@ void StopPageThread()
     if (Thread == nullptr)
         return;
     LogText(CloseName, QStringLiteral("stopping HTML via LAN thread"));
-    Thread->StopRequested = true;
-    for (int Turn = 0; Turn < CloseWaitTurns && Thread->StopRequested && Thread->isRunning(); ++Turn) {
+    Thread->RequestStop();
+    for (int Turn = 0; Turn < CloseWaitTurns && Thread->FDoStop && Thread->isRunning(); ++Turn) {
         LogText(CloseName, QStringLiteral("waiting..."));
         RaceCloseWait.Get()(PageThreadWaitTurnMs);
     }
@@ -103,7 +103,7 @@ void ReleasePageThread()
     RaceRun.HTMLviaLANRaceThreadRunning = false;
     if (Thread == nullptr)
         return;
-    Thread->StopRequested = true;
+    Thread->RequestStop();
     if (Thread->isFinished() || !Thread->isRunning()) {
         Thread->wait();
         delete Thread;
@@ -276,7 +276,6 @@ void FinishRace(const TPreferences& P, int Reason)
 }  // namespace
 
 TSeam<TRaceCloseWaitRoutine> RaceCloseWait{TRaceCloseWaitRoutine(WaitWithEvents)};
-TRacePageThread* HTMLviaLANRaceThread = nullptr;
 
 void CheckCloseRace(int Reason)
 {

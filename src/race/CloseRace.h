@@ -6,9 +6,8 @@
 // to the next race started and the working data freed. Main thread.
 
 #include "kit/tvSeam.h"
+#include "race/RacePageThread.h"
 
-#include <QThread>
-#include <atomic>
 #include <functional>
 
 class TRunRaceForm;
@@ -35,18 +34,6 @@ inline constexpr int PageThreadWaitTurnMs = 100;
 using TRaceCloseWaitRoutine = std::function<void(int Milliseconds)>;
 extern TSeam<TRaceCloseWaitRoutine> RaceCloseWait;
 
-// The thread that writes the local-network page of the running session. The close asks it to
-// stop; one that does not stop in time is left to finish alone and frees itself when it ends.
-class TRacePageThread : public QThread {
-public:
-    std::atomic<bool> StopRequested{false};
-    std::atomic<bool> FatalError{false};
-    // The hand-over of one page: the tick sets it once the page data are filled, the thread
-    // clears it when it has written the page; the data are filled only while it is clear.
-    std::atomic<bool> PageRequested{false};
-};
-// The running session's page thread, if one was made; the close lets go of it.
-extern TRacePageThread* HTMLviaLANRaceThread;
 
 // Closes the running race or practice for Reason (TRaceCloseReason); a second call while one
 // runs, or no session running, does nothing.

@@ -5,8 +5,6 @@
 
 void MultipleMonitorsShowNextRaceGrid() { RecordBoundaryCall(QStringLiteral("MultipleMonitorsShowNextRaceGrid")); }
 
-void StartLocalNetworkRacePage(bool Practice) { RecordBoundaryCall(QStringLiteral("StartLocalNetworkRacePage"), Practice); }
-
 void SetupMultipleMonitorRaceScreens() { RecordBoundaryCall(QStringLiteral("SetupMultipleMonitorRaceScreens")); }
 
 void ShowSimpleMonitorRaceRows(const QList<QStringList>& Rows)

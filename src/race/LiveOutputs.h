@@ -9,9 +9,6 @@
 #include <QStringList>
 #include <cstdint>
 
-// Starts the local-network page of the race or practice starting now (its own thread).
-// LEAST FORM: filled by the live outputs (src/race)
-void StartLocalNetworkRacePage(bool Practice);
 // Sets up the race screens on further monitors for the race starting now.
 // LEAST FORM: filled by the further monitors (src/race)
 void SetupMultipleMonitorRaceScreens();

@@ -26,6 +26,13 @@ QString LapCell(const QString& Colour, int32_t Milliseconds)
 
 }  // namespace
 
+QString PracticeLapPageLink(const QString& Stamp, const QString& Driver, const QString& ClassHeading)
+{
+    return ConvertTitleToFileName(QStringLiteral("Print Practice Laps ") + Stamp + QLatin1Char(' ') + Driver
+                                  + QLatin1Char(' ') + ClassHeading)
+           + QStringLiteral(".html");
+}
+
 QString WritePracticeLapPage(int Car, const QString& ClassHeading)
 {
     const TPreferences& P = *RacePreferences;
@@ -34,7 +41,7 @@ QString WritePracticeLapPage(int Car, const QString& ClassHeading)
     const QString Title = QStringLiteral("Print Practice Laps ") + RaceRun.PracticeSessionStamp + QLatin1Char(' ') + Name
                           + QLatin1Char(' ') + ClassHeading;
     QDir().mkpath(HTMLviaLANTemp);
-    const QString FileName = QDir(HTMLviaLANTemp).filePath(ConvertTitleToFileName(Title) + QStringLiteral(".html"));
+    const QString FileName = QDir(HTMLviaLANTemp).filePath(PracticeLapPageLink(RaceRun.PracticeSessionStamp, Name, ClassHeading));
     try {
         TTextFile File;
         File.OpenWrite(FileName);

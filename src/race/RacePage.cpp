@@ -70,9 +70,10 @@ void FillRaceData(const TRunRaceForm& Form)
     for (const TPageColumn& Column : PageColumns)
         Data.HeaderRow.append(CellLine(Grid.Cells(Column.GridColumn, 0), Column.HeadingLine));
     const int Cars = (Grid.RowCount() - 1) / 2;
-    Data.CellData = QList<QStringList>(Grid.ColCount(), QStringList(Cars));
+    // The page has its ten columns, however many the grid has.
+    Data.CellData = QList<QStringList>(RacePageColumns, QStringList(Cars));
     for (int Car = 0; Car < Cars; ++Car)
-        for (int Page = 0; Page < RacePageColumns && Page < Grid.ColCount(); ++Page) {
+        for (int Page = 0; Page < RacePageColumns; ++Page) {
             const TPageColumn& Column = PageColumns[Page];
             Data.CellData[Page][Car] = Grid.Cells(Column.GridColumn, 2 * Car + (Column.LowerRow ? 2 : 1));
         }

@@ -36,6 +36,7 @@
 #include "progression/SetupWindows.h"
 #include "results/FrequencyClash.h"
 #include "race/RacePage.h"
+#include "race/RacePageThread.h"
 #include "race/Countdown.h"
 #include "race/RaceGridRefresh.h"
 #include "race/CurrentStandings.h"

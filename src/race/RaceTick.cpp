@@ -442,7 +442,7 @@ void SendLocalNetworkPage(const TPreferences& P, const TResizeRunRace& Race, boo
         return;
     RaceRun.HTMLviaLANNextSendAt += P.HTMLviaLANRaceResend;
     FillLocalNetworkPageData(*RunRaceForm, Practice);
-    Thread->PageRequested = true;
+    Thread->RequestPage();
     if (!RaceRun.HTMLviaLANIndexWritten && QFileInfo::exists(HTMLviaLANRaceFileName)) {
         WriteHTMLIndexFile(P);
         RaceRun.HTMLviaLANIndexWritten = true;

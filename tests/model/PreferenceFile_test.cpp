@@ -32,16 +32,7 @@ const QString eor = QStringLiteral("##_##");
 
 // ---- Every field as text, by the kind of its row -------------------------------------------
 
-QString Written(const std::function<void(PTextFile)>& Write)
-{
-    QBuffer Buffer;
-    Buffer.open(QIODevice::WriteOnly);
-    TTextFile File;
-    File.Attach(&Buffer);
-    Write(&File);
-    File.Close();
-    return AnsiToText(Buffer.data());
-}
+QString Written(const std::function<void(PTextFile)>& Write) { return TextWrittenBy(Write); }
 
 template <class T> T& At(void* Field) { return *static_cast<T*>(Field); }
 

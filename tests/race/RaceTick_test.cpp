@@ -73,10 +73,13 @@ protected:
         FOldLocalNetworkFolder = HTMLviaLANFolder;
         HTMLviaLANFolder = Path(QStringLiteral("lan"));
         QDir().mkpath(HTMLviaLANFolder);
+        FOldWorkFolder = HTMLviaLANTemp;
+        HTMLviaLANTemp = Path(QStringLiteral("lanwork"));
     }
     void TearDown() override
     {
         HTMLviaLANFolder = FOldLocalNetworkFolder;
+        HTMLviaLANTemp = FOldWorkFolder;
         FMainWindow.reset();
         FStatusBar.reset();
         SoundFree();
@@ -115,6 +118,18 @@ protected:
         if (RunRaceForm && RacePreferences != nullptr)
             RunRaceForm->RunRaceStringGridKeyPress(RacePreferences->CarKey.GetValue(Car));
     }
+    // Puts Thread in place of the page thread the start made, which ends first.
+    static void ReplacePageThread(TRacePageThread* Thread)
+    {
+        if (TRacePageThread* Started = HTMLviaLANRaceThread) {
+            Started->RequestStop();
+            Started->wait();
+            delete Started;
+            // Its last page is not the stand-in's.
+            QFile::remove(HTMLviaLANRaceFileName);
+        }
+        HTMLviaLANRaceThread = Thread;
+    }
     TResizeRunRaceDriver& Cars() const { return *CurrentRunRace->Drivers[0]; }
     QString LowerNote(int Car) const
     {
@@ -137,6 +152,7 @@ protected:
 
 private:
     QString FOldLocalNetworkFolder;
+    QString FOldWorkFolder;
     TRecordingSpeechEngine* FSpeech = nullptr;
     std::optional<TScopedSeam<TStatusBarMessageRoutine>> FStatusBar;
     std::optional<TScopedSeam<QPointer<QObject>>> FMainWindow;
@@ -362,7 +378,7 @@ TEST_F(RaceTickTest, ATickThatNeverAnswersAndAPageThreadThatWillNotStopDoNotBloc
     RunRaceForm->StartRaceTimer(RaceScreenInterval, false);
     std::atomic<bool> Destroyed{false};
     auto* Thread = new TStubbornPageThread(Destroyed);
-    HTMLviaLANRaceThread = Thread;
+    ReplacePageThread(Thread);
     Thread->start();
     int Turns = 0;
     const TScopedSeam<TRaceCloseWaitRoutine> Wait(RaceCloseWait, [&Turns](int) {
@@ -610,10 +626,9 @@ TEST_F(RaceTickTest, TheTickHandsTheIdlePageThreadTheScreenWhenThePageIsDue)
     LivePreferences->HTMLCurrentRace = QLatin1Char('A');
     LivePreferences->HTMLviaLANRaceResend = 2000;
     MeetingDescription = QStringLiteral("Summer Club Meeting");
-    HTMLviaLANRaceFileName = Path(QStringLiteral("Print Current Race.html"));
     Start(5);
     auto* Thread = new TRacePageThread;
-    HTMLviaLANRaceThread = Thread;
+    ReplacePageThread(Thread);
     Tick(0);
     Key(1);
     Key(2);
@@ -635,7 +650,7 @@ TEST_F(RaceTickTest, TheTickHandsTheIdlePageThreadTheScreenWhenThePageIsDue)
     EXPECT_EQ(Page.HeaderRow.at(4), QStringLiteral("Details"));
     EXPECT_EQ(Page.HeaderRow.at(9), QStringLiteral("Gap to Leader"));
     const int Shown = (Grid.RowCount() - 1) / 2;
-    ASSERT_EQ(Page.CellData.size(), Grid.ColCount());
+    ASSERT_EQ(Page.CellData.size(), RacePageColumns);
     ASSERT_EQ(Page.CellData.at(0).size(), Shown);
     // Each page column from the upper or the lower row of the car.
     const QList<std::pair<int, int>> Sources = {{0, 1}, {1, 2}, {2, 1}, {4, 1}, {4, 2}, {5, 1}, {6, 1}, {7, 2}, {7, 1}, {8, 2}};
@@ -692,16 +707,18 @@ TEST_F(RaceTickTest, TheCloseLeavesTheLocalNetworkPageSayingNoRaceRuns)
     };
     LivePreferences->HTMLviaLANUse = true;
     LivePreferences->HTMLCurrentRace = QLatin1Char('A');
-    HTMLviaLANRaceFileName = Path(QStringLiteral("Print Current Race.html"));
+    const QString WorkPage = QDir(Path(QStringLiteral("lanwork"))).filePath(QStringLiteral("Print_Current_Race"));
+    const QString LanPage = QDir(HTMLviaLANFolder).filePath(QStringLiteral("Print_Current_Race.html"));
     for (const TCase& Case : Cases) {
         SCOPED_TRACE(Case.Name);
         OverallRaces->RacePointer.SetValue(2, Case.LastRace ? 0 : 2);
         RaceRunningState = RUNNING_NOTHING;
         Start(5);
+        ASSERT_EQ(HTMLviaLANRaceFileName, WorkPage + QStringLiteral(".html"));
         Tick(1000);
         // The print job writes the page; here it stands as the job would leave it.
         WriteFileBytes(HTMLviaLANRaceFileName, "<HTML>No race</HTML>");
-        QFile::remove(QDir(HTMLviaLANFolder).filePath(QStringLiteral("Print Current Race.html")));
+        QFile::remove(LanPage);
         Recorded.Clear();
         if (Case.Stop)
             RunRaceForm->CancelAndRestart2Click();
@@ -713,7 +730,7 @@ TEST_F(RaceTickTest, TheCloseLeavesTheLocalNetworkPageSayingNoRaceRuns)
         // Grid listings go to the local network always (HTMLGrids 'A'), so the job asks for the copy.
         ASSERT_EQ(LivePreferences->HTMLGrids, u'A');
         ASSERT_EQ(Recorded.Arguments(QStringLiteral("PrintSystemCreate")),
-                  QList<QStringList>({{QStringLiteral("Current Race"), QStringLiteral("L"), Path(QStringLiteral("Print Current Race")),
+                  QList<QStringList>({{QStringLiteral("Current Race"), QStringLiteral("L"), WorkPage,
                                        BoundaryArgument(LivePreferences->HTMLviaLANUse)}}));
         const QString End = QString::number(PRINT_NEW_LINE);
         const QString Here = QString::number(PRINT_CONTINUE);
@@ -732,7 +749,7 @@ TEST_F(RaceTickTest, TheCloseLeavesTheLocalNetworkPageSayingNoRaceRuns)
                       QList<QStringList>({Case.Grid + QStringList{BoundaryArgument(true), BoundaryArgument(false)}}));
         EXPECT_EQ(Recorded.Arguments(QStringLiteral("PrinterClose")), QList<QStringList>({{BoundaryArgument(true)}}));
         // Then the page goes to the local-network folder.
-        EXPECT_TRUE(QFile::exists(QDir(HTMLviaLANFolder).filePath(QStringLiteral("Print Current Race.html"))));
+        EXPECT_TRUE(QFile::exists(LanPage));
         // The results display and the countdown of a finished race play no part here.
         RaceRunningState = RUNNING_NOTHING;
     }

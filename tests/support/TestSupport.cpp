@@ -1,12 +1,15 @@
 #include "support/TestSupport.h"
 
+#include "kit/tvCodePage.h"
 #include "kit/tvCustomDialogForm.h"
 #include "kit/tvSpeech.h"
+#include "kit/tvTextFile.h"
 #include "kit/tvVersion.h"
 #include "platform/SpeechEngineRecording.h"
 #include "platform/WindowMessages.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QDir>
 #include <QRegularExpression>
 #include <QElapsedTimer>
@@ -270,4 +273,15 @@ bool TMainWindowStandIn::event(QEvent* Event)
         return QObject::event(Event);
     Messages.push_back(int(static_cast<TWindowMessageEvent*>(Event)->Msg()));
     return true;
+}
+
+QString TextWrittenBy(const std::function<void(TTextFile*)>& Write)
+{
+    QBuffer Buffer;
+    Buffer.open(QIODevice::WriteOnly);
+    TTextFile File;
+    File.Attach(&Buffer);
+    Write(&File);
+    File.Close();
+    return AnsiToText(Buffer.data());
 }

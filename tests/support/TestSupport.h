@@ -30,6 +30,9 @@ void WriteFileBytes(const QString& FileName, const QByteArray& Bytes);
 QStringList ReadCrLfLines(const QString& FileName);
 // Writes Lines, each ended by CR LF, in Latin-1.
 void WriteCrLfLines(const QString& FileName, const QStringList& Lines);
+// What Write puts into a text file, read back from the code page.
+class TTextFile;
+QString TextWrittenBy(const std::function<void(TTextFile*)>& Write);
 
 // The running program's version and release for a scope, so that written files begin with a
 // known version line.
