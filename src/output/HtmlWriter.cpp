@@ -34,7 +34,9 @@ QString MeetingTitle()
 
 }  // namespace
 
-void WriteHTMLHeader(PTextFile File, uint16_t RefreshSeconds)
+void WriteHTMLHeader(PTextFile File, uint16_t RefreshSeconds) { WriteHTMLHeader(File, RefreshSeconds, PrintSettingsSnapshot()); }
+
+void WriteHTMLHeader(PTextFile File, uint16_t RefreshSeconds, const TPrintSettings& Settings)
 {
     File->WriteLine(QStringLiteral("<HTML>"));
     File->WriteLine(QStringLiteral("<HEAD>"));
@@ -43,7 +45,6 @@ void WriteHTMLHeader(PTextFile File, uint16_t RefreshSeconds)
     if (RefreshSeconds != 0)
         File->WriteLine(QStringLiteral("<meta http-equiv=\"refresh\" content=\"") + QString::number(RefreshSeconds)
                         + QStringLiteral("\" >"));
-    const TPrintSettings Settings = PrintSettingsSnapshot();
     if (!Settings.HTMLHeadText.isEmpty())
         File->WriteLine(Settings.HTMLHeadText);
     File->WriteLine(QStringLiteral("<STYLE>"));

@@ -10,8 +10,13 @@
 #include <QString>
 #include <cstdint>
 
-// The head of a page: "<HTML>" to "</HEAD>"; a refresh line when RefreshSeconds is not 0.
+struct TPrintSettings;
+
+// The head of a page: "<HTML>" to "</HEAD>"; a refresh line when RefreshSeconds is not 0. The
+// fonts and head text are those of Settings (a print job's own copy), else of the settings in
+// force.
 void WriteHTMLHeader(PTextFile File, uint16_t RefreshSeconds);
+void WriteHTMLHeader(PTextFile File, uint16_t RefreshSeconds, const TPrintSettings& Settings);
 // The "Return to Index" line.
 void PrintNavigationIndex(PTextFile File);
 // A page heading of Mode "H" (with the meeting title) or "W" (local-network pages).

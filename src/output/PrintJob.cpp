@@ -291,7 +291,7 @@ void TPrintSystem::SetForumFont(QChar Font)
         FForumTags.Size = FForumTags.Bold = true;
         break;
     default: {
-        const TFont& D = PrintSettings.FontDefault;
+        const TFont& D = FSettings.FontDefault;
         const int Size = D.Size < 10 ? 1 : D.Size == 10 ? 2 : 3;
         Write(QStringLiteral("[size=") + QString::number(Size) + QStringLiteral("][color=") + ColorToHTMLColor(D.Color)
               + QLatin1Char(']'));
@@ -346,7 +346,7 @@ void TPrintSystem::WriteHTMLItem(int Position, QChar Font, const QString& Text)
         CloseSpanLine();
         EndLine();
         for (const QString& Line : {QStringLiteral("<BR>"),
-                                    QStringLiteral("<TABLE ALIGN=CENTER BORDER=\"") + QString::number(PrintSettings.HTMLTableBorders)
+                                    QStringLiteral("<TABLE ALIGN=CENTER BORDER=\"") + QString::number(FSettings.HTMLTableBorders)
                                         + QStringLiteral("\" CELLPADDING=\"0\">"),
                                     QStringLiteral("<TR>")}) {
             Write(Line);
@@ -415,7 +415,7 @@ void TPrintSystem::WriteHTMLItem(int Position, QChar Font, const QString& Text)
 
 void TPrintSystem::LogPrintData()
 {
-    if (!PrintSettings.LogRawPrintout)
+    if (!FSettings.LogRawPrintout)
         return;
     Status(QStringLiteral("-Logging data"), QStringLiteral("M"));
     for (const QString& Item : std::as_const(FPrinterData))
@@ -450,8 +450,7 @@ void TPrintSystem::PrinterClose(bool pvShowOutput)
             CloseSpanLine();
             if (!FLine.isEmpty())
                 EndLine();
-            const TPrintSettings Settings = PrintSettingsSnapshot();
-            for (const QString& Line : {QStringLiteral("   </blockquote>"), Settings.HTMLEndBodyText,
+            for (const QString& Line : {QStringLiteral("   </blockquote>"), FSettings.HTMLEndBodyText,
                                         QStringLiteral("   </BODY>"), QStringLiteral("   </HTML>")})
                 if (!Line.isEmpty()) {
                     Write(Line);
@@ -467,7 +466,7 @@ void TPrintSystem::PrinterClose(bool pvShowOutput)
             AlignForumColumns(OutputFilename);
         Status(QStringLiteral("-Output to ") + OutputFilename, pvShowOutput ? QStringLiteral("X") : QStringLiteral("N"));
     } else if (PrinterDestination == u'2' || PrinterDestination == u'P') {
-        const QString Second = PrintSettingsSnapshot().SecondPrinter;
+        const QString Second = FSettings.SecondPrinter;
         if (PrinterDestination == u'2' && !AvailablePrinterNames().contains(Second)) {
             // The rest of the chain still finishes, so its outputs are not lost.
             LogText(LogName, QStringLiteral("Cannot access printer: ") + Second);
@@ -542,6 +541,7 @@ std::unique_ptr<TPrintSystem> OpenPrintJob(const TPrintJobRequest& Request, bool
 
     std::unique_lock<std::recursive_mutex> Lock(PrintJobCriticalSection);
     auto Job = std::make_unique<TPrintSystem>();
+    Job->FSettings = PrintSettingsSnapshot();
     // Only the first job asks: the letters chosen then are the whole chain's, even if they ask
     // again.
     if (FirstOfChain && Destinations.contains(u'?'))
@@ -584,9 +584,8 @@ std::unique_ptr<TPrintSystem> OpenPrintJob(const TPrintJobRequest& Request, bool
             }
         }
         if (Letter == u'H' || Letter == u'L') {
-            const TPrintSettings Settings = PrintSettingsSnapshot();
-            WriteHTMLHeader(Job->FOutputFile.get(), Request.RefreshSeconds);
-            for (const QString& Line : {QString(), QStringLiteral("   <BODY>"), Settings.HTMLStartBodyText,
+            WriteHTMLHeader(Job->FOutputFile.get(), Request.RefreshSeconds, Job->FSettings);
+            for (const QString& Line : {QString(), QStringLiteral("   <BODY>"), Job->FSettings.HTMLStartBodyText,
                                         QStringLiteral("   <blockquote>"), QString()})
                 if (!Line.isNull())
                     Job->FOutputFile->WriteLine(Line);

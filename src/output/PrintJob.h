@@ -7,6 +7,7 @@
 
 #include "kit/tvFormScreen.h"
 #include "kit/tvSeam.h"
+#include "output/PrintSettings.h"
 
 #include <QChar>
 #include <QString>
@@ -106,6 +107,9 @@ private:
     void LogPrintData();
     bool IsTextFileJob() const;
 
+    // The print settings as they were when the job opened: one consistent set for the whole
+    // job, whatever the settings window applies meanwhile.
+    TPrintSettings FSettings;
     std::unique_ptr<TPrintSystem> FChild;
     bool FPassToChild = false;
     std::unique_ptr<TTextFile> FOutputFile;
