@@ -19,8 +19,11 @@ void WriteHTMLHeader(PTextFile File, uint16_t RefreshSeconds);
 void WriteHTMLHeader(PTextFile File, uint16_t RefreshSeconds, const TPrintSettings& Settings);
 // The "Return to Index" line.
 void PrintNavigationIndex(PTextFile File);
-// A page heading of Mode "H" (with the meeting title) or "W" (local-network pages).
+// A page heading of Mode "H" (with the meeting title), "h" (without) or "W" (local-network
+// pages); the club's web address when one is set.
 void PrintHTMLHeading(PTextFile File, const QString& Mode, const QString& Heading);
+// The club's web address as a link: "http://" in front unless it is there.
+QString WebSiteAddress(const QString& Site);
 // The name of a title's output file (no folder, no extension).
 QString ConvertTitleToFileName(const QString& Title);
 // "#RRGGBB" of a platform colour number.
