@@ -350,10 +350,14 @@ void TPrintCanvas::Place(int Position, QChar Font, QString Text, bool Drawing)
         }
         default: break;
         }
-        if (Position != PRINT_LINE && !Band && !Text.isEmpty()) {
+        if (Hint && FKind != TCanvasKind::Pdf) {
+            // A dashed line where the page may break, between the line above and the next.
+            P.setPen(QPen(FKind == TCanvasKind::Page ? QColor(Qt::gray) : FFontColour, 1, Qt::DashLine));
+            P.drawLine(x, y + FCharHeight, std::max(x, FPageWidth - RightMargin), y + FCharHeight);
+        } else if (Position != PRINT_LINE && !Band && !Hint && !Text.isEmpty()) {
             const QString Shown = FSettings.ValidateOutputasASCII ? MakePrintableASCII(Text) : Text;
             P.setFont(FFont);
-            P.setPen(Hint && FKind == TCanvasKind::Page ? QColor(Qt::gray) : FFontColour);
+            P.setPen(FFontColour);
             P.drawText(QPointF(x, y + QFontMetricsF(FFont, P.device()).ascent()), Shown);
             if (FSettings.LogPrintout)
                 LogText(LogName, QStringLiteral("NOCR ") + Shown);
