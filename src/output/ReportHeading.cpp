@@ -80,7 +80,7 @@ void PrintWebFileLinks(TPrintSystem& Job)
         if (LivePreferences) {
             const TPreferences& P = *LivePreferences;
             const int Extra = std::max(P.HTMLMenuValues.GetLength(), P.HTMLMenuOptions.GetLength());
-            for (int i = 0; i < Extra; ++i)
+            for (int i = 1; i <= Extra; ++i)
                 if (!P.HTMLMenuValues.GetValue(i).isEmpty() || !P.HTMLMenuOptions.GetValue(i).isEmpty())
                     Menu += QStringLiteral("<OPTION value=\"") + EscapeHTMLText(P.HTMLMenuValues.GetValue(i))
                             + QStringLiteral("\">\r\n") + EscapeHTMLText(P.HTMLMenuOptions.GetValue(i))

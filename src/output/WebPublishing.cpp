@@ -60,6 +60,9 @@ void WriteHTMLIndexFile(const TPreferences& Settings)
         TTextFile Page;
         Page.OpenWrite(Name);
         WriteHTMLHeader(&Page, Settings.HTMLviaLANIndexRefresh);
+        // The page closes its body and centring at the end: they are opened here.
+        Page.WriteLine(QStringLiteral("  <BODY>"));
+        Page.WriteLine(QStringLiteral("  <CENTER>"));
         PrintHeading(&Page, QStringLiteral("H"), 0, QStringLiteral("Index"));
         Page.WriteLine(QStringLiteral("    <SPAN CLASS=\"Heading\">Index</SPAN>"));
         Page.WriteLine(QString());
