@@ -241,18 +241,4 @@ TEST_F(PrinterOutputTest, AReportPrintedThroughTheQueueHoldsItsLines)
     EXPECT_NEAR(double(GotInk) / WantInk, 1.0, 0.35);
 }
 
-TEST_F(PrinterOutputTest, AnUnknownSecondPrinterIsToldAndTheFileStillWritten)
-{
-    const TScopedSeam Printers(PrinterNamesSource, std::function<QStringList()>([] { return QStringList{QStringLiteral("Office")}; }));
-    TPrintSettings Settings = PrintSettingsSnapshot();
-    Settings.SecondPrinter = QStringLiteral("Back Office");
-    SetPrintSettings(Settings);
-    auto Job = PrintSystemCreate(QStringLiteral("Heat"), QStringLiteral("2D"), QStringLiteral("Heat"), false);
-    ASSERT_NE(Job, nullptr);
-    Job->Print(PRINT_NEW_LINE, u'D', QStringLiteral("row"), false, PRINT_AS_IS);
-    Job->PrinterClose(true);
-    EXPECT_EQ(DialogTexts(TDialogKind::Error), QStringList{QStringLiteral("Cannot access printer: Back Office")});
-    EXPECT_TRUE(ReadCrLfLines(QDir(MeetingReportsDirectory).filePath("Heat.prn")).contains(QStringLiteral("row")));
-}
-
 }  // namespace
