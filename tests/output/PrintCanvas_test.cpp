@@ -457,6 +457,40 @@ TEST_F(PrintCanvasTest, ALongTextWrapsToTheIndentOnScreenOnly)
     Job->PrinterClose(true);
 }
 
+TEST_F(PrintCanvasTest, EveryPageEndsWithTheFooterAboveItsFoot)
+{
+    auto Job = PrintSystemCreate(QStringLiteral("Results"), QStringLiteral("Q"), QStringLiteral("Results"), false, 0, false,
+                                 QStringLiteral("Clubfooter"));
+    ASSERT_NE(Job, nullptr);
+    PrintNumberedLines(*Job, 80, true);
+    Job->PrinterClose(true);
+    QList<double> Heights;
+    const QList<TPdfWord> Words = PdfWords(Report("Results.pdf"), &Heights);
+    ASSERT_EQ(Heights.size(), 2);
+    QList<int> Pages;
+    for (const TPdfWord& Word : Words)
+        if (Word.Text == QStringLiteral("Clubfooter")) {
+            Pages << Word.Page;
+            EXPECT_NEAR(Word.YMin, PdfPageHeight - 65, 2.0);
+        }
+    EXPECT_EQ(Pages, (QList<int>{1, 2}));
+}
+
+TEST_F(PrintCanvasTest, DrawnLinesKeepTheirPlaceAndPen)
+{
+    auto Job = PrintSystemCreate(QStringLiteral("Lines"), QStringLiteral("SD"), QStringLiteral("Lines"), false, 0, true);
+    ASSERT_NE(Job, nullptr);
+    Job->PrinterDrawLine(100, 300, 300, 300, 3, 0);
+    Job->PrinterClose(true);
+    EXPECT_FALSE(ReadFileBytes(Report("Lines.prn")).contains("300")) << "no canvas numbers in a text file";
+    ASSERT_EQ(FPreviews.size(), 1);
+    const QImage Page = FPreviews[0]->RenderPage(1);
+    EXPECT_LT(qGray(Page.pixel(200, 300)), 64);
+    EXPECT_LT(qGray(Page.pixel(200, 301)), 64) << "three dots wide";
+    EXPECT_GT(qGray(Page.pixel(200, 305)), 200);
+    EXPECT_GT(qGray(Page.pixel(320, 300)), 200);
+}
+
 TEST_F(PrintCanvasTest, PreviewPagesTurnAndKeepTheirSize)
 {
     auto Job = PrintSystemCreate(QStringLiteral("Results"), QStringLiteral("S"), QStringLiteral("Results"), false);
