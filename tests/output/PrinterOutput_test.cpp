@@ -6,6 +6,7 @@
 #include "model/InstallationFolders.h"
 #include "output/PrintCanvas.h"
 #include "output/PrintJob.h"
+#include "output/PrintPreviewForm.h"
 #include "output/PrintSettings.h"
 #include "platform/Printers.h"
 #include "support/RecordingPrintJob.h"
@@ -18,6 +19,7 @@
 #include <QFileInfo>
 #include <QPageSize>
 #include <QPdfWriter>
+#include <QPointer>
 #include <QProcess>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -239,6 +241,25 @@ TEST_F(PrinterOutputTest, AReportPrintedThroughTheQueueHoldsItsLines)
     EXPECT_NEAR(GotBox.right(), WantBox.right(), 3);
     EXPECT_NEAR(GotBox.bottom(), WantBox.bottom(), 3);
     EXPECT_NEAR(double(GotInk) / WantInk, 1.0, 0.35);
+
+    // The preview's Print sends the same pages to the printer and closes the window.
+    std::shared_ptr<TPrintCanvas> Shown;
+    {
+        const TScopedSeam Preview(PrintPreviewOpener, std::function<void(std::shared_ptr<TPrintCanvas>, const QString&)>(
+                                                          [&](std::shared_ptr<TPrintCanvas> Canvas, const QString&) { Shown = Canvas; }));
+        auto Screen = PrintSystemCreate(QStringLiteral("Heat Results"), QStringLiteral("S"), QStringLiteral("Heat Results"), false);
+        ASSERT_NE(Screen, nullptr);
+        Screen->Print(PRINT_NEW_LINE, u'D', QStringLiteral("3 Eve Fox 10 laps"), false, PRINT_AS_IS);
+        Screen->PrinterClose(true);
+    }
+    ASSERT_NE(Shown, nullptr);
+    QPointer<TPrintPreviewForm> Form = ShowPrintPreview(Shown, QStringLiteral("Tarvex - Heat Results"));
+    Form->PrintButtonClick();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(Form.isNull());
+    EXPECT_TRUE(WaitFor([&] { return QDir(Cups.PdfFolder()).entryList({QStringLiteral("*.pdf")}, QDir::Files).size() == 2; }, 30000))
+        << "the preview's pages reached the printer";
+    EXPECT_TRUE(DialogTexts(TDialogKind::Error).isEmpty());
 }
 
 }  // namespace
