@@ -34,7 +34,9 @@ QString MeetingTitle()
 
 }  // namespace
 
-void WriteHTMLHeader(PTextFile File, uint16_t RefreshSeconds)
+void WriteHTMLHeader(PTextFile File, uint16_t RefreshSeconds) { WriteHTMLHeader(File, RefreshSeconds, PrintSettingsSnapshot()); }
+
+void WriteHTMLHeader(PTextFile File, uint16_t RefreshSeconds, const TPrintSettings& Settings)
 {
     File->WriteLine(QStringLiteral("<HTML>"));
     File->WriteLine(QStringLiteral("<HEAD>"));
@@ -43,7 +45,6 @@ void WriteHTMLHeader(PTextFile File, uint16_t RefreshSeconds)
     if (RefreshSeconds != 0)
         File->WriteLine(QStringLiteral("<meta http-equiv=\"refresh\" content=\"") + QString::number(RefreshSeconds)
                         + QStringLiteral("\" >"));
-    const TPrintSettings Settings = PrintSettingsSnapshot();
     if (!Settings.HTMLHeadText.isEmpty())
         File->WriteLine(Settings.HTMLHeadText);
     File->WriteLine(QStringLiteral("<STYLE>"));
@@ -75,11 +76,26 @@ void PrintHTMLHeading(PTextFile File, const QString& Mode, const QString& Headin
     }
     File->WriteLine(QStringLiteral("<SPAN CLASS=\"Heading\">") + EscapeHTMLText(Heading) + QStringLiteral("</SPAN>"));
     File->WriteLine(QStringLiteral("<BR>"));
+    // Report pages carry the club's address; the local-network pages (written by their own
+    // threads) do not.
+    const bool ReportPage = !Mode.startsWith(QLatin1Char('W'));
+    const QString Site = ReportPage && LivePreferences ? LivePreferences->HTMLHeadingURL.trimmed() : QString();
+    if (!Site.isEmpty()) {
+        const QString Address = EscapeHTMLText(WebSiteAddress(Site));
+        File->WriteLine(QStringLiteral("<SPAN STYLE=\"float:right\">Website: <A HREF=\"") + Address
+                        + QStringLiteral("\" TARGET=\"_BLANK\">") + EscapeHTMLText(Site.toLower())
+                        + QStringLiteral("</A><SPAN CLASS=\"Small\">") + Address + QStringLiteral("</SPAN></SPAN><BR>"));
+    }
     File->WriteLine(QString());
     File->WriteLine(QStringLiteral("<SPAN CLASS=\"Small\">Tarvex Race Management System ") + ExeVersion
                     + QLatin1Char('.') + ExeRelease + QStringLiteral("</SPAN>"));
     File->WriteLine(QStringLiteral("<BR>"));
     File->WriteLine(QStringLiteral("<BR>"));
+}
+
+QString WebSiteAddress(const QString& Site)
+{
+    return Site.left(7).compare(QStringLiteral("http://"), Qt::CaseInsensitive) == 0 ? Site : QStringLiteral("http://") + Site;
 }
 
 QString ConvertTitleToFileName(const QString& Title)

@@ -10,12 +10,20 @@
 #include <QString>
 #include <cstdint>
 
-// The head of a page: "<HTML>" to "</HEAD>"; a refresh line when RefreshSeconds is not 0.
+struct TPrintSettings;
+
+// The head of a page: "<HTML>" to "</HEAD>"; a refresh line when RefreshSeconds is not 0. The
+// fonts and head text are those of Settings (a print job's own copy), else of the settings in
+// force.
 void WriteHTMLHeader(PTextFile File, uint16_t RefreshSeconds);
+void WriteHTMLHeader(PTextFile File, uint16_t RefreshSeconds, const TPrintSettings& Settings);
 // The "Return to Index" line.
 void PrintNavigationIndex(PTextFile File);
-// A page heading of Mode "H" (with the meeting title) or "W" (local-network pages).
+// A page heading of Mode "H" (with the meeting title), "h" (without) or "W" (local-network
+// pages); the club's web address when one is set.
 void PrintHTMLHeading(PTextFile File, const QString& Mode, const QString& Heading);
+// The club's web address as a link: "http://" in front unless it is there.
+QString WebSiteAddress(const QString& Site);
 // The name of a title's output file (no folder, no extension).
 QString ConvertTitleToFileName(const QString& Title);
 // "#RRGGBB" of a platform colour number.

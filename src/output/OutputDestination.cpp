@@ -47,6 +47,8 @@ bool CheckHTMLviaLANOutput(QChar Kind)
 void CheckPrintDestination()
 {
     LogText(QStringLiteral("CheckPrintDestination"), QStringLiteral("CheckPrintDestination"));
+    if (!LivePreferences)
+        return;
     TPreferences& P = *LivePreferences;
     if (!P.PrinterDestinationAll.contains(u'H') || !P.HTMLviaLANUse
         || P.HTMLviaLANDirectory.compare(MeetingReportsDirectory, Qt::CaseInsensitive) != 0)

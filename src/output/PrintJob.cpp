@@ -8,15 +8,23 @@
 #include "kit/tvTranslation.h"
 #include "model/InstallationFolders.h"
 #include "output/HtmlWriter.h"
+#include "output/PrintCanvas.h"
+#include "output/PrintPreviewForm.h"
 #include "output/PrintSettings.h"
 #include "platform/Printers.h"
 
+#include <QDesktopServices>
 #include <QDir>
+#include <QImageReader>
+#include <QPrinter>
+#include <QUrl>
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
 
 TSeam<TPrintJobOpener> PrintJobOpener;
+TSeam<std::function<void(const QString& FileName)>> PdfViewerOpener;
+TSeam<std::function<void(std::shared_ptr<TPrintCanvas> Canvas, const QString& Heading)>> PrintPreviewOpener;
 std::recursive_mutex PrintJobCriticalSection;
 TSeam<TPrintHeadingHook> PrintSystemHeadingHook;
 TSeam<TPrintCloseHook> PrintSystemCloseHook;
@@ -137,6 +145,9 @@ TPrintSystem::TPrintSystem() { setObjectName(QStringLiteral("PrintSystem")); }
 
 TPrintSystem::~TPrintSystem()
 {
+    // The preview may keep the pages; the layout no longer reaches this job.
+    if (FCanvas)
+        FCanvas->PrintContinuedHeading = nullptr;
     // A job dropped without PrinterClose still lets go of its file.
     if (FOutputFile && FOutputFile->IsOpen())
         FOutputFile->Close();
@@ -181,15 +192,72 @@ bool TPrintSystem::PrintItem(int Position, QChar Font, QString Text, bool DoNotP
     case u'L': WriteHTMLItem(Position, Font, Markup ? Text : EscapeHTMLText(Text)); break;
     case u'F': WriteHTMLItem(Position, Font, Text); break;
     default:
-        if (Position >= 0)
-            StorePrintItem(Position, Font, Text);
+        if (Position >= 0 && FCanvas)
+            FCanvas->Item(Position, Font, Text);
         break;
     }
     return true;
 }
 
+const QStringList& TPrintSystem::PrinterData() const { return FCanvas ? FCanvas->Data() : FPrinterData; }
+
+void TPrintSystem::PrintContinuedHeading(const QString& Heading)
+{
+    // Each job of a chain breaks its own pages: the heading stays with this one.
+    const bool Pass = FPassToChild;
+    FPassToChild = false;
+    if (const auto Hook = PrintSystemHeadingHook.Get())
+        Hook(*this, Heading, FHeadingBackground);
+    FPassToChild = Pass;
+}
+
+int TPrintSystem::GetPageWidthInChars() const { return FCanvas ? FCanvas->GetPageWidthInChars() : 0; }
+
+int TPrintSystem::PrinterGetTextWidth(const QString& pvTextString) const
+{
+    return FCanvas ? FCanvas->PrinterGetTextWidth(pvTextString) : 0;
+}
+
+void TPrintSystem::PrinterSetSpaceCharSize(QChar option)
+{
+    if (!FCanvas)
+        return;
+    FCanvas->SetCharDefPrinter(option);
+    // Stored too, so that the drawing measures the columns as the layout did.
+    Print(PRINT_SET_DEFAULT_FONT, option, QString(), false, PRINT_AS_IS);
+}
+
+void TPrintSystem::CheckForLineWrap(int& pvPosition, const QString& pvOutput, uint16_t)
+{
+    if (!FCanvas || !PrinterLetters.contains(PrinterDestination) || FIndentNewLine <= 0)
+        return;
+    if (pvPosition + FCanvas->TextColumns(u'D', pvOutput)
+        > FCanvas->GetPageWidthInChars() - FSettings.PrintSystemWrapAdjustment) {
+        pvPosition = FIndentNewLine;
+        Print(PRINT_NEW_LINE, u' ', QString(), false, PRINT_AS_IS);
+    }
+}
+
+void TPrintSystem::PrinterDrawLine(int xpos1, int ypos1, int xpos2, int ypos2, uint8_t penwidth, uint8_t penstyle)
+{
+    // Canvas coordinates mean nothing in a text file.
+    if (!FCanvas) {
+        if (FChild && FPassToChild)
+            FChild->PrinterDrawLine(xpos1, ypos1, xpos2, ypos2, penwidth, penstyle);
+        return;
+    }
+    QString Text;
+    for (const int Number : {xpos1, ypos1, xpos2, ypos2, int(penwidth), int(penstyle)})
+        Text += QString::number(Number) + PrintItemSeparator;
+    Print(PRINT_LINE, u' ', Text, true, PRINT_AS_IS);
+}
+
 void TPrintSystem::StorePrintItem(int Position, QChar Font, const QString& Text)
 {
+    if (FCanvas) {
+        FCanvas->StorePrintItem(Position, Font, Text);
+        return;
+    }
     if (Position == PRINT_CONTINUE && Font == u' ' && !FPrinterData.isEmpty()) {
         FPrinterData.last() += Text;
         return;
@@ -291,7 +359,7 @@ void TPrintSystem::SetForumFont(QChar Font)
         FForumTags.Size = FForumTags.Bold = true;
         break;
     default: {
-        const TFont& D = PrintSettings.FontDefault;
+        const TFont& D = FSettings.FontDefault;
         const int Size = D.Size < 10 ? 1 : D.Size == 10 ? 2 : 3;
         Write(QStringLiteral("[size=") + QString::number(Size) + QStringLiteral("][color=") + ColorToHTMLColor(D.Color)
               + QLatin1Char(']'));
@@ -346,7 +414,7 @@ void TPrintSystem::WriteHTMLItem(int Position, QChar Font, const QString& Text)
         CloseSpanLine();
         EndLine();
         for (const QString& Line : {QStringLiteral("<BR>"),
-                                    QStringLiteral("<TABLE ALIGN=CENTER BORDER=\"") + QString::number(PrintSettings.HTMLTableBorders)
+                                    QStringLiteral("<TABLE ALIGN=CENTER BORDER=\"") + QString::number(FSettings.HTMLTableBorders)
                                         + QStringLiteral("\" CELLPADDING=\"0\">"),
                                     QStringLiteral("<TR>")}) {
             Write(Line);
@@ -415,10 +483,10 @@ void TPrintSystem::WriteHTMLItem(int Position, QChar Font, const QString& Text)
 
 void TPrintSystem::LogPrintData()
 {
-    if (!PrintSettings.LogRawPrintout)
+    if (!FSettings.LogRawPrintout)
         return;
     Status(QStringLiteral("-Logging data"), QStringLiteral("M"));
-    for (const QString& Item : std::as_const(FPrinterData))
+    for (const QString& Item : PrinterData())
         LogText(QStringLiteral("LogPrintData"), Item);
     Status(QStringLiteral("-Data logged"), QStringLiteral("N"));
 }
@@ -450,8 +518,7 @@ void TPrintSystem::PrinterClose(bool pvShowOutput)
             CloseSpanLine();
             if (!FLine.isEmpty())
                 EndLine();
-            const TPrintSettings Settings = PrintSettingsSnapshot();
-            for (const QString& Line : {QStringLiteral("   </blockquote>"), Settings.HTMLEndBodyText,
+            for (const QString& Line : {QStringLiteral("   </blockquote>"), FSettings.HTMLEndBodyText,
                                         QStringLiteral("   </BODY>"), QStringLiteral("   </HTML>")})
                 if (!Line.isEmpty()) {
                     Write(Line);
@@ -466,26 +533,94 @@ void TPrintSystem::PrinterClose(bool pvShowOutput)
         if (PrinterDestination == u'F')
             AlignForumColumns(OutputFilename);
         Status(QStringLiteral("-Output to ") + OutputFilename, pvShowOutput ? QStringLiteral("X") : QStringLiteral("N"));
-    } else if (PrinterDestination == u'2' || PrinterDestination == u'P') {
-        const QString Second = PrintSettingsSnapshot().SecondPrinter;
-        if (PrinterDestination == u'2' && !AvailablePrinterNames().contains(Second)) {
-            // The rest of the chain still finishes, so its outputs are not lost.
-            LogText(LogName, QStringLiteral("Cannot access printer: ") + Second);
-            PopupError(QStringLiteral("Cannot access printer: ") + Second);
-        } else {
-            LogPrintData();
-            FPrinterData.clear();
-            Status(QStringLiteral("-Finished"), QStringLiteral("N"));
-        }
-    } else {
-        LogPrintData();
-        if (PrinterDestination == u'S')
-            Status(QStringLiteral("-Previewing"), QStringLiteral("M"));
+    } else if (FCanvas) {
+        FinishCanvasJob(pvShowOutput);
     }
     if (const auto Hook = PrintSystemCloseHook.Get())
         Hook(*this);
     if (FChild)
         FChild->PrinterClose(true);
+}
+
+void TPrintSystem::SendToPrinter(const QString& PrinterName)
+{
+    Status(QStringLiteral("-Sending to printer"), QStringLiteral("M"));
+    try {
+        LogText(QStringLiteral("SendToPrinter"), QStringLiteral("Setting up print job..."));
+        QPrinter Printer(QPrinter::HighResolution);
+        if (!PrinterName.isEmpty())
+            Printer.setPrinterName(PrinterName);
+        // The printer draws in the units the pages were laid out in.
+        Printer.setFullPage(true);
+        Printer.setResolution(CanvasPixelsPerInch);
+        Printer.setDocName(FPageHeading);
+        LogText(QStringLiteral("SendToPrinter"), QStringLiteral("Sending to printer..."));
+        FCanvas->SendToDevice(Printer);
+    } catch (const std::exception& Error) {
+        LogText(QStringLiteral("SendToPrinter"), QString::fromUtf8(Error.what()));
+        PopupError(QStringLiteral("Error setting up printer"));
+    }
+    Status(QStringLiteral("-Sent to printer"), QStringLiteral("N"));
+}
+
+void TPrintSystem::FinishCanvasJob(bool)
+{
+    FCanvas->Finish();
+    switch (PrinterDestination.unicode()) {
+    case u'2':
+    case u'P': {
+        const QString Name = PrinterDestination == u'2' ? FSettings.SecondPrinter : QString();
+        if (PrinterDestination == u'2' && !AvailablePrinterNames().contains(Name)) {
+            // The rest of the chain still finishes, so its outputs are not lost.
+            LogText(LogName, QStringLiteral("Cannot access printer: ") + Name);
+            PopupError(QStringLiteral("Cannot access printer: ") + Name);
+            return;
+        }
+        LogPrintData();
+        SendToPrinter(Name);
+        Status(QStringLiteral("-Finished"), QStringLiteral("N"));
+        break;
+    }
+    case u'J': {
+        LogPrintData();
+        Status(QStringLiteral("-Constructing JPG file..."), QStringLiteral("M"));
+        const QImage Picture = FCanvas->RenderJpeg();
+        if (!Picture.save(OutputFilename, "JPEG")) {
+            LogText(LogName, QStringLiteral("error writing output file: ") + OutputFilename);
+            PopupError(QStringLiteral("Unable to write JPEG file: ") + OutputFilename);
+        }
+        break;
+    }
+    case u'Q':
+    case u'R': {
+        LogPrintData();
+        Status(QStringLiteral("-Constructing PDF file..."), QStringLiteral("M"));
+        QString Error;
+        if (!FCanvas->WritePdf(OutputFilename, FPageHeading, Error)) {
+            LogText(LogName, QStringLiteral("error writing output file: ") + OutputFilename + QStringLiteral("\r\n") + Error);
+            PopupError(QStringLiteral("Unable to write PDF file: ") + OutputFilename + QStringLiteral("\r\n") + Error);
+            break;
+        }
+        if (PrinterDestination == u'R') {
+            if (const auto Open = PdfViewerOpener.Get())
+                Open(OutputFilename);
+            else
+                QDesktopServices::openUrl(QUrl::fromLocalFile(OutputFilename));
+        }
+        Status(QStringLiteral("-Constructed PDF file."), QStringLiteral("N"));
+        break;
+    }
+    case u'S':
+        LogPrintData();
+        Status(QStringLiteral("-Previewing"), QStringLiteral("M"));
+        if (const auto Open = PrintPreviewOpener.Get())
+            Open(FCanvas, FPageHeading);
+        else
+            ShowPrintPreview(FCanvas, FPageHeading);
+        Status(QStringLiteral("-Previewed"), QStringLiteral("N"));
+        break;
+    default: break;
+    }
 }
 
 void TPrintSystem::RemoveBegunFile()
@@ -504,6 +639,7 @@ void TPrintSystem::PrinterAbort()
         Job->FClosed = true;
         Job->RemoveBegunFile();
         Job->FPrinterData.clear();
+        Job->FCanvas.reset();
     }
     unsetCursor();
 }
@@ -514,6 +650,37 @@ void ShowOpenFailure(const QString& Log, const QString& Message)
 {
     LogText(LogName, Log);
     PopupError(Message);
+}
+
+// The printer's page, asked once and kept while the program runs; the custom size of the
+// settings, where given, in its place.
+bool PrinterPageInUse(const TPrintSettings& Settings, TPrinterPage& Page)
+{
+    static TPrinterPage Known;
+    if (Known.DotsPerInch == 0 && !PrinterPageSize(QString(), Known))
+        return false;
+    Page = Known;
+    if (Settings.CustomPageWidth != 0)
+        Page.Width = Settings.CustomPageWidth;
+    if (Settings.CustomPageHeight != 0)
+        Page.Height = Settings.CustomPageHeight;
+    return true;
+}
+
+// The logo of drawn pages at its set size; none when it is off or its file absent. A file that
+// is there but cannot be read is reported, and the job goes on without it.
+QImage LoadLogo(const TPrintSettings& Settings)
+{
+    if (!Settings.UsePrintoutImage || Settings.LogoFile.isEmpty() || !QFile::exists(Settings.LogoFile))
+        return QImage();
+    QImage Logo;
+    if (!Logo.load(Settings.LogoFile)) {
+        LogText(LogName, QStringLiteral("Unable to load image file from disk: ") + Settings.LogoFile);
+        PopupError(QStringLiteral("Unable to load image file from disk: ") + Settings.LogoFile);
+        return QImage();
+    }
+    return Logo.scaled(Settings.ImageWidth, std::min(Settings.ImageHeight, PrinterImageHeightLimit), Qt::IgnoreAspectRatio,
+                       Qt::SmoothTransformation);
 }
 
 }  // namespace
@@ -542,6 +709,7 @@ std::unique_ptr<TPrintSystem> OpenPrintJob(const TPrintJobRequest& Request, bool
 
     std::unique_lock<std::recursive_mutex> Lock(PrintJobCriticalSection);
     auto Job = std::make_unique<TPrintSystem>();
+    Job->FSettings = PrintSettingsSnapshot();
     // Only the first job asks: the letters chosen then are the whole chain's, even if they ask
     // again.
     if (FirstOfChain && Destinations.contains(u'?'))
@@ -584,9 +752,8 @@ std::unique_ptr<TPrintSystem> OpenPrintJob(const TPrintJobRequest& Request, bool
             }
         }
         if (Letter == u'H' || Letter == u'L') {
-            const TPrintSettings Settings = PrintSettingsSnapshot();
-            WriteHTMLHeader(Job->FOutputFile.get(), Request.RefreshSeconds);
-            for (const QString& Line : {QString(), QStringLiteral("   <BODY>"), Settings.HTMLStartBodyText,
+            WriteHTMLHeader(Job->FOutputFile.get(), Request.RefreshSeconds, Job->FSettings);
+            for (const QString& Line : {QString(), QStringLiteral("   <BODY>"), Job->FSettings.HTMLStartBodyText,
                                         QStringLiteral("   <blockquote>"), QString()})
                 if (!Line.isNull())
                     Job->FOutputFile->WriteLine(Line);
@@ -598,6 +765,20 @@ std::unique_ptr<TPrintSystem> OpenPrintJob(const TPrintJobRequest& Request, bool
                             QStringLiteral("Unable to delete old spool file: ") + Job->OutputFilename);
             return nullptr;
         }
+    }
+
+    if (!TextFileLetters.contains(Letter) && Letter != u'N') {
+        TPrinterPage Page;
+        if (PrinterLetters.contains(Letter) && !PrinterPageInUse(Job->FSettings, Page)) {
+            ShowOpenFailure(QStringLiteral("error retrieving Printer Page Width"),
+                            QStringLiteral("Error retrieving Printer sizes - is a default printer set?"));
+            return nullptr;
+        }
+        Job->FCanvas = std::make_shared<TPrintCanvas>(Letter, Job->FSettings, Page);
+        Job->FCanvas->SetPageHeading(Job->FPageHeading);
+        Job->FCanvas->SetFooterText(Request.Footer);
+        Job->FCanvas->SetLogo(LoadLogo(Job->FSettings));
+        Job->FCanvas->PrintContinuedHeading = [Owner = Job.get()](const QString& Heading) { Owner->PrintContinuedHeading(Heading); };
     }
 
     if (!Request.NoHeading)

@@ -7,6 +7,7 @@
 
 #include "kit/tvFormScreen.h"
 #include "kit/tvSeam.h"
+#include "output/PrintSettings.h"
 
 #include <QChar>
 #include <QString>
@@ -17,6 +18,7 @@
 #include <mutex>
 
 class TTextFile;
+class TPrintCanvas;
 struct TPrintJobRequest;
 
 // Positions of an item: 1 to 997 is the column the text starts at, these are commands.
@@ -78,10 +80,25 @@ public:
     // True for the printer, the preview and the PDF shown at once.
     bool CheckIfScreenOrPrinter() const;
 
+    // Column measures of drawing jobs (0 for text files): the page width and a text's width in
+    // columns; the font letter whose width makes a column.
+    int GetPageWidthInChars() const;
+    int PrinterGetTextWidth(const QString& pvTextString) const;
+    void PrinterSetSpaceCharSize(QChar option);
+    // The column a wrapped line goes on at (-1: none), and the wrap itself: on the printer and
+    // the preview, a text that would pass the right margin starts a new line at that column.
+    void SetIndentNewLine(int pvValue) { FIndentNewLine = pvValue; }
+    void CheckForLineWrap(int& pvPosition, const QString& pvOutput, uint16_t pvLine = 0);
+    // A line in canvas units; pen styles 0 solid, 1 dash, 2 dot, 3 dash-dot, 4 dash-dot-dot, 5 none.
+    void PrinterDrawLine(int xpos1, int ypos1, int xpos2, int ypos2, uint8_t penwidth, uint8_t penstyle);
+    // The page layout of a drawing job; null for text files.
+    const TPrintCanvas* Canvas() const { return FCanvas.get(); }
+
     TPrinterDestination PrinterDestination = QLatin1Char('N');
     QString OutputFilename;
     bool HtmlOutputExisted = false;
-    const QStringList& PrinterData() const { return FPrinterData; }
+    // The stored items: of the canvas for drawing jobs.
+    const QStringList& PrinterData() const;
     TPrintSystem* Child() const { return FChild.get(); }
     QString PageHeading() const { return FPageHeading; }
 
@@ -98,6 +115,9 @@ private:
     void CloseForumTags();
     void CloseSpanLine();
     void StorePrintItem(int Position, QChar Font, const QString& Text);
+    void PrintContinuedHeading(const QString& Heading);
+    void SendToPrinter(const QString& PrinterName);
+    void FinishCanvasJob(bool pvShowOutput);
     void Write(const QString& Text);
     void EndLine();
     void CloseTextFile();
@@ -106,8 +126,14 @@ private:
     void LogPrintData();
     bool IsTextFileJob() const;
 
+    // The print settings as they were when the job opened: one consistent set for the whole
+    // job, whatever the settings window applies meanwhile.
+    TPrintSettings FSettings;
     std::unique_ptr<TPrintSystem> FChild;
     bool FPassToChild = false;
+    // Shared with the preview window, which outlives the job.
+    std::shared_ptr<TPrintCanvas> FCanvas;
+    int FIndentNewLine = -1;
     std::unique_ptr<TTextFile> FOutputFile;
     QString FLine;  // the file line being built
     QStringList FCSVRecordBuffer;
@@ -155,6 +181,11 @@ std::unique_ptr<TPrintSystem> PrintSystemCreate(const QString& Title, const QStr
 // Opens jobs instead of the print system while set (tests record what reports print).
 using TPrintJobOpener = std::function<std::unique_ptr<TPrintSystem>(const TPrintJobRequest& Request)>;
 extern TSeam<TPrintJobOpener> PrintJobOpener;
+
+// Opens a finished PDF of letter R for viewing; the desktop's viewer unless set.
+extern TSeam<std::function<void(const QString& FileName)>> PdfViewerOpener;
+// Shows the preview of a finished S job; the preview window unless set.
+extern TSeam<std::function<void(std::shared_ptr<TPrintCanvas> Canvas, const QString& Heading)>> PrintPreviewOpener;
 
 // Held only while a job is being opened; a job may open another on the same thread.
 extern std::recursive_mutex PrintJobCriticalSection;

@@ -38,6 +38,19 @@ struct TPrintSettings {
     // item of a printout goes to the log.
     uint8_t HTMLTableBorders = 0;
     bool LogRawPrintout = true;
+    // The page layout of printed and drawn reports, from the installation settings: a line
+    // for each line end in the log; the page size in printer dots (0: the printer's own); the
+    // left indents; the part line feed in per cent of a line; the breaks at page-break hints;
+    // printable characters only; the columns kept free at the right before a line wraps.
+    bool LogPrintout = true;
+    uint16_t CustomPageWidth = 0;
+    uint16_t CustomPageHeight = 0;
+    int32_t IndentScreenOutput = 10;
+    int32_t IndentPrinterOutput = 0;
+    int32_t AdditionalLineSpacing = 50;
+    bool UseIntelligentFormFeeds = true;
+    bool ValidateOutputasASCII = true;
+    uint16_t PrintSystemWrapAdjustment = 3;
 };
 
 // The settings in force. Written only through SetPrintSettings (or by a test on the main thread

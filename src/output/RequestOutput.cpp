@@ -105,19 +105,15 @@ QString RequestOutputGetResult(TCustomDialogForm* Dialog, const QString& Current
         return Current;
     const bool Multiple = Dialog->AllowMultiCheckBox && Dialog->AllowMultiCheckBox->isChecked();
     LogText(QStringLiteral("RequestOutputGetResult"), QStringLiteral("RequestOutputGetResult, ") + Current);
-    if (!Multiple) {
-        bool Seen = false;
-        for (QCheckBox* Box : std::as_const(Dialog->tvCheck)) {
-            if (Seen) {
-                const QSignalBlocker Quiet(Box);
-                Box->setChecked(false);
-            }
-            Seen = Seen || Box->isChecked();
-        }
-    }
+    // Without multiple selection only the first ticked box counts; the boxes stay as the user
+    // left them.
+    int First = -1;
+    for (int i = 0; i < Dialog->tvCheck.size() && First < 0; ++i)
+        if (Dialog->tvCheck[i]->isChecked())
+            First = i;
     QString Letters;
     for (const int Index : ResultOrder)
-        if (Dialog->tvCheck[Index]->isChecked())
+        if (Dialog->tvCheck[Index]->isChecked() && (Multiple || Index == First))
             Letters += QLatin1Char(DestinationBoxes[Index].Letter);
     LogText(QStringLiteral("RequestOutputGetResult"), QStringLiteral("RequestOutputGetResult, ") + Letters);
     return Letters;

@@ -3,7 +3,9 @@
 // of the local-network folder.
 
 #include <QChar>
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 class TPreferences;
 
@@ -13,6 +15,16 @@ class TPreferences;
 // LEAST FORM: filled by the web files and e-mail (src/output)
 void QueueHTMLviaEmail(const QString& ClassName, const QString& DriverName, const QString& PageFile, QChar Kind);
 
-// Rewrites the local-network index page of the working folder under Settings.
-// LEAST FORM: filled by the web files and e-mail (src/output)
+// Rewrites the local-network index page of the working folder and copies it into the
+// local-network folder; nothing when the local-network pages are off or on the second PC.
 void WriteHTMLIndexFile(const TPreferences& Settings);
+
+// A row of the index page: the link to a printout and the link to a driver's page, either
+// may be empty.
+struct TIndexRow {
+    QString Printout;
+    QString Driver;
+};
+// The rows for the pages FileNames of the working folder: printouts left, drivers' pages right,
+// each sorted by its link; the index page itself, hidden files and practice pages left out.
+QList<TIndexRow> HTMLIndexRows(const QStringList& FileNames, bool Backslash);

@@ -13,6 +13,7 @@
 #include "model/InstallationFolders.h"
 #include "model/MeetingStateHelpers.h"
 #include "model/ShellServices.h"
+#include "output/OutputDestination.h"
 #include "results/MeetingSummary.h"
 #include "setup/MeetingSetupServices.h"
 
@@ -28,7 +29,12 @@ constexpr int NoticeNewMeetingAborted = 13;
 
 QString MeetingIniFile() { return JoinPath(VersionDataArea, MeetingIniName); }
 
-void SetReportsDirectory() { MeetingReportsDirectory = JoinPath(SaveDirectory, FileOutput); }
+// A new reports folder may now be the local-network folder, where HTML reports must not go.
+void SetReportsDirectory()
+{
+    MeetingReportsDirectory = JoinPath(SaveDirectory, FileOutput);
+    CheckPrintDestination();
+}
 
 QString WithoutTrailingDelimiter(QString Folder)
 {

@@ -57,6 +57,7 @@
 #include "shell/ProgramHalt.h"
 #include "shell/QuitProg.h"
 #include "model/ShellServices.h"
+#include "output/ReportHeading.h"
 #include "output/PrintJob.h"
 #include "output/RequestOutput.h"
 #include "output/OutputDestination.h"
@@ -349,6 +350,15 @@ void SetupPrintSystem()
     TPrintSettings Print = PrintSettingsSnapshot();
     Print.HTMLTableBorders = HTMLTabeleBorders;
     Print.LogRawPrintout = LogRawPrintout;
+    Print.LogPrintout = LogPrintout;
+    Print.CustomPageWidth = CustomPageWidth;
+    Print.CustomPageHeight = CustomPageHeight;
+    Print.IndentScreenOutput = IndentScreenOutput;
+    Print.IndentPrinterOutput = IndentPrinterOutput;
+    Print.AdditionalLineSpacing = AdditionalLineSpacing;
+    Print.UseIntelligentFormFeeds = UseIntelligentFormFeeds;
+    Print.ValidateOutputasASCII = ValidateOutputasASCII;
+    Print.PrintSystemWrapAdjustment = PrintSystemWrapAdjustment;
     SetPrintSettings(Print);
     CheckPrintDestination();
     RefreshOutputDestinationImage();
@@ -489,6 +499,7 @@ void BootProcess()
     InstallMeetingRoutines();
     PrintHeadingLinePrefix = QStringLiteral("Tarvex - ");
     PrintSystemAskDestinationHook.Set(RequestOutputDestination);
+    InstallReportHeadingHooks();
     // Print progress lines are plain lines of the status history.
     PrintSystemStatusHook.Set([](const QString& Text, const QString&) { AddStatusBarMessage(Text, QString()); });
     const auto OpenPreferencesPage = [](const QString& Page) {

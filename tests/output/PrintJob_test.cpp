@@ -167,6 +167,36 @@ TEST_F(PrintJobTest, ForumSizesFollowTheDefaultFont)
     }
 }
 
+TEST_F(PrintJobTest, AJobKeepsTheSettingsItOpenedWith)
+{
+    TPrintSettings Settings = PrintSettingsSnapshot();
+    Settings.FontDefault.Size = 9;
+    Settings.FontDefault.Color = 0;
+    Settings.FontDefault.Style = fsNone;
+    Settings.HTMLTableBorders = 0;
+    Settings.HTMLEndBodyText = QStringLiteral("<P>before</P>");
+    SetPrintSettings(Settings);
+    auto Job = PrintSystemCreate(QStringLiteral("Kept"), QStringLiteral("FH"), QStringLiteral("Kept"), false);
+    ASSERT_NE(Job, nullptr);
+    // Applied while the report runs: the job goes on with what it began with.
+    Settings.FontDefault.Size = 12;
+    Settings.HTMLTableBorders = 3;
+    Settings.HTMLEndBodyText = QStringLiteral("<P>after</P>");
+    SetPrintSettings(Settings);
+    Job->Print(PRINT_CONTINUE, u'I', QStringLiteral("Top"), false, PRINT_AS_IS);
+    Job->Print(PRINT_NEW_LINE, u'D', QStringLiteral("Row"), false, PRINT_AS_IS);
+    Job->Print(PRINT_TABLE_START, u'D', QStringLiteral("Cell"), false, PRINT_AS_IS);
+    Job->Print(PRINT_TABLE_END, u' ', QString(), false, PRINT_AS_IS);
+    Job->PrinterClose(true);
+    const QString Forum = ReadCrLfLines(Report("Kept.forum")).join('\n');
+    EXPECT_TRUE(Forum.contains(QStringLiteral("[size=1][color=#000000]\nRow"))) << Forum.toStdString();
+    EXPECT_FALSE(Forum.contains(QStringLiteral("[size=3]")));
+    const QString Html = Text(Report("Kept.html"));
+    EXPECT_TRUE(Html.contains(QStringLiteral("BORDER=\"0\""))) << Html.toStdString();
+    EXPECT_TRUE(Html.contains(QStringLiteral("<P>before</P>")));
+    EXPECT_FALSE(Html.contains(QStringLiteral("<P>after</P>")));
+}
+
 TEST_F(PrintJobTest, ForumColumnsLineUpAtTheirMarkers)
 {
     auto Job = PrintSystemCreate(QStringLiteral("Columns"), QStringLiteral("F"), QStringLiteral("Columns"), false);

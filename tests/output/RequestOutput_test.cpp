@@ -78,6 +78,21 @@ TEST_F(RequestOutputTest, OnlyOneBoxCountsWithoutMultipleSelection)
               QStringLiteral("PPPSDHFCJQ?R"));
 }
 
+TEST_F(RequestOutputTest, WorkingOutTheResultLeavesTheBoxesAsTheyAre)
+{
+    LivePreferences->PrinterDestinationAll = QStringLiteral("PQ");
+    TCustomDialogForm Dialog;
+    Dialog.SetTopOfUserArea();
+    RequestOutputAddCheckBoxes(&Dialog);
+    Dialog.AllowMultiCheckBox->setChecked(false);
+    EXPECT_EQ(RequestOutputGetResult(&Dialog, QStringLiteral("D")), QStringLiteral("P"));
+    EXPECT_EQ(Ticked(&Dialog), (QList<int>{1, 11}));
+    // Asked again, the same answer; and with multiple selection both letters.
+    EXPECT_EQ(RequestOutputGetResult(&Dialog, QStringLiteral("D")), QStringLiteral("P"));
+    Dialog.AllowMultiCheckBox->setChecked(true);
+    EXPECT_EQ(RequestOutputGetResult(&Dialog, QStringLiteral("D")), QStringLiteral("PQ"));
+}
+
 TEST_F(RequestOutputTest, CancelKeepsTheLetters)
 {
     EXPECT_EQ(Ask(QStringLiteral("D?"), [](TCustomDialogForm* Dialog) {

@@ -9,8 +9,10 @@
 #include "model/InstallationFolders.h"
 #include "model/MeetingStateTest.h"
 #include "model/Preferences.h"
+#include "output/PrintSettings.h"
 
 #include <QDir>
+#include <QFile>
 #include <QLocale>
 #include <gtest/gtest.h>
 
@@ -151,7 +153,16 @@ TEST_F(RaceResultFileTest, SaveUpdatesPersonalBestsAndHandsOnTheResults)
     EXPECT_EQ(Mails[0], (QStringList{"Buggy", "Alice Brown", "", "I"}));
     EXPECT_EQ(Mails[2], (QStringList{"Buggy", "Carl Dunn", "", "I"}));
     EXPECT_EQ(Recorded.Count(QStringLiteral("WriteIndividualDriverHTMLFile")), 3);
-    EXPECT_EQ(Recorded.Routines().last(), QStringLiteral("WriteHTMLIndexFile"));
+    // Last, the local-network index page is rewritten (with the pages on).
+    const QStringList Old{HTMLviaLANTemp, HTMLviaLANFolder};
+    HTMLviaLANTemp = Path(QStringLiteral("lan work"));
+    HTMLviaLANFolder = Path(QStringLiteral("lan"));
+    QDir().mkpath(HTMLviaLANFolder);
+    LivePreferences->HTMLviaLANUse = true;
+    ASSERT_TRUE(SaveRaceResults(nullptr, QChar(SAVE_AFTER_RACE), FileName));
+    EXPECT_TRUE(QFile::exists(QDir(HTMLviaLANFolder).filePath(IndexFile + QStringLiteral(".html"))));
+    HTMLviaLANTemp = Old[0];
+    HTMLviaLANFolder = Old[1];
 }
 
 TEST_F(RaceResultFileTest, InterimCopyTakesTheNextNumberWithoutBecomingTheLastResult)

@@ -71,15 +71,15 @@ protected:
         FMainWindow.emplace(MainWindowTarget, QPointer<QObject>(&MainWindow));
         Dialogs.SetDefaultAnswer(TDialogAnswer::Yes());
         FOldLocalNetworkFolder = HTMLviaLANFolder;
+        FOldLocalNetworkWork = HTMLviaLANTemp;
         HTMLviaLANFolder = Path(QStringLiteral("lan"));
-        QDir().mkpath(HTMLviaLANFolder);
-        FOldWorkFolder = HTMLviaLANTemp;
         HTMLviaLANTemp = Path(QStringLiteral("lanwork"));
+        QDir().mkpath(HTMLviaLANFolder);
     }
     void TearDown() override
     {
         HTMLviaLANFolder = FOldLocalNetworkFolder;
-        HTMLviaLANTemp = FOldWorkFolder;
+        HTMLviaLANTemp = FOldLocalNetworkWork;
         FMainWindow.reset();
         FStatusBar.reset();
         SoundFree();
@@ -152,7 +152,7 @@ protected:
 
 private:
     QString FOldLocalNetworkFolder;
-    QString FOldWorkFolder;
+    QString FOldLocalNetworkWork;
     TRecordingSpeechEngine* FSpeech = nullptr;
     std::optional<TScopedSeam<TStatusBarMessageRoutine>> FStatusBar;
     std::optional<TScopedSeam<QPointer<QObject>>> FMainWindow;
@@ -663,7 +663,8 @@ TEST_F(RaceTickTest, TheTickHandsTheIdlePageThreadTheScreenWhenThePageIsDue)
     EXPECT_EQ(QStringList({Page.RemainingLabel, Page.RemainingTime, Page.ElapsedLabel, Page.ElapsedTime}), Times);
     const QString FirstElapsed = Page.ElapsedTime;
     EXPECT_FALSE(FirstElapsed.trimmed().isEmpty());
-    EXPECT_EQ(Recorded.Count(QStringLiteral("WriteHTMLIndexFile")), 0);
+    const QString IndexPage = QDir(HTMLviaLANFolder).filePath(IndexFile + QStringLiteral(".html"));
+    EXPECT_FALSE(QFile::exists(IndexPage));
 
     // The thread is still writing: nothing is touched however late the page is.
     Tick(3000);
@@ -678,11 +679,13 @@ TEST_F(RaceTickTest, TheTickHandsTheIdlePageThreadTheScreenWhenThePageIsDue)
     EXPECT_EQ(Page.ElapsedTime, RunRaceForm->TimeLabelTexts().at(3));
     EXPECT_NE(Page.ElapsedTime, FirstElapsed);
     EXPECT_EQ(RaceRun.HTMLviaLANNextSendAt, 6000);
-    EXPECT_EQ(Recorded.Count(QStringLiteral("WriteHTMLIndexFile")), 1);
+    EXPECT_TRUE(QFile::exists(IndexPage));
+    // Once only: a removed index page is not written again.
+    QFile::remove(IndexPage);
     Thread->PageRequested = false;
     Tick(2000);
     EXPECT_TRUE(Thread->PageRequested);
-    EXPECT_EQ(Recorded.Count(QStringLiteral("WriteHTMLIndexFile")), 1);
+    EXPECT_FALSE(QFile::exists(IndexPage));
 
     // The close lets go of the thread.
     RunRaceForm->Forcefinish1Click();

@@ -5,6 +5,7 @@
 #include "kit/tvCustomDialogForm.h"
 #include "kit/tvUtilities.h"
 #include "model/GlobalData.h"
+#include "model/Preferences.h"
 
 #include "SetupTest.h"
 #include "../support/TestSupport.h"
@@ -47,6 +48,22 @@ TEST_F(MeetingFolderTest, TheMeetingFolderIsKeptRelativeOnlyInsideTheDataArea)
         EXPECT_EQ(SaveDirectory, Case.Folder);
         EXPECT_EQ(MeetingReportsDirectory, Case.Folder + QStringLiteral("/Reports"));
     }
+}
+
+TEST_F(MeetingFolderTest, AReportsFolderThatIsTheLocalNetworkFolderTakesHtmlOutOfTheLetters)
+{
+    LivePreferences->PrinterDestinationAll = QStringLiteral("PH");
+    LivePreferences->HTMLviaLANUse = true;
+    LivePreferences->HTMLviaLANDirectory = Path(QStringLiteral("club/June/Reports"));
+    // Another folder: nothing to say.
+    SetMeetingFolder(Path(QStringLiteral("club/May")));
+    EXPECT_EQ(LivePreferences->PrinterDestinationAll, QStringLiteral("PH"));
+    EXPECT_TRUE(DialogTexts(TDialogKind::Error).isEmpty());
+    SetMeetingFolder(Path(QStringLiteral("club/June")));
+    EXPECT_EQ(LivePreferences->PrinterDestinationAll, QStringLiteral("P"));
+    const QStringList Errors = DialogTexts(TDialogKind::Error);
+    ASSERT_EQ(Errors.size(), 1);
+    EXPECT_TRUE(Errors[0].endsWith(QStringLiteral("HTML removed from printer destination")));
 }
 
 TEST_F(MeetingFolderTest, ReadingTakesEitherDelimiterAndFallsBackToTheResultsRoot)
