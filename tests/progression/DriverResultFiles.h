@@ -12,6 +12,8 @@
 #include <QStringList>
 #include <algorithm>
 #include <memory>
+#include <utility>
+#include <vector>
 #include <gtest/gtest.h>
 
 // Result file Number of the meeting folder: the race of the small fixture, in class ClassName,
@@ -58,4 +60,13 @@ inline void PadNameInFile(const QString& FileName, const QString& Name)
     ASSERT_TRUE(Bytes.contains(Quoted));
     Bytes.replace(Quoted, "\" " + Name.toLatin1() + " \"");
     WriteFileBytes(FileName, Bytes);
+}
+
+// Meeting notices as "number:text", in order.
+inline QStringList NoticeTexts(const std::vector<std::pair<int, QString>>& Notices)
+{
+    QStringList Texts;
+    for (const auto& [Number, Text] : Notices)
+        Texts << QString::number(Number) + QLatin1Char(':') + Text;
+    return Texts;
 }

@@ -35,14 +35,6 @@ protected:
         return Opened;
     }
 
-    // The meeting notices given so far, "number:text".
-    QStringList NoticeTexts() const
-    {
-        QStringList Texts;
-        for (const auto& [Number, Text] : Notices)
-            Texts << QString::number(Number) + QLatin1Char(':') + Text;
-        return Texts;
-    }
 
     TRecordedCalls Recorded;
 };
@@ -75,7 +67,7 @@ TEST_F(DriverResultSearchTest, HitsOneAfterAnotherThenNoMoreUntilANewSearch)
         EXPECT_EQ(Displayed().size(), 2);
         EXPECT_EQ(AdjustResultFile, File(7));
     }
-    EXPECT_EQ(NoticeTexts(), (QStringList{"23: AL Smith", "23: AL Smith"}));
+    EXPECT_EQ(NoticeTexts(Notices), (QStringList{"23: AL Smith", "23: AL Smith"}));
     EXPECT_EQ(DialogMessages[23], QStringLiteral("No results found for Driver: "));
     EXPECT_EQ(Recorded.Count(QStringLiteral("ShowDriverSearchControls")), 2);
 
@@ -94,7 +86,7 @@ TEST_F(DriverResultSearchTest, NoFileOrNoDriverTellsAndMarksNoHit)
     WriteDriverRace(1, QStringLiteral("Buggy"), {QStringLiteral("Bob Jones")});
     EXPECT_FALSE(FindDriverResults(QStringLiteral("Al Smith"), SaveDirectory));
     EXPECT_FALSE(FindDriverResults(QStringLiteral("Al Smith"), Path(QStringLiteral("no such folder"))));
-    EXPECT_EQ(NoticeTexts(), (QStringList{"23:Al Smith", "23:Al Smith", "23:Al Smith"}));
+    EXPECT_EQ(NoticeTexts(Notices), (QStringList{"23:Al Smith", "23:Al Smith", "23:Al Smith"}));
     EXPECT_TRUE(Displayed().isEmpty());
     EXPECT_EQ(Recorded.Count(QStringLiteral("ShowDriverSearchControls")), 0);
     // An empty name finds no empty slot.
