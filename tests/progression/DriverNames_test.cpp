@@ -16,6 +16,7 @@
 #include "setup/SetupTest.h"
 
 #include <QApplication>
+#include <QScreen>
 #include <QFile>
 #include <QListWidget>
 #include <QPushButton>
@@ -369,6 +370,39 @@ TEST_F(DriverNamesTest, ANameIsTypedOrPickedFromTheEntriesOrTheDatabase)
         EXPECT_EQ(Dialogs.Requests().last().Caption, Caption) << Case.Title;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+    EXPECT_TRUE(ChangedFiles().isEmpty());
+}
+
+}  // namespace
+
+namespace {
+
+// A picture of the name question over the wait box, as the program shows them (no scripted
+// answers), when TARVEX_GRAB_DRIVER_NAME names a file; the question is then closed.
+TEST_F(DriverNamesTest, PictureOfTheNameQuestionOverTheWaitBox)
+{
+    const QString GrabFile = qEnvironmentVariable("TARVEX_GRAB_DRIVER_NAME");
+    if (GrabFile.isEmpty())
+        GTEST_SKIP() << "no picture asked for";
+    const TScopedSeam<TDialogResponder> RealDialogs(DialogResponder, TDialogResponder());
+    bool Saved = false;
+    QTimer::singleShot(800, [&] {
+        auto* Question = qobject_cast<TCustomDialogForm*>(QApplication::activeModalWidget());
+        ASSERT_NE(Question, nullptr);
+        Saved = QApplication::primaryScreen()->grabWindow(0).save(GrabFile);
+        // The wait box stays up behind the question.
+        QStringList Shown;
+        for (QWidget* Window : QApplication::topLevelWidgets())
+            if (qobject_cast<TCustomDialogForm*>(Window) != nullptr && Window->isVisible())
+                Shown << Window->windowTitle();
+        EXPECT_EQ(Shown.size(), 2) << qPrintable(Shown.join(QLatin1Char('|')));
+        EXPECT_TRUE(Shown.filter(QStringLiteral("Changing Name...")).size() == 1) << qPrintable(Shown.join(QLatin1Char('|')));
+        for (QPushButton* Button : Question->findChildren<QPushButton*>())
+            if (Button->text().remove(QLatin1Char('&')) == QStringLiteral("Close"))
+                Button->click();
+    });
+    ChangeName();
+    EXPECT_TRUE(Saved);
     EXPECT_TRUE(ChangedFiles().isEmpty());
 }
 
