@@ -19,6 +19,7 @@
 #include "progression/ClassLimits.h"
 #include "progression/CommandGuard.h"
 #include "progression/DataFileDescriptions.h"
+#include "progression/DriverNames.h"
 #include "progression/GridMethods.h"
 #include "progression/MeetingProgress.h"
 #include "progression/MeetingHelpers.h"
@@ -82,6 +83,7 @@ public:
     QChar GetNextGroup(uint16_t Row) override { return ::GetNextGroup(Row); }
     void SetupGroupsForRace(uint16_t Row, bool Refresh) override { ::SetupGroupsForRace(Row, Refresh); }
     int GetClass(const QString& ClassName, QChar Group) override { return ::GetClass(ClassName, Group); }
+    QString EnterDriverName(const QString& Prompt) override { return ::EnterDriverName(Prompt); }
     bool CheckCommandRequirement(QChar Letter, int Number) override { return ::CheckCommandRequirement(Letter, Number); }
     bool LoadRaceResult(std::unique_ptr<TResizeRunRace>& Race, const QString& FileName) override
     {

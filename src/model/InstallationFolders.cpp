@@ -1,5 +1,7 @@
 #include "model/InstallationFolders.h"
 
+#include "kit/tvUtilities.h"
+
 QString GraphicFiles;
 QString DriverPointScore;
 
@@ -63,3 +65,8 @@ QString WebCSVFile = QStringLiteral("AllDriverResults.csv");
 QString PracticeSessionsMain = QStringLiteral("Practice Session");
 QString PracticeSessionsExt = QStringLiteral(".dat");
 bool UseBackupDataArea = false;
+
+QString DriverPointScoreFileName(uint16_t Number)
+{
+    return JoinPath(DriverPointScore, DriverPointScoreMain + NumberToFileCode(Number) + DriverPointScoreExt);
+}

@@ -17,6 +17,8 @@ extern QString PreferencesMain;       // "Preferences"
 extern QString PreferencesExt;        // ".prf"
 extern QString DriverPointScoreMain;  // "Driver Point Score"
 extern QString DriverPointScoreExt;   // ".dat"
+// The file of driver point score Number in the point score folder.
+QString DriverPointScoreFileName(uint16_t Number);
 extern QString RaceEntriesMain;       // "Entries Data": the entries file of a meeting
 extern QString RaceEntriesExt;        // ".dat"
 

@@ -55,11 +55,6 @@ bool SelectedRaceHasDrivers(uint16_t Row)
     return false;
 }
 
-QString DriverPointScoreFile(int Number)
-{
-    return JoinPath(DriverPointScore, DriverPointScoreMain + NumberToFileCode(uint16_t(Number)) + DriverPointScoreExt);
-}
-
 // True when Letter refuses; a letter without a test never does.
 bool Refuses(QChar Letter, int Number)
 {
@@ -84,7 +79,7 @@ bool Refuses(QChar Letter, int Number)
     case u'C':
         return LivePreferences->TransponderAColoursNum == 0;
     case u'D':
-        return !QFile::exists(DriverPointScoreFile(Number));
+        return !QFile::exists(DriverPointScoreFileName(uint16_t(Number)));
     case u'E':
         return !MeetingDataLoaded || Blank(RaceData->Name.GetValue(1));
     case u'F':

@@ -54,7 +54,7 @@ void AddOnce(QStringList& Items, const QString& Name)
 // class its name and its driver lines, each class ended by the end-of-section line.
 void PointScoreNames(uint16_t Number, TDriverNameList& List)
 {
-    const QString FileName = QDir(DriverPointScore).filePath(DriverPointScoreMain + NumberToFileCode(Number) + DriverPointScoreExt);
+    const QString FileName = DriverPointScoreFileName(Number);
     const QStringList Lines = ReadTextFileLines(FileName);
     int Index = 7;
     while (Index < Lines.size() && !Lines[Index].trimmed().isEmpty())

@@ -69,7 +69,6 @@ public:
     virtual void SetupGroupsForRace(uint16_t Row, bool Refresh);
     // The first race row of class ClassName with group Group (QChar() any group); 0 when none.
     virtual int GetClass(const QString& ClassName, QChar Group);
-    // LEAST FORM: filled by meeting progression (src/progression)
     // Asks for a driver's name; NoTextAnswer when the dialog ended without one.
     virtual QString EnterDriverName(const QString& Prompt);
     // The command guard: true when requirement Letter holds, else its refusal is shown.

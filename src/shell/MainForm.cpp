@@ -38,6 +38,7 @@
 #include "progression/Marshals.h"
 #include "progression/ClassGroups.h"
 #include "progression/CommandGuard.h"
+#include "progression/DriverNames.h"
 #include "progression/MeetingProgress.h"
 #include "progression/NextRaceGrid.h"
 #include "progression/PreRaceChecks.h"

@@ -328,6 +328,5 @@ void ActivateOpenWindow(const QString& Title)
         }
 }
 
-void ChangeName() { RecordBoundaryCall(QStringLiteral("ChangeName")); }
 void ReSendHTMLviaEmail() { RecordBoundaryCall(QStringLiteral("ReSendHTMLviaEmail")); }
 void CopyOldDataArea(int Option) { RecordBoundaryCall(QStringLiteral("CopyOldDataArea"), Option); }

@@ -365,6 +365,7 @@ TEST_F(OnlineImportTest, ADriverNotInTheDatabaseIsAskedAbout)
                   DriverRecord("Touring", "Cy", "4.1.18"), DriverRecord("Touring", "Di", "4.1.18")});
     TRecordedCalls Recorded;
     Dialogs.Answer(TDialogAnswer::Button(1), "Driver: Anne not found")   // correct: the name dialog gives none
+        .Answer(TDialogAnswer::Button(4), "Entry of driver name")
         .Answer(TDialogAnswer::Button(2), "Driver: Anne not found")      // then import as it is
         .Answer(TDialogAnswer::Button(3), "Driver: Bo not found")        // not this one
         .Answer(TDialogAnswer::Button(4), "Driver: Cy not found")
@@ -372,7 +373,7 @@ TEST_F(OnlineImportTest, ADriverNotInTheDatabaseIsAskedAbout)
         .Answer(TDialogAnswer::Button(4), "Driver: Cy not found")
         .Answer(TDialogAnswer::Yes(), "Stop importing drivers");
     Import(false);
-    EXPECT_EQ(Recorded.Arguments("EnterDriverName"), (QList<QStringList>{{"Enter corrected name for driver"}}));
+    EXPECT_EQ(Dialogs.Requests()[1].Caption, QStringLiteral("Enter corrected name for driver"));
     EXPECT_EQ(RaceEntries->Name.GetValue(1, 1), "Anne");
     EXPECT_TRUE(RaceEntries->Name.GetValue(1, 2).isEmpty());
     // Every record read is recorded, also those the operator passed over.

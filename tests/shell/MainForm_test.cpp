@@ -1158,6 +1158,19 @@ TEST_F(MainFormTest, CommandsOfLaterPartsAreCalledWithTheirArguments)
     EXPECT_EQ(Dialogs.Count(TDialogKind::Error), 1);
 }
 
+TEST_F(MainFormTest, ChangeDriversNameAsksForTheOldNameOverTheWaitBox)
+{
+    SetUpTwoRaceMeeting();
+    TScriptedDialogs Dialogs;
+    Dialogs.Answer(TDialogAnswer::Button(4), QStringLiteral("Entry of driver name"));
+    MainForm->Item(QStringLiteral("DriverChangeName"))->trigger();
+    ASSERT_EQ(Dialogs.Requests().size(), 2);
+    EXPECT_EQ(Dialogs.Requests()[0].Kind, TDialogKind::Lock);
+    EXPECT_EQ(Dialogs.Requests()[0].Text, QStringLiteral("Changing Name..."));
+    EXPECT_EQ(Dialogs.Requests()[1].Caption, QStringLiteral("Enter driver's name to be changed"));
+    EXPECT_TRUE(Dialogs.Failures().isEmpty()) << qPrintable(Dialogs.Failures().join("\n"));
+}
+
 TEST_F(MainFormTest, AboutTellsTheVersionAndThePlatform)
 {
     TScriptedDialogs Dialogs;
