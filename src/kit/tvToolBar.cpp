@@ -650,10 +650,25 @@ void TtvToolbar::SetButtonsWrap(bool Value)
 {
     FButtonsWrap = Value;
     setOrientation(Value ? Qt::Vertical : Qt::Horizontal);
-    if (Value)
-        setContentsMargins(0, GripWidth, 0, 0);
+    ApplyMargins();
+}
+
+void TtvToolbar::ApplyMargins()
+{
+    // The grip at the bar's start, the frame all round.
+    const int B = FBorderWidth;
+    if (FButtonsWrap)
+        setContentsMargins(B, GripWidth + B, B, B);
     else
-        setContentsMargins(GripWidth, 0, 0, 0);
+        setContentsMargins(GripWidth + B, B, B, B);
+}
+
+void TtvToolbar::SetBorder(int Width, TColor Colour)
+{
+    FBorderWidth = std::max(0, Width);
+    FBorderColour = Colour;
+    ApplyMargins();
+    update();
 }
 
 void TtvToolbar::SetAutoSize(bool Value)
@@ -726,6 +741,13 @@ void TtvToolbar::paintEvent(QPaintEvent* Event)
     // The kit's own colour rather than the style's panel; the buttons paint themselves.
     QPainter Painter(this);
     Painter.fillRect(rect(), palette().color(QPalette::Window));
+    if (FBorderWidth > 0) {
+        QPen Pen(ColorToQColor(FBorderColour));
+        Pen.setWidth(FBorderWidth);
+        Pen.setJoinStyle(Qt::MiterJoin);
+        Painter.setPen(Pen);
+        Painter.drawRect(QRectF(rect()).adjusted(FBorderWidth / 2.0, FBorderWidth / 2.0, -FBorderWidth / 2.0, -FBorderWidth / 2.0));
+    }
     // The grip at the bar's start, where a press takes hold of it.
     if (!FDragable)
         return;

@@ -121,6 +121,10 @@ public:
     // The bar takes the size of its buttons.
     bool AutoSize() const { return FAutoSize; }
     void SetAutoSize(bool Value);
+    // A frame round the bar (width 0: none), e.g. while its buttons are being arranged.
+    int BorderWidth() const { return FBorderWidth; }
+    TColor BorderColour() const { return FBorderColour; }
+    void SetBorder(int Width, TColor Colour);
     // Docking drag (true) or plain drag.
     bool DockDrag() const { return FDockDrag; }
     void SetDockDrag(bool Value) { FDockDrag = Value; }
@@ -160,6 +164,7 @@ protected:
 
 private:
     void ApplyButtonLooks();
+    void ApplyMargins();
     void ReturnButtonsToPool();
     void TakeButtonFromPool(const QString& Name, int Position);
     void DockByName();
@@ -188,6 +193,8 @@ private:
     bool FWrapable = false;
     bool FAutoSize = false;
     bool FDockDrag = true;
+    int FBorderWidth = 0;
+    TColor FBorderColour = 0;
     QPointer<QWidget> FOwnerForm;
 };
 

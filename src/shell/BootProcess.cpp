@@ -542,6 +542,7 @@ void BootProcess()
     MainForm->UpdateMainScreen();
     MainForm->StartClock();
     ShowSplashProgress(QStringLiteral("Initialising main screen toolbars..."));
+    MainForm->RestoreToolBars();
     ShowSplashProgress(QStringLiteral("Tarvex booted."));
     ProcessPendingMessages();
     if (SplashScreenOpen()) {

@@ -24,7 +24,9 @@ class QStatusBar;
 class QTimer;
 class QToolBar;
 class QWidget;
+class TtvControlBar;
 class TtvElidedLabel;
+class TtvToolbar;
 class TtvStatusBar;
 class TtvStringGrid;
 
@@ -85,6 +87,10 @@ public:
     // A menu item, tool button or sub-menu by its name; null when there is none.
     QAction* Item(const QString& Name) const;
 
+    // The standard tool bar from the layout file (or its default buttons when there is none to
+    // read); the pool is hidden and saved.
+    void RestoreToolBars();
+
     // The clock tick's timer: started once the boot is done, stopped at shut-down.
     void StartClock();
     void StopClock();
@@ -142,9 +148,10 @@ private:
     QLabel* LeakDetectionModeLabel = nullptr;
     QLabel* FacebookLink = nullptr;
 
-    QToolBar* MainButtonToolBar = nullptr;
+    TtvControlBar* TopControlBar = nullptr;
+    TtvToolbar* MainButtonToolBar = nullptr;
     // The store of every tool button; visible only while the tool bar is being configured.
-    QToolBar* MainStorageToolBar = nullptr;
+    TtvToolbar* MainStorageToolBar = nullptr;
 
     // Meeting information panel.
     QWidget* MeetingTimePanel = nullptr;
