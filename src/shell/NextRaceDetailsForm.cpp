@@ -13,6 +13,8 @@
 #include "progression/NextRaceDisplay.h"
 #include "shell/MainForm.h"
 #include "shell/MainMenuCommands.h"
+#include "shell/MobileInterface.h"
+#include "kit/tvLayoutFile.h"
 
 #include <QFontMetrics>
 #include <QGroupBox>
@@ -64,8 +66,52 @@ double MobileScaleFactorAfter(double Factor, bool Larger)
     return Factor > 1.0 ? Factor - MobileScaleStep : Factor;
 }
 
-void SetupMobileInterface() { RecordBoundaryCall(QStringLiteral("SetupMobileInterface")); }
-void MobileInterfaceMenuClick() { RecordBoundaryCall(QStringLiteral("MobileInterfaceMenuClick")); }
+void SetupMobileInterface()
+{
+    LogEnter(QStringLiteral("SetupMobileInterface"));
+    MobileInterfaceActive = true;
+    SavedDockNextRaceOnMainScreen = LivePreferences->DockNextRaceOnMainScreen;
+    LivePreferences->DockNextRaceOnMainScreen = false;
+    SavePreferences();
+    if (!NextRaceDetailsForm)
+        ShowNextRaceDetails();
+    SetNextRaceDetailsDocking();
+    if (NextRaceDetailsForm) {
+        SaveFormComponents(NextRaceDetailsForm);
+        NextRaceDetailsForm->LayOutMobile(MobileScaleFactor);
+    }
+    DialogScaleFactor = MobileScaleFactor;
+    LogExit(QStringLiteral("SetupMobileInterface"));
+}
+
+// Closes the scaled window and makes it anew in its normal layout and docking.
+static void EndMobileLayout()
+{
+    // The scaled layout is not to be stored when the window closes.
+    if (NextRaceDetailsForm) {
+        NextRaceDetailsForm->SetUpdatePosFromIni(false);
+        NextRaceDetailsForm->close();
+    }
+    NextRaceDetailsForm = nullptr;
+    LivePreferences->DockNextRaceOnMainScreen = SavedDockNextRaceOnMainScreen;
+    ShowNextRaceDetails();
+}
+
+void MobileInterfaceMenuClick()
+{
+    const QString Name = QStringLiteral("MobileInterfaceMenuClick");
+    LogEnter(Name);
+    if (MobileInterfaceActive) {
+        LogText(Name, QStringLiteral("switching off"));
+        MobileInterfaceActive = false;
+        DialogScaleFactor = 1.0;
+        EndMobileLayout();
+    } else {
+        LogText(Name, QStringLiteral("switching on"));
+        SetupMobileInterface();
+    }
+    LogExit(Name);
+}
 
 TNextRaceDetailsForm::TNextRaceDetailsForm()
 {
@@ -310,13 +356,82 @@ void TNextRaceDetailsForm::SetTimerClick()
 void TNextRaceDetailsForm::FontChangeClick(bool Larger)
 {
     // The window is made anew from scratch, so the scale never compounds.
-    SetUpdatePosFromIni(false);
-    close();
-    NextRaceDetailsForm = nullptr;
-    LivePreferences->DockNextRaceOnMainScreen = SavedDockNextRaceOnMainScreen;
-    ShowNextRaceDetails();
+    EndMobileLayout();
     MobileScaleFactor = MobileScaleFactorAfter(MobileScaleFactor, Larger);
     SetupMobileInterface();
+}
+
+QSize TNextRaceDetailsForm::ClientSize() const { return centralWidget() ? centralWidget()->size() : size(); }
+
+namespace {
+void ScaleFont(QWidget* Control, double Factor)
+{
+    QFont Font = Control->font();
+    if (Font.pointSizeF() > 0)
+        Font.setPointSizeF(MobileScaledFont(Font.pointSizeF(), Factor));
+    else
+        Font.setPixelSize(MobileScaled(Font.pixelSize(), Factor));
+    Control->setFont(Font);
+}
+} // namespace
+
+void TNextRaceDetailsForm::LayOutMobile(double Factor)
+{
+    // The normal layout gives the sizes to start from; from here on the places are our own.
+    for (QWidget* Panel : {HolderPanel, TopPanel, TransponderColourPanel, static_cast<QWidget*>(CountdownHolderGroupBox),
+                           ButtonHolderPanel})
+        if (Panel->layout())
+            Panel->layout()->activate();
+    TMobileBaseSizes Base;
+    Base.TopPanelHeight = TopPanel->height();
+    Base.ColourPanel = TransponderColourPanel->size();
+    Base.CountdownGroup = CountdownHolderGroupBox->size();
+    Base.PauseButton = PauseTimerButton->size();
+    Base.PauseButtonTop = PauseTimerButton->y();
+    Base.CloseMobileButton = CloseMobileButton->sizeHint();
+    Base.FontButton = FontPlusButton->sizeHint().expandedTo(FontLessButton->sizeHint());
+    const TMobileLayout Layout = MobileLayoutFor(Base, Factor);
+    for (QWidget* Panel : {HolderPanel, TransponderColourPanel, static_cast<QWidget*>(CountdownHolderGroupBox),
+                           ButtonHolderPanel})
+        delete Panel->layout();
+
+    TopPanel->setFixedSize(Layout.ClientWidth, Layout.TopPanelHeight);
+    TopPanel->move(0, 0);
+    TransponderColourPanel->setFixedSize(Layout.ColourPanel);
+    TransponderColourPanel->move(0, Layout.TopPanelHeight);
+    CountdownHolderGroupBox->setFixedSize(Layout.CountdownGroup.size());
+    CountdownHolderGroupBox->move(Layout.CountdownGroup.topLeft());
+    ScaleFont(CountdownHolderGroupBox, Factor);
+    ButtonHolderPanel->setParent(HolderPanel);
+    ButtonHolderPanel->setGeometry(Layout.ButtonHolder);
+    ButtonHolderPanel->show();
+    QPushButton* const Column[] = {PauseTimerButton, SetTimerButton, StartTimerButton, Set10SecsButton};
+    for (int Index = 0; Index < 4; ++Index) {
+        ScaleFont(Column[Index], Factor);
+        Column[Index]->setGeometry(Layout.Countdown[Index]);
+    }
+    for (QWidget* Label : {NextRaceLabel, CountdownLabel2})
+        ScaleFont(Label, Factor);
+    // The colour panel's links one after the other.
+    int Left = ChangeTransponderColourLabel->x();
+    for (QLabel* Link : {ChangeTransponderColourLabel, ColourSettingsLabel, ChangeNextRaceLabel}) {
+        ScaleFont(Link, Factor);
+        Link->adjustSize();
+        Link->move(Left, Link->y());
+        Left += Link->width() + MobileLinkGap;
+    }
+    DockFloatLabel->hide();
+    CountdownPanel->hide();
+    CloseMobileButton->setGeometry(Layout.CloseMobile);
+    FontPlusButton->setGeometry(Layout.FontPlus);
+    FontLessButton->setGeometry(Layout.FontLess);
+    for (QPushButton* Button : {CloseMobileButton, FontPlusButton, FontLessButton})
+        Button->show();
+    HolderPanel->setMinimumSize(0, 0);
+    HolderPanel->resize(Layout.ClientWidth, Layout.ClientHeight);
+    setMinimumSize(0, 0);
+    resize(Layout.ClientWidth, Layout.ClientHeight);
+    move(MobileWindowPlace);
 }
 
 void ShowNextRaceDetails()
