@@ -1,4 +1,5 @@
 #include "shell/BootProcess.h"
+#include "shell/TrayMenu.h"
 #include "decoder/TransponderEmulationForm.h"
 #include "decoder/TransponderRawDataForm.h"
 #include "shell/StartupWizard.h"
@@ -556,6 +557,7 @@ void BootProcess()
         MainForm->RecreateForm();
     }
     MainForm->show();
+    AddToTray();
     if (LivePreferences->GroupOrderForFinals == QLatin1Char('U'))
         AddStatusBarMessage(QStringLiteral("Sort groups is \"User settable\"-no auto group order"), QStringLiteral("H"));
     CheckNotClosed();

@@ -3,6 +3,7 @@
 #include "kit/tvLayoutFile.h"
 #include "kit/tvToolBar.h"
 #include "shell/ToolBarConfig.h"
+#include "shell/TrayMenu.h"
 #include "kit/tvLinkLabel.h"
 #include "shell/NextRaceDetailsForm.h"
 #include "shell/ApplicationHook.h"
@@ -1812,13 +1813,8 @@ void TMainForm::WindowsClick()
         FItems.remove(QStringLiteral("dummy"));
         delete Placeholder;
     }
-    qDeleteAll(WindowItems);
-    WindowItems.clear();
-    for (const QString& Title : OpenWindowTitles()) {
-        QAction* Entry = WindowsMenu->addAction(Title);
-        WindowItems.append(Entry);
-        connect(Entry, &QAction::triggered, this, [Title] { ActivateOpenWindow(Title); });
-    }
+    // The same list as the tray menu's.
+    FillWindowsMenu(WindowsMenu);
 }
 
 void TMainForm::ToolsSoundsPauseClick()

@@ -79,7 +79,7 @@ public:
     void ToolsBackDoorsClick();
     // Fills the point-score print sub-menu anew with the point-score files there are.
     void FilePrintDPSFileClick();
-    // Fills the window list with the open windows.
+    // Fills the window list with the program's windows (the tray menu's list).
     void WindowsClick();
     // Pauses the sounds or lets them go on; the menu item's mark and the link follow.
     void ToolsSoundsPauseClick();
@@ -223,7 +223,6 @@ private:
     QMenu* PointScoreMenu = nullptr;
     QMenu* WindowsMenu = nullptr;
     QList<QAction*> PointScoreItems;  // the point-score items made at run time
-    QList<QAction*> WindowItems;
 
     QHash<QString, QAction*> FItems;
     QList<QAction*> MenuItemList;  // the items made at run time

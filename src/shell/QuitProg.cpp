@@ -1,4 +1,5 @@
 #include "shell/QuitProg.h"
+#include "shell/TrayMenu.h"
 
 #include "kit/tvCommon.h"
 #include "kit/tvDialogs.h"
@@ -154,6 +155,7 @@ bool QuitProg(const QString& Letters)
     CheckLatestVersionWaitUntilClosed();
     LanguageTranslationShutdown();
     Log(QStringLiteral("RemoveFromTray"));
+    RemoveFromTray();
     Log(QStringLiteral("closing any help screens..."));
 
     Log(QStringLiteral("deleting TarvexNotClosed"));

@@ -309,25 +309,6 @@ QString ToolsOutputClick()
     return LivePreferences->PrinterDestinationAll;
 }
 
-QStringList OpenWindowTitles()
-{
-    QStringList Titles;
-    for (TtvFormScreen* Form : AllForms())
-        if (Form->isVisible())
-            Titles << Form->windowTitle();
-    return Titles;
-}
-
-void ActivateOpenWindow(const QString& Title)
-{
-    for (TtvFormScreen* Form : AllForms())
-        if (Form->isVisible() && Form->windowTitle() == Title) {
-            Form->raise();
-            Form->activateWindow();
-            return;
-        }
-}
-
 void ChangeName() { RecordBoundaryCall(QStringLiteral("ChangeName")); }
 void ReSendHTMLviaEmail() { RecordBoundaryCall(QStringLiteral("ReSendHTMLviaEmail")); }
 void CopyOldDataArea(int Option) { RecordBoundaryCall(QStringLiteral("CopyOldDataArea"), Option); }
