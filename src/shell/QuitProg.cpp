@@ -1,5 +1,6 @@
 #include "shell/QuitProg.h"
 #include "shell/TrayMenu.h"
+#include "shell/HelpViewerForm.h"
 
 #include "kit/tvCommon.h"
 #include "kit/tvDialogs.h"
@@ -157,6 +158,7 @@ bool QuitProg(const QString& Letters)
     Log(QStringLiteral("RemoveFromTray"));
     RemoveFromTray();
     Log(QStringLiteral("closing any help screens..."));
+    CloseHelpViewers();
 
     Log(QStringLiteral("deleting TarvexNotClosed"));
     if (!VersionDataArea.isEmpty())
