@@ -17,6 +17,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
+#include <QTimer>
 #include <QToolButton>
 
 TUnitLog ToolBarLog;
@@ -733,6 +734,15 @@ void TtvToolbar::actionEvent(QActionEvent* Event)
     QToolBar::actionEvent(Event);
     if (Event->type() == QEvent::ActionAdded)
         ApplyButtonLooks();
+    // A caption changed or a button shown or hidden: a bar that takes its buttons' size
+    // follows, and so does its control bar.
+    if (Event->type() == QEvent::ActionChanged && FAutoSize) {
+        QTimer::singleShot(0, this, [this] {
+            adjustSize();
+            if (TtvControlBar* Site = DockSite())
+                Site->AdjustToBars();
+        });
+    }
 }
 
 void TtvToolbar::paintEvent(QPaintEvent* Event)

@@ -113,6 +113,11 @@ public:
     void SetButtonHeight(int Height) { SetButtonSize(FButtonWidth, Height); }
     // Buttons size themselves to their captions.
     bool ButtonsAutoSize() const { return FButtonsAutoSize; }
+    void SetButtonsAutoSize(bool Value)
+    {
+        FButtonsAutoSize = Value;
+        ApplyButtonLooks();
+    }
     // Every button ends its line: the buttons stand one below the other.
     bool ButtonsWrap() const { return FButtonsWrap; }
     void SetButtonsWrap(bool Value);

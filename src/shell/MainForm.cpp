@@ -642,8 +642,12 @@ void TMainForm::BuildToolBar()
     MainStorageToolBar->hide();
     CreateToolBarConfigMenu(this);
     ToolBarConfigAccessChange = [Form = QPointer<TMainForm>(this)] {
-        if (Form)
-            Form->OnAccessChange(Form.data());
+        if (!Form)
+            return;
+        Form->OnAccessChange(Form.data());
+        // The bar may have grown: the docked next race moves along.
+        if (NextRaceDetailsForm && NextRaceDetailsForm->Docked())
+            SetNextRaceDetailsDocking();
     };
 
     const QList<QPair<QString, QString>> PoolButtons{
@@ -973,6 +977,7 @@ void TMainForm::RestoreToolBars()
             }
         }
         MainButtonToolBar->move(MainButtonToolBar->FTopX, MainButtonToolBar->FTopY);
+        MainButtonToolBar->SetButtonsAutoSize(MainButtonToolBar->ShowCaptions());
         MainButtonToolBar->SetAutoSize(true);
     }
     TopControlBar->AdjustToBars();

@@ -15,6 +15,7 @@
 #include "shell/MainMenuCommands.h"
 #include "shell/MobileInterface.h"
 #include "kit/tvLayoutFile.h"
+#include "kit/tvToolBar.h"
 
 #include <QFontMetrics>
 #include <QGroupBox>
@@ -287,8 +288,13 @@ void TNextRaceDetailsForm::ApplyDocking()
         TransponderColourPanel->setFixedHeight(DockedTopHeight);
         SetLinkLabelCaption(DockFloatLabel, QStringLiteral("Float"));
         HolderPanel->adjustSize();
-        HolderPanel->move(DockedNextRaceLeft, 0);
-        Bar->setMinimumSize(DockedNextRaceLeft + HolderPanel->width(), HolderPanel->height());
+        // Beside the tool bars docked in the same strip, never over them.
+        int Left = DockedNextRaceLeft;
+        for (const TtvToolbar* ToolBar : Bar->findChildren<TtvToolbar*>(QString(), Qt::FindDirectChildrenOnly))
+            if (!ToolBar->isHidden())
+                Left = std::max(Left, ToolBar->geometry().right() + 1 + DockedNextRaceGap);
+        HolderPanel->move(Left, 0);
+        Bar->setMinimumSize(Left + HolderPanel->width(), HolderPanel->height());
         Bar->setFixedHeight(HolderPanel->height());
         HolderPanel->show();
         hide();

@@ -23,6 +23,8 @@ double MobileScaleFactorAfter(double Factor, bool Larger);
 extern TSeam<QWidget*> MainTopControlBar;
 // How far from the bar's left the docked details stand.
 inline constexpr int DockedNextRaceLeft = 500;
+// The room between the tool bar and the docked details when the bar reaches further.
+inline constexpr int DockedNextRaceGap = 10;
 
 // Lays the mobile interface out (again) at MobileScaleFactor: the preference set is stored with
 // the window undocked, the window floats and everything in it is scaled, and so are the kit's

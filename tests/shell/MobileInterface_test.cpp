@@ -5,7 +5,9 @@
 #include "model/PreferenceSets.h"
 #include "model/Preferences.h"
 #include "progression/NextRaceDisplay.h"
+#include "kit/tvToolBar.h"
 #include "shell/MobileInterface.h"
+#include "shell/ToolBarConfig.h"
 #include "shell/NextRaceDetailsForm.h"
 
 #include <QApplication>
@@ -105,6 +107,12 @@ TEST_F(MobileInterfaceTest, SwitchingOnScalesTheWindowAndTheDialogsAndOffPutsThe
     ShowNextRaceDetails();
     ASSERT_TRUE(NextRaceDetailsForm->Docked());
     ASSERT_NE(ModeButton("PauseTimerButton"), nullptr);
+    // Docked beside the tool bar in the same strip, not over it.
+    const QWidget* Holder = MainForm->findChild<QWidget*>(QStringLiteral("HolderPanel"));
+    const TtvToolbar* ToolBar = MainForm->findChild<TtvToolbar*>(MainButtonToolBarName);
+    ASSERT_TRUE(Holder && ToolBar);
+    EXPECT_GT(Holder->x(), ToolBar->geometry().right());
+    EXPECT_GE(Holder->parentWidget()->height(), Holder->height()) << "the strip holds the details";
     for (const char* Name : {"CloseMobileButton", "FontPlusButton", "FontLessButton"})
         EXPECT_TRUE(ModeButton(Name)->isHidden()) << Name << " hidden in the normal layout";
 

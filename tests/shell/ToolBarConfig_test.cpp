@@ -9,6 +9,8 @@
 #include "kit/tvToolBar.h"
 #include "race/Countdown.h"
 #include "shell/MainForm.h"
+#include "shell/NextRaceDetailsForm.h"
+#include "model/GlobalData.h"
 #include "shell/ToolBarConfig.h"
 
 #include <QAction>
@@ -299,13 +301,17 @@ TEST_F(ToolBarConfigTest, PictureOfTheBarBeingConfigured)
     if (Folder.isEmpty())
         GTEST_SKIP() << "set TARVEX_SCREENSHOTS to a folder for the picture";
     Open();
-    MainForm->resize(1000, 300);
+    MainForm->resize(1100, 300);
+    // The next race docked beside the bar, as the operator usually has it.
+    LivePreferences->DockNextRaceOnMainScreen = true;
+    ShowNextRaceDetails();
     TDummyToolBar::Configure(nullptr);
     TDummyToolBar::EndDock(Button("DataBaseButton"), nullptr, 0, 0);
     TDummyToolBar::MasterEndDock(Button("ExitButton"), MainForm->centralWidget(), 1, 1);
     QCoreApplication::processEvents();
     EXPECT_TRUE(MainForm->grab().save(Folder + QStringLiteral("/toolbar-configuring.png")));
     EXPECT_TRUE(Pool()->FloatingWindow()->grab().save(Folder + QStringLiteral("/toolbar-pool.png")));
+    delete NextRaceDetailsForm.data();
 }
 
 } // namespace
