@@ -418,12 +418,17 @@ void TNextRaceDetailsForm::LayOutMobile(double Factor)
     }
     for (QWidget* Label : {NextRaceLabel, CountdownLabel2})
         ScaleFont(Label, Factor);
-    // The colour panel's links one after the other.
-    int Left = ChangeTransponderColourLabel->x();
+    // The countdown under the group's caption, which has grown too.
+    CountdownLabel2->adjustSize();
+    CountdownLabel2->move(MobileLinkGap, QFontMetrics(CountdownHolderGroupBox->font()).height());
+    // The colour panel's links one after the other, below its text.
+    TransponderColourText->adjustSize();
+    TransponderColourText->move(2, 0);
+    int Left = TransponderColourText->x();
     for (QLabel* Link : {ChangeTransponderColourLabel, ColourSettingsLabel, ChangeNextRaceLabel}) {
         ScaleFont(Link, Factor);
         Link->adjustSize();
-        Link->move(Left, Link->y());
+        Link->move(Left, TransponderColourText->height());
         Left += Link->width() + MobileLinkGap;
     }
     DockFloatLabel->hide();

@@ -184,4 +184,15 @@ TEST_F(MobileInterfaceTest, TheToolsMenuItemSwitchesTheModeBothWays)
     EXPECT_DOUBLE_EQ(DialogScaleFactor, 1.0);
 }
 
+TEST_F(MobileInterfaceTest, PictureOfTheMobileLayout)
+{
+    const QString Folder = qEnvironmentVariable("TARVEX_SCREENSHOTS");
+    if (Folder.isEmpty())
+        GTEST_SKIP() << "set TARVEX_SCREENSHOTS to a folder for the picture";
+    MobileInterfaceMenuClick();
+    ASSERT_TRUE(NextRaceDetailsForm);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(NextRaceDetailsForm->grab().save(Folder + QStringLiteral("/mobile.png")));
+}
+
 } // namespace
