@@ -147,30 +147,6 @@ void SetNoDrop(bool NoDrop)
     SetDragCursor(NoDrop ? Qt::ForbiddenCursor : Qt::DragMoveCursor);
 }
 
-// The widget under a screen point: the windows that stay on top first, then the active window,
-// then the others, newest first; the drag frame itself is passed over.
-QWidget* WidgetAtGlobal(const QPoint& Global)
-{
-    QList<QWidget*> Windows;
-    const QWidgetList TopLevels = QApplication::topLevelWidgets();
-    for (auto It = TopLevels.crbegin(); It != TopLevels.crend(); ++It) {
-        QWidget* Window = *It;
-        if (Window == Overlay.data() || !Window->isVisible() || !Window->frameGeometry().contains(Global))
-            continue;
-        if (Window->windowFlags() & Qt::WindowStaysOnTopHint)
-            Windows.prepend(Window);
-        else if (Window == QApplication::activeWindow())
-            Windows.insert(0, Window);
-        else
-            Windows.append(Window);
-    }
-    if (Windows.isEmpty())
-        return nullptr;
-    QWidget* Window = Windows.first();
-    QWidget* Child = Window->childAt(Window->mapFromGlobal(Global));
-    return Child ? Child : Window;
-}
-
 // The name of the form a control belongs to; a floating window belongs to its bar's form.
 QString OwnerNameOf(const QWidget* Control)
 {
@@ -206,6 +182,31 @@ void ResolveOwner(TtvToolbar* Bar)
 } // namespace
 
 // ---- Module routines ----
+
+// The widget under a screen point: the windows that stay on top first, then the active window,
+// then the others, newest first; the drag frame itself is passed over.
+QWidget* WidgetAtGlobal(const QPoint& Global)
+{
+    QList<QWidget*> Windows;
+    const QWidgetList TopLevels = QApplication::topLevelWidgets();
+    for (auto It = TopLevels.crbegin(); It != TopLevels.crend(); ++It) {
+        QWidget* Window = *It;
+        if (Window == Overlay.data() || !Window->isVisible() || !Window->frameGeometry().contains(Global))
+            continue;
+        if (Window->windowFlags() & Qt::WindowStaysOnTopHint)
+            Windows.prepend(Window);
+        else if (Window == QApplication::activeWindow())
+            Windows.insert(0, Window);
+        else
+            Windows.append(Window);
+    }
+    if (Windows.isEmpty())
+        return nullptr;
+    QWidget* Window = Windows.first();
+    QWidget* Child = Window->childAt(Window->mapFromGlobal(Global));
+    return Child ? Child : Window;
+}
+
 
 void SetToolButtonPool(QToolBar* Bar) { ToolButtonPool = Bar; }
 QToolBar* GetToolButtonPool() { return ToolButtonPool.data(); }

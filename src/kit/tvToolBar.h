@@ -261,6 +261,9 @@ void tvToolBarManualFloat(TtvToolbar* Bar, int Left, int Top, int Right, int Bot
 // The control bar under the screen point, or nullptr; sets the frame's shape and width and the
 // cursor for the dragged bar.
 TtvControlBar* ccIsOverDockSite(const QPoint& GlobalPos);
+// The widget under a screen point: windows that stay on top first, then the active window, then
+// the others, newest first; the drag frame itself is passed over.
+QWidget* WidgetAtGlobal(const QPoint& GlobalPos);
 // Shows the drag frame at DragFrame (nothing while dropping is refused), or removes it.
 void DrawDragFrame(bool Show);
 

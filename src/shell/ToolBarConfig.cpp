@@ -93,7 +93,7 @@ protected:
             auto* From = qobject_cast<TtvToolbar*>(Button->parentWidget());
             QAction* Action = Button->defaultAction();
             const QPoint Global = static_cast<QMouseEvent*>(Event)->globalPosition().toPoint();
-            QWidget* Target = QApplication::widgetAt(Global);
+            QWidget* Target = WidgetAtGlobal(Global);
             const QPoint Local = Target ? Target->mapFromGlobal(Global) : Global;
             if (TtvToolbar* TargetBar = BarOf(Target))
                 Target = TargetBar == From && Target == Button ? TargetBar : Target;

@@ -228,6 +228,19 @@ TEST_F(ToolBarConfigTest, TheMouseDragsAButtonOffTheBarBackToThePool)
     EXPECT_TRUE(Pool()->actions().contains(Button("StartRaceButton")));
     EXPECT_FALSE(Bar()->actions().contains(Button("StartRaceButton")));
     EXPECT_EQ(Triggered, 0) << "a button being arranged runs no command";
+
+    // And a pool button dropped on the bar's first button goes in before it (the pool moved
+    // off the bar first: it floats over the screen's top left).
+    Pool()->FloatingWindow()->move(300, 500);
+    QCoreApplication::processEvents();
+    QToolButton* FromPool = Pool()->ButtonWidget(Button("ExitButton"));
+    ASSERT_NE(FromPool, nullptr);
+    QToolButton* First = Bar()->ButtonWidget(Bar()->actions().first());
+    ASSERT_NE(First, nullptr);
+    QTest::mousePress(FromPool, Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::mouseRelease(First, Qt::LeftButton, {}, QPoint(3, 3));
+    EXPECT_EQ(Bar()->ButtonNames().first(), QStringLiteral("ExitButton"));
+    EXPECT_FALSE(Pool()->actions().contains(Button("ExitButton")));
 }
 
 TEST_F(ToolBarConfigTest, FinishingWithAnEmptyBarHidesItAndMarksItClosed)
