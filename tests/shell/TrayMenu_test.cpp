@@ -4,6 +4,7 @@
 #include "kit/tvLog.h"
 #include "shell/BootProcess.h"
 #include "shell/TrayMenu.h"
+#include "model/Preferences.h"
 
 #include <QApplication>
 #include <QMenu>
@@ -116,6 +117,16 @@ TEST_F(TrayMenuTest, OnlyARightButtonOpensTheMenuWithTheWindowsBelowTheHeadItems
               QStringList({"Restart Tarvex", "Wizard Halt", "-", "Back Door", "-", MainFormCaption, "Second Window"}))
         << "filled anew, not added to";
     Menu->hide();
+
+    // "Back Door" opens the main window's back-doors menu.
+    LivePreferences->OptionsBackDoors = true;
+    for (QAction* Item : Menu->actions())
+        if (Item->text() == u"Back Door")
+            Item->trigger();
+    auto* BackDoors = MainForm->findChild<QMenu*>(QStringLiteral("BackDoorsMenu"));
+    ASSERT_NE(BackDoors, nullptr);
+    EXPECT_TRUE(BackDoors->isVisible());
+    BackDoors->hide();
 }
 
 TEST_F(TrayMenuTest, AMenuClosedAtOnceShowsOnceMore)
