@@ -94,12 +94,9 @@ protected:
             QAction* Action = Button->defaultAction();
             const QPoint Global = static_cast<QMouseEvent*>(Event)->globalPosition().toPoint();
             QWidget* Target = WidgetAtGlobal(Global);
-            const QPoint Local = Target ? Target->mapFromGlobal(Global) : Global;
-            if (TtvToolbar* TargetBar = BarOf(Target))
-                Target = TargetBar == From && Target == Button ? TargetBar : Target;
             if (!Action || !From)
                 return true;
-            const QPoint At = Target ? Local : Global;
+            const QPoint At = Target ? Target->mapFromGlobal(Global) : Global;
             if (From == Pool())
                 TDummyToolBar::MasterEndDock(Action, Target, At.x(), At.y());
             else
