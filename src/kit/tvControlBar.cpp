@@ -112,11 +112,12 @@ void TtvControlBar::Recreate()
 QSize TtvControlBar::BarsExtent() const
 {
     int Right = 0, Bottom = 0;
-    for (const TtvToolbar* Bar : Bars()) {
-        if (Bar->isHidden())
+    // Any window docked here besides the bars (a panel placed into the strip) counts as well.
+    for (const QWidget* Child : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (Child->isHidden() || Child->isWindow())
             continue;
-        Right = std::max(Right, Bar->geometry().right() + 1);
-        Bottom = std::max(Bottom, Bar->geometry().bottom() + 1);
+        Right = std::max(Right, Child->geometry().right() + 1);
+        Bottom = std::max(Bottom, Child->geometry().bottom() + 1);
     }
     return QSize(std::max(Right, ControlBarMinSize), std::max(Bottom, ControlBarMinSize));
 }

@@ -17,6 +17,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
+#include <QTimer>
 #include <QToolButton>
 
 TUnitLog ToolBarLog;
@@ -146,30 +147,6 @@ void SetNoDrop(bool NoDrop)
     SetDragCursor(NoDrop ? Qt::ForbiddenCursor : Qt::DragMoveCursor);
 }
 
-// The widget under a screen point: the windows that stay on top first, then the active window,
-// then the others, newest first; the drag frame itself is passed over.
-QWidget* WidgetAtGlobal(const QPoint& Global)
-{
-    QList<QWidget*> Windows;
-    const QWidgetList TopLevels = QApplication::topLevelWidgets();
-    for (auto It = TopLevels.crbegin(); It != TopLevels.crend(); ++It) {
-        QWidget* Window = *It;
-        if (Window == Overlay.data() || !Window->isVisible() || !Window->frameGeometry().contains(Global))
-            continue;
-        if (Window->windowFlags() & Qt::WindowStaysOnTopHint)
-            Windows.prepend(Window);
-        else if (Window == QApplication::activeWindow())
-            Windows.insert(0, Window);
-        else
-            Windows.append(Window);
-    }
-    if (Windows.isEmpty())
-        return nullptr;
-    QWidget* Window = Windows.first();
-    QWidget* Child = Window->childAt(Window->mapFromGlobal(Global));
-    return Child ? Child : Window;
-}
-
 // The name of the form a control belongs to; a floating window belongs to its bar's form.
 QString OwnerNameOf(const QWidget* Control)
 {
@@ -205,6 +182,31 @@ void ResolveOwner(TtvToolbar* Bar)
 } // namespace
 
 // ---- Module routines ----
+
+// The widget under a screen point: the windows that stay on top first, then the active window,
+// then the others, newest first; the drag frame itself is passed over.
+QWidget* WidgetAtGlobal(const QPoint& Global)
+{
+    QList<QWidget*> Windows;
+    const QWidgetList TopLevels = QApplication::topLevelWidgets();
+    for (auto It = TopLevels.crbegin(); It != TopLevels.crend(); ++It) {
+        QWidget* Window = *It;
+        if (Window == Overlay.data() || !Window->isVisible() || !Window->frameGeometry().contains(Global))
+            continue;
+        if (Window->windowFlags() & Qt::WindowStaysOnTopHint)
+            Windows.prepend(Window);
+        else if (Window == QApplication::activeWindow())
+            Windows.insert(0, Window);
+        else
+            Windows.append(Window);
+    }
+    if (Windows.isEmpty())
+        return nullptr;
+    QWidget* Window = Windows.first();
+    QWidget* Child = Window->childAt(Window->mapFromGlobal(Global));
+    return Child ? Child : Window;
+}
+
 
 void SetToolButtonPool(QToolBar* Bar) { ToolButtonPool = Bar; }
 QToolBar* GetToolButtonPool() { return ToolButtonPool.data(); }
@@ -650,10 +652,25 @@ void TtvToolbar::SetButtonsWrap(bool Value)
 {
     FButtonsWrap = Value;
     setOrientation(Value ? Qt::Vertical : Qt::Horizontal);
-    if (Value)
-        setContentsMargins(0, GripWidth, 0, 0);
+    ApplyMargins();
+}
+
+void TtvToolbar::ApplyMargins()
+{
+    // The grip at the bar's start, the frame all round.
+    const int B = FBorderWidth;
+    if (FButtonsWrap)
+        setContentsMargins(B, GripWidth + B, B, B);
     else
-        setContentsMargins(GripWidth, 0, 0, 0);
+        setContentsMargins(GripWidth + B, B, B, B);
+}
+
+void TtvToolbar::SetBorder(int Width, TColor Colour)
+{
+    FBorderWidth = std::max(0, Width);
+    FBorderColour = Colour;
+    ApplyMargins();
+    update();
 }
 
 void TtvToolbar::SetAutoSize(bool Value)
@@ -718,6 +735,15 @@ void TtvToolbar::actionEvent(QActionEvent* Event)
     QToolBar::actionEvent(Event);
     if (Event->type() == QEvent::ActionAdded)
         ApplyButtonLooks();
+    // A caption changed or a button shown or hidden: a bar that takes its buttons' size
+    // follows, and so does its control bar.
+    if (Event->type() == QEvent::ActionChanged && FAutoSize) {
+        QTimer::singleShot(0, this, [this] {
+            adjustSize();
+            if (TtvControlBar* Site = DockSite())
+                Site->AdjustToBars();
+        });
+    }
 }
 
 void TtvToolbar::paintEvent(QPaintEvent* Event)
@@ -726,6 +752,13 @@ void TtvToolbar::paintEvent(QPaintEvent* Event)
     // The kit's own colour rather than the style's panel; the buttons paint themselves.
     QPainter Painter(this);
     Painter.fillRect(rect(), palette().color(QPalette::Window));
+    if (FBorderWidth > 0) {
+        QPen Pen(ColorToQColor(FBorderColour));
+        Pen.setWidth(FBorderWidth);
+        Pen.setJoinStyle(Qt::MiterJoin);
+        Painter.setPen(Pen);
+        Painter.drawRect(QRectF(rect()).adjusted(FBorderWidth / 2.0, FBorderWidth / 2.0, -FBorderWidth / 2.0, -FBorderWidth / 2.0));
+    }
     // The grip at the bar's start, where a press takes hold of it.
     if (!FDragable)
         return;

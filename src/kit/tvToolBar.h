@@ -113,6 +113,11 @@ public:
     void SetButtonHeight(int Height) { SetButtonSize(FButtonWidth, Height); }
     // Buttons size themselves to their captions.
     bool ButtonsAutoSize() const { return FButtonsAutoSize; }
+    void SetButtonsAutoSize(bool Value)
+    {
+        FButtonsAutoSize = Value;
+        ApplyButtonLooks();
+    }
     // Every button ends its line: the buttons stand one below the other.
     bool ButtonsWrap() const { return FButtonsWrap; }
     void SetButtonsWrap(bool Value);
@@ -121,6 +126,10 @@ public:
     // The bar takes the size of its buttons.
     bool AutoSize() const { return FAutoSize; }
     void SetAutoSize(bool Value);
+    // A frame round the bar (width 0: none), e.g. while its buttons are being arranged.
+    int BorderWidth() const { return FBorderWidth; }
+    TColor BorderColour() const { return FBorderColour; }
+    void SetBorder(int Width, TColor Colour);
     // Docking drag (true) or plain drag.
     bool DockDrag() const { return FDockDrag; }
     void SetDockDrag(bool Value) { FDockDrag = Value; }
@@ -160,6 +169,7 @@ protected:
 
 private:
     void ApplyButtonLooks();
+    void ApplyMargins();
     void ReturnButtonsToPool();
     void TakeButtonFromPool(const QString& Name, int Position);
     void DockByName();
@@ -188,6 +198,8 @@ private:
     bool FWrapable = false;
     bool FAutoSize = false;
     bool FDockDrag = true;
+    int FBorderWidth = 0;
+    TColor FBorderColour = 0;
     QPointer<QWidget> FOwnerForm;
 };
 
@@ -249,6 +261,9 @@ void tvToolBarManualFloat(TtvToolbar* Bar, int Left, int Top, int Right, int Bot
 // The control bar under the screen point, or nullptr; sets the frame's shape and width and the
 // cursor for the dragged bar.
 TtvControlBar* ccIsOverDockSite(const QPoint& GlobalPos);
+// The widget under a screen point: windows that stay on top first, then the active window, then
+// the others, newest first; the drag frame itself is passed over.
+QWidget* WidgetAtGlobal(const QPoint& GlobalPos);
 // Shows the drag frame at DragFrame (nothing while dropping is refused), or removes it.
 void DrawDragFrame(bool Show);
 

@@ -1,4 +1,5 @@
 #include "shell/BootProcess.h"
+#include "shell/TrayMenu.h"
 #include "decoder/TransponderEmulationForm.h"
 #include "decoder/TransponderRawDataForm.h"
 #include "shell/StartupWizard.h"
@@ -553,6 +554,7 @@ void BootProcess()
     MainForm->UpdateMainScreen();
     MainForm->StartClock();
     ShowSplashProgress(QStringLiteral("Initialising main screen toolbars..."));
+    MainForm->RestoreToolBars();
     ShowSplashProgress(QStringLiteral("Tarvex booted."));
     ProcessPendingMessages();
     if (SplashScreenOpen()) {
@@ -566,6 +568,7 @@ void BootProcess()
         MainForm->RecreateForm();
     }
     MainForm->show();
+    AddToTray();
     if (LivePreferences->GroupOrderForFinals == QLatin1Char('U'))
         AddStatusBarMessage(QStringLiteral("Sort groups is \"User settable\"-no auto group order"), QStringLiteral("H"));
     CheckNotClosed();

@@ -1,4 +1,9 @@
 #include "shell/MainForm.h"
+#include "kit/tvControlBar.h"
+#include "kit/tvLayoutFile.h"
+#include "kit/tvToolBar.h"
+#include "shell/ToolBarConfig.h"
+#include "shell/TrayMenu.h"
 #include "kit/tvLinkLabel.h"
 #include "shell/NextRaceDetailsForm.h"
 #include "shell/ApplicationHook.h"
@@ -610,54 +615,69 @@ void TMainForm::BuildMenus()
 
 void TMainForm::BuildToolBar()
 {
-    MainButtonToolBar = new QToolBar(QStringLiteral("Standard"), this);
-    MainButtonToolBar->setObjectName(QStringLiteral("MainButtonToolBar"));
+    // The control bar along the top holds the standard tool bar and, when docked, the next race.
+    TopControlBar = new TtvControlBar(this);
+    TopControlBar->setObjectName(QStringLiteral("MainTopControlBar"));
+    HostControlBar(this, Qt::TopToolBarArea, TopControlBar);
+    MainTopControlBar.Set(TopControlBar);
+    MainButtonToolBar = new TtvToolbar(TopControlBar);
+    MainButtonToolBar->setObjectName(MainButtonToolBarName);
+    MainButtonToolBar->setWindowTitle(QStringLiteral("Standard"));
     MainButtonToolBar->setToolTip(QStringLiteral("Menu tool-bar, can be dragged and docked to other locations"));
-    MainButtonToolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    addToolBar(Qt::TopToolBarArea, MainButtonToolBar);
-    MainStorageToolBar = new QToolBar(QStringLiteral("Toolbar Configuration"), this);
+    MainButtonToolBar->SetConfigButtons(true);
+    MainButtonToolBar->SetButtonSize(MainToolButtonWidth, MainToolButtonHeight);
+    MainButtonToolBar->setMinimumSize(250, 25);
+    // Its designed place in the control bar, kept while the layout file says nothing of it.
+    MainButtonToolBar->FTopX = MainToolBarDefaultLeft;
+    MainButtonToolBar->FTopY = MainToolBarDefaultTop;
+    MainButtonToolBar->move(MainToolBarDefaultLeft, MainToolBarDefaultTop);
+    MainButtonToolBar->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(MainButtonToolBar, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& Pos) { PopupToolBarConfigMenu(MainButtonToolBar, MainButtonToolBar->mapToGlobal(Pos)); });
+    // Every button waits in the hidden pool; the standard bar takes the ones its layout names.
+    MainStorageToolBar = new TtvToolbar(this);
     MainStorageToolBar->setObjectName(QStringLiteral("MainStorageToolBar"));
-    addToolBar(Qt::TopToolBarArea, MainStorageToolBar);
+    MainStorageToolBar->setWindowTitle(QStringLiteral("Toolbar Configuration"));
+    MainStorageToolBar->SetButtonSize(PoolToolButtonWidth, MainToolButtonHeight);
+    MainStorageToolBar->SetAllowClose(true);
+    MainStorageToolBar->setMaximumWidth(450);
     MainStorageToolBar->hide();
-    // The Next Race Details dock here when the settings say so.
-    auto* TopBarHolder = new QToolBar(QStringLiteral("Next Race"), this);
-    TopBarHolder->setObjectName(QStringLiteral("MainTopControlBarHolder"));
-    TopBarHolder->setMovable(false);
-    auto* TopBar = new QWidget(TopBarHolder);
-    TopBar->setObjectName(QStringLiteral("MainTopControlBar"));
-    TopBarHolder->addWidget(TopBar);
-    addToolBar(Qt::TopToolBarArea, TopBarHolder);
-    MainTopControlBar.Set(TopBar);
-
-    // The buttons of the standard tool bar until the tool-bar configuration places them.
-    const QList<QPair<QString, QString>> Buttons{
-        {QStringLiteral("StartRaceButton"), QStringLiteral("Start")},
-        {QStringLiteral("LoadPreferencesButton"), QStringLiteral("Prefs")},
-        {QStringLiteral("SetupRacesButton"), QStringLiteral("Meeting")},
-        {QStringLiteral("JumpToRaceButton"), QStringLiteral("Next")},
-        {QStringLiteral("PracticeButton"), QStringLiteral("Open Prac")},
-        {QStringLiteral("TransponderTestButton"), QStringLiteral("Transp")},
-        {QStringLiteral("SirenButton"), QStringLiteral("Siren")},
-        {QStringLiteral("RaceRestoreButton"), QStringLiteral("Results")},
-        {QStringLiteral("PrintGridsToolButton"), QStringLiteral("Prt Grid")},
-        {QStringLiteral("PrinterRedirectionToolButton"), QStringLiteral("Output")},
-        {QStringLiteral("DataBaseButton"), QStringLiteral("D'base")},
-        {QStringLiteral("LogMessagelButton"), QStringLiteral("Log")},
-        {QStringLiteral("BackDoorButton"), QStringLiteral("B'door")},
-        {QStringLiteral("ExitButton"), QStringLiteral("Exit")},
+    CreateToolBarConfigMenu(this);
+    ToolBarConfigAccessChange = [Form = QPointer<TMainForm>(this)] {
+        if (!Form)
+            return;
+        Form->OnAccessChange(Form.data());
+        // The bar may have grown: the docked next race moves along.
+        if (NextRaceDetailsForm && NextRaceDetailsForm->Docked())
+            SetNextRaceDetailsDocking();
     };
-    // Buttons the operator may add to the bar wait in the hidden pool.
+
     const QList<QPair<QString, QString>> PoolButtons{
+        {QStringLiteral("SetupRacesButton"), QStringLiteral("Meeting")},
+        {QStringLiteral("LoadPreferencesButton"), QStringLiteral("Prefs")},
+        {QStringLiteral("StartRaceButton"), QStringLiteral("Start")},
+        {QStringLiteral("JumpToRaceButton"), QStringLiteral("Next")},
+        {QStringLiteral("RaceRestoreButton"), QStringLiteral("Results")},
+        {QStringLiteral("DataBaseButton"), QStringLiteral("D'base")},
+        {QStringLiteral("ViewDriversToolButton"), QStringLiteral("All Drivers")},
+        {QStringLiteral("PrinterRedirectionToolButton"), QStringLiteral("Output")},
+        {QStringLiteral("TransponderTestButton"), QStringLiteral("Transp")},
+        {QStringLiteral("BackDoorButton"), QStringLiteral("B'door")},
+        {QStringLiteral("CheckSoundsToolButton"), QStringLiteral("Check")},
+        {QStringLiteral("PracticeButton"), QStringLiteral("Open Prac")},
+        {QStringLiteral("SirenButton"), QStringLiteral("Siren")},
+        {QStringLiteral("PrintGridsToolButton"), QStringLiteral("Prt Grid")},
+        {QStringLiteral("LogMessagelButton"), QStringLiteral("Log")},
+        {QStringLiteral("ExitButton"), QStringLiteral("Exit")},
         {QStringLiteral("SlaveAckToolButton"), QStringLiteral("Slave Ack")},
         {QStringLiteral("SlaveRaceToolButton"), QStringLiteral("Slave Race")},
     };
-    for (const auto& [Bar, List] : {std::pair{MainButtonToolBar, &Buttons}, std::pair{MainStorageToolBar, &PoolButtons}})
-        for (const auto& [Name, Caption] : *List) {
-            QAction* Button = AddItem(nullptr, Name, Caption);
-            Bar->addAction(Button);
-            if (QWidget* Widget = Bar->widgetForAction(Button))
-                Widget->setObjectName(Name);
-        }
+    for (const auto& [Name, Caption] : PoolButtons) {
+        QAction* Button = AddItem(nullptr, Name, Caption);
+        MainStorageToolBar->addAction(Button);
+    }
+    SetToolButtonPool(MainStorageToolBar);
+    SetToolBarDefaultsRoutine(MainToolBarDefaults);
     connect(Item(QStringLiteral("StartRaceButton")), &QAction::triggered, this, [] { CheckStartRace(false, 0); });
     // A running race turns the start controls off; the screen sits below this window.
     const auto EnableItems = [Form = QPointer<TMainForm>(this)](const QStringList& Names) {
@@ -937,8 +957,38 @@ void TMainForm::BuildStatusPanel()
     Status->addPermanentWidget(RaceMonitorPanel);
 }
 
+void TMainForm::RestoreToolBars()
+{
+    LogEnter(QStringLiteral("RestoreToolBars"));
+    MainStorageToolBar->hide();
+    MainStorageToolBar->Save();
+    if (!MainButtonToolBar->CreateWndDone())
+        MainButtonToolBar->CreateWnd();
+    else
+        MainButtonToolBar->Recreate(false, false);
+    // Without a layout file to read (read-only), the bar shows its default buttons.
+    if (GetIniFileName().isEmpty() && MainButtonToolBar->Buttons().isEmpty()) {
+        for (uint16_t Position = 0;; ++Position) {
+            QString Name;
+            MainToolBarDefaults(MainButtonToolBar, Position, Name);
+            if (Name == ToolBarDefaultsEnd)
+                break;
+            if (QAction* Button = Item(Name); Button && MainStorageToolBar->actions().contains(Button)) {
+                MainStorageToolBar->removeAction(Button);
+                MainButtonToolBar->addAction(Button);
+            }
+        }
+        MainButtonToolBar->move(MainButtonToolBar->FTopX, MainButtonToolBar->FTopY);
+        MainButtonToolBar->SetButtonsAutoSize(MainButtonToolBar->ShowCaptions());
+        MainButtonToolBar->SetAutoSize(true);
+    }
+    TopControlBar->AdjustToBars();
+    LogExit(QStringLiteral("RestoreToolBars"));
+}
+
 void TMainForm::FormCreate()
 {
+    RestoreToolBars();
     if (QAction* AutoBackup = Item(QStringLiteral("AutoBackupDataArea")))
         AutoBackup->setChecked(UseBackupDataArea);
     VersionLabel1->setText(QStringLiteral("(") + ExeVersion + QLatin1Char('.') + ExeRelease + QStringLiteral(")"));
@@ -1770,13 +1820,8 @@ void TMainForm::WindowsClick()
         FItems.remove(QStringLiteral("dummy"));
         delete Placeholder;
     }
-    qDeleteAll(WindowItems);
-    WindowItems.clear();
-    for (const QString& Title : OpenWindowTitles()) {
-        QAction* Entry = WindowsMenu->addAction(Title);
-        WindowItems.append(Entry);
-        connect(Entry, &QAction::triggered, this, [Title] { ActivateOpenWindow(Title); });
-    }
+    // The same list as the tray menu's.
+    FillWindowsMenu(WindowsMenu);
 }
 
 void TMainForm::ToolsSoundsPauseClick()

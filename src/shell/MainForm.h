@@ -24,7 +24,9 @@ class QStatusBar;
 class QTimer;
 class QToolBar;
 class QWidget;
+class TtvControlBar;
 class TtvElidedLabel;
+class TtvToolbar;
 class TtvStatusBar;
 class TtvStringGrid;
 
@@ -77,13 +79,17 @@ public:
     void ToolsBackDoorsClick();
     // Fills the point-score print sub-menu anew with the point-score files there are.
     void FilePrintDPSFileClick();
-    // Fills the window list with the open windows.
+    // Fills the window list with the program's windows (the tray menu's list).
     void WindowsClick();
     // Pauses the sounds or lets them go on; the menu item's mark and the link follow.
     void ToolsSoundsPauseClick();
 
     // A menu item, tool button or sub-menu by its name; null when there is none.
     QAction* Item(const QString& Name) const;
+
+    // The standard tool bar from the layout file (or its default buttons when there is none to
+    // read); the pool is hidden and saved.
+    void RestoreToolBars();
 
     // The clock tick's timer: started once the boot is done, stopped at shut-down.
     void StartClock();
@@ -142,9 +148,10 @@ private:
     QLabel* LeakDetectionModeLabel = nullptr;
     QLabel* FacebookLink = nullptr;
 
-    QToolBar* MainButtonToolBar = nullptr;
+    TtvControlBar* TopControlBar = nullptr;
+    TtvToolbar* MainButtonToolBar = nullptr;
     // The store of every tool button; visible only while the tool bar is being configured.
-    QToolBar* MainStorageToolBar = nullptr;
+    TtvToolbar* MainStorageToolBar = nullptr;
 
     // Meeting information panel.
     QWidget* MeetingTimePanel = nullptr;
@@ -216,7 +223,6 @@ private:
     QMenu* PointScoreMenu = nullptr;
     QMenu* WindowsMenu = nullptr;
     QList<QAction*> PointScoreItems;  // the point-score items made at run time
-    QList<QAction*> WindowItems;
 
     QHash<QString, QAction*> FItems;
     QList<QAction*> MenuItemList;  // the items made at run time

@@ -1,4 +1,8 @@
 #include "shell/MainMenuCommands.h"
+#include "shell/HelpViewerForm.h"
+#include "model/InstallationFolders.h"
+
+#include <QDir>
 
 #include "decoder/TransponderMatching.h"
 #include "kit/tvBoundaryRecorder.h"
@@ -321,13 +325,40 @@ void Set10SecsButtonClick()
     SoundPurge();
     StartCountdown(10, false);
 }
+namespace {
+// A viewer on a help file with its caption; null (after the error box) when the file is missing.
+THelpViaHTMLForm* OpenHelpViewer(QPointer<THelpViaHTMLForm>& Viewer, const QString& Caption, const QString& Path)
+{
+    CreateForm(Viewer, true, false, false);
+    Viewer->setWindowTitle(Caption);
+    Viewer->SetHelpFileName(Path);
+    Viewer->FIndexDirectory = TempFiles;
+    if (Viewer->FHelpFileName.isEmpty()) {
+        Viewer->close();
+        return nullptr;
+    }
+    return Viewer;
+}
+} // namespace
+
 void ShowHelpFile(const QString& Caption, const QString& FileName, bool Modal)
 {
-    RecordBoundaryCall(QStringLiteral("ShowHelpFile"), Caption, FileName, Modal);
+    QPointer<THelpViaHTMLForm> Viewer;
+    if (!OpenHelpViewer(Viewer, Caption, QDir(HelpFiles).filePath(FileName)))
+        return;
+    if (Modal)
+        Viewer->ShowModal();
+    else
+        Viewer->show();
 }
 void ShowHelpAnchor(const QString& FileName, const QString& Anchor)
 {
-    RecordBoundaryCall(QStringLiteral("ShowHelpAnchor"), FileName, Anchor);
+    if (!OpenHelpViewer(HelpViaHTMLForm, QStringLiteral("Tarvex F1 Help"), FileName))
+        return;
+    HelpViaHTMLForm->show();
+    // The topic list comes with the document; the jump waits for it.
+    HelpViaHTMLForm->DocumentComplete();
+    HelpViaHTMLForm->SetLocation(Anchor);
 }
 
 void PrintPracticeSessionMenuClick()

@@ -79,9 +79,8 @@ void Set10SecsButtonClick();
 void PrintPracticeSessionMenuClick();
 // Hardware › Race Monitor › "Reset and Send Refresh": the feed's reset, then everything again.
 void RaceMonitorResetAndRefresh();
-// Opens a help file of the help folder in the help viewer; Modal waits for it.
-// LEAST FORM: filled by the help viewer (src/shell)
+// Opens a help file of the help folder in the help viewer (its index in the temporary files
+// folder); Modal waits for it. A missing file gives the viewer's error box and no window.
 void ShowHelpFile(const QString& Caption, const QString& FileName, bool Modal);
-// The F1 viewer on the manual at the anchor Anchor.
-// LEAST FORM: filled by the help viewer (src/shell)
+// The F1 viewer (reused while open) on the manual at the anchor Anchor.
 void ShowHelpAnchor(const QString& FileName, const QString& Anchor);

@@ -13,6 +13,9 @@
 #include "progression/NextRaceDisplay.h"
 #include "shell/MainForm.h"
 #include "shell/MainMenuCommands.h"
+#include "shell/MobileInterface.h"
+#include "kit/tvLayoutFile.h"
+#include "kit/tvToolBar.h"
 
 #include <QFontMetrics>
 #include <QGroupBox>
@@ -64,8 +67,52 @@ double MobileScaleFactorAfter(double Factor, bool Larger)
     return Factor > 1.0 ? Factor - MobileScaleStep : Factor;
 }
 
-void SetupMobileInterface() { RecordBoundaryCall(QStringLiteral("SetupMobileInterface")); }
-void MobileInterfaceMenuClick() { RecordBoundaryCall(QStringLiteral("MobileInterfaceMenuClick")); }
+void SetupMobileInterface()
+{
+    LogEnter(QStringLiteral("SetupMobileInterface"));
+    MobileInterfaceActive = true;
+    SavedDockNextRaceOnMainScreen = LivePreferences->DockNextRaceOnMainScreen;
+    LivePreferences->DockNextRaceOnMainScreen = false;
+    SavePreferences();
+    if (!NextRaceDetailsForm)
+        ShowNextRaceDetails();
+    SetNextRaceDetailsDocking();
+    if (NextRaceDetailsForm) {
+        SaveFormComponents(NextRaceDetailsForm);
+        NextRaceDetailsForm->LayOutMobile(MobileScaleFactor);
+    }
+    DialogScaleFactor = MobileScaleFactor;
+    LogExit(QStringLiteral("SetupMobileInterface"));
+}
+
+// Closes the scaled window and makes it anew in its normal layout and docking.
+static void EndMobileLayout()
+{
+    // The scaled layout is not to be stored when the window closes.
+    if (NextRaceDetailsForm) {
+        NextRaceDetailsForm->SetUpdatePosFromIni(false);
+        NextRaceDetailsForm->close();
+    }
+    NextRaceDetailsForm = nullptr;
+    LivePreferences->DockNextRaceOnMainScreen = SavedDockNextRaceOnMainScreen;
+    ShowNextRaceDetails();
+}
+
+void MobileInterfaceMenuClick()
+{
+    const QString Name = QStringLiteral("MobileInterfaceMenuClick");
+    LogEnter(Name);
+    if (MobileInterfaceActive) {
+        LogText(Name, QStringLiteral("switching off"));
+        MobileInterfaceActive = false;
+        DialogScaleFactor = 1.0;
+        EndMobileLayout();
+    } else {
+        LogText(Name, QStringLiteral("switching on"));
+        SetupMobileInterface();
+    }
+    LogExit(Name);
+}
 
 TNextRaceDetailsForm::TNextRaceDetailsForm()
 {
@@ -241,8 +288,13 @@ void TNextRaceDetailsForm::ApplyDocking()
         TransponderColourPanel->setFixedHeight(DockedTopHeight);
         SetLinkLabelCaption(DockFloatLabel, QStringLiteral("Float"));
         HolderPanel->adjustSize();
-        HolderPanel->move(DockedNextRaceLeft, 0);
-        Bar->setMinimumSize(DockedNextRaceLeft + HolderPanel->width(), HolderPanel->height());
+        // Beside the tool bars docked in the same strip, never over them.
+        int Left = DockedNextRaceLeft;
+        for (const TtvToolbar* ToolBar : Bar->findChildren<TtvToolbar*>(QString(), Qt::FindDirectChildrenOnly))
+            if (!ToolBar->isHidden())
+                Left = std::max(Left, ToolBar->geometry().right() + 1 + DockedNextRaceGap);
+        HolderPanel->move(Left, 0);
+        Bar->setMinimumSize(Left + HolderPanel->width(), HolderPanel->height());
         Bar->setFixedHeight(HolderPanel->height());
         HolderPanel->show();
         hide();
@@ -310,13 +362,87 @@ void TNextRaceDetailsForm::SetTimerClick()
 void TNextRaceDetailsForm::FontChangeClick(bool Larger)
 {
     // The window is made anew from scratch, so the scale never compounds.
-    SetUpdatePosFromIni(false);
-    close();
-    NextRaceDetailsForm = nullptr;
-    LivePreferences->DockNextRaceOnMainScreen = SavedDockNextRaceOnMainScreen;
-    ShowNextRaceDetails();
+    EndMobileLayout();
     MobileScaleFactor = MobileScaleFactorAfter(MobileScaleFactor, Larger);
     SetupMobileInterface();
+}
+
+QSize TNextRaceDetailsForm::ClientSize() const { return centralWidget() ? centralWidget()->size() : size(); }
+
+namespace {
+void ScaleFont(QWidget* Control, double Factor)
+{
+    QFont Font = Control->font();
+    if (Font.pointSizeF() > 0)
+        Font.setPointSizeF(MobileScaledFont(Font.pointSizeF(), Factor));
+    else
+        Font.setPixelSize(MobileScaled(Font.pixelSize(), Factor));
+    Control->setFont(Font);
+}
+} // namespace
+
+void TNextRaceDetailsForm::LayOutMobile(double Factor)
+{
+    // The normal layout gives the sizes to start from; from here on the places are our own.
+    for (QWidget* Panel : {HolderPanel, TopPanel, TransponderColourPanel, static_cast<QWidget*>(CountdownHolderGroupBox),
+                           ButtonHolderPanel})
+        if (Panel->layout())
+            Panel->layout()->activate();
+    TMobileBaseSizes Base;
+    Base.TopPanelHeight = TopPanel->height();
+    Base.ColourPanel = TransponderColourPanel->size();
+    Base.CountdownGroup = CountdownHolderGroupBox->size();
+    Base.PauseButton = PauseTimerButton->size();
+    Base.PauseButtonTop = PauseTimerButton->y();
+    Base.CloseMobileButton = CloseMobileButton->sizeHint();
+    Base.FontButton = FontPlusButton->sizeHint().expandedTo(FontLessButton->sizeHint());
+    const TMobileLayout Layout = MobileLayoutFor(Base, Factor);
+    for (QWidget* Panel : {HolderPanel, TransponderColourPanel, static_cast<QWidget*>(CountdownHolderGroupBox),
+                           ButtonHolderPanel})
+        delete Panel->layout();
+
+    TopPanel->setFixedSize(Layout.ClientWidth, Layout.TopPanelHeight);
+    TopPanel->move(0, 0);
+    TransponderColourPanel->setFixedSize(Layout.ColourPanel);
+    TransponderColourPanel->move(0, Layout.TopPanelHeight);
+    CountdownHolderGroupBox->setFixedSize(Layout.CountdownGroup.size());
+    CountdownHolderGroupBox->move(Layout.CountdownGroup.topLeft());
+    ScaleFont(CountdownHolderGroupBox, Factor);
+    ButtonHolderPanel->setParent(HolderPanel);
+    ButtonHolderPanel->setGeometry(Layout.ButtonHolder);
+    ButtonHolderPanel->show();
+    QPushButton* const Column[] = {PauseTimerButton, SetTimerButton, StartTimerButton, Set10SecsButton};
+    for (int Index = 0; Index < 4; ++Index) {
+        ScaleFont(Column[Index], Factor);
+        Column[Index]->setGeometry(Layout.Countdown[Index]);
+    }
+    for (QWidget* Label : {NextRaceLabel, CountdownLabel2})
+        ScaleFont(Label, Factor);
+    // The countdown under the group's caption, which has grown too.
+    CountdownLabel2->adjustSize();
+    CountdownLabel2->move(MobileLinkGap, QFontMetrics(CountdownHolderGroupBox->font()).height());
+    // The colour panel's links one after the other, below its text.
+    TransponderColourText->adjustSize();
+    TransponderColourText->move(2, 0);
+    int Left = TransponderColourText->x();
+    for (QLabel* Link : {ChangeTransponderColourLabel, ColourSettingsLabel, ChangeNextRaceLabel}) {
+        ScaleFont(Link, Factor);
+        Link->adjustSize();
+        Link->move(Left, TransponderColourText->height());
+        Left += Link->width() + MobileLinkGap;
+    }
+    DockFloatLabel->hide();
+    CountdownPanel->hide();
+    CloseMobileButton->setGeometry(Layout.CloseMobile);
+    FontPlusButton->setGeometry(Layout.FontPlus);
+    FontLessButton->setGeometry(Layout.FontLess);
+    for (QPushButton* Button : {CloseMobileButton, FontPlusButton, FontLessButton})
+        Button->show();
+    HolderPanel->setMinimumSize(0, 0);
+    HolderPanel->resize(Layout.ClientWidth, Layout.ClientHeight);
+    setMinimumSize(0, 0);
+    resize(Layout.ClientWidth, Layout.ClientHeight);
+    move(MobileWindowPlace);
 }
 
 void ShowNextRaceDetails()

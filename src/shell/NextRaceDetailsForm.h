@@ -23,12 +23,15 @@ double MobileScaleFactorAfter(double Factor, bool Larger);
 extern TSeam<QWidget*> MainTopControlBar;
 // How far from the bar's left the docked details stand.
 inline constexpr int DockedNextRaceLeft = 500;
+// The room between the tool bar and the docked details when the bar reaches further.
+inline constexpr int DockedNextRaceGap = 10;
 
-// Lays the mobile interface out (again) at MobileScaleFactor.
-// LEAST FORM: filled by the main window (src/shell)
+// Lays the mobile interface out (again) at MobileScaleFactor: the preference set is stored with
+// the window undocked, the window floats and everything in it is scaled, and so are the kit's
+// dialogs while the mode is on.
 void SetupMobileInterface();
-// The main window's mobile interface command: off when on, on otherwise.
-// LEAST FORM: filled by the main window (src/shell)
+// The main window's mobile interface command: off when on, on otherwise. Switching off makes
+// the window anew in its normal layout and puts the docking preference back in memory only.
 void MobileInterfaceMenuClick();
 
 class TNextRaceDetailsForm : public TtvFormScreen {
@@ -59,6 +62,10 @@ public:
     void CountdownSettingsClick();
     void SetTimerClick();
     void FontChangeClick(bool Larger);
+
+    // The mobile layout at scale Factor, from the window's normal layout (made afresh).
+    void LayOutMobile(double Factor);
+    QSize ClientSize() const;
 
 protected:
     void FormClose(TCloseAction& Action) override;

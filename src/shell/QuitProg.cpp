@@ -1,4 +1,6 @@
 #include "shell/QuitProg.h"
+#include "shell/TrayMenu.h"
+#include "shell/HelpViewerForm.h"
 
 #include "kit/tvCommon.h"
 #include "kit/tvDialogs.h"
@@ -156,7 +158,9 @@ bool QuitProg(const QString& Letters)
     LanguageTranslationShutdown();
     ShutdownCurrentResults();
     Log(QStringLiteral("RemoveFromTray"));
+    RemoveFromTray();
     Log(QStringLiteral("closing any help screens..."));
+    CloseHelpViewers();
 
     Log(QStringLiteral("deleting TarvexNotClosed"));
     if (!VersionDataArea.isEmpty())

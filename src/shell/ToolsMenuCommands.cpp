@@ -309,24 +309,5 @@ QString ToolsOutputClick()
     return LivePreferences->PrinterDestinationAll;
 }
 
-QStringList OpenWindowTitles()
-{
-    QStringList Titles;
-    for (TtvFormScreen* Form : AllForms())
-        if (Form->isVisible())
-            Titles << Form->windowTitle();
-    return Titles;
-}
-
-void ActivateOpenWindow(const QString& Title)
-{
-    for (TtvFormScreen* Form : AllForms())
-        if (Form->isVisible() && Form->windowTitle() == Title) {
-            Form->raise();
-            Form->activateWindow();
-            return;
-        }
-}
-
 void ReSendHTMLviaEmail() { RecordBoundaryCall(QStringLiteral("ReSendHTMLviaEmail")); }
 void CopyOldDataArea(int Option) { RecordBoundaryCall(QStringLiteral("CopyOldDataArea"), Option); }

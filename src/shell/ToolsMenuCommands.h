@@ -67,10 +67,6 @@ QString RecoverRaceText(int Row, int Round);
 // "Output...": the destination letters chosen and saved; the new letters.
 QString ToolsOutputClick();
 
-// The titles of the program's open windows, for the window list; Activate brings one forward.
-QStringList OpenWindowTitles();
-void ActivateOpenWindow(const QString& Title);
-
 // Routines of later parts that these menus call.
 // LEAST FORM: filled by the web files (src/output)
 void ReSendHTMLviaEmail();

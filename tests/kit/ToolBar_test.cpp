@@ -244,6 +244,38 @@ TEST_F(ToolBarTest, CaptionsToggleTwiceBackToTheFirstState)
     EXPECT_GE(First->height(), CaptionButtonSize);
 }
 
+TEST_F(ToolBarTest, AControlBarAlsoHoldsAPanelDockedInItAndAFramedBarKeepsItsButtonsInside)
+{
+    Open();
+    const int Before = Form->TopSite->height();
+    auto* Panel = new QWidget(Form->TopSite);
+    Panel->setGeometry(300, 0, 120, Before + 40);
+    Panel->show();
+    Form->TopSite->AdjustToBars();
+    EXPECT_EQ(Form->TopSite->height(), Before + 40);
+    Panel->hide();
+    Form->TopSite->AdjustToBars();
+    EXPECT_EQ(Form->TopSite->height(), Before) << "a hidden panel takes no room";
+
+    const QMargins Plain = Form->Bar->contentsMargins();
+    Form->Bar->SetBorder(3, clRed);
+    EXPECT_EQ(Form->Bar->BorderWidth(), 3);
+    EXPECT_EQ(Form->Bar->contentsMargins(), Plain + QMargins(3, 3, 3, 3));
+    Form->Bar->SetButtonsWrap(true);
+    EXPECT_EQ(Form->Bar->contentsMargins().top(), Plain.left() + 3) << "the grip moves to the top, the frame stays";
+    Form->Bar->SetButtonsWrap(false);
+    Form->Bar->SetBorder(0, clBtnFace);
+    EXPECT_EQ(Form->Bar->contentsMargins(), Plain);
+
+    // A bar sized to its buttons follows a longer caption, and its control bar with it.
+    ASSERT_FALSE(Form->Bar->actions().isEmpty());
+    Form->Bar->SetAutoSize(true);
+    const int Width = Form->Bar->width();
+    Form->Bar->actions().first()->setText(QStringLiteral("A caption much longer than before"));
+    QCoreApplication::processEvents();
+    EXPECT_GT(Form->Bar->width(), Width);
+}
+
 TEST_F(ToolBarTest, ControlBarPlacesSavedBarsFromTheBottomRight)
 {
     struct TCase {

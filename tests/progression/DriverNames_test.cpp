@@ -220,9 +220,11 @@ TEST_F(DriverNamesTest, ADriverIsRenamedInResultsEntriesDatabaseAndPointScores)
     // The questions, then again from the old name.
     EXPECT_EQ(Captions(TDialogKind::AskButtons),
               (QStringList{"Enter driver's name to be changed", "Enter driver's new name", "Enter driver's name to be changed"}));
-    for (const TDialogRequest& Request : Dialogs.Requests())
-        if (Request.Kind == TDialogKind::AskButtons)
+    for (const TDialogRequest& Request : Dialogs.Requests()) {
+        if (Request.Kind == TDialogKind::AskButtons) {
             EXPECT_EQ(Request.Items, (QStringList{"Enter manually", "Choose from entries", "Choose from Database", "Close"}));
+        }
+    }
     EXPECT_EQ(DialogTexts(TDialogKind::Lock), QStringList{"Changing Name..."});
     EXPECT_EQ(Captions(TDialogKind::AskYesNo), QStringList{"Change Driver's Name"});
     EXPECT_EQ(DialogTexts(TDialogKind::AskYesNo),

@@ -2,6 +2,7 @@
 // The main window's controls that its tests read or set.
 
 #include "kit/tvElidedLabel.h"
+#include "kit/tvToolBar.h"
 #include "shell/MainForm.h"
 
 class TMainFormTestAccess {

@@ -1,4 +1,5 @@
 #include "shell/MainForm.h"
+#include "shell/HelpViewerForm.h"
 
 #include "kit/tvBoundaryRecorder.h"
 #include "kit/tvClock.h"
@@ -1133,7 +1134,7 @@ TEST_F(MainFormTest, CommandsOfLaterPartsAreCalledWithTheirArguments)
     TScriptedDialogs Dialogs;
     TRecordedCalls Recorded;
     for (const char* Name : {"RaceAdjustResults", "DriverPointScoresMenu", "TrackRecordsPBs",
-                             "TimerSet10SecondsMenu", "HelpUpgradeNotes"})
+                             "TimerSet10SecondsMenu"})
         MainForm->Item(QString::fromLatin1(Name))->trigger();
     // "Cancel a Round..." asks for the round first.
     QString RoundRequest;
@@ -1145,8 +1146,6 @@ TEST_F(MainFormTest, CommandsOfLaterPartsAreCalledWithTheirArguments)
     EXPECT_EQ(RoundRequest, LivePreferences->DescriptionMeetingRound + QStringLiteral(" Number"));
     const QList<QStringList> Adjusted{{SaveDirectory, QString()}};
     EXPECT_EQ(Recorded.Arguments(QStringLiteral("AdjustRaceResults")), Adjusted);
-    const QList<QStringList> Help{{"Tarvex Upgrade Notes", "UpgradeNotes.html", "False"}};
-    EXPECT_EQ(Recorded.Arguments(QStringLiteral("ShowHelpFile")), Help);
     for (const char* Routine : {"ShowDriverPointScoresWindow", "ShowTrackRecordsWindow"})
         EXPECT_EQ(Recorded.Count(QString::fromLatin1(Routine)), 1) << Routine;
     EXPECT_EQ(CountdownSetSeconds, 10);  // "Set 10s"
@@ -1186,12 +1185,11 @@ TEST_F(MainFormTest, F1OpensTheManualAtTheHelpContextOfTheControlOrItsParent)
     QWidget* Edit = MainForm->findChild<QLineEdit*>(QStringLiteral("SpeakEdit"));
     ASSERT_NE(Edit, nullptr);
     Edit->parentWidget()->setProperty(HelpContextProperty, 2150);
-    TRecordedCalls Recorded;
     EXPECT_EQ(ApplicationOnHelp(HelpContextCommand), 0);
-    EXPECT_EQ(Recorded.Count(QStringLiteral("ShowHelpAnchor")), 0) << "no manual";
+    EXPECT_FALSE(HelpViaHTMLForm) << "no manual";
 
     ASSERT_TRUE(QDir().mkpath(HelpFiles));
-    WriteFileBytes(QDir(HelpFiles).filePath(ManualFileName), "<html></html>");
+    WriteFileBytes(QDir(HelpFiles).filePath(ManualFileName), "<html><body><h1><a name=\"77\"></a>Speech</h1></body></html>");
     EXPECT_EQ(HelpContextOf(Edit, QPoint()), 2150);
     Edit->setProperty(HelpContextProperty, 77);
     EXPECT_EQ(HelpContextOf(Edit, QPoint()), 77);
@@ -1201,10 +1199,11 @@ TEST_F(MainFormTest, F1OpensTheManualAtTheHelpContextOfTheControlOrItsParent)
     QApplication::setActiveWindow(MainForm.data());
     Edit->setFocus();
     QTest::keyClick(Edit, Qt::Key_F1);
-    ASSERT_EQ(Recorded.Arguments(QStringLiteral("ShowHelpAnchor")).size(), 1);
-    EXPECT_EQ(Recorded.Arguments(QStringLiteral("ShowHelpAnchor")).first().last(), QStringLiteral("77"));
+    ASSERT_TRUE(HelpViaHTMLForm);
+    EXPECT_EQ(HelpViaHTMLForm->Location(), QStringLiteral("#77"));
+    delete HelpViaHTMLForm.data();
     EXPECT_EQ(ApplicationOnHelp(2), 0);
-    EXPECT_EQ(Recorded.Arguments(QStringLiteral("ShowHelpAnchor")).size(), 1) << "only commands 1 and 8";
+    EXPECT_FALSE(HelpViaHTMLForm) << "only commands 1 and 8";
 }
 
 TEST_F(MainFormTest, OutputButtonShowsThePictureOfTheDefaultLetters)

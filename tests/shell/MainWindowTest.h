@@ -21,6 +21,7 @@ protected:
             return;
         ResetCountdown();
         Engine = RestartSoundWithRecordingEngine();
+        BeforeMainWindow();
         CreateForm(MainForm, false, false, false);
         ASSERT_TRUE(MainForm);
     }
@@ -33,5 +34,7 @@ protected:
         ResetCountdown();
         TVersionAreaTest::TearDown();
     }
+    // What a test sets up before the window is made (its layout file, for instance).
+    virtual void BeforeMainWindow() {}
     TRecordingSpeechEngine* Engine = nullptr;
 };

@@ -169,31 +169,11 @@ TEST_F(NextRaceDetailsFormTest, CountdownChangesRefusedUnderAnEnforcedSchedule)
     EXPECT_EQ(CountdownSetSeconds, 120);
 }
 
-TEST_F(NextRaceDetailsFormTest, FontButtonsRebuildTheWindowAtTheNewScale)
+TEST_F(NextRaceDetailsFormTest, FontButtonsStepTheScaleByAQuarterNeverBelowOne)
 {
     EXPECT_DOUBLE_EQ(MobileScaleFactorAfter(2.0, true), 2.25);
     EXPECT_DOUBLE_EQ(MobileScaleFactorAfter(2.0, false), 1.75);
     EXPECT_DOUBLE_EQ(MobileScaleFactorAfter(1.0, false), 1.0);
-
-    TRecordedCalls Recorded;
-    ShowNextRaceDetails();
-    MobileInterfaceActive = true;
-    MobileScaleFactor = 1.0;
-    SavedDockNextRaceOnMainScreen = true;
-    const TNextRaceDetailsForm* Before = NextRaceDetailsForm.data();
-    NextRaceDetailsForm->FontChangeClick(false);
-    EXPECT_DOUBLE_EQ(MobileScaleFactor, 1.0);
-    EXPECT_TRUE(LivePreferences->DockNextRaceOnMainScreen);  // restored from the mobile set-up
-    EXPECT_EQ(Recorded.Count(QStringLiteral("SetupMobileInterface")), 1);
-    ASSERT_TRUE(NextRaceDetailsForm);
-    EXPECT_NE(NextRaceDetailsForm.data(), Before);
-    // Once the old window is gone the new one still takes the clearing.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    ASSERT_TRUE(NextRaceDetailsForm);
-    MeetingDataLoaded = false;
-    ClearNextRaceDetails();
-    EXPECT_EQ(NextRaceDetailsForm->NextRaceText(), QStringLiteral("No entries made"));
-    SavedDockNextRaceOnMainScreen = false;
 }
 
 TEST_F(NextRaceDetailsFormTest, PicturesOfTheWindowAndTheRoundChooser)

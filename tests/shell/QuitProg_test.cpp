@@ -10,6 +10,7 @@
 #include "shell/BootProcess.h"
 #include "shell/InstallationSettings.h"
 #include "shell/QuitProg.h"
+#include "shell/TrayMenu.h"
 #include "QuitProgRecorder.h"
 #include "shell/UpdateCheck.h"
 #include "kit/tvClock.h"
@@ -139,6 +140,29 @@ TEST(ExitLines, NineteenDistinctLines)
     QStringList Lines(ExitLines.begin(), ExitLines.end());
     Lines.removeDuplicates();
     EXPECT_EQ(Lines.size(), 19);
+}
+
+TEST_F(QuitProgTest, TheTrayMenusRestartAsksFirstThenRestartsWithoutTheExitQuestion)
+{
+    TScriptedDialogs Dialogs;
+    Dialogs.Answer(TDialogAnswer::No(), QStringLiteral("ALL unsaved changes will be lost, restart?"));
+    TrayRestartClick();
+    EXPECT_TRUE(FRestarts.isEmpty());
+    EXPECT_TRUE(QFile::exists(NotClosedMarkerFile()));
+    Dialogs.Answer(TDialogAnswer::Yes(), QStringLiteral("ALL unsaved changes will be lost, restart?"));
+    TrayRestartClick();
+    EXPECT_EQ(Dialogs.Requests().size(), 2) << "no exit question";
+    EXPECT_EQ(FRestarts.size(), 1);
+    EXPECT_TRUE(Dialogs.Failures().isEmpty()) << Dialogs.Failures().join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(QuitProgTest, TheTrayMenusWizardHaltClosesAtOnce)
+{
+    TScriptedDialogs Dialogs;
+    TrayWizardHaltClick();
+    EXPECT_EQ(Dialogs.Requests().size(), 0);
+    EXPECT_FALSE(LoggingActive);
+    EXPECT_TRUE(FRestarts.isEmpty());
 }
 
 } // namespace

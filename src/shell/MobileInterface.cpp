@@ -1,0 +1,37 @@
+#include "shell/MobileInterface.h"
+
+int MobileScaled(int Size, double Factor) { return int(Size * Factor); }
+
+double MobileScaledFont(double PointSize, double Factor) { return PointSize * Factor; }
+
+TMobileLayout MobileLayoutFor(const TMobileBaseSizes& Base, double Factor)
+{
+    TMobileLayout Layout;
+    const auto Scaled = [Factor](int Size) { return MobileScaled(Size, Factor); };
+    Layout.ClientWidth = Scaled(MobileBaseClientWidth);
+    Layout.TopPanelHeight = Scaled(Base.TopPanelHeight);
+    Layout.ColourPanel = QSize(Scaled(Base.ColourPanel.width()), Scaled(Base.ColourPanel.height()));
+    // The panels stand one below the other from the top.
+    Layout.CountdownGroup = QRect(0, Layout.TopPanelHeight + Layout.ColourPanel.height(), Scaled(Base.CountdownGroup.width()),
+                                  Scaled(Base.CountdownGroup.height()));
+    const int Gap = Scaled(MobileButtonGap);
+    const QSize Button(Scaled(Base.PauseButton.width()), Scaled(Base.PauseButton.height()));
+    // The buttons in a column, centred; each 10 × k below the one above.
+    int Top = Base.PauseButtonTop;
+    const int Left = (Layout.ClientWidth - Button.width()) / 2;
+    for (QRect& Place : Layout.Countdown) {
+        Place = QRect(QPoint(Left, Top), Button);
+        Top += Button.height() + Gap;
+    }
+    const int GroupBottom = Layout.CountdownGroup.top() + Layout.CountdownGroup.height();
+    Layout.ClientHeight = (Gap + Button.height()) * 4 + GroupBottom;
+    Layout.ButtonHolder = QRect(0, GroupBottom, Layout.ClientWidth, Layout.ClientHeight - GroupBottom);
+    const QRect& Last = Layout.Countdown[3];
+    // "Close Mobile" beside "Set 10s", their bottoms in line; the font buttons at the left.
+    Layout.CloseMobile = QRect(QPoint(Last.left() + Last.width() + MobileButtonGap,
+                                      Last.top() + Last.height() - Base.CloseMobileButton.height()),
+                               Base.CloseMobileButton);
+    Layout.FontPlus = QRect(QPoint(MobileButtonGap, Layout.Countdown[0].top()), Base.FontButton);
+    Layout.FontLess = QRect(QPoint(MobileButtonGap, Layout.Countdown[1].top()), Base.FontButton);
+    return Layout;
+}

@@ -1,0 +1,48 @@
+#pragma once
+// The mobile layout of the next-race window: everything enlarged by a scale factor k and the
+// countdown buttons in a column, for a small screen. The sizes come from the window's normal
+// layout; the places are worked out here without widgets, the window only applies them.
+
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+
+// The normal (unscaled) sizes the layout starts from.
+struct TMobileBaseSizes {
+    int TopPanelHeight = 0;
+    QSize ColourPanel;          // TransponderColourPanel
+    QSize CountdownGroup;       // CountdownHolderGroupBox
+    QSize PauseButton;          // each countdown button has this size
+    int PauseButtonTop = 0;     // within the button panel
+    QSize CloseMobileButton;
+    QSize FontButton;           // "Font +" and "Font -"
+};
+
+// Where everything goes at scale k; rectangles in their parents' co-ordinates.
+struct TMobileLayout {
+    int ClientWidth = 0;
+    int ClientHeight = 0;
+    int TopPanelHeight = 0;
+    QSize ColourPanel;
+    QRect CountdownGroup;       // in the holder panel, below the top and colour panels
+    QRect ButtonHolder;         // fills the holder panel below the group
+    QRect Countdown[4];         // Pause, Set, Start, Set 10s, in the button panel
+    QRect CloseMobile;
+    QRect FontPlus;
+    QRect FontLess;
+};
+
+// Size × k with the fraction cut off (toward zero).
+int MobileScaled(int Size, double Factor);
+// A font size × k.
+double MobileScaledFont(double PointSize, double Factor);
+TMobileLayout MobileLayoutFor(const TMobileBaseSizes& Base, double Factor);
+
+// The window's client width at scale 1.
+inline constexpr int MobileBaseClientWidth = 200;
+// Gaps between the buttons (× k) and beside "Close Mobile".
+inline constexpr int MobileButtonGap = 10;
+// The window's place on the screen while the mode is on.
+inline const QPoint MobileWindowPlace{10, 10};
+// The caption of the colour panel's links stand this far apart.
+inline constexpr int MobileLinkGap = 10;

@@ -1,0 +1,402 @@
+#include "shell/ToolBarConfig.h"
+
+#include "kit/tvControlBar.h"
+#include "kit/tvFormScreen.h"
+#include "kit/tvLog.h"
+#include "kit/tvToolBar.h"
+#include "platform/GraphicsQt.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QToolButton>
+
+QPointer<TtvToolbar> CurrentConfigToolbar;
+QPointer<TtvToolbar> ToolBarConfigPopupComponent;
+QPointer<QMenu> ToolBarConfigMenu;
+std::function<void()> ToolBarConfigAccessChange;
+
+namespace {
+
+const QString IndeterminateProperty = QStringLiteral("tvIndeterminate");
+
+void LogHandler(const QString& Name, const QObject* Sender)
+{
+    LogText(QStringLiteral("TDummyToolBar.") + Name, Sender ? Sender->objectName() : QString());
+}
+
+TtvToolbar* Pool() { return qobject_cast<TtvToolbar*>(GetToolButtonPool()); }
+
+QAction* MenuItem(const char* Name)
+{
+    return ToolBarConfigMenu ? ToolBarConfigMenu->findChild<QAction*>(QString::fromLatin1(Name)) : nullptr;
+}
+
+// The bar a control belongs to: the control itself or one of its parents.
+TtvToolbar* BarOf(QWidget* Control)
+{
+    for (QWidget* Widget = Control; Widget; Widget = Widget->parentWidget())
+        if (auto* Bar = qobject_cast<TtvToolbar*>(Widget))
+            return Bar;
+    return nullptr;
+}
+
+// The button goes into Bar before the button under (X, Y) of Target, or at the end.
+void PlaceButton(TtvToolbar* Bar, QAction* Button, QWidget* Target, int X, int Y)
+{
+    QAction* Before = nullptr;
+    if (Target && BarOf(Target) == Bar) {
+        const QPoint InBar = Target->mapTo(Bar, QPoint(X, Y));
+        Before = Bar->actionAt(InBar);
+    }
+    if (Before == Button)
+        return;
+    if (TtvToolbar* Storage = Pool(); Storage && Storage->actions().contains(Button))
+        Storage->removeAction(Button);
+    if (CurrentConfigToolbar && CurrentConfigToolbar->actions().contains(Button))
+        CurrentConfigToolbar->removeAction(Button);
+    if (Before)
+        Bar->insertAction(Before, Button);
+    else
+        Bar->addAction(Button);
+}
+
+// While a configuration runs, a press on a button of the configured bar or of the pool takes
+// the button and the release drops it: the buttons do not run their commands meanwhile.
+class TButtonDragFilter : public QObject {
+public:
+    QPointer<QToolButton> Pressed;
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override
+    {
+        switch (Event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick: {
+            auto* Button = qobject_cast<QToolButton*>(Watched);
+            TtvToolbar* Bar = Button ? qobject_cast<TtvToolbar*>(Button->parentWidget()) : nullptr;
+            if (!Bar || (Bar != CurrentConfigToolbar.data() && Bar != Pool()))
+                return false;
+            if (static_cast<QMouseEvent*>(Event)->button() == Qt::LeftButton) {
+                Pressed = Button;
+                QApplication::setOverrideCursor(QCursor(Qt::DragMoveCursor));
+            }
+            return true;
+        }
+        case QEvent::MouseButtonRelease: {
+            if (!Pressed)
+                return false;
+            QApplication::restoreOverrideCursor();
+            QToolButton* Button = Pressed;
+            Pressed = nullptr;
+            auto* From = qobject_cast<TtvToolbar*>(Button->parentWidget());
+            QAction* Action = Button->defaultAction();
+            const QPoint Global = static_cast<QMouseEvent*>(Event)->globalPosition().toPoint();
+            QWidget* Target = WidgetAtGlobal(Global);
+            if (!Action || !From)
+                return true;
+            const QPoint At = Target ? Target->mapFromGlobal(Global) : Global;
+            if (From == Pool())
+                TDummyToolBar::MasterEndDock(Action, Target, At.x(), At.y());
+            else
+                TDummyToolBar::EndDock(Action, Target, At.x(), At.y());
+            return true;
+        }
+        default:
+            return false;
+        }
+    }
+};
+TButtonDragFilter* DragFilter = nullptr;
+
+void FollowButtonDrags(bool On)
+{
+    if (On && !DragFilter) {
+        DragFilter = new TButtonDragFilter;
+        qApp->installEventFilter(DragFilter);
+    } else if (!On && DragFilter) {
+        if (DragFilter->Pressed)
+            QApplication::restoreOverrideCursor();
+        qApp->removeEventFilter(DragFilter);
+        delete DragFilter;
+        DragFilter = nullptr;
+    }
+}
+
+void SetIndeterminate(TtvToolbar* Bar, QAction* Button, bool Value)
+{
+    Button->setProperty(qPrintable(IndeterminateProperty), Value);
+    if (QToolButton* Widget = Bar->ButtonWidget(Button))
+        Widget->setStyleSheet(Value ? QStringLiteral("color: gray;") : QString());
+}
+
+} // namespace
+
+void MainToolBarDefaults(TtvToolbar* ToolBar, uint16_t Position, QString& ButtonName)
+{
+    ButtonName = ToolBarDefaultsEnd;
+    if (!ToolBar || ToolBar->objectName() != MainButtonToolBarName)
+        return;
+    ToolBar->FTopX = MainToolBarDefaultLeft;
+    ToolBar->FTopY = MainToolBarDefaultTop;
+    ToolBar->SetCaptionsSetting(true);
+    if (Position < MainToolBarDefaultButtons.size())
+        ButtonName = MainToolBarDefaultButtons.at(Position);
+}
+
+bool ToolButtonIndeterminate(const QAction* Button)
+{
+    return Button && Button->property(qPrintable(IndeterminateProperty)).toBool();
+}
+
+QMenu* CreateToolBarConfigMenu(QWidget* Parent)
+{
+    auto* Menu = new QMenu(Parent);
+    Menu->setObjectName(QStringLiteral("ToolBarConfigMenu"));
+    const auto Add = [Menu](const char* Name, const QString& Caption, bool Checkable) {
+        QAction* Item = Menu->addAction(Caption);
+        Item->setObjectName(QString::fromLatin1(Name));
+        Item->setCheckable(Checkable);
+        return Item;
+    };
+    Add("ToolbarConfigureConfigure", ConfigureCaption, false);
+    Add("ToolbarConfigureDockable", QStringLiteral("&Dockable"), true)->setChecked(true);
+    Add("ToolbarConfigureDragable", QStringLiteral("Dragable"), true);
+    Add("ToolbarConfigureReset", QStringLiteral("&Reset"), false);
+    Add("ToolbarConfigureCaptions", QStringLiteral("Text l&abels"), true);
+    Add("ToolbarConfigureKeepOnTop", QStringLiteral("&Keep on top"), true);
+    ToolBarConfigMenu = Menu;
+    return Menu;
+}
+
+void PopupToolBarConfigMenu(TtvToolbar* Bar, const QPoint& Pos)
+{
+    if (!ToolBarConfigMenu)
+        return;
+    ToolBarConfigPopupComponent = Bar;
+    TDummyToolBar::ConfigureOnPopup(ToolBarConfigMenu);
+    ToolBarConfigMenu->popup(Pos);
+}
+
+void TDummyToolBar::ConfigureOnPopup(QMenu* PopupMenu)
+{
+    LogHandler(QStringLiteral("ConfigureOnPopup"), PopupMenu);
+    const std::pair<const char*, void (*)(QObject*)> Handlers[] = {
+        {"ToolbarConfigureConfigure", &TDummyToolBar::Configure}, {"ToolbarConfigureDockable", &TDummyToolBar::SetDockable},
+        {"ToolbarConfigureDragable", &TDummyToolBar::SetDragable}, {"ToolbarConfigureReset", &TDummyToolBar::Reset},
+        {"ToolbarConfigureCaptions", &TDummyToolBar::SetCaptions}, {"ToolbarConfigureKeepOnTop", &TDummyToolBar::SetOnTop}};
+    for (const auto& [Name, Handler] : Handlers) {
+        QAction* Item = MenuItem(Name);
+        if (!Item)
+            continue;
+        QObject::disconnect(Item, &QAction::triggered, nullptr, nullptr);
+        QObject::connect(Item, &QAction::triggered, Item, [Item, Handler = Handler] { Handler(Item); });
+    }
+    TtvToolbar* Bar = ToolBarConfigPopupComponent;
+    if (!Bar)
+        return;
+    MenuItem("ToolbarConfigureConfigure")->setEnabled(Bar->ConfigButtons());
+    MenuItem("ToolbarConfigureDockable")->setChecked(Bar->Dockable());
+    MenuItem("ToolbarConfigureDragable")->setChecked(Bar->Dragable());
+    // Captions only for a bar of plain tool buttons.
+    const QList<QAction*> Buttons = Bar->Buttons();
+    MenuItem("ToolbarConfigureCaptions")->setEnabled(!Buttons.isEmpty() && Bar->ButtonWidget(Buttons.first()));
+    MenuItem("ToolbarConfigureCaptions")->setChecked(Bar->Captions());
+    MenuItem("ToolbarConfigureKeepOnTop")->setChecked(Bar->KeepOnTop());
+}
+
+void TDummyToolBar::Configure(QObject* Sender)
+{
+    LogHandler(QStringLiteral("Configure"), Sender);
+    TtvToolbar* Storage = Pool();
+    if (!Storage)
+        return;
+    const bool Finishing = Storage->isVisible();
+    CurrentConfigToolbar = ToolBarConfigPopupComponent;
+    TtvToolbar* Bar = CurrentConfigToolbar;
+
+    if (!Finishing) {
+        // The pool has read its layout before it shows, so that this float is the last word.
+        Storage->CreateWnd();
+        Storage->SetClosed(false);
+        Storage->OnExit = [](QObject* Window) { TDummyToolBar::Configure(Window); };
+        Storage->SetAutoSize(false);
+        Storage->setVisible(true);
+        Storage->SetDockDrag(true);
+        Storage->SetDockable(false);
+        Storage->SetDragable(true);
+        tvToolBarManualFloat(Storage, PoolFloatLeft, PoolFloatTop, PoolFloatRight, PoolFloatBottom);
+        for (QAction* Button : Storage->Buttons()) {
+            Button->setVisible(true);
+            Button->setEnabled(true);
+        }
+        FollowButtonDrags(true);
+    }
+
+    if (Bar) {
+        Bar->SetBorder(Finishing ? 0 : ConfigBorderWidth, Finishing ? clBtnFace : clRed);
+        for (QAction* Button : Bar->Buttons()) {
+            Button->setEnabled(true);
+            SetIndeterminate(Bar, Button, Finishing ? false : !Button->isVisible());
+            if (QToolButton* Widget = Bar->ButtonWidget(Button))
+                Widget->setCursor(Qt::DragMoveCursor);
+        }
+        for (QAction* Button : Bar->Buttons())
+            Button->setVisible(true);
+        // A visible button's widget may only now exist: give it its greyed look.
+        for (QAction* Button : Bar->Buttons())
+            SetIndeterminate(Bar, Button, ToolButtonIndeterminate(Button));
+        if (Finishing)
+            Bar->unsetCursor();
+        else
+            Bar->setCursor(Qt::DragMoveCursor);
+    }
+
+    if (QAction* First = MenuItem("ToolbarConfigureConfigure"))
+        First->setText(Finishing ? ConfigureCaption : FinishConfigCaption);
+    if (!Finishing)
+        return;
+
+    FollowButtonDrags(false);
+    if (Bar) {
+        Bar->Save();
+        if (Bar->Buttons().isEmpty()) {
+            SetHide(Sender, Bar);
+            CurrentConfigToolbar = nullptr;
+        }
+    }
+    // The pool goes back, hidden, into the main window.
+    Storage->OnExit = nullptr;
+    QPointer<TtvToolDockForm> Window = Storage->FloatingWindow();
+    Storage->hide();
+    Storage->setParent(ApplicationMainForm());
+    Storage->SetFloat(false);
+    Storage->hide();
+    if (Window) {
+        Window->FHostedToolBar = nullptr;
+        Window->hide();
+        Window->deleteLater();
+    }
+    Storage->Save();
+    if (ToolBarConfigAccessChange)
+        ToolBarConfigAccessChange();
+}
+
+void TDummyToolBar::SetHide(QObject* Sender, TtvToolbar* ToolBar)
+{
+    LogHandler(QStringLiteral("SetHide"), Sender);
+    TtvToolbar* Bar = ToolBar ? ToolBar : ToolBarConfigPopupComponent.data();
+    if (!Bar)
+        return;
+    Bar->hide();
+    if (TtvToolDockForm* Window = Bar->FloatingWindow())
+        Window->hide();
+    Bar->SetClosed(true);
+    Bar->Save();
+}
+
+void TDummyToolBar::SetDockable(QObject* Sender)
+{
+    LogHandler(QStringLiteral("SetDockable"), Sender);
+    TtvToolbar* Bar = ToolBarConfigPopupComponent;
+    if (!Bar)
+        return;
+    Bar->SetDockable(!Bar->Dockable());
+    Bar->SetDockDrag(Bar->Dockable());
+    Bar->Save();
+}
+
+void TDummyToolBar::SetDragable(QObject* Sender)
+{
+    LogHandler(QStringLiteral("SetDragable"), Sender);
+    TtvToolbar* Bar = ToolBarConfigPopupComponent;
+    if (!Bar)
+        return;
+    Bar->SetDragable(!Bar->Dragable());
+    Bar->SetDockDrag(Bar->Dragable());
+    Bar->update();
+    Bar->Save();
+}
+
+void TDummyToolBar::SetCaptions(QObject* Sender)
+{
+    LogHandler(QStringLiteral("SetCaptions"), Sender);
+    if (TtvToolbar* Bar = ToolBarConfigPopupComponent)
+        Bar->SetCaptions(true);
+}
+
+void TDummyToolBar::SetOnTop(QObject* Sender)
+{
+    LogHandler(QStringLiteral("SetOnTop"), Sender);
+    TtvToolbar* Bar = ToolBarConfigPopupComponent;
+    if (!Bar)
+        return;
+    Bar->SetKeepOnTop(!Bar->KeepOnTop());
+    if (TtvToolDockForm* Window = Bar->FloatingWindow())
+        Window->SetStaysOnTop(Bar->KeepOnTop());
+    Bar->Save();
+}
+
+void TDummyToolBar::Reset(QObject* Sender)
+{
+    LogHandler(QStringLiteral("Reset"), Sender);
+    TtvToolbar* Bar = ToolBarConfigPopupComponent;
+    if (!Bar)
+        return;
+    Bar->Recreate(true, false);
+    // A docked bar keeps its place through the rebuild: the default place is put back here.
+    if (!Bar->Float()) {
+        if (const TToolBarDefaultsRoutine Defaults = ToolBarDefaultsRoutine.Get()) {
+            QString Unused;
+            Defaults(Bar, 0, Unused);
+        }
+        Bar->move(Bar->FTopX, Bar->FTopY);
+        if (TtvControlBar* Site = Bar->DockSite())
+            Site->AdjustToBars();
+    }
+    Bar->Save();
+}
+
+void TDummyToolBar::EndDock(QAction* Button, QWidget* Target, int X, int Y)
+{
+    LogText(QStringLiteral("TDummyToolBar.EndDock"), Button ? Button->objectName() : QString());
+    TtvToolbar* Storage = Pool();
+    if (Button && Storage) {
+        TtvToolbar* Bar = CurrentConfigToolbar;
+        if (!Target || !Bar || BarOf(Target) != Bar) {
+            SetIndeterminate(Bar ? Bar : Storage, Button, false);
+            PlaceButton(Storage, Button, nullptr, 0, 0);
+            Storage->SetAutoSize(false);
+        } else {
+            PlaceButton(Bar, Button, Target, X, Y);
+        }
+    }
+    ArrangeStorageToolBar();
+}
+
+void TDummyToolBar::MasterEndDock(QAction* Button, QWidget* Target, int X, int Y)
+{
+    LogText(QStringLiteral("TDummyToolBar.MasterEndDock"), Button ? Button->objectName() : QString());
+    TtvToolbar* Storage = Pool();
+    TtvToolbar* Bar = CurrentConfigToolbar;
+    if (!Button || !Storage || !Bar || (Target && BarOf(Target) == Storage))
+        return;
+    PlaceButton(Bar, Button, Target, X, Y);
+    if (QToolButton* Widget = Bar->ButtonWidget(Button))
+        Widget->setCursor(Qt::DragMoveCursor);
+    Bar->SetAutoSize(Bar->ShowCaptions());
+    ArrangeStorageToolBar();
+}
+
+void ArrangeStorageToolBar()
+{
+    TtvToolbar* Storage = Pool();
+    if (!Storage)
+        return;
+    Storage->SetAutoSize(false);
+    Storage->resize(PoolArrangeWidth, Storage->ButtonHeight());
+    Storage->SetAutoSize(true);
+    if (TtvToolDockForm* Window = Storage->FloatingWindow())
+        Window->resize(Storage->width(), Storage->height() + Window->CaptionHeight());
+}

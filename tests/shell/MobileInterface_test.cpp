@@ -1,0 +1,198 @@
+#include "MainWindowTest.h"
+
+#include "kit/tvDialogs.h"
+#include "model/GlobalData.h"
+#include "model/PreferenceSets.h"
+#include "model/Preferences.h"
+#include "progression/NextRaceDisplay.h"
+#include "kit/tvToolBar.h"
+#include "shell/MobileInterface.h"
+#include "shell/ToolBarConfig.h"
+#include "shell/NextRaceDetailsForm.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+
+namespace {
+
+TEST(MobileLayoutTest, EverySizeIsScaledWithTheFractionCutOff)
+{
+    TMobileBaseSizes Base;
+    Base.TopPanelHeight = 25;
+    Base.ColourPanel = QSize(190, 24);
+    Base.CountdownGroup = QSize(200, 61);
+    Base.PauseButton = QSize(51, 25);
+    Base.PauseButtonTop = 3;
+    Base.CloseMobileButton = QSize(80, 23);
+    Base.FontButton = QSize(40, 23);
+    struct TCase {
+        double Factor;
+        int ClientWidth, Top, ColourHeight, GroupHeight, ButtonWidth, ButtonHeight, Gap;
+    };
+    const TCase Cases[] = {
+        {2.0, 400, 50, 48, 122, 102, 50, 20},
+        {2.25, 450, 56, 54, 137, 114, 56, 22},  // 25 × 2.25 = 56.25, 10 × 2.25 = 22.5: cut off
+        {1.0, 200, 25, 24, 61, 51, 25, 10},
+        {1.75, 350, 43, 42, 106, 89, 43, 17},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Factor);
+        const TMobileLayout Layout = MobileLayoutFor(Base, Case.Factor);
+        EXPECT_EQ(Layout.ClientWidth, Case.ClientWidth);
+        EXPECT_EQ(Layout.TopPanelHeight, Case.Top);
+        EXPECT_EQ(Layout.ColourPanel.height(), Case.ColourHeight);
+        EXPECT_EQ(Layout.CountdownGroup.top(), Case.Top + Case.ColourHeight);
+        EXPECT_EQ(Layout.CountdownGroup.height(), Case.GroupHeight);
+        const int GroupBottom = Case.Top + Case.ColourHeight + Case.GroupHeight;
+        EXPECT_EQ(Layout.ClientHeight, (Case.Gap + Case.ButtonHeight) * 4 + GroupBottom);
+        EXPECT_EQ(Layout.ButtonHolder, QRect(0, GroupBottom, Case.ClientWidth, Layout.ClientHeight - GroupBottom));
+        for (int Index = 0; Index < 4; ++Index) {
+            SCOPED_TRACE(Index);
+            const QRect& Button = Layout.Countdown[Index];
+            EXPECT_EQ(Button.size(), QSize(Case.ButtonWidth, Case.ButtonHeight));
+            EXPECT_EQ(Button.left(), (Case.ClientWidth - Case.ButtonWidth) / 2);
+            EXPECT_EQ(Button.top(), 3 + Index * (Case.ButtonHeight + Case.Gap));
+        }
+        const QRect& Last = Layout.Countdown[3];
+        EXPECT_EQ(Layout.CloseMobile.left(), Last.left() + Last.width() + 10);
+        EXPECT_EQ(Layout.CloseMobile.bottom(), Last.bottom()) << "bottoms in line";
+        EXPECT_EQ(Layout.FontPlus.topLeft(), QPoint(10, Layout.Countdown[0].top()));
+        EXPECT_EQ(Layout.FontLess.topLeft(), QPoint(10, Layout.Countdown[1].top()));
+    }
+}
+
+// The main window open, with its top bar for the next-race window to dock into.
+class MobileInterfaceTest : public TMainWindowTest {
+protected:
+    void SetUp() override
+    {
+        TMainWindowTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(SavePreferences());
+    }
+    void TearDown() override
+    {
+        delete NextRaceDetailsForm.data();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        MobileInterfaceActive = false;
+        MobileScaleFactor = 2.0;
+        SavedDockNextRaceOnMainScreen = false;
+        DialogScaleFactor = 1.0;
+        TMainWindowTest::TearDown();
+    }
+    // A docked window's panel lives in the main window's top bar.
+    static QPushButton* ModeButton(const char* Name)
+    {
+        if (!NextRaceDetailsForm)
+            return nullptr;
+        const QString Wanted = QString::fromLatin1(Name);
+        if (auto* Found = NextRaceDetailsForm->findChild<QPushButton*>(Wanted))
+            return Found;
+        return NextRaceDetailsForm->Docked() ? MainForm->findChild<QPushButton*>(Wanted) : nullptr;
+    }
+    static bool StoredDocking()
+    {
+        TPreferences Stored;
+        Stored.LoadFromDisk(uint16_t(CurrentPreferenceNumber), false);
+        return Stored.DockNextRaceOnMainScreen;
+    }
+};
+
+TEST_F(MobileInterfaceTest, SwitchingOnScalesTheWindowAndTheDialogsAndOffPutsThemBack)
+{
+    LivePreferences->DockNextRaceOnMainScreen = true;
+    ASSERT_TRUE(SavePreferences());
+    ShowNextRaceDetails();
+    ASSERT_TRUE(NextRaceDetailsForm->Docked());
+    ASSERT_NE(ModeButton("PauseTimerButton"), nullptr);
+    // Docked beside the tool bar in the same strip, not over it.
+    const QWidget* Holder = MainForm->findChild<QWidget*>(QStringLiteral("HolderPanel"));
+    const TtvToolbar* ToolBar = MainForm->findChild<TtvToolbar*>(MainButtonToolBarName);
+    ASSERT_TRUE(Holder && ToolBar);
+    EXPECT_GT(Holder->x(), ToolBar->geometry().right());
+    EXPECT_GE(Holder->parentWidget()->height(), Holder->height()) << "the strip holds the details";
+    for (const char* Name : {"CloseMobileButton", "FontPlusButton", "FontLessButton"})
+        EXPECT_TRUE(ModeButton(Name)->isHidden()) << Name << " hidden in the normal layout";
+
+    MobileInterfaceMenuClick();
+    ASSERT_TRUE(NextRaceDetailsForm);
+    EXPECT_TRUE(MobileInterfaceActive);
+    EXPECT_FALSE(NextRaceDetailsForm->Docked());
+    EXPECT_EQ(NextRaceDetailsForm->ClientSize().width(), 400);
+    EXPECT_EQ(NextRaceDetailsForm->pos(), QPoint(10, 10));
+    EXPECT_DOUBLE_EQ(DialogScaleFactor, 2.0);
+    // The floating window's normal button width, doubled.
+    const int NormalPauseWidth = ModeButton("PauseTimerButton")->width() / 2;
+    EXPECT_GT(NormalPauseWidth, 0);
+    for (const char* Name : {"CloseMobileButton", "FontPlusButton", "FontLessButton"})
+        EXPECT_FALSE(ModeButton(Name)->isHidden()) << Name;
+    ASSERT_NE(NextRaceDetailsForm->findChild<QLabel*>(QStringLiteral("DockFloatLabel")), nullptr);
+    EXPECT_TRUE(NextRaceDetailsForm->findChild<QLabel*>(QStringLiteral("DockFloatLabel"))->isHidden());
+    EXPECT_TRUE(SavedDockNextRaceOnMainScreen);
+    EXPECT_FALSE(StoredDocking()) << "the set is stored undocked";
+
+    const TNextRaceDetailsForm* Before = NextRaceDetailsForm.data();
+    ModeButton("FontPlusButton")->click();
+    ASSERT_TRUE(NextRaceDetailsForm);
+    EXPECT_NE(NextRaceDetailsForm.data(), Before) << "made anew";
+    // Once the old window is gone the new one still takes the clearing.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(NextRaceDetailsForm);
+    MeetingDataLoaded = false;
+    ClearNextRaceDetails();
+    EXPECT_EQ(NextRaceDetailsForm->NextRaceText(), QStringLiteral("No entries made"));
+    EXPECT_DOUBLE_EQ(MobileScaleFactor, 2.25);
+    EXPECT_EQ(NextRaceDetailsForm->ClientSize().width(), 450);
+    EXPECT_EQ(ModeButton("PauseTimerButton")->width(), int(NormalPauseWidth * 2.25)) << "never compounded";
+    EXPECT_DOUBLE_EQ(DialogScaleFactor, 2.25);
+    EXPECT_TRUE(SavedDockNextRaceOnMainScreen);
+
+    ModeButton("CloseMobileButton")->click();
+    ASSERT_TRUE(NextRaceDetailsForm);
+    EXPECT_FALSE(MobileInterfaceActive);
+    EXPECT_DOUBLE_EQ(DialogScaleFactor, 1.0);
+    EXPECT_TRUE(LivePreferences->DockNextRaceOnMainScreen);
+    EXPECT_TRUE(NextRaceDetailsForm->Docked()) << "docked again, as before";
+    EXPECT_FALSE(StoredDocking()) << "the file says undocked until the next save";
+    EXPECT_TRUE(ModeButton("CloseMobileButton")->isHidden());
+    EXPECT_DOUBLE_EQ(MobileScaleFactor, 2.25) << "kept for the rest of the run";
+}
+
+TEST_F(MobileInterfaceTest, FontMinusAtOneStaysAtOne)
+{
+    MobileScaleFactor = 1.0;
+    MobileInterfaceMenuClick();
+    ASSERT_TRUE(NextRaceDetailsForm);
+    EXPECT_EQ(NextRaceDetailsForm->ClientSize().width(), 200);
+    ModeButton("FontLessButton")->click();
+    ASSERT_TRUE(NextRaceDetailsForm);
+    EXPECT_DOUBLE_EQ(MobileScaleFactor, 1.0);
+    EXPECT_EQ(NextRaceDetailsForm->ClientSize().width(), 200);
+    EXPECT_TRUE(MobileInterfaceActive);
+    EXPECT_FALSE(ModeButton("FontLessButton")->isHidden());
+}
+
+TEST_F(MobileInterfaceTest, TheToolsMenuItemSwitchesTheModeBothWays)
+{
+    MainForm->Item(QStringLiteral("MobileInterfaceMenu"))->trigger();
+    EXPECT_TRUE(MobileInterfaceActive);
+    EXPECT_DOUBLE_EQ(DialogScaleFactor, 2.0);
+    MainForm->Item(QStringLiteral("MobileInterfaceMenu"))->trigger();
+    EXPECT_FALSE(MobileInterfaceActive);
+    EXPECT_DOUBLE_EQ(DialogScaleFactor, 1.0);
+}
+
+TEST_F(MobileInterfaceTest, PictureOfTheMobileLayout)
+{
+    const QString Folder = qEnvironmentVariable("TARVEX_SCREENSHOTS");
+    if (Folder.isEmpty())
+        GTEST_SKIP() << "set TARVEX_SCREENSHOTS to a folder for the picture";
+    MobileInterfaceMenuClick();
+    ASSERT_TRUE(NextRaceDetailsForm);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(NextRaceDetailsForm->grab().save(Folder + QStringLiteral("/mobile.png")));
+}
+
+} // namespace

@@ -1,0 +1,330 @@
+#include "MainFormTestAccess.h"
+#include "MainWindowTest.h"
+
+#include "kit/tvCommon.h"
+#include "kit/tvControlBar.h"
+#include "kit/tvIniFile.h"
+#include "kit/tvLayoutFile.h"
+#include "kit/tvSpeech.h"
+#include "kit/tvToolBar.h"
+#include "race/Countdown.h"
+#include "shell/MainForm.h"
+#include "shell/NextRaceDetailsForm.h"
+#include "model/GlobalData.h"
+#include "shell/ToolBarConfig.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+const QString Section = QStringLiteral("ToolBarData");
+
+QStringList DefaultsWithoutHelp()
+{
+    QStringList Names = MainToolBarDefaultButtons;
+    Names.removeAll(QStringLiteral("HelpButton"));
+    return Names;
+}
+
+// The main window over a layout file of its own in the temporary area.
+class ToolBarConfigTest : public TMainWindowTest {
+protected:
+    void BeforeMainWindow() override { SetIniFileName(Path(QStringLiteral("Components01.dat"))); }
+    void TearDown() override
+    {
+        if (CurrentConfigToolbar && GetToolButtonPool() && GetToolButtonPool()->isVisible())
+            TDummyToolBar::Configure(nullptr);
+        TMainWindowTest::TearDown();
+        SetIniFileName(QString());
+    }
+
+    // The window made again, so that it reads the layout the test has written.
+    void Open()
+    {
+        delete MainForm.data();
+        CreateForm(MainForm, false, false, false);
+        ASSERT_TRUE(MainForm);
+        MainForm->move(0, 0);
+        MainForm->show();
+        QCoreApplication::processEvents();
+        ToolBarConfigPopupComponent = Bar();
+    }
+    TtvToolbar* Bar() const { return MainForm->findChild<TtvToolbar*>(MainButtonToolBarName); }
+    TtvToolbar* Pool() const { return qobject_cast<TtvToolbar*>(GetToolButtonPool()); }
+    QAction* Button(const char* Name) const { return MainForm->Item(QString::fromLatin1(Name)); }
+    QAction* MenuItem(const char* Name) const { return ToolBarConfigMenu->findChild<QAction*>(QString::fromLatin1(Name)); }
+
+    void WriteLayout(const QList<QPair<QString, QString>>& Values)
+    {
+        TIniFile Ini(GetIniFileName());
+        for (const auto& [Key, Value] : Values)
+            Ini.WriteString(Section, Key, Value);
+        Ini.UpdateFile();
+    }
+    QString Saved(const QString& Key) const { return TIniFile(GetIniFileName()).ReadString(Section, Key, LayoutMissingText); }
+    QStringList SavedButtons() const
+    {
+        QStringList Names;
+        for (int Position = 0;; ++Position) {
+            const QString Name = Saved(MainButtonToolBarName + QStringLiteral(".Button") + QString::number(Position));
+            if (Name == LayoutMissingText)
+                return Names;
+            Names << Name;
+        }
+    }
+
+    TRecordingSpeechEngine* Engine = nullptr;
+};
+
+TEST(MainToolBarDefaultsTest, NamesTheTableForTheMainBarOnlyAndEndsWithTheMark)
+{
+    TtvToolbar Main;
+    Main.setObjectName(MainButtonToolBarName);
+    TtvToolbar Other;
+    Other.setObjectName(QStringLiteral("RunRaceToolBar"));
+    const QStringList Expected{"SetupRacesButton", "LoadPreferencesButton", "StartRaceButton", "JumpToRaceButton",
+                               "RaceRestoreButton", "DataBaseButton", "ViewDriversToolButton",
+                               "PrinterRedirectionToolButton", "TransponderTestButton", "BackDoorButton", "HelpButton",
+                               "CheckSoundsToolButton"};
+    for (uint16_t Position = 0; Position < 14; ++Position) {
+        SCOPED_TRACE(Position);
+        QString Name = QStringLiteral("junk");
+        MainToolBarDefaults(&Main, Position, Name);
+        EXPECT_EQ(Name, Position < 12 ? Expected.at(Position) : QString(QChar(0xFF)));
+        Name = QStringLiteral("junk");
+        MainToolBarDefaults(&Other, Position, Name);
+        EXPECT_EQ(Name, QString(QChar(0xFF)));
+    }
+    EXPECT_EQ(Main.FTopX, 11);
+    EXPECT_EQ(Main.FTopY, 2);
+    EXPECT_TRUE(Main.Captions());
+    EXPECT_EQ(Other.FTopX, 0);
+}
+
+TEST_F(ToolBarConfigTest, NoStoredLayoutGivesTheDefaultsAtElevenTwoWithCaptions)
+{
+    Open();
+    ASSERT_NE(Bar(), nullptr);
+    EXPECT_EQ(Bar()->ButtonNames(), DefaultsWithoutHelp()) << "HelpButton passed over";
+    EXPECT_EQ(Bar()->pos(), QPoint(11, 2));
+    EXPECT_TRUE(Bar()->Captions());
+    EXPECT_TRUE(Bar()->ShowCaptions());
+    EXPECT_TRUE(Bar()->isVisible());
+    EXPECT_FALSE(Pool()->isVisible());
+    EXPECT_TRUE(Pool()->actions().contains(Button("ExitButton")));
+    EXPECT_EQ(Bar()->parentWidget()->objectName(), QStringLiteral("MainTopControlBar"));
+}
+
+TEST_F(ToolBarConfigTest, WithoutALayoutFileToReadTheBarStillShowsItsDefaults)
+{
+    SetIniFileName(QString());
+    Open();
+    EXPECT_EQ(Bar()->ButtonNames(), DefaultsWithoutHelp());
+}
+
+TEST_F(ToolBarConfigTest, AStoredLayoutSkipsUnknownButtonsAndResetRestoresAndSavesTheDefaults)
+{
+    WriteLayout({{"MainButtonToolBar.Dock", "MainForm.MainTopControlBar"},
+                 {"MainButtonToolBar.TopX", "40"}, {"MainButtonToolBar.TopY", "0"},
+                 {"MainButtonToolBar.Button0", "ExitButton"},
+                 {"MainButtonToolBar.Button1", "RemovedLongAgoButton"},
+                 {"MainButtonToolBar.Button2", "SirenButton"}});
+    Open();
+    EXPECT_EQ(Bar()->ButtonNames(), QStringList({"ExitButton", "SirenButton"}));
+    TDummyToolBar::Reset(MenuItem("ToolbarConfigureReset"));
+    EXPECT_EQ(Bar()->ButtonNames(), DefaultsWithoutHelp());
+    EXPECT_EQ(SavedButtons(), DefaultsWithoutHelp());
+    EXPECT_EQ(Saved("MainButtonToolBar.TopX"), "11");
+    EXPECT_TRUE(Pool()->actions().contains(Button("ExitButton")));
+}
+
+TEST_F(ToolBarConfigTest, ConfiguringFloatsThePoolAndFramesTheBarUntilFinished)
+{
+    Open();
+    Button("BackDoorButton")->setVisible(false);  // as the view settings hide it
+    TDummyToolBar::Configure(MenuItem("ToolbarConfigureConfigure"));
+    EXPECT_EQ(CurrentConfigToolbar.data(), Bar());
+    ASSERT_TRUE(Pool()->isVisible());
+    ASSERT_NE(Pool()->FloatingWindow(), nullptr);
+    EXPECT_EQ(Pool()->FloatingWindow()->pos(), QPoint(PoolFloatLeft, PoolFloatTop));
+    EXPECT_EQ(Bar()->BorderWidth(), 3);
+    EXPECT_EQ(Bar()->BorderColour(), clRed);
+    EXPECT_EQ(MenuItem("ToolbarConfigureConfigure")->text(), QStringLiteral("Finish config"));
+    EXPECT_TRUE(Button("BackDoorButton")->isVisible());
+    EXPECT_TRUE(ToolButtonIndeterminate(Button("BackDoorButton"))) << "shown greyed";
+    EXPECT_FALSE(ToolButtonIndeterminate(Button("StartRaceButton")));
+
+    TDummyToolBar::Configure(MenuItem("ToolbarConfigureConfigure"));
+    EXPECT_FALSE(Pool()->isVisible());
+    EXPECT_EQ(Pool()->FloatingWindow(), nullptr);
+    EXPECT_EQ(Pool()->parentWidget(), MainForm.data());
+    EXPECT_EQ(Bar()->BorderWidth(), 0);
+    EXPECT_FALSE(ToolButtonIndeterminate(Button("BackDoorButton")));
+    EXPECT_EQ(MenuItem("ToolbarConfigureConfigure")->text(), QStringLiteral("&Configure"));
+    EXPECT_EQ(SavedButtons(), DefaultsWithoutHelp());
+    EXPECT_EQ(Saved("MainStorageToolBar.Closed"), "1");
+    EXPECT_EQ(Saved("MainStorageToolBar.Floating"), "0");
+}
+
+TEST_F(ToolBarConfigTest, ButtonsMoveBetweenTheBarAndThePoolByTheDropRules)
+{
+    Open();
+    TDummyToolBar::Configure(nullptr);
+    QWidget* Central = MainForm->centralWidget();
+    struct TCase {
+        const char* Name;
+        bool FromPool;
+        QWidget* Target;
+        bool EndsOnBar;
+    };
+    const TCase Cases[] = {
+        {"StartRaceButton", false, nullptr, false},      // dropped on no control: back to the pool
+        {"DataBaseButton", false, Central, false},        // on another control: back to the pool
+        {"JumpToRaceButton", false, Bar(), true},         // on its own bar: stays
+        {"ExitButton", true, Central, true},              // a pool button anywhere else joins the bar
+        {"SirenButton", true, nullptr, true},
+        {"PracticeButton", true, Pool(), false},          // back on the pool: nothing
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        QAction* Moved = Button(Case.Name);
+        if (Case.FromPool)
+            TDummyToolBar::MasterEndDock(Moved, Case.Target, 1, 1);
+        else
+            TDummyToolBar::EndDock(Moved, Case.Target, 1, 1);
+        EXPECT_EQ(Bar()->actions().contains(Moved), Case.EndsOnBar);
+        EXPECT_EQ(Pool()->actions().contains(Moved), !Case.EndsOnBar);
+    }
+    // A button dropped on the bar goes before the one under the drop point.
+    QToolButton* First = Bar()->ButtonWidget(Bar()->actions().first());
+    ASSERT_NE(First, nullptr);
+    TDummyToolBar::MasterEndDock(Button("LogMessagelButton"), First, 2, 2);
+    EXPECT_EQ(Bar()->ButtonNames().first(), QStringLiteral("LogMessagelButton"));
+
+    const QStringList Arranged = Bar()->ButtonNames();
+    TDummyToolBar::Configure(nullptr);
+    EXPECT_EQ(SavedButtons(), Arranged);
+    EXPECT_TRUE(Bar()->isVisible());
+}
+
+TEST_F(ToolBarConfigTest, TheMouseDragsAButtonOffTheBarBackToThePool)
+{
+    Open();
+    TDummyToolBar::Configure(nullptr);
+    QCoreApplication::processEvents();
+    QToolButton* Widget = Bar()->ButtonWidget(Button("StartRaceButton"));
+    ASSERT_NE(Widget, nullptr);
+    int Triggered = 0;
+    QObject::connect(Button("StartRaceButton"), &QAction::triggered, [&Triggered] { ++Triggered; });
+    QTest::mousePress(Widget, Qt::LeftButton, {}, QPoint(5, 5));
+    // Released over the main window's panels, well away from both bars.
+    QWidget* Central = MainForm->centralWidget();
+    const QPoint Away = Central->rect().center();
+    QTest::mouseRelease(Central, Qt::LeftButton, {}, Away);
+    EXPECT_TRUE(Pool()->actions().contains(Button("StartRaceButton")));
+    EXPECT_FALSE(Bar()->actions().contains(Button("StartRaceButton")));
+    EXPECT_EQ(Triggered, 0) << "a button being arranged runs no command";
+
+    // And a pool button dropped on the bar's first button goes in before it (the pool moved
+    // off the bar first: it floats over the screen's top left).
+    Pool()->FloatingWindow()->move(300, 500);
+    QCoreApplication::processEvents();
+    QToolButton* FromPool = Pool()->ButtonWidget(Button("ExitButton"));
+    ASSERT_NE(FromPool, nullptr);
+    QToolButton* First = Bar()->ButtonWidget(Bar()->actions().first());
+    ASSERT_NE(First, nullptr);
+    QTest::mousePress(FromPool, Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::mouseRelease(First, Qt::LeftButton, {}, QPoint(3, 3));
+    EXPECT_EQ(Bar()->ButtonNames().first(), QStringLiteral("ExitButton"));
+    EXPECT_FALSE(Pool()->actions().contains(Button("ExitButton")));
+}
+
+TEST_F(ToolBarConfigTest, FinishingWithAnEmptyBarHidesItAndMarksItClosed)
+{
+    Open();
+    TDummyToolBar::Configure(nullptr);
+    for (QAction* Moved : Bar()->actions())
+        TDummyToolBar::EndDock(Moved, nullptr, 0, 0);
+    ASSERT_TRUE(Bar()->actions().isEmpty());
+    TDummyToolBar::Configure(nullptr);
+    EXPECT_FALSE(Bar()->isVisible());
+    EXPECT_TRUE(Bar()->Closed());
+    EXPECT_EQ(Saved("MainButtonToolBar.Closed"), "1");
+    EXPECT_EQ(CurrentConfigToolbar.data(), nullptr);
+    EXPECT_FALSE(Pool()->isVisible());
+
+    // "Text labels" needs buttons.
+    TDummyToolBar::ConfigureOnPopup(ToolBarConfigMenu);
+    EXPECT_FALSE(MenuItem("ToolbarConfigureCaptions")->isEnabled());
+}
+
+TEST_F(ToolBarConfigTest, ClosingThePoolWindowFinishesTheConfiguration)
+{
+    Open();
+    TDummyToolBar::Configure(nullptr);
+    ASSERT_NE(Pool()->FloatingWindow(), nullptr);
+    Pool()->FloatingWindow()->close();
+    EXPECT_FALSE(Pool()->isVisible());
+    EXPECT_EQ(MenuItem("ToolbarConfigureConfigure")->text(), QStringLiteral("&Configure"));
+    EXPECT_EQ(Bar()->BorderWidth(), 0);
+}
+
+TEST_F(ToolBarConfigTest, TheMenusSwitchesShowTheBarsStateAndAreSaved)
+{
+    Open();
+    TDummyToolBar::ConfigureOnPopup(ToolBarConfigMenu);
+    EXPECT_TRUE(MenuItem("ToolbarConfigureConfigure")->isEnabled());
+    EXPECT_TRUE(MenuItem("ToolbarConfigureCaptions")->isEnabled());
+    EXPECT_TRUE(MenuItem("ToolbarConfigureCaptions")->isChecked());
+    const bool Dockable = Bar()->Dockable();
+    const bool Dragable = Bar()->Dragable();
+    MenuItem("ToolbarConfigureDockable")->trigger();
+    MenuItem("ToolbarConfigureDragable")->trigger();
+    EXPECT_EQ(Bar()->Dockable(), !Dockable);
+    EXPECT_EQ(Bar()->Dragable(), !Dragable);
+    EXPECT_EQ(Saved("MainButtonToolBar.Dockable"), !Dockable ? "1" : "0");
+    EXPECT_EQ(Saved("MainButtonToolBar.Dragable"), !Dragable ? "1" : "0");
+    TDummyToolBar::ConfigureOnPopup(ToolBarConfigMenu);
+    EXPECT_EQ(MenuItem("ToolbarConfigureDockable")->isChecked(), !Dockable);
+
+    MenuItem("ToolbarConfigureCaptions")->trigger();
+    EXPECT_FALSE(Bar()->Captions());
+    EXPECT_EQ(Saved("MainButtonToolBar.ShowCaptions"), "0");
+
+    // Keep on top twice on a floating bar: back to the first state.
+    tvToolBarManualFloat(Bar(), 300, 300, 500, 350);
+    ASSERT_NE(Bar()->FloatingWindow(), nullptr);
+    const bool OnTop = Bar()->KeepOnTop();
+    MenuItem("ToolbarConfigureKeepOnTop")->trigger();
+    EXPECT_EQ(Bar()->FloatingWindow()->StaysOnTop(), !OnTop);
+    EXPECT_EQ(Saved("MainButtonToolBar.KeepOnTop"), !OnTop ? "1" : "0");
+    MenuItem("ToolbarConfigureKeepOnTop")->trigger();
+    EXPECT_EQ(Bar()->FloatingWindow()->StaysOnTop(), OnTop);
+    TDummyToolBar::ConfigureOnPopup(ToolBarConfigMenu);
+    EXPECT_EQ(MenuItem("ToolbarConfigureKeepOnTop")->isChecked(), OnTop);
+}
+
+TEST_F(ToolBarConfigTest, PictureOfTheBarBeingConfigured)
+{
+    const QString Folder = qEnvironmentVariable("TARVEX_SCREENSHOTS");
+    if (Folder.isEmpty())
+        GTEST_SKIP() << "set TARVEX_SCREENSHOTS to a folder for the picture";
+    Open();
+    MainForm->resize(1100, 300);
+    // The next race docked beside the bar, as the operator usually has it.
+    LivePreferences->DockNextRaceOnMainScreen = true;
+    ShowNextRaceDetails();
+    TDummyToolBar::Configure(nullptr);
+    TDummyToolBar::EndDock(Button("DataBaseButton"), nullptr, 0, 0);
+    TDummyToolBar::MasterEndDock(Button("ExitButton"), MainForm->centralWidget(), 1, 1);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(MainForm->grab().save(Folder + QStringLiteral("/toolbar-configuring.png")));
+    EXPECT_TRUE(Pool()->FloatingWindow()->grab().save(Folder + QStringLiteral("/toolbar-pool.png")));
+    delete NextRaceDetailsForm.data();
+}
+
+} // namespace
