@@ -7,22 +7,16 @@
 #include <QTableWidget>
 #include <QWidget>
 
-// Stands for the help viewer, which stays usable while the other windows are locked.
-class THelpViaHTMLForm : public QWidget {
-    Q_OBJECT
-};
-
 TEST(WindowUtilities, DisableAndEnableTheVisibleWindows)
 {
+    // The help viewer, which stays usable, is tested with the real window in the shell's tests.
     QWidget Main, Other, Kept, Hidden;
-    THelpViaHTMLForm Help;
-    for (QWidget* Window : {&Main, &Other, &Kept, static_cast<QWidget*>(&Help)})
+    for (QWidget* Window : {&Main, &Other, &Kept})
         Window->show();
     DisableAllForms(&Kept);
     EXPECT_FALSE(Main.isEnabled());
     EXPECT_FALSE(Other.isEnabled());
     EXPECT_TRUE(Kept.isEnabled());
-    EXPECT_TRUE(Help.isEnabled());
     EXPECT_TRUE(Hidden.isEnabled());
 
     Hidden.setEnabled(false);
@@ -85,4 +79,3 @@ TEST(WindowUtilities, GridRowAtACursorHeight)
     EXPECT_EQ(GridRowAtY(&Grid, Top + 21), First + 1);
 }
 
-#include "WindowUtilities_test.moc"
