@@ -250,21 +250,7 @@ QChar FontLetter(QChar Letter) { return Letter == QLatin1Char(' ') || Letter.uni
 
 } // namespace
 
-QFont PrintFontOfLetter(QChar Letter)
-{
-    const TPrintSettings& S = PrintSettings;
-    switch (FontLetter(Letter).toUpper().unicode()) {
-    case u'B': {
-        QFont Font = FontToQFont(S.FontSmall);
-        Font.setBold(true);
-        return Font;
-    }
-    case u'H': return FontToQFont(S.FontHeading);
-    case u'I': return FontToQFont(S.FontHigh);
-    case u'S': return FontToQFont(S.FontSmall);
-    default: return FontToQFont(S.FontDefault);
-    }
-}
+QFont PrintFontOfLetter(QChar Letter) { return FontToQFont(PrintLetterFont(PrintSettings, FontLetter(Letter).toUpper())); }
 
 int PrintedTextWidth(const QString& Text, QChar Letter)
 {

@@ -141,34 +141,11 @@ TPrintCanvas::TPrintCanvas(QChar Letter, const TPrintSettings& Settings, const T
     SetCharWidth();
 }
 
-QFont TPrintCanvas::FontOf(QChar Letter) const
-{
-    TFont Font;
-    switch (Letter.unicode()) {
-    case u'H': Font = FSettings.FontHeading; break;
-    case u'I': Font = FSettings.FontHigh; break;
-    case u'S': Font = FSettings.FontSmall; break;
-    case u'B':
-        Font = FSettings.FontDefault;
-        Font.Size = 8;
-        Font.Style = fsBold;
-        Font.Color = clBlack;
-        break;
-    default: Font = FSettings.FontDefault; break;
-    }
-    return FontToQFont(Font);
-}
+QFont TPrintCanvas::FontOf(QChar Letter) const { return FontToQFont(PrintLetterFont(FSettings, Letter)); }
 
 QColor TPrintCanvas::ColourOf(QChar Letter) const
 {
-    TColor Colour = FSettings.FontDefault.Color;
-    switch (Letter.unicode()) {
-    case u'H': Colour = FSettings.FontHeading.Color; break;
-    case u'I': Colour = FSettings.FontHigh.Color; break;
-    case u'S': Colour = FSettings.FontSmall.Color; break;
-    case u'B': Colour = clBlack; break;
-    default: break;
-    }
+    const TColor Colour = PrintLetterFont(FSettings, Letter).Color;
     // System colours are the window's; on paper they are plain black.
     return Colour < 0 ? QColor(Qt::black) : ColorToQColor(Colour);
 }

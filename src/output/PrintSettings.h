@@ -5,6 +5,7 @@
 
 #include "platform/Graphics.h"
 
+#include <QChar>
 #include <QString>
 #include <array>
 #include <cstdint>
@@ -52,6 +53,10 @@ struct TPrintSettings {
     bool ValidateOutputasASCII = true;
     uint16_t PrintSystemWrapAdjustment = 3;
 };
+
+// The font of report font letter Letter (D, H, I, S; B is the fixed small bold one; any other
+// letter is D).
+TFont PrintLetterFont(const TPrintSettings& Settings, QChar Letter);
 
 // The settings in force. Written only through SetPrintSettings (or by a test on the main thread
 // with no page thread running); a thread reads them through PrintSettingsSnapshot.
