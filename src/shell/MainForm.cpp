@@ -309,13 +309,17 @@ TMainForm::TMainForm(QWidget* Parent) : TtvFormScreen(Parent)
     RestartLayout->addStretch();
     AutoRestartWarningPanel->hide();
     Layout->addWidget(AutoRestartWarningPanel);
+    // Floats over the window's centre rather than taking a place in its layout.
     MemoryWarningPanel = MakeLabel(QStringLiteral("MemoryWarningPanel"),
                                    QStringLiteral("Memory use is very high, it is strongly recommended that Tarvex is "
                                                   "restarted  as soon as possible."),
-                                   Central);
-    MemoryWarningPanel->setStyleSheet(QStringLiteral("background: yellow; color: red; font-weight: bold;"));
+                                   this);
+    MemoryWarningPanel->setStyleSheet(
+        QStringLiteral("background: yellow; color: red; font-weight: bold; border: 2px solid red; padding: 12px;"));
+    MemoryWarningPanel->setWordWrap(true);
+    MemoryWarningPanel->setAlignment(Qt::AlignCenter);
+    MemoryWarningPanel->setFixedWidth(420);
     MemoryWarningPanel->hide();
-    Layout->addWidget(MemoryWarningPanel);
 
     MeetingTimePanel = BuildMeetingTimePanel();
     Layout->addWidget(MeetingTimePanel);
@@ -1073,8 +1077,15 @@ void TMainForm::ShowRaceMonitorPanel(const QString& Text) { RaceMonitorPanel->se
 void TMainForm::ShowMemoryUsage(const TMemoryDisplay& Memory)
 {
     MainStatusMemPanel->setText(Memory.Text);
-    MainStatusMemPanel->setStyleSheet(Memory.Red ? QStringLiteral("color: red;") : QString());
-    MemoryWarningPanel->setVisible(Memory.Warning);
+    // Above the red mark the panel leaves the style's look (its border too) for red on white.
+    MainStatusMemPanel->setStyleSheet(Memory.Red ? QStringLiteral("color: red; background: white; border: none;") : QString());
+    // Once shown the warning stays until the program is restarted; it is kept at the centre.
+    if (Memory.Warning || MemoryWarningPanel->isVisibleTo(this)) {
+        MemoryWarningPanel->adjustSize();
+        MemoryWarningPanel->move((width() - MemoryWarningPanel->width()) / 2, (height() - MemoryWarningPanel->height()) / 2);
+        MemoryWarningPanel->show();
+        MemoryWarningPanel->raise();
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
