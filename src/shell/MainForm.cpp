@@ -52,6 +52,7 @@
 #include "race/RunRaceForm.h"
 #include "progression/RequestData.h"
 #include "progression/RoundCancel.h"
+#include "progression/WebFolderCommands.h"
 #include "results/DisplayResults.h"
 #include "results/FrequencyClash.h"
 #include "setup/FrequencyListForm.h"

@@ -329,5 +329,4 @@ void ActivateOpenWindow(const QString& Title)
 }
 
 void ChangeName() { RecordBoundaryCall(QStringLiteral("ChangeName")); }
-void ReSendHTMLviaEmail() { RecordBoundaryCall(QStringLiteral("ReSendHTMLviaEmail")); }
 void CopyOldDataArea(int Option) { RecordBoundaryCall(QStringLiteral("CopyOldDataArea"), Option); }
