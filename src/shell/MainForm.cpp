@@ -5,6 +5,7 @@
 #include "shell/MainMenuCommands.h"
 #include "shell/SplashForm.h"
 #include "shell/WindowStyles.h"
+#include "shell/OldReleaseCopy.h"
 #include "kit/tvCustomDialogForm.h"
 #include "kit/tvWindowUtilities.h"
 #include "model/Validations.h"
@@ -1853,7 +1854,7 @@ void TMainForm::ConnectToolsCommands()
     });
     On(QStringLiteral("ShowHTMLviaEmailDriversMenu"), [] { ReSendHTMLviaEmail(); });
     On(QStringLiteral("CleanoutHTMLviaLANfilesMenu"), [] { SetupServices().CleanOutHTMLviaLANFolder(); });
-    On(QStringLiteral("CopyOldDataMenu"), [] { CopyOldDataArea(1); });
+    On(QStringLiteral("CopyOldDataMenu"), [] { CopyOldDataArea(true); });
     On(QStringLiteral("ToolsRestart"), [] { ToolsRestartClick(); });
     On(QStringLiteral("ChangeDataAreaMenu"), [] { ChangeDataAreaClick(); });
     On(QStringLiteral("LogMessagelButton"), [] { LogUserMessage(); });

@@ -329,4 +329,3 @@ void ActivateOpenWindow(const QString& Title)
 }
 
 void ChangeName() { RecordBoundaryCall(QStringLiteral("ChangeName")); }
-void CopyOldDataArea(int Option) { RecordBoundaryCall(QStringLiteral("CopyOldDataArea"), Option); }

@@ -74,5 +74,3 @@ void ActivateOpenWindow(const QString& Title);
 // Routines of later parts that these menus call.
 // LEAST FORM: filled by meeting setup (src/setup)
 void ChangeName();
-// LEAST FORM: filled by the installation settings (src/shell)
-void CopyOldDataArea(int Option);

@@ -352,6 +352,12 @@ TEST_F(MainFormTest, MemoryPanelTurnsRedAbove250MegabytesAndTheWarningStaysOnceS
         }
         EXPECT_EQ(Warning->isVisibleTo(MainForm.data()), Case.WarningShown);
     }
+    if (const QByteArray Shot = qgetenv("TARVEX_SCREENSHOT"); !Shot.isEmpty()) {
+        MainForm->show();
+        QCoreApplication::processEvents();
+        DisplayMemoryUsage();
+        MainForm->grab().save(QString::fromLocal8Bit(Shot));
+    }
     // Floating over the centre of the window.
     const QPoint Centre = Warning->geometry().center();
     EXPECT_LE(std::abs(Centre.x() - MainForm->width() / 2), 1);
