@@ -11,6 +11,7 @@
 #include "QuitProgRecorder.h"
 #include "VersionAreaTest.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDir>
@@ -177,6 +178,11 @@ TEST_F(OldReleaseCopyTest, AFileThatWillNotCopyIsMarkedAndTheCopyGoesOn)
     // A link to nowhere cannot be read.
     ASSERT_TRUE(QFile::link(Path(QStringLiteral("gone.dat")), Old(QStringLiteral("A dangling.dat"))));
     ASSERT_TRUE(CopyFilesInDirectory(JoinPath(DataArea, QStringLiteral("2018.1")), Path(QStringLiteral("copy"))));
+    EXPECT_TRUE(CopyDialogOpen()) << "until the whole copy run has ended";
+    if (const QByteArray Shot = qgetenv("TARVEX_SCREENSHOT"); !Shot.isEmpty())
+        for (QWidget* Window : QApplication::topLevelWidgets())
+            if (Window->objectName() == QStringLiteral("CopyProgressForm") && Window->isVisible())
+                Window->grab().save(QString::fromLocal8Bit(Shot));
     CloseCopyDialog();
     const QStringList Lines = CopyProgressLines();
     ASSERT_EQ(Lines.size(), 3);
