@@ -35,6 +35,7 @@
 #include "progression/Promotion.h"
 #include "progression/Reseeding.h"
 #include "progression/SetupWindows.h"
+#include "progression/WebFolderCommands.h"
 #include "race/Countdown.h"
 #include "race/CurrentStandings.h"
 #include "progression/JumpToRace.h"
@@ -75,6 +76,7 @@ public:
     }
     int CheckMeetingOver(int Tag) override { return ::CheckMeetingOver(Tag); }
     void CheckDriversOverClassMaximum() override { ::CheckDriversOverClassMaximum(); }
+    void CleanOutHTMLviaLANFolder() override { ::CleanOutHTMLviaLANFolder(); }
     void UpdateCurrentResults(bool HeadingsOnly) override { ::UpdateCurrentResults(HeadingsOnly); }
     void MoveDrs(int Position, uint16_t RaceRow, uint16_t Slot, QChar Letter, TResizeTempDriver* List) override
     {

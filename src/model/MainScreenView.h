@@ -47,8 +47,8 @@ struct TMarshalsDisplay {
 // The program's memory use on the status panel.
 struct TMemoryDisplay {
     QString Text;
-    bool Red = false;      // the figure in red
-    bool Warning = false;  // the warning to restart the program shown
+    bool Red = false;      // red on white instead of the style's look
+    bool Warning = false;  // the warning to restart the program shown; once shown it stays
 };
 
 class TMainScreenView {

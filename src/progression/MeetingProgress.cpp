@@ -8,10 +8,12 @@
 #include "model/InstallationFolders.h"
 
 #include <QFile>
+#include <QLocale>
 
 namespace {
-constexpr qint64 MemoryRedBytes = 250LL * 1024 * 1024;
-constexpr qint64 MemoryWarningBytes = 350LL * 1024 * 1024;
+constexpr quint64 BytesPerMegabyte = 1048576;
+constexpr uint32_t MemoryRedMegabytes = 250;
+constexpr uint32_t MemoryWarningMegabytes = 350;
 } // namespace
 
 int CheckMeetingOver(int Tag)
@@ -34,7 +36,9 @@ int CheckMeetingOver(int Tag)
     return Result;
 }
 
-qint64 ProgramMemoryUse()
+TSeam<TResidentMemoryReader> ResidentMemoryReader;
+
+quint64 ReadResidentMemory()
 {
     QFile Status(QStringLiteral("/proc/self/status"));
     if (!Status.open(QIODevice::ReadOnly))
@@ -43,19 +47,28 @@ qint64 ProgramMemoryUse()
     for (const QByteArray& Line : Lines) {
         if (Line.startsWith("VmRSS:")) {
             const QList<QByteArray> Parts = Line.simplified().split(' ');
-            return Parts.size() >= 2 ? Parts[1].toLongLong() * 1024 : 0;
+            return Parts.size() >= 2 ? Parts[1].toULongLong() * 1024 : 0;
         }
     }
     return 0;
 }
 
-TMemoryDisplay MemoryUsageDisplay(qint64 Bytes)
+uint32_t GetMemoryUsage()
 {
-    return {QStringLiteral("Mem: %1 MB").arg(Bytes / (1024 * 1024)), Bytes > MemoryRedBytes, Bytes > MemoryWarningBytes};
+    const TResidentMemoryReader Reader = ResidentMemoryReader.Get();
+    return uint32_t((Reader ? Reader() : ReadResidentMemory()) / BytesPerMegabyte);
+}
+
+TMemoryDisplay MemoryUsageDisplay(uint32_t Megabytes)
+{
+    return {QLocale(QLocale::English).toString(double(Megabytes), 'f', 1), Megabytes > MemoryRedMegabytes,
+            Megabytes > MemoryWarningMegabytes};
 }
 
 void DisplayMemoryUsage()
 {
+    const uint32_t Megabytes = GetMemoryUsage();
+    LogNumber(QStringLiteral("Memory Usage"), Megabytes);
     if (TMainScreenView* View = MainScreenView.Get())
-        View->ShowMemoryUsage(MemoryUsageDisplay(ProgramMemoryUse()));
+        View->ShowMemoryUsage(MemoryUsageDisplay(Megabytes));
 }

@@ -50,7 +50,6 @@ public:
     virtual int CheckMeetingOver(int Tag);
     // Reports drivers over their class's maximum.
     virtual void CheckDriversOverClassMaximum();
-    // LEAST FORM: filled by meeting progression (src/progression)
     // Empties the local-network web folder (it asks first).
     virtual void CleanOutHTMLviaLANFolder();
     // Asks for a date and time, starting at Start; the answer in the date-time format 'I', empty

@@ -65,6 +65,7 @@
 #include "output/PrintSettings.h"
 #include "shell/SplashForm.h"
 #include "shell/WindowStyles.h"
+#include "shell/OldReleaseCopy.h"
 
 #include <QApplication>
 #include <QDir>
@@ -596,9 +597,13 @@ void BootProcess()
         ShowTransponderRawData();
     if (WasRestarted)
         ResumeAfterCrash(CrashState);
-    if (FirstRunOnRelease)
-        // The offer to copy an older release's data area joins here with its dialog.
-        Log(QStringLiteral("First run on release: no older data area offered"));
+    if (FirstRunOnRelease) {
+        // A first start with no older release beside this one has nothing to offer.
+        if (MakeOldReleaseCopyOffer(false).HasOlderVersion())
+            CopyOldDataArea(false);
+        else
+            Log(QStringLiteral("First run on release: no older release to copy from"));
+    }
     AllowCrashRestart(WasRestarted, CrashRestartHistoryFile());
     // Only a configured update server is asked; without one there is nothing to look at.
     if (FTPProfileSettings(QLatin1Char('N')).HasAccount())

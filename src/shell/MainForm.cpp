@@ -10,6 +10,7 @@
 #include "shell/MainMenuCommands.h"
 #include "shell/SplashForm.h"
 #include "shell/WindowStyles.h"
+#include "shell/OldReleaseCopy.h"
 #include "kit/tvCustomDialogForm.h"
 #include "kit/tvWindowUtilities.h"
 #include "model/Validations.h"
@@ -58,6 +59,7 @@
 #include "race/RunRaceForm.h"
 #include "progression/RequestData.h"
 #include "progression/RoundCancel.h"
+#include "progression/WebFolderCommands.h"
 #include "results/DisplayResults.h"
 #include "results/FrequencyClash.h"
 #include "setup/FrequencyListForm.h"
@@ -315,13 +317,17 @@ TMainForm::TMainForm(QWidget* Parent) : TtvFormScreen(Parent)
     RestartLayout->addStretch();
     AutoRestartWarningPanel->hide();
     Layout->addWidget(AutoRestartWarningPanel);
+    // Floats over the window's centre rather than taking a place in its layout.
     MemoryWarningPanel = MakeLabel(QStringLiteral("MemoryWarningPanel"),
                                    QStringLiteral("Memory use is very high, it is strongly recommended that Tarvex is "
                                                   "restarted  as soon as possible."),
-                                   Central);
-    MemoryWarningPanel->setStyleSheet(QStringLiteral("background: yellow; color: red; font-weight: bold;"));
+                                   this);
+    MemoryWarningPanel->setStyleSheet(
+        QStringLiteral("background: yellow; color: red; font-weight: bold; border: 2px solid red; padding: 12px;"));
+    MemoryWarningPanel->setWordWrap(true);
+    MemoryWarningPanel->setAlignment(Qt::AlignCenter);
+    MemoryWarningPanel->setFixedWidth(420);
     MemoryWarningPanel->hide();
-    Layout->addWidget(MemoryWarningPanel);
 
     MeetingTimePanel = BuildMeetingTimePanel();
     Layout->addWidget(MeetingTimePanel);
@@ -1125,8 +1131,15 @@ void TMainForm::ShowRaceMonitorPanel(const QString& Text) { RaceMonitorPanel->se
 void TMainForm::ShowMemoryUsage(const TMemoryDisplay& Memory)
 {
     MainStatusMemPanel->setText(Memory.Text);
-    MainStatusMemPanel->setStyleSheet(Memory.Red ? QStringLiteral("color: red;") : QString());
-    MemoryWarningPanel->setVisible(Memory.Warning);
+    // Above the red mark the panel leaves the style's look (its border too) for red on white.
+    MainStatusMemPanel->setStyleSheet(Memory.Red ? QStringLiteral("color: red; background: white; border: none;") : QString());
+    // Once shown the warning stays until the program is restarted; it is kept at the centre.
+    if (Memory.Warning || MemoryWarningPanel->isVisibleTo(this)) {
+        MemoryWarningPanel->adjustSize();
+        MemoryWarningPanel->move((width() - MemoryWarningPanel->width()) / 2, (height() - MemoryWarningPanel->height()) / 2);
+        MemoryWarningPanel->show();
+        MemoryWarningPanel->raise();
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1889,7 +1902,7 @@ void TMainForm::ConnectToolsCommands()
     });
     On(QStringLiteral("ShowHTMLviaEmailDriversMenu"), [] { ReSendHTMLviaEmail(); });
     On(QStringLiteral("CleanoutHTMLviaLANfilesMenu"), [] { SetupServices().CleanOutHTMLviaLANFolder(); });
-    On(QStringLiteral("CopyOldDataMenu"), [] { CopyOldDataArea(1); });
+    On(QStringLiteral("CopyOldDataMenu"), [] { CopyOldDataArea(true); });
     On(QStringLiteral("ToolsRestart"), [] { ToolsRestartClick(); });
     On(QStringLiteral("ChangeDataAreaMenu"), [] { ChangeDataAreaClick(); });
     On(QStringLiteral("LogMessagelButton"), [] { LogUserMessage(); });

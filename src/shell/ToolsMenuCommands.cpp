@@ -309,5 +309,3 @@ QString ToolsOutputClick()
     return LivePreferences->PrinterDestinationAll;
 }
 
-void ReSendHTMLviaEmail() { RecordBoundaryCall(QStringLiteral("ReSendHTMLviaEmail")); }
-void CopyOldDataArea(int Option) { RecordBoundaryCall(QStringLiteral("CopyOldDataArea"), Option); }

@@ -68,7 +68,3 @@ QString RecoverRaceText(int Row, int Round);
 QString ToolsOutputClick();
 
 // Routines of later parts that these menus call.
-// LEAST FORM: filled by the web files (src/output)
-void ReSendHTMLviaEmail();
-// LEAST FORM: filled by the installation settings (src/shell)
-void CopyOldDataArea(int Option);

@@ -9,6 +9,8 @@
 #include <QStyle>
 #include <QStyleFactory>
 
+#include <algorithm>
+
 namespace {
 
 // A dusky blue-grey frame with cyan highlights; text light on the frame, dark on the edit
@@ -52,24 +54,34 @@ QPalette CyanDuskPalette()
     return P;
 }
 
+QString AppliedStyle;
+
 } // namespace
 
-QStringList AvailableWindowStyles() { return {ProgramWindowStyle}; }
+QStringList GetStyleNames() { return {ProgramWindowStyle, PlainWindowStyle}; }
+
+QString CurrentWindowStyle() { return AppliedStyle; }
 
 bool ApplyWindowStyle(const QString& Name)
 {
-    if (Name.compare(ProgramWindowStyle, Qt::CaseInsensitive) != 0)
+    const QStringList Names = GetStyleNames();
+    const auto Found = std::find_if(Names.cbegin(), Names.cend(),
+                                    [&](const QString& Known) { return Known.compare(Name, Qt::CaseInsensitive) == 0; });
+    if (Name.isEmpty() || Found == Names.cend())
         return false;
-    QStyle* Fusion = QStyleFactory::create(QStringLiteral("Fusion"));
-    if (Fusion == nullptr)
+    const bool Program = *Found == ProgramWindowStyle;
+    QStyle* Style = QStyleFactory::create(Program ? QStringLiteral("Fusion") : PlainWindowStyle);
+    if (Style == nullptr)
         return false;
-    QApplication::setStyle(Fusion);
-    QApplication::setPalette(CyanDuskPalette());
+    QApplication::setStyle(Style);
+    QApplication::setPalette(Program ? CyanDuskPalette() : Style->standardPalette());
+    AppliedStyle = *Found;
     return true;
 }
 
 void SetCurrentStyle(const TPreferences& Preferences)
 {
+    LogText(QStringLiteral("SetCurrentStyle"), Preferences.StyleName);
     if (!ApplyWindowStyle(Preferences.StyleName))
         LogText(QStringLiteral("SetCurrentStyle"), QStringLiteral("Style not available: ") + Preferences.StyleName);
 }

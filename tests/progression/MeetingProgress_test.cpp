@@ -105,29 +105,46 @@ TEST_F(MeetingProgressTest, PositionWithinTheRoundCountsEachRoundOnItsOwn)
 
 TEST(MemoryUsageDisplay, RedAbove250MegabytesAndTheWarningAbove350)
 {
-    constexpr qint64 MB = 1024 * 1024;
     struct TCase {
-        qint64 Bytes;
+        uint32_t Megabytes;
         const char* Text;
         bool Red;
         bool Warning;
     };
     const TCase Cases[] = {
-        {0, "Mem: 0 MB", false, false},
-        {120 * MB + MB / 2, "Mem: 120 MB", false, false},
-        {250 * MB, "Mem: 250 MB", false, false},
-        {250 * MB + 1, "Mem: 250 MB", true, false},
-        {350 * MB, "Mem: 350 MB", true, false},
-        {350 * MB + 1, "Mem: 350 MB", true, true},
-        {2048 * MB, "Mem: 2048 MB", true, true},
+        {0, "0.0", false, false},
+        {120, "120.0", false, false},
+        {250, "250.0", false, false},
+        {251, "251.0", true, false},
+        {350, "350.0", true, false},
+        {351, "351.0", true, true},
+        {2048, "2,048.0", true, true},
     };
     for (const TCase& Case : Cases) {
-        SCOPED_TRACE(Case.Bytes);
-        const TMemoryDisplay Display = MemoryUsageDisplay(Case.Bytes);
+        SCOPED_TRACE(Case.Megabytes);
+        const TMemoryDisplay Display = MemoryUsageDisplay(Case.Megabytes);
         EXPECT_EQ(Display.Text, QString::fromLatin1(Case.Text));
         EXPECT_EQ(Display.Red, Case.Red);
         EXPECT_EQ(Display.Warning, Case.Warning);
     }
+}
+
+TEST(MemoryUsage, WholeMegabytesOfTheResidentSizeRoundedDown)
+{
+    constexpr quint64 MB = 1048576;
+    quint64 Resident = 0;
+    const TScopedSeam Reader(ResidentMemoryReader, TResidentMemoryReader([&] { return Resident; }));
+    for (const auto& [Bytes, Megabytes] : {std::pair<quint64, uint32_t>{0, 0}, {MB - 1, 0}, {MB, 1}, {351 * MB + MB / 2, 351}}) {
+        Resident = Bytes;
+        EXPECT_EQ(GetMemoryUsage(), Megabytes) << Bytes;
+    }
+}
+
+TEST(MemoryUsage, TheProgramsOwnResidentSizeIsRead)
+{
+    // This test program itself holds at least a megabyte.
+    EXPECT_GE(ReadResidentMemory(), 1048576u);
+    EXPECT_GE(GetMemoryUsage(), 1u);
 }
 
 } // namespace

@@ -111,8 +111,13 @@ TEST_F(MeetingTemplatesTest, ASavedTemplateLoadsIntoANewMeetingWithItsFeesAndTod
     NewMeeting();
     EXPECT_EQ(RaceData->Name.GetValue(1), QString());
     Dialogs.Answer(TDialogAnswer::ListItem(0), QStringLiteral("Select a template to be used."));
+    // The local-network pages of the meeting before are offered for clean-out.
+    LivePreferences->HTMLviaLANUse = true;
+    LivePreferences->HTMLviaLANDirectory = Templates;
+    Dialogs.Answer(TDialogAnswer::No(), QStringLiteral("Clean Out HTML via LAN Folder:"));
     ASSERT_TRUE(LoadTemplateCommand());
-    EXPECT_EQ(Dialogs.Requests().last().Items, QStringList{QStringLiteral("Club Night")});
+    ASSERT_GE(Dialogs.Requests().size(), 2);
+    EXPECT_EQ(Dialogs.Requests()[Dialogs.Requests().size() - 2].Items, QStringList{QStringLiteral("Club Night")});
     EXPECT_EQ(RaceData->Name.GetValue(1), QStringLiteral("Stock"));
     EXPECT_EQ(OverallRaceNumber, 1);
     EXPECT_EQ(MeetingDateText, FormatDateTimeCode(QLatin1Char('I'), Now));
@@ -121,7 +126,7 @@ TEST_F(MeetingTemplatesTest, ASavedTemplateLoadsIntoANewMeetingWithItsFeesAndTod
     EXPECT_EQ(RaceEntries->EntryFees.GetValue(1, 2), 8.0);
     EXPECT_TRUE(RaceEntries->EntryFeeOwed.GetValue(1, 2));
     EXPECT_EQ(OrderText(), QStringLiteral("1.1 1.2"));
-    EXPECT_EQ(Recorded.Count(QStringLiteral("CleanOutHTMLviaLANFolder")), 1);
+    EXPECT_EQ(Dialogs.PendingAnswers(), 0) << "the clean-out question was asked";
     // Loaded, not yet saved into the new meeting.
     EXPECT_FALSE(QFile::exists(EntriesFileName(SaveDirectory)));
 }

@@ -465,6 +465,10 @@ TEST_F(MeetingsScreenTest, ANewMeetingGetsTodaysFolder)
     const TRecordedCalls Recorded;
     Dialogs.Answer(TDialogAnswer::Yes(), QStringLiteral("Discard changes to Races Entries?"));
     AnswerChooser(QString());
+    // The local-network pages of the meeting before are offered for clean-out.
+    LivePreferences->HTMLviaLANUse = true;
+    LivePreferences->HTMLviaLANDirectory = TempFiles;
+    Dialogs.Answer(TDialogAnswer::No(), QStringLiteral("Clean Out HTML via LAN Folder:"));
 
     SetupMeetingsForm->NewMeetingToolButtonClick(true);
 
@@ -484,7 +488,7 @@ TEST_F(MeetingsScreenTest, ANewMeetingGetsTodaysFolder)
     EXPECT_EQ(SetupPageIndex, SetupRaceDataPage);
     EXPECT_EQ(SetupMeetingsForm->CurrentPage(), SetupRaceDataPage);
     EXPECT_FALSE(SetupMeetingsForm->GetFormHasChanged());
-    EXPECT_EQ(Recorded.Count(QStringLiteral("CleanOutHTMLviaLANFolder")), 1);
+    EXPECT_EQ(Dialogs.PendingAnswers(), 0) << "the clean-out question was asked";
     EXPECT_EQ(Recorded.Count(QStringLiteral("ForgetMonitorResultRaces")), 1);
     // Nothing is written into the new folder before the screen is saved.
     EXPECT_FALSE(QFile::exists(EntriesFileName(Folder)));

@@ -21,6 +21,7 @@
 #include "platform/SpeechEngineRecording.h"
 #include "platform/WindowMessages.h"
 #include "progression/Marshals.h"
+#include "progression/MeetingProgress.h"
 #include "progression/NextRaceDisplay.h"
 #include "progression/NextRaceGrid.h"
 #include "progression/PreRaceChecks.h"
@@ -317,18 +318,66 @@ TEST_F(MainFormTest, TheTickCarriesOutTheCallsTheCountdownDecidesInItsOrder)
     EXPECT_EQ(Spoken.size(), Expected.size());
 }
 
+TEST_F(MainFormTest, MemoryPanelTurnsRedAbove250MegabytesAndTheWarningStaysOnceShown)
+{
+    constexpr quint64 MB = 1048576;
+    quint64 Resident = 0;
+    const TScopedSeam Reader(ResidentMemoryReader, TResidentMemoryReader([&] { return Resident; }));
+    MainForm->resize(1000, 700);
+    QLabel* Panel = Controls().MainStatusMemPanel();
+    QLabel* Warning = Controls().MemoryWarningPanel();
+    struct TCase {
+        quint64 Bytes;
+        const char* Text;
+        bool Red;
+        bool WarningShown;
+    };
+    const TCase Cases[] = {
+        {250 * MB + MB - 1, "250.0", false, false},  // whole megabytes, rounded down
+        {251 * MB, "251.0", true, false},
+        {351 * MB, "351.0", true, true},
+        {200 * MB, "200.0", false, true},  // back to normal; the warning is never hidden again
+        {1234 * MB, "1,234.0", true, true},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Text);
+        Resident = Case.Bytes;
+        DisplayMemoryUsage();
+        EXPECT_EQ(Panel->text(), QString::fromLatin1(Case.Text));
+        const QString Sheet = Panel->styleSheet();
+        if (Case.Red) {
+            EXPECT_TRUE(Sheet.contains(QStringLiteral("color: red")) && Sheet.contains(QStringLiteral("background: white"))
+                        && Sheet.contains(QStringLiteral("border: none")))
+                << Sheet.toStdString();
+        } else {
+            EXPECT_TRUE(Sheet.isEmpty()) << Sheet.toStdString();
+        }
+        EXPECT_EQ(Warning->isVisibleTo(MainForm.data()), Case.WarningShown);
+    }
+    if (const QByteArray Shot = qgetenv("TARVEX_SCREENSHOT"); !Shot.isEmpty()) {
+        MainForm->show();
+        QCoreApplication::processEvents();
+        DisplayMemoryUsage();
+        MainForm->grab().save(QString::fromLocal8Bit(Shot));
+    }
+    // Floating over the centre of the window.
+    const QPoint Centre = Warning->geometry().center();
+    EXPECT_LE(std::abs(Centre.x() - MainForm->width() / 2), 1);
+    EXPECT_LE(std::abs(Centre.y() - MainForm->height() / 2), 1);
+    const QString Trace = QString::fromUtf8(ReadFileBytes(GetLogFileName()));
+    EXPECT_TRUE(Trace.contains(QStringLiteral("Memory Usage")) && Trace.contains(QStringLiteral("351")));
+}
+
 TEST_F(MainFormTest, TheWindowDrawsWhatTheLogicShowsWhileItLives)
 {
     TMainScreenView* View = MainScreenView.Get();
     ASSERT_NE(View, nullptr);
 
-    View->ShowMemoryUsage({QStringLiteral("Mem: 400 MB"), true, true});
-    EXPECT_EQ(Controls().MainStatusMemPanel()->text(), QStringLiteral("Mem: 400 MB"));
-    EXPECT_EQ(Controls().MainStatusMemPanel()->styleSheet(), QStringLiteral("color: red;"));
-    EXPECT_TRUE(Controls().MemoryWarningPanel()->isVisibleTo(MainForm.data()));
-    View->ShowMemoryUsage({QStringLiteral("Mem: 90 MB"), false, false});
+    View->ShowMemoryUsage({QStringLiteral("400.0"), true, false});
+    EXPECT_EQ(Controls().MainStatusMemPanel()->text(), QStringLiteral("400.0"));
+    EXPECT_FALSE(Controls().MainStatusMemPanel()->styleSheet().isEmpty());
+    View->ShowMemoryUsage({QStringLiteral("90.0"), false, false});
     EXPECT_TRUE(Controls().MainStatusMemPanel()->styleSheet().isEmpty());
-    EXPECT_FALSE(Controls().MemoryWarningPanel()->isVisibleTo(MainForm.data()));
 
     SetUpTwoRaceMeeting();
     StartCountdown(150, false);

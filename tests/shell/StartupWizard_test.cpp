@@ -5,6 +5,7 @@
 #include "kit/tvCustomDialogForm.h"
 #include "kit/tvDialogs.h"
 #include "kit/tvFolderChooser.h"
+#include "meeting/MeetingRoutines.h"
 #include "model/EntriesFile.h"
 #include "model/GlobalData.h"
 #include "model/InstallationFolders.h"
@@ -225,6 +226,10 @@ TEST_F(StartupWizardTest, ATemplateLoadsItsEntriesIntoTheNewMeeting)
     TemplateOffer();
     const TStartupWizardAnswer Answer = TemplateAnswer(0);
     const TScopedSeam<TStartupWizardDialog> Given(StartupWizardDialog, [&](const TStartupWizardOffer&) { return Answer; });
+    // The meeting layer's clean-out of the local-network pages, answered Yes by default.
+    InstallMeetingRoutines();
+    LivePreferences->HTMLviaLANUse = true;
+    LivePreferences->HTMLviaLANDirectory = VersionDataArea;
     TRecordedCalls Recorded;
     // The new meeting's folder as the chooser proposes it.
     QTimer::singleShot(0, [] {
@@ -237,7 +242,7 @@ TEST_F(StartupWizardTest, ATemplateLoadsItsEntriesIntoTheNewMeeting)
     EXPECT_TRUE(Opened);
     EXPECT_NE(SaveDirectory, OldFolder) << "a new meeting folder";
     EXPECT_FALSE(RaceData->Name.GetValue(1).trimmed().isEmpty()) << "the template's race rows";
-    EXPECT_EQ(Recorded.Count(QStringLiteral("CleanOutHTMLviaLANFolder")), 2) << "the new meeting's, then the template's";
+    EXPECT_EQ(Recorded.Count(QStringLiteral("WriteHTMLIndexFile")), 2) << "the new meeting's clean-out, then the template's";
 }
 
 TEST_F(StartupWizardTest, TheDialogShowsTheOfferAndReturnsTheChoices)
