@@ -118,7 +118,7 @@ TEST_F(WebFolderCommandsTest, CleanUpDoesNothingWhileTheLocalNetworkPagesAreOff)
     CleanOutHTMLviaLANFolder();
     EXPECT_TRUE(Dialogs.Requests().isEmpty());
     EXPECT_EQ(FilesBelow(Lan).size(), 5);
-    EXPECT_EQ(Recorded.Count(QStringLiteral("WriteHTMLIndexFile")), 0);
+    EXPECT_EQ(FilesBelow(HTMLviaLANTemp).size(), 2) << "no index written";
 }
 
 TEST_F(WebFolderCommandsTest, AnsweredNoDeletesNothingAndWritesNoIndex)
@@ -134,7 +134,7 @@ TEST_F(WebFolderCommandsTest, AnsweredNoDeletesNothingAndWritesNoIndex)
     EXPECT_TRUE(Dialogs.Requests()[0].Caption.isEmpty());
     EXPECT_EQ(FilesBelow(Lan).size(), 5);
     EXPECT_EQ(FilesBelow(HTMLviaLANTemp).size(), 2);
-    EXPECT_EQ(Recorded.Count(QStringLiteral("WriteHTMLIndexFile")), 0);
+    EXPECT_FALSE(QFile::exists(QDir(HTMLviaLANTemp).filePath(QStringLiteral("index.html")))) << "no index written";
 }
 
 TEST_F(WebFolderCommandsTest, AnsweredYesDeletesOnlyThePagesOfBothFoldersAndRewritesTheIndex)
@@ -148,8 +148,9 @@ TEST_F(WebFolderCommandsTest, AnsweredYesDeletesOnlyThePagesOfBothFoldersAndRewr
     EXPECT_EQ(Dialogs.Count(TDialogKind::Error), 0);
     // The style sheet and the pages of a sub-folder stay.
     EXPECT_EQ(FilesBelow(Lan), QStringList({QStringLiteral("style.css"), QStringLiteral("pictures/car.html")}));
-    EXPECT_EQ(FilesBelow(HTMLviaLANTemp), QStringList({QStringLiteral("notes.txt")}));
-    EXPECT_EQ(Recorded.Count(QStringLiteral("WriteHTMLIndexFile")), 1);
+    // The index page is written again, over the emptied folder.
+    EXPECT_EQ(FilesBelow(HTMLviaLANTemp), QStringList({QStringLiteral("index.html"), QStringLiteral("notes.txt")}));
+    EXPECT_TRUE(ReadFileBytes(QDir(HTMLviaLANTemp).filePath(QStringLiteral("index.html"))).contains("No printouts found"));
 }
 
 TEST_F(WebFolderCommandsTest, AFolderThatIsNotAnExistingFullPathIsRefused)
@@ -169,8 +170,7 @@ TEST_F(WebFolderCommandsTest, AFolderThatIsNotAnExistingFullPathIsRefused)
         ASSERT_EQ(Dialogs.Count(TDialogKind::Error), 1);
         EXPECT_TRUE(Dialogs.Requests()[0].Text.contains(QStringLiteral("nothing was deleted")));
         EXPECT_EQ(FilesBelow(Lan).size(), 5);
-        EXPECT_EQ(FilesBelow(HTMLviaLANTemp).size(), 2);
-        EXPECT_EQ(Recorded.Count(QStringLiteral("WriteHTMLIndexFile")), 0);
+        EXPECT_EQ(FilesBelow(HTMLviaLANTemp).size(), 2) << "no index written";
     }
     QDir::setCurrent(Working);
 }

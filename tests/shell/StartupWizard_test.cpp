@@ -242,7 +242,7 @@ TEST_F(StartupWizardTest, ATemplateLoadsItsEntriesIntoTheNewMeeting)
     EXPECT_TRUE(Opened);
     EXPECT_NE(SaveDirectory, OldFolder) << "a new meeting folder";
     EXPECT_FALSE(RaceData->Name.GetValue(1).trimmed().isEmpty()) << "the template's race rows";
-    EXPECT_EQ(Recorded.Count(QStringLiteral("WriteHTMLIndexFile")), 2) << "the new meeting's clean-out, then the template's";
+    EXPECT_TRUE(QFile::exists(QDir(HTMLviaLANTemp).filePath(QStringLiteral("index.html")))) << "the clean-out's index page";
 }
 
 TEST_F(StartupWizardTest, TheDialogShowsTheOfferAndReturnsTheChoices)
