@@ -296,6 +296,7 @@ bool ShowFirstRunInternationalPage()
     PreferencesPageChanged = false;
     QPointer<TPreferencesInternationalForm> Page = new TPreferencesInternationalForm(InternationalPage());
     FinishCreateForm(Page, false, false);
+    Page->setWindowTitle(Page->Spec().Title);
     Page->CutDownToVocabulary();
     if (const TFirstRunPageResponder Responder = FirstRunPageResponder.Get())
         // Answered from inside the page's modal loop, as a user would.

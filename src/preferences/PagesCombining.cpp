@@ -6,7 +6,10 @@
 #include "kit/tvLabel.h"
 #include "kit/tvStringGrid.h"
 
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QGridLayout>
+#include <QLabel>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -21,6 +24,8 @@ constexpr uint8_t SortingFinalsPageId = 110;
 constexpr int PointsColumnWidth = 60;
 constexpr int PointsGridWidth = 2 * PointsColumnWidth + 24;
 constexpr int PointsGridHeight = 220;
+constexpr int ListWidthInCharacters = 32;
+constexpr int ListPopupMargin = 24;
 const QString SetCaption = QStringLiteral("Set");
 const QString SetPointsTo = QStringLiteral("To set points to ");
 
@@ -139,6 +144,7 @@ TResizeInteger& TCombiningPageForm::PointsTable() const
 void TCombiningPageForm::PageCreated()
 {
     KeepUnknownLetters();
+    FitToPanel();
     FPresets = PointsPresets(FKind, Prefs().MaximumCarsInRace);
 
     QWidget* Content = HolderPanel()->widget();
@@ -189,6 +195,21 @@ void TCombiningPageForm::PageCreated()
     Presets->setRowStretch(int(FPresets.size()), 1);
     Row->addLayout(Presets);
     Row->addStretch(1);
+}
+
+void TCombiningPageForm::FitToPanel()
+{
+    // The long tie-break texts and notes would widen the page beyond the window's panel: the
+    // lists keep a moderate width and open wide enough for their texts, the notes wrap.
+    for (QWidget* Control : TableControls()) {
+        if (auto* Combo = qobject_cast<QComboBox*>(Control)) {
+            Combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+            Combo->setMinimumContentsLength(ListWidthInCharacters);
+            Combo->view()->setMinimumWidth(Combo->view()->sizeHintForColumn(0) + ListPopupMargin);
+        } else if (auto* Label = qobject_cast<QLabel*>(Control); Label != nullptr && !Label->inherits("TPreferenceLinkLabel")) {
+            Label->setWordWrap(true);
+        }
+    }
 }
 
 void TCombiningPageForm::KeepUnknownLetters()

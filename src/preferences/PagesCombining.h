@@ -57,6 +57,7 @@ protected:
 
 private:
     void KeepUnknownLetters();
+    void FitToPanel();
     void DrawPointsLine(int Row);
 
     TCombineKind FKind;
