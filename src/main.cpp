@@ -20,6 +20,7 @@
 #include "kit/tvSpeech.h"
 #include "model/GlobalData.h"
 #include "platform/CrashCapture.h"
+#include "preferences/PageInternational.h"
 #include "shell/BootFolder.h"
 #include "shell/BootProcess.h"
 #include "shell/BootingForm.h"
@@ -31,7 +32,9 @@
 #include "shell/WindowStyles.h"
 
 #include <QHash>
+#include <QComboBox>
 #include <QPixmap>
+#include <QPushButton>
 #include <QThread>
 #include <QTimer>
 #include <csignal>
@@ -97,6 +100,26 @@ void AnswerBootMenuUnseen(TBootingForm& Form, TBootMenuControls&)
     SavePicture(&Form, Grab, "Boot menu");
 }
 
+// The first run's vocabulary page of an unattended run: TARVEX_FIRST_RUN_VOCABULARY names the
+// vocabulary to initialise and accept (none: Cancel), after the page's picture when one is asked.
+void AnswerFirstRunPageUnseen(TPreferencesInternationalForm& Page)
+{
+    const QString Grab = qEnvironmentVariable("TARVEX_GRAB_FIRST_RUN_PAGE");
+    if (!Grab.isEmpty()) {
+        WaitProcessingMessages(500);
+        SavePicture(&Page, Grab, "First run page");
+    }
+    const int Choice = VocabularyNames().indexOf(qEnvironmentVariable("TARVEX_FIRST_RUN_VOCABULARY"));
+    std::fprintf(stderr, "First run page: %s\n", Choice < 0 ? "Cancel" : "OK");
+    if (Choice < 0) {
+        Page.InternationalCancelButton->click();
+        return;
+    }
+    Page.InitComboBox->setCurrentIndex(Choice);
+    Page.InitAmericanButton->click();
+    Page.InternationalOKButton->click();
+}
+
 // Half way through the splash steps the splash is grabbed.
 void GrabSplashWhenShown(const QString& FileName)
 {
@@ -159,6 +182,7 @@ int main(int argc, char** argv)
         ReadGivenAnswers();
         SetDialogResponder(AnswerUnseen);
         SetBootMenuResponder(AnswerBootMenuUnseen);
+        FirstRunPageResponder.Set(AnswerFirstRunPageUnseen);
     }
     if (const QString Splash = qEnvironmentVariable("TARVEX_GRAB_SPLASH"); !Splash.isEmpty())
         GrabSplashWhenShown(Splash);

@@ -1,9 +1,16 @@
 #include "preferences/PreferencePageTable.h"
 
+#include "preferences/PageInternational.h"
+#include "preferences/PagesCombining.h"
+
 // The pages built so far, one entry each; a tree node whose page is not here shows an empty
 // panel.
 const TPrefPageTable& BuiltPreferencePages()
 {
-    static const TPrefPageTable Pages{};
+    static const TPrefPageTable Pages = [] {
+        TPrefPageTable All;
+        All << CombiningPages() << InternationalPage();
+        return All;
+    }();
     return Pages;
 }

@@ -10,6 +10,7 @@
 #include "model/RaceClassTable.h"
 #include "model/Validations.h"
 #include "model/WorkingTables.h"
+#include "results/CombineChoices.h"
 #include "results/ResultsServices.h"
 #include "results/StoredResults.h"
 
@@ -107,11 +108,11 @@ int Dropped(QChar Source, const TResizeTempDriver& List, uint16_t Race)
 // The points of a driver who did not start a round, or Placed when the rule keeps them.
 int32_t NotStartedValue(QChar Rule, int32_t User, bool Higher, int Drivers, int32_t Placed)
 {
-    if (Rule == QLatin1Char('N'))
+    if (Rule == DNSLetter::NoPoints)
         return Higher ? -NotStartedPoints : NotStartedPoints;
-    if (Rule == QLatin1Char('U'))
+    if (Rule == DNSLetter::UserPoints)
         return Higher ? -User : User;
-    if (Rule == QLatin1Char('Z'))
+    if (Rule == DNSLetter::ZeroPoints)
         return Higher ? 0 : Drivers;
     return Placed;
 }
@@ -148,7 +149,7 @@ void SortColumns(QChar Source, QChar CombineMethod, TResizeMatchDriverInfo& Matc
     bool Distance = ByDistance;
     if (!Distance) {
         if (Source == QLatin1Char('H') || Source == QLatin1Char('L') || Source == QLatin1Char('R'))
-            Distance = CombineMethod == QLatin1Char('D');
+            Distance = CombineMethod == CombineLetter::Distance;
         else
             Distance = Source == QLatin1Char('A') || Source == QLatin1Char('D') || Source == QLatin1Char('I');
     }
@@ -240,39 +241,39 @@ int TieBreak(const TRanking& R, int v, int b)
     const TResizeTempDriver& L = *R.List;
     const int LastLeg = Heats() + Legs();
     const QChar T = R.Tie;
-    if (T == QLatin1Char('F')) {
+    if (T == TieLetter::FastestResult) {
         const int To = (R.Source == QLatin1Char('L') ? LastLeg : Heats()) - R.Dropped;
         return CompareColumns(L, v, BestColumn(L, v, R.First, To), b, BestColumn(L, b, R.First, To));
     }
-    if (T == QLatin1Char('1') || T == QLatin1Char('D') || T == QLatin1Char('Q')) {
+    if (T == TieLetter::ExamOneDroppedThenDistance || T == TieLetter::ExamDroppedThenDistance || T == TieLetter::ExamDroppedThenQualify) {
         for (int c = R.First + L.Aggns - R.Dropped; c <= LastLeg; ++c) {
             const int Result = R.Distance ? CompareColumns(L, v, c, b, c)
                                           : ComparePoints(L.AggnPts.GetValue(v, c - R.Offset),
                                                           L.AggnPts.GetValue(b, c - R.Offset), R.Higher);
             if (Result != 0)
                 return Result;
-            if (T == QLatin1Char('1'))
+            if (T == TieLetter::ExamOneDroppedThenDistance)
                 break;
         }
     }
-    if (T == QLatin1Char('1') || T == QLatin1Char('C') || T == QLatin1Char('D') || T == QLatin1Char('R')) {
+    if (T == TieLetter::ExamOneDroppedThenDistance || T == TieLetter::DistanceInCounted || T == TieLetter::ExamDroppedThenDistance || T == TieLetter::DistanceInDropped) {
         const TResizeTempDriver& C = *R.Copy;
         // 'C' and 'R' wipe the columns they leave out, and the copy's sort moves those behind the
         // ones they examine: both start at the first column.
-        const bool Wiped = T == QLatin1Char('C') || T == QLatin1Char('R');
+        const bool Wiped = T == TieLetter::DistanceInCounted || T == TieLetter::DistanceInDropped;
         const int Start = R.First + (Wiped ? 0 : L.Aggns - R.Dropped - R.Excluded);
         int cv = Start;
         int cb = Start;
-        if (T == QLatin1Char('1')) {
+        if (T == TieLetter::ExamOneDroppedThenDistance) {
             cv = BestColumn(C, v, Start, LastLeg);
             cb = BestColumn(C, b, Start, LastLeg);
         }
-        const int Count = T == QLatin1Char('C') ? L.Aggns - R.Dropped : LastLeg;
+        const int Count = T == TieLetter::DistanceInCounted ? L.Aggns - R.Dropped : LastLeg;
         for (int n = 0; n < Count && cv <= LastLeg && cb <= LastLeg; ++n, ++cv, ++cb)
             if (const int Result = CompareColumns(C, v, cv, b, cb); Result != 0)
                 return Result;
     }
-    if (T == QLatin1Char('N') || T == QLatin1Char('Q')) {
+    if (T == TieLetter::ExamQualify || T == TieLetter::ExamDroppedThenQualify) {
         for (int c = 1; c <= Heats(); ++c) {
             const int32_t LapsV = L.LapsRnd.GetValue(v, c);
             const int32_t LapsB = L.LapsRnd.GetValue(b, c);
@@ -285,7 +286,7 @@ int TieBreak(const TRanking& R, int v, int b)
         }
         return 0;
     }
-    if (T == QLatin1Char('U')) {
+    if (T == TieLetter::BestCountedPoints) {
         if (const int Result = ComparePoints(L.AggnPts.GetValue(v, 1), L.AggnPts.GetValue(b, 1), R.Higher); Result != 0)
             return Result;
         const int Column = 1 + R.Offset;
@@ -299,7 +300,7 @@ int TieBreak(const TRanking& R, int v, int b)
         return std::abs(Difference) < TieTolerance ? 0 : -1;
     }
     const int Counted = L.Aggns - R.Dropped - R.Excluded;
-    if (T == QLatin1Char('V')) {
+    if (T == TieLetter::BestCountedOffRoad) {
         int32_t BestV = L.AggnPts.GetValue(v, 1);
         int32_t BestB = L.AggnPts.GetValue(b, 1);
         for (int k = 2; k <= Counted; ++k) {
@@ -312,7 +313,7 @@ int TieBreak(const TRanking& R, int v, int b)
             return Result;
         return FirstColumnDecides(R, v, b);
     }
-    if (T == QLatin1Char('W')) {
+    if (T == TieLetter::BestCountedOnRoad) {
         for (int k = 1; k <= Counted; ++k)
             if (const int Result = ComparePoints(L.AggnPts.GetValue(v, k), L.AggnPts.GetValue(b, k), R.Higher); Result != 0)
                 return Result;
@@ -367,7 +368,7 @@ void GetCombinedPositions(QChar Source, QChar Method, int Minimum, int PointScor
     TRanking R;
     R.Source = Source;
     R.Tie = TieMethodOf(Source);
-    R.Distance = Method == QLatin1Char('D');
+    R.Distance = Method == CombineLetter::Distance;
     R.Higher = R.Distance || HigherIsBetter(PointsTableOf(Source));
     R.First = FirstColumn(Source);
     R.Offset = LegOffset(Source);
@@ -381,9 +382,9 @@ void GetCombinedPositions(QChar Source, QChar Method, int Minimum, int PointScor
     if (!R.Distance) {
         const int Kept = List.Aggns - R.Dropped;
         const bool Legs = Source == QLatin1Char('L');
-        if (R.Tie == QLatin1Char('C'))
+        if (R.Tie == TieLetter::DistanceInCounted)
             WipeColumns(Copy, Drivers, (Legs ? Heats() : 0) + Kept + 1, Legs ? Heats() + ::Legs() : Heats());
-        else if (R.Tie == QLatin1Char('R'))
+        else if (R.Tie == TieLetter::DistanceInDropped)
             WipeColumns(Copy, Drivers, Legs ? Heats() + 1 : 1, (Legs ? Heats() : 0) + Kept);
     }
     SortColumns(Source, CombineMethodOf(Source), Match, Copy, true);
@@ -464,7 +465,7 @@ bool GetCombinedResult(uint16_t Round, QChar Source, uint16_t Race, bool Include
     if (Kind != 2) {
         bool Gathered = false;
         if (Legs) {
-            const bool WithHeats = Prefs.TieMethodLegs == QLatin1Char('N') || Prefs.TieMethodLegs == QLatin1Char('Q') || IncludeAll;
+            const bool WithHeats = Prefs.TieMethodLegs == TieLetter::ExamQualify || Prefs.TieMethodLegs == TieLetter::ExamDroppedThenQualify || IncludeAll;
             Gathered = GetResults(Race, WithHeats ? 4 : 3, Round, Match, List, false, Quiet);
         } else {
             Gathered = GetResults(Race, Prefs.QualIncludeAll && IncludeAll ? 15 : 9, Round, Match, List, false, Quiet);
@@ -475,17 +476,17 @@ bool GetCombinedResult(uint16_t Round, QChar Source, uint16_t Race, bool Include
 
     // The method of this combination only: a fallback to distance must not reach the settings.
     QChar CombineMethod = CombineMethodOf(Source);
-    if (Rounds && CombineMethod != QLatin1Char('D') && Match.Races > 1) {
+    if (Rounds && CombineMethod != CombineLetter::Distance && Match.Races > 1) {
         if (!PopupAskYesNo(QStringLiteral("Combining"),
                            QStringLiteral("Cannot combine on Rounds and Points if more than one race-Use Distance? "
                                           "(otherwise will abort)")))
             return false;
-        CombineMethod = QLatin1Char('D');
+        CombineMethod = CombineLetter::Distance;
     }
 
     const int First = FirstColumn(Source);
     const int Drivers = Match.Drivers;
-    if (CombineMethod != QLatin1Char('D')) {
+    if (CombineMethod != CombineLetter::Distance) {
         int From = First;
         int To = LastColumn(Source);
         if (Kind == 2) {
@@ -502,7 +503,7 @@ bool GetCombinedResult(uint16_t Round, QChar Source, uint16_t Race, bool Include
                 List.AggnTotLaps.SetValue(Slot, List.LapsRnd.GetValue(Slot, c));
                 List.AggnTotTime.SetValue(Slot, List.TimesRnd.GetValue(Slot, c));
             }
-            GetCombinedPositions(Source, QLatin1Char('D'), -1, PointScore, Excluded, Quiet, List, Match);
+            GetCombinedPositions(Source, CombineLetter::Distance, -1, PointScore, Excluded, Quiet, List, Match);
             for (int Slot = 1; Slot <= Drivers; ++Slot) {
                 if (List.AggnOrgRnd.GetValue(Slot, c) < 0)
                     continue;
@@ -574,9 +575,9 @@ bool GetCombinedResult(uint16_t Round, QChar Source, uint16_t Race, bool Include
         List.AggnTotTime.SetValue(Slot, Time);
         List.AggnTotPts.SetValue(Slot, Points);
     }
-    if (Legs && (Prefs.TieMethodLegs == QLatin1Char('N') || Prefs.TieMethodLegs == QLatin1Char('Q')))
+    if (Legs && (Prefs.TieMethodLegs == TieLetter::ExamQualify || Prefs.TieMethodLegs == TieLetter::ExamDroppedThenQualify))
         SortColumns(QLatin1Char('D'), CombineMethod, Match, List, false);
-    const int Minimum = Prefs.CombineMethodHeats == QLatin1Char('D') ? 0 : -1;
+    const int Minimum = Prefs.CombineMethodHeats == CombineLetter::Distance ? 0 : -1;
     GetCombinedPositions(Source, CombineMethod, Minimum, PointScore, Excluded, Quiet, List, Match);
     return true;
 }

@@ -12,6 +12,7 @@
 #include "shell/ProgramHalt.h"
 #include "model/ShellServices.h"
 #include "model/Validations.h"
+#include "preferences/PageInternational.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -67,9 +68,10 @@ bool FirstRunActions()
     FirstRunOfBuild();
     if (NewBuildFirstRun) {
         DisplayDialog(0, FirstRunWelcomeText);
-        // The View and International pages of the preferences open here once the preferences
-        // window exists.
-        LogText(FirstRunsName, QStringLiteral("View and International settings pages not available"));
+        // The View page of the preferences opens here, before the International one, once it
+        // exists.
+        LogText(FirstRunsName, QStringLiteral("View settings page not available"));
+        ShowFirstRunInternationalPage();
     }
     const bool ManualThere = QFileInfo::exists(JoinPath(HelpFiles, ManualName));
     if (!ManualThere)

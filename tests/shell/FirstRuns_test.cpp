@@ -6,9 +6,15 @@
 #include "model/InstallationFolders.h"
 #include "shell/InstallationSettings.h"
 #include "model/ShellServices.h"
+#include "preferences/PageInternational.h"
+#include "preferences/PreferencesWindow.h"
+#include "kit/tvStringGrid.h"
 #include "support/TestSupport.h"
 #include "VersionAreaTest.h"
 
+#include <QComboBox>
+#include <QGroupBox>
+#include <QPushButton>
 #include <gtest/gtest.h>
 #include <tuple>
 
@@ -29,6 +35,12 @@ protected:
         TVersionAreaTest::TearDown();
     }
     QStringList FStatus;
+    // The International page a new build opens: cancelled unless a test answers it otherwise.
+    QStringList FPagesShown;
+    TScopedSeam<TFirstRunPageResponder> FPageAnswer{FirstRunPageResponder, [this](TPreferencesInternationalForm& Page) {
+                                                        FPagesShown << Page.objectName();
+                                                        Page.InternationalCancelButton->click();
+                                                    }};
     const TScopedSeam<TStatusBarMessageRoutine> FStatusRecorder{
         StatusBarMessageRoutine, [this](const QString& Text, const QString&) { FStatus.append(Text); }};
 };
@@ -115,6 +127,8 @@ TEST_F(FirstRunsTest, WhatEachKindOfFirstRunDoes)
         EXPECT_EQ(TestMeeting, Case.Questions > 0) << Case.Name;
         EXPECT_EQ(Dialogs.Texts().contains(FirstRunWelcomeText), Case.Welcome) << Case.Name;
         EXPECT_EQ(FStatus, QStringList({ManualMissingText})) << Case.Name;
+        EXPECT_EQ(FPagesShown.size(), Case.NewBuild ? 1 : 0) << Case.Name;
+        FPagesShown.clear();
     }
     WriteFileBytes(JoinPath(HelpFiles, QStringLiteral("Manual.html")), "<html></html>");
     FStatus.clear();
@@ -138,6 +152,48 @@ TEST_F(FirstRunsTest, ANewBuildWarnsAboutRareFeaturesSwitchedOn)
             Found = Found || Text.contains(QStringLiteral("{bIndividual Grid Start:}b Read help before use!"));
         EXPECT_EQ(Found, Warned) << Ever << NewBuild;
     }
+}
+
+TEST_F(FirstRunsTest, ANewBuildOffersTheVocabularyAndSavesOnlyAnAcceptedChange)
+{
+    struct TCase {
+        const char* Name;
+        int Vocabulary;  // -1: Cancel
+        bool Saved;
+    };
+    const TCase Cases[] = {{"American accepted", AmericanVocabulary, true}, {"cancelled", -1, false}};
+    for (const TCase& Case : Cases) {
+        QFile::remove(PreferenceFileName(1));
+        ApplyVocabulary(*LivePreferences, EnglishVocabulary);
+        FirstRunEver = false;
+        NewBuildFirstRun = true;
+        LastProgramVersion = QStringLiteral("2018.2.0");
+        bool CutDown = false;
+        const TScopedSeam<TFirstRunPageResponder> Answer(FirstRunPageResponder, [&](TPreferencesInternationalForm& Page) {
+            CutDown = Page.DescriptionsStringGrid->isHidden() && Page.InternationalSettingsGroupBox->isHidden() &&
+                      Page.DescriptionLabel->isHidden() && !Page.InternationalOKButton->isHidden() &&
+                      !Page.InternationalCancelButton->isHidden() && Page.DescriptionsGroupBox->height() == 100;
+            if (Case.Vocabulary < 0) {
+                Page.InitAmericanButton->click();
+                Page.InternationalCancelButton->click();
+                return;
+            }
+            Page.InitComboBox->setCurrentIndex(Case.Vocabulary);
+            Page.InitAmericanButton->click();
+            Page.InternationalOKButton->click();
+        });
+        TScriptedDialogs Dialogs;
+        Dialogs.SetDefaultAnswer(TDialogAnswer::No());
+        FirstRunActions();
+        EXPECT_TRUE(CutDown) << Case.Name;
+        EXPECT_EQ(QFile::exists(PreferenceFileName(1)), Case.Saved) << Case.Name;
+        EXPECT_EQ(LivePreferences->Currency, Case.Saved ? QLatin1Char('D') : QLatin1Char('S')) << Case.Name;
+        EXPECT_EQ(LivePreferences->DescriptionMeetingRound,
+                  Case.Saved ? QStringLiteral("Qualifier") : QStringLiteral("Round")) << Case.Name;
+        EXPECT_EQ(LocalPreferences, nullptr);
+        EXPECT_EQ(PriorPreferences, nullptr);
+    }
+    InternationalVocabularyChoice = EnglishVocabulary;
 }
 
 } // namespace

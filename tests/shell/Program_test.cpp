@@ -725,6 +725,7 @@ TEST_F(ProgramTest, FirstRunsOfANewBuildAndALateCrashReport)
     ASSERT_EQ(First.ExitCode, 0);
     EXPECT_TRUE(First.Errors.contains(QStringLiteral("First run on this build of Tarvex")));
     EXPECT_TRUE(First.Errors.contains(QStringLiteral("Setup a test meeting to start trying Tarvex?")));
+    EXPECT_TRUE(First.Errors.contains(QStringLiteral("First run page: Cancel")));
 
     const TRun Second = Run();
     EXPECT_FALSE(Second.Errors.contains(QStringLiteral("First run on this build of Tarvex")));
@@ -744,6 +745,26 @@ TEST_F(ProgramTest, FirstRunsOfANewBuildAndALateCrashReport)
     EXPECT_FALSE(QFile::exists(LateCrash));
     EXPECT_TRUE(AllLogs().contains(QStringLiteral("exception message : after the log had closed\r\n")));
     EXPECT_TRUE(AllLogs().contains(QStringLiteral("=== Closing for Late Crash")));
+}
+
+TEST_F(ProgramTest, TheFirstRunVocabularyChosenIsSavedWithTheSet)
+{
+    const QString Picture = JoinPath(Home(), QStringLiteral("first-run-page.png"));
+    FExtra.insert(QStringLiteral("TARVEX_FIRST_RUN_VOCABULARY"), QStringLiteral("English"));
+    FExtra.insert(QStringLiteral("TARVEX_GRAB_FIRST_RUN_PAGE"), Picture);
+    const TRun First = Run();
+    ASSERT_EQ(First.ExitCode, 0) << First.Errors.toStdString();
+    EXPECT_TRUE(First.Errors.contains(QStringLiteral("First run page: OK")));
+    EXPECT_TRUE(QFile::exists(Picture));
+    // The English words replace the American defaults in the saved set.
+    bool Saved = false;
+    for (QDirIterator Files(DataArea(), QDir::Files, QDirIterator::Subdirectories); Files.hasNext();) {
+        const QString Name = Files.next();
+        if (Name.contains(QStringLiteral("Pref"), Qt::CaseInsensitive) &&
+            ReadFileBytes(Name).contains("Driver Point Score"))
+            Saved = true;
+    }
+    EXPECT_TRUE(Saved);
 }
 
 TEST_F(ProgramTest, ARelativeDataAreaLiesInTheHomeWhereverTheProgramIsStarted)
