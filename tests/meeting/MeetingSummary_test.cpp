@@ -22,7 +22,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QApplication>
+#include <QListWidget>
 #include <QLocale>
+#include <QTimer>
+#include "kit/tvCustomDialogForm.h"
 #include <gtest/gtest.h>
 #include <optional>
 #include <vector>
@@ -373,6 +377,53 @@ TEST_F(MeetingSummaryTest, SortModePutsEachClassInCombinedOrder)
     ASSERT_TRUE(WriteSummary(QLatin1Char('S')));
     EXPECT_EQ(RaceEntries->Name.GetValue(3, 1), QStringLiteral("Gus"));
     EXPECT_EQ(RaceEntries->Name.GetValue(3, 2), QStringLiteral("Fay"));
+}
+
+TEST_F(MeetingSummaryTest, ProgressWindowListsEachStepWhileTheRestIsLocked)
+{
+    SmallMeeting();
+    LivePreferences->DescriptionMeeting = QStringLiteral("Meet");
+    QWidget Other;
+    Other.show();
+    QString Caption;
+    int ListHeight = 0;
+    int ListLines = 0;
+    bool OtherLocked = false;
+    // Runs when the summary first serves the message loop.
+    QTimer::singleShot(0, [&] {
+        for (QWidget* Window : QApplication::topLevelWidgets()) {
+            auto* Dialog = qobject_cast<TCustomDialogForm*>(Window);
+            if (Dialog == nullptr || !Dialog->isVisible())
+                continue;
+            Caption = Dialog->windowTitle();
+            if (auto* List = Dialog->findChild<QListWidget*>()) {
+                ListHeight = List->height();
+                ListLines = List->count();
+            }
+            OtherLocked = !Other.isEnabled();
+            if (const QByteArray Shot = qgetenv("TARVEX_SCREENSHOT"); !Shot.isEmpty())
+                Dialog->grab().save(QString::fromLocal8Bit(Shot));
+        }
+    });
+    ASSERT_TRUE(WriteSummary(QLatin1Char('F'), -1, true));
+    EXPECT_EQ(Caption, QStringLiteral("Meet Summary"));
+    EXPECT_EQ(ListHeight, 150);
+    EXPECT_GE(ListLines, 3);
+    EXPECT_TRUE(OtherLocked);
+    EXPECT_TRUE(Other.isEnabled());
+}
+
+TEST_F(MeetingSummaryTest, WithoutOtherClassesEveryDriverScoresInHisRace)
+{
+    SmallMeeting();
+    OtherClassNames->SetValue(1, QStringLiteral("Veterans"));
+    RaceEntries->InAnotherClass.SetValue(3, 2, 1);  // Gus
+    LivePreferences->SelectedDriverPScore.SetValue(1, true);
+    ASSERT_TRUE(WriteSummary(QLatin1Char('F'), 1, true));
+    EXPECT_FALSE(Lines(ScoreFile(1)).filter(QStringLiteral("Veterans,Gus,")).isEmpty()) << Lines(ScoreFile(1)).join(u'\n').toStdString();
+    ASSERT_TRUE(WriteSummary(QLatin1Char('F'), 1, false));
+    EXPECT_TRUE(Lines(ScoreFile(1)).filter(QStringLiteral("Veterans")).isEmpty());
+    EXPECT_FALSE(Lines(ScoreFile(1)).filter(QStringLiteral("Stock,Gus,")).isEmpty());
 }
 
 }  // namespace
