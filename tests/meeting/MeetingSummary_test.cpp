@@ -426,4 +426,92 @@ TEST_F(MeetingSummaryTest, WithoutOtherClassesEveryDriverScoresInHisRace)
     EXPECT_FALSE(Lines(ScoreFile(1)).filter(QStringLiteral("Stock,Gus,")).isEmpty());
 }
 
+TEST_F(MeetingSummaryTest, ConsecutivePlacesCountOnThroughTheHigherFinal)
+{
+    QStringList TopTen;
+    std::vector<TCar> TopFinal;
+    for (int i = 1; i <= 10; ++i) {
+        TopTen << QStringLiteral("A%1").arg(i);
+        TopFinal.push_back({TopTen.last(), 20 - i, 300000});
+    }
+    AddRow(1, QStringLiteral("Buggy"), QChar(RACE_METHOD_FINALS), 1, TopTen);
+    AddRow(2, QStringLiteral("Buggy"), QChar(RACE_METHOD_FINALS), 1, {QStringLiteral("Bea"), QStringLiteral("Ben")});
+    RaceData->Group.SetValue(2, QLatin1Char('B'));
+    const int Final = NumberOfHeatRounds + 1;
+    Store(1, 1, 5, TopFinal);
+    Store(2, 1, 5, {{QStringLiteral("Bea"), 9, 300000}, {QStringLiteral("Ben"), 8, 300000}});
+    Store(1, Final, 5, TopFinal);
+    Store(2, Final, 5, {{QStringLiteral("Ben"), 9, 300000}, {QStringLiteral("Bea"), 8, 300000}});
+    TPreferences& P = *LivePreferences;
+    P.SelectedDriverPScore.SetValue(1, true);
+    for (int Place = 1; Place <= 20; ++Place)
+        P.DPSPointsForFinals.SetValue(1, Place, 100 - Place);
+    P.UsePSPointsConsecutive.SetValue(1, true);
+    ASSERT_TRUE(WriteSummary(QLatin1Char('F'), 1, true));
+    EXPECT_TRUE(Lines(ScoreFile(1)).contains(QStringLiteral("Buggy,Ben,89,"))) << Lines(ScoreFile(1)).join(u'\n').toStdString();
+    EXPECT_TRUE(Lines(ScoreFile(1)).contains(QStringLiteral("Buggy,A1,99,")));
+
+    // Without it, place 11 is the first of the second final's own list.
+    P.UsePSPointsConsecutive.SetValue(1, false);
+    P.DPSPointsByFinal.Clear();
+    for (int Place = 1; Place <= 10; ++Place)
+        P.DPSPointsByFinal.SetValue(1, 1, Place, 50 - Place);
+    P.DPSPointsByFinal.SetValue(1, 2, 1, 7);
+    P.DPSPointsByFinal.SetValue(1, 2, 2, 6);
+    ASSERT_TRUE(WriteSummary(QLatin1Char('F'), 1, true));
+    EXPECT_TRUE(Lines(ScoreFile(1)).contains(QStringLiteral("Buggy,Ben,7,"))) << Lines(ScoreFile(1)).join(u'\n').toStdString();
+    // A second final whose list begins with 0 gives nothing.
+    P.DPSPointsByFinal.SetValue(1, 2, 1, 0);
+    ASSERT_TRUE(WriteSummary(QLatin1Char('F'), 1, true));
+    EXPECT_TRUE(Lines(ScoreFile(1)).contains(QStringLiteral("Buggy,Ben,0,")));
+}
+
+TEST_F(MeetingSummaryTest, LapsLedSchemeGivesBothBonusesAndThePlacePoints)
+{
+    SmallMeeting();
+    TPreferences& P = *LivePreferences;
+    P.SelectedDriverPScore.SetValue(1, true);
+    P.DPSWInstonUse.SetValue(1, true);
+    P.DPSWinstonPts.SetValue(1, 1, 30);
+    P.DPSWinstonPts.SetValue(1, 2, 20);
+    P.DriverPScoreWinstonPtsMostLead.SetValue(1, 5);
+    P.DriverPScoreWinstonPtsEachLead.SetValue(1, 3);
+    RaceEntries->LapsLed.SetValue(3, 2, 6);  // Gus
+    RaceEntries->LapsLed.SetValue(3, 1, 2);  // Fay
+    ASSERT_TRUE(WriteSummary(QLatin1Char('F'), 1, true));
+    const QStringList Score = Lines(ScoreFile(1));
+    EXPECT_TRUE(Score.contains(QStringLiteral("Stock,Gus,38,"))) << Score.join(u'\n').toStdString();
+    EXPECT_TRUE(Score.contains(QStringLiteral("Stock,Fay,23,")));
+}
+
+TEST_F(MeetingSummaryTest, NoPointsForAFinalistWhoStartedNoFinal)
+{
+    SmallMeeting();
+    RaceEntries->Name.SetValue(3, 3, QStringLiteral("Ivy"));
+    TPreferences& P = *LivePreferences;
+    P.SelectedDriverPScore.SetValue(1, true);
+    ASSERT_TRUE(WriteSummary(QLatin1Char('F'), 1, true));
+    EXPECT_FALSE(Lines(ScoreFile(1)).filter(QStringLiteral("Stock,Ivy,")).isEmpty());
+    P.DPSNoPointsIfDns.SetValue(1, true);
+    ASSERT_TRUE(WriteSummary(QLatin1Char('F'), 1, true));
+    EXPECT_TRUE(Lines(ScoreFile(1)).filter(QStringLiteral("Stock,Ivy,")).isEmpty());
+    EXPECT_TRUE(Lines(ScoreFile(1)).contains(QStringLiteral("Stock,Gus,%1,").arg(P.DPSPointsForFinals.GetValue(1, 1))));
+}
+
+TEST_F(MeetingSummaryTest, DriversWhoDidNotQualifyFollowTheClassLastRow)
+{
+    SmallMeeting();
+    // Hal ran a heat of Stock but is entered in none of its races.
+    Store(3, 1, 5, {{QStringLiteral("Hal"), 6, 300000}});
+    LivePreferences->SelectedDriverPScore.SetValue(1, true);
+    ASSERT_TRUE(WriteSummary(QLatin1Char('F'), -1, true));
+    const QStringList All = Lines(SummaryFile());
+    const QStringList Dnq = Block(All, QStringLiteral("\"Stock DNQ\""));
+    ASSERT_GE(Dnq.size(), 3) << All.join(u'\n').toStdString();
+    EXPECT_TRUE(Dnq[2].contains(QStringLiteral("Hal")));
+    EXPECT_EQ(All.last(), QStringLiteral("TOTAL DRIVERS:8"));
+    ASSERT_TRUE(WriteSummary(QLatin1Char('N'), -1, true));
+    EXPECT_FALSE(Lines(SummaryFile()).contains(QStringLiteral("\"Stock DNQ\"")));
+}
+
 }  // namespace
