@@ -835,8 +835,14 @@ bool TSummaryRun::FinalsBlock(int Row, bool DnqPass)
                                   : Class + QLatin1Char(' ') +
                                         ResultsCall::ConvertGroup(Class, RaceData->Group.GetValue(Row), Method, FirstFinal)}));
     const QString Final = P.DescriptionMeetingFinal;
-    if (Presentation && !DnqPass && TopLaps > 0 && GetHigherRaces(Class, RaceData->Group.GetValue(Row)) == 0)
+    if (Presentation && !DnqPass && TopLaps > 0 && GetHigherRaces(Class, RaceData->Group.GetValue(Row)) == 0) {
         ReportItems({QStringLiteral("TQ: "), TopName, LapsAndTime(TopLaps, TopTime)});
+        const int Record = ResultsCall::GetRecordClass(nullptr, Row, uint16_t(RowDuration(Row, FirstFinal)), 0, false, false);
+        if (Record > 0 && TrackRecordLaps->GetValue(Record) >= 0 && TrackRecordTimes->GetValue(Record) < int32_t(NotStartedTime))
+            ReportItems({QStringLiteral("TR: "), TrackRecordHolders->GetValue(Record),
+                         LapsAndTime(TrackRecordLaps->GetValue(Record), TrackRecordTimes->GetValue(Record) / 1000.0) +
+                             QStringLiteral(" on ") + TrackRecordDates->GetValue(Record)});
+    }
     if (!Presentation) {
         QStringList Header{QStringLiteral("Pos"), QStringLiteral("Name"), QStringLiteral("Qual"), QString()};
         for (int r : RoundsWithResults)

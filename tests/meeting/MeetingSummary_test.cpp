@@ -193,7 +193,18 @@ TEST_F(MeetingSummaryTest, FullSummaryListsFastestTimesAndEveryRound)
 TEST_F(MeetingSummaryTest, PresentationListsEachRaceFromLastPlaceUp)
 {
     SmallMeeting();
-    ASSERT_TRUE(WriteSummary(QLatin1Char('P'), -1, true));
+    // Stock's track record at its final's duration.
+    TrackRecordClasses->SetValue(1, QStringLiteral("Stock"));
+    TrackRecordDurations->SetValue(1, 5);
+    TrackRecordLayouts->SetValue(1, QLatin1Char(' '));
+    TrackRecordHolders->SetValue(1, QStringLiteral("Old Tom"));
+    TrackRecordLaps->SetValue(1, 12);
+    TrackRecordTimes->SetValue(1, 299500);
+    TrackRecordDates->SetValue(1, QStringLiteral("01-May-2026"));
+    TrackRecordsLoaded = true;
+    const bool Done = WriteSummary(QLatin1Char('P'), -1, true);
+    TrackRecordsLoaded = false;
+    ASSERT_TRUE(Done);
     EXPECT_FALSE(QFile::exists(SummaryFile()));
     const QStringList All = Lines(PresentationFile());
     const int Abbreviations = int(All.indexOf(QStringLiteral("Abbreviation used below:-")));
@@ -210,10 +221,11 @@ TEST_F(MeetingSummaryTest, PresentationListsEachRaceFromLastPlaceUp)
     ASSERT_GE(Stock.size(), 3) << All.join(u'\n').toStdString();
     // From last place to the winner.
     EXPECT_EQ(Stock.value(1), QStringLiteral("\"TQ: \",Gus,11/7m0.000s"));
-    EXPECT_TRUE(Stock.value(2).startsWith(QStringLiteral("2nd,Fay"))) << Stock.join(u'\n').toStdString();
-    EXPECT_TRUE(Stock.value(3).startsWith(QStringLiteral("1st,Gus")));
+    EXPECT_EQ(Stock.value(2), QStringLiteral("\"TR: \",\"Old Tom\",\"12/4m59.500s on 01-May-2026\""));
+    EXPECT_TRUE(Stock.value(3).startsWith(QStringLiteral("2nd,Fay"))) << Stock.join(u'\n').toStdString();
+    EXPECT_TRUE(Stock.value(4).startsWith(QStringLiteral("1st,Gus")));
     // Only results that carry a mark, with where they were made.
-    EXPECT_TRUE(Stock.value(3).endsWith(QStringLiteral("\"9/5m0.000s(PBD in Final Leg: 1 \"")));
+    EXPECT_TRUE(Stock.value(4).endsWith(QStringLiteral("\"9/5m0.000s(PBD in Final Leg: 1 \"")));
     const QStringList Buggy = Block(All, QStringLiteral("\"Buggy A\""));
     ASSERT_EQ(Buggy.size(), 5);
     EXPECT_TRUE(Buggy[2].startsWith(QStringLiteral("3rd,Cy,(Q3)")));
