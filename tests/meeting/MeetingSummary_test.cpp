@@ -526,4 +526,25 @@ TEST_F(MeetingSummaryTest, DriversWhoDidNotQualifyFollowTheClassLastRow)
     EXPECT_FALSE(Lines(SummaryFile()).contains(QStringLiteral("\"Stock DNQ\"")));
 }
 
+TEST_F(MeetingSummaryTest, AChristmasTreeScoresOnlyInItsTopRace)
+{
+    AddRow(1, QStringLiteral("Kart"), QChar(RACE_METHOD_CHRISTMAS_TREES), 1, {QStringLiteral("Ann"), QStringLiteral("Bob")});
+    AddRow(2, QStringLiteral("Kart"), QChar(RACE_METHOD_CHRISTMAS_TREES), 1, {QStringLiteral("Cy"), QStringLiteral("Dee")});
+    RaceData->Group.SetValue(2, QLatin1Char('B'));
+    const int Final = NumberOfHeatRounds + 1;
+    Store(1, 1, 5, {{QStringLiteral("Ann"), 9, 300000}, {QStringLiteral("Bob"), 8, 300000}});
+    Store(2, 1, 5, {{QStringLiteral("Cy"), 7, 300000}, {QStringLiteral("Dee"), 6, 300000}});
+    Store(2, Final, 5, {{QStringLiteral("Cy"), 8, 300000}, {QStringLiteral("Dee"), 7, 300000}});
+    // The top race runs after the lower one, as the next final round.
+    Store(1, Final + 1, 5,
+          {{QStringLiteral("Bob"), 10, 300000}, {QStringLiteral("Ann"), 9, 300000}, {QStringLiteral("Cy"), 8, 300000}});
+    LivePreferences->SelectedDriverPScore.SetValue(1, true);
+    ASSERT_TRUE(WriteSummary(QLatin1Char('F'), 1, true));
+    const QStringList Score = Lines(ScoreFile(1));
+    // One line each, from the top race only: the lower race awards nothing.
+    EXPECT_EQ(Score.filter(QStringLiteral("Kart,Bob,")), QStringList{QStringLiteral("Kart,Bob,100,")}) << Score.join(u'\n').toStdString();
+    EXPECT_EQ(Score.filter(QStringLiteral("Kart,Ann,")), QStringList{QStringLiteral("Kart,Ann,99,")});
+    EXPECT_EQ(Score.filter(QStringLiteral("Kart,Cy,")), QStringList{QStringLiteral("Kart,Cy,98,")});
+}
+
 }  // namespace
