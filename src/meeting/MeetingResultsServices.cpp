@@ -11,6 +11,9 @@
 #include "progression/RaceResultFile.h"
 #include "progression/RaceTexts.h"
 #include "progression/RecordLookups.h"
+#include "progression/MeetingHelpers.h"
+#include "progression/Promotion.h"
+#include "progression/Reseeding.h"
 #include "setup/Frequencies.h"
 #include "setup/TurnDialFrequency.h"
 
@@ -53,6 +56,19 @@ TResultsServices MeetingLayerResultsServices()
         uint16_t Newest = 0, SecondNewest = 0;
         GetRD(Reload, Newest, SecondNewest, false);
     };
+    Services.SortByFastestLap = SortByFastestLap;
+    Services.SortFT = SortFT;
+    Services.SortQul = [](QChar Mode, QChar Kind, int Row, TResizeMatchDriverInfo& Match, TResizeTempDriver& List) {
+        SortQul(Mode, Kind, false, Row, 0, 0, Match, List);
+    };
+    Services.GetDNQ = GetDNQ;
+    Services.GetBetter = [](int Row, uint16_t Duration, uint16_t Slot, int32_t Laps, int32_t Time) {
+        QString Label;
+        GetBetter(Row, Duration, Slot, Laps, Time, Label);
+        return Label;
+    };
+    Services.GetRaceTime = GetRaceTime;
+    Services.ChkWithLegs = ChkWithLegs;
     return Services;
 }
 

@@ -121,4 +121,46 @@ void RebuildResultLists(TResultListParts Parts)
         Call(Parts);
 }
 
+void SortByFastestLap(const TResizeMatchDriverInfo& Match, TResizeTempDriver& List)
+{
+    if (const auto Call = Service(&TResultsServices::SortByFastestLap))
+        Call(Match, List);
+}
+
+void SortFT(const TResizeMatchDriverInfo& Match, TResizeTempDriver& List)
+{
+    if (const auto Call = Service(&TResultsServices::SortFT))
+        Call(Match, List);
+}
+
+void SortQul(QChar Mode, QChar Kind, int Row, TResizeMatchDriverInfo& Match, TResizeTempDriver& List)
+{
+    if (const auto Call = Service(&TResultsServices::SortQul))
+        Call(Mode, Kind, Row, Match, List);
+}
+
+bool GetDNQ(int Row, TResizeMatchDriverInfo& Match, TResizeTempDriver& List)
+{
+    const auto Call = Service(&TResultsServices::GetDNQ);
+    return Call ? Call(Row, Match, List) : true;
+}
+
+QString GetBetter(int Row, uint16_t Duration, uint16_t Slot, int32_t Laps, int32_t Time)
+{
+    const auto Call = Service(&TResultsServices::GetBetter);
+    return Call ? Call(Row, Duration, Slot, Laps, Time) : QString();
+}
+
+int GetRaceTime(uint16_t Row, uint16_t Round)
+{
+    const auto Call = Service(&TResultsServices::GetRaceTime);
+    return Call ? Call(Row, Round) : 0;
+}
+
+bool ChkWithLegs(int Row)
+{
+    const auto Call = Service(&TResultsServices::ChkWithLegs);
+    return Call ? Call(Row) : false;
+}
+
 }  // namespace ResultsCall

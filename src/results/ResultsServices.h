@@ -41,6 +41,14 @@ struct TResultsServices {
     std::function<bool(TResizeRunRace& Race, QString& FileName)> SaveCorrectedRace;
     // Rebuilds lists of the meeting from its race result files (TResultListParts bits).
     std::function<void(uint8_t Parts)> RebuildResultLists;
+    // The orders, duration, legs and record marks the meeting summary needs of the progression.
+    std::function<void(const TResizeMatchDriverInfo& Match, TResizeTempDriver& List)> SortByFastestLap;
+    std::function<void(const TResizeMatchDriverInfo& Match, TResizeTempDriver& List)> SortFT;
+    std::function<void(QChar Mode, QChar Kind, int Row, TResizeMatchDriverInfo& Match, TResizeTempDriver& List)> SortQul;
+    std::function<bool(int Row, TResizeMatchDriverInfo& Match, TResizeTempDriver& List)> GetDNQ;
+    std::function<QString(int Row, uint16_t Duration, uint16_t Slot, int32_t Laps, int32_t Time)> GetBetter;
+    std::function<int(uint16_t Row, uint16_t Round)> GetRaceTime;
+    std::function<bool(int Row)> ChkWithLegs;
 };
 
 // What RebuildResultLists rebuilds, one bit each.
@@ -74,4 +82,12 @@ int GetClass(const QString& ClassName, QChar Group);
 // Saves a corrected race to its own result file (FileName in, the written name out); unset, false.
 bool SaveCorrectedRace(TResizeRunRace& Race, QString& FileName);
 void RebuildResultLists(TResultListParts Parts);
+// Unset: the orders leave the list as it is, no DNQ drivers (true), no mark, duration 0, no legs.
+void SortByFastestLap(const TResizeMatchDriverInfo& Match, TResizeTempDriver& List);
+void SortFT(const TResizeMatchDriverInfo& Match, TResizeTempDriver& List);
+void SortQul(QChar Mode, QChar Kind, int Row, TResizeMatchDriverInfo& Match, TResizeTempDriver& List);
+bool GetDNQ(int Row, TResizeMatchDriverInfo& Match, TResizeTempDriver& List);
+QString GetBetter(int Row, uint16_t Duration, uint16_t Slot, int32_t Laps, int32_t Time);
+int GetRaceTime(uint16_t Row, uint16_t Round);
+bool ChkWithLegs(int Row);
 }  // namespace ResultsCall

@@ -65,7 +65,7 @@ void ProcessEndOfMeeting()
     const bool Enduro = IsEnduroMeeting();
     const QChar Summary = P.AutoSummary;
     if (Summary != QLatin1Char('O') && !Enduro) {
-        WriteSummary(Summary);
+        WriteSummary(Summary, 0, true);
         if (P.AutoSummaryPrint) {
             if (Summary == QLatin1Char('B') || Summary == QLatin1Char('F'))
                 PrintMeetingSummary();
@@ -78,8 +78,9 @@ void ProcessEndOfMeeting()
         PrintDriverPScoreAll();
     }
     if (P.AutoUpdateTrackRecords && P.SelectedTrackRecordsPBs > 0 && !Enduro) {
-        WriteSummary(QLatin1Char('F'));
-        UpdateTrackRecords(QChar(TRACK_RECORDS_MERGE), nullptr);
+        // The merge reads the meeting's fastest times only from a run that completed.
+        if (WriteSummary(QLatin1Char('F'), 0, P.OtherClassesUseInTR))
+            UpdateTrackRecords(QChar(TRACK_RECORDS_MERGE), nullptr);
         if (P.AutoPrintTrackRecords)
             PrintPersonalBests();
     }

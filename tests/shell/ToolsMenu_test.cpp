@@ -22,6 +22,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
@@ -341,12 +342,21 @@ TEST_F(ToolsMenuTest, PrintItemsRunTheirReportsBehindTheirGuards)
     EXPECT_EQ(Dialogs.Count(TDialogKind::Error), 2);
     LoadOneClass();
     Recorded.Clear();
+    const QString OldSaveDirectory = SaveDirectory;
+    SaveDirectory = Path(QStringLiteral("meeting"));
+    QDir().mkpath(SaveDirectory);
+    const QString Summary = QDir(SaveDirectory).filePath(SummaryFull);
+    const QString Presentation = QDir(SaveDirectory).filePath(SummaryPres);
     for (const char* Name : {"FilePrintGrids", "FilePrintRaceResults", "FileMeetingSummaryFullsummary",
                              "FileMeetingSummaryPresentation", "MenuUploadWebFiles"})
         Item(Name)->trigger();
-    EXPECT_EQ(Recorded.Routines(), QStringList({"PrintGrids", "PrintRaceResults", "WriteSummary", "WriteSummary",
-                                                "UploadWebFilesToServer"}));
-    EXPECT_EQ(Recorded.Arguments(QStringLiteral("WriteSummary")), QList<QStringList>({{"F"}, {"P"}}));
+    QStringList Calls = Recorded.Routines();
+    Calls.removeAll(QStringLiteral("GetResults"));
+    EXPECT_EQ(Calls, QStringList({"PrintGrids", "PrintRaceResults", "UploadWebFilesToServer"}));
+    // The two summary items wrote their report files.
+    EXPECT_TRUE(QFile::exists(Summary));
+    EXPECT_TRUE(QFile::exists(Presentation));
+    SaveDirectory = OldSaveDirectory;
     MeetingDataLoaded = false;
 }
 
