@@ -11,6 +11,8 @@
 #include "progression/RaceResultFile.h"
 #include "progression/RaceTexts.h"
 #include "progression/RecordLookups.h"
+#include "setup/DriverDatabaseDialogs.h"
+#include "setup/DriverDatabaseRecords.h"
 #include "setup/Frequencies.h"
 #include "setup/TurnDialFrequency.h"
 
@@ -72,5 +74,7 @@ TOutputServices MeetingLayerOutputServices()
         return ConvertGroup(ClassName, Group, Method, Round, false, false);
     };
     Services.GetDriverTurnDialFrequency = GetDriverTurnDialFrequency;
+    Services.SelectDatabaseFields = SelectDatabaseFields;
+    Services.SortDatabase = SortDatabase;
     return Services;
 }
