@@ -117,4 +117,17 @@ TEST_F(MembershipReceiptsTest, TwoReceiptsMakeTwoPdfPages)
     EXPECT_TRUE(QString::fromUtf8(Info.readAllStandardOutput()).contains(QRegularExpression(QStringLiteral("Pages:\\s+2\\n"))));
 }
 
+TEST_F(MembershipReceiptsTest, WithoutMembershipNumbersNoDriverIsOffered)
+{
+    for (int Driver = 1; Driver <= 3; ++Driver)
+        Drivers().ID1.SetValue(Driver, 0);
+    QStringList Listed;
+    ChooseAll({}, &Listed);
+    TRecordedCalls Recorded;
+    PrintMembershipReceipts();
+    EXPECT_TRUE(Listed.isEmpty());
+    EXPECT_TRUE(Recorded.Arguments(QStringLiteral("PrintSystemCreate")).isEmpty());
+    EXPECT_EQ(NameOrder(), QStringLiteral("Cy Cole|Al Brown|Zoe Adams"));
+}
+
 }  // namespace
