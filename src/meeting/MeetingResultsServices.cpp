@@ -14,6 +14,8 @@
 #include "progression/MeetingHelpers.h"
 #include "progression/Promotion.h"
 #include "progression/Reseeding.h"
+#include "setup/DriverDatabaseDialogs.h"
+#include "setup/DriverDatabaseRecords.h"
 #include "setup/Frequencies.h"
 #include "setup/TurnDialFrequency.h"
 
@@ -88,5 +90,7 @@ TOutputServices MeetingLayerOutputServices()
         return ConvertGroup(ClassName, Group, Method, Round, false, false);
     };
     Services.GetDriverTurnDialFrequency = GetDriverTurnDialFrequency;
+    Services.SelectDatabaseFields = SelectDatabaseFields;
+    Services.SortDatabase = SortDatabase;
     return Services;
 }

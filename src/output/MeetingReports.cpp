@@ -21,9 +21,7 @@ void PrintChristmasTreeOverall(int Row) { RecordBoundaryCall(QStringLiteral("Pri
 void PrintFreqChanges(int Row, TPrintSystem& /*Job*/) { RecordBoundaryCall(QStringLiteral("PrintFreqChanges"), Row); }
 
 void StartUserDefinedReports() { RecordBoundaryCall(QStringLiteral("StartUserDefinedReports")); }
-void PrintSignInSheets() { RecordBoundaryCall(QStringLiteral("PrintSignInSheets")); }
 void PrintGrids() { RecordBoundaryCall(QStringLiteral("PrintGrids")); }
-void PrintAllEntries() { RecordBoundaryCall(QStringLiteral("PrintAllEntries")); }
 void PrintRaceResults(int Row) { RecordBoundaryCall(QStringLiteral("PrintRaceResults"), Row); }
 void PrintQualLists() { RecordBoundaryCall(QStringLiteral("PrintQualLists")); }
 void PrintLegAggnLists() { RecordBoundaryCall(QStringLiteral("PrintLegAggnLists")); }
@@ -31,8 +29,6 @@ void PrintRoundAggnLists() { RecordBoundaryCall(QStringLiteral("PrintRoundAggnLi
 void PrintBumpUpsOverall(int Row) { RecordBoundaryCall(QStringLiteral("PrintBumpUpsOverall"), Row); }
 void PrintFTD() { RecordBoundaryCall(QStringLiteral("PrintFTD")); }
 void PrintFTRecords() { RecordBoundaryCall(QStringLiteral("PrintFTRecords")); }
-void PrintOldTreasurer() { RecordBoundaryCall(QStringLiteral("PrintOldTreasurer")); }
-void PrintMembershipReceipts() { RecordBoundaryCall(QStringLiteral("PrintMembershipReceipts")); }
 void PrintDriverPScore(int Number) { RecordBoundaryCall(QStringLiteral("PrintDriverPScore"), Number); }
 void UploadWebFilesToServer(const QString& FileName) { RecordBoundaryCall(QStringLiteral("UploadWebFilesToServer"), FileName); }
 void PrinterSetupDialog() { RecordBoundaryCall(QStringLiteral("PrinterSetupDialog")); }

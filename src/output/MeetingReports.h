@@ -31,11 +31,7 @@ void PrintFreqChanges(int Row, TPrintSystem& Job);
 // LEAST FORM: filled by the print system (src/output)
 void StartUserDefinedReports();
 // LEAST FORM: filled by the print system (src/output)
-void PrintSignInSheets();
-// LEAST FORM: filled by the print system (src/output)
 void PrintGrids();
-// LEAST FORM: filled by the print system (src/output)
-void PrintAllEntries();
 // Race results; Row 0 lets the operator choose.
 // LEAST FORM: filled by the print system (src/output)
 void PrintRaceResults(int Row);
@@ -51,10 +47,6 @@ void PrintBumpUpsOverall(int Row);
 void PrintFTD();
 // LEAST FORM: filled by the print system (src/output)
 void PrintFTRecords();
-// LEAST FORM: filled by the print system (src/output)
-void PrintOldTreasurer();
-// LEAST FORM: filled by the print system (src/output)
-void PrintMembershipReceipts();
 // Prints driver point score file Number.
 // LEAST FORM: filled by the print system (src/output)
 void PrintDriverPScore(int Number);

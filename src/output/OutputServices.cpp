@@ -1,6 +1,8 @@
 #include "output/OutputServices.h"
 
+#include "kit/tvAutoArrays.h"
 #include "model/RunRaceTables.h"
+#include "output/DatabaseFieldsRequest.h"
 
 TSeam<TOutputServices> OutputServices;
 
@@ -38,6 +40,21 @@ QString GetDriverTurnDialFrequency(int Band, int Band2, int Position, int Count)
 {
     const auto Call = OutputServices.Use([](const TOutputServices& Services) { return Services.GetDriverTurnDialFrequency; });
     return Call ? Call(Band, Band2, Position, Count) : QString();
+}
+
+int SelectDatabaseFields(const TDatabaseFieldsRequest& Request)
+{
+    if (const auto Call = OutputServices.Use([](const TOutputServices& Services) { return Services.SelectDatabaseFields; }))
+        return Call(Request);
+    if (Request.Result != nullptr)
+        Request.Result->SetValue(1, -1);
+    return -1;
+}
+
+void SortDatabase(QChar Key, TResizeDatabase* Database)
+{
+    if (const auto Call = OutputServices.Use([](const TOutputServices& Services) { return Services.SortDatabase; }))
+        Call(Key, Database);
 }
 
 }  // namespace OutputCall

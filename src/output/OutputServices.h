@@ -11,7 +11,9 @@
 #include <functional>
 #include <memory>
 
+class TResizeDatabase;
 class TResizeRunRace;
+struct TDatabaseFieldsRequest;
 
 struct TOutputServices {
     std::function<bool(std::unique_ptr<TResizeRunRace>& Race, const QString& FileName)> LoadRaceResult;
@@ -22,6 +24,10 @@ struct TOutputServices {
     std::function<QString(int32_t Time, double LapDistance)> LapTimeText;
     std::function<QString(const QString& ClassName, QChar Group, QChar Method, int Round)> ConvertGroup;
     std::function<QString(int Band, int Band2, int Position, int Count)> GetDriverTurnDialFrequency;
+    // The driver database's field choice dialog: the first chosen item, -1 when cancelled or none.
+    std::function<int(const TDatabaseFieldsRequest& Request)> SelectDatabaseFields;
+    // Sorts the drivers of Database by the key letter of the database window.
+    std::function<void(QChar Key, TResizeDatabase* Database)> SortDatabase;
 };
 
 extern TSeam<TOutputServices> OutputServices;
@@ -35,4 +41,7 @@ void GetPos(TResizeRunRace& Race);
 QString LapTimeText(int32_t Time, double LapDistance);
 QString ConvertGroup(const QString& ClassName, QChar Group, QChar Method, int Round);
 QString GetDriverTurnDialFrequency(int Band, int Band2, int Position, int Count);
+// Unset: nothing chosen (-1, also in the request's result).
+int SelectDatabaseFields(const TDatabaseFieldsRequest& Request);
+void SortDatabase(QChar Key, TResizeDatabase* Database);
 }  // namespace OutputCall

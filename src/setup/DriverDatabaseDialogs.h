@@ -3,6 +3,8 @@
 // repairs, and the one-value questions of "0 ID1", "Set ID2" and "Del ID". They only ask; the
 // work is done by the routines of DriverDatabaseVerify.
 
+#include "output/DatabaseFieldsRequest.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -38,20 +40,6 @@ void ZeroID1Command();
 void SetID2Command();
 void DeleteByIDCommand();
 
-// The database fields a printout can show, in the order of the field choices 1 to 19.
-extern const QStringList DatabaseFieldNames;
-// Where the choice dialog takes its lower list from and what it fills.
-struct TDatabaseFieldsRequest {
-    TResizeDatabase* Database = nullptr;
-    TResizeBoolean* Fields = nullptr;   // choices 1 to 19: in, and out on OK
-    TResizeInteger* Result = nullptr;   // from entry 1 the chosen lower items (from 1); -1 for none
-    bool FromEntries = false;           // classes of the meeting's race rows, not of the database
-    bool Drivers = true;                // drivers, else classes
-    uint16_t* Number = nullptr;         // a number asked beside the lists, when given
-    QString NumberCaption;
-};
-// The items of the lower list: the drivers of the database, or each class name once.
-QStringList DatabaseFieldsItems(const TDatabaseFieldsRequest& Request);
 // The dialog: the lists "FieldsList" and "ItemsList", the button "SelectAllButton" and the edit
 // "NumberEdit". The caller owns it.
 TCustomDialogForm* CreateSelectDatabaseFieldsDialog(const TDatabaseFieldsRequest& Request);

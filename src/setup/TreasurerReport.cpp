@@ -5,18 +5,20 @@
 #include "model/GlobalData.h"
 #include "model/Preferences.h"
 #include "output/PrintJob.h"
+#include "output/ReportWriter.h"
+#include "output/OutputServices.h"
+#include "setup/EntryFees.h"
 #include "setup/TreasurerData.h"
 
-#include <QLocale>
-#include <cmath>
+#include <algorithm>
+#include <array>
 #include <optional>
 
 namespace {
 
-constexpr QChar FontD = u'D';
-constexpr QChar FontH = u'H';
-constexpr QChar FontI = u'I';
-constexpr QChar KeepFont = u' ';
+constexpr QChar FontD = PrintFontD;
+constexpr QChar FontH = PrintFontH;
+constexpr QChar FontI = PrintFontI;
 // Below a cent a fee counts as nothing.
 constexpr double ZeroFee = 0.01;
 
@@ -25,14 +27,16 @@ enum TTreasurerField { ClassField = 0, DriverField, ID2Field, FeeField, OwedFiel
 
 enum class TTreasurerChoice { All, Paid, Unpaid };
 
-std::optional<TTreasurerChoice> AskTreasurerChoice()
+// The report from the treasurer data also lists drivers deleted since they entered: the question says so.
+std::optional<TTreasurerChoice> AskTreasurerChoice(bool DeletedDriversNote)
 {
-    const int Answer = PopupAskButtons(
-        QStringLiteral("Treasurer's report"),
-        QStringLiteral("Print Treasurer's Report\r\nNOTE: this report includes ALL drivers, including drivers who have "
-                       "entered and been deleted. If you wish to remove these, use Setup Meeting-Driver Setup-Edit "
-                       "Treasurer Report Data"),
-        QStringLiteral("Print all entries,Print paid entries,Print unpaid entries,Cancel"));
+    QString Question = QStringLiteral("Print Treasurer's Report");
+    if (DeletedDriversNote)
+        Question += QStringLiteral("\r\nNOTE: this report includes ALL drivers, including drivers who have "
+                                   "entered and been deleted. If you wish to remove these, use Setup Meeting-Driver Setup-Edit "
+                                   "Treasurer Report Data");
+    const int Answer = PopupAskButtons(QStringLiteral("Treasurer's report"), Question,
+                                       QStringLiteral("Print all entries,Print paid entries,Print unpaid entries,Cancel"));
     switch (Answer) {
     case -1: return TTreasurerChoice::All;
     case -2: return TTreasurerChoice::Paid;
@@ -54,39 +58,64 @@ QString Field(const QStringList& Fields, int Index) { return Index < Fields.size
 double Amount(const QStringList& Fields, int Index) { return Field(Fields, Index).trimmed().toDouble(); }
 bool Owed(const QStringList& Fields) { return Field(Fields, OwedField).trimmed().compare(QStringLiteral("True"), Qt::CaseInsensitive) == 0; }
 
-bool PassesChoice(const QStringList& Fields, TTreasurerChoice Choice)
+// Paid leaves out what is owed and, unless the driver is exempt, what costs nothing; unpaid keeps
+// what is owed or costs nothing.
+bool PassesChoice(bool EntryOwed, double Fee, const QString& ID2, TTreasurerChoice Choice)
 {
-    const bool Zero = std::fabs(Amount(Fields, FeeField)) < ZeroFee;
+    const bool Zero = Fee < ZeroFee;
     switch (Choice) {
     case TTreasurerChoice::Paid: {
-        const bool Exempt = Field(Fields, ID2Field).trimmed().toUpper() == QString(LivePreferences->AutoCalcExempt).toUpper();
-        return !Owed(Fields) && (!Zero || Exempt);
+        const bool Exempt = ID2.trimmed().toUpper() == QString(LivePreferences->AutoCalcExempt).toUpper();
+        return !EntryOwed && (!Zero || Exempt);
     }
-    case TTreasurerChoice::Unpaid: return Owed(Fields) || Zero;
+    case TTreasurerChoice::Unpaid: return EntryOwed || Zero;
     default: return true;
     }
 }
 
-// Amounts with the locale's separators: grouped as a number, or fixed without grouping.
-QString NumberMoney(double Value) { return QLocale().toString(Value, 'f', 2); }
-QString FixedMoney(double Value)
+bool PassesChoice(const QStringList& Fields, TTreasurerChoice Choice)
 {
-    QLocale Locale;
-    Locale.setNumberOptions(QLocale::OmitGroupSeparator);
-    return Locale.toString(Value, 'f', 2);
+    return PassesChoice(Owed(Fields), Amount(Fields, FeeField), Field(Fields, ID2Field), Choice);
 }
 
-// Prints through one job; every item goes with the same translation.
-class TReportWriter {
-public:
-    explicit TReportWriter(TPrintSystem& Job) : FJob(Job) {}
-    void At(int Column, const QString& Text, QChar Font = KeepFont) { FJob.Print(Column, Font, Text, false, PRINT_AS_IS); }
-    void NewLine(QChar Font = KeepFont, const QString& Text = QString()) { At(PRINT_NEW_LINE, Text, Font); }
-    void BreakHint() { At(PRINT_PAGE_BREAK_HINT, QString()); }
+// Opens the report's job and prints the choice and the meeting's date at its top.
+std::unique_ptr<TPrintSystem> OpenTreasurerJob(TTreasurerChoice Choice)
+{
+    std::unique_ptr<TPrintSystem> Job = PrintSystemCreate(QStringLiteral("Treasurer's Report"), LivePreferences->PrinterDestinationAll,
+                                                          QStringLiteral("Treasurer's Report"), false);
+    if (!Job)
+        return Job;
+    TReportWriter Out(*Job);
+    Out.At(PRINT_CONTINUE, ChoiceHeading(Choice), FontH);
+    Out.NewLine();
+    Out.NewLine(FontI, LivePreferences->DescriptionDriver + QStringLiteral(" entries created ") + MeetingDateText);
+    return Job;
+}
 
-private:
-    TPrintSystem& FJob;
-};
+// The misc items sold: description, quantity, unit cost and total at Columns. The quantity is
+// counted, not worked back from the total, so an item priced at nothing still shows how many
+// were taken.
+void PrintItemsTable(TReportWriter& Out, const std::array<int, 4>& Columns, const QList<qint64>& Quantities,
+                     const QList<double>& Totals)
+{
+    const TPreferences& P = *LivePreferences;
+    Out.At(Columns[0], QStringLiteral("Description"), FontI);
+    Out.At(Columns[1], QStringLiteral("Quantity"));
+    Out.At(Columns[2], QStringLiteral("Unit Cost"));
+    Out.At(Columns[3], QStringLiteral("Total"));
+    Out.NewLine();
+    Out.NewLine();
+    if (!P.AutoCalcUse)
+        return;
+    for (int Item = 0; Item < Quantities.size(); ++Item) {
+        Out.At(Columns[0], P.AutoCalcMiscDesc.GetValue(Item + 1), FontD);
+        Out.At(Columns[1], QString::number(Quantities[Item]));
+        Out.At(Columns[2], NumberMoney(P.AutoCalcMiscFee.GetValue(Item + 1)));
+        Out.At(Columns[3], NumberMoney(Totals[Item]));
+        Out.NewLine();
+    }
+    Out.NewLine();
+}
 
 }  // namespace
 
@@ -95,18 +124,15 @@ void PrintTreasurer()
     const std::unique_ptr<QStringList> Records = ReadTreasurerData();
     if (!Records)
         return;
-    const std::optional<TTreasurerChoice> Choice = AskTreasurerChoice();
+    const std::optional<TTreasurerChoice> Choice = AskTreasurerChoice(true);
     if (!Choice)
         return;
-    std::unique_ptr<TPrintSystem> Job = PrintSystemCreate(QStringLiteral("Treasurer's Report"), LivePreferences->PrinterDestinationAll, QStringLiteral("Treasurer's Report"), false);
+    std::unique_ptr<TPrintSystem> Job = OpenTreasurerJob(*Choice);
     if (!Job)
         return;
     const TPreferences& P = *LivePreferences;
     const QString Driver = P.DescriptionDriver;
     TReportWriter Out(*Job);
-    Out.At(PRINT_CONTINUE, ChoiceHeading(*Choice), FontH);
-    Out.NewLine();
-    Out.NewLine(FontI, Driver + QStringLiteral(" entries created ") + MeetingDateText);
 
     QStringList Lines = *Records;
     Lines.sort(Qt::CaseInsensitive);
@@ -224,22 +250,107 @@ void PrintTreasurer()
         }
     }
     Out.NewLine();
-    Out.At(2, QStringLiteral("Description"), FontI);
-    Out.At(32, QStringLiteral("Quantity"));
-    Out.At(40, QStringLiteral("Unit Cost"));
-    Out.At(48, QStringLiteral("Total"));
-    Out.NewLine();
-    Out.NewLine();
-    if (P.AutoCalcUse) {
-        // The quantity is counted, so an item priced at nothing still shows how many were taken.
-        for (int Item = 0; Item < Items; ++Item) {
-            Out.At(2, P.AutoCalcMiscDesc.GetValue(Item + 1), FontD);
-            Out.At(32, QString::number(ItemQuantities[Item]));
-            Out.At(40, NumberMoney(P.AutoCalcMiscFee.GetValue(Item + 1)));
-            Out.At(48, NumberMoney(ItemTotals[Item]));
+    PrintItemsTable(Out, {2, 32, 40, 48}, ItemQuantities, ItemTotals);
+    Job->PrinterClose(true);
+}
+
+void PrintOldTreasurer()
+{
+    const std::optional<TTreasurerChoice> Choice = AskTreasurerChoice(false);
+    if (!Choice)
+        return;
+    std::unique_ptr<TPrintSystem> Job = OpenTreasurerJob(*Choice);
+    if (!Job)
+        return;
+    const TPreferences& P = *LivePreferences;
+    const QString Driver = P.DescriptionDriver;
+    TReportWriter Out(*Job);
+    const int Items = std::max(P.AutoCalcMiscDesc.GetLength(), P.AutoCalcMiscFee.GetLength());
+    QList<double> ItemTotals(Items, 0.0);
+    QList<qint64> ItemQuantities(Items, 0);
+    const int Round = OverallRaceNumber == 0 ? 0 : OverallRaces->RoundNo.GetValue(OverallRaceNumber);
+    double MiscSum = 0;
+    int Entries = 0;
+    for (int Row = 1; Row <= RaceData->Name.GetLength(); ++Row) {
+        const QString ClassName = RaceData->Name.GetValue(Row);
+        if (ClassName.trimmed().isEmpty())
+            continue;
+        const QString Title = ClassName.trimmed() + QLatin1Char(' ')
+                              + OutputCall::ConvertGroup(ClassName, RaceData->Group.GetValue(Row), RaceData->Method.GetValue(Row), Round);
+        Out.NewLine(FontI, Title);
+        Out.NewLine(FontD);
+        Out.NewLine(FontI, Driver + QStringLiteral("'s Name"));
+        Out.At(25, P.DescriptionID2);
+        Out.At(33, QStringLiteral("Entry Fee"));
+        if (P.AutoCalcUse)
+            Out.At(50, QStringLiteral("Miscellaneous Fees"));
+        Out.NewLine(FontD);
+        double ClassFees = 0;
+        int ClassEntries = 0;
+        for (int Slot = 1; Slot <= P.MaximumCarsInRace; ++Slot) {
+            const QString Name = RaceEntries->Name.GetValue(Row, Slot);
+            if (Name.trimmed().isEmpty()
+                || !PassesChoice(RaceEntries->EntryFeeOwed.GetValue(Row, Slot), RaceEntries->EntryFees.GetValue(Row, Slot),
+                                 QString(RaceEntries->ID2.GetValue(Row, Slot)), *Choice))
+                continue;
+            Out.At(1, Name);
+            if (P.AutoCalcUse) {
+                Out.At(25, QString(RaceEntries->ID2.GetValue(Row, Slot)));
+                const std::optional<TAutoCalcResult> Result = AutoCalculate(Row, Slot, nullptr, false, true);
+                if (Result && !Result->MiscAmounts.isEmpty()) {
+                    double Misc = 0;
+                    for (int Item = 0; Item < Result->MiscAmounts.size(); ++Item) {
+                        Misc += Result->MiscAmounts[Item];
+                        if (Item < Items) {
+                            ItemTotals[Item] += Result->MiscAmounts[Item];
+                            ItemQuantities[Item] += RaceEntries->AutoCalcMiscItems.GetValue(Row, Slot, Item + 1);
+                        }
+                    }
+                    Out.At(33, NumberMoney(RaceEntries->EntryFees.GetValue(Row, Slot)));
+                    Out.At(50, NumberMoney(Misc));
+                    MiscSum += Misc;
+                } else {
+                    Out.At(33, NumberMoney(RaceEntries->EntryFees.GetValue(Row, Slot)));
+                }
+                if (!RaceEntries->AutoCalcFees.GetValue(Row, Slot))
+                    Out.At(50, QStringLiteral("(Manual Fee: ") + RaceEntries->FeeReason.GetValue(Row, Slot) + QLatin1Char(')'));
+            } else {
+                Out.At(33, NumberMoney(RaceEntries->EntryFees.GetValue(Row, Slot)));
+            }
             Out.NewLine();
+            ClassFees += RaceEntries->EntryFees.GetValue(Row, Slot);
+            ++ClassEntries;
+            ++Entries;
         }
         Out.NewLine();
+        Out.At(1, Title + QStringLiteral(" Entries=") + NumberMoney(ClassFees) + QLatin1Char(' ') + Driver + QStringLiteral("s=")
+                      + QString::number(ClassEntries),
+               FontI);
+        Out.NewLine();
+        Out.BreakHint();
     }
+
+    // The race fees of the whole meeting, whichever entries were listed.
+    double AllFees = 0;
+    for (int Row = 1; Row <= RaceData->Name.GetLength(); ++Row)
+        for (int Slot = 1; Slot <= P.MaximumCarsInRace; ++Slot)
+            if (!RaceEntries->Name.GetValue(Row, Slot).trimmed().isEmpty())
+                AllFees += RaceEntries->EntryFees.GetValue(Row, Slot);
+    Out.NewLine();
+    Out.At(1, QStringLiteral("Total Entries"), FontI);
+    Out.At(33, QStringLiteral("Total Race Fees"));
+    if (P.AutoCalcUse) {
+        Out.At(50, QStringLiteral("Total Miscellaneous"));
+        Out.At(79, QStringLiteral("Grand Total"));
+    }
+    Out.NewLine();
+    Out.At(1, QString::number(Entries), FontI);
+    Out.At(33, NumberMoney(AllFees));
+    Out.At(50, NumberMoney(MiscSum));
+    if (P.AutoCalcUse)
+        Out.At(79, NumberMoney(AllFees + MiscSum));
+    Out.NewLine();
+    Out.NewLine();
+    PrintItemsTable(Out, {1, 33, 50, 67}, ItemQuantities, ItemTotals);
     Job->PrinterClose(true);
 }

@@ -5,3 +5,7 @@
 // Reads the treasurer data, asks which entries to print (all, paid, unpaid) and prints the report.
 // Without treasurer data nothing is asked or printed.
 void PrintTreasurer();
+
+// The older report straight from the entries: class by class with the automatic fees, and the
+// race fees of the whole meeting in the totals whichever entries were chosen.
+void PrintOldTreasurer();

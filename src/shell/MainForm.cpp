@@ -81,7 +81,10 @@
 #include "decoder/TransponderMatching.h"
 #include "kit/tvTranslationEditor.h"
 #include "model/BackupDataArea.h"
+#include "output/EntriesList.h"
 #include "output/MeetingReports.h"
+#include "output/MembershipReceipts.h"
+#include "output/SignInSheets.h"
 #include "output/OutputDestination.h"
 #include "shell/OutputButtonPicture.h"
 #include "progression/RaceDisplay.h"
@@ -1891,7 +1894,7 @@ void TMainForm::ConnectToolsCommands()
     On(QStringLiteral("MenuUploadMyLaps"), [] { UploadToMyLapsClick(); });
     Guarded(QStringLiteral("FilePrintTreasurer"), "E", [] { PrintTreasurer(); });
     Guarded(QStringLiteral("FilePrintOldTreasurer"), "E", [] { PrintOldTreasurer(); });
-    On(QStringLiteral("PrintMembershipReceiptReport"), [] { PrintMembershipReceipts(); });
+    Guarded(QStringLiteral("PrintMembershipReceiptReport"), "B", [] { PrintMembershipReceipts(); });
     On(QStringLiteral("FilePrinterSetup"), [] { PrinterSetupDialog(); });
 
     for (const QString& Name : {QStringLiteral("AllData1"), QStringLiteral("ViewDriversToolButton")})

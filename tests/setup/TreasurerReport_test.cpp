@@ -8,8 +8,10 @@
 #include "setup/TreasurerData.h"
 
 #include "SetupTest.h"
+#include "support/RecordingPrintJob.h"
 
 #include <QDir>
+#include <QFile>
 #include <gtest/gtest.h>
 
 namespace {
@@ -41,18 +43,14 @@ protected:
         SaveTreasurerData(Records);
     }
 
-    // The printed items as lines: "column:text" items, a line end starting the next line.
-    static QStringList PrintedLines(const TRecordedCalls& Recorded)
+    // The lines of the report of the choice on button Button.
+    static QStringList PrintedReport(int Button)
     {
-        QStringList Lines{QString()};
-        for (const QStringList& Call : Recorded.Arguments(QStringLiteral("Print"))) {
-            const int Column = Call[0].toInt();
-            if (Column == PRINT_NEW_LINE)
-                Lines << Call[2];
-            else if (Column != PRINT_PAGE_BREAK_HINT)
-                Lines.last() += (Lines.last().isEmpty() ? QString() : QStringLiteral(" ")) + Call[0] + QLatin1Char(':') + Call[2];
-        }
-        return Lines;
+        TScriptedDialogs Dialogs;
+        Dialogs.Answer(TDialogAnswer::Button(Button));
+        TRecordedCalls Recorded;
+        PrintTreasurer();
+        return RecordedPrintLines(Recorded);
     }
 
     static QStringList DriverLines(const QStringList& Lines)
@@ -85,7 +83,7 @@ TEST_F(TreasurerReportTest, TheChoiceDecidesWhichEntriesArePrinted)
         PrintTreasurer();
         EXPECT_EQ(Recorded.Arguments(QStringLiteral("PrintSystemCreate")),
                   QList<QStringList>({{"Treasurer's Report", "P", "Treasurer's Report", "False"}}));
-        const QStringList Lines = PrintedLines(Recorded);
+        const QStringList Lines = RecordedPrintLines(Recorded);
         EXPECT_EQ(Lines.first(), "998:" + Case.Heading);
         EXPECT_EQ(Lines[2], "Racer entries created 14/12/2026");
         EXPECT_EQ(DriverLines(Lines), Case.Drivers) << Case.Heading.toStdString();
@@ -99,11 +97,7 @@ TEST_F(TreasurerReportTest, TheChoiceDecidesWhichEntriesArePrinted)
 TEST_F(TreasurerReportTest, AmountsRemaindersAndTotalsOfTheAllEntriesReport)
 {
     WriteRecords();
-    TScriptedDialogs Dialogs;
-    Dialogs.Answer(TDialogAnswer::Button(1));
-    TRecordedCalls Recorded;
-    PrintTreasurer();
-    const QStringList Lines = PrintedLines(Recorded);
+    const QStringList Lines = PrintedReport(1);
     const QStringList Expected = {
         "2:Buggy",
         "2:Racer's Name 25:Status 32:Entry Fee 40:Cash 48:PayPal 56:Bank 64:Unalloc'd 72:Unpaid 80:Misc Fees",
@@ -154,16 +148,146 @@ TEST_F(TreasurerReportTest, WithoutAutoCalcTheMiscColumnsAndChannelLinesAreLeftO
 {
     LivePreferences->AutoCalcUse = false;
     WriteRecords();
-    TScriptedDialogs Dialogs;
-    Dialogs.Answer(TDialogAnswer::Button(1));
-    TRecordedCalls Recorded;
-    PrintTreasurer();
-    const QStringList Lines = PrintedLines(Recorded);
+    const QStringList Lines = PrintedReport(1);
     EXPECT_TRUE(Lines.filter(QStringLiteral("Misc Fees")).isEmpty());
     EXPECT_TRUE(Lines.filter(QStringLiteral("48:Unallocated")).isEmpty());
     EXPECT_TRUE(Lines.filter(QStringLiteral("2:Pit pass")).isEmpty());
     EXPECT_EQ(Lines.last(), QString());
     EXPECT_EQ(Lines.filter(QStringLiteral("2:Description")).size(), 1);
+}
+
+TEST_F(TreasurerReportTest, PaidEntriesWhenEveryoneOwesKeepEveryClassWithZeroTotals)
+{
+    QStringList Records = {QStringLiteral("Touring,\"Ann Lee\",M,10.00,True,0.00,0.00,0.00,1,0"),
+                           QStringLiteral("Buggy,\"Cy Roe\",N,8.00,True,0.00,0.00,0.00,0,0")};
+    SaveTreasurerData(Records);
+    TScriptedDialogs Dialogs;
+    Dialogs.Answer(TDialogAnswer::Button(2));
+    TRecordedCalls Recorded;
+    PrintTreasurer();
+    const QStringList Lines = RecordedPrintLines(Recorded);
+    EXPECT_TRUE(DriverLines(Lines).isEmpty());
+    EXPECT_EQ(Lines.filter(QStringLiteral("'s Name")).size(), 2);
+    EXPECT_TRUE(Lines.contains(QStringLiteral("2:Buggy Entries=0.00 Racers=0")));
+    EXPECT_TRUE(Lines.contains(QStringLiteral("2:Touring Entries=0.00 Racers=0")));
+    EXPECT_TRUE(Lines.contains(QStringLiteral("2:0 32:0.00 40:0.00 56:0.00")));
+    for (const QString Channel : {"Unallocated", "Unpaid", "Cash", "Bank Deposit", "PayPal"})
+        EXPECT_TRUE(Lines.contains(QStringLiteral("48:") + Channel + QStringLiteral(" 64:0.00"))) << Channel.toStdString();
+}
+
+TEST_F(TreasurerReportTest, AnItemThatCostsNothingStillShowsHowManyWereTaken)
+{
+    LivePreferences->AutoCalcMiscFee.SetValue(2, 0);
+    WriteRecords();
+    const QStringList Lines = PrintedReport(1);
+    EXPECT_TRUE(Lines.contains(QStringLiteral("2:Sticker 32:-1 40:0.00 48:0.00")));
+    EXPECT_TRUE(Lines.contains(QStringLiteral("2:Pit pass 32:2 40:3.50 48:7.00")));
+}
+
+TEST_F(TreasurerReportTest, ADamagedTreasurerFileIsReportedAndNothingPrinted)
+{
+    WriteRecords();
+    QStringList Lines = ReadCrLfLines(TreasurerFileName());
+    ASSERT_GE(Lines.size(), 2);
+    Lines << QStringLiteral("Touring,\"Zed\"");
+    WriteCrLfLines(TreasurerFileName(), Lines);
+    TScriptedDialogs Dialogs;
+    Dialogs.SetDefaultAnswer(TDialogAnswer::Yes());
+    TRecordedCalls Recorded;
+    PrintTreasurer();
+    ASSERT_EQ(Dialogs.Texts().size(), 1);
+    EXPECT_TRUE(Dialogs.Texts().first().contains(QStringLiteral("Touring,Zed"))) << Dialogs.Texts().first().toStdString();
+    EXPECT_TRUE(Recorded.Routines().isEmpty());
+}
+
+// The text file of the report, line for line as the printer's text destination writes it.
+TEST_F(TreasurerReportTest, TheTextFileMatchesTheKeptCopy)
+{
+    WriteRecords();
+    TScopedRealPrintSystem Real;
+    const QString OldReports = MeetingReportsDirectory;
+    MeetingReportsDirectory = VersionDataArea + QStringLiteral("/Reports");
+    QDir().mkpath(MeetingReportsDirectory);
+    LivePreferences->PrinterDestinationAll = QStringLiteral("D");
+    TScriptedDialogs Dialogs;
+    Dialogs.Answer(TDialogAnswer::Button(1));
+    PrintTreasurer();
+    const QStringList Lines = ReadCrLfLines(MeetingReportsDirectory + QStringLiteral("/Treasurer's_Report.prn"));
+    MeetingReportsDirectory = OldReports;
+    EXPECT_EQ(Lines, ReadCrLfLines(QStringLiteral(TARVEX_TEST_FIXTURES "/reports/TreasurersReport.prn")))
+        << Lines.join(QLatin1Char('\n')).toStdString();
+}
+
+// Entries of the meeting itself: the older report.
+class OldTreasurerReportTest : public TreasurerReportTest {
+protected:
+    void SetUp() override
+    {
+        TreasurerReportTest::SetUp();
+        MeetingDataLoaded = true;
+        RaceRow(1, QStringLiteral("Touring"), u'A', 3, 1);
+        RaceRow(2, QStringLiteral("Buggy"), u'A', 3, 1);
+        Entry(1, 1, QStringLiteral("Ann Lee"), 10, false);
+        Entry(1, 2, QStringLiteral("Bob Hay"), 5, true);
+        Entry(2, 1, QStringLiteral("Cy Roe"), 7, false);
+    }
+    static void Entry(int Row, int Slot, const QString& Name, double Fee, bool Owed)
+    {
+        RaceEntries->Name.SetValue(Row, Slot, Name);
+        RaceEntries->EntryFees.SetValue(Row, Slot, Fee);
+        RaceEntries->EntryFeeOwed.SetValue(Row, Slot, Owed);
+        RaceEntries->ID2.SetValue(Row, Slot, u'N');
+        // Fees set by hand, so that printing leaves them as they are.
+        RaceEntries->AutoCalcFees.SetValue(Row, Slot, false);
+        RaceEntries->FeeReason.SetValue(Row, Slot, QStringLiteral("junior"));
+    }
+};
+
+TEST_F(OldTreasurerReportTest, PaidEntriesStillCountTheRaceFeesOfEveryEntry)
+{
+    TScriptedDialogs Dialogs;
+    Dialogs.Answer(TDialogAnswer::Button(2), QStringLiteral("Print Treasurer's Report"));
+    TRecordedCalls Recorded;
+    PrintOldTreasurer();
+    ASSERT_EQ(Dialogs.Texts().size(), 1);
+    EXPECT_FALSE(Dialogs.Texts().first().contains(QStringLiteral("NOTE")));
+    const QStringList Lines = RecordedPrintLines(Recorded);
+    EXPECT_EQ(Lines.first(), QStringLiteral("998:Paid entries"));
+    EXPECT_TRUE(Lines.contains(QStringLiteral("1:Ann Lee 25:N 33:10.00 50:(Manual Fee: junior)")));
+    EXPECT_TRUE(Lines.filter(QStringLiteral("Bob Hay")).isEmpty());
+    EXPECT_TRUE(Lines.contains(QStringLiteral("1:Touring A Entries=10.00 Racers=1")));
+    EXPECT_TRUE(Lines.contains(QStringLiteral("1:Buggy A Entries=7.00 Racers=1")));
+    EXPECT_TRUE(Lines.contains(QStringLiteral("1:Total Entries 33:Total Race Fees 50:Total Miscellaneous 79:Grand Total")));
+    // Two entries listed, the fees of all three counted.
+    EXPECT_TRUE(Lines.contains(QStringLiteral("1:2 33:22.00 50:0.00 79:22.00")));
+    EXPECT_TRUE(Lines.contains(QStringLiteral("1:Description 33:Quantity 50:Unit Cost 67:Total")));
+    EXPECT_EQ(Recorded.Arguments(QStringLiteral("PrinterClose")), QList<QStringList>({{"True"}}));
+}
+
+TEST_F(OldTreasurerReportTest, CalculatedFeesGiveTheMiscAmountsAndTheirQuantities)
+{
+    RaceEntries->AutoCalcFees.SetValue(1, 1, true);
+    RaceEntries->AutoCalcMiscItems.SetValue(1, 1, 1, 2);
+    RaceEntries->AutoCalcMiscItems.SetValue(1, 1, 2, 3);
+    TScriptedDialogs Dialogs;
+    Dialogs.Answer(TDialogAnswer::Button(1));
+    TRecordedCalls Recorded;
+    PrintOldTreasurer();
+    const QStringList Lines = RecordedPrintLines(Recorded);
+    const QStringList Ann = Lines.filter(QStringLiteral("1:Ann Lee"));
+    ASSERT_EQ(Ann.size(), 1);
+    EXPECT_TRUE(Ann.first().endsWith(QStringLiteral(" 50:13.00"))) << Ann.first().toStdString();
+    EXPECT_TRUE(Lines.contains(QStringLiteral("1:Pit pass 33:2 50:3.50 67:7.00")));
+    EXPECT_TRUE(Lines.contains(QStringLiteral("1:Sticker 33:3 50:2.00 67:6.00")));
+}
+
+TEST_F(OldTreasurerReportTest, CancelPrintsNothing)
+{
+    TScriptedDialogs Dialogs;
+    Dialogs.Answer(TDialogAnswer::Button(4));
+    TRecordedCalls Recorded;
+    PrintOldTreasurer();
+    EXPECT_TRUE(Recorded.Routines().isEmpty());
 }
 
 }  // namespace

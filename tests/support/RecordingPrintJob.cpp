@@ -27,3 +27,20 @@ TPrintJobOpener RecordingPrintJobOpener()
         return std::make_unique<TRecordingPrintJob>();
     };
 }
+
+QStringList RecordedPrintLines(const TRecordedCalls& Recorded)
+{
+    QStringList Lines{QString()};
+    for (const QStringList& Call : Recorded.Arguments(QStringLiteral("Print"))) {
+        const int Column = Call[0].toInt();
+        if (Column == PRINT_NEW_LINE) {
+            Lines << Call[2];
+            continue;
+        }
+        if (Column == PRINT_PAGE_BREAK_HINT)
+            continue;
+        const QString Item = Column > PRINT_NEW_LINE ? QStringLiteral("#") + Call[0] : Call[0] + QLatin1Char(':') + Call[2];
+        Lines.last() += (Lines.last().isEmpty() ? QString() : QStringLiteral(" ")) + Item;
+    }
+    return Lines;
+}

@@ -20,6 +20,12 @@ public:
 
 TPrintJobOpener RecordingPrintJobOpener();
 
+class TRecordedCalls;
+// What the recorded jobs printed, line by line: "column:text" items joined by blanks, a line
+// end starting the next line with its own text; other commands as "#position", page-break
+// hints left out.
+QStringList RecordedPrintLines(const TRecordedCalls& Recorded);
+
 // The real print system for a scope.
 class TScopedRealPrintSystem {
 public:
