@@ -4,6 +4,11 @@
 #include "PreferencesWindowTest.h"
 
 #include "decoder/DecoderLink.h"
+#include "decoder/DecoderState.h"
+#include "decoder/TransponderCollection.h"
+#include "decoder/TransponderCollectionDialog.h"
+#include "decoder/TransponderTestServices.h"
+#include "kit/tvCustomDialogForm.h"
 #include "decoder/TransponderTest.h"
 #include "kit/tvComboBox.h"
 #include "kit/tvEdit.h"
@@ -531,6 +536,43 @@ TEST_F(CarAndTimingPagesTest, CollectRunsTheCollectionForTheChosenSet)
     Page.CollectButton->click();
     ASSERT_EQ(Dialogs.Count(TDialogKind::Error), 1);
     EXPECT_TRUE(Dialogs.Requests().first().Text.startsWith(QStringLiteral("Cannot collect AMBrc numbers: ")));
+}
+
+TEST_F(CarAndTimingPagesTest, CollectStoresIntoTheChosenSetAndShowsEachNumberOnThePage)
+{
+    Local().OptionsClubTransponders = true;
+    Local().TransponderAColoursNum = 2;
+    Local().MaximumCarsInRace = 4;
+    auto& Page = Make<TPreferencesTranspondersAMBrcForm>(82);
+    Page.SetComboBox->setCurrentIndex(1);
+    emit Page.SetComboBox->activated(1);
+    const QChar OldMethod = ActiveInputMethod;
+    ActiveInputMethod = u'N';
+    int SetAsked = 0;
+    int Rounds = 0;
+    // No decoder answers here: each number is taken as the collection takes a record, then the
+    // operator ends it.
+    TScopedSeam Wait(DecoderWait, TDecoderWaitRoutine([&](int) {
+                         QApplication::processEvents();
+                         TCustomDialogForm* Dialog = OpenCollectionDialogForm();
+                         if (Dialog == nullptr || ++Rounds > 1)
+                             return;
+                         SetAsked = TestServices().SelectedClubSet();
+                         TCriticalDataType Record;
+                         Record.Data = 1234563;
+                         CollectRecord(Local(), COLLECT_CLUB_SET, SetAsked, 0, 0, Record);
+                         EXPECT_EQ(Page.AMBrcStringGrid->Cells(1, 2), QStringLiteral("1234563"));
+                         Dialog->OKButton->click();
+                     }));
+    TTransponderTestServices* const ServicesBefore = TransponderTestServices.Get();
+    Page.CollectButton->click();
+    ActiveInputMethod = OldMethod;
+    EXPECT_EQ(SetAsked, 2);
+    EXPECT_EQ(Local().AMBrcNumbers.GetValue(2, 3), 1234563);
+    EXPECT_EQ(Local().AMBrcNumbers.GetValue(1, 3), 0);
+    EXPECT_TRUE(Page.GetFormHasChanged());
+    // The page's own services were only in place for the collection.
+    EXPECT_EQ(TransponderTestServices.Get(), ServicesBefore);
 }
 
 }  // namespace
