@@ -1181,6 +1181,18 @@ void TResizeSpeechInfo::Clear()
     Speed.Clear();
 }
 
+void TResizeSpeechInfo::Delete(int Index)
+{
+    FileName.Delete(Index);
+    Volume.Delete(Index);
+    BusyAction.Delete(Index);
+    Pitch.Delete(Index);
+    SpeechText.Delete(Index);
+    UseSpeech.Delete(Index);
+    SavedString.Delete(Index);
+    Speed.Delete(Index);
+}
+
 void TResizeSpeechInfo::CopyTo(TResizeSpeechInfo* destn) const
 {
     if (!destn || destn == this)

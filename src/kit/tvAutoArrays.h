@@ -410,6 +410,8 @@ public:
     TResizeInteger Speed{-1};
 
     void Clear();
+    // Removes entry Index from every array, so the entries after it move up together.
+    void Delete(int Index);
     void CopyTo(TResizeSpeechInfo* destn) const;
     void CopyTo(uint16_t posfrom, uint16_t posto, TResizeSpeechInfo* destn) const;
     void LoadFromDisk(PTextFile tempf, const QString& eor);

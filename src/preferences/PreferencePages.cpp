@@ -2,6 +2,7 @@
 
 #include "preferences/PageInternational.h"
 #include "preferences/PagesCombining.h"
+#include "preferences/PagesRunning.h"
 
 // The pages built so far, one entry each; a tree node whose page is not here shows an empty
 // panel.
@@ -10,6 +11,7 @@ const TPrefPageTable& BuiltPreferencePages()
     static const TPrefPageTable Pages = [] {
         TPrefPageTable All;
         All << CombiningPages() << InternationalPage();
+        All += RunningPreferencePages();
         return All;
     }();
     return Pages;

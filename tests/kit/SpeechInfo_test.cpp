@@ -137,6 +137,32 @@ TEST(ResizeSpeechInfo, CopiesOfTheWholeListAndOfOneEntry)
     EXPECT_EQ(Whole.Volume.GetValue(3), 30);
 }
 
+TEST(ResizeSpeechInfo, DeletingAnEntryMovesEveryFieldOfTheLaterEntriesUpTogether)
+{
+    TResizeSpeechInfo List;
+    for (int Entry = 1; Entry <= 3; ++Entry) {
+        TSpeechInfo Item = SampleItem();
+        Item.SpeechText = QStringLiteral("Car ") + QString::number(Entry);
+        Item.Volume = 10 * Entry;
+        Item.Pitch = Entry;
+        Item.Speed = Entry;
+        Item.BusyAction = QChar(u'A' + Entry);
+        Item.FileName = QString::number(Entry) + QStringLiteral(".wav");
+        Item.UseSpeech = Entry != 3;
+        Item.CopyToResize(uint16_t(Entry), &List);
+    }
+    List.Delete(2);
+    EXPECT_EQ(List.SpeechText.GetValue(2), QStringLiteral("Car 3"));
+    EXPECT_EQ(List.Volume.GetValue(2), 30);
+    EXPECT_EQ(List.Pitch.GetValue(2), 3);
+    EXPECT_EQ(List.Speed.GetValue(2), 3);
+    EXPECT_EQ(List.BusyAction.GetValue(2), QChar(u'D'));
+    EXPECT_EQ(List.FileName.GetValue(2), QStringLiteral("3.wav"));
+    EXPECT_FALSE(List.UseSpeech.GetValue(2));
+    EXPECT_EQ(List.SpeechText.GetValue(1), QStringLiteral("Car 1"));
+    EXPECT_EQ(List.SpeechText.GetValue(3), QString());
+}
+
 TEST_F(SpeechInfoText, OneItemIsSevenLinesAndRoundTrips)
 {
     const TSpeechInfo Item = SampleItem();
