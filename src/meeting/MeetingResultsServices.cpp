@@ -11,6 +11,7 @@
 #include "progression/RaceResultFile.h"
 #include "progression/RaceTexts.h"
 #include "progression/RecordLookups.h"
+#include "setup/DriverDatabaseOperations.h"
 #include "setup/Frequencies.h"
 #include "setup/TurnDialFrequency.h"
 
@@ -41,6 +42,7 @@ TResultsServices MeetingLayerResultsServices()
     Services.SaveCorrectedRace = [](TResizeRunRace& Race, QString& FileName) {
         return SaveRaceResults(&Race, QChar(SAVE_RESAVE_ADJUST), FileName);
     };
+    Services.GetRoundDescription = GetRoundDescription;
     Services.RebuildResultLists = [](TResultListParts Parts) {
         const std::pair<TResultListParts, TMeetingReloadParts> Map[] = {{RebuildTrackRecords, ReloadTrackRecords},
                                                                         {RebuildFastestOfDay, ReloadFastestOfDay},
@@ -72,5 +74,6 @@ TOutputServices MeetingLayerOutputServices()
         return ConvertGroup(ClassName, Group, Method, Round, false, false);
     };
     Services.GetDriverTurnDialFrequency = GetDriverTurnDialFrequency;
+    Services.DbFindDriver = DbFindDriver;
     return Services;
 }

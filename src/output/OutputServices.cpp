@@ -40,4 +40,10 @@ QString GetDriverTurnDialFrequency(int Band, int Band2, int Position, int Count)
     return Call ? Call(Band, Band2, Position, Count) : QString();
 }
 
+int DbFindDriver(const QString& Name)
+{
+    const auto Call = OutputServices.Use([](const TOutputServices& Services) { return Services.DbFindDriver; });
+    return Call ? Call(Name) : -1;
+}
+
 }  // namespace OutputCall

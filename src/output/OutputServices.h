@@ -22,6 +22,8 @@ struct TOutputServices {
     std::function<QString(int32_t Time, double LapDistance)> LapTimeText;
     std::function<QString(const QString& ClassName, QChar Group, QChar Method, int Round)> ConvertGroup;
     std::function<QString(int Band, int Band2, int Position, int Count)> GetDriverTurnDialFrequency;
+    // The driver of that name in the loaded driver database; -1 when none.
+    std::function<int(const QString& Name)> DbFindDriver;
 };
 
 extern TSeam<TOutputServices> OutputServices;
@@ -35,4 +37,6 @@ void GetPos(TResizeRunRace& Race);
 QString LapTimeText(int32_t Time, double LapDistance);
 QString ConvertGroup(const QString& ClassName, QChar Group, QChar Method, int Round);
 QString GetDriverTurnDialFrequency(int Band, int Band2, int Position, int Count);
+// Unset: -1 (no driver found).
+int DbFindDriver(const QString& Name);
 }  // namespace OutputCall

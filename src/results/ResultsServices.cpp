@@ -121,4 +121,10 @@ void RebuildResultLists(TResultListParts Parts)
         Call(Parts);
 }
 
+QString GetRoundDescription(int Round, QChar Style)
+{
+    const auto Call = Service(&TResultsServices::GetRoundDescription);
+    return Call ? Call(Round, Style) : QString::number(Round);
+}
+
 }  // namespace ResultsCall

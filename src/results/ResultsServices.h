@@ -41,6 +41,8 @@ struct TResultsServices {
     std::function<bool(TResizeRunRace& Race, QString& FileName)> SaveCorrectedRace;
     // Rebuilds lists of the meeting from its race result files (TResultListParts bits).
     std::function<void(uint8_t Parts)> RebuildResultLists;
+    // The name of round Round in the meeting's words (style letter as GetRoundDescription takes).
+    std::function<QString(int Round, QChar Style)> GetRoundDescription;
 };
 
 // What RebuildResultLists rebuilds, one bit each.
@@ -74,4 +76,6 @@ int GetClass(const QString& ClassName, QChar Group);
 // Saves a corrected race to its own result file (FileName in, the written name out); unset, false.
 bool SaveCorrectedRace(TResizeRunRace& Race, QString& FileName);
 void RebuildResultLists(TResultListParts Parts);
+// Unset: the round's number.
+QString GetRoundDescription(int Round, QChar Style);
 }  // namespace ResultsCall
