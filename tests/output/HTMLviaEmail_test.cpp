@@ -12,7 +12,10 @@
 #include "output/EmailStatus.h"
 #include "output/OutputServices.h"
 #include "output/SendEmail.h"
+#include "output/PrintSettings.h"
 #include "output/WebPublishing.h"
+#include "model/RunRaceTables.h"
+#include "results/IndividualResults.h"
 #include "platform/WindowMessages.h"
 
 #include "model/MeetingStateTest.h"
@@ -246,6 +249,32 @@ TEST_F(HTMLviaEmailTest, APageReachesTheDriverWithItsAccentsIntact)
     EXPECT_TRUE(NoCopyLeft());
 }
 
+TEST_F(HTMLviaEmailTest, TheDriversOwnResultsPageIsTheMail)
+{
+    StartServer(QStringLiteral("plain"));
+    const QStringList Old{HTMLviaLANTemp, HTMLviaLANFolder};
+    HTMLviaLANTemp = Path(QStringLiteral("lan work"));
+    HTMLviaLANFolder = Path(QStringLiteral("lan"));
+    QDir().mkpath(HTMLviaLANFolder);
+    TResizeRunRace Race;
+    Race.Name = QStringLiteral("Buggy");
+    Race.RndNo = 1;
+    Race.Drivers[0]->Name.SetValue(1, Jose);
+    Race.Drivers[0]->RaceTimes.SetValue(1, 0, 5000);
+    Race.Drivers[0]->RaceTimes.SetValue(1, 1, TIMES_END_MARK);
+    UpdateIndividualDriverResults(Race);
+    const QString Page = WriteIndividualDriverHTMLFile(QStringLiteral("Buggy"), Jose);
+    HTMLviaLANTemp = Old[0];
+    HTMLviaLANFolder = Old[1];
+    ASSERT_FALSE(Page.isEmpty());
+    QueueHTMLviaEmail(QStringLiteral("Buggy"), Jose, Page, QLatin1Char('I'));
+    EXPECT_TRUE(StatusTexts().endsWith(QStringLiteral(" Sent.")));
+    ASSERT_EQ(MailCount(), 1);
+    const QString Html = Mail(1)[QStringLiteral("parts")].toArray()[1].toObject()[QStringLiteral("text")].toString();
+    EXPECT_TRUE(Html.contains(QStringLiteral("Driver: Buggy <span class=\"SecondHeading\">") + Jose + QStringLiteral("</SPAN>")));
+    EXPECT_TRUE(Html.contains(QStringLiteral(">\r\n5.000</TD>")) || Html.contains(QStringLiteral(">\n5.000</TD>")));
+}
+
 TEST_F(HTMLviaEmailTest, TheStatusPrefixCutsTheSubject)
 {
     StartServer(QStringLiteral("plain"));
@@ -347,9 +376,12 @@ TEST_F(HTMLviaEmailTest, NothingIsQueuedUnlessEverythingHolds)
         {"two addresses", [] { DriverDatabase->DriverData.EmailAddress.SetValue(1, QStringLiteral("a@b, c@d")); }, QLatin1Char('I'), Jose},
         {"address in brackets", [] { DriverDatabase->DriverData.EmailAddress.SetValue(1, QStringLiteral("Jo <a@b>")); }, QLatin1Char('I'), Jose},
         {"line break in the name", [] {}, QLatin1Char('I'), Injected},
+        {"no page written", [this] { PageFile.clear(); }, QLatin1Char('I'), Jose},
     };
+    const QString Page = PageFile;
     for (const auto& Case : Cases) {
         Restore();
+        PageFile = Page;
         Case.Change();
         QueueHTMLviaEmail(QStringLiteral("Buggy"), Case.Driver, PageFile, Case.Kind);
         EXPECT_EQ(HTMLviaEmailWaiting(), 0) << Case.What;
@@ -358,6 +390,7 @@ TEST_F(HTMLviaEmailTest, NothingIsQueuedUnlessEverythingHolds)
     EXPECT_FALSE(NextEmailStatus(Text)) << "refusals are silent on the status line";
     // With everything holding, a combined page goes even while individual pages are never made.
     Restore();
+    PageFile = Page;
     LivePreferences->HTMLIndividualDriver = QLatin1Char('N');
     QueueHTMLviaEmail(QStringLiteral("Buggy"), Jose, PageFile, QLatin1Char('Q'));
     EXPECT_EQ(HTMLviaEmailWaiting(), 1);
