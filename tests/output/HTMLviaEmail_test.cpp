@@ -205,7 +205,15 @@ protected:
         return QJsonDocument::fromJson(ReadFileBytes(Path(QStringLiteral("mail/%1.json").arg(n)))).object();
     }
     int MailCount() const { return int(QDir(Path(QStringLiteral("mail"))).entryList({QStringLiteral("*.json")}).size()); }
-    bool NoCopyLeft() const { return QDir(TempFiles).entryList(QDir::Files).isEmpty(); }
+    // The thread removes a copy just after its last status text: give it a moment.
+    bool NoCopyLeft() const
+    {
+        QElapsedTimer Clock;
+        Clock.start();
+        while (!QDir(TempFiles).entryList(QDir::Files).isEmpty() && Clock.elapsed() < 5000)
+            QThread::msleep(10);
+        return QDir(TempFiles).entryList(QDir::Files).isEmpty();
+    }
 
     TMainWindowStandIn Main;  // counts the status messages that reach the main window
     QList<int> Progress;  // the percentages of the progress texts of the last StatusTexts
@@ -273,6 +281,23 @@ TEST_F(HTMLviaEmailTest, TheDriversOwnResultsPageIsTheMail)
     const QString Html = Mail(1)[QStringLiteral("parts")].toArray()[1].toObject()[QStringLiteral("text")].toString();
     EXPECT_TRUE(Html.contains(QStringLiteral("Driver: Buggy <span class=\"SecondHeading\">") + Jose + QStringLiteral("</SPAN>")));
     EXPECT_TRUE(Html.contains(QStringLiteral(">\r\n5.000</TD>")) || Html.contains(QStringLiteral(">\n5.000</TD>")));
+}
+
+TEST_F(HTMLviaEmailTest, ASenderThatIsNotOnePlainAddressSendsNothing)
+{
+    StartServer(QStringLiteral("plain"));
+    for (const char* Sender : {"club@example.org\r\nBcc: x@y", "a@b, c@d", "Club <club@example.org>", ""}) {
+        LivePreferences->HTMLviaEmailSMTPReplyTo = QString::fromLatin1(Sender);
+        QueueHTMLviaEmail(QStringLiteral("Buggy"), Jose, PageFile, QLatin1Char('I'));
+        QString Text;
+        QElapsedTimer Clock;
+        Clock.start();
+        while (!NextEmailStatus(Text) && Clock.elapsed() < 20000)
+            QThread::msleep(20);
+        EXPECT_EQ(Text, QStringLiteral(" Not sent: the sender or recipient is not one plain e-mail address")) << Sender;
+    }
+    EXPECT_EQ(MailCount(), 0);
+    EXPECT_TRUE(NoCopyLeft());
 }
 
 TEST_F(HTMLviaEmailTest, TheStatusPrefixCutsTheSubject)
