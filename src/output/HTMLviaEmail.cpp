@@ -41,6 +41,7 @@ struct TQueuedEmail {
     bool Secure = false;
     QString ReplyTo;
     QString Password;
+    QString CAFile;
 };
 
 QMutex HTMLviaEmailQueueLock;
@@ -63,6 +64,9 @@ protected:
             TQueuedEmail Email;
             {
                 QMutexLocker Locker(&HTMLviaEmailQueueLock);
+                // Looked at under the lock: a stop asked for just before is never slept through.
+                if (FDoStop)
+                    break;
                 if (HTMLviaEmailQueueReadPos == HTMLviaEmailQueueWritePos) {
                     // An idle thread still looks again each minute.
                     HTMLviaEmailEvent.wait(&HTMLviaEmailQueueLock, 60000);
@@ -91,7 +95,7 @@ private:
         const QString Copy = JoinPath(TempFiles, QUuid::createUuid().toString(QUuid::WithBraces));
         if (!Message.SaveToFile(Copy))
             LogText(LogName, QStringLiteral("unable to store a copy: ") + Copy);
-        PerformSendEmail(QString(), Message, Email.Host, Email.Secure, Email.Password, Email.ReplyTo);
+        PerformSendEmail(QString(), Message, Email.Host, Email.Secure, Email.Password, Email.ReplyTo, Email.CAFile);
         QFile::remove(Copy);
     }
 };
@@ -182,7 +186,8 @@ void QueueHTMLviaEmail(const QString& ClassName, const QString& DriverName, cons
         Html.insert(At, QStringLiteral("<span class=\"SecondHeading\">"));
 
     TQueuedEmail Email{Html, Address, QStringLiteral("Tarvex Results for ") + DriverName, Settings.HTMLviaEmailSMTPAddress,
-                       Settings.HTMLviaEmailSMTPAuthenticate, Settings.HTMLviaEmailSMTPReplyTo, Settings.HTMLviaEmailSMTPPassword};
+                       Settings.HTMLviaEmailSMTPAuthenticate, Settings.HTMLviaEmailSMTPReplyTo, Settings.HTMLviaEmailSMTPPassword,
+                       SMTPCAFile()};
     QMutexLocker Locker(&HTMLviaEmailQueueLock);
     if (NextSlot(HTMLviaEmailQueueWritePos) == HTMLviaEmailQueueReadPos) {
         // A full ring would overwrite e-mails not yet sent.

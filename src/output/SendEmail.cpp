@@ -10,8 +10,6 @@
 
 #include <QFile>
 #include <QLocale>
-#include <QTimeZone>
-#include <QUuid>
 #include <atomic>
 
 namespace {
@@ -166,7 +164,7 @@ void TMyidMessage::SMTPWork(int64_t Sent)
 }
 
 bool PerformSendEmail(const QString& Account, TMyidMessage& Message, const QString& Host, bool Secure, const QString& Password,
-                      const QString& UserName)
+                      const QString& UserName, const std::optional<QString>& CAFile)
 {
     const QString P = (Account.trimmed().isEmpty() ? QString() : QStringLiteral("Account-") + Account) + QLatin1Char(' ')
                       + Message.Subject.left(20) + QStringLiteral("...") + Message.Recipient;
@@ -185,7 +183,7 @@ bool PerformSendEmail(const QString& Account, TMyidMessage& Message, const QStri
     Settings.Secure = Secure;
     Settings.UserName = UserName;
     Settings.Password = Password;
-    Settings.CAFile = SMTPCAFile();
+    Settings.CAFile = CAFile ? *CAFile : SMTPCAFile();
     Settings.Abort = &SendingStopped;
     bool Connected = false, Sent = false;
     QString Error;

@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QString>
 #include <cstdint>
+#include <optional>
 
 // The e-mail's text parts: the first says so for readers without HTML.
 inline const QString EmailPlainText = QStringLiteral("No text, this is an HTML email");
@@ -42,9 +43,10 @@ bool IsPlainEmailAddress(const QString& Address);
 QString SMTPCAFile();
 
 // Sends Message to Host ("host[:port]"), with TLS and AUTH as UserName when Secure; true when
-// sent. Any thread. The password appears in no status text.
+// sent. Any thread. The password appears in no status text. CAFile: the further certificates to
+// trust; none given, those SMTPCAFile names.
 bool PerformSendEmail(const QString& Account, TMyidMessage& Message, const QString& Host, bool Secure, const QString& Password,
-                      const QString& UserName);
+                      const QString& UserName, const std::optional<QString>& CAFile = std::nullopt);
 
 // Set while the program shuts down: a send in progress ends at once, and no further attempt starts.
 void SetEmailSendingStopped(bool Stopped);
