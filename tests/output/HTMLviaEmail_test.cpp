@@ -34,7 +34,7 @@
 
 namespace {
 
-// Arguments: mode (plain, tls, closing, silent), mail folder[, certificate, key]. Prints its
+// Arguments: mode (plain, tls, closing, silent, reject: every mail refused), mail folder[, certificate, key]. Prints its
 // port. Each mail arrives as N.json (read back with Python's email: subject, sender, recipients,
 // parts) and N.eml (as sent); each AUTH as a line of auth.txt.
 const char* const SMTPServerScript = R"PY(
@@ -49,6 +49,8 @@ count = [0]
 
 class Handler:
     async def handle_DATA(self, server, session, envelope):
+        if mode == 'reject':
+            return '554 Transaction failed'
         count[0] += 1
         n = count[0]
         with open(os.path.join(folder, '%d.eml' % n), 'wb') as f:
@@ -322,6 +324,19 @@ TEST_F(HTMLviaEmailTest, AServerThatClosesTwiceGetsTheMailAtTheThirdAttempt)
     EXPECT_EQ(StatusTexts(), (QStringList{" Sending...", " Connecting...", " Connecting... (attempt 2 of 5)",
                                           " Connecting... (attempt 3 of 5)", " Connected.", " Sending...", " Sent."}));
     EXPECT_EQ(MailCount(), 1);
+}
+
+TEST_F(HTMLviaEmailTest, ARefusedMailIsTriedFiveTimesThenDropped)
+{
+    StartServer(QStringLiteral("reject"));
+    QueueHTMLviaEmail(QStringLiteral("Buggy"), Jose, PageFile, QLatin1Char('I'));
+    const QStringList Texts = StatusTexts();
+    ASSERT_EQ(Texts.size(), 3 + 5 + 1) << qPrintable(Texts.join(QLatin1Char('|')));
+    EXPECT_EQ(Texts.mid(0, 5), (QStringList{" Sending...", " Connecting...", " Connected.", " Sending...", " Sending... (attempt 2 of 5)"}));
+    EXPECT_EQ(Texts[7], QStringLiteral(" Sending... (attempt 5 of 5)"));
+    EXPECT_TRUE(Texts[8].startsWith(QStringLiteral(" Failed to send to SMTP server: ")));
+    EXPECT_EQ(MailCount(), 0);
+    EXPECT_TRUE(NoCopyLeft());
 }
 
 TEST_F(HTMLviaEmailTest, AClosedPortFailsAfterFiveAttempts)
