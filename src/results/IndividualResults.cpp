@@ -116,7 +116,9 @@ void WritePage(int Entry, const QString& FileName, const QString& Title)
     Put(QStringLiteral("</TR>"));
     Put(QStringLiteral("<TR>"));
 
-    // Lap rows until the row at which every round has run out of crossings.
+    // Lap rows until the row at which every round has run out of crossings; a round without a
+    // crossing at a row stays finished for the rows after it.
+    QList<bool> Finished(Rounds.size(), false);
     for (int Lap = 0;; ++Lap) {
         const bool Shaded = Shading && Lap % 2 == 0;
         Put(Opening(Shaded));
@@ -124,10 +126,12 @@ void WritePage(int Entry, const QString& FileName, const QString& Title)
         Put(Opening(Shaded));
         Put(QStringLiteral(" WIDTH=10></TD>"));
         bool AllFinished = true;
-        for (const int Round : Rounds) {
+        for (qsizetype r = 0; r < Rounds.size(); ++r) {
+            const int Round = Rounds[r];
             const double Time = Store.DriverLapTimes.GetValue(Entry, Round, Lap);
+            Finished[r] = Finished[r] || !IsCrossing(Time);
             QString Value;
-            if (IsCrossing(Time)) {
+            if (!Finished[r]) {
                 AllFinished = false;
                 const double LapTime = Lap == 0 ? Time : Time - Store.DriverLapTimes.GetValue(Entry, Round, Lap - 1);
                 Value = Seconds(LapTime, 8);

@@ -128,6 +128,16 @@ TEST_F(IndividualResultsTest, ThePageShowsEachRoundLapByLap)
     EXPECT_EQ(Parser.readAllStandardOutput().trimmed(), QByteArray("ok"));
 }
 
+TEST_F(IndividualResultsTest, ARoundStaysFinishedAfterItsFirstMissingCrossing)
+{
+    LivePreferences->PrinterHTMLShadeSecondRows = false;
+    Run(QStringLiteral("Buggy"), 1, {{QStringLiteral("Alice Brown"), 1, {5000, 999999, 20000}}});
+    const QString Text = PageText(WriteIndividualDriverHTMLFile(QStringLiteral("Buggy"), QStringLiteral("Alice Brown")));
+    EXPECT_TRUE(Text.contains(QStringLiteral(" CLASS=\"SecondHeading\">1</TD>\n<TD\n WIDTH=10></TD>\n<TD>\n</TD>\n")));
+    EXPECT_FALSE(Text.contains(QStringLiteral(" CLASS=\"SecondHeading\">2</TD>")));
+    EXPECT_FALSE(Text.contains(QStringLiteral("15.000")));
+}
+
 TEST_F(IndividualResultsTest, ShadingOffLeavesEveryCellPlain)
 {
     LivePreferences->PrinterHTMLShadeSecondRows = false;
