@@ -1,6 +1,7 @@
 #include "output/HTMLviaEmail.h"
 
 #include "kit/tvCodePage.h"
+#include "kit/tvLog.h"
 #include "kit/tvUtilities.h"
 #include "meeting/MeetingResultsServices.h"
 #include "model/DatabaseTables.h"
@@ -22,6 +23,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -365,6 +367,7 @@ TEST_F(HTMLviaEmailTest, TLSCarriesTheLoginAndNeverShowsThePassword)
     LivePreferences->HTMLviaEmailSMTPAuthenticate = true;
     const QString Password = QStringLiteral("s3cret-Pa55");
     LivePreferences->HTMLviaEmailSMTPPassword = Password;
+    LoggingInitialise(Path(QStringLiteral("trace.log")));
 
     // Not trusted yet: the connection fails before any login.
     QueueHTMLviaEmail(QStringLiteral("Buggy"), Jose, PageFile, QLatin1Char('I'));
@@ -381,8 +384,19 @@ TEST_F(HTMLviaEmailTest, TLSCarriesTheLoginAndNeverShowsThePassword)
     EXPECT_TRUE(ReadFileBytes(Path(QStringLiteral("mail/auth.txt"))).contains("club@example.org " + Password.toUtf8()));
     for (const QString& Text : std::as_const(Texts))
         EXPECT_FALSE(Text.contains(Password));
-    EXPECT_FALSE(ReadFileBytes(Path(QStringLiteral("mail/1.eml"))).contains(Password.toUtf8()));
     EXPECT_TRUE(NoCopyLeft());
+    LoggingClose(QStringLiteral("test over"));
+    // No file of the data area holds it but the server's own record of the login.
+    QDirIterator Files(FTemp.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    int Looked = 0;
+    while (Files.hasNext()) {
+        const QString File = Files.next();
+        ++Looked;
+        if (!File.endsWith(QStringLiteral("mail/auth.txt"))) {
+            EXPECT_FALSE(ReadFileBytes(File).contains(Password.toUtf8())) << qPrintable(File);
+        }
+    }
+    EXPECT_GT(Looked, 3);
 }
 
 TEST_F(HTMLviaEmailTest, NothingIsQueuedUnlessEverythingHolds)
