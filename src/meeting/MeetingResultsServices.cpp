@@ -16,6 +16,7 @@
 #include "progression/Reseeding.h"
 #include "setup/DriverDatabaseDialogs.h"
 #include "setup/DriverDatabaseRecords.h"
+#include "setup/DriverDatabaseOperations.h"
 #include "setup/Frequencies.h"
 #include "setup/TurnDialFrequency.h"
 
@@ -46,6 +47,7 @@ TResultsServices MeetingLayerResultsServices()
     Services.SaveCorrectedRace = [](TResizeRunRace& Race, QString& FileName) {
         return SaveRaceResults(&Race, QChar(SAVE_RESAVE_ADJUST), FileName);
     };
+    Services.GetRoundDescription = GetRoundDescription;
     Services.RebuildResultLists = [](TResultListParts Parts) {
         const std::pair<TResultListParts, TMeetingReloadParts> Map[] = {{RebuildTrackRecords, ReloadTrackRecords},
                                                                         {RebuildFastestOfDay, ReloadFastestOfDay},
@@ -92,5 +94,6 @@ TOutputServices MeetingLayerOutputServices()
     Services.GetDriverTurnDialFrequency = GetDriverTurnDialFrequency;
     Services.SelectDatabaseFields = SelectDatabaseFields;
     Services.SortDatabase = SortDatabase;
+    Services.DbFindDriver = DbFindDriver;
     return Services;
 }

@@ -57,4 +57,10 @@ void SortDatabase(QChar Key, TResizeDatabase* Database)
         Call(Key, Database);
 }
 
+int DbFindDriver(const QString& Name)
+{
+    const auto Call = OutputServices.Use([](const TOutputServices& Services) { return Services.DbFindDriver; });
+    return Call ? Call(Name) : -1;
+}
+
 }  // namespace OutputCall

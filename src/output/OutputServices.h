@@ -28,6 +28,8 @@ struct TOutputServices {
     std::function<int(const TDatabaseFieldsRequest& Request)> SelectDatabaseFields;
     // Sorts the drivers of Database by the key letter of the database window.
     std::function<void(QChar Key, TResizeDatabase* Database)> SortDatabase;
+    // The driver of that name in the loaded driver database; -1 when none.
+    std::function<int(const QString& Name)> DbFindDriver;
 };
 
 extern TSeam<TOutputServices> OutputServices;
@@ -44,4 +46,6 @@ QString GetDriverTurnDialFrequency(int Band, int Band2, int Position, int Count)
 // Unset: nothing chosen (-1, also in the request's result).
 int SelectDatabaseFields(const TDatabaseFieldsRequest& Request);
 void SortDatabase(QChar Key, TResizeDatabase* Database);
+// Unset: -1 (no driver found).
+int DbFindDriver(const QString& Name);
 }  // namespace OutputCall

@@ -1,6 +1,5 @@
 #include "output/WebPublishing.h"
 
-#include "kit/tvBoundaryRecorder.h"
 #include "kit/tvDialogs.h"
 #include "kit/tvExceptions.h"
 #include "kit/tvLog.h"
@@ -12,11 +11,6 @@
 
 #include <QDir>
 #include <algorithm>
-
-void QueueHTMLviaEmail(const QString& ClassName, const QString& DriverName, const QString& PageFile, QChar Kind)
-{
-    RecordBoundaryCall(QStringLiteral("QueueHTMLviaEmail"), ClassName, DriverName, PageFile, Kind);
-}
 
 QList<TIndexRow> HTMLIndexRows(const QStringList& FileNames, bool Backslash)
 {

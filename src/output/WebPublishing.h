@@ -10,9 +10,10 @@
 class TPreferences;
 
 // Queues the page PageFile to the driver DriverName of ClassName as a results e-mail (Kind 'I':
-// the driver's individual results). The driver name becomes part of the mail's subject, so the
-// mail routine must refuse a name holding a carriage return or line feed.
-// LEAST FORM: filled by the web files and e-mail (src/output)
+// the driver's individual results, 'Q' a combined or qualifying page), silently nothing unless
+// the e-mails are on, the driver has an address in the driver database and his entry asks for
+// them; a name with a line break or an address that is not one plain address is refused and
+// logged (output/HTMLviaEmail).
 void QueueHTMLviaEmail(const QString& ClassName, const QString& DriverName, const QString& PageFile, QChar Kind);
 
 // Rewrites the local-network index page of the working folder and copies it into the

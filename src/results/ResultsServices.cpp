@@ -163,4 +163,10 @@ bool ChkWithLegs(int Row)
     return Call ? Call(Row) : false;
 }
 
+QString GetRoundDescription(int Round, QChar Style)
+{
+    const auto Call = Service(&TResultsServices::GetRoundDescription);
+    return Call ? Call(Round, Style) : QString::number(Round);
+}
+
 }  // namespace ResultsCall

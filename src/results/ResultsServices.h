@@ -49,6 +49,8 @@ struct TResultsServices {
     std::function<QString(int Row, uint16_t Duration, uint16_t Slot, int32_t Laps, int32_t Time)> GetBetter;
     std::function<int(uint16_t Row, uint16_t Round)> GetRaceTime;
     std::function<bool(int Row)> ChkWithLegs;
+    // The name of round Round in the meeting's words (style letter as GetRoundDescription takes).
+    std::function<QString(int Round, QChar Style)> GetRoundDescription;
 };
 
 // What RebuildResultLists rebuilds, one bit each.
@@ -90,4 +92,6 @@ bool GetDNQ(int Row, TResizeMatchDriverInfo& Match, TResizeTempDriver& List);
 QString GetBetter(int Row, uint16_t Duration, uint16_t Slot, int32_t Laps, int32_t Time);
 int GetRaceTime(uint16_t Row, uint16_t Round);
 bool ChkWithLegs(int Row);
+// Unset: the round's number.
+QString GetRoundDescription(int Round, QChar Style);
 }  // namespace ResultsCall

@@ -58,6 +58,7 @@
 #include "shell/ProgramHalt.h"
 #include "shell/QuitProg.h"
 #include "model/ShellServices.h"
+#include "output/HTMLviaEmail.h"
 #include "output/ReportHeading.h"
 #include "output/PrintJob.h"
 #include "output/RequestOutput.h"
@@ -541,6 +542,7 @@ void BootProcess()
     ReadMeetingIni();
     ShowSplashProgress(QStringLiteral("Setting up Print System..."));
     SetupPrintSystem();
+    SetupHTMLviaEmail();
     ShowSplashProgress(QStringLiteral("Setting up Sound System..."));
     SetSoundLogProc(LogText);
     SoundSetFolder(Sounds);

@@ -12,6 +12,7 @@
 #include "kit/tvTranslation.h"
 #include "decoder/TransponderEmulation.h"
 #include "decoder/TransponderTest.h"
+#include "output/HTMLviaEmail.h"
 #include "model/GlobalData.h"
 #include "shell/BootFolder.h"
 #include "shell/BootProcess.h"
@@ -149,6 +150,8 @@ bool QuitProg(const QString& Letters)
     // one's stop joins here, in this order, with its part of the program, before the master/slave
     // link's; the scoreboard's comes after the decoder link's, the race monitor feed's after the
     // scoreboard's.
+    Log(QStringLiteral("ShutdownHTMLviaEmail"));
+    ShutdownHTMLviaEmail();
     if (LivePreferences != nullptr)
         ShutdownMasterSlave(*LivePreferences);
     ShutdownTransponderEmulation();

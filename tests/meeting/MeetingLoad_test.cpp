@@ -12,6 +12,7 @@
 #include "model/MainScreenView.h"
 #include "model/Preferences.h"
 #include "model/RunRaceTables.h"
+#include "model/WorkingTables.h"
 #include "progression/NextRaceDisplay.h"
 #include "progression/JumpToRaceForm.h"
 #include "progression/RaceResultFile.h"
@@ -174,7 +175,8 @@ TEST_F(TMeetingLoadTest, TheNextRaceFollowsTheNewestResultFile)
     const QStringList Reloaded = NoticeTexts(78);
     ASSERT_EQ(Reloaded.size(), 1);
     EXPECT_TRUE(Reloaded[0].startsWith(QStringLiteral(" Buggy Group B "))) << qPrintable(Reloaded[0]);
-    EXPECT_EQ(Recorded.Count(QStringLiteral("UpdateIndividualDriverResults")), 2);
+    // The store is built afresh from the races read: one entry per race name and driver.
+    EXPECT_EQ(IndividualResults->RaceDriverDetail.GetLength(), 2);
     // The meeting began with its first race, not at the reload.
     EXPECT_EQ(MeetingStartSeconds, 9 * 3600 + 15 * 60);
 }

@@ -9,7 +9,10 @@
 #include "model/InstallationFolders.h"
 #include "model/MeetingStateTest.h"
 #include "model/Preferences.h"
+#include "output/HTMLviaEmail.h"
 #include "output/PrintSettings.h"
+#include "model/WorkingTables.h"
+#include "results/IndividualResults.h"
 
 #include <QDir>
 #include <QFile>
@@ -136,6 +139,7 @@ TEST_F(RaceResultFileTest, SmallRaceIsWrittenLineByLineAsTheFixture)
 TEST_F(RaceResultFileTest, SaveUpdatesPersonalBestsAndHandsOnTheResults)
 {
     SetUpSmallRace();
+    CurrentRunRace->Name = QStringLiteral("Buggy");
     QString FileName;
     ASSERT_TRUE(SaveRaceResults(nullptr, QChar(SAVE_AFTER_RACE), FileName));
     EXPECT_EQ(RaceEntries->PbLaps.GetValue(1, 1), 3);
@@ -147,12 +151,10 @@ TEST_F(RaceResultFileTest, SaveUpdatesPersonalBestsAndHandsOnTheResults)
     EXPECT_EQ(RaceEntries->PbTime.GetValue(1, 3), 41000);
     EXPECT_EQ(RaceEntries->PbdTime.GetValue(1, 3), 42000);
 
-    EXPECT_EQ(Recorded.Count(QStringLiteral("UpdateIndividualDriverResults")), 1);
-    const QList<QStringList> Mails = Recorded.Arguments(QStringLiteral("QueueHTMLviaEmail"));
-    ASSERT_EQ(Mails.size(), 3);
-    EXPECT_EQ(Mails[0], (QStringList{"Buggy", "Alice Brown", "", "I"}));
-    EXPECT_EQ(Mails[2], (QStringList{"Buggy", "Carl Dunn", "", "I"}));
-    EXPECT_EQ(Recorded.Count(QStringLiteral("WriteIndividualDriverHTMLFile")), 3);
+    // Each driver's results join his store entry; with the pages off no page and no e-mail.
+    EXPECT_EQ(FindIndividualResult(QStringLiteral("Buggy"), QStringLiteral("Alice Brown")), 1);
+    EXPECT_EQ(IndividualResults->RaceDriverDetail.GetLength(), 3);
+    EXPECT_EQ(HTMLviaEmailWaiting(), 0);
     // Last, the local-network index page is rewritten (with the pages on).
     const QStringList Old{HTMLviaLANTemp, HTMLviaLANFolder};
     HTMLviaLANTemp = Path(QStringLiteral("lan work"));
@@ -161,6 +163,7 @@ TEST_F(RaceResultFileTest, SaveUpdatesPersonalBestsAndHandsOnTheResults)
     LivePreferences->HTMLviaLANUse = true;
     ASSERT_TRUE(SaveRaceResults(nullptr, QChar(SAVE_AFTER_RACE), FileName));
     EXPECT_TRUE(QFile::exists(QDir(HTMLviaLANFolder).filePath(IndexFile + QStringLiteral(".html"))));
+    EXPECT_TRUE(QFile::exists(QDir(HTMLviaLANFolder).filePath(QStringLiteral("Print_Individual_Drivers_Buggy_Alice_Brown.html"))));
     HTMLviaLANTemp = Old[0];
     HTMLviaLANFolder = Old[1];
 }

@@ -1,0 +1,480 @@
+#include "output/HTMLviaEmail.h"
+
+#include "kit/tvCodePage.h"
+#include "kit/tvLog.h"
+#include "kit/tvUtilities.h"
+#include "meeting/MeetingResultsServices.h"
+#include "model/DatabaseTables.h"
+#include "model/EntriesTables.h"
+#include "model/InstallationFolders.h"
+#include "model/Preferences.h"
+#include "model/RaceClassTable.h"
+#include "model/ShellServices.h"
+#include "output/EmailStatus.h"
+#include "output/OutputServices.h"
+#include "output/SendEmail.h"
+#include "output/PrintSettings.h"
+#include "output/WebPublishing.h"
+#include "model/RunRaceTables.h"
+#include "results/IndividualResults.h"
+#include "platform/WindowMessages.h"
+
+#include "model/MeetingStateTest.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTcpServer>
+#include <QThread>
+#include <optional>
+
+namespace {
+
+// Arguments: mode (plain, tls, closing, silent, reject: every mail refused), mail folder[, certificate, key]. Prints its
+// port. Each mail arrives as N.json (read back with Python's email: subject, sender, recipients,
+// parts) and N.eml (as sent); each AUTH as a line of auth.txt.
+const char* const SMTPServerScript = R"PY(
+import json, os, socket, ssl, sys, threading, time
+from email import policy
+from email.parser import BytesParser
+from aiosmtpd.controller import Controller
+from aiosmtpd.smtp import AuthResult
+
+mode, folder = sys.argv[1], sys.argv[2]
+count = [0]
+
+class Handler:
+    async def handle_DATA(self, server, session, envelope):
+        if mode == 'reject':
+            return '554 Transaction failed'
+        count[0] += 1
+        n = count[0]
+        with open(os.path.join(folder, '%d.eml' % n), 'wb') as f:
+            f.write(envelope.original_content)
+        msg = BytesParser(policy=policy.default).parsebytes(envelope.original_content)
+        parts = [{'type': p.get_content_type(), 'charset': p.get_content_charset(), 'text': p.get_content()}
+                 for p in msg.walk() if not p.is_multipart()]
+        with open(os.path.join(folder, '%d.json' % n), 'w') as f:
+            json.dump({'subject': str(msg['subject']), 'from': envelope.mail_from, 'rcpt': envelope.rcpt_tos, 'parts': parts}, f)
+        return '250 OK'
+
+def authenticator(server, session, envelope, mechanism, auth_data):
+    with open(os.path.join(folder, 'auth.txt'), 'a') as f:
+        f.write('%s %s\n' % (auth_data.login.decode(), auth_data.password.decode()))
+    return AuthResult(success=True)
+
+def free_port():
+    s = socket.socket(); s.bind(('127.0.0.1', 0)); p = s.getsockname()[1]; s.close(); return p
+
+if mode == 'silent':
+    listener = socket.socket(); listener.bind(('127.0.0.1', 0)); listener.listen(50)
+    print(listener.getsockname()[1], flush=True)
+    held = []
+    while True:
+        c, _ = listener.accept(); held.append(c)
+
+port = free_port()
+kwargs = {}
+if mode == 'tls':
+    ctx = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
+    ctx.load_cert_chain(sys.argv[3], sys.argv[4])
+    kwargs = dict(ssl_context=ctx, authenticator=authenticator, auth_require_tls=False)
+controller = Controller(Handler(), hostname='127.0.0.1', port=port, **kwargs)
+controller.start()
+
+if mode == 'closing':
+    # The first two connections are closed before any greeting; later ones reach the server.
+    front = socket.socket(); front.bind(('127.0.0.1', 0)); front.listen(50)
+    print(front.getsockname()[1], flush=True)
+    accepted = 0
+    def pump(a, b):
+        try:
+            while True:
+                d = a.recv(65536)
+                if not d: break
+                b.sendall(d)
+        except OSError: pass
+        for s in (a, b):
+            try: s.shutdown(socket.SHUT_RDWR)
+            except OSError: pass
+    while True:
+        c, _ = front.accept(); accepted += 1
+        if accepted <= 2:
+            c.close(); continue
+        back = socket.create_connection(('127.0.0.1', port))
+        threading.Thread(target=pump, args=(c, back), daemon=True).start()
+        threading.Thread(target=pump, args=(back, c), daemon=True).start()
+else:
+    print(port, flush=True)
+    while True: time.sleep(3600)
+)PY";
+
+const QString Jose = QStringLiteral("Jos\u00e9 M\u00fcller");
+
+class HTMLviaEmailTest : public TMeetingStateTest {
+protected:
+    void SetUp() override
+    {
+        TMeetingStateTest::SetUp();
+        ClearEmailStatus();
+        FServices.emplace(OutputServices, MeetingLayerOutputServices());
+        FTarget.emplace(MainWindowTarget, QPointer<QObject>(&Main));
+        FOld = {TempFiles, VersionDataArea};
+        TempFiles = Path(QStringLiteral("Temporary Files"));
+        VersionDataArea = Path(QStringLiteral("data"));
+        QDir().mkpath(VersionDataArea);
+        QDir().mkpath(Path(QStringLiteral("mail")));
+        DatabaseLoaded = true;
+        AddDriver(1, Jose, QStringLiteral("jose@example.org"));
+        RaceData->Name.SetValue(1, QStringLiteral("Buggy"));
+        RaceEntries->Name.SetValue(1, 1, Jose);
+        RaceEntries->SendHTMLviaEmail.SetValue(1, 1, true);
+        TPreferences& P = *LivePreferences;
+        P.HTMLviaLANUse = true;
+        P.HTMLIndividualDriver = QLatin1Char('A');
+        P.HTMLviaEmailSendEmails = true;
+        P.HTMLviaEmailSMTPReplyTo = QStringLiteral("club@example.org");
+        P.HTMLviaEmailSMTPAuthenticate = false;
+        PageFile = Path(QStringLiteral("page.html"));
+        WriteFileBytes(PageFile, TextToAnsi(QStringLiteral("<HTML>\r\n<SPAN CLASS=\"Heading\">Driver: Buggy ") + Jose
+                                            + QStringLiteral("</SPAN><BR><BR>\r\n<P>") + Jose + QStringLiteral(" fastest</P>\r\n")));
+        SetupHTMLviaEmail();
+    }
+    void TearDown() override
+    {
+        ShutdownHTMLviaEmail();
+        if (Server.state() != QProcess::NotRunning) {
+            Server.kill();
+            Server.waitForFinished(5000);
+        }
+        DatabaseLoaded = false;
+        TempFiles = FOld[0];
+        VersionDataArea = FOld[1];
+        FTarget.reset();
+        FServices.reset();
+        ClearEmailStatus();
+        TMeetingStateTest::TearDown();
+    }
+    static void AddDriver(int d, const QString& Name, const QString& Address)
+    {
+        DriverDatabase->DriverData.Name.SetValue(d, Name);
+        DriverDatabase->DriverData.EmailAddress.SetValue(d, Address);
+    }
+    int StartServer(const QString& Mode, const QStringList& Extra = {})
+    {
+        const int Port = StartPythonServer(Server, Path(QStringLiteral("smtp.py")), SMTPServerScript,
+                                           QStringList{Mode, Path(QStringLiteral("mail"))} + Extra);
+        EXPECT_GT(Port, 0) << "the SMTP server did not start";
+        LivePreferences->HTMLviaEmailSMTPAddress = QStringLiteral("127.0.0.1:%1").arg(Port);
+        return Port;
+    }
+    // The status texts until one ends with an ending text (or the time runs out), prefix removed.
+    QStringList StatusTexts(int Endings = 1, int TimeoutMs = 60000)
+    {
+        Progress.clear();
+        QStringList Texts;
+        QElapsedTimer Clock;
+        Clock.start();
+        int Ended = 0;
+        while (Ended < Endings && Clock.elapsed() < TimeoutMs) {
+            QCoreApplication::sendPostedEvents(&Main);
+            QString Text;
+            if (!NextEmailStatus(Text)) {
+                QThread::msleep(20);
+                continue;
+            }
+            const qsizetype Cut = Text.indexOf(QStringLiteral("jose@example.org"));
+            const QString Step = Cut >= 0 ? Text.mid(Cut + 16) : Text;
+            // Progress texts are kept apart: how many come depends on how the bytes are handed over.
+            static const QRegularExpression ProgressText(QStringLiteral("^ [0-9,]+ \\(([0-9]+)%\\)$"));
+            const QRegularExpressionMatch Match = ProgressText.match(Step);
+            if (Match.hasMatch())
+                Progress << Match.captured(1).toInt();
+            else
+                Texts << Step;
+            if (Text.endsWith(QStringLiteral(" Sent.")) || Text.contains(QStringLiteral(" Failed to send to SMTP server: ")))
+                ++Ended;
+        }
+        QCoreApplication::sendPostedEvents(&Main);
+        return Texts;
+    }
+    QJsonObject Mail(int n) const
+    {
+        return QJsonDocument::fromJson(ReadFileBytes(Path(QStringLiteral("mail/%1.json").arg(n)))).object();
+    }
+    int MailCount() const { return int(QDir(Path(QStringLiteral("mail"))).entryList({QStringLiteral("*.json")}).size()); }
+    // The thread removes a copy just after its last status text: give it a moment.
+    bool NoCopyLeft() const
+    {
+        QElapsedTimer Clock;
+        Clock.start();
+        while (!QDir(TempFiles).entryList(QDir::Files).isEmpty() && Clock.elapsed() < 5000)
+            QThread::msleep(10);
+        return QDir(TempFiles).entryList(QDir::Files).isEmpty();
+    }
+
+    TMainWindowStandIn Main;  // counts the status messages that reach the main window
+    QList<int> Progress;  // the percentages of the progress texts of the last StatusTexts
+    QProcess Server;
+    QString PageFile;
+
+private:
+    std::optional<TScopedSeam<TOutputServices>> FServices;
+    std::optional<TScopedSeam<QPointer<QObject>>> FTarget;
+    QStringList FOld;
+};
+
+TEST_F(HTMLviaEmailTest, APageReachesTheDriverWithItsAccentsIntact)
+{
+    StartServer(QStringLiteral("plain"));
+    QueueHTMLviaEmail(QStringLiteral("Buggy"), Jose, PageFile, QLatin1Char('I'));
+    const QStringList Texts = StatusTexts();
+    EXPECT_EQ(Texts, (QStringList{" Sending...", " Connecting...", " Connected.", " Sending...", " Sent."}));
+    EXPECT_EQ(Main.Count(WM_EMAIL_STATUS), Texts.size() + Progress.size()) << "one message per status text";
+    // Progress at least ten per cent apart, ending at the whole message.
+    ASSERT_FALSE(Progress.isEmpty());
+    EXPECT_LE(Progress.size(), 10);
+    for (int i = 1; i < Progress.size(); ++i)
+        EXPECT_GE(Progress[i], Progress[i - 1] + 10);
+    EXPECT_EQ(Progress.last(), 100);
+    ASSERT_EQ(MailCount(), 1);
+    const QJsonObject M = Mail(1);
+    EXPECT_EQ(M[QStringLiteral("subject")].toString(), QStringLiteral("Tarvex Results for ") + Jose);
+    EXPECT_EQ(M[QStringLiteral("from")].toString(), QStringLiteral("club@example.org"));
+    EXPECT_EQ(M[QStringLiteral("rcpt")].toArray().at(0).toString(), QStringLiteral("jose@example.org"));
+    const QJsonArray Parts = M[QStringLiteral("parts")].toArray();
+    ASSERT_EQ(Parts.size(), 2);
+    EXPECT_EQ(Parts[0].toObject()[QStringLiteral("type")].toString(), QStringLiteral("text/plain"));
+    EXPECT_EQ(Parts[0].toObject()[QStringLiteral("text")].toString().trimmed(), EmailPlainText);
+    EXPECT_EQ(Parts[1].toObject()[QStringLiteral("type")].toString(), QStringLiteral("text/html"));
+    const QString Html = Parts[1].toObject()[QStringLiteral("text")].toString();
+    // The span before the name's first occurrence only.
+    EXPECT_TRUE(Html.contains(QStringLiteral("Driver: Buggy <span class=\"SecondHeading\">") + Jose + QStringLiteral("</SPAN>")));
+    EXPECT_TRUE(Html.contains(QStringLiteral("<P>") + Jose + QStringLiteral(" fastest")));
+    EXPECT_EQ(Html.count(QStringLiteral("SecondHeading")), 1);
+    EXPECT_TRUE(NoCopyLeft());
+}
+
+TEST_F(HTMLviaEmailTest, TheDriversOwnResultsPageIsTheMail)
+{
+    StartServer(QStringLiteral("plain"));
+    const QStringList Old{HTMLviaLANTemp, HTMLviaLANFolder};
+    HTMLviaLANTemp = Path(QStringLiteral("lan work"));
+    HTMLviaLANFolder = Path(QStringLiteral("lan"));
+    QDir().mkpath(HTMLviaLANFolder);
+    TResizeRunRace Race;
+    Race.Name = QStringLiteral("Buggy");
+    Race.RndNo = 1;
+    Race.Drivers[0]->Name.SetValue(1, Jose);
+    Race.Drivers[0]->RaceTimes.SetValue(1, 0, 5000);
+    Race.Drivers[0]->RaceTimes.SetValue(1, 1, TIMES_END_MARK);
+    UpdateIndividualDriverResults(Race);
+    const QString Page = WriteIndividualDriverHTMLFile(QStringLiteral("Buggy"), Jose);
+    HTMLviaLANTemp = Old[0];
+    HTMLviaLANFolder = Old[1];
+    ASSERT_FALSE(Page.isEmpty());
+    QueueHTMLviaEmail(QStringLiteral("Buggy"), Jose, Page, QLatin1Char('I'));
+    EXPECT_TRUE(StatusTexts().endsWith(QStringLiteral(" Sent.")));
+    ASSERT_EQ(MailCount(), 1);
+    const QString Html = Mail(1)[QStringLiteral("parts")].toArray()[1].toObject()[QStringLiteral("text")].toString();
+    EXPECT_TRUE(Html.contains(QStringLiteral("Driver: Buggy <span class=\"SecondHeading\">") + Jose + QStringLiteral("</SPAN>")));
+    EXPECT_TRUE(Html.contains(QStringLiteral(">\r\n5.000</TD>")) || Html.contains(QStringLiteral(">\n5.000</TD>")));
+}
+
+TEST_F(HTMLviaEmailTest, ASenderThatIsNotOnePlainAddressSendsNothing)
+{
+    StartServer(QStringLiteral("plain"));
+    for (const char* Sender : {"club@example.org\r\nBcc: x@y", "a@b, c@d", "Club <club@example.org>", ""}) {
+        LivePreferences->HTMLviaEmailSMTPReplyTo = QString::fromLatin1(Sender);
+        QueueHTMLviaEmail(QStringLiteral("Buggy"), Jose, PageFile, QLatin1Char('I'));
+        QString Text;
+        QElapsedTimer Clock;
+        Clock.start();
+        while (!NextEmailStatus(Text) && Clock.elapsed() < 20000)
+            QThread::msleep(20);
+        EXPECT_EQ(Text, QStringLiteral(" Not sent: the sender or recipient is not one plain e-mail address")) << Sender;
+    }
+    EXPECT_EQ(MailCount(), 0);
+    EXPECT_TRUE(NoCopyLeft());
+}
+
+TEST_F(HTMLviaEmailTest, TheStatusPrefixCutsTheSubject)
+{
+    StartServer(QStringLiteral("plain"));
+    AddDriver(2, QStringLiteral("Al"), QStringLiteral("al@example.org"));
+    RaceEntries->Name.SetValue(1, 2, QStringLiteral("Al"));
+    RaceEntries->SendHTMLviaEmail.SetValue(1, 2, true);
+    QueueHTMLviaEmail(QStringLiteral("Buggy"), QStringLiteral("Al"), PageFile, QLatin1Char('I'));
+    QString First;
+    QElapsedTimer Clock;
+    Clock.start();
+    while (!NextEmailStatus(First) && Clock.elapsed() < 20000)
+        QThread::msleep(20);
+    EXPECT_EQ(First, QStringLiteral(" Tarvex Results for A...al@example.org Sending..."));
+}
+
+TEST_F(HTMLviaEmailTest, AServerThatClosesTwiceGetsTheMailAtTheThirdAttempt)
+{
+    StartServer(QStringLiteral("closing"));
+    QueueHTMLviaEmail(QStringLiteral("Buggy"), Jose, PageFile, QLatin1Char('I'));
+    EXPECT_EQ(StatusTexts(), (QStringList{" Sending...", " Connecting...", " Connecting... (attempt 2 of 5)",
+                                          " Connecting... (attempt 3 of 5)", " Connected.", " Sending...", " Sent."}));
+    EXPECT_EQ(MailCount(), 1);
+}
+
+TEST_F(HTMLviaEmailTest, ARefusedMailIsTriedFiveTimesThenDropped)
+{
+    StartServer(QStringLiteral("reject"));
+    QueueHTMLviaEmail(QStringLiteral("Buggy"), Jose, PageFile, QLatin1Char('I'));
+    const QStringList Texts = StatusTexts();
+    ASSERT_EQ(Texts.size(), 3 + 5 + 1) << qPrintable(Texts.join(QLatin1Char('|')));
+    EXPECT_EQ(Texts.mid(0, 5), (QStringList{" Sending...", " Connecting...", " Connected.", " Sending...", " Sending... (attempt 2 of 5)"}));
+    EXPECT_EQ(Texts[7], QStringLiteral(" Sending... (attempt 5 of 5)"));
+    EXPECT_TRUE(Texts[8].startsWith(QStringLiteral(" Failed to send to SMTP server: ")));
+    EXPECT_EQ(MailCount(), 0);
+    EXPECT_TRUE(NoCopyLeft());
+}
+
+TEST_F(HTMLviaEmailTest, AClosedPortFailsAfterFiveAttempts)
+{
+    QTcpServer Probe;
+    ASSERT_TRUE(Probe.listen(QHostAddress::LocalHost));
+    const int Port = Probe.serverPort();
+    Probe.close();
+    LivePreferences->HTMLviaEmailSMTPAddress = QStringLiteral("127.0.0.1:%1").arg(Port);
+    QueueHTMLviaEmail(QStringLiteral("Buggy"), Jose, PageFile, QLatin1Char('I'));
+    const QStringList Texts = StatusTexts();
+    ASSERT_EQ(Texts.size(), 1 + 5 + 2) << qPrintable(Texts.join(QLatin1Char('|')));
+    EXPECT_EQ(Texts.mid(0, 3), (QStringList{" Sending...", " Connecting...", " Connecting... (attempt 2 of 5)"}));
+    EXPECT_EQ(Texts[5], QStringLiteral(" Connecting... (attempt 5 of 5)"));
+    EXPECT_TRUE(Texts[6].startsWith(QStringLiteral(" Failed to connect to SMTP server: 127.0.0.1:%1 ").arg(Port)));
+    EXPECT_TRUE(Texts[7].startsWith(QStringLiteral(" Failed to send to SMTP server: 127.0.0.1:%1 ").arg(Port)));
+    EXPECT_FALSE(Texts.contains(QStringLiteral(" Connected.")));
+    EXPECT_TRUE(NoCopyLeft());
+}
+
+TEST_F(HTMLviaEmailTest, TLSCarriesTheLoginAndNeverShowsThePassword)
+{
+    const QString Cert = Path(QStringLiteral("cert.pem")), Key = Path(QStringLiteral("key.pem"));
+    ASSERT_TRUE(MakeLoopbackCertificate(Cert, Key));
+    StartServer(QStringLiteral("tls"), {Cert, Key});
+    LivePreferences->HTMLviaEmailSMTPAuthenticate = true;
+    const QString Password = QStringLiteral("s3cret-Pa55");
+    LivePreferences->HTMLviaEmailSMTPPassword = Password;
+    LoggingInitialise(Path(QStringLiteral("trace.log")));
+
+    // Not trusted yet: the connection fails before any login.
+    QueueHTMLviaEmail(QStringLiteral("Buggy"), Jose, PageFile, QLatin1Char('I'));
+    QStringList Texts = StatusTexts();
+    EXPECT_FALSE(Texts.contains(QStringLiteral(" Connected."))) << qPrintable(Texts.join(QLatin1Char('|')));
+    EXPECT_FALSE(QFile::exists(Path(QStringLiteral("mail/auth.txt"))));
+    EXPECT_EQ(MailCount(), 0);
+
+    WriteFileBytes(JoinPath(VersionDataArea, SettingsIniName), "[Email]\r\nSMTPCAFile=" + QFile::encodeName(Cert) + "\r\n");
+    QueueHTMLviaEmail(QStringLiteral("Buggy"), Jose, PageFile, QLatin1Char('I'));
+    Texts += StatusTexts();
+    EXPECT_TRUE(Texts.endsWith(QStringLiteral(" Sent."))) << qPrintable(Texts.join(QLatin1Char('|')));
+    EXPECT_EQ(MailCount(), 1);
+    EXPECT_TRUE(ReadFileBytes(Path(QStringLiteral("mail/auth.txt"))).contains("club@example.org " + Password.toUtf8()));
+    for (const QString& Text : std::as_const(Texts))
+        EXPECT_FALSE(Text.contains(Password));
+    EXPECT_TRUE(NoCopyLeft());
+    LoggingClose(QStringLiteral("test over"));
+    // No file of the data area holds it but the server's own record of the login.
+    QDirIterator Files(FTemp.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    int Looked = 0;
+    while (Files.hasNext()) {
+        const QString File = Files.next();
+        ++Looked;
+        if (!File.endsWith(QStringLiteral("mail/auth.txt"))) {
+            EXPECT_FALSE(ReadFileBytes(File).contains(Password.toUtf8())) << qPrintable(File);
+        }
+    }
+    EXPECT_GT(Looked, 3);
+}
+
+TEST_F(HTMLviaEmailTest, NothingIsQueuedUnlessEverythingHolds)
+{
+    ShutdownHTMLviaEmail();  // no thread: what is queued stays in the ring to be counted
+    const QString Injected = QStringLiteral("Al\r\nBcc: x@y");
+    const auto Restore = [&] {
+        DatabaseLoaded = true;
+        AddDriver(1, Jose, QStringLiteral("jose@example.org"));
+        AddDriver(2, Injected, QStringLiteral("al@example.org"));
+        RaceEntries->Name.SetValue(1, 2, Injected);
+        RaceEntries->SendHTMLviaEmail.SetValue(1, 1, true);
+        RaceEntries->SendHTMLviaEmail.SetValue(1, 2, true);
+        LivePreferences->HTMLIndividualDriver = QLatin1Char('A');
+        LivePreferences->HTMLviaEmailSendEmails = true;
+        LivePreferences->HTMLviaLANUse = true;
+    };
+    const struct {
+        const char* What;
+        std::function<void()> Change;
+        QChar Kind;
+        QString Driver;
+    } Cases[] = {
+        {"no address", [] { DriverDatabase->DriverData.EmailAddress.SetValue(1, QString()); }, QLatin1Char('I'), Jose},
+        {"entry does not ask", [] { RaceEntries->SendHTMLviaEmail.SetValue(1, 1, false); }, QLatin1Char('I'), Jose},
+        {"individual pages never", [] { LivePreferences->HTMLIndividualDriver = QLatin1Char('N'); }, QLatin1Char('I'), Jose},
+        {"e-mails off", [] { LivePreferences->HTMLviaEmailSendEmails = false; }, QLatin1Char('Q'), Jose},
+        {"pages off", [] { LivePreferences->HTMLviaLANUse = false; }, QLatin1Char('Q'), Jose},
+        {"no database", [] { DatabaseLoaded = false; }, QLatin1Char('Q'), Jose},
+        {"not in the database", [] {}, QLatin1Char('I'), QStringLiteral("Nobody")},
+        {"two addresses", [] { DriverDatabase->DriverData.EmailAddress.SetValue(1, QStringLiteral("a@b, c@d")); }, QLatin1Char('I'), Jose},
+        {"address in brackets", [] { DriverDatabase->DriverData.EmailAddress.SetValue(1, QStringLiteral("Jo <a@b>")); }, QLatin1Char('I'), Jose},
+        {"line break in the name", [] {}, QLatin1Char('I'), Injected},
+        {"no page written", [this] { PageFile.clear(); }, QLatin1Char('I'), Jose},
+    };
+    const QString Page = PageFile;
+    for (const auto& Case : Cases) {
+        Restore();
+        PageFile = Page;
+        Case.Change();
+        QueueHTMLviaEmail(QStringLiteral("Buggy"), Case.Driver, PageFile, Case.Kind);
+        EXPECT_EQ(HTMLviaEmailWaiting(), 0) << Case.What;
+    }
+    QString Text;
+    EXPECT_FALSE(NextEmailStatus(Text)) << "refusals are silent on the status line";
+    // With everything holding, a combined page goes even while individual pages are never made.
+    Restore();
+    PageFile = Page;
+    LivePreferences->HTMLIndividualDriver = QLatin1Char('N');
+    QueueHTMLviaEmail(QStringLiteral("Buggy"), Jose, PageFile, QLatin1Char('Q'));
+    EXPECT_EQ(HTMLviaEmailWaiting(), 1);
+}
+
+TEST_F(HTMLviaEmailTest, AFullRingRefusesAndShutDownEndsTheSendInProgress)
+{
+    StartServer(QStringLiteral("silent"));
+    QueueHTMLviaEmail(QStringLiteral("Buggy"), Jose, PageFile, QLatin1Char('I'));
+    // The thread takes the first mail and hangs on the silent server.
+    QElapsedTimer Clock;
+    Clock.start();
+    while (HTMLviaEmailWaiting() != 0 && Clock.elapsed() < 10000)
+        QThread::msleep(10);
+    ASSERT_EQ(HTMLviaEmailWaiting(), 0);
+    for (int i = 0; i < 205; ++i)
+        QueueHTMLviaEmail(QStringLiteral("Buggy"), Jose, PageFile, QLatin1Char('I'));
+    EXPECT_EQ(HTMLviaEmailWaiting(), HTMLviaEmailQueueSize - 1);
+    int Refused = 0;
+    QString Text;
+    while (NextEmailStatus(Text))
+        Refused += Text.startsWith(QStringLiteral(" E-mail queue full, not sent: Tarvex Results for ")) ? 1 : 0;
+    EXPECT_EQ(Refused, 6);
+
+    Clock.restart();
+    ShutdownHTMLviaEmail();
+    EXPECT_LT(Clock.elapsed(), 10100);
+    EXPECT_FALSE(HTMLviaEmailRunning());
+    EXPECT_EQ(HTMLviaEmailWaiting(), 0);
+    EXPECT_TRUE(NoCopyLeft());
+}
+
+} // namespace
