@@ -29,7 +29,7 @@ namespace {
 class TAnalysisTable {
 public:
     TAnalysisTable(TResizeRunRace& Race, TResizeRunRace& Copy, TPrintSystem& Job, const TPrintRaceInfo& Options)
-        : R(Race), Copy(Copy), J(Job), O(Options), P(*LivePreferences), Max(P.MaximumCarsInRace),
+        : R(Race), Copy(Copy), J(Job), T{Job}, O(Options), P(*LivePreferences), Max(P.MaximumCarsInRace),
           InOrder(P.PrintRaceInfo.LapTimesInOrder)
     {
         // A count below 1 would never move on to the next block.
@@ -43,13 +43,9 @@ public:
     void Print();
 
 private:
-    void Item(int Position, QChar Font, const QString& Text = QString()) { J.Print(Position, Font, Text, false, PRINT_AS_IS); }
-    void Cell() { Item(PRINT_TABLE_CELL, QLatin1Char('S')); }
-    void RowEnd()
-    {
-        Item(PRINT_TABLE_ROW, QLatin1Char('S'));
-        Item(PRINT_NEW_LINE, QLatin1Char('S'));
-    }
+    void Item(int Position, QChar Font, const QString& Text = QString()) { T.Item(Position, Font, Text); }
+    void Cell() { T.Cell(); }
+    void RowEnd() { T.RowEnd(); }
     const TResizeRunRaceDriver& Cars() const { return *R.Drivers[0]; }
     // The car of position I: by finishing position, or car I; 0 when no car holds it.
     int CarOf(int I) const
@@ -89,6 +85,7 @@ private:
     TResizeRunRace& R;
     TResizeRunRace& Copy;
     TPrintSystem& J;
+    TReportTable T;
     const TPrintRaceInfo& O;
     const TPreferences& P;
     const int Max;

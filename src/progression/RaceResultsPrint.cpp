@@ -35,17 +35,13 @@ struct TResultColumns {
 
 class TResultSheet {
 public:
-    TResultSheet(TResizeRunRace& Race, TPrintSystem& Job) : R(Race), J(Job), P(*LivePreferences) {}
+    TResultSheet(TResizeRunRace& Race, TPrintSystem& Job) : R(Race), J(Job), T{Job}, P(*LivePreferences) {}
     void Print();
 
 private:
-    void Item(int Position, QChar Font, const QString& Text = QString()) { J.Print(Position, Font, Text, false, PRINT_AS_IS); }
-    void Cell() { Item(PRINT_TABLE_CELL, QLatin1Char('S')); }
-    void RowEnd()
-    {
-        Item(PRINT_TABLE_ROW, QLatin1Char('S'));
-        Item(PRINT_NEW_LINE, QLatin1Char('S'));
-    }
+    void Item(int Position, QChar Font, const QString& Text = QString()) { T.Item(Position, Font, Text); }
+    void Cell() { T.Cell(); }
+    void RowEnd() { T.RowEnd(); }
     void Headings();
     void UnitsRows();
     void CarRows(int Car);
@@ -58,6 +54,7 @@ private:
 
     TResizeRunRace& R;
     TPrintSystem& J;
+    TReportTable T;
     const TPreferences& P;
     TResultColumns C;
     bool OnRaceScreen = false;

@@ -10,6 +10,7 @@
 #include "progression/FinishingPositions.h"
 #include "results/ResultsServices.h"
 #include "support/RecordingPrintJob.h"
+#include "progression/PrintedItems.h"
 
 #include "model/MeetingStateTest.h"
 
@@ -17,20 +18,6 @@
 #include <optional>
 
 namespace {
-
-struct TItem {
-    int Position;
-    QString Font;
-    QString Text;
-};
-
-QList<TItem> PrintedItems(const TRecordedCalls& Recorded)
-{
-    QList<TItem> Items;
-    for (const QStringList& A : Recorded.Arguments(QStringLiteral("Print")))
-        Items.append({A.value(0).toInt(), A.value(1), A.value(2)});
-    return Items;
-}
 
 // A stored Buggy race of twelve cars; car c does 3 + c % 4 laps of 30 s + c/10 s.
 class RaceAnalysisPrintTest : public TMeetingStateTest {

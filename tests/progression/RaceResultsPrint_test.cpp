@@ -10,6 +10,7 @@
 #include "output/PrintJob.h"
 #include "results/ResultsServices.h"
 #include "support/RecordingPrintJob.h"
+#include "progression/PrintedItems.h"
 
 #include "model/MeetingStateTest.h"
 
@@ -21,20 +22,6 @@
 #include <optional>
 
 namespace {
-
-struct TItem {
-    int Position;
-    QString Font;
-    QString Text;
-};
-
-QList<TItem> PrintedItems(const TRecordedCalls& Recorded)
-{
-    QList<TItem> Items;
-    for (const QStringList& A : Recorded.Arguments(QStringLiteral("Print")))
-        Items.append({A.value(0).toInt(), A.value(1), A.value(2)});
-    return Items;
-}
 
 bool AnyText(const QList<TItem>& Items, const QString& Text)
 {
