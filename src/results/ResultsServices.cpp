@@ -121,4 +121,10 @@ void RebuildResultLists(TResultListParts Parts)
         Call(Parts);
 }
 
+void DisplayResults(const QString& FileName, int SortMode, const QString& DriverName)
+{
+    if (const auto Call = Service(&TResultsServices::DisplayResults))
+        Call(FileName, SortMode, DriverName);
+}
+
 }  // namespace ResultsCall

@@ -41,6 +41,8 @@ struct TResultsServices {
     std::function<bool(TResizeRunRace& Race, QString& FileName)> SaveCorrectedRace;
     // Rebuilds lists of the meeting from its race result files (TResultListParts bits).
     std::function<void(uint8_t Parts)> RebuildResultLists;
+    // Opens the race results window (DisplayResultsProc).
+    std::function<void(const QString& FileName, int SortMode, const QString& DriverName)> DisplayResults;
 };
 
 // What RebuildResultLists rebuilds, one bit each.
@@ -74,4 +76,6 @@ int GetClass(const QString& ClassName, QChar Group);
 // Saves a corrected race to its own result file (FileName in, the written name out); unset, false.
 bool SaveCorrectedRace(TResizeRunRace& Race, QString& FileName);
 void RebuildResultLists(TResultListParts Parts);
+// Unset, no window opens.
+void DisplayResults(const QString& FileName, int SortMode, const QString& DriverName);
 }  // namespace ResultsCall
