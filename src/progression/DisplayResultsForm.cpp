@@ -383,7 +383,16 @@ void TDisplayResultsForm::DisplayResultsDump()
             DumpStringGrid->SetCellAttribute(c, r, Dump.Red[r] ? 1 : 0);
 }
 
-void TDisplayResultsForm::SpeakRaceResults() { Sound(RaceResultsSpeech(Race())); }
+void TDisplayResultsForm::SpeakRaceResults()
+{
+    // The text holds its own pauses: spoken as markup, queued behind what is being said.
+    TSpeechInfo Item;
+    Item.SpeechText = RaceResultsSpeech(Race());
+    Item.UseSpeech = true;
+    Item.Volume = -1;
+    Item.BusyAction = u'Q';
+    Sound(Item);
+}
 
 void TDisplayResultsForm::PreviousDriver() { DisplayResultsSplits(GetCurrentCarNo() == 1 ? CarCount() : GetCurrentCarNo() - 1); }
 
