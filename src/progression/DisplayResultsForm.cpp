@@ -26,6 +26,7 @@
 
 #include <QComboBox>
 #include <QDateTime>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -52,6 +53,14 @@ TtvStringGrid* NewGrid(QWidget* Page, const QString& Name)
     auto* Layout = new QVBoxLayout(Page);
     Layout->addWidget(Grid);
     return Grid;
+}
+
+// Each column as wide as its sample text.
+void SizeColumns(TtvStringGrid& Grid, const QStringList& Samples)
+{
+    const QFontMetrics Metrics(Grid.font());
+    for (int c = 0; c < Samples.size() && c < Grid.ColCount(); ++c)
+        Grid.SetColWidths(c, Metrics.horizontalAdvance(Samples[c]));
 }
 
 void FillGrid(TtvStringGrid& Grid, const QList<QStringList>& Rows)
@@ -144,7 +153,10 @@ TDisplayResultsForm::TDisplayResultsForm()
     Note->setWordWrap(true);
     Missed->addWidget(Note);
     Missed->addStretch();
-    Middle->addLayout(Missed);
+    auto* MissedPanel = new QWidget(Central);
+    MissedPanel->setLayout(Missed);
+    MissedPanel->setMaximumWidth(240);
+    Middle->addWidget(MissedPanel);
     Layout->addLayout(Middle, 1);
 
     auto* Bottom = new QHBoxLayout;
@@ -281,6 +293,8 @@ void TDisplayResultsForm::DisplayResultsSorted()
         StatusMessage1->setText(Note);
     }
     FillGrid(*SortedStringGrid, SortedResultRows(Race(), !IsCurrentRace()));
+    SizeColumns(*SortedStringGrid, {"XPos'n", "XNo.", "XFlag", "X", "XDriver with big name !", "XLaps  /XXXm XX.XXs   ", "XFastest",
+                                    "XXX.XXX  XX.XXX  XX.XXX", "XAll, - worst, - 2 worst", "XCommentsXXX"});
 }
 
 void TDisplayResultsForm::FillList(QComboBox* Box)
@@ -323,6 +337,8 @@ void TDisplayResultsForm::DisplayResultsSplits(int Car)
     const TLapGridCells Cells = LapGridCells(Race(), Car, LapGridColumns);
     TtvStringGrid& Grid = *SplitsStringGrid;
     FillGrid(Grid, Cells.Rows);
+    for (int c = 0; c < Grid.ColCount(); ++c)
+        Grid.SetColWidths(c, QFontMetrics(Grid.font()).horizontalAdvance(c % 2 == 0 ? QStringLiteral("000  ") : QStringLiteral("000.00  ")));
     for (int r = 1; r < Grid.RowCount(); ++r)
         for (int c = 0; c < Grid.ColCount(); ++c)
             Grid.SetCellAttribute(c, r, Cells.Suspect.contains({c, r}) ? 1 : (Cells.Best == QPair<int, int>{c, r} ? 2 : 0));

@@ -196,3 +196,23 @@ TEST_F(DisplayResultsFormTest, AStoredRaceOpensFromItsFileAndAnUnknownDriverOpen
 }
 
 }  // namespace
+
+namespace {
+
+// Pictures of the two main pages, when asked for (TARVEX_RESULTS_SCREENSHOTS names a folder).
+TEST_F(DisplayResultsFormTest, PicturesOfThePages)
+{
+    const QString Folder = qEnvironmentVariable("TARVEX_RESULTS_SCREENSHOTS");
+    if (Folder.isEmpty())
+        GTEST_SKIP() << "no folder for the pictures";
+    TDisplayResultsForm* Form = OpenResultsWindow(QString(), 0, QString());
+    ASSERT_NE(Form, nullptr);
+    Form->resize(1000, 600);
+    QCoreApplication::processEvents();
+    Form->grab().save(Folder + QStringLiteral("/race_results.png"));
+    Form->DisplayResultsSplits(1);
+    QCoreApplication::processEvents();
+    Form->grab().save(Folder + QStringLiteral("/lap_times.png"));
+}
+
+}  // namespace
