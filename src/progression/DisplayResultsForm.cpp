@@ -94,7 +94,9 @@ TDisplayResultsForm::TDisplayResultsForm()
             PrintButton = Button;
         else if (Button->text() == QStringLiteral("Confirm"))
             ConfirmButton = Button;
-        else if (Button->text() != QStringLiteral("Call Comments"))
+        else if (Button->text() == QStringLiteral("Call Comments"))
+            CallCommentsButton = Button;
+        else
             Button->setEnabled(false);  // the corrections are made elsewhere
     }
     Layout->addLayout(Tools);
@@ -199,6 +201,7 @@ TDisplayResultsForm::TDisplayResultsForm()
     connect(SectorLapsSelectComboBox, QOverload<int>::of(&QComboBox::activated), this,
             [this](int Index) { DisplaySectorTimes(Index + 1); });
     connect(CallResultsButton, &QPushButton::clicked, this, &TDisplayResultsForm::SpeakRaceResults);
+    connect(CallCommentsButton, &QPushButton::clicked, this, &TDisplayResultsForm::SpeakRaceComments);
     connect(PrintButton, &QPushButton::clicked, this, [this] {
         PrintResults(Race(), nullptr, nullptr, QLatin1Char(' '));
         if (LivePreferences->PrintRaceInfo.Analysis)
@@ -399,16 +402,26 @@ void TDisplayResultsForm::DisplayResultsDump()
             DumpStringGrid->SetCellAttribute(c, r, Dump.Red[r] ? 1 : 0);
 }
 
-void TDisplayResultsForm::SpeakRaceResults()
+namespace {
+
+// The text holds its own pauses: spoken as markup, queued behind what is being said.
+void SpeakMarkupText(const QString& Markup)
 {
-    // The text holds its own pauses: spoken as markup, queued behind what is being said.
+    if (Markup.isEmpty())
+        return;
     TSpeechInfo Item;
-    Item.SpeechText = RaceResultsSpeech(Race());
+    Item.SpeechText = Markup;
     Item.UseSpeech = true;
     Item.Volume = -1;
     Item.BusyAction = u'Q';
     Sound(Item);
 }
+
+}  // namespace
+
+void TDisplayResultsForm::SpeakRaceResults() { SpeakMarkupText(RaceResultsSpeech(Race())); }
+
+void TDisplayResultsForm::SpeakRaceComments() { SpeakMarkupText(RaceCommentsSpeech(Race(), !IsCurrentRace())); }
 
 void TDisplayResultsForm::PreviousDriver() { DisplayResultsSplits(GetCurrentCarNo() == 1 ? CarCount() : GetCurrentCarNo() - 1); }
 

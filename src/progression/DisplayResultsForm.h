@@ -38,6 +38,7 @@ public:
     void ResultsCheckMenu();
     bool UnresolvedProbs() const;
     void SpeakRaceResults();
+    void SpeakRaceComments();
     void PreviousDriver();
     void NextDriver();
 
@@ -60,6 +61,7 @@ public:
     QLabel* DriverDetailsLabel2 = nullptr;
     QLabel* StatusMessage1 = nullptr;
     QPushButton* CallResultsButton = nullptr;
+    QPushButton* CallCommentsButton = nullptr;
     QPushButton* PrintButton = nullptr;
     QPushButton* ConfirmButton = nullptr;
     QPushButton* CloseButton = nullptr;

@@ -214,14 +214,45 @@ TMissedTransponders MissedTransponders(const TResizeRunRace& Race)
     return Missed;
 }
 
+namespace {
+
+// The opening words of a spoken text, then the race's name and group.
+QString SpokenRaceTitle(const TResizeRunRace& Race, const QString& Words)
+{
+    const QString RaceName = TrimText(Race.Phonetic).isEmpty() ? Race.Name : Race.Phonetic;
+    QString Text = Words + QStringLiteral(", ") + RaceName;
+    if (Race.Group != QLatin1Char(' '))
+        Text += QStringLiteral(", ") + LivePreferences->WavGroup.SpeechText + QLatin1Char(' ')
+                + ConvertGroup(Race.Name, Race.Group, Race.Method, Race.RndNo, Race.SuperPole, true);
+    return Text;
+}
+
+}  // namespace
+
+QString RaceCommentsSpeech(TResizeRunRace& Race, bool Stored)
+{
+    const TPreferences& P = *LivePreferences;
+    TResizeRunRaceDriver& Cars = *Race.Drivers[0];
+    if (Stored)
+        for (int Car = 1; Car <= P.MaximumCarsInRace; ++Car)
+            if (!TrimText(Cars.Name.GetValue(Car)).isEmpty() && !TrimText(P.CarFlag.GetValue(Car)).isEmpty())
+                Cars.CarWithDriver.SetValue(Car, QLatin1Char('T'));
+    QString Comments;
+    for (int Place = 1; Place <= P.CallRaceCommentsNo; ++Place)
+        for (int Car = 1; Car <= P.MaximumCarsInRace; ++Car) {
+            if (Cars.RacePosition.GetValue(Car) != Place || TrimText(Cars.Name.GetValue(Car)).isEmpty())
+                continue;
+            const QString Comment = GetDriverCommentString(Race, uint16_t(Car), false, false, true);
+            if (!TrimText(Comment).isEmpty())
+                Comments += SpokenName(Cars, Car) + QStringLiteral(" ,") + Comment + QStringLiteral(" <silence msec=\"1000\"/> ");
+        }
+    return Comments.isEmpty() ? QString() : SpokenRaceTitle(Race, P.WavRaceComments.SpeechText) + QLatin1Char(' ') + Comments;
+}
+
 QString RaceResultsSpeech(TResizeRunRace& Race)
 {
     const TPreferences& P = *LivePreferences;
-    const QString RaceName = TrimText(Race.Phonetic).isEmpty() ? Race.Name : Race.Phonetic;
-    QString Text = P.WavRaceResults.SpeechText + QStringLiteral(", ") + RaceName;
-    if (Race.Group != QLatin1Char(' '))
-        Text += QStringLiteral(", ") + P.WavGroup.SpeechText + QLatin1Char(' ')
-                + ConvertGroup(Race.Name, Race.Group, Race.Method, Race.RndNo, Race.SuperPole, true);
+    QString Text = SpokenRaceTitle(Race, P.WavRaceResults.SpeechText);
     GetPos(0, false, false, &Race);
     const TResizeRunRaceDriver& Cars = *Race.Drivers[0];
     for (int Place = 1; Place <= P.CallRaceResultsNo; ++Place) {

@@ -41,6 +41,9 @@ TMissedTransponders MissedTransponders(const TResizeRunRace& Race);
 
 // The text the "Call Results" command speaks.
 QString RaceResultsSpeech(TResizeRunRace& Race);
+// The text "Call Comments" speaks: empty when no placed driver has a comment. Stored marks a race
+// read from its file, whose cars with a flag count as having a driver.
+QString RaceCommentsSpeech(TResizeRunRace& Race, bool Stored);
 
 // Rolling starts: numbers the cars with a driver and a lap by their grid places (GridRelative).
 void NumberRollingGrid(TResizeRunRace& Race);

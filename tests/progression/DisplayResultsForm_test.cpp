@@ -18,6 +18,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
 #include <optional>
@@ -144,6 +145,23 @@ TEST_F(DisplayResultsFormTest, APassingThatCountsNoLapIsRed)
     EXPECT_EQ(Grid->CellAttribute(2, 2), 1);
     EXPECT_EQ(Grid->CellAttribute(2, 1), 0);
     EXPECT_EQ(Grid->CellAttribute(2, 3), 0);
+}
+
+TEST_F(DisplayResultsFormTest, TransponderNumbersAreListedOnceWithTheirCounts)
+{
+    Race.NoPush = 5;
+    const int Numbers[] = {0, 4711, 0, 4711, 99, 4711};
+    for (int v = 1; v <= 5; ++v)
+        Race.History.TxNum.SetValue(v, Numbers[v]);
+    TDisplayResultsForm* Form = OpenResultsWindow(QString(), 0, QString());
+    ASSERT_NE(Form, nullptr);
+    QStringList Listed, Counts;
+    for (int i = 0; i < Form->AMBrcNumsListBox->count(); ++i)
+        Listed << Form->AMBrcNumsListBox->item(i)->text();
+    for (int i = 0; i < Form->AMBrcInfoListBox->count(); ++i)
+        Counts << Form->AMBrcInfoListBox->item(i)->text();
+    EXPECT_EQ(Listed, (QStringList{"4711", "99"}));
+    EXPECT_EQ(Counts, (QStringList{"3", "1"}));
 }
 
 TEST_F(DisplayResultsFormTest, CallResultsSpeaksTheRaceAndEachPlace)
