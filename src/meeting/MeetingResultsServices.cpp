@@ -4,6 +4,7 @@
 #include "model/RunRaceTables.h"
 #include "model/Preferences.h"
 #include "progression/ClassGroups.h"
+#include "progression/DisplayResultsForm.h"
 #include "progression/RaceDisplay.h"
 #include "progression/FinishingPositions.h"
 #include "progression/MeetingProgress.h"
@@ -48,6 +49,9 @@ TResultsServices MeetingLayerResultsServices()
         return SaveRaceResults(&Race, QChar(SAVE_RESAVE_ADJUST), FileName);
     };
     Services.GetRoundDescription = GetRoundDescription;
+    Services.DisplayResults = [](const QString& FileName, int SortMode, const QString& DriverName) {
+        OpenResultsWindow(FileName, SortMode, DriverName);
+    };
     Services.RebuildResultLists = [](TResultListParts Parts) {
         const std::pair<TResultListParts, TMeetingReloadParts> Map[] = {{RebuildTrackRecords, ReloadTrackRecords},
                                                                         {RebuildFastestOfDay, ReloadFastestOfDay},

@@ -5,5 +5,6 @@
 
 // Opens a results window on the race result file FileName, or on the race just run when it is
 // empty; with DriverName at that driver's details, modally.
-// LEAST FORM: filled by the results (src/results)
+// A SortMode not 0 opens the sorted page even with lap problems to confirm. At most 101 windows
+// are open at once; a further one is refused with a message.
 void DisplayResultsProc(const QString& FileName, int SortMode, const QString& DriverName);

@@ -169,4 +169,10 @@ QString GetRoundDescription(int Round, QChar Style)
     return Call ? Call(Round, Style) : QString::number(Round);
 }
 
+void DisplayResults(const QString& FileName, int SortMode, const QString& DriverName)
+{
+    if (const auto Call = Service(&TResultsServices::DisplayResults))
+        Call(FileName, SortMode, DriverName);
+}
+
 }  // namespace ResultsCall

@@ -51,6 +51,8 @@ struct TResultsServices {
     std::function<bool(int Row)> ChkWithLegs;
     // The name of round Round in the meeting's words (style letter as GetRoundDescription takes).
     std::function<QString(int Round, QChar Style)> GetRoundDescription;
+    // Opens the race results window (DisplayResultsProc).
+    std::function<void(const QString& FileName, int SortMode, const QString& DriverName)> DisplayResults;
 };
 
 // What RebuildResultLists rebuilds, one bit each.
@@ -94,4 +96,6 @@ int GetRaceTime(uint16_t Row, uint16_t Round);
 bool ChkWithLegs(int Row);
 // Unset: the round's number.
 QString GetRoundDescription(int Round, QChar Style);
+// Unset, no window opens.
+void DisplayResults(const QString& FileName, int SortMode, const QString& DriverName);
 }  // namespace ResultsCall

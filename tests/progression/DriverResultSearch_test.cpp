@@ -37,6 +37,7 @@ protected:
 
 
     TRecordedCalls Recorded;
+    TRecordedResultsWindows Windows;
 };
 
 TEST_F(DriverResultSearchTest, HitsOneAfterAnotherThenNoMoreUntilANewSearch)

@@ -264,6 +264,7 @@ TEST_F(AllDriversGridTest, AResultCellOpensThatRaceAndAnEntryCellTheDriverOnlySc
     TtvStringGrid* Grid = Form->ViewStringGrid;
     const int Buggy = GridRow(Grid, C, QStringLiteral("Alice Brown"), QStringLiteral("Buggy"));
     const int H = C.OtherClass + 1;
+    const TRecordedResultsWindows Windows;
 
     Form->ViewStringGridOnCellEditor(H + 2, Buggy);
     ASSERT_EQ(Recorded.Count(QStringLiteral("DisplayResultsProc")), 1);

@@ -808,6 +808,7 @@ TEST_F(MainFormTest, EachMessageNumberReachesItsHandler)
     // The Next Race Details window's clearing is recorded where the window would take it.
     const TScopedSeam<std::function<void()>> Clearer(NextRaceDetailsClearer,
                                                      [] { RecordBoundaryCall(QStringLiteral("ClearNextRaceDetails")); });
+    const TRecordedResultsWindows Windows;
     const TCase Cases[] = {
         {WM_START_RACE, 0, 0, "SetupMultipleMonitorRaceScreens", {},
          {"UpdateCurrentResults", "ClearNextRaceDetails"}},

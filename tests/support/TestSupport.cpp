@@ -1,5 +1,6 @@
 #include "support/TestSupport.h"
 
+#include "kit/tvBoundaryRecorder.h"
 #include "kit/tvCodePage.h"
 #include "kit/tvCustomDialogForm.h"
 #include "kit/tvSpeech.h"
@@ -7,6 +8,7 @@
 #include "kit/tvVersion.h"
 #include "platform/SpeechEngineRecording.h"
 #include "platform/WindowMessages.h"
+#include "results/ResultsServices.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -16,6 +18,7 @@
 #include <QProcess>
 #include <QTimer>
 #include <QFile>
+#include <optional>
 
 void TTempAreaTest::SetUp()
 {
@@ -285,3 +288,18 @@ QString TextWrittenBy(const std::function<void(TTextFile*)>& Write)
     File.Close();
     return AnsiToText(Buffer.data());
 }
+
+struct TRecordedResultsWindows::TState {
+    std::optional<TScopedSeam<TResultsServices>> Seam;
+};
+
+TRecordedResultsWindows::TRecordedResultsWindows() : FState(std::make_unique<TState>())
+{
+    TResultsServices Services = ResultsServices.Get();
+    Services.DisplayResults = [](const QString& FileName, int SortMode, const QString& DriverName) {
+        RecordBoundaryCall(QStringLiteral("DisplayResultsProc"), FileName, SortMode, DriverName);
+    };
+    FState->Seam.emplace(ResultsServices, std::move(Services));
+}
+
+TRecordedResultsWindows::~TRecordedResultsWindows() = default;

@@ -121,3 +121,18 @@ protected:
 // Runs Action on the first kit dialog that shows, modal or as a locked wait; a test failure when
 // none comes within Tries turns of the loop.
 void RunOnShownDialog(std::function<void(TCustomDialogForm*)> Action, int Tries = 200);
+
+// Records each opening of the race results window ("DisplayResultsProc": file, sort mode,
+// driver) in the living TRecordedCalls instead of opening it; the other results services stay
+// as they were. For callers' tests whose own work ends where the window would open.
+class TRecordedResultsWindows {
+public:
+    TRecordedResultsWindows();
+    ~TRecordedResultsWindows();
+    TRecordedResultsWindows(const TRecordedResultsWindows&) = delete;
+    TRecordedResultsWindows& operator=(const TRecordedResultsWindows&) = delete;
+
+private:
+    struct TState;
+    std::unique_ptr<TState> FState;
+};

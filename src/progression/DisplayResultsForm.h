@@ -1,0 +1,91 @@
+#pragma once
+// The race results window: the sorted results, one driver's laps, sector times and every passing
+// as the decoder reported it, for the race just run or a race read from its result file.
+
+#include "kit/tvFormScreen.h"
+
+#include <QMutex>
+#include <QPointer>
+#include <QString>
+#include <cstdint>
+#include <memory>
+
+class QLabel;
+class QListWidget;
+class QPushButton;
+class QTabWidget;
+class QTextEdit;
+class QComboBox;
+class TResizeRunRace;
+class TtvStringGrid;
+
+class TDisplayResultsForm : public TtvFormScreen {
+public:
+    TDisplayResultsForm();
+    ~TDisplayResultsForm() override;
+
+    // Shows the race: the current race when FileName is empty, else the file's race (false, and
+    // nothing shown, when it cannot be read).
+    bool LoadRace(const QString& FileName);
+    TResizeRunRace& Race() const { return *DisplayResultsData; }
+    bool IsCurrentRace() const { return SavedFilename.isEmpty(); }
+
+    void DisplayResultsSorted();
+    // Car 0: the first car with an unresolved problem, else car 1.
+    void DisplayResultsSplits(int Car);
+    void DisplaySectorTimes(int Car);
+    void DisplayResultsDump();
+    void ResultsCheckMenu();
+    bool UnresolvedProbs() const;
+    void SpeakRaceResults();
+    void SpeakRaceComments();
+    void PreviousDriver();
+    void NextDriver();
+
+    // Setting 0 means the last car; a number above the cars means car 1.
+    void SetCurrentCarNo(int Car);
+    int GetCurrentCarNo() const;
+
+    QTabWidget* RaceResultsPageControl = nullptr;
+    TtvStringGrid* SortedStringGrid = nullptr;
+    TtvStringGrid* SplitsStringGrid = nullptr;
+    TtvStringGrid* SectorLapsStringGrid = nullptr;
+    TtvStringGrid* DumpStringGrid = nullptr;
+    QWidget* SectorTimesTabSheet = nullptr;
+    QTextEdit* NextRaceRichEdit = nullptr;
+    QListWidget* AMBrcNumsListBox = nullptr;
+    QListWidget* AMBrcInfoListBox = nullptr;
+    QComboBox* MoveToDriverComboBox = nullptr;
+    QComboBox* SectorLapsSelectComboBox = nullptr;
+    QLabel* DriverDetailsLabel1 = nullptr;
+    QLabel* DriverDetailsLabel2 = nullptr;
+    QLabel* StatusMessage1 = nullptr;
+    QPushButton* CallResultsButton = nullptr;
+    QPushButton* CallCommentsButton = nullptr;
+    QPushButton* PrintButton = nullptr;
+    QPushButton* ConfirmButton = nullptr;
+    QPushButton* CloseButton = nullptr;
+    bool SearchedDriver = false;
+
+protected:
+    void FormClose(TCloseAction& Action) override;
+
+private:
+    void FillList(QComboBox* Box);
+    void DispAdjt(int Car);
+    int CarCount() const;
+
+    TResizeRunRace* DisplayResultsData = nullptr;
+    std::unique_ptr<TResizeRunRace> ResultsData;
+    QString SavedFilename;
+    mutable QMutex CurrentCarNoCriticalSection;
+    int FCurrentCarNo = 1;
+    bool FCancelling = false;
+};
+
+// The open results windows, the first free of the slots taken by the next.
+inline constexpr int ResultsWindowSlots = 101;
+extern QPointer<TDisplayResultsForm> ResultsWindows[ResultsWindowSlots];
+
+// Opens a results window (see DisplayResultsProc); the window, or null when none was opened.
+TDisplayResultsForm* OpenResultsWindow(const QString& FileName, int SortMode, const QString& DriverName);
