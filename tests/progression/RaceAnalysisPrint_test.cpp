@@ -99,9 +99,11 @@ TEST_F(RaceAnalysisPrintTest, ACarWithoutTimesTakesNoColumnAndTheOthersMoveLeft)
     const QList<QStringList> Found = Blocks(Items);
     ASSERT_FALSE(Found.isEmpty());
     EXPECT_EQ(Found[0], (QStringList{"1", "3", "4", "5"}));
-    for (const TItem& I : Items)
-        if (I.Text == QStringLiteral("Car 3"))
+    for (const TItem& I : Items) {
+        if (I.Text == QStringLiteral("Car 3")) {
             EXPECT_EQ(I.Position, LivePreferences->PrintAnalysisLapTimes + LivePreferences->PrintAnalysisHeadingMargin);
+        }
+    }
 }
 
 TEST_F(RaceAnalysisPrintTest, FinishingOrderHeadsEachBlockWithItsPositions)

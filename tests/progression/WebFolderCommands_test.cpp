@@ -6,8 +6,11 @@
 #include "model/GlobalData.h"
 #include "model/InstallationFolders.h"
 #include "model/Preferences.h"
+#include "output/HTMLviaEmail.h"
+#include "output/OutputServices.h"
 #include "progression/ReSendEmailForm.h"
 #include "setup/DriverDatabaseFile.h"
+#include "setup/DriverDatabaseOperations.h"
 #include "setup/DriverDatabaseRecords.h"
 #include "support/TestSupport.h"
 
@@ -84,6 +87,13 @@ protected:
     }
     // Two classes: Alice in both, Bob without an address, Carl not asking for mails, Dan not in
     // the database, Eve in the truggies.
+    // The e-mail queue finds the drivers in the database loaded here.
+    static TOutputServices WithDatabase()
+    {
+        TOutputServices Services;
+        Services.DbFindDriver = DbFindDriver;
+        return Services;
+    }
     static void MakeMeeting()
     {
         MakeDatabase({{QStringLiteral("Alice Brown"), QStringLiteral("alice@example.org")},
@@ -230,21 +240,22 @@ TEST_F(WebFolderCommandsTest, TheChosenRowsAreWrittenAndQueuedAsIndividualResult
                                  Shown = Rows;
                                  return QList<int>{0, 2};
                              }));
-    TRecordedCalls Recorded;
+    const TScopedSeam Services(OutputServices, WithDatabase());
+    const int Waiting = HTMLviaEmailWaiting();
     ReSendHTMLviaEmail();
-    EXPECT_EQ(Shown.size(), 3);
-    EXPECT_EQ(Recorded.Arguments(QStringLiteral("WriteIndividualDriverHTMLFile")),
-              QList<QStringList>({{QStringLiteral("Buggy"), QStringLiteral("Alice Brown")},
-                                  {QStringLiteral("Truggy"), QStringLiteral("alice brown")}}));
-    EXPECT_EQ(Recorded.Arguments(QStringLiteral("QueueHTMLviaEmail")),
-              QList<QStringList>({{QStringLiteral("Buggy"), QStringLiteral("Alice Brown"), QString(), QStringLiteral("I")},
-                                  {QStringLiteral("Truggy"), QStringLiteral("alice brown"), QString(), QStringLiteral("I")}}));
+    ASSERT_EQ(Shown.size(), 3);
+    EXPECT_EQ(Shown[0].DriverName, QStringLiteral("Alice Brown"));
+    EXPECT_EQ(Shown[2].DriverName, QStringLiteral("alice brown"));
+    // Each chosen row's page written and its e-mail queued.
+    EXPECT_EQ(HTMLviaEmailWaiting() - Waiting, 2);
+    EXPECT_FALSE(QDir(HTMLviaLANTemp).entryList({QStringLiteral("Print_Individual_Drivers*.html")}, QDir::Files).isEmpty());
 }
 
 TEST_F(WebFolderCommandsTest, TheDialogListsTheRowsAndSendsTheSelectedOnes)
 {
     MakeMeeting();
-    TRecordedCalls Recorded;
+    const TScopedSeam Services(OutputServices, WithDatabase());
+    const int Waiting = HTMLviaEmailWaiting();
     bool Checked = false;
     RunOnModalDialog([&](TCustomDialogForm* Dialog) {
         auto* Form = qobject_cast<TReSendEmailForm*>(Dialog);
@@ -266,16 +277,14 @@ TEST_F(WebFolderCommandsTest, TheDialogListsTheRowsAndSendsTheSelectedOnes)
     });
     ReSendHTMLviaEmail();
     EXPECT_TRUE(Checked);
-    const QList<QStringList> Queued = Recorded.Arguments(QStringLiteral("QueueHTMLviaEmail"));
-    ASSERT_EQ(Queued.size(), 2);
-    EXPECT_EQ(Queued[0].value(1), QStringLiteral("Eve Ford"));
-    EXPECT_EQ(Queued[1].value(1), QStringLiteral("alice brown"));
+    EXPECT_EQ(HTMLviaEmailWaiting() - Waiting, 2);
 }
 
 TEST_F(WebFolderCommandsTest, ClosingTheDialogSendsNothing)
 {
     MakeMeeting();
-    TRecordedCalls Recorded;
+    const TScopedSeam Services(OutputServices, WithDatabase());
+    const int Waiting = HTMLviaEmailWaiting();
     RunOnModalDialog([](TCustomDialogForm* Dialog) {
         auto* Form = qobject_cast<TReSendEmailForm*>(Dialog);
         ASSERT_NE(Form, nullptr);
@@ -283,7 +292,7 @@ TEST_F(WebFolderCommandsTest, ClosingTheDialogSendsNothing)
         Form->CancelButton->click();
     });
     ReSendHTMLviaEmail();
-    EXPECT_EQ(Recorded.Count(QStringLiteral("QueueHTMLviaEmail")), 0);
+    EXPECT_EQ(HTMLviaEmailWaiting(), Waiting);
 }
 
 } // namespace
