@@ -42,21 +42,6 @@ protected:
         CurrentPreferenceNumber = Number;
         LivePreferences->LoadFromDisk(Number, false);
     }
-    // Runs Body while the window edits the current set, then ends it with Cancel if still open.
-    bool RunOnSet(int SetNumber, const std::function<void(TPreferencesForm& Form)>& Body)
-    {
-        bool Ran = false;
-        QTimer::singleShot(0, [&] {
-            if (!PreferencesForm)
-                return;
-            Ran = true;
-            Body(*PreferencesForm);
-            if (PreferencesForm && PreferencesForm->InModalLoop() && PreferencesForm->ModalResult() == mrNone)
-                PreferencesForm->SetModalResult(mrCancel);
-        });
-        OpenPreferencesForm(QString(), false, SetNumber, false);
-        return Ran;
-    }
     static void TypeInto(TPreferencePageForm& Page, const QString& Name, const QString& Text)
     {
         auto* Edit = qobject_cast<TtvEdit*>(Page.FindControl(Name));
@@ -84,11 +69,11 @@ TEST_F(PreferenceSets, TheCurrentSetsNumberCountsAsTheCurrentSet)
 {
     MakeSet(1, QStringLiteral("Club"));
     MakeCurrent(1);
-    ASSERT_TRUE(RunOnSet(1, [](TPreferencesForm& Form) {
+    ASSERT_TRUE(RunWindow(QString(), [](TPreferencesForm& Form) {
         EXPECT_EQ(LocalPreferenceNumber, -1);
         EXPECT_TRUE(Form.CurrentPreferencesPanel->isVisible());
         EXPECT_EQ(Form.PreferenceNoLabel->text(), QStringLiteral("Preferences: (01) "));
-    }));
+    }, 1));
 }
 
 TEST_F(PreferenceSets, OkWithoutAChangeLeavesTheSetFileAndTheLiveSettings)
@@ -109,10 +94,10 @@ TEST_F(PreferenceSets, OkAfterEditingAnotherSetWritesThatSetOnly)
     MakeSet(3, QStringLiteral("Away"));
     MakeCurrent(1);
     const QByteArray SetOne = ReadFileBytes(PreferenceFileName(1));
-    ASSERT_TRUE(RunOnSet(3, [](TPreferencesForm& Form) {
+    ASSERT_TRUE(RunWindow(QString(), [](TPreferencesForm& Form) {
         TypeInto(*Form.CurrentPreferencesTabForm(), QStringLiteral("MaximumCarsInRace"), QStringLiteral("7"));
         Form.OkButton->click();
-    }));
+    }, 3));
     TPreferences Three;
     Three.LoadFromDisk(3, false);
     EXPECT_EQ(Three.MaximumCarsInRace, 7);
