@@ -870,11 +870,16 @@ void OpenPreferencesForm(const QString& PageCaption, bool ViewCopy, int SetNumbe
     if (ViewCopy) {
         // Only the current set (New's fresh record) changes what is edited; a View Copy of
         // another set leaves the edited set's number alone, so OK never saves into the set shown.
-        ViewCopyPreferenceNumber = SetNumber;
-        if (SetNumber < 0) {
+        // New (Reopen) goes on editing its fresh record as the current set. A View Copy of the
+        // current set, chosen while another set is edited, shows the current set's file.
+        if (SetNumber < 0 && Reopen) {
+            ViewCopyPreferenceNumber = SetNumber;
             LocalPreferenceNumber = SetNumber;
             return;
         }
+        if (SetNumber < 0)
+            SetNumber = CurrentPreferenceNumber;
+        ViewCopyPreferenceNumber = SetNumber;
         if (!PreferencesForm || PreferencesViewCopyForm)
             return;
         ViewPreferences = new TPreferences;

@@ -14,6 +14,8 @@
 #include "preferences/PreferenceSetCommands.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
 #include <QAction>
 #include <QFile>
 #include <QMenu>
@@ -362,4 +364,44 @@ TEST_F(PreferenceSets, ASlaveKeepsItsOwnMachineLocalSettings)
     EXPECT_EQ(Received.AfterRaceExternalProgramParam, Own.AfterRaceExternalProgramParam);
     EXPECT_EQ(Received.HTMLviaLANDirectory, Own.HTMLviaLANDirectory);
     EXPECT_EQ(Received.MaximumCarsInRace, 9);
+}
+
+// With TARVEX_GRAB_PREFERENCE_PAGES set to a folder: set 3 edited, set 1's View Copy beside it,
+// written as "sets-edit.png" and "sets-view.png" to be looked at.
+TEST_F(PreferenceSets, PictureOfSetThreeEditedBesideTheViewCopyOfSetOne)
+{
+    const QString GrabFolder = qEnvironmentVariable("TARVEX_GRAB_PREFERENCE_PAGES");
+    if (GrabFolder.isEmpty())
+        GTEST_SKIP() << "TARVEX_GRAB_PREFERENCE_PAGES not set";
+    QDir().mkpath(GrabFolder);
+    const TScopedSeam<const TPrefPageTable*> ProgramPages(PreferencePageTable, &BuiltPreferencePages());
+    MakeSet(1, QStringLiteral("Club"));
+    TPreferences Three;
+    Three.Description = QStringLiteral("Away meeting");
+    Three.MaximumCarsInRace = 12;
+    ASSERT_TRUE(Three.SaveToDisk(3));
+    MakeCurrent(1);
+    ASSERT_TRUE(RunWindow(QStringLiteral("Cars in a Race"), [&](TPreferencesForm& Form) {
+        Form.LeftPanel->show();
+        Form.ViewCopyMenuItemClick(1);
+        ASSERT_TRUE(PreferencesViewCopyForm);
+        Form.show();
+        PreferencesViewCopyForm->move(Form.x() + Form.width() + 10, Form.y());
+        QApplication::processEvents();
+        EXPECT_TRUE(Form.grab().save(GrabFolder + QStringLiteral("/sets-edit.png")));
+        EXPECT_TRUE(PreferencesViewCopyForm->grab().save(GrabFolder + QStringLiteral("/sets-view.png")));
+    }, 3));
+}
+
+TEST_F(PreferenceSets, AViewCopyOfTheCurrentSetLeavesTheEditedSetAlone)
+{
+    MakeSet(1, QStringLiteral("Club"));
+    MakeSet(3, QStringLiteral("Away"));
+    MakeCurrent(1);
+    ASSERT_TRUE(RunWindow(QString(), [](TPreferencesForm& Form) {
+        Form.ViewCopyMenuItemClick(1);
+        ASSERT_TRUE(PreferencesViewCopyForm);
+        EXPECT_EQ(PreferencesViewCopyForm->windowTitle(), QStringLiteral("Preferences: (01) Club (Read Only)"));
+        EXPECT_EQ(LocalPreferenceNumber, 3);
+    }, 3));
 }
