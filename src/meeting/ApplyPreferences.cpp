@@ -1,13 +1,24 @@
 #include "meeting/ApplyPreferences.h"
 
 #include "decoder/DecoderLink.h"
-#include "kit/tvBoundaryRecorder.h"
 #include "kit/tvCommon.h"
 #include "kit/tvDialogs.h"
 #include "kit/tvFormScreen.h"
 #include "kit/tvLabel.h"
 #include "kit/tvLog.h"
 #include "kit/tvSpeech.h"
+#include "kit/tvWaitBox.h"
+#include "model/InstallationFolders.h"
+#include "model/MainScreenView.h"
+#include "model/PreferenceSets.h"
+#include "model/Validations.h"
+#include "output/WebPublishing.h"
+#include "progression/ClassGroups.h"
+#include "progression/Marshals.h"
+#include "progression/MeetingStateRoutines.h"
+#include "progression/NextRaceDisplay.h"
+#include "progression/NextRaceGrid.h"
+#include "race/Countdown.h"
 #include "model/GlobalData.h"
 #include "model/Preferences.h"
 #include "output/OutputDestination.h"
@@ -18,6 +29,8 @@
 #include "race/RaceMonitorFeed.h"
 #include "race/RideScoreboard.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <algorithm>
 
 void ApplyPreferencesToGlobals()
@@ -69,14 +82,67 @@ void ApplyPreferencesToGlobals()
     SetPrintSettings(Print);
 }
 
-void ShutdownAndSetupPreferences(const TPreferences& Prior, bool RestartLink)
+TSeam<std::function<void()>> RecalculateScheduleRoutine;
+
+namespace {
+
+bool ScheduleStartChanged(const TPreferences& Prior, const TPreferences& Live)
 {
-    RecordBoundaryCall(QStringLiteral("ShutdownAndSetupPreferences"), RestartLink);
+    if (Prior.ScheduleStartHour == 0 && Prior.ScheduleStartMinute == 0)
+        return false;
+    return Prior.ScheduleStartHour != Live.ScheduleStartHour || Prior.ScheduleStartMinute != Live.ScheduleStartMinute
+           || Prior.FirstDayRounds != Live.FirstDayRounds || Prior.ScheduleMinimumGap != Live.ScheduleMinimumGap;
+}
+
+bool HTMLIndexPageMissing(const TPreferences& Live)
+{
+    const QDir Folder(Live.HTMLviaLANDirectory);
+    return !Live.HTMLviaLANDirectory.isEmpty() && Folder.exists()
+           && !QFileInfo::exists(Folder.filePath(IndexFile + QStringLiteral(".html")));
+}
+
+void WriteHTMLIndexFileLocked(const TPreferences& Live)
+{
+    TWaitBox Lock(QStringLiteral("Checking to write HTML via LAN Index file..."));
+    WriteHTMLIndexFile(Live);
+}
+
+}  // namespace
+
+void ShutdownAndSetupPreferences(const TPreferences& Prior, bool RestartLink, bool SaveLive)
+{
     LogText(QStringLiteral("ShutdownAndSetupPreferences"),
             QStringLiteral("ShutdownAndSetupPreferences, ") + BooleanToLogText(RestartLink));
     if (!LivePreferences)
         return;
-    const TPreferences& P = *LivePreferences;
+    TPreferences& P = *LivePreferences;
+    P.EnforceViewSettings();
+    if (MeetingDataLoaded && ScheduleStartChanged(Prior, P)
+        && PopupAskYesNo(QStringLiteral("Meeting Schedule"),
+                         QStringLiteral("Meeting Schedule start times changed: recalculate the schedule?"))) {
+        if (const auto Recalculate = RecalculateScheduleRoutine.Get())
+            Recalculate();
+    }
+    if (SaveLive) {
+        LogText(QStringLiteral("ShutdownAndSetupPreferences"), QStringLiteral("Saving Prefs"));
+        SavePreferences();
+    }
+    ValidatePreferences(QLatin1Char('G'));
+    ClearNextRaceDetails();
+    if (MeetingDataLoaded && RaceData != nullptr)
+        for (int Row = 1; Row <= RaceData->Name.GetLength(); ++Row)
+            SetupGroupsForRace(uint16_t(Row), false);
+    SetupGridHeadings();
+    SetupMarshals();
+    if (!SaveDirectory.trimmed().isEmpty())
+        QDir().mkpath(QDir(SaveDirectory).filePath(FileOutput));
+    RestartTranspondersForSettings(Prior, P, RestartLink);
+    SortRaceTimes(P);
+    SortCountdownTimes(P);
+    SetupCountdownBeeps(0, false);
+    ClockTickCounter = -1;
+    ClearNextRaceDetails();
+
     const bool RIDEPortChanged = P.RIDEScoreboardAtComPort != Prior.RIDEScoreboardAtComPort;
     if (P.RIDEScoreboardUse != Prior.RIDEScoreboardUse || RIDEPortChanged) {
         if (!P.RIDEScoreboardUse || RIDEPortChanged)
@@ -84,30 +150,45 @@ void ShutdownAndSetupPreferences(const TPreferences& Prior, bool RestartLink)
         if (!Prior.RIDEScoreboardUse || RIDEPortChanged)
             SetupRIDE();
     }
-    RestartTranspondersForSettings(Prior, P, RestartLink);
-    if (P.RaceMonitor && !Prior.RaceMonitor)
-        RaceMonitorSetup(RaceMonitorPort);
-    else if (!P.RaceMonitor && Prior.RaceMonitor)
-        RaceMonitorShutdown();
-    // The standings and their further-monitor copy follow their switches; a window the switch
-    // wants but that is not open (the first set applied at start-up, or closed by the operator)
-    // opens too.
+    // The standings' further-monitor copy follows its switch; a window the switch wants but that
+    // is not open (the first set applied at start-up, or closed by the operator) opens too.
     if (P.MultipleMonitorsDisplayCurrent && (!Prior.MultipleMonitorsDisplayCurrent || !MultipleMonitorCurrentResultsForm))
         SetupMultipleMonitorCurrentResults();
     else if (!P.MultipleMonitorsDisplayCurrent && Prior.MultipleMonitorsDisplayCurrent)
         ShutdownMultipleMonitorCurrentResults();
+
+    if (Prior.HTMLviaLANUse && HTMLIndexPageMissing(P))
+        WriteHTMLIndexFileLocked(P);
+    if (P.HTMLviaLANUse && (!Prior.HTMLviaLANUse || P.HTMLviaLANDirectory != Prior.HTMLviaLANDirectory))
+        WriteHTMLIndexFileLocked(P);
+
     if (Prior.MasterSlaveOption != MASTER_SLAVE_OFF)
         ShutdownMasterSlave(Prior);
     SetupMasterSlave();
     if (P.MasterSlaveOption == MASTER_SLAVE_MASTER && P.MasterSlaveSyncPreferences)
         TransferFileMasterSlave(QLatin1Char('P'), 0);
-    if (!P.CurrentQualifyingList && Prior.CurrentQualifyingList) {
+
+    if (!P.CurrentQualifyingList && Prior.CurrentQualifyingList)
         ShutdownCurrentResults();
-    } else if (P.CurrentQualifyingList && (!Prior.CurrentQualifyingList || RestartLink || !CurrentResultsForm)) {
+    if (P.RaceMonitor && !Prior.RaceMonitor)
+        RaceMonitorSetup(RaceMonitorPort);
+    else if (!P.RaceMonitor && Prior.RaceMonitor)
+        RaceMonitorShutdown();
+    if (P.CurrentQualifyingList && (!Prior.CurrentQualifyingList || RestartLink || !CurrentResultsForm)) {
         SetupCurrentResults();
         UpdateCurrentResults(false);
     }
+
     // The new set's default letters may write HTML into the local-network folder.
     CheckPrintDestination();
     RefreshOutputDestinationImage();
+    if (P.ShowQuickLinks != Prior.ShowQuickLinks) {
+        LabelQuickLinksShown = P.ShowQuickLinks;
+        RecreateAllForms(false);
+    }
+    if (P.QuickLinksOwnFont != Prior.QuickLinksOwnFont) {
+        LabelQuickLinksOwnFont = P.QuickLinksOwnFont;
+        RecreateAllForms(false);
+    }
+    WriteHTMLIndexFile(P);
 }

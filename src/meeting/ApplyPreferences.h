@@ -5,9 +5,18 @@
 // keep as run-time values. Runs after every load and save of the live settings.
 void ApplyPreferencesToGlobals();
 
+#include "kit/tvSeam.h"
+
+#include <functional>
+
 class TPreferences;
-// Brings the running program in line with the live settings after they changed from Prior: of
-// its steps the decoder link's is built (restarted when the input method or sector timing
-// changed, or when RestartLink asks).
-// LEAST FORM: filled by the preferences window (src/preferences)
-void ShutdownAndSetupPreferences(const TPreferences& Prior, bool RestartLink);
+// Brings the running program in line with the live settings after they changed from Prior: the
+// view settings enforced, the schedule offered for recalculation, the live set saved (SaveLive),
+// the race rows, grids, marshals, countdown, decoder link (restarted when the input method or
+// sector timing changed, or when RestartLink asks), scoreboard, local-network pages, master/slave
+// link, race monitor, standings and print destination.
+void ShutdownAndSetupPreferences(const TPreferences& Prior, bool RestartLink, bool SaveLive = false);
+
+// The main window's "Setup Meeting Schedule" command, run when the user agrees to recalculate
+// the schedule after its start times changed; the shell sets it.
+extern TSeam<std::function<void()>> RecalculateScheduleRoutine;

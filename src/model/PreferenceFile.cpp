@@ -551,6 +551,22 @@ bool PreferenceFileIsReadOnly(uint16_t PrefNo)
     return File.exists() && !(File.permissions() & QFileDevice::WriteOwner);
 }
 
+bool DeletePreferenceSetFile(uint16_t PrefNo)
+{
+    if (!QFile::remove(PreferenceFileName(PrefNo)))
+        return false;
+    QList<QPair<QString, QString>> Forgotten;
+    for (const TPreferenceRow& Row : PreferenceRows())
+        if (Row.Notes & PrefSecret)
+            Forgotten.append({QString::fromLatin1(Row.Name), QString()});
+    try {
+        StoreCredentials(PrefNo, Forgotten);
+    } catch (const EInOutError& Error) {
+        LogText(QStringLiteral("DeletePreferenceSetFile"), Error.Message());
+    }
+    return true;
+}
+
 void TPreferences::ReadPreferenceValue(bool BlankIfEmpty, bool FalseIfNotBoolean, QString& Value)
 {
     if (FReadFile == nullptr)

@@ -21,3 +21,7 @@ bool PreferenceSetSaveRefused(uint16_t PrefNo);
 // True when the set's file exists and its owner may not write it (its read-only attribute),
 // whoever runs the program.
 bool PreferenceFileIsReadOnly(uint16_t PrefNo);
+
+// Deletes the file of set PrefNo and forgets the passwords stored for it; its layout file and
+// search index stay. False when the file could not be removed (the passwords then stay too).
+bool DeletePreferenceSetFile(uint16_t PrefNo);

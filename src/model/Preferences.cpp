@@ -214,3 +214,11 @@ QString ConvertFrequencyText(const QString& Text, int Column)
     }
     return Text;
 }
+
+void KeepMachineLocalPreferences(TPreferences& Received, const TPreferences& Own)
+{
+    Received.MasterSlaveDecoder = Own.MasterSlaveDecoder;
+    Received.AfterRaceExternalProgramName = Own.AfterRaceExternalProgramName;
+    Received.AfterRaceExternalProgramParam = Own.AfterRaceExternalProgramParam;
+    Received.HTMLviaLANDirectory = Own.HTMLviaLANDirectory;
+}

@@ -135,6 +135,10 @@ private:
     uint64_t FLoadCount = 0;
 };
 
+// The settings that belong to this PC rather than to a set: a slave keeps its own when it takes
+// over the set its master sends.
+void KeepMachineLocalPreferences(TPreferences& Received, const TPreferences& Own);
+
 // The program-wide settings, made by CreateGlobalData; null before that and after the end.
 extern TPreferences* LivePreferences;
 

@@ -1,41 +1,86 @@
 #include "preferences/LoadPreferences.h"
 
 #include "kit/tvCommon.h"
+#include "kit/tvDialogs.h"
+#include "kit/tvExceptions.h"
+#include "kit/tvFormScreen.h"
 #include "kit/tvLog.h"
-#include "kit/tvUtilities.h"
+#include "kit/tvTranslation.h"
+#include "kit/tvVersion.h"
 #include "meeting/ApplyPreferences.h"
 #include "model/GlobalData.h"
+#include "model/PreferenceFile.h"
 #include "model/PreferenceSets.h"
 #include "model/Preferences.h"
-#include "model/InstallationFolders.h"
 #include "model/ShellServices.h"
 #include "preferences/PreferencesWindow.h"
+#include "results/TrackRecords.h"
+#include "setup/DriverDatabaseFile.h"
 
-void LoadPreferences(uint16_t SetNo, bool Apply, int Save, bool LoadDatabase, int SetupArgument)
+#include <utility>
+
+void LoadPreferences(int SetNumber, bool Apply, int SaveAsCurrent, bool RestartLink, bool ReloadDatabase)
 {
-    LogEnter(QStringLiteral("LoadPreferences,") + QString::number(SetNo));
-    Q_UNUSED(Save);
-    Q_UNUSED(LoadDatabase);
-    Q_UNUSED(SetupArgument);
+    const QString Name = QStringLiteral("LoadPreferences");
+    LogText(Name, QStringLiteral("LoadPreferences, ") + QString::number(SetNumber));
     if (LivePreferences == nullptr)
         return;
+    // Kept locally: the Preferences window may hold its own prior set meanwhile.
     TPreferences Prior;
     LivePreferences->CopyTo(Prior);
-    LivePreferences->LoadFromDisk(SetNo, false);
+
+    SetIniFileName(PreferenceLayoutFileName(CurrentPreferenceNumber));
+    LoggingCopyToLogFile(PreferenceFileName(uint16_t(SetNumber)));
+    LivePreferences->LoadFromDisk(uint16_t(SetNumber), false);
+
+    if (LivePreferences->LanguageSupport != Prior.LanguageSupport) {
+        if (LivePreferences->LanguageSupport)
+            LanguageTranslationSetup(ExeVersion + QLatin1Char('.') + ExeRelease, PreferenceFilesFolder);
+        else
+            LanguageTranslationShutdown();
+        RecreateAllForms(false);
+    }
+    if (ReloadDatabase && LivePreferences->SelectedDataBase != Prior.SelectedDataBase && LivePreferences->SelectedDataBase != 0)
+        LoadDatabase(false, true);
+    if (!CorvaneModeOnly && LivePreferences->SelectedTrackRecordsPBs != Prior.SelectedTrackRecordsPBs
+        && LivePreferences->SelectedTrackRecordsPBs != 0)
+        LoadTrackRecords(true);
+    if (SaveAsCurrent != -1) {
+        try {
+            LivePreferences->SaveToDisk(CurrentPreferenceNumber);
+        } catch (const EInOutError& Error) {
+            PopupError(Error.Message());
+        }
+    }
+
     ApplyPreferencesToGlobals();
-    SetIniFileName(PreferenceLayoutFileName(SetNo));
-    if (Apply && !CorvaneModeOnly)
-        ShutdownAndSetupPreferences(Prior, false);
+    if (LivePreferences->GroupOrderForFinals == QLatin1Char('U'))
+        AddStatusBarMessage(QStringLiteral("Sort groups is \"User settable\"-no auto group order"), QStringLiteral("H"));
+    if (Apply && !CorvaneModeOnly) {
+        // The window's edits are not what is being loaded: they must not be copied over it.
+        TPreferences* Edited = std::exchange(LocalPreferences, nullptr);
+        TPreferences* WindowPrior = std::exchange(PriorPreferences, &Prior);
+        ShutdownAndSetupPreferences(RestartLink);
+        LocalPreferences = Edited;
+        PriorPreferences = WindowPrior;
+    }
 }
 
-void MakeEditedPreferencesLive(bool RestartLink)
+void ShutdownAndSetupPreferences(bool RestartLink)
 {
-    if (LocalPreferences == nullptr || LivePreferences == nullptr)
+    if (LivePreferences == nullptr)
         return;
+    const QString Name = QStringLiteral("ShutdownAndSetupPreferences");
     TPreferences Prior;
-    LivePreferences->CopyTo(Prior);
-    LocalPreferences->CopyTo(*LivePreferences);
-    LivePreferences->EnforceViewSettings();
-    SavePreferences();
-    ShutdownAndSetupPreferences(Prior, RestartLink);
+    if (PriorPreferences != nullptr)
+        PriorPreferences->CopyTo(Prior);
+    else
+        LivePreferences->CopyTo(Prior);
+    const bool Edited = LocalPreferences != nullptr;
+    if (Edited) {
+        LogText(Name, QStringLiteral("Copying local to live"));
+        LogText(Name, LocalPreferences->Description + QStringLiteral(" to ") + LivePreferences->Description);
+        LocalPreferences->CopyTo(*LivePreferences);
+    }
+    ShutdownAndSetupPreferences(Prior, RestartLink, Edited);
 }

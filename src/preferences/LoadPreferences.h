@@ -1,14 +1,17 @@
 #pragma once
-// Loading a preference set into the live settings.
+// Loading a preference set into the live settings and bringing the running program in line with
+// the live settings after they changed.
 
-#include <QString>
 #include <cstdint>
 
-// Loads set SetNo into LivePreferences (CurrentPreferenceNumber names it) and makes its layout
-// file the one the windows use. Apply, Save (-1: not saved back), LoadDatabase and
-// SetupArgument are for the parts that apply a set to the running program.
-void LoadPreferences(uint16_t SetNo, bool Apply, int Save, bool LoadDatabase, int SetupArgument = 0);
+// Loads set SetNumber into LivePreferences (the layout file is the one of CurrentPreferenceNumber):
+// switches translation as the set asks, loads the set's driver database (ReloadDatabase) and its
+// fastest-times list when their selection changed, writes the loaded set back as the current set
+// when SaveAsCurrent is not -1, copies the run-time values and, with Apply (outside the
+// database-only mode), applies the rest through ShutdownAndSetupPreferences(RestartLink).
+void LoadPreferences(int SetNumber, bool Apply, int SaveAsCurrent, bool RestartLink, bool ReloadDatabase);
 
 // Makes LivePreferences from the record the Preferences window edits (when it exists), saves it
-// and brings the running program in line with it (ShutdownAndSetupPreferences).
-void MakeEditedPreferencesLive(bool RestartLink);
+// and brings every running part of the program in line with it, compared with PriorPreferences
+// (or with the live set as it was, when there is none).
+void ShutdownAndSetupPreferences(bool RestartLink);

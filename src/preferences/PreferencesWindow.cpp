@@ -10,15 +10,30 @@
 #include "kit/tvStringGrid.h"
 #include "kit/tvTranslation.h"
 #include "kit/tvUtilities.h"
+#include "kit/tvExceptions.h"
 #include "model/GlobalData.h"
+#include "model/InstallationFolders.h"
+#include "model/PreferenceFile.h"
+#include "model/Preferences.h"
+#include "model/Rollback.h"
+#include "model/Validations.h"
 #include "model/PreferenceSets.h"
 #include "model/ShellServices.h"
 #include "platform/WindowMessages.h"
 #include "preferences/LoadPreferences.h"
 #include "preferences/PreferencePage.h"
+#include "preferences/PreferencePageTable.h"
+#include "preferences/PreferenceSetCommands.h"
+#include "preferences/PreferenceSetMenu.h"
 #include "setup/DriverDatabaseOperations.h"
+#include "setup/MeetingsScreen.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QMenu>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -280,11 +295,36 @@ QWidget* TPreferencesForm::BuildRightPanel(QWidget* Parent)
         {QStringLiteral("SaveToolButton"), QStringLiteral("Save")},
         {QStringLiteral("RollbackToolButton"), QStringLiteral("Rollback")},
     };
+    const QHash<QString, std::function<void()>> Clicks{
+        {QStringLiteral("NewToolButton"), [this] { NewToolButtonClick(); }},
+        {QStringLiteral("CopyToolButton"), [this] { CopyToolButtonClick(); }},
+        {QStringLiteral("SaveToolButton"), [this] { SaveToolButtonClick(); }},
+        {QStringLiteral("RollbackToolButton"), [this] { RollbackToolButtonClick(); }},
+    };
+    const QHash<QString, QPair<QMenu**, std::function<void()>>> Menus{
+        {QStringLiteral("DeleteToolButton"), {&DeleteMenu, [this] { FillDeleteMenu(); }}},
+        {QStringLiteral("DefaultToolButton"), {&DefaultMenu, [this] { FillDefaultMenu(); }}},
+        {QStringLiteral("CurrentToolButton"), {&CurrentMenu, [this] { FillCurrentMenu(); }}},
+        {QStringLiteral("EditToolButton"), {&EditMenu, [this] { FillEditMenu(); }}},
+        {QStringLiteral("ViewCopyToolButton"), {&ViewCopyMenu, [this] { FillViewCopyMenu(); }}},
+    };
     for (const auto& [Name, Caption] : Tools) {
         QAction* Action = PreferencesToolbar->addAction(Caption);
         Action->setObjectName(Name);
-        if (QWidget* Button = PreferencesToolbar->widgetForAction(Action))
+        if (Clicks.contains(Name))
+            connect(Action, &QAction::triggered, this, Clicks.value(Name));
+        if (Menus.contains(Name)) {
+            const auto& [Holder, Fill] = Menus.value(Name);
+            *Holder = new QMenu(this);
+            (*Holder)->setObjectName(QString(Name).replace(QStringLiteral("ToolButton"), QStringLiteral("Menu")));
+            connect(*Holder, &QMenu::aboutToShow, this, Fill);
+            Action->setMenu(*Holder);
+        }
+        if (QWidget* Button = PreferencesToolbar->widgetForAction(Action)) {
             Button->setObjectName(Name);
+            if (auto* Tool = qobject_cast<QToolButton*>(Button); Tool != nullptr && Menus.contains(Name))
+                Tool->setPopupMode(QToolButton::InstantPopup);
+        }
     }
     Column->addWidget(PreferencesToolbar);
 
@@ -491,11 +531,26 @@ bool TPreferencesForm::WindowMessage(const TWindowMessageEvent& Message)
 
 // ---- Changes, buttons and closing ----
 
+bool TPreferencesForm::DescriptionChanged() const
+{
+    return !IsViewCopy() && LocalPreferences != nullptr && LocalPreferences->Description != FOpenedDescription;
+}
+
+void TPreferencesForm::MarkUnchanged()
+{
+    SetFormAsNotChanged();
+    if (FCurrentPage)
+        FCurrentPage->SetFormAsNotChanged();
+    if (LocalPreferences != nullptr)
+        FOpenedDescription = LocalPreferences->Description;
+}
+
 bool TPreferencesForm::AnyChangesMade()
 {
     bool Result = false;
+    CloseActiveControl(false);
     try {
-        Result = PreferencesPageChanged || (FCurrentPage && FCurrentPage->PageReportsChanges());
+        Result = PreferencesPageChanged || DescriptionChanged() || (FCurrentPage && FCurrentPage->PageReportsChanges());
     } catch (const std::exception&) {
         LogText(ChangesLogName, QStringLiteral("failed to retreive changes made"));
         Result = false;
@@ -538,9 +593,176 @@ void TPreferencesForm::ShowEditedSet()
 {
     const bool Current = LocalPreferenceNumber < 0;
     PreferenceNoLabel->setText(SetCaption(Current ? CurrentPreferenceNumber : LocalPreferenceNumber));
-    if (LocalPreferences != nullptr)
+    if (LocalPreferences != nullptr) {
         DescriptionEdit->Setup(TtvBinding(LocalPreferences->Description), TV_DEFAULT_VALUE);
+        FOpenedDescription = LocalPreferences->Description;
+    }
     CurrentPreferencesPanel->setVisible(Current);
+}
+
+// ---- The tool bar ----
+
+bool TPreferencesForm::SettleUnsavedChanges()
+{
+    if (!AnyChangesMade())
+        return true;
+    const int Answer = PopupAskButtons(DiscardChangesCaption, DiscardChangesText, DiscardChangesButtons);
+    if (Answer == -1)
+        return true;
+    if (Answer != -2)
+        return false;
+    CloseActiveControl(false);
+    if (LocalPreferenceNumber < 1)
+        ShutdownAndSetupPreferences(false);
+    else
+        SaveLocalPreferencesToOwnSet();
+    return true;
+}
+
+void TPreferencesForm::NewToolButtonClick()
+{
+    CloseActiveControl(false);
+    CloseViewCopy();
+    if (!SettleUnsavedChanges())
+        return;
+    // The page bound to the record being replaced goes first; the description field is bound
+    // again below.
+    ReplaceComponents();
+    if (!CreatePreferences(QLatin1Char('N'))) {
+        ProcessNode(NodeAt(SelectedPageNode - 1));
+        return;
+    }
+    PreferencesPageChanged = true;
+    OpenPreferencesForm(QString(), true, CurrentPreferenceNumber, true);
+    ShowEditedSet();
+    ProcessNode(NodeAt(SelectedPageNode - 1));
+}
+
+void TPreferencesForm::CopyToolButtonClick()
+{
+    CloseActiveControl(false);
+    CloseViewCopy();
+    if (!SettleUnsavedChanges())
+        return;
+    if (!CreatePreferences(QLatin1Char('C')))
+        return;
+    PreferencesPageChanged = false;
+    OpenPreferencesForm(QString(), false, CurrentPreferenceNumber, true);
+}
+
+void TPreferencesForm::SaveToolButtonClick()
+{
+    CloseActiveControl(false);
+    // The page shown writes back what it keeps apart by closing; it is shown again below.
+    ReplaceComponents();
+    if (LocalPreferenceNumber < 1) {
+        ShutdownAndSetupPreferences(false);
+        if (PriorPreferences != nullptr) {
+            LogText(QStringLiteral("SaveToolButtonClick"),
+                    LivePreferences->Description + QStringLiteral(" to ") + PriorPreferences->Description);
+            LivePreferences->CopyTo(*PriorPreferences);
+        }
+    } else {
+        SaveLocalPreferencesToOwnSet();
+    }
+    ClearPreferenceChangeFlags();
+    ProcessNode(NodeAt(SelectedPageNode - 1));
+    MarkUnchanged();
+}
+
+void TPreferencesForm::RollbackToolButtonClick()
+{
+    CloseActiveControl(false);
+    if (!RollBackData(QChar(ROLLBACK_PREFERENCES), CurrentPreferenceNumber))
+        return;
+    PreferencesPageChanged = true;
+    OpenPreferencesForm(QString(), false, CurrentPreferenceNumber, true);
+}
+
+void TPreferencesForm::DeleteMenuItemClick(int SetNumber)
+{
+    CloseActiveControl(false);
+    if (!PopupAskYesNo(QStringLiteral("Delete Preferences"), QStringLiteral("Permanently delete ")
+                                                                  + NumberToFileCode(uint16_t(SetNumber)) + QLatin1Char('-')
+                                                                  + PreferenceSetListText(SetNumber, false) + QLatin1Char('?')))
+        return;
+    if (!DeletePreferenceSetFile(uint16_t(SetNumber)))
+        PopupError(QStringLiteral("Unable to delete ") + PreferenceFileName(uint16_t(SetNumber)));
+}
+
+void TPreferencesForm::DefaultMenuItemClick(int SetNumber, const QString& Caption)
+{
+    CloseActiveControl(false);
+    try {
+        SetDefaultPreferenceFile(uint16_t(SetNumber));
+    } catch (const EInOutError& Error) {
+        PopupError(Error.Message());
+        return;
+    }
+    PopupOk(QStringLiteral("The following Preferences will be loaded by default when the program loads:\r\n")
+            + NumberToFileCode(uint16_t(SetNumber)) + QStringLiteral(": ") + Caption.mid(3));
+}
+
+void TPreferencesForm::CurrentMenuItemClick(int SetNumber) { ChangeCurrentPreferences(uint16_t(SetNumber), true); }
+
+void TPreferencesForm::EditMenuItemClick(int SetNumber)
+{
+    CloseActiveControl(false);
+    if (!SettleUnsavedChanges())
+        return;
+    const bool ViewCopyWasOpen = CloseViewCopy();
+    ClearPreferenceChangeFlags();
+    MarkUnchanged();
+    OpenPreferencesForm(QString(), false, SetNumber, true);
+    if (ViewCopyWasOpen)
+        OpenPreferencesForm(QString(), true, ViewCopyPreferenceNumber, false);
+}
+
+void TPreferencesForm::ViewCopyMenuItemClick(int SetNumber)
+{
+    CloseActiveControl(false);
+    if (!PreferencesViewCopyForm)
+        OpenPreferencesForm(QString(), true, SetNumber, false);
+}
+
+namespace {
+
+// The start-up default set's number, 0 when its file is missing.
+int StartupDefaultSet()
+{
+    const QString Path = GetDefaultPreferenceFile(true);
+    return QFileInfo::exists(Path) ? int(FileCodeToNumber(Path)) : 0;
+}
+
+}  // namespace
+
+void TPreferencesForm::FillDeleteMenu()
+{
+    AddPrefFilesToMenuItem(DeleteMenu, true, false, StartupDefaultSet(), [this](int N) { DeleteMenuItemClick(N); });
+}
+
+void TPreferencesForm::FillDefaultMenu()
+{
+    AddPrefFilesToMenuItem(DefaultMenu, false, false, StartupDefaultSet(), [this](int N) {
+        DefaultMenuItemClick(N, PreferenceSetEntryText(N, PreferenceSetListText(N, false)));
+    });
+}
+
+void TPreferencesForm::FillCurrentMenu()
+{
+    AddPrefFilesToMenuItem(CurrentMenu, true, false, -1, [this](int N) { CurrentMenuItemClick(N); });
+}
+
+void TPreferencesForm::FillEditMenu()
+{
+    AddPrefFilesToMenuItem(EditMenu, false, false, PreferencesViewCopyForm ? ViewCopyPreferenceNumber : -1,
+                           [this](int N) { EditMenuItemClick(N); });
+}
+
+void TPreferencesForm::FillViewCopyMenu()
+{
+    const int Edited = LocalPreferenceNumber < 0 ? CurrentPreferenceNumber : LocalPreferenceNumber;
+    AddPrefFilesToMenuItem(ViewCopyMenu, false, true, Edited, [this](int N) { ViewCopyMenuItemClick(N); });
 }
 
 void TPreferencesForm::LayOutAsViewCopy(const TPreferencesForm& Editor, int SetNumber)
@@ -603,10 +825,39 @@ bool CloseViewCopy()
     return true;
 }
 
+namespace {
+
+// What the tree shows for a record: its pages' ids and captions in order.
+QStringList ShownTreeText(const TPreferences& Prefs)
+{
+    QStringList Text;
+    for (const TPrefShownNode& Node : ShownPreferenceNodes(Prefs))
+        Text << QString::number(Node.PageId) + QLatin1Char(' ') + Node.Caption;
+    return Text;
+}
+
+}  // namespace
+
+bool SaveLocalPreferencesToOwnSet()
+{
+    if (LocalPreferences == nullptr)
+        return false;
+    const int Number = LocalPreferenceNumber < 1 ? CurrentPreferenceNumber : LocalPreferenceNumber;
+    try {
+        return LocalPreferences->SaveToDisk(uint16_t(Number));
+    } catch (const EInOutError& Error) {
+        PopupError(Error.Message());
+        return false;
+    }
+}
+
+QString PreferenceSearchIndexFileName(uint16_t SetNumber)
+{
+    return QDir(PreferenceFilesFolder).filePath(PreferencesMain + NumberToFileCode(SetNumber) + QStringLiteral(".idx"));
+}
+
 void OpenPreferencesForm(const QString& PageCaption, bool ViewCopy, int SetNumber, bool Reopen)
 {
-    if (RecordBoundaryCall(QStringLiteral("OpenPreferencesForm"), PageCaption, ViewCopy, SetNumber, Reopen))
-        return;
     const QString Name = QStringLiteral("OpenPreferencesForm");
     LogText(Name, QStringLiteral("OpenPreferencesForm, ") + PageCaption + QLatin1Char(',') + MinusOneZero(ViewCopy));
     RequestedPageCaption = TranslateText(PageCaption);
@@ -619,11 +870,16 @@ void OpenPreferencesForm(const QString& PageCaption, bool ViewCopy, int SetNumbe
     if (ViewCopy) {
         // Only the current set (New's fresh record) changes what is edited; a View Copy of
         // another set leaves the edited set's number alone, so OK never saves into the set shown.
-        ViewCopyPreferenceNumber = SetNumber;
-        if (SetNumber < 0) {
+        // New (Reopen) goes on editing its fresh record as the current set. A View Copy of the
+        // current set, chosen while another set is edited, shows the current set's file.
+        if (SetNumber < 0 && Reopen) {
+            ViewCopyPreferenceNumber = SetNumber;
             LocalPreferenceNumber = SetNumber;
             return;
         }
+        if (SetNumber < 0)
+            SetNumber = CurrentPreferenceNumber;
+        ViewCopyPreferenceNumber = SetNumber;
         if (!PreferencesForm || PreferencesViewCopyForm)
             return;
         ViewPreferences = new TPreferences;
@@ -687,12 +943,28 @@ void OpenPreferencesForm(const QString& PageCaption, bool ViewCopy, int SetNumbe
     PreferencesForm->ReplaceComponents();
     CloseViewCopy();
 
-    if (Result == mrOk && PreferencesPageChanged) {
-        if (LocalPreferenceNumber < 1)
-            MakeEditedPreferencesLive(false);
-        else
-            LocalPreferences->SaveToDisk(uint16_t(LocalPreferenceNumber));
+    // The description is edited in the window itself, not on a page: its change alone counts too.
+    const bool Edited = PreferencesPageChanged || PreferencesForm->DescriptionChanged();
+    const bool Current = LocalPreferenceNumber < 1;
+    if (Result == mrOk && Edited) {
+        if (Current) {
+            const bool ViewBefore = ShownTreeText(*LivePreferences) != ShownTreeText(*LocalPreferences);
+            ShutdownAndSetupPreferences(false);
+            if (ViewBefore || (PriorPreferences != nullptr && PriorPreferences->MaximumCarsInRace != LivePreferences->MaximumCarsInRace))
+                PreferencesViewChanged = true;
+        } else {
+            SaveLocalPreferencesToOwnSet();
+        }
     }
+    if (Result == mrOk && Current && PreferencesViewChanged) {
+        LogText(Name, QStringLiteral("View settings changed"));
+        QFile::remove(PreferenceSearchIndexFileName(CurrentPreferenceNumber));
+        WarnAboutRareFeatures(*LivePreferences);
+        if (SetupMeetingsForm)
+            ShowMeetingsScreen(false, false);
+    }
+    if (Result == mrOk && Current && PreferencesFontsChanged)
+        RecreateAllForms(true);
 
     delete PreferencesForm.data();
     if (!FormsTerminating()) {

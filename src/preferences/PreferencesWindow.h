@@ -12,6 +12,7 @@
 #include <cstdint>
 
 class QLabel;
+class QMenu;
 class QListWidget;
 class QPushButton;
 class QSplitter;
@@ -87,8 +88,34 @@ public:
     // Shows the page of that id as a link asks it.
     void ShowPageById(int PageId);
 
-    // Whether the set being edited has unsaved changes.
+    // Whether the set being edited has unsaved changes (a page's, or its description).
     bool AnyChangesMade();
+    // The description differs from the one the set was opened (or last saved) with.
+    bool DescriptionChanged() const;
+    // Marks the window and its shown page unchanged.
+    void MarkUnchanged();
+
+    // The tool bar and its menus; each commits the active control first.
+    void NewToolButtonClick();
+    void CopyToolButtonClick();
+    void SaveToolButtonClick();
+    void RollbackToolButtonClick();
+    void DeleteMenuItemClick(int SetNumber);
+    void DefaultMenuItemClick(int SetNumber, const QString& Caption);
+    void CurrentMenuItemClick(int SetNumber);
+    void EditMenuItemClick(int SetNumber);
+    void ViewCopyMenuItemClick(int SetNumber);
+    // Fill the drop-down menus as they open.
+    void FillDeleteMenu();
+    void FillDefaultMenu();
+    void FillCurrentMenu();
+    void FillEditMenu();
+    void FillViewCopyMenu();
+    QMenu* DeleteMenu = nullptr;
+    QMenu* DefaultMenu = nullptr;
+    QMenu* CurrentMenu = nullptr;
+    QMenu* EditMenu = nullptr;
+    QMenu* ViewCopyMenu = nullptr;
 
     void OkButtonClick();
     void CancelButtonClick();
@@ -145,6 +172,9 @@ private:
     QPointer<QWidget> FLentPanel;
     QList<QTreeWidgetItem*> FNodes;
     bool FTreeChangeAttached = false;
+    QString FOpenedDescription;
+    // The question before a command that would leave unsaved edits; false on Cancel.
+    bool SettleUnsavedChanges();
 };
 
 // Builds the tree of PreferencesForm (and of the View Copy window beside it) from
@@ -155,10 +185,15 @@ void MarkViewCopyDifferences();
 // Closes the View Copy window when it is open; whether it was.
 bool CloseViewCopy();
 
+// Writes the edited record to its own set file (the current set's number while the current set
+// is edited) without applying it; false, after telling the user, when it could not be written.
+bool SaveLocalPreferencesToOwnSet();
+// The search index of set SetNumber's tree: "Preferences" + its code + ".idx".
+QString PreferenceSearchIndexFileName(uint16_t SetNumber);
+
 // Opens the Preferences window at the page with caption PageCaption (empty: the whole window)
 // on set SetNumber (-1 or the current number: a copy of LivePreferences), modal; with ViewCopy
 // it opens the View Copy window of that set instead. Reopen reloads the open window in place.
-// LEAST FORM: filled by preference sets (src/preferences)
 void OpenPreferencesForm(const QString& PageCaption, bool ViewCopy, int SetNumber, bool Reopen);
 
 // Adds a status line to the e-mail test list of the page for exporting results.

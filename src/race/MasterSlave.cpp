@@ -444,11 +444,7 @@ void ApplyReceivedPreferences(uint16_t SetNo)
     Received.LoadFromDisk(0, false);
     const TPreferences& Own = *LivePreferences;
     Received.MasterSlaveOption = MASTER_SLAVE_SLAVE;
-    Received.MasterSlaveDecoder = Own.MasterSlaveDecoder;
-    // What runs after each race and where the pages go belong to this PC, not to the master.
-    Received.AfterRaceExternalProgramName = Own.AfterRaceExternalProgramName;
-    Received.AfterRaceExternalProgramParam = Own.AfterRaceExternalProgramParam;
-    Received.HTMLviaLANDirectory = Own.HTMLviaLANDirectory;
+    KeepMachineLocalPreferences(Received, Own);
     Received.HTMLviaLANUse = false;
     Received.MultipleMonitorsNormalRace = false;
     Received.MultipleMonitorsSimpleRace = false;

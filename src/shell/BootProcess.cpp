@@ -32,6 +32,7 @@
 #include "model/BackupDataArea.h"
 #include "model/PreferenceSets.h"
 #include "model/GlobalData.h"
+#include "meeting/ApplyPreferences.h"
 #include "meeting/MeetingEntries.h"
 #include "model/PreferenceFile.h"
 #include "meeting/MeetingRoutines.h"
@@ -303,7 +304,7 @@ void StartupNewPreferences()
     PopupOk(QStringLiteral("No Preferences loaded - New Preferences (") + NumberToFileCode(Number)
             + QStringLiteral(") setup"));
     ShowSplashProgress(QStringLiteral("Creating Preferences..."));
-    LoadPreferences(Number, false, -1, true);
+    LoadPreferences(Number, false, -1, false, true);
     SavePreferences();
     ShowCurrentPreferences(CurrentPreferenceNumber, LivePreferences->Description);
 }
@@ -315,7 +316,7 @@ void StartupLoadPreferences(bool LoadDatabase)
     if (QFile::exists(Path)) {
         CurrentPreferenceNumber = FileCodeToNumber(Path);
         ShowSplashProgress(QStringLiteral("Loading Preferences..."));
-        LoadPreferences(CurrentPreferenceNumber, true, -1, LoadDatabase);
+        LoadPreferences(CurrentPreferenceNumber, true, -1, true, LoadDatabase);
         SetCurrentStyle(*LivePreferences);
         return;
     }
@@ -328,7 +329,7 @@ void StartupLoadPreferences(bool LoadDatabase)
     } catch (const ETarvexError& Error) {
         Log(Error.Message());
     }
-    LoadPreferences(FirstSet, true, -1, false);
+    LoadPreferences(FirstSet, true, -1, true, false);
     SetCurrentStyle(*LivePreferences);
     ShowSplashProgress(QStringLiteral("Creating new Preference file..."));
     SavePreferences();
@@ -513,9 +514,10 @@ void BootProcess()
     SetRaceTransponderColourCommand(SetRaceColourTransponderClick);
     SaveEntriesAfterChangesSetting.Set([] { return int(SaveEntriesAfterChanges); });
     AutomaticSetupRoutine.Set(AutomaticSetupPreferences);
+    RecalculateScheduleRoutine.Set(SetupMeetingScheduleClick);
     // A preference set received from the master is applied as a load of the set would be.
     SetMasterSlavePreferencesLoader([](uint16_t SetNo) {
-        LoadPreferences(SetNo, true, -1, false);
+        LoadPreferences(SetNo, true, CurrentPreferenceNumber, true, true);
         SetCurrentStyle(*LivePreferences);
     });
     if (CorvaneModeOnly) {

@@ -40,6 +40,7 @@
 #include "output/EmailStatus.h"
 #include "output/PrintTest.h"
 #include "platform/WindowMessages.h"
+#include "preferences/PreferenceSetCommands.h"
 #include "preferences/PreferencesWindow.h"
 #include "progression/Marshals.h"
 #include "progression/ClassGroups.h"
@@ -132,8 +133,6 @@ constexpr int MemoryEveryTicks = 5;
 constexpr int MeetingInfoEveryTicks = 60;
 constexpr int TimeStampEveryTicks = 300;
 constexpr int SecondsPerDay = 86400;
-constexpr int HighestPreferenceSet = 99;
-constexpr int MenuItemListSize = 100;
 // The heartbeat the race monitor gets between races.
 constexpr int IdleLapsToGo = 9999;
 constexpr int IdleRaceTimeMs = 3599000;
@@ -229,44 +228,6 @@ QString VersionLabelText(const QString& Version)
     const QString Year = Dot < 0 ? QString() : Version.left(Dot);
     const QString Release = Dot < 0 ? Version : Version.mid(Dot + 1);
     return (QStringLiteral("Version ") + Year + QStringLiteral(" Release ") + Release).left(99);
-}
-
-QString PreferenceSetEntryText(int SetNumber, const QString& Text)
-{
-    return SetNumber == 0 ? QStringLiteral("   ") + Text : NumberToFileCode(SetNumber) + QLatin1Char(' ') + Text;
-}
-
-QString PreferenceSetListText(int SetNumber, bool IncludeDefault)
-{
-    if (SetNumber == 0)
-        return IncludeDefault ? QStringLiteral("Default Preferences") : QString();
-    const QString FileName = PreferenceFileName(uint16_t(SetNumber));
-    if (QFileInfo::exists(FileName)) {
-        // A record of its own, read for the description only: nothing of the live settings is
-        // touched and no version adjustment runs.
-        TPreferences Listed;
-        Listed.LoadFromDisk(uint16_t(SetNumber), true);
-        return Listed.Description;
-    }
-    if (QFileInfo::exists(QFileInfo(FileName).path() + QLatin1Char('/') + QFileInfo(FileName).completeBaseName()
-                          + QStringLiteral(".dat")))
-        return QStringLiteral("(Old version) ");
-    return QString();
-}
-
-QList<TPreferenceSetLine> PreferenceSetLines(bool ExcludeCurrent, bool IncludeDefault)
-{
-    QString DefaultFile;
-    GetDefaultPreferenceFile(false, DefaultFile);
-    QList<TPreferenceSetLine> Lines;
-    for (int N = 0; N <= HighestPreferenceSet; ++N) {
-        const QString Text = PreferenceSetListText(N, IncludeDefault);
-        if (Text.isEmpty() || (ExcludeCurrent && N == CurrentPreferenceNumber))
-            continue;
-        Lines.append({N, NumberToFileCode(uint16_t(N)) + QLatin1Char(' ') + Text,
-                      N > 0 && QFileInfo(PreferenceFileName(uint16_t(N))) == QFileInfo(DefaultFile)});
-    }
-    return Lines;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1242,31 +1203,11 @@ void TMainForm::RebuildSuperPoleDropDown()
 
 void TMainForm::AddPrefFilesToMenuItem(QMenu* Target, bool ExcludeCurrent, bool IncludeDefault, int DisabledNumber)
 {
-    LogEnter(QStringLiteral("AddPrefFilesToMenuItem"));
-    // The first item stays and is reused; the others are made again.
-    const QList<QAction*> Old = Target->actions();
-    QAction* First = Old.isEmpty() ? nullptr : Old.first();
-    for (qsizetype i = 1; i < Old.size(); ++i) {
-        Target->removeAction(Old[i]);
-        if (Old[i]->parent() == Target)
-            delete Old[i];
-    }
-    int Count = 0;
-    for (int N = 0; N <= HighestPreferenceSet && Count < MenuItemListSize; ++N) {
-        const QString Text = PreferenceSetListText(N, IncludeDefault);
-        if (Text.isEmpty())
-            continue;
-        QAction* Entry = Count == 0 && First != nullptr ? First : new QAction(Target);
-        if (Entry != First)
-            Target->addAction(Entry);
-        Entry->setData(N);
-        Entry->setText(PreferenceSetEntryText(N, Text).replace(QLatin1Char('&'), QStringLiteral("&&")));
-        Entry->setEnabled(!((ExcludeCurrent && N == CurrentPreferenceNumber) || N == DisabledNumber));
-        Entry->disconnect(this);
-        if (Target == SetCurrentPreferencesPopupMenu)
-            connect(Entry, &QAction::triggered, this, [this, N] { SetCurrentPreferencesSubMenuClick(N); });
-        ++Count;
-    }
+    // Only the main menu's own list changes the current set when an item is chosen.
+    std::function<void(int)> OnChoose;
+    if (Target == SetCurrentPreferencesPopupMenu)
+        OnChoose = [this](int N) { SetCurrentPreferencesSubMenuClick(N); };
+    ::AddPrefFilesToMenuItem(Target, ExcludeCurrent, IncludeDefault, DisabledNumber, OnChoose);
 }
 
 void TMainForm::AddPrefFilesToMenuItem(QComboBox* Target, bool ExcludeCurrent, bool IncludeDefault, int)
@@ -1282,10 +1223,7 @@ void TMainForm::AddPrefFilesToMenuItem(QComboBox* Target, bool ExcludeCurrent, b
 
 void TMainForm::SetCurrentPreferencesSubMenuClick(int SetNumber)
 {
-    // Changing the current set belongs to the preferences editor; until then the choice is only
-    // logged.
-    if (!RecordBoundaryCall(QStringLiteral("SetCurrentPreferencesSubMenuClick"), SetNumber))
-        LogTextNumber(QStringLiteral("SetCurrentPreferencesSubMenuClick"), QStringLiteral("set"), SetNumber);
+    ChangeCurrentPreferences(uint16_t(SetNumber), false);
 }
 
 void TMainForm::RaceJumpClick()

@@ -7,6 +7,7 @@
 #include "kit/tvFormScreen.h"
 #include "shell/UpdateCheck.h"
 #include "model/MainScreenView.h"
+#include "preferences/PreferenceSetMenu.h"
 
 #include <QHash>
 #include <QPointer>
@@ -136,7 +137,6 @@ private:
     void RebuildSuperPoleDropDown();
     void DisplayMeetingInformation(int32_t Seconds);
     // Makes the chosen preference set the current one.
-    // LEAST FORM: filled by the preferences window (src/preferences)
     void SetCurrentPreferencesSubMenuClick(int SetNumber);
 
     QTimer* ClockTimer = nullptr;
@@ -238,20 +238,3 @@ extern QPointer<TMainForm> MainForm;
 // after it (a version without "." gives an empty first part).
 QString VersionLabelText(const QString& Version);
 
-// One line of a preference-set menu or list: "01 Club settings", the default set as three
-// blanks and its text.
-QString PreferenceSetEntryText(int SetNumber, const QString& Text);
-// The text of set SetNumber for a preference-set list: its description, "(Old version) " for a
-// set left only in the old format, "Default Preferences" for 0 when IncludeDefault; empty (the
-// set is left out) otherwise. The set is read for its description only, into its own record.
-QString PreferenceSetListText(int SetNumber, bool IncludeDefault);
-
-// One line of a plain preference-set list: the set's number, "01 Club settings", and whether it
-// is the set named as the start-up default.
-struct TPreferenceSetLine {
-    int SetNumber = 0;
-    QString Text;
-    bool StartupDefault = false;
-};
-// The sets that exist, in number order (without the current set when ExcludeCurrent).
-QList<TPreferenceSetLine> PreferenceSetLines(bool ExcludeCurrent, bool IncludeDefault);

@@ -65,7 +65,7 @@ void LoadChosenPreferenceSet(const TStartupWizardOffer& Offer, int Index)
         return;
     SaveAllFormSizes();
     CurrentPreferenceNumber = uint16_t(SetNumber);
-    LoadPreferences(uint16_t(SetNumber), true, -1, true);
+    LoadPreferences(SetNumber, true, -1, true, false);
     LoadAllFormSizes();
 }
 

@@ -303,7 +303,6 @@ TEST_F(DecoderLinkTest, ChangedSettingsRestartTheLink)
     P().SectorTiming = false;
     ShutdownAndSetupPreferences(Prior, true);
     EXPECT_EQ(Labels.size(), 2);
-    EXPECT_EQ(Recorded.Count(QStringLiteral("ShutdownAndSetupPreferences")), 3);
 }
 
 class SerialDecoderTest : public DecoderLinkTest {

@@ -121,9 +121,10 @@ protected:
         TTempAreaTest::TearDown();
     }
 
-    // Opens the editing window on the current set at Caption and runs Body while it is shown
-    // modally; a window Body leaves open is then ended with Cancel. False when Body never ran.
-    bool RunWindow(const QString& Caption, const std::function<void(TPreferencesForm& Form)>& Body)
+    // Opens the editing window on set SetNumber (-1: the current set) at Caption and runs Body
+    // while it is shown modally; a window Body leaves open is then ended with Cancel. False when
+    // Body never ran.
+    bool RunWindow(const QString& Caption, const std::function<void(TPreferencesForm& Form)>& Body, int SetNumber = -1)
     {
         bool Ran = false;
         QTimer::singleShot(0, [&] {
@@ -134,7 +135,7 @@ protected:
             if (PreferencesForm && PreferencesForm->InModalLoop() && PreferencesForm->ModalResult() == mrNone)
                 PreferencesForm->SetModalResult(mrCancel);
         });
-        OpenPreferencesForm(Caption, false, -1, false);
+        OpenPreferencesForm(Caption, false, SetNumber, false);
         return Ran;
     }
 

@@ -6,9 +6,11 @@
 #include "kit/tvEdit.h"
 #include "kit/tvLabel.h"
 #include "kit/tvPanel.h"
+#include "model/PreferenceFile.h"
 #include "platform/WindowMessages.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QTest>
 #include <QToolBar>
@@ -316,20 +318,18 @@ TEST_F(PreferencesWindow, AnyChangesMadeLogsItsAnswerAndAFailingQueryCountsAsUnc
 
 TEST_F(PreferencesWindow, OkAppliesTheEditedSetOnlyWhenAPageChangedIt)
 {
-    std::optional<TRecordedCalls> Recorded;
-    ASSERT_TRUE(RunWindow(QString(), [&](TPreferencesForm& Form) {
-        Recorded.emplace();
-        Form.OkButton->click();
-    }));
-    EXPECT_EQ(Recorded->Count(QStringLiteral("ShutdownAndSetupPreferences")), 0);
-    Recorded.reset();
+    const QString SetFile = PreferenceFileName(1);
+    ASSERT_TRUE(RunWindow(QString(), [&](TPreferencesForm& Form) { Form.OkButton->click(); }));
+    EXPECT_FALSE(QFileInfo::exists(SetFile)) << "nothing changed, nothing saved";
 
     ASSERT_TRUE(RunWindow(QString(), [&](TPreferencesForm& Form) {
         TypeInto(*Form.CurrentPreferencesTabForm(), QStringLiteral("MaximumCarsInRace"), QStringLiteral("9"));
-        Recorded.emplace();
         Form.OkButton->click();
     }));
-    EXPECT_EQ(Recorded->Arguments(QStringLiteral("ShutdownAndSetupPreferences")), (QList<QStringList>{{QStringLiteral("False")}}));
+    EXPECT_EQ(LivePreferences->MaximumCarsInRace, 9);
+    TPreferences Written;
+    Written.LoadFromDisk(1, false);
+    EXPECT_EQ(Written.MaximumCarsInRace, 9);
 }
 
 TEST_F(PreferencesWindow, OkOnAnotherSetWritesThatSetAndLeavesTheLiveSettings)
@@ -362,15 +362,6 @@ TEST_F(PreferencesWindow, TheCurrentSetShowsTheRedBanner)
         EXPECT_EQ(Form.windowTitle(), QStringLiteral("Preferences Settings"));
         EXPECT_EQ(Form.DescriptionEdit->text(), LocalPreferences->Description);
     }));
-}
-
-TEST_F(PreferencesWindow, TheLeastFormOnlyRecordsItsCallWhileCallsAreRecorded)
-{
-    TRecordedCalls Recorded;
-    OpenPreferencesForm(QStringLiteral("Colours"), false, -1, false);
-    EXPECT_EQ(Recorded.Arguments(QStringLiteral("OpenPreferencesForm")),
-              (QList<QStringList>{{QStringLiteral("Colours"), QStringLiteral("False"), QStringLiteral("-1"), QStringLiteral("False")}}));
-    EXPECT_FALSE(PreferencesForm);
 }
 
 // ---- The View Copy window ----

@@ -5,6 +5,8 @@
 #include "kit/tvUtilities.h"
 #include "model/EntriesFile.h"
 #include "model/GlobalData.h"
+#include "kit/tvModalResult.h"
+#include "preferences/PreferencesWindow.h"
 #include "setup/AllDriverDataForm.h"
 #include "setup/DriverDatabaseWindow.h"
 #include "setup/MeetingsScreen.h"
@@ -25,6 +27,13 @@
 #include <memory>
 
 namespace {
+
+// Ends the Preferences window a command opened, as Cancel would.
+void CancelPreferencesWindow()
+{
+    if (PreferencesForm && PreferencesForm->InModalLoop())
+        PreferencesForm->SetModalResult(mrCancel);
+}
 
 // The commands the options run, by the name of their item in the main window.
 const QStringList OptionCommands = {"MeetingStartRace", "RaceAdjustResults", "LoadPreferencesButton", "DataBaseButton",
@@ -126,8 +135,9 @@ TEST_F(AutoStartupTest, EachOptionLoadsTheMeetingAndRunsItsCommandOnce)
             for (QWidget* Window : QApplication::topLevelWidgets())
                 if (dynamic_cast<TAllDriverDataForm*>(Window) && Window->isVisible())
                     Window->close();
+            CancelPreferencesWindow();
         });
-        if (Expected.Command == QStringLiteral("AllData1"))
+        if (Expected.Command == QStringLiteral("AllData1") || Expected.Command == QStringLiteral("LoadPreferencesButton"))
             Closer.start(10);
 
         RunAutoStartupOption(Option);
@@ -169,9 +179,12 @@ TEST_F(AutoStartupTest, ADisabledCommandRunsOnlyWhereTheOptionRunsItAnyway)
         {4, "LoadPreferencesButton", 1},
     };
     for (const TCase& Case : Cases) {
-        // What a command opens (the Preferences window, for one) stays at the boundary.
+        // What a command opens stays at the boundary; the Preferences window is cancelled.
         const TRecordedCalls Recorded;
         SpyOnCommands();
+        QTimer Closer;
+        QObject::connect(&Closer, &QTimer::timeout, [] { CancelPreferencesWindow(); });
+        Closer.start(10);
         QAction* Item = MainForm->Item(QLatin1String(Case.Command));
         ASSERT_NE(Item, nullptr) << Case.Command;
         Item->setEnabled(false);

@@ -13,6 +13,9 @@
 #include "kit/tvVersion.h"
 #include "model/GlobalData.h"
 #include "model/PreferenceFile.h"
+#include "preferences/PreferencesWindow.h"
+#include "kit/tvModalResult.h"
+#include <QTimer>
 #include "model/EntriesFile.h"
 #include "output/EmailStatus.h"
 #include "output/MyLapsForm.h"
@@ -928,10 +931,19 @@ TEST_F(MainFormTest, TheUpdateCheckColoursTheVersionPanel)
 TEST_F(MainFormTest, ThePreferencesCommandsOpenTheWholeWindowOnTheCurrentSet)
 {
     CurrentPreferenceNumber = 3;
-    for (const char* Name : {"LoadPreferencesButton", "Preferences1", "MeetingPreferences"})
+    int Opened = 0;
+    for (const char* Name : {"LoadPreferencesButton", "Preferences1", "MeetingPreferences"}) {
+        QTimer::singleShot(0, [&] {
+            if (!PreferencesForm)
+                return;
+            ++Opened;
+            EXPECT_EQ(LocalPreferenceNumber, -1) << "the current number counts as the current set";
+            EXPECT_FALSE(PreferencesForm->LeftPanel->isHidden()) << "the whole window";
+            PreferencesForm->SetModalResult(mrCancel);
+        });
         MainForm->Item(QLatin1String(Name))->trigger();
-    const QStringList Expected{QString(), QStringLiteral("False"), QStringLiteral("3"), QStringLiteral("False")};
-    EXPECT_EQ(Recorded.Arguments(QStringLiteral("OpenPreferencesForm")), (QList<QStringList>{Expected, Expected, Expected}));
+    }
+    EXPECT_EQ(Opened, 3);
 }
 
 TEST_F(MainFormTest, MakerItemsAreHiddenOnlyInTheReleasedVersion)

@@ -660,8 +660,8 @@ TEST_F(ProgramTest, QuitProgVariantsLeaveTheirMarksInTheLog)
     };
     const TCase Cases[] = {
         {" ", "Tarvex Exit=Yes", {"QuitProg, , False", "normal close", "deleting TarvexNotClosed"}, {"not exiting..."}},
-        {" ", "", {"QuitProg, , False", "not exiting...", "QuitProg,W, False", "deleting TarvexNotClosed"}, {"normal close"}},
-        {"W", "", {"QuitProg,W, False", "deleting TarvexNotClosed"}, {"normal close", "Tarvex Exit"}},
+        {" ", "", {"QuitProg, , False", "Do you really want to exit?", "not exiting...", "QuitProg,W, False", "deleting TarvexNotClosed"}, {"normal close"}},
+        {"W", "", {"QuitProg,W, False", "deleting TarvexNotClosed"}, {"normal close", "Do you really want to exit?"}},
     };
     for (const TCase& Case : Cases) {
         for (const QString& Name : SessionLogs())

@@ -1,0 +1,117 @@
+#include "preferences/PreferenceSetCommands.h"
+
+#include "kit/tvClock.h"
+#include "kit/tvCommon.h"
+#include "kit/tvDateTime.h"
+#include "kit/tvDialogs.h"
+#include "kit/tvLayoutFile.h"
+#include "kit/tvLog.h"
+#include "kit/tvUtilities.h"
+#include "model/GlobalData.h"
+#include "model/PreferenceFile.h"
+#include "model/PreferenceSets.h"
+#include "model/Preferences.h"
+#include "model/ShellServices.h"
+#include "output/OutputDestination.h"
+#include "preferences/LoadPreferences.h"
+#include "preferences/PreferenceSetMenu.h"
+#include "preferences/PreferencesWindow.h"
+#include "progression/CommandGuard.h"
+#include "progression/Marshals.h"
+#include "progression/NextRaceGrid.h"
+#include "race/Countdown.h"
+
+#include <QFileInfo>
+
+void ChangeCurrentPreferences(uint16_t SetNumber, bool FromWindow)
+{
+    const QString Name = QStringLiteral("ChangeCurrentPreferences");
+    LogTextNumber(Name, QStringLiteral("ChangeCurrentPreferences, "), SetNumber);
+    if (FromWindow && PreferencesForm)
+        PreferencesForm->CloseActiveControl(false);
+    for (const QChar Guard : {QLatin1Char('R'), QLatin1Char('A'), QLatin1Char('3')})
+        if (!CheckCommandRequirement(Guard, 0))
+            return;
+    TPreferences Chosen;
+    Chosen.LoadFromDisk(SetNumber, true);
+    if (!PopupAskYesNo(QStringLiteral("Change Current Preferences"),
+                       QStringLiteral("This will change the currently used Pref to:\r\n") + NumberToFileCode(SetNumber)
+                           + QLatin1Char(' ') + Chosen.Description))
+        return;
+    bool ViewCopyWasOpen = false;
+    std::unique_ptr<TPreferences> OwnPrior;
+    if (FromWindow && PreferencesForm) {
+        if (PreferencesForm->AnyChangesMade()) {
+            const int Answer = PopupAskButtons(DiscardChangesCaption, DiscardChangesText, DiscardChangesButtons);
+            if (Answer != -1 && Answer != -2)
+                return;
+            // Saved to its own set without being applied: the set in force is about to change.
+            if (Answer == -2 && LocalPreferences != nullptr)
+                SaveLocalPreferencesToOwnSet();
+        }
+        ViewCopyWasOpen = CloseViewCopy();
+    } else {
+        OwnPrior = std::make_unique<TPreferences>();
+        LivePreferences->CopyTo(*OwnPrior);
+    }
+
+    CurrentPreferenceNumber = SetNumber;
+    MeetingDataLoaded = false;
+    DelayCountdown(true);
+    SetupGridHeadings();
+    SetupMarshals();
+    LivePreferences->LoadFromDisk(SetNumber, false);
+    SetIniFileName(PreferenceLayoutFileName(SetNumber));
+    ClearPreferenceChangeFlags();
+    PreferencesPageChanged = true;
+    RefreshOutputDestinationImage();
+    ShowCurrentPreferences(SetNumber, LivePreferences->Description);
+
+    if (FromWindow && PreferencesForm) {
+        PreferencesForm->MarkUnchanged();
+        OpenPreferencesForm(QString(), false, -1, true);
+        if (ViewCopyWasOpen)
+            OpenPreferencesForm(QString(), true, ViewCopyPreferenceNumber, false);
+        return;
+    }
+    TPreferences* WindowPrior = std::exchange(PriorPreferences, OwnPrior.get());
+    ShutdownAndSetupPreferences(false);
+    PriorPreferences = WindowPrior;
+}
+
+uint16_t FirstFreePreferenceSet()
+{
+    for (int N = 1; N <= HighestPreferenceSet; ++N)
+        if (!QFileInfo::exists(PreferenceFileName(uint16_t(N))))
+            return uint16_t(N);
+    return 0;
+}
+
+bool CreatePreferences(QChar Kind, const QString& Description)
+{
+    const QString Name = QStringLiteral("CreatePreferences");
+    LogText(Name, QStringLiteral("CreatePreferences, ") + Kind);
+    Q_UNUSED(Description);
+    // Numbers beyond the highest would have no two-character code (and 255 is the meeting's set).
+    const uint16_t Number = FirstFreePreferenceSet();
+    if (Number == 0) {
+        PopupError(NoFreePreferenceSetText);
+        return false;
+    }
+    SaveAllFormSizes();
+    CurrentPreferenceNumber = Number;
+    SetIniFileName(PreferenceLayoutFileName(Number));
+    LoadAllFormSizes();
+    if (Kind == QLatin1Char('N')) {
+        delete LocalPreferences;
+        LocalPreferences = new TPreferences;
+        LocalPreferences->LoadFromDisk(Number, false);
+        LivePreferences->Description = QStringLiteral("New preferences: ") + FormatDateTimeCode(QLatin1Char('D'), NowDateTime());
+    } else {
+        LivePreferences->Description = QStringLiteral("Copy of ") + LivePreferences->Description;
+    }
+    SavePreferences();
+    QuerySetDefaultPreferenceFile(Number);
+    ShowCurrentPreferences(Number, LivePreferences->Description);
+    return true;
+}

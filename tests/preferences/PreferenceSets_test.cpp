@@ -1,0 +1,407 @@
+// Preference sets: opening, OK, the tool bar's New, Copy, Delete and Save, a change of the current
+// set, and the refusals of a set that may not be written; in a temporary data area with scripted
+// dialogs.
+
+#include "PreferencesWindowTest.h"
+
+#include "decoder/DecoderLink.h"
+#include "kit/tvEdit.h"
+#include "kit/tvLabel.h"
+#include "model/CredentialStore.h"
+#include "model/PreferenceFile.h"
+#include "model/PreferenceSets.h"
+#include "preferences/LoadPreferences.h"
+#include "preferences/PreferenceSetCommands.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QAction>
+#include <QFile>
+#include <QMenu>
+#include <QPushButton>
+#include <QFileInfo>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString DefaultQuestion = QStringLiteral("automatically loaded at each program load?");
+
+class PreferenceSets : public TPreferencesWindowTest {
+protected:
+    // Writes set Number described Description, with a password.
+    void MakeSet(uint16_t Number, const QString& Description, const QString& Password = QString())
+    {
+        TPreferences Set;
+        Set.Description = Description;
+        Set.HTMLviaEmailSMTPPassword = Password;
+        ASSERT_TRUE(Set.SaveToDisk(Number));
+    }
+    // Makes set Number the live, current set.
+    void MakeCurrent(uint16_t Number)
+    {
+        CurrentPreferenceNumber = Number;
+        LivePreferences->LoadFromDisk(Number, false);
+    }
+    static void TypeInto(TPreferencePageForm& Page, const QString& Name, const QString& Text)
+    {
+        auto* Edit = qobject_cast<TtvEdit*>(Page.FindControl(Name));
+        ASSERT_NE(Edit, nullptr);
+        Edit->selectAll();
+        QTest::keyClicks(Edit, Text);
+        QTest::keyClick(Edit, Qt::Key_Return);
+    }
+};
+
+}  // namespace
+
+TEST_F(PreferenceSets, OpenedAtAPageCaptionTheTreeIsHiddenAndNoIndexIsMade)
+{
+    MakeSet(1, QStringLiteral("Club"));
+    MakeCurrent(1);
+    ASSERT_TRUE(RunWindow(QStringLiteral("MyLaps"), [](TPreferencesForm& Form) {
+        EXPECT_TRUE(Form.LeftPanel->isHidden());
+        EXPECT_EQ(TPreferencesForm::NodePageId(Form.NodeAt(SelectedPageNode - 1)), 82);
+    }));
+    EXPECT_FALSE(QFileInfo::exists(PreferenceSearchIndexFileName(1)));
+}
+
+TEST_F(PreferenceSets, TheCurrentSetsNumberCountsAsTheCurrentSet)
+{
+    MakeSet(1, QStringLiteral("Club"));
+    MakeCurrent(1);
+    ASSERT_TRUE(RunWindow(QString(), [](TPreferencesForm& Form) {
+        EXPECT_EQ(LocalPreferenceNumber, -1);
+        EXPECT_TRUE(Form.CurrentPreferencesPanel->isVisible());
+        EXPECT_EQ(Form.PreferenceNoLabel->text(), QStringLiteral("Preferences: (01) "));
+    }, 1));
+}
+
+TEST_F(PreferenceSets, OkWithoutAChangeLeavesTheSetFileAndTheLiveSettings)
+{
+    MakeSet(1, QStringLiteral("Club"));
+    MakeCurrent(1);
+    const QString SetFile = PreferenceFileName(1);
+    QFile(SetFile).setFileTime(QDateTime(QDate(2020, 1, 2), QTime(3, 4)), QFileDevice::FileModificationTime);
+    const QDateTime Before = QFileInfo(SetFile).lastModified();
+    ASSERT_TRUE(RunWindow(QString(), [](TPreferencesForm& Form) { Form.OkButton->click(); }));
+    EXPECT_EQ(QFileInfo(SetFile).lastModified(), Before);
+    EXPECT_EQ(LivePreferences->Description, QStringLiteral("Club"));
+}
+
+TEST_F(PreferenceSets, OkAfterEditingAnotherSetWritesThatSetOnly)
+{
+    MakeSet(1, QStringLiteral("Club"));
+    MakeSet(3, QStringLiteral("Away"));
+    MakeCurrent(1);
+    const QByteArray SetOne = ReadFileBytes(PreferenceFileName(1));
+    ASSERT_TRUE(RunWindow(QString(), [](TPreferencesForm& Form) {
+        TypeInto(*Form.CurrentPreferencesTabForm(), QStringLiteral("MaximumCarsInRace"), QStringLiteral("7"));
+        Form.OkButton->click();
+    }, 3));
+    TPreferences Three;
+    Three.LoadFromDisk(3, false);
+    EXPECT_EQ(Three.MaximumCarsInRace, 7);
+    EXPECT_EQ(ReadFileBytes(PreferenceFileName(1)), SetOne);
+    EXPECT_NE(LivePreferences->MaximumCarsInRace, 7);
+}
+
+TEST_F(PreferenceSets, ADescriptionChangedAloneIsSavedOnOk)
+{
+    MakeSet(1, QStringLiteral("Club"));
+    MakeCurrent(1);
+    ASSERT_TRUE(RunWindow(QString(), [](TPreferencesForm& Form) {
+        Form.DescriptionEdit->selectAll();
+        QTest::keyClicks(Form.DescriptionEdit, QStringLiteral("Club 2027"));
+        QTest::keyClick(Form.DescriptionEdit, Qt::Key_Return);
+        Form.OkButton->click();
+    }));
+    EXPECT_EQ(LivePreferences->Description, QStringLiteral("Club 2027"));
+    TPreferences Written;
+    Written.LoadFromDisk(1, true);
+    EXPECT_EQ(Written.Description, QStringLiteral("Club 2027"));
+}
+
+TEST_F(PreferenceSets, TheDecoderLinkRestartsOnlyWhenTheInputMethodChanged)
+{
+    MakeSet(1, QStringLiteral("Club"));
+    MakeCurrent(1);
+    LivePreferences->RaceInputMethod = u'N';
+    QStringList Labels;
+    TScopedSeam Label(TransponderLabelRoutine, TTransponderLabelRoutine([&](const QString& Text) { Labels.append(Text); }));
+
+    // Only a colour setting: the link is left alone.
+    ASSERT_TRUE(RunWindow(QStringLiteral("MyLaps"), [](TPreferencesForm& Form) {
+        auto* Box = qobject_cast<QAbstractButton*>(Form.CurrentPreferencesTabForm()->FindControl(QStringLiteral("AMBrcNumbersEnforceColours")));
+        ASSERT_NE(Box, nullptr);
+        Box->click();
+        Form.OkButton->click();
+    }));
+    EXPECT_TRUE(Labels.isEmpty());
+
+    ASSERT_TRUE(RunWindow(QString(), [](TPreferencesForm& Form) {
+        LocalPreferences->RaceInputMethod = u'K';
+        PreferencesPageChanged = true;
+        Form.OkButton->click();
+    }));
+    EXPECT_EQ(Labels, QStringList{QStringLiteral("Keyboard")});
+}
+
+TEST_F(PreferenceSets, AViewChangeDeletesTheSearchIndexOfTheCurrentSet)
+{
+    MakeSet(2, QStringLiteral("Club"));
+    MakeCurrent(2);
+    const QString Index = PreferenceSearchIndexFileName(2);
+    EXPECT_TRUE(Index.endsWith(QStringLiteral("/Preferences02.idx")));
+    WriteFileBytes(Index, "index");
+    ASSERT_TRUE(RunWindow(QStringLiteral("Cars in a Race"), [](TPreferencesForm& Form) {
+        TypeInto(*Form.CurrentPreferencesTabForm(), QStringLiteral("MaximumCarsInRace"), QStringLiteral("11"));
+        Form.OkButton->click();
+    }));
+    EXPECT_FALSE(QFileInfo::exists(Index));
+}
+
+TEST_F(PreferenceSets, CopyMakesTheNextFreeSetCurrentWithItsPasswords)
+{
+    MakeSet(1, QStringLiteral("Club"), QStringLiteral("secret1"));
+    MakeSet(2, QStringLiteral("Away"));
+    MakeCurrent(1);
+    Dialogs.Answer(TDialogAnswer::No(), DefaultQuestion);
+    ASSERT_TRUE(RunWindow(QString(), [](TPreferencesForm& Form) {
+        Form.CopyToolButtonClick();
+        EXPECT_EQ(LocalPreferenceNumber, -1);
+        EXPECT_EQ(Form.PreferenceNoLabel->text(), QStringLiteral("Preferences: (03) "));
+    }));
+    EXPECT_EQ(CurrentPreferenceNumber, 3);
+    TPreferences Three;
+    Three.LoadFromDisk(3, false);
+    EXPECT_EQ(Three.Description, QStringLiteral("Copy of Club"));
+    EXPECT_EQ(ReadCredential(3, QStringLiteral("HTMLviaEmailSMTPPassword")), QStringLiteral("secret1"));
+}
+
+TEST_F(PreferenceSets, NewThenOkGivesDefaultsWithoutAStoredPassword)
+{
+    MakeSet(1, QStringLiteral("Club"), QStringLiteral("secret1"));
+    MakeSet(2, QStringLiteral("Away"));
+    MakeCurrent(1);
+    LivePreferences->MaximumCarsInRace = 5;
+    Dialogs.Answer(TDialogAnswer::No(), DefaultQuestion);
+    ASSERT_TRUE(RunWindow(QString(), [](TPreferencesForm& Form) {
+        Form.NewToolButtonClick();
+        EXPECT_TRUE(Form.DescriptionEdit->text().startsWith(QStringLiteral("New preferences: ")));
+        Form.OkButton->click();
+    }));
+    EXPECT_EQ(CurrentPreferenceNumber, 3);
+    TPreferences Three;
+    Three.LoadFromDisk(3, false);
+    EXPECT_EQ(Three.MaximumCarsInRace, TPreferences().MaximumCarsInRace);
+    EXPECT_TRUE(Three.Description.startsWith(QStringLiteral("New preferences: ")));
+    EXPECT_TRUE(ReadCredential(3, QStringLiteral("HTMLviaEmailSMTPPassword")).isEmpty());
+}
+
+TEST_F(PreferenceSets, EachAnswerToTheUnsavedChangesQuestionBeforeNew)
+{
+    MakeSet(1, QStringLiteral("Club"));
+    MakeCurrent(1);
+    struct TCase {
+        int Button;
+        bool Created;
+        int SavedCars;
+    };
+    const QList<TCase> Cases{{3, false, 0}, {1, true, 0}, {2, true, 13}};
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Button);
+        const uint16_t Before = CurrentPreferenceNumber;
+        Dialogs.Answer(TDialogAnswer::Button(Case.Button), QStringLiteral("There are unsaved changes to Preferences"));
+        if (Case.Created)
+            Dialogs.Answer(TDialogAnswer::No(), DefaultQuestion);
+        ASSERT_TRUE(RunWindow(QStringLiteral("Cars in a Race"), [](TPreferencesForm& Form) {
+            TypeInto(*Form.CurrentPreferencesTabForm(), QStringLiteral("MaximumCarsInRace"), QStringLiteral("13"));
+            Form.NewToolButtonClick();
+        }));
+        EXPECT_EQ(CurrentPreferenceNumber != Before, Case.Created);
+        if (Case.SavedCars != 0) {
+            TPreferences Saved;
+            Saved.LoadFromDisk(Before, false);
+            EXPECT_EQ(Saved.MaximumCarsInRace, Case.SavedCars);
+        }
+    }
+    EXPECT_EQ(Dialogs.Requests().first().Caption, QStringLiteral("Discard changes"));
+}
+
+TEST_F(PreferenceSets, NewIsRefusedWhenAll99NumbersAreTaken)
+{
+    MakeSet(1, QStringLiteral("Club"));
+    const QByteArray SetOne = ReadFileBytes(PreferenceFileName(1));
+    for (uint16_t N = 2; N <= 99; ++N)
+        WriteFileBytes(PreferenceFileName(N), SetOne);
+    MakeCurrent(1);
+    EXPECT_FALSE(CreatePreferences(QLatin1Char('N')));
+    EXPECT_EQ(Dialogs.Texts(), QStringList{NoFreePreferenceSetText});
+    EXPECT_EQ(CurrentPreferenceNumber, 1);
+    EXPECT_EQ(FirstFreePreferenceSet(), 0);
+}
+
+TEST_F(PreferenceSets, DeleteRemovesTheSetFileAndItsPasswordsButKeepsIndexAndLayout)
+{
+    MakeSet(1, QStringLiteral("Club"));
+    MakeSet(2, QStringLiteral("Away"), QStringLiteral("secret2"));
+    MakeCurrent(1);
+    WriteFileBytes(PreferenceSearchIndexFileName(2), "index");
+    WriteFileBytes(PreferenceLayoutFileName(2), "layout");
+    Dialogs.Answer(TDialogAnswer::Yes(), QStringLiteral("Permanently delete 02-Away?"));
+    ASSERT_TRUE(RunWindow(QString(), [](TPreferencesForm& Form) {
+        Form.FillDeleteMenu();
+        const QList<QAction*> Items = Form.DeleteMenu->actions();
+        ASSERT_EQ(Items.size(), 2);
+        EXPECT_FALSE(Items[0]->isEnabled()) << "the current set";
+        EXPECT_TRUE(Items[1]->isEnabled());
+        Items[1]->trigger();
+    }));
+    EXPECT_FALSE(QFileInfo::exists(PreferenceFileName(2)));
+    EXPECT_TRUE(ReadCredential(2, QStringLiteral("HTMLviaEmailSMTPPassword")).isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(PreferenceSearchIndexFileName(2)));
+    EXPECT_TRUE(QFileInfo::exists(PreferenceLayoutFileName(2)));
+}
+
+TEST_F(PreferenceSets, SaveKeepsTheWindowOpenAndViewCopyOffersTheDefaults)
+{
+    MakeSet(1, QStringLiteral("Club"));
+    MakeCurrent(1);
+    ASSERT_TRUE(RunWindow(QStringLiteral("Cars in a Race"), [](TPreferencesForm& Form) {
+        TypeInto(*Form.CurrentPreferencesTabForm(), QStringLiteral("MaximumCarsInRace"), QStringLiteral("12"));
+        Form.SaveToolButtonClick();
+        EXPECT_TRUE(Form.isVisible());
+        EXPECT_FALSE(Form.AnyChangesMade());
+        EXPECT_EQ(LivePreferences->MaximumCarsInRace, 12);
+        Form.FillViewCopyMenu();
+        const QList<QAction*> Items = Form.ViewCopyMenu->actions();
+        ASSERT_EQ(Items.size(), 2);
+        EXPECT_EQ(Items[0]->text(), QStringLiteral("   Default Preferences"));
+        EXPECT_FALSE(Items[1]->isEnabled()) << "the set being edited";
+    }));
+    TPreferences Written;
+    Written.LoadFromDisk(1, false);
+    EXPECT_EQ(Written.MaximumCarsInRace, 12);
+}
+
+TEST_F(PreferenceSets, AReadOnlySetAndTheMeetingsSetAreRefused)
+{
+    MakeSet(1, QStringLiteral("Club"));
+    MakeCurrent(1);
+    QFile(PreferenceFileName(1)).setPermissions(QFileDevice::ReadOwner);
+    EXPECT_FALSE(RunWindow(QString(), [](TPreferencesForm&) {}));
+    EXPECT_EQ(Dialogs.Texts().value(0), QStringLiteral("This Preference file is Read Only\r\n(this command cannot be performed)"));
+    QFile(PreferenceFileName(1)).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+
+    CurrentPreferenceNumber = MeetingPreferenceSet;
+    EXPECT_FALSE(RunWindow(QString(), [](TPreferencesForm&) {}));
+    EXPECT_TRUE(Dialogs.Texts().value(1).startsWith(
+        QStringLiteral("This Preference file was loaded from a race meeting without \"Save\" option")));
+    EXPECT_FALSE(PreferencesForm);
+}
+
+TEST_F(PreferenceSets, AChangeOfSetIsRefusedDuringARace)
+{
+    MakeSet(1, QStringLiteral("Club"));
+    MakeSet(2, QStringLiteral("Away"));
+    MakeCurrent(1);
+    MeetingDataLoaded = true;
+    RaceRunningState = RUNNING_RACE;
+    ChangeCurrentPreferences(2, false);
+    ASSERT_EQ(Dialogs.Texts().size(), 1) << "only the refusal, no question";
+    EXPECT_TRUE(Dialogs.Texts().first().contains(QStringLiteral("race screen")));
+    RaceRunningState = RUNNING_NOTHING;
+    EXPECT_EQ(CurrentPreferenceNumber, 1);
+    EXPECT_TRUE(MeetingDataLoaded);
+}
+
+TEST_F(PreferenceSets, AChangeOfSetFromTheMenuLoadsItAndSuspendsTheMeeting)
+{
+    MakeSet(1, QStringLiteral("Club"));
+    MakeSet(2, QStringLiteral("Away"));
+    MakeCurrent(1);
+    MeetingDataLoaded = true;
+    Dialogs.Answer(TDialogAnswer::No(), QStringLiteral("This will change the currently used Pref to:\r\n02 Away"));
+    ChangeCurrentPreferences(2, false);
+    EXPECT_EQ(CurrentPreferenceNumber, 1);
+    Dialogs.Answer(TDialogAnswer::Yes(), QStringLiteral("02 Away"));
+    ChangeCurrentPreferences(2, false);
+    EXPECT_EQ(CurrentPreferenceNumber, 2);
+    EXPECT_EQ(LivePreferences->Description, QStringLiteral("Away"));
+    EXPECT_FALSE(MeetingDataLoaded);
+}
+
+TEST_F(PreferenceSets, TheSetSentToASlaveHoldsNoPassword)
+{
+    MakeCurrent(1);
+    LivePreferences->HTMLviaEmailSMTPPassword = QStringLiteral("s3cretSMTP");
+    LivePreferences->OnlineEntriesPassword = QStringLiteral("s3cretOnline");
+    ASSERT_TRUE(SavePreferences());
+    // The file the master sends is the current set's own file.
+    const QByteArray Sent = ReadFileBytes(PreferenceFileName(CurrentPreferenceNumber));
+    ASSERT_FALSE(Sent.isEmpty());
+    EXPECT_FALSE(Sent.contains("s3cret"));
+    EXPECT_EQ(ReadCredential(1, QStringLiteral("OnlineEntriesPassword")), QStringLiteral("s3cretOnline"));
+}
+
+TEST_F(PreferenceSets, ASlaveKeepsItsOwnMachineLocalSettings)
+{
+    TPreferences Own;
+    Own.MasterSlaveDecoder = 2;
+    Own.AfterRaceExternalProgramName = QStringLiteral("/usr/bin/own");
+    Own.AfterRaceExternalProgramParam = QStringLiteral("-x");
+    Own.HTMLviaLANDirectory = QStringLiteral("/srv/own");
+    TPreferences Received;
+    Received.MasterSlaveDecoder = 1;
+    Received.AfterRaceExternalProgramName = QStringLiteral("C:\\master.exe");
+    Received.HTMLviaLANDirectory = QStringLiteral("D:\\web");
+    Received.MaximumCarsInRace = 9;
+    KeepMachineLocalPreferences(Received, Own);
+    EXPECT_EQ(Received.MasterSlaveDecoder, 2);
+    EXPECT_EQ(Received.AfterRaceExternalProgramName, Own.AfterRaceExternalProgramName);
+    EXPECT_EQ(Received.AfterRaceExternalProgramParam, Own.AfterRaceExternalProgramParam);
+    EXPECT_EQ(Received.HTMLviaLANDirectory, Own.HTMLviaLANDirectory);
+    EXPECT_EQ(Received.MaximumCarsInRace, 9);
+}
+
+// With TARVEX_GRAB_PREFERENCE_PAGES set to a folder: set 3 edited, set 1's View Copy beside it,
+// written as "sets-edit.png" and "sets-view.png" to be looked at.
+TEST_F(PreferenceSets, PictureOfSetThreeEditedBesideTheViewCopyOfSetOne)
+{
+    const QString GrabFolder = qEnvironmentVariable("TARVEX_GRAB_PREFERENCE_PAGES");
+    if (GrabFolder.isEmpty())
+        GTEST_SKIP() << "TARVEX_GRAB_PREFERENCE_PAGES not set";
+    QDir().mkpath(GrabFolder);
+    const TScopedSeam<const TPrefPageTable*> ProgramPages(PreferencePageTable, &BuiltPreferencePages());
+    MakeSet(1, QStringLiteral("Club"));
+    TPreferences Three;
+    Three.Description = QStringLiteral("Away meeting");
+    Three.MaximumCarsInRace = 12;
+    ASSERT_TRUE(Three.SaveToDisk(3));
+    MakeCurrent(1);
+    ASSERT_TRUE(RunWindow(QStringLiteral("Cars in a Race"), [&](TPreferencesForm& Form) {
+        Form.LeftPanel->show();
+        Form.ViewCopyMenuItemClick(1);
+        ASSERT_TRUE(PreferencesViewCopyForm);
+        Form.show();
+        PreferencesViewCopyForm->move(Form.x() + Form.width() + 10, Form.y());
+        QApplication::processEvents();
+        EXPECT_TRUE(Form.grab().save(GrabFolder + QStringLiteral("/sets-edit.png")));
+        EXPECT_TRUE(PreferencesViewCopyForm->grab().save(GrabFolder + QStringLiteral("/sets-view.png")));
+    }, 3));
+}
+
+TEST_F(PreferenceSets, AViewCopyOfTheCurrentSetLeavesTheEditedSetAlone)
+{
+    MakeSet(1, QStringLiteral("Club"));
+    MakeSet(3, QStringLiteral("Away"));
+    MakeCurrent(1);
+    ASSERT_TRUE(RunWindow(QString(), [](TPreferencesForm& Form) {
+        Form.ViewCopyMenuItemClick(1);
+        ASSERT_TRUE(PreferencesViewCopyForm);
+        EXPECT_EQ(PreferencesViewCopyForm->windowTitle(), QStringLiteral("Preferences: (01) Club (Read Only)"));
+        EXPECT_EQ(LocalPreferenceNumber, 3);
+    }, 3));
+}
