@@ -1,8 +1,8 @@
 #include "progression/WhatRaceForm.h"
 #include "kit/tvLinkLabel.h"
 
-#include "kit/tvBoundaryRecorder.h"
 #include "output/RequestOutput.h"
+#include "setup/MeetingSetupServices.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -16,10 +16,6 @@ constexpr int Margin = 10;
 constexpr int ListHeight = 160;
 constexpr int FinalsHeight = 80;
 constexpr int LinkHeight = 20;
-
-
-// LEAST FORM: filled by the preferences (src/preferences)
-void OpenPreferencesForm(const QString& PageCaption) { RecordBoundaryCall(QStringLiteral("OpenPreferencesForm"), PageCaption); }
 } // namespace
 
 TWhatRaceForm::TWhatRaceForm(const QString& Options, int InitialItem, bool MultiSelect, QObject* AOwner)
@@ -96,7 +92,7 @@ TWhatRaceForm::TWhatRaceForm(const QString& Options, int InitialItem, bool Multi
         // Two rows of links, left and right.
         Link->setGeometry(Margin + (Index % 2) * Width / 2, Top + (Index / 2) * LinkHeight, Width / 2, LinkHeight);
         const QString Page = Entry.Page;
-        connect(Link, &QLabel::linkActivated, this, [Page] { OpenPreferencesForm(Page); });
+        connect(Link, &QLabel::linkActivated, this, [Page] { SetupServices().OpenPreferencesPage(Page); });
         Link->setVisible(Links);
         ++Index;
     }
