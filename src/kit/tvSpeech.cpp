@@ -709,3 +709,15 @@ void TSoundCheckingThread::run()
         }
     });
 }
+
+void SpeakMarkup(const QString& Markup)
+{
+    if (Markup.isEmpty())
+        return;
+    TSpeechInfo Item;
+    Item.SpeechText = Markup;
+    Item.UseSpeech = true;
+    Item.Volume = -1;
+    Item.BusyAction = u'Q';
+    Sound(Item);
+}

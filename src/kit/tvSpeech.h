@@ -70,6 +70,9 @@ void Sound(TSpeechInfo& Item);
 // extension) when there is one, else speaks the text: queued, at the default volume, pitch and
 // speed. Only a bare file name is looked for; the text is spoken as plain text.
 void Sound(const QString& Text);
+// Speaks Markup (speech markup allowed) as it is, queued behind what is being said, at the
+// default volume; nothing for an empty text.
+void SpeakMarkup(const QString& Markup);
 // Sound(PhoneticText) when it is not blank, else Sound(Text): a name and the form of it the
 // voice pronounces better.
 void Sound(const QString& Text, const QString& PhoneticText);

@@ -9,6 +9,7 @@ TSeam<TAutomaticSetupRoutine> AutomaticSetupRoutine;
 QString VersionDataArea;
 bool CorvaneModeOnly = false;
 bool WasRestarted = false;
+bool WizardMode = false;
 bool NewBuildFirstRun = false;
 QString PreferenceFilesFolder;
 

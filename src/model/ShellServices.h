@@ -13,6 +13,8 @@
 extern bool CorvaneModeOnly;
 // This process was started again automatically after a crash (never in the database-only mode).
 extern bool WasRestarted;
+// The hidden developer mode (switched by the shell's developer command).
+extern bool WizardMode;
 
 // The data area folder, a path delimiter and the program version; it holds Settings.ini.
 extern QString VersionDataArea;

@@ -53,6 +53,29 @@ void LoadPreferences(int SetNumber, bool Apply, int SaveAsCurrent, bool RestartL
         }
     }
 
+    // A developer working on the program is offered to switch off what would take over his screens.
+    if (WizardMode) {
+        TPreferences& P = *LivePreferences;
+        const std::pair<const char*, bool*> Offered[] = {
+            {"MaximizeAllForms", &P.MaximizeAllForms},
+            {"HTMLviaLANUse", &P.HTMLviaLANUse},
+            {"MultipleMonitorsNormalRace", &P.MultipleMonitorsNormalRace},
+            {"MultipleMonitorsSimpleRace", &P.MultipleMonitorsSimpleRace},
+            {"MultipleMonitorsDisplayCurrent", &P.MultipleMonitorsDisplayCurrent},
+            {"RIDEScoreboardUse", &P.RIDEScoreboardUse}};
+        bool SwitchedOff = false;
+        for (const auto& [Field, Value] : Offered) {
+            if (*Value && PopupAskButtons(QStringLiteral("Wizard"), QStringLiteral("Switch off ") + QLatin1String(Field) + QLatin1Char('?'),
+                                          QStringLiteral("Yes,No"))
+                              == -1) {
+                *Value = false;
+                SwitchedOff = true;
+            }
+        }
+        if (SwitchedOff)
+            SavePreferences();
+    }
+
     ApplyPreferencesToGlobals();
     if (LivePreferences->GroupOrderForFinals == QLatin1Char('U'))
         AddStatusBarMessage(QStringLiteral("Sort groups is \"User settable\"-no auto group order"), QStringLiteral("H"));

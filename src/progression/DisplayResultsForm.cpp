@@ -402,26 +402,10 @@ void TDisplayResultsForm::DisplayResultsDump()
             DumpStringGrid->SetCellAttribute(c, r, Dump.Red[r] ? 1 : 0);
 }
 
-namespace {
+// The texts hold their own pauses: spoken as markup, queued behind what is being said.
+void TDisplayResultsForm::SpeakRaceResults() { SpeakMarkup(RaceResultsSpeech(Race())); }
 
-// The text holds its own pauses: spoken as markup, queued behind what is being said.
-void SpeakMarkupText(const QString& Markup)
-{
-    if (Markup.isEmpty())
-        return;
-    TSpeechInfo Item;
-    Item.SpeechText = Markup;
-    Item.UseSpeech = true;
-    Item.Volume = -1;
-    Item.BusyAction = u'Q';
-    Sound(Item);
-}
-
-}  // namespace
-
-void TDisplayResultsForm::SpeakRaceResults() { SpeakMarkupText(RaceResultsSpeech(Race())); }
-
-void TDisplayResultsForm::SpeakRaceComments() { SpeakMarkupText(RaceCommentsSpeech(Race(), !IsCurrentRace())); }
+void TDisplayResultsForm::SpeakRaceComments() { SpeakMarkup(RaceCommentsSpeech(Race(), !IsCurrentRace())); }
 
 void TDisplayResultsForm::PreviousDriver() { DisplayResultsSplits(GetCurrentCarNo() == 1 ? CarCount() : GetCurrentCarNo() - 1); }
 

@@ -91,15 +91,6 @@ QString StaggeredStartCallText(const TPreferences& Settings, double GapSeconds)
     return Call;
 }
 
-void SpeakMarkup(const QString& Markup)
-{
-    TSpeechInfo Item;
-    Item.SpeechText = Markup;
-    Item.UseSpeech = true;
-    Item.Volume = -1;
-    Item.BusyAction = u'Q';
-    Sound(Item);
-}
 
 QString SpeechPauseTag(double Seconds)
 {

@@ -3,6 +3,8 @@
 // (each car's name, then a pause of the class's gap) and the random delay between the ready
 // call and the start, with its beeps.
 
+#include "kit/tvSpeech.h"
+
 #include <QString>
 #include <cstdint>
 
@@ -35,8 +37,6 @@ void WaitOnClock(int Milliseconds);
 // only markup the call holds.
 QString StaggeredStartCallText(const TPreferences& Settings, double GapSeconds);
 
-// Speaks Markup as it is, queued behind what is being said.
-void SpeakMarkup(const QString& Markup);
 
 // A pause of Seconds (to the nearest millisecond) in a spoken call.
 QString SpeechPauseTag(double Seconds);

@@ -81,8 +81,6 @@
 #include <pwd.h>
 #include <unistd.h>
 
-bool WizardMode = false;
-
 namespace {
 
 const QString BootName = QStringLiteral("BootProcess");

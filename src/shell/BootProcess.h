@@ -17,9 +17,7 @@
 
 // ---- Program-wide values the boot sets ----
 
-// (CorvaneModeOnly and WasRestarted are in model/ShellServices.h.)
-// The hidden developer mode.
-extern bool WizardMode;
+// (CorvaneModeOnly, WasRestarted and WizardMode, the developer mode, are in model/ShellServices.h.)
 // (The program folder is ExeFolder, the signed-in user WindowsUserName, of the global state.)
 
 // The release whose sessions are not asked about an unclosed previous session and whose splash

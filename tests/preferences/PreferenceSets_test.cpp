@@ -405,3 +405,34 @@ TEST_F(PreferenceSets, AViewCopyOfTheCurrentSetLeavesTheEditedSetAlone)
         EXPECT_EQ(LocalPreferenceNumber, 3);
     }, 3));
 }
+
+TEST_F(PreferenceSets, TheDeveloperIsOfferedToSwitchOffWhatTakesOverTheScreens)
+{
+    TPreferences Set;
+    Set.Description = QStringLiteral("Club");
+    Set.MaximizeAllForms = true;
+    Set.RIDEScoreboardUse = true;
+    ASSERT_TRUE(Set.SaveToDisk(1));
+    CurrentPreferenceNumber = 1;
+    struct TRestore {
+        ~TRestore() { WizardMode = false; }
+    } Restore;
+
+    // Outside the developer mode nothing is asked.
+    LoadPreferences(1, false, -1, false, false);
+    EXPECT_TRUE(Dialogs.Requests().isEmpty());
+    EXPECT_TRUE(LivePreferences->MaximizeAllForms);
+
+    WizardMode = true;
+    Dialogs.Answer(TDialogAnswer::Button(1), QStringLiteral("Switch off MaximizeAllForms?"));
+    Dialogs.Answer(TDialogAnswer::Button(2), QStringLiteral("Switch off RIDEScoreboardUse?"));
+    LoadPreferences(1, false, -1, false, false);
+    EXPECT_TRUE(Dialogs.Failures().isEmpty()) << Dialogs.Failures().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(Dialogs.Count(TDialogKind::AskButtons), 2) << "only the settings that are on";
+    EXPECT_FALSE(LivePreferences->MaximizeAllForms);
+    EXPECT_TRUE(LivePreferences->RIDEScoreboardUse);
+    TPreferences Saved;
+    Saved.LoadFromDisk(1, false);
+    EXPECT_FALSE(Saved.MaximizeAllForms) << "the answer is kept in the set";
+    EXPECT_TRUE(Saved.RIDEScoreboardUse);
+}
