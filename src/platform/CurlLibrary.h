@@ -3,3 +3,6 @@
 // (FTP, HTTPS) comes first and on whatever thread.
 
 void InitialiseCurlOnce();
+
+// A timeout in whole seconds for libcurl, a started second counting whole; 0 (none) for 0 or less.
+long SecondsRoundedUp(int Milliseconds);

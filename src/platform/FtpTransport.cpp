@@ -11,8 +11,6 @@
 
 namespace {
 
-long SecondsRoundedUp(int Milliseconds) { return Milliseconds <= 0 ? 0 : (Milliseconds + 999) / 1000; }
-
 // Segments percent-encoded, "/" kept; an absolute path starts with an encoded "/" so that the
 // server is asked to change to its root first.
 QByteArray EncodePath(const QString& Path)

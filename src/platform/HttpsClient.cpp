@@ -7,8 +7,6 @@
 
 namespace {
 
-long SecondsRoundedUp(int Milliseconds) { return Milliseconds <= 0 ? 0 : (Milliseconds + 999) / 1000; }
-
 struct TReplySink {
     THttpsReply* Reply = nullptr;
     qsizetype MaxBody = 0;

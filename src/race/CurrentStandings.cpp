@@ -298,9 +298,6 @@ TStandingsChange WorkOutCurrentStandings(bool HeadingsOnly)
         Log(QStringLiteral("=== ERROR combining failed, standings left as they were"));
         return Change;
     }
-    // A failed combination may have emptied the pair.
-    if (!StandingsDrivers || !StandingsMatch)
-        FreeWorkingPair();
     FillRows(Change, Row, Round, FirstFinal, Racing);
     return Change;
 }

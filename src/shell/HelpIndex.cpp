@@ -171,18 +171,6 @@ bool WriteLines(const QString& FileName, const QStringList& Lines)
     }
 }
 
-QStringList ReadLines(const QString& FileName)
-{
-    QStringList Lines;
-    try {
-        TTextFile File;
-        File.OpenRead(FileName);
-        while (!File.Eof())
-            Lines << File.ReadLine();
-    } catch (const ETarvexError&) {
-    }
-    return Lines;
-}
 } // namespace
 
 bool SaveHelpIndex(const THelpIndex& Index, const QString& IndexDirectory, const QString& HelpFileName)
@@ -195,7 +183,7 @@ bool SaveHelpIndex(const THelpIndex& Index, const QString& IndexDirectory, const
 THelpIndex LoadHelpIndex(const QString& IndexDirectory, const QString& HelpFileName)
 {
     THelpIndex Index;
-    Index.Locations = ReadLines(HelpIndexFileName(IndexDirectory, HelpFileName, HelpLocationIndexExt));
-    Index.Texts = ReadLines(HelpIndexFileName(IndexDirectory, HelpFileName, HelpTextIndexExt));
+    Index.Locations = ReadTextFileLines(HelpIndexFileName(IndexDirectory, HelpFileName, HelpLocationIndexExt));
+    Index.Texts = ReadTextFileLines(HelpIndexFileName(IndexDirectory, HelpFileName, HelpTextIndexExt));
     return Index;
 }

@@ -152,16 +152,10 @@ void THelpViaHTMLForm::DocumentComplete()
     THelpIndex Index;
     if (!Stored || HelpIndexOutOfDate(FIndexDirectory, FHelpFileName)) {
         StatusPanels[0]->setText(QStringLiteral("Building index..."));
-        const QString Html = ReadHtml(FHelpFileName);
-        const QStringList Elements = HtmlElementsInnerHtml(Html);
-        for (int Element = 0; Element < Elements.size(); ++Element) {
-            StatusPanels[2]->setText(QString::number(Element) + QStringLiteral(" of ") + QString::number(Elements.size() - 1));
-            QString Location, Text;
-            if (!HelpAnchorOf(Elements.at(Element), Location, Text))
-                continue;
-            if (AddHelpIndexEntry(Index, Location, Text))
-                PopupWarning(DuplicateIndexWarning + Location + QLatin1Char(')'));
-        }
+        QStringList Duplicates;
+        Index = BuildHelpIndex(ReadHtml(FHelpFileName), &Duplicates);
+        for (const QString& Location : std::as_const(Duplicates))
+            PopupWarning(DuplicateIndexWarning + Location + QLatin1Char(')'));
         StatusPanels[0]->setText(QStringLiteral("Index built."));
         if (Stored) {
             if (!SaveHelpIndex(Index, FIndexDirectory, FHelpFileName))

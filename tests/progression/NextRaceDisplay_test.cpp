@@ -10,6 +10,7 @@
 #include "kit/tvBoundaryRecorder.h"
 #include "kit/tvDateTime.h"
 #include "support/RecordingPrintJob.h"
+#include "PrintedItems.h"
 
 #include <QTextCursor>
 #include <QTextDocument>
@@ -217,21 +218,6 @@ TEST_F(NextRaceDisplayTest, HeadingOfALoadedRaceInTheResultsDisplay)
 
 namespace {
 
-struct TPrintedItem {
-    int Position;
-    QString Font;
-    QString Text;
-    bool operator==(const TPrintedItem&) const = default;
-};
-
-QList<TPrintedItem> PrintedItems(const TRecordedCalls& Recorded)
-{
-    QList<TPrintedItem> Items;
-    for (const QStringList& Arguments : Recorded.Arguments(QStringLiteral("Print")))
-        Items << TPrintedItem{Arguments[0].toInt(), Arguments[1], Arguments[2]};
-    return Items;
-}
-
 TEST_F(NextRaceDisplayTest, HeadingOfALoadedRacePrinted)
 {
     TResizeRunRace Race;
@@ -242,7 +228,7 @@ TEST_F(NextRaceDisplayTest, HeadingOfALoadedRacePrinted)
     const TRaceHeadingItems Heading = RaceHeadingItems(Race);
     QString Run;
     ParseDateTimeText(QLatin1Char('D'), Race.Time, Run);
-    const QList<TPrintedItem> Body{
+    const QList<TItem> Body{
         {PRINT_NEW_LINE, "D", ""},
         {PRINT_NEW_LINE, "D", ""},
         {1, "D", "Duration: "},
@@ -270,7 +256,7 @@ TEST_F(NextRaceDisplayTest, HeadingOfALoadedRacePrinted)
         TRecordingPrintJob Job;
         Job.PrinterDestination = QLatin1Char('S');
         DisplayNextRace(QLatin1Char('P'), &Race, &Job);
-        const QList<TPrintedItem> Expected = QList<TPrintedItem>{{PRINT_BAND, "D", "1"},
+        const QList<TItem> Expected = QList<TItem>{{PRINT_BAND, "D", "1"},
                                                                  {1, "H", "Buggy 2WD B"},
                                                                  {PRINT_RIGHT, "H", RoundAndRace},
                                                                  {PRINT_BAND_OFF, "D", ""}}
@@ -283,7 +269,7 @@ TEST_F(NextRaceDisplayTest, HeadingOfALoadedRacePrinted)
         TRecordingPrintJob Job;
         Job.PrinterDestination = QLatin1Char('D');
         DisplayNextRace(QLatin1Char('P'), &Race, &Job);
-        const QList<TPrintedItem> Expected = QList<TPrintedItem>{{1, "H", "Buggy 2WD B"}, {PRINT_RIGHT, "H", RoundAndRace}} + Body;
+        const QList<TItem> Expected = QList<TItem>{{1, "H", "Buggy 2WD B"}, {PRINT_RIGHT, "H", RoundAndRace}} + Body;
         EXPECT_EQ(PrintedItems(Recorded), Expected);
     }
 }

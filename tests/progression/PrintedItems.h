@@ -10,6 +10,7 @@ struct TItem {
     int Position;
     QString Font;
     QString Text;
+    bool operator==(const TItem&) const = default;
 };
 
 inline QList<TItem> PrintedItems(const TRecordedCalls& Recorded)
