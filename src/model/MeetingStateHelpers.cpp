@@ -284,3 +284,10 @@ QString RaceResultFileName(const QString& Folder, uint16_t Number)
 {
     return JoinPath(Folder, RaceResultsMain + NumberToFileCode(Number) + RaceResultsExt);
 }
+
+QString FormatDuration(int64_t Milliseconds, QChar Style)
+{
+    QString Text;
+    FormatDuration(Milliseconds, Style, Text);
+    return Text;
+}

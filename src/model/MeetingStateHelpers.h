@@ -86,6 +86,8 @@ void FindDriverInClass(const QString& ClassName, const QString& DriverName, int&
 // the hours, minutes and seconds words. Hours show only when not 0. A negative duration gives
 // "???".
 void FormatDuration(int64_t Milliseconds, QChar Style, QString& Text);
+// The same, returned.
+QString FormatDuration(int64_t Milliseconds, QChar Style);
 
 // The time of day Seconds after midnight: hours, ":" and two-digit minutes, with WithSeconds
 // ":" and two-digit seconds (the time is rounded to the whole second first, so 3599.6 reads

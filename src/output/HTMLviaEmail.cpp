@@ -21,7 +21,6 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QThread>
-#include <QUuid>
 #include <QWaitCondition>
 #include <array>
 #include <atomic>
@@ -90,13 +89,7 @@ private:
         Message.Recipient = Email.Address;
         Message.Subject = Email.Subject;
         Message.Html = Email.Html;
-        // The stored copy gives the size the progress texts count against; it goes once sent.
-        QDir().mkpath(TempFiles);
-        const QString Copy = JoinPath(TempFiles, QUuid::createUuid().toString(QUuid::WithBraces));
-        if (!Message.SaveToFile(Copy))
-            LogText(LogName, QStringLiteral("unable to store a copy: ") + Copy);
         PerformSendEmail(QString(), Message, Email.Host, Email.Secure, Email.Password, Email.ReplyTo, Email.CAFile);
-        QFile::remove(Copy);
     }
 };
 

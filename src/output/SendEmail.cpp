@@ -140,17 +140,6 @@ QByteArray TMyidMessage::ToBytes() const
     return Out;
 }
 
-bool TMyidMessage::SaveToFile(const QString& FileName)
-{
-    QFile File(FileName);
-    const QByteArray Bytes = ToBytes();
-    if (!File.open(QIODevice::WriteOnly) || File.write(Bytes) != Bytes.size())
-        return false;
-    File.close();
-    WorkTotal = QFile(FileName).size();
-    return true;
-}
-
 void TMyidMessage::SMTPWork(int64_t Sent)
 {
     if (WorkTotal == 0)
@@ -202,6 +191,8 @@ bool PerformSendEmail(const QString& Account, TMyidMessage& Message, const QStri
         } else {
             AddEmailStatus(P + QStringLiteral(" Connected."));
             const QByteArray Bytes = Message.ToBytes();
+            // The progress texts count against the size of what is sent.
+            Message.WorkTotal = Bytes.size();
             for (int Attempt = 1; Attempt <= EmailAttempts && !Sent && !SendingStopped; ++Attempt) {
                 AddEmailStatus(P + (Attempt == 1 ? QStringLiteral(" Sending...")
                                                  : QStringLiteral(" Sending... (attempt %1 of %2)").arg(Attempt).arg(EmailAttempts)));

@@ -22,13 +22,11 @@ public:
     QString Subject;
     QString Html;
     QString PreStatus;       // the start of every status text of this message
-    int64_t WorkTotal = 0;   // bytes of the stored copy: the 100 % of the progress texts
+    int64_t WorkTotal = 0;   // bytes of the message: the 100 % of the progress texts
     int64_t LastTotalSent = 0;  // the percentage last told
 
     // The message as it goes to the server, CR LF lines.
     QByteArray ToBytes() const;
-    // Writes the message to FileName and sets WorkTotal to its size; false when it cannot.
-    bool SaveToFile(const QString& FileName);
     // A progress text at each further tenth of WorkTotal.
     void SMTPWork(int64_t Sent);
 };

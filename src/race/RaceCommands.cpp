@@ -78,13 +78,6 @@ QString SpokenName(const TResizeRunRaceDriver& D, int Car)
     return EscapeSpeechText(Phonetic.trimmed().isEmpty() ? D.Name.GetValue(Car) : Phonetic);
 }
 
-QString Duration(int64_t Milliseconds, QChar Style)
-{
-    QString Text;
-    FormatDuration(Milliseconds, Style, Text);
-    return Text;
-}
-
 bool IsDigits(const QString& Text)
 {
     return std::all_of(Text.begin(), Text.end(), [](QChar C) { return C >= u'0' && C <= u'9'; });
@@ -266,7 +259,7 @@ QString PositionsCallText(const TPreferences& P, const TResizeRunRace& Race)
         }
         if (Laps > 0)
             Text += QStringLiteral(", ") + QString::number(Laps) + QLatin1Char(' ') + P.WavLaps.SpeechText
-                    + QStringLiteral(", ") + Duration(Time, Style) + After;
+                    + QStringLiteral(", ") + FormatDuration(Time, Style) + After;
         Text += PositionEnd;
     }
     return Text;
@@ -559,7 +552,7 @@ QStringList EnduroDriverLines(const QString& CellText)
             const TResizeRunRaceDriver& T = Entry(Team);
             Lines.append(T.Name.GetValue(Car) + QLatin1Char(' ')
                          + QString::number(T.LapsDone.GetValue(Car) + T.ManualLaps.GetValue(Car)) + QLatin1Char('/')
-                         + Duration(T.FinalTime.GetValue(Car), QLatin1Char('S')));
+                         + FormatDuration(T.FinalTime.GetValue(Car), QLatin1Char('S')));
         }
         break;
     }

@@ -72,13 +72,6 @@ TResizeRunRaceDriver& Cars() { return *CurrentRunRace->Drivers[0]; }
 bool Timed(const TResizeRunRace& Race) { return Race.DurnMth == 1; }
 int64_t TimeLeft(const TResizeRunRace& Race) { return int64_t(CurrentRaceTime) - Race.RaceElap; }
 
-QString Duration(int64_t Milliseconds, QChar Style)
-{
-    QString Text;
-    FormatDuration(Milliseconds, Style, Text);
-    return Text;
-}
-
 int GridCars()
 {
     return std::min((RunRaceForm->RaceGrid()->RowCount() - 1) / 2, Cars().Name.GetLength());
@@ -124,9 +117,9 @@ void UpdateGoKartTimes(const TPreferences& P, const TResizeRunRace& Race)
             Grid->SetCells(GoKartLeftColumn, Row, GoKartFinishedText);
             D.Finished.SetValue(Car, QChar(u'O'));
         } else {
-            Grid->SetCells(GoKartElapsedColumn, Row, ::Duration(Race.RaceElap - std::max<int64_t>(Start, 0), QLatin1Char('C')));
+            Grid->SetCells(GoKartElapsedColumn, Row, ::FormatDuration(Race.RaceElap - std::max<int64_t>(Start, 0), QLatin1Char('C')));
             Grid->SetCells(GoKartLeftColumn, Row,
-                           ::Duration(Duration * 60000 + std::max<int64_t>(Start, 0) - Race.RaceElap, QLatin1Char('C')));
+                           ::FormatDuration(Duration * 60000 + std::max<int64_t>(Start, 0) - Race.RaceElap, QLatin1Char('C')));
         }
     }
 }
@@ -205,10 +198,10 @@ void ShowTimeLabels(const TResizeRunRace& Race, bool OpenPractice)
         const int64_t Left = TimeLeft(Race);
         bool Red = false;
         if (!OpenPractice && Left > 0) {
-            Remaining = Duration(Left, QLatin1Char('C'));
+            Remaining = FormatDuration(Left, QLatin1Char('C'));
             Red = Left < RedRemainingMs;
         }
-        RunRaceForm->ShowTimeLabels(Duration(Race.RaceElap, QLatin1Char('C')), Remaining);
+        RunRaceForm->ShowTimeLabels(FormatDuration(Race.RaceElap, QLatin1Char('C')), Remaining);
         if (Red)
             RunRaceForm->SetRemainingTimeStyle(true);
     } else {
@@ -387,7 +380,7 @@ void ReleaseStaggeredCars(TPreferences& P, TResizeRunRace& Race)
         || RaceRun.StaggeredStartDone || RaceRun.AllCarsStarted)
         return;
     if (RaceRun.NextStaggeredStartAt >= Race.RaceElap) {
-        RunRaceForm->SetStatusPanel(0, Duration(RaceRun.NextStaggeredStartAt - Race.RaceElap, QLatin1Char('S')));
+        RunRaceForm->SetStatusPanel(0, FormatDuration(RaceRun.NextStaggeredStartAt - Race.RaceElap, QLatin1Char('S')));
         return;
     }
     const int Cars = P.MaximumCarsInRace;

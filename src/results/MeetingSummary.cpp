@@ -93,12 +93,7 @@ int RowCount()
     return Rows;
 }
 
-QString Duration(double Seconds)
-{
-    QString Text;
-    FormatDuration(int64_t(std::llround(Seconds * 1000.0)), QLatin1Char(' '), Text);
-    return Text;
-}
+QString Duration(double Seconds) { return FormatDuration(int64_t(std::llround(Seconds * 1000.0)), QLatin1Char(' ')); }
 
 QString LapsAndTime(int32_t Laps, double Seconds) { return QString::number(Laps) + QLatin1Char('/') + Duration(Seconds); }
 

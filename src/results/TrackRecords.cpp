@@ -289,13 +289,6 @@ private:
     QList<bool> FHandled;
 };
 
-QString FormattedDuration(int64_t Milliseconds, QChar Style)
-{
-    QString Text;
-    FormatDuration(Milliseconds, Style, Text);
-    return Text;
-}
-
 void PrintPersonalBestsOf(TPrintSystem& Job, const QString& Description, const QList<TFastestTimesBlock>& Blocks)
 {
     const QChar D = QLatin1Char('D');
@@ -338,12 +331,12 @@ void PrintPersonalBestsOf(TPrintSystem& Job, const QString& Description, const Q
             Cell(D);
             if (Record.Laps >= 0) {
                 Print(21, D, QString::number(Record.Laps) + QLatin1Char('/')
-                                 + FormattedDuration(SecondsToMilliseconds(Record.Time), QLatin1Char('F')));
+                                 + FormatDuration(SecondsToMilliseconds(Record.Time), QLatin1Char('F')));
                 Cell(D);
                 Print(33, D, Record.Date);
                 Cell(D);
                 if (Record.BestLap > 0) {
-                    Print(45, D, FormattedDuration(SecondsToMilliseconds(Record.BestLap), QLatin1Char('F')));
+                    Print(45, D, FormatDuration(SecondsToMilliseconds(Record.BestLap), QLatin1Char('F')));
                     Cell(D);
                     Print(55, D, Record.BestLapDate);
                 } else {
