@@ -250,7 +250,14 @@ QString WriteIndividualDriverHTMLFile(const QString& ClassName, const QString& D
         return QString();
     LogText(QStringLiteral("WriteIndividualDriverHTMLFile"), QStringLiteral("WriteIndividualDriverHTMLFile, ") + ClassName
                                                                   + QLatin1Char(' ') + DriverName);
-    return WriteIndividualDriverHTMLPage(FindIndividualResult(ClassName, DriverName));
+    const int Entry = FindIndividualResult(ClassName, DriverName);
+    if (Entry > IndividualResults->RaceDriverDetail.GetLength()) {
+        // No race of this class holds the driver: a page would carry no title and no results.
+        AddStatusBarMessage(QStringLiteral("No individual results found for ") + DriverName + QStringLiteral(" in ") + ClassName,
+                            QStringLiteral("H"));
+        return QString();
+    }
+    return WriteIndividualDriverHTMLPage(Entry);
 }
 
 QString WriteIndividualDriverHTMLPage(int Entry)

@@ -6,9 +6,12 @@
 #include "model/GlobalData.h"
 #include "model/InstallationFolders.h"
 #include "model/Preferences.h"
+#include "model/RunRaceTables.h"
+#include "model/ShellServices.h"
 #include "output/HTMLviaEmail.h"
 #include "output/OutputServices.h"
 #include "progression/ReSendEmailForm.h"
+#include "results/IndividualResults.h"
 #include "setup/DriverDatabaseFile.h"
 #include "setup/DriverDatabaseOperations.h"
 #include "setup/DriverDatabaseRecords.h"
@@ -109,6 +112,17 @@ protected:
         Enter(2, 1, QStringLiteral("Eve Ford"), true);
         Enter(2, 3, QStringLiteral("alice brown"), true);
         MeetingDataLoaded = true;
+        // Stored results of the drivers a re-send may choose, but Alice's Buggy race.
+        for (const auto& [Race, Name] : {std::pair{"Truggy", "Eve Ford"}, std::pair{"Truggy", "alice brown"},
+                                         std::pair{"Buggy", "Carl Dunn"}}) {
+            TResizeRunRace Result;
+            Result.Name = QLatin1String(Race);
+            Result.RndNo = 1;
+            Result.Drivers[0]->Name.SetValue(1, QLatin1String(Name));
+            Result.Drivers[0]->RaceTimes.SetValue(1, 0, 5000);
+            Result.Drivers[0]->RaceTimes.SetValue(1, 1, TIMES_END_MARK);
+            UpdateIndividualDriverResults(Result);
+        }
     }
 
     QString Lan;
@@ -241,14 +255,20 @@ TEST_F(WebFolderCommandsTest, TheChosenRowsAreWrittenAndQueuedAsIndividualResult
                                  return QList<int>{0, 2};
                              }));
     const TScopedSeam Services(OutputServices, WithDatabase());
+    QStringList StatusLines;
+    const TScopedSeam<TStatusBarMessageRoutine> Status(
+        StatusBarMessageRoutine, [&](const QString& Text, const QString&) { StatusLines << Text; });
     const int Waiting = HTMLviaEmailWaiting();
     ReSendHTMLviaEmail();
     ASSERT_EQ(Shown.size(), 3);
     EXPECT_EQ(Shown[0].DriverName, QStringLiteral("Alice Brown"));
     EXPECT_EQ(Shown[2].DriverName, QStringLiteral("alice brown"));
-    // Each chosen row's page written and its e-mail queued.
-    EXPECT_EQ(HTMLviaEmailWaiting() - Waiting, 2);
-    EXPECT_FALSE(QDir(HTMLviaLANTemp).entryList({QStringLiteral("Print_Individual_Drivers*.html")}, QDir::Files).isEmpty());
+    // The row with stored results gets its page and e-mail; Alice's Buggy race has none, so she
+    // gets no empty page, and the operator is told.
+    EXPECT_EQ(HTMLviaEmailWaiting() - Waiting, 1);
+    EXPECT_EQ(QDir(HTMLviaLANTemp).entryList({QStringLiteral("Print_Individual_Drivers*.html")}, QDir::Files),
+              QStringList{QStringLiteral("Print_Individual_Drivers_Truggy_alice_brown.html")});
+    EXPECT_TRUE(StatusLines.contains(QStringLiteral("No individual results found for Alice Brown in Buggy")));
 }
 
 TEST_F(WebFolderCommandsTest, TheDialogListsTheRowsAndSendsTheSelectedOnes)
