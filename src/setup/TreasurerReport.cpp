@@ -346,9 +346,11 @@ void PrintOldTreasurer()
     Out.NewLine();
     Out.At(1, QString::number(Entries), FontI);
     Out.At(33, NumberMoney(AllFees));
-    Out.At(50, NumberMoney(MiscSum));
-    if (P.AutoCalcUse)
+    // Without the automatic fees there is no misc heading, so no misc total under it.
+    if (P.AutoCalcUse) {
+        Out.At(50, NumberMoney(MiscSum));
         Out.At(79, NumberMoney(AllFees + MiscSum));
+    }
     Out.NewLine();
     Out.NewLine();
     PrintItemsTable(Out, {1, 33, 50, 67}, ItemQuantities, ItemTotals);

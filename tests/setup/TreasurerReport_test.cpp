@@ -281,6 +281,20 @@ TEST_F(OldTreasurerReportTest, CalculatedFeesGiveTheMiscAmountsAndTheirQuantitie
     EXPECT_TRUE(Lines.contains(QStringLiteral("1:Sticker 33:3 50:2.00 67:6.00")));
 }
 
+TEST_F(OldTreasurerReportTest, WithoutAutoCalcTheTotalsLineHasNoMiscAmount)
+{
+    LivePreferences->AutoCalcUse = false;
+    TScriptedDialogs Dialogs;
+    Dialogs.Answer(TDialogAnswer::Button(1));
+    TRecordedCalls Recorded;
+    PrintOldTreasurer();
+    const QStringList Lines = RecordedPrintLines(Recorded);
+    EXPECT_TRUE(Lines.contains(QStringLiteral("1:Total Entries 33:Total Race Fees")));
+    EXPECT_TRUE(Lines.contains(QStringLiteral("1:3 33:22.00")));
+    EXPECT_TRUE(Lines.filter(QStringLiteral("Miscellaneous")).isEmpty());
+    EXPECT_TRUE(Lines.filter(QStringLiteral("Manual Fee")).isEmpty());
+}
+
 TEST_F(OldTreasurerReportTest, CancelPrintsNothing)
 {
     TScriptedDialogs Dialogs;
