@@ -143,7 +143,16 @@ bool RankStandings(int Row, int Round, int FirstFinal, bool Legs, bool Racing)
 {
     Log(QStringLiteral("sorting..."));
     const uint16_t Prepared = Racing ? 2 : 0;
+    // Between races the gathering has just combined the same lists the same way: ranking them
+    // again would only repeat it.
+    const bool AlreadyCombined = !Racing && ((Round > FirstFinal && Legs) ||
+                                             (!(Round >= FirstFinal && Legs) &&
+                                              RaceData->SortFinalsMethod.GetValue(Row) == QLatin1Char('A')));
     if (Round >= FirstFinal && Legs) {
+        if (AlreadyCombined) {
+            ++StandingsDrivers->Aggns;
+            return true;
+        }
         if (!Racing)
             FreeWorkingPair();
         if (!GetCombinedResult(uint16_t(FirstFinal), QLatin1Char('L'), uint16_t(Row), false, *StandingsMatch,
@@ -153,6 +162,8 @@ bool RankStandings(int Row, int Round, int FirstFinal, bool Legs, bool Racing)
         return true;
     }
     if (RaceData->SortFinalsMethod.GetValue(Row) == QLatin1Char('A')) {
+        if (AlreadyCombined)
+            return true;
         if (Racing)
             StandingsDrivers->Aggns = std::max<int32_t>(StandingsDrivers->Aggns, Round);
         else
