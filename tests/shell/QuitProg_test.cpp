@@ -203,9 +203,13 @@ TEST_F(QuitProgTest, TheStandingsWindowClosesWithTheProgram)
     LivePreferences->CurrentQualifyingList = true;
     SetupCurrentResults();
     ASSERT_TRUE(CurrentResultsForm);
+    const QPointer<TCurrentResultsForm> Form = CurrentResultsForm;
     TScriptedDialogs Dialogs;
     EXPECT_TRUE(QuitProg(QStringLiteral("W")));
     EXPECT_FALSE(CurrentResultsForm);
     EXPECT_FALSE(StandingsDriversCopy);
+    // Closed while the program ends, the window is hidden and left to the process's end.
+    ASSERT_TRUE(Form);
+    EXPECT_FALSE(Form->isVisible());
     FreeGlobalData();
 }

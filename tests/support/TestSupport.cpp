@@ -3,6 +3,7 @@
 #include "kit/tvBoundaryRecorder.h"
 #include "kit/tvCodePage.h"
 #include "kit/tvCustomDialogForm.h"
+#include "kit/tvFormScreen.h"
 #include "kit/tvSpeech.h"
 #include "kit/tvTextFile.h"
 #include "kit/tvVersion.h"
@@ -17,7 +18,10 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QTimer>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QFile>
+#include <QPointer>
 #include <optional>
 
 void TTempAreaTest::SetUp()
@@ -31,6 +35,17 @@ void TTempAreaTest::SetUp()
 
 void TTempAreaTest::TearDown()
 {
+    // A test's windows must not linger into the next test of the same program (window lists,
+    // tool bar owners): those closed with their freeing asked for go now, and any window still
+    // there (hidden while the program was ending, say) goes too.
+    if (QCoreApplication::instance()) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QList<QPointer<TtvFormScreen>> Left;
+        for (TtvFormScreen* Form : AllForms())
+            Left << Form;
+        for (const QPointer<TtvFormScreen>& Form : Left)
+            delete Form.data();  // one may have taken another with it
+    }
     qputenv("HOME", FOldHome);
     if (FOldXdg.isEmpty())
         qunsetenv("XDG_DATA_HOME");
