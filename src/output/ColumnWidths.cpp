@@ -252,13 +252,19 @@ QChar FontLetter(QChar Letter) { return Letter == QLatin1Char(' ') || Letter.uni
 
 QFont PrintFontOfLetter(QChar Letter) { return FontToQFont(PrintLetterFont(PrintSettings, FontLetter(Letter).toUpper())); }
 
-int PrintedTextWidth(const QString& Text, QChar Letter)
+namespace {
+
+QFontMetrics MetricsOfLetter(QChar Letter)
 {
     // The measuring surface: a small image stands for the page, so no window is needed; each
     // thread that prints measures on its own.
     thread_local const QImage Surface(8, 8, QImage::Format_ARGB32);
-    return QFontMetrics(PrintFontOfLetter(Letter), &Surface).horizontalAdvance(Text);
+    return QFontMetrics(PrintFontOfLetter(Letter), &Surface);
 }
+
+} // namespace
+
+int PrintedTextWidth(const QString& Text, QChar Letter) { return MetricsOfLetter(Letter).horizontalAdvance(Text); }
 
 int CellsForWidth(int Pixels, int DvPixels)
 {
@@ -268,10 +274,12 @@ int CellsForWidth(int Pixels, int DvPixels)
 
 int PrintedTextsCells(const QStringList& Texts, QChar Letter)
 {
+    // One font and its metrics for the whole list.
+    const QFontMetrics Metrics = MetricsOfLetter(Letter);
     int Widest = 0;
     for (const QString& Text : Texts)
-        Widest = std::max(Widest, PrintedTextWidth(Text, Letter));
-    return CellsForWidth(Widest, PrintedTextWidth(QStringLiteral("Dv"), Letter));
+        Widest = std::max(Widest, Metrics.horizontalAdvance(Text));
+    return CellsForWidth(Widest, Metrics.horizontalAdvance(QStringLiteral("Dv")));
 }
 
 uint16_t GetMaximumPrintedSize(uint16_t Code, const QString& Heading, int RaceNumber, const TPrintedSizeSource& Object,
@@ -281,14 +289,14 @@ uint16_t GetMaximumPrintedSize(uint16_t Code, const QString& Heading, int RaceNu
         ShowAssertionFailure(QStringLiteral("GetMaximumPrintedSize"), QStringLiteral("Illegal parameter"), false);
         return 0;
     }
-    const QChar Value = FontLetter(ValueFont);
+    const QFontMetrics Value = MetricsOfLetter(FontLetter(ValueFont));
     int Widest = 0;
     if (!HeadingOnly(Code, Object))
         for (const QStringList& Record : ScanValues(Code, RaceNumber, Object, Enduro))
             for (const QString& Text : Record)
-                Widest = std::max(Widest, PrintedTextWidth(Text, Value));
+                Widest = std::max(Widest, Value.horizontalAdvance(Text));
     Widest = std::max(Widest, PrintedTextWidth(Heading, FontLetter(HeadingFont)));
-    return uint16_t(CellsForWidth(Widest, PrintedTextWidth(QStringLiteral("Dv"), Value)) + ColumnGap);
+    return uint16_t(CellsForWidth(Widest, Value.horizontalAdvance(QStringLiteral("Dv"))) + ColumnGap);
 }
 
 QString CutDetailsToWidth(const QString& Text)
