@@ -737,8 +737,10 @@ void TtvToolbar::actionEvent(QActionEvent* Event)
         ApplyButtonLooks();
     // A caption changed or a button shown or hidden: a bar that takes its buttons' size
     // follows, and so does its control bar.
-    if (Event->type() == QEvent::ActionChanged && FAutoSize) {
+    if (Event->type() == QEvent::ActionChanged && FAutoSize && !FSizePending) {
+        FSizePending = true;
         QTimer::singleShot(0, this, [this] {
+            FSizePending = false;
             adjustSize();
             if (TtvControlBar* Site = DockSite())
                 Site->AdjustToBars();

@@ -197,6 +197,8 @@ private:
     bool FButtonsWrap = false;
     bool FWrapable = false;
     bool FAutoSize = false;
+    // A size follow-up is already waiting: many changes at once give one.
+    bool FSizePending = false;
     bool FDockDrag = true;
     int FBorderWidth = 0;
     TColor FBorderColour = 0;
