@@ -199,7 +199,11 @@ bool TPrintSystem::PrintItem(int Position, QChar Font, QString Text, bool DoNotP
     return true;
 }
 
-const QStringList& TPrintSystem::PrinterData() const { return FCanvas ? FCanvas->Data() : FPrinterData; }
+const QStringList& TPrintSystem::PrinterData() const
+{
+    static const QStringList None;
+    return FCanvas ? FCanvas->Data() : None;
+}
 
 void TPrintSystem::PrintContinuedHeading(const QString& Heading)
 {
@@ -254,21 +258,9 @@ void TPrintSystem::PrinterDrawLine(int xpos1, int ypos1, int xpos2, int ypos2, u
 
 void TPrintSystem::StorePrintItem(int Position, QChar Font, const QString& Text)
 {
-    if (FCanvas) {
+    // Only a canvas job keeps its items: a text-file job has written them already.
+    if (FCanvas)
         FCanvas->StorePrintItem(Position, Font, Text);
-        return;
-    }
-    if (Position == PRINT_CONTINUE && Font == u' ' && !FPrinterData.isEmpty()) {
-        FPrinterData.last() += Text;
-        return;
-    }
-    const QString Item = QString(Font) + PrintItemSeparator + QString::number(Position) + PrintItemSeparator + Text;
-    if (FDataInsertPos > 0)
-        FPrinterData.insert(std::min<qsizetype>(FDataInsertPos++, FPrinterData.size()), Item);
-    else if (FDataInsertPos < 0 && -FDataInsertPos < FPrinterData.size())
-        FPrinterData[-FDataInsertPos] = Item;
-    else
-        FPrinterData << Item;
 }
 
 void TPrintSystem::Write(const QString& Text) { FLine += Text; }
@@ -498,7 +490,6 @@ void TPrintSystem::CloseTextFile()
             EndLine();
         FOutputFile->Close();
     }
-    FPrinterData.clear();
     FCSVRecordBuffer.clear();
 }
 
@@ -638,7 +629,6 @@ void TPrintSystem::PrinterAbort()
             continue;
         Job->FClosed = true;
         Job->RemoveBegunFile();
-        Job->FPrinterData.clear();
         Job->FCanvas.reset();
     }
     unsetCursor();

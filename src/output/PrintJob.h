@@ -137,7 +137,6 @@ private:
     std::unique_ptr<TTextFile> FOutputFile;
     QString FLine;  // the file line being built
     QStringList FCSVRecordBuffer;
-    QStringList FPrinterData;
     QString FPrinterDestinationAll;
     QString FPageHeading;
     QString FFooterText;
@@ -153,7 +152,6 @@ private:
     } FForumTags;
     bool FOpenSpan = false;
     bool FUsingHtmlTable = false;
-    int FDataInsertPos = 0;
     bool FClosed = false;
 };
 
