@@ -80,12 +80,9 @@ void LoadPreferences(int SetNumber, bool Apply, int SaveAsCurrent, bool RestartL
     if (LivePreferences->GroupOrderForFinals == QLatin1Char('U'))
         AddStatusBarMessage(QStringLiteral("Sort groups is \"User settable\"-no auto group order"), QStringLiteral("H"));
     if (Apply && !CorvaneModeOnly) {
-        // The window's edits are not what is being loaded: they must not be copied over it.
-        TPreferences* Edited = std::exchange(LocalPreferences, nullptr);
-        TPreferences* WindowPrior = std::exchange(PriorPreferences, &Prior);
-        ShutdownAndSetupPreferences(RestartLink);
-        LocalPreferences = Edited;
-        PriorPreferences = WindowPrior;
+        // The set loaded is already live: the program follows it from the set it had before,
+        // and an open window's edits are no part of it.
+        ShutdownAndSetupPreferences(Prior, RestartLink);
     }
 }
 
