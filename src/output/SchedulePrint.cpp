@@ -106,8 +106,7 @@ void PrintSchedule()
         Job->Print(StartTimeColumn, QLatin1Char(' '), QStringLiteral("Start Time"), false, 0);
     NewLine(*Job);
     Job->Print(StartColumn, QLatin1Char(' '), QStringLiteral("Method"), false, 0);
-    NewLine(*Job);
-    Job->Print(PRINT_CONTINUE, QLatin1Char('D'), QString(), false, 0);
+    Job->Print(PRINT_NEW_LINE, QLatin1Char('D'), QString(), false, 0);
 
     const int LastRound = NumberOfHeatRounds + NumberOfFinalRounds;
     const int Races = OverallRaces->RacePointer.GetLength();
