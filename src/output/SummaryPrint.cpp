@@ -104,9 +104,9 @@ void PrintSummaryRow(TPrintSystem& Job, const QString& Line, QChar Font, bool Fa
     for (int i = 0; i < Fields.size(); ++i) {
         if (i > 0)
             Position += Steps[size_t(std::min<int>(i - 1, int(Steps.size()) - 1))];
-        int At = Position;
-        Job.CheckForLineWrap(At, WrapSample);
-        Job.Print(At, QLatin1Char(' '), Fields[i], false, 0);
+        // A wrapped field moves the ones after it along with it.
+        Job.CheckForLineWrap(Position, WrapSample);
+        Job.Print(Position, QLatin1Char(' '), Fields[i], false, 0);
         Command(Job, PRINT_TABLE_CELL);
     }
 }
