@@ -14,6 +14,8 @@
 #include "ReportFilesTest.h"
 
 #include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 #include <optional>
 
@@ -87,8 +89,8 @@ TEST_F(SummaryPrintTest, TheSummaryPrintsItsTwoSectionsAsTables)
     EXPECT_EQ(Recorded.Arguments(QStringLiteral("PrinterClose")), QList<QStringList>({{"True"}}));
     const QStringList Texts = ItemTexts(Recorded);
     // The heading block and the run's notes are not printed; nor are the notes and the total.
-    for (const QString& Left : {"Directory", "Entries created", "Summary file created", "TOTAL", "**", "##_##", "Event Summary"})
-        EXPECT_TRUE(Texts.filter(Left).isEmpty()) << Left.toStdString();
+    for (const char* Left : {"Directory", "Entries created", "Summary file created", "TOTAL", "**", "##_##", "Event Summary"})
+        EXPECT_TRUE(Texts.filter(QLatin1String(Left)).isEmpty()) << Left;
     const int Fastest = int(Texts.indexOf(QStringLiteral("2 H Fastest Times of Day")));
     const int Results = int(Texts.indexOf(QStringLiteral("2 H Results of All Rounds")));
     ASSERT_GE(Fastest, 0);
@@ -274,6 +276,28 @@ TEST_F(SummaryPrintTest, TheWrittenFilesMatchTheKeptCopies)
     EXPECT_EQ(Csv, ReadCrLfLines(Fixture(QStringLiteral("MeetingSummaryPrinted.csv")))) << Csv.join('\n').toStdString();
     EXPECT_EQ(Text, ReadCrLfLines(Fixture(QStringLiteral("PresentationPrinted.prn")))) << Text.join('\n').toStdString();
     EXPECT_TRUE(Csv.filter(QStringLiteral("TOTAL")).isEmpty());
+}
+
+// The summary as a PDF page: both section titles and the drivers' rows, the left-out lines not.
+TEST_F(SummaryPrintTest, ThePdfHoldsBothSections)
+{
+    TScopedRealPrintSystem Real;
+    LivePreferences->PrinterDestinationAll = QStringLiteral("Q");
+    PrintMeetingSummary();
+    const QStringList Pdfs = ReportFiles(QStringLiteral("pdf"));
+    ASSERT_EQ(Pdfs, QStringList{QStringLiteral("Print_Meet_Report.pdf")});
+    if (const QString GrabFile = qEnvironmentVariable("TARVEX_GRAB_SUMMARY_PDF"); !GrabFile.isEmpty())
+        QFile::copy(ReportFile(Pdfs.first()), GrabFile);
+    QProcess ToText;
+    ToText.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), ReportFile(Pdfs.first()), QStringLiteral("-")});
+    if (!ToText.waitForFinished(30000) || ToText.exitCode() != 0)
+        GTEST_SKIP() << "pdftotext did not run";
+    const QString Text = QString::fromUtf8(ToText.readAllStandardOutput());
+    EXPECT_TRUE(Text.contains(QStringLiteral("Fastest Times of Day")));
+    EXPECT_TRUE(Text.contains(QStringLiteral("Results of All Rounds")));
+    EXPECT_TRUE(Text.contains(QRegularExpression(QStringLiteral("2nd +Bob Ray +J +11/5m 299.004s \\(2\\)"))))
+        << Text.toStdString();
+    EXPECT_FALSE(Text.contains(QStringLiteral("TOTAL")));
 }
 
 }  // namespace
