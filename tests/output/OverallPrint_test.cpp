@@ -270,6 +270,16 @@ TEST_F(OverallPrintTest, NoStoredResultsLeaveNoFile)
     EXPECT_TRUE(Dialogs.Texts().first().startsWith(QStringLiteral("Gathering Race Results: no race results found")));
 }
 
+TEST_F(OverallPrintTest, NoDestinationPrintsNothingAndSaysNothing)
+{
+    ChristmasTreeMeeting();
+    TScopedRealPrintSystem Real;
+    LivePreferences->PrinterDestinationAll = QStringLiteral("N");
+    PrintChristmasTreeOverall(1);
+    EXPECT_TRUE(Dialogs.Requests().isEmpty());
+    EXPECT_TRUE(QDir(MeetingReportsDirectory).isEmpty());
+}
+
 // The spreadsheet file: one record a line, an empty field for each cell break; a class name
 // with a slash stays one file of the reports folder.
 TEST_F(OverallPrintTest, TheCsvFileHoldsAnEmptyFieldForEachCellBreak)
