@@ -1,9 +1,13 @@
 #include "meeting/MeetingResultsServices.h"
 
+#include "meeting/MeetingEntries.h"
 #include "meeting/MeetingLoad.h"
+#include "model/GlobalData.h"
+#include "model/RaceClassTable.h"
 #include "model/RunRaceTables.h"
 #include "model/Preferences.h"
 #include "progression/ClassGroups.h"
+#include "progression/CommandGuard.h"
 #include "progression/DisplayResultsForm.h"
 #include "progression/RaceDisplay.h"
 #include "progression/FinishingPositions.h"
@@ -15,6 +19,9 @@
 #include "progression/MeetingHelpers.h"
 #include "progression/Promotion.h"
 #include "progression/Reseeding.h"
+#include "race/MeetingEstimate.h"
+#include "results/MeetingSummary.h"
+#include "results/StoredResults.h"
 #include "setup/DriverDatabaseDialogs.h"
 #include "setup/DriverDatabaseRecords.h"
 #include "setup/DriverDatabaseOperations.h"
@@ -99,5 +106,31 @@ TOutputServices MeetingLayerOutputServices()
     Services.SelectDatabaseFields = SelectDatabaseFields;
     Services.SortDatabase = SortDatabase;
     Services.DbFindDriver = DbFindDriver;
+    Services.CheckCommandRequirement = [](QChar Letter, int Number) { return CheckCommandRequirement(Letter, Number); };
+    Services.GetDrivers = [](uint16_t Row, uint16_t Mode, bool ExcludeSuperPole, bool IncludePromoted,
+                             TResizeTempDriver& List, TResizeMatchDriverInfo& Match) {
+        GetDrivers(Row, Mode, ExcludeSuperPole, IncludePromoted, false, List, Match);
+    };
+    Services.GetResults = [](uint16_t Row, uint16_t Mode, uint16_t Parameter, TResizeMatchDriverInfo& Match,
+                             TResizeTempDriver& List) { return GetResults(Row, Mode, Parameter, Match, List, false, false); };
+    Services.SortQul = [](QChar Mode, QChar Kind, int Row, TResizeMatchDriverInfo& Match, TResizeTempDriver& List) {
+        SortQul(Mode, Kind, false, Row, 0, 0, Match, List);
+    };
+    Services.ConvertRaceGroup = [](int Row, int Round) {
+        return ConvertGroup(RaceData->Name.GetValue(Row), RaceData->Group.GetValue(Row), RaceData->Method.GetValue(Row),
+                            Round, RaceData->SuperPole.GetValue(Row), false);
+    };
+    Services.GetStartMethod = [](int OverallRace) { return GetStartMethod(nullptr, OverallRace); };
+    Services.CalculateMeetingSchedule = [] {
+        uint16_t RacesLeft = 0;
+        CalculateEstimatedCompletion(true, RacesLeft, false);
+        SaveEntries(false);
+    };
+    // The full summary is a guarded command of the main window; the presentation list is not.
+    Services.RunSummaryCommand = [](QChar Mode) {
+        if (Mode == QLatin1Char('F') && !CheckCommandRequirement(QLatin1Char('E')))
+            return;
+        WriteSummary(Mode);
+    };
     return Services;
 }

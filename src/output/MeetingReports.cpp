@@ -1,22 +1,13 @@
 #include "output/MeetingReports.h"
 
 #include "kit/tvBoundaryRecorder.h"
-#include "model/GlobalData.h"
 
 void PrintQual(int Row) { RecordBoundaryCall(QStringLiteral("PrintQual"), Row); }
-
-void PrintSchedule()
-{
-    RecordBoundaryCall(QStringLiteral("PrintSchedule"));
-    MeetingSchedulePrinted = true;
-}
 
 void PrintCombinedResult(QChar Kind, int Row, bool Final)
 {
     RecordBoundaryCall(QStringLiteral("PrintCombinedResult"), Kind, Row, Final);
 }
-
-void PrintChristmasTreeOverall(int Row) { RecordBoundaryCall(QStringLiteral("PrintChristmasTreeOverall"), Row); }
 
 void PrintFreqChanges(int Row, TPrintSystem& /*Job*/) { RecordBoundaryCall(QStringLiteral("PrintFreqChanges"), Row); }
 
@@ -26,7 +17,6 @@ void PrintRaceResults(int Row) { RecordBoundaryCall(QStringLiteral("PrintRaceRes
 void PrintQualLists() { RecordBoundaryCall(QStringLiteral("PrintQualLists")); }
 void PrintLegAggnLists() { RecordBoundaryCall(QStringLiteral("PrintLegAggnLists")); }
 void PrintRoundAggnLists() { RecordBoundaryCall(QStringLiteral("PrintRoundAggnLists")); }
-void PrintBumpUpsOverall(int Row) { RecordBoundaryCall(QStringLiteral("PrintBumpUpsOverall"), Row); }
 void PrintFTD() { RecordBoundaryCall(QStringLiteral("PrintFTD")); }
 void PrintFTRecords() { RecordBoundaryCall(QStringLiteral("PrintFTRecords")); }
 void PrintDriverPScore(int Number) { RecordBoundaryCall(QStringLiteral("PrintDriverPScore"), Number); }

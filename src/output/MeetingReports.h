@@ -1,6 +1,6 @@
 #pragma once
 // The meeting's printed reports that the after-race tasks send out on their own: qualifying
-// lists, the meeting schedule, combined results and the frequency-changes heading.
+// lists, combined results and the frequency-changes heading.
 
 #include <QChar>
 
@@ -10,18 +10,10 @@ class TPrintSystem;
 // LEAST FORM: filled by the print system (src/output)
 void PrintQual(int Row);
 
-// Prints the meeting schedule; sets MeetingSchedulePrinted.
-// LEAST FORM: filled by the print system (src/output)
-void PrintSchedule();
-
 // Prints the combined result of race row Row's class over its rounds (Kind 'R') or final legs
 // ('L'); Final false gives the progressive (interim) result.
 // LEAST FORM: filled by the print system (src/output)
 void PrintCombinedResult(QChar Kind, int Row, bool Final);
-
-// Prints the Christmas-tree overall result of race row Row's class.
-// LEAST FORM: filled by the print system (src/output)
-void PrintChristmasTreeOverall(int Row);
 
 // Prints into Job the heading of the frequency changes of race row Row's class.
 // LEAST FORM: filled by the print system (src/output)
@@ -41,8 +33,6 @@ void PrintQualLists();
 void PrintLegAggnLists();
 // LEAST FORM: filled by the print system (src/output)
 void PrintRoundAggnLists();
-// LEAST FORM: filled by the print system (src/output)
-void PrintBumpUpsOverall(int Row);
 // LEAST FORM: filled by the print system (src/output)
 void PrintFTD();
 // LEAST FORM: filled by the print system (src/output)

@@ -63,4 +63,53 @@ int DbFindDriver(const QString& Name)
     return Call ? Call(Name) : -1;
 }
 
+bool CheckCommandRequirement(QChar Letter, int Number)
+{
+    const auto Call = OutputServices.Use([](const TOutputServices& Services) { return Services.CheckCommandRequirement; });
+    return Call ? Call(Letter, Number) : true;
+}
+
+void GetDrivers(uint16_t Row, uint16_t Mode, bool ExcludeSuperPole, bool IncludePromoted, TResizeTempDriver& List,
+                TResizeMatchDriverInfo& Match)
+{
+    if (const auto Call = OutputServices.Use([](const TOutputServices& Services) { return Services.GetDrivers; }))
+        Call(Row, Mode, ExcludeSuperPole, IncludePromoted, List, Match);
+}
+
+bool GetResults(uint16_t Row, uint16_t Mode, uint16_t Parameter, TResizeMatchDriverInfo& Match, TResizeTempDriver& List)
+{
+    const auto Call = OutputServices.Use([](const TOutputServices& Services) { return Services.GetResults; });
+    return Call ? Call(Row, Mode, Parameter, Match, List) : false;
+}
+
+void SortQul(QChar Mode, QChar Kind, int Row, TResizeMatchDriverInfo& Match, TResizeTempDriver& List)
+{
+    if (const auto Call = OutputServices.Use([](const TOutputServices& Services) { return Services.SortQul; }))
+        Call(Mode, Kind, Row, Match, List);
+}
+
+QString ConvertRaceGroup(int Row, int Round)
+{
+    const auto Call = OutputServices.Use([](const TOutputServices& Services) { return Services.ConvertRaceGroup; });
+    return Call ? Call(Row, Round) : QString();
+}
+
+QChar GetStartMethod(int OverallRace)
+{
+    const auto Call = OutputServices.Use([](const TOutputServices& Services) { return Services.GetStartMethod; });
+    return Call ? Call(OverallRace) : QLatin1Char(' ');
+}
+
+void CalculateMeetingSchedule()
+{
+    if (const auto Call = OutputServices.Use([](const TOutputServices& Services) { return Services.CalculateMeetingSchedule; }))
+        Call();
+}
+
+void RunSummaryCommand(QChar Mode)
+{
+    if (const auto Call = OutputServices.Use([](const TOutputServices& Services) { return Services.RunSummaryCommand; }))
+        Call(Mode);
+}
+
 }  // namespace OutputCall

@@ -12,7 +12,9 @@
 #include <memory>
 
 class TResizeDatabase;
+class TResizeMatchDriverInfo;
 class TResizeRunRace;
+class TResizeTempDriver;
 struct TDatabaseFieldsRequest;
 
 struct TOutputServices {
@@ -30,6 +32,24 @@ struct TOutputServices {
     std::function<void(QChar Key, TResizeDatabase* Database)> SortDatabase;
     // The driver of that name in the loaded driver database; -1 when none.
     std::function<int(const QString& Name)> DbFindDriver;
+    // The command guard of the main window's commands, one requirement letter (Number: a race row
+    // for the class requirements).
+    std::function<bool(QChar Letter, int Number)> CheckCommandRequirement;
+    // A class's drivers and stored results, as the standings gather and order them.
+    std::function<void(uint16_t Row, uint16_t Mode, bool ExcludeSuperPole, bool IncludePromoted, TResizeTempDriver& List,
+                       TResizeMatchDriverInfo& Match)>
+        GetDrivers;
+    std::function<bool(uint16_t Row, uint16_t Mode, uint16_t Parameter, TResizeMatchDriverInfo& Match, TResizeTempDriver& List)>
+        GetResults;
+    std::function<void(QChar Mode, QChar Kind, int Row, TResizeMatchDriverInfo& Match, TResizeTempDriver& List)> SortQul;
+    // The group name of race row Row in Round, its Super Pole mark included.
+    std::function<QString(int Row, int Round)> ConvertRaceGroup;
+    // The start method letter of running-order entry OverallRace.
+    std::function<QChar(int OverallRace)> GetStartMethod;
+    // Works out the meeting's schedule and saves the entries with it.
+    std::function<void()> CalculateMeetingSchedule;
+    // Writes the meeting's summary files as the main window's summary command of Mode does.
+    std::function<void(QChar Mode)> RunSummaryCommand;
 };
 
 extern TSeam<TOutputServices> OutputServices;
@@ -48,4 +68,18 @@ int SelectDatabaseFields(const TDatabaseFieldsRequest& Request);
 void SortDatabase(QChar Key, TResizeDatabase* Database);
 // Unset: -1 (no driver found).
 int DbFindDriver(const QString& Name);
+// Unset: every requirement is met.
+bool CheckCommandRequirement(QChar Letter, int Number = 0);
+// Unset: no drivers, no stored results (false), the list left as it is.
+void GetDrivers(uint16_t Row, uint16_t Mode, bool ExcludeSuperPole, bool IncludePromoted, TResizeTempDriver& List,
+                TResizeMatchDriverInfo& Match);
+bool GetResults(uint16_t Row, uint16_t Mode, uint16_t Parameter, TResizeMatchDriverInfo& Match, TResizeTempDriver& List);
+void SortQul(QChar Mode, QChar Kind, int Row, TResizeMatchDriverInfo& Match, TResizeTempDriver& List);
+// Unset: empty.
+QString ConvertRaceGroup(int Row, int Round);
+// Unset: blank.
+QChar GetStartMethod(int OverallRace);
+// Unset: nothing is worked out or written.
+void CalculateMeetingSchedule();
+void RunSummaryCommand(QChar Mode);
 }  // namespace OutputCall

@@ -4,5 +4,4 @@
 // Set once a printer test has been printed since the program started.
 extern bool PrinterTestDone;
 // Prints the printer test page and marks the test as done.
-// LEAST FORM: filled by the print system (src/output)
 void PrintTest();

@@ -6,6 +6,7 @@
 
 #include "kit/tvTextFile.h"
 
+#include <QChar>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -29,6 +30,10 @@ extern uint16_t PrintoutListPos;
 // A bar of Previous, Index and Next links instead of the drop-down list of pages.
 extern bool WebFilesIndexWanted;
 void AddToPrintoutList(QStringList& List, const QString& Title);
+
+// The mode of a report routine: blank prints and shows the output, 'W' only adds the page's
+// title to the list of a web-files run, any other letter prints without showing.
+using TReportMode = QChar;
 
 // After each job: the status line of its file, and for local-network pages the index page and
 // the copy into the local-network folder.

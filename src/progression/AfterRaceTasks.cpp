@@ -15,6 +15,8 @@
 #include "model/Validations.h"
 #include "model/WorkingTables.h"
 #include "output/MeetingReports.h"
+#include "output/OverallPrint.h"
+#include "output/SchedulePrint.h"
 #include "output/OutputDestination.h"
 #include "output/PrintJob.h"
 #include "progression/ClassGroups.h"

@@ -7,6 +7,7 @@
 #include "model/Preferences.h"
 #include "model/RaceClassTable.h"
 #include "model/UserReports.h"
+#include "output/SummaryPrint.h"
 #include "progression/ReminderMessages.h"
 #include "setup/RaceRows.h"
 #include "results/MeetingSummary.h"
@@ -34,8 +35,6 @@ QString CountsMarker() { return QDir(SaveDirectory).filePath(MeetingCountsRaised
 
 }  // namespace
 
-void PrintMeetingSummary() { RecordBoundaryCall(QStringLiteral("PrintMeetingSummary")); }
-void PrintPresentation() { RecordBoundaryCall(QStringLiteral("PrintPresentation")); }
 void DpsUpdateAll(QChar Mode) { RecordBoundaryCall(QStringLiteral("DpsUpdateAll"), Mode); }
 void PrintDriverPScoreAll() { RecordBoundaryCall(QStringLiteral("PrintDriverPScoreAll")); }
 void PrintPersonalBests() { RecordBoundaryCall(QStringLiteral("PrintPersonalBests")); }

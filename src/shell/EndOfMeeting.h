@@ -12,10 +12,6 @@ void ProcessEndOfMeeting();
 inline const QString MeetingCountsRaisedFileName = QStringLiteral("MeetingCountsRaised.txt");
 
 // The reports' work of later parts.
-// LEAST FORM: filled by the print system (src/output)
-void PrintMeetingSummary();
-// LEAST FORM: filled by the print system (src/output)
-void PrintPresentation();
 // LEAST FORM: filled by the point scores (src/results)
 void DpsUpdateAll(QChar Mode);
 // LEAST FORM: filled by the print system (src/output)

@@ -84,6 +84,8 @@
 #include "model/BackupDataArea.h"
 #include "output/EntriesList.h"
 #include "output/MeetingReports.h"
+#include "output/SchedulePrint.h"
+#include "output/SummaryPrint.h"
 #include "output/MembershipReceipts.h"
 #include "output/SignInSheets.h"
 #include "output/OutputDestination.h"

@@ -20,6 +20,7 @@
 #include "model/Rollback.h"
 #include "model/ShellServices.h"
 #include "output/MeetingReports.h"
+#include "output/OverallPrint.h"
 #include "output/PrintJob.h"
 #include "output/OutputDestination.h"
 #include "output/RequestOutput.h"

@@ -308,8 +308,7 @@ TEST_F(AfterRaceTasksTest, ASlavePromotesButPrintsNothing)
     CheckClassCompleted();
     EXPECT_EQ(QuestionTexts().size(), 2);
     EXPECT_EQ(Recorded.Count(QStringLiteral("SaveEntries")), 2);
-    for (const QString& Routine : {QStringLiteral("PrintSystemCreate"), QStringLiteral("PrintGrid"),
-                                   QStringLiteral("PrintChristmasTreeOverall"), QStringLiteral("PrintQual")})
+    for (const QString& Routine : {QStringLiteral("PrintSystemCreate"), QStringLiteral("PrintGrid"), QStringLiteral("PrintQual")})
         EXPECT_EQ(Recorded.Count(Routine), 0) << qPrintable(Routine);
 }
 
@@ -350,7 +349,10 @@ TEST_F(AfterRaceTasksTest, TheChristmasTreeMainFinalPrintsItsOverallResult)
     SetUpChristmasTree();
     OverallRaceNumber = 3;
     CheckClassCompleted();
-    EXPECT_EQ(Recorded.Arguments(QStringLiteral("PrintChristmasTreeOverall")), QList<QStringList>{QStringList{"1"}});
+    const QList<QStringList> Jobs = Recorded.Arguments(QStringLiteral("PrintSystemCreate"));
+    ASSERT_EQ(Jobs.size(), 1);
+    EXPECT_EQ(Jobs[0][0], QStringLiteral("Christmas Tree Overall Sedan"));
+    EXPECT_EQ(Jobs[0][2], QStringLiteral("Print Christmas Tree Overall - Sedan"));
     EXPECT_TRUE(QuestionTexts().isEmpty());
 }
 
@@ -373,13 +375,16 @@ TEST_F(AfterRaceTasksTest, TheScheduleIsOfferedAgainAfterAReseeding)
 {
     SetUpHeatsAndFinals();
     MeetingSchedulePrinted = true;
+    MeetingScheduleSet = true;
     LivePreferences->AutoPrintGridsAfterSort = QLatin1Char('N');
     Dialogs.Answer(TDialogAnswer::Yes(), QStringLiteral("scheduled for Truggy - sort?"))
         .Answer(TDialogAnswer::Button(1), QStringLiteral("Reprint Race Schedule"));
     OverallRaceNumber = 3;
     CheckClassCompleted();
-    EXPECT_EQ(Recorded.Count(QStringLiteral("PrintSchedule")), 1);
-    EXPECT_EQ(Recorded.Count(QStringLiteral("PrintSystemCreate")), 0);
+    // The schedule is the one printout.
+    EXPECT_EQ(Recorded.Arguments(QStringLiteral("PrintSystemCreate")),
+              QList<QStringList>({{LivePreferences->DescriptionMeeting + QStringLiteral(" Schedule"),
+                                   LivePreferences->PrinterDestinationAll, QString(), "False"}}));
 }
 
 } // namespace

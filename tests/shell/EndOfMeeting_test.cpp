@@ -14,11 +14,18 @@
 
 namespace {
 
-// The later reports called, without the stored results the summary read on its way.
+// The later reports called, without the stored results the summary read on its way; a print job
+// opened by the way stands as its title.
 QStringList ReportCalls(const TRecordedCalls& Recorded)
 {
-    QStringList Calls = Recorded.Routines();
-    Calls.removeAll(QStringLiteral("GetResults"));
+    const QStringList Passed = {"GetResults", "Print", "PrintMarkup", "PrinterClose"};
+    QStringList Calls;
+    for (const TBoundaryCall& Call : Recorded.Calls()) {
+        if (Call.Routine == QStringLiteral("PrintSystemCreate"))
+            Calls << QStringLiteral("Job ") + Call.Arguments.value(0);
+        else if (!Passed.contains(Call.Routine))
+            Calls << Call.Routine;
+    }
     return Calls;
 }
 
@@ -70,7 +77,7 @@ TEST_F(EndOfMeetingTest, StepsRunInOrder)
     TrackRecordsLoaded = false;
     EXPECT_TRUE(MeetingEndProcessed);
     EXPECT_EQ(CountdownStartTime, -1);
-    EXPECT_EQ(ReportCalls(Recorded), (QStringList{"PrintMeetingSummary", "PrintPresentation", "DpsUpdateAll",
+    EXPECT_EQ(ReportCalls(Recorded), (QStringList{"Job Meet Summary", "Job Presentation Report", "DpsUpdateAll",
                                                   "PrintDriverPScoreAll", "PrintPersonalBests", "CreateWebFiles"}));
     // Both report files were written.
     EXPECT_TRUE(QFile::exists(QDir(SaveDirectory).filePath(SummaryFull)));
@@ -89,9 +96,9 @@ TEST_F(EndOfMeetingTest, SummaryLettersChooseWhatPrints)
         char Letter;
         QStringList Want;
     } Cases[] = {
-        {'F', {"PrintMeetingSummary", "CreateWebFiles"}},
-        {'B', {"PrintMeetingSummary", "PrintPresentation", "CreateWebFiles"}},
-        {'P', {"PrintPresentation", "CreateWebFiles"}},
+        {'F', {"Job Meet Summary", "CreateWebFiles"}},
+        {'B', {"Job Meet Summary", "Job Presentation Report", "CreateWebFiles"}},
+        {'P', {"Job Presentation Report", "CreateWebFiles"}},
         {'O', {"CreateWebFiles"}},
     };
     for (const auto& Case : Cases) {

@@ -20,6 +20,7 @@
 #include "output/EmailStatus.h"
 #include "output/MyLapsForm.h"
 #include "output/OutputDestination.h"
+#include "output/PrintTest.h"
 #include "platform/DiskSpace.h"
 #include "platform/SpeechEngineRecording.h"
 #include "platform/WindowMessages.h"
@@ -793,6 +794,30 @@ TEST_F(MainFormTest, UpdateMainScreenRunsItsChecksOnceUntilRearmed)
     EXPECT_EQ(Controls().MainNextRaceStringGrid()->Cells(0, 1), QStringLiteral("Class: "));
     EXPECT_EQ(Controls().MainNextRaceStringGrid()->Cells(1, 1), QStringLiteral("Buggy 2WD A"));
     EXPECT_EQ(Controls().NextRaceGrid()->Cells(2, 3), QStringLiteral("Eve Ford"));
+}
+
+// The reminder of a missing printer test stands until the menu's printer test has run.
+TEST_F(MainFormTest, ThePrinterTestReminderGoesOnceThePageIsPrinted)
+{
+    SetUpTwoRaceMeeting();
+    LivePreferences->WarnIfNoPrinterTest = true;
+    const bool OldDone = PrinterTestDone;
+    PrinterTestDone = false;
+    QStringList Status;
+    const TScopedSeam<TDialogResponder> Answers(DialogResponder, [](const TDialogRequest&) { return TDialogAnswer::Yes(); });
+    const TScopedSeam<TStatusBarMessageRoutine> Bar(StatusBarMessageRoutine,
+                                                    [&Status](const QString& Text, const QString&) { Status << Text; });
+    const QString Reminder = QStringLiteral("A printer test has not yet been performed");
+    RearmMainScreenChecks();
+    MainForm->UpdateMainScreen();
+    EXPECT_EQ(Status.count(Reminder), 1);
+    MainForm->Item(QStringLiteral("MeetingPrinterTest"))->trigger();
+    EXPECT_EQ(Recorded.Arguments(QStringLiteral("PrintSystemCreate")).value(0).value(0), QStringLiteral("Test Printer"));
+    Status.clear();
+    RearmMainScreenChecks();
+    MainForm->UpdateMainScreen();
+    EXPECT_EQ(Status.count(Reminder), 0);
+    PrinterTestDone = OldDone;
 }
 
 TEST_F(MainFormTest, EachMessageNumberReachesItsHandler)

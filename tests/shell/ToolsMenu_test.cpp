@@ -336,10 +336,13 @@ TEST_F(ToolsMenuTest, PrintItemsRunTheirReportsBehindTheirGuards)
 {
     TRecordedCalls Recorded;
     MeetingDataLoaded = false;
+    // The schedule has no guard: it offers to work the schedule out, and prints nothing on No.
+    Dialogs.Answer(TDialogAnswer::No(), QStringLiteral("Meeting Schedule not setup - set up now?"));
     for (const char* Name : {"FilePrintGrids", "FilePrintQual", "FilePrintOverall", "PrintUserDefinedReports"})
         Item(Name)->trigger();
-    EXPECT_EQ(Recorded.Routines(), QStringList({"PrintSchedule", "StartUserDefinedReports"}));
+    EXPECT_EQ(Recorded.Routines(), QStringList({"StartUserDefinedReports"}));
     EXPECT_EQ(Dialogs.Count(TDialogKind::Error), 2);
+    EXPECT_EQ(Dialogs.Count(TDialogKind::AskYesNo), 1);
     LoadOneClass();
     Recorded.Clear();
     const QString OldSaveDirectory = SaveDirectory;
