@@ -5,6 +5,8 @@
 #include "kit/tvCommaText.h"
 #include "platform/WindowMessages.h"
 #include "model/GlobalData.h"
+#include "model/ShellServices.h"
+#include "kit/tvBoundaryRecorder.h"
 #include "kit/tvSpeech.h"
 #include "kit/tvStringGrid.h"
 #include "meeting/MeetingResultsServices.h"
@@ -580,6 +582,91 @@ TEST_F(ResultsCorrectionWindowTest, ARollingStartNumbersTheGridAndShowsItOnTheLa
     Race.StMth = QLatin1Char('I');
     Form->DisplayResultsSplits(1);
     EXPECT_TRUE(Form->RollPanel->isHidden());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ResultsCorrectionWindowTest, ARaceWithoutProblemsClosesAtOnceAndHandsOver)
+{
+    LivePreferences->CloseResultsIfOK = true;
+    EXPECT_EQ(OpenResultsWindow(QString(), 0, QString()), nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    for (const auto& Window : ResultsWindows)
+        EXPECT_TRUE(Window.isNull());
+    EXPECT_EQ(RaceRunningState, RUNNING_RESULTS_CLOSED);
+    EXPECT_FALSE(QFile::exists(LastResultFile));
+    QCoreApplication::sendPostedEvents(&Main);
+    EXPECT_EQ(Main.Count(WM_RACE_RESULTS_CLOSED), 1);
+}
+
+TEST_F(ResultsCorrectionWindowTest, TheAutomaticPrintoutOnClosingFollowsTheSettings)
+{
+    struct Case {
+        const char* Name;
+        int MasterSlave;
+        bool Delay;
+        bool Analysis;
+        bool Printed;
+        bool DelayedNote;
+    };
+    const Case Cases[] = {
+        {"results", MASTER_SLAVE_OFF, false, false, true, false},
+        {"analysis", MASTER_SLAVE_MASTER, false, true, true, false},
+        {"a slave prints nothing", MASTER_SLAVE_SLAVE, false, false, false, false},
+        {"delayed", MASTER_SLAVE_OFF, true, false, false, true},
+    };
+    // The meeting goes on after this race, so a delay holds.
+    OverallRaces->RacePointer.SetValue(3, 1);
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        LivePreferences->MasterSlaveOption = C.MasterSlave;
+        LivePreferences->PrintRaceInfo.Results = true;
+        LivePreferences->PrintRaceInfo.Analysis = C.Analysis;
+        LivePreferences->PrintRaceInfo.DelayPrintout = C.Delay;
+        QStringList Status;
+        const TScopedSeam<TStatusBarMessageRoutine> Recorder{StatusBarMessageRoutine,
+                                                             [&Status](const QString& Text, const QString&) { Status << Text; }};
+        TRecordedCalls Recorded;
+        QPointer<TDisplayResultsForm> Form = OpenResultsWindow(QString(), 0, QString());
+        ASSERT_FALSE(Form.isNull());
+        Form->CloseButton->click();
+        EXPECT_TRUE(Gone(Form));
+        const QStringList Printed = Recorded.Arguments(QStringLiteral("Print")).isEmpty() ? QStringList() : QStringList{"printed"};
+        EXPECT_EQ(!Printed.isEmpty(), C.Printed);
+        EXPECT_EQ(Status.contains(QStringLiteral("Printing results delayed ... ")), C.DelayedNote) << Status.join('|').toStdString();
+        EXPECT_TRUE(Status.contains(QStringLiteral("Closed race results display.")));
+    }
+    QCoreApplication::sendPostedEvents(&Main);
+    EXPECT_EQ(Main.Count(WM_RACE_RESULTS_CLOSED), 4);
+}
+
+TEST_F(ResultsCorrectionWindowTest, EnterTimeStoresTheTypedResultToTheMillisecond)
+{
+    TDisplayResultsForm* Form = OpenResultsWindow(QString(), 0, QString());
+    ASSERT_NE(Form, nullptr);
+    Form->DisplayResultsSplits(1);
+    RunOnShownDialog([](TCustomDialogForm* Dialog) {
+        EXPECT_EQ(Dialog->windowTitle(), QStringLiteral("Request Driver Result"));
+        const auto Type = [Dialog](const char* Name, const QString& Text) {
+            auto* Edit = Dialog->findChild<QLineEdit*>(QString::fromLatin1(Name));
+            ASSERT_NE(Edit, nullptr) << Name;
+            Edit->setFocus();
+            Edit->selectAll();
+            Edit->insert(Text);
+        };
+        Type("LapsEdit", QStringLiteral("12"));
+        Type("MinutesEdit", QStringLiteral("5"));
+        Type("SecondsEdit", QStringLiteral("0.0625"));
+        Dialog->OKButton->click();
+    });
+    Form->EnterTimeButton->click();
+    const TResizeRunRaceDriver& Cars = *Race.Drivers[0];
+    EXPECT_EQ(Cars.LapsDone.GetValue(1), 12);
+    EXPECT_EQ(Cars.FinalTime.GetValue(1), 300062);
+    EXPECT_TRUE(Form->DriverDetailsLabel2->text().contains(QStringLiteral("(Adjustment: ")));
+    EXPECT_TRUE(Form->GetFormHasChanged());
 }
 
 }  // namespace
