@@ -28,6 +28,8 @@
 #include "progression/PreRaceChecks.h"
 #include "progression/MeetingProgress.h"
 #include "progression/RaceResultsPrint.h"
+#include "output/OutputDestination.h"
+#include "output/PrintJob.h"
 #include "setup/MeetingSetupServices.h"
 #include "platform/WindowMessages.h"
 #include "model/MainScreenView.h"
@@ -718,6 +720,20 @@ void TDisplayResultsForm::ResultsPrintingClick()
     if (Lock)
         Lock->CloseLock();
     AddStatusBarMessage(QStringLiteral("Printed results."), QString());
+}
+
+void TDisplayResultsForm::PrtResultsClick()
+{
+    const TPreferences& P = *LivePreferences;
+    const QString FileName = QStringLiteral("Print ") + P.DescriptionMeetingRace + QStringLiteral(" Results") + QStringLiteral(" - ")
+                             + GetRaceDescription(Race());
+    const std::unique_ptr<TPrintSystem> Job =
+        PrintSystemCreate(QStringLiteral("Race Results"), P.PrinterDestinationAll, FileName, CheckHTMLviaLANOutput(QLatin1Char('R')));
+    if (!Job)
+        return;
+    DisplayNextRace(QLatin1Char('P'), &Race(), Job.get());
+    PrintResults(Race(), Job.get(), nullptr, QLatin1Char(' '));
+    Job->PrinterClose(true);
 }
 
 void TDisplayResultsForm::OkButtonClick()

@@ -58,6 +58,8 @@ public:
     void AddDriverButtonClick();
     void AllocateMissingLabelClick();
     void ResultsPrintingClick();
+    // The race's details and results in a job of their own, titled "Race Results".
+    void PrtResultsClick();
     void OkButtonClick();
     void CancelButtonClick();
     // The print options ticked in the window.

@@ -4,6 +4,7 @@
 #include "kit/tvDialogs.h"
 #include "kit/tvCommaText.h"
 #include "platform/WindowMessages.h"
+#include "support/RecordingPrintJob.h"
 #include "model/GlobalData.h"
 #include "model/ShellServices.h"
 #include "kit/tvBoundaryRecorder.h"
@@ -22,6 +23,7 @@
 #include "model/MeetingStateTest.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QTextEdit>
 #include <QCoreApplication>
@@ -667,6 +669,47 @@ TEST_F(ResultsCorrectionWindowTest, EnterTimeStoresTheTypedResultToTheMillisecon
     EXPECT_EQ(Cars.FinalTime.GetValue(1), 300062);
     EXPECT_TRUE(Form->DriverDetailsLabel2->text().contains(QStringLiteral("(Adjustment: ")));
     EXPECT_TRUE(Form->GetFormHasChanged());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ResultsCorrectionWindowTest, PrintFollowsTheWindowsOptionsAndTheTitledPrintoutHasItsOwnJob)
+{
+    LivePreferences->PrintRaceInfo.Analysis = false;
+    TDisplayResultsForm* Form = OpenResultsWindow(QString(), 0, QString());
+    ASSERT_NE(Form, nullptr);
+    ASSERT_TRUE(Form->PrintButton->isEnabled());
+    {
+        TRecordedCalls Recorded;
+        Form->PrintButton->click();
+        const QList<QStringList> Jobs = Recorded.Arguments(QStringLiteral("PrintSystemCreate"));
+        ASSERT_EQ(Jobs.size(), 1);
+        EXPECT_EQ(Jobs[0][0], LivePreferences->DescriptionRaceResults);
+    }
+    Form->PrintAnalysisCheckBox->setChecked(true);
+    Form->PrintProgressiveCheckBox->setChecked(true);
+    EXPECT_EQ(Form->PrintOptions().ProgressiveTime, QLatin1Char('A'));
+    EXPECT_TRUE(Form->PrintOptions().Analysis);
+    {
+        TRecordedCalls Recorded;
+        Form->PrintButton->click();
+        const QList<QStringList> Jobs = Recorded.Arguments(QStringLiteral("PrintSystemCreate"));
+        ASSERT_EQ(Jobs.size(), 1);
+        EXPECT_EQ(Jobs[0][0], QStringLiteral("Race Analysis"));
+    }
+    {
+        TRecordedCalls Recorded;
+        Form->PrtResultsClick();
+        const QList<QStringList> Jobs = Recorded.Arguments(QStringLiteral("PrintSystemCreate"));
+        ASSERT_EQ(Jobs.size(), 1);
+        EXPECT_EQ(Jobs[0][0], QStringLiteral("Race Results"));
+        EXPECT_TRUE(Jobs[0][2].startsWith(QStringLiteral("Print ") + LivePreferences->DescriptionMeetingRace + QStringLiteral(" Results - ")))
+            << Jobs[0][2].toStdString();
+        EXPECT_EQ(Recorded.Count(QStringLiteral("PrinterClose")), 1);
+        EXPECT_TRUE(RecordedPrintLines(Recorded).join('\n').contains(QStringLiteral("Alice Brown")));
+    }
 }
 
 }  // namespace
