@@ -35,6 +35,7 @@
 #include "model/MainScreenView.h"
 #include "kit/tvMessageTable.h"
 #include "kit/tvClock.h"
+#include "kit/tvUtilities.h"
 #include "kit/tvCustomDialogForm.h"
 #include "results/LapAverages.h"
 #include "results/ResultLists.h"
@@ -796,6 +797,9 @@ void TDisplayResultsForm::CloseStoredRace()
     if (LivePreferences->CallRaceResults)
         SpeakRaceResults();
     SpeakRaceComments();
+    const TPreferences& P = *LivePreferences;
+    if ((P.MultipleMonitorsNormalRace || P.MultipleMonitorsSimpleRace) && P.MultipleMonitorsCutDownMain && P.MultipleMonitorsResults)
+        SetupServices().RefreshMonitorResults(FileCodeToNumber(SavedFilename));
     AddStatusBarMessage(QStringLiteral("Closed race results display."), QString());
     SetupServices().UpdateCurrentResults(false);
 }

@@ -93,6 +93,11 @@ void TMeetingSetupServices::DisplayMultipleMonitorsResults(uint16_t FileNumber, 
     RecordBoundaryCall(QStringLiteral("DisplayMultipleMonitorsResults"), FileNumber, Latest);
 }
 
+void TMeetingSetupServices::RefreshMonitorResults(uint16_t FileNumber)
+{
+    RecordBoundaryCall(QStringLiteral("RefreshMonitorResults"), FileNumber);
+}
+
 void TMeetingSetupServices::SetupMeetingSchedule() { RecordBoundaryCall(QStringLiteral("SetupMeetingScheduleClick")); }
 
 void TMeetingSetupServices::MoveDrs(int Position, uint16_t RaceRow, uint16_t Slot, QChar Letter, TResizeTempDriver*)

@@ -66,6 +66,10 @@ public:
     virtual void UpdateRIDE();
     virtual void MultipleMonitorsShowNextRaceGrid();
     virtual void DisplayMultipleMonitorsResults(uint16_t FileNumber, bool Latest);
+    // LEAST FORM: filled by the further monitors (src/race)
+    // A stored race was corrected: the further monitors showing the results of result file
+    // FileNumber show them again.
+    virtual void RefreshMonitorResults(uint16_t FileNumber);
     // Moves one driver entry by Letter between the entries, List and the paste buffer.
     virtual void MoveDrs(int Position, uint16_t RaceRow, uint16_t Slot, QChar Letter, TResizeTempDriver* List);
     // The group letter for a new race of Row's class (a blank group of Row becomes the first).

@@ -23,6 +23,7 @@
 #include "model/MeetingStateTest.h"
 
 #include <QAction>
+#include <QTabBar>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QTextEdit>
@@ -710,6 +711,40 @@ TEST_F(ResultsCorrectionWindowTest, PrintFollowsTheWindowsOptionsAndTheTitledPri
         EXPECT_EQ(Recorded.Count(QStringLiteral("PrinterClose")), 1);
         EXPECT_TRUE(RecordedPrintLines(Recorded).join('\n').contains(QStringLiteral("Alice Brown")));
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ResultsCorrectionWindowTest, AStoredRaceClosedRefreshesTheMonitorsAndTheStandings)
+{
+    LivePreferences->MultipleMonitorsNormalRace = true;
+    LivePreferences->MultipleMonitorsCutDownMain = true;
+    LivePreferences->MultipleMonitorsResults = true;
+    const QString FileName = WriteDriverRace(12, QStringLiteral("Buggy"), {QStringLiteral("Alice Brown"), QStringLiteral("Bob Cole")});
+    TRecordedCalls Recorded;
+    QPointer<TDisplayResultsForm> Form = OpenResultsWindow(FileName, 1, QString());
+    ASSERT_FALSE(Form.isNull());
+    Form->CloseButton->click();
+    EXPECT_TRUE(Gone(Form));
+    EXPECT_EQ(Recorded.Arguments(QStringLiteral("RefreshMonitorResults")), (QList<QStringList>{{QStringLiteral("12")}}));
+    EXPECT_EQ(Recorded.Count(QStringLiteral("UpdateCurrentResults")), 1);
+    QCoreApplication::sendPostedEvents(&Main);
+    EXPECT_EQ(Main.Count(WM_RACE_RESULTS_CLOSED), 0) << "only the race just run hands the meeting on";
+}
+
+TEST_F(ResultsCorrectionWindowTest, ARightClickOnThePageTabsBringsTheToolBarUpToDate)
+{
+    TDisplayResultsForm* Form = OpenResultsWindow(QString(), 0, QString());
+    ASSERT_NE(Form, nullptr);
+    Form->DisplayResultsSplits(1);
+    EXPECT_FALSE(Form->ConfirmButton->isEnabled());
+    Race.TmpClean.SetValue(1, 1);
+    QTabBar* Tabs = Form->RaceResultsPageControl->tabBar();
+    emit Tabs->customContextMenuRequested(QPoint(5, 5));
+    EXPECT_TRUE(Form->ConfirmButton->isEnabled());
+    EXPECT_FALSE(Form->PrintButton->isEnabled()) << "a problem left blocks printing";
 }
 
 }  // namespace
