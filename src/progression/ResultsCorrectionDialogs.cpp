@@ -14,6 +14,8 @@ namespace {
 
 constexpr int Margin = 10;
 constexpr int AllocateClientWidth = 350;
+constexpr int LapTimeClientWidth = 320;
+constexpr int NoteButtonWidth = 75;
 constexpr int SplitResult = mrIgnore;
 constexpr int DeleteResult = mrAbort;
 
@@ -32,7 +34,7 @@ void AddNoteButton(TCustomDialogForm* Dialog, const QString& Note, const QString
     AddLabel(Dialog, Note, Margin, Top + 4);
     auto* Button = new QPushButton(Caption, Dialog);
     Button->setObjectName(Caption + QStringLiteral("Button"));
-    Button->setGeometry(220, Top, 75, Button->sizeHint().height());
+    Button->setGeometry(Dialog->ClientWidth() - NoteButtonWidth - Margin, Top, NoteButtonWidth, Button->sizeHint().height());
     QObject::connect(Button, &QPushButton::clicked, Dialog, [Dialog, Result] { Dialog->SetModalResult(Result); });
 }
 
@@ -42,6 +44,7 @@ std::optional<TLapEdit> AskLapTime(const QString& Name, double& Seconds)
 {
     QPointer<TCustomDialogForm> Dialog =
         NewRequestDialog(QStringLiteral("Direct entry of driver lap time"), QStringLiteral("Enter lap time for driver: ") + Name);
+    Dialog->SetClientWidth(LapTimeClientWidth);
     double Value = Seconds;
     auto* Edit = new TtvEdit(Dialog);
     Edit->setObjectName(QStringLiteral("LapTimeEdit"));

@@ -23,6 +23,7 @@
 #include "model/MeetingStateTest.h"
 
 #include <QAction>
+#include <QTest>
 #include <QTabBar>
 #include <QCheckBox>
 #include <QComboBox>
@@ -437,7 +438,10 @@ TEST_F(ResultsCorrectionWindowTest, ALapTimeEditedInTheGridMovesTheLaterCrossing
     EXPECT_EQ(Race.Drivers[0]->RaceTimes.GetValue(1, First + 1), 60000);
     Form->SplitEditButton->click();
     EXPECT_TRUE(Dialogs.Texts().filter(QStringLiteral("click on a lap time to edit.")).size() == 1);
-    RunOnShownDialog([](TCustomDialogForm* Dialog) {
+    const QString Pictures = qEnvironmentVariable("TARVEX_RESULTS_SCREENSHOTS");
+    RunOnShownDialog([Pictures](TCustomDialogForm* Dialog) {
+        if (!Pictures.isEmpty())
+            Dialog->grab().save(Pictures + QStringLiteral("/lap_time.png"));
         EXPECT_EQ(Dialog->windowTitle(), QStringLiteral("Direct entry of driver lap time"));
         EXPECT_TRUE(Dialog->HeaderRichEdit->toPlainText().contains(QStringLiteral("Enter lap time for driver: Alice Brown")));
         auto* Edit = Dialog->findChild<QLineEdit*>(QStringLiteral("LapTimeEdit"));
@@ -745,6 +749,25 @@ TEST_F(ResultsCorrectionWindowTest, ARightClickOnThePageTabsBringsTheToolBarUpTo
     emit Tabs->customContextMenuRequested(QPoint(5, 5));
     EXPECT_TRUE(Form->ConfirmButton->isEnabled());
     EXPECT_FALSE(Form->PrintButton->isEnabled()) << "a problem left blocks printing";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ResultsCorrectionWindowTest, CtrlAndTheArrowKeysMoveBetweenTheDrivers)
+{
+    TDisplayResultsForm* Form = OpenResultsWindow(QString(), 0, QString());
+    ASSERT_NE(Form, nullptr);
+    Form->DisplayResultsSplits(1);
+    Form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Form));
+    QTest::keyClick(Form->SplitsStringGrid, Qt::Key_Right, Qt::ControlModifier);
+    EXPECT_EQ(Form->GetCurrentCarNo(), 2);
+    QTest::keyClick(Form->SplitsStringGrid, Qt::Key_Left, Qt::ControlModifier);
+    QTest::keyClick(Form->SplitsStringGrid, Qt::Key_Left, Qt::ControlModifier);
+    EXPECT_EQ(Form->GetCurrentCarNo(), 3) << "wrapping to the last car";
+    EXPECT_EQ(Form->MoveToDriverComboBox->currentIndex(), 2);
 }
 
 }  // namespace
