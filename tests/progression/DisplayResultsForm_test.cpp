@@ -1,4 +1,5 @@
 #include "progression/DisplayResultsForm.h"
+#include "progression/ResultsCorrection.h"
 
 #include "kit/tvCustomDialogForm.h"
 #include "kit/tvDialogs.h"
@@ -768,6 +769,38 @@ TEST_F(ResultsCorrectionWindowTest, CtrlAndTheArrowKeysMoveBetweenTheDrivers)
     QTest::keyClick(Form->SplitsStringGrid, Qt::Key_Left, Qt::ControlModifier);
     EXPECT_EQ(Form->GetCurrentCarNo(), 3) << "wrapping to the last car";
     EXPECT_EQ(Form->MoveToDriverComboBox->currentIndex(), 2);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ResultsCorrectionWindowTest, AFinishedCarGetsNoFinishLapAndACarWithLapsIsAskedAbout)
+{
+    Race.Rtime = 2;  // Alice's two minutes are the whole race
+    Race.NoPush = 4;
+    Race.History.TxNum.SetValue(4, 4711);
+    Race.History.Time.SetValue(4, 99000);
+    TDisplayResultsForm* Form = OpenResultsWindow(QString(), 0, QString());
+    ASSERT_NE(Form, nullptr);
+    Form->DisplayResultsSplits(1);
+    const TResizeRunRaceDriver& Cars = *Race.Drivers[0];
+    const int Laps = Cars.LapsDone.GetValue(1);
+    Form->AddFinishButton->click();
+    EXPECT_EQ(Dialogs.Texts().filter(AlreadyFinishedText).size(), 1);
+    EXPECT_EQ(Cars.LapsDone.GetValue(1), Laps);
+    EXPECT_FALSE(Form->GetFormHasChanged());
+    // Alice has laps: No leaves her as she was.
+    RunOnShownDialog([](TCustomDialogForm* Dialog) {
+        Dialog->findChild<QListWidget*>(QStringLiteral("TransponderList"))->setCurrentRow(0);
+        Dialog->findChild<QListWidget*>(QStringLiteral("DriverList"))->setCurrentRow(0);
+        Dialog->OKButton->click();
+    });
+    Dialogs.Answer(TDialogAnswer::No(), QStringLiteral("Driver: Alice Brown has recorded laps - proceed?"));
+    Form->AllocateButton->click();
+    EXPECT_EQ(Cars.LapsDone.GetValue(1), Laps);
+    EXPECT_EQ(Cars.AMBrc.GetValue(1), 0);
+    EXPECT_TRUE(Dialogs.Failures().isEmpty()) << Dialogs.Failures().join('|').toStdString();
 }
 
 }  // namespace
