@@ -659,7 +659,7 @@ void TDisplayResultsForm::AddDriverButtonClick()
         PopupError(NoBlankDriverText);
         return;
     }
-    Race().Drivers[0]->Name.SetValue(Car, Name);
+    SetCarName(Car, Name);
     SetFormAsChanged();
     RefreshPageInView();
 }
@@ -685,8 +685,19 @@ void TDisplayResultsForm::AllocateMissingLabelClick()
                           QStringLiteral("Driver: ") + Cars.Name.GetValue(Car) + QStringLiteral(" has recorded laps - proceed?")))
         return;
     AllocateTransponder(Race(), Car, Numbers[Choice.Transponder].toInt(), First);
+    SetCarName(Car, Race().Drivers[0]->Name.GetValue(Car));
     SetFormAsChanged();
     RefreshPageInView();
+}
+
+// The race just run is stored with the names of its entries: a driver put into a slot goes
+// there too, or the re-save would lose him.
+void TDisplayResultsForm::SetCarName(int Car, const QString& Name)
+{
+    Race().Drivers[0]->Name.SetValue(Car, Name);
+    const int Row = IsCurrentRace() && OverallRaces != nullptr ? OverallRaces->RacePointer.GetValue(OverallRaceNumber) : 0;
+    if (Row > 0 && RaceEntries != nullptr)
+        RaceEntries->Name.SetValue(Row, Car, Name);
 }
 
 void TDisplayResultsForm::RefreshPageInView()

@@ -121,6 +121,7 @@ private:
     void SizeListsToItems();
     void ShowRollingStart(int Car);
     void RefreshPageInView();
+    void SetCarName(int Car, const QString& Name);
     // The closing of the race just run: its corrections stored, the printout, the hand-over.
     void CloseCurrentRace();
     void CloseStoredRace();

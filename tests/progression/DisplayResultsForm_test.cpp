@@ -506,6 +506,13 @@ TEST_F(ResultsCorrectionWindowTest, AMissedTransponderIsAllocatedThroughTheDialo
     EXPECT_EQ(Cars.FinalTime.GetValue(4), 150000);
     EXPECT_TRUE(Form->GetFormHasChanged());
     EXPECT_GT(Row(Form->SortedStringGrid, QStringLiteral("Driver 4")), 0);
+    // The race just run is stored with its new driver and his laps.
+    Form->CloseButton->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const std::unique_ptr<TResizeRunRace> Stored = Reload(LastResultFile);
+    ASSERT_TRUE(Stored);
+    EXPECT_EQ(Stored->Drivers[0]->Name.GetValue(4), QStringLiteral("Driver 4"));
+    EXPECT_EQ(Stored->Drivers[0]->LapsDone.GetValue(4), 3 + First - 1);
 }
 
 TEST_F(ResultsCorrectionWindowTest, AddDriverTakesTheFirstBlankSlotOrSaysThereIsNone)
