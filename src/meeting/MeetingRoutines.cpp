@@ -38,11 +38,13 @@
 #include "progression/WebFolderCommands.h"
 #include "race/Countdown.h"
 #include "race/CurrentStandings.h"
+#include "race/LiveOutputs.h"
 #include "progression/JumpToRace.h"
 #include "race/MasterSlave.h"
 #include "race/PracticeSessionForm.h"
 #include "race/PracticeSessions.h"
 #include "race/RaceMonitorFeed.h"
+#include "race/RideScoreboard.h"
 #include "race/MeetingEstimate.h"
 #include "results/TrackRecords.h"
 #include "setup/DriverDatabaseFile.h"
@@ -78,6 +80,12 @@ public:
     void CheckDriversOverClassMaximum() override { ::CheckDriversOverClassMaximum(); }
     void CleanOutHTMLviaLANFolder() override { ::CleanOutHTMLviaLANFolder(); }
     void UpdateCurrentResults(bool HeadingsOnly) override { ::UpdateCurrentResults(HeadingsOnly); }
+    void UpdateRIDE() override { ::UpdateRIDE(LivePreferences->MaximumCarsInRace); }
+    void MultipleMonitorsShowNextRaceGrid() override { ::MultipleMonitorsShowNextRaceGrid(); }
+    void DisplayMultipleMonitorsResults(uint16_t FileNumber, bool Latest) override
+    {
+        ::DisplayMultipleMonitorsResults(FileNumber, Latest);
+    }
     void MoveDrs(int Position, uint16_t RaceRow, uint16_t Slot, QChar Letter, TResizeTempDriver* List) override
     {
         ::MoveDrs(Position, RaceRow, Slot, Letter, List);

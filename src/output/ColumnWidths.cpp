@@ -26,7 +26,6 @@ namespace {
 constexpr int OpenBand = -1;
 const QString OpenBandText = QStringLiteral("2.4Ghz Open");
 // Cells left between two columns.
-constexpr int ColumnGap = 2;
 
 QString DurationText(int64_t Milliseconds)
 {
@@ -296,7 +295,7 @@ uint16_t GetMaximumPrintedSize(uint16_t Code, const QString& Heading, int RaceNu
             for (const QString& Text : Record)
                 Widest = std::max(Widest, Value.horizontalAdvance(Text));
     Widest = std::max(Widest, PrintedTextWidth(Heading, FontLetter(HeadingFont)));
-    return uint16_t(CellsForWidth(Widest, Value.horizontalAdvance(QStringLiteral("Dv"))) + ColumnGap);
+    return uint16_t(CellsForWidth(Widest, Value.horizontalAdvance(QStringLiteral("Dv"))) + PrintedColumnGap);
 }
 
 QString CutDetailsToWidth(const QString& Text)

@@ -23,6 +23,8 @@ QFont PrintFontOfLetter(QChar Letter);
 int PrintedTextWidth(const QString& Text, QChar Letter);
 // Whole character cells of the font for a width: a cell is half the width of "Dv".
 int CellsForWidth(int Pixels, int DvPixels);
+// The blank cells a measured column keeps after its widest text.
+inline constexpr int PrintedColumnGap = 2;
 // The cells the widest of Texts takes in the font of Letter.
 int PrintedTextsCells(const QStringList& Texts, QChar Letter);
 

@@ -21,10 +21,34 @@
 #include "progression/RaceResultFile.h"
 #include "progression/RaceTexts.h"
 #include "progression/ResultsDisplay.h"
+#include "progression/ResultsCorrection.h"
+#include "progression/ResultsCorrectionDialogs.h"
+#include "progression/RequestDialogs.h"
+#include "progression/NextRaceGrid.h"
+#include "progression/PreRaceChecks.h"
+#include "progression/MeetingProgress.h"
+#include "progression/RaceResultsPrint.h"
+#include "output/OutputDestination.h"
+#include "output/PrintJob.h"
+#include "setup/MeetingSetupServices.h"
+#include "platform/WindowMessages.h"
+#include "model/MainScreenView.h"
+#include "kit/tvMessageTable.h"
+#include "kit/tvClock.h"
+#include "kit/tvUtilities.h"
+#include "kit/tvCustomDialogForm.h"
 #include "results/LapAverages.h"
 #include "results/ResultLists.h"
 
+#include <QAction>
+#include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QKeySequence>
+#include <QTabBar>
+#include <QToolButton>
 #include <QDateTime>
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -84,21 +108,22 @@ TDisplayResultsForm::TDisplayResultsForm()
     auto* Central = new QWidget(this);
     auto* Layout = new QVBoxLayout(Central);
     auto* Tools = new QHBoxLayout;
-    for (const char* Caption : {"Confirm", "Add Lap", "Deduct Lap", "Disqualify", "Enter Time", "Split/Edit", "Add Finish",
-                                "Call Results", "Call Comments", "Print"}) {
-        auto* Button = new QPushButton(QString::fromLatin1(Caption), Central);
+    const auto AddTool = [&](const QString& Caption, const QString& Name) {
+        auto* Button = new QPushButton(Caption, Central);
+        Button->setObjectName(Name);
         Tools->addWidget(Button);
-        if (Button->text() == QStringLiteral("Call Results"))
-            CallResultsButton = Button;
-        else if (Button->text() == QStringLiteral("Print"))
-            PrintButton = Button;
-        else if (Button->text() == QStringLiteral("Confirm"))
-            ConfirmButton = Button;
-        else if (Button->text() == QStringLiteral("Call Comments"))
-            CallCommentsButton = Button;
-        else
-            Button->setEnabled(false);  // the corrections are made elsewhere
-    }
+        return Button;
+    };
+    ConfirmButton = AddTool(QStringLiteral("Confirm"), QStringLiteral("ConfirmButton"));
+    AddLapButton = AddTool(QStringLiteral("Add Lap"), QStringLiteral("LapExtraButton"));
+    DeductLapButton = AddTool(QStringLiteral("Deduct Lap"), QStringLiteral("LapLessButton"));
+    DisqualifyButton = AddTool(QStringLiteral("Disqualify"), QStringLiteral("ZeroButton"));
+    EnterTimeButton = AddTool(QStringLiteral("Enter Time"), QStringLiteral("EnterTimesButton"));
+    SplitEditButton = AddTool(QStringLiteral("Split/Edit"), QStringLiteral("EnterLapTimeToolButton"));
+    AddFinishButton = AddTool(QStringLiteral("Add Finish"), QStringLiteral("AddFinishLapButton"));
+    CallResultsButton = AddTool(QStringLiteral("Call Results"), QStringLiteral("CallResultsButton"));
+    CallCommentsButton = AddTool(QStringLiteral("Call Comments"), QStringLiteral("CallCommentsButton"));
+    PrintButton = AddTool(QStringLiteral("Print"), QStringLiteral("ResultsPrintingButton"));
     Layout->addLayout(Tools);
     NextRaceRichEdit = new QTextEdit(Central);
     NextRaceRichEdit->setObjectName(QStringLiteral("NextRaceRichEdit"));
@@ -120,9 +145,27 @@ TDisplayResultsForm::TDisplayResultsForm()
     DriverDetailsLabel1 = new QLabel(LapTimesTabSheet);
     DriverDetailsLabel2 = new QLabel(LapTimesTabSheet);
     DriverDetailsLabel2->setToolTip(QStringLiteral("Shows any adjustments to laps/rimes that have been made"));
+    PreviousDriverAction = new QAction(QStringLiteral("<"), this);
+    PreviousDriverAction->setObjectName(QStringLiteral("PreviousDriver"));
+    PreviousDriverAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Left));
+    NextDriverAction = new QAction(QStringLiteral(">"), this);
+    NextDriverAction->setObjectName(QStringLiteral("NextDriver"));
+    NextDriverAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Right));
+    addAction(PreviousDriverAction);
+    addAction(NextDriverAction);
+    for (QAction* Action : {PreviousDriverAction, NextDriverAction}) {
+        auto* Arrow = new QToolButton(LapTimesTabSheet);
+        Arrow->setDefaultAction(Action);
+        LapTop->addWidget(Arrow);
+    }
     LapTop->addWidget(MoveToDriverComboBox);
     LapTop->addWidget(DriverDetailsLabel1);
     LapTop->addWidget(DriverDetailsLabel2, 1);
+    RollPanel = new QLabel(LapTimesTabSheet);
+    RollPanel->setObjectName(QStringLiteral("RollPanel"));
+    RollPanel->setFrameShape(QFrame::Panel);
+    RollPanel->hide();
+    LapTop->addWidget(RollPanel);
     LapLayout->addLayout(LapTop);
     SplitsStringGrid = new TtvStringGrid(LapTimesTabSheet);
     SplitsStringGrid->setObjectName(QStringLiteral("SplitsStringGrid"));
@@ -154,6 +197,27 @@ TDisplayResultsForm::TDisplayResultsForm()
     auto* Note = new QLabel(QStringLiteral("NOTE: these are raw numbers, and do not take account of min laps, already finished, etc."), Central);
     Note->setWordWrap(true);
     Missed->addWidget(Note);
+    auto* MissedButtons = new QHBoxLayout;
+    AllocateButton = new QPushButton(QStringLiteral("Allocate"), Central);
+    AllocateButton->setObjectName(QStringLiteral("AllocateMissingLabel"));
+    AddDriverButton = new QPushButton(QStringLiteral("Add Driver"), Central);
+    AddDriverButton->setObjectName(QStringLiteral("AddDriverButton"));
+    MissedButtons->addWidget(AllocateButton);
+    MissedButtons->addWidget(AddDriverButton);
+    Missed->addLayout(MissedButtons);
+    // What "Print" prints, preset from the settings' automatic printout.
+    const TPrintRaceInfo& Print = LivePreferences->PrintRaceInfo;
+    const auto AddOption = [&](const QString& Caption, bool Ticked) {
+        auto* Box = new QCheckBox(Caption, Central);
+        Box->setChecked(Ticked);
+        Missed->addWidget(Box);
+        return Box;
+    };
+    PrintResultsCheckBox = AddOption(QStringLiteral("Results (positions, etc)"), true);
+    PrintAnalysisCheckBox = AddOption(QStringLiteral("Analysis (lap times)"), Print.Analysis);
+    PrintProgressiveCheckBox = AddOption(QStringLiteral("Include progressive times"), Print.ProgressiveTime == QLatin1Char('A'));
+    PrintRecordedLapsCheckBox = AddOption(QStringLiteral("Recorded lap listing"), Print.RecordLaps);
+    PrintLapsInOrderCheckBox = AddOption(QStringLiteral("Lap Times in order"), Print.LapTimesInOrder);
     Missed->addStretch();
     auto* MissedPanel = new QWidget(Central);
     MissedPanel->setLayout(Missed);
@@ -172,7 +236,11 @@ TDisplayResultsForm::TDisplayResultsForm()
     BestKey->setStyleSheet(QStringLiteral("background: yellow"));
     Bottom->addWidget(BestKey);
     CloseButton = new QPushButton(QStringLiteral("Close"), Central);
+    CloseButton->setObjectName(QStringLiteral("OkButton"));
     Bottom->addWidget(CloseButton);
+    CancelButton = new QPushButton(QStringLiteral("Cancel"), Central);
+    CancelButton->setObjectName(QStringLiteral("CancelButton"));
+    Bottom->addWidget(CancelButton);
     Layout->addLayout(Bottom);
     setCentralWidget(Central);
 
@@ -202,17 +270,30 @@ TDisplayResultsForm::TDisplayResultsForm()
             [this](int Index) { DisplaySectorTimes(Index + 1); });
     connect(CallResultsButton, &QPushButton::clicked, this, &TDisplayResultsForm::SpeakRaceResults);
     connect(CallCommentsButton, &QPushButton::clicked, this, &TDisplayResultsForm::SpeakRaceComments);
-    connect(PrintButton, &QPushButton::clicked, this, [this] {
-        PrintResults(Race(), nullptr, nullptr, QLatin1Char(' '));
-        if (LivePreferences->PrintRaceInfo.Analysis)
-            PrintAnalysis(Race(), LivePreferences->PrintRaceInfo, nullptr, QLatin1Char(' '));
-    });
-    connect(CloseButton, &QPushButton::clicked, this, [this] { close(); });
+    connect(PrintButton, &QPushButton::clicked, this, &TDisplayResultsForm::ResultsPrintingClick);
+    connect(ConfirmButton, &QPushButton::clicked, this, &TDisplayResultsForm::ConfirmButtonClick);
+    connect(AddLapButton, &QPushButton::clicked, this, &TDisplayResultsForm::LapExtraButtonClick);
+    connect(DeductLapButton, &QPushButton::clicked, this, &TDisplayResultsForm::LapLessButtonClick);
+    connect(DisqualifyButton, &QPushButton::clicked, this, &TDisplayResultsForm::ZeroClick);
+    connect(EnterTimeButton, &QPushButton::clicked, this, &TDisplayResultsForm::EnterTimesClick);
+    connect(SplitEditButton, &QPushButton::clicked, this, &TDisplayResultsForm::EnterLapTimeToolButtonClick);
+    connect(AddFinishButton, &QPushButton::clicked, this, &TDisplayResultsForm::AddFinishLapButtonClick);
+    connect(AllocateButton, &QPushButton::clicked, this, &TDisplayResultsForm::AllocateMissingLabelClick);
+    connect(AddDriverButton, &QPushButton::clicked, this, &TDisplayResultsForm::AddDriverButtonClick);
+    connect(CloseButton, &QPushButton::clicked, this, &TDisplayResultsForm::OkButtonClick);
+    connect(CancelButton, &QPushButton::clicked, this, &TDisplayResultsForm::CancelButtonClick);
+    connect(PreviousDriverAction, &QAction::triggered, this, &TDisplayResultsForm::PreviousDriver);
+    connect(NextDriverAction, &QAction::triggered, this, &TDisplayResultsForm::NextDriver);
+    // A right click on the page tabs brings the tool bar up to date.
+    RaceResultsPageControl->tabBar()->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(RaceResultsPageControl->tabBar(), &QWidget::customContextMenuRequested, this, [this] { ResultsCheckMenu(); });
+    SplitsStringGrid->OnCellEditor = [this](TtvStringGrid*, int Col, int Row, QWidget*&, QWidget*&) {
+        SplitsStringGridOnCellEditor(Col, Row);
+    };
 }
 
 TDisplayResultsForm::~TDisplayResultsForm() = default;
 
-void TDisplayResultsForm::FormClose(TCloseAction& Action) { Action = caFree; }
 
 int TDisplayResultsForm::CarCount() const { return std::max<int>(1, LivePreferences->MaximumCarsInRace); }
 
@@ -269,6 +350,10 @@ bool TDisplayResultsForm::LoadRace(const QString& FileName)
     const TMissedTransponders Missed = MissedTransponders(R);
     AMBrcNumsListBox->addItems(Missed.Numbers);
     AMBrcInfoListBox->addItems(Missed.Counts);
+    SizeListsToItems();
+    // The race just run belongs to the race screen: its window must hand the meeting on, so it
+    // offers no way out without that.
+    CancelButton->setVisible(!IsCurrentRace());
     CheckForMissingSequenceNumbers(R);
     return true;
 }
@@ -279,9 +364,17 @@ void TDisplayResultsForm::ResultsCheckMenu()
     PrintButton->setEnabled(!Blocked);
     CallResultsButton->setEnabled(!Blocked && RaceResultsPageControl->currentIndex() == 0);
     const int Car = GetCurrentCarNo();
-    const bool OnLaps = RaceResultsPageControl->currentIndex() == 1 && !TrimText(Race().Drivers[0]->Name.GetValue(Car)).isEmpty();
-    ConfirmButton->setEnabled(OnLaps && Race().TmpClean.GetValue(Car) != 0);
+    const bool OnLaps = RaceResultsPageControl->currentIndex() == 1 && CarHasDriver(Car);
+    for (QPushButton* Button : {DeductLapButton, EnterTimeButton, AddLapButton, AddFinishButton, SplitEditButton, DisqualifyButton})
+        Button->setEnabled(OnLaps);
+    const int Problem = Race().TmpClean.GetValue(Car);
+    ConfirmButton->setEnabled(OnLaps && Problem != 0);
+    if (OnLaps && Problem == 0)
+        LogText(LogName, QStringLiteral("Confirm is off!:") + QString::number(Car) + QLatin1Char(',')
+                             + Race().Drivers[0]->Flag.GetValue(Car) + QLatin1Char(',') + QString::number(Problem));
 }
+
+bool TDisplayResultsForm::CarHasDriver(int Car) const { return !TrimText(Race().Drivers[0]->Name.GetValue(Car)).isEmpty(); }
 
 bool TDisplayResultsForm::UnresolvedProbs() const { return FirstProblemCar(Race()) != 0; }
 
@@ -361,6 +454,35 @@ void TDisplayResultsForm::DisplayResultsSplits(int Car)
     default: break;
     }
     StatusMessage1->setText(Status);
+    ShowRollingStart(Car);
+}
+
+void TDisplayResultsForm::ShowRollingStart(int Car)
+{
+    const TResizeRunRaceDriver& Cars = *Race().Drivers[0];
+    const QChar Start = Race().StMth;
+    if ((Start != QLatin1Char('R') && Start != QLatin1Char('r')) || Cars.LapsDone.GetValue(Car) <= 0) {
+        RollPanel->hide();
+        return;
+    }
+    const int Grid = Cars.GridRelative.GetValue(Car);
+    const int FirstLap = Cars.Position1.GetValue(Car);
+    QString Text = QStringLiteral("RGrid: ") + QString::number(Grid);
+    if (FirstLap > 0)
+        Text += QStringLiteral(" 1st lap pos'n: ") + QString::number(FirstLap);
+    RollPanel->setText(Text);
+    // Red when the car lost places on the first lap.
+    RollPanel->setStyleSheet(FirstLap < Grid ? QStringLiteral("color: red") : QStringLiteral("color: black"));
+    RollPanel->setFixedWidth(QFontMetrics(RollPanel->font()).horizontalAdvance(Text) + 25);
+    RollPanel->show();
+}
+
+void TDisplayResultsForm::SizeListsToItems()
+{
+    for (QListWidget* List : {AMBrcNumsListBox, AMBrcInfoListBox}) {
+        const int ItemHeight = List->count() > 0 ? List->sizeHintForRow(0) : QFontMetrics(List->font()).height();
+        List->setFixedHeight(ItemHeight * List->count() + 10);
+    }
 }
 
 void TDisplayResultsForm::DisplaySectorTimes(int Car)
@@ -411,6 +533,329 @@ void TDisplayResultsForm::PreviousDriver() { DisplayResultsSplits(GetCurrentCarN
 
 void TDisplayResultsForm::NextDriver() { DisplayResultsSplits(GetCurrentCarNo() % CarCount() + 1); }
 
+// ---------------------------------------------------------------------------------------------
+// Corrections
+
+void TDisplayResultsForm::ConfirmButtonClick()
+{
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    setEnabled(false);
+    const int Car = GetCurrentCarNo();
+    Race().TmpClean.SetValue(Car, 0);
+    if (IsCurrentRace()) {
+        int Next;
+        {
+            QMutexLocker Lock(&CurrentCarNoCriticalSection);
+            Next = NextProblemCar(Race(), FCurrentCarNo, CarCount());
+            FCurrentCarNo = Next;
+        }
+        if (Next == Car) {
+            TSpeechInfo Item = LivePreferences->WavLapProblemsFixed;
+            Sound(Item);
+            QGuiApplication::restoreOverrideCursor();
+            setEnabled(true);
+            if (LivePreferences->CloseResultsIfOK)
+                close();
+            else
+                DisplayResultsSorted();
+            return;
+        }
+    }
+    QGuiApplication::restoreOverrideCursor();
+    setEnabled(true);
+    DisplayResultsSplits(GetCurrentCarNo());
+}
+
+void TDisplayResultsForm::LapExtraButtonClick()
+{
+    const int Car = GetCurrentCarNo();
+    AddLap(Race(), Car);
+    SetFormAsChanged();
+    DisplayResultsSplits(Car);
+}
+
+void TDisplayResultsForm::LapLessButtonClick()
+{
+    const int Car = GetCurrentCarNo();
+    DeductLap(Race(), Car, GetFirstLap(&Race()));
+    SetFormAsChanged();
+    DisplayResultsSplits(Car);
+}
+
+void TDisplayResultsForm::ZeroClick()
+{
+    const int Car = GetCurrentCarNo();
+    const QString Refusal = Disqualify(Race(), Car);
+    if (!Refusal.isEmpty()) {
+        PopupError(Refusal);
+        return;
+    }
+    SetFormAsChanged();
+    DispAdjt(Car);
+    StatusMessage1->setText(QStringLiteral("Disqualified driver."));
+}
+
+void TDisplayResultsForm::EnterTimesClick()
+{
+    const int Car = GetCurrentCarNo();
+    const TResizeRunRaceDriver& Cars = *Race().Drivers[0];
+    int32_t Laps = Cars.LapsDone.GetValue(Car);
+    double Seconds = double(Cars.FinalTime.GetValue(Car)) / 1000.0;
+    if (!GetDriverResult(Cars.Name.GetValue(Car), Laps, Seconds))
+        return;
+    EnterResult(Race(), Car, Laps, Seconds);
+    SetFormAsChanged();
+    DispAdjt(Car);
+}
+
+void TDisplayResultsForm::EnterLapTimeToolButtonClick()
+{
+    DirectEditing = true;
+    const int DirectEditMessage = 2;
+    DisplayDialog(DirectEditMessage, DialogMessages[DirectEditMessage] + Race().Drivers[0]->Name.GetValue(GetCurrentCarNo())
+                                         + QStringLiteral("\r\nclick on a lap time to edit."));
+    AddStatusBarMessage(QStringLiteral("Direct editing enabled..."), QStringLiteral("H"));
+}
+
+void TDisplayResultsForm::SplitsStringGridOnCellEditor(int Col, int Row)
+{
+    if (!DirectEditing || Row < 1)
+        return;
+    const int Car = GetCurrentCarNo();
+    const int First = GetFirstLap(&Race());
+    const int Lap = LapIndexOfCell(Col, Row, SplitsStringGrid->ColCount(), First);
+    LogText(LogName, QStringLiteral("Cell: ") + QString::number(Lap));
+    // Only what the decoder recorded can be edited, not laps a correction added.
+    if (Lap > RecordedLaps(Race(), Car) || Lap >= EndOfTimes(Race(), Car, First))
+        return;
+    double Seconds = double(LapTimeAt(Race(), Car, Lap, First)) / 1000.0;
+    const std::optional<TLapEdit> Edit = AskLapTime(Race().Drivers[0]->Name.GetValue(Car), Seconds);
+    if (!Edit)
+        return;
+    EditLap(Race(), Car, Lap, First, Seconds, *Edit);
+    DisplayResultsSplits(Car);
+    SetFormAsChanged();
+}
+
+void TDisplayResultsForm::AddFinishLapButtonClick()
+{
+    const int Car = GetCurrentCarNo();
+    const QString Refusal = AddFinishLap(Race(), Car);
+    if (!Refusal.isEmpty()) {
+        PopupError(Refusal);
+        return;
+    }
+    SetFormAsChanged();
+    DisplayResultsSplits(Car);
+}
+
+void TDisplayResultsForm::AddDriverButtonClick()
+{
+    const QString Name = WhatDriverName(NamesFromEntries, 0);
+    if (Name.isEmpty())
+        return;
+    const int Car = FirstBlankCar(Race(), CarCount());
+    if (Car == 0) {
+        PopupError(NoBlankDriverText);
+        return;
+    }
+    SetCarName(Car, Name);
+    SetFormAsChanged();
+    RefreshPageInView();
+}
+
+void TDisplayResultsForm::AllocateMissingLabelClick()
+{
+    QStringList Numbers;
+    for (int i = 0; i < AMBrcNumsListBox->count(); ++i)
+        Numbers << AMBrcNumsListBox->item(i)->text();
+    const int First = GetFirstLap(&Race());
+    const TAllocationChoice Choice =
+        AskAllocation(Numbers, AMBrcNumsListBox->currentRow(), AllocationDriverLines(Race(), CarCount(), First));
+    if (!Choice.Ok)
+        return;
+    if (Choice.Transponder < 0 || Choice.Driver < 0) {
+        PopupError(AllocateChoicesText);
+        return;
+    }
+    const int Car = Choice.Driver + 1;
+    const TResizeRunRaceDriver& Cars = *Race().Drivers[0];
+    if (CarHasDriver(Car) && Cars.LapsDone.GetValue(Car) >= First
+        && !PopupAskYesNo(QStringLiteral("Driver has laps"),
+                          QStringLiteral("Driver: ") + Cars.Name.GetValue(Car) + QStringLiteral(" has recorded laps - proceed?")))
+        return;
+    AllocateTransponder(Race(), Car, Numbers[Choice.Transponder].toInt(), First);
+    SetCarName(Car, Race().Drivers[0]->Name.GetValue(Car));
+    SetFormAsChanged();
+    RefreshPageInView();
+}
+
+// The race just run is stored with the names of its entries: a driver put into a slot goes
+// there too, or the re-save would lose him.
+void TDisplayResultsForm::SetCarName(int Car, const QString& Name)
+{
+    Race().Drivers[0]->Name.SetValue(Car, Name);
+    const int Row = IsCurrentRace() && OverallRaces != nullptr ? OverallRaces->RacePointer.GetValue(OverallRaceNumber) : 0;
+    if (Row > 0 && RaceEntries != nullptr)
+        RaceEntries->Name.SetValue(Row, Car, Name);
+}
+
+void TDisplayResultsForm::RefreshPageInView()
+{
+    switch (RaceResultsPageControl->currentIndex()) {
+    case 1: DisplayResultsSplits(GetCurrentCarNo()); break;
+    case 3: DisplayResultsDump(); break;
+    default: DisplayResultsSorted(); break;
+    }
+}
+
+TPrintRaceInfo TDisplayResultsForm::PrintOptions() const
+{
+    TPrintRaceInfo Options = LivePreferences->PrintRaceInfo;
+    Options.Results = true;
+    Options.Analysis = PrintAnalysisCheckBox->isChecked();
+    Options.ProgressiveTime = PrintProgressiveCheckBox->isChecked() ? QLatin1Char('A') : QLatin1Char('N');
+    Options.RecordLaps = PrintRecordedLapsCheckBox->isChecked();
+    Options.LapTimesInOrder = PrintLapsInOrderCheckBox->isChecked();
+    return Options;
+}
+
+void TDisplayResultsForm::ResultsPrintingClick()
+{
+    QPointer<TCustomDialogForm> Lock = PopupLock(QStringLiteral("Spooling printer data ... "), false);
+    AddStatusBarMessage(QStringLiteral("Printing results..."), QString());
+    const TPrintRaceInfo Options = PrintOptions();
+    if (Options.Analysis)
+        PrintAnalysis(Race(), Options, nullptr, QLatin1Char(' '));
+    else
+        PrintResults(Race(), nullptr, nullptr, QLatin1Char(' '));
+    if (Lock)
+        Lock->CloseLock();
+    AddStatusBarMessage(QStringLiteral("Printed results."), QString());
+}
+
+void TDisplayResultsForm::PrtResultsClick()
+{
+    const TPreferences& P = *LivePreferences;
+    const QString FileName = QStringLiteral("Print ") + P.DescriptionMeetingRace + QStringLiteral(" Results") + QStringLiteral(" - ")
+                             + GetRaceDescription(Race());
+    const std::unique_ptr<TPrintSystem> Job =
+        PrintSystemCreate(QStringLiteral("Race Results"), P.PrinterDestinationAll, FileName, CheckHTMLviaLANOutput(QLatin1Char('R')));
+    if (!Job)
+        return;
+    DisplayNextRace(QLatin1Char('P'), &Race(), Job.get());
+    PrintResults(Race(), Job.get(), nullptr, QLatin1Char(' '));
+    Job->PrinterClose(true);
+}
+
+void TDisplayResultsForm::OkButtonClick()
+{
+    setEnabled(false);
+    QPointer<TDisplayResultsForm> Self(this);
+    close();
+    if (Self)
+        setEnabled(true);
+}
+
+void TDisplayResultsForm::CancelButtonClick()
+{
+    if (GetFormHasChanged() && !PopupAskYesNo(QStringLiteral("Discard Changes"), QStringLiteral("Discard changes to rhis race results?")))
+        return;
+    FCancelling = true;
+    close();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Closing
+
+void TDisplayResultsForm::closeEvent(QCloseEvent* Event)
+{
+    // The race just run cannot close while a car still has a lap problem to confirm.
+    if (!FCancelling && IsCurrentRace() && UnresolvedProbs()) {
+        Event->ignore();
+        return;
+    }
+    TtvFormScreen::closeEvent(Event);
+}
+
+void TDisplayResultsForm::FormClose(TCloseAction& Action)
+{
+    Action = caFree;
+    if (FClosed)
+        return;
+    FClosed = true;
+    LogText(LogName, QStringLiteral("DisplayResultsForm.FormClose"));
+    if (FCancelling || DisplayResultsData == nullptr)
+        return;
+    const TPreferences& P = *LivePreferences;
+    if (IsCurrentRace() && P.RIDEScoreboardUse)
+        SetupServices().UpdateRIDE();
+    if (P.MultipleMonitorsSimpleSwapToGrid == 0)
+        SetupServices().MultipleMonitorsShowNextRaceGrid();
+    if (!IsCurrentRace())
+        AdjustResultFile = SavedFilename;
+    UpdateResLists(GetFormHasChanged(), false, Race());
+    if (IsCurrentRace())
+        CloseCurrentRace();
+    else
+        CloseStoredRace();
+}
+
+void TDisplayResultsForm::CloseStoredRace()
+{
+    GetAverageAndSuspectLaps(&Race());
+    GetPos(0, false, false, &Race());
+    if (LivePreferences->CallRaceResults)
+        SpeakRaceResults();
+    SpeakRaceComments();
+    const TPreferences& P = *LivePreferences;
+    if ((P.MultipleMonitorsNormalRace || P.MultipleMonitorsSimpleRace) && P.MultipleMonitorsCutDownMain && P.MultipleMonitorsResults)
+        SetupServices().RefreshMonitorResults(FileCodeToNumber(SavedFilename));
+    AddStatusBarMessage(QStringLiteral("Closed race results display."), QString());
+    SetupServices().UpdateCurrentResults(false);
+}
+
+void TDisplayResultsForm::CloseCurrentRace()
+{
+    const TPreferences& P = *LivePreferences;
+    CheckForDuplicateRaces();
+    if (GetFormHasChanged()) {
+        QString FileName;
+        SaveRaceResults(&Race(), QChar(SAVE_RESAVE_LAST), FileName);
+        DisplayNextRaceGrid();
+    }
+    RearmMainScreenChecks();
+    hide();
+    AddStatusBarMessage(QStringLiteral("Closed race results display."), QString());
+    LogText(QStringLiteral("DisplayResultsClose"), QStringLiteral("screen closed at :") + NowDateTime().toString(QStringLiteral("hh:mm:ss")));
+    GetAverageAndSuspectLaps(&Race());
+    GetPos(0, false, false, &Race());
+    if (P.CallRaceResults)
+        SpeakRaceResults();
+    SpeakRaceComments();
+    RaceRunningState = RUNNING_RESULTS_CLOSED;
+
+    const bool LastRace = CheckMeetingOver(0) == 3;
+    if (P.PrintRaceInfo.DelayPrintout && !LastRace) {
+        AddStatusBarMessage(QStringLiteral("Printing results delayed ... "), QString());
+    } else if (P.MasterSlaveOption != MASTER_SLAVE_SLAVE) {
+        // A slave leaves the printing to its master.
+        if (P.PrintRaceInfo.Results && !P.PrintRaceInfo.Analysis)
+            PrintResults(Race(), nullptr, nullptr, QLatin1Char(' '));
+        if (P.PrintRaceInfo.Analysis)
+            PrintAnalysis(Race(), P.PrintRaceInfo, nullptr, QLatin1Char(' '));
+        LogText(LogName, QStringLiteral("printed at :") + NowDateTime().toString(QStringLiteral("hh:mm:ss")));
+    }
+
+    if ((P.MultipleMonitorsNormalRace || P.MultipleMonitorsSimpleRace) && P.MultipleMonitorsCutDownMain && P.MultipleMonitorsResults) {
+        if (P.MultipleMonitorsDelayResults && !LastRace)
+            AddStatusBarMessage(QStringLiteral("Multiple Monitor display of results delayed ... "), QString());
+        else
+            SetupServices().DisplayMultipleMonitorsResults(uint16_t(ResultSaveNumber), true);
+    }
+    PostToMainWindow(WM_RACE_RESULTS_CLOSED, 0, 0);
+}
+
 TDisplayResultsForm* OpenResultsWindow(const QString& FileName, int SortMode, const QString& DriverName)
 {
     LogText(LogName, QStringLiteral("entered at :") + QDateTime::currentDateTime().toString(QStringLiteral("hh:mm:ss")));
@@ -456,7 +901,10 @@ TDisplayResultsForm* OpenResultsWindow(const QString& FileName, int SortMode, co
             return nullptr;
         }
         Form->DisplayResultsSplits(Found);
+        // The modal showing runs the closing itself; the window and its slot go with it.
+        QPointer<TDisplayResultsForm> Modal(Form);
         Form->ShowModal();
+        delete Modal.data();
         return nullptr;
     }
     Form->show();

@@ -3,6 +3,7 @@
 // as the decoder reported it, for the race just run or a race read from its result file.
 
 #include "kit/tvFormScreen.h"
+#include "model/Preferences.h"
 
 #include <QMutex>
 #include <QPointer>
@@ -10,6 +11,9 @@
 #include <cstdint>
 #include <memory>
 
+class QAction;
+class QCheckBox;
+class QCloseEvent;
 class QLabel;
 class QListWidget;
 class QPushButton;
@@ -42,6 +46,25 @@ public:
     void PreviousDriver();
     void NextDriver();
 
+    // The corrections (the tool bar's and the buttons' handlers).
+    void ConfirmButtonClick();
+    void LapExtraButtonClick();
+    void LapLessButtonClick();
+    void ZeroClick();
+    void EnterTimesClick();
+    void EnterLapTimeToolButtonClick();
+    void SplitsStringGridOnCellEditor(int Col, int Row);
+    void AddFinishLapButtonClick();
+    void AddDriverButtonClick();
+    void AllocateMissingLabelClick();
+    void ResultsPrintingClick();
+    // The race's details and results in a job of their own, titled "Race Results".
+    void PrtResultsClick();
+    void OkButtonClick();
+    void CancelButtonClick();
+    // The print options ticked in the window.
+    TPrintRaceInfo PrintOptions() const;
+
     // Setting 0 means the last car; a number above the cars means car 1.
     void SetCurrentCarNo(int Car);
     int GetCurrentCarNo() const;
@@ -65,15 +88,43 @@ public:
     QPushButton* PrintButton = nullptr;
     QPushButton* ConfirmButton = nullptr;
     QPushButton* CloseButton = nullptr;
+    QPushButton* CancelButton = nullptr;
+    QPushButton* AddLapButton = nullptr;
+    QPushButton* DeductLapButton = nullptr;
+    QPushButton* DisqualifyButton = nullptr;
+    QPushButton* EnterTimeButton = nullptr;
+    QPushButton* SplitEditButton = nullptr;
+    QPushButton* AddFinishButton = nullptr;
+    QPushButton* AllocateButton = nullptr;
+    QPushButton* AddDriverButton = nullptr;
+    QCheckBox* PrintResultsCheckBox = nullptr;
+    QCheckBox* PrintAnalysisCheckBox = nullptr;
+    QCheckBox* PrintProgressiveCheckBox = nullptr;
+    QCheckBox* PrintRecordedLapsCheckBox = nullptr;
+    QCheckBox* PrintLapsInOrderCheckBox = nullptr;
+    QLabel* RollPanel = nullptr;
+    QAction* PreviousDriverAction = nullptr;
+    QAction* NextDriverAction = nullptr;
     bool SearchedDriver = false;
+    // Lap times may be edited in the lap grid (after "Split/Edit").
+    bool DirectEditing = false;
 
 protected:
     void FormClose(TCloseAction& Action) override;
+    void closeEvent(QCloseEvent* Event) override;
 
 private:
     void FillList(QComboBox* Box);
     void DispAdjt(int Car);
     int CarCount() const;
+    bool CarHasDriver(int Car) const;
+    void SizeListsToItems();
+    void ShowRollingStart(int Car);
+    void RefreshPageInView();
+    void SetCarName(int Car, const QString& Name);
+    // The closing of the race just run: its corrections stored, the printout, the hand-over.
+    void CloseCurrentRace();
+    void CloseStoredRace();
 
     TResizeRunRace* DisplayResultsData = nullptr;
     std::unique_ptr<TResizeRunRace> ResultsData;
@@ -81,6 +132,7 @@ private:
     mutable QMutex CurrentCarNoCriticalSection;
     int FCurrentCarNo = 1;
     bool FCancelling = false;
+    bool FClosed = false;  // the closing work runs once, however the window closes
 };
 
 // The open results windows, the first free of the slots taken by the next.

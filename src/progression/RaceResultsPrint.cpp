@@ -48,6 +48,10 @@ private:
     void SecondRow(const TResizeRunRaceDriver& Level, int Car);
     void Adjustments();
     QString LapTime(int Laps, int32_t Time) const;
+    QString AveragesText(const TResizeRunRaceDriver& D, int Car) const;
+    QString ConsistencyText(const TResizeRunRaceDriver& D, int Car) const;
+    // The columns' cells: at least what the texts printed there take.
+    int PrintedCells(int Measured, QString (TResultSheet::*Text)(const TResizeRunRaceDriver&, int) const) const;
     QString NameOf(int Level, int Car) const;
     QString ClubOf(int Level, int Car) const;
     QString FlagOf(int Car) const;
@@ -66,6 +70,40 @@ QString TResultSheet::LapTime(int Laps, int32_t Time) const
     QString Text;
     RunRaceDisplayLapTime(uint16_t(Laps), Time, P.DistanceInput, Text, P.SpeedDisplay, R.LapDist);
     return Text;
+}
+
+QString TResultSheet::AveragesText(const TResizeRunRaceDriver& D, int Car) const
+{
+    const int Laps = D.LapsDone.GetValue(Car);
+    const int32_t Averages[3] = {D.AvgeLap.GetValue(Car), D.AvgeLap10.GetValue(Car), D.AvgeLap5.GetValue(Car)};
+    QString Text;
+    for (int i = 0; i < 3; ++i) {
+        const bool Last = i == 2;
+        if (Averages[i] < 0 || Averages[i] >= NoAverage)
+            Text += Last ? QStringLiteral(" ****      ") : QStringLiteral(" ****     | ");
+        else
+            Text += LapTime(Laps, Averages[i]) + (Last ? QString() : QStringLiteral("| "));
+    }
+    return Text;
+}
+
+QString TResultSheet::ConsistencyText(const TResizeRunRaceDriver& D, int Car) const
+{
+    return QStringList{QString::number(D.Consistency0.GetValue(Car), 'f', 2), QString::number(D.Consistency1.GetValue(Car), 'f', 2),
+                       QString::number(D.Consistency2.GetValue(Car), 'f', 2)}
+        .join(QStringLiteral("| "));
+}
+
+// The field measure takes the figures apart, but they print joined by "| " (and a missing
+// average as " ****     | "): a column narrower than that runs into the next one.
+int TResultSheet::PrintedCells(int Measured, QString (TResultSheet::*Text)(const TResizeRunRaceDriver&, int) const) const
+{
+    QStringList Texts;
+    for (const auto& Level : R.Drivers)
+        for (int Car = 1; Car <= P.MaximumCarsInRace; ++Car)
+            if (Level->LapsDone.GetValue(Car) > 1 && !TrimText(Level->Name.GetValue(Car)).isEmpty())
+                Texts << (this->*Text)(*Level, Car);
+    return std::max(Measured, PrintedTextsCells(Texts, QLatin1Char('S')) + PrintedColumnGap);
 }
 
 // The race screen's own arrays may not hold the names and clubs yet: the entries do.
@@ -134,11 +172,11 @@ void TResultSheet::Headings()
     Heading(C.Fastest, QStringLiteral("Fastest"));
     C.Average = C.Fastest + Width(5019, QStringLiteral("Fastest"), true) - 1;
     Heading(C.Average, QStringLiteral("Average Lap **"));
-    Next = C.Average + Width(5018, QStringLiteral("Average Lap **"), true) - 1;
+    Next = C.Average + PrintedCells(Width(5018, QStringLiteral("Average Lap **"), true), &TResultSheet::AveragesText) - 1;
     if (P.DisplayConsistency) {
         C.Consistency = Next;
         Heading(C.Consistency, QStringLiteral("Consistency ***"));
-        Next += Width(5020, QStringLiteral("Consistency ***"), true) - 1;
+        Next += PrintedCells(Width(5020, QStringLiteral("Consistency ***"), true), &TResultSheet::ConsistencyText) - 1;
     }
     C.Comments = Next;
     Heading(C.Comments, QStringLiteral("Comments"));
@@ -223,24 +261,12 @@ void TResultSheet::CarRows(int Car)
             Item(C.Fastest, QLatin1Char('S'), LapTime(Laps, Best));
         Cell();
         if (Laps > 1) {
-            const int32_t Averages[3] = {D.AvgeLap.GetValue(Car), D.AvgeLap10.GetValue(Car), D.AvgeLap5.GetValue(Car)};
-            QString Text;
-            for (int i = 0; i < 3; ++i) {
-                const bool Last = i == 2;
-                if (Averages[i] < 0 || Averages[i] >= NoAverage)
-                    Text += Last ? QStringLiteral(" ****      ") : QStringLiteral(" ****     | ");
-                else
-                    Text += LapTime(Laps, Averages[i]) + (Last ? QString() : QStringLiteral("| "));
-            }
-            Item(C.Average, QLatin1Char('S'), Text);
+            Item(C.Average, QLatin1Char('S'), AveragesText(D, Car));
         }
         Cell();
         if (P.DisplayConsistency) {
             if (Laps > 1) {
-                const QStringList Figures{QString::number(D.Consistency0.GetValue(Car), 'f', 2),
-                                          QString::number(D.Consistency1.GetValue(Car), 'f', 2),
-                                          QString::number(D.Consistency2.GetValue(Car), 'f', 2)};
-                Item(C.Consistency, QLatin1Char('S'), Figures.join(QStringLiteral("| ")));
+                Item(C.Consistency, QLatin1Char('S'), ConsistencyText(D, Car));
             }
             Cell();
         }

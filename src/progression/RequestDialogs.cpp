@@ -31,19 +31,6 @@ constexpr int RoundListHeight = 160;
 constexpr int DriverResultClientWidth = 350;
 constexpr int CancelledRound = 255;
 
-// A dialog with its caption, heading and the question icon, ready for its user area.
-TCustomDialogForm* NewRequestDialog(const QString& Caption, const QString& Heading)
-{
-    auto* Dialog = new TCustomDialogForm();
-    Dialog->SetIcon(IconQuestion);
-    Dialog->setWindowTitle(TranslateText(Caption));
-    Dialog->SetText(Heading);
-    Dialog->SetTopOfUserArea();
-    Dialog->OKButton->show();
-    Dialog->CancelButton->show();
-    return Dialog;
-}
-
 void AddOnce(QStringList& Items, const QString& Name)
 {
     if (!Name.isEmpty() && !Items.contains(Name, Qt::CaseInsensitive))
@@ -79,6 +66,18 @@ void PointScoreNames(uint16_t Number, TDriverNameList& List)
     }
 }
 } // namespace
+
+TCustomDialogForm* NewRequestDialog(const QString& Caption, const QString& Heading)
+{
+    auto* Dialog = new TCustomDialogForm();
+    Dialog->SetIcon(IconQuestion);
+    Dialog->setWindowTitle(TranslateText(Caption));
+    Dialog->SetText(Heading);
+    Dialog->SetTopOfUserArea();
+    Dialog->OKButton->show();
+    Dialog->CancelButton->show();
+    return Dialog;
+}
 
 TDriverNameList DriverNameList(TDriverNameSource Source, uint16_t PointScore)
 {

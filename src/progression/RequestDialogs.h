@@ -6,6 +6,12 @@
 #include <QStringList>
 #include <cstdint>
 
+class TCustomDialogForm;
+
+// A dialog with its caption, heading and the question icon, OK and Cancel, ready for its user
+// area (from TopOfUserArea down).
+TCustomDialogForm* NewRequestDialog(const QString& Caption, const QString& Heading);
+
 // Where WhatDriverName takes its names from.
 enum TDriverNameSource : uint16_t { NamesFromEntries = 0, NamesFromDatabase = 1, NamesFromPointScore = 2 };
 

@@ -84,6 +84,20 @@ void TMeetingSetupServices::UpdateCurrentResults(bool HeadingsOnly)
 
 void TMeetingSetupServices::ForgetMonitorResultRaces() { RecordBoundaryCall(QStringLiteral("ForgetMonitorResultRaces")); }
 
+void TMeetingSetupServices::UpdateRIDE() { RecordBoundaryCall(QStringLiteral("UpdateRIDE")); }
+
+void TMeetingSetupServices::MultipleMonitorsShowNextRaceGrid() { RecordBoundaryCall(QStringLiteral("MultipleMonitorsShowNextRaceGrid")); }
+
+void TMeetingSetupServices::DisplayMultipleMonitorsResults(uint16_t FileNumber, bool Latest)
+{
+    RecordBoundaryCall(QStringLiteral("DisplayMultipleMonitorsResults"), FileNumber, Latest);
+}
+
+void TMeetingSetupServices::RefreshMonitorResults(uint16_t FileNumber)
+{
+    RecordBoundaryCall(QStringLiteral("RefreshMonitorResults"), FileNumber);
+}
+
 void TMeetingSetupServices::SetupMeetingSchedule() { RecordBoundaryCall(QStringLiteral("SetupMeetingScheduleClick")); }
 
 void TMeetingSetupServices::MoveDrs(int Position, uint16_t RaceRow, uint16_t Slot, QChar Letter, TResizeTempDriver*)

@@ -60,6 +60,16 @@ public:
     // LEAST FORM: filled by race running (src/race)
     // The further-monitor screen forgets the two races whose results it shows.
     virtual void ForgetMonitorResultRaces();
+    // The live outputs after a race's results closed: the scoreboard frame, the next race's grid
+    // on the simple further monitor, and the results of result file FileNumber on the further
+    // monitors' results screen (Latest: the race just run).
+    virtual void UpdateRIDE();
+    virtual void MultipleMonitorsShowNextRaceGrid();
+    virtual void DisplayMultipleMonitorsResults(uint16_t FileNumber, bool Latest);
+    // LEAST FORM: filled by the further monitors (src/race)
+    // A stored race was corrected: the further monitors showing the results of result file
+    // FileNumber show them again.
+    virtual void RefreshMonitorResults(uint16_t FileNumber);
     // Moves one driver entry by Letter between the entries, List and the paste buffer.
     virtual void MoveDrs(int Position, uint16_t RaceRow, uint16_t Slot, QChar Letter, TResizeTempDriver* List);
     // The group letter for a new race of Row's class (a blank group of Row becomes the first).

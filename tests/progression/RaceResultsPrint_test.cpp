@@ -17,6 +17,8 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include "output/ColumnWidths.h"
+
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <optional>
@@ -233,6 +235,37 @@ TEST_F(RaceResultsPrintTest, OnTheRaceScreenNamesComeFromTheEntriesAndFlagsFromT
 }
 
 // The real print system: a text file and a CSV file, then a PDF read back by pdftotext.
+TEST_F(RaceResultsPrintTest, TheAveragesAndConsistencyColumnsHoldTheirJoinedFigures)
+{
+    // The figures print joined ("30.000| 30.000| 30.000"): each column holds them whole.
+    TResizeRunRaceDriver& D = *Race.Drivers[0];
+    TRecordedCalls Recorded;
+    PrintResults(Race, nullptr, nullptr, QLatin1Char('P'));
+    const QList<TItem> Items = PrintedItems(Recorded);
+    const auto PositionOf = [&](const QString& Text) {
+        for (const TItem& I : Items)
+            if (I.Text == Text)
+                return I.Position;
+        return -1;
+    };
+    const int Average = PositionOf(QStringLiteral("Average Lap **"));
+    const int Consistency = PositionOf(QStringLiteral("Consistency ***"));
+    const int Comments = PositionOf(QStringLiteral("Comments"));
+    ASSERT_GT(Average, 0);
+    ASSERT_GT(Consistency, Average);
+    QStringList Averages, Figures;
+    for (const TItem& I : Items) {
+        if (I.Position == Average && I.Text.contains(QStringLiteral("| ")))
+            Averages << I.Text;
+        if (I.Position == Consistency && I.Text.contains(QStringLiteral("| ")))
+            Figures << I.Text;
+    }
+    ASSERT_EQ(Averages.size(), 2) << "Alice and Carl";
+    EXPECT_GE(Consistency - Average, PrintedTextsCells(Averages, QLatin1Char('S')) + 1);
+    EXPECT_GE(Comments - Consistency, PrintedTextsCells(Figures, QLatin1Char('S')) + 1);
+    EXPECT_EQ(D.LapsDone.GetValue(2), 1) << "Bob's single lap has no averages";
+}
+
 TEST_F(RaceResultsPrintTest, TextCsvAndPdfFilesHoldTheRows)
 {
     TScopedRealPrintSystem Real;
