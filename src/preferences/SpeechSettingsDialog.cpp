@@ -174,6 +174,9 @@ void TGetSpeechSettingsForm::BuildControls()
     SpeechValue2Edit = MakeTimeEdit(SoundDescriptionPanel, QStringLiteral("SpeechValue2Edit"));
     SpeechValue2Spin = new TtvSpinButton(SoundDescriptionPanel);
     SpeechValue2Spin->SetFocusControl(SpeechValue2Edit);
+    // In a row layout the buttons need a size of their own: they take the edits' height.
+    for (TtvSpinButton* Spin : {SpeechValue1Spin, SpeechValue2Spin})
+        Spin->setFixedSize(Spin->width(), SpeechValue1Edit->sizeHint().height());
     TimeRow->addWidget(MinsSecsLabel);
     TimeRow->addWidget(SpeechValue1Edit);
     TimeRow->addWidget(SpeechValue1Spin);

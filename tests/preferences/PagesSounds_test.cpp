@@ -698,6 +698,46 @@ TEST_F(SoundPagesTest, ChoosingARowOpensTheDialogInTheEditingWindowOnlyNotInTheV
     }
 }
 
+TEST_F(SoundPagesTest, PicturesOfTheSoundPagesInTheWindow)
+{
+    const QString GrabFolder = qEnvironmentVariable("TARVEX_GRAB_PREFERENCE_PAGES");
+    if (GrabFolder.isEmpty())
+        GTEST_SKIP() << "TARVEX_GRAB_PREFERENCE_PAGES not set";
+    QDir().mkpath(GrabFolder);
+    const TScopedSeam<const TPrefPageTable*> ProgramPages(PreferencePageTable, &BuiltPreferencePages());
+    FillSpoken(LivePreferences->WavAFinalPositions, 3, QStringLiteral("Position"));
+    ASSERT_TRUE(RunWindow(QString(), [&](TPreferencesForm& Form) {
+        Form.show();
+        Form.resize(1250, 800);
+        for (const int PageId : {207, 220, 239, 140}) {
+            Form.ShowPageById(PageId);
+            QApplication::processEvents();
+            EXPECT_EQ(CurrentPageId, PageId);
+            EXPECT_TRUE(Form.grab().save(GrabFolder + QStringLiteral("/sounds-%1.png").arg(PageId)));
+        }
+    }));
+}
+
+TEST_F(SoundPagesTest, PictureOfTheDialogOnATimedRow)
+{
+    const QString GrabFolder = qEnvironmentVariable("TARVEX_GRAB_PREFERENCE_PAGES");
+    if (GrabFolder.isEmpty())
+        GTEST_SKIP() << "TARVEX_GRAB_PREFERENCE_PAGES not set";
+    QDir().mkpath(GrabFolder);
+    MakeSoundFile(QStringLiteral("Bell.wav"));
+    MakeSoundFile(QStringLiteral("Horn.wav"));
+    TPreferencesSoundsFilesForm& Page = MakeSoundFiles(207);
+    EditRow(Page, 3, [&](TGetSpeechSettingsForm& Dialog) {
+        QApplication::processEvents();
+        EXPECT_TRUE(Dialog.grab().save(GrabFolder + QStringLiteral("/speech-dialog.png")));
+        Dialog.WavFileRadioButton->click();
+        Dialog.WavFileListBox->setCurrentRow(1);
+        QApplication::processEvents();
+        EXPECT_TRUE(Dialog.grab().save(GrabFolder + QStringLiteral("/speech-dialog-wav.png")));
+        Dialog.CancelButton->click();
+    });
+}
+
 // ---- Overall Speech Settings ----
 
 TEST_F(SoundPagesTest, OverallSpeechBarsStartFromTheRecordAndAreStoredOnClose)
