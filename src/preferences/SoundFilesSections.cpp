@@ -311,6 +311,18 @@ const QList<TSection>& Sections()
     return All;
 }
 
+// A new list element readied by a growing section: spoken, at the default volume, no text yet.
+TSpeechInfo NewSpokenElement(QChar BusyAction)
+{
+    TSpeechInfo Next;
+    Next.Volume = -1;
+    Next.Pitch = 0;
+    Next.BusyAction = BusyAction;
+    Next.UseSpeech = true;
+    Next.Speed = 0;
+    return Next;
+}
+
 const TSection* FindSection(uint16_t PageId)
 {
     for (const TSection& Section : Sections()) {
@@ -404,12 +416,7 @@ int PrepareNextSoundElement(uint16_t PageId, TPreferences& Prefs, int Row)
         const int Length = List.Count();
         if (Length > Row)
             return 0;
-        TSpeechInfo Next;
-        Next.Volume = -1;
-        Next.Pitch = 0;
-        Next.BusyAction = u'Q';
-        Next.UseSpeech = true;
-        Next.Speed = 0;
+        const TSpeechInfo Next = NewSpokenElement(u'Q');
         Next.CopyToResize(uint16_t(Length + 1), &List);
         return Length + 2;
     }
@@ -421,12 +428,7 @@ int PrepareNextSoundElement(uint16_t PageId, TPreferences& Prefs, int Row)
         // The texts of the first ten positions are the list's own defaults.
         TResizeSpeechInfo Defaults;
         FillWavAFinalPositions(Defaults);
-        TSpeechInfo Next;
-        Next.Volume = -1;
-        Next.Pitch = 0;
-        Next.BusyAction = u'I';
-        Next.UseSpeech = true;
-        Next.Speed = 0;
+        TSpeechInfo Next = NewSpokenElement(u'I');
         if (Length + 1 <= Defaults.Count())
             Next.SpeechText = Defaults.SpeechText.GetValue(Length + 1);
         Next.CopyToResize(uint16_t(Length + 1), &List);

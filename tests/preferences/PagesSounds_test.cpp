@@ -12,12 +12,14 @@
 #include "kit/tvStringGrid.h"
 #include "model/InstallationFolders.h"
 #include "model/Preferences.h"
+#include "platform/SoundClip.h"
 #include "platform/SpeechEngineRecording.h"
 #include "preferences/PagesSounds.h"
 #include "preferences/SoundFilesSections.h"
 #include "preferences/SpeechSettingsDialog.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
@@ -128,7 +130,15 @@ protected:
 
     static int DataRows(const TPreferencesSoundsFilesForm& Page) { return Page.SoundFilesStringGrid->RowCount() - 1; }
 
-    void MakeSoundFile(const QString& Name) { WriteFileBytes(Sounds + QLatin1Char('/') + Name, QByteArray("RIFF")); }
+    // A tenth of a second of silence, so that the sound can also be played.
+    void MakeSoundFile(const QString& Name)
+    {
+        TPcmClip Clip;
+        Clip.SampleRate = 8000;
+        Clip.Samples.fill('\0', 1600);
+        QString Error;
+        ASSERT_TRUE(SaveWaveFile(Sounds + QLatin1Char('/') + Name, Clip, Error)) << Error.toStdString();
+    }
 
     QPointer<TPreferencePageForm> FPage;
     QString FOldSounds;
@@ -661,6 +671,42 @@ TEST_F(SoundPagesTest, TheTestSoundsAsTheStoredItemWillThroughTheService)
     EXPECT_EQ(Tested, Stored.first());
     EXPECT_EQ(Tested, SoundSpeechMarkup(Local().WavLaps));
     EXPECT_TRUE(Tested.contains(QStringLiteral("Laps done")));
+}
+
+TEST_F(SoundPagesTest, TheTestOfASoundFilePlaysItAndCancelTestPurgesTheQueue)
+{
+    TRecordingSpeechEngine* Engine = RestartSoundWithRecordingEngine();
+    SoundSetFolder(Sounds);
+    MakeSoundFile(QStringLiteral("Horn.wav"));
+    TPreferencesSoundsFilesForm& Page = MakeSoundFiles(254);
+    EditRow(Page, 1, [&](TGetSpeechSettingsForm& Dialog) {
+        Dialog.WavFileRadioButton->click();
+        Dialog.WavFileListBox->setCurrentRow(0);
+        Engine->ClearRecord();
+        Dialog.TestSoundsButton->click();
+        // The button is live only while the test plays.
+        EXPECT_FALSE(Dialog.CancelTestButton->isEnabled());
+        Dialog.CancelTestButtonClick();
+        Dialog.CancelButton->click();
+    });
+    QStringList Kinds;
+    for (const TSpeechRequest& Request : Engine->Requests()) {
+        if (Request.Kind == TSpeechRequest::PlayFile)
+            Kinds << QStringLiteral("play ") + QFileInfo(Request.Text).fileName();
+        else if (Request.Kind == TSpeechRequest::Purge)
+            Kinds << QStringLiteral("purge");
+    }
+    EXPECT_TRUE(Kinds.contains(QStringLiteral("play Horn.wav"))) << qPrintable(Kinds.join(u','));
+    EXPECT_TRUE(Kinds.contains(QStringLiteral("purge"))) << qPrintable(Kinds.join(u','));
+    delete FPage.data();
+
+    auto& Overall = Make<TPreferencesSpeechForm>(OverallSpeechPageId);
+    Engine->ClearRecord();
+    Overall.CancelButtonClick();
+    bool Purged = false;
+    for (const TSpeechRequest& Request : Engine->Requests())
+        Purged = Purged || Request.Kind == TSpeechRequest::Purge;
+    EXPECT_TRUE(Purged);
 }
 
 TEST_F(SoundPagesTest, ChoosingARowOpensTheDialogInTheEditingWindowOnlyNotInTheViewCopy)
