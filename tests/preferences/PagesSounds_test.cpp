@@ -10,6 +10,7 @@
 #include "kit/tvEdit.h"
 #include "kit/tvSpeech.h"
 #include "kit/tvStringGrid.h"
+#include "kit/tvTranslation.h"
 #include "model/InstallationFolders.h"
 #include "model/Preferences.h"
 #include "platform/SoundClip.h"
@@ -245,6 +246,39 @@ TEST_F(SoundPagesTest, ChristmasTreeRowsAreTheTopFinalThenHalvesQuartersAndEight
                                          QStringLiteral("1/4 Odd"), QStringLiteral("1/4 Even"), QStringLiteral("1/8 Odd"),
                                          QStringLiteral("1/8 Even")}));
     EXPECT_EQ(SoundFilesRow(251, 1, Local(), *LivePreferences).Heading, QStringLiteral("Christmas Tree finals"));
+}
+
+TEST_F(SoundPagesTest, OnlyTheListedTextsPassThroughTheTranslation)
+{
+    const bool OldActive = TranslationActive;
+    const QStringList OldNative = NativeTexts, OldTranslated = TranslatedTexts;
+    TranslationActive = true;
+    NativeTexts = QStringList{QStringLiteral("Top final"), QStringLiteral(" Odd"), QStringLiteral("Laps"),
+                              QStringLiteral("Siren #1"), QStringLiteral("Warning re open previous results"),
+                              QStringLiteral("Next race"), QStringLiteral("Calling Grids")};
+    TranslatedTexts = QStringList{QStringLiteral("Finale"), QStringLiteral(" impair"), QStringLiteral("Tours"),
+                                  QStringLiteral("Sirene 1"), QStringLiteral("Resultats ouverts"),
+                                  QStringLiteral("Course suivante"), QStringLiteral("Grilles")};
+    struct TCase {
+        uint16_t Page;
+        int Row;
+        QString Heading;
+        QString Description;
+    };
+    for (const TCase& Case : {TCase{251, 1, QStringLiteral("Christmas Tree finals"), QStringLiteral("Finale")},
+                              TCase{251, 2, QString(), QStringLiteral("1/2 impair")},
+                              TCase{219, 1, QStringLiteral("Calling Laps/Times"), QStringLiteral("Tours")},
+                              TCase{211, 1, QStringLiteral("Miscellaneous race/practice"), QStringLiteral("Siren #1")},
+                              TCase{207, 23, QString(), QStringLiteral("Resultats ouverts")},
+                              TCase{224, 1, QStringLiteral("Course suivante"), QStringLiteral("Call next race (at 1m 55 sec's)")},
+                              TCase{213, 1, QStringLiteral("Calling Grids"), QStringLiteral("Call next race grid")}}) {
+        const TSoundFilesRow Row = SoundFilesRow(Case.Page, Case.Row, Local(), *LivePreferences);
+        EXPECT_EQ(Row.Heading, Case.Heading) << Case.Page << " row " << Case.Row;
+        EXPECT_EQ(Row.Description, Case.Description) << Case.Page << " row " << Case.Row;
+    }
+    TranslationActive = OldActive;
+    NativeTexts = OldNative;
+    TranslatedTexts = OldTranslated;
 }
 
 TEST_F(SoundPagesTest, SuperPoleWarningRowEditsTheWarningTime)
