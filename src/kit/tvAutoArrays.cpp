@@ -1181,6 +1181,22 @@ void TResizeSpeechInfo::Clear()
     Speed.Clear();
 }
 
+int TResizeSpeechInfo::Count() const { return std::max(FileName.GetLength(), SpeechText.GetLength()); }
+
+TSpeechInfo TResizeSpeechInfo::Element(int Index) const
+{
+    TSpeechInfo Item;
+    Item.FileName = FileName.GetValue(Index);
+    Item.Volume = Volume.GetValue(Index);
+    Item.BusyAction = BusyAction.GetValue(Index);
+    Item.Pitch = Pitch.GetValue(Index);
+    Item.SpeechText = SpeechText.GetValue(Index);
+    Item.UseSpeech = UseSpeech.GetValue(Index);
+    Item.SavedString = SavedString.GetValue(Index);
+    Item.Speed = Speed.GetValue(Index);
+    return Item;
+}
+
 void TResizeSpeechInfo::Delete(int Index)
 {
     FileName.Delete(Index);
@@ -1242,16 +1258,7 @@ void TResizeSpeechInfo::LoadFromDisk(PTextFile tempf, const QString& eor)
 
 void TResizeSpeechInfo::SaveToDisk(PTextFile tempf, const QString& eor) const
 {
-    TSpeechInfo Item;
-    for (int Entry = 1; Entry <= FileName.GetRealLength(); ++Entry) {
-        Item.FileName = FileName.GetValue(Entry);
-        Item.Volume = Volume.GetValue(Entry);
-        Item.BusyAction = BusyAction.GetValue(Entry);
-        Item.Pitch = Pitch.GetValue(Entry);
-        Item.SpeechText = SpeechText.GetValue(Entry);
-        Item.UseSpeech = UseSpeech.GetValue(Entry);
-        Item.Speed = Speed.GetValue(Entry);
-        Item.SaveToDisk(tempf, eor);
-    }
+    for (int Entry = 1; Entry <= FileName.GetRealLength(); ++Entry)
+        Element(Entry).SaveToDisk(tempf, eor);
     tempf->WriteLine(eor);
 }

@@ -410,6 +410,10 @@ public:
     TResizeInteger Speed{-1};
 
     void Clear();
+    // The entries in use: the last that has a file name or a text.
+    int Count() const;
+    // Entry Index as one item (every field, SavedString included).
+    TSpeechInfo Element(int Index) const;
     // Removes entry Index from every array, so the entries after it move up together.
     void Delete(int Index);
     void CopyTo(TResizeSpeechInfo* destn) const;

@@ -458,15 +458,7 @@ void SoundListItem(const TResizeSpeechInfo& List, int Index)
 {
     if (State().SpeechOff)
         return;
-    TSpeechInfo Item;
-    Item.FileName = List.FileName.GetValue(Index);
-    Item.Volume = List.Volume.GetValue(Index);
-    Item.BusyAction = List.BusyAction.GetValue(Index);
-    Item.Pitch = List.Pitch.GetValue(Index);
-    Item.SpeechText = List.SpeechText.GetValue(Index);
-    Item.UseSpeech = List.UseSpeech.GetValue(Index);
-    Item.SavedString = List.SavedString.GetValue(Index);
-    Item.Speed = List.Speed.GetValue(Index);
+    TSpeechInfo Item = List.Element(Index);
     Sound(Item);
 }
 

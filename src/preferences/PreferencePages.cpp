@@ -3,6 +3,7 @@
 #include "preferences/PageInternational.h"
 #include "preferences/PagesCombining.h"
 #include "preferences/PagesRunning.h"
+#include "preferences/PagesSounds.h"
 
 // The pages built so far, one entry each; a tree node whose page is not here shows an empty
 // panel.
@@ -12,6 +13,7 @@ const TPrefPageTable& BuiltPreferencePages()
         TPrefPageTable All;
         All << CombiningPages() << InternationalPage();
         All += RunningPreferencePages();
+        All += SoundPreferencePages();
         return All;
     }();
     return Pages;
