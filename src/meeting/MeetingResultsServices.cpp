@@ -15,6 +15,8 @@
 #include "progression/MeetingHelpers.h"
 #include "progression/Promotion.h"
 #include "progression/Reseeding.h"
+#include "results/DriverPointScores.h"
+#include "results/TrackRecords.h"
 #include "setup/DriverDatabaseDialogs.h"
 #include "setup/DriverDatabaseRecords.h"
 #include "setup/DriverDatabaseOperations.h"
@@ -99,5 +101,9 @@ TOutputServices MeetingLayerOutputServices()
     Services.SelectDatabaseFields = SelectDatabaseFields;
     Services.SortDatabase = SortDatabase;
     Services.DbFindDriver = DbFindDriver;
+    Services.PrintPointScoreTable = [](uint16_t Number, TPrintSystem& Job) {
+        DpsUpdate(QChar(DPS_PRINT), Number, 0, QString(), QString(), &Job);
+    };
+    Services.PrintPersonalBestsList = [](TPrintSystem& Job) { UpdateTrackRecords(QChar(TRACK_RECORDS_PRINT), &Job); };
     return Services;
 }

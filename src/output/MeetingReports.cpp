@@ -18,8 +18,6 @@ void PrintCombinedResult(QChar Kind, int Row, bool Final)
 
 void PrintChristmasTreeOverall(int Row) { RecordBoundaryCall(QStringLiteral("PrintChristmasTreeOverall"), Row); }
 
-void PrintFreqChanges(int Row, TPrintSystem& /*Job*/) { RecordBoundaryCall(QStringLiteral("PrintFreqChanges"), Row); }
-
 void StartUserDefinedReports() { RecordBoundaryCall(QStringLiteral("StartUserDefinedReports")); }
 void PrintGrids() { RecordBoundaryCall(QStringLiteral("PrintGrids")); }
 void PrintRaceResults(int Row) { RecordBoundaryCall(QStringLiteral("PrintRaceResults"), Row); }
@@ -27,8 +25,5 @@ void PrintQualLists() { RecordBoundaryCall(QStringLiteral("PrintQualLists")); }
 void PrintLegAggnLists() { RecordBoundaryCall(QStringLiteral("PrintLegAggnLists")); }
 void PrintRoundAggnLists() { RecordBoundaryCall(QStringLiteral("PrintRoundAggnLists")); }
 void PrintBumpUpsOverall(int Row) { RecordBoundaryCall(QStringLiteral("PrintBumpUpsOverall"), Row); }
-void PrintFTD() { RecordBoundaryCall(QStringLiteral("PrintFTD")); }
-void PrintFTRecords() { RecordBoundaryCall(QStringLiteral("PrintFTRecords")); }
-void PrintDriverPScore(int Number) { RecordBoundaryCall(QStringLiteral("PrintDriverPScore"), Number); }
 void UploadWebFilesToServer(const QString& FileName) { RecordBoundaryCall(QStringLiteral("UploadWebFilesToServer"), FileName); }
 void PrinterSetupDialog() { RecordBoundaryCall(QStringLiteral("PrinterSetupDialog")); }

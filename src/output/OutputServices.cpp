@@ -63,4 +63,16 @@ int DbFindDriver(const QString& Name)
     return Call ? Call(Name) : -1;
 }
 
+void PrintPointScoreTable(uint16_t Number, TPrintSystem& Job)
+{
+    if (const auto Call = OutputServices.Use([](const TOutputServices& Services) { return Services.PrintPointScoreTable; }))
+        Call(Number, Job);
+}
+
+void PrintPersonalBestsList(TPrintSystem& Job)
+{
+    if (const auto Call = OutputServices.Use([](const TOutputServices& Services) { return Services.PrintPersonalBestsList; }))
+        Call(Job);
+}
+
 }  // namespace OutputCall

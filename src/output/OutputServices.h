@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 
+class TPrintSystem;
 class TResizeDatabase;
 class TResizeRunRace;
 struct TDatabaseFieldsRequest;
@@ -30,6 +31,10 @@ struct TOutputServices {
     std::function<void(QChar Key, TResizeDatabase* Database)> SortDatabase;
     // The driver of that name in the loaded driver database; -1 when none.
     std::function<int(const QString& Name)> DbFindDriver;
+    // Writes the table of driver point score Number into Job.
+    std::function<void(uint16_t Number, TPrintSystem& Job)> PrintPointScoreTable;
+    // Writes the drivers' personal bests of the selected fastest-times file into Job.
+    std::function<void(TPrintSystem& Job)> PrintPersonalBestsList;
 };
 
 extern TSeam<TOutputServices> OutputServices;
@@ -48,4 +53,7 @@ int SelectDatabaseFields(const TDatabaseFieldsRequest& Request);
 void SortDatabase(QChar Key, TResizeDatabase* Database);
 // Unset: -1 (no driver found).
 int DbFindDriver(const QString& Name);
+// Unset: nothing is written.
+void PrintPointScoreTable(uint16_t Number, TPrintSystem& Job);
+void PrintPersonalBestsList(TPrintSystem& Job);
 }  // namespace OutputCall

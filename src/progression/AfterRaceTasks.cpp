@@ -15,6 +15,7 @@
 #include "model/Validations.h"
 #include "model/WorkingTables.h"
 #include "output/MeetingReports.h"
+#include "output/RecordListings.h"
 #include "output/OutputDestination.h"
 #include "output/PrintJob.h"
 #include "progression/ClassGroups.h"

@@ -9,6 +9,8 @@
 #include "model/UserReports.h"
 #include "progression/ReminderMessages.h"
 #include "setup/RaceRows.h"
+#include "output/RecordListings.h"
+#include "results/DriverPointScores.h"
 #include "results/MeetingSummary.h"
 #include "results/TrackRecords.h"
 #include "setup/DriverDatabaseFile.h"
@@ -36,9 +38,6 @@ QString CountsMarker() { return QDir(SaveDirectory).filePath(MeetingCountsRaised
 
 void PrintMeetingSummary() { RecordBoundaryCall(QStringLiteral("PrintMeetingSummary")); }
 void PrintPresentation() { RecordBoundaryCall(QStringLiteral("PrintPresentation")); }
-void DpsUpdateAll(QChar Mode) { RecordBoundaryCall(QStringLiteral("DpsUpdateAll"), Mode); }
-void PrintDriverPScoreAll() { RecordBoundaryCall(QStringLiteral("PrintDriverPScoreAll")); }
-void PrintPersonalBests() { RecordBoundaryCall(QStringLiteral("PrintPersonalBests")); }
 void CreateWebFiles(bool Automatic) { RecordBoundaryCall(QStringLiteral("CreateWebFiles"), Automatic); }
 
 void ProcessEndOfMeeting()

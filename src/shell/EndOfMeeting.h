@@ -16,11 +16,5 @@ inline const QString MeetingCountsRaisedFileName = QStringLiteral("MeetingCounts
 void PrintMeetingSummary();
 // LEAST FORM: filled by the print system (src/output)
 void PrintPresentation();
-// LEAST FORM: filled by the point scores (src/results)
-void DpsUpdateAll(QChar Mode);
-// LEAST FORM: filled by the print system (src/output)
-void PrintDriverPScoreAll();
-// LEAST FORM: filled by the print system (src/output)
-void PrintPersonalBests();
 // LEAST FORM: filled by the web files (src/output)
 void CreateWebFiles(bool Automatic);

@@ -4,6 +4,7 @@
 #include "kit/tvDialogs.h"
 #include "model/InstallationFolders.h"
 #include "model/RaceClassTable.h"
+#include "results/DriverPointScores.h"
 #include "results/FastestTimesFile.h"
 #include "results/TrackRecords.h"
 #include "setup/DriverDatabaseTest.h"
@@ -14,11 +15,13 @@
 
 namespace {
 
-// The later reports called, without the stored results the summary read on its way.
+// The later reports called and the print jobs opened, without the stored results the summary
+// read on its way or the items printed.
 QStringList ReportCalls(const TRecordedCalls& Recorded)
 {
     QStringList Calls = Recorded.Routines();
-    Calls.removeAll(QStringLiteral("GetResults"));
+    for (const char* Name : {"GetResults", "Print", "PrintMarkup", "PrinterClose"})
+        Calls.removeAll(QLatin1String(Name));
     return Calls;
 }
 
@@ -63,6 +66,13 @@ TEST_F(EndOfMeetingTest, StepsRunInOrder)
     QDir().mkpath(TempFiles);
     WriteCrLfLines(FastestTimesTempFile(),
                    {QStringLiteral("Buggy,\"Alice Brown\",12,300.5,\"14:30 12/06/2026\",21.5,\"14:30 12/06/2026\",5,")});
+    // Point score 2 is selected and has its file; the meeting's old points stand beside it.
+    const QString OldPointScores = DriverPointScore;
+    DriverPointScore = Path(QStringLiteral("Driver Point Scores"));
+    QDir().mkpath(DriverPointScore);
+    DpsCreate(2);
+    const QByteArray PointScore = ReadFileBytes(DriverPointScoreFileName(2));
+    WriteCrLfLines(MeetingPointScoreFileName(2), {QStringLiteral("Buggy,\"Alice Brown\",10")});
     TScriptedDialogs Dialogs;
     TRecordedCalls Recorded;
     ProcessEndOfMeeting();
@@ -70,8 +80,15 @@ TEST_F(EndOfMeetingTest, StepsRunInOrder)
     TrackRecordsLoaded = false;
     EXPECT_TRUE(MeetingEndProcessed);
     EXPECT_EQ(CountdownStartTime, -1);
-    EXPECT_EQ(ReportCalls(Recorded), (QStringList{"PrintMeetingSummary", "PrintPresentation", "DpsUpdateAll",
-                                                  "PrintDriverPScoreAll", "PrintPersonalBests", "CreateWebFiles"}));
+    EXPECT_EQ(ReportCalls(Recorded), (QStringList{"PrintMeetingSummary", "PrintPresentation", "PrintSystemCreate",
+                                                  "PrintSystemCreate", "CreateWebFiles"}));
+    QStringList Titles;
+    for (const QStringList& Call : Recorded.Arguments(QStringLiteral("PrintSystemCreate")))
+        Titles << Call.value(0);
+    EXPECT_EQ(Titles, (QStringList{"Season Results 2", "Racers' Personal Bests"}));
+    // The summary could not complete (below), so the point score took no meeting.
+    EXPECT_EQ(ReadFileBytes(DriverPointScoreFileName(2)), PointScore);
+    DriverPointScore = OldPointScores;
     // Both report files were written.
     EXPECT_TRUE(QFile::exists(QDir(SaveDirectory).filePath(SummaryFull)));
     EXPECT_TRUE(QFile::exists(QDir(SaveDirectory).filePath(SummaryPres)));
