@@ -331,6 +331,31 @@ TEST_F(DriverPointScoresTest, RunningMethodMovesMeetingLinesWithTheirPoints)
     EXPECT_TRUE(Dialogs.Requests().isEmpty()) << qPrintable(DialogTexts().join('\n'));
 }
 
+TEST_F(DriverPointScoresTest, AnExcludedMeetingCountsAsDroppedFromTheNextRunOn)
+{
+    LivePreferences->DPSExcluded.SetValue(1, 1, 2);
+    DpsCreate(1);
+    const struct {
+        int Dropped;
+        const char* Alice;
+    } Steps[] = {{2, "1,\"Alice Brown\",,5,5"},
+                 {2, "1,\"Alice Brown\",,5,0,5"},
+                 {3, "1,\"Alice Brown\",,5,0,3,8"},
+                 {3, "1,\"Alice Brown\",,5,0,*,3,4,12"}};
+    for (int Meeting = 1; Meeting <= 4; ++Meeting) {
+        SCOPED_TRACE(Meeting);
+        SetMeeting(Meeting);
+        WritePoints({QStringLiteral("Buggy,\"Alice Brown\",%1").arg(Meeting == 1 ? 5 : Meeting)});
+        Update();
+        const QStringList Lines = ReadCrLfLines(FileName());
+        EXPECT_TRUE(Lines.value(6).contains(QStringLiteral("Dropped meetings: %1 ").arg(Steps[Meeting - 1].Dropped)))
+            << Lines.value(6).toStdString();
+        EXPECT_EQ(DriverLines(), QStringList{QLatin1String(Steps[Meeting - 1].Alice)});
+    }
+    EXPECT_TRUE(ReadCrLfLines(FileName()).value(8).endsWith(QStringLiteral(",TRUE")));
+    EXPECT_TRUE(Dialogs.Requests().isEmpty()) << qPrintable(DialogTexts().join('\n'));
+}
+
 TEST_F(DriverPointScoresTest, CountsForEveryModeAndMethod)
 {
     struct TCase {
