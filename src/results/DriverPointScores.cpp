@@ -544,8 +544,9 @@ void TDpsRun::PrintGroup(const TDpsGroup& Group)
     const auto Print = [&Job](int Position, QChar Font, const QString& Text = QString()) {
         Job.Print(Position, Font, Text, false, PRINT_TRANSLATE_TEXT);
     };
-    // A column that would pass the right margin goes on under the first meeting column.
-    const auto PrintWrapped = [&Job, &Print](int Position, QChar Font, const QString& Text) {
+    // A column that would pass the right margin goes on under the first meeting column, and the
+    // columns after it follow from there.
+    const auto PrintWrapped = [&Job, &Print](int& Position, QChar Font, const QString& Text) {
         Job.CheckForLineWrap(Position, Text);
         Print(Position, Font, Text);
     };
@@ -569,7 +570,8 @@ void TDpsRun::PrintGroup(const TDpsGroup& Group)
         PrintWrapped(Position, I, Number(Column));
         Print(PRINT_TABLE_CELL, I);
     }
-    PrintWrapped(Position + ColumnStep, I, QStringLiteral("Tot"));
+    Position += ColumnStep;
+    PrintWrapped(Position, I, QStringLiteral("Tot"));
     Print(PRINT_TABLE_CELL, I);
     Print(PRINT_NEW_LINE, D);
     Print(PRINT_TABLE_ROW, D);
@@ -594,7 +596,8 @@ void TDpsRun::PrintGroup(const TDpsGroup& Group)
             PrintWrapped(Position, D, Text);
             Print(PRINT_TABLE_CELL, D);
         }
-        PrintWrapped(Position + ColumnStep, I, Number(Driver.Total));
+        Position += ColumnStep;
+        PrintWrapped(Position, I, Number(Driver.Total));
         Print(PRINT_NEW_LINE, D);
         Print(PRINT_PAGE_BREAK_HINT, D);
         Print(PRINT_TABLE_ROW, D);

@@ -2,6 +2,7 @@
 
 #include "kit/tvAutoArrays.h"
 #include "kit/tvBoundaryRecorder.h"
+#include "kit/tvCommaText.h"
 #include "kit/tvLog.h"
 #include "kit/tvUtilities.h"
 #include "meeting/MeetingResultsServices.h"
@@ -9,6 +10,8 @@
 #include "model/RaceClassTable.h"
 #include "output/OutputServices.h"
 #include "output/PrintJob.h"
+#include "output/PrintCanvas.h"
+#include "platform/Printers.h"
 #include "output/PrintSettings.h"
 #include "results/DriverPointScores.h"
 #include "support/RecordingPrintJob.h"
@@ -177,6 +180,54 @@ TEST_F(RecordListingsTest, APointScoreAsPdfShowsItsTable)
     const QString Page = QString::fromUtf8(Text.readAllStandardOutput());
     for (const char* Seen : {"Winter series 2026", "Buggy", "Alice Brown", "1st", "2nd", "3rd", "Tot", "Truggy", "Gus Hall"})
         EXPECT_TRUE(Page.contains(QLatin1String(Seen))) << Seen << "\n" << Page.toStdString();
+}
+
+TEST_F(RecordListingsTest, ManyMeetingsWrapUnderTheFirstMeetingColumn)
+{
+    QStringList Lines{"V:1", "", "", "SEASON RESULTS SUMMARY", "Long series", "",
+                      "Meetings included : 40    Total meetings: 40    Dropped meetings: 0    Method: Normal"};
+    QStringList Driver{"1", "Alice Brown", ""};
+    for (int k = 1; k <= 40; ++k) {
+        Lines << QStringLiteral("%1,1-May-2026,R%1").arg(k);
+        Driver << QString::number(k);
+    }
+    Driver << QStringLiteral("820");
+    Lines << QString() << QStringLiteral("Buggy") << CommaTextJoin(Driver) << QStringLiteral("##_##");
+    LivePreferences->DPSMeetings.SetValue(1, 40);
+    LivePreferences->DPSDrop.SetValue(1, 0);
+    WriteCrLfLines(DriverPointScoreFileName(1), Lines);
+    TScopedRealPrintSystem Real;
+    LivePreferences->PrinterDestinationAll = QStringLiteral("S");
+    TScopedSeam<std::function<QStringList()>> Printers(PrinterNamesSource, [] { return QStringList{QStringLiteral("Office")}; });
+    std::shared_ptr<TPrintCanvas> Shown;
+    TScopedSeam<std::function<void(std::shared_ptr<TPrintCanvas>, const QString&)>> Preview(
+        PrintPreviewOpener, [&Shown](std::shared_ptr<TPrintCanvas> Canvas, const QString&) { Shown = std::move(Canvas); });
+    PrintDriverPScore(1);
+    ASSERT_NE(Shown, nullptr);
+    // The items as placed: a line end, then the column at which each item of a line stands.
+    QList<QList<int>> Rows{{}};
+    QStringList Texts;
+    for (const QString& Item : Shown->Data()) {
+        const QStringList Parts = Item.split(PrintItemSeparator);
+        const int Position = Parts.value(1).toInt();
+        if (Position == PRINT_NEW_LINE)
+            Rows << QList<int>();
+        else if (Position < PRINT_CONTINUE && !Parts.value(2).trimmed().isEmpty())
+            Rows.last() << Position;
+        Texts << Parts.value(2);
+    }
+    // The meeting numbers and the points go on over several lines, each continuation starting
+    // at column 32 with the next column four to the right.
+    QList<QList<int>> Continued;
+    for (const QList<int>& Row : Rows)
+        if (!Row.isEmpty() && Row.first() == 32 && Row.size() > 1)
+            Continued << Row;
+    ASSERT_GE(Continued.size(), 2) << Texts.join('|').toStdString();
+    for (const QList<int>& Row : Continued)
+        for (int i = 1; i < Row.size(); ++i)
+            EXPECT_EQ(Row[i], Row[i - 1] + 4);
+    EXPECT_EQ(Texts.count(QStringLiteral("Tot")), 1);
+    EXPECT_EQ(Texts.count(QStringLiteral(" 820")), 1);
 }
 
 TEST_F(RecordListingsTest, FastestTimesOfTheDayLeaveOutTimesWithoutLaps)
