@@ -329,6 +329,17 @@ TEST_F(DriverPointScoresTest, RunningMethodMovesMeetingLinesWithTheirPoints)
                            "1,02-May-2026,\"Round 2\"", "2,03-May-2026,\"Round 3\"", "3,\"4-May-2026 \",\"Round 4\"", "",
                            "Buggy", "1,\"Alice Brown\",,8,9,4,*,17", "2,\"Carl Dunn\",,0,0,*,9,9", "##_##"}));
     EXPECT_TRUE(Dialogs.Requests().isEmpty()) << qPrintable(DialogTexts().join('\n'));
+
+    // The same meeting again, overwritten: it takes the last column's place, nothing moves.
+    WritePoints({"Buggy,\"Alice Brown\",10"});
+    Dialogs.Answer(TDialogAnswer::Yes(), QStringLiteral("Overwrite current values?"));
+    Update();
+    EXPECT_EQ(Dialogs.PendingAnswers(), 0);
+    EXPECT_EQ(ReadCrLfLines(FileName()).mid(6),
+              (QStringList{"Meetings included : 3    Total meetings: 3    Dropped meetings: 1    Method: Running",
+                           "1,02-May-2026,\"Round 2\"", "2,03-May-2026,\"Round 3\"", "3,\"4-May-2026 \",\"Round 4\"", "",
+                           "Buggy", "1,\"Alice Brown\",,8,*,9,10,19", "##_##"}));
+    EXPECT_TRUE(Dialogs.Failures().isEmpty()) << qPrintable(Dialogs.Failures().join('\n'));
 }
 
 TEST_F(DriverPointScoresTest, AnExcludedMeetingCountsAsDroppedFromTheNextRunOn)
