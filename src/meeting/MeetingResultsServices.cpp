@@ -22,6 +22,8 @@
 #include "race/MeetingEstimate.h"
 #include "results/MeetingSummary.h"
 #include "results/StoredResults.h"
+#include "results/DriverPointScores.h"
+#include "results/TrackRecords.h"
 #include "setup/DriverDatabaseDialogs.h"
 #include "setup/DriverDatabaseRecords.h"
 #include "setup/DriverDatabaseOperations.h"
@@ -132,5 +134,9 @@ TOutputServices MeetingLayerOutputServices()
             return;
         WriteSummary(Mode);
     };
+    Services.PrintPointScoreTable = [](uint16_t Number, TPrintSystem& Job) {
+        DpsUpdate(QChar(DPS_PRINT), Number, 0, QString(), QString(), &Job);
+    };
+    Services.PrintPersonalBestsList = [](TPrintSystem& Job) { UpdateTrackRecords(QChar(TRACK_RECORDS_PRINT), &Job); };
     return Services;
 }

@@ -70,3 +70,8 @@ QString DriverPointScoreFileName(uint16_t Number)
 {
     return JoinPath(DriverPointScore, DriverPointScoreMain + NumberToFileCode(Number) + DriverPointScoreExt);
 }
+
+QString MeetingPointScoreFileName(uint16_t Number)
+{
+    return JoinPath(TempFiles, DriverPointScoreTempMain + NumberToFileCode(Number) + DriverPointScoreTempExt);
+}

@@ -89,6 +89,8 @@ extern QString ComponentsMain;            // "Components"
 extern QString ComponentsExt;             // ".dat"
 extern QString DriverPointScoreTempMain;  // "Driver Point Score Temp"
 extern QString DriverPointScoreTempExt;   // ".tmp"
+// The meeting's points for driver point score Number, written by the meeting summary.
+QString MeetingPointScoreFileName(uint16_t Number);
 extern QString TransponderEmulation;      // "TransponderEmulation.dat"
 extern QString FastestTempMain;           // "Fastest Times Temp"
 extern QString FastestTempExt;            // ".tmp"

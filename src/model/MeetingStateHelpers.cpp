@@ -197,9 +197,9 @@ QString RightAlignNumber(int32_t Number, uint8_t Width)
     return Width >= Text.size() ? Text : Text.right(Width);
 }
 
-QString GetOrdinalSuffix(uint8_t N)
+QString GetOrdinalSuffix(int N)
 {
-    if (N >= 11 && N <= 13)
+    if (N % 100 >= 11 && N % 100 <= 13)
         return QStringLiteral("th");
     switch (N % 10) {
     case 1: return QStringLiteral("st");

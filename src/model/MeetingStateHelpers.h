@@ -103,8 +103,8 @@ QString FormatSeconds(bool WholeAsInteger, double Seconds);
 // The last Width characters of twelve blanks followed by Number; all of it when Width is longer.
 QString RightAlignNumber(int32_t Number, uint8_t Width);
 
-// "st", "nd", "rd" or "th" for N (11, 12 and 13 take "th").
-QString GetOrdinalSuffix(uint8_t N);
+// "st", "nd", "rd" or "th" for N (11, 12 and 13 take "th", and so do 111, 112, 113 ...).
+QString GetOrdinalSuffix(int N);
 
 // The description of the entry of Descriptions[1..HighestIndex] whose Key is Key; empty when
 // there is none. Any list of records with Key and Description indexed from 1 will do.

@@ -9,7 +9,6 @@ void PrintCombinedResult(QChar Kind, int Row, bool Final)
     RecordBoundaryCall(QStringLiteral("PrintCombinedResult"), Kind, Row, Final);
 }
 
-void PrintFreqChanges(int Row, TPrintSystem& /*Job*/) { RecordBoundaryCall(QStringLiteral("PrintFreqChanges"), Row); }
 
 void StartUserDefinedReports() { RecordBoundaryCall(QStringLiteral("StartUserDefinedReports")); }
 void PrintGrids() { RecordBoundaryCall(QStringLiteral("PrintGrids")); }
@@ -17,8 +16,5 @@ void PrintRaceResults(int Row) { RecordBoundaryCall(QStringLiteral("PrintRaceRes
 void PrintQualLists() { RecordBoundaryCall(QStringLiteral("PrintQualLists")); }
 void PrintLegAggnLists() { RecordBoundaryCall(QStringLiteral("PrintLegAggnLists")); }
 void PrintRoundAggnLists() { RecordBoundaryCall(QStringLiteral("PrintRoundAggnLists")); }
-void PrintFTD() { RecordBoundaryCall(QStringLiteral("PrintFTD")); }
-void PrintFTRecords() { RecordBoundaryCall(QStringLiteral("PrintFTRecords")); }
-void PrintDriverPScore(int Number) { RecordBoundaryCall(QStringLiteral("PrintDriverPScore"), Number); }
 void UploadWebFilesToServer(const QString& FileName) { RecordBoundaryCall(QStringLiteral("UploadWebFilesToServer"), FileName); }
 void PrinterSetupDialog() { RecordBoundaryCall(QStringLiteral("PrinterSetupDialog")); }

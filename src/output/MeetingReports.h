@@ -1,10 +1,9 @@
 #pragma once
 // The meeting's printed reports that the after-race tasks send out on their own: qualifying
-// lists, combined results and the frequency-changes heading.
+// lists and combined results.
 
 #include <QChar>
-
-class TPrintSystem;
+#include <QString>
 
 // Prints the qualifying list of race row Row's class.
 // LEAST FORM: filled by the print system (src/output)
@@ -14,10 +13,6 @@ void PrintQual(int Row);
 // ('L'); Final false gives the progressive (interim) result.
 // LEAST FORM: filled by the print system (src/output)
 void PrintCombinedResult(QChar Kind, int Row, bool Final);
-
-// Prints into Job the heading of the frequency changes of race row Row's class.
-// LEAST FORM: filled by the print system (src/output)
-void PrintFreqChanges(int Row, TPrintSystem& Job);
 
 // The reports of the main window's Print menu.
 // LEAST FORM: filled by the print system (src/output)
@@ -33,13 +28,6 @@ void PrintQualLists();
 void PrintLegAggnLists();
 // LEAST FORM: filled by the print system (src/output)
 void PrintRoundAggnLists();
-// LEAST FORM: filled by the print system (src/output)
-void PrintFTD();
-// LEAST FORM: filled by the print system (src/output)
-void PrintFTRecords();
-// Prints driver point score file Number.
-// LEAST FORM: filled by the print system (src/output)
-void PrintDriverPScore(int Number);
 // Uploads FileName of the meeting's reports folder, or every file there when it is empty.
 // LEAST FORM: filled by the web files (src/output)
 void UploadWebFilesToServer(const QString& FileName);

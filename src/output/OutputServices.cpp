@@ -112,4 +112,16 @@ void RunSummaryCommand(QChar Mode)
         Call(Mode);
 }
 
+void PrintPointScoreTable(uint16_t Number, TPrintSystem& Job)
+{
+    if (const auto Call = OutputServices.Use([](const TOutputServices& Services) { return Services.PrintPointScoreTable; }))
+        Call(Number, Job);
+}
+
+void PrintPersonalBestsList(TPrintSystem& Job)
+{
+    if (const auto Call = OutputServices.Use([](const TOutputServices& Services) { return Services.PrintPersonalBestsList; }))
+        Call(Job);
+}
+
 }  // namespace OutputCall

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 
+class TPrintSystem;
 class TResizeDatabase;
 class TResizeMatchDriverInfo;
 class TResizeRunRace;
@@ -50,6 +51,10 @@ struct TOutputServices {
     std::function<void()> CalculateMeetingSchedule;
     // Writes the meeting's summary files as the main window's summary command of Mode does.
     std::function<void(QChar Mode)> RunSummaryCommand;
+    // Writes the table of driver point score Number into Job.
+    std::function<void(uint16_t Number, TPrintSystem& Job)> PrintPointScoreTable;
+    // Writes the drivers' personal bests of the selected fastest-times file into Job.
+    std::function<void(TPrintSystem& Job)> PrintPersonalBestsList;
 };
 
 extern TSeam<TOutputServices> OutputServices;
@@ -82,4 +87,7 @@ QChar GetStartMethod(int OverallRace);
 // Unset: nothing is worked out or written.
 void CalculateMeetingSchedule();
 void RunSummaryCommand(QChar Mode);
+// Unset: nothing is written.
+void PrintPointScoreTable(uint16_t Number, TPrintSystem& Job);
+void PrintPersonalBestsList(TPrintSystem& Job);
 }  // namespace OutputCall

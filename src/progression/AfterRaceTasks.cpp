@@ -17,6 +17,7 @@
 #include "output/MeetingReports.h"
 #include "output/OverallPrint.h"
 #include "output/SchedulePrint.h"
+#include "output/RecordListings.h"
 #include "output/OutputDestination.h"
 #include "output/PrintJob.h"
 #include "progression/ClassGroups.h"

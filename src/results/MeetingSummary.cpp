@@ -312,8 +312,7 @@ void TSummaryRun::OpenFiles()
     for (int n = 1; n <= Highest; ++n) {
         if (n != FScoreNumber && !P.SelectedDriverPScore.GetValue(n))
             continue;
-        const QString Name = JoinPath(TempFiles, DriverPointScoreTempMain + NumberToFileCode(uint16_t(n)) + DriverPointScoreTempExt);
-        if (!FScoreFiles[n].Create(Name, true, QStringLiteral("Opening Drivers Point Score TMD 1 file")))
+        if (!FScoreFiles[n].Create(MeetingPointScoreFileName(uint16_t(n)), true, QStringLiteral("Opening Drivers Point Score TMD 1 file")))
             throw ESummaryAbort{};
     }
     if (P.SelectedTrackRecordsPBs != 0 &&

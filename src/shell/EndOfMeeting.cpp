@@ -10,6 +10,8 @@
 #include "output/SummaryPrint.h"
 #include "progression/ReminderMessages.h"
 #include "setup/RaceRows.h"
+#include "output/RecordListings.h"
+#include "results/DriverPointScores.h"
 #include "results/MeetingSummary.h"
 #include "results/TrackRecords.h"
 #include "setup/DriverDatabaseFile.h"
@@ -35,9 +37,6 @@ QString CountsMarker() { return QDir(SaveDirectory).filePath(MeetingCountsRaised
 
 }  // namespace
 
-void DpsUpdateAll(QChar Mode) { RecordBoundaryCall(QStringLiteral("DpsUpdateAll"), Mode); }
-void PrintDriverPScoreAll() { RecordBoundaryCall(QStringLiteral("PrintDriverPScoreAll")); }
-void PrintPersonalBests() { RecordBoundaryCall(QStringLiteral("PrintPersonalBests")); }
 void CreateWebFiles(bool Automatic) { RecordBoundaryCall(QStringLiteral("CreateWebFiles"), Automatic); }
 
 void ProcessEndOfMeeting()

@@ -12,11 +12,5 @@ void ProcessEndOfMeeting();
 inline const QString MeetingCountsRaisedFileName = QStringLiteral("MeetingCountsRaised.txt");
 
 // The reports' work of later parts.
-// LEAST FORM: filled by the point scores (src/results)
-void DpsUpdateAll(QChar Mode);
-// LEAST FORM: filled by the print system (src/output)
-void PrintDriverPScoreAll();
-// LEAST FORM: filled by the print system (src/output)
-void PrintPersonalBests();
 // LEAST FORM: filled by the web files (src/output)
 void CreateWebFiles(bool Automatic);

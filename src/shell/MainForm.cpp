@@ -86,6 +86,7 @@
 #include "output/MeetingReports.h"
 #include "output/SchedulePrint.h"
 #include "output/SummaryPrint.h"
+#include "output/RecordListings.h"
 #include "output/MembershipReceipts.h"
 #include "output/SignInSheets.h"
 #include "output/OutputDestination.h"

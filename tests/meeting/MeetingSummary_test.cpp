@@ -13,6 +13,7 @@
 #include "model/RunRaceTables.h"
 #include "progression/RaceResultFile.h"
 #include "results/FastestTimesFile.h"
+#include "results/DriverPointScores.h"
 #include "results/MeetingSummary.h"
 #include "results/ResultsServices.h"
 #include "results/TrackRecords.h"
@@ -125,10 +126,7 @@ protected:
     static QStringList Lines(const QString& FileName) { return ReadTextFileLines(FileName); }
     QString SummaryFile() const { return QDir(SaveDirectory).filePath(SummaryFull); }
     QString PresentationFile() const { return QDir(SaveDirectory).filePath(SummaryPres); }
-    static QString ScoreFile(int n)
-    {
-        return JoinPath(TempFiles, DriverPointScoreTempMain + NumberToFileCode(uint16_t(n)) + DriverPointScoreTempExt);
-    }
+    static QString ScoreFile(int n) { return MeetingPointScoreFileName(uint16_t(n)); }
     // The lines between the first line equal to From and the next marker line.
     static QStringList Block(const QStringList& All, const QString& From)
     {
@@ -246,6 +244,35 @@ TEST_F(MeetingSummaryTest, BothWritesEachRowToBothFilesAndListAndNoDnqLeaveOutRo
         EXPECT_FALSE(All.contains(QStringLiteral("\"Fastest Times of Day\""))) << Mode;
         EXPECT_FALSE(Block(All, QStringLiteral("\"Stock A\"")).isEmpty()) << Mode;
     }
+}
+
+TEST_F(MeetingSummaryTest, EverySelectedPointScoreTakesTheMeeting)
+{
+    SmallMeeting();
+    const QString OldFolder = DriverPointScore;
+    DriverPointScore = Path(QStringLiteral("Driver Point Scores"));
+    QDir().mkpath(DriverPointScore);
+    TPreferences& P = *LivePreferences;
+    // 1 selected with a file, 2 with a file but not selected, 3 selected without a file.
+    for (const uint16_t Score : {1, 2})
+        DpsCreate(Score);
+    P.SelectedDriverPScore.SetValue(1, true);
+    P.SelectedDriverPScore.SetValue(3, true);
+    const QByteArray Second = ReadFileBytes(DriverPointScoreFileName(2));
+    DpsUpdateAll(QLatin1Char('A'));
+    const QStringList First = ReadTextFileLines(DriverPointScoreFileName(1));
+    EXPECT_EQ(Dialogs.Count(TDialogKind::Error), 0) << Dialogs.Texts().join(u'\n').toStdString();
+    EXPECT_EQ(First.value(6), QStringLiteral("Meetings included : 1    Total meetings: 6    Dropped meetings: 2    Method: Normal"));
+    EXPECT_TRUE(First.value(7).endsWith(QStringLiteral(",\"Club Day\""))) << First.value(7).toStdString();
+    for (const char* Class : {"Buggy", "Truck", "Stock"})
+        EXPECT_TRUE(First.contains(QLatin1String(Class))) << Class;
+    // The final's winner of Stock leads his class with the points of first place.
+    const int Winner = P.DPSPointsForFinals.GetValue(1, 1);
+    EXPECT_EQ(First.value(int(First.indexOf(QStringLiteral("Stock"))) + 1), QStringLiteral("1,Gus,,%1,%1").arg(Winner))
+        << First.join(u'\n').toStdString();
+    EXPECT_EQ(ReadFileBytes(DriverPointScoreFileName(2)), Second);
+    EXPECT_FALSE(QFile::exists(DriverPointScoreFileName(3)));
+    DriverPointScore = OldFolder;
 }
 
 TEST_F(MeetingSummaryTest, PointScoreRunLeavesReportsAndWritesItsLines)

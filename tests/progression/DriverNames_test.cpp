@@ -9,6 +9,7 @@
 #include "model/GlobalData.h"
 #include "model/InstallationFolders.h"
 #include "model/Preferences.h"
+#include "output/ReportHeading.h"
 #include "progression/DriverResultFiles.h"
 #include "progression/MeetingHelpers.h"
 #include "setup/DriverDatabaseFile.h"
@@ -123,8 +124,13 @@ protected:
         DatabaseLoaded = true;
         ASSERT_TRUE(SaveDatabase());
 
-        for (uint16_t Score : {1, 2})
-            WriteCrLfLines(DriverPointScoreFileName(Score), {QStringLiteral("2018.2.7"), QStringLiteral("score")});
+        // Point score 1 holds the driver, point score 2 does not; both as the program writes them.
+        const QStringList Heading = {ProgramVersionLine(), "Written by Tarvex", "", "SEASON RESULTS SUMMARY", "Winter", "",
+                                     "Meetings included : 1    Total meetings: 6    Dropped meetings: 2    Method: Normal",
+                                     "1,01-May-2026,Round", ""};
+        WriteCrLfLines(DriverPointScoreFileName(1),
+                       Heading + QStringList{"Buggy", "1,\"Al Smith\",,5,5", "2,\"Bob Jones\",,3,3", "##_##"});
+        WriteCrLfLines(DriverPointScoreFileName(2), Heading + QStringList{"Truggy", "1,\"Dee Ray\",,4,4", "##_##"});
         // Point score 3 is known to the settings but has no file.
         LivePreferences->SelectedDriverPScore.SetValue(3, false);
 
@@ -208,12 +214,11 @@ TEST_F(DriverNamesTest, ADriverIsRenamedInResultsEntriesDatabaseAndPointScores)
     EXPECT_FALSE(Database.contains("Al Smith"));
     EXPECT_FALSE(Database.contains("AL SMITH"));
     EXPECT_TRUE(Database.contains("\"Dee Ray\""));
-    // Only the files holding the driver were written; the point scores are the point score
-    // routine's, given the old name as it was typed.
+    // Only the files holding the driver changed.
     EXPECT_EQ(ChangedFiles(), (QStringList{"Race Result03.dat", "Race Result07.dat", EntriesFileName(SaveDirectory).section('/', -1),
-                                           DatabaseFileName().section('/', -1)}));
-    const QList<QStringList> PointScores{{"R", "1", "0", "Alan Smith", "Al Smith"}, {"R", "2", "0", "Alan Smith", "Al Smith"}};
-    EXPECT_EQ(Recorded.Arguments(QStringLiteral("DpsUpdate")), PointScores);
+                                           DatabaseFileName().section('/', -1), "Driver Point Score01.dat"}));
+    EXPECT_EQ(ReadCrLfLines(DriverPointScoreFileName(1)).mid(10),
+              (QStringList{"1,\"Alan Smith\",,5,5", "2,\"Bob Jones\",,3,3", "##_##"}));
     EXPECT_EQ(NoticeTexts(Notices), QStringList{"8:"});
     EXPECT_EQ(DialogMessages[8], QStringLiteral("Finished changing names"));
 
@@ -247,11 +252,9 @@ TEST_F(DriverNamesTest, TheSameNameInAnotherFormIsRefusedInRacesAndEntriesOnly)
     EXPECT_EQ(DialogMessages[51], QStringLiteral("Driver name not changed! - Driver is already in entries."));
     EXPECT_EQ(EntrySaves(), 0);
     // The database takes the name as given, without a check; so do the point scores.
-    EXPECT_EQ(ChangedFiles(), QStringList{DatabaseFileName().section('/', -1)});
+    EXPECT_EQ(ChangedFiles(), (QStringList{DatabaseFileName().section('/', -1), "Driver Point Score01.dat"}));
     EXPECT_EQ(ReadFileBytes(DatabaseFileName()).count("\"AL SMITH \""), 2);
-    EXPECT_EQ(Recorded.Count(QStringLiteral("DpsUpdate")), 2);
-    EXPECT_EQ(Recorded.Arguments(QStringLiteral("DpsUpdate")).value(1),
-              (QStringList{"R", "2", "0", "AL SMITH ", "Al Smith"}));
+    EXPECT_EQ(ReadCrLfLines(DriverPointScoreFileName(1)).value(10), QStringLiteral("1,\"AL SMITH \",,5,5"));
 }
 
 TEST_F(DriverNamesTest, WithoutResultFilesOrDatabaseTheRestIsStillRenamed)
@@ -270,7 +273,7 @@ TEST_F(DriverNamesTest, WithoutResultFilesOrDatabaseTheRestIsStillRenamed)
     // The database file is not touched while none is loaded.
     EXPECT_EQ(ReadFileBytes(DatabaseFileName()), Before.at(DatabaseFileName()));
     EXPECT_EQ(DriverDatabase->DriverData.Name.GetValue(1), QStringLiteral("Al Smith"));
-    EXPECT_EQ(Recorded.Count(QStringLiteral("DpsUpdate")), 2);
+    EXPECT_EQ(ReadCrLfLines(DriverPointScoreFileName(1)).value(10), QStringLiteral("1,\"Alan Smith\",,5,5"));
 }
 
 TEST_F(DriverNamesTest, EndingAtEitherQuestionChangesNothing)
@@ -304,7 +307,6 @@ TEST_F(DriverNamesTest, EndingAtEitherQuestionChangesNothing)
         EXPECT_EQ(Dialogs.PendingAnswers(), 0) << Case.Title;
         EXPECT_TRUE(ChangedFiles().isEmpty()) << Case.Title;
         EXPECT_TRUE(Notices.empty()) << Case.Title;
-        EXPECT_EQ(Recorded.Count(QStringLiteral("DpsUpdate")), 0) << Case.Title;
         EXPECT_EQ(RaceEntries->Name.GetValue(1, 2), QStringLiteral("Al Smith")) << Case.Title;
         EXPECT_EQ(DriverDatabase->DriverData.Name.GetValue(1), QStringLiteral("Al Smith")) << Case.Title;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

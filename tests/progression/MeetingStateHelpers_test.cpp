@@ -175,9 +175,10 @@ TEST(MeetingStateHelpers, SecondsNumbersAndOrdinals)
     EXPECT_EQ(RightAlignNumber(5, 0), QString());
     EXPECT_EQ(RightAlignNumber(5, 20), QStringLiteral("            5"));
 
-    const std::pair<uint8_t, const char*> Ordinals[] = {{1, "st"}, {2, "nd"}, {3, "rd"}, {4, "th"}, {11, "th"},
-                                                        {12, "th"}, {13, "th"}, {21, "st"}, {22, "nd"}, {23, "rd"},
-                                                        {0, "th"}, {10, "th"}, {101, "st"}};
+    const std::pair<int, const char*> Ordinals[] = {{1, "st"}, {2, "nd"}, {3, "rd"}, {4, "th"}, {11, "th"},
+                                                    {12, "th"}, {13, "th"}, {21, "st"}, {22, "nd"}, {23, "rd"},
+                                                    {0, "th"}, {10, "th"}, {101, "st"}, {111, "th"}, {112, "th"},
+                                                    {113, "th"}, {121, "st"}, {311, "th"}, {1002, "nd"}};
     for (const auto& [Number, Suffix] : Ordinals) {
         SCOPED_TRACE(int(Number));
         EXPECT_EQ(GetOrdinalSuffix(Number), QString::fromLatin1(Suffix));

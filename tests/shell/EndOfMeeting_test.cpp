@@ -4,6 +4,7 @@
 #include "kit/tvDialogs.h"
 #include "model/InstallationFolders.h"
 #include "model/RaceClassTable.h"
+#include "results/DriverPointScores.h"
 #include "results/FastestTimesFile.h"
 #include "results/TrackRecords.h"
 #include "setup/DriverDatabaseTest.h"
@@ -70,6 +71,13 @@ TEST_F(EndOfMeetingTest, StepsRunInOrder)
     QDir().mkpath(TempFiles);
     WriteCrLfLines(FastestTimesTempFile(),
                    {QStringLiteral("Buggy,\"Alice Brown\",12,300.5,\"14:30 12/06/2026\",21.5,\"14:30 12/06/2026\",5,")});
+    // Point score 2 is selected and has its file; the meeting's old points stand beside it.
+    const QString OldPointScores = DriverPointScore;
+    DriverPointScore = Path(QStringLiteral("Driver Point Scores"));
+    QDir().mkpath(DriverPointScore);
+    DpsCreate(2);
+    const QByteArray PointScore = ReadFileBytes(DriverPointScoreFileName(2));
+    WriteCrLfLines(MeetingPointScoreFileName(2), {QStringLiteral("Buggy,\"Alice Brown\",10")});
     TScriptedDialogs Dialogs;
     TRecordedCalls Recorded;
     ProcessEndOfMeeting();
@@ -77,8 +85,11 @@ TEST_F(EndOfMeetingTest, StepsRunInOrder)
     TrackRecordsLoaded = false;
     EXPECT_TRUE(MeetingEndProcessed);
     EXPECT_EQ(CountdownStartTime, -1);
-    EXPECT_EQ(ReportCalls(Recorded), (QStringList{"Job Meet Summary", "Job Presentation Report", "DpsUpdateAll",
-                                                  "PrintDriverPScoreAll", "PrintPersonalBests", "CreateWebFiles"}));
+    EXPECT_EQ(ReportCalls(Recorded), (QStringList{"Job Meet Summary", "Job Presentation Report", "Job Season Results 2",
+                                                  "Job Racers' Personal Bests", "CreateWebFiles"}));
+    // The summary could not complete (below), so the point score took no meeting.
+    EXPECT_EQ(ReadFileBytes(DriverPointScoreFileName(2)), PointScore);
+    DriverPointScore = OldPointScores;
     // Both report files were written.
     EXPECT_TRUE(QFile::exists(QDir(SaveDirectory).filePath(SummaryFull)));
     EXPECT_TRUE(QFile::exists(QDir(SaveDirectory).filePath(SummaryPres)));

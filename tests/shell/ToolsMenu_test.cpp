@@ -112,7 +112,10 @@ TEST_F(ToolsMenuTest, PointScoreMenuListsTheReadableFilesAtEachOpening)
     TRecordedCalls Recorded;
     MainForm->findChild<QMenu*>(QStringLiteral("FilePrintDPSFile"))->actions().last()->trigger();
     Item("FilePrintDPSFileOpen1")->trigger();
-    EXPECT_EQ(Recorded.Arguments(QStringLiteral("PrintDriverPScore")), QList<QStringList>({{"7"}, {"3"}}));
+    QStringList Opened;
+    for (const QStringList& Call : Recorded.Arguments(QStringLiteral("PrintSystemCreate")))
+        Opened << Call.value(0) + QLatin1Char('|') + Call.value(2);
+    EXPECT_EQ(Opened, QStringList({"Season Results 7|Print  Season Results 7", "Season Results 3|Print  Season Results 3"}));
 }
 
 // The print items of the conversion list as "column|text|font".
