@@ -11,11 +11,6 @@ void PrintSchedule()
     MeetingSchedulePrinted = true;
 }
 
-void PrintCombinedResult(QChar Kind, int Row, bool Final)
-{
-    RecordBoundaryCall(QStringLiteral("PrintCombinedResult"), Kind, Row, Final);
-}
-
 void PrintChristmasTreeOverall(int Row) { RecordBoundaryCall(QStringLiteral("PrintChristmasTreeOverall"), Row); }
 
 void PrintFreqChanges(int Row, TPrintSystem& /*Job*/) { RecordBoundaryCall(QStringLiteral("PrintFreqChanges"), Row); }
@@ -24,8 +19,6 @@ void StartUserDefinedReports() { RecordBoundaryCall(QStringLiteral("StartUserDef
 void PrintGrids() { RecordBoundaryCall(QStringLiteral("PrintGrids")); }
 void PrintRaceResults(int Row) { RecordBoundaryCall(QStringLiteral("PrintRaceResults"), Row); }
 void PrintQualLists() { RecordBoundaryCall(QStringLiteral("PrintQualLists")); }
-void PrintLegAggnLists() { RecordBoundaryCall(QStringLiteral("PrintLegAggnLists")); }
-void PrintRoundAggnLists() { RecordBoundaryCall(QStringLiteral("PrintRoundAggnLists")); }
 void PrintBumpUpsOverall(int Row) { RecordBoundaryCall(QStringLiteral("PrintBumpUpsOverall"), Row); }
 void PrintFTD() { RecordBoundaryCall(QStringLiteral("PrintFTD")); }
 void PrintFTRecords() { RecordBoundaryCall(QStringLiteral("PrintFTRecords")); }

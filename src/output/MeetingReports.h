@@ -14,11 +14,6 @@ void PrintQual(int Row);
 // LEAST FORM: filled by the print system (src/output)
 void PrintSchedule();
 
-// Prints the combined result of race row Row's class over its rounds (Kind 'R') or final legs
-// ('L'); Final false gives the progressive (interim) result.
-// LEAST FORM: filled by the print system (src/output)
-void PrintCombinedResult(QChar Kind, int Row, bool Final);
-
 // Prints the Christmas-tree overall result of race row Row's class.
 // LEAST FORM: filled by the print system (src/output)
 void PrintChristmasTreeOverall(int Row);
@@ -37,10 +32,6 @@ void PrintGrids();
 void PrintRaceResults(int Row);
 // LEAST FORM: filled by the print system (src/output)
 void PrintQualLists();
-// LEAST FORM: filled by the print system (src/output)
-void PrintLegAggnLists();
-// LEAST FORM: filled by the print system (src/output)
-void PrintRoundAggnLists();
 // LEAST FORM: filled by the print system (src/output)
 void PrintBumpUpsOverall(int Row);
 // LEAST FORM: filled by the print system (src/output)

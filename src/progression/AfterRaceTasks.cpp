@@ -18,6 +18,7 @@
 #include "output/OutputDestination.h"
 #include "output/PrintJob.h"
 #include "progression/ClassGroups.h"
+#include "progression/CombinedResultsPrint.h"
 #include "progression/MeetingLookups.h"
 #include "progression/MeetingProgress.h"
 #include "progression/MeetingStateRoutines.h"
@@ -494,12 +495,12 @@ void PrintCombinedResults(const TAfterRace& R)
     if (Rounds && R.Round > 1 && R.Round < NumberOfHeatRounds) {
         Log(QStringLiteral("Aggn of rounds method, not last round"));
         if (Progressive)
-            PrintCombinedResult(QLatin1Char('R'), R.Row, false);
+            PrintCombinedResult(QLatin1Char('R'), R.Row, QLatin1Char('F'), false, nullptr, QLatin1Char(' '));
     }
     if (Rounds && IsFinalRound(R.NextRound)) {
         Log(QStringLiteral("Aggn of rounds method, LAST round"));
         if (!Never)
-            PrintCombinedResult(QLatin1Char('R'), R.Row, true);
+            PrintCombinedResult(QLatin1Char('R'), R.Row, QLatin1Char('F'), true, nullptr, QLatin1Char(' '));
     }
     if (IsFinalRound(R.Round) && ChkWithLegs(R.Row)) {
         Log(QStringLiteral("If final, and a leg"));
@@ -508,10 +509,10 @@ void PrintCombinedResults(const TAfterRace& R)
             LastLeg = RowOfRace(n) != R.Row;
         if (!LastLeg && Progressive) {
             Log(QStringLiteral("If progressive result, and option on, print it"));
-            PrintCombinedResult(QLatin1Char('L'), R.Row, false);
+            PrintCombinedResult(QLatin1Char('L'), R.Row, QLatin1Char('F'), false, nullptr, QLatin1Char(' '));
         } else if (LastLeg && !Never) {
             Log(QStringLiteral("If final result,and option on, print it"));
-            PrintCombinedResult(QLatin1Char('L'), R.Row, true);
+            PrintCombinedResult(QLatin1Char('L'), R.Row, QLatin1Char('F'), true, nullptr, QLatin1Char(' '));
         }
     }
     if (IsFinalRound(R.Round) && RaceData->Group.GetValue(R.Row).toUpper() == QLatin1Char('A') &&

@@ -84,6 +84,7 @@
 #include "model/BackupDataArea.h"
 #include "output/EntriesList.h"
 #include "output/MeetingReports.h"
+#include "progression/CombinedResultsPrint.h"
 #include "output/MembershipReceipts.h"
 #include "output/SignInSheets.h"
 #include "output/OutputDestination.h"
