@@ -3,8 +3,6 @@
 #include "kit/tvBoundaryRecorder.h"
 #include "model/GlobalData.h"
 
-void PrintQual(int Row) { RecordBoundaryCall(QStringLiteral("PrintQual"), Row); }
-
 void PrintSchedule()
 {
     RecordBoundaryCall(QStringLiteral("PrintSchedule"));
@@ -18,7 +16,6 @@ void PrintFreqChanges(int Row, TPrintSystem& /*Job*/) { RecordBoundaryCall(QStri
 void StartUserDefinedReports() { RecordBoundaryCall(QStringLiteral("StartUserDefinedReports")); }
 void PrintGrids() { RecordBoundaryCall(QStringLiteral("PrintGrids")); }
 void PrintRaceResults(int Row) { RecordBoundaryCall(QStringLiteral("PrintRaceResults"), Row); }
-void PrintQualLists() { RecordBoundaryCall(QStringLiteral("PrintQualLists")); }
 void PrintBumpUpsOverall(int Row) { RecordBoundaryCall(QStringLiteral("PrintBumpUpsOverall"), Row); }
 void PrintFTD() { RecordBoundaryCall(QStringLiteral("PrintFTD")); }
 void PrintFTRecords() { RecordBoundaryCall(QStringLiteral("PrintFTRecords")); }

@@ -6,10 +6,6 @@
 
 class TPrintSystem;
 
-// Prints the qualifying list of race row Row's class.
-// LEAST FORM: filled by the print system (src/output)
-void PrintQual(int Row);
-
 // Prints the meeting schedule; sets MeetingSchedulePrinted.
 // LEAST FORM: filled by the print system (src/output)
 void PrintSchedule();
@@ -30,8 +26,6 @@ void PrintGrids();
 // Race results; Row 0 lets the operator choose.
 // LEAST FORM: filled by the print system (src/output)
 void PrintRaceResults(int Row);
-// LEAST FORM: filled by the print system (src/output)
-void PrintQualLists();
 // LEAST FORM: filled by the print system (src/output)
 void PrintBumpUpsOverall(int Row);
 // LEAST FORM: filled by the print system (src/output)

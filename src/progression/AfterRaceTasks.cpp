@@ -23,6 +23,7 @@
 #include "progression/MeetingProgress.h"
 #include "progression/MeetingStateRoutines.h"
 #include "progression/Promotion.h"
+#include "progression/QualifyingListsPrint.h"
 #include "progression/RaceTexts.h"
 #include "progression/Reseeding.h"
 #include "progression/SetupWindows.h"

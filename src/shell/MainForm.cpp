@@ -85,6 +85,7 @@
 #include "output/EntriesList.h"
 #include "output/MeetingReports.h"
 #include "progression/CombinedResultsPrint.h"
+#include "progression/QualifyingListsPrint.h"
 #include "output/MembershipReceipts.h"
 #include "output/SignInSheets.h"
 #include "output/OutputDestination.h"

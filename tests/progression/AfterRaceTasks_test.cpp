@@ -231,12 +231,13 @@ TEST_F(AfterRaceTasksTest, SortingDuringTheRoundReseedsTheClassAsItsRoundEnds)
     OverallRaceNumber = 2;
     CheckClassCompleted();
     EXPECT_EQ(GatheredRows(), QList<int>{2});
-    EXPECT_EQ(Recorded.Arguments(QStringLiteral("PrintQual")), QList<QStringList>{QStringList{"2"}});
     EXPECT_EQ(Top10QualifyingRaceRow, 0);
-    // The grids of Buggy's finals, each for its own round.
+    // The grids of Buggy's finals, each for its own round, after its qualifying list.
     EXPECT_EQ(PrintedGridRows(), (QList<int>{2, 1}));
-    ASSERT_EQ(Recorded.Arguments(QStringLiteral("PrintSystemCreate")).size(), 1);
-    EXPECT_EQ(Recorded.Arguments(QStringLiteral("PrintSystemCreate"))[0][2], QStringLiteral("Print Grid Listings Buggy"));
+    const QList<QStringList> Jobs = Recorded.Arguments(QStringLiteral("PrintSystemCreate"));
+    ASSERT_EQ(Jobs.size(), 2);
+    EXPECT_EQ(Jobs[0][2], QStringLiteral("Print Qualifying List Buggy"));
+    EXPECT_EQ(Jobs[1][2], QStringLiteral("Print Grid Listings Buggy"));
     EXPECT_EQ(Recorded.Count(QStringLiteral("SaveEntries")), 2);
 }
 
@@ -309,7 +310,7 @@ TEST_F(AfterRaceTasksTest, ASlavePromotesButPrintsNothing)
     EXPECT_EQ(QuestionTexts().size(), 2);
     EXPECT_EQ(Recorded.Count(QStringLiteral("SaveEntries")), 2);
     for (const QString& Routine : {QStringLiteral("PrintSystemCreate"), QStringLiteral("PrintGrid"),
-                                   QStringLiteral("PrintChristmasTreeOverall"), QStringLiteral("PrintQual")})
+                                   QStringLiteral("PrintChristmasTreeOverall")})
         EXPECT_EQ(Recorded.Count(Routine), 0) << qPrintable(Routine);
 }
 
