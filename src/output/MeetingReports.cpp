@@ -14,7 +14,6 @@ void PrintChristmasTreeOverall(int Row) { RecordBoundaryCall(QStringLiteral("Pri
 void PrintFreqChanges(int Row, TPrintSystem& /*Job*/) { RecordBoundaryCall(QStringLiteral("PrintFreqChanges"), Row); }
 
 void StartUserDefinedReports() { RecordBoundaryCall(QStringLiteral("StartUserDefinedReports")); }
-void PrintGrids() { RecordBoundaryCall(QStringLiteral("PrintGrids")); }
 void PrintRaceResults(int Row) { RecordBoundaryCall(QStringLiteral("PrintRaceResults"), Row); }
 void PrintBumpUpsOverall(int Row) { RecordBoundaryCall(QStringLiteral("PrintBumpUpsOverall"), Row); }
 void PrintFTD() { RecordBoundaryCall(QStringLiteral("PrintFTD")); }

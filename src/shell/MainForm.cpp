@@ -85,6 +85,7 @@
 #include "output/EntriesList.h"
 #include "output/MeetingReports.h"
 #include "progression/CombinedResultsPrint.h"
+#include "progression/GridPrint.h"
 #include "progression/QualifyingListsPrint.h"
 #include "output/MembershipReceipts.h"
 #include "output/SignInSheets.h"

@@ -84,8 +84,14 @@ protected:
     QList<int> PrintedGridRows() const
     {
         QList<int> Rows;
-        for (const QStringList& Arguments : Recorded.Arguments(QStringLiteral("PrintGrid")))
-            Rows << Arguments[0].toInt();
+        // Each grid listing begins with its class and group in the heading font.
+        for (const QStringList& Arguments : Recorded.Arguments(QStringLiteral("Print"))) {
+            if (Arguments[0] != QStringLiteral("1") || Arguments[1] != QStringLiteral("H"))
+                continue;
+            for (int Row = 1; Row <= RaceData->Name.GetLength(); ++Row)
+                if (Arguments[2].startsWith(RaceData->Name.GetValue(Row) + QLatin1Char(' ') + RaceData->Group.GetValue(Row)))
+                    Rows << Row;
+        }
         return Rows;
     }
 
@@ -253,7 +259,7 @@ TEST_F(AfterRaceTasksTest, EscapeOnTheOpenSetupScreenQuestionSortsNothing)
     EXPECT_EQ(Dialogs.Requests().last().Caption, QStringLiteral("Cannot perform:  Sorting Drivers"));
     EXPECT_TRUE(QuestionTexts().isEmpty());
     EXPECT_TRUE(GatheredRows().isEmpty());
-    EXPECT_EQ(Recorded.Count(QStringLiteral("PrintGrid")), 0);
+    EXPECT_TRUE(PrintedGridRows().isEmpty());
     EXPECT_TRUE(SetupMeetingsForm);
     delete SetupMeetingsForm.data();
     QCoreApplication::processEvents();
@@ -309,7 +315,8 @@ TEST_F(AfterRaceTasksTest, ASlavePromotesButPrintsNothing)
     CheckClassCompleted();
     EXPECT_EQ(QuestionTexts().size(), 2);
     EXPECT_EQ(Recorded.Count(QStringLiteral("SaveEntries")), 2);
-    for (const QString& Routine : {QStringLiteral("PrintSystemCreate"), QStringLiteral("PrintGrid"),
+    EXPECT_TRUE(PrintedGridRows().isEmpty());
+    for (const QString& Routine : {QStringLiteral("PrintSystemCreate"),
                                    QStringLiteral("PrintChristmasTreeOverall")})
         EXPECT_EQ(Recorded.Count(Routine), 0) << qPrintable(Routine);
 }

@@ -1,0 +1,240 @@
+#include "progression/GridPrint.h"
+
+#include "kit/tvBoundaryRecorder.h"
+#include "kit/tvDialogs.h"
+#include "meeting/MeetingResultsServices.h"
+#include "model/EntriesTables.h"
+#include "model/GlobalData.h"
+#include "model/InstallationFolders.h"
+#include "model/Preferences.h"
+#include "model/RaceClassTable.h"
+#include "output/PrintJob.h"
+#include "output/ColumnWidths.h"
+#include "progression/PrintedItems.h"
+#include "results/ResultsServices.h"
+#include "setup/MeetingsScreen.h"
+#include "support/RecordingPrintJob.h"
+
+#include "model/MeetingStateTest.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QTimer>
+#include <memory>
+
+namespace {
+
+int FirstFinal() { return NumberOfHeatRounds + 1; }
+
+// "Buggy" A (row 1) with Alice, Bob and Carl on three frequencies each (each in use the first), and "Truggy" A (row 2)
+// with Dan; each runs a heat and a final.
+class GridPrintTest : public TMeetingStateTest {
+protected:
+    void SetUp() override
+    {
+        TMeetingStateTest::SetUp();
+        FServices.emplace(ResultsServices, MeetingLayerResultsServices());
+        TPreferences& P = *LivePreferences;
+        P.MaximumCarsInRace = 4;
+        P.OptionsFrequencies = true;
+        P.NumberFrequencies = 3;
+        P.ShowOnlySelectedFrequency = false;
+        P.RaceInputMethod = QLatin1Char('M');
+        RaceData->Name.SetValue(1, QStringLiteral("Buggy"));
+        RaceData->Group.SetValue(1, QLatin1Char('A'));
+        RaceData->Name.SetValue(2, QStringLiteral("Truggy"));
+        RaceData->Group.SetValue(2, QLatin1Char('A'));
+        const QStringList Names{QStringLiteral("Alice Brown"), QStringLiteral("Bob Cole"), QStringLiteral("Carl Dunn")};
+        for (int Slot = 1; Slot <= 3; ++Slot) {
+            RaceEntries->Name.SetValue(1, Slot, Names[Slot - 1]);
+            for (int n = 1; n <= 3; ++n)
+                RaceEntries->Frequencies.SetValue(1, Slot, n, QStringLiteral("%1.%2").arg(20 + 2 * Slot).arg(105 + 10 * n));
+            RaceEntries->FreqUsed.SetValue(1, Slot, 1);
+            RaceEntries->FreqBand1.SetValue(1, Slot, 0);
+        }
+        RaceEntries->Name.SetValue(2, 1, QStringLiteral("Dan Egan"));
+        RaceEntries->Frequencies.SetValue(2, 1, 1, QStringLiteral("40.665"));
+        RaceEntries->FreqUsed.SetValue(2, 1, 1);
+        RaceEntries->FreqBand1.SetValue(2, 1, 0);
+        const std::pair<int, int> Order[] = {{1, 1}, {2, 1}, {1, FirstFinal()}, {2, FirstFinal()}};
+        for (int n = 1; n <= 4; ++n) {
+            OverallRaces->RacePointer.SetValue(n, Order[n - 1].first);
+            OverallRaces->RoundNo.SetValue(n, Order[n - 1].second);
+            OverallRaces->RaceTime.SetValue(n, 5);
+        }
+        OverallRaceNumber = 1;
+        MeetingDataLoaded = true;
+    }
+    void TearDown() override
+    {
+        FServices.reset();
+        TMeetingStateTest::TearDown();
+    }
+
+    // Bob takes Alice's frequency.
+    static void MakeClash() { RaceEntries->Frequencies.SetValue(1, 2, 1, RaceEntries->Frequencies.GetValue(1, 1, 1)); }
+
+    // The column of each heading text, and each value printed on the driver lines.
+    static int ColumnOf(const QList<TItem>& Items, const QString& Text)
+    {
+        for (const TItem& I : Items)
+            if (I.Text == Text)
+                return I.Position;
+        return -1;
+    }
+
+    TRecordedCalls Recorded;
+
+private:
+    std::optional<TScopedSeam<TResultsServices>> FServices;
+};
+
+TEST_F(GridPrintTest, FrequencyColumnsAreAsWideInTheHeadingsAsOnTheLines)
+{
+    auto Job = PrintSystemCreate(QStringLiteral("Grids"), QStringLiteral("P"), QStringLiteral("Grids"), false);
+    ASSERT_TRUE(Job);
+    EXPECT_TRUE(PrintGrid(1, 1, *Job, true, false));
+    const QList<TItem> Items = PrintedItems(Recorded);
+    const int Selected = ColumnOf(Items, QStringLiteral("Selected"));
+    ASSERT_GT(Selected, 0);
+    EXPECT_EQ(ColumnOf(Items, QStringLiteral("Freq")), Selected);
+    EXPECT_LT(ColumnOf(Items, QStringLiteral("Name")), Selected);
+    int Previous = Selected;
+    for (int n = 1; n <= 3; ++n) {
+        const int Heading = ColumnOf(Items, QStringLiteral("Freq#") + QString::number(n));
+        EXPECT_GT(Heading, Previous) << n;
+        Previous = Heading;
+        // Every driver's frequency n stands under its heading.
+        for (int Slot = 1; Slot <= 3; ++Slot) {
+            const QString Value = GetDriverFrequencyText(*RaceEntries, 1, uint16_t(Slot), uint16_t(n), true);
+            EXPECT_TRUE(Items.contains(TItem{Heading, QStringLiteral("D"), Value})) << Slot << "/" << n;
+        }
+    }
+    // The one in use under "Selected", in the highlighted font.
+    for (const TItem& I : Items) {
+        if (I.Text == GetDriverFrequencyText(*RaceEntries, 1, 1, 0, true) && I.Position == Selected) {
+            EXPECT_EQ(I.Font, QStringLiteral("I"));
+        }
+    }
+    EXPECT_EQ(ColumnOf(Items, QStringLiteral("Alice Brown")), ColumnOf(Items, QStringLiteral("Name")));
+    // A heat round with no regrade after it has no grid column.
+    EXPECT_EQ(ColumnOf(Items, QStringLiteral("Grid")), -1);
+    QStringList Texts;
+    for (const TItem& I : Items)
+        Texts << I.Text;
+    EXPECT_TRUE(Texts.contains(QStringLiteral("Buggy A")));
+    EXPECT_TRUE(Texts.contains(QStringLiteral(" ( Duration: 5 mins)")));
+    EXPECT_TRUE(Texts.contains(QStringLiteral("Race 1")));
+    EXPECT_FALSE(Texts.contains(QStringLiteral("  ***CLASH***")));
+}
+
+TEST_F(GridPrintTest, OpenBandAndUnknownFrequencies)
+{
+    RaceEntries->FreqBand1.SetValue(1, 3, -1);
+    auto Job = PrintSystemCreate(QStringLiteral("Grids"), QStringLiteral("P"), QStringLiteral("Grids"), false);
+    PrintGrid(1, 1, *Job, true, true);
+    QList<TItem> Items = PrintedItems(Recorded);
+    const int Selected = ColumnOf(Items, QStringLiteral("Selected"));
+    EXPECT_EQ(ColumnOf(Items, QStringLiteral("2.4Ghz Open")), Selected);
+    for (int n = 1; n <= 3; ++n)
+        EXPECT_EQ(ColumnOf(Items, QStringLiteral("26.%1").arg(105 + 10 * n)), -1) << "Carl's frequency " << n;
+    EXPECT_NE(ColumnOf(Items, GetDriverFrequencyText(*RaceEntries, 1, 1, 1, true)), -1);
+
+    // Frequencies not yet known print as "TBA".
+    TRecordedCalls Unknown;
+    PrintGrid(1, 1, *Job, false, true);
+    Items = PrintedItems(Unknown);
+    int Tba = 0;
+    for (const TItem& I : Items)
+        Tba += I.Text == QStringLiteral("TBA");
+    EXPECT_GE(Tba, 2 * 4) << "Alice's and Bob's selected and three numbered";
+    EXPECT_EQ(ColumnOf(Items, GetDriverFrequencyText(*RaceEntries, 1, 1, 1, true)), -1);
+}
+
+TEST_F(GridPrintTest, TheGridColumnOnlyInFinals)
+{
+    auto Job = PrintSystemCreate(QStringLiteral("Grids"), QStringLiteral("P"), QStringLiteral("Grids"), false);
+    PrintGrid(1, FirstFinal(), *Job, true, true);
+    const QList<TItem> Items = PrintedItems(Recorded);
+    EXPECT_EQ(ColumnOf(Items, QStringLiteral("Grid")), 1);
+    QStringList Places;
+    for (const TItem& I : Items)
+        if (I.Position == 1 && I.Font == QStringLiteral("D") && !I.Text.isEmpty() && I.Text.toInt() > 0)
+            Places << I.Text;
+    EXPECT_EQ(Places, (QStringList{"1", "2", "3"}));
+    // A rounds class has no grids in the finals.
+    RaceData->Method.SetValue(1, QChar(RACE_METHOD_ROUNDS));
+    TRecordedCalls Rounds;
+    EXPECT_TRUE(PrintGrid(1, FirstFinal(), *Job, true, false));
+    EXPECT_TRUE(PrintedItems(Rounds).isEmpty());
+}
+
+TEST_F(GridPrintTest, AClashContinuedIsMarked)
+{
+    MakeClash();
+    Dialogs.Answer(TDialogAnswer::Button(3), QStringLiteral("Clash of frequencies in race Buggy Group A"));
+    auto Job = PrintSystemCreate(QStringLiteral("Grids"), QStringLiteral("P"), QStringLiteral("Grids"), false);
+    EXPECT_TRUE(PrintGrid(1, 1, *Job, true, false));
+    EXPECT_TRUE(Dialogs.Failures().isEmpty()) << Dialogs.Failures().join('\n').toStdString();
+    ASSERT_EQ(Dialogs.Count(TDialogKind::AskButtons), 1);
+    int Marks = 0;
+    for (const TItem& I : PrintedItems(Recorded))
+        Marks += I.Text == QStringLiteral("  ***CLASH***");
+    EXPECT_EQ(Marks, 2);
+}
+
+TEST_F(GridPrintTest, StopLeavesNoFileAndNoFurtherGrid)
+{
+    MakeClash();
+    TScopedRealPrintSystem Real;
+    const QString OldReports = MeetingReportsDirectory;
+    MeetingReportsDirectory = Path(QStringLiteral("Reports"));
+    QDir().mkpath(MeetingReportsDirectory);
+    LivePreferences->PrinterDestinationAll = QStringLiteral("H");
+    LivePreferences->PrintSecondGridListings = false;
+    // All races of the current round: Buggy clashes first, Truggy would follow.
+    Dialogs.Answer(TDialogAnswer::Button(1), QStringLiteral("Print Race Grids"));
+    Dialogs.Answer(TDialogAnswer::Button(2), QStringLiteral("Clash of frequencies in race Buggy Group A"));
+    PrintGrids();
+    EXPECT_TRUE(Dialogs.Failures().isEmpty()) << Dialogs.Failures().join('\n').toStdString();
+    EXPECT_EQ(Dialogs.Count(TDialogKind::AskButtons), 2);
+    EXPECT_TRUE(QDir(MeetingReportsDirectory).entryList(QDir::Files).isEmpty())
+        << QDir(MeetingReportsDirectory).entryList(QDir::Files).join(' ').toStdString();
+
+    // Continued, both grids go into one file.
+    Dialogs.Answer(TDialogAnswer::Button(1), QStringLiteral("Print Race Grids"));
+    Dialogs.Answer(TDialogAnswer::Button(3), QStringLiteral("Clash of frequencies"));
+    PrintGrids();
+    const QStringList Files = QDir(MeetingReportsDirectory).entryList(QDir::Files);
+    ASSERT_EQ(Files.size(), 1);
+    const QString Html = QString::fromLatin1(ReadFileBytes(QDir(MeetingReportsDirectory).filePath(Files[0])));
+    for (const char* Want : {"Alice Brown", "Dan Egan", "***CLASH***", "Truggy A"})
+        EXPECT_TRUE(Html.contains(QString::fromUtf8(Want))) << Want;
+    MeetingReportsDirectory = OldReports;
+}
+
+TEST_F(GridPrintTest, AlterOpensTheSetupAndChecksAgain)
+{
+    MakeClash();
+    Dialogs.Answer(TDialogAnswer::Button(1), QStringLiteral("Clash of frequencies in race Buggy Group A"));
+    // The operator mends Bob's frequency on the setup screen and closes it.
+    bool Opened = false;
+    QTimer Operator;
+    QObject::connect(&Operator, &QTimer::timeout, [&] {
+        if (SetupMeetingsForm && SetupMeetingsForm->isVisible()) {
+            Opened = true;
+            RaceEntries->Frequencies.SetValue(1, 2, 1, QStringLiteral("29.995"));
+            SetupMeetingsForm->deleteLater();
+        }
+    });
+    Operator.start(20);
+    auto Job = PrintSystemCreate(QStringLiteral("Grids"), QStringLiteral("P"), QStringLiteral("Grids"), false);
+    EXPECT_TRUE(PrintGrid(1, 1, *Job, true, false));
+    Operator.stop();
+    EXPECT_TRUE(Opened);
+    EXPECT_EQ(Dialogs.Count(TDialogKind::AskButtons), 1) << "checked again, no clash left";
+    EXPECT_EQ(ColumnOf(PrintedItems(Recorded), QStringLiteral("  ***CLASH***")), -1);
+    EXPECT_NE(ColumnOf(PrintedItems(Recorded), GetDriverFrequencyText(*RaceEntries, 1, 2, 1, true)), -1);
+}
+
+}  // namespace
