@@ -16,7 +16,11 @@
 
 #include "model/MeetingStateTest.h"
 
+#include <QDir>
 #include <QListWidget>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QPushButton>
 #include <vector>
 
@@ -308,6 +312,35 @@ TEST_F(CombinedResultsPrintTest, MenuCommandsRefuseTheWrongKindOfClass)
     PrintRoundAggnLists();
     EXPECT_EQ(Recorded.Arguments(QStringLiteral("PrintSystemCreate")).value(0).value(0),
               QStringLiteral("Rounds (Combined) - Truggy  "));
+}
+
+TEST_F(CombinedResultsPrintTest, ThePdfHoldsTheHeaderAndTheTable)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "pdftotext is not installed";
+    HandThree();
+    TScopedRealPrintSystem Real;
+    const QString OldReports = MeetingReportsDirectory;
+    MeetingReportsDirectory = Path(QStringLiteral("Reports"));
+    QDir().mkpath(MeetingReportsDirectory);
+    LivePreferences->PrinterDestinationAll = QStringLiteral("Q");
+    PrintCombinedResult(QLatin1Char('R'), 1, QLatin1Char('F'), true, nullptr, QLatin1Char('N'));
+    MeetingReportsDirectory = OldReports;
+    const QStringList Pdfs = QDir(Path(QStringLiteral("Reports"))).entryList({QStringLiteral("*.pdf")}, QDir::Files);
+    ASSERT_EQ(Pdfs.size(), 1);
+    const QString Pdf = QDir(Path(QStringLiteral("Reports"))).filePath(Pdfs[0]);
+    QProcess ToText;
+    ToText.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), Pdf, QStringLiteral("-")});
+    ASSERT_TRUE(ToText.waitForFinished(30000));
+    const QString Text = QString::fromUtf8(ToText.readAllStandardOutput());
+    for (const char* Want : {"Ranking of drivers is based on combined result.", "Total no. of Rounds:", "Rounds dropped: 1",
+                             "laps/times from best", "Alice Brown", "(3+DNS)", "(7+DNS)", "(42)", "DNS*", "Combined"})
+        EXPECT_TRUE(Text.contains(QString::fromUtf8(Want))) << Want << "\n" << Text.toStdString();
+    EXPECT_TRUE(Text.contains(QRegularExpression(QStringLiteral("Total no\\. of Rounds:\\s*4")))) << Text.toStdString();
+    // A copy of the page to look at, when asked for.
+    if (const QByteArray Keep = qgetenv("TARVEX_KEEP_PAGES"); !Keep.isEmpty())
+        QProcess::execute(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("60"), Pdf,
+                                                       QString::fromLocal8Bit(Keep) + QStringLiteral("/combined")});
 }
 
 }  // namespace
