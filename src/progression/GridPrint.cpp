@@ -100,7 +100,7 @@ public:
         Margin = P.PrintGridListingsMargin + (GridColumn ? J.PrinterGetTextWidth(QStringLiteral("Grid")) : 0);
     }
     bool HeadingBlock(int Overall);
-    void GatherBestTimes();
+    bool GatherBestTimes();
     void Columns();
     void HeadingRows();
     void DriverLines(const TResizeBoolean* Clashes);
@@ -192,15 +192,17 @@ bool TGridListing::HeadingBlock(int Overall)
     return false;
 }
 
-void TGridListing::GatherBestTimes()
+// False when the best results are wanted but cannot be gathered: the listing then ends.
+bool TGridListing::GatherBestTimes()
 {
     if (!P.IncludeFastOnGrids || MeetingRaces == 0)
-        return;
+        return true;
     GetDrivers(uint16_t(Row), AllRowsOfClass, true, false, false, BestList, BestMatch);
     if (!GetResults(uint16_t(Row), SortedHeats, 0, BestMatch, BestList, false, true))
-        return;
+        return false;
     SortQul(RaceData->SortFinalsMethod.GetValue(Row), QLatin1Char('H'), false, Row, 0, 0, BestMatch, BestList);
     Best = true;
+    return true;
 }
 
 void TGridListing::Columns()
@@ -461,12 +463,13 @@ bool PrintGrid(int RaceRow, int Round, TPrintSystem& Job, bool FrequencyText, bo
     const int Overall = RaceNumberInRoundToOverall(GetRaceNumberInRound(RaceRow, Round), Round);
     TGridListing Listing(Job, RaceRow, Round, FrequencyText);
     if (Listing.HeadingBlock(Overall)) {
-        Listing.GatherBestTimes();
-        Listing.Columns();
-        Listing.HeadingRows();
-        Listing.DriverLines(Checked ? &Clashes : nullptr);
-        Job.Print(PRINT_TABLE_END, QLatin1Char('D'), QString(), false, PRINT_AS_IS);
-        Job.Print(PRINT_PAGE_BREAK_HINT, QLatin1Char('D'), QString(), false, PRINT_AS_IS);
+        if (Listing.GatherBestTimes()) {
+            Listing.Columns();
+            Listing.HeadingRows();
+            Listing.DriverLines(Checked ? &Clashes : nullptr);
+            Job.Print(PRINT_TABLE_END, QLatin1Char('D'), QString(), false, PRINT_AS_IS);
+            Job.Print(PRINT_PAGE_BREAK_HINT, QLatin1Char('D'), QString(), false, PRINT_AS_IS);
+        }
         AddStatusBarMessage(QStringLiteral("Printed grid listings for ") + Heading + QLatin1Char('.'), QString());
     }
     LogExit(LogName);

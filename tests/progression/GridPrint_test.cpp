@@ -11,7 +11,10 @@
 #include "output/PrintJob.h"
 #include "output/ColumnWidths.h"
 #include "progression/PrintedItems.h"
+#include "model/ShellServices.h"
+#include "model/WorkingTables.h"
 #include "results/ResultsServices.h"
+#include "results/StoredResults.h"
 #include "setup/MeetingsScreen.h"
 #include "support/RecordingPrintJob.h"
 
@@ -235,6 +238,49 @@ TEST_F(GridPrintTest, AlterOpensTheSetupAndChecksAgain)
     EXPECT_EQ(Dialogs.Count(TDialogKind::AskButtons), 1) << "checked again, no clash left";
     EXPECT_EQ(ColumnOf(PrintedItems(Recorded), QStringLiteral("  ***CLASH***")), -1);
     EXPECT_NE(ColumnOf(PrintedItems(Recorded), GetDriverFrequencyText(*RaceEntries, 1, 2, 1, true)), -1);
+}
+
+TEST_F(GridPrintTest, BestTimesFromTheHeatsOrTheListingEndsAfterItsHeading)
+{
+    QStringList Status;
+    TScopedSeam<TStatusBarMessageRoutine> StatusSeam(StatusBarMessageRoutine,
+                                                     [&Status](const QString& Text, const QString&) { Status << Text; });
+    LivePreferences->IncludeFastOnGrids = true;
+    MeetingRaces = 2;
+    bool Gathered = true;
+    TScopedSeam<TStoredResultsSource> Handed(StoredResultsSource, [&Gathered](const char*, int, int, TResizeTempDriver& List,
+                                                                              TResizeMatchDriverInfo& Match) {
+        List.Clear();
+        List.NoDrivers = Match.Drivers = 2;
+        List.DriverData.Name.SetValue(1, 1, QStringLiteral("bob cole "));
+        List.LapsRnd.SetValue(1, 1, 12);
+        List.TimesRnd.SetValue(1, 1, 301.25);
+        List.DriverData.Name.SetValue(2, 1, QStringLiteral("Alice Brown"));
+        List.LapsRnd.SetValue(2, 1, 0);
+        return Gathered;
+    });
+    auto Job = PrintSystemCreate(QStringLiteral("Grids"), QStringLiteral("P"), QStringLiteral("Grids"), false);
+    PrintGrid(1, 1, *Job, true, true);
+    QList<TItem> Items = PrintedItems(Recorded);
+    const int Best = ColumnOf(Items, QStringLiteral("Best time"));
+    ASSERT_GT(Best, 0);
+    QStringList Times;
+    for (const TItem& I : Items)
+        if (I.Position == Best && I.Text != QStringLiteral("Best time"))
+            Times << I.Text;
+    EXPECT_EQ(Times, QStringList{QStringLiteral("12/  5m 1.250s")}) << "Bob's by name, Alice without laps has none";
+    EXPECT_EQ(Status.last(), QStringLiteral("Printed grid listings for Buggy A."));
+
+    // Not gathered: the heading only, then the status.
+    Gathered = false;
+    Status.clear();
+    TRecordedCalls Failed;
+    PrintGrid(1, 1, *Job, true, true);
+    Items = PrintedItems(Failed);
+    EXPECT_EQ(ColumnOf(Items, QStringLiteral("Buggy A")), 1);
+    EXPECT_EQ(ColumnOf(Items, QStringLiteral("Name")), -1);
+    EXPECT_EQ(ColumnOf(Items, QStringLiteral("Alice Brown")), -1);
+    EXPECT_EQ(Status.last(), QStringLiteral("Printed grid listings for Buggy A."));
 }
 
 }  // namespace
