@@ -1,6 +1,7 @@
 // A big club day: one class of 200 drivers in 12 heat rounds of 20 races each (groups A to T,
 // 10 cars a race, 240 stored race files). The qualifying order over all of them is worked out
 // from the files after every round, and its printout goes out as a PDF, so both must stay quick.
+#include "kit/tvDialogs.h"
 #include "kit/tvUtilities.h"
 #include "meeting/MeetingResultsServices.h"
 #include "model/GlobalData.h"
@@ -42,6 +43,11 @@ public:
         qputenv("HOME", Temp.path().toUtf8());
         qputenv("XDG_DATA_HOME", (Temp.path() + "/.local/share").toUtf8());
         CreateGlobalData();
+        // Nobody answers here: every message goes to the console and every question is declined.
+        SetDialogResponder([](const TDialogRequest& Request) {
+            fprintf(stderr, "dialog: %s\n", qPrintable(Request.Text));
+            return TDialogAnswer::Abort();
+        });
         SetResultsServices(MeetingLayerResultsServices());
         SetOutputServices(MeetingLayerOutputServices());
         SaveDirectory = Temp.filePath(QStringLiteral("meeting"));
@@ -50,7 +56,8 @@ public:
         QDir().mkpath(MeetingReportsDirectory);
         TPreferences& P = *LivePreferences;
         P.MaximumCarsInRace = CarsPerRace;
-        P.CombineMethodHeats = QLatin1Char('P');
+        // By distance: the made-up times leave no ties to report.
+        P.CombineMethodHeats = QLatin1Char('D');
         P.PrinterDestinationAll = QStringLiteral("Q");
         for (int Place = 1; Place <= CarsPerRace; ++Place)
             P.PointsHeats.SetValue(Place, CarsPerRace + 1 - Place);
@@ -58,6 +65,7 @@ public:
             const int Row = g + 1;
             RaceData->Name.SetValue(Row, QStringLiteral("Buggy"));
             RaceData->Group.SetValue(Row, QChar(u'A' + g));
+            RaceData->NumberHeats.SetValue(Row, Rounds);
             for (int Slot = 1; Slot <= CarsPerRace; ++Slot)
                 RaceEntries->Name.SetValue(Row, Slot, DriverName(g * CarsPerRace + Slot));
         }

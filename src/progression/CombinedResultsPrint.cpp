@@ -361,7 +361,7 @@ void PrintCombinedResult(QChar RoundsLegsHeats, int Class, QChar Extent, bool Fi
     Job->Print(1, QLatin1Char(' '), QStringLiteral("* ") + P.DescriptionMeetingFinal + QStringLiteral(" dropped"), false, PRINT_AS_IS);
     Job->PrinterClose(Mode == QLatin1Char(' '));
     if (Kind == QLatin1Char('H') && WantLAN) {
-        const QString Page = QDir(HTMLviaLANFolder).filePath(ConvertTitleToFileName(Title) + QStringLiteral(".html"));
+        const QString Page = QDir(HTMLviaLANTemp).filePath(ConvertTitleToFileName(Title) + QStringLiteral(".html"));
         for (int i = 1; i <= Match.Drivers; ++i)
             QueueHTMLviaEmail(ClassName, Drivers.DriverData.Name.GetValue(i, 1), Page, QLatin1Char('Q'));
     }

@@ -272,7 +272,7 @@ void PrintQual(int Class, bool /*NoEffect*/, QStringList* List, TReportMode Mode
         Job->PrinterAbort();
     }
     if (WantLAN) {
-        const QString Page = QDir(HTMLviaLANFolder).filePath(ConvertTitleToFileName(FileTitle) + QStringLiteral(".html"));
+        const QString Page = QDir(HTMLviaLANTemp).filePath(ConvertTitleToFileName(FileTitle) + QStringLiteral(".html"));
         for (int i = 1; i <= Match.Drivers; ++i)
             QueueHTMLviaEmail(ClassName, Drivers.DriverData.Name.GetValue(i, 1), Page, QLatin1Char('Q'));
     }

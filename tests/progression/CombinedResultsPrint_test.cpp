@@ -2,16 +2,23 @@
 
 #include "kit/tvBoundaryRecorder.h"
 #include "kit/tvDialogs.h"
+#include "model/DatabaseTables.h"
+#include "model/EntriesTables.h"
 #include "model/GlobalData.h"
 #include "model/InstallationFolders.h"
 #include "model/Preferences.h"
 #include "model/RaceClassTable.h"
 #include "model/ShellServices.h"
 #include "model/WorkingTables.h"
+#include "output/HTMLviaEmail.h"
+#include "output/OutputServices.h"
 #include "output/PrintJob.h"
 #include "progression/PrintedItems.h"
 #include "progression/WhatRaceForm.h"
 #include "results/StoredResults.h"
+#include "setup/DriverDatabaseFile.h"
+#include "setup/DriverDatabaseOperations.h"
+#include "setup/DriverDatabaseRecords.h"
 #include "support/RecordingPrintJob.h"
 
 #include "model/MeetingStateTest.h"
@@ -341,6 +348,48 @@ TEST_F(CombinedResultsPrintTest, ThePdfHoldsTheHeaderAndTheTable)
     if (const QByteArray Keep = qgetenv("TARVEX_KEEP_PAGES"); !Keep.isEmpty())
         QProcess::execute(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("60"), Pdf,
                                                        QString::fromLocal8Bit(Keep) + QStringLiteral("/combined")});
+}
+
+TEST_F(CombinedResultsPrintTest, TheQualifyingCombinationIsMailedToEachDriverWithItsLocalNetworkCopy)
+{
+    HandThree();
+    TScopedRealPrintSystem Real;
+    const QString OldTemp = HTMLviaLANTemp;
+    const QString OldReports = MeetingReportsDirectory;
+    HTMLviaLANTemp = Path(QStringLiteral("lanwork"));
+    MeetingReportsDirectory = Path(QStringLiteral("Reports"));
+    QDir().mkpath(HTMLviaLANTemp);
+    QDir().mkpath(MeetingReportsDirectory);
+    TPreferences& P = *LivePreferences;
+    P.HTMLviaLANUse = true;
+    P.HTMLviaLANDirectory = Path(QStringLiteral("lan"));
+    P.HTMLCombine = QLatin1Char('A');
+    P.HTMLviaEmailSendEmails = true;
+    P.PrinterDestinationAll = QStringLiteral("C");
+    // Alice and Carl have addresses and ask for mails; Bob has no address.
+    InitialiseDatabase();
+    DatabaseLoaded = true;
+    const std::pair<const char*, const char*> Database[] = {
+        {"Alice Brown", "alice@example.org"}, {"Bob Cole", ""}, {"Carl Dunn", "carl@example.org"}};
+    for (int i = 1; i <= 3; ++i) {
+        DbInsertRecord(i);
+        DriverDatabase->DriverData.Name.SetValue(i, QString::fromUtf8(Database[i - 1].first));
+        DriverDatabase->DriverData.EmailAddress.SetValue(i, QString::fromUtf8(Database[i - 1].second));
+        RaceEntries->Name.SetValue(1, i, QString::fromUtf8(Database[i - 1].first));
+        RaceEntries->SendHTMLviaEmail.SetValue(1, i, true);
+    }
+    TOutputServices Services;
+    Services.DbFindDriver = DbFindDriver;
+    const TScopedSeam<TOutputServices> Found(OutputServices, Services);
+    const int Waiting = HTMLviaEmailWaiting();
+    PrintCombinedResult(QLatin1Char('H'), 1, QLatin1Char('H'), false, nullptr, QLatin1Char('N'));
+    EXPECT_EQ(HTMLviaEmailWaiting() - Waiting, 2);
+    // Rounds are not mailed.
+    PrintCombinedResult(QLatin1Char('R'), 1, QLatin1Char('F'), true, nullptr, QLatin1Char('N'));
+    EXPECT_EQ(HTMLviaEmailWaiting() - Waiting, 2);
+    DatabaseLoaded = false;
+    HTMLviaLANTemp = OldTemp;
+    MeetingReportsDirectory = OldReports;
 }
 
 }  // namespace
