@@ -22,6 +22,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTimer>
 #include <memory>
 
@@ -281,6 +283,34 @@ TEST_F(GridPrintTest, BestTimesFromTheHeatsOrTheListingEndsAfterItsHeading)
     EXPECT_EQ(ColumnOf(Items, QStringLiteral("Name")), -1);
     EXPECT_EQ(ColumnOf(Items, QStringLiteral("Alice Brown")), -1);
     EXPECT_EQ(Status.last(), QStringLiteral("Printed grid listings for Buggy A."));
+}
+
+TEST_F(GridPrintTest, ThePdfOfAFinalsGrid)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "pdftotext is not installed";
+    TScopedRealPrintSystem Real;
+    const QString OldReports = MeetingReportsDirectory;
+    MeetingReportsDirectory = Path(QStringLiteral("Reports"));
+    QDir().mkpath(MeetingReportsDirectory);
+    LivePreferences->OptionsClub = true;
+    RaceEntries->Club.SetValue(1, 2, QStringLiteral("Harbour RC"));
+    auto Job = PrintSystemCreate(QStringLiteral("Grid Listings for Final"), QStringLiteral("Q"), QStringLiteral("Grids"), false);
+    ASSERT_TRUE(Job);
+    EXPECT_TRUE(PrintGrid(1, FirstFinal(), *Job, true, true));
+    Job->PrinterClose(false);
+    MeetingReportsDirectory = OldReports;
+    const QString Pdf = QDir(Path(QStringLiteral("Reports"))).filePath(QStringLiteral("Grids.pdf"));
+    ASSERT_TRUE(QFile::exists(Pdf)) << QDir(Path(QStringLiteral("Reports"))).entryList().join(' ').toStdString();
+    QProcess ToText;
+    ToText.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), Pdf, QStringLiteral("-")});
+    ASSERT_TRUE(ToText.waitForFinished(30000));
+    const QString Text = QString::fromUtf8(ToText.readAllStandardOutput());
+    for (const char* Want : {"Buggy A", "Grid", "Selected", "Freq#3", "Alice Brown", "Harbour RC", "Freq"})
+        EXPECT_TRUE(Text.contains(QString::fromUtf8(Want))) << Want << "\n" << Text.toStdString();
+    if (const QByteArray Keep = qgetenv("TARVEX_KEEP_PAGES"); !Keep.isEmpty())
+        QProcess::execute(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("60"), Pdf,
+                                                       QString::fromLocal8Bit(Keep) + QStringLiteral("/grid")});
 }
 
 }  // namespace
