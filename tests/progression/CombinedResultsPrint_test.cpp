@@ -387,6 +387,10 @@ TEST_F(CombinedResultsPrintTest, TheQualifyingCombinationIsMailedToEachDriverWit
     // Rounds are not mailed.
     PrintCombinedResult(QLatin1Char('R'), 1, QLatin1Char('F'), true, nullptr, QLatin1Char('N'));
     EXPECT_EQ(HTMLviaEmailWaiting() - Waiting, 2);
+    // The ring is left empty for the tests after this one.
+    SetupHTMLviaEmail();
+    ShutdownHTMLviaEmail();
+    EXPECT_EQ(HTMLviaEmailWaiting(), 0);
     DatabaseLoaded = false;
     HTMLviaLANTemp = OldTemp;
     MeetingReportsDirectory = OldReports;

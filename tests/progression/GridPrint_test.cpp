@@ -313,4 +313,35 @@ TEST_F(GridPrintTest, ThePdfOfAFinalsGrid)
                                                        QString::fromLocal8Bit(Keep) + QStringLiteral("/grid")});
 }
 
+TEST_F(GridPrintTest, ASortedFinalFollowsTheCalculatedPlaces)
+{
+    TPreferences& P = *LivePreferences;
+    P.SortedGridListingAlways = true;
+    P.KeepFlagsAfterSorting = true;
+    P.GridMethodFinals = QLatin1Char('Q');
+    // Carl qualified first, then Alice, then Bob.
+    TScopedSeam<TStoredResultsSource> Handed(StoredResultsSource, [](const char*, int, int, TResizeTempDriver& List,
+                                                                     TResizeMatchDriverInfo& Match) {
+        const std::pair<const char*, int> Results[] = {{"Alice Brown", 11}, {"Bob Cole", 10}, {"Carl Dunn", 12}};
+        List.Clear();
+        List.NoDrivers = Match.Drivers = 3;
+        for (int i = 1; i <= 3; ++i) {
+            List.DriverData.Name.SetValue(i, 1, QString::fromUtf8(Results[i - 1].first));
+            List.LapsRnd.SetValue(i, 1, Results[i - 1].second);
+            List.TimesRnd.SetValue(i, 1, 300.0);
+            List.AggnOrgRnd.SetValue(i, 1, 1);
+        }
+        return true;
+    });
+    auto Job = PrintSystemCreate(QStringLiteral("Grids"), QStringLiteral("P"), QStringLiteral("Grids"), false);
+    PrintGrid(1, FirstFinal(), *Job, true, true);
+    QStringList Lines;
+    for (const QString& Line : RecordedPrintLines(Recorded))
+        if (Line.contains(QStringLiteral("Brown")) || Line.contains(QStringLiteral("Cole")) || Line.contains(QStringLiteral("Dunn")))
+            // The place at column 1, then the name.
+            Lines << Line.section(QStringLiteral("1: 1:"), 1, 1).section(QLatin1Char(' '), 0, 0) + QLatin1Char('|')
+                         + Line.section(QStringLiteral("8:"), 1, 1).section(QLatin1Char(' '), 0, 1);
+    EXPECT_EQ(Lines, (QStringList{"1|Carl Dunn", "2|Alice Brown", "3|Bob Cole"})) << Lines.join('\n').toStdString();
+}
+
 }  // namespace
