@@ -6,6 +6,7 @@
 #include "model/EntriesTables.h"
 #include "model/GlobalData.h"
 #include "model/InstallationFolders.h"
+#include "model/RaceCodes.h"
 #include "model/Preferences.h"
 #include "model/RaceClassTable.h"
 #include "output/PrintJob.h"
@@ -23,6 +24,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTimer>
 #include <memory>
@@ -87,6 +89,8 @@ protected:
                 return I.Position;
         return -1;
     }
+
+    static TPreferences& P() { return *LivePreferences; }
 
     TRecordedCalls Recorded;
 
@@ -342,6 +346,82 @@ TEST_F(GridPrintTest, ASortedFinalFollowsTheCalculatedPlaces)
             Lines << Line.section(QStringLiteral("1: 1:"), 1, 1).section(QLatin1Char(' '), 0, 0) + QLatin1Char('|')
                          + Line.section(QStringLiteral("8:"), 1, 1).section(QLatin1Char(' '), 0, 1);
     EXPECT_EQ(Lines, (QStringList{"1|Carl Dunn", "2|Alice Brown", "3|Bob Cole"})) << Lines.join('\n').toStdString();
+}
+
+TEST_F(GridPrintTest, TransponderNumbersOrTheClubTransponder)
+{
+    TPreferences& P = *LivePreferences;
+    P.RaceInputMethod = QLatin1Char('4');
+    P.AMBrcClubAllocation = 2;
+    RaceEntries->AMBrc.SetValue(1, 1, 1234567);
+    auto Job = PrintSystemCreate(QStringLiteral("Grids"), QStringLiteral("P"), QStringLiteral("Grids"), false);
+    PrintGrid(1, 1, *Job, true, true);
+    const QList<TItem> Items = PrintedItems(Recorded);
+    const int Column = ColumnOf(Items, QStringLiteral("Transponder"));
+    ASSERT_GT(Column, 0);
+    QStringList Values;
+    for (const TItem& I : Items)
+        if (I.Position == Column && I.Text != QStringLiteral("Transponder")) {
+            EXPECT_EQ(I.Font, QStringLiteral("I"));
+            Values << I.Text;
+        }
+    // Alice's own; Bob and Carl, without one, the first and second club transponders.
+    EXPECT_EQ(Values, (QStringList{TransponderNumberText(QLatin1Char('4'), 1234567, 0), "1", "2"}));
+}
+
+TEST_F(GridPrintTest, AnEnduroCarListsItsTeam)
+{
+    RaceData->Method.SetValue(1, QChar(RACE_METHOD_ENDURO));
+    // Dan drives Alice's car with her.
+    RaceEntries->Name.SetValue(2, 1, QStringLiteral("Dan Egan"));
+    auto Job = PrintSystemCreate(QStringLiteral("Grids"), QStringLiteral("P"), QStringLiteral("Grids"), false);
+    PrintGrid(1, 1, *Job, true, true);
+    const QList<TItem> Items = PrintedItems(Recorded);
+    const int Name = ColumnOf(Items, QStringLiteral("Name"));
+    const int Car = ColumnOf(Items, QStringLiteral("Car"));
+    EXPECT_TRUE(Items.contains(TItem{Name, QStringLiteral("I"), QStringLiteral("Alice Brown")}));
+    EXPECT_TRUE(Items.contains(TItem{Name, QStringLiteral("D"), QStringLiteral("Dan Egan")}));
+    // The car flag on the car's own line only.
+    int Flags = 0;
+    for (const TItem& I : Items)
+        Flags += I.Position == Car && I.Text == P().CarFlag.GetValue(1);
+    EXPECT_EQ(Flags, 1);
+    const QStringList Lines = RecordedPrintLines(Recorded);
+    const int Alice = int(Lines.indexOf(QRegularExpression(QStringLiteral(".*Alice Brown.*"))));
+    ASSERT_GE(Alice, 0);
+    EXPECT_TRUE(Lines.value(Alice + 1).contains(QStringLiteral("Dan Egan")));
+    EXPECT_FALSE(Lines.value(Alice + 2).contains(QStringLiteral("Bob Cole"))) << "a blank line after the team";
+}
+
+TEST_F(GridPrintTest, PreCalculatedGridsOfTheHeats)
+{
+    RaceData->GridMethodHeats.SetValue(1, QLatin1Char('C'));
+    for (int q = 1; q <= 3; ++q)
+        RaceEntries->PreCalc.SetValue(1, 2, q, 4 - q);
+    auto Job = PrintSystemCreate(QStringLiteral("Grids"), QStringLiteral("P"), QStringLiteral("Grids"), false);
+    PrintGrid(1, 1, *Job, true, true);
+    QList<TItem> Bob;
+    bool After = false;
+    for (const TItem& I : PrintedItems(Recorded)) {
+        After = After || I.Text == QStringLiteral("Bob Cole");
+        if (After && I.Font == QStringLiteral("S") && I.Text.startsWith(QLatin1Char('(')))
+            Bob << I;
+        if (I.Text == QStringLiteral("Carl Dunn"))
+            break;
+    }
+    ASSERT_EQ(Bob.size(), 3);
+    EXPECT_EQ(Bob[0].Text, QStringLiteral("(1)3"));
+    EXPECT_EQ(Bob[2].Text, QStringLiteral("(3)1"));
+    EXPECT_EQ(Bob[1].Position - Bob[0].Position, 6);
+    QStringList Texts;
+    for (const TItem& I : PrintedItems(Recorded))
+        Texts << I.Text;
+    EXPECT_TRUE(Texts.contains(QStringLiteral("Pre-Calculated Grids for Rounds-")));
+    // None in the finals.
+    TRecordedCalls Final;
+    PrintGrid(1, FirstFinal(), *Job, true, true);
+    for (const TItem& I : PrintedItems(Final))
+        EXPECT_FALSE(I.Text.startsWith(QStringLiteral("(1)"))) << I.Text.toStdString();
 }
 
 }  // namespace
