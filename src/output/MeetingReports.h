@@ -1,6 +1,6 @@
 #pragma once
-// The meeting's printed reports that the after-race tasks send out on their own: qualifying
-// lists, the meeting schedule, combined results and the frequency-changes heading.
+// The meeting's printed reports that the after-race tasks send out on their own (the meeting
+// schedule, the Christmas-tree result, the frequency-changes heading) and those of the Print menu.
 
 #include <QChar>
 
