@@ -10,12 +10,15 @@
 #include "output/PrintJob.h"
 #include "platform/SpeechEngineRecording.h"
 #include "progression/PrintedItems.h"
+#include "progression/WhatRaceForm.h"
 #include "results/StoredResults.h"
 #include "support/RecordingPrintJob.h"
 
 #include "model/MeetingStateTest.h"
 
 #include <QDir>
+#include <QListWidget>
+#include <QPushButton>
 #include <vector>
 
 namespace {
@@ -202,6 +205,34 @@ TEST_F(QualifyingListsPrintTest, WebListModeOnlyAddsTheTitle)
     ASSERT_EQ(List.size(), 1);
     EXPECT_TRUE(List[0].contains(QStringLiteral("Qualifying List Buggy"))) << List[0].toStdString();
     EXPECT_TRUE(Recorded.Arguments(QStringLiteral("PrintSystemCreate")).isEmpty());
+}
+
+TEST_F(QualifyingListsPrintTest, TheMenuCommandPrintsEachChosenClass)
+{
+    RaceData->Name.SetValue(2, QStringLiteral("Truggy"));
+    HandThreeRounds();
+    RunOnModalDialog([](TCustomDialogForm* Dialog) {
+        auto* Form = qobject_cast<TWhatRaceForm*>(Dialog);
+        ASSERT_NE(Form, nullptr);
+        for (int i = 0; i < Form->RaceListBox->count(); ++i)
+            Form->RaceListBox->item(i)->setSelected(true);
+        Form->OKButton->click();
+    });
+    PrintQualLists();
+    QStringList Titles;
+    for (const QStringList& Job : Recorded.Arguments(QStringLiteral("PrintSystemCreate")))
+        Titles << Job[0];
+    EXPECT_EQ(Titles, (QStringList{"Qualifying List - Buggy", "Qualifying List - Truggy"}));
+
+    // Cancelled: nothing.
+    TRecordedCalls Cancelled;
+    RunOnModalDialog([](TCustomDialogForm* Dialog) {
+        auto* Form = qobject_cast<TWhatRaceForm*>(Dialog);
+        ASSERT_NE(Form, nullptr);
+        Form->CancelButton->click();
+    });
+    PrintQualLists();
+    EXPECT_TRUE(Cancelled.Arguments(QStringLiteral("PrintSystemCreate")).isEmpty());
 }
 
 }  // namespace
