@@ -2,7 +2,6 @@
 
 #include "kit/tvBoundaryRecorder.h"
 #include "kit/tvDialogs.h"
-#include "model/DatabaseTables.h"
 #include "model/EntriesTables.h"
 #include "model/GlobalData.h"
 #include "model/InstallationFolders.h"
@@ -10,15 +9,11 @@
 #include "model/RaceClassTable.h"
 #include "model/ShellServices.h"
 #include "model/WorkingTables.h"
-#include "output/HTMLviaEmail.h"
-#include "output/OutputServices.h"
 #include "output/PrintJob.h"
+#include "progression/MailedReports.h"
 #include "progression/PrintedItems.h"
 #include "progression/WhatRaceForm.h"
 #include "results/StoredResults.h"
-#include "setup/DriverDatabaseFile.h"
-#include "setup/DriverDatabaseOperations.h"
-#include "setup/DriverDatabaseRecords.h"
 #include "support/RecordingPrintJob.h"
 
 #include "model/MeetingStateTest.h"
@@ -353,47 +348,16 @@ TEST_F(CombinedResultsPrintTest, ThePdfHoldsTheHeaderAndTheTable)
 TEST_F(CombinedResultsPrintTest, TheQualifyingCombinationIsMailedToEachDriverWithItsLocalNetworkCopy)
 {
     HandThree();
-    TScopedRealPrintSystem Real;
-    const QString OldTemp = HTMLviaLANTemp;
-    const QString OldReports = MeetingReportsDirectory;
-    HTMLviaLANTemp = Path(QStringLiteral("lanwork"));
-    MeetingReportsDirectory = Path(QStringLiteral("Reports"));
-    QDir().mkpath(HTMLviaLANTemp);
-    QDir().mkpath(MeetingReportsDirectory);
-    TPreferences& P = *LivePreferences;
-    P.HTMLviaLANUse = true;
-    P.HTMLviaLANDirectory = Path(QStringLiteral("lan"));
-    P.HTMLCombine = QLatin1Char('A');
-    P.HTMLviaEmailSendEmails = true;
-    P.PrinterDestinationAll = QStringLiteral("C");
     // Alice and Carl have addresses and ask for mails; Bob has no address.
-    InitialiseDatabase();
-    DatabaseLoaded = true;
-    const std::pair<const char*, const char*> Database[] = {
-        {"Alice Brown", "alice@example.org"}, {"Bob Cole", ""}, {"Carl Dunn", "carl@example.org"}};
-    for (int i = 1; i <= 3; ++i) {
-        DbInsertRecord(i);
-        DriverDatabase->DriverData.Name.SetValue(i, QString::fromUtf8(Database[i - 1].first));
-        DriverDatabase->DriverData.EmailAddress.SetValue(i, QString::fromUtf8(Database[i - 1].second));
-        RaceEntries->Name.SetValue(1, i, QString::fromUtf8(Database[i - 1].first));
-        RaceEntries->SendHTMLviaEmail.SetValue(1, i, true);
-    }
-    TOutputServices Services;
-    Services.DbFindDriver = DbFindDriver;
-    const TScopedSeam<TOutputServices> Found(OutputServices, Services);
-    const int Waiting = HTMLviaEmailWaiting();
+    TMailedReportArea Area(Path(QString()), {{QStringLiteral("Alice Brown"), QStringLiteral("alice@example.org")},
+                                             {QStringLiteral("Bob Cole"), QString()},
+                                             {QStringLiteral("Carl Dunn"), QStringLiteral("carl@example.org")}});
+    LivePreferences->HTMLCombine = QLatin1Char('A');
     PrintCombinedResult(QLatin1Char('H'), 1, QLatin1Char('H'), false, nullptr, QLatin1Char('N'));
-    EXPECT_EQ(HTMLviaEmailWaiting() - Waiting, 2);
+    EXPECT_EQ(Area.Queued(), 2);
     // Rounds are not mailed.
     PrintCombinedResult(QLatin1Char('R'), 1, QLatin1Char('F'), true, nullptr, QLatin1Char('N'));
-    EXPECT_EQ(HTMLviaEmailWaiting() - Waiting, 2);
-    // The ring is left empty for the tests after this one.
-    SetupHTMLviaEmail();
-    ShutdownHTMLviaEmail();
-    EXPECT_EQ(HTMLviaEmailWaiting(), 0);
-    DatabaseLoaded = false;
-    HTMLviaLANTemp = OldTemp;
-    MeetingReportsDirectory = OldReports;
+    EXPECT_EQ(Area.Queued(), 2);
 }
 
 }  // namespace

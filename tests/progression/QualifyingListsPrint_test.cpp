@@ -2,23 +2,18 @@
 
 #include "kit/tvBoundaryRecorder.h"
 #include "kit/tvSpeech.h"
-#include "model/DatabaseTables.h"
 #include "model/EntriesTables.h"
 #include "model/GlobalData.h"
 #include "model/InstallationFolders.h"
 #include "model/Preferences.h"
 #include "model/RaceClassTable.h"
 #include "model/WorkingTables.h"
-#include "output/HTMLviaEmail.h"
-#include "output/OutputServices.h"
 #include "output/PrintJob.h"
 #include "platform/SpeechEngineRecording.h"
+#include "progression/MailedReports.h"
 #include "progression/PrintedItems.h"
 #include "progression/WhatRaceForm.h"
 #include "results/StoredResults.h"
-#include "setup/DriverDatabaseFile.h"
-#include "setup/DriverDatabaseOperations.h"
-#include "setup/DriverDatabaseRecords.h"
 #include "support/RecordingPrintJob.h"
 
 #include "model/MeetingStateTest.h"
@@ -245,42 +240,14 @@ TEST_F(QualifyingListsPrintTest, TheMenuCommandPrintsEachChosenClass)
 TEST_F(QualifyingListsPrintTest, TheListIsMailedToDriversWhoAskWithItsLocalNetworkCopy)
 {
     HandThreeRounds();
-    TScopedRealPrintSystem Real;
-    const QString OldTemp = HTMLviaLANTemp;
-    const QString OldReports = MeetingReportsDirectory;
-    HTMLviaLANTemp = Path(QStringLiteral("lanwork"));
-    MeetingReportsDirectory = Path(QStringLiteral("Reports"));
-    QDir().mkpath(HTMLviaLANTemp);
-    QDir().mkpath(MeetingReportsDirectory);
-    TPreferences& P = *LivePreferences;
-    P.HTMLviaLANUse = true;
-    P.HTMLviaLANDirectory = Path(QStringLiteral("lan"));
-    P.HTMLQualify = QLatin1Char('A');
-    P.HTMLviaEmailSendEmails = true;
-    P.PrinterDestinationAll = QStringLiteral("C");
     // Everyone has an address; Bob does not ask for the mails.
-    InitialiseDatabase();
-    DatabaseLoaded = true;
-    const char* Names[] = {"Alice Brown", "Bob Cole", "Carl Dunn", "Dan Egan"};
-    for (int i = 1; i <= 4; ++i) {
-        DbInsertRecord(i);
-        DriverDatabase->DriverData.Name.SetValue(i, QString::fromUtf8(Names[i - 1]));
-        DriverDatabase->DriverData.EmailAddress.SetValue(i, QStringLiteral("driver%1@example.org").arg(i));
-        RaceEntries->Name.SetValue(1, i, QString::fromUtf8(Names[i - 1]));
-        RaceEntries->SendHTMLviaEmail.SetValue(1, i, i != 2);
-    }
-    TOutputServices Services;
-    Services.DbFindDriver = DbFindDriver;
-    const TScopedSeam<TOutputServices> Found(OutputServices, Services);
-    const int Waiting = HTMLviaEmailWaiting();
+    TMailedReportArea Area(Path(QString()), {{QStringLiteral("Alice Brown"), QStringLiteral("alice@example.org")},
+                                             {QStringLiteral("Bob Cole"), QStringLiteral("bob@example.org"), false},
+                                             {QStringLiteral("Carl Dunn"), QStringLiteral("carl@example.org")},
+                                             {QStringLiteral("Dan Egan"), QStringLiteral("dan@example.org")}});
+    LivePreferences->HTMLQualify = QLatin1Char('A');
     PrintQual(1, false, nullptr, QLatin1Char('N'));
-    EXPECT_EQ(HTMLviaEmailWaiting() - Waiting, 3);
-    // The ring is left empty for the tests after this one.
-    SetupHTMLviaEmail();
-    ShutdownHTMLviaEmail();
-    DatabaseLoaded = false;
-    HTMLviaLANTemp = OldTemp;
-    MeetingReportsDirectory = OldReports;
+    EXPECT_EQ(Area.Queued(), 3);
 }
 
 }  // namespace
