@@ -424,4 +424,40 @@ TEST_F(GridPrintTest, PreCalculatedGridsOfTheHeats)
         EXPECT_FALSE(I.Text.startsWith(QStringLiteral("(1)"))) << I.Text.toStdString();
 }
 
+TEST_F(GridPrintTest, TheHeadingBlockNamesLegDirectorAndStartAndAControlledPracticeListsItsRaces)
+{
+    RaceData->NumberFinals.SetValue(1, 2);
+    RaceData->DurnMth.SetValue(1, 2);
+    OverallRaces->RaceTime.SetValue(3, 12);
+    RaceData->RaceDirector.SetValue(1, QStringLiteral("Jo Marsh"));
+    MeetingScheduleSet = true;
+    OverallRaces->ScheduleTime.SetValue(3, 14 * 3600 + 30 * 60);
+    auto Job = PrintSystemCreate(QStringLiteral("Grids"), QStringLiteral("P"), QStringLiteral("Grids"), false);
+    EXPECT_TRUE(PrintGrid(1, FirstFinal(), *Job, true, true));
+    QStringList Texts;
+    for (const TItem& I : PrintedItems(Recorded))
+        Texts << I.Text;
+    for (const QString& Want : {QStringLiteral(" ( Duration: 12 laps)"), QStringLiteral("Race Director: Jo Marsh"),
+                                QStringLiteral("This race is Leg 1"),
+                                QStringLiteral(" Scheduled start time: ") + FormatTimeOfDay(false, true, true, 14 * 3600 + 30 * 60)})
+        EXPECT_TRUE(Texts.contains(Want)) << Want.toStdString() << "\n" << Texts.join('|').toStdString();
+
+    // A controlled practice lists the races of its drivers, and no table.
+    RaceData->ControlPractice.SetValue(1, true);
+    RaceData->RacesInControlPractice.SetValue(1, 2, true);
+    QStringList Status;
+    TScopedSeam<TStatusBarMessageRoutine> StatusSeam(StatusBarMessageRoutine,
+                                                     [&Status](const QString& Text, const QString&) { Status << Text; });
+    TRecordedCalls Practice;
+    EXPECT_TRUE(PrintGrid(1, 1, *Job, true, true));
+    Texts.clear();
+    for (const TItem& I : PrintedItems(Practice))
+        Texts << I.Text;
+    EXPECT_TRUE(Texts.contains(QStringLiteral("Controlled Practice for drivers in the following races:")));
+    EXPECT_TRUE(Texts.contains(QStringLiteral("Truggy A")));
+    EXPECT_FALSE(Texts.contains(QStringLiteral("Alice Brown")));
+    EXPECT_FALSE(Texts.contains(QStringLiteral("Race Director: Jo Marsh")));
+    EXPECT_FALSE(Status.contains(QStringLiteral("Printed grid listings for Buggy A.")));
+}
+
 }  // namespace
