@@ -1,33 +1,15 @@
 #pragma once
-// The meeting's printed reports that the after-race tasks send out on their own: qualifying
-// lists and combined results.
+// The meeting's printed reports of the Print menu not yet in units of their own.
 
 #include <QChar>
 #include <QString>
 
-// Prints the qualifying list of race row Row's class.
-// LEAST FORM: filled by the print system (src/output)
-void PrintQual(int Row);
-
-// Prints the combined result of race row Row's class over its rounds (Kind 'R') or final legs
-// ('L'); Final false gives the progressive (interim) result.
-// LEAST FORM: filled by the print system (src/output)
-void PrintCombinedResult(QChar Kind, int Row, bool Final);
-
 // The reports of the main window's Print menu.
 // LEAST FORM: filled by the print system (src/output)
 void StartUserDefinedReports();
-// LEAST FORM: filled by the print system (src/output)
-void PrintGrids();
 // Race results; Row 0 lets the operator choose.
 // LEAST FORM: filled by the print system (src/output)
 void PrintRaceResults(int Row);
-// LEAST FORM: filled by the print system (src/output)
-void PrintQualLists();
-// LEAST FORM: filled by the print system (src/output)
-void PrintLegAggnLists();
-// LEAST FORM: filled by the print system (src/output)
-void PrintRoundAggnLists();
 // Uploads FileName of the meeting's reports folder, or every file there when it is empty.
 // LEAST FORM: filled by the web files (src/output)
 void UploadWebFilesToServer(const QString& FileName);

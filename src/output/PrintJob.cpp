@@ -1,6 +1,5 @@
 #include "output/PrintJob.h"
 
-#include "kit/tvBoundaryRecorder.h"
 #include "kit/tvDialogs.h"
 #include "kit/tvExceptions.h"
 #include "kit/tvLog.h"
@@ -806,10 +805,4 @@ std::unique_ptr<TPrintSystem> PrintSystemCreate(const QString& Title, const QStr
     if (const auto Opener = PrintJobOpener.Get())
         return Opener(Request);
     return OpenPrintJob(Request, true);
-}
-
-void PrintGrid(int RaceRow, int Round, TPrintSystem& Job, bool FrequencyText, bool NoClashCheck)
-{
-    (void)Job;
-    RecordBoundaryCall(QStringLiteral("PrintGrid"), RaceRow, Round, FrequencyText, NoClashCheck);
 }

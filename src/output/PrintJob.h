@@ -199,8 +199,3 @@ extern TSeam<TPrintAskDestinationHook> PrintSystemAskDestinationHook;
 extern TSeam<TPrintStatusHook> PrintSystemStatusHook;
 // The front of every page heading.
 extern QString PrintHeadingLinePrefix;
-
-// Prints the grid listing of race row RaceRow for Round into Job; NoClashCheck leaves out the
-// frequency clash check.
-// LEAST FORM: filled by the print system (src/output)
-void PrintGrid(int RaceRow, int Round, TPrintSystem& Job, bool FrequencyText, bool NoClashCheck);

@@ -21,10 +21,13 @@
 #include "output/OutputDestination.h"
 #include "output/PrintJob.h"
 #include "progression/ClassGroups.h"
+#include "progression/CombinedResultsPrint.h"
+#include "progression/GridPrint.h"
 #include "progression/MeetingLookups.h"
 #include "progression/MeetingProgress.h"
 #include "progression/MeetingStateRoutines.h"
 #include "progression/Promotion.h"
+#include "progression/QualifyingListsPrint.h"
 #include "progression/RaceTexts.h"
 #include "progression/Reseeding.h"
 #include "progression/SetupWindows.h"
@@ -95,10 +98,12 @@ struct TAfterRace {
     int SuperPoleStage = SuperPoleNone;
 };
 
-void PrintRaceGrid(int Row, int Round, TPrintSystem& Job, bool FrequencyText)
+// One race's grid into Job; once the operator has stopped the grids at a clash, Job is gone and
+// no further grid is printed.
+void PrintRaceGrid(int Row, int Round, std::unique_ptr<TPrintSystem>& Job, bool FrequencyText)
 {
-    CheckIfClash(Row, nullptr);
-    PrintGrid(Row, Round, Job, FrequencyText, false);
+    if (Job && !PrintGrid(Row, Round, *Job, FrequencyText, false))
+        Job.reset();
 }
 
 // The grid listing job; FileSuffix ends its output file name.
@@ -114,6 +119,8 @@ std::unique_ptr<TPrintSystem> OpenGridJob(const TAfterRace& R, const QString& Fi
 
 void CloseGridJob(std::unique_ptr<TPrintSystem>& Job)
 {
+    if (!Job)
+        return;
     Job->PrinterClose(true);
     Job.reset();
     Sound(Settings().WavGridListPrinted);
@@ -295,18 +302,18 @@ void PrintGridsAfterPromotion(const TAfterRace& R)
     const bool FrequencyText = !Settings().FrequencyResolutionBRCA;
     if (R.Method == QLatin1Char(RACE_METHOD_CHRISTMAS_TREES) && RaceData->SuperPole.GetValue(R.Row)) {
         if (R.SuperPoleStage == SuperPoleSeeded) {
-            PrintRaceGrid(R.Row, R.NextRound, *Job, FrequencyText);
+            PrintRaceGrid(R.Row, R.NextRound, Job, FrequencyText);
         } else if (R.SuperPoleStage == SuperPoleFinalsSeeded) {
             for (int q = 1; q <= RaceData->Name.GetLength(); ++q)
                 if (SameClass(q, R.Row) && !RaceData->SuperPole.GetValue(q))
-                    PrintRaceGrid(q, R.NextRound, *Job, FrequencyText);
+                    PrintRaceGrid(q, R.NextRound, Job, FrequencyText);
         }
     } else {
         const auto PrintMatching = [&](int Race) {
             if (Race == 0)
                 PopupError(QStringLiteral("No matching race found to print"));
             else if (!GridsWithheldByBRCA())
-                PrintRaceGrid(RowOfRace(Race), R.NextRound, *Job, FrequencyText);
+                PrintRaceGrid(RowOfRace(Race), R.NextRound, Job, FrequencyText);
         };
         const int First = GetNextMatchingRace(R.Race, 2);
         PrintMatching(First);
@@ -414,8 +421,9 @@ void ReseedAtEndOfRound(TAfterRace& R, uint16_t Regrade)
     const auto [FirstRound, LastRound] = RoundsToPrint(R);
     for (int n = 1; RowOfRace(n) != 0; ++n)
         if (RoundOfRace(n) >= FirstRound && RoundOfRace(n) <= LastRound)
-            PrintRaceGrid(RowOfRace(n), RoundOfRace(n), *Job, true);
-    Job->PrinterClose(true);
+            PrintRaceGrid(RowOfRace(n), RoundOfRace(n), Job, true);
+    if (Job)
+        Job->PrinterClose(true);
 }
 
 // This class re-seeded as soon as its round is complete.
@@ -460,7 +468,7 @@ void ReseedClass(TAfterRace& R, uint16_t Regrade)
                     const int Other = RowOfRace(n);
                     if (SameClass(Other, R.Row) && RoundOfRace(n) >= FirstRound && RoundOfRace(n) <= LastRound &&
                         (!SuperPoleOnly || RaceData->SuperPole.GetValue(Other)))
-                        PrintRaceGrid(Other, RoundOfRace(n), *Job, !P.FrequencyResolutionBRCA);
+                        PrintRaceGrid(Other, RoundOfRace(n), Job, !P.FrequencyResolutionBRCA);
                 }
                 CloseGridJob(Job);
             }
@@ -478,7 +486,7 @@ void ReseedClass(TAfterRace& R, uint16_t Regrade)
                 while (RowOfRace(n) != 0 && RoundOfRace(n) != R.NextRound)
                     ++n;
                 for (; RowOfRace(n) != 0; ++n)
-                    PrintRaceGrid(RowOfRace(n), R.NextRound, *Job, true);
+                    PrintRaceGrid(RowOfRace(n), R.NextRound, Job, true);
                 CloseGridJob(Job);
             }
         }
@@ -497,12 +505,12 @@ void PrintCombinedResults(const TAfterRace& R)
     if (Rounds && R.Round > 1 && R.Round < NumberOfHeatRounds) {
         Log(QStringLiteral("Aggn of rounds method, not last round"));
         if (Progressive)
-            PrintCombinedResult(QLatin1Char('R'), R.Row, false);
+            PrintCombinedResult(QLatin1Char('R'), R.Row, QLatin1Char('F'), false, nullptr, QLatin1Char(' '));
     }
     if (Rounds && IsFinalRound(R.NextRound)) {
         Log(QStringLiteral("Aggn of rounds method, LAST round"));
         if (!Never)
-            PrintCombinedResult(QLatin1Char('R'), R.Row, true);
+            PrintCombinedResult(QLatin1Char('R'), R.Row, QLatin1Char('F'), true, nullptr, QLatin1Char(' '));
     }
     if (IsFinalRound(R.Round) && ChkWithLegs(R.Row)) {
         Log(QStringLiteral("If final, and a leg"));
@@ -511,10 +519,10 @@ void PrintCombinedResults(const TAfterRace& R)
             LastLeg = RowOfRace(n) != R.Row;
         if (!LastLeg && Progressive) {
             Log(QStringLiteral("If progressive result, and option on, print it"));
-            PrintCombinedResult(QLatin1Char('L'), R.Row, false);
+            PrintCombinedResult(QLatin1Char('L'), R.Row, QLatin1Char('F'), false, nullptr, QLatin1Char(' '));
         } else if (LastLeg && !Never) {
             Log(QStringLiteral("If final result,and option on, print it"));
-            PrintCombinedResult(QLatin1Char('L'), R.Row, true);
+            PrintCombinedResult(QLatin1Char('L'), R.Row, QLatin1Char('F'), true, nullptr, QLatin1Char(' '));
         }
     }
     if (IsFinalRound(R.Round) && RaceData->Group.GetValue(R.Row).toUpper() == QLatin1Char('A') &&

@@ -21,6 +21,7 @@
 #include "model/ShellServices.h"
 #include "platform/WindowMessages.h"
 #include "progression/CrashState.h"
+#include "progression/GridPrint.h"
 #include "progression/MeetingHelpers.h"
 #include "progression/MeetingProgress.h"
 #include "progression/NextRaceGrid.h"
@@ -443,7 +444,9 @@ bool WriteNoRacePage(const TPreferences& P, int Reason)
     const int Row = Next >= 1 && Next <= OverallRaces->RacePointer.GetLength() ? OverallRaces->RacePointer.GetValue(Next) : 0;
     if (Row != 0) {
         Job->Print(PRINT_CONTINUE, QLatin1Char('H'), NextRaceGridText, false, PRINT_AS_IS);
-        PrintGrid(Row, OverallRaces->RoundNo.GetValue(Next), *Job, !P.FrequencyResolutionBRCA, false);
+        // Stopped at a frequency clash: the page job is gone and the old page stays.
+        if (!PrintGrid(Row, OverallRaces->RoundNo.GetValue(Next), *Job, !P.FrequencyResolutionBRCA, false))
+            return false;
     } else {
         Job->Print(PRINT_CONTINUE, QLatin1Char('H'), EndOfMeetingText, false, PRINT_AS_IS);
     }

@@ -84,8 +84,14 @@ protected:
     QList<int> PrintedGridRows() const
     {
         QList<int> Rows;
-        for (const QStringList& Arguments : Recorded.Arguments(QStringLiteral("PrintGrid")))
-            Rows << Arguments[0].toInt();
+        // Each grid listing begins with its class and group in the heading font.
+        for (const QStringList& Arguments : Recorded.Arguments(QStringLiteral("Print"))) {
+            if (Arguments[0] != QStringLiteral("1") || Arguments[1] != QStringLiteral("H"))
+                continue;
+            for (int Row = 1; Row <= RaceData->Name.GetLength(); ++Row)
+                if (Arguments[2].startsWith(RaceData->Name.GetValue(Row) + QLatin1Char(' ') + RaceData->Group.GetValue(Row)))
+                    Rows << Row;
+        }
         return Rows;
     }
 
@@ -231,12 +237,13 @@ TEST_F(AfterRaceTasksTest, SortingDuringTheRoundReseedsTheClassAsItsRoundEnds)
     OverallRaceNumber = 2;
     CheckClassCompleted();
     EXPECT_EQ(GatheredRows(), QList<int>{2});
-    EXPECT_EQ(Recorded.Arguments(QStringLiteral("PrintQual")), QList<QStringList>{QStringList{"2"}});
     EXPECT_EQ(Top10QualifyingRaceRow, 0);
-    // The grids of Buggy's finals, each for its own round.
+    // The grids of Buggy's finals, each for its own round, after its qualifying list.
     EXPECT_EQ(PrintedGridRows(), (QList<int>{2, 1}));
-    ASSERT_EQ(Recorded.Arguments(QStringLiteral("PrintSystemCreate")).size(), 1);
-    EXPECT_EQ(Recorded.Arguments(QStringLiteral("PrintSystemCreate"))[0][2], QStringLiteral("Print Grid Listings Buggy"));
+    const QList<QStringList> Jobs = Recorded.Arguments(QStringLiteral("PrintSystemCreate"));
+    ASSERT_EQ(Jobs.size(), 2);
+    EXPECT_EQ(Jobs[0][2], QStringLiteral("Print Qualifying List Buggy"));
+    EXPECT_EQ(Jobs[1][2], QStringLiteral("Print Grid Listings Buggy"));
     EXPECT_EQ(Recorded.Count(QStringLiteral("SaveEntries")), 2);
 }
 
@@ -252,7 +259,7 @@ TEST_F(AfterRaceTasksTest, EscapeOnTheOpenSetupScreenQuestionSortsNothing)
     EXPECT_EQ(Dialogs.Requests().last().Caption, QStringLiteral("Cannot perform:  Sorting Drivers"));
     EXPECT_TRUE(QuestionTexts().isEmpty());
     EXPECT_TRUE(GatheredRows().isEmpty());
-    EXPECT_EQ(Recorded.Count(QStringLiteral("PrintGrid")), 0);
+    EXPECT_TRUE(PrintedGridRows().isEmpty());
     EXPECT_TRUE(SetupMeetingsForm);
     delete SetupMeetingsForm.data();
     QCoreApplication::processEvents();
@@ -308,7 +315,8 @@ TEST_F(AfterRaceTasksTest, ASlavePromotesButPrintsNothing)
     CheckClassCompleted();
     EXPECT_EQ(QuestionTexts().size(), 2);
     EXPECT_EQ(Recorded.Count(QStringLiteral("SaveEntries")), 2);
-    for (const QString& Routine : {QStringLiteral("PrintSystemCreate"), QStringLiteral("PrintGrid"), QStringLiteral("PrintQual")})
+    EXPECT_TRUE(PrintedGridRows().isEmpty());
+    for (const QString& Routine : {QStringLiteral("PrintSystemCreate")})
         EXPECT_EQ(Recorded.Count(Routine), 0) << qPrintable(Routine);
 }
 

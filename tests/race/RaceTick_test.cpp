@@ -701,7 +701,7 @@ TEST_F(RaceTickTest, TheCloseLeavesTheLocalNetworkPageSayingNoRaceRuns)
         const char* Name;
         bool Stop;
         bool LastRace;
-        QStringList Grid;     // PrintGrid's race row and round; empty: the end of the meeting
+        QStringList Grid;     // the listed race row and round; empty: the end of the meeting
     };
     const TCase Cases[] = {
         {"finished", false, false, {"2", "1"}},
@@ -744,12 +744,22 @@ TEST_F(RaceTickTest, TheCloseLeavesTheLocalNetworkPageSayingNoRaceRuns)
         Items.append(QStringList{Here, "H",
                                  Case.Grid.isEmpty() ? QStringLiteral("End of Meeting.") : QStringLiteral("Grid Listing for the next race:"),
                                  "False", AsIs});
-        EXPECT_EQ(Recorded.Arguments(QStringLiteral("Print")), Items);
-        if (Case.Grid.isEmpty())
-            EXPECT_EQ(Recorded.Count(QStringLiteral("PrintGrid")), 0);
-        else
-            EXPECT_EQ(Recorded.Arguments(QStringLiteral("PrintGrid")),
-                      QList<QStringList>({Case.Grid + QStringList{BoundaryArgument(true), BoundaryArgument(false)}}));
+        const QList<QStringList> Printed = Recorded.Arguments(QStringLiteral("Print"));
+        EXPECT_EQ(Printed.mid(0, Items.size()), Items);
+        // The grid listing follows, headed by its race row's class and group.
+        QStringList GridHeadings;
+        for (const QStringList& Item : Printed.mid(Items.size()))
+            if (Item[0] == QStringLiteral("1") && Item[1] == QStringLiteral("H"))
+                GridHeadings << Item[2];
+        if (Case.Grid.isEmpty()) {
+            EXPECT_EQ(Printed.size(), Items.size());
+        } else {
+            const int Row = Case.Grid[0].toInt();
+            ASSERT_EQ(GridHeadings.size(), 1);
+            EXPECT_TRUE(GridHeadings[0].startsWith(RaceData->Name.GetValue(Row).trimmed() + QLatin1Char(' ')
+                                                   + RaceData->Group.GetValue(Row)))
+                << GridHeadings[0].toStdString();
+        }
         EXPECT_EQ(Recorded.Arguments(QStringLiteral("PrinterClose")), QList<QStringList>({{BoundaryArgument(true)}}));
         // Then the page goes to the local-network folder.
         EXPECT_TRUE(QFile::exists(LanPage));

@@ -122,6 +122,8 @@ TEST(AutoStartupPlan, EachOptionLoadsShowsChecksAndRunsItsCommand)
 
 TEST_F(AutoStartupTest, EachOptionLoadsTheMeetingAndRunsItsCommandOnce)
 {
+    // The grids command asks which races to list: none.
+    FDialogs.Answer(TDialogAnswer::Button(5), QStringLiteral("Print Race Grids"));
     for (int Option = 0; Option < AutoStartupOptionCount; ++Option) {
         const TAutoStartupPlan Expected = AutoStartupPlan(Option);
         MeetingDataLoaded = false;

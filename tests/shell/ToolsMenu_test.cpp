@@ -353,12 +353,15 @@ TEST_F(ToolsMenuTest, PrintItemsRunTheirReportsBehindTheirGuards)
     QDir().mkpath(SaveDirectory);
     const QString Summary = QDir(SaveDirectory).filePath(SummaryFull);
     const QString Presentation = QDir(SaveDirectory).filePath(SummaryPres);
+    // The grids command asks which races to list; it is cancelled here.
+    Dialogs.Answer(TDialogAnswer::Button(5), QStringLiteral("Print Race Grids"));
     for (const char* Name : {"FilePrintGrids", "FilePrintRaceResults", "FileMeetingSummaryFullsummary",
                              "FileMeetingSummaryPresentation", "MenuUploadWebFiles"})
         Item(Name)->trigger();
+    EXPECT_EQ(Dialogs.PendingAnswers(), 0);
     QStringList Calls = Recorded.Routines();
     Calls.removeAll(QStringLiteral("GetResults"));
-    EXPECT_EQ(Calls, QStringList({"PrintGrids", "PrintRaceResults", "UploadWebFilesToServer"}));
+    EXPECT_EQ(Calls, QStringList({"PrintRaceResults", "UploadWebFilesToServer"}));
     // The two summary items wrote their report files.
     EXPECT_TRUE(QFile::exists(Summary));
     EXPECT_TRUE(QFile::exists(Presentation));
