@@ -132,8 +132,6 @@ void TWhatAdjustResultsForm::BuildControls(bool SendOnly)
     ContinueSearchingButton->setGeometry(DriverLeft, Top, HalfButton, ButtonHeight);
     CancelSearchingButton = MakeButton(this, QStringLiteral("CancelSearchingButton"), QStringLiteral("&Cancel Searching"));
     CancelSearchingButton->setGeometry(DriverLeft + HalfButton + Margin, Top, HalfButton, ButtonHeight);
-    ContinueSearchingButton->hide();
-    CancelSearchingButton->hide();
 
     for (QPushButton* Button :
          {RaceResultsButton, DeleteRaceResultsButton, FindDriverResultsButton, LapOffBestButton, ZeroBestButton})
@@ -168,7 +166,15 @@ void TWhatAdjustResultsForm::BuildControls(bool SendOnly)
     CancelButton->setObjectName(QStringLiteral("CloseButton"));
     CancelButton->setText(QStringLiteral("&Close"));
     CancelButton->show();
+    // The room of the searching buttons is kept (outside mode "S"), so that "&Close" stays clear of
+    // them when they show.
+    if (SendOnly) {
+        ContinueSearchingButton->hide();
+        CancelSearchingButton->hide();
+    }
     PositionButtonsAndSize();
+    ContinueSearchingButton->hide();
+    CancelSearchingButton->hide();
 }
 
 QStringList TWhatAdjustResultsForm::RaceTexts() const
@@ -325,7 +331,8 @@ void AdjustRaceResults(const QString& Folder, const QString& Mode)
     OpenForm = Form;
     // Not a modal loop of its own: the results windows it opens must take input while it waits,
     // so the windows open before it are locked instead.
-    Form->ShowLockAndWait(false);
+    Form->ShowAndLockRest();
+    Form->ShowLockAndWait(true);
     if (Form)
         Form->CloseLock();
     delete Form.data();

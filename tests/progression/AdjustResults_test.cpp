@@ -18,6 +18,7 @@
 #include "results/ResultsServices.h"
 #include "support/TestSupport.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -464,6 +465,44 @@ TEST_F(AdjustResultsFormTest, TheWindowShowsUntilClosedAndTheSearchNoLongerReach
     EXPECT_FALSE(DriverSearchControlsShower.Get());
     // Without the window the search's call shows nothing and does no harm.
     ShowDriverSearchControls();
+}
+
+}  // namespace
+
+namespace {
+
+// The window as it shows, for a person to look at: written only when TARVEX_GRAB_ADJUST_TEST
+// names a file (beside it "-search" while a driver's results are searched, "-S" in mode "S").
+TEST_F(AdjustResultsFormTest, PictureOfTheWindow)
+{
+    const QString GrabFile = qEnvironmentVariable("TARVEX_GRAB_ADJUST_TEST");
+    if (GrabFile.isEmpty())
+        GTEST_SKIP() << "no picture asked for";
+    WriteRace(1, QStringLiteral("Buggy"), {{QStringLiteral("Alice Brown"), 10}}, 1, QLatin1Char('A'));
+    WriteRace(2, QStringLiteral("Truggy"), {{QStringLiteral("Gus Hall"), 10}}, 1);
+    WriteRace(3, QStringLiteral("Buggy"), {{QStringLiteral("Carl Dunn"), 10}}, 2, QLatin1Char('A'));
+    const QFileInfo Grab(GrabFile);
+    for (const QString& Mode : {QString(), QStringLiteral("S")}) {
+        bool Saved = false;
+        RunOnShownDialog([&](TCustomDialogForm* Dialog) {
+            auto* Form = qobject_cast<TWhatAdjustResultsForm*>(Dialog);
+            ASSERT_NE(Form, nullptr);
+            Form->ChooseDriver(1);
+            if (!Mode.isEmpty())
+                Form->ChooseRace(2);
+            QCoreApplication::processEvents();
+            const QString Name = Mode.isEmpty() ? GrabFile
+                                                : JoinPath(Grab.path(), Grab.completeBaseName() + QStringLiteral("-S.") + Grab.suffix());
+            Saved = Form->grab().save(Name);
+            if (Mode.isEmpty()) {
+                Form->FindDriverResultsClick();
+                Saved = Saved && Form->grab().save(JoinPath(Grab.path(), Grab.completeBaseName() + QStringLiteral("-search.") + Grab.suffix()));
+            }
+            Form->CancelButton->click();
+        });
+        AdjustRaceResults(SaveDirectory, Mode);
+        EXPECT_TRUE(Saved);
+    }
 }
 
 }  // namespace
