@@ -82,14 +82,8 @@ bool SetStoredFileAside(const TJumpRaceItem& Item)
     }
     // The race's marks drop out: with its results cleared, the lists it held are offered for a
     // rebuild, which reads the race files left now that this one is set aside.
-    if (Race && !Race->Drivers.empty()) {
-        TResizeRunRaceDriver& Cars = *Race->Drivers[0];
-        for (int Car = 1; Car <= Cars.LapsDone.GetLength(); ++Car)
-            Cars.LapsDone.SetValue(Car, 0);
-        for (int Car = 1; Car <= Cars.FinalTime.GetLength(); ++Car)
-            Cars.FinalTime.SetValue(Car, 0);
-        UpdateResLists(true, true, *Race);
-    }
+    if (Race && !Race->Drivers.empty())
+        CheckResListsWithoutRace(*Race);
     return true;
 }
 

@@ -1,5 +1,9 @@
 #include "results/AdjustResultsSearch.h"
 
-#include "kit/tvBoundaryRecorder.h"
+TSeam<std::function<void()>> DriverSearchControlsShower;
 
-void ShowDriverSearchControls() { RecordBoundaryCall(QStringLiteral("ShowDriverSearchControls")); }
+void ShowDriverSearchControls()
+{
+    if (const std::function<void()> Show = DriverSearchControlsShower.Get())
+        Show();
+}

@@ -176,3 +176,13 @@ void UpdateResLists(bool Check, bool CheckOnly, TResizeRunRace& Race)
                  QStringLiteral("PBD for driver will be rebuilt No=list will be out of date (PBD changed)"),
                  RebuildPersonalBestsOfDay);
 }
+
+void CheckResListsWithoutRace(TResizeRunRace& Race)
+{
+    TResizeRunRaceDriver& Cars = *Race.Drivers[0];
+    for (int Car = 1; Car <= Cars.LapsDone.GetLength(); ++Car)
+        Cars.LapsDone.SetValue(Car, 0);
+    for (int Car = 1; Car <= Cars.FinalTime.GetLength(); ++Car)
+        Cars.FinalTime.SetValue(Car, 0);
+    UpdateResLists(true, true, Race);
+}

@@ -29,3 +29,8 @@ void UpdateFastestOfDay(const TResizeRunRace& Race, uint16_t Entry);
 // (unless CheckOnly) and, for each list whose holder's result the correction made worse, asks
 // whether to rebuild it from the meeting's race files (the race is read again after a rebuild).
 void UpdateResLists(bool Check, bool CheckOnly, TResizeRunRace& Race);
+
+// A race taken out of the results (set aside or deleted): every car's laps and final time are
+// cleared and the lists checked against that, check only, so that lists it held are offered for
+// a rebuild.
+void CheckResListsWithoutRace(TResizeRunRace& Race);

@@ -22,6 +22,7 @@
 #include "output/MyLapsForm.h"
 #include "platform/WindowMessages.h"
 #include "preferences/PreferencesWindow.h"
+#include "progression/AdjustResultsForm.h"
 #include "progression/CommandGuard.h"
 #include "progression/MeetingLookups.h"
 #include "progression/NextRaceGrid.h"
@@ -298,7 +299,6 @@ void CheckClassCompletedMenuClick()
     PostToMainWindow(WM_RACE_RESULTS_CLOSED, 0, 0);
 }
 
-void AdjustRaceResults(const QString& Folder, const QString& Mode) { RecordBoundaryCall(QStringLiteral("AdjustRaceResults"), Folder, Mode); }
 void ShowDriverPointScoresWindow() { RecordBoundaryCall(QStringLiteral("ShowDriverPointScoresWindow")); }
 void ShowTrackRecordsWindow() { RecordBoundaryCall(QStringLiteral("ShowTrackRecordsWindow")); }
 void SetNextRaceMenuClick()

@@ -63,8 +63,6 @@ void CheckClassCompletedMenuClick();
 
 // Commands whose windows and routines come with later parts.
 // LEAST FORM: filled by the results (src/results)
-void AdjustRaceResults(const QString& Folder, const QString& Mode);
-// LEAST FORM: filled by the results (src/results)
 void ShowDriverPointScoresWindow();
 // LEAST FORM: filled by the results (src/results)
 void ShowTrackRecordsWindow();

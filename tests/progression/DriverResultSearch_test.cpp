@@ -6,6 +6,7 @@
 #include "model/MeetingStateTest.h"
 #include "model/Preferences.h"
 #include "progression/DriverResultFiles.h"
+#include "results/AdjustResultsSearch.h"
 
 #include <QDir>
 #include <QFile>
@@ -38,6 +39,9 @@ protected:
 
     TRecordedCalls Recorded;
     TRecordedResultsWindows Windows;
+    // How often the "Adjust Results" window was told to show its search buttons.
+    int SearchControlsShown = 0;
+    const TScopedSeam<std::function<void()>> SearchControls{DriverSearchControlsShower, [this] { ++SearchControlsShown; }};
 };
 
 TEST_F(DriverResultSearchTest, HitsOneAfterAnotherThenNoMoreUntilANewSearch)
@@ -53,7 +57,7 @@ TEST_F(DriverResultSearchTest, HitsOneAfterAnotherThenNoMoreUntilANewSearch)
     EXPECT_EQ(Displayed(), QStringList{"Race Result03.dat,4"});  // car 2: bit 2
     EXPECT_EQ(AdjustResultFile, File(3));
     EXPECT_EQ(DriverSearchFileNumber, 3);
-    EXPECT_EQ(Recorded.Count(QStringLiteral("ShowDriverSearchControls")), 1);
+    EXPECT_EQ(SearchControlsShown, 1);
 
     EXPECT_TRUE(FindNextDriverResults(SaveDirectory));
     EXPECT_EQ(Displayed(), (QStringList{"Race Result03.dat,4", "Race Result07.dat,8"}));
@@ -70,7 +74,7 @@ TEST_F(DriverResultSearchTest, HitsOneAfterAnotherThenNoMoreUntilANewSearch)
     }
     EXPECT_EQ(NoticeTexts(Notices), (QStringList{"23: AL Smith", "23: AL Smith"}));
     EXPECT_EQ(DialogMessages[23], QStringLiteral("No results found for Driver: "));
-    EXPECT_EQ(Recorded.Count(QStringLiteral("ShowDriverSearchControls")), 2);
+    EXPECT_EQ(SearchControlsShown, 2);
 
     // A new search starts again from file 1.
     EXPECT_TRUE(FindDriverResults(QStringLiteral("Bob Jones"), SaveDirectory));
@@ -89,7 +93,7 @@ TEST_F(DriverResultSearchTest, NoFileOrNoDriverTellsAndMarksNoHit)
     EXPECT_FALSE(FindDriverResults(QStringLiteral("Al Smith"), Path(QStringLiteral("no such folder"))));
     EXPECT_EQ(NoticeTexts(Notices), (QStringList{"23:Al Smith", "23:Al Smith", "23:Al Smith"}));
     EXPECT_TRUE(Displayed().isEmpty());
-    EXPECT_EQ(Recorded.Count(QStringLiteral("ShowDriverSearchControls")), 0);
+    EXPECT_EQ(SearchControlsShown, 0);
     // An empty name finds no empty slot.
     EXPECT_FALSE(FindDriverResults(QString(), SaveDirectory));
     EXPECT_TRUE(Displayed().isEmpty());

@@ -9,6 +9,7 @@
 #include "kit/tvIniFile.h"
 #include "kit/tvLog.h"
 #include "kit/tvUtilities.h"
+#include "meeting/MeetingRoutines.h"
 #include "model/EntriesFile.h"
 #include "model/GlobalData.h"
 #include "model/InstallationFolders.h"
@@ -17,8 +18,10 @@
 #include "model/RunRaceTables.h"
 #include "model/ShellServices.h"
 #include "platform/WindowMessages.h"
+#include "progression/AdjustResultsForm.h"
 #include "progression/RaceResultFile.h"
 #include "race/MasterSlaveProtocol.h"
+#include "setup/MeetingSetupServices.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
@@ -435,6 +438,26 @@ TEST_F(MasterSlaveLink, AResultFetchedBackThenEntriesGoToTheSlaveAgain)
     EXPECT_EQ(MasterSlaveReceivingRole(), MASTER_SLAVE_SLAVE);
 
     ExpectEntriesReachTheSlave(Slave, QStringLiteral("after the recovery"));
+    EXPECT_TRUE(ErrorTexts(Dialogs).isEmpty()) << ErrorTexts(Dialogs).join(QLatin1Char('|')).toStdString();
+}
+
+TEST_F(MasterSlaveLink, ARaceResultChosenInTheAdjustWindowReachesTheSlave)
+{
+    const QString Sent = JoinPath(SaveDirectory, RaceResultsMain + QStringLiteral("03") + RaceResultsExt);
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TARVEX_TEST_FIXTURES "/raceresults/eight_cars_round1.dat"), Sent));
+    TPeer Slave(Path(QStringLiteral("peer")), MASTER_SLAVE_SLAVE, Port);
+    ASSERT_TRUE(Slave.Expect(QStringLiteral("READY")));
+    SetUpAs(MASTER_SLAVE_MASTER, Master);
+    TScriptedDialogs Dialogs;
+    const TScopedSeam<TMeetingSetupServices*> Services(MeetingSetupServices, MeetingLayerSetupServices());
+
+    TWhatAdjustResultsForm Form(SaveDirectory, AdjustModeSendToSlave);
+    ASSERT_EQ(Form.RaceTexts().size(), 1);
+    Form.ChooseRace(0);
+    Form.SendToSlaveClick();
+    ASSERT_TRUE(Slave.Expect(QStringLiteral("DIALOG Race result file copied from Master. | If necessary, you should re-sort, etc on the Slave")));
+    EXPECT_EQ(ReadCrLfLines(JoinPath(Slave.MeetingFolder(), RaceResultsMain + QStringLiteral("03") + RaceResultsExt)),
+              ReadCrLfLines(Sent));
     EXPECT_TRUE(ErrorTexts(Dialogs).isEmpty()) << ErrorTexts(Dialogs).join(QLatin1Char('|')).toStdString();
 }
 

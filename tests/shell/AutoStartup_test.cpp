@@ -7,6 +7,7 @@
 #include "model/GlobalData.h"
 #include "kit/tvModalResult.h"
 #include "preferences/PreferencesWindow.h"
+#include "progression/AdjustResultsForm.h"
 #include "setup/AllDriverDataForm.h"
 #include "setup/DriverDatabaseWindow.h"
 #include "setup/MeetingsScreen.h"
@@ -19,6 +20,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -83,6 +85,12 @@ private:
     QString FOldSave;
 };
 
+void CloseAdjustResultsWindow()
+{
+    if (TWhatAdjustResultsForm* Form = OpenAdjustResultsWindow())
+        Form->CancelButton->click();
+}
+
 TEST(AutoStartupPlan, EachOptionLoadsShowsChecksAndRunsItsCommand)
 {
     TAutoStartupPlan Meeting;
@@ -131,15 +139,18 @@ TEST_F(AutoStartupTest, EachOptionLoadsTheMeetingAndRunsItsCommandOnce)
         SetupPageIndex = SetupRaceDataPage;
         const TRecordedCalls Recorded;
         SpyOnCommands();
-        // "All Driver Data" opens a modal window: closed as soon as it shows.
+        // "All Driver Data" and "Adjust Race Results" wait for their windows: closed as soon as
+        // they show.
         QTimer Closer;
         QObject::connect(&Closer, &QTimer::timeout, [] {
             for (QWidget* Window : QApplication::topLevelWidgets())
                 if (dynamic_cast<TAllDriverDataForm*>(Window) && Window->isVisible())
                     Window->close();
+            CloseAdjustResultsWindow();
             CancelPreferencesWindow();
         });
-        if (Expected.Command == QStringLiteral("AllData1") || Expected.Command == QStringLiteral("LoadPreferencesButton"))
+        if (Expected.Command == QStringLiteral("AllData1") || Expected.Command == QStringLiteral("LoadPreferencesButton")
+            || Expected.Command == QStringLiteral("RaceAdjustResults"))
             Closer.start(10);
 
         RunAutoStartupOption(Option);
@@ -185,7 +196,10 @@ TEST_F(AutoStartupTest, ADisabledCommandRunsOnlyWhereTheOptionRunsItAnyway)
         const TRecordedCalls Recorded;
         SpyOnCommands();
         QTimer Closer;
-        QObject::connect(&Closer, &QTimer::timeout, [] { CancelPreferencesWindow(); });
+        QObject::connect(&Closer, &QTimer::timeout, [] {
+            CloseAdjustResultsWindow();
+            CancelPreferencesWindow();
+        });
         Closer.start(10);
         QAction* Item = MainForm->Item(QLatin1String(Case.Command));
         ASSERT_NE(Item, nullptr) << Case.Command;

@@ -24,6 +24,7 @@
 #include "platform/DiskSpace.h"
 #include "platform/SpeechEngineRecording.h"
 #include "platform/WindowMessages.h"
+#include "progression/AdjustResultsForm.h"
 #include "progression/Marshals.h"
 #include "progression/MeetingProgress.h"
 #include "progression/NextRaceDisplay.h"
@@ -1220,6 +1221,14 @@ TEST_F(MainFormTest, CommandsOfLaterPartsAreCalledWithTheirArguments)
     SetUpTwoRaceMeeting();
     TScriptedDialogs Dialogs;
     TRecordedCalls Recorded;
+    // "&Adjust Race Results..." shows the adjust window on the meeting folder until it is closed.
+    QStringList Adjusted;
+    RunOnShownDialog([&Adjusted](TCustomDialogForm* Dialog) {
+        auto* Form = qobject_cast<TWhatAdjustResultsForm*>(Dialog);
+        ASSERT_NE(Form, nullptr);
+        Adjusted << Form->ResultsDirectory;
+        Form->CancelButton->click();
+    });
     for (const char* Name : {"RaceAdjustResults", "DriverPointScoresMenu", "TrackRecordsPBs",
                              "TimerSet10SecondsMenu"})
         MainForm->Item(QString::fromLatin1(Name))->trigger();
@@ -1231,8 +1240,7 @@ TEST_F(MainFormTest, CommandsOfLaterPartsAreCalledWithTheirArguments)
     });
     MainForm->Item(QStringLiteral("CancelRoundMenu"))->trigger();
     EXPECT_EQ(RoundRequest, LivePreferences->DescriptionMeetingRound + QStringLiteral(" Number"));
-    const QList<QStringList> Adjusted{{SaveDirectory, QString()}};
-    EXPECT_EQ(Recorded.Arguments(QStringLiteral("AdjustRaceResults")), Adjusted);
+    EXPECT_EQ(Adjusted, QStringList{SaveDirectory});
     for (const char* Routine : {"ShowDriverPointScoresWindow", "ShowTrackRecordsWindow"})
         EXPECT_EQ(Recorded.Count(QString::fromLatin1(Routine)), 1) << Routine;
     EXPECT_EQ(CountdownSetSeconds, 10);  // "Set 10s"
@@ -1240,7 +1248,8 @@ TEST_F(MainFormTest, CommandsOfLaterPartsAreCalledWithTheirArguments)
     // Guard E refuses without a meeting.
     MeetingDataLoaded = false;
     MainForm->Item(QStringLiteral("RaceAdjustResults"))->trigger();
-    EXPECT_EQ(Recorded.Count(QStringLiteral("AdjustRaceResults")), 1);
+    EXPECT_EQ(Adjusted.size(), 1);
+    EXPECT_EQ(OpenAdjustResultsWindow(), nullptr);
     EXPECT_EQ(Dialogs.Count(TDialogKind::Error), 1);
 }
 

@@ -5,6 +5,10 @@
 #include "model/GlobalData.h"
 #include "model/RaceClassTable.h"
 #include "model/Preferences.h"
+#include "progression/AdjustResultsForm.h"
+#include "support/TestSupport.h"
+
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -51,11 +55,20 @@ TEST_F(MasterSlaveMenu, SendRaceResultsOpensTheAdjustScreenForSending)
 {
     LivePreferences->MasterSlaveOption = MASTER_SLAVE_MASTER;
     TScriptedDialogs Dialogs;
-    TRecordedCalls Recorded;
+    QString Folder;
+    bool SendOnly = false;
+    RunOnShownDialog([&](TCustomDialogForm* Dialog) {
+        auto* Form = qobject_cast<TWhatAdjustResultsForm*>(Dialog);
+        ASSERT_NE(Form, nullptr);
+        Folder = Form->ResultsDirectory;
+        const auto* Send = Form->findChild<QPushButton*>(QStringLiteral("SendToSlaveButton"));
+        const auto* Drivers = Form->findChild<QWidget*>(QStringLiteral("ListBoxDriver"));
+        SendOnly = Send != nullptr && !Send->isHidden() && Drivers != nullptr && Drivers->isHidden();
+        Form->CancelButton->click();
+    });
     SendRaceResultsToSlaveClick();
-    ASSERT_EQ(Recorded.Count(QStringLiteral("AdjustRaceResults")), 1);
-    EXPECT_EQ(Recorded.Arguments(QStringLiteral("AdjustRaceResults")).value(0),
-              (QStringList{QStringLiteral("/data/Meeting"), QStringLiteral("S")}));
+    EXPECT_EQ(Folder, QStringLiteral("/data/Meeting"));
+    EXPECT_TRUE(SendOnly);
     EXPECT_TRUE(Dialogs.Texts().isEmpty());
 }
 

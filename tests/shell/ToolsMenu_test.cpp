@@ -12,6 +12,7 @@
 #include "model/Preferences.h"
 #include "model/RaceClassTable.h"
 #include "platform/SpeechEngineRecording.h"
+#include "progression/AdjustResultsForm.h"
 #include "shell/BootFolder.h"
 #include "shell/QuitProg.h"
 #include "QuitProgRecorder.h"
@@ -276,11 +277,20 @@ TEST_F(ToolsMenuTest, MasterSlaveTestsOnlyOnTheMaster)
 
     // On the master (the link itself switched off, so nothing is sent) no item is refused.
     LivePreferences->MasterSlaveOption = 2;
+    // "Send Race Results" shows the adjust window on the meeting folder for sending only.
+    QStringList Adjusted;
+    RunOnShownDialog([&Adjusted](TCustomDialogForm* Dialog) {
+        auto* Form = qobject_cast<TWhatAdjustResultsForm*>(Dialog);
+        ASSERT_NE(Form, nullptr);
+        const auto* Send = Form->findChild<QPushButton*>(QStringLiteral("SendToSlaveButton"));
+        Adjusted << Form->ResultsDirectory << (Send != nullptr && !Send->isHidden() ? "send" : "");
+        Form->CancelButton->click();
+    });
     for (const int I : {1, 4})
         Item(Items[I])->trigger();
     EXPECT_EQ(Dialogs.Texts(), QStringList(6, DialogMessages[37]));
-    EXPECT_EQ(Recorded.Routines(), QStringList({"AdjustRaceResults"}));
-    EXPECT_EQ(Recorded.Arguments(QStringLiteral("AdjustRaceResults")), QList<QStringList>({{SaveDirectory, "S"}}));
+    EXPECT_TRUE(Recorded.Routines().isEmpty()) << qPrintable(Recorded.Routines().join(","));
+    EXPECT_EQ(Adjusted, (QStringList{SaveDirectory, "send"}));
 
     // Without a meeting the meeting guard refuses first.
     MeetingDataLoaded = false;
