@@ -20,5 +20,4 @@ void PrintRoundAggnLists() { RecordBoundaryCall(QStringLiteral("PrintRoundAggnLi
 void PrintFTD() { RecordBoundaryCall(QStringLiteral("PrintFTD")); }
 void PrintFTRecords() { RecordBoundaryCall(QStringLiteral("PrintFTRecords")); }
 void PrintDriverPScore(int Number) { RecordBoundaryCall(QStringLiteral("PrintDriverPScore"), Number); }
-void UploadWebFilesToServer(const QString& FileName) { RecordBoundaryCall(QStringLiteral("UploadWebFilesToServer"), FileName); }
 void PrinterSetupDialog() { RecordBoundaryCall(QStringLiteral("PrinterSetupDialog")); }

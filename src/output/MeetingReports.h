@@ -40,9 +40,6 @@ void PrintFTRecords();
 // Prints driver point score file Number.
 // LEAST FORM: filled by the print system (src/output)
 void PrintDriverPScore(int Number);
-// Uploads FileName of the meeting's reports folder, or every file there when it is empty.
-// LEAST FORM: filled by the web files (src/output)
-void UploadWebFilesToServer(const QString& FileName);
 // The system's printer set-up dialog.
 // LEAST FORM: filled by the print system (src/output)
 void PrinterSetupDialog();
