@@ -139,6 +139,20 @@ QString MeetingLinkLine(const QString& Folder, const QString& Text, const QStrin
     return LinkStart + Folder + QLatin1Char('/') + IndexName + QStringLiteral(".html\">") + EscapeHTMLText(Text) + LinkEnd;
 }
 
+// True when the folder listing Lines (parsed by the component too) names the file Name; a line
+// of a form the component cannot parse counts when it ends in the name, so that an unusual
+// server is never taken for one without the file.
+bool ListingHolds(const TtvFTP& FTP, const QStringList& Lines, const QString& Name)
+{
+    for (const TtvFTPListItem& Item : FTP.DirectoryListing())
+        if (Item.FileName == Name)
+            return true;
+    for (const QString& Line : Lines)
+        if (Line == Name || Line.endsWith(QLatin1Char(' ') + Name))
+            return true;
+    return false;
+}
+
 void WriteOverallIndexPage(const QString& FileName, const QStringList& Links)
 {
     TTextFile Page;
@@ -167,16 +181,26 @@ bool UpdateOverallIndex(TtvFTP& FTP, const QString& MeetingFolder)
     const QString PageName = IndexFile + QStringLiteral(".html");
     QDir().mkpath(TempFiles);
     const QString LocalPage = QDir(TempFiles).filePath(PageName);
-    QStringList PageLines;
-    if (FTP.Get(PageName, LocalPage, true, -1)) {
-        PageLines = ReadTextFileLines(LocalPage);
-    } else if (!FTP.LastReply().value(0).startsWith(FileNotFoundReply)) {
-        // A passing failure must not cost every other meeting its link: the server's page stays.
+    // A passing failure must not cost every other meeting its link: the server's page stays.
+    const auto LeaveIndex = [&] {
         PopupError(QStringLiteral("Error reading from FTP server:\r\n") + PageName + QStringLiteral("\r\n") +
                    FTPErrorText(FTP) + QStringLiteral("The overall index on the server was left as it is."));
         return true;
-    } else {
+    };
+    // The folder's listing tells whether there is a page yet; a download refused for a missing
+    // file can leave a TLS session out of step with the server.
+    QStringList Listing;
+    if (!FTP.List(Listing, QString(), true))
+        return LeaveIndex();
+    QStringList PageLines;
+    if (!ListingHolds(FTP, Listing, PageName)) {
         LogText(UploadLog, QStringLiteral("No overall index on the server: a new one is begun"));
+    } else if (FTP.Get(PageName, LocalPage, true, -1)) {
+        PageLines = ReadTextFileLines(LocalPage);
+    } else if (FTP.LastReply().value(0).startsWith(FileNotFoundReply)) {
+        LogText(UploadLog, QStringLiteral("The overall index went from the server: a new one is begun"));
+    } else {
+        return LeaveIndex();
     }
     const QStringList Links = OverallIndexLinks(PageLines, MeetingFolder, MeetingDescription, IndexFile);
     try {

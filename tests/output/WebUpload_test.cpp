@@ -352,17 +352,18 @@ TEST_F(WebUploadTest, ATlsOnlyServerIsUsedWithItsCertificateAndRefusedWithout)
     EXPECT_TRUE(Errors()[0].startsWith(QStringLiteral("Unable to connect to FTP site: "))) << Errors()[0].toStdString();
     EXPECT_TRUE(FServer.Changes().isEmpty());
 
-    // The server's index is there already: a download refused on a TLS data connection puts
-    // the test server's replies out of step, which this test is not about.
-    ASSERT_TRUE(QDir().mkpath(ServerFile(QString())));
-    WriteCrLfLines(ServerFile("index.html"), {"<HTML>", "<A HREF=\"Spring Cup/index.html\">Spring Cup</A><BR>", "</HTML>"});
     ASSERT_TRUE(QDir().mkpath(Path("config")));
     WriteFileBytes(Path("config/FTPProfiles.ini"), "[U]\nRequireTLS=true\nCAFile=" + FServer.CertFile().toUtf8() + "\n");
     ASSERT_TRUE(QFile::setPermissions(Path("config/FTPProfiles.ini"), QFileDevice::ReadOwner | QFileDevice::WriteOwner));
     UploadWebFilesToServer(QString());
     EXPECT_EQ(Errors().size(), 1) << qPrintable(Errors().join("|"));
     EXPECT_EQ(ReadFileBytes(ServerFile("Club Day/Heat_1.html")), "over TLS");
-    EXPECT_EQ(ServerLinks(), (QStringList{"<A HREF=\"Spring Cup/index.html\">Spring Cup</A><BR>", FirstLink}));
+    EXPECT_EQ(ServerLinks(), QStringList{FirstLink}) << "a first upload over TLS begins the overall index";
+    // The next meeting's upload reads it back over TLS and adds its line.
+    OtherMeeting(QStringLiteral("Second Day"), QStringLiteral("Second"), {"Heat_1.html"});
+    UploadWebFilesToServer(QString());
+    EXPECT_EQ(Errors().size(), 1) << qPrintable(Errors().join("|"));
+    EXPECT_EQ(ServerLinks(), (QStringList{FirstLink, "<A HREF=\"Second Day/index.html\">Second</A><BR>"}));
 }
 
 TEST_F(WebUploadTest, ThePasswordNeverReachesTheLog)
