@@ -485,6 +485,10 @@ TEST(OverallIndexLinksTest, KeptLinesAreRewrittenTheSameEveryTime)
                                                   QStringLiteral("index")),
                                 QStringLiteral("New"), QStringLiteral("New"), QStringLiteral("index")),
               Expected + QStringList{"<A HREF=\"New/index.html\">New</A><BR>"});
+    // A folder name with a character of markup stands escaped in the link and keeps its line.
+    const QStringList Odd = OverallIndexLinks({}, QStringLiteral("R&D 'Cup'"), QStringLiteral("R&D"), QStringLiteral("index"));
+    EXPECT_EQ(Odd, QStringList{"<A HREF=\"R&amp;D &#39;Cup&#39;/index.html\">R&amp;D</A><BR>"});
+    EXPECT_EQ(OverallIndexLinks(Odd, QStringLiteral("R&D 'Cup'"), QStringLiteral("R&D"), QStringLiteral("index")), Odd);
     // A first upload, and another index name.
     EXPECT_EQ(OverallIndexLinks({}, QStringLiteral("Club Day"), QStringLiteral("A & <B>"), QStringLiteral("index")),
               QStringList{FirstLink});
