@@ -134,6 +134,39 @@ QString EscapeHTMLText(const QString& Text)
     return Safe;
 }
 
+QString UnescapeHTMLText(const QString& Text)
+{
+    static const std::pair<QStringView, QChar> Entities[] = {
+        {u"&amp;", u'&'}, {u"&lt;", u'<'}, {u"&gt;", u'>'}, {u"&quot;", u'"'}, {u"&apos;", u'\''}, {u"&#39;", u'\''}};
+    QString Plain;
+    Plain.reserve(Text.size());
+    for (qsizetype Position = 0; Position < Text.size();) {
+        bool Decoded = false;
+        if (Text[Position] == u'&') {
+            const QStringView Rest = QStringView(Text).mid(Position);
+            for (const auto& [Entity, Character] : Entities) {
+                if (Rest.startsWith(Entity)) {
+                    Plain += Character;
+                    Position += Entity.size();
+                    Decoded = true;
+                    break;
+                }
+            }
+        }
+        if (!Decoded)
+            Plain += Text[Position++];
+    }
+    return Plain;
+}
+
+void WriteHTMLIndexFooter(PTextFile File)
+{
+    File->WriteLine(QStringLiteral("    <SPAN CLASS=\"Footer\">Produced with Tarvex \"HTML via LAN\"</SPAN>"));
+    File->WriteLine(QStringLiteral("  </CENTER>"));
+    File->WriteLine(QStringLiteral("  </BODY>"));
+    File->WriteLine(QStringLiteral("</HTML>"));
+}
+
 bool CopyFileToHTMLviaLAN(const QString& FileName)
 {
     QFile Source(FileName);

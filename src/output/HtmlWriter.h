@@ -30,6 +30,12 @@ QString ConvertTitleToFileName(const QString& Title);
 QString ColorToHTMLColor(TColor Colour);
 // Text from data made safe to stand in a page: &, <, >, " and ' as entities.
 QString EscapeHTMLText(const QString& Text);
+// The reverse for text read back from a page: the predefined entities (and "&#39;", which
+// EscapeHTMLText writes) become their characters again, in one pass; anything else stays.
+QString UnescapeHTMLText(const QString& Text);
+// The end of the index pages: the "Produced with" footer, then the centring, body and page
+// closed.
+void WriteHTMLIndexFooter(PTextFile File);
 // Copies the written page FileName into the local-network folder under a "$$$" name first and
 // renames it there, so readers never see half a page; false when a step failed.
 bool CopyFileToHTMLviaLAN(const QString& FileName);

@@ -81,9 +81,7 @@ void WriteHTMLIndexFile(const TPreferences& Settings)
             LogText(LogName, QStringLiteral("no files found..."));
             Page.WriteLine(QStringLiteral("No printouts found in the current directory"));
         }
-        for (const QString& Line : {QStringLiteral("    <SPAN CLASS=\"Footer\">Produced with Tarvex \"HTML via LAN\"</SPAN>"),
-                                    QStringLiteral("  </CENTER>"), QStringLiteral("  </BODY>"), QStringLiteral("</HTML>")})
-            Page.WriteLine(Line);
+        WriteHTMLIndexFooter(&Page);
         Page.Close();
     } catch (const ETarvexError& Error) {
         LogText(LogName, Error.Message());

@@ -93,6 +93,7 @@
 #include "output/MembershipReceipts.h"
 #include "output/SignInSheets.h"
 #include "output/OutputDestination.h"
+#include "output/WebUpload.h"
 #include "shell/OutputButtonPicture.h"
 #include "progression/RaceDisplay.h"
 #include "results/MeetingSummary.h"

@@ -36,6 +36,21 @@ TEST(HtmlWriterTest, TextsFromDataAreEscaped)
     EXPECT_EQ(EscapeHTMLText(QStringLiteral("Eve Ford")), QStringLiteral("Eve Ford"));
 }
 
+TEST(HtmlWriterTest, EscapedTextsReadBackAsTheyWere)
+{
+    const std::pair<const char*, const char*> Cases[] = {
+        {"A &amp; &lt;B&gt;", "A & <B>"},
+        {"&quot;Bo&quot; O&#39;Neil &apos;s", "\"Bo\" O'Neil 's"},
+        {"&amp;lt; once", "&lt; once"},           // one pass: an escaped entity stays an entity
+        {"&nbsp;&copy; &#60; & &amp", "&nbsp;&copy; &#60; & &amp"},  // not ours to decode
+        {"plain", "plain"},
+    };
+    for (const auto& [Page, Plain] : Cases)
+        EXPECT_EQ(UnescapeHTMLText(QString::fromUtf8(Page)), QString::fromUtf8(Plain)) << Page;
+    const QString Text = QStringLiteral("<b>Al & \"Bo\" O'Neil</b> &amp;");
+    EXPECT_EQ(UnescapeHTMLText(EscapeHTMLText(Text)), Text);
+}
+
 class HtmlCopyTest : public TTempAreaTest {};
 
 TEST_F(HtmlCopyTest, APageReplacesItsOldCopyInTheLocalNetworkFolder)

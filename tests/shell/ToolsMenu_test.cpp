@@ -371,7 +371,10 @@ TEST_F(ToolsMenuTest, PrintItemsRunTheirReportsBehindTheirGuards)
     EXPECT_EQ(Dialogs.PendingAnswers(), 0);
     QStringList Calls = Recorded.Routines();
     Calls.removeAll(QStringLiteral("GetResults"));
-    EXPECT_EQ(Calls, QStringList({"PrintRaceResults", "UploadWebFilesToServer"}));
+    EXPECT_EQ(Calls, QStringList({"PrintRaceResults"}));
+    // The upload ran past its guard and stopped at the missing server settings.
+    EXPECT_EQ(Dialogs.Texts().last(),
+              QStringLiteral("No host set in Preferences\r\nNo Username set in Preferences\r\n"));
     // The two summary items wrote their report files.
     EXPECT_TRUE(QFile::exists(Summary));
     EXPECT_TRUE(QFile::exists(Presentation));

@@ -117,9 +117,15 @@ root = os.path.realpath(root)
 log = open(logname, 'a')
 Base = TLS_FTPHandler if mode == 'tls' else FTPHandler
 class Handler(Base):
+    def ftp_USER(self, line):
+        log.write('USER ' + line + '\n'); log.flush()
+        return super().ftp_USER(line)
     def ftp_RETR(self, file):
         log.write('RETR /' + os.path.relpath(os.path.realpath(file), root) + '\n'); log.flush()
         if mode == 'stall':
+            return
+        if mode == 'busy':
+            self.respond('451 Requested action aborted: local error in processing.')
             return
         if mode == 'cut':
             with open(file, 'rb') as f:
@@ -200,6 +206,8 @@ QStringList TTestFTPServer::Log() const
 }
 
 QStringList TTestFTPServer::Downloads() const { return Log().filter(QRegularExpression(QStringLiteral("^RETR "))); }
+
+QStringList TTestFTPServer::Logins() const { return Log().filter(QRegularExpression(QStringLiteral("^USER "))); }
 
 QStringList TTestFTPServer::Changes() const { return Log().filter(QRegularExpression(QStringLiteral("^(STOR|RNFR|RNTO) "))); }
 

@@ -72,7 +72,8 @@ bool MakeLoopbackCertificate(const QString& CertFile, const QString& KeyFile);
 // download log kept in a folder of the test's. Modes: "plain"; "tls" (TLS required on the
 // control and data connections, with a certificate made by openssl for 127.0.0.1); "stall" (a
 // download is never answered); "slow" (downloads at 16 KiB a second); "cut" (half of the file,
-// then the data connection ends as if the line had dropped). Stopped when destroyed.
+// then the data connection ends as if the line had dropped); "busy" (every download refused with
+// 451, a passing error of the server). Stopped when destroyed.
 class TTestFTPServer {
 public:
     explicit TTestFTPServer(const QString& WorkFolder);
@@ -89,6 +90,8 @@ public:
     QString CertFile() const;
     // Every download asked for, "RETR /" + its path under the root, in order.
     QStringList Downloads() const;
+    // Every login asked for, "USER " + the name, in order.
+    QStringList Logins() const;
     // Every file stored and renamed, "STOR /", "RNFR /" and "RNTO /" + its path under the root.
     QStringList Changes() const;
 
