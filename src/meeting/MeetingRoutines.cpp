@@ -38,6 +38,7 @@
 #include "progression/WebFolderCommands.h"
 #include "race/Countdown.h"
 #include "race/CurrentStandings.h"
+#include "race/MultipleMonitors.h"
 #include "progression/JumpToRace.h"
 #include "race/MasterSlave.h"
 #include "race/PracticeSessionForm.h"
@@ -78,6 +79,7 @@ public:
     void CheckDriversOverClassMaximum() override { ::CheckDriversOverClassMaximum(); }
     void CleanOutHTMLviaLANFolder() override { ::CleanOutHTMLviaLANFolder(); }
     void UpdateCurrentResults(bool HeadingsOnly) override { ::UpdateCurrentResults(HeadingsOnly); }
+    void ForgetMonitorResultRaces() override { ForgetMultipleMonitorResultRaces(); }
     void MoveDrs(int Position, uint16_t RaceRow, uint16_t Slot, QChar Letter, TResizeTempDriver* List) override
     {
         ::MoveDrs(Position, RaceRow, Slot, Letter, List);

@@ -35,6 +35,7 @@
 #include "race/FinishRules.h"
 #include "race/LiveOutputs.h"
 #include "race/MasterSlave.h"
+#include "race/MultipleMonitorMainForm.h"
 #include "race/PracticeGrids.h"
 #include "race/PracticeSessions.h"
 #include "race/RacePage.h"
@@ -312,6 +313,7 @@ void CheckCloseRace(int Reason)
     if (RunRaceForm)
         RunRaceForm->close();
     SoundSetPurgeQueueSize(0);
+    MultipleMonitorsShowRaceResults();
 }
 
 void CheckCancelRace(bool Ask)
@@ -481,6 +483,7 @@ void FinishRaceScreenClose(TRunRaceForm* Form)
     if (P.MasterSlaveOption == MASTER_SLAVE_MASTER && RaceSessionKind != QChar(SESSION_OPEN_PRACTICE)
         && Reason == CLOSE_CANCELLED)
         TellSlaveToCancelRace();
+    CloseMultipleMonitorRaceScreens();
     if (P.RunRaceShowModally || !P.ExitPracticePassword.isEmpty())
         EnableAllForms();
     if (!Practice && LocalNetworkPageWanted(P, false))

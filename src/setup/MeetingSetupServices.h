@@ -57,8 +57,7 @@ public:
     virtual QString WhatDateTime(const QString& Prompt, const QString& Start);
     // Rebuilds the current standings.
     virtual void UpdateCurrentResults(bool HeadingsOnly);
-    // LEAST FORM: filled by race running (src/race)
-    // The further-monitor screen forgets the two races whose results it shows.
+    // The further-monitor screens forget the two races whose results they show.
     virtual void ForgetMonitorResultRaces();
     // Moves one driver entry by Letter between the entries, List and the paste buffer.
     virtual void MoveDrs(int Position, uint16_t RaceRow, uint16_t Slot, QChar Letter, TResizeTempDriver* List);

@@ -21,6 +21,7 @@
 #include "shell/UpdateCheck.h"
 #include "model/ShellServices.h"
 #include "race/CurrentStandings.h"
+#include "race/MultipleMonitorPage.h"
 #include "race/MasterSlave.h"
 #include "race/RaceMonitorFeed.h"
 #include "race/RideScoreboard.h"
@@ -146,12 +147,13 @@ bool QuitProg(const QString& Letters)
     CloseTransponderTest();
     Log(QStringLiteral("SetConnectionTerminating"));
     SetConnectionTerminating();
-    // Nothing of the decoder link, the further monitors or the e-mail thread runs yet: each
+    // Nothing of the decoder link runs yet: each
     // one's stop joins here, in this order, with its part of the program, before the master/slave
     // link's; the scoreboard's comes after the decoder link's, the race monitor feed's after the
     // scoreboard's.
     Log(QStringLiteral("ShutdownHTMLviaEmail"));
     ShutdownHTMLviaEmail();
+    ShutdownHTMLviaLANMultiple();
     if (LivePreferences != nullptr)
         ShutdownMasterSlave(*LivePreferences);
     ShutdownTransponderEmulation();
