@@ -2,6 +2,7 @@
 
 #include "kit/tvLayoutFile.h"
 #include "kit/tvLog.h"
+#include "kit/tvNamedControls.h"
 #include "kit/tvStringGrid.h"
 #include "model/Preferences.h"
 #include "model/RaceClassTable.h"
@@ -31,6 +32,10 @@ const QString CountdownNone = QStringLiteral("None");
 constexpr int CountdownFirstSize = 9;
 constexpr int CountdownLastSize = 2000;
 constexpr int NextRaceGridColumns = 5;
+// The next race grid's columns are as wide as these in its font.
+const QString NextRaceGridWidthTexts[NextRaceGridColumns] = {QStringLiteral("GridXX"), QStringLiteral("CarXX"),
+                                                             QStringLiteral("Driver with big name"),
+                                                             QStringLiteral("FreqXX"), QStringLiteral("TransponderXX")};
 constexpr int ResultsColumns = 7;
 constexpr int TopTenColumns = 4;
 // Red on white while the countdown is urgent; grey while none runs.
@@ -40,27 +45,14 @@ const QColor NoneText(Qt::gray);
 
 QWidget* MakePanel(const QString& Name, QWidget* Parent)
 {
-    auto* Panel = new QFrame(Parent);
-    Panel->setObjectName(Name);
+    QFrame* Panel = MakeNamedPanel(Name, Parent);
     Panel->setFrameShape(QFrame::StyledPanel);
     return Panel;
 }
 
-QLabel* MakeLabel(const QString& Name, const QString& Text, QWidget* Parent)
-{
-    auto* Label = new QLabel(Text, Parent);
-    Label->setObjectName(Name);
-    return Label;
-}
-
 TtvStringGrid* MakeGrid(const QString& Name, int Columns, QWidget* Parent)
 {
-    auto* Grid = new TtvStringGrid(Parent);
-    Grid->setObjectName(Name);
-    Grid->SetColCount(Columns);
-    Grid->SetFixedCols(0);
-    Grid->SetRowCount(2);
-    Grid->SetFixedRows(1);
+    TtvStringGrid* Grid = MakeNamedGrid(Name, Columns, 2, 1, Parent);
     Grid->SetEditAllowed(false);
     return Grid;
 }
@@ -73,7 +65,7 @@ QWidget* MakeGridPanel(const QString& Name, QLabel*& Header, const QString& Head
     auto* Column = new QVBoxLayout(Panel);
     Column->setContentsMargins(0, 0, 0, 0);
     Column->setSpacing(0);
-    Header = MakeLabel(HeaderName, Caption, Panel);
+    Header = MakeNamedLabel(HeaderName, Caption, Panel);
     Header->setFrameShape(QFrame::Panel);
     Header->setAlignment(Qt::AlignCenter);
     Column->addWidget(Header);
@@ -189,9 +181,9 @@ void TMultipleMonitorMainForm::BuildControls()
     Top->addWidget(MultipleMonitorsGridSplitter);
     NextRacePanel = MakePanel(QStringLiteral("NextRacePanel"), MultipleMonitorsGridSplitter);
     auto* Next = new QVBoxLayout(NextRacePanel);
-    NextRaceDetailsLabel1 = MakeLabel(QStringLiteral("NextRaceDetailsLabel1"), QStringLiteral("Next Race:"), NextRacePanel);
-    NextRaceDetailsLabel2 = MakeLabel(QStringLiteral("NextRaceDetailsLabel2"), QString(), NextRacePanel);
-    NextRaceDetailsLabel3 = MakeLabel(QStringLiteral("NextRaceDetailsLabel3"), QString(), NextRacePanel);
+    NextRaceDetailsLabel1 = MakeNamedLabel(QStringLiteral("NextRaceDetailsLabel1"), QStringLiteral("Next Race:"), NextRacePanel);
+    NextRaceDetailsLabel2 = MakeNamedLabel(QStringLiteral("NextRaceDetailsLabel2"), QString(), NextRacePanel);
+    NextRaceDetailsLabel3 = MakeNamedLabel(QStringLiteral("NextRaceDetailsLabel3"), QString(), NextRacePanel);
     for (QLabel* Label : {NextRaceDetailsLabel1, NextRaceDetailsLabel2, NextRaceDetailsLabel3}) {
         QPalette Red = Label->palette();
         Red.setColor(QPalette::WindowText, Qt::red);
@@ -202,9 +194,11 @@ void TMultipleMonitorMainForm::BuildControls()
     CountdownPanel = MakePanel(QStringLiteral("CountdownPanel"), NextRacePanel);
     auto* Countdown = new QVBoxLayout(CountdownPanel);
     Countdown->setContentsMargins(0, 0, 0, 0);
-    CountdownLabel = MakeLabel(QStringLiteral("CountdownLabel"), CountdownNone, CountdownPanel);
+    CountdownLabel = MakeNamedLabel(QStringLiteral("CountdownLabel"), CountdownNone, CountdownPanel);
     CountdownLabel->setAlignment(Qt::AlignCenter);
     CountdownLabel->setAutoFillBackground(true);
+    // Its font follows the panel; the text must not widen the panel in turn.
+    CountdownLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     Countdown->addWidget(CountdownLabel);
     CountdownPanel->installEventFilter(this);
     Next->addWidget(CountdownPanel, 1);
@@ -214,7 +208,7 @@ void TMultipleMonitorMainForm::BuildControls()
     auto* GridColumn = new QVBoxLayout(MultipleMonitorsNextRaceGridPanel);
     GridColumn->setContentsMargins(0, 0, 0, 0);
     GridColumn->setSpacing(0);
-    NextRaceGridCaptionPanel = MakeLabel(QStringLiteral("NextRaceGridCaptionPanel"), QString(), MultipleMonitorsNextRaceGridPanel);
+    NextRaceGridCaptionPanel = MakeNamedLabel(QStringLiteral("NextRaceGridCaptionPanel"), QString(), MultipleMonitorsNextRaceGridPanel);
     NextRaceGridCaptionPanel->setFrameShape(QFrame::Panel);
     NextRaceGridCaptionPanel->setAlignment(Qt::AlignCenter);
     GridColumn->addWidget(NextRaceGridCaptionPanel);
@@ -223,7 +217,8 @@ void TMultipleMonitorMainForm::BuildControls()
     GridColumn->addWidget(MultipleMonitorsNextRaceGrid, 1);
     MultipleMonitorsGridSplitter->addWidget(MultipleMonitorsNextRaceGridPanel);
     MultipleMonitorsGridSplitter->setStretchFactor(0, 1);
-    MultipleMonitorsGridSplitter->setStretchFactor(1, 2);
+    MultipleMonitorsGridSplitter->setStretchFactor(1, 1);
+    MultipleMonitorsGridSplitter->setSizes({1, 1});
     Rows->addWidget(TopPanel);
 
     ResultsPanel = MakePanel(QStringLiteral("ResultsPanel"), Rows);
@@ -344,8 +339,12 @@ void TMultipleMonitorMainForm::SetNextRaceGridHeadings(const TGridHeadings& Head
     const int Height = MultipleMonitorsNextRaceGrid->RowHeights(0);
     if (Headings.RowCount > 0)
         MultipleMonitorsNextRaceGrid->SetRowCount(Headings.RowCount);
-    for (int Col = 0; Col < NextRaceGridColumns; ++Col)
+    const QFontMetrics Metrics(MultipleMonitorsNextRaceGrid->font());
+    for (int Col = 0; Col < NextRaceGridColumns; ++Col) {
         MultipleMonitorsNextRaceGrid->SetCells(Col, 0, Headings.Headings.value(Col));
+        MultipleMonitorsNextRaceGrid->SetColWidths(Col, Metrics.horizontalAdvance(NextRaceGridWidthTexts[Col]));
+    }
+    MultipleMonitorsNextRaceGrid->LoadColumnWidths();
     for (int Row = 0; Row < MultipleMonitorsNextRaceGrid->RowCount(); ++Row)
         MultipleMonitorsNextRaceGrid->SetRowHeights(Row, Height);
     PageChanged();
@@ -451,10 +450,13 @@ void TMultipleMonitorMainForm::CountdownPanelResize()
     QFont Font = CountdownLabel->font();
     const QString Text = CountdownLabel->text().isEmpty() ? CountdownNone : CountdownLabel->text();
     const int Room = CountdownPanel->height();
+    // The panel's height decides; its width only keeps the text from being cut.
+    const int Width = CountdownPanel->width();
     int Size = CountdownFirstSize;
     while (Size < CountdownLastSize) {
         Font.setPointSize(Size + 1);
-        if (QFontMetrics(Font).height() > Room)
+        const QFontMetrics Metrics(Font);
+        if (Metrics.height() > Room || Metrics.horizontalAdvance(Text) > Width)
             break;
         ++Size;
     }

@@ -3,6 +3,7 @@
 #include "kit/tvBoundaryRecorder.h"
 #include "kit/tvLayoutFile.h"
 #include "kit/tvLog.h"
+#include "kit/tvNamedControls.h"
 #include "kit/tvStringGrid.h"
 #include "model/GlobalData.h"
 #include "progression/DriverRaceRows.h"
@@ -103,30 +104,14 @@ constexpr int EstimateLabelHiddenTop = -20;
 constexpr int EstimatePanelHeight = 24;
 constexpr int TimeLabelFontSize = 16;
 
-QLabel* MakeLabel(const QString& Name, const QString& Text, QWidget* Parent)
-{
-    auto* Label = new QLabel(Text, Parent);
-    Label->setObjectName(Name);
-    return Label;
-}
+QLabel* MakeLabel(const QString& Name, const QString& Text, QWidget* Parent) { return MakeNamedLabel(Name, Text, Parent); }
 
 TtvStringGrid* MakeGrid(const QString& Name, int Columns, int Rows, int FixedRows, QWidget* Parent)
 {
-    auto* Grid = new TtvStringGrid(Parent);
-    Grid->setObjectName(Name);
-    Grid->SetColCount(Columns);
-    Grid->SetFixedCols(0);
-    Grid->SetFixedRows(FixedRows);
-    Grid->SetRowCount(Rows);
-    return Grid;
+    return MakeNamedGrid(Name, Columns, Rows, FixedRows, Parent);
 }
 
-QWidget* MakePanel(const QString& Name, QWidget* Parent)
-{
-    auto* Panel = new QFrame(Parent);
-    Panel->setObjectName(Name);
-    return Panel;
-}
+QWidget* MakePanel(const QString& Name, QWidget* Parent) { return MakeNamedPanel(Name, Parent); }
 
 } // namespace
 
