@@ -6,6 +6,7 @@
 #include "model/Preferences.h"
 #include "model/RaceCodes.h"
 #include "model/RunRaceTables.h"
+#include "model/ShellServices.h"
 #include "progression/MeetingProgress.h"
 #include "progression/NextRaceGrid.h"
 #include "progression/RaceResultFile.h"
@@ -87,6 +88,64 @@ void CopyRaceGridToNormalMonitor()
         MultipleMonitorsNormalRaceForm->CopyRaceGridFrom(*RunRaceForm);
 }
 
+namespace {
+
+// The results of file Number on Screen's results grid (Latest) or previous-results grid.
+void ShowResultsOn(TMultipleMonitorMainForm* Screen, uint16_t FileNumber, bool Latest)
+{
+    if (Screen == nullptr || FileNumber == 0 || CheckMeetingOver(0) == 3 || LivePreferences == nullptr)
+        return;
+    std::unique_ptr<TResizeRunRace> Race;
+    const QString FileName = RaceResultFileName(SaveDirectory, FileNumber);
+    // A file that does not load leaves the grid as it was.
+    if (!LoadRaceResult(Race, FileName, false, false) || !Race) {
+        LogText(ResultsName, QStringLiteral("cannot load ") + FileName);
+        return;
+    }
+    Screen->ShowResults(MonitorResults(*Race, *LivePreferences), Latest);
+}
+
+// Results go to the further main screens at all.
+bool MonitorResultsWanted(const TPreferences& P)
+{
+    return (P.MultipleMonitorsNormalRace || P.MultipleMonitorsSimpleRace) && P.MultipleMonitorsCutDownMain
+           && P.MultipleMonitorsResults;
+}
+
+} // namespace
+
+void MultipleMonitorsResultsClosed(uint16_t FileNumber)
+{
+    if (LivePreferences == nullptr || !MonitorResultsWanted(*LivePreferences))
+        return;
+    MultipleMonitorsPreviousResultNumber = MultipleMonitorsLastResultNumber;
+    if (LivePreferences->MultipleMonitorsDelayResults && CheckMeetingOver(0) != 3) {
+        AddStatusBarMessage(QStringLiteral("Multiple Monitor display of results delayed ... "), QString());
+        return;
+    }
+    const uint16_t Previous = MultipleMonitorsPreviousResultNumber;
+    DisplayMultipleMonitorsResults(FileNumber, true);
+    DisplayMultipleMonitorsResults(Previous, false);
+}
+
+void ShowDelayedMultipleMonitorsResults()
+{
+    if (LivePreferences == nullptr || !LivePreferences->MultipleMonitorsDelayResults || DelayedPrintResultFile.isEmpty())
+        return;
+    const TPreferences& P = *LivePreferences;
+    if (!P.MultipleMonitorsCutDownMain || !P.MultipleMonitorsResults)
+        return;
+    if (P.MultipleMonitorsNormalRace) {
+        AddStatusBarMessage(QStringLiteral("Displaying Multiple Monitor delayed results ... "), QString());
+        MultipleMonitorsLastResultNumber = ResultSaveNumber;
+        ShowResultsOn(MultipleMonitorsNormalMainScreen, ResultSaveNumber, true);
+    }
+    if (P.MultipleMonitorsSimpleRace) {
+        AddStatusBarMessage(QStringLiteral("Displaying Multiple Monitor delayed results ... "), QString());
+        ShowResultsOn(MultipleMonitorsSimpleMainScreen, MultipleMonitorsPreviousResultNumber, false);
+    }
+}
+
 void DisplayMultipleMonitorsResults(uint16_t FileNumber, bool Latest)
 {
     LogText(ResultsName, ResultsName + QLatin1Char(',') + QString::number(FileNumber) + QLatin1Char(',')
@@ -97,16 +156,6 @@ void DisplayMultipleMonitorsResults(uint16_t FileNumber, bool Latest)
         MultipleMonitorsLastResultNumber = FileNumber;
     else
         MultipleMonitorsPreviousResultNumber = FileNumber;
-    if (CheckMeetingOver(0) == 3 || LivePreferences == nullptr)
-        return;
-    std::unique_ptr<TResizeRunRace> Race;
-    const QString FileName = RaceResultFileName(SaveDirectory, FileNumber);
-    if (!LoadRaceResult(Race, FileName, false, false) || !Race) {
-        LogText(ResultsName, QStringLiteral("cannot load ") + FileName);
-        return;
-    }
-    const TMonitorResults Results = MonitorResults(*Race, *LivePreferences);
     for (TMultipleMonitorMainForm* Screen : {MultipleMonitorsNormalMainScreen.data(), MultipleMonitorsSimpleMainScreen.data()})
-        if (Screen != nullptr)
-            Screen->ShowResults(Results, Latest);
+        ShowResultsOn(Screen, FileNumber, Latest);
 }

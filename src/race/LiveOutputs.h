@@ -25,5 +25,11 @@ void ShowSimpleMonitorRaceRows(const QList<QStringList>& Rows);
 // grid when Latest, else in the previous-results grid. Nothing for 0; a file that does not load
 // leaves the grid as it was.
 void DisplayMultipleMonitorsResults(uint16_t FileNumber, bool Latest);
+// The results display of the race just run (result file FileNumber) has closed: the shown race
+// becomes the previous one and, unless the settings delay it to the next race's start, both are
+// shown. Nothing without the results on the further main screens.
+void MultipleMonitorsResultsClosed(uint16_t FileNumber);
+// At a race's start: the results held back (MultipleMonitorsDelayResults) are shown now.
+void ShowDelayedMultipleMonitorsResults();
 // Copies every row of the race grid to the normal further-monitor race screen.
 void CopyRaceGridToNormalMonitor();

@@ -6,6 +6,7 @@
 #include "model/GlobalData.h"
 #include "model/Preferences.h"
 #include "model/RunRaceTables.h"
+#include "model/ShellServices.h"
 #include "model/WorkingTables.h"
 #include "progression/NextRaceDisplay.h"
 #include "race/LiveOutputs.h"
@@ -29,6 +30,7 @@
 #include <QUrl>
 #include <atomic>
 #include <gtest/gtest.h>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -454,6 +456,37 @@ TEST_F(MultipleMonitorsTest, StoredResultsFillTheResultsGridsAndABadFileLeavesTh
     EXPECT_TRUE(Names.contains(Grid.Cells(1, 1)));
 }
 
+TEST_F(MultipleMonitorsTest, AClosedResultBecomesTheLastRaceShownOrWaitsForTheNextStart)
+{
+    std::optional<TScopedSeam<TStatusBarMessageRoutine>> Status;
+    QStringList Messages;
+    Status.emplace(StatusBarMessageRoutine, [&Messages](const QString& Text, const QString&) { Messages << Text; });
+    ApplySwitches(true, false);
+    TMultipleMonitorMainForm& Screen = *MultipleMonitorsNormalMainScreen;
+    WriteDriverRace(1, "Buggy", {"Ann", "Bob"});
+    WriteDriverRace(2, "Truck", {"Dee", "Eve"});
+    DisplayMultipleMonitorsResults(1, true);
+    MultipleMonitorsResultsClosed(2);
+    EXPECT_EQ(MultipleMonitorsLastResultNumber, 2);
+    EXPECT_EQ(MultipleMonitorsPreviousResultNumber, 1);
+    EXPECT_TRUE(Screen.ResultsHeader(true).startsWith("Results: Truck"));
+    EXPECT_TRUE(Screen.ResultsHeader(false).startsWith("Results: Buggy"));
+
+    // Held back: nothing changes until the next race starts.
+    LivePreferences->MultipleMonitorsDelayResults = true;
+    WriteDriverRace(3, "Kart", {"Fay"});
+    MultipleMonitorsResultsClosed(3);
+    EXPECT_TRUE(Messages.contains("Multiple Monitor display of results delayed ... "));
+    EXPECT_TRUE(Screen.ResultsHeader(true).startsWith("Results: Truck"));
+    ResultSaveNumber = 3;
+    DelayedPrintResultFile = RaceResultFileName(SaveDirectory, 3);
+    ShowDelayedMultipleMonitorsResults();
+    EXPECT_TRUE(Messages.contains("Displaying Multiple Monitor delayed results ... "));
+    EXPECT_TRUE(Screen.ResultsHeader(true).startsWith("Results: Kart"));
+    EXPECT_EQ(MultipleMonitorsLastResultNumber, 3);
+    DelayedPrintResultFile.clear();
+}
+
 TEST_F(MultipleMonitorsTest, TheTopTenKeepsItsClassOnceSet)
 {
     ApplySwitches(true, false);
@@ -561,4 +594,46 @@ TEST_F(MultipleMonitorPageTest, ABrowserReadsTheGridAsATable)
     const QString Dom = QString::fromUtf8(Browser.readAllStandardOutput());
     EXPECT_TRUE(Dom.contains("<table border=\"1\">")) << Dom.left(400).toStdString();
     EXPECT_TRUE(Dom.contains("<td>" + SixDrivers().value(0) + "</td>"));
+}
+
+TEST_F(MultipleMonitorsTest, PictureOfTheFurtherMonitors)
+{
+    const QString Folder = qEnvironmentVariable("TARVEX_GRAB_FURTHER_MONITORS");
+    if (Folder.isEmpty())
+        GTEST_SKIP() << "no picture asked for";
+    LivePreferences->MultipleMonitorsSimpleName = true;
+    LivePreferences->MultipleMonitorsSimpleFont = 200;
+    LivePreferences->MultipleMonitorsSimpleMainFontSize = 150;
+    LivePreferences->MultipleMonitorsNormalMainFontSize = 120;
+    ApplySwitches(true, true);
+    WriteDriverRace(1, "Buggy", {"Ann Smith", "Bob Jones", "Cy Twombly"});
+    WriteDriverRace(2, "Truck", {"Dee Dee", "Eve Long"});
+    DisplayMultipleMonitorsResults(2, true);
+    DisplayMultipleMonitorsResults(1, false);
+    DisplayCountdown(95000);
+    const auto Grab = [&Folder](QWidget* Window, const QString& Name) {
+        Window->resize(1000, 650);
+        QTest::qWait(300);
+        EXPECT_TRUE(Window->grab().save(QDir(Folder).filePath(Name + ".png")));
+    };
+    Grab(MultipleMonitorsNormalMainScreen, "normal_main");
+    Grab(MultipleMonitorsSimpleMainScreen, "simple_main_start");
+    MultipleMonitorsShowRaceResults();
+    Grab(MultipleMonitorsSimpleMainScreen, "simple_main_results");
+    MultipleMonitorsShowNextRaceGrid();
+    Grab(MultipleMonitorsSimpleMainScreen, "simple_main_grid");
+    StartRace();
+    RaceRun.LapsStart = -1;
+    for (int Car = 1; Car <= 6; ++Car)
+        CurrentRunRace->Drivers[0]->LapsDone.SetValue(Car, -1);
+    MinimumLapTime = 0;
+    for (int Lap = 1; Lap <= 3; ++Lap)
+        for (int Car = 1; Car <= 6; ++Car) {
+            CurrentRunRace->RaceElap = Lap * 20000 + Car * 700;
+            RunRaceForm->RunRaceStringGridKeyPress(RacePreferences->CarKey.GetValue(Car));
+        }
+    RunRaceForm->ShowTimeLabels("1m 02s", "3m 58s");
+    CopyRaceTickToMultipleMonitors();
+    Grab(MultipleMonitorsSimpleRaceForm, "simple_race");
+    Grab(MultipleMonitorsNormalRaceForm, "normal_race");
 }
