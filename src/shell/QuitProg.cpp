@@ -21,6 +21,7 @@
 #include "shell/UpdateCheck.h"
 #include "model/ShellServices.h"
 #include "race/CurrentStandings.h"
+#include "race/MultipleMonitorMainForm.h"
 #include "race/MultipleMonitorPage.h"
 #include "race/MasterSlave.h"
 #include "race/RaceMonitorFeed.h"
@@ -56,9 +57,12 @@ void StartAgain()
 
 void SaveWindowLayouts()
 {
-    // The next-race window and the further monitors save theirs here too once they exist.
+    // The next-race window saves its own here too once it exists.
     if (MainForm != nullptr)
         SaveFormComponents(MainForm);
+    for (TMultipleMonitorMainForm* Screen : {MultipleMonitorsNormalMainScreen.data(), MultipleMonitorsSimpleMainScreen.data()})
+        if (Screen != nullptr)
+            SaveFormComponents(Screen);
 }
 
 // Asks the transponder test window to close and gives it about ten seconds.
