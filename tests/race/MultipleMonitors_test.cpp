@@ -9,6 +9,7 @@
 #include "model/ShellServices.h"
 #include "model/WorkingTables.h"
 #include "progression/NextRaceDisplay.h"
+#include "results/StoredResults.h"
 #include "race/LiveOutputs.h"
 #include "race/MultipleMonitorMainForm.h"
 #include "race/MultipleMonitorPage.h"
@@ -25,6 +26,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QMap>
 #include <QProcess>
 #include <QTest>
 #include <QUrl>
@@ -594,6 +596,41 @@ TEST_F(MultipleMonitorPageTest, ABrowserReadsTheGridAsATable)
     const QString Dom = QString::fromUtf8(Browser.readAllStandardOutput());
     EXPECT_TRUE(Dom.contains("<table border=\"1\">")) << Dom.left(400).toStdString();
     EXPECT_TRUE(Dom.contains("<td>" + SixDrivers().value(0) + "</td>"));
+}
+
+TEST_F(MultipleMonitorsTest, TheTopQualifiersAreEachClassBestByItsBestSingleHeat)
+{
+    ApplySwitches(true, false);
+    // Heat results by driver: round 1 and round 2 (laps, seconds). Carl's second heat is the best
+    // single heat although Alice leads the first round.
+    const QMap<QString, QList<std::pair<int, double>>> Heats = {
+        {"Alice Brown", {{10, 300.0}, {10, 310.0}}},
+        {"Carl Dunn", {{9, 280.0}, {11, 305.0}}},
+        {"Eve Ford", {{10, 305.0}, {9, 250.0}}},
+    };
+    const TScopedSeam<TStoredResultsSource> Source(
+        StoredResultsSource, [&Heats](const char*, int Row, int Mode, TResizeTempDriver& List, TResizeMatchDriverInfo&) {
+            EXPECT_EQ(Mode, 1);
+            if (Row != 1)
+                return true;
+            for (int d = 1; d <= List.NoDrivers; ++d) {
+                const auto Runs = Heats.value(List.DriverData.Name.GetValue(d, 1));
+                for (int r = 1; r <= Runs.size(); ++r) {
+                    List.LapsRnd.SetValue(d, r, Runs[r - 1].first);
+                    List.TimesRnd.SetValue(d, r, Runs[r - 1].second);
+                }
+            }
+            return true;
+        });
+
+    DisplayMultipleMonitorsTopQualifiers();
+    const TtvStringGrid& Grid = *MultipleMonitorsNormalMainScreen->TopQualifiersGrid();
+    EXPECT_EQ(Grid.Rows(0).mid(0, 4), (QStringList{"Class", "Driver Name", "Laps", "Time"}));
+    EXPECT_EQ(Grid.Rows(1).mid(0, 4), (QStringList{"Buggy", "Carl Dunn", "11", FormatDuration(305000, QLatin1Char('P'))}));
+    // A class without a race run names its first driver without laps or time.
+    EXPECT_EQ(Grid.Cells(0, 2), "Truggy");
+    EXPECT_EQ(Grid.Cells(1, 2), "Gus Hall");
+    EXPECT_TRUE(Grid.Cells(2, 2).isEmpty());
 }
 
 TEST_F(MultipleMonitorsTest, PictureOfTheFurtherMonitors)
