@@ -20,6 +20,7 @@
 #include "setup/DriverDatabaseOperations.h"
 #include "setup/Frequencies.h"
 #include "setup/TurnDialFrequency.h"
+#include "race/MultipleMonitorMainForm.h"
 
 TResultsServices MeetingLayerResultsServices()
 {
@@ -99,5 +100,7 @@ TOutputServices MeetingLayerOutputServices()
     Services.SelectDatabaseFields = SelectDatabaseFields;
     Services.SortDatabase = SortDatabase;
     Services.DbFindDriver = DbFindDriver;
+    Services.ShowTopTenOnMonitors = DisplayMultipleMonitorsTop10Qualifying;
+    Services.ShowTopQualifiersOnMonitors = DisplayMultipleMonitorsTopQualifiers;
     return Services;
 }

@@ -6,7 +6,8 @@
 
 class TPrintSystem;
 
-// Prints the qualifying list of race row Row's class.
+// Prints the qualifying list of race row Row's class (and hands the ranked list to the further
+// monitors, OutputCall::ShowTopTenOnMonitors and ShowTopQualifiersOnMonitors, as their settings ask).
 // LEAST FORM: filled by the print system (src/output)
 void PrintQual(int Row);
 

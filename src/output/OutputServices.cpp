@@ -63,4 +63,16 @@ int DbFindDriver(const QString& Name)
     return Call ? Call(Name) : -1;
 }
 
+void ShowTopTenOnMonitors(uint16_t Row, TResizeMatchDriverInfo& Match, TResizeTempDriver& List)
+{
+    if (const auto Call = OutputServices.Use([](const TOutputServices& Services) { return Services.ShowTopTenOnMonitors; }))
+        Call(Row, Match, List);
+}
+
+void ShowTopQualifiersOnMonitors()
+{
+    if (const auto Call = OutputServices.Use([](const TOutputServices& Services) { return Services.ShowTopQualifiersOnMonitors; }))
+        Call();
+}
+
 }  // namespace OutputCall

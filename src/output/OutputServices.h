@@ -12,6 +12,8 @@
 #include <memory>
 
 class TResizeDatabase;
+class TResizeMatchDriverInfo;
+class TResizeTempDriver;
 class TResizeRunRace;
 struct TDatabaseFieldsRequest;
 
@@ -30,6 +32,10 @@ struct TOutputServices {
     std::function<void(QChar Key, TResizeDatabase* Database)> SortDatabase;
     // The driver of that name in the loaded driver database; -1 when none.
     std::function<int(const QString& Name)> DbFindDriver;
+    // The further monitors' Top 10 grid takes the ranked qualifying List of race row Row's
+    // class; their top qualifiers grid is worked out again (both follow the qualifying print).
+    std::function<void(uint16_t Row, TResizeMatchDriverInfo& Match, TResizeTempDriver& List)> ShowTopTenOnMonitors;
+    std::function<void()> ShowTopQualifiersOnMonitors;
 };
 
 extern TSeam<TOutputServices> OutputServices;
@@ -48,4 +54,7 @@ int SelectDatabaseFields(const TDatabaseFieldsRequest& Request);
 void SortDatabase(QChar Key, TResizeDatabase* Database);
 // Unset: -1 (no driver found).
 int DbFindDriver(const QString& Name);
+// Unset: nothing is shown.
+void ShowTopTenOnMonitors(uint16_t Row, TResizeMatchDriverInfo& Match, TResizeTempDriver& List);
+void ShowTopQualifiersOnMonitors();
 }  // namespace OutputCall
