@@ -10,6 +10,7 @@
 #include "model/WorkingTables.h"
 #include "progression/NextRaceDisplay.h"
 #include "results/StoredResults.h"
+#include "race/CloseRace.h"
 #include "race/LiveOutputs.h"
 #include "race/MultipleMonitorMainForm.h"
 #include "race/MultipleMonitorPage.h"
@@ -338,6 +339,23 @@ TEST_F(MultipleMonitorsTest, ARaceOpensTheNormalAndTheSimpleRaceScreen)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(MultipleMonitorsNormalRaceForm);
     EXPECT_FALSE(MultipleMonitorsSimpleRaceForm);
+}
+
+TEST_F(MultipleMonitorsTest, StoppingTheRaceClosesItsFurtherScreensAndShowsTheResultsPanel)
+{
+    LivePreferences->MultipleMonitorsNormalRace = true;
+    LivePreferences->MultipleMonitorsSimpleRace = true;
+    ApplySwitches(true, true);
+    StartRace();
+    ASSERT_TRUE(MultipleMonitorsNormalRaceForm);
+    ASSERT_TRUE(MultipleMonitorsSimpleRaceForm);
+    ASSERT_FALSE(MultipleMonitorsSimpleMainScreen->PanelShown("RaceResultsPanel"));
+    CheckCancelRace(false);
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(MultipleMonitorsNormalRaceForm);
+    EXPECT_FALSE(MultipleMonitorsSimpleRaceForm);
+    EXPECT_TRUE(MultipleMonitorsSimpleMainScreen->PanelShown("RaceResultsPanel"));
 }
 
 TEST_F(MultipleMonitorsTest, PracticeOpensOnlyTheNormalScreenWithoutItsSplitLaps)
