@@ -88,6 +88,15 @@ TScreenGeometry CurrentScreenGeometry()
     return Screens;
 }
 
+void MoveToSecondScreen(QWidget* Window)
+{
+    const QList<QScreen*> Screens = QGuiApplication::screens();
+    if (Window == nullptr || Screens.size() < 2)
+        return;
+    const QRect Area = Screens.at(1)->availableGeometry();
+    Window->move(Area.topLeft());
+}
+
 TLayoutRect LayoutRectOfBounds(const QRect& Bounds)
 {
     return {Bounds.x(), Bounds.y(), Bounds.x() + Bounds.width() - 1, Bounds.y() + Bounds.height() - 1};

@@ -17,6 +17,7 @@
 #include <functional>
 
 class TtvFormScreen;
+class QWidget;
 
 inline const QString FormsDataSection = QStringLiteral("FormsData");
 inline const QString ToolBarDataSection = QStringLiteral("ToolBarData");
@@ -88,6 +89,9 @@ QRect MaximisedBounds(const TScreenGeometry& Screens);
 void LoadFormAttributes(TtvFormScreen* Form);
 // Saves the layouts of the form's controls and the form's rectangle.
 void SaveFormComponents(TtvFormScreen* Form);
+// Puts a window meant for a further monitor onto the second screen, when there is one; a
+// rectangle saved in the layout file still wins when the window is placed afterwards.
+void MoveToSecondScreen(QWidget* Window);
 void LoadAllFormSizes();
 void SaveAllFormSizes();
 // Switches the reading of saved rectangles on or off for the whole program; saving goes on.

@@ -25,6 +25,7 @@
 #include "output/PrintSettings.h"
 #include "race/CurrentResultsForm.h"
 #include "race/CurrentStandings.h"
+#include "race/MultipleMonitorMainForm.h"
 #include "race/MasterSlave.h"
 #include "race/RaceMonitorFeed.h"
 #include "race/RideScoreboard.h"
@@ -156,6 +157,8 @@ void ShutdownAndSetupPreferences(const TPreferences& Prior, bool RestartLink, bo
         SetupMultipleMonitorCurrentResults();
     else if (!P.MultipleMonitorsDisplayCurrent && Prior.MultipleMonitorsDisplayCurrent)
         ShutdownMultipleMonitorCurrentResults();
+    // The further monitors' main screens open and close with their switches.
+    ApplyMultipleMonitorMainScreens(Prior, P);
 
     if (Prior.HTMLviaLANUse && HTMLIndexPageMissing(P))
         WriteHTMLIndexFileLocked(P);

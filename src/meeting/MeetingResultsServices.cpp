@@ -29,6 +29,7 @@
 #include "setup/DriverDatabaseOperations.h"
 #include "setup/Frequencies.h"
 #include "setup/TurnDialFrequency.h"
+#include "race/MultipleMonitorMainForm.h"
 
 TResultsServices MeetingLayerResultsServices()
 {
@@ -138,5 +139,7 @@ TOutputServices MeetingLayerOutputServices()
         DpsUpdate(QChar(DPS_PRINT), Number, 0, QString(), QString(), &Job);
     };
     Services.PrintPersonalBestsList = [](TPrintSystem& Job) { UpdateTrackRecords(QChar(TRACK_RECORDS_PRINT), &Job); };
+    Services.ShowTopTenOnMonitors = DisplayMultipleMonitorsTop10Qualifying;
+    Services.ShowTopQualifiersOnMonitors = DisplayMultipleMonitorsTopQualifiers;
     return Services;
 }

@@ -39,6 +39,7 @@
 #include "race/Countdown.h"
 #include "race/CurrentStandings.h"
 #include "race/LiveOutputs.h"
+#include "race/MultipleMonitors.h"
 #include "progression/JumpToRace.h"
 #include "race/MasterSlave.h"
 #include "race/PracticeSessionForm.h"
@@ -86,6 +87,7 @@ public:
     {
         ::DisplayMultipleMonitorsResults(FileNumber, Latest);
     }
+    void ForgetMonitorResultRaces() override { ForgetMultipleMonitorResultRaces(); }
     void MoveDrs(int Position, uint16_t RaceRow, uint16_t Slot, QChar Letter, TResizeTempDriver* List) override
     {
         ::MoveDrs(Position, RaceRow, Slot, Letter, List);

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 // The size and the heading row of one of the main window's grids.
 struct TGridHeadings {
@@ -75,6 +76,11 @@ public:
 
 // The main window while it lives; null before it is made and after it is gone.
 extern TSeam<TMainScreenView*> MainScreenView;
+// The further monitors' main screens, while one is open: they show the next race, its grid and
+// the countdown as the main window does.
+extern TSeam<TMainScreenView*> FurtherMonitorsView;
+// Runs Show on the main window's view and on the further monitors' view, those that are set.
+void ShowOnScreenViews(const std::function<void(TMainScreenView&)>& Show);
 
 // The main screen's frequency clash check and pre-race warnings have run since they were last
 // re-armed. Whatever changes the next race or ends a race re-arms them.

@@ -124,4 +124,18 @@ void PrintPersonalBestsList(TPrintSystem& Job)
         Call(Job);
 }
 
+}
+
+void ShowTopTenOnMonitors(uint16_t Row, TResizeMatchDriverInfo& Match, TResizeTempDriver& List)
+{
+    if (const auto Call = OutputServices.Use([](const TOutputServices& Services) { return Services.ShowTopTenOnMonitors; }))
+        Call(Row, Match, List);
+}
+
+void ShowTopQualifiersOnMonitors()
+{
+    if (const auto Call = OutputServices.Use([](const TOutputServices& Services) { return Services.ShowTopQualifiersOnMonitors; }))
+        Call();
+}
+
 }  // namespace OutputCall

@@ -55,6 +55,10 @@ struct TOutputServices {
     std::function<void(uint16_t Number, TPrintSystem& Job)> PrintPointScoreTable;
     // Writes the drivers' personal bests of the selected fastest-times file into Job.
     std::function<void(TPrintSystem& Job)> PrintPersonalBestsList;
+    // The further monitors' Top 10 grid takes the ranked qualifying List of race row Row's
+    // class; their top qualifiers grid is worked out again (both follow the qualifying print).
+    std::function<void(uint16_t Row, TResizeMatchDriverInfo& Match, TResizeTempDriver& List)> ShowTopTenOnMonitors;
+    std::function<void()> ShowTopQualifiersOnMonitors;
 };
 
 extern TSeam<TOutputServices> OutputServices;
@@ -90,4 +94,7 @@ void RunSummaryCommand(QChar Mode);
 // Unset: nothing is written.
 void PrintPointScoreTable(uint16_t Number, TPrintSystem& Job);
 void PrintPersonalBestsList(TPrintSystem& Job);
+// Unset: nothing is shown.
+void ShowTopTenOnMonitors(uint16_t Row, TResizeMatchDriverInfo& Match, TResizeTempDriver& List);
+void ShowTopQualifiersOnMonitors();
 }  // namespace OutputCall

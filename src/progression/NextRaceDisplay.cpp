@@ -267,8 +267,7 @@ void DisplayNextRace(QChar Target, TResizeRunRace* Race, QTextEdit* Edit)
     if (Target != QLatin1Char('M') || LivePreferences == nullptr || RaceData == nullptr || OverallRaces == nullptr)
         return;
     const TNextRaceDetails Details = NextRaceDetails();
-    if (TMainScreenView* View = MainScreenView.Get())
-        View->ShowNextRace(Details);
+    ShowOnScreenViews([&Details](TMainScreenView& View) { View.ShowNextRace(Details); });
 }
 
 TSeam<std::function<void()>> NextRaceDetailsClearer;

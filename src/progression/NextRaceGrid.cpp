@@ -34,8 +34,8 @@ TGridHeadings NextRaceGridHeadings()
 
 void SetupGridHeadings()
 {
-    if (TMainScreenView* View = MainScreenView.Get())
-        View->SetNextRaceGridHeadings(NextRaceGridHeadings());
+    const TGridHeadings Headings = NextRaceGridHeadings();
+    ShowOnScreenViews([&Headings](TMainScreenView& View) { View.SetNextRaceGridHeadings(Headings); });
 }
 
 int NextRaceGridPlace(int Slot) { return qMax(0, int(NextRaceGrid.GetValue(Slot))); }
@@ -50,8 +50,7 @@ TNextRaceGridDisplay ShownGrid;
 
 void ShowGrid()
 {
-    if (TMainScreenView* View = MainScreenView.Get())
-        View->ShowNextRaceGrid(ShownGrid);
+    ShowOnScreenViews([](TMainScreenView& View) { View.ShowNextRaceGrid(ShownGrid); });
 }
 
 // The grid with its caption and every cell empty.

@@ -36,6 +36,7 @@
 #include "race/FinishRules.h"
 #include "race/LiveOutputs.h"
 #include "race/MasterSlave.h"
+#include "race/MultipleMonitorMainForm.h"
 #include "race/PracticeGrids.h"
 #include "race/PracticeSessions.h"
 #include "race/RacePage.h"
@@ -313,6 +314,7 @@ void CheckCloseRace(int Reason)
     if (RunRaceForm)
         RunRaceForm->close();
     SoundSetPurgeQueueSize(0);
+    MultipleMonitorsShowRaceResults();
 }
 
 void CheckCancelRace(bool Ask)
@@ -484,6 +486,7 @@ void FinishRaceScreenClose(TRunRaceForm* Form)
     if (P.MasterSlaveOption == MASTER_SLAVE_MASTER && RaceSessionKind != QChar(SESSION_OPEN_PRACTICE)
         && Reason == CLOSE_CANCELLED)
         TellSlaveToCancelRace();
+    CloseMultipleMonitorRaceScreens();
     if (P.RunRaceShowModally || !P.ExitPracticePassword.isEmpty())
         EnableAllForms();
     if (!Practice && LocalNetworkPageWanted(P, false))

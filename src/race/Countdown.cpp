@@ -212,10 +212,10 @@ TCountdownDisplay CountdownDisplay(int32_t RemainingMs)
 void DisplayCountdown(int32_t RemainingMs)
 {
     const TCountdownDisplay Shown = CountdownDisplay(RemainingMs);
-    if (TMainScreenView* View = MainScreenView.Get()) {
-        View->ShowCountdownText(Shown.Text, int(Shown.Look));
-        View->ShowCountdown(Shown.StartTime);
-    }
+    ShowOnScreenViews([&Shown](TMainScreenView& View) {
+        View.ShowCountdownText(Shown.Text, int(Shown.Look));
+        View.ShowCountdown(Shown.StartTime);
+    });
 }
 
 void ResetCountdown()

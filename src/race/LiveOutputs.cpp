@@ -1,20 +1,161 @@
 #include "race/LiveOutputs.h"
 
-#include "kit/tvBoundaryRecorder.h"
+#include "kit/tvLog.h"
+#include "model/GlobalData.h"
+#include "model/MeetingStateHelpers.h"
+#include "model/Preferences.h"
+#include "model/RaceCodes.h"
+#include "model/RunRaceTables.h"
+#include "model/ShellServices.h"
+#include "progression/MeetingProgress.h"
+#include "progression/NextRaceGrid.h"
+#include "progression/RaceResultFile.h"
+#include "race/MultipleMonitorMainForm.h"
+#include "race/MultipleMonitors.h"
+#include "race/RaceState.h"
+#include "race/RunRaceForm.h"
 
+#include <memory>
 
-void MultipleMonitorsShowNextRaceGrid() { RecordBoundaryCall(QStringLiteral("MultipleMonitorsShowNextRaceGrid")); }
+namespace {
 
-void SetupMultipleMonitorRaceScreens() { RecordBoundaryCall(QStringLiteral("SetupMultipleMonitorRaceScreens")); }
+const QString ResultsName = QStringLiteral("DisplayMultipleMonitorsResults");
+
+// The further race screens that are open.
+QList<TRunRaceForm*> FurtherRaceScreens()
+{
+    QList<TRunRaceForm*> Screens;
+    for (TRunRaceForm* Screen : {MultipleMonitorsNormalRaceForm.data(), MultipleMonitorsSimpleRaceForm.data()})
+        if (Screen != nullptr)
+            Screens.append(Screen);
+    return Screens;
+}
+
+} // namespace
+
+void SetupMultipleMonitorRaceScreens()
+{
+    if (!RunRaceForm || RacePreferences == nullptr)
+        return;
+    const TPreferences& P = *RacePreferences;
+    const bool Practice = IsPracticeSession(RaceSessionKind);
+    if (P.MultipleMonitorsNormalRace) {
+        TRunRaceForm* Screen = CreateForm(MultipleMonitorsNormalRaceForm, true, false, false);
+        Screen->SetupAsMultipleMonitorScreen(*RunRaceForm, false, Practice);
+    }
+    if (P.MultipleMonitorsSimpleRace && !Practice) {
+        TRunRaceForm* Screen = CreateForm(MultipleMonitorsSimpleRaceForm, true, false, false);
+        Screen->SetupAsMultipleMonitorScreen(*RunRaceForm, true, Practice);
+    }
+}
+
+void CloseMultipleMonitorRaceScreens()
+{
+    for (QPointer<TRunRaceForm>* Reference : {&MultipleMonitorsNormalRaceForm, &MultipleMonitorsSimpleRaceForm}) {
+        if (TRunRaceForm* Screen = Reference->data()) {
+            Screen->hide();
+            Screen->close();
+        }
+        *Reference = nullptr;
+    }
+}
+
+void CopyRaceTickToMultipleMonitors()
+{
+    if (!RunRaceForm)
+        return;
+    for (TRunRaceForm* Screen : FurtherRaceScreens())
+        Screen->CopyTickFrom(*RunRaceForm);
+}
+
+void MultipleMonitorsShowNextRaceGrid()
+{
+    if (LivePreferences == nullptr || !MainScreenWanted(true, *LivePreferences) || !MultipleMonitorsSimpleMainScreen)
+        return;
+    if (MultipleMonitorsSimpleMainScreen->ShowNextRaceGridPanel())
+        DisplayNextRaceGrid();
+}
 
 void ShowSimpleMonitorRaceRows(const QList<QStringList>& Rows)
 {
-    RecordBoundaryCall(QStringLiteral("ShowSimpleMonitorRaceRows"), int(Rows.size()));
+    if (MultipleMonitorsSimpleRaceForm)
+        MultipleMonitorsSimpleRaceForm->ShowSimpleRows(Rows);
 }
 
-void CopyRaceGridToNormalMonitor() { RecordBoundaryCall(QStringLiteral("CopyRaceGridToNormalMonitor")); }
+void CopyRaceGridToNormalMonitor()
+{
+    if (MultipleMonitorsNormalRaceForm && RunRaceForm)
+        MultipleMonitorsNormalRaceForm->CopyRaceGridFrom(*RunRaceForm);
+}
+
+namespace {
+
+// The results of file Number on Screen's results grid (Latest) or previous-results grid.
+void ShowResultsOn(TMultipleMonitorMainForm* Screen, uint16_t FileNumber, bool Latest)
+{
+    if (Screen == nullptr || FileNumber == 0 || CheckMeetingOver(0) == 3 || LivePreferences == nullptr)
+        return;
+    std::unique_ptr<TResizeRunRace> Race;
+    const QString FileName = RaceResultFileName(SaveDirectory, FileNumber);
+    // A file that does not load leaves the grid as it was.
+    if (!LoadRaceResult(Race, FileName, false, false) || !Race) {
+        LogText(ResultsName, QStringLiteral("cannot load ") + FileName);
+        return;
+    }
+    Screen->ShowResults(MonitorResults(*Race, *LivePreferences), Latest);
+}
+
+// Results go to the further main screens at all.
+bool MonitorResultsWanted(const TPreferences& P)
+{
+    return (P.MultipleMonitorsNormalRace || P.MultipleMonitorsSimpleRace) && P.MultipleMonitorsCutDownMain
+           && P.MultipleMonitorsResults;
+}
+
+} // namespace
+
+void MultipleMonitorsResultsClosed(uint16_t FileNumber)
+{
+    if (LivePreferences == nullptr || !MonitorResultsWanted(*LivePreferences))
+        return;
+    MultipleMonitorsPreviousResultNumber = MultipleMonitorsLastResultNumber;
+    if (LivePreferences->MultipleMonitorsDelayResults && CheckMeetingOver(0) != 3) {
+        AddStatusBarMessage(QStringLiteral("Multiple Monitor display of results delayed ... "), QString());
+        return;
+    }
+    const uint16_t Previous = MultipleMonitorsPreviousResultNumber;
+    DisplayMultipleMonitorsResults(FileNumber, true);
+    DisplayMultipleMonitorsResults(Previous, false);
+}
+
+void ShowDelayedMultipleMonitorsResults()
+{
+    if (LivePreferences == nullptr || !LivePreferences->MultipleMonitorsDelayResults || DelayedPrintResultFile.isEmpty())
+        return;
+    const TPreferences& P = *LivePreferences;
+    if (!P.MultipleMonitorsCutDownMain || !P.MultipleMonitorsResults)
+        return;
+    if (P.MultipleMonitorsNormalRace) {
+        AddStatusBarMessage(QStringLiteral("Displaying Multiple Monitor delayed results ... "), QString());
+        MultipleMonitorsLastResultNumber = ResultSaveNumber;
+        ShowResultsOn(MultipleMonitorsNormalMainScreen, ResultSaveNumber, true);
+    }
+    if (P.MultipleMonitorsSimpleRace) {
+        AddStatusBarMessage(QStringLiteral("Displaying Multiple Monitor delayed results ... "), QString());
+        ShowResultsOn(MultipleMonitorsSimpleMainScreen, MultipleMonitorsPreviousResultNumber, false);
+    }
+}
 
 void DisplayMultipleMonitorsResults(uint16_t FileNumber, bool Latest)
 {
-    RecordBoundaryCall(QStringLiteral("DisplayMultipleMonitorsResults"), FileNumber, Latest);
+    LogText(ResultsName, ResultsName + QLatin1Char(',') + QString::number(FileNumber) + QLatin1Char(',')
+                             + (Latest ? QStringLiteral("TRUE") : QStringLiteral("FALSE")));
+    if (FileNumber == 0)
+        return;
+    if (Latest)
+        MultipleMonitorsLastResultNumber = FileNumber;
+    else
+        MultipleMonitorsPreviousResultNumber = FileNumber;
+    for (TMultipleMonitorMainForm* Screen : {MultipleMonitorsNormalMainScreen.data(), MultipleMonitorsSimpleMainScreen.data()})
+        ShowResultsOn(Screen, FileNumber, Latest);
 }

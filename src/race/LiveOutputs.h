@@ -9,20 +9,27 @@
 #include <QStringList>
 #include <cstdint>
 
-// Sets up the race screens on further monitors for the race starting now.
-// LEAST FORM: filled by the further monitors (src/race)
+// Sets up the race screens on further monitors for the race starting now: the normal one (also
+// in practice) and the simple one (never in practice), as their settings ask.
 void SetupMultipleMonitorRaceScreens();
-// Shows the next race's grid on the simple-race further monitor.
-// LEAST FORM: filled by the live outputs (src/race)
+// Closes the further race screens with the operator's screen.
+void CloseMultipleMonitorRaceScreens();
+// What the tick has just shown on the operator's screen, copied to the further race screens.
+void CopyRaceTickToMultipleMonitors();
+// Shows the next race's grid on the simple-race further monitor instead of the results.
 void MultipleMonitorsShowNextRaceGrid();
 // Shows the positions' rows (row p the car at position p + 1) on the simple further-monitor
 // race screen.
-// LEAST FORM: filled by the further monitors (src/race)
 void ShowSimpleMonitorRaceRows(const QList<QStringList>& Rows);
-// Shows on the further-monitor results screen the race of result file FileNumber; Latest marks
-// the newest race run.
-// LEAST FORM: filled by the further monitors (src/race)
+// Shows on the further-monitor main screens the race of result file FileNumber: in the results
+// grid when Latest, else in the previous-results grid. Nothing for 0; a file that does not load
+// leaves the grid as it was.
 void DisplayMultipleMonitorsResults(uint16_t FileNumber, bool Latest);
+// The results display of the race just run (result file FileNumber) has closed: the shown race
+// becomes the previous one and, unless the settings delay it to the next race's start, both are
+// shown. Nothing without the results on the further main screens.
+void MultipleMonitorsResultsClosed(uint16_t FileNumber);
+// At a race's start: the results held back (MultipleMonitorsDelayResults) are shown now.
+void ShowDelayedMultipleMonitorsResults();
 // Copies every row of the race grid to the normal further-monitor race screen.
-// LEAST FORM: filled by the further monitors (src/race)
 void CopyRaceGridToNormalMonitor();

@@ -752,6 +752,7 @@ void RunRaceStart2(uint16_t SuperPoleCar)
         AddStatusBarMessage(QStringLiteral("Started practice."), QString());
     } else {
         AddStatusBarMessage(QStringLiteral("Started race."), QString());
+        ShowDelayedMultipleMonitorsResults();
         DelayedPrintResultFile.clear();
     }
     if (SuperPoleCar != 0)

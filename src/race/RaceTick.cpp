@@ -500,6 +500,7 @@ void RunRaceTick()
 
     if (RaceClockStarted || Practice) {
         ShowTimeLabels(Race, OpenPractice);
+        CopyRaceTickToMultipleMonitors();
         const bool SaveDue = !Practice && P.SaveRaceInterval != 0 && !RaceRun.RaceFinishing
                              && RaceRun.NextInterimSaveAt < Race.RaceElap;
         if (SaveDue)

@@ -3,6 +3,7 @@
 #include "kit/tvBoundaryRecorder.h"
 #include "kit/tvLayoutFile.h"
 #include "kit/tvLog.h"
+#include "kit/tvNamedControls.h"
 #include "kit/tvStringGrid.h"
 #include "model/GlobalData.h"
 #include "progression/DriverRaceRows.h"
@@ -23,6 +24,7 @@
 #include "platform/WindowMessages.h"
 #include "progression/ClassGroups.h"
 #include "race/RaceState.h"
+#include "race/MultipleMonitors.h"
 #include "setup/FrequencyListForm.h"
 
 #include <QAction>
@@ -51,6 +53,8 @@
 #include <cmath>
 
 QPointer<TRunRaceForm> RunRaceForm;
+QPointer<TRunRaceForm> MultipleMonitorsNormalRaceForm;
+QPointer<TRunRaceForm> MultipleMonitorsSimpleRaceForm;
 
 namespace {
 
@@ -100,30 +104,14 @@ constexpr int EstimateLabelHiddenTop = -20;
 constexpr int EstimatePanelHeight = 24;
 constexpr int TimeLabelFontSize = 16;
 
-QLabel* MakeLabel(const QString& Name, const QString& Text, QWidget* Parent)
-{
-    auto* Label = new QLabel(Text, Parent);
-    Label->setObjectName(Name);
-    return Label;
-}
+QLabel* MakeLabel(const QString& Name, const QString& Text, QWidget* Parent) { return MakeNamedLabel(Name, Text, Parent); }
 
 TtvStringGrid* MakeGrid(const QString& Name, int Columns, int Rows, int FixedRows, QWidget* Parent)
 {
-    auto* Grid = new TtvStringGrid(Parent);
-    Grid->setObjectName(Name);
-    Grid->SetColCount(Columns);
-    Grid->SetFixedCols(0);
-    Grid->SetFixedRows(FixedRows);
-    Grid->SetRowCount(Rows);
-    return Grid;
+    return MakeNamedGrid(Name, Columns, Rows, FixedRows, Parent);
 }
 
-QWidget* MakePanel(const QString& Name, QWidget* Parent)
-{
-    auto* Panel = new QFrame(Parent);
-    Panel->setObjectName(Name);
-    return Panel;
-}
+QWidget* MakePanel(const QString& Name, QWidget* Parent) { return MakeNamedPanel(Name, Parent); }
 
 } // namespace
 
@@ -634,7 +622,8 @@ bool TRunRaceForm::eventFilter(QObject* Watched, QEvent* Event)
             AllocateMissingLabelClick();
     }
     if (Watched == RunRaceStringGrid->viewport() && Event->type() == QEvent::MouseButtonPress
-        && static_cast<QMouseEvent*>(Event)->button() == Qt::RightButton && RunRaceToolBar->isHidden()) {
+        && static_cast<QMouseEvent*>(Event)->button() == Qt::RightButton && RunRaceToolBar->isHidden()
+        && FMonitorKind == TMonitorKind::Operator) {
         // A hidden tool bar comes back on the grid's right mouse button.
         RunRaceToolBar->show();
         return true;
@@ -711,6 +700,7 @@ void TRunRaceForm::RunRaceSplitLapsPanelResize()
 
 void TRunRaceForm::ShowProgress(double Fraction)
 {
+    FProgressFraction = Fraction;
     const double Part = std::clamp(Fraction, 0.0, 1.0);
     static_cast<QLabel*>(ProgressPanel)->setText(QString::number(std::lround(Fraction * 100)) + QLatin1Char('%'));
     QPalette Palette = ProgressPanel->palette();
@@ -918,7 +908,8 @@ void TRunRaceForm::RunRaceStringGridGetCellColor(int Row, int Col, QBrush& Brush
         return;
     const TtvFormScreen* Main = ApplicationMainForm();
     const double BaseSize = Main ? Main->font().pointSizeF() : RunRaceStringGrid->font().pointSizeF();
-    const TRaceCellLook Look = RaceGridCellLook(Row, Col, *RunRaceStringGrid, false, RunRaceStringGrid->palette(), BaseSize);
+    const TRaceCellLook Look = RaceGridCellLook(Row, Col, *RunRaceStringGrid, FMonitorKind == TMonitorKind::Simple,
+                                                RunRaceStringGrid->palette(), BaseSize);
     Brush = QBrush(Look.Brush);
     FontColor = Look.Font;
     if (Look.Size > 0)
@@ -1051,3 +1042,118 @@ void TRunRaceForm::BlackFlagMenuItemClick(int Car)
 }
 
 void TRunRaceForm::BummerPopupMenuItemClick(int Car) { CallBummer(Car); }
+
+void TRunRaceForm::SetupAsMultipleMonitorScreen(const TRunRaceForm& Operator, bool Simple, bool Practice)
+{
+    const TPreferences& P = *RacePreferences;
+    FMonitorKind = Simple ? TMonitorKind::Simple : TMonitorKind::Normal;
+    setObjectName(Simple ? QStringLiteral("MultipleMonitorsSimpleRaceScreen") : QStringLiteral("MultipleMonitorsNormalRaceScreen"));
+    if (Simple) {
+        RightHolderPanel->setVisible(false);
+        RunRaceSplitLapsPanel->setMinimumHeight(0);
+        RunRaceSplitLapsPanel->setMaximumHeight(QWIDGETSIZE_MAX);
+        RunRaceSplitLapsPanel->setVisible(true);
+    } else {
+        RemainingLabel->setText(Operator.RemainingLabel->text());
+        ElapsedLabel->setText(Operator.ElapsedLabel->text());
+    }
+    // Nobody types laps here: the keys stay with the operator's screen.
+    FKeyboardEnabled = false;
+    RunRaceToolBar->setVisible(false);
+    RunRaceStatusBar->setVisible(false);
+    PracticeEachLapStringGrid->setVisible(!Operator.PracticeEachLapStringGrid->isHidden());
+    if (Practice)
+        RunRaceSplitLapsPanel->setVisible(false);
+    setWindowTitle((Simple ? QStringLiteral("Multiple Monitors Simple Race Screen: ")
+                           : QStringLiteral("Multiple Monitors Normal Race Screen: "))
+                   + Operator.windowTitle());
+    RaceDetailsLabel->setText(Operator.RaceDetailsLabel->text());
+    for (int Col = 0; Col < PracticeEachLapColumns; ++Col)
+        PracticeEachLapStringGrid->SetCells(Col, 0, Operator.PracticeEachLapStringGrid->Cells(Col, 0));
+    RunRaceStringGrid->setVisible(!RaceRun.PracticeByClassDisplay);
+    RunRaceScrollBox->setVisible(RaceRun.PracticeByClassDisplay);
+    const TtvStringGrid& Source = *Operator.RunRaceStringGrid;
+    if (Simple) {
+        const QList<TSimpleMonitorColumn> Columns = SimpleMonitorColumns(Source.Rows(0), P);
+        for (int Col = 0; Col < Columns.size(); ++Col) {
+            if (Columns[Col].SetHeading)
+                RunRaceStringGrid->SetCells(Col, 0, Columns[Col].Heading);
+            if (Columns[Col].Width >= 0)
+                RunRaceStringGrid->SetColWidths(Col, Columns[Col].Width);
+        }
+        RunRaceStringGrid->SetRowCount(SimpleMonitorRowCount(Source.RowCount()));
+    } else {
+        Source.CopyCellData(RunRaceStringGrid);
+    }
+    RunRaceStringGrid->SetShadeEvenSecondRows(LivePreferences->StrGridShadeSecondRows);
+    SetProgressDisplay(P.RunRaceProgressDisplay);
+    MoveToSecondScreen(this);
+    show();
+    LeftPracticePanel->setVisible(Practice);
+    RightPracticePanel->setVisible(Practice);
+    LoadFormAttributes(this);
+    BringToFront();
+    if (Simple) {
+        const TtvFormScreen* Main = ApplicationMainForm();
+        QFont Font = RunRaceStringGrid->font();
+        Font.setPointSize(PercentOf(P.MultipleMonitorsSimpleFont, Main ? Main->font().pointSizeF() : Font.pointSizeF()));
+        RunRaceStringGrid->setFont(Font);
+        ShowRemainingTimeInSplitLapsPanel();
+    } else {
+        for (int Col = 0; Col < RaceGridColumns; ++Col)
+            RunRaceStringGrid->SetColWidths(Col, Source.ColWidths(Col));
+        RunRaceStringGrid->LoadColumnWidths();
+    }
+    SetMultipleMonitorGridRowHeights();
+}
+
+void TRunRaceForm::SetMultipleMonitorGridRowHeights()
+{
+    if (FMonitorKind == TMonitorKind::Operator || RacePreferences == nullptr)
+        return;
+    RunRaceStringGrid->HandleNeeded();
+    const TMonitorRowHeights Heights = MultipleMonitorGridRowHeights(FMonitorKind == TMonitorKind::Simple,
+                                                                     RunRaceStringGrid->DefaultRowHeight(), *RacePreferences);
+    RunRaceStringGrid->SetRowHeights(0, Heights.Heading);
+    for (int Row = 1; Row < RunRaceStringGrid->RowCount(); ++Row)
+        RunRaceStringGrid->SetRowHeights(Row, Heights.Row);
+}
+
+void TRunRaceForm::CopyTickFrom(const TRunRaceForm& Operator)
+{
+    ShowProgress(Operator.FProgressFraction);
+    ElapsedTimeLabel->setText(Operator.ElapsedTimeLabel->text());
+    RemainingTimeLabel->setText(Operator.RemainingTimeLabel->text());
+    QPalette Palette = RemainingTimeLabel->palette();
+    Palette.setColor(QPalette::WindowText, Operator.RemainingTimeLabel->palette().color(QPalette::WindowText));
+    RemainingTimeLabel->setPalette(Palette);
+    if (FMonitorKind == TMonitorKind::Simple)
+        RunRaceSplitLapsPanelResize();
+}
+
+void TRunRaceForm::CopyRaceGridFrom(const TRunRaceForm& Operator)
+{
+    const int Rows = RunRaceStringGrid->RowCount();
+    Operator.RunRaceStringGrid->CopyCellData(RunRaceStringGrid);
+    if (RunRaceStringGrid->RowCount() != Rows)
+        SetMultipleMonitorGridRowHeights();
+}
+
+void TRunRaceForm::ShowSimpleRows(const QList<QStringList>& Rows)
+{
+    if (RunRaceStringGrid->RowCount() < int(Rows.size()) + 1) {
+        RunRaceStringGrid->SetRowCount(int(Rows.size()) + 1);
+        SetMultipleMonitorGridRowHeights();
+    }
+    for (int Row = 0; Row < Rows.size(); ++Row)
+        for (int Col = 0; Col < RaceGridColumns; ++Col)
+            RunRaceStringGrid->SetCells(Col, Row + 1, Rows[Row].value(Col));
+}
+
+bool TRunRaceForm::ControlShown(const QString& Name) const
+{
+    const auto* Control = findChild<QWidget*>(Name);
+    return Control != nullptr && !Control->isHidden();
+}
+
+QString TRunRaceForm::RemainingTimeText() const { return RemainingTimeLabel->text(); }

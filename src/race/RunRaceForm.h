@@ -175,6 +175,25 @@ public:
     // Status panels 0 and 1 follow the bar's width.
     void RunRaceStatusBarResize();
 
+    // ---- The same window as a race screen on a further monitor ----
+    enum class TMonitorKind { Operator, Normal, Simple };
+    TMonitorKind MonitorKind() const { return FMonitorKind; }
+    // Lays this window out as the normal or simple further screen of the operator's screen
+    // Operator: no tool bar, status bar or key entry; the simple one with one row a car, its own
+    // columns and the time left large where the split laps were.
+    void SetupAsMultipleMonitorScreen(const TRunRaceForm& Operator, bool Simple, bool Practice);
+    // Row heights of a further screen's grid (the operator's screen is left alone).
+    void SetMultipleMonitorGridRowHeights();
+    // What the tick shows, copied from the operator's screen: progress, time labels and texts.
+    void CopyTickFrom(const TRunRaceForm& Operator);
+    // The normal screen's grid: every row of the operator's grid.
+    void CopyRaceGridFrom(const TRunRaceForm& Operator);
+    // The simple screen's rows, Rows[p] the car at position p + 1.
+    void ShowSimpleRows(const QList<QStringList>& Rows);
+    // Whether a control of that name is shown (not hidden by the window itself).
+    bool ControlShown(const QString& Name) const;
+    QString RemainingTimeText() const;
+
 protected:
     // The screen closes only once the race allows it.
     void FormClose(TCloseAction& Action) override;
@@ -197,6 +216,9 @@ private:
 
     std::unique_ptr<TRaceScreenData> FRaceData;
     bool FKeyboardEnabled = false;
+    TMonitorKind FMonitorKind = TMonitorKind::Operator;
+    // The progress last shown, which the further screens copy.
+    double FProgressFraction = 0;
 
     QTimer* RunRaceTimer = nullptr;
     QWidget* RunRaceTopControlBar = nullptr;
@@ -260,6 +282,9 @@ private:
 
 // The operator's race screen; null while none is open.
 extern QPointer<TRunRaceForm> RunRaceForm;
+// The race screens on further monitors; null while not in use.
+extern QPointer<TRunRaceForm> MultipleMonitorsNormalRaceForm;
+extern QPointer<TRunRaceForm> MultipleMonitorsSimpleRaceForm;
 
 // The race screen's caption while it opens.
 inline const QString RunRaceFormCaption = QStringLiteral("Running a Race");

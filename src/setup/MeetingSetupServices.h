@@ -57,8 +57,7 @@ public:
     virtual QString WhatDateTime(const QString& Prompt, const QString& Start);
     // Rebuilds the current standings.
     virtual void UpdateCurrentResults(bool HeadingsOnly);
-    // LEAST FORM: filled by race running (src/race)
-    // The further-monitor screen forgets the two races whose results it shows.
+    // The further-monitor screens forget the two races whose results they show.
     virtual void ForgetMonitorResultRaces();
     // The live outputs after a race's results closed: the scoreboard frame, the next race's grid
     // on the simple further monitor, and the results of result file FileNumber on the further

@@ -1,5 +1,6 @@
 #include "shell/MainForm.h"
 #include "kit/tvControlBar.h"
+#include "kit/tvNamedControls.h"
 #include "kit/tvLayoutFile.h"
 #include "kit/tvToolBar.h"
 #include "shell/ToolBarConfig.h"
@@ -193,12 +194,7 @@ QLabel* MakeLabel(const QString& Name, const QString& Caption, QWidget* Parent)
 
 TtvStringGrid* MakeGrid(const QString& Name, int Cols, int Rows, int FixedRows, QWidget* Parent)
 {
-    auto* Grid = new TtvStringGrid(Parent);
-    Grid->setObjectName(Name);
-    Grid->SetColCount(Cols);
-    Grid->SetRowCount(Rows);
-    Grid->SetFixedCols(0);
-    Grid->SetFixedRows(FixedRows);
+    TtvStringGrid* Grid = MakeNamedGrid(Name, Cols, Rows, FixedRows, Parent);
     Grid->SetDefaultRowHeight(GridRowHeight);
     return Grid;
 }

@@ -21,6 +21,8 @@
 #include "shell/UpdateCheck.h"
 #include "model/ShellServices.h"
 #include "race/CurrentStandings.h"
+#include "race/MultipleMonitorMainForm.h"
+#include "race/MultipleMonitorPage.h"
 #include "race/MasterSlave.h"
 #include "race/RaceMonitorFeed.h"
 #include "race/RideScoreboard.h"
@@ -55,9 +57,12 @@ void StartAgain()
 
 void SaveWindowLayouts()
 {
-    // The next-race window and the further monitors save theirs here too once they exist.
+    // The next-race window saves its own here too once it exists.
     if (MainForm != nullptr)
         SaveFormComponents(MainForm);
+    for (TMultipleMonitorMainForm* Screen : {MultipleMonitorsNormalMainScreen.data(), MultipleMonitorsSimpleMainScreen.data()})
+        if (Screen != nullptr)
+            SaveFormComponents(Screen);
 }
 
 // Asks the transponder test window to close and gives it about ten seconds.
@@ -146,12 +151,13 @@ bool QuitProg(const QString& Letters)
     CloseTransponderTest();
     Log(QStringLiteral("SetConnectionTerminating"));
     SetConnectionTerminating();
-    // Nothing of the decoder link, the further monitors or the e-mail thread runs yet: each
+    // Nothing of the decoder link runs yet: each
     // one's stop joins here, in this order, with its part of the program, before the master/slave
     // link's; the scoreboard's comes after the decoder link's, the race monitor feed's after the
     // scoreboard's.
     Log(QStringLiteral("ShutdownHTMLviaEmail"));
     ShutdownHTMLviaEmail();
+    ShutdownHTMLviaLANMultiple();
     if (LivePreferences != nullptr)
         ShutdownMasterSlave(*LivePreferences);
     ShutdownTransponderEmulation();

@@ -15,6 +15,7 @@
 #include "progression/RaceDisplay.h"
 #include "meeting/MeetingResultsServices.h"
 #include "progression/MeetingHelpers.h"
+#include "race/LiveOutputs.h"
 #include "race/RaceGridRefresh.h"
 #include "results/ResultsServices.h"
 #include "race/RaceStart.h"
@@ -550,8 +551,21 @@ TEST_F(LapRegistrationTest, TheFurtherMonitorsGetTheRaceGridsRows)
     LivePreferences->MultipleMonitorsNormalRace = true;
     Start(0);
     Key(1, 1000);
-    EXPECT_EQ(Recorded.Arguments(QStringLiteral("ShowSimpleMonitorRaceRows")).value(0), QStringList{"6"});
-    EXPECT_EQ(Recorded.Count(QStringLiteral("CopyRaceGridToNormalMonitor")), 1);
+    ASSERT_TRUE(MultipleMonitorsSimpleRaceForm);
+    ASSERT_TRUE(MultipleMonitorsNormalRaceForm);
+    // One row a position on the simple screen, the whole grid on the normal one.
+    const int First = RowOf(1);
+    const TtvStringGrid& Simple = *MultipleMonitorsSimpleRaceForm->RaceGrid();
+    EXPECT_EQ(Simple.RowCount(), 7);
+    EXPECT_EQ(Simple.Cells(4, (First + 1) / 2), Grid()->Cells(4, First));
+    EXPECT_EQ(Simple.Cells(5, (First + 1) / 2), Grid()->Cells(5, First));
+    // (The copy writes an empty cell as a blank.)
+    const TtvStringGrid& Normal = *MultipleMonitorsNormalRaceForm->RaceGrid();
+    ASSERT_EQ(Normal.RowCount(), Grid()->RowCount());
+    for (int GridRow = 0; GridRow < Grid()->RowCount(); ++GridRow)
+        for (int Col = 0; Col < 12; ++Col)
+            EXPECT_EQ(Normal.Cells(Col, GridRow).trimmed(), Grid()->Cells(Col, GridRow).trimmed()) << Col << "," << GridRow;
+    CloseMultipleMonitorRaceScreens();
 
     TtvStringGrid& G = *Grid();
     for (int Col = 0; Col < 12; ++Col) {

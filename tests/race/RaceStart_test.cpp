@@ -111,8 +111,8 @@ TEST_F(RaceStartTest, EachStartSituationRefusesOrStartsAsItMust)
         QStringList Calls;             // what crossed into the parts still to come, in order
     };
     const TCase Cases[] = {
-        {"nothing running", [](auto&) {}, false, 0, "", COUNTDOWN_STOPPED, true, {"UpdateCurrentResults", "SetupMultipleMonitorRaceScreens"}},
-        {"resumed after a crash", [](auto&) {}, true, 4, "", COUNTDOWN_STOPPED, true, {"UpdateCurrentResults", "SetupMultipleMonitorRaceScreens"}},
+        {"nothing running", [](auto&) {}, false, 0, "", COUNTDOWN_STOPPED, true, {"UpdateCurrentResults"}},
+        {"resumed after a crash", [](auto&) {}, true, 4, "", COUNTDOWN_STOPPED, true, {"UpdateCurrentResults"}},
         // The chosen car's warm-up follows at once (no wait before it).
         {"a Super Pole car",
          [](auto&) {
@@ -120,7 +120,7 @@ TEST_F(RaceStartTest, EachStartSituationRefusesOrStartsAsItMust)
              LivePreferences->SuperPoleGap = 0;
          },
          false, 3, "", COUNTDOWN_STOPPED, true,
-         {"UpdateCurrentResults", "SetupMultipleMonitorRaceScreens"}},
+         {"UpdateCurrentResults"}},
         {"no meeting", [](auto&) { MeetingDataLoaded = false; }, false, 0, NoMeetingText, COUNTDOWN_STOPPED, false, {}},
         {"results open", [](auto&) { RaceRunningState = RUNNING_RACE_FINISHED; }, false, 0, ResultsOpenText,
          COUNTDOWN_STOPPED, false, {}},
@@ -159,12 +159,12 @@ TEST_F(RaceStartTest, EachStartSituationRefusesOrStartsAsItMust)
              T.Recorded.Clear();
              T.Dialogs.Answer(TDialogAnswer::Yes(), QStringLiteral("A practice session is current"));
          },
-         false, 0, PracticeCloseQuestion, COUNTDOWN_STOPPED, true, {"UpdateCurrentResults", "SetupMultipleMonitorRaceScreens"}},
+         false, 0, PracticeCloseQuestion, COUNTDOWN_STOPPED, true, {"UpdateCurrentResults"}},
         {"controlled practice next", [](auto&) { RaceData->ControlPractice.SetValue(1, true); }, false, 0, "",
          COUNTDOWN_STOPPED, true,
-         {"UpdateCurrentResults", "SetupMultipleMonitorRaceScreens"}},
+         {"UpdateCurrentResults"}},
         {"setup screen open", [](auto& T) { T.Windows.SetupMeetingsOpen = true; }, false, 0, "", COUNTDOWN_STOPPED, true,
-         {"SetupRaceDataIfRaceRunning", "UpdateCurrentResults", "SetupMultipleMonitorRaceScreens"}},
+         {"SetupRaceDataIfRaceRunning", "UpdateCurrentResults"}},
     };
     for (const TCase& Case : Cases) {
         SCOPED_TRACE(Case.Name);

@@ -13,6 +13,7 @@
 #include "model/Preferences.h"
 #include "progression/SetupWindows.h"
 #include "progression/WhatRaceForm.h"
+#include "race/MultipleMonitors.h"
 #include "support/TestSupport.h"
 #include "setup/MeetingFolder.h"
 #include "setup/RunningOrder.h"
@@ -470,6 +471,10 @@ TEST_F(MeetingsScreenTest, ANewMeetingGetsTodaysFolder)
     LivePreferences->HTMLviaLANDirectory = TempFiles;
     Dialogs.Answer(TDialogAnswer::No(), QStringLiteral("Clean Out HTML via LAN Folder:"));
 
+    // The further monitors show two races of the meeting before.
+    MultipleMonitorsLastResultNumber = 5;
+    MultipleMonitorsPreviousResultNumber = 4;
+
     SetupMeetingsForm->NewMeetingToolButtonClick(true);
 
     const QString Folder = SaveResultsRoot + QStringLiteral("/20180609");
@@ -489,7 +494,8 @@ TEST_F(MeetingsScreenTest, ANewMeetingGetsTodaysFolder)
     EXPECT_EQ(SetupMeetingsForm->CurrentPage(), SetupRaceDataPage);
     EXPECT_FALSE(SetupMeetingsForm->GetFormHasChanged());
     EXPECT_EQ(Dialogs.PendingAnswers(), 0) << "the clean-out question was asked";
-    EXPECT_EQ(Recorded.Count(QStringLiteral("ForgetMonitorResultRaces")), 1);
+    EXPECT_EQ(MultipleMonitorsLastResultNumber, 0);
+    EXPECT_EQ(MultipleMonitorsPreviousResultNumber, 0);
     // Nothing is written into the new folder before the screen is saved.
     EXPECT_FALSE(QFile::exists(EntriesFileName(Folder)));
 }
