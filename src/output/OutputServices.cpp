@@ -124,8 +124,6 @@ void PrintPersonalBestsList(TPrintSystem& Job)
         Call(Job);
 }
 
-}
-
 void ShowTopTenOnMonitors(uint16_t Row, TResizeMatchDriverInfo& Match, TResizeTempDriver& List)
 {
     if (const auto Call = OutputServices.Use([](const TOutputServices& Services) { return Services.ShowTopTenOnMonitors; }))
