@@ -20,9 +20,7 @@ void PrintChristmasTreeOverall(int Row) { RecordBoundaryCall(QStringLiteral("Pri
 
 void PrintFreqChanges(int Row, TPrintSystem& /*Job*/) { RecordBoundaryCall(QStringLiteral("PrintFreqChanges"), Row); }
 
-void StartUserDefinedReports() { RecordBoundaryCall(QStringLiteral("StartUserDefinedReports")); }
 void PrintGrids() { RecordBoundaryCall(QStringLiteral("PrintGrids")); }
-void PrintRaceResults(int Row) { RecordBoundaryCall(QStringLiteral("PrintRaceResults"), Row); }
 void PrintQualLists() { RecordBoundaryCall(QStringLiteral("PrintQualLists")); }
 void PrintLegAggnLists() { RecordBoundaryCall(QStringLiteral("PrintLegAggnLists")); }
 void PrintRoundAggnLists() { RecordBoundaryCall(QStringLiteral("PrintRoundAggnLists")); }

@@ -29,12 +29,7 @@ void PrintFreqChanges(int Row, TPrintSystem& Job);
 
 // The reports of the main window's Print menu.
 // LEAST FORM: filled by the print system (src/output)
-void StartUserDefinedReports();
-// LEAST FORM: filled by the print system (src/output)
 void PrintGrids();
-// Race results; Row 0 lets the operator choose.
-// LEAST FORM: filled by the print system (src/output)
-void PrintRaceResults(int Row);
 // LEAST FORM: filled by the print system (src/output)
 void PrintQualLists();
 // LEAST FORM: filled by the print system (src/output)

@@ -336,9 +336,17 @@ TEST_F(ToolsMenuTest, PrintItemsRunTheirReportsBehindTheirGuards)
 {
     TRecordedCalls Recorded;
     MeetingDataLoaded = false;
+    // The reports dialog opens without a meeting; it is closed at once.
+    QString Opened;
+    const auto CloseDialog = [&Opened](TCustomDialogForm* Dialog) {
+        Opened = Dialog->objectName();
+        Dialog->CancelButton->click();
+    };
+    RunOnModalDialog(CloseDialog);
     for (const char* Name : {"FilePrintGrids", "FilePrintQual", "FilePrintOverall", "PrintUserDefinedReports"})
         Item(Name)->trigger();
-    EXPECT_EQ(Recorded.Routines(), QStringList({"PrintSchedule", "StartUserDefinedReports"}));
+    EXPECT_EQ(Opened, QStringLiteral("UserDefinedReportsForm"));
+    EXPECT_EQ(Recorded.Routines(), QStringList({"PrintSchedule"}));
     EXPECT_EQ(Dialogs.Count(TDialogKind::Error), 2);
     LoadOneClass();
     Recorded.Clear();
@@ -347,12 +355,15 @@ TEST_F(ToolsMenuTest, PrintItemsRunTheirReportsBehindTheirGuards)
     QDir().mkpath(SaveDirectory);
     const QString Summary = QDir(SaveDirectory).filePath(SummaryFull);
     const QString Presentation = QDir(SaveDirectory).filePath(SummaryPres);
+    Opened.clear();
+    RunOnModalDialog(CloseDialog);
     for (const char* Name : {"FilePrintGrids", "FilePrintRaceResults", "FileMeetingSummaryFullsummary",
                              "FileMeetingSummaryPresentation", "MenuUploadWebFiles"})
         Item(Name)->trigger();
+    EXPECT_EQ(Opened, QStringLiteral("WhatPrintResultsForm"));
     QStringList Calls = Recorded.Routines();
     Calls.removeAll(QStringLiteral("GetResults"));
-    EXPECT_EQ(Calls, QStringList({"PrintGrids", "PrintRaceResults", "UploadWebFilesToServer"}));
+    EXPECT_EQ(Calls, QStringList({"PrintGrids", "UploadWebFilesToServer"}));
     // The two summary items wrote their report files.
     EXPECT_TRUE(QFile::exists(Summary));
     EXPECT_TRUE(QFile::exists(Presentation));
