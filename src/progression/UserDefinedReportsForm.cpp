@@ -111,11 +111,13 @@ TUserDefinedReportsForm::TUserDefinedReportsForm()
     SourceBox->setGeometry(0, Top, CaptionWidth + EditWidth, SourceBox->sizeHint().height());
     Top += SourceBox->height() + Gap;
 
-    Caption(QStringLiteral("Fields to print (click to select, hold and drag to move):"), HolderPanel, 0, Top, 2 * ListWidth);
+    Caption(QStringLiteral("Fields to print (click; hold to move):"), HolderPanel, 0, Top, ListWidth);
     Top += RowHeight;
     ReportFieldsCheckListBox = new QListWidget(HolderPanel);
     ReportFieldsCheckListBox->setObjectName(QStringLiteral("ReportFieldsCheckListBox"));
     ReportFieldsCheckListBox->setGeometry(0, Top, ListWidth, ListHeight);
+    ReportFieldsCheckListBox->setToolTip(
+        QStringLiteral("Click a field to print it or not; hold it down, then drag it to where it should print"));
     Caption(QStringLiteral("Sort by:"), HolderPanel, ListWidth + Gap, Top - RowHeight);
     SortByFieldCheckListBox = new QListWidget(HolderPanel);
     SortByFieldCheckListBox->setObjectName(QStringLiteral("SortByFieldCheckListBox"));
@@ -129,7 +131,7 @@ TUserDefinedReportsForm::TUserDefinedReportsForm()
 
     UseSortAsHeadingCheckBox = new QCheckBox(QStringLiteral("Do not print sorted field, use as a heading"), HolderPanel);
     UseSortAsHeadingCheckBox->setObjectName(QStringLiteral("UseSortAsHeadingCheckBox"));
-    UseSortAsHeadingCheckBox->setGeometry(ListWidth + Gap, Top, ListWidth + 2 * Gap, RowHeight);
+    UseSortAsHeadingCheckBox->setGeometry(ListWidth + Gap, Top, ListWidth + ButtonWidth + 2 * Gap, RowHeight);
     Caption(QStringLiteral("Text before each line:"), HolderPanel, 0, Top, CaptionWidth + 20);
     PrependEdit = NewEdit("PrependEdit", HolderPanel, 0, Top + RowHeight);
     PrependEdit->resize(ListWidth, RowHeight);

@@ -26,6 +26,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 #include <QTimer>
 #include <memory>
 
@@ -504,6 +505,48 @@ TEST_F(UserDefinedReportsTest, TheRaceSourceAsksForARaceAndKeepsItWhenTheChoiceI
     const TResizeRunRace* Chosen = Form.ReportRace();
     ChooseRace(false);
     EXPECT_EQ(Form.ReportRace(), Chosen);
+}
+
+} // namespace
+
+namespace {
+
+// Pictures of the two dialogs for a look under a real display; skipped unless asked for.
+TEST_F(UserDefinedReportsTest, PictureOfTheDialogs)
+{
+    const QString GrabFolder = qEnvironmentVariable("TARVEX_GRAB_REPORT_DIALOGS");
+    if (GrabFolder.isEmpty())
+        GTEST_SKIP() << "no picture asked for";
+    {
+        TUserDefinedReportsForm Form;
+        ClickField(Form, 2);
+        ClickField(Form, 8);
+        Form.SortByFieldCheckListBoxClick(9);
+        Form.ReportNameEdit->setText(QStringLiteral("Clubs"));
+        Form.LoadButtonClick();
+        Form.show();
+        QTest::qWait(300);
+        EXPECT_TRUE(Form.grab().save(GrabFolder + QStringLiteral("/UserDefinedReports.png")));
+        DragField(Form, 8, 0);
+    }
+    // And the printout as a PDF.
+    {
+        TScopedRealPrintSystem RealPrint;
+        TUserReportPrint R = Report(QLatin1Char('E'), {1, 3, 9, 10}, 9);
+        R.Prepend = QStringLiteral("<");
+        R.Destinations = QStringLiteral("Q");
+        PrintUserDefinedReport(R);
+        for (const QString& Pdf : QDir(MeetingReportsDirectory).entryList({QStringLiteral("*.pdf")}, QDir::Files))
+            QFile::copy(QDir(MeetingReportsDirectory).filePath(Pdf), GrabFolder + QLatin1Char('/') + Pdf);
+    }
+    TWhatPrintResultsForm Print(false);
+    Print.show();
+    QTest::qWait(300);
+    EXPECT_TRUE(Print.grab().save(GrabFolder + QStringLiteral("/PrintRaceResults.png")));
+    TWhatPrintResultsForm Select(true);
+    Select.show();
+    QTest::qWait(300);
+    EXPECT_TRUE(Select.grab().save(GrabFolder + QStringLiteral("/SelectRace.png")));
 }
 
 } // namespace
