@@ -301,7 +301,7 @@ void TUserDefinedReportsForm::FillLists(QChar Source)
         if (Number >= 1) {
             // A race that cannot be read whole still gives its header, which is all this report prints.
             std::unique_ptr<TResizeRunRace> Race;
-            LoadRaceResult(Race, RaceResultFileName(SaveDirectory, uint16_t(Number)), false, true);
+            LoadRaceResult(Race, RaceResultFileName(SaveDirectory, uint16_t(Number)), false, false);
             FReportRace = std::move(Race);
         }
     }

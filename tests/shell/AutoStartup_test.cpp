@@ -7,6 +7,7 @@
 #include "model/GlobalData.h"
 #include "kit/tvModalResult.h"
 #include "preferences/PreferencesWindow.h"
+#include "progression/UserDefinedReportsForm.h"
 #include "setup/AllDriverDataForm.h"
 #include "setup/DriverDatabaseWindow.h"
 #include "setup/MeetingsScreen.h"
@@ -18,6 +19,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QPushButton>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTimer>
@@ -129,15 +131,20 @@ TEST_F(AutoStartupTest, EachOptionLoadsTheMeetingAndRunsItsCommandOnce)
         SetupPageIndex = SetupRaceDataPage;
         const TRecordedCalls Recorded;
         SpyOnCommands();
-        // "All Driver Data" opens a modal window: closed as soon as it shows.
+        // "All Driver Data" and the user-defined reports open modal windows: closed as soon as
+        // they show.
         QTimer Closer;
         QObject::connect(&Closer, &QTimer::timeout, [] {
-            for (QWidget* Window : QApplication::topLevelWidgets())
+            for (QWidget* Window : QApplication::topLevelWidgets()) {
                 if (dynamic_cast<TAllDriverDataForm*>(Window) && Window->isVisible())
                     Window->close();
+                if (auto* Reports = dynamic_cast<TUserDefinedReportsForm*>(Window); Reports && Reports->isVisible())
+                    Reports->CancelButton->click();
+            }
             CancelPreferencesWindow();
         });
-        if (Expected.Command == QStringLiteral("AllData1") || Expected.Command == QStringLiteral("LoadPreferencesButton"))
+        if (Expected.Command == QStringLiteral("AllData1") || Expected.Command == QStringLiteral("LoadPreferencesButton")
+            || Expected.Command == QStringLiteral("PrintUserDefinedReports"))
             Closer.start(10);
 
         RunAutoStartupOption(Option);
