@@ -15,6 +15,52 @@ void TResizeUserDefinedReports::CopyTo(TResizeUserDefinedReports* pvDestn) const
     TARVEX_USER_REPORT_COLUMNS(TARVEX_COPY_WHOLE_COLUMN)
 }
 
+int TResizeUserDefinedReports::FindReport(const QString& pvName) const
+{
+    for (int Report = 1; Report <= ReportCount(); ++Report)
+        if (Name.GetValue(Report) == pvName)
+            return Report;
+    return 0;
+}
+
+void TResizeUserDefinedReports::CopyReportTo(int pvFrom, TResizeUserDefinedReports& pvDestn, int pvTo) const
+{
+    pvDestn.Append.SetValue(pvTo, Append.GetValue(pvFrom));
+    pvDestn.AutoRun.SetValue(pvTo, AutoRun.GetValue(pvFrom));
+    pvDestn.DataSource.SetValue(pvTo, DataSource.GetValue(pvFrom));
+    pvDestn.Name.SetValue(pvTo, Name.GetValue(pvFrom));
+    pvDestn.Order.SetValue(pvTo, Order.GetValue(pvFrom));
+    pvDestn.Prepend.SetValue(pvTo, Prepend.GetValue(pvFrom));
+    pvDestn.ReportHeading.SetValue(pvTo, ReportHeading.GetValue(pvFrom));
+    pvDestn.SortField.SetValue(pvTo, SortField.GetValue(pvFrom));
+    pvDestn.UseSortAsHeading.SetValue(pvTo, UseSortAsHeading.GetValue(pvFrom));
+    // A copy onto itself keeps its row.
+    if (&pvDestn == this && pvFrom == pvTo)
+        return;
+    pvDestn.PrintFields.Clear(pvTo);
+    for (int Field = 1; Field <= PrintFields.GetLength(pvFrom); ++Field)
+        pvDestn.PrintFields.SetValue(pvTo, Field, PrintFields.GetValue(pvFrom, Field));
+}
+
+void TResizeUserDefinedReports::DeleteReport(int pvIndex)
+{
+    const int Count = ReportCount();
+    if (pvIndex < 1 || pvIndex > Count)
+        return;
+    for (int Report = pvIndex; Report < Count; ++Report)
+        CopyReportTo(Report + 1, *this, Report);
+    Append.Delete(Count);
+    AutoRun.Delete(Count);
+    DataSource.Delete(Count);
+    Name.Delete(Count);
+    Order.Delete(Count);
+    Prepend.Delete(Count);
+    PrintFields.Clear(Count);
+    ReportHeading.Delete(Count);
+    SortField.Delete(Count);
+    UseSortAsHeading.Delete(Count);
+}
+
 void TResizeUserDefinedReports::SaveToDisk1(PTextFile pvTextFile, const QString& pvEOR) const
 {
     if (Name.GetLength() > 0) {

@@ -43,6 +43,15 @@ public:
     void Clear();
     void CopyTo(TResizeUserDefinedReports* pvDestn) const;
 
+    // The number of reports.
+    int ReportCount() const { return Name.GetLength(); }
+    // The first report named exactly pvName (case counts); 0 when none.
+    int FindReport(const QString& pvName) const;
+    // Report pvFrom into report pvTo of pvDestn, every field; its PrintFields row is emptied first.
+    void CopyReportTo(int pvFrom, TResizeUserDefinedReports& pvDestn, int pvTo) const;
+    // Report pvIndex goes; the later ones move one down.
+    void DeleteReport(int pvIndex);
+
     // The first section: everything but Prepend and Append.
     void SaveToDisk1(PTextFile pvTextFile, const QString& pvEOR) const;
     void LoadFromDisk1(PTextFile pvTextFile, const QString& pvEOR);

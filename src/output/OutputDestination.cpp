@@ -11,12 +11,28 @@ TSeam<std::function<void()>> OutputDestinationImageRefresh;
 
 namespace {
 const QString NoSecondPrinter = QStringLiteral("(none)");
+// The letters of the print a dialog runs now, when it chose its own.
+std::optional<QString> PrintDestinationsOverride;
 }
+
+QString PrinterDestinationsInForce()
+{
+    if (PrintDestinationsOverride)
+        return *PrintDestinationsOverride;
+    return LivePreferences ? LivePreferences->PrinterDestinationAll : QString();
+}
+
+TScopedPrintDestinations::TScopedPrintDestinations(const QString& Letters) : FPrevious(PrintDestinationsOverride)
+{
+    PrintDestinationsOverride = Letters;
+}
+
+TScopedPrintDestinations::~TScopedPrintDestinations() { PrintDestinationsOverride = FPrevious; }
 
 void GetPrinterDestinations(bool AddSecond, QString& Letters)
 {
     const TPreferences& P = *LivePreferences;
-    Letters = P.PrinterDestinationAll;
+    Letters = PrinterDestinationsInForce();
     if (AddSecond && !P.PrintSecondPrinter.isEmpty() && P.PrintSecondPrinter != NoSecondPrinter)
         Letters += QLatin1Char('2');
 }

@@ -8,8 +8,24 @@
 #include <QChar>
 #include <QString>
 #include <functional>
+#include <optional>
 
-// PrinterDestinationAll, with "2" when AddSecond and a second printer is named.
+// The letters the reports opened now go to: PrinterDestinationAll, or while a
+// TScopedPrintDestinations lives the letters a dialog's own boxes chose for the print it runs.
+QString PrinterDestinationsInForce();
+// Main thread only: the reports print there, and the setting itself is never touched.
+class TScopedPrintDestinations {
+public:
+    explicit TScopedPrintDestinations(const QString& Letters);
+    ~TScopedPrintDestinations();
+    TScopedPrintDestinations(const TScopedPrintDestinations&) = delete;
+    TScopedPrintDestinations& operator=(const TScopedPrintDestinations&) = delete;
+
+private:
+    std::optional<QString> FPrevious;
+};
+
+// PrinterDestinationsInForce, with "2" when AddSecond and a second printer is named.
 void GetPrinterDestinations(bool AddSecond, QString& Letters);
 // Whether a report of Kind (C combined, Q qualifying, R after race, G grids, S summaries) also
 // goes to the local-network folder: always ('A'), asked ('K') or never.

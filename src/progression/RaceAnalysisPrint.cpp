@@ -301,7 +301,7 @@ void PrintAnalysis(TResizeRunRace& Race, const TPrintRaceInfo& Options, QStringL
         LogExit(QStringLiteral("PrintAnalysis"));
         return;
     }
-    std::unique_ptr<TPrintSystem> Job = PrintSystemCreate(QStringLiteral("Race Analysis"), LivePreferences->PrinterDestinationAll,
+    std::unique_ptr<TPrintSystem> Job = PrintSystemCreate(QStringLiteral("Race Analysis"), PrinterDestinationsInForce(),
                                                           Title, CheckHTMLviaLANOutput(QLatin1Char('R')));
     if (!Job) {
         LogExit(QStringLiteral("PrintAnalysis"));

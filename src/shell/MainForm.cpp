@@ -51,6 +51,8 @@
 #include "progression/NextRaceGrid.h"
 #include "progression/PreRaceChecks.h"
 #include "progression/ReminderMessages.h"
+#include "progression/UserDefinedReportsForm.h"
+#include "progression/WhatPrintResultsForm.h"
 #include "race/Countdown.h"
 #include "race/CurrentStandings.h"
 #include "race/LiveOutputs.h"

@@ -340,3 +340,60 @@ TEST(UserDefinedReports, CopyAndClear)
 }
 
 }  // namespace
+
+namespace {
+
+// Report Index of Reports as "name/source/sort/heading/prepend/append/marked fields".
+QString ReportText(const TResizeUserDefinedReports& Reports, int Index)
+{
+    QStringList Marked;
+    for (int Field = 1; Field <= Reports.PrintFields.GetLength(Index); ++Field)
+        if (Reports.PrintFields.GetValue(Index, Field))
+            Marked << QString::number(Field);
+    return QStringList{Reports.Name.GetValue(Index), Reports.DataSource.GetValue(Index), QString::number(Reports.SortField.GetValue(Index)),
+                       Reports.ReportHeading.GetValue(Index), Reports.Prepend.GetValue(Index), Reports.Append.GetValue(Index),
+                       Marked.join(QLatin1Char(','))}
+        .join(QLatin1Char('/'));
+}
+
+void SetReport(TResizeUserDefinedReports& Reports, int Index, const QString& Name, QList<int> Fields)
+{
+    Reports.Name.SetValue(Index, Name);
+    Reports.DataSource.SetValue(Index, QLatin1Char('D'));
+    Reports.SortField.SetValue(Index, Index);
+    Reports.ReportHeading.SetValue(Index, Name + QStringLiteral(" list"));
+    Reports.Prepend.SetValue(Index, QStringLiteral("<") + Name);
+    Reports.Append.SetValue(Index, Name + QStringLiteral(">"));
+    for (int Field : Fields)
+        Reports.PrintFields.SetValue(Index, Field, true);
+}
+
+} // namespace
+
+TEST(UserDefinedReports, FoundByExactNameCopiedWholeAndDeletedWithTheRestMovingDown)
+{
+    TResizeUserDefinedReports Reports;
+    SetReport(Reports, 1, QStringLiteral("Touring"), {1, 3});
+    SetReport(Reports, 2, QStringLiteral("touring"), {2});
+    SetReport(Reports, 3, QStringLiteral("Club"), {4, 5});
+    EXPECT_EQ(Reports.ReportCount(), 3);
+    EXPECT_EQ(Reports.FindReport(QStringLiteral("touring")), 2);
+    EXPECT_EQ(Reports.FindReport(QStringLiteral("Touring")), 1);
+    EXPECT_EQ(Reports.FindReport(QStringLiteral("TOURING")), 0);
+
+    // A copy over a report replaces its marks rather than adding to them.
+    TResizeUserDefinedReports One;
+    SetReport(One, 1, QStringLiteral("Old"), {6, 7});
+    Reports.CopyReportTo(3, One, 1);
+    EXPECT_EQ(ReportText(One, 1), QStringLiteral("Club/D/3/Club list/<Club/Club>/4,5"));
+
+    Reports.DeleteReport(1);
+    ASSERT_EQ(Reports.ReportCount(), 2);
+    EXPECT_EQ(ReportText(Reports, 1), QStringLiteral("touring/D/2/touring list/<touring/touring>/2"));
+    EXPECT_EQ(ReportText(Reports, 2), QStringLiteral("Club/D/3/Club list/<Club/Club>/4,5"));
+    EXPECT_EQ(ReportText(Reports, 3), QStringLiteral("/E/0////"));
+    Reports.DeleteReport(5);  // no such report
+    Reports.DeleteReport(2);
+    EXPECT_EQ(Reports.ReportCount(), 1);
+    EXPECT_EQ(Reports.FindReport(QStringLiteral("Club")), 0);
+}

@@ -114,6 +114,28 @@ TEST_F(RequestOutputTest, TheSecondPrinterOnlyWhenOneIsNamed)
     }
 }
 
+TEST_F(RequestOutputTest, ADialogsOwnLettersServeItsPrintOnly)
+{
+    LivePreferences->PrinterDestinationAll = QStringLiteral("P");
+    LivePreferences->PrintSecondPrinter = QStringLiteral("Office");
+    QString Result;
+    {
+        const TScopedPrintDestinations Outer(QStringLiteral("DH"));
+        EXPECT_EQ(PrinterDestinationsInForce(), QStringLiteral("DH"));
+        {
+            // An empty choice is a choice too: nothing is printed, not the setting's letters.
+            const TScopedPrintDestinations Inner{QString()};
+            EXPECT_EQ(PrinterDestinationsInForce(), QString());
+        }
+        GetPrinterDestinations(true, Result);
+        EXPECT_EQ(Result, QStringLiteral("DH2"));
+        EXPECT_EQ(LivePreferences->PrinterDestinationAll, QStringLiteral("P"));
+    }
+    EXPECT_EQ(PrinterDestinationsInForce(), QStringLiteral("P"));
+    GetPrinterDestinations(false, Result);
+    EXPECT_EQ(Result, QStringLiteral("P"));
+}
+
 TEST_F(RequestOutputTest, TheLocalNetworkCopyByReportKind)
 {
     LivePreferences->HTMLviaLANUse = true;

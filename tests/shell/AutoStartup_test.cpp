@@ -8,6 +8,7 @@
 #include "kit/tvModalResult.h"
 #include "preferences/PreferencesWindow.h"
 #include "progression/AdjustResultsForm.h"
+#include "progression/UserDefinedReportsForm.h"
 #include "setup/AllDriverDataForm.h"
 #include "setup/DriverDatabaseWindow.h"
 #include "setup/MeetingsScreen.h"
@@ -19,6 +20,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QPushButton>
 #include <QFile>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -139,18 +141,22 @@ TEST_F(AutoStartupTest, EachOptionLoadsTheMeetingAndRunsItsCommandOnce)
         SetupPageIndex = SetupRaceDataPage;
         const TRecordedCalls Recorded;
         SpyOnCommands();
-        // "All Driver Data" and "Adjust Race Results" wait for their windows: closed as soon as
+        // "All Driver Data", "Adjust Race Results" and the user-defined reports wait for their windows: closed as soon as
         // they show.
         QTimer Closer;
         QObject::connect(&Closer, &QTimer::timeout, [] {
-            for (QWidget* Window : QApplication::topLevelWidgets())
+            for (QWidget* Window : QApplication::topLevelWidgets()) {
                 if (dynamic_cast<TAllDriverDataForm*>(Window) && Window->isVisible())
                     Window->close();
+                if (auto* Reports = dynamic_cast<TUserDefinedReportsForm*>(Window); Reports && Reports->isVisible())
+                    Reports->CancelButton->click();
+            }
             CloseAdjustResultsWindow();
             CancelPreferencesWindow();
         });
         if (Expected.Command == QStringLiteral("AllData1") || Expected.Command == QStringLiteral("LoadPreferencesButton")
-            || Expected.Command == QStringLiteral("RaceAdjustResults"))
+            || Expected.Command == QStringLiteral("RaceAdjustResults")
+            || Expected.Command == QStringLiteral("PrintUserDefinedReports"))
             Closer.start(10);
 
         RunAutoStartupOption(Option);

@@ -351,9 +351,17 @@ TEST_F(ToolsMenuTest, PrintItemsRunTheirReportsBehindTheirGuards)
     MeetingDataLoaded = false;
     // The schedule has no guard: it offers to work the schedule out, and prints nothing on No.
     Dialogs.Answer(TDialogAnswer::No(), QStringLiteral("Meeting Schedule not setup - set up now?"));
+    // The reports dialog opens without a meeting; it is closed at once.
+    QString Opened;
+    const auto CloseDialog = [&Opened](TCustomDialogForm* Dialog) {
+        Opened = Dialog->objectName();
+        Dialog->CancelButton->click();
+    };
+    RunOnModalDialog(CloseDialog);
     for (const char* Name : {"FilePrintGrids", "FilePrintQual", "FilePrintOverall", "PrintUserDefinedReports"})
         Item(Name)->trigger();
-    EXPECT_EQ(Recorded.Routines(), QStringList({"StartUserDefinedReports"}));
+    EXPECT_EQ(Opened, QStringLiteral("UserDefinedReportsForm"));
+    EXPECT_TRUE(Recorded.Routines().isEmpty()) << Recorded.Routines().join(' ').toStdString();
     EXPECT_EQ(Dialogs.Count(TDialogKind::Error), 2);
     EXPECT_EQ(Dialogs.Count(TDialogKind::AskYesNo), 1);
     LoadOneClass();
@@ -365,13 +373,16 @@ TEST_F(ToolsMenuTest, PrintItemsRunTheirReportsBehindTheirGuards)
     const QString Presentation = QDir(SaveDirectory).filePath(SummaryPres);
     // The grids command asks which races to list; it is cancelled here.
     Dialogs.Answer(TDialogAnswer::Button(5), QStringLiteral("Print Race Grids"));
+    Opened.clear();
+    RunOnModalDialog(CloseDialog);
     for (const char* Name : {"FilePrintGrids", "FilePrintRaceResults", "FileMeetingSummaryFullsummary",
                              "FileMeetingSummaryPresentation", "MenuUploadWebFiles"})
         Item(Name)->trigger();
     EXPECT_EQ(Dialogs.PendingAnswers(), 0);
+    EXPECT_EQ(Opened, QStringLiteral("WhatPrintResultsForm"));
     QStringList Calls = Recorded.Routines();
     Calls.removeAll(QStringLiteral("GetResults"));
-    EXPECT_EQ(Calls, QStringList({"PrintRaceResults"}));
+    EXPECT_TRUE(Calls.isEmpty()) << Calls.join(' ').toStdString();
     // The upload ran past its guard and stopped at the missing server settings.
     EXPECT_EQ(Dialogs.Texts().last(),
               QStringLiteral("No host set in Preferences\r\nNo Username set in Preferences\r\n"));
