@@ -83,11 +83,9 @@ public:
     void UpdateCurrentResults(bool HeadingsOnly) override { ::UpdateCurrentResults(HeadingsOnly); }
     void UpdateRIDE() override { ::UpdateRIDE(LivePreferences->MaximumCarsInRace); }
     void MultipleMonitorsShowNextRaceGrid() override { ::MultipleMonitorsShowNextRaceGrid(); }
-    void DisplayMultipleMonitorsResults(uint16_t FileNumber, bool Latest) override
-    {
-        ::DisplayMultipleMonitorsResults(FileNumber, Latest);
-    }
     void ForgetMonitorResultRaces() override { ForgetMultipleMonitorResultRaces(); }
+    void MultipleMonitorsResultsClosed(uint16_t FileNumber) override { ::MultipleMonitorsResultsClosed(FileNumber); }
+    void RefreshMonitorResults(uint16_t FileNumber) override { RefreshMultipleMonitorsResults(FileNumber); }
     void MoveDrs(int Position, uint16_t RaceRow, uint16_t Slot, QChar Letter, TResizeTempDriver* List) override
     {
         ::MoveDrs(Position, RaceRow, Slot, Letter, List);

@@ -808,9 +808,7 @@ void TDisplayResultsForm::CloseStoredRace()
     if (LivePreferences->CallRaceResults)
         SpeakRaceResults();
     SpeakRaceComments();
-    const TPreferences& P = *LivePreferences;
-    if ((P.MultipleMonitorsNormalRace || P.MultipleMonitorsSimpleRace) && P.MultipleMonitorsCutDownMain && P.MultipleMonitorsResults)
-        SetupServices().RefreshMonitorResults(FileCodeToNumber(SavedFilename));
+    SetupServices().RefreshMonitorResults(FileCodeToNumber(SavedFilename));
     AddStatusBarMessage(QStringLiteral("Closed race results display."), QString());
     SetupServices().UpdateCurrentResults(false);
 }
@@ -847,12 +845,7 @@ void TDisplayResultsForm::CloseCurrentRace()
         LogText(LogName, QStringLiteral("printed at :") + NowDateTime().toString(QStringLiteral("hh:mm:ss")));
     }
 
-    if ((P.MultipleMonitorsNormalRace || P.MultipleMonitorsSimpleRace) && P.MultipleMonitorsCutDownMain && P.MultipleMonitorsResults) {
-        if (P.MultipleMonitorsDelayResults && !LastRace)
-            AddStatusBarMessage(QStringLiteral("Multiple Monitor display of results delayed ... "), QString());
-        else
-            SetupServices().DisplayMultipleMonitorsResults(uint16_t(ResultSaveNumber), true);
-    }
+    SetupServices().MultipleMonitorsResultsClosed(uint16_t(ResultSaveNumber));
     PostToMainWindow(WM_RACE_RESULTS_CLOSED, 0, 0);
 }
 

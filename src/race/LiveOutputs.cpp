@@ -128,6 +128,16 @@ void MultipleMonitorsResultsClosed(uint16_t FileNumber)
     DisplayMultipleMonitorsResults(Previous, false);
 }
 
+void RefreshMultipleMonitorsResults(uint16_t FileNumber)
+{
+    if (LivePreferences == nullptr || !MonitorResultsWanted(*LivePreferences) || FileNumber == 0)
+        return;
+    if (FileNumber == MultipleMonitorsLastResultNumber)
+        DisplayMultipleMonitorsResults(FileNumber, true);
+    if (FileNumber == MultipleMonitorsPreviousResultNumber)
+        DisplayMultipleMonitorsResults(FileNumber, false);
+}
+
 void ShowDelayedMultipleMonitorsResults()
 {
     if (LivePreferences == nullptr || !LivePreferences->MultipleMonitorsDelayResults || DelayedPrintResultFile.isEmpty())

@@ -29,6 +29,9 @@ void DisplayMultipleMonitorsResults(uint16_t FileNumber, bool Latest);
 // becomes the previous one and, unless the settings delay it to the next race's start, both are
 // shown. Nothing without the results on the further main screens.
 void MultipleMonitorsResultsClosed(uint16_t FileNumber);
+// A stored race was corrected: the further main screens showing result file FileNumber (as the
+// latest or the previous results) show it again.
+void RefreshMultipleMonitorsResults(uint16_t FileNumber);
 // At a race's start: the results held back (MultipleMonitorsDelayResults) are shown now.
 void ShowDelayedMultipleMonitorsResults();
 // Copies every row of the race grid to the normal further-monitor race screen.

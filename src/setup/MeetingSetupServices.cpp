@@ -88,9 +88,9 @@ void TMeetingSetupServices::UpdateRIDE() { RecordBoundaryCall(QStringLiteral("Up
 
 void TMeetingSetupServices::MultipleMonitorsShowNextRaceGrid() { RecordBoundaryCall(QStringLiteral("MultipleMonitorsShowNextRaceGrid")); }
 
-void TMeetingSetupServices::DisplayMultipleMonitorsResults(uint16_t FileNumber, bool Latest)
+void TMeetingSetupServices::MultipleMonitorsResultsClosed(uint16_t FileNumber)
 {
-    RecordBoundaryCall(QStringLiteral("DisplayMultipleMonitorsResults"), FileNumber, Latest);
+    RecordBoundaryCall(QStringLiteral("MultipleMonitorsResultsClosed"), FileNumber);
 }
 
 void TMeetingSetupServices::RefreshMonitorResults(uint16_t FileNumber)

@@ -60,12 +60,12 @@ public:
     // The further-monitor screens forget the two races whose results they show.
     virtual void ForgetMonitorResultRaces();
     // The live outputs after a race's results closed: the scoreboard frame, the next race's grid
-    // on the simple further monitor, and the results of result file FileNumber on the further
-    // monitors' results screen (Latest: the race just run).
+    // on the simple further monitor.
     virtual void UpdateRIDE();
     virtual void MultipleMonitorsShowNextRaceGrid();
-    virtual void DisplayMultipleMonitorsResults(uint16_t FileNumber, bool Latest);
-    // LEAST FORM: filled by the further monitors (src/race)
+    // The results of the race just run (result file FileNumber) closed: the further monitors'
+    // latest results become the previous ones and both are shown, unless held to the next start.
+    virtual void MultipleMonitorsResultsClosed(uint16_t FileNumber);
     // A stored race was corrected: the further monitors showing the results of result file
     // FileNumber show them again.
     virtual void RefreshMonitorResults(uint16_t FileNumber);

@@ -476,6 +476,28 @@ TEST_F(MultipleMonitorsTest, StoredResultsFillTheResultsGridsAndABadFileLeavesTh
     EXPECT_TRUE(Names.contains(Grid.Cells(1, 1)));
 }
 
+TEST_F(MultipleMonitorsTest, ACorrectedStoredRaceIsShownAgainOnlyWhereItIsShown)
+{
+    ApplySwitches(true, false);
+    TMultipleMonitorMainForm& Screen = *MultipleMonitorsNormalMainScreen;
+    WriteDriverRace(1, "Buggy", {"Ann", "Bob"});
+    WriteDriverRace(2, "Truck", {"Dee", "Eve"});
+    DisplayMultipleMonitorsResults(2, true);
+    DisplayMultipleMonitorsResults(1, false);
+    // The stored races are corrected: a race not shown changes nothing, a shown one is read again
+    // into its own grid.
+    WriteDriverRace(1, "Sedan", {"Ann", "Bob"});
+    WriteDriverRace(3, "Kart", {"Fay"});
+    RefreshMultipleMonitorsResults(3);
+    EXPECT_TRUE(Screen.ResultsHeader(true).startsWith("Results: Truck"));
+    EXPECT_TRUE(Screen.ResultsHeader(false).startsWith("Results: Buggy"));
+    RefreshMultipleMonitorsResults(1);
+    EXPECT_TRUE(Screen.ResultsHeader(true).startsWith("Results: Truck"));
+    EXPECT_TRUE(Screen.ResultsHeader(false).startsWith("Results: Sedan"));
+    EXPECT_EQ(MultipleMonitorsLastResultNumber, 2);
+    EXPECT_EQ(MultipleMonitorsPreviousResultNumber, 1);
+}
+
 TEST_F(MultipleMonitorsTest, AClosedResultBecomesTheLastRaceShownOrWaitsForTheNextStart)
 {
     std::optional<TScopedSeam<TStatusBarMessageRoutine>> Status;
