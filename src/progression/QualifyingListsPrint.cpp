@@ -15,6 +15,7 @@
 #include "model/WorkingTables.h"
 #include "output/HtmlWriter.h"
 #include "output/OutputDestination.h"
+#include "output/OutputServices.h"
 #include "output/PrintJob.h"
 #include "output/PrintSettings.h"
 #include "output/ReportHeading.h"
@@ -261,6 +262,13 @@ void PrintQual(int Class, bool /*NoEffect*/, QStringList* List, TReportMode Mode
         Sheet.Headings();
         for (int i = 1; i <= Match.Drivers; ++i)
             Sheet.Driver(i);
+        // The further main screens' top lists follow this class's qualifying order.
+        if (P.MultipleMonitorsCutDownMain && (P.MultipleMonitorsNormalRace || P.MultipleMonitorsSimpleRace)) {
+            if (P.MultipleMonitorsShowTop10Qualifying)
+                OutputCall::ShowTopTenOnMonitors(uint16_t(Class), Match, Drivers);
+            if (P.MultipleMonitorsShowTopQualifiers)
+                OutputCall::ShowTopQualifiersOnMonitors();
+        }
         Job->Print(PRINT_TABLE_END, QLatin1Char('D'), QString(), false, PRINT_AS_IS);
         Job->Print(PRINT_NEW_LINE, QLatin1Char('D'), QString(), false, PRINT_AS_IS);
         Job->Print(1, QLatin1Char('D'), QStringLiteral("*") + P.DescriptionDriver + QStringLiteral("'s best result"), false, PRINT_AS_IS);

@@ -174,6 +174,45 @@ TEST_F(QualifyingListsPrintTest, AListThatGathersNothingLeavesNoFile)
     MeetingReportsDirectory = OldReports;
 }
 
+TEST_F(QualifyingListsPrintTest, TheFurtherMainScreensGetTheTopListsTheirSettingsAskFor)
+{
+    HandThreeRounds();
+    QStringList Handed;
+    TOutputServices Services;
+    Services.ShowTopTenOnMonitors = [&Handed](uint16_t Row, TResizeMatchDriverInfo& Match, TResizeTempDriver& List) {
+        Handed << QStringLiteral("top ten %1 %2 %3").arg(Row).arg(Match.Drivers).arg(List.DriverData.Name.GetValue(1, 1));
+    };
+    Services.ShowTopQualifiersOnMonitors = [&Handed] { Handed << QStringLiteral("top qualifiers"); };
+    const TScopedSeam Seam(OutputServices, Services);
+    TPreferences& P = *LivePreferences;
+    struct TCase {
+        bool Normal, CutDown, TopTen, Top;
+        QStringList Want;
+    };
+    const TCase Cases[] = {
+        {false, true, true, true, {}},                                  // no further race screen
+        {true, false, true, true, {}},                                  // not the cut-down main screens
+        {true, true, false, false, {}},                                 // neither list wanted
+        {true, true, true, false, {"top ten 1 4 Alice Brown"}},
+        {true, true, false, true, {"top qualifiers"}},
+    };
+    for (const TCase& Case : Cases) {
+        Handed.clear();
+        P.MultipleMonitorsNormalRace = Case.Normal;
+        P.MultipleMonitorsCutDownMain = Case.CutDown;
+        P.MultipleMonitorsShowTop10Qualifying = Case.TopTen;
+        P.MultipleMonitorsShowTopQualifiers = Case.Top;
+        PrintQual(1, false, nullptr, QLatin1Char('N'));
+        EXPECT_EQ(Handed, Case.Want);
+    }
+    // Nothing gathered: the screens are left alone.
+    P.MultipleMonitorsShowTop10Qualifying = P.MultipleMonitorsShowTopQualifiers = true;
+    Handed.clear();
+    Hand({});
+    PrintQual(1, false, nullptr, QLatin1Char('N'));
+    EXPECT_TRUE(Handed.isEmpty());
+}
+
 TEST_F(QualifyingListsPrintTest, PlacesAreSpokenOnlyWhenShown)
 {
     TRecordingSpeechEngine* Speech = RestartSoundWithRecordingEngine();
