@@ -127,7 +127,10 @@ protected:
     bool RunWindow(const QString& Caption, const std::function<void(TPreferencesForm& Form)>& Body, int SetNumber = -1)
     {
         bool Ran = false;
-        QTimer::singleShot(0, [&] {
+        // The timer goes with this call: a window that never opened must not leave Body to run
+        // in a later test.
+        QObject Context;
+        QTimer::singleShot(0, &Context, [&] {
             if (!PreferencesForm)
                 return;
             Ran = true;
