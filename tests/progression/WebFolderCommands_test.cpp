@@ -10,6 +10,7 @@
 #include "model/ShellServices.h"
 #include "output/HTMLviaEmail.h"
 #include "output/OutputServices.h"
+#include "output/PrintSettings.h"
 #include "progression/ReSendEmailForm.h"
 #include "results/IndividualResults.h"
 #include "setup/DriverDatabaseFile.h"
@@ -39,6 +40,8 @@ protected:
             ASSERT_TRUE(QDir().mkpath(Folder));
         LivePreferences->HTMLviaLANUse = true;
         LivePreferences->HTMLviaLANDirectory = Lan;
+        FOldFolder = HTMLviaLANFolder;
+        HTMLviaLANFolder = Lan;
         LivePreferences->HTMLviaEmailSendEmails = true;
         LivePreferences->HTMLIndividualDriver = QLatin1Char('A');
     }
@@ -46,6 +49,7 @@ protected:
     {
         DatabaseLoaded = false;
         HTMLviaLANTemp = FOldTemp;
+        HTMLviaLANFolder = FOldFolder;
         FreeGlobalData();
         TTempAreaTest::TearDown();
     }
@@ -129,6 +133,7 @@ protected:
 
 private:
     QString FOldTemp;
+    QString FOldFolder;
 };
 
 // ---- Clean-up of the local-network folders ----
@@ -170,9 +175,10 @@ TEST_F(WebFolderCommandsTest, AnsweredYesDeletesOnlyThePagesOfBothFoldersAndRewr
     CleanOutHTMLviaLANFolder();
     EXPECT_TRUE(Dialogs.Failures().isEmpty());
     EXPECT_EQ(Dialogs.Count(TDialogKind::Error), 0);
-    // The style sheet and the pages of a sub-folder stay.
-    EXPECT_EQ(FilesBelow(Lan), QStringList({QStringLiteral("style.css"), QStringLiteral("pictures/car.html")}));
-    // The index page is written again, over the emptied folder.
+    // The style sheet and the pages of a sub-folder stay; the index page is written again, over
+    // the emptied folder, and copied there.
+    EXPECT_EQ(FilesBelow(Lan),
+              QStringList({QStringLiteral("index.html"), QStringLiteral("style.css"), QStringLiteral("pictures/car.html")}));
     EXPECT_EQ(FilesBelow(HTMLviaLANTemp), QStringList({QStringLiteral("index.html"), QStringLiteral("notes.txt")}));
     EXPECT_TRUE(ReadFileBytes(QDir(HTMLviaLANTemp).filePath(QStringLiteral("index.html"))).contains("No printouts found"));
 }
