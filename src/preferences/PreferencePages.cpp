@@ -1,6 +1,7 @@
 #include "preferences/PreferencePageTable.h"
 
 #include "preferences/PageInternational.h"
+#include "preferences/PageUserMessages.h"
 #include "preferences/PagesCombining.h"
 #include "preferences/PagesRunning.h"
 #include "preferences/PagesSounds.h"
@@ -14,6 +15,7 @@ const TPrefPageTable& BuiltPreferencePages()
         All << CombiningPages() << InternationalPage();
         All += RunningPreferencePages();
         All += SoundPreferencePages();
+        All << UserMessagesPage();
         return All;
     }();
     return Pages;
