@@ -2,6 +2,7 @@
 
 #include "preferences/PageInternational.h"
 #include "preferences/PageUserMessages.h"
+#include "preferences/PagesPrinting.h"
 #include "preferences/PagesCombining.h"
 #include "preferences/PagesRunning.h"
 #include "preferences/PagesSounds.h"
@@ -16,6 +17,7 @@ const TPrefPageTable& BuiltPreferencePages()
         All += RunningPreferencePages();
         All += SoundPreferencePages();
         All << UserMessagesPage();
+        All += PrintingPreferencePages();
         return All;
     }();
     return Pages;
