@@ -127,7 +127,10 @@ protected:
     bool RunWindow(const QString& Caption, const std::function<void(TPreferencesForm& Form)>& Body, int SetNumber = -1)
     {
         bool Ran = false;
-        QTimer::singleShot(0, [&] {
+        // The timer dies with this call: a window that never opened must not leave it to fire
+        // into a later test with Body gone.
+        QObject Guard;
+        QTimer::singleShot(0, &Guard, [&] {
             if (!PreferencesForm)
                 return;
             Ran = true;
