@@ -15,6 +15,7 @@
 #include "preferences/UserMessageRows.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QPointer>
 #include <QTimeEdit>
 #include <gtest/gtest.h>
@@ -305,6 +306,34 @@ TEST_F(UserMessagesPageTest, DeletingTheSecondOfThreeMovesTheThirdUp)
     EXPECT_EQ(Page.MessagesStringGrid->RowCount(), 1 + 3);
     EXPECT_EQ(Page.MessagesStringGrid->Cells(2, 2), QStringLiteral("Three"));
     EXPECT_TRUE(Page.GetFormHasChanged());
+}
+
+TEST_F(UserMessagesPageTest, PictureOfThePageWithMessagesInTheWindow)
+{
+    const QString GrabFolder = qEnvironmentVariable("TARVEX_GRAB_PREFERENCE_PAGES");
+    if (GrabFolder.isEmpty())
+        GTEST_SKIP() << "TARVEX_GRAB_PREFERENCE_PAGES not set";
+    QDir().mkpath(GrabFolder);
+    const TScopedSeam<const TPrefPageTable*> ProgramPages(PreferencePageTable, &BuiltPreferencePages());
+    TResizeUserMessages& Live = LivePreferences->UserMessages;
+    const struct {
+        QChar Key;
+        int Value;
+        const char* Text;
+    } Rows[] = {{u'T', 5000, "Lunch break"}, {u'K', 3, "Marshals to the track"}, {u'U', 16, "Finals next"}, {u'M', 1, "Thanks"}};
+    for (int Row = 1; Row <= 4; ++Row) {
+        CreateUserMessage(Live, Row);
+        Live.Key.SetValue(Row, Rows[Row - 1].Key);
+        Live.Value.SetValue(Row, Rows[Row - 1].Value);
+        Live.Text.SetValue(Row, QString::fromLatin1(Rows[Row - 1].Text));
+    }
+    ASSERT_TRUE(RunWindow(QString(), [&](TPreferencesForm& Form) {
+        Form.show();
+        Form.resize(1250, 800);
+        Form.ShowPageById(50);
+        QApplication::processEvents();
+        EXPECT_TRUE(Form.grab().save(GrabFolder + QStringLiteral("/usermessages.png")));
+    }));
 }
 
 }  // namespace
