@@ -1,6 +1,8 @@
 #include "preferences/PreferencePageTable.h"
 
 #include "preferences/PageInternational.h"
+#include "preferences/PageUserMessages.h"
+#include "preferences/PagesPrinting.h"
 #include "preferences/PagesCombining.h"
 #include "preferences/PagesRunning.h"
 #include "preferences/PagesSounds.h"
@@ -14,6 +16,8 @@ const TPrefPageTable& BuiltPreferencePages()
         All << CombiningPages() << InternationalPage();
         All += RunningPreferencePages();
         All += SoundPreferencePages();
+        All << UserMessagesPage();
+        All += PrintingPreferencePages();
         return All;
     }();
     return Pages;
