@@ -300,7 +300,6 @@ void CheckClassCompletedMenuClick()
 }
 
 void ShowDriverPointScoresWindow() { RecordBoundaryCall(QStringLiteral("ShowDriverPointScoresWindow")); }
-void ShowTrackRecordsWindow() { RecordBoundaryCall(QStringLiteral("ShowTrackRecordsWindow")); }
 void SetNextRaceMenuClick()
 {
     LogEnter(QStringLiteral("RaceJumpClick"));
