@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -173,6 +174,21 @@ TEST_F(TrackRecordsFormTest, ADeletedLayoutRowMovesTheLaterOnesUpAndTheSetIsSave
     TPreferences Saved;
     Saved.LoadFromDisk(1, false);
     EXPECT_EQ(Saved.TrackLayout.GetValue(2), QStringLiteral("Layout 3"));
+}
+
+TEST_F(TrackRecordsFormTest, PictureOfTheWindow)
+{
+    const QString GrabFile = qEnvironmentVariable("TARVEX_GRAB_TRACK_RECORDS_TEST");
+    if (GrabFile.isEmpty())
+        GTEST_SKIP() << "no picture asked for";
+    WriteFastestTimes(1, QStringLiteral("Summer series"));
+    WriteFastestTimes(2, QStringLiteral("Winter series"));
+    LivePreferences->SelectedTrackRecordsPBs = 2;
+    for (int i = 1; i <= 2; ++i)
+        LivePreferences->TrackLayout.SetValue(i, QStringLiteral("Layout %1").arg(i));
+    Open();
+    QTest::qWait(200);
+    EXPECT_TRUE(TrackRecordsForm->grab().save(GrabFile));
 }
 
 } // namespace
