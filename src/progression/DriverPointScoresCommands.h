@@ -3,10 +3,22 @@
 // score number, the preset points lists and the commands on the number's file (new, delete,
 // update, zero round, merge, rollback).
 
+#include "model/Preferences.h"
+
 #include <QString>
+#include <array>
 #include <cstdint>
 
 class TResizeIntegerX2;
+
+// The ways places are turned into points (PointsAwardMethod), by letter.
+inline const std::array<TDescriptions, 5> PointsAwardMethodDescriptions = {{
+    {QStringLiteral("Points List"), QLatin1Char('1')},
+    {QStringLiteral("Drivers in Class"), QLatin1Char('2')},
+    {QStringLiteral("Combination Points"), QLatin1Char('3')},
+    {QStringLiteral("Total Laps in Meeting"), QLatin1Char('4')},
+    {QStringLiteral("Total Laps in Finals"), QLatin1Char('5')},
+}};
 
 // The point score shown while the window is open; 1 when it opens.
 extern uint16_t CurrentDpsNumber;

@@ -6,6 +6,7 @@
 #include "model/GlobalData.h"
 #include "model/PreferenceSets.h"
 #include "model/Preferences.h"
+#include "progression/CommandButtons.h"
 #include "progression/DataFileDescriptions.h"
 #include "progression/TrackRecordsCommands.h"
 #include "results/FastestTimesFile.h"
@@ -50,12 +51,8 @@ TTrackRecordsForm::TTrackRecordsForm()
     Layout->addWidget(PreferenceNameLabel);
 
     auto* Bar = new QHBoxLayout;
-    const auto Add = [&](const char* Name, const QString& Caption, auto Action) {
-        auto* Button = new QPushButton(Caption, Central);
-        Button->setObjectName(QLatin1String(Name));
-        connect(Button, &QPushButton::clicked, this, Action);
-        Bar->addWidget(Button);
-        return Button;
+    const auto Add = [&](const char* Name, const QString& Caption, std::function<void()> Action) {
+        return AddCommandButton(Central, Bar, Name, Caption, std::move(Action));
     };
     Add("NewToolButton", QStringLiteral("New"), [this] {
         NewTrackRecords();
@@ -172,13 +169,7 @@ TTrackRecordsForm::TTrackRecordsForm()
     SelectButton->setEnabled(false);
 }
 
-QPushButton* TTrackRecordsForm::Command(const QString& Caption) const
-{
-    for (QPushButton* Button : findChildren<QPushButton*>())
-        if (Button->text() == Caption)
-            return Button;
-    return nullptr;
-}
+QPushButton* TTrackRecordsForm::Command(const QString& Caption) const { return FindCommandButton(this, Caption); }
 
 void TTrackRecordsForm::ShowCurrentTrackRecords()
 {

@@ -24,6 +24,7 @@
 #include "platform/DiskSpace.h"
 #include "platform/SpeechEngineRecording.h"
 #include "platform/WindowMessages.h"
+#include "progression/DriverPointScoresForm.h"
 #include "progression/TrackRecordsForm.h"
 #include "progression/AdjustResultsForm.h"
 #include "progression/Marshals.h"
@@ -1242,7 +1243,9 @@ TEST_F(MainFormTest, CommandsOfLaterPartsAreCalledWithTheirArguments)
     MainForm->Item(QStringLiteral("CancelRoundMenu"))->trigger();
     EXPECT_EQ(RoundRequest, LivePreferences->DescriptionMeetingRound + QStringLiteral(" Number"));
     EXPECT_EQ(Adjusted, QStringList{SaveDirectory});
-    EXPECT_EQ(Recorded.Count(QStringLiteral("ShowDriverPointScoresWindow")), 1);
+    ASSERT_FALSE(DriverPointScoresForm.isNull());
+    EXPECT_TRUE(DriverPointScoresForm->isVisible());
+    DriverPointScoresForm->close();
     ASSERT_FALSE(TrackRecordsForm.isNull());
     EXPECT_TRUE(TrackRecordsForm->isVisible());
     TrackRecordsForm->close();
