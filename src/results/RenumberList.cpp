@@ -15,6 +15,7 @@
 #include "model/Preferences.h"
 #include "model/Rollback.h"
 
+#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QFontMetrics>
@@ -316,6 +317,7 @@ TRenumberListForm::TRenumberListForm()
         if (Sender)
             MoveItem(From, To);
     };
+    ItemsStringGrid->viewport()->installEventFilter(this);
     Layout->addWidget(ItemsStringGrid, 1);
 
     auto* Buttons = new QHBoxLayout;
@@ -369,10 +371,11 @@ void TRenumberListForm::MoveItem(int From, int To)
     ItemsStringGrid->SetRows(To, Moved);
 }
 
-void TRenumberListForm::resizeEvent(QResizeEvent* Event)
+bool TRenumberListForm::eventFilter(QObject* Watched, QEvent* Event)
 {
-    TtvFormScreen::resizeEvent(Event);
-    FitColumns();
+    if (Watched == ItemsStringGrid->viewport() && Event->type() == QEvent::Resize)
+        FitColumns();
+    return TtvFormScreen::eventFilter(Watched, Event);
 }
 
 void TRenumberListForm::FitColumns()

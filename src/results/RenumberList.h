@@ -64,7 +64,8 @@ public:
     QPushButton* CancelButton() const { return FCancelButton; }
 
 protected:
-    void resizeEvent(QResizeEvent* Event) override;
+    // The grid's own size is known only once the layout has placed it.
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
     void FitColumns();

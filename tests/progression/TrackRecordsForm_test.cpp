@@ -139,6 +139,16 @@ TEST_F(TrackRecordsFormTest, DeleteAnsweredYesRemovesTheFileAndDeselects)
     EXPECT_EQ(Captions, QStringList{QStringLiteral("Delete Fastest Times")});
 }
 
+TEST_F(TrackRecordsFormTest, CommandsNeedingAFileAreRefusedByTheirGuard)
+{
+    TTrackRecordsForm* Form = Open();
+    for (const char* Caption : {"Delete", "Update", "Re-order", "Rollback"})
+        Form->Command(QString::fromLatin1(Caption))->click();
+    EXPECT_EQ(DialogTexts(TDialogKind::Error).size(), 4);
+    EXPECT_EQ(Dialogs.Count(TDialogKind::AskYesNo), 0);
+    EXPECT_EQ(LivePreferences->SelectedTrackRecordsPBs, 0);
+}
+
 TEST_F(TrackRecordsFormTest, LeavingTheDescriptionRewritesLineFive)
 {
     WriteFastestTimes(4, QStringLiteral("Old"));

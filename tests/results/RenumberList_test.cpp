@@ -267,6 +267,8 @@ TEST_F(RenumberListTest, TheWindowRenumbersOnOkAfterARowIsDragged)
         TtvStringGrid* Grid = Form->ItemsGrid();
         EXPECT_EQ(Grid->RowCount(), 3);
         EXPECT_EQ(Grid->Rows(0), QStringList({"1", "D1"}));
+        // The descriptions take the rest of the width.
+        EXPECT_GT(Grid->ColWidths(1), Grid->viewport()->width() / 2);
         // The third row dragged by its number onto the first.
         QWidget* Numbers = Grid->verticalHeader()->viewport();
         const auto Centre = [&](int Row) { return Numbers->mapFrom(Grid, Grid->CellRect(0, Row).center()); };
@@ -314,6 +316,22 @@ TEST_F(RenumberListTest, MovingAnItemShiftsTheRowsBetween)
     Form.MoveItem(1, 9);  // out of range: nothing
     EXPECT_EQ(Form.Order(), QList<uint16_t>({2, 4, 3, 1}));
     EXPECT_EQ(Form.ItemsGrid()->Cells(1, 1), QStringLiteral("d"));
+}
+
+TEST_F(RenumberListTest, PictureOfTheWindow)
+{
+    const QString GrabFile = qEnvironmentVariable("TARVEX_GRAB_RENUMBER_TEST");
+    if (GrabFile.isEmpty())
+        GTEST_SKIP() << "no picture asked for";
+    for (const int Number : {2, 5, 9})
+        WriteDatabase(uint16_t(Number), QStringLiteral("Database %1").arg(Number));
+    OnWindow([GrabFile](TRenumberListForm* Form) {
+        EXPECT_EQ(Form->ItemsGrid()->Cells(1, 0), QStringLiteral("Database 2"));
+        EXPECT_GT(Form->ItemsGrid()->ColWidths(1), 200);
+        EXPECT_TRUE(Form->grab().save(GrabFile));
+        Form->CancelButton()->click();
+    });
+    RenumberList(QLatin1Char('B'));
 }
 
 } // namespace
