@@ -129,6 +129,30 @@ TEST_F(DriverPointScoresFormTest, WinstonPresetAndADeletedRowMovingTheLaterPlace
     EXPECT_EQ(Saved.DPSPointsForFinals.GetValue(1, 2), 98);
 }
 
+TEST_F(DriverPointScoresFormTest, DeleteAnsweredYesRemovesTheFileWithoutWritingTheDescriptionIntoIt)
+{
+    WriteLines(1, QStringLiteral("Club championship"));
+    LivePreferences->SelectedDriverPScore.SetValue(1, true);
+    TDriverPointScoresForm* Form = Open();
+    auto* Description = Form->findChild<TtvEdit*>(QStringLiteral("DescriptionEdit"));
+    Description->setText(QStringLiteral("typed but not left"));
+    Dialogs.Answer({mrOk}, QStringLiteral("Permanently delete Driver Point Score # 1-Club championship"));
+    Form->Command(QStringLiteral("Delete"))->click();
+    emit Description->editingFinished();
+    EXPECT_FALSE(QFile::exists(RenumberFileName(QLatin1Char('D'), 1)));
+    EXPECT_FALSE(LivePreferences->SelectedDriverPScore.GetValue(1));
+    EXPECT_EQ(Panel(), QStringLiteral("Point score #1 not in use"));
+    EXPECT_FALSE(Settings()->isEnabled());
+
+    // Answered No: the file stays.
+    WriteLines(1, QStringLiteral("Again"));
+    Number()->setValue(2);
+    Number()->setValue(1);
+    Dialogs.Answer({mrCancel});
+    Form->Command(QStringLiteral("Delete"))->click();
+    EXPECT_TRUE(QFile::exists(RenumberFileName(QLatin1Char('D'), 1)));
+}
+
 TEST_F(DriverPointScoresFormTest, PictureOfTheWindow)
 {
     const QString GrabFile = qEnvironmentVariable("TARVEX_GRAB_POINT_SCORES_TEST");
