@@ -9,8 +9,13 @@
 #include "kit/tvUtilities.h"
 #include "model/BackupDataArea.h"
 #include "model/InstallationFolders.h"
+#include "model/GlobalData.h"
+#include "model/PreferenceFile.h"
+#include "model/PreferenceSets.h"
+#include "model/Preferences.h"
 #include "model/Rollback.h"
 
+#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QFontMetrics>
@@ -59,7 +64,140 @@ bool MoveFile(const QString& From, const QString& To, bool ReplaceOld)
     return false;
 }
 
+// One point score's element of a per-number list, taken from another record's list.
+template <class TList>
+void CopyElement(const TList& From, int FromIndex, TList& To, int ToIndex)
+{
+    To.SetValue(ToIndex, From.GetValue(FromIndex));
+}
+void CopyElement(const TResizeIntegerX2& From, int FromIndex, TResizeIntegerX2& To, int ToIndex)
+{
+    To.Clear(ToIndex);
+    From.CopyTo(FromIndex, ToIndex, &To);
+}
+void CopyElement(const TResizeIntegerX3& From, int FromIndex, TResizeIntegerX3& To, int ToIndex)
+{
+    To.Clear(ToIndex);
+    for (int Row = 0; Row <= From.GetLength(FromIndex); ++Row)
+        From.CopyTo(FromIndex, Row, ToIndex, Row, &To);
+}
+
+// Every setting kept per point-score number.
+template <class TVisit>
+void ForEachPointScoreList(TPreferences& P, TVisit Visit)
+{
+    Visit(&TPreferences::AutoPrintDriverPScore);
+    Visit(&TPreferences::DPSDrop);
+    Visit(&TPreferences::DPSID2Disq);
+    Visit(&TPreferences::DPSID2DisqEqual);
+    Visit(&TPreferences::DPSMeetWth);
+    Visit(&TPreferences::DPSMeetings);
+    Visit(&TPreferences::DPSMth);
+    Visit(&TPreferences::DPSNoPointsIfDns);
+    Visit(&TPreferences::DPSPointsForQualifyingUse);
+    Visit(&TPreferences::DpsPSMth);
+    Visit(&TPreferences::DPSWInstonUse);
+    Visit(&TPreferences::PointsAwardMethod);
+    Visit(&TPreferences::SelectedDriverPScore);
+    Visit(&TPreferences::UsePSPointsConsecutive);
+    Visit(&TPreferences::DPSPointsByFinal);
+    Visit(&TPreferences::DPSPointsForFinals);
+    Visit(&TPreferences::DPSPointsForQualifying);
+    Visit(&TPreferences::DPSWinstonPts);
+    Visit(&TPreferences::DriverPScoreDropFromStart);
+    Visit(&TPreferences::DriverPScoreWinstonPtsEachLead);
+    Visit(&TPreferences::DriverPScoreWinstonPtsMostLead);
+    Visit(&TPreferences::DPSExcluded);
+    Visit(&TPreferences::DPSAwardFinalsSeparately);
+    Visit(&TPreferences::DPSDisqualifyZeroID1);
+    Visit(&TPreferences::DPSSkipDisqualify);
+    (void)P;
+}
+
+bool IsMoved(const QList<uint16_t>& Order)
+{
+    for (int p = 0; p < Order.size(); ++p)
+        if (Order[p] != p + 1)
+            return true;
+    return false;
+}
+
 } // namespace
+
+bool RenumberSettings(TPreferences& Settings, QChar Kind, const QList<uint16_t>& Order)
+{
+    if (!IsMoved(Order))
+        return false;
+    const auto NewNumber = [&Order](uint16_t Old) {
+        const qsizetype At = Order.indexOf(Old);
+        return At < 0 ? Old : uint16_t(At + 1);
+    };
+    switch (Kind.unicode()) {
+    case ROLLBACK_DATABASE: {
+        const uint16_t New = NewNumber(Settings.SelectedDataBase);
+        const bool Changed = New != Settings.SelectedDataBase;
+        Settings.SelectedDataBase = New;
+        return Changed;
+    }
+    case ROLLBACK_FASTEST_TIMES: {
+        const uint16_t New = NewNumber(Settings.SelectedTrackRecordsPBs);
+        const bool Changed = New != Settings.SelectedTrackRecordsPBs;
+        Settings.SelectedTrackRecordsPBs = New;
+        return Changed;
+    }
+    case ROLLBACK_POINT_SCORE: {
+        // Each list is read from a copy taken before any element moved; a number left without a
+        // file takes the defaults, so nothing stays selected for a file that is gone.
+        TPreferences Before;
+        Settings.CopyTo(Before);
+        const TPreferences Defaults;
+        ForEachPointScoreList(Settings, [&](auto Member) {
+            for (int p = 0; p < Order.size(); ++p)
+                if (Order[p] != p + 1)
+                    CopyElement(Before.*Member, Order[p], Settings.*Member, p + 1);
+            for (const uint16_t Old : Order)
+                if (Old > Order.size())
+                    CopyElement(Defaults.*Member, Old, Settings.*Member, Old);
+        });
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+void RenumberSettingsInPreferenceSets(QChar Kind, const QList<uint16_t>& Order)
+{
+    if (!IsMoved(Order) || !LivePreferences)
+        return;
+    LogEnter(QStringLiteral("RenumberSettingsInPreferenceSets"));
+    QStringList NotChanged;
+    if (RenumberSettings(*LivePreferences, Kind, Order) && CurrentPreferenceNumber != MeetingPreferenceSet
+        && !SavePreferences())
+        NotChanged << PreferenceFileName(CurrentPreferenceNumber);
+    for (uint16_t Number = 0; Number <= 99; ++Number) {
+        const QString FileName = PreferenceFileName(Number);
+        if (Number == CurrentPreferenceNumber || !QFileInfo(FileName).isFile())
+            continue;
+        TPreferences Set;
+        Set.LoadFromDisk(Number, false);
+        if (!RenumberSettings(Set, Kind, Order))
+            continue;
+        if (PreferenceFileIsReadOnly(Number) || PreferenceSetSaveRefused(Number)) {
+            NotChanged << FileName;
+            continue;
+        }
+        try {
+            Set.SaveToDisk(Number, [Number] { SaveRollbackFile(QChar(ROLLBACK_PREFERENCES), Number); });
+        } catch (const EInOutError&) {
+            NotChanged << FileName;
+        }
+    }
+    if (!NotChanged.isEmpty())
+        PopupWarning(QStringLiteral("These Preference files could not be changed and still name the old numbers:\r\n")
+                     + NotChanged.join(QStringLiteral("\r\n")));
+    LogExit(QStringLiteral("RenumberSettingsInPreferenceSets"));
+}
 
 QString RenumberListCaption(QChar Kind)
 {
@@ -93,32 +231,44 @@ QList<TRenumberItem> RenumberListItems(QChar Kind)
     return Items;
 }
 
-void RenumberFiles(QChar Kind, const QList<uint16_t>& Order)
+bool RenumberFiles(QChar Kind, const QList<uint16_t>& Order)
 {
     LogEnter(QStringLiteral("RenumberFiles"));
-    if (IsRenumberedKind(Kind)) {
-        const auto Parked = [](const QString& Name) { return JoinPath(TempFiles, QFileInfo(Name).fileName()); };
-        // Every file is parked first. A file that cannot be parked would stay where another may
-        // be renumbered onto it: then the parked ones go back and nothing is renumbered.
-        QList<uint16_t> ParkedNumbers;
-        for (const uint16_t Number : Order) {
-            const QString Name = RenumberFileName(Kind, Number);
-            if (!MoveFile(Name, Parked(Name), true) && QFile::exists(Name)) {
-                for (const uint16_t Back : ParkedNumbers)
-                    MoveFile(Parked(RenumberFileName(Kind, Back)), RenumberFileName(Kind, Back), false);
-                LogExit(QStringLiteral("RenumberFiles"));
-                return;
-            }
-            ParkedNumbers << Number;
-        }
-        for (int p = 0; p < Order.size(); ++p) {
-            const QString From = Parked(RenumberFileName(Kind, Order[p]));
-            const QString To = RenumberFileName(Kind, uint16_t(p + 1));
-            LogText(QStringLiteral("RenumberFiles"), From + QStringLiteral(" -> ") + To);
-            MoveFile(From, To, false);
-        }
+    if (!IsRenumberedKind(Kind)) {
+        LogExit(QStringLiteral("RenumberFiles"));
+        return false;
+    }
+    const auto Parked = [Kind](uint16_t Number) {
+        return JoinPath(TempFiles, QFileInfo(RenumberFileName(Kind, Number)).fileName());
+    };
+    // Every file is parked first, then each is brought back under its new number. At the first
+    // move that fails everything goes back where it was: going on could renumber another file
+    // onto one that stayed, or leave a file parked where the next renumbering deletes it.
+    QList<uint16_t> ParkedNumbers;
+    QList<int> Placed;  // positions in Order already back under their new number
+    const auto PutBack = [&] {
+        for (const int p : Placed)
+            MoveFile(RenumberFileName(Kind, uint16_t(p + 1)), Parked(Order[p]), false);
+        for (const uint16_t Number : ParkedNumbers)
+            MoveFile(Parked(Number), RenumberFileName(Kind, Number), false);
+        LogText(QStringLiteral("RenumberFiles"), QStringLiteral("stopped: every file back at its old number"));
+        LogExit(QStringLiteral("RenumberFiles"));
+        return false;
+    };
+    for (const uint16_t Number : Order) {
+        if (!MoveFile(RenumberFileName(Kind, Number), Parked(Number), true))
+            return PutBack();
+        ParkedNumbers << Number;
+    }
+    for (int p = 0; p < Order.size(); ++p) {
+        const QString To = RenumberFileName(Kind, uint16_t(p + 1));
+        LogText(QStringLiteral("RenumberFiles"), Parked(Order[p]) + QStringLiteral(" -> ") + To);
+        if (!MoveFile(Parked(Order[p]), To, false))
+            return PutBack();
+        Placed << p;
     }
     LogExit(QStringLiteral("RenumberFiles"));
+    return true;
 }
 
 void RenumberList(QChar Kind)
@@ -128,8 +278,11 @@ void RenumberList(QChar Kind)
     TRenumberListForm* Form = RenumberListForm;
     Form->setWindowTitle(RenumberListCaption(Kind));
     Form->SetItems(RenumberListItems(Kind));
-    if (Form->ShowModal() == mrOk)
-        RenumberFiles(Kind, Form->Order());
+    if (Form->ShowModal() == mrOk) {
+        const QList<uint16_t> Order = Form->Order();
+        if (RenumberFiles(Kind, Order))
+            RenumberSettingsInPreferenceSets(Kind, Order);
+    }
     Form->deleteLater();
     RenumberListForm = nullptr;
     LogExit(QStringLiteral("RenumberList"));
@@ -164,6 +317,7 @@ TRenumberListForm::TRenumberListForm()
         if (Sender)
             MoveItem(From, To);
     };
+    ItemsStringGrid->viewport()->installEventFilter(this);
     Layout->addWidget(ItemsStringGrid, 1);
 
     auto* Buttons = new QHBoxLayout;
@@ -217,10 +371,11 @@ void TRenumberListForm::MoveItem(int From, int To)
     ItemsStringGrid->SetRows(To, Moved);
 }
 
-void TRenumberListForm::resizeEvent(QResizeEvent* Event)
+bool TRenumberListForm::eventFilter(QObject* Watched, QEvent* Event)
 {
-    TtvFormScreen::resizeEvent(Event);
-    FitColumns();
+    if (Watched == ItemsStringGrid->viewport() && Event->type() == QEvent::Resize)
+        FitColumns();
+    return TtvFormScreen::eventFilter(Watched, Event);
 }
 
 void TRenumberListForm::FitColumns()

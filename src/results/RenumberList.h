@@ -1,7 +1,8 @@
 #pragma once
 // The numbered data files of one kind (driver databases 'B', driver point scores 'D', fastest
 // times 'F') put into an order the operator sets by dragging, then renumbered 1, 2, 3 ... in
-// that order, closing the gaps. Settings that name a file by its number stay as they are.
+// that order, closing the gaps. Settings that name a file by its number follow it, in every
+// preference set.
 
 #include "kit/tvFormScreen.h"
 
@@ -13,6 +14,7 @@
 
 class QLabel;
 class QPushButton;
+class TPreferences;
 class TtvStringGrid;
 
 // One existing file of the kind: its number and the description it carries.
@@ -29,10 +31,19 @@ QString RenumberFileName(QChar Kind, uint16_t Number);
 // Every file of the kind from 1 to 99 that exists, in number order.
 QList<TRenumberItem> RenumberListItems(QChar Kind);
 // Renumbers the files named in Order (old numbers, in their new order) to 1, 2, 3 ...; each
-// goes through the temporary-files folder first, so a number can pass to another file. A move
-// that fails is reported and the others go on, except that a file that could not be moved out
-// of the way stops the renumbering with every file back at its old number.
-void RenumberFiles(QChar Kind, const QList<uint16_t>& Order);
+// goes through the temporary-files folder first, so a number can pass to another file. The
+// first move that fails is reported and stops the renumbering with every file back at its old
+// number (false).
+bool RenumberFiles(QChar Kind, const QList<uint16_t>& Order);
+// Makes the settings of one record that name a file of the kind by number follow the files
+// renumbered in Order: the selected database ('B'), the selected fastest times ('F'), every
+// per-number point-score setting ('D'; numbers left without a file take the defaults). True
+// when anything changed.
+bool RenumberSettings(TPreferences& Settings, QChar Kind, const QList<uint16_t>& Order);
+// The same for the live settings (saved as the current set) and every other preference set
+// file (rewritten, its old file kept as a rollback copy). Sets that cannot be written are left
+// as they are and named in one warning.
+void RenumberSettingsInPreferenceSets(QChar Kind, const QList<uint16_t>& Order);
 // Shows the kind's files for reordering; OK renumbers them, Cancel changes nothing.
 void RenumberList(QChar Kind);
 
@@ -53,7 +64,8 @@ public:
     QPushButton* CancelButton() const { return FCancelButton; }
 
 protected:
-    void resizeEvent(QResizeEvent* Event) override;
+    // The grid's own size is known only once the layout has placed it.
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
     void FitColumns();

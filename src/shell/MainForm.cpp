@@ -44,6 +44,8 @@
 #include "preferences/PreferenceSetCommands.h"
 #include "preferences/PreferencesWindow.h"
 #include "progression/Marshals.h"
+#include "progression/DriverPointScoresForm.h"
+#include "progression/TrackRecordsForm.h"
 #include "progression/ClassGroups.h"
 #include "progression/CommandGuard.h"
 #include "progression/DriverNames.h"

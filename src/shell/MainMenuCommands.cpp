@@ -299,8 +299,6 @@ void CheckClassCompletedMenuClick()
     PostToMainWindow(WM_RACE_RESULTS_CLOSED, 0, 0);
 }
 
-void ShowDriverPointScoresWindow() { RecordBoundaryCall(QStringLiteral("ShowDriverPointScoresWindow")); }
-void ShowTrackRecordsWindow() { RecordBoundaryCall(QStringLiteral("ShowTrackRecordsWindow")); }
 void SetNextRaceMenuClick()
 {
     LogEnter(QStringLiteral("RaceJumpClick"));

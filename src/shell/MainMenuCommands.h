@@ -62,10 +62,6 @@ void HelpPhoneHomeClick();
 void CheckClassCompletedMenuClick();
 
 // Commands whose windows and routines come with later parts.
-// LEAST FORM: filled by the results (src/results)
-void ShowDriverPointScoresWindow();
-// LEAST FORM: filled by the results (src/results)
-void ShowTrackRecordsWindow();
 // "Set Next Race to be run..." and the tool button "Next": the dialog, under guards E and U.
 void SetNextRaceMenuClick();
 // The next-race window's "Set 10s": guards E, S, O; refused under an enforced schedule; else the

@@ -4,7 +4,11 @@
 #include "kit/tvStringGrid.h"
 #include "kit/tvUtilities.h"
 #include "model/DataAreaTest.h"
+#include "model/GlobalData.h"
 #include "model/InstallationFolders.h"
+#include "model/PreferenceFile.h"
+#include "model/Preferences.h"
+#include "model/Rollback.h"
 
 #include <QApplication>
 #include <QDir>
@@ -118,17 +122,111 @@ TEST_F(RenumberListTest, FilesTakeTheNumbersOfTheirNewPlaces)
     }
 }
 
-TEST_F(RenumberListTest, AFailedMoveIsReportedAndTheRestGoOn)
+TEST_F(RenumberListTest, AMoveFailingHalfWayLeavesEveryFileAtItsOldNumber)
 {
-    WriteDatabase(1, QStringLiteral("One"));
-    WriteDatabase(2, QStringLiteral("Two"));
-    // Number 7 is in the order but has no file: its move fails twice, the others still happen.
-    RenumberFiles(QLatin1Char('B'), {7, 2, 1});
-    const QStringList Errors = DialogTexts(TDialogKind::Error);
-    ASSERT_EQ(Errors.size(), 2);
-    EXPECT_TRUE(Errors[0].startsWith(QStringLiteral("Error renaming ") + RenumberFileName(QLatin1Char('B'), 7) +
-                                     QStringLiteral(" to ")));
-    EXPECT_EQ(RenumberListItems(QLatin1Char('B')), Items({{2, "Two"}, {3, "One"}}));
+    struct TCase {
+        const char* Title;
+        QList<uint16_t> Order;
+        int Blocked;  // the number whose name a folder takes in the kind's folder, or 0
+    };
+    const TCase Cases[] = {
+        // Files 2 and 5 are already back as 1 and 2 when 9 cannot become 3.
+        {"third new number taken by a folder", {2, 5, 9}, 3},
+        {"first new number taken by a folder", {2, 5, 9}, 1},
+        // A number without a file fails while the files are being parked.
+        {"a number without a file", {2, 7, 5, 9}, 0},
+    };
+    int ErrorsBefore = 0;
+    for (const TCase& Case : Cases) {
+        QDir(DataBase).removeRecursively();
+        QDir().mkpath(DataBase);
+        for (const int Number : {2, 5, 9})
+            WriteDatabase(uint16_t(Number), QStringLiteral("D%1").arg(Number));
+        if (Case.Blocked)
+            ASSERT_TRUE(QDir().mkpath(JoinPath(RenumberFileName(QLatin1Char('B'), uint16_t(Case.Blocked)), "inside")));
+        EXPECT_FALSE(RenumberFiles(QLatin1Char('B'), Case.Order)) << Case.Title;
+        const QStringList Errors = DialogTexts(TDialogKind::Error).mid(ErrorsBefore);
+        ASSERT_EQ(Errors.size(), 1) << Case.Title;
+        EXPECT_TRUE(Errors[0].startsWith(QStringLiteral("Error renaming "))) << Case.Title;
+        ErrorsBefore += 1;
+        EXPECT_EQ(RenumberListItems(QLatin1Char('B')), Items({{2, "D2"}, {5, "D5"}, {9, "D9"}})) << Case.Title;
+        EXPECT_TRUE(QDir(TempFiles).entryList(QDir::Files).isEmpty()) << Case.Title;
+    }
+}
+
+TEST_F(RenumberListTest, SettingsNamingAMovedNumberFollowIt)
+{
+    TPreferences Settings;
+    Settings.SelectedTrackRecordsPBs = 5;
+    Settings.SelectedDataBase = 9;
+    Settings.SelectedDriverPScore.SetValue(9, true);
+    Settings.DPSMeetings.SetValue(9, 11);
+    Settings.DPSMeetings.SetValue(3, 4);  // a number without a file: overwritten
+    Settings.DPSPointsForFinals.Clear(9);
+    Settings.DPSPointsForFinals.SetValue(9, 1, 30);
+    Settings.DPSPointsForFinals.SetValue(9, 2, 20);
+    Settings.DPSPointsByFinal.SetValue(9, 2, 1, 77);
+    Settings.PointsAwardMethod.SetValue(2, QLatin1Char('3'));
+    const QList<uint16_t> Order{2, 5, 9};
+
+    EXPECT_TRUE(RenumberSettings(Settings, QLatin1Char('F'), Order));
+    EXPECT_EQ(Settings.SelectedTrackRecordsPBs, 2);
+    EXPECT_EQ(Settings.SelectedDataBase, 9);
+    EXPECT_TRUE(RenumberSettings(Settings, QLatin1Char('B'), Order));
+    EXPECT_EQ(Settings.SelectedDataBase, 3);
+    EXPECT_TRUE(RenumberSettings(Settings, QLatin1Char('D'), Order));
+    EXPECT_TRUE(Settings.SelectedDriverPScore.GetValue(3));
+    EXPECT_EQ(Settings.DPSMeetings.GetValue(3), 11);
+    EXPECT_EQ(Settings.DPSPointsForFinals.GetValue(3, 1), 30);
+    EXPECT_EQ(Settings.DPSPointsForFinals.GetValue(3, 2), 20);
+    EXPECT_EQ(Settings.DPSPointsByFinal.GetValue(3, 2, 1), 77);
+    EXPECT_EQ(Settings.PointsAwardMethod.GetValue(1), QLatin1Char('3'));
+    // Number 9 has no file any more: nothing of it stays selected.
+    const TPreferences Defaults;
+    EXPECT_FALSE(Settings.SelectedDriverPScore.GetValue(9));
+    EXPECT_EQ(Settings.DPSMeetings.GetValue(9), Defaults.DPSMeetings.GetValue(9));
+    EXPECT_EQ(Settings.DPSPointsByFinal.GetValue(9, 2, 1), Defaults.DPSPointsByFinal.GetValue(9, 2, 1));
+
+    // Files left in their order change nothing.
+    TPreferences Same;
+    Same.SelectedTrackRecordsPBs = 2;
+    EXPECT_FALSE(RenumberSettings(Same, QLatin1Char('F'), {1, 2, 3}));
+    EXPECT_EQ(Same.SelectedTrackRecordsPBs, 2);
+}
+
+TEST_F(RenumberListTest, EveryPreferenceSetFollowsTheRenumberedFiles)
+{
+    const uint16_t OldCurrent = CurrentPreferenceNumber;
+    CurrentPreferenceNumber = 1;
+    LivePreferences->SelectedTrackRecordsPBs = 9;
+    ASSERT_TRUE(LivePreferences->SaveToDisk(1));
+    TPreferences Two;
+    Two.SelectedTrackRecordsPBs = 5;
+    ASSERT_TRUE(Two.SaveToDisk(2));
+    TPreferences Three;
+    Three.SelectedTrackRecordsPBs = 5;
+    ASSERT_TRUE(Three.SaveToDisk(3));
+    QFile(PreferenceFileName(3)).setPermissions(QFileDevice::ReadOwner);
+
+    RenumberSettingsInPreferenceSets(QLatin1Char('F'), {2, 5, 9});
+    EXPECT_EQ(LivePreferences->SelectedTrackRecordsPBs, 3);
+    const auto Saved = [](uint16_t Number) {
+        TPreferences Set;
+        Set.LoadFromDisk(Number, false);
+        return Set.SelectedTrackRecordsPBs;
+    };
+    EXPECT_EQ(Saved(1), 3);
+    EXPECT_EQ(Saved(2), 2);
+    // The read-only set is left as it was and named.
+    EXPECT_EQ(Saved(3), 5);
+    const QStringList Warnings = DialogTexts(TDialogKind::Warning);
+    ASSERT_EQ(Warnings.size(), 1);
+    EXPECT_TRUE(Warnings[0].contains(PreferenceFileName(3)));
+    EXPECT_FALSE(Warnings[0].contains(PreferenceFileName(2)));
+    // Set 2's old file is kept as a rollback copy.
+    EXPECT_TRUE(QFile::exists(RollbackCopyFile(QChar(ROLLBACK_PREFERENCES), 2, 1)));
+    QFile(PreferenceFileName(3)).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    CurrentPreferenceNumber = OldCurrent;
 }
 
 TEST_F(RenumberListTest, AFileThatCannotBeMovedAsideStopsTheRenumberingAndLosesNothing)
@@ -143,6 +241,23 @@ TEST_F(RenumberListTest, AFileThatCannotBeMovedAsideStopsTheRenumberingAndLosesN
     EXPECT_EQ(RenumberListItems(QLatin1Char('B')), Items({{1, "One"}, {2, "Two"}}));
 }
 
+TEST_F(RenumberListTest, OkAfterRenumberingMovesTheSelectionsOfTheCurrentSet)
+{
+    const uint16_t OldCurrent = CurrentPreferenceNumber;
+    CurrentPreferenceNumber = 1;
+    for (const int Number : {2, 5, 9})
+        WriteDatabase(uint16_t(Number), QStringLiteral("D%1").arg(Number));
+    LivePreferences->SelectedDataBase = 5;
+    OnWindow([](TRenumberListForm* Form) { Form->OkButton()->click(); });
+    RenumberList(QLatin1Char('B'));
+    EXPECT_EQ(RenumberListItems(QLatin1Char('B')), Items({{1, "D2"}, {2, "D5"}, {3, "D9"}}));
+    EXPECT_EQ(LivePreferences->SelectedDataBase, 2);
+    TPreferences Saved;
+    Saved.LoadFromDisk(1, false);
+    EXPECT_EQ(Saved.SelectedDataBase, 2);
+    CurrentPreferenceNumber = OldCurrent;
+}
+
 TEST_F(RenumberListTest, TheWindowRenumbersOnOkAfterARowIsDragged)
 {
     for (const int Number : {1, 2, 3})
@@ -152,6 +267,8 @@ TEST_F(RenumberListTest, TheWindowRenumbersOnOkAfterARowIsDragged)
         TtvStringGrid* Grid = Form->ItemsGrid();
         EXPECT_EQ(Grid->RowCount(), 3);
         EXPECT_EQ(Grid->Rows(0), QStringList({"1", "D1"}));
+        // The descriptions take the rest of the width.
+        EXPECT_GT(Grid->ColWidths(1), Grid->viewport()->width() / 2);
         // The third row dragged by its number onto the first.
         QWidget* Numbers = Grid->verticalHeader()->viewport();
         const auto Centre = [&](int Row) { return Numbers->mapFrom(Grid, Grid->CellRect(0, Row).center()); };
@@ -199,6 +316,22 @@ TEST_F(RenumberListTest, MovingAnItemShiftsTheRowsBetween)
     Form.MoveItem(1, 9);  // out of range: nothing
     EXPECT_EQ(Form.Order(), QList<uint16_t>({2, 4, 3, 1}));
     EXPECT_EQ(Form.ItemsGrid()->Cells(1, 1), QStringLiteral("d"));
+}
+
+TEST_F(RenumberListTest, PictureOfTheWindow)
+{
+    const QString GrabFile = qEnvironmentVariable("TARVEX_GRAB_RENUMBER_TEST");
+    if (GrabFile.isEmpty())
+        GTEST_SKIP() << "no picture asked for";
+    for (const int Number : {2, 5, 9})
+        WriteDatabase(uint16_t(Number), QStringLiteral("Database %1").arg(Number));
+    OnWindow([GrabFile](TRenumberListForm* Form) {
+        EXPECT_EQ(Form->ItemsGrid()->Cells(1, 0), QStringLiteral("Database 2"));
+        EXPECT_GT(Form->ItemsGrid()->ColWidths(1), 200);
+        EXPECT_TRUE(Form->grab().save(GrabFile));
+        Form->CancelButton()->click();
+    });
+    RenumberList(QLatin1Char('B'));
 }
 
 } // namespace

@@ -24,6 +24,8 @@
 #include "platform/DiskSpace.h"
 #include "platform/SpeechEngineRecording.h"
 #include "platform/WindowMessages.h"
+#include "progression/DriverPointScoresForm.h"
+#include "progression/TrackRecordsForm.h"
 #include "progression/AdjustResultsForm.h"
 #include "progression/Marshals.h"
 #include "progression/MeetingProgress.h"
@@ -1241,8 +1243,12 @@ TEST_F(MainFormTest, CommandsOfLaterPartsAreCalledWithTheirArguments)
     MainForm->Item(QStringLiteral("CancelRoundMenu"))->trigger();
     EXPECT_EQ(RoundRequest, LivePreferences->DescriptionMeetingRound + QStringLiteral(" Number"));
     EXPECT_EQ(Adjusted, QStringList{SaveDirectory});
-    for (const char* Routine : {"ShowDriverPointScoresWindow", "ShowTrackRecordsWindow"})
-        EXPECT_EQ(Recorded.Count(QString::fromLatin1(Routine)), 1) << Routine;
+    ASSERT_FALSE(DriverPointScoresForm.isNull());
+    EXPECT_TRUE(DriverPointScoresForm->isVisible());
+    DriverPointScoresForm->close();
+    ASSERT_FALSE(TrackRecordsForm.isNull());
+    EXPECT_TRUE(TrackRecordsForm->isVisible());
+    TrackRecordsForm->close();
     EXPECT_EQ(CountdownSetSeconds, 10);  // "Set 10s"
 
     // Guard E refuses without a meeting.
