@@ -142,8 +142,9 @@ TEST_F(RenumberListTest, AMoveFailingHalfWayLeavesEveryFileAtItsOldNumber)
         QDir().mkpath(DataBase);
         for (const int Number : {2, 5, 9})
             WriteDatabase(uint16_t(Number), QStringLiteral("D%1").arg(Number));
-        if (Case.Blocked)
+        if (Case.Blocked) {
             ASSERT_TRUE(QDir().mkpath(JoinPath(RenumberFileName(QLatin1Char('B'), uint16_t(Case.Blocked)), "inside")));
+        }
         EXPECT_FALSE(RenumberFiles(QLatin1Char('B'), Case.Order)) << Case.Title;
         const QStringList Errors = DialogTexts(TDialogKind::Error).mid(ErrorsBefore);
         ASSERT_EQ(Errors.size(), 1) << Case.Title;
