@@ -4,6 +4,7 @@
 #include "preferences/PagesCombining.h"
 #include "preferences/PagesRunning.h"
 #include "preferences/PagesSounds.h"
+#include "preferences/PagesViewDisplay.h"
 
 // The pages built so far, one entry each; a tree node whose page is not here shows an empty
 // panel.
@@ -14,6 +15,7 @@ const TPrefPageTable& BuiltPreferencePages()
         All << CombiningPages() << InternationalPage();
         All += RunningPreferencePages();
         All += SoundPreferencePages();
+        All += ViewDisplayPreferencePages();
         return All;
     }();
     return Pages;
