@@ -9,7 +9,9 @@
 #include "model/GlobalData.h"
 #include "model/Preferences.h"
 #include "model/Validations.h"
+#include "kit/tvModalResult.h"
 #include "platform/Printers.h"
+#include "preferences/PageInternational.h"
 #include "preferences/PagesRunning.h"
 #include "preferences/PreferencesWindow.h"
 
@@ -30,6 +32,7 @@
 #include <algorithm>
 
 TSeam<std::function<QStringList()>> WindowStyleNamesSource;
+TSeam<TFirstRunViewResponder> FirstRunViewResponder;
 TSeam<std::function<QString(QWidget* Parent)>> ExternalProgramFileChooser;
 
 namespace {
@@ -375,6 +378,19 @@ void TPreferencesViewForm::PageCreated()
     Row->addWidget(SetAllButton);
     Row->addWidget(TypicalButton);
     Row->addStretch(1);
+    AccessOKButton = new QPushButton(QStringLiteral("OK"), Buttons);
+    AccessOKButton->setObjectName(QStringLiteral("AccessOKButton"));
+    AccessCancelButton = new QPushButton(QStringLiteral("Cancel"), Buttons);
+    AccessCancelButton->setObjectName(QStringLiteral("AccessCancelButton"));
+    Row->addWidget(AccessOKButton);
+    Row->addWidget(AccessCancelButton);
+    AccessOKButton->hide();
+    AccessCancelButton->hide();
+    connect(AccessOKButton, &QPushButton::clicked, this, [this] {
+        CloseActiveControl(false);
+        SetModalResult(mrOk);
+    });
+    connect(AccessCancelButton, &QPushButton::clicked, this, [this] { SetModalResult(mrCancel); });
     AddBelowTable(*this, Buttons);
     NoteLabel = AddNote(*this, QStringLiteral("NoteLabel"),
                         QStringLiteral("NOTE: before running major meetings, you should investigate each option and "
@@ -425,6 +441,24 @@ void TPreferencesViewForm::CopyBackUnbound()
     SettleViewSelections(Prefs());
     if (GetFormHasChanged())
         PreferencesViewChanged = true;
+}
+
+bool ShowFirstRunViewPage()
+{
+    if (LivePreferences == nullptr)
+        return false;
+    const auto Make = []() -> TPreferencePageForm* {
+        auto* Page = new TPreferencesViewForm(ViewPage());
+        FinishCreateForm(Page, false, false);
+        Page->setWindowTitle(QStringLiteral("Tarvex View Settings"));
+        Page->AccessOKButton->show();
+        Page->AccessCancelButton->show();
+        return Page;
+    };
+    std::function<void(TPreferencePageForm&)> Answer;
+    if (const TFirstRunViewResponder Responder = FirstRunViewResponder.Get())
+        Answer = [Responder](TPreferencePageForm& Shown) { Responder(static_cast<TPreferencesViewForm&>(Shown)); };
+    return RunFirstRunPage(Make, Answer);
 }
 
 // ---- Driver Entry ----

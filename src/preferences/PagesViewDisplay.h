@@ -21,6 +21,8 @@ TPrefPageTable ViewDisplayPreferencePages();
 
 // ---- View ----
 
+class TPreferencesViewForm;
+
 // "Set All on": every view field true.
 void SetAllViewFields(TPreferences& Prefs);
 // "Typical": the ten fields most clubs use true, the other thirteen false.
@@ -28,6 +30,13 @@ void SetTypicalViewFields(TPreferences& Prefs);
 // What closing the View page settles in the record it edited: selections of features now hidden
 // are dropped, and without transponders the race is entered by keyboard.
 void SettleViewSelections(TPreferences& Prefs);
+
+// The first run of a new build: the page opened by itself, "Tarvex View Settings", with OK and
+// Cancel; OK with a change makes the record live and saves it. Whether it saved. An unattended
+// run answers the page through the responder.
+using TFirstRunViewResponder = std::function<void(TPreferencesViewForm& Page)>;
+extern TSeam<TFirstRunViewResponder> FirstRunViewResponder;
+bool ShowFirstRunViewPage();
 
 // ---- Driver Entry ----
 
@@ -87,6 +96,9 @@ public:
     QPushButton* SetAllButton = nullptr;
     QPushButton* TypicalButton = nullptr;
     QLabel* NoteLabel = nullptr;
+    // Shown only when the page is opened by itself at a new build's first run.
+    QPushButton* AccessOKButton = nullptr;
+    QPushButton* AccessCancelButton = nullptr;
 
     void SetAllButtonClick();
     void TypicalButtonClick();
