@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
@@ -397,6 +398,26 @@ TEST_F(ViewDisplayPagesTest, GridsAndMarshalsStoreTheirLettersAndNumbers)
         ASSERT_NE(Marshal, nullptr);
         EXPECT_EQ(Finals->currentText(), QStringLiteral("Rotated Entry Order"));
         EXPECT_EQ(Marshal->currentText(), QStringLiteral("Race before their race "));
+    }));
+}
+
+TEST_F(ViewDisplayPagesTest, PicturesOfTheSevenPagesInTheWindow)
+{
+    const QString GrabFolder = qEnvironmentVariable("TARVEX_GRAB_PREFERENCE_PAGES");
+    if (GrabFolder.isEmpty())
+        GTEST_SKIP() << "TARVEX_GRAB_PREFERENCE_PAGES not set";
+    QDir().mkpath(GrabFolder);
+    SetAllViewFields(*LivePreferences);
+    LivePreferences->DescriptionID2 = QStringLiteral("Member");
+    ASSERT_TRUE(RunWindow(QString(), [&](TPreferencesForm& Form) {
+        Form.show();
+        Form.resize(1250, 800);
+        for (const int PageId : {2, 4, 28, 160, 170, 199, 253}) {
+            Form.ShowPageById(PageId);
+            QApplication::processEvents();
+            EXPECT_EQ(CurrentPageId, PageId);
+            EXPECT_TRUE(Form.grab().save(GrabFolder + QStringLiteral("/page-%1.png").arg(PageId)));
+        }
     }));
 }
 
