@@ -21,6 +21,7 @@
 #include "model/GlobalData.h"
 #include "platform/CrashCapture.h"
 #include "preferences/PageInternational.h"
+#include "preferences/PagesViewDisplay.h"
 #include "shell/BootFolder.h"
 #include "shell/BootProcess.h"
 #include "shell/BootingForm.h"
@@ -120,6 +121,28 @@ void AnswerFirstRunPageUnseen(TPreferencesInternationalForm& Page)
     Page.InternationalOKButton->click();
 }
 
+// The first run's View page of an unattended run: TARVEX_FIRST_RUN_VIEW names the button to press
+// ("Typical" or "Set All on") before OK (none: Cancel), after the page's picture when one is asked.
+void AnswerFirstRunViewUnseen(TPreferencesViewForm& Page)
+{
+    const QString Grab = qEnvironmentVariable("TARVEX_GRAB_FIRST_RUN_VIEW");
+    if (!Grab.isEmpty()) {
+        WaitProcessingMessages(500);
+        SavePicture(&Page, Grab, "First run View page");
+    }
+    const QString Choice = qEnvironmentVariable("TARVEX_FIRST_RUN_VIEW");
+    QPushButton* Button = Choice == Page.TypicalButton->text() ? Page.TypicalButton
+                          : Choice == Page.SetAllButton->text() ? Page.SetAllButton
+                                                                : nullptr;
+    std::fprintf(stderr, "First run View page: %s\n", Button == nullptr ? "Cancel" : "OK");
+    if (Button == nullptr) {
+        Page.AccessCancelButton->click();
+        return;
+    }
+    Button->click();
+    Page.AccessOKButton->click();
+}
+
 // Half way through the splash steps the splash is grabbed.
 void GrabSplashWhenShown(const QString& FileName)
 {
@@ -183,6 +206,7 @@ int main(int argc, char** argv)
         SetDialogResponder(AnswerUnseen);
         SetBootMenuResponder(AnswerBootMenuUnseen);
         FirstRunPageResponder.Set(AnswerFirstRunPageUnseen);
+        FirstRunViewResponder.Set(AnswerFirstRunViewUnseen);
     }
     if (const QString Splash = qEnvironmentVariable("TARVEX_GRAB_SPLASH"); !Splash.isEmpty())
         GrabSplashWhenShown(Splash);

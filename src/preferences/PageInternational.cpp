@@ -280,10 +280,9 @@ TPrefPageSpec InternationalPage()
             [](const TPrefPageSpec& Spec) { return new TPreferencesInternationalForm(Spec); }};
 }
 
-bool ShowFirstRunInternationalPage()
+bool RunFirstRunPage(const std::function<TPreferencePageForm*()>& MakePage,
+                     const std::function<void(TPreferencePageForm& Page)>& Answer)
 {
-    if (LivePreferences == nullptr)
-        return false;
     // The page edits the window's record; the first run has no window, so it makes its own.
     const bool OwnRecords = LocalPreferences == nullptr;
     if (OwnRecords) {
@@ -294,16 +293,13 @@ bool ShowFirstRunInternationalPage()
     }
     // Closing the page reports its changes in the window's flag.
     PreferencesPageChanged = false;
-    QPointer<TPreferencesInternationalForm> Page = new TPreferencesInternationalForm(InternationalPage());
-    FinishCreateForm(Page, false, false);
-    Page->setWindowTitle(Page->Spec().Title);
-    Page->CutDownToVocabulary();
-    if (const TFirstRunPageResponder Responder = FirstRunPageResponder.Get())
+    QPointer<TPreferencePageForm> Page = MakePage();
+    if (Answer)
         // Answered from inside the page's modal loop, as a user would.
-        Page->OnShown = [Page, Responder] {
-            QTimer::singleShot(0, Page, [Page, Responder] {
+        Page->OnShown = [Page, Answer] {
+            QTimer::singleShot(0, Page, [Page, Answer] {
                 if (Page)
-                    Responder(*Page);
+                    Answer(*Page);
             });
         };
     const int Result = Page->ShowModal();
@@ -322,4 +318,21 @@ bool ShowFirstRunInternationalPage()
         PriorPreferences = nullptr;
     }
     return Saved;
+}
+
+bool ShowFirstRunInternationalPage()
+{
+    if (LivePreferences == nullptr)
+        return false;
+    const auto Make = []() -> TPreferencePageForm* {
+        auto* Page = new TPreferencesInternationalForm(InternationalPage());
+        FinishCreateForm(Page, false, false);
+        Page->setWindowTitle(Page->Spec().Title);
+        Page->CutDownToVocabulary();
+        return Page;
+    };
+    std::function<void(TPreferencePageForm&)> Answer;
+    if (const TFirstRunPageResponder Responder = FirstRunPageResponder.Get())
+        Answer = [Responder](TPreferencePageForm& Shown) { Responder(static_cast<TPreferencesInternationalForm&>(Shown)); };
+    return RunFirstRunPage(Make, Answer);
 }

@@ -77,3 +77,8 @@ extern TSeam<TFirstRunPageResponder> FirstRunPageResponder;
 // The first run of a new build: the page opened by itself on LocalPreferences, cut down to the
 // choice of vocabulary; OK with a change makes the record live and saves it. Whether it saved.
 bool ShowFirstRunInternationalPage();
+// Shows a page MakePage makes for the first run modally on LocalPreferences (copies of the live record
+// made and freed here when the window has none); Answer, when set, answers it once shown. OK
+// with a change makes the record live and saves it. Whether it saved.
+bool RunFirstRunPage(const std::function<TPreferencePageForm*()>& MakePage,
+                     const std::function<void(TPreferencePageForm& Page)>& Answer);

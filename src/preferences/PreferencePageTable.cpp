@@ -200,6 +200,8 @@ TPrefControl TPrefControl::Named(const QString& ComponentName) const
     return With(*this, &TPrefControl::Name, ComponentName);
 }
 
+TPrefControl TPrefControl::ListedByPage() const { return With(*this, &TPrefControl::ItemsFromPage, true); }
+
 TtvVariableType TPrefControl::VariableType() const
 {
     if (Field == nullptr)

@@ -49,6 +49,8 @@ struct TPrefControl {
     QList<TPrefListItem> Items;
     // A combo box's numbers start at 0 rather than 1.
     bool CountFromZero = false;
+    // A combo box whose items the page itself lists when it is made (codes, printers).
+    bool ItemsFromPage = false;
     // Limits of an integer field (0: none), and the decimals of a real number (−1: the kind's).
     int MinValue = 0;
     int MaxValue = 0;
@@ -66,6 +68,7 @@ struct TPrefControl {
     TPrefControl WithDecimals(int Places) const;
     TPrefControl ShownWhen(const TPrefFieldRef& Condition) const;
     TPrefControl FromZero() const;
+    TPrefControl ListedByPage() const;
     TPrefControl Named(const QString& ComponentName) const;
 
     // The binding kind the control is given before Setup, so that Setup's TV_DEFAULT_VALUE keeps it.

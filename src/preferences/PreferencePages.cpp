@@ -6,6 +6,7 @@
 #include "preferences/PagesCombining.h"
 #include "preferences/PagesRunning.h"
 #include "preferences/PagesSounds.h"
+#include "preferences/PagesViewDisplay.h"
 
 // The pages built so far, one entry each; a tree node whose page is not here shows an empty
 // panel.
@@ -18,6 +19,7 @@ const TPrefPageTable& BuiltPreferencePages()
         All += SoundPreferencePages();
         All << UserMessagesPage();
         All += PrintingPreferencePages();
+        All += ViewDisplayPreferencePages();
         return All;
     }();
     return Pages;

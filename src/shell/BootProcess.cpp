@@ -37,6 +37,7 @@
 #include "model/PreferenceFile.h"
 #include "meeting/MeetingRoutines.h"
 #include "preferences/LoadPreferences.h"
+#include "preferences/PagesViewDisplay.h"
 #include "preferences/PreferencesWindow.h"
 #include "race/MasterSlave.h"
 #include "race/RaceCommands.h"
@@ -512,6 +513,7 @@ void BootProcess()
     SetRaceTransponderColourCommand(SetRaceColourTransponderClick);
     SaveEntriesAfterChangesSetting.Set([] { return int(SaveEntriesAfterChanges); });
     AutomaticSetupRoutine.Set(AutomaticSetupPreferences);
+    WindowStyleNamesSource.Set(GetStyleNames);
     RecalculateScheduleRoutine.Set(SetupMeetingScheduleClick);
     // A preference set received from the master is applied as a load of the set would be.
     SetMasterSlavePreferencesLoader([](uint16_t SetNo) {

@@ -13,6 +13,7 @@
 #include "model/ShellServices.h"
 #include "model/Validations.h"
 #include "preferences/PageInternational.h"
+#include "preferences/PagesViewDisplay.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -68,9 +69,7 @@ bool FirstRunActions()
     FirstRunOfBuild();
     if (NewBuildFirstRun) {
         DisplayDialog(0, FirstRunWelcomeText);
-        // The View page of the preferences opens here, before the International one, once it
-        // exists.
-        LogText(FirstRunsName, QStringLiteral("View settings page not available"));
+        ShowFirstRunViewPage();
         ShowFirstRunInternationalPage();
     }
     const bool ManualThere = QFileInfo::exists(JoinPath(HelpFiles, ManualName));

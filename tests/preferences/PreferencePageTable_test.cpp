@@ -224,7 +224,7 @@ protected:
                 }
                 const TtvVariableType Kind = Control.VariableType();
                 if (Control.Kind == TPrefControlKind::ComboBox) {
-                    EXPECT_FALSE(Control.Items.isEmpty());
+                    EXPECT_EQ(Control.Items.isEmpty(), Control.ItemsFromPage);
                 }
                 if (Kind == TV_COMBOBOX_CHAR || Kind == TV_COMBOBOX_CHAR_INDEX) {
                     const QList<QChar> Letters = Control.ItemLetters();

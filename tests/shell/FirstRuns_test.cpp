@@ -7,6 +7,7 @@
 #include "shell/InstallationSettings.h"
 #include "model/ShellServices.h"
 #include "preferences/PageInternational.h"
+#include "preferences/PagesViewDisplay.h"
 #include "preferences/PreferencesWindow.h"
 #include "kit/tvStringGrid.h"
 #include "support/TestSupport.h"
@@ -40,6 +41,11 @@ protected:
     TScopedSeam<TFirstRunPageResponder> FPageAnswer{FirstRunPageResponder, [this](TPreferencesInternationalForm& Page) {
                                                         FPagesShown << Page.objectName();
                                                         Page.InternationalCancelButton->click();
+                                                    }};
+    // The View page opens first; cancelled unless a test answers it otherwise.
+    TScopedSeam<TFirstRunViewResponder> FViewAnswer{FirstRunViewResponder, [this](TPreferencesViewForm& Page) {
+                                                        FPagesShown << Page.objectName();
+                                                        Page.AccessCancelButton->click();
                                                     }};
     const TScopedSeam<TStatusBarMessageRoutine> FStatusRecorder{
         StatusBarMessageRoutine, [this](const QString& Text, const QString&) { FStatus.append(Text); }};
@@ -127,7 +133,8 @@ TEST_F(FirstRunsTest, WhatEachKindOfFirstRunDoes)
         EXPECT_EQ(TestMeeting, Case.Questions > 0) << Case.Name;
         EXPECT_EQ(Dialogs.Texts().contains(FirstRunWelcomeText), Case.Welcome) << Case.Name;
         EXPECT_EQ(FStatus, QStringList({ManualMissingText})) << Case.Name;
-        EXPECT_EQ(FPagesShown.size(), Case.NewBuild ? 1 : 0) << Case.Name;
+        // The View page, then the International page.
+        EXPECT_EQ(FPagesShown.size(), Case.NewBuild ? 2 : 0) << Case.Name;
         FPagesShown.clear();
     }
     WriteFileBytes(JoinPath(HelpFiles, QStringLiteral("Manual.html")), "<html></html>");
@@ -194,6 +201,40 @@ TEST_F(FirstRunsTest, ANewBuildOffersTheVocabularyAndSavesOnlyAnAcceptedChange)
         EXPECT_EQ(PriorPreferences, nullptr);
     }
     InternationalVocabularyChoice = EnglishVocabulary;
+}
+
+TEST_F(FirstRunsTest, TheViewPageOfANewBuildSavesOnlyAnAcceptedChange)
+{
+    struct TCase {
+        const char* Name;
+        bool Accept;
+        bool Saved;
+    };
+    const TCase Cases[] = {{"typical accepted", true, true}, {"cancelled", false, false}};
+    for (const TCase& Case : Cases) {
+        QFile::remove(PreferenceFileName(1));
+        LivePreferences->OptionsHTMLviaLAN = true;
+        FirstRunEver = false;
+        NewBuildFirstRun = true;
+        LastProgramVersion = QStringLiteral("2018.2.0");
+        QString Caption;
+        bool ButtonsShown = false;
+        const TScopedSeam<TFirstRunViewResponder> Answer(FirstRunViewResponder, [&](TPreferencesViewForm& Page) {
+            Caption = Page.windowTitle();
+            ButtonsShown = Page.AccessOKButton->isVisible() && Page.AccessCancelButton->isVisible();
+            Page.TypicalButton->click();
+            (Case.Accept ? Page.AccessOKButton : Page.AccessCancelButton)->click();
+        });
+        TScriptedDialogs Dialogs;
+        Dialogs.SetDefaultAnswer(TDialogAnswer::No());
+        FirstRunActions();
+        EXPECT_EQ(Caption, QStringLiteral("Tarvex View Settings")) << Case.Name;
+        EXPECT_TRUE(ButtonsShown) << Case.Name;
+        EXPECT_EQ(QFile::exists(PreferenceFileName(1)), Case.Saved) << Case.Name;
+        EXPECT_EQ(LivePreferences->OptionsHTMLviaLAN, !Case.Saved) << Case.Name;
+        EXPECT_EQ(LocalPreferences, nullptr);
+        EXPECT_EQ(PriorPreferences, nullptr);
+    }
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QHash>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -765,6 +766,47 @@ TEST_F(ProgramTest, TheFirstRunVocabularyChosenIsSavedWithTheSet)
             Saved = true;
     }
     EXPECT_TRUE(Saved);
+}
+
+TEST_F(ProgramTest, TheFirstRunViewPageSavesTheSetOnlyWhenAccepted)
+{
+    const QString Picture = JoinPath(Home(), QStringLiteral("first-run-view.png"));
+    FExtra.insert(QStringLiteral("TARVEX_GRAB_FIRST_RUN_VIEW"), Picture);
+    const TRun Cancelled = Run();
+    ASSERT_EQ(Cancelled.ExitCode, 0) << Cancelled.Errors.toStdString();
+    EXPECT_TRUE(Cancelled.Errors.contains(QStringLiteral("First run View page: Cancel")));
+    EXPECT_TRUE(QFile::exists(Picture));
+    // The preference sets written so far, with how many of their values are switched on.
+    const auto SwitchedOn = [this] {
+        QHash<QString, qsizetype> Sets;
+        for (QDirIterator Files(DataArea(), QDir::Files, QDirIterator::Subdirectories); Files.hasNext();) {
+            const QString Name = Files.next();
+            if (Name.contains(QStringLiteral("Pref"), Qt::CaseInsensitive) && !Name.endsWith(QStringLiteral(".idx")))
+                Sets.insert(Name, ReadFileBytes(Name).count("TRUE"));
+        }
+        return Sets;
+    };
+    const QHash<QString, qsizetype> Before = SwitchedOn();
+
+    // A new build of the release shows the page again; this time "Typical" is accepted.
+    QString Text = Settings();
+    Text.replace(QStringLiteral("ProgramVersion=") + ExeVersion + QLatin1Char('.') + ExeRelease,
+                 QStringLiteral("ProgramVersion=") + ExeVersion + QStringLiteral(".0"));
+    WriteFileBytes(InArea(QStringLiteral("Settings.ini")), Text.toUtf8());
+    FExtra.insert(QStringLiteral("TARVEX_FIRST_RUN_VIEW"), QStringLiteral("Typical"));
+    const TRun Accepted = Run();
+    ASSERT_EQ(Accepted.ExitCode, 0) << Accepted.Errors.toStdString();
+    EXPECT_TRUE(Accepted.Errors.contains(QStringLiteral("First run View page: OK")));
+    // "Typical" switches seven features on that a fresh set has off.
+    const QHash<QString, qsizetype> After = SwitchedOn();
+    bool MoreOn = false;
+    for (auto Set = After.cbegin(); Set != After.cend(); ++Set)
+        MoreOn = MoreOn || (Before.contains(Set.key()) && Set.value() > Before.value(Set.key()));
+    QStringList Seen;
+    for (auto Set = After.cbegin(); Set != After.cend(); ++Set)
+        Seen << Set.key() + QLatin1Char(' ') + QString::number(Before.value(Set.key(), -1)) + QLatin1Char('>') +
+                    QString::number(Set.value());
+    EXPECT_TRUE(MoreOn) << Seen.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(ProgramTest, ARelativeDataAreaLiesInTheHomeWhereverTheProgramIsStarted)

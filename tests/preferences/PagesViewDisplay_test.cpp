@@ -1,0 +1,424 @@
+// The View, Driver Entry, Fonts and Styles, Grids and Marshals, automatic printing, General
+// Display and Multiple Monitors pages: their rules alone and as the operator uses them.
+
+#include "PreferencesWindowTest.h"
+
+#include "kit/tvComboBox.h"
+#include "kit/tvStringGrid.h"
+#include "model/EntriesTables.h"
+#include "model/Preferences.h"
+#include "platform/Printers.h"
+#include "preferences/PagesViewDisplay.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+// ---- Rules without a window ----
+
+TEST(ViewFields, TypicalTurnsOnTheTenCommonFeaturesAndOffTheRest)
+{
+    TPreferences Prefs;
+    SetAllViewFields(Prefs);
+    EXPECT_TRUE(Prefs.OptionsHTMLviaLAN && Prefs.OptionsGoKartRental && Prefs.OptionsClubTransponders);
+    SetTypicalViewFields(Prefs);
+    const bool On[] = {Prefs.OptionsDriverPScore, Prefs.OptionsDatabase, Prefs.OptionsQuickDriverEntry,
+                       Prefs.OptionsSkill,        Prefs.OptionsID1,      Prefs.OptionsID2,
+                       Prefs.OptionsMultipleFinals, Prefs.OptionsFastest, Prefs.OptionsTransponders,
+                       Prefs.OptionsBackDoors};
+    const bool Off[] = {Prefs.OptionsID3,         Prefs.OptionsClub,          Prefs.OptionsPreCalcGrids,
+                        Prefs.OptionsChTrees,     Prefs.OptionsRollStart,     Prefs.OptionsIGridStart,
+                        Prefs.OptionsRoundsRaces, Prefs.OptionsHTMLviaLAN,    Prefs.OptionsMultipleMonitors,
+                        Prefs.OptionsMasterSlave, Prefs.OptionsFrequencies,   Prefs.OptionsClubTransponders,
+                        Prefs.OptionsGoKartRental};
+    for (bool Value : On)
+        EXPECT_TRUE(Value);
+    for (bool Value : Off)
+        EXPECT_FALSE(Value);
+}
+
+TEST(ViewFields, HiddenFeaturesDropTheirSelectionsWhenThePageCloses)
+{
+    TPreferences Prefs;
+    Prefs.SelectedDataBase = 3;
+    Prefs.SelectedTrackRecordsPBs = 2;
+    Prefs.SelectedDriverPScore.SetValue(2, true);
+    Prefs.RaceInputMethod = QLatin1Char('A');
+    SetAllViewFields(Prefs);
+    SettleViewSelections(Prefs);
+    EXPECT_EQ(Prefs.SelectedDataBase, 3);
+    EXPECT_EQ(Prefs.RaceInputMethod, QLatin1Char('A'));
+    Prefs.OptionsDatabase = Prefs.OptionsFastest = Prefs.OptionsDriverPScore = Prefs.OptionsTransponders = false;
+    SettleViewSelections(Prefs);
+    EXPECT_EQ(Prefs.SelectedDataBase, 0);
+    EXPECT_EQ(Prefs.SelectedTrackRecordsPBs, 0);
+    EXPECT_FALSE(Prefs.SelectedDriverPScore.GetValue(2));
+    EXPECT_EQ(Prefs.RaceInputMethod, QLatin1Char('K'));
+}
+
+TEST(DriverEntryRules, DeletingAMiscItemMovesBothListsUp)
+{
+    TPreferences Prefs;
+    const QStringList Names{"Transponder hire", "Pit pass", "Camping"};
+    for (int n = 1; n <= 3; ++n) {
+        Prefs.AutoCalcMiscDesc.SetValue(n, Names.at(n - 1));
+        Prefs.AutoCalcMiscFee.SetValue(n, n * 2.5);
+    }
+    DeleteMiscFeeItem(Prefs, 2);
+    EXPECT_EQ(Prefs.AutoCalcMiscDesc.GetValue(1), QStringLiteral("Transponder hire"));
+    EXPECT_EQ(Prefs.AutoCalcMiscDesc.GetValue(2), QStringLiteral("Camping"));
+    EXPECT_DOUBLE_EQ(Prefs.AutoCalcMiscFee.GetValue(2), 7.5);
+    EXPECT_TRUE(Prefs.AutoCalcMiscDesc.GetValue(3).isEmpty());
+    EXPECT_DOUBLE_EQ(Prefs.AutoCalcMiscFee.GetValue(3), 0.0);
+}
+
+TEST(DriverEntryRules, TheGroupOrderNoticeIsTheJoinedText)
+{
+    EXPECT_EQ(GroupOrderChangedText(),
+              QStringLiteral("Group order is being changed after the meeting has been setup - individual race settings, "
+                             "e.g. number of heats, finals, main/finals duration, will {rNOT}r have been changed and "
+                             "will need to be set manually"));
+}
+
+TEST(MonitorRules, EachClickEnablesItsGroupsFromTheTicks)
+{
+    using C = TMonitorClick;
+    struct TCase {
+        const char* Name;
+        TMonitorTicks Ticks;
+        C Click;
+        TMonitorEnabling Expected;
+    };
+    // Starting from everything enabled: {CutDown, Results, DisplayCurrent, ResultDetails, SimpleDetails}.
+    const TCase Cases[] = {
+        {"no screen", {false, false, false, false}, C::RaceScreen, {false, true, true, false, false}},
+        {"normal alone", {true, false, false, false}, C::RaceScreen, {true, true, true, false, false}},
+        {"simple with cut-down", {false, true, true, false}, C::RaceScreen, {true, true, true, true, true}},
+        {"cut-down with normal", {true, false, true, false}, C::CutDown, {true, true, true, false, true}},
+        {"cut-down, results, no normal", {false, true, true, true}, C::CutDown, {true, false, true, true, true}},
+        {"nothing ticked, cut-down rule", {false, false, false, false}, C::CutDown, {true, false, false, false, true}},
+        {"results without cut-down", {true, false, false, true}, C::Results, {true, true, true, false, true}},
+        {"results with cut-down", {false, false, true, true}, C::Results, {true, true, true, true, true}},
+    };
+    for (const TCase& Case : Cases) {
+        TMonitorEnabling Enabling;
+        ApplyMonitorRule(Case.Click, Case.Ticks, Enabling);
+        EXPECT_EQ(Enabling, Case.Expected) << Case.Name;
+    }
+    // At creation the race-screen rule runs and then the cut-down rule.
+    const TMonitorEnabling Initial = InitialMonitorEnabling({true, true, true, false});
+    EXPECT_EQ(Initial, (TMonitorEnabling{true, true, true, false, true}));
+}
+
+TEST(FontRules, TheStylesAreOfferedSorted)
+{
+    const TScopedSeam<std::function<QStringList()>> Styles(WindowStyleNamesSource, [] {
+        return QStringList{"Windows", "Cyan Dusk", "Fusion"};
+    });
+    EXPECT_EQ(OfferedStyleNames(), QStringList({"Cyan Dusk", "Fusion", "Windows"}));
+}
+
+// ---- The pages in the window ----
+
+class ViewDisplayPagesTest : public TPreferencesWindowTest {
+protected:
+    template <class TPage>
+    static TPage* Page(TPreferencesForm& Form)
+    {
+        return qobject_cast<TPage*>(Form.CurrentPreferencesTabForm());
+    }
+
+    static QCheckBox* Box(TPreferencePageForm& Page, const QString& Name)
+    {
+        return Page.HolderPanel()->findChild<QCheckBox*>(Name);
+    }
+
+    const TScopedSeam<const TPrefPageTable*> ProgramPages{PreferencePageTable, &BuiltPreferencePages()};
+    const TScopedSeam<std::function<QStringList()>> Styles{
+        WindowStyleNamesSource, std::function<QStringList()>([] { return QStringList{"Windows", "Cyan Dusk", "Fusion"}; })};
+};
+
+TEST_F(ViewDisplayPagesTest, TypicalDropsExportingResultsAtOnceAndOkDeletesTheSearchIndex)
+{
+    SetAllViewFields(*LivePreferences);
+    QFile Index(PreferenceSearchIndexFileName(uint16_t(CurrentPreferenceNumber)));
+    ASSERT_TRUE(Index.open(QIODevice::WriteOnly));
+    Index.write("old index");
+    Index.close();
+    EXPECT_TRUE(RunWindow(QString(), [&](TPreferencesForm& Form) {
+        Form.ProcessNode(NodeOfPage(Form, 2));
+        auto* View = Page<TPreferencesViewForm>(Form);
+        ASSERT_NE(View, nullptr);
+        EXPECT_NE(NodeOfPage(Form, 232), nullptr);
+        View->TypicalButton->click();
+        EXPECT_EQ(NodeOfPage(Form, 232), nullptr);
+        EXPECT_FALSE(Box(*View, QStringLiteral("OptionsHTMLviaLAN"))->isChecked());
+        EXPECT_TRUE(Box(*View, QStringLiteral("OptionsFastest"))->isChecked());
+        EXPECT_TRUE(View->NoteLabel->styleSheet().contains(QStringLiteral("red")));
+        Form.OkButtonClick();
+    }));
+    EXPECT_FALSE(LivePreferences->OptionsHTMLviaLAN);
+    EXPECT_TRUE(LivePreferences->OptionsBackDoors);
+    EXPECT_TRUE(PreferencesViewChanged);
+    EXPECT_FALSE(QFile::exists(Index.fileName()));
+}
+
+TEST_F(ViewDisplayPagesTest, ClearingTranspondersDropsTheirGroupAndKeyboardEntryFollowsOnClose)
+{
+    SetAllViewFields(*LivePreferences);
+    LivePreferences->RaceInputMethod = QLatin1Char('A');
+    EXPECT_TRUE(RunWindow(QString(), [&](TPreferencesForm& Form) {
+        Form.show();
+        Form.ProcessNode(NodeOfPage(Form, 2));
+        auto* View = Page<TPreferencesViewForm>(Form);
+        ASSERT_NE(View, nullptr);
+        EXPECT_NE(NodeOfPage(Form, 82), nullptr);
+        QCheckBox* Transponders = Box(*View, QStringLiteral("OptionsTransponders"));
+        ASSERT_NE(Transponders, nullptr);
+        QTest::mouseClick(Transponders, Qt::LeftButton, {}, QPoint(6, Transponders->height() / 2));
+        QApplication::processEvents();
+        EXPECT_FALSE(LocalPreferences->OptionsTransponders);
+        EXPECT_EQ(NodeOfPage(Form, 82), nullptr);
+        Form.ProcessNode(NodeOfPage(Form, 199));
+        EXPECT_EQ(LocalPreferences->RaceInputMethod, QLatin1Char('K'));
+        Form.OkButtonClick();
+    }));
+    EXPECT_EQ(LivePreferences->RaceInputMethod, QLatin1Char('K'));
+    EXPECT_TRUE(PreferencesViewChanged);
+}
+
+TEST_F(ViewDisplayPagesTest, DriverEntryWithoutID2ExplainsWhyTheFeesAreMissing)
+{
+    LivePreferences->OptionsID2 = false;
+    EXPECT_TRUE(RunWindow(QStringLiteral("Driver Entry"), [&](TPreferencesForm& Form) {
+        Form.show();
+        auto* Entry = Page<TPreferencesDriverEntryForm>(Form);
+        ASSERT_NE(Entry, nullptr);
+        EXPECT_TRUE(Entry->FeesNeedID2Label->isVisible());
+        EXPECT_EQ(Entry->FeesNeedID2Label->text(),
+                  QStringLiteral("Automatic Calculation of Entry Fees requires ID#2 to be on in View"));
+        EXPECT_FALSE(Box(*Entry, QStringLiteral("AutoCalcUse"))->isVisible());
+    }));
+}
+
+TEST_F(ViewDisplayPagesTest, DriverEntryNamesID2AndDeletesAMiscRowFromBothLists)
+{
+    LivePreferences->OptionsID2 = true;
+    LivePreferences->DescriptionID2 = QStringLiteral("Member");
+    for (int n = 1; n <= 3; ++n) {
+        LivePreferences->AutoCalcMiscDesc.SetValue(n, QStringLiteral("Item %1").arg(n));
+        LivePreferences->AutoCalcMiscFee.SetValue(n, n);
+    }
+    EXPECT_TRUE(RunWindow(QStringLiteral("Driver Entry"), [&](TPreferencesForm& Form) {
+        Form.show();
+        auto* Entry = Page<TPreferencesDriverEntryForm>(Form);
+        ASSERT_NE(Entry, nullptr);
+        EXPECT_FALSE(Entry->FeesNeedID2Label->isVisible());
+        EXPECT_TRUE(Box(*Entry, QStringLiteral("AutoCalcUse"))->isVisible());
+        auto* Member = Entry->HolderPanel()->findChild<QLabel*>(QStringLiteral("AutoCalcMemberLabel"));
+        ASSERT_NE(Member, nullptr);
+        EXPECT_EQ(Member->text(), QStringLiteral("\"Member\" code of a member"));
+        TtvStringGrid* Grid = Entry->MiscStringGrid;
+        EXPECT_EQ(Grid->Rows(0), QStringList({"Description", "Cost/Item"}));
+        EXPECT_EQ(Grid->Cells(1, 2), QStringLiteral("2.00"));
+        Entry->MiscStringGridDeleteLine(2);
+        EXPECT_EQ(Grid->Cells(0, 2), QStringLiteral("Item 3"));
+        EXPECT_EQ(Grid->Cells(1, 2), QStringLiteral("3.00"));
+        EXPECT_TRUE(Entry->GetFormHasChanged());
+        Form.OkButtonClick();
+    }));
+    EXPECT_EQ(LivePreferences->AutoCalcMiscDesc.GetValue(2), QStringLiteral("Item 3"));
+    EXPECT_DOUBLE_EQ(LivePreferences->AutoCalcMiscFee.GetValue(2), 3.0);
+}
+
+TEST_F(ViewDisplayPagesTest, ChangingTheGroupOrderOfASetUpMeetingWarns)
+{
+    MeetingDataLoaded = true;
+    RaceData->Name.SetValue(1, QStringLiteral("Buggy"));
+    EXPECT_TRUE(RunWindow(QStringLiteral("Driver Entry"), [&](TPreferencesForm& Form) {
+        auto* Entry = Page<TPreferencesDriverEntryForm>(Form);
+        ASSERT_NE(Entry, nullptr);
+        auto* Ascending = Entry->HolderPanel()->findChild<QRadioButton*>(QStringLiteral("AscendingRadioButton"));
+        ASSERT_NE(Ascending, nullptr);
+        LocalPreferences->CreateGroupsDescending = true;
+        Ascending->click();
+        EXPECT_FALSE(LocalPreferences->CreateGroupsDescending);
+    }));
+    MeetingDataLoaded = false;
+    ASSERT_FALSE(Dialogs.Texts().isEmpty());
+    EXPECT_TRUE(Dialogs.Texts().join(QLatin1Char('|')).contains(QStringLiteral("Group order is being changed")));
+}
+
+TEST_F(ViewDisplayPagesTest, FontsPageSelectsTheStoredStyleAndWindowsHasNoPreview)
+{
+    LivePreferences->StyleName = QStringLiteral("no such style");
+    EXPECT_TRUE(RunWindow(QStringLiteral("Fonts, Styles"), [&](TPreferencesForm& Form) {
+        auto* Fonts = Page<TPreferencesFontForm>(Form);
+        ASSERT_NE(Fonts, nullptr);
+        ASSERT_EQ(Fonts->StyleListBox->count(), 3);
+        EXPECT_EQ(Fonts->StyleListBox->currentRow(), 0);
+        EXPECT_NE(Fonts->Preview(), nullptr);
+        Fonts->StyleListBox->setCurrentRow(2);
+        Fonts->StyleListBoxClick();
+        EXPECT_EQ(LocalPreferences->StyleName, QStringLiteral("Windows"));
+        EXPECT_EQ(Fonts->Preview(), nullptr);
+        Fonts->StyleListBox->setCurrentRow(1);
+        Fonts->StyleListBoxClick();
+        ASSERT_NE(Fonts->Preview(), nullptr);
+    }));
+}
+
+TEST_F(ViewDisplayPagesTest, AFontSizeChangeAsksForTheWindowsToBeMadeAgain)
+{
+    LivePreferences->ProgramFont.Size = 8;
+    EXPECT_TRUE(RunWindow(QStringLiteral("Fonts, Styles"), [&](TPreferencesForm& Form) {
+        auto* Fonts = Page<TPreferencesFontForm>(Form);
+        ASSERT_NE(Fonts, nullptr);
+        auto* Size = Fonts->HolderPanel()->findChild<QSpinBox*>(QStringLiteral("FontSizeEdit"));
+        ASSERT_NE(Size, nullptr);
+        EXPECT_EQ(Size->value(), 8);
+        EXPECT_FALSE(PreferencesFontsChanged);
+        Size->setValue(11);
+        Form.OkButtonClick();
+    }));
+    EXPECT_TRUE(PreferencesFontsChanged);
+    EXPECT_EQ(LivePreferences->ProgramFont.Size, 11);
+}
+
+TEST_F(ViewDisplayPagesTest, AutomaticPrintingOffersNoneThenThePrintersAndSearchStoresTheFile)
+{
+    const TScopedSeam<std::function<QStringList()>> Printers(
+        PrinterNamesSource, std::function<QStringList()>([] { return QStringList{"Office", "Timing desk"}; }));
+    QString Picked = QStringLiteral("/opt/scoreboard/update");
+    const TScopedSeam<std::function<QString(QWidget*)>> Chooser(
+        ExternalProgramFileChooser, std::function<QString(QWidget*)>([&](QWidget*) { return Picked; }));
+    LivePreferences->PrintSecondPrinter = QStringLiteral("Timing desk");
+    EXPECT_TRUE(RunWindow(QStringLiteral("Automatic"), [&](TPreferencesForm& Form) {
+        auto* Auto = Page<TPreferencesPrintingAutoForm>(Form);
+        ASSERT_NE(Auto, nullptr);
+        auto* Second = qobject_cast<QComboBox*>(Auto->FindControl(QStringLiteral("SecondPrinterComboBox")));
+        ASSERT_NE(Second, nullptr);
+        QStringList Items;
+        for (int n = 0; n < Second->count(); ++n)
+            Items << Second->itemText(n);
+        EXPECT_EQ(Items, QStringList({"(none)", "Office", "Timing desk"}));
+        EXPECT_EQ(Second->currentText(), QStringLiteral("Timing desk"));
+        Auto->SearchButtonClick();
+        EXPECT_EQ(LocalPreferences->AfterRaceExternalProgramName, Picked);
+        // A cancelled dialog changes nothing.
+        Picked.clear();
+        Auto->SearchButtonClick();
+        EXPECT_EQ(LocalPreferences->AfterRaceExternalProgramName, QStringLiteral("/opt/scoreboard/update"));
+        Form.OkButtonClick();
+    }));
+    EXPECT_EQ(LivePreferences->AfterRaceExternalProgramName, QStringLiteral("/opt/scoreboard/update"));
+}
+
+TEST_F(ViewDisplayPagesTest, GeneralDisplayDeletesAnExcludedNameByRow)
+{
+    LivePreferences->ExcludedConversionNames.Clear();
+    for (int n = 1; n <= 3; ++n)
+        LivePreferences->ExcludedConversionNames.SetValue(n, QStringList{"McDonald", "van der Berg", "O'Neil"}.at(n - 1));
+    EXPECT_TRUE(RunWindow(QStringLiteral("General Display"), [&](TPreferencesForm& Form) {
+        auto* General = Page<TPreferencesDisplayGeneralForm>(Form);
+        ASSERT_NE(General, nullptr);
+        EXPECT_EQ(General->ExcludedStringGrid->Cells(0, 1), QStringLiteral("van der Berg"));
+        General->ExcludedStringGridDeleteLine(1);
+        EXPECT_EQ(General->ExcludedStringGrid->Cells(0, 1), QStringLiteral("O'Neil"));
+        Form.OkButtonClick();
+    }));
+    EXPECT_EQ(LivePreferences->ExcludedConversionNames.GetValue(2), QStringLiteral("O'Neil"));
+}
+
+TEST_F(ViewDisplayPagesTest, MultipleMonitorsAreReadOnlyDuringARaceOnlyForTheCurrentSet)
+{
+    LivePreferences->OptionsMultipleMonitors = true;
+    LivePreferences->MultipleMonitorsNormalRace = true;
+    ASSERT_TRUE(LivePreferences->SaveToDisk(2));
+    RaceRunningState = RUNNING_RACE;
+    struct TCase {
+        int Set;
+        bool Locked;
+    };
+    for (const TCase& Case : {TCase{-1, true}, TCase{2, false}}) {
+        EXPECT_TRUE(RunWindow(QStringLiteral("Multiple Monitors"), [&](TPreferencesForm& Form) {
+            Form.show();
+            auto* Monitors = Page<TPreferencesDisplayMultipleMonitorsForm>(Form);
+            ASSERT_NE(Monitors, nullptr);
+            EXPECT_EQ(Monitors->LockedLabel->isVisible(), Case.Locked) << Case.Set;
+            EXPECT_EQ(Box(*Monitors, QStringLiteral("MultipleMonitorsNormalRace"))->isEnabled(), !Case.Locked) << Case.Set;
+        }, Case.Set));
+    }
+    RaceRunningState = RUNNING_NOTHING;
+}
+
+TEST_F(ViewDisplayPagesTest, MultipleMonitorsFollowTheirBoxesWhenClicked)
+{
+    LivePreferences->OptionsMultipleMonitors = true;
+    LivePreferences->MultipleMonitorsNormalRace = false;
+    LivePreferences->MultipleMonitorsSimpleRace = false;
+    LivePreferences->MultipleMonitorsCutDownMain = false;
+    EXPECT_TRUE(RunWindow(QStringLiteral("Multiple Monitors"), [&](TPreferencesForm& Form) {
+        Form.show();
+        auto* Monitors = Page<TPreferencesDisplayMultipleMonitorsForm>(Form);
+        ASSERT_NE(Monitors, nullptr);
+        QCheckBox* CutDown = Box(*Monitors, QStringLiteral("MultipleMonitorsCutDownMain"));
+        QCheckBox* Simple = Box(*Monitors, QStringLiteral("MultipleMonitorsSimpleRace"));
+        QCheckBox* SimpleName = Box(*Monitors, QStringLiteral("MultipleMonitorsSimpleName"));
+        EXPECT_FALSE(CutDown->isEnabled());
+        EXPECT_FALSE(SimpleName->isEnabled());
+        QTest::mouseClick(Simple, Qt::LeftButton, {}, QPoint(6, Simple->height() / 2));
+        QApplication::processEvents();
+        EXPECT_TRUE(LocalPreferences->MultipleMonitorsSimpleRace);
+        EXPECT_TRUE(CutDown->isEnabled());
+        EXPECT_TRUE(SimpleName->isEnabled());
+    }));
+}
+
+TEST_F(ViewDisplayPagesTest, GridsAndMarshalsStoreTheirLettersAndNumbers)
+{
+    LivePreferences->GridMethodFinals = QLatin1Char('O');
+    LivePreferences->RaceToMarshal = 3;
+    EXPECT_TRUE(RunWindow(QStringLiteral("Grids and Marshals"), [&](TPreferencesForm& Form) {
+        TPreferencePageForm* Grids = Form.CurrentPreferencesTabForm();
+        ASSERT_NE(Grids, nullptr);
+        auto* Finals = qobject_cast<QComboBox*>(Grids->FindControl(QStringLiteral("GridMethodFinals")));
+        auto* Marshal = qobject_cast<QComboBox*>(Grids->FindControl(QStringLiteral("RaceToMarshal")));
+        ASSERT_NE(Finals, nullptr);
+        ASSERT_NE(Marshal, nullptr);
+        EXPECT_EQ(Finals->currentText(), QStringLiteral("Rotated Entry Order"));
+        EXPECT_EQ(Marshal->currentText(), QStringLiteral("Race before their race "));
+    }));
+}
+
+TEST_F(ViewDisplayPagesTest, PicturesOfTheSevenPagesInTheWindow)
+{
+    const QString GrabFolder = qEnvironmentVariable("TARVEX_GRAB_PREFERENCE_PAGES");
+    if (GrabFolder.isEmpty())
+        GTEST_SKIP() << "TARVEX_GRAB_PREFERENCE_PAGES not set";
+    QDir().mkpath(GrabFolder);
+    SetAllViewFields(*LivePreferences);
+    LivePreferences->DescriptionID2 = QStringLiteral("Member");
+    ASSERT_TRUE(RunWindow(QString(), [&](TPreferencesForm& Form) {
+        Form.show();
+        Form.resize(1250, 800);
+        for (const int PageId : {2, 4, 28, 160, 170, 199, 253}) {
+            Form.ShowPageById(PageId);
+            QApplication::processEvents();
+            EXPECT_EQ(CurrentPageId, PageId);
+            EXPECT_TRUE(Form.grab().save(GrabFolder + QStringLiteral("/page-%1.png").arg(PageId)));
+        }
+    }));
+}
+
+}  // namespace
