@@ -50,7 +50,9 @@ bool CopyComponentValue(QWidget* Source, QWidget* Target, TPreferencesForm& Work
         auto* To = qobject_cast<TtvEdit*>(Target);
         if (To == nullptr)
             return false;
+        // The work window's pages are read-only to the user; the copy stores through the binding.
         To->setText(Edit->text());
+        To->SetValue(Edit->text());
         To->Close();
         return true;
     }
@@ -59,6 +61,7 @@ bool CopyComponentValue(QWidget* Source, QWidget* Target, TPreferencesForm& Work
         if (To == nullptr)
             return false;
         To->setCurrentIndex(Combo->currentIndex());
+        To->SetValue(Combo->currentText());
         To->Close();
         return true;
     }
@@ -220,6 +223,8 @@ void TPreferencesForm::PreferencesMultiEditToolButtonClick()
     AddProgressLine(List, QString());
     AddProgressLine(List, QStringLiteral("Finished."));
     if (Dialog) {
+        // Shown again modally for the user's OK: a window takes its modality only as it shows.
+        Dialog->hide();
         Dialog->ShowModal();
         delete Dialog.data();
     }
