@@ -14,6 +14,7 @@
 #include "preferences/PreferenceMultiEditRules.h"
 #include "preferences/PreferenceSearchIndex.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QListWidget>
@@ -231,6 +232,26 @@ TEST_F(PreferenceSearch, AStaleCodeAsksTheRebuildQuestionAndYesRebuilds)
     ASSERT_FALSE(Dialogs.Requests().isEmpty());
     EXPECT_EQ(Dialogs.Requests().first().Caption, QStringLiteral("Error attempting to locate search item"));
     EXPECT_FALSE(ReadCrLfLines(File).join('|').contains(QStringLiteral("Lost setting")));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PreferenceSearch, PictureOfTheSearchPanelAfterGoTo)
+{
+    const QString GrabFolder = qEnvironmentVariable("TARVEX_GRAB_PREFERENCE_PAGES");
+    if (GrabFolder.isEmpty())
+        GTEST_SKIP() << "TARVEX_GRAB_PREFERENCE_PAGES not set";
+    QDir().mkpath(GrabFolder);
+    const TScopedSeam<const TPrefPageTable*> ProgramPages(PreferencePageTable, &BuiltPreferencePages());
+    ASSERT_TRUE(RunWindow(QString(), [&](TPreferencesForm& Form) {
+        QTest::keyClicks(Form.Edit2, QStringLiteral("Use"));
+        Form.GoToButton->click();
+        Form.show();
+        QApplication::processEvents();
+        EXPECT_TRUE(Form.grab().save(GrabFolder + QStringLiteral("/search-panel.png")));
+    }));
 }
 
 }  // namespace
