@@ -93,6 +93,9 @@ protected:
                 for (int Row = 0; Progress != nullptr && Row < Progress->count(); ++Row)
                     Lines << Progress->item(Row)->text();
                 EXPECT_TRUE(Done->CancelButton->isHidden());
+                // A look at the progress lines, when pictures are asked for.
+                if (const QString Grab = qEnvironmentVariable("TARVEX_GRAB_PREFERENCE_PAGES"); !Grab.isEmpty())
+                    Done->grab().save(Grab + QStringLiteral("/multi-edit-progress.png"));
                 Done->OKButton->click();
             });
             Dialog->OKButton->click();
