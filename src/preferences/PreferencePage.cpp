@@ -10,6 +10,7 @@
 #include "preferences/PreferencesWindow.h"
 
 #include <QGridLayout>
+#include <algorithm>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QVBoxLayout>
@@ -229,6 +230,27 @@ QWidget* TPreferencePageForm::FindControl(const QString& Name) const
             return Control;
     }
     return nullptr;
+}
+
+QList<QWidget*> TPreferencePageForm::Components() const
+{
+    QList<QWidget*> Found;
+    if (FHolderPanel == nullptr || FHolderPanel->widget() == nullptr)
+        return Found;
+    const auto All = FHolderPanel->widget()->findChildren<QWidget*>();
+    for (QWidget* Widget : All) {
+        const QString Name = Widget->objectName();
+        if (!Name.isEmpty() && !Name.startsWith(QStringLiteral("qt_")))
+            Found << Widget;
+    }
+    return Found;
+}
+
+QWidget* TPreferencePageForm::FindComponent(const QString& Name) const
+{
+    const QList<QWidget*> All = Components();
+    const auto At = std::find_if(All.begin(), All.end(), [&](QWidget* Widget) { return Widget->objectName() == Name; });
+    return At != All.end() ? *At : nullptr;
 }
 
 void TPreferencePageForm::FormClose(TCloseAction& Action)

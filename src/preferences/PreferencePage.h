@@ -70,6 +70,12 @@ public:
     const QList<QWidget*>& TableControls() const { return FControls; }
     // The control of that component name; null when there is none.
     QWidget* FindControl(const QString& Name) const;
+    // Every named widget on the page in the order it was made (depth first), the top panel
+    // first: what the search index and Multi Edit count and look up by name. Widgets Qt makes
+    // inside its own controls are not among them.
+    QList<QWidget*> Components() const;
+    // The component of that name among Components(); null when there is none.
+    QWidget* FindComponent(const QString& Name) const;
 
     // Whether the page reports changes, as the window asks it: its bound controls changed a value,
     // or the page itself marked a change. A page with values of its own may say more.

@@ -23,6 +23,7 @@
 #include "preferences/LoadPreferences.h"
 #include "preferences/PreferencePage.h"
 #include "preferences/PreferencePageTable.h"
+#include "preferences/PreferenceSearchIndex.h"
 #include "preferences/PreferenceSetCommands.h"
 #include "preferences/PreferenceSetMenu.h"
 #include "setup/DriverDatabaseOperations.h"
@@ -208,6 +209,19 @@ TPreferencesForm::TPreferencesForm()
     connect(OkButton, &QPushButton::clicked, this, &TPreferencesForm::OkButtonClick);
     connect(CancelButton, &QPushButton::clicked, this, &TPreferencesForm::CancelButtonClick);
     connect(CloseViewButton, &QPushButton::clicked, this, &TPreferencesForm::CloseViewButtonClick);
+    connect(Edit2, &QLineEdit::textChanged, this, [this] { IncrementSearchOnChange(); });
+    connect(SearchButton, &QPushButton::clicked, this, &TPreferencesForm::SearchButtonClick);
+    connect(GoToButton, &QPushButton::clicked, this, &TPreferencesForm::GoToButtonClick);
+    connect(IndexListBox, &QListWidget::itemSelectionChanged, this, [this] { IndexListBoxClick(); });
+    connect(IndexListBox, &QListWidget::itemDoubleClicked, this, [this] { IndexListBoxDblClick(); });
+    GoToButton->setEnabled(false);
+    // The list is filled when the whole window shows, never for a window opened at one page.
+    OnShown = [this] {
+        if (IsViewCopy() || !RequestedPageCaption.trimmed().isEmpty())
+            return;
+        BuildSearchList();
+        NewBuildFirstRun = false;
+    };
 }
 
 TPreferencesForm::~TPreferencesForm()
@@ -249,7 +263,7 @@ void TPreferencesForm::BuildLeftPanel(QWidget* Parent)
     Search->addWidget(NewPlainLabel(QStringLiteral("Alphabetical list of all Preference fields"), SearchPanel));
     IndexListBox = new QListWidget(SearchPanel);
     IndexListBox->setObjectName(QStringLiteral("IndexListBox"));
-    IndexListBox->setSortingEnabled(true);
+    // The entries come sorted without regard to case; Qt's own sort would mind case.
     Search->addWidget(IndexListBox, 1);
     QLabel* Hint = NewPlainLabel(QStringLiteral("Double-click an entry, or search and go to it"), SearchPanel);
     Hint->setWordWrap(true);
@@ -300,6 +314,7 @@ QWidget* TPreferencesForm::BuildRightPanel(QWidget* Parent)
         {QStringLiteral("CopyToolButton"), [this] { CopyToolButtonClick(); }},
         {QStringLiteral("SaveToolButton"), [this] { SaveToolButtonClick(); }},
         {QStringLiteral("RollbackToolButton"), [this] { RollbackToolButtonClick(); }},
+        {QStringLiteral("MultiEditToolButton"), [this] { PreferencesMultiEditToolButtonClick(); }},
     };
     const QHash<QString, QPair<QMenu**, std::function<void()>>> Menus{
         {QStringLiteral("DeleteToolButton"), {&DeleteMenu, [this] { FillDeleteMenu(); }}},
@@ -849,11 +864,6 @@ bool SaveLocalPreferencesToOwnSet()
         PopupError(Error.Message());
         return false;
     }
-}
-
-QString PreferenceSearchIndexFileName(uint16_t SetNumber)
-{
-    return QDir(PreferenceFilesFolder).filePath(PreferencesMain + NumberToFileCode(SetNumber) + QStringLiteral(".idx"));
 }
 
 void OpenPreferencesForm(const QString& PageCaption, bool ViewCopy, int SetNumber, bool Reopen)

@@ -117,6 +117,16 @@ public:
     QMenu* EditMenu = nullptr;
     QMenu* ViewCopyMenu = nullptr;
 
+    // The search panel: the index list and its two searches, and Go To.
+    void ShowSearchEntries(const QList<struct TPrefIndexEntry>& Entries);
+    void IncrementSearchOnChange();
+    void SearchButtonClick();
+    void IndexListBoxClick();
+    void IndexListBoxDblClick();
+    void GoToButtonClick();
+    // Multi Edit: the focused value copied into the same control of other sets.
+    void PreferencesMultiEditToolButtonClick();
+
     void OkButtonClick();
     void CancelButtonClick();
     void CloseViewButtonClick();
@@ -175,6 +185,10 @@ private:
     QString FOpenedDescription;
     // The question before a command that would leave unsaved edits; false on Cancel.
     bool SettleUnsavedChanges();
+    // Shows the index entry at Row as the top row, selected.
+    void SelectIndexRow(int Row);
+    // The starts-with search is running: its own change of the field is not a search.
+    bool FIncrementSearching = false;
 };
 
 // Builds the tree of PreferencesForm (and of the View Copy window beside it) from
@@ -188,8 +202,9 @@ bool CloseViewCopy();
 // Writes the edited record to its own set file (the current set's number while the current set
 // is edited) without applying it; false, after telling the user, when it could not be written.
 bool SaveLocalPreferencesToOwnSet();
-// The search index of set SetNumber's tree: "Preferences" + its code + ".idx".
-QString PreferenceSearchIndexFileName(uint16_t SetNumber);
+// Fills the search list of PreferencesForm from the current set's index file, or builds the index
+// by making every page of the tree once and writes the file.
+void BuildSearchList();
 
 // Opens the Preferences window at the page with caption PageCaption (empty: the whole window)
 // on set SetNumber (-1 or the current number: a copy of LivePreferences), modal; with ViewCopy

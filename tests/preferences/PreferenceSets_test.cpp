@@ -11,6 +11,7 @@
 #include "model/PreferenceFile.h"
 #include "model/PreferenceSets.h"
 #include "preferences/LoadPreferences.h"
+#include "preferences/PreferenceSearchIndex.h"
 #include "preferences/PreferenceSetCommands.h"
 
 #include <QAbstractButton>

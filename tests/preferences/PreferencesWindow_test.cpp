@@ -279,7 +279,10 @@ TEST_F(PreferencesWindow, CancelAfterAChangeAsksAndNoKeepsTheWindow)
     }));
     EXPECT_TRUE(StillOpenAfterNo);
     ASSERT_EQ(Dialogs.Count(TDialogKind::AskYesNo), 2);
-    EXPECT_EQ(Dialogs.Requests().first().Caption, DiscardCaption);
+    // The search index's wait box may come first; the first question is the discard question.
+    const auto Question = std::find_if(Dialogs.Requests().begin(), Dialogs.Requests().end(),
+                                       [](const TDialogRequest& R) { return R.Kind == TDialogKind::AskYesNo; });
+    EXPECT_EQ(Question->Caption, DiscardCaption);
     EXPECT_FALSE(PreferencesForm);
     EXPECT_EQ(LocalPreferences, nullptr);
     EXPECT_EQ(PriorPreferences, nullptr);
@@ -292,7 +295,9 @@ TEST_F(PreferencesWindow, CancelWithoutChangesAsksNothing)
         Form.CancelButton->click();
         EXPECT_EQ(Form.ModalResult(), mrCancel);
     }));
-    EXPECT_TRUE(Dialogs.Requests().isEmpty());
+    // Only the wait box of the first opening's search index; no question.
+    for (const TDialogRequest& Request : Dialogs.Requests())
+        EXPECT_EQ(Request.Kind, TDialogKind::Lock) << Request.Text.toStdString();
 }
 
 TEST_F(PreferencesWindow, AnyChangesMadeLogsItsAnswerAndAFailingQueryCountsAsUnchanged)

@@ -1,0 +1,172 @@
+// Multi Edit of the Preferences window on real set files in a temporary data area.
+
+#include "PreferencesWindowTest.h"
+
+#include "kit/tvCheckBox.h"
+#include "kit/tvCustomDialogForm.h"
+#include "kit/tvEdit.h"
+#include "model/CredentialStore.h"
+#include "model/PreferenceFile.h"
+#include "model/Rollback.h"
+#include "preferences/PreferenceSearchIndex.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QListWidget>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A page with a password edit, as the pages of mail and upload settings have.
+class TPasswordPage : public TPreferencePageForm {
+public:
+    using TPreferencePageForm::TPreferencePageForm;
+
+protected:
+    void PageCreated() override
+    {
+        if (auto* Edit = qobject_cast<TtvEdit*>(FindControl(QStringLiteral("HTMLviaEmailSMTPPassword"))))
+            Edit->setEchoMode(QLineEdit::Password);
+    }
+};
+
+const TPrefPageTable& MultiEditPages()
+{
+    static const TPrefPageTable Pages = [] {
+        TPrefPageTable All = TestPageTable();
+        All << TPrefPageSpec{45,
+                             QStringLiteral("International"),
+                             {PrefEdit(PF(HTMLviaEmailSMTPPassword), QStringLiteral("Mail password"))},
+                             [](const TPrefPageSpec& Spec) { return new TPasswordPage(Spec); }};
+        return All;
+    }();
+    return Pages;
+}
+
+class PreferenceMultiEdit : public TPreferencesWindowTest {
+protected:
+    void SetUp() override
+    {
+        TPreferencesWindowTest::SetUp();
+        for (uint16_t Number : {1, 2, 3, 4, 5}) {
+            TPreferences Set;
+            Set.Description = QStringLiteral("Set ") + QString::number(Number);
+            Set.GridPacked = false;
+            ASSERT_TRUE(Set.SaveToDisk(Number));
+        }
+        CurrentPreferenceNumber = 1;
+        LivePreferences->LoadFromDisk(1, false);
+        // The index is not what these tests look at.
+        WriteCrLfLines(PreferenceSearchIndexFileName(1), {ExeVersion + QLatin1Char('.') + ExeRelease});
+    }
+
+    static QByteArray Bytes(const QString& File)
+    {
+        QFile In(File);
+        return In.open(QIODevice::ReadOnly) ? In.readAll() : QByteArray();
+    }
+    static bool FieldTrue(uint16_t Number)
+    {
+        TPreferences Set;
+        Set.LoadFromDisk(Number, false);
+        return Set.GridPacked;
+    }
+
+    // Runs Multi Edit from the focused control; in the dialog the sets whose numbers are in
+    // Deselect are left unchosen. The progress lines come back.
+    QStringList RunMultiEdit(TPreferencesForm& Form, const QList<int>& Deselect)
+    {
+        QStringList Lines;
+        QString Heading;
+        RunOnModalDialog([&](TCustomDialogForm* Dialog) {
+            auto* List = Dialog->findChild<QListWidget*>(QStringLiteral("MultiEditList"));
+            EXPECT_NE(List, nullptr);
+            EXPECT_EQ(Dialog->height(), 450);
+            for (int Row = 0; List != nullptr && Row < List->count(); ++Row) {
+                EXPECT_TRUE(List->item(Row)->isSelected());
+                if (Deselect.contains(List->item(Row)->data(Qt::UserRole).toInt()))
+                    List->item(Row)->setSelected(false);
+            }
+            RunOnModalDialog([&](TCustomDialogForm* Done) {
+                auto* Progress = Done->findChild<QListWidget*>(QStringLiteral("MultiEditList"));
+                for (int Row = 0; Progress != nullptr && Row < Progress->count(); ++Row)
+                    Lines << Progress->item(Row)->text();
+                EXPECT_TRUE(Done->CancelButton->isHidden());
+                // A look at the progress lines, when pictures are asked for.
+                if (const QString Grab = qEnvironmentVariable("TARVEX_GRAB_PREFERENCE_PAGES"); !Grab.isEmpty())
+                    Done->grab().save(Grab + QStringLiteral("/multi-edit-progress.png"));
+                Done->OKButton->click();
+            });
+            Dialog->OKButton->click();
+        });
+        Form.PreferencesMultiEditToolButtonClick();
+        return Lines;
+    }
+};
+
+TEST_F(PreferenceMultiEdit, ATickedCheckBoxGoesIntoTheChosenSetsWithRollbackCopies)
+{
+    QFile(PreferenceFileName(5)).setPermissions(QFileDevice::ReadOwner | QFileDevice::ReadGroup);
+    const QByteArray Set4 = Bytes(PreferenceFileName(4));
+    const QByteArray Set5 = Bytes(PreferenceFileName(5));
+    QStringList Lines;
+    ASSERT_TRUE(RunWindow(QString(), [&](TPreferencesForm& Form) {
+        Form.ShowPageById(231);
+        auto* Check = qobject_cast<TtvCheckBox*>(Form.CurrentPreferencesTabForm()->FindControl(QStringLiteral("GridPacked")));
+        ASSERT_NE(Check, nullptr);
+        Check->setChecked(true);
+        Check->setFocus();
+        Lines = RunMultiEdit(Form, {4});
+    }));
+    QFile(PreferenceFileName(5)).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    EXPECT_TRUE(FieldTrue(2));
+    EXPECT_TRUE(FieldTrue(3));
+    EXPECT_EQ(Bytes(PreferenceFileName(4)), Set4);
+    EXPECT_EQ(Bytes(PreferenceFileName(5)), Set5);
+    EXPECT_TRUE(QFileInfo::exists(RollbackCopyFile(QChar(ROLLBACK_PREFERENCES), 2, 1)));
+    EXPECT_TRUE(QFileInfo::exists(RollbackCopyFile(QChar(ROLLBACK_PREFERENCES), 3, 1)));
+    EXPECT_FALSE(QFileInfo::exists(RollbackCopyFile(QChar(ROLLBACK_PREFERENCES), 4, 1)));
+    EXPECT_EQ(Lines, (QStringList{QStringLiteral("Loading Preferences for: #02"), QStringLiteral("Creating work form ..."),
+                                  QStringLiteral("Found matching component."), QStringLiteral("Changed matching component."),
+                                  QStringLiteral("Saving Preferences for: #02"), QStringLiteral("Loading Preferences for: #03"),
+                                  QStringLiteral("Creating work form ..."), QStringLiteral("Found matching component."),
+                                  QStringLiteral("Changed matching component."), QStringLiteral("Saving Preferences for: #03"),
+                                  QStringLiteral("Skipped Preferences for: #04"),
+                                  QStringLiteral("Skipped Preferences for: #05 (read only)"), QString(),
+                                  QStringLiteral("Finished.")}));
+}
+
+TEST_F(PreferenceMultiEdit, APasswordIsMaskedAndReachesTheStoreOfTheTargetSet)
+{
+    TScopedSeam<const TPrefPageTable*> Pages(PreferencePageTable, &MultiEditPages());
+    ASSERT_TRUE(RunWindow(QString(), [&](TPreferencesForm& Form) {
+        Form.ShowPageById(45);
+        auto* Edit = qobject_cast<TtvEdit*>(Form.CurrentPreferencesTabForm()->FindControl(QStringLiteral("HTMLviaEmailSMTPPassword")));
+        ASSERT_NE(Edit, nullptr);
+        Edit->setText(QStringLiteral("S3cret"));
+        Edit->setFocus();
+        const QStringList Lines = RunMultiEdit(Form, {3, 4, 5});
+        EXPECT_TRUE(Lines.contains(QStringLiteral("Saving Preferences for: #02"))) << qPrintable(Lines.join(QLatin1Char('|')));
+    }));
+    EXPECT_EQ(ReadCredential(2, QStringLiteral("HTMLviaEmailSMTPPassword")), QStringLiteral("S3cret"));
+    EXPECT_FALSE(Bytes(PreferenceFileName(2)).contains("S3cret"));
+    const QByteArray Log = Bytes(Path(QStringLiteral("trace.log")));
+    EXPECT_TRUE(Log.contains("Text: ********"));
+    EXPECT_FALSE(Log.contains("S3cret"));
+}
+
+TEST_F(PreferenceMultiEdit, AnotherSetEditedOrNoFocusedControlIsRefused)
+{
+    const QByteArray Set3 = Bytes(PreferenceFileName(3));
+    ASSERT_TRUE(RunWindow(QString(), [&](TPreferencesForm& Form) { Form.PreferencesMultiEditToolButtonClick(); }, 2));
+    ASSERT_TRUE(RunWindow(QString(), [&](TPreferencesForm& Form) {
+        Form.setFocus();
+        Form.PreferencesMultiEditToolButtonClick();
+    }));
+    EXPECT_EQ(Dialogs.Texts(), (QStringList{QStringLiteral("MultiEdit requires the Preferences being edited to be the current set"),
+                                            QStringLiteral("No component selected on which to use Multi Edit")}));
+    EXPECT_EQ(Bytes(PreferenceFileName(3)), Set3);
+}
+
+}  // namespace
