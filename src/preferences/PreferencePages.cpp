@@ -1,5 +1,6 @@
 #include "preferences/PreferencePageTable.h"
 
+#include "preferences/PageExporting.h"
 #include "preferences/PageInternational.h"
 #include "preferences/PagesCombining.h"
 #include "preferences/PagesRunning.h"
@@ -11,7 +12,7 @@ const TPrefPageTable& BuiltPreferencePages()
 {
     static const TPrefPageTable Pages = [] {
         TPrefPageTable All;
-        All << CombiningPages() << InternationalPage();
+        All << CombiningPages() << InternationalPage() << ExportingResultsPage();
         All += RunningPreferencePages();
         All += SoundPreferencePages();
         return All;
