@@ -669,3 +669,19 @@ TEST_F(ExportingPageTest, TheWindowKeepsRunningWhileTheServerHoldsTheTestEmail)
     }));
     EXPECT_EQ(MailCount(), 0);
 }
+
+TEST_F(ExportingPageTest, PictureOfThePageAfterATestEmail)
+{
+    const QString GrabFolder = qEnvironmentVariable("TARVEX_GRAB_PREFERENCE_PAGES");
+    if (GrabFolder.isEmpty())
+        GTEST_SKIP() << "TARVEX_GRAB_PREFERENCE_PAGES not set";
+    QDir().mkpath(GrabFolder);
+    LivePreferences->HTMLviaEmailSMTPPassword = QStringLiteral("secret");
+    ASSERT_TRUE(RunPage([&](TPreferencesHTMLviaLANForm&, TPreferencesForm& Form) {
+        AddTestEmailMessage(QStringLiteral(" Your race results fr...club@example.org Sending..."));
+        Form.resize(900, 1000);
+        Form.show();
+        QApplication::processEvents();
+        EXPECT_TRUE(Form.grab().save(GrabFolder + QStringLiteral("/exporting.png")));
+    }));
+}
