@@ -301,7 +301,7 @@ void TWhatDirectoryForm::SelectDrive(const QString& Root)
     DriveComboBoxChange();
 }
 
-bool GetDirectory(const QString& Heading, QString& Folder, const QString& NewName, const QString& Options)
+bool GetDirectory(const QString& Heading, QString& Folder, const QString& NewName, const QString& Options, const QString& Title)
 {
     LogEnter(LogName);
     const QString Kept = Folder;
@@ -312,7 +312,7 @@ bool GetDirectory(const QString& Heading, QString& Folder, const QString& NewNam
 
     auto* Dialog = new TWhatDirectoryForm();
     WhatDirectoryForm = Dialog;
-    Dialog->setWindowTitle(TranslateText(QStringLiteral("Browse for Folder")));
+    Dialog->setWindowTitle(TranslateText(Title.isEmpty() ? QStringLiteral("Browse for Folder") : Title));
     Dialog->SetIcon(QuestionIcon);
     Dialog->SetText(Heading);
     LogText(LogName, QStringLiteral("setting up DirectoryOutline..."));

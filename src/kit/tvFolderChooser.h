@@ -105,8 +105,10 @@ extern QPointer<TWhatDirectoryForm> WhatDirectoryForm;
 // pressed). Options: R shows the drive selector, N the field for a new sub-folder (NewName
 // proposed in it), F as N with OK enabled only while the field holds a name and the tree
 // starting at the meeting folders' root, O the "&None" button. A typed name may hold "/" or
-// "\" (sub-folders are made) but must stay below the selected folder.
-bool GetDirectory(const QString& Heading, QString& Folder, const QString& NewName, const QString& Options);
+// "\" (sub-folders are made) but must stay below the selected folder. Title: the dialog's caption
+// (empty: "Browse for Folder").
+bool GetDirectory(const QString& Heading, QString& Folder, const QString& NewName, const QString& Options,
+                  const QString& Title = QString());
 
 // The volume root that holds Path (or its nearest existing parent).
 QString FolderDrive(const QString& Path);

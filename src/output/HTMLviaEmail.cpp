@@ -121,6 +121,7 @@ void ShutdownHTMLviaEmail()
     // A send in progress ends at once: the thread is always joined, never left running.
     SendEmailThread->FDoStop = true;
     SetEmailSendingStopped(true);
+    WaitForBackgroundEmails();
     {
         QMutexLocker Locker(&HTMLviaEmailQueueLock);
         HTMLviaEmailEvent.wakeAll();
@@ -137,6 +138,48 @@ void ShutdownHTMLviaEmail()
 }
 
 bool HTMLviaEmailRunning() { return SendEmailThread != nullptr; }
+
+namespace {
+
+QMutex BackgroundEmailsLock;
+QList<QThread*> BackgroundEmails;
+
+} // namespace
+
+void SendEmailInBackground(const TMyidMessage& Message, const QString& Host, bool Secure, const QString& Password,
+                           const QString& UserName)
+{
+    // The worker owns copies of everything: the page that asked may be closed long before it ends.
+    QThread* Worker = QThread::create([Message, Host, Secure, Password, UserName, CAFile = SMTPCAFile()] {
+        TMyidMessage Sending = Message;
+        PerformSendEmail(QString(), Sending, Host, Secure, Password, UserName, CAFile);
+    });
+    Worker->setObjectName(QStringLiteral("TestEmail"));
+    QObject::connect(Worker, &QThread::finished, Worker, [Worker] {
+        {
+            QMutexLocker Locker(&BackgroundEmailsLock);
+            BackgroundEmails.removeAll(Worker);
+        }
+        Worker->deleteLater();
+    }, Qt::QueuedConnection);
+    {
+        QMutexLocker Locker(&BackgroundEmailsLock);
+        BackgroundEmails << Worker;
+    }
+    Worker->start(QThread::LowestPriority);
+}
+
+bool WaitForBackgroundEmails()
+{
+    QList<QThread*> Running;
+    {
+        QMutexLocker Locker(&BackgroundEmailsLock);
+        Running = BackgroundEmails;
+    }
+    for (QThread* Worker : std::as_const(Running))
+        Worker->wait();
+    return Running.isEmpty();
+}
 
 int HTMLviaEmailWaiting()
 {

@@ -16,3 +16,11 @@ void ShutdownHTMLviaEmail();
 bool HTMLviaEmailRunning();
 // E-mails waiting in the ring.
 int HTMLviaEmailWaiting();
+
+class TMyidMessage;
+// Sends Message on a worker of its own (the settings page's test e-mail), so that the caller's
+// thread never waits for the server; the status texts go the usual way. Shut-down waits for it.
+void SendEmailInBackground(const TMyidMessage& Message, const QString& Host, bool Secure, const QString& Password,
+                           const QString& UserName);
+// Waits until every such worker has ended; true when none was running.
+bool WaitForBackgroundEmails();

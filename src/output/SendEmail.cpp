@@ -124,6 +124,15 @@ QString SMTPCAFile()
     return Ini.ReadString(QStringLiteral("Email"), QStringLiteral("SMTPCAFile"), QString()).trimmed();
 }
 
+bool TMyidMessage::SaveToFile(const QString& FileName) const
+{
+    QFile File(FileName);
+    if (!File.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    const QByteArray Bytes = ToBytes();
+    return File.write(Bytes) == Bytes.size() && File.flush();
+}
+
 QByteArray TMyidMessage::ToBytes() const
 {
     QByteArray Out;

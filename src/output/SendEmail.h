@@ -27,6 +27,8 @@ public:
 
     // The message as it goes to the server, CR LF lines.
     QByteArray ToBytes() const;
+    // Writes the message as it goes to the server into FileName; false when it could not be written.
+    bool SaveToFile(const QString& FileName) const;
     // A progress text at each further tenth of WorkTotal.
     void SMTPWork(int64_t Sent);
 };

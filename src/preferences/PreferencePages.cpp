@@ -1,5 +1,6 @@
 #include "preferences/PreferencePageTable.h"
 
+#include "preferences/PageExporting.h"
 #include "preferences/PageInternational.h"
 #include "preferences/PageUserMessages.h"
 #include "preferences/PagesPrinting.h"
@@ -14,7 +15,7 @@ const TPrefPageTable& BuiltPreferencePages()
 {
     static const TPrefPageTable Pages = [] {
         TPrefPageTable All;
-        All << CombiningPages() << InternationalPage();
+        All << CombiningPages() << InternationalPage() << ExportingResultsPage();
         All += RunningPreferencePages();
         All += SoundPreferencePages();
         All << UserMessagesPage();

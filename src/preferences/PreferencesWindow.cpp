@@ -985,9 +985,3 @@ void OpenPreferencesForm(const QString& PageCaption, bool ViewCopy, int SetNumbe
         PriorPreferences = nullptr;
     }
 }
-
-void AddTestEmailMessage(const QString& Text)
-{
-    if (!RecordBoundaryCall(QStringLiteral("AddTestEmailMessage"), Text))
-        LogText(QStringLiteral("AddTestEmailMessage"), Text);
-}

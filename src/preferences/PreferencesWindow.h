@@ -211,6 +211,3 @@ void BuildSearchList();
 // it opens the View Copy window of that set instead. Reopen reloads the open window in place.
 void OpenPreferencesForm(const QString& PageCaption, bool ViewCopy, int SetNumber, bool Reopen);
 
-// Adds a status line to the e-mail test list of the page for exporting results.
-// LEAST FORM: filled by the preferences window (src/preferences)
-void AddTestEmailMessage(const QString& Text);

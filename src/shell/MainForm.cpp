@@ -42,6 +42,7 @@
 #include "output/PrintTest.h"
 #include "platform/WindowMessages.h"
 #include "preferences/PreferenceSetCommands.h"
+#include "preferences/PageExporting.h"
 #include "preferences/PreferencesWindow.h"
 #include "progression/Marshals.h"
 #include "progression/DriverPointScoresForm.h"

@@ -36,84 +36,6 @@
 
 namespace {
 
-// Arguments: mode (plain, tls, closing, silent, reject: every mail refused), mail folder[, certificate, key]. Prints its
-// port. Each mail arrives as N.json (read back with Python's email: subject, sender, recipients,
-// parts) and N.eml (as sent); each AUTH as a line of auth.txt.
-const char* const SMTPServerScript = R"PY(
-import json, os, socket, ssl, sys, threading, time
-from email import policy
-from email.parser import BytesParser
-from aiosmtpd.controller import Controller
-from aiosmtpd.smtp import AuthResult
-
-mode, folder = sys.argv[1], sys.argv[2]
-count = [0]
-
-class Handler:
-    async def handle_DATA(self, server, session, envelope):
-        if mode == 'reject':
-            return '554 Transaction failed'
-        count[0] += 1
-        n = count[0]
-        with open(os.path.join(folder, '%d.eml' % n), 'wb') as f:
-            f.write(envelope.original_content)
-        msg = BytesParser(policy=policy.default).parsebytes(envelope.original_content)
-        parts = [{'type': p.get_content_type(), 'charset': p.get_content_charset(), 'text': p.get_content()}
-                 for p in msg.walk() if not p.is_multipart()]
-        with open(os.path.join(folder, '%d.json' % n), 'w') as f:
-            json.dump({'subject': str(msg['subject']), 'from': envelope.mail_from, 'rcpt': envelope.rcpt_tos, 'parts': parts}, f)
-        return '250 OK'
-
-def authenticator(server, session, envelope, mechanism, auth_data):
-    with open(os.path.join(folder, 'auth.txt'), 'a') as f:
-        f.write('%s %s\n' % (auth_data.login.decode(), auth_data.password.decode()))
-    return AuthResult(success=True)
-
-def free_port():
-    s = socket.socket(); s.bind(('127.0.0.1', 0)); p = s.getsockname()[1]; s.close(); return p
-
-if mode == 'silent':
-    listener = socket.socket(); listener.bind(('127.0.0.1', 0)); listener.listen(50)
-    print(listener.getsockname()[1], flush=True)
-    held = []
-    while True:
-        c, _ = listener.accept(); held.append(c)
-
-port = free_port()
-kwargs = {}
-if mode == 'tls':
-    ctx = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
-    ctx.load_cert_chain(sys.argv[3], sys.argv[4])
-    kwargs = dict(ssl_context=ctx, authenticator=authenticator, auth_require_tls=False)
-controller = Controller(Handler(), hostname='127.0.0.1', port=port, **kwargs)
-controller.start()
-
-if mode == 'closing':
-    # The first two connections are closed before any greeting; later ones reach the server.
-    front = socket.socket(); front.bind(('127.0.0.1', 0)); front.listen(50)
-    print(front.getsockname()[1], flush=True)
-    accepted = 0
-    def pump(a, b):
-        try:
-            while True:
-                d = a.recv(65536)
-                if not d: break
-                b.sendall(d)
-        except OSError: pass
-        for s in (a, b):
-            try: s.shutdown(socket.SHUT_RDWR)
-            except OSError: pass
-    while True:
-        c, _ = front.accept(); accepted += 1
-        if accepted <= 2:
-            c.close(); continue
-        back = socket.create_connection(('127.0.0.1', port))
-        threading.Thread(target=pump, args=(c, back), daemon=True).start()
-        threading.Thread(target=pump, args=(back, c), daemon=True).start()
-else:
-    print(port, flush=True)
-    while True: time.sleep(3600)
-)PY";
 
 const QString Jose = QStringLiteral("Jos\u00e9 M\u00fcller");
 
@@ -168,7 +90,7 @@ protected:
     }
     int StartServer(const QString& Mode, const QStringList& Extra = {})
     {
-        const int Port = StartPythonServer(Server, Path(QStringLiteral("smtp.py")), SMTPServerScript,
+        const int Port = StartPythonServer(Server, Path(QStringLiteral("smtp.py")), TestSMTPServerScript,
                                            QStringList{Mode, Path(QStringLiteral("mail"))} + Extra);
         EXPECT_GT(Port, 0) << "the SMTP server did not start";
         LivePreferences->HTMLviaEmailSMTPAddress = QStringLiteral("127.0.0.1:%1").arg(Port);

@@ -13,8 +13,10 @@
 #include "kit/tvVersion.h"
 #include "model/GlobalData.h"
 #include "model/PreferenceFile.h"
+#include "preferences/PageExporting.h"
 #include "preferences/PreferencesWindow.h"
 #include "kit/tvModalResult.h"
+#include <QListWidget>
 #include <QTimer>
 #include "model/EntriesFile.h"
 #include "output/EmailStatus.h"
@@ -597,9 +599,27 @@ TEST_F(MainFormTest, MessagesPostedFromAnotherThreadAreHandledOnTheMainThreadByN
     EXPECT_TRUE(Controls().StatusList()->itemText(1).endsWith(QStringLiteral("E-mail sent to Alice Brown")));
     QString Left;
     EXPECT_FALSE(NextEmailStatus(Left));
-    // Each text also goes to the e-mail test list of the preferences window.
-    EXPECT_EQ(Recorded.Arguments(QStringLiteral("AddTestEmailMessage")),
-              QList<QStringList>({{"E-mail sent to Alice Brown"}, {"E-mail sent to Carl Dunn"}}));
+}
+
+TEST_F(MainFormTest, EmailStatusTextsAlsoReachTheExportingResultsPageWhileItIsShown)
+{
+    LivePreferences->OptionsHTMLviaLAN = true;
+    QStringList Listed;
+    bool Ran = false;
+    QTimer::singleShot(0, [&] {
+        auto* Page = PreferencesForm ? qobject_cast<TPreferencesHTMLviaLANForm*>(PreferencesForm->CurrentPreferencesTabForm()) : nullptr;
+        ASSERT_NE(Page, nullptr);
+        Ran = true;
+        std::thread Poster([] { AddEmailStatus(QStringLiteral("E-mail sent to Alice Brown")); });
+        Poster.join();
+        QCoreApplication::sendPostedEvents(MainForm.data());
+        for (int Row = 0; Row < Page->TestEmailMessagesListBox->count(); ++Row)
+            Listed << Page->TestEmailMessagesListBox->item(Row)->text();
+        PreferencesForm->SetModalResult(mrCancel);
+    });
+    OpenPreferencesForm(QStringLiteral("Exporting Results"), false, -1, false);
+    ASSERT_TRUE(Ran);
+    EXPECT_EQ(Listed, QStringList{QStringLiteral("E-mail sent to Alice Brown")});
 }
 
 TEST_F(MainFormTest, ChangeOfNextRaceOutsideTheRunningOrderIsIgnoredAndLogged)

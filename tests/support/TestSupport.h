@@ -64,6 +64,10 @@ inline const QString SystemPython = QStringLiteral("/usr/bin/python3");
 // seconds.
 int StartPythonServer(QProcess& Server, const QString& ScriptFile, const QByteArray& Script, const QStringList& Arguments);
 
+// An SMTP server (Debian's aiosmtpd) for StartPythonServer. Arguments: mode (plain, tls, closing,
+// silent, reject), mail folder[, certificate, key]; see the script's own notes.
+extern const char* const TestSMTPServerScript;
+
 // A self-signed certificate for 127.0.0.1 (as its IP address) and its key, made by openssl; false,
 // with a test failure, when openssl made none.
 bool MakeLoopbackCertificate(const QString& CertFile, const QString& KeyFile);
