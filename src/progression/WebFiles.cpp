@@ -170,12 +170,20 @@ void WriteIndexPage(const TPreferences& P, const QStringList& Titles)
     Job->PrinterClose(false);
 }
 
+// The meeting's reports folder, also before a meeting set it; empty without a meeting folder.
+QString ReportsFolder()
+{
+    if (!MeetingReportsDirectory.isEmpty())
+        return MeetingReportsDirectory;
+    return SaveDirectory.isEmpty() ? QString() : JoinPath(SaveDirectory, FileOutput);
+}
+
 // The titles whose page this run wrote; a report that found nothing wrote none.
 QStringList WrittenTitles(const QStringList& Titles, const QDateTime& Started)
 {
     QStringList Written;
     for (const QString& Title : Titles) {
-        const QFileInfo Page(JoinPath(MeetingReportsDirectory, ConvertTitleToFileName(Title) + QStringLiteral(".html")));
+        const QFileInfo Page(JoinPath(ReportsFolder(), ConvertTitleToFileName(Title) + QStringLiteral(".html")));
         if (Page.exists() && Page.lastModified() >= Started)
             Written << Title;
     }
@@ -302,7 +310,7 @@ void RunWebFiles(const QStringList& Selected, const std::function<void(const QSt
     // Pages written from now on are this run's; the index links only those.
     const QDateTime Started = QDateTime::currentDateTime().addSecs(-2);
 
-    const QString Folder = MeetingReportsDirectory;
+    const QString Folder = ReportsFolder();
     TTextFile Xml(TTextFile::TTextEncoding::Utf8);
     TTextFile Csv;
     if (P.CreateWebFilesXMLFile || P.CreateWebFilesCSVFile)
@@ -542,8 +550,11 @@ QStringList StoreWebFilesChoices(TCustomDialogForm& Dialog)
 void CreateWebFiles(bool Automatic)
 {
     LogEnter(LogName);
-    if (LivePreferences == nullptr || RaceData == nullptr)
+    // Without a meeting folder there is nothing to publish and nowhere to put it.
+    if (LivePreferences == nullptr || RaceData == nullptr || ReportsFolder().isEmpty()) {
+        LogExit(LogName);
         return;
+    }
     QStringList Selected = WebFilesClassNames();
     if (!Automatic) {
         TCustomDialogForm Dialog;
