@@ -26,6 +26,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTimer>
+#include <QUrl>
 #include <clocale>
 #include <optional>
 
@@ -169,6 +170,56 @@ TEST_F(WebFilesTest, HtmlWithIndexRunsTwoPassesAndLinksOnlyWrittenPages)
         Seen = Seen || Text.contains(QStringLiteral("A &amp; &lt;B&gt;"));
     }
     EXPECT_TRUE(Seen);
+}
+
+// The pages as a browser reads them: the index's anchors, a results page's names as text, and
+// every link of the pages' heading bar leading to a page that exists.
+TEST_F(WebFilesTest, ABrowserReadsTheIndexAndThePages)
+{
+    const QString Browser = QStandardPaths::findExecutable(QStringLiteral("chromium"));
+    if (Browser.isEmpty())
+        GTEST_SKIP() << "chromium not installed: browser check skipped";
+    TScopedRealPrintSystem Real;
+    // The program's own page heading, which carries the link bar.
+    const TScopedSeam Heading(PrintSystemHeadingHook, TPrintHeadingHook([](TPrintSystem& Job, const QString& Text, uint16_t Band) {
+                                  PrintHeading(Job, QStringLiteral("P"), Band, Text);
+                              }));
+    TScriptedDialogs Dialogs;
+    RunAll();
+    const auto Dom = [&](const QString& File) {
+        QByteArray Out;
+        EXPECT_EQ(RunTool(Browser, {QStringLiteral("--headless"), QStringLiteral("--no-sandbox"), QStringLiteral("--disable-gpu"),
+                                    QStringLiteral("--dump-dom"), QUrl::fromLocalFile(File).toString()},
+                          &Out),
+                  0);
+        return QString::fromUtf8(Out);
+    };
+    const QString Index = Dom(Report(IndexFile + QStringLiteral(".html")));
+    const QRegularExpression Anchor(QStringLiteral("<a href=\"([^\"]+)\">([^<]*)</a>"), QRegularExpression::CaseInsensitiveOption);
+    int Anchors = 0;
+    QString Results;
+    for (auto M = Anchor.globalMatch(Index); M.hasNext();) {
+        const auto Match = M.next();
+        ++Anchors;
+        EXPECT_FALSE(Match.captured(2).startsWith(QStringLiteral("Print "))) << qPrintable(Match.captured(2));
+        EXPECT_TRUE(QFile::exists(Report(Match.captured(1)))) << qPrintable(Match.captured(1));
+        if (Results.isEmpty())
+            Results = Report(Match.captured(1));
+    }
+    EXPECT_EQ(Anchors, 5);
+    ASSERT_FALSE(Results.isEmpty());
+    const QString Page = Dom(Results);
+    // The names are text nodes: serialised escaped, and no element was made of them.
+    EXPECT_TRUE(Page.contains(QStringLiteral("A &amp; &lt;B&gt;")));
+    EXPECT_FALSE(QRegularExpression(QStringLiteral("<b(>| )"), QRegularExpression::CaseInsensitiveOption).match(Page).hasMatch());
+    const QRegularExpression Href(QStringLiteral("href=\"([^\"#]+\\.html)\""), QRegularExpression::CaseInsensitiveOption);
+    int Bar = 0;
+    for (auto M = Href.globalMatch(Page); M.hasNext();) {
+        const QString Target = M.next().captured(1);
+        ++Bar;
+        EXPECT_TRUE(QFile::exists(Report(Target))) << qPrintable(Target);
+    }
+    EXPECT_GT(Bar, 0) << "the heading's link bar";
 }
 
 TEST_F(WebFilesTest, DataFilesHoldEveryNamedCarAndReadInTheirTools)
