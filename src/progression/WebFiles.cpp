@@ -61,6 +61,7 @@ constexpr int DialogLeft = 10;
 constexpr int ProgressWidth = 420;
 constexpr int ProgressListHeight = 150;
 constexpr int ClassListHeight = 100;
+constexpr int SelectionWidth = 420;
 
 // The twelve settings in the order of the dialog's boxes.
 bool TPreferences::* const BoxSettings[BoxCount] = {
@@ -483,6 +484,7 @@ void BuildWebFilesDialog(TCustomDialogForm& Dialog, bool Automatic)
     Dialog.setObjectName(QStringLiteral("CreateWebFilesDialog"));
     Dialog.setWindowTitle(TranslateText(Caption));
     Dialog.SetIcon(IconQuestion);
+    Dialog.SetClientWidth(SelectionWidth);
     if (!Automatic)
         Dialog.SetText(QStringLiteral("Select from the following tasks to automatically create HTML, JPEG or PDF output for "
                                       "uploading to your web site.\r\n\r\nIf HTML and an index file is created, links are "
