@@ -1,6 +1,5 @@
 #include "shell/EndOfMeeting.h"
 
-#include "kit/tvBoundaryRecorder.h"
 #include "kit/tvLog.h"
 #include "model/BackupDataArea.h"
 #include "model/GlobalData.h"
@@ -9,6 +8,7 @@
 #include "model/UserReports.h"
 #include "output/SummaryPrint.h"
 #include "progression/ReminderMessages.h"
+#include "progression/WebFiles.h"
 #include "setup/RaceRows.h"
 #include "output/RecordListings.h"
 #include "results/DriverPointScores.h"
@@ -36,8 +36,6 @@ bool AnyPointScoreSelected(const TPreferences& P)
 QString CountsMarker() { return QDir(SaveDirectory).filePath(MeetingCountsRaisedFileName); }
 
 }  // namespace
-
-void CreateWebFiles(bool Automatic) { RecordBoundaryCall(QStringLiteral("CreateWebFiles"), Automatic); }
 
 void ProcessEndOfMeeting()
 {

@@ -10,7 +10,3 @@ void ProcessEndOfMeeting();
 // The file in the meeting folder that tells the raced drivers' meeting counts were raised, so a
 // second run of the reports (early from the menu, then at the end) does not raise them again.
 inline const QString MeetingCountsRaisedFileName = QStringLiteral("MeetingCountsRaised.txt");
-
-// The reports' work of later parts.
-// LEAST FORM: filled by the web files (src/output)
-void CreateWebFiles(bool Automatic);

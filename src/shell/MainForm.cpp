@@ -75,6 +75,7 @@
 #include "setup/RunningOrder.h"
 #include "setup/TestMeeting.h"
 #include "shell/BootProcess.h"
+#include "progression/WebFiles.h"
 #include "shell/EndOfMeeting.h"
 #include "shell/LogFileTools.h"
 #include "shell/SendLogFilesForm.h"

@@ -20,6 +20,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include "kit/tvCustomDialogForm.h"
 #include <QPushButton>
 #include <QFile>
 #include <QPushButton>
@@ -141,8 +142,8 @@ TEST_F(AutoStartupTest, EachOptionLoadsTheMeetingAndRunsItsCommandOnce)
         SetupPageIndex = SetupRaceDataPage;
         const TRecordedCalls Recorded;
         SpyOnCommands();
-        // "All Driver Data", "Adjust Race Results" and the user-defined reports wait for their windows: closed as soon as
-        // they show.
+        // "All Driver Data", "Adjust Race Results", the user-defined reports and the web files' choices wait for their
+        // windows: closed as soon as they show.
         QTimer Closer;
         QObject::connect(&Closer, &QTimer::timeout, [] {
             for (QWidget* Window : QApplication::topLevelWidgets()) {
@@ -150,13 +151,17 @@ TEST_F(AutoStartupTest, EachOptionLoadsTheMeetingAndRunsItsCommandOnce)
                     Window->close();
                 if (auto* Reports = dynamic_cast<TUserDefinedReportsForm*>(Window); Reports && Reports->isVisible())
                     Reports->CancelButton->click();
+                if (auto* Dialog = dynamic_cast<TCustomDialogForm*>(Window);
+                    Dialog && Dialog->isVisible() && Dialog->objectName() == QStringLiteral("CreateWebFilesDialog"))
+                    Dialog->CancelButton->click();
             }
             CloseAdjustResultsWindow();
             CancelPreferencesWindow();
         });
         if (Expected.Command == QStringLiteral("AllData1") || Expected.Command == QStringLiteral("LoadPreferencesButton")
             || Expected.Command == QStringLiteral("RaceAdjustResults")
-            || Expected.Command == QStringLiteral("PrintUserDefinedReports"))
+            || Expected.Command == QStringLiteral("PrintUserDefinedReports")
+            || Expected.Command == QStringLiteral("FileCreateWebFiles"))
             Closer.start(10);
 
         RunAutoStartupOption(Option);

@@ -49,13 +49,27 @@ protected:
         P.AutoSummaryPrint = true;
         P.AutoSettingsBackup = false;
         P.AutoCreateWebFiles = true;
+        // The web files: only the CSV file, so that its writing shows the run took place.
+        MeetingReportsDirectory = SaveDirectory + QStringLiteral("/Reports");
+        for (bool TPreferences::*Box :
+             {&TPreferences::CreateWebFilesResults, &TPreferences::CreateWebFilesAnalysis, &TPreferences::CreateWebFilesQualifying,
+              &TPreferences::CreateWebFilesCombined, &TPreferences::CreateWebFilesFullSummary,
+              &TPreferences::CreateWebFilesPresentation, &TPreferences::CreateWebFilesDriverPScore,
+              &TPreferences::CreateWebFilesPersonalBests, &TPreferences::CreateWebFilesXMLFile,
+              &TPreferences::CreateWebFilesIndexFile})
+            P.*Box = false;
+        P.CreateWebFilesCSVFile = true;
         P.AutoUpdateTrackRecords = true;
         P.AutoPrintTrackRecords = true;
         P.SelectedTrackRecordsPBs = 1;
         P.SelectedDriverPScore.SetValue(2, true);
     }
+    // The web files' CSV file: written by each automatic run.
+    static QString WebCsv() { return MeetingReportsDirectory + QLatin1Char('/') + WebCSVFile; }
+
     void TearDown() override
     {
+        MeetingReportsDirectory.clear();
         MeetingDataLoaded = false;
         MeetingEndProcessed = false;
         TDriverDatabaseTest::TearDown();
@@ -86,7 +100,8 @@ TEST_F(EndOfMeetingTest, StepsRunInOrder)
     EXPECT_TRUE(MeetingEndProcessed);
     EXPECT_EQ(CountdownStartTime, -1);
     EXPECT_EQ(ReportCalls(Recorded), (QStringList{"Job Meet Summary", "Job Presentation Report", "Job Season Results 2",
-                                                  "Job Racers' Personal Bests", "CreateWebFiles"}));
+                                                  "Job Racers' Personal Bests"}));
+    EXPECT_TRUE(QFile::exists(WebCsv()));
     // The summary could not complete (below), so the point score took no meeting.
     EXPECT_EQ(ReadFileBytes(DriverPointScoreFileName(2)), PointScore);
     DriverPointScore = OldPointScores;
@@ -107,17 +122,19 @@ TEST_F(EndOfMeetingTest, SummaryLettersChooseWhatPrints)
         char Letter;
         QStringList Want;
     } Cases[] = {
-        {'F', {"Job Meet Summary", "CreateWebFiles"}},
-        {'B', {"Job Meet Summary", "Job Presentation Report", "CreateWebFiles"}},
-        {'P', {"Job Presentation Report", "CreateWebFiles"}},
-        {'O', {"CreateWebFiles"}},
+        {'F', {"Job Meet Summary"}},
+        {'B', {"Job Meet Summary", "Job Presentation Report"}},
+        {'P', {"Job Presentation Report"}},
+        {'O', {}},
     };
     for (const auto& Case : Cases) {
         LivePreferences->AutoSummary = QLatin1Char(Case.Letter);
         TScriptedDialogs Dialogs;
         TRecordedCalls Recorded;
+        QFile::remove(WebCsv());
         ProcessEndOfMeeting();
         EXPECT_EQ(ReportCalls(Recorded), Case.Want) << Case.Letter;
+        EXPECT_TRUE(QFile::exists(WebCsv())) << Case.Letter;
     }
 }
 
@@ -128,7 +145,9 @@ TEST_F(EndOfMeetingTest, AnEnduroMeetingSkipsSummaryPointScoresAndRecords)
     TScriptedDialogs Dialogs;
     TRecordedCalls Recorded;
     ProcessEndOfMeeting();
-    EXPECT_EQ(Recorded.Routines(), QStringList{QStringLiteral("CreateWebFiles")});
+    // Nothing printed; only the web files were written.
+    EXPECT_TRUE(Recorded.Routines().isEmpty());
+    EXPECT_TRUE(QFile::exists(WebCsv()));
 }
 
 TEST_F(EndOfMeetingTest, MeetingCountsRiseOnceOverTwoRuns)

@@ -517,6 +517,13 @@ TEST_F(MainFormTest, ResultsClosedAtTheLastRaceEndsTheMeetingOnce)
     RaceRunningState = RUNNING_RESULTS_CLOSED;
     CurrentRaceTime = 5 * 60 * 1000;
     LivePreferences->DialogDisplays.SetValue(4, true);  // the user wants it as a dialog
+    // The end-of-meeting web files write their CSV file into the meeting's reports folder.
+    SaveDirectory = Path(QStringLiteral("meeting"));
+    QDir().mkpath(SaveDirectory);
+    const QString OldReports = MeetingReportsDirectory;
+    MeetingReportsDirectory = Path(QStringLiteral("Reports"));
+    LivePreferences->CreateWebFilesCSVFile = true;
+    const QString WebCsv = MeetingReportsDirectory + QLatin1Char('/') + WebCSVFile;
     TScriptedDialogs Dialogs;
     ASSERT_TRUE(PostToMainWindow(WM_RACE_RESULTS_CLOSED, 0, 0));
     QCoreApplication::sendPostedEvents(MainForm.data());
@@ -530,13 +537,16 @@ TEST_F(MainFormTest, ResultsClosedAtTheLastRaceEndsTheMeetingOnce)
     EXPECT_EQ(Controls().MainNextRaceStringGrid()->Cells(0, 1), LivePreferences->DescriptionMeeting + QStringLiteral(" concluded"));
     EXPECT_TRUE(Controls().MainNextRaceStringGrid()->Cells(1, 1).isEmpty());
     EXPECT_TRUE(Controls().MainNextRaceStringGrid()->Cells(0, 2).isEmpty());
+    EXPECT_TRUE(QFile::exists(WebCsv));
+    QFile::remove(WebCsv);
 
     // Again, as from the developer menu: the meeting is not ended a second time.
     ASSERT_TRUE(PostToMainWindow(WM_RACE_RESULTS_CLOSED, 0, 0));
     QCoreApplication::sendPostedEvents(MainForm.data());
     EXPECT_EQ(Dialogs.Texts().filter(QStringLiteral("Race meeting concluded")).size(), 1);
-    // The end-of-meeting reports ran once: their web files are asked for once.
-    EXPECT_EQ(Recorded.Count(QStringLiteral("CreateWebFiles")), 1);
+    // The end-of-meeting reports ran once: their web files were not written again.
+    EXPECT_FALSE(QFile::exists(WebCsv));
+    MeetingReportsDirectory = OldReports;
     EXPECT_TRUE(Dialogs.Failures().isEmpty());
 }
 
@@ -558,6 +568,9 @@ TEST_F(MainFormTest, ResultsClosedBeforeTheLastRaceMovesToTheNextRace)
         Messages.UseSpeech.SetValue(i, false);
     }
     TScriptedDialogs Dialogs;
+    SaveDirectory = Path(QStringLiteral("meeting"));
+    QDir().mkpath(SaveDirectory);
+    LivePreferences->CreateWebFilesCSVFile = true;
     MainForm->HandleWindowMessage(WM_RACE_RESULTS_CLOSED, 0, 0);
     EXPECT_EQ(OverallRaceNumber, 2);
     EXPECT_EQ(ClockTickCounter, -1);
@@ -575,7 +588,8 @@ TEST_F(MainFormTest, ResultsClosedBeforeTheLastRaceMovesToTheNextRace)
     EXPECT_EQ(Recorded.Arguments(QStringLiteral("UpdateCurrentResults")), QList<QStringList>{QStringList{"False"}});
     const QStringList Order = Recorded.Routines();
     EXPECT_LT(Order.indexOf(QStringLiteral("CheckClassCompleted")), Order.indexOf(QStringLiteral("UpdateCurrentResults")));
-    EXPECT_EQ(Recorded.Count(QStringLiteral("CreateWebFiles")), 0);
+    // No web files before the meeting ends.
+    EXPECT_FALSE(QFile::exists(SaveDirectory + QLatin1Char('/') + FileOutput + QLatin1Char('/') + WebCSVFile));
 }
 
 TEST_F(MainFormTest, MessagesPostedFromAnotherThreadAreHandledOnTheMainThreadByNumber)
