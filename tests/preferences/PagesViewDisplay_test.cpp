@@ -9,6 +9,7 @@
 #include "model/Preferences.h"
 #include "platform/Printers.h"
 #include "preferences/PagesViewDisplay.h"
+#include "preferences/PreferenceSearchIndex.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -286,8 +286,9 @@ TEST_F(WebFilesTest, PdfRunsOnePassWithoutIndex)
     EXPECT_FALSE(QFile::exists(Report(IndexFile + QStringLiteral(".html"))));
     const QStringList Pdfs = QDir(MeetingReportsDirectory).entryList({QStringLiteral("*.pdf")});
     ASSERT_EQ(Pdfs.size(), 1);
-    if (!QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty())
+    if (!QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty()) {
         EXPECT_EQ(RunTool(QStringLiteral("pdfinfo"), {Report(Pdfs.first())}), 0);
+    }
     // Deselected classes are left out of the data files too.
     EXPECT_FALSE(ReadText(Report(QStringLiteral("AllDriverResults.xml"))).contains(QStringLiteral("Buggy")));
 }
