@@ -2,6 +2,7 @@
 
 #include "preferences/PageInternational.h"
 #include "preferences/PagesCombining.h"
+#include "preferences/PagesOptions.h"
 #include "preferences/PagesRunning.h"
 #include "preferences/PagesSounds.h"
 
@@ -14,6 +15,7 @@ const TPrefPageTable& BuiltPreferencePages()
         All << CombiningPages() << InternationalPage();
         All += RunningPreferencePages();
         All += SoundPreferencePages();
+        All += OptionPreferencePages();
         return All;
     }();
     return Pages;
