@@ -38,15 +38,8 @@ int SelectedColourSet = 1;
 
 namespace {
 
-TPrefListItem Lettered(const char* Text, char Letter) { return {QString::fromUtf8(Text), QChar(Letter), {}}; }
-TPrefListItem Numbered(const char* Text, int Number) { return {QString::fromUtf8(Text), {}, Number}; }
 QString T(const char* Text) { return QString::fromUtf8(Text); }
 
-template <class TPage>
-TPreferencePageMaker MakerOf()
-{
-    return [](const TPrefPageSpec& Spec) { return new TPage(Spec); };
-}
 
 const QList<TPrefListItem> PromptItems{Lettered("Prompt me first", 'A'), Lettered("Just do it anyway", 'D'),
                                        Lettered("Do nothing", 'L')};

@@ -55,20 +55,9 @@ protected:
     template <class TPage>
     TPage& Make(uint8_t PageId)
     {
-        for (const TPrefPageSpec& Spec : OptionPreferencePages()) {
-            if (Spec.PageId != PageId)
-                continue;
-            auto* Page = dynamic_cast<TPage*>(Spec.Maker(Spec));
-            if (Page == nullptr)
-                throw std::runtime_error("page of another class");
-            FinishCreateForm(Page, false, false);
-            Page->resize(900, 900);
-            Page->show();
-            QApplication::processEvents();
-            FPage = Page;
-            return *Page;
-        }
-        throw std::runtime_error("no such page");
+        auto* Page = MakeShownPage<TPage>(OptionPreferencePages(), PageId);
+        FPage = Page;
+        return *Page;
     }
 
     void ClosePage()
