@@ -7,6 +7,7 @@
 #include "kit/tvEdit.h"
 #include "kit/tvListBox.h"
 #include "kit/tvMessageTable.h"
+#include "kit/tvSpinButton.h"
 #include "kit/tvStringGrid.h"
 #include "meeting/MeetingEntries.h"
 #include "model/GlobalData.h"
@@ -24,6 +25,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 TSeam<TColourChooser> ColourChooser([](TColor Start) -> std::optional<TColor> {
@@ -166,6 +168,7 @@ TPrefPageSpec RaceDisplayPage()
              PrefCheck(PF(FlashImprovers), T("Flash improvers")),
              PrefEdit(PF(FlashImproversInterval), T("Flash interval")),
              PrefCheck(PF(RIDEScoreboardUse), T("Use the RIDE scoreboard")),
+             PrefCheck(PF(RIDEUseExtendedFeatures22), T("Use extended features")),
              PrefEdit(PF(RIDEScoreboardAtComPort), T("RIDE scoreboard COM port")).Range(1, 4),
              PrefEdit(PF(RIDESwapToGridSeconds), T("Swap to the grid after (seconds)")).Range(1, 0),
              PrefCheck(PF(CloseInRace1), T("Close in race 1")),
@@ -508,7 +511,13 @@ void TPreferencesOtherClassesForm::PageCreated()
     QWidget* Holder = HolderPanel()->widget();
     DPSSpecClsStringGrid = MakePageGrid(Holder, T("DPSSpecClsStringGrid"), 2, 0, 1);
     DPSSpecClsStringGrid->setMinimumHeight(200);
-    ClassEdit = MakeCellEdit(Holder, T("ClassEdit"));
+    ClassEdit = MakeCellEdit(DPSSpecClsStringGrid, T("ClassEdit"));
+    DPSSpecClsStringGrid->OnDrawLine = [this](int Line) { DPSSpecClsStringGridDrawLine(Line); };
+    DPSSpecClsStringGrid->OnDeleteLine = [this](int Line) { DPSSpecClsStringGridDeleteLine(Line); };
+    DPSSpecClsStringGrid->OnCellEditor = [this](TtvStringGrid*, int, int Line, QWidget*& Ctrl1, QWidget*&) {
+        ClassEdit->Setup(PF(DPSInitAltClasses).Bind(Prefs(), Line + 1, -1, -1), TV_DEFAULT_VALUE);
+        Ctrl1 = ClassEdit;
+    };
     AddBelowTable(*this, DPSSpecClsStringGrid);
     auto* Buttons = new QWidget(Holder);
     auto* Row = new QHBoxLayout(Buttons);
@@ -526,41 +535,29 @@ void TPreferencesOtherClassesForm::PageCreated()
     connect(AddButton, &QPushButton::clicked, this, [this] { CopyFromDatabaseClick(); });
     connect(OverrideButton, &QPushButton::clicked, this, [this] { OverrideOtherLabelClick(); });
     connect(UpdateButton, &QPushButton::clicked, this, [this] { UpdateOtherLabelClick(); });
-    connect(ClassEdit, &TtvEdit::Exited, this, [this] { StoreEdit(); });
     ResetRows();
 }
 
 void TPreferencesOtherClassesForm::ResetRows()
 {
-    const TResizeString& List = Prefs().DPSInitAltClasses;
-    const int Rows = std::max(1, List.GetLength());
-    DPSSpecClsStringGrid->SetRowCount(Rows);
-    for (int Row = 0; Row < Rows; ++Row) {
-        DPSSpecClsStringGrid->SetCells(0, Row, QString::number(Row + 1));
-        DPSSpecClsStringGrid->SetCells(1, Row, List.GetValue(Row + 1));
-    }
+    DPSSpecClsStringGrid->SetInitialAutoRows(std::max(1, Prefs().DPSInitAltClasses.GetLength()));
 }
 
-void TPreferencesOtherClassesForm::EditCell(int Row)
+void TPreferencesOtherClassesForm::DPSSpecClsStringGridDrawLine(int Row)
 {
-    StoreEdit();
-    FEditRow = Row;
-    ClassEdit->Setup(PF(DPSInitAltClasses).Bind(Prefs(), Row + 1, -1, -1), TV_DEFAULT_VALUE);
+    DPSSpecClsStringGrid->SetRows(Row, {QString::number(Row + 1), Prefs().DPSInitAltClasses.GetValue(Row + 1)});
 }
 
 void TPreferencesOtherClassesForm::StoreEdit()
 {
-    if (FEditRow < 0)
-        return;
-    ClassEdit->Close();
+    if (ClassEdit->isVisible())
+        ClassEdit->Close();
     ClassEdit->Flush();
-    FEditRow = -1;
-    ResetRows();
 }
 
 void TPreferencesOtherClassesForm::DPSSpecClsStringGridDeleteLine(int Row)
 {
-    StoreEdit();
+    ClassEdit->Flush();
     Prefs().DPSInitAltClasses.Delete(Row + 1);
     ResetRows();
     SetFormAsChanged();
@@ -895,6 +892,10 @@ void TPreferencesTranspondersColoursForm::PageCreated()
     connect(NameEdit, &QLineEdit::textEdited, this, [this] { SetFormAsChanged(); });
     if (TtvEdit* Sets = EditNamed(*this, "SetsEdit"))
         connect(Sets, &TtvEdit::Exited, this, [this] { SetsChanged(); });
+    if (auto* Spin = findChild<TtvSpinButton*>(T("SetsEditSpin"))) {
+        connect(Spin->UpButton(), &QToolButton::clicked, this, [this] { SetsChanged(); });
+        connect(Spin->DownButton(), &QToolButton::clicked, this, [this] { SetsChanged(); });
+    }
     if (TranspondersInUse()) {
         InUseLabel = new QLabel(TranspondersInUseText, Holder);
         InUseLabel->setObjectName(T("InUseLabel"));

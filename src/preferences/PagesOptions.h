@@ -89,6 +89,7 @@ public:
     void CopyFromDatabaseClick();
     void OverrideOtherLabelClick();
     void UpdateOtherLabelClick();
+    void DPSSpecClsStringGridDrawLine(int Row);
     void DPSSpecClsStringGridDeleteLine(int Row);
     void ResetRows();
 
@@ -97,8 +98,6 @@ protected:
 
 private:
     void StoreEdit();
-    void EditCell(int Row);
-    int FEditRow = -1;
 };
 
 class TPreferencesPracticeForm : public TPreferencePageForm {

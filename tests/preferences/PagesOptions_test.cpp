@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -223,6 +224,23 @@ TEST_F(OptionPagesTest, DeletingAClassLineRemovesItsElement)
     EXPECT_EQ(ClassList(Local().DPSInitAltClasses), QStringList{"B"});
     EXPECT_EQ(Page.DPSSpecClsStringGrid->Cells(1, 0), QStringLiteral("B"));
     EXPECT_TRUE(Page.GetFormHasChanged());
+}
+
+TEST_F(OptionPagesTest, AClassCellEditsItsElementAndTheLastRowGrows)
+{
+    Local().DPSInitAltClasses.SetValue(1, QStringLiteral("A"));
+    auto& Page = Make<TPreferencesOtherClassesForm>(3);
+    TtvStringGrid* Grid = Page.DPSSpecClsStringGrid;
+    EXPECT_EQ(Grid->Rows(0), QStringList({"1", "A"}));
+    Grid->CreateAdditionalLine();
+    ASSERT_EQ(Grid->RowCount(), 2);
+    QTest::mouseClick(Grid->viewport(), Qt::LeftButton, {}, Grid->viewport()->mapFrom(Grid, Grid->CellRect(1, 1).center()));
+    ASSERT_TRUE(Page.ClassEdit->isVisible());
+    Page.ClassEdit->selectAll();
+    QTest::keyClicks(Page.ClassEdit, QStringLiteral("Masters"));
+    QTest::keyClick(Page.ClassEdit, Qt::Key_Return);
+    Page.ClassEdit->Close();
+    EXPECT_EQ(ClassList(Local().DPSInitAltClasses), (QStringList{"A", "Masters"}));
 }
 
 // ---- Practice ----
@@ -481,6 +499,39 @@ TEST_F(OptionPagesTest, TheGapRoundListsAreFilledWithTheRoundsAndBoundByNumber)
     First->setCurrentIndex(2);
     First->Close();
     EXPECT_EQ(Local().GapBetweenRoundNum[1], 2);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(OptionPagesTest, PicturesOfTheOptionPagesInTheWindow)
+{
+    const QString GrabFolder = qEnvironmentVariable("TARVEX_GRAB_PREFERENCE_PAGES");
+    if (GrabFolder.isEmpty())
+        GTEST_SKIP() << "TARVEX_GRAB_PREFERENCE_PAGES not set";
+    QDir().mkpath(GrabFolder);
+    const TScopedSeam<const TPrefPageTable*> ProgramPages(PreferencePageTable, &BuiltPreferencePages());
+    SetTreeViewFields(*LivePreferences, true);
+    LivePreferences->OptionsMasterSlave = true;
+    LivePreferences->MasterSlaveOption = 2;
+    LivePreferences->TransponderAColoursNum = 2;
+    LivePreferences->TransponderColourCode = {0, 255, 0x408020};
+    LivePreferences->TransponderColourName = {QString(), QStringLiteral("Red set"), QStringLiteral("Green set")};
+    LivePreferences->DPSInitAltClasses.SetValue(1, QStringLiteral("Juniors"));
+    LivePreferences->DPSInitAltClasses.SetValue(2, QStringLiteral("Veterans"));
+    NumberOfHeatRounds = 4;
+    AddSort(*LivePreferences, 1, 3, u'F', true, false, false, 2);
+    ASSERT_TRUE(RunWindow(QString(), [&](TPreferencesForm& Form) {
+        Form.show();
+        Form.resize(1250, 900);
+        for (const TPrefPageSpec& Spec : OptionPreferencePages()) {
+            Form.ShowPageById(Spec.PageId);
+            QApplication::processEvents();
+            EXPECT_EQ(CurrentPageId, Spec.PageId);
+            EXPECT_TRUE(Form.grab().save(GrabFolder + QStringLiteral("/options-%1.png").arg(Spec.PageId)));
+        }
+    }));
 }
 
 }  // namespace
