@@ -8,14 +8,7 @@
 
 namespace {
 
-TPrefListItem Lettered(const char* Text, char Letter) { return {QString::fromUtf8(Text), QChar(Letter), {}}; }
-TPrefListItem Numbered(const char* Text, int Number) { return {QString::fromUtf8(Text), {}, Number}; }
 
-template <class TPage>
-TPreferencePageMaker MakerOf()
-{
-    return [](const TPrefPageSpec& Spec) { return new TPage(Spec); };
-}
 
 TPrefPageSpec FrequenciesPage()
 {

@@ -39,8 +39,12 @@ TtvEdit* MakeEdit(const TPrefControl& Spec, QWidget* Parent)
     Edit->SetVariableType(Spec.VariableType());
     Edit->SetMinValue(Spec.MinValue);
     Edit->SetMaxValue(Spec.MaxValue);
-    if (Spec.Field->ValueType == TPrefValueType::Real)
+    if (Spec.Field->ValueType == TPrefValueType::Real) {
+        // Ten significant digits, as the record's real kinds are written: fewer would show 12.34
+        // as 12.
+        Edit->SetFormatNumber(10);
         Edit->SetFormatDecimal(uint8_t(Spec.Decimals >= 0 ? Spec.Decimals : KindDecimals(Spec.Field->Kind)));
+    }
     Edit->setMaximumWidth(Spec.Field->ValueType == TPrefValueType::Text ? TextEditWidth : EditWidth);
     return Edit;
 }

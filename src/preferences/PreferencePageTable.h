@@ -98,6 +98,15 @@ struct TPrefPageSpec {
     TPreferencePageMaker Maker;
 };
 
+// For writing page tables: a list item storing a letter or a number, and the maker of a page class.
+inline TPrefListItem Lettered(const char* Text, char Letter) { return {QString::fromUtf8(Text), QChar(Letter), {}}; }
+inline TPrefListItem Numbered(const char* Text, int Number) { return {QString::fromUtf8(Text), {}, Number}; }
+template <class TPage>
+TPreferencePageMaker MakerOf()
+{
+    return [](const TPrefPageSpec& Spec) { return new TPage(Spec); };
+}
+
 // The pages that exist; a page id of the tree without one here shows an empty panel. Tests put
 // a table of their own in place.
 using TPrefPageTable = QList<TPrefPageSpec>;

@@ -5,6 +5,7 @@
 #include "preferences/PageUserMessages.h"
 #include "preferences/PagesPrinting.h"
 #include "preferences/PagesCombining.h"
+#include "preferences/PagesOptions.h"
 #include "preferences/PagesRunning.h"
 #include "preferences/PagesSounds.h"
 #include "preferences/PagesViewDisplay.h"
@@ -21,6 +22,7 @@ const TPrefPageTable& BuiltPreferencePages()
         All << UserMessagesPage();
         All += PrintingPreferencePages();
         All += ViewDisplayPreferencePages();
+        All += OptionPreferencePages();
         return All;
     }();
     return Pages;

@@ -48,21 +48,13 @@ protected:
     TPreferences& Local() { return *LocalPreferences; }
 
     // Makes the page of that id as the editing window would, shown so that its grids lay out.
+    // Makes the page of that id as the editing window would, shown so that its grids lay out.
     template <class TPage>
     TPage& Make(uint8_t PageId)
     {
-        for (const TPrefPageSpec& Spec : RunningPreferencePages()) {
-            if (Spec.PageId != PageId)
-                continue;
-            auto* Page = static_cast<TPage*>(Spec.Maker(Spec));
-            FinishCreateForm(Page, false, false);
-            Page->resize(900, 900);
-            Page->show();
-            QApplication::processEvents();
-            FPage = Page;
-            return *Page;
-        }
-        throw std::runtime_error("no such page");
+        auto* Page = MakeShownPage<TPage>(RunningPreferencePages(), PageId);
+        FPage = Page;
+        return *Page;
     }
 
     // Closes the page as the window does when another page is chosen.

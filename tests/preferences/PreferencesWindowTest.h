@@ -15,6 +15,7 @@
 #include "preferences/PreferencesWindow.h"
 #include "support/TestSupport.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QTimer>
 #include <QTreeWidget>
@@ -82,6 +83,26 @@ inline void SetTreeViewFields(TPreferences& Prefs, bool Value)
     Prefs.OptionsHTMLviaLAN = Value;
     Prefs.OptionsDriverPScore = Value;
     Prefs.OptionsTransponders = Value;
+}
+
+// Makes the page of that id from Table as the editing window would, shown so that its grids lay
+// out.
+template <class TPage>
+TPage* MakeShownPage(const TPrefPageTable& Table, uint8_t PageId)
+{
+    for (const TPrefPageSpec& Spec : Table) {
+        if (Spec.PageId != PageId)
+            continue;
+        auto* Page = dynamic_cast<TPage*>(Spec.Maker(Spec));
+        if (Page == nullptr)
+            throw std::runtime_error("page of another class");
+        FinishCreateForm(Page, false, false);
+        Page->resize(900, 900);
+        Page->show();
+        QApplication::processEvents();
+        return Page;
+    }
+    throw std::runtime_error("no such page");
 }
 
 class TPreferencesWindowTest : public TTempAreaTest {
