@@ -14,12 +14,12 @@
 #include "model/InstallationFolders.h"
 #include "model/Preferences.h"
 #include "preferences/OptionPageRules.h"
+#include "preferences/PagesPrinting.h"
 #include "preferences/PagesRunning.h"
 #include "progression/CommandGuard.h"
 #include "progression/MeetingHelpers.h"
 
 #include <QApplication>
-#include <QColorDialog>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -27,13 +27,6 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
-
-TSeam<TColourChooser> ColourChooser([](TColor Start) -> std::optional<TColor> {
-    const QColor Chosen = QColorDialog::getColor(QColor(Start & 0xFF, (Start >> 8) & 0xFF, (Start >> 16) & 0xFF));
-    if (!Chosen.isValid())
-        return std::nullopt;
-    return TColor(Chosen.red() | (Chosen.green() << 8) | (Chosen.blue() << 16));
-});
 
 int CurrentRegradeSort = 1;
 int SelectedColourSet = 1;
@@ -964,8 +957,9 @@ void TPreferencesTranspondersColoursForm::ChangeClick()
     const int Set = SelectedColourSet;
     if (Set < 1 || Set >= Prefs().TransponderColourCode.size())
         return;
-    if (const std::optional<TColor> Chosen = ColourChooser.Get()(Prefs().TransponderColourCode.at(Set))) {
-        Prefs().TransponderColourCode[Set] = *Chosen;
+    TColor Chosen = Prefs().TransponderColourCode.at(Set);
+    if (ChoosePreferenceColour(this, Chosen)) {
+        Prefs().TransponderColourCode[Set] = Chosen;
         SetFormAsChanged();
     }
     SetupColourLabel();

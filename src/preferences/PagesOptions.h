@@ -22,10 +22,6 @@ class TtvStringGrid;
 // The page entries of these pages.
 TPrefPageTable OptionPreferencePages();
 
-// The colour dialog of the Colours page: the colour chosen from Start, none when cancelled.
-using TColourChooser = std::function<std::optional<TColor>(TColor Start)>;
-extern TSeam<TColourChooser> ColourChooser;
-
 // The sort (from 1) shown on the Qualifiers/Heats page; 1 each time the page is made.
 extern int CurrentRegradeSort;
 // The colour set (from 1) shown on the Colours page; 1 each time the page is made.

@@ -16,6 +16,7 @@
 #include "model/Preferences.h"
 #include "preferences/OptionPageRules.h"
 #include "preferences/PagesOptions.h"
+#include "preferences/PagesPrinting.h"
 
 #include <QApplication>
 #include <QFile>
@@ -433,7 +434,10 @@ TEST_F(OptionPagesTest, TheColourSetsFollowTheirNumber)
     EXPECT_EQ(Local().TransponderColourName.size(), 4);
     EXPECT_TRUE(Page.ChangeButton->isEnabled());
 
-    const TScopedSeam<TColourChooser> Chooser(ColourChooser, [](TColor) { return std::optional<TColor>(255); });
+    const TScopedSeam Chooser(PreferenceColourChooser, TPreferenceColourChooser([](TColor& Colour) {
+                                  Colour = 255;
+                                  return true;
+                              }));
     Page.SetListChange(1);
     Page.ChangeButton->click();
     EXPECT_EQ(Local().TransponderColourCode.at(2), 255);
