@@ -84,6 +84,12 @@ public:
     void UpdateRIDE() override { ::UpdateRIDE(LivePreferences->MaximumCarsInRace); }
     void MultipleMonitorsShowNextRaceGrid() override { ::MultipleMonitorsShowNextRaceGrid(); }
     void ForgetMonitorResultRaces() override { ForgetMultipleMonitorResultRaces(); }
+    // The main window's schedule command, which the boot hands to the meeting layer.
+    void SetupMeetingSchedule() override
+    {
+        if (const auto Recalculate = RecalculateScheduleRoutine.Get())
+            Recalculate();
+    }
     void MultipleMonitorsResultsClosed(uint16_t FileNumber) override { ::MultipleMonitorsResultsClosed(FileNumber); }
     void RefreshMonitorResults(uint16_t FileNumber) override { RefreshMultipleMonitorsResults(FileNumber); }
     void MoveDrs(int Position, uint16_t RaceRow, uint16_t Slot, QChar Letter, TResizeTempDriver* List) override

@@ -84,7 +84,6 @@ public:
     // Reads race result file FileName into a new race, which Race takes; false when it could
     // not be read whole.
     virtual bool LoadRaceResult(std::unique_ptr<TResizeRunRace>& Race, const QString& FileName);
-    // LEAST FORM: filled by the main window (src/shell)
     // The main window's command that calculates the meeting schedule.
     virtual void SetupMeetingSchedule();
     // The group of race row Row as shown in Round ("A", "Super Pole", "A Main").

@@ -1,5 +1,6 @@
 #include "meeting/ApplyPreferences.h"
 #include "meeting/MeetingRoutines.h"
+#include "kit/tvSeam.h"
 #include "model/GlobalData.h"
 #include "model/Preferences.h"
 #include "race/RaceMonitorFeed.h"
@@ -66,6 +67,18 @@ TEST_F(RaceMonitorWiringTest, TheSetupScreensRecordsReachTheFeedInItsFieldOrder)
         return Received.size() >= Expected.size();
     }, 10000);
     EXPECT_EQ(Received, Expected);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MeetingLayerSetupServices, TheSetupScreensScheduleButtonRunsTheMainWindowsScheduleCommand)
+{
+    int Runs = 0;
+    const TScopedSeam<std::function<void()>> Schedule(RecalculateScheduleRoutine, std::function<void()>([&Runs] { ++Runs; }));
+    MeetingLayerSetupServices()->SetupMeetingSchedule();
+    EXPECT_EQ(Runs, 1);
 }
 
 }  // namespace
