@@ -576,7 +576,7 @@ TPrefPageTable PrintingPreferencePages()
          [](const TPrefPageSpec& Spec) { return new TPreferencesPrinterFontForm(Spec); }},
         {ReportSettingsPageId,
          QStringLiteral("Printing - Report Settings"),
-         {PrefCheck(PrintSpecs, QStringLiteral("Print car specifications")),
+         {PrefCheck(PrintSpecs, QStringLiteral("Print the drivers' car details")),
           PrefCheck(PrintID1, QStringLiteral("Print ID 1")).ShownWhen(OptionsID1),
           PrefCheck(PrintID3, QStringLiteral("Print ID 3")).ShownWhen(OptionsID3),
           PrefCheck(QualIncludeAll, QStringLiteral("Include all drivers in qualifying lists")),
