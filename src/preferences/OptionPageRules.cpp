@@ -162,8 +162,5 @@ QString MasterSlavePortCaption(int Option)
 
 bool TranspondersInUse()
 {
-    if (!EditingCurrentPreferences)
-        return false;
-    return RaceRunningState == RUNNING_RACE || RaceRunningState == RUNNING_OPEN_PRACTICE
-           || RaceRunningState == RUNNING_CONTROLLED_PRACTICE || TransponderTestState != 0;
+    return DecoderSettingsLocked(EditingCurrentPreferences, RaceRunningState, TransponderTestState);
 }

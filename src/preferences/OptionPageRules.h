@@ -3,6 +3,7 @@
 // limit would cut off, the merging of class lists, the regrade sorts as a list, colour names, the
 // sorted message list, the staggered start explanation and the texts that follow a setting.
 
+#include "preferences/DecoderAddressTable.h"
 #include "platform/Graphics.h"
 
 #include <QChar>
@@ -68,9 +69,7 @@ int SpeedTrapDecimals(QChar DistanceInput);
 QString MasterSlavePortCaption(int Option);
 // Whether transponders are in use on the set being edited, so their settings are locked.
 bool TranspondersInUse();
-inline const QString TranspondersInUseText = QStringLiteral(
-    "This setting cannot be changed when transponders are in use - please close any practice sessions, race, "
-    "transponder tests or quick transponder test.");
+inline const QString& TranspondersInUseText = DecoderSettingsLockedText;
 inline const QString TranspondersInUseInterfaceText = QStringLiteral(
     "Settings on this screen cannot be changed when transponders are in use - please close any practice "
     "sessions, race, transponder tests or quick transponder test.");

@@ -157,6 +157,18 @@ bool ChoosePreferenceFont(QWidget* Parent, TFont& Font)
     return true;
 }
 
+// A font button of a printing page: the page counts as changed even when the choice is cancelled.
+static bool ChangeButtonFont(TPreferencePageForm& Page, TFont* Font)
+{
+    if (Font == nullptr)
+        return false;
+    Page.SetFormAsChanged(&Page);
+    TFont Chosen = *Font;
+    if (ChoosePreferenceFont(&Page, Chosen))
+        CopyFontProperties(Chosen, *Font);
+    return true;
+}
+
 bool ChoosePreferenceColour(QWidget* Parent, TColor& Colour)
 {
     if (const TPreferenceColourChooser Chooser = PreferenceColourChooser.Get())
@@ -295,14 +307,8 @@ void TPreferencesPrinterFontForm::DisplayFonts()
 
 void TPreferencesPrinterFontForm::xxClick(QPushButton* Button)
 {
-    TFont* Font = ButtonFont(Button);
-    if (Font == nullptr)
-        return;
-    SetFormAsChanged(this);
-    TFont Chosen = *Font;
-    if (ChoosePreferenceFont(this, Chosen))
-        CopyFontProperties(Chosen, *Font);
-    DisplayFonts();
+    if (ChangeButtonFont(*this, ButtonFont(Button)))
+        DisplayFonts();
 }
 
 void TPreferencesPrinterFontForm::tvButton1Click()
@@ -531,14 +537,8 @@ void TPreferencesPrinterHTMLForm::DisplayFonts()
 
 void TPreferencesPrinterHTMLForm::xxClick(QPushButton* Button)
 {
-    TFont* Font = ButtonFont(Button);
-    if (Font == nullptr)
-        return;
-    SetFormAsChanged(this);
-    TFont Chosen = *Font;
-    if (ChoosePreferenceFont(this, Chosen))
-        CopyFontProperties(Chosen, *Font);
-    DisplayFonts();
+    if (ChangeButtonFont(*this, ButtonFont(Button)))
+        DisplayFonts();
 }
 
 void TPreferencesPrinterHTMLForm::ShadingColourButtonClick()

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <optional>
 
 namespace {
@@ -62,7 +63,7 @@ bool Owed(const QStringList& Fields) { return Field(Fields, OwedField).trimmed()
 // what is owed or costs nothing.
 bool PassesChoice(bool EntryOwed, double Fee, const QString& ID2, TTreasurerChoice Choice)
 {
-    const bool Zero = Fee < ZeroFee;
+    const bool Zero = std::fabs(Fee) < ZeroFee;
     switch (Choice) {
     case TTreasurerChoice::Paid: {
         const bool Exempt = ID2.trimmed().toUpper() == QString(LivePreferences->AutoCalcExempt).toUpper();

@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
+#include <tuple>
 
 namespace {
 
@@ -173,6 +174,22 @@ TEST_F(TreasurerReportTest, PaidEntriesWhenEveryoneOwesKeepEveryClassWithZeroTot
     EXPECT_TRUE(Lines.contains(QStringLiteral("2:0 32:0.00 40:0.00 56:0.00")));
     for (const QString Channel : {"Unallocated", "Unpaid", "Cash", "Bank Deposit", "PayPal"})
         EXPECT_TRUE(Lines.contains(QStringLiteral("48:") + Channel + QStringLiteral(" 64:0.00"))) << Channel.toStdString();
+}
+
+TEST_F(TreasurerReportTest, ACreditIsAPaidEntryNotOneThatCostsNothing)
+{
+    QStringList Records = {QStringLiteral("Touring,\"Ann Lee\",M,-5.00,False,0.00,0.00,0.00,0,0"),
+                           QStringLiteral("Buggy,\"Cy Roe\",N,0.00,False,0.00,0.00,0.00,0,0")};
+    SaveTreasurerData(Records);
+    for (const auto& [Button, Ann, Cy] : {std::tuple{2, true, false}, std::tuple{3, false, true}}) {
+        TScriptedDialogs Dialogs;
+        Dialogs.Answer(TDialogAnswer::Button(Button));
+        TRecordedCalls Recorded;
+        PrintTreasurer();
+        const QStringList Lines = RecordedPrintLines(Recorded);
+        EXPECT_EQ(!Lines.filter(QStringLiteral("Ann Lee")).isEmpty(), Ann) << Button;
+        EXPECT_EQ(!Lines.filter(QStringLiteral("Cy Roe")).isEmpty(), Cy) << Button;
+    }
 }
 
 TEST_F(TreasurerReportTest, AnItemThatCostsNothingStillShowsHowManyWereTaken)
