@@ -40,9 +40,9 @@ constexpr int TwoDecimals = 2;
 
 std::unique_ptr<TTransponderTestSession> Session;
 
-const TPreferences& P() { return *LivePreferences; }
+const TPreferences& LivePrefs() { return *LivePreferences; }
 
-int MaximumCars() { return P().MaximumCarsInRace; }
+int MaximumCars() { return LivePrefs().MaximumCarsInRace; }
 
 QStringList EmptyRow() { return QStringList(TRANSPONDER_TEST_COLUMNS, QString()); }
 
@@ -72,8 +72,8 @@ void PlayItem(const TSpeechInfo& Item)
 // A car number or key registered in a test without transponder numbers.
 void PlayCarRegistered(int32_t Car)
 {
-    PlayItem(P().WavDefaultLapRegistered);
-    SoundListItem(P().WavFlagID, Car);
+    PlayItem(LivePrefs().WavDefaultLapRegistered);
+    SoundListItem(LivePrefs().WavFlagID, Car);
 }
 
 void NormalHeadings(TTransponderTestSession& S, bool Numbers)
@@ -100,10 +100,10 @@ void AllDriversChecked(TTransponderTestSession& S)
     LogText(CheckName, QStringLiteral("All drivers checked..."));
     S.UncheckedShown = false;
     S.AllCheckedShown = true;
-    if (!P().AutoAdjustCountdown)
+    if (!LivePrefs().AutoAdjustCountdown)
         return;
     const int32_t Remaining = TestServices().CountdownRemaining();
-    const int32_t Wanted = P().AutoAdjustCountdownTime;
+    const int32_t Wanted = LivePrefs().AutoAdjustCountdownTime;
     if (Remaining == INT32_MAX || Remaining / 1000 <= Wanted)
         return;
     LogTextNumber(CheckName, QStringLiteral("Auto Adjust: "), Remaining);
@@ -138,7 +138,7 @@ void QuickTestPassing(TTransponderTestSession& S, const TCriticalDataType& Recor
     const QString Name = S.Grid[Row][1];
     const QString Phonetic = MeetingDataLoaded ? RaceEntries->Phonetic.GetValue(Match.Race, Match.Driver) : QString();
     if (S.Grid[Row][2] == CheckedText) {
-        if (P().RecallCheckedDriversInQuickTest)
+        if (LivePrefs().RecallCheckedDriversInQuickTest)
             Sound(Name, Phonetic);
         return;
     }
@@ -163,13 +163,13 @@ void NormalTestPassing(TTransponderTestSession& S, const TCriticalDataType& Reco
     case CRITICAL_DATA_ECHO: Row[1] = QStringLiteral("Echo"); break;
     case CRITICAL_DATA_BAD: Row[1] = QStringLiteral("Error"); break;
     case CRITICAL_DATA_STATUS: Row[1] = QStringLiteral("Clock"); break;
-    default: Row[1] = TransponderNumberText(P().RaceInputMethod, Record.Data, Record.CarId);
+    default: Row[1] = TransponderNumberText(LivePrefs().RaceInputMethod, Record.Data, Record.CarId);
     }
     Row[2] = QString::number(Record.Hits);
     Row[3] = Seconds(Record.Time);
     Row[4] = QString::number(Record.Strength);
     Row[5] = QString::number(Record.Sequence);
-    Row[7] = Record.Temperature != 0 ? QString::number(DecoderTemperature(P(), Record.Temperature)) : QString();
+    Row[7] = Record.Temperature != 0 ? QString::number(DecoderTemperature(LivePrefs(), Record.Temperature)) : QString();
     Row[8] = Record.Voltage != 0 ? QString::number(Record.Voltage / 10.0, 'f', 1) : QString();
     if (Record.Data == CRITICAL_DATA_STATUS) {
         Row[6] = QStringLiteral("Clock value");
@@ -223,9 +223,9 @@ void ShowDecoderStatus(TTransponderTestSession& S)
         return;
     S.DecoderStatus = TDecoderStatusShown::NotConnected;
     S.DecoderStatusText = DecoderNotConnectedText;
-    if (P().TransponderCallIfNoDecoder)
-        PlayItem(P().WavDecoderConnectionLost);
-    if (P().TransponderSuspendIfNoDecoder)
+    if (LivePrefs().TransponderCallIfNoDecoder)
+        PlayItem(LivePrefs().WavDecoderConnectionLost);
+    if (LivePrefs().TransponderSuspendIfNoDecoder)
         TestServices().DelayCountdown();
     DecoderLastSeen = Now;
 }
@@ -233,7 +233,7 @@ void ShowDecoderStatus(TTransponderTestSession& S)
 void BuildSession(QChar Option)
 {
     const bool Quick = Option == QChar(TRANSPONDER_TEST_QUICK);
-    const bool Numbers = IsTransponderNumberInputMethod(P().RaceInputMethod);
+    const bool Numbers = IsTransponderNumberInputMethod(LivePrefs().RaceInputMethod);
     Session = std::make_unique<TTransponderTestSession>();
     TTransponderTestSession& S = *Session;
     S.Option = Option;
@@ -247,7 +247,7 @@ void BuildSession(QChar Option)
         S.Grid[0][3] = QStringLiteral("Race");
         for (int Column = 1; Column <= 3; ++Column)
             S.ColumnShown[Column] = true;
-        S.DecoderStatusShownPanel = P().TransponderWarnIfNoDecoder;
+        S.DecoderStatusShownPanel = LivePrefs().TransponderWarnIfNoDecoder;
         FillTransponderTestGrid();
     } else {
         NormalHeadings(S, Numbers);
@@ -262,7 +262,7 @@ void BuildSession(QChar Option)
     if (!Quick && Numbers) {
         S.InfoText = QStringLiteral("AMBrc Decoder ID: ") + QString::number(MainDecoderID);
         S.InfoShown = true;
-    } else if (P().RaceInputMethod == QChar(INPUT_AMB20_SERIAL)) {
+    } else if (LivePrefs().RaceInputMethod == QChar(INPUT_AMB20_SERIAL)) {
         S.InfoShown = true;   // it carries the decoder clock
     }
     if (!Quick && Numbers)
@@ -281,7 +281,7 @@ void TestTransponders(QChar Option)
     if (!Services.CheckCommandRequirement(u'Q') || !Services.CheckCommandRequirement(u'T')
         || (Quick && !Services.CheckCommandRequirement(u'P')))
         return;
-    if (Quick && !IsTransponderNumberInputMethod(P().RaceInputMethod)) {
+    if (Quick && !IsTransponderNumberInputMethod(LivePrefs().RaceInputMethod)) {
         DisplayDialog(QuickMessageNumber, DialogMessages[QuickMessageNumber]);
         return;
     }
@@ -304,7 +304,7 @@ void TestTransponders(QChar Option)
     if (Session)
         EndTransponderTest();
     if (!Quick) {
-        ShutdownTransponders(P().RaceInputMethod);
+        ShutdownTransponders(LivePrefs().RaceInputMethod);
         if (!SetupTransponders(false))
             return;
     }
@@ -336,7 +336,7 @@ namespace {
 int CarOfKey(QChar Key)
 {
     for (int Car = 1; Car <= MaximumCars(); ++Car)
-        if (P().CarKey.GetValue(Car) == Key)
+        if (LivePrefs().CarKey.GetValue(Car) == Key)
             return Car;
     return 0;
 }
@@ -369,7 +369,7 @@ void TestTransponderCheck()
     }
     LogText(CheckName, QStringLiteral("Data found..."));
     LogTextNumber(CheckName, QStringLiteral("Data: "), Record.Data);
-    if (!IsTransponderNumberInputMethod(P().RaceInputMethod))
+    if (!IsTransponderNumberInputMethod(LivePrefs().RaceInputMethod))
         CarNumberPassing(S, Record);
     else if (S.Option == QChar(TRANSPONDER_TEST_QUICK))
         QuickTestPassing(S, Record);
@@ -423,7 +423,7 @@ void CallUncheckedDrivers()
         Names += QStringLiteral(", ") + EscapeSpeechText(Phonetic.trimmed().isEmpty() ? UncheckedDriverNames[Row] : Phonetic);
     }
     if (!Names.isEmpty())
-        SpeakItemWith(P().WavUncheckedDriversInQuickTest, Names);
+        SpeakItemWith(LivePrefs().WavUncheckedDriversInQuickTest, Names);
 }
 
 void EndTransponderTest()

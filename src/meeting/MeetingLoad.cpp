@@ -122,7 +122,7 @@ void FindLastRaceRun(const TResizeRunRace* Race, bool Quiet)
 void GetRD(TMeetingReloadParts Parts, uint16_t& Newest, uint16_t& SecondNewest, bool Quiet)
 {
     LogEnter(ReloadLog + QStringLiteral(", ") + QString::number(Parts));
-    const bool Full = Parts & ReloadMeeting;
+    const bool Full = Parts & ReloadMeetingState;
     std::optional<TWaitBox> Wait;
     if (!Quiet)
         Wait.emplace(QStringLiteral("Loading Meeting"));
@@ -151,7 +151,7 @@ void GetRD(TMeetingReloadParts Parts, uint16_t& Newest, uint16_t& SecondNewest, 
         RaceEntries->PbdTime.Clear();
     }
     const std::pair<TMeetingReloadParts, const char*> Steps[] = {
-        {ReloadMeeting, "Loading data from race results"},   {ReloadTrackRecords, "Rebuilding Track Records list"},
+        {ReloadMeetingState, "Loading data from race results"},   {ReloadTrackRecords, "Rebuilding Track Records list"},
         {ReloadFastestOfDay, "Rebuilding FTD lists"},          {ReloadPersonalBests, "Rebuilding PB lists"},
         {ReloadPersonalBestsOfDay, "Rebuilding PBD lists"}};
     for (const auto& [Part, Text] : Steps)
@@ -197,12 +197,12 @@ void GetRD(TMeetingReloadParts Parts, uint16_t& Newest, uint16_t& SecondNewest, 
                 if (!Quiet)
                     UpdateIndividualDriverResults(*Race);
             }
-            if (Parts & (ReloadMeeting | ReloadPersonalBests | ReloadPersonalBestsOfDay))
+            if (Parts & (ReloadMeetingState | ReloadPersonalBests | ReloadPersonalBestsOfDay))
                 UpdatePersonalBestsFromRace(*Race, Full || (Parts & ReloadPersonalBestsOfDay),
                                             Full || (Parts & ReloadPersonalBests));
             if ((Parts & ReloadTrackRecords) || (Full && TrackRecordsLoaded))
                 UpdateFTS(*Race);
-            if (Parts & (ReloadMeeting | ReloadFastestOfDay))
+            if (Parts & (ReloadMeetingState | ReloadFastestOfDay))
                 UpdateFastestOfDay(*Race, GetFtdCls(Race.get(), 0, 0, true));
             // The newest race is kept to find the race after it, without reading it again.
             if (Number == Newest)
@@ -254,7 +254,7 @@ void LoadMeetingData(bool Quiet)
         InitEnt(false);
     }
     uint16_t Newest = 0, SecondNewest = 0;
-    GetRD(ReloadMeeting, Newest, SecondNewest, Quiet);
+    GetRD(ReloadMeetingState, Newest, SecondNewest, Quiet);
     if (!NextRaceChosen)
         OverallRaceNumber = OverallRaceNumber == 0 ? 1 : uint16_t(OverallRaceNumber + 1);
     UpdateCurrentResults(false);

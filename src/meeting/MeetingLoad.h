@@ -12,7 +12,7 @@ void LoadMeetingData(bool Quiet);
 
 // The parts of the meeting that GetRD rebuilds from the race result files, one bit each.
 using TMeetingReloadParts = uint8_t;
-inline constexpr TMeetingReloadParts ReloadMeeting = 2;         // everything, and the next race
+inline constexpr TMeetingReloadParts ReloadMeetingState = 2;         // everything, and the next race
 inline constexpr TMeetingReloadParts ReloadTrackRecords = 4;
 inline constexpr TMeetingReloadParts ReloadFastestOfDay = 8;
 inline constexpr TMeetingReloadParts ReloadPersonalBests = 64;
@@ -21,7 +21,7 @@ inline constexpr TMeetingReloadParts ReloadPersonalBestsOfDay = 128;
 // Reads every race result file of the meeting folder again and rebuilds Parts from them. Newest
 // and SecondNewest get the two highest result file numbers found (0 for none). A file that
 // cannot be read is left out, and the status bar names it. Quiet shows no wait box and asks
-// nothing. With ReloadMeeting, OverallRaceNumber is the race of the newest file (0 when that
+// nothing. With ReloadMeetingState, OverallRaceNumber is the race of the newest file (0 when that
 // race is not in the running order, or is left as the operator's choice of the next race when
 // no race row matches it).
 void GetRD(TMeetingReloadParts Parts, uint16_t& Newest, uint16_t& SecondNewest, bool Quiet);

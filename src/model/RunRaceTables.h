@@ -14,6 +14,11 @@
 #include <memory>
 #include <vector>
 
+// What CarWithDriver holds for the driver of an entry who raced the car, and for one shown the
+// black flag.
+inline constexpr char16_t CAR_RACED = u'T';
+inline constexpr char16_t CAR_BLACK_FLAGGED = u'B';
+
 // A time that a car has not set yet (best lap, best sector, best run), in milliseconds.
 inline constexpr int32_t NO_LAP_TIME = 999999;
 // The lap time that ends a car's lap and sector times, in the stored race too.

@@ -28,7 +28,7 @@ bool MyLapsRememberLogon = false;
 
 namespace {
 
-const QString LogName = QStringLiteral("MyLapsUpload");
+const QString MyLapsUploadLogName = QStringLiteral("MyLapsUpload");
 const QByteArray FormContentType = QByteArrayLiteral("application/x-www-form-urlencoded");
 const QString CrLf = QStringLiteral("\r\n");
 
@@ -151,7 +151,7 @@ QByteArray BuildMyLapsDocument(const QString& Folder, const TMyLapsProgress& Pro
         if (!Read || !Race) {
             // Part of a damaged file would publish wrong results under the race's name.
             Progress(QStringLiteral("Could not read ") + Name + QStringLiteral(" - left out"));
-            LogText(LogName, QStringLiteral("unreadable, left out: ") + File);
+            LogText(MyLapsUploadLogName, QStringLiteral("unreadable, left out: ") + File);
             continue;
         }
         OutputCall::GetPos(*Race);
@@ -195,12 +195,12 @@ bool RunMyLapsExchange(const TMyLapsAccount& Account, const QByteArray& Document
     const qsizetype End = SetCookie.indexOf(';');
     const QByteArray Cookie = End < 0 ? SetCookie : SetCookie.left(End);
     if (Cookie.isEmpty()) {
-        LogText(LogName, QStringLiteral("sign-in gave no session: ") + (SignIn.Error.isEmpty() ? QStringLiteral("no cookie") : SignIn.Error));
+        LogText(MyLapsUploadLogName, QStringLiteral("sign-in gave no session: ") + (SignIn.Error.isEmpty() ? QStringLiteral("no cookie") : SignIn.Error));
         Progress(MyLapsConnectFailedText);
         return false;
     }
     // The cookie is the session's secret: it is neither shown nor logged.
-    LogText(LogName, QStringLiteral("session opened"));
+    LogText(MyLapsUploadLogName, QStringLiteral("session opened"));
     Progress(MyLapsConnectedText);
     Progress(MyLapsLoggingInText);
 
@@ -209,28 +209,28 @@ bool RunMyLapsExchange(const TMyLapsAccount& Account, const QByteArray& Document
                                 + QStringLiteral("&loginPass=") + MyLapsUrlEncode(Account.Password, false);
     const THttpsReply LogIn = Client.Post(MyLapsSignInPath + SessionSuffix, LogInFields.toUtf8(), FormContentType, MyLapsReplyLimit);
     if (!LogIn.Ok()) {
-        LogText(LogName, QStringLiteral("log-in post failed: ") + LogIn.Error);
+        LogText(MyLapsUploadLogName, QStringLiteral("log-in post failed: ") + LogIn.Error);
         Progress(MyLapsPostFailedText);
         return false;
     }
     if (!ReplyText(LogIn).contains(QStringLiteral("AuthOk=1"))) {
-        LogText(LogName, QStringLiteral("log-in refused"));
+        LogText(MyLapsUploadLogName, QStringLiteral("log-in refused"));
         Progress(MyLapsLoginFailedText);
         return false;
     }
     Progress(MyLapsAuthReceivedText);
     Progress(MyLapsLoggedInText);
 
-    LogTextNumber(LogName, QStringLiteral("upload bytes"), int32_t(Document.size()));
+    LogTextNumber(MyLapsUploadLogName, QStringLiteral("upload bytes"), int32_t(Document.size()));
     const THttpsReply Upload = Client.Post(MyLapsUploadPath + SessionSuffix, Document, FormContentType, MyLapsReplyLimit);
     if (!Upload.Ok()) {
-        LogText(LogName, QStringLiteral("upload post failed: ") + Upload.Error);
+        LogText(MyLapsUploadLogName, QStringLiteral("upload post failed: ") + Upload.Error);
         Progress(MyLapsPostFailedText);
         return false;
     }
     const QString Reply = ReplyText(Upload);
     if (!Reply.contains(QStringLiteral("DataOk=1"))) {
-        LogText(LogName, QStringLiteral("upload refused"));
+        LogText(MyLapsUploadLogName, QStringLiteral("upload refused"));
         Progress(MyLapsUploadFailedText);
         return false;
     }
@@ -240,7 +240,7 @@ bool RunMyLapsExchange(const TMyLapsAccount& Account, const QByteArray& Document
     const qsizetype At = Reply.indexOf(UrlKey);
     if (At >= 0)
         Progress(MyLapsYourUrlText + Reply.mid(At + UrlKey.size()).trimmed());
-    LogText(LogName, QStringLiteral("upload completed"));
+    LogText(MyLapsUploadLogName, QStringLiteral("upload completed"));
     Progress(MyLapsCompletedText);
     return true;
 }

@@ -16,7 +16,7 @@
 
 namespace {
 
-const QString LogName = QStringLiteral("PrintSystem");
+const QString PrintCanvasLogName = QStringLiteral("PrintSystem");
 const QString MeasureText = QStringLiteral("ABCDEFGHIJKLMNOPQ");
 const QString HintStart = QStringLiteral("-----");
 constexpr int RightMargin = 25;
@@ -130,8 +130,8 @@ TPrintCanvas::TPrintCanvas(QChar Letter, const TPrintSettings& Settings, const T
         const int Dpi = Page.DotsPerInch > 0 ? Page.DotsPerInch : CanvasPixelsPerInch;
         FPageWidth = int(std::lround(double(Page.Width) / Dpi * CanvasPixelsPerInch));
         FOutputHeight = int(std::lround(double(Page.Height) / Dpi * CanvasPixelsPerInch));
-        LogText(LogName, QStringLiteral("Width=%1/%2*%3=%4").arg(Page.Width).arg(Dpi).arg(CanvasPixelsPerInch).arg(FPageWidth));
-        LogText(LogName, QStringLiteral("Height=%1/%2*%3=%4").arg(Page.Height).arg(Dpi).arg(CanvasPixelsPerInch).arg(FOutputHeight));
+        LogText(PrintCanvasLogName, QStringLiteral("Width=%1/%2*%3=%4").arg(Page.Width).arg(Dpi).arg(CanvasPixelsPerInch).arg(FPageWidth));
+        LogText(PrintCanvasLogName, QStringLiteral("Height=%1/%2*%3=%4").arg(Page.Height).arg(Dpi).arg(CanvasPixelsPerInch).arg(FOutputHeight));
         break;
     }
     }
@@ -247,7 +247,7 @@ void TPrintCanvas::Place(int Position, QChar Font, QString Text, bool Drawing)
              : Position == PRINT_PART_LINE_FEED ? FCharHeight * FSettings.AdditionalLineSpacing / 100
                                                 : SmallLineFeed;
         if (FSettings.LogPrintout)
-            LogText(LogName, QStringLiteral("CR"));
+            LogText(PrintCanvasLogName, QStringLiteral("CR"));
         break;
     case PRINT_PAGE_BREAK_HINT:
         // The printer shows no hints; elsewhere a hint marks where the page may break.
@@ -337,7 +337,7 @@ void TPrintCanvas::Place(int Position, QChar Font, QString Text, bool Drawing)
             P.setPen(FFontColour);
             P.drawText(QPointF(x, y + QFontMetricsF(FFont, P.device()).ascent()), Shown);
             if (FSettings.LogPrintout)
-                LogText(LogName, QStringLiteral("NOCR ") + Shown);
+                LogText(PrintCanvasLogName, QStringLiteral("NOCR ") + Shown);
         }
     }
     FFontColour = Qt::black;
@@ -352,7 +352,7 @@ void TPrintCanvas::Place(int Position, QChar Font, QString Text, bool Drawing)
 
 void TPrintCanvas::PrinterNewPage(bool Forced, int YBeforeItem)
 {
-    LogText(LogName, QStringLiteral("PrinterNewPage, %1, FALSE").arg(FY));
+    LogText(PrintCanvasLogName, QStringLiteral("PrinterNewPage, %1, FALSE").arg(FY));
     const int Last = int(FData.size()) - 1;
     // A break never reaches back past the page end before it.
     int PageStart = 1;
@@ -365,14 +365,14 @@ void TPrintCanvas::PrinterNewPage(bool Forced, int YBeforeItem)
     if (Forced) {
         Break = Last;
     } else if (FSettings.UseIntelligentFormFeeds) {
-        LogText(LogName, QStringLiteral("moving back from %1").arg(FData.size()));
+        LogText(PrintCanvasLogName, QStringLiteral("moving back from %1").arg(FData.size()));
         for (int i = Last; i >= PageStart && Break < 0; --i)
             if (ItemText(FData[i]).startsWith(HintStart))
                 Break = i;
     }
     const QString PageEnd = MakeItem(u' ', PRINT_PAGE_FOOTER_EJECT, QString());
     if (Break >= 0) {
-        LogText(LogName, QStringLiteral("CondFF found at %1").arg(Break));
+        LogText(PrintCanvasLogName, QStringLiteral("CondFF found at %1").arg(Break));
         FData[Break] = PageEnd;
         FY = Forced ? 0 : std::max(0, FY - FConditionalFFPosn);
     } else {
@@ -397,7 +397,7 @@ void TPrintCanvas::PrinterNewPage(bool Forced, int YBeforeItem)
         SetPrintFonts(Font);
         SetCharHeight();
     }
-    LogText(LogName, QStringLiteral("finished"));
+    LogText(PrintCanvasLogName, QStringLiteral("finished"));
 }
 
 void TPrintCanvas::PrintPageFooter(bool Eject)

@@ -33,7 +33,7 @@ QString PrintHeadingLinePrefix = QStringLiteral("Tarvex - ");
 
 namespace {
 
-const QString LogName = QStringLiteral("PrintSystem");
+const QString PrintJobLogName = QStringLiteral("PrintSystem");
 const QString TextFileLetters = QStringLiteral("CDFHL");
 const QString FileLetters = QStringLiteral("CDFHJLQR");
 const QString PrinterLetters = QStringLiteral("PS2");
@@ -562,7 +562,7 @@ void TPrintSystem::FinishCanvasJob(bool)
         const QString Name = PrinterDestination == u'2' ? FSettings.SecondPrinter : QString();
         if (PrinterDestination == u'2' && !AvailablePrinterNames().contains(Name)) {
             // The rest of the chain still finishes, so its outputs are not lost.
-            LogText(LogName, QStringLiteral("Cannot access printer: ") + Name);
+            LogText(PrintJobLogName, QStringLiteral("Cannot access printer: ") + Name);
             PopupError(QStringLiteral("Cannot access printer: ") + Name);
             return;
         }
@@ -576,7 +576,7 @@ void TPrintSystem::FinishCanvasJob(bool)
         Status(QStringLiteral("-Constructing JPG file..."), QStringLiteral("M"));
         const QImage Picture = FCanvas->RenderJpeg();
         if (!Picture.save(OutputFilename, "JPEG")) {
-            LogText(LogName, QStringLiteral("error writing output file: ") + OutputFilename);
+            LogText(PrintJobLogName, QStringLiteral("error writing output file: ") + OutputFilename);
             PopupError(QStringLiteral("Unable to write JPEG file: ") + OutputFilename);
         }
         break;
@@ -587,7 +587,7 @@ void TPrintSystem::FinishCanvasJob(bool)
         Status(QStringLiteral("-Constructing PDF file..."), QStringLiteral("M"));
         QString Error;
         if (!FCanvas->WritePdf(OutputFilename, FPageHeading, Error)) {
-            LogText(LogName, QStringLiteral("error writing output file: ") + OutputFilename + QStringLiteral("\r\n") + Error);
+            LogText(PrintJobLogName, QStringLiteral("error writing output file: ") + OutputFilename + QStringLiteral("\r\n") + Error);
             PopupError(QStringLiteral("Unable to write PDF file: ") + OutputFilename + QStringLiteral("\r\n") + Error);
             break;
         }
@@ -637,7 +637,7 @@ namespace {
 
 void ShowOpenFailure(const QString& Log, const QString& Message)
 {
-    LogText(LogName, Log);
+    LogText(PrintJobLogName, Log);
     PopupError(Message);
 }
 
@@ -664,7 +664,7 @@ QImage LoadLogo(const TPrintSettings& Settings)
         return QImage();
     QImage Logo;
     if (!Logo.load(Settings.LogoFile)) {
-        LogText(LogName, QStringLiteral("Unable to load image file from disk: ") + Settings.LogoFile);
+        LogText(PrintJobLogName, QStringLiteral("Unable to load image file from disk: ") + Settings.LogoFile);
         PopupError(QStringLiteral("Unable to load image file from disk: ") + Settings.LogoFile);
         return QImage();
     }
@@ -678,7 +678,7 @@ std::unique_ptr<TPrintSystem> OpenPrintJob(const TPrintJobRequest& Request, bool
 {
     const QString& Title = Request.Title;
     QString Destinations = Request.Destinations;
-    LogText(LogName, QStringLiteral("PrintSystemCreate: ") + Title + QLatin1Char(' ') + Destinations);
+    LogText(PrintJobLogName, QStringLiteral("PrintSystemCreate: ") + Title + QLatin1Char(' ') + Destinations);
     if (Destinations.trimmed().isEmpty())
         return nullptr;
     if (Request.FileName.trimmed().isEmpty() && Destinations.contains(u'H')) {
@@ -724,7 +724,7 @@ std::unique_ptr<TPrintSystem> OpenPrintJob(const TPrintJobRequest& Request, bool
         }
         Job->OutputFilename += Extension(Letter);
         if (Letter == u'H' && QFile::exists(Job->OutputFilename)) {
-            LogText(LogName, QStringLiteral("Html output exists"));
+            LogText(PrintJobLogName, QStringLiteral("Html output exists"));
             Job->HtmlOutputExisted = true;
         }
         if (TextFileLetters.contains(Letter)) {
@@ -775,7 +775,7 @@ std::unique_ptr<TPrintSystem> OpenPrintJob(const TPrintJobRequest& Request, bool
             Heading(*Job, Job->FPageHeading, Job->FHeadingBackground);
     Job->Print(PRINT_NEW_LINE, u'D', QString(), false, PRINT_AS_IS);
     Lock.unlock();
-    LogText(LogName, QStringLiteral("Left critical section"));
+    LogText(PrintJobLogName, QStringLiteral("Left critical section"));
 
     TPrintJobRequest Next = Request;
     Next.RefreshSeconds = 0;

@@ -16,7 +16,7 @@
 namespace {
 
 constexpr uint8_t UserMessagesPageId = 50;
-constexpr int GridHeight = 320;
+constexpr int PageUserMessagesGridHeight = 320;
 
 struct TMessageColumn {
     const char* Heading;
@@ -39,7 +39,7 @@ void TPreferencesUserMessagesForm::PageCreated()
 
     MessagesStringGrid = MakePageGrid(Panel, QStringLiteral("MessagesStringGrid"), 5, 1, 0);
     MessagesStringGrid->SetAutoIncreaseRows(true);
-    MessagesStringGrid->setMinimumHeight(GridHeight);
+    MessagesStringGrid->setMinimumHeight(PageUserMessagesGridHeight);
     Column->addWidget(MessagesStringGrid, 1);
 
     MessageComboBox = new TtvComboBox(Panel);

@@ -39,7 +39,7 @@ namespace {
 
 constexpr uint8_t ViewPageId = 2;
 constexpr uint8_t DriverEntryPageId = 4;
-constexpr uint8_t FontsPageId = 28;
+constexpr uint8_t PagesViewDisplayFontsPageId = 28;
 constexpr uint8_t GridsPageId = 160;
 constexpr uint8_t PrintingAutoPageId = 170;
 constexpr uint8_t GeneralDisplayPageId = 199;
@@ -165,7 +165,7 @@ TPrefPageSpec DriverEntryPage()
 
 TPrefPageSpec FontsPage()
 {
-    return {FontsPageId,
+    return {PagesViewDisplayFontsPageId,
             QStringLiteral("Fonts, Styles"),
             {PrefEdit(PF(RaceLargerFontSize), QStringLiteral("Race screen font size (% of normal)"))},
             MakerOf<TPreferencesFontForm>()};

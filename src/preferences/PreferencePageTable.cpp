@@ -287,13 +287,15 @@ TPrefControl PrefLink(const QString& Caption, uint8_t Target)
 
 // ---- Pages ----
 
-TSeam<const TPrefPageTable*> PreferencePageTable{&BuiltPreferencePages()};
+// Unset until a test puts its own table in place: the program's pages are built on first use,
+// never while static data of other files may still be unset.
+TSeam<const TPrefPageTable*> PreferencePageTable{nullptr};
 
 const TPrefPageSpec* FindPreferencePage(uint8_t PageId)
 {
     const TPrefPageTable* Table = PreferencePageTable.Get();
     if (Table == nullptr)
-        return nullptr;
+        Table = &BuiltPreferencePages();
     for (const TPrefPageSpec& Spec : *Table) {
         if (Spec.PageId == PageId)
             return &Spec;

@@ -112,7 +112,8 @@ TPreferencePageMaker MakerOf()
 using TPrefPageTable = QList<TPrefPageSpec>;
 const TPrefPageTable& BuiltPreferencePages();
 extern TSeam<const TPrefPageTable*> PreferencePageTable;
-// The page of that id in the table in force; null when it has none.
+// The page of that id in the table in force (the program's pages unless a test set its own);
+// null when it has none.
 const TPrefPageSpec* FindPreferencePage(uint8_t PageId);
 
 // ---- The tree ----

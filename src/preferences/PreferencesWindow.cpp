@@ -80,7 +80,7 @@ const QString ChangesLogName = QStringLiteral("AnyChangesMade");
 
 QString MinusOneZero(bool Value) { return Value ? QStringLiteral("-1") : QStringLiteral("0"); }
 
-QString SetCaption(int SetNumber)
+QString PreferencesWindowSetCaption(int SetNumber)
 {
     return QStringLiteral("Preferences: (") + NumberToFileCode(uint16_t(SetNumber)) + QStringLiteral(") ");
 }
@@ -607,7 +607,7 @@ void TPreferencesForm::FormClose(TCloseAction& Action)
 void TPreferencesForm::ShowEditedSet()
 {
     const bool Current = LocalPreferenceNumber < 0;
-    PreferenceNoLabel->setText(SetCaption(Current ? CurrentPreferenceNumber : LocalPreferenceNumber));
+    PreferenceNoLabel->setText(PreferencesWindowSetCaption(Current ? CurrentPreferenceNumber : LocalPreferenceNumber));
     if (LocalPreferences != nullptr) {
         DescriptionEdit->Setup(TtvBinding(LocalPreferences->Description), TV_DEFAULT_VALUE);
         FOpenedDescription = LocalPreferences->Description;
@@ -794,11 +794,11 @@ void TPreferencesForm::LayOutAsViewCopy(const TPreferencesForm& Editor, int SetN
     resize(Editor.width() - Editor.LeftPanel->width(), Editor.height());
     if (LocalPreferences != nullptr)
         BuildTree(*LocalPreferences);
-    PreferenceNoLabel->setText(SetCaption(SetNumber));
+    PreferenceNoLabel->setText(PreferencesWindowSetCaption(SetNumber));
     if (ViewPreferences != nullptr) {
         DescriptionEdit->Setup(TtvBinding(ViewPreferences->Description), TV_DEFAULT_VALUE);
         setWindowTitle(SetNumber == 0 ? QStringLiteral("Default Preferences (Read Only)")
-                                      : SetCaption(SetNumber) + ViewPreferences->Description + QStringLiteral(" (Read Only)"));
+                                      : PreferencesWindowSetCaption(SetNumber) + ViewPreferences->Description + QStringLiteral(" (Read Only)"));
     }
 }
 

@@ -25,7 +25,7 @@
 
 namespace {
 
-const QString LogName = QStringLiteral("AdjustRaceResults");
+const QString AdjustResultsLogName = QStringLiteral("AdjustRaceResults");
 // Message "No results found for Driver: ".
 constexpr int MessageNoDriverResults = 23;
 // The selection mode that gives each driver's best result and the number of its file.
@@ -99,7 +99,7 @@ QList<TAdjustDriverItem> AdjustDriverItems()
 
 bool DeleteRaceResults(const QString& Folder, const QString& FileName)
 {
-    LogText(LogName, QStringLiteral("Delete ") + FileName);
+    LogText(AdjustResultsLogName, QStringLiteral("Delete ") + FileName);
     if (!PopupAskYesNo(QStringLiteral("Deleting file"), QStringLiteral("Delete file from all results, etc? -") + FileName))
         return false;
     // The meeting's lists may hold marks from this race: its cars' results as they stand are what
@@ -143,7 +143,7 @@ void AdjustCarResult(TResizeRunRaceDriver& Cars, int Car, QChar Mode)
 void AdjustDriverResult(uint16_t Row, uint16_t Slot, QChar Mode)
 {
     const QString Name = RaceEntries->Name.GetValue(Row, Slot);
-    LogText(LogName, QStringLiteral("AdjustDriverResult,%1,%2,").arg(Row).arg(Slot) + Mode + QLatin1Char(',') + Name);
+    LogText(AdjustResultsLogName, QStringLiteral("AdjustDriverResult,%1,%2,").arg(Row).arg(Slot) + Mode + QLatin1Char(',') + Name);
     const bool Zero = Mode == QChar(ADJUST_ZERO);
     if (!PopupAskYesNo(Zero ? QStringLiteral("Zeroing best result") : QStringLiteral("Deducting lap"),
                        (Zero ? QStringLiteral("Zero Driver Best Result? -Driver: ")

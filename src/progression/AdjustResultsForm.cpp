@@ -16,7 +16,7 @@
 namespace {
 
 constexpr int Margin = 10;
-constexpr int DialogWidth = 660;
+constexpr int AdjustResultsFormDialogWidth = 660;
 constexpr int LabelHeight = 18;
 constexpr int ListHeight = 260;
 constexpr int ButtonHeight = 25;
@@ -67,7 +67,7 @@ TWhatAdjustResultsForm::TWhatAdjustResultsForm(const QString& Folder, const QStr
     setObjectName(QStringLiteral("WhatAdjustResultsForm"));
     setWindowTitle(QStringLiteral("Adjust Race Results"));
     SetIcon(IconQuestion);
-    SetClientWidth(DialogWidth);
+    SetClientWidth(AdjustResultsFormDialogWidth);
     const bool SendOnly = Mode.trimmed().compare(AdjustModeSendToSlave, Qt::CaseInsensitive) == 0;
     SetText(SendOnly ? QStringLiteral("Choose the race results to send to the Slave computer.")
                      : QStringLiteral("Choose race results to correct or delete, or a driver whose results to find or "

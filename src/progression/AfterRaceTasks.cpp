@@ -45,7 +45,7 @@
 
 namespace {
 
-const QString LogName = QStringLiteral("CheckClassCompleted");
+const QString AfterRaceTasksLogName = QStringLiteral("CheckClassCompleted");
 const QString PromoteTitle = QStringLiteral("Promote Drivers");
 const QString SortTitle = QStringLiteral("Sort Drivers");
 const QString SortingTask = QStringLiteral("Sorting Drivers");
@@ -60,13 +60,13 @@ constexpr int SuperPoleSeeded = 1;     // the best qualifiers went into the Supe
 constexpr int SuperPoleFinalsSeeded = 2;  // the drivers went into the finals after the Super Pole
 
 TPreferences& Settings() { return *LivePreferences; }
-void Log(const QString& Text) { LogText(LogName, Text); }
+void Log(const QString& Text) { LogText(AfterRaceTasksLogName, Text); }
 void Status(const QString& Text) { AddStatusBarMessage(Text, QString()); }
 
 int RowOfRace(int Race) { return OverallRaces->RacePointer.GetValue(Race); }
 int RoundOfRace(int Race) { return OverallRaces->RoundNo.GetValue(Race); }
 bool IsFinalRound(int Round) { return Round > NumberOfHeatRounds; }
-bool SameClass(int Row, int Other)
+bool AfterRaceTasksSameClass(int Row, int Other)
 {
     return TrimUpper(RaceData->Name.GetValue(Row)) == TrimUpper(RaceData->Name.GetValue(Other));
 }
@@ -212,7 +212,7 @@ bool ClassCompleteInRound(const TAfterRace& R)
         return true;
     for (int n = R.Race + 1; RowOfRace(n) != 0; ++n) {
         const int Other = RowOfRace(n);
-        if (!SameClass(Other, R.Row) || RaceData->SuperPole.GetValue(Other) || RoundOfRace(n) != R.Round)
+        if (!AfterRaceTasksSameClass(Other, R.Row) || RaceData->SuperPole.GetValue(Other) || RoundOfRace(n) != R.Round)
             continue;
         const uint16_t Regrade = CheckIfRegraded(uint16_t(R.NextRound));
         if (Regrade > 0 && Settings().RegradedSortInGroups.GetValue(Regrade) &&
@@ -305,7 +305,7 @@ void PrintGridsAfterPromotion(const TAfterRace& R)
             PrintRaceGrid(R.Row, R.NextRound, Job, FrequencyText);
         } else if (R.SuperPoleStage == SuperPoleFinalsSeeded) {
             for (int q = 1; q <= RaceData->Name.GetLength(); ++q)
-                if (SameClass(q, R.Row) && !RaceData->SuperPole.GetValue(q))
+                if (AfterRaceTasksSameClass(q, R.Row) && !RaceData->SuperPole.GetValue(q))
                     PrintRaceGrid(q, R.NextRound, Job, FrequencyText);
         }
     } else {
@@ -466,7 +466,7 @@ void ReseedClass(TAfterRace& R, uint16_t Regrade)
                     FirstRound = LastRound = R.Round;
                 for (int n = 1; RowOfRace(n) != 0; ++n) {
                     const int Other = RowOfRace(n);
-                    if (SameClass(Other, R.Row) && RoundOfRace(n) >= FirstRound && RoundOfRace(n) <= LastRound &&
+                    if (AfterRaceTasksSameClass(Other, R.Row) && RoundOfRace(n) >= FirstRound && RoundOfRace(n) <= LastRound &&
                         (!SuperPoleOnly || RaceData->SuperPole.GetValue(Other)))
                         PrintRaceGrid(Other, RoundOfRace(n), Job, !P.FrequencyResolutionBRCA);
                 }
@@ -562,8 +562,8 @@ bool CheckMeetingScreenClosed(const QString& Task)
 void CheckClassCompleted()
 {
     // The recorder sees the call; the tasks run all the same.
-    RecordBoundaryCall(LogName);
-    LogEnter(LogName);
+    RecordBoundaryCall(AfterRaceTasksLogName);
+    LogEnter(AfterRaceTasksLogName);
     TAfterRace R;
     R.Race = OverallRaceNumber;
     R.Row = RowOfRace(R.Race);
@@ -573,23 +573,23 @@ void CheckClassCompleted()
 
     if (RaceData->ControlPractice.GetValue(R.Row)) {
         AfterControlledPractice(R);
-        LogExit(LogName);
+        LogExit(AfterRaceTasksLogName);
         return;
     }
     Status(QStringLiteral("Processing after race tasks..."));
     if (R.Method == QLatin1Char(RACE_METHOD_ENDURO)) {
         Log(QStringLiteral("Enduro..."));
-        LogExit(LogName);
+        LogExit(AfterRaceTasksLogName);
         return;
     }
     if (MeetingRaces == 0 || MeetingStartSeconds == -1) {
-        LogExit(LogName);
+        LogExit(AfterRaceTasksLogName);
         return;
     }
     R.NextRound = GetNextRoundOfClass(R.Race);
     Log(QStringLiteral("next round ") + QString::number(R.NextRound));
     if (!ClassCompleteInRound(R)) {
-        LogExit(LogName);
+        LogExit(AfterRaceTasksLogName);
         return;
     }
     Status(QStringLiteral("Class completed for this round."));
@@ -620,7 +620,7 @@ void CheckClassCompleted()
     }
     SetupRaceDataIfRaceRunning(false);
     UpdateMainScreen();
-    LogExit(LogName);
+    LogExit(AfterRaceTasksLogName);
 }
 
 TSeam<TAfterRacePracticeRoutines> AfterRacePractice;

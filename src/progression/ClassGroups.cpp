@@ -30,7 +30,7 @@ const QString GroupSequenceNote =
 bool DigitGroups() { return LivePreferences && LivePreferences->SwapGroups123ToABC; }
 QChar FirstGroup() { return DigitGroups() ? QLatin1Char('1') : QLatin1Char('A'); }
 int RaceRows() { return RaceData ? RaceData->Name.GetLength() : 0; }
-bool IsFinalRound(int Round) { return Round > NumberOfHeatRounds; }
+bool ClassGroupsIsFinalRound(int Round) { return Round > NumberOfHeatRounds; }
 
 QString SpeechTextOf(const TSpeechInfo TPreferences::*Word)
 {
@@ -244,12 +244,12 @@ QString ConvertGroup(const QString& ClassName, QChar Group, QChar Method, int Ro
     const bool ChristmasTrees = Method == RACE_METHOD_CHRISTMAS_TREES;
     if (Method == RACE_METHOD_ENDURO) {
         Text.clear();
-    } else if (!ChristmasTrees && DigitGroups() && IsFinalRound(Round) && Group >= u'1' && Group <= u'9') {
+    } else if (!ChristmasTrees && DigitGroups() && ClassGroupsIsFinalRound(Round) && Group >= u'1' && Group <= u'9') {
         // Finals read as letters even where the groups are numbered.
         return QChar(char16_t(u'A' + GetHigherRaces(ClassName, Group)));
     } else if (ChristmasTrees && SuperPole) {
         Text = SuperPoleName;
-    } else if (ChristmasTrees && IsFinalRound(Round)) {
+    } else if (ChristmasTrees && ClassGroupsIsFinalRound(Round)) {
         const int Level = GetHigherRaces(ClassName, Group) + 1;
         if (ForSpeech)
             Text = LivePreferences ? LivePreferences->WavChristmasTreeFinals.SpeechText.GetValue(Level) : QString();
@@ -284,7 +284,7 @@ void GetSpokenRaceName(int OverallRace, QString& Text)
     const QChar Group = RaceData->Group.GetValue(Row);
     if (RaceData->Method.GetValue(Row) != RACE_METHOD_ENDURO && Group != NoGroup)
         Text += u' ' + SpeechTextOf(&TPreferences::WavGroup) + u' ' + ConvertOverallGroup(OverallRace, true);
-    if (!IsFinalRound(Round)) {
+    if (!ClassGroupsIsFinalRound(Round)) {
         Text += QStringLiteral(", ") + SpeechTextOf(&TPreferences::WavRoundNumber) + u' ' + QString::number(Round);
     } else {
         Text += u' ' + SpeechTextOf(&TPreferences::WavFinal);

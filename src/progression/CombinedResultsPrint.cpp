@@ -32,7 +32,7 @@
 
 namespace {
 
-const QString LogName = QStringLiteral("PrintCombinedResult");
+const QString CombinedResultsPrintLogName = QStringLiteral("PrintCombinedResult");
 // The widest cell a result column is expected to hold: a wrap keeps it whole on the line.
 const QString ColumnSample = QStringLiteral("99/99m 12.345s (99)");
 // A did-not-start counts this many points (added or taken, as lower or higher points win).
@@ -312,18 +312,18 @@ void PrintCombinedResult(QChar RoundsLegsHeats, int Class, QChar Extent, bool Fi
         return;
     const TPreferences& P = *LivePreferences;
     const QChar Kind = Upper(RoundsLegsHeats);
-    LogEnter(LogName + QStringLiteral(",%1,%2,%3").arg(RoundsLegsHeats).arg(Class).arg(Extent));
+    LogEnter(CombinedResultsPrintLogName + QStringLiteral(",%1,%2,%3").arg(RoundsLegsHeats).arg(Class).arg(Extent));
     AddStatusBarMessage(QStringLiteral("Printing combined results..."), QString());
     const QString Title = CombinedTitle(Kind, Class);
     if (Mode == QLatin1Char('W') && List != nullptr) {
         AddToPrintoutList(*List, Title);
-        LogExit(LogName);
+        LogExit(CombinedResultsPrintLogName);
         return;
     }
     TResizeTempDriver Drivers;
     TResizeMatchDriverInfo Match;
     if (!GetCombinedResult(uint16_t(NumberOfHeatRounds + 1), Kind, uint16_t(Class), true, Match, Drivers, 0, false, 0, false)) {
-        LogExit(LogName);
+        LogExit(CombinedResultsPrintLogName);
         return;
     }
     Extent = Upper(Extent);
@@ -335,7 +335,7 @@ void PrintCombinedResult(QChar RoundsLegsHeats, int Class, QChar Extent, bool Fi
     std::unique_ptr<TPrintSystem> Job = PrintSystemCreate(Title.mid(6), P.PrinterDestinationAll, Title, WantLAN, 0, false,
                                                           QString(), uint16_t(GetClassNumberInEntries(ClassName)));
     if (!Job) {
-        LogExit(LogName);
+        LogExit(CombinedResultsPrintLogName);
         return;
     }
     PrintCombinedResultHeader(Class, Kind, Extent, Aggregated, *Job);
@@ -366,7 +366,7 @@ void PrintCombinedResult(QChar RoundsLegsHeats, int Class, QChar Extent, bool Fi
             QueueHTMLviaEmail(ClassName, Drivers.DriverData.Name.GetValue(i, 1), Page, QLatin1Char('Q'));
     }
     AddStatusBarMessage(QStringLiteral("Printed combined results."), QString());
-    LogExit(LogName);
+    LogExit(CombinedResultsPrintLogName);
 }
 
 namespace {

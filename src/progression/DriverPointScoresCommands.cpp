@@ -28,7 +28,7 @@ uint16_t CurrentPointsFinalNumber = 1;
 namespace {
 
 constexpr QChar KindD = QLatin1Char('D');
-const QString CrLf = QStringLiteral("\r\n");
+const QString DriverPointScoresCommandsCrLf = QStringLiteral("\r\n");
 
 QString Description(uint16_t Number) { return GetDataFileDescription(KindD, Number); }
 
@@ -124,8 +124,8 @@ bool UpdateDriverPointScore(uint16_t Number)
         return false;
     const QString Text = Description(Number);
     if (!PopupAskYesNo(QStringLiteral("Update Driver Point Score ") + Text,
-                       QStringLiteral("Update the ") + Text + QStringLiteral(": ") + CrLf + NumberToFileCode(Number)
-                           + QLatin1Char('-') + Text + CrLf + QStringLiteral("using race and entry data in folder:")
+                       QStringLiteral("Update the ") + Text + QStringLiteral(": ") + DriverPointScoresCommandsCrLf + NumberToFileCode(Number)
+                           + QLatin1Char('-') + Text + DriverPointScoresCommandsCrLf + QStringLiteral("using race and entry data in folder:")
                            + SaveDirectory))
         return false;
     if (!WriteSummary(QLatin1Char('F'), Number, LivePreferences->OtherClassesUseInDPS))
@@ -141,7 +141,7 @@ bool ZeroRoundDriverPointScore(uint16_t Number)
         return false;
     const QString Text = Description(Number);
     if (!PopupAskYesNo(QStringLiteral("\"Zero\" round in Driver Point Score ") + Text,
-                       QStringLiteral("Create a \"zero\" round in the ") + Text + QStringLiteral(": ") + CrLf
+                       QStringLiteral("Create a \"zero\" round in the ") + Text + QStringLiteral(": ") + DriverPointScoresCommandsCrLf
                            + NumberToFileCode(Number) + QLatin1Char('-') + Text))
         return false;
     DpsUpdate(QLatin1Char('Z'), Number, 0, QString(), QString());

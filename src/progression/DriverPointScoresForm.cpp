@@ -32,7 +32,7 @@ QPointer<TDriverPointScoresForm> DriverPointScoresForm;
 
 namespace {
 
-constexpr QChar KindD = QLatin1Char('D');
+constexpr QChar DriverPointScoresFormKindD = QLatin1Char('D');
 
 TPreferences& P() { return *LivePreferences; }
 int N() { return CurrentDpsNumber; }
@@ -159,7 +159,7 @@ TDriverPointScoresForm::TDriverPointScoresForm()
         }
     });
     Add("ReorderToolButton", QStringLiteral("Re-order"), [this] {
-        RenumberList(KindD);
+        RenumberList(DriverPointScoresFormKindD);
         SetNumber(1);
     });
     Add("DeleteToolButton", QStringLiteral("Delete"), [this] {
@@ -186,9 +186,9 @@ TDriverPointScoresForm::TDriverPointScoresForm()
     auto* Form = new QFormLayout;
     DescriptionEdit = Edit(SettingsPanel, Form, "DescriptionEdit", QStringLiteral("Description"));
     connect(DescriptionEdit, &QLineEdit::editingFinished, this, [this] {
-        if (!DpsFileExists(CurrentDpsNumber) || DescriptionEdit->text() == GetDataFileDescription(KindD, CurrentDpsNumber))
+        if (!DpsFileExists(CurrentDpsNumber) || DescriptionEdit->text() == GetDataFileDescription(DriverPointScoresFormKindD, CurrentDpsNumber))
             return;
-        SetDataFileDescription(DescriptionEdit->text(), KindD, CurrentDpsNumber);
+        SetDataFileDescription(DescriptionEdit->text(), DriverPointScoresFormKindD, CurrentDpsNumber);
         CurrentPanel1->setText(DpsPanelText(CurrentDpsNumber));
     });
     NumberMeetingsEdit = Edit(SettingsPanel, Form, "NumberMeetingsEdit", QStringLiteral("Number of meetings in pointscore"));
@@ -398,7 +398,7 @@ void TDriverPointScoresForm::ShowNumber()
         return;
     TPreferences& S = P();
     AutoUpdateCheckBox->Setup(TtvBinding(S.SelectedDriverPScore, n));
-    DescriptionEdit->setText(GetDataFileDescription(KindD, n));
+    DescriptionEdit->setText(GetDataFileDescription(DriverPointScoresFormKindD, n));
     NumberMeetingsEdit->Setup(TtvBinding(S.DPSMeetings, n), TV_INTEGER_NUMBER);
     NumberDroppedEdit->Setup(TtvBinding(S.DPSDrop, n), TV_INTEGER_NUMBER);
     WeightEdit->Setup(TtvBinding(S.DPSMeetWth, n), TV_INTEGER_NUMBER);
@@ -433,5 +433,5 @@ void TDriverPointScoresForm::FormClose(TCloseAction& Action)
     CloseActiveControl(true);
     if (GetFormHasChanged())
         SavePreferences();
-    ValidatePreferences(KindD);
+    ValidatePreferences(DriverPointScoresFormKindD);
 }

@@ -38,7 +38,7 @@
 
 namespace {
 
-const QString LogName = QStringLiteral("PrintGrid");
+const QString GridPrintLogName = QStringLiteral("PrintGrid");
 const QString ClashButtons = QStringLiteral("Alter race entries,Stop printing of grids,Continue (print with clashes)");
 constexpr int AlterEntries = -1;
 constexpr int ContinueWithClashes = -3;
@@ -424,11 +424,11 @@ bool PrintGrid(int RaceRow, int Round, TPrintSystem& Job, bool FrequencyText, bo
         return true;
     const QString ClassName = RaceData->Name.GetValue(RaceRow);
     const QString Heading = ClassName + QLatin1Char(' ') + GroupDisplay(RaceRow, Round);
-    LogEnter(LogName + QStringLiteral(",%1,%2").arg(RaceRow).arg(Round));
+    LogEnter(GridPrintLogName + QStringLiteral(",%1,%2").arg(RaceRow).arg(Round));
     AddStatusBarMessage(QStringLiteral("Printing grid listings for ") + Heading + QStringLiteral("..."), QString());
     // A rounds class has grids only in its heat rounds.
     if (RaceData->Method.GetValue(RaceRow) == QLatin1Char(RACE_METHOD_ROUNDS) && Round > NumberOfHeatRounds) {
-        LogExit(LogName);
+        LogExit(GridPrintLogName);
         return true;
     }
     TResizeBoolean Clashes(false);
@@ -456,7 +456,7 @@ bool PrintGrid(int RaceRow, int Round, TPrintSystem& Job, bool FrequencyText, bo
             }
             // Stopped (or the question closed): nothing more is printed.
             Job.PrinterAbort();
-            LogExit(LogName);
+            LogExit(GridPrintLogName);
             return false;
         }
     }
@@ -472,7 +472,7 @@ bool PrintGrid(int RaceRow, int Round, TPrintSystem& Job, bool FrequencyText, bo
         }
         AddStatusBarMessage(QStringLiteral("Printed grid listings for ") + Heading + QLatin1Char('.'), QString());
     }
-    LogExit(LogName);
+    LogExit(GridPrintLogName);
     return true;
 }
 

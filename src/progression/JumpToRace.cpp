@@ -34,7 +34,7 @@ uint16_t JumpToRaceRePrompt = JUMP_REPROMPT_OFF;
 
 namespace {
 
-const QString Unit = QStringLiteral("SelectJumpToRace");
+const QString JumpToRaceUnit = QStringLiteral("SelectJumpToRace");
 
 
 // Marks every item Matches takes as run by stored file FileName.
@@ -46,7 +46,7 @@ void MarkRun(QList<TJumpRaceItem>& Items, const QString& FileName, TMatch Matche
             continue;
         Items[i].Run = true;
         Items[i].FileNumber = FileCodeToNumber(FileName);
-        LogText(Unit, QStringLiteral("Run %1").arg(i + 1));
+        LogText(JumpToRaceUnit, QStringLiteral("Run %1").arg(i + 1));
     }
 }
 
@@ -103,7 +103,7 @@ QList<TJumpRaceItem> JumpToRaceItems()
         Item.Text = QStringLiteral("%1: ").arg(Row, 2) + Item.ClassName + QLatin1Char(' ')
                     + ConvertGroup(Item.ClassName, Item.Group, Method, Item.Round, RaceData->SuperPole.GetValue(Row), false)
                     + QLatin1Char(' ') + GetRoundDescription(Item.Round, Method);
-        LogText(Unit, Item.Text);
+        LogText(JumpToRaceUnit, Item.Text);
         Items << Item;
     }
     for (const QString& Name : StoredFiles(SaveDirectory, RaceResultsMain, RaceResultsExt)) {
@@ -155,7 +155,7 @@ bool JumpToRaceItem(const QList<TJumpRaceItem>& Items, int Position)
     if (Items[Position - 1].Run && !SetStoredFileAside(Items[Position - 1]))
         return false;
     OverallRaceNumber = uint16_t(Position);
-    LogTextNumber(Unit, QStringLiteral("OverallRaceNumber="), Position);
+    LogTextNumber(JumpToRaceUnit, QStringLiteral("OverallRaceNumber="), Position);
     RefreshAfterChangeNextRace();
     if (LivePreferences != nullptr && LivePreferences->MasterSlaveOption == MASTER_SLAVE_MASTER)
         if (const auto Tell = SlaveRaceChange.Get())
@@ -165,7 +165,7 @@ bool JumpToRaceItem(const QList<TJumpRaceItem>& Items, int Position)
 
 void SelectJumpToRace()
 {
-    LogEnter(Unit);
+    LogEnter(JumpToRaceUnit);
     if (!CheckMeetingDataSetUp())
         return;
     const QList<TJumpRaceItem> Items = JumpToRaceItems();
@@ -174,13 +174,13 @@ void SelectJumpToRace()
     Form->SetFreeOnClose(false);
     JumpToRaceRePrompt = JUMP_REPROMPT_OPEN;
     if (Form->ShowModal() != mrOk) {
-        LogText(Unit, QStringLiteral("Cancel selected"));
+        LogText(JumpToRaceUnit, QStringLiteral("Cancel selected"));
         JumpToRaceRePrompt = JUMP_REPROMPT_OFF;
         return;
     }
-    LogText(Unit, QStringLiteral("Ok selected"));
+    LogText(JumpToRaceUnit, QStringLiteral("Ok selected"));
     JumpToRaceRePrompt = Form->RePromptChecked() ? JUMP_REPROMPT_AFTER_RACE : JUMP_REPROMPT_OFF;
-    LogTextNumber(Unit, QStringLiteral("Re-prompt: "), JumpToRaceRePrompt);
+    LogTextNumber(JumpToRaceUnit, QStringLiteral("Re-prompt: "), JumpToRaceRePrompt);
     const int Chosen = Form->ChosenItem();
     if (Chosen == 0) {
         PopupError(QStringLiteral("No race selected."));

@@ -42,13 +42,13 @@ private:
     QString FName;
 };
 
-int CarsInRace() { return LivePreferences->MaximumCarsInRace; }
+int PreRaceChecksCarsInRace() { return LivePreferences->MaximumCarsInRace; }
 
 bool HasDriver(int Row, int Slot) { return !TrimText(RaceEntries->Name.GetValue(Row, Slot)).isEmpty(); }
 
 bool RowHasDriver(int Row)
 {
-    for (int Slot = 1; Slot <= CarsInRace(); ++Slot) {
+    for (int Slot = 1; Slot <= PreRaceChecksCarsInRace(); ++Slot) {
         if (HasDriver(Row, Slot))
             return true;
     }
@@ -65,7 +65,7 @@ void ChkUnpaidDrs()
     const int Row = OverallRaces->RacePointer.GetValue(OverallRaceNumber);
     if (Row == 1 && RaceData->Method.GetValue(1) == QChar(RACE_METHOD_ENDURO))
         return;
-    for (int Slot = 1; Slot <= CarsInRace(); ++Slot) {
+    for (int Slot = 1; Slot <= PreRaceChecksCarsInRace(); ++Slot) {
         if (!HasDriver(Row, Slot) || std::fabs(RaceEntries->EntryFees.GetValue(Row, Slot)) >= PaidFeeThreshold)
             continue;
         if (LivePreferences->AutoCalcUse && RaceEntries->ID2.GetValue(Row, Slot) == LivePreferences->AutoCalcExempt)
@@ -122,7 +122,7 @@ void ChkNA()
                          + QStringLiteral("change the blank flag to a non-blank and move ") + Driver.toLower()
                          + QStringLiteral("s manually)");
     const int LastRow = RaceData->Name.GetLength();
-    for (int Slot = 1; Slot <= CarsInRace(); ++Slot) {
+    for (int Slot = 1; Slot <= PreRaceChecksCarsInRace(); ++Slot) {
         if (!LivePreferences->CarFlag.GetValue(Slot).isEmpty())
             continue;
         for (int Row = 1; Row <= LastRow; ++Row) {

@@ -58,7 +58,7 @@ constexpr int32_t NoWindow = 999999;
 // The highest number that a two-character file code holds ("Z9").
 constexpr uint16_t LastFileCodeNumber = 359;
 
-int CarsInRace() { return LivePreferences->MaximumCarsInRace; }
+int RaceResultFileCarsInRace() { return LivePreferences->MaximumCarsInRace; }
 
 // Milliseconds as seconds with three decimals, always with a '.', whatever the locale, so that a
 // file moves between machines; Significant rounds first where the layout asks for it.
@@ -202,7 +202,7 @@ void WriteCarBlocks(const TSaveContext& Save, TTextFile& File)
     const auto TeamDriver = [&Race](int Index) -> const TResizeRunRaceDriver* {
         return Index < int(Race.Drivers.size()) ? Race.Drivers[size_t(Index)].get() : nullptr;
     };
-    for (int Car = 1; Car <= CarsInRace(); ++Car) {
+    for (int Car = 1; Car <= RaceResultFileCarsInRace(); ++Car) {
         if (CarDriverName(Save, Car).isEmpty())
             continue;
         File.WriteLine(CommaTextJoin(IdentityValues(Save, Car)));
@@ -246,14 +246,14 @@ void WriteHistory(const TSaveContext& Save, TTextFile& File)
     if (Count > 0) {
         // Cars without a block are left out of the file, so the cars after them move up: each
         // passing takes the key of the block its car is written in.
-        std::vector<int> Block(size_t(CarsInRace()) + 1, 0);
+        std::vector<int> Block(size_t(RaceResultFileCarsInRace()) + 1, 0);
         int Written = 0;
-        for (int Car = 1; Car <= CarsInRace(); ++Car)
+        for (int Car = 1; Car <= RaceResultFileCarsInRace(); ++Car)
             Block[size_t(Car)] = CarDriverName(Save, Car).isEmpty() ? 0 : ++Written;
         QStringList Keys, Statuses;
         for (int i = 1; i <= Count; ++i) {
             const int Car = History.CarNo.GetValue(i);
-            const int Position = Car >= 1 && Car <= CarsInRace() ? Block[size_t(Car)] : 0;
+            const int Position = Car >= 1 && Car <= RaceResultFileCarsInRace() ? Block[size_t(Car)] : 0;
             Keys << (Position > 0 ? QString(LivePreferences->CarKey.GetValue(Position)) : QStringLiteral("?"));
             Statuses << QString(History.Status.GetValue(i));
         }
@@ -356,7 +356,7 @@ bool SaveRaceResults(TResizeRunRace* Race, TResultSaveSource Source, QString& Fi
             File.WriteLine(StartTimeText(Save));
             WriteCarBlocks(Save, File);
             if (!Save.Adjust()) {
-                for (int Car = 1; Car <= CarsInRace(); ++Car) {
+                for (int Car = 1; Car <= RaceResultFileCarsInRace(); ++Car) {
                     UpdatePBD(Car, Car, Save.RaceRow, *CurrentRunRace);
                     UpdatePB(Car, Car, Save.RaceRow, *CurrentRunRace);
                 }
@@ -622,7 +622,7 @@ void TRaceFileReader::ReadCars()
         Cars.LapsLed.SetValue(Car, Summary.size() > 4 ? Integer(Summary[4]) : 0);
         ++FNextCar;
     }
-    for (int Car = FNextCar; Car <= CarsInRace(); ++Car)
+    for (int Car = FNextCar; Car <= RaceResultFileCarsInRace(); ++Car)
         Driver(0).RaceTimes.SetValue(Car, FFirst, TIMES_END_MARK);
 }
 
@@ -656,7 +656,7 @@ void TRaceFileReader::ReadHistory()
         for (int i = 1; i <= Count && i <= Keys.size(); ++i) {
             int Car = -1;
             if (!Keys[i - 1].isEmpty()) {
-                for (int k = 1; k <= CarsInRace() && Car < 0; ++k) {
+                for (int k = 1; k <= RaceResultFileCarsInRace() && Car < 0; ++k) {
                     if (LivePreferences->CarKey.GetValue(k) == Keys[i - 1].at(0))
                         Car = k;
                 }
@@ -705,7 +705,7 @@ void TRaceFileReader::Recompute()
 {
     const int Window = FRace.SuperPole ? 1 : FRace.QulLaps;
     const TResizeRunRaceDriver& Cars = *FRace.Drivers[0];
-    for (int Car = 1; Car <= CarsInRace(); ++Car) {
+    for (int Car = 1; Car <= RaceResultFileCarsInRace(); ++Car) {
         for (size_t d = 0; d < FRace.Drivers.size() && !IsEndOfRaceTimes(Car, FFirst, Cars.RaceTimes); ++d) {
             TResizeRunRaceDriver& D = *FRace.Drivers[d];
             const TResizeLongintX2& Times = D.RaceTimes;

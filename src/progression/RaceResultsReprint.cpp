@@ -17,7 +17,7 @@
 #include <memory>
 
 namespace {
-const QString LogName = QStringLiteral("PrintRaceResults");
+const QString RaceResultsReprintLogName = QStringLiteral("PrintRaceResults");
 }
 
 QStringList ReprintRaceFiles()
@@ -94,7 +94,7 @@ int PrintStoredRaces(const TReprintChoice& Choice, const std::function<bool()>& 
         std::unique_ptr<TResizeRunRace> Race;
         if (!LoadRaceResult(Race, File, false, false)) {
             // A damaged file is left out; the others still print.
-            LogText(LogName, QStringLiteral("not printed, unreadable: ") + File);
+            LogText(RaceResultsReprintLogName, QStringLiteral("not printed, unreadable: ") + File);
             continue;
         }
         const bool Wanted = OneRace || Choice.AllMeeting

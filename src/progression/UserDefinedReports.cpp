@@ -21,7 +21,7 @@
 
 namespace {
 
-const QString LogName = QStringLiteral("UserDefinedReportsForm.PrintButtonClick");
+const QString UserDefinedReportsLogName = QStringLiteral("UserDefinedReportsForm.PrintButtonClick");
 // The narrowest column of a race field.
 constexpr int RaceFieldWidth = 6;
 // The race fields that have a column; the later ones have no value to print.
@@ -363,23 +363,23 @@ bool DeleteReportDefinition(int Saved)
 
 void PrintUserDefinedReport(const TUserReportPrint& Report)
 {
-    LogEnter(LogName);
+    LogEnter(UserDefinedReportsLogName);
     const QChar Source = Report.Source;
     const bool Entries = Source == QChar(REPORT_SOURCE_ENTRIES);
     if (Entries && !MeetingDataLoaded) {
         PopupError(QStringLiteral("No entries made"));
-        LogExit(LogName);
+        LogExit(UserDefinedReportsLogName);
         return;
     }
     if ((Source == QChar(REPORT_SOURCE_DATABASE) || Source == QChar(REPORT_SOURCE_SUB_RECORD))
         && (LivePreferences->SelectedDataBase == 0 || DriverDatabase == nullptr)) {
         PopupError(QStringLiteral("No Database loaded"));
-        LogExit(LogName);
+        LogExit(UserDefinedReportsLogName);
         return;
     }
     const std::unique_ptr<TPrintSystem> Job = PrintSystemCreate(Report.Heading, Report.Destinations, QString(), false);
     if (!Job) {
-        LogExit(LogName);
+        LogExit(UserDefinedReportsLogName);
         return;
     }
     TReportWriter Out(*Job);
@@ -451,5 +451,5 @@ void PrintUserDefinedReport(const TUserReportPrint& Report)
         }
     }
     Job->PrinterClose(true);
-    LogExit(LogName);
+    LogExit(UserDefinedReportsLogName);
 }

@@ -46,8 +46,8 @@
 
 namespace {
 
-const QString LogName = QStringLiteral("CreateWebFiles");
-const QString Caption = QStringLiteral("Create Web Files");
+const QString WebFilesLogName = QStringLiteral("CreateWebFiles");
+const QString WebFilesCaption = QStringLiteral("Create Web Files");
 const QString XmlFileName = QStringLiteral("AllDriverResults.xml");
 const QString CopyrightNotice = QStringLiteral("Copyright (c) the Tarvex developers");
 
@@ -348,7 +348,7 @@ void RunWebFiles(const QStringList& Selected, const std::function<void(const QSt
                     continue;
                 std::unique_ptr<TResizeRunRace> Race;
                 if (!LoadRaceResult(Race, FileName, false, false)) {
-                    LogText(LogName, QStringLiteral("left out, unreadable: ") + FileName);
+                    LogText(WebFilesLogName, QStringLiteral("left out, unreadable: ") + FileName);
                     continue;
                 }
                 QCoreApplication::processEvents();
@@ -482,7 +482,7 @@ void BuildWebFilesDialog(TCustomDialogForm& Dialog, bool Automatic)
 {
     const TPreferences& P = *LivePreferences;
     Dialog.setObjectName(QStringLiteral("CreateWebFilesDialog"));
-    Dialog.setWindowTitle(TranslateText(Caption));
+    Dialog.setWindowTitle(TranslateText(WebFilesCaption));
     Dialog.SetIcon(IconQuestion);
     Dialog.SetClientWidth(SelectionWidth);
     if (!Automatic)
@@ -551,10 +551,10 @@ QStringList StoreWebFilesChoices(TCustomDialogForm& Dialog)
 
 void CreateWebFiles(bool Automatic)
 {
-    LogEnter(LogName);
+    LogEnter(WebFilesLogName);
     // Without a meeting folder there is nothing to publish and nowhere to put it.
     if (LivePreferences == nullptr || RaceData == nullptr || ReportsFolder().isEmpty()) {
-        LogExit(LogName);
+        LogExit(WebFilesLogName);
         return;
     }
     QStringList Selected = WebFilesClassNames();
@@ -562,7 +562,7 @@ void CreateWebFiles(bool Automatic)
         TCustomDialogForm Dialog;
         BuildWebFilesDialog(Dialog, false);
         if (Dialog.ShowModal() != mrOk) {
-            LogExit(LogName);
+            LogExit(WebFilesLogName);
             return;
         }
         Selected = StoreWebFilesChoices(Dialog);
@@ -571,7 +571,7 @@ void CreateWebFiles(bool Automatic)
 
     QPointer<TCustomDialogForm> Progress = new TCustomDialogForm();
     Progress->setObjectName(QStringLiteral("CreateWebFilesProgress"));
-    Progress->setWindowTitle(TranslateText(Caption));
+    Progress->setWindowTitle(TranslateText(WebFilesCaption));
     Progress->SetIcon(IconWait);
     Progress->SetClientWidth(ProgressWidth);
     Progress->SetText(QStringLiteral("Creating Web Files from race meeting: ") + MeetingDescription);
@@ -601,10 +601,10 @@ void CreateWebFiles(bool Automatic)
         if (Progress)
             Progress->CloseLock();
         PopupError(Error.Message());
-        LogExit(LogName);
+        LogExit(WebFilesLogName);
         return;
     }
     if (Progress)
         Progress->CloseLock();
-    LogExit(LogName);
+    LogExit(WebFilesLogName);
 }

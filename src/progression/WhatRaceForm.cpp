@@ -13,7 +13,7 @@
 
 namespace {
 constexpr int Margin = 10;
-constexpr int ListHeight = 160;
+constexpr int WhatRaceFormListHeight = 160;
 constexpr int FinalsHeight = 80;
 constexpr int LinkHeight = 20;
 } // namespace
@@ -33,8 +33,8 @@ TWhatRaceForm::TWhatRaceForm(const QString& Options, int InitialItem, bool Multi
     RaceListBox->setObjectName(QStringLiteral("RaceListBox"));
     RaceListBox->addItems(FList.Items);
     RaceListBox->setSelectionMode(MultiSelect ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
-    RaceListBox->setGeometry(Margin, Top, Width, ListHeight);
-    Top += ListHeight + Margin;
+    RaceListBox->setGeometry(Margin, Top, Width, WhatRaceFormListHeight);
+    Top += WhatRaceFormListHeight + Margin;
     if (RaceListBox->count() > 0)
         RaceListBox->setCurrentRow(qBound(0, InitialItem - 1, RaceListBox->count() - 1));
     connect(RaceListBox, &QListWidget::itemClicked, this, [this] { FillFinals(); });

@@ -117,9 +117,7 @@ void ReleasePageThread()
         Thread->deleteLater();
 }
 
-TResizeRunRaceDriver& Cars() { return *CurrentRunRace->Drivers[0]; }
-
-void FinishPractice(const TPreferences& P, int Reason)
+void FinishRunningPractice(const TPreferences& P, int Reason)
 {
     const bool Open = RaceSessionKind == QChar(SESSION_OPEN_PRACTICE);
     RaceRunningState = RUNNING_NOTHING;
@@ -154,7 +152,7 @@ void MarkEndsAndManualLaps()
             D.MarkTimesEnd(c, std::max(D.LapsDone.GetValue(c), 0));
         }
     }
-    TResizeRunRaceDriver& D = Cars();
+    TResizeRunRaceDriver& D = RunningCars();
     for (int c = 1; c <= D.Name.GetLength(); ++c) {
         if (D.LapsDone.GetValue(c) == -1)
             D.LapsDone.SetValue(c, 0);
@@ -166,7 +164,7 @@ void MarkEndsAndManualLaps()
 // kept as a manual time.
 void AdjustDidNotFinish(const TPreferences& P)
 {
-    TResizeRunRaceDriver& D = Cars();
+    TResizeRunRaceDriver& D = RunningCars();
     for (int c = 1; c <= D.Name.GetLength(); ++c)
         D.ManualTimes.SetValue(c, 0.0);
     if (P.AdjustDNFDrivers != QChar(u'M') || P.MaximumLastLap == 0)
@@ -188,7 +186,7 @@ void SaveRace()
         DelayedPrintResultFile = FileName;
     AddStatusBarMessage(QStringLiteral("Saved race results."), QString());
     QString Manual;
-    TResizeRunRaceDriver& D = Cars();
+    TResizeRunRaceDriver& D = RunningCars();
     for (int c = 1; c <= D.Name.GetLength(); ++c)
         if (D.ManualLaps.GetValue(c) != 0)
             Manual += QString::number(c) + QLatin1Char(' ');
@@ -206,13 +204,13 @@ void WaitForRaceSounds()
 void MarkEntriesRaced()
 {
     const int Row = OverallRaces->RacePointer.GetValue(OverallRaceNumber);
-    TResizeRunRaceDriver& D = Cars();
+    TResizeRunRaceDriver& D = RunningCars();
     for (int Slot = 1; Slot <= D.Name.GetLength(); ++Slot)
         if (!RaceEntries->Name.GetValue(Row, Slot).isEmpty())
             RaceEntries->HasRaced.SetValue(Row, Slot, 1);
 }
 
-void FinishRace(const TPreferences& P, int Reason)
+void FinishRunningRace(const TPreferences& P, int Reason)
 {
     const bool Cancelled = Reason == CLOSE_CANCELLED;
     const int Gap = GetGapBeforeNextRace();
@@ -496,9 +494,9 @@ void FinishRaceScreenClose(TRunRaceForm* Form)
     if (Practice) {
         // Every practice start turned the open-practice controls off.
         EnablePracticeStartControls(true);
-        FinishPractice(P, Reason);
+        FinishRunningPractice(P, Reason);
     } else {
-        FinishRace(P, Reason);
+        FinishRunningRace(P, Reason);
     }
     LogText(FormCloseName, QStringLiteral("exit"));
 }

@@ -32,7 +32,6 @@
 namespace {
 
 const QString CheckOverName = QStringLiteral("RunRaceCheckOver");
-constexpr char16_t CarRaced = u'T';
 constexpr char16_t Running = u' ';
 // The reason CheckCloseRace is given by the finish rules.
 constexpr int CloseRaceOver = 1;
@@ -53,18 +52,16 @@ constexpr int FirstResetColumn = 5;
 
 QPointer<TCustomDialogForm> Prompt;
 
-TResizeRunRaceDriver& Cars() { return *CurrentRunRace->Drivers[0]; }
-
 int GridCars()
 {
     if (!RunRaceForm)
         return 0;
-    return std::min((RunRaceForm->RaceGrid()->RowCount() - 1) / 2, Cars().Name.GetLength());
+    return std::min((RunRaceForm->RaceGrid()->RowCount() - 1) / 2, RunningCars().Name.GetLength());
 }
 
 int UpperRow(int Car)
 {
-    const int Position = Cars().RacePosition.GetValue(Car);
+    const int Position = RunningCars().RacePosition.GetValue(Car);
     return 2 * (Position == 0 ? Car : std::abs(Position)) - 1;
 }
 
@@ -74,7 +71,7 @@ void SetGridCell(int Col, int Row, const QString& Text)
         RunRaceForm->RaceGrid()->SetCells(Col, Row, Text);
 }
 
-bool Named(int Car) { return !Cars().Name.GetValue(Car).trimmed().isEmpty(); }
+bool Named(int Car) { return !RunningCars().Name.GetValue(Car).trimmed().isEmpty(); }
 
 void CheckPracticeOver(const TResizeRunRace& Race)
 {
@@ -97,7 +94,7 @@ void ReachLimit(TResizeRunRace& Race)
     Sound(IsStaggeredStart(Race.StMth) ? RacePreferences->WavStaggeredFinish : RacePreferences->WavRaceFinish);
     if (Race.SuperPole)
         return;
-    TResizeRunRaceDriver& D = Cars();
+    TResizeRunRaceDriver& D = RunningCars();
     for (int c = 1; c <= GridCars(); ++c) {
         if (!Named(c) || D.LapsDone.GetValue(c) >= 1)
             continue;
@@ -109,7 +106,7 @@ void ReachLimit(TResizeRunRace& Race)
 
 void ForceFinishIdleCars(const TPreferences& P)
 {
-    TResizeRunRaceDriver& D = Cars();
+    TResizeRunRaceDriver& D = RunningCars();
     for (int c = 1; c <= GridCars(); ++c) {
         const int Laps = D.LapsDone.GetValue(c);
         if (!Named(c) || Laps < 1)
@@ -128,7 +125,7 @@ void CheckAllFinished(const TResizeRunRace& Race)
 {
     RaceRun.RaceOverState = RACE_ALL_FINISHED;
     const bool OneCar = Race.SuperPole && RaceRun.SuperPoleStage >= SUPER_POLE_INDIVIDUAL_WARMUP;
-    TResizeRunRaceDriver& D = Cars();
+    TResizeRunRaceDriver& D = RunningCars();
     for (int c = 1; c <= D.Name.GetLength(); ++c) {
         if (OneCar && c != RaceRun.SuperPoleCar)
             continue;
@@ -149,9 +146,9 @@ void CheckLastLapLimit(const TPreferences& P, const TResizeRunRace& Race)
         RaceRun.RaceOverState = RACE_ALL_FINISHED;
         return;
     }
-    TResizeRunRaceDriver& D = Cars();
+    TResizeRunRaceDriver& D = RunningCars();
     for (int c = 1; c <= D.Name.GetLength(); ++c) {
-        if (D.Finished.GetValue(c) != QChar(Running) || D.CarWithDriver.GetValue(c) != QChar(CarRaced))
+        if (D.Finished.GetValue(c) != QChar(Running) || D.CarWithDriver.GetValue(c) != QChar(CAR_RACED))
             continue;
         if (D.StartTcar.GetValue(c) + Base + Allowed >= Race.RaceElap)
             continue;
@@ -161,7 +158,7 @@ void CheckLastLapLimit(const TPreferences& P, const TResizeRunRace& Race)
     }
 }
 
-QString CarName(int Car) { return Cars().Name.GetValue(Car); }
+QString CarName(int Car) { return RunningCars().Name.GetValue(Car); }
 
 void SpeakWithName(const TSpeechInfo& Item, const QString& Name)
 {
@@ -435,15 +432,15 @@ void SuperPolePauseCounterClick()
 void SuperPoleResetForWarmup()
 {
     ResetRaceClock();
-    TResizeRunRaceDriver& D = Cars();
+    TResizeRunRaceDriver& D = RunningCars();
     D.RaceTimes.Clear();
     D.FinalTime.Clear();
     D.Finished.Clear();
     D.FudgedElap.Clear();
-    const int Cars = RacePreferences->MaximumCarsInRace;
-    for (int c = 1; c <= Cars; ++c)
+    const int FinishRulesCars = RacePreferences->MaximumCarsInRace;
+    for (int c = 1; c <= FinishRulesCars; ++c)
         D.StartTcar.SetValue(c, START_NOT_SET);
-    for (int c = 1; c <= std::max(Cars, D.Name.GetLength()); ++c) {
+    for (int c = 1; c <= std::max(FinishRulesCars, D.Name.GetLength()); ++c) {
         D.LapsDone.SetValue(c, RaceRun.LapsStart);
         D.BestLap.SetValue(c, NoBestLap);
     }
@@ -455,7 +452,7 @@ void SuperPoleResetForWarmup()
 void SuperPoleResetForCar(int Car)
 {
     ResetRaceClock();
-    TResizeRunRaceDriver& D = Cars();
+    TResizeRunRaceDriver& D = RunningCars();
     for (int c = 1; c <= Car; ++c) {
         if (RaceRun.SuperPoleStage == SUPER_POLE_QUALIFIER || c < Car) {
             D.RaceTimes.Clear(c);

@@ -35,7 +35,6 @@ namespace {
 
 const QString ProcessKeyName = QStringLiteral("RunRaceProcessKey");
 const QString HistoryName = QStringLiteral("RunRaceHistory");
-constexpr char16_t CarRaced = u'T';
 
 bool IsPracticeRace() { return IsPracticeSession(RaceSessionKind); }
 
@@ -315,10 +314,10 @@ void RunRaceProcessKey(int Car, int Hits, int32_t Sequence, int32_t Strength, QC
         if (IsDecoderInputMethod(Method) && Status != QChar(LAP_MIN_LAP_KEYED) && Status != QChar(LAP_KEYED)
             && Status != QChar(LAP_MAX_HITS) && RaceArrays->CarHits.GetValue(Car) < int32_t(P.TransponderHitsMin))
             Status = QChar(LAP_MIN_HITS);
-        if (D.CarWithDriver.GetValue(Car) != QChar(CarRaced)) {
+        if (D.CarWithDriver.GetValue(Car) != QChar(CAR_RACED)) {
             if (Practice) {
                 D.Name.SetValue(Car, QString::number(TxNum));
-                D.CarWithDriver.SetValue(Car, QChar(CarRaced));
+                D.CarWithDriver.SetValue(Car, QChar(CAR_RACED));
             } else {
                 Status = StatusLetter(Keyed, LAP_NO_DRIVER, LAP_NO_DRIVER_KEYED, Method);
             }
@@ -426,7 +425,7 @@ QChar CountLap(int Car, QChar Status, int32_t& LapTime)
     if (!RaceRun.AllCarsStarted) {
         bool All = true;
         for (int c = 1; c <= CarsShownOnGrid(); ++c)
-            if (D.CarWithDriver.GetValue(c) == QChar(CarRaced) && D.StartTcar.GetValue(c) < 0)
+            if (D.CarWithDriver.GetValue(c) == QChar(CAR_RACED) && D.StartTcar.GetValue(c) < 0)
                 All = false;
         if (All) {
             RaceRun.AllCarsStarted = true;

@@ -51,7 +51,7 @@ TSeam<TMasterSlavePreferencesLoader> MasterSlavePreferencesLoader;
 
 namespace {
 
-const QString LogName = QStringLiteral("MasterSlave");
+const QString MasterSlaveLogName = QStringLiteral("MasterSlave");
 const QString SendName = QStringLiteral("SendToUDPAndWait");
 const QString TransferName = QStringLiteral("TransferFileMasterSlave");
 const QString LoadName = QStringLiteral("MasterSlaveLoadSlaveFile");
@@ -153,7 +153,7 @@ int ReceivingRoleNow()
     TLinkState& L = Link();
     qint64 Deadline = L.RecoveryDeadline;
     if (Deadline != 0 && TickCount() >= Deadline && L.RecoveryDeadline.compare_exchange_strong(Deadline, 0)) {
-        LogText(LogName, QStringLiteral("race result from the Slave not received in time"));
+        LogText(MasterSlaveLogName, QStringLiteral("race result from the Slave not received in time"));
         const bool WasReceiving = L.Receiving.exchange(false);
         L.ReceivingRole = MASTER_SLAVE_SLAVE;
         if (WasReceiving)
@@ -174,7 +174,7 @@ public:
         QUdpSocket Answer;
         TLinkState& L = Link();
         if (!Socket.bind(QHostAddress::AnyIPv4, L.Port, QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint)) {
-            LogText(LogName, QStringLiteral("listener cannot bind port %1: %2").arg(L.Port).arg(Socket.errorString()));
+            LogText(MasterSlaveLogName, QStringLiteral("listener cannot bind port %1: %2").arg(L.Port).arg(Socket.errorString()));
             Bound.release();
             return;
         }
@@ -195,7 +195,7 @@ private:
             QHostAddress From;
             Socket.readDatagram(Data.data(), Data.size(), &From);
             if (Size > DatagramBufferSize) {
-                LogText(LogName, QStringLiteral("datagram of %1 bytes from %2 dropped").arg(Size).arg(From.toString()));
+                LogText(MasterSlaveLogName, QStringLiteral("datagram of %1 bytes from %2 dropped").arg(Size).arg(From.toString()));
                 DropTransfer();
                 continue;
             }
@@ -210,14 +210,14 @@ private:
         QMutexLocker Guard(&L.Lock);
         if (L.Peer.isEmpty()) {
             L.Peer = Address;
-            LogText(LogName, QStringLiteral("peer: ") + Address);
+            LogText(MasterSlaveLogName, QStringLiteral("peer: ") + Address);
             return true;
         }
         if (L.Peer == Address)
             return true;
         if (!L.Strangers.contains(Address)) {
             L.Strangers.insert(Address);
-            LogText(LogName, QStringLiteral("ignoring messages from ") + Address);
+            LogText(MasterSlaveLogName, QStringLiteral("ignoring messages from ") + Address);
         }
         return false;
     }
@@ -238,7 +238,7 @@ private:
     {
         if (!Link().Receiving)
             return;
-        LogText(LogName, QStringLiteral("transfer dropped as cancelled"));
+        LogText(MasterSlaveLogName, QStringLiteral("transfer dropped as cancelled"));
         EndReceiving();
         PostFromListener(WM_RECEIVED_FILE, 1);
     }
@@ -253,7 +253,7 @@ private:
                      && L.Received.last().left(MasterSlaveText::Record.size() + 6) == Text.left(MasterSlaveText::Record.size() + 6);
             if (!Repeat && (L.ReceivedRecords >= L.ExpectedRecords + RecordsBeyondAnnounced || L.ReceivedRecords >= RecordLimit)) {
                 Guard.unlock();
-                LogText(LogName, QStringLiteral("more records than announced (%1)").arg(L.ExpectedRecords.load()));
+                LogText(MasterSlaveLogName, QStringLiteral("more records than announced (%1)").arg(L.ExpectedRecords.load()));
                 DropTransfer();
                 return;
             }
@@ -520,7 +520,7 @@ void SetupMasterSlave()
         L.Option = P.MasterSlaveOption;
         L.On = true;
         Owned.Sender = std::make_unique<QUdpSocket>();
-        LogText(LogName, QStringLiteral("Connecting via UDP"));
+        LogText(MasterSlaveLogName, QStringLiteral("Connecting via UDP"));
         if (!Owned.Sender->bind(L.Local, 0)) {
             PopupError(QStringLiteral("Failed to connect to UDP on port: ") + QString::number(L.Port));
             Owned.Sender.reset();
@@ -812,7 +812,7 @@ void CancelSyncButtonClick()
 
 void CancelSyncOnSlaveButtonClick()
 {
-    LogText(LogName, QStringLiteral("Cancelled"));
+    LogText(MasterSlaveLogName, QStringLiteral("Cancelled"));
     EndReceiving();
     PostToMainWindow(WM_RECEIVED_FILE, 1, 0);
 }

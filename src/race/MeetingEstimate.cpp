@@ -15,7 +15,7 @@
 #include <cmath>
 
 namespace {
-const QString LogName = QStringLiteral("MeetingEstimate");
+const QString MeetingEstimateLogName = QStringLiteral("MeetingEstimate");
 constexpr int SecondsPerMinute = 60;
 constexpr int SecondsPerDay = 86400;
 constexpr uint16_t StartTimePassedMessage = 25;
@@ -26,7 +26,7 @@ constexpr double StaggeredStartAllowance = 2.5;
 const QString ScheduleErrorsHeading =
     QStringLiteral("{r{bEnforcing of Meeting Schedule is enabled, and there are errors in the Meeting Schedule:}b}r\r\n");
 
-bool ScheduleEnforced() { return LivePreferences != nullptr && LivePreferences->ScheduleEnforce && MeetingScheduleSet; }
+bool MeetingEstimateScheduleEnforced() { return LivePreferences != nullptr && LivePreferences->ScheduleEnforce && MeetingScheduleSet; }
 
 int ScheduleStartSeconds()
 {
@@ -73,7 +73,7 @@ QString ScheduleLine(const QString& Prefix, int Race)
 void CheckMeetingSchedule()
 {
     LogEnter(QStringLiteral("CheckMeetingSchedule"));
-    if (!ScheduleEnforced() || OverallRaces == nullptr || RaceData == nullptr)
+    if (!MeetingEstimateScheduleEnforced() || OverallRaces == nullptr || RaceData == nullptr)
         return;
     TResizeDouble& Times = OverallRaces->ScheduleTime;
     int n = Times.GetLength();
@@ -102,12 +102,12 @@ void CheckMeetingSchedule()
 void EnforceTimerForNextRace()
 {
     LogEnter(QStringLiteral("EnforceTimerForNextRace"));
-    if (!ScheduleEnforced())
+    if (!MeetingEstimateScheduleEnforced())
         return;
     const int Gap = ScheduleStartSeconds() - NowSecondsOfDay();
     if (Gap > 0)
         StartCountdown(Gap, true);
-    LogTextNumber(LogName, QStringLiteral("First race gap: "), Gap);
+    LogTextNumber(MeetingEstimateLogName, QStringLiteral("First race gap: "), Gap);
 }
 
 double CalculateEstimatedCompletion(bool Recalculate, uint16_t& RacesLeft, bool WithGaps)
@@ -122,7 +122,7 @@ double CalculateEstimatedCompletion(bool Recalculate, uint16_t& RacesLeft, bool 
         for (int i = 1; i <= OverallRaces->ScheduleTime.GetLength(); ++i)
             OverallRaces->ScheduleTime.SetValue(i, -1.0);
         MeetingScheduleSet = true;
-        LogText(LogName, QStringLiteral("Calculating schedule"));
+        LogText(MeetingEstimateLogName, QStringLiteral("Calculating schedule"));
     }
     const bool NotStarted = MeetingRaces == 0 || MeetingStartSeconds == -1;
     double T = Recalculate ? ScheduleStartSeconds() : NowSecondsOfDay();
@@ -148,7 +148,7 @@ double CalculateEstimatedCompletion(bool Recalculate, uint16_t& RacesLeft, bool 
     for (;;) {
         if (Recalculate) {
             OverallRaces->ScheduleTime.SetValue(i, Cur);
-            LogText(LogName, QStringLiteral("Schedule: ") + QString::number(i) + QLatin1Char(' ') + QString::number(Cur));
+            LogText(MeetingEstimateLogName, QStringLiteral("Schedule: ") + QString::number(i) + QLatin1Char(' ') + QString::number(Cur));
         }
         Cur += Allowance + GetRaceTime(uint16_t(i), 0) * SecondsPerMinute + P.MaximumLastLap;
         const int Row = OverallRaces->RacePointer.GetValue(i);

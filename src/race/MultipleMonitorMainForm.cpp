@@ -41,7 +41,7 @@ constexpr int TopTenColumns = 4;
 // Red on white while the countdown is urgent; grey while none runs.
 const QColor UrgentText(Qt::red);
 const QColor UrgentBack(Qt::white);
-const QColor NoneText(Qt::gray);
+const QColor MultipleMonitorMainFormNoneText(Qt::gray);
 
 QWidget* MakePanel(const QString& Name, QWidget* Parent)
 {
@@ -363,7 +363,7 @@ void TMultipleMonitorMainForm::ShowCountdownText(const QString& Text, int Look)
 {
     QPalette Palette = CountdownLabel->palette();
     const QPalette Style = palette();
-    Palette.setColor(QPalette::WindowText, Look == 2 ? UrgentText : Look == 0 ? NoneText : Style.color(QPalette::WindowText));
+    Palette.setColor(QPalette::WindowText, Look == 2 ? UrgentText : Look == 0 ? MultipleMonitorMainFormNoneText : Style.color(QPalette::WindowText));
     Palette.setColor(QPalette::Window, Look == 2 ? UrgentBack : Style.color(QPalette::Window));
     CountdownLabel->setPalette(Palette);
     CountdownLabel->setText(Text);

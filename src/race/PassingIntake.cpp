@@ -21,7 +21,6 @@ const QString IntakeName = QStringLiteral("RunRaceCheckTransponder");
 constexpr int32_t LargestEarlyDecoderTime = 20000;
 // A rental kart whose time is over.
 constexpr char16_t KartTimeOver = u'O';
-constexpr char16_t CarRaced = u'T';
 const QString StatusBarHistoryKind = QStringLiteral("H");
 
 // One passing as the history shows it; no car is -1.
@@ -152,9 +151,9 @@ int NewPracticeCar(const TCriticalDataType& Record, const TTransponderMatch& Mat
     }
     TResizeRunRaceDriver& D = *CurrentRunRace->Drivers[0];
     int Car = 1;
-    while (D.CarWithDriver.GetValue(Car) == QChar(CarRaced))
+    while (D.CarWithDriver.GetValue(Car) == QChar(CAR_RACED))
         ++Car;
-    D.CarWithDriver.SetValue(Car, QChar(CarRaced));
+    D.CarWithDriver.SetValue(Car, QChar(CAR_RACED));
     if (Match.Kind == QChar(MATCH_ENTRY) && P.PracticeSearchEntries) {
         CopyEntryToCar(Match.Race, Match.Driver, Car);
         RaceArrays->PracticeCarIdentified.SetValue(Car, true);

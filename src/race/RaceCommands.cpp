@@ -37,8 +37,6 @@ namespace {
 
 const QString CommandsName = QStringLiteral("RaceCommands");
 const QString AllocateName = QStringLiteral("AllocateMissingLabelClick");
-constexpr char16_t CarRaced = u'T';
-constexpr char16_t CarBlackFlagged = u'B';
 constexpr char16_t KartFinished = u'O';
 constexpr int32_t NoFinalTime = 999999;
 // A MyLaps kart number: seven digits, "-", one digit.
@@ -96,7 +94,7 @@ void AddManualLap(int Car)
     if (!ValidCar(Car))
         return;
     const int Driver = ActiveDriver(Car);
-    if (Entry(Driver).CarWithDriver.GetValue(Car) != QChar(CarRaced))
+    if (Entry(Driver).CarWithDriver.GetValue(Car) != QChar(CAR_RACED))
         return;
     MoveManualLaps(Car, Driver, 1);
 }
@@ -107,7 +105,7 @@ void RemoveManualLap(int Car)
         return;
     const int Driver = ActiveDriver(Car);
     const TResizeRunRaceDriver& D = Entry(Driver);
-    if (D.CarWithDriver.GetValue(Car) != QChar(CarRaced)
+    if (D.CarWithDriver.GetValue(Car) != QChar(CAR_RACED)
         || D.LapsDone.GetValue(Car) + D.ManualLaps.GetValue(Car) <= RaceRun.LapsStart + 1)
         return;
     MoveManualLaps(Car, Driver, -1);
@@ -115,7 +113,7 @@ void RemoveManualLap(int Car)
 
 bool IsBlackFlagged(int Car)
 {
-    return ValidCar(Car) && Entry(ActiveDriver(Car)).CarWithDriver.GetValue(Car) == QChar(CarBlackFlagged);
+    return ValidCar(Car) && Entry(ActiveDriver(Car)).CarWithDriver.GetValue(Car) == QChar(CAR_BLACK_FLAGGED);
 }
 
 bool ToggleBlackFlag(int Car)
@@ -124,11 +122,11 @@ bool ToggleBlackFlag(int Car)
         return false;
     TResizeRunRaceDriver& D = Entry(ActiveDriver(Car));
     const QChar Mark = D.CarWithDriver.GetValue(Car);
-    if (Mark != QChar(CarRaced) && Mark != QChar(CarBlackFlagged))
+    if (Mark != QChar(CAR_RACED) && Mark != QChar(CAR_BLACK_FLAGGED))
         return false;
-    D.CarWithDriver.SetValue(Car, QChar(Mark == QChar(CarRaced) ? CarBlackFlagged : CarRaced));
+    D.CarWithDriver.SetValue(Car, QChar(Mark == QChar(CAR_RACED) ? CAR_BLACK_FLAGGED : CAR_RACED));
     RunRaceRefreshScreen(Car);
-    return Mark == QChar(CarRaced);
+    return Mark == QChar(CAR_RACED);
 }
 
 void CallBummer(int Car)
@@ -137,7 +135,7 @@ void CallBummer(int Car)
         return;
     const TResizeRunRaceDriver& D = Entry(ActiveDriver(Car));
     const QChar Mark = D.CarWithDriver.GetValue(Car);
-    if (Mark != QChar(CarRaced) && Mark != QChar(CarBlackFlagged))
+    if (Mark != QChar(CAR_RACED) && Mark != QChar(CAR_BLACK_FLAGGED))
         return;
     SpeakMarkup(RacePreferences->WavBummer.SpeechText + QLatin1Char(' ') + SpokenName(D, Car));
 }
@@ -332,7 +330,7 @@ int AddNewKart(const TNewKartInput& Input)
     }
     TResizeRunRaceDriver& D = Entry(0);
     int Car = 1;
-    while (D.CarWithDriver.GetValue(Car) == QChar(CarRaced) && D.Finished.GetValue(Car) != QChar(KartFinished))
+    while (D.CarWithDriver.GetValue(Car) == QChar(CAR_RACED) && D.Finished.GetValue(Car) != QChar(KartFinished))
         ++Car;
     // Past the table the kart would have no place on the screen or in the results.
     if (Car > Cars()) {
@@ -341,7 +339,7 @@ int AddNewKart(const TNewKartInput& Input)
     }
     const QString Name = Input.Name.trimmed().isEmpty() ? VisitorName : Input.Name;
     LogText(CommandsName, QStringLiteral("New kart ") + Input.KartNumber + QStringLiteral(" in place ") + QString::number(Car));
-    D.CarWithDriver.SetValue(Car, QChar(CarRaced));
+    D.CarWithDriver.SetValue(Car, QChar(CAR_RACED));
     D.Name.SetValue(Car, Name);
     D.AMBrc.SetValue(Car, CombinedNumberToTranNo(Input.KartNumber));
     D.AMBrcCarId.SetValue(Car, CombinedNumberToCarId(Input.KartNumber));
@@ -456,7 +454,7 @@ bool AllocateMissedTransponder(int Transponder, int Driver)
     }
     if (Entered != 0 && D.Name.GetValue(Car).isEmpty()) {
         D.Name.SetValue(Car, QStringLiteral("Team: Driver ") + QString::number(Car));
-        D.CarWithDriver.SetValue(Car, QChar(CarRaced));
+        D.CarWithDriver.SetValue(Car, QChar(CAR_RACED));
     }
     D.LapsDone.SetValue(Car, Passings + LapsStart);
     if (Enduro) {

@@ -37,9 +37,7 @@ namespace {
 
 const QString RefreshName = QStringLiteral("RunRaceRefreshScreen");
 constexpr int MaximumSuspectMarks = 5;
-constexpr char16_t CarRaced = u'T';
 constexpr char16_t CarDisqualified = u'D';
-constexpr char16_t CarBlackFlagged = u'B';
 const QString FinishedText = QStringLiteral("Finished");
 const QString ForceStartedText = QStringLiteral("force started");
 const QString DisqualifiedText = QStringLiteral("Disqualified");
@@ -84,7 +82,7 @@ void MakeEstimates(const TPreferences& P, bool Practice)
                     break;
                 }
         }
-        if (D.CarWithDriver.GetValue(Car) == QChar(CarBlackFlagged) && RunRaceForm)
+        if (D.CarWithDriver.GetValue(Car) == QChar(CAR_BLACK_FLAGGED) && RunRaceForm)
             RunRaceForm->RaceGrid()->SetCells(11, 2 * RowOfPlace(D.RacePosition.GetValue(Car), Car),
                                               P.PrintResultsTextBlackFlag);
         if (!(Laps > Base && AllLaps > Base && Last > 0))
@@ -459,14 +457,14 @@ void CheckForceStartedCars()
         Due = Race.RaceElap / 1000 >= int64_t(P.StaggeredMaxRelStartNo);
     } else {
         for (int c = 1; c <= Cars; ++c)
-            if (D.CarWithDriver.GetValue(c) == QChar(CarRaced) && D.Finished.GetValue(c) == QChar(u' ')
+            if (D.CarWithDriver.GetValue(c) == QChar(CAR_RACED) && D.Finished.GetValue(c) == QChar(u' ')
                 && D.LapsDone.GetValue(c) >= int(P.StaggeredMaxRelStartNo))
                 Due = true;
     }
     if (!Due)
         return;
     for (int c = 1; c <= Cars; ++c) {
-        if (D.CarWithDriver.GetValue(c) != QChar(CarRaced) || D.Finished.GetValue(c) != QChar(u' ')
+        if (D.CarWithDriver.GetValue(c) != QChar(CAR_RACED) || D.Finished.GetValue(c) != QChar(u' ')
             || D.StartTcar.GetValue(c) != START_NOT_SET)
             continue;
         const int Place = RowOfPlace(D.RacePosition.GetValue(c), c);

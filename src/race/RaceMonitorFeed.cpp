@@ -37,7 +37,7 @@ constexpr int UsedSlots = RaceMonitorRingSlots - 1;
 constexpr int FirstNameLength = 9;
 constexpr int LastNameLength = 30;
 constexpr int ExtraLength = 50;
-constexpr int TextLength = 40;
+constexpr int FeedTextLength = 40;
 constexpr int FlagLength = 8;
 // How long a client's thread rests when it has nothing to send; new records wake it at once.
 constexpr int ClientIdleWaitMs = 50;
@@ -366,12 +366,12 @@ QString RaceMonitorCompetitorExtRecord(const QString& Number, int Car, const QSt
 
 QString RaceMonitorRunRecord(int Run, const QString& Text)
 {
-    return Record(QStringLiteral("$R"), {Number(Run), Quoted(Text, TextLength)});
+    return Record(QStringLiteral("$R"), {Number(Run), Quoted(Text, FeedTextLength)});
 }
 
 QString RaceMonitorClassRecord(int RaceNumber, const QString& ClassName)
 {
-    return Record(QStringLiteral("$C"), {Number(RaceNumber), Quoted(ClassName, TextLength)});
+    return Record(QStringLiteral("$C"), {Number(RaceNumber), Quoted(ClassName, FeedTextLength)});
 }
 
 QString RaceMonitorRaceInfoRecord(int Position, const QString& Flag, int Laps, int64_t RaceTimeMs)

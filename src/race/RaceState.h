@@ -9,7 +9,9 @@
 
 #include "decoder/PassingBuffer.h"
 #include "kit/tvAutoArrays.h"
+#include "model/GlobalData.h"
 #include "model/RaceCodes.h"
+#include "model/RunRaceTables.h"
 
 #include <QChar>
 #include <QStringList>
@@ -17,6 +19,9 @@
 #include <memory>
 
 class TPreferences;
+
+// The cars of the race on the screen: every car has its row in the first driver table.
+inline TResizeRunRaceDriver& RunningCars() { return *CurrentRunRace->Drivers[0]; }
 
 // The kind of the running session (model/RaceCodes.h).
 extern TRaceSessionKind RaceSessionKind;

@@ -67,14 +67,12 @@ public:
     TTickScope& operator=(const TTickScope&) = delete;
 };
 
-TResizeRunRaceDriver& Cars() { return *CurrentRunRace->Drivers[0]; }
-
 bool Timed(const TResizeRunRace& Race) { return Race.DurnMth == 1; }
 int64_t TimeLeft(const TResizeRunRace& Race) { return int64_t(CurrentRaceTime) - Race.RaceElap; }
 
 int GridCars()
 {
-    return std::min((RunRaceForm->RaceGrid()->RowCount() - 1) / 2, Cars().Name.GetLength());
+    return std::min((RunRaceForm->RaceGrid()->RowCount() - 1) / 2, RunningCars().Name.GetLength());
 }
 
 void SendHeartbeat(const TResizeRunRace& Race)
@@ -94,7 +92,7 @@ void SendHeartbeat(const TResizeRunRace& Race)
 // Each kart's own time on the practice-by-class grid, gated by the kart shown on the row.
 void UpdateGoKartTimes(const TPreferences& P, const TResizeRunRace& Race)
 {
-    TResizeRunRaceDriver& D = Cars();
+    TResizeRunRaceDriver& D = RunningCars();
     const int Names = D.Name.GetLength();
     if (Names < 1 || RunRaceForm->PracticeClassWindowCount() < 1)
         return;
@@ -128,7 +126,7 @@ void FlashImprovers(const TPreferences& P, const TResizeRunRace& Race)
 {
     if (int64_t(ImproversFlashedAt) + P.FlashImproversInterval >= Race.RaceElap)
         return;
-    TResizeRunRaceDriver& D = Cars();
+    TResizeRunRaceDriver& D = RunningCars();
     TtvStringGrid* Grid = RunRaceForm->RaceGrid();
     for (int c = 1; c <= GridCars(); ++c) {
         const int Mark = D.Improving.GetValue(c);
@@ -144,7 +142,7 @@ void FlashImprovers(const TPreferences& P, const TResizeRunRace& Race)
 
 void PlaceLapEstimates(const TResizeRunRace& Race)
 {
-    TResizeRunRaceDriver& D = Cars();
+    TResizeRunRaceDriver& D = RunningCars();
     const int LapsStart = RaceRun.LapsStart;
     for (int c = 1; c <= D.Name.GetLength(); ++c) {
         const int Entry = RaceArrays->ActiveEnduroDriver.GetValue(c);
@@ -294,7 +292,7 @@ int EliminationPeriodMs(const TResizeRunRace& Race)
 
 void EliminatePracticeCars(TResizeRunRace& Race)
 {
-    TResizeRunRaceDriver& D = Cars();
+    TResizeRunRaceDriver& D = RunningCars();
     const int Names = D.Name.GetLength();
     if (Race.PracticeEliminateTime1 != 0 && RaceRun.PracticeEliminateAt < Race.RaceElap) {
         for (int c = 1; c <= Names; ++c)
@@ -355,12 +353,12 @@ void WarnSuperPoleRun(TPreferences& P, const TResizeRunRace& Race)
     if (TimeLeft(Race) >= int64_t(P.SuperPoleWarningSeconds) * 1000 + int64_t(P.SuperPoleWarningMinutes) * 60000)
         return;
     RaceRun.SuperPoleWarningCalled = true;
-    Sound(P.WavSuperPoleWarningIndividualRun.SpeechText + Cars().Name.GetValue(RaceRun.SuperPoleCar));
+    Sound(P.WavSuperPoleWarningIndividualRun.SpeechText + RunningCars().Name.GetValue(RaceRun.SuperPoleCar));
 }
 
 void CallReleasedCar(TPreferences& P, int Car)
 {
-    TResizeRunRaceDriver& D = Cars();
+    TResizeRunRaceDriver& D = RunningCars();
     if (P.SoundCallStaggered && P.CallDriversUsingID1) {
         const QString Name = D.Name.GetValue(Car);
         Sound(Name.trimmed().isEmpty() ? QString::number(D.ID1.GetValue(Car)) : Name);
@@ -383,10 +381,10 @@ void ReleaseStaggeredCars(TPreferences& P, TResizeRunRace& Race)
         RunRaceForm->SetStatusPanel(0, FormatDuration(RaceRun.NextStaggeredStartAt - Race.RaceElap, QLatin1Char('S')));
         return;
     }
-    const int Cars = P.MaximumCarsInRace;
+    const int RaceTickCars = P.MaximumCarsInRace;
     const int Position = RaceRun.StartOrderIndex;
     const int Car = RaceArrays->StartOrderCars.GetValue(Position);
-    if (Position <= Cars && Car >= 1) {
+    if (Position <= RaceTickCars && Car >= 1) {
         CallReleasedCar(P, Car);
         if (Race.StMth == QChar(START_INDIVIDUAL_GRID)) {
             Race.Drivers[0]->StartTcar.SetValue(Car, int32_t(Race.RaceElap));
@@ -396,10 +394,10 @@ void ReleaseStaggeredCars(TPreferences& P, TResizeRunRace& Race)
     }
     RaceRun.NextStaggeredStartAt += RaceRun.StaggeredStartInterval;
     int Next = Position + 1;
-    while (Next <= Cars && RaceArrays->StartOrderCars.GetValue(Next) < 1)
+    while (Next <= RaceTickCars && RaceArrays->StartOrderCars.GetValue(Next) < 1)
         ++Next;
     RaceRun.StartOrderIndex = uint8_t(std::min(Next, 255));
-    if (Next > Cars) {
+    if (Next > RaceTickCars) {
         RaceRun.StaggeredStartDone = true;
         RunRaceNextCar(0);
     } else {

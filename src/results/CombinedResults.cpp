@@ -40,7 +40,7 @@ bool ValidSource(QChar Source)
     return Source == QLatin1Char('H') || Source == QLatin1Char('L') || Source == QLatin1Char('R');
 }
 
-int FirstColumn(QChar Source) { return Source == QLatin1Char('L') ? Heats() + 1 : 1; }
+int CombinedResultsFirstColumn(QChar Source) { return Source == QLatin1Char('L') ? Heats() + 1 : 1; }
 int LastColumn(QChar Source) { return Source == QLatin1Char('R') ? Heats() : Heats() + Legs(); }
 int LegOffset(QChar Source) { return Source == QLatin1Char('L') ? Heats() : 0; }
 
@@ -370,7 +370,7 @@ void GetCombinedPositions(QChar Source, QChar Method, int Minimum, int PointScor
     R.Tie = TieMethodOf(Source);
     R.Distance = Method == CombineLetter::Distance;
     R.Higher = R.Distance || HigherIsBetter(PointsTableOf(Source));
-    R.First = FirstColumn(Source);
+    R.First = CombinedResultsFirstColumn(Source);
     R.Offset = LegOffset(Source);
     R.Dropped = Dropped(Source, List, Match.Race);
     R.Excluded = Excluded;
@@ -484,7 +484,7 @@ bool GetCombinedResult(uint16_t Round, QChar Source, uint16_t Race, bool Include
         CombineMethod = CombineLetter::Distance;
     }
 
-    const int First = FirstColumn(Source);
+    const int First = CombinedResultsFirstColumn(Source);
     const int Drivers = Match.Drivers;
     if (CombineMethod != CombineLetter::Distance) {
         int From = First;

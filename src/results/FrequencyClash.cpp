@@ -18,7 +18,7 @@ bool NextRaceClashFree = true;
 
 namespace {
 
-const QString LogName = QStringLiteral("CheckIfClash");
+const QString FrequencyClashLogName = QStringLiteral("CheckIfClash");
 // Frequency numbers closer than the allowed difference by less than this still clash.
 constexpr double DifferenceMargin = 0.0001;
 constexpr int RowShift = 65536;
@@ -73,7 +73,7 @@ int LastClash(const TSlots& Slots, const std::function<void(int Slot)>& Mark)
             const int Rule = ClashRule(TextA, Slots.Frequency(b));
             if (Rule == 0)
                 continue;
-            LogText(LogName, QStringLiteral("clash (%1):%2,%3").arg(Rule).arg(a).arg(b));
+            LogText(FrequencyClashLogName, QStringLiteral("clash (%1):%2,%3").arg(Rule).arg(a).arg(b));
             Result = a;
             Mark(a);
             Mark(b);
@@ -97,8 +97,8 @@ int NextRoundOf(int Row)
 
 int32_t CheckIfClash(int Start, TResizeBoolean* Marks)
 {
-    RecordBoundaryCall(LogName, Start);
-    LogTextNumber(LogName, QStringLiteral("CheckIfClash,"), Start);
+    RecordBoundaryCall(FrequencyClashLogName, Start);
+    LogTextNumber(FrequencyClashLogName, QStringLiteral("CheckIfClash,"), Start);
     if (!LivePreferences->OptionsFrequencies) {
         NextRaceClashFree = true;
         return 0;

@@ -38,7 +38,7 @@
 
 namespace {
 
-const QString LogName = QStringLiteral("WriteSummary");
+const QString MeetingSummaryLogName = QStringLiteral("WriteSummary");
 constexpr double NotStartedTime = 999999.0;
 constexpr double SlowestListedLap = 999.999;
 // Beside a temporary file while a run writes it; it takes the file's name when the run completes.
@@ -273,7 +273,7 @@ private:
 
 bool TSummaryRun::Run()
 {
-    LogText(LogName, QStringLiteral("WriteSummary,") + FMode + QLatin1Char(',') + QString::number(FScoreNumber));
+    LogText(MeetingSummaryLogName, QStringLiteral("WriteSummary,") + FMode + QLatin1Char(',') + QString::number(FScoreNumber));
     AddStatusBarMessage(QStringLiteral("Creating summary of race meeting..."), QString());
     OpenProgress(P.DescriptionMeeting + QStringLiteral(" Summary"),
                  QStringLiteral("Creating summary of race meeting: ") + MeetingDescription);
@@ -282,7 +282,7 @@ bool TSummaryRun::Run()
         Execute();
         Completed = true;
     } catch (const ESummaryAbort&) {
-        LogText(LogName, QStringLiteral("Summary ended before it completed"));
+        LogText(MeetingSummaryLogName, QStringLiteral("Summary ended before it completed"));
     }
     if (!Completed) {
         FSummary.Abandon();
@@ -426,7 +426,7 @@ void TSummaryRun::FastestTimes()
             const int Minutes = Durations[d];
             Progress(QStringLiteral("Processing ") + RowText(Row) + QStringLiteral(" - time: ") + QString::number(Minutes) +
                      QStringLiteral("..."));
-            LogText(LogName, QStringLiteral("Gathering data for race time: ") + QString::number(Minutes));
+            LogText(MeetingSummaryLogName, QStringLiteral("Gathering data for race time: ") + QString::number(Minutes));
             TResizeTempDriver List;
             TResizeMatchDriverInfo Match;
             ResultsCall::GetDrivers(uint16_t(Row), 1, false, List, Match);
@@ -869,7 +869,7 @@ bool TSummaryRun::FinalsBlock(int Row, bool DnqPass)
         const QString Name = Race.DriverData.Name.GetValue(Slot, 1);
         if (Name.isEmpty())
             continue;
-        LogText(LogName, Name);
+        LogText(MeetingSummaryLogName, Name);
         const int Position = Positions[size_t(Slot)];
         QStringList Items{Position < 1 ? QStringLiteral("DNS  ") : Place(std::abs(Position)), Name};
         QString Mark = QStringLiteral("???");
@@ -952,7 +952,7 @@ void TSummaryRun::CheckDnq(int Row)
     for (int r = Row + 1; r <= FRows; ++r)
         if (TrimUpper(RaceData->Name.GetValue(r)) == Class)
             return;  // not the class's last row
-    LogText(LogName, QStringLiteral("Class: ") + RaceData->Name.GetValue(Row) + QStringLiteral("checking for DNQ"));
+    LogText(MeetingSummaryLogName, QStringLiteral("Class: ") + RaceData->Name.GetValue(Row) + QStringLiteral("checking for DNQ"));
     FDnq.Clear();
     FDnqMatch.Clear();
     if (!ResultsCall::GetDNQ(Row, FDnqMatch, FDnq))
@@ -960,7 +960,7 @@ void TSummaryRun::CheckDnq(int Row)
     const int Found = std::max<int>(FDnq.NoDrivers, FDnqMatch.Drivers);
     if (Found <= 0)
         return;
-    LogText(LogName, QStringLiteral("DNQ drivers found"));
+    LogText(MeetingSummaryLogName, QStringLiteral("DNQ drivers found"));
     FDnqDrivers += Found;
     FinalsBlock(Row, true);
 }
@@ -1133,7 +1133,7 @@ bool SortEntriesByResults()
 
 void AddItemToList(const QString& Text)
 {
-    LogText(LogName, QStringLiteral("AddItemToList, ") + Text);
+    LogText(MeetingSummaryLogName, QStringLiteral("AddItemToList, ") + Text);
     ProgressLines << Text;
     if (!ProgressList)
         return;

@@ -24,7 +24,7 @@ TSeam<TStoredResultsSource> StoredResultsSource;
 
 namespace {
 
-const QString LogName = QStringLiteral("GetResults");
+const QString StoredResultsLogName = QStringLiteral("GetResults");
 // The mark of a leg column no leg has taken yet.
 const QChar FreeLegColumn = QChar(char16_t(255));
 
@@ -190,7 +190,7 @@ void StoreCar(const TGathering& G, const TResizeRunRace& Race, int Car, int RndN
     const int Slot = FindSlot(List, Match, G.Mode, CarName);
     if (Slot == 0)
         return;
-    LogText(LogName, CarName);
+    LogText(StoredResultsLogName, CarName);
     TResizeDriver& D = List.DriverData;
     if (G.Mode == 5 || G.Mode == 6 || AppendsDrivers(G.Mode)) {
         if (D.Name.GetValue(Slot, 1).isEmpty()) {
@@ -231,7 +231,7 @@ void StoreCar(const TGathering& G, const TResizeRunRace& Race, int Car, int RndN
             List.TmpRdates.SetValue(Slot, 2, RaceDate(Race.Time));
         }
     } else if (RndNo <= NumberOfHeatRounds + NumberOfFinalRounds) {
-        LogTextNumber(LogName, QStringLiteral("Laps"), Laps);
+        LogTextNumber(StoredResultsLogName, QStringLiteral("Laps"), Laps);
         List.LapsRnd.SetValue(Slot, RndNo, Laps);
         List.TimesRnd.SetValue(Slot, RndNo, Seconds);
     }
@@ -263,7 +263,7 @@ bool GatherFiles(uint16_t RaceRow, int Mode, int Duration, uint16_t Parameter, T
         List.AggnsNo.SetValue(w, FreeLegColumn);
     if (Sorting) {
         G.Sort = SortRound();
-        LogTextNumber(LogName, QStringLiteral("Sort for round: "), G.Sort);
+        LogTextNumber(StoredResultsLogName, QStringLiteral("Sort for round: "), G.Sort);
     }
     if (RaceRow == 0) {
         PopupError(QStringLiteral("Unsupported call to GetResults"));
@@ -290,7 +290,7 @@ bool GatherFiles(uint16_t RaceRow, int Mode, int Duration, uint16_t Parameter, T
             continue;
         const bool Excluded = Sorting && ExcludedBySort(G.Sort, Race->RndNo);
         if (Sorting)
-            LogText(LogName, QStringLiteral("Exclude: ") + (Excluded ? QStringLiteral("TRUE") : QStringLiteral("FALSE")));
+            LogText(StoredResultsLogName, QStringLiteral("Exclude: ") + (Excluded ? QStringLiteral("TRUE") : QStringLiteral("FALSE")));
         if (Race->Name.toUpper() != WantedClass)
             continue;
         bool Taken = Takes(G, *Race, Excluded, Match, List);
@@ -305,7 +305,7 @@ bool GatherFiles(uint16_t RaceRow, int Mode, int Duration, uint16_t Parameter, T
         if (!Taken)
             continue;
         ++List.RacesFound;
-        LogText(LogName, QStringLiteral("Matched"));
+        LogText(StoredResultsLogName, QStringLiteral("Matched"));
         if (!ResultsCall::LoadRaceResult(Race, FileName, false))
             continue;  // its reader has said what is wrong with it
         int RndNo = Race->RndNo;
@@ -335,8 +335,8 @@ bool GatherFiles(uint16_t RaceRow, int Mode, int Duration, uint16_t Parameter, T
 bool GetResults(uint16_t Race, TResultsSelectionMode Mode, uint16_t Parameter, TResizeMatchDriverInfo& Match,
                 TResizeTempDriver& List, bool SuperPole, bool Quiet)
 {
-    RecordBoundaryCall(LogName, Race, Mode, Parameter, SuperPole, Quiet);
-    LogText(LogName, QStringLiteral("GetResults,%1,%2,%3").arg(Race).arg(Mode).arg(Parameter));
+    RecordBoundaryCall(StoredResultsLogName, Race, Mode, Parameter, SuperPole, Quiet);
+    LogText(StoredResultsLogName, QStringLiteral("GetResults,%1,%2,%3").arg(Race).arg(Mode).arg(Parameter));
     if (const TStoredResultsSource Source = StoredResultsSource.Get())
         return Source("GetResults", Race, Mode, List, Match);
     // Only mode 11 carries a value in its high byte; elsewhere a high byte leaves no rule.

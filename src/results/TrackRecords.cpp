@@ -27,7 +27,7 @@ bool TrackRecordsLoaded = false;
 
 namespace {
 
-const QString UpdateLog = QStringLiteral("FtUpdate");
+const QString TrackRecordsUpdateLog = QStringLiteral("FtUpdate");
 const QString LoadLog = QStringLiteral("LoadTrackRecords");
 const QString OpeningTask = QStringLiteral("Opening Fastest Times Lists file");
 const QString ReadingTask = QStringLiteral("Reading Fastest Times Listings file");
@@ -41,7 +41,7 @@ constexpr int RememberedDurations = 4;
 // Any group, for the class look-up.
 constexpr char16_t AnyGroup = u'\0';
 
-uint16_t MaximumCars() { return LivePreferences ? LivePreferences->MaximumCarsInRace : 0; }
+uint16_t TrackRecordsMaximumCars() { return LivePreferences ? LivePreferences->MaximumCarsInRace : 0; }
 
 QChar BlankLayout(QChar Layout) { return Layout.unicode() == 0 ? QLatin1Char(' ') : Layout; }
 
@@ -55,7 +55,7 @@ QChar RowLayoutLetter(int Row)
 bool SameClass(const QString& A, const QString& B) { return TrimUpper(A) == TrimUpper(B); }
 
 // The first race row named ClassName; 0 for none.
-int FirstRowOfClass(const QString& ClassName)
+int TrackRecordsFirstRowOfClass(const QString& ClassName)
 {
     for (int Row = 1; Row <= RaceData->Name.GetLength(); ++Row)
         if (!TrimText(RaceData->Name.GetValue(Row)).isEmpty() && SameClass(RaceData->Name.GetValue(Row), ClassName))
@@ -142,7 +142,7 @@ void MergeLine(TFastestTimesBlock& Block, const TFastestTimesRecord& Line)
         if (!SameClass(Record.Name, Line.Name))
             continue;
         if (IsBetterResult(Line.Laps, SecondsToMilliseconds(Line.Time), Record.Laps, SecondsToMilliseconds(Record.Time))) {
-            LogText(UpdateLog, QStringLiteral("better, so update: ") + Line.Name);
+            LogText(TrackRecordsUpdateLog, QStringLiteral("better, so update: ") + Line.Name);
             Record.Laps = Line.Laps;
             Record.Time = Line.Time;
             Record.Date = Line.Date;
@@ -153,7 +153,7 @@ void MergeLine(TFastestTimesBlock& Block, const TFastestTimesRecord& Line)
         }
         return;
     }
-    LogText(UpdateLog, QStringLiteral("New driver: ") + Line.Name);
+    LogText(TrackRecordsUpdateLog, QStringLiteral("New driver: ") + Line.Name);
     Block.Records << Line;
 }
 
@@ -187,12 +187,12 @@ public:
                 AddBlock(Result, Block);
                 continue;
             }
-            LogText(UpdateLog, QStringLiteral("Class found in temp file"));
+            LogText(TrackRecordsUpdateLog, QStringLiteral("Class found in temp file"));
             if (!HaveOld) {
                 Block.ClassName = FTemp[Found].ClassName;
                 Block.Duration = FTemp[Found].Duration;
                 Block.Layout = FTemp[Found].Layout;
-                LogText(UpdateLog, QStringLiteral("New Class: ") + Block.ClassName);
+                LogText(TrackRecordsUpdateLog, QStringLiteral("New Class: ") + Block.ClassName);
             }
             Remember(Block);
             for (int i = Found; i < FTemp.size(); ++i)
@@ -213,7 +213,7 @@ private:
             return false;
         }
         const QString ClassLine = FOld->ReadLine();
-        LogText(UpdateLog, QStringLiteral("Class: ") + ClassLine);
+        LogText(TrackRecordsUpdateLog, QStringLiteral("Class: ") + ClassLine);
         if (TrimText(ClassLine).isEmpty() || FOld->Eof()) {
             FOldExhausted = true;
             return false;
@@ -242,7 +242,7 @@ private:
     {
         for (int i = 0; i < FTemp.size(); ++i) {
             const TTempLine& Line = FTemp[i];
-            if (const int Row = FirstRowOfClass(Line.ClassName); Row != 0) {
+            if (const int Row = TrackRecordsFirstRowOfClass(Line.ClassName); Row != 0) {
                 const QList<int32_t>& Durations = FRemembered[Row];
                 if (Line.Duration != 0 && Durations.size() < RememberedDurations && !Durations.contains(Line.Duration))
                     return i;
@@ -270,9 +270,9 @@ private:
     {
         if (Block.Records.isEmpty())
             return;
-        const int Row = FirstRowOfClass(Block.ClassName);
+        const int Row = TrackRecordsFirstRowOfClass(Block.ClassName);
         if (Row != 0 && !RaceData->IncludeInTR.GetValue(Row)) {
-            LogText(UpdateLog, QStringLiteral("Class skipped: ") + Block.ClassName);
+            LogText(TrackRecordsUpdateLog, QStringLiteral("Class skipped: ") + Block.ClassName);
             AddStatusBarMessage(QStringLiteral("Class skipped in Track Records: ") + TrimText(Block.ClassName),
                                 QStringLiteral("H"));
             return;
@@ -445,7 +445,7 @@ void LoadTrackRecords(bool Full)
                 continue;
             for (const TFastestTimesRecord& Record : Block.Records) {
                 const QString Name = TrimUpper(Record.Name);
-                for (int Slot = 1; Slot <= MaximumCars(); ++Slot) {
+                for (int Slot = 1; Slot <= TrackRecordsMaximumCars(); ++Slot) {
                     if (TrimUpper(RaceEntries->Name.GetValue(Row, Slot)) != Name)
                         continue;
                     if (Full || RaceEntries->PbLaps.GetValue(Row, Slot) < 0) {
@@ -472,8 +472,8 @@ void LoadTrackRecords(bool Full)
 
 void UpdateTrackRecords(TTrackRecordsUpdateMode Mode, TPrintSystem* Job)
 {
-    LogEnter(UpdateLog);
-    const auto Finish = [] { LogExit(UpdateLog); };
+    LogEnter(TrackRecordsUpdateLog);
+    const auto Finish = [] { LogExit(TrackRecordsUpdateLog); };
     ValidateEntriesOtherClass();
     const QString FileName = SelectedFastestTimesFile();
     if (FileName.isEmpty() || (Mode == QChar(TRACK_RECORDS_PRINT) && Job == nullptr)) {
@@ -481,7 +481,7 @@ void UpdateTrackRecords(TTrackRecordsUpdateMode Mode, TPrintSystem* Job)
         return;
     }
     if (Mode == QChar(TRACK_RECORDS_CREATE)) {
-        LogText(UpdateLog, QStringLiteral("opening new file..."));
+        LogText(TrackRecordsUpdateLog, QStringLiteral("opening new file..."));
         if (WriteFastestTimesFile(FileName, FastestTimesHeadingLines(FastestTimesDescription), {}))
             LoggingCopyToLogFile(FileName);
         Finish();
@@ -503,8 +503,8 @@ void UpdateTrackRecords(TTrackRecordsUpdateMode Mode, TPrintSystem* Job)
             Old.emplace(OldFile, FileName);
             QString Version;
             Old->ReadHeading(Version, FastestTimesDescription);
-            LogText(UpdateLog, QStringLiteral("Version: ") + Version);
-            LogText(UpdateLog, QStringLiteral("Description: ") + FastestTimesDescription);
+            LogText(TrackRecordsUpdateLog, QStringLiteral("Version: ") + Version);
+            LogText(TrackRecordsUpdateLog, QStringLiteral("Description: ") + FastestTimesDescription);
         }
         QList<TTempLine> Temp;
         if (Merging) {
@@ -518,7 +518,7 @@ void UpdateTrackRecords(TTrackRecordsUpdateMode Mode, TPrintSystem* Job)
                 return;
             }
             Temp = ReadTempLines(TempFile, TempName);
-            LogText(UpdateLog, QStringLiteral("Closing Fastest Times Listings TMP file"));
+            LogText(TrackRecordsUpdateLog, QStringLiteral("Closing Fastest Times Listings TMP file"));
         }
         Blocks = TTrackRecordsMerge(Old ? &*Old : nullptr, std::move(Temp), Merging).Blocks();
     } catch (const EFastestTimesLine& Error) {
@@ -540,7 +540,7 @@ void UpdateTrackRecords(TTrackRecordsUpdateMode Mode, TPrintSystem* Job)
         const uint16_t Selected = LivePreferences->SelectedTrackRecordsPBs;
         const auto KeepOld = [Missing, Selected] {
             if (!Missing) {
-                LogText(UpdateLog, QStringLiteral("creating backup..."));
+                LogText(TrackRecordsUpdateLog, QStringLiteral("creating backup..."));
                 SaveRollbackFile(QChar(ROLLBACK_FASTEST_TIMES), Selected);
             }
         };
@@ -548,7 +548,7 @@ void UpdateTrackRecords(TTrackRecordsUpdateMode Mode, TPrintSystem* Job)
             Finish();
             return;
         }
-        LogText(UpdateLog, QStringLiteral("Closing new Fastest Times Listings file"));
+        LogText(TrackRecordsUpdateLog, QStringLiteral("Closing new Fastest Times Listings file"));
         LoggingCopyToLogFile(FileName);
         CopyFileToBackupDataArea(QChar(ROLLBACK_FASTEST_TIMES));
     } else {
@@ -570,7 +570,7 @@ void UpdateFTS(const TResizeRunRace& Race)
         return;
     TResizeRunRace* Held = const_cast<TResizeRunRace*>(&Race);
     const TResizeRunRaceDriver& Cars = *Race.Drivers[0];
-    for (int Car = 1; Car <= MaximumCars(); ++Car) {
+    for (int Car = 1; Car <= TrackRecordsMaximumCars(); ++Car) {
         if (TrimText(Cars.Name.GetValue(Car)).isEmpty())
             continue;
         const uint16_t Entry = ResultsCall::GetRecordClass(Held, 0, 0, uint16_t(Car), true, true);

@@ -4,6 +4,7 @@
 #include "kit/tvMessageTable.h"
 #include "model/GlobalData.h"
 #include "model/Preferences.h"
+#include "setup/DatabaseAccess.h"
 #include "setup/DriverDatabaseFile.h"
 #include "setup/DriverDatabaseRecords.h"
 #include "setup/TurnDialFrequency.h"
@@ -13,9 +14,7 @@ namespace {
 constexpr uint16_t MessageNoBlankFrequency = 30;
 constexpr int HighestCarId = 7;
 
-TResizeDataBaseDriverSub& Subs() { return DriverDatabase->DriverSubRecords; }
 
-int ShownFrequencies() { return LivePreferences->OptionsFrequencies ? int(LivePreferences->NumberFrequencies) : 0; }
 
 // The sub-record shown in grid row Row; 0 when the row has none.
 int SubRecordOfRow(int Row)
@@ -48,8 +47,8 @@ TSubCellEditor SubRecordCellEditor(int Row, int Column)
     const int r = SubRecordOfRow(Row);
     if (r == 0)
         return Editor;
-    const TResizeDataBaseDriverSub& S = Subs();
-    const int nf = ShownFrequencies();
+    const TResizeDataBaseDriverSub& S = DatabaseSubRecords();
+    const int nf = DatabaseShownFrequencies();
     const int Band = S.FreqBand1.GetValue(r);
     if (Column == 0) {
         Editor.Kind = TSubCellEditorKind::List;
@@ -108,8 +107,8 @@ bool SetSubRecordCell(int Row, int Column, const QString& Text, int Choice)
     if (Editor.Kind == TSubCellEditorKind::List && (Choice < 0 || Choice >= Editor.Items.size()))
         return false;
     const int r = SubRecordOfRow(Row);
-    TResizeDataBaseDriverSub& S = Subs();
-    const int nf = ShownFrequencies();
+    TResizeDataBaseDriverSub& S = DatabaseSubRecords();
+    const int nf = DatabaseShownFrequencies();
     bool Valid = true;
     if (Column == 0) {
         S.ClassPtr.SetValue(r, Choice + 1);
@@ -143,7 +142,7 @@ bool PickSubRecordFrequency(int SubRecord, int Position, const QString& Item)
 {
     if (DriverDatabase == nullptr || SubRecord < 1 || SubRecord > DbSubRecordCount)
         return false;
-    TResizeDataBaseDriverSub& S = Subs();
+    TResizeDataBaseDriverSub& S = DatabaseSubRecords();
     DatabaseChanged = true;
     if (Position == 0) {
         S.FreqBand1.SetValue(SubRecord, OpenRadioBand);

@@ -20,7 +20,7 @@
 
 namespace {
 
-const QString LogName = QStringLiteral("DBMenu");
+const QString DriverDatabaseDialogsLogName = QStringLiteral("DBMenu");
 
 constexpr int DialogMargin = 10;
 constexpr int VerifyClientWidth = 550;
@@ -83,7 +83,7 @@ TCustomDialogForm* CreateVerifyDatabaseDialog()
 
 void VerifyDatabase()
 {
-    LogText(LogName, QStringLiteral("VerifyDatabase"));
+    LogText(DriverDatabaseDialogsLogName, QStringLiteral("VerifyDatabase"));
     QPointer<TCustomDialogForm> Dialog = CreateVerifyDatabaseDialog();
     Dialog->ShowModal();
     delete Dialog;
@@ -227,7 +227,7 @@ TCustomDialogForm* CreateSelectDatabaseFieldsDialog(const TDatabaseFieldsRequest
 
 int SelectDatabaseFields(const TDatabaseFieldsRequest& Request)
 {
-    LogText(LogName, QStringLiteral("SelectDatabaseFields"));
+    LogText(DriverDatabaseDialogsLogName, QStringLiteral("SelectDatabaseFields"));
     if (Request.Result != nullptr)
         Request.Result->SetValue(1, -1);
     QPointer<TCustomDialogForm> Dialog = CreateSelectDatabaseFieldsDialog(Request);

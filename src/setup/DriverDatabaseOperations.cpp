@@ -44,7 +44,7 @@ void TSetupDatabaseControls::DeselectDatabaseClasses() {}
 
 namespace {
 
-const QString LogName = QStringLiteral("DriverDatabase");
+const QString DriverDatabaseOperationsLogName = QStringLiteral("DriverDatabase");
 
 // Application messages of the update.
 constexpr uint16_t MessageAutoSaveOff = 76;
@@ -114,7 +114,7 @@ bool DbCheckEntriesClasses()
 
 int DBUpdateClass(int Row, const QString& ClassName)
 {
-    LogText(LogName, QStringLiteral("DBUpdateClass,") + QString::number(Row));
+    LogText(DriverDatabaseOperationsLogName, QStringLiteral("DBUpdateClass,") + QString::number(Row));
     const QString RowClass = TrimUpper(RaceData->Name.GetValue(Row));
     if (RowClass.isEmpty() || GroupNumber(Row) != 0)
         return 0;
@@ -148,7 +148,7 @@ int DBUpdateClass(int Row, const QString& ClassName)
 
 int UpdateDriverInDatabase(int Row, int Slot)
 {
-    LogText(LogName, QStringLiteral("UpdateDriverInDatabase, ") + QString::number(Row) + QLatin1Char(',') +
+    LogText(DriverDatabaseOperationsLogName, QStringLiteral("UpdateDriverInDatabase, ") + QString::number(Row) + QLatin1Char(',') +
                          QString::number(Slot));
     const TPreferences& P = *LivePreferences;
     const TResizeDriver& E = *RaceEntries;
@@ -258,7 +258,7 @@ int UpdateDriverInDatabase(int Row, int Slot)
 
 void DBUpdate(const QString& Letters)
 {
-    LogText(LogName, QStringLiteral("DBUpdate"));
+    LogText(DriverDatabaseOperationsLogName, QStringLiteral("DBUpdate"));
     if (!Letters.contains(QLatin1Char('A')) &&
         !PopupAskYesNo(QStringLiteral("Updating Database"),
                        QStringLiteral("Update database with race/driver data from current entries?")))
@@ -277,7 +277,7 @@ void DBUpdate(const QString& Letters)
 
 void DatabaseUpdate()
 {
-    LogText(LogName, QStringLiteral("DatabaseUpdate"));
+    LogText(DriverDatabaseOperationsLogName, QStringLiteral("DatabaseUpdate"));
     DBUpdate(QStringLiteral("DC"));
     if (!DatabaseWindowOpen) {
         SaveDatabase();
@@ -289,7 +289,7 @@ void DatabaseUpdate()
 
 void UpdateAndSortDatabase(bool Ask)
 {
-    LogText(LogName, QStringLiteral("UpdateAndSortDatabase"));
+    LogText(DriverDatabaseOperationsLogName, QStringLiteral("UpdateAndSortDatabase"));
     if (!DatabaseLoaded || !EntriesChanged)
         return;
     if (!LivePreferences->DatabaseAutoSave) {
@@ -496,7 +496,7 @@ void ApplyGroupFinals(int Row, int Class, int GroupPosition)
 
 void PasteRace(int Mode)
 {
-    LogText(LogName, QStringLiteral("PasteRace,") + QString::number(Mode));
+    LogText(DriverDatabaseOperationsLogName, QStringLiteral("PasteRace,") + QString::number(Mode));
     int Row = 1;
     if (Mode == 3) {
         Row = ScreenRaceNumber;

@@ -10,6 +10,7 @@
 #include "model/MeetingStateHelpers.h"
 #include "model/Preferences.h"
 #include "model/ShellServices.h"
+#include "setup/DatabaseAccess.h"
 #include "setup/DriverDatabaseFile.h"
 
 #include <QLocale>
@@ -19,16 +20,13 @@
 
 namespace {
 
-const QString LogName = QStringLiteral("DriverDatabase");
+const QString DriverDatabaseRecordsLogName = QStringLiteral("DriverDatabase");
 
 // Characters of a name's word that count when sorting by first or last name.
 constexpr int SortWordLength = 20;
 // Modified Julian Date day 0 as a Julian Day Number.
 constexpr qint64 ModifiedJulianDayZero = 2400001;
 
-TResizeDatabaseDriver& Drivers() { return DriverDatabase->DriverData; }
-TResizeDataBaseDriverSub& Subs() { return DriverDatabase->DriverSubRecords; }
-TResizeRaceClass& Classes() { return DriverDatabase->RaceClass; }
 
 // The sub-records in use: from 1 up to the first whose DrsPtr is 0.
 int SubRecordsInUse(const TResizeDataBaseDriverSub& S)
@@ -84,7 +82,7 @@ bool IsSortKey(QChar Key)
 std::vector<qint64> NewestDaysRaced(int Count)
 {
     std::vector<qint64> Newest(size_t(Count) + 1, 0);
-    const TResizeDataBaseDriverSub& S = Subs();
+    const TResizeDataBaseDriverSub& S = DatabaseSubRecords();
     for (int r = 1; r <= DbSubRecordCount; ++r) {
         const int d = S.DrsPtr.GetValue(r);
         if (d >= 1 && d <= Count)
@@ -95,7 +93,7 @@ std::vector<qint64> NewestDaysRaced(int Count)
 
 TSortKey DriverSortKey(QChar Key, int d, const std::vector<qint64>& Newest)
 {
-    const TResizeDatabaseDriver& D = Drivers();
+    const TResizeDatabaseDriver& D = DatabaseDrivers();
     switch (Key.unicode()) {
     case u'F':
         return {0, FirstNameKey(D.Name.GetValue(d))};
@@ -135,12 +133,12 @@ void ApplyOrder(TTable& Table, const std::vector<int>& Order)
 
 void DbInsertRecord(int p)
 {
-    LogText(LogName, QStringLiteral("DbInsertRecord"));
-    TResizeDatabaseDriver& D = Drivers();
+    LogText(DriverDatabaseRecordsLogName, QStringLiteral("DbInsertRecord"));
+    TResizeDatabaseDriver& D = DatabaseDrivers();
     const int Last = D.Name.GetLength();
     for (int i = Last; i >= p; --i)
         D.CopyTo(uint16_t(i), uint16_t(i + 1), &D);
-    TResizeDataBaseDriverSub& S = Subs();
+    TResizeDataBaseDriverSub& S = DatabaseSubRecords();
     for (int r = 1; r <= S.DrsPtr.GetRealLength(); ++r) {
         if (S.DrsPtr.GetValue(r) >= p)
             S.DrsPtr.SetValue(r, S.DrsPtr.GetValue(r) + 1);
@@ -156,13 +154,13 @@ void DbInsertRecord(int p)
 
 void DbDeleteRecord(int d)
 {
-    LogText(LogName, QStringLiteral("DbDeleteRecord,") + QString::number(d));
-    Drivers().Delete(d);
+    LogText(DriverDatabaseRecordsLogName, QStringLiteral("DbDeleteRecord,") + QString::number(d));
+    DatabaseDrivers().Delete(d);
     if (DbDriverCount > 0)
         --DbDriverCount;
     if (DbCurrentDriver > DbDriverCount)
         DbCurrentDriver = DbDriverCount;
-    TResizeDataBaseDriverSub& S = Subs();
+    TResizeDataBaseDriverSub& S = DatabaseSubRecords();
     for (int r = 1; S.DrsPtr.GetValue(r) != 0;) {
         if (S.DrsPtr.GetValue(r) == d)
             DbDeleteSubRecord(-r);
@@ -177,10 +175,10 @@ void DbDeleteRecord(int d)
 
 void DbInsertSubRecord(int Driver)
 {
-    LogText(LogName, QStringLiteral("DbInsertSubRecord"));
+    LogText(DriverDatabaseRecordsLogName, QStringLiteral("DbInsertSubRecord"));
     ++DbSubRecordCount;
     const int r = DbSubRecordCount;
-    TResizeDataBaseDriverSub& S = Subs();
+    TResizeDataBaseDriverSub& S = DatabaseSubRecords();
     S.DrsPtr.SetValue(r, Driver);
     S.ClassPtr.SetValue(r, 1);
     S.Status.SetValue(r, 0);
@@ -192,8 +190,8 @@ void DbInsertSubRecord(int Driver)
 
 void DbDeleteSubRecord(int n)
 {
-    LogText(LogName, QStringLiteral("DbDeleteSubRecord"));
-    TResizeDataBaseDriverSub& S = Subs();
+    LogText(DriverDatabaseRecordsLogName, QStringLiteral("DbDeleteSubRecord"));
+    TResizeDataBaseDriverSub& S = DatabaseSubRecords();
     int Record = 0;
     if (n > 0) {
         int Seen = 0;
@@ -215,8 +213,8 @@ void DbDeleteSubRecord(int n)
 
 int WhatSubRecord(int n)
 {
-    LogText(LogName, QStringLiteral("WhatSubRecord:") + QString::number(n));
-    const TResizeDataBaseDriverSub& S = Subs();
+    LogText(DriverDatabaseRecordsLogName, QStringLiteral("WhatSubRecord:") + QString::number(n));
+    const TResizeDataBaseDriverSub& S = DatabaseSubRecords();
     int Seen = 0;
     int r = 1;
     for (; S.DrsPtr.GetValue(r) != 0; ++r) {
@@ -228,8 +226,8 @@ int WhatSubRecord(int n)
 
 int InsertNewClass(const QString& Name)
 {
-    LogText(LogName, QStringLiteral("InsertNewClass"));
-    TResizeRaceClass& C = Classes();
+    LogText(DriverDatabaseRecordsLogName, QStringLiteral("InsertNewClass"));
+    TResizeRaceClass& C = DatabaseClasses();
     const QString Wanted = TrimUpper(Name);
     int k = 1;
     while (!C.Name.GetValue(k).isEmpty() && TrimUpper(C.Name.GetValue(k)) != Wanted)
@@ -251,8 +249,8 @@ int InsertNewClass(const QString& Name)
 
 void DbDeleteClass(int c)
 {
-    LogText(LogName, QStringLiteral("DbDeleteClass,") + QString::number(c));
-    TResizeDataBaseDriverSub& S = Subs();
+    LogText(DriverDatabaseRecordsLogName, QStringLiteral("DbDeleteClass,") + QString::number(c));
+    TResizeDataBaseDriverSub& S = DatabaseSubRecords();
     for (int r = 1; S.DrsPtr.GetValue(r) != 0;) {
         if (S.ClassPtr.GetValue(r) == c)
             S.Delete(r);
@@ -260,7 +258,7 @@ void DbDeleteClass(int c)
             ++r;
     }
     DbSubRecordCount = uint16_t(SubRecordsInUse(S));
-    TResizeRaceClass& C = Classes();
+    TResizeRaceClass& C = DatabaseClasses();
     for (int k = c; !C.Name.GetValue(k).isEmpty(); ++k) {
         for (int r = 1; r <= DbSubRecordCount; ++r) {
             if (S.ClassPtr.GetValue(r) == k)
@@ -276,19 +274,19 @@ void DbDeleteClass(int c)
 
 void DBNewDatabase()
 {
-    LogText(LogName, QStringLiteral("DBNewDatabase"));
+    LogText(DriverDatabaseRecordsLogName, QStringLiteral("DBNewDatabase"));
     InitialiseDatabase();
     DbInsertRecord(1);
     DatabaseLoaded = true;
-    if (Classes().Name.GetValue(1).isEmpty())
-        Classes().Name.SetValue(1, DummyClassName);
+    if (DatabaseClasses().Name.GetValue(1).isEmpty())
+        DatabaseClasses().Name.SetValue(1, DummyClassName);
     DbInsertSubRecord(1);
 }
 
 QString DBConstruct(QChar Key, int d)
 {
-    LogText(LogName, QStringLiteral("DBConstruct, ") + Key + QString::number(d));
-    const TResizeDatabaseDriver& D = Drivers();
+    LogText(DriverDatabaseRecordsLogName, QStringLiteral("DBConstruct, ") + Key + QString::number(d));
+    const TResizeDatabaseDriver& D = DatabaseDrivers();
     if (d > D.Name.GetLength())
         return QString();
     const QString Name = D.Name.GetValue(d);
@@ -307,7 +305,7 @@ QString DBConstruct(QChar Key, int d)
     }
     case u'R': {
         // A LastRun that names no date counts as never raced.
-        const TResizeDataBaseDriverSub& S = Subs();
+        const TResizeDataBaseDriverSub& S = DatabaseSubRecords();
         qint64 Newest = 0;
         for (int r = 1; r <= DbSubRecordCount; ++r) {
             if (S.DrsPtr.GetValue(r) == d)
@@ -324,12 +322,12 @@ QString DbDriverDisplayText(int d, QChar Key)
 {
     if (QStringLiteral("CILM").contains(Key))
         return DBConstruct(Key, d);
-    return Drivers().Name.GetValue(d);
+    return DatabaseDrivers().Name.GetValue(d);
 }
 
 void SortDatabase(QChar Key, TResizeDatabase* Database)
 {
-    LogText(LogName, QStringLiteral("SortDatabase"));
+    LogText(DriverDatabaseRecordsLogName, QStringLiteral("SortDatabase"));
     if (Database == nullptr)
         return;
     AddStatusBarMessage(QStringLiteral("Sorting database..."), QString());

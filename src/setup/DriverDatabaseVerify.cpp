@@ -9,6 +9,7 @@
 #include "model/Preferences.h"
 #include "model/ShellServices.h"
 #include "model/Validations.h"
+#include "setup/DatabaseAccess.h"
 #include "setup/DriverDatabaseFile.h"
 #include "setup/DriverDatabaseRecords.h"
 #include "setup/DriverDatabaseWindow.h"
@@ -19,17 +20,14 @@
 
 namespace {
 
-const QString LogName = QStringLiteral("VerifyDatabase");
+const QString DriverDatabaseVerifyLogName = QStringLiteral("VerifyDatabase");
 
-TResizeDatabaseDriver& Drivers() { return DriverDatabase->DriverData; }
-TResizeDataBaseDriverSub& Subs() { return DriverDatabase->DriverSubRecords; }
-TResizeRaceClass& Classes() { return DriverDatabase->RaceClass; }
 
 // The classes up to the first without a name.
 int ClassCount()
 {
     int k = 0;
-    while (!Classes().Name.GetValue(k + 1).isEmpty())
+    while (!DatabaseClasses().Name.GetValue(k + 1).isEmpty())
         ++k;
     return k;
 }
@@ -37,7 +35,7 @@ int ClassCount()
 // The last class with a name, looking past emptied ones.
 int LastNamedClass()
 {
-    const TResizeRaceClass& C = Classes();
+    const TResizeRaceClass& C = DatabaseClasses();
     for (int k = C.Name.GetLength(); k >= 1; --k) {
         if (!C.Name.GetValue(k).isEmpty())
             return k;
@@ -56,10 +54,10 @@ void MarkChangedAndRefresh()
 // Removes class k, keeping the sub-records: later classes and their pointers move down by one.
 void RemoveClassRecord(int k, int Last)
 {
-    TResizeRaceClass& C = Classes();
+    TResizeRaceClass& C = DatabaseClasses();
     for (int j = k; j <= Last; ++j)
         C.CopyTo(uint16_t(j + 1), uint16_t(j), &C);
-    TResizeDataBaseDriverSub& S = Subs();
+    TResizeDataBaseDriverSub& S = DatabaseSubRecords();
     for (int r = 1; S.DrsPtr.GetValue(r) != 0; ++r) {
         if (S.ClassPtr.GetValue(r) > k)
             S.ClassPtr.SetValue(r, S.ClassPtr.GetValue(r) - 1);
@@ -72,11 +70,11 @@ const QString NoValueToMatch = QStringLiteral("No value entered to match");
 
 QStringList VerifyDatabaseLines()
 {
-    LogText(LogName, QStringLiteral("VerifyDatabaseList"));
+    LogText(DriverDatabaseVerifyLogName, QStringLiteral("VerifyDatabaseList"));
     QStringList Lines;
     if (DriverDatabase == nullptr)
         return Lines;
-    const TResizeRaceClass& C = Classes();
+    const TResizeRaceClass& C = DatabaseClasses();
     const int Count = ClassCount();
     if (Count > 1) {
         Lines << QStringLiteral("Verifying class names...");
@@ -87,7 +85,7 @@ QStringList VerifyDatabaseLines()
             }
         }
     }
-    const TResizeDatabaseDriver& D = Drivers();
+    const TResizeDatabaseDriver& D = DatabaseDrivers();
     if (DbDriverCount > 1) {
         Lines << QStringLiteral("Verifying driver names...");
         for (int i = 1; i <= DbDriverCount; ++i) {
@@ -98,7 +96,7 @@ QStringList VerifyDatabaseLines()
         }
     }
     Lines << QStringLiteral("Verifying sub-records...");
-    const TResizeDataBaseDriverSub& S = Subs();
+    const TResizeDataBaseDriverSub& S = DatabaseSubRecords();
     for (int i = 1; i <= DbSubRecordCount; ++i) {
         for (int j = i + 1; j <= DbSubRecordCount; ++j) {
             if (S.DrsPtr.GetValue(i) == S.DrsPtr.GetValue(j) && S.ClassPtr.GetValue(i) == S.ClassPtr.GetValue(j))
@@ -113,9 +111,9 @@ QStringList VerifyDatabaseLines()
 
 void RepairDuplicateClasses()
 {
-    LogText(LogName, QStringLiteral("RepairDuplicateClasses"));
-    TResizeRaceClass& C = Classes();
-    TResizeDataBaseDriverSub& S = Subs();
+    LogText(DriverDatabaseVerifyLogName, QStringLiteral("RepairDuplicateClasses"));
+    TResizeRaceClass& C = DatabaseClasses();
+    TResizeDataBaseDriverSub& S = DatabaseSubRecords();
     const int Count = ClassCount();
     for (int i = 1; i <= Count; ++i) {
         if (C.Name.GetValue(i).isEmpty())
@@ -141,9 +139,9 @@ void RepairDuplicateClasses()
 
 void RepairDuplicateDrivers()
 {
-    LogText(LogName, QStringLiteral("RepairDuplicateDrivers"));
-    TResizeDatabaseDriver& D = Drivers();
-    TResizeDataBaseDriverSub& S = Subs();
+    LogText(DriverDatabaseVerifyLogName, QStringLiteral("RepairDuplicateDrivers"));
+    TResizeDatabaseDriver& D = DatabaseDrivers();
+    TResizeDataBaseDriverSub& S = DatabaseSubRecords();
     const int Count = DbDriverCount;
     std::vector<bool> Emptied(size_t(Count) + 1, false);
     for (int i = 1; i <= Count; ++i) {
@@ -168,8 +166,8 @@ void RepairDuplicateDrivers()
 
 void RepairDuplicateSubRecords()
 {
-    LogText(LogName, QStringLiteral("RepairDuplicateSubRecords"));
-    TResizeDataBaseDriverSub& S = Subs();
+    LogText(DriverDatabaseVerifyLogName, QStringLiteral("RepairDuplicateSubRecords"));
+    TResizeDataBaseDriverSub& S = DatabaseSubRecords();
     const int Count = DbSubRecordCount;
     std::vector<bool> Marked(size_t(Count) + 1, false);
     for (int j = 2; j <= Count; ++j) {
@@ -188,7 +186,7 @@ void RepairDuplicateSubRecords()
 
 bool VerifyDatabaseRepair(int Number)
 {
-    LogText(LogName, QStringLiteral("VerifyDatabaseRepairClick,") + QString::number(Number));
+    LogText(DriverDatabaseVerifyLogName, QStringLiteral("VerifyDatabaseRepairClick,") + QString::number(Number));
     if (DriverDatabase == nullptr)
         return false;
     switch (Number) {
@@ -228,13 +226,13 @@ bool VerifyDatabaseRepair(int Number)
 
 bool ZeroID1ForID2(const QString& Input)
 {
-    LogText(LogName, QStringLiteral("ZeroID1ToolButtonClick"));
+    LogText(DriverDatabaseVerifyLogName, QStringLiteral("ZeroID1ToolButtonClick"));
     if (Input.trimmed().isEmpty()) {
         PopupError(NoValueToMatch);
         return false;
     }
     QPointer<TCustomDialogForm> Lock = PopupLock(QStringLiteral("Zero values..."), false);
-    TResizeDatabaseDriver& D = Drivers();
+    TResizeDatabaseDriver& D = DatabaseDrivers();
     for (int i = 1; i <= DbDriverCount; ++i) {
         AddStatusBarMessage(QStringLiteral("Checking database: at %1 of %2").arg(i).arg(DbDriverCount), QStringLiteral("R"));
         // Matched exactly as typed: the codes are stored in capitals, so "a" finds nobody.
@@ -250,7 +248,7 @@ bool ZeroID1ForID2(const QString& Input)
 
 bool SetEveryID2(const QString& Input)
 {
-    LogText(LogName, QStringLiteral("SetID2ToolButtonClick"));
+    LogText(DriverDatabaseVerifyLogName, QStringLiteral("SetID2ToolButtonClick"));
     if (Input.trimmed().isEmpty()) {
         PopupError(QStringLiteral("No value entered"));
         return false;
@@ -259,7 +257,7 @@ bool SetEveryID2(const QString& Input)
     const QChar Code = ValidateID2Value(Input.at(0).toUpper(), QStringLiteral("all drivers"), *LivePreferences);
     QPointer<TCustomDialogForm> Lock =
         PopupLock(QStringLiteral("Setting ") + LivePreferences->DescriptionID2 + QStringLiteral("(ID2) values"), false);
-    TResizeDatabaseDriver& D = Drivers();
+    TResizeDatabaseDriver& D = DatabaseDrivers();
     for (int i = 1; i <= DbDriverCount; ++i)
         D.ID2.SetValue(i, Code);
     if (Lock)
@@ -270,7 +268,7 @@ bool SetEveryID2(const QString& Input)
 
 bool DeleteDriversByID(int Which, const QString& Input)
 {
-    LogText(LogName, QStringLiteral("DeleteIDToolButtonClick,") + QString::number(Which));
+    LogText(DriverDatabaseVerifyLogName, QStringLiteral("DeleteIDToolButtonClick,") + QString::number(Which));
     if (Input.trimmed().isEmpty()) {
         PopupError(NoValueToMatch);
         return false;
@@ -282,7 +280,7 @@ bool DeleteDriversByID(int Which, const QString& Input)
         return false;
     }
     QPointer<TCustomDialogForm> Lock = PopupLock(QStringLiteral("Deleting drivers..."), false);
-    TResizeDatabaseDriver& D = Drivers();
+    TResizeDatabaseDriver& D = DatabaseDrivers();
     for (int i = 1; i <= DbDriverCount;) {
         const bool Matches = Which == 1   ? D.ID1.GetValue(i) == Number
                              : Which == 3 ? D.ID3.GetValue(i) == Number
@@ -300,14 +298,14 @@ bool DeleteDriversByID(int Which, const QString& Input)
 
 bool ZeroMeetingsCounts()
 {
-    LogText(LogName, QStringLiteral("ZeroMeetingsToolButtonClick"));
+    LogText(DriverDatabaseVerifyLogName, QStringLiteral("ZeroMeetingsToolButtonClick"));
     if (!PopupAskYesNo(QStringLiteral("Reset Number Meetings"),
                        QStringLiteral("This resets the meetings run counter for ALL drivers in the Database - proceed?")))
         return false;
     if (!SetupServices().CheckCommandRequirement(QLatin1Char('B'), 0))
         return false;
     QPointer<TCustomDialogForm> Lock = PopupLock(QStringLiteral("Resetting Meetings Competed to zero..."), false);
-    TResizeDatabaseDriver& D = Drivers();
+    TResizeDatabaseDriver& D = DatabaseDrivers();
     for (int i = 1; i <= DbDriverCount; ++i) {
         if (Lock)
             Lock->UpdateText(QStringLiteral("at %1 of %2").arg(i).arg(DbDriverCount));
@@ -322,12 +320,12 @@ bool ZeroMeetingsCounts()
 
 bool ClearNoCheckMarks()
 {
-    LogText(LogName, QStringLiteral("NoCheckToolButtonClick"));
+    LogText(DriverDatabaseVerifyLogName, QStringLiteral("NoCheckToolButtonClick"));
     if (!PopupAskYesNo(QStringLiteral("Switch off \"Do not check\""),
                        QStringLiteral("Switch off \"Do not check for any meetings competed for this driver\" for all "
                                       "drivers?")))
         return false;
-    TResizeDatabaseDriver& D = Drivers();
+    TResizeDatabaseDriver& D = DatabaseDrivers();
     for (int i = 1; i <= DbDriverCount; ++i)
         D.ExcludeMeetingWarnings.SetValue(i, false);
     MarkChangedAndRefresh();

@@ -22,6 +22,7 @@
 #include "model/Rollback.h"
 #include "model/ShellServices.h"
 #include "results/RenumberList.h"
+#include "setup/DatabaseAccess.h"
 #include "setup/DatabaseSubRecordEdit.h"
 #include "setup/DriverDatabaseDialogs.h"
 #include "setup/DriverDatabaseFile.h"
@@ -67,7 +68,7 @@ QPointer<TDatabaseForm> DatabaseForm;
 
 namespace {
 
-const QString LogName = QStringLiteral("DBMenu");
+const QString DriverDatabaseWindowLogName = QStringLiteral("DBMenu");
 
 constexpr int HighestDatabase = 99;
 // Line of a database file that holds its description.
@@ -75,20 +76,16 @@ constexpr int DescriptionLine = 3;
 constexpr int SpareGridRows = 3;
 constexpr int FixedGridColumns = 11;
 
-TResizeDatabaseDriver& Drivers() { return DriverDatabase->DriverData; }
-TResizeDataBaseDriverSub& Subs() { return DriverDatabase->DriverSubRecords; }
-TResizeRaceClass& Classes() { return DriverDatabase->RaceClass; }
 
-int ShownFrequencies() { return LivePreferences->OptionsFrequencies ? int(LivePreferences->NumberFrequencies) : 0; }
 
-QString ClassNameOf(int Class) { return Class == 0 ? QStringLiteral("???") : Classes().Name.GetValue(Class); }
+QString ClassNameOf(int Class) { return Class == 0 ? QStringLiteral("???") : DatabaseClasses().Name.GetValue(Class); }
 
 // The sub-record numbers of DbCurrentDriver in number order.
 QList<int> CurrentSubRecords()
 {
     QList<int> Records;
-    for (int r = 1; DriverDatabase != nullptr && Subs().DrsPtr.GetValue(r) != 0; ++r) {
-        if (Subs().DrsPtr.GetValue(r) == DbCurrentDriver)
+    for (int r = 1; DriverDatabase != nullptr && DatabaseSubRecords().DrsPtr.GetValue(r) != 0; ++r) {
+        if (DatabaseSubRecords().DrsPtr.GetValue(r) == DbCurrentDriver)
             Records << r;
     }
     return Records;
@@ -119,7 +116,7 @@ QString OtherClassDisplay(int Other)
 
 QStringList SubRecordRow(int r, int nf)
 {
-    const TResizeDataBaseDriverSub& S = Subs();
+    const TResizeDataBaseDriverSub& S = DatabaseSubRecords();
     QStringList Row;
     Row << ClassNameOf(S.ClassPtr.GetValue(r)) << S.Flag.GetValue(r);
     const int Band = S.FreqBand1.GetValue(r);
@@ -190,7 +187,7 @@ QString DatabaseDriverLine(int Driver)
 
 QStringList SubRecordGridSampleTexts()
 {
-    const int nf = ShownFrequencies();
+    const int nf = DatabaseShownFrequencies();
     QStringList Samples{QStringLiteral("Class with big name!XX"), QStringLiteral("CarXX")};
     if (nf > 0) {
         for (int n = 1; n <= nf; ++n)
@@ -207,7 +204,7 @@ QStringList SubRecordGridSampleTexts()
 
 QList<QStringList> SubRecordGridRows()
 {
-    const int nf = ShownFrequencies();
+    const int nf = DatabaseShownFrequencies();
     QStringList Heading{QStringLiteral("Class"), QStringLiteral("Car")};
     for (int n = 1; n <= nf; ++n)
         Heading << QStringLiteral("Freq#") + QString::number(n);
@@ -231,19 +228,19 @@ QList<QStringList> SubRecordGridRows()
 QStringList DatabaseClassLines()
 {
     QStringList Lines;
-    for (int k = 1; DriverDatabase != nullptr && !Classes().Name.GetValue(k).isEmpty(); ++k)
-        Lines << Classes().Name.GetValue(k) + (Classes().Valid.GetValue(k) ? QStringLiteral(" *") : QString());
+    for (int k = 1; DriverDatabase != nullptr && !DatabaseClasses().Name.GetValue(k).isEmpty(); ++k)
+        Lines << DatabaseClasses().Name.GetValue(k) + (DatabaseClasses().Valid.GetValue(k) ? QStringLiteral(" *") : QString());
     return Lines;
 }
 
 QList<QPair<QString, int>> RacesDatabaseItems()
 {
     QList<QPair<QString, int>> Items;
-    for (int k = 1; DriverDatabase != nullptr && !Classes().Name.GetValue(k).isEmpty(); ++k) {
-        if (LivePreferences->EnforceDataBaseClasses && !Classes().Valid.GetValue(k))
+    for (int k = 1; DriverDatabase != nullptr && !DatabaseClasses().Name.GetValue(k).isEmpty(); ++k) {
+        if (LivePreferences->EnforceDataBaseClasses && !DatabaseClasses().Valid.GetValue(k))
             continue;
-        Items << qMakePair(Classes().Name.GetValue(k) + QStringLiteral(" (")
-                               + QString::number(Classes().DefaultHeatTime.GetValue(k)) + QStringLiteral(" min's)"),
+        Items << qMakePair(DatabaseClasses().Name.GetValue(k) + QStringLiteral(" (")
+                               + QString::number(DatabaseClasses().DefaultHeatTime.GetValue(k)) + QStringLiteral(" min's)"),
                            k);
     }
     return Items;
@@ -251,7 +248,7 @@ QList<QPair<QString, int>> RacesDatabaseItems()
 
 void NewDatabaseCommand()
 {
-    LogText(LogName, QStringLiteral("NewToolButtonClick"));
+    LogText(DriverDatabaseWindowLogName, QStringLiteral("NewToolButtonClick"));
     int Number = 1;
     while (Number < HighestDatabase && QFile::exists(DatabaseFileOf(Number)))
         ++Number;
@@ -268,7 +265,7 @@ bool DeleteDriverCommand()
     if (DbDriverCount == 0)
         return false;
     if (!PopupAskYesNo(QStringLiteral("Delete driver"), QStringLiteral("Delete driver: ")
-                                                           + Drivers().Name.GetValue(DbCurrentDriver)
+                                                           + DatabaseDrivers().Name.GetValue(DbCurrentDriver)
                                                            + QStringLiteral(" and all associated driver sub-records ")
                                                            + QStringLiteral("from the database?")))
         return false;
@@ -287,7 +284,7 @@ bool DeleteDriverCommand()
 
 bool DeleteDatabaseCommand()
 {
-    LogText(LogName, QStringLiteral("DeleteDatabaseClick"));
+    LogText(DriverDatabaseWindowLogName, QStringLiteral("DeleteDatabaseClick"));
     if (!SetupServices().CheckCommandRequirement(QLatin1Char('B'), 0))
         return false;
     const uint16_t Selected = LivePreferences->SelectedDataBase;
@@ -360,9 +357,9 @@ bool DeleteClassCommand(int Class)
 {
     if (!SetupServices().CheckCommandRequirement(QLatin1Char('B'), 0))
         return false;
-    if (Class < 1 || Classes().Name.GetValue(Class).isEmpty())
+    if (Class < 1 || DatabaseClasses().Name.GetValue(Class).isEmpty())
         return false;
-    if (!PopupAskYesNo(QStringLiteral("Delete class"), QStringLiteral("Delete class: ") + Classes().Name.GetValue(Class)
+    if (!PopupAskYesNo(QStringLiteral("Delete class"), QStringLiteral("Delete class: ") + DatabaseClasses().Name.GetValue(Class)
                                                            + QStringLiteral(" and all associated driver sub-records ")
                                                            + QStringLiteral("from the database?")))
         return false;
@@ -384,7 +381,7 @@ QString PhoneticTestText(const QString& Name, const QString& Phonetic)
 
 void FinishDatabaseWindow(int ModalResult)
 {
-    LogText(LogName, QStringLiteral("FinishDatabaseWindow,") + QString::number(ModalResult));
+    LogText(DriverDatabaseWindowLogName, QStringLiteral("FinishDatabaseWindow,") + QString::number(ModalResult));
     if (ModalResult == mrOk) {
         if (DatabaseChanged)
             SaveDatabase();
@@ -405,7 +402,7 @@ void DbRefreshDisplay()
 
 QString ClassStartText(int Class)
 {
-    const QChar Start = Classes().Start.GetValue(Class);
+    const QChar Start = DatabaseClasses().Start.GetValue(Class);
     for (int i = 1; i < int(LivePreferences->RaceStartDescriptions.size()); ++i) {
         if (LivePreferences->RaceStartDescriptions[size_t(i)].Key == Start)
             return LivePreferences->RaceStartDescriptions[size_t(i)].Description;
@@ -424,7 +421,7 @@ void RefreshSetupDatabaseTree()
 QStringList DriverHistory(int Driver)
 {
     QStringList Entries;
-    const TResizeStringX2& History = Drivers().AMBrcHistory;
+    const TResizeStringX2& History = DatabaseDrivers().AMBrcHistory;
     for (int i = 1; i <= History.GetLength(Driver); ++i) {
         const QString Entry = History.GetValue(Driver, i);
         if (!Entry.trimmed().isEmpty())
@@ -433,7 +430,7 @@ QStringList DriverHistory(int Driver)
     return Entries;
 }
 
-void ClearDriverHistory(int Driver) { Drivers().AMBrcHistory.Clear(Driver); }
+void ClearDriverHistory(int Driver) { DatabaseDrivers().AMBrcHistory.Clear(Driver); }
 
 bool DeleteDriverHistoryEntry(int Driver, int Entry)
 {
@@ -442,7 +439,7 @@ bool DeleteDriverHistoryEntry(int Driver, int Entry)
         return false;
     // Blank entries are not shown, so the shown entry is looked up by its text's place.
     int Shown = 0;
-    TResizeStringX2& History = Drivers().AMBrcHistory;
+    TResizeStringX2& History = DatabaseDrivers().AMBrcHistory;
     for (int i = 1; i <= History.GetLength(Driver); ++i) {
         if (!History.GetValue(Driver, i).trimmed().isEmpty() && ++Shown == Entry) {
             History.DeleteByIndex2(Driver, i);
@@ -455,7 +452,7 @@ bool DeleteDriverHistoryEntry(int Driver, int Entry)
 QList<int> DriverWarnings(int Driver)
 {
     QList<int> Warnings;
-    const TResizeIntegerX2& W = Drivers().NumWarnings;
+    const TResizeIntegerX2& W = DatabaseDrivers().NumWarnings;
     for (int i = 1; i <= W.GetLength(Driver); ++i)
         Warnings << W.GetValue(Driver, i);
     // Unused places at the end of the row are not warnings.
@@ -466,7 +463,7 @@ QList<int> DriverWarnings(int Driver)
 
 bool SetDriverWarning(int Driver, int Entry, const QString& Text)
 {
-    TResizeIntegerX2& W = Drivers().NumWarnings;
+    TResizeIntegerX2& W = DatabaseDrivers().NumWarnings;
     if (Entry < 1)
         return false;
     if (Text.trimmed().isEmpty()) {
@@ -487,7 +484,7 @@ void DbCheckPasteButtons() { RecordBoundaryCall(QStringLiteral("DbCheckPasteButt
 
 void DBMenu(QChar Mode)
 {
-    LogText(LogName, QStringLiteral("DBMenu,") + Mode);
+    LogText(DriverDatabaseWindowLogName, QStringLiteral("DBMenu,") + Mode);
     if (Mode == QLatin1Char('D')) {
         DbCheckPasteButtons();
         return;
@@ -510,7 +507,7 @@ void DBMenu(QChar Mode)
 
 void ShowDatabaseWindow()
 {
-    LogText(LogName, QStringLiteral("ShowDatabaseWindow"));
+    LogText(DriverDatabaseWindowLogName, QStringLiteral("ShowDatabaseWindow"));
     if (DatabaseForm)
         return;
     DatabaseForm = new TDatabaseForm();
@@ -876,15 +873,15 @@ void TDatabaseForm::BuildDriversPage()
     AddCommand(Bar, "ToolButton1", QStringLiteral("+ Meet"), [this] {
         if (DbDriverCount == 0)
             return;
-        Drivers().NumMeetings.SetValue(DbCurrentDriver, Drivers().NumMeetings.GetValue(DbCurrentDriver) + 1);
-        Drivers().NumMeetingsEver.SetValue(DbCurrentDriver, Drivers().NumMeetingsEver.GetValue(DbCurrentDriver) + 1);
+        DatabaseDrivers().NumMeetings.SetValue(DbCurrentDriver, DatabaseDrivers().NumMeetings.GetValue(DbCurrentDriver) + 1);
+        DatabaseDrivers().NumMeetingsEver.SetValue(DbCurrentDriver, DatabaseDrivers().NumMeetingsEver.GetValue(DbCurrentDriver) + 1);
         CountChange();
         SetupDriverPanel();
     });
     AddCommand(Bar, "ToolButton4", QStringLiteral("- Meet"), [this] {
         if (DbDriverCount == 0)
             return;
-        for (TResizeInteger* Count : {&Drivers().NumMeetings, &Drivers().NumMeetingsEver}) {
+        for (TResizeInteger* Count : {&DatabaseDrivers().NumMeetings, &DatabaseDrivers().NumMeetingsEver}) {
             if (Count->GetValue(DbCurrentDriver) > 0)
                 Count->SetValue(DbCurrentDriver, Count->GetValue(DbCurrentDriver) - 1);
         }
@@ -1099,17 +1096,17 @@ void TDatabaseForm::BuildClassesPage()
     connect(FClassNameEdit, &QLineEdit::editingFinished, this, [this] {
         const int Row = FClassesListBox->currentRow();
         if (FFilling || Row < 0 || FClassNameEdit->text().trimmed().isEmpty()
-            || FClassNameEdit->text() == Classes().Name.GetValue(Row + 1))
+            || FClassNameEdit->text() == DatabaseClasses().Name.GetValue(Row + 1))
             return;
-        Classes().Name.SetValue(Row + 1, FClassNameEdit->text());
+        DatabaseClasses().Name.SetValue(Row + 1, FClassNameEdit->text());
         CountChange();
         LoadClassList();
     });
     connect(FClassPhoneticEdit, &QLineEdit::editingFinished, this, [this] {
         const int Row = FClassesListBox->currentRow();
-        if (FFilling || Row < 0 || FClassPhoneticEdit->text() == Classes().Phonetic.GetValue(Row + 1))
+        if (FFilling || Row < 0 || FClassPhoneticEdit->text() == DatabaseClasses().Phonetic.GetValue(Row + 1))
             return;
-        Classes().Phonetic.SetValue(Row + 1, FClassPhoneticEdit->text());
+        DatabaseClasses().Phonetic.SetValue(Row + 1, FClassPhoneticEdit->text());
         CountChange();
     });
     connect(Test, &QPushButton::clicked, this, [this] {
@@ -1119,7 +1116,7 @@ void TDatabaseForm::BuildClassesPage()
         const int Row = FClassesListBox->currentRow();
         if (FFilling || Row < 0)
             return;
-        Classes().Valid.SetValue(Row + 1, On);
+        DatabaseClasses().Valid.SetValue(Row + 1, On);
         CountChange();
         LoadClassList();
     });
@@ -1235,7 +1232,7 @@ void TDatabaseForm::LoadDriverList()
     if (DatabaseLoaded) {
         for (int d = 1; d <= DbDriverCount; ++d) {
             FDriverListBox->addItem(DatabaseDriverLine(d));
-            FSearchDatabaseComboBox->addItem(Drivers().Name.GetValue(d), d);
+            FSearchDatabaseComboBox->addItem(DatabaseDrivers().Name.GetValue(d), d);
         }
         FDriverListBox->setCurrentRow(int(DbCurrentDriver) - 1);
         FSearchDatabaseComboBox->setCurrentIndex(-1);
@@ -1270,12 +1267,12 @@ void TDatabaseForm::SetupSubGridColumns()
 
 void TDatabaseForm::SetupDriverPanel()
 {
-    LogText(LogName, QStringLiteral("DbSetupDriverPanel"));
+    LogText(DriverDatabaseWindowLogName, QStringLiteral("DbSetupDriverPanel"));
     FFilling = true;
     const bool Shown = DatabaseLoaded && DbCurrentDriver >= 1 && DbCurrentDriver <= DbDriverCount;
     FDriverNameEdit->setEnabled(DatabaseLoaded);
     const int d = Shown ? DbCurrentDriver : 0;
-    TResizeDatabaseDriver& D = Drivers();
+    TResizeDatabaseDriver& D = DatabaseDrivers();
     FDriverNameEdit->setText(Shown ? D.Name.GetValue(d) : QString());
     for (int i = 0; i < FTextEdits.size(); ++i)
         FTextEdits[i]->setText(Shown ? (D.*DriverTextFields[i].Column).GetValue(d) : QString());
@@ -1317,17 +1314,17 @@ void TDatabaseForm::LoadClassList()
 void TDatabaseForm::ShowClass(int Class)
 {
     FFilling = true;
-    FClassNameEdit->setText(Classes().Name.GetValue(Class));
-    FClassPhoneticEdit->setText(Classes().Phonetic.GetValue(Class));
-    FValidClassCheckBox->setChecked(Classes().Valid.GetValue(Class));
+    FClassNameEdit->setText(DatabaseClasses().Name.GetValue(Class));
+    FClassPhoneticEdit->setText(DatabaseClasses().Phonetic.GetValue(Class));
+    FValidClassCheckBox->setChecked(DatabaseClasses().Valid.GetValue(Class));
     FStartLabel->setText(QStringLiteral("Default Start Method: ") + ClassStartText(Class));
-    FTimeLabel->setText(QStringLiteral("Default Race Time: ") + QString::number(Classes().DefaultHeatTime.GetValue(Class)));
+    FTimeLabel->setText(QStringLiteral("Default Race Time: ") + QString::number(DatabaseClasses().DefaultHeatTime.GetValue(Class)));
     FFilling = false;
 }
 
 void TDatabaseForm::ChooseDriver(int Driver)
 {
-    LogText(LogName, QStringLiteral("DbDriverListBoxClick,") + QString::number(Driver));
+    LogText(DriverDatabaseWindowLogName, QStringLiteral("DbDriverListBoxClick,") + QString::number(Driver));
     if (Driver < 1 || Driver > DbDriverCount)
         return;
     DbCurrentDriver = uint16_t(Driver);
@@ -1360,13 +1357,13 @@ void TDatabaseForm::DriverNameEdited()
     QString Name = FDriverNameEdit->text();
     // A driver without a name cannot be found again: the old one stays.
     if (Name.trimmed().isEmpty()) {
-        FDriverNameEdit->setText(Drivers().Name.GetValue(DbCurrentDriver));
+        FDriverNameEdit->setText(DatabaseDrivers().Name.GetValue(DbCurrentDriver));
         return;
     }
     ConvertCase(Name);
-    if (Name == Drivers().Name.GetValue(DbCurrentDriver))
+    if (Name == DatabaseDrivers().Name.GetValue(DbCurrentDriver))
         return;
-    Drivers().Name.SetValue(DbCurrentDriver, Name);
+    DatabaseDrivers().Name.SetValue(DbCurrentDriver, Name);
     CountChange();
     if (QListWidgetItem* Item = FDriverListBox->item(int(DbCurrentDriver) - 1))
         Item->setText(DatabaseDriverLine(DbCurrentDriver));
@@ -1377,7 +1374,7 @@ void TDatabaseForm::DriverFieldEdited()
     if (FFilling || !DatabaseLoaded || DbDriverCount == 0)
         return;
     const int d = DbCurrentDriver;
-    TResizeDatabaseDriver& D = Drivers();
+    TResizeDatabaseDriver& D = DatabaseDrivers();
     bool Changed = false;
     for (int i = 0; i < FTextEdits.size(); ++i) {
         QString Text = FTextEdits[i]->text();

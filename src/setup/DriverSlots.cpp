@@ -26,7 +26,7 @@ namespace {
 // "No available non-N/A flags!"
 constexpr uint16_t MessageNoFlags = 65;
 
-int MaximumCars() { return LivePreferences->MaximumCarsInRace; }
+int DriverSlotsMaximumCars() { return LivePreferences->MaximumCarsInRace; }
 
 void ShowNoFlags() { DisplayDialog(MessageNoFlags, DialogMessages[MessageNoFlags]); }
 
@@ -47,7 +47,7 @@ int PreviousFlagged(int Slot)
 // The nearest flagged slot above Slot up to MaximumCarsInRace; 0 when none.
 int FollowingFlagged(int Slot)
 {
-    for (int k = Slot + 1; k <= MaximumCars(); ++k)
+    for (int k = Slot + 1; k <= DriverSlotsMaximumCars(); ++k)
         if (SlotHasFlag(k))
             return k;
     return 0;
@@ -67,13 +67,13 @@ int NamedRaceRows()
 
 bool SlotHasFlag(int Slot) { return !LivePreferences->CarFlag.GetValue(Slot).trimmed().isEmpty(); }
 
-int LastFlaggedSlot() { return PreviousFlagged(MaximumCars() + 1); }
+int LastFlaggedSlot() { return PreviousFlagged(DriverSlotsMaximumCars() + 1); }
 
 bool SlotInUse(int Row, int Slot) { return !RaceEntries->Name.GetValue(Row, Slot).trimmed().isEmpty(); }
 
 int FirstEmptyFlaggedSlot(int Row)
 {
-    for (int Slot = 1; Slot <= MaximumCars(); ++Slot)
+    for (int Slot = 1; Slot <= DriverSlotsMaximumCars(); ++Slot)
         if (SlotHasFlag(Slot) && !SlotInUse(Row, Slot))
             return Slot;
     return 0;
@@ -89,7 +89,7 @@ bool NextFlaggedSlot(uint16_t& Slot)
     bool Wrapped = false;
     do {
         ++k;
-        if (k > MaximumCars()) {
+        if (k > DriverSlotsMaximumCars()) {
             k = 1;
             Wrapped = true;
         }
@@ -110,7 +110,7 @@ void PrevFlaggedSlot(uint16_t& Row, uint16_t& Slot, int RaceRows)
     do {
         --s;
         if (s < 1) {
-            s = MaximumCars();
+            s = DriverSlotsMaximumCars();
             --r;
             if (r < 1)
                 r = std::max(1, RaceRows);
@@ -128,7 +128,7 @@ bool NextEntryOfDriver(uint16_t& Row, uint16_t& Slot, int RaceRows)
     int s = Slot;
     for (;;) {
         ++s;
-        if (s > MaximumCars()) {
+        if (s > DriverSlotsMaximumCars()) {
             s = 1;
             r = r >= Rows ? 1 : r + 1;
         }
@@ -145,7 +145,7 @@ bool NextEntryOfDriver(uint16_t& Row, uint16_t& Slot, int RaceRows)
 void InsDr(uint16_t Row, uint16_t Slot)
 {
     LogText(QStringLiteral("InsDr"), QString::number(Row) + QLatin1Char(',') + QString::number(Slot));
-    for (int k = MaximumCars(); k >= Slot + 1; --k) {
+    for (int k = DriverSlotsMaximumCars(); k >= Slot + 1; --k) {
         if (!SlotHasFlag(k))
             continue;
         if (const int Lower = PreviousFlagged(k); Lower != 0)
@@ -170,7 +170,7 @@ void DeleteADriver(uint16_t Row, uint16_t Slot, bool FeeFlag)
     if (Slot == LastFlaggedSlot()) {
         Move(0, Row, Slot, u'B');
     } else {
-        for (int k = Slot; k <= MaximumCars() - 1; ++k) {
+        for (int k = Slot; k <= DriverSlotsMaximumCars() - 1; ++k) {
             if (!SlotHasFlag(k))
                 continue;
             const int Next = FollowingFlagged(k);
@@ -187,7 +187,7 @@ void DeleteADriver(uint16_t Row, uint16_t Slot, bool FeeFlag)
         uint16_t OtherSlot = Slot;
         bool Other = false;
         for (int r = 1; r <= RaceData->Name.GetLength() && !Other; ++r)
-            for (int s = 1; s <= MaximumCars() && !Other; ++s)
+            for (int s = 1; s <= DriverSlotsMaximumCars() && !Other; ++s)
                 if (TrimUpper(RaceEntries->Name.GetValue(r, s)) == TrimUpper(Name)) {
                     OtherRow = uint16_t(r);
                     OtherSlot = uint16_t(s);
@@ -271,7 +271,7 @@ QString EntriesTotalsText(int Row)
     double Fees = 0;
     for (int r = 1; RowNamed(r); ++r) {
         const bool Counted = TrimUpper(RaceData->Name.GetValue(r)) == Class && !RaceData->SuperPole.GetValue(r);
-        for (int s = 1; s <= MaximumCars(); ++s) {
+        for (int s = 1; s <= DriverSlotsMaximumCars(); ++s) {
             if (!SlotInUse(r, s))
                 continue;
             ++Total;
@@ -420,7 +420,7 @@ QStringList DriverListRow(int Row, int Slot)
 
 int SlotsShown(int Row)
 {
-    const int Maximum = MaximumCars();
+    const int Maximum = DriverSlotsMaximumCars();
     const int ByClass = RaceData->MaximumCarsInRaceByClass.GetValue(Row);
     return std::min(ByClass != 0 ? ByClass : Maximum, Maximum);
 }

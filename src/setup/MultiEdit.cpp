@@ -104,13 +104,13 @@ bool IsRunningOrderField(F Field)
     return Field == F::OverallStartMethod || Field == F::OverallRaceTime || Field == F::OverallPriorGap;
 }
 
-const QString ListName = QStringLiteral("MultiEditListBox");
+const QString MultiEditListName = QStringLiteral("MultiEditListBox");
 const QString SelectAllName = QStringLiteral("MultiEditSelectAll");
 const QString SelectRoundName = QStringLiteral("MultiEditSelectRnd");
 const QString RoundBoxName = QStringLiteral("MultiEditRoundComboBox");
-constexpr int DialogWidth = 400;
+constexpr int MultiEditDialogWidth = 400;
 constexpr int ListMargin = 10;
-constexpr int ListHeight = 150;
+constexpr int MultiEditListHeight = 150;
 constexpr int ButtonGap = 8;
 // The dialog's icon: the race data picture.
 constexpr int MultiEditIcon = 1002;
@@ -284,15 +284,15 @@ TCustomDialogForm* MakeMultiEditDialog(const TMultiEditChoice& Choice, const QSt
     auto* Dialog = new TCustomDialogForm();
     Dialog->setWindowTitle(QStringLiteral("Multi-Edit Race Data"));
     Dialog->SetIcon(MultiEditIcon);
-    Dialog->SetClientWidth(DialogWidth);
+    Dialog->SetClientWidth(MultiEditDialogWidth);
     Dialog->SetText(MultiEditHeading(FieldText, Choice.ClassWide));
     Dialog->SetTopOfUserArea();
 
     auto* List = new QListWidget(Dialog);
-    List->setObjectName(ListName);
+    List->setObjectName(MultiEditListName);
     List->setSelectionMode(QAbstractItemView::MultiSelection);
     const int ListTop = Dialog->TopOfUserArea + ListMargin;
-    List->setGeometry(ListMargin, ListTop, DialogWidth - 2 * ListMargin, ListHeight);
+    List->setGeometry(ListMargin, ListTop, MultiEditDialogWidth - 2 * ListMargin, MultiEditListHeight);
     const TResizeBoolean& Memory = MultiEditSelection(Choice.ClassWide);
     for (int i = 0; i < Items.size(); ++i) {
         auto* Item = new QListWidgetItem(Items[i].Text, List);
@@ -300,7 +300,7 @@ TCustomDialogForm* MakeMultiEditDialog(const TMultiEditChoice& Choice, const QSt
         Item->setSelected(Memory.GetValue(i + 1));
     }
 
-    const int ButtonsTop = ListTop + ListHeight + ButtonGap;
+    const int ButtonsTop = ListTop + MultiEditListHeight + ButtonGap;
     auto* SelectAll = new QPushButton(QStringLiteral("Select All"), Dialog);
     SelectAll->setObjectName(SelectAllName);
     SelectAll->adjustSize();
@@ -358,7 +358,7 @@ bool MultiEditCommand(QWidget* Screen, bool RunningOrder, int Source)
     Dialog->SetFreeOnClose(false);
     const int Result = Dialog->ShowModal();
     QList<bool> Selected;
-    if (auto* List = Dialog->findChild<QListWidget*>(ListName))
+    if (auto* List = Dialog->findChild<QListWidget*>(MultiEditListName))
         for (int i = 0; i < List->count(); ++i)
             Selected << List->item(i)->isSelected();
     delete Dialog;

@@ -30,7 +30,7 @@
 QPointer<TOnlineEntriesForm> OnlineEntriesForm;
 
 namespace {
-constexpr int Margin = 10;
+constexpr int OnlineEntriesFormMargin = 10;
 constexpr int ProgressWidth = 420;
 constexpr int ProgressListHeight = 250;
 constexpr int ProgressClientHeight = 300;
@@ -309,8 +309,8 @@ public:
         FBox->SetTopOfUserArea();
         FList = new QListWidget(FBox);
         FList->setObjectName(QStringLiteral("ImportProgressList"));
-        FList->setGeometry(Margin, FBox->TopOfUserArea, FBox->ClientWidth() - 2 * Margin, ProgressListHeight);
-        FBox->TopOfUserArea = uint16_t(FBox->TopOfUserArea + ProgressListHeight + Margin);
+        FList->setGeometry(OnlineEntriesFormMargin, FBox->TopOfUserArea, FBox->ClientWidth() - 2 * OnlineEntriesFormMargin, ProgressListHeight);
+        FBox->TopOfUserArea = uint16_t(FBox->TopOfUserArea + ProgressListHeight + OnlineEntriesFormMargin);
         FBox->SetClientHeight(ProgressClientHeight);
         FBox->OKButton->show();
         FBox->PositionButtonsAndSize();

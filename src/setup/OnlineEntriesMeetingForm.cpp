@@ -13,7 +13,7 @@
 #include <memory>
 
 namespace {
-constexpr int Margin = 10;
+constexpr int OnlineEntriesMeetingFormMargin = 10;
 constexpr int FormWidth = 580;
 constexpr int GridHeight = 450;
 constexpr int CodeWidth = 200;
@@ -35,7 +35,7 @@ TWhatOnlineEntriesMeetingForm::TWhatOnlineEntriesMeetingForm(const QString& Rest
     auto* Grid = new TtvStringGrid(this);
     WhatMeetingStringGrid = Grid;
     Grid->setObjectName(QStringLiteral("WhatMeetingStringGrid"));
-    Grid->setGeometry(Margin, TopOfUserArea, ClientWidth() - 2 * Margin, GridHeight);
+    Grid->setGeometry(OnlineEntriesMeetingFormMargin, TopOfUserArea, ClientWidth() - 2 * OnlineEntriesMeetingFormMargin, GridHeight);
     Grid->SetFixedCols(0);
     Grid->SetFixedRows(1);
     Grid->SetColCount(3);
@@ -94,10 +94,10 @@ TWhatOnlineEntriesMeetingForm::TWhatOnlineEntriesMeetingForm(const QString& Rest
     LimitedLabel->setObjectName(QStringLiteral("LimitedLabel"));
     LimitedLabel->setVisible(!Restriction.isEmpty());
     if (!Restriction.isEmpty()) {
-        LimitedLabel->setGeometry(Margin, Bottom + Margin, ClientWidth() - 2 * Margin, LimitedLabel->sizeHint().height());
-        Bottom += Margin + LimitedLabel->sizeHint().height();
+        LimitedLabel->setGeometry(OnlineEntriesMeetingFormMargin, Bottom + OnlineEntriesMeetingFormMargin, ClientWidth() - 2 * OnlineEntriesMeetingFormMargin, LimitedLabel->sizeHint().height());
+        Bottom += OnlineEntriesMeetingFormMargin + LimitedLabel->sizeHint().height();
     }
-    TopOfUserArea = uint16_t(Bottom + Margin);
+    TopOfUserArea = uint16_t(Bottom + OnlineEntriesMeetingFormMargin);
     OKButton->show();
     CancelButton->show();
     PositionButtonsAndSize();

@@ -84,7 +84,7 @@
 
 namespace {
 
-const QString BootName = QStringLiteral("BootProcess");
+const QString BootProcessBootName = QStringLiteral("BootProcess");
 constexpr int CommandLineArguments = 3;
 constexpr int UserNameLimit = 255;
 constexpr int SplashCloseDelayMs = 250;
@@ -92,7 +92,7 @@ constexpr uint16_t FirstSet = 1;
 constexpr uint16_t UnsavedSet = 255;
 const QString DamagedSuffix = QStringLiteral(".damaged");
 
-void Log(const QString& Text) { LogText(BootName, Text); }
+void BootProcessLog(const QString& Text) { LogText(BootProcessBootName, Text); }
 
 void Label(TBootingForm* Form, const QString& Text)
 {
@@ -121,13 +121,13 @@ void HandOutLogRoutines()
 void LogScreen()
 {
     if (const QScreen* Screen = QGuiApplication::primaryScreen())
-        Log(QStringLiteral("Screen Resolution: %1 x %2").arg(Screen->size().width()).arg(Screen->size().height()));
+        BootProcessLog(QStringLiteral("Screen Resolution: %1 x %2").arg(Screen->size().width()).arg(Screen->size().height()));
     const QFontMetrics Metrics(MainForm != nullptr ? MainForm->font() : QApplication::font());
-    Log(QStringLiteral("Screen Char size: %1 x %2")
+    BootProcessLog(QStringLiteral("Screen Char size: %1 x %2")
             .arg(Metrics.boundingRect(QLatin1Char('X')).height())
             .arg(Metrics.horizontalAdvance(QLatin1Char('W'))));
-    Log(QStringLiteral("Reference-800 x 600 small is 14 x 10"));
-    Log(QStringLiteral("CPU: %1").arg(QThread::idealThreadCount()));
+    BootProcessLog(QStringLiteral("Reference-800 x 600 small is 14 x 10"));
+    BootProcessLog(QStringLiteral("CPU: %1").arg(QThread::idealThreadCount()));
 }
 
 void StartSessionLog()
@@ -137,9 +137,9 @@ void StartSessionLog()
     LogFolder = BlackBox;
     SetBugReportFolder(LogFolder);
     LoggingInitialise(BootIni.ForceLogFile.trimmed());
-    Log(QStringLiteral("Tarvex: booting ") + ExeVersion + QLatin1Char('.') + ExeRelease);
+    BootProcessLog(QStringLiteral("Tarvex: booting ") + ExeVersion + QLatin1Char('.') + ExeRelease);
     LoggingCopyToLogFile(BootLogFile());
-    Log(QStringLiteral("Tarvex: booting ") + ExeVersion + QStringLiteral(" build: ") + ExeRelease);
+    BootProcessLog(QStringLiteral("Tarvex: booting ") + ExeVersion + QStringLiteral(" build: ") + ExeRelease);
     if (AutoCleanupOldLogs)
         CleanupOldLogFiles(LogFolder, CleanupOldZipsDays, CleanupOldLogsDays);
 }
@@ -182,10 +182,10 @@ void CheckNotClosed()
                            "If Tarvex experienced a problem, and you wish to send the log file, please select \"Yes\"\r\n\r\n"
                            "Otherwise, select \"No\""));
         if (Send)
-            Log(QStringLiteral("Log files to be sent"));
+            BootProcessLog(QStringLiteral("Log files to be sent"));
     }
     if (!WriteMarkerFile(NotClosedMarkerFile()))
-        Log(QStringLiteral("Unable to write ") + NotClosedMarkerFile());
+        BootProcessLog(QStringLiteral("Unable to write ") + NotClosedMarkerFile());
 }
 
 // A crash report that the previous session wrote after its log had closed.
@@ -210,17 +210,17 @@ void ResumeAfterCrash(const TCrashState& State)
 {
     TCustomDialogForm* Wait = PopupLock(QStringLiteral("Tarvex Restarting..."), false);
     if (State.Letters.contains(QLatin1Char('E'))) {
-        Log(QStringLiteral("Resuming the meeting"));
+        BootProcessLog(QStringLiteral("Resuming the meeting"));
         RunAutoStartupPlan(LoadMeetingPlan(true));
     }
     if (State.Letters.contains(QLatin1Char('P'))) {
-        Log(QStringLiteral("Resuming the open practice"));
+        BootProcessLog(QStringLiteral("Resuming the open practice"));
         StartPracticeSession(true);
     }
     if (State.Letters.contains(QLatin1Char('R'))) {
         OverallRaceNumber = State.OverallRaceNumber;
-        Log(QStringLiteral("OverallRaceNumber=") + QString::number(OverallRaceNumber));
-        Log(QStringLiteral("Resuming the race started at ") + QString::number(RaceStartTime.Time) + QLatin1Char(',')
+        BootProcessLog(QStringLiteral("OverallRaceNumber=") + QString::number(OverallRaceNumber));
+        BootProcessLog(QStringLiteral("Resuming the race started at ") + QString::number(RaceStartTime.Time) + QLatin1Char(',')
             + QString::number(RaceStartTime.Date));
         CheckStartRace(true, 0);
     }
@@ -292,7 +292,7 @@ void StartupNewPreferences()
     const uint16_t Number = FirstFreePreferenceNumber();
     if (Number == 0) {
         // Saving would overwrite set 99: the built-in settings run as a set that is never saved.
-        Log(QStringLiteral("No free Preferences number"));
+        BootProcessLog(QStringLiteral("No free Preferences number"));
         CurrentPreferenceNumber = UnsavedSet;
         SetIniFileName(QString());
         PopupWarning(QStringLiteral("No Preferences loaded - no free Preferences number: sets 01 to 99 all exist.\r\n"
@@ -326,7 +326,7 @@ void StartupLoadPreferences(bool LoadDatabase)
     try {
         SetDefaultPreferenceFile(FirstSet);
     } catch (const ETarvexError& Error) {
-        Log(Error.Message());
+        BootProcessLog(Error.Message());
     }
     LoadPreferences(FirstSet, true, -1, true, false);
     SetCurrentStyle(*LivePreferences);
@@ -341,7 +341,7 @@ bool SetAsideDamagedSettings(const QString& FileName)
     const QString Kept = FileName + DamagedSuffix;
     QFile::remove(Kept);
     const bool Moved = QFile::rename(FileName, Kept);
-    Log(QStringLiteral("Settings.ini could not be read") + (Moved ? QStringLiteral(", kept as ") + Kept : QString()));
+    BootProcessLog(QStringLiteral("Settings.ini could not be read") + (Moved ? QStringLiteral(", kept as ") + Kept : QString()));
     PopupWarning(QStringLiteral("Settings.ini could not be read:\r\n") + FileName
                  + QStringLiteral("\r\nThe built-in settings are used")
                  + (Moved ? QStringLiteral(" and the unreadable file is kept as:\r\n") + Kept : QStringLiteral(".")));
@@ -393,13 +393,13 @@ void BootProcess()
         throw EProgramHalt(AlreadyRunningText);
     }
     StartBootLog(QStringLiteral("Tarvex Log File"));
-    Log(QStringLiteral("Was restarted: ") + (WasRestarted ? QStringLiteral("True") : QStringLiteral("False")));
+    BootProcessLog(QStringLiteral("Was restarted: ") + (WasRestarted ? QStringLiteral("True") : QStringLiteral("False")));
     if (CommandLine.contains(UserRestartedSwitch))
-        Log(QStringLiteral("Restarted by the program: ") + UserRestartedSwitch);
+        BootProcessLog(QStringLiteral("Restarted by the program: ") + UserRestartedSwitch);
     if (WasRestarted)
-        Log(QStringLiteral("Crash state: \"") + CrashState.Letters + QLatin1Char('"')
+        BootProcessLog(QStringLiteral("Crash state: \"") + CrashState.Letters + QLatin1Char('"')
             + (CrashState.Damaged ? QStringLiteral(" (the file was damaged and is ignored in part)") : QString()));
-    Log(QStringLiteral("loading DataArea from INI: ") + BootIniFileName);
+    BootProcessLog(QStringLiteral("loading DataArea from INI: ") + BootIniFileName);
     ReadBootIni();
     SoundSetUseSpeech(!BootIni.DoNotUseSpeech);
     bool BootFailed = QFile::exists(BootFailedMarkerFile());
@@ -412,7 +412,7 @@ void BootProcess()
     if (WasRestarted)
         BootFailed = false;
     if (BootFailed && QFile::exists(JoinPath(ExeFolder, BypassBootChecksName))) {
-        Log(QStringLiteral("Boot menu bypassed"));
+        BootProcessLog(QStringLiteral("Boot menu bypassed"));
         BootFailed = false;
     }
     TBootMenuChoices Choices;
@@ -427,14 +427,14 @@ void BootProcess()
     // Data area and installation settings
     Label(Booting.get(), QStringLiteral("Creating Data Area..."));
     VersionDataArea = JoinPath(DataArea, ExeVersion);
-    Log(QStringLiteral("Creating Data Area"));
+    BootProcessLog(QStringLiteral("Creating Data Area"));
     CreateVersionDataArea();
     InstallationSettingsDefaults();
     LastProgramVersion = QStringLiteral("0.0");
     const QString SettingsFile = InstallationSettingsFile();
     if (!Choices.DoNotLoadIni) {
         Label(Booting.get(), QStringLiteral("Loading from Settings.ini..."));
-        Log(QStringLiteral("Loading from Settings.ini..."));
+        BootProcessLog(QStringLiteral("Loading from Settings.ini..."));
         if (!ReadInstallationSettings(SettingsFile))
             SetAsideDamagedSettings(SettingsFile);
     }
@@ -443,15 +443,15 @@ void BootProcess()
     const uint16_t NamedSet = FileCodeToNumber(NamedSetFile);
     WorkOutFirstRuns();
     if (FirstRunOnRelease)
-        Log(QStringLiteral("First run on release..."));
+        BootProcessLog(QStringLiteral("First run on release..."));
     if (!WriteMarkerFile(BootFailedMarkerFile()))
-        Log(QStringLiteral("Unable to write ") + BootFailedMarkerFile());
-    Log(QStringLiteral("Tarvex: booting ") + ExeVersion + QStringLiteral(" build: ") + ExeRelease);
+        BootProcessLog(QStringLiteral("Unable to write ") + BootFailedMarkerFile());
+    BootProcessLog(QStringLiteral("Tarvex: booting ") + ExeVersion + QStringLiteral(" build: ") + ExeRelease);
     if (!Choices.DoNotLoadIni) {
         Label(Booting.get(), QStringLiteral("Updating Settings.ini file..."));
         QString Error;
         if (!WriteInstallationSettings(SettingsFile, NumberToFileCode(NamedSet), Error)) {
-            Log(Error);
+            BootProcessLog(Error);
             HaltWithAbortMessage(SettingsWriteErrorText(SettingsFile));
         }
         LoggingCopyToLogFile(SettingsFile);
@@ -459,12 +459,12 @@ void BootProcess()
     Label(Booting.get(), QStringLiteral("Creating directories..."));
     MakeInstallationFoldersFull(ExeFolder);
     for (const QString& Folder : CreateInstallationFolders())
-        Log(QStringLiteral("Unable to create directory: ") + Folder);
+        BootProcessLog(QStringLiteral("Unable to create directory: ") + Folder);
     CreateBackupRootInDataArea();
     try {
         SetDefaultPreferenceFile(NamedSet);
     } catch (const ETarvexError& Error) {
-        Log(Error.Message());
+        BootProcessLog(Error.Message());
     }
     if (Choices.DoNotLoadFormSizes) {
         SetRestoreFormSizes(false);
@@ -525,7 +525,7 @@ void BootProcess()
         QFile::remove(BootFailedMarkerFile());
         // Nothing but the driver database window is used in this mode, and it is still to come:
         // the program ends once its message loop runs.
-        Log(QStringLiteral("Database-only mode: no driver database window to open"));
+        BootProcessLog(QStringLiteral("Database-only mode: no driver database window to open"));
         QTimer::singleShot(0, QCoreApplication::instance(), [] { QuitProg(QStringLiteral("W")); });
         QGuiApplication::restoreOverrideCursor();
         return;
@@ -606,7 +606,7 @@ void BootProcess()
         if (MakeOldReleaseCopyOffer(false).HasOlderVersion())
             CopyOldDataArea(false);
         else
-            Log(QStringLiteral("First run on release: no older release to copy from"));
+            BootProcessLog(QStringLiteral("First run on release: no older release to copy from"));
     }
     AllowCrashRestart(WasRestarted, CrashRestartHistoryFile());
     // Only a configured update server is asked; without one there is nothing to look at.

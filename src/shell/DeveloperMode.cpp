@@ -16,7 +16,7 @@ QPointer<TWizardForm> WizardForm;
 
 namespace {
 
-const QString Development = QStringLiteral("Development");
+const QString DeveloperModeDevelopment = QStringLiteral("Development");
 // The code a new installation starts with until the boot ini names another.
 const QString StartingWizardCode = QStringLiteral("WOLPADRUX");
 constexpr int PresetBlanks = 12;
@@ -38,11 +38,11 @@ QString WizardCodeHash()
         return UnstoredHash();
     }
     TIniFile Ini(BootIniFileName);
-    const QString Stored = Ini.ReadString(Development, WizardCodeKey, QString()).trimmed();
+    const QString Stored = Ini.ReadString(DeveloperModeDevelopment, WizardCodeKey, QString()).trimmed();
     if (IsPasswordHash(Stored))
         return Stored;
     const QString Hash = MakePasswordHash(Stored.isEmpty() ? StartingWizardCode : Stored.toUpper());
-    Ini.WriteString(Development, WizardCodeKey, Hash);
+    Ini.WriteString(DeveloperModeDevelopment, WizardCodeKey, Hash);
     Ini.UpdateFile();
     return Hash;
 }

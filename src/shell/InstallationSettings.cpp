@@ -57,7 +57,7 @@ namespace {
 const QString Boot = QStringLiteral("Boot");
 const QString BufferSizes = QStringLiteral("BufferSizes");
 const QString Database = QStringLiteral("Database");
-const QString Directories = QStringLiteral("Directories");
+const QString DirectoriesSection = QStringLiteral("Directories");
 const QString Exit = QStringLiteral("Exit");
 const QString Files = QStringLiteral("Files");
 const QString Grids = QStringLiteral("Grids");
@@ -79,13 +79,13 @@ const QString NoProgramVersion = QStringLiteral("0.0");
 constexpr int MaxRelativeRoot = 999;
 
 // The speech service keeps its switch itself.
-struct TSwitchAccess {
+struct TSettingSwitch {
     bool (*Get)();
     void (*Set)(bool);
 };
 
-using TTarget = std::variant<QString*, int32_t*, uint16_t*, uint8_t*, int64_t*, std::atomic<int64_t>*, bool*,
-                             double*, TSwitchAccess>;
+using TSettingTarget = std::variant<QString*, int32_t*, uint16_t*, uint8_t*, int64_t*, std::atomic<int64_t>*, bool*,
+                             double*, TSettingSwitch>;
 
 enum class TKeyKind {
     Plain,
@@ -99,7 +99,7 @@ enum class TKeyKind {
 struct TKey {
     QString Section;
     QString Key;
-    TTarget Target;
+    TSettingTarget Target;
     QVariant Default;
     TKeyKind Kind = TKeyKind::Plain;
 };
@@ -122,29 +122,29 @@ const QList<TKey>& Keys()
 
         {Database, QStringLiteral("DBDragDropDelay"), &DBDragDropDelay, 250},
 
-        {Directories, QStringLiteral("Backup"), &Backup, QStringLiteral("Backup"), TKeyKind::Folder},
-        {Directories, QStringLiteral("BackupDataRoot"), &BackupDataRoot, QString(), TKeyKind::BackupRoot},
-        {Directories, QStringLiteral("BlackBox"), &BlackBox, QStringLiteral("Log Files"), TKeyKind::Folder},
-        {Directories, QStringLiteral("DataBase"), &DataBase, QStringLiteral("Databases"), TKeyKind::Folder},
-        {Directories, QStringLiteral("DriverPointScore"), &DriverPointScore, QStringLiteral("Driver Point Scores"),
+        {DirectoriesSection, QStringLiteral("Backup"), &Backup, QStringLiteral("Backup"), TKeyKind::Folder},
+        {DirectoriesSection, QStringLiteral("BackupDataRoot"), &BackupDataRoot, QString(), TKeyKind::BackupRoot},
+        {DirectoriesSection, QStringLiteral("BlackBox"), &BlackBox, QStringLiteral("Log Files"), TKeyKind::Folder},
+        {DirectoriesSection, QStringLiteral("DataBase"), &DataBase, QStringLiteral("Databases"), TKeyKind::Folder},
+        {DirectoriesSection, QStringLiteral("DriverPointScore"), &DriverPointScore, QStringLiteral("Driver Point Scores"),
          TKeyKind::Folder},
-        {Directories, QStringLiteral("FastTimes"), &FastTimes, QStringLiteral("Fastest Times"), TKeyKind::Folder},
-        {Directories, QStringLiteral("GraphicFiles"), &GraphicFiles, QStringLiteral("Graphic Files"), TKeyKind::Folder},
-        {Directories, QStringLiteral("HelpFiles"), &HelpFiles, QStringLiteral("Help Files"), TKeyKind::Folder},
-        {Directories, QStringLiteral("Preferences"), &PreferenceFilesFolder, QStringLiteral("Preference Files"),
+        {DirectoriesSection, QStringLiteral("FastTimes"), &FastTimes, QStringLiteral("Fastest Times"), TKeyKind::Folder},
+        {DirectoriesSection, QStringLiteral("GraphicFiles"), &GraphicFiles, QStringLiteral("Graphic Files"), TKeyKind::Folder},
+        {DirectoriesSection, QStringLiteral("HelpFiles"), &HelpFiles, QStringLiteral("Help Files"), TKeyKind::Folder},
+        {DirectoriesSection, QStringLiteral("Preferences"), &PreferenceFilesFolder, QStringLiteral("Preference Files"),
          TKeyKind::Folder},
-        {Directories, QStringLiteral("SaveResultsRoot"), &SaveResultsRoot, QStringLiteral("Meeting Results"),
+        {DirectoriesSection, QStringLiteral("SaveResultsRoot"), &SaveResultsRoot, QStringLiteral("Meeting Results"),
          TKeyKind::Folder},
-        {Directories, QStringLiteral("Sounds"), &Sounds, QStringLiteral("Sound Files"), TKeyKind::Folder},
-        {Directories, QStringLiteral("TempFiles"), &TempFiles, QStringLiteral("Temporary Files"), TKeyKind::Folder},
-        {Directories, QStringLiteral("HTMLviaLANTemp"), &HTMLviaLANTemp, QStringLiteral("HTMLviaLANTemp"),
+        {DirectoriesSection, QStringLiteral("Sounds"), &Sounds, QStringLiteral("Sound Files"), TKeyKind::Folder},
+        {DirectoriesSection, QStringLiteral("TempFiles"), &TempFiles, QStringLiteral("Temporary Files"), TKeyKind::Folder},
+        {DirectoriesSection, QStringLiteral("HTMLviaLANTemp"), &HTMLviaLANTemp, QStringLiteral("HTMLviaLANTemp"),
          TKeyKind::Folder},
-        {Directories, QStringLiteral("FileOutput"), &FileOutput, QStringLiteral("Reports"), TKeyKind::Folder},
-        {Directories, QStringLiteral("HTMLviaLANOutput"), &HTMLviaLANOutput, QStringLiteral("HTML via LAN"),
+        {DirectoriesSection, QStringLiteral("FileOutput"), &FileOutput, QStringLiteral("Reports"), TKeyKind::Folder},
+        {DirectoriesSection, QStringLiteral("HTMLviaLANOutput"), &HTMLviaLANOutput, QStringLiteral("HTML via LAN"),
          TKeyKind::Folder},
-        {Directories, QStringLiteral("Practice"), &Practice, QStringLiteral("Practice Sessions"), TKeyKind::Folder},
-        {Directories, QStringLiteral("Templates"), &Templates, QStringLiteral("Templates"), TKeyKind::Folder},
-        {Directories, QStringLiteral("Installation"), &Installation, QStringLiteral("Installation Files"),
+        {DirectoriesSection, QStringLiteral("Practice"), &Practice, QStringLiteral("Practice Sessions"), TKeyKind::Folder},
+        {DirectoriesSection, QStringLiteral("Templates"), &Templates, QStringLiteral("Templates"), TKeyKind::Folder},
+        {DirectoriesSection, QStringLiteral("Installation"), &Installation, QStringLiteral("Installation Files"),
          TKeyKind::Folder},
 
         {Exit, QStringLiteral("UseJokesOnExit"), &UseJokesOnExit, true},
@@ -244,7 +244,7 @@ const QList<TKey>& Keys()
         {Screens, QStringLiteral("DialogSizesEnforce"), &DialogSizesEnforce, true},
         {Screens, QStringLiteral("DialogWidthRatio"), &DialogWidthRatio, 1.5},
 
-        {Sound, QStringLiteral("NoAdvancedFeatures"), TSwitchAccess{&SoundGetNoAdvancedFeatures, &SoundSetNoAdvancedFeatures},
+        {Sound, QStringLiteral("NoAdvancedFeatures"), TSettingSwitch{&SoundGetNoAdvancedFeatures, &SoundSetNoAdvancedFeatures},
          false},
 
         {StringGrids, QStringLiteral("DefaultRowHeight"), &GridBaseRowHeight, 22},
@@ -323,7 +323,7 @@ void ReadKey(const TIniFile& Ini, const TKey& Key)
                 }
             } else if constexpr (std::is_same_v<T, bool*>) {
                 *Target = Ini.ReadBool(Key.Section, Key.Key, Key.Default.toBool());
-            } else if constexpr (std::is_same_v<T, TSwitchAccess>) {
+            } else if constexpr (std::is_same_v<T, TSettingSwitch>) {
                 Target.Set(Ini.ReadBool(Key.Section, Key.Key, Key.Default.toBool()));
             } else if constexpr (std::is_same_v<T, double*>) {
                 *Target = Ini.ReadFloat(Key.Section, Key.Key, Key.Default.toDouble());
@@ -364,7 +364,7 @@ void WriteKey(TIniFile& Ini, const TKey& Key)
                 }
             } else if constexpr (std::is_same_v<T, bool*>) {
                 Ini.WriteBool(Key.Section, Key.Key, *Target);
-            } else if constexpr (std::is_same_v<T, TSwitchAccess>) {
+            } else if constexpr (std::is_same_v<T, TSettingSwitch>) {
                 Ini.WriteBool(Key.Section, Key.Key, Target.Get());
             } else if constexpr (std::is_same_v<T, double*>) {
                 Ini.WriteFloat(Key.Section, Key.Key, *Target);
@@ -388,7 +388,7 @@ void SetDefault(const TKey& Key)
                 *Target = Key.Default.toString();
             else if constexpr (std::is_same_v<T, bool*>)
                 *Target = Key.Default.toBool();
-            else if constexpr (std::is_same_v<T, TSwitchAccess>)
+            else if constexpr (std::is_same_v<T, TSettingSwitch>)
                 Target.Set(Key.Default.toBool());
             else if constexpr (std::is_same_v<T, double*>)
                 *Target = Key.Default.toDouble();

@@ -44,7 +44,7 @@ constexpr uint8_t TransponderTestCloseRequested = 5;
 constexpr int TransponderTestCloseWaits = 101;
 constexpr int TransponderTestCloseWaitMs = 100;
 
-void Log(const QString& Text) { LogText(QuitName, Text); }
+void QuitProgLog(const QString& Text) { LogText(QuitName, Text); }
 
 void StartAgain()
 {
@@ -73,7 +73,7 @@ void CloseTransponderTest()
     TransponderTestState = TransponderTestCloseRequested;
     for (int Count = 1; Count <= TransponderTestCloseWaits && TransponderTestState != 0; ++Count) {
         WaitProcessingMessages(TransponderTestCloseWaitMs);
-        Log(QStringLiteral("closing transponder test: ") + QString::number(Count));
+        QuitProgLog(QStringLiteral("closing transponder test: ") + QString::number(Count));
     }
 }
 
@@ -113,20 +113,20 @@ bool QuitProg(const QString& Letters)
     LogEnter(QuitName + QLatin1Char(',') + Letters + QStringLiteral(", ")
              + (QuitProgClosing ? QStringLiteral("True") : QStringLiteral("False")));
     if (QuitProgClosing) {
-        Log(QStringLiteral("already closing..."));
+        QuitProgLog(QStringLiteral("already closing..."));
         return false;
     }
     QuitProgClosing = true;
-    Log(QStringLiteral("continuing..."));
+    QuitProgLog(QStringLiteral("continuing..."));
 
     const bool UserExit = Letters.contains(QLatin1Char(' '));
     if (UserExit && !CorvaneModeOnly
         && !PopupAskYesNo(QStringLiteral("Tarvex Exit"), QStringLiteral("Do you really want to exit?"))) {
-        Log(QStringLiteral("not exiting..."));
+        QuitProgLog(QStringLiteral("not exiting..."));
         QuitProgClosing = false;
         return false;
     }
-    Log(QStringLiteral("ok"));
+    QuitProgLog(QStringLiteral("ok"));
     if (MainForm != nullptr) {
         if (auto* FileExit = MainForm->findChild<QAction*>(QStringLiteral("FileExit")))
             FileExit->setEnabled(false);
@@ -140,22 +140,22 @@ bool QuitProg(const QString& Letters)
             Sound(LivePreferences->WavExiting);
     }
     if (UserExit) {
-        Log(QStringLiteral("normal close"));
+        QuitProgLog(QStringLiteral("normal close"));
         SaveWindowLayouts();
         // The offer to update the driver database with the entries joins here with its window.
         if (UseJokesOnExit)
             TellExitLine();
     }
 
-    Log(QStringLiteral("closing transponder test"));
+    QuitProgLog(QStringLiteral("closing transponder test"));
     CloseTransponderTest();
-    Log(QStringLiteral("SetConnectionTerminating"));
+    QuitProgLog(QStringLiteral("SetConnectionTerminating"));
     SetConnectionTerminating();
     // Nothing of the decoder link runs yet: each
     // one's stop joins here, in this order, with its part of the program, before the master/slave
     // link's; the scoreboard's comes after the decoder link's, the race monitor feed's after the
     // scoreboard's.
-    Log(QStringLiteral("ShutdownHTMLviaEmail"));
+    QuitProgLog(QStringLiteral("ShutdownHTMLviaEmail"));
     ShutdownHTMLviaEmail();
     ShutdownHTMLviaLANMultiple();
     if (LivePreferences != nullptr)
@@ -166,12 +166,12 @@ bool QuitProg(const QString& Letters)
     CheckLatestVersionWaitUntilClosed();
     LanguageTranslationShutdown();
     ShutdownCurrentResults();
-    Log(QStringLiteral("RemoveFromTray"));
+    QuitProgLog(QStringLiteral("RemoveFromTray"));
     RemoveFromTray();
-    Log(QStringLiteral("closing any help screens..."));
+    QuitProgLog(QStringLiteral("closing any help screens..."));
     CloseHelpViewers();
 
-    Log(QStringLiteral("deleting TarvexNotClosed"));
+    QuitProgLog(QStringLiteral("deleting TarvexNotClosed"));
     if (!VersionDataArea.isEmpty())
         QFile::remove(NotClosedMarkerFile());
 

@@ -33,7 +33,7 @@ const QString FormName = QStringLiteral("TLogFilesForm");
 const QString CloseText = QStringLiteral("Close");
 const QString CancelText = QStringLiteral("Cancel");
 
-void Log(const QString& Text) { LogText(FormName, Text); }
+void SendLogFilesFormLog(const QString& Text) { LogText(FormName, Text); }
 
 QString ByteCountText(qint64 Bytes) { return QLocale(QLocale::English).toString(Bytes); }
 
@@ -146,12 +146,12 @@ void TLogFilesForm::GatherFiles(const QString& Folder, const QString& CurrentLog
     FHidden = GatherLogFiles(Folder, CurrentLogName, Reference);
     ListBox1->clear();
     for (const QString& Item : FHidden) {
-        Log(QStringLiteral("Log file: ") + Item);
+        SendLogFilesFormLog(QStringLiteral("Log file: ") + Item);
         const QString Display = LogFileDisplayText(Item);
         ListBox1->addItem(Display);
-        Log(QStringLiteral("Log file: ") + Display);
+        SendLogFilesFormLog(QStringLiteral("Log file: ") + Display);
     }
-    Log(QStringLiteral("ListBox1.Count= ") + QString::number(ListBox1->count()));
+    SendLogFilesFormLog(QStringLiteral("ListBox1.Count= ") + QString::number(ListBox1->count()));
     if (ListBox1->count() > 1) {
         ListBox1->setCurrentRow(1, QItemSelectionModel::ClearAndSelect);
         SimilarButton->setEnabled(true);
@@ -164,7 +164,7 @@ void TLogFilesForm::MarkSimilarFiles()
     if (ListBox1->count() == 0 || Current < 0 || ListBox1->selectedItems().isEmpty())
         return;
     for (const int Index : SimilarLogFiles(DisplayItems(), Current)) {
-        Log(QStringLiteral("marked ") + ListBox1->item(Index)->text());
+        SendLogFilesFormLog(QStringLiteral("marked ") + ListBox1->item(Index)->text());
         ListBox1->item(Index)->setSelected(true);
     }
 }
@@ -178,7 +178,7 @@ void TLogFilesForm::InfoButtonClick()
 
 void TLogFilesForm::SendButtonClick()
 {
-    Log(QStringLiteral("SendButtonClick ok"));
+    SendLogFilesFormLog(QStringLiteral("SendButtonClick ok"));
     // An archive of nothing would not even be written: there would be nothing to send.
     if (SelectedIndexes().isEmpty()) {
         PopupOk(QStringLiteral("Please select the log file(s) to send."));
@@ -196,7 +196,7 @@ void TLogFilesForm::SendButtonClick()
         Files.append(LogFileOfItem(FHidden.at(Index)));
     ProgressCountLabel->setText(QStringLiteral("Adding files to archive..."));
     ProgressBar1->show();
-    Log(QStringLiteral("zipping"));
+    SendLogFilesFormLog(QStringLiteral("zipping"));
     CloseButton->setText(CancelText);
     ProgressCountLabel->setText(QStringLiteral("Saving archive..."));
     QString Error;
@@ -207,12 +207,12 @@ void TLogFilesForm::SendButtonClick()
                                         },
                                         Error);
     if (!Packed) {
-        Log(QStringLiteral("Compression failed: ") + Error);
+        SendLogFilesFormLog(QStringLiteral("Compression failed: ") + Error);
         PopupError(QStringLiteral("Compression failed"));
         close();
         return;
     }
-    Log(QStringLiteral("Compressed to ") + FArchiveName);
+    SendLogFilesFormLog(QStringLiteral("Compressed to ") + FArchiveName);
     PopupOk(QStringLiteral("Compressed to ") + FArchiveName);
     ProgressBar1->setValue(0);
     ShowLogPrivacyNote();

@@ -37,7 +37,7 @@ TSeam<TStartupWizardDialog> StartupWizardDialog;
 
 namespace {
 
-const QString LogName = QStringLiteral("StartupWizard");
+const QString StartupWizardLogName = QStringLiteral("StartupWizard");
 const QString LineBreak = QStringLiteral("\r\n");
 
 // The dialog's width, and the height of each of its two lists.
@@ -45,7 +45,7 @@ constexpr int WizardClientWidth = 350;
 constexpr int RadioWidth = 280;
 constexpr int LabelWidth = 330;
 constexpr int ListHeight = 80;
-constexpr int Gap = 10;
+constexpr int StartupWizardGap = 10;
 
 // Shows the current meeting again on the main window, as after a race.
 void ShowCurrentMeeting()
@@ -91,7 +91,7 @@ public:
             FRadios.append(Radio);
             if (I == int(TStartupWizardChoice::NewFromTemplate)) {
                 FTemplates = MakeList(QStringLiteral("WizardTemplates"), Offer.Templates, -1, Left, Top);
-                Top += FTemplates->height() + Gap;
+                Top += FTemplates->height() + StartupWizardGap;
             }
         }
         FRadios[int(TStartupWizardChoice::NewFromTemplate)]->setEnabled(Offer.TemplateChoiceEnabled());
@@ -99,7 +99,7 @@ public:
         QFont Bold = Label->font();
         Bold.setBold(true);
         Label->setFont(Bold);
-        Top = FRadios.last()->y() + FRadios.last()->height() + Gap;
+        Top = FRadios.last()->y() + FRadios.last()->height() + StartupWizardGap;
         Label->setGeometry(Left, Top, LabelWidth, Label->sizeHint().height());
         Top += Label->height();
         FPreferences = MakeList(QStringLiteral("WizardPreferenceSets"), Offer.PreferenceTexts, Offer.PreferencePreselected,
@@ -145,7 +145,7 @@ private:
         List->addItems(Items);
         if (Selected >= 0 && Selected < Items.size())
             List->setCurrentRow(Selected);
-        List->setGeometry(Left, Top, WizardClientWidth - Left - Gap, ListHeight);
+        List->setGeometry(Left, Top, WizardClientWidth - Left - StartupWizardGap, ListHeight);
         return List;
     }
     static int SelectedRow(const QListWidget* List)
@@ -269,7 +269,7 @@ TStartupWizardAnswer AskStartupWizard(const TStartupWizardOffer& Offer)
 
 void StartupWizard(bool& Opened)
 {
-    LogEnter(LogName);
+    LogEnter(StartupWizardLogName);
     Opened = false;
     if (LivePreferences != nullptr)
         Sound(LivePreferences->WavStartupWizard);
@@ -282,5 +282,5 @@ void StartupWizard(bool& Opened)
         const TStartupWizardAnswer Answer = Window.Wait();
         Opened = CarryOutStartupWizardAnswer(Offer, Answer);
     }
-    LogExit(LogName);
+    LogExit(StartupWizardLogName);
 }

@@ -14,7 +14,7 @@
 
 namespace {
 
-TCriticalDataType Passing(int32_t Number, int32_t CarId = 0)
+TCriticalDataType TransponderMatchingPassing(int32_t Number, int32_t CarId = 0)
 {
     TCriticalDataType Record;
     Record.Data = Number;
@@ -118,8 +118,8 @@ TEST_F(TransponderMatchingTest, StatusAndBadDataInEveryMode)
     RunningOrder({1});
     for (const QChar Mode : QStringLiteral("CYQPEND")) {
         SCOPED_TRACE(QString(Mode).toStdString());
-        EXPECT_EQ(Match(Passing(CRITICAL_DATA_STATUS), Mode).Kind, QChar(MATCH_STATUS));
-        const TTransponderMatch Bad = Match(Passing(CRITICAL_DATA_BAD), Mode);
+        EXPECT_EQ(Match(TransponderMatchingPassing(CRITICAL_DATA_STATUS), Mode).Kind, QChar(MATCH_STATUS));
+        const TTransponderMatch Bad = Match(TransponderMatchingPassing(CRITICAL_DATA_BAD), Mode);
         EXPECT_EQ(Bad.Kind, QChar(MATCH_NONE));
         EXPECT_EQ(Bad.Race, 0);
         EXPECT_EQ(Bad.Driver, 0);
@@ -140,7 +140,7 @@ TEST_F(TransponderMatchingTest, TheCarIdCountsOnlyForPureRC4)
     for (const auto& Case : Cases) {
         SCOPED_TRACE(QStringLiteral("%1 car id %2").arg(Case.Method).arg(Case.CarId).toStdString());
         P().RaceInputMethod = Case.Method;
-        const TTransponderMatch Result = Match(Passing(1234567, Case.CarId), u'N');
+        const TTransponderMatch Result = Match(TransponderMatchingPassing(1234567, Case.CarId), u'N');
         EXPECT_EQ(Result.Kind, QChar(Case.Matches ? MATCH_ENTRY : MATCH_NONE));
         EXPECT_EQ(Result.Driver, Case.Matches ? 2 : 0);
     }
@@ -165,15 +165,15 @@ TEST_F(TransponderMatchingTest, ModesSearchTheirOwnRows)
     };
     for (const auto& Case : Cases) {
         SCOPED_TRACE(QStringLiteral("%1 %2").arg(Case.Mode).arg(Case.Number).toStdString());
-        const TTransponderMatch Result = Match(Passing(Case.Number), Case.Mode);
+        const TTransponderMatch Result = Match(TransponderMatchingPassing(Case.Number), Case.Mode);
         EXPECT_EQ(Result.Race, Case.Race);
         EXPECT_EQ(Result.Driver, Case.Driver);
         EXPECT_EQ(Result.Kind, QChar(Case.Kind));
     }
     // While a race runs the quick test looks at the race after it.
     RaceRunningState = RUNNING_RACE;
-    EXPECT_EQ(Match(Passing(301), u'Q').Race, 3);
-    EXPECT_EQ(Match(Passing(201), u'Q').Kind, QChar(MATCH_NONE));
+    EXPECT_EQ(Match(TransponderMatchingPassing(301), u'Q').Race, 3);
+    EXPECT_EQ(Match(TransponderMatchingPassing(201), u'Q').Kind, QChar(MATCH_NONE));
 }
 
 TEST_F(TransponderMatchingTest, TheDatabaseAnswersWithItsClassAndDriver)
@@ -193,18 +193,18 @@ TEST_F(TransponderMatchingTest, TheDatabaseAnswersWithItsClassAndDriver)
     Db.DriverSubRecords.AMBrcCarId.SetValue(2, 6);
     DatabaseLoaded = true;
 
-    TTransponderMatch Result = Match(Passing(4712, 6), u'N');
+    TTransponderMatch Result = Match(TransponderMatchingPassing(4712, 6), u'N');
     EXPECT_EQ(Result.Kind, QChar(MATCH_DATABASE));
     EXPECT_EQ(Result.Race, 2);     // its class record
     EXPECT_EQ(Result.Driver, 2);   // its driver record
-    Result = Match(Passing(4712, 6), u'D');
+    Result = Match(TransponderMatchingPassing(4712, 6), u'D');
     EXPECT_EQ(Result.Driver, 2);   // the driver-in-class record itself
     // The database compares the car id whatever the method.
-    EXPECT_EQ(Match(Passing(4712, 0), u'D').Kind, QChar(MATCH_NONE));
+    EXPECT_EQ(Match(TransponderMatchingPassing(4712, 0), u'D').Kind, QChar(MATCH_NONE));
     // The entries come first; 'E' never reaches the database.
-    EXPECT_EQ(Match(Passing(101), u'N').Kind, QChar(MATCH_ENTRY));
-    EXPECT_EQ(Match(Passing(4711), u'E').Kind, QChar(MATCH_NONE));
-    EXPECT_EQ(Match(Passing(4711), u'N').Driver, 1);
+    EXPECT_EQ(Match(TransponderMatchingPassing(101), u'N').Kind, QChar(MATCH_ENTRY));
+    EXPECT_EQ(Match(TransponderMatchingPassing(4711), u'E').Kind, QChar(MATCH_NONE));
+    EXPECT_EQ(Match(TransponderMatchingPassing(4711), u'N').Driver, 1);
 }
 
 // Club transponders by position, by the free positions of the next race, and by position when
@@ -240,16 +240,16 @@ TEST_F(TransponderMatchingTest, ClubTransponderAllocation)
     for (const auto& Case : Cases) {
         SCOPED_TRACE(QStringLiteral("allocation %1 mode %2 number %3").arg(Case.Allocation).arg(Case.Mode).arg(Case.Number).toStdString());
         P().AMBrcClubAllocation = Case.Allocation;
-        const TTransponderMatch Result = Match(Passing(Case.Number), Case.Mode);
+        const TTransponderMatch Result = Match(TransponderMatchingPassing(Case.Number), Case.Mode);
         EXPECT_EQ(Result.Driver, Case.Driver);
         EXPECT_EQ(Result.Kind, QChar(Case.Kind));
         EXPECT_EQ(Result.Race, Case.Mode == u'C' ? 1 : 0);
     }
     // Allowed with a personal transponder, or given by hand during the race: no conflict.
     P().AMBrcClubAllocation = 1;
-    EXPECT_EQ(Match(Passing(903), u'C', 0, true).Kind, QChar(MATCH_CLUB));
+    EXPECT_EQ(Match(TransponderMatchingPassing(903), u'C', 0, true).Kind, QChar(MATCH_CLUB));
     P().AMBrcAllowClubWithPT = true;
-    EXPECT_EQ(Match(Passing(903), u'C').Kind, QChar(MATCH_CLUB));
+    EXPECT_EQ(Match(TransponderMatchingPassing(903), u'C').Kind, QChar(MATCH_CLUB));
 
     // The grid position's club transponder, the other way round.
     const struct {
@@ -274,18 +274,18 @@ TEST_F(TransponderMatchingTest, TheRunningRaceAndItsSuperPoleCar)
     RunningOrder({1});
     RunningCars({0, 7002, 7003});
     RaceRunningState = RUNNING_RACE;
-    TTransponderMatch Result = Match(Passing(7003), u'C');
+    TTransponderMatch Result = Match(TransponderMatchingPassing(7003), u'C');
     EXPECT_EQ(Result.Race, 1);
     EXPECT_EQ(Result.Driver, 3);
     EXPECT_EQ(Result.Kind, QChar(MATCH_ENTRY));
     // A Super Pole run times its one car; any other is blocked.
-    EXPECT_EQ(Match(Passing(7003), u'Y', 3).Driver, 3);
-    Result = Match(Passing(7002), u'Y', 3);
+    EXPECT_EQ(Match(TransponderMatchingPassing(7003), u'Y', 3).Driver, 3);
+    Result = Match(TransponderMatchingPassing(7002), u'Y', 3);
     EXPECT_EQ(Result.Kind, QChar(MATCH_NONE));
     EXPECT_EQ(Result.Driver, 0);
     // An entry whose car now carries another transponder is not that car any more.
     RunningCars({5555});
-    EXPECT_EQ(Match(Passing(101), u'C').Kind, QChar(MATCH_NONE));
+    EXPECT_EQ(Match(TransponderMatchingPassing(101), u'C').Kind, QChar(MATCH_NONE));
 }
 
 TEST_F(TransponderMatchingTest, PracticeCarsAndControlledPractice)
@@ -294,19 +294,19 @@ TEST_F(TransponderMatchingTest, PracticeCarsAndControlledPractice)
     RunningOrder({1});
     RunningCars({8001, 8002});
     RaceRunningState = RUNNING_OPEN_PRACTICE;
-    EXPECT_EQ(Match(Passing(8002), u'P').Kind, QChar(MATCH_PRACTICE));
-    EXPECT_EQ(Match(Passing(8002), u'P').Driver, 2);
+    EXPECT_EQ(Match(TransponderMatchingPassing(8002), u'P').Kind, QChar(MATCH_PRACTICE));
+    EXPECT_EQ(Match(TransponderMatchingPassing(8002), u'P').Driver, 2);
 
     RaceRunningState = RUNNING_CONTROLLED_PRACTICE;
     CurrentRunRace->Drivers[0]->Removed.SetValue(2, 1);
-    EXPECT_EQ(Match(Passing(8002), u'P').Kind, QChar(MATCH_NONE));
+    EXPECT_EQ(Match(TransponderMatchingPassing(8002), u'P').Kind, QChar(MATCH_NONE));
     // Unknown in a restricted controlled practice: no further search.
     P().PracticeSearchEntries = true;
     RaceData->ControlPractice.SetValue(1, true);
     RaceData->RestrictControlPractice.SetValue(1, true);
-    EXPECT_EQ(Match(Passing(101), u'P').Kind, QChar(MATCH_NONE));
+    EXPECT_EQ(Match(TransponderMatchingPassing(101), u'P').Kind, QChar(MATCH_NONE));
     RaceData->RestrictControlPractice.SetValue(1, false);
-    EXPECT_EQ(Match(Passing(101), u'P').Kind, QChar(MATCH_ENTRY));
+    EXPECT_EQ(Match(TransponderMatchingPassing(101), u'P').Kind, QChar(MATCH_ENTRY));
 }
 
 // Without swapping the sets follow the races run; while a race runs the next race is one further.

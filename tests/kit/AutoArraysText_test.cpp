@@ -10,8 +10,8 @@ namespace {
 
 const QString E = QStringLiteral("##_##");
 
-QStringList LoggedLines;
-void CaptureLog(const QString& Name, const QString& Text) { LoggedLines << Name + " : " + Text; }
+QStringList TextLoggedLines;
+void CaptureTextLog(const QString& Name, const QString& Text) { TextLoggedLines << Name + " : " + Text; }
 
 class AutoArraysText : public TTextFileTest {
 protected:
@@ -377,8 +377,8 @@ TEST_F(AutoArraysText, RealArraysRefuseWhatTheirFileCannotCarry)
 {
     const double Refused[] = {std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
                               std::numeric_limits<double>::quiet_NaN()};
-    LoggedLines.clear();
-    SetAutoArraysLogRoutine(CaptureLog);
+    TextLoggedLines.clear();
+    SetAutoArraysLogRoutine(CaptureTextLog);
     TResizeDouble Fees(0.0);
     TResizeDoubleX2 Gaps(0.5);
     TResizeDoubleX3 Times(0.0);
@@ -396,7 +396,7 @@ TEST_F(AutoArraysText, RealArraysRefuseWhatTheirFileCannotCarry)
     EXPECT_EQ(Fees.GetLength(), 1) << "a refused value does not grow the array";
     EXPECT_EQ(Gaps.GetValue(1, 1), 2.5);
     EXPECT_EQ(Times.GetValue(1, 1, 1), 2.5);
-    EXPECT_EQ(LoggedLines.filter("SetValue : Value").size(), 12);
+    EXPECT_EQ(TextLoggedLines.filter("SetValue : Value").size(), 12);
 
     Fees.SetValue(2, 7.0);
     TResizeDouble Back(0.0);
@@ -490,8 +490,8 @@ TEST_F(AutoArraysText, TextReadersStopWithoutStoringTheFileLastLine)
 
 TEST_F(AutoArraysText, ADamagedFileCannotGrowAnArrayBeyondTheLimit)
 {
-    LoggedLines.clear();
-    const TScopedSeam Log(AutoArraysLog, CaptureLog);
+    TextLoggedLines.clear();
+    const TScopedSeam Log(AutoArraysLog, CaptureTextLog);
     QByteArray Bytes;
     for (int i = 1; i <= 65540; ++i)
         Bytes.append(QByteArray::number(i)).append('\n');
@@ -503,5 +503,5 @@ TEST_F(AutoArraysText, ADamagedFileCannotGrowAnArrayBeyondTheLimit)
     });
     EXPECT_EQ(Array.GetRealLength(), 65535);
     EXPECT_EQ(Array.GetValue(65535), 65535);
-    EXPECT_EQ(LoggedLines.size(), 1);
+    EXPECT_EQ(TextLoggedLines.size(), 1);
 }

@@ -27,8 +27,8 @@ template <class A> auto Row(const A& Array, int Index1, int From, int To)
 using Ints = std::vector<int32_t>;
 using Texts = std::vector<QString>;
 
-QStringList LoggedLines;
-void CaptureLog(const QString& Name, const QString& Text) { LoggedLines << Name + " : " + Text; }
+QStringList AutoArraysLoggedLines;
+void AutoArraysCaptureLog(const QString& Name, const QString& Text) { AutoArraysLoggedLines << Name + " : " + Text; }
 
 // Three values per element type: the default an array is made with, another value, and the
 // zero value that three-dimensional growth and trimming leave.
@@ -123,24 +123,24 @@ TYPED_TEST(OneDimension, CopyIsExactAndKeepsTheDestinationDefault)
 TYPED_TEST(OneDimension, IndexOutsideTheLimitIsIgnoredAndLoggedOnce)
 {
     using S = TSample<TypeParam>;
-    LoggedLines.clear();
+    AutoArraysLoggedLines.clear();
     TypeParam Array(S::Default());
     {
-        TScopedSeam Log(AutoArraysLog, CaptureLog);
+        TScopedSeam Log(AutoArraysLog, AutoArraysCaptureLog);
         Array.SetValue(65536, S::Other());
         Array.SetValue(2000000000, S::Other());
         Array.SetValue(-1, S::Other());
         EXPECT_EQ(Array.GetValue(65536), S::Default());
         EXPECT_EQ(Array.GetValue(1), S::Default());  // nothing was allocated
-        ASSERT_EQ(LoggedLines.size(), 1);
-        EXPECT_TRUE(LoggedLines[0].contains("65536")) << LoggedLines[0].toStdString();
+        ASSERT_EQ(AutoArraysLoggedLines.size(), 1);
+        EXPECT_TRUE(AutoArraysLoggedLines[0].contains("65536")) << AutoArraysLoggedLines[0].toStdString();
 
         Array.SetValue(65535, S::Other());
         EXPECT_EQ(Array.GetValue(65535), S::Other());
         EXPECT_EQ(Array.GetValue(65534), S::Default());
     }
     Array.SetValue(70000, S::Other());  // unset: silent
-    EXPECT_EQ(LoggedLines.size(), 1);
+    EXPECT_EQ(AutoArraysLoggedLines.size(), 1);
 }
 
 template <class A> class TwoDimensions : public ::testing::Test {};
@@ -696,9 +696,9 @@ TEST(ResizeStringX3, WholeCopyAndClear)
 
 TEST(AutoArraysLimit, TwoAndThreeDimensionWritesIgnoreAnyDimensionAboveTheLimit)
 {
-    LoggedLines.clear();
+    AutoArraysLoggedLines.clear();
     {
-        TScopedSeam Log(AutoArraysLog, CaptureLog);
+        TScopedSeam Log(AutoArraysLog, AutoArraysCaptureLog);
         TResizeStringX2 X2(QString{});
         X2.SetValue(1, 65536, QStringLiteral("x"));
         X2.SetValue(70000, 1, QStringLiteral("x"));
@@ -710,5 +710,5 @@ TEST(AutoArraysLimit, TwoAndThreeDimensionWritesIgnoreAnyDimensionAboveTheLimit)
         X3.TrimLength(1, 1, -3);
         EXPECT_EQ(X3.GetLength(1, 1), 65535);
     }
-    EXPECT_EQ(LoggedLines.size(), 2);  // once per array
+    EXPECT_EQ(AutoArraysLoggedLines.size(), 2);  // once per array
 }

@@ -29,7 +29,7 @@ struct TLogRecord {
     QString Text;
 };
 QList<TLogRecord> DialogLog;
-void CaptureLog(const QString& Name, const QString& Text) { DialogLog.append({Name, Text}); }
+void DialogsCaptureLog(const QString& Name, const QString& Text) { DialogLog.append({Name, Text}); }
 
 bool Logged(const QString& Name, const QString& Text)
 {
@@ -90,7 +90,7 @@ protected:
         DialogScaleFactor = 1.0;
     }
 
-    const TScopedSeam<TLogRoutine> Log{CustomDialogLog, CaptureLog};
+    const TScopedSeam<TLogRoutine> Log{CustomDialogLog, DialogsCaptureLog};
 };
 
 } // namespace

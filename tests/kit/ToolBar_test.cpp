@@ -79,8 +79,8 @@ QStringList NamesIn(const QToolBar* Bar)
     return Names;
 }
 
-int Beeps = 0;
-void CountBeep() { ++Beeps; }
+int ToolBarBeeps = 0;
+void ToolBarCountBeep() { ++ToolBarBeeps; }
 
 class ToolBarTest : public TFormTest {
 protected:
@@ -88,7 +88,7 @@ protected:
     {
         TFormTest::SetUp();
         DefaultsAsked.clear();
-        Beeps = 0;
+        ToolBarBeeps = 0;
     }
     void TearDown() override
     {
@@ -96,7 +96,7 @@ protected:
         TFormTest::TearDown();
     }
 
-    const TScopedSeam<TBeepRoutine> Beep{BeepRoutine, CountBeep};
+    const TScopedSeam<TBeepRoutine> Beep{BeepRoutine, ToolBarCountBeep};
     const TScopedSeam<TLogRoutine> ToolBarLogCatcher{ToolBarLog, CatchFormLogLine};
     const TScopedSeam<TToolBarDefaultsRoutine> Defaults{ToolBarDefaultsRoutine, TestDefaults};
 
@@ -468,7 +468,7 @@ TEST_F(ToolBarTest, DragsThatAreRefusedOrAbandonedLeaveTheBarAlone)
 
     // Not dragable: only a beep.
     TtvToolbar::tbOnMouseDown(Bar, Qt::LeftButton, {}, 3, 5);
-    EXPECT_EQ(Beeps, 1);
+    EXPECT_EQ(ToolBarBeeps, 1);
     EXPECT_EQ(ToolBarDragState().DraggedToolbar, nullptr);
     EXPECT_TRUE(FormLogLines.contains("ccToolBarOnMouseDown|not dragable"));
 

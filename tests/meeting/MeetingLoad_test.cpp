@@ -161,7 +161,7 @@ TEST_F(TMeetingLoadTest, TheNextRaceFollowsTheNewestResultFile)
     MeetingRaces = 0;
 
     uint16_t Newest = 9, Second = 9;
-    GetRD(ReloadMeeting, Newest, Second, true);
+    GetRD(ReloadMeetingState, Newest, Second, true);
     EXPECT_EQ(Newest, 3);
     EXPECT_EQ(Second, 1);
     EXPECT_EQ(OverallRaceNumber, 4);
@@ -206,7 +206,7 @@ TEST_F(TMeetingLoadTest, ADamagedResultFileIsLeftOutAndNamed)
     Recorded.Clear();
 
     uint16_t Newest = 0, Second = 0;
-    GetRD(ReloadMeeting, Newest, Second, true);
+    GetRD(ReloadMeetingState, Newest, Second, true);
     EXPECT_EQ(MeetingRaces, 2);
     EXPECT_EQ(Newest, 3);
     EXPECT_EQ(Second, 1);
@@ -362,7 +362,7 @@ TEST_F(TMeetingLoadTest, AnOldVersionResultLoadsBesideNewOnes)
     // An older program's result of Buggy A in heat round 1, numbered after the new one.
     ASSERT_TRUE(QFile::copy(QStringLiteral(TARVEX_TEST_FIXTURES "/raceresults/gate_9.0.3.32.dat"), ResultFile(5)));
     uint16_t Newest = 0, Second = 0;
-    GetRD(ReloadMeeting, Newest, Second, true);
+    GetRD(ReloadMeetingState, Newest, Second, true);
     EXPECT_EQ(MeetingRaces, 2);
     EXPECT_EQ(Newest, 5);
     EXPECT_EQ(Second, 1);

@@ -26,7 +26,7 @@
 
 namespace {
 
-struct TCar {
+struct ResultsGatheringTCar {
     QString Name;
     int Laps = 0;
     int TimeMs = 0;
@@ -41,7 +41,7 @@ struct TStoredRace {
     int Minutes = 5;
     bool SuperPole = false;
     QString Time = QStringLiteral("14:05 03/06/2018");
-    std::vector<TCar> Cars;
+    std::vector<ResultsGatheringTCar> Cars;
 };
 
 class ResultsGatheringTest : public TMeetingStateTest {
@@ -77,7 +77,7 @@ protected:
         Race.StMth = QChar(START_HEADS_UP);
         TResizeRunRaceDriver& Cars = *Race.Drivers[0];
         for (int Car = 1; Car <= int(Stored.Cars.size()); ++Car) {
-            const TCar& C = Stored.Cars[size_t(Car - 1)];
+            const ResultsGatheringTCar& C = Stored.Cars[size_t(Car - 1)];
             Cars.Name.SetValue(Car, C.Name);
             // Even laps, the last one taking what is left of the time.
             for (int Lap = 1; Lap <= C.Laps; ++Lap)
@@ -119,7 +119,7 @@ protected:
             LivePreferences->PointsHeats.SetValue(Place, 12 - 2 * Place);
     }
     // The heats of a class of three rounds, round n from Rounds[n - 1].
-    static void StoreHeats(const std::vector<std::vector<TCar>>& Rounds)
+    static void StoreHeats(const std::vector<std::vector<ResultsGatheringTCar>>& Rounds)
     {
         for (int Round = 1; Round <= int(Rounds.size()); ++Round) {
             TStoredRace Race;
@@ -526,10 +526,10 @@ TEST_F(ResultsGatheringTest, AMissedRoundOnLowerIsBetterPointsScoresTheNotStarte
 }
 
 // A list of Names with distance totals, for the ranking alone.
-void FillTotals(TResizeTempDriver& List, TResizeMatchDriverInfo& Match, const std::vector<TCar>& Totals)
+void FillTotals(TResizeTempDriver& List, TResizeMatchDriverInfo& Match, const std::vector<ResultsGatheringTCar>& Totals)
 {
     for (int Slot = 1; Slot <= int(Totals.size()); ++Slot) {
-        const TCar& T = Totals[size_t(Slot - 1)];
+        const ResultsGatheringTCar& T = Totals[size_t(Slot - 1)];
         List.DriverData.Name.SetValue(Slot, 1, T.Name);
         List.AggnTotLaps.SetValue(Slot, T.Laps);
         List.AggnTotTime.SetValue(Slot, T.TimeMs / 10000.0);

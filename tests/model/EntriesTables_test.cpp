@@ -7,11 +7,11 @@
 namespace {
 
 using TEntry = std::pair<int, int>;  // race row, slot
-using TDriverCase = TColumnCase<TResizeDriver, TEntry>;
+using TEntryDriverCase = TColumnCase<TResizeDriver, TEntry>;
 
 // A column of the entry itself, and a list column read and written at its position 2.
 #define CE(Field, DefaultText)                                                                          \
-    TDriverCase                                                                                         \
+    TEntryDriverCase                                                                                    \
     {                                                                                                   \
         #Field, DefaultText,                                                                            \
             [](const TResizeDriver& T, TEntry E) { return ValueText(T.Field.GetValue(E.first, E.second)); }, \
@@ -22,7 +22,7 @@ using TDriverCase = TColumnCase<TResizeDriver, TEntry>;
             }                                                                                           \
     }
 #define CE3(Field, DefaultText)                                                                         \
-    TDriverCase                                                                                         \
+    TEntryDriverCase                                                                                    \
     {                                                                                                   \
         #Field, DefaultText,                                                                            \
             [](const TResizeDriver& T, TEntry E) { return ValueText(T.Field.GetValue(E.first, E.second, 2)); }, \
@@ -33,9 +33,9 @@ using TDriverCase = TColumnCase<TResizeDriver, TEntry>;
             }                                                                                           \
     }
 
-const std::vector<TDriverCase>& DriverColumns()
+const std::vector<TEntryDriverCase>& EntryDriverColumns()
 {
-    static const std::vector<TDriverCase> Cases = {
+    static const std::vector<TEntryDriverCase> Cases = {
         CE(AMBrc, "0"),
         CE(AMBrcCarId, "0"),
         CE(AutoCalcFees, "true"),
@@ -116,32 +116,32 @@ QStringList FrequenciesOf(const TResizeDriver& Table, TEntry Entry)
 
 TEST(EntriesTables, DriverListsEveryColumnOnce)
 {
-    EXPECT_EQ(DriverColumns().size(), 43u);
+    EXPECT_EQ(EntryDriverColumns().size(), 43u);
     EXPECT_EQ(OverallColumns().size(), 7u);
 }
 
 TEST(EntriesTables, FreshEntryReadsEveryDefault)
 {
     const TResizeDriver Table;
-    ExpectDefaults(DriverColumns(), Table, TEntry{4, 9}, "entry [4, 9]");
-    ExpectDefaults(DriverColumns(), Table, TEntry{1, 1}, "entry [1, 1]");
+    ExpectDefaults(EntryDriverColumns(), Table, TEntry{4, 9}, "entry [4, 9]");
+    ExpectDefaults(EntryDriverColumns(), Table, TEntry{1, 1}, "entry [1, 1]");
     EXPECT_EQ(Table.Name.GetLength(4), 0);
 }
 
 TEST(EntriesTables, CopyOfOneEntryWithinTheSameTable)
 {
     TResizeDriver Table;
-    const std::vector<QString> Entry23 = WriteSamples(DriverColumns(), Table, TEntry{2, 3}, 1);
+    const std::vector<QString> Entry23 = WriteSamples(EntryDriverColumns(), Table, TEntry{2, 3}, 1);
     SetFrequencies(Table, {2, 3}, {"27.145", "40.665", "2.4G"});
     for (int Round = 1; Round <= 8; ++Round)
         Table.PreCalc.SetValue(2, 3, Round, Round * 3);
-    const std::vector<QString> Before = ReadAll(DriverColumns(), Table, TEntry{2, 3});
+    const std::vector<QString> Before = ReadAll(EntryDriverColumns(), Table, TEntry{2, 3});
     ASSERT_EQ(Before.size(), Entry23.size());
 
     Table.CopyTo(2, 3, 2, 5, &Table);
 
-    ExpectValues(DriverColumns(), Table, TEntry{2, 5}, Before, "entry [2, 5]");
-    ExpectValues(DriverColumns(), Table, TEntry{2, 3}, Before, "entry [2, 3] unchanged");
+    ExpectValues(EntryDriverColumns(), Table, TEntry{2, 5}, Before, "entry [2, 5]");
+    ExpectValues(EntryDriverColumns(), Table, TEntry{2, 3}, Before, "entry [2, 3] unchanged");
     EXPECT_EQ(FrequenciesOf(Table, {2, 5}), QStringList({"27.145", "40.665", "2.4G"}));
     for (int Round = 1; Round <= 8; ++Round)
         EXPECT_EQ(Table.PreCalc.GetValue(2, 5, Round), Round * 3) << "round " << Round;
@@ -150,29 +150,29 @@ TEST(EntriesTables, CopyOfOneEntryWithinTheSameTable)
 TEST(EntriesTables, CopyOfOneEntryBetweenRaceRowsAndTables)
 {
     TResizeDriver Source, Destn;
-    const std::vector<QString> Written = WriteSamples(DriverColumns(), Source, TEntry{1, 2}, 4);
+    const std::vector<QString> Written = WriteSamples(EntryDriverColumns(), Source, TEntry{1, 2}, 4);
     Source.AutoCalcMiscItems.SetValue(1, 2, 5, 55);
-    const std::vector<QString> Expected = ReadAll(DriverColumns(), Source, TEntry{1, 2});
+    const std::vector<QString> Expected = ReadAll(EntryDriverColumns(), Source, TEntry{1, 2});
     SetFrequencies(Destn, {3, 1}, {"a", "b", "c", "d"});  // replaced by the source's list
 
     Source.CopyTo(1, 2, 3, 1, &Destn);
 
-    ExpectValues(DriverColumns(), Destn, TEntry{3, 1}, Expected, "entry [3, 1]");
+    ExpectValues(EntryDriverColumns(), Destn, TEntry{3, 1}, Expected, "entry [3, 1]");
     EXPECT_EQ(Destn.AutoCalcMiscItems.GetValue(3, 1, 5), 55);
-    const QString Frequency = Written[ColumnIndex(DriverColumns(), "Frequencies")];  // written at position 2
+    const QString Frequency = Written[ColumnIndex(EntryDriverColumns(), "Frequencies")];  // written at position 2
     EXPECT_EQ(FrequenciesOf(Destn, {3, 1}), QStringList({"", Frequency.mid(1, Frequency.size() - 2)}));
 }
 
 TEST(EntriesTables, CopyFromAnAbsentEntryGivesDefaultsAndOneEmptyFrequency)
 {
     TResizeDriver Source, Destn;
-    WriteSamples(DriverColumns(), Destn, TEntry{2, 2}, 3);
+    WriteSamples(EntryDriverColumns(), Destn, TEntry{2, 2}, 3);
     SetFrequencies(Destn, {2, 2}, {"a", "b", "c"});
     Destn.PreCalc.SetValue(2, 2, 4, 4);
 
     Source.CopyTo(6, 6, 2, 2, &Destn);
 
-    ExpectDefaults(DriverColumns(), Destn, TEntry{2, 2}, "entry [2, 2]");
+    ExpectDefaults(EntryDriverColumns(), Destn, TEntry{2, 2}, "entry [2, 2]");
     EXPECT_EQ(Destn.Frequencies.GetLength(2, 2), 1);
     EXPECT_EQ(Destn.Frequencies.GetValue(2, 2, 1), QString());
     EXPECT_EQ(Destn.PreCalc.GetLength(2, 2), 0);
@@ -182,44 +182,44 @@ TEST(EntriesTables, CopyFromAnAbsentEntryGivesDefaultsAndOneEmptyFrequency)
 TEST(EntriesTables, ClearOfOneEntry)
 {
     TResizeDriver Table;
-    const std::vector<QString> Other = WriteSamples(DriverColumns(), Table, TEntry{3, 1}, 1);
-    WriteSamples(DriverColumns(), Table, TEntry{3, 2}, 2);
+    const std::vector<QString> Other = WriteSamples(EntryDriverColumns(), Table, TEntry{3, 1}, 1);
+    WriteSamples(EntryDriverColumns(), Table, TEntry{3, 2}, 2);
     SetFrequencies(Table, {3, 2}, {"a", "b", "c"});
 
     Table.Clear(3, 2);
 
-    ExpectDefaults(DriverColumns(), Table, TEntry{3, 2}, "entry [3, 2]");
+    ExpectDefaults(EntryDriverColumns(), Table, TEntry{3, 2}, "entry [3, 2]");
     EXPECT_EQ(Table.Frequencies.GetLength(3, 2), 1);
     EXPECT_EQ(Table.Frequencies.GetValue(3, 2, 1), QString());
-    ExpectValues(DriverColumns(), Table, TEntry{3, 1}, Other, "entry [3, 1] unchanged");
+    ExpectValues(EntryDriverColumns(), Table, TEntry{3, 1}, Other, "entry [3, 1] unchanged");
 }
 
 TEST(EntriesTables, EntryCopiedOntoItselfStaysAsItIs)
 {
     TResizeDriver Table;
-    WriteSamples(DriverColumns(), Table, TEntry{1, 1}, 1);
+    WriteSamples(EntryDriverColumns(), Table, TEntry{1, 1}, 1);
     SetFrequencies(Table, {1, 1}, {"x", "y"});
-    const std::vector<QString> Before = ReadAll(DriverColumns(), Table, TEntry{1, 1});
+    const std::vector<QString> Before = ReadAll(EntryDriverColumns(), Table, TEntry{1, 1});
 
     Table.CopyTo(1, 1, 1, 1, &Table);
 
-    ExpectValues(DriverColumns(), Table, TEntry{1, 1}, Before, "entry [1, 1]");
+    ExpectValues(EntryDriverColumns(), Table, TEntry{1, 1}, Before, "entry [1, 1]");
     EXPECT_EQ(FrequenciesOf(Table, {1, 1}), QStringList({"x", "y"}));
 }
 
 TEST(EntriesTables, WholeCopyOfTheEntriesIsCompleteAndIndependent)
 {
     TResizeDriver Source, Destn;
-    const std::vector<QString> First = WriteSamples(DriverColumns(), Source, TEntry{1, 1}, 1);
-    const std::vector<QString> Second = WriteSamples(DriverColumns(), Source, TEntry{2, 4}, 2);
+    const std::vector<QString> First = WriteSamples(EntryDriverColumns(), Source, TEntry{1, 1}, 1);
+    const std::vector<QString> Second = WriteSamples(EntryDriverColumns(), Source, TEntry{2, 4}, 2);
 
     Source.CopyTo(&Destn);
-    WriteSamples(DriverColumns(), Source, TEntry{1, 1}, 7);
+    WriteSamples(EntryDriverColumns(), Source, TEntry{1, 1}, 7);
     Source.Clear();
 
-    ExpectValues(DriverColumns(), Destn, TEntry{1, 1}, First, "entry [1, 1]");
-    ExpectValues(DriverColumns(), Destn, TEntry{2, 4}, Second, "entry [2, 4]");
-    ExpectDefaults(DriverColumns(), Source, TEntry{2, 4}, "source after Clear()");
+    ExpectValues(EntryDriverColumns(), Destn, TEntry{1, 1}, First, "entry [1, 1]");
+    ExpectValues(EntryDriverColumns(), Destn, TEntry{2, 4}, Second, "entry [2, 4]");
+    ExpectDefaults(EntryDriverColumns(), Source, TEntry{2, 4}, "source after Clear()");
 }
 
 TEST(EntriesTables, FreshRaceOfTheRunningOrderReadsEveryDefault)

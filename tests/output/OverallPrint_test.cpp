@@ -29,7 +29,7 @@
 
 namespace {
 
-struct TCar {
+struct OverallPrintTCar {
     QString Name;
     int Laps = 0;
     int TimeMs = 0;
@@ -64,7 +64,7 @@ protected:
             RaceEntries->Name.SetValue(Row, Slot, Drivers[Slot - 1]);
     }
     // Leg Leg of the final of Group, stored through the result file writer.
-    static void StoreFinal(const QString& Class, QChar Group, int Leg, const std::vector<TCar>& Cars)
+    static void StoreFinal(const QString& Class, QChar Group, int Leg, const std::vector<OverallPrintTCar>& Cars)
     {
         TResizeRunRace Race;
         Race.Name = Class;
@@ -78,7 +78,7 @@ protected:
         Race.StMth = QChar(START_HEADS_UP);
         TResizeRunRaceDriver& Drivers = *Race.Drivers[0];
         for (int Car = 1; Car <= int(Cars.size()); ++Car) {
-            const TCar& C = Cars[size_t(Car - 1)];
+            const OverallPrintTCar& C = Cars[size_t(Car - 1)];
             Drivers.Name.SetValue(Car, C.Name);
             for (int Lap = 1; Lap <= C.Laps; ++Lap)
                 Drivers.RaceTimes.SetValue(Car, Lap, Lap == C.Laps ? C.TimeMs : C.TimeMs / C.Laps * Lap);

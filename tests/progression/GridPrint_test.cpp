@@ -31,7 +31,7 @@
 
 namespace {
 
-int FirstFinal() { return NumberOfHeatRounds + 1; }
+int GridPrintFirstFinal() { return NumberOfHeatRounds + 1; }
 
 // "Buggy" A (row 1) with Alice, Bob and Carl on three frequencies each (each in use the first), and "Truggy" A (row 2)
 // with Dan; each runs a heat and a final.
@@ -63,7 +63,7 @@ protected:
         RaceEntries->Frequencies.SetValue(2, 1, 1, QStringLiteral("40.665"));
         RaceEntries->FreqUsed.SetValue(2, 1, 1);
         RaceEntries->FreqBand1.SetValue(2, 1, 0);
-        const std::pair<int, int> Order[] = {{1, 1}, {2, 1}, {1, FirstFinal()}, {2, FirstFinal()}};
+        const std::pair<int, int> Order[] = {{1, 1}, {2, 1}, {1, GridPrintFirstFinal()}, {2, GridPrintFirstFinal()}};
         for (int n = 1; n <= 4; ++n) {
             OverallRaces->RacePointer.SetValue(n, Order[n - 1].first);
             OverallRaces->RoundNo.SetValue(n, Order[n - 1].second);
@@ -163,7 +163,7 @@ TEST_F(GridPrintTest, OpenBandAndUnknownFrequencies)
 TEST_F(GridPrintTest, TheGridColumnOnlyInFinals)
 {
     auto Job = PrintSystemCreate(QStringLiteral("Grids"), QStringLiteral("P"), QStringLiteral("Grids"), false);
-    PrintGrid(1, FirstFinal(), *Job, true, true);
+    PrintGrid(1, GridPrintFirstFinal(), *Job, true, true);
     const QList<TItem> Items = PrintedItems(Recorded);
     EXPECT_EQ(ColumnOf(Items, QStringLiteral("Grid")), 1);
     QStringList Places;
@@ -174,7 +174,7 @@ TEST_F(GridPrintTest, TheGridColumnOnlyInFinals)
     // A rounds class has no grids in the finals.
     RaceData->Method.SetValue(1, QChar(RACE_METHOD_ROUNDS));
     TRecordedCalls Rounds;
-    EXPECT_TRUE(PrintGrid(1, FirstFinal(), *Job, true, false));
+    EXPECT_TRUE(PrintGrid(1, GridPrintFirstFinal(), *Job, true, false));
     EXPECT_TRUE(PrintedItems(Rounds).isEmpty());
 }
 
@@ -301,7 +301,7 @@ TEST_F(GridPrintTest, ThePdfOfAFinalsGrid)
     RaceEntries->Club.SetValue(1, 2, QStringLiteral("Harbour RC"));
     auto Job = PrintSystemCreate(QStringLiteral("Grid Listings for Final"), QStringLiteral("Q"), QStringLiteral("Grids"), false);
     ASSERT_TRUE(Job);
-    EXPECT_TRUE(PrintGrid(1, FirstFinal(), *Job, true, true));
+    EXPECT_TRUE(PrintGrid(1, GridPrintFirstFinal(), *Job, true, true));
     Job->PrinterClose(false);
     MeetingReportsDirectory = OldReports;
     const QString Pdf = QDir(Path(QStringLiteral("Reports"))).filePath(QStringLiteral("Grids.pdf"));
@@ -338,7 +338,7 @@ TEST_F(GridPrintTest, ASortedFinalFollowsTheCalculatedPlaces)
         return true;
     });
     auto Job = PrintSystemCreate(QStringLiteral("Grids"), QStringLiteral("P"), QStringLiteral("Grids"), false);
-    PrintGrid(1, FirstFinal(), *Job, true, true);
+    PrintGrid(1, GridPrintFirstFinal(), *Job, true, true);
     QStringList Lines;
     for (const QString& Line : RecordedPrintLines(Recorded))
         if (Line.contains(QStringLiteral("Brown")) || Line.contains(QStringLiteral("Cole")) || Line.contains(QStringLiteral("Dunn")))
@@ -419,7 +419,7 @@ TEST_F(GridPrintTest, PreCalculatedGridsOfTheHeats)
     EXPECT_TRUE(Texts.contains(QStringLiteral("Pre-Calculated Grids for Rounds-")));
     // None in the finals.
     TRecordedCalls Final;
-    PrintGrid(1, FirstFinal(), *Job, true, true);
+    PrintGrid(1, GridPrintFirstFinal(), *Job, true, true);
     for (const TItem& I : PrintedItems(Final))
         EXPECT_FALSE(I.Text.startsWith(QStringLiteral("(1)"))) << I.Text.toStdString();
 }
@@ -433,7 +433,7 @@ TEST_F(GridPrintTest, TheHeadingBlockNamesLegDirectorAndStartAndAControlledPract
     MeetingScheduleSet = true;
     OverallRaces->ScheduleTime.SetValue(3, 14 * 3600 + 30 * 60);
     auto Job = PrintSystemCreate(QStringLiteral("Grids"), QStringLiteral("P"), QStringLiteral("Grids"), false);
-    EXPECT_TRUE(PrintGrid(1, FirstFinal(), *Job, true, true));
+    EXPECT_TRUE(PrintGrid(1, GridPrintFirstFinal(), *Job, true, true));
     QStringList Texts;
     for (const TItem& I : PrintedItems(Recorded))
         Texts << I.Text;

@@ -21,7 +21,7 @@
 
 namespace {
 
-QString FixturePath(const QString& Name)
+QString RaceResultFileFixturePath(const QString& Name)
 {
     return QStringLiteral(TARVEX_TEST_FIXTURES "/raceresults/") + Name;
 }
@@ -126,7 +126,7 @@ TEST_F(RaceResultFileTest, SmallRaceIsWrittenLineByLineAsTheFixture)
     EXPECT_EQ(FileName, QDir(SaveDirectory).filePath(QStringLiteral("Race Result01.dat")));
     EXPECT_EQ(LastResultFile, FileName);
     EXPECT_EQ(ResultSaveNumber, 1);
-    const QStringList Expected = ReadCrLfLines(FixturePath(QStringLiteral("small_race.dat")));
+    const QStringList Expected = ReadCrLfLines(RaceResultFileFixturePath(QStringLiteral("small_race.dat")));
     const QStringList Written = ReadCrLfLines(FileName);
     ASSERT_EQ(Written.size(), Expected.size());
     for (int i = 0; i < Expected.size(); ++i)
@@ -193,14 +193,14 @@ TEST_F(RaceResultFileTest, ResaveOfLastResultWritesTheRaceScreensRace)
     QString FileName;
     ASSERT_TRUE(SaveRaceResults(&Other, QChar(SAVE_RESAVE_LAST), FileName));
     EXPECT_EQ(FileName, LastResultFile);
-    EXPECT_EQ(ReadCrLfLines(FileName), ReadCrLfLines(FixturePath(QStringLiteral("small_race.dat"))));
+    EXPECT_EQ(ReadCrLfLines(FileName), ReadCrLfLines(RaceResultFileFixturePath(QStringLiteral("small_race.dat"))));
 }
 
 TEST_F(RaceResultFileTest, FixtureReadsBackAsTheRaceThatWroteIt)
 {
     SetUpSmallRace();
     std::unique_ptr<TResizeRunRace> Race;
-    ASSERT_TRUE(LoadRaceResult(Race, FixturePath(QStringLiteral("small_race.dat")), false, false));
+    ASSERT_TRUE(LoadRaceResult(Race, RaceResultFileFixturePath(QStringLiteral("small_race.dat")), false, false));
     EXPECT_TRUE(Dialogs.Requests().isEmpty());
     EXPECT_EQ(Race->Name, QStringLiteral("Buggy"));
     EXPECT_EQ(Race->Group, QLatin1Char('A'));
@@ -267,7 +267,7 @@ TEST_F(RaceResultFileTest, FixtureReadsBackAsTheRaceThatWroteIt)
     EXPECT_EQ(Race->SectorDecoder, 2);
     // The entries' own flags come with the driver.
     RaceEntries->EntryFeeOwed.SetValue(1, 1, true);
-    ASSERT_TRUE(LoadRaceResult(Race, FixturePath(QStringLiteral("small_race.dat")), false, false));
+    ASSERT_TRUE(LoadRaceResult(Race, RaceResultFileFixturePath(QStringLiteral("small_race.dat")), false, false));
     EXPECT_TRUE(Race->Drivers[0]->EntryFeeOwed.GetValue(1));
 }
 
@@ -275,14 +275,14 @@ TEST_F(RaceResultFileTest, CorrectionResaveWritesTheReadRaceBackUnchanged)
 {
     SetUpSmallRace();
     std::unique_ptr<TResizeRunRace> Race;
-    ASSERT_TRUE(LoadRaceResult(Race, FixturePath(QStringLiteral("small_race.dat")), false, false));
+    ASSERT_TRUE(LoadRaceResult(Race, RaceResultFileFixturePath(QStringLiteral("small_race.dat")), false, false));
     AdjustResultFile = QDir(SaveDirectory).filePath(QStringLiteral("Race Result05.dat"));
     const int PbBefore = RaceEntries->PbLaps.GetValue(1, 1);
     QString FileName;
     ASSERT_TRUE(SaveRaceResults(Race.get(), QChar(SAVE_RESAVE_ADJUST), FileName));
     EXPECT_EQ(FileName, AdjustResultFile);
     EXPECT_EQ(RaceEntries->PbLaps.GetValue(1, 1), PbBefore);
-    QStringList Expected = ReadCrLfLines(FixturePath(QStringLiteral("small_race.dat")));
+    QStringList Expected = ReadCrLfLines(RaceResultFileFixturePath(QStringLiteral("small_race.dat")));
     // A correction writes a heat's leg as 0.
     Expected[1].replace(QStringLiteral(",2,\" \","), QStringLiteral(",2,0,"));
     EXPECT_EQ(ReadCrLfLines(FileName), Expected);
@@ -322,7 +322,7 @@ TEST_F(RaceResultFileTest, HeaderValuesReadBack)
 TEST_F(RaceResultFileTest, HeaderOnlyReadStopsAfterTheStartTime)
 {
     std::unique_ptr<TResizeRunRace> Race;
-    EXPECT_FALSE(LoadRaceResult(Race, FixturePath(QStringLiteral("small_race.dat")), true, true));
+    EXPECT_FALSE(LoadRaceResult(Race, RaceResultFileFixturePath(QStringLiteral("small_race.dat")), true, true));
     EXPECT_EQ(Race->Name, QStringLiteral("Buggy"));
     EXPECT_EQ(Race->Time, QStringLiteral("14:05 03/06/2018"));
     EXPECT_TRUE(Race->Drivers[0]->Name.GetValue(1).isEmpty());
@@ -334,7 +334,7 @@ TEST_F(RaceResultFileTest, RoundBeyondTheEntriesIsToldAndReadingGoesOn)
     RaceData->Group.SetValue(1, QLatin1Char('A'));
     RaceData->NumberHeats.SetValue(1, 1);
     std::unique_ptr<TResizeRunRace> Race;
-    EXPECT_TRUE(LoadRaceResult(Race, FixturePath(QStringLiteral("small_race.dat")), false, false));
+    EXPECT_TRUE(LoadRaceResult(Race, RaceResultFileFixturePath(QStringLiteral("small_race.dat")), false, false));
     ASSERT_EQ(Dialogs.Requests().size(), 1);
     EXPECT_TRUE(Dialogs.Texts()[0].startsWith(QStringLiteral("The round number found in the restored race: Buggy A (")));
     EXPECT_TRUE(Dialogs.Texts()[0].endsWith(QStringLiteral(
@@ -357,7 +357,7 @@ TEST_F(RaceResultFileTest, VersionGatesReadOnlyTheLinesOfTheirVersion)
     };
     for (const TCase& Case : Cases) {
         std::unique_ptr<TResizeRunRace> Race;
-        ASSERT_TRUE(LoadRaceResult(Race, FixturePath(QString::fromLatin1(Case.File)), false, false)) << Case.File;
+        ASSERT_TRUE(LoadRaceResult(Race, RaceResultFileFixturePath(QString::fromLatin1(Case.File)), false, false)) << Case.File;
         const TResizeRunRaceHistory& H = Race->History;
         EXPECT_EQ(Race->NoPush, 2) << Case.File;
         EXPECT_EQ(H.Sequence.GetValue(2), 12) << Case.File;
@@ -437,13 +437,13 @@ TEST_F(RaceResultFileTest, DecimalsAreWrittenWithAPointInAnyLocale)
     const bool Saved = SaveRaceResults(nullptr, QChar(SAVE_AFTER_RACE), FileName);
     QLocale::setDefault(Old);
     ASSERT_TRUE(Saved);
-    EXPECT_EQ(ReadCrLfLines(FileName), ReadCrLfLines(FixturePath(QStringLiteral("small_race.dat"))));
+    EXPECT_EQ(ReadCrLfLines(FileName), ReadCrLfLines(RaceResultFileFixturePath(QStringLiteral("small_race.dat"))));
 }
 
 TEST_F(RaceResultFileTest, CommaLocaleFileReads)
 {
     std::unique_ptr<TResizeRunRace> Race;
-    ASSERT_TRUE(LoadRaceResult(Race, FixturePath(QStringLiteral("comma_locale.dat")), false, false));
+    ASSERT_TRUE(LoadRaceResult(Race, RaceResultFileFixturePath(QStringLiteral("comma_locale.dat")), false, false));
     EXPECT_DOUBLE_EQ(Race->Lap1min, 1.5);
     const TResizeRunRaceDriver& Cars = *Race->Drivers[0];
     EXPECT_EQ(Cars.RaceTimes.GetValue(1, 2), 40250);
@@ -498,11 +498,11 @@ TEST_F(RaceResultFileTest, SharedCarKeyReadsAsTheLowerCar)
     SetUpSmallRace();
     LivePreferences->CarKey.SetValue(3, QLatin1Char('2'));
     std::unique_ptr<TResizeRunRace> Race;
-    ASSERT_TRUE(LoadRaceResult(Race, FixturePath(QStringLiteral("small_race.dat")), false, false));
+    ASSERT_TRUE(LoadRaceResult(Race, RaceResultFileFixturePath(QStringLiteral("small_race.dat")), false, false));
     EXPECT_EQ(Race->History.CarNo.GetValue(1), 1);
     EXPECT_EQ(Race->History.CarNo.GetValue(2), 2);
     LivePreferences->CarKey.SetValue(1, QLatin1Char('2'));
-    ASSERT_TRUE(LoadRaceResult(Race, FixturePath(QStringLiteral("small_race.dat")), false, false));
+    ASSERT_TRUE(LoadRaceResult(Race, RaceResultFileFixturePath(QStringLiteral("small_race.dat")), false, false));
     EXPECT_EQ(Race->History.CarNo.GetValue(1), -1);
     EXPECT_EQ(Race->History.CarNo.GetValue(2), 1);
 }
@@ -544,7 +544,7 @@ TEST_F(RaceResultFileTest, TimeListEndingInZerosIsClosedAndReadsBack)
 
 TEST_F(RaceResultFileTest, BadFilesReadAsFailures)
 {
-    const QStringList Whole = ReadCrLfLines(FixturePath(QStringLiteral("small_race.dat")));
+    const QStringList Whole = ReadCrLfLines(RaceResultFileFixturePath(QStringLiteral("small_race.dat")));
     struct TCase {
         const char* Title;
         QStringList Lines;
@@ -635,7 +635,7 @@ namespace {
 // true or false, says why when false, and never runs away with the counts it reads.
 TEST_F(RaceResultFileTest, HostileLinesNeverBreakTheReader)
 {
-    const QStringList Whole = ReadCrLfLines(FixturePath(QStringLiteral("small_race.dat")));
+    const QStringList Whole = ReadCrLfLines(RaceResultFileFixturePath(QStringLiteral("small_race.dat")));
     const QStringList Hostile = {QString(), QStringLiteral("-5"), QStringLiteral("2147483647"),
                                  QStringLiteral("99999999999999999999"), QStringLiteral("x"), QStringLiteral("\""),
                                  QStringLiteral(",,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,"), QStringLiteral("nan,inf,-inf,1e308")};

@@ -22,7 +22,7 @@
 
 namespace {
 
-const QString Fixtures = QStringLiteral(TARVEX_TEST_FIXTURES "/trackrecords/");
+const QString TrackRecordsFixtures = QStringLiteral(TARVEX_TEST_FIXTURES "/trackrecords/");
 
 // A meeting of Buggy, Truggy (on layout A) and Stock (kept out of the records), with the other
 // class Masters, and fastest-times file 01 selected in a folder of the test's own.
@@ -73,7 +73,7 @@ protected:
     void CopyFixture(const QString& Name, const QString& To) const
     {
         QFile::remove(To);
-        ASSERT_TRUE(QFile::copy(Fixtures + Name, To)) << qPrintable(Name);
+        ASSERT_TRUE(QFile::copy(TrackRecordsFixtures + Name, To)) << qPrintable(Name);
         QFile(To).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
     }
     void UseFixtures()
@@ -129,7 +129,7 @@ TEST_F(TrackRecordsTest, MergeOfTheMeetingGivesTheTypedFile)
     const QByteArray Old = ReadFileBytes(FileName());
     UpdateTrackRecords(QChar(TRACK_RECORDS_MERGE), nullptr);
     EXPECT_TRUE(Dialogs.Requests().isEmpty()) << qPrintable(Dialogs.Texts().join(QLatin1Char('\n')));
-    const QStringList Want = ReadCrLfLines(Fixtures + QStringLiteral("Fastest Times01 merged.dat"));
+    const QStringList Want = ReadCrLfLines(TrackRecordsFixtures + QStringLiteral("Fastest Times01 merged.dat"));
     const QStringList Got = ReadCrLfLines(FileName());
     for (int i = 0; i < std::max(Want.size(), Got.size()); ++i)
         EXPECT_EQ(Got.value(i).toStdString(), Want.value(i).toStdString()) << "line " << i + 1;

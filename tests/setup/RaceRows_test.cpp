@@ -14,8 +14,8 @@
 
 namespace {
 
-int Beeps = 0;
-void CountBeep() { ++Beeps; }
+int RaceRowsBeeps = 0;
+void RaceRowsCountBeep() { ++RaceRowsBeeps; }
 
 QString LegText(int Row, int Number) { return QStringLiteral("%1.%2").arg(Row).arg(NumberOfHeatRounds + Number); }
 
@@ -28,7 +28,7 @@ protected:
         LivePreferences->SwapGroups123ToABC = false;
         LivePreferences->GroupOrderForFinals = QLatin1Char('N');
         LivePreferences->MaximumCarsInRace = 4;
-        Beeps = 0;
+        RaceRowsBeeps = 0;
         ScreenRaceNumber = 1;
         OverallRaceNumber = 0;
         MeetingRaces = 0;
@@ -60,7 +60,7 @@ protected:
         return Count;
     }
 
-    const TScopedSeam<TBeepRoutine> Beeper{BeepRoutine, CountBeep};
+    const TScopedSeam<TBeepRoutine> Beeper{BeepRoutine, RaceRowsCountBeep};
 };
 
 TEST_F(RaceRowsTest, DeleteRaceClosesTheGapWithEntriesRunsAndPracticeMarks)
@@ -215,7 +215,7 @@ TEST_F(RaceRowsTest, MoveRaceRowTakesEntriesSettingsAndPracticeFlags)
     EXPECT_TRUE(RaceData->RacesInControlPractice.GetValue(3, 2));
     EXPECT_FALSE(RaceData->RacesInControlPractice.GetValue(3, 3));
     EXPECT_EQ(OrderText(), "1.1 2.1 3.1 4.1");
-    EXPECT_EQ(Beeps, 0);
+    EXPECT_EQ(RaceRowsBeeps, 0);
 }
 
 TEST_F(RaceRowsTest, MoveRaceRowRefusesMovesThatLeaveAGap)
@@ -233,9 +233,9 @@ TEST_F(RaceRowsTest, MoveRaceRowRefusesMovesThatLeaveAGap)
         SCOPED_TRACE(Case.Why);
         Rows({"Stock", "Buggy", "Truck"});
         SetOrderText("1.1 2.1 3.1");
-        Beeps = 0;
+        RaceRowsBeeps = 0;
         EXPECT_FALSE(MoveRaceRow(Case.From, Case.To));
-        EXPECT_EQ(Beeps, 1);
+        EXPECT_EQ(RaceRowsBeeps, 1);
         EXPECT_EQ(RowsText(), "Stock,Buggy,Truck");
         EXPECT_EQ(OrderText(), "1.1 2.1 3.1");
     }

@@ -21,8 +21,8 @@
 
 namespace {
 
-int Beeps = 0;
-void CountBeep() { ++Beeps; }
+int RunningOrderPageBeeps = 0;
+void RunningOrderPageCountBeep() { ++RunningOrderPageBeeps; }
 
 class RunningOrderPageTest : public TSetupTest {
 protected:
@@ -294,7 +294,7 @@ TEST_F(RunningOrderPageTest, TheDetailPanelShowsTheScheduleAndTheOverrides)
 TEST_F(RunningOrderPageTest, TheOverridesKeepTheirLimitsWithABeep)
 {
     SixEntries();
-    const TScopedSeam<TBeepRoutine> BeepCounter{BeepRoutine, &CountBeep};
+    const TScopedSeam<TBeepRoutine> BeepCounter{BeepRoutine, &RunningOrderPageCountBeep};
     TRunningOrderPage* Page = Open();
     ASSERT_NE(Page, nullptr);
     Page->MeetingOverallStringGridSelectCell(3);
@@ -312,7 +312,7 @@ TEST_F(RunningOrderPageTest, TheOverridesKeepTheirLimitsWithABeep)
         {"MeetingPriorGapEdit", "45", 45, 0},
     };
     for (const TCase& Case : Cases) {
-        Beeps = 0;
+        RunningOrderPageBeeps = 0;
         auto* Edit = Control<TtvEdit>(Case.Edit);
         Edit->setFocus();
         Edit->selectAll();
@@ -321,7 +321,7 @@ TEST_F(RunningOrderPageTest, TheOverridesKeepTheirLimitsWithABeep)
         const int Stored = QByteArray(Case.Edit) == "MeetingRaceTimeEdit" ? OverallRaces->RaceTime.GetValue(3)
                                                                           : OverallRaces->PriorGap.GetValue(3);
         EXPECT_EQ(Stored, Case.Stored) << Case.Edit << " " << Case.Typed.toStdString();
-        EXPECT_EQ(Beeps, Case.BeepsHeard) << Case.Edit << " " << Case.Typed.toStdString();
+        EXPECT_EQ(RunningOrderPageBeeps, Case.BeepsHeard) << Case.Edit << " " << Case.Typed.toStdString();
     }
     // The grid shows the limited duration at once.
     EXPECT_EQ(Grid()->Rows(3).value(2), "9999");

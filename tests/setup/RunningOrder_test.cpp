@@ -11,7 +11,7 @@ namespace {
 
 // Round numbers of the final legs: the first leg comes after the last heat round.
 int Leg(int Number) { return NumberOfHeatRounds + Number; }
-QString LegText(int Row, int Number) { return QStringLiteral("%1.%2").arg(Row).arg(Leg(Number)); }
+QString RunningOrderLegText(int Row, int Number) { return QStringLiteral("%1.%2").arg(Row).arg(Leg(Number)); }
 
 class RunningOrderTest : public TSetupTest {
 protected:
@@ -61,7 +61,7 @@ TEST_F(RunningOrderTest, InsertedRunsGoWhereTheGroupOrderPutsThem)
         {"before a later Super Pole row", false, "1.1 3.1", 2, 1, 1, true, 2, "1.1 2.1 3.1", 2},
         {"at the end of the practice block", false, "5.1 4.1", 6, 1, 1, false, 0, "5.1 6.1 4.1", 0},
     };
-    const auto WithLeg = [](const char* Order) { return QString::fromLatin1(Order).replace(QStringLiteral("L"), LegText(1, 1)); };
+    const auto WithLeg = [](const char* Order) { return QString::fromLatin1(Order).replace(QStringLiteral("L"), RunningOrderLegText(1, 1)); };
     for (const TCase& Case : Cases) {
         SCOPED_TRACE(Case.Why);
         RaceData->Clear();
@@ -104,10 +104,10 @@ TEST_F(RunningOrderTest, FinalLegsFollowTheirOwnGroupOrder)
     RaceRow(1, QStringLiteral("Stock"), QLatin1Char('A'), 1, 1);
     RaceRow(2, QStringLiteral("Stock"), QLatin1Char('B'), 1, 1);
     LivePreferences->GroupOrderForFinals = QLatin1Char('R');
-    SetOrderText(QStringLiteral("1.1 ") + LegText(2, 1));
+    SetOrderText(QStringLiteral("1.1 ") + RunningOrderLegText(2, 1));
     InsertOverallRaces(2, 1, false);
     InsertOverallRaces(1, 1, false);
-    EXPECT_EQ(OrderText(), QStringLiteral("1.1 2.1 ") + LegText(1, 1) + QLatin1Char(' ') + LegText(2, 1));
+    EXPECT_EQ(OrderText(), QStringLiteral("1.1 2.1 ") + RunningOrderLegText(1, 1) + QLatin1Char(' ') + RunningOrderLegText(2, 1));
 }
 
 TEST_F(RunningOrderTest, UnneededRunsGoAndThePointerStaysOnItsRace)
@@ -124,12 +124,12 @@ TEST_F(RunningOrderTest, UnneededRunsGoAndThePointerStaysOnItsRace)
         Notices.clear();
         RaceRow(1, QStringLiteral("Stock"), QLatin1Char(' '), 2, 1);
         RaceRow(2, QStringLiteral("Buggy"), QLatin1Char(' '), 1, 0);
-        SetOrderText(QStringLiteral("1.1 1.2 1.3 1.4 2.1 ") + LegText(1, 1) + QLatin1Char(' ') + LegText(1, 2));
+        SetOrderText(QStringLiteral("1.1 1.2 1.3 1.4 2.1 ") + RunningOrderLegText(1, 1) + QLatin1Char(' ') + RunningOrderLegText(1, 2));
         OverallRaceNumber = uint16_t(Case.Pointer);
 
         DeleteUnNeededOverall(1);
 
-        EXPECT_EQ(OrderText(), QStringLiteral("1.1 1.2 2.1 ") + LegText(1, 1));
+        EXPECT_EQ(OrderText(), QStringLiteral("1.1 1.2 2.1 ") + RunningOrderLegText(1, 1));
         EXPECT_EQ(OverallRaceNumber, Case.PointerAfter);
         EXPECT_EQ(NoticesOf(18), Case.Told);
     }
@@ -194,7 +194,7 @@ TEST_F(RunningOrderTest, PositionsWithinRounds)
     RaceRow(1, QStringLiteral("Stock"), QLatin1Char('A'), 2, 2);
     RaceRow(2, QStringLiteral("Stock"), QLatin1Char('B'), 2, 2);
     // Round 2, round 1, round 2, leg 1 of A, leg 2 of B.
-    SetOrderText(QStringLiteral("1.2 1.1 2.2 ") + LegText(1, 1) + QLatin1Char(' ') + LegText(2, 2));
+    SetOrderText(QStringLiteral("1.2 1.1 2.2 ") + RunningOrderLegText(1, 1) + QLatin1Char(' ') + RunningOrderLegText(2, 2));
     struct TCase {
         int Overall;
         bool FinalsAsOne;
@@ -237,7 +237,7 @@ TEST_F(RunningOrderTest, ARaceIsInARoundByClassAndGroup)
     RaceRow(1, QStringLiteral("Stock"), QLatin1Char('a'), 1, 1);
     RaceRow(2, QStringLiteral(" STOCK "), QLatin1Char('A'), 1, 1);
     RaceRow(3, QStringLiteral("Stock"), QLatin1Char('B'), 1, 1);
-    SetOrderText(QStringLiteral("2.1 ") + LegText(2, 2));
+    SetOrderText(QStringLiteral("2.1 ") + RunningOrderLegText(2, 2));
     EXPECT_TRUE(IsRaceInRound(1, 1));
     EXPECT_FALSE(IsRaceInRound(1, 2));
     EXPECT_FALSE(IsRaceInRound(3, 1));
@@ -281,7 +281,7 @@ TEST_F(RunningOrderTest, TheCheckLeavesEnduroAndEmptyMeetingsAlone)
 
     // A final beyond the row's count is reported with the final's number.
     RaceData->Method.SetValue(1, QChar(RACE_METHOD_FINALS));
-    SetOrderText(QStringLiteral("1.1 1.2 ") + LegText(1, 2));
+    SetOrderText(QStringLiteral("1.1 1.2 ") + RunningOrderLegText(1, 2));
     RaceData->NumberFinals.SetValue(1, 1);
     EXPECT_TRUE(CheckOverallRaces());
     ASSERT_EQ(Dialogs.Count(TDialogKind::Error), 1);

@@ -1,0 +1,44 @@
+# Read by ctest before it runs anything: makes one ctest test per test suite of one test program,
+# so that a suite's tests share one process (starting a test program costs far more than most of
+# its tests). A suite named in SEPARATE_SUITES keeps one process per test: its tests disturb each
+# other when they share one. The list of suites is asked of the program again whenever it was
+# built anew.
+#   EXECUTABLE  the test program          PREFIX  put before each test's name
+#   LIST_FILE   where the list is kept    SEPARATE_SUITES  suites that keep a process per test
+cmake_policy(VERSION 3.25)
+
+if(NOT EXISTS "${EXECUTABLE}")
+  add_test("${PREFIX}NOT_BUILT" "${EXECUTABLE}")
+  return()
+endif()
+
+if(NOT EXISTS "${LIST_FILE}" OR "${EXECUTABLE}" IS_NEWER_THAN "${LIST_FILE}")
+  execute_process(COMMAND "${EXECUTABLE}" --gtest_list_tests
+    OUTPUT_VARIABLE listing ERROR_VARIABLE errors RESULT_VARIABLE result TIMEOUT 60)
+  if(NOT result EQUAL 0)
+    message(WARNING "Listing the tests of ${EXECUTABLE} failed (${result}): ${errors}")
+    add_test("${PREFIX}LISTING_FAILED" "${EXECUTABLE}" --gtest_list_tests)
+    return()
+  endif()
+  file(WRITE "${LIST_FILE}" "${listing}")
+endif()
+file(STRINGS "${LIST_FILE}" lines)
+
+set(suite "")
+foreach(line IN LISTS lines)
+  string(REGEX REPLACE " *#.*$" "" line "${line}")
+  if(line MATCHES "^([^ ].*)\\.$")
+    set(suite "${CMAKE_MATCH_1}")
+    if(NOT suite IN_LIST SEPARATE_SUITES)
+      add_test("${PREFIX}${suite}" "${EXECUTABLE}" "--gtest_filter=${suite}.*")
+      # A suite none of whose tests ran (each skipped itself) counts as skipped.
+      set_tests_properties("${PREFIX}${suite}" PROPERTIES
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen" SKIP_REGULAR_EXPRESSION "\\[  PASSED  \\] 0 tests")
+    endif()
+  elseif(line MATCHES "^  +([^ ]+)$" AND suite IN_LIST SEPARATE_SUITES)
+    set(test "${suite}.${CMAKE_MATCH_1}")
+    add_test("${PREFIX}${test}" "${EXECUTABLE}" "--gtest_filter=${test}")
+    set_tests_properties("${PREFIX}${test}" PROPERTIES
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen" SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
+  endif()
+endforeach()
