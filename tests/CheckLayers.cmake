@@ -3,6 +3,8 @@
 # the folders before it in TARVEX_LAYER_ORDER. Every include that breaks the rule is named with
 # its file and line, and the check fails.
 #   cmake -DSOURCE_DIR=<src> -DBASE="kit;platform;model" -DORDER="decoder;...;shell" -P CheckLayers.cmake
+cmake_policy(VERSION 3.25)
+
 if(NOT SOURCE_DIR OR NOT BASE OR NOT ORDER)
   message(FATAL_ERROR "CheckLayers needs SOURCE_DIR, BASE and ORDER")
 endif()
@@ -44,8 +46,13 @@ foreach(file ${FILES})
   set(line_number 0)
   foreach(line IN LISTS lines)
     math(EXPR line_number "${line_number} + 1")
-    if(line MATCHES "^[ \t]*#[ \t]*include[ \t]*\"([^/\"]+)/")
-      set(target ${CMAKE_MATCH_1})
+    # Both forms of include name a project header by its folder; an angle-bracket include of
+    # another folder (<QtCore/QString>) is a library's.
+    if(line MATCHES "^[ \t]*#[ \t]*include[ \t]*([<\"])([^/\">]+)/")
+      set(target ${CMAKE_MATCH_2})
+      if(CMAKE_MATCH_1 STREQUAL "<" AND NOT target IN_LIST BASE AND NOT target IN_LIST ORDER)
+        continue()
+      endif()
       list(FIND allowed ${target} found)
       if(found EQUAL -1)
         message(NOTICE "src/${file}:${line_number}: \"${folder}\" may not include \"${target}\" (a higher layer)")

@@ -1,0 +1,16 @@
+# The layer check itself, run over a small tree with two upward includes, one in each form, and
+# includes that are allowed: it must fail and name exactly the two.
+#   cmake -DCHECK=<CheckLayers.cmake> -DTREE=<tree> -P CheckLayersTest.cmake
+execute_process(COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${TREE} "-DBASE=kit;model" "-DORDER=race"
+                -P ${CHECK} RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+if(result EQUAL 0)
+  message(FATAL_ERROR "The layer check passed a tree with upward includes:\n${output}")
+endif()
+foreach(expected "src/kit/Upward.h:1: \"kit\" may not include \"race\""
+                 "src/model/Upward.cpp:1: \"model\" may not include \"race\""
+                 "2 include(s) break the layers")
+  string(FIND "${output}" "${expected}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "Missing from the layer check's output: ${expected}\n${output}")
+  endif()
+endforeach()
