@@ -476,7 +476,7 @@ def say(text):
 say('Tarvex Recover Request,' + request)
 say('Tarvex Recover Request,' + request)
 ends = 0
-deadline = time.time() + 40
+deadline = time.time() + 15
 while ends < 2 and time.time() < deadline:
     try:
         text = listen.recv(8192).decode('latin-1')
@@ -493,9 +493,11 @@ print(ends)
 )");
     QProcess Python;
     Python.start(SystemPython, {Script, QString::number(Port), QStringLiteral("%1,%2,%3").arg(Race->RndNo).arg(Race->Group).arg(Race->Name)});
+    // Both transfers end, or the slave does (a transfer run inside the other crashed it).
+    ASSERT_TRUE(RunUntil([&Python, &Slave] { return Python.state() == QProcess::NotRunning || !Slave->Running(); }));
+    ASSERT_TRUE(Slave->Running()) << "the slave ended with " << Slave->ExitCode();
     ASSERT_TRUE(RunUntil([&Python] { return Python.state() == QProcess::NotRunning; }));
     EXPECT_EQ(Python.readAllStandardOutput().trimmed(), QByteArray("2")) << Python.readAllStandardError().toStdString();
-    EXPECT_TRUE(Slave->Running()) << "the slave ended with " << Slave->ExitCode();
     const QString Done = QStringLiteral("DONE %1").arg(WM_SEND_RESULTS_TO_MASTER - WM_USER);
     EXPECT_TRUE(RunUntil([&Slave, &Done] { return Slave->Lines().count(Done) >= 3; }));
     EXPECT_TRUE(Slave->Lines().filter(QStringLiteral("DIALOG")).isEmpty()) << Slave->Lines().join(QLatin1Char('|')).toStdString();
