@@ -93,7 +93,11 @@ bool FlushNetworkDecoder(TDecoderConnection& Connection)
 
 // ---- TDecoderConnection ----
 
-TDecoderConnection::TDecoderConnection(const QString& Address) : FAddress(Address), FSocket(new QTcpSocket) {}
+TDecoderConnection::TDecoderConnection(const QString& Address) : FAddress(Address), FSocket(new QTcpSocket)
+{
+    // A peer that never sends an end byte must not fill the memory, in the socket or in here.
+    FSocket->setReadBufferSize(TRANSPONDER_INPUT_LIMIT);
+}
 
 TDecoderConnection::~TDecoderConnection() { delete FSocket; }
 
@@ -124,11 +128,11 @@ QByteArray TDecoderConnection::ReadFrame(int TimeoutMs, bool& Failed)
 {
     Failed = false;
     SendQueued();
-    FReceived.append(FSocket->readAll());
+    TakeReceived();
     qsizetype End = FReceived.indexOf(static_cast<char>(PACKET_END));
     if (End < 0 && TimeoutMs > 0) {
         if (FSocket->waitForReadyRead(TimeoutMs))
-            FReceived.append(FSocket->readAll());
+            TakeReceived();
         else if (FSocket->error() != QAbstractSocket::SocketTimeoutError && FSocket->error() != QAbstractSocket::UnknownSocketError)
             Failed = true;
         End = FReceived.indexOf(static_cast<char>(PACKET_END));
@@ -137,6 +141,7 @@ QByteArray TDecoderConnection::ReadFrame(int TimeoutMs, bool& Failed)
         return QByteArray();
     const QByteArray Frame = FReceived.left(End);
     FReceived.remove(0, End + 1);
+    FOverflowing = false;
     return Frame;
 }
 
@@ -360,4 +365,18 @@ void DestroyTransponderThread()
     TransponderThread->RequestStop();
     TransponderThread->wait();
     TransponderThread.reset();
+}
+
+void TDecoderConnection::TakeReceived()
+{
+    FReceived.append(FSocket->readAll());
+    if (FReceived.size() <= TRANSPONDER_INPUT_LIMIT || FReceived.contains(static_cast<char>(PACKET_END)))
+        return;
+    // No frame is this long: what lies in front can never become one. Logged once until the
+    // decoder sends a frame again.
+    if (!FOverflowing)
+        LogText(QStringLiteral("ReadFromTransponderPort"),
+                QStringLiteral("no end byte in %1 bytes from %2: dropped").arg(FReceived.size()).arg(FAddress));
+    FOverflowing = true;
+    FReceived.remove(0, FReceived.size() - TRANSPONDER_INPUT_LIMIT);
 }

@@ -54,12 +54,19 @@ public:
     // Gives the connection to Thread (the reader thread at its start, the main thread at its end).
     void MoveToThread(QThread* Thread);
 
+    // The bytes kept for the next frames: at most TRANSPONDER_INPUT_LIMIT without an end byte,
+    // and what one more read brought.
+    qsizetype PendingBytes() const { return FReceived.size(); }
+
 private:
     void SendQueued();
+    // Appends what the socket holds, keeping at most TRANSPONDER_INPUT_LIMIT bytes without an end byte.
+    void TakeReceived();
 
     QString FAddress;
     QTcpSocket* FSocket;
     QByteArray FReceived;     // bytes read from the socket that no frame has taken yet
+    bool FOverflowing = false; // bytes without an end byte were dropped since the last frame
     QMutex FQueueLock;
     QByteArray FQueued;       // written from a thread that does not own the socket
 };

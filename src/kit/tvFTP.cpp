@@ -1,6 +1,7 @@
 #include "kit/tvFTP.h"
 
 #include "kit/tvCommon.h"
+#include "kit/tvDialogs.h"
 #include "kit/tvIniFile.h"
 #include "platform/CrashCapture.h"
 #include "platform/FtpTransport.h"
@@ -8,10 +9,12 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QThread>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -58,6 +61,7 @@ struct TFTPOperation {
     QStringList Lines;
     QByteArray Downloaded;
     QString EntryPath;
+    bool TLSNotOffered = false;  // connect: the server refused AUTH TLS before the account went
     QStringList Reply;
 };
 
@@ -162,8 +166,10 @@ bool RunConnect(TFTPOperation& Op, TFtpTransport& Client)
             return true;
         }
         // A refused login or certificate gives the same answer however often it is asked.
-        if (Client.LastFailure() != TFtpFailure::Connection)
+        if (Client.LastFailure() != TFtpFailure::Connection) {
+            Op.TLSNotOffered = Client.TLSNotOffered();
             break;
+        }
         TraceStep(Op, QStringLiteral("retrying: ") + QString::number(Attempt));
         TraceStep(Op, QStringLiteral("setting still active..."));
         Op.StillActive.store(true);
@@ -446,19 +452,82 @@ void SetFTPProfileFileName(const QString& FileName)
     ProfileFileOverride = FileName;
 }
 
+namespace {
+
+// The file holds passwords: it counts only while no one else can read or change it. False too
+// when it is not there. Told: log why a file that is there does not count.
+bool ProfileFileUsable(const QString& FileName, bool Told = true)
+{
+    struct stat Status {};
+    if (::stat(QFile::encodeName(FileName).constData(), &Status) != 0)
+        return false;
+    if ((Status.st_mode & 077) != 0 || Status.st_uid != ::geteuid()) {
+        if (Told)
+            CommonLog(ProfileName, QStringLiteral("ignoring ") + FileName +
+                                       QStringLiteral(": other users may open it (it must be mode 0600)"));
+        return false;
+    }
+    return true;
+}
+
+QString PlainSection(const QString& Host, int Port)
+{
+    return QStringLiteral("Plain %1 %2").arg(Host.trimmed().toLower()).arg(Port);
+}
+
+const QString PlainAgreedKey = QStringLiteral("PlainAgreed");
+
+bool OnMainThread()
+{
+    const QCoreApplication* App = QCoreApplication::instance();
+    return App != nullptr && QThread::currentThread() == App->thread();
+}
+
+} // namespace
+
+bool PlainFTPAgreed(const QString& Host, int Port)
+{
+    const QString FileName = FTPProfileFileName();
+    // The profile's own reading already told about a file that does not count.
+    if (!ProfileFileUsable(FileName, false))
+        return false;
+    const TIniFile Ini(FileName);
+    return !Ini.ReadFailed() && IsTrueText(Ini.ReadString(PlainSection(Host, Port), PlainAgreedKey, QString()).trimmed());
+}
+
+bool AgreePlainFTP(const QString& Host, int Port)
+{
+    const QString FileName = FTPProfileFileName();
+    const bool Existed = QFileInfo::exists(FileName);
+    // A file others may open is not written into: it would not be read back.
+    if (Existed && !ProfileFileUsable(FileName))
+        return false;
+    QDir().mkpath(QFileInfo(FileName).absolutePath());
+    if (!Existed) {
+        QFile Empty(FileName);
+        if (!Empty.open(QIODevice::WriteOnly) || !Empty.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+            CommonLog(ProfileName, QStringLiteral("cannot write ") + FileName);
+            return false;
+        }
+    }
+    try {
+        TIniFile Ini(FileName);
+        Ini.WriteString(PlainSection(Host, Port), PlainAgreedKey, QStringLiteral("True"));
+        Ini.UpdateFile();
+    } catch (const ETarvexError& Error) {
+        CommonLog(ProfileName, Error.Message());
+        return false;
+    }
+    return PlainFTPAgreed(Host, Port);
+}
+
 TFTPProfileSettings FTPProfileSettings(QChar Letter)
 {
     TFTPProfileSettings Settings;
     const QString Section = QString(Letter).toUpper();
     const QString FileName = FTPProfileFileName();
-    const QByteArray NativeName = QFile::encodeName(FileName);
-    struct stat Status {};
-    if (::stat(NativeName.constData(), &Status) == 0) {
-        // The file holds passwords: it counts only while no one else can read or change it.
-        if ((Status.st_mode & 077) != 0 || Status.st_uid != ::geteuid()) {
-            CommonLog(ProfileName, QStringLiteral("ignoring ") + FileName +
-                                       QStringLiteral(": other users may open it (it must be mode 0600)"));
-        } else {
+    {
+        if (ProfileFileUsable(FileName)) {
             const TIniFile Ini(FileName);
             if (Ini.ReadFailed()) {
                 CommonLog(ProfileName, QStringLiteral("cannot read ") + FileName);
@@ -589,6 +658,12 @@ void TtvFTP::SetServerProfile(QChar Letter)
         RequireTLS = Settings.RequireTLS;
     if (!Settings.CAFile.isEmpty())
         CAFile = Settings.CAFile;
+    {
+        QString AgreedHost = Host;
+        int AgreedPort = Port;
+        SplitHostPort(Host, AgreedHost, AgreedPort);
+        AllowPlain = PlainFTPAgreed(AgreedHost, AgreedPort);
+    }
     TransferType = ftBinary;
     ConnectTimeout = DefaultConnectTimeout;
     ReadTimeout = DefaultReadTimeout;
@@ -631,6 +706,7 @@ std::shared_ptr<TFTPOperation> TtvFTP::NewOperation(QChar Task, int MessageID, c
     Settings.Username = Username;
     Settings.Password = Password;
     Settings.RequireTLS = RequireTLS;
+    Settings.AllowPlain = AllowPlain;
     Settings.CAFile = CAFile;
     Settings.ConnectTimeoutMs = ConnectTimeout;
     Settings.ReadTimeoutMs = ReadTimeout;
@@ -741,6 +817,22 @@ bool TtvFTP::Connect(QChar pvUserCodeOption, int pvMessageID)
         FResult = false;
         return false;
     }
+    const auto Op = NewOperation(QLatin1Char('C'), -1, QString(), QString());
+    if (Perform(Op) || !Op->TLSNotOffered)
+        return FResult;
+    // The server refused encryption before the account went out: the password goes in clear
+    // only once the user has agreed to it for this server, which a worker thread cannot ask.
+    const QString Server = Op->Settings.Host + QLatin1Char(':') + QString::number(Op->Settings.Port);
+    CommonLog(QStringLiteral("TtvFTP.Connect"), Server + QStringLiteral(": no encryption offered"));
+    const QString Told = Server + QStringLiteral(": ") + FTPNoEncryptionText;
+    if (!OnMainThread()
+        || !PopupAskYesNo(QStringLiteral("FTP without encryption"), Told + QStringLiteral(".\r\nSend it in clear to this server?"))) {
+        FLastReply = QStringList{Told};
+        return false;
+    }
+    if (!AgreePlainFTP(Op->Settings.Host, Op->Settings.Port))
+        CommonLog(QStringLiteral("TtvFTP.Connect"), QStringLiteral("the agreement could not be kept"));
+    AllowPlain = true;
     return Perform(NewOperation(QLatin1Char('C'), -1, QString(), QString()));
 }
 

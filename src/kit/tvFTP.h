@@ -74,6 +74,15 @@ QString FTPProfileFileName();
 void SetFTPProfileFileName(const QString& FileName);  // empty = the default place again
 TFTPProfileSettings FTPProfileSettings(QChar Letter);
 
+// The user's agreement to log in to a server that offers no encryption, kept per server (host
+// and port) in the profile settings file, section "Plain <host> <port>", key PlainAgreed.
+bool PlainFTPAgreed(const QString& Host, int Port);
+// Keeps the agreement; false (logged) when the file cannot be written.
+bool AgreePlainFTP(const QString& Host, int Port);
+// Told, and asked on the main thread, when a server refuses encryption (AUTH TLS).
+inline const QString FTPNoEncryptionText =
+    QStringLiteral("this server does not offer encryption: the password would be sent in clear");
+
 // How the waiting call paces itself: it counts quiet time in slices of SliceMs and gives up after
 // QuietWaits slices in a row without a sign of activity (600 ms and 99 slices: about a minute).
 // Whatever the slice, it serves the caller's events about every 20 ms while it waits.
@@ -94,7 +103,10 @@ public:
     int Port = 21;
     QString Username;
     QString Password;
-    bool RequireTLS = false;  // refuse a server that will not speak TLS
+    bool RequireTLS = false;  // refuse a server that will not speak TLS, never ask
+    // The user agreed to send the account in clear to this server when it offers no TLS;
+    // SetServerProfile takes it from the profile settings file.
+    bool AllowPlain = false;
     QString CAFile;           // certificates to trust instead of the system's
     TtvFTPTransferType TransferType = ftBinary;
     int ConnectTimeout = 30000;  // ms

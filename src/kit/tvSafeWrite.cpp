@@ -4,6 +4,8 @@
 #include "kit/tvUtilities.h"
 
 #include <QDateTime>
+#include <QDirIterator>
+#include <QRegularExpression>
 #include <QFile>
 #include <QFileInfo>
 
@@ -11,6 +13,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -208,4 +211,24 @@ bool RenameOverFile(const QString& From, const QString& To, QString* ErrorText)
     if (ErrorText)
         *ErrorText = QString::fromLocal8Bit(std::strerror(Errno));
     return false;
+}
+
+QStringList RemoveStaleTemporaryFiles(const QString& Folder)
+{
+    static const QRegularExpression TemporaryName(QStringLiteral("^.+\\.~(\\d{1,9})-\\d+\\.tmp$"));
+    QStringList Removed;
+    QDirIterator It(Folder, {QStringLiteral("*.~*-*.tmp")}, QDir::Files | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (It.hasNext()) {
+        const QString Name = It.next();
+        const QRegularExpressionMatch Match = TemporaryName.match(It.fileName());
+        if (!Match.hasMatch())
+            continue;
+        const pid_t Writer = pid_t(Match.captured(1).toLong());
+        // EPERM: the process runs under another user, so it runs.
+        const bool Running = Writer == ::getpid() || ::kill(Writer, 0) == 0 || errno == EPERM;
+        if (!Running && QFile::remove(Name))
+            Removed << Name;
+    }
+    return Removed;
 }

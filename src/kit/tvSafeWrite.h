@@ -9,6 +9,7 @@
 
 #include <QIODevice>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 // Writes the new contents; a failure raises (EInOutError, or whatever the caller's data raises).
@@ -30,3 +31,8 @@ void SafeCopyFile(const QString& Source, const QString& Destination, const TBefo
 // Gives From the name To in one step, replacing a file To; From stays as it was when that fails,
 // and the system's text of the failure goes to ErrorText.
 bool RenameOverFile(const QString& From, const QString& To, QString* ErrorText = nullptr);
+
+// Removes the temporary files that the writes of processes no longer running left below Folder
+// (its sub-folders too): a write cut short by a crash or a power cut leaves one. Files of a
+// process that still runs stay. Gives the names removed.
+QStringList RemoveStaleTemporaryFiles(const QString& Folder);

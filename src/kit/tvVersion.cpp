@@ -3,6 +3,7 @@
 #include "kit/tvTextFile.h"
 
 #include <QFileInfo>
+#include <algorithm>
 
 QString ExeVersion = QStringLiteral(TARVEX_EXE_VERSION);
 QString ExeRelease = QStringLiteral(TARVEX_EXE_RELEASE);
@@ -97,6 +98,14 @@ QString NormaliseVersion(const QString& Version)
     for (const QString& Field : Fields)
         Result += NormaliseField(Field);
     return Result;
+}
+
+bool IsVersionText(const QString& Version)
+{
+    const QStringList Fields = Version.trimmed().split(QLatin1Char('.'));
+    if (Fields.size() > 4)
+        return false;
+    return std::all_of(Fields.begin(), Fields.end(), [](const QString& Field) { return !Field.isEmpty() && Field[0].isDigit(); });
 }
 
 bool CompareVersions(const QString& Version, const QString& Operator, const QString& Reference)

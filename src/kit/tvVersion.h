@@ -26,6 +26,9 @@ void GetFileVersionText(const QString& File, int Kind, QString& Version, QString
 // Four fields of four digits: a.b.c.d as they stand, a.b.c as a 0 b c, a.b as a 0 0 b, a as
 // 0 0 0 a; each field the leading digits of its part, its last four digits kept.
 QString NormaliseVersion(const QString& Version);
+// True for a version as the program writes one: one to four fields separated by ".", each
+// beginning with a digit (surrounding blanks aside).
+bool IsVersionText(const QString& Version);
 // Version Operator Reference, compared in normal form; Operator is one of "<", "<=", "=",
 // "<>", ">=", ">"; any other gives false.
 bool CompareVersions(const QString& Version, const QString& Operator, const QString& Reference);

@@ -20,6 +20,8 @@ QString LoadingWhat(QChar Kind)
         return QStringLiteral("Loading Entries");
     case LOAD_ERROR_PREFERENCES:
         return QStringLiteral("Loading Preferences");
+    case LOAD_ERROR_FASTEST_TIMES:
+        return QStringLiteral("Loading Fastest Times");
     default:
         return QString();
     }

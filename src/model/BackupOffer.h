@@ -11,6 +11,7 @@
 inline constexpr char16_t LOAD_ERROR_DATABASE = u'B';
 inline constexpr char16_t LOAD_ERROR_ENTRIES = u'E';
 inline constexpr char16_t LOAD_ERROR_PREFERENCES = u'G';
+inline constexpr char16_t LOAD_ERROR_FASTEST_TIMES = u'F';
 
 // Asks, under the name of the file that failed (the kind and, for a preference set, its Number),
 // whether to load the data from a backup copy. Yes restores and reloads a rollback copy of that

@@ -567,6 +567,27 @@ bool DeletePreferenceSetFile(uint16_t PrefNo)
     return true;
 }
 
+QList<QPair<QString, QString>> StoredSetSecrets(uint16_t PrefNo)
+{
+    QList<QPair<QString, QString>> Secrets;
+    for (const TPreferenceRow& Row : PreferenceRows())
+        if (Row.Notes & PrefSecret)
+            Secrets.append({QString::fromLatin1(Row.Name), ReadCredential(PrefNo, QString::fromLatin1(Row.Name))});
+    return Secrets;
+}
+
+void TakeSetSecrets(TPreferences& Prefs, const QList<QPair<QString, QString>>& Secrets)
+{
+    for (const TPreferenceRow& Row : PreferenceRows()) {
+        if (!(Row.Notes & PrefSecret))
+            continue;
+        const QString Name = QString::fromLatin1(Row.Name);
+        for (const auto& [Field, Value] : Secrets)
+            if (Field == Name)
+                At<QString>(Row.Value(Prefs)) = Value;
+    }
+}
+
 void TPreferences::ReadPreferenceValue(bool BlankIfEmpty, bool FalseIfNotBoolean, QString& Value)
 {
     if (FReadFile == nullptr)

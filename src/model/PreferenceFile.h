@@ -5,8 +5,12 @@
 // while the file has not ended and its version is at least the row's. The five passwords stay in
 // the per-user credential store (CredentialStore.h); their rows keep their place, written empty.
 
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <cstdint>
+
+class TPreferences;
 
 // The file of set PrefNo: the preference files folder, the stem PreferencesMain, the set's
 // two-character code and PreferencesExt. Sets 254 and 255 have no code: "Preferences.prf".
@@ -25,3 +29,8 @@ bool PreferenceFileIsReadOnly(uint16_t PrefNo);
 // Deletes the file of set PrefNo and forgets the passwords stored for it; its layout file and
 // search index stay. False when the file could not be removed (the passwords then stay too).
 bool DeletePreferenceSetFile(uint16_t PrefNo);
+
+// The passwords kept for set PrefNo, every password field named (an empty value: none kept).
+QList<QPair<QString, QString>> StoredSetSecrets(uint16_t PrefNo);
+// Puts Secrets (as StoredSetSecrets gives them) into the password fields of Prefs.
+void TakeSetSecrets(TPreferences& Prefs, const QList<QPair<QString, QString>>& Secrets);

@@ -281,7 +281,10 @@ bool TFtpTransport::Perform(TCall& Call)
     curl_easy_setopt(Curl, CURLOPT_PROTOCOLS_STR, "ftp");
     curl_easy_setopt(Curl, CURLOPT_USERNAME, User.constData());
     curl_easy_setopt(Curl, CURLOPT_PASSWORD, Password.constData());
-    curl_easy_setopt(Curl, CURLOPT_USE_SSL, FSettings.RequireTLS ? CURLUSESSL_ALL : CURLUSESSL_TRY);
+    // Plain FTP only by the user's choice: a server (or anyone between) that refuses AUTH TLS
+    // would otherwise be handed the password in clear.
+    const bool TryOnly = FSettings.AllowPlain && !FSettings.RequireTLS;
+    curl_easy_setopt(Curl, CURLOPT_USE_SSL, TryOnly ? CURLUSESSL_TRY : CURLUSESSL_ALL);
     curl_easy_setopt(Curl, CURLOPT_FTPSSLAUTH, static_cast<long>(CURLFTPAUTH_TLS));
     curl_easy_setopt(Curl, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(Curl, CURLOPT_SSL_VERIFYHOST, 2L);
@@ -328,6 +331,7 @@ bool TFtpTransport::Perform(TCall& Call)
     const CURLcode Code = curl_easy_perform(Curl);
     curl_slist_free_all(Quote);
     curl_easy_setopt(Curl, CURLOPT_ERRORBUFFER, nullptr);
+    FTLSNotOffered = Code == CURLE_USE_SSL_FAILED && !TryOnly && !FSettings.RequireTLS;
     if (Code == CURLE_OK)
         return true;
 

@@ -22,7 +22,10 @@ struct TFtpTransportSettings {
     int Port = 21;
     QString Username;
     QString Password;
-    bool RequireTLS = false;  // refuse to go on without TLS rather than fall back to plain FTP
+    bool RequireTLS = false;  // refuse to go on without TLS, whatever AllowPlain says
+    // The user agreed to log in to this server without TLS when it offers none; otherwise a
+    // server that refuses AUTH TLS never gets the account.
+    bool AllowPlain = false;
     QString CAFile;           // certificates to trust; empty = the system's store
     int ConnectTimeoutMs = 30000;
     int ReadTimeoutMs = 90000;  // a reply or data that does not come within this fails the call
@@ -62,6 +65,9 @@ public:
     QString EntryPath() const { return FEntryPath; }
     // True when the last connection used TLS on the control channel.
     bool UsedTLS() const { return FUsedTLS; }
+    // True when the last call failed because the server offers no TLS, before the account was
+    // sent (only without RequireTLS and AllowPlain).
+    bool TLSNotOffered() const { return FTLSNotOffered; }
 
     // "LIST" with the specifier, run in Folder; the listing's raw bytes.
     bool List(const QString& Folder, const QString& Specifier, QByteArray& Listing);
@@ -103,6 +109,7 @@ private:
     QString FEntryPath;
     bool FUsedTLS = false;
     bool FAuthSent = false;
+    bool FTLSNotOffered = false;
 
     mutable std::mutex FReplyLock;
     QStringList FReply;

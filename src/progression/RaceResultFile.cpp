@@ -481,6 +481,10 @@ void TRaceFileReader::ReadHeader()
 {
     FVersion = Value(CommaTextSplit(RequiredLine("version")), 0);
     LogText(QStringLiteral("LoadRaceResult"), QStringLiteral("Read: ") + FVersion);
+    // The version decides which lines the file holds: read by a guess, every later line would
+    // be taken for another.
+    if (!IsVersionText(FVersion))
+        throw ERaceFileRead(QStringLiteral("not a version: ") + FVersion);
     const QStringList Items = CommaTextSplit(RequiredLine("race header"));
     FRace.Name = Value(Items, 0);
     FRace.Group = FirstCharacter(Value(Items, 1));

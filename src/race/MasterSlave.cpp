@@ -4,6 +4,7 @@
 #include "kit/tvCodePage.h"
 #include "kit/tvCustomDialogForm.h"
 #include "kit/tvDialogs.h"
+#include "kit/tvExceptions.h"
 #include "kit/tvCommon.h"
 #include "kit/tvIniFile.h"
 #include "kit/tvLog.h"
@@ -14,6 +15,7 @@
 #include "kit/tvWaitBox.h"
 #include "decoder/TransponderTest.h"
 #include "model/MeetingStateHelpers.h"
+#include "model/CredentialStore.h"
 #include "model/EntriesFile.h"
 #include "model/GlobalData.h"
 #include "model/InstallationFolders.h"
@@ -45,6 +47,7 @@
 #include <array>
 #include <atomic>
 #include <memory>
+#include <utility>
 
 TSeam<TMasterSlavePause> MasterSlavePause;
 TSeam<TMasterSlavePreferencesLoader> MasterSlavePreferencesLoader;
@@ -57,6 +60,7 @@ const QString TransferName = QStringLiteral("TransferFileMasterSlave");
 const QString LoadName = QStringLiteral("MasterSlaveLoadSlaveFile");
 const QString ReceivingFileText = QStringLiteral("Receiving file from Master");
 const QString CancelledOnMasterText = QStringLiteral("Sending of file cancelled on Master.");
+const QString TransferBusyText = QStringLiteral("Another file is being sent or received: try again when it is done.");
 
 constexpr int AckPauseMs = 50;
 constexpr int AckPauses = 100;
@@ -246,6 +250,11 @@ private:
     void Store(const QString& Text)
     {
         TLinkState& L = Link();
+        if (Text.size() > LongestRecordMessage) {
+            LogText(MasterSlaveLogName, QStringLiteral("record of %1 characters").arg(Text.size()));
+            DropTransfer();
+            return;
+        }
         bool Repeat = false;
         {
             QMutexLocker Guard(&L.Lock);
@@ -307,6 +316,12 @@ private:
             break;
         case TSlaveMessage::RecoverAck: L.Flags[AckRecover] = true; break;
         case TSlaveMessage::Sof:
+            if (SofRecordCount(Text) > RecordLimit) {
+                // Larger than any file that travels: not taken, so the sender stops at once.
+                LogText(MasterSlaveLogName, QStringLiteral("transfer of %1 records refused").arg(SofRecordCount(Text)));
+                DropTransfer();
+                break;
+            }
             L.ExpectedRecords = SofRecordCount(Text);
             L.ReceivedRecords = 0;
             if (!Reply(SofAck))
@@ -430,6 +445,44 @@ uint16_t FindRecoveredResult(const QString& Parameter)
     return 0;
 }
 
+// One file at a time on this PC, sent or taken in: the acknowledgement waits let posted messages
+// run, so a request that arrives meanwhile is noted and run once the file in hand is done,
+// never inside it.
+struct TFileTurn {
+    bool Busy = false;
+    bool RecoverWaiting = false;
+    bool LoadWaiting = false;
+};
+
+TFileTurn& FileTurn()
+{
+    static TFileTurn Turn;
+    return Turn;
+}
+
+// Holds the turn for one transfer or load; at its end what waited is posted again.
+class TFileTurnScope {
+public:
+    TFileTurnScope() { FileTurn().Busy = true; }
+    ~TFileTurnScope()
+    {
+        TFileTurn& Turn = FileTurn();
+        Turn.Busy = false;
+        if (std::exchange(Turn.LoadWaiting, false))
+            PostToMainWindow(WM_LOAD_SLAVE_FILE, 0, 0);
+        if (std::exchange(Turn.RecoverWaiting, false))
+            PostToMainWindow(WM_SEND_RESULTS_TO_MASTER, 1, 0);
+    }
+    TFileTurnScope(const TFileTurnScope&) = delete;
+    TFileTurnScope& operator=(const TFileTurnScope&) = delete;
+};
+
+void ShowSendText(const QString& Text)
+{
+    if (const QPointer<TCustomDialogForm> Dialog = Parts().SendDialog)
+        Dialog->UpdateText(Text);
+}
+
 void CloseDialog(QPointer<TCustomDialogForm>& Dialog)
 {
     if (Dialog != nullptr)
@@ -440,8 +493,13 @@ void CloseDialog(QPointer<TCustomDialogForm>& Dialog)
 void ApplyReceivedPreferences(uint16_t SetNo)
 {
     TWaitBox Lock(QStringLiteral("Updating Preferences from Master..."));
+    // The passwords are this PC's own: the staging set and the set taken over keep what this PC
+    // stored for them, whatever the received file carries (a master writes those rows empty).
+    const QList<QPair<QString, QString>> StagingSecrets = StoredSetSecrets(0);
+    const QList<QPair<QString, QString>> OwnSecrets = StoredSetSecrets(SetNo);
     TPreferences Received;
     Received.LoadFromDisk(0, false);
+    TakeSetSecrets(Received, OwnSecrets);
     const TPreferences& Own = *LivePreferences;
     Received.MasterSlaveOption = MASTER_SLAVE_SLAVE;
     KeepMachineLocalPreferences(Received, Own);
@@ -471,6 +529,13 @@ void ApplyReceivedPreferences(uint16_t SetNo)
     }
     CurrentPreferenceNumber = SetNo;
     SavePreferences();
+    try {
+        StoreCredentials(SetNo, OwnSecrets);
+        if (SetNo != 0)
+            StoreCredentials(0, StagingSecrets);
+    } catch (const EInOutError& Error) {
+        LogText(LoadName, Error.Message());
+    }
     AddStatusBarMessage(QStringLiteral("Preferences copied from Master."), QStringLiteral("H"));
 }
 
@@ -642,6 +707,18 @@ bool SendToUDPAndWait(const QString& Message, const QString& Ack, const QString&
 void TransferFileMasterSlave(QChar Kind, int Option)
 {
     LogText(TransferName, QStringLiteral("TransferFileMasterSlave, ") + Kind);
+    TFileTurn& Turn = FileTurn();
+    if (Turn.Busy) {
+        if (Kind == QLatin1Char('V')) {
+            LogText(TransferName, QStringLiteral("another file is in hand: the recovery waits for it"));
+            Turn.RecoverWaiting = true;
+        } else {
+            LogText(TransferName, QStringLiteral("another file is in hand: not sent"));
+            AddStatusBarMessage(TransferBusyText, QStringLiteral("H"));
+        }
+        return;
+    }
+    const TFileTurnScope Hold;
     TLinkState& L = Link();
     L.CancelRequested = false;
     const bool Recovery = Kind == QLatin1Char('V');
@@ -723,7 +800,12 @@ void TransferFileMasterSlave(QChar Kind, int Option)
     }
     LogText(TransferName, QStringLiteral("compressing..."));
     const QStringList Records = BuildDataRecords(Lines);
-    Owned.SendDialog->UpdateText(QStringLiteral("Handshaking via UDP..."));
+    if (!TransferWithinBounds(Lines, Records)) {
+        PopupError(QStringLiteral("This file is too large to be sent to the other PC: ") + FileName);
+        Finish();
+        return;
+    }
+    ShowSendText(QStringLiteral("Handshaking via UDP..."));
     ClearFlag(AckSof);
     L.Sending = true;
     LogText(TransferName, QStringLiteral("Sending SOF"));
@@ -731,7 +813,7 @@ void TransferFileMasterSlave(QChar Kind, int Option)
         Finish();
         return;
     }
-    Owned.SendDialog->UpdateText(SendingText);
+    ShowSendText(SendingText);
     LogText(TransferName, QStringLiteral("Sending file..."));
     const QList<std::pair<QString, QString>> Heads = {
         {FileTransferRecord(1, QString(Kind)), QStringLiteral("File transfer: record 000001")},
@@ -774,8 +856,7 @@ void TransferFileMasterSlave(QChar Kind, int Option)
     if (CancelMark) {
         AddStatusBarMessage(QStringLiteral("Sending file cancelled by user."), QStringLiteral("H"));
     } else {
-        if (Owned.SendDialog != nullptr)
-            Owned.SendDialog->UpdateText(QStringLiteral("File sent... awaiting confirmation..."));
+        ShowSendText(QStringLiteral("File sent... awaiting confirmation..."));
         ClearFlag(AckEof);
         SendToUDPAndWait(MasterSlaveText::Eof, MasterSlaveText::EofAck, QStringLiteral("File transfer EOF"));
     }
@@ -819,6 +900,12 @@ void CancelSyncOnSlaveButtonClick()
 
 void MasterSlaveLoadSlaveFile()
 {
+    if (FileTurn().Busy) {
+        LogText(LoadName, QStringLiteral("another file is in hand: the received file waits for it"));
+        FileTurn().LoadWaiting = true;
+        return;
+    }
+    const TFileTurnScope Hold;
     TLinkState& L = Link();
     QStringList Received;
     {

@@ -264,3 +264,11 @@ TTransferTarget CheckTransferTarget(QChar Kind, const QString& Parameter)
     Target.Valid = true;
     return Target;
 }
+
+bool TransferWithinBounds(const QStringList& Lines, const QStringList& Records)
+{
+    qsizetype Text = 0;
+    for (const QString& Line : Lines)
+        Text += Line.size() + 2;
+    return Text <= LargestTransferText && Records.size() <= RecordLimit;
+}

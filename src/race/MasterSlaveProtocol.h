@@ -67,10 +67,17 @@ inline const QString LineMark = QStringLiteral("|||");
 inline constexpr int FirstDataRecord = 3;
 // The largest datagram either side sends or takes.
 inline constexpr int DatagramBufferSize = 8192;
-// A transfer that runs on past its announcement by more than this, or past the hard limit, is
+// A transfer that runs on past its announcement by more than this, or past RecordLimit, is
 // dropped as cancelled.
 inline constexpr int RecordsBeyondAnnounced = 2;
-inline constexpr int RecordLimit = 100000;
+// The largest file that travels: a race result with a whole day's passings stays well below it,
+// a preference set or an entries file far below.
+inline constexpr qsizetype LargestTransferText = 4 * 1024 * 1024;
+// The most data records such a file needs: chunks close at 30 lines, so short lines give about
+// one record per 200 characters of text at worst.
+inline constexpr int RecordLimit = int(LargestTransferText / 200);
+// The longest record message a sender builds (the header, six digits and a whole piece).
+inline constexpr int LongestRecordMessage = 27 + 6 + PieceLength;
 
 // "Tarvex File Transfer Record", the number in six digits and Payload.
 QString FileTransferRecord(int Number, const QString& Payload);
@@ -80,6 +87,8 @@ QString SofMessage(int DataRecords);
 QStringList BuildFilePieces(const QStringList& Lines);
 // The data records of Lines, numbered from 3.
 QStringList BuildDataRecords(const QStringList& Lines);
+// True when a file of Lines, cut into Records, stays within what a receiver takes.
+bool TransferWithinBounds(const QStringList& Lines, const QStringList& Records);
 // The first line (0-based) that holds a line mark or a piece cut, which the receiver would
 // split or join; -1 when none does.
 int UnsendableLine(const QStringList& Lines);

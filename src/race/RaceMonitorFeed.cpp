@@ -14,6 +14,7 @@
 #include <QIODevice>
 #include <QMutex>
 #include <QPointer>
+#include <QSet>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
@@ -23,6 +24,7 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <sys/socket.h>
 
 int32_t RaceMonitorPort = 50000;
 bool RaceMonitorLogSending = false;
@@ -171,14 +173,29 @@ void ShowPanel(const QString& Text)
         QMetaObject::invokeMethod(App, Show, Qt::QueuedConnection);
 }
 
+// The address a connection comes from, as text; empty when the connection is already gone.
+QString PeerHostOf(qintptr Descriptor)
+{
+    sockaddr_storage Address{};
+    socklen_t Length = sizeof Address;
+    if (::getpeername(int(Descriptor), reinterpret_cast<sockaddr*>(&Address), &Length) != 0)
+        return QString();
+    QHostAddress Host(reinterpret_cast<const sockaddr*>(&Address));
+    bool Mapped = false;
+    const quint32 V4 = Host.toIPv4Address(&Mapped);
+    return Mapped ? QHostAddress(V4).toString() : Host.toString();
+}
+
 // One connected client: its own thread writes the picture it was given at connection, then
 // every record queued after it, and throws away whatever the client sends.
 class TRaceMonitorClient : public QThread {
 public:
-    TRaceMonitorClient(qintptr Descriptor, QStringList Picture)
-        : FDescriptor(Descriptor), FPicture(std::move(Picture)), FReader(std::make_unique<TRaceMonitorReader>())
+    TRaceMonitorClient(qintptr Descriptor, QString Host, QStringList Picture)
+        : FDescriptor(Descriptor), FHost(std::move(Host)), FPicture(std::move(Picture)),
+          FReader(std::make_unique<TRaceMonitorReader>())
     {
     }
+    const QString& Host() const { return FHost; }
     ~TRaceMonitorClient() override { wait(); }
     void RequestStop()
     {
@@ -196,6 +213,10 @@ protected:
         for (const QString& Line : std::as_const(FPicture))
             RaceMonitorWriteLine(Socket, Line);
         FPicture.clear();
+        // A display takes what is sent; a connection that neither sends nor takes anything
+        // only holds a place another display may need.
+        qint64 LastActivity = TickCount();
+        qint64 Unsent = Socket.bytesToWrite();
         while (!FStop) {
             int64_t Missed = 0;
             const QStringList Records = FReader->Take(&Missed);
@@ -217,9 +238,18 @@ protected:
             }
             // Whatever the client sends is never looked at.
             Socket.waitForReadyRead(0);
-            Socket.readAll();
+            const bool Spoke = !Socket.readAll().isEmpty();
             if (Socket.state() != QAbstractSocket::ConnectedState)
                 break;
+            const bool Took = Socket.bytesToWrite() < Unsent || (!Records.isEmpty() && Socket.bytesToWrite() == 0);
+            Unsent = Socket.bytesToWrite();
+            if (Spoke || Took) {
+                LastActivity = TickCount();
+            } else if (TickCount() - LastActivity >= RaceMonitorIdleMs) {
+                Log(QStringLiteral("Client ") + Peer + QStringLiteral(" dropped, idle"));
+                Socket.abort();
+                return;
+            }
         }
         Log(QStringLiteral("Client ") + Peer + QStringLiteral(" disconnected"));
         Socket.abort();
@@ -227,6 +257,7 @@ protected:
 
 private:
     qintptr FDescriptor;
+    QString FHost;
     QStringList FPicture;
     std::unique_ptr<TRaceMonitorReader> FReader;
     std::atomic<bool> FStop{false};
@@ -257,17 +288,26 @@ protected:
     void incomingConnection(qintptr Descriptor) override
     {
         Reap();
-        if (!SetUp || int(FClients.size()) >= RaceMonitorMaxClients) {
-            Log(QStringLiteral("Client refused, ") + Number(int(FClients.size())) + QStringLiteral(" connected"));
+        const QString Host = PeerHostOf(Descriptor);
+        const int FromHost = int(std::count_if(FClients.begin(), FClients.end(),
+                                               [&Host](const auto& Client) { return Client->Host() == Host; }));
+        if (!SetUp || Host.isEmpty() || int(FClients.size()) >= RaceMonitorMaxClients || FromHost >= RaceMonitorMaxClientsPerHost) {
+            // One line for a run of refusals from a host, not one per attempt.
+            if (!FRefusing.contains(Host)) {
+                FRefusing.insert(Host);
+                Log(QStringLiteral("Client refused, ") + Number(int(FClients.size())) + QStringLiteral(" connected, ")
+                    + Number(FromHost) + QStringLiteral(" from ") + Host);
+            }
             QTcpSocket Refused;
             if (Refused.setSocketDescriptor(Descriptor))
                 Refused.abort();
             return;
         }
+        FRefusing.remove(Host);
         Log(QStringLiteral("Client connected"));
         // Built here on the main thread while the tables hold still; the client's read position
         // starts now, so nothing is missed and nothing comes twice.
-        auto Client = std::make_unique<TRaceMonitorClient>(Descriptor, RaceMonitorFullPicture());
+        auto Client = std::make_unique<TRaceMonitorClient>(Descriptor, Host, RaceMonitorFullPicture());
         QPointer<TRaceMonitorServer> Self(this);
         connect(Client.get(), &QThread::finished, this, [Self] {
             if (Self)
@@ -284,6 +324,7 @@ private:
     }
 
     std::list<std::unique_ptr<TRaceMonitorClient>> FClients;
+    QSet<QString> FRefusing;  // hosts refused since their last accepted connection
 };
 
 std::unique_ptr<TRaceMonitorServer> Server;

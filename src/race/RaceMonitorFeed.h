@@ -22,6 +22,8 @@ extern bool RaceMonitorLogSending;  // key LogSending: every queued record into 
 
 constexpr int RaceMonitorRingSlots = 1000;            // slot 0 stays empty
 constexpr int RaceMonitorMaxClients = 16;
+constexpr int RaceMonitorMaxClientsPerHost = 4;        // one machine cannot take every place
+constexpr int RaceMonitorIdleMs = 120000;              // nothing either way this long: dropped
 constexpr int64_t RaceMonitorMaxUnsentBytes = 1 << 20;  // a client that stops reading is dropped
 constexpr int RaceMonitorShutdownWaitMs = 2000;
 

@@ -132,6 +132,8 @@ bool TFastestTimesReader::Eof() { return FFile.Eof(); }
 
 void TFastestTimesReader::ReadHeading(QString& Version, QString& Description)
 {
+    if (Eof())
+        throw EFastestTimesCut(FFileName, FLineNumber);
     const QString VersionLine = ReadLine();
     const qsizetype Colon = VersionLine.indexOf(QLatin1Char(':'));
     // A first line too short to hold a version was written by this version.
@@ -139,10 +141,26 @@ void TFastestTimesReader::ReadHeading(QString& Version, QString& Description)
         Version = ExeVersion + QLatin1Char('.') + ExeRelease;
     else
         Version = VersionLine.mid(Colon + 1, 10);
-    for (int Line = 2; Line <= 4; ++Line)
+    for (int Line = 2; Line <= 5; ++Line) {
+        if (Eof())
+            throw EFastestTimesCut(FFileName, FLineNumber);
+        Description = ReadLine();
+    }
+    // A file just created ends after its description.
+    if (!Eof())
         ReadLine();
-    Description = ReadLine();
-    ReadLine();
+}
+
+bool TFastestTimesReader::ReadClassLine(QString& ClassName)
+{
+    if (Eof())
+        return false;
+    ClassName = ReadLine();
+    if (TrimText(ClassName).isEmpty())
+        return false;
+    if (Eof())
+        throw EFastestTimesCut(FFileName, FLineNumber);
+    return true;
 }
 
 void TFastestTimesReader::ReadBlockBody(TFastestTimesBlock& Block, int Minimum)
@@ -152,22 +170,31 @@ void TFastestTimesReader::ReadBlockBody(TFastestTimesBlock& Block, int Minimum)
     Block.Duration = ParseWhole(DurationLine, Ok);
     if (!Ok)
         throw EFastestTimesLine(FFileName, FLineNumber, DurationLine);
+    if (Eof())
+        throw EFastestTimesCut(FFileName, FLineNumber);
     const QString LayoutLine = ReadLine();
     Block.Layout = LayoutLine.isEmpty() ? QLatin1Char(' ') : LayoutLine[0];
     while (!Eof()) {
         const QString Line = ReadLine();
         if (IsEndOfSection(Line))
-            break;
+            return;
         if (TrimText(Line).isEmpty()) {
             // Older files end a block with an empty line and one more line of its own.
             if (!Eof())
                 ReadLine();
-            break;
+            return;
         }
         if (TrimText(CommaTextSplit(Line).value(0)).isEmpty())
+            return;
+        // A record on the file's last line has no end line after it: the file was cut, maybe
+        // inside that very record.
+        if (Eof())
             break;
         Block.Records.append(ParseRecordLine(Line, Minimum, FFileName, FLineNumber));
     }
+    // Records up to the file's end and no end line: the rest of the file is gone, and the last
+    // record may be cut too.
+    throw EFastestTimesCut(FFileName, FLineNumber);
 }
 
 QStringList FastestTimesHeadingLines(const QString& Description)

@@ -42,6 +42,15 @@ public:
     QString Line;
 };
 
+// The file ends where it cannot end: inside its heading or a block (before the block's end
+// line), as a file cut off or emptied does. LineNumber is its last line.
+class EFastestTimesCut {
+public:
+    EFastestTimesCut(QString FileName, int LineNumber) : FileName(std::move(FileName)), LineNumber(LineNumber) {}
+    QString FileName;
+    int LineNumber;
+};
+
 inline const QString FastestTimesTitle = QStringLiteral("FASTEST TIMES LISTINGS");
 inline const QString NoBestLapText = QStringLiteral("0.00");
 inline const QString NoBestLapDate = QStringLiteral("??????");
@@ -77,11 +86,15 @@ public:
     int LineNumber() const { return FLineNumber; }
     const QString& FileName() const { return FFileName; }
     // Lines 1 to 6; gives the version after the first ":" of line 1 (at most 10 characters)
-    // and the description of line 5.
+    // and the description of line 5. Raises EFastestTimesCut when the file ends before line 5.
     void ReadHeading(QString& Version, QString& Description);
+    // The class line of the next block into ClassName; false when there is none (the file ended
+    // or the line is empty). Raises EFastestTimesCut when the file ends with a class line.
+    bool ReadClassLine(QString& ClassName);
     // The rest of a block whose class line was read: duration, layout and records up to the end
     // line, an empty line (the end of blocks of old files, which is followed by one more line
-    // of the block) or the end of the file. Minimum as for ParseRecordLine.
+    // of the block) or a record without a name. Minimum as for ParseRecordLine. Raises
+    // EFastestTimesCut when the file ends before one of those.
     void ReadBlockBody(TFastestTimesBlock& Block, int Minimum);
 
 private:

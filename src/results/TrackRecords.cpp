@@ -7,6 +7,7 @@
 #include "kit/tvSafeWrite.h"
 #include "kit/tvTextFile.h"
 #include "model/BackupDataArea.h"
+#include "model/BackupOffer.h"
 #include "model/DataFileItems.h"
 #include "model/GlobalData.h"
 #include "model/MeetingStateHelpers.h"
@@ -68,6 +69,14 @@ void ShowUnreadableLine(const EFastestTimesLine& Error)
     PopupError(QStringLiteral("Error updating Track Records/PBs: this line cannot be read, the file is left as it was - ")
                + QFileInfo(Error.FileName).fileName() + QStringLiteral(" line ") + QString::number(Error.LineNumber)
                + QStringLiteral(": ") + Error.Line);
+}
+
+void ShowCutFile(const EFastestTimesCut& Error)
+{
+    LogText(LoadLog, QStringLiteral("file ends at line %1 before its end").arg(Error.LineNumber));
+    PopupError(QStringLiteral("The Track Records/PBs file is incomplete: it ends at line ") + QString::number(Error.LineNumber)
+               + QStringLiteral(" before its last block is complete, so it is neither used nor updated - ")
+               + QFileInfo(Error.FileName).fileName());
 }
 
 // Opens FileName for reading; false after the error was shown. Missing is set for a file that is
@@ -208,13 +217,10 @@ private:
     {
         if (FOld == nullptr || FOldExhausted)
             return false;
-        if (FOld->Eof()) {
-            FOldExhausted = true;
-            return false;
-        }
-        const QString ClassLine = FOld->ReadLine();
+        QString ClassLine;
+        const bool More = FOld->ReadClassLine(ClassLine);
         LogText(TrackRecordsUpdateLog, QStringLiteral("Class: ") + ClassLine);
-        if (TrimText(ClassLine).isEmpty() || FOld->Eof()) {
+        if (!More) {
             FOldExhausted = true;
             return false;
         }
@@ -421,10 +427,9 @@ void LoadTrackRecords(bool Full)
     try {
         QString Version;
         Reader.ReadHeading(Version, FastestTimesDescription);
-        for (int q = 1; !Reader.Eof(); ++q) {
+        for (int q = 1;; ++q) {
             TFastestTimesBlock Block;
-            Block.ClassName = Reader.ReadLine();
-            if (Reader.Eof() || TrimText(Block.ClassName).isEmpty())
+            if (!Reader.ReadClassLine(Block.ClassName))
                 break;
             TrackRecordClasses->SetValue(q, Block.ClassName);
             int Row = MeetingDataLoaded ? ResultsCall::GetClass(TrimText(Block.ClassName), QChar(AnyGroup)) : 0;
@@ -458,6 +463,12 @@ void LoadTrackRecords(bool Full)
         }
     } catch (const EFastestTimesLine& Error) {
         PopupError(QStringLiteral("Error reading Track Records/PBs: record is - ") + Error.Line);
+        LogExit(LoadLog);
+        return;
+    } catch (const EFastestTimesCut& Error) {
+        File.Close();
+        ShowCutFile(Error);
+        OfferBackupAfterLoadError(QChar(LOAD_ERROR_FASTEST_TIMES), LivePreferences->SelectedTrackRecordsPBs);
         LogExit(LoadLog);
         return;
     } catch (const EInOutError& Error) {
@@ -523,6 +534,11 @@ void UpdateTrackRecords(TTrackRecordsUpdateMode Mode, TPrintSystem* Job)
         Blocks = TTrackRecordsMerge(Old ? &*Old : nullptr, std::move(Temp), Merging).Blocks();
     } catch (const EFastestTimesLine& Error) {
         ShowUnreadableLine(Error);
+        Finish();
+        return;
+    } catch (const EFastestTimesCut& Error) {
+        // Merging into what is left would write a file without the lost records.
+        ShowCutFile(Error);
         Finish();
         return;
     } catch (const EInOutError& Error) {

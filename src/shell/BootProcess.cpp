@@ -22,6 +22,7 @@
 #include "kit/tvFormScreen.h"
 #include "kit/tvLayoutFile.h"
 #include "kit/tvLog.h"
+#include "kit/tvSafeWrite.h"
 #include "kit/tvRadioButton.h"
 #include "kit/tvSpeech.h"
 #include "kit/tvStringGrid.h"
@@ -429,6 +430,10 @@ void BootProcess()
     VersionDataArea = JoinPath(DataArea, ExeVersion);
     BootProcessLog(QStringLiteral("Creating Data Area"));
     CreateVersionDataArea();
+    // Saves cut short by a crash or a power cut leave their temporary files beside the data files.
+    for (const QString& Folder : {DataArea, BootFolder})
+        for (const QString& Name : RemoveStaleTemporaryFiles(Folder))
+            BootProcessLog(QStringLiteral("Removed the temporary file of an interrupted save: ") + Name);
     InstallationSettingsDefaults();
     LastProgramVersion = QStringLiteral("0.0");
     const QString SettingsFile = InstallationSettingsFile();

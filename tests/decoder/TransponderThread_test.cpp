@@ -61,6 +61,7 @@ protected:
 
     QTcpServer Server;
     std::unique_ptr<QTcpSocket> Peer;
+    QList<int32_t> NewRecordsSeen;
 };
 
 TEST_F(TransponderThreadTest, AnEmptyReadAddsNothing)
@@ -92,6 +93,30 @@ TEST_F(TransponderThreadTest, GarbageBeforeAFrame)
     PollTransponderInput(ThreadRecord);
     EXPECT_EQ(PolledData(), (QList<int32_t>{CRITICAL_DATA_BAD, 601}));
     EXPECT_TRUE(CopyTransponderInput().isEmpty());
+}
+
+// A decoder (or anything answering as one) that never sends an end byte: what it sends stays
+// within the bound, and a frame that follows is still read.
+TEST_F(TransponderThreadTest, AStreamWithoutEndBytesStaysBounded)
+{
+    const QByteArray Noise(256 * 1024, 'x');
+    TDecoderConnection* Connection = DecoderConnection(MAIN_DECODER);
+    for (int Round = 0; Round < 32; ++Round) {
+        DecoderSends(Noise);
+        bool Failed = false;
+        for (int Read = 0; Read < 8; ++Read) {
+            EXPECT_TRUE(Connection->ReadFrame(DECODER_POLL_READ_MS, Failed).isEmpty());
+            EXPECT_FALSE(Failed);
+            ASSERT_LE(Connection->PendingBytes(), TRANSPONDER_INPUT_LIMIT);
+        }
+    }
+    DecoderSends(PassingFrame(9, 801, 1'002'000'000));
+    for (int Poll = 0; Poll < 64 && NewRecordsSeen.isEmpty(); ++Poll) {
+        PollTransponderInput(ThreadRecord);
+        NewRecordsSeen += PolledData();
+        ASSERT_LE(CopyTransponderInput().size(), TRANSPONDER_INPUT_LIMIT);
+    }
+    EXPECT_TRUE(NewRecordsSeen.contains(801));
 }
 
 TEST_F(TransponderThreadTest, TheEmulationReadsNothingAndWritesNothing)

@@ -1,6 +1,7 @@
 // The FTP component against a real FTP server (Debian's pyftpdlib) on 127.0.0.1, started by
 // each test on a port of its own choosing.
 #include "kit/tvCommon.h"
+#include "kit/tvDialogs.h"
 #include "kit/tvFTP.h"
 #include "platform/WindowMessages.h"
 #include "support/TestSupport.h"
@@ -129,6 +130,9 @@ protected:
         ASSERT_TRUE(QDir().mkpath(Path("config")));
         WriteFileBytes(Path("config/FTPProfiles.ini"), Text);
         ASSERT_TRUE(QFile::setPermissions(Path("config/FTPProfiles.ini"), Permissions));
+        // The new file keeps the user's agreement to the test's plain server.
+        if (Permissions == (QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+            FServer.AgreePlain();
     }
 
     TTestFTPServer FServer{FTemp.path()};
@@ -588,7 +592,7 @@ TEST_F(FTPTest, TlsIsUsedWhenOfferedAndTheCertificateChecked)
 TEST_F(FTPTest, RequiredTlsRefusesAPlainServer)
 {
     START_SERVER(Port, "plain");
-    // Without the requirement a plain server is used as it is.
+    // Without the requirement a plain server the user agreed to is used as it is.
     auto Client = ConnectedClient(Port);
     EXPECT_EQ(CountCaptured("connected without TLS..."), 1);
     Client.reset();
@@ -662,4 +666,63 @@ TEST_F(FTPTest, AbortEndsARunningTransfer)
     // The component stays usable: the next operation logs in again by itself.
     QStringList Lines;
     EXPECT_TRUE(Client->List(Lines, QString(), true)) << FTPErrorText(*Client).toStdString();
+}
+
+// A server that refuses AUTH TLS (or anyone between that strips it) gets no password until the
+// user agrees, for that server, to send it in clear; the agreement is kept for later connections.
+TEST_F(FTPTest, APlainServerGetsNoPasswordWithoutTheUsersAgreement)
+{
+    START_SERVER(Port, "plain");
+    ASSERT_TRUE(QFile::remove(Path("config/FTPProfiles.ini")));
+    const QString Told = QStringLiteral("127.0.0.1:%1: ").arg(Port) + FTPNoEncryptionText;
+    {
+        TScriptedDialogs Answers;
+        Answers.Answer(TDialogAnswer::No(), Told + QStringLiteral(".\r\nSend it in clear to this server?"));
+        auto Client = NewClient(Port);
+        EXPECT_FALSE(Client->Connect(QLatin1Char('U'), 0));
+        EXPECT_EQ(FTPErrorText(*Client), Told + QStringLiteral("\r\n"));
+        EXPECT_EQ(Answers.PendingAnswers(), 0);
+        EXPECT_TRUE(Answers.Failures().isEmpty()) << qPrintable(Answers.Failures().join(QLatin1Char('\n')));
+    }
+    EXPECT_TRUE(FServer.Logins().isEmpty()) << qPrintable(FServer.Logins().join(QLatin1Char(' ')));
+    EXPECT_FALSE(PlainFTPAgreed(QStringLiteral("127.0.0.1"), Port));
+
+    // Where no one can be asked (a worker thread), the answer is no.
+    {
+        TScriptedDialogs Nobody;
+        bool Connected = true;
+        std::thread([&] {
+            auto Client = NewClient(Port);
+            Connected = Client->Connect(QLatin1Char('U'), -1);
+        }).join();
+        EXPECT_FALSE(Connected);
+        EXPECT_TRUE(Nobody.Requests().isEmpty());
+    }
+    EXPECT_TRUE(FServer.Logins().isEmpty());
+
+    {
+        TScriptedDialogs Answers;
+        Answers.Answer(TDialogAnswer::Yes(), Told + QStringLiteral(".\r\nSend it in clear to this server?"));
+        auto Client = NewClient(Port);
+        EXPECT_TRUE(Client->Connect(QLatin1Char('U'), 0)) << FTPErrorText(*Client).toStdString();
+        EXPECT_EQ(Answers.PendingAnswers(), 0);
+    }
+    EXPECT_EQ(FServer.Logins(), QStringList{QStringLiteral("USER ") + TestUser});
+    EXPECT_TRUE(PlainFTPAgreed(QStringLiteral("127.0.0.1"), Port));
+    // The agreement lies in a file no one else may open.
+    EXPECT_EQ(QFile::permissions(Path("config/FTPProfiles.ini"))
+                  & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther),
+              QFileDevice::Permissions());
+    // Another server is still asked about.
+    EXPECT_FALSE(PlainFTPAgreed(QStringLiteral("127.0.0.1"), Port + 1));
+
+    // Agreed once, later connections ask nothing.
+    {
+        TScriptedDialogs Nobody;
+        auto Client = NewClient(Port);
+        EXPECT_TRUE(Client->Connect(QLatin1Char('U'), 0)) << FTPErrorText(*Client).toStdString();
+        EXPECT_TRUE(Nobody.Requests().isEmpty());
+    }
+    for (const QString& Line : CapturedLines())
+        EXPECT_FALSE(Line.contains(TestPassword)) << Line.toStdString();
 }

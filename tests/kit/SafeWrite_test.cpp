@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <unistd.h>
 
 namespace {
 
@@ -138,3 +140,37 @@ TEST_F(SafeWriteTest, CopiesKeepTheSourcesTimeAndNeverHalfReplaceTheDestination)
 }
 
 }  // namespace
+
+// A save of a process that ended before its rename (killed while it wrote) leaves its temporary
+// file; the next start removes those of processes that no longer run and nothing else.
+TEST_F(SafeWriteTest, TemporaryFilesOfEndedProcessesAreRemoved)
+{
+    QProcess Writer;
+    Writer.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("echo \"partial\" > \"$0.~$$-0.tmp\"; kill -9 $$"),
+                                             FileName});
+    ASSERT_TRUE(Writer.waitForFinished(10000));
+    const QStringList Left = Others();
+    ASSERT_EQ(Left.size(), 1);
+    const QString Leftover = Left.first();
+    QDir().mkpath(Path("Data/Meeting"));
+    const QString Deeper = Path("Data/Meeting/Race Result01.dat.~%1-7.tmp").arg(Leftover.section(QLatin1Char('~'), 1).section(QLatin1Char('-'), 0, 0));
+    WriteFileBytes(Deeper, "partial");
+    const QStringList Kept = {QStringLiteral("Entries Data.dat.~%1-2.tmp").arg(::getpid()),
+                              QStringLiteral("Entries Data.dat.~%1-3.tmp").arg(::getppid()),
+                              QStringLiteral("notes.~abc-1.tmp"), QStringLiteral("Entries Data.tmp")};
+    for (const QString& Name : Kept)
+        WriteFileBytes(Path("Data/") + Name, "in use");
+    WriteFileBytes(FileName, OldText);
+
+    const QStringList Removed = RemoveStaleTemporaryFiles(Path("Data"));
+    EXPECT_EQ(Removed.size(), 2) << qPrintable(Removed.join(QLatin1Char('\n')));
+    EXPECT_FALSE(QFile::exists(Path("Data/") + Leftover));
+    EXPECT_FALSE(QFile::exists(Deeper));
+    QStringList Want = Kept;
+    Want.sort();
+    QStringList Have = Others();
+    Have.removeAll(QStringLiteral("Meeting"));
+    Have.sort();
+    EXPECT_EQ(Have, Want);
+    EXPECT_EQ(ReadFileBytes(FileName), OldText);
+}

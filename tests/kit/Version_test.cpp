@@ -103,3 +103,11 @@ TEST_F(VersionFileTest, FilesWithoutAVersion)
     GetFileVersionText(Path("other"), VersionOfProgramFile, Version, Build);
     EXPECT_EQ(Version, "ZZZZZ");
 }
+
+TEST(Versions, WhatCountsAsAVersion)
+{
+    for (const char* Good : {"9.0.3.32", "8.1.1.7", "2018.2", "7", " 9.4.1.7 ", "9.3.1.75b"})
+        EXPECT_TRUE(IsVersionText(QString::fromLatin1(Good))) << Good;
+    for (const char* Bad : {"not a version", "", " ", "9..1", "v9.1", "1.2.3.4.5", ".9", "9."})
+        EXPECT_FALSE(IsVersionText(QString::fromLatin1(Bad))) << Bad;
+}

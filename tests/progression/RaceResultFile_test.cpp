@@ -548,16 +548,23 @@ TEST_F(RaceResultFileTest, BadFilesReadAsFailures)
     struct TCase {
         const char* Title;
         QStringList Lines;
+        QString ReadName = QStringLiteral("Buggy");  // what was read before the damage
     };
     QStringList NotANumber = Whole;
     NotANumber[5] = QStringLiteral("x,0.000,0.000,1,3");
     QStringList BadBoolean = Whole;
     BadBoolean[1].replace(QStringLiteral("FALSE"), QStringLiteral("NO"));
+    QStringList NotAVersion = Whole;
+    NotAVersion[0] = QStringLiteral("\"not a version\"");
+    QStringList NoVersion = Whole;
+    NoVersion[0] = QString();
     const TCase Cases[] = {
         {"cut in the car blocks", Whole.mid(0, 7)},
         {"cut before the passing count", Whole.mid(0, 10)},
         {"manual laps not a number", NotANumber},
         {"super pole neither TRUE nor FALSE", BadBoolean},
+        {"version line not a version", NotAVersion, QString()},
+        {"version line empty", NoVersion, QString()},
     };
     for (const TCase& Case : Cases) {
         const QString FileName = WriteResultFile(QStringLiteral("bad.dat"), Case.Lines);
@@ -565,7 +572,7 @@ TEST_F(RaceResultFileTest, BadFilesReadAsFailures)
         TScriptedDialogs Told;
         EXPECT_FALSE(LoadRaceResult(Race, FileName, false, false)) << Case.Title;
         EXPECT_EQ(Told.Texts(), QStringList{"Unable to read from race result file: " + FileName}) << Case.Title;
-        EXPECT_EQ(Race->Name, QStringLiteral("Buggy")) << Case.Title;
+        EXPECT_EQ(Race->Name, Case.ReadName) << Case.Title;
     }
 }
 

@@ -200,3 +200,13 @@ TEST(MasterSlaveProtocol, ReceivedFilesStayInsideTheDataArea)
 }
 
 } // namespace
+
+TEST(MasterSlaveProtocol, AFileLargerThanAnyThatTravelsIsNotSent)
+{
+    const QStringList Day(20000, QString(100, QLatin1Char('p')));
+    EXPECT_TRUE(TransferWithinBounds(Day, BuildDataRecords(Day)));
+    const QStringList TooLong(LargestTransferText / 100, QString(100, QLatin1Char('p')));
+    EXPECT_FALSE(TransferWithinBounds(TooLong, BuildDataRecords(TooLong)));
+    const QStringList Empty(RecordLimit * 31, QString());
+    EXPECT_FALSE(TransferWithinBounds(Empty, BuildDataRecords(Empty)));
+}

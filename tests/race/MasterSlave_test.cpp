@@ -10,6 +10,7 @@
 #include "kit/tvLog.h"
 #include "kit/tvUtilities.h"
 #include "meeting/MeetingRoutines.h"
+#include "model/CredentialStore.h"
 #include "model/EntriesFile.h"
 #include "model/GlobalData.h"
 #include "model/InstallationFolders.h"
@@ -127,6 +128,8 @@ public:
         }
     }
     QString DataArea() const { return FHome + QStringLiteral("/data"); }
+    bool Running() const { return FProcess.state() == QProcess::Running; }
+    int ExitCode() const { return FProcess.exitCode(); }
     QString MeetingFolder() const { return DataArea() + QStringLiteral("/Meeting"); }
     // Waits for the line Line from the peer (the events of this process keep running).
     bool Expect(const QString& Line)
@@ -199,6 +202,15 @@ QStringList ErrorTexts(const TScriptedDialogs& Dialogs)
     return Texts;
 }
 
+// Runs Work with the credential store of the user whose home is Home.
+void WithStoreOf(const QString& Home, const std::function<void()>& Work)
+{
+    const QByteArray Old = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", (Home + QStringLiteral("/.local/share")).toUtf8());
+    Work();
+    qputenv("XDG_DATA_HOME", Old);
+}
+
 // The whole tree below Folder, for "nothing was written" checks.
 QStringList Tree(const QString& Folder)
 {
@@ -254,6 +266,18 @@ protected:
         TransferFileMasterSlave(QLatin1Char('E'), 0);
         ASSERT_TRUE(Slave.Expect(QStringLiteral("STATUS Entries copied from Master.")));
         EXPECT_EQ(ReadFileBytes(EntriesFileName(Slave.MeetingFolder())), Line.toLatin1() + "\r\n");
+    }
+    // The slave PC, started with the fixture's race result as file 05 of its meeting, which Race
+    // holds as read.
+    void StartSlaveWithResult(std::unique_ptr<TPeer>& Slave, std::unique_ptr<TResizeRunRace>& Race)
+    {
+        const QString Home = Path(QStringLiteral("peer"));
+        QDir().mkpath(Home + QStringLiteral("/data/Meeting"));
+        const QString Fixture = QStringLiteral(TARVEX_TEST_FIXTURES "/raceresults/eight_cars_round1.dat");
+        ASSERT_TRUE(QFile::copy(Fixture, Home + QStringLiteral("/data/Meeting/") + RaceResultsMain + QStringLiteral("05") + RaceResultsExt));
+        ASSERT_TRUE(LoadRaceResult(Race, Fixture, false, false));
+        Slave = std::make_unique<TPeer>(Home, MASTER_SLAVE_SLAVE, Port);
+        ASSERT_TRUE(Slave->Expect(QStringLiteral("READY")));
     }
     // A pause that does not wait for the clock: for waits that are meant to go unanswered.
     void UseShortPauses()
@@ -383,8 +407,15 @@ TEST_F(MasterSlaveLink, ALineHoldingAMarkIsRefusedBeforeAnythingIsSent)
 
 TEST_F(MasterSlaveLink, PreferencesFromTheMasterApplyOnTheSlaveAndStayOutOfTheLog)
 {
+    // The slave's own passwords of the set it takes over and of the staging set.
+    WithStoreOf(Path(QStringLiteral("peer")), [] {
+        StoreCredentials(1, {{QStringLiteral("OnlineEntriesPassword"), QStringLiteral("slave-entries-secret")},
+                             {QStringLiteral("LocalFTPPassword"), QStringLiteral("slave-ftp-secret")}});
+        StoreCredentials(0, {{QStringLiteral("HTMLviaEmailSMTPPassword"), QStringLiteral("slave-staging-secret")}});
+    });
     TPeer Slave(Path(QStringLiteral("peer")), MASTER_SLAVE_SLAVE, Port);
     ASSERT_TRUE(Slave.Expect(QStringLiteral("READY")));
+    LivePreferences->OnlineEntriesPassword = QStringLiteral("master-entries-secret");
     const QString LogFile = Path(QStringLiteral("master.log"));
     LoggingInitialise(LogFile);
     const QString Secret = QStringLiteral("MasterOnlyPageFolder-4711");
@@ -414,18 +445,69 @@ TEST_F(MasterSlaveLink, PreferencesFromTheMasterApplyOnTheSlaveAndStayOutOfTheLo
     EXPECT_FALSE(Applied.HTMLviaLANUse);
     EXPECT_EQ(Applied.AfterRaceExternalProgramName, QStringLiteral("slave-own-program"));
     EXPECT_TRUE(Applied.HTMLviaLANDirectory.isEmpty());
+    WithStoreOf(Path(QStringLiteral("peer")), [] {
+        EXPECT_EQ(ReadCredential(1, QStringLiteral("OnlineEntriesPassword")), QStringLiteral("slave-entries-secret"));
+        EXPECT_EQ(ReadCredential(1, QStringLiteral("LocalFTPPassword")), QStringLiteral("slave-ftp-secret"));
+        EXPECT_EQ(ReadCredential(0, QStringLiteral("HTMLviaEmailSMTPPassword")), QStringLiteral("slave-staging-secret"));
+        EXPECT_TRUE(ReadCredential(0, QStringLiteral("OnlineEntriesPassword")).isEmpty());
+    });
+}
+
+// A master on the network that asks twice for the same result and acknowledges whatever the
+// slave sends: the two recoveries run one after the other, never one inside the other.
+TEST_F(MasterSlaveLink, TwoRecoverRequestsInARowAreServedOneAfterTheOther)
+{
+    std::unique_ptr<TPeer> Slave;
+    std::unique_ptr<TResizeRunRace> Race;
+    ASSERT_NO_FATAL_FAILURE(StartSlaveWithResult(Slave, Race));
+
+    const QString Script = Path(QStringLiteral("master.py"));
+    WriteFileBytes(Script, R"(import socket, sys, time
+port, request = int(sys.argv[1]), sys.argv[2]
+listen = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+listen.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+listen.bind(('', port))
+listen.settimeout(0.2)
+send = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+send.setsockopt(socket.SOL_SOCKET, socket.SO_BROADCAST, 1)
+send.bind(('127.0.0.1', 0))
+def say(text):
+    send.sendto(text.encode('latin-1'), ('127.255.255.255', port))
+say('Tarvex Recover Request,' + request)
+say('Tarvex Recover Request,' + request)
+ends = 0
+deadline = time.time() + 15
+while ends < 2 and time.time() < deadline:
+    try:
+        text = listen.recv(8192).decode('latin-1')
+    except socket.timeout:
+        continue
+    if text.startswith('Tarvex File Transfer SOF,'):
+        say('Tarvex File Transfer SOF ACK')
+    elif text.startswith('Tarvex File Transfer Record'):
+        say('Tarvex File Transfer Rec ACK' + text[27:])
+    elif text == 'Tarvex File Transfer EOF':
+        ends += 1
+        say('Tarvex File Transfer EOF ACK')
+print(ends)
+)");
+    QProcess Python;
+    Python.start(SystemPython, {Script, QString::number(Port), QStringLiteral("%1,%2,%3").arg(Race->RndNo).arg(Race->Group).arg(Race->Name)});
+    // Both transfers end, or the slave does (a transfer run inside the other crashed it).
+    ASSERT_TRUE(RunUntil([&Python, &Slave] { return Python.state() == QProcess::NotRunning || !Slave->Running(); }));
+    ASSERT_TRUE(Slave->Running()) << "the slave ended with " << Slave->ExitCode();
+    ASSERT_TRUE(RunUntil([&Python] { return Python.state() == QProcess::NotRunning; }));
+    EXPECT_EQ(Python.readAllStandardOutput().trimmed(), QByteArray("2")) << Python.readAllStandardError().toStdString();
+    const QString Done = QStringLiteral("DONE %1").arg(WM_SEND_RESULTS_TO_MASTER - WM_USER);
+    EXPECT_TRUE(RunUntil([&Slave, &Done] { return Slave->Lines().count(Done) >= 3; }));
+    EXPECT_TRUE(Slave->Lines().filter(QStringLiteral("DIALOG")).isEmpty()) << Slave->Lines().join(QLatin1Char('|')).toStdString();
 }
 
 TEST_F(MasterSlaveLink, AResultFetchedBackThenEntriesGoToTheSlaveAgain)
 {
-    const QString Home = Path(QStringLiteral("peer"));
-    QDir().mkpath(Home + QStringLiteral("/data/Meeting"));
-    const QString Fixture = QStringLiteral(TARVEX_TEST_FIXTURES "/raceresults/eight_cars_round1.dat");
-    ASSERT_TRUE(QFile::copy(Fixture, Home + QStringLiteral("/data/Meeting/") + RaceResultsMain + QStringLiteral("05") + RaceResultsExt));
+    std::unique_ptr<TPeer> Slave;
     std::unique_ptr<TResizeRunRace> Race;
-    ASSERT_TRUE(LoadRaceResult(Race, Fixture, false, false));
-    TPeer Slave(Home, MASTER_SLAVE_SLAVE, Port);
-    ASSERT_TRUE(Slave.Expect(QStringLiteral("READY")));
+    ASSERT_NO_FATAL_FAILURE(StartSlaveWithResult(Slave, Race));
     SetUpAs(MASTER_SLAVE_MASTER, Master);
     TScriptedDialogs Dialogs;
 
@@ -434,10 +516,10 @@ TEST_F(MasterSlaveLink, AResultFetchedBackThenEntriesGoToTheSlaveAgain)
     ASSERT_TRUE(RunUntil([this] { return Recorder.Count(WM_LOAD_SLAVE_FILE) == 1; }));
     MasterSlaveLoadSlaveFile();
     const QString Fetched = JoinPath(SaveDirectory, RaceResultsMain + QStringLiteral("05") + RaceResultsExt);
-    EXPECT_EQ(ReadCrLfLines(Fetched), ReadCrLfLines(Fixture));
+    EXPECT_EQ(ReadCrLfLines(Fetched), ReadCrLfLines(QStringLiteral(TARVEX_TEST_FIXTURES "/raceresults/eight_cars_round1.dat")));
     EXPECT_EQ(MasterSlaveReceivingRole(), MASTER_SLAVE_SLAVE);
 
-    ExpectEntriesReachTheSlave(Slave, QStringLiteral("after the recovery"));
+    ExpectEntriesReachTheSlave(*Slave, QStringLiteral("after the recovery"));
     EXPECT_TRUE(ErrorTexts(Dialogs).isEmpty()) << ErrorTexts(Dialogs).join(QLatin1Char('|')).toStdString();
 }
 
@@ -584,6 +666,24 @@ TEST_F(MasterSlaveReceiving, ATransferRunningPastItsAnnouncementIsDropped)
     EXPECT_EQ(Recorder.Count(WM_RECEIVED_FILE), 1);
     EXPECT_EQ(Recorder.Count(WM_LOAD_SLAVE_FILE), 0);
     EXPECT_FALSE(QFileInfo::exists(EntriesFileName(SaveDirectory)));
+}
+
+// Announcements larger than any file that travels and records longer than any sender builds
+// are not taken: nothing is stored or written.
+TEST_F(MasterSlaveReceiving, ATransferBeyondTheLargestFileIsDropped)
+{
+    const QList<QStringList> Cases = {
+        {SofMessage(RecordLimit + 1), FileTransferRecord(1, QStringLiteral("E")), FileTransferRecord(2, QStringLiteral("Meeting")),
+         FileTransferRecord(3, QStringLiteral("x")), MasterSlaveText::Eof},
+        {SofMessage(1), FileTransferRecord(1, QStringLiteral("E")), FileTransferRecord(2, QStringLiteral("Meeting")),
+         FileTransferRecord(3, QString(4000, QLatin1Char('x'))), MasterSlaveText::Eof}};
+    qintptr Marker = 40;
+    for (const QStringList& Messages : Cases) {
+        Recorder.Messages.clear();
+        SendAndSettle(FromMaster(Messages), ++Marker);
+        EXPECT_EQ(Recorder.Count(WM_LOAD_SLAVE_FILE), 0) << Marker;
+        EXPECT_FALSE(QFileInfo::exists(EntriesFileName(SaveDirectory)));
+    }
 }
 
 TEST_F(MasterSlaveReceiving, AStrangerIsIgnoredOnceThePeerIsKnown)

@@ -88,11 +88,21 @@ QString Bare(const QString& Record)
     return Record.chopped(2);
 }
 
+// Loopback address number n (from 127.0.0.10 on), standing for another machine on the network.
+QString LoopbackHost(int n)
+{
+    return QStringLiteral("127.0.0.%1").arg(10 + n);
+}
+
 // A race monitor display on the network: a real socket on loopback.
 class TFeedClient {
 public:
-    explicit TFeedClient(int Port)
+    // From: the loopback address the display speaks from (each stands for another machine).
+    explicit TFeedClient(int Port, const QString& From = QString())
     {
+        if (!From.isEmpty()) {
+            EXPECT_TRUE(FSocket.bind(QHostAddress(From), 0));
+        }
         FSocket.connectToHost(QHostAddress::LocalHost, quint16(Port));
         EXPECT_TRUE(FSocket.waitForConnected(WaitMs));
     }
@@ -442,9 +452,9 @@ TEST_F(RaceMonitorFeedTest, TheSeventeenthClientIsRefused)
     const int Port = StartFeed();
     std::list<TFeedClient> Clients;
     for (int i = 0; i < RaceMonitorMaxClients; ++i)
-        Clients.emplace_back(Port);
+        Clients.emplace_back(Port, LoopbackHost(i / RaceMonitorMaxClientsPerHost));
     ASSERT_TRUE(WaitForClients(RaceMonitorMaxClients));
-    TFeedClient Late(Port);
+    TFeedClient Late(Port, LoopbackHost(RaceMonitorMaxClients));
     EXPECT_TRUE(QTest::qWaitFor([&] { return Late.Socket().state() == QAbstractSocket::UnconnectedState; }, WaitMs));
     EXPECT_EQ(RaceMonitorClientCount(), RaceMonitorMaxClients);
     EXPECT_EQ(LoggedLines().filter("Client refused").size(), 1);
@@ -452,8 +462,66 @@ TEST_F(RaceMonitorFeedTest, TheSeventeenthClientIsRefused)
     // One leaving makes room again.
     Clients.front().Socket().disconnectFromHost();
     ASSERT_TRUE(WaitForClients(RaceMonitorMaxClients - 1));
-    TFeedClient Next(Port);
+    TFeedClient Next(Port, LoopbackHost(RaceMonitorMaxClients));
     EXPECT_EQ(Next.Records(1).size(), 1);
+}
+
+// One machine takes at most its share of the places; others still get in, and a machine that
+// keeps trying is logged once until it gets a place again.
+TEST_F(RaceMonitorFeedTest, OneHostTakesAtMostItsShare)
+{
+    const int Port = StartFeed();
+    std::list<TFeedClient> Clients;
+    for (int i = 0; i < RaceMonitorMaxClientsPerHost; ++i)
+        Clients.emplace_back(Port, LoopbackHost(1));
+    ASSERT_TRUE(WaitForClients(RaceMonitorMaxClientsPerHost));
+    for (int Attempt = 0; Attempt < 5; ++Attempt) {
+        TFeedClient Extra(Port, LoopbackHost(1));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return Extra.Socket().state() == QAbstractSocket::UnconnectedState; }, WaitMs));
+    }
+    EXPECT_EQ(RaceMonitorClientCount(), RaceMonitorMaxClientsPerHost);
+    EXPECT_EQ(LoggedLines().filter("Client refused").size(), 1);
+    TFeedClient Other(Port, LoopbackHost(2));
+    EXPECT_EQ(Other.Records(1).size(), 1);
+    EXPECT_TRUE(WaitForClients(RaceMonitorMaxClientsPerHost + 1));
+
+    Clients.front().Socket().disconnectFromHost();
+    ASSERT_TRUE(WaitForClients(RaceMonitorMaxClientsPerHost));
+    TFeedClient Back(Port, LoopbackHost(1));
+    EXPECT_EQ(Back.Records(1).size(), 1);
+    TFeedClient Refused(Port, LoopbackHost(1));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Refused.Socket().state() == QAbstractSocket::UnconnectedState; }, WaitMs));
+    EXPECT_EQ(LoggedLines().filter("Client refused").size(), 2);
+}
+
+// Connections that send nothing and take nothing fill every place; once they were idle for the
+// idle time they are dropped and a display gets in.
+TEST_F(RaceMonitorFeedTest, IdleClientsAreDroppedAndTheirPlacesFreed)
+{
+    const int Port = StartFeed();
+    std::list<QTcpSocket> Idle;
+    for (int i = 0; i < RaceMonitorMaxClients; ++i) {
+        QTcpSocket& Socket = Idle.emplace_back();
+        ASSERT_TRUE(Socket.bind(QHostAddress(LoopbackHost(i / RaceMonitorMaxClientsPerHost)), 0));
+        Socket.connectToHost(QHostAddress::LocalHost, quint16(Port));
+        ASSERT_TRUE(Socket.waitForConnected(WaitMs));
+    }
+    ASSERT_TRUE(WaitForClients(RaceMonitorMaxClients));
+    for (int Attempt = 0; Attempt < 20; ++Attempt) {
+        TFeedClient Display(Port, LoopbackHost(RaceMonitorMaxClients));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return Display.Socket().state() == QAbstractSocket::UnconnectedState; }, WaitMs));
+    }
+    EXPECT_EQ(LoggedLines().filter("Client refused").size(), 1);
+
+    AdvanceClockForTest(RaceMonitorIdleMs / 2);
+    EXPECT_EQ(RaceMonitorClientCount(), RaceMonitorMaxClients);
+    AdvanceClockForTest(RaceMonitorIdleMs / 2);
+    EXPECT_TRUE(WaitForClients(0));
+    EXPECT_EQ(LoggedLines().filter("dropped, idle").size(), RaceMonitorMaxClients);
+    TFeedClient Display(Port, LoopbackHost(RaceMonitorMaxClients));
+    EXPECT_EQ(Display.Records(1).size(), 1);
+    RaceMonitorSendClass(1, QStringLiteral("Buggy"));
+    EXPECT_EQ(Display.Records(2).size(), 2);
 }
 
 TEST_F(RaceMonitorFeedTest, AfterShutdownTheSamePortCanBeSetUpAgain)

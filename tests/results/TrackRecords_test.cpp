@@ -353,3 +353,40 @@ TEST_F(TrackRecordsTest, ARaceResultRaisesTheTrackRecordOnlyWhenBetter)
 }
 
 } // namespace
+
+// A fastest-times file emptied or cut off part way is damage: it is not taken for the records
+// (the backup copies are offered), and the end-of-meeting merge leaves it as it is instead of
+// writing a file without the lost records.
+TEST_F(TrackRecordsTest, ACutFileIsRefusedAndLeftUntouched)
+{
+    const QByteArray Whole = ReadFileBytes(TrackRecordsFixtures + QStringLiteral("Fastest Times01.dat"));
+    for (const int Percent : {0, 33, 50, 90}) {
+        UseFixtures();
+        const QByteArray Cut = Whole.left(Whole.size() * Percent / 100);
+        WriteFileBytes(FileName(), Cut);
+        {
+            TScriptedDialogs Answers;
+            Answers.Answer(TDialogAnswer::No(),
+                           QStringLiteral("Loading Fastest Times: an error occurred loading data from disk\r\nLoad data from a backup copy?"));
+            LoadTrackRecords(true);
+            EXPECT_FALSE(TrackRecordsLoaded) << Percent;
+            EXPECT_EQ(Answers.PendingAnswers(), 0) << Percent;
+            EXPECT_TRUE(Answers.Failures().isEmpty()) << Percent << qPrintable(Answers.Failures().join(QLatin1Char('\n')));
+            ASSERT_EQ(Answers.Count(TDialogKind::Error), 1) << Percent;
+            EXPECT_TRUE(Answers.Texts().value(0).startsWith(QStringLiteral("The Track Records/PBs file is incomplete")))
+                << qPrintable(Answers.Texts().value(0));
+        }
+        {
+            TScriptedDialogs Errors;
+            UpdateTrackRecords(QChar(TRACK_RECORDS_MERGE), nullptr);
+            EXPECT_EQ(Errors.Count(TDialogKind::Error), 1) << Percent;
+        }
+        EXPECT_EQ(ReadFileBytes(FileName()), Cut) << Percent;
+        EXPECT_FALSE(QFile::exists(RollbackCopyFile(QChar(ROLLBACK_FASTEST_TIMES), 1, 1))) << Percent;
+        EXPECT_EQ(LivePreferences->SelectedTrackRecordsPBs, 1) << Percent;
+    }
+    // The whole file still loads.
+    UseFixtures();
+    LoadTrackRecords(true);
+    EXPECT_TRUE(TrackRecordsLoaded);
+}

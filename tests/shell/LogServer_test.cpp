@@ -82,6 +82,7 @@ protected:
         QDir().mkpath(Path(QStringLiteral("config")));
         WriteFileBytes(Path(QStringLiteral("config/FTPProfiles.ini")), Settings);
         QFile::setPermissions(Path(QStringLiteral("config/FTPProfiles.ini")), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        FServer->AgreePlain();
         return true;
     }
     QString ServerFile(const QString& Name) const { return Path(QStringLiteral("server/") + Name); }

@@ -1,5 +1,7 @@
 #include "support/TestSupport.h"
 
+#include "kit/tvFTP.h"
+
 #include "kit/tvBoundaryRecorder.h"
 #include "kit/tvCodePage.h"
 #include "kit/tvCustomDialogForm.h"
@@ -185,7 +187,17 @@ int TTestFTPServer::Start(const QString& Root, const QString& Mode, const QStrin
     }
     Stop();
     FProcess = std::make_unique<QProcess>();
-    return StartPythonServer(*FProcess, Folder.filePath(QStringLiteral("ftpserver.py")), FTPServerScript, Arguments);
+    FPort = StartPythonServer(*FProcess, Folder.filePath(QStringLiteral("ftpserver.py")), FTPServerScript, Arguments);
+    FPlain = Mode != QLatin1String("tls");
+    AgreePlain();
+    return FPort;
+}
+
+void TTestFTPServer::AgreePlain() const
+{
+    if (FPlain && FPort > 0) {
+        EXPECT_TRUE(AgreePlainFTP(QStringLiteral("127.0.0.1"), FPort)) << FTPProfileFileName().toStdString();
+    }
 }
 
 void TTestFTPServer::Stop()

@@ -90,6 +90,10 @@ public:
     int Start(const QString& Root, const QString& Mode, const QString& User, const QString& Password,
               const QString& Permissions = QStringLiteral("elradfmwMT"));
     void Stop();
+    // Every mode but "tls" offers no encryption: Start records, in the FTP profile settings file
+    // in use then, that the user agreed to log in to it without (as a club does once for its
+    // own plain server). AgreePlain records it again, after that file was replaced.
+    void AgreePlain() const;
     // The certificate of "tls", for the client's trust.
     QString CertFile() const;
     // Every download asked for, "RETR /" + its path under the root, in order.
@@ -104,6 +108,8 @@ private:
 
     QString FFolder;
     std::unique_ptr<QProcess> FProcess;
+    int FPort = 0;
+    bool FPlain = false;
 };
 
 // Takes every TARVEX_FTP_<letter>_<key> out of the environment, so that only the test's FTP
