@@ -100,3 +100,18 @@ QString TrimText(const QString& Text)
         --Last;
     return Text.mid(First, Last - First);
 }
+
+QString SpreadsheetSafeCell(const QString& Text)
+{
+    if (Text.isEmpty())
+        return Text;
+    const QChar First = Text.front();
+    if (First != u'=' && First != u'+' && First != u'-' && First != u'@' && First != u'\t' && First != u'\r')
+        return Text;
+    // A lone sign (a missing value) and a number stay as they are.
+    if ((First == u'-' || First == u'+') && Text.size() == 1)
+        return Text;
+    bool Number = false;
+    Text.toDouble(&Number);
+    return Number ? Text : QLatin1Char('\'') + Text;
+}

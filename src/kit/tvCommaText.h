@@ -21,3 +21,8 @@ QStringList CommaTextSplit(const QString& Text);
 // The text without the characters of code 0 to 32 at either end (the trim of the data files;
 // unlike QString::trimmed it leaves other Unicode spaces alone).
 QString TrimText(const QString& Text);
+
+// A cell of a CSV file that a spreadsheet opens: a text starting with =, +, -, @, a tab or a
+// carriage return would run as a formula there, so it gets a leading apostrophe (which the
+// spreadsheet hides). Numbers such as "-5" stay as they are.
+QString SpreadsheetSafeCell(const QString& Text);

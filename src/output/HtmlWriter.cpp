@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QUrl>
 
 namespace {
 
@@ -63,8 +64,8 @@ void WriteHTMLHeader(PTextFile File, uint16_t RefreshSeconds, const TPrintSettin
 void PrintNavigationIndex(PTextFile File)
 {
     File->WriteLine(QStringLiteral("<SPAN CLASS=\"Heading\"><A HREF=\"")
-                    + (LivePreferences->HTMLviaLANIncludeBackslash ? QStringLiteral("\\") : QString()) + IndexFile
-                    + QStringLiteral(".html\">Return to Index</A><BR></SPAN>"));
+                    + (LivePreferences->HTMLviaLANIncludeBackslash ? QStringLiteral("\\") : QString())
+                    + HTMLFileLink(IndexFile + QStringLiteral(".html")) + QStringLiteral("\">Return to Index</A><BR></SPAN>"));
 }
 
 void PrintHTMLHeading(PTextFile File, const QString& Mode, const QString& Heading)
@@ -109,6 +110,11 @@ QString ConvertTitleToFileName(const QString& Title)
     if (Name.endsWith(QLatin1Char('_')))
         Name.chop(1);
     return Name;
+}
+
+QString HTMLFileLink(const QString& Name)
+{
+    return EscapeHTMLText(QString::fromLatin1(QUrl::toPercentEncoding(Name, "/")));
 }
 
 QString ColorToHTMLColor(TColor Colour)

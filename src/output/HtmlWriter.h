@@ -26,6 +26,10 @@ void PrintHTMLHeading(PTextFile File, const QString& Mode, const QString& Headin
 QString WebSiteAddress(const QString& Site);
 // The name of a title's output file (no folder, no extension).
 QString ConvertTitleToFileName(const QString& Title);
+// The HREF text that names the file Name (a path relative to the page): every character a URL
+// cannot carry as it is ("#", "%", "?", a blank, a letter beyond ASCII ...) percent-encoded as
+// UTF-8, so that a browser reaches the file of exactly that name; then safe to stand in a page.
+QString HTMLFileLink(const QString& Name);
 // "#RRGGBB" of a platform colour number.
 QString ColorToHTMLColor(TColor Colour);
 // Text from data made safe to stand in a page: &, <, >, " and ' as entities.

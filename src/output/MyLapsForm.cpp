@@ -73,6 +73,9 @@ void TMyLapsForm::BuildControls()
     LogonLayout->setColumnStretch(1, 1);
     Outer->addWidget(Logon);
 
+    ServiceLabel = Named(WrappedLabel(QString(), Central), "ServiceLabel");
+    Outer->addWidget(ServiceLabel);
+
     ProgressListBox = Named(new TtvListBox(Central), "ProgressListBox");
     ProgressListBox->setMinimumHeight(ProgressListHeight);
     Outer->addWidget(ProgressListBox, 1);
@@ -98,6 +101,10 @@ void TMyLapsForm::FormCreate()
     UsercodeEdit->Setup(TtvBinding(MyLapsUsercode), TV_DEFAULT_VALUE);
     PasswordEdit->Setup(TtvBinding(MyLapsPassword), TV_DEFAULT_VALUE);
     RememberCheckBox->Setup(TtvBinding(MyLapsRememberLogon), TV_DEFAULT_VALUE);
+    const QString Address = ResultsServiceAddress.trimmed();
+    ServiceLabel->setText(Address.isEmpty() ? MyLapsNoAddressText
+                                            : QStringLiteral("MyLaps service: ") + Address + QStringLiteral(" (set in ")
+                                                  + MyLapsAddressSettingText + QLatin1Char(')'));
 }
 
 void TMyLapsForm::FormClose(TCloseAction& Action)

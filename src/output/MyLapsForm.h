@@ -7,6 +7,7 @@
 
 #include <QPointer>
 
+class QLabel;
 class QPushButton;
 class TtvCheckBox;
 class TtvEdit;
@@ -24,6 +25,8 @@ public:
     QPushButton* UploadButton = nullptr;
     QPushButton* CancelButton = nullptr;
     TtvListBox* ProgressListBox = nullptr;
+    // The service's address and where it is set, or that none is.
+    QLabel* ServiceLabel = nullptr;
 
     // Builds the document and runs the exchange; returns when it has ended.
     void UploadButtonClick();

@@ -40,7 +40,10 @@ inline const QString MyLapsCreatingText = QStringLiteral("Creating XML data for 
 inline const QString MyLapsWritingText = QStringLiteral("Writing to XML file...");
 inline const QString MyLapsCompletingText = QStringLiteral("Completing XML data...");
 inline const QString MyLapsCreatedText = QStringLiteral("Created XML data.");
-inline const QString MyLapsNoAddressText = QStringLiteral("No MyLaps service address set");
+// Where the service's address is typed: the installation's settings file, not a preference.
+inline const QString MyLapsAddressSettingText = QStringLiteral("Settings.ini, section [ResultsService], key Address");
+inline const QString MyLapsNoAddressText =
+    QStringLiteral("No MyLaps service address set: type it in ") + MyLapsAddressSettingText + QLatin1Char('.');
 inline const QString MyLapsContactingText = QStringLiteral("Contacting MyLaps...");
 inline const QString MyLapsConnectFailedText = QStringLiteral("Failed to connect to MyLaps");
 inline const QString MyLapsConnectedText = QStringLiteral("Connected to MyLaps");

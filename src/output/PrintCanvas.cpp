@@ -101,12 +101,61 @@ Qt::PenStyle PenStyleOf(int Style)
 
 }  // namespace
 
+namespace {
+
+bool PrintableAsIs(char16_t U) { return (U >= 32 && U <= 127) || U == 169; }
+
+// Letters whose plain form no decomposition gives.
+QString PlainLetters(char16_t U)
+{
+    switch (U) {
+    case u'\u00df': return QStringLiteral("ss");
+    case u'\u0141': return QStringLiteral("L");
+    case u'\u0142': return QStringLiteral("l");
+    case u'\u00d8': return QStringLiteral("O");
+    case u'\u00f8': return QStringLiteral("o");
+    case u'\u00c6': return QStringLiteral("AE");
+    case u'\u00e6': return QStringLiteral("ae");
+    case u'\u0152': return QStringLiteral("OE");
+    case u'\u0153': return QStringLiteral("oe");
+    case u'\u0110': return QStringLiteral("D");
+    case u'\u0111': return QStringLiteral("d");
+    case u'\u00d0': return QStringLiteral("D");
+    case u'\u00f0': return QStringLiteral("d");
+    case u'\u00de': return QStringLiteral("Th");
+    case u'\u00fe': return QStringLiteral("th");
+    case u'\u0131': return QStringLiteral("i");
+    case u'\u0127': return QStringLiteral("h");
+    case u'\u0126': return QStringLiteral("H");
+    default: return QString();
+    }
+}
+
+}  // namespace
+
 QString MakePrintableASCII(const QString& Text)
 {
-    QString Printable = Text;
-    for (QChar& C : Printable)
-        if ((C.unicode() < 32 || C.unicode() > 127) && C.unicode() != 169)
-            C = QLatin1Char(' ');
+    QString Printable;
+    Printable.reserve(Text.size());
+    for (const QChar C : Text) {
+        const char16_t U = C.unicode();
+        if (PrintableAsIs(U)) {
+            Printable += C;
+            continue;
+        }
+        QString Plain = PlainLetters(U);
+        if (Plain.isEmpty() && C.isLetter()) {
+            // A letter with an accent: its base letter without the marks.
+            for (const QChar Part : QString(C).normalized(QString::NormalizationForm_KD))
+                if (PrintableAsIs(Part.unicode()))
+                    Plain += Part;
+                else if (Part.category() != QChar::Mark_NonSpacing) {
+                    Plain.clear();
+                    break;
+                }
+        }
+        Printable += Plain.isEmpty() ? QStringLiteral(" ") : Plain;
+    }
     return Printable;
 }
 

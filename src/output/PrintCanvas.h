@@ -127,6 +127,7 @@ private:
     QColor FBrush = Qt::white;
 };
 
-// Blanks every character but the codes 32 to 127 and 169, so that a printer's font never
-// meets a character it lacks.
+// Keeps the codes 32 to 127 and 169, so that a printer's font never meets a character it lacks:
+// a letter with an accent becomes its plain letter (ë -> e, ß -> ss, Ł -> L), anything else
+// without a plain form a blank.
 QString MakePrintableASCII(const QString& Text);

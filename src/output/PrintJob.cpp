@@ -1,5 +1,6 @@
 #include "output/PrintJob.h"
 
+#include "kit/tvCommaText.h"
 #include "kit/tvDialogs.h"
 #include "kit/tvExceptions.h"
 #include "kit/tvLog.h"
@@ -22,7 +23,7 @@
 #include <algorithm>
 
 TSeam<TPrintJobOpener> PrintJobOpener;
-TSeam<std::function<void(const QString& FileName)>> PdfViewerOpener;
+TSeam<TPdfViewerOpener> PdfViewerOpener;
 TSeam<std::function<void(std::shared_ptr<TPrintCanvas> Canvas, const QString& Heading)>> PrintPreviewOpener;
 std::recursive_mutex PrintJobCriticalSection;
 TSeam<TPrintHeadingHook> PrintSystemHeadingHook;
@@ -37,6 +38,10 @@ const QString PrintJobLogName = QStringLiteral("PrintSystem");
 const QString TextFileLetters = QStringLiteral("CDFHL");
 const QString FileLetters = QStringLiteral("CDFHJLQR");
 const QString PrinterLetters = QStringLiteral("PS2");
+// The letters that go on paper.
+const QString PaperLetters = QStringLiteral("P2");
+const QString NoPrinterText = QStringLiteral("No printers found\r\nChoose another destination with Hardware > Output... "
+                                             "or the Output button of the tool bar.");
 
 
 QString Extension(QChar Letter)
@@ -76,8 +81,9 @@ QString OutputFileFor(QChar Letter, const QString& Title, const QString& FileNam
     return QDir(LetterFolder(Letter)).filePath(ConvertTitleToFileName(Name));
 }
 
-QString CSVField(const QString& Field)
+QString CSVField(const QString& Text)
 {
+    const QString Field = SpreadsheetSafeCell(Text);
     const bool Quote = std::any_of(Field.begin(), Field.end(), [](QChar C) {
         return C == u' ' || C == u',' || C == u'"' || C.unicode() < 0x20 || C.unicode() == 0x7F;
     });
@@ -592,10 +598,12 @@ void TPrintSystem::FinishCanvasJob(bool)
             break;
         }
         if (PrinterDestination == u'R') {
-            if (const auto Open = PdfViewerOpener.Get())
-                Open(OutputFilename);
-            else
-                QDesktopServices::openUrl(QUrl::fromLocalFile(OutputFilename));
+            const auto Open = PdfViewerOpener.Get();
+            const bool Opened = Open ? Open(OutputFilename) : QDesktopServices::openUrl(QUrl::fromLocalFile(OutputFilename));
+            if (!Opened) {
+                LogText(PrintJobLogName, QStringLiteral("no PDF viewer opened: ") + OutputFilename);
+                PopupError(NoPdfViewerText + OutputFilename);
+            }
         }
         Status(QStringLiteral("-Constructed PDF file."), QStringLiteral("N"));
         break;
@@ -641,6 +649,26 @@ void ShowOpenFailure(const QString& Log, const QString& Message)
     PopupError(Message);
 }
 
+// A destination left out while the others are made: one line on the status bar.
+void ShowLeftOut(const QString& Log, const QString& Status)
+{
+    LogText(PrintJobLogName, Log);
+    if (const auto Hook = PrintSystemStatusHook.Get())
+        Hook(Status, QStringLiteral("M"));
+}
+
+// Takes the letters Left out of Destinations; false when nothing else would be made.
+bool LeaveOutDestinations(QString& Destinations, const QString& Left)
+{
+    QString Rest = Destinations;
+    for (const QChar L : Left)
+        Rest.remove(L);
+    if (Rest.trimmed().isEmpty() || Rest == QStringLiteral("N"))
+        return false;
+    Destinations = Rest;
+    return true;
+}
+
 // The printer's page, asked once and kept while the program runs; the custom size of the
 // settings, where given, in its place.
 bool PrinterPageInUse(const TPrintSettings& Settings, TPrinterPage& Page)
@@ -681,19 +709,28 @@ std::unique_ptr<TPrintSystem> OpenPrintJob(const TPrintJobRequest& Request, bool
     LogText(PrintJobLogName, QStringLiteral("PrintSystemCreate: ") + Title + QLatin1Char(' ') + Destinations);
     if (Destinations.trimmed().isEmpty())
         return nullptr;
+    // A report without a file name cannot make an HTML page: the other destinations still get it.
     if (Request.FileName.trimmed().isEmpty() && Destinations.contains(u'H')) {
-        ShowOpenFailure(QStringLiteral("HTML not supported: ") + Title,
-                        QStringLiteral("HTML output is not supported for this report:\r\n") + Title);
-        return nullptr;
+        if (!LeaveOutDestinations(Destinations, QStringLiteral("H"))) {
+            ShowOpenFailure(QStringLiteral("HTML not supported: ") + Title,
+                            QStringLiteral("HTML output is not supported for this report:\r\n") + Title);
+            return nullptr;
+        }
+        ShowLeftOut(QStringLiteral("HTML not supported: ") + Title,
+                    QStringLiteral("HTML output is not supported for this report, left out: ") + Title);
     }
     if (const auto Hook = PrintSystemStatusHook.Get())
         Hook(Title + QStringLiteral("-Initialising"), QStringLiteral("M"));
     if (Destinations == QStringLiteral("N"))
         return nullptr;
-    if (std::any_of(PrinterLetters.begin(), PrinterLetters.end(), [&](QChar L) { return Destinations.contains(L); })
+    // Only paper needs a printer: the preview, the PDF and the files are made without one.
+    if (std::any_of(PaperLetters.begin(), PaperLetters.end(), [&](QChar L) { return Destinations.contains(L); })
         && AvailablePrinterNames().isEmpty()) {
-        ShowOpenFailure(QStringLiteral("no default printer"), QStringLiteral("No printers found"));
-        return nullptr;
+        if (!LeaveOutDestinations(Destinations, PaperLetters)) {
+            ShowOpenFailure(QStringLiteral("no default printer"), NoPrinterText);
+            return nullptr;
+        }
+        ShowLeftOut(QStringLiteral("no default printer"), QStringLiteral("No printers found, not printed on paper: ") + Title);
     }
 
     std::unique_lock<std::recursive_mutex> Lock(PrintJobCriticalSection);

@@ -180,8 +180,12 @@ std::unique_ptr<TPrintSystem> PrintSystemCreate(const QString& Title, const QStr
 using TPrintJobOpener = std::function<std::unique_ptr<TPrintSystem>(const TPrintJobRequest& Request)>;
 extern TSeam<TPrintJobOpener> PrintJobOpener;
 
-// Opens a finished PDF of letter R for viewing; the desktop's viewer unless set.
-extern TSeam<std::function<void(const QString& FileName)>> PdfViewerOpener;
+// Opens a finished PDF of letter R for viewing; the desktop's viewer unless set. False when no
+// viewer took the file.
+using TPdfViewerOpener = std::function<bool(const QString& FileName)>;
+extern TSeam<TPdfViewerOpener> PdfViewerOpener;
+// What the user is told when no viewer opened the PDF; the file's name follows.
+inline const QString NoPdfViewerText = QStringLiteral("No program opened the PDF file; it is kept as:\r\n");
 // Shows the preview of a finished S job; the preview window unless set.
 extern TSeam<std::function<void(std::shared_ptr<TPrintCanvas> Canvas, const QString& Heading)>> PrintPreviewOpener;
 

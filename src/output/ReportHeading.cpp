@@ -45,7 +45,7 @@ QString MeetingDate()
     return Shown;
 }
 
-QString PageFileName(int Index) { return EscapeHTMLText(ConvertTitleToFileName(PrintoutList->at(Index))) + QStringLiteral(".html"); }
+QString PageFileName(int Index) { return HTMLFileLink(ConvertTitleToFileName(PrintoutList->at(Index)) + QStringLiteral(".html")); }
 
 // The links of a web-files page to the pages before and after it and to the index.
 void PrintWebFileLinks(TPrintSystem& Job)
@@ -58,8 +58,8 @@ void PrintWebFileLinks(TPrintSystem& Job)
         if (Pos > 0 && Pos < Count)
             Markup(PRINT_CONTINUE, u'H', QStringLiteral("<A HREF=\"") + PageFileName(Pos - 1) + QStringLiteral("\">Previous </A>"));
         Markup(PRINT_CONTINUE, u'D', QStringLiteral("</TD><TD WIDTH=20% ALIGN=CENTER>"));
-        Markup(PRINT_CONTINUE, u'H', QStringLiteral("<A HREF=\"") + EscapeHTMLText(ConvertTitleToFileName(IndexFile))
-                                        + QStringLiteral(".html\">Index</A>"));
+        Markup(PRINT_CONTINUE, u'H', QStringLiteral("<A HREF=\"") + HTMLFileLink(ConvertTitleToFileName(IndexFile) + QStringLiteral(".html"))
+                                        + QStringLiteral("\">Index</A>"));
         Markup(PRINT_CONTINUE, u'D', QStringLiteral("</TD><TD ALIGN=CENTER>"));
         if (Pos < Count - 1)
             Markup(1, u'H', QStringLiteral("<A HREF=\"") + PageFileName(Pos + 1) + QStringLiteral("\">Next </A>"));
@@ -109,8 +109,8 @@ void PrintHeading(TPrintSystem& Job, const QString& Mode, uint16_t Index, const 
     if (Letter != u'H')
         Text(PRINT_NEW_LINE, u' ', QString());
     if (Letter == u'L') {
-        Markup(PRINT_CONTINUE, u'H', QStringLiteral("<A HREF=\"") + IndexLinkPrefix() + EscapeHTMLText(IndexFile)
-                                         + QStringLiteral(".html\">Return to Index</A><BR>"));
+        Markup(PRINT_CONTINUE, u'H', QStringLiteral("<A HREF=\"") + IndexLinkPrefix() + HTMLFileLink(IndexFile + QStringLiteral(".html"))
+                                         + QStringLiteral("\">Return to Index</A><BR>"));
         Text(PRINT_NEW_LINE, u'D', QString());
     }
     if (LivePreferences && LivePreferences->CreateWebFilesAs == CreateWebFilesAsHtml && PrintoutList)

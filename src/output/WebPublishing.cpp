@@ -28,7 +28,7 @@ QList<TIndexRow> HTMLIndexRows(const QStringList& FileNames, bool Backslash)
             Text = Text.mid(Print.size());
         if (Text.startsWith(Drivers))
             Text = Text.mid(Drivers.size() + 1);
-        const QString Link = QStringLiteral("<A HREF=\"") + (Backslash ? QStringLiteral("\\") : QString()) + EscapeHTMLText(Name)
+        const QString Link = QStringLiteral("<A HREF=\"") + (Backslash ? QStringLiteral("\\") : QString()) + HTMLFileLink(Name)
                              + QStringLiteral("\">") + EscapeHTMLText(Text) + QStringLiteral("</A>");
         (Name.contains(Drivers) ? DriverPages : Printouts) << Link;
     }

@@ -12,6 +12,7 @@
 #include "model/Preferences.h"
 #include "model/ShellServices.h"
 #include "output/HTMLviaEmail.h"
+#include "output/MyLapsUpload.h"
 #include "output/SendEmail.h"
 #include "output/WebUploadCheckDialog.h"
 #include "preferences/PagesRunning.h"
@@ -103,6 +104,8 @@ TPrefPageSpec ExportingResultsPage()
              PrefEdit(PF(HTMLCreateWebFilesUsername), QStringLiteral("Server FTP username")),
              PrefEdit(PF(HTMLCreateWebFilesPassword), QStringLiteral("Server FTP password")),
              PrefEdit(PF(HTMLCreateWebFilesFolder), QStringLiteral("\"Global\" server directory")),
+             PrefLabel(QStringLiteral("Upload to MyLaps: the service's address is set in ") + MyLapsAddressSettingText)
+                 .Named(QStringLiteral("MyLapsAddressLabel")),
              PrefLabel(QStringLiteral("Send HTML via Email to drivers")).Named(QStringLiteral("EmailGroupLabel")),
              PrefCheck(PF(HTMLviaEmailSendEmails), QStringLiteral("Use HTML via Email")),
              PrefEdit(PF(HTMLviaEmailSMTPAddress), QStringLiteral("SMTP server address")),

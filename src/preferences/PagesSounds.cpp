@@ -60,7 +60,7 @@ void TPreferencesSoundsFilesForm::PageCreated()
     Panel->setObjectName(QStringLiteral("SoundFilesPanel"));
     auto* Column = new QVBoxLayout(Panel);
     Column->setContentsMargins(0, 0, 0, 0);
-    SoundFilesStringGrid = MakePageGrid(Panel, QStringLiteral("SoundFilesStringGrid"), SoundFilesColumns, 1, 0);
+    SoundFilesStringGrid = MakePageGrid(Panel, SoundFilesGridName, SoundFilesColumns, 1, 0);
     SoundFilesStringGrid->setMinimumHeight(GridHeight);
     const QStringList Headings = SoundFilesHeadings();
     const QList<int> Widths = SoundFilesColumnWidths();
@@ -114,8 +114,9 @@ void TPreferencesSoundsFilesForm::SoundFilesStringGridDrawLine(int Line)
 
 void TPreferencesSoundsFilesForm::SoundFilesStringGridOnCellEditor(TtvStringGrid*, int, QWidget*&, QWidget*&, int Row)
 {
-    // The View Copy window shows the sounds; it edits none.
-    if (UserBoolean())
+    // The View Copy window shows the sounds; it edits none, but for the Multi Edit's own step on
+    // its work page.
+    if (UserBoolean() && MultiEditSpeechStep != 2)
         return;
     const TSoundFilesRow Target = SoundFilesRow(Section(), Row, Prefs(), LiveOr(Prefs()));
     if (!Target.HasSound())

@@ -18,6 +18,8 @@ class TtvStringGrid;
 TPrefPageTable SoundPreferencePages();
 
 inline constexpr uint8_t OverallSpeechPageId = 140;
+// The name of a Sound Files page's grid, which Multi Edit knows by it.
+inline const QString SoundFilesGridName = QStringLiteral("SoundFilesStringGrid");
 // Spoken (or played, when the sound folder has a file of that name) by "Test Speech".
 extern const QString SpeechTestText;
 

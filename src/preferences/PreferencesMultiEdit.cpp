@@ -13,14 +13,17 @@
 #include "kit/tvLog.h"
 #include "kit/tvRadioButton.h"
 #include "kit/tvRichEdit.h"
+#include "kit/tvStringGrid.h"
 #include "kit/tvUtilities.h"
 #include "model/GlobalData.h"
 #include "model/PreferenceFile.h"
 #include "model/Preferences.h"
 #include "model/Rollback.h"
 #include "preferences/PreferenceMultiEditRules.h"
+#include "preferences/PagesSounds.h"
 #include "preferences/PreferencePage.h"
 #include "preferences/PreferenceSetMenu.h"
+#include "preferences/SpeechSettingsDialog.h"
 
 #include <QApplication>
 #include <QListWidget>
@@ -44,8 +47,64 @@ void AddProgressLine(QListWidget* List, const QString& Text)
 
 // Copies Source's value into its namesake Target on the work page; false when the kind of control
 // is not one Multi Edit can copy.
+// A grid's cell editor holds no value of its own: the grid of the same name on the work page
+// opens its editor on the same cell, bound to the destination set, and the text goes there.
+bool CopyGridCellValue(const TtvEdit& Edit, const TtvStringGrid& Grid, TPreferencesForm& Work)
+{
+    TPreferencePageForm* Page = Work.CurrentPreferencesTabForm();
+    auto* Same = Page != nullptr ? qobject_cast<TtvStringGrid*>(Page->FindComponent(Grid.objectName())) : nullptr;
+    if (Same == nullptr || !Same->OnCellEditor || Grid.CurrentCol < 0 || Grid.CurrentRow < 0)
+        return false;
+    QWidget* Ctrl1 = nullptr;
+    QWidget* Ctrl2 = nullptr;
+    Same->OnCellEditor(Same, Grid.CurrentCol, Grid.CurrentRow, Ctrl1, Ctrl2);
+    auto* To = qobject_cast<TtvEdit*>(Ctrl1);
+    if (To == nullptr)
+        return false;
+    To->setText(Edit.text());
+    To->SetValue(Edit.text());
+    To->Close();
+    return true;
+}
+
+// A row of the Sound Files grid: the speech settings dialog opens unshown on the source row and on
+// the same row of the work page, the second takes what the first shows and stores it with OK.
+bool CopySoundRow(TtvStringGrid& From, TtvStringGrid& To)
+{
+    // The dialog opens on a row without placing an editor: the grid's current row is the one.
+    const int Row = From.Row();
+    if (!From.OnCellEditor || !To.OnCellEditor || Row < From.FixedRows())
+        return false;
+    QWidget* Ctrl1 = nullptr;
+    QWidget* Ctrl2 = nullptr;
+    To.CurrentRow = Row;
+    MultiEditSpeechStep = 1;
+    From.OnCellEditor(&From, 0, Row, Ctrl1, Ctrl2);
+    MultiEditSpeechStep = 2;
+    To.OnCellEditor(&To, 0, Row, Ctrl1, Ctrl2);
+    MultiEditSpeechStep = 0;
+    const bool Both = SpeechSettingsDialog && SpeechSettingsTargetDialog;
+    if (Both)
+        CopySpeechSettingsControls(*SpeechSettingsDialog, *SpeechSettingsTargetDialog);
+    if (SpeechSettingsDialog) {
+        SpeechSettingsDialog->SetModalResult(mrCancel);
+        SpeechSettingsDialog->Close();
+    }
+    if (SpeechSettingsTargetDialog) {
+        SpeechSettingsTargetDialog->SetModalResult(Both ? mrOk : mrCancel);
+        SpeechSettingsTargetDialog->Close();
+    }
+    return Both;
+}
+
 bool CopyComponentValue(QWidget* Source, QWidget* Target, TPreferencesForm& Work)
 {
+    if (auto* Grid = qobject_cast<TtvStringGrid*>(Source))
+        if (auto* To = qobject_cast<TtvStringGrid*>(Target); To != nullptr && Grid->objectName() == SoundFilesGridName)
+            return CopySoundRow(*Grid, *To);
+    if (auto* Edit = qobject_cast<TtvEdit*>(Source))
+        if (auto* Grid = dynamic_cast<TtvStringGrid*>(Edit->StringGridControl()))
+            return CopyGridCellValue(*Edit, *Grid, Work);
     if (auto* Edit = qobject_cast<TtvEdit*>(Source)) {
         auto* To = qobject_cast<TtvEdit*>(Target);
         if (To == nullptr)

@@ -341,6 +341,28 @@ void TGetSpeechSettingsForm::ArrangeControls()
     SetClientHeight(OKButton->y() + OKButton->height() + Margin);
 }
 
+void CopySpeechSettingsControls(const TGetSpeechSettingsForm& From, TGetSpeechSettingsForm& To)
+{
+    To.SpeechRadioButton->setChecked(From.SpeechRadioButton->isChecked());
+    To.WavFileRadioButton->setChecked(From.WavFileRadioButton->isChecked());
+    To.SpeechTextEdit->setText(From.SpeechTextEdit->text());
+    To.PitchTrackBar->setValue(From.PitchTrackBar->value());
+    To.SpeedTrackBar->setValue(From.SpeedTrackBar->value());
+    To.DefaultVolumeRadioButton->setChecked(From.DefaultVolumeRadioButton->isChecked());
+    To.SelectVolumeRadioButton->setChecked(From.SelectVolumeRadioButton->isChecked());
+    To.VolumeTrackBar->setValue(From.VolumeTrackBar->value());
+    const QString File = From.SelectedFile();
+    To.WavFileListBox->clearSelection();
+    for (int Row = 0; Row < To.WavFileListBox->count(); ++Row)
+        if (To.WavFileListBox->item(Row)->text() == File) {
+            To.WavFileListBox->setCurrentRow(Row);
+            To.WavFileListBox->item(Row)->setSelected(true);
+        }
+    To.BusyActionComboBox->setCurrentIndex(From.BusyActionComboBox->currentIndex());
+    To.SpeechValue1Edit->setText(From.SpeechValue1Edit->text());
+    To.SpeechValue2Edit->setText(From.SpeechValue2Edit->text());
+}
+
 QString TGetSpeechSettingsForm::SelectedFile() const
 {
     const QListWidgetItem* Item = WavFileListBox->currentItem();

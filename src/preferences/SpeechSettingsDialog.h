@@ -53,6 +53,11 @@ QSlider* MakeSpeechBar(QWidget* Parent, const QString& Name, int Minimum, int Ma
 TSpeechInfo SpeechTestRequest(bool UseSpeech, const QString& Text, const QString& FileWithExtension, int32_t Speed,
                               int32_t Pitch, bool DefaultVolume, int32_t Volume);
 
+class TGetSpeechSettingsForm;
+// Multi Edit: the state of From's controls (speech or file, text, bars, volume choice, selected
+// file, busy action, time pair) set on To's, so that To's OK stores what From shows.
+void CopySpeechSettingsControls(const TGetSpeechSettingsForm& From, TGetSpeechSettingsForm& To);
+
 class TGetSpeechSettingsForm : public TCustomDialogForm {
     Q_OBJECT
 

@@ -14,6 +14,7 @@
 #include "output/OutputDestination.h"
 #include "output/PrintJob.h"
 #include "output/ReportHeading.h"
+#include "progression/FinishingPositions.h"
 #include "progression/MeetingHelpers.h"
 #include "progression/MeetingStateRoutines.h"
 #include "progression/NextRaceDisplay.h"
@@ -47,6 +48,7 @@ private:
     void CarRows(int Car);
     void SecondRow(const TResizeRunRaceDriver& Level, int Car);
     void Adjustments();
+    bool PositionsWorkedOut() const;
     QString LapTime(int Laps, int32_t Time) const;
     QString AveragesText(const TResizeRunRaceDriver& D, int Car) const;
     QString ConsistencyText(const TResizeRunRaceDriver& D, int Car) const;
@@ -331,11 +333,24 @@ void TResultSheet::Adjustments()
         Item(1, QLatin1Char('S'), QStringLiteral("    (No Manual Adjustments)"));
 }
 
+// A race read back from its file has no positions yet: every slot still holds the starting -1.
+bool TResultSheet::PositionsWorkedOut() const
+{
+    const TResizeRunRaceDriver& Main = *R.Drivers[0];
+    for (int Car = 1; Car <= P.MaximumCarsInRace; ++Car)
+        if (Main.RacePosition.GetValue(Car) != -1)
+            return true;
+    return false;
+}
+
 void TResultSheet::Print()
 {
     OnRaceScreen = &R == CurrentRunRace;
     if (OnRaceScreen && OverallRaces)
         EntryRow = OverallRaces->RacePointer.GetValue(OverallRaceNumber);
+    // The race screen keeps its positions up to date; a stored race printed again gets them here.
+    if (!OnRaceScreen && !PositionsWorkedOut())
+        GetPos(0, false, false, &R);
     J.PrinterSetSpaceCharSize(QLatin1Char('S'));
     if (P.DisplayConsistency)
         CalcConsistency(&R);

@@ -158,7 +158,7 @@ void WriteIndexPage(const TPreferences& P, const QStringList& Titles)
     for (const QString& Title : Titles) {
         Job->Print(PRINT_NEW_LINE, u'D', QString(), false, PRINT_AS_IS);
         Job->PrintMarkup(1, u'D',
-                         QStringLiteral("<A HREF=\"") + EscapeHTMLText(ConvertTitleToFileName(Title)) + QStringLiteral(".html\">")
+                         QStringLiteral("<A HREF=\"") + HTMLFileLink(ConvertTitleToFileName(Title) + QStringLiteral(".html")) + QStringLiteral("\">")
                              + EscapeHTMLText(IndexLinkText(Title)) + QStringLiteral("</A>"),
                          false, PRINT_AS_IS);
     }
@@ -222,6 +222,8 @@ QString EscapeXMLText(const QString& Text)
             Out += QStringLiteral("&amp;");
         else if (U == u'<')
             Out += QStringLiteral("&lt;");
+        else if (U == u'>' && Out.endsWith(QStringLiteral("]]")))
+            Out += QStringLiteral("&gt;");  // "]]>" may not stand in a text
         else
             Out += C;
     }
@@ -290,11 +292,14 @@ QStringList WebFilesCsvRecords(TResizeRunRace& Race)
         const QString Name = D.Name.GetValue(Car);
         if (Name.trimmed().isEmpty())
             continue;
-        Records << CommaTextJoin({Race.Name.trimmed(), QString(Race.Group), QString::number(Race.Rtime),
-                                  QString::number(Race.DurnMth), Final ? QStringLiteral("F") : QString::number(Race.RndNo),
-                                  Final ? QString::number(Race.LegNo) : QStringLiteral("0"), Name,
-                                  QString::number(D.LapsDone.GetValue(Car)), QString::number(D.FinalTime.GetValue(Car)),
-                                  QString::number(D.BestLap.GetValue(Car))});
+        QStringList Cells{Race.Name.trimmed(), QString(Race.Group), QString::number(Race.Rtime),
+                          QString::number(Race.DurnMth), Final ? QStringLiteral("F") : QString::number(Race.RndNo),
+                          Final ? QString::number(Race.LegNo) : QStringLiteral("0"), Name,
+                          QString::number(D.LapsDone.GetValue(Car)), QString::number(D.FinalTime.GetValue(Car)),
+                          QString::number(D.BestLap.GetValue(Car))};
+        for (QString& Cell : Cells)
+            Cell = SpreadsheetSafeCell(Cell);
+        Records << CommaTextJoin(Cells);
     }
     return Records;
 }

@@ -258,10 +258,12 @@ int TieBreak(const TRanking& R, int v, int b)
     }
     if (T == TieLetter::ExamOneDroppedThenDistance || T == TieLetter::DistanceInCounted || T == TieLetter::ExamDroppedThenDistance || T == TieLetter::DistanceInDropped) {
         const TResizeTempDriver& C = *R.Copy;
-        // 'C' and 'R' wipe the columns they leave out, and the copy's sort moves those behind the
-        // ones they examine: both start at the first column.
-        const bool Wiped = T == TieLetter::DistanceInCounted || T == TieLetter::DistanceInDropped;
-        const int Start = R.First + (Wiped ? 0 : L.Aggns - R.Dropped - R.Excluded);
+        // 'C' examines the counted columns, which the copy's sort puts first. 'R' examines the
+        // dropped ones: on points it wiped the counted columns, which the sort moved behind, so
+        // it starts at the first column too; on distance nothing was wiped and the dropped
+        // columns follow the counted ones.
+        const bool FromFirst = T == TieLetter::DistanceInCounted || (T == TieLetter::DistanceInDropped && !R.Distance);
+        const int Start = R.First + (FromFirst ? 0 : L.Aggns - R.Dropped - R.Excluded);
         int cv = Start;
         int cb = Start;
         if (T == TieLetter::ExamOneDroppedThenDistance) {

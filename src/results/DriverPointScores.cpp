@@ -92,22 +92,21 @@ QString MeetingDateOfLine()
     return Date;
 }
 
-// The meeting line of column Column with Date and Description, renumbered.
-QString RenumberedMeetingLine(const QString& Line, int Column)
-{
-    QStringList Items = CommaTextSplit(Line);
-    if (Items.isEmpty())
-        Items << QString();
-    Items[0] = QString::number(Column);
-    return CommaTextJoin(Items);
-}
-
-bool ExcludedColumn(const TPreferences& P, int Number, int Column)
+bool ExcludedMeeting(const TPreferences& P, int Number, int Meeting)
 {
     for (int k = 1; k <= P.DPSExcluded.GetLength(Number); ++k)
-        if (P.DPSExcluded.GetValue(Number, k) == Column)
+        if (P.DPSExcluded.GetValue(Number, k) == Meeting)
             return true;
     return false;
+}
+
+// The number of the meeting after the meeting line Line: a meeting line starts with its
+// meeting's number, which the running method's moves leave as it is.
+int NextMeetingNumber(const QString& Line, int Included)
+{
+    bool Ok = false;
+    const int Number = CommaTextSplit(Line).value(0).trimmed().toInt(&Ok);
+    return (Ok && Number >= Included ? Number : Included) + 1;
 }
 
 // The first race row named ClassName (trimmed, no case); 0 for none.
@@ -288,14 +287,18 @@ bool TDpsRun::WorkOutCounts()
             FCounts.Included = FOld.Included;
         }
     }
+    const int FirstMeeting = NextMeetingNumber(FOld.MeetingLines.value(Included - 1), Included);
     if (Adds)
         FShift = std::max(0, Included + Weight - Meetings);
     if (Running && Adds && FShift > 0)
         ShiftColumns();
     if (Adds) {
         for (int Column = FCounts.First; Column <= FCounts.Last; ++Column) {
-            QStringList Items{QString::number(Column), Date, MeetingDescription};
-            if (ExcludedColumn(P, FNumber, Column)) {
+            // Once the running method's window is full every new meeting lands in the last
+            // column: the exclusions name meetings, not columns.
+            const int Meeting = FirstMeeting + Column - FCounts.First;
+            QStringList Items{QString::number(Meeting), Date, MeetingDescription};
+            if (ExcludedMeeting(P, FNumber, Meeting)) {
                 Items << DpsExcludedMark;
                 FExcluded = true;
             }
@@ -315,8 +318,6 @@ bool TDpsRun::WorkOutCounts()
 void TDpsRun::ShiftColumns()
 {
     FOld.MeetingLines = FOld.MeetingLines.mid(FShift);
-    for (int k = 0; k < FOld.MeetingLines.size(); ++k)
-        FOld.MeetingLines[k] = RenumberedMeetingLine(FOld.MeetingLines[k], k + 1);
     for (TDpsGroup& Group : FOld.Groups)
         for (TDpsDriver& Driver : Group.Drivers)
             Driver.Points = Driver.Points.mid(FShift);

@@ -88,4 +88,18 @@ TEST(CommaText, TrimRemovesOnlyControlsAndBlanks)
     EXPECT_EQ(TrimText(QStringLiteral("\u00A0a\u00A0")), QStringLiteral("\u00A0a\u00A0"));
 }
 
+TEST(CommaText, SpreadsheetCellsNeverStartAFormula)
+{
+    const struct {
+        const char* In;
+        const char* Want;
+    } Cases[] = {
+        {"=SUM(A1:A9)", "'=SUM(A1:A9)"}, {"+44 7700", "'+44 7700"}, {"-Carl", "'-Carl"}, {"@Dee", "'@Dee"},
+        {"\tTab", "'\tTab"},           {"\rCr", "'\rCr"},        {"-5", "-5"},          {"+3.25", "+3.25"},
+        {"-", "-"},                     {"Ann = Bee", "Ann = Bee"}, {"", ""},            {"'quoted", "'quoted"},
+    };
+    for (const auto& Case : Cases)
+        EXPECT_EQ(SpreadsheetSafeCell(QString::fromUtf8(Case.In)), QString::fromUtf8(Case.Want)) << Case.In;
+}
+
 }  // namespace

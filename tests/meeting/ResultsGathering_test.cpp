@@ -18,6 +18,7 @@
 #include "results/StoredResults.h"
 #include "support/TestSupport.h"
 
+#include <cmath>
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
@@ -603,6 +604,7 @@ TEST_F(ResultsGatheringTest, TieMethodsDecideBetweenDriversLevelOnPoints)
         char Tie;
         TDriver Ann, Bob;
         int Winner;  // 0: still tied, slot order stays and the pair is reported
+        char Method = 'P';  // 'D': level on distance, the first two columns counted
     };
     const std::vector<TCase> Cases = {
         {"fastest: same laps, Bob quicker", 'F', {{10, 8, 6}, {{1, 10, 300.0}, {2, 11, 305.0}}},
@@ -632,6 +634,13 @@ TEST_F(ResultsGatheringTest, TieMethodsDecideBetweenDriversLevelOnPoints)
         {"dropped distance: Ann's dropped round is longer", 'R',
          {{10, 8, 6}, {{1, 10, 300.0}, {2, 10, 300.0}, {3, 10, 300.0}}},
          {{10, 8, 6}, {{1, 12, 300.0}, {2, 12, 300.0}, {3, 9, 300.0}}}, 1},
+        // On distance nothing is wiped: the dropped round is the one after the counted ones.
+        {"dropped distance on distance: Bob's dropped round is quicker", 'R',
+         {{10, 8, 6}, {{1, 11, 300.0}, {2, 10, 299.3}, {3, 10, 300.2}}},
+         {{10, 8, 6}, {{1, 11, 300.3}, {2, 10, 299.0}, {3, 10, 300.1}}}, 2, 'D'},
+        {"dropped distance on distance: Ann's dropped round is longer", 'R',
+         {{10, 8, 6}, {{1, 11, 300.3}, {2, 10, 299.0}, {3, 10, 299.5}}},
+         {{10, 8, 6}, {{1, 11, 300.0}, {2, 10, 299.3}, {3, 9, 200.0}}}, 1, 'D'},
         {"no tie-break", 'O', {{10, 8, 6}, {{1, 10, 300.0}}}, {{10, 8, 6}, {{1, 12, 300.0}}}, 0},
     };
     for (const TCase& C : Cases) {
@@ -648,13 +657,21 @@ TEST_F(ResultsGatheringTest, TieMethodsDecideBetweenDriversLevelOnPoints)
                 Ranked.AggnPts.SetValue(Slot, k, D->Points[size_t(k - 1)]);
                 Ranked.AggnOrgRnd.SetValue(Slot, k, k);
             }
+            int32_t Laps = 0;
+            double Time = 0.0;
             for (const TColumn& R : D->Results) {
                 Ranked.LapsRnd.SetValue(Slot, R.Column, R.Laps);
                 Ranked.TimesRnd.SetValue(Slot, R.Column, R.Time);
+                if (R.Column <= 2) {
+                    Laps += R.Laps;
+                    Time += R.Time;
+                }
             }
+            Ranked.AggnTotLaps.SetValue(Slot, Laps);
+            Ranked.AggnTotTime.SetValue(Slot, std::round(Time * 1000.0) / 1000.0);
         }
         const qsizetype Before = Notes().size();
-        GetCombinedPositions(QLatin1Char('H'), QLatin1Char('P'), -1, 0, 0, false, Ranked, Info);
+        GetCombinedPositions(QLatin1Char('H'), QLatin1Char(C.Method), -1, 0, 0, false, Ranked, Info);
         const int First = C.Winner == 0 ? 1 : C.Winner;
         EXPECT_EQ(Ranked.DriverData.RacePosition.GetValue(First, 1), 1) << C.Why;
         EXPECT_EQ(Ranked.DriverData.RacePosition.GetValue(3 - First, 1), 2) << C.Why;

@@ -23,6 +23,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QLocale>
 #include <QProcess>
 #include <QPushButton>
@@ -545,6 +546,29 @@ TEST_F(MyLapsUploadTest, WindowStartsWithTheSettingsAndTheKeptPassword)
     EXPECT_TRUE(MyLapsRememberLogon);
     delete Form;
     MyLapsRememberLogon = false;
+}
+
+// Without an address the window says so before anything is tried, and Start Upload says where
+// the address is typed.
+TEST_F(MyLapsUploadTest, WithoutAnAddressTheWindowNamesTheSetting)
+{
+    StoreMeeting();
+    ResultsServiceAddress.clear();
+    TMyLapsForm* Form = CreateForm(MyLapsForm, false, false, false);
+    ASSERT_NE(Form, nullptr);
+    Form->ShowForm(false, false);
+    EXPECT_EQ(Form->ServiceLabel->text(),
+              QStringLiteral("No MyLaps service address set: type it in Settings.ini, section [ResultsService], key Address."));
+    QTest::mouseClick(Form->UploadButton, Qt::LeftButton);
+    ASSERT_GT(Form->ProgressListBox->count(), 0);
+    EXPECT_EQ(Form->ProgressListBox->item(Form->ProgressListBox->count() - 1)->text(), MyLapsNoAddressText);
+    delete Form;
+
+    ResultsServiceAddress = QStringLiteral("results.example:443");
+    Form = CreateForm(MyLapsForm, false, false, false);
+    EXPECT_EQ(Form->ServiceLabel->text(), QStringLiteral("MyLaps service: results.example:443 (set in Settings.ini, section "
+                                                         "[ResultsService], key Address)"));
+    delete Form;
 }
 
 TEST_F(MyLapsUploadTest, WindowShowsEveryTextAndStaysOpenUntilTheExchangeEnds)

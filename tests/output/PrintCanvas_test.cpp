@@ -172,7 +172,11 @@ protected:
                                                 PrintHeading(Job, QStringLiteral("P"), Band, Text);
                                             })};
     QStringList FViewed;
-    TScopedSeam<std::function<void(const QString&)>> FViewer{PdfViewerOpener, [this](const QString& File) { FViewed << File; }};
+    bool FViewerOpens = true;
+    TScopedSeam<TPdfViewerOpener> FViewer{PdfViewerOpener, [this](const QString& File) {
+                                              FViewed << File;
+                                              return FViewerOpens;
+                                          }};
     QList<std::shared_ptr<TPrintCanvas>> FPreviews;
     TScopedSeam<std::function<void(std::shared_ptr<TPrintCanvas>, const QString&)>> FPreview{
         PrintPreviewOpener, [this](std::shared_ptr<TPrintCanvas> Canvas, const QString&) { FPreviews << Canvas; }};
@@ -271,6 +275,19 @@ TEST_F(PrintCanvasTest, AContinueInTheSameFontExtendsTheStoredLine)
     Job->PrinterClose(true);
 }
 
+TEST_F(PrintCanvasTest, ScreenViaPdfSaysSoWhenNoViewerOpens)
+{
+    FViewerOpens = false;
+    auto Job = PrintSystemCreate(QStringLiteral("Heat"), QStringLiteral("R"), QStringLiteral("Heat"), false);
+    ASSERT_NE(Job, nullptr);
+    Job->Print(1, u'D', QStringLiteral("1  Alice Brown"), false, PRINT_AS_IS);
+    Job->PrinterClose(true);
+    const QString Pdf = QDir(TempFiles).filePath(QStringLiteral("Heat.pdf"));
+    EXPECT_EQ(FViewed, QStringList{Pdf});
+    EXPECT_TRUE(QFile::exists(Pdf));
+    EXPECT_EQ(Errors(), QStringList{NoPdfViewerText + Pdf});
+}
+
 TEST_F(PrintCanvasTest, TheClassBandLiesBehindTheHeadingAndOnlyForKnownClasses)
 {
     for (const auto& [Band, Drawn] : {std::pair{1, true}, std::pair{13, false}}) {
@@ -343,7 +360,7 @@ TEST_F(PrintCanvasTest, CanvasesShowOnlyPrintableCharactersWhileFilesKeepThem)
     Job->Print(PRINT_NEW_LINE, u'D', QStringLiteral("M\u00fcller \u00a9"), false, PRINT_AS_IS);
     Job->PrinterClose(true);
     const QString Text = Poppler(QStringLiteral("pdftotext"), {Report("Drivers.pdf"), QStringLiteral("-")});
-    EXPECT_TRUE(Text.contains(QStringLiteral("M ller \u00a9"))) << Text.toStdString();
+    EXPECT_TRUE(Text.contains(QStringLiteral("Muller \u00a9"))) << Text.toStdString();
     EXPECT_TRUE(QString::fromLatin1(ReadFileBytes(Report("Drivers.html"))).contains(QStringLiteral("M\u00fcller")));
     // With the check off, the PDF keeps the letter.
     Change([](TPrintSettings& S) { S.ValidateOutputasASCII = false; });
@@ -351,6 +368,27 @@ TEST_F(PrintCanvasTest, CanvasesShowOnlyPrintableCharactersWhileFilesKeepThem)
     Job->Print(PRINT_NEW_LINE, u'D', QStringLiteral("M\u00fcller"), false, PRINT_AS_IS);
     Job->PrinterClose(true);
     EXPECT_TRUE(Poppler(QStringLiteral("pdftotext"), {Report("Drivers.pdf"), QStringLiteral("-")}).contains(QStringLiteral("M\u00fcller")));
+}
+
+TEST(PrintCanvasLetters, AccentedLettersPrintAsTheirPlainLetters)
+{
+    const struct {
+        const char* In;
+        const char* Want;
+    } Cases[] = {
+        {"Zo\u00eb M\u00fcller", "Zoe Muller"},
+        {"Stra\u00dfe", "Strasse"},
+        {"\u0141ukasz \u0141\u00f3d\u017a", "Lukasz Lodz"},
+        {"S\u00f8ren \u00c6b\u00f8", "Soren AEbo"},
+        {"Fran\u00e7ois \u00c9lise", "Francois Elise"},
+        {"\u0160\u010dep\u00e1nek", "Scepanek"},
+        {"\u00a9 Club", "\u00a9 Club"},
+        {"5 \u20ac", "5  "},
+        {"\u4e2d Li", "  Li"},
+        {"Tab\there", "Tab here"},
+    };
+    for (const auto& Case : Cases)
+        EXPECT_EQ(MakePrintableASCII(QString::fromUtf8(Case.In)), QString::fromUtf8(Case.Want)) << Case.In;
 }
 
 TEST_F(PrintCanvasTest, TheJpegIsAsWideAsTheWidestLineAndAsHighAsTheLast)
@@ -378,13 +416,24 @@ TEST_F(PrintCanvasTest, TheJpegIsAsWideAsTheWidestLineAndAsHighAsTheLast)
     EXPECT_GE(FirstDarkColumn(Picture, Picture.height() - Line, Picture.height()), 0) << "the last line is in the picture";
 }
 
-TEST_F(PrintCanvasTest, NoPrinterOpensNoDrawingJobOnPaperOrScreen)
+TEST_F(PrintCanvasTest, NoPrinterOpensNoDrawingJobOnPaper)
 {
     const TScopedSeam None(PrinterNamesSource, std::function<QStringList()>([] { return QStringList(); }));
-    for (const char* Letters : {"P", "S", "D2"}) {
+    for (const char* Letters : {"P", "2"}) {
         EXPECT_EQ(PrintSystemCreate(QStringLiteral("Heat"), QString::fromLatin1(Letters), QStringLiteral("Heat"), false), nullptr);
     }
-    EXPECT_EQ(Errors(), QStringList(3, QStringLiteral("No printers found")));
+    EXPECT_EQ(Errors().size(), 2);
+    for (const QString& Error : Errors())
+        EXPECT_TRUE(Error.startsWith(QStringLiteral("No printers found\r\n"))) << Error.toStdString();
+    // The preview is not a printer; with paper among others, the others are made.
+    for (const char* Letters : {"S", "D2"}) {
+        auto Shown = PrintSystemCreate(QStringLiteral("Heat"), QString::fromLatin1(Letters), QStringLiteral("Heat"), false);
+        ASSERT_NE(Shown, nullptr) << Letters;
+        EXPECT_EQ(Shown->PrinterDestination, QChar::fromLatin1(Letters[0]));
+        EXPECT_EQ(Shown->Child(), nullptr);
+        Shown->PrinterClose(false);
+    }
+    EXPECT_EQ(Errors().size(), 2);
     // PDF and JPEG need no printer.
     auto Job = PrintSystemCreate(QStringLiteral("Heat"), QStringLiteral("QJ"), QStringLiteral("Heat"), false);
     ASSERT_NE(Job, nullptr);

@@ -137,6 +137,28 @@ TEST_F(PrintJobTest, CsvFieldsAreQuotedWhenTheyMustBe)
               (QStringList{"", "Pos,\"Smith, J\",\"two words\",\"say \"\"hi\"\"\",\"tab\there\",", "last"}));
 }
 
+// Names come in from online entries: none may reach a spreadsheet as a formula, and Python's
+// reader gets each back whole behind the apostrophe.
+TEST_F(PrintJobTest, CsvCellsNeverStartAFormula)
+{
+    const QStringList Hostile{"=HYPERLINK(\"http://x\",\"y\")", "+1+2", "-2+3", "@SUM(A1)", "=1,2", "Ann -Lee", "-5", "+3.5"};
+    auto Job = PrintSystemCreate(QStringLiteral("Formulas"), QStringLiteral("C"), QStringLiteral("Formulas"), false);
+    ASSERT_NE(Job, nullptr);
+    for (const QString& Field : Hostile)
+        Job->Print(PRINT_CONTINUE, u'D', Field, false, PRINT_AS_IS);
+    Job->PrinterClose(true);
+    Job.reset();
+    QProcess Python;
+    Python.start(SystemPython, {QStringLiteral("-c"),
+                                QStringLiteral("import csv,sys\nfor r in csv.reader(open(sys.argv[1], newline='')):\n"
+                                               "  print('\\n'.join(r))"),
+                                Report(QStringLiteral("Formulas.csv"))});
+    ASSERT_TRUE(Python.waitForFinished());
+    const QStringList Cells = QString::fromUtf8(Python.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QStringList Want{"'=HYPERLINK(\"http://x\",\"y\")", "'+1+2", "'-2+3", "'@SUM(A1)", "'=1,2", "Ann -Lee", "-5", "+3.5"};
+    EXPECT_EQ(Cells, Want);
+}
+
 TEST_F(PrintJobTest, ForumSizesFollowTheDefaultFont)
 {
     const struct {
@@ -275,7 +297,7 @@ TEST_F(PrintJobTest, TheLocalNetworkCopyIsAddedOnce)
 
 TEST_F(PrintJobTest, BadRequestsOpenNoJob)
 {
-    EXPECT_EQ(PrintSystemCreate(QStringLiteral("Heat"), QStringLiteral("SH"), QString(), false), nullptr);
+    EXPECT_EQ(PrintSystemCreate(QStringLiteral("Heat"), QStringLiteral("H"), QString(), false), nullptr);
     // The reports folder cannot be made under a file.
     WriteFileBytes(Path("Blocked"), "x");
     MeetingReportsDirectory = Path("Blocked/Reports");
@@ -286,16 +308,68 @@ TEST_F(PrintJobTest, BadRequestsOpenNoJob)
     EXPECT_EQ(PrintSystemCreate(QStringLiteral("Heat"), QStringLiteral("D"), QStringLiteral("Heat"), false), nullptr);
     // No printers at all.
     const TScopedSeam NoPrinters(PrinterNamesSource, std::function<QStringList()>([] { return QStringList(); }));
-    EXPECT_EQ(PrintSystemCreate(QStringLiteral("Heat"), QStringLiteral("PD"), QStringLiteral("Heat"), false), nullptr);
+    EXPECT_EQ(PrintSystemCreate(QStringLiteral("Heat"), QStringLiteral("P2"), QStringLiteral("Heat"), false), nullptr);
     const QStringList Texts = Errors();
     ASSERT_EQ(Texts.size(), 4);
     EXPECT_EQ(Texts[0], QStringLiteral("HTML output is not supported for this report:\r\nHeat"));
     EXPECT_EQ(Texts[1], QStringLiteral("Unable to create printer spool directory: ") + Path("Blocked/Reports"));
     EXPECT_TRUE(Texts[2].startsWith(QStringLiteral("Unable to open printer spool file: ") + Report("Heat.prn") + "\r\n"));
-    EXPECT_EQ(Texts[3], QStringLiteral("No printers found"));
+    EXPECT_EQ(Texts[3], QStringLiteral("No printers found\r\nChoose another destination with Hardware > Output... "
+                                       "or the Output button of the tool bar."));
     // The lock was let go each time: another thread may open a job.
     std::thread Other([] { EXPECT_TRUE(PrintJobCriticalSection.try_lock()); PrintJobCriticalSection.unlock(); });
     Other.join();
+}
+
+// What one destination cannot make is left out with one status line; the others are made.
+TEST_F(PrintJobTest, ADestinationThatCannotBeMadeLeavesTheOthers)
+{
+    QStringList Status;
+    const TScopedSeam Hook(PrintSystemStatusHook, TPrintStatusHook([&](const QString& Text, const QString&) {
+                               // The jobs' own progress lines start with the title.
+                               if (!Text.startsWith(QStringLiteral("Track Records")))
+                                   Status << Text;
+                           }));
+    const TScopedSeam NoPrinters(PrinterNamesSource, std::function<QStringList()>([] { return QStringList(); }));
+    const struct {
+        const char* Letters;
+        bool Named;
+        QStringList Made, Said;
+    } Cases[] = {
+        {"DQH", false, {"Track Records.prn", "Track Records.pdf"},
+         {"HTML output is not supported for this report, left out: Track Records"}},
+        {"HDH", false, {"Track Records.prn"}, {"HTML output is not supported for this report, left out: Track Records"}},
+        {"SQ", true, {"Track Records.pdf"}, {}},
+        {"PQD", true, {"Track Records.pdf", "Track Records.prn"}, {"No printers found, not printed on paper: Track Records"}},
+        {"2HP", false, {}, {"HTML output is not supported for this report, left out: Track Records"}},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Letters);
+        Status.clear();
+        QDir(MeetingReportsDirectory).removeRecursively();
+        auto Job = PrintSystemCreate(QStringLiteral("Track Records"), QString::fromLatin1(Case.Letters),
+                                     Case.Named ? QStringLiteral("Track Records") : QString(), false);
+        if (Case.Made.isEmpty()) {
+            EXPECT_EQ(Job, nullptr);
+            EXPECT_EQ(Status, Case.Said);
+            continue;
+        }
+        ASSERT_NE(Job, nullptr);
+        PrintTable(*Job);
+        Job->PrinterClose(false);
+        Job.reset();
+        QStringList Files = QDir(MeetingReportsDirectory).entryList(QDir::Files);
+        QStringList Want = Case.Made;
+        for (QString& F : Files)
+            F.replace(QLatin1Char('_'), QLatin1Char(' '));
+        Files.sort();
+        Want.sort();
+        EXPECT_EQ(Files, Want);
+        EXPECT_EQ(Status, Case.Said);
+    }
+    // Only the printer asked: the message says where to choose another destination.
+    EXPECT_EQ(Errors(), QStringList{QStringLiteral("No printers found\r\nChoose another destination with Hardware > Output... "
+                                                   "or the Output button of the tool bar.")});
 }
 
 TEST_F(PrintJobTest, AbortLeavesNoFilesBehind)

@@ -170,7 +170,7 @@ TEST_F(RecordListingsTest, APointScoreAsPdfShowsItsTable)
     TScopedRealPrintSystem Real;
     CopyFixture(1);
     LivePreferences->PrinterDestinationAll = QStringLiteral("Q");
-    TScopedSeam<std::function<void(const QString&)>> Viewer(PdfViewerOpener, [](const QString&) {});
+    TScopedSeam<TPdfViewerOpener> Viewer(PdfViewerOpener, [](const QString&) { return true; });
     PrintDriverPScore(1, nullptr, QLatin1Char('R'));
     const QString Pdf = ReportFile(QStringLiteral("*.pdf"));
     ASSERT_FALSE(Pdf.isEmpty());

@@ -205,10 +205,13 @@ TEST_F(ExportingPageTest, ControlsCaptionsAndListsFollowTheTable)
                              "HTMLCombine", "HTMLSummary", "HTMLCurrentRace", "HTMLPractice", "HTMLMultipleMonitor",
                              "HTMLIndividualDriver", "JumpDualMonitorLabel", "WebFilesGroupLabel",
                              "HTMLCreateWebFilesAddress", "HTMLCreateWebFilesUsername", "HTMLCreateWebFilesPassword",
-                             "HTMLCreateWebFilesFolder", "EmailGroupLabel", "HTMLviaEmailSendEmails",
+                             "HTMLCreateWebFilesFolder", "MyLapsAddressLabel", "EmailGroupLabel", "HTMLviaEmailSendEmails",
                              "HTMLviaEmailSMTPAddress", "HTMLviaEmailSMTPReplyTo", "HTMLviaEmailSMTPAuthenticate",
                              "HTMLviaEmailSMTPPassword", "RaceMonitorGroupLabel", "RaceMonitor"}));
         EXPECT_EQ(Page.TopPanel()->Caption(), PageCaption);
+        // The results service's address is no preference: the page says where it is typed.
+        EXPECT_EQ(qobject_cast<QLabel*>(Page.FindControl("MyLapsAddressLabel"))->text(),
+                  QStringLiteral("Upload to MyLaps: the service's address is set in Settings.ini, section [ResultsService], key Address"));
         EXPECT_EQ(qobject_cast<QCheckBox*>(Page.FindControl("HTMLviaLANUse"))->text(), QStringLiteral("Use HTML via LAN"));
         EXPECT_EQ(qobject_cast<QLabel*>(Named(Page, "HTMLviaLANDirectoryLabel"))->text(),
                   QStringLiteral("Create HTML via LAN output files in this (network) directory:"));

@@ -127,11 +127,7 @@ TEST_F(InternationalPageTest, OnlyTheTextColumnIsEditedAndRow46IsTheBlankCode)
         QApplication::processEvents();
         TtvStringGrid* Grid = International->DescriptionsStringGrid;
         EXPECT_EQ(Grid->Cells(1, 46), QStringLiteral("ID#2 Description for \"Blank\""));
-        auto Click = [Grid](int Col, int Row) {
-            Grid->scrollTo(Grid->model()->index(Row - Grid->FixedRows(), Col));
-            QTest::mouseClick(Grid->viewport(), Qt::LeftButton, {},
-                              Grid->viewport()->mapFrom(Grid, Grid->CellRect(Col, Row).center()));
-        };
+        auto Click = [Grid](int Col, int Row) { ClickGridCell(Grid, Col, Row); };
         Click(1, 46);
         EXPECT_FALSE(International->DescriptionEdit->isVisible());
         Click(2, 46);

@@ -124,12 +124,7 @@ protected:
         return Texts;
     }
 
-    static void ClickCell(TtvStringGrid* Grid, int Col, int Row)
-    {
-        Grid->scrollTo(Grid->model()->index(Row - Grid->FixedRows(), Col));
-        QTest::mouseClick(Grid->viewport(), Qt::LeftButton, {},
-                          Grid->viewport()->mapFrom(Grid, Grid->CellRect(Col, Row).center()));
-    }
+    static void ClickCell(TtvStringGrid* Grid, int Col, int Row) { ClickGridCell(Grid, Col, Row); }
 
     const TScopedSeam<const TPrefPageTable*> ProgramPages{PreferencePageTable, &BuiltPreferencePages()};
 };

@@ -8,13 +8,20 @@
 #include "model/CredentialStore.h"
 #include "model/PreferenceFile.h"
 #include "model/Rollback.h"
+#include "kit/tvStringGrid.h"
+#include "preferences/PagesRunning.h"
+#include "preferences/PagesSounds.h"
+#include "preferences/SpeechSettingsDialog.h"
 #include "preferences/PreferenceSearchIndex.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTest>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace {
 
@@ -73,6 +80,24 @@ protected:
         return Set.GridPacked;
     }
 
+    // The test pages and the program's page Id of Pages, for the rest of the test.
+    void UseProgramPage(const TPrefPageTable& Pages, uint8_t Id)
+    {
+        FPages = TestPageTable();
+        for (const TPrefPageSpec& Spec : Pages)
+            if (Spec.PageId == Id)
+                FPages << Spec;
+        FPagesSeam.emplace(PreferencePageTable, &FPages);
+    }
+    // The copy went into the chosen sets 2 and 3, and no set refused it.
+    void ExpectCopiedIntoSets2And3(const QStringList& Lines) const
+    {
+        EXPECT_EQ(Lines.count(QStringLiteral("Changed matching component.")), 2) << qPrintable(Lines.join(QLatin1Char('|')));
+        for (const QString& Text : Dialogs.Texts())
+            EXPECT_FALSE(Text.startsWith(QStringLiteral("Failed")) || Text.startsWith(QStringLiteral("Could not")))
+                << qPrintable(Text);
+    }
+
     // Runs Multi Edit from the focused control; in the dialog the sets whose numbers are in
     // Deselect are left unchosen. The progress lines come back.
     QStringList RunMultiEdit(TPreferencesForm& Form, const QList<int>& Deselect)
@@ -103,6 +128,10 @@ protected:
         Form.PreferencesMultiEditToolButtonClick();
         return Lines;
     }
+
+private:
+    TPrefPageTable FPages;
+    std::optional<TScopedSeam<const TPrefPageTable*>> FPagesSeam;
 };
 
 TEST_F(PreferenceMultiEdit, ATickedCheckBoxGoesIntoTheChosenSetsWithRollbackCopies)
@@ -154,6 +183,65 @@ TEST_F(PreferenceMultiEdit, APasswordIsMaskedAndReachesTheStoreOfTheTargetSet)
     const QByteArray Log = Bytes(Path(QStringLiteral("trace.log")));
     EXPECT_TRUE(Log.contains("Text: ********"));
     EXPECT_FALSE(Log.contains("S3cret"));
+}
+
+// A cell of a page's grid: its editor, open on car 3's flag, gives the value, and the same cell of
+// the other sets' grid takes it.
+TEST_F(PreferenceMultiEdit, AGridCellGoesIntoTheSameCellOfTheChosenSets)
+{
+    UseProgramPage(RunningPreferencePages(), 27);
+    ASSERT_TRUE(RunWindow(QString(), [&](TPreferencesForm& Form) {
+        Form.ShowPageById(27);
+        auto* Grid = qobject_cast<TtvStringGrid*>(Form.CurrentPreferencesTabForm()->FindComponent(QStringLiteral("GeneralCarFlagStringGrid")));
+        ASSERT_NE(Grid, nullptr);
+        Form.show();
+        QApplication::processEvents();
+        ClickGridCell(Grid, 1, 3);
+        auto* Editor = qobject_cast<TtvEdit*>(QApplication::focusWidget());
+        ASSERT_NE(Editor, nullptr);
+        Editor->selectAll();
+        QTest::keyClicks(Editor, QStringLiteral("Purple"));
+        ExpectCopiedIntoSets2And3(RunMultiEdit(Form, {4, 5}));
+    }));
+    for (uint16_t Number : {2, 3, 4}) {
+        TPreferences Set;
+        Set.LoadFromDisk(Number, false);
+        EXPECT_EQ(Set.CarFlag.GetValue(3) == QStringLiteral("Purple"), Number != 4) << Number;
+        EXPECT_NE(Set.CarFlag.GetValue(2), QStringLiteral("Purple")) << Number;
+    }
+}
+
+// A row of a Sound Files page: the sound it edits, as the speech settings dialog shows it, goes
+// into the same row's sound of the chosen sets.
+TEST_F(PreferenceMultiEdit, ASoundFilesRowGoesIntoTheSameSoundOfTheChosenSets)
+{
+    UseProgramPage(SoundPreferencePages(), 219);
+    ASSERT_TRUE(RunWindow(QString(), [&](TPreferencesForm& Form) {
+        Form.ShowPageById(219);
+        auto* Grid = qobject_cast<TtvStringGrid*>(Form.CurrentPreferencesTabForm()->FindComponent(SoundFilesGridName));
+        ASSERT_NE(Grid, nullptr);
+        // Row 4, "Best time of ", edited in its dialog as the operator does.
+        RunOnModalDialog([](TCustomDialogForm* Dialog) {
+            auto* Speech = qobject_cast<TGetSpeechSettingsForm*>(Dialog);
+            ASSERT_NE(Speech, nullptr);
+            Speech->SpeechRadioButton->click();
+            Speech->SpeechTextEdit->setText(QStringLiteral("Fastest of all"));
+            Speech->PitchTrackBar->setValue(3);
+            Speech->OKButton->click();
+        });
+        Form.show();
+        QApplication::processEvents();
+        ClickGridCell(Grid, 0, 4);
+        Grid->setFocus();
+        ExpectCopiedIntoSets2And3(RunMultiEdit(Form, {4, 5}));
+    }));
+    for (uint16_t Number : {2, 3, 4}) {
+        TPreferences Set;
+        Set.LoadFromDisk(Number, false);
+        EXPECT_EQ(Set.WavBestTimeOf.SpeechText == QStringLiteral("Fastest of all"), Number != 4) << Number;
+        EXPECT_EQ(Set.WavBestTimeOf.Pitch == 3, Number != 4) << Number;
+        EXPECT_NE(Set.WavLaps.SpeechText, QStringLiteral("Fastest of all")) << Number;
+    }
 }
 
 TEST_F(PreferenceMultiEdit, AnotherSetEditedOrNoFocusedControlIsRefused)

@@ -8,6 +8,7 @@
 #include "kit/tvFormScreen.h"
 #include "kit/tvLog.h"
 #include "kit/tvModalResult.h"
+#include "kit/tvStringGrid.h"
 #include "model/GlobalData.h"
 #include "model/ShellServices.h"
 #include "preferences/PreferencePage.h"
@@ -17,10 +18,18 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 #include <functional>
 #include <stdexcept>
+
+// A click on cell (Col, Row) of Grid, scrolled into view first, as the operator makes it.
+inline void ClickGridCell(TtvStringGrid* Grid, int Col, int Row)
+{
+    Grid->scrollTo(Grid->model()->index(Row - Grid->FixedRows(), Col));
+    QTest::mouseClick(Grid->viewport(), Qt::LeftButton, {}, Grid->viewport()->mapFrom(Grid, Grid->CellRect(Col, Row).center()));
+}
 
 // A page whose change query fails, as a page with logic of its own might.
 class TFailingChangesPage : public TPreferencePageForm {

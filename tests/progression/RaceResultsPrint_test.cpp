@@ -295,16 +295,11 @@ TEST_F(RaceResultsPrintTest, TextCsvAndPdfFilesHoldTheRows)
     }
     LivePreferences->PrinterDestinationAll = QStringLiteral("Q");
     PrintResults(Race, nullptr, nullptr, QLatin1Char('P'));
-    QString Pdf;
-    for (const QString& F : QDir(MeetingReportsDirectory).entryList(QDir::Files))
-        if (F.endsWith(QStringLiteral(".pdf")))
-            Pdf = QDir(MeetingReportsDirectory).filePath(F);
+    const QString Read = PdfTextIn(MeetingReportsDirectory);
+    const QStringList Pdfs = QDir(MeetingReportsDirectory).entryList({QStringLiteral("*.pdf")}, QDir::Files);
+    const QString Pdf = Pdfs.isEmpty() ? QString() : QDir(MeetingReportsDirectory).filePath(Pdfs.first());
     MeetingReportsDirectory = OldReports;
-    ASSERT_FALSE(Pdf.isEmpty());
-    QProcess P;
-    P.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), Pdf, QStringLiteral("-")});
-    ASSERT_TRUE(P.waitForFinished(30000));
-    const QString Read = QString::fromUtf8(P.readAllStandardOutput());
+    ASSERT_FALSE(Read.isEmpty());
     for (const QString& Want : {QStringLiteral("1st"), QStringLiteral("2nd"), QStringLiteral("4th"), QStringLiteral("Alice Brown"),
                                 QStringLiteral("Carl Dunn"), QStringLiteral("10/"), QStringLiteral("5/")})
         EXPECT_TRUE(Read.contains(Want)) << Want.toStdString() << "\n" << Read.toStdString();

@@ -9,6 +9,7 @@
 #include "model/RaceClassTable.h"
 #include "model/RunRaceTables.h"
 #include "progression/ClassGroups.h"
+#include "progression/PrintedItems.h"
 #include "progression/RaceResultFile.h"
 #include "results/ResultsServices.h"
 #include "support/RecordingPrintJob.h"
@@ -21,6 +22,8 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <memory>
 #include <optional>
 
@@ -189,6 +192,54 @@ TEST_F(RaceResultsReprintTest, AnalysisTickedPrintsTheAnalysisWithTheResultsInsi
     for (const QStringList& A : Recorded.Arguments(QStringLiteral("Print")))
         SheetRow = SheetRow || A.value(2) == QStringLiteral("Alice Brown");
     EXPECT_TRUE(SheetRow);
+}
+
+// A race of five stored and read back has no positions in memory: the printout works them out
+// and lists every driver, each on his own line with his place.
+TEST_F(RaceResultsReprintTest, AStoredRaceOfFivePrintsEveryDriverWithHisPlaceToPdf)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "pdftotext is not installed";
+    LivePreferences->MaximumCarsInRace = 5;
+    std::unique_ptr<TResizeRunRace> Race;
+    ASSERT_TRUE(LoadRaceResult(Race, QStringLiteral(TARVEX_TEST_FIXTURES "/raceresults/small_race.dat"), false, false));
+    const QStringList Names{"Red George Hill", "Blue Ann Lee", "Green Cy Mo", "Black Di Ng", "White Ed Ox"};
+    const int Laps[] = {10, 12, 9, 11, 8};
+    TResizeRunRaceDriver& D = *Race->Drivers[0];
+    for (int Car = 1; Car <= 5; ++Car) {
+        D.Name.SetValue(Car, Names[Car - 1]);
+        D.Flag.SetValue(Car, Names[Car - 1].section(QLatin1Char(' '), 0, 0));
+        D.ManualLaps.SetValue(Car, 0);
+        D.ManualTimes.SetValue(Car, 0.0);
+        for (int n = 0; n <= Laps[Car - 1]; ++n)
+            D.RaceTimes.SetValue(Car, n, n * 12000 + 60 * Car);
+        D.RaceTimes.SetValue(Car, Laps[Car - 1] + 1, TIMES_END_MARK);
+    }
+    const QString File = QDir(SaveDirectory).filePath(QStringLiteral("Race Result01.dat"));
+    AdjustResultFile = File;
+    QString Saved;
+    ASSERT_TRUE(SaveRaceResults(Race.get(), QChar(SAVE_RESAVE_ADJUST), Saved));
+
+    TScopedRealPrintSystem Real;
+    const QString OldReports = MeetingReportsDirectory;
+    MeetingReportsDirectory = Path(QStringLiteral("Reports"));
+    QDir().mkpath(MeetingReportsDirectory);
+    LivePreferences->PrinterDestinationAll = QStringLiteral("Q");
+    TReprintChoice Choice = Results();
+    Choice.RaceFile = File;
+    EXPECT_EQ(PrintStoredRaces(Choice, {}), 1);
+    const QString Read = PdfTextIn(MeetingReportsDirectory);
+    MeetingReportsDirectory = OldReports;
+    ASSERT_FALSE(Read.isEmpty());
+    // Most laps first: Ann 12, Di 11, George 10, Cy 9, Ed 8.
+    const QStringList Order{"1st.*Blue Ann Lee", "2nd.*Black Di Ng", "3rd.*Red George Hill", "4th.*Green Cy Mo",
+                            "5th.*White Ed Ox"};
+    qsizetype From = 0;
+    for (const QString& Row : Order) {
+        const QRegularExpressionMatch Found = QRegularExpression(Row).match(Read, From);
+        ASSERT_TRUE(Found.hasMatch()) << Row.toStdString() << "\n" << Read.toStdString();
+        From = Found.capturedEnd();
+    }
 }
 
 TEST_F(RaceResultsReprintTest, AFolderWithoutRacesListsNothingAndPrintsNothing)

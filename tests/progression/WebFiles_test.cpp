@@ -8,6 +8,7 @@
 #include "model/InstallationFolders.h"
 #include "model/Preferences.h"
 #include "model/RaceClassTable.h"
+#include "output/HtmlWriter.h"
 #include "output/ReportHeading.h"
 #include "results/ResultsServices.h"
 #include "support/RecordingPrintJob.h"
@@ -105,6 +106,16 @@ protected:
         return Lines;
     }
     static QString Report(const QString& Name) { return JoinPath(MeetingReportsDirectory, Name); }
+    // The page File as the headless browser Browser builds it.
+    static QString BrowserDom(const QString& Browser, const QString& File)
+    {
+        QByteArray Out;
+        EXPECT_EQ(RunTool(Browser, {QStringLiteral("--headless"), QStringLiteral("--no-sandbox"), QStringLiteral("--disable-gpu"),
+                                    QStringLiteral("--dump-dom"), QUrl::fromLocalFile(File).toString()},
+                          &Out),
+                  0);
+        return QString::fromUtf8(Out);
+    }
     static QString ReadText(const QString& Name)
     {
         QFile F(Name);
@@ -172,28 +183,41 @@ TEST_F(WebFilesTest, HtmlWithIndexRunsTwoPassesAndLinksOnlyWrittenPages)
     EXPECT_TRUE(Seen);
 }
 
+// The pages as the headless browser builds them, written through the real print system with the
+// program's own page heading, which carries the link bar.
+class WebFilesBrowserTest : public WebFilesTest {
+protected:
+    void SetUp() override
+    {
+        WebFilesTest::SetUp();
+        FBrowser = QStandardPaths::findExecutable(QStringLiteral("chromium"));
+        if (FBrowser.isEmpty())
+            GTEST_SKIP() << "chromium not installed: browser check skipped";
+        FReal.emplace();
+        FHeading.emplace(PrintSystemHeadingHook, TPrintHeadingHook([](TPrintSystem& Job, const QString& Text, uint16_t Band) {
+                             PrintHeading(Job, QStringLiteral("P"), Band, Text);
+                         }));
+    }
+    void TearDown() override
+    {
+        FHeading.reset();
+        FReal.reset();
+        WebFilesTest::TearDown();
+    }
+    QString Dom(const QString& File) const { return BrowserDom(FBrowser, File); }
+
+private:
+    QString FBrowser;
+    std::optional<TScopedRealPrintSystem> FReal;
+    std::optional<TScopedSeam<TPrintHeadingHook>> FHeading;
+};
+
 // The pages as a browser reads them: the index's anchors, a results page's names as text, and
 // every link of the pages' heading bar leading to a page that exists.
-TEST_F(WebFilesTest, ABrowserReadsTheIndexAndThePages)
+TEST_F(WebFilesBrowserTest, ABrowserReadsTheIndexAndThePages)
 {
-    const QString Browser = QStandardPaths::findExecutable(QStringLiteral("chromium"));
-    if (Browser.isEmpty())
-        GTEST_SKIP() << "chromium not installed: browser check skipped";
-    TScopedRealPrintSystem Real;
-    // The program's own page heading, which carries the link bar.
-    const TScopedSeam Heading(PrintSystemHeadingHook, TPrintHeadingHook([](TPrintSystem& Job, const QString& Text, uint16_t Band) {
-                                  PrintHeading(Job, QStringLiteral("P"), Band, Text);
-                              }));
     TScriptedDialogs Dialogs;
     RunAll();
-    const auto Dom = [&](const QString& File) {
-        QByteArray Out;
-        EXPECT_EQ(RunTool(Browser, {QStringLiteral("--headless"), QStringLiteral("--no-sandbox"), QStringLiteral("--disable-gpu"),
-                                    QStringLiteral("--dump-dom"), QUrl::fromLocalFile(File).toString()},
-                          &Out),
-                  0);
-        return QString::fromUtf8(Out);
-    };
     const QString Index = Dom(Report(IndexFile + QStringLiteral(".html")));
     const QRegularExpression Anchor(QStringLiteral("<a href=\"([^\"]+)\">([^<]*)</a>"), QRegularExpression::CaseInsensitiveOption);
     int Anchors = 0;
@@ -220,6 +244,48 @@ TEST_F(WebFilesTest, ABrowserReadsTheIndexAndThePages)
         EXPECT_TRUE(QFile::exists(Report(Target))) << qPrintable(Target);
     }
     EXPECT_GT(Bar, 0) << "the heading's link bar";
+}
+
+// Classes whose names hold what a URL gives a meaning of its own: every link of the index and of
+// the pages' link bars, resolved as a browser resolves it, finds its page.
+TEST_F(WebFilesBrowserTest, EveryLinkResolvesToItsPageWhateverTheClassName)
+{
+    TScriptedDialogs Dialogs;
+    const QStringList Classes{QStringLiteral("Truggy #2"), QStringLiteral("Scale 50%"), QStringLiteral("Why?"),
+                              QString::fromUtf8("\xC3\x89lan Buggy")};
+    for (int I = 0; I < Classes.size(); ++I) {
+        Write(uint16_t(6 + I), Classes[I], 1, 0, {QStringLiteral("Gus Hall")});
+        RaceData->Name.SetValue(3 + I, Classes[I]);
+    }
+    RunAll(Classes);
+    const QRegularExpression Href(QStringLiteral("href=\"([^\"]+)\""), QRegularExpression::CaseInsensitiveOption);
+    // The local files the links of page File lead to.
+    const auto Targets = [&](const QString& File) {
+        QStringList Found;
+        for (auto M = Href.globalMatch(Dom(File)); M.hasNext();) {
+            const QUrl Link(UnescapeHTMLText(M.next().captured(1)), QUrl::StrictMode);
+            EXPECT_TRUE(Link.isValid()) << qPrintable(Link.errorString());
+            const QUrl Resolved = QUrl::fromLocalFile(File).resolved(Link);
+            if (Resolved.isLocalFile())
+                Found << Resolved.toLocalFile();
+        }
+        return Found;
+    };
+    const QStringList Pages = Targets(Report(IndexFile + QStringLiteral(".html")));
+    EXPECT_EQ(Pages.size(), Classes.size());
+    for (const QString& Class : Classes)
+        EXPECT_TRUE(std::any_of(Pages.begin(), Pages.end(), [&](const QString& P) {
+            return P.contains(ConvertTitleToFileName(Class));
+        })) << qPrintable(Class);
+    for (const QString& Page : Pages) {
+        ASSERT_TRUE(QFile::exists(Page)) << qPrintable(Page);
+        int Links = 0;
+        for (const QString& Target : Targets(Page)) {
+            ++Links;
+            EXPECT_TRUE(QFile::exists(Target)) << qPrintable(Page) << " -> " << qPrintable(Target);
+        }
+        EXPECT_GT(Links, 0) << "the link bar of " << qPrintable(Page);
+    }
 }
 
 TEST_F(WebFilesTest, DataFilesHoldEveryNamedCarAndReadInTheirTools)
@@ -272,6 +338,51 @@ TEST_F(WebFilesTest, DataFilesHoldEveryNamedCarAndReadInTheirTools)
     EXPECT_EQ(Got.value(3), QString::fromUtf8("['<b>X</b>', 'A & <B>', 'Gus Hall', 'Zo\xC3\xAB']"));
     EXPECT_EQ(Got.value(4), QStringLiteral("1 0"));
     EXPECT_EQ(Got.value(5), QStringLiteral("['F', '1']"));
+}
+
+// Names as online entries may bring them: the XML stays well-formed and gives them back, and no
+// CSV cell starts a spreadsheet formula.
+TEST_F(WebFilesTest, HostileNamesKeepTheDataFilesSafe)
+{
+    TScopedRealPrintSystem Real;
+    TScriptedDialogs Dialogs;
+    const QStringList Hostile{"Ann ]]> Bee", "]]>", "=HYPERLINK(\"http://x\")", "+Bob", "-Carl", "@Dee"};
+    Write(6, QStringLiteral("Stock"), 1, 0, Hostile);
+    RaceData->Name.SetValue(3, QStringLiteral("Stock"));
+    LivePreferences->CreateWebFilesAs = 3;
+    LivePreferences->CreateWebFilesResults = false;
+    RunAll({QStringLiteral("Stock")});
+
+    const QString Xml = Report(QStringLiteral("AllDriverResults.xml"));
+    QByteArray Out;
+    ASSERT_EQ(RunTool(SystemPython,
+                      {QStringLiteral("-c"),
+                       QStringLiteral("import sys,xml.etree.ElementTree as E\n"
+                                      "for n in E.parse(sys.argv[1]).getroot().iter('name'): print(n.text)"),
+                       Xml},
+                      &Out),
+              0)
+        << "not well-formed";
+    EXPECT_EQ(QString::fromUtf8(Out).split(QLatin1Char('\n'), Qt::SkipEmptyParts), Hostile);
+    if (!QStandardPaths::findExecutable(QStringLiteral("xmllint")).isEmpty())
+        EXPECT_EQ(RunTool(QStringLiteral("xmllint"), {QStringLiteral("--noout"), Xml}), 0);
+
+    ASSERT_EQ(RunTool(SystemPython,
+                      {QStringLiteral("-c"),
+                       QStringLiteral("import csv,sys\n"
+                                      "rows=list(csv.reader(open(sys.argv[1],encoding='cp1252',newline='')))\n"
+                                      "for r in rows:\n"
+                                      "  if r[:1]==['Stock']: print(r[6])\n"
+                                      "bad=[c for r in rows for c in r if c[:1] in ('=','+','@') or (c[:1]=='-' and not c[1:].replace('.','').isdigit())]\n"
+                                      "print('formulas:',len(bad))"),
+                       Report(WebCSVFile)},
+                      &Out),
+              0);
+    QStringList Want;
+    for (const QString& Name : Hostile)
+        Want << (QStringLiteral("=+-@").contains(Name.front()) ? QLatin1Char('\'') + Name : Name);
+    Want << QStringLiteral("formulas: 0");
+    EXPECT_EQ(QString::fromUtf8(Out).split(QLatin1Char('\n'), Qt::SkipEmptyParts), Want);
 }
 
 TEST_F(WebFilesTest, PdfRunsOnePassWithoutIndex)

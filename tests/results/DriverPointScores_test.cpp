@@ -311,6 +311,7 @@ TEST_F(DriverPointScoresTest, EachKindOfUpdateGivesItsFile)
     EXPECT_TRUE(Dialogs.Failures().isEmpty()) << qPrintable(Dialogs.Failures().join('\n'));
 }
 
+// The lines keep their meetings' numbers when they move, so the next meeting knows its own.
 TEST_F(DriverPointScoresTest, RunningMethodMovesMeetingLinesWithTheirPoints)
 {
     TPreferences& P = *LivePreferences;
@@ -326,7 +327,7 @@ TEST_F(DriverPointScoresTest, RunningMethodMovesMeetingLinesWithTheirPoints)
     Update();
     EXPECT_EQ(ReadCrLfLines(FileName()).mid(6),
               (QStringList{"Meetings included : 3    Total meetings: 3    Dropped meetings: 1    Method: Running",
-                           "1,02-May-2026,\"Round 2\"", "2,03-May-2026,\"Round 3\"", "3,\"4-May-2026 \",\"Round 4\"", "",
+                           "2,02-May-2026,\"Round 2\"", "3,03-May-2026,\"Round 3\"", "4,\"4-May-2026 \",\"Round 4\"", "",
                            "Buggy", "1,\"Alice Brown\",,8,9,4,*,17", "2,\"Carl Dunn\",,0,0,*,9,9", "##_##"}));
     EXPECT_TRUE(Dialogs.Requests().isEmpty()) << qPrintable(DialogTexts().join('\n'));
 
@@ -337,7 +338,7 @@ TEST_F(DriverPointScoresTest, RunningMethodMovesMeetingLinesWithTheirPoints)
     EXPECT_EQ(Dialogs.PendingAnswers(), 0);
     EXPECT_EQ(ReadCrLfLines(FileName()).mid(6),
               (QStringList{"Meetings included : 3    Total meetings: 3    Dropped meetings: 1    Method: Running",
-                           "1,02-May-2026,\"Round 2\"", "2,03-May-2026,\"Round 3\"", "3,\"4-May-2026 \",\"Round 4\"", "",
+                           "2,02-May-2026,\"Round 2\"", "3,03-May-2026,\"Round 3\"", "4,\"4-May-2026 \",\"Round 4\"", "",
                            "Buggy", "1,\"Alice Brown\",,8,*,9,10,19", "##_##"}));
     EXPECT_TRUE(Dialogs.Failures().isEmpty()) << qPrintable(Dialogs.Failures().join('\n'));
 }
@@ -364,6 +365,36 @@ TEST_F(DriverPointScoresTest, AnExcludedMeetingCountsAsDroppedFromTheNextRunOn)
         EXPECT_EQ(DriverLines(), QStringList{QLatin1String(Steps[Meeting - 1].Alice)});
     }
     EXPECT_TRUE(ReadCrLfLines(FileName()).value(8).endsWith(QStringLiteral(",TRUE")));
+    EXPECT_TRUE(Dialogs.Requests().isEmpty()) << qPrintable(DialogTexts().join('\n'));
+}
+
+// Excluded meeting 3 of a running score over three meetings: meetings 4 and 5 land in the last
+// column but score as usual.
+TEST_F(DriverPointScoresTest, TheRunningMethodExcludesByMeetingNumberNotByColumn)
+{
+    TPreferences& P = *LivePreferences;
+    P.DpsPSMth.SetValue(1, QLatin1Char('R'));
+    P.DPSMeetings.SetValue(1, 3);
+    P.DPSDrop.SetValue(1, 0);
+    P.DPSExcluded.SetValue(1, 1, 3);
+    DpsCreate(1);
+    // From meeting 4 on the excluded line in the window counts as one more dropped meeting.
+    const char* Alice[] = {"1,\"Alice Brown\",,1,1", "1,\"Alice Brown\",,1,2,3", "1,\"Alice Brown\",,1,2,0,3",
+                           "1,\"Alice Brown\",,2,0,*,4,6", "1,\"Alice Brown\",,0,*,4,5,9"};
+    for (int Meeting = 1; Meeting <= 5; ++Meeting) {
+        SCOPED_TRACE(Meeting);
+        SetMeeting(Meeting);
+        WritePoints({QStringLiteral("Buggy,\"Alice Brown\",%1").arg(Meeting)});
+        Update();
+        EXPECT_EQ(DriverLines(), QStringList{QLatin1String(Alice[Meeting - 1])});
+    }
+    const QStringList Lines = ReadCrLfLines(FileName());
+    EXPECT_TRUE(Lines.value(7).startsWith(QStringLiteral("3,")) && Lines.value(7).endsWith(QStringLiteral(",TRUE")))
+        << Lines.value(7).toStdString();
+    for (int Line : {8, 9}) {
+        EXPECT_FALSE(Lines.value(Line).endsWith(QStringLiteral(",TRUE"))) << Lines.value(Line).toStdString();
+        EXPECT_TRUE(Lines.value(Line).startsWith(QString::number(Line - 4) + QLatin1Char(','))) << Lines.value(Line).toStdString();
+    }
     EXPECT_TRUE(Dialogs.Requests().isEmpty()) << qPrintable(DialogTexts().join('\n'));
 }
 
