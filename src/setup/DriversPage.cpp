@@ -76,6 +76,8 @@ constexpr int MinimumSkill = 1;
 constexpr int MaximumSkill = 10;
 // The RC4 decoder tells up to eight cars apart on one transponder.
 constexpr int MaximumCarId = 7;
+// Where the maximum number of drivers and the unpaid marking are set.
+const QString CarsInARacePage = QStringLiteral("Cars in a Race");
 // "Could not match driver in Database: "
 constexpr int MessageNoDatabaseDriver = 69;
 
@@ -285,8 +287,11 @@ void TDriversPage::BuildGrid(QWidget* Holder)
     });
     Entries->addWidget(MeetingDriversStringGrid, 1);
     auto* Legend = new QHBoxLayout;
-    auto* Unpaid = new QLabel(QStringLiteral("      Unpaid"), Holder);
+    UnpaidLegendLabel = new QLabel(QStringLiteral("      Unpaid"), Holder);
+    auto* Unpaid = UnpaidLegendLabel;
     Unpaid->setObjectName(QStringLiteral("UnpaidLegendLabel"));
+    Unpaid->setCursor(Qt::PointingHandCursor);
+    Unpaid->installEventFilter(this);
     Unpaid->setStyleSheet(QStringLiteral("color: red; background: white;"));
     auto* Clash = new QLabel(QStringLiteral("Clash"), Holder);
     Clash->setObjectName(QStringLiteral("ClashLegendPanel"));
@@ -354,6 +359,8 @@ void TDriversPage::BuildDetails(QWidget* Holder)
     DriverSkillSpinButton = new TtvSpinButton(DriverHolderPanel);
     DriverSkillSpinButton->setObjectName(QStringLiteral("DriverSkillSpinButton"));
     DriverSkillSpinButton->SetFocusControl(DriverSkillEdit);
+    // The layout gives the spin button no room of its own: as high as the edit, arrows stacked.
+    DriverSkillSpinButton->setFixedSize(DriverSkillEdit->sizeHint().height(), DriverSkillEdit->sizeHint().height());
     Form->addRow(QString(), DriverSkillSpinButton);
     UserField1Edit = Edit("UserField1Edit", LivePreferences->DescriptionUserField1, &TPreferences::ShowUser1InList);
     SetupDriversOtherClassComboBox = new TtvComboBox(DriverHolderPanel);
@@ -439,9 +446,10 @@ void TDriversPage::BuildDetails(QWidget* Holder)
          [this] { DatabaseMaintenanceQuickLinkClick(); });
     Link("ID2QuickLinkLabel", QStringLiteral("ID2 descriptions"), [this] { ID2QuickLinkLabelClick(); });
     Link("MaximumDriversQuickLink", QStringLiteral("Change maximum drivers in each race"),
-         [] { SetupServices().OpenPreferencesPage(QStringLiteral("Cars in a Race")); });
-    Link("ColumnSettingsQuickLink", QStringLiteral("Column Settings"),
-         [] { SetupServices().OpenPreferencesPage(QStringLiteral("Driver Entry")); });
+         [this] { OpenPreferencesAt(CarsInARacePage, true); });
+    Link("ColumnSettingsQuickLink", QStringLiteral("Column Settings"), [this] { OpenPreferencesAt(QStringLiteral("Driver Entry"), false); });
+    Link("EditOtherClassesQuickLink", QStringLiteral("Edit \"Other\" Classes"),
+         [this] { OpenPreferencesAt(QStringLiteral("\"Other\" Classes"), false); });
     Layout->addWidget(DriverHolderPanel);
     FrequencyPanel = new TDriverFrequencyPanel(FForm, Holder);
     FrequencyPanel->RebuildGrid = [this] { SetupMeetingDriversList(); };
@@ -688,6 +696,12 @@ void TDriversPage::DatabaseMaintenanceQuickLinkClick()
     DbCurrentDriver = uint16_t(Record);
     DBMenu(QLatin1Char('E'));
     FForm->RefreshMeetingScreen(true);
+}
+
+void TDriversPage::OpenPreferencesAt(const QString& Page, bool Changed)
+{
+    SetupServices().OpenPreferencesPage(Page);
+    FForm->RefreshMeetingScreen(Changed);
 }
 
 void TDriversPage::ID2QuickLinkLabelClick()
@@ -1471,7 +1485,13 @@ bool TDriversPage::eventFilter(QObject* Watched, QEvent* Event)
         EditDatabaseLabelClick();
         return true;
     }
-    if (Watched == MeetingDriversDatabaseList->viewport()) {
+    if (Watched == UnpaidLegendLabel && Event->type() == QEvent::MouseButtonRelease
+        && static_cast<QMouseEvent*>(Event)->button() == Qt::LeftButton) {
+        OpenPreferencesAt(CarsInARacePage, true);
+        return true;
+    }
+    // Events reach the filter while the page is still being built.
+    if (MeetingDriversDatabaseList != nullptr && Watched == MeetingDriversDatabaseList->viewport()) {
         const auto* Mouse = static_cast<QMouseEvent*>(Event);
         if (Event->type() == QEvent::MouseButtonPress && Mouse->button() == Qt::LeftButton)
             TreePressed();

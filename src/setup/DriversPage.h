@@ -101,6 +101,8 @@ public:
     void DatabaseMaintenanceQuickLinkClick();
     // The preferences at "International", then the ID2 list refilled.
     void ID2QuickLinkLabelClick();
+    // The preferences at Page, then the screen refreshed (counted as a change or not).
+    void OpenPreferencesAt(const QString& Page, bool Changed);
 
     // ---- The database tree ----
     void SetupDatabaseDriverTree();
@@ -177,6 +179,7 @@ private:
     TtvStringGrid* MeetingDriversStringGrid = nullptr;
     QLabel* DriverNameHeadingLabel = nullptr;
     QLabel* TotalLabel = nullptr;
+    QLabel* UnpaidLegendLabel = nullptr;
     QLabel* NumCompetedMeetingsLabel = nullptr;
     QLabel* DriverHasRacedLabel = nullptr;
     QLabel* PBLabel = nullptr;

@@ -3,6 +3,9 @@
 #include "kit/tvBoundaryRecorder.h"
 #include "kit/tvDatabaseComboBox.h"
 #include "kit/tvEdit.h"
+#include "kit/tvComboBox.h"
+#include "kit/tvSpinButton.h"
+#include "meeting/MeetingRoutines.h"
 #include "kit/tvStringGrid.h"
 #include "meeting/MeetingEntries.h"
 #include "model/DriverPasteBuffer.h"
@@ -920,6 +923,72 @@ TEST_F(DriversPageDatabaseTest, PasteAtLastFlagIsOfferedOnlyWhileTheRaceHasAnEmp
     RaceEntries->Name.SetValue(1, 5, QString());
     ClickDriver(0);
     EXPECT_TRUE(Button->isEnabled());
+}
+
+TEST_F(DriversPageDatabaseTest, AHistoryLineChosenIsPastedAsTransponderAndCarId)
+{
+    DriverDatabase->DriverData.AMBrcHistory.SetValue(1, 1, QStringLiteral("1234567-3"));
+    DriverDatabase->DriverData.AMBrcHistory.SetValue(1, 2, QStringLiteral("7654321"));
+    TDriversPage* Page = Open();
+    ASSERT_NE(Page, nullptr);
+    ShowDriversPageActive();
+    Page->MeetingDriversStringGridSelectCell(1);  // Ann Baker, driver 1 of the database
+    auto* History = Control<QListWidget>("MyLapsHistoryListBox");
+    ASSERT_EQ(History->count(), 2);
+    auto* Paste = Control<QPushButton>("PasteAMBrcHistoryButton");
+    QTest::mouseClick(Paste, Qt::LeftButton);
+    EXPECT_TRUE(Said(QStringLiteral("No AMBrc# selected to paste!")));
+    EXPECT_EQ(RaceEntries->AMBrc.GetValue(1, 1), 0);
+    QTest::mouseClick(History->viewport(), Qt::LeftButton, {}, History->visualItemRect(History->item(0)).center());
+    QTest::mouseClick(Paste, Qt::LeftButton);
+    EXPECT_EQ(RaceEntries->AMBrc.GetValue(1, 1), 1234567);
+    EXPECT_EQ(RaceEntries->AMBrcCarId.GetValue(1, 1), 3);
+    EXPECT_EQ(Control<TtvEdit>("AMBrcNumEdit")->text(), QStringLiteral("1234567"));
+    EXPECT_EQ(Control<TtvComboBox>("AMBrc4CarIDComboBox")->currentText(), QStringLiteral("3"));
+}
+
+TEST_F(DriversPageTest, TheSkillSpinButtonStepsBetweenOneAndTen)
+{
+    TDriversPage* Page = Open();
+    ASSERT_NE(Page, nullptr);
+    ShowDriversPageActive();
+    Page->MeetingDriversStringGridSelectCell(2);
+    auto* Spin = Control<TtvSpinButton>("DriverSkillSpinButton");
+    struct TCase {
+        int Start;
+        bool Up;
+        int Stored;
+    };
+    for (const TCase& Case : {TCase{5, true, 6}, TCase{10, true, 10}, TCase{1, false, 1}, TCase{3, false, 2}}) {
+        RaceEntries->Skill.SetValue(1, 2, Case.Start);
+        Page->MeetingDriversStringGridSelectCell(2);
+        QTest::mouseClick(Case.Up ? Spin->UpButton() : Spin->DownButton(), Qt::LeftButton);
+        EXPECT_EQ(RaceEntries->Skill.GetValue(1, 2), Case.Stored) << Case.Start << (Case.Up ? " up" : " down");
+    }
+}
+
+TEST_F(DriversPageTest, TheLinksOpenTheirPreferencesPagesOrSayTheDriverIsNotInTheDatabase)
+{
+    QStringList Opened;
+    const TScopedSeam<TPreferencesPageOpener> Opener(PreferencesPageOpener, [&Opened](const QString& Page) { Opened << Page; });
+    ASSERT_NE(Open(), nullptr);
+    ShowDriversPageActive();
+    const auto ClickLink = [](QLabel* Label) { QTest::mouseClick(Label, Qt::LeftButton, {}, QPoint(4, Label->height() / 2)); };
+    const std::pair<const char*, const char*> Links[] = {
+        {"MaximumDriversQuickLink", "Cars in a Race"},
+        {"ColumnSettingsQuickLink", "Driver Entry"},
+        {"EditOtherClassesQuickLink", "\"Other\" Classes"},
+        {"ID2QuickLinkLabel", "International"},
+        {"UnpaidLegendLabel", "Cars in a Race"},
+    };
+    for (const auto& [Link, Page] : Links) {
+        SCOPED_TRACE(Link);
+        Opened.clear();
+        ClickLink(Control<QLabel>(Link));
+        EXPECT_EQ(Opened, QStringList{QString::fromLatin1(Page)});
+    }
+    ClickLink(Control<QLabel>("DatabaseMaintenanceQuickLink"));
+    EXPECT_TRUE(Said(QStringLiteral("Could not match driver in Database: Ann Baker")));
 }
 
 TEST_F(DriversPageDatabaseTest, Screenshot)
