@@ -141,6 +141,8 @@ TTransponderForm::TTransponderForm(const QString& Name)
     connect(AMBrcNumsLabel, &QPushButton::clicked, this, [] { OpenTestPreferencesPage(QStringLiteral("MyLaps")); });
     connect(SoundsLabel, &QPushButton::clicked, this,
             [] { OpenTestPreferencesPage(QStringLiteral("Start Race, Calling Laps")); });
+    // The window's own select handler stays in charge once the grid has had the focus.
+    MissedStringGrid->SetUseOwnSelect(true);
     MissedStringGrid->OnSelectCell = [this](TtvStringGrid*, int, int Row, bool&) {
         if (!FDrawing && Row >= 1)
             MissedStringGridCellEditor(Row);

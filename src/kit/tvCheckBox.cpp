@@ -96,7 +96,9 @@ void TtvCheckBox::nextCheckState()
 
 void TtvCheckBox::focusOutEvent(QFocusEvent* Event)
 {
-    QCheckBox::focusOutEvent(Event);
+    // Stored before the base class ends the editing: whatever redraws on that must find the
+    // value already kept, or it binds the control afresh and the typed value is lost.
     if (IsControlExit(Event))
         Close(this);
+    QCheckBox::focusOutEvent(Event);
 }

@@ -230,9 +230,11 @@ void TtvComboBox::mouseDoubleClickEvent(QMouseEvent* Event)
 
 void TtvComboBox::focusOutEvent(QFocusEvent* Event)
 {
-    QComboBox::focusOutEvent(Event);
+    // Stored before the base class ends the editing: whatever redraws on that must find the
+    // value already kept, or it binds the control afresh and the typed value is lost.
     if (FHooked && IsControlExit(Event))
         Close(this);
+    QComboBox::focusOutEvent(Event);
 }
 
 void TtvComboBox::StoreChoice()

@@ -141,9 +141,11 @@ void TtvEdit::keyPressEvent(QKeyEvent* Event)
 
 void TtvEdit::focusOutEvent(QFocusEvent* Event)
 {
-    QLineEdit::focusOutEvent(Event);
+    // Stored before the base class ends the editing: whatever redraws on that must find the
+    // value already kept, or it binds the control afresh and the typed value is lost.
     if (FHooked && IsControlExit(Event))
         Close(this);
+    QLineEdit::focusOutEvent(Event);
 }
 
 void TtvEdit::Close(QObject* Sender)

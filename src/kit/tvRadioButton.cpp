@@ -59,9 +59,11 @@ void TtvRadioButton::Disconnect() { FBinding = TtvBinding(); }
 
 void TtvRadioButton::focusOutEvent(QFocusEvent* Event)
 {
-    QRadioButton::focusOutEvent(Event);
+    // Stored before the base class ends the editing: whatever redraws on that must find the
+    // value already kept, or it binds the control afresh and the typed value is lost.
     if (FHooked && IsControlExit(Event))
         Close(this);
+    QRadioButton::focusOutEvent(Event);
 }
 
 void TtvRadioButton::showEvent(QShowEvent* Event)

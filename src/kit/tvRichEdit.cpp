@@ -41,7 +41,9 @@ void TtvRichEdit::Close(QObject* Sender)
 
 void TtvRichEdit::focusOutEvent(QFocusEvent* Event)
 {
-    QTextEdit::focusOutEvent(Event);
+    // Stored before the base class ends the editing: whatever redraws on that must find the
+    // value already kept, or it binds the control afresh and the typed value is lost.
     if (IsControlExit(Event))
         Close(this);
+    QTextEdit::focusOutEvent(Event);
 }

@@ -36,6 +36,8 @@
 #include "progression/Reseeding.h"
 #include "progression/SetupWindows.h"
 #include "progression/WebFolderCommands.h"
+#include "output/PrintJob.h"
+#include "output/RecordListings.h"
 #include "race/Countdown.h"
 #include "race/CurrentStandings.h"
 #include "race/LiveOutputs.h"
@@ -161,13 +163,24 @@ public:
     {
         return ::CheckEntryChangingEvent(Caption, Question);
     }
+    void ShowAddedPracticeCar(int Car) override { ::ShowAddedPracticeCar(Car); }
     void PromoteDrivers(int Run) override { ::PromoteDrivers(Run); }
     void PromoteDriversByTime(int Run) override { ::PromoteDriversByTime(Run); }
     void PromoteDriversFromSuperPole(int Run) override { ::PromoteDriversFromSuperPole(Run); }
-    // The frequency-changes print job is not built yet, so changes go to no printout.
-    int SortReplace(int Row, int Variant, bool /*FrequencyJob*/, int Round) override
+    int SortReplace(int Row, int Variant, bool FrequencyJob, int Round) override
     {
-        return ::SortReplace(Row, false, false, Variant, nullptr, Round);
+        return ::SortReplace(Row, false, false, Variant, FrequencyJob ? FFrequencyJob.get() : nullptr, Round);
+    }
+    bool OpenFrequencyChangesJob(int Row) override
+    {
+        FFrequencyJob = OpenFrequencyChangesPrintJob(Row);
+        return FFrequencyJob != nullptr;
+    }
+    void CloseFrequencyChangesJob() override
+    {
+        if (FFrequencyJob)
+            FFrequencyJob->PrinterClose(true);
+        FFrequencyJob.reset();
     }
     bool RequestData(const QString& Prompt, const QString& Caption, QChar Kind, const TtvBinding& Value) override
     {
@@ -184,6 +197,10 @@ public:
     {
         return ::LoadPracticeSession(Race, Path, Add, Choice != 0);
     }
+
+private:
+    // The "Frequency Changes" job open around a sort by results.
+    std::unique_ptr<TPrintSystem> FFrequencyJob;
 };
 
 // What the transponder tests and the number collection call of the layers above the decoder.

@@ -182,6 +182,15 @@ void PrintFTRecords()
     LogExit(QStringLiteral("PrintFTRecords"));
 }
 
+std::unique_ptr<TPrintSystem> OpenFrequencyChangesPrintJob(int Row)
+{
+    const QString Title = QStringLiteral("Frequency Changes");
+    std::unique_ptr<TPrintSystem> Job = PrintSystemCreate(Title, LivePreferences->PrinterDestinationAll, Title, false);
+    if (Job)
+        PrintFreqChanges(Row, *Job);
+    return Job;
+}
+
 void PrintFreqChanges(int Row, TPrintSystem& Job)
 {
     LogEnter(QStringLiteral("PrintFreqChanges"));

@@ -1,4 +1,6 @@
 #pragma once
+
+#include <memory>
 // The listings of the lists a meeting keeps: driver point scores (one or every file of the
 // point-score folder), the drivers' personal bests, the fastest times of the day, the track
 // records, and the class heading of a frequency changes job. The point-score table and the
@@ -24,3 +26,6 @@ void PrintFTD();
 void PrintFTRecords();
 // Prints into Job the heading of the frequency changes of race row Row's class.
 void PrintFreqChanges(int Row, TPrintSystem& Job);
+// Opens the "Frequency Changes" job and prints its heading for race row Row's class; null when
+// the job did not open. The caller writes the changes and closes it.
+std::unique_ptr<TPrintSystem> OpenFrequencyChangesPrintJob(int Row);

@@ -133,11 +133,7 @@ std::unique_ptr<TPrintSystem> OpenFrequencyJob(int Row)
     const TPreferences& P = Settings();
     if (P.FrequencyResolution != QLatin1Char('P') || P.FrequencyResolutionBRCA || IsSlave())
         return nullptr;
-    const QString Title = QStringLiteral("Frequency Changes");
-    std::unique_ptr<TPrintSystem> Job = PrintSystemCreate(Title, P.PrinterDestinationAll, Title, false);
-    if (Job)
-        PrintFreqChanges(Row, *Job);
-    return Job;
+    return OpenFrequencyChangesPrintJob(Row);
 }
 
 void CloseJob(std::unique_ptr<TPrintSystem>& Job)

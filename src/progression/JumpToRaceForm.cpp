@@ -1,5 +1,7 @@
 #include "progression/JumpToRaceForm.h"
 
+#include "kit/tvDialogs.h"
+
 #include <QCheckBox>
 #include <QPushButton>
 #include <QListWidget>
@@ -9,6 +11,7 @@ namespace {
 constexpr int Margin = 10;
 constexpr int ListHeight = 160;
 constexpr int DialogWidth = 520;
+constexpr int MobileDialogWidth = 650;
 constexpr int CheckHeight = 22;
 } // namespace
 
@@ -18,7 +21,10 @@ TJumpToRaceForm::TJumpToRaceForm(const QList<TJumpRaceItem>& Items, int Selected
     setObjectName(QStringLiteral("JumpToRaceForm"));
     setWindowTitle(QStringLiteral("Set Next Race to Run"));
     SetIcon(IconQuestion);
-    SetClientWidth(DialogWidth);
+    // Only the Mobile Interface mode enlarges dialogs.
+    const double MobileScale = DialogScaleFactor;
+    const bool Mobile = MobileScale != 1.0;
+    SetClientWidth(Mobile ? MobileDialogWidth : DialogWidth);
     SetText(QStringLiteral("This allows the next race to be run to be changed from the default of just the next race "
                            "in order. Races that have been completed in this meeting are displayed in \"gray\", and "
                            "if selected, a prompt to delete the race will be issued."));
@@ -31,6 +37,12 @@ TJumpToRaceForm::TJumpToRaceForm(const QList<TJumpRaceItem>& Items, int Selected
     QPalette Palette = FRaceList->palette();
     Palette.setColor(QPalette::Text, Qt::black);
     FRaceList->setPalette(Palette);
+    if (Mobile) {
+        QFont Larger = FRaceList->font();
+        Larger.setPointSizeF(Larger.pointSizeF() * MobileScale);
+        FRaceList->setFont(Larger);
+        Top += int(Margin * MobileScale);
+    }
     for (const TJumpRaceItem& Race : Items) {
         auto* Item = new QListWidgetItem(Race.Text, FRaceList);
         // A run race stays selectable (choosing it offers to run it again); its tick is not the

@@ -12,7 +12,8 @@ class TJumpToRaceForm : public TCustomDialogForm {
     Q_OBJECT
 
 public:
-    // Selected: the item (1-based) chosen when the dialog opens.
+    // Selected: the item (1-based) chosen when the dialog opens. In the Mobile Interface mode
+    // (the kit's DialogScaleFactor set) the dialog is wider and its list larger.
     TJumpToRaceForm(const QList<TJumpRaceItem>& Items, int Selected, QObject* AOwner = nullptr);
 
     // The chosen item, 1-based; 0 when none is.

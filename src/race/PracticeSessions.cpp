@@ -8,6 +8,7 @@
 #include "kit/tvExceptions.h"
 #include "kit/tvLog.h"
 #include "kit/tvSafeWrite.h"
+#include "kit/tvStringGrid.h"
 #include "kit/tvTextFile.h"
 #include "kit/tvUtilities.h"
 #include "kit/tvVersion.h"
@@ -23,11 +24,15 @@
 #include "output/ColumnWidths.h"
 #include "output/PrintJob.h"
 #include "progression/DataFileDescriptions.h"
+#include "progression/DriverRaceRows.h"
 #include "progression/RaceResultFile.h"
 #include "race/PracticeSessionForm.h"
+#include "race/RaceGridRefresh.h"
 #include "race/RaceState.h"
 #include "race/RunRaceForm.h"
+#include "results/FrequencyClash.h"
 #include "setup/ArrangeDrivers.h"
+#include "setup/FrequencyListForm.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -586,4 +591,24 @@ void AutoSortPracticeClasses()
         Sorted.append(Class);
         ArrangeDrivers(uint16_t(k), QChar(ArrangeByControlledPractice), 1, 2, true);
     }
+}
+
+void ShowAddedPracticeCar(int Car)
+{
+    LogEnter(QStringLiteral("ShowAddedPracticeCar"));
+    if (CurrentRunRace == nullptr || Car < 1)
+        return;
+    CheckIfClash(-1, nullptr);
+    if (RunRaceForm) {
+        TtvStringGrid& Grid = *RunRaceForm->RaceGrid();
+        // Two rows a car under the heading row.
+        if (Grid.RowCount() < 2 * Car + 1) {
+            Grid.SetRowCount(2 * Car + 1);
+            SetRaceGridRowHeights();
+        }
+        DisplayDriverRaceRows(CurrentRunRace, uint16_t(Car), uint16_t(Car), false, false,
+                              RacePreferences != nullptr ? *RacePreferences : *LivePreferences, Grid);
+    }
+    if (TDisplayAllFreqsForm* List = DisplayAllFreqsForms[int(TFrequencyListSource::RaceWindow)])
+        List->BuildList(false, LivePreferences->FreqConvScreen);
 }

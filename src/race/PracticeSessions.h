@@ -90,3 +90,8 @@ void PrintPracticeSession(QChar Mode, uint16_t ClassRow);
 // After a controlled practice that restricts its classes: each class it ran (not itself a
 // controlled practice) sorted into heats by the practice results, each class name once.
 void AutoSortPracticeClasses();
+
+// The race screen shows car Car just added to the open practice: the grid grown to hold it,
+// frequency clashes checked again, the car's rows drawn, the race's frequency list rebuilt
+// when its window is open.
+void ShowAddedPracticeCar(int Car);

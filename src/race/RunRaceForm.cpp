@@ -224,6 +224,8 @@ void TRunRaceForm::BuildControls()
     RunRaceStringGrid->SetControlOwnColumnWidths(true);
     RunRaceStringGrid->installEventFilter(this);
     RunRaceStringGrid->viewport()->installEventFilter(this);
+    // The window's own select handler stays in charge once the grid has had the focus.
+    RunRaceStringGrid->SetUseOwnSelect(true);
     RunRaceStringGrid->OnSelectCell = [this](TtvStringGrid*, int Col, int Row, bool&) {
         if (Col == EnduroNameColumn)
             ShowEnduroDrivers(Row);

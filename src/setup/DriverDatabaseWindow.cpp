@@ -28,6 +28,7 @@
 #include "setup/DriverDatabaseFile.h"
 #include "setup/DriverDatabaseOperations.h"
 #include "setup/MeetingsScreen.h"
+#include "setup/DriversPage.h"
 #include "setup/DriverDatabaseRecords.h"
 #include "setup/DriverDatabaseVerify.h"
 #include "setup/FrequencyListForm.h"
@@ -480,7 +481,15 @@ bool SetDriverWarning(int Driver, int Entry, const QString& Text)
     return true;
 }
 
-void DbCheckPasteButtons() { RecordBoundaryCall(QStringLiteral("DbCheckPasteButtons")); }
+void DbCheckPasteButtons()
+{
+    LogEnter(QStringLiteral("DbCheckPasteButtons"));
+    RecordBoundaryCall(QStringLiteral("DbCheckPasteButtons"));
+    if (!SetupMeetingsForm)
+        return;
+    if (auto* Page = dynamic_cast<TDriversPage*>(SetupMeetingsForm->findChild<QWidget*>(QStringLiteral("DriversPage"))))
+        Page->CheckDatabasePasteButtons();
+}
 
 void DBMenu(QChar Mode)
 {

@@ -108,8 +108,8 @@ void ShowDatabaseWindow();
 // The setup screen's database tree, rebuilt after the driver display changed.
 void RefreshSetupDatabaseTree();
 
-// The setup screen enables its paste commands by the database state.
-// LEAST FORM: filled by the meeting setup screen (src/setup)
+// The setup screen offers "Database Paste at last flag" only while the race it shows has an
+// empty slot.
 void DbCheckPasteButtons();
 
 class TDatabaseForm : public TtvFormScreen {

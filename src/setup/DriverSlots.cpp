@@ -71,6 +71,14 @@ int LastFlaggedSlot() { return PreviousFlagged(DriverSlotsMaximumCars() + 1); }
 
 bool SlotInUse(int Row, int Slot) { return !RaceEntries->Name.GetValue(Row, Slot).trimmed().isEmpty(); }
 
+bool RaceRowHasEmptySlot(int Row)
+{
+    for (int Slot = 1; Slot <= DriverSlotsMaximumCars(); ++Slot)
+        if (!SlotInUse(Row, Slot))
+            return true;
+    return false;
+}
+
 int FirstEmptyFlaggedSlot(int Row)
 {
     for (int Slot = 1; Slot <= DriverSlotsMaximumCars(); ++Slot)

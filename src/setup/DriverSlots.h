@@ -17,6 +17,8 @@ int LastFlaggedSlot();
 int FirstEmptyFlaggedSlot(int Row);
 // True when the entry of race row Row at slot Slot has a name.
 bool SlotInUse(int Row, int Slot);
+// True when some slot of race row Row up to MaximumCarsInRace has no name, flagged or not.
+bool RaceRowHasEmptySlot(int Row);
 
 // Advances Slot to the next flagged slot (from slot 1 after MaximumCarsInRace); true when it
 // wrapped. With no flagged slot at all message 65 is shown and Slot stays.

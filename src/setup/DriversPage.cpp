@@ -8,8 +8,13 @@
 #include "kit/tvDialogs.h"
 #include "kit/tvEdit.h"
 #include "kit/tvLog.h"
+#include "kit/tvSpeech.h"
+#include "kit/tvSpinButton.h"
 #include "kit/tvStringGrid.h"
 #include "kit/tvUtilities.h"
+#include "decoder/TransponderCollection.h"
+#include "decoder/TransponderMatching.h"
+#include "model/DatabaseTables.h"
 #include "model/GlobalData.h"
 #include "model/MeetingStateHelpers.h"
 #include "model/Validations.h"
@@ -66,6 +71,16 @@ constexpr uint16_t DragPressed = 1;
 constexpr uint16_t DragRunning = 2;
 constexpr uint16_t DragSuppressed = 10;
 
+// The skill edit and its spin button keep to these.
+constexpr int MinimumSkill = 1;
+constexpr int MaximumSkill = 10;
+// The RC4 decoder tells up to eight cars apart on one transponder.
+constexpr int MaximumCarId = 7;
+// Where the maximum number of drivers and the unpaid marking are set.
+const QString CarsInARacePage = QStringLiteral("Cars in a Race");
+// "Could not match driver in Database: "
+constexpr int MessageNoDatabaseDriver = 69;
+
 // Colours of the meetings-competed warning.
 const QColor ReachedColour(0xFF, 0xFF, 0x00);
 const QColor ExceededColour(0xFF, 0x00, 0x00);
@@ -86,11 +101,29 @@ int CopyEntryToRow(int Row)
     return Slot;
 }
 
+// An entry's field copied into its database record (the fields the database keeps per driver).
+void DriversPageStoreClub(int Record, int Row, int Slot)
+{
+    DriverDatabase->DriverData.Club.SetValue(Record, RaceEntries->Club.GetValue(Row, Slot));
+}
+
+void DriversPageStoreSkill(int Record, int Row, int Slot)
+{
+    DriverDatabase->DriverData.Skill.SetValue(Record, RaceEntries->Skill.GetValue(Row, Slot));
+}
+
+void DriversPageStoreID3(int Record, int Row, int Slot)
+{
+    DriverDatabase->DriverData.ID3.SetValue(Record, RaceEntries->ID3.GetValue(Row, Slot));
+}
+
 // The tree's selection as the database pastes take it: drivers in record order at the top level,
 // each driver's classes in record order under it.
 class TTreeDatabaseControls : public TSetupDatabaseControls {
 public:
-    explicit TTreeDatabaseControls(QTreeWidget* Tree) : FTree(Tree) {}
+    TTreeDatabaseControls(QTreeWidget* Tree, QComboBox* OtherClass) : FTree(Tree), FOtherClass(OtherClass) {}
+    int OtherClassItem() const override { return FOtherClass ? FOtherClass->currentIndex() : -1; }
+    QString OtherClassText() const override { return FOtherClass ? FOtherClass->currentText() : QString(); }
     void SelectedTreeNode(int& Driver, int& Child) const override
     {
         Driver = 0;
@@ -108,6 +141,8 @@ public:
 
 private:
     QPointer<QTreeWidget> FTree;
+    // The quick entry's other-class list.
+    QPointer<QComboBox> FOtherClass;
 };
 
 }  // namespace
@@ -127,12 +162,12 @@ TDriversPage::TDriversPage(TSetupMeetingsForm* Form, QWidget* Parent) : QWidget(
     Layout->addWidget(Left, 3);
     auto* Middle = new QWidget(this);
     BuildDatabasePanel(Middle);
-    FDatabaseControls = std::make_unique<TTreeDatabaseControls>(MeetingDriversDatabaseList);
-    SetupDatabaseControls.Set(FDatabaseControls.get());
     Layout->addWidget(Middle, 1);
     auto* Right = new QWidget(this);
     BuildDetails(Right);
     Layout->addWidget(Right, 2);
+    FDatabaseControls = std::make_unique<TTreeDatabaseControls>(MeetingDriversDatabaseList, QuickDriverOtherClassComboBox);
+    SetupDatabaseControls.Set(FDatabaseControls.get());
 }
 
 void TDriversPage::BuildGrid(QWidget* Holder)
@@ -206,6 +241,8 @@ void TDriversPage::BuildGrid(QWidget* Holder)
     MeetingDriversStringGrid->setObjectName(QStringLiteral("MeetingDriversStringGrid"));
     MeetingDriversStringGrid->SetOptions(DefaultGridOptions | goRowSelect);
     MeetingDriversStringGrid->installEventFilter(this);
+    // The window's own select handler stays in charge once the grid has had the focus.
+    MeetingDriversStringGrid->SetUseOwnSelect(true);
     MeetingDriversStringGrid->OnSelectCell = [this](TtvStringGrid*, int, int Row, bool& CanSelect) {
         if (FFilling)
             return;
@@ -250,8 +287,11 @@ void TDriversPage::BuildGrid(QWidget* Holder)
     });
     Entries->addWidget(MeetingDriversStringGrid, 1);
     auto* Legend = new QHBoxLayout;
-    auto* Unpaid = new QLabel(QStringLiteral("      Unpaid"), Holder);
+    UnpaidLegendLabel = new QLabel(QStringLiteral("      Unpaid"), Holder);
+    auto* Unpaid = UnpaidLegendLabel;
     Unpaid->setObjectName(QStringLiteral("UnpaidLegendLabel"));
+    Unpaid->setCursor(Qt::PointingHandCursor);
+    Unpaid->installEventFilter(this);
     Unpaid->setStyleSheet(QStringLiteral("color: red; background: white;"));
     auto* Clash = new QLabel(QStringLiteral("Clash"), Holder);
     Clash->setObjectName(QStringLiteral("ClashLegendPanel"));
@@ -281,14 +321,14 @@ void TDriversPage::BuildDetails(QWidget* Holder)
     DriverHolderPanel->setObjectName(QStringLiteral("DriverHolderPanel"));
     DriverHolderPanel->setAutoFillBackground(true);
     auto* Form = new QFormLayout(DriverHolderPanel);
-    const auto Edit = [&](const char* Name, const QString& Caption) {
+    // Each edit has stored its value before it reports the exit (however the focus left it);
+    // the grid is redrawn only when it shows the field.
+    const auto Edit = [&](const char* Name, const QString& Caption, TEntryFieldShown Shown = nullptr,
+                          TEntryFieldStore Store = nullptr) {
         auto* Field = new TtvEdit(DriverHolderPanel);
         Field->setObjectName(QString::fromLatin1(Name));
         Form->addRow(Caption, Field);
-        connect(Field, &QLineEdit::editingFinished, this, [this] {
-            if (!FFilling)
-                SetupMeetingDriversList();
-        });
+        connect(Field, &TtvEdit::Exited, this, [this, Field, Shown, Store] { EntryFieldExit(Field, Shown, Store); });
         return Field;
     };
     const auto Check = [&](const char* Name, const QString& Caption) {
@@ -299,30 +339,71 @@ void TDriversPage::BuildDetails(QWidget* Holder)
         return Box;
     };
     const auto Lookup = [&](const char* Name, const QString& Caption, uint16_t Kind) {
-        auto* Box = new TtvDatabaseComboBox(DriverHolderPanel);
-        Box->setObjectName(QString::fromLatin1(Name));
-        Box->SetDataType(Kind);
-        Form->addRow(Caption, Box);
-        connect(Box, &TtvDatabaseComboBox::SelectDone, this, [this, Box] { LookupDatabaseComboBoxExit(Box); });
-        return Box;
+        return AddLookupBox(Form, Name, Caption, Kind, &TDriversPage::LookupDatabaseComboBoxExit);
     };
     LookupByNameComboBox = Lookup("LookupByNameComboBox", QStringLiteral("Name"), LOOKUP_DRIVER_NAME);
     DriverHasRacedLabel = new QLabel(QStringLiteral("(has raced)"), DriverHolderPanel);
     DriverHasRacedLabel->setObjectName(QStringLiteral("DriverHasRacedLabel"));
     Form->addRow(QString(), DriverHasRacedLabel);
-    DriverDetailsEdit = Edit("DriverDetailsEdit", QStringLiteral("Details"));
-    DriverClubEdit = Edit("DriverClubEdit", QStringLiteral("Club"));
+    DriverDetailsEdit = Edit("DriverDetailsEdit", QStringLiteral("Details"), &TPreferences::ShowDriverDetailsInList);
+    DriverClubEdit = Edit("DriverClubEdit", QStringLiteral("Club"), &TPreferences::ShowClubInList, DriversPageStoreClub);
     LookupByIDDatabaseComboBox = Lookup("LookupByIDDatabaseComboBox", LivePreferences->DescriptionID1, LOOKUP_DRIVER_NUMBER);
     ID2ComboBox = new TtvComboBox(DriverHolderPanel);
     ID2ComboBox->setObjectName(QStringLiteral("ID2ComboBox"));
     Form->addRow(LivePreferences->DescriptionID2, ID2ComboBox);
     connect(ID2ComboBox, &TtvComboBox::Exited, this, &TDriversPage::ID2EditExit);
-    ID3Edit = Edit("ID3Edit", LivePreferences->DescriptionID3);
-    DriverSkillEdit = Edit("DriverSkillEdit", QStringLiteral("Skill"));
-    UserField1Edit = Edit("UserField1Edit", LivePreferences->DescriptionUserField1);
-    AMBrcNumEdit = Edit("AMBrcNumEdit", QStringLiteral("MyLaps Number *."));
+    ID3Edit = Edit("ID3Edit", LivePreferences->DescriptionID3, &TPreferences::ShowID3InList, DriversPageStoreID3);
+    DriverSkillEdit = Edit("DriverSkillEdit", QStringLiteral("Skill"), &TPreferences::ShowSkillInList, DriversPageStoreSkill);
+    DriverSkillEdit->SetMinValue(MinimumSkill);
+    DriverSkillEdit->SetMaxValue(MaximumSkill);
+    DriverSkillSpinButton = new TtvSpinButton(DriverHolderPanel);
+    DriverSkillSpinButton->setObjectName(QStringLiteral("DriverSkillSpinButton"));
+    DriverSkillSpinButton->SetFocusControl(DriverSkillEdit);
+    // The layout gives the spin button no room of its own: as high as the edit, arrows stacked.
+    DriverSkillSpinButton->setFixedSize(DriverSkillEdit->sizeHint().height(), DriverSkillEdit->sizeHint().height());
+    Form->addRow(QString(), DriverSkillSpinButton);
+    UserField1Edit = Edit("UserField1Edit", LivePreferences->DescriptionUserField1, &TPreferences::ShowUser1InList);
+    SetupDriversOtherClassComboBox = new TtvComboBox(DriverHolderPanel);
+    SetupDriversOtherClassComboBox->setObjectName(QStringLiteral("SetupDriversOtherClassComboBox"));
+    Form->addRow(QStringLiteral("In other class"), SetupDriversOtherClassComboBox);
+    connect(SetupDriversOtherClassComboBox, &TtvComboBox::Exited, this, [this] {
+        if (!FFilling && LivePreferences->ShowOtherClassInList) {
+            MeetingDriversStringGridSelectCell(ScreenDriverNumber);
+            SetupMeetingDriversList();
+        }
+    });
+    AMBrcNumEdit = Edit("AMBrcNumEdit", QStringLiteral("MyLaps Number *."), &TPreferences::ShowAMBrcInList);
+    AMBrc4CarIDComboBox = new TtvComboBox(DriverHolderPanel);
+    AMBrc4CarIDComboBox->setObjectName(QStringLiteral("AMBrc4CarIDComboBox"));
+    for (int Id = 0; Id <= MaximumCarId; ++Id) {
+        AMBrc4CarIDComboBox->addItem(QString::number(Id));
+        AMBrc4CarIDComboBox->SetNumberIndex(Id, Id);
+    }
+    Form->addRow(QStringLiteral("RC4 Car Id"), AMBrc4CarIDComboBox);
+    connect(AMBrc4CarIDComboBox, &QComboBox::activated, this, [this] {
+        if (FFilling)
+            return;
+        AMBrc4CarIDComboBox->Close();
+        FForm->RefreshMeetingScreen(false);
+    });
+    GatherAMBrcButton = new QPushButton(QStringLiteral("GetMyLaps"), DriverHolderPanel);
+    GatherAMBrcButton->setObjectName(QStringLiteral("GatherAMBrcButton"));
+    connect(GatherAMBrcButton, &QPushButton::clicked, this, [] { CollectAMBrcNumbers(*LivePreferences, QChar(COLLECT_DRIVER)); });
+    Form->addRow(QString(), GatherAMBrcButton);
+    MyLapsHistoryListBox = new QListWidget(DriverHolderPanel);
+    MyLapsHistoryListBox->setObjectName(QStringLiteral("MyLapsHistoryListBox"));
+    MyLapsHistoryListBox->setMaximumHeight(MyLapsHistoryListBox->fontMetrics().height() * 4);
+    Form->addRow(QStringLiteral("MyLaps history"), MyLapsHistoryListBox);
+    auto* PasteHistory = new QPushButton(QStringLiteral("Paste"), DriverHolderPanel);
+    PasteHistory->setObjectName(QStringLiteral("PasteAMBrcHistoryButton"));
+    connect(PasteHistory, &QPushButton::clicked, this, &TDriversPage::PasteAMBrcHistoryButtonClick);
+    Form->addRow(QString(), PasteHistory);
     DriversPhoneticEdit = Edit("DriversPhoneticEdit", QStringLiteral("Spoken name"));
-    DriverFeeEdit = Edit("DriverFeeEdit", QStringLiteral("Entry fee"));
+    auto* TestSound = new QPushButton(QStringLiteral("Test sound"), DriverHolderPanel);
+    TestSound->setObjectName(QStringLiteral("TestDriverSoundButton"));
+    connect(TestSound, &QPushButton::clicked, this, &TDriversPage::TestDriversSoundButtonClick);
+    Form->addRow(QString(), TestSound);
+    DriverFeeEdit = Edit("DriverFeeEdit", QStringLiteral("Entry fee"), &TPreferences::ShowEntryFeeInList);
     FeePanel = new TEntryFeePanel(DriverHolderPanel, DriverFeeEdit, [this](bool Changed) {
         if (Changed)
             EntriesChanged = true;
@@ -353,26 +434,95 @@ void TDriversPage::BuildDetails(QWidget* Holder)
     NumCompetedMeetingsLabel = new QLabel(DriverHolderPanel);
     NumCompetedMeetingsLabel->setObjectName(QStringLiteral("NumCompetedMeetingsLabel"));
     Form->addRow(QString(), NumCompetedMeetingsLabel);
+    const auto Link = [&](const char* Name, const QString& Caption, const std::function<void()>& Command) {
+        auto* Label = new QLabel(QStringLiteral("<a href=\"#\">") + Caption.toHtmlEscaped() + QStringLiteral("</a>"), DriverHolderPanel);
+        Label->setObjectName(QString::fromLatin1(Name));
+        Label->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
+        connect(Label, &QLabel::linkActivated, this, Command);
+        Form->addRow(QString(), Label);
+        return Label;
+    };
+    Link("DatabaseMaintenanceQuickLink", QStringLiteral("Open database for this driver"),
+         [this] { DatabaseMaintenanceQuickLinkClick(); });
+    Link("ID2QuickLinkLabel", QStringLiteral("ID2 descriptions"), [this] { ID2QuickLinkLabelClick(); });
+    Link("MaximumDriversQuickLink", QStringLiteral("Change maximum drivers in each race"),
+         [this] { OpenPreferencesAt(CarsInARacePage, true); });
+    Link("ColumnSettingsQuickLink", QStringLiteral("Column Settings"), [this] { OpenPreferencesAt(QStringLiteral("Driver Entry"), false); });
+    Link("EditOtherClassesQuickLink", QStringLiteral("Edit \"Other\" Classes"),
+         [this] { OpenPreferencesAt(QStringLiteral("\"Other\" Classes"), false); });
     Layout->addWidget(DriverHolderPanel);
     FrequencyPanel = new TDriverFrequencyPanel(FForm, Holder);
     FrequencyPanel->RebuildGrid = [this] { SetupMeetingDriversList(); };
     Layout->addWidget(FrequencyPanel);
 
-    auto* Quick = new QHBoxLayout;
-    Quick->addWidget(new QLabel(QStringLiteral("Race Class"), Holder));
-    QuickSelectRaceComboBox = new QComboBox(Holder);
+    auto* QuickPanel = new QWidget(Holder);
+    QuickPanel->setObjectName(QStringLiteral("QuickEntryPanel"));
+    auto* Quick = new QFormLayout(QuickPanel);
+    Quick->setContentsMargins(0, 0, 0, 0);
+    const auto QuickLookup = [&](const char* Name, const QString& Caption, uint16_t Kind) {
+        return AddLookupBox(Quick, Name, Caption, Kind, &TDriversPage::QuickLookupDatabaseComboBoxExit);
+    };
+    QuickLookupByNameDatabaseComboBox = QuickLookup("QuickLookupByNameDatabaseComboBox", QStringLiteral("Name"), LOOKUP_DRIVER_NAME);
+    QuickLookupByIDDatabaseComboBox =
+        QuickLookup("QuickLookupByIDDatabaseComboBox", LivePreferences->DescriptionID1, LOOKUP_DRIVER_NUMBER);
+    QuickSelectRaceComboBox = new QComboBox(QuickPanel);
     QuickSelectRaceComboBox->setObjectName(QStringLiteral("QuickSelectRaceComboBox"));
-    connect(QuickSelectRaceComboBox, &QComboBox::activated, this, [](int Index) { QuickEntryRaceItem = Index + 1; });
-    Quick->addWidget(QuickSelectRaceComboBox, 1);
-    auto* QuickPaste = new QPushButton(QStringLiteral("Paste"), Holder);
+    connect(QuickSelectRaceComboBox, &QComboBox::activated, this, &TDriversPage::QuickSelectRaceComboBoxChange);
+    Quick->addRow(QStringLiteral("Race Class"), QuickSelectRaceComboBox);
+    QuickDriverOtherClassComboBox = new QComboBox(QuickPanel);
+    QuickDriverOtherClassComboBox->setObjectName(QStringLiteral("QuickDriverOtherClassComboBox"));
+    Quick->addRow(QStringLiteral("In other class"), QuickDriverOtherClassComboBox);
+    auto* QuickPaste = new QPushButton(QStringLiteral("Paste"), QuickPanel);
     QuickPaste->setObjectName(QStringLiteral("QuickDriverPasteButton"));
     connect(QuickPaste, &QPushButton::clicked, this, &TDriversPage::QuickDriverPasteButtonClick);
-    Quick->addWidget(QuickPaste);
-    Layout->addLayout(Quick);
+    Quick->addRow(QString(), QuickPaste);
+    Layout->addWidget(QuickPanel);
     Layout->addStretch(1);
 }
 
+TtvDatabaseComboBox* TDriversPage::AddLookupBox(QFormLayout* Form, const char* Name, const QString& Caption, uint16_t Kind,
+                                                void (TDriversPage::*Exit)(TtvDatabaseComboBox*))
+{
+    auto* Box = new TtvDatabaseComboBox(Form->parentWidget());
+    Box->setObjectName(QString::fromLatin1(Name));
+    Box->SetDataType(Kind);
+    Form->addRow(Caption, Box);
+    connect(Box, &TtvDatabaseComboBox::SelectDone, this, [this, Box, Exit] { (this->*Exit)(Box); });
+    return Box;
+}
+
 void TDriversPage::Commit(bool Disconnect) { FForm->CloseActiveControl(Disconnect); }
+
+void TDriversPage::EntryFieldExit(TtvEdit* Field, TEntryFieldShown Shown, TEntryFieldStore Store)
+{
+    if (FFilling)
+        return;
+    // Taken before the redraw binds the edit afresh.
+    const bool Changed = Field->HasChanged();
+    const int Row = ScreenRaceNumber;
+    const int Slot = ScreenDriverNumber;
+    // The club reaches the database before the grid is redrawn, the other fields after it.
+    const bool StoreFirst = Store == DriversPageStoreClub;
+    if (StoreFirst)
+        StoreInDatabase(Store, Changed, Row, Slot);
+    if (Shown != nullptr && (*LivePreferences).*Shown) {
+        MeetingDriversStringGridSelectCell(ScreenDriverNumber);
+        SetupMeetingDriversList();
+    }
+    if (!StoreFirst)
+        StoreInDatabase(Store, Changed, Row, Slot);
+}
+
+void TDriversPage::StoreInDatabase(TEntryFieldStore Store, bool Changed, int Row, int Slot)
+{
+    if (Store == nullptr || !Changed || !LivePreferences->DatabaseUpdateDisabledEntryFields)
+        return;
+    const int Found = DbFindDriver(RaceEntries->Name.GetValue(Row, Slot));
+    if (Found < 0)
+        return;
+    Store(Found, Row, Slot);
+    DatabaseChanged = true;
+}
 
 void TDriversPage::FillRaceList()
 {
@@ -450,10 +600,14 @@ void TDriversPage::MeetingDriversStringGridSelectCell(int Slot)
     UserField1Edit->Setup(TtvBinding(E.UserField1, Row, Slot), TV_INTEGER_NUMBER);
     DriverSkillEdit->Setup(TtvBinding(E.Skill, Row, Slot), TV_INTEGER_NUMBER);
     AMBrcNumEdit->Setup(TtvBinding(E.AMBrc, Row, Slot), TV_INTEGER_NUMBER);
+    AMBrc4CarIDComboBox->Setup(TtvBinding(E.AMBrcCarId, Row, Slot), TV_COMBOBOX_NUMBER_INDEX);
+    FillMyLapsHistory(Row, Slot);
     DriversPhoneticEdit->Setup(TtvBinding(E.Phonetic, Row, Slot), TV_LONG_STRING);
     CheckBoxOwed->Setup(TtvBinding(E.EntryFeeOwed, Row, Slot), TV_CHECKBOX_BOOLEAN);
     CheckBoxDisqDPS->Setup(TtvBinding(E.DisqFromDPS, Row, Slot), TV_CHECKBOX_BOOLEAN);
     SendviaEmailCheckBox->Setup(TtvBinding(E.SendHTMLviaEmail, Row, Slot), TV_CHECKBOX_BOOLEAN);
+    FillOtherClassLists();
+    SetupDriversOtherClassComboBox->Setup(TtvBinding(E.InAnotherClass, Row, Slot), TV_COMBOBOX_NUMBER_ZERO);
     FrequencyPanel->ShowEntry(Row, Slot);
     CheckIfClash(Row, &DriverClashFlags);
     const auto Best = [](int Laps, int Time) {
@@ -476,11 +630,85 @@ void TDriversPage::MeetingDriversStringGridSelectCell(int Slot)
         const bool Driver = RaceData->Group.GetValue(Row) != QLatin1Char('T');
         for (QWidget* Control :
              std::initializer_list<QWidget*>{LookupByIDDatabaseComboBox, ID2ComboBox, ID3Edit, DriverClubEdit, UserField1Edit,
-                                             DriverSkillEdit, AMBrcNumEdit, CheckBoxOwed, CheckBoxDisqDPS})
+                                             DriverSkillEdit, DriverSkillSpinButton, FrequencyPanel, AMBrcNumEdit, CheckBoxOwed,
+                                             CheckBoxDisqDPS, SetupDriversOtherClassComboBox})
             Control->setEnabled(Driver);
     }
     LookupByNameComboBox->Setup(TtvBinding(E.Name, Row, Slot), TV_COMBOBOX_STRING);
     FFilling = false;
+}
+
+void TDriversPage::FillOtherClassLists()
+{
+    QStringList Items{QStringLiteral("(none)")};
+    for (int k = 1; k <= OtherClassNames->GetLength(); ++k)
+        Items << OtherClassNames->GetValue(k);
+    SetupDriversOtherClassComboBox->ClearItems();
+    SetupDriversOtherClassComboBox->addItems(Items);
+    const int Kept = QuickDriverOtherClassComboBox->currentIndex();
+    QuickDriverOtherClassComboBox->clear();
+    QuickDriverOtherClassComboBox->addItems(Items);
+    QuickDriverOtherClassComboBox->setCurrentIndex(Kept < Items.size() ? Kept : -1);
+}
+
+void TDriversPage::FillMyLapsHistory(int Row, int Slot)
+{
+    MyLapsHistoryListBox->clear();
+    const int Record = DbFindDriver(RaceEntries->Name.GetValue(Row, Slot));
+    if (Record < 0)
+        return;
+    const TResizeStringX2& History = DriverDatabase->DriverData.AMBrcHistory;
+    for (int i = 1; i <= History.GetLength(Record); ++i)
+        if (!History.GetValue(Record, i).trimmed().isEmpty())
+            MyLapsHistoryListBox->addItem(History.GetValue(Record, i));
+}
+
+void TDriversPage::PasteAMBrcHistoryButtonClick()
+{
+    const QListWidgetItem* Chosen = MyLapsHistoryListBox->currentItem();
+    if (Chosen == nullptr || !Chosen->isSelected()) {
+        PopupError(QStringLiteral("No AMBrc# selected to paste!"));
+        return;
+    }
+    if (DbFindDriver(RaceEntries->Name.GetValue(ScreenRaceNumber, ScreenDriverNumber)) < 0)
+        return;
+    RaceEntries->AMBrc.SetValue(ScreenRaceNumber, ScreenDriverNumber, CombinedNumberToTranNo(Chosen->text()));
+    RaceEntries->AMBrcCarId.SetValue(ScreenRaceNumber, ScreenDriverNumber, CombinedNumberToCarId(Chosen->text()));
+    FForm->RefreshMeetingScreen(true);
+}
+
+void TDriversPage::TestDriversSoundButtonClick()
+{
+    const QString Spoken = DriversPhoneticEdit->text();
+    Sound(Spoken.isEmpty() ? RaceEntries->Name.GetValue(ScreenRaceNumber, ScreenDriverNumber) : Spoken);
+}
+
+void TDriversPage::DatabaseMaintenanceQuickLinkClick()
+{
+    LogEnter(QStringLiteral("DatabaseMaintenanceQuickLinkClick"));
+    Commit(false);
+    const QString Name = RaceEntries->Name.GetValue(ScreenRaceNumber, ScreenDriverNumber);
+    const int Record = DbFindDriver(Name);
+    if (Record < 1) {
+        ShowMeetingNoticeAsDialog(MessageNoDatabaseDriver, Name);
+        return;
+    }
+    DbCurrentDriver = uint16_t(Record);
+    DBMenu(QLatin1Char('E'));
+    FForm->RefreshMeetingScreen(true);
+}
+
+void TDriversPage::OpenPreferencesAt(const QString& Page, bool Changed)
+{
+    SetupServices().OpenPreferencesPage(Page);
+    FForm->RefreshMeetingScreen(Changed);
+}
+
+void TDriversPage::ID2QuickLinkLabelClick()
+{
+    SetupServices().OpenPreferencesPage(QStringLiteral("International"));
+    FillID2CodesComboBox(*ID2ComboBox);
+    ID2ComboBox->Setup(TtvBinding(RaceEntries->ID2, ScreenRaceNumber, ScreenDriverNumber), TV_COMBOBOX_CHAR_INDEX);
 }
 
 void TDriversPage::ShowEntriesTotals(int Row) { TotalLabel->setText(EntriesTotalsText(Row)); }
@@ -514,6 +742,8 @@ void TDriversPage::SetupQuickRacesComboBox()
         if (!Classes.contains(RaceData->Name.GetValue(Row)))
             Classes << RaceData->Name.GetValue(Row);
     QuickSelectRaceComboBox->addItems(Classes);
+    for (TtvDatabaseComboBox* Box : {QuickLookupByNameDatabaseComboBox, QuickLookupByIDDatabaseComboBox})
+        Box->SetDriverData(DriverDatabase);
     QuickSelectRaceComboBox->setCurrentIndex(
         QuickEntryRaceItem >= 1 && QuickEntryRaceItem <= std::min(RaceRowCount(), 255) ? QuickEntryRaceItem - 1 : -1);
 }
@@ -674,9 +904,61 @@ void TDriversPage::PasteFromBufferClick(int Item)
     FForm->MeetingsToolBarAccess(ScreenRaceNumber);
 }
 
+// The first race row of the class chosen for quick entry (0: none).
+int TDriversPage::QuickEntryFirstRow() const
+{
+    const QString Class = QuickSelectRaceComboBox->currentText();
+    for (int Row = 1; Row <= NamedRaceRows(); ++Row)
+        if (RaceData->Name.GetValue(Row) == Class)
+            return Row;
+    return 0;
+}
+
+void TDriversPage::ShowQuickOtherClass()
+{
+    if (QuickEntryDatabaseDriver < 1 || QuickEntryFirstRow() == 0)
+        return;
+    const int Sub = PasteDriverRecord(QuickEntryDatabaseDriver, QuickEntryFirstRow(), QLatin1Char('k'), true);
+    if (Sub < 1)
+        return;
+    const int Other = DriverDatabase->DriverSubRecords.InAnotherClass.GetValue(Sub);
+    if (Other >= 0 && Other < QuickDriverOtherClassComboBox->count())
+        QuickDriverOtherClassComboBox->setCurrentIndex(Other);
+}
+
+void TDriversPage::QuickLookupDatabaseComboBoxExit(TtvDatabaseComboBox* Box)
+{
+    const int Index = Box->currentIndex();
+    if (FFilling || Index < 0)
+        return;
+    const int Record = Box->RecordNumber(Index);
+    if (Record < 1 || !DatabaseLoaded || Record > DriverDatabase->DriverData.Name.GetLength())
+        return;
+    QuickEntryDatabaseDriver = Record;
+    QuickLookupByNameDatabaseComboBox->setEditText(DriverDatabase->DriverData.Name.GetValue(Record));
+    ShowQuickOtherClass();
+}
+
+void TDriversPage::QuickSelectRaceComboBoxChange(int Index)
+{
+    LogEnter(QStringLiteral("TSetupMeetingsForm.QuickSelectRaceComboBoxChange"));
+    if (!DatabaseLoaded || DriverDatabase->DriverData.Name.GetLength() == 0)
+        return;
+    QuickEntryRaceItem = Index + 1;
+    SetupQuickRacesComboBox();
+    ShowQuickOtherClass();
+}
+
 void TDriversPage::QuickDriverPasteButtonClick()
 {
     LogEnter(QStringLiteral("TSetupMeetingsForm.QuickOKButtonClick"));
+    // A look-up left without Enter still names the driver; the other class chosen stays.
+    const int OtherClass = QuickDriverOtherClassComboBox->currentIndex();
+    QuickLookupDatabaseComboBoxExit(QuickLookupByNameDatabaseComboBox);
+    QuickLookupDatabaseComboBoxExit(QuickLookupByIDDatabaseComboBox);
+    QuickDriverOtherClassComboBox->setCurrentIndex(OtherClass);
+    for (TtvDatabaseComboBox* Box : {QuickLookupByNameDatabaseComboBox, QuickLookupByIDDatabaseComboBox})
+        Box->setCurrentIndex(-1);
     const int Chosen = QuickSelectRaceComboBox->currentIndex();
     if (Chosen < 0) {
         PopupError(QStringLiteral("No race selected to paste to"));
@@ -708,12 +990,15 @@ void TDriversPage::QuickDriverPasteButtonClick()
         PopupError(QStringLiteral("Unable to paste driver to current race"));
         return;
     }
+    for (TtvDatabaseComboBox* Box : {QuickLookupByNameDatabaseComboBox, QuickLookupByIDDatabaseComboBox})
+        Box->setEditText(QString());
     QuickEntryDatabaseDriver = -1;
     FForm->RefreshMeetingScreen(false);
     LogText(QStringLiteral("QuickDriverOKButtonClick"),
             QStringLiteral("pasted at ") + QString::number(Row) + QStringLiteral(" ") + QString::number(Slot));
     QuickEntryRaceItem = Chosen + 1;
     SetupQuickRacesComboBox();
+    QuickLookupByNameDatabaseComboBox->setFocus();
 }
 
 void TDriversPage::DriverPromotedLabelClick()
@@ -1057,6 +1342,11 @@ void TDriversPage::SetupDatabaseDriverTree()
     }
 }
 
+void TDriversPage::CheckDatabasePasteButtons()
+{
+    DatabasePasteLastFlagButton->setEnabled(RaceRowHasEmptySlot(ScreenRaceNumber));
+}
+
 void TDriversPage::CollapsedButtonClick()
 {
     LogEnter(QStringLiteral("SetupMeetingsForm.CollapsedButtonClick"));
@@ -1195,7 +1485,13 @@ bool TDriversPage::eventFilter(QObject* Watched, QEvent* Event)
         EditDatabaseLabelClick();
         return true;
     }
-    if (Watched == MeetingDriversDatabaseList->viewport()) {
+    if (Watched == UnpaidLegendLabel && Event->type() == QEvent::MouseButtonRelease
+        && static_cast<QMouseEvent*>(Event)->button() == Qt::LeftButton) {
+        OpenPreferencesAt(CarsInARacePage, true);
+        return true;
+    }
+    // Events reach the filter while the page is still being built.
+    if (MeetingDriversDatabaseList != nullptr && Watched == MeetingDriversDatabaseList->viewport()) {
         const auto* Mouse = static_cast<QMouseEvent*>(Event);
         if (Event->type() == QEvent::MouseButtonPress && Mouse->button() == Qt::LeftButton)
             TreePressed();

@@ -15,6 +15,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QFormLayout;
 class QLabel;
 class QListWidget;
 class QMenu;
@@ -25,11 +26,13 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class TEntryFeePanel;
 class TDriverFrequencyPanel;
+class TPreferences;
 class TSetupMeetingsForm;
 class TtvCheckBox;
 class TtvComboBox;
 class TtvDatabaseComboBox;
 class TtvEdit;
+class TtvSpinButton;
 class TtvStringGrid;
 
 // One flag per slot of the race shown: its frequency clashes with another entry of that race.
@@ -57,6 +60,8 @@ public:
     void UpdateNumCompetedMeetingsLabel();
     void SetupQuickRacesComboBox();
     void SetupPasteBufferMenu();
+    // "Database Paste at last flag" is offered only while the race shown has an empty slot.
+    void CheckDatabasePasteButtons();
 
     // ---- Commands ----
     void NextDriverToolButtonClick();
@@ -71,6 +76,9 @@ public:
     // Item: the paste menu's item (-1: the button or the right-click command).
     void PasteFromBufferClick(int Item = -1);
     void QuickDriverPasteButtonClick();
+    // A quick-entry look-up box committed: its chosen database driver is the one to paste.
+    void QuickLookupDatabaseComboBoxExit(TtvDatabaseComboBox* Box);
+    void QuickSelectRaceComboBoxChange(int Index);
     void DriverPromotedLabelClick();
     // "Christmas Tree Promote" ('C'), "Bump Ups Promote" ('B'), "Super Pole Promote" ('S').
     void PromoteDriversMenuClick(QChar Kind);
@@ -85,6 +93,16 @@ public:
     void SearchEntriesComboBoxOnSelect();
     void SearchDatabaseComboBoxOnSelect();
     void ID2EditExit();
+    // The selected MyLaps history line becomes the entry's transponder and car id.
+    void PasteAMBrcHistoryButtonClick();
+    // Speaks the spoken name, or the name when there is none.
+    void TestDriversSoundButtonClick();
+    // The database window on the entry's driver; message 69 when the name is not there.
+    void DatabaseMaintenanceQuickLinkClick();
+    // The preferences at "International", then the ID2 list refilled.
+    void ID2QuickLinkLabelClick();
+    // The preferences at Page, then the screen refreshed (counted as a change or not).
+    void OpenPreferencesAt(const QString& Page, bool Changed);
 
     // ---- The database tree ----
     void SetupDatabaseDriverTree();
@@ -116,6 +134,16 @@ public:
 
 private:
     void Navigate();
+    // A look-up box added to Form under Caption; committing it runs Exit.
+    TtvDatabaseComboBox* AddLookupBox(QFormLayout* Form, const char* Name, const QString& Caption, uint16_t Kind,
+                                      void (TDriversPage::*Exit)(TtvDatabaseComboBox*));
+    int QuickEntryFirstRow() const;
+    // The other-class list shows the class mark of the quick-entry driver's record for the class.
+    void ShowQuickOtherClass();
+    // Both other-class lists: "(none)", then the other classes, item n other class n.
+    void FillOtherClassLists();
+    // The transponder numbers the database keeps for the entry's driver.
+    void FillMyLapsHistory(int Row, int Slot);
     void BuildGrid(QWidget* Holder);
     void BuildDetails(QWidget* Holder);
     void FillRaceList();
@@ -139,12 +167,19 @@ private:
     bool eventFilter(QObject* Watched, QEvent* Event) override;
     // The operator's commit of the focused field before a command.
     void Commit(bool Disconnect);
+    // A detail edit left, its value stored: the grid redrawn when it shows the field, and the
+    // database record given the changed value where the setting asks for it.
+    using TEntryFieldShown = bool TPreferences::*;
+    using TEntryFieldStore = void (*)(int Record, int Row, int Slot);
+    void EntryFieldExit(TtvEdit* Field, TEntryFieldShown Shown, TEntryFieldStore Store);
+    void StoreInDatabase(TEntryFieldStore Store, bool Changed, int Row, int Slot);
 
     TSetupMeetingsForm* FForm;
     QListWidget* MeetingDriversRaceListBox = nullptr;
     TtvStringGrid* MeetingDriversStringGrid = nullptr;
     QLabel* DriverNameHeadingLabel = nullptr;
     QLabel* TotalLabel = nullptr;
+    QLabel* UnpaidLegendLabel = nullptr;
     QLabel* NumCompetedMeetingsLabel = nullptr;
     QLabel* DriverHasRacedLabel = nullptr;
     QLabel* PBLabel = nullptr;
@@ -153,6 +188,10 @@ private:
     QToolButton* PasteFromBufferButton = nullptr;
     QMenu* PastePopupMenu = nullptr;
     QComboBox* QuickSelectRaceComboBox = nullptr;
+    TtvDatabaseComboBox* QuickLookupByNameDatabaseComboBox = nullptr;
+    TtvDatabaseComboBox* QuickLookupByIDDatabaseComboBox = nullptr;
+    QComboBox* QuickDriverOtherClassComboBox = nullptr;
+    TtvComboBox* SetupDriversOtherClassComboBox = nullptr;
     TtvDatabaseComboBox* LookupByNameComboBox = nullptr;
     TtvDatabaseComboBox* LookupByIDDatabaseComboBox = nullptr;
     TtvDatabaseComboBox* SearchEntriesComboBox = nullptr;
@@ -169,6 +208,10 @@ private:
     TtvEdit* DriverSkillEdit = nullptr;
     TtvEdit* UserField1Edit = nullptr;
     TtvEdit* AMBrcNumEdit = nullptr;
+    TtvComboBox* AMBrc4CarIDComboBox = nullptr;
+    QPushButton* GatherAMBrcButton = nullptr;
+    QListWidget* MyLapsHistoryListBox = nullptr;
+    TtvSpinButton* DriverSkillSpinButton = nullptr;
     TtvEdit* DriversPhoneticEdit = nullptr;
     TtvEdit* DriverFeeEdit = nullptr;
     TEntryFeePanel* FeePanel = nullptr;

@@ -144,12 +144,10 @@ public:
     // Re-seeds Row's class into its groups by results up to Round (Variant 0 plain, 1 before,
     // 2 after Super Pole), adding frequency changes to the open "Frequency Changes" job.
     virtual int SortReplace(int Row, int Variant, bool FrequencyJob, int Round);
-    // LEAST FORM: filled by printing (src/output)
     // Opens the "Frequency Changes" print job for Row's class; false when it did not open.
     virtual bool OpenFrequencyChangesJob(int Row);
-    // LEAST FORM: filled by printing (src/output)
+    // Prints and closes the open "Frequency Changes" job.
     virtual void CloseFrequencyChangesJob();
-    // LEAST FORM: filled by race running (src/race)
     // The race screen shows car Car just added to the open practice: its grid grown to hold it,
     // frequency clashes checked again, its rows drawn, the frequency list rebuilt when open.
     virtual void ShowAddedPracticeCar(int Car);

@@ -54,6 +54,7 @@
 #include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPoint>
 #include <QPushButton>
@@ -515,6 +516,21 @@ void TSetupMeetingsForm::BuildRaceDataPage(QWidget* Page)
     DatabaseSplitter->setObjectName(QStringLiteral("DatabaseSplitter"));
     SetupMeetingRaceList = new TtvStringGrid(DatabaseSplitter);
     SetupMeetingRaceList->setObjectName(QStringLiteral("SetupMeetingRaceList"));
+    // The race rows' right-click commands.
+    auto* RaceMenu = new QMenu(this);
+    RaceMenu->setObjectName(QStringLiteral("RaceRightClickPopupMenu"));
+    for (const auto& [Name, Caption, Command] :
+         {std::tuple{"NewGroupRaceRightClickMenuItem", "New group for this class", &TSetupMeetingsForm::NewGroupButtonClick},
+          std::tuple{"DeleteRaceRightClickMenuItem", "Delete", &TSetupMeetingsForm::DeleteRaceMenuClick},
+          std::tuple{"NewRaceRightClickMenuItem", "New (blank) race", &TSetupMeetingsForm::CreateNewRaceLabelClick}}) {
+        QAction* Item = RaceMenu->addAction(QString::fromLatin1(Caption));
+        Item->setObjectName(QString::fromLatin1(Name));
+        connect(Item, &QAction::triggered, this, Command);
+    }
+    SetupMeetingRaceList->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(SetupMeetingRaceList, &QWidget::customContextMenuRequested, this, [this, RaceMenu](const QPoint& Pos) {
+        RaceMenu->popup(SetupMeetingRaceList->viewport()->mapToGlobal(Pos));
+    });
     DatabaseSplitter->addWidget(SetupMeetingRaceList);
     DatabaseLeftHolderPanel = new QWidget(DatabaseSplitter);
     DatabaseLeftHolderPanel->setObjectName(QStringLiteral("DatabaseLeftHolderPanel"));
@@ -531,6 +547,8 @@ void TSetupMeetingsForm::BuildRaceDataPage(QWidget* Page)
     connect(RacesDatabasePanel, &TRaceClassDatabasePanel::ClassDoubleClicked, this,
             &TSetupMeetingsForm::RacesDatabaseListDblClick);
     connect(RacesDatabasePanel, &TRaceClassDatabasePanel::DockClicked, this, &TSetupMeetingsForm::DockDBPanelLabelClick);
+    // The window's own select handler stays in charge once the grid has had the focus.
+    SetupMeetingRaceList->SetUseOwnSelect(true);
     SetupMeetingRaceList->OnSelectCell = [this](TtvStringGrid*, int, int Row, bool&) {
         if (Row >= 1 && Row <= NamedRaceRows() && Row != ScreenRaceNumber)
             FocusRaceRow(Row);

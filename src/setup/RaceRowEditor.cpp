@@ -372,6 +372,11 @@ void TRaceRowEditor::BuildControls()
     RacesIncludedCheckListBox->setObjectName(QStringLiteral("RacesIncludedCheckListBox"));
     Place(nullptr, RacesIncludedCheckListBox);
     RestrictPracticeCheckBox = Check(QStringLiteral("Restrict this session to above races"), QStringLiteral("RestrictPracticeCheckBox"));
+    auto* PracticeLink = new QLabel(QStringLiteral("<a href=\"#\">Practice Preferences</a>"), Holder);
+    PracticeLink->setObjectName(QStringLiteral("PracticeQuickLinkLabel"));
+    PracticeLink->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
+    connect(PracticeLink, &QLabel::linkActivated, this, [] { SetupServices().OpenPreferencesPage(QStringLiteral("Practice")); });
+    Grid->addWidget(PracticeLink, Line++, 0, 1, 2);
     SuperPolePanel = new QLabel(QStringLiteral("Super Pole set up in Preferences"), this);
     SuperPolePanel->setObjectName(QStringLiteral("SuperPolePanel"));
     Layout->insertWidget(1, SuperPolePanel);

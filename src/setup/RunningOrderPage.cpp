@@ -22,6 +22,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -99,6 +100,8 @@ void TRunningOrderPage::BuildControls()
     MeetingOverallStringGrid->OnMouseMove = [this](TtvStringGrid*, Qt::KeyboardModifiers, int X, int Y) {
         GridMouseMoved(QPoint(X, Y));
     };
+    // The window's own select handler stays in charge once the grid has had the focus.
+    MeetingOverallStringGrid->SetUseOwnSelect(true);
     MeetingOverallStringGrid->OnSelectCell = [this](TtvStringGrid*, int, int Row, bool&) {
         if (!FShowing && FDragState == 0 && Row >= 1 && Row <= RunningOrderLength() && Row != FSelectedRow)
             MeetingOverallStringGridSelectCell(Row);
@@ -245,6 +248,7 @@ void TRunningOrderPage::BuildControls()
         if (Initialise)
             Initialise();
     });
+    BuildRightClickMenu();
     connect(findChild<QPushButton*>(QStringLiteral("MeetingMultiEditButton")), &QPushButton::clicked, this, [this] {
         if (MultiEdit)
             MultiEdit();
@@ -559,4 +563,35 @@ void TRunningOrderPage::GridMouseReleased(const QPoint& Pos)
     }
     MeetingOverallStringGrid->unsetCursor();
     FDragState = 0;
+}
+
+void TRunningOrderPage::BuildRightClickMenu()
+{
+    MeetingSetupRightClickPopupMenu = new QMenu(this);
+    MeetingSetupRightClickPopupMenu->setObjectName(QStringLiteral("MeetingSetupRightClickPopupMenu"));
+    const auto Item = [this](const char* Name, const QString& Caption, const std::function<void()>& Command) {
+        QAction* Action = MeetingSetupRightClickPopupMenu->addAction(Caption);
+        Action->setObjectName(QString::fromLatin1(Name));
+        connect(Action, &QAction::triggered, this, Command);
+        return Action;
+    };
+    DeleteMeetingRightClickMenuItem = Item("DeleteMeetingRightClickMenuItem", QStringLiteral("Delete"), [this] { DeleteClick(); });
+    Item("InsertMeetingRightClickMenuItem", QStringLiteral("Insert Race"), [this] { InsertClick(); });
+    Item("InitialiseMeetingRightClickMenuItem", QStringLiteral("Initialise Meeting Data"), [this] {
+        if (Initialise)
+            Initialise();
+    });
+    Item("GroupMeetingRightClickMenuItem", QStringLiteral("Group Similar Finals"), [this] { GroupFinalsClick(); });
+    MeetingOverallStringGrid->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(MeetingOverallStringGrid, &QWidget::customContextMenuRequested, this, [this](const QPoint& Pos) {
+        RightClickMenuPopup();
+        MeetingSetupRightClickPopupMenu->popup(MeetingOverallStringGrid->viewport()->mapToGlobal(Pos));
+    });
+}
+
+void TRunningOrderPage::RightClickMenuPopup()
+{
+    // The delete item names the entry it would delete.
+    const QStringList Cells = MeetingOverallStringGrid->Rows(FSelectedRow);
+    DeleteMeetingRightClickMenuItem->setText(QStringLiteral("Delete: ") + Cells.value(0) + QStringLiteral(" ") + Cells.value(1));
 }

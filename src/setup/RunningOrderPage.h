@@ -5,6 +5,9 @@
 
 #include <QPoint>
 #include <QWidget>
+
+class QAction;
+class QMenu;
 #include <functional>
 
 class QCheckBox;
@@ -49,6 +52,8 @@ public:
     void DeleteClick();
     void InsertClick();
     void GroupFinalsClick();
+    // The grid's right-click menu is about to show.
+    void RightClickMenuPopup();
     // Entry From dropped on grid row To: moved there with every field when To is another entry.
     void EntryDropped(int From, int To);
 
@@ -67,6 +72,7 @@ public:
 
 private:
     void BuildControls();
+    void BuildRightClickMenu();
     void OfferGroupFinalsSetting(const QString& Text);
     void StartMethodDefaultClicked();
     void RaceTimeDefaultClicked();
@@ -82,6 +88,8 @@ private:
     bool FShowing = false;
 
     TtvStringGrid* MeetingOverallStringGrid = nullptr;
+    QMenu* MeetingSetupRightClickPopupMenu = nullptr;
+    QAction* DeleteMeetingRightClickMenuItem = nullptr;
     QLabel* NotInScheduleLabel = nullptr;
     QWidget* MeetingRightHolderPanel = nullptr;
     QLabel* MeetingPanel = nullptr;

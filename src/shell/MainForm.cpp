@@ -870,10 +870,14 @@ QSplitter* TMainForm::BuildBottomPanel()
     };
     NextRaceGrid->OnGetCellColor = CellColour;
     MarshalsDisplay->OnGetCellColor = CellColour;
+    // The window's own select handler stays in charge once the grid has had the focus.
+    NextRaceGrid->SetUseOwnSelect(true);
     NextRaceGrid->OnSelectCell = [](TtvStringGrid*, int, int Row, bool&) {
         if (Row >= 1)
             CallGrids(Row, false);
     };
+    // The window's own select handler stays in charge once the grid has had the focus.
+    MarshalsDisplay->SetUseOwnSelect(true);
     MarshalsDisplay->OnSelectCell = [](TtvStringGrid*, int, int Row, bool&) {
         if (Row >= 1)
             DisplayMarshals(Row, true);

@@ -8,6 +8,7 @@
 #include <QSignalSpy>
 
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -375,6 +376,38 @@ TEST_F(EditTest, AfterAWriteBackTheGridAndTheFormsExitHandlerAreTold)
     EXPECT_EQ(Grid.Closed.first(), Edit);
     ASSERT_EQ(Exits.count(), 1);
     EXPECT_EQ(Exits.first().first().value<QObject*>(), Edit);
+}
+
+// A form that redraws (binds its edits afresh) as soon as editing ends must find the typed text
+// already stored, however the edit was left.
+TEST_F(EditTest, ATextIsStoredBeforeEditingEndsHoweverTheEditIsLeft)
+{
+    const QList<std::pair<const char*, std::function<void()>>> Ways = {
+        {"Tab", [this] { QTest::keyClick(Edit, Qt::Key_Tab); }},
+        {"click", [this] { QTest::mouseClick(Other, Qt::LeftButton); }},
+        {"Return", [this] { QTest::keyClick(Edit, Qt::Key_Return); }},
+    };
+    for (const auto& [Way, LeaveEdit] : Ways) {
+        SCOPED_TRACE(Way);
+        QString Club = QStringLiteral("Old");
+        Edit->Setup(Club, TV_LONG_STRING);
+        QString SeenWhenEditingEnded;
+        const QMetaObject::Connection Redraw = QObject::connect(Edit, &QLineEdit::editingFinished, Form, [&] {
+            SeenWhenEditingEnded = Club;
+            Edit->Setup(Club, TV_LONG_STRING);
+        });
+        Focus(Edit);
+        Edit->selectAll();
+        QTest::keyClicks(Edit, QStringLiteral("Hill"));
+        LeaveEdit();
+        Leave();
+        QObject::disconnect(Redraw);
+        EXPECT_EQ(Club, QStringLiteral("Hill"));
+        EXPECT_EQ(Edit->text(), QStringLiteral("Hill"));
+        if (!SeenWhenEditingEnded.isEmpty()) {
+            EXPECT_EQ(SeenWhenEditingEnded, QStringLiteral("Hill"));
+        }
+    }
 }
 
 TEST_F(EditTest, FlushAndDisconnectDropTheWriteBack)

@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QListWidget>
 #include <QPushButton>
 #include <gtest/gtest.h>
 
@@ -313,6 +314,37 @@ TEST_F(JumpToRaceTest, APracticeRunAgainMovesItsSessionFile)
     EXPECT_EQ(OverallRaceNumber, 8);
     EXPECT_FALSE(QFile::exists(Session));
     EXPECT_TRUE(QFile::exists(ChangeExtension(Session, SetAsideResultExt)));
+}
+
+TEST_F(JumpToRaceTest, TheMobileInterfaceWidensTheDialogAndEnlargesTheList)
+{
+    struct TLook {
+        int Width;
+        double FontSize;
+        int ListTop;
+    };
+    const auto Look = [] {
+        TLook Seen{};
+        RunOnModalDialog([&Seen](TCustomDialogForm* Dialog) {
+            auto* Form = qobject_cast<TJumpToRaceForm*>(Dialog);
+            ASSERT_NE(Form, nullptr);
+            auto* List = Form->findChild<QListWidget*>(QStringLiteral("RaceCheckList"));
+            ASSERT_NE(List, nullptr);
+            // Below the user area's top, whose place follows how the heading wraps.
+            Seen = {Form->ClientWidth(), List->font().pointSizeF(), List->y() - Form->TopOfUserArea};
+            Form->CancelButton->click();
+        });
+        SelectJumpToRace();
+        return Seen;
+    };
+    const TLook Normal = Look();
+    EXPECT_EQ(Normal.Width, 520);
+    DialogScaleFactor = 2.0;  // the Mobile Interface mode at scale 2
+    const TLook Scaled = Look();
+    DialogScaleFactor = 1.0;
+    EXPECT_EQ(Scaled.Width, 650);
+    EXPECT_DOUBLE_EQ(Scaled.FontSize, Normal.FontSize * 2);
+    EXPECT_EQ(Scaled.ListTop, Normal.ListTop + 20);
 }
 
 TEST_F(JumpToRaceTest, WithoutAMeetingNothingOpens)

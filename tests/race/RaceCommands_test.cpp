@@ -4,7 +4,9 @@
 #include "kit/tvClock.h"
 #include "kit/tvDialogs.h"
 #include "kit/tvSpeech.h"
+#include "kit/tvSeam.h"
 #include "kit/tvStringGrid.h"
+#include "meeting/MeetingRoutines.h"
 #include "model/GlobalData.h"
 #include "model/MeetingStateHelpers.h"
 #include "model/Preferences.h"
@@ -18,6 +20,8 @@
 #include "race/RaceStart.h"
 #include "race/RaceState.h"
 #include "race/RunRaceForm.h"
+#include "setup/MeetingSetupServices.h"
+#include "setup/PracticeSetup.h"
 #include "support/TestSupport.h"
 
 #include "RaceScreenTest.h"
@@ -460,6 +464,31 @@ TEST_F(RaceCommandsTest, NewKartInputIsRefusedWithTheFirstFault)
     EXPECT_TRUE(RaceArrays->PracticeClasses.isEmpty());
     for (int Car = 1; Car <= 6; ++Car)
         EXPECT_NE(Cars().Name.GetValue(Car), QStringLiteral("Bob"));
+}
+
+// "+Prac" on the setup screen: the entry becomes the next car of the open practice, which the race
+// screen makes room for and draws.
+TEST_F(RaceCommandsTest, AnEntryAddedToTheOpenPracticeIsTheNextCarAndIsDrawn)
+{
+    Start(QLatin1Char('P'));
+    const TScopedSeam<TMeetingSetupServices*> Services(MeetingSetupServices, MeetingLayerSetupServices());
+    // Six cars already out on the track.
+    for (int Car = 1; Car <= 6; ++Car)
+        Cars().Name.SetValue(Car, SixDrivers()[Car - 1]);
+    RaceEntries->Name.SetValue(2, 1, QStringLiteral("Zed Added"));
+    RaceEntries->AMBrc.SetValue(2, 1, 7654321);
+    TtvStringGrid* Grid = TRunRaceFormTestAccess(RunRaceForm.data()).RunRaceStringGrid();
+    ASSERT_LT(Grid->RowCount(), 2 * 7 + 1) << "the grid had room for six cars only";
+    for (int Added = 7; Added <= 8; ++Added) {
+        SCOPED_TRACE(Added);
+        EXPECT_EQ(AddToPractice(2, 1), Added) << "the same driver again gets a car of its own";
+        EXPECT_EQ(Cars().Name.GetValue(Added), QStringLiteral("Zed Added"));
+        EXPECT_EQ(Cars().AMBrc.GetValue(Added), 7654321);
+        EXPECT_EQ(Cars().CarWithDriver.GetValue(Added), QLatin1Char('T'));
+        ASSERT_GE(Grid->RowCount(), 2 * Added + 1);
+        EXPECT_TRUE(Grid->Rows(2 * Added - 1).contains(QStringLiteral("Zed Added")) ||
+                    Grid->Rows(2 * Added).contains(QStringLiteral("Zed Added")));
+    }
 }
 
 TEST_F(RaceCommandsTest, ANewKartTakesTheFirstFreeOrFinishedPlaceAndOneRentalClass)

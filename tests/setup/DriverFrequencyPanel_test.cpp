@@ -17,9 +17,12 @@
 #include <QComboBox>
 #include <QListWidget>
 #include <QPushButton>
+#include <QApplication>
+#include <QTest>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 
 namespace {
@@ -155,6 +158,36 @@ TEST_F(DriverFrequencyPanelTest, TypingTheOpenRadioTextMakesTheEntryOpen)
     emit Edit->editingFinished();
     EXPECT_EQ(RaceEntries->FreqBand1.GetValue(1, 1), OpenRadioBand);
     EXPECT_EQ(GridFrequency(1), QStringLiteral("2.4Ghz Open"));
+}
+
+TEST_F(DriverFrequencyPanelTest, TypedFrequenciesAreKeptWhenTheEditIsLeftByTabOrAClick)
+{
+    RaceEntries->FreqBand1.SetValue(1, 1, FixedFrequenciesBand);
+    ASSERT_NE(Open(), nullptr);
+    SetupMeetingsForm->resize(1300, 760);
+    SetupMeetingsForm->show();
+    QApplication::setActiveWindow(SetupMeetingsForm);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(SetupMeetingsForm));
+    auto* Grid = Control<TtvStringGrid>("MeetingDriversStringGrid");
+    const std::pair<const char*, std::function<void(TtvEdit*)>> Ways[] = {
+        {"FrequencyEdit1", [](TtvEdit* Edit) { QTest::keyClick(Edit, Qt::Key_Tab); }},
+        {"FrequencyEdit2",
+         [Grid](TtvEdit*) {
+             QTest::mouseClick(Grid->viewport(), Qt::LeftButton, {}, Grid->viewport()->mapFrom(Grid, Grid->CellRect(1, 1).center()));
+         }},
+    };
+    const QString Typed[] = {QStringLiteral("29.745"), QStringLiteral("40.665")};
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(Ways[i].first);
+        auto* Edit = Control<TtvEdit>(Ways[i].first);
+        Edit->setFocus(Qt::MouseFocusReason);
+        ASSERT_TRUE(Edit->hasFocus());
+        Edit->selectAll();
+        QTest::keyClicks(Edit, Typed[i]);
+        Ways[i].second(Edit);
+        EXPECT_EQ(RaceEntries->Frequencies.GetValue(1, 1, i + 1), Typed[i]);
+    }
+    EXPECT_EQ(GridFrequency(1), QStringLiteral("29.745"));
 }
 
 TEST_F(DriverFrequencyPanelTest, RestoreTouchesOnlyTheRowTheCopyWasTakenFrom)

@@ -3,7 +3,11 @@
 #include "kit/tvBoundaryRecorder.h"
 #include "kit/tvDatabaseComboBox.h"
 #include "kit/tvEdit.h"
+#include "kit/tvComboBox.h"
+#include "kit/tvSpinButton.h"
+#include "meeting/MeetingRoutines.h"
 #include "kit/tvStringGrid.h"
+#include "meeting/MeetingEntries.h"
 #include "model/DriverPasteBuffer.h"
 #include "model/EntriesFile.h"
 #include "model/GlobalData.h"
@@ -26,6 +30,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
@@ -37,6 +42,7 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 
 namespace {
@@ -733,6 +739,114 @@ TEST_F(DriversPageTest, PageKeysMoveBetweenFlaggedSlots)
     EXPECT_EQ(ScreenDriverNumber, 1);
 }
 
+// ---- Typing into the details, selecting with the mouse and the keys ----
+
+// The screen shown and active, big enough for every row, so that focus and clicks go where a
+// user's would.
+static void ShowDriversPageActive()
+{
+    SetupMeetingsForm->resize(1300, 760);
+    SetupMeetingsForm->show();
+    QApplication::setActiveWindow(SetupMeetingsForm);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(SetupMeetingsForm));
+}
+
+static QPoint DriversGridRowPoint(TtvStringGrid* Grid, int Slot)
+{
+    return Grid->viewport()->mapFrom(Grid, Grid->CellRect(1, Slot).center());
+}
+
+TEST_F(DriversPageTest, EveryDetailTypedInIsKeptHoweverTheEditIsLeft)
+{
+    // Every column shown: leaving a field redraws the grid, which binds the edits afresh.
+    for (bool* Shown : {&LivePreferences->ShowDriverDetailsInList, &LivePreferences->ShowEntryFeeInList,
+                        &LivePreferences->ShowID3InList, &LivePreferences->ShowClubInList, &LivePreferences->ShowUser1InList,
+                        &LivePreferences->ShowSkillInList, &LivePreferences->ShowAMBrcInList, &LivePreferences->OptionsClub,
+                        &LivePreferences->OptionsSkill, &LivePreferences->OptionsID3})
+        *Shown = true;
+    LivePreferences->RaceInputMethod = QLatin1Char('4');
+    TDriversPage* Page = Open();
+    ASSERT_NE(Page, nullptr);
+    ShowDriversPageActive();
+    auto* Grid = Control<TtvStringGrid>("MeetingDriversStringGrid");
+    struct TField {
+        const char* Edit;
+        const char* Typed;
+        std::function<QString(int Slot)> Stored;
+    };
+    const QList<TField> Fields = {
+        {"DriverDetailsEdit", "Blue buggy", [](int Slot) { return RaceEntries->Specs.GetValue(1, Slot); }},
+        {"DriverClubEdit", "Hill RC", [](int Slot) { return RaceEntries->Club.GetValue(1, Slot); }},
+        {"DriverSkillEdit", "7", [](int Slot) { return QString::number(RaceEntries->Skill.GetValue(1, Slot)); }},
+        {"ID3Edit", "42", [](int Slot) { return QString::number(RaceEntries->ID3.GetValue(1, Slot)); }},
+        {"UserField1Edit", "9", [](int Slot) { return QString::number(RaceEntries->UserField1.GetValue(1, Slot)); }},
+        {"AMBrcNumEdit", "1234567", [](int Slot) { return QString::number(RaceEntries->AMBrc.GetValue(1, Slot)); }},
+        {"DriversPhoneticEdit", "Ann Bayker", [](int Slot) { return RaceEntries->Phonetic.GetValue(1, Slot); }},
+        {"DriverFeeEdit", "12.5", [](int Slot) { return QString::number(RaceEntries->EntryFees.GetValue(1, Slot)); }},
+    };
+    // One slot per way of leaving: Tab, a click on the entry's row of the grid, Return.
+    const QList<std::pair<const char*, std::function<void(TtvEdit*, int)>>> Ways = {
+        {"Tab", [](TtvEdit* Edit, int) { QTest::keyClick(Edit, Qt::Key_Tab); }},
+        {"click", [Grid](TtvEdit*, int Slot) { QTest::mouseClick(Grid->viewport(), Qt::LeftButton, {}, DriversGridRowPoint(Grid, Slot)); }},
+        {"Return", [](TtvEdit* Edit, int) { QTest::keyClick(Edit, Qt::Key_Return); }},
+    };
+    for (int Way = 0; Way < Ways.size(); ++Way) {
+        const int Slot = Way + 1;
+        for (const TField& Field : Fields) {
+            SCOPED_TRACE(std::string(Ways[Way].first) + " " + Field.Edit);
+            Page->MeetingDriversStringGridSelectCell(Slot);
+            auto* Edit = Control<TtvEdit>(Field.Edit);
+            Edit->setFocus(Qt::MouseFocusReason);
+            ASSERT_TRUE(Edit->hasFocus());
+            Edit->selectAll();
+            QTest::keyClicks(Edit, QString::fromLatin1(Field.Typed));
+            Ways[Way].second(Edit, Slot);
+            EXPECT_EQ(Field.Stored(Slot), QString::fromLatin1(Field.Typed));
+        }
+    }
+    // Saved and read back: every value is in the meeting's file.
+    QDir().mkpath(SaveDirectory);
+    ASSERT_TRUE(SaveEntries(false, SaveDirectory));
+    delete SetupMeetingsForm.data();
+    for (int Slot = 1; Slot <= 3; ++Slot)
+        RaceEntries->Specs.SetValue(1, Slot, QString());
+    ASSERT_TRUE(LoadEntries(true, SaveDirectory));
+    for (int Slot = 1; Slot <= 3; ++Slot)
+        for (const TField& Field : Fields)
+            EXPECT_EQ(Field.Stored(Slot), QString::fromLatin1(Field.Typed)) << "slot " << Slot << " " << Field.Edit;
+}
+
+TEST_F(DriversPageTest, ClicksAndArrowKeysSelectTheDriver)
+{
+    LivePreferences->CarFlag.SetValue(4, QStringLiteral(" "));
+    TDriversPage* Page = Open();
+    ASSERT_NE(Page, nullptr);
+    ShowDriversPageActive();
+    auto* Grid = Control<TtvStringGrid>("MeetingDriversStringGrid");
+    auto* Heading = Control<QLabel>("DriverNameHeadingLabel");
+    struct TStep {
+        const char* What;
+        std::function<void()> Act;
+        int Slot;
+        const char* Driver;
+    };
+    const QList<TStep> Steps = {
+        {"click on row 2", [Grid] { QTest::mouseClick(Grid->viewport(), Qt::LeftButton, {}, DriversGridRowPoint(Grid, 2)); }, 2, "Bob Carter"},
+        {"Down", [Grid] { QTest::keyClick(Grid, Qt::Key_Down); }, 3, "Cy Dunn"},
+        {"Down onto an N/A slot", [Grid] { QTest::keyClick(Grid, Qt::Key_Down); }, 3, "Cy Dunn"},
+        {"Up", [Grid] { QTest::keyClick(Grid, Qt::Key_Up); }, 2, "Bob Carter"},
+        {"click on row 1", [Grid] { QTest::mouseClick(Grid->viewport(), Qt::LeftButton, {}, DriversGridRowPoint(Grid, 1)); }, 1, "Ann Baker"},
+        {"click on the N/A row", [Grid] { QTest::mouseClick(Grid->viewport(), Qt::LeftButton, {}, DriversGridRowPoint(Grid, 4)); }, 1, "Ann Baker"},
+    };
+    for (const TStep& Step : Steps) {
+        SCOPED_TRACE(Step.What);
+        Step.Act();
+        EXPECT_EQ(ScreenDriverNumber, Step.Slot);
+        EXPECT_TRUE(Heading->text().startsWith(QStringLiteral("Driver: ") + QString::fromLatin1(Step.Driver))) << Heading->text().toStdString();
+        EXPECT_EQ(Control<TtvDatabaseComboBox>("LookupByNameComboBox")->currentText(), QString::fromLatin1(Step.Driver));
+    }
+}
+
 TEST_F(DriversPageTest, DriverSetupNeedsARaceInRowOne)
 {
     SetupPageIndex = SetupRaceDataPage;
@@ -745,6 +859,136 @@ TEST_F(DriversPageTest, DriverSetupNeedsARaceInRowOne)
     RaceData->Name.SetValue(1, QStringLiteral("Stock"));
     Page->DriverSetupMenuClick();
     EXPECT_EQ(SetupMeetingsForm->CurrentPage(), SetupDriversPage);
+}
+
+TEST_F(DriversPageDatabaseTest, QuickEntryLooksUpByNameAndByID1ThenPastesIntoTheClass)
+{
+    LivePreferences->OptionsID1 = true;
+    ASSERT_NE(Open(), nullptr);
+    ShowDriversPageActive();
+    Control<QComboBox>("QuickSelectRaceComboBox")->setCurrentIndex(1);  // Buggy: Di Evans in slot 1
+    struct TCase {
+        const char* Box;
+        const char* Typed;
+        int Record;
+        int Slot;
+        const char* Driver;
+    };
+    const TCase Cases[] = {
+        {"QuickLookupByNameDatabaseComboBox", "carter", 2, 2, "Bob Carter"},
+        {"QuickLookupByIDDatabaseComboBox", "103", 3, 3, "Cy Dunn"},
+    };
+    auto* NameBox = Control<TtvDatabaseComboBox>("QuickLookupByNameDatabaseComboBox");
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Box);
+        auto* Box = Control<TtvDatabaseComboBox>(Case.Box);
+        Box->setFocus(Qt::MouseFocusReason);
+        QTest::keyClicks(Box, QString::fromLatin1(Case.Typed));
+        QTest::keyClick(Box, Qt::Key_Down);
+        QTest::keyClick(Box, Qt::Key_Return);
+        EXPECT_EQ(QuickEntryDatabaseDriver, Case.Record);
+        EXPECT_EQ(NameBox->currentText(), QString::fromLatin1(Case.Driver)) << "the name box names the driver";
+        QTest::mouseClick(Control<QPushButton>("QuickDriverPasteButton"), Qt::LeftButton);
+        EXPECT_EQ(RaceEntries->Name.GetValue(2, Case.Slot), QString::fromLatin1(Case.Driver));
+        EXPECT_EQ(QuickEntryDatabaseDriver, -1);
+        EXPECT_TRUE(Box->currentText().isEmpty());
+    }
+    EXPECT_FALSE(Said(QStringLiteral("No driver selected to paste to")));
+    QDir().mkpath(SaveDirectory);
+    ASSERT_TRUE(SaveEntries(false, SaveDirectory));
+    delete SetupMeetingsForm.data();
+    RaceEntries->Name.SetValue(2, 2, QString());
+    ASSERT_TRUE(LoadEntries(true, SaveDirectory));
+    EXPECT_EQ(RaceEntries->Name.GetValue(2, 2), QStringLiteral("Bob Carter"));
+    EXPECT_EQ(RaceEntries->Name.GetValue(2, 3), QStringLiteral("Cy Dunn"));
+}
+
+TEST_F(DriversPageDatabaseTest, PasteAtLastFlagIsOfferedOnlyWhileTheRaceHasAnEmptySlot)
+{
+    LivePreferences->OptionsDatabase = true;
+    ASSERT_NE(Open(), nullptr);
+    ShowDriversPageActive();
+    auto* Tree = Control<QTreeWidget>("MeetingDriversDatabaseList");
+    auto* Button = Control<QPushButton>("DatabasePasteLastFlagButton");
+    const auto ClickDriver = [Tree](int Position) {
+        QTreeWidgetItem* Item = Tree->topLevelItem(Position);
+        QTest::mouseClick(Tree->viewport(), Qt::LeftButton, {}, Tree->visualItemRect(Item).center());
+    };
+    ClickDriver(1);
+    EXPECT_TRUE(Button->isEnabled()) << "slots 4 to 6 are empty";
+    for (int Slot = 4; Slot <= 6; ++Slot)
+        Name(1, Slot, "Filler");
+    ClickDriver(2);
+    EXPECT_FALSE(Button->isEnabled()) << "every slot taken";
+    RaceEntries->Name.SetValue(1, 5, QString());
+    ClickDriver(0);
+    EXPECT_TRUE(Button->isEnabled());
+}
+
+TEST_F(DriversPageDatabaseTest, AHistoryLineChosenIsPastedAsTransponderAndCarId)
+{
+    DriverDatabase->DriverData.AMBrcHistory.SetValue(1, 1, QStringLiteral("1234567-3"));
+    DriverDatabase->DriverData.AMBrcHistory.SetValue(1, 2, QStringLiteral("7654321"));
+    TDriversPage* Page = Open();
+    ASSERT_NE(Page, nullptr);
+    ShowDriversPageActive();
+    Page->MeetingDriversStringGridSelectCell(1);  // Ann Baker, driver 1 of the database
+    auto* History = Control<QListWidget>("MyLapsHistoryListBox");
+    ASSERT_EQ(History->count(), 2);
+    auto* Paste = Control<QPushButton>("PasteAMBrcHistoryButton");
+    QTest::mouseClick(Paste, Qt::LeftButton);
+    EXPECT_TRUE(Said(QStringLiteral("No AMBrc# selected to paste!")));
+    EXPECT_EQ(RaceEntries->AMBrc.GetValue(1, 1), 0);
+    QTest::mouseClick(History->viewport(), Qt::LeftButton, {}, History->visualItemRect(History->item(0)).center());
+    QTest::mouseClick(Paste, Qt::LeftButton);
+    EXPECT_EQ(RaceEntries->AMBrc.GetValue(1, 1), 1234567);
+    EXPECT_EQ(RaceEntries->AMBrcCarId.GetValue(1, 1), 3);
+    EXPECT_EQ(Control<TtvEdit>("AMBrcNumEdit")->text(), QStringLiteral("1234567"));
+    EXPECT_EQ(Control<TtvComboBox>("AMBrc4CarIDComboBox")->currentText(), QStringLiteral("3"));
+}
+
+TEST_F(DriversPageTest, TheSkillSpinButtonStepsBetweenOneAndTen)
+{
+    TDriversPage* Page = Open();
+    ASSERT_NE(Page, nullptr);
+    ShowDriversPageActive();
+    Page->MeetingDriversStringGridSelectCell(2);
+    auto* Spin = Control<TtvSpinButton>("DriverSkillSpinButton");
+    struct TCase {
+        int Start;
+        bool Up;
+        int Stored;
+    };
+    for (const TCase& Case : {TCase{5, true, 6}, TCase{10, true, 10}, TCase{1, false, 1}, TCase{3, false, 2}}) {
+        RaceEntries->Skill.SetValue(1, 2, Case.Start);
+        Page->MeetingDriversStringGridSelectCell(2);
+        QTest::mouseClick(Case.Up ? Spin->UpButton() : Spin->DownButton(), Qt::LeftButton);
+        EXPECT_EQ(RaceEntries->Skill.GetValue(1, 2), Case.Stored) << Case.Start << (Case.Up ? " up" : " down");
+    }
+}
+
+TEST_F(DriversPageTest, TheLinksOpenTheirPreferencesPagesOrSayTheDriverIsNotInTheDatabase)
+{
+    QStringList Opened;
+    const TScopedSeam<TPreferencesPageOpener> Opener(PreferencesPageOpener, [&Opened](const QString& Page) { Opened << Page; });
+    ASSERT_NE(Open(), nullptr);
+    ShowDriversPageActive();
+    const auto ClickLink = [](QLabel* Label) { QTest::mouseClick(Label, Qt::LeftButton, {}, QPoint(4, Label->height() / 2)); };
+    const std::pair<const char*, const char*> Links[] = {
+        {"MaximumDriversQuickLink", "Cars in a Race"},
+        {"ColumnSettingsQuickLink", "Driver Entry"},
+        {"EditOtherClassesQuickLink", "\"Other\" Classes"},
+        {"ID2QuickLinkLabel", "International"},
+        {"UnpaidLegendLabel", "Cars in a Race"},
+    };
+    for (const auto& [Link, Page] : Links) {
+        SCOPED_TRACE(Link);
+        Opened.clear();
+        ClickLink(Control<QLabel>(Link));
+        EXPECT_EQ(Opened, QStringList{QString::fromLatin1(Page)});
+    }
+    ClickLink(Control<QLabel>("DatabaseMaintenanceQuickLink"));
+    EXPECT_TRUE(Said(QStringLiteral("Could not match driver in Database: Ann Baker")));
 }
 
 TEST_F(DriversPageDatabaseTest, Screenshot)

@@ -26,6 +26,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QContextMenuEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -718,6 +719,20 @@ TEST_F(MeetingsScreenTest, RowCommandsAreRefusedInAnEnduroMeeting)
         EXPECT_EQ(RaceData->Name.GetLength(), 3);
         EXPECT_EQ(ScreenRaceNumber, 1);
     }
+}
+
+TEST_F(MeetingsScreenTest, TheRaceRowsRightClickMenuRunsTheRowCommands)
+{
+    SmallMeeting();
+    SetupPageIndex = SetupRaceDataPage;
+    Open();
+    QMenu* Menu = RightClickMenu(Control<TtvStringGrid>("SetupMeetingRaceList"), 0, 1, "RaceRightClickPopupMenu");
+    ASSERT_NE(Menu, nullptr);
+    EXPECT_EQ(MenuCaptions(Menu), QStringList({"New group for this class", "Delete", "New (blank) race"}));
+    const int Rows = RaceData->Name.GetLength();
+    Menu->findChild<QAction*>(QStringLiteral("NewRaceRightClickMenuItem"))->trigger();
+    Menu->close();
+    EXPECT_EQ(RaceData->Name.GetLength(), Rows + 1);
 }
 
 TEST_F(MeetingsScreenTest, InitialiseAsksBeforeRebuildingTheRunningOrder)

@@ -6,6 +6,7 @@
 #include "kit/tvWindowUtilities.h"
 #include "model/GlobalData.h"
 #include "model/InstallationFolders.h"
+#include "meeting/MeetingRoutines.h"
 #include "setup/EntryFees.h"
 #include "setup/MeetingsScreen.h"
 #include "setup/RaceRows.h"
@@ -310,6 +311,25 @@ TEST_F(RaceRowEditorTest, APracticeRowShowsItsOwnSettingsWithTheirLimits)
     EXPECT_TRUE(Shown("GroupSettingsPanel"));
 }
 
+
+TEST_F(RaceRowEditorTest, ThePracticeLinkOpensThePracticePreferences)
+{
+    RaceRow(1, QStringLiteral("Controlled Practice"), QLatin1Char(' '), 3, 0);
+    RaceData->ControlPractice.SetValue(1, true);
+    QStringList Opened;
+    const TScopedSeam<TPreferencesPageOpener> Opener(PreferencesPageOpener, [&Opened](const QString& Page) { Opened << Page; });
+    QWidget Window;
+    auto* Editor = new TRaceRowEditor(&Window);
+    Window.resize(900, 700);
+    Window.show();
+    Editor->Bind(1);
+    auto* Link = Editor->findChild<QLabel*>(QStringLiteral("PracticeQuickLinkLabel"));
+    ASSERT_NE(Link, nullptr);
+    EXPECT_TRUE(Link->isVisible());
+    EXPECT_TRUE(Link->text().contains(QStringLiteral("Practice Preferences")));
+    QTest::mouseClick(Link, Qt::LeftButton, {}, QPoint(4, Link->height() / 2));
+    EXPECT_EQ(Opened, QStringList{QStringLiteral("Practice")});
+}
 TEST_F(RaceRowEditorTest, RoundsHidesTheFinalsAndDropsTheLegsOfTheClass)
 {
     LivePreferences->OptionsRoundsRaces = true;

@@ -17,6 +17,10 @@
 #include <QLabel>
 #include <QTest>
 #include <QTimer>
+#include <QMenu>
+#include <QAction>
+#include <QContextMenuEvent>
+#include <QApplication>
 #include <gtest/gtest.h>
 
 namespace {
@@ -67,6 +71,18 @@ protected:
     {
         ShowMeetingsScreen(false, false);
         return SetupMeetingsForm ? SetupMeetingsForm->findChild<TRunningOrderPage*>() : nullptr;
+    }
+
+    // Six entries, every class with one final not yet in the running order; entry 3 selected.
+    TRunningOrderPage* OpenOnEntryThreeWithFinals()
+    {
+        SixEntries();
+        for (int Row = 1; Row <= 3; ++Row)
+            RaceData->NumberFinals.SetValue(Row, 1);
+        TRunningOrderPage* Page = Open();
+        if (Page != nullptr)
+            Page->MeetingOverallStringGridSelectCell(3);
+        return Page;
     }
 
     TtvStringGrid* Grid() const { return Control<TtvStringGrid>("MeetingOrderStringGrid"); }
@@ -329,13 +345,8 @@ TEST_F(RunningOrderPageTest, TheOverridesKeepTheirLimitsWithABeep)
 
 TEST_F(RunningOrderPageTest, InsertRunsAnEntryTwiceAndDeleteRemovesIt)
 {
-    SixEntries();
-    // Every class runs one final, not yet in the running order.
-    for (int Row = 1; Row <= 3; ++Row)
-        RaceData->NumberFinals.SetValue(Row, 1);
-    TRunningOrderPage* Page = Open();
+    TRunningOrderPage* Page = OpenOnEntryThreeWithFinals();
     ASSERT_NE(Page, nullptr);
-    Page->MeetingOverallStringGridSelectCell(3);
     Page->InsertClick();
     EXPECT_EQ(RunningOrderLength(), 7);
     EXPECT_EQ(Fields().split(' ').mid(2, 2), QStringList({"3/3/300/0", "3/3/300/0"}));
@@ -355,6 +366,26 @@ TEST_F(RunningOrderPageTest, InsertRunsAnEntryTwiceAndDeleteRemovesIt)
     EXPECT_EQ(RunningOrderLength(), 6);
     EXPECT_EQ(NoticeNumbers(), std::vector<int>({66, 66}));
     Notices.clear();
+}
+
+TEST_F(RunningOrderPageTest, TheRightClickMenuNamesTheEntryAndRunsThePageCommands)
+{
+    TRunningOrderPage* Page = OpenOnEntryThreeWithFinals();
+    ASSERT_NE(Page, nullptr);
+    auto* Grid = Control<TtvStringGrid>("MeetingOrderStringGrid");
+    QMenu* Menu = RightClickMenu(Grid, 0, 3, "MeetingSetupRightClickPopupMenu");
+    ASSERT_NE(Menu, nullptr);
+    const QStringList Cells = Grid->Rows(3);
+    auto* Delete = Menu->findChild<QAction*>(QStringLiteral("DeleteMeetingRightClickMenuItem"));
+    ASSERT_NE(Delete, nullptr);
+    EXPECT_EQ(Delete->text(), QStringLiteral("Delete: ") + Cells.value(0) + QStringLiteral(" ") + Cells.value(1));
+    Menu->findChild<QAction*>(QStringLiteral("InsertMeetingRightClickMenuItem"))->trigger();
+    Menu->close();
+    EXPECT_EQ(RunningOrderLength(), 7);
+    Page->MeetingOverallStringGridSelectCell(7);
+    Delete->trigger();
+    EXPECT_EQ(RunningOrderLength(), 6);
+    EXPECT_EQ(MenuCaptions(Menu).mid(1), QStringList({"Insert Race", "Initialise Meeting Data", "Group Similar Finals"}));
 }
 
 TEST_F(RunningOrderPageTest, GroupFinalsGathersTheLegsOfEachKind)

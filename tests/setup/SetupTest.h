@@ -12,7 +12,13 @@
 
 #include <gtest/gtest.h>
 
+#include "kit/tvStringGrid.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QDir>
+#include <QMenu>
 #include <QFileInfo>
 #include <QStringList>
 
@@ -96,6 +102,25 @@ protected:
         T* Found = SetupMeetingsForm->findChild<T*>(QString::fromLatin1(Name));
         EXPECT_NE(Found, nullptr) << Name;
         return Found;
+    }
+
+    // A right click on cell Col, Row of Grid, as the mouse gives it; the menu it popped up.
+    static QMenu* RightClickMenu(TtvStringGrid* Grid, int Col, int Row, const char* MenuName)
+    {
+        const QPoint Pos = Grid->viewport()->mapFrom(Grid, Grid->CellRect(Col, Row).center());
+        QContextMenuEvent RightClick(QContextMenuEvent::Mouse, Pos, Grid->viewport()->mapToGlobal(Pos));
+        QApplication::sendEvent(Grid->viewport(), &RightClick);
+        auto* Menu = Control<QMenu>(MenuName);
+        EXPECT_TRUE(Menu && Menu->isVisible()) << MenuName;
+        return Menu;
+    }
+
+    static QStringList MenuCaptions(const QMenu* Menu)
+    {
+        QStringList Captions;
+        for (const QAction* Item : Menu->actions())
+            Captions << Item->text();
+        return Captions;
     }
 
 private:
