@@ -159,6 +159,11 @@ public:
         ::PutBackDrivers(Mode, Round, KeepFlags, SeedingMode, List, Match, Counts);
     }
     void DeleteEmptyMatchedRaces(const TResizeMatchDriverInfo& Match) override { ::DeleteEmptyMatchedRaces(Match); }
+    void ChangeDriverName() override
+    {
+        if (::CheckCommandRequirement(QLatin1Char('E')))
+            ::ChangeName();
+    }
     bool CheckEntryChangingEvent(const QString& Caption, const QString& Question) override
     {
         return ::CheckEntryChangingEvent(Caption, Question);

@@ -444,6 +444,11 @@ void TDriversPage::BuildDetails(QWidget* Holder)
     };
     Link("DatabaseMaintenanceQuickLink", QStringLiteral("Open database for this driver"),
          [this] { DatabaseMaintenanceQuickLinkClick(); });
+    // A raced driver's name changes only here: everywhere the meeting keeps it.
+    Link("EditNameQuickLink", QStringLiteral("Edit name after raced"), [this] {
+        SetupServices().ChangeDriverName();
+        FForm->RefreshMeetingScreen(false);
+    });
     Link("ID2QuickLinkLabel", QStringLiteral("ID2 descriptions"), [this] { ID2QuickLinkLabelClick(); });
     Link("MaximumDriversQuickLink", QStringLiteral("Change maximum drivers in each race"),
          [this] { OpenPreferencesAt(CarsInARacePage, true); });

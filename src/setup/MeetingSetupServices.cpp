@@ -185,6 +185,8 @@ void TMeetingSetupServices::TransferFileMasterSlave(QChar Kind, int Option)
     RecordBoundaryCall(QStringLiteral("TransferFileMasterSlave"), Kind, Option);
 }
 
+void TMeetingSetupServices::ChangeDriverName() { RecordBoundaryCall(QStringLiteral("ToolsRecalcNameChangeClick")); }
+
 bool TMeetingSetupServices::CheckEntryChangingEvent(const QString& Caption, const QString& Question)
 {
     RecordBoundaryCall(QStringLiteral("CheckEntryChangingEvent"), Caption, Question);

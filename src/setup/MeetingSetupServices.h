@@ -106,6 +106,9 @@ public:
     virtual void SetupCountdownBeeps(int32_t RemainingMs, bool UseNow);
     // Sends a data file to the other PC of a master/slave pair ('E' the entries).
     virtual void TransferFileMasterSlave(QChar Kind, int Option);
+    // The main window's command that changes a driver's name throughout the meeting (guarded
+    // like the menu item).
+    virtual void ChangeDriverName();
     // While a race event is open the operator confirms a change of the entries; true to go on.
     virtual bool CheckEntryChangingEvent(const QString& Caption, const QString& Question);
     // The race monitor feed's "$A" record of a competitor.

@@ -42,6 +42,7 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 
@@ -989,6 +990,22 @@ TEST_F(DriversPageTest, TheLinksOpenTheirPreferencesPagesOrSayTheDriverIsNotInTh
     }
     ClickLink(Control<QLabel>("DatabaseMaintenanceQuickLink"));
     EXPECT_TRUE(Said(QStringLiteral("Could not match driver in Database: Ann Baker")));
+}
+
+TEST_F(DriversPageTest, EditNameAfterRacedRunsTheChangeOfADriversNameThroughoutTheMeeting)
+{
+    ASSERT_NE(Open(), nullptr);
+    ShowDriversPageActive();
+    // The change asks first whose name to change; closing that question ends it.
+    Dialogs.Answer(TDialogAnswer::No(), QStringLiteral("Entry of driver name"));
+    auto* Link = Control<QLabel>("EditNameQuickLink");
+    QTest::mouseClick(Link, Qt::LeftButton, {}, QPoint(4, Link->height() / 2));
+    ASSERT_EQ(Dialogs.PendingAnswers(), 0);
+    const auto Asked = std::find_if(Dialogs.Requests().begin(), Dialogs.Requests().end(),
+                                    [](const TDialogRequest& R) { return R.Kind == TDialogKind::AskButtons; });
+    ASSERT_NE(Asked, Dialogs.Requests().end());
+    EXPECT_EQ(Asked->Caption, QStringLiteral("Enter driver's name to be changed"));
+    EXPECT_EQ(RaceEntries->Name.GetValue(1, 1), QStringLiteral("Ann Baker"));
 }
 
 TEST_F(DriversPageDatabaseTest, Screenshot)
