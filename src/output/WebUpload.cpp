@@ -18,6 +18,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QUrl>
 #include <optional>
 
 TSeam<TWebUploadWaitRoutine> WebUploadWait{TWebUploadWaitRoutine(WaitWithEvents)};
@@ -96,21 +97,30 @@ QString MeetingFolderName()
     return Folder.isEmpty() ? QString() : QFileInfo(Folder).fileName();
 }
 
-// A folder name that can stand in a link line without reaching elsewhere or breaking out of
-// its quotes.
+// A folder name that cannot reach elsewhere from the server's folder of meetings.
 bool IsPlainFolderName(const QString& Folder)
 {
     if (Folder.isEmpty())
         return false;
-    for (const QString& Bad : {QStringLiteral("/"), QStringLiteral("\\"), QStringLiteral(".."), QStringLiteral("\""),
-                               QStringLiteral("<")})
+    for (const QString& Bad : {QStringLiteral("/"), QStringLiteral("\\"), QStringLiteral("..")})
         if (Folder.contains(Bad))
             return false;
     return true;
 }
 
+// The folder name a link's reference (HTML entities already decoded) names. Pages of earlier
+// versions hold the name as it is ("Club Day"), later ones URL-encoded ("Club%20Day"): a
+// reference that is exactly what the encoding makes of its decoded form was encoded, any other
+// ("100% Club", "Truggy #2") stands as it is.
+QString FolderOfReference(const QString& Reference)
+{
+    const QByteArray Bytes = Reference.toUtf8();
+    const QString Decoded = QUrl::fromPercentEncoding(Bytes);
+    return QUrl::toPercentEncoding(Decoded, "/") == Bytes ? Decoded : Reference;
+}
+
 struct TMeetingLink {
-    QString Folder;  // as the link holds it
+    QString Folder;  // the folder's own name
     QString Text;    // plain text
 };
 
@@ -124,19 +134,27 @@ std::optional<TMeetingLink> ParseMeetingLink(const QString& Line, const QString&
     const qsizetype Quote = Inner.indexOf(QLatin1Char('"'));
     if (Quote < 0 || Inner.mid(Quote, 2) != QStringLiteral("\">"))
         return std::nullopt;
-    const QString Target = QLatin1Char('/') + IndexName + QStringLiteral(".html");
-    const QString Reference = Inner.left(Quote);
-    if (!Reference.endsWith(Target))
+    const QString Held = Inner.left(Quote);
+    // Markup inside the quotes: not a line this program wrote.
+    if (Held.contains(QLatin1Char('<')))
         return std::nullopt;
-    TMeetingLink Link{Reference.chopped(Target.size()), UnescapeHTMLText(Inner.mid(Quote + 2))};
-    if (!IsPlainFolderName(Link.Folder))
+    const QString Reference = UnescapeHTMLText(Held);
+    const QString Page = IndexName + QStringLiteral(".html");
+    QString Folder;
+    for (const QString& Target : {QLatin1Char('/') + Page, QLatin1Char('/') + QString::fromLatin1(QUrl::toPercentEncoding(Page))})
+        if (Folder.isEmpty() && Reference.endsWith(Target))
+            Folder = FolderOfReference(Reference.chopped(Target.size()));
+    if (!IsPlainFolderName(Folder))
         return std::nullopt;
-    return Link;
+    return TMeetingLink{Folder, UnescapeHTMLText(Inner.mid(Quote + 2))};
 }
 
+// The link is URL-encoded so that a folder named with "#", "%", "?", blanks or accented letters
+// is reached.
 QString MeetingLinkLine(const QString& Folder, const QString& Text, const QString& IndexName)
 {
-    return LinkStart + Folder + QLatin1Char('/') + IndexName + QStringLiteral(".html\">") + EscapeHTMLText(Text) + LinkEnd;
+    return LinkStart + HTMLFileLink(Folder + QLatin1Char('/') + IndexName + QStringLiteral(".html")) + QStringLiteral("\">")
+           + EscapeHTMLText(Text) + LinkEnd;
 }
 
 // True when the folder listing Lines (parsed by the component too) names the file Name; a line
@@ -221,15 +239,14 @@ bool UpdateOverallIndex(TtvFTP& FTP, const QString& MeetingFolder)
 QStringList OverallIndexLinks(const QStringList& PageLines, const QString& MeetingFolder, const QString& Description,
                               const QString& IndexName)
 {
-    const QString OwnFolder = EscapeHTMLText(MeetingFolder);
-    const QString OwnLine = MeetingLinkLine(OwnFolder, Description, IndexName);
+    const QString OwnLine = MeetingLinkLine(MeetingFolder, Description, IndexName);
     QStringList Links;
     bool OwnPlaced = false;
     for (const QString& Line : PageLines) {
         const std::optional<TMeetingLink> Link = ParseMeetingLink(Line, IndexName);
         if (!Link)
             continue;
-        if (Link->Folder != OwnFolder) {
+        if (Link->Folder != MeetingFolder) {
             Links << MeetingLinkLine(Link->Folder, Link->Text, IndexName);
         } else if (!OwnPlaced) {
             Links << OwnLine;

@@ -30,8 +30,9 @@ extern TSeam<TWebUploadWaitRoutine> WebUploadWait;
 
 // The link lines of the overall index page after this meeting's upload. Of the downloaded page
 // PageLines only lines of the form '<A HREF="folder/index.html">text</A><BR>' are kept (IndexName
-// the "index" part; folder a plain name: none of "/", "\", "..", a quote or "<"; no "Website:"
-// line), in their order, each written anew with its text decoded and escaped once, so that a
+// the "index" part; folder URL-encoded, or as it is on pages of earlier versions, a plain name:
+// none of "/", "\" or ".."; no markup in the reference; no "Website:" line), in their order, each
+// written anew with its reference URL-encoded and its text decoded and escaped once, so that a
 // line reads the same after any number of uploads. The meeting's own line (MeetingFolder,
 // Description as plain text) takes the place of its earlier line, or is added at the end.
 QStringList OverallIndexLinks(const QStringList& PageLines, const QString& MeetingFolder, const QString& Description,

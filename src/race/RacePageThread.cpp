@@ -138,7 +138,7 @@ void WritePracticePage(PTextFile File, const TRacePageSettings& Settings, const 
                 File->WriteLine(QStringLiteral("<TD") + RowShade + QLatin1Char('>') + EscapeHTMLText(Cell(Column, Row))
                                 + QStringLiteral("</TD><TD") + RowShade + QStringLiteral(" WIDTH=10></TD>"));
             const QString Link = PracticeLapPageLink(Settings.PracticeStamp, Cell(1, Row), ClassName);
-            File->WriteLine(QStringLiteral("<TD") + RowShade + QStringLiteral("><A HREF=\"") + EscapeHTMLText(Link)
+            File->WriteLine(QStringLiteral("<TD") + RowShade + QStringLiteral("><A HREF=\"") + HTMLFileLink(Link)
                             + QStringLiteral("\" TARGET=_TOP>  Lap times</A></TD>"));
             File->WriteLine(QStringLiteral("</TR>"));
         }

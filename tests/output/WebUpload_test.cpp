@@ -11,6 +11,7 @@
 #include "model/GlobalData.h"
 #include "model/InstallationFolders.h"
 #include "model/Preferences.h"
+#include "output/HtmlWriter.h"
 #include "output/WebUploadCheckDialog.h"
 #include "support/TestSupport.h"
 
@@ -19,7 +20,9 @@
 #include <QFile>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTimer>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 namespace {
@@ -27,7 +30,7 @@ namespace {
 const QString TestUser = QStringLiteral("webmaster");
 const QString TestPassword = QStringLiteral("Pa55 w0rd!");
 const QString WebFolder = QStringLiteral("RaceMeetingsData");
-const QString FirstLink = QStringLiteral("<A HREF=\"Club Day/index.html\">A &amp; &lt;B&gt;</A><BR>");
+const QString FirstLink = QStringLiteral("<A HREF=\"Club%20Day/index.html\">A &amp; &lt;B&gt;</A><BR>");
 
 class WebUploadTest : public TDataAreaTest {
 protected:
@@ -218,7 +221,7 @@ TEST_F(WebUploadTest, LaterMeetingsAddTheirLinesAndAMeetingUploadedAgainReplaces
 
     OtherMeeting(QStringLiteral("Winter Round 2"), QStringLiteral("Winter \"Series\" 2"), {"index.html", "Heat_1.html"});
     UploadWebFilesToServer(QString());
-    const QString SecondLink = QStringLiteral("<A HREF=\"Winter Round 2/index.html\">Winter &quot;Series&quot; 2</A><BR>");
+    const QString SecondLink = QStringLiteral("<A HREF=\"Winter%20Round%202/index.html\">Winter &quot;Series&quot; 2</A><BR>");
     // The first line still reads as it did: escaped once, not twice.
     EXPECT_EQ(ServerLinks(), (QStringList{FirstLink, SecondLink}));
     EXPECT_EQ(ReadFileBytes(ServerFile("Winter Round 2/Heat_1.html")), "Winter Round 2/Heat_1.html");
@@ -226,7 +229,7 @@ TEST_F(WebUploadTest, LaterMeetingsAddTheirLinesAndAMeetingUploadedAgainReplaces
     // The first meeting again, with a new description: its line changes in its place.
     OtherMeeting(QStringLiteral("Club Day"), QStringLiteral("Club Day (corrected)"), {"index.html"});
     UploadWebFilesToServer(QString());
-    EXPECT_EQ(ServerLinks(), (QStringList{"<A HREF=\"Club Day/index.html\">Club Day (corrected)</A><BR>", SecondLink}));
+    EXPECT_EQ(ServerLinks(), (QStringList{"<A HREF=\"Club%20Day/index.html\">Club Day (corrected)</A><BR>", SecondLink}));
     EXPECT_EQ(ReadFileBytes(ServerFile("Club Day/index.html")), "Club Day/index.html");
     EXPECT_TRUE(Errors().isEmpty()) << qPrintable(Errors().join("|"));
     EXPECT_EQ(Waits, (QList<int>{200, 200, 200}));
@@ -247,7 +250,8 @@ TEST_F(WebUploadTest, OnlyPlainMeetingLinesOfTheServersIndexAreKept)
     Report(QStringLiteral("index.html"), "meeting");
     UploadWebFilesToServer(QString());
     EXPECT_TRUE(Errors().isEmpty()) << qPrintable(Errors().join("|"));
-    EXPECT_EQ(ServerLinks(), (QStringList{"<A HREF=\"Spring Cup/index.html\">Spring &amp; Cup</A><BR>",
+    // A line of an earlier version, its folder name as it is, comes back URL-encoded.
+    EXPECT_EQ(ServerLinks(), (QStringList{"<A HREF=\"Spring%20Cup/index.html\">Spring &amp; Cup</A><BR>",
                                           "<A HREF=\"Raw/index.html\">&lt;B&gt;bold&lt;/B&gt;</A><BR>", FirstLink}))
         << "the heading's own Website line comes from the settings, not from the old page";
     const QString Text = QString::fromLatin1(ReadFileBytes(ServerFile("index.html")));
@@ -255,6 +259,48 @@ TEST_F(WebUploadTest, OnlyPlainMeetingLinesOfTheServersIndexAreKept)
     EXPECT_TRUE(Text.contains(QStringLiteral("www.club.example")));
     EXPECT_FALSE(Text.contains(QStringLiteral("old.example")));
     EXPECT_FALSE(Text.contains(QStringLiteral("onclick")));
+}
+
+// Meetings whose folders hold what a URL gives a meaning of its own: every link of the overall
+// index, resolved as a browser resolves it against the page, reaches its meeting's page.
+TEST_F(WebUploadTest, EveryLinkOfTheOverallIndexReachesItsMeetingWhateverTheFolderName)
+{
+    START_SERVER(QStringLiteral("plain"));
+    // A page of an earlier version, which wrote the folder name as it is.
+    ASSERT_TRUE(QDir().mkpath(ServerFile(QStringLiteral("Spring Cup"))));
+    WriteFileBytes(ServerFile(QStringLiteral("Spring Cup/index.html")), "spring");
+    WriteCrLfLines(ServerFile("index.html"),
+                   {"<HTML>", "    <CENTER>", "<A HREF=\"Spring Cup/index.html\">Spring Cup</A><BR>", "</HTML>"});
+    const QStringList Folders{QStringLiteral("Truggy #2"), QStringLiteral("Scale 50%"), QStringLiteral("Why?"),
+                              QString::fromUtf8("\xC3\x89lan Day"), QStringLiteral("Club Day")};
+    for (const QString& Folder : Folders) {
+        OtherMeeting(Folder, Folder + QStringLiteral(" results"), {"index.html"});
+        UploadWebFilesToServer(QString());
+    }
+    // One meeting uploaded again keeps its one line.
+    OtherMeeting(Folders.first(), QStringLiteral("Again"), {"index.html"});
+    UploadWebFilesToServer(QString());
+    EXPECT_TRUE(Errors().isEmpty()) << qPrintable(Errors().join("|"));
+
+    const QString Page = ServerFile("index.html");
+    const QRegularExpression Href(QStringLiteral("<A HREF=\"([^\"]+)\">"));
+    QStringList Reached;
+    for (const QString& Line : ServerLinks()) {
+        const QRegularExpressionMatch Match = Href.match(Line);
+        ASSERT_TRUE(Match.hasMatch()) << qPrintable(Line);
+        const QUrl Link(UnescapeHTMLText(Match.captured(1)), QUrl::StrictMode);
+        ASSERT_TRUE(Link.isValid()) << qPrintable(Line) << ": " << qPrintable(Link.errorString());
+        const QUrl Resolved = QUrl::fromLocalFile(Page).resolved(Link);
+        ASSERT_TRUE(Resolved.isLocalFile()) << qPrintable(Line);
+        EXPECT_TRUE(QFile::exists(Resolved.toLocalFile())) << qPrintable(Line) << " -> " << qPrintable(Resolved.toLocalFile());
+        Reached << Resolved.toLocalFile();
+    }
+    QStringList Wanted{ServerFile(QStringLiteral("Spring Cup/index.html"))};
+    for (const QString& Folder : Folders)
+        Wanted << ServerFile(Folder + QStringLiteral("/index.html"));
+    EXPECT_EQ(Reached, Wanted);
+    for (const QString& Folder : Folders)
+        EXPECT_EQ(ReadFileBytes(ServerFile(Folder + QStringLiteral("/index.html"))), (Folder + QStringLiteral("/index.html")).toUtf8());
 }
 
 TEST_F(WebUploadTest, APassingErrorOnTheIndexDownloadLeavesTheServersIndexAlone)
@@ -363,7 +409,7 @@ TEST_F(WebUploadTest, ATlsOnlyServerIsUsedWithItsCertificateAndRefusedWithout)
     OtherMeeting(QStringLiteral("Second Day"), QStringLiteral("Second"), {"Heat_1.html"});
     UploadWebFilesToServer(QString());
     EXPECT_EQ(Errors().size(), 1) << qPrintable(Errors().join("|"));
-    EXPECT_EQ(ServerLinks(), (QStringList{FirstLink, "<A HREF=\"Second Day/index.html\">Second</A><BR>"}));
+    EXPECT_EQ(ServerLinks(), (QStringList{FirstLink, "<A HREF=\"Second%20Day/index.html\">Second</A><BR>"}));
 }
 
 TEST_F(WebUploadTest, ThePasswordNeverReachesTheLog)
@@ -475,7 +521,7 @@ TEST(OverallIndexLinksTest, KeptLinesAreRewrittenTheSameEveryTime)
     const QStringList Links = OverallIndexLinks(Page, QStringLiteral("Club Day"), QStringLiteral("Club & Day"), QStringLiteral("index"));
     const QStringList Expected{
         "<A HREF=\"Spring/index.html\">Spring &amp; &lt;Cup&gt;</A><BR>",
-        "<A HREF=\"Club Day/index.html\">Club &amp; Day</A><BR>",
+        "<A HREF=\"Club%20Day/index.html\">Club &amp; Day</A><BR>",
         "<A HREF=\"Summer/index.html\">O&#39;Neil &quot;Trophy&quot; &lt;I&gt;x&lt;/I&gt;</A><BR>",
     };
     EXPECT_EQ(Links, Expected);
@@ -485,15 +531,53 @@ TEST(OverallIndexLinksTest, KeptLinesAreRewrittenTheSameEveryTime)
                                                   QStringLiteral("index")),
                                 QStringLiteral("New"), QStringLiteral("New"), QStringLiteral("index")),
               Expected + QStringList{"<A HREF=\"New/index.html\">New</A><BR>"});
-    // A folder name with a character of markup stands escaped in the link and keeps its line.
+    // A folder name with a character of markup stands URL-encoded in the link and keeps its line.
     const QStringList Odd = OverallIndexLinks({}, QStringLiteral("R&D 'Cup'"), QStringLiteral("R&D"), QStringLiteral("index"));
-    EXPECT_EQ(Odd, QStringList{"<A HREF=\"R&amp;D &#39;Cup&#39;/index.html\">R&amp;D</A><BR>"});
+    EXPECT_EQ(Odd, QStringList{"<A HREF=\"R%26D%20%27Cup%27/index.html\">R&amp;D</A><BR>"});
     EXPECT_EQ(OverallIndexLinks(Odd, QStringLiteral("R&D 'Cup'"), QStringLiteral("R&D"), QStringLiteral("index")), Odd);
     // A first upload, and another index name.
     EXPECT_EQ(OverallIndexLinks({}, QStringLiteral("Club Day"), QStringLiteral("A & <B>"), QStringLiteral("index")),
               QStringList{FirstLink});
     EXPECT_EQ(OverallIndexLinks(Page, QStringLiteral("New"), QStringLiteral("New"), QStringLiteral("default")),
               QStringList{"<A HREF=\"New/default.html\">New</A><BR>"});
+}
+
+// Lines of pages written before links were URL-encoded, and after: each comes back encoded once,
+// and the meeting's own line is found in either form.
+TEST(OverallIndexLinksTest, FolderNamesAreUrlEncodedOnceWhicheverVersionWroteThePage)
+{
+    const QString Cafe = QString::fromUtf8("Caf\xC3\xA9 #1");
+    const struct {
+        const char* Held;     // the reference in the server's page
+        const char* Written;  // the reference after an upload of another meeting
+    } Cases[] = {
+        {"Spring Cup", "Spring%20Cup"},
+        {"Spring%20Cup", "Spring%20Cup"},
+        {"Truggy #2", "Truggy%20%232"},
+        {"Scale 50%", "Scale%2050%25"},
+        {"100%25", "100%25"},
+        {"Why?", "Why%3F"},
+        {"R&amp;D &#39;Cup&#39;", "R%26D%20%27Cup%27"},
+        {"Caf\xC3\xA9", "Caf%C3%A9"},
+        {"Caf%C3%A9", "Caf%C3%A9"},
+    };
+    for (const auto& Case : Cases) {
+        const QString Line = QStringLiteral("<A HREF=\"") + QString::fromUtf8(Case.Held) + QStringLiteral("/index.html\">old</A><BR>");
+        EXPECT_EQ(OverallIndexLinks({Line}, QStringLiteral("New"), QStringLiteral("New"), QStringLiteral("index")),
+                  (QStringList{QStringLiteral("<A HREF=\"") + QString::fromUtf8(Case.Written) + QStringLiteral("/index.html\">old</A><BR>"),
+                               "<A HREF=\"New/index.html\">New</A><BR>"}))
+            << Case.Held;
+    }
+    const QString Own = QStringLiteral("<A HREF=\"Caf%C3%A9%20%231/index.html\">") + Cafe + QStringLiteral("</A><BR>");
+    for (const QString& Held : {QStringLiteral("Caf%C3%A9%20%231"), Cafe})
+        EXPECT_EQ(OverallIndexLinks({QStringLiteral("<A HREF=\"") + Held + QStringLiteral("/index.html\">old</A><BR>")}, Cafe, Cafe,
+                                    QStringLiteral("index")),
+                  QStringList{Own})
+            << qPrintable(Held);
+    // An encoded "/" or ".." is not taken for a folder of its own.
+    EXPECT_EQ(OverallIndexLinks({"<A HREF=\"a%2F..%2Fb/index.html\">x</A><BR>", "<A HREF=\"..%2F/index.html\">y</A><BR>"},
+                                QStringLiteral("New"), QStringLiteral("New"), QStringLiteral("index")),
+              QStringList{"<A HREF=\"New/index.html\">New</A><BR>"});
 }
 
 } // namespace

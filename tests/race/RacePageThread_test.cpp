@@ -35,6 +35,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -160,7 +161,7 @@ TEST_F(RacePageWriterTest, ThePracticePageLineForLine)
     };
     const auto LinkCell = [&S](const QString& Shade, const QString& Driver, const QString& ClassName) {
         return QStringLiteral("<TD") + Shade + QStringLiteral("><A HREF=\"")
-               + EscapeHTMLText(PracticeLapPageLink(S.PracticeStamp, Driver, ClassName))
+               + HTMLFileLink(PracticeLapPageLink(S.PracticeStamp, Driver, ClassName))
                + QStringLiteral("\" TARGET=_TOP>  Lap times</A></TD>");
     };
     const QStringList HeadingRow = {
@@ -192,10 +193,10 @@ TEST_F(RacePageWriterTest, ThePracticePageLineForLine)
              << QStringLiteral("</TR>");
     Expected << QStringLiteral("</TABLE>") << QStringLiteral("</BODY>") << QStringLiteral("</HTML>") << QString();
     EXPECT_EQ(LinesAfterHeading(Page), Expected);
-    // The link names the lap page the practice writes for the driver; an ampersand in it is escaped.
+    // The link names the lap page the practice writes for the driver; an ampersand in it is URL-encoded.
     EXPECT_EQ(PracticeLapPageLink(S.PracticeStamp, QStringLiteral("Al"), QStringLiteral("A & B")),
               QStringLiteral("Print_Practice_Laps_20180603_1405_Al_A_&_B.html"));
-    EXPECT_TRUE(Page.contains(QStringLiteral("HREF=\"Print_Practice_Laps_20180603_1405_Al_A_&amp;_B.html\"")));
+    EXPECT_TRUE(Page.contains(QStringLiteral("HREF=\"Print_Practice_Laps_20180603_1405_Al_A_%26_B.html\"")));
     EXPECT_FALSE(Page.contains(QStringLiteral("<b>")));
 }
 
@@ -395,6 +396,27 @@ protected:
     QString LanPage(const QString& Name = QStringLiteral("Print_Current_Race.html")) const
     {
         return QDir(HTMLviaLANFolder).filePath(Name);
+    }
+    // Names and classes of cars 1 to 3 (each class named in the meeting), then two laps of each.
+    void PracticeLaps(const QStringList& Names, const QStringList& Classes)
+    {
+        QStringList Named;
+        for (const QString& Class : Classes)
+            if (!Named.contains(Class)) {
+                Named << Class;
+                RaceData->Name.SetValue(int(Named.size()), Class);
+            }
+        TResizeRunRaceDriver& Cars = *CurrentRunRace->Drivers[0];
+        for (int Car = 1; Car <= 3; ++Car) {
+            Cars.Name.SetValue(Car, Names[Car - 1]);
+            Cars.PracticeClass.SetValue(Car, Classes[Car - 1]);
+            Cars.CarWithDriver.SetValue(Car, QLatin1Char('T'));
+        }
+        for (int Lap = 0; Lap < 2; ++Lap)
+            for (int Car = 1; Car <= 3; ++Car) {
+                CurrentRunRace->RaceElap = 3000 + Lap * 20000 + Car;
+                RunRaceProcessKey(Car, 0, 0, 0, QLatin1Char(' '), 0, 0, 0, 0, 0);
+            }
     }
     void CloseRace()
     {
@@ -637,21 +659,8 @@ TEST_F(LocalNetworkRacePageTest, APracticePageHasABlockForEachClassWithLinksToTh
     EXPECT_TRUE(TableRows(Empty).isEmpty());
 
     // Classes A and B: A with two drivers, B with one.
-    RaceData->Name.SetValue(1, QStringLiteral("A"));
-    RaceData->Name.SetValue(2, QStringLiteral("B"));
-    TResizeRunRaceDriver& Cars = *CurrentRunRace->Drivers[0];
     const QStringList Names = {QStringLiteral("Driver 1"), QStringLiteral("Driver 2"), QStringLiteral("Driver 3")};
-    const QStringList Classes = {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("A")};
-    for (int Car = 1; Car <= 3; ++Car) {
-        Cars.Name.SetValue(Car, Names[Car - 1]);
-        Cars.PracticeClass.SetValue(Car, Classes[Car - 1]);
-        Cars.CarWithDriver.SetValue(Car, QLatin1Char('T'));
-    }
-    for (int Lap = 0; Lap < 2; ++Lap)
-        for (int Car = 1; Car <= 3; ++Car) {
-            CurrentRunRace->RaceElap = 3000 + Lap * 20000 + Car;
-            RunRaceProcessKey(Car, 0, 0, 0, QLatin1Char(' '), 0, 0, 0, 0, 0);
-        }
+    PracticeLaps(Names, {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("A")});
     ASSERT_EQ(RunRaceForm->PracticeClassWindowCount(), 2);
     Tick(40000);
     ASSERT_TRUE(PageFinished(HTMLviaLANRaceThread));
@@ -675,6 +684,38 @@ TEST_F(LocalNetworkRacePageTest, APracticePageHasABlockForEachClassWithLinksToTh
     if (!Picture.isEmpty() && !Chromium().isEmpty())
         RunChromium(LanPage(Name), {QStringLiteral("--screenshot=") + Picture, QStringLiteral("--window-size=900,400"),
                                     QStringLiteral("--hide-scrollbars")});
+}
+
+// Drivers and classes named with what a URL gives a meaning of its own: each "Lap times" link,
+// resolved as a browser resolves it against the page, reaches the driver's lap page.
+TEST_F(LocalNetworkRacePageTest, EveryLapTimesLinkReachesItsPageWhateverTheNames)
+{
+    StartPractice();
+    const QString Name = QStringLiteral("Print_Practice_Session_") + ConvertTitleToFileName(RaceRun.PracticeSessionStamp)
+                         + QStringLiteral(".html");
+    const QStringList Names = {QStringLiteral("Ann #2"), QStringLiteral("Bo 100%"), QString::fromUtf8("Zo\xC3\xAB?")};
+    const QStringList Classes = {QStringLiteral("Truggy #2"), QStringLiteral("Why? 50%"), QStringLiteral("Truggy #2")};
+    PracticeLaps(Names, Classes);
+    ASSERT_EQ(RunRaceForm->PracticeClassWindowCount(), 2);
+    Tick(40000);
+    ASSERT_TRUE(PageFinished(HTMLviaLANRaceThread));
+    const QString Page = LanPage(Name);
+    const QRegularExpression Link(QStringLiteral("<A HREF=\"([^\"]+)\" TARGET=_TOP>  Lap times</A>"));
+    QStringList Reached;
+    for (auto Match = Link.globalMatch(ReadPage(Page)); Match.hasNext();) {
+        const QUrl Target(UnescapeHTMLText(Match.next().captured(1)), QUrl::StrictMode);
+        ASSERT_TRUE(Target.isValid()) << qPrintable(Target.errorString());
+        const QUrl Resolved = QUrl::fromLocalFile(Page).resolved(Target);
+        ASSERT_TRUE(Resolved.isLocalFile());
+        EXPECT_TRUE(QFile::exists(Resolved.toLocalFile())) << qPrintable(Resolved.toLocalFile());
+        Reached << Resolved.toLocalFile();
+    }
+    QStringList Wanted;
+    for (int Car = 0; Car < 3; ++Car)
+        Wanted << LanPage(PracticeLapPageLink(RaceRun.PracticeSessionStamp, Names[Car], Classes[Car]));
+    Reached.sort();
+    Wanted.sort();
+    EXPECT_EQ(Reached, Wanted);
 }
 
 }  // namespace
