@@ -124,12 +124,13 @@ void TPreferencesSoundsFilesForm::SoundFilesStringGridOnCellEditor(TtvStringGrid
     const QString Description = SoundFilesStringGrid->Cells(1, Row);
     int32_t Minutes = Target.Time.IsSet() ? Target.Time.Minutes() : 0;
     int32_t Seconds = Target.Time.IsSet() ? Target.Time.Seconds() : 0;
+    // The dialog stores the time pair itself as it closes with OK: a Multi Edit's copy closes it
+    // after this handler has returned.
+    const TSpeechTimeStore StoreTime = Target.Time.Store;
     const bool Confirmed =
         Target.Item != nullptr
-            ? EditSpeechItem(Description, *Target.Item, Minutes, Target.TimeLabel, Seconds)
-            : EditSpeechListItem(Description, *Target.List, uint16_t(Target.Index), Target.TimeLabel, Minutes, Seconds);
-    if (Confirmed && Target.Time.IsSet())
-        Target.Time.Store(Minutes, Seconds);
+            ? EditSpeechItem(Description, *Target.Item, Minutes, Target.TimeLabel, Seconds, StoreTime)
+            : EditSpeechListItem(Description, *Target.List, uint16_t(Target.Index), Target.TimeLabel, Minutes, Seconds, StoreTime);
     if (Confirmed) {
         SetFormAsChanged(this);
         SoundFilesStringGridDrawLine(Row);

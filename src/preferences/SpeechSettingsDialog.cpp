@@ -61,12 +61,17 @@ TtvEdit* MakeTimeEdit(QWidget* Parent, const QString& Name)
 }
 
 bool RunSpeechEdit(const QString& Description, const TSpeechInfo& Item, const QString& TimeLabel, int32_t& Minutes,
-                   int32_t& Seconds, std::function<void(const TSpeechInfo&)> Store)
+                   int32_t& Seconds, std::function<void(const TSpeechInfo&)> Store, TSpeechTimeStore StoreTime)
 {
     EditState = {Minutes, Seconds};
-    auto WriteBack = [Store = std::move(Store)](const TSpeechInfo& Edited, int32_t NewMinutes, int32_t NewSeconds) {
+    // The time pair is stored as the dialog closes: a Multi Edit closes it only after the caller
+    // has returned.
+    auto WriteBack = [Store = std::move(Store), StoreTime = std::move(StoreTime)](const TSpeechInfo& Edited, int32_t NewMinutes,
+                                                                                   int32_t NewSeconds) {
         Store(Edited);
         EditState = {NewMinutes, NewSeconds};
+        if (StoreTime)
+            StoreTime(NewMinutes, NewSeconds);
     };
     auto* Dialog = new TGetSpeechSettingsForm(Item, TimeLabel, Minutes, Seconds, WriteBack);
     if (MultiEditSpeechStep == 2)
@@ -107,22 +112,26 @@ QSlider* MakeSpeechBar(QWidget* Parent, const QString& Name, int Minimum, int Ma
 }
 
 bool EditSpeechListItem(const QString& Description, TResizeSpeechInfo& List, uint16_t Index, const QString& TimeLabel,
-                        int32_t& Minutes, int32_t& Seconds)
+                        int32_t& Minutes, int32_t& Seconds, TSpeechTimeStore StoreTime)
 {
     const uint16_t Element = Index == 0 ? 1 : Index;
     // The element's SavedString stays as it is: CopyToResize leaves it alone.
-    return RunSpeechEdit(Description, List.Element(Element), TimeLabel, Minutes, Seconds,
-                         [&List, Element](const TSpeechInfo& Edited) { Edited.CopyToResize(Element, &List); });
+    return RunSpeechEdit(
+        Description, List.Element(Element), TimeLabel, Minutes, Seconds,
+        [&List, Element](const TSpeechInfo& Edited) { Edited.CopyToResize(Element, &List); }, std::move(StoreTime));
 }
 
 bool EditSpeechItem(const QString& Description, TSpeechInfo& Item, int32_t& Minutes, const QString& TimeLabel,
-                    int32_t& Seconds)
+                    int32_t& Seconds, TSpeechTimeStore StoreTime)
 {
-    return RunSpeechEdit(Description, Item, TimeLabel, Minutes, Seconds, [&Item](const TSpeechInfo& Edited) {
-        const QString Saved = Item.SavedString;
-        Item = Edited;
-        Item.SavedString = Saved;
-    });
+    return RunSpeechEdit(
+        Description, Item, TimeLabel, Minutes, Seconds,
+        [&Item](const TSpeechInfo& Edited) {
+            const QString Saved = Item.SavedString;
+            Item = Edited;
+            Item.SavedString = Saved;
+        },
+        std::move(StoreTime));
 }
 
 TSpeechInfo SpeechTestRequest(bool UseSpeech, const QString& Text, const QString& FileWithExtension, int32_t Speed,

@@ -31,14 +31,18 @@ extern int MultiEditSpeechStep;
 extern QPointer<TGetSpeechSettingsForm> SpeechSettingsDialog;
 extern QPointer<TGetSpeechSettingsForm> SpeechSettingsTargetDialog;
 
+// Receives the time pair of a timed row when the dialog closes with OK.
+using TSpeechTimeStore = std::function<void(int32_t Minutes, int32_t Seconds)>;
+
 // Edits element Index (0 counts as 1) of List. True when the user confirmed, or when a Multi
 // Edit step left the dialog open; Minutes and Seconds are written only when the shown dialog was
-// confirmed. A blank TimeLabel shows no time pair.
+// confirmed, while StoreTime (when given) gets them whenever the dialog closes with OK, the
+// unshown one of a Multi Edit too. A blank TimeLabel shows no time pair.
 bool EditSpeechListItem(const QString& Description, TResizeSpeechInfo& List, uint16_t Index, const QString& TimeLabel,
-                        int32_t& Minutes, int32_t& Seconds);
+                        int32_t& Minutes, int32_t& Seconds, TSpeechTimeStore StoreTime = {});
 // The same for a single item.
 bool EditSpeechItem(const QString& Description, TSpeechInfo& Item, int32_t& Minutes, const QString& TimeLabel,
-                    int32_t& Seconds);
+                    int32_t& Seconds, TSpeechTimeStore StoreTime = {});
 
 // The dialog's texts.
 extern const QString SpeechSettingsCaption;

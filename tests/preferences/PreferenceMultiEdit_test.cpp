@@ -20,6 +20,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 #include <optional>
 
@@ -241,6 +242,68 @@ TEST_F(PreferenceMultiEdit, ASoundFilesRowGoesIntoTheSameSoundOfTheChosenSets)
         EXPECT_EQ(Set.WavBestTimeOf.SpeechText == QStringLiteral("Fastest of all"), Number != 4) << Number;
         EXPECT_EQ(Set.WavBestTimeOf.Pitch == 3, Number != 4) << Number;
         EXPECT_NE(Set.WavLaps.SpeechText, QStringLiteral("Fastest of all")) << Number;
+    }
+}
+
+// A timed row of a Sound Files page: the minutes and seconds typed with its sound go into the
+// same row of the chosen sets with the sound, for a single sound and for an element of a list.
+TEST_F(PreferenceMultiEdit, ATimedSoundFilesRowTakesItsMinutesAndSecondsIntoTheChosenSets)
+{
+    const struct {
+        uint8_t Page;
+        int Row;
+        const char* TimeLabel;
+        std::function<QString(const TPreferences&)> Text;
+        std::function<int(const TPreferences&)> Minutes;
+        std::function<int(const TPreferences&)> Seconds;
+    } Cases[] = {
+        {255, 5, "Warning for Super Pole Run", [](const TPreferences& P) { return P.WavSuperPoleWarningIndividualRun.SpeechText; },
+         [](const TPreferences& P) { return int(P.SuperPoleWarningMinutes); },
+         [](const TPreferences& P) { return int(P.SuperPoleWarningSeconds); }},
+        {207, 3, "Countdown Time:", [](const TPreferences& P) { return P.WavCountdown1.SpeechText.GetValue(3); },
+         [](const TPreferences& P) { return int(P.CountdownLeftMins.GetValue(1, 3)); },
+         [](const TPreferences& P) { return int(P.CountdownLeftSecs.GetValue(1, 3)); }},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(int(Case.Page));
+        TPreferences Before;
+        Before.LoadFromDisk(4, false);
+        UseProgramPage(SoundPreferencePages(), Case.Page);
+        ASSERT_TRUE(RunWindow(QString(), [&](TPreferencesForm& Form) {
+            Form.ShowPageById(Case.Page);
+            auto* Grid = qobject_cast<TtvStringGrid*>(Form.CurrentPreferencesTabForm()->FindComponent(SoundFilesGridName));
+            ASSERT_NE(Grid, nullptr);
+            // The row edited in its dialog as the operator does: a text, then the time pair.
+            RunOnModalDialog([&](TCustomDialogForm* Dialog) {
+                auto* Speech = qobject_cast<TGetSpeechSettingsForm*>(Dialog);
+                ASSERT_NE(Speech, nullptr);
+                EXPECT_EQ(Speech->MinsSecsLabel->text(), QString::fromUtf8(Case.TimeLabel));
+                Speech->SpeechRadioButton->click();
+                Speech->SpeechTextEdit->setText(QStringLiteral("Get ready"));
+                for (const auto& [Edit, Value] : {std::pair{Speech->SpeechValue1Edit, "7"}, std::pair{Speech->SpeechValue2Edit, "25"}}) {
+                    Edit->selectAll();
+                    QTest::keyClicks(Edit, QString::fromLatin1(Value));
+                }
+                Speech->OKButton->click();
+            });
+            Form.show();
+            QApplication::processEvents();
+            ClickGridCell(Grid, 0, Case.Row);
+            Grid->setFocus();
+            ExpectCopiedIntoSets2And3(RunMultiEdit(Form, {4, 5}));
+        }));
+        for (uint16_t Number : {2, 3}) {
+            TPreferences Set;
+            Set.LoadFromDisk(Number, false);
+            EXPECT_EQ(Case.Text(Set), QStringLiteral("Get ready")) << Number;
+            EXPECT_EQ(Case.Minutes(Set), 7) << Number;
+            EXPECT_EQ(Case.Seconds(Set), 25) << Number;
+        }
+        TPreferences Skipped;
+        Skipped.LoadFromDisk(4, false);
+        EXPECT_EQ(Case.Text(Skipped), Case.Text(Before));
+        EXPECT_EQ(Case.Minutes(Skipped), Case.Minutes(Before));
+        EXPECT_EQ(Case.Seconds(Skipped), Case.Seconds(Before));
     }
 }
 
