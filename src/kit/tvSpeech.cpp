@@ -69,6 +69,7 @@ struct TSoundState {
     std::atomic<int32_t> OverallPitch{0};
     std::atomic<int32_t> OverallSpeed{0};
     std::atomic<uint16_t> PurgeLimit{0};
+    QString VoiceName;  // empty: the engine's default voice
     TSpeechInfo PurgeAnnouncement = DefaultPurgeAnnouncement();
     QString Folder;
     std::unique_ptr<TSpeechEngine> Engine;
@@ -219,7 +220,10 @@ bool Submit(TSpeechVoice Voice, const TSpeechInfo& Item, const QString& What, QS
         Error = QStringLiteral("the speech service is not set up");
         return false;
     }
-    return Item.UseSpeech ? Engine->Speak(Voice, What, Error) : Engine->PlayFile(Voice, What, Error);
+    if (!Item.UseSpeech)
+        return Engine->PlayFile(Voice, What, Error);
+    Engine->SetVoiceName(State().VoiceName);
+    return Engine->Speak(Voice, What, Error);
 }
 
 // Plays on the main voice; a refusal asks the operator what to do, as often as Retry is chosen.
@@ -381,6 +385,8 @@ void SoundSetNoAdvancedFeatures(bool NoAdvancedFeatures) { State().NoAdvancedFea
 bool SoundGetNoAdvancedFeatures() { return State().NoAdvancedFeatures; }
 void SoundSetOverallPitch(int32_t Pitch) { State().OverallPitch = Pitch; }
 void SoundSetOverallSpeed(int32_t Speed) { State().OverallSpeed = Speed; }
+void SoundSetVoice(const QString& VoiceName) { State().VoiceName = VoiceName.trimmed(); }
+QString SoundGetVoice() { return State().VoiceName; }
 void SoundSetPurgeQueueSize(uint16_t Size) { State().PurgeLimit = Size; }
 
 void SoundSetPurgeQueueSpeech(const TSpeechInfo& Item)

@@ -48,6 +48,10 @@ bool SoundGetNoAdvancedFeatures();
 // Added to every request's pitch and speed.
 void SoundSetOverallPitch(int32_t Pitch);
 void SoundSetOverallSpeed(int32_t Speed);
+// The installed voice (a name from VoiceNames, without its language) that speaks the texts;
+// empty for the engine's default.
+void SoundSetVoice(const QString& VoiceName);
+QString SoundGetVoice();
 // More requests than this waiting on the main voice purge it (0: never).
 void SoundSetPurgeQueueSize(uint16_t Size);
 // Spoken after such a purge.

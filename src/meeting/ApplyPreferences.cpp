@@ -64,6 +64,7 @@ void ApplyPreferencesToGlobals()
 
     SoundSetOverallSpeed(P.SpeechOverallSpeed);
     SoundSetOverallPitch(P.SpeechOverallPitch);
+    SoundSetVoice(P.SpeechVoice);
     SoundSetPurgeQueueSpeech(P.WavPracticePurgeQueue);
 
     Print.LogoFile = P.PrinterLogoFile;

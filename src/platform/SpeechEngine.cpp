@@ -4,13 +4,25 @@
 
 #include <QMutexLocker>
 
+void TSpeechEngine::SetVoiceName(const QString& Name)
+{
+    QMutexLocker Guard(&FLock);
+    FVoiceName = Name;
+}
+
+QString TSpeechEngine::VoiceName()
+{
+    QMutexLocker Guard(&FLock);
+    return FVoiceName;
+}
+
 void TSpeechEngine::SetPriority(TSpeechVoice Voice, TVoicePriority Priority)
 {
     {
         QMutexLocker Guard(&FLock);
         FPriority[Voice] = Priority;
     }
-    Requested({TSpeechRequest::SetPriority, Voice, Priority, QString(), 0});
+    Requested({TSpeechRequest::SetPriority, Voice, Priority, QString(), 0, QString()});
 }
 
 quint64 TSpeechEngine::Queue(TSpeechVoice Voice, qint64 LengthMs, const TPcmClip* Clip)
@@ -28,13 +40,15 @@ bool TSpeechEngine::Speak(TSpeechVoice Voice, const QString& Markup, QString& Er
     if (!CanAccept(Error))
         return false;
     TVoicePriority Priority;
+    QString Name;
     {
         QMutexLocker Guard(&FLock);
         Priority = FPriority[Voice];
+        Name = FVoiceName;
     }
     const quint64 Id = Queue(Voice, -1, nullptr);
-    Requested({TSpeechRequest::Speak, Voice, Priority, Markup, Id});
-    Render(Id, Markup);
+    Requested({TSpeechRequest::Speak, Voice, Priority, Markup, Id, Name});
+    Render(Id, Markup, Name);
     return true;
 }
 
@@ -51,7 +65,7 @@ bool TSpeechEngine::PlayFile(TSpeechVoice Voice, const QString& FileName, QStrin
         Priority = FPriority[Voice];
     }
     const quint64 Id = Queue(Voice, Clip.LengthMs(), &Clip);
-    Requested({TSpeechRequest::PlayFile, Voice, Priority, FileName, Id});
+    Requested({TSpeechRequest::PlayFile, Voice, Priority, FileName, Id, QString()});
     return true;
 }
 
@@ -62,7 +76,7 @@ void TSpeechEngine::ChangeVoice(TSpeechVoice Voice, int Kind, void (TVoiceSchedu
         (FSchedule.*Change)(Voice, TickCount());
         DispatchLocked();
     }
-    Requested({TSpeechRequest::TKind(Kind), Voice, TVoicePriority::Normal, QString(), 0});
+    Requested({TSpeechRequest::TKind(Kind), Voice, TVoicePriority::Normal, QString(), 0, QString()});
 }
 
 void TSpeechEngine::Purge(TSpeechVoice Voice) { ChangeVoice(Voice, TSpeechRequest::Purge, &TVoiceSchedule::Purge); }

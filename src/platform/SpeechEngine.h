@@ -31,6 +31,7 @@ struct TSpeechRequest {
     TVoicePriority Priority = TVoicePriority::Normal;  // the voice's priority when asked
     QString Text;                                      // the markup, or the file's path
     quint64 Id = 0;                                    // the request's number in the schedule
+    QString VoiceName;                                 // the installed voice a call is spoken in
 };
 
 class TSpeechEngine {
@@ -41,6 +42,12 @@ public:
     virtual bool Open(QString& Error) = 0;
     // One line per voice installed for the engine.
     virtual QStringList VoiceNames() = 0;
+
+    // The installed voice (a name from VoiceNames, without its language) later calls are
+    // spoken in; empty for the engine's default. A name the engine does not have speaks in the
+    // default voice.
+    void SetVoiceName(const QString& Name);
+    QString VoiceName();
 
     void SetPriority(TSpeechVoice Voice, TVoicePriority Priority);
     // False with the reason when the request was refused; nothing is then queued.
@@ -69,7 +76,7 @@ protected:
     // Whether a request can be taken now; the reason in Error when not.
     virtual bool CanAccept(QString& Error) = 0;
     // Renders the accepted call Id; the engine hands the result to ClipRendered, now or later.
-    virtual void Render(quint64 Id, const QString& Markup) = 0;
+    virtual void Render(quint64 Id, const QString& Markup, const QString& VoiceName) = 0;
     // Every event of the schedule, in order. Called under the engine's lock: it must neither
     // block nor call back into the engine.
     virtual void HandleClipEvents(const std::vector<TClipEvent>& Events) = 0;
@@ -102,4 +109,5 @@ private:
     TVoiceSchedule FSchedule;
     std::map<quint64, TPcmClip> FClips;
     TVoicePriority FPriority[SpeechVoiceCount] = {TVoicePriority::Normal, TVoicePriority::Normal};
+    QString FVoiceName;
 };

@@ -33,11 +33,11 @@ class TEspeakSpeechEngine::TPlayer : public QObject {
 public:
     explicit TPlayer(TEspeakSpeechEngine* Engine) : FEngine(Engine) {}
 
-    void Render(quint64 Id, const QString& Markup)
+    void Render(quint64 Id, const QString& Markup, const QString& VoiceName)
     {
         TPcmClip Clip;
         QString Error;
-        if (!RenderSpeech(Markup, Clip, Error)) {
+        if (!RenderSpeech(Markup, Clip, Error, VoiceName)) {
             FEngine->Log(EngineName, QStringLiteral("=== ERROR ") + Error);
             Clip = TPcmClip();  // takes no time, so the queue goes on
         }
@@ -218,13 +218,13 @@ bool TEspeakSpeechEngine::CanAccept(QString& Error)
     return false;
 }
 
-void TEspeakSpeechEngine::Render(quint64 Id, const QString& Markup)
+void TEspeakSpeechEngine::Render(quint64 Id, const QString& Markup, const QString& VoiceName)
 {
     {
         QMutexLocker Guard(&FLock);
         ++FPendingRenders;
     }
-    QMetaObject::invokeMethod(FPlayer, [Player = FPlayer, Id, Markup] { Player->Render(Id, Markup); },
+    QMetaObject::invokeMethod(FPlayer, [Player = FPlayer, Id, Markup, VoiceName] { Player->Render(Id, Markup, VoiceName); },
                               Qt::QueuedConnection);
 }
 

@@ -67,8 +67,10 @@ bool TRecordingSpeechEngine::CanAccept(QString& Error)
     return true;
 }
 
-void TRecordingSpeechEngine::Render(quint64 Id, const QString& Markup)
+void TRecordingSpeechEngine::Render(quint64 Id, const QString& Markup, const QString& VoiceName)
 {
+    // Every voice takes the same time here; the voice is kept with the request.
+    Q_UNUSED(VoiceName);
     TPcmClip Clip;
     Clip.SampleRate = 1000;  // one frame per millisecond
     Clip.Samples = QByteArray(MarkupLengthMs(Markup) * qint64(sizeof(int16_t)), '\0');

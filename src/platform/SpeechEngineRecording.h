@@ -41,7 +41,7 @@ public:
 
 protected:
     bool CanAccept(QString& Error) override;
-    void Render(quint64 Id, const QString& Markup) override;
+    void Render(quint64 Id, const QString& Markup, const QString& VoiceName) override;
     void HandleClipEvents(const std::vector<TClipEvent>& Events) override;
     void Requested(const TSpeechRequest& Request) override;
 

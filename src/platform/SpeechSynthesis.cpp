@@ -97,7 +97,7 @@ bool SpeechSynthesisStart(QString& Error)
     return true;
 }
 
-bool RenderSpeech(const QString& Markup, TPcmClip& Clip, QString& Error)
+bool RenderSpeech(const QString& Markup, TPcmClip& Clip, QString& Error, const QString& VoiceName)
 {
     TSynthesisState& S = State();
     std::lock_guard<std::mutex> Guard(S.Lock);
@@ -105,6 +105,9 @@ bool RenderSpeech(const QString& Markup, TPcmClip& Clip, QString& Error)
         Error = S.Error;
         return false;
     }
+    if (VoiceName.trimmed().isEmpty()
+        || espeak_SetVoiceByName(VoiceName.trimmed().toUtf8().constData()) != EE_OK)
+        espeak_SetVoiceByName(DefaultVoice);
     TPcmClip Result;
     Result.SampleRate = S.SampleRate;
     Result.Channels = 1;
@@ -150,4 +153,11 @@ QStringList SpeechSynthesisVoices()
         Result.append(Language.isEmpty() ? Name : QStringLiteral("%1 (%2)").arg(Name, Language));
     }
     return Result;
+}
+
+QString SpeechSynthesisVoiceName(const QString& Line)
+{
+    const QString Text = Line.trimmed();
+    const qsizetype Open = Text.lastIndexOf(QStringLiteral(" ("));
+    return Text.endsWith(u')') && Open > 0 ? Text.left(Open) : Text;
 }

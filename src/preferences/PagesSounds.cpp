@@ -1,9 +1,11 @@
 #include "preferences/PagesSounds.h"
 
 #include "kit/tvAutoArrays.h"
+#include "kit/tvDialogs.h"
 #include "kit/tvSpeech.h"
 #include "kit/tvStringGrid.h"
 #include "model/Preferences.h"
+#include "platform/SpeechSynthesis.h"
 #include "preferences/PagesRunning.h"
 #include "preferences/SoundFilesSections.h"
 #include "preferences/SpeechSettingsDialog.h"
@@ -15,6 +17,39 @@
 #include <QVBoxLayout>
 
 const QString SpeechTestText = QStringLiteral("Welcome! - this is the Tarvex sound system test");
+const QString SpeechVoiceCaption = QStringLiteral("Speech Voice");
+const QString SpeechVoiceHeading = QStringLiteral("Choose the voice that speaks the texts of this preference set:");
+const QString SpeechDefaultVoiceText = QStringLiteral("Default voice");
+
+// Room for the longest voice lines espeak-ng lists.
+constexpr int SpeechVoiceDialogWidth = 420;
+constexpr int SpeechVoiceListWidth = 400;
+constexpr int SpeechVoiceListHeight = 300;
+
+QStringList SpeechVoiceChoices(const QStringList& Installed)
+{
+    return QStringList{SpeechDefaultVoiceText} + Installed;
+}
+
+int SpeechVoiceChoiceOf(const QStringList& Installed, const QString& VoiceName)
+{
+    if (VoiceName.trimmed().isEmpty())
+        return 0;
+    for (int I = 0; I < Installed.size(); ++I)
+        if (SpeechSynthesisVoiceName(Installed[I]) == VoiceName.trimmed())
+            return I + 1;
+    return -1;
+}
+
+QString SpeechVoiceOfChoice(const QStringList& Installed, int Choice)
+{
+    return Choice >= 1 && Choice <= Installed.size() ? SpeechSynthesisVoiceName(Installed[Choice - 1]) : QString();
+}
+
+QString SpeechVoiceShown(const QString& VoiceName)
+{
+    return VoiceName.trimmed().isEmpty() ? SpeechDefaultVoiceText : VoiceName.trimmed();
+}
 
 namespace {
 
@@ -169,13 +204,14 @@ void TPreferencesSpeechForm::PageCreated()
     CancelButton = new QPushButton(QStringLiteral("Cancel Test"), Panel);
     CancelButton->setObjectName(QStringLiteral("CancelButton"));
     CancelButton->setEnabled(false);
-    // No voice is chosen here: the speech engine's voice is not a setting of a preference set.
-    ChangeVoiceLabel = new QLabel(QStringLiteral("Change Windows Speech Voice:"), Panel);
+    // The voice belongs to the set, like the offsets: a club may keep a set per language.
+    ChangeVoiceLabel = new QLabel(QStringLiteral("Change Speech Voice:"), Panel);
     ChangeVoiceLabel->setObjectName(QStringLiteral("ChangeVoiceLabel"));
     ChangeVoiceButton = new QPushButton(QStringLiteral("Voice"), Panel);
     ChangeVoiceButton->setObjectName(QStringLiteral("ChangeVoiceButton"));
-    ChangeVoiceLabel->hide();
-    ChangeVoiceButton->hide();
+    FVoice = Prefs().SpeechVoice.trimmed();
+    VoiceNameLabel = new QLabel(SpeechVoiceShown(FVoice), Panel);
+    VoiceNameLabel->setObjectName(QStringLiteral("VoiceNameLabel"));
 
     Grid->addWidget(new QLabel(QStringLiteral("Speed Adjustment"), Panel), 0, 0);
     Grid->addWidget(SpeedTrackBar, 0, 1);
@@ -185,6 +221,7 @@ void TPreferencesSpeechForm::PageCreated()
     Grid->addWidget(CancelButton, 2, 1, Qt::AlignLeft);
     Grid->addWidget(ChangeVoiceLabel, 3, 0);
     Grid->addWidget(ChangeVoiceButton, 3, 1, Qt::AlignLeft);
+    Grid->addWidget(VoiceNameLabel, 3, 2);
     Grid->setColumnStretch(2, 1);
     AddBelowTable(*this, Panel);
 
@@ -193,10 +230,30 @@ void TPreferencesSpeechForm::PageCreated()
     const bool ReadOnly = UserBoolean();
     SpeedTrackBar->setEnabled(!ReadOnly);
     PitchTrackBar->setEnabled(!ReadOnly);
+    ChangeVoiceButton->setEnabled(!ReadOnly);
     connect(SpeedTrackBar, &QSlider::valueChanged, this, [this] { PitchTrackBarChange(); });
     connect(PitchTrackBar, &QSlider::valueChanged, this, [this] { PitchTrackBarChange(); });
     connect(TestSpeechButton, &QPushButton::clicked, this, [this] { TestSpeechButtonClick(); });
     connect(CancelButton, &QPushButton::clicked, this, [this] { CancelButtonClick(); });
+    connect(ChangeVoiceButton, &QPushButton::clicked, this, [this] { ChangeVoiceButtonClick(); });
+}
+
+void TPreferencesSpeechForm::ChangeVoiceButtonClick()
+{
+    if (UserBoolean())
+        return;
+    const QStringList Installed = GetVoiceEngines();
+    const int Choice = PopupAskList(SpeechVoiceCaption, SpeechVoiceHeading, SpeechVoiceChoices(Installed),
+                                    SpeechVoiceDialogWidth, SpeechVoiceListWidth, SpeechVoiceListHeight, true,
+                                    SpeechVoiceChoiceOf(Installed, FVoice));
+    if (Choice < 0)
+        return;
+    const QString Voice = SpeechVoiceOfChoice(Installed, Choice);
+    if (Voice == FVoice)
+        return;
+    FVoice = Voice;
+    VoiceNameLabel->setText(SpeechVoiceShown(FVoice));
+    SetFormAsChanged(this);
 }
 
 void TPreferencesSpeechForm::PitchTrackBarChange() { SetFormAsChanged(this); }
@@ -207,6 +264,7 @@ void TPreferencesSpeechForm::CopyBackUnbound()
         return;
     Prefs().SpeechOverallSpeed = SpeedTrackBar->value();
     Prefs().SpeechOverallPitch = PitchTrackBar->value();
+    Prefs().SpeechVoice = FVoice;
 }
 
 void TPreferencesSpeechForm::TestSpeechButtonClick()
@@ -216,6 +274,7 @@ void TPreferencesSpeechForm::TestSpeechButtonClick()
     // The service keeps these offsets until the settings are next applied to the program.
     SoundSetOverallSpeed(SpeedTrackBar->value());
     SoundSetOverallPitch(PitchTrackBar->value());
+    SoundSetVoice(FVoice);
     Sound(SpeechTestText);
     SoundWaitUntilDone();
     TestSpeechButton->setEnabled(true);

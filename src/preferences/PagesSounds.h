@@ -2,7 +2,7 @@
 // The sound pages of the Preferences window: the Sound Files page, one page class for every
 // section under "Sound Files" (a grid with a row per sound; choosing a row opens the speech
 // settings dialog), and Sound options > Overall Speech Settings (the overall speed and pitch
-// offsets and a speech test). The sections' rows are SoundFilesSections; the dialog is
+// offsets, the voice and a speech test). The sections' rows are SoundFilesSections; the dialog is
 // SpeechSettingsDialog.
 
 #include "preferences/PreferencePage.h"
@@ -22,6 +22,19 @@ inline constexpr uint8_t OverallSpeechPageId = 140;
 inline const QString SoundFilesGridName = QStringLiteral("SoundFilesStringGrid");
 // Spoken (or played, when the sound folder has a file of that name) by "Test Speech".
 extern const QString SpeechTestText;
+
+// The voice question of "Voice": the default voice first, then each installed voice line.
+extern const QString SpeechVoiceCaption;
+extern const QString SpeechVoiceHeading;
+extern const QString SpeechDefaultVoiceText;
+QStringList SpeechVoiceChoices(const QStringList& Installed);
+// The item of SpeechVoiceChoices that is VoiceName (0, the default, for an empty name); -1 when
+// that voice is not installed here.
+int SpeechVoiceChoiceOf(const QStringList& Installed, const QString& VoiceName);
+// The voice name item Choice stands for; empty for the default.
+QString SpeechVoiceOfChoice(const QStringList& Installed, int Choice);
+// What the page shows of a voice name.
+QString SpeechVoiceShown(const QString& VoiceName);
 
 class TPreferencesSoundsFilesForm : public TPreferencePageForm {
     Q_OBJECT
@@ -56,12 +69,20 @@ public:
     QPushButton* CancelButton = nullptr;
     QLabel* ChangeVoiceLabel = nullptr;
     QPushButton* ChangeVoiceButton = nullptr;
+    QLabel* VoiceNameLabel = nullptr;
+
+    // The voice being edited; stored into the set when the page closes.
+    const QString& ChosenVoice() const { return FVoice; }
 
     void TestSpeechButtonClick();
+    void ChangeVoiceButtonClick();
     void CancelButtonClick();
     void PitchTrackBarChange();
 
 protected:
     void PageCreated() override;
     void CopyBackUnbound() override;
+
+private:
+    QString FVoice;
 };

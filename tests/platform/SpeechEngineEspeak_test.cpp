@@ -5,6 +5,7 @@
 
 #include "kit/tvClock.h"
 #include "platform/SpeechMarkup.h"
+#include "platform/SpeechSynthesis.h"
 
 #include <QCoreApplication>
 #include <QAudioDevice>
@@ -90,4 +91,35 @@ TEST_F(SpeechEngineEspeakTest, PurgeStopsTheVoiceAndAnUnopenedEngineRefuses)
     ASSERT_TRUE(Engine.WaitUntilRendered(10000));
     EXPECT_FALSE(Engine.IsSpeaking(SPEECH_MAIN_VOICE));
     EXPECT_TRUE(Engine.WaitUntilDone(SPEECH_MAIN_VOICE, 0));
+}
+
+// Spoken into no device: the call takes the length its voice gives it, so the chosen voice
+// shows in how long the call keeps the voice busy.
+TEST_F(SpeechEngineEspeakTest, ACallIsSpokenInTheVoiceChosenWhenItWasMade)
+{
+    QString German;
+    TEspeakSpeechEngine Engine;
+    QString Error;
+    ASSERT_TRUE(Engine.Open(Error)) << Error.toStdString();
+    for (const QString& Line : Engine.VoiceNames())
+        if (Line.endsWith(QStringLiteral("(de)")))
+            German = SpeechSynthesisVoiceName(Line);
+    ASSERT_FALSE(German.isEmpty());
+
+    // Alone, each call: the English one is over well before the German one.
+    const auto BusyAfter = [&](const QString& Voice, int Milliseconds) {
+        Engine.SetVoiceName(Voice);
+        EXPECT_EQ(Engine.VoiceName(), Voice);
+        QString Refused;
+        EXPECT_TRUE(Engine.Speak(SPEECH_MAIN_VOICE, WrapSpeechRate("Race three, heat two", 0), Refused));
+        EXPECT_TRUE(Engine.WaitUntilRendered(10000));
+        AdvanceClockForTest(Milliseconds);
+        const bool Busy = Engine.IsSpeaking(SPEECH_MAIN_VOICE);
+        AdvanceClockForTest(30000);
+        EXPECT_TRUE(Engine.WaitUntilDone(SPEECH_MAIN_VOICE, 2000));
+        return Busy;
+    };
+    EXPECT_FALSE(BusyAfter(QString(), 1480));
+    EXPECT_TRUE(BusyAfter(German, 1480));
+    EXPECT_FALSE(BusyAfter(QStringLiteral("No such voice"), 1480));
 }

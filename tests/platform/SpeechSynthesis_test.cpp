@@ -93,3 +93,39 @@ TEST(SpeechSynthesis, RateAndPitchMapOntoTheEngine)
     EXPECT_EQ(SpeechPitchBase(10), 100);
     EXPECT_EQ(SpeechPitchBase(-99), 0);
 }
+
+TEST(SpeechSynthesis, AChosenVoiceSpeaksAndAnUnknownOneFallsBackToTheDefault)
+{
+    const QStringList Voices = SpeechSynthesisVoices();
+    QString Other;
+    for (const QString& Line : Voices)
+        if (Line.endsWith(QStringLiteral("(de)")))
+            Other = SpeechSynthesisVoiceName(Line);
+    ASSERT_FALSE(Other.isEmpty()) << Voices.join(QStringLiteral(", ")).toStdString();
+
+    const QString Text = WrapSpeechRate("Race three, heat two", 0);
+    const TPcmClip Default = Render(Text);
+    TPcmClip Chosen;
+    TPcmClip Unknown;
+    QString Error;
+    ASSERT_TRUE(RenderSpeech(Text, Chosen, Error, Other)) << Error.toStdString();
+    ASSERT_TRUE(RenderSpeech(Text, Unknown, Error, QStringLiteral("No such voice"))) << Error.toStdString();
+    // The engine's output varies by a few samples from call to call, so the voices are told
+    // apart by length: the German voice says these words quite differently.
+    const auto Near = [&](const TPcmClip& Clip) {
+        return std::abs(Clip.LengthMs() - Default.LengthMs()) * 20 < Default.LengthMs();
+    };
+    EXPECT_GT(VoicedMs(Chosen), 300);
+    EXPECT_FALSE(Near(Chosen)) << Chosen.LengthMs() << " " << Default.LengthMs();
+    EXPECT_TRUE(Near(Unknown)) << Unknown.LengthMs() << " " << Default.LengthMs();
+    // The voice holds for its call only: the next call without one is in the default voice.
+    EXPECT_TRUE(Near(Render(Text)));
+}
+
+TEST(SpeechSynthesis, AVoiceLineGivesItsName)
+{
+    EXPECT_EQ(SpeechSynthesisVoiceName(QStringLiteral("German (de)")), QStringLiteral("German"));
+    EXPECT_EQ(SpeechSynthesisVoiceName(QStringLiteral("English_(America) (en-us)")),
+              QStringLiteral("English_(America)"));
+    EXPECT_EQ(SpeechSynthesisVoiceName(QStringLiteral("Plain")), QStringLiteral("Plain"));
+}

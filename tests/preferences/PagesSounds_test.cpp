@@ -11,6 +11,7 @@
 #include "kit/tvSpeech.h"
 #include "kit/tvStringGrid.h"
 #include "kit/tvTranslation.h"
+#include "meeting/ApplyPreferences.h"
 #include "model/InstallationFolders.h"
 #include "model/Preferences.h"
 #include "platform/SoundClip.h"
@@ -831,7 +832,8 @@ TEST_F(SoundPagesTest, OverallSpeechBarsStartFromTheRecordAndAreStoredOnClose)
     EXPECT_EQ(Page.PitchTrackBar->maximum(), 10);
     EXPECT_EQ(Page.SpeedTrackBar->value(), 4);
     EXPECT_EQ(Page.PitchTrackBar->value(), -6);
-    EXPECT_FALSE(Page.ChangeVoiceButton->isVisibleTo(&Page));
+    EXPECT_TRUE(Page.ChangeVoiceButton->isVisibleTo(&Page));
+    EXPECT_EQ(Page.VoiceNameLabel->text(), SpeechDefaultVoiceText);
     EXPECT_FALSE(Page.CancelButton->isEnabled());
     EXPECT_FALSE(Page.GetFormHasChanged());
     Page.SpeedTrackBar->setValue(-1);
@@ -863,6 +865,91 @@ TEST_F(SoundPagesTest, TestSpeechSpeaksTheWelcomeAtTheBarsOffsets)
     Expected.SpeechText = EscapeSpeechText(SpeechTestText);
     EXPECT_EQ(Spoken.first(), SoundSpeechMarkup(Expected));
     EXPECT_TRUE(Spoken.first().contains(QStringLiteral("this is the Tarvex sound system test")));
+}
+
+// The voices of the engine, the one of the set chosen when the list opens.
+TEST_F(SoundPagesTest, VoiceOffersTheInstalledVoicesAndKeepsTheChoiceInTheSet)
+{
+    TRecordingSpeechEngine* Engine = RestartSoundWithRecordingEngine();
+    SoundSetVoice(QString());
+    const QStringList Installed = Engine->VoiceNames();
+    ASSERT_EQ(Installed.size(), 2);
+    Local().SpeechVoice.clear();
+    auto& Page = Make<TPreferencesSpeechForm>(OverallSpeechPageId);
+
+    // Cancelled: nothing changes.
+    Dialogs.Answer(TDialogAnswer{mrCancel, -1}, SpeechVoiceHeading);
+    QTest::mouseClick(Page.ChangeVoiceButton, Qt::LeftButton);
+    ASSERT_EQ(Dialogs.Requests().size(), 1);
+    const TDialogRequest Asked = Dialogs.Requests().first();
+    EXPECT_EQ(Asked.Kind, TDialogKind::AskList);
+    EXPECT_EQ(Asked.Caption, SpeechVoiceCaption);
+    EXPECT_EQ(Asked.Items, QStringList({SpeechDefaultVoiceText}) + Installed);
+    EXPECT_EQ(Asked.Selected, 0);
+    EXPECT_TRUE(Page.ChosenVoice().isEmpty());
+    EXPECT_FALSE(Page.GetFormHasChanged());
+
+    Dialogs.Answer(TDialogAnswer::ListItem(2), SpeechVoiceHeading);
+    QTest::mouseClick(Page.ChangeVoiceButton, Qt::LeftButton);
+    EXPECT_EQ(Page.ChosenVoice(), QStringLiteral("Second recording voice"));
+    EXPECT_EQ(Page.VoiceNameLabel->text(), QStringLiteral("Second recording voice"));
+    EXPECT_TRUE(Page.GetFormHasChanged());
+
+    // "Test Speech" speaks in the chosen voice before the set is saved.
+    Engine->ClearRecord();
+    QTest::mouseClick(Page.TestSpeechButton, Qt::LeftButton);
+    QList<TSpeechRequest> Spoken;
+    for (const TSpeechRequest& Request : Engine->Requests())
+        if (Request.Kind == TSpeechRequest::Speak)
+            Spoken.append(Request);
+    ASSERT_EQ(Spoken.size(), 1);
+    EXPECT_EQ(Spoken.first().VoiceName, QStringLiteral("Second recording voice"));
+
+    Page.close();
+    QApplication::processEvents();
+    EXPECT_EQ(Local().SpeechVoice, QStringLiteral("Second recording voice"));
+
+    // Saved and read back, the set keeps the voice; applied, the service speaks in it.
+    ASSERT_TRUE(Local().SaveToDisk(7));
+    TPreferences Loaded;
+    Loaded.LoadFromDisk(7, false);
+    EXPECT_EQ(Loaded.SpeechVoice, QStringLiteral("Second recording voice"));
+    Loaded.CopyTo(*LivePreferences);
+    SoundSetVoice(QString());
+    ApplyPreferencesToGlobals();
+    EXPECT_EQ(SoundGetVoice(), QStringLiteral("Second recording voice"));
+    Engine->ClearRecord();
+    TSpeechInfo Call;
+    Call.UseSpeech = true;
+    Call.SpeechText = QStringLiteral("Race one");
+    Sound(Call);
+    SoundWaitUntilDone();
+    ASSERT_FALSE(Engine->Requests().isEmpty());
+    EXPECT_EQ(Engine->Requests().last().VoiceName, QStringLiteral("Second recording voice"));
+
+    // Opened again on that set, the list starts at its voice; the default can be chosen back.
+    Local().SpeechVoice = Loaded.SpeechVoice;
+    auto& Again = Make<TPreferencesSpeechForm>(OverallSpeechPageId);
+    Dialogs.Answer(TDialogAnswer::ListItem(0), SpeechVoiceHeading);
+    QTest::mouseClick(Again.ChangeVoiceButton, Qt::LeftButton);
+    EXPECT_EQ(Dialogs.Requests().last().Selected, 2);
+    EXPECT_TRUE(Again.ChosenVoice().isEmpty());
+    EXPECT_EQ(Again.VoiceNameLabel->text(), SpeechDefaultVoiceText);
+    SoundSetVoice(QString());
+}
+
+TEST(SpeechVoiceChoice, ChoicesMapToVoiceNames)
+{
+    const QStringList Installed = {QStringLiteral("English_(Great_Britain) (en-gb)"), QStringLiteral("German (de)")};
+    EXPECT_EQ(SpeechVoiceChoiceOf(Installed, QString()), 0);
+    EXPECT_EQ(SpeechVoiceChoiceOf(Installed, QStringLiteral("German")), 2);
+    EXPECT_EQ(SpeechVoiceChoiceOf(Installed, QStringLiteral("English_(Great_Britain)")), 1);
+    // A voice brought from another computer is not offered as chosen.
+    EXPECT_EQ(SpeechVoiceChoiceOf(Installed, QStringLiteral("Klingon")), -1);
+    EXPECT_EQ(SpeechVoiceOfChoice(Installed, 0), QString());
+    EXPECT_EQ(SpeechVoiceOfChoice(Installed, 1), QStringLiteral("English_(Great_Britain)"));
+    EXPECT_EQ(SpeechVoiceOfChoice(Installed, 3), QString());
+    EXPECT_EQ(SpeechVoiceShown(QStringLiteral("  ")), SpeechDefaultVoiceText);
 }
 
 TEST_F(SoundPagesTest, EverySectionPageIsMadeFromTheProgramsTable)
