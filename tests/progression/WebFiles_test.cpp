@@ -364,8 +364,9 @@ TEST_F(WebFilesTest, HostileNamesKeepTheDataFilesSafe)
               0)
         << "not well-formed";
     EXPECT_EQ(QString::fromUtf8(Out).split(QLatin1Char('\n'), Qt::SkipEmptyParts), Hostile);
-    if (!QStandardPaths::findExecutable(QStringLiteral("xmllint")).isEmpty())
+    if (!QStandardPaths::findExecutable(QStringLiteral("xmllint")).isEmpty()) {
         EXPECT_EQ(RunTool(QStringLiteral("xmllint"), {QStringLiteral("--noout"), Xml}), 0);
+    }
 
     ASSERT_EQ(RunTool(SystemPython,
                       {QStringLiteral("-c"),
