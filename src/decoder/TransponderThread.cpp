@@ -369,14 +369,17 @@ void DestroyTransponderThread()
 
 void TDecoderConnection::TakeReceived()
 {
-    FReceived.append(FSocket->readAll());
-    if (FReceived.size() <= TRANSPONDER_INPUT_LIMIT || FReceived.contains(static_cast<char>(PACKET_END)))
+    // Taken only up to the bound: what comes beyond it waits in the socket (bounded too) and with
+    // the peer, so frames sent faster than they are taken are never dropped, and memory stays bounded.
+    if (FReceived.size() < TRANSPONDER_INPUT_LIMIT)
+        FReceived.append(FSocket->read(TRANSPONDER_INPUT_LIMIT - FReceived.size()));
+    if (FReceived.size() < TRANSPONDER_INPUT_LIMIT || FReceived.contains(static_cast<char>(PACKET_END)))
         return;
-    // No frame is this long: what lies in front can never become one. Logged once until the
-    // decoder sends a frame again.
+    // No frame is this long: none of it can ever become one. Logged once until the decoder sends
+    // a frame again.
     if (!FOverflowing)
         LogText(QStringLiteral("ReadFromTransponderPort"),
                 QStringLiteral("no end byte in %1 bytes from %2: dropped").arg(FReceived.size()).arg(FAddress));
     FOverflowing = true;
-    FReceived.remove(0, FReceived.size() - TRANSPONDER_INPUT_LIMIT);
+    FReceived.clear();
 }

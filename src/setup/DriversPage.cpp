@@ -19,6 +19,7 @@
 #include "model/MeetingStateHelpers.h"
 #include "model/Validations.h"
 #include "results/FrequencyClash.h"
+#include "setup/DatabaseAccess.h"
 #include "setup/ApplySetup.h"
 #include "setup/DriverDatabaseFile.h"
 #include "setup/DriverDatabaseTree.h"
@@ -104,17 +105,17 @@ int CopyEntryToRow(int Row)
 // An entry's field copied into its database record (the fields the database keeps per driver).
 void DriversPageStoreClub(int Record, int Row, int Slot)
 {
-    DriverDatabase->DriverData.Club.SetValue(Record, RaceEntries->Club.GetValue(Row, Slot));
+    DatabaseDrivers().Club.SetValue(Record, RaceEntries->Club.GetValue(Row, Slot));
 }
 
 void DriversPageStoreSkill(int Record, int Row, int Slot)
 {
-    DriverDatabase->DriverData.Skill.SetValue(Record, RaceEntries->Skill.GetValue(Row, Slot));
+    DatabaseDrivers().Skill.SetValue(Record, RaceEntries->Skill.GetValue(Row, Slot));
 }
 
 void DriversPageStoreID3(int Record, int Row, int Slot)
 {
-    DriverDatabase->DriverData.ID3.SetValue(Record, RaceEntries->ID3.GetValue(Row, Slot));
+    DatabaseDrivers().ID3.SetValue(Record, RaceEntries->ID3.GetValue(Row, Slot));
 }
 
 // The tree's selection as the database pastes take it: drivers in record order at the top level,
@@ -662,7 +663,7 @@ void TDriversPage::FillMyLapsHistory(int Row, int Slot)
     const int Record = DbFindDriver(RaceEntries->Name.GetValue(Row, Slot));
     if (Record < 0)
         return;
-    const TResizeStringX2& History = DriverDatabase->DriverData.AMBrcHistory;
+    const TResizeStringX2& History = DatabaseDrivers().AMBrcHistory;
     for (int i = 1; i <= History.GetLength(Record); ++i)
         if (!History.GetValue(Record, i).trimmed().isEmpty())
             MyLapsHistoryListBox->addItem(History.GetValue(Record, i));
@@ -729,7 +730,7 @@ void TDriversPage::UpdateNumCompetedMeetingsLabel()
     if (Status == 0)
         return;
     NumCompetedMeetingsLabel->setText(QStringLiteral("No. ") + LivePreferences->DescriptionMeeting + QStringLiteral("s competed: ") +
-                                      QString::number(DriverDatabase->DriverData.NumMeetings.GetValue(Record)));
+                                      QString::number(DatabaseDrivers().NumMeetings.GetValue(Record)));
     if (Status >= 2) {
         QPalette Warning = DriverHolderPanel->palette();
         Warning.setColor(QPalette::Window, Status == 2 ? ReachedColour : ExceededColour);
@@ -937,17 +938,17 @@ void TDriversPage::QuickLookupDatabaseComboBoxExit(TtvDatabaseComboBox* Box)
     if (FFilling || Index < 0)
         return;
     const int Record = Box->RecordNumber(Index);
-    if (Record < 1 || !DatabaseLoaded || Record > DriverDatabase->DriverData.Name.GetLength())
+    if (Record < 1 || !DatabaseLoaded || Record > DatabaseDrivers().Name.GetLength())
         return;
     QuickEntryDatabaseDriver = Record;
-    QuickLookupByNameDatabaseComboBox->setEditText(DriverDatabase->DriverData.Name.GetValue(Record));
+    QuickLookupByNameDatabaseComboBox->setEditText(DatabaseDrivers().Name.GetValue(Record));
     ShowQuickOtherClass();
 }
 
 void TDriversPage::QuickSelectRaceComboBoxChange(int Index)
 {
     LogEnter(QStringLiteral("TSetupMeetingsForm.QuickSelectRaceComboBoxChange"));
-    if (!DatabaseLoaded || DriverDatabase->DriverData.Name.GetLength() == 0)
+    if (!DatabaseLoaded || DatabaseDrivers().Name.GetLength() == 0)
         return;
     QuickEntryRaceItem = Index + 1;
     SetupQuickRacesComboBox();
@@ -1211,7 +1212,7 @@ void TDriversPage::LookupDatabaseComboBoxExit(TtvDatabaseComboBox* Box)
         Box->setEditText(QString::number(ID1));
         const int Found = DbFindDriver(RaceEntries->Name.GetValue(Row, Slot));
         if (LivePreferences->DatabaseUpdateDisabledEntryFields && Box->HasChanged() && Found >= 0) {
-            DriverDatabase->DriverData.ID1.SetValue(Found, ID1);
+            DatabaseDrivers().ID1.SetValue(Found, ID1);
             DatabaseChanged = true;
         }
     } else {
@@ -1260,7 +1261,7 @@ void TDriversPage::ID2EditExit()
     FeePanel->Select(ScreenRaceNumber, ScreenDriverNumber);
     const int Found = DbFindDriver(RaceEntries->Name.GetValue(ScreenRaceNumber, ScreenDriverNumber));
     if (LivePreferences->DatabaseUpdateDisabledEntryFields && ID2ComboBox->HasChanged() && Found >= 0) {
-        DriverDatabase->DriverData.ID2.SetValue(Found, RaceEntries->ID2.GetValue(ScreenRaceNumber, ScreenDriverNumber));
+        DatabaseDrivers().ID2.SetValue(Found, RaceEntries->ID2.GetValue(ScreenRaceNumber, ScreenDriverNumber));
         DatabaseChanged = true;
     }
 }
