@@ -2,6 +2,7 @@
 
 #include "kit/tvBoundaryRecorder.h"
 #include "kit/tvLog.h"
+#include "setup/DriverDatabaseWindow.h"
 #include "setup/MeetingsScreen.h"
 
 TSeam<TSetupWindowsRoutine> SetupWindowsRoutine;
@@ -11,9 +12,10 @@ TSetupWindowsState SetupWindowsState()
     const TSetupWindowsRoutine Routine = SetupWindowsRoutine.Get();
     if (Routine)
         return Routine();
-    // The meeting setup screen as it stands; the driver database has no window yet.
+    // The setup windows as they stand.
     TSetupWindowsState State;
     State.SetupMeetingsOpen = SetupMeetingsForm && SetupMeetingsForm->isVisible();
+    State.DatabaseOpen = DatabaseForm && DatabaseForm->isVisible();
     if (State.SetupMeetingsOpen) {
         State.SelectedRaceRow = ScreenRaceNumber;
         State.SelectedSlot = ScreenDriverNumber;
@@ -23,6 +25,9 @@ TSetupWindowsState SetupWindowsState()
 
 void SetupRaceDataIfRaceRunning(bool RaceRunning)
 {
-    if (!RecordBoundaryCall(QStringLiteral("SetupRaceDataIfRaceRunning"), RaceRunning))
-        LogText(QStringLiteral("SetupRaceDataIfRaceRunning"), BoundaryArgument(RaceRunning));
+    if (RecordBoundaryCall(QStringLiteral("SetupRaceDataIfRaceRunning"), RaceRunning))
+        return;
+    LogText(QStringLiteral("SetupRaceDataIfRaceRunning"), BoundaryArgument(RaceRunning));
+    if (SetupMeetingsForm && SetupMeetingsForm->isVisible())
+        SetupMeetingsForm->SetupRaceDataIfRaceRunning(RaceRunning);
 }

@@ -24,5 +24,4 @@ TSetupWindowsState SetupWindowsState();
 
 // Puts the open meeting setup screen into its restricted state while a race runs (true), or
 // takes it out of it (false).
-// LEAST FORM: filled by meeting setup (src/setup)
 void SetupRaceDataIfRaceRunning(bool RaceRunning);
