@@ -19,6 +19,7 @@
 #include <QEventLoop>
 #include <QMutex>
 #include <QNetworkDatagram>
+#include <QPointer>
 #include <QProgressBar>
 #include <QSerialPort>
 #include <QTimer>
@@ -31,6 +32,7 @@ TSeam<TTransponderLabelRoutine> TransponderLabelRoutine;
 QDateTime DecoderLastSeen;
 bool SpeedTrapMode = false;
 bool DecoderLinkReady = false;
+bool SerialDecoderLost = false;
 
 TSeam<TDecoderWaitRoutine> DecoderWait{TDecoderWaitRoutine(WaitWithEvents)};
 
@@ -338,6 +340,69 @@ bool SetupNetworkLink(const TPreferences& P, TLinkWaitDialog& Dialog)
     return ActiveInputMethod != u'4' || AnswerChallenge(Dialog);
 }
 
+// Whether the serial port should be open: set by an open, cleared by a close of the link's own.
+// While it is set, a port the system took away (cable pulled, adapter gone) is opened again.
+bool SerialPortWanted = false;
+QPointer<QTimer> SerialReopenTimer;  // a child of the port, gone with it
+
+bool ConfigureAndOpenSerialPort(QSerialPort& Port)
+{
+    Port.close();
+    Port.setBaudRate(QSerialPort::Baud9600);
+    Port.setStopBits(QSerialPort::TwoStop);
+    return Port.open(QIODevice::ReadWrite);
+}
+
+void TryReopenSerialPort()
+{
+    if (!TransponderSerialPort || !SerialPortWanted) {
+        if (SerialReopenTimer)
+            SerialReopenTimer->stop();
+        return;
+    }
+    if (!ConfigureAndOpenSerialPort(*TransponderSerialPort))
+        return;
+    SerialReopenTimer->stop();
+    SerialDecoderLost = false;
+    LogText(QStringLiteral("SerialDecoder"), QStringLiteral("port open again: ") + TransponderSerialPort->portName());
+    AddStatusBarMessage(QStringLiteral("Decoder connection restored on ") + TransponderSerialPort->portName()
+                            + QStringLiteral(": timing continues."),
+                        QStringLiteral("H"));
+}
+
+// A read or resource error leaves a port that reports ready with nothing to read: reading it
+// again would spin. The port is closed, the operator told, and it is opened again once the
+// device is back; a decoder that numbers its records is then asked for the ones it sent between.
+void SerialPortFailed(QSerialPort::SerialPortError Error)
+{
+    if (Error != QSerialPort::ResourceError && Error != QSerialPort::ReadError && Error != QSerialPort::WriteError)
+        return;
+    if (!TransponderSerialPort || SerialDecoderLost)
+        return;
+    const QString Port = TransponderSerialPort->portName();
+    LogText(QStringLiteral("SerialDecoder"), QStringLiteral("port error ") + QString::number(int(Error)) + QStringLiteral(": ")
+                                                 + TransponderSerialPort->errorString());
+    TransponderSerialPort->close();
+    if (!SerialPortWanted)
+        return;
+    SerialDecoderLost = true;
+    AddStatusBarMessage(QStringLiteral("Decoder connection lost on ") + Port
+                            + QStringLiteral(": no passings are received. Check the decoder's cable; timing continues when it is back."),
+                        QStringLiteral("H"));
+    if (!SerialReopenTimer) {
+        SerialReopenTimer = new QTimer(TransponderSerialPort);
+        SerialReopenTimer->setInterval(SERIAL_REOPEN_MS);
+        QObject::connect(SerialReopenTimer, &QTimer::timeout, SerialReopenTimer, TryReopenSerialPort);
+    }
+    SerialReopenTimer->start();
+}
+
+}  // namespace
+
+bool SerialPortReopening() { return SerialReopenTimer && SerialReopenTimer->isActive(); }
+
+namespace {
+
 // The serial port of TransponderPort 1 to 4; another number keeps the device the port had.
 QSerialPort& HostSerialPort()
 {
@@ -346,6 +411,7 @@ QSerialPort& HostSerialPort()
         TransponderSerialPort->setPortName(TransponderSerialDevices[0]);
         QObject::connect(TransponderSerialPort, &QSerialPort::readyRead, TransponderSerialPort,
                          [] { ZylSerialPort1Receive(TransponderSerialPort->readAll()); });
+        QObject::connect(TransponderSerialPort, &QSerialPort::errorOccurred, TransponderSerialPort, SerialPortFailed);
     }
     if (LinkTransponderPort >= 1 && LinkTransponderPort <= TransponderSerialDevices.size())
         TransponderSerialPort->setPortName(TransponderSerialDevices[LinkTransponderPort - 1]);
@@ -355,17 +421,24 @@ QSerialPort& HostSerialPort()
 bool OpenSerialPort(QString& Error)
 {
     QSerialPort& Port = HostSerialPort();
-    Port.close();
-    Port.setBaudRate(QSerialPort::Baud9600);
-    Port.setStopBits(QSerialPort::TwoStop);
-    if (Port.open(QIODevice::ReadWrite))
+    SerialPortWanted = false;
+    if (SerialReopenTimer)
+        SerialReopenTimer->stop();
+    SerialDecoderLost = false;
+    if (ConfigureAndOpenSerialPort(Port)) {
+        SerialPortWanted = true;
         return true;
+    }
     Error = Port.errorString();
     return false;
 }
 
 void CloseSerialPort()
 {
+    SerialPortWanted = false;
+    SerialDecoderLost = false;
+    if (SerialReopenTimer)
+        SerialReopenTimer->stop();
     if (TransponderSerialPort && TransponderSerialPort->isOpen())
         TransponderSerialPort->close();
 }

@@ -36,6 +36,8 @@ constexpr int SERIAL_ECHO_ROUND_MS = 50;
 constexpr int CLOCK_ROUNDS = 100;
 constexpr int CLOCK_ROUND_MS = 25;
 constexpr int SHUTDOWN_SETTLE_MS = 1000;
+// How often a serial port the system took away is tried again.
+constexpr int SERIAL_REOPEN_MS = 1000;
 
 // Every wait of the link goes through here: Milliseconds of the window's events. A test counts
 // the rounds, or shortens them where nothing is to come.
@@ -78,6 +80,10 @@ void ShutdownTransponders(QChar Method);
 class TPreferences;
 // Whether the last set-up made the link ready.
 extern bool DecoderLinkReady;
+// True from a serial decoder's port failing (cable pulled) until it is open again.
+extern bool SerialDecoderLost;
+// Whether the link is trying to open a lost serial port again.
+bool SerialPortReopening();
 // Applying changed settings: when the input method or sector timing differs from Prior, or
 // RestartLink asks for it, the link is shut down and set up again (DecoderLinkReady takes the
 // set-up's answer). True when it was.

@@ -10,6 +10,7 @@
 #include "meeting/ApplyPreferences.h"
 #include "model/MeetingStateTest.h"
 #include "model/Preferences.h"
+#include "model/ShellServices.h"
 
 #include <QFile>
 #include <QSerialPort>
@@ -390,4 +391,59 @@ TEST_F(SerialDecoderTest, SilentDecoderIsNotFound)
     EXPECT_EQ(Waits[SERIAL_SEARCH_ROUND_MS], DECODER_WAIT_ROUNDS);
     EXPECT_EQ(Dialogs.Texts().last(),
               QStringLiteral("Timed out searching for Decoder.\r\nPower on Decoder, and try a Transponder Test command"));
+}
+
+// A cable pulled mid-race: the port is closed rather than read in a loop, the operator is told,
+// and when the cable is back the port opens again by itself, the passings go on and the decoder
+// is asked for the records it numbered in between.
+TEST_F(SerialDecoderTest, APulledCableIsToldAndTheLinkComesBackWithTheMissedRecordsAskedFor)
+{
+    QStringList Status;
+    TScopedSeam StatusLines(StatusBarMessageRoutine,
+                            TStatusBarMessageRoutine([&Status](const QString& Text, const QString&) { Status.append(Text); }));
+    UseAMBrcResend = true;
+    ASSERT_TRUE(SetupTransponders(false)) << Dialogs.Texts().join(" | ").toStdString();
+    EchoReset = true;
+    TCriticalReadIndex Position = StartTransponders(false);
+    ASSERT_NE(Position, TRANSPONDERS_NOT_STARTED) << Dialogs.Texts().join(" | ").toStdString();
+    Decoder.write(QByteArray("\x01@\t4711\t5\t1234567\t12.5\t30\t80\r\n"));
+    EXPECT_EQ(NextRecord(Position).Time, 12500);
+
+    Decoder.close();
+    Pair.Stop();
+    ASSERT_TRUE(ProcessEventsUntil([] { return SerialDecoderLost; }));
+    EXPECT_FALSE(TransponderSerialPort->isOpen());
+    ASSERT_FALSE(Status.isEmpty());
+    EXPECT_TRUE(Status.last().startsWith(QStringLiteral("Decoder connection lost on "))) << Status.last().toStdString();
+
+    // The cable back: the same device name leads to the decoder again.
+    ASSERT_TRUE(Pair.Start(FTemp.path()));
+    Decoder.setPortName(Pair.DecoderEnd);
+    ASSERT_TRUE(Decoder.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(ProcessEventsUntil([] { return !SerialDecoderLost; }, 10000));
+    EXPECT_TRUE(TransponderSerialPort->isOpen());
+    EXPECT_TRUE(Status.last().startsWith(QStringLiteral("Decoder connection restored on "))) << Status.last().toStdString();
+
+    Heard.clear();
+    Decoder.write(QByteArray("\x01@\t4711\t9\t1234567\t52.5\t30\t80\r\n"));
+    EXPECT_EQ(NextRecord(Position).Time, 52500);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return Heard.contains(AMBrcResendMessageCommand(4711, 8)); }));
+    for (const int Missed : {6, 7})
+        EXPECT_TRUE(Heard.contains(AMBrcResendMessageCommand(4711, Missed))) << Missed;
+    UseAMBrcResend = false;
+}
+
+// Stopping the link while the cable is out stops the attempts to open the port again.
+TEST_F(SerialDecoderTest, AStoppedLinkIsNotOpenedAgain)
+{
+    ASSERT_TRUE(SetupTransponders(false));
+    EchoReset = true;
+    ASSERT_NE(StartTransponders(false), TRANSPONDERS_NOT_STARTED);
+    Decoder.close();
+    Pair.Stop();
+    ASSERT_TRUE(ProcessEventsUntil([] { return SerialDecoderLost; }));
+    EXPECT_TRUE(SerialPortReopening());
+    StopTransponders();
+    EXPECT_FALSE(SerialDecoderLost);
+    EXPECT_FALSE(SerialPortReopening());
 }

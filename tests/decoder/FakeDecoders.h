@@ -257,7 +257,9 @@ inline quint16 ListenOnOnePort(const QList<TFakeNetworkDecoder*>& Decoders)
 // A pseudo-terminal pair: the link opens DecoderEnd's partner, the test plays the decoder.
 class TSocatPair {
 public:
-    ~TSocatPair()
+    ~TSocatPair() { Stop(); }
+    // Ends socat: both ends go, as when a decoder's cable is pulled.
+    void Stop()
     {
         if (FProcess.state() != QProcess::NotRunning) {
             FProcess.terminate();
