@@ -46,6 +46,16 @@ int PreRaceChecksCarsInRace() { return LivePreferences->MaximumCarsInRace; }
 
 bool HasDriver(int Row, int Slot) { return !TrimText(RaceEntries->Name.GetValue(Row, Slot)).isEmpty(); }
 
+// A meeting where no entry carries a fee charges none, so a zero fee there is not a debt.
+bool PreRaceChecksFeesCharged()
+{
+    for (int Row = 1; Row <= RaceData->Name.GetLength(); ++Row)
+        for (int Slot = 1; Slot <= PreRaceChecksCarsInRace(); ++Slot)
+            if (HasDriver(Row, Slot) && std::fabs(RaceEntries->EntryFees.GetValue(Row, Slot)) >= PaidFeeThreshold)
+                return true;
+    return false;
+}
+
 bool RowHasDriver(int Row)
 {
     for (int Slot = 1; Slot <= PreRaceChecksCarsInRace(); ++Slot) {
@@ -65,13 +75,20 @@ void ChkUnpaidDrs()
     const int Row = OverallRaces->RacePointer.GetValue(OverallRaceNumber);
     if (Row == 1 && RaceData->Method.GetValue(1) == QChar(RACE_METHOD_ENDURO))
         return;
+    const bool Charged = PreRaceChecksFeesCharged();
+    QStringList Unpaid;
     for (int Slot = 1; Slot <= PreRaceChecksCarsInRace(); ++Slot) {
-        if (!HasDriver(Row, Slot) || std::fabs(RaceEntries->EntryFees.GetValue(Row, Slot)) >= PaidFeeThreshold)
+        if (!HasDriver(Row, Slot))
             continue;
         if (LivePreferences->AutoCalcUse && RaceEntries->ID2.GetValue(Row, Slot) == LivePreferences->AutoCalcExempt)
             continue;
-        ShowMeetingNoticeAsDialog(MessageUnpaidDriver, RaceEntries->Name.GetValue(Row, Slot));
+        const bool NothingPaid = std::fabs(RaceEntries->EntryFees.GetValue(Row, Slot)) < PaidFeeThreshold;
+        if (RaceEntries->EntryFeeOwed.GetValue(Row, Slot) || (Charged && NothingPaid))
+            Unpaid << TrimText(RaceEntries->Name.GetValue(Row, Slot));
     }
+    // One notice for the race, however many drivers it names.
+    if (!Unpaid.isEmpty())
+        ShowMeetingNoticeAsDialog(MessageUnpaidDriver, Unpaid.join(QStringLiteral(", ")));
 }
 
 void ChkDisk()

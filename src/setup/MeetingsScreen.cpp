@@ -412,7 +412,7 @@ void TSetupMeetingsForm::BuildPages()
     Top->addWidget(DirectoryLabel, 1);
     Layout->addWidget(TopPanel);
 
-    NoSetupPanel = new QLabel(QStringLiteral("No meeting has been setup. Use \"Load Meetings\" or \"New Meeting\" from the menu "
+    NoSetupPanel = new QLabel(QStringLiteral("No meeting has been setup. Use \"Load\" or \"New\" from the tool bar "
                                              "above to start setting up a meeting."),
                               Central);
     NoSetupPanel->setObjectName(QStringLiteral("NoSetupPanel"));

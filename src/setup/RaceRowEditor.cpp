@@ -32,7 +32,7 @@ namespace {
 
 constexpr int GroupSlots = 6;
 
-const QList<TKeyedItem> MinutesSecondsItems = {{QStringLiteral("Min's"), QLatin1Char('M')}, {QStringLiteral("Sec's"), QLatin1Char('S')}};
+const QList<TKeyedItem> MinutesSecondsItems = {{QStringLiteral("Mins"), QLatin1Char('M')}, {QStringLiteral("Secs"), QLatin1Char('S')}};
 
 const QList<TKeyedItem> GridMethods = {
     {QStringLiteral("Entry Order"), QLatin1Char('E')},
@@ -317,7 +317,7 @@ void TRaceRowEditor::BuildControls()
 
     GroupSettingsPanel = NewPanel(QStringLiteral("This group"), QStringLiteral("GroupSettingsPanel"));
     DurationMethodComboBox = Box(QStringLiteral("Duration is"), QStringLiteral("DurationMethodComboBox"));
-    DurationMethodComboBox->addItems({QStringLiteral("Laps"), QStringLiteral("min's")});
+    DurationMethodComboBox->addItems({QStringLiteral("Laps"), QStringLiteral("mins")});
     DefaultHeatDurationEdit = Edit(QStringLiteral("Default Race Dur'n - heats"), QStringLiteral("DefaultHeatDurationEdit"));
     DefaultFinalDurationEdit = Edit(QStringLiteral("- finals"), QStringLiteral("DefaultFinalDurationEdit"));
     MinimumLapEdit = Edit(QStringLiteral("Minimum Lap"), QStringLiteral("MinimumLapEdit"));
@@ -337,7 +337,7 @@ void TRaceRowEditor::BuildControls()
     RacePhoneticEdit = Edit(QStringLiteral("Phonetic"), QStringLiteral("RacePhoneticEdit"));
     LapDistanceEdit = Edit(QStringLiteral("Lap dist for speed"), QStringLiteral("LapDistanceEdit"));
     EstimateSecsEdit = Edit(QStringLiteral("Race estimate uses fuel stops of"), QStringLiteral("EstimateSecsEdit"));
-    EstimateEveryEdit = Edit(QStringLiteral("sec's every (min's)"), QStringLiteral("EstimateEveryEdit"));
+    EstimateEveryEdit = Edit(QStringLiteral("secs every (mins)"), QStringLiteral("EstimateEveryEdit"));
     // Races and practice sessions alike may call a race director.
     NewPanel(QStringLiteral("Race director"), QStringLiteral("RaceDirectorPanel"));
     RaceDirectorComboBox = Box(QStringLiteral("Call the following driver as race director for this race"),
@@ -349,9 +349,9 @@ void TRaceRowEditor::BuildControls()
     Layout->insertWidget(1, ControlPracticeGroupBox);
     PracticeDurationEdit = Edit(QStringLiteral("Controlled Practice Duration"), QStringLiteral("PracticeDurationEdit"));
     PracticeDurationMethodComboBox = Box(QStringLiteral("Duration is"), QStringLiteral("PracticeDurationMethodComboBox"));
-    PracticeDurationMethodComboBox->addItems({QStringLiteral("Laps"), QStringLiteral("min's")});
+    PracticeDurationMethodComboBox->addItems({QStringLiteral("Laps"), QStringLiteral("mins")});
     PracticeSessionsEdit = Edit(QStringLiteral("Number of sessions"), QStringLiteral("PracticeSessionsEdit"));
-    PracticeMinimumLapEdit = Edit(QStringLiteral("Minimum Lap (sec's)"), QStringLiteral("PracticeMinimumLapEdit"));
+    PracticeMinimumLapEdit = Edit(QStringLiteral("Minimum Lap (secs)"), QStringLiteral("PracticeMinimumLapEdit"));
     PracticeGapEdit = Edit(QStringLiteral("Prior Gap"), QStringLiteral("PracticeGapEdit"));
     PracticeGapMinsSecsComboBox = Box(QString(), QStringLiteral("PracticeGapMinsSecsComboBox"));
     PracticeStartSoundsComboBox = Box(QStringLiteral("Start Session Sounds \"Set\""), QStringLiteral("PracticeStartSoundsComboBox"));

@@ -1611,7 +1611,7 @@ void TMainForm::BuildBackDoorsMenu()
                     return;
                 }
                 int32_t Minutes = CurrentRaceTime / 1000 / 60;
-                RequestData(QStringLiteral("Enter new race duration:"), QStringLiteral("Enter New Race Duration (in min's)"),
+                RequestData(QStringLiteral("Enter new race duration:"), QStringLiteral("Enter New Race Duration (in mins)"),
                             QLatin1Char('I'), Minutes);
                 if (RunRaceForm)
                     RunRaceForm->activateWindow();

@@ -263,9 +263,9 @@ TEST_F(RaceRowEditorTest, APracticeRowShowsItsOwnSettingsWithTheirLimits)
     EXPECT_FALSE(Shown("GroupSettingsPanel"));
     EXPECT_FALSE(Shown("InEachGroupBox"));
     EXPECT_TRUE(Shown("RaceDirectorComboBox"));
-    EXPECT_EQ(Editor->findChild<TtvComboBox*>(QStringLiteral("PracticeEliminateMinSecs2ComboBox"))->currentText(), "Sec's");
-    EXPECT_EQ(Editor->findChild<TtvComboBox*>(QStringLiteral("PracticeEliminateMinSecs1ComboBox"))->currentText(), "Min's");
-    EXPECT_EQ(Editor->findChild<TtvComboBox*>(QStringLiteral("PracticeGapMinsSecsComboBox"))->currentText(), "Sec's");
+    EXPECT_EQ(Editor->findChild<TtvComboBox*>(QStringLiteral("PracticeEliminateMinSecs2ComboBox"))->currentText(), "Secs");
+    EXPECT_EQ(Editor->findChild<TtvComboBox*>(QStringLiteral("PracticeEliminateMinSecs1ComboBox"))->currentText(), "Mins");
+    EXPECT_EQ(Editor->findChild<TtvComboBox*>(QStringLiteral("PracticeGapMinsSecsComboBox"))->currentText(), "Secs");
     EXPECT_EQ(Editor->findChild<TtvEdit*>(QStringLiteral("PracticeSessionsEdit"))->text(), "3");
 
     struct TCase {

@@ -19,6 +19,8 @@
 #include <QListWidget>
 #include <QTimer>
 #include "model/EntriesFile.h"
+#include "meeting/MeetingEntries.h"
+#include "meeting/MeetingLoad.h"
 #include "output/EmailStatus.h"
 #include "output/MyLapsForm.h"
 #include "output/OutputDestination.h"
@@ -834,6 +836,55 @@ TEST_F(MainFormTest, UpdateMainScreenRunsItsChecksOnceUntilRearmed)
     EXPECT_EQ(Controls().NextRaceGrid()->Cells(2, 3), QStringLiteral("Eve Ford"));
 }
 
+// A reload raises each check's findings at most once, in one dialog, however often the main
+// window refreshes afterwards; a club that charges no fees hears nothing about fees, and the
+// status history stays closed over the dialogs.
+TEST_F(MainFormTest, ReloadingAMeetingRaisesEachCheckAtMostOnceAsOneDialog)
+{
+    SetUpTwoRaceMeeting();
+    LivePreferences->OptionsFrequencies = true;
+    for (int Row = 1; Row <= 2; ++Row)
+        for (int Slot = 1; Slot <= 3; ++Slot) {
+            RaceEntries->EntryFees.SetValue(Row, Slot, 0.0);
+            // The three drivers of the first race are on one crystal.
+            RaceEntries->FreqBand1.SetValue(Row, Slot, 0);
+            RaceEntries->FreqUsed.SetValue(Row, Slot, 1);
+            RaceEntries->Frequencies.SetValue(Row, Slot, 1, Row == 1 ? QStringLiteral("27.125") : QStringLiteral("27.%1").arg(Slot));
+        }
+    SaveDirectory = Path(QStringLiteral("meeting"));
+    QDir().mkpath(SaveDirectory);
+    ASSERT_TRUE(SaveEntries(false));
+    const TScopedSeam<TFreeDiskSpaceRoutine> Disk(FreeDiskSpaceRoutine, [](const QString&) { return int64_t(1) << 40; });
+    const auto ModalTexts = [](const TScriptedDialogs& Dialogs) {
+        QStringList Texts;
+        for (const TDialogRequest& Request : Dialogs.Requests())
+            if (Request.Kind != TDialogKind::Lock && Request.Kind != TDialogKind::Display)
+                Texts << Request.Text;
+        return Texts;
+    };
+    const auto Reload = [&](const TScriptedDialogs& Dialogs) {
+        LoadMeetingData(false);
+        EXPECT_TRUE(MeetingDataLoaded);
+        // The clock's refreshes that follow.
+        for (int Refresh = 0; Refresh < 3; ++Refresh)
+            MainForm->UpdateMainScreen();
+        EXPECT_FALSE(Controls().StatusList()->view()->isVisible());
+        return ModalTexts(Dialogs);
+    };
+    {
+        TScriptedDialogs Dialogs;
+        EXPECT_EQ(Reload(Dialogs), QStringList{QStringLiteral("Next race to be run contains frequency clashes!")});
+    }
+    // A club that charges: everyone of the next race who paid nothing, in one dialog.
+    RaceEntries->EntryFees.SetValue(2, 1, 10.0);
+    ASSERT_TRUE(SaveEntries(false));
+    {
+        TScriptedDialogs Dialogs;
+        EXPECT_EQ(Reload(Dialogs), (QStringList{QStringLiteral("Next race to be run contains frequency clashes!"),
+                                                QStringLiteral("Unpaid driver in next race: Alice Brown, Carl Dunn, Eve Ford")}));
+    }
+}
+
 // The reminder of a missing printer test stands until the menu's printer test has run.
 TEST_F(MainFormTest, ThePrinterTestReminderGoesOnceThePageIsPrinted)
 {
@@ -1079,11 +1130,11 @@ TEST_F(MainFormStatusTest, StatusMessagesGoToTheMainWindowsStatusBarWhileItLives
     AddStatusBarMessage("Saving Preferences...", "");
     AddStatusBarMessage("Saved Preferences.", "R");
     TtvStatusBar* Bar = Controls().StatusList();
-    // The newest on top (replaced by "R"), every line also kept at the end.
-    ASSERT_EQ(Bar->count(), 3);
-    EXPECT_EQ(Bar->itemText(0), "09:15:00: 09:15:00: Saved Preferences.");
-    EXPECT_EQ(Bar->itemText(1), "09:15:00: 09:15:00: Saving Preferences...");
-    EXPECT_EQ(Bar->itemText(2), "09:15:00: 09:15:00: Saved Preferences.");
+    // The newest on top, in place of the line it replaces ("R"), with its time once.
+    AddStatusBarMessage("Loading Entry Data...", "");
+    ASSERT_EQ(Bar->count(), 2);
+    EXPECT_EQ(Bar->itemText(0), "09:15:00: Loading Entry Data...");
+    EXPECT_EQ(Bar->itemText(1), "09:15:00: Saved Preferences.");
 
     FreeAllForms();
     AddStatusBarMessage("after the window", "H");  // nowhere to go, and no harm
