@@ -123,6 +123,12 @@ void FillGrid(TtvStringGrid* Grid, const QStringList& Headings, const QList<QStr
 
 // ---- The rules behind the screen ----
 
+QString ExitAnywayQuestion(const QStringList& Found)
+{
+    const QString Question = QStringLiteral("Exit anyway?");
+    return Found.isEmpty() ? Question : Found.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n\r\n") + Question;
+}
+
 bool RaceRunningRestricts(bool AssumeRace)
 {
     const int State = AssumeRace ? int(RUNNING_RACE) : int(RaceRunningState);
@@ -1309,12 +1315,22 @@ bool TSetupMeetingsForm::ApplyMeetingSetup()
     CloseActiveControl(false);
     uint16_t ProblemRace = 0;
     uint16_t ProblemDriver = 0;
-    VerifyMeetingSetup(ProblemRace, ProblemDriver);
+    TSetupFindings Findings;
+    VerifyMeetingSetup(ProblemRace, ProblemDriver, &Findings);
+    // A race without a duration cannot be run: the screen stays until it is set, and nothing is
+    // saved meanwhile.
+    if (!Findings.UnsetDurations.isEmpty()) {
+        ScreenRaceNumber = uint16_t(Findings.UnsetDurations.first());
+        SelectPage(SetupRaceDataPage);
+        RefreshMeetingScreen(false);
+        Unlock();
+        return false;
+    }
     if (GetFormHasChanged())
         ApplyChangedEntries();
     SaveChangedDatabaseFields();
     if ((ProblemRace != 0 || ProblemDriver != 0) &&
-        !PopupAskYesNo(QStringLiteral("Errors and/or warnings found in entries"), QStringLiteral("Exit anyway?"))) {
+        !PopupAskYesNo(QStringLiteral("Errors and/or warnings found in entries"), ExitAnywayQuestion(Findings.Found))) {
         if (ProblemDriver != 0) {
             ScreenDriverNumber = ProblemDriver;
             SelectPage(SetupDriversPage);

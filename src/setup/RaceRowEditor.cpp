@@ -366,8 +366,9 @@ void TRaceRowEditor::BuildControls()
     PracticeEliminateMinSecs2ComboBox = Box(QString(), QStringLiteral("PracticeEliminateMinSecs2ComboBox"));
     for (TtvComboBox* Unit : {PracticeGapMinsSecsComboBox, PracticeEliminateMinSecs1ComboBox, PracticeEliminateMinSecs2ComboBox})
         FillKeyedBox(Unit, MinutesSecondsItems);
-    auto* Includes = Caption(QStringLiteral("Session contains drivers from:"), QStringLiteral("RacesIncludedLabel"));
-    Grid->addWidget(Includes, Line++, 0, 1, 2);
+    RacesIncludedLabel = Caption(QStringLiteral("Session contains drivers from:"), QStringLiteral("RacesIncludedLabel"));
+    RacesIncludedLabel->setWordWrap(true);
+    Grid->addWidget(RacesIncludedLabel, Line++, 0, 1, 2);
     RacesIncludedCheckListBox = new QListWidget(Holder);
     RacesIncludedCheckListBox->setObjectName(QStringLiteral("RacesIncludedCheckListBox"));
     Place(nullptr, RacesIncludedCheckListBox);
@@ -402,6 +403,17 @@ void TRaceRowEditor::BuildControls()
     connect(RaceMethodComboBox, &QComboBox::activated, this, [this] { RaceMethodChanged(); });
     connect(NumFinalsEdit, &QLineEdit::textChanged, this, [this] { FinalsCountEdited(); });
     connect(RacesIncludedCheckListBox, &QListWidget::itemChanged, this, &TRaceRowEditor::PracticeRaceChecked);
+    connect(RestrictPracticeCheckBox, &QCheckBox::clicked, this, [this](bool Checked) {
+        if (FBinding || FRow < 1)
+            return;
+        RaceData->RestrictControlPractice.SetValue(FRow, Checked);
+        ShowPracticeDriversSource();
+    });
+}
+
+void TRaceRowEditor::ShowPracticeDriversSource()
+{
+    RacesIncludedLabel->setText(QStringLiteral("Session contains drivers from: ") + PracticeDriversSource(FRow));
 }
 
 int TRaceRowEditor::LookUpDatabaseClass() const
@@ -585,6 +597,7 @@ void TRaceRowEditor::FillPracticeRaces()
     }
     TResizeRaceClass& D = *RaceData;
     RestrictPracticeCheckBox->Setup(TtvBinding(D.RestrictControlPractice, FRow), TV_CHECKBOX_BOOLEAN);
+    ShowPracticeDriversSource();
     BindNumber(PracticeDurationEdit, TtvBinding(D.DefaultHeatTime, FRow), 0, RaceDurationLimit);
     PracticeDurationMethodComboBox->Setup(TtvBinding(D.DurnMth, FRow), TV_COMBOBOX_NUMBER_ZERO);
     BindNumber(PracticeSessionsEdit, TtvBinding(D.NumberHeats, FRow), 1, NumberOfHeatRounds);
@@ -661,5 +674,6 @@ void TRaceRowEditor::PracticeRaceChecked(QListWidgetItem* Item)
     if (FBinding || !Item)
         return;
     RaceData->RacesInControlPractice.SetValue(FRow, Item->data(Qt::UserRole).toInt(), Item->checkState() == Qt::Checked);
+    ShowPracticeDriversSource();
     ReportControlChange(this);
 }

@@ -499,3 +499,14 @@ void RefreshMeetingScreen(bool SetChanged)
     if (SetupMeetingsForm)
         SetupMeetingsForm->RefreshMeetingScreen(SetChanged);
 }
+
+QString PracticeDriversSource(int Row)
+{
+    if (!RaceData->RestrictControlPractice.GetValue(Row))
+        return QStringLiteral("every race of the meeting");
+    QStringList Races;
+    for (int Other = 1; Other <= RaceData->RacesInControlPractice.GetLength(Row); ++Other)
+        if (RaceData->RacesInControlPractice.GetValue(Row, Other) && !RaceData->Name.GetValue(Other).trimmed().isEmpty())
+            Races << (RaceData->Name.GetValue(Other).trimmed() + QLatin1Char(' ') + RaceData->Group.GetValue(Other)).trimmed();
+    return Races.isEmpty() ? QStringLiteral("no race ticked yet (tick them below)") : Races.join(QStringLiteral(", "));
+}
