@@ -270,6 +270,10 @@ TEST_F(ProgramTest, FirstStartLeavesSettingsFoldersAndLogs)
         EXPECT_TRUE(QDir(InArea(QLatin1String(Folder))).exists()) << Folder;
     EXPECT_TRUE(QFile::exists(InArea(QStringLiteral("Preference Files/Preferences01.prf"))));
 
+    // Tarvex.ini is there with its keys, speech switched on.
+    EXPECT_TRUE(QString::fromUtf8(ReadFileBytes(JoinPath(BootFolder(), QStringLiteral("Tarvex.ini"))))
+                    .contains(QStringLiteral("DoNotUseSpeech=0")));
+
     // The boot ended cleanly: no marker of an unfinished boot, none of an unclosed session.
     EXPECT_FALSE(QFile::exists(JoinPath(BootFolder(), QStringLiteral("TarvexBootFailed"))));
     EXPECT_FALSE(QFile::exists(InArea(QStringLiteral("TarvexNotClosed"))));
