@@ -170,6 +170,9 @@ bool ApplyWizardAnswers(const TWizardAnswers& Answers)
         RaceData->NumberFinals.SetValue(Row, Answers.Finals);
     }
     MeetingDataLoaded = true;
+    // An open setup screen was showing no meeting: it is set up afresh on this one.
+    if (SetupMeetingsForm)
+        ShowMeetingsScreen(false, false);
     RefreshMeetingScreen(true);
     SetupRaceByRaceData();
     return true;
