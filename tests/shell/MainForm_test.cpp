@@ -14,6 +14,9 @@
 #include "model/GlobalData.h"
 #include "model/PreferenceFile.h"
 #include "preferences/PageExporting.h"
+#include "preferences/PageInternational.h"
+#include "preferences/PagesViewDisplay.h"
+#include "shell/FirstRuns.h"
 #include "preferences/PreferencesWindow.h"
 #include "kit/tvModalResult.h"
 #include <QListWidget>
@@ -883,6 +886,37 @@ TEST_F(MainFormTest, ReloadingAMeetingRaisesEachCheckAtMostOnceAsOneDialog)
         EXPECT_EQ(Reload(Dialogs), (QStringList{QStringLiteral("Next race to be run contains frequency clashes!"),
                                                 QStringLiteral("Unpaid driver in next race: Alice Brown, Carl Dunn, Eve Ford")}));
     }
+}
+
+// The view settings chosen on a new build's first View page reach the menus and tool buttons at
+// once.
+TEST_F(MainFormTest, TheFirstRunViewSettingsReachTheMenusAtOnce)
+{
+    CurrentPreferenceNumber = 1;
+    TPreferences& P = *LivePreferences;
+    P.OptionsDatabase = false;
+    P.OptionsBackDoors = false;
+    P.OptionsHTMLviaLAN = true;
+    MainForm->OnAccessChange(MainForm.data());
+    ASSERT_FALSE(MainForm->Item(QStringLiteral("DatabaseMenu"))->isVisible());
+    ASSERT_TRUE(MainForm->Item(QStringLiteral("MenuUploadWebFiles"))->isVisible());
+    NewBuildFirstRun = true;
+    LastProgramVersion = QStringLiteral("2018.2.0");
+    const TScopedSeam<TFirstRunViewResponder> View(FirstRunViewResponder, [](TPreferencesViewForm& Page) {
+        Page.TypicalButton->click();
+        Page.AccessOKButton->click();
+    });
+    const TScopedSeam<TFirstRunPageResponder> International(
+        FirstRunPageResponder, [](TPreferencesInternationalForm& Page) { Page.InternationalCancelButton->click(); });
+    TScriptedDialogs Dialogs;
+    Dialogs.SetDefaultAnswer(TDialogAnswer::No());
+    FirstRunActions();
+    NewBuildFirstRun = false;
+    LastProgramVersion.clear();
+    EXPECT_TRUE(P.OptionsDatabase);
+    for (const char* Shown : {"DatabaseMenu", "DataBaseButton", "BackDoorButton", "ToolsBackDoors"})
+        EXPECT_TRUE(MainForm->Item(QString::fromLatin1(Shown))->isVisible()) << Shown;
+    EXPECT_FALSE(MainForm->Item(QStringLiteral("MenuUploadWebFiles"))->isVisible());
 }
 
 // The reminder of a missing printer test stands until the menu's printer test has run.
