@@ -40,7 +40,9 @@
 #include "progression/NextRaceGrid.h"
 #include "progression/PreRaceChecks.h"
 #include "progression/ReminderMessages.h"
+#include "race/CloseRace.h"
 #include "race/Countdown.h"
+#include "decoder/TransponderTest.h"
 #include "race/RaceState.h"
 #include "race/RaceStart.h"
 #include "race/RunRaceForm.h"
@@ -595,6 +597,33 @@ TEST_F(MainFormTest, ResultsClosedBeforeTheLastRaceMovesToTheNextRace)
     EXPECT_LT(Order.indexOf(QStringLiteral("CheckClassCompleted")), Order.indexOf(QStringLiteral("UpdateCurrentResults")));
     // No web files before the meeting ends.
     EXPECT_FALSE(QFile::exists(SaveDirectory + QLatin1Char('/') + FileOutput + QLatin1Char('/') + WebCSVFile));
+}
+
+// A finished race leaves its quick transponder test to the close of the results window, so the
+// test does not open over the results.
+TEST_F(MainFormTest, TheQuickTestAfterARaceOpensOnceTheResultsWindowHasClosed)
+{
+    SetUpTwoRaceMeeting();
+    QStringList Status;
+    const TScopedSeam<TStatusBarMessageRoutine> Bar(StatusBarMessageRoutine,
+                                                    [&](const QString& Text, const QString&) { Status << Text; });
+    TScriptedDialogs Dialogs;
+    Dialogs.SetDefaultAnswer(TDialogAnswer::No());
+    SaveDirectory = Path(QStringLiteral("meeting"));
+    QDir().mkpath(SaveDirectory);
+    for (const bool Asked : {false, true}) {
+        SCOPED_TRACE(Asked);
+        Status.clear();
+        OverallRaceNumber = 1;
+        RaceRunningState = RUNNING_RESULTS_CLOSED;
+        QuickTestAfterResults = Asked;
+        MainForm->HandleWindowMessage(WM_RACE_RESULTS_CLOSED, 0, 0);
+        EXPECT_FALSE(QuickTestAfterResults);
+        EXPECT_EQ(Status.filter(QStringLiteral("Starting quick transponder test...")).size(), Asked ? 1 : 0);
+    }
+    for (QWidget* Window : QApplication::topLevelWidgets())
+        if (Window->objectName() == TransponderQuickFormName)
+            delete Window;
 }
 
 TEST_F(MainFormTest, MessagesPostedFromAnotherThreadAreHandledOnTheMainThreadByNumber)
