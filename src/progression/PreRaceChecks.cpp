@@ -139,20 +139,23 @@ void ChkNA()
                          + QStringLiteral("change the blank flag to a non-blank and move ") + Driver.toLower()
                          + QStringLiteral("s manually)");
     const int LastRow = RaceData->Name.GetLength();
+    QStringList Found;
     for (int Slot = 1; Slot <= PreRaceChecksCarsInRace(); ++Slot) {
         if (!LivePreferences->CarFlag.GetValue(Slot).isEmpty())
             continue;
         for (int Row = 1; Row <= LastRow; ++Row) {
             if (!RaceEntries->Name.GetValue(Row, Slot).isEmpty()) {
-                ShowMeetingNoticeAsDialog(MessageBlankFlagDriver,
-                              LivePreferences->DescriptionMeetingRace + QStringLiteral(" :") + RaceData->Name.GetValue(Row)
-                                  + QStringLiteral(" Group:") + RaceData->Group.GetValue(Row) + QStringLiteral(" Driver:")
-                                  + RaceEntries->Name.GetValue(Row, Slot) + Advice);
+                Found << LivePreferences->DescriptionMeetingRace + QStringLiteral(" :") + RaceData->Name.GetValue(Row)
+                             + QStringLiteral(" Group:") + RaceData->Group.GetValue(Row) + QStringLiteral(" Driver:")
+                             + RaceEntries->Name.GetValue(Row, Slot);
             }
             if (RaceData->Name.GetValue(Row).isEmpty())
                 break;
         }
     }
+    // One notice, a line for each driver.
+    if (!Found.isEmpty())
+        ShowMeetingNoticeAsDialog(MessageBlankFlagDriver, Found.join(CRLF) + Advice);
 }
 
 void GatherCheckDuplicate(std::vector<TDupRaceData>& List)

@@ -129,6 +129,15 @@ TEST_F(PreRaceChecksTest, DriversAtABlankFlag)
     ChkNA();
     WarnBlankFlagDrivers = true;
     EXPECT_EQ(Dialogs.Texts().size(), 1);
+    // Several drivers at blank flags: one notice naming each.
+    LivePreferences->CarFlag.SetValue(1, QString());
+    ChkNA();
+    ASSERT_EQ(Dialogs.Texts().size(), 2);
+    const QString Listed = Dialogs.Texts()[1];
+    EXPECT_TRUE(Listed.startsWith(QStringLiteral("Driver exists at N/A (blank) flag: Race :Buggy Group:A Driver:Alice Brown\r\n")))
+        << Listed.toStdString();
+    EXPECT_TRUE(Listed.contains(QStringLiteral(" Driver:Gus Hall\r\nRace :Buggy Group:A Driver:Carl Dunn\r\n(The various sort")))
+        << Listed.toStdString();
 }
 
 TEST_F(PreRaceChecksTest, ChecksWaitForALoadedMeeting)
