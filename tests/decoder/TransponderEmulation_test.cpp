@@ -480,7 +480,7 @@ TEST_F(TransponderEmulationTest, TheRefusalOfTheKeyboardSaysWhichInputMethodAndW
 TEST_F(TransponderEmulationTest, EmulatedPassingsCountAsTimingReceived)
 {
     for (const char16_t Method : {u'N', u'4'}) {
-        SCOPED_TRACE(Method);
+        SCOPED_TRACE(int(Method));
         LivePreferences->RaceInputMethod = Method;
         ActiveInputMethod = Method;
         Start();

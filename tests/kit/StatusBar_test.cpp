@@ -118,8 +118,8 @@ TEST_F(StatusBarTest, HighlightDoesNotHoldUpTheEventLoop)
     EXPECT_TRUE(Bar->Highlighted());
 
     const QString Marked = "***" + Line("10:30:05", "Transponder not found");
-    const QString Before = Line("10:30:05", "Before");
-    EXPECT_EQ(Items(), QStringList({Marked, Before}));
+    // "R": the marked line takes the place of the one before it.
+    EXPECT_EQ(Items(), QStringList({Marked}));
     EXPECT_EQ(Beeps, 1);
     EXPECT_EQ(Bar->TextColour(), QColor(Qt::red));
     EXPECT_EQ(Bar->BackgroundColour(), QColor(Qt::yellow));

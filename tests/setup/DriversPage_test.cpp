@@ -245,11 +245,14 @@ TEST_F(DriversPageTest, OkWaitsForAPracticeDurationAndListsWhatItFound)
     EXPECT_FALSE(QFile::exists(File)) << "nothing saved while the duration is missing";
 
     RaceData->DefaultHeatTime.SetValue(1, 5);
-    Dialogs.Answer(TDialogAnswer::Yes(), QStringLiteral("MyLaps# not 7 digits: 3 drivers\r\n\r\nExit anyway?"));
+    Dialogs.Answer(TDialogAnswer::Yes(), QStringLiteral("MyLaps# not 7 digits: 3 drivers\r\n"));
     QTest::mouseClick(Ok, Qt::LeftButton);
     FinishClosing();
     EXPECT_FALSE(SetupMeetingsForm);
-    EXPECT_EQ(Dialogs.Count(TDialogKind::AskYesNo), 1);
+    ASSERT_EQ(Dialogs.Count(TDialogKind::AskYesNo), 1);
+    for (const TDialogRequest& Request : Dialogs.Requests())
+        if (Request.Kind == TDialogKind::AskYesNo)
+            EXPECT_TRUE(Request.Text.endsWith(QStringLiteral("\r\n\r\nExit anyway?"))) << Request.Text.toStdString();
     EXPECT_TRUE(Dialogs.Failures().isEmpty()) << Dialogs.Failures().join(QLatin1Char('|')).toStdString();
 }
 

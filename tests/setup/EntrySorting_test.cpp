@@ -277,6 +277,7 @@ TEST_F(EntrySortingTest, FreqResolutionSpreadRefusesAClassWithoutDrivers)
 TEST_F(EntrySortingTest, SortButtonBeforeAnyRaceOffersTheRandomOrSkillSort)
 {
     Group(1, "Stock", 'A', {"a1:5", "a2:9", "a3:3"});
+    MeetingDataLoaded = true;
     QDir().mkpath(SaveDirectory);
     LivePreferences->OptionsSkill = true;
     TRecordedCalls Recorded;

@@ -317,6 +317,7 @@ TEST_F(RaceRowEditorTest, APracticeRowSaysWhereItsDriversComeFrom)
 {
     RaceRow(1, QStringLiteral("Controlled Practice"), QLatin1Char(' '), 1, 0);
     RaceData->ControlPractice.SetValue(1, true);
+    RaceData->RestrictControlPractice.SetValue(1, false);
     RaceRow(2, QStringLiteral("Stock"), QLatin1Char('A'), 2, 1);
     RaceRow(3, QStringLiteral("Buggy"), QLatin1Char(' '), 2, 1);
     QWidget Window;
