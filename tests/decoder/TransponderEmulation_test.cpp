@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTest>
@@ -458,6 +459,10 @@ TEST_F(TransponderEmulationTest, StartRefusals)
               QStringList({Running, Running, EmulationInputMethodText(u'A'), QStringLiteral("Transponder Emulation already running!")}));
     EXPECT_TRUE(EmulationState->InfoLines.last().endsWith(QStringLiteral("Emulation starting...")));
     EXPECT_TRUE(TransponderEmulationForm->Timer()->isActive());
+    QStringList Captions;
+    for (const QLabel* Label : TransponderEmulationForm->findChildren<QLabel*>())
+        Captions << Label->text();
+    EXPECT_TRUE(Captions.contains(QStringLiteral("Manually send a transponder number and Car Id"))) << Captions.join('|').toStdString();
 }
 
 // Started with the keyboard as the input method, the refusal says what the method must be and

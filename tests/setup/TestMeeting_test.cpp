@@ -71,7 +71,8 @@ TEST_F(TestMeetingTest, SampleMeetingHasItsRowsDriversAndFrequencies)
     EXPECT_TRUE(MeetingDataLoaded);
     EXPECT_TRUE(SaveDirectory.endsWith(QStringLiteral("/My Test Meeting")));
     EXPECT_TRUE(MeetingIniText().contains("My Test Meeting"));
-    EXPECT_EQ(Dialogs.Count(TDialogKind::Display), 1);
+    ASSERT_EQ(Dialogs.Count(TDialogKind::Display), 1);
+    EXPECT_TRUE(Dialogs.Texts().last().contains(QStringLiteral("with a minimum lap time 3 seconds")));
 }
 
 TEST_F(TestMeetingTest, DeveloperModeAddsTransponders)
