@@ -149,9 +149,12 @@ QList<QStringList> RaceListRows()
 {
     QList<QStringList> Rows;
     for (int Row = 1; Row <= NamedRaceRows(); ++Row)
+        // A controlled practice takes its drivers from races: its row says from which.
         Rows << QStringList{ClassAndGroup(Row), QString::number(RaceData->DefaultHeatTime.GetValue(Row)),
                             QString::number(RaceData->NumberHeats.GetValue(Row)),
-                            QString::number(RaceData->NumberFinals.GetValue(Row)), QString::number(DriversInRow(Row))};
+                            QString::number(RaceData->NumberFinals.GetValue(Row)),
+                            RaceData->ControlPractice.GetValue(Row) ? PracticeDriversSummary(Row)
+                                                                    : QString::number(DriversInRow(Row))};
     return Rows;
 }
 

@@ -327,15 +327,20 @@ TEST_F(RaceRowEditorTest, APracticeRowSaysWhereItsDriversComeFrom)
     auto* Caption = Editor->findChild<QLabel*>(QStringLiteral("RacesIncludedLabel"));
     ASSERT_NE(Caption, nullptr);
     EXPECT_EQ(Caption->text(), QStringLiteral("Session contains drivers from: every race of the meeting"));
+    // The races list says it on the practice's row too.
+    const auto ListedSource = [] { return RaceListRows().value(0).value(4); };
+    EXPECT_EQ(ListedSource(), QStringLiteral("all races"));
     auto* Restrict = Editor->findChild<TtvCheckBox*>(QStringLiteral("RestrictPracticeCheckBox"));
     QTest::mouseClick(Restrict, Qt::LeftButton, {}, QPoint(8, Restrict->height() / 2));
     EXPECT_TRUE(RaceData->RestrictControlPractice.GetValue(1));
     EXPECT_EQ(Caption->text(), QStringLiteral("Session contains drivers from: no race ticked yet (tick them below)"));
+    EXPECT_EQ(ListedSource(), QStringLiteral("no race"));
     auto* Races = Editor->findChild<QListWidget*>(QStringLiteral("RacesIncludedCheckListBox"));
     ASSERT_EQ(Races->count(), 2);
     for (int Item = 0; Item < 2; ++Item)
         Races->item(Item)->setCheckState(Qt::Checked);
     EXPECT_EQ(Caption->text(), QStringLiteral("Session contains drivers from: Stock A, Buggy"));
+    EXPECT_EQ(ListedSource(), QStringLiteral("2 races"));
     Editor->Bind(1);
     EXPECT_EQ(Caption->text(), QStringLiteral("Session contains drivers from: Stock A, Buggy"));
 }
