@@ -126,6 +126,19 @@ QString RaceHeadingText(int Row)
 
 // ---- Start and shut-down ----
 
+QString EmulationInputMethodText(QChar Method)
+{
+    const QString CrLf = QStringLiteral("\r\n");
+    return QStringLiteral("Transponder selected by Transponder Emulation") + CrLf + CrLf +
+           QStringLiteral("The emulation stands in for a decoder, so the race input method must be one it emulates: ") +
+           InputMethodDescription(QChar(INPUT_PURE_RC4_NETWORK)) + QStringLiteral(", ") +
+           InputMethodDescription(QChar(INPUT_RC3_NETWORK)) + QStringLiteral(" or ") +
+           InputMethodDescription(QChar(INPUT_AMB20_SERIAL)) + QStringLiteral(". It is now ") +
+           InputMethodDescription(Method) + QStringLiteral(".") + CrLf +
+           QStringLiteral("Set it in Preferences: Transponders - General Settings - Race input method (the Transponders "
+                          "pages show once Transponders is ticked in Preferences: View).");
+}
+
 bool EmulationMayStart()
 {
     if (RaceRunningState != RUNNING_NOTHING || TransponderTestState != 0) {
@@ -137,7 +150,7 @@ bool EmulationMayStart()
         return false;
     }
     if (!IsEmulatedMethod(InputMethod())) {
-        PopupError(QStringLiteral("Transponder selected by Transponder Emulation"));
+        PopupError(EmulationInputMethodText(InputMethod()));
         return false;
     }
     return TestServices().CheckCommandRequirement(QLatin1Char('T'));
@@ -404,6 +417,8 @@ void BuildEmulatedPassing(int Line)
                                         uint8_t(CarId.toUInt()));
     }
     AppendTransponderInput(Record);
+    // The emulation is the decoder: what it sends is timing received.
+    TimingReceived = true;
     try {
         LogPassing(Record);
     } catch (const EInOutError& Error) {
@@ -433,6 +448,7 @@ void EmulationTick()
         const QByteArray Record = EmulatedClockRecord(Method, Clock);
         if (!S.Paused) {
             AppendTransponderInput(Record);
+            TimingReceived = true;
             AddRawDataRow(true, Record);
             AddToInfoList(QStringLiteral("Sent clock"));
         }

@@ -91,6 +91,9 @@ extern std::unique_ptr<TTransponderEmulationState> EmulationState;
 // Refusals of the start: a race, practice or transponder test running, an emulation already
 // running, an input method that is not emulated, the guard. Each refusal is shown; true to go on.
 bool EmulationMayStart();
+// The refusal of an input method the emulation does not send for: which methods it sends for,
+// which is set, and where to change it.
+QString EmulationInputMethodText(QChar Method);
 // Starts the state (the window is opened by SetupTransponderEmulation in the window's unit).
 // KeepPassings appends to the passings file instead of emptying it.
 void StartTransponderEmulation(bool KeepPassings);

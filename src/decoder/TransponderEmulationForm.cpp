@@ -85,7 +85,7 @@ TTransponderEmulationForm::TTransponderEmulationForm()
         {QStringLiteral("Send passing records after initial delay of (secs)"), InitialDelayEdit},
         {QStringLiteral("Average lap for sending passing records (secs)"), AverageLapEdit},
         {QStringLiteral("Variation in average lap times (+/- secs)"), LapVariationEdit},
-        {QStringLiteral("Enduro: swap drivers every (sec's)"), EnduroSwapDriversEdit},
+        {QStringLiteral("Enduro: swap drivers every (secs)"), EnduroSwapDriversEdit},
     };
     int EditRow = 2;
     for (const auto& [Caption, Edit] : Edits) {
@@ -100,7 +100,7 @@ TTransponderEmulationForm::TTransponderEmulationForm()
 
     auto* Manual = new QGroupBox(QStringLiteral("Manual Send"), Central);
     auto* ManualLayout = new QGridLayout(Manual);
-    ManualLayout->addWidget(new QLabel(QStringLiteral("Manually send a transpopnder number and Car Id"), Manual), 0, 0, 1, 3);
+    ManualLayout->addWidget(new QLabel(QStringLiteral("Manually send a transponder number and Car Id"), Manual), 0, 0, 1, 3);
     ManualTransponderComboBox = new QComboBox(Manual);
     ManualTransponderComboBox->setEditable(true);
     ManualTransponderComboBox->setMaxVisibleItems(EMULATION_MANUAL_ITEMS);

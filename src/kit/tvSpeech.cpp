@@ -87,6 +87,8 @@ struct TSoundState {
 
     std::atomic<bool> ShutdownRequested{false};
     std::atomic<bool> OutputFailureReported{false};
+    // How the user switches speech off, told with a failure to set it up or to be heard.
+    QString SwitchOffAdvice;
     std::atomic<bool> NotRespondingOpen{false};
 };
 
@@ -130,7 +132,10 @@ void ReportOutputFailure(const QString& Reason)
     SoundLog(SoundName, QStringLiteral("=== ERROR ") + SpeechErrorHeading + Reason);
     if (State().OutputFailureReported.exchange(true))
         return;
-    PostToMainThread([Reason] { PopupError(SpeechErrorHeading + Reason + OutputFailureAdvice); });
+    const QString SwitchOff = State().SwitchOffAdvice;
+    PostToMainThread([Reason, SwitchOff] {
+        PopupError(SpeechErrorHeading + Reason + OutputFailureAdvice + (SwitchOff.isEmpty() ? QString() : QStringLiteral("\n") + SwitchOff));
+    });
 }
 
 void PostNotResponding()
@@ -348,7 +353,7 @@ void SoundCreate()
         S.Watchdog->start();
     } else {
         SoundLog(QStringLiteral("SoundCreate"), QStringLiteral("=== ERROR ") + Error);
-        PopupError(SoundSetupErrorText);
+        PopupError(S.SwitchOffAdvice.isEmpty() ? SoundSetupErrorText : SoundSetupErrorText + QStringLiteral("\n") + S.SwitchOffAdvice);
     }
     S.SetUp = true;
 }
@@ -380,6 +385,7 @@ void SoundFree()
 }
 
 void SoundSetUseSpeech(bool UseSpeech) { State().SpeechOff = !UseSpeech; }
+void SoundSetSwitchOffAdvice(const QString& Advice) { State().SwitchOffAdvice = Advice; }
 bool SoundGetUseSpeech() { return !State().SpeechOff; }
 void SoundSetNoAdvancedFeatures(bool NoAdvancedFeatures) { State().NoAdvancedFeatures = NoAdvancedFeatures; }
 bool SoundGetNoAdvancedFeatures() { return State().NoAdvancedFeatures; }

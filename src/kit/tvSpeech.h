@@ -41,6 +41,9 @@ void SoundFree();
 extern TUnitLog SoundLog;
 inline void SetSoundLogProc(TLogRoutine Routine) { SoundLog.Set(Routine); }
 void SoundSetUseSpeech(bool UseSpeech);
+// The line that tells how to switch speech off; added to the message when speech cannot be
+// set up or heard.
+void SoundSetSwitchOffAdvice(const QString& Advice);
 bool SoundGetUseSpeech();
 // On: every request is queued on the main voice and its busy action ignored.
 void SoundSetNoAdvancedFeatures(bool NoAdvancedFeatures);

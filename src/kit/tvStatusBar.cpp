@@ -92,7 +92,8 @@ TtvStatusBar::TtvStatusBar(QWidget* Parent) : TtvComboBox(Parent)
 void TtvStatusBar::AddMessage(const QString& pvMessage, const QString& pvOptions, int, uint16_t)
 {
     const QTime Now = NowTime();
-    QString Line = Now.toString(LongTimeFormat()) + QStringLiteral(": ") + TimeNowText() + QStringLiteral(": ") + pvMessage;
+    // The time once: the locale's long format already carries the seconds.
+    QString Line = Now.toString(LongTimeFormat()) + QStringLiteral(": ") + pvMessage;
     LogText(QStringLiteral("DisplayStatus"), Line + QStringLiteral(", ") + pvOptions);
 
     const bool Highlight = pvOptions.contains(QLatin1Char('H'));
@@ -114,7 +115,6 @@ void TtvStatusBar::AddMessage(const QString& pvMessage, const QString& pvOptions
         FHighlightTimer.start(HighlightMs);
     }
 
-    addItem(Line);
     setUpdatesEnabled(true);
     update();
 }
@@ -122,9 +122,9 @@ void TtvStatusBar::AddMessage(const QString& pvMessage, const QString& pvOptions
 void TtvStatusBar::EndHighlight()
 {
     FHighlightTimer.stop();
+    // The list stays closed: opened by itself it would cover the window, or a dialog, and take
+    // the next click; the operator opens it when he wants the history.
     SetColours(MainWindowTextColour(), QColor(Qt::white));
-    if (isVisible())
-        showPopup();
 }
 
 QColor TtvStatusBar::TextColour() const { return palette().color(QPalette::Text); }

@@ -1,7 +1,7 @@
 #pragma once
 // The main window's status line: a combo box that shows the latest message with its time and
-// keeps every earlier one in its list. A message may be highlighted (red on yellow with a tone,
-// then the list opens) or replace the latest line. The highlight runs on a timer: the main
+// keeps every earlier one in its list, newest first. A message may be highlighted (red on
+// yellow with a tone) or replace the latest line; the list opens only when the operator opens it. The highlight runs on a timer: the main
 // thread also runs the race tick and the serial input, so nothing here may wait.
 
 #include "kit/tvComboBox.h"
@@ -16,7 +16,7 @@ class TtvStatusBar : public TtvComboBox {
 public:
     explicit TtvStatusBar(QWidget* Parent = nullptr);
 
-    // Shows pvMessage as "<locale time>: <hh:mm:ss>: pvMessage". Option letters (capitals,
+    // Shows pvMessage as "<locale time>: pvMessage". Option letters (capitals,
     // anywhere in pvOptions): "H" highlights, "R" replaces the latest line; others are only
     // logged. The dummies are not used.
     void AddMessage(const QString& pvMessage, const QString& pvOptions, int pvDummy1 = 0, uint16_t pvDummy2 = 0);
@@ -28,7 +28,7 @@ public:
 
     bool Highlighted() const { return FHighlightTimer.isActive(); }
     const QTimer& HighlightTimer() const { return FHighlightTimer; }
-    // The end of a highlight: the usual colours come back and the list opens. Run by the
+    // The end of a highlight: the usual colours come back. Run by the
     // highlight timer; tests call it directly rather than wait.
     void EndHighlight();
 

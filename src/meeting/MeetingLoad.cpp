@@ -273,8 +273,10 @@ void LoadMeetingData(bool Quiet)
         CountdownStartTime = -1;
         LogText(Name, QStringLiteral("CdStartTime=") + QString::number(CountdownStartTime));
     }
-    UpdateMainScreen();
+    // Armed before the refresh, so that the loaded meeting's checks run there once and the
+    // next refresh does not raise them again.
     RearmMainScreenChecks();
+    UpdateMainScreen();
     ClockTickCounter = -1;
     if (!Quiet) {
         ClearNextRaceDetails();

@@ -38,7 +38,7 @@ QString T(const char* Text) { return QString::fromUtf8(Text); }
 
 const QList<TPrefListItem> PromptItems{Lettered("Prompt me first", 'A'), Lettered("Just do it anyway", 'D'),
                                        Lettered("Do nothing", 'L')};
-const QList<TPrefListItem> MinsSecs{Lettered("Min's", 'M'), Lettered("Sec's", 'S')};
+const QList<TPrefListItem> MinsSecs{Lettered("Mins", 'M'), Lettered("Secs", 'S')};
 
 TPrefPageSpec RaceSizePage()
 {
@@ -264,7 +264,7 @@ TPrefPageSpec AutoCallingPage()
     return {241,
             T("Auto Calling In Races"),
             {PrefCombo(PF(AutoCallRacePosnUsing), T("Call positions using"),
-                       {Lettered("Pos'ns and Estimate (sec's)", 'E'), Lettered("Pos'ns and Estimate (min's/sec's)", 'P'),
+                       {Lettered("Pos'ns and Estimate (secs)", 'E'), Lettered("Pos'ns and Estimate (mins/secs)", 'P'),
                         Lettered("Pos'ns and Laps", 'L'), Lettered("Just Pos'ns", 'J')}),
              PrefEdit(PF(AutoCallRacePositions1), T("Call positions every")).Range(0, 999),
              PrefEdit(PF(AutoCallRacePositions2), T("and")).Range(0, 999),
@@ -285,16 +285,16 @@ TPrefPageSpec CallNextRacePage()
     return {229,
             T("Calling Next race, Calling Grids"),
             {PrefEdit(PF(CallNextRaceMaxGap), T("Maximum gap")).Range(0, 99),
-             PrefEdit(PF(CallNextRaceThisMins), T("Call this race at (min's)")).Range(0, 99),
-             PrefEdit(PF(CallNextRaceThisSecs), T("sec's")).Range(0, 59),
-             PrefEdit(PF(CallNextRaceBeforeMins), T("Call the next race before (min's)")).Range(0, 99),
-             PrefEdit(PF(CallNextRaceBeforeSecs), T("sec's")).Range(0, 59),
+             PrefEdit(PF(CallNextRaceThisMins), T("Call this race at (mins)")).Range(0, 99),
+             PrefEdit(PF(CallNextRaceThisSecs), T("secs")).Range(0, 59),
+             PrefEdit(PF(CallNextRaceBeforeMins), T("Call the next race before (mins)")).Range(0, 99),
+             PrefEdit(PF(CallNextRaceBeforeSecs), T("secs")).Range(0, 59),
              PrefCheck(PF(CallNextRaceDrivers), T("Call the next race's drivers")),
-             PrefEdit(PF(CallResultsOpenMins), T("Call while results open (min's)")).Range(0, 99),
-             PrefEdit(PF(CallResultsOpenSecs), T("sec's")).Range(0, 59),
+             PrefEdit(PF(CallResultsOpenMins), T("Call while results open (mins)")).Range(0, 99),
+             PrefEdit(PF(CallResultsOpenSecs), T("secs")).Range(0, 59),
              PrefCheck(PF(GridCallAfterRace), T("Call the grid after the race")),
-             PrefEdit(PF(GridCallAtToRaceMins), T("Call the grid before the race (min's)")).Range(0, 99),
-             PrefEdit(PF(GridCallAtToRaceSecs), T("sec's")).Range(0, 59),
+             PrefEdit(PF(GridCallAtToRaceMins), T("Call the grid before the race (mins)")).Range(0, 99),
+             PrefEdit(PF(GridCallAtToRaceSecs), T("secs")).Range(0, 59),
              PrefCheck(PF(GridCallForFinals), T("Call grids for finals"))},
             {}};
 }
@@ -316,9 +316,9 @@ TPrefPageSpec StartLapsPage()
     return {235,
             T("Start Race, Calling Laps"),
             {PrefEdit(PF(SoundSirenBeforeRace1), T("Siren #1 at")).At(1),
-             PrefEdit(PF(SoundSirenBeforeRace1), T("sec's and")).At(2),
+             PrefEdit(PF(SoundSirenBeforeRace1), T("secs and")).At(2),
              PrefEdit(PF(SoundSirenBeforeRace2), T("Siren #2 at")).At(1),
-             PrefEdit(PF(SoundSirenBeforeRace2), T("sec's and")).At(2),
+             PrefEdit(PF(SoundSirenBeforeRace2), T("secs and")).At(2),
              PrefCheck(PF(UseRaceReadySound), T("Use the race ready sound")),
              PrefCheck(PF(SoundBeepsAfterFinish), T("Beeps after the finish")),
              PrefCheck(PF(SoundBeepsUseFlags), T("Beeps use flags")),

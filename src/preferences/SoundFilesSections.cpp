@@ -76,7 +76,7 @@ TDescribe StartDescription(int Offset)
 
 QString MinutesSecondsText(int32_t Minutes, int32_t Seconds)
 {
-    return QString::number(Minutes) + QStringLiteral(" min's ") + QString::number(Seconds) + QStringLiteral(" sec's");
+    return QString::number(Minutes) + QStringLiteral(" mins ") + QString::number(Seconds) + QStringLiteral(" secs");
 }
 
 TTarget Single(TSpeechInfo TPreferences::*Field)
@@ -284,7 +284,7 @@ const QList<TSection>& Sections()
          {One(1, Plain("\"Standard\" calling"), Single(&P::WavRaceLeftStandard)), TimeRemainingRows()}},
         {224, false, FixedRows(7),
          {{1, Translated("Next race")}},
-         {One(1, Translated("Call next race (at 1m 55 sec's)"), Single(&P::WavRaceNext)),
+         {One(1, Translated("Call next race (at 1m 55 secs)"), Single(&P::WavRaceNext)),
           One(2, Translated("Next race transponder colour"), Single(&P::WavNextTransponders)),
           One(3, Translated("Unchecked transponders in quick test"), Single(&P::WavUncheckedDriversInQuickTest)),
           One(4, Translated("Invalid transponder in quick test"), Single(&P::WavWarnInvalidInQuickTest)),

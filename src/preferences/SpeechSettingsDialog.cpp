@@ -189,10 +189,10 @@ void TGetSpeechSettingsForm::BuildControls()
     TimeRow->addWidget(MinsSecsLabel);
     TimeRow->addWidget(SpeechValue1Edit);
     TimeRow->addWidget(SpeechValue1Spin);
-    TimeRow->addWidget(MakeLabel(QStringLiteral("min's"), SoundDescriptionPanel));
+    TimeRow->addWidget(MakeLabel(QStringLiteral("mins"), SoundDescriptionPanel));
     TimeRow->addWidget(SpeechValue2Edit);
     TimeRow->addWidget(SpeechValue2Spin);
-    TimeRow->addWidget(MakeLabel(QStringLiteral("sec's"), SoundDescriptionPanel));
+    TimeRow->addWidget(MakeLabel(QStringLiteral("secs"), SoundDescriptionPanel));
     TimeRow->addStretch(1);
     SoundDescriptionPanel->hide();
     Column->addWidget(SoundDescriptionPanel);

@@ -103,7 +103,7 @@ TNextRaceDetails NextRaceDetails()
     if (!RaceData->SuperPole.GetValue(Row)) {
         Put(0, 4, QStringLiteral("Duration: "));
         Put(1, 4, QString::number(GetRaceTime(uint16_t(Race), 0))
-                      + (RaceData->DurnMth.GetValue(Row) == 1 ? QStringLiteral(" min's") : QStringLiteral(" laps"))
+                      + (RaceData->DurnMth.GetValue(Row) == 1 ? QStringLiteral(" mins") : QStringLiteral(" laps"))
                       + QStringLiteral("+"));
         if (!RaceData->ControlPractice.GetValue(Row)) {
             Put(0, 5, QStringLiteral("Start Method: "));
@@ -114,16 +114,16 @@ TNextRaceDetails NextRaceDetails()
     if (RaceData->ControlPractice.GetValue(Row)) {
         // A controlled practice has no start: its minimum lap takes the start method's row.
         Put(0, 5, QStringLiteral("Min'm Lap: "));
-        Put(1, 5, QString::number(MinLap) + QStringLiteral(" sec's"));
+        Put(1, 5, QString::number(MinLap) + QStringLiteral(" secs"));
         for (int Line = 6; Line <= 10; ++Line)
             Details.Rows[Line] = QStringList{QString(), QString()};
     } else {
         Put(0, 8, QStringLiteral("Min'm Lap: "));
-        Put(1, 8, QString::number(MinLap) + QStringLiteral(" sec's"));
+        Put(1, 8, QString::number(MinLap) + QStringLiteral(" secs"));
         Put(1, 9, QStringLiteral(" (1st lap=") + FirstLapMinimumText(RaceData->Start.GetValue(Row), MinLap, P.Lap1Min)
-                      + QStringLiteral(" sec's)"));
+                      + QStringLiteral(" secs)"));
         Put(0, 10, QStringLiteral("Last Lap: "));
-        Put(1, 10, P.MaximumLastLap == 0 ? QStringLiteral("NA ") : QString::number(P.MaximumLastLap) + QStringLiteral(" sec's"));
+        Put(1, 10, P.MaximumLastLap == 0 ? QStringLiteral("NA ") : QString::number(P.MaximumLastLap) + QStringLiteral(" secs"));
     }
     // The race director of the race's place in its round, as the main window calls him.
     const QString Director = RaceData->RaceDirector.GetValue(OverallToRaceNumberInRound(Race, false));
@@ -149,7 +149,7 @@ TRaceHeadingItems RaceHeadingItems(const TResizeRunRace& Race)
         Items.RaceText = QString::number(Race.RaceRnd) + QStringLiteral(" of ") + QString::number(Race.RacesRnd);
     }
     if (!Race.SuperPole) {
-        Items.Duration = QString::number(Race.Rtime) + (Race.DurnMth == 1 ? QStringLiteral(" min's") : QStringLiteral(" laps"));
+        Items.Duration = QString::number(Race.Rtime) + (Race.DurnMth == 1 ? QStringLiteral(" mins") : QStringLiteral(" laps"));
         Items.StartMethod = StartMethodText(Race.StMth);
         Items.Lap1Note = QStringLiteral("(Lap 1 counts as ") + QString::number(GetFirstLap(const_cast<TResizeRunRace*>(&Race)))
                          + QStringLiteral(")");
@@ -159,9 +159,9 @@ TRaceHeadingItems RaceHeadingItems(const TResizeRunRace& Race)
                               ? QStringLiteral("(MRS: ") + (P.StaggeredMaxRelStartMethod == QLatin1Char('T') ? QStringLiteral("Time") : QStringLiteral("Lap"))
                                     + QString::number(P.StaggeredMaxRelStartNo) + QStringLiteral(")")
                               : QStringLiteral(" (MRS: na)");
-    Items.MinLap = QString::number(Race.MinLap) + QStringLiteral(" sec's");
-    Items.FirstLapMinimum = QStringLiteral(" (1st lap=") + FirstLapMinimumText(Race.StMth, Race.MinLap, Race.Lap1min) + QStringLiteral(" sec's)");
-    Items.LastLap = P.MaximumLastLap == 0 ? QStringLiteral("NA ") : QString::number(P.MaximumLastLap) + QStringLiteral(" sec's");
+    Items.MinLap = QString::number(Race.MinLap) + QStringLiteral(" secs");
+    Items.FirstLapMinimum = QStringLiteral(" (1st lap=") + FirstLapMinimumText(Race.StMth, Race.MinLap, Race.Lap1min) + QStringLiteral(" secs)");
+    Items.LastLap = P.MaximumLastLap == 0 ? QStringLiteral("NA ") : QString::number(P.MaximumLastLap) + QStringLiteral(" secs");
     return Items;
 }
 

@@ -46,6 +46,16 @@ int PreRaceChecksCarsInRace() { return LivePreferences->MaximumCarsInRace; }
 
 bool HasDriver(int Row, int Slot) { return !TrimText(RaceEntries->Name.GetValue(Row, Slot)).isEmpty(); }
 
+// A meeting where no entry carries a fee charges none, so a zero fee there is not a debt.
+bool PreRaceChecksFeesCharged()
+{
+    for (int Row = 1; Row <= RaceData->Name.GetLength(); ++Row)
+        for (int Slot = 1; Slot <= PreRaceChecksCarsInRace(); ++Slot)
+            if (HasDriver(Row, Slot) && std::fabs(RaceEntries->EntryFees.GetValue(Row, Slot)) >= PaidFeeThreshold)
+                return true;
+    return false;
+}
+
 bool RowHasDriver(int Row)
 {
     for (int Slot = 1; Slot <= PreRaceChecksCarsInRace(); ++Slot) {
@@ -65,13 +75,20 @@ void ChkUnpaidDrs()
     const int Row = OverallRaces->RacePointer.GetValue(OverallRaceNumber);
     if (Row == 1 && RaceData->Method.GetValue(1) == QChar(RACE_METHOD_ENDURO))
         return;
+    const bool Charged = PreRaceChecksFeesCharged();
+    QStringList Unpaid;
     for (int Slot = 1; Slot <= PreRaceChecksCarsInRace(); ++Slot) {
-        if (!HasDriver(Row, Slot) || std::fabs(RaceEntries->EntryFees.GetValue(Row, Slot)) >= PaidFeeThreshold)
+        if (!HasDriver(Row, Slot))
             continue;
         if (LivePreferences->AutoCalcUse && RaceEntries->ID2.GetValue(Row, Slot) == LivePreferences->AutoCalcExempt)
             continue;
-        ShowMeetingNoticeAsDialog(MessageUnpaidDriver, RaceEntries->Name.GetValue(Row, Slot));
+        const bool NothingPaid = std::fabs(RaceEntries->EntryFees.GetValue(Row, Slot)) < PaidFeeThreshold;
+        if (RaceEntries->EntryFeeOwed.GetValue(Row, Slot) || (Charged && NothingPaid))
+            Unpaid << TrimText(RaceEntries->Name.GetValue(Row, Slot));
     }
+    // One notice for the race, however many drivers it names.
+    if (!Unpaid.isEmpty())
+        ShowMeetingNoticeAsDialog(MessageUnpaidDriver, Unpaid.join(QStringLiteral(", ")));
 }
 
 void ChkDisk()
@@ -122,20 +139,23 @@ void ChkNA()
                          + QStringLiteral("change the blank flag to a non-blank and move ") + Driver.toLower()
                          + QStringLiteral("s manually)");
     const int LastRow = RaceData->Name.GetLength();
+    QStringList Found;
     for (int Slot = 1; Slot <= PreRaceChecksCarsInRace(); ++Slot) {
         if (!LivePreferences->CarFlag.GetValue(Slot).isEmpty())
             continue;
         for (int Row = 1; Row <= LastRow; ++Row) {
             if (!RaceEntries->Name.GetValue(Row, Slot).isEmpty()) {
-                ShowMeetingNoticeAsDialog(MessageBlankFlagDriver,
-                              LivePreferences->DescriptionMeetingRace + QStringLiteral(" :") + RaceData->Name.GetValue(Row)
-                                  + QStringLiteral(" Group:") + RaceData->Group.GetValue(Row) + QStringLiteral(" Driver:")
-                                  + RaceEntries->Name.GetValue(Row, Slot) + Advice);
+                Found << LivePreferences->DescriptionMeetingRace + QStringLiteral(" :") + RaceData->Name.GetValue(Row)
+                             + QStringLiteral(" Group:") + RaceData->Group.GetValue(Row) + QStringLiteral(" Driver:")
+                             + RaceEntries->Name.GetValue(Row, Slot);
             }
             if (RaceData->Name.GetValue(Row).isEmpty())
                 break;
         }
     }
+    // One notice, a line for each driver.
+    if (!Found.isEmpty())
+        ShowMeetingNoticeAsDialog(MessageBlankFlagDriver, Found.join(CRLF) + Advice);
 }
 
 void GatherCheckDuplicate(std::vector<TDupRaceData>& List)

@@ -16,8 +16,9 @@ extern bool WarnDuplicateResultFiles;
 // Below this many free bytes in the meeting folder's file system the disk counts as low.
 inline constexpr int64_t LowDiskSpaceBytes = 10 * 1048576;
 
-// Message 34 for each named driver of the next race whose fee is unpaid (below 0.01 either way),
-// unless fees are worked out automatically and his ID2 is the exempt code.
+// Message 34 once, naming every driver of the next race who owes his fee: the entry is marked
+// owed, or nothing is paid (below 0.01 either way) at a meeting whose entries carry fees. A
+// driver whose ID2 is the exempt code owes nothing while fees are worked out automatically.
 void ChkUnpaidDrs();
 // Message 52 when the file system of the meeting folder has less than LowDiskSpaceBytes free or
 // cannot be read.

@@ -207,7 +207,7 @@ void TResultSheet::UnitsRows()
     if (P.PrintSpeedAndLapTimes) {
         Cell();
         RowEnd();
-        UnitsAt(QStringLiteral("(sec's)"));
+        UnitsAt(QStringLiteral("(secs)"));
     }
     RowEnd();
 }

@@ -259,7 +259,7 @@ void FinishRunningRace(const TPreferences& P, int Reason)
                 LogText(FormCloseName, QStringLiteral("setting up delay for quick test"));
                 QuickTestStartTime = NowDateTime().addSecs(P.StartQuickTestAfterRace);
             } else {
-                TestTransponders(QLatin1Char('Q'));
+                QuickTestAfterResults = true;
             }
         }
         PostToMainWindow(WM_DISPLAY_RACE_RESULTS, 0, 0);
@@ -276,6 +276,7 @@ void FinishRunningRace(const TPreferences& P, int Reason)
 }  // namespace
 
 TSeam<TRaceCloseWaitRoutine> RaceCloseWait{TRaceCloseWaitRoutine(WaitWithEvents)};
+bool QuickTestAfterResults = false;
 
 void CheckCloseRace(int Reason)
 {

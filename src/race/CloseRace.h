@@ -33,6 +33,9 @@ inline constexpr int PageThreadWaitTurnMs = 100;
 // Every wait of the close: Milliseconds of the window's events. Tests move the clock instead.
 using TRaceCloseWaitRoutine = std::function<void(int Milliseconds)>;
 extern TSeam<TRaceCloseWaitRoutine> RaceCloseWait;
+// A finished race leaves the quick transponder test of the next race to the results window's
+// close, so that it does not open over the results.
+extern bool QuickTestAfterResults;
 
 
 // Closes the running race or practice for Reason (TRaceCloseReason); a second call while one

@@ -491,7 +491,7 @@ void ShowRecordsLine()
     QString Records = QStringLiteral("Records: not in use");
     if (TrackRecordsLoaded) {
         Records = QStringLiteral("Records: ") + RaceRun.RaceClassName + QLatin1Char(' ') + QString::number(Race.Rtime)
-                  + QStringLiteral("min's");
+                  + QStringLiteral("mins");
         // Layouts are letters from 'A' for the first.
         if (Race.Layout >= QChar(u'A'))
             Records += QLatin1Char(' ') + RacePreferences->TrackLayout.GetValue(Race.Layout.unicode() - 'A' + 1);

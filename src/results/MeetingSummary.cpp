@@ -438,7 +438,7 @@ void TSummaryRun::FastestTimes()
             Progress(QStringLiteral("Writing disk file: ") + RowText(Row) + QStringLiteral("..."));
             if (Lines) {
                 Line(FSummary, Marker);
-                Line(FSummary, Quoted(Class + QStringLiteral(" (") + QString::number(Minutes) + QStringLiteral(" min's)")));
+                Line(FSummary, Quoted(Class + QStringLiteral(" (") + QString::number(Minutes) + QStringLiteral(" mins)")));
                 Line(FSummary, QStringLiteral("Name,") + P.DescriptionID2 + QLatin1Char(',') +
                                    Quoted(QStringLiteral("Best Lap/Times")));
             }

@@ -312,7 +312,7 @@ void PrintPersonalBestsOf(TPrintSystem& Job, const QString& Description, const Q
     for (const TFastestTimesBlock& Block : Blocks) {
         Print(PRINT_TABLE_ROW, H);
         QString Title = TrimText(Block.ClassName) + QStringLiteral("  Duration: ") + QString::number(Block.Duration)
-                        + QStringLiteral(" min's");
+                        + QStringLiteral(" mins");
         if (Block.Layout != QLatin1Char(' '))
             Title += QStringLiteral(" Layout: ") + LayoutDescription(Block.Layout);
         Print(PRINT_CONTINUE, H, Title);

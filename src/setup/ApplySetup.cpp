@@ -43,10 +43,16 @@ constexpr uint16_t MessageNoPracticeRaces = 79;
 
 const QString CrLf = QStringLiteral("\r\n");
 
-// Verification state: the last problem found.
+// Verification state: the last problem found, and what was found, a line each.
 struct TProblem {
     uint16_t Race = 0;
     uint16_t Driver = 0;
+    TSetupFindings Findings;
+    void Note(const QString& Finding)
+    {
+        if (!Findings.Found.contains(Finding))
+            Findings.Found << Finding;
+    }
     void Set(int Row, int Slot)
     {
         Race = uint16_t(Row);
@@ -66,21 +72,27 @@ bool IsEnduroRow(int Row) { return RaceData->Method.GetValue(Row) == QChar(RACE_
 
 bool DecoderInput() { return IsTransponderNumberInputMethod(LivePreferences->RaceInputMethod); }
 
+QString ClubTransponderAdvice() { return QStringLiteral("(Use of club transponders is switched off in Preferences-View)"); }
+
 void CheckRaceRows(TProblem& Problem)
 {
     if (IsEnduroRow(1))
         return;
     const int Rows = RaceRowCount();
+    QStringList Untimed;
     for (int r = 1; !RaceData->Name.GetValue(r).trimmed().isEmpty(); ++r) {
         if (IsEnduroRow(r))
             continue;
         const QString Name = RaceData->Name.GetValue(r);
         if (RaceData->DefaultHeatTime.GetValue(r) == 0) {
-            PopupError(QStringLiteral("Zero race time for ") + Name + QStringLiteral(" ") + RaceData->Group.GetValue(r));
+            Untimed << Name + QStringLiteral(" ") + RaceData->Group.GetValue(r);
+            Problem.Findings.UnsetDurations << r;
             Problem.Race = uint16_t(r);
         }
-        if (const int Duplicate = CheckDuplicateGroup(r); Duplicate != 0)
+        if (const int Duplicate = CheckDuplicateGroup(r); Duplicate != 0) {
             Problem.Race = uint16_t(Duplicate);
+            Problem.Note(QStringLiteral("Duplicate group: ") + RaceData->Name.GetValue(Duplicate));
+        }
         const QString b = Name.trimmed();
         for (int q = 1; q <= Rows; ++q) {
             if (q == r || RaceData->ControlPractice.GetValue(r) || RaceData->ControlPractice.GetValue(q))
@@ -102,6 +114,11 @@ void CheckRaceRows(TProblem& Problem)
             if (!Chosen)
                 DisplayDialog(MessageNoPracticeRaces, DialogMessages[MessageNoPracticeRaces] + CrLf + Name);
         }
+    }
+    if (!Untimed.isEmpty()) {
+        const QString Finding = QStringLiteral("Zero race time for ") + Untimed.join(QStringLiteral(", "));
+        PopupError(Finding + CrLf + QStringLiteral("Set the duration before leaving with OK."));
+        Problem.Note(Finding);
     }
 }
 
@@ -133,8 +150,10 @@ void CheckDuplicateDrivers(TProblem& Problem)
         for (int i = 0; i < Names.size(); ++i)
             for (int j = 0; j < Names.size(); ++j)
                 if (i != j && TrimUpper(Names[i]) == TrimUpper(Names[j])) {
-                    PopupError(QStringLiteral("Duplicate drivers (") + Names[j].trimmed() + QStringLiteral(") in Race: ") +
-                               RaceData->Name.GetValue(r));
+                    const QString Finding = QStringLiteral("Duplicate drivers (") + Names[j].trimmed() +
+                                            QStringLiteral(") in Race: ") + RaceData->Name.GetValue(r);
+                    PopupError(Finding);
+                    Problem.Note(Finding);
                     Problem.Race = uint16_t(r);
                 }
     }
@@ -163,6 +182,7 @@ void CheckOtherClasses(TProblem& Problem)
             } else {
                 PopupError(QStringLiteral("Driver ") + EntryName(r, s) + QStringLiteral(" is set to be regarded as running in ") +
                            Other + QStringLiteral(" which already exists ") + QStringLiteral(" in entries - this is not supported"));
+                Problem.Note(QStringLiteral("Driver ") + EntryName(r, s).trimmed() + QStringLiteral(" in other class ") + Other);
                 Problem.Set(r, s);
             }
         }
@@ -177,9 +197,12 @@ void CheckFrequencies(TProblem& Problem)
         for (int s = 1; s <= MaximumCars(); ++s) {
             if (HasName(r, s) && RaceEntries->FreqBand1.GetValue(r, s) == 0 &&
                 RaceEntries->Frequencies.GetValue(r, s, RaceEntries->FreqUsed.GetValue(r, s)).isEmpty()) {
-                if (DisplayDialog(MessageBlankFrequency, DialogMessages[MessageBlankFrequency] + QStringLiteral(" (") +
-                                                             EntryName(r, s).trimmed() + QStringLiteral(")")))
+                const QString Finding = DialogMessages[MessageBlankFrequency] + QStringLiteral(" (") +
+                                        EntryName(r, s).trimmed() + QStringLiteral(")");
+                if (DisplayDialog(MessageBlankFrequency, Finding)) {
+                    Problem.Note(Finding);
                     Problem.Set(r, s);
+                }
                 break;
             }
         }
@@ -192,10 +215,13 @@ void CheckFrequencies(TProblem& Problem)
             for (int d = 1; d <= Items; ++d)
                 for (int e = 1; e <= Items; ++e) {
                     const QString Text = RaceEntries->Frequencies.GetValue(r, s, d);
+                    const QString Finding = DialogMessages[MessageDuplicateFrequency] + QStringLiteral(" (") +
+                                            EntryName(r, s).trimmed() + QStringLiteral(")");
                     if (d != e && !Text.trimmed().isEmpty() && Text == RaceEntries->Frequencies.GetValue(r, s, e) &&
-                        DisplayDialog(MessageDuplicateFrequency, DialogMessages[MessageDuplicateFrequency] + QStringLiteral(" (") +
-                                                                     EntryName(r, s).trimmed() + QStringLiteral(")")))
+                        DisplayDialog(MessageDuplicateFrequency, Finding)) {
+                        Problem.Note(Finding);
                         Problem.Set(r, s);
+                    }
                 }
         }
     for (int r = 1; r <= NamedRaceRows(); ++r)
@@ -221,9 +247,15 @@ void CheckTransponders(TProblem& Problem)
                                           DialogMessages[MessageClubTransponder] + QStringLiteral("driver: ") + EntryName(r, s) +
                                               QStringLiteral(" (") + QString::number(Number) + QStringLiteral(") and ") +
                                               QStringLiteral("(set ") + QString::number(c) + QStringLiteral(" number ") +
-                                              QString::number(n) + QStringLiteral(")")))
+                                              QString::number(n) + QStringLiteral(")"))) {
+                            Problem.Note(DialogMessages[MessageClubTransponder] + QStringLiteral("driver: ") +
+                                         EntryName(r, s).trimmed());
                             Problem.Set(r, s);
+                        }
             }
+    // Every driver without a proper number in one message: a meeting without transponders
+    // entered yet would otherwise raise one for each driver.
+    QStringList Unnumbered;
     if (DecoderInput())
         for (int r = 1; r <= RaceRowCount(); ++r) {
             if (Enduro && r == 1)
@@ -235,22 +267,36 @@ void CheckTransponders(TProblem& Problem)
                 if (Number == 0 && P.OptionsClubTransponders)
                     continue;
                 if (Number < 1000000 || Number > 9999999) {
-                    PopupError(QStringLiteral("MyLaps# for driver: ") + EntryName(r, s) + QStringLiteral(" (") +
-                               QString::number(Number) + QStringLiteral(") ") + QStringLiteral("is not 7 digits") + CrLf +
-                               QStringLiteral("(Use of club transponders is switched off in Preferences-View)"));
+                    Unnumbered << EntryName(r, s) + QStringLiteral(" (") + QString::number(Number) + QStringLiteral(")");
                     Problem.Set(r, s);
                 }
             }
         }
+    if (Unnumbered.size() == 1)
+        PopupError(QStringLiteral("MyLaps# for driver: ") + Unnumbered[0] + QStringLiteral(" is not 7 digits") + CrLf +
+                   ClubTransponderAdvice());
+    else if (!Unnumbered.isEmpty())
+        PopupError(QStringLiteral("MyLaps# is not 7 digits for these drivers:") + CrLf + Unnumbered.join(CrLf) + CrLf +
+                   ClubTransponderAdvice());
+    if (!Unnumbered.isEmpty())
+        Problem.Note(QStringLiteral("MyLaps# not 7 digits: ") + QString::number(Unnumbered.size()) +
+                     (Unnumbered.size() == 1 ? QStringLiteral(" driver") : QStringLiteral(" drivers")));
+    QStringList Personal;
     if (Enduro)
         for (int r = 2; r <= RaceRowCount(); ++r)
             for (int s = 1; s <= MaximumCars(); ++s)
                 if (HasName(r, s) && RaceEntries->AMBrc.GetValue(r, s) == 0)
-                    PopupError(QStringLiteral("Enduro races only support MyLaps Personal Transponders: ") + EntryName(r, s));
-    if (const int32_t Packed = CheckDuplicateMyLapsNumbers(); Packed != 0)
+                    Personal << EntryName(r, s);
+    if (!Personal.isEmpty())
+        PopupError(QStringLiteral("Enduro races only support MyLaps Personal Transponders: ") + Personal.join(QStringLiteral(", ")));
+    if (const int32_t Packed = CheckDuplicateMyLapsNumbers(); Packed != 0) {
         Problem.SetPacked(Packed);
-    if (const int32_t Packed = CheckForControlPracticeDuplicateTransponders(); Packed != 0)
+        Problem.Note(QStringLiteral("Duplicate MyLaps# numbers"));
+    }
+    if (const int32_t Packed = CheckForControlPracticeDuplicateTransponders(); Packed != 0) {
         Problem.SetPacked(Packed);
+        Problem.Note(QStringLiteral("Duplicate transponders in a controlled practice"));
+    }
 }
 
 void CheckRoundsInOrder()
@@ -326,7 +372,7 @@ void OfferNewDatabaseDrivers()
 
 }  // namespace
 
-bool VerifyMeetingSetup(uint16_t& ProblemRace, uint16_t& ProblemDriver)
+bool VerifyMeetingSetup(uint16_t& ProblemRace, uint16_t& ProblemDriver, TSetupFindings* Findings)
 {
     TProblem Problem;
     for (int r = 1; r <= RaceRowCount(); ++r)
@@ -335,6 +381,7 @@ bool VerifyMeetingSetup(uint16_t& ProblemRace, uint16_t& ProblemDriver)
     if (const int32_t Clash = CheckIfClash(0, nullptr); Clash != 0) {
         Problem.SetPacked(Clash);
         PopupError(QStringLiteral("Frequency clashes found!"));
+        Problem.Note(QStringLiteral("Frequency clashes found"));
     }
     CheckDuplicateDrivers(Problem);
     CheckOtherClasses(Problem);
@@ -346,6 +393,8 @@ bool VerifyMeetingSetup(uint16_t& ProblemRace, uint16_t& ProblemDriver)
     CheckRoundsInOrder();
     ProblemRace = Problem.Race;
     ProblemDriver = Problem.Driver;
+    if (Findings)
+        *Findings = Problem.Findings;
     return ProblemRace != 0 || ProblemDriver != 0;
 }
 

@@ -241,7 +241,7 @@ QList<QPair<QString, int>> RacesDatabaseItems()
         if (LivePreferences->EnforceDataBaseClasses && !DatabaseClasses().Valid.GetValue(k))
             continue;
         Items << qMakePair(DatabaseClasses().Name.GetValue(k) + QStringLiteral(" (")
-                               + QString::number(DatabaseClasses().DefaultHeatTime.GetValue(k)) + QStringLiteral(" min's)"),
+                               + QString::number(DatabaseClasses().DefaultHeatTime.GetValue(k)) + QStringLiteral(" mins)"),
                            k);
     }
     return Items;

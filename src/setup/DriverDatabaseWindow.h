@@ -54,7 +54,7 @@ QList<QStringList> SubRecordGridRows();
 QStringList SubRecordGridSampleTexts();
 // The class list: each class name, " *" added to the valid ones.
 QStringList DatabaseClassLines();
-// The meeting setup screen's database classes: "name (time min's)" with the class number,
+// The meeting setup screen's database classes: "name (time mins)" with the class number,
 // leaving out the classes not valid while the database's classes are enforced.
 QList<QPair<QString, int>> RacesDatabaseItems();
 

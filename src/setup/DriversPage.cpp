@@ -193,9 +193,9 @@ void TDriversPage::BuildGrid(QWidget* Holder)
         Shortcut->setContext(Qt::WidgetWithChildrenShortcut);
         connect(Shortcut, &QShortcut::activated, this, Handler);
     }
-    Button("NextRaceDriversToolButton", QStringLiteral("Race"), &TDriversPage::NextRaceDriversToolButtonClick)
+    Button("NextRaceDriversToolButton", QStringLiteral("Next Race"), &TDriversPage::NextRaceDriversToolButtonClick)
         ->setToolTip(QStringLiteral("Next race"));
-    Button("PrevRaceDriversToolButton", QStringLiteral("Race"), &TDriversPage::PrevRaceDriversToolButtonClick)
+    Button("PrevRaceDriversToolButton", QStringLiteral("Prev Race"), &TDriversPage::PrevRaceDriversToolButtonClick)
         ->setToolTip(QStringLiteral("Previous race"));
     Button("NextEntryToolButton", QStringLiteral("NextEntry"), &TDriversPage::NextEntryToolButtonClick);
     Tools->addSpacing(12);

@@ -123,6 +123,12 @@ void FillGrid(TtvStringGrid* Grid, const QStringList& Headings, const QList<QStr
 
 // ---- The rules behind the screen ----
 
+QString ExitAnywayQuestion(const QStringList& Found)
+{
+    const QString Question = QStringLiteral("Exit anyway?");
+    return Found.isEmpty() ? Question : Found.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n\r\n") + Question;
+}
+
 bool RaceRunningRestricts(bool AssumeRace)
 {
     const int State = AssumeRace ? int(RUNNING_RACE) : int(RaceRunningState);
@@ -143,9 +149,12 @@ QList<QStringList> RaceListRows()
 {
     QList<QStringList> Rows;
     for (int Row = 1; Row <= NamedRaceRows(); ++Row)
+        // A controlled practice takes its drivers from races: its row says from which.
         Rows << QStringList{ClassAndGroup(Row), QString::number(RaceData->DefaultHeatTime.GetValue(Row)),
                             QString::number(RaceData->NumberHeats.GetValue(Row)),
-                            QString::number(RaceData->NumberFinals.GetValue(Row)), QString::number(DriversInRow(Row))};
+                            QString::number(RaceData->NumberFinals.GetValue(Row)),
+                            RaceData->ControlPractice.GetValue(Row) ? PracticeDriversSummary(Row)
+                                                                    : QString::number(DriversInRow(Row))};
     return Rows;
 }
 
@@ -412,7 +421,7 @@ void TSetupMeetingsForm::BuildPages()
     Top->addWidget(DirectoryLabel, 1);
     Layout->addWidget(TopPanel);
 
-    NoSetupPanel = new QLabel(QStringLiteral("No meeting has been setup. Use \"Load Meetings\" or \"New Meeting\" from the menu "
+    NoSetupPanel = new QLabel(QStringLiteral("No meeting has been setup. Use \"Load\" or \"New\" from the tool bar "
                                              "above to start setting up a meeting."),
                               Central);
     NoSetupPanel->setObjectName(QStringLiteral("NoSetupPanel"));
@@ -1309,12 +1318,22 @@ bool TSetupMeetingsForm::ApplyMeetingSetup()
     CloseActiveControl(false);
     uint16_t ProblemRace = 0;
     uint16_t ProblemDriver = 0;
-    VerifyMeetingSetup(ProblemRace, ProblemDriver);
+    TSetupFindings Findings;
+    VerifyMeetingSetup(ProblemRace, ProblemDriver, &Findings);
+    // A race without a duration cannot be run: the screen stays until it is set, and nothing is
+    // saved meanwhile.
+    if (!Findings.UnsetDurations.isEmpty()) {
+        ScreenRaceNumber = uint16_t(Findings.UnsetDurations.first());
+        SelectPage(SetupRaceDataPage);
+        RefreshMeetingScreen(false);
+        Unlock();
+        return false;
+    }
     if (GetFormHasChanged())
         ApplyChangedEntries();
     SaveChangedDatabaseFields();
     if ((ProblemRace != 0 || ProblemDriver != 0) &&
-        !PopupAskYesNo(QStringLiteral("Errors and/or warnings found in entries"), QStringLiteral("Exit anyway?"))) {
+        !PopupAskYesNo(QStringLiteral("Errors and/or warnings found in entries"), ExitAnywayQuestion(Findings.Found))) {
         if (ProblemDriver != 0) {
             ScreenDriverNumber = ProblemDriver;
             SelectPage(SetupDriversPage);

@@ -62,6 +62,9 @@ QString RunningRaceClass();
 bool RaceRowLocked(int Row, bool AssumeRace);
 // The races grid: per named race row its class and group, duration, heats, finals and drivers.
 QList<QStringList> RaceListRows();
+// The question of OK after problems were found: what was found, a line each, then whether to
+// leave all the same.
+QString ExitAnywayQuestion(const QStringList& Found);
 // The running-order grid: per entry its class and group, round, duration and start method.
 QList<QStringList> RunningOrderRows();
 

@@ -24,7 +24,7 @@ public:
     // Puts this panel's answers in the database pastes' seam; LookUpClass names the class chosen
     // in the race row editor's look-up box (0: none).
     void InstallControls(std::function<int()> LookUpClass);
-    // The database's classes, "name (time min's)", each item holding its class number; empty
+    // The database's classes, "name (time mins)", each item holding its class number; empty
     // without a loaded database.
     void FillClasses();
     // The caption of the dock label for the side the panel sits on.

@@ -32,7 +32,7 @@ namespace {
 
 constexpr int GroupSlots = 6;
 
-const QList<TKeyedItem> MinutesSecondsItems = {{QStringLiteral("Min's"), QLatin1Char('M')}, {QStringLiteral("Sec's"), QLatin1Char('S')}};
+const QList<TKeyedItem> MinutesSecondsItems = {{QStringLiteral("Mins"), QLatin1Char('M')}, {QStringLiteral("Secs"), QLatin1Char('S')}};
 
 const QList<TKeyedItem> GridMethods = {
     {QStringLiteral("Entry Order"), QLatin1Char('E')},
@@ -317,7 +317,7 @@ void TRaceRowEditor::BuildControls()
 
     GroupSettingsPanel = NewPanel(QStringLiteral("This group"), QStringLiteral("GroupSettingsPanel"));
     DurationMethodComboBox = Box(QStringLiteral("Duration is"), QStringLiteral("DurationMethodComboBox"));
-    DurationMethodComboBox->addItems({QStringLiteral("Laps"), QStringLiteral("min's")});
+    DurationMethodComboBox->addItems({QStringLiteral("Laps"), QStringLiteral("mins")});
     DefaultHeatDurationEdit = Edit(QStringLiteral("Default Race Dur'n - heats"), QStringLiteral("DefaultHeatDurationEdit"));
     DefaultFinalDurationEdit = Edit(QStringLiteral("- finals"), QStringLiteral("DefaultFinalDurationEdit"));
     MinimumLapEdit = Edit(QStringLiteral("Minimum Lap"), QStringLiteral("MinimumLapEdit"));
@@ -337,7 +337,7 @@ void TRaceRowEditor::BuildControls()
     RacePhoneticEdit = Edit(QStringLiteral("Phonetic"), QStringLiteral("RacePhoneticEdit"));
     LapDistanceEdit = Edit(QStringLiteral("Lap dist for speed"), QStringLiteral("LapDistanceEdit"));
     EstimateSecsEdit = Edit(QStringLiteral("Race estimate uses fuel stops of"), QStringLiteral("EstimateSecsEdit"));
-    EstimateEveryEdit = Edit(QStringLiteral("sec's every (min's)"), QStringLiteral("EstimateEveryEdit"));
+    EstimateEveryEdit = Edit(QStringLiteral("secs every (mins)"), QStringLiteral("EstimateEveryEdit"));
     // Races and practice sessions alike may call a race director.
     NewPanel(QStringLiteral("Race director"), QStringLiteral("RaceDirectorPanel"));
     RaceDirectorComboBox = Box(QStringLiteral("Call the following driver as race director for this race"),
@@ -349,9 +349,9 @@ void TRaceRowEditor::BuildControls()
     Layout->insertWidget(1, ControlPracticeGroupBox);
     PracticeDurationEdit = Edit(QStringLiteral("Controlled Practice Duration"), QStringLiteral("PracticeDurationEdit"));
     PracticeDurationMethodComboBox = Box(QStringLiteral("Duration is"), QStringLiteral("PracticeDurationMethodComboBox"));
-    PracticeDurationMethodComboBox->addItems({QStringLiteral("Laps"), QStringLiteral("min's")});
+    PracticeDurationMethodComboBox->addItems({QStringLiteral("Laps"), QStringLiteral("mins")});
     PracticeSessionsEdit = Edit(QStringLiteral("Number of sessions"), QStringLiteral("PracticeSessionsEdit"));
-    PracticeMinimumLapEdit = Edit(QStringLiteral("Minimum Lap (sec's)"), QStringLiteral("PracticeMinimumLapEdit"));
+    PracticeMinimumLapEdit = Edit(QStringLiteral("Minimum Lap (secs)"), QStringLiteral("PracticeMinimumLapEdit"));
     PracticeGapEdit = Edit(QStringLiteral("Prior Gap"), QStringLiteral("PracticeGapEdit"));
     PracticeGapMinsSecsComboBox = Box(QString(), QStringLiteral("PracticeGapMinsSecsComboBox"));
     PracticeStartSoundsComboBox = Box(QStringLiteral("Start Session Sounds \"Set\""), QStringLiteral("PracticeStartSoundsComboBox"));
@@ -366,8 +366,9 @@ void TRaceRowEditor::BuildControls()
     PracticeEliminateMinSecs2ComboBox = Box(QString(), QStringLiteral("PracticeEliminateMinSecs2ComboBox"));
     for (TtvComboBox* Unit : {PracticeGapMinsSecsComboBox, PracticeEliminateMinSecs1ComboBox, PracticeEliminateMinSecs2ComboBox})
         FillKeyedBox(Unit, MinutesSecondsItems);
-    auto* Includes = Caption(QStringLiteral("Session contains drivers from:"), QStringLiteral("RacesIncludedLabel"));
-    Grid->addWidget(Includes, Line++, 0, 1, 2);
+    RacesIncludedLabel = Caption(QStringLiteral("Session contains drivers from:"), QStringLiteral("RacesIncludedLabel"));
+    RacesIncludedLabel->setWordWrap(true);
+    Grid->addWidget(RacesIncludedLabel, Line++, 0, 1, 2);
     RacesIncludedCheckListBox = new QListWidget(Holder);
     RacesIncludedCheckListBox->setObjectName(QStringLiteral("RacesIncludedCheckListBox"));
     Place(nullptr, RacesIncludedCheckListBox);
@@ -402,6 +403,17 @@ void TRaceRowEditor::BuildControls()
     connect(RaceMethodComboBox, &QComboBox::activated, this, [this] { RaceMethodChanged(); });
     connect(NumFinalsEdit, &QLineEdit::textChanged, this, [this] { FinalsCountEdited(); });
     connect(RacesIncludedCheckListBox, &QListWidget::itemChanged, this, &TRaceRowEditor::PracticeRaceChecked);
+    connect(RestrictPracticeCheckBox, &QCheckBox::clicked, this, [this](bool Checked) {
+        if (FBinding || FRow < 1)
+            return;
+        RaceData->RestrictControlPractice.SetValue(FRow, Checked);
+        ShowPracticeDriversSource();
+    });
+}
+
+void TRaceRowEditor::ShowPracticeDriversSource()
+{
+    RacesIncludedLabel->setText(QStringLiteral("Session contains drivers from: ") + PracticeDriversSource(FRow));
 }
 
 int TRaceRowEditor::LookUpDatabaseClass() const
@@ -585,6 +597,7 @@ void TRaceRowEditor::FillPracticeRaces()
     }
     TResizeRaceClass& D = *RaceData;
     RestrictPracticeCheckBox->Setup(TtvBinding(D.RestrictControlPractice, FRow), TV_CHECKBOX_BOOLEAN);
+    ShowPracticeDriversSource();
     BindNumber(PracticeDurationEdit, TtvBinding(D.DefaultHeatTime, FRow), 0, RaceDurationLimit);
     PracticeDurationMethodComboBox->Setup(TtvBinding(D.DurnMth, FRow), TV_COMBOBOX_NUMBER_ZERO);
     BindNumber(PracticeSessionsEdit, TtvBinding(D.NumberHeats, FRow), 1, NumberOfHeatRounds);
@@ -661,5 +674,6 @@ void TRaceRowEditor::PracticeRaceChecked(QListWidgetItem* Item)
     if (FBinding || !Item)
         return;
     RaceData->RacesInControlPractice.SetValue(FRow, Item->data(Qt::UserRole).toInt(), Item->checkState() == Qt::Checked);
+    ShowPracticeDriversSource();
     ReportControlChange(this);
 }

@@ -104,6 +104,8 @@ public:
     void FinalsCountEdited();
     // A race of the controlled practice list was checked or unchecked.
     void PracticeRaceChecked(QListWidgetItem* Item);
+    // The practice's caption says where its drivers come from.
+    void ShowPracticeDriversSource();
     // The database class of the item chosen in the look-up box (0: none, or a typed text).
     int LookUpDatabaseClass() const;
     // The look-up box is done: a chosen database class is pasted into the row, a typed text
@@ -188,6 +190,7 @@ private:
     TtvEdit* PracticeEliminateDrivers2Edit = nullptr;
     TtvEdit* PracticeEliminateTime2Edit = nullptr;
     TtvComboBox* PracticeEliminateMinSecs2ComboBox = nullptr;
+    QLabel* RacesIncludedLabel = nullptr;
     QListWidget* RacesIncludedCheckListBox = nullptr;
     TtvCheckBox* RestrictPracticeCheckBox = nullptr;
     QLabel* SuperPolePanel = nullptr;

@@ -499,3 +499,30 @@ void RefreshMeetingScreen(bool SetChanged)
     if (SetupMeetingsForm)
         SetupMeetingsForm->RefreshMeetingScreen(SetChanged);
 }
+
+QList<int> PracticeRaceRows(int Row)
+{
+    QList<int> Rows;
+    for (int Other = 1; Other <= RaceData->RacesInControlPractice.GetLength(Row); ++Other)
+        if (RaceData->RacesInControlPractice.GetValue(Row, Other) && !RaceData->Name.GetValue(Other).trimmed().isEmpty())
+            Rows << Other;
+    return Rows;
+}
+
+QString PracticeDriversSource(int Row)
+{
+    if (!RaceData->RestrictControlPractice.GetValue(Row))
+        return QStringLiteral("every race of the meeting");
+    QStringList Races;
+    for (int Other : PracticeRaceRows(Row))
+        Races << (RaceData->Name.GetValue(Other).trimmed() + QLatin1Char(' ') + RaceData->Group.GetValue(Other)).trimmed();
+    return Races.isEmpty() ? QStringLiteral("no race ticked yet (tick them below)") : Races.join(QStringLiteral(", "));
+}
+
+QString PracticeDriversSummary(int Row)
+{
+    if (!RaceData->RestrictControlPractice.GetValue(Row))
+        return QStringLiteral("all races");
+    const int Races = int(PracticeRaceRows(Row).size());
+    return Races == 0 ? QStringLiteral("no race") : Races == 1 ? QStringLiteral("1 race") : QString::number(Races) + QStringLiteral(" races");
+}

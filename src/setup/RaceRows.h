@@ -59,6 +59,13 @@ bool MoveRaceRow(int From, int To);
 int CreateNewGroup(bool Refresh, int Row, int FirstRound, bool FinalsOnly);
 // Reports every other row of Row's class with Row's group letter; the last such row, or 0.
 int CheckDuplicateGroup(int Row);
+// Where the drivers of the controlled practice on Row come from: every race of the meeting, or
+// with the session restricted the races ticked for it, named, or that none is ticked yet.
+QString PracticeDriversSource(int Row);
+// The named race rows ticked for the controlled practice on Row.
+QList<int> PracticeRaceRows(int Row);
+// The same for the races list's drivers column: "all races", "2 races", "no race".
+QString PracticeDriversSummary(int Row);
 // Keeps NumberFinals fitting the method of race row Row; true when it changed.
 bool SetFinalsForRaceMethod(int Row);
 // Copies the settings that hold for a whole class from race row Row to the rest of its class;

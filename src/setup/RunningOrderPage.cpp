@@ -272,7 +272,7 @@ void TRunningOrderPage::BuildControls()
 void TRunningOrderPage::FillMeetingOverallGrid()
 {
     TtvStringGrid* Grid = MeetingOverallStringGrid;
-    const QStringList Headings{QStringLiteral("Race && Group"), QStringLiteral("Round"), QStringLiteral("Dur'n"),
+    const QStringList Headings{QStringLiteral("Race & Group"), QStringLiteral("Round"), QStringLiteral("Dur'n"),
                                QStringLiteral("Start")};
     const int Length = RunningOrderLength();
     Grid->SetColCount(int(Headings.size()));
@@ -304,7 +304,7 @@ void TRunningOrderPage::MeetingOverallStringGridSelectCell(int Row)
     const TScheduledStart Start = ScheduledStart(Row);
     ScheduleWarningLabel->setVisible(!Start.Found);
     ScheduleLabel->setText(QStringLiteral("Scheduled start time for this race: ") + QString::number(Start.Hours) +
-                           QStringLiteral(" hr ") + QString::number(Start.Minutes) + QStringLiteral(" min's"));
+                           QStringLiteral(" hr ") + QString::number(Start.Minutes) + QStringLiteral(" mins"));
 
     OverallRaceComboBox->ClearItems();
     if (IsEnduroMeeting()) {

@@ -48,7 +48,7 @@ const QString TestMeetingText = QStringLiteral(
     "e.g. race name, the race duration, etc..\r\n\r\nTwo classes have been setup, with one having 4 groups. As an "
     "example, the first line shows a class of \"My First Class\", group A, using Heads Up/Grid start (all drivers "
     "starting on the race start sound), the first lap will count as lap 1, Finals method in use (a meeting with say 3 "
-    "heats/qualifiers) and one main/final), 2 minutes duration, with a minumim lap time 3 seconds, with 3 "
+    "heats/qualifiers) and one main/final), 2 minutes duration, with a minimum lap time 3 seconds, with 3 "
     "heats/qualifiers and one main/final.\r\n\r\nIf you click on \"Meeting Setup\" you will see the \"overall\" "
     "picture of the meeting - normally all that is required to do on this screen is to just check the meeting is as "
     "required, but it allows a meeting to be configured so as to not run races in various rounds, to run races in a "
@@ -170,6 +170,9 @@ bool ApplyWizardAnswers(const TWizardAnswers& Answers)
         RaceData->NumberFinals.SetValue(Row, Answers.Finals);
     }
     MeetingDataLoaded = true;
+    // An open setup screen was showing no meeting: it is set up afresh on this one.
+    if (SetupMeetingsForm)
+        ShowMeetingsScreen(false, false);
     RefreshMeetingScreen(true);
     SetupRaceByRaceData();
     return true;

@@ -1,5 +1,6 @@
 #include "shell/BootFolder.h"
 
+#include "kit/tvExceptions.h"
 #include "kit/tvIniFile.h"
 #include "kit/tvLog.h"
 #include "kit/tvUtilities.h"
@@ -99,6 +100,37 @@ void ReadBootIni()
     BootIni.AutoEmulateOption = Ini.ReadBool(Development, QStringLiteral("AutoEmulateOption"), Defaults.AutoEmulateOption);
     BootIni.AutoRawData = Ini.ReadBool(Development, QStringLiteral("AutoRawData"), Defaults.AutoRawData);
     DataArea = DataAreaOfSetting(BootIni.DataArea);
+}
+
+void CompleteBootIni()
+{
+    TIniFile Ini(BootIniFileName);
+    if (Ini.ReadFailed())
+        return;
+    const TBootIniSettings Defaults;
+    const auto Text = [&Ini](const QString& Section, const QString& Key, const QString& Value) {
+        if (!Ini.ValueExists(Section, Key))
+            Ini.WriteString(Section, Key, Value);
+    };
+    const auto Number = [&Text](const QString& Section, const QString& Key, int Value) {
+        Text(Section, Key, QString::number(Value));
+    };
+    Text(Directories, QStringLiteral("DataArea"), Defaults.DataArea);
+    Number(SoundsSection, QStringLiteral("DoNotUseSpeech"), Defaults.DoNotUseSpeech);
+    Text(Development, QStringLiteral("StartInWizard"), Defaults.StartInWizard);
+    Number(Development, QStringLiteral("SplashScreenAtTopLeft"), Defaults.SplashScreenAtTopLeft);
+    Number(Development, QStringLiteral("ForceToSecondMonitor"), Defaults.ForceToSecondMonitor);
+    Text(Development, QStringLiteral("ForceLogFile"), Defaults.ForceLogFile);
+    Number(Development, QStringLiteral("AutoStartupOption"), Defaults.AutoStartupOption);
+    Number(Development, QStringLiteral("AutoEmulateOption"), Defaults.AutoEmulateOption);
+    Number(Development, QStringLiteral("AutoRawData"), Defaults.AutoRawData);
+    if (!Ini.Modified())
+        return;
+    try {
+        Ini.UpdateFile();
+    } catch (const EInOutError& Error) {
+        LogText(BootName, QStringLiteral("Tarvex.ini not completed: ") + QString::fromUtf8(Error.what()));
+    }
 }
 
 bool WriteMarkerFile(const QString& FileName)

@@ -60,6 +60,10 @@ extern TBootIniSettings BootIni;
 // Reads every key of BootIniFileName; an absent key or a value that does not read keeps its
 // default, and an automatic start option outside 0 to 13 reads as 0.
 void ReadBootIni();
+// Writes every key that BootIniFileName lacks with its default, so that a user finds the keys
+// there to change (DoNotUseSpeech first of all); the keys it has are left as they are. The file
+// is made when missing; a file that cannot be written is left alone.
+void CompleteBootIni();
 
 // The data area in use: DataAreaOfSetting of the boot ini's DataArea.
 extern QString DataArea;

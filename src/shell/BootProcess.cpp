@@ -402,7 +402,10 @@ void BootProcess()
             + (CrashState.Damaged ? QStringLiteral(" (the file was damaged and is ignored in part)") : QString()));
     BootProcessLog(QStringLiteral("loading DataArea from INI: ") + BootIniFileName);
     ReadBootIni();
+    CompleteBootIni();
     SoundSetUseSpeech(!BootIni.DoNotUseSpeech);
+    SoundSetSwitchOffAdvice(QStringLiteral("To run without speech, set DoNotUseSpeech=1 in the [Sounds] section of ") +
+                            BootIniFileName + QStringLiteral(" and start Tarvex again."));
     bool BootFailed = QFile::exists(BootFailedMarkerFile());
 
     auto Booting = std::make_unique<TBootingForm>(CorvaneModeOnly);

@@ -9,6 +9,7 @@
 #include "model/GlobalData.h"
 #include "model/InstallationFolders.h"
 #include "shell/InstallationSettings.h"
+#include "shell/MainForm.h"
 #include "shell/ProgramHalt.h"
 #include "model/ShellServices.h"
 #include "model/Validations.h"
@@ -69,7 +70,10 @@ bool FirstRunActions()
     FirstRunOfBuild();
     if (NewBuildFirstRun) {
         DisplayDialog(0, FirstRunWelcomeText);
-        ShowFirstRunViewPage();
+        // The menus and tool buttons follow the view settings at once, not from the next
+        // opening of the Preferences window.
+        if (ShowFirstRunViewPage() && MainForm)
+            MainForm->OnAccessChange(MainForm.data());
         ShowFirstRunInternationalPage();
     }
     const bool ManualThere = QFileInfo::exists(JoinPath(HelpFiles, ManualName));

@@ -56,6 +56,7 @@
 #include "progression/ReminderMessages.h"
 #include "progression/UserDefinedReportsForm.h"
 #include "progression/WhatPrintResultsForm.h"
+#include "race/CloseRace.h"
 #include "race/Countdown.h"
 #include "race/CurrentStandings.h"
 #include "race/LiveOutputs.h"
@@ -1549,6 +1550,14 @@ void TMainForm::OnDisplayRaceResultsClosedMessage()
     DisplayNextRaceGrid();
     LogText(ResultsClosedLog, QStringLiteral("displaying marshals"));
     DisplayMarshals(0, false);
+    if (QuickTestAfterResults) {
+        QuickTestAfterResults = false;
+        if (CheckMeetingOver(0) == 0) {
+            AddStatusBarMessage(QStringLiteral("Starting quick transponder test..."), QString());
+            TestTransponders(QLatin1Char('Q'));
+            AddStatusBarMessage(QStringLiteral("Started quick transponder test"), QString());
+        }
+    }
 
     const QString Program = LivePreferences->AfterRaceExternalProgramName.trimmed();
     if (!Program.isEmpty()) {
@@ -1611,7 +1620,7 @@ void TMainForm::BuildBackDoorsMenu()
                     return;
                 }
                 int32_t Minutes = CurrentRaceTime / 1000 / 60;
-                RequestData(QStringLiteral("Enter new race duration:"), QStringLiteral("Enter New Race Duration (in min's)"),
+                RequestData(QStringLiteral("Enter new race duration:"), QStringLiteral("Enter New Race Duration (in mins)"),
                             QLatin1Char('I'), Minutes);
                 if (RunRaceForm)
                     RunRaceForm->activateWindow();

@@ -19,6 +19,7 @@
 #include "shell/InstallationSettings.h"
 #include "shell/MainForm.h"
 #include "shell/UpdateCheck.h"
+#include "setup/MeetingsScreen.h"
 #include "model/ShellServices.h"
 #include "race/CurrentStandings.h"
 #include "race/MultipleMonitorMainForm.h"
@@ -77,6 +78,23 @@ void CloseTransponderTest()
     }
 }
 
+// The setup screen left open with changes: they are saved or let go as the operator says, as
+// its own Cancel asks; false when he would rather not exit.
+bool SaveSetupChangesBeforeExit()
+{
+    if (!SetupMeetingsForm || !MeetingDataLoaded || !SetupMeetingsForm->GetFormHasChanged())
+        return true;
+    const int Answer = PopupAskButtons(QStringLiteral("Tarvex Exit"),
+                                       QStringLiteral("The meeting setup screen has changes that are not saved.\r\n"
+                                                      "Save them before exiting?"),
+                                       QStringLiteral("Save,Do not save,Cancel"));
+    if (Answer == -1) {
+        SetupMeetingsForm->SaveButtonClick();
+        return true;
+    }
+    return Answer == -2;
+}
+
 void TellExitLine()
 {
     const QString& Line = ExitLines[QRandomGenerator::global()->bounded(int(ExitLines.size()))];
@@ -122,6 +140,11 @@ bool QuitProg(const QString& Letters)
     const bool UserExit = Letters.contains(QLatin1Char(' '));
     if (UserExit && !CorvaneModeOnly
         && !PopupAskYesNo(QStringLiteral("Tarvex Exit"), QStringLiteral("Do you really want to exit?"))) {
+        QuitProgLog(QStringLiteral("not exiting..."));
+        QuitProgClosing = false;
+        return false;
+    }
+    if (UserExit && !SaveSetupChangesBeforeExit()) {
         QuitProgLog(QStringLiteral("not exiting..."));
         QuitProgClosing = false;
         return false;

@@ -153,10 +153,10 @@ QString OverviewRaceRowText(int Row)
     QString Text = RaceData->Name.GetValue(Row) + QLatin1Char(' ') + RaceData->Group.GetValue(Row) + QStringLiteral(", ") +
                    Number(RaceData->NumberHeats.GetValue(Row)) + QLatin1Char(' ') + P.DescriptionMeetingHeat +
                    QStringLiteral(" (") + Number(RaceData->DefaultHeatTime.GetValue(Row)) + QLatin1Char(' ') +
-                   (Minutes ? QStringLiteral("min's") : QStringLiteral("Laps")) + QStringLiteral(") ") + Number(Finals) +
+                   (Minutes ? QStringLiteral("mins") : QStringLiteral("Laps")) + QStringLiteral(") ") + Number(Finals) +
                    QLatin1Char(' ') + P.DescriptionMeetingFinal + QStringLiteral(" (") +
                    Number(RaceData->DefaultFinalTime.GetValue(Row)) + QLatin1Char(' ') +
-                   (Minutes ? QStringLiteral("min's") : QStringLiteral("laps")) + QStringLiteral(") Start Method: ") +
+                   (Minutes ? QStringLiteral("mins") : QStringLiteral("laps")) + QStringLiteral(") Start Method: ") +
                    GetDescriptionByKey(P.RaceStartDescriptions, StartMethodCount, RaceData->Start.GetValue(Row)) +
                    QStringLiteral(", Sorting: ") + SortingDescription(Sorting);
     if (Sorting == QLatin1Char('A')) {

@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTest>
@@ -455,10 +456,47 @@ TEST_F(TransponderEmulationTest, StartRefusals)
     EXPECT_TRUE(TransponderEmulationActive);
     EXPECT_FALSE(SetupTransponderEmulation(false));
     EXPECT_EQ(DialogTexts(TDialogKind::Error),
-              QStringList({Running, Running, QStringLiteral("Transponder selected by Transponder Emulation"),
-                           QStringLiteral("Transponder Emulation already running!")}));
+              QStringList({Running, Running, EmulationInputMethodText(u'A'), QStringLiteral("Transponder Emulation already running!")}));
     EXPECT_TRUE(EmulationState->InfoLines.last().endsWith(QStringLiteral("Emulation starting...")));
     EXPECT_TRUE(TransponderEmulationForm->Timer()->isActive());
+    QStringList Captions;
+    for (const QLabel* Label : TransponderEmulationForm->findChildren<QLabel*>())
+        Captions << Label->text();
+    EXPECT_TRUE(Captions.contains(QStringLiteral("Manually send a transponder number and Car Id"))) << Captions.join('|').toStdString();
+}
+
+// Started with the keyboard as the input method, the refusal says what the method must be and
+// where it is set.
+TEST_F(TransponderEmulationTest, TheRefusalOfTheKeyboardSaysWhichInputMethodAndWhere)
+{
+    LivePreferences->RaceInputMethod = u'K';
+    EXPECT_FALSE(SetupTransponderEmulation(false));
+    EXPECT_FALSE(TransponderEmulationActive);
+    const QStringList Errors = DialogTexts(TDialogKind::Error);
+    ASSERT_EQ(Errors.size(), 1);
+    for (const char* Part : {"Transponder selected by Transponder Emulation", "It is now Keyboard.",
+                             "MyLaps PureRC4 via Network", "MyLaps RC3/RC4Hybrid via Network", "AMB20 Serial (Old style)/KO",
+                             "Preferences: Transponders - General Settings - Race input method"})
+        EXPECT_TRUE(Errors[0].contains(QString::fromLatin1(Part))) << Part;
+}
+
+// What the emulation sends counts as timing received, so a race it times hears no complaint of
+// a silent decoder.
+TEST_F(TransponderEmulationTest, EmulatedPassingsCountAsTimingReceived)
+{
+    for (const char16_t Method : {u'N', u'4'}) {
+        SCOPED_TRACE(int(Method));
+        LivePreferences->RaceInputMethod = Method;
+        ActiveInputMethod = Method;
+        Start();
+        TimingReceived = false;
+        const auto Passings = RunRace(5, 20);
+        EXPECT_FALSE(Passings.empty());
+        EXPECT_TRUE(TimingReceived);
+        ShutdownTransponderEmulation();
+        RaceRunningState = RUNNING_NOTHING;
+        EmptyTransponderInput();
+    }
 }
 
 TEST_F(TransponderEmulationTest, SettingsFileRoundTripAndVersionOfFlags)

@@ -439,6 +439,21 @@ TEST_F(SpeechTest, ASetUpFailureIsShownAndLaterRequestsFailIntoTheDialog)
     EXPECT_EQ(Asked().size(), 1);
 }
 
+// A PC without sound hears once, in the one message, how to switch speech off.
+TEST_F(SpeechTest, SoundThatCannotBeHeardTellsOnceHowToSwitchSpeechOff)
+{
+    const QString Advice = QStringLiteral("To run without speech, set DoNotUseSpeech=1 in the [Sounds] section of /home/x/Tarvex.ini");
+    SoundSetSwitchOffAdvice(Advice);
+    Speak("first", u'Q');
+    for (int Call = 0; Call < 3; ++Call)
+        Engine->SimulateOutputFailure("no sound output device was found");
+    QCoreApplication::processEvents();
+    SoundSetSwitchOffAdvice(QString());
+    ASSERT_EQ(Errors().size(), 1);
+    EXPECT_TRUE(Errors()[0].startsWith(SpeechErrorHeading + "no sound output device was found"));
+    EXPECT_TRUE(Errors()[0].endsWith(QStringLiteral("\n") + Advice)) << Errors()[0].toStdString();
+}
+
 TEST_F(SpeechTest, SoundThatCannotBeHeardIsReportedOnceAndTheQueueMovesOn)
 {
     Speak("first", u'Q');

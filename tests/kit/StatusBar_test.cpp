@@ -7,6 +7,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QImage>
+#include <QLineEdit>
 #include <QLocale>
 #include <QStringList>
 #include <QTest>
@@ -48,7 +49,7 @@ protected:
         return List;
     }
 
-    static QString Line(const QString& Time, const QString& Text) { return Time + ": " + Time + ": " + Text; }
+    static QString Line(const QString& Time, const QString& Text) { return Time + ": " + Text; }
 
     // The colour in the middle of the text field of the closed box, as drawn.
     QColor FieldColour() const
@@ -64,7 +65,7 @@ protected:
     TtvStatusBar* Bar = nullptr;
 };
 
-TEST_F(StatusBarTest, EachMessageGoesOnTopAndAtTheEndWithItsTime)
+TEST_F(StatusBarTest, EachMessageGoesOnTopOnceWithItsTimeOnce)
 {
     Bar->AddMessage("Loading entries...", "");
     AdvanceClockForTest(2000);
@@ -72,7 +73,7 @@ TEST_F(StatusBarTest, EachMessageGoesOnTopAndAtTheEndWithItsTime)
 
     const QString First = Line("10:30:05", "Loading entries...");
     const QString Newest = Line("10:30:07", "Loaded entries.");
-    EXPECT_EQ(Items(), QStringList({Newest, First, First, Newest}));
+    EXPECT_EQ(Items(), QStringList({Newest, First}));
     EXPECT_EQ(Bar->currentIndex(), 0);
     EXPECT_EQ(Bar->currentText(), Newest);
     EXPECT_FALSE(Bar->Highlighted());
@@ -83,17 +84,17 @@ TEST_F(StatusBarTest, ReplaceTakesThePlaceOfTheTopLineOnlyWhenThereIsOne)
 {
     Bar->AddMessage("Counting down", "R");
     const QString First = Line("10:30:05", "Counting down");
-    EXPECT_EQ(Items(), QStringList({First, First}));
+    EXPECT_EQ(Items(), QStringList({First}));
 
     AdvanceClockForTest(1000);
     Bar->AddMessage("Counting down", "R");
     const QString Second = Line("10:30:06", "Counting down");
-    EXPECT_EQ(Items(), QStringList({Second, First, Second}));
+    EXPECT_EQ(Items(), QStringList({Second}));
     EXPECT_EQ(Bar->currentText(), Second);
 
     // Letters other than H and R, and small letters, do nothing but reach the log.
     Bar->AddMessage("Saved", "Shr");
-    EXPECT_EQ(Items().size(), 5);
+    EXPECT_EQ(Items().size(), 2);
     EXPECT_FALSE(Bar->Highlighted());
 }
 
@@ -117,8 +118,8 @@ TEST_F(StatusBarTest, HighlightDoesNotHoldUpTheEventLoop)
     EXPECT_TRUE(Bar->Highlighted());
 
     const QString Marked = "***" + Line("10:30:05", "Transponder not found");
-    const QString Before = Line("10:30:05", "Before");
-    EXPECT_EQ(Items(), QStringList({Marked, Before, Marked}));
+    // "R": the marked line takes the place of the one before it.
+    EXPECT_EQ(Items(), QStringList({Marked}));
     EXPECT_EQ(Beeps, 1);
     EXPECT_EQ(Bar->TextColour(), QColor(Qt::red));
     EXPECT_EQ(Bar->BackgroundColour(), QColor(Qt::yellow));
@@ -134,7 +135,33 @@ TEST_F(StatusBarTest, HighlightDoesNotHoldUpTheEventLoop)
     EXPECT_FALSE(Bar->Highlighted());
     EXPECT_EQ(Bar->BackgroundColour(), QColor(Qt::white));
     EXPECT_NE(Bar->TextColour(), QColor(Qt::red));
-    EXPECT_TRUE(Bar->view()->isVisible()) << "the list opens after a highlight";
+    EXPECT_FALSE(Bar->view()->isVisible()) << "the list waits for the operator";
+}
+
+// A highlight raised while a dialog is up leaves the dialog the keyboard and the next click;
+// the operator's own click on the box still opens the history.
+TEST_F(StatusBarTest, AHighlightNeverOpensTheListOverAModalDialog)
+{
+    Window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
+    QWidget Dialog;
+    Dialog.setWindowModality(Qt::ApplicationModal);
+    auto* Field = new QLineEdit(&Dialog);
+    Dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Dialog));
+    Dialog.activateWindow();
+    Field->setFocus();
+    for (const char* Text : {"Clash of Frequency in Race: Buggy group A", "Transponder not found", "Empty Race! - Stock"}) {
+        Bar->AddMessage(Text, "H");
+        Bar->EndHighlight();
+        QApplication::processEvents();
+        EXPECT_FALSE(Bar->view()->isVisible()) << Text;
+    }
+    EXPECT_EQ(Items().size(), 3);
+    EXPECT_FALSE(Bar->view()->isVisible());
+    Dialog.close();
+    QTest::mouseClick(Bar, Qt::LeftButton);
+    EXPECT_TRUE(Bar->view()->isVisible()) << "a click opens the history";
 }
 
 TEST_F(StatusBarTest, PlainLinesAreDrawnOnWhite)
@@ -161,7 +188,7 @@ TEST_F(StatusBarTest, AddStatusBarMessageReachesTheMainStatusBarWhileItLives)
     {
         const TScopedSeam Writer(StatusBarMessageRoutine, StatusBarWriter(Bar));
         AddStatusBarMessage("Saving Preferences...", "");
-        EXPECT_EQ(Items(), QStringList({Line("10:30:05", "Saving Preferences..."), Line("10:30:05", "Saving Preferences...")}));
+        EXPECT_EQ(Items(), QStringList({Line("10:30:05", "Saving Preferences...")}));
 
         Window.reset();
         AddStatusBarMessage("nobody listens", "H");  // the bar is gone: nothing happens

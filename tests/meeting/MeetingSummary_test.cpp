@@ -162,11 +162,11 @@ TEST_F(MeetingSummaryTest, FullSummaryListsFastestTimesAndEveryRound)
     EXPECT_EQ(All[Fastest - 1], QStringLiteral("##_##"));
     EXPECT_EQ(All[Fastest + 1], QStringLiteral("Name,Status,\"Fastest Lap\""));
     // Stock ran at 5, 6 and 7 minutes: two durations listed.
-    EXPECT_TRUE(All.contains(QStringLiteral("\"Stock (5 min's)\"")));
-    EXPECT_TRUE(All.contains(QStringLiteral("\"Stock (6 min's)\"")));
-    EXPECT_FALSE(All.contains(QStringLiteral("\"Stock (7 min's)\"")));
+    EXPECT_TRUE(All.contains(QStringLiteral("\"Stock (5 mins)\"")));
+    EXPECT_TRUE(All.contains(QStringLiteral("\"Stock (6 mins)\"")));
+    EXPECT_FALSE(All.contains(QStringLiteral("\"Stock (7 mins)\"")));
     // Buggy's final runs in two legs, so its final duration is listed.
-    EXPECT_TRUE(All.contains(QStringLiteral("\"Buggy (8 min's)\"")));
+    EXPECT_TRUE(All.contains(QStringLiteral("\"Buggy (8 mins)\"")));
     // The Rounds class: Eve did not start the second round.
     const QStringList Truck = Block(All, QStringLiteral("\"Truck\""));
     ASSERT_GE(Truck.size(), 4) << All.join(u'\n').toStdString();

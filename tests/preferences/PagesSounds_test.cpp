@@ -159,7 +159,7 @@ TEST_F(SoundPagesTest, CountdownRowsEditTheirSetEntryAndTimePair)
     EXPECT_EQ(Row24.List, &Local().WavCountdown2);
     EXPECT_EQ(Row24.Index, 1);
     EXPECT_EQ(Row24.Heading, QStringLiteral("Set #2 - Countdown to race"));
-    EXPECT_EQ(Row24.Description, QStringLiteral("7 min's 30 sec's"));
+    EXPECT_EQ(Row24.Description, QStringLiteral("7 mins 30 secs"));
     EXPECT_EQ(Row24.TimeLabel, QStringLiteral("Countdown Time:"));
     ASSERT_TRUE(Row24.Time.IsSet());
     EXPECT_EQ(Row24.Time.Minutes(), 7);
@@ -172,7 +172,7 @@ TEST_F(SoundPagesTest, CountdownRowsEditTheirSetEntryAndTimePair)
     const TSoundFilesRow Row22 = SoundFilesRow(207, 22, Local(), *LivePreferences);
     EXPECT_EQ(Row22.List, &Local().WavCountdown1);
     EXPECT_EQ(Row22.Index, 22);
-    EXPECT_EQ(Row22.Description, QStringLiteral("0 min's 10 sec's"));
+    EXPECT_EQ(Row22.Description, QStringLiteral("0 mins 10 secs"));
     EXPECT_TRUE(Row22.Heading.isEmpty());
 
     for (const auto& [Row, Set] : {std::pair{23, 1}, std::pair{46, 2}}) {
@@ -271,7 +271,7 @@ TEST_F(SoundPagesTest, OnlyTheListedTextsPassThroughTheTranslation)
                               TCase{219, 1, QStringLiteral("Calling Laps/Times"), QStringLiteral("Tours")},
                               TCase{211, 1, QStringLiteral("Miscellaneous race/practice"), QStringLiteral("Siren #1")},
                               TCase{207, 23, QString(), QStringLiteral("Resultats ouverts")},
-                              TCase{224, 1, QStringLiteral("Course suivante"), QStringLiteral("Call next race (at 1m 55 sec's)")},
+                              TCase{224, 1, QStringLiteral("Course suivante"), QStringLiteral("Call next race (at 1m 55 secs)")},
                               TCase{213, 1, QStringLiteral("Calling Grids"), QStringLiteral("Call next race grid")}}) {
         const TSoundFilesRow Row = SoundFilesRow(Case.Page, Case.Row, Local(), *LivePreferences);
         EXPECT_EQ(Row.Heading, Case.Heading) << Case.Page << " row " << Case.Row;
@@ -288,7 +288,7 @@ TEST_F(SoundPagesTest, SuperPoleWarningRowEditsTheWarningTime)
     Local().SuperPoleWarningSeconds = 5;
     const TSoundFilesRow Row = SoundFilesRow(255, 5, Local(), *LivePreferences);
     EXPECT_EQ(Row.Heading, QStringLiteral("Super Pole, warning before Individual Run"));
-    EXPECT_EQ(Row.Description, QStringLiteral("Warning at 1 min's 5 sec's"));
+    EXPECT_EQ(Row.Description, QStringLiteral("Warning at 1 mins 5 secs"));
     EXPECT_EQ(Row.Item, &Local().WavSuperPoleWarningIndividualRun);
     EXPECT_EQ(Row.TimeLabel, QStringLiteral("Warning for Super Pole Run"));
     Row.Time.Store(2, -3);
@@ -391,12 +391,12 @@ TEST_F(SoundPagesTest, TimeRemainingShowsEachElementAndTheNextNewOne)
     EXPECT_EQ(DataRows(Page), 5);
     EXPECT_TRUE(Page.RightClickLabel->isVisibleTo(&Page));
     EXPECT_EQ(Grid->Cells(1, 1), QStringLiteral("\"Standard\" calling"));
-    EXPECT_EQ(Grid->Cells(1, 2), QStringLiteral("3 min's 10 sec's "));
+    EXPECT_EQ(Grid->Cells(1, 2), QStringLiteral("3 mins 10 secs "));
     EXPECT_EQ(Grid->Cells(2, 2), QStringLiteral("Speech-Left 1"));
     EXPECT_EQ(Grid->Cells(3, 3), QStringLiteral("40"));
     EXPECT_EQ(Grid->Cells(10, 4), QStringLiteral("Discard"));
     EXPECT_EQ(Grid->Cells(2, 5), QStringLiteral("Speech-"));
-    EXPECT_EQ(Grid->Cells(1, 5), QStringLiteral("0 min's 0 sec's "));
+    EXPECT_EQ(Grid->Cells(1, 5), QStringLiteral("0 mins 0 secs "));
 }
 
 TEST_F(SoundPagesTest, FinishRaceFollowsTheLiveRaceWordTheOtherSectionsTheEditedOne)
@@ -443,7 +443,7 @@ TEST_F(SoundPagesTest, CancelOnATimeRowLeavesTheElementAndItsTimeAsTheyWere)
 
     EditRow(Page, 24, [&](TGetSpeechSettingsForm& Dialog) {
         EXPECT_EQ(Dialog.windowTitle(), QStringLiteral("Change Speech Settings"));
-        EXPECT_TRUE(Dialog.HeaderRichEdit->toPlainText().contains(QStringLiteral("Settings for: 7 min's 0 sec's")));
+        EXPECT_TRUE(Dialog.HeaderRichEdit->toPlainText().contains(QStringLiteral("Settings for: 7 mins 0 secs")));
         EXPECT_EQ(Dialog.ClientWidth(), 350);
         EXPECT_TRUE(Dialog.SoundDescriptionPanel->isVisible());
         EXPECT_EQ(Dialog.MinsSecsLabel->text(), QStringLiteral("Countdown Time:"));
@@ -516,7 +516,7 @@ TEST_F(SoundPagesTest, OkStoresTheFileByItsBareNameAndTheTimePair)
     EXPECT_EQ(Local().CountdownLeftMins.GetValue(1, 2), 2);
     EXPECT_EQ(Local().CountdownLeftSecs.GetValue(1, 2), 45);
     EXPECT_TRUE(Page.GetFormHasChanged());
-    EXPECT_EQ(Page.SoundFilesStringGrid->Cells(1, 2), QStringLiteral("2 min's 45 sec's"));
+    EXPECT_EQ(Page.SoundFilesStringGrid->Cells(1, 2), QStringLiteral("2 mins 45 secs"));
     EXPECT_EQ(Page.SoundFilesStringGrid->Cells(2, 2), QStringLiteral("File-Horn"));
     EXPECT_EQ(Page.SoundFilesStringGrid->Cells(10, 2), QStringLiteral("Overlay"));
 }
@@ -624,7 +624,7 @@ TEST_F(SoundPagesTest, DeletingALineRemovesTheElementAndMovesTheLaterOnesDown)
             EXPECT_EQ(DataRows(Page), 6);
             EXPECT_EQ(Local().RaceLeftMins.GetValue(2), 3);
             EXPECT_EQ(Local().RaceLeftSecs.GetValue(4), 15);
-            EXPECT_EQ(Page.SoundFilesStringGrid->Cells(1, 3), QStringLiteral("3 min's 13 sec's "));
+            EXPECT_EQ(Page.SoundFilesStringGrid->Cells(1, 3), QStringLiteral("3 mins 13 secs "));
         }
         if (PageId == 239) {
             EXPECT_EQ(DataRows(Page), 4);

@@ -59,13 +59,13 @@ TEST_F(NextRaceDisplayTest, RowsOfTheNextRace)
         {QStringLiteral("Class: "), QStringLiteral("Buggy 2WD A")},
         {QStringLiteral("Qualifier: "), GetRoundDescription(1, RaceData->Method.GetValue(1))},
         {QStringLiteral("Race: "), QStringLiteral("1 of 2")},
-        {QStringLiteral("Duration: "), QString::number(GetRaceTime(1, 0)) + QStringLiteral(" min's+")},
+        {QStringLiteral("Duration: "), QString::number(GetRaceTime(1, 0)) + QStringLiteral(" mins+")},
         {QStringLiteral("Start Method: "), QStringLiteral("Heads Up Start")},
         {QString(), QStringLiteral("(Lap 1 counts as ") + QString::number(GetFirstLap()) + QStringLiteral(")")},
         {QString(), QString()},
-        {QStringLiteral("Min'm Lap: "), QStringLiteral("10 sec's")},
-        {QString(), QStringLiteral(" (1st lap=5 sec's)")},
-        {QStringLiteral("Last Lap: "), QStringLiteral("30 sec's")},
+        {QStringLiteral("Min'm Lap: "), QStringLiteral("10 secs")},
+        {QString(), QStringLiteral(" (1st lap=5 secs)")},
+        {QStringLiteral("Last Lap: "), QStringLiteral("30 secs")},
         {QString(), QString()},  // no race director
     };
     EXPECT_EQ(Details.Rows, Expected);
@@ -90,7 +90,7 @@ TEST_F(NextRaceDisplayTest, RowVariantsByRaceSettings)
     for (QChar Start : {QChar(START_ROLLING), QChar(START_IFMAR_CALLED), QChar(START_IFMAR_UNCALLED)}) {
         RaceData->Start.SetValue(1, Start);
         OverallRaceNumber = 1;
-        EXPECT_EQ(Cell(NextRaceDetails(), 1, 9), QStringLiteral(" (1st lap=NA   sec's)")) << Start.toLatin1();
+        EXPECT_EQ(Cell(NextRaceDetails(), 1, 9), QStringLiteral(" (1st lap=NA   secs)")) << Start.toLatin1();
     }
 }
 
@@ -108,7 +108,7 @@ TEST_F(NextRaceDisplayTest, ControlledPracticeShowsItsMinimumLapInTheStartRow)
     RaceData->ControlPractice.SetValue(1, true);
     const TNextRaceDetails Details = NextRaceDetails();
     EXPECT_EQ(Cell(Details, 0, 4), QStringLiteral("Duration: "));
-    EXPECT_EQ(Details.Rows[5], QStringList({QStringLiteral("Min'm Lap: "), QStringLiteral("10 sec's")}));
+    EXPECT_EQ(Details.Rows[5], QStringList({QStringLiteral("Min'm Lap: "), QStringLiteral("10 secs")}));
     for (int Row = 6; Row <= 10; ++Row)
         EXPECT_EQ(Details.Rows[Row], QStringList({QString(), QString()})) << Row;
 }
@@ -200,9 +200,9 @@ TEST_F(NextRaceDisplayTest, HeadingOfALoadedRaceInTheResultsDisplay)
     const QStringList Lines = Edit.toPlainText().split(QLatin1Char('\n'));
     ASSERT_EQ(Lines.size(), 2);
     EXPECT_EQ(Lines[0], QStringLiteral("ResultsClass: Truggy B     Qualifier: ") + GetRoundDescription(2, Race.Method)
-                            + QStringLiteral("     Race: 2 of 3     Duration: 7 min's     "));
+                            + QStringLiteral("     Race: 2 of 3     Duration: 7 mins     "));
     EXPECT_TRUE(Lines[1].startsWith(QStringLiteral("PrintedStart Method: ")));
-    EXPECT_TRUE(Lines[1].contains(QStringLiteral("(MRS: Time3) Min'm Lap: 12 sec's (1st lap=NA   sec's) Last Lap: 30 sec's")))
+    EXPECT_TRUE(Lines[1].contains(QStringLiteral("(MRS: Time3) Min'm Lap: 12 secs (1st lap=NA   secs) Last Lap: 30 secs")))
         << Lines[1].toStdString();
     // The labels in bold, the values not.
     const auto BoldAt = [&Edit](const QString& Text) {
@@ -232,7 +232,7 @@ TEST_F(NextRaceDisplayTest, HeadingOfALoadedRacePrinted)
         {PRINT_NEW_LINE, "D", ""},
         {PRINT_NEW_LINE, "D", ""},
         {1, "D", "Duration: "},
-        {11, "D", "7 min's"},
+        {11, "D", "7 mins"},
         {32, "D", "Start Method: "},
         {PRINT_CONTINUE, "D", Heading.StartMethod},
         {PRINT_SPACE, "D", ""},
@@ -241,11 +241,11 @@ TEST_F(NextRaceDisplayTest, HeadingOfALoadedRacePrinted)
         {PRINT_CONTINUE, "D", " (MRS: na)"},
         {PRINT_NEW_LINE, "D", ""},
         {1, "D", "Min'm Lap: "},
-        {11, "D", "12 sec's"},
+        {11, "D", "12 secs"},
         {PRINT_SPACE, "D", ""},
         {PRINT_CONTINUE, "D", Heading.FirstLapMinimum},
         {32, "D", "Last Lap: "},
-        {43, "D", "30 sec's"},
+        {43, "D", "30 secs"},
         {PRINT_RIGHT, "D", "Race Run: " + Run},
     };
     const QString RoundAndRace = " " + Heading.RoundText + ", Race 2";

@@ -70,15 +70,29 @@ TEST_F(PreRaceChecksTest, UnpaidDriversOfTheNextRace)
     RaceEntries->ID2.SetValue(1, 3, QLatin1Char('X'));
     LivePreferences->AutoCalcExempt = QLatin1Char('X');
     ChkUnpaidDrs();
-    EXPECT_EQ(Dialogs.Texts(), (QStringList{"Unpaid driver in next race: Alice Brown", "Unpaid driver in next race: Eve Ford"}));
+    // One notice naming them all.
+    EXPECT_EQ(Dialogs.Texts(), (QStringList{"Unpaid driver in next race: Alice Brown, Eve Ford"}));
     LivePreferences->AutoCalcUse = true;
     ChkUnpaidDrs();
-    EXPECT_EQ(Dialogs.Texts().size(), 3);
+    EXPECT_EQ(Dialogs.Texts().size(), 2);
     EXPECT_EQ(Dialogs.Texts().last(), QStringLiteral("Unpaid driver in next race: Alice Brown"));
     // An enduro in the first row is not checked.
     RaceData->Method.SetValue(1, QLatin1Char('E'));
     ChkUnpaidDrs();
-    EXPECT_EQ(Dialogs.Texts().size(), 3);
+    EXPECT_EQ(Dialogs.Texts().size(), 2);
+}
+
+// Where no entry of the meeting carries a fee, nobody owes one, unless his entry is marked owed.
+TEST_F(PreRaceChecksTest, AMeetingWithoutFeesHasNoUnpaidDriversButThoseMarkedOwed)
+{
+    for (int Row = 1; Row <= RaceData->Name.GetLength(); ++Row)
+        for (int Slot = 1; Slot <= LivePreferences->MaximumCarsInRace; ++Slot)
+            RaceEntries->EntryFees.SetValue(Row, Slot, 0.0);
+    ChkUnpaidDrs();
+    EXPECT_TRUE(Dialogs.Texts().isEmpty());
+    RaceEntries->EntryFeeOwed.SetValue(1, 2, true);
+    ChkUnpaidDrs();
+    EXPECT_EQ(Dialogs.Texts(), QStringList{"Unpaid driver in next race: Carl Dunn"});
 }
 
 TEST_F(PreRaceChecksTest, EmptyRacesOnceAnyClassHasDrivers)
@@ -115,6 +129,15 @@ TEST_F(PreRaceChecksTest, DriversAtABlankFlag)
     ChkNA();
     WarnBlankFlagDrivers = true;
     EXPECT_EQ(Dialogs.Texts().size(), 1);
+    // Several drivers at blank flags: one notice naming each.
+    LivePreferences->CarFlag.SetValue(1, QString());
+    ChkNA();
+    ASSERT_EQ(Dialogs.Texts().size(), 2);
+    const QString Listed = Dialogs.Texts()[1];
+    EXPECT_TRUE(Listed.startsWith(QStringLiteral("Driver exists at N/A (blank) flag: Race :Buggy Group:A Driver:Alice Brown\r\n")))
+        << Listed.toStdString();
+    EXPECT_TRUE(Listed.contains(QStringLiteral(" Driver:Gus Hall\r\nRace :Buggy Group:A Driver:Carl Dunn\r\n(The various sort")))
+        << Listed.toStdString();
 }
 
 TEST_F(PreRaceChecksTest, ChecksWaitForALoadedMeeting)

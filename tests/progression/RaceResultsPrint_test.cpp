@@ -167,7 +167,7 @@ TEST_F(RaceResultsPrintTest, UnitsRowsOnlyWithALapDistance)
         {0.009, u'K', true, {}},
         {30.0, u'K', false, {"(kph)", "(kph)"}},
         {30.0, u'M', false, {"(mph)", "(mph)"}},
-        {30.0, u'S', true, {"(mps)", "(mps)", "(sec's)", "(sec's)"}},
+        {30.0, u'S', true, {"(mps)", "(mps)", "(secs)", "(secs)"}},
     };
     for (const auto& Case : Cases) {
         RaceData->LapDis.SetValue(1, Case.Distance);

@@ -409,8 +409,8 @@ TEST_F(LapRegistrationTest, TheRecordsLineShowsTheClassRecordAndTheFastestTimeOf
     };
     const TCase Cases[] = {
         {"nothing loaded", false, QLatin1Char(' '), false, false, "Records: not in use", "FTD: not in use"},
-        {"no record of the class", true, QLatin1Char(' '), false, false, "Records: Buggy 5min's not found", "FTD: not in use"},
-        {"layout named", true, QLatin1Char('B'), true, false, "Records: Buggy 5min's Club not found", "FTD: not in use"},
+        {"no record of the class", true, QLatin1Char(' '), false, false, "Records: Buggy 5mins not found", "FTD: not in use"},
+        {"layout named", true, QLatin1Char('B'), true, false, "Records: Buggy 5mins Club not found", "FTD: not in use"},
         {"record and fastest time", true, QLatin1Char(' '), true, true, "Records: Jo Fast 12/" + Time, "FTD: Kim Lee 14/" + Time},
     };
     for (const TCase& Case : Cases) {

@@ -290,7 +290,7 @@ TEST_F(TrackRecordsTest, PersonalBestsArePrintedAtTheirColumns)
         Texts << Call.value(2);
     EXPECT_TRUE(Texts.contains(QStringLiteral("Drivers' Personal Bests")));
     EXPECT_TRUE(Texts.contains(QStringLiteral("Test records")));
-    EXPECT_TRUE(Texts.contains(QStringLiteral("Truggy  Duration: 4 min's Layout: Short loop")));
+    EXPECT_TRUE(Texts.contains(QStringLiteral("Truggy  Duration: 4 mins Layout: Short loop")));
     EXPECT_FALSE(Texts.join(QLatin1Char('|')).contains(QStringLiteral("Hal Ives"))) << "Stock is kept out";
     EXPECT_EQ(Status, QStringList{QStringLiteral("H:Class skipped in Track Records: Stock")});
 }

@@ -319,7 +319,7 @@ TEST_F(DriverDatabaseWindowTest, RacesListLeavesOutInvalidClassesWhenEnforced)
     Classes().Name.SetValue(2, QStringLiteral("Old"));
     Classes().Valid.SetValue(2, false);
     LivePreferences->EnforceDataBaseClasses = true;
-    EXPECT_EQ(RacesDatabaseItems(), (QList<QPair<QString, int>>{{QStringLiteral("Stock (5 min's)"), 1}}));
+    EXPECT_EQ(RacesDatabaseItems(), (QList<QPair<QString, int>>{{QStringLiteral("Stock (5 mins)"), 1}}));
     LivePreferences->EnforceDataBaseClasses = false;
     EXPECT_EQ(RacesDatabaseItems().size(), 2);
 }

@@ -217,6 +217,45 @@ TEST_F(DriversPageTest, NoToExitAnywayGoesToTheLastProblem)
     EXPECT_FALSE(SetupMeetingsForm);
 }
 
+// A new controlled practice without its duration: OK says so once, and every driver without a
+// proper transponder number in one message, then keeps the screen, saving nothing, until the
+// duration is set; the question that follows lists what was found.
+TEST_F(DriversPageTest, OkWaitsForAPracticeDurationAndListsWhatItFound)
+{
+    LivePreferences->RaceInputMethod = QLatin1Char('A');
+    RaceEntries->AMBrc.SetValue(1, 1, 1234561);
+    ASSERT_NE(Open(), nullptr);
+    SetupMeetingsForm->findChild<QAction*>(QStringLiteral("NewPracticeMenu"))->trigger();
+    ASSERT_TRUE(RaceData->ControlPractice.GetValue(1));
+    RaceData->DefaultHeatTime.SetValue(1, 0);
+    const QString File = EntriesFileName(SaveDirectory);
+    QFile::remove(File);
+    auto* Ok = SetupMeetingsForm->findChild<QPushButton*>(QStringLiteral("OkButton"));
+    ASSERT_NE(Ok, nullptr);
+    QTest::mouseClick(Ok, Qt::LeftButton);
+    FinishClosing();
+    ASSERT_TRUE(SetupMeetingsForm) << "the screen stays open";
+    EXPECT_EQ(Dialogs.Count(TDialogKind::AskYesNo), 0);
+    EXPECT_EQ(SaidCount(QStringLiteral("Zero race time for Controlled Practice")), 1);
+    EXPECT_TRUE(Said(QStringLiteral("Set the duration before leaving with OK.")));
+    EXPECT_EQ(SaidCount(QStringLiteral("not 7 digits")), 1);
+    EXPECT_TRUE(Said(QStringLiteral("MyLaps# is not 7 digits for these drivers:\r\nBob Carter (0)\r\nCy Dunn (0)\r\nDi Evans (0)")));
+    EXPECT_EQ(SetupMeetingsForm->CurrentPage(), SetupRaceDataPage);
+    EXPECT_EQ(ScreenRaceNumber, 1);
+    EXPECT_FALSE(QFile::exists(File)) << "nothing saved while the duration is missing";
+
+    RaceData->DefaultHeatTime.SetValue(1, 5);
+    Dialogs.Answer(TDialogAnswer::Yes(), QStringLiteral("MyLaps# not 7 digits: 3 drivers\r\n"));
+    QTest::mouseClick(Ok, Qt::LeftButton);
+    FinishClosing();
+    EXPECT_FALSE(SetupMeetingsForm);
+    ASSERT_EQ(Dialogs.Count(TDialogKind::AskYesNo), 1);
+    for (const TDialogRequest& Request : Dialogs.Requests())
+        if (Request.Kind == TDialogKind::AskYesNo)
+            EXPECT_TRUE(Request.Text.endsWith(QStringLiteral("\r\n\r\nExit anyway?"))) << Request.Text.toStdString();
+    EXPECT_TRUE(Dialogs.Failures().isEmpty()) << Dialogs.Failures().join(QLatin1Char('|')).toStdString();
+}
+
 TEST_F(DriversPageTest, OkSavesTheEntriesOnlyAfterChanges)
 {
     const QString File = EntriesFileName(SaveDirectory);

@@ -3,10 +3,14 @@
 #include "kit/tvBoundaryRecorder.h"
 #include "model/DatabaseTables.h"
 #include "model/InstallationFolders.h"
+#include "model/MeetingStateHelpers.h"
 #include "setup/ArrangeDrivers.h"
 #include "setup/RaceRows.h"
 
 #include "HeatsTest.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
 
 #include <gtest/gtest.h>
 
@@ -266,6 +270,55 @@ TEST_F(EntrySortingTest, FreqResolutionSpreadRefusesAClassWithoutDrivers)
     SortDriversFreqResolutionSpread();
     ASSERT_EQ(DialogTexts(TDialogKind::Error).size(), 1);
     EXPECT_TRUE(DialogTexts(TDialogKind::Error).first().contains("at least one driver"));
+}
+
+// Before the first race the button has no results to sort by: it says so and offers the sorts
+// that need none; the skill sort only while skills are in use.
+TEST_F(EntrySortingTest, SortButtonBeforeAnyRaceOffersTheRandomOrSkillSort)
+{
+    Group(1, "Stock", 'A', {"a1:5", "a2:9", "a3:3"});
+    MeetingDataLoaded = true;
+    QDir().mkpath(SaveDirectory);
+    LivePreferences->OptionsSkill = true;
+    TRecordedCalls Recorded;
+    const QString Offer = QStringLiteral("There are no race results to sort by yet");
+    struct TCase {
+        int Button;
+        QStringList Chooser;   // the race chooser of the sort that follows
+        bool SkillQuestion;
+    };
+    const TCase Cases[] = {{3, {}, false}, {1, {"C"}, false}, {2, {"CL"}, true}};
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Button);
+        Services.ChooserOptions.clear();
+        Services.ChosenRows = {0};
+        const int Asked = int(Dialogs.Requests().size());
+        Dialogs.Answer(TDialogAnswer::Button(Case.Button), Offer);
+        if (Case.SkillQuestion) {
+            Services.ChosenRows = {1, 0};
+            Dialogs.Answer(TDialogAnswer::Button(3), "highest skill level");
+        }
+        SortToolButton();
+        ASSERT_GT(Dialogs.Requests().size(), Asked);
+        const TDialogRequest& Request = Dialogs.Requests()[Asked];
+        EXPECT_EQ(Request.Kind, TDialogKind::AskButtons);
+        EXPECT_EQ(Request.Items, QStringList({"Randomly", "By Skill", "Cancel"}));
+        EXPECT_EQ(Services.ChooserOptions, Case.Chooser);
+    }
+    EXPECT_EQ(Recorded.Count("SortReplace"), 0);
+    LivePreferences->OptionsSkill = false;
+    Dialogs.Answer(TDialogAnswer::Button(2), Offer);
+    SortToolButton();
+    EXPECT_EQ(Dialogs.Requests().last().Items, QStringList({"Randomly", "Cancel"}));
+
+    // Once a race has been run, the button sorts by the results.
+    WriteFileBytes(RaceResultFileName(SaveDirectory, 1), QByteArray("9.3.1.75\r\n"));
+    Services.ChosenRows = {1, 0};
+    const int Asked = int(Dialogs.Requests().size());
+    SortToolButton();
+    EXPECT_EQ(Dialogs.Requests().size(), Asked);
+    EXPECT_EQ(Recorded.Count("SortReplace"), 1);
+    EXPECT_TRUE(Dialogs.Failures().isEmpty()) << Dialogs.Failures().join(QLatin1Char('|')).toStdString();
 }
 
 } // namespace

@@ -37,6 +37,7 @@ public:
     QList<int> ChosenRows{0};
     int ChosenRaces = 1;
     int OfferedRaces = 0;
+    QStringList ChooserOptions;  // of each race chooser asked, in order
 
     void GetDrivers(uint16_t Row, uint16_t Mode, bool ExcludeSuperPole, bool IncludePromoted, TResizeTempDriver& List,
                     TResizeMatchDriverInfo& Match) override
@@ -80,8 +81,9 @@ public:
             PracticeLoader(Race, Path.section(QLatin1Char('/'), -1));
         return true;
     }
-    QList<int> GetRaceNumber(const QString&, int& Races) override
+    QList<int> GetRaceNumber(const QString& Options, int& Races) override
     {
+        ChooserOptions << Options;
         OfferedRaces = Races;
         Races = ChosenRaces;
         return ChosenRows;

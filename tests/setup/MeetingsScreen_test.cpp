@@ -155,6 +155,13 @@ TEST_F(MeetingsScreenTest, WithoutAMeetingOnlyTheNoMeetingPanelsShow)
     EXPECT_TRUE(SetupMeetingsForm->isVisible());
     EXPECT_TRUE(Control<QLabel>("NoSetupPanel")->isVisible());
     EXPECT_TRUE(Control<QLabel>("NoMeetingLoadedWarningLabel")->isVisible());
+    // The panel names the tool buttons as they are captioned.
+    const QString Advice = Control<QLabel>("NoSetupPanel")->text();
+    for (const char* Button : {"LoadMeetingToolButton", "NewMeetingToolButton"}) {
+        const QAction* Action = SetupMeetingsForm->findChild<QAction*>(QString::fromLatin1(Button));
+        ASSERT_NE(Action, nullptr) << Button;
+        EXPECT_TRUE(Advice.contains(QLatin1Char('"') + Action->text() + QLatin1Char('"'))) << Advice.toStdString();
+    }
     auto* Pages = Control<QTabWidget>("MeetingPageControl");
     EXPECT_FALSE(Pages->isEnabled());
     EXPECT_FALSE(Pages->isTabVisible(SetupRaceDataPage));
@@ -193,7 +200,13 @@ TEST_F(MeetingsScreenTest, TheScreenShowsASmallMeeting)
               QStringList({"Race", "Durn", P.DescriptionMeetingHeat + "s", P.DescriptionMeetingFinal + "s", "#Drs"}));
     EXPECT_EQ(GridRow("SetupMeetingRaceList", 1).value(0), "Stock A");
     EXPECT_EQ(GridRow("SetupMeetingRaceList", 3), QStringList({"Buggy", "5", "2", "1", "2"}));
-    EXPECT_EQ(GridRow("MeetingOrderStringGrid", 0), QStringList({"Race && Group", "Round", "Dur'n", "Start"}));
+    EXPECT_EQ(GridRow("MeetingOrderStringGrid", 0), QStringList({"Race & Group", "Round", "Dur'n", "Start"}));
+    // Each of the drivers page's buttons says which way it goes.
+    QStringList Captions;
+    for (const char* Name : {"NextDriverToolButton", "PrevDriverToolButton", "NextRaceDriversToolButton",
+                             "PrevRaceDriversToolButton", "NextEntryToolButton"})
+        Captions << Control<QPushButton>(Name)->text();
+    EXPECT_EQ(Captions.removeDuplicates(), 0) << Captions.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(GridRow("MeetingOrderStringGrid", 4).mid(0, 2), QStringList({"Stock A", P.DescriptionMeetingHeat + ":2"}));
     auto* Pages = Control<QTabWidget>("MeetingPageControl");
     EXPECT_EQ(Pages->tabText(SetupDriversPage), P.DescriptionDriver + "s Setup");
@@ -873,8 +886,8 @@ TEST_F(RaceClassDatabaseTest, TheListHoldsTheDatabaseClassesAndPastesTheSelected
     ASSERT_NE(Open(), nullptr);
     QListWidget* Classes = List();
     ASSERT_EQ(Classes->count(), 3);
-    EXPECT_EQ(Classes->item(0)->text(), "Truggy (6 min's)");
-    EXPECT_EQ(Classes->item(2)->text(), "Open Practice (4 min's)");
+    EXPECT_EQ(Classes->item(0)->text(), "Truggy (6 mins)");
+    EXPECT_EQ(Classes->item(2)->text(), "Open Practice (4 mins)");
 
     // Selected in list order, whatever order they were picked in.
     Classes->item(1)->setSelected(true);

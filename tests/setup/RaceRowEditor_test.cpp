@@ -14,6 +14,7 @@
 #include "SetupTest.h"
 
 #include <QLabel>
+#include <QListWidget>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -263,9 +264,9 @@ TEST_F(RaceRowEditorTest, APracticeRowShowsItsOwnSettingsWithTheirLimits)
     EXPECT_FALSE(Shown("GroupSettingsPanel"));
     EXPECT_FALSE(Shown("InEachGroupBox"));
     EXPECT_TRUE(Shown("RaceDirectorComboBox"));
-    EXPECT_EQ(Editor->findChild<TtvComboBox*>(QStringLiteral("PracticeEliminateMinSecs2ComboBox"))->currentText(), "Sec's");
-    EXPECT_EQ(Editor->findChild<TtvComboBox*>(QStringLiteral("PracticeEliminateMinSecs1ComboBox"))->currentText(), "Min's");
-    EXPECT_EQ(Editor->findChild<TtvComboBox*>(QStringLiteral("PracticeGapMinsSecsComboBox"))->currentText(), "Sec's");
+    EXPECT_EQ(Editor->findChild<TtvComboBox*>(QStringLiteral("PracticeEliminateMinSecs2ComboBox"))->currentText(), "Secs");
+    EXPECT_EQ(Editor->findChild<TtvComboBox*>(QStringLiteral("PracticeEliminateMinSecs1ComboBox"))->currentText(), "Mins");
+    EXPECT_EQ(Editor->findChild<TtvComboBox*>(QStringLiteral("PracticeGapMinsSecsComboBox"))->currentText(), "Secs");
     EXPECT_EQ(Editor->findChild<TtvEdit*>(QStringLiteral("PracticeSessionsEdit"))->text(), "3");
 
     struct TCase {
@@ -311,6 +312,38 @@ TEST_F(RaceRowEditorTest, APracticeRowShowsItsOwnSettingsWithTheirLimits)
     EXPECT_TRUE(Shown("GroupSettingsPanel"));
 }
 
+
+TEST_F(RaceRowEditorTest, APracticeRowSaysWhereItsDriversComeFrom)
+{
+    RaceRow(1, QStringLiteral("Controlled Practice"), QLatin1Char(' '), 1, 0);
+    RaceData->ControlPractice.SetValue(1, true);
+    RaceData->RestrictControlPractice.SetValue(1, false);
+    RaceRow(2, QStringLiteral("Stock"), QLatin1Char('A'), 2, 1);
+    RaceRow(3, QStringLiteral("Buggy"), QLatin1Char(' '), 2, 1);
+    QWidget Window;
+    auto* Editor = new TRaceRowEditor(&Window);
+    Window.show();
+    Editor->Bind(1);
+    auto* Caption = Editor->findChild<QLabel*>(QStringLiteral("RacesIncludedLabel"));
+    ASSERT_NE(Caption, nullptr);
+    EXPECT_EQ(Caption->text(), QStringLiteral("Session contains drivers from: every race of the meeting"));
+    // The races list says it on the practice's row too.
+    const auto ListedSource = [] { return RaceListRows().value(0).value(4); };
+    EXPECT_EQ(ListedSource(), QStringLiteral("all races"));
+    auto* Restrict = Editor->findChild<TtvCheckBox*>(QStringLiteral("RestrictPracticeCheckBox"));
+    QTest::mouseClick(Restrict, Qt::LeftButton, {}, QPoint(8, Restrict->height() / 2));
+    EXPECT_TRUE(RaceData->RestrictControlPractice.GetValue(1));
+    EXPECT_EQ(Caption->text(), QStringLiteral("Session contains drivers from: no race ticked yet (tick them below)"));
+    EXPECT_EQ(ListedSource(), QStringLiteral("no race"));
+    auto* Races = Editor->findChild<QListWidget*>(QStringLiteral("RacesIncludedCheckListBox"));
+    ASSERT_EQ(Races->count(), 2);
+    for (int Item = 0; Item < 2; ++Item)
+        Races->item(Item)->setCheckState(Qt::Checked);
+    EXPECT_EQ(Caption->text(), QStringLiteral("Session contains drivers from: Stock A, Buggy"));
+    EXPECT_EQ(ListedSource(), QStringLiteral("2 races"));
+    Editor->Bind(1);
+    EXPECT_EQ(Caption->text(), QStringLiteral("Session contains drivers from: Stock A, Buggy"));
+}
 
 TEST_F(RaceRowEditorTest, ThePracticeLinkOpensThePracticePreferences)
 {

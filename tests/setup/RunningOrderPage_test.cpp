@@ -268,7 +268,7 @@ TEST_F(RunningOrderPageTest, TheDetailPanelShowsTheScheduleAndTheOverrides)
 
     Page->MeetingOverallStringGridSelectCell(2);
     EXPECT_EQ(Control<QLabel>("MeetingPanel")->text(), " Race: Stock B " + LivePreferences->DescriptionMeetingHeat + ":1");
-    EXPECT_EQ(Control<QLabel>("ScheduleLabel")->text(), "Scheduled start time for this race: 1 hr 30 min's");
+    EXPECT_EQ(Control<QLabel>("ScheduleLabel")->text(), "Scheduled start time for this race: 1 hr 30 mins");
     EXPECT_FALSE(Control<QLabel>("ScheduleWarningLabel")->isVisible());
     EXPECT_TRUE(Control<QCheckBox>("MeetingRaceTimeDefaultCheckBox")->isChecked());
     EXPECT_FALSE(Control<TtvEdit>("MeetingRaceTimeEdit")->isVisible());
@@ -280,7 +280,7 @@ TEST_F(RunningOrderPageTest, TheDetailPanelShowsTheScheduleAndTheOverrides)
 
     Page->MeetingOverallStringGridSelectCell(4);
     EXPECT_TRUE(Control<QLabel>("ScheduleWarningLabel")->isVisible());
-    EXPECT_EQ(Control<QLabel>("ScheduleLabel")->text(), "Scheduled start time for this race: 0 hr 0 min's");
+    EXPECT_EQ(Control<QLabel>("ScheduleLabel")->text(), "Scheduled start time for this race: 0 hr 0 mins");
     EXPECT_FALSE(Control<QCheckBox>("MeetingRaceTimeDefaultCheckBox")->isChecked());
     EXPECT_TRUE(Control<TtvEdit>("MeetingRaceTimeEdit")->isVisible());
     EXPECT_EQ(Control<TtvEdit>("MeetingRaceTimeEdit")->text(), "4");

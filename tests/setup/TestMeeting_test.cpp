@@ -5,8 +5,13 @@
 #include "setup/DriverDatabaseTest.h"
 #include "setup/MeetingFolder.h"
 #include "setup/TestMeeting.h"
+#include "setup/MeetingsScreen.h"
+#include "progression/SetupWindows.h"
 
 #include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QTabWidget>
 
 #include <QFile>
 
@@ -66,7 +71,10 @@ TEST_F(TestMeetingTest, SampleMeetingHasItsRowsDriversAndFrequencies)
     EXPECT_TRUE(MeetingDataLoaded);
     EXPECT_TRUE(SaveDirectory.endsWith(QStringLiteral("/My Test Meeting")));
     EXPECT_TRUE(MeetingIniText().contains("My Test Meeting"));
-    EXPECT_EQ(Dialogs.Count(TDialogKind::Display), 1);
+    ASSERT_EQ(Dialogs.Count(TDialogKind::Display), 1);
+    for (const TDialogRequest& Request : Dialogs.Requests())
+        if (Request.Kind == TDialogKind::Display)
+            EXPECT_TRUE(Request.Text.contains(QStringLiteral("with a minimum lap time 3 seconds")));
 }
 
 TEST_F(TestMeetingTest, DeveloperModeAddsTransponders)
@@ -154,6 +162,34 @@ TEST_F(TestMeetingTest, WizardMakesOneRowPerTickedClass)
     // Heats first, then the finals, row by row.
     EXPECT_EQ(OverallRaces->RacePointer.GetValue(1), 1);
     EXPECT_EQ(OverallRaces->RacePointer.GetValue(2), 2);
+}
+
+// The wizard run from a setup screen that shows no meeting leaves the screen on the new one,
+// its changes still to be saved.
+TEST_F(TestMeetingTest, TheOpenSetupScreenShowsTheMeetingTheWizardMade)
+{
+    Classes().Name.SetValue(1, QStringLiteral("Stock"));
+    MeetingDataLoaded = false;
+    const TScopedSeam<TSetupWindowsRoutine> Guard(SetupWindowsRoutine, &SetupScreenShownState);
+    ShowMeetingsScreen(false, false);
+    ASSERT_TRUE(SetupMeetingsForm);
+    auto* Warning = SetupMeetingsForm->findChild<QLabel*>(QStringLiteral("NoMeetingLoadedWarningLabel"));
+    ASSERT_NE(Warning, nullptr);
+    EXPECT_TRUE(Warning->isVisible());
+    TWizardAnswers Answers;
+    Answers.Folder = QStringLiteral("Club Night");
+    Answers.Heats = 2;
+    Answers.Finals = 1;
+    Answers.Duration = 5;
+    Answers.Classes = {1};
+    TScriptedDialogs Dialogs;
+    ASSERT_TRUE(ApplyWizardAnswers(Answers));
+    ASSERT_TRUE(SetupMeetingsForm);
+    EXPECT_FALSE(Warning->isVisible());
+    EXPECT_FALSE(SetupMeetingsForm->findChild<QLabel*>(QStringLiteral("NoSetupPanel"))->isVisible());
+    EXPECT_TRUE(SetupMeetingsForm->findChild<QTabWidget*>(QStringLiteral("MeetingPageControl"))->isEnabled());
+    EXPECT_TRUE(SetupMeetingsForm->GetFormHasChanged()) << "the new rows are still to be saved";
+    delete SetupMeetingsForm.data();
 }
 
 } // namespace

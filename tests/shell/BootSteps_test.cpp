@@ -209,6 +209,32 @@ TEST_F(BootStepsTest, OneRunningProgramPerUser)
     EXPECT_FALSE(QFile::exists(JoinPath(BootFolder, SingleInstanceLockName)));
 }
 
+// The first start leaves a Tarvex.ini holding every key, so a user finds DoNotUseSpeech to set;
+// a later start keeps what the user set and adds only what is missing.
+TEST_F(BootStepsTest, TheBootIniIsWrittenWithItsKeysAndKeepsHandSetValues)
+{
+    ASSERT_TRUE(SetUpBootFolder());
+    QFile::remove(BootIniFileName);
+    ReadBootIni();
+    CompleteBootIni();
+    ASSERT_TRUE(QFile::exists(BootIniFileName));
+    const QString Written = QString::fromUtf8(ReadFileBytes(BootIniFileName));
+    for (const char* Line : {"[Sounds]", "DoNotUseSpeech=0", "[Directories]", "DataArea=", "[Development]", "AutoStartupOption=0",
+                             "StartInWizard=0", "ForceLogFile=", "AutoEmulateOption=0", "AutoRawData=0", "SplashScreenAtTopLeft=0",
+                             "ForceToSecondMonitor=0"})
+        EXPECT_TRUE(Written.contains(QLatin1String(Line))) << Line;
+    ReadBootIni();
+    EXPECT_FALSE(BootIni.DoNotUseSpeech);
+    EXPECT_EQ(DataArea, Path(QStringLiteral("Tarvex")));
+
+    WriteFileBytes(BootIniFileName, "[Sounds]\r\nDoNotUseSpeech=1\r\n");
+    CompleteBootIni();
+    ReadBootIni();
+    EXPECT_TRUE(BootIni.DoNotUseSpeech);
+    EXPECT_TRUE(QString::fromUtf8(ReadFileBytes(BootIniFileName)).contains(QLatin1String("AutoRawData=0")));
+    BootIni = TBootIniSettings();
+}
+
 TEST_F(BootStepsTest, BootIniKeysAndTheOlderReleasesCopy)
 {
     ASSERT_TRUE(SetUpBootFolder());

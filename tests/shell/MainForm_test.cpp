@@ -14,11 +14,16 @@
 #include "model/GlobalData.h"
 #include "model/PreferenceFile.h"
 #include "preferences/PageExporting.h"
+#include "preferences/PageInternational.h"
+#include "preferences/PagesViewDisplay.h"
+#include "shell/FirstRuns.h"
 #include "preferences/PreferencesWindow.h"
 #include "kit/tvModalResult.h"
 #include <QListWidget>
 #include <QTimer>
 #include "model/EntriesFile.h"
+#include "meeting/MeetingEntries.h"
+#include "meeting/MeetingLoad.h"
 #include "output/EmailStatus.h"
 #include "output/MyLapsForm.h"
 #include "output/OutputDestination.h"
@@ -35,7 +40,9 @@
 #include "progression/NextRaceGrid.h"
 #include "progression/PreRaceChecks.h"
 #include "progression/ReminderMessages.h"
+#include "race/CloseRace.h"
 #include "race/Countdown.h"
+#include "decoder/TransponderTest.h"
 #include "race/RaceState.h"
 #include "race/RaceStart.h"
 #include "race/RunRaceForm.h"
@@ -592,6 +599,33 @@ TEST_F(MainFormTest, ResultsClosedBeforeTheLastRaceMovesToTheNextRace)
     EXPECT_FALSE(QFile::exists(SaveDirectory + QLatin1Char('/') + FileOutput + QLatin1Char('/') + WebCSVFile));
 }
 
+// A finished race leaves its quick transponder test to the close of the results window, so the
+// test does not open over the results.
+TEST_F(MainFormTest, TheQuickTestAfterARaceOpensOnceTheResultsWindowHasClosed)
+{
+    SetUpTwoRaceMeeting();
+    QStringList Status;
+    const TScopedSeam<TStatusBarMessageRoutine> Bar(StatusBarMessageRoutine,
+                                                    [&](const QString& Text, const QString&) { Status << Text; });
+    TScriptedDialogs Dialogs;
+    Dialogs.SetDefaultAnswer(TDialogAnswer::No());
+    SaveDirectory = Path(QStringLiteral("meeting"));
+    QDir().mkpath(SaveDirectory);
+    for (const bool Asked : {false, true}) {
+        SCOPED_TRACE(Asked);
+        Status.clear();
+        OverallRaceNumber = 1;
+        RaceRunningState = RUNNING_RESULTS_CLOSED;
+        QuickTestAfterResults = Asked;
+        MainForm->HandleWindowMessage(WM_RACE_RESULTS_CLOSED, 0, 0);
+        EXPECT_FALSE(QuickTestAfterResults);
+        EXPECT_EQ(Status.filter(QStringLiteral("Starting quick transponder test...")).size(), Asked ? 1 : 0);
+    }
+    for (QWidget* Window : QApplication::topLevelWidgets())
+        if (Window->objectName() == TransponderQuickFormName)
+            delete Window;
+}
+
 TEST_F(MainFormTest, MessagesPostedFromAnotherThreadAreHandledOnTheMainThreadByNumber)
 {
     SetUpTwoRaceMeeting();
@@ -832,6 +866,86 @@ TEST_F(MainFormTest, UpdateMainScreenRunsItsChecksOnceUntilRearmed)
     EXPECT_EQ(Controls().MainNextRaceStringGrid()->Cells(0, 1), QStringLiteral("Class: "));
     EXPECT_EQ(Controls().MainNextRaceStringGrid()->Cells(1, 1), QStringLiteral("Buggy 2WD A"));
     EXPECT_EQ(Controls().NextRaceGrid()->Cells(2, 3), QStringLiteral("Eve Ford"));
+}
+
+// A reload raises each check's findings at most once, in one dialog, however often the main
+// window refreshes afterwards; a club that charges no fees hears nothing about fees, and the
+// status history stays closed over the dialogs.
+TEST_F(MainFormTest, ReloadingAMeetingRaisesEachCheckAtMostOnceAsOneDialog)
+{
+    SetUpTwoRaceMeeting();
+    LivePreferences->OptionsFrequencies = true;
+    for (int Row = 1; Row <= 2; ++Row)
+        for (int Slot = 1; Slot <= 3; ++Slot) {
+            RaceEntries->EntryFees.SetValue(Row, Slot, 0.0);
+            // The three drivers of the first race are on one crystal.
+            RaceEntries->FreqBand1.SetValue(Row, Slot, 0);
+            RaceEntries->FreqUsed.SetValue(Row, Slot, 1);
+            RaceEntries->Frequencies.SetValue(Row, Slot, 1, Row == 1 ? QStringLiteral("27.125") : QStringLiteral("27.%1").arg(Slot));
+        }
+    SaveDirectory = Path(QStringLiteral("meeting"));
+    QDir().mkpath(SaveDirectory);
+    ASSERT_TRUE(SaveEntries(false));
+    const TScopedSeam<TFreeDiskSpaceRoutine> Disk(FreeDiskSpaceRoutine, [](const QString&) { return int64_t(1) << 40; });
+    const auto ModalTexts = [](const TScriptedDialogs& Dialogs) {
+        QStringList Texts;
+        for (const TDialogRequest& Request : Dialogs.Requests())
+            if (Request.Kind != TDialogKind::Lock && Request.Kind != TDialogKind::Display)
+                Texts << Request.Text;
+        return Texts;
+    };
+    const auto Reload = [&](const TScriptedDialogs& Dialogs) {
+        LoadMeetingData(false);
+        EXPECT_TRUE(MeetingDataLoaded);
+        // The clock's refreshes that follow.
+        for (int Refresh = 0; Refresh < 3; ++Refresh)
+            MainForm->UpdateMainScreen();
+        EXPECT_FALSE(Controls().StatusList()->view()->isVisible());
+        return ModalTexts(Dialogs);
+    };
+    {
+        TScriptedDialogs Dialogs;
+        EXPECT_EQ(Reload(Dialogs), QStringList{QStringLiteral("Next race to be run contains frequency clashes!")});
+    }
+    // A club that charges: everyone of the next race who paid nothing, in one dialog.
+    RaceEntries->EntryFees.SetValue(2, 1, 10.0);
+    ASSERT_TRUE(SaveEntries(false));
+    {
+        TScriptedDialogs Dialogs;
+        EXPECT_EQ(Reload(Dialogs), (QStringList{QStringLiteral("Next race to be run contains frequency clashes!"),
+                                                QStringLiteral("Unpaid driver in next race: Alice Brown, Carl Dunn, Eve Ford")}));
+    }
+}
+
+// The view settings chosen on a new build's first View page reach the menus and tool buttons at
+// once.
+TEST_F(MainFormTest, TheFirstRunViewSettingsReachTheMenusAtOnce)
+{
+    CurrentPreferenceNumber = 1;
+    TPreferences& P = *LivePreferences;
+    P.OptionsDatabase = false;
+    P.OptionsBackDoors = false;
+    P.OptionsHTMLviaLAN = true;
+    MainForm->OnAccessChange(MainForm.data());
+    ASSERT_FALSE(MainForm->Item(QStringLiteral("DatabaseMenu"))->isVisible());
+    ASSERT_TRUE(MainForm->Item(QStringLiteral("MenuUploadWebFiles"))->isVisible());
+    NewBuildFirstRun = true;
+    LastProgramVersion = QStringLiteral("2018.2.0");
+    const TScopedSeam<TFirstRunViewResponder> View(FirstRunViewResponder, [](TPreferencesViewForm& Page) {
+        Page.TypicalButton->click();
+        Page.AccessOKButton->click();
+    });
+    const TScopedSeam<TFirstRunPageResponder> International(
+        FirstRunPageResponder, [](TPreferencesInternationalForm& Page) { Page.InternationalCancelButton->click(); });
+    TScriptedDialogs Dialogs;
+    Dialogs.SetDefaultAnswer(TDialogAnswer::No());
+    FirstRunActions();
+    NewBuildFirstRun = false;
+    LastProgramVersion.clear();
+    EXPECT_TRUE(P.OptionsDatabase);
+    for (const char* Shown : {"DatabaseMenu", "DataBaseButton", "BackDoorButton", "ToolsBackDoors"})
+        EXPECT_TRUE(MainForm->Item(QString::fromLatin1(Shown))->isVisible()) << Shown;
+    EXPECT_FALSE(MainForm->Item(QStringLiteral("MenuUploadWebFiles"))->isVisible());
 }
 
 // The reminder of a missing printer test stands until the menu's printer test has run.
@@ -1079,11 +1193,11 @@ TEST_F(MainFormStatusTest, StatusMessagesGoToTheMainWindowsStatusBarWhileItLives
     AddStatusBarMessage("Saving Preferences...", "");
     AddStatusBarMessage("Saved Preferences.", "R");
     TtvStatusBar* Bar = Controls().StatusList();
-    // The newest on top (replaced by "R"), every line also kept at the end.
-    ASSERT_EQ(Bar->count(), 3);
-    EXPECT_EQ(Bar->itemText(0), "09:15:00: 09:15:00: Saved Preferences.");
-    EXPECT_EQ(Bar->itemText(1), "09:15:00: 09:15:00: Saving Preferences...");
-    EXPECT_EQ(Bar->itemText(2), "09:15:00: 09:15:00: Saved Preferences.");
+    // The newest on top, in place of the line it replaces ("R"), with its time once.
+    AddStatusBarMessage("Loading Entry Data...", "");
+    ASSERT_EQ(Bar->count(), 2);
+    EXPECT_EQ(Bar->itemText(0), "09:15:00: Loading Entry Data...");
+    EXPECT_EQ(Bar->itemText(1), "09:15:00: Saved Preferences.");
 
     FreeAllForms();
     AddStatusBarMessage("after the window", "H");  // nowhere to go, and no harm

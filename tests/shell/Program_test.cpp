@@ -270,6 +270,11 @@ TEST_F(ProgramTest, FirstStartLeavesSettingsFoldersAndLogs)
         EXPECT_TRUE(QDir(InArea(QLatin1String(Folder))).exists()) << Folder;
     EXPECT_TRUE(QFile::exists(InArea(QStringLiteral("Preference Files/Preferences01.prf"))));
 
+    // Tarvex.ini holds every key now, the one set by hand as it was.
+    const QString BootIni = QString::fromUtf8(ReadFileBytes(JoinPath(BootFolder(), QStringLiteral("Tarvex.ini"))));
+    for (const char* Line : {"DoNotUseSpeech=1", "DataArea=", "AutoStartupOption=0", "StartInWizard=0"})
+        EXPECT_TRUE(BootIni.contains(QLatin1String(Line))) << Line;
+
     // The boot ended cleanly: no marker of an unfinished boot, none of an unclosed session.
     EXPECT_FALSE(QFile::exists(JoinPath(BootFolder(), QStringLiteral("TarvexBootFailed"))));
     EXPECT_FALSE(QFile::exists(InArea(QStringLiteral("TarvexNotClosed"))));

@@ -10,6 +10,10 @@
 #include "shell/BootProcess.h"
 #include "shell/InstallationSettings.h"
 #include "shell/QuitProg.h"
+#include "meeting/MeetingRoutines.h"
+#include "model/EntriesFile.h"
+#include "setup/MeetingsScreen.h"
+#include "VersionAreaTest.h"
 #include "shell/TrayMenu.h"
 #include "QuitProgRecorder.h"
 #include "shell/UpdateCheck.h"
@@ -18,6 +22,7 @@
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -213,3 +218,74 @@ TEST_F(QuitProgTest, TheStandingsWindowClosesWithTheProgram)
     EXPECT_FALSE(Form->isVisible());
     FreeGlobalData();
 }
+
+namespace {
+
+// Exit with the meeting setup screen open and changes unsaved: the operator is asked, as the
+// screen's own Cancel asks, and keeps the program with Cancel or has the changes saved.
+class QuitProgSetupTest : public TVersionAreaTest, protected TQuitProgRecorder {
+protected:
+    void SetUp() override
+    {
+        TVersionAreaTest::SetUp();
+        InstallMeetingRoutines();
+        FOldSave = SaveDirectory;
+        SaveDirectory = Path(QStringLiteral("meeting"));
+        QDir().mkpath(SaveDirectory);
+        RaceData->Name.SetValue(1, QStringLiteral("Buggy"));
+        RaceData->NumberHeats.SetValue(1, 1);
+        RaceData->DefaultHeatTime.SetValue(1, 5);
+        RaceEntries->Name.SetValue(1, 1, QStringLiteral("Ann Baker"));
+        OverallRaces->RacePointer.SetValue(1, 1);
+        OverallRaces->RoundNo.SetValue(1, 1);
+        MeetingDescription = QStringLiteral("Club Day");
+        MeetingDataLoaded = true;
+        OverallRaceNumber = 1;
+    }
+    void TearDown() override
+    {
+        delete SetupMeetingsForm.data();
+        QCoreApplication::processEvents();
+        QuitProgClosing = false;
+        MeetingDataLoaded = false;
+        SaveDirectory = FOldSave;
+        TVersionAreaTest::TearDown();
+    }
+
+private:
+    QString FOldSave;
+};
+
+TEST_F(QuitProgSetupTest, UnsavedSetupChangesAreOfferedForSavingBeforeTheExit)
+{
+    ShowMeetingsScreen(false, false);
+    ASSERT_TRUE(SetupMeetingsForm);
+    RaceData->Name.SetValue(2, QStringLiteral("Truggy"));
+    SetupMeetingsForm->SetFormAsChanged();
+    const QString Entries = EntriesFileName(SaveDirectory);
+    QFile::remove(Entries);
+    const QString Asked = QStringLiteral("The meeting setup screen has changes that are not saved.");
+    {
+        TScriptedDialogs Dialogs;
+        Dialogs.Answer(TDialogAnswer::Yes(), QStringLiteral("Do you really want to exit?"));
+        Dialogs.Answer(TDialogAnswer::Button(3), Asked);
+        EXPECT_FALSE(QuitProg(QStringLiteral(" ")));
+        EXPECT_TRUE(Dialogs.Failures().isEmpty()) << Dialogs.Failures().join(QLatin1Char('|')).toStdString();
+        ASSERT_GE(Dialogs.Requests().size(), 2);
+        EXPECT_EQ(Dialogs.Requests().at(1).Items, QStringList({"Save", "Do not save", "Cancel"}));
+    }
+    EXPECT_FALSE(QuitProgClosing);
+    EXPECT_FALSE(QFile::exists(Entries));
+    ASSERT_TRUE(SetupMeetingsForm);
+    EXPECT_TRUE(SetupMeetingsForm->GetFormHasChanged());
+
+    TScriptedDialogs Dialogs;
+    Dialogs.SetDefaultAnswer(TDialogAnswer::Yes());
+    Dialogs.Answer(TDialogAnswer::Yes(), QStringLiteral("Do you really want to exit?"));
+    Dialogs.Answer(TDialogAnswer::Button(1), Asked);
+    EXPECT_TRUE(QuitProg(QStringLiteral(" ")));
+    ASSERT_TRUE(QFile::exists(Entries));
+    EXPECT_TRUE(ReadFileBytes(Entries).contains("Truggy"));
+}
+
+} // namespace

@@ -100,8 +100,8 @@ TEST_F(SettingsOverviewTest, ClassLinesTellHeatsFinalsStartSortingAndDrops)
 {
     LoadSmallMeeting();
     const TPreferences& P = *LivePreferences;
-    EXPECT_EQ(OverviewRaceRowText(1), QStringLiteral("Touring B, 3 ") + P.DescriptionMeetingHeat + QStringLiteral(" (5 min's) 2 ") +
-                                          P.DescriptionMeetingFinal + QStringLiteral(" (8 min's) Start Method: ") +
+    EXPECT_EQ(OverviewRaceRowText(1), QStringLiteral("Touring B, 3 ") + P.DescriptionMeetingHeat + QStringLiteral(" (5 mins) 2 ") +
+                                          P.DescriptionMeetingFinal + QStringLiteral(" (8 mins) Start Method: ") +
                                           P.RaceStartDescriptions[1].Description +
                                           QStringLiteral(", Sorting: Combined Result, Drop: 25%, Multi-Finals: 2 Drop: 1"));
     EXPECT_EQ(OverviewRaceRowText(2), QStringLiteral("Buggy A, 3 ") + P.DescriptionMeetingHeat + QStringLiteral(" (10 Laps) 1 ") +
