@@ -59,7 +59,7 @@ struct TProblem {
     }
 };
 
-int MaximumCars() { return LivePreferences->MaximumCarsInRace; }
+int ApplySetupMaximumCars() { return LivePreferences->MaximumCarsInRace; }
 QString EntryName(int Row, int Slot) { return RaceEntries->Name.GetValue(Row, Slot); }
 bool HasName(int Row, int Slot) { return !EntryName(Row, Slot).trimmed().isEmpty(); }
 bool IsEnduroRow(int Row) { return RaceData->Method.GetValue(Row) == QChar(RACE_METHOD_ENDURO); }
@@ -114,7 +114,7 @@ QStringList ClassEntries(int Row)
     for (int r = 1; r <= RaceRowCount(); ++r) {
         if (TrimUpper(RaceData->Name.GetValue(r)) != Class || RaceData->SuperPole.GetValue(r))
             continue;
-        for (int s = 1; s <= MaximumCars(); ++s)
+        for (int s = 1; s <= ApplySetupMaximumCars(); ++s)
             if (HasName(r, s) && RaceEntries->Promoted.GetValue(r, s) != 1)
                 Names << EntryName(r, s);
     }
@@ -144,7 +144,7 @@ void CheckOtherClasses(TProblem& Problem)
 {
     const int Others = OtherClassNames->GetLength();
     for (int r = 1; r <= RaceRowCount(); ++r)
-        for (int s = 1; s <= MaximumCars(); ++s) {
+        for (int s = 1; s <= ApplySetupMaximumCars(); ++s) {
             const int k = RaceEntries->InAnotherClass.GetValue(r, s);
             if (!HasName(r, s) || k < 1 || k > Others || k > 255)
                 continue;
@@ -174,7 +174,7 @@ void CheckFrequencies(TProblem& Problem)
         if (RaceData->Name.GetValue(r).trimmed().isEmpty() ||
             (IsEnduroRow(r) && RaceData->Group.GetValue(r) == QLatin1Char('T')))
             continue;
-        for (int s = 1; s <= MaximumCars(); ++s) {
+        for (int s = 1; s <= ApplySetupMaximumCars(); ++s) {
             if (HasName(r, s) && RaceEntries->FreqBand1.GetValue(r, s) == 0 &&
                 RaceEntries->Frequencies.GetValue(r, s, RaceEntries->FreqUsed.GetValue(r, s)).isEmpty()) {
                 if (DisplayDialog(MessageBlankFrequency, DialogMessages[MessageBlankFrequency] + QStringLiteral(" (") +
@@ -186,7 +186,7 @@ void CheckFrequencies(TProblem& Problem)
     }
     const int Items = LivePreferences->NumberFrequencies;
     for (int r = 1; r <= RaceRowCount(); ++r)
-        for (int s = 1; s <= MaximumCars(); ++s) {
+        for (int s = 1; s <= ApplySetupMaximumCars(); ++s) {
             if (!HasName(r, s) || RaceEntries->FreqBand1.GetValue(r, s) == 0)
                 continue;
             for (int d = 1; d <= Items; ++d)
@@ -199,7 +199,7 @@ void CheckFrequencies(TProblem& Problem)
                 }
         }
     for (int r = 1; r <= NamedRaceRows(); ++r)
-        for (int s = 1; s <= MaximumCars(); ++s)
+        for (int s = 1; s <= ApplySetupMaximumCars(); ++s)
             if (HasName(r, s))
                 ValidateFrequency(r, s);
 }
@@ -210,7 +210,7 @@ void CheckTransponders(TProblem& Problem)
     const bool Enduro = IsEnduroRow(1);
     if (DecoderInput() && P.TransponderAColoursNum != 0)
         for (int r = 1; r <= RaceRowCount(); ++r)
-            for (int s = 1; s <= MaximumCars(); ++s) {
+            for (int s = 1; s <= ApplySetupMaximumCars(); ++s) {
                 if (!HasName(r, s))
                     continue;
                 const int Number = RaceEntries->AMBrc.GetValue(r, s);
@@ -228,7 +228,7 @@ void CheckTransponders(TProblem& Problem)
         for (int r = 1; r <= RaceRowCount(); ++r) {
             if (Enduro && r == 1)
                 continue;
-            for (int s = 1; s <= MaximumCars(); ++s) {
+            for (int s = 1; s <= ApplySetupMaximumCars(); ++s) {
                 if (!HasName(r, s))
                     continue;
                 const int Number = RaceEntries->AMBrc.GetValue(r, s);
@@ -244,7 +244,7 @@ void CheckTransponders(TProblem& Problem)
         }
     if (Enduro)
         for (int r = 2; r <= RaceRowCount(); ++r)
-            for (int s = 1; s <= MaximumCars(); ++s)
+            for (int s = 1; s <= ApplySetupMaximumCars(); ++s)
                 if (HasName(r, s) && RaceEntries->AMBrc.GetValue(r, s) == 0)
                     PopupError(QStringLiteral("Enduro races only support MyLaps Personal Transponders: ") + EntryName(r, s));
     if (const int32_t Packed = CheckDuplicateMyLapsNumbers(); Packed != 0)
@@ -310,7 +310,7 @@ void OfferNewDatabaseDrivers()
     if (!P.OptionsDatabase || P.DatabaseNewEntries == 0 || P.SelectedDataBase == 0)
         return;
     for (int r = 1; r <= RaceRowCount(); ++r)
-        for (int s = 1; s <= MaximumCars(); ++s) {
+        for (int s = 1; s <= ApplySetupMaximumCars(); ++s) {
             if (!HasName(r, s) || DbFindDriver(EntryName(r, s)) != -1)
                 continue;
             if (P.DatabaseNewEntries == 1 &&
@@ -383,7 +383,7 @@ void SendRaceMonitorRecords()
         return;
     TMeetingSetupServices& Services = SetupServices();
     for (int r = 1; r <= RaceRowCount(); ++r) {
-        for (int s = 1; s <= MaximumCars(); ++s) {
+        for (int s = 1; s <= ApplySetupMaximumCars(); ++s) {
             if (!HasName(r, s))
                 continue;
             const QString Number = QString::number(s);
