@@ -719,6 +719,13 @@ void TtvToolbar::ApplyButtonLooks()
         QToolButton* Widget = ButtonWidget(Button);
         if (!Widget)
             continue;
+        if (Button->property(DividerProperty).toBool()) {
+            Widget->setAutoRaise(true);
+            Widget->setFixedSize(DividerWidth, FButtonHeight);
+            Widget->setStyleSheet(QStringLiteral("QToolButton { border: none; border-left: 1px solid palette(mid); "
+                                                 "margin-left: 3px; }"));
+            continue;
+        }
         Widget->setAutoRaise(FFlatButtons);
         Widget->setMinimumSize(FButtonWidth, FButtonHeight);
         if (FButtonsAutoSize)

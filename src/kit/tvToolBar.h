@@ -45,6 +45,10 @@ inline constexpr int FloatCaptionAllowance = 30;
 // A widget of a bar (or of its floating window) with this property set true fills the bar: it
 // follows the bar's size when the floating window or the control bar is resized.
 inline constexpr char AlignClientProperty[] = "tvAlignClient";
+// A button with this property set true is a divider: a narrow line between groups of buttons,
+// moved and saved like any button, with no command.
+inline constexpr char DividerProperty[] = "tvDivider";
+inline constexpr int DividerWidth = 8;
 
 class TtvToolbar;
 // Names the default button at a position of a bar with nothing saved, or ToolBarDefaultsEnd.

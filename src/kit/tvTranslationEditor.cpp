@@ -1,5 +1,6 @@
 #include "kit/tvTranslationEditor.h"
 
+#include "kit/tvHelpContext.h"
 #include "kit/tvButton.h"
 #include "kit/tvCheckBox.h"
 #include "kit/tvDialogs.h"
@@ -51,7 +52,7 @@ TLanguageTranslationForm::TLanguageTranslationForm()
     UseLanguageCheckBox = new TtvCheckBox(QStringLiteral("Use Language Translation"), Central);
     UseLanguageCheckBox->setObjectName(QStringLiteral("UseLanguageCheckBox"));
     UseLanguageCheckBox->SetVariableType(TV_CHECKBOX_BOOLEAN);
-    UseLanguageCheckBox->setProperty("HelpContext", UseLanguageHelpContext);
+    UseLanguageCheckBox->setProperty(HelpContextProperty, UseLanguageHelpContext);
     connect(UseLanguageCheckBox, &QCheckBox::clicked, this, [this] { UseLanguageCheckBoxClick(); });
     Top->addWidget(UseLanguageCheckBox);
     Top->addStretch(1);

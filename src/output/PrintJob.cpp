@@ -8,6 +8,7 @@
 #include "kit/tvTranslation.h"
 #include "model/InstallationFolders.h"
 #include "output/HtmlWriter.h"
+#include "output/MeetingPrinterNotice.h"
 #include "output/PrintCanvas.h"
 #include "output/PrintPreviewForm.h"
 #include "output/PrintSettings.h"
@@ -544,8 +545,7 @@ void TPrintSystem::SendToPrinter(const QString& PrinterName)
     try {
         LogText(QStringLiteral("SendToPrinter"), QStringLiteral("Setting up print job..."));
         QPrinter Printer(QPrinter::HighResolution);
-        if (!PrinterName.isEmpty())
-            Printer.setPrinterName(PrinterName);
+        PreparePrinter(Printer, PrinterName);
         // The printer draws in the units the pages were laid out in.
         Printer.setFullPage(true);
         Printer.setResolution(CanvasPixelsPerInch);
@@ -657,6 +657,18 @@ void ShowLeftOut(const QString& Log, const QString& Status)
         Hook(Status, QStringLiteral("M"));
 }
 
+void ShowNoPrinter(const QString& Title, bool OthersMade)
+{
+    const bool ToldBefore = NoPrinterToldThisMeeting();
+    if (OthersMade || ToldBefore)
+        ShowLeftOut(QStringLiteral("no default printer"),
+                    (OthersMade ? QStringLiteral("No printers found, not printed on paper: ")
+                                : QStringLiteral("No printers found, not printed: "))
+                        + Title);
+    if (!ToldBefore)
+        ShowOpenFailure(QStringLiteral("no default printer"), NoPrinterText);
+}
+
 // Takes the letters Left out of Destinations; false when nothing else would be made.
 bool LeaveOutDestinations(QString& Destinations, const QString& Left)
 {
@@ -669,13 +681,21 @@ bool LeaveOutDestinations(QString& Destinations, const QString& Left)
     return true;
 }
 
-// The printer's page, asked once and kept while the program runs; the custom size of the
-// settings, where given, in its place.
+// The printer's page, asked once for each printer and paper chosen and kept while they stay;
+// the custom size of the settings, where given, in its place.
 bool PrinterPageInUse(const TPrintSettings& Settings, TPrinterPage& Page)
 {
     static TPrinterPage Known;
+    static QString KnownFor;
+    const TPrinterChoice Choice = PrinterChoice();
+    const QString For = Choice.Chosen ? Choice.PrinterName + QLatin1Char('|') + Choice.Layout.pageSize().key()
+                                            + QLatin1Char('|') + QString::number(int(Choice.Layout.orientation()))
+                                      : QString();
+    if (For != KnownFor)
+        Known = TPrinterPage();
     if (Known.DotsPerInch == 0 && !PrinterPageSize(QString(), Known))
         return false;
+    KnownFor = For;
     Page = Known;
     if (Settings.CustomPageWidth != 0)
         Page.Width = Settings.CustomPageWidth;
@@ -726,11 +746,10 @@ std::unique_ptr<TPrintSystem> OpenPrintJob(const TPrintJobRequest& Request, bool
     // Only paper needs a printer: the preview, the PDF and the files are made without one.
     if (std::any_of(PaperLetters.begin(), PaperLetters.end(), [&](QChar L) { return Destinations.contains(L); })
         && AvailablePrinterNames().isEmpty()) {
-        if (!LeaveOutDestinations(Destinations, PaperLetters)) {
-            ShowOpenFailure(QStringLiteral("no default printer"), NoPrinterText);
+        const bool OthersMade = LeaveOutDestinations(Destinations, PaperLetters);
+        ShowNoPrinter(Title, OthersMade);
+        if (!OthersMade)
             return nullptr;
-        }
-        ShowLeftOut(QStringLiteral("no default printer"), QStringLiteral("No printers found, not printed on paper: ") + Title);
     }
 
     std::unique_lock<std::recursive_mutex> Lock(PrintJobCriticalSection);

@@ -1,5 +1,7 @@
 #include "output/PrintPreviewForm.h"
 
+#include "platform/Printers.h"
+
 #include "kit/tvButton.h"
 #include "kit/tvDialogs.h"
 #include "kit/tvLayoutFile.h"
@@ -206,6 +208,7 @@ void TPrintPreviewForm::PrintButtonClick()
         const TWaitBox Wait(QStringLiteral("Spooling printer data ..."));
         try {
             QPrinter Printer(QPrinter::HighResolution);
+            PreparePrinter(Printer, QString());
             Printer.setFullPage(true);
             Printer.setResolution(CanvasPixelsPerInch);
             Printer.setDocName(FHeading);

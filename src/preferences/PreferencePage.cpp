@@ -1,5 +1,6 @@
 #include "preferences/PreferencePage.h"
 
+#include "kit/tvHelpContext.h"
 #include "kit/tvCheckBox.h"
 #include "kit/tvComboBox.h"
 #include "kit/tvEdit.h"
@@ -125,6 +126,8 @@ void TPreferencePageForm::BuildControls()
 {
     FHolderPanel = new TPreferencePageHolder(this);
     FHolderPanel->setObjectName(QStringLiteral("HolderPanel"));
+    // The panel is lent to the Preferences window while the page shows: F1 finds the page by it.
+    FHolderPanel->setProperty(HelpContextProperty, int(FSpec.PageId));
     FHolderPanel->setWidgetResizable(true);
     FHolderPanel->setFrameShape(QFrame::NoFrame);
     setCentralWidget(FHolderPanel);

@@ -14,7 +14,6 @@
 #include "model/ShellServices.h"
 #include "model/Validations.h"
 #include "model/WorkingTables.h"
-#include "output/MeetingReports.h"
 #include "output/OverallPrint.h"
 #include "output/SchedulePrint.h"
 #include "output/RecordListings.h"

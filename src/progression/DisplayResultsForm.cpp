@@ -135,9 +135,11 @@ TDisplayResultsForm::TDisplayResultsForm()
     RaceResultsPageControl = new QTabWidget(Central);
     RaceResultsPageControl->setObjectName(QStringLiteral("RaceResultsPageControl"));
     auto* ResultsTabSheet = new QWidget;
+    ResultsTabSheet->setObjectName(QStringLiteral("ResultsTabSheet"));
     SortedStringGrid = NewGrid(ResultsTabSheet, QStringLiteral("SortedStringGrid"));
     RaceResultsPageControl->addTab(ResultsTabSheet, QStringLiteral("Race Results"));
     auto* LapTimesTabSheet = new QWidget;
+    LapTimesTabSheet->setObjectName(QStringLiteral("LapTimesTabSheet"));
     auto* LapLayout = new QVBoxLayout(LapTimesTabSheet);
     auto* LapTop = new QHBoxLayout;
     MoveToDriverComboBox = new QComboBox(LapTimesTabSheet);
@@ -174,6 +176,7 @@ TDisplayResultsForm::TDisplayResultsForm()
     LapLayout->addWidget(SplitsStringGrid);
     RaceResultsPageControl->addTab(LapTimesTabSheet, QStringLiteral("Lap Times"));
     SectorTimesTabSheet = new QWidget;
+    SectorTimesTabSheet->setObjectName(QStringLiteral("SectorTimesTabSheet"));
     auto* SectorLayout = new QVBoxLayout(SectorTimesTabSheet);
     SectorLapsSelectComboBox = new QComboBox(SectorTimesTabSheet);
     SectorLayout->addWidget(SectorLapsSelectComboBox);
@@ -182,6 +185,7 @@ TDisplayResultsForm::TDisplayResultsForm()
     SectorLayout->addWidget(SectorLapsStringGrid);
     RaceResultsPageControl->addTab(SectorTimesTabSheet, QStringLiteral("Sector Times"));
     auto* DumpTabSheet = new QWidget;
+    DumpTabSheet->setObjectName(QStringLiteral("DumpTabSheet"));
     DumpStringGrid = NewGrid(DumpTabSheet, QStringLiteral("DumpStringGrid"));
     RaceResultsPageControl->addTab(DumpTabSheet, QStringLiteral("Recorded Laps"));
     Middle->addWidget(RaceResultsPageControl, 1);

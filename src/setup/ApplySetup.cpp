@@ -65,7 +65,7 @@ struct TProblem {
     }
 };
 
-int MaximumCars() { return LivePreferences->MaximumCarsInRace; }
+int ApplySetupMaximumCars() { return LivePreferences->MaximumCarsInRace; }
 QString EntryName(int Row, int Slot) { return RaceEntries->Name.GetValue(Row, Slot); }
 bool HasName(int Row, int Slot) { return !EntryName(Row, Slot).trimmed().isEmpty(); }
 bool IsEnduroRow(int Row) { return RaceData->Method.GetValue(Row) == QChar(RACE_METHOD_ENDURO); }
@@ -131,7 +131,7 @@ QStringList ClassEntries(int Row)
     for (int r = 1; r <= RaceRowCount(); ++r) {
         if (TrimUpper(RaceData->Name.GetValue(r)) != Class || RaceData->SuperPole.GetValue(r))
             continue;
-        for (int s = 1; s <= MaximumCars(); ++s)
+        for (int s = 1; s <= ApplySetupMaximumCars(); ++s)
             if (HasName(r, s) && RaceEntries->Promoted.GetValue(r, s) != 1)
                 Names << EntryName(r, s);
     }
@@ -163,7 +163,7 @@ void CheckOtherClasses(TProblem& Problem)
 {
     const int Others = OtherClassNames->GetLength();
     for (int r = 1; r <= RaceRowCount(); ++r)
-        for (int s = 1; s <= MaximumCars(); ++s) {
+        for (int s = 1; s <= ApplySetupMaximumCars(); ++s) {
             const int k = RaceEntries->InAnotherClass.GetValue(r, s);
             if (!HasName(r, s) || k < 1 || k > Others || k > 255)
                 continue;
@@ -194,7 +194,7 @@ void CheckFrequencies(TProblem& Problem)
         if (RaceData->Name.GetValue(r).trimmed().isEmpty() ||
             (IsEnduroRow(r) && RaceData->Group.GetValue(r) == QLatin1Char('T')))
             continue;
-        for (int s = 1; s <= MaximumCars(); ++s) {
+        for (int s = 1; s <= ApplySetupMaximumCars(); ++s) {
             if (HasName(r, s) && RaceEntries->FreqBand1.GetValue(r, s) == 0 &&
                 RaceEntries->Frequencies.GetValue(r, s, RaceEntries->FreqUsed.GetValue(r, s)).isEmpty()) {
                 const QString Finding = DialogMessages[MessageBlankFrequency] + QStringLiteral(" (") +
@@ -209,7 +209,7 @@ void CheckFrequencies(TProblem& Problem)
     }
     const int Items = LivePreferences->NumberFrequencies;
     for (int r = 1; r <= RaceRowCount(); ++r)
-        for (int s = 1; s <= MaximumCars(); ++s) {
+        for (int s = 1; s <= ApplySetupMaximumCars(); ++s) {
             if (!HasName(r, s) || RaceEntries->FreqBand1.GetValue(r, s) == 0)
                 continue;
             for (int d = 1; d <= Items; ++d)
@@ -225,7 +225,7 @@ void CheckFrequencies(TProblem& Problem)
                 }
         }
     for (int r = 1; r <= NamedRaceRows(); ++r)
-        for (int s = 1; s <= MaximumCars(); ++s)
+        for (int s = 1; s <= ApplySetupMaximumCars(); ++s)
             if (HasName(r, s))
                 ValidateFrequency(r, s);
 }
@@ -236,7 +236,7 @@ void CheckTransponders(TProblem& Problem)
     const bool Enduro = IsEnduroRow(1);
     if (DecoderInput() && P.TransponderAColoursNum != 0)
         for (int r = 1; r <= RaceRowCount(); ++r)
-            for (int s = 1; s <= MaximumCars(); ++s) {
+            for (int s = 1; s <= ApplySetupMaximumCars(); ++s) {
                 if (!HasName(r, s))
                     continue;
                 const int Number = RaceEntries->AMBrc.GetValue(r, s);
@@ -260,7 +260,7 @@ void CheckTransponders(TProblem& Problem)
         for (int r = 1; r <= RaceRowCount(); ++r) {
             if (Enduro && r == 1)
                 continue;
-            for (int s = 1; s <= MaximumCars(); ++s) {
+            for (int s = 1; s <= ApplySetupMaximumCars(); ++s) {
                 if (!HasName(r, s))
                     continue;
                 const int Number = RaceEntries->AMBrc.GetValue(r, s);
@@ -284,7 +284,7 @@ void CheckTransponders(TProblem& Problem)
     QStringList Personal;
     if (Enduro)
         for (int r = 2; r <= RaceRowCount(); ++r)
-            for (int s = 1; s <= MaximumCars(); ++s)
+            for (int s = 1; s <= ApplySetupMaximumCars(); ++s)
                 if (HasName(r, s) && RaceEntries->AMBrc.GetValue(r, s) == 0)
                     Personal << EntryName(r, s);
     if (!Personal.isEmpty())
@@ -356,7 +356,7 @@ void OfferNewDatabaseDrivers()
     if (!P.OptionsDatabase || P.DatabaseNewEntries == 0 || P.SelectedDataBase == 0)
         return;
     for (int r = 1; r <= RaceRowCount(); ++r)
-        for (int s = 1; s <= MaximumCars(); ++s) {
+        for (int s = 1; s <= ApplySetupMaximumCars(); ++s) {
             if (!HasName(r, s) || DbFindDriver(EntryName(r, s)) != -1)
                 continue;
             if (P.DatabaseNewEntries == 1 &&
@@ -432,7 +432,7 @@ void SendRaceMonitorRecords()
         return;
     TMeetingSetupServices& Services = SetupServices();
     for (int r = 1; r <= RaceRowCount(); ++r) {
-        for (int s = 1; s <= MaximumCars(); ++s) {
+        for (int s = 1; s <= ApplySetupMaximumCars(); ++s) {
             if (!HasName(r, s))
                 continue;
             const QString Number = QString::number(s);

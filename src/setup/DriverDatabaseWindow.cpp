@@ -690,6 +690,7 @@ QComboBox* TDatabaseForm::BindChoice(QWidget* Parent, QFormLayout* Layout, const
 void TDatabaseForm::BuildSettingsPage()
 {
     FSettingsPanel = new QWidget(this);
+    FSettingsPanel->setObjectName(QStringLiteral("DatabaseSettingsTabSheet"));
     auto* Layout = new QGridLayout(FSettingsPanel);
     FCurrentGroupBox = new QGroupBox(QStringLiteral("Current database"), FSettingsPanel);
     FCurrentGroupBox->setObjectName(QStringLiteral("CurrentGroupBox"));
@@ -871,6 +872,7 @@ void TDatabaseForm::AutoSortChanged()
 void TDatabaseForm::BuildDriversPage()
 {
     auto* Page = new QWidget(this);
+    Page->setObjectName(QStringLiteral("DatabaseDriversTabSheet"));
     auto* Layout = new QVBoxLayout(Page);
     auto* Bar = new QToolBar(Page);
     AddCommand(Bar, "ToolButton2", QStringLiteral("Add Driver"), [this] { AddDriverClick(); });
@@ -1068,6 +1070,7 @@ void TDatabaseForm::BuildDriversPage()
 void TDatabaseForm::BuildClassesPage()
 {
     auto* Page = new QWidget(this);
+    Page->setObjectName(QStringLiteral("DatabaseClassesTabSheet"));
     auto* Outer = new QVBoxLayout(Page);
     auto* Bar = new QToolBar(Page);
     AddCommand(Bar, "ToolButton12", QStringLiteral("Add Class"), [this] { AddClassClick(); });

@@ -1,4 +1,5 @@
 #include "shell/ApplicationHook.h"
+#include "shell/HelpContexts.h"
 
 #include "kit/tvVirtualKeys.h"
 #include "progression/ReminderMessages.h"
@@ -92,7 +93,9 @@ int HelpContextOf(QWidget* Control, const QPoint& GlobalPos)
             Control = Button;
     }
     for (QWidget* W = Control; W != nullptr; W = W->parentWidget()) {
-        const int Context = W->property(HelpContextProperty).toInt();
+        int Context = W->property(HelpContextProperty).toInt();
+        if (Context == 0)
+            Context = HelpContextOfName(ClassNameOf(*W), W->objectName());
         if (Context != 0)
             return Context;
     }

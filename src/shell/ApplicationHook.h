@@ -7,12 +7,11 @@
 #include <QPointer>
 #include <functional>
 
+#include "kit/tvHelpContext.h"
+
 class QPoint;
 class QWidget;
 
-// The property of a widget that names its place in the manual (an anchor number); 0 or missing:
-// none, and F1 looks at the parents.
-inline constexpr char HelpContextProperty[] = "HelpContext";
 
 // The help context F1 uses for Control: a tool bar gives the button under GlobalPos; from there
 // the first of the control and its parents with a context; 0 when none has one.

@@ -40,6 +40,7 @@
 #include "model/PreferenceFile.h"
 #include "output/EmailStatus.h"
 #include "output/PrintTest.h"
+#include "platform/Printers.h"
 #include "platform/WindowMessages.h"
 #include "preferences/PreferenceSetCommands.h"
 #include "preferences/PageExporting.h"
@@ -91,7 +92,6 @@
 #include "kit/tvTranslationEditor.h"
 #include "model/BackupDataArea.h"
 #include "output/EntriesList.h"
-#include "output/MeetingReports.h"
 #include "output/SchedulePrint.h"
 #include "output/SummaryPrint.h"
 #include "output/RecordListings.h"
@@ -376,6 +376,14 @@ QAction* TMainForm::AddItem(QMenu* Menu, const QString& Name, const QString& Cap
 
 QAction* TMainForm::Item(const QString& Name) const { return FItems.value(Name, nullptr); }
 
+QAction* TMainForm::Wired(const QString& Name) const
+{
+    QAction* Action = Item(Name);
+    if (Action == nullptr)
+        ReportMissingControl(objectName(), Name);
+    return Action;
+}
+
 void TMainForm::SetItemVisible(const QString& Name, bool Visible)
 {
     if (QAction* Action = Item(Name))
@@ -632,33 +640,50 @@ void TMainForm::BuildToolBar()
             SetNextRaceDetailsDocking();
     };
 
+    // The pool in the order of its resource; the dividers last.
     const QList<QPair<QString, QString>> PoolButtons{
-        {QStringLiteral("SetupRacesButton"), QStringLiteral("Meeting")},
-        {QStringLiteral("LoadPreferencesButton"), QStringLiteral("Prefs")},
         {QStringLiteral("StartRaceButton"), QStringLiteral("Start")},
-        {QStringLiteral("JumpToRaceButton"), QStringLiteral("Next")},
-        {QStringLiteral("RaceRestoreButton"), QStringLiteral("Results")},
-        {QStringLiteral("DataBaseButton"), QStringLiteral("D'base")},
-        {QStringLiteral("ViewDriversToolButton"), QStringLiteral("All Drivers")},
+        {QStringLiteral("LoadPreferencesButton"), QStringLiteral("Prefs")},
+        {QStringLiteral("SetupRacesButton"), QStringLiteral("Meeting")},
         {QStringLiteral("PrinterRedirectionToolButton"), QStringLiteral("Output")},
-        {QStringLiteral("TransponderTestButton"), QStringLiteral("Transp")},
+        {QStringLiteral("RaceRestoreButton"), QStringLiteral("Results")},
         {QStringLiteral("BackDoorButton"), QStringLiteral("B'door")},
-        {QStringLiteral("CheckSoundsToolButton"), QStringLiteral("Check")},
-        {QStringLiteral("PracticeButton"), QStringLiteral("Open Prac")},
-        {QStringLiteral("SirenButton"), QStringLiteral("Siren")},
-        {QStringLiteral("PrintGridsToolButton"), QStringLiteral("Prt Grid")},
-        {QStringLiteral("LogMessagelButton"), QStringLiteral("Log")},
         {QStringLiteral("ExitButton"), QStringLiteral("Exit")},
+        {QStringLiteral("PrintQualToolButton"), QStringLiteral("Print Qual")},
+        {QStringLiteral("EventSummaryToolButton"), QStringLiteral("Event Sum")},
+        {QStringLiteral("WebFilesToolButton"), QStringLiteral("Web Files")},
+        {QStringLiteral("UserDefinedReportsToolButton"), QStringLiteral("User")},
+        {QStringLiteral("ListFreqsToolButton"), QStringLiteral("List")},
+        {QStringLiteral("CheckSoundsToolButton"), QStringLiteral("Check")},
         {QStringLiteral("SlaveAckToolButton"), QStringLiteral("Slave Ack")},
+        {QStringLiteral("QuickTransponderTestToolButton"), QStringLiteral("Quick")},
+        {QStringLiteral("TransponderEmulationToolButton"), QStringLiteral("Emulation")},
+        {QStringLiteral("ViewDriversToolButton"), QStringLiteral("All Drivers")},
+        {QStringLiteral("LogMessagelButton"), QStringLiteral("Log")},
+        {QStringLiteral("PrintGridsToolButton"), QStringLiteral("Prt Grid")},
+        {QStringLiteral("PracticeButton"), QStringLiteral("Open Prac")},
+        {QStringLiteral("PreCalcButton"), QStringLiteral("PreCalc")},
+        {QStringLiteral("SirenButton"), QStringLiteral("Siren")},
+        {QStringLiteral("TransponderTestButton"), QStringLiteral("Transp")},
+        {QStringLiteral("JumpToRaceButton"), QStringLiteral("Next")},
         {QStringLiteral("SlaveRaceToolButton"), QStringLiteral("Slave Race")},
+        {QStringLiteral("PrintTreasurerToolButton"), QStringLiteral("Treasurer")},
+        {QStringLiteral("DataBaseButton"), QStringLiteral("D'base")},
     };
     for (const auto& [Name, Caption] : PoolButtons) {
         QAction* Button = AddItem(nullptr, Name, Caption);
         MainStorageToolBar->addAction(Button);
     }
+    for (int Number = 1; Number <= MainToolBarDividers; ++Number) {
+        QAction* Divider = AddItem(nullptr, QStringLiteral("Divider%1Button").arg(Number), QString());
+        Divider->setProperty(DividerProperty, true);
+        MainStorageToolBar->addAction(Divider);
+    }
+    // Its only command is the hint: the grids are made by the meeting's grid method.
+    Item(QStringLiteral("PreCalcButton"))->setToolTip(QStringLiteral("Calculates PreCalc grids"));
     SetToolButtonPool(MainStorageToolBar);
     SetToolBarDefaultsRoutine(MainToolBarDefaults);
-    connect(Item(QStringLiteral("StartRaceButton")), &QAction::triggered, this, [] { CheckStartRace(false, 0); });
+    connect(Wired(QStringLiteral("StartRaceButton")), &QAction::triggered, this, [] { CheckStartRace(false, 0); });
     // A running race turns the start controls off; the screen sits below this window.
     const auto EnableItems = [Form = QPointer<TMainForm>(this)](const QStringList& Names) {
         return [Form, Names](bool Enabled) {
@@ -671,15 +696,15 @@ void TMainForm::BuildToolBar()
     };
     SetRaceStartControlsRoutine(EnableItems({QStringLiteral("StartRaceButton"), QStringLiteral("MeetingStartRace")}));
     SetPracticeStartControlsRoutine(EnableItems({QStringLiteral("PracticeButton"), QStringLiteral("MeetingPractice")}));
-    connect(Item(QStringLiteral("JumpToRaceButton")), &QAction::triggered, this, &TMainForm::RaceJumpClick);
-    connect(Item(QStringLiteral("ExitButton")), &QAction::triggered, this, [this] { close(); });
+    connect(Wired(QStringLiteral("JumpToRaceButton")), &QAction::triggered, this, &TMainForm::RaceJumpClick);
+    connect(Wired(QStringLiteral("ExitButton")), &QAction::triggered, this, [this] { close(); });
     // The database window without waiting on it, so that a start-up option clicking the button
     // goes on; it still blocks the other windows while it shows.
-    connect(Item(QStringLiteral("DataBaseButton")), &QAction::triggered, this, [] { ShowDatabaseWindow(); });
+    connect(Wired(QStringLiteral("DataBaseButton")), &QAction::triggered, this, [] { ShowDatabaseWindow(); });
     // The whole Preferences window on the current set.
     for (const QString& Name : {QStringLiteral("LoadPreferencesButton"), QStringLiteral("Preferences1"),
                                 QStringLiteral("MeetingPreferences")})
-        connect(Item(Name), &QAction::triggered, this, [] {
+        connect(Wired(Name), &QAction::triggered, this, [] {
             OpenPreferencesForm(QString(), false, CurrentPreferenceNumber, false);
             // A changed window style applies at once.
             SetCurrentStyle(*LivePreferences);
@@ -1679,7 +1704,7 @@ void TMainForm::ToolsBackDoorsClick()
 void TMainForm::ConnectMeetingCommands()
 {
     const auto On = [this](const QString& Name, auto Command) {
-        if (QAction* Action = Item(Name))
+        if (QAction* Action = Wired(Name))
             connect(Action, &QAction::triggered, this, Command);
     };
     const auto OnLink = [this](QLabel* Link, auto Command) { connect(Link, &QLabel::linkActivated, this, Command); };
@@ -1811,7 +1836,7 @@ void TMainForm::ToolsSoundsPauseClick()
 void TMainForm::ConnectToolsCommands()
 {
     const auto On = [this](const QString& Name, auto Command) {
-        if (QAction* Action = Item(Name))
+        if (QAction* Action = Wired(Name))
             connect(Action, &QAction::triggered, this, Command);
     };
     // A command behind the guard letters.
@@ -1823,6 +1848,13 @@ void TMainForm::ConnectToolsCommands()
     };
 
     On(QStringLiteral("PrintUserDefinedReports"), [] { StartUserDefinedReports(); });
+    // Buttons that run a menu item's command, guards and all.
+    const auto AsItem = [&](const QString& Button, const QString& MenuItem) {
+        On(Button, [this, MenuItem] { Item(MenuItem)->trigger(); });
+    };
+    AsItem(QStringLiteral("UserDefinedReportsToolButton"), QStringLiteral("PrintUserDefinedReports"));
+    AsItem(QStringLiteral("PrintQualToolButton"), QStringLiteral("FilePrintQual"));
+    AsItem(QStringLiteral("PrintTreasurerToolButton"), QStringLiteral("FilePrintOldTreasurer"));
     On(QStringLiteral("FilePrintSignIn"), [] { PrintSignInSheets(); });
     Guarded(QStringLiteral("FilePrintGrids"), "E", [] { PrintGrids(); });
     On(QStringLiteral("PrintGridsToolButton"), [this] { Item(QStringLiteral("FilePrintGrids"))->trigger(); });
@@ -1840,7 +1872,7 @@ void TMainForm::ConnectToolsCommands()
     Guarded(QStringLiteral("FilePrintSummary"), "E", [] { PrintMeetingSummary(); });
     Guarded(QStringLiteral("FilePrintPres"), "E", [] { PrintPresentation(); });
     Guarded(QStringLiteral("FilePrintRecords"), "F", [] { PrintFTRecords(); });
-    connect(Item(QStringLiteral("FilePrintDPSFileOpen1")), &QAction::triggered, this,
+    connect(Wired(QStringLiteral("FilePrintDPSFileOpen1")), &QAction::triggered, this,
             [this] { PrintDriverPScore(Item(QStringLiteral("FilePrintDPSFileOpen1"))->data().toInt()); });
     On(QStringLiteral("FileMeetingSummaryFullandPresentation"), [] { WriteSummary(QLatin1Char('B')); });
     Guarded(QStringLiteral("FileMeetingSummaryFullsummary"), "E", [] { WriteSummary(QLatin1Char('F')); });
@@ -1855,7 +1887,10 @@ void TMainForm::ConnectToolsCommands()
     Guarded(QStringLiteral("FilePrintTreasurer"), "E", [] { PrintTreasurer(); });
     Guarded(QStringLiteral("FilePrintOldTreasurer"), "E", [] { PrintOldTreasurer(); });
     Guarded(QStringLiteral("PrintMembershipReceiptReport"), "B", [] { PrintMembershipReceipts(); });
-    On(QStringLiteral("FilePrinterSetup"), [] { PrinterSetupDialog(); });
+    On(QStringLiteral("FilePrinterSetup"), [this] {
+        if (PrinterSetupDialog(this))
+            LogText(QStringLiteral("MainForm.FilePrinterSetupClick"), QStringLiteral("Printer: ") + PrinterChoice().PrinterName);
+    });
 
     for (const QString& Name : {QStringLiteral("AllData1"), QStringLiteral("ViewDriversToolButton")})
         Guarded(Name, "E", [] { ShowAllDriverData(); });

@@ -87,6 +87,9 @@ public:
 
     // A menu item, tool button or sub-menu by its name; null when there is none.
     QAction* Item(const QString& Name) const;
+    // The item a command is connected to; one that does not exist is reported
+    // (ReportMissingControl) and gives null.
+    QAction* Wired(const QString& Name) const;
 
     // The standard tool bar from the layout file (or its default buttons when there is none to
     // read); the pool is hidden and saved.

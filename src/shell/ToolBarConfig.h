@@ -30,6 +30,8 @@ inline const QStringList MainToolBarDefaultButtons{
 // The default place of the main tool bar in its control bar.
 inline constexpr int MainToolBarDefaultLeft = 11;
 inline constexpr int MainToolBarDefaultTop = 2;
+// The pool's dividers, Divider1Button to Divider5Button.
+inline constexpr int MainToolBarDividers = 5;
 // Button sizes of the main tool bar and of the pool.
 inline constexpr int MainToolButtonWidth = 63;
 inline constexpr int MainToolButtonHeight = 39;

@@ -19,7 +19,6 @@
 #include "model/RaceClassTable.h"
 #include "model/Rollback.h"
 #include "model/ShellServices.h"
-#include "output/MeetingReports.h"
 #include "output/OverallPrint.h"
 #include "output/PrintJob.h"
 #include "output/OutputDestination.h"

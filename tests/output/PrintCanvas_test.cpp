@@ -21,6 +21,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
+#include <QPrinter>
 #include <gtest/gtest.h>
 
 namespace {
@@ -418,13 +419,15 @@ TEST_F(PrintCanvasTest, TheJpegIsAsWideAsTheWidestLineAndAsHighAsTheLast)
 
 TEST_F(PrintCanvasTest, NoPrinterOpensNoDrawingJobOnPaper)
 {
+    const QString OldMeeting = SaveDirectory;
+    SaveDirectory = Path("Meeting");
     const TScopedSeam None(PrinterNamesSource, std::function<QStringList()>([] { return QStringList(); }));
     for (const char* Letters : {"P", "2"}) {
         EXPECT_EQ(PrintSystemCreate(QStringLiteral("Heat"), QString::fromLatin1(Letters), QStringLiteral("Heat"), false), nullptr);
     }
-    EXPECT_EQ(Errors().size(), 2);
-    for (const QString& Error : Errors())
-        EXPECT_TRUE(Error.startsWith(QStringLiteral("No printers found\r\n"))) << Error.toStdString();
+    // Told once for the meeting; the second job only on the status line.
+    ASSERT_EQ(Errors().size(), 1);
+    EXPECT_TRUE(Errors().first().startsWith(QStringLiteral("No printers found\r\n"))) << Errors().first().toStdString();
     // The preview is not a printer; with paper among others, the others are made.
     for (const char* Letters : {"S", "D2"}) {
         auto Shown = PrintSystemCreate(QStringLiteral("Heat"), QString::fromLatin1(Letters), QStringLiteral("Heat"), false);
@@ -433,13 +436,55 @@ TEST_F(PrintCanvasTest, NoPrinterOpensNoDrawingJobOnPaper)
         EXPECT_EQ(Shown->Child(), nullptr);
         Shown->PrinterClose(false);
     }
-    EXPECT_EQ(Errors().size(), 2);
+    EXPECT_EQ(Errors().size(), 1);
     // PDF and JPEG need no printer.
     auto Job = PrintSystemCreate(QStringLiteral("Heat"), QStringLiteral("QJ"), QStringLiteral("Heat"), false);
     ASSERT_NE(Job, nullptr);
     Job->PrinterClose(true);
     EXPECT_TRUE(QFile::exists(Report("Heat.pdf")));
     EXPECT_TRUE(QFile::exists(Report("Heat.jpeg")));
+    SaveDirectory = OldMeeting;
+}
+
+// "Print Setup..." keeps the printer and paper chosen for the rest of the run: every later job on
+// paper or in the preview is laid out on that paper; a cancelled setup keeps the last choice.
+TEST_F(PrintCanvasTest, ThePaperChosenInPrintSetupLaysOutEveryLaterJob)
+{
+    const auto PageWidth = [] {
+        auto Job = PrintSystemCreate(QStringLiteral("Heat"), QStringLiteral("S"), QStringLiteral("Heat"), false);
+        const int Width = Job && Job->Canvas() ? Job->Canvas()->PageWidth() : 0;
+        if (Job)
+            Job->PrinterAbort();
+        return Width;
+    };
+    const int Portrait = PageWidth();
+    ASSERT_GT(Portrait, 0);
+    int Asked = 0;
+    {
+        const TScopedSeam Answer(PrinterSetupDialogs, TPrinterSetupDialogs([&Asked](QPrinter& Printer) {
+                                     ++Asked;
+                                     Printer.setPageOrientation(QPageLayout::Landscape);
+                                     return true;
+                                 }));
+        EXPECT_TRUE(PrinterSetupDialog(nullptr));
+    }
+    const int Landscape = PageWidth();
+    EXPECT_GT(Landscape, Portrait);
+    EXPECT_EQ(PageWidth(), Landscape) << "kept for every job";
+    {
+        const TScopedSeam Cancel(PrinterSetupDialogs, TPrinterSetupDialogs([&Asked](QPrinter& Printer) {
+                                     ++Asked;
+                                     // The dialogs open on the paper chosen before.
+                                     EXPECT_EQ(Printer.pageLayout().orientation(), QPageLayout::Landscape);
+                                     Printer.setPageOrientation(QPageLayout::Portrait);
+                                     return false;
+                                 }));
+        EXPECT_FALSE(PrinterSetupDialog(nullptr));
+    }
+    EXPECT_EQ(Asked, 2);
+    EXPECT_EQ(PageWidth(), Landscape) << "a cancelled setup changes nothing";
+    SetPrinterChoice(TPrinterChoice());
+    EXPECT_EQ(PageWidth(), Portrait);
 }
 
 TEST_F(PrintCanvasTest, AnUnreadableLogoIsReportedAndTheJobGoesOn)

@@ -25,8 +25,10 @@ protected:
     void SetUp() override
     {
         TDataAreaTest::SetUp();
-        FOld = {MeetingReportsDirectory, HTMLviaLANTemp, TempFiles};
+        FOld = {MeetingReportsDirectory, HTMLviaLANTemp, TempFiles, SaveDirectory};
         FOldSettings = PrintSettings;
+        // A meeting of this test's own: what a PC without a printer is told goes by the meeting.
+        SaveDirectory = Path("Meeting");
         MeetingReportsDirectory = Path("Reports");
         HTMLviaLANTemp = Path("LAN work");
         TempFiles = Path("Temporary Files");
@@ -36,6 +38,7 @@ protected:
         MeetingReportsDirectory = FOld[0];
         HTMLviaLANTemp = FOld[1];
         TempFiles = FOld[2];
+        SaveDirectory = FOld[3];
         SetPrintSettings(FOldSettings);
         TDataAreaTest::TearDown();
     }
@@ -341,7 +344,8 @@ TEST_F(PrintJobTest, ADestinationThatCannotBeMadeLeavesTheOthers)
         {"HDH", false, {"Track Records.prn"}, {"HTML output is not supported for this report, left out: Track Records"}},
         {"SQ", true, {"Track Records.pdf"}, {}},
         {"PQD", true, {"Track Records.pdf", "Track Records.prn"}, {"No printers found, not printed on paper: Track Records"}},
-        {"2HP", false, {}, {"HTML output is not supported for this report, left out: Track Records"}},
+        {"2HP", false, {}, {"HTML output is not supported for this report, left out: Track Records",
+                            "No printers found, not printed: Track Records"}},
     };
     for (const auto& Case : Cases) {
         SCOPED_TRACE(Case.Letters);
@@ -367,9 +371,32 @@ TEST_F(PrintJobTest, ADestinationThatCannotBeMadeLeavesTheOthers)
         EXPECT_EQ(Files, Want);
         EXPECT_EQ(Status, Case.Said);
     }
-    // Only the printer asked: the message says where to choose another destination.
+    // The first job without its paper says where to choose another destination; the later ones
+    // only on the status line.
     EXPECT_EQ(Errors(), QStringList{QStringLiteral("No printers found\r\nChoose another destination with Hardware > Output... "
                                                    "or the Output button of the tool bar.")});
+}
+
+// After every race a printout on paper: a PC without a printer tells it once a meeting, then
+// on the status line only; a new meeting tells it once again.
+TEST_F(PrintJobTest, NoPrinterIsToldOnceAMeetingThenOnTheStatusLine)
+{
+    QStringList Status;
+    const TScopedSeam Hook(PrintSystemStatusHook, TPrintStatusHook([&](const QString& Text, const QString&) {
+                               if (Text.startsWith(QStringLiteral("No printers")))
+                                   Status << Text;
+                           }));
+    const TScopedSeam NoPrinters(PrinterNamesSource, std::function<QStringList()>([] { return QStringList(); }));
+    const QString Told = QStringLiteral("No printers found\r\nChoose another destination with Hardware > Output... "
+                                        "or the Output button of the tool bar.");
+    for (const char* Race : {"Heat 1", "Heat 2", "Heat 3"})
+        EXPECT_EQ(PrintSystemCreate(QString::fromLatin1(Race), QStringLiteral("P"), QString::fromLatin1(Race), false), nullptr);
+    EXPECT_EQ(Errors(), QStringList{Told});
+    EXPECT_EQ(Status, (QStringList{QStringLiteral("No printers found, not printed: Heat 2"),
+                                   QStringLiteral("No printers found, not printed: Heat 3")}));
+    SaveDirectory = Path("Next Meeting");
+    EXPECT_EQ(PrintSystemCreate(QStringLiteral("Heat 1"), QStringLiteral("P"), QStringLiteral("Heat 1"), false), nullptr);
+    EXPECT_EQ(Errors(), (QStringList{Told, Told}));
 }
 
 TEST_F(PrintJobTest, AbortLeavesNoFilesBehind)

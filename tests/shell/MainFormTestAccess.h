@@ -13,6 +13,7 @@ public:
     QLabel* VersionLabel2() const { return FForm->VersionLabel2; }
     QLabel* FacebookLink() const { return FForm->FacebookLink; }
     QToolBar* MainButtonToolBar() const { return FForm->MainButtonToolBar; }
+    QToolBar* MainStorageToolBar() const { return FForm->MainStorageToolBar; }
     TtvElidedLabel* MeetingDescriptionLabel() const { return FForm->MeetingDescriptionLabel; }
     QLabel* MeetingElapsedTimeLabel() const { return FForm->MeetingElapsedTimeLabel; }
     QLabel* MeetingNextRaceStartTime() const { return FForm->MeetingNextRaceStartTime; }

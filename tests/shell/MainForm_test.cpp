@@ -7,6 +7,7 @@
 #include "kit/tvCustomDialogForm.h"
 #include "kit/tvDialogs.h"
 #include "kit/tvLog.h"
+#include "kit/tvNamedControls.h"
 #include "kit/tvSpeech.h"
 #include "kit/tvStatusBar.h"
 #include "kit/tvStringGrid.h"
@@ -111,8 +112,11 @@ protected:
 
         Engine = RestartSoundWithRecordingEngine();
 
+        ClearMissingControls();
         CreateForm(MainForm, false, false, false);
         ASSERT_TRUE(MainForm);
+        // Every command found the control it is connected to.
+        EXPECT_TRUE(MissingControls().isEmpty()) << qPrintable(MissingControls().join(QLatin1Char(' ')));
     }
     void TearDown() override
     {
@@ -1443,7 +1447,8 @@ TEST_F(MainFormTest, F1OpensTheManualAtTheHelpContextOfTheControlOrItsParent)
     EXPECT_EQ(HelpContextOf(Edit, QPoint()), 2150);
     Edit->setProperty(HelpContextProperty, 77);
     EXPECT_EQ(HelpContextOf(Edit, QPoint()), 77);
-    EXPECT_EQ(HelpContextOf(MainForm.data(), QPoint()), 0);
+    // The window itself has the main window's place in the manual.
+    EXPECT_EQ(HelpContextOf(MainForm.data(), QPoint()), 1000);
     MainForm->setEnabled(true);
     MainForm->show();
     QApplication::setActiveWindow(MainForm.data());
