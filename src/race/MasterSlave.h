@@ -14,7 +14,9 @@
 class TPreferences;
 
 // Settings.ini [MasterSlave]: where broadcasts go (a test keeps them on 127.x), the address the
-// sender speaks from, and the one peer whose messages count (blank: the first one heard).
+// sender speaks from, and the one peer whose messages count (blank: the first PC whose sealed
+// message is taken). A named peer is talked to directly, and the listener then binds only the
+// address that reaches it, so name each PC on the other or neither.
 inline const QString MasterSlaveSection = QStringLiteral("MasterSlave");
 inline const QString BroadcastAddressKey = QStringLiteral("BroadcastAddress");
 inline const QString LocalAddressKey = QStringLiteral("LocalAddress");
