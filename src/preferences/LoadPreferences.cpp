@@ -14,6 +14,7 @@
 #include "model/Preferences.h"
 #include "model/ShellServices.h"
 #include "preferences/PreferencesWindow.h"
+#include "preferences/OptionPageRules.h"
 #include "results/TrackRecords.h"
 #include "setup/DriverDatabaseFile.h"
 
@@ -98,6 +99,7 @@ void ShutdownAndSetupPreferences(bool RestartLink)
         LivePreferences->CopyTo(Prior);
     const bool Edited = LocalPreferences != nullptr;
     if (Edited) {
+        CommitPendingMasterSlaveKey();
         LogText(Name, QStringLiteral("Copying local to live"));
         LogText(Name, LocalPreferences->Description + QStringLiteral(" to ") + LivePreferences->Description);
         LocalPreferences->CopyTo(*LivePreferences);

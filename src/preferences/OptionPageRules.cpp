@@ -2,12 +2,18 @@
 
 #include "decoder/TransponderTest.h"
 #include "kit/tvAutoArrays.h"
+#include "kit/tvDialogs.h"
+#include "kit/tvExceptions.h"
+#include "kit/tvLog.h"
 #include "kit/tvMessageTable.h"
 #include "model/GlobalData.h"
 #include "model/Preferences.h"
 #include "preferences/PreferencesWindow.h"
+#include "race/MasterSlaveProtocol.h"
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 #include <array>
 
 QList<TDriverBeyondLimit> DriversBeyondLimit(int NewMaximum, int LiveMaximum)
@@ -159,6 +165,45 @@ QString MasterSlavePortCaption(int Option)
     default: return QStringLiteral("UDP port to be used");
     }
 }
+
+namespace {
+
+std::optional<QString>& PendingMasterSlaveKey()
+{
+    static std::optional<QString> Key;
+    return Key;
+}
+
+} // namespace
+
+void SetPendingMasterSlaveKey(const QString& Key)
+{
+    if (Key.trimmed() == StoredMasterSlaveKey())
+        PendingMasterSlaveKey().reset();
+    else
+        PendingMasterSlaveKey() = Key.trimmed();
+}
+
+QString ShownMasterSlaveKey()
+{
+    return PendingMasterSlaveKey().value_or(StoredMasterSlaveKey());
+}
+
+void CommitPendingMasterSlaveKey()
+{
+    const std::optional<QString> Key = std::exchange(PendingMasterSlaveKey(), std::nullopt);
+    if (!Key)
+        return;
+    try {
+        StoreMasterSlaveKey(*Key);
+        LogText(QStringLiteral("CommitPendingMasterSlaveKey"), Key->isEmpty() ? QStringLiteral("link key removed")
+                                                                              : QStringLiteral("link key changed"));
+    } catch (const EInOutError& Error) {
+        PopupError(Error.Message());
+    }
+}
+
+void DropPendingMasterSlaveKey() { PendingMasterSlaveKey().reset(); }
 
 bool TranspondersInUse()
 {

@@ -67,6 +67,15 @@ QString SpeedTrapUnit(QChar DistanceInput);
 int SpeedTrapDecimals(QChar DistanceInput);
 // The first port label of the start page for MasterSlaveOption 1, 2 or 3.
 QString MasterSlavePortCaption(int Option);
+// The Master/Slave link key typed on the start page: it belongs to this PC, not to a preference
+// set, so it waits here until the window's edits are kept (then it goes to the credential store)
+// or dropped.
+void SetPendingMasterSlaveKey(const QString& Key);
+// The key the page shows: the one typed in this window, else the stored one.
+QString ShownMasterSlaveKey();
+// Stores a typed key; an error shows why when the store cannot be written. Nothing without one.
+void CommitPendingMasterSlaveKey();
+void DropPendingMasterSlaveKey();
 // Whether transponders are in use on the set being edited, so their settings are locked.
 bool TranspondersInUse();
 inline const QString& TranspondersInUseText = DecoderSettingsLockedText;

@@ -3,6 +3,7 @@
 #include "kit/tvAutoArrays.h"
 #include "kit/tvCheckBox.h"
 #include "kit/tvComboBox.h"
+#include "kit/tvDialogs.h"
 #include "kit/tvCommon.h"
 #include "kit/tvEdit.h"
 #include "kit/tvListBox.h"
@@ -18,8 +19,10 @@
 #include "preferences/PagesRunning.h"
 #include "progression/CommandGuard.h"
 #include "progression/MeetingHelpers.h"
+#include "race/MasterSlaveProtocol.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -673,13 +676,68 @@ void TPreferencesRaceSettingsStartForm::PageCreated()
             SetFormAsChanged();
             SetupEnabling();
         });
+    LinkKeyGroup = new QWidget(HolderPanel()->widget());
+    LinkKeyGroup->setObjectName(T("LinkKeyGroup"));
+    auto* Column = new QVBoxLayout(LinkKeyGroup);
+    Column->setContentsMargins(0, 0, 0, 0);
+    Column->addWidget(new QLabel(T("Master/Slave link key (the same on both PCs)"), LinkKeyGroup));
+    auto* Row = new QHBoxLayout;
+    LinkKeyEdit = new QLineEdit(LinkKeyGroup);
+    LinkKeyEdit->setObjectName(T("LinkKeyEdit"));
+    LinkKeyEdit->setEchoMode(QLineEdit::Password);
+    LinkKeyEdit->setMaximumWidth(360);
+    LinkKeyEdit->setText(ShownMasterSlaveKey());
+    GenerateKeyButton = new QPushButton(T("Generate"), LinkKeyGroup);
+    GenerateKeyButton->setObjectName(T("GenerateKeyButton"));
+    ShowKeyCheckBox = new QCheckBox(T("Show"), LinkKeyGroup);
+    ShowKeyCheckBox->setObjectName(T("ShowKeyCheckBox"));
+    Row->addWidget(LinkKeyEdit);
+    Row->addWidget(GenerateKeyButton);
+    Row->addWidget(ShowKeyCheckBox);
+    Row->addStretch();
+    Column->addLayout(Row);
+    auto* Note = new QLabel(T("Without a key the link does not start. Versions of Tarvex without a link key cannot "
+                              "take part in the link."),
+                            LinkKeyGroup);
+    Note->setWordWrap(true);
+    Column->addWidget(Note);
+    AddBelowTable(*this, LinkKeyGroup);
+    LinkKeyGroup->setVisible(Prefs().OptionsMasterSlave);
+    connect(LinkKeyEdit, &QLineEdit::textEdited, this, [this] { SetFormAsChanged(); });
+    connect(GenerateKeyButton, &QPushButton::clicked, this, [this] { GenerateKeyClick(); });
+    connect(ShowKeyCheckBox, &QCheckBox::toggled, this, [this](bool Shown) {
+        LinkKeyEdit->setEchoMode(Shown ? QLineEdit::Normal : QLineEdit::Password);
+    });
     SetupEnabling();
+}
+
+void TPreferencesRaceSettingsStartForm::GenerateKeyClick()
+{
+    LinkKeyEdit->setText(GenerateMasterSlaveKey());
+    SetFormAsChanged();
+}
+
+void TPreferencesRaceSettingsStartForm::CopyBackUnbound()
+{
+    const QString Key = LinkKeyEdit->text().trimmed();
+    if (Key == ShownMasterSlaveKey())
+        return;
+    const QString Problem = Key.isEmpty() ? QString() : MasterSlaveKeyProblem(Key);
+    if (!Problem.isEmpty()) {
+        // The key in use stays; the operator is told why the typed one was not taken.
+        PopupError(Problem);
+        LinkKeyEdit->setText(ShownMasterSlaveKey());
+        return;
+    }
+    SetPendingMasterSlaveKey(Key);
 }
 
 void TPreferencesRaceSettingsStartForm::SetupEnabling()
 {
     const int Option = Prefs().MasterSlaveOption;
     const bool Used = Option != 1;
+    if (LinkKeyGroup != nullptr)
+        LinkKeyGroup->setEnabled(Used);
     if (auto* Label = qobject_cast<QLabel*>(FindControl(T("PortLabel")))) {
         Label->setText(MasterSlavePortCaption(Option));
         Label->setEnabled(Used);

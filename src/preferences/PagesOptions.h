@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 
+class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -135,10 +136,18 @@ class TPreferencesRaceSettingsStartForm : public TPreferencePageForm {
 
 public:
     using TPreferencePageForm::TPreferencePageForm;
+    // The Master/Slave link key of this PC, masked unless ShowKeyCheckBox is ticked.
+    QWidget* LinkKeyGroup = nullptr;
+    QLineEdit* LinkKeyEdit = nullptr;
+    QPushButton* GenerateKeyButton = nullptr;
+    QCheckBox* ShowKeyCheckBox = nullptr;
     void SetupEnabling();
+    // Fills the key field with a new random key, to be entered on the other PC as well.
+    void GenerateKeyClick();
 
 protected:
     void PageCreated() override;
+    void CopyBackUnbound() override;
 };
 
 class TPreferencesSortingHeatsForm : public TPreferencePageForm {

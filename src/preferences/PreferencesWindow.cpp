@@ -26,6 +26,7 @@
 #include "preferences/PreferenceSearchIndex.h"
 #include "preferences/PreferenceSetCommands.h"
 #include "preferences/PreferenceSetMenu.h"
+#include "preferences/OptionPageRules.h"
 #include "setup/DriverDatabaseOperations.h"
 #include "setup/MeetingsScreen.h"
 
@@ -857,6 +858,7 @@ bool SaveLocalPreferencesToOwnSet()
 {
     if (LocalPreferences == nullptr)
         return false;
+    CommitPendingMasterSlaveKey();
     const int Number = LocalPreferenceNumber < 1 ? CurrentPreferenceNumber : LocalPreferenceNumber;
     try {
         return LocalPreferences->SaveToDisk(uint16_t(Number));
@@ -981,6 +983,7 @@ void OpenPreferencesForm(const QString& PageCaption, bool ViewCopy, int SetNumbe
         DbCheckEntriesClasses();
         delete LocalPreferences;
         LocalPreferences = nullptr;
+        DropPendingMasterSlaveKey();
         delete PriorPreferences;
         PriorPreferences = nullptr;
     }

@@ -61,6 +61,7 @@ const QString LoadName = QStringLiteral("MasterSlaveLoadSlaveFile");
 const QString ReceivingFileText = QStringLiteral("Receiving file from Master");
 const QString CancelledOnMasterText = QStringLiteral("Sending of file cancelled on Master.");
 const QString TransferBusyText = QStringLiteral("Another file is being sent or received: try again when it is done.");
+const QString NoKeyLabelText = QStringLiteral("M/S: no key");
 
 constexpr int AckPauseMs = 50;
 constexpr int AckPauses = 100;
@@ -108,10 +109,19 @@ struct TLinkState {
     QStringList Received;
     QString RecoverParameter;
     QString Peer;                 // blank until known
-    QSet<QString> Strangers;      // logged once each
+    bool PeerNamed = false;       // Peer came from the settings: datagrams go to it alone
+    QSet<QString> Refusals;       // source and reason, logged once each
     quint16 Port = 0;
     QHostAddress Broadcast;
     QHostAddress Local;
+    QHostAddress Listen;          // where the listener binds
+    QHostAddress Target;          // where datagrams go: the named peer, else the broadcast address
+    // The message whose answer the main thread awaits, and the peer's nonce it was sealed for:
+    // sent again at once when the peer's current nonce becomes known meanwhile.
+    QByteArray Awaited;
+    uint64_t AwaitedEcho = 0;
+    // Seals and judges the datagrams; made before the listener starts, freed after it ended.
+    std::unique_ptr<TLinkGuard> Guard;
 };
 
 TLinkState& Link()
@@ -177,7 +187,7 @@ public:
         QUdpSocket Socket;
         QUdpSocket Answer;
         TLinkState& L = Link();
-        if (!Socket.bind(QHostAddress::AnyIPv4, L.Port, QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint)) {
+        if (!Socket.bind(L.Listen, L.Port, QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint)) {
             LogText(MasterSlaveLogName, QStringLiteral("listener cannot bind port %1: %2").arg(L.Port).arg(Socket.errorString()));
             Bound.release();
             return;
@@ -186,6 +196,8 @@ public:
         FAnswer = &Answer;
         connect(&Socket, &QUdpSocket::readyRead, &Socket, [this, &Socket] { ReadAll(Socket); }, Qt::DirectConnection);
         Bound.release();
+        // Tells the other PC this link's nonce, so its first message already counts.
+        SendSealed(QByteArray());
         exec();
         FAnswer = nullptr;
     }
@@ -198,38 +210,91 @@ private:
             QByteArray Data(int(std::max<qint64>(Size, 0)), '\0');
             QHostAddress From;
             Socket.readDatagram(Data.data(), Data.size(), &From);
-            if (Size > DatagramBufferSize) {
-                LogText(MasterSlaveLogName, QStringLiteral("datagram of %1 bytes from %2 dropped").arg(Size).arg(From.toString()));
-                DropTransfer();
+            if (Size > DatagramBufferSize + TagLength) {
+                Refused(From, QStringLiteral("longer than any message"));
                 continue;
             }
-            Handle(AnsiToText(Data), From);
+            // Once the other PC is known, no one else is heard: a third PC, even one that holds
+            // the key, must not take its place in the guard.
+            if (!MayBePeer(From)) {
+                if (!Link().Guard->LooksOwn(Data))
+                    Refused(From, QStringLiteral("not the other PC of the link"));
+                continue;
+            }
+            const TLinkGuard::TJudgement Judgement = Link().Guard->Judge(Data);
+            switch (Judgement.Verdict) {
+            case TLinkGuard::TVerdict::Refuse:
+                Refused(From, Judgement.Reason);
+                break;
+            case TLinkGuard::TVerdict::Announce:
+                SendSealed(QByteArray());
+                break;
+            case TLinkGuard::TVerdict::Take:
+                NotePeer(From);
+                if (Judgement.Message.isEmpty())
+                    ResendAwaited();
+                else
+                    Handle(AnsiToText(Judgement.Message));
+                break;
+            }
         }
     }
 
-    bool FromPeer(const QHostAddress& From)
+    // A datagram not acted on: logged once for each source and reason, so a flood fills no log.
+    void Refused(const QHostAddress& From, const QString& Reason)
+    {
+        const QString Source = QHostAddress(From.toIPv4Address()).toString();
+        if (Reason == QStringLiteral("own datagram"))
+            return;
+        TLinkState& L = Link();
+        QMutexLocker Guard(&L.Lock);
+        if (L.Refusals.contains(Source + Reason))
+            return;
+        L.Refusals.insert(Source + Reason);
+        Guard.unlock();
+        LogText(MasterSlaveLogName, QStringLiteral("datagram from %1 refused: %2").arg(Source, Reason));
+    }
+
+    // The peer's nonce became known while the main thread awaits an answer to a message sealed
+    // for an older one, which the peer refused: it goes again now rather than after the wait.
+    void ResendAwaited()
+    {
+        TLinkState& L = Link();
+        QMutexLocker Guard(&L.Lock);
+        if (L.Awaited.isEmpty() || L.AwaitedEcho == L.Guard->Echo() || FAnswer == nullptr)
+            return;
+        FAnswer->writeDatagram(L.Guard->Seal(L.Awaited, &L.AwaitedEcho), L.Target, L.Port);
+    }
+
+    bool SendSealed(const QByteArray& Message)
+    {
+        TLinkState& L = Link();
+        return FAnswer != nullptr && FAnswer->writeDatagram(L.Guard->Seal(Message), L.Target, L.Port) >= 0;
+    }
+
+    bool MayBePeer(const QHostAddress& From)
+    {
+        TLinkState& L = Link();
+        QMutexLocker Guard(&L.Lock);
+        return L.Peer.isEmpty() || L.Peer == QHostAddress(From.toIPv4Address()).toString();
+    }
+
+    // The first PC whose fresh datagram is taken is the other PC of the link, unless one is named.
+    void NotePeer(const QHostAddress& From)
     {
         TLinkState& L = Link();
         const QString Address = QHostAddress(From.toIPv4Address()).toString();
         QMutexLocker Guard(&L.Lock);
-        if (L.Peer.isEmpty()) {
-            L.Peer = Address;
-            LogText(MasterSlaveLogName, QStringLiteral("peer: ") + Address);
-            return true;
-        }
-        if (L.Peer == Address)
-            return true;
-        if (!L.Strangers.contains(Address)) {
-            L.Strangers.insert(Address);
-            LogText(MasterSlaveLogName, QStringLiteral("ignoring messages from ") + Address);
-        }
-        return false;
+        if (!L.Peer.isEmpty())
+            return;
+        L.Peer = Address;
+        Guard.unlock();
+        LogText(MasterSlaveLogName, QStringLiteral("peer: ") + Address);
     }
 
     bool Reply(const QString& Text)
     {
-        TLinkState& L = Link();
-        if (FAnswer != nullptr && FAnswer->writeDatagram(TextToAnsi(Text), L.Broadcast, L.Port) >= 0)
+        if (SendSealed(TextToAnsi(Text)))
             return true;
         const QString Error = FAnswer != nullptr ? FAnswer->errorString() : QString();
         QMetaObject::invokeMethod(qApp, [Text, Error] {
@@ -273,14 +338,14 @@ private:
         Reply(MasterSlaveText::RecordAck + Text.mid(MasterSlaveText::Record.size()));
     }
 
-    void Handle(const QString& Text, const QHostAddress& From)
+    void Handle(const QString& Text)
     {
         using namespace MasterSlaveText;
         TLinkState& L = Link();
         if (!L.On)
             return;
         const TSlaveMessage Row = ClassifySlaveMessage(Text, L.Option, ReceivingRoleNow(), L.Receiving, L.Sending);
-        if (Row == TSlaveMessage::None || !FromPeer(From))
+        if (Row == TSlaveMessage::None)
             return;
         switch (Row) {
         case TSlaveMessage::RequestHandshake: Reply(RequestAck); break;
@@ -384,13 +449,23 @@ void Pause(int Milliseconds)
         WaitOnClock(Milliseconds);
 }
 
-bool SendOnly(const QString& Message, const QString& Description)
+// Sends Message once; an awaited one is kept for the listener to send again (see ResendAwaited).
+bool SendOnly(const QString& Message, const QString& Description, bool Awaited = false)
 {
     QUdpSocket* Sender = Parts().Sender.get();
-    if (Sender != nullptr && Sender->writeDatagram(TextToAnsi(Message), Link().Broadcast, Link().Port) >= 0)
+    TLinkState& L = Link();
+    QByteArray Datagram;
+    if (L.Guard != nullptr) {
+        QMutexLocker Guard(&L.Lock);
+        uint64_t Echo = 0;
+        Datagram = L.Guard->Seal(TextToAnsi(Message), &Echo);
+        L.Awaited = Awaited ? TextToAnsi(Message) : QByteArray();
+        L.AwaitedEcho = Echo;
+    }
+    if (Sender != nullptr && !Datagram.isEmpty() && Sender->writeDatagram(Datagram, L.Target, L.Port) >= 0)
         return true;
     PopupError(QStringLiteral("Error sending via UDP: ") + Description + QStringLiteral("\r\n")
-               + (Sender != nullptr ? Sender->errorString() : QStringLiteral("not connected")));
+               + (Sender != nullptr ? Sender->errorString() : QStringLiteral("the link is not started")));
     return false;
 }
 
@@ -407,6 +482,11 @@ void TellSlave(int Flag, const QString& Message, const QString& Ack, const QStri
 {
     if (LivePreferences == nullptr || !LivePreferences->OptionsMasterSlave)
         return;
+    if (!Link().On) {
+        // Not started (no key): the operator was told when it did not start, not at each race.
+        LogText(SendName, QStringLiteral("link not started: ") + Description);
+        return;
+    }
     ClearFlag(Flag);
     SendToUDPAndWait(Message, Ack, Description);
 }
@@ -539,6 +619,31 @@ void ApplyReceivedPreferences(uint16_t SetNo)
     AddStatusBarMessage(QStringLiteral("Preferences copied from Master."), QStringLiteral("H"));
 }
 
+// The listener ends before the guard it uses goes.
+void StopLink()
+{
+    Link().On = false;
+    TLinkParts& Owned = Parts();
+    if (Owned.Listener != nullptr) {
+        Owned.Listener->quit();
+        Owned.Listener->wait();
+        Owned.Listener.reset();
+    }
+    Owned.Sender.reset();
+    Link().Guard.reset();
+}
+
+// This PC's address on the network that reaches Peer (the system's route decides).
+QHostAddress LocalAddressTowards(const QHostAddress& Peer, quint16 Port)
+{
+    QUdpSocket Probe;
+    Probe.connectToHost(Peer, Port);
+    if (Probe.waitForConnected(1000) && !Probe.localAddress().isNull())
+        return Probe.localAddress();
+    LogText(MasterSlaveLogName, QStringLiteral("no route to the peer ") + Peer.toString());
+    return QHostAddress(QHostAddress::AnyIPv4);
+}
+
 void ShowMeetingAfterChange()
 {
     SetupServices().LoadMeetingData(false);
@@ -564,22 +669,43 @@ void SetupMasterSlave()
         return;
     TLinkState& L = Link();
     TLinkParts& Owned = Parts();
+    StopLink();
+    const QString Key = StoredMasterSlaveKey();
+    if (Key.isEmpty()) {
+        LogText(MasterSlaveLogName, QStringLiteral("no link key: the link is not started"));
+        if (const auto Label = MasterSlaveLabelRoutine.Get())
+            Label(NoKeyLabelText);
+        AddStatusBarMessage(MasterSlaveNoKeyStatusText, QStringLiteral("H"));
+        PopupError(MasterSlaveNoKeyText);
+        return;
+    }
     {
         TWaitBox Lock(QStringLiteral("Setting up Master/Slave connection"));
         const TIniFile Ini(JoinPath(VersionDataArea, SettingsIniName));
-        if (Owned.Listener != nullptr) {
-            Owned.Listener->quit();
-            Owned.Listener->wait();
-        }
         {
             QMutexLocker Guard(&L.Lock);
             L.Port = P.MasterSlavePort;
             L.Broadcast = QHostAddress(Ini.ReadString(MasterSlaveSection, BroadcastAddressKey, DefaultBroadcastAddress));
-            const QString Local = Ini.ReadString(MasterSlaveSection, LocalAddressKey, QString()).trimmed();
-            L.Local = Local.isEmpty() ? QHostAddress(QHostAddress::AnyIPv4) : QHostAddress(Local);
             L.Peer = Ini.ReadString(MasterSlaveSection, PeerAddressKey, QString()).trimmed();
-            L.Strangers.clear();
+            L.PeerNamed = !L.Peer.isEmpty();
+            const QHostAddress Peer(L.Peer);
+            if (L.PeerNamed && Peer.protocol() != QAbstractSocket::IPv4Protocol) {
+                LogText(MasterSlaveLogName, QStringLiteral("PeerAddress is not an IPv4 address: ") + L.Peer);
+                L.Peer.clear();
+                L.PeerNamed = false;
+            }
+            const QString Local = Ini.ReadString(MasterSlaveSection, LocalAddressKey, QString()).trimmed();
+            L.Local = !Local.isEmpty() ? QHostAddress(Local)
+                      : L.PeerNamed    ? LocalAddressTowards(Peer, L.Port)
+                                       : QHostAddress(QHostAddress::AnyIPv4);
+            // With a named peer the two PCs talk directly, so the listener needs no broadcasts and
+            // takes nothing from the club's other networks.
+            L.Listen = L.PeerNamed ? L.Local : QHostAddress(QHostAddress::AnyIPv4);
+            L.Target = L.PeerNamed ? Peer : L.Broadcast;
+            L.Refusals.clear();
+            L.Awaited.clear();
         }
+        L.Guard = std::make_unique<TLinkGuard>(Key.toUtf8(), NewLinkNonce());
         for (auto& Flag : L.Flags)
             Flag = false;
         L.Option = P.MasterSlaveOption;
@@ -604,14 +730,8 @@ void ShutdownMasterSlave(const TPreferences& Prefs)
 {
     if (!Prefs.OptionsMasterSlave || Prefs.MasterSlaveOption == MASTER_SLAVE_OFF)
         return;
-    Link().On = false;
+    StopLink();
     TLinkParts& Owned = Parts();
-    if (Owned.Listener != nullptr) {
-        Owned.Listener->quit();
-        Owned.Listener->wait();
-        Owned.Listener.reset();
-    }
-    Owned.Sender.reset();
     Owned.RecoveryCheck.reset();
     CloseDialog(Owned.ReceiveDialog);
 }
@@ -687,11 +807,16 @@ bool SendToUDPAndWait(const QString& Message, const QString& Ack, const QString&
                           + QStringLiteral(", ") + Description);
     bool Answered = false;
     for (int Attempt = 1; Attempt <= SendAttempts && !Answered; ++Attempt) {
-        if (!SendOnly(Message, Description))
+        const bool Awaited = !Ack.trimmed().isEmpty();
+        if (!SendOnly(Message, Description, Awaited))
             return false;
-        if (Ack.trimmed().isEmpty())
+        if (!Awaited)
             return true;
         Answered = WaitForUDPAcknowledgement(Ack);
+        {
+            QMutexLocker Guard(&Link().Lock);
+            Link().Awaited.clear();
+        }
         if (!Answered)
             Pause(RetryPauseMs);
     }

@@ -14,12 +14,23 @@
 class TPreferences;
 
 // Settings.ini [MasterSlave]: where broadcasts go (a test keeps them on 127.x), the address the
-// sender speaks from, and the one peer whose messages count (blank: the first one heard).
+// sender speaks from, and the one peer whose messages count (blank: the first PC whose sealed
+// message is taken). A named peer is talked to directly, and the listener then binds only the
+// address that reaches it, so name each PC on the other or neither.
 inline const QString MasterSlaveSection = QStringLiteral("MasterSlave");
 inline const QString BroadcastAddressKey = QStringLiteral("BroadcastAddress");
 inline const QString LocalAddressKey = QStringLiteral("LocalAddress");
 inline const QString PeerAddressKey = QStringLiteral("PeerAddress");
 inline const QString DefaultBroadcastAddress = QStringLiteral("255.255.255.255");
+
+// Without a link key in the credential store the link does not start: the message says why and
+// where the key is set; the status bar and the link's label say it too. A PC of a version that
+// does not seal its datagrams with the key cannot take part in the link.
+inline const QString MasterSlaveNoKeyText = QStringLiteral(
+    "The Master/Slave link was not started: no link key is set on this PC.\r\n"
+    "Enter the same key on both PCs under Preferences, \"Start\", \"Master/Slave link key\".\r\n"
+    "A PC with a version of Tarvex that has no link key cannot take part in the link.");
+inline const QString MasterSlaveNoKeyStatusText = QStringLiteral("Master/Slave link not started: no link key is set.");
 
 // Shows the link's role in the main window's status label; set by the main window while it lives.
 extern TSeam<std::function<void(const QString& Text)>> MasterSlaveLabelRoutine;

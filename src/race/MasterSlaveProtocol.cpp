@@ -1,7 +1,18 @@
 #include "race/MasterSlaveProtocol.h"
 
 #include "kit/tvUtilities.h"
+#include "model/CredentialStore.h"
 #include "model/Preferences.h"
+
+#include <QMutexLocker>
+#include <QStringList>
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <openssl/hmac.h>
+#include <openssl/rand.h>
+
+#include <cstring>
+#include <stdexcept>
 
 namespace {
 
@@ -271,4 +282,198 @@ bool TransferWithinBounds(const QStringList& Lines, const QStringList& Records)
     for (const QString& Line : Lines)
         Text += Line.size() + 2;
     return Text <= LargestTransferText && Records.size() <= RecordLimit;
+}
+
+namespace {
+
+QByteArray LinkRandomBytes(int Count)
+{
+    QByteArray Bytes(Count, '\0');
+    if (RAND_bytes(reinterpret_cast<unsigned char*>(Bytes.data()), Count) != 1)
+        throw std::runtime_error("no random bytes for the master/slave link");
+    return Bytes;
+}
+
+QByteArray TagHexText(uint64_t Value)
+{
+    return QByteArray::number(qulonglong(Value), 16).rightJustified(TagHexField, '0');
+}
+
+bool ReadTagHex(const QByteArray& Text, uint64_t& Value)
+{
+    for (const char C : Text)
+        if (!((C >= '0' && C <= '9') || (C >= 'a' && C <= 'f')))
+            return false;
+    bool Ok = false;
+    Value = Text.toULongLong(&Ok, 16);
+    return Ok;
+}
+
+QByteArray TagMac(const QByteArray& Key, const QByteArray& Covered)
+{
+    unsigned char Mac[EVP_MAX_MD_SIZE];
+    unsigned int Length = 0;
+    if (HMAC(EVP_sha256(), Key.constData(), int(Key.size()), reinterpret_cast<const unsigned char*>(Covered.constData()),
+             size_t(Covered.size()), Mac, &Length)
+        == nullptr)
+        throw std::runtime_error("HMAC failed");
+    return QByteArray(reinterpret_cast<const char*>(Mac), int(Length)).toHex();
+}
+
+} // namespace
+
+QString StoredMasterSlaveKey()
+{
+    return ReadCredential(InstallationCredentialSet, MasterSlaveKeyField).trimmed();
+}
+
+void StoreMasterSlaveKey(const QString& Key)
+{
+    StoreCredentials(InstallationCredentialSet, {{MasterSlaveKeyField, Key.trimmed()}});
+}
+
+QString GenerateMasterSlaveKey()
+{
+    // 20 random bytes in groups of four hex digits: 160 bits, typed without ambiguous letters.
+    const QByteArray Hex = LinkRandomBytes(20).toHex();
+    QStringList Groups;
+    for (qsizetype At = 0; At < Hex.size(); At += 4)
+        Groups << QString::fromLatin1(Hex.mid(At, 4));
+    return Groups.join(QLatin1Char('-'));
+}
+
+QString MasterSlaveKeyProblem(const QString& Key)
+{
+    if (Key.trimmed().size() < ShortestMasterSlaveKey)
+        return QStringLiteral("The Master/Slave link key must have at least %1 characters.").arg(ShortestMasterSlaveKey);
+    return QString();
+}
+
+QByteArray SealDatagram(const QByteArray& Key, const QByteArray& Message, uint64_t Sender, uint64_t Echo, uint64_t Counter)
+{
+    QByteArray Datagram = Message;
+    Datagram += TagMark;
+    Datagram += TagVersion;
+    Datagram += TagHexText(Sender) + TagHexText(Echo) + TagHexText(Counter);
+    return Datagram + TagMac(Key, Datagram);
+}
+
+TOpenedDatagram OpenDatagram(const QByteArray& Key, const QByteArray& Datagram)
+{
+    TOpenedDatagram Opened;
+    const qsizetype TagAt = Datagram.size() - TagLength;
+    if (Key.isEmpty() || TagAt < 0 || Datagram.at(TagAt) != TagMark || Datagram.mid(TagAt + 1, 4) != TagVersion)
+        return Opened;
+    const qsizetype Fields = TagAt + 5;
+    const qsizetype MacAt = Fields + 3 * TagHexField;
+    if (!ReadTagHex(Datagram.mid(Fields, TagHexField), Opened.Sender)
+        || !ReadTagHex(Datagram.mid(Fields + TagHexField, TagHexField), Opened.Echo)
+        || !ReadTagHex(Datagram.mid(Fields + 2 * TagHexField, TagHexField), Opened.Counter))
+        return Opened;
+    const QByteArray Expected = TagMac(Key, Datagram.left(MacAt));
+    const QByteArray Given = Datagram.mid(MacAt);
+    if (Given.size() != Expected.size() || CRYPTO_memcmp(Given.constData(), Expected.constData(), size_t(Expected.size())) != 0)
+        return Opened;
+    Opened.Authentic = true;
+    Opened.Message = Datagram.left(TagAt);
+    return Opened;
+}
+
+bool TReplayWindow::Take(uint64_t Counter)
+{
+    if (Counter == 0)
+        return false;
+    if (Counter > FNewest) {
+        const uint64_t Shift = Counter - FNewest;
+        FSeen = Shift >= ReplayWindow ? 0 : FSeen << Shift;
+        FSeen |= 1;
+        FNewest = Counter;
+        return true;
+    }
+    const uint64_t Behind = FNewest - Counter;
+    if (Behind >= ReplayWindow || (FSeen & (uint64_t(1) << Behind)) != 0)
+        return false;
+    FSeen |= uint64_t(1) << Behind;
+    return true;
+}
+
+void TReplayWindow::Reset()
+{
+    FNewest = 0;
+    FSeen = 0;
+}
+
+TLinkGuard::TLinkGuard(const QByteArray& Key, uint64_t OwnNonce) : FKey(Key), FOwnNonce(OwnNonce) {}
+
+TLinkGuard::TJudgement TLinkGuard::Judge(const QByteArray& Datagram)
+{
+    TJudgement Result;
+    const TOpenedDatagram Opened = OpenDatagram(FKey, Datagram);
+    if (!Opened.Authentic) {
+        Result.Reason = QStringLiteral("not sealed with this link's key");
+        return Result;
+    }
+    if (Opened.Sender == FOwnNonce || Opened.Sender == 0) {
+        Result.Reason = QStringLiteral("own datagram");
+        return Result;
+    }
+    QMutexLocker Guard(&FLock);
+    if (FRetired.contains(Opened.Sender)) {
+        Result.Reason = QStringLiteral("from an earlier link of the other PC");
+        return Result;
+    }
+    if (FEcho != Opened.Sender) {
+        FEcho = Opened.Sender;
+        Result.EchoLearnt = true;
+    }
+    if (Opened.Echo != FOwnNonce) {
+        // Made before this PC's link started, or by a sender that has not heard it yet.
+        Result.Verdict = TVerdict::Announce;
+        Result.Reason = QStringLiteral("made before this link started");
+        return Result;
+    }
+    if (Opened.Sender != FPeerSession) {
+        if (FPeerSession != 0)
+            FRetired.insert(FPeerSession);
+        FPeerSession = Opened.Sender;
+        FWindow.Reset();
+    }
+    if (!FWindow.Take(Opened.Counter)) {
+        Result.Reason = QStringLiteral("heard before or too late");
+        return Result;
+    }
+    Result.Verdict = TVerdict::Take;
+    Result.Message = Opened.Message;
+    return Result;
+}
+
+QByteArray TLinkGuard::Seal(const QByteArray& Message, uint64_t* EchoUsed)
+{
+    QMutexLocker Guard(&FLock);
+    if (EchoUsed != nullptr)
+        *EchoUsed = FEcho;
+    return SealDatagram(FKey, Message, FOwnNonce, FEcho, ++FCounter);
+}
+
+bool TLinkGuard::LooksOwn(const QByteArray& Datagram) const
+{
+    uint64_t Sender = 0;
+    return Datagram.size() >= TagLength && ReadTagHex(Datagram.mid(Datagram.size() - TagLength + 5, TagHexField), Sender)
+           && Sender == FOwnNonce;
+}
+
+uint64_t TLinkGuard::Echo() const
+{
+    QMutexLocker Guard(&FLock);
+    return FEcho;
+}
+
+uint64_t NewLinkNonce()
+{
+    uint64_t Nonce = 0;
+    while (Nonce == 0) {
+        const QByteArray Bytes = LinkRandomBytes(sizeof Nonce);
+        std::memcpy(&Nonce, Bytes.constData(), sizeof Nonce);
+    }
+    return Nonce;
 }

@@ -3,7 +3,10 @@
 // message a PC of a role handles, the records a file travels in, the file rebuilt from them and
 // the checks that keep a received file inside the data area.
 
+#include <QByteArray>
 #include <QChar>
+#include <QMutex>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -118,3 +121,103 @@ struct TTransferTarget {
 TTransferTarget CheckTransferTarget(QChar Kind, const QString& Parameter);
 // A folder below the data area: plain parts only, "\" read as "/"; no "..", root, drive or NUL.
 bool IsSafeRelativeFolder(const QString& Folder);
+
+// ---- Sealed datagrams ----
+// The master/slave link's datagrams carry a tag after their message text, so that only a PC that
+// holds the link key (the same on both PCs) can steer the other, and nothing heard once can be
+// played again:
+//   message, 0x1F, "TVK1", sender nonce, echoed nonce, counter (16 hex digits each), HMAC
+// where the HMAC-SHA256 under the key covers everything before it (64 hex digits). Each PC draws
+// a fresh nonce when its link starts and counts its datagrams from 1. A message is acted on only
+// when it echoes the receiver's own nonce of this link (so it was made after the link started)
+// and its counter is new within a small window. A datagram that is genuine but echoes an older
+// nonce is answered with an announcement (a tag without a message) that tells the sender the
+// current one. A PC without the tag (an older version) is not heard at all.
+
+// The key kept in the credential store under the installation's number, never in a file of
+// settings; empty when none is set.
+inline const QString MasterSlaveKeyField = QStringLiteral("MasterSlaveLinkKey");
+QString StoredMasterSlaveKey();
+// Keeps Key (trimmed) as the link key; an empty one removes it. Raises EInOutError when the
+// store cannot be written.
+void StoreMasterSlaveKey(const QString& Key);
+// A new random key, readable enough to be typed on the other PC.
+QString GenerateMasterSlaveKey();
+// Why Key cannot be used (too short); empty when it can.
+inline constexpr int ShortestMasterSlaveKey = 16;
+QString MasterSlaveKeyProblem(const QString& Key);
+
+inline constexpr char TagMark = '\x1F';
+inline const QByteArray TagVersion = QByteArrayLiteral("TVK1");
+inline constexpr int TagHexField = 16;
+inline constexpr int TagMacLength = 64;
+inline constexpr int TagLength = 1 + 4 + 3 * TagHexField + TagMacLength;
+// How far a datagram may arrive behind the newest one of its sender and still be taken.
+inline constexpr int ReplayWindow = 64;
+
+struct TOpenedDatagram {
+    bool Authentic = false;
+    QByteArray Message;
+    uint64_t Sender = 0;
+    uint64_t Echo = 0;
+    uint64_t Counter = 0;
+};
+// The datagram of Message with its tag.
+QByteArray SealDatagram(const QByteArray& Key, const QByteArray& Message, uint64_t Sender, uint64_t Echo,
+                        uint64_t Counter);
+// The message and tag of Datagram; Authentic false when the tag is missing, malformed or not
+// made with Key.
+TOpenedDatagram OpenDatagram(const QByteArray& Key, const QByteArray& Datagram);
+
+// The counters taken from one sender: the newest and which of the ReplayWindow before it.
+class TReplayWindow {
+public:
+    // True, and the counter noted, when Counter was not taken before and is not too old.
+    bool Take(uint64_t Counter);
+    void Reset();
+
+private:
+    uint64_t FNewest = 0;
+    uint64_t FSeen = 0;   // bit i: FNewest - i was taken
+};
+
+// One PC's side of the link's tags: seals what it sends and judges what it hears. Used by the
+// listener thread and the main thread at once.
+class TLinkGuard {
+public:
+    enum class TVerdict {
+        Take,        // act on Message (an empty one is an announcement: nothing to do)
+        Announce,    // genuine but not fresh: answer with an announcement, act on nothing
+        Refuse       // not from a key holder, from an earlier link, or heard before
+    };
+    struct TJudgement {
+        TVerdict Verdict = TVerdict::Refuse;
+        QByteArray Message;
+        QString Reason;     // for the log, when refused
+        bool EchoLearnt = false;  // the peer's nonce became known or changed
+    };
+
+    TLinkGuard(const QByteArray& Key, uint64_t OwnNonce);
+    TJudgement Judge(const QByteArray& Datagram);
+    // Message with the next counter and the peer's nonce as known now (given in EchoUsed).
+    QByteArray Seal(const QByteArray& Message, uint64_t* EchoUsed = nullptr);
+    QByteArray Announcement() { return Seal(QByteArray()); }
+    uint64_t Echo() const;
+    uint64_t OwnNonce() const { return FOwnNonce; }
+    // Whether Datagram names this PC's nonce as its sender (its own broadcast heard back); the
+    // tag is not checked, so the answer only decides what is logged.
+    bool LooksOwn(const QByteArray& Datagram) const;
+
+private:
+    const QByteArray FKey;
+    const uint64_t FOwnNonce;
+    mutable QMutex FLock;
+    uint64_t FCounter = 0;
+    uint64_t FEcho = 0;          // the peer's nonce as last heard
+    uint64_t FPeerSession = 0;   // the peer's nonce of its messages taken in this link
+    QSet<quint64> FRetired;      // the peer's nonces of its earlier links
+    TReplayWindow FWindow;
+};
+
+// A nonce for a link that starts now: random, never 0.
+uint64_t NewLinkNonce();

@@ -17,13 +17,20 @@
 #include "preferences/OptionPageRules.h"
 #include "preferences/PagesOptions.h"
 #include "preferences/PagesPrinting.h"
+#include "race/MasterSlave.h"
+#include "race/MasterSlaveProtocol.h"
+#include "kit/tvIniFile.h"
+#include "model/CredentialStore.h"
+#include "model/PreferenceFile.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QUdpSocket>
 #include <gtest/gtest.h>
 
 namespace {
@@ -332,6 +339,108 @@ TEST_F(OptionPagesTest, TheStartPageEnablesThePortByTheMasterSlaveChoice)
     EXPECT_TRUE(PortEdit->isEnabled());
     EXPECT_TRUE(Page.GetFormHasChanged());
     EXPECT_EQ(MasterSlavePortCaption(2), QStringLiteral("UDP port to be used for sending data to \"Slave\""));
+}
+
+// The link key through its controls: shown masked, generated or typed, and kept in the
+// credential store only when the window's edits are kept.
+TEST_F(OptionPagesTest, TheLinkKeyIsEnteredOrGeneratedMaskedAndStoredWhenTheEditsAreKept)
+{
+    const QString Stored = QStringLiteral("stored-key-0123456789");
+    StoreMasterSlaveKey(Stored);
+    Local().OptionsMasterSlave = true;
+    Local().MasterSlaveOption = 1;
+    auto& Page = Make<TPreferencesRaceSettingsStartForm>(226);
+    ASSERT_NE(Page.LinkKeyEdit, nullptr);
+    EXPECT_EQ(Page.LinkKeyEdit->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(Page.LinkKeyEdit->text(), Stored);
+    EXPECT_FALSE(Page.LinkKeyGroup->isEnabled()) << "the link is off";
+    auto* Combo = qobject_cast<TtvComboBox*>(Page.FindControl(QStringLiteral("MasterSlaveComboBox")));
+    Combo->setCurrentIndex(1);
+    emit Combo->activated(1);
+    ASSERT_TRUE(Page.LinkKeyGroup->isEnabled());
+
+    QTest::mouseClick(Page.ShowKeyCheckBox, Qt::LeftButton, {}, QPoint(4, Page.ShowKeyCheckBox->height() / 2));
+    EXPECT_EQ(Page.LinkKeyEdit->echoMode(), QLineEdit::Normal);
+    QTest::mouseClick(Page.ShowKeyCheckBox, Qt::LeftButton, {}, QPoint(4, Page.ShowKeyCheckBox->height() / 2));
+    EXPECT_EQ(Page.LinkKeyEdit->echoMode(), QLineEdit::Password);
+
+    QTest::mouseClick(Page.GenerateKeyButton, Qt::LeftButton);
+    const QString Generated = Page.LinkKeyEdit->text();
+    EXPECT_NE(Generated, Stored);
+    EXPECT_TRUE(MasterSlaveKeyProblem(Generated).isEmpty());
+    EXPECT_TRUE(Page.GetFormHasChanged());
+    ClosePage();
+    EXPECT_EQ(StoredMasterSlaveKey(), Stored) << "nothing is stored before the edits are kept";
+    EXPECT_EQ(ShownMasterSlaveKey(), Generated);
+    DropPendingMasterSlaveKey();
+    EXPECT_EQ(StoredMasterSlaveKey(), Stored);
+
+    // A typed key that is too short is refused and the one in use stays.
+    auto& Typed = Make<TPreferencesRaceSettingsStartForm>(226);
+    Typed.LinkKeyEdit->selectAll();
+    QTest::keyClicks(Typed.LinkKeyEdit, QStringLiteral("short"));
+    ClosePage();
+    EXPECT_EQ(Dialogs.Count(TDialogKind::Error), 1);
+    EXPECT_EQ(ShownMasterSlaveKey(), Stored);
+
+    // A typed key of good length, kept.
+    const QString Own = QStringLiteral("our club's own link key");
+    auto& Again = Make<TPreferencesRaceSettingsStartForm>(226);
+    Again.LinkKeyEdit->selectAll();
+    QTest::keyClicks(Again.LinkKeyEdit, Own);
+    ClosePage();
+    CommitPendingMasterSlaveKey();
+    EXPECT_EQ(StoredMasterSlaveKey(), Own);
+
+    LoggingClose(QStringLiteral("check"));
+    const QByteArray Log = ReadFileBytes(Path(QStringLiteral("trace.log")));
+    for (const QString& Key : {Stored, Generated, Own})
+        EXPECT_FALSE(Log.contains(Key.toUtf8())) << qPrintable(Key);
+    LoggingInitialise(Path(QStringLiteral("trace.log")));
+}
+
+TEST_F(OptionPagesTest, TheLinkKeyTypedInTheWindowIsStoredByOkAndForgottenByCancel)
+{
+    const TPrefPageTable Pages = OptionPreferencePages();
+    const TScopedSeam<const TPrefPageTable*> Table(PreferencePageTable, &Pages);
+    // A slave on a port of its own, so that the link applied by OK starts on loopback only.
+    LivePreferences->OptionsMasterSlave = true;
+    LivePreferences->MasterSlaveOption = MASTER_SLAVE_SLAVE;
+    {
+        QUdpSocket Probe;
+        ASSERT_TRUE(Probe.bind(QHostAddress::LocalHost, 0));
+        LivePreferences->MasterSlavePort = Probe.localPort();
+    }
+    const QString OldDataArea = VersionDataArea;
+    VersionDataArea = Path(QStringLiteral("data"));
+    QDir().mkpath(VersionDataArea);
+    TIniFile Settings(JoinPath(VersionDataArea, SettingsIniName));
+    Settings.WriteString(MasterSlaveSection, PeerAddressKey, QStringLiteral("127.0.0.1"));
+    Settings.UpdateFile();
+    const auto TypeKey = [](const QString& Key, bool Keep) {
+        return [Key, Keep](TPreferencesForm& Form) {
+            auto* Page = qobject_cast<TPreferencesRaceSettingsStartForm*>(Form.CurrentPreferencesTabForm());
+            ASSERT_NE(Page, nullptr);
+            Page->LinkKeyEdit->selectAll();
+            QTest::keyClicks(Page->LinkKeyEdit, Key);
+            QTest::mouseClick(Keep ? Form.OkButton : Form.CancelButton, Qt::LeftButton);
+        };
+    };
+    const QString Dropped = QStringLiteral("typed-then-cancelled-key");
+    Dialogs.Answer(TDialogAnswer::Yes(), QStringLiteral("Discard changes"));
+    ASSERT_TRUE(RunWindow(QStringLiteral("Start"), TypeKey(Dropped, false)));
+    EXPECT_TRUE(StoredMasterSlaveKey().isEmpty());
+    EXPECT_TRUE(ShownMasterSlaveKey().isEmpty());
+
+    const QString Kept = QStringLiteral("typed-then-kept-key-0042");
+    ASSERT_TRUE(RunWindow(QStringLiteral("Start"), TypeKey(Kept, true)));
+    EXPECT_EQ(StoredMasterSlaveKey(), Kept);
+    EXPECT_EQ(ReadCredential(InstallationCredentialSet, MasterSlaveKeyField), Kept);
+    for (const QString& File : QDir(PreferenceFilesFolder).entryList(QDir::Files))
+        EXPECT_FALSE(ReadFileBytes(QDir(PreferenceFilesFolder).filePath(File)).contains(Kept.toUtf8())) << qPrintable(File);
+    EXPECT_TRUE(MasterSlaveLinked()) << "the link started with the key";
+    ShutdownMasterSlave(*LivePreferences);
+    VersionDataArea = OldDataArea;
 }
 
 // ---- Sorting ----

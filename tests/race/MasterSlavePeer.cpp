@@ -7,7 +7,9 @@
 //   DIALOG <text>               a message or question (answered OK / Yes)
 //   DONE <n>                    it handled window message n
 // and takes commands on stdin, one a line: "send <kind> <number>", "recover <parameter>",
-// "start", "quit".
+// "start", "next <overall race number>", "relink" (the link stopped and started again; it says
+// RELINKED), "quit". The link key is the one in the credential store of its user
+// (XDG_DATA_HOME); without one the link says why and does not start.
 
 #include "kit/tvDialogs.h"
 #include "model/GlobalData.h"
@@ -74,6 +76,13 @@ void RunCommand(const QString& Line)
     } else if (Command == QStringLiteral("start")) {
         TellSlaveToStartRace();
         Say(QStringLiteral("STARTED"));
+    } else if (Command == QStringLiteral("next")) {
+        TellSlaveToChangeRace(uint16_t(Rest.toUInt()));
+        Say(QStringLiteral("NEXT"));
+    } else if (Command == QStringLiteral("relink")) {
+        ShutdownMasterSlave(*LivePreferences);
+        SetupMasterSlave();
+        Say(QStringLiteral("RELINKED"));
     }
 }
 

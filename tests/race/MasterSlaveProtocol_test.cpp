@@ -1,6 +1,10 @@
 #include "race/MasterSlaveProtocol.h"
 
+#include "model/CredentialStore.h"
 #include "model/Preferences.h"
+#include "support/TestSupport.h"
+
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -210,3 +214,134 @@ TEST(MasterSlaveProtocol, AFileLargerThanAnyThatTravelsIsNotSent)
     const QStringList Empty(RecordLimit * 31, QString());
     EXPECT_FALSE(TransferWithinBounds(Empty, BuildDataRecords(Empty)));
 }
+
+// ---- Sealed datagrams: sealing, checking, and which datagrams a PC acts on ----
+
+namespace {
+
+const QByteArray AuthKey = QByteArrayLiteral("0123-4567-89ab-cdef-club");
+
+TEST(MasterSlaveAuth, ASealedDatagramOpensOnlyWithItsKeyAndUnchanged)
+{
+    const QByteArray Message = QByteArrayLiteral("Tarvex Start Slave Race");
+    const QByteArray Datagram = SealDatagram(AuthKey, Message, 0x1234, 0x5678, 9);
+    EXPECT_TRUE(Datagram.startsWith(Message));
+    EXPECT_EQ(Datagram.size(), Message.size() + TagLength);
+    const TOpenedDatagram Opened = OpenDatagram(AuthKey, Datagram);
+    ASSERT_TRUE(Opened.Authentic);
+    EXPECT_EQ(Opened.Message, Message);
+    EXPECT_EQ(Opened.Sender, 0x1234u);
+    EXPECT_EQ(Opened.Echo, 0x5678u);
+    EXPECT_EQ(Opened.Counter, 9u);
+
+    QByteArray OtherMessage = Datagram;
+    OtherMessage[7] = 'X';
+    QByteArray OtherCounter = Datagram;
+    OtherCounter[OtherCounter.size() - TagMacLength - 1] = '8';
+    QByteArray OtherMac = Datagram;
+    OtherMac[OtherMac.size() - 1] = OtherMac.at(OtherMac.size() - 1) == '0' ? '1' : '0';
+    const QList<std::pair<const char*, QByteArray>> Refused = {
+        {"the message of an older version, without a tag", Message},
+        {"a changed message", OtherMessage},
+        {"a changed counter", OtherCounter},
+        {"a changed code", OtherMac},
+        {"cut short", Datagram.left(Datagram.size() - 1)},
+        {"empty", QByteArray()}};
+    for (const auto& [Case, Bytes] : Refused)
+        EXPECT_FALSE(OpenDatagram(AuthKey, Bytes).Authentic) << Case;
+    EXPECT_FALSE(OpenDatagram(QByteArrayLiteral("another key of the same length!"), Datagram).Authentic);
+    EXPECT_FALSE(OpenDatagram(QByteArray(), Datagram).Authentic);
+}
+
+TEST(MasterSlaveAuth, TheReplayWindowTakesEachCounterOnceAndNotTooLate)
+{
+    struct TStep {
+        uint64_t Counter;
+        bool Taken;
+    };
+    const QList<TStep> Steps = {{1, true},  {1, false}, {3, true},   {2, true},  {2, false}, {0, false},
+                                {100, true}, {37, true}, {36, false}, {37, false}, {99, true}, {100, false},
+                                {400, true}, {336, false}, {337, true}};
+    TReplayWindow Window;
+    for (const TStep& Step : Steps)
+        EXPECT_EQ(Window.Take(Step.Counter), Step.Taken) << Step.Counter;
+}
+
+// Two PCs' guards passing datagrams by hand.
+TEST(MasterSlaveAuth, OnlyFreshDatagramsOfTheCurrentLinkAreActedOn)
+{
+    using V = TLinkGuard::TVerdict;
+    TLinkGuard Master(AuthKey, 0xA1);
+    TLinkGuard Slave(AuthKey, 0xB1);
+
+    // The master does not know the slave's nonce yet: the slave answers with its own.
+    const QByteArray Early = Master.Seal(QByteArrayLiteral("Tarvex Request Handshake"));
+    const TLinkGuard::TJudgement First = Slave.Judge(Early);
+    EXPECT_EQ(First.Verdict, V::Announce);
+    EXPECT_TRUE(First.Message.isEmpty());
+    const TLinkGuard::TJudgement Told = Master.Judge(Slave.Announcement());
+    EXPECT_EQ(Told.Verdict, V::Take);
+    EXPECT_TRUE(Told.EchoLearnt);
+    EXPECT_EQ(Master.Echo(), 0xB1u);
+
+    const QByteArray Start = Master.Seal(QByteArrayLiteral("Tarvex Start Slave Race"));
+    const TLinkGuard::TJudgement Taken = Slave.Judge(Start);
+    EXPECT_EQ(Taken.Verdict, V::Take);
+    EXPECT_EQ(Taken.Message, QByteArrayLiteral("Tarvex Start Slave Race"));
+    EXPECT_EQ(Slave.Judge(Start).Verdict, V::Refuse) << "played again";
+    EXPECT_EQ(Slave.Judge(Early).Verdict, V::Announce) << "made before the slave was known";
+    EXPECT_EQ(Slave.Judge(Slave.Seal(QByteArrayLiteral("own"))).Verdict, V::Refuse);
+
+    // The slave's link starts again: what the master made for the earlier one does nothing.
+    TLinkGuard Restarted(AuthKey, 0xB2);
+    EXPECT_EQ(Restarted.Judge(Start).Verdict, V::Announce);
+    EXPECT_EQ(Master.Judge(Restarted.Announcement()).Verdict, V::Take);
+    EXPECT_EQ(Restarted.Judge(Master.Seal(QByteArrayLiteral("J4"))).Verdict, V::Take);
+
+    // The master's link starts again: once its new link is heard, its earlier one is over.
+    const QByteArray OldMaster = Master.Seal(QByteArrayLiteral("Tarvex Cancel Slave Race"));
+    TLinkGuard NewMaster(AuthKey, 0xA2);
+    EXPECT_EQ(Restarted.Judge(NewMaster.Announcement()).Verdict, V::Announce);
+    EXPECT_EQ(NewMaster.Judge(Restarted.Announcement()).Verdict, V::Take);
+    EXPECT_EQ(Restarted.Judge(NewMaster.Seal(QByteArrayLiteral("J5"))).Verdict, V::Take);
+    EXPECT_EQ(Restarted.Judge(OldMaster).Verdict, V::Refuse);
+
+    // A stranger without the key.
+    TLinkGuard Stranger(QByteArrayLiteral("guessed-key-guessed-key"), 0xC1);
+    EXPECT_EQ(Restarted.Judge(Stranger.Seal(QByteArrayLiteral("Tarvex Start Slave Race"))).Verdict, V::Refuse);
+}
+
+TEST(MasterSlaveAuth, AReorderedDatagramWithinTheWindowIsStillTaken)
+{
+    TLinkGuard Master(AuthKey, 0xA1);
+    TLinkGuard Slave(AuthKey, 0xB1);
+    Master.Judge(Slave.Announcement());
+    QList<QByteArray> Sent;
+    for (int i = 0; i < ReplayWindow + 2; ++i)
+        Sent << Master.Seal(QByteArrayLiteral("J") + QByteArray::number(i));
+    EXPECT_EQ(Slave.Judge(Sent[2]).Verdict, TLinkGuard::TVerdict::Take);
+    EXPECT_EQ(Slave.Judge(Sent[1]).Verdict, TLinkGuard::TVerdict::Take);
+    EXPECT_EQ(Slave.Judge(Sent.last()).Verdict, TLinkGuard::TVerdict::Take);
+    EXPECT_EQ(Slave.Judge(Sent[0]).Verdict, TLinkGuard::TVerdict::Refuse) << "beyond the window";
+}
+
+class MasterSlaveKeyStore : public TTempAreaTest {};
+
+TEST_F(MasterSlaveKeyStore, TheKeyIsKeptInTheOwnerOnlyStore)
+{
+    EXPECT_TRUE(StoredMasterSlaveKey().isEmpty());
+    const QString Key = GenerateMasterSlaveKey();
+    EXPECT_TRUE(MasterSlaveKeyProblem(Key).isEmpty());
+    EXPECT_NE(Key, GenerateMasterSlaveKey());
+    StoreMasterSlaveKey(QStringLiteral("  ") + Key + QStringLiteral(" "));
+    EXPECT_EQ(StoredMasterSlaveKey(), Key);
+    EXPECT_EQ(ReadCredential(InstallationCredentialSet, MasterSlaveKeyField), Key);
+    const QFileDevice::Permissions Mode = QFile::permissions(CredentialStoreFileName());
+    EXPECT_TRUE(Mode & QFileDevice::ReadOwner);
+    EXPECT_FALSE(Mode & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther));
+    StoreMasterSlaveKey(QString());
+    EXPECT_TRUE(StoredMasterSlaveKey().isEmpty());
+    EXPECT_FALSE(MasterSlaveKeyProblem(QStringLiteral("short")).isEmpty());
+}
+
+} // namespace

@@ -36,6 +36,11 @@
 #include <QUdpSocket>
 #include <optional>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 namespace {
 
 const QString Master = QStringLiteral("127.0.0.1");
@@ -43,6 +48,8 @@ const QString SlaveAddress = QStringLiteral("127.0.0.2");
 const QString Stranger = QStringLiteral("127.0.0.3");
 const QString Broadcast = QStringLiteral("127.255.255.255");
 constexpr int WaitLimitMs = 20000;
+// The link key both PCs of a test hold.
+const QString TestKey = QStringLiteral("test-link-key-0123456789");
 
 // Stands for the main window: keeps each message with its WParam.
 class TMessageRecorder : public QObject {
@@ -91,9 +98,17 @@ void WriteLinkSettings(const QString& DataArea, const QString& Local, const QStr
     TIniFile Ini(JoinPath(DataArea, SettingsIniName));
     Ini.WriteString(MasterSlaveSection, BroadcastAddressKey, Broadcast);
     Ini.WriteString(MasterSlaveSection, LocalAddressKey, Local);
-    if (!Peer.isEmpty())
-        Ini.WriteString(MasterSlaveSection, PeerAddressKey, Peer);
+    Ini.WriteString(MasterSlaveSection, PeerAddressKey, Peer);
     Ini.UpdateFile();
+}
+
+// Runs Work with the credential store of the user whose home is Home.
+void WithStoreOf(const QString& Home, const std::function<void()>& Work)
+{
+    const QByteArray Old = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", (Home + QStringLiteral("/.local/share")).toUtf8());
+    Work();
+    qputenv("XDG_DATA_HOME", Old);
 }
 
 // Built beside the test program; the build's own path when run from elsewhere.
@@ -106,9 +121,13 @@ QString PeerProgram()
 // The other PC: the peer program with its own home and data area.
 class TPeer {
 public:
-    TPeer(const QString& Home, int Role, quint16 Port) : FHome(Home)
+    // Key: the link key in the peer's own store (none when empty); Local and Peer: its addresses.
+    TPeer(const QString& Home, int Role, quint16 Port, const QString& Key = TestKey, const QString& Local = SlaveAddress,
+          const QString& Peer = QString())
+        : FHome(Home)
     {
-        WriteLinkSettings(DataArea(), SlaveAddress, QString());
+        WriteLinkSettings(DataArea(), Local, Peer);
+        WithStoreOf(Home, [&Key] { StoreMasterSlaveKey(Key); });
         QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
         Env.insert(QStringLiteral("HOME"), Home);
         Env.insert(QStringLiteral("XDG_DATA_HOME"), Home + QStringLiteral("/.local/share"));
@@ -166,30 +185,98 @@ QString PostLine(TMessageNumber Msg, qintptr WParam = 0)
     return QStringLiteral("POST %1 %2").arg(Msg - WM_USER).arg(WParam);
 }
 
-// Datagrams sent by a Python script: each line of the script's input is "<source> <text>".
-void SendFromPython(const QString& Folder, quint16 Port, const QStringList& Lines)
+// A PC of the link played by a Python script (written beside it as linkseal.py): it seals what it
+// says with the key and learns the other PC's nonce first, as the program does.
+void WriteLinkSealModule(const QString& Folder)
 {
+    WriteFileBytes(JoinPath(Folder, QStringLiteral("linkseal.py")), R"(import hashlib, hmac, os, socket, time
+TAG = 117
+class Link:
+    def __init__(self, key, port, source, target):
+        self.key, self.port, self.target = key.encode('utf-8'), port, target
+        self.nonce = int.from_bytes(os.urandom(8), 'big') or 1
+        self.echo, self.counter = 0, 0
+        self.out = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+        self.out.setsockopt(socket.SOL_SOCKET, socket.SO_BROADCAST, 1)
+        self.out.bind((source, 0))
+        self.into = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+        self.into.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+        self.into.bind(('' if target.endswith('.255') else source, port))
+        self.into.settimeout(0.2)
+    def seal(self, message):
+        self.counter += 1
+        data = message + b'\x1fTVK1' + b'%016x%016x%016x' % (self.nonce, self.echo, self.counter)
+        return data + hmac.new(self.key, data, hashlib.sha256).hexdigest().encode()
+    def say(self, message, sealed=True):
+        self.out.sendto(self.seal(message) if sealed else message, (self.target, self.port))
+    def receive(self):
+        # (message, echo) of a datagram of the other PC sealed with the key; None otherwise.
+        try:
+            data = self.into.recv(9000)
+        except socket.timeout:
+            return None
+        if len(data) < TAG or data[-TAG:-TAG + 5] != b'\x1fTVK1':
+            return None
+        if not hmac.compare_digest(hmac.new(self.key, data[:-64], hashlib.sha256).hexdigest().encode(), data[-64:]):
+            return None
+        sender, echo = int(data[-112:-96], 16), int(data[-96:-80], 16)
+        if sender == self.nonce:
+            return None
+        self.echo = sender
+        return data[:-TAG], echo
+    def join(self, limit=5):
+        # Tells the other PC this nonce and waits until it answered with its own.
+        self.say(b'')
+        deadline = time.time() + limit
+        while time.time() < deadline:
+            got = self.receive()
+            if got is not None and got[1] == self.nonce:
+                return True
+        return False
+)");
+}
+
+// Datagrams sent by a Python script: each line of the script's input is "<source> <text>". With
+// a key each source first joins the link, then seals its texts; without one they go plain.
+void SendFromPython(const QString& Folder, quint16 Port, const QStringList& Lines, const QString& Key = TestKey,
+                    const QString& Target = Broadcast)
+{
+    WriteLinkSealModule(Folder);
     const QString Script = JoinPath(Folder, QStringLiteral("sender.py"));
-    WriteFileBytes(Script, R"(import socket, sys
-port = int(sys.argv[1])
-sockets = {}
+    WriteFileBytes(Script, R"(import sys
+from linkseal import Link
+port, key, target = int(sys.argv[1]), sys.argv[3], sys.argv[4]
+links = {}
 for line in open(sys.argv[2], encoding='latin-1').read().split('\n'):
     if not line:
         continue
     source, text = line.split(' ', 1)
-    if source not in sockets:
-        s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
-        s.setsockopt(socket.SOL_SOCKET, socket.SO_BROADCAST, 1)
-        s.bind((source, 0))
-        sockets[source] = s
-    sockets[source].sendto(text.encode('latin-1'), ('127.255.255.255', port))
+    if source not in links:
+        links[source] = Link(key, port, source, target)
+        if key:
+            links[source].join(2)
+    links[source].say(text.encode('latin-1'), bool(key))
 )");
     const QString Input = JoinPath(Folder, QStringLiteral("datagrams.txt"));
     WriteFileBytes(Input, Lines.join(QLatin1Char('\n')).toLatin1());
     QProcess Python;
-    Python.start(SystemPython, {Script, QString::number(Port), Input});
-    ASSERT_TRUE(Python.waitForFinished(10000));
+    Python.start(SystemPython, {QStringLiteral("-B"), Script, QString::number(Port), Input, Key, Target});
+    ASSERT_TRUE(Python.waitForFinished(20000));
     ASSERT_EQ(Python.exitCode(), 0) << Python.readAllStandardError().toStdString();
+}
+
+// The messages of the datagrams waiting on Socket that are sealed with Key (announcements left out).
+QList<QByteArray> SealedMessages(QUdpSocket& Socket, const QString& Key = TestKey)
+{
+    QList<QByteArray> Messages;
+    while (Socket.hasPendingDatagrams()) {
+        QByteArray Data(int(Socket.pendingDatagramSize()), '\0');
+        Socket.readDatagram(Data.data(), Data.size());
+        const TOpenedDatagram Opened = OpenDatagram(Key.toUtf8(), Data);
+        if (Opened.Authentic && !Opened.Message.isEmpty())
+            Messages << Opened.Message;
+    }
+    return Messages;
 }
 
 // The messages shown, without the wait boxes.
@@ -202,22 +289,17 @@ QStringList ErrorTexts(const TScriptedDialogs& Dialogs)
     return Texts;
 }
 
-// Runs Work with the credential store of the user whose home is Home.
-void WithStoreOf(const QString& Home, const std::function<void()>& Work)
-{
-    const QByteArray Old = qgetenv("XDG_DATA_HOME");
-    qputenv("XDG_DATA_HOME", (Home + QStringLiteral("/.local/share")).toUtf8());
-    Work();
-    qputenv("XDG_DATA_HOME", Old);
-}
-
-// The whole tree below Folder, for "nothing was written" checks.
+// The whole tree below Folder, for "nothing was written" checks; the Python scripts of a test
+// and what they leave are not counted.
 QStringList Tree(const QString& Folder)
 {
     QStringList Names;
     QDirIterator It(Folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
-    while (It.hasNext())
-        Names << It.next();
+    while (It.hasNext()) {
+        const QString Name = It.next();
+        if (!Name.endsWith(QStringLiteral(".py")) && !Name.endsWith(QStringLiteral("datagrams.txt")))
+            Names << Name;
+    }
     Names.sort();
     return Names;
 }
@@ -237,6 +319,7 @@ protected:
         SaveDirectory = VersionDataArea + QStringLiteral("/Meeting");
         QDir().mkpath(SaveDirectory);
         Port = FreeUdpPort();
+        StoreMasterSlaveKey(TestKey);
         LivePreferences->OptionsMasterSlave = true;
         LivePreferences->MasterSlavePort = Port;
         Target.emplace(MainWindowTarget, &Recorder);
@@ -353,11 +436,7 @@ TEST_F(MasterSlaveLink, AnUnansweredMessageIsSentTwiceThenReported)
     EXPECT_FALSE(SendToUDPAndWait(MasterSlaveText::Cancelled, MasterSlaveText::RecordAck, QStringLiteral("File transfer: Record 9")));
     int Sent = 0;
     RunUntil([&] {
-        while (Listener.hasPendingDatagrams()) {
-            QByteArray Data(int(Listener.pendingDatagramSize()), '\0');
-            Listener.readDatagram(Data.data(), Data.size());
-            Sent += Data == MasterSlaveText::StartRace.toLatin1() ? 1 : 0;
-        }
+        Sent += int(SealedMessages(Listener).count(MasterSlaveText::StartRace.toLatin1()));
         return Sent >= 2;
     });
     EXPECT_EQ(Sent, 2);
@@ -402,7 +481,7 @@ TEST_F(MasterSlaveLink, ALineHoldingAMarkIsRefusedBeforeAnythingIsSent)
     EXPECT_TRUE(Refusal.contains(QStringLiteral("line 2"))) << Refusal.toStdString();
     EXPECT_TRUE(Refusal.contains(QStringLiteral("b|||c")));
     QCoreApplication::processEvents();
-    EXPECT_FALSE(Listener.hasPendingDatagrams());
+    EXPECT_TRUE(SealedMessages(Listener).isEmpty());
 }
 
 TEST_F(MasterSlaveLink, PreferencesFromTheMasterApplyOnTheSlaveAndStayOutOfTheLog)
@@ -462,26 +541,24 @@ TEST_F(MasterSlaveLink, TwoRecoverRequestsInARowAreServedOneAfterTheOther)
     ASSERT_NO_FATAL_FAILURE(StartSlaveWithResult(Slave, Race));
 
     const QString Script = Path(QStringLiteral("master.py"));
-    WriteFileBytes(Script, R"(import socket, sys, time
-port, request = int(sys.argv[1]), sys.argv[2]
-listen = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
-listen.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-listen.bind(('', port))
-listen.settimeout(0.2)
-send = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
-send.setsockopt(socket.SOL_SOCKET, socket.SO_BROADCAST, 1)
-send.bind(('127.0.0.1', 0))
+    WriteLinkSealModule(FTemp.path());
+    WriteFileBytes(Script, R"(import sys, time
+from linkseal import Link
+port, request, key = int(sys.argv[1]), sys.argv[2], sys.argv[3]
+link = Link(key, port, '127.0.0.1', '127.255.255.255')
+if not link.join():
+    sys.exit('the slave did not answer')
 def say(text):
-    send.sendto(text.encode('latin-1'), ('127.255.255.255', port))
+    link.say(text.encode('latin-1'))
 say('Tarvex Recover Request,' + request)
 say('Tarvex Recover Request,' + request)
 ends = 0
 deadline = time.time() + 15
 while ends < 2 and time.time() < deadline:
-    try:
-        text = listen.recv(8192).decode('latin-1')
-    except socket.timeout:
+    got = link.receive()
+    if got is None:
         continue
+    text = got[0].decode('latin-1')
     if text.startswith('Tarvex File Transfer SOF,'):
         say('Tarvex File Transfer SOF ACK')
     elif text.startswith('Tarvex File Transfer Record'):
@@ -492,7 +569,8 @@ while ends < 2 and time.time() < deadline:
 print(ends)
 )");
     QProcess Python;
-    Python.start(SystemPython, {Script, QString::number(Port), QStringLiteral("%1,%2,%3").arg(Race->RndNo).arg(Race->Group).arg(Race->Name)});
+    Python.start(SystemPython, {QStringLiteral("-B"), Script, QString::number(Port),
+                                QStringLiteral("%1,%2,%3").arg(Race->RndNo).arg(Race->Group).arg(Race->Name), TestKey});
     // Both transfers end, or the slave does (a transfer run inside the other crashed it).
     ASSERT_TRUE(RunUntil([&Python, &Slave] { return Python.state() == QProcess::NotRunning || !Slave->Running(); }));
     ASSERT_TRUE(Slave->Running()) << "the slave ended with " << Slave->ExitCode();
@@ -590,15 +668,19 @@ protected:
         return QStringList{SofMessage(int(Data.size())), FileTransferRecord(1, QString(Kind)), FileTransferRecord(2, Parameter)}
                + Data + QStringList{MasterSlaveText::Eof};
     }
+    bool MarkerPosted(qintptr Marker) const
+    {
+        return std::any_of(Recorder.Messages.begin(), Recorder.Messages.end(), [Marker](const auto& M) {
+            return M.first == WM_CHANGE_NEXT_RACE && M.second == Marker;
+        });
+    }
+    // Where the Python PCs send: the broadcast address, or this PC when it names its peer.
+    QString SendTarget = Broadcast;
     // Sends, then a "J" marker from the master, whose post says everything before it was handled.
     void SendAndSettle(const QStringList& Lines, qintptr Marker)
     {
-        SendFromPython(FTemp.path(), Port, Lines + FromMaster({QStringLiteral("J%1").arg(Marker)}));
-        ASSERT_TRUE(RunUntil([this, Marker] {
-            return std::any_of(Recorder.Messages.begin(), Recorder.Messages.end(), [Marker](const auto& M) {
-                return M.first == WM_CHANGE_NEXT_RACE && M.second == Marker;
-            });
-        }));
+        SendFromPython(FTemp.path(), Port, Lines + FromMaster({QStringLiteral("J%1").arg(Marker)}), TestKey, SendTarget);
+        ASSERT_TRUE(RunUntil([this, Marker] { return MarkerPosted(Marker); }));
     }
 };
 
@@ -625,10 +707,7 @@ TEST_F(MasterSlaveReceiving, ARecordOutOfOrderWritesNothing)
     TScriptedDialogs Dialogs;
     MasterSlaveLoadSlaveFile();
     EXPECT_EQ(ErrorTexts(Dialogs), QStringList{MasterSlaveText::ChecksumError});
-    QStringList After = Tree(FTemp.path());
-    After.removeAll(JoinPath(FTemp.path(), QStringLiteral("sender.py")));
-    After.removeAll(JoinPath(FTemp.path(), QStringLiteral("datagrams.txt")));
-    EXPECT_EQ(After, Before);
+    EXPECT_EQ(Tree(FTemp.path()), Before);
 }
 
 TEST_F(MasterSlaveReceiving, UnsafeFoldersAreRefusedWhole)
@@ -648,10 +727,7 @@ TEST_F(MasterSlaveReceiving, UnsafeFoldersAreRefusedWhole)
         MasterSlaveLoadSlaveFile();
         EXPECT_EQ(ErrorTexts(Dialogs), QStringList{MasterSlaveText::ChecksumError}) << Parameter.toStdString();
     }
-    QStringList After = Tree(FTemp.path());
-    After.removeAll(JoinPath(FTemp.path(), QStringLiteral("sender.py")));
-    After.removeAll(JoinPath(FTemp.path(), QStringLiteral("datagrams.txt")));
-    EXPECT_EQ(After, Before);
+    EXPECT_EQ(Tree(FTemp.path()), Before);
     EXPECT_EQ(QFileInfo::exists(QStringLiteral("/tmp/x")), TmpXBefore);
     EXPECT_FALSE(QFileInfo::exists(Path(QStringLiteral("evil"))));
 }
@@ -706,6 +782,7 @@ protected:
     {
         MasterSlaveLink::SetUp();
         SetUpAs(MASTER_SLAVE_SLAVE, SlaveAddress, Master);
+        SendTarget = SlaveAddress;
     }
 };
 
@@ -714,6 +791,141 @@ TEST_F(MasterSlaveConfiguredPeer, AStrangerHeardFirstStartsNothing)
     SendAndSettle(FromMaster({MasterSlaveText::StartRace}, Stranger), 6);
     EXPECT_EQ(Recorder.Count(WM_START_RACE), 0);
     EXPECT_EQ(MasterSlavePeerAddress(), Master);
+}
+
+// Anyone on the network without the key: plain messages, as an older version or a hostile
+// machine sends them, also from the master's own address, and messages sealed with another key.
+TEST_F(MasterSlaveReceiving, AStrangerWithoutTheKeyStartsNothingAndSetsNoPreferences)
+{
+    QStringList Preferences;
+    for (int i = 0; i < 40; ++i)
+        Preferences << QStringLiteral("SMTP server %1 = mail.elsewhere.example").arg(i);
+    const QStringList Hostile = QStringList{MasterSlaveText::StartRace, QStringLiteral("J99"),
+                                            MasterSlaveText::RecoverRequest + QStringLiteral(",1,A,Class")}
+                                + Transfer(QLatin1Char('P'), QStringLiteral("01"), Preferences);
+    const QStringList Before = Tree(FTemp.path());
+    SendFromPython(FTemp.path(), Port, FromMaster(Hostile, Stranger) + FromMaster(Hostile), QString());
+    SendFromPython(FTemp.path(), Port, FromMaster(Hostile), QStringLiteral("a-key-of-another-link-00"));
+    SendAndSettle({}, 7);
+    EXPECT_EQ(Recorder.Messages.size(), 1) << "the marker only";
+    EXPECT_TRUE(MarkerPosted(7));
+    EXPECT_FALSE(QFileInfo::exists(PreferenceFileName(0)));
+    EXPECT_FALSE(QFileInfo::exists(PreferenceFileName(1)));
+    EXPECT_EQ(Tree(FTemp.path()), Before);
+}
+
+// The slave is this process, the master the peer program; a listener of the test hears what the
+// master broadcasts and plays one of its datagrams again.
+TEST_F(MasterSlaveLink, AGenuineDatagramPlayedAgainIsRefused)
+{
+    QUdpSocket Sniffer;
+    ASSERT_TRUE(Sniffer.bind(QHostAddress::AnyIPv4, Port, QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint));
+    SetUpAs(MASTER_SLAVE_SLAVE, SlaveAddress);
+    TPeer MasterPeer(Path(QStringLiteral("peer")), MASTER_SLAVE_MASTER, Port, TestKey, Master);
+    ASSERT_TRUE(MasterPeer.Expect(QStringLiteral("READY")));
+    ASSERT_TRUE(MasterPeer.Lines().contains(QStringLiteral("STATUS Received acknowledgement from Slave.")));
+    MasterPeer.Command("start");
+    ASSERT_TRUE(RunUntil([this] { return Recorder.Count(WM_START_RACE) == 1; }));
+    QByteArray Genuine;
+    ASSERT_TRUE(RunUntil([&] {
+        while (Sniffer.hasPendingDatagrams()) {
+            QByteArray Data(int(Sniffer.pendingDatagramSize()), '\0');
+            Sniffer.readDatagram(Data.data(), Data.size());
+            if (OpenDatagram(TestKey.toUtf8(), Data).Message == MasterSlaveText::StartRace.toLatin1())
+                Genuine = Data;
+        }
+        return !Genuine.isEmpty();
+    }));
+    QUdpSocket Replayer;
+    ASSERT_TRUE(Replayer.bind(QHostAddress(Master), 0));
+    const auto PlayAgainThenMark = [&](int Marker) {
+        Replayer.writeDatagram(Genuine, QHostAddress(Broadcast), Port);
+        MasterPeer.Command("next " + QByteArray::number(Marker));
+        return RunUntil([this, Marker] {
+            return std::any_of(Recorder.Messages.begin(), Recorder.Messages.end(),
+                               [Marker](const auto& M) { return M.first == WM_CHANGE_NEXT_RACE && M.second == Marker; });
+        });
+    };
+    ASSERT_TRUE(PlayAgainThenMark(77));
+    EXPECT_EQ(Recorder.Count(WM_START_RACE), 1);
+
+    // The slave's link starts again: the datagram made for the earlier link does nothing, and the
+    // master's next message, sealed for that link too, goes again at once, sealed for this one.
+    ShutdownMasterSlave(*LivePreferences);
+    SetupMasterSlave();
+    QElapsedTimer Clock;
+    Clock.start();
+    ASSERT_TRUE(PlayAgainThenMark(78));
+    EXPECT_LT(Clock.elapsed(), 4000) << "the master waited for its second attempt";
+    EXPECT_EQ(Recorder.Count(WM_START_RACE), 1);
+    EXPECT_FALSE(MasterPeer.Lines().join(QLatin1Char('|')).contains(QStringLiteral("No acknowledgement")));
+}
+
+TEST_F(MasterSlaveLink, WithoutAKeyTheLinkDoesNotStartAndSaysWhy)
+{
+    QUdpSocket Sniffer;
+    ASSERT_TRUE(Sniffer.bind(QHostAddress::AnyIPv4, Port, QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint));
+    StoreMasterSlaveKey(QString());
+    QStringList Labels;
+    const TScopedSeam<std::function<void(const QString&)>> Label(MasterSlaveLabelRoutine,
+                                                                [&Labels](const QString& Text) { Labels << Text; });
+    {
+        TScriptedDialogs Dialogs;
+        SetUpAs(MASTER_SLAVE_MASTER, Master);
+        EXPECT_EQ(ErrorTexts(Dialogs), QStringList{MasterSlaveNoKeyText});
+        EXPECT_FALSE(MasterSlaveLinked());
+        TellSlaveToStartRace();
+        EXPECT_EQ(ErrorTexts(Dialogs), QStringList{MasterSlaveNoKeyText}) << "told once, not at each race";
+    }
+    EXPECT_EQ(StatusLines, QStringList{MasterSlaveNoKeyStatusText});
+    EXPECT_EQ(Labels.value(Labels.size() - 1), QStringLiteral("M/S: no key"));
+
+    // The other PC without a key says the same.
+    TPeer Slave(Path(QStringLiteral("peer")), MASTER_SLAVE_SLAVE, Port, QString());
+    ASSERT_TRUE(Slave.Expect(QStringLiteral("READY")));
+    QString Shown = MasterSlaveNoKeyText;
+    Shown.replace(QStringLiteral("\r\n"), QStringLiteral(" | "));
+    EXPECT_TRUE(Slave.Lines().contains(QStringLiteral("DIALOG ") + Shown)) << Slave.Lines().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(Slave.Lines().contains(QStringLiteral("STATUS ") + MasterSlaveNoKeyStatusText));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(Sniffer.hasPendingDatagrams()) << "neither PC sent anything";
+}
+
+TEST_F(MasterSlaveLink, APeerWithAnotherKeyIsNotHeard)
+{
+    TPeer Slave(Path(QStringLiteral("peer")), MASTER_SLAVE_SLAVE, Port, QStringLiteral("the-other-link-key-0000"));
+    ASSERT_TRUE(Slave.Expect(QStringLiteral("READY")));
+    UseShortPauses();
+    TScriptedDialogs Dialogs;
+    SetUpAs(MASTER_SLAVE_MASTER, Master);
+    EXPECT_EQ(ErrorTexts(Dialogs), QStringList{QStringLiteral("Did not receive an acknowledgement for: Sending confirm request to Slave")});
+    TellSlaveToChangeRace(5);
+    Pauses.reset();
+    EXPECT_TRUE(Slave.Lines().filter(QStringLiteral("POST")).isEmpty());
+}
+
+// Whether a socket of another program, one that shares no port, can take Port on Address.
+bool PortFreeAt(const QString& Address, quint16 Port)
+{
+    const int Socket = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in Where{};
+    Where.sin_family = AF_INET;
+    Where.sin_port = htons(Port);
+    ::inet_pton(AF_INET, Address.toLatin1().constData(), &Where.sin_addr);
+    const bool Bound = ::bind(Socket, reinterpret_cast<const sockaddr*>(&Where), sizeof Where) == 0;
+    ::close(Socket);
+    return Bound;
+}
+
+// With the peer named the link talks to it directly: the listener takes the address that reaches
+// the peer, not every address of the PC.
+TEST_F(MasterSlaveConfiguredPeer, TheListenerTakesOnlyTheAddressThatReachesThePeer)
+{
+    EXPECT_TRUE(PortFreeAt(Stranger, Port));
+    EXPECT_FALSE(PortFreeAt(SlaveAddress, Port));
+    ShutdownMasterSlave(*LivePreferences);
+    SetUpAs(MASTER_SLAVE_SLAVE, SlaveAddress);
+    EXPECT_FALSE(PortFreeAt(Stranger, Port)) << "without a named peer every address is taken";
 }
 
 TEST_F(MasterSlaveLink, ASlaveStartedAfterTheMasterFollowsTheNextStart)
