@@ -182,6 +182,8 @@ void MakeTestFault(const QString& Fault, const std::function<void()>& Then)
         } else if (Fault == QStringLiteral("terminate")) {
             std::thread([] { throw std::runtime_error("Test fault: an exception nobody catches"); }).join();
         } else if (Fault == QStringLiteral("segv")) {
+            // A plain record still waiting in the log's memory when the crash comes.
+            LogText(QStringLiteral("MakeTestFault"), QStringLiteral("raising SIGSEGV"));
             std::raise(SIGSEGV);
         }
         QTimer::singleShot(0, QCoreApplication::instance(), Then);
