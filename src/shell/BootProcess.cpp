@@ -592,13 +592,14 @@ void BootProcess()
     ShowNextRaceDetails();
     QFile::remove(BootFailedMarkerFile());
     bool WizardOpenedSetup = false;
+    bool WizardLoadedMeeting = false;
     if (!WasRestarted && LivePreferences->UseStartupWizard && !TestMeetingSetUp)
-        StartupWizard(WizardOpenedSetup);
+        StartupWizard(WizardOpenedSetup, &WizardLoadedMeeting);
     if (!TestMeetingSetUp && !WizardOpenedSetup) {
         MainForm->raise();
         MainForm->activateWindow();
     }
-    RunAutoStartupOption(Choices.AutoStartupOption);
+    RunAutoStartupOption(Choices.AutoStartupOption, WizardLoadedMeeting);
     // Before a resumed race, so that its passings are replayed from the emulation's file.
     if (Choices.AutoStartEmulation)
         SetupTransponderEmulation(WasRestarted);
