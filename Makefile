@@ -20,9 +20,10 @@ test: build
 run: build
 	$(BUILD)/tarvex
 
-# Benchmarks are not part of the test pass.
+# Benchmarks are not part of the test pass. Every benchmark runs; a failed one fails the target.
 bench: build
-	for b in $(BUILD)/bench/*_bench; do $$b; done
+	@failed=""; for b in $(BUILD)/bench/*_bench; do $$b || failed="$$failed $$(basename $$b)"; done; \
+	if [ -n "$$failed" ]; then echo "Failed benchmarks:$$failed"; exit 1; fi
 
 clean:
 	rm -rf $(BUILD)
