@@ -201,6 +201,7 @@ int main(int argc, char** argv)
     const QString QuitLetters = QuitSetting == QStringLiteral("1") ? QStringLiteral("W") : QuitSetting;
     const QString GrabFile = qEnvironmentVariable("TARVEX_GRAB_MAIN_WINDOW");
     const QString TestFault = qEnvironmentVariable("TARVEX_TEST_FAULT");
+    SplashPausesShortened = !qEnvironmentVariableIsEmpty("TARVEX_SHORT_PAUSES");
     // A program started again after the fault must not make it again.
     qunsetenv("TARVEX_TEST_FAULT");
     if (QuitAfterBoot) {

@@ -568,7 +568,7 @@ void BootProcess()
     ShowSplashProgress(QStringLiteral("Tarvex booted."));
     ProcessPendingMessages();
     if (SplashScreenOpen()) {
-        WaitProcessingMessages(SplashCloseDelayMs);
+        WaitProcessingMessages(SplashPauseMs(SplashCloseDelayMs));
         CloseSplashScreen();
         ProcessPendingMessages();
     }

@@ -60,6 +60,8 @@ protected:
         Env.insert(QStringLiteral("HOME"), Home());
         Env.remove(QStringLiteral("XDG_DATA_HOME"));
         Env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        // The splash's fixed pauses would only make every start slower.
+        Env.insert(QStringLiteral("TARVEX_SHORT_PAUSES"), QStringLiteral("1"));
         if (QuitAfterBoot)
             Env.insert(QStringLiteral("TARVEX_QUIT_AFTER_BOOT"), QStringLiteral("1"));
         for (const QString& Key : FExtra.keys())
