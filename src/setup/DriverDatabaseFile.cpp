@@ -313,12 +313,18 @@ void TDatabaseFileReader::Trace(const QString& Line) const
 
 bool TDatabaseFileReader::Passes(const char* Gate) const
 {
-    return CompareVersions(FFileVersion, QStringLiteral(">="), QString::fromLatin1(Gate));
+    const auto Known = FPasses.find(Gate);
+    if (Known != FPasses.end())
+        return Known->second;
+    const bool Answer = CompareVersions(FFileVersion, QStringLiteral(">="), QString::fromLatin1(Gate));
+    FPasses.emplace(Gate, Answer);
+    return Answer;
 }
 
 void TDatabaseFileReader::Read()
 {
     FFileVersion = FFile->Eof() ? QString() : NextLine();
+    FPasses.clear();
     Trace(FFileVersion);
     NextLine();
     Trace(QStringLiteral("..."));

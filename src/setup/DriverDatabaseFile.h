@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <cstdint>
 #include <functional>
+#include <map>
 
 // The record the database window shows and most record commands act on, from 1.
 extern uint16_t DbCurrentDriver;
@@ -76,6 +77,9 @@ private:
     TProgress FProgress;
     int FLineNumber = 0;
     QString FFileVersion;
+    // The answers of Passes, asked for every driver and sub-record, by gate; the version is
+    // read before the first question.
+    mutable std::map<const char*, bool> FPasses;
 };
 
 // Progress texts of a load that reports to the splash screen; unset, they go nowhere.
