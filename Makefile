@@ -1,9 +1,10 @@
 # make test: installs what is missing, builds, runs every test.
 # make run: installs what is missing, builds, starts the program.
+# make bench: builds and runs the benchmarks; make pictures: takes the pictures of the windows.
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: deps configure build test run bench clean
+.PHONY: deps configure build test run bench pictures clean
 
 deps:
 	scripts/install-deps
@@ -20,9 +21,14 @@ test: build
 run: build
 	$(BUILD)/tarvex
 
-# Benchmarks are not part of the test pass.
+# Benchmarks are not part of the test pass. Every benchmark runs; a failed one fails the target.
 bench: build
-	for b in $(BUILD)/bench/*_bench; do $$b; done
+	@failed=""; for b in $(BUILD)/bench/*_bench; do $$b || failed="$$failed $$(basename $$b)"; done; \
+	if [ -n "$$failed" ]; then echo "Failed benchmarks:$$failed"; exit 1; fi
+
+# The pictures of windows the Picture tests take (not part of the test pass), into $(BUILD)/pictures.
+pictures: build
+	scripts/pictures $(BUILD)
 
 clean:
 	rm -rf $(BUILD)

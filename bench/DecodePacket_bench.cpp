@@ -1,13 +1,15 @@
 // How many network decoder frames a second DecodePacket and ExtractAMBrc3Record turn into records,
 // with the trace log off as at a meeting where nobody traces. The hot path must build no log text
 // and allocate nothing per frame beyond the record; the aim is 3 million frames a second on one
-// core. The frames captured from real decoders are run too when the shared fixtures are present.
+// core. The frames captured from real decoders are run too when the shared fixtures are present,
+// their passings apart from their status records.
 #include "decoder/BinaryProtocol.h"
 #include "decoder/DecoderState.h"
 #include "kit/tvLog.h"
 
 #include <QDir>
 #include <QFile>
+#include <cstdio>
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -35,28 +37,38 @@ QByteArray StatusFrame()
     return EncodePacket(Packet);
 }
 
-// The captured frames, one a line in hexadecimal; none when the shared fixtures are absent.
-QList<QByteArray> CapturedFrames()
+// The folder of the frames captured from real decoders.
+QString CapturedFolder() { return QStringLiteral(TARVEX_SHARED_FIXTURES "/decoder-p3"); }
+
+// The captured frames, one a line in hexadecimal, in two lists: the passings and the status
+// records (and whatever else the decoders sent) apart, since a meeting's load is mostly the one
+// and its decoders' chatter the other.
+struct TCapturedFrames {
+    QList<QByteArray> Passings;
+    QList<QByteArray> Others;
+};
+
+TCapturedFrames ReadCapturedFrames()
 {
-    QList<QByteArray> Frames;
-    const QString Folder = QStringLiteral(TARVEX_SHARED_FIXTURES "/decoder-p3");
+    TCapturedFrames Frames;
     for (const char* Name : {"amb.out", "amb-short.out"}) {
-        QFile File(QDir(Folder).filePath(QString::fromLatin1(Name)));
+        QFile File(QDir(CapturedFolder()).filePath(QString::fromLatin1(Name)));
         if (!File.open(QIODevice::ReadOnly))
             continue;
-        for (const QByteArray& Line : File.readAll().split('\n'))
-            if (!Line.trimmed().isEmpty())
-                Frames.append(QByteArray::fromHex(Line.trimmed()));
+        for (const QByteArray& Line : File.readAll().split('\n')) {
+            if (Line.trimmed().isEmpty())
+                continue;
+            const QByteArray Frame = QByteArray::fromHex(Line.trimmed());
+            QByteArray Packet;
+            DecodePacketInto(Frame, Packet);
+            (PacketRecordType(Packet) == RECORD_PASSING ? Frames.Passings : Frames.Others).append(Frame);
+        }
     }
     return Frames;
 }
 
 void DecodeAndExtract(benchmark::State& State, const QList<QByteArray>& Frames)
 {
-    if (Frames.isEmpty()) {
-        State.SkipWithError("no frames (shared fixtures absent)");
-        return;
-    }
     LoggingActive = false;
     MainDecoderStartTime = 1551542800000000;
     TCriticalDataType Record;
@@ -71,18 +83,32 @@ void DecodeAndExtract(benchmark::State& State, const QList<QByteArray>& Frames)
     }
     State.SetItemsProcessed(State.iterations());
     State.counters["frames/s"] = benchmark::Counter(static_cast<double>(State.iterations()), benchmark::Counter::kIsRate);
+    State.counters["frames"] = static_cast<double>(Frames.size());
 }
 
 void BM_DecodePassing(benchmark::State& State) { DecodeAndExtract(State, {PassingFrame()}); }
 void BM_DecodeStatus(benchmark::State& State) { DecodeAndExtract(State, {StatusFrame()}); }
-void BM_DecodeCapturedFrames(benchmark::State& State)
+
+// The captured frames are benchmarked where they are found; elsewhere the program says it left
+// them out, rather than passing over them in silence.
+bool RegisterCapturedFrames()
 {
-    static const QList<QByteArray> Frames = CapturedFrames();
-    DecodeAndExtract(State, Frames);
+    static const TCapturedFrames Frames = ReadCapturedFrames();
+    if (Frames.Passings.isEmpty() && Frames.Others.isEmpty()) {
+        std::fprintf(stderr, "DecodePacket_bench: no captured frames in %s: their benchmarks are left out\n",
+                     qPrintable(CapturedFolder()));
+        return false;
+    }
+    if (!Frames.Passings.isEmpty())
+        benchmark::RegisterBenchmark("BM_DecodeCapturedPassings", [](benchmark::State& State) { DecodeAndExtract(State, Frames.Passings); });
+    if (!Frames.Others.isEmpty())
+        benchmark::RegisterBenchmark("BM_DecodeCapturedStatusAndOthers",
+                                     [](benchmark::State& State) { DecodeAndExtract(State, Frames.Others); });
+    return true;
 }
+[[maybe_unused]] const bool CapturedFramesRegistered = RegisterCapturedFrames();
 
 } // namespace
 
 BENCHMARK(BM_DecodePassing);
 BENCHMARK(BM_DecodeStatus);
-BENCHMARK(BM_DecodeCapturedFrames);

@@ -1,6 +1,7 @@
 // What one race tick costs with twenty cars running: each tick takes one decoder passing from
 // the ring, registers the lap, works out the positions and redraws the race grid offscreen. The
 // tick comes every 50 ms; the aim is at most 1 ms of it (2%).
+#include "BenchMain.h"
 #include "decoder/PassingBuffer.h"
 #include "kit/tvClock.h"
 #include "kit/tvCommon.h"
@@ -30,16 +31,6 @@ constexpr int32_t FirstTransponder = 4000001;
 constexpr int TickMs = 50;
 // Long enough that no run of the benchmark reaches the end of the race.
 constexpr int32_t DayMs = 24 * 60 * 60000;
-
-QApplication& Application()
-{
-    static int Argc = 1;
-    static char Name[] = "RaceTick_bench";
-    static char* Argv[] = {Name, nullptr};
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication App(Argc, Argv);
-    return App;
-}
 
 // Twenty named cars with transponders in the first race of a meeting in a temporary area.
 void PrepareMeeting(const QString& Folder)
@@ -85,7 +76,6 @@ void StartRace()
 
 void BM_RaceTickTwentyCars(benchmark::State& State)
 {
-    Application();
     QTemporaryDir Folder;
     const TScopedTestClock Clock{QDateTime(QDate(2018, 6, 3), QTime(14, 5))};
     PrepareMeeting(Folder.path());
@@ -114,3 +104,5 @@ void BM_RaceTickTwentyCars(benchmark::State& State)
 }  // namespace
 
 BENCHMARK(BM_RaceTickTwentyCars)->Unit(benchmark::kMicrosecond);
+
+TARVEX_BENCHMARK_MAIN()

@@ -7,7 +7,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
+#include "BenchMain.h"
 
 static void FillDatabase(int Drivers)
 {
@@ -42,12 +42,4 @@ static void BM_SortDatabaseByDateRaced(benchmark::State& State)
 BENCHMARK(BM_SortDatabaseByDateRaced)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 // The sort shows a wait box, so the widgets need an application.
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication Application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+TARVEX_BENCHMARK_MAIN()

@@ -182,6 +182,8 @@ void MakeTestFault(const QString& Fault, const std::function<void()>& Then)
         } else if (Fault == QStringLiteral("terminate")) {
             std::thread([] { throw std::runtime_error("Test fault: an exception nobody catches"); }).join();
         } else if (Fault == QStringLiteral("segv")) {
+            // A plain record still waiting in the log's memory when the crash comes.
+            LogText(QStringLiteral("MakeTestFault"), QStringLiteral("raising SIGSEGV"));
             std::raise(SIGSEGV);
         }
         QTimer::singleShot(0, QCoreApplication::instance(), Then);
@@ -199,6 +201,7 @@ int main(int argc, char** argv)
     const QString QuitLetters = QuitSetting == QStringLiteral("1") ? QStringLiteral("W") : QuitSetting;
     const QString GrabFile = qEnvironmentVariable("TARVEX_GRAB_MAIN_WINDOW");
     const QString TestFault = qEnvironmentVariable("TARVEX_TEST_FAULT");
+    SplashPausesShortened = !qEnvironmentVariableIsEmpty("TARVEX_SHORT_PAUSES");
     // A program started again after the fault must not make it again.
     qunsetenv("TARVEX_TEST_FAULT");
     if (QuitAfterBoot) {

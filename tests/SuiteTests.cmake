@@ -24,21 +24,40 @@ if(NOT EXISTS "${LIST_FILE}" OR "${EXECUTABLE}" IS_NEWER_THAN "${LIST_FILE}")
 endif()
 file(STRINGS "${LIST_FILE}" lines)
 
+# Tests named Picture... only take pictures of windows for the documentation, and skip unless a
+# variable names where to: they are left to `make pictures`, so that a skip in ctest always tells
+# of something missing. A suite of pictures only gets no ctest test at all.
 set(suite "")
+set(suites "")
 foreach(line IN LISTS lines)
   string(REGEX REPLACE " *#.*$" "" line "${line}")
   if(line MATCHES "^([^ ].*)\\.$")
     set(suite "${CMAKE_MATCH_1}")
-    if(NOT suite IN_LIST SEPARATE_SUITES)
-      add_test("${PREFIX}${suite}" "${EXECUTABLE}" "--gtest_filter=${suite}.*")
-      # A suite none of whose tests ran (each skipped itself) counts as skipped.
-      set_tests_properties("${PREFIX}${suite}" PROPERTIES
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen" SKIP_REGULAR_EXPRESSION "\\[  PASSED  \\] 0 tests")
+    list(APPEND suites "${suite}")
+    set("tests_of_${suite}" "")
+  elseif(line MATCHES "^  +([^ ]+)$")
+    set(name "${CMAKE_MATCH_1}")
+    if(NOT name MATCHES "^Picture")
+      list(APPEND "tests_of_${suite}" "${name}")
     endif()
-  elseif(line MATCHES "^  +([^ ]+)$" AND suite IN_LIST SEPARATE_SUITES)
-    set(test "${suite}.${CMAKE_MATCH_1}")
-    add_test("${PREFIX}${test}" "${EXECUTABLE}" "--gtest_filter=${test}")
-    set_tests_properties("${PREFIX}${test}" PROPERTIES
-      ENVIRONMENT "QT_QPA_PLATFORM=offscreen" SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
+  endif()
+endforeach()
+
+foreach(suite IN LISTS suites)
+  if("${tests_of_${suite}}" STREQUAL "")
+    continue()
+  endif()
+  if(NOT suite IN_LIST SEPARATE_SUITES)
+    add_test("${PREFIX}${suite}" "${EXECUTABLE}" "--gtest_filter=${suite}.*-${suite}.Picture*")
+    # A suite none of whose tests ran (each skipped itself) counts as skipped.
+    set_tests_properties("${PREFIX}${suite}" PROPERTIES
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen" SKIP_REGULAR_EXPRESSION "\\[  PASSED  \\] 0 tests")
+  else()
+    foreach(name IN LISTS "tests_of_${suite}")
+      set(test "${suite}.${name}")
+      add_test("${PREFIX}${test}" "${EXECUTABLE}" "--gtest_filter=${test}")
+      set_tests_properties("${PREFIX}${test}" PROPERTIES
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen" SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
+    endforeach()
   endif()
 endforeach()

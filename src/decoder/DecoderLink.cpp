@@ -742,6 +742,8 @@ void ShutdownTransponders(QChar Method)
     }
     TLinkWaitDialog Dialog(false);
     Dialog.Open(QStringLiteral("Shutting down Transponders..."));
+    // Only a link that was open has anything to settle: keyboard input never waits.
+    const bool LinkWasOpen = DecoderConnection(MAIN_DECODER) || DecoderConnection(SECTOR_DECODER) || TransponderSerialPort;
     // A reader still running would use the connections freed below.
     DestroyTransponderThread();
     // What the link was set up with goes, whatever the setting says now.
@@ -769,7 +771,8 @@ void ShutdownTransponders(QChar Method)
     LogText(Name, QStringLiteral("deleting critical section..."));
     CriticalBufferLockActive = false;
     LogText(Name, QStringLiteral("deleted critical section."));
-    WaitForDecoder(SHUTDOWN_SETTLE_MS);
+    if (LinkWasOpen)
+        WaitForDecoder(SHUTDOWN_SETTLE_MS);
     Dialog.Close();
 }
 

@@ -16,6 +16,8 @@ namespace {
 std::vector<TCriticalDataType> CriticalBuffer(CRITICAL_BUFFER_SIZE + 1);
 TCriticalReadIndex WriteCount = 0;
 QByteArray TransponderInput;
+// Counts the times bytes left the front of TransponderInput.
+uint64_t TransponderInputFrontMoves = 0;
 // Set while input is being dropped at the limit, so that the log tells of it once.
 bool TransponderInputOverflowing = false;
 
@@ -109,10 +111,18 @@ QByteArray CopyTransponderInput()
     return TransponderInput;
 }
 
+QByteArray CopyTransponderInput(uint64_t& FrontMoves)
+{
+    QMutexLocker Locker(&CriticalBufferLock);
+    FrontMoves = TransponderInputFrontMoves;
+    return TransponderInput;
+}
+
 void DeleteTransponderInput(qsizetype Count)
 {
     QMutexLocker Locker(&CriticalBufferLock);
     TransponderInput.remove(0, std::min(Count, TransponderInput.size()));
+    ++TransponderInputFrontMoves;
     TransponderInputOverflowing = false;
 }
 
@@ -120,6 +130,7 @@ QByteArray TakeTransponderInput()
 {
     QMutexLocker Locker(&CriticalBufferLock);
     TransponderInputOverflowing = false;
+    ++TransponderInputFrontMoves;
     return std::exchange(TransponderInput, QByteArray());
 }
 
@@ -127,6 +138,7 @@ void EmptyTransponderInput()
 {
     QMutexLocker Locker(&CriticalBufferLock);
     TransponderInput.clear();
+    ++TransponderInputFrontMoves;
     TransponderInputOverflowing = false;
 }
 
@@ -144,6 +156,7 @@ qsizetype BoundTransponderInput(TRecordStartCheck CanStartRecord)
         while (Dropped < Size && !CanStartRecord(Input, Dropped))
             ++Dropped;
         TransponderInput.remove(0, Dropped);
+        ++TransponderInputFrontMoves;
         Tell = !TransponderInputOverflowing;
         TransponderInputOverflowing = true;
     }

@@ -70,6 +70,9 @@ inline void SetRacePausedCheck(TRacePausedCheck Check) { RacePausedCheck.Set(Che
 void AppendTransponderInput(const QByteArray& Text);
 // The text as it stands; it shares the bytes, so taking it copies nothing.
 QByteArray CopyTransponderInput();
+// The same, with the count of the times bytes left its front so far: while the count stays, a
+// later copy holds this one's bytes at its start.
+QByteArray CopyTransponderInput(uint64_t& FrontMoves);
 void DeleteTransponderInput(qsizetype Count);
 // All of the text, which is left empty.
 QByteArray TakeTransponderInput();

@@ -220,14 +220,28 @@ int32_t DecoderSecondsToMilliseconds(const QByteArray& Text)
     return static_cast<int32_t>(Negative ? -Milli : Milli);
 }
 
+namespace {
+
+// How much of the input, as it stood after a count of front moves, has been searched for a
+// record end without finding one.
+struct TAMBrcEndSearch {
+    uint64_t FrontMoves = UINT64_MAX;
+    qsizetype Length = 0;
+};
+TAMBrcEndSearch AMBrcEndSearch;
+
+} // namespace
+
 bool ApplyAMBrcRules(TCriticalDataType& Record)
 {
     const QString Name = "ApplyAMBrcRules";
     bool Consumed = BoundTransponderInput(CanStartAMBrcRecord) > 0;
-    QByteArray Input = CopyTransponderInput();
+    uint64_t FrontMoves = 0;
+    QByteArray Input = CopyTransponderInput(FrontMoves);
     if (Input.isEmpty())
         return Consumed;
-    LogText(Name, "AMBrc-record: " + TextInput(Input));
+    if (LoggingActive.load(std::memory_order_relaxed))
+        LogText(Name, "AMBrc-record: " + TextInput(Input));
 
     // Text in front of a record start: one bad-data record, and the record is read.
     if (!IsAMBrcRecordStart(Input, 0)) {
@@ -241,9 +255,16 @@ bool ApplyAMBrcRules(TCriticalDataType& Record)
             Consumed = true;
         }
     }
-    const qsizetype EndOfRecord = Input.indexOf("\r\n");
-    if (EndOfRecord < 0)
+    // Input only grows at its end while nothing leaves its front: what an earlier poll searched
+    // holds no record end, so the search goes on from there (one byte back, for a split CR LF).
+    const bool Searched = !Consumed && AMBrcEndSearch.FrontMoves == FrontMoves;
+    const qsizetype EndOfRecord = Input.indexOf("\r\n", Searched ? std::max<qsizetype>(0, AMBrcEndSearch.Length - 1) : 0);
+    if (EndOfRecord < 0) {
+        // After a front cut here the copy no longer matches the count; the next poll starts over.
+        AMBrcEndSearch = Consumed ? TAMBrcEndSearch() : TAMBrcEndSearch{FrontMoves, Input.size()};
         return Consumed;
+    }
+    AMBrcEndSearch = TAMBrcEndSearch();
     QByteArray Line = Input.left(EndOfRecord + 2);
     DeleteTransponderInput(Line.size());
     LogText(Name, "AMBrc-EOR found: " + TextInput(Line));

@@ -1,6 +1,7 @@
 #include "kit/tvLog.h"
 
 #include "kit/tvClock.h"
+#include "kit/tvCodePage.h"
 #include "kit/tvDateTime.h"
 #include "kit/tvTextFile.h"
 #include "kit/tvUtilities.h"
@@ -15,9 +16,14 @@
 #include <QStringList>
 
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <thread>
+#include <unistd.h>
 
 std::atomic<bool> LoggingActive{false};
 std::atomic<int> LogFileDescriptor{-1};
@@ -35,11 +41,62 @@ const QString RolloverReason = QStringLiteral("Maximum records per log file reac
 const QString CopyName = QStringLiteral("LoggingCopyToLogFile");
 const QString DirectoryName = QStringLiteral("LoggingLogDirectory");
 
+// Records wait in memory and reach the file in one write: when the buffer is full, when an error
+// record is written, at the latest LogFlushIntervalMs after the first record waiting, when the
+// log is closed and at exit. The buffer is plain memory so that the crash path can write it
+// out with a raw write.
+constexpr size_t LogBufferBytes = 64 * 1024;
+char LogPendingBytes[LogBufferBytes];
+std::atomic<size_t> LogPendingSize{0};
+
+// Writes the waiting records out LogFlushIntervalMs after the first of them came.
+class TLogFlusher {
+public:
+    ~TLogFlusher() { Stop(); }
+    // Called under the log lock with records waiting.
+    void Wake()
+    {
+        {
+            const std::lock_guard<std::mutex> Hold(FMutex);
+            if (FDue)
+                return;
+            FDue = true;
+            if (!FThread.joinable())
+                FThread = std::thread([this] { Run(); });
+        }
+        FWake.notify_one();
+    }
+    void Stop()
+    {
+        {
+            const std::lock_guard<std::mutex> Hold(FMutex);
+            FStopping = true;
+        }
+        FWake.notify_one();
+        if (FThread.joinable())
+            FThread.join();
+        const std::lock_guard<std::mutex> Hold(FMutex);
+        FStopping = false;
+        FDue = false;
+    }
+
+private:
+    void Run();
+
+    std::mutex FMutex;
+    std::condition_variable FWake;
+    std::thread FThread;
+    bool FDue = false;
+    bool FStopping = false;
+};
+
 struct TLogState {
+    // At exit: whatever is waiting reaches the file.
+    ~TLogState();
     // Re-entrant: the rollover and the opening write their own records while holding it.
     QRecursiveMutex Lock;
+    TLogFlusher Flusher;
     std::unique_ptr<QFile> Device;
-    TTextFile Writer;
     QString FileName;
     int64_t RecordCount = 0;
     QString Header;
@@ -136,25 +193,64 @@ QString DeviceError()
     return Device ? Device->errorString() : QString();
 }
 
-// One line into the open file; false when it could not be written whole.
-bool WriteLine(const QString& Line)
+// Bytes straight into the open file; false when they could not be written whole.
+bool WriteBytes(TLogState& Log, const char* Bytes, size_t Size)
+{
+    if (!Log.Device || !Log.Device->isOpen())
+        return false;
+    return Log.Device->write(Bytes, qint64(Size)) == qint64(Size);
+}
+
+// The waiting records into the file; under the log lock.
+bool FlushPending(TLogState& Log)
+{
+    const size_t Size = LogPendingSize.load();
+    if (Size == 0)
+        return true;
+    const bool Written = WriteBytes(Log, LogPendingBytes, Size);
+    LogPendingSize = 0;
+    return Written;
+}
+
+// One line, in the code page and ended by CR LF, to the waiting records; false when the file
+// took it not whole. An error record is written out at once with all before it.
+bool WriteLine(const QString& Line, bool Urgent = false)
 {
     TLogState& Log = State();
     if (!Log.Device || !Log.Device->isOpen())
         return false;
-    try {
-        Log.Writer.WriteLine(Line);
-        return true;
-    } catch (const std::exception&) {
-        return false;
+    QByteArray Bytes = TextToAnsi(Line);
+    Bytes.append("\r\n", 2);
+    const size_t Size = size_t(Bytes.size());
+    size_t Pending = LogPendingSize.load();
+    if (Pending + Size > LogBufferBytes) {
+        if (!FlushPending(Log))
+            return false;
+        Pending = 0;
     }
+    if (Size > LogBufferBytes)
+        return WriteBytes(Log, Bytes.constData(), Size);
+    std::memcpy(LogPendingBytes + Pending, Bytes.constData(), Size);
+    // Stored after the bytes: the crash path writes out no more than is complete.
+    LogPendingSize.store(Pending + Size);
+    if (Urgent)
+        return FlushPending(Log);
+    Log.Flusher.Wake();
+    return true;
+}
+
+// Whether a record tells of a failure: it reaches the file at once, with everything before it.
+bool IsErrorRecord(const QString& Text)
+{
+    return Text.contains(QLatin1String("error"), Qt::CaseInsensitive) ||
+           Text.contains(QLatin1String("exception"), Qt::CaseInsensitive);
 }
 
 void CloseDevice()
 {
     TLogState& Log = State();
+    FlushPending(Log);
     LogFileDescriptor = -1;
-    Log.Writer.Close();
     if (Log.Device) {
         Log.Device->close();
         Log.Device.reset();
@@ -217,7 +313,7 @@ void WriteRecord(const QString& Text)
     if (!LoggingActive)
         return;
     TLogState& Log = State();
-    if (!WriteLine(Record)) {
+    if (!WriteLine(Record, IsErrorRecord(Text))) {
         LoggingActive = false;
         QueueError(QStringLiteral("Logging System: error writing to log file, logging switched off!\n") + Log.FileName +
                    DeviceError());
@@ -293,7 +389,57 @@ private:
     bool FNextIsSecret = false;
 };
 
+TLogState::~TLogState()
+{
+    Flusher.Stop();
+    FlushPending(*this);
+}
+
+void TLogFlusher::Run()
+{
+    std::unique_lock<std::mutex> Hold(FMutex);
+    for (;;) {
+        FWake.wait(Hold, [this] { return FDue || FStopping; });
+        if (FStopping)
+            return;
+        FWake.wait_for(Hold, std::chrono::milliseconds(LogFlushIntervalMs), [this] { return FStopping; });
+        FDue = false;
+        Hold.unlock();
+        LogFlush();
+        Hold.lock();
+    }
+}
+
 } // namespace
+
+void LogFlush()
+{
+    try {
+        TLogGuard Guard;
+        TLogState& Log = State();
+        if (!FlushPending(Log) && LoggingActive) {
+            LoggingActive = false;
+            QueueError(QStringLiteral("Logging System: error writing to log file, logging switched off!\n") + Log.FileName +
+                       DeviceError());
+        }
+    } catch (...) {
+        // The log never fails towards its caller.
+    }
+}
+
+void LogFlushFromCrash(int Fd)
+{
+    const size_t Size = LogPendingSize.exchange(0);
+    size_t Done = 0;
+    while (Done < Size) {
+        const ssize_t Written = ::write(Fd, LogPendingBytes + Done, Size - Done);
+        if (Written < 0 && errno == EINTR)
+            continue;
+        if (Written <= 0)
+            return;
+        Done += size_t(Written);
+    }
+}
 
 void LogEnter(const QString& Name)
 {
@@ -347,7 +493,7 @@ void LoggingInitialise(const QString& FileName)
         return;
     }
 
-    // Unbuffered: every record reaches the file at once, so a crash loses nothing written.
+    // Unbuffered: the records are gathered here and written out in one piece.
     Log.Device = std::make_unique<QFile>(Log.FileName);
     if (!Log.Device->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
         QueueError((Existed ? QStringLiteral("Logging System: error setting up log file\n")
@@ -356,7 +502,6 @@ void LoggingInitialise(const QString& FileName)
         Log.Device.reset();
         return;
     }
-    Log.Writer.Attach(Log.Device.get());
 
     Log.RecordCount = 0;
     bool Written = Existed || WriteLine(Log.Header);
@@ -440,6 +585,8 @@ void LoggingLogDirectory(const QString& Folder) { ListFolder(Folder); }
 
 QString GetLogFileName()
 {
+    // Whoever asks for the file is about to read, send or list it.
+    LogFlush();
     TLogGuard Guard;
     return State().FileName;
 }

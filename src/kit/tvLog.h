@@ -36,6 +36,15 @@ void LoggingCopyToLogFile(const QString& FileName, const TLogCopyProgress& Progr
 // Writes the names of every file and folder below Folder into the log. Symbolic links are
 // listed but never followed.
 void LoggingLogDirectory(const QString& Folder);
+// Records are gathered in memory and written out together: an error record (one that speaks of an
+// error or an exception) at once with all before it, the others at the latest LogFlushIntervalMs
+// after they were written, and all of them when the log is closed, at exit and on a crash.
+inline constexpr int LogFlushIntervalMs = 100;
+// Writes out the records gathered so far.
+void LogFlush();
+// The crash path's flush: writes the records gathered so far to Fd with raw writes and takes no
+// lock, so a fatal signal's handler may call it.
+void LogFlushFromCrash(int Fd);
 // The full path of the current (or last) log file.
 QString GetLogFileName();
 // The first line of files created from now on.

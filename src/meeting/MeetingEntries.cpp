@@ -114,7 +114,7 @@ void InitEnt(bool ClearOnly)
     LogExit(Name);
 }
 
-bool LoadEntries(bool ClearOnly, const QString& Folder)
+bool LoadEntries(bool ClearOnly, const QString& Folder, bool Standings)
 {
     LogEnter(LoadName);
     AddStatusBarMessage(QStringLiteral("Loading entries..."), QString());
@@ -178,8 +178,10 @@ bool LoadEntries(bool ClearOnly, const QString& Folder)
 
     CloseQuietly(File);
     CheckMultipleFinalsAndRounds();
-    AddStatusBarMessage(QStringLiteral("Updating current results screen..."), QString());
-    UpdateCurrentResults(false);
+    if (Standings) {
+        AddStatusBarMessage(QStringLiteral("Updating current results screen..."), QString());
+        UpdateCurrentResults(false);
+    }
     SetupGridHeadings();
     AddStatusBarMessage(QStringLiteral("Loaded entries."), QString());
     CheckDriversOverClassMaximum();

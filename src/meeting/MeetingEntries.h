@@ -18,8 +18,9 @@ void InitEnt(bool ClearOnly);
 // Reads the entries file of Folder (the meeting folder SaveDirectory when empty) into the meeting
 // state; ClearOnly is handed to InitEnt. False when the file cannot be opened, and false for a
 // damaged file unless the operator restored a backup copy that loaded; a damaged file is left on
-// the disk as it is, and what was read before the damage stays in the tables.
-bool LoadEntries(bool ClearOnly, const QString& Folder = QString());
+// the disk as it is, and what was read before the damage stays in the tables. Standings false
+// leaves the current standings to the caller, who works them out once the race files are read.
+bool LoadEntries(bool ClearOnly, const QString& Folder = QString(), bool Standings = true);
 
 // Writes the entries file into Folder (the meeting folder when empty). TempCopy writes the
 // temporary variant and leaves out everything meant for the real file; a save into another

@@ -242,7 +242,9 @@ void LoadMeetingData(bool Quiet)
         Wait.emplace(QStringLiteral("Loading Entry Data..."));
     ResultSaveNumber = 0;
     if (QFile::exists(EntriesFileName(SaveDirectory))) {
-        if (!LoadEntries(false)) {
+        // The standings come from every race file: worked out once, after the files are read.
+        if (!LoadEntries(false, QString(), false)) {
+            UpdateCurrentResults(false);
             LogExit(Name);
             return;
         }

@@ -89,6 +89,35 @@ QString PrepareCommaText(const QString& Line)
 
 QString TrimUpper(const QString& Text) { return TrimText(Text).toUpper(); }
 
+bool MatchesTrimUpper(const QString& Text, const QString& Upper)
+{
+    qsizetype First = 0;
+    qsizetype Last = Text.size();
+    while (First < Last && Text[First].unicode() <= 32)
+        ++First;
+    while (Last > First && Text[Last - 1].unicode() <= 32)
+        --Last;
+    // Upper case maps an ASCII letter to one ASCII letter; a character beyond ASCII may become
+    // another or several ("\u00DF" becomes "SS"), so then the full conversion decides.
+    if (Last - First != Upper.size()) {
+        for (qsizetype i = First; i < Last; ++i)
+            if (Text[i].unicode() >= 128)
+                return TrimUpper(Text) == Upper;
+        return false;
+    }
+    for (qsizetype i = 0; i < Upper.size(); ++i) {
+        const char16_t Letter = Text[First + i].unicode();
+        const char16_t Wanted = Upper[i].unicode();
+        if (Letter >= 128 || Wanted >= 128)
+            return TrimUpper(Text) == Upper;
+        // Every character before this one was ASCII, so this one stands at the same place in
+        // the upper-case text: a difference here is final.
+        if ((Letter >= u'a' && Letter <= u'z' ? char16_t(Letter - 32) : Letter) != Wanted)
+            return false;
+    }
+    return true;
+}
+
 namespace {
 // The spoken word of a duration part; nothing before the settings exist.
 QString SpokenWord(const TSpeechInfo TPreferences::*Word)
@@ -255,10 +284,10 @@ void FindDriverInClass(const QString& ClassName, const QString& DriverName, int&
     const QString Class = TrimUpper(ClassName);
     const QString Driver = TrimUpper(DriverName);
     for (int Other = 1; Other <= RaceData->Name.GetLength(); ++Other) {
-        if (TrimUpper(RaceData->Name.GetValue(Other)) != Class)
+        if (!MatchesTrimUpper(RaceData->Name.GetValue(Other), Class))
             continue;
         for (int s = 1; s <= LivePreferences->MaximumCarsInRace; ++s) {
-            if (TrimUpper(RaceEntries->Name.GetValue(Other, s)) == Driver) {
+            if (MatchesTrimUpper(RaceEntries->Name.GetValue(Other, s), Driver)) {
                 Row = Other;
                 Slot = s;
                 return;

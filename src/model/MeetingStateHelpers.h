@@ -66,6 +66,9 @@ QString GetEndOfSectionMarker();
 QString PrepareCommaText(const QString& Line);
 // Trimmed and in upper case.
 QString TrimUpper(const QString& Text);
+// TrimUpper(Text) == Upper, for an Upper that is already trimmed and in upper case; plain ASCII
+// text is compared in place, without making the upper-case copy.
+bool MatchesTrimUpper(const QString& Text, const QString& Upper);
 
 // The race result files of Folder, full paths in name order; stem and extension are matched
 // without regard to case, so that folders copied from Windows read.

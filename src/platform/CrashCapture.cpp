@@ -308,6 +308,9 @@ void FatalSignalHandler(int Signal, siginfo_t* Info, void*)
         Entered = 1;
         const bool Restart = RestartAllowed.load() && !RestartProgram.empty();
         const char* Refusal = Restart ? RestartRefusal() : nullptr;
+        // The records the log still held in memory go first, so the report follows them.
+        if (const int LogFd = LogFileDescriptor.load(); LogFd >= 0)
+            LogFlushFromCrash(LogFd);
         if (TerminateReported == 0) {
             int Fd = LogFileDescriptor.load();
             bool Prefixed = true;

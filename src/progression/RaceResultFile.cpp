@@ -761,8 +761,9 @@ bool LoadRaceResult(std::unique_ptr<TResizeRunRace>& Race, const QString& FileNa
     Race->RaceRnd = 1;
     Race->RndNo = 1;
     if (Trace) {
+        // One line a file: a command that reads many races would otherwise copy all of them.
         LogEnter(LogName);
-        LoggingCopyToLogFile(FileName);
+        LogText(LogName, QStringLiteral("Read: ") + FileName + QStringLiteral(", %1 bytes").arg(QFileInfo(FileName).size()));
     }
     TTextFile File;
     try {

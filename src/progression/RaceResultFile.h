@@ -40,7 +40,7 @@ bool SaveRaceResults(TResizeRunRace* Race, TResultSaveSource Source, QString& Fi
 
 // Reads FileName into a new race, which Race takes (also when nothing could be read). With
 // HeaderOnly only the version, header and start-time lines are read and the result is false.
-// With Trace the file is copied into the trace log. True after a whole file was read and each
+// With Trace the read is logged, one line for the file. True after a whole file was read and each
 // car's laps, final time and best lap worked out; false when the file cannot be opened or a line
 // or value is missing or wrong (what was read before stays in the race).
 bool LoadRaceResult(std::unique_ptr<TResizeRunRace>& Race, const QString& FileName, bool HeaderOnly, bool Trace);

@@ -305,19 +305,31 @@ QString TDatabaseFileReader::NextLine(bool Required)
     return Line;
 }
 
+void TDatabaseFileReader::Trace(const QString& Line) const
+{
+    if (FTrace)
+        FTrace(Line);
+}
+
 bool TDatabaseFileReader::Passes(const char* Gate) const
 {
-    return CompareVersions(FFileVersion, QStringLiteral(">="), QString::fromLatin1(Gate));
+    const auto Known = FPasses.find(Gate);
+    if (Known != FPasses.end())
+        return Known->second;
+    const bool Answer = CompareVersions(FFileVersion, QStringLiteral(">="), QString::fromLatin1(Gate));
+    FPasses.emplace(Gate, Answer);
+    return Answer;
 }
 
 void TDatabaseFileReader::Read()
 {
     FFileVersion = FFile->Eof() ? QString() : NextLine();
-    FTrace(FFileVersion);
+    FPasses.clear();
+    Trace(FFileVersion);
     NextLine();
-    FTrace(QStringLiteral("..."));
+    Trace(QStringLiteral("..."));
     DatabaseDescription = NextLine();
-    FTrace(DatabaseDescription);
+    Trace(DatabaseDescription);
 
     for (int k = 1; ReadClass(k); ++k) {
     }
@@ -328,7 +340,7 @@ void TDatabaseFileReader::Read()
             break;
         const QString Line = NextLine();
         if (IsEndOfSection(Line)) {
-            FTrace(Line);
+            Trace(Line);
             break;
         }
         if (Driver % DriverProgressStep == 0)
@@ -341,7 +353,7 @@ void TDatabaseFileReader::Read()
     for (int Record = 1;; ++Record) {
         const QString Line = NextLine();
         if (IsEndOfSection(Line)) {
-            FTrace(Line);
+            Trace(Line);
             break;
         }
         if ((Record - 1) % SubRecordProgressStep == 0)
@@ -355,7 +367,7 @@ bool TDatabaseFileReader::ReadClass(int k)
 {
     TResizeRaceClass& C = DriverDatabase->RaceClass;
     const QString LineA = NextLine();
-    FTrace(LineA);
+    Trace(LineA);
     if (IsEndOfSection(LineA))
         return false;
     const TItems A(LineA, FLineNumber);
@@ -376,7 +388,7 @@ bool TDatabaseFileReader::ReadClass(int k)
     }
 
     const QString LineB = NextLine();
-    FTrace(LineB);
+    Trace(LineB);
     const TItems B(LineB, FLineNumber);
     C.DefaultHeatTime.SetValue(k, B.Integer(0));
     if (B.Count() > 1) {
@@ -386,7 +398,7 @@ bool TDatabaseFileReader::ReadClass(int k)
     }
 
     const QString LineC = NextLine();
-    FTrace(LineC);
+    Trace(LineC);
     const TItems Cl(LineC, FLineNumber);
     C.MinLap.SetValue(k, Cl.Integer(0));
     C.Gap.SetValue(k, std::abs(Cl.Integer(1)));
@@ -414,13 +426,13 @@ bool TDatabaseFileReader::ReadClass(int k)
                 C.FinalsNumberByGroup.SetValue(k, g, Cl.Integer(Position));
         }
         const QString LineD = NextLine();
-        FTrace(LineD);
+        Trace(LineD);
         C.Start.SetValue(k, LineD.isEmpty() ? QChar() : LineD[0]);
         const QString LineE = NextLine();
-        FTrace(LineE);
+        Trace(LineE);
         ReadClassSettings(k, LineE, 0);
         if (Passes(ClassLineFVersion))
-            FTrace(NextLine());
+            Trace(NextLine());
     }
     if (GetDescriptionByKey(LivePreferences->RaceStartDescriptions, 7, C.Start.GetValue(k)).isEmpty())
         C.Start.SetValue(k, QChar(START_HEADS_UP));
@@ -499,7 +511,9 @@ void TDatabaseFileReader::ReadDriver(int d, const QString& Line)
 {
     TResizeDatabaseDriver& D = DriverDatabase->DriverData;
     const TItems L(Line, FLineNumber);
-    FTrace(CommaTextJoin(WipedDriverItems(CommaTextSplit(Line))));
+    // The wiped copy is made only for a reader that traces.
+    if (FTrace)
+        FTrace(CommaTextJoin(WipedDriverItems(CommaTextSplit(Line))));
 
     D.Name.SetValue(d, L.Item(0));
     ConvertArrayElementCase(D.Name, d);
@@ -548,7 +562,7 @@ void TDatabaseFileReader::ReadDriver(int d, const QString& Line)
 
     if (Passes(DriverLine2Version)) {
         const QString Second = NextLine();
-        FTrace(Second);
+        Trace(Second);
         const TItems W(Second, FLineNumber);
         D.ExcludeMeetingWarnings.SetValue(d, W.Flag(0));
         for (int w = 1; w < W.Count(); ++w)
@@ -559,7 +573,7 @@ void TDatabaseFileReader::ReadDriver(int d, const QString& Line)
 bool TDatabaseFileReader::ReadSubRecord(int r, const QString& Line1)
 {
     TResizeDataBaseDriverSub& S = DriverDatabase->DriverSubRecords;
-    FTrace(Line1);
+    Trace(Line1);
     const TItems A(Line1, FLineNumber);
     if (A.Count() < 2)
         A.Damaged(QStringLiteral("a sub-record needs its driver and its class"));
@@ -570,7 +584,7 @@ bool TDatabaseFileReader::ReadSubRecord(int r, const QString& Line1)
     ConvertArrayElementCase(S.Flag, r);
 
     const QString Line2 = NextLine();
-    FTrace(Line2);
+    Trace(Line2);
     S.FreqBand1.SetValue(r, 0);
     S.FreqBand2.SetValue(r, 0);
     S.Freq.Clear(r);
@@ -586,7 +600,7 @@ bool TDatabaseFileReader::ReadSubRecord(int r, const QString& Line1)
     }
 
     const QString Line3 = NextLine();
-    FTrace(Line3);
+    Trace(Line3);
     const TItems C(Line3, FLineNumber);
     S.FUsed.SetValue(r, C.Integer(0));
     S.Fees.SetValue(r, C.Real(1));
@@ -656,10 +670,9 @@ void LoadDatabase(bool CheckFileFirst, bool ProgressToSplash)
     }
 
     bool Damaged = false;
+    // The heading names the file; the thousands of driver lines after it are only counted.
+    TDatabaseFileReader Reader(&File, TDatabaseFileReader::TTrace(), [&](const QString& Text) { Progress(ProgressToSplash, Box, Text); });
     try {
-        TDatabaseFileReader Reader(
-            &File, [](const QString& Line) { LogText(LoadName, QStringLiteral("Read: ") + Line); },
-            [&](const QString& Text) { Progress(ProgressToSplash, Box, Text); });
         Reader.Read();
         File.Close();
     } catch (const ETarvexError& Error) {
@@ -667,6 +680,9 @@ void LoadDatabase(bool CheckFileFirst, bool ProgressToSplash)
         LogText(LoadName, Error.Message());
         Damaged = true;
     }
+    LogText(LoadName, QStringLiteral("Read: ") + Reader.FileVersion());
+    LogText(LoadName, QStringLiteral("Read: ") + DatabaseDescription);
+    LogText(LoadName, QStringLiteral("Read %1 lines, %2 drivers, %3 sub-records of ").arg(Reader.LinesRead()).arg(DbDriverCount).arg(DbSubRecordCount) + FileName);
 
     if (Damaged) {
         try {

@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <cstdint>
 #include <functional>
+#include <map>
 
 // The record the database window shows and most record commands act on, from 1.
 extern uint16_t DbCurrentDriver;
@@ -45,7 +46,7 @@ void InitialiseDatabase();
 QStringList DatabaseFileLines(bool ForLog);
 
 // Reads a database file into DriverDatabase (emptied by the caller), DatabaseDescription and the
-// counts. Every line read goes to Trace, a driver's personal fields wiped. A damaged line, or
+// counts. Every line read goes to Trace (when given), a driver's personal fields wiped. A damaged line, or
 // the end of the file where a line must follow, raises EDatabaseFileError; what was read before
 // stays in memory.
 class TDatabaseFileReader {
@@ -56,9 +57,13 @@ public:
 
     void Read();
     const QString& FileVersion() const { return FFileVersion; }
+    // Lines read so far, also when the read failed.
+    int LinesRead() const { return FLineNumber; }
 
 private:
     QString NextLine(bool Required = true);
+    // Hands Line to the trace, when there is one.
+    void Trace(const QString& Line) const;
     bool Passes(const char* Gate) const;
     // False at the end line of the class section.
     bool ReadClass(int Class);
@@ -72,6 +77,9 @@ private:
     TProgress FProgress;
     int FLineNumber = 0;
     QString FFileVersion;
+    // The answers of Passes, asked for every driver and sub-record, by gate; the version is
+    // read before the first question.
+    mutable std::map<const char*, bool> FPasses;
 };
 
 // Progress texts of a load that reports to the splash screen; unset, they go nowhere.

@@ -126,10 +126,15 @@ void RunAutoStartupPlan(const TAutoStartupPlan& Plan)
         RunMainWindowCommand(Plan.Command, Plan.OnlyWhenEnabled);
 }
 
-void RunAutoStartupOption(int32_t Option)
+void RunAutoStartupOption(int32_t Option, bool MeetingLoaded)
 {
     if (Option <= 0 || Option >= AutoStartupOptionCount)
         return;
     Log(QStringLiteral("Automatic start: ") + AutoStartupOptionTexts[Option]);
-    RunAutoStartupPlan(AutoStartupPlan(Option));
+    TAutoStartupPlan Plan = AutoStartupPlan(Option);
+    if (MeetingLoaded && Plan.LoadMeeting) {
+        Log(QStringLiteral("Meeting already loaded"));
+        Plan.LoadMeeting = false;
+    }
+    RunAutoStartupPlan(Plan);
 }

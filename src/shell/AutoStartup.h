@@ -29,7 +29,8 @@ TAutoStartupPlan LoadMeetingPlan(bool Check, const QString& Command = QString(),
 // The plan of option Option (0 to 13, in the order of AutoStartupOptionTexts); nothing for 0 and
 // for any number outside.
 TAutoStartupPlan AutoStartupPlan(int32_t Option);
-// Runs the plan of Option.
-void RunAutoStartupOption(int32_t Option);
+// Runs the plan of Option. MeetingLoaded: the boot has just loaded the current meeting (the
+// start-up wizard continued it), so the plan does not read it all again.
+void RunAutoStartupOption(int32_t Option, bool MeetingLoaded = false);
 // Runs a plan: also how the boot takes up a meeting after a crash restart.
 void RunAutoStartupPlan(const TAutoStartupPlan& Plan);

@@ -571,7 +571,7 @@ void BootProcess()
     ShowSplashProgress(QStringLiteral("Tarvex booted."));
     ProcessPendingMessages();
     if (SplashScreenOpen()) {
-        WaitProcessingMessages(SplashCloseDelayMs);
+        WaitProcessingMessages(SplashPauseMs(SplashCloseDelayMs));
         CloseSplashScreen();
         ProcessPendingMessages();
     }
@@ -595,13 +595,14 @@ void BootProcess()
     ShowNextRaceDetails();
     QFile::remove(BootFailedMarkerFile());
     bool WizardOpenedSetup = false;
+    bool WizardLoadedMeeting = false;
     if (!WasRestarted && LivePreferences->UseStartupWizard && !TestMeetingSetUp)
-        StartupWizard(WizardOpenedSetup);
+        StartupWizard(WizardOpenedSetup, &WizardLoadedMeeting);
     if (!TestMeetingSetUp && !WizardOpenedSetup) {
         MainForm->raise();
         MainForm->activateWindow();
     }
-    RunAutoStartupOption(Choices.AutoStartupOption);
+    RunAutoStartupOption(Choices.AutoStartupOption, WizardLoadedMeeting);
     // Before a resumed race, so that its passings are replayed from the emulation's file.
     if (Choices.AutoStartEmulation)
         SetupTransponderEmulation(WasRestarted);

@@ -77,6 +77,8 @@ void LogBugReport(const QString& Report)
     if (ToLog) {
         for (const QString& Line : Lines)
             LogText(ReportName, Line);
+        // A report tells of a failure: it is on disk at once, whatever follows.
+        LogFlush();
         return;
     }
     // The crash path must not fail: a file that cannot be written is given up silently.

@@ -319,8 +319,12 @@ void ShowSplashProgress(const QString& Text, bool Advance)
     if (!Advance)
         return;
     ++SplashStepCounter;
-    WaitProcessingMessages(SplashStepPauseMs);
+    WaitProcessingMessages(SplashPauseMs(SplashStepPauseMs));
 }
+
+bool SplashPausesShortened = false;
+
+int SplashPauseMs(int Milliseconds) { return SplashPausesShortened ? 1 : Milliseconds; }
 
 bool SplashScreenOpen() { return SplashForm != nullptr; }
 

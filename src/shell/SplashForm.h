@@ -49,6 +49,11 @@ inline constexpr int SplashClientWidth = 641;
 inline constexpr int SplashClientHeight = 550;
 inline constexpr int SplashStepsToFull = 12;
 inline constexpr int SplashStepPauseMs = 100;
+// Set by the start when TARVEX_SHORT_PAUSES is set: the tests that start the program many times
+// need not sit through the splash's fixed pauses. The program itself always keeps them.
+extern bool SplashPausesShortened;
+// A fixed pause of the splash: Milliseconds, or one round of events when shortened.
+int SplashPauseMs(int Milliseconds);
 // The word before the full version.
 inline const QString SplashFullVersionWord = QStringLiteral("Build ");
 

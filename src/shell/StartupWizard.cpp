@@ -267,20 +267,24 @@ TStartupWizardAnswer AskStartupWizard(const TStartupWizardOffer& Offer)
     return Window.Wait();
 }
 
-void StartupWizard(bool& Opened)
+void StartupWizard(bool& Opened, bool* MeetingLoaded)
 {
     LogEnter(StartupWizardLogName);
     Opened = false;
     if (LivePreferences != nullptr)
         Sound(LivePreferences->WavStartupWizard);
     const TStartupWizardOffer Offer = MakeStartupWizardOffer();
+    TStartupWizardAnswer Answer;
     if (StartupWizardDialog.Get() || DialogResponder.Get()) {
-        Opened = CarryOutStartupWizardAnswer(Offer, AskStartupWizard(Offer));
+        Answer = AskStartupWizard(Offer);
+        Opened = CarryOutStartupWizardAnswer(Offer, Answer);
     } else {
         // The real dialog stays up, disabled, until its answer has been carried out.
         TWizardWindow Window(Offer);
-        const TStartupWizardAnswer Answer = Window.Wait();
+        Answer = Window.Wait();
         Opened = CarryOutStartupWizardAnswer(Offer, Answer);
     }
+    if (MeetingLoaded != nullptr)
+        *MeetingLoaded = !Answer.Cancelled && Answer.Choice == TStartupWizardChoice::ContinueMeeting;
     LogExit(StartupWizardLogName);
 }

@@ -60,5 +60,6 @@ TStartupWizardAnswer AskStartupWizard(const TStartupWizardOffer& Offer);
 using TStartupWizardDialog = std::function<TStartupWizardAnswer(const TStartupWizardOffer& Offer)>;
 extern TSeam<TStartupWizardDialog> StartupWizardDialog;
 
-// The whole wizard, called by the boot; Opened tells whether the meeting setup screen was opened.
-void StartupWizard(bool& Opened);
+// The whole wizard, called by the boot; Opened tells whether the meeting setup screen was opened,
+// MeetingLoaded (when given) whether the current meeting was loaded to be continued.
+void StartupWizard(bool& Opened, bool* MeetingLoaded = nullptr);

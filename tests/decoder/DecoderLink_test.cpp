@@ -111,6 +111,27 @@ TEST_F(DecoderLinkTest, KeyboardNeedsNoDecoder)
     EXPECT_EQ(TransponderLabelText(u'4', false), QStringLiteral("MyLaps PureRC4 via Network"));
 }
 
+// The settling second after letting go is for a decoder that was connected; keyboard input
+// never had one.
+TEST_F(DecoderLinkTest, ShutdownSettlesOnlyAfterAnOpenLink)
+{
+    P().RaceInputMethod = u'K';
+    ASSERT_TRUE(SetupTransponders(false));
+    CountWaits();
+    ShutdownTransponders(u'K');
+    EXPECT_EQ(Waits.count(SHUTDOWN_SETTLE_MS), 0u);
+
+    TFakeNetworkDecoder Decoder(TFakeNetworkDecoder::Options(QStringLiteral("127.0.0.1"), 1001, MainClock, 4));
+    DecoderNetwork.DecoderPort = ListenOnOnePort({&Decoder});
+    ASSERT_NE(DecoderNetwork.DecoderPort, 0);
+    P().RaceInputMethod = u'N';
+    ASSERT_TRUE(SetupTransponders(false)) << Dialogs.Texts().join(" | ").toStdString();
+    Waits.clear();
+    ShutdownTransponders(u'N');
+    EXPECT_EQ(Waits[SHUTDOWN_SETTLE_MS], 1);
+    EXPECT_EQ(DecoderConnection(MAIN_DECODER), nullptr);
+}
+
 TEST_F(DecoderLinkTest, NothingIsSetUpOrShutDownWhileARaceRuns)
 {
     RaceRunningState = RUNNING_RACE;

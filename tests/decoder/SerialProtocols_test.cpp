@@ -114,6 +114,19 @@ TEST_F(SerialProtocolsTest, AMBrcRecordKinds)
     EXPECT_TRUE(CopyTransponderInput().isEmpty());
 }
 
+namespace {
+
+// Bytes as a slow serial line hands them over, one a read.
+QList<QByteArray> AMBrcByteReads(const QByteArray& Bytes)
+{
+    QList<QByteArray> Reads;
+    for (const char Byte : Bytes)
+        Reads << QByteArray(1, Byte);
+    return Reads;
+}
+
+} // namespace
+
 TEST_F(SerialProtocolsTest, AMBrcStreamIsResynchronised)
 {
     const QByteArray Passing = AMBrcPassing(12, 8, 500, "1.5", 3, 60);
@@ -130,6 +143,11 @@ TEST_F(SerialProtocolsTest, AMBrcStreamIsResynchronised)
         // A resent message comes back behind the echo of its request: both are read.
         {"echo then passing", {AMBrcEcho(7) + Passing}, {CRITICAL_DATA_ECHO, 500}},
         {"garbage without a record end waits", {"xyz"}, {}},
+        // Each read is searched only from where the last search ended; an end split between
+        // two reads, or coming after garbage that was cut off, is found all the same.
+        {"CR and LF in two reads", {Passing.chopped(1), "\n" + Passing}, {500, 500}},
+        {"one byte a read", AMBrcByteReads(Passing + AMBrcStatus(9)), {500, CRITICAL_DATA_STATUS}},
+        {"garbage cut off before the end", {"zz" + Passing.chopped(2), "\r", "\n"}, {CRITICAL_DATA_BAD, 500}},
     };
     for (const TCase& Case : Cases) {
         EmptyTransponderInput();

@@ -639,7 +639,7 @@ TEST_F(TransponderEmulationTest, RawDataRowsReadingAndWriting)
 }
 
 // Pictures of both windows for a person to look at, when a folder is named for them.
-TEST_F(TransponderEmulationTest, Screenshots)
+TEST_F(TransponderEmulationTest, Pictures)
 {
     const QString Folder = qEnvironmentVariable("TARVEX_SCREENSHOTS");
     if (Folder.isEmpty())

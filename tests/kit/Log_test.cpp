@@ -3,6 +3,7 @@
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -165,6 +166,58 @@ TEST_F(LogTest, ARecordWithLineBreaksStaysOnItsLine)
         Expected << "FTP                  : " + QString::fromLatin1(Case.Written);
     Expected << "Enter proc           : Two\\nLines";
     EXPECT_EQ(Stamped.mid(Stamped.size() - Expected.size()), Expected);
+}
+
+// Records are gathered and written out together; an error record goes to disk at once with all
+// before it, the rest follows within the flush interval without another record to push it.
+TEST_F(LogTest, AnErrorRecordReachesTheFileAtOnceWithEverythingBeforeIt)
+{
+    LoggingInitialise();
+    const QString Name = GetLogFileName();
+    for (int i = 1; i <= 50; ++i)
+        LogTextNumber("Load", "line", i);
+
+    const struct {
+        const char* Text;
+    } Urgent[] = {{"PopupError, Unable to open file"}, {"=== ERROR"}, {"exception message : out of range"}};
+    int Written = 50;
+    for (const auto& Case : Urgent) {
+        LogText("Load", "before the failure");
+        LogText("Handler", QString::fromLatin1(Case.Text));
+        Written += 2;
+        // Read straight from disk, not through the log's own routines.
+        const QStringList OnDisk = Records(Name);
+        ASSERT_EQ(OnDisk.size(), 2 + Written) << Case.Text;
+        EXPECT_EQ(OnDisk[2], "Load                 : line,1");
+        EXPECT_EQ(OnDisk[OnDisk.size() - 2], "Load                 : before the failure");
+        EXPECT_EQ(OnDisk.last(), "Handler              : " + QString::fromLatin1(Case.Text));
+    }
+
+    LogText("Load", "quiet afterwards");
+    // The flusher runs on its own; bounded by far more than its interval.
+    QDeadlineTimer Limit(5000);
+    while (Records(Name).last() != "Load                 : quiet afterwards" && !Limit.hasExpired())
+        QThread::msleep(5);
+    EXPECT_EQ(Records(Name).last(), "Load                 : quiet afterwards");
+}
+
+// A crash cannot take the log's lock: its handler writes what is waiting with raw writes.
+TEST_F(LogTest, TheCrashPathWritesTheWaitingRecords)
+{
+    LoggingInitialise();
+    const QString Name = GetLogFileName();
+    LogText("Race", "lap 12 for car 7");
+    LogText("Race", "lap 13 for car 7");
+    const int Fd = LogFileDescriptor.load();
+    ASSERT_GE(Fd, 0);
+    LogFlushFromCrash(Fd);
+    const QStringList OnDisk = Records(Name);
+    ASSERT_GE(OnDisk.size(), 2);
+    EXPECT_EQ(OnDisk.mid(OnDisk.size() - 2),
+              QStringList({"Race                 : lap 12 for car 7", "Race                 : lap 13 for car 7"}));
+    // Written once: the next flush adds nothing.
+    LogFlush();
+    EXPECT_EQ(Records(Name), OnDisk);
 }
 
 TEST_F(LogTest, ClosingRenamesAndLaterWritesDoNothing)
@@ -334,8 +387,11 @@ TEST_F(LogTest, WriteErrorSwitchesLoggingOffWithOneBoxOnTheMainThread)
     LogText("Before", "the error");
     ASSERT_TRUE(FillDiskUnderLog(Name));
 
-    // The failing write comes from a worker thread.
-    std::thread([] { LogText("Worker", "cannot be written"); }).join();
+    // The failing write comes from a worker thread: its record is written out there.
+    std::thread([] {
+        LogText("Worker", "cannot be written");
+        LogFlush();
+    }).join();
     EXPECT_FALSE(LoggingActive);
     EXPECT_TRUE(ShownErrors.isEmpty());  // posted, not shown on the writing thread
     LogText("After", "the error");

@@ -181,6 +181,33 @@ TEST_F(TMeetingLoadTest, TheNextRaceFollowsTheNewestResultFile)
     EXPECT_EQ(MeetingStartSeconds, 9 * 3600 + 15 * 60);
 }
 
+// The standings come from every race file: a load works them out once, after the files are read,
+// whether the entries load or not.
+TEST_F(TMeetingLoadTest, TheStandingsAreWorkedOutOnceALoad)
+{
+    SetUpMeeting();
+    SaveRace(1, Today(9, 15));
+    Recorded.Clear();
+    LoadMeetingData(false);
+    EXPECT_EQ(MeetingRaces, 1);
+    EXPECT_EQ(Recorded.Count(QStringLiteral("UpdateCurrentResults")), 1);
+
+    // A damaged entries file, its backup copy declined: the standings still show what is left.
+    WriteFileBytes(EntriesFileName(SaveDirectory), "garbage\r\n");
+    Dialogs.SetDefaultAnswer(TDialogAnswer::No());
+    Recorded.Clear();
+    LoadMeetingData(false);
+    EXPECT_FALSE(MeetingDataLoaded);
+    EXPECT_EQ(Recorded.Count(QStringLiteral("UpdateCurrentResults")), 1);
+    // Loading the entries alone keeps its own standings.
+    Recorded.Clear();
+    LoadEntries(false);
+    EXPECT_EQ(Recorded.Count(QStringLiteral("UpdateCurrentResults")), 1);
+    // A new meeting lifts the refusal to save that the damaged file left.
+    InitEnt(false);
+    EXPECT_FALSE(EntriesSaveRefused());
+}
+
 TEST_F(TMeetingLoadTest, AResultFromAnotherDayLeavesTheMeetingStartedAtTheReload)
 {
     SetUpMeeting();

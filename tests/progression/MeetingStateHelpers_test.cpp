@@ -29,6 +29,22 @@ TEST(MeetingStateHelpers, TrimUpperAndRaceMethods)
     EXPECT_TRUE(RaceMethodDescription(QLatin1Char('X')).isEmpty());
 }
 
+// The in-place comparison answers as comparing the upper-case copies would, also for letters whose
+// upper case is another length or plain ASCII.
+TEST(MeetingStateHelpers, MatchingATrimmedUpperCaseNameAsTheCopiesWould)
+{
+    const char16_t* Texts[] = {u"Alice Brown", u"  alice brown\t", u"ALICE BROWN", u"Alice Brow", u"Alice Browne",
+                               u"Stra\u00DFe", u"STRASSE", u"strasse", u"\u0131van", u"IVAN", u"\u00E9lise",
+                               u"\u00C9LISE", u"", u"   ", u"a{b", u"A[B"};
+    for (const char16_t* A : Texts)
+        for (const char16_t* B : Texts) {
+            const QString Text = QString::fromUtf16(A);
+            const QString Upper = TrimUpper(QString::fromUtf16(B));
+            EXPECT_EQ(MatchesTrimUpper(Text, Upper), TrimUpper(Text) == Upper)
+                << Text.toStdString() << " / " << Upper.toStdString();
+        }
+}
+
 TEST_F(TMeetingHelpersTest, EndLinesFollowTheSettings)
 {
     EXPECT_TRUE(IsEndOfSection(QStringLiteral("##_##")));

@@ -4,6 +4,7 @@
 #include "kit/tvBoundaryRecorder.h"
 #include "kit/tvDateTime.h"
 #include "kit/tvDialogs.h"
+#include "kit/tvLog.h"
 #include "kit/tvVersion.h"
 #include "model/GlobalData.h"
 #include "model/InstallationFolders.h"
@@ -16,6 +17,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <gtest/gtest.h>
 
@@ -326,6 +328,23 @@ TEST_F(RaceResultFileTest, HeaderOnlyReadStopsAfterTheStartTime)
     EXPECT_EQ(Race->Name, QStringLiteral("Buggy"));
     EXPECT_EQ(Race->Time, QStringLiteral("14:05 03/06/2018"));
     EXPECT_TRUE(Race->Drivers[0]->Name.GetValue(1).isEmpty());
+}
+
+// A traced read names the file in one line: a command that reads every race of a big meeting
+// must not copy them all into the log.
+TEST_F(RaceResultFileTest, ATracedReadLogsOneLineForTheFile)
+{
+    const QString FileName = RaceResultFileFixturePath(QStringLiteral("small_race.dat"));
+    LoggingInitialise(Path(QStringLiteral("trace.log")));
+    std::unique_ptr<TResizeRunRace> Race;
+    EXPECT_TRUE(LoadRaceResult(Race, FileName, false, true));
+    LoggingClose(QStringLiteral("test over"));
+    const QString Log = QString::fromLatin1(ReadFileBytes(GetLogFileName()));
+    EXPECT_TRUE(Log.contains(QStringLiteral("LoadRaceResult       : Read: ") + FileName +
+                             QStringLiteral(", %1 bytes").arg(QFileInfo(FileName).size())));
+    EXPECT_FALSE(Log.contains(QStringLiteral("StartOfFile")));
+    EXPECT_FALSE(Log.contains(QStringLiteral("Carl Dunn")));
+    EXPECT_EQ(Race->Drivers[0]->Name.GetValue(2), QStringLiteral("Carl Dunn")) << "the race itself is read whole";
 }
 
 TEST_F(RaceResultFileTest, RoundBeyondTheEntriesIsToldAndReadingGoesOn)

@@ -602,7 +602,7 @@ TEST_F(PracticeSessionsTest, AutoSortTakesEachClassOfTheRestrictedPracticeOnce)
     EXPECT_TRUE(SortedRows().isEmpty());
 }
 
-TEST_F(PracticeSessionsTest, ScreenshotOfTheChooser)
+TEST_F(PracticeSessionsTest, PictureOfTheChooser)
 {
     const QString GrabFile = qEnvironmentVariable("TARVEX_GRAB_PRACTICE_CHOOSER");
     if (GrabFile.isEmpty())

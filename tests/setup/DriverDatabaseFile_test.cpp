@@ -278,6 +278,27 @@ TEST_F(DriverDatabaseFileTest, TheLogHoldsNoPersonalData)
     EXPECT_TRUE(Log.contains(QStringLiteral("ORC")));  // the club is no personal field
 }
 
+// A big database must load quickly: the log gets its heading and a count, not every line.
+TEST_F(DriverDatabaseFileTest, TheLoadLogsTheHeadingAndACountNotEachLine)
+{
+    LoggingInitialise(Path(QStringLiteral("trace.log")));
+    UseFixture(QStringLiteral("Current.dat"));
+    LoadDatabase(true, false);
+    ASSERT_TRUE(DatabaseLoaded);
+    LoggingClose(QStringLiteral("test over"));
+    const QByteArray File = FileBytes(DatabaseFileName());
+    const int Lines = int(File.count('\n'));
+    QStringList Records;
+    for (const QString& Line : QString::fromLatin1(FileBytes(GetLogFileName())).split(QStringLiteral("\r\n")))
+        if (Line.contains(QStringLiteral("--LoadDatabase ")))
+            Records << Line.mid(Line.indexOf(QStringLiteral(" : ")) + 3);
+    EXPECT_EQ(Records, QStringList({QStringLiteral("Read: ") + QString::fromLatin1(File.left(File.indexOf('\r'))),
+                                    QStringLiteral("Read: ") + DatabaseDescription,
+                                    QStringLiteral("Read %1 lines, %2 drivers, %3 sub-records of ")
+                                            .arg(Lines).arg(DbDriverCount).arg(DbSubRecordCount) + DatabaseFileName()}));
+    EXPECT_GT(DbDriverCount, 1);
+}
+
 TEST_F(DriverDatabaseFileTest, DamagedFileAnsweredNoDeselectsTheDatabase)
 {
     struct TCase {

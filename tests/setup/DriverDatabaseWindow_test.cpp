@@ -552,7 +552,7 @@ TEST_F(DriverDatabaseWindowTest, ThePhoneticTestSitsBesideItsEditAndIsAsHigh)
     EXPECT_GT(Button->x(), Edit->x());
 }
 
-TEST_F(DriverDatabaseWindowTest, DriverPagePicture)
+TEST_F(DriverDatabaseWindowTest, PictureOfTheDriverPage)
 {
     const QString Folder = qEnvironmentVariable("TARVEX_SCREENSHOTS");
     if (Folder.isEmpty())

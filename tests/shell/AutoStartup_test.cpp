@@ -3,6 +3,7 @@
 #include "kit/tvBoundaryRecorder.h"
 #include "kit/tvDialogs.h"
 #include "kit/tvUtilities.h"
+#include "meeting/MeetingLoad.h"
 #include "model/EntriesFile.h"
 #include "model/GlobalData.h"
 #include "kit/tvModalResult.h"
@@ -218,6 +219,25 @@ TEST_F(AutoStartupTest, ADisabledCommandRunsOnlyWhereTheOptionRunsItAnyway)
         RunAutoStartupOption(Case.Option);
         EXPECT_EQ(Runs(QLatin1String(Case.Command)), Case.Runs) << Case.Option;
     }
+}
+
+// After the start-up wizard continued the meeting, an option that loads it shows the next race
+// of what is loaded without reading the meeting a second time.
+TEST_F(AutoStartupTest, AMeetingTheWizardLoadedIsNotLoadedAgain)
+{
+    LoadMeetingData(true);
+    ASSERT_TRUE(MeetingDataLoaded);
+    OverallRaceNumber = 1;
+    const TRecordedCalls Recorded;
+    RunAutoStartupOption(2, true);
+    EXPECT_EQ(Recorded.Count(QStringLiteral("LoadMeetingData")), 0);
+    EXPECT_TRUE(MeetingDataLoaded);
+    EXPECT_EQ(OverallRaceNumber, 1);
+    EXPECT_TRUE(FDialogs.Failures().isEmpty()) << FDialogs.Failures().join("\n").toStdString();
+
+    // Without the wizard's load the option loads the meeting itself.
+    RunAutoStartupOption(2, false);
+    EXPECT_EQ(Recorded.Count(QStringLiteral("LoadMeetingData")), 1);
 }
 
 TEST_F(AutoStartupTest, ARunRaceOptionStartsFromTheFirstRaceWhateverTheMeetingSays)

@@ -60,6 +60,8 @@ protected:
         Env.insert(QStringLiteral("HOME"), Home());
         Env.remove(QStringLiteral("XDG_DATA_HOME"));
         Env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        // The splash's fixed pauses would only make every start slower.
+        Env.insert(QStringLiteral("TARVEX_SHORT_PAUSES"), QStringLiteral("1"));
         if (QuitAfterBoot)
             Env.insert(QStringLiteral("TARVEX_QUIT_AFTER_BOOT"), QStringLiteral("1"));
         for (const QString& Key : FExtra.keys())
@@ -526,6 +528,10 @@ TEST_F(ProgramTest, AFatalSignalIsReportedAndTheProgramStartsAgain)
     ASSERT_TRUE(WaitForLaterProgram(QStringLiteral("=== System closing down, called by QuitProg")));
     const QString Logs = AllLogs();
     EXPECT_TRUE(Logs.contains(QStringLiteral("ExceptionHandler     : === ERROR")));
+    // The record written just before the crash is not lost, and the report follows it.
+    const qsizetype Raised = Logs.indexOf(QStringLiteral("MakeTestFault        : raising SIGSEGV"));
+    EXPECT_GE(Raised, 0);
+    EXPECT_LT(Raised, Logs.indexOf(QStringLiteral("ExceptionHandler     : === ERROR")));
     EXPECT_TRUE(Logs.contains(QStringLiteral("LogBugReport         : exception message : Signal SIGSEGV")));
     EXPECT_TRUE(Logs.contains(QStringLiteral("LogBugReport         : stack trace :")));
     EXPECT_TRUE(Logs.contains(QStringLiteral("LogBugReport         : #1 ")));

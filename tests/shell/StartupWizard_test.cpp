@@ -205,6 +205,26 @@ TEST_F(StartupWizardTest, ContinueLoadsTheMeetingWithItsPromptsAndKeepsTheSameSe
     EXPECT_EQ(ClockTickCounter, -1);
 }
 
+// The boot is told when the wizard has loaded the meeting to be continued, and only then.
+TEST_F(StartupWizardTest, TheBootLearnsWhetherTheMeetingWasContinued)
+{
+    MakeMeeting();
+    const struct {
+        TDialogAnswer Given;
+        bool Loaded;
+    } Cases[] = {{TDialogAnswer::Radio(0), true}, {TDialogAnswer::RadioCancelled(0), false}, {TDialogAnswer::Radio(4), false}};
+    for (const auto& Case : Cases) {
+        TScriptedDialogs Dialogs;
+        Dialogs.SetDefaultAnswer(TDialogAnswer::Yes());
+        Dialogs.Answer(Case.Given);
+        bool Opened = true;
+        bool Loaded = !Case.Loaded;
+        StartupWizard(Opened, &Loaded);
+        EXPECT_EQ(Loaded, Case.Loaded) << Case.Given.Choice << " " << Case.Given.ModalResult;
+        EXPECT_FALSE(Opened);
+    }
+}
+
 TEST_F(StartupWizardTest, ATemplateChoiceWithoutATemplateMakesANewMeetingOnly)
 {
     TScriptedDialogs Dialogs;

@@ -1,0 +1,34 @@
+// Loading a big club day as the boot does when a meeting is continued: the entries, then every
+// one of its 240 race results for the standings, the records and the next race to run, with the
+// trace log written. The aim is 0.2 s.
+#include "BenchSupport.h"
+#include "meeting/MeetingLoad.h"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+struct TLoadedDay {
+    TBenchDataArea Area{true};
+    TBigMeeting Meeting;
+};
+
+void BM_LoadMeeting240Races(benchmark::State& State)
+{
+    auto* Day = new TLoadedDay;
+    if (!Day->Meeting.EntriesSaved)
+        State.SkipWithError("the entries were not written");
+    for (auto _ : State) {
+        LoadMeetingData(false);
+        if (MeetingRaces != TBigMeeting::Rounds * TBigMeeting::Groups) {
+            State.SkipWithError("the meeting was not loaded whole");
+            break;
+        }
+    }
+    delete Day;
+}
+BENCHMARK(BM_LoadMeeting240Races)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+TARVEX_BENCHMARK_MAIN()
