@@ -1,5 +1,7 @@
 #include "shell/BootFolder.h"
 
+#include "shell/DeveloperMode.h"
+
 #include "kit/tvIniFile.h"
 #include "kit/tvLog.h"
 #include "kit/tvUtilities.h"
@@ -86,6 +88,7 @@ void ReadBootIni()
     const TBootIniSettings Defaults;
     BootIni.DataArea = Ini.ReadString(Directories, QStringLiteral("DataArea"), Defaults.DataArea);
     BootIni.StartInWizard = Ini.ReadString(Development, QStringLiteral("StartInWizard"), Defaults.StartInWizard);
+    WizardMode = IsWizardBootCode(BootIni.StartInWizard);
     BootIni.SplashScreenAtTopLeft =
         Ini.ReadInteger(Development, QStringLiteral("SplashScreenAtTopLeft"), Defaults.SplashScreenAtTopLeft);
     BootIni.ForceToSecondMonitor =

@@ -10,6 +10,7 @@
 #include "kit/tvMessageTable.h"
 #include "kit/tvSpeech.h"
 #include "kit/tvTranslation.h"
+#include "decoder/DecoderLink.h"
 #include "decoder/TransponderEmulation.h"
 #include "decoder/TransponderTest.h"
 #include "output/HTMLviaEmail.h"
@@ -26,6 +27,7 @@
 #include "race/MasterSlave.h"
 #include "race/RaceMonitorFeed.h"
 #include "race/RideScoreboard.h"
+#include "setup/DriverDatabaseOperations.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -142,7 +144,9 @@ bool QuitProg(const QString& Letters)
     if (UserExit) {
         QuitProgLog(QStringLiteral("normal close"));
         SaveWindowLayouts();
-        // The offer to update the driver database with the entries joins here with its window.
+        // New drivers and classes of a meeting not yet concluded would otherwise be lost to the
+        // database.
+        UpdateAndSortDatabase(true);
         if (UseJokesOnExit)
             TellExitLine();
     }
@@ -151,21 +155,24 @@ bool QuitProg(const QString& Letters)
     CloseTransponderTest();
     QuitProgLog(QStringLiteral("SetConnectionTerminating"));
     SetConnectionTerminating();
-    // Nothing of the decoder link runs yet: each
-    // one's stop joins here, in this order, with its part of the program, before the master/slave
-    // link's; the scoreboard's comes after the decoder link's, the race monitor feed's after the
-    // scoreboard's.
-    QuitProgLog(QStringLiteral("ShutdownHTMLviaEmail"));
-    ShutdownHTMLviaEmail();
+    // The database-only mode never started the decoder link nor the e-mail thread.
+    if (!CorvaneModeOnly && LivePreferences != nullptr) {
+        QuitProgLog(QStringLiteral("ShutdownTransponders"));
+        ShutdownTransponders(LivePreferences->RaceInputMethod);
+    }
+    ShutdownRIDE();
+    RaceMonitorShutdown();
     ShutdownHTMLviaLANMultiple();
+    if (!CorvaneModeOnly) {
+        QuitProgLog(QStringLiteral("ShutdownHTMLviaEmail"));
+        ShutdownHTMLviaEmail();
+    }
     if (LivePreferences != nullptr)
         ShutdownMasterSlave(*LivePreferences);
     ShutdownTransponderEmulation();
-    ShutdownRIDE();
-    RaceMonitorShutdown();
-    CheckLatestVersionWaitUntilClosed();
     LanguageTranslationShutdown();
     ShutdownCurrentResults();
+    CheckLatestVersionWaitUntilClosed();
     QuitProgLog(QStringLiteral("RemoveFromTray"));
     RemoveFromTray();
     QuitProgLog(QStringLiteral("closing any help screens..."));
