@@ -19,6 +19,7 @@
 #include "shell/BootProcess.h"
 #include "shell/InstallationSettings.h"
 #include "shell/MainForm.h"
+#include "shell/NextRaceDetailsForm.h"
 #include "shell/UpdateCheck.h"
 #include "model/ShellServices.h"
 #include "race/CurrentStandings.h"
@@ -59,12 +60,16 @@ void StartAgain()
 
 void SaveWindowLayouts()
 {
-    // The next-race window saves its own here too once it exists.
+    if (NextRaceDetailsForm != nullptr)
+        SaveFormComponents(NextRaceDetailsForm);
     if (MainForm != nullptr)
         SaveFormComponents(MainForm);
-    for (TMultipleMonitorMainForm* Screen : {MultipleMonitorsNormalMainScreen.data(), MultipleMonitorsSimpleMainScreen.data()})
-        if (Screen != nullptr)
-            SaveFormComponents(Screen);
+    // A further monitor's main screen keeps its layout only while it stands in for the cut-down main window.
+    const bool CutDown = LivePreferences != nullptr && LivePreferences->MultipleMonitorsCutDownMain;
+    if (CutDown && LivePreferences->MultipleMonitorsNormalRace && MultipleMonitorsNormalMainScreen != nullptr)
+        SaveFormComponents(MultipleMonitorsNormalMainScreen);
+    if (CutDown && LivePreferences->MultipleMonitorsSimpleRace && MultipleMonitorsSimpleMainScreen != nullptr)
+        SaveFormComponents(MultipleMonitorsSimpleMainScreen);
 }
 
 // Asks the transponder test window to close and gives it about ten seconds.

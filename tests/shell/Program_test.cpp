@@ -129,6 +129,15 @@ protected:
     QString AllLogs() const { return LogTexts().join(QStringLiteral("\n=====\n")); }
     QString LockFile() const { return JoinPath(BootFolder(), QStringLiteral("Tarvex.lock")); }
 
+    // Settings.ini as an earlier build of this release left it: the next start is a new build's.
+    void MarkAsAnEarlierBuild() const
+    {
+        QString Text = Settings();
+        Text.replace(QStringLiteral("ProgramVersion=") + ExeVersion + QLatin1Char('.') + ExeRelease,
+                     QStringLiteral("ProgramVersion=") + ExeVersion + QStringLiteral(".0"));
+        WriteFileBytes(InArea(QStringLiteral("Settings.ini")), Text.toUtf8());
+    }
+
     // A meeting of two race rows waiting in the meeting folder that Meeting.ini names.
     bool PlaceClubDayMeeting() const
     {
@@ -758,10 +767,7 @@ TEST_F(ProgramTest, FirstRunsOfANewBuildAndALateCrashReport)
     EXPECT_FALSE(Second.Errors.contains(QStringLiteral("Setup a test meeting")));
 
     // A new build of the release: welcome again, no test meeting.
-    QString Text = Settings();
-    Text.replace(QStringLiteral("ProgramVersion=") + ExeVersion + QLatin1Char('.') + ExeRelease,
-                 QStringLiteral("ProgramVersion=") + ExeVersion + QStringLiteral(".0"));
-    WriteFileBytes(InArea(QStringLiteral("Settings.ini")), Text.toUtf8());
+    MarkAsAnEarlierBuild();
     const QString LateCrash = InArea(QStringLiteral("Log Files/bugreport.txt"));
     WriteFileBytes(LateCrash, "exception message : after the log had closed\r\n");
     const TRun NewBuild = Run();
@@ -813,10 +819,7 @@ TEST_F(ProgramTest, ANewBuildShowsTheUpgradeNotesAndTheLastSessionsLeakIsReporte
     QDir().mkpath(Help);
     WriteFileBytes(JoinPath(Help, QStringLiteral("Manual.html")), "<html><body><a name=\"1\">Manual</a></body></html>");
     WriteFileBytes(JoinPath(Help, QStringLiteral("UpgradeNotes.html")), "<html><body>What is new</body></html>");
-    QString Text = Settings();
-    Text.replace(QStringLiteral("ProgramVersion=") + ExeVersion + QLatin1Char('.') + ExeRelease,
-                 QStringLiteral("ProgramVersion=") + ExeVersion + QStringLiteral(".0"));
-    WriteFileBytes(InArea(QStringLiteral("Settings.ini")), Text.toUtf8());
+    MarkAsAnEarlierBuild();
     const QString Leak = InArea(QStringLiteral("Temporary Files/Resource Leak.txt"));
     WriteFileBytes(Leak, "3 handles not freed\r\n");
 
@@ -870,10 +873,7 @@ TEST_F(ProgramTest, TheFirstRunViewPageSavesTheSetOnlyWhenAccepted)
     const QHash<QString, qsizetype> Before = SwitchedOn();
 
     // A new build of the release shows the page again; this time "Typical" is accepted.
-    QString Text = Settings();
-    Text.replace(QStringLiteral("ProgramVersion=") + ExeVersion + QLatin1Char('.') + ExeRelease,
-                 QStringLiteral("ProgramVersion=") + ExeVersion + QStringLiteral(".0"));
-    WriteFileBytes(InArea(QStringLiteral("Settings.ini")), Text.toUtf8());
+    MarkAsAnEarlierBuild();
     FExtra.insert(QStringLiteral("TARVEX_FIRST_RUN_VIEW"), QStringLiteral("Typical"));
     const TRun Accepted = Run();
     ASSERT_EQ(Accepted.ExitCode, 0) << Accepted.Errors.toStdString();

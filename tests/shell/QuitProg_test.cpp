@@ -34,9 +34,6 @@ namespace {
 
 class QuitProgTest : public TTempAreaTest, protected TQuitProgRecorder {
 protected:
-    // Letting go of the decoder link needs no real second of settling.
-    const TScopedSeam<TDecoderWaitRoutine> FQuickDecoderLink{
-        DecoderWait, TDecoderWaitRoutine([](int) { QCoreApplication::processEvents(); })};
 
     void SetUp() override
     {
@@ -262,10 +259,6 @@ protected:
         return DbFindDriver(Name) > 0;
     }
     static QString LogOfTheExit() { return QString::fromUtf8(ReadFileBytes(GetLogFileName())); }
-
-    // Letting go of the decoder link needs no real second of settling.
-    const TScopedSeam<TDecoderWaitRoutine> FQuickDecoder{DecoderWait,
-                                                         TDecoderWaitRoutine([](int) { QCoreApplication::processEvents(); })};
 };
 
 TEST_F(QuitProgExitTasksTest, AUserExitOffersTheChangedEntriesToTheDriverDatabase)
