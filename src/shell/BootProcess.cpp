@@ -439,6 +439,8 @@ void BootProcess()
             + (CrashState.Damaged ? QStringLiteral(" (the file was damaged and is ignored in part)") : QString()));
     BootProcessLog(QStringLiteral("loading DataArea from INI: ") + BootIniFileName);
     ReadBootIni();
+    if (WizardMode)
+        BootProcessLog(QStringLiteral("Starting in the developer mode"));
     SoundSetUseSpeech(!BootIni.DoNotUseSpeech);
     bool BootFailed = QFile::exists(BootFailedMarkerFile());
 

@@ -6,6 +6,7 @@
 #include "kit/tvVersion.h"
 #include "platform/CrashCapture.h"
 #include "shell/HandleExceptionRoutines.h"
+#include "shell/DeveloperMode.h"
 #include "shell/MainForm.h"
 #include "support/TestSupport.h"
 
@@ -830,6 +831,21 @@ TEST_F(ProgramTest, ANewBuildShowsTheUpgradeNotesAndTheLastSessionsLeakIsReporte
     EXPECT_FALSE(QFile::exists(Leak));
     EXPECT_TRUE(AllLogs().contains(QStringLiteral("3 handles not freed\r\n")));
     EXPECT_TRUE(AllLogs().contains(QStringLiteral("=== Closing for Leak Report")));
+}
+
+// The boot ini's access code starts the program in the developer mode; any other text does not.
+TEST_F(ProgramTest, TheBootIniCodeStartsTheDeveloperMode)
+{
+    for (const bool Right : {true, false}) {
+        QFile::remove(JoinPath(BootFolder(), QStringLiteral("Boot.log")));
+        WriteFileBytes(JoinPath(BootFolder(), QStringLiteral("Tarvex.ini")),
+                       "[Development]\r\nStartInWizard=" + (Right ? WizardBootCode : QStringLiteral("654321")).toUtf8()
+                           + "\r\n[Sounds]\r\nDoNotUseSpeech=1\r\n");
+        const TRun Run = this->Run();
+        ASSERT_EQ(Run.ExitCode, 0) << Run.Errors.toStdString();
+        const QByteArray BootLog = ReadFileBytes(JoinPath(BootFolder(), QStringLiteral("Boot.log")));
+        EXPECT_EQ(BootLog.contains("Starting in the developer mode"), Right) << Right;
+    }
 }
 
 TEST_F(ProgramTest, TheFirstRunVocabularyChosenIsSavedWithTheSet)
