@@ -3,12 +3,14 @@
 //
 // Switches of the environment serve tests and screenshots:
 // TARVEX_QUIT_AFTER_BOOT=1 closes the program ("W", no question) as soon as it has booted and
-//   answers every dialog unseen (the text goes to standard error, questions get No, button
-//   choices their last button, the boot menu is taken as it stands); another value than "1" is
-//   the letters QuitProg is called with (when those are refused the program closes with "W"; a
-//   restarted program closes with "W").
-// TARVEX_ANSWERS="<caption>=<answer>|..." gives unseen questions of that caption another answer:
-//   "Yes", "No" or the number of a button.
+//   answers every dialog and modal window unseen (the text goes to standard error, questions get
+//   No, button choices their last button, windows Cancel, the boot menu is taken as it stands);
+//   another value than "1" is the letters QuitProg is called with (when those are refused the
+//   program closes with "W"; a restarted program closes with "W"). In the database-only mode
+//   the database window is closed instead, which ends the program.
+// TARVEX_ANSWERS="<caption>=<answer>|..." answers the questions of that caption ("Yes", "No" or
+//   the number of a button) and presses a button of the modal windows of that title (its
+//   text); by itself it leaves everything else to the user.
 // TARVEX_TEST_FAULT=throw|thread|terminate|segv makes a fault once the program has booted: an
 //   exception in an event handler, in a worker thread, one that no thread catches, a fatal signal.
 // TARVEX_GRAB_MAIN_WINDOW=<file.png> saves a picture of the main window once it is painted;
@@ -19,9 +21,11 @@
 #include "kit/tvLog.h"
 #include "kit/tvSpeech.h"
 #include "model/GlobalData.h"
+#include "model/ShellServices.h"
 #include "platform/CrashCapture.h"
 #include "preferences/PageInternational.h"
 #include "preferences/PagesViewDisplay.h"
+#include "setup/DriverDatabaseWindow.h"
 #include "shell/BootFolder.h"
 #include "shell/BootProcess.h"
 #include "shell/BootingForm.h"
@@ -30,9 +34,9 @@
 #include "shell/ProgramHalt.h"
 #include "shell/QuitProg.h"
 #include "shell/SplashForm.h"
+#include "shell/UnattendedRun.h"
 #include "shell/WindowStyles.h"
 
-#include <QHash>
 #include <QComboBox>
 #include <QPixmap>
 #include <QPushButton>
@@ -46,44 +50,6 @@
 namespace {
 
 const char* const QuitAfterBootVariable = "TARVEX_QUIT_AFTER_BOOT";
-
-// Answers given by caption through TARVEX_ANSWERS.
-QHash<QString, QString>& GivenAnswers()
-{
-    static QHash<QString, QString> Answers;
-    return Answers;
-}
-
-void ReadGivenAnswers()
-{
-    for (const QString& Pair : qEnvironmentVariable("TARVEX_ANSWERS").split(QLatin1Char('|'), Qt::SkipEmptyParts)) {
-        const qsizetype Equals = Pair.lastIndexOf(QLatin1Char('='));
-        if (Equals > 0)
-            GivenAnswers().insert(Pair.left(Equals), Pair.mid(Equals + 1));
-    }
-}
-
-TDialogAnswer AnswerUnseen(const TDialogRequest& Request)
-{
-    std::fprintf(stderr, "Dialog: %s: %s\n", qPrintable(Request.Caption), qPrintable(Request.Text));
-    const QString Given = GivenAnswers().value(Request.Caption);
-    if (Given == QStringLiteral("Yes"))
-        return TDialogAnswer::Yes();
-    if (Given == QStringLiteral("No"))
-        return TDialogAnswer::No();
-    if (bool Number = false; Given.toInt(&Number) > 0 && Number)
-        return TDialogAnswer::Button(Given.toInt());
-    switch (Request.Kind) {
-    case TDialogKind::AskYesNo:
-        return TDialogAnswer::No();
-    case TDialogKind::AskButtons:
-        return TDialogAnswer::Button(int(std::max<qsizetype>(Request.Items.size(), 1)));
-    case TDialogKind::AskRadio:
-        return TDialogAnswer::RadioCancelled(0);
-    default:
-        return TDialogAnswer::Yes();
-    }
-}
 
 void SavePicture(QWidget* Window, const QString& FileName, const char* What)
 {
@@ -158,6 +124,11 @@ void GrabSplashWhenShown(const QString& FileName)
 
 void QuitUnseen(const QString& Letters)
 {
+    // The database-only mode ends as its user ends it: by closing the database window.
+    if (CorvaneModeOnly && DatabaseForm) {
+        DatabaseForm->close();
+        return;
+    }
     // A program started again by this one closes at once.
     if (Letters.contains(QLatin1Char('R')))
         qputenv(QuitAfterBootVariable, "1");
@@ -204,9 +175,9 @@ int main(int argc, char** argv)
     SplashPausesShortened = !qEnvironmentVariableIsEmpty("TARVEX_SHORT_PAUSES");
     // A program started again after the fault must not make it again.
     qunsetenv("TARVEX_TEST_FAULT");
+    if (const QString Given = qEnvironmentVariable("TARVEX_ANSWERS"); QuitAfterBoot || !Given.isEmpty())
+        InstallUnattendedAnswers(ReadUnattendedAnswers(Given, QuitAfterBoot));
     if (QuitAfterBoot) {
-        ReadGivenAnswers();
-        SetDialogResponder(AnswerUnseen);
         SetBootMenuResponder(AnswerBootMenuUnseen);
         FirstRunPageResponder.Set(AnswerFirstRunPageUnseen);
         FirstRunViewResponder.Set(AnswerFirstRunViewUnseen);

@@ -254,6 +254,8 @@ int TCustomDialogForm::ShowModal()
     CreateParams();
     FocusFirstControl();
     FInModal = true;
+    const QPointer<TCustomDialogForm> Self(this);
+    AskModalWindowResponder(this, [Self] { return Self && Self->FInModal && Self->FModalResult == mrNone; });
     exec();
     FInModal = false;
     const int Result = FModalResult;
@@ -433,6 +435,7 @@ int TCustomDialogForm::ShowLockAndWait(bool pvAlreadyShown)
     }
     FModalResult = mrNone;
     QPointer<TCustomDialogForm> Self(this);
+    AskModalWindowResponder(this, [Self] { return Self && Self->FModalResult == mrNone; });
     while (Self && FModalResult == mrNone) {
         if (GetConnectionTerminating()) {
             FModalResult = mrCancel;

@@ -11,11 +11,13 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTextEdit>
+#include <QTimer>
 
 #include <algorithm>
 
 TUnitLog CustomDialogLog;
 TSeam<TDialogResponder> DialogResponder;
+TSeam<TModalWindowResponder> ModalWindowResponder;
 
 double DialogScaleFactor = 1.0;
 bool DialogsOnTaskbar = true;
@@ -30,16 +32,7 @@ const QString CaptionWait = QStringLiteral("Please wait-");
 void LogEntry(const QString& Text) { CustomDialogLog(QStringLiteral("Entering proc"), Text); }
 
 
-// Asks the installed responder; false when the real dialog is to be shown.
-bool AskResponder(const TDialogRequest& Request, TDialogAnswer& Answer)
-{
-    // A copy, so that a responder that replaces itself while answering stays alive.
-    const TDialogResponder Current = DialogResponder.Get();
-    if (!Current)
-        return false;
-    Answer = Current(Request);
-    return true;
-}
+bool AskResponder(const TDialogRequest& Request, TDialogAnswer& Answer) { return AskDialogResponder(Request, Answer); }
 
 TCustomDialogForm* MakePopup(int IconCode, const QString& Caption, const QString& Text)
 {
@@ -68,6 +61,30 @@ void ShowMessageDialog(TDialogKind Kind, int IconCode, const QString& Caption, c
 QStringList CommaItems(const QString& Text) { return Text.split(u','); }
 
 } // namespace
+
+bool AskDialogResponder(const TDialogRequest& Request, TDialogAnswer& Answer)
+{
+    // A copy, so that a responder that replaces itself while answering stays alive.
+    const TDialogResponder Current = DialogResponder.Get();
+    if (!Current)
+        return false;
+    const TDialogAnswer Given = Current(Request);
+    if (Given.Declined)
+        return false;
+    Answer = Given;
+    return true;
+}
+
+void AskModalWindowResponder(QWidget* Window, const std::function<bool()>& StillWaiting)
+{
+    const TModalWindowResponder Responder = ModalWindowResponder.Get();
+    if (!Responder || Window == nullptr)
+        return;
+    QTimer::singleShot(0, Window, [Window, Responder, StillWaiting] {
+        if (StillWaiting())
+            Responder(*Window);
+    });
+}
 
 void PopupOk(const QString& Message)
 {

@@ -15,6 +15,7 @@
 #include <QStringList>
 #include <functional>
 
+class QWidget;
 class TCustomDialogForm;
 
 // Enlargement of dialogs; the main window's mobile interface mode sets its own factor.
@@ -78,6 +79,8 @@ struct TDialogRequest {
 struct TDialogAnswer {
     int ModalResult = mrOk;
     int Choice = 0;
+    // The responder leaves this one to the user: the real dialog shows.
+    bool Declined = false;
 
     static TDialogAnswer Yes() { return {mrOk, 0}; }
     static TDialogAnswer No() { return {mrCancel, 0}; }
@@ -86,6 +89,7 @@ struct TDialogAnswer {
     static TDialogAnswer RadioCancelled(int Index) { return {mrCancel, Index}; }
     static TDialogAnswer ListItem(int Index) { return {mrOk, Index}; }
     static TDialogAnswer Abort() { return {mrAbort, 0}; }
+    static TDialogAnswer ShowTheDialog() { return {mrNone, 0, true}; }
 };
 
 using TDialogResponder = std::function<TDialogAnswer(const TDialogRequest& Request)>;
@@ -94,6 +98,17 @@ using TDialogResponder = std::function<TDialogAnswer(const TDialogRequest& Reque
 // answers are not used. A lock dialog is always a real window, since its caller works with it.
 extern TSeam<TDialogResponder> DialogResponder;
 inline void SetDialogResponder(TDialogResponder Responder) { DialogResponder.Set(std::move(Responder)); }
+// Asks the installed responder; false when there is none or it left the request to the user, so
+// that the caller shows its real window.
+bool AskDialogResponder(const TDialogRequest& Request, TDialogAnswer& Answer);
+
+// A window shown modally, a kit form or dialog: while set, this is called once from inside the
+// window's modal loop as soon as the loop runs, to act on the window as a user would (press one
+// of its buttons, close it). A window it leaves alone waits for the user.
+using TModalWindowResponder = std::function<void(QWidget& Window)>;
+extern TSeam<TModalWindowResponder> ModalWindowResponder;
+// Queues the responder's call for Window, made only while Stillwaiting() holds.
+void AskModalWindowResponder(QWidget* Window, const std::function<bool()>& StillWaiting);
 
 // A scripted responder for tests: installed through DialogResponder while it lives. It records every request and
 // answers the questions (AskYesNo, AskButtons, AskRadio, AskList) from its queue in order; a queued

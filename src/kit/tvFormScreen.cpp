@@ -3,6 +3,7 @@
 #include "kit/tvCheckBox.h"
 #include "kit/tvComboBox.h"
 #include "kit/tvCommon.h"
+#include "kit/tvDialogs.h"
 #include "kit/tvEdit.h"
 #include "kit/tvLayoutFile.h"
 #include "kit/tvRadioButton.h"
@@ -309,6 +310,7 @@ bool TtvFormScreen::ShowForm(bool pvModal, bool pvDoClose)
         OnShown();
 
     QPointer<TtvFormScreen> Self(this);
+    AskModalWindowResponder(this, [Self] { return Self && Self->FModalState && Self->FModalResult == mrNone; });
     if (FModalResult == mrNone && !FormsTerminating()) {
         QEventLoop Loop;
         // The program's end leaves every loop; the form then ends with Cancel.

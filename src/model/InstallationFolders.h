@@ -57,6 +57,8 @@ extern QString HelpFiles;
 extern QString SaveResultsRoot;
 extern QString Sounds;
 extern QString TempFiles;
+// The report of a resource leak that a session leaves in TempFiles for the next start to send.
+inline const QString ResourceLeakReportName = QStringLiteral("Resource Leak.txt");
 extern QString HTMLviaLANTemp;
 extern QString Templates;
 extern QString Installation;

@@ -10,6 +10,7 @@ QString VersionDataArea;
 bool CorvaneModeOnly = false;
 bool WasRestarted = false;
 bool WizardMode = false;
+TSeam<std::function<void()>> BecomeWizardRoutine;
 bool NewBuildFirstRun = false;
 QString PreferenceFilesFolder;
 

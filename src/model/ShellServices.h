@@ -15,6 +15,8 @@ extern bool CorvaneModeOnly;
 extern bool WasRestarted;
 // The hidden developer mode (switched by the shell's developer command).
 extern bool WizardMode;
+// The developer command that switches it, asking for the code to switch it on; set at boot.
+extern TSeam<std::function<void()>> BecomeWizardRoutine;
 
 // The data area folder, a path delimiter and the program version; it holds Settings.ini.
 extern QString VersionDataArea;

@@ -8,6 +8,7 @@
 #include "model/EntriesTables.h"
 #include "model/GlobalData.h"
 #include "model/Preferences.h"
+#include "model/ShellServices.h"
 #include "model/Validations.h"
 #include "kit/tvModalResult.h"
 #include "platform/Printers.h"
@@ -19,6 +20,7 @@
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -368,6 +370,11 @@ void SettleViewSelections(TPreferences& Prefs)
 
 void TPreferencesViewForm::PageCreated()
 {
+    FWizardModeAtOpen = WizardMode;
+    FWizardModeWanted = WizardMode;
+    // The key reaches the panel from any of its controls, also while the panel is lent to the
+    // preferences window.
+    HolderPanel()->widget()->installEventFilter(this);
     auto* Buttons = new QWidget(HolderPanel()->widget());
     auto* Row = new QHBoxLayout(Buttons);
     Row->setContentsMargins(0, 0, 0, 0);
@@ -441,6 +448,29 @@ void TPreferencesViewForm::CopyBackUnbound()
     SettleViewSelections(Prefs());
     if (GetFormHasChanged())
         PreferencesViewChanged = true;
+}
+
+bool TPreferencesViewForm::eventFilter(QObject* Watched, QEvent* Event)
+{
+    if (Event->type() == QEvent::KeyPress) {
+        const auto* Key = static_cast<QKeyEvent*>(Event);
+        if (Key->key() == Qt::Key_W && Key->modifiers() == (Qt::ControlModifier | Qt::ShiftModifier)) {
+            FWizardModeWanted = !FWizardModeWanted;
+            return true;
+        }
+    }
+    return TPreferencePageForm::eventFilter(Watched, Event);
+}
+
+void TPreferencesViewForm::FormClose(TCloseAction& Action)
+{
+    TPreferencePageForm::FormClose(Action);
+    if (FWizardModeWanted == FWizardModeAtOpen)
+        return;
+    // Asked once: a second close of the page finds nothing changed.
+    FWizardModeAtOpen = FWizardModeWanted;
+    if (const auto Become = BecomeWizardRoutine.Get())
+        Become();
 }
 
 bool ShowFirstRunViewPage()

@@ -104,13 +104,21 @@ public:
     void TypicalButtonClick();
     // A box was clicked: its value is written back, the tree follows and hidden features go.
     void ViewBoxClick();
+    // The developer mode asked for by the page's hidden key (Ctrl+Shift+W flips it); the mode
+    // itself is switched as the page closes.
+    bool WizardModeWanted() const { return FWizardModeWanted; }
 
 protected:
     void PageCreated() override;
     void CopyBackUnbound() override;
+    void FormClose(TCloseAction& Action) override;
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
     void AfterBulkChange();
+
+    bool FWizardModeAtOpen = false;
+    bool FWizardModeWanted = false;
 };
 
 class TPreferencesDriverEntryForm : public TPreferencePageForm {

@@ -64,7 +64,6 @@
 #include <QVBoxLayout>
 
 int DatabaseWindowPage = 0;
-bool DatabaseOnlyMode = false;
 QPointer<TDatabaseForm> DatabaseForm;
 
 namespace {
@@ -1193,8 +1192,8 @@ void TDatabaseForm::Prepare()
     FNotAvailablePanel->setVisible(MeetingLocks);
     FPreferenceNameLabel->setText(QStringLiteral("NOTE: Settings below are stored with Preferences: ")
                                   + LivePreferences->Description);
-    FTopPanel->setVisible(DatabaseOnlyMode);
-    if (DatabaseOnlyMode)
+    FTopPanel->setVisible(CorvaneModeOnly);
+    if (CorvaneModeOnly)
         SwitchOffSettingsForDatabaseOnly();
     FPages->setCurrentIndex(DatabaseLoaded ? DatabaseWindowPage : 0);
     FFilling = false;

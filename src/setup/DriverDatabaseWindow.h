@@ -34,8 +34,6 @@ class TtvStringGrid;
 
 // The page the window opens on: 0 settings, 1 drivers, 2 classes.
 extern int DatabaseWindowPage;
-// The program runs as the database manager only: the window is its whole work area.
-extern bool DatabaseOnlyMode;
 
 // The file of database Number in the database folder.
 QString DatabaseFileOf(int Number);

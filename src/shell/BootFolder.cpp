@@ -1,6 +1,8 @@
 #include "shell/BootFolder.h"
 
 #include "kit/tvExceptions.h"
+#include "shell/DeveloperMode.h"
+
 #include "kit/tvIniFile.h"
 #include "kit/tvLog.h"
 #include "kit/tvUtilities.h"
@@ -87,6 +89,7 @@ void ReadBootIni()
     const TBootIniSettings Defaults;
     BootIni.DataArea = Ini.ReadString(Directories, QStringLiteral("DataArea"), Defaults.DataArea);
     BootIni.StartInWizard = Ini.ReadString(Development, QStringLiteral("StartInWizard"), Defaults.StartInWizard);
+    WizardMode = IsWizardBootCode(BootIni.StartInWizard);
     BootIni.SplashScreenAtTopLeft =
         Ini.ReadInteger(Development, QStringLiteral("SplashScreenAtTopLeft"), Defaults.SplashScreenAtTopLeft);
     BootIni.ForceToSecondMonitor =

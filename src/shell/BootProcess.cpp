@@ -6,6 +6,7 @@
 
 #include "kit/tvFTP.h"
 #include "shell/LogFileTools.h"
+#include "shell/SendLogFilesForm.h"
 #include "shell/UpdateCheck.h"
 
 #include "kit/tvAutoArrays.h"
@@ -45,13 +46,17 @@
 #include "shell/MainMenuCommands.h"
 #include "race/RaceStart.h"
 #include "results/TrackRecords.h"
+#include "setup/DriverDatabaseFile.h"
+#include "setup/DriverDatabaseWindow.h"
 #include "setup/MeetingFolder.h"
 #include "setup/RaceRows.h"
 #include "platform/CrashCapture.h"
+#include "platform/GraphicsQt.h"
 #include "progression/CrashState.h"
 #include "shell/AutoStartup.h"
 #include "shell/BootFolder.h"
 #include "shell/BootingForm.h"
+#include "shell/DeveloperMode.h"
 #include "shell/FirstRuns.h"
 #include "shell/NextRaceDetailsForm.h"
 #include "shell/HandleExceptionRoutines.h"
@@ -76,9 +81,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFontMetrics>
+#include <QMenu>
 #include <QScreen>
 #include <QThread>
 #include <QTimer>
+#include <functional>
 #include <memory>
 #include <pwd.h>
 #include <unistd.h>
@@ -173,36 +180,37 @@ void SetUpLayoutFile()
     }
 }
 
-void CheckNotClosed()
+// A report the previous session left in File: copied into the log, which is then closed and
+// opened again, so that the report travels in a log file of its own; the user is told which
+// one (Message with that file's name) and the report goes.
+void CopyLeftReportIntoTheLog(const QString& File, const QString& Reason,
+                              const std::function<QString(const QString& ClosedLog)>& Message)
 {
-    if (!WasRestarted && QFile::exists(NotClosedMarkerFile())
-        && !QFile::exists(JoinPath(ExeFolder, BypassBootChecksName)) && ExeVersion != QuietVersion) {
-        const bool Send = PopupAskYesNo(
-            QStringLiteral("Not Closed Correctly"),
-            QStringLiteral("Tarvex did not appear to have closed normally at the previous attempt.\r\n\r\n"
-                           "If Tarvex experienced a problem, and you wish to send the log file, please select \"Yes\"\r\n\r\n"
-                           "Otherwise, select \"No\""));
-        if (Send)
-            BootProcessLog(QStringLiteral("Log files to be sent"));
-    }
-    if (!WriteMarkerFile(NotClosedMarkerFile()))
-        BootProcessLog(QStringLiteral("Unable to write ") + NotClosedMarkerFile());
-}
-
-// A crash report that the previous session wrote after its log had closed.
-void ReportLateCrash()
-{
-    const QString Report = LateCrashFile();
-    if (!QFile::exists(Report))
+    if (!QFile::exists(File))
         return;
-    LoggingCopyToLogFile(Report);
-    LoggingClose(QStringLiteral("Closing for Late Crash"));
+    LoggingCopyToLogFile(File);
+    LoggingClose(Reason);
     const QString Closed = GetLogFileName();
     LoggingInitialise(BootIni.ForceLogFile.trimmed());
-    PopupOk(QStringLiteral("The previous session of Tarvex contained a report from a program crash that occurred after "
-                           "logging had closed. Information has been retrieved and copied to a log file: \r\n\r\n")
-            + Closed + QStringLiteral("\r\n\r\nPlease send this file using the Tools-Send Log File command"));
-    QFile::remove(Report);
+    PopupOk(Message(Closed));
+    QFile::remove(File);
+}
+
+// The reports of the previous session: a resource leak, and a crash after its log had closed.
+void ReportsOfThePreviousSession()
+{
+    CopyLeftReportIntoTheLog(JoinPath(TempFiles, ResourceLeakReportName), QStringLiteral("Closing for Leak Report"),
+                             [](const QString& Closed) {
+                                 return QStringLiteral("The previous session of Tarvex contained a resource leak. "
+                                                       "Information has been retrieved and copied to the current log "
+                                                       "file: ")
+                                        + Closed + QStringLiteral(" Please send this file using the Tools-Send Log File command");
+                             });
+    CopyLeftReportIntoTheLog(LateCrashFile(), QStringLiteral("Closing for Late Crash"), [](const QString& Closed) {
+        return QStringLiteral("The previous session of Tarvex contained a report from a program crash that occurred after "
+                              "logging had closed. Information has been retrieved and copied to a log file: \r\n\r\n")
+               + Closed + QStringLiteral("\r\n\r\nPlease send this file using the Tools-Send Log File command");
+    });
 }
 
 // Takes up what the crashed session was doing: the meeting, then an open practice or the race
@@ -229,6 +237,19 @@ void ResumeAfterCrash(const TCrashState& State)
         Wait->CloseLock();
     if (MainForm != nullptr)
         MainForm->ShowAutoRestartWarning();
+}
+
+// The database window is the whole program in the database-only mode: closing it is the user's
+// exit.
+void OpenDatabaseOnlyWindow()
+{
+    BootProcessLog(QStringLiteral("Database-only mode: opening the driver database window"));
+    ShowDatabaseWindow();
+    if (DatabaseForm)
+        QObject::connect(DatabaseForm, &QObject::destroyed, QCoreApplication::instance(),
+                         [] { QuitProg(QStringLiteral(" ")); });
+    else
+        QTimer::singleShot(0, QCoreApplication::instance(), [] { QuitProg(QStringLiteral(" ")); });
 }
 
 } // namespace
@@ -286,6 +307,22 @@ uint16_t FirstFreePreferenceNumber()
         if (!QFile::exists(PreferenceFileName(Number)))
             return Number;
     return 0;
+}
+
+void CheckNotClosed()
+{
+    if (!WasRestarted && QFile::exists(NotClosedMarkerFile())
+        && !QFile::exists(JoinPath(ExeFolder, BypassBootChecksName)) && ExeVersion != QuietVersion) {
+        const bool Send = PopupAskYesNo(
+            QStringLiteral("Not Closed Correctly"),
+            QStringLiteral("Tarvex did not appear to have closed normally at the previous attempt.\r\n\r\n"
+                           "If Tarvex experienced a problem, and you wish to send the log file, please select \"Yes\"\r\n\r\n"
+                           "Otherwise, select \"No\""));
+        if (Send)
+            CompressLogFile();
+    }
+    if (!WriteMarkerFile(NotClosedMarkerFile()))
+        BootProcessLog(QStringLiteral("Unable to write ") + NotClosedMarkerFile());
 }
 
 void StartupNewPreferences()
@@ -403,6 +440,8 @@ void BootProcess()
     BootProcessLog(QStringLiteral("loading DataArea from INI: ") + BootIniFileName);
     ReadBootIni();
     CompleteBootIni();
+    if (WizardMode)
+        BootProcessLog(QStringLiteral("Starting in the developer mode"));
     SoundSetUseSpeech(!BootIni.DoNotUseSpeech);
     SoundSetSwitchOffAdvice(QStringLiteral("To run without speech, set DoNotUseSpeech=1 in the [Sounds] section of ") +
                             BootIniFileName + QStringLiteral(" and start Tarvex again."));
@@ -482,11 +521,14 @@ void BootProcess()
     // Main window and session log
     Label(Booting.get(), QStringLiteral("Creating Main screen..."));
     CreateForm(MainForm, false, false, false);
+    // The developer menu is there only for a start in the developer mode.
+    if (auto* Wizard = MainForm->findChild<QMenu*>(QStringLiteral("WizardMenu")))
+        Wizard->menuAction()->setVisible(WizardMode);
     LogScreen();
     Label(Booting.get(), QStringLiteral("Starting logging..."));
     StartSessionLog();
     Booting.reset();
-    ReportLateCrash();
+    ReportsOfThePreviousSession();
     ReportRefusedCrashRestart();
 
     if (!CorvaneModeOnly) {
@@ -521,6 +563,7 @@ void BootProcess()
     SetRaceTransponderColourCommand(SetRaceColourTransponderClick);
     SaveEntriesAfterChangesSetting.Set([] { return int(SaveEntriesAfterChanges); });
     AutomaticSetupRoutine.Set(AutomaticSetupPreferences);
+    BecomeWizardRoutine.Set(BecomeWizard);
     WindowStyleNamesSource.Set(GetStyleNames);
     RecalculateScheduleRoutine.Set(SetupMeetingScheduleClick);
     // A preference set received from the master is applied as a load of the set would be.
@@ -530,11 +573,10 @@ void BootProcess()
     });
     if (CorvaneModeOnly) {
         StartupLoadPreferences(true);
+        MainForm->setFont(FontToQFont(GetFormProgramFont()));
         QFile::remove(BootFailedMarkerFile());
-        // Nothing but the driver database window is used in this mode, and it is still to come:
-        // the program ends once its message loop runs.
-        BootProcessLog(QStringLiteral("Database-only mode: no driver database window to open"));
-        QTimer::singleShot(0, QCoreApplication::instance(), [] { QuitProg(QStringLiteral("W")); });
+        LoadDatabase(true, true);
+        OpenDatabaseOnlyWindow();
         QGuiApplication::restoreOverrideCursor();
         return;
     }
@@ -593,6 +635,8 @@ void BootProcess()
     if (!WasRestarted)
         TestMeetingSetUp = FirstRunActions();
     ShowNextRaceDetails();
+    if (WizardMode)
+        ShowSizingForm();
     QFile::remove(BootFailedMarkerFile());
     bool WizardOpenedSetup = false;
     bool WizardLoadedMeeting = false;

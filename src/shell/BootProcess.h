@@ -7,7 +7,7 @@
 //
 // The same program runs as the database-only mode when the command line holds
 // "/CorvaneModeOnly": the boot then stops after the meeting data are made and the preference
-// set is loaded.
+// set is loaded, and opens the driver database window, whose closing ends the program.
 
 #include "model/ShellServices.h"
 
@@ -58,6 +58,9 @@ void StartupLoadPreferences(bool LoadDatabase);
 void StartupNewPreferences();
 // The first number from 1 to 99 without a preference set file; 0 when all exist.
 uint16_t FirstFreePreferenceNumber();
+// A previous session that did not close: the question whether to send the logs (Yes opens the
+// log-file window), then this session is marked as not closed.
+void CheckNotClosed();
 inline constexpr uint16_t HighestNewPreferenceNumber = 99;
 
 // The print system's part of the boot, once the preference set and the meeting folder are in:

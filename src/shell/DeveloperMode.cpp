@@ -12,7 +12,12 @@
 #include "shell/BootProcess.h"
 #include "shell/MainForm.h"
 
+#include <QGuiApplication>
+#include <QScreen>
+
 QPointer<TWizardForm> WizardForm;
+QPointer<TSizingForm> SizingForm;
+const QString WizardBootCode = QStringLiteral("418276");
 
 namespace {
 
@@ -20,6 +25,8 @@ const QString DeveloperModeDevelopment = QStringLiteral("Development");
 // The code a new installation starts with until the boot ini names another.
 const QString StartingWizardCode = QStringLiteral("WOLPADRUX");
 constexpr int PresetBlanks = 12;
+const QSize SizingClientSize(1018, 744);
+const QSize SizingPanelSize(1010, 736);
 
 // The hash in use while no boot ini can keep one.
 QString& UnstoredHash()
@@ -83,3 +90,32 @@ TWizardForm::TWizardForm(QWidget* Parent) : TtvFormScreen(Parent)
 }
 
 void TWizardForm::FormClose(TCloseAction& Action) { Action = caFree; }
+
+bool IsWizardBootCode(const QString& StartInWizard) { return StartInWizard.trimmed() == WizardBootCode; }
+
+TSizingForm::TSizingForm(QWidget* Parent)
+    : QWidget(Parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+{
+    setObjectName(QStringLiteral("SizingForm"));
+    setWindowTitle(QStringLiteral("1024x768"));
+    setAttribute(Qt::WA_TranslucentBackground);
+    setFixedSize(SizingClientSize);
+    auto* Panel = new QWidget(this);
+    Panel->setObjectName(QStringLiteral("SizingPanel"));
+    Panel->setAutoFillBackground(true);
+    QPalette Black = Panel->palette();
+    Black.setColor(QPalette::Window, Qt::black);
+    Panel->setPalette(Black);
+    Panel->setGeometry(QRect(QPoint((SizingClientSize.width() - SizingPanelSize.width()) / 2,
+                                    (SizingClientSize.height() - SizingPanelSize.height()) / 2),
+                             SizingPanelSize));
+    if (const QScreen* Screen = QGuiApplication::primaryScreen())
+        move(Screen->geometry().center() - rect().center());
+}
+
+void ShowSizingForm()
+{
+    if (!SizingForm)
+        SizingForm = new TSizingForm();
+    SizingForm->show();
+}

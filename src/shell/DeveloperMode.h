@@ -6,6 +6,7 @@
 #include "kit/tvFormScreen.h"
 
 #include <QPointer>
+#include <QWidget>
 #include <QString>
 
 inline const QString WizardCodeKey = QStringLiteral("WizardCode");
@@ -18,6 +19,22 @@ bool IsWizardCode(const QString& Answer);
 
 // Switches the mode: off at once; on only when the code asked for is right.
 void BecomeWizard();
+
+// The six-digit code that, held by the boot ini's [Development] StartInWizard, starts the
+// program in the mode.
+extern const QString WizardBootCode;
+bool IsWizardBootCode(const QString& StartInWizard);
+
+// The screen-size guide of the mode: a frame of a 1024 x 768 screen, centred.
+class TSizingForm : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit TSizingForm(QWidget* Parent = nullptr);
+};
+extern QPointer<TSizingForm> SizingForm;
+// Shows the guide (made once).
+void ShowSizingForm();
 
 // The empty "Wizard Routines" window, open while the mode was switched on here.
 class TWizardForm : public TtvFormScreen {

@@ -15,6 +15,8 @@
 #include "model/Validations.h"
 #include "preferences/PageInternational.h"
 #include "preferences/PagesViewDisplay.h"
+#include "setup/TestMeeting.h"
+#include "shell/MainMenuCommands.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -81,14 +83,15 @@ bool FirstRunActions()
         AddStatusBarMessage(ManualMissingText, QString());
     if (NewBuildFirstRun && !FirstRunEver)
         WarnAboutRareFeatures(*LivePreferences);
-    if (NewBuildFirstRun && ManualThere)
-        LogText(FirstRunsName, QStringLiteral("Upgrade Notes to be shown"));
+    if (NewBuildFirstRun && ManualThere) {
+        // Shown until the user has read them and closed them.
+        ShowUpgradeNotes(true);
+    }
     bool TestMeeting = false;
     if (FirstRunEver
         && PopupAskYesNo(QStringLiteral("Setup Test Meeting"), QStringLiteral("Setup a test meeting to start trying Tarvex?"))) {
-        // Setting up the test meeting itself joins here with the meeting set-up.
         LogText(FirstRunsName, QStringLiteral("Test meeting asked for"));
-        TestMeeting = true;
+        TestMeeting = SetupTestMeeting(WizardMode);
     }
     LogExit(FirstRunsName);
     return TestMeeting;

@@ -1053,9 +1053,6 @@ void TMainForm::FormShow()
     QFont Smaller = font();
     Smaller.setPointSizeF(qMax(6.0, Smaller.pointSizeF() - 1));
     statusBar()->setFont(Smaller);
-    // The database-only mode never uses this window: showing it ends the program.
-    if (CorvaneModeOnly)
-        QTimer::singleShot(0, this, [] { QuitProg(QStringLiteral(" ")); });
 }
 
 void TMainForm::FormClose(TCloseAction& Action)
@@ -1759,9 +1756,7 @@ void TMainForm::ConnectMeetingCommands()
     On(QStringLiteral("TrackRecordsPBs"), [] { ShowTrackRecordsWindow(); });
 
     On(QStringLiteral("HelpPhoneHome"), [] { HelpPhoneHomeClick(); });
-    On(QStringLiteral("HelpUpgradeNotes"), [] {
-        ShowHelpFile(QStringLiteral("Tarvex Upgrade Notes"), QStringLiteral("UpgradeNotes.html"), false);
-    });
+    On(QStringLiteral("HelpUpgradeNotes"), [] { ShowUpgradeNotes(false); });
     On(QStringLiteral("HelpHistory"), [] {
         DisplayMemoryUsage();
         ShowHelpFile(QStringLiteral("Tarvex Upgrade History"), QStringLiteral("UpgradeHistory.html"), true);

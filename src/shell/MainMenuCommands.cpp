@@ -349,6 +349,19 @@ void ShowHelpFile(const QString& Caption, const QString& FileName, bool Modal)
     else
         Viewer->show();
 }
+void ShowUpgradeNotes(bool Wait)
+{
+    QPointer<THelpViaHTMLForm> Viewer;
+    if (!OpenHelpViewer(Viewer, QStringLiteral("Tarvex Upgrade Notes"), QDir(HelpFiles).filePath(QStringLiteral("UpgradeNotes.html"))))
+        return;
+    if (!Wait) {
+        Viewer->show();
+        return;
+    }
+    Viewer->ShowModal();
+    if (Viewer)
+        Viewer->close();
+}
 void ShowHelpAnchor(const QString& FileName, const QString& Anchor)
 {
     if (!OpenHelpViewer(HelpViaHTMLForm, QStringLiteral("Tarvex F1 Help"), FileName))

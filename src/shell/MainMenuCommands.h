@@ -76,5 +76,7 @@ void RaceMonitorResetAndRefresh();
 // Opens a help file of the help folder in the help viewer (its index in the temporary files
 // folder); Modal waits for it. A missing file gives the viewer's error box and no window.
 void ShowHelpFile(const QString& Caption, const QString& FileName, bool Modal);
+// The upgrade notes of the help folder; with Wait shown until the user closes them, and then gone.
+void ShowUpgradeNotes(bool Wait);
 // The F1 viewer (reused while open) on the manual at the anchor Anchor.
 void ShowHelpAnchor(const QString& FileName, const QString& Anchor);

@@ -151,9 +151,9 @@ TOldReleaseCopyAnswer AskOldReleaseCopy(const TOldReleaseCopyOffer& Offer)
 {
     if (const TOldReleaseCopyDialog Dialog = OldReleaseCopyDialog.Get())
         return Dialog(Offer);
-    if (const TDialogResponder Responder = DialogResponder.Get()) {
+    if (TDialogAnswer Given; AskDialogResponder({TDialogKind::AskYesNo, OldReleaseCopyCaption, Offer.Message, {}, false, -1},
+                                                Given)) {
         TOldReleaseCopyAnswer Answer;
-        const TDialogAnswer Given = Responder({TDialogKind::AskYesNo, OldReleaseCopyCaption, Offer.Message, {}, false, -1});
         Answer.Cancelled = Given.ModalResult != mrOk;
         // As the dialog opens: the data box checked, the sounds and graphics box not.
         if (!Answer.Cancelled)

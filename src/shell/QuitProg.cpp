@@ -10,6 +10,7 @@
 #include "kit/tvMessageTable.h"
 #include "kit/tvSpeech.h"
 #include "kit/tvTranslation.h"
+#include "decoder/DecoderLink.h"
 #include "decoder/TransponderEmulation.h"
 #include "decoder/TransponderTest.h"
 #include "output/HTMLviaEmail.h"
@@ -18,6 +19,7 @@
 #include "shell/BootProcess.h"
 #include "shell/InstallationSettings.h"
 #include "shell/MainForm.h"
+#include "shell/NextRaceDetailsForm.h"
 #include "shell/UpdateCheck.h"
 #include "setup/MeetingsScreen.h"
 #include "model/ShellServices.h"
@@ -27,6 +29,7 @@
 #include "race/MasterSlave.h"
 #include "race/RaceMonitorFeed.h"
 #include "race/RideScoreboard.h"
+#include "setup/DriverDatabaseOperations.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -58,12 +61,16 @@ void StartAgain()
 
 void SaveWindowLayouts()
 {
-    // The next-race window saves its own here too once it exists.
+    if (NextRaceDetailsForm != nullptr)
+        SaveFormComponents(NextRaceDetailsForm);
     if (MainForm != nullptr)
         SaveFormComponents(MainForm);
-    for (TMultipleMonitorMainForm* Screen : {MultipleMonitorsNormalMainScreen.data(), MultipleMonitorsSimpleMainScreen.data()})
-        if (Screen != nullptr)
-            SaveFormComponents(Screen);
+    // A further monitor's main screen keeps its layout only while it stands in for the cut-down main window.
+    const bool CutDown = LivePreferences != nullptr && LivePreferences->MultipleMonitorsCutDownMain;
+    if (CutDown && LivePreferences->MultipleMonitorsNormalRace && MultipleMonitorsNormalMainScreen != nullptr)
+        SaveFormComponents(MultipleMonitorsNormalMainScreen);
+    if (CutDown && LivePreferences->MultipleMonitorsSimpleRace && MultipleMonitorsSimpleMainScreen != nullptr)
+        SaveFormComponents(MultipleMonitorsSimpleMainScreen);
 }
 
 // Asks the transponder test window to close and gives it about ten seconds.
@@ -165,7 +172,9 @@ bool QuitProg(const QString& Letters)
     if (UserExit) {
         QuitProgLog(QStringLiteral("normal close"));
         SaveWindowLayouts();
-        // The offer to update the driver database with the entries joins here with its window.
+        // New drivers and classes of a meeting not yet concluded would otherwise be lost to the
+        // database.
+        UpdateAndSortDatabase(true);
         if (UseJokesOnExit)
             TellExitLine();
     }
@@ -174,21 +183,24 @@ bool QuitProg(const QString& Letters)
     CloseTransponderTest();
     QuitProgLog(QStringLiteral("SetConnectionTerminating"));
     SetConnectionTerminating();
-    // Nothing of the decoder link runs yet: each
-    // one's stop joins here, in this order, with its part of the program, before the master/slave
-    // link's; the scoreboard's comes after the decoder link's, the race monitor feed's after the
-    // scoreboard's.
-    QuitProgLog(QStringLiteral("ShutdownHTMLviaEmail"));
-    ShutdownHTMLviaEmail();
+    // The database-only mode never started the decoder link nor the e-mail thread.
+    if (!CorvaneModeOnly && LivePreferences != nullptr) {
+        QuitProgLog(QStringLiteral("ShutdownTransponders"));
+        ShutdownTransponders(LivePreferences->RaceInputMethod);
+    }
+    ShutdownRIDE();
+    RaceMonitorShutdown();
     ShutdownHTMLviaLANMultiple();
+    if (!CorvaneModeOnly) {
+        QuitProgLog(QStringLiteral("ShutdownHTMLviaEmail"));
+        ShutdownHTMLviaEmail();
+    }
     if (LivePreferences != nullptr)
         ShutdownMasterSlave(*LivePreferences);
     ShutdownTransponderEmulation();
-    ShutdownRIDE();
-    RaceMonitorShutdown();
-    CheckLatestVersionWaitUntilClosed();
     LanguageTranslationShutdown();
     ShutdownCurrentResults();
+    CheckLatestVersionWaitUntilClosed();
     QuitProgLog(QStringLiteral("RemoveFromTray"));
     RemoveFromTray();
     QuitProgLog(QStringLiteral("closing any help screens..."));

@@ -254,9 +254,9 @@ TStartupWizardAnswer AskStartupWizard(const TStartupWizardOffer& Offer)
     if (const TStartupWizardDialog Dialog = StartupWizardDialog.Get())
         return Dialog(Offer);
     TStartupWizardAnswer Answer;
-    if (const TDialogResponder Responder = DialogResponder.Get()) {
-        const TDialogAnswer Given = Responder({TDialogKind::AskRadio, StartupWizardCaption, Offer.Message, Offer.Choices, true,
-                                               int(Offer.Preselected)});
+    if (TDialogAnswer Given; AskDialogResponder({TDialogKind::AskRadio, StartupWizardCaption, Offer.Message, Offer.Choices,
+                                                 true, int(Offer.Preselected)},
+                                                Given)) {
         Answer.Cancelled = Given.ModalResult != mrOk;
         if (Given.Choice >= 0 && Given.Choice < Offer.Choices.size())
             Answer.Choice = TStartupWizardChoice(Given.Choice);

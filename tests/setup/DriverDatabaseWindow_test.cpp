@@ -6,6 +6,7 @@
 #include "kit/tvModalResult.h"
 #include "kit/tvStringGrid.h"
 #include "model/GlobalData.h"
+#include "model/ShellServices.h"
 #include "setup/DriverDatabaseTest.h"
 #include "setup/DriverDatabaseWindow.h"
 
@@ -45,7 +46,7 @@ protected:
     void TearDown() override
     {
         delete DatabaseForm.data();
-        DatabaseOnlyMode = false;
+        CorvaneModeOnly = false;
         TDriverDatabaseTest::TearDown();
     }
 
@@ -290,7 +291,7 @@ TEST_F(DriverDatabaseWindowTest, WithoutWaitingTheCloseBoxAsksThenReloads)
 
 TEST_F(DriverDatabaseWindowTest, DatabaseOnlyModeLeavesOnlyTheChoiceOfDatabase)
 {
-    DatabaseOnlyMode = true;
+    CorvaneModeOnly = true;
     OpenWindow();
     EXPECT_TRUE(Find<QGroupBox>("CurrentGroupBox")->isEnabled());
     EXPECT_TRUE(Find<QToolButton>("NewToolButton")->isEnabled());

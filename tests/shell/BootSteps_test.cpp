@@ -1,4 +1,6 @@
 #include "kit/tvDialogs.h"
+#include "kit/tvLog.h"
+#include "shell/LogFileTools.h"
 #include "kit/tvUtilities.h"
 #include "model/PreferenceSets.h"
 #include "model/GlobalData.h"
@@ -258,6 +260,34 @@ TEST_F(BootStepsTest, BootIniKeysAndTheOlderReleasesCopy)
     EXPECT_EQ(BootIni.AutoStartupOption, 2);
     EXPECT_EQ(DataArea, Path(QStringLiteral("Tarvex")));
     BootIni = TBootIniSettings();
+}
+
+} // namespace
+
+namespace {
+
+// The previous session left its not-closed mark: Yes to the question opens the sending of the
+// log files (which here finds no log server and says so); No goes on. Either way this session
+// is marked in its turn.
+TEST_F(BootStepsTest, YesToNotClosedCorrectlySendsTheLogFiles)
+{
+    const QString OldVersion = ExeVersion;
+    ExeVersion = QStringLiteral("2018.3");
+    LoggingInitialise(Path(QStringLiteral("boot.log")));
+    for (const bool Send : {true, false}) {
+        ASSERT_TRUE(WriteMarkerFile(NotClosedMarkerFile()));
+        TScriptedDialogs Dialogs;
+        Dialogs.Answer(Send ? TDialogAnswer::Yes() : TDialogAnswer::No(),
+                       QStringLiteral("Tarvex did not appear to have closed normally at the previous attempt."));
+        CheckNotClosed();
+        EXPECT_TRUE(Dialogs.Failures().isEmpty()) << Dialogs.Failures().join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(Dialogs.Texts().contains(LogServerUnreachableText), Send) << Dialogs.Texts().join(" | ").toStdString();
+        EXPECT_TRUE(QFile::exists(NotClosedMarkerFile()));
+    }
+    const QString Log = QString::fromUtf8(ReadFileBytes(GetLogFileName()));
+    EXPECT_EQ(Log.count(QStringLiteral("Enter proc           : CompressLogFile")), 1);
+    LoggingClose(QStringLiteral("test over"));
+    ExeVersion = OldVersion;
 }
 
 } // namespace

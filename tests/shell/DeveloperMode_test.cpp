@@ -5,7 +5,10 @@
 #include "kit/tvLog.h"
 #include "kit/tvPasswordHash.h"
 #include "model/GlobalData.h"
+#include "shell/BootFolder.h"
 #include "shell/BootProcess.h"
+#include "preferences/PagesViewDisplay.h"
+#include "model/ShellServices.h"
 #include "shell/DeveloperMode.h"
 #include "support/TestSupport.h"
 
@@ -102,6 +105,82 @@ TEST_F(DeveloperModeTest, CodeWrittenIntoTheBootIniReplacesTheStartingOneAsItsHa
     EXPECT_FALSE(IsWizardCode(QStringLiteral("WOLPADRUX")));
     EXPECT_TRUE(IsPasswordHash(StoredCode()));
     EXPECT_TRUE(IsWizardCode(QStringLiteral("open sesame")));
+}
+
+} // namespace
+
+namespace {
+
+TEST(DeveloperModeBootCode, OnlyTheSixDigitCodeStartsTheMode)
+{
+    EXPECT_EQ(WizardBootCode.size(), 6);
+    for (const QChar Digit : WizardBootCode)
+        EXPECT_TRUE(Digit.isDigit());
+    EXPECT_TRUE(IsWizardBootCode(WizardBootCode));
+    EXPECT_TRUE(IsWizardBootCode(QLatin1Char(' ') + WizardBootCode + QLatin1Char(' ')));
+    for (const QString& Other : {QStringLiteral("0"), QString(), QStringLiteral("WOLPADRUX"), WizardBootCode.left(5)})
+        EXPECT_FALSE(IsWizardBootCode(Other)) << Other.toStdString();
+}
+
+TEST_F(DeveloperModeTest, TheBootIniCodeSwitchesTheModeOnAtTheStart)
+{
+    for (const bool Right : {true, false}) {
+        WriteFileBytes(BootIniFileName, QStringLiteral("[Development]\r\nStartInWizard=%1\r\n")
+                                            .arg(Right ? WizardBootCode : QStringLiteral("123456"))
+                                            .toUtf8());
+        ReadBootIni();
+        EXPECT_EQ(WizardMode, Right);
+    }
+}
+
+TEST_F(DeveloperModeTest, TheSizingGuideFramesA1024By768Screen)
+{
+    ShowSizingForm();
+    ASSERT_TRUE(SizingForm);
+    EXPECT_EQ(SizingForm->windowTitle(), QStringLiteral("1024x768"));
+    EXPECT_EQ(SizingForm->size(), QSize(1018, 744));
+    auto* Panel = SizingForm->findChild<QWidget*>(QStringLiteral("SizingPanel"));
+    ASSERT_NE(Panel, nullptr);
+    EXPECT_EQ(Panel->size(), QSize(1010, 736));
+    delete SizingForm.data();
+}
+
+// The View page's hidden key asks for the mode; the page's closing then switches it through the
+// developer command, which asks for the code.
+TEST_F(DeveloperModeTest, TheViewPagesHiddenKeyLeadsToThePasswordAsThePageCloses)
+{
+    CreateGlobalData();
+    const TScopedSeam<std::function<void()>> Become(BecomeWizardRoutine, [] { BecomeWizard(); });
+    struct TCase {
+        int Presses;
+        bool Asked;
+    };
+    for (const TCase& Case : {TCase{1, true}, TCase{2, false}}) {
+        int Asked = 0;
+        const TScopedSeam<TFirstRunViewResponder> Responder(FirstRunViewResponder, [&](TPreferencesViewForm& Page) {
+            for (int i = 0; i < Case.Presses; ++i)
+                QTest::keyClick(Page.TypicalButton, Qt::Key_W, Qt::ControlModifier | Qt::ShiftModifier);
+            EXPECT_EQ(Page.WizardModeWanted(), Case.Presses % 2 == 1);
+            Page.AccessCancelButton->click();
+        });
+        // The password question comes once the page has closed.
+        const TScopedSeam<TModalWindowResponder> Password(ModalWindowResponder, [&Asked](QWidget& Window) {
+            auto* Dialog = qobject_cast<TCustomDialogForm*>(&Window);
+            if (Dialog == nullptr)
+                return;
+            ++Asked;
+            if (auto* Edit = Dialog->findChild<TtvEdit*>())
+                Edit->setText(QStringLiteral("wolpadrux"));
+            QTest::mouseClick(Dialog->OKButton, Qt::LeftButton);
+        });
+        ShowFirstRunViewPage();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(Asked, Case.Asked ? 1 : 0) << Case.Presses;
+        EXPECT_EQ(WizardMode, Case.Asked) << Case.Presses;
+        delete WizardForm.data();
+        WizardMode = false;
+    }
+    FreeGlobalData();
 }
 
 } // namespace

@@ -9,6 +9,9 @@
 #include "preferences/PageInternational.h"
 #include "preferences/PagesViewDisplay.h"
 #include "preferences/PreferencesWindow.h"
+#include "meeting/MeetingEntries.h"
+#include "setup/MeetingsScreen.h"
+#include "setup/TestMeeting.h"
 #include "kit/tvStringGrid.h"
 #include "support/TestSupport.h"
 #include "VersionAreaTest.h"
@@ -112,12 +115,14 @@ TEST_F(FirstRunsTest, WhatEachKindOfFirstRunDoes)
         bool Ever;
         bool NewBuild;
         int Questions;
+        bool TestMeeting;  // the answer to the test meeting's question
         bool Welcome;
     };
     const TCase Cases[] = {
-        {"first run ever", true, true, 1, true},
-        {"new build", false, true, 0, true},
-        {"same build again", false, false, 0, false},
+        {"first run ever, no test meeting", true, true, 1, false, true},
+        {"first run ever, with the test meeting", true, true, 1, true, true},
+        {"new build", false, true, 0, false, true},
+        {"same build again", false, false, 0, false, false},
     };
     for (const TCase& Case : Cases) {
         FirstRunEver = Case.Ever;
@@ -126,16 +131,24 @@ TEST_F(FirstRunsTest, WhatEachKindOfFirstRunDoes)
         FStatus.clear();
         TScriptedDialogs Dialogs;
         if (Case.Questions > 0)
-            Dialogs.Answer(TDialogAnswer::Yes(), QStringLiteral("Setup a test meeting to start trying Tarvex?"));
+            Dialogs.Answer(Case.TestMeeting ? TDialogAnswer::Yes() : TDialogAnswer::No(),
+                           QStringLiteral("Setup a test meeting to start trying Tarvex?"));
         const bool TestMeeting = FirstRunActions();
         EXPECT_TRUE(Dialogs.Failures().isEmpty()) << Case.Name;
         EXPECT_EQ(Dialogs.Count(TDialogKind::AskYesNo), Case.Questions) << Case.Name;
-        EXPECT_EQ(TestMeeting, Case.Questions > 0) << Case.Name;
+        EXPECT_EQ(TestMeeting, Case.TestMeeting) << Case.Name;
         EXPECT_EQ(Dialogs.Texts().contains(FirstRunWelcomeText), Case.Welcome) << Case.Name;
-        EXPECT_EQ(FStatus, QStringList({ManualMissingText})) << Case.Name;
+        EXPECT_EQ(FStatus.value(0), ManualMissingText) << Case.Name;
         // The View page, then the International page.
         EXPECT_EQ(FPagesShown.size(), Case.NewBuild ? 2 : 0) << Case.Name;
         FPagesShown.clear();
+        // The test meeting is made and shown on the setup screen.
+        EXPECT_EQ(SaveDirectory.endsWith(TestMeetingFolderName), Case.TestMeeting) << Case.Name;
+        EXPECT_EQ(RaceData->Name.GetValue(1) == QStringLiteral("My First Class"), Case.TestMeeting) << Case.Name;
+        EXPECT_EQ(SetupMeetingsForm && SetupMeetingsForm->isVisible(), Case.TestMeeting) << Case.Name;
+        delete SetupMeetingsForm.data();
+        SaveDirectory.clear();
+        InitEnt(false);
     }
     WriteFileBytes(JoinPath(HelpFiles, QStringLiteral("Manual.html")), "<html></html>");
     FStatus.clear();

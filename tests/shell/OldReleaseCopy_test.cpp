@@ -164,9 +164,12 @@ TEST_F(OldReleaseCopyTest, ADataCopyPutsEveryFileInPlaceAndRestarts)
         EXPECT_TRUE(Line.contains(QStringLiteral("... to ") + JoinPath(DataArea, QStringLiteral("2018.2")))) << Line.toStdString();
         EXPECT_TRUE(Line.endsWith(QStringLiteral(" [ok]"))) << Line.toStdString();
     }
-    ASSERT_EQ(Dialogs.Requests().size(), 2);
+    // The restart lets go of the decoder link on its way out.
+    ASSERT_EQ(Dialogs.Requests().size(), 3);
     EXPECT_EQ(Dialogs.Requests()[1].Kind, TDialogKind::Ok);
     EXPECT_EQ(Dialogs.Requests()[1].Text, QStringLiteral("Copy finished"));
+    EXPECT_EQ(Dialogs.Requests()[2].Kind, TDialogKind::Lock);
+    EXPECT_EQ(Dialogs.Requests()[2].Text, QStringLiteral("Shutting down Transponders..."));
     EXPECT_EQ(FRestarts.size(), 1);
     EXPECT_TRUE(FRestarts.value(0).contains(UserRestartedSwitch));
     QCoreApplication::processEvents();

@@ -6,6 +6,7 @@
 #include "kit/tvVersion.h"
 #include "platform/CrashCapture.h"
 #include "shell/HandleExceptionRoutines.h"
+#include "shell/DeveloperMode.h"
 #include "shell/MainForm.h"
 #include "support/TestSupport.h"
 
@@ -130,6 +131,25 @@ protected:
     }
     QString AllLogs() const { return LogTexts().join(QStringLiteral("\n=====\n")); }
     QString LockFile() const { return JoinPath(BootFolder(), QStringLiteral("Tarvex.lock")); }
+
+    // Settings.ini as an earlier build of this release left it: the next start is a new build's.
+    void MarkAsAnEarlierBuild() const
+    {
+        QString Text = Settings();
+        Text.replace(QStringLiteral("ProgramVersion=") + ExeVersion + QLatin1Char('.') + ExeRelease,
+                     QStringLiteral("ProgramVersion=") + ExeVersion + QStringLiteral(".0"));
+        WriteFileBytes(InArea(QStringLiteral("Settings.ini")), Text.toUtf8());
+    }
+
+    // A meeting of two race rows waiting in the meeting folder that Meeting.ini names.
+    bool PlaceClubDayMeeting() const
+    {
+        const QString Meeting = InArea(QStringLiteral("Meeting Results/Club Day"));
+        QDir().mkpath(Meeting);
+        WriteFileBytes(InArea(QStringLiteral("Meeting.ini")), "[Meeting]\r\nSaveDirectory=Meeting Results/Club Day\r\n");
+        return QFile::copy(QStringLiteral(TARVEX_TEST_FIXTURES "/entries/TwoRowMeeting.dat"),
+                           JoinPath(Meeting, QStringLiteral("Entries Data.dat")));
+    }
 
     // Waits for a program this test did not start itself (a restart) to write Text into a log and
     // to end; false after a minute.
@@ -345,7 +365,7 @@ TEST_F(ProgramTest, ADataAreaThatCannotBeMadeHaltsTheStart)
     EXPECT_EQ(ReadFileBytes(Blocker), QByteArray("a file, not a folder"));
 }
 
-TEST_F(ProgramTest, DatabaseOnlyModeStopsAfterThePreferences)
+TEST_F(ProgramTest, DatabaseOnlyModeOpensTheDatabaseWindowAndEndsWhenItCloses)
 {
     const TRun Run = this->Run({QStringLiteral("/CorvaneModeOnly")});
     ASSERT_TRUE(Run.Finished);
@@ -358,6 +378,21 @@ TEST_F(ProgramTest, DatabaseOnlyModeStopsAfterThePreferences)
     EXPECT_FALSE(Session.contains(QStringLiteral("InitEnt")));
     EXPECT_FALSE(Session.contains(QStringLiteral("ReadMeetingIni")));
     EXPECT_FALSE(QFile::exists(JoinPath(BootFolder(), QStringLiteral("TarvexBootFailed"))));
+    EXPECT_FALSE(QFile::exists(InArea(QStringLiteral("TarvexNotClosed"))));
+    // The window opens once the database is loaded; its closing is the user's exit, which asks
+    // nothing in this mode.
+    const QStringList InOrder = {QStringLiteral("Enter proc           : LoadDatabase"), QStringLiteral("ShowDatabaseWindow"),
+                                 QStringLiteral("FinishDatabaseWindow,2"), QStringLiteral("QuitProg, , False"),
+                                 QStringLiteral("normal close"), QStringLiteral("=== System closing down, called by QuitProg")};
+    qsizetype At = 0;
+    for (const QString& Line : InOrder) {
+        const qsizetype Found = Session.indexOf(Line, At);
+        EXPECT_GE(Found, 0) << "in order: " << Line.toStdString();
+        if (Found >= 0)
+            At = Found;
+    }
+    EXPECT_FALSE(Session.contains(QStringLiteral("Do you really want to exit?")));
+    EXPECT_FALSE(Session.contains(QStringLiteral("ShutdownTransponders")));
 
     // Only the first three arguments count: as the fourth the switch is not seen.
     const TRun Normal = this->Run({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"),
@@ -744,10 +779,7 @@ TEST_F(ProgramTest, FirstRunsOfANewBuildAndALateCrashReport)
     EXPECT_FALSE(Second.Errors.contains(QStringLiteral("Setup a test meeting")));
 
     // A new build of the release: welcome again, no test meeting.
-    QString Text = Settings();
-    Text.replace(QStringLiteral("ProgramVersion=") + ExeVersion + QLatin1Char('.') + ExeRelease,
-                 QStringLiteral("ProgramVersion=") + ExeVersion + QStringLiteral(".0"));
-    WriteFileBytes(InArea(QStringLiteral("Settings.ini")), Text.toUtf8());
+    MarkAsAnEarlierBuild();
     const QString LateCrash = InArea(QStringLiteral("Log Files/bugreport.txt"));
     WriteFileBytes(LateCrash, "exception message : after the log had closed\r\n");
     const TRun NewBuild = Run();
@@ -757,6 +789,74 @@ TEST_F(ProgramTest, FirstRunsOfANewBuildAndALateCrashReport)
     EXPECT_FALSE(QFile::exists(LateCrash));
     EXPECT_TRUE(AllLogs().contains(QStringLiteral("exception message : after the log had closed\r\n")));
     EXPECT_TRUE(AllLogs().contains(QStringLiteral("=== Closing for Late Crash")));
+}
+
+// Yes to the first run's question makes the test meeting and opens it on the setup screen; the
+// start-up wizard then stays away. No leaves the meeting folder alone and the wizard comes.
+TEST_F(ProgramTest, TheFirstRunsTestMeetingIsMadeLoadedAndShown)
+{
+    struct TCase {
+        const char* Answer;
+        bool Made;
+    };
+    for (const TCase& Case : {TCase{"Yes", true}, TCase{"No", false}}) {
+        QDir(Home()).removeRecursively();
+        QDir().mkpath(BootFolder());
+        WriteFileBytes(JoinPath(BootFolder(), QStringLiteral("Tarvex.ini")), "[Sounds]\r\nDoNotUseSpeech=1\r\n");
+        FExtra.insert(QStringLiteral("TARVEX_ANSWERS"), QStringLiteral("Setup Test Meeting=") + QLatin1String(Case.Answer));
+        const TRun First = Run();
+        ASSERT_EQ(First.ExitCode, 0) << Case.Answer << First.Errors.toStdString();
+        EXPECT_TRUE(First.Errors.contains(QStringLiteral("Dialog: Setup Test Meeting: Setup a test meeting to start trying Tarvex?")));
+        EXPECT_EQ(First.Errors.contains(QStringLiteral("A small test meeting has been set up for you.")), Case.Made) << Case.Answer;
+        const QString Logs = AllLogs();
+        EXPECT_EQ(Logs.contains(QStringLiteral("ShowMeetingsScreen")), Case.Made) << Case.Answer;
+        EXPECT_EQ(Logs.contains(QStringLiteral("Enter proc           : StartupWizard")), !Case.Made) << Case.Answer;
+        const QString MeetingIni = QString::fromUtf8(ReadFileBytes(InArea(QStringLiteral("Meeting.ini"))));
+        EXPECT_EQ(MeetingIni.contains(QStringLiteral("My Test Meeting")), Case.Made) << MeetingIni.toStdString();
+    }
+}
+
+// A new build with the manual installed shows its upgrade notes; a resource leak report the last
+// session left goes into a log of its own, which the user is told of.
+TEST_F(ProgramTest, ANewBuildShowsTheUpgradeNotesAndTheLastSessionsLeakIsReported)
+{
+    // The help folder lies beside the program file: a copy of the program gets one of its own.
+    const QString Copy = JoinPath(Home(), QStringLiteral("program/tarvex"));
+    QDir().mkpath(QFileInfo(Copy).path());
+    ASSERT_TRUE(QFile::copy(FProgram, Copy));
+    ASSERT_TRUE(QFile::setPermissions(Copy, QFile::permissions(FProgram)));
+    FProgram = Copy;
+    ASSERT_EQ(Run().ExitCode, 0);
+    const QString Help = JoinPath(Home(), QStringLiteral("program/Help Files"));
+    QDir().mkpath(Help);
+    WriteFileBytes(JoinPath(Help, QStringLiteral("Manual.html")), "<html><body><a name=\"1\">Manual</a></body></html>");
+    WriteFileBytes(JoinPath(Help, QStringLiteral("UpgradeNotes.html")), "<html><body>What is new</body></html>");
+    MarkAsAnEarlierBuild();
+    const QString Leak = InArea(QStringLiteral("Temporary Files/Resource Leak.txt"));
+    WriteFileBytes(Leak, "3 handles not freed\r\n");
+
+    const TRun NewBuild = Run();
+    ASSERT_EQ(NewBuild.ExitCode, 0) << NewBuild.Errors.toStdString();
+    EXPECT_TRUE(NewBuild.Errors.contains(QStringLiteral("Window: Tarvex Upgrade Notes: Closed"))) << NewBuild.Errors.toStdString();
+    EXPECT_TRUE(NewBuild.Errors.contains(QStringLiteral("The previous session of Tarvex contained a resource leak.")));
+    EXPECT_FALSE(QFile::exists(Leak));
+    EXPECT_TRUE(AllLogs().contains(QStringLiteral("3 handles not freed\r\n")));
+    EXPECT_TRUE(AllLogs().contains(QStringLiteral("=== Closing for Leak Report")));
+}
+
+// The boot ini's access code starts the program in the developer mode; any other text does not.
+TEST_F(ProgramTest, TheBootIniCodeStartsTheDeveloperMode)
+{
+    for (const bool Right : {true, false}) {
+        QFile::remove(JoinPath(BootFolder(), QStringLiteral("Boot.log")));
+        WriteFileBytes(JoinPath(BootFolder(), QStringLiteral("Tarvex.ini")),
+                       "[Development]\r\nStartInWizard=" + (Right ? WizardBootCode : QStringLiteral("654321")).toUtf8()
+                           + "\r\n[Sounds]\r\nDoNotUseSpeech=1\r\n");
+        const TRun Run = this->Run();
+        ASSERT_EQ(Run.ExitCode, 0) << Run.Errors.toStdString();
+        const QByteArray BootLog = ReadFileBytes(JoinPath(BootFolder(), QStringLiteral("Boot.log")));
+        EXPECT_EQ(BootLog.contains("Starting in the developer mode"), Right) << Right;
+    }
 }
 
 TEST_F(ProgramTest, TheFirstRunVocabularyChosenIsSavedWithTheSet)
@@ -800,10 +900,7 @@ TEST_F(ProgramTest, TheFirstRunViewPageSavesTheSetOnlyWhenAccepted)
     const QHash<QString, qsizetype> Before = SwitchedOn();
 
     // A new build of the release shows the page again; this time "Typical" is accepted.
-    QString Text = Settings();
-    Text.replace(QStringLiteral("ProgramVersion=") + ExeVersion + QLatin1Char('.') + ExeRelease,
-                 QStringLiteral("ProgramVersion=") + ExeVersion + QStringLiteral(".0"));
-    WriteFileBytes(InArea(QStringLiteral("Settings.ini")), Text.toUtf8());
+    MarkAsAnEarlierBuild();
     FExtra.insert(QStringLiteral("TARVEX_FIRST_RUN_VIEW"), QStringLiteral("Typical"));
     const TRun Accepted = Run();
     ASSERT_EQ(Accepted.ExitCode, 0) << Accepted.Errors.toStdString();
@@ -840,11 +937,7 @@ TEST_F(ProgramTest, ARelativeDataAreaLiesInTheHomeWhereverTheProgramIsStarted)
 TEST_F(ProgramTest, TheAutomaticStartOptionOfTheBootIniRunsAtTheEndOfTheBoot)
 {
     // A meeting waits in the meeting folder that Meeting.ini names.
-    const QString Meeting = InArea(QStringLiteral("Meeting Results/Club Day"));
-    QDir().mkpath(Meeting);
-    WriteFileBytes(InArea(QStringLiteral("Meeting.ini")), "[Meeting]\r\nSaveDirectory=Meeting Results/Club Day\r\n");
-    ASSERT_TRUE(QFile::copy(QStringLiteral(TARVEX_TEST_FIXTURES "/entries/TwoRowMeeting.dat"),
-                            JoinPath(Meeting, QStringLiteral("Entries Data.dat"))));
+    ASSERT_TRUE(PlaceClubDayMeeting());
     const QString StateFile = JoinPath(BootFolder(), QStringLiteral("CrashState") + ExeVersion);
     struct TCase {
         const char* Option;
@@ -861,14 +954,24 @@ TEST_F(ProgramTest, TheAutomaticStartOptionOfTheBootIniRunsAtTheEndOfTheBoot)
     }
 }
 
+// The automatic start that creates the web files asks which classes in a window of its own: an
+// unattended run cancels it and ends, as it does with every window it opens.
+TEST_F(ProgramTest, AnUnattendedRunCancelsTheWindowsItOpens)
+{
+    ASSERT_EQ(Run().ExitCode, 0);  // the data area is made, the first runs are over
+    ASSERT_TRUE(PlaceClubDayMeeting());
+    WriteFileBytes(JoinPath(BootFolder(), QStringLiteral("Tarvex.ini")),
+                   "[Development]\r\nAutoStartupOption=10\r\n[Sounds]\r\nDoNotUseSpeech=1\r\n");
+    const TRun Run = this->Run();
+    ASSERT_TRUE(Run.Finished);
+    ASSERT_EQ(Run.ExitCode, 0) << Run.Errors.toStdString();
+    EXPECT_TRUE(Run.Errors.contains(QStringLiteral("Window: Create Web Files: Cancel"))) << Run.Errors.toStdString();
+}
+
 TEST_F(ProgramTest, ARaceInterruptedByACrashGoesOnFromItsStoredStart)
 {
     ASSERT_EQ(Run().ExitCode, 0);  // the data area is made, the first runs are over
-    const QString Meeting = InArea(QStringLiteral("Meeting Results/Club Day"));
-    QDir().mkpath(Meeting);
-    WriteFileBytes(InArea(QStringLiteral("Meeting.ini")), "[Meeting]\r\nSaveDirectory=Meeting Results/Club Day\r\n");
-    ASSERT_TRUE(QFile::copy(QStringLiteral(TARVEX_TEST_FIXTURES "/entries/TwoRowMeeting.dat"),
-                            JoinPath(Meeting, QStringLiteral("Entries Data.dat"))));
+    ASSERT_TRUE(PlaceClubDayMeeting());
     for (const QString& Name : SessionLogs())
         QFile::remove(JoinPath(InArea(QStringLiteral("Log Files")), Name));
     // The crashed session was running race 1, started on 3 June 2018 at 14:05.

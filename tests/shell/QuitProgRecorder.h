@@ -1,7 +1,11 @@
 #pragma once
-// Takes the restart and the end of the message loop that QuitProg asks for, for a test's scope.
+// Takes the restart and the end of the message loop that QuitProg asks for, for a test's scope;
+// letting go of the decoder link on the way needs no real second of settling.
 
+#include "decoder/DecoderLink.h"
 #include "shell/QuitProg.h"
+
+#include <QCoreApplication>
 
 #include <QStringList>
 
@@ -14,4 +18,6 @@ struct TQuitProgRecorder {
             return 0;
         }};
     const TScopedSeam<TQuitProgExitRoutine> FExitRecorder{QuitProgExitRoutine, [this] { ++FExits; }};
+    const TScopedSeam<TDecoderWaitRoutine> FQuickDecoderLink{
+        DecoderWait, TDecoderWaitRoutine([](int) { QCoreApplication::processEvents(); })};
 };

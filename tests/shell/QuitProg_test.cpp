@@ -20,6 +20,14 @@
 #include "kit/tvClock.h"
 #include "model/ShellServices.h"
 #include "support/TestSupport.h"
+#include "decoder/DecoderLink.h"
+#include "decoder/TransponderThread.h"
+#include "model/DataAreaTest.h"
+#include "setup/DriverDatabaseFile.h"
+#include "setup/DriverDatabaseOperations.h"
+#include "setup/DriverDatabaseRecords.h"
+#include "setup/MeetingsScreen.h"
+#include "../decoder/FakeDecoders.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -31,6 +39,7 @@ namespace {
 
 class QuitProgTest : public TTempAreaTest, protected TQuitProgRecorder {
 protected:
+
     void SetUp() override
     {
         TTempAreaTest::SetUp();
@@ -286,6 +295,124 @@ TEST_F(QuitProgSetupTest, UnsavedSetupChangesAreOfferedForSavingBeforeTheExit)
     EXPECT_TRUE(QuitProg(QStringLiteral(" ")));
     ASSERT_TRUE(QFile::exists(Entries));
     EXPECT_TRUE(ReadFileBytes(Entries).contains("Truggy"));
+}
+
+// A user's exit while a meeting whose entries changed is loaded with its driver database.
+class QuitProgExitTasksTest : public TDataAreaTest, protected TQuitProgRecorder {
+protected:
+    void SetUp() override
+    {
+        TDataAreaTest::SetUp();
+        LoggingInitialise(Path(QStringLiteral("exit.log")));
+        SetUpSmallMeeting();
+        MeetingDateText = QStringLiteral("Sat 09/06/2018");
+        LivePreferences->SelectedDataBase = 1;
+        DBNewDatabase();
+        SaveDatabase();
+        DatabaseLoaded = true;
+        EntriesChanged = true;
+    }
+    void TearDown() override
+    {
+        QCoreApplication::processEvents();
+        if (LoggingActive)
+            LoggingClose(QStringLiteral("test over"));
+        QuitProgClosing = false;
+        EntriesChanged = false;
+        DatabaseLoaded = false;
+        CorvaneModeOnly = false;
+        TDataAreaTest::TearDown();
+    }
+    // Whether the database file, read again, knows the driver.
+    static bool SavedDatabaseHolds(const QString& Name)
+    {
+        InitialiseDatabase();
+        LoadDatabase(false, false);
+        return DbFindDriver(Name) > 0;
+    }
+    static QString LogOfTheExit() { return QString::fromUtf8(ReadFileBytes(GetLogFileName())); }
+};
+
+TEST_F(QuitProgExitTasksTest, AUserExitOffersTheChangedEntriesToTheDriverDatabase)
+{
+    struct TCase {
+        const char* Letters;
+        bool Asked;
+        bool Update;  // the answer to the offer
+        bool Saved;   // the meeting's drivers are in the database file afterwards
+    };
+    const TCase Cases[] = {
+        {" ", true, true, true},
+        {" ", true, false, false},
+        {" R", true, true, true},
+        {"W", false, false, false},
+        {"R", false, false, false},
+    };
+    for (const TCase& Case : Cases) {
+        QuitProgClosing = false;
+        LivePreferences->SelectedDataBase = 1;
+        DBNewDatabase();
+        SaveDatabase();
+        DatabaseLoaded = true;
+        const QString Letters = QLatin1String(Case.Letters);
+        if (Letters.contains(QLatin1Char(' ')))
+            Dialogs.Answer(TDialogAnswer::Yes(), QStringLiteral("Do you really want to exit?"));
+        if (Case.Asked)
+            Dialogs.Answer(Case.Update ? TDialogAnswer::Yes() : TDialogAnswer::No(),
+                           QStringLiteral("Entries were changed, update Database for these changes?"));
+        EXPECT_TRUE(QuitProg(Letters)) << Case.Letters;
+        EXPECT_EQ(Dialogs.PendingAnswers(), 0) << Case.Letters;
+        EXPECT_EQ(SavedDatabaseHolds(QStringLiteral("Alice Brown")), Case.Saved) << Case.Letters;
+        EXPECT_EQ(SavedDatabaseHolds(QStringLiteral("Gus Hall")), Case.Saved) << Case.Letters;
+        LoggingInitialise(Path(QStringLiteral("exit.log")));
+    }
+    const QList<TDialogRequest> Asked = Dialogs.Requests();
+    const auto Offer = std::find_if(Asked.begin(), Asked.end(), [](const TDialogRequest& Request) {
+        return Request.Kind == TDialogKind::AskYesNo && Request.Caption == QStringLiteral("Save Database?");
+    });
+    EXPECT_NE(Offer, Asked.end());
+}
+
+TEST_F(QuitProgExitTasksTest, TheDatabaseOnlyModeOffersTheUpdateWithoutTheExitQuestion)
+{
+    CorvaneModeOnly = true;
+    Dialogs.Answer(TDialogAnswer::Yes(), QStringLiteral("Entries were changed, update Database for these changes?"));
+    EXPECT_TRUE(QuitProg(QStringLiteral(" ")));
+    EXPECT_EQ(Dialogs.Count(TDialogKind::AskYesNo), 1);
+    EXPECT_TRUE(SavedDatabaseHolds(QStringLiteral("Alice Brown")));
+}
+
+// The decoder on the network loses its connection when the program ends, after the transponder
+// test is closed and before the tray icon goes; the database-only mode never linked one.
+TEST_F(QuitProgExitTasksTest, TheDecoderLinkIsShutDownOutsideTheDatabaseOnlyMode)
+{
+    const TDecoderNetwork OldNetwork = DecoderNetwork;
+    DecoderNetwork.ReplyPort = 0;
+    DecoderNetwork.DiscoveryTargets = {QHostAddress(QStringLiteral("127.0.0.1"))};
+    LivePreferences->RaceInputMethod = u'N';
+    EntriesChanged = false;
+    for (const bool DatabaseOnly : {false, true}) {
+        TFakeNetworkDecoder Decoder(TFakeNetworkDecoder::Options(QStringLiteral("127.0.0.1"), 1001));
+        DecoderNetwork.DecoderPort = ListenOnOnePort({&Decoder});
+        ASSERT_NE(DecoderNetwork.DecoderPort, 0);
+        ASSERT_TRUE(SetupTransponders(false)) << Dialogs.Texts().join(" | ").toStdString();
+        ASSERT_NE(DecoderConnection(MAIN_DECODER), nullptr);
+
+        QuitProgClosing = false;
+        CorvaneModeOnly = DatabaseOnly;
+        LoggingInitialise(Path(QStringLiteral("decoder%1.log").arg(int(DatabaseOnly))));
+        EXPECT_TRUE(QuitProg(QStringLiteral("W")));
+        const QString Log = LogOfTheExit();
+        EXPECT_EQ(DecoderConnection(MAIN_DECODER) == nullptr, !DatabaseOnly) << DatabaseOnly;
+        EXPECT_EQ(Log.contains(QStringLiteral("ShutdownTransponders, N")), !DatabaseOnly) << DatabaseOnly;
+        if (!DatabaseOnly) {
+            EXPECT_LT(Log.indexOf(QStringLiteral("SetConnectionTerminating")), Log.indexOf(QStringLiteral("ShutdownTransponders, N")));
+            EXPECT_LT(Log.indexOf(QStringLiteral("ShutdownTransponders, N")), Log.indexOf(QStringLiteral("RemoveFromTray")));
+        }
+        CorvaneModeOnly = false;
+        ShutdownTransponders(u'K');
+    }
+    DecoderNetwork = OldNetwork;
 }
 
 } // namespace
