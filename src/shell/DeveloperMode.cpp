@@ -37,22 +37,30 @@ QString& UnstoredHash()
 
 }  // namespace
 
-QString WizardCodeHash()
+namespace {
+
+// The stored hash of a code kept under Key: a missing entry gets the hash of Starting, a code
+// written there by hand is replaced by its hash; either is written to the boot ini at once.
+QString StoredCodeHash(const QString& Key, const QString& Starting, QString& Unstored)
 {
     if (BootIniFileName.isEmpty()) {
-        if (UnstoredHash().isEmpty())
-            UnstoredHash() = MakePasswordHash(StartingWizardCode);
-        return UnstoredHash();
+        if (Unstored.isEmpty())
+            Unstored = MakePasswordHash(Starting);
+        return Unstored;
     }
     TIniFile Ini(BootIniFileName);
-    const QString Stored = Ini.ReadString(DeveloperModeDevelopment, WizardCodeKey, QString()).trimmed();
+    const QString Stored = Ini.ReadString(DeveloperModeDevelopment, Key, QString()).trimmed();
     if (IsPasswordHash(Stored))
         return Stored;
-    const QString Hash = MakePasswordHash(Stored.isEmpty() ? StartingWizardCode : Stored.toUpper());
-    Ini.WriteString(DeveloperModeDevelopment, WizardCodeKey, Hash);
+    const QString Hash = MakePasswordHash(Stored.isEmpty() ? Starting : Stored.toUpper());
+    Ini.WriteString(DeveloperModeDevelopment, Key, Hash);
     Ini.UpdateFile();
     return Hash;
 }
+
+}  // namespace
+
+QString WizardCodeHash() { return StoredCodeHash(WizardCodeKey, StartingWizardCode, UnstoredHash()); }
 
 bool IsWizardCode(const QString& Answer) { return VerifyPasswordHash(WizardCodeHash(), Answer.toUpper()); }
 
@@ -91,7 +99,12 @@ TWizardForm::TWizardForm(QWidget* Parent) : TtvFormScreen(Parent)
 
 void TWizardForm::FormClose(TCloseAction& Action) { Action = caFree; }
 
-bool IsWizardBootCode(const QString& StartInWizard) { return StartInWizard.trimmed() == WizardBootCode; }
+bool IsWizardBootCode(const QString& StartInWizard)
+{
+    static QString Unstored;
+    const QString Code = StartInWizard.trimmed();
+    return !Code.isEmpty() && VerifyPasswordHash(StoredCodeHash(WizardBootCodeKey, WizardBootCode, Unstored), Code.toUpper());
+}
 
 TSizingForm::TSizingForm(QWidget* Parent)
     : QWidget(Parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint)

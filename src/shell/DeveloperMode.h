@@ -20,8 +20,10 @@ bool IsWizardCode(const QString& Answer);
 // Switches the mode: off at once; on only when the code asked for is right.
 void BecomeWizard();
 
-// The six-digit code that, held by the boot ini's [Development] StartInWizard, starts the
-// program in the mode.
+// The code that, held by the boot ini's [Development] StartInWizard, starts the program in the
+// mode. It is kept like the access code, as a salted hash under [Development] WizardBootCode;
+// an installation starts with the six digits below.
+inline const QString WizardBootCodeKey = QStringLiteral("WizardBootCode");
 extern const QString WizardBootCode;
 bool IsWizardBootCode(const QString& StartInWizard);
 

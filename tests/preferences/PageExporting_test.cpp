@@ -3,6 +3,7 @@
 // tests against real servers on 127.0.0.1 (Debian's aiosmtpd and pyftpdlib).
 
 #include "PreferencesWindowTest.h"
+#include "kit/tvLog.h"
 
 #include "kit/tvComboBox.h"
 #include "kit/tvCustomDialogForm.h"
@@ -478,6 +479,7 @@ TEST_F(ExportingPageTest, PasswordsAreMaskedAndReachNeitherTheSetFileNorTheLog)
     ASSERT_FALSE(SetFile.isEmpty());
     for (const QString& Password : {WebPassword, MailPassword}) {
         EXPECT_FALSE(SetFile.contains(Password.toUtf8()));
+        LogFlush();
         EXPECT_FALSE(ReadFileBytes(Path(QStringLiteral("trace.log"))).contains(Password.toUtf8()));
     }
 }
@@ -548,6 +550,7 @@ TEST_F(ExportingPageTest, TestEmailsOverImplicitTLSLogsInWithThePagesPassword)
     }));
     EXPECT_EQ(MailCount(), 1);
     EXPECT_TRUE(ReadFileBytes(Path(QStringLiteral("mail/auth.txt"))).contains("club@example.org " + Password.toUtf8()));
+    LogFlush();
     EXPECT_FALSE(ReadFileBytes(Path(QStringLiteral("trace.log"))).contains(Password.toUtf8()));
 }
 

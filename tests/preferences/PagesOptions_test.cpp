@@ -3,6 +3,7 @@
 // under them.
 
 #include "PreferencesWindowTest.h"
+#include "kit/tvLog.h"
 
 #include "decoder/TransponderTest.h"
 #include "kit/tvAutoArrays.h"
@@ -279,6 +280,7 @@ TEST_F(OptionPagesTest, ThePracticePasswordIsStoredAsAHashAndNeverShown)
     EXPECT_TRUE(LocalPreferences->ExitPracticePassword.isEmpty());
 
     LoggingClose(QStringLiteral("check"));
+    LogFlush();
     EXPECT_FALSE(ReadFileBytes(Path(QStringLiteral("trace.log"))).contains("abc"));
     LoggingInitialise(Path(QStringLiteral("trace.log")));
 }
@@ -393,6 +395,7 @@ TEST_F(OptionPagesTest, TheLinkKeyIsEnteredOrGeneratedMaskedAndStoredWhenTheEdit
     EXPECT_EQ(StoredMasterSlaveKey(), Own);
 
     LoggingClose(QStringLiteral("check"));
+    LogFlush();
     const QByteArray Log = ReadFileBytes(Path(QStringLiteral("trace.log")));
     for (const QString& Key : {Stored, Generated, Own})
         EXPECT_FALSE(Log.contains(Key.toUtf8())) << qPrintable(Key);

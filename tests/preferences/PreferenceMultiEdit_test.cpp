@@ -1,6 +1,7 @@
 // Multi Edit of the Preferences window on real set files in a temporary data area.
 
 #include "PreferencesWindowTest.h"
+#include "kit/tvLog.h"
 
 #include "kit/tvCheckBox.h"
 #include "kit/tvCustomDialogForm.h"
@@ -181,6 +182,7 @@ TEST_F(PreferenceMultiEdit, APasswordIsMaskedAndReachesTheStoreOfTheTargetSet)
     }));
     EXPECT_EQ(ReadCredential(2, QStringLiteral("HTMLviaEmailSMTPPassword")), QStringLiteral("S3cret"));
     EXPECT_FALSE(Bytes(PreferenceFileName(2)).contains("S3cret"));
+    LogFlush();
     const QByteArray Log = Bytes(Path(QStringLiteral("trace.log")));
     EXPECT_TRUE(Log.contains("Text: ********"));
     EXPECT_FALSE(Log.contains("S3cret"));

@@ -1,4 +1,5 @@
 #include "PreferencesWindowTest.h"
+#include "kit/tvLog.h"
 
 #include "kit/tvBoundaryRecorder.h"
 #include "kit/tvCheckBox.h"
@@ -314,6 +315,7 @@ TEST_F(PreferencesWindow, AnyChangesMadeLogsItsAnswerAndAFailingQueryCountsAsUnc
         EXPECT_EQ(Form.ModalResult(), mrCancel);
     }));
     LoggingClose(QStringLiteral("read back"));
+    LogFlush();
     const QString Log = QString::fromUtf8(ReadFileBytes(Path(QStringLiteral("trace.log"))));
     EXPECT_EQ(Log.count(QStringLiteral("TPreferencesForm.AnyChangesMade,0")), 3);
     EXPECT_EQ(Log.count(QStringLiteral("TPreferencesForm.AnyChangesMade,-1")), 1);

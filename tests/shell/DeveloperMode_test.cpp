@@ -133,6 +133,23 @@ TEST_F(DeveloperModeTest, TheBootIniCodeSwitchesTheModeOnAtTheStart)
     }
 }
 
+// The start-up code is a setting: kept as a hash, and another code written there by hand
+// replaces the one an installation starts with.
+TEST_F(DeveloperModeTest, TheStartUpCodeIsKeptHashedAndCanBeChanged)
+{
+    EXPECT_TRUE(IsWizardBootCode(WizardBootCode));
+    const QString Stored = TIniFile(BootIniFileName).ReadString(QStringLiteral("Development"), WizardBootCodeKey, QString());
+    EXPECT_FALSE(Stored.isEmpty());
+    EXPECT_FALSE(Stored.contains(WizardBootCode));
+
+    TIniFile Ini(BootIniFileName);
+    Ini.WriteString(QStringLiteral("Development"), WizardBootCodeKey, QStringLiteral("975310"));
+    Ini.UpdateFile();
+    EXPECT_TRUE(IsWizardBootCode(QStringLiteral("975310")));
+    EXPECT_FALSE(IsWizardBootCode(WizardBootCode));
+    EXPECT_FALSE(TIniFile(BootIniFileName).ReadString(QStringLiteral("Development"), WizardBootCodeKey, QString()).contains(QStringLiteral("975310")));
+}
+
 TEST_F(DeveloperModeTest, TheSizingGuideFramesA1024By768Screen)
 {
     ShowSizingForm();
