@@ -24,7 +24,7 @@
 #include "race/RaceStart.h"
 #include "race/RaceStartCalls.h"
 #include "race/RaceState.h"
-#include "race/RunRaceForm.h"
+#include "race/RaceView.h"
 
 #include <QtGlobal>
 #include <algorithm>
@@ -55,9 +55,9 @@ QChar StatusLetter(bool Keyed, char16_t Lower, char16_t Upper, QChar InputMethod
 
 int CarsShownOnGrid()
 {
-    if (!RunRaceForm)
+    if (RaceView() == nullptr)
         return 0;
-    return (RunRaceForm->RaceGrid()->RowCount() - 1) / 2;
+    return (RaceView()->RaceCells().RowCount() - 1) / 2;
 }
 
 TResizeRunRaceDriver& ActiveDriver(int Car)
@@ -212,8 +212,8 @@ void RunRaceHistory(const TResizeRunRaceHistory& Line)
     History.TxNum.SetValue(Index, Line.TxNum.GetValue(1));
 
     const QChar Status = Line.Status.GetValue(1);
-    if (RunRaceForm && RacePreferences != nullptr) {
-        TtvStringGrid* Grid = RunRaceForm->HistoryGrid();
+    if (RaceView() != nullptr && RacePreferences != nullptr) {
+        TtvTextCells* Grid = &RaceView()->HistoryCells();
         const int Row = Grid->RowCount();
         Grid->SetRowCount(Row + 1);
         const QChar Method = RacePreferences->RaceInputMethod;
@@ -255,9 +255,9 @@ void RunRaceProcessKey(int Car, int Hits, int32_t Sequence, int32_t Strength, QC
 
     GetPos(LapsStart, true, false, &Race, Practice ? &D.PracticeClass : nullptr, uint16_t(Car));
 
-    if (Practice && Car > CarsShownOnGrid() && RunRaceForm) {
+    if (Practice && Car > CarsShownOnGrid() && RaceView() != nullptr) {
         D.LapsDone.SetValue(Car, LapsStart);
-        RunRaceForm->RaceGrid()->SetRowCount(2 * Car + 1);
+        RaceView()->RaceCells().SetRowCount(2 * Car + 1);
         SetRaceGridRowHeights();
     }
 
@@ -298,8 +298,8 @@ void RunRaceProcessKey(int Car, int Hits, int32_t Sequence, int32_t Strength, QC
             double Speed = P.SpeedTrapDistance / LapTime * 1000.0 * 3600.0;
             Speed /= P.DistanceInput == QChar(u'E') ? 5280.0 * 12.0 : 1000.0;
             D.SpeedTrap.SetValue(Car, Speed);
-            if (RunRaceForm)
-                RunRaceForm->RaceGrid()->SetCells(7, 2 * std::abs(D.RacePosition.GetValue(Car)),
+            if (RaceView() != nullptr)
+                RaceView()->RaceCells().SetCells(7, 2 * std::abs(D.RacePosition.GetValue(Car)),
                                                   QString::number(Speed, 'f', 2).rightJustified(5));
         }
 
@@ -335,8 +335,8 @@ void RunRaceProcessKey(int Car, int Hits, int32_t Sequence, int32_t Strength, QC
         const QString Shown = QStringLiteral(" FHfhklx");
         if (Shown.contains(Status)) {
             RunRaceRefreshScreen(Car);
-            if (RunRaceForm)
-                UpdateSplitLapsGrid(RunRaceForm, Car, LapTime);
+            if (RaceView() != nullptr)
+                UpdateSplitLapsGrid(RaceView(), Car, LapTime);
             if (Practice)
                 RegisterPracticeLap(Car, LapTime);
             if (Practice && RaceArrays->PracticeCarIdentified.GetValue(Car))

@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <cstdint>
 
+// The further race screens are copies of the race window: its unit (race/RunRaceForm.cpp) makes,
+// fills and closes them.
 // Sets up the race screens on further monitors for the race starting now: the normal one (also
 // in practice) and the simple one (never in practice), as their settings ask.
 void SetupMultipleMonitorRaceScreens();

@@ -12,7 +12,7 @@
 #include "model/ShellServices.h"
 #include "race/LapRegistration.h"
 #include "race/RaceState.h"
-#include "race/RunRaceForm.h"
+#include "race/RaceView.h"
 
 namespace {
 
@@ -188,8 +188,8 @@ void AddMissedTransponder(const TCriticalDataType& Record, const QString& Transp
     QList<int> Counts;
     for (int n = 1; n <= A.MissedTransponders.size(); ++n)
         Counts.append(A.MissedTransponderCounts.GetValue(n));
-    if (RunRaceForm)
-        RunRaceForm->ShowMissedTransponders(A.MissedTransponders, Counts);
+    if (RaceView() != nullptr)
+        RaceView()->ShowMissedTransponders(A.MissedTransponders, Counts);
     LogTextNumber(IntakeName, QStringLiteral("lvWrongNm= "), Row);
     LogTextNumber(IntakeName, QStringLiteral("Loop to: "), Passings);
 }

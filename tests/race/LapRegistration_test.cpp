@@ -573,7 +573,7 @@ TEST_F(LapRegistrationTest, TheFurtherMonitorsGetTheRaceGridsRows)
         G.SetCells(Col, 4, QStringLiteral("l%1").arg(Col));
     }
     G.SetCells(7, 3, QStringLiteral("20.100 (9.000)"));
-    const QStringList Row = SimpleMonitorRow(G, 2);
+    const QStringList Row = SimpleMonitorRow(RunRaceForm->RaceCells(), 2);
     EXPECT_EQ(Row, (QStringList{"u0", "", "u2", "u3", "u4", "u5", "u6", "20.100 ", "l7", "l8", "", "u11"}));
 }
 
