@@ -22,6 +22,14 @@ const QString ResultsName = QStringLiteral("DisplayMultipleMonitorsResults");
 
 } // namespace
 
+void AnnounceLap(const TLapOutcome& Lap)
+{
+    ShowLapOnScreen(Lap);
+    SavePracticeLap(Lap);
+    AddHistoryLine(Lap);
+    SendLapToRaceMonitor(Lap);
+}
+
 void MultipleMonitorsShowNextRaceGrid()
 {
     if (LivePreferences == nullptr || !MainScreenWanted(true, *LivePreferences) || !MultipleMonitorsSimpleMainScreen)

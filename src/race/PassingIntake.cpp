@@ -328,6 +328,6 @@ void RunRaceCheckTransponder()
     }
 
     LogTextNumber(IntakeName, QStringLiteral("RunRaceCheckTransponder: "), Car);
-    RunRaceProcessKey(Car, RaceArrays->CarHits.GetValue(Car), Record.Sequence, Record.Strength, Status, Record.Data, Time,
-                      Record.Data, Record.CarId, Record.DecoderID);
+    RegisterPassing(Car, RaceArrays->CarHits.GetValue(Car), Record.Sequence, Record.Strength, Status, Time, Record.Data,
+                    Record.CarId, Record.DecoderID);
 }

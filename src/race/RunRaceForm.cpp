@@ -938,7 +938,7 @@ void TRunRaceForm::RunRaceStringGridKeyPress(QChar Key)
             break;
         }
     const QChar Status = RacePreferences->RaceInputMethod == QChar(INPUT_KEYBOARD) ? QChar(LAP_VALID) : QChar(LAP_KEYED);
-    RunRaceProcessKey(Car, 0, 0, 0, Status, 0, 0, 0, 0, 0);
+    RegisterPassing(Car, 0, 0, 0, Status, 0, 0, 0, 0);
 }
 
 bool TRunRaceForm::WindowMessage(const TWindowMessageEvent& Message)

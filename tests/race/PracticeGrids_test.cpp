@@ -71,7 +71,7 @@ protected:
     void Key(int Car, int64_t Elapsed)
     {
         CurrentRunRace->RaceElap = Elapsed;
-        RunRaceProcessKey(Car, 0, 0, 0, QLatin1Char(' '), 0, 0, 0, 0, 0);
+        RegisterPassing(Car, 0, 0, 0, QLatin1Char(' '), 0, 0, 0, 0);
     }
     // Cars 1 onwards, one a class, each with two laps.
     void RunClasses(const QStringList& Classes)

@@ -112,7 +112,7 @@ protected:
     void Key(int Car, int64_t Elapsed)
     {
         CurrentRunRace->RaceElap = Elapsed;
-        RunRaceProcessKey(Car, 0, 0, 0, QLatin1Char(' '), 0, 0, 0, 0, 0);
+        RegisterPassing(Car, 0, 0, 0, QLatin1Char(' '), 0, 0, 0, 0);
     }
 
     const TScopedTestClock Clock{QDateTime(QDate(2018, 6, 3), QTime(14, 5))};

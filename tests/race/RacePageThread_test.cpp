@@ -415,7 +415,7 @@ protected:
         for (int Lap = 0; Lap < 2; ++Lap)
             for (int Car = 1; Car <= 3; ++Car) {
                 CurrentRunRace->RaceElap = 3000 + Lap * 20000 + Car;
-                RunRaceProcessKey(Car, 0, 0, 0, QLatin1Char(' '), 0, 0, 0, 0, 0);
+                RegisterPassing(Car, 0, 0, 0, QLatin1Char(' '), 0, 0, 0, 0);
             }
     }
     void CloseRace()
