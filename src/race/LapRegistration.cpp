@@ -238,13 +238,7 @@ TLapOutcome RunRaceProcessKey(int Car, int Hits, int32_t Sequence, int32_t Stren
 {
     TLapOutcome Lap;
     Lap.Car = Car;
-    Lap.Hits = Hits;
-    Lap.Sequence = Sequence;
-    Lap.Strength = Strength;
-    Lap.Time = Time;
-    Lap.TxNum = TxNum;
-    Lap.CarId = CarId;
-    Lap.DecoderId = DecoderId;
+    Lap.Passing = {DecoderId, Car, Status, Hits, Sequence, Strength, Time, TxNum, CarId};
     LogTextNumber(ProcessKeyName, QStringLiteral("RunRaceProcessKey,"), Car);
     if (Car < 0) {
         LogText(ProcessKeyName, QStringLiteral("negative key"));
@@ -343,6 +337,7 @@ TLapOutcome RunRaceProcessKey(int Car, int Hits, int32_t Sequence, int32_t Stren
         Lap.Shown = Shown.contains(Status);
     }
     Lap.Status = Status;
+    Lap.Passing.Status = Status;
     Lap.LapTime = LapTime;
     LogExit(ProcessKeyName);
     return Lap;
@@ -403,21 +398,25 @@ void SavePracticeLap(const TLapOutcome& Lap)
         SavePracticeSession(false, true);
 }
 
+void AddPassingLine(const TPassingLine& Line)
+{
+    TResizeRunRaceHistory History;
+    History.DecoderID.SetValue(1, Line.DecoderID);
+    History.CarNo.SetValue(1, int32_t(Line.CarNo));
+    History.Status.SetValue(1, Line.Status);
+    History.Hits.SetValue(1, int32_t(Line.Hits));
+    History.Sequence.SetValue(1, Line.Sequence);
+    History.Strength.SetValue(1, Line.Strength);
+    History.Time.SetValue(1, Line.Time);
+    History.TxNum.SetValue(1, Line.TxNum);
+    History.AMBrcCarId.SetValue(1, Line.CarId);
+    RunRaceHistory(History);
+}
+
 void AddHistoryLine(const TLapOutcome& Lap)
 {
-    if (!Lap.Taken)
-        return;
-    TResizeRunRaceHistory Line;
-    Line.DecoderID.SetValue(1, Lap.DecoderId);
-    Line.CarNo.SetValue(1, int32_t(Lap.Car));
-    Line.Status.SetValue(1, Lap.Status);
-    Line.Hits.SetValue(1, int32_t(Lap.Hits));
-    Line.Sequence.SetValue(1, Lap.Sequence);
-    Line.Strength.SetValue(1, Lap.Strength);
-    Line.Time.SetValue(1, Lap.Time);
-    Line.TxNum.SetValue(1, Lap.TxNum);
-    Line.AMBrcCarId.SetValue(1, Lap.CarId);
-    RunRaceHistory(Line);
+    if (Lap.Taken)
+        AddPassingLine(Lap.Passing);
 }
 
 void SendLapToRaceMonitor(const TLapOutcome& Lap)

@@ -2,6 +2,8 @@
 // Lap registration: what a car's passing, or a car number typed on the race grid, does to the
 // running race, and the passings history shown beside the race grid.
 
+#include "model/PassingStatus.h"
+
 #include <QChar>
 #include <cstdint>
 
@@ -10,6 +12,21 @@ class TResizeRunRaceHistory;
 // Adds the one line of Line to the race's passings (all of them kept) and to the history grid
 // (which keeps MaximumHistoryLines rows).
 void RunRaceHistory(const TResizeRunRaceHistory& Line);
+
+// One passing as the history keeps it; no car is -1.
+struct TPassingLine {
+    int32_t DecoderID = 0;
+    int CarNo = -1;
+    QChar Status = QChar(LAP_VALID);
+    int Hits = 0;
+    int32_t Sequence = 0;
+    int32_t Strength = 0;
+    int32_t Time = 0;
+    int32_t TxNum = 0;
+    int32_t CarId = 0;
+};
+// Adds Line through RunRaceHistory.
+void AddPassingLine(const TPassingLine& Line);
 
 // What one passing did to the race: whether it was taken at all, the status letter it ended
 // with (why a lap was refused: GetLapStatusText), the lap time, the rows to redraw, the speed
@@ -31,14 +48,8 @@ struct TLapOutcome {
     // The speed trap measured the lap: its text goes in the car's lower row.
     bool SpeedMeasured = false;
     double Speed = 0;
-    // The passing as the history keeps it.
-    int Hits = 0;
-    int32_t Sequence = 0;
-    int32_t Strength = 0;
-    int32_t Time = 0;
-    int32_t TxNum = 0;
-    int32_t CarId = 0;
-    int32_t DecoderId = 0;
+    // The passing as the history keeps it, with the status it ended with.
+    TPassingLine Passing;
 };
 
 // Applies the lap rules to a passing of Car (1 onwards; negative: no car): decides its status
