@@ -426,11 +426,6 @@ void SendLapToRaceMonitor(const TLapOutcome& Lap)
     SendRaceMonitor(Lap.Car, Lap.LapTime);
 }
 
-void RegisterPassing(int Car, int Hits, int32_t Sequence, int32_t Strength, QChar Status, int32_t Time, int32_t TxNum,
-                     int32_t CarId, int32_t DecoderId)
-{
-    AnnounceLap(RunRaceProcessKey(Car, Hits, Sequence, Strength, Status, Time, TxNum, CarId, DecoderId));
-}
 
 namespace {
 

@@ -65,10 +65,6 @@ TLapOutcome RunRaceProcessKey(int Car, int Hits, int32_t Sequence, int32_t Stren
 // grids and the calls; then the lap is the last registered one.
 void ShowLapOnScreen(const TLapOutcome& Lap);
 
-// A passing from the decoder intake or the keyboard: the lap rules, then AnnounceLap.
-void RegisterPassing(int Car, int Hits, int32_t Sequence, int32_t Strength, QChar Status, int32_t Time, int32_t TxNum,
-                     int32_t CarId, int32_t DecoderId);
-
 // The practice file saved after a practice passing of a car on the grid.
 void SavePracticeLap(const TLapOutcome& Lap);
 // The passing's line of the history.

@@ -12,6 +12,7 @@
 #include "model/ShellServices.h"
 #include "race/LapRegistration.h"
 #include "race/RaceState.h"
+#include "race/RaceSession.h"
 #include "race/RaceView.h"
 
 namespace {
@@ -300,6 +301,6 @@ void RunRaceCheckTransponder()
     }
 
     LogTextNumber(IntakeName, QStringLiteral("RunRaceCheckTransponder: "), Car);
-    RegisterPassing(Car, RaceArrays->CarHits.GetValue(Car), Record.Sequence, Record.Strength, Status, Time, Record.Data,
-                    Record.CarId, Record.DecoderID);
+    RaceSession().Passing(Car, RaceArrays->CarHits.GetValue(Car), Record.Sequence, Record.Strength, Status, Time, Record.Data,
+                          Record.CarId, Record.DecoderID);
 }

@@ -44,6 +44,7 @@
 #include "race/MasterSlave.h"
 #include "race/RaceStartCalls.h"
 #include "race/RaceState.h"
+#include "race/RaceSession.h"
 #include "race/RaceView.h"
 #include "setup/ApplySetup.h"
 #include "setup/RunningOrder.h"
@@ -354,8 +355,7 @@ void RunRaceInitLoad()
 {
     LogEnter(QStringLiteral("RunRaceInitLoad"));
     // The settings copy and the working arrays go with the screen.
-    auto Data = std::make_unique<TRaceScreenData>();
-    TRaceView& View = *OpenRaceScreen(std::move(Data));
+    TRaceView& View = *RaceSession().OpenScreen();
     RaceCloseAllowed = false;
     View.PrepareControls(RacePreferences->MaximumCarsInRace);
     RacePausedAt.store(TTimeStamp());

@@ -12,10 +12,8 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
-#include <memory>
 
 class TPreferences;
-class TRaceScreenData;
 class TResizeRunRace;
 
 class TRaceView {
@@ -78,15 +76,12 @@ public:
     virtual void ShowMissedTransponders(const QStringList& Transponders, const QList<int>& Passings) = 0;
 };
 
-// The open race screen; null while none is open.
+// The open race screen, the race session's view (race/RaceSession.h); null while none is open.
 TRaceView* RaceView();
-void SetRaceView(TRaceView* View);
 
-// Opens the race screen, which owns Data from then on, and gives its view. The program opens
-// the race window; a test opens a recording view.
-using TRaceScreenOpener = std::function<TRaceView*(std::unique_ptr<TRaceScreenData> Data)>;
+// Opens a race screen and gives its view: the program opens the race window, a test a
+// recording view. The session calls it once it has made the settings copy and arrays.
+using TRaceScreenOpener = std::function<TRaceView*()>;
 extern TSeam<TRaceScreenOpener> RaceScreenOpener;
 // The race window's opener (race/RunRaceForm.cpp).
-TRaceView* OpenRunRaceScreen(std::unique_ptr<TRaceScreenData> Data);
-// Opens the race screen through RaceScreenOpener and makes it the open one.
-TRaceView* OpenRaceScreen(std::unique_ptr<TRaceScreenData> Data);
+TRaceView* OpenRunRaceScreen();

@@ -23,6 +23,7 @@
 #include "model/RaceCodes.h"
 #include "platform/WindowMessages.h"
 #include "progression/ClassGroups.h"
+#include "race/RaceSession.h"
 #include "race/RaceState.h"
 #include "race/LiveOutputs.h"
 #include "race/MultipleMonitors.h"
@@ -124,17 +125,12 @@ TRunRaceForm::TRunRaceForm(QWidget* Parent) : TtvFormScreen(Parent)
     BuildControls();
 }
 
-TRunRaceForm::~TRunRaceForm()
-{
-    if (RaceView() == this)
-        SetRaceView(nullptr);
-}
+TRunRaceForm::~TRunRaceForm() { RaceSession().ScreenGone(this); }
 
-TRaceView* OpenRunRaceScreen(std::unique_ptr<TRaceScreenData> Data)
+TRaceView* OpenRunRaceScreen()
 {
     CreateForm(RunRaceForm, false, false, false);
     RunRaceForm->setWindowTitle(RunRaceFormCaption);
-    RunRaceForm->TakeRaceData(std::move(Data));
     return RunRaceForm.data();
 }
 
@@ -389,8 +385,6 @@ void TRunRaceForm::FillCarMenu(QMenu* Menu, int Cars, void (TRunRaceForm::*Handl
         Menu->addAction(Item);
     }
 }
-
-void TRunRaceForm::TakeRaceData(std::unique_ptr<TRaceScreenData> Data) { FRaceData = std::move(Data); }
 
 void TRunRaceForm::PrepareControls(int Cars)
 {
@@ -649,7 +643,7 @@ void TRunRaceForm::FormClose(TCloseAction& Action)
     FinishRaceScreenClose(this, objectName());
     // The settings copy and working arrays go with the session, before the window does.
     if (objectName() == FormName)
-        FRaceData.reset();
+        RaceSession().ReleaseData();
 }
 
 bool TRunRaceForm::eventFilter(QObject* Watched, QEvent* Event)
@@ -689,7 +683,7 @@ bool TRunRaceForm::eventFilter(QObject* Watched, QEvent* Event)
     return TtvFormScreen::eventFilter(Watched, Event);
 }
 
-void TRunRaceForm::RunRaceTimerTimer() { RunRaceTick(); }
+void TRunRaceForm::RunRaceTimerTimer() { RaceSession().Tick(); }
 
 void TRunRaceForm::StepTickIndicator()
 {
@@ -923,22 +917,7 @@ void TRunRaceForm::HistoryStringGridGetCellColor(int Row, QBrush& Brush, QColor&
 
 void TRunRaceForm::RunRaceStringGridKeyPress(QChar Key)
 {
-    if (IsRacePaused() || RacePreferences == nullptr)
-        return;
-    LogText(FormName, QStringLiteral("continuing..."));
-    RunRaceCheckOver(0, 0);
-    // The check may have closed the race.
-    if (RacePreferences == nullptr || RaceRun.RaceCloseStarted)
-        return;
-    const QChar Wanted = Key.toUpper();
-    int Car = -1;
-    for (int c = 1; c <= int(RacePreferences->MaximumCarsInRace); ++c)
-        if (RacePreferences->CarKey.GetValue(c) == Wanted) {
-            Car = c;
-            break;
-        }
-    const QChar Status = RacePreferences->RaceInputMethod == QChar(INPUT_KEYBOARD) ? QChar(LAP_VALID) : QChar(LAP_KEYED);
-    RegisterPassing(Car, 0, 0, 0, Status, 0, 0, 0, 0);
+    RaceSession().KeyedLap(Key);
 }
 
 bool TRunRaceForm::WindowMessage(const TWindowMessageEvent& Message)

@@ -5,7 +5,8 @@
 // timer whose tick drives the race. What it shows and when is decided by the race routines
 // (race/RaceStart.h and the parts of the race that follow); the window holds its controls.
 //
-// While it lives it owns the race's settings copy and working arrays (race/RaceState.h).
+// It is the race session's view (race/RaceSession.h): the session keeps the race's settings
+// copy and working arrays while the window lives.
 
 #include "kit/tvFormScreen.h"
 #include "race/RaceView.h"
@@ -33,7 +34,6 @@ class QToolBar;
 class QWidget;
 class TtvPanel;
 class TtvStringGrid;
-class TRaceScreenData;
 class TResizeRunRace;
 class TPreferences;
 
@@ -42,9 +42,6 @@ class TRunRaceForm : public TtvFormScreen, public TRaceView {
 public:
     explicit TRunRaceForm(QWidget* Parent = nullptr);
     ~TRunRaceForm() override;
-
-    // The window owns Data from now on and frees it when it goes.
-    void TakeRaceData(std::unique_ptr<TRaceScreenData> Data);
 
     // What the opening of the screen does to its controls for a race with Cars cars: keyboard
     // lap entry off, the grid sized and shaded, the per-car menus filled afresh, the status
@@ -230,7 +227,6 @@ private:
     QMenu* MakeCarMenu(const QString& Name);
     void FillCarMenu(QMenu* Menu, int Cars, void (TRunRaceForm::*Handler)(int));
 
-    std::unique_ptr<TRaceScreenData> FRaceData;
     std::unique_ptr<TtvTextCells> FRaceCells;
     std::unique_ptr<TtvTextCells> FHistoryCells;
     std::unique_ptr<TtvTextCells> FSplitLapsCells;

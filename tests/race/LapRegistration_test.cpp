@@ -1,4 +1,5 @@
 #include "race/LapRegistration.h"
+#include "race/RaceSession.h"
 
 #include "decoder/DecoderState.h"
 #include "kit/tvBoundaryRecorder.h"
@@ -79,7 +80,7 @@ protected:
     // A decoder passing of Car at decoder time Time.
     void Pass(int Car, int32_t Time, QChar Status = QLatin1Char(' '), int32_t Decoder = 1)
     {
-        RegisterPassing(Car, 5, 1, 80, Status, Time, 1000 + Car, 0, Decoder);
+        RaceSession().Passing(Car, 5, 1, 80, Status, Time, 1000 + Car, 0, Decoder);
     }
     // The status letters of the race's passings, oldest first.
     QString Statuses() const
@@ -156,7 +157,7 @@ TEST_F(LapRegistrationTest, KeyedLapsAreTimedByTheRaceClockAndLetteredByTheInput
         RacePreferences->RaceInputMethod = Case.Method;
         MinimumLapTime = 10000;
         CurrentRunRace->RaceElap = 12000;
-        RegisterPassing(3, 0, 0, 0, QLatin1Char(Case.Method == u'K' ? ' ' : 'k'), 99999, 0, 0, 0);
+        RaceSession().Passing(3, 0, 0, 0, QLatin1Char(Case.Method == u'K' ? ' ' : 'k'), 99999, 0, 0, 0);
         EXPECT_EQ(Cars().FudgedElap.GetValue(3), 12000);
         Key(3, 15000);
         EXPECT_EQ(Statuses().right(1), QString(Case.ShortLap));
@@ -234,13 +235,13 @@ TEST_F(LapRegistrationTest, ARollingStartStartsTheClockAtTheFirstCountedPassing)
 TEST_F(LapRegistrationTest, BadInputRegistersNothingOrAQuestionMark)
 {
     Start(0);
-    RegisterPassing(-1, 0, 0, 0, QLatin1Char(' '), 0, 0, 0, 0);
+    RaceSession().Passing(-1, 0, 0, 0, QLatin1Char(' '), 0, 0, 0, 0);
     EXPECT_EQ(CurrentRunRace->NoPush, 0);
     // A key of no car.
     RunRaceForm->RunRaceStringGridKeyPress(QLatin1Char('#'));
     EXPECT_EQ(CurrentRunRace->NoPush, 0);
     // A car beyond the grid.
-    RegisterPassing(7, 0, 0, 0, QLatin1Char(' '), 0, 0, 0, 0);
+    RaceSession().Passing(7, 0, 0, 0, QLatin1Char(' '), 0, 0, 0, 0);
     EXPECT_EQ(Statuses(), QStringLiteral("?"));
     // Keys while the race is paused.
     RacePausedAt.store(TimeStampNow());
