@@ -60,7 +60,6 @@ const QString CloseName = QStringLiteral("CheckCloseRace");
 const QString CancelName = QStringLiteral("CheckCancelRace");
 const QString FormCloseName = QStringLiteral("RunRaceForm.Close");
 const QString ForceFinishName = QStringLiteral("RunRaceForm.ForceFinishClick");
-const QString MainFormName = QStringLiteral("RunRaceForm");
 // After a finished race the main window calls for the transponders this much later.
 constexpr int ReturnTranspondersAfterMs = 30000;
 constexpr int DialogAbortPauseMs = 100;
@@ -467,7 +466,7 @@ void FinishRaceScreenClose(TRaceView* View, const QString& ScreenName)
     if (RaceRun.RaceOverState == RACE_SCREEN_CLOSING)
         return;
     RaceRun.RaceOverState = RACE_SCREEN_CLOSING;
-    if (View == nullptr || ScreenName != MainFormName) {
+    if (View == nullptr || ScreenName != OperatorRaceScreenName) {
         LogText(FormCloseName, QStringLiteral("exiting..."));
         return;
     }

@@ -4,6 +4,7 @@
 #include "model/PassingStatus.h"
 #include "model/Preferences.h"
 #include "model/RaceCodes.h"
+#include "race/CloseRace.h"
 #include "race/FinishRules.h"
 #include "race/LiveOutputs.h"
 #include "race/RaceTick.h"
@@ -37,6 +38,16 @@ void TRaceSession::ScreenGone(const TRaceView* View)
 }
 
 void TRaceSession::ReleaseData() { FData.reset(); }
+
+bool TRaceSession::CloseScreen(TRaceView* View, const QString& ScreenName)
+{
+    if (!RaceCloseAllowed)
+        return false;
+    FinishRaceScreenClose(View, ScreenName);
+    if (ScreenName == OperatorRaceScreenName)
+        ReleaseData();
+    return true;
+}
 
 int64_t TRaceSession::Elapsed() const { return CurrentRunRace != nullptr ? CurrentRunRace->RaceElap : 0; }
 

@@ -29,8 +29,11 @@ public:
     // The screen View has gone: the session forgets it and frees its settings copy and
     // arrays. Another view going changes nothing.
     void ScreenGone(const TRaceView* View);
-    // The close of the screen has finished the session: the settings copy and arrays go before
+    // The close of the screen named ScreenName (the operator's is "RunRaceForm", a further
+    // screen has its own name): refused (false) until the race allows it; else the session is
+    // finished and saved, and for the operator's screen the settings copy and arrays go before
     // the window does.
+    bool CloseScreen(TRaceView* View, const QString& ScreenName);
     void ReleaseData();
 
     TRaceView* View() const { return FView; }

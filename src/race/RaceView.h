@@ -76,6 +76,9 @@ public:
     virtual void ShowMissedTransponders(const QStringList& Transponders, const QList<int>& Passings) = 0;
 };
 
+// The operator's race screen's name; a further screen's close does not finish the session.
+inline const QString OperatorRaceScreenName = QStringLiteral("RunRaceForm");
+
 // The open race screen, the race session's view (race/RaceSession.h); null while none is open.
 TRaceView* RaceView();
 

@@ -61,7 +61,7 @@ QPointer<TRunRaceForm> MultipleMonitorsSimpleRaceForm;
 
 namespace {
 
-const QString FormName = QStringLiteral("RunRaceForm");
+const QString FormName = OperatorRaceScreenName;
 // The race grid's columns: position, car, ID, mark, name, laps, time, last lap, gaps,
 // frequency, second ID, comments.
 constexpr int RaceGridColumns = RaceGridColumnCount;
@@ -640,10 +640,7 @@ void TRunRaceForm::FormClose(TCloseAction& Action)
     Action = caFree;
     ForceFinishToolButton->setEnabled(false);
     CancelToolButton->setEnabled(false);
-    FinishRaceScreenClose(this, objectName());
-    // The settings copy and working arrays go with the session, before the window does.
-    if (objectName() == FormName)
-        RaceSession().ReleaseData();
+    RaceSession().CloseScreen(this, objectName());
 }
 
 bool TRunRaceForm::eventFilter(QObject* Watched, QEvent* Event)

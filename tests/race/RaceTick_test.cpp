@@ -56,20 +56,13 @@ namespace {
 
 // A keyboard race of six cars on an offscreen race screen; the clock stands still and each tick
 // moves it on; results go to a meeting folder in the temporary area.
-class RaceTickTest : public TRaceScreenTest {
+class RaceTickTest : public TRaceRunTest {
 protected:
     static constexpr int TickStepMs = 50;
 
     void SetUp() override
     {
-        TRaceScreenTest::SetUp();
-        EnterSixDrivers();
-        SaveDirectory = Path(QStringLiteral("meeting"));
-        QDir().mkpath(SaveDirectory);
-        FSpeech = RestartSoundWithRecordingEngine();
-        FStatusBar.emplace(StatusBarMessageRoutine, [](const QString&, const QString&) {});
-        FMainWindow.emplace(MainWindowTarget, QPointer<QObject>(&MainWindow));
-        Dialogs.SetDefaultAnswer(TDialogAnswer::Yes());
+        TRaceRunTest::SetUp();
         FOldLocalNetworkFolder = HTMLviaLANFolder;
         FOldLocalNetworkWork = HTMLviaLANTemp;
         HTMLviaLANFolder = Path(QStringLiteral("lan"));
@@ -80,11 +73,8 @@ protected:
     {
         HTMLviaLANFolder = FOldLocalNetworkFolder;
         HTMLviaLANTemp = FOldLocalNetworkWork;
-        FMainWindow.reset();
-        FStatusBar.reset();
-        SoundFree();
         HTMLviaLANRaceFileName.clear();
-        TRaceScreenTest::TearDown();
+        TRaceRunTest::TearDown();
     }
 
     // Starts the race: timed (Minutes) or of Laps laps.
@@ -130,32 +120,19 @@ protected:
         }
         HTMLviaLANRaceThread = Thread;
     }
-    TResizeRunRaceDriver& Cars() const { return *CurrentRunRace->Drivers[0]; }
     QString LowerNote(int Car) const
     {
         const int Row = 2 * std::abs(Cars().RacePosition.GetValue(Car));
         return TRunRaceFormTestAccess(RunRaceForm.data()).RunRaceStringGrid()->Cells(4, Row);
-    }
-    // What both voices were asked to say.
-    QStringList Spoken() const
-    {
-        return FSpeech->SpokenTexts(SPEECH_MAIN_VOICE) + FSpeech->SpokenTexts(SPEECH_PRIORITY_VOICE);
     }
     QStringList ResultFiles(const QString& Pattern) const
     {
         return QDir(SaveDirectory).entryList({Pattern}, QDir::Files, QDir::Name);
     }
 
-    const TScopedTestClock Clock{QDateTime(QDate(2018, 6, 3), QTime(14, 5))};
-    TRecordedCalls Recorded;
-    TMainWindowStandIn MainWindow;
-
 private:
     QString FOldLocalNetworkFolder;
     QString FOldLocalNetworkWork;
-    TRecordingSpeechEngine* FSpeech = nullptr;
-    std::optional<TScopedSeam<TStatusBarMessageRoutine>> FStatusBar;
-    std::optional<TScopedSeam<QPointer<QObject>>> FMainWindow;
 };
 
 TEST_F(RaceTickTest, ALapsRaceEndsOnTheLeadersLastLapAndTheOthersGetTheLastLapLimit)
@@ -448,22 +425,13 @@ TEST_F(RaceTickTest, APasswordLockedPracticeStopsOnlyForTheRightPassword)
     }
 }
 
-// A Super Pole race of three cars: one-minute warm-ups, two-lap qualifiers, no wait between.
+// The Super Pole race of SetUpSuperPole on the race window.
 class SuperPoleTest : public RaceTickTest {
 protected:
     void SetUp() override
     {
         RaceTickTest::SetUp();
-        RaceData->SuperPole.SetValue(1, true);
-        RaceData->InEachGroupAfterSorting.SetValue(1, 5, 3);
-        LivePreferences->MaximumCarsInRace = 3;
-        LivePreferences->SuperPoleGroupWarmup = 1;
-        LivePreferences->SuperPoleIndividualWarmup = 1;
-        LivePreferences->SuperPoleDuration = 2;
-        LivePreferences->MaximumLastLap = 1;
-        LivePreferences->ForceFinishInterval = 0;
-        LivePreferences->SaveRaceInterval = 0;
-        LivePreferences->SuperPoleGap = 0;
+        SetUpSuperPole();
     }
     void StartSuperPole()
     {
@@ -474,31 +442,6 @@ protected:
         MinimumLapTime = 0;
     }
 };
-
-TEST_F(SuperPoleTest, AGeneralWarmupThenEachCarsWarmupAndQualifierFromTheLastCar)
-{
-    StartSuperPole();
-    QList<QPair<int, int>> Sessions;
-    QStringList Labels;
-    for (int Turn = 0; Turn < 2000 && RaceRunningState == RUNNING_RACE; ++Turn) {
-        const QPair<int, int> Now(RaceRun.SuperPoleStage, RaceRun.SuperPoleCar);
-        if (Sessions.isEmpty() || Sessions.last() != Now) {
-            Sessions.append(Now);
-            Labels.append(RunRaceForm->RaceDetails());
-        }
-        if (RaceRun.SuperPoleStage == SUPER_POLE_QUALIFIER)
-            Key(RaceRun.SuperPoleCar);
-        Tick(5000);
-    }
-    QCoreApplication::processEvents();
-    const QList<QPair<int, int>> Expected = {{1, 0}, {2, 3}, {3, 3}, {2, 2}, {3, 2}, {2, 1}, {3, 1}};
-    EXPECT_EQ(Sessions, Expected);
-    ASSERT_GE(Labels.size(), 3);
-    EXPECT_EQ(Labels[1], QStringLiteral("Buggy Warmup Eve Ford"));
-    EXPECT_EQ(Labels[2], QStringLiteral("Buggy Qual Eve Ford"));
-    EXPECT_EQ(RaceRunningState, RUNNING_RACE_FINISHED);
-    EXPECT_EQ(RaceCloseReason, CLOSE_RACE_OVER);
-}
 
 TEST_F(SuperPoleTest, ThePromptCountsPausesResumesAndStartsAtOnce)
 {
