@@ -111,6 +111,10 @@ protected:
         LivePreferences->SuperPoleGap = 0;
     }
     TResizeRunRaceDriver& Cars() const { return *CurrentRunRace->Drivers[0]; }
+    QStringList ResultFiles(const QString& Pattern) const
+    {
+        return QDir(SaveDirectory).entryList({Pattern}, QDir::Files, QDir::Name);
+    }
     // What both voices were asked to say.
     QStringList Spoken() const
     {

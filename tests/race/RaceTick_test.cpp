@@ -125,71 +125,11 @@ protected:
         const int Row = 2 * std::abs(Cars().RacePosition.GetValue(Car));
         return TRunRaceFormTestAccess(RunRaceForm.data()).RunRaceStringGrid()->Cells(4, Row);
     }
-    QStringList ResultFiles(const QString& Pattern) const
-    {
-        return QDir(SaveDirectory).entryList({Pattern}, QDir::Files, QDir::Name);
-    }
 
 private:
     QString FOldLocalNetworkFolder;
     QString FOldLocalNetworkWork;
 };
-
-TEST_F(RaceTickTest, ALapsRaceEndsOnTheLeadersLastLapAndTheOthersGetTheLastLapLimit)
-{
-    LivePreferences->MaximumLastLap = 60;
-    LivePreferences->ForceFinishInterval = 0;
-    LivePreferences->SaveRaceInterval = 0;
-    Start(0, 10);
-    Tick(1000);
-    // Cars 1 to 4 lap every 20 s, car 1 first; car 5 stops after five laps; car 6 never runs.
-    for (int Lap = 0; Lap <= 10; ++Lap) {
-        for (int Car = 1; Car <= 5; ++Car) {
-            Tick(1000);
-            if (Car < 5 || Lap <= 5)
-                Key(Car);
-        }
-        Tick(15000);
-    }
-    ASSERT_TRUE(RunRaceForm);
-    EXPECT_EQ(Cars().LapsDone.GetValue(1), 10);
-    EXPECT_EQ(Cars().Finished.GetValue(1), QLatin1Char('O'));
-    EXPECT_TRUE(RaceRun.RaceFinishing);
-    const int64_t FinishedAt = RaceRun.FinishReachedAt;
-    EXPECT_EQ(Cars().Finished.GetValue(6), QLatin1Char('N'));
-    EXPECT_EQ(LowerNote(6), NoLapsCancelledText);
-    // The others finished their tenth lap; car 5 is still out.
-    for (int Car = 2; Car <= 4; ++Car)
-        EXPECT_EQ(Cars().Finished.GetValue(Car), QLatin1Char('O')) << Car;
-    EXPECT_EQ(Cars().Finished.GetValue(5), QLatin1Char(' '));
-    EXPECT_EQ(RaceRunningState, RUNNING_RACE);
-
-    // Sixty seconds after the finish the race is over and closes.
-    while (RunRaceForm && CurrentRunRace->RaceElap < FinishedAt + 59000)
-        Tick(1000);
-    ASSERT_EQ(RaceRunningState, RUNNING_RACE);
-    Tick(2000);
-    QCoreApplication::processEvents();
-    EXPECT_EQ(RaceRunningState, RUNNING_RACE_FINISHED);
-    EXPECT_EQ(RaceCloseReason, CLOSE_RACE_OVER);
-    EXPECT_EQ(RaceTimerStopState, RACE_TIMER_STOPPED);
-    EXPECT_EQ(MainWindow.Count(WM_DISPLAY_RACE_RESULTS), 1);
-    EXPECT_EQ(CountdownStatus, COUNTDOWN_ACTIVE);
-    EXPECT_EQ(RacePreferences, nullptr);
-
-    // The result file reads back with the laps and times run.
-    EXPECT_EQ(ResultFiles(QStringLiteral("*.dat")), QStringList({QStringLiteral("Race Result01.dat")}));
-    std::unique_ptr<TResizeRunRace> Read;
-    ASSERT_TRUE(LoadRaceResult(Read, QDir(SaveDirectory).filePath(QStringLiteral("Race Result01.dat")), false, false));
-    const TResizeRunRaceDriver& R = *Read->Drivers[0];
-    for (int Car = 1; Car <= 6; ++Car)
-        EXPECT_EQ(R.LapsDone.GetValue(Car), Cars().LapsDone.GetValue(Car)) << Car;
-    // The first crossing of the line counts as lap 1 here: car 5 crossed six times.
-    EXPECT_EQ(R.LapsDone.GetValue(5), 6);
-    EXPECT_EQ(R.LapsDone.GetValue(6), 0);
-    EXPECT_EQ(R.FinalTime.GetValue(1), Cars().FinalTime.GetValue(1));
-    EXPECT_EQ(R.RaceTimes.GetValue(1, 10), Cars().RaceTimes.GetValue(1, 10));
-}
 
 TEST_F(RaceTickTest, InterimCopiesAreSavedEveryIntervalUntilTheFinish)
 {
