@@ -335,6 +335,13 @@ TLapOutcome RunRaceProcessKey(int Car, int Hits, int32_t Sequence, int32_t Stren
 
         const QString Shown = QStringLiteral(" FHfhklx");
         Lap.Shown = Shown.contains(Status);
+        const bool After = D.LapsDone.GetValue(Car) > LapsStart + 1;
+        if (!Lap.Shown)
+            Lap.Call = P.CallLapDiscarded ? TLapCall::Discarded : TLapCall::None;
+        else if (Practice)
+            Lap.Call = After ? TLapCall::PracticeLap : TLapCall::PracticeFirstLap;
+        else
+            Lap.Call = After ? TLapCall::RaceLap : TLapCall::RaceFirstLap;
     }
     Lap.Status = Status;
     Lap.Passing.Status = Status;
@@ -364,7 +371,7 @@ void ShowLapOnScreen(const TLapOutcome& Lap)
         RaceView()->RaceCells().SetCells(7, 2 * std::abs(D.RacePosition.GetValue(Car)),
                                          QString::number(Lap.Speed, 'f', 2).rightJustified(5));
     if (!Lap.Shown) {
-        if (P.CallLapDiscarded)
+        if (Lap.Call == TLapCall::Discarded)
             PlayItem(P.WavCallDiscarded);
         return;
     }
@@ -375,14 +382,20 @@ void ShowLapOnScreen(const TLapOutcome& Lap)
         RegisterPracticeLap(Car, Lap.LapTime);
     if (Practice && RaceArrays->PracticeCarIdentified.GetValue(Car))
         PracticeSpeech(P, Car, Lap.LapTime);
-    const int Done = D.LapsDone.GetValue(Car);
-    if (Done > RaceRun.LapsStart + 1) {
-        if (Practice)
-            PlayItem(P.WavDefaultLapRegistered);
-        else
-            RaceSpeech(P, Car, Lap.Status, Lap.LapTime);
-    } else if (!Practice) {
+    switch (Lap.Call) {
+    case TLapCall::PracticeLap:
+        PlayItem(P.WavDefaultLapRegistered);
+        break;
+    case TLapCall::RaceLap:
+        RaceSpeech(P, Car, Lap.Status, Lap.LapTime);
+        break;
+    case TLapCall::RaceFirstLap:
         FirstLapCall(P);
+        break;
+    case TLapCall::None:
+    case TLapCall::Discarded:
+    case TLapCall::PracticeFirstLap:
+        break;
     }
     RaceRun.LastCarRegistered = Car;
 }

@@ -28,6 +28,20 @@ struct TPassingLine {
 // Adds Line through RunRaceHistory.
 void AddPassingLine(const TPassingLine& Line);
 
+// What a passing calls out once it is shown.
+enum class TLapCall : uint8_t {
+    None,
+    // A passing that is not shown: the discarded sound (only when the settings ask for it).
+    Discarded,
+    // Practice: the driver's name and lap time for a known car; after its first lap the beep.
+    PracticeFirstLap,
+    PracticeLap,
+    // A race's first lap: the start method's first-lap call.
+    RaceFirstLap,
+    // A later race lap: the finish call, or the flag or beep, position and best-lap calls.
+    RaceLap,
+};
+
 // What one passing did to the race: whether it was taken at all, the status letter it ended
 // with (why a lap was refused: GetLapStatusText), the lap time, the rows to redraw, the speed
 // the speed trap measured, and the passing itself for the history.
@@ -45,6 +59,7 @@ struct TLapOutcome {
     // The passing is one the screen shows (counted, or refused as finished, short on hits or
     // keyed): the car's rows, the split laps and the practice grids redrawn, the calls made.
     bool Shown = false;
+    TLapCall Call = TLapCall::None;
     // The speed trap measured the lap: its text goes in the car's lower row.
     bool SpeedMeasured = false;
     double Speed = 0;

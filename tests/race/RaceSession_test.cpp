@@ -286,13 +286,15 @@ TEST_F(RaceSessionTest, ThePassingsOutcomeSaysWhatTheRulesDecided)
         char16_t Status;
         int32_t LapTime;
         bool Shown;
+        TLapCall Call;
     };
+    RacePreferences->CallLapDiscarded = true;
     const TCase Cases[] = {
-        {"no car", -1, 0, false, LAP_VALID, 0, false},
-        {"first crossing counts", 1, 1000, true, LAP_VALID, 3000, true},
-        {"under the minimum lap", 1, 5000, true, LAP_MIN_LAP, 5000, false},
-        {"a lap from the last counted one", 1, 20000, true, LAP_VALID, 25000, true},
-        {"beyond the cars on the grid", 7, 0, true, LAP_BAD_DATA, 0, false},
+        {"no car", -1, 0, false, LAP_VALID, 0, false, TLapCall::None},
+        {"first crossing counts", 1, 1000, true, LAP_VALID, 3000, true, TLapCall::RaceFirstLap},
+        {"under the minimum lap", 1, 5000, true, LAP_MIN_LAP, 5000, false, TLapCall::Discarded},
+        {"a lap from the last counted one", 1, 20000, true, LAP_VALID, 25000, true, TLapCall::RaceLap},
+        {"beyond the cars on the grid", 7, 0, true, LAP_BAD_DATA, 0, false, TLapCall::None},
     };
     for (const TCase& Case : Cases) {
         SCOPED_TRACE(Case.Name);
@@ -306,6 +308,7 @@ TEST_F(RaceSessionTest, ThePassingsOutcomeSaysWhatTheRulesDecided)
         EXPECT_EQ(Lap.Status, QChar(Case.Status));
         EXPECT_EQ(Lap.LapTime, Case.LapTime);
         EXPECT_EQ(Lap.Shown, Case.Shown);
+        EXPECT_EQ(Lap.Call, Case.Call);
         EXPECT_EQ(Lap.Passing.Status, Lap.Status);
         // The history shows it as the last line.
         const TRecordingTextCells& History = View().HistoryCells();

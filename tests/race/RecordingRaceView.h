@@ -107,7 +107,10 @@ public:
         Note(QStringLiteral("ArrangeForSession"));
         ByClass = ByClassDisplay;
     }
-    void PrepareSplitLaps(const QStringList& Flags, bool) override { FSplitLaps = TRecordingTextCells(int(Flags.size()) + 1, 1, 1); }
+    void PrepareSplitLaps(const QStringList& Flags, bool) override
+    {
+        FSplitLaps = TRecordingTextCells(int(Flags.size()) + 1, 1, 1);
+    }
     void PrepareHistory() override { FHistory.SetRowCount(1); }
     void SetRaceTexts(const QString& Caption, const QString& Details) override
     {
