@@ -318,4 +318,44 @@ TEST_F(RaceSessionTest, ThePassingsOutcomeSaysWhatTheRulesDecided)
     EXPECT_EQ(View().RaceCells().Cells(5, 1), QStringLiteral("2"));
 }
 
+// The screen's close is the session's to allow: refused while the race runs, and once allowed
+// the session is finished and saved and forgets its screen and settings copy.
+TEST_F(RaceSessionTest, TheScreenClosesOnlyWhenTheRaceAllowsIt)
+{
+    Start(QLatin1Char('G'), 3);
+    View().CloseScreen();
+    EXPECT_FALSE(View().Closed);
+    EXPECT_EQ(RaceView(), &View());
+    EXPECT_NE(RacePreferences, nullptr);
+    EXPECT_EQ(RaceRunningState, RUNNING_RACE);
+
+    CheckCloseRace(CLOSE_CANCELLED);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(View().Closed);
+    EXPECT_FALSE(View().Shown);
+    EXPECT_EQ(RaceView(), nullptr);
+    EXPECT_EQ(RacePreferences, nullptr);
+    EXPECT_EQ(RaceArrays, nullptr);
+    EXPECT_EQ(RaceCloseReason, CLOSE_CANCELLED);
+}
+
+// Without a test's opener the program opens the race window, which is the session's view until
+// it goes; the settings copy goes with it.
+using RaceSessionWindowTest = TRaceRunTest;
+
+TEST_F(RaceSessionWindowTest, TheProgramsRaceScreenIsTheWindow)
+{
+    RunRaceInitLoad();
+    RunRaceStart(QChar(SESSION_RACE), 0);
+    ASSERT_TRUE(RunRaceForm);
+    EXPECT_EQ(RaceView(), static_cast<TRaceView*>(RunRaceForm.data()));
+    EXPECT_EQ(&RaceView()->RaceCells(), &RunRaceForm->RaceCells());
+    EXPECT_EQ(RaceView()->RaceCells().Cells(4, 1), RunRaceForm->RaceGrid()->Cells(4, 1));
+    EXPECT_NE(RacePreferences, nullptr);
+    delete RunRaceForm.data();
+    EXPECT_EQ(RaceView(), nullptr);
+    EXPECT_EQ(RacePreferences, nullptr);
+    EXPECT_EQ(RaceArrays, nullptr);
+}
+
 } // namespace
