@@ -110,6 +110,20 @@ protected:
         LivePreferences->SaveRaceInterval = 0;
         LivePreferences->SuperPoleGap = 0;
     }
+    // The started race made a laps race of Laps laps, or without laps one timed by Minutes, with
+    // no minimum lap.
+    static void SetRaceLength(int Laps, int Minutes)
+    {
+        MinimumLapTime = 0;
+        if (Laps > 0) {
+            CurrentRunRace->DurnMth = 0;
+            CurrentRaceTime = Laps;
+            RaceRun.LeadingLaps = 0;
+        } else {
+            CurrentRunRace->DurnMth = 1;
+            CurrentRaceTime = Minutes * 60000;
+        }
+    }
     TResizeRunRaceDriver& Cars() const { return *CurrentRunRace->Drivers[0]; }
     QStringList ResultFiles(const QString& Pattern) const
     {

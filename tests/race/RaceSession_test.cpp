@@ -4,6 +4,7 @@
 #include "kit/tvClock.h"
 #include "kit/tvDialogs.h"
 #include "kit/tvSpeech.h"
+#include "decoder/PassingBuffer.h"
 #include "model/GlobalData.h"
 #include "model/PassingStatus.h"
 #include "model/Preferences.h"
@@ -53,17 +54,17 @@ protected:
         TRaceRunTest::TearDown();
     }
 
-    // Opens the session on the recording view and starts a race of Laps laps with Method.
-    void Start(QChar Method, int Laps)
+    static constexpr int TickStepMs = 50;
+
+    // Opens the session on the recording view and starts a race with Method: of Laps laps, or
+    // without laps timed by Minutes.
+    void Start(QChar Method, int Laps, int Minutes = 0)
     {
         RaceData->Start.SetValue(1, Method);
         RunRaceInitLoad();
         RunRaceStart(QChar(SESSION_RACE), 0);
         ASSERT_EQ(RaceView(), FView.get());
-        MinimumLapTime = 0;
-        CurrentRunRace->DurnMth = 0;
-        CurrentRaceTime = Laps;
-        RaceRun.LeadingLaps = 0;
+        SetRaceLength(Laps, Minutes);
     }
     void Tick(int64_t Ms)
     {
@@ -138,6 +139,44 @@ TEST_F(RaceSessionTest, ALapsRaceEndsOnTheLeadersLastLapAndTheOthersGetTheLastLa
     EXPECT_EQ(R.LapsDone.GetValue(6), 0);
     EXPECT_EQ(R.FinalTime.GetValue(1), Cars().FinalTime.GetValue(1));
     EXPECT_EQ(R.RaceTimes.GetValue(1, 10), Cars().RaceTimes.GetValue(1, 10));
+}
+
+TEST_F(RaceSessionTest, AFullRingOfPassingsIsTakenOneATickInOrder)
+{
+    constexpr int32_t FirstTransponder = 5000001;
+    LivePreferences->MaximumLastLap = 0;
+    LivePreferences->ForceFinishInterval = 0;
+    LivePreferences->SaveRaceInterval = 0;
+    Start(RaceData->Start.GetValue(1), 0, 24 * 60);
+    RacePreferences->RaceInputMethod = QLatin1Char('N');
+    for (int Car = 1; Car <= 6; ++Car) {
+        Cars().AMBrc.SetValue(Car, FirstTransponder + Car);
+        Cars().CarWithDriver.SetValue(Car, QLatin1Char('T'));
+    }
+    RaceClockStarted = true;
+    RaceReadIndex = CriticalBufferWriteCount();
+    const int32_t Before = CurrentRunRace->NoPush;
+    for (int i = 1; i <= CRITICAL_BUFFER_SIZE; ++i) {
+        TCriticalDataType Passing;
+        Passing.Data = FirstTransponder + 1 + i % 6;
+        Passing.Time = 1000 + i * 100;
+        Passing.Hits = 3;
+        Passing.Sequence = i;
+        AddToCriticalBuffer(Passing);
+    }
+    for (int i = 0; i < CRITICAL_BUFFER_SIZE; ++i)
+        Tick(TickStepMs);
+    // Nothing is left, and a further tick takes nothing.
+    EXPECT_FALSE(CheckCriticalBuffer(RaceReadIndex));
+    Tick(TickStepMs);
+    ASSERT_EQ(CurrentRunRace->NoPush - Before, CRITICAL_BUFFER_SIZE);
+    int InOrder = 0;
+    for (int i = 1; i <= CRITICAL_BUFFER_SIZE; ++i)
+        if (CurrentRunRace->History.Sequence.GetValue(Before + i) == i)
+            ++InOrder;
+    EXPECT_EQ(InOrder, CRITICAL_BUFFER_SIZE);
+    // The screen's history keeps its last lines.
+    EXPECT_EQ(View().HistoryCells().Cells(3, View().HistoryCells().RowCount() - 1), QStringLiteral("3"));
 }
 
 // One start method's race: three cars crossing the line a second apart every twenty seconds,

@@ -58,8 +58,6 @@ namespace {
 // moves it on; results go to a meeting folder in the temporary area.
 class RaceTickTest : public TRaceRunTest {
 protected:
-    static constexpr int TickStepMs = 50;
-
     void SetUp() override
     {
         TRaceRunTest::SetUp();
@@ -83,15 +81,7 @@ protected:
         RunRaceInitLoad();
         RunRaceStart(QChar(SESSION_RACE), 0);
         ASSERT_TRUE(RunRaceForm);
-        MinimumLapTime = 0;
-        if (Laps > 0) {
-            CurrentRunRace->DurnMth = 0;
-            CurrentRaceTime = Laps;
-            RaceRun.LeadingLaps = 0;
-        } else {
-            CurrentRunRace->DurnMth = 1;
-            CurrentRaceTime = Minutes * 60000;
-        }
+        SetRaceLength(Laps, Minutes);
         // The screen's timer runs, but only while a wait of the race runs the events; the test
         // calls the tick itself on the moved clock.
         Recorded.Clear();
@@ -465,42 +455,6 @@ TEST_F(SuperPoleTest, ThePromptCountsPausesResumesAndStartsAtOnce)
 
 // A decoder that re-sends a whole ring of passings at once (as after a reconnect): the tick
 // takes one a tick, and every one becomes a passing of the race, in order, none twice.
-TEST_F(RaceTickTest, AFullRingOfPassingsIsTakenOneATickInOrder)
-{
-    constexpr int32_t FirstTransponder = 5000001;
-    LivePreferences->MaximumLastLap = 0;
-    LivePreferences->ForceFinishInterval = 0;
-    LivePreferences->SaveRaceInterval = 0;
-    Start(24 * 60);
-    RacePreferences->RaceInputMethod = QLatin1Char('N');
-    for (int Car = 1; Car <= 6; ++Car) {
-        Cars().AMBrc.SetValue(Car, FirstTransponder + Car);
-        Cars().CarWithDriver.SetValue(Car, QLatin1Char('T'));
-    }
-    RaceClockStarted = true;
-    RaceReadIndex = CriticalBufferWriteCount();
-    const int32_t Before = CurrentRunRace->NoPush;
-    for (int i = 1; i <= CRITICAL_BUFFER_SIZE; ++i) {
-        TCriticalDataType Passing;
-        Passing.Data = FirstTransponder + 1 + i % 6;
-        Passing.Time = 1000 + i * 100;
-        Passing.Hits = 3;
-        Passing.Sequence = i;
-        AddToCriticalBuffer(Passing);
-    }
-    for (int i = 0; i < CRITICAL_BUFFER_SIZE; ++i)
-        Tick(TickStepMs);
-    // Nothing is left, and a further tick takes nothing.
-    EXPECT_FALSE(CheckCriticalBuffer(RaceReadIndex));
-    Tick(TickStepMs);
-    ASSERT_EQ(CurrentRunRace->NoPush - Before, CRITICAL_BUFFER_SIZE);
-    int InOrder = 0;
-    for (int i = 1; i <= CRITICAL_BUFFER_SIZE; ++i)
-        if (CurrentRunRace->History.Sequence.GetValue(Before + i) == i)
-            ++InOrder;
-    EXPECT_EQ(InOrder, CRITICAL_BUFFER_SIZE);
-}
-
 // The page is handed over only when it is due and the thread has written the one before; the
 // index page is rewritten once, when the page file first exists.
 TEST_F(RaceTickTest, TheTickHandsTheIdlePageThreadTheScreenWhenThePageIsDue)
