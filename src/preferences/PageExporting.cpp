@@ -29,7 +29,7 @@
 
 namespace {
 
-const QString LogName = QStringLiteral("TPreferencesHTMLviaLANForm");
+const QString PageExportingLogName = QStringLiteral("TPreferencesHTMLviaLANForm");
 
 constexpr uint8_t ExportingResultsPageId = 232;
 constexpr uint8_t MultipleMonitorsPageId = 253;
@@ -332,7 +332,7 @@ void TPreferencesHTMLviaLANForm::TestEmailsButtonClick()
     TMyidMessage Message = BuildTestEmailMessage(Settings);
     const QString Copy = JoinPath(TempFiles, QUuid::createUuid().toString(QUuid::WithBraces).toUpper());
     if (!Message.SaveToFile(Copy))
-        LogText(LogName, QStringLiteral("test e-mail not saved: ") + Copy);
+        LogText(PageExportingLogName, QStringLiteral("test e-mail not saved: ") + Copy);
     // The exchange with the server may take minutes; the window must keep answering meanwhile.
     SendEmailInBackground(Message, Settings.HTMLviaEmailSMTPAddress, Settings.HTMLviaEmailSMTPAuthenticate,
                           Settings.HTMLviaEmailSMTPPassword, Settings.HTMLviaEmailSMTPReplyTo);

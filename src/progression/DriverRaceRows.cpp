@@ -3,6 +3,7 @@
 #include "decoder/TransponderMatching.h"
 #include "kit/tvAutoArrays.h"
 #include "kit/tvStringGrid.h"
+#include "kit/tvTextCells.h"
 #include "model/GlobalData.h"
 #include "model/MeetingStateHelpers.h"
 #include "model/Preferences.h"
@@ -29,7 +30,7 @@ constexpr int ColPersonalBest = 11; // second row
 
 const QString Blank = QStringLiteral(" ");
 
-void BlankRow(TtvStringGrid& Grid, int Row, bool OnlyEmpty)
+void BlankRow(TtvTextCells& Grid, int Row, bool OnlyEmpty)
 {
     for (int Col = 0; Col < Grid.ColCount(); ++Col)
         if (!OnlyEmpty || Grid.Cells(Col, Row).isEmpty())
@@ -62,7 +63,7 @@ QString FrequencyText(const TResizeRunRaceDriver& Cars, int Car)
 }  // namespace
 
 void DisplayDriverRaceRows(TResizeRunRace* Race, uint16_t Car, uint16_t GridRow, bool /*Selected*/, bool NamesOnly,
-                           const TPreferences& Settings, TtvStringGrid& Grid)
+                           const TPreferences& Settings, TtvTextCells& Grid)
 {
     const TResizeRunRaceDriver& Cars = *Race->Drivers[0];
     const bool OnRaceScreen = Race == CurrentRunRace;
@@ -120,4 +121,11 @@ void DisplayDriverRaceRows(TResizeRunRace* Race, uint16_t Car, uint16_t GridRow,
         FormatDuration(Cars.PbdTime.GetValue(Car), QLatin1Char('S'), Time);
         Grid.SetCells(ColPersonalBest, Second, QString::number(Cars.PbdLaps.GetValue(Car)) + QLatin1Char('/') + Time);
     }
+}
+
+void DisplayDriverRaceRows(TResizeRunRace* Race, uint16_t Car, uint16_t GridRow, bool Selected, bool NamesOnly,
+                           const TPreferences& Settings, TtvStringGrid& Grid)
+{
+    TtvGridTextCells Cells(Grid);
+    DisplayDriverRaceRows(Race, Car, GridRow, Selected, NamesOnly, Settings, Cells);
 }

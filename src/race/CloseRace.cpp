@@ -45,7 +45,7 @@
 #include "race/RaceState.h"
 #include "race/RaceTick.h"
 #include "race/RideScoreboard.h"
-#include "race/RunRaceForm.h"
+#include "race/RaceView.h"
 
 #include <QApplication>
 #include <QDir>
@@ -60,7 +60,6 @@ const QString CloseName = QStringLiteral("CheckCloseRace");
 const QString CancelName = QStringLiteral("CheckCancelRace");
 const QString FormCloseName = QStringLiteral("RunRaceForm.Close");
 const QString ForceFinishName = QStringLiteral("RunRaceForm.ForceFinishClick");
-const QString MainFormName = QStringLiteral("RunRaceForm");
 // After a finished race the main window calls for the transponders this much later.
 constexpr int ReturnTranspondersAfterMs = 30000;
 constexpr int DialogAbortPauseMs = 100;
@@ -239,8 +238,8 @@ void FinishRunningRace(const TPreferences& P, int Reason)
     if (CountdownStatus != COUNTDOWN_ABORTED)
         CountdownStatus = COUNTDOWN_USER_SUSPENDED;
     LogText(FormCloseName, QStringLiteral("CountdownStatus:=COUNTDOWN_USER_SUSPENDED"));
-    if (RunRaceForm)
-        RunRaceForm->hide();
+    if (RaceView() != nullptr)
+        RaceView()->HideScreen();
     if (!Cancelled)
         WaitForRaceSounds();
     if (RaceRun.FollowingOverallRace != 0) {
@@ -299,8 +298,8 @@ void CheckCloseRace(int Reason)
         RaceTimerStopState = RACE_TIMER_STOPPED;
     else if (!IsRacePaused())
         WaitForTick();
-    if (RunRaceForm)
-        RunRaceForm->StartRaceTimer(RaceScreenInterval, false);
+    if (RaceView() != nullptr)
+        RaceView()->StartRaceTimer(RaceScreenInterval, false);
     LogText(CloseName, QStringLiteral("Stopped race timer"));
     if (RacePreferences != nullptr) {
         const bool Practice = IsPracticeSession(RaceSessionKind);
@@ -310,8 +309,8 @@ void CheckCloseRace(int Reason)
     }
     LogText(CloseName, QStringLiteral("closing race screen"));
     RaceCloseAllowed = true;
-    if (RunRaceForm)
-        RunRaceForm->close();
+    if (RaceView() != nullptr)
+        RaceView()->CloseScreen();
     SoundSetPurgeQueueSize(0);
     MultipleMonitorsShowRaceResults();
 }
@@ -457,18 +456,18 @@ bool WriteNoRacePage(const TPreferences& P, int Reason)
 
 }  // namespace
 
-void FinishRaceScreenClose(TRunRaceForm* Form)
+void FinishRaceScreenClose(TRaceView* View, const QString& ScreenName)
 {
     const int Reason = RaceCloseReason;
     LogText(FormCloseName, FormCloseName + QStringLiteral(", ") + QString::number(Reason) + QStringLiteral(",")
-                               + (Form != nullptr ? Form->objectName() : QString()));
+                               + (View != nullptr ? ScreenName : QString()));
     RaceRun.RaceScreenClosing = true;
     if (Reason != CLOSE_CANCELLED)
         ForcedTransponderColour = 0;
     if (RaceRun.RaceOverState == RACE_SCREEN_CLOSING)
         return;
     RaceRun.RaceOverState = RACE_SCREEN_CLOSING;
-    if (Form == nullptr || Form->objectName() != MainFormName) {
+    if (View == nullptr || ScreenName != OperatorRaceScreenName) {
         LogText(FormCloseName, QStringLiteral("exiting..."));
         return;
     }
@@ -481,7 +480,7 @@ void FinishRaceScreenClose(TRunRaceForm* Form)
     ReleasePageThread();
     if (IsDecoderInputMethod(P.RaceInputMethod))
         StopTransponders();
-    Form->hide();
+    View->HideScreen();
     if (P.MasterSlaveOption == MASTER_SLAVE_MASTER && RaceSessionKind != QChar(SESSION_OPEN_PRACTICE)
         && Reason == CLOSE_CANCELLED)
         TellSlaveToCancelRace();

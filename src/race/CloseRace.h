@@ -10,7 +10,7 @@
 
 #include <functional>
 
-class TRunRaceForm;
+class TRaceView;
 
 // Why a session closes (RaceCloseReason).
 enum TRaceCloseReason : int {
@@ -47,5 +47,7 @@ void CheckCancelRace(bool Ask);
 void ForceFinishRace();
 // Ends every open dialog of the session ("Race:" or "Practice:" captions with a Cancel button).
 void CloseRaceDialogs();
-// What the race screen's close does once it is allowed: the session finished and saved.
-void FinishRaceScreenClose(TRunRaceForm* Form);
+// What the race screen's close does once it is allowed: the session finished and saved. Only
+// the operator's screen (named "RunRaceForm") finishes the session; a further screen's close
+// does nothing more.
+void FinishRaceScreenClose(TRaceView* View, const QString& ScreenName);

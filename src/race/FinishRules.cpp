@@ -18,7 +18,7 @@
 #include "race/CloseRace.h"
 #include "race/RaceGridRefresh.h"
 #include "race/RaceState.h"
-#include "race/RunRaceForm.h"
+#include "race/RaceView.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -54,9 +54,9 @@ QPointer<TCustomDialogForm> Prompt;
 
 int GridCars()
 {
-    if (!RunRaceForm)
+    if (RaceView() == nullptr)
         return 0;
-    return std::min((RunRaceForm->RaceGrid()->RowCount() - 1) / 2, RunningCars().Name.GetLength());
+    return std::min((RaceView()->RaceCells().RowCount() - 1) / 2, RunningCars().Name.GetLength());
 }
 
 int UpperRow(int Car)
@@ -67,8 +67,8 @@ int UpperRow(int Car)
 
 void SetGridCell(int Col, int Row, const QString& Text)
 {
-    if (RunRaceForm && Row < RunRaceForm->RaceGrid()->RowCount())
-        RunRaceForm->RaceGrid()->SetCells(Col, Row, Text);
+    if (RaceView() != nullptr && Row < RaceView()->RaceCells().RowCount())
+        RaceView()->RaceCells().SetCells(Col, Row, Text);
 }
 
 bool Named(int Car) { return !RunningCars().Name.GetValue(Car).trimmed().isEmpty(); }
@@ -175,9 +175,9 @@ void ResetRaceClock()
 
 void ResetGrids()
 {
-    if (!RunRaceForm)
+    if (RaceView() == nullptr)
         return;
-    TtvStringGrid* Grid = RunRaceForm->RaceGrid();
+    TtvTextCells* Grid = &RaceView()->RaceCells();
     const int Rows = std::min(int(RacePreferences->MaximumCarsInRace), Grid->RowCount() - 1);
     for (int Row = 1; Row <= Rows; ++Row)
         for (int Col = FirstResetColumn; Col < Grid->ColCount(); ++Col)
@@ -186,9 +186,9 @@ void ResetGrids()
 
 void CutHistory(const QString& CellText)
 {
-    if (!RunRaceForm)
+    if (RaceView() == nullptr)
         return;
-    TtvStringGrid* History = RunRaceForm->HistoryGrid();
+    TtvTextCells* History = &RaceView()->HistoryCells();
     for (int Row = 0; Row < History->RowCount(); ++Row)
         for (int Col = 0; Col < History->ColCount(); ++Col)
             History->SetCells(Col, Row, CellText);
@@ -197,8 +197,8 @@ void CutHistory(const QString& CellText)
 
 void ShowSessionLabel(const QString& Session)
 {
-    if (RunRaceForm)
-        RunRaceForm->SetRaceDetails(RaceRun.RaceClassName + Session + CarName(RaceRun.SuperPoleCar));
+    if (RaceView() != nullptr)
+        RaceView()->SetRaceDetails(RaceRun.RaceClassName + Session + CarName(RaceRun.SuperPoleCar));
 }
 
 // Stage 1 over (or forced): the last car's warm-up next.
@@ -255,8 +255,8 @@ void BeginNextCarWarmup()
 
 void RestartRaceTimer()
 {
-    if (RunRaceForm)
-        RunRaceForm->StartRaceTimer(RaceScreenInterval, true);
+    if (RaceView() != nullptr)
+        RaceView()->StartRaceTimer(RaceScreenInterval, true);
 }
 
 void ChangeSuperPoleStage(uint16_t Force, int Stage)
@@ -264,8 +264,8 @@ void ChangeSuperPoleStage(uint16_t Force, int Stage)
     RaceRun.SuperPoleChanging = true;
     LogText(CheckOverName, QStringLiteral("Super Pole changing..."));
     StopTransponders();
-    if (RunRaceForm)
-        RunRaceForm->StartRaceTimer(RaceScreenInterval, false);
+    if (RaceView() != nullptr)
+        RaceView()->StartRaceTimer(RaceScreenInterval, false);
     if (Force != 0) {
         RaceRun.SuperPoleCar = Force;
         RaceRun.SuperPoleStage = Stage;
@@ -292,8 +292,8 @@ void ChangeSuperPoleStage(uint16_t Force, int Stage)
         CheckCloseRace(CloseRaceOver);
         return;
     }
-    if (RunRaceForm)
-        RunRaceForm->SetRemainingTimeStyle(false);
+    if (RaceView() != nullptr)
+        RaceView()->SetRemainingTimeStyle(false);
     RaceRun.LastSecondsCallAt = LastSecondsFrom;
     RestartRaceTimer();
     RaceRun.SuperPoleChanging = false;

@@ -24,7 +24,7 @@
 #include "race/RaceStart.h"
 #include "race/RaceStartCalls.h"
 #include "race/RaceState.h"
-#include "race/RunRaceForm.h"
+#include "race/RaceView.h"
 
 #include <QtGlobal>
 #include <algorithm>
@@ -55,9 +55,9 @@ QChar StatusLetter(bool Keyed, char16_t Lower, char16_t Upper, QChar InputMethod
 
 int CarsShownOnGrid()
 {
-    if (!RunRaceForm)
+    if (RaceView() == nullptr)
         return 0;
-    return (RunRaceForm->RaceGrid()->RowCount() - 1) / 2;
+    return (RaceView()->RaceCells().RowCount() - 1) / 2;
 }
 
 TResizeRunRaceDriver& ActiveDriver(int Car)
@@ -212,8 +212,8 @@ void RunRaceHistory(const TResizeRunRaceHistory& Line)
     History.TxNum.SetValue(Index, Line.TxNum.GetValue(1));
 
     const QChar Status = Line.Status.GetValue(1);
-    if (RunRaceForm && RacePreferences != nullptr) {
-        TtvStringGrid* Grid = RunRaceForm->HistoryGrid();
+    if (RaceView() != nullptr && RacePreferences != nullptr) {
+        TtvTextCells* Grid = &RaceView()->HistoryCells();
         const int Row = Grid->RowCount();
         Grid->SetRowCount(Row + 1);
         const QChar Method = RacePreferences->RaceInputMethod;
@@ -233,17 +233,20 @@ void RunRaceHistory(const TResizeRunRaceHistory& Line)
     LogText(HistoryName, GetLapStatusText(Status));
 }
 
-void RunRaceProcessKey(int Car, int Hits, int32_t Sequence, int32_t Strength, QChar Status, int32_t Transponder,
-                       int32_t Time, int32_t TxNum, int32_t CarId, int32_t DecoderId)
+TLapOutcome RunRaceProcessKey(int Car, int Hits, int32_t Sequence, int32_t Strength, QChar Status, int32_t Time,
+                              int32_t TxNum, int32_t CarId, int32_t DecoderId)
 {
-    Q_UNUSED(Transponder);
+    TLapOutcome Lap;
+    Lap.Car = Car;
+    Lap.Passing = {DecoderId, Car, Status, Hits, Sequence, Strength, Time, TxNum, CarId};
     LogTextNumber(ProcessKeyName, QStringLiteral("RunRaceProcessKey,"), Car);
     if (Car < 0) {
         LogText(ProcessKeyName, QStringLiteral("negative key"));
-        return;
+        return Lap;
     }
     if (CurrentRunRace == nullptr || RacePreferences == nullptr || RaceArrays == nullptr)
-        return;
+        return Lap;
+    Lap.Taken = true;
     TResizeRunRace& Race = *CurrentRunRace;
     TResizeRunRaceDriver& D = *Race.Drivers[0];
     TResizeRunRaceDriver& Active = ActiveDriver(Car);
@@ -255,14 +258,14 @@ void RunRaceProcessKey(int Car, int Hits, int32_t Sequence, int32_t Strength, QC
 
     GetPos(LapsStart, true, false, &Race, Practice ? &D.PracticeClass : nullptr, uint16_t(Car));
 
-    if (Practice && Car > CarsShownOnGrid() && RunRaceForm) {
+    // A practice car beyond the grid gets its rows first: the rules below take the cars shown.
+    if (TRaceView* View = RaceView(); Practice && Car > CarsShownOnGrid() && View != nullptr) {
         D.LapsDone.SetValue(Car, LapsStart);
-        RunRaceForm->RaceGrid()->SetRowCount(2 * Car + 1);
+        View->RaceCells().SetRowCount(2 * Car + 1);
         SetRaceGridRowHeights();
     }
 
     int32_t LapTime = 0;
-    bool Registered = false;
     const bool Sector = P.SectorTiming && DecoderId == SectorDecoderID;
     if (Sector) {
         if (RaceArrays->LastLinePassingTime.GetValue(Car) < 0) {
@@ -271,13 +274,12 @@ void RunRaceProcessKey(int Car, int Hits, int32_t Sequence, int32_t Strength, QC
             if (D.LapsDone.GetValue(Car) >= 0)
                 D.SectorTimes.SetValue(Car, D.LapsDone.GetValue(Car), Time);
             Status = QChar(LAP_SECTOR);
-            RunRaceRefreshScreen(Car);
-            RaceArrays->LastLinePassingTime.SetValue(Car, -1);
+            Lap.SectorKept = true;
         }
     } else if (Car > CarsShownOnGrid() || Car == 0) {
         Status = QChar(LAP_BAD_DATA);
     } else {
-        Registered = true;
+        Lap.Registered = true;
         const QChar StartMethod = Race.StMth;
         int32_t Elapsed;
         if (IsTransponderNumberInputMethod(Method) && !Keyed)
@@ -298,9 +300,8 @@ void RunRaceProcessKey(int Car, int Hits, int32_t Sequence, int32_t Strength, QC
             double Speed = P.SpeedTrapDistance / LapTime * 1000.0 * 3600.0;
             Speed /= P.DistanceInput == QChar(u'E') ? 5280.0 * 12.0 : 1000.0;
             D.SpeedTrap.SetValue(Car, Speed);
-            if (RunRaceForm)
-                RunRaceForm->RaceGrid()->SetCells(7, 2 * std::abs(D.RacePosition.GetValue(Car)),
-                                                  QString::number(Speed, 'f', 2).rightJustified(5));
+            Lap.SpeedMeasured = true;
+            Lap.Speed = Speed;
         }
 
         // Each rule overrides the ones before it.
@@ -333,53 +334,111 @@ void RunRaceProcessKey(int Car, int Hits, int32_t Sequence, int32_t Strength, QC
             Status = CountLap(Car, Status, LapTime);
 
         const QString Shown = QStringLiteral(" FHfhklx");
-        if (Shown.contains(Status)) {
-            RunRaceRefreshScreen(Car);
-            if (RunRaceForm)
-                UpdateSplitLapsGrid(RunRaceForm, Car, LapTime);
-            if (Practice)
-                RegisterPracticeLap(Car, LapTime);
-            if (Practice && RaceArrays->PracticeCarIdentified.GetValue(Car))
-                PracticeSpeech(P, Car, LapTime);
-            const int Done = D.LapsDone.GetValue(Car);
-            if (Done > LapsStart + 1) {
-                if (Practice)
-                    PlayItem(P.WavDefaultLapRegistered);
-                else
-                    RaceSpeech(P, Car, Status, LapTime);
-            } else if (!Practice) {
-                FirstLapCall(P);
-            }
-            RaceRun.LastCarRegistered = Car;
-        } else if (P.CallLapDiscarded) {
-            PlayItem(P.WavCallDiscarded);
-        }
+        Lap.Shown = Shown.contains(Status);
+        const bool After = D.LapsDone.GetValue(Car) > LapsStart + 1;
+        if (!Lap.Shown)
+            Lap.Call = P.CallLapDiscarded ? TLapCall::Discarded : TLapCall::None;
+        else if (Practice)
+            Lap.Call = After ? TLapCall::PracticeLap : TLapCall::PracticeFirstLap;
+        else
+            Lap.Call = After ? TLapCall::RaceLap : TLapCall::RaceFirstLap;
     }
-
-    if (Registered && Practice) {
-        // A failed save is reported there; the passing is still registered.
-        if (RaceSessionKind == QChar(SESSION_OPEN_PRACTICE) && RaceRun.PracticeResultsSaved)
-            SavePracticeSession(false, false);
-        else if (RaceSessionKind == QChar(SESSION_CONTROLLED_PRACTICE))
-            SavePracticeSession(false, true);
-    }
-
-    TResizeRunRaceHistory Line;
-    Line.DecoderID.SetValue(1, DecoderId);
-    Line.CarNo.SetValue(1, int32_t(Car));
-    Line.Status.SetValue(1, Status);
-    Line.Hits.SetValue(1, int32_t(Hits));
-    Line.Sequence.SetValue(1, Sequence);
-    Line.Strength.SetValue(1, Strength);
-    Line.Time.SetValue(1, Time);
-    Line.TxNum.SetValue(1, TxNum);
-    Line.AMBrcCarId.SetValue(1, CarId);
-    RunRaceHistory(Line);
-
-    if (P.RaceMonitor)
-        SendRaceMonitor(Car, LapTime);
+    Lap.Status = Status;
+    Lap.Passing.Status = Status;
+    Lap.LapTime = LapTime;
     LogExit(ProcessKeyName);
+    return Lap;
 }
+
+void ShowLapOnScreen(const TLapOutcome& Lap)
+{
+    if (!Lap.Taken || CurrentRunRace == nullptr || RacePreferences == nullptr || RaceArrays == nullptr)
+        return;
+    const int Car = Lap.Car;
+    const TPreferences& P = *RacePreferences;
+    const TResizeRunRaceDriver& D = *CurrentRunRace->Drivers[0];
+    const bool Practice = IsPracticeRace();
+    // The refresh still compares the split with the line passing before it, and the lapping
+    // with the car registered before this one: both marks move on once the rows are drawn.
+    if (Lap.SectorKept) {
+        RunRaceRefreshScreen(Car);
+        RaceArrays->LastLinePassingTime.SetValue(Car, -1);
+    }
+    if (!Lap.Registered)
+        return;
+    // Written before the rows: a lap that shows the best lap takes the cell over.
+    if (Lap.SpeedMeasured && RaceView() != nullptr)
+        RaceView()->RaceCells().SetCells(7, 2 * std::abs(D.RacePosition.GetValue(Car)),
+                                         QString::number(Lap.Speed, 'f', 2).rightJustified(5));
+    if (!Lap.Shown) {
+        if (Lap.Call == TLapCall::Discarded)
+            PlayItem(P.WavCallDiscarded);
+        return;
+    }
+    RunRaceRefreshScreen(Car);
+    if (RaceView() != nullptr)
+        UpdateSplitLapsGrid(RaceView(), Car, Lap.LapTime);
+    if (Practice)
+        RegisterPracticeLap(Car, Lap.LapTime);
+    if (Practice && RaceArrays->PracticeCarIdentified.GetValue(Car))
+        PracticeSpeech(P, Car, Lap.LapTime);
+    switch (Lap.Call) {
+    case TLapCall::PracticeLap:
+        PlayItem(P.WavDefaultLapRegistered);
+        break;
+    case TLapCall::RaceLap:
+        RaceSpeech(P, Car, Lap.Status, Lap.LapTime);
+        break;
+    case TLapCall::RaceFirstLap:
+        FirstLapCall(P);
+        break;
+    case TLapCall::None:
+    case TLapCall::Discarded:
+    case TLapCall::PracticeFirstLap:
+        break;
+    }
+    RaceRun.LastCarRegistered = Car;
+}
+
+void SavePracticeLap(const TLapOutcome& Lap)
+{
+    if (!Lap.Registered || !IsPracticeRace())
+        return;
+    // A failed save is reported there; the passing is still registered.
+    if (RaceSessionKind == QChar(SESSION_OPEN_PRACTICE) && RaceRun.PracticeResultsSaved)
+        SavePracticeSession(false, false);
+    else if (RaceSessionKind == QChar(SESSION_CONTROLLED_PRACTICE))
+        SavePracticeSession(false, true);
+}
+
+void AddPassingLine(const TPassingLine& Line)
+{
+    TResizeRunRaceHistory History;
+    History.DecoderID.SetValue(1, Line.DecoderID);
+    History.CarNo.SetValue(1, int32_t(Line.CarNo));
+    History.Status.SetValue(1, Line.Status);
+    History.Hits.SetValue(1, int32_t(Line.Hits));
+    History.Sequence.SetValue(1, Line.Sequence);
+    History.Strength.SetValue(1, Line.Strength);
+    History.Time.SetValue(1, Line.Time);
+    History.TxNum.SetValue(1, Line.TxNum);
+    History.AMBrcCarId.SetValue(1, Line.CarId);
+    RunRaceHistory(History);
+}
+
+void AddHistoryLine(const TLapOutcome& Lap)
+{
+    if (Lap.Taken)
+        AddPassingLine(Lap.Passing);
+}
+
+void SendLapToRaceMonitor(const TLapOutcome& Lap)
+{
+    if (!Lap.Taken || RacePreferences == nullptr || !RacePreferences->RaceMonitor || CurrentRunRace == nullptr)
+        return;
+    SendRaceMonitor(Lap.Car, Lap.LapTime);
+}
+
 
 namespace {
 

@@ -13,7 +13,6 @@
 #include "race/MultipleMonitorMainForm.h"
 #include "race/MultipleMonitors.h"
 #include "race/RaceState.h"
-#include "race/RunRaceForm.h"
 
 #include <memory>
 
@@ -21,51 +20,14 @@ namespace {
 
 const QString ResultsName = QStringLiteral("DisplayMultipleMonitorsResults");
 
-// The further race screens that are open.
-QList<TRunRaceForm*> FurtherRaceScreens()
-{
-    QList<TRunRaceForm*> Screens;
-    for (TRunRaceForm* Screen : {MultipleMonitorsNormalRaceForm.data(), MultipleMonitorsSimpleRaceForm.data()})
-        if (Screen != nullptr)
-            Screens.append(Screen);
-    return Screens;
-}
-
 } // namespace
 
-void SetupMultipleMonitorRaceScreens()
+void AnnounceLap(const TLapOutcome& Lap)
 {
-    if (!RunRaceForm || RacePreferences == nullptr)
-        return;
-    const TPreferences& P = *RacePreferences;
-    const bool Practice = IsPracticeSession(RaceSessionKind);
-    if (P.MultipleMonitorsNormalRace) {
-        TRunRaceForm* Screen = CreateForm(MultipleMonitorsNormalRaceForm, true, false, false);
-        Screen->SetupAsMultipleMonitorScreen(*RunRaceForm, false, Practice);
-    }
-    if (P.MultipleMonitorsSimpleRace && !Practice) {
-        TRunRaceForm* Screen = CreateForm(MultipleMonitorsSimpleRaceForm, true, false, false);
-        Screen->SetupAsMultipleMonitorScreen(*RunRaceForm, true, Practice);
-    }
-}
-
-void CloseMultipleMonitorRaceScreens()
-{
-    for (QPointer<TRunRaceForm>* Reference : {&MultipleMonitorsNormalRaceForm, &MultipleMonitorsSimpleRaceForm}) {
-        if (TRunRaceForm* Screen = Reference->data()) {
-            Screen->hide();
-            Screen->close();
-        }
-        *Reference = nullptr;
-    }
-}
-
-void CopyRaceTickToMultipleMonitors()
-{
-    if (!RunRaceForm)
-        return;
-    for (TRunRaceForm* Screen : FurtherRaceScreens())
-        Screen->CopyTickFrom(*RunRaceForm);
+    ShowLapOnScreen(Lap);
+    SavePracticeLap(Lap);
+    AddHistoryLine(Lap);
+    SendLapToRaceMonitor(Lap);
 }
 
 void MultipleMonitorsShowNextRaceGrid()
@@ -74,18 +36,6 @@ void MultipleMonitorsShowNextRaceGrid()
         return;
     if (MultipleMonitorsSimpleMainScreen->ShowNextRaceGridPanel())
         DisplayNextRaceGrid();
-}
-
-void ShowSimpleMonitorRaceRows(const QList<QStringList>& Rows)
-{
-    if (MultipleMonitorsSimpleRaceForm)
-        MultipleMonitorsSimpleRaceForm->ShowSimpleRows(Rows);
-}
-
-void CopyRaceGridToNormalMonitor()
-{
-    if (MultipleMonitorsNormalRaceForm && RunRaceForm)
-        MultipleMonitorsNormalRaceForm->CopyRaceGridFrom(*RunRaceForm);
 }
 
 namespace {

@@ -2,6 +2,7 @@
 // The live outputs the main window's clock feeds between races: the serial scoreboard, the race
 // monitor feed and the further monitors.
 
+#include "race/LapRegistration.h"
 #include "race/RaceMonitorFeed.h"
 
 #include <QList>
@@ -9,6 +10,15 @@
 #include <QStringList>
 #include <cstdint>
 
+// The one place a registered passing goes once the lap rules have decided it: the race screen
+// (its rows, split laps, practice grids and calls, race/LapRegistration.h), the practice file,
+// the passings history and the race monitor feed. The further screens follow the race grid as
+// it is redrawn; the scoreboard, the local-network page and the master's slaves take the race
+// as it stands on the tick.
+void AnnounceLap(const TLapOutcome& Lap);
+
+// The further race screens are copies of the race window: its unit (race/RunRaceForm.cpp) makes,
+// fills and closes them.
 // Sets up the race screens on further monitors for the race starting now: the normal one (also
 // in practice) and the simple one (never in practice), as their settings ask.
 void SetupMultipleMonitorRaceScreens();

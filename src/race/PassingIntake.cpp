@@ -12,7 +12,8 @@
 #include "model/ShellServices.h"
 #include "race/LapRegistration.h"
 #include "race/RaceState.h"
-#include "race/RunRaceForm.h"
+#include "race/RaceSession.h"
+#include "race/RaceView.h"
 
 namespace {
 
@@ -23,55 +24,27 @@ constexpr int32_t LargestEarlyDecoderTime = 20000;
 constexpr char16_t KartTimeOver = u'O';
 const QString StatusBarHistoryKind = QStringLiteral("H");
 
-// One passing as the history shows it; no car is -1.
-struct THistoryLine {
-    int32_t DecoderID = 0;
-    int CarNo = -1;
-    QChar Status = QChar(LAP_VALID);
-    int Hits = 0;
-    int32_t Sequence = 0;
-    int32_t Strength = 0;
-    int32_t Time = 0;
-    int32_t TxNum = 0;
-    int32_t CarId = 0;
-};
-
-void AddHistory(const THistoryLine& Line)
-{
-    TResizeRunRaceHistory History;
-    History.DecoderID.SetValue(1, Line.DecoderID);
-    History.CarNo.SetValue(1, int32_t(Line.CarNo));
-    History.Status.SetValue(1, Line.Status);
-    History.Hits.SetValue(1, int32_t(Line.Hits));
-    History.Sequence.SetValue(1, Line.Sequence);
-    History.Strength.SetValue(1, Line.Strength);
-    History.Time.SetValue(1, Line.Time);
-    History.TxNum.SetValue(1, Line.TxNum);
-    History.AMBrcCarId.SetValue(1, Line.CarId);
-    RunRaceHistory(History);
-}
-
 // A line of a message that is no car passing: clock, bad data or echo.
 void AddKindLine(const TCriticalDataType& Record, QChar Status)
 {
-    THistoryLine Line;
+    TPassingLine Line;
     Line.DecoderID = Record.DecoderID;
     Line.Status = Status;
     Line.Sequence = Record.Sequence;
     Line.Strength = Record.Strength;
     Line.Time = Record.Time;
-    AddHistory(Line);
+    AddPassingLine(Line);
 }
 
 // A refused passing: the operator sees it in the history and on the main window's status bar.
 void AddBlockedLine(const TCriticalDataType& Record, const QString& Transponder, const QString& Why)
 {
-    THistoryLine Line;
+    TPassingLine Line;
     Line.DecoderID = Record.DecoderID;
     Line.Status = QChar(LAP_BLOCKED);
     Line.TxNum = Record.Data;
     Line.CarId = Record.CarId;
-    AddHistory(Line);
+    AddPassingLine(Line);
     AddStatusBarMessage(Transponder + Why, StatusBarHistoryKind);
 }
 
@@ -188,8 +161,8 @@ void AddMissedTransponder(const TCriticalDataType& Record, const QString& Transp
     QList<int> Counts;
     for (int n = 1; n <= A.MissedTransponders.size(); ++n)
         Counts.append(A.MissedTransponderCounts.GetValue(n));
-    if (RunRaceForm)
-        RunRaceForm->ShowMissedTransponders(A.MissedTransponders, Counts);
+    if (RaceView() != nullptr)
+        RaceView()->ShowMissedTransponders(A.MissedTransponders, Counts);
     LogTextNumber(IntakeName, QStringLiteral("lvWrongNm= "), Row);
     LogTextNumber(IntakeName, QStringLiteral("Loop to: "), Passings);
 }
@@ -230,10 +203,10 @@ void RunRaceCheckTransponder()
         if (Record.Data == CRITICAL_DATA_STATUS) {
             LogText(IntakeName, QStringLiteral("Clock"));
             if (ShowAMBSerialClockValues) {
-                THistoryLine Line;
+                TPassingLine Line;
                 Line.DecoderID = Record.DecoderID;
                 Line.Status = QChar(LAP_CLOCK_VALUE);
-                AddHistory(Line);
+                AddPassingLine(Line);
             }
             return;
         }
@@ -272,11 +245,11 @@ void RunRaceCheckTransponder()
                 if (Matched == QChar(MATCH_CLUB) || Matched == QChar(MATCH_ENTRY) || Matched == u'X') {
                     Car = Match.Driver;
                 } else if (Matched == QChar(MATCH_CONFLICT) || Matched == QChar(MATCH_NONE)) {
-                    THistoryLine Line{Record.DecoderID, -1,
+                    TPassingLine Line{Record.DecoderID, -1,
                                       QChar(Matched == QChar(MATCH_CONFLICT) ? LAP_CONFLICT : LAP_INVALID),
                                       Record.Hits, Record.Sequence, Record.Strength, Record.Time, Record.Data,
                                       Record.CarId};
-                    AddHistory(Line);
+                    AddPassingLine(Line);
                 }
             }
         } else {
@@ -328,6 +301,6 @@ void RunRaceCheckTransponder()
     }
 
     LogTextNumber(IntakeName, QStringLiteral("RunRaceCheckTransponder: "), Car);
-    RunRaceProcessKey(Car, RaceArrays->CarHits.GetValue(Car), Record.Sequence, Record.Strength, Status, Record.Data, Time,
-                      Record.Data, Record.CarId, Record.DecoderID);
+    RaceSession().Passing(Car, RaceArrays->CarHits.GetValue(Car), Record.Sequence, Record.Strength, Status, Time, Record.Data,
+                          Record.CarId, Record.DecoderID);
 }

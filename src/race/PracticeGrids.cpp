@@ -16,7 +16,7 @@
 #include "race/PracticeLapPage.h"
 #include "race/RaceGridRefresh.h"
 #include "race/RaceState.h"
-#include "race/RunRaceForm.h"
+#include "race/RaceView.h"
 #include "results/LapAverages.h"
 
 #include <algorithm>
@@ -51,15 +51,15 @@ int32_t AverageLapOf(const TResizeRunRaceDriver& D, int Car)
 
 }  // namespace
 
-void UpdateSplitLapsGrid(TRunRaceForm* Form, int Car, int32_t LapTime)
+void UpdateSplitLapsGrid(TRaceView* View, int Car, int32_t LapTime)
 {
-    if (Form == nullptr || RacePreferences == nullptr || CurrentRunRace == nullptr || !RacePreferences->SplitLapsRace
+    if (View == nullptr || RacePreferences == nullptr || CurrentRunRace == nullptr || !RacePreferences->SplitLapsRace
         || Car < 1 || Car > int(RacePreferences->MaximumCarsInRace))
         return;
     const int Laps = CurrentRunRace->Drivers[0]->LapsDone.GetValue(Car);
     if (Laps < 0)
         return;
-    TtvStringGrid* Grid = Form->SplitLapsGrid();
+    TtvTextCells* Grid = &View->SplitLapsCells();
     const int Row = Laps + RaceRun.LapsStart + 2;
     if (Row >= Grid->RowCount()) {
         Grid->SetRowCount(Row + 1);
@@ -67,17 +67,16 @@ void UpdateSplitLapsGrid(TRunRaceForm* Form, int Car, int32_t LapTime)
     }
     if (Car < Grid->ColCount())
         Grid->SetCells(Car, Row, RaceLapText(LapTime));
-    if (Grid->RowCount() > Grid->VisibleRowCount() + Grid->FixedRows())
-        Grid->SetTopRow(std::max(Grid->FixedRows(), Grid->RowCount() - Grid->VisibleRowCount()));
+    Grid->ShowLastRows();
 }
 
 void UpdatePracticeEachLapStringGrid(int Car, int32_t LapTime)
 {
     LogTextNumber(PracticeGridsName, QStringLiteral("UpdatePracticeEachLapStringGrid,"), Car);
-    if (!RunRaceForm || CurrentRunRace == nullptr)
+    if (RaceView() == nullptr || CurrentRunRace == nullptr)
         return;
     const TResizeRunRaceDriver& D = *CurrentRunRace->Drivers[0];
-    TtvStringGrid* Grid = RunRaceForm->EachLapGrid();
+    TtvTextCells* Grid = &RaceView()->EachLapCells();
     Grid->SetRowCount(Grid->RowCount() + 1);
     for (int Row = Grid->RowCount() - 1; Row >= 2; --Row)
         Grid->SetRows(Row, Grid->Rows(Row - 1));
@@ -134,7 +133,7 @@ TPracticeWindowPlace PracticeWindowPlace(int VisibleIndex, int NumberClasses)
     return Place;
 }
 
-void UpdatePracticeByClassStringGrid(TtvStringGrid& Grid, int Class, int Car)
+void UpdatePracticeByClassStringGrid(TtvTextCells& Grid, int Class, int Car)
 {
     LogText(PracticeGridsName, QStringLiteral("UpdatePracticeByClassStringGrid,") + QString::number(Class)
                                    + QStringLiteral(",") + QString::number(Car));
@@ -198,7 +197,7 @@ void UpdatePracticeByClassStringGrid(TtvStringGrid& Grid, int Class, int Car)
 
 void RegisterPracticeLap(int Car, int32_t LapTime)
 {
-    if (!RunRaceForm || RaceArrays == nullptr)
+    if (RaceView() == nullptr || RaceArrays == nullptr)
         return;
     UpdatePracticeEachLapStringGrid(Car, LapTime);
     const QString Class = CurrentRunRace->Drivers[0]->PracticeClass.GetValue(Car);
@@ -209,10 +208,10 @@ void RegisterPracticeLap(int Car, int32_t LapTime)
         LogText(PracticeGridsName, QStringLiteral("Practice class: creating..."));
         Classes.append(Class);
         Index = int(Classes.size()) - 1;
-        RunRaceForm->CreatePracticeByClassStringGrid(Index, Class);
+        RaceView()->CreatePracticeByClassStringGrid(Index, Class);
     }
-    UpdatePracticeByClassStringGrid(*RunRaceForm->PracticeClassGrid(Index), Index, Car);
+    UpdatePracticeByClassStringGrid(*RaceView()->PracticeClassCells(Index), Index, Car);
     const TPreferences& P = *RacePreferences;
     if (LocalNetworkPageWanted(P, true))
-        WritePracticeLapPage(Car, RunRaceForm->PracticeClassHeading(Index));
+        WritePracticeLapPage(Car, RaceView()->PracticeClassHeading(Index));
 }

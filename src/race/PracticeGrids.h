@@ -8,8 +8,8 @@
 #include <cstdint>
 
 class TPreferences;
-class TRunRaceForm;
-class TtvStringGrid;
+class TtvTextCells;
+class TRaceView;
 
 // Where a shown practice-class window goes: the column, its slot in it and the slots a column
 // has.
@@ -25,10 +25,10 @@ TPracticeWindowPlace PracticeWindowPlace(int VisibleIndex, int NumberClasses);
 QStringList PracticeClassGridHeadings(const TPreferences& Settings);
 
 // Ranks the class of Car (window Class) and rewrites Grid with its cars.
-void UpdatePracticeByClassStringGrid(TtvStringGrid& Grid, int Class, int Car);
+void UpdatePracticeByClassStringGrid(TtvTextCells& Grid, int Class, int Car);
 
 // Writes LapTime as car Car's latest lap into Form's split-laps grid.
-void UpdateSplitLapsGrid(TRunRaceForm* Form, int Car, int32_t LapTime);
+void UpdateSplitLapsGrid(TRaceView* View, int Car, int32_t LapTime);
 
 // Puts car Car's lap at the top of the practice each-lap grid.
 void UpdatePracticeEachLapStringGrid(int Car, int32_t LapTime);

@@ -29,7 +29,7 @@
 #include "race/PracticeSessionForm.h"
 #include "race/RaceGridRefresh.h"
 #include "race/RaceState.h"
-#include "race/RunRaceForm.h"
+#include "race/RaceView.h"
 #include "results/FrequencyClash.h"
 #include "setup/ArrangeDrivers.h"
 #include "setup/FrequencyListForm.h"
@@ -215,7 +215,7 @@ QString PrintedLap(int32_t Milliseconds) { return QLocale().toString(Millisecond
 // The running open practice as the printout takes it; false when the screen has no cars.
 bool CopyCurrentSession(TResizeRunRace& Print)
 {
-    if (!CurrentRunRace || !RunRaceForm || CurrentRunRace->Drivers.empty())
+    if (!CurrentRunRace || RaceView() == nullptr || CurrentRunRace->Drivers.empty())
         return false;
     const TResizeRunRaceDriver& From = *CurrentRunRace->Drivers[0];
     const int Last = From.Name.GetLength();
@@ -599,8 +599,8 @@ void ShowAddedPracticeCar(int Car)
     if (CurrentRunRace == nullptr || Car < 1)
         return;
     CheckIfClash(-1, nullptr);
-    if (RunRaceForm) {
-        TtvStringGrid& Grid = *RunRaceForm->RaceGrid();
+    if (RaceView() != nullptr) {
+        TtvTextCells& Grid = RaceView()->RaceCells();
         // Two rows a car under the heading row.
         if (Grid.RowCount() < 2 * Car + 1) {
             Grid.SetRowCount(2 * Car + 1);

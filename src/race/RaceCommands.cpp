@@ -23,7 +23,7 @@
 #include "race/RaceGridRefresh.h"
 #include "race/RaceStartCalls.h"
 #include "race/RaceState.h"
-#include "race/RunRaceForm.h"
+#include "race/RaceView.h"
 
 #include <algorithm>
 #include <cmath>
@@ -147,9 +147,9 @@ void PauseRace()
     if (!RaceOnScreen() || IsRacePaused())
         return;
     LogText(CommandsName, QStringLiteral("Pause"));
-    if (RunRaceForm) {
-        RunRaceForm->StartRaceTimer(RaceScreenInterval, false);
-        RunRaceForm->ShowPaused(true);
+    if (RaceView() != nullptr) {
+        RaceView()->StartRaceTimer(RaceScreenInterval, false);
+        RaceView()->ShowPaused(true);
     }
     RacePausedAt.store(TimeStampNow());
     TResizeRunRaceDriver& D = Entry(0);
@@ -168,8 +168,8 @@ void PauseRace()
             RunRaceRefreshScreen(Car);
         }
     }
-    if (RunRaceForm)
-        RunRaceForm->RaceGrid()->update();
+    if (RaceView() != nullptr)
+        RaceView()->RaceCells().Redraw();
 }
 
 void ContinueRace()
@@ -198,10 +198,10 @@ void ContinueRace()
     MainDecoderStartTime += Pause * 1000;
     SectorDecoderStartTime += Pause * 1000;
     RacePausedAt.store(TTimeStamp());
-    if (RunRaceForm) {
-        RunRaceForm->StartRaceTimer(RaceScreenInterval, true);
-        RunRaceForm->ShowPaused(false);
-        RunRaceForm->RaceGrid()->update();
+    if (RaceView() != nullptr) {
+        RaceView()->StartRaceTimer(RaceScreenInterval, true);
+        RaceView()->ShowPaused(false);
+        RaceView()->RaceCells().Redraw();
     }
 }
 
@@ -356,11 +356,11 @@ int AddNewKart(const TNewKartInput& Input)
     if (Index < 0) {
         Classes.append(GoKartRentalClass);
         Index = int(Classes.size()) - 1;
-        if (RunRaceForm)
-            RunRaceForm->CreatePracticeByClassStringGrid(Index, GoKartRentalClass);
+        if (RaceView() != nullptr)
+            RaceView()->CreatePracticeByClassStringGrid(Index, GoKartRentalClass);
     }
-    if (RunRaceForm && RunRaceForm->PracticeClassGrid(Index) != nullptr)
-        UpdatePracticeByClassStringGrid(*RunRaceForm->PracticeClassGrid(Index), Index, Car);
+    if (RaceView() != nullptr && RaceView()->PracticeClassCells(Index) != nullptr)
+        UpdatePracticeByClassStringGrid(*RaceView()->PracticeClassCells(Index), Index, Car);
     RunRaceRefreshScreen(Car);
     return Car;
 }
@@ -469,10 +469,10 @@ bool AllocateMissedTransponder(int Transponder, int Driver)
     D.FinalTime.SetValue(Car, D.RaceTimes.GetValue(Car, D.LapsDone.GetValue(Car)));
     if (OwnClock && Passings > 0)
         D.StartTcar.SetValue(Car, A.MissedTransponderTimes.GetValue(Row, 1));
-    if (RunRaceForm) {
+    if (RaceView() != nullptr) {
         const int Position = Entry(0).RacePosition.GetValue(Car);
         DisplayDriverRaceRows(CurrentRunRace, uint16_t(Car), uint16_t(Position > 0 ? Position : Car), false, false,
-                              *RacePreferences, *RunRaceForm->RaceGrid());
+                              *RacePreferences, RaceView()->RaceCells());
     }
     RunRaceRefreshScreen(Car);
     return true;

@@ -22,7 +22,7 @@
 #include "race/PracticeGrids.h"
 #include "race/RaceStartCalls.h"
 #include "race/RaceState.h"
-#include "race/RunRaceForm.h"
+#include "race/RaceView.h"
 #include "results/DriverComments.h"
 #include "results/TrackRecords.h"
 
@@ -46,9 +46,9 @@ const QString BehindText = QStringLiteral(" behind!");
 
 int CarsOnGrid()
 {
-    if (!RunRaceForm)
+    if (RaceView() == nullptr)
         return 0;
-    return std::min((RunRaceForm->RaceGrid()->RowCount() - 1) / 2, CurrentRunRace->Drivers[0]->Name.GetLength());
+    return std::min((RaceView()->RaceCells().RowCount() - 1) / 2, CurrentRunRace->Drivers[0]->Name.GetLength());
 }
 
 int RowOfPlace(int Position, int Car) { return Position == 0 ? Car : std::abs(Position); }
@@ -82,8 +82,8 @@ void MakeEstimates(const TPreferences& P, bool Practice)
                     break;
                 }
         }
-        if (D.CarWithDriver.GetValue(Car) == QChar(CAR_BLACK_FLAGGED) && RunRaceForm)
-            RunRaceForm->RaceGrid()->SetCells(11, 2 * RowOfPlace(D.RacePosition.GetValue(Car), Car),
+        if (D.CarWithDriver.GetValue(Car) == QChar(CAR_BLACK_FLAGGED) && RaceView() != nullptr)
+            RaceView()->RaceCells().SetCells(11, 2 * RowOfPlace(D.RacePosition.GetValue(Car), Car),
                                               P.PrintResultsTextBlackFlag);
         if (!(Laps > Base && AllLaps > Base && Last > 0))
             continue;
@@ -153,7 +153,7 @@ void RefreshCarCells(const TPreferences& P, int Car, int Position, int Place, bo
 {
     TResizeRunRace& Race = *CurrentRunRace;
     TResizeRunRaceDriver& D = *Race.Drivers[0];
-    TtvStringGrid& Grid = *RunRaceForm->RaceGrid();
+    TtvTextCells& Grid = RaceView()->RaceCells();
     const int Upper = 2 * Place - 1;
     const int Lower = 2 * Place;
     const int Laps = D.LapsDone.GetValue(Car);
@@ -225,7 +225,7 @@ void RefreshGaps(int Car, int Position, int Place, int Refreshed)
 {
     TResizeRunRace& Race = *CurrentRunRace;
     TResizeRunRaceDriver& D = *Race.Drivers[0];
-    TtvStringGrid& Grid = *RunRaceForm->RaceGrid();
+    TtvTextCells& Grid = RaceView()->RaceCells();
     TRaceWorkingArrays& A = *RaceArrays;
     const int Upper = 2 * Place - 1;
     const int Lower = 2 * Place;
@@ -273,7 +273,7 @@ void CheckLapping(const TPreferences& P, int Car, int Position)
         return;
     RaceArrays->LappedAt.SetValue(Previous, Race.RaceElap);
     if (Race.RaceElap <= CurrentRaceTime)
-        RunRaceForm->RaceGrid()->SetCells(11, 2 * RowOfPlace(PreviousPosition, Previous) - 1,
+        RaceView()->RaceCells().SetCells(11, 2 * RowOfPlace(PreviousPosition, Previous) - 1,
                                           QString::number(Position) + OrdinalSuffix(Position) + BehindText);
     const bool StaggeredHeat = Race.Method == QChar(u'H') && IsIfmarStart(Race.StMth);
     if ((StaggeredHeat && P.NeverCallLappingUnderStagd) || !RaceRun.LappingCallPositions[Position])
@@ -333,7 +333,7 @@ QString OrdinalSuffix(int Position)
 void RunRaceRefreshScreen(int Car)
 {
     LogTextNumber(RefreshName, QStringLiteral("RunRaceRefreshScreen,"), Car);
-    if (CurrentRunRace == nullptr || RacePreferences == nullptr || RaceArrays == nullptr || !RunRaceForm)
+    if (CurrentRunRace == nullptr || RacePreferences == nullptr || RaceArrays == nullptr || RaceView() == nullptr)
         return;
     const TPreferences& P = *RacePreferences;
     TResizeRunRace& Race = *CurrentRunRace;
@@ -362,7 +362,7 @@ void RunRaceRefreshScreen(int Car)
             }
         }
 
-    TtvStringGrid& Grid = *RunRaceForm->RaceGrid();
+    TtvTextCells& Grid = RaceView()->RaceCells();
     for (int c = 1; c <= Cars; ++c) {
         const int Position = D.RacePosition.GetValue(c);
         const int Place = RowOfPlace(Position, c);
@@ -475,8 +475,8 @@ void CheckForceStartedCars()
             D.FinalTime.SetValue(c, 0);
             D.RaceTimes.SetValue(c, 0, 0);
             D.ForceStarted.SetValue(c, true);
-            if (RunRaceForm)
-                RunRaceForm->RaceGrid()->SetCells(11, 2 * Place - 1, ForceStartedText);
+            if (RaceView() != nullptr)
+                RaceView()->RaceCells().SetCells(11, 2 * Place - 1, ForceStartedText);
         }
         D.OldPositions.SetValue(c, 0);
         RunRaceRefreshScreen(c);
@@ -485,7 +485,7 @@ void CheckForceStartedCars()
 
 void ShowRecordsLine()
 {
-    if (CurrentRunRace == nullptr || RacePreferences == nullptr || !RunRaceForm)
+    if (CurrentRunRace == nullptr || RacePreferences == nullptr || RaceView() == nullptr)
         return;
     TResizeRunRace& Race = *CurrentRunRace;
     QString Records = QStringLiteral("Records: not in use");
@@ -501,10 +501,10 @@ void ShowRecordsLine()
             Records = QStringLiteral("Records: ") + TrackRecordHolders->GetValue(Record) + QLatin1Char(' ')
                       + LapsInTimeText(TrackRecordLaps->GetValue(Record), TrackRecordTimes->GetValue(Record));
     }
-    RunRaceForm->SetStatusPanel(0, Records);
+    RaceView()->SetStatusPanel(0, Records);
     const uint16_t Ftd = GetFtdCls(&Race, 0, 0, false);
     RaceRun.FtdIndex = Ftd;
-    RunRaceForm->SetStatusPanel(1, Ftd == 0 ? QStringLiteral("FTD: not in use")
+    RaceView()->SetStatusPanel(1, Ftd == 0 ? QStringLiteral("FTD: not in use")
                                             : QStringLiteral("FTD: ") + FtdDriverNames->GetValue(Ftd) + QLatin1Char(' ')
                                                   + LapsInTimeText(FtdLaps->GetValue(Ftd), FtdTimes->GetValue(Ftd)));
 }
@@ -607,7 +607,7 @@ TRaceCellLook RaceGridCellLook(int Row, int Col, const TtvStringGrid& Grid, bool
     return Look;
 }
 
-QStringList SimpleMonitorRow(const TtvStringGrid& Grid, int Position)
+QStringList SimpleMonitorRow(const TtvTextCells& Grid, int Position)
 {
     const int Upper = 2 * Position - 1;
     const int Lower = 2 * Position;
@@ -650,17 +650,8 @@ int HeadingLineCount(const QStringList& Headings)
 
 void SetRaceGridRowHeights()
 {
-    if (!RunRaceForm || !RacePreferences)
-        return;
-    TtvStringGrid& Grid = *RunRaceForm->RaceGrid();
-    // The window's first making resets every row to the default height.
-    Grid.HandleNeeded();
-    const TRaceGridRowHeights Heights =
-        RaceGridRowHeights(Grid.DefaultRowHeight(), RacePreferences->RaceLargerFontSize,
-                           QFontMetrics(Grid.font()).lineSpacing(), HeadingLineCount(Grid.Rows(0)));
-    Grid.SetRowHeights(0, Heights.Heading);
-    for (int Row = 1; Row < Grid.RowCount(); ++Row)
-        Grid.SetRowHeights(Row, Heights.Row);
+    if (TRaceView* View = RaceView(); View != nullptr && RacePreferences != nullptr)
+        View->SetRaceGridRowHeights();
 }
 
 int RemainingTimeFontSize(int PanelHeight, const std::function<int(int Size)>& TextHeight)

@@ -72,6 +72,7 @@ void SetRaceGridRowHeights();
 int RemainingTimeFontSize(int PanelHeight, const std::function<int(int Size)>& TextHeight);
 
 class TtvStringGrid;
+class TtvTextCells;
 
 // How one cell of a race grid is drawn.
 struct TRaceCellLook {
@@ -89,4 +90,4 @@ TRaceCellLook RaceGridCellLook(int Row, int Col, const TtvStringGrid& Grid, bool
 // The simple further-monitor screen's row for Position, from the race grid's two rows of that
 // position: position, car, bar, name, laps, time, last lap without its sector, best lap, gap to
 // the leader, comments.
-QStringList SimpleMonitorRow(const TtvStringGrid& Grid, int Position);
+QStringList SimpleMonitorRow(const TtvTextCells& Grid, int Position);

@@ -2,7 +2,7 @@
 
 #include "kit/tvStringGrid.h"
 #include "model/GlobalData.h"
-#include "race/RunRaceForm.h"
+#include "race/RaceView.h"
 
 THTMLRacePassedData HTMLviaLANRaceData;
 THTMLPracticePassedData HTMLviaLANPracticeData;
@@ -34,22 +34,22 @@ QString CellLine(const QString& Cell, int Number)
     return Number <= Lines.size() ? Lines.at(Number - 1) : QString();
 }
 
-void FillPracticeData(const TRunRaceForm& Form)
+void FillPracticeData(const TRaceView& View)
 {
     THTMLPracticePassedData& Data = HTMLviaLANPracticeData;
-    const int Windows = Form.PracticeClassWindowCount();
+    const int Windows = View.PracticeClassWindowCount();
     if (Windows < 1)
         return;
-    const TtvStringGrid* First = Form.PracticeClassGrid(0);
+    const TtvTextCells* First = View.PracticeClassCells(0);
     Data.HeaderRow.clear();
     for (int Column = 0; First != nullptr && Column < First->ColCount(); ++Column)
         Data.HeaderRow.append(First->Cells(Column, 0));
     Data.ClassName.clear();
     Data.CellData.clear();
     for (int Window = 0; Window < Windows; ++Window) {
-        Data.ClassName.append(Form.PracticeClassHeading(Window));
+        Data.ClassName.append(View.PracticeClassHeading(Window));
         QList<QStringList> Columns;
-        if (const TtvStringGrid* Grid = Form.PracticeClassGrid(Window))
+        if (const TtvTextCells* Grid = View.PracticeClassCells(Window))
             for (int Column = 0; Column < Grid->ColCount(); ++Column) {
                 QStringList Rows;
                 for (int Row = 1; Row < Grid->RowCount(); ++Row)
@@ -60,10 +60,10 @@ void FillPracticeData(const TRunRaceForm& Form)
     }
 }
 
-void FillRaceData(const TRunRaceForm& Form)
+void FillRaceData(const TRaceView& View)
 {
     THTMLRacePassedData& Data = HTMLviaLANRaceData;
-    const TtvStringGrid& Grid = *Form.RaceGrid();
+    const TtvTextCells& Grid = View.RaceCells();
     // Built afresh each time, so a heading of an earlier race that had a second line does
     // not stay behind.
     Data.HeaderRow.clear();
@@ -77,7 +77,7 @@ void FillRaceData(const TRunRaceForm& Form)
             const TPageColumn& Column = PageColumns[Page];
             Data.CellData[Page][Car] = Grid.Cells(Column.GridColumn, 2 * Car + (Column.LowerRow ? 2 : 1));
         }
-    const QStringList Times = Form.TimeLabelTexts();
+    const QStringList Times = View.TimeLabelTexts();
     Data.RemainingLabel = Times.value(0);
     Data.RemainingTime = Times.value(1);
     Data.ElapsedLabel = Times.value(2);
@@ -86,13 +86,13 @@ void FillRaceData(const TRunRaceForm& Form)
 
 }  // namespace
 
-void FillLocalNetworkPageData(const TRunRaceForm& Form, bool Practice)
+void FillLocalNetworkPageData(const TRaceView& View, bool Practice)
 {
     // The headings go into the race record for either kind; the practice page shows neither.
     HTMLviaLANRaceData.RaceHeading1 = MeetingDescription;
-    HTMLviaLANRaceData.RaceHeading2 = Form.RaceDetailsText();
+    HTMLviaLANRaceData.RaceHeading2 = View.RaceDetailsText();
     if (Practice)
-        FillPracticeData(Form);
+        FillPracticeData(View);
     else
-        FillRaceData(Form);
+        FillRaceData(View);
 }

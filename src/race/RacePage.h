@@ -9,7 +9,7 @@
 #include <QString>
 #include <QStringList>
 
-class TRunRaceForm;
+class TRaceView;
 
 // The columns of the race page.
 inline constexpr int RacePageColumns = 10;
@@ -43,4 +43,4 @@ extern QString HTMLviaLANRaceFileName;
 // runs: the page is in use and set to "A".
 bool LocalNetworkPageWanted(const TPreferences& P, bool Practice);
 // Copies what Form shows into the page data of a race or, with Practice, of a practice.
-void FillLocalNetworkPageData(const TRunRaceForm& Form, bool Practice);
+void FillLocalNetworkPageData(const TRaceView& View, bool Practice);

@@ -44,7 +44,8 @@
 #include "race/MasterSlave.h"
 #include "race/RaceStartCalls.h"
 #include "race/RaceState.h"
-#include "race/RunRaceForm.h"
+#include "race/RaceSession.h"
+#include "race/RaceView.h"
 #include "setup/ApplySetup.h"
 #include "setup/RunningOrder.h"
 
@@ -193,7 +194,7 @@ void SetStartOrder(int Cars, int Spread)
     }
     RaceRun.AllCarsStarted = false;
     if (Called && Spread == 0) {
-        RunRaceForm->SetStatusPanel(0, Shown);
+        RaceView()->SetStatusPanel(0, Shown);
         RaceRun.StaggeredStartDone = true;
     } else {
         RaceRun.StaggeredStartDone = false;
@@ -206,13 +207,13 @@ void SetStartOrder(int Cars, int Spread)
 bool WaitForRaceScreenToClose()
 {
     const qint64 Start = TickCount();
-    for (int Step = 0; RunRaceForm; ++Step) {
+    for (int Step = 0; RaceView() != nullptr; ++Step) {
         if (TickCount() - Start >= PracticeCloseWaitMs || Step >= PracticeCloseWaitMs / PracticeCloseWaitStepMs)
             return false;
         LogText(StartName, QStringLiteral("waiting for practice to be nil'led"));
         QCoreApplication::processEvents(QEventLoop::AllEvents);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        if (RunRaceForm)
+        if (RaceView() != nullptr)
             QThread::msleep(PracticeCloseWaitStepMs);
     }
     return true;
@@ -271,7 +272,7 @@ void CheckStartRace(bool Resume, uint16_t SuperPoleCar)
             LogExit(StartName);
             return;
         }
-        if (RunRaceForm) {
+        if (RaceView() != nullptr) {
             CheckCloseRace(CloseForRaceStart);
             // The practice may refuse to close (its exit password, its own question): the start
             // then gives up rather than waiting for ever.
@@ -286,8 +287,8 @@ void CheckStartRace(bool Resume, uint16_t SuperPoleCar)
     }
 
     // A race or controlled practice already on the screen is never started twice.
-    if (RunRaceForm && (RaceRunningState == RUNNING_RACE || RaceRunningState == RUNNING_CONTROLLED_PRACTICE)) {
-        RunRaceForm->BringToFront();
+    if (RaceView() != nullptr && (RaceRunningState == RUNNING_RACE || RaceRunningState == RUNNING_CONTROLLED_PRACTICE)) {
+        RaceView()->BringToFront();
         StopCountdown();
         LogExit(StartName);
         return;
@@ -337,7 +338,7 @@ static void GatherControlledPracticeCars(int Row)
             if (RaceEntries->Name.GetValue(Listed, Slot).trimmed().toUpper().isEmpty())
                 continue;
             ++Car;
-            RunRaceForm->RaceGrid()->SetRowCount(2 * Car + 1);
+            RaceView()->RaceCells().SetRowCount(2 * Car + 1);
             D.AMBrc.SetValue(Car, RaceEntries->AMBrc.GetValue(Listed, Slot));
             D.AMBrcCarId.SetValue(Car, RaceEntries->AMBrcCarId.GetValue(Listed, Slot));
             D.Name.SetValue(Car, RaceEntries->Name.GetValue(Listed, Slot));
@@ -354,17 +355,14 @@ void RunRaceInitLoad()
 {
     LogEnter(QStringLiteral("RunRaceInitLoad"));
     // The settings copy and the working arrays go with the screen.
-    auto Data = std::make_unique<TRaceScreenData>();
-    CreateForm(RunRaceForm, false, false, false);
-    RunRaceForm->setWindowTitle(RunRaceFormCaption);
-    RunRaceForm->TakeRaceData(std::move(Data));
+    TRaceView& View = *RaceSession().OpenScreen();
     RaceCloseAllowed = false;
-    RunRaceForm->PrepareControls(RacePreferences->MaximumCarsInRace);
+    View.PrepareControls(RacePreferences->MaximumCarsInRace);
     RacePausedAt.store(TTimeStamp());
     SetRacePausedCheck(IsRacePaused);
     int Width = 0;
     int Height = 0;
-    RunRaceForm->SizeGridToTexts(Width, Height);
+    View.SizeGridToTexts(Width, Height);
     SetRaceGridRowHeights();
     ImproversFlashedAt = 0;
     for (int Car = 1; Car <= RacePreferences->MaximumCarsInRace; ++Car)
@@ -375,7 +373,8 @@ void RunRaceInitLoad()
 void RunRaceStart(QChar Kind, uint16_t SuperPoleCar)
 {
     const QString Name = QStringLiteral("RunRaceStart");
-    if (!RunRaceForm || RacePreferences == nullptr || RaceArrays == nullptr) {
+    TRaceView* View = RaceView();
+    if (View == nullptr || RacePreferences == nullptr || RaceArrays == nullptr) {
         LogText(Name, QStringLiteral("no race screen"));
         return;
     }
@@ -432,8 +431,8 @@ void RunRaceStart(QChar Kind, uint16_t SuperPoleCar)
 
     // The screen for the kind.
     const bool GoKarts = P.OptionsGoKartRental;
-    RunRaceForm->ArrangeToolBar(Practice, GoKarts && OpenPractice);
-    RunRaceForm->ArrangeForSession(RaceRun.PracticeByClassDisplay,
+    View->ArrangeToolBar(Practice, GoKarts && OpenPractice);
+    View->ArrangeForSession(RaceRun.PracticeByClassDisplay,
                                    {QStringLiteral("Name"), QStringLiteral("Class (* from Database)"),
                                     QStringLiteral("Lap Time"),
                                     QStringLiteral("Best %1 lap(s)").arg(P.PracticeSortLapsNo)},
@@ -443,7 +442,7 @@ void RunRaceStart(QChar Kind, uint16_t SuperPoleCar)
     QStringList Flags;
     for (int Car = 1; Car <= Cars; ++Car)
         Flags.append(P.CarFlag.GetValue(Car));
-    RunRaceForm->PrepareSplitLaps(Flags, P.SplitLapsRace);
+    View->PrepareSplitLaps(Flags, P.SplitLapsRace);
     if (!OpenPractice)
         EnableRaceStartControls(false);
     SoundPurge();
@@ -490,7 +489,7 @@ void RunRaceStart(QChar Kind, uint16_t SuperPoleCar)
         GatherControlledPracticeCars(Row);
 
     LogText(Name, Practice ? QStringLiteral("Practice") : QStringLiteral("starting: ") + RaceRun.RaceClassName);
-    RunRaceForm->PrepareHistory();
+    View->PrepareHistory();
     for (int Position = 2; Position <= Cars; ++Position) {
         A.PositionGaps.SetValue(Position, int32_t(-1));
         A.PriorPositionGaps.SetValue(Position, int32_t(2147483647));
@@ -530,7 +529,7 @@ void RunRaceStart(QChar Kind, uint16_t SuperPoleCar)
         const bool Shown = !Practice && !EntryName.isEmpty() && !P.CarFlag.GetValue(Car).isEmpty();
         if (!Shown && !Practice)
             D.CarWithDriver.SetValue(Car, QChar(u'F'));
-        RunRaceForm->SetCarMenuItems(Car, P.CarFlag.GetValue(Car) + QStringLiteral(": ") + EntryName, Shown);
+        View->SetCarMenuItems(Car, P.CarFlag.GetValue(Car) + QStringLiteral(": ") + EntryName, Shown);
     }
 
     for (int Car = 1; Car <= Cars; ++Car) {
@@ -565,13 +564,13 @@ void RunRaceStart(QChar Kind, uint16_t SuperPoleCar)
     QString Details = OpenPractice ? QStringLiteral(" Open Practice Session") : QLatin1Char(' ') + Title;
     if (SuperPole)
         Details = RaceRun.RaceClassName + QStringLiteral(" General Warmup");
-    RunRaceForm->SetRaceTexts(OpenPractice ? QStringLiteral("Open Practice Session")
+    View->SetRaceTexts(OpenPractice ? QStringLiteral("Open Practice Session")
                                            : QStringLiteral("Race: ") + Title + QStringLiteral(", Dur'n: ") + Length,
                               Details);
     if (!IsStaggeredStart(RaceStartMethod))
         ShowRecordsLine();
 
-    RunRaceForm->SetRaceGridHeadings(RaceGridHeadings(Practice, RaceRun.PracticeByClassDisplay, SuperPole, Race.LapDist),
+    View->SetRaceGridHeadings(RaceGridHeadings(Practice, RaceRun.PracticeByClassDisplay, SuperPole, Race.LapDist),
                                      RaceGridWidthTexts);
     GetPos(RaceRun.LapsStart, false, false, CurrentRunRace);
     QList<int> Places;
@@ -579,13 +578,13 @@ void RunRaceStart(QChar Kind, uint16_t SuperPoleCar)
         const int Position = D.RacePosition.GetValue(Car);
         Places.append(Position == 0 ? Car : std::abs(Position));
     }
-    RunRaceForm->DrawCarRows(CurrentRunRace, Places, P);
+    View->DrawCarRows(CurrentRunRace, Places, P);
 
     if (MeetingRaces == 0) {
         const QTime Now = NowTime();
         MeetingStartSeconds = Now.hour() * 3600 + Now.minute() * 60 + Now.second();
     }
-    RunRaceForm->SetProgressDisplay(P.RunRaceProgressDisplay);
+    View->SetProgressDisplay(P.RunRaceProgressDisplay);
 
     for (int Car = 1; Car <= Cars; ++Car) {
         D.FudgedElap.SetValue(Car, int32_t(-1));
@@ -645,11 +644,11 @@ void RunRaceStart(QChar Kind, uint16_t SuperPoleCar)
     // A race shown modally, or a practice only the password ends, keeps the other windows out.
     const bool Password = Practice && !P.ExitPracticePassword.isEmpty();
     if (P.RunRaceShowModally || Password)
-        DisableAllForms(RunRaceForm);
+        View->DisableOtherWindows();
     if (Password)
-        RunRaceForm->LockRacePreferences();
+        View->LockRacePreferences();
 
-    RunRaceForm->show();
+    View->ShowScreen();
     SetupMultipleMonitorRaceScreens();
     QCoreApplication::processEvents();
 
@@ -713,14 +712,15 @@ void RunRaceStart2(uint16_t SuperPoleCar)
 {
     const QString Name = QStringLiteral("RunRaceStart2");
     LogEnter(Name);
-    if (!RunRaceForm || RacePreferences == nullptr) {
+    TRaceView* View = RaceView();
+    if (View == nullptr || RacePreferences == nullptr) {
         LogText(Name, QStringLiteral("no race screen"));
         LogExit(Name);
         return;
     }
     UpdateTransponderEmulation(RaceRunningState == RUNNING_OPEN_PRACTICE);
     LogText(Name, QStringLiteral("enabling keyboard"));
-    RunRaceForm->EnableKeyboard();
+    View->EnableKeyboard();
     // The old serial decoder is the one method the race preparation has not linked yet.
     if (RacePreferences->RaceInputMethod == QChar(INPUT_AMB20_SERIAL)) {
         const TCriticalReadIndex Index = StartTransponders(false);
@@ -736,7 +736,7 @@ void RunRaceStart2(uint16_t SuperPoleCar)
     WriteCrashState();
     LogText(Name, QStringLiteral("Start time: ") + StartTimeText(RaceStartTime));
     LogText(Name, QStringLiteral("enabling race timer"));
-    RunRaceForm->StartRaceTimer(RaceScreenInterval, SuperPoleCar == 0);
+    View->StartRaceTimer(RaceScreenInterval, SuperPoleCar == 0);
     RaceTimerStopState = RACE_TIMER_RUNNING;
     for (int Car = 1; Car <= RacePreferences->MaximumCarsInRace; ++Car)
         CurrentRunRace->Drivers[0]->StartTcar.SetValue(Car, START_NOT_SET);
@@ -747,7 +747,7 @@ void RunRaceStart2(uint16_t SuperPoleCar)
         LogExit(Name);
         return;
     }
-    RunRaceForm->EnableToolBar();
+    View->EnableToolBar();
     if (IsPracticeSession(RaceSessionKind)) {
         AddStatusBarMessage(QStringLiteral("Started practice."), QString());
     } else {
@@ -763,29 +763,30 @@ void RunRaceStart2(uint16_t SuperPoleCar)
 void RunRaceNextCar(uint8_t Position)
 {
     LogText(QStringLiteral("RunRaceNextCar"), QStringLiteral("RunRaceNextCar,") + QString::number(Position));
-    if (!RunRaceForm || RaceArrays == nullptr)
+    TRaceView* View = RaceView();
+    if (View == nullptr || RaceArrays == nullptr)
         return;
     if (Position == 0) {
-        RunRaceForm->SetStatusPanel(0, QString());
+        View->SetStatusPanel(0, QString());
         return;
     }
     const int Car = RaceArrays->StartOrderCars.GetValue(Position);
     if (Car != 0)
-        RunRaceForm->SetStatusPanel(0, QStringLiteral("Next car: ") + CurrentRunRace->Drivers[0]->Name.GetValue(Car)
+        View->SetStatusPanel(0, QStringLiteral("Next car: ") + CurrentRunRace->Drivers[0]->Name.GetValue(Car)
                                            + QStringLiteral(" (") + RacePreferences->CarFlag.GetValue(Car)
                                            + QLatin1Char(')'));
 }
 
 void ChangeMinimumLap()
 {
-    if (!RunRaceForm) {
+    if (RaceView() == nullptr) {
         SystemBeep();
         return;
     }
     int32_t Seconds = MinimumLapTime / 1000;
     RequestData(QStringLiteral("Enter new minimum lap:"), QStringLiteral("Enter Minimum Lap"), QLatin1Char('I'), Seconds);
-    if (RunRaceForm->isVisible())
-        RunRaceForm->BringToFront();
+    if (TRaceView* View = RaceView(); View != nullptr && View->ScreenShown())
+        View->BringToFront();
     if (Seconds != -1)
         MinimumLapTime = Seconds * 1000;
 }
@@ -803,9 +804,9 @@ void StartPracticeSession(bool OpenPractice)
         PopupError(PracticeRefusedTestOpen);
         return;
     }
-    if (RaceRunningState == RUNNING_OPEN_PRACTICE && RunRaceForm) {
-        if (RunRaceForm->isVisible())
-            RunRaceForm->BringToFront();
+    if (TRaceView* View = RaceView(); RaceRunningState == RUNNING_OPEN_PRACTICE && View != nullptr) {
+        if (View->ScreenShown())
+            View->BringToFront();
         return;
     }
     RaceRun.PracticeResultsSaved = true;

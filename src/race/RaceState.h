@@ -5,7 +5,8 @@
 // kept with the meeting state (model/GlobalData.h), since lower parts read them too.
 //
 // The settings copy and the working arrays exist exactly while the race screen does: the race
-// start makes them and hands them to the screen, which frees them when it goes.
+// session (race/RaceSession.h) makes them as it opens the screen and frees them when the
+// screen closes or goes.
 
 #include "decoder/PassingBuffer.h"
 #include "kit/tvAutoArrays.h"
@@ -84,7 +85,7 @@ struct TRaceWorkingArrays {
 // Null while no race screen is open.
 extern TRaceWorkingArrays* RaceArrays;
 
-// What the race screen owns while it lives: the settings copy and the working arrays. Making
+// What the race session keeps while its screen lives: the settings copy and the working arrays. Making
 // it points RacePreferences and RaceArrays at them; freeing it sets both back to null.
 class TRaceScreenData {
 public:

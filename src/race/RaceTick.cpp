@@ -28,7 +28,8 @@
 #include "race/RaceStartCalls.h"
 #include "race/RaceState.h"
 #include "race/RideScoreboard.h"
-#include "race/RunRaceForm.h"
+#include "race/RaceView.h"
+#include "race/RaceCommands.h"
 
 #include <QFileInfo>
 #include <QMutexLocker>
@@ -72,7 +73,7 @@ int64_t TimeLeft(const TResizeRunRace& Race) { return int64_t(CurrentRaceTime) -
 
 int GridCars()
 {
-    return std::min((RunRaceForm->RaceGrid()->RowCount() - 1) / 2, RunningCars().Name.GetLength());
+    return std::min((RaceView()->RaceCells().RowCount() - 1) / 2, RunningCars().Name.GetLength());
 }
 
 void SendHeartbeat(const TResizeRunRace& Race)
@@ -94,9 +95,9 @@ void UpdateGoKartTimes(const TPreferences& P, const TResizeRunRace& Race)
 {
     TResizeRunRaceDriver& D = RunningCars();
     const int Names = D.Name.GetLength();
-    if (Names < 1 || RunRaceForm->PracticeClassWindowCount() < 1)
+    if (Names < 1 || RaceView()->PracticeClassWindowCount() < 1)
         return;
-    TtvStringGrid* Grid = RunRaceForm->PracticeClassGrid(0);
+    TtvTextCells* Grid = RaceView()->PracticeClassCells(0);
     if (Grid == nullptr || Grid->RowCount() < 2)
         return;
     const int Rows = std::min(Names, Grid->RowCount() - 1);
@@ -127,7 +128,7 @@ void FlashImprovers(const TPreferences& P, const TResizeRunRace& Race)
     if (int64_t(ImproversFlashedAt) + P.FlashImproversInterval >= Race.RaceElap)
         return;
     TResizeRunRaceDriver& D = RunningCars();
-    TtvStringGrid* Grid = RunRaceForm->RaceGrid();
+    TtvTextCells* Grid = &RaceView()->RaceCells();
     for (int c = 1; c <= GridCars(); ++c) {
         const int Mark = D.Improving.GetValue(c);
         if (Mark == 0)
@@ -160,7 +161,7 @@ void PlaceLapEstimates(const TResizeRunRace& Race)
         RaceArrays->EstimatedLapFraction.SetValue(
             c, double(Race.RaceElap - E.StartTcar.GetValue(c) - E.RaceTimes.GetValue(c, Laps)) / Average);
     }
-    RunRaceForm->PlaceEstimateLabels();
+    RaceView()->PlaceEstimateLabels();
 }
 
 void CheckDecoderSilence(const TPreferences& P, const TResizeRunRace& Race)
@@ -186,7 +187,7 @@ void ShowProgress(const TResizeRunRace& Race)
         return;
     const double Fraction = Timed(Race) ? double(Race.RaceElap) / CurrentRaceTime
                                         : double(RaceRun.LeadingLaps) / CurrentRaceTime;
-    RunRaceForm->ShowProgress(Fraction);
+    RaceView()->ShowProgress(Fraction);
 }
 
 void ShowTimeLabels(const TResizeRunRace& Race, bool OpenPractice)
@@ -199,19 +200,19 @@ void ShowTimeLabels(const TResizeRunRace& Race, bool OpenPractice)
             Remaining = FormatDuration(Left, QLatin1Char('C'));
             Red = Left < RedRemainingMs;
         }
-        RunRaceForm->ShowTimeLabels(FormatDuration(Race.RaceElap, QLatin1Char('C')), Remaining);
+        RaceView()->ShowTimeLabels(FormatDuration(Race.RaceElap, QLatin1Char('C')), Remaining);
         if (Red)
-            RunRaceForm->SetRemainingTimeStyle(true);
+            RaceView()->SetRemainingTimeStyle(true);
     } else {
-        RunRaceForm->ShowTimeLabels(QString::number(RaceRun.LeadingLaps) + QStringLiteral(" laps"),
-                                    QString::number(CurrentRaceTime - RaceRun.LeadingLaps) + QStringLiteral(" laps"));
+        RaceView()->ShowTimeLabels(QString::number(RaceRun.LeadingLaps) + QStringLiteral(" laps"),
+                                   QString::number(CurrentRaceTime - RaceRun.LeadingLaps) + QStringLiteral(" laps"));
     }
 }
 
 // The interim copy of the running race: every shown car's times end after its last lap.
 void SaveInterim(const TPreferences& P, TResizeRunRace& Race)
 {
-    const int Shown = (RunRaceForm->RaceGrid()->RowCount() - 1) / 2;
+    const int Shown = (RaceView()->RaceCells().RowCount() - 1) / 2;
     const int Row = OverallRaces->RacePointer.GetValue(OverallRaceNumber);
     const bool Enduro = RaceData->Method.GetValue(Row) == QChar(RACE_METHOD_ENDURO);
     const size_t Records = Enduro ? std::min(Race.Drivers.size(), size_t(EnduroTeamSize) + 1) : 1;
@@ -264,18 +265,18 @@ void CallRemaining(TPreferences& P, const TResizeRunRace& Race)
 
 void AutomaticCalls(TPreferences& P, const TResizeRunRace& Race, bool Practice)
 {
-    if (!RunRaceForm->AutomaticCallsOn())
+    if (!RaceView()->AutomaticCallsOn())
         return;
     const bool Wanted = Timed(Race) ? TimeLeft(Race) > int64_t(P.CallStopInRace) * 1000 : P.CallRaceSoundsInLaps;
     if (!Wanted)
         return;
     if (!Practice) {
         if (P.AutoCallRacePositions2 != 0 && RaceRun.NextPositionsCallAt < Race.RaceElap) {
-            RunRaceForm->CallPlacesToolButtonClick();
+            CallRacePositions();
             RaceRun.NextPositionsCallAt += int32_t(P.AutoCallRacePositions2) * 1000;
         }
         if (P.AutoCallLeaderGaps2 != 0 && RaceRun.NextGapsCallAt < Race.RaceElap) {
-            RunRaceForm->CallGapsToolButtonClick();
+            CallRaceGaps();
             RaceRun.NextGapsCallAt += int32_t(P.AutoCallLeaderGaps2) * 1000;
         }
     }
@@ -378,7 +379,7 @@ void ReleaseStaggeredCars(TPreferences& P, TResizeRunRace& Race)
         || RaceRun.StaggeredStartDone || RaceRun.AllCarsStarted)
         return;
     if (RaceRun.NextStaggeredStartAt >= Race.RaceElap) {
-        RunRaceForm->SetStatusPanel(0, FormatDuration(RaceRun.NextStaggeredStartAt - Race.RaceElap, QLatin1Char('S')));
+        RaceView()->SetStatusPanel(0, FormatDuration(RaceRun.NextStaggeredStartAt - Race.RaceElap, QLatin1Char('S')));
         return;
     }
     const int RaceTickCars = P.MaximumCarsInRace;
@@ -432,7 +433,7 @@ void SendLocalNetworkPage(const TPreferences& P, const TResizeRunRace& Race, boo
     if (Thread == nullptr || RaceRun.HTMLviaLANNextSendAt >= Race.RaceElap || Thread->PageRequested)
         return;
     RaceRun.HTMLviaLANNextSendAt += P.HTMLviaLANRaceResend;
-    FillLocalNetworkPageData(*RunRaceForm, Practice);
+    FillLocalNetworkPageData(*RaceView(), Practice);
     Thread->RequestPage();
     if (!RaceRun.HTMLviaLANIndexWritten && QFileInfo::exists(HTMLviaLANRaceFileName)) {
         WriteHTMLIndexFile(P);
@@ -463,14 +464,14 @@ void RunRaceTick()
         LogText(TickName, QStringLiteral("Already stopped."));
         return;
     }
-    if (!RunRaceForm || RacePreferences == nullptr || CurrentRunRace == nullptr || RaceArrays == nullptr)
+    if (RaceView() == nullptr || RacePreferences == nullptr || CurrentRunRace == nullptr || RaceArrays == nullptr)
         return;
     TPreferences& P = *RacePreferences;
     TResizeRunRace& Race = *CurrentRunRace;
     const bool Practice = IsPracticeSession(RaceSessionKind);
     const bool OpenPractice = RaceSessionKind == QChar(SESSION_OPEN_PRACTICE);
 
-    RunRaceForm->StepTickIndicator();
+    RaceView()->StepTickIndicator();
     if (IsDecoderInputMethod(P.RaceInputMethod))
         RunRaceCheckTransponder();
     if (P.RaceMonitor)
@@ -535,6 +536,6 @@ void RunRaceTick()
     if (RaceTimerStopState == RACE_TIMER_STOP_REQUESTED) {
         LogText(TickName, QStringLiteral("Stopping..."));
         RaceTimerStopState = RACE_TIMER_STOPPED;
-        RunRaceForm->StartRaceTimer(RaceScreenInterval, false);
+        RaceView()->StartRaceTimer(RaceScreenInterval, false);
     }
 }

@@ -23,8 +23,11 @@
 #include "model/RaceCodes.h"
 #include "platform/WindowMessages.h"
 #include "progression/ClassGroups.h"
+#include "race/RaceSession.h"
 #include "race/RaceState.h"
+#include "race/LiveOutputs.h"
 #include "race/MultipleMonitors.h"
+#include "kit/tvWindowUtilities.h"
 #include "setup/FrequencyListForm.h"
 
 #include <QAction>
@@ -58,7 +61,7 @@ QPointer<TRunRaceForm> MultipleMonitorsSimpleRaceForm;
 
 namespace {
 
-const QString FormName = QStringLiteral("RunRaceForm");
+const QString FormName = OperatorRaceScreenName;
 // The race grid's columns: position, car, ID, mark, name, laps, time, last lap, gaps,
 // frequency, second ID, comments.
 constexpr int RaceGridColumns = RaceGridColumnCount;
@@ -122,7 +125,42 @@ TRunRaceForm::TRunRaceForm(QWidget* Parent) : TtvFormScreen(Parent)
     BuildControls();
 }
 
-TRunRaceForm::~TRunRaceForm() = default;
+TRunRaceForm::~TRunRaceForm() { RaceSession().ScreenGone(this); }
+
+TRaceView* OpenRunRaceScreen()
+{
+    CreateForm(RunRaceForm, false, false, false);
+    RunRaceForm->setWindowTitle(RunRaceFormCaption);
+    return RunRaceForm.data();
+}
+
+TtvTextCells* TRunRaceForm::PracticeClassCells(int Number) const
+{
+    return Number >= 0 && Number < PracticeByClassWindow.size() ? PracticeByClassWindow[Number].Cells.get() : nullptr;
+}
+
+void TRunRaceForm::SetRaceGridRowHeights()
+{
+    TtvStringGrid& Grid = *RunRaceStringGrid;
+    // The window's first making resets every row to the default height.
+    Grid.HandleNeeded();
+    const TRaceGridRowHeights Heights =
+        RaceGridRowHeights(Grid.DefaultRowHeight(), RacePreferences->RaceLargerFontSize,
+                           QFontMetrics(Grid.font()).lineSpacing(), HeadingLineCount(Grid.Rows(0)));
+    Grid.SetRowHeights(0, Heights.Heading);
+    for (int Row = 1; Row < Grid.RowCount(); ++Row)
+        Grid.SetRowHeights(Row, Heights.Row);
+}
+
+void TRunRaceForm::DisableOtherWindows() { DisableAllForms(this); }
+
+void TRunRaceForm::ShowScreen() { show(); }
+
+void TRunRaceForm::HideScreen() { hide(); }
+
+void TRunRaceForm::CloseScreen() { close(); }
+
+bool TRunRaceForm::ScreenShown() const { return isVisible(); }
 
 void TRunRaceForm::BuildControls()
 {
@@ -284,6 +322,10 @@ void TRunRaceForm::BuildControls()
     RunRaceSplitLapsPanel->setVisible(false);
     Column->addWidget(RunRaceSplitLapsPanel);
     setCentralWidget(Central);
+    FRaceCells = std::make_unique<TtvGridTextCells>(*RunRaceStringGrid);
+    FHistoryCells = std::make_unique<TtvGridTextCells>(*HistoryStringGrid);
+    FSplitLapsCells = std::make_unique<TtvGridTextCells>(*RunRaceSplitLapsStringGrid);
+    FEachLapCells = std::make_unique<TtvGridTextCells>(*PracticeEachLapStringGrid);
 
     RunRaceStatusBar = new QStatusBar(this);
     RunRaceStatusBar->setObjectName(QStringLiteral("RunRaceStatusBar"));
@@ -343,8 +385,6 @@ void TRunRaceForm::FillCarMenu(QMenu* Menu, int Cars, void (TRunRaceForm::*Handl
         Menu->addAction(Item);
     }
 }
-
-void TRunRaceForm::TakeRaceData(std::unique_ptr<TRaceScreenData> Data) { FRaceData = std::move(Data); }
 
 void TRunRaceForm::PrepareControls(int Cars)
 {
@@ -600,10 +640,7 @@ void TRunRaceForm::FormClose(TCloseAction& Action)
     Action = caFree;
     ForceFinishToolButton->setEnabled(false);
     CancelToolButton->setEnabled(false);
-    FinishRaceScreenClose(this);
-    // The settings copy and working arrays go with the session, before the window does.
-    if (objectName() == FormName)
-        FRaceData.reset();
+    RaceSession().CloseScreen(this, objectName());
 }
 
 bool TRunRaceForm::eventFilter(QObject* Watched, QEvent* Event)
@@ -643,7 +680,7 @@ bool TRunRaceForm::eventFilter(QObject* Watched, QEvent* Event)
     return TtvFormScreen::eventFilter(Watched, Event);
 }
 
-void TRunRaceForm::RunRaceTimerTimer() { RunRaceTick(); }
+void TRunRaceForm::RunRaceTimerTimer() { RaceSession().Tick(); }
 
 void TRunRaceForm::StepTickIndicator()
 {
@@ -877,22 +914,7 @@ void TRunRaceForm::HistoryStringGridGetCellColor(int Row, QBrush& Brush, QColor&
 
 void TRunRaceForm::RunRaceStringGridKeyPress(QChar Key)
 {
-    if (IsRacePaused() || RacePreferences == nullptr)
-        return;
-    LogText(FormName, QStringLiteral("continuing..."));
-    RunRaceCheckOver(0, 0);
-    // The check may have closed the race.
-    if (RacePreferences == nullptr || RaceRun.RaceCloseStarted)
-        return;
-    const QChar Wanted = Key.toUpper();
-    int Car = -1;
-    for (int c = 1; c <= int(RacePreferences->MaximumCarsInRace); ++c)
-        if (RacePreferences->CarKey.GetValue(c) == Wanted) {
-            Car = c;
-            break;
-        }
-    const QChar Status = RacePreferences->RaceInputMethod == QChar(INPUT_KEYBOARD) ? QChar(LAP_VALID) : QChar(LAP_KEYED);
-    RunRaceProcessKey(Car, 0, 0, 0, Status, 0, 0, 0, 0, 0);
+    RaceSession().KeyedLap(Key);
 }
 
 bool TRunRaceForm::WindowMessage(const TWindowMessageEvent& Message)
@@ -947,6 +969,7 @@ void TRunRaceForm::CreatePracticeByClassStringGrid(int Number, const QString& Cl
     const QStringList Headings = PracticeClassGridHeadings(*RacePreferences);
     W.StringGrid = MakeGrid(QStringLiteral("PracticeByClassGrid%1").arg(Number), int(Headings.size()),
                             PracticeClassGridRows, 1, W.HeadingPanel);
+    W.Cells = std::make_shared<TtvGridTextCells>(*W.StringGrid);
     W.StringGrid->SetOptions(DefaultGridOptions | goColSizing);
     W.StringGrid->OnGetCellColor = [](TtvStringGrid*, int Row, int, TGridDrawState, QBrush&, QFont&, QColor& FontColor,
                                       QChar&) { PracticeClassStringGridGetCellColor(Row, FontColor); };
@@ -1159,3 +1182,67 @@ bool TRunRaceForm::ControlShown(const QString& Name) const
 }
 
 QString TRunRaceForm::RemainingTimeText() const { return RemainingTimeLabel->text(); }
+
+// ---- The further race screens: copies of this window ----
+
+namespace {
+
+// The further race screens that are open.
+QList<TRunRaceForm*> FurtherRaceScreens()
+{
+    QList<TRunRaceForm*> Screens;
+    for (TRunRaceForm* Screen : {MultipleMonitorsNormalRaceForm.data(), MultipleMonitorsSimpleRaceForm.data()})
+        if (Screen != nullptr)
+            Screens.append(Screen);
+    return Screens;
+}
+
+} // namespace
+
+void SetupMultipleMonitorRaceScreens()
+{
+    if (!RunRaceForm || RacePreferences == nullptr)
+        return;
+    const TPreferences& P = *RacePreferences;
+    const bool Practice = IsPracticeSession(RaceSessionKind);
+    if (P.MultipleMonitorsNormalRace) {
+        TRunRaceForm* Screen = CreateForm(MultipleMonitorsNormalRaceForm, true, false, false);
+        Screen->SetupAsMultipleMonitorScreen(*RunRaceForm, false, Practice);
+    }
+    if (P.MultipleMonitorsSimpleRace && !Practice) {
+        TRunRaceForm* Screen = CreateForm(MultipleMonitorsSimpleRaceForm, true, false, false);
+        Screen->SetupAsMultipleMonitorScreen(*RunRaceForm, true, Practice);
+    }
+}
+
+void CloseMultipleMonitorRaceScreens()
+{
+    for (QPointer<TRunRaceForm>* Reference : {&MultipleMonitorsNormalRaceForm, &MultipleMonitorsSimpleRaceForm}) {
+        if (TRunRaceForm* Screen = Reference->data()) {
+            Screen->hide();
+            Screen->close();
+        }
+        *Reference = nullptr;
+    }
+}
+
+void CopyRaceTickToMultipleMonitors()
+{
+    if (!RunRaceForm)
+        return;
+    for (TRunRaceForm* Screen : FurtherRaceScreens())
+        Screen->CopyTickFrom(*RunRaceForm);
+}
+
+void ShowSimpleMonitorRaceRows(const QList<QStringList>& Rows)
+{
+    if (MultipleMonitorsSimpleRaceForm)
+        MultipleMonitorsSimpleRaceForm->ShowSimpleRows(Rows);
+}
+
+void CopyRaceGridToNormalMonitor()
+{
+    if (MultipleMonitorsNormalRaceForm && RunRaceForm)
+        MultipleMonitorsNormalRaceForm->CopyRaceGridFrom(*RunRaceForm);
+}
+

@@ -5,9 +5,11 @@
 // timer whose tick drives the race. What it shows and when is decided by the race routines
 // (race/RaceStart.h and the parts of the race that follow); the window holds its controls.
 //
-// While it lives it owns the race's settings copy and working arrays (race/RaceState.h).
+// It is the race session's view (race/RaceSession.h): the session keeps the race's settings
+// copy and working arrays while the window lives.
 
 #include "kit/tvFormScreen.h"
+#include "race/RaceView.h"
 
 #include <QList>
 #include <QPointer>
@@ -32,75 +34,86 @@ class QToolBar;
 class QWidget;
 class TtvPanel;
 class TtvStringGrid;
-class TRaceScreenData;
 class TResizeRunRace;
 class TPreferences;
 
-class TRunRaceForm : public TtvFormScreen {
+class TRunRaceForm : public TtvFormScreen, public TRaceView {
     Q_OBJECT
 public:
     explicit TRunRaceForm(QWidget* Parent = nullptr);
     ~TRunRaceForm() override;
 
-    // The window owns Data from now on and frees it when it goes.
-    void TakeRaceData(std::unique_ptr<TRaceScreenData> Data);
-
     // What the opening of the screen does to its controls for a race with Cars cars: keyboard
     // lap entry off, the grid sized and shaded, the per-car menus filled afresh, the status
     // panels cleared, the estimate labels made, the time labels set, the window sized.
-    void PrepareControls(int Cars);
+    void PrepareControls(int Cars) override;
     // Widens and heightens the race grid's cells to their texts; its extent with grid lines.
-    void SizeGridToTexts(int& Width, int& Height);
+    void SizeGridToTexts(int& Width, int& Height) override;
     // Keyboard lap entry on again, the window enabled, the grid focused when it is shown.
-    void EnableKeyboard();
+    void EnableKeyboard() override;
     // The race timer at IntervalMs, running only when Enable is set.
-    void StartRaceTimer(int IntervalMs, bool Enable);
-    void EnableToolBar();
+    void StartRaceTimer(int IntervalMs, bool Enable) override;
+    void EnableToolBar() override;
     // The tool bar for a race or a practice: the lap, call, black flag, colour and preferences
     // buttons only in a race, the frequency list only in practice, "New Kart" when NewKart.
-    void ArrangeToolBar(bool Practice, bool NewKart);
+    void ArrangeToolBar(bool Practice, bool NewKart) override;
     // A practice that needs the password to end keeps its settings: the panel greyed.
-    void LockRacePreferences();
+    void LockRacePreferences() override;
     // The tool bar item (action or panel) of that name is shown.
     bool ToolButtonShown(const QString& Name) const;
     // Status panel 0 to 3.
-    void SetStatusPanel(int Panel, const QString& Text);
+    void SetStatusPanel(int Panel, const QString& Text) override;
     QString StatusPanel(int Panel) const;
     // Brings the screen to the front, with the focus when it is shown.
-    void BringToFront();
+    void BringToFront() override;
     // The screen for a race or a practice: the race grid, or the practice-by-class display
     // (without its left-hand column for rental karts).
-    void ArrangeForSession(bool ByClassDisplay, const QStringList& PracticeHeadings, bool GoKarts = false);
+    void ArrangeForSession(bool ByClassDisplay, const QStringList& PracticeHeadings, bool GoKarts = false) override;
     // The split-laps grid: "Lap", then a column per car headed by its flag; hidden without Show.
-    void PrepareSplitLaps(const QStringList& Flags, bool Show);
+    void PrepareSplitLaps(const QStringList& Flags, bool Show) override;
     // The passings history: one empty row under its headings.
-    void PrepareHistory();
+    void PrepareHistory() override;
     // The window's caption and the race's name above the grid.
-    void SetRaceTexts(const QString& Caption, const QString& Details);
+    void SetRaceTexts(const QString& Caption, const QString& Details) override;
     // The race grid's headings (two lines split by "\r"), each column as wide as its width
     // text in the grid's font, then the saved widths; every cell below the headings cleared.
-    void SetRaceGridHeadings(const QStringList& Headings, const QStringList& WidthTexts);
+    void SetRaceGridHeadings(const QStringList& Headings, const QStringList& WidthTexts) override;
     // The four per-car menu items of Car (from 1): their caption and shortcuts, or hidden.
-    void SetCarMenuItems(int Car, const QString& Caption, bool Visible);
+    void SetCarMenuItems(int Car, const QString& Caption, bool Visible) override;
     // Each car's two rows at its place (Place 1 the first two rows below the headings).
-    void DrawCarRows(TResizeRunRace* Race, const QList<int>& Places, const TPreferences& Settings);
+    void DrawCarRows(TResizeRunRace* Race, const QList<int>& Places, const TPreferences& Settings) override;
     // The progress bar along the top ('H'), down the side ('V'), both ('B') or none ('N').
-    void SetProgressDisplay(QChar Where);
+    void SetProgressDisplay(QChar Where) override;
     // The transponders of no car of the race, one row each: its text and how often it passed.
-    void ShowMissedTransponders(const QStringList& Transponders, const QList<int>& Passings);
+    void ShowMissedTransponders(const QStringList& Transponders, const QList<int>& Passings) override;
 
-    // The grids the race routines write.
+    // The race routines' tables: these grids.
+    TtvTextCells& RaceCells() const override { return *FRaceCells; }
+    TtvTextCells& HistoryCells() const override { return *FHistoryCells; }
+    TtvTextCells& SplitLapsCells() const override { return *FSplitLapsCells; }
+    TtvTextCells& EachLapCells() const override { return *FEachLapCells; }
+    TtvTextCells* PracticeClassCells(int Number) const override;
+    // The operator's race grid's row heights: the heading row for its lines, the others for
+    // the larger font of the settings copy.
+    void SetRaceGridRowHeights() override;
+    void DisableOtherWindows() override;
+    void ShowScreen() override;
+    void HideScreen() override;
+    void CloseScreen() override;
+    bool ScreenShown() const override;
+
+    // The grids themselves.
     TtvStringGrid* RaceGrid() const { return RunRaceStringGrid; }
     TtvStringGrid* HistoryGrid() const { return HistoryStringGrid; }
     TtvStringGrid* SplitLapsGrid() const { return RunRaceSplitLapsStringGrid; }
     TtvStringGrid* EachLapGrid() const { return PracticeEachLapStringGrid; }
 
     // The practice-by-class windows, Number from 0 in the order their classes first passed.
-    void CreatePracticeByClassStringGrid(int Number, const QString& ClassName);
+    void CreatePracticeByClassStringGrid(int Number, const QString& ClassName) override;
     void PositionPracticeByClassStringGrid(int Number);
-    int PracticeClassWindowCount() const { return int(PracticeByClassWindow.size()); }
+    int PracticeClassWindowCount() const override { return int(PracticeByClassWindow.size()); }
     TtvStringGrid* PracticeClassGrid(int Number) const;
-    QString PracticeClassHeading(int Number) const;
+    QString PracticeClassHeading(int Number) const override;
     bool PracticeClassWindowShown(int Number) const;
     // Where window Number sits: on the right-hand column, and its top in its column.
     bool PracticeClassWindowOnRight(int Number) const;
@@ -115,25 +128,25 @@ public:
     // What the tick shows: the indicator in status panel 3 ("Timer." to "Timer..."), the time
     // labels, the remaining time in red (Warning) or in the label's own style, the progress
     // bar at Fraction of the race, the lap estimates of RaceArrays' fractions.
-    void StepTickIndicator();
-    void ShowTimeLabels(const QString& Elapsed, const QString& Remaining);
-    void SetRemainingTimeStyle(bool Warning);
+    void StepTickIndicator() override;
+    void ShowTimeLabels(const QString& Elapsed, const QString& Remaining) override;
+    void SetRemainingTimeStyle(bool Warning) override;
     // The remaining time shown large in the split-laps panel instead of its grid (a further
     // monitor's simple screen); its font follows the panel's height from then on.
     void ShowRemainingTimeInSplitLapsPanel();
     // Sizes the remaining time's font to the split-laps panel, while the label has text.
     void RunRaceSplitLapsPanelResize();
-    void ShowProgress(double Fraction);
-    void PlaceEstimateLabels();
+    void ShowProgress(double Fraction) override;
+    void PlaceEstimateLabels() override;
     // What the local-network page copies of the screen: the race details line, and the
     // captions of the remaining label, the remaining time, the elapsed label, the elapsed time.
-    QString RaceDetailsText() const;
-    QStringList TimeLabelTexts() const;
+    QString RaceDetailsText() const override;
+    QStringList TimeLabelTexts() const override;
     // The race's name above the grid.
-    void SetRaceDetails(const QString& Details);
+    void SetRaceDetails(const QString& Details) override;
     QString RaceDetails() const;
     // The "Auto" tool button: the automatic position, gap and remaining-time calls.
-    bool AutomaticCallsOn() const;
+    bool AutomaticCallsOn() const override;
     // The race timer runs.
     bool RaceTimerActive() const;
     // The tool bar's "Finish" and "Stop".
@@ -147,7 +160,7 @@ public:
     void CallGapsToolButtonClick();
     // "Pause" and "un Pause": the button down while the race stands.
     void PauseButtonClick();
-    void ShowPaused(bool Paused);
+    void ShowPaused(bool Paused) override;
     bool PauseButtonDown() const;
     // "Auto": the next positions call due now.
     void ToggleAutoToolButtonClick();
@@ -214,7 +227,10 @@ private:
     QMenu* MakeCarMenu(const QString& Name);
     void FillCarMenu(QMenu* Menu, int Cars, void (TRunRaceForm::*Handler)(int));
 
-    std::unique_ptr<TRaceScreenData> FRaceData;
+    std::unique_ptr<TtvTextCells> FRaceCells;
+    std::unique_ptr<TtvTextCells> FHistoryCells;
+    std::unique_ptr<TtvTextCells> FSplitLapsCells;
+    std::unique_ptr<TtvTextCells> FEachLapCells;
     bool FKeyboardEnabled = false;
     TMonitorKind FMonitorKind = TMonitorKind::Operator;
     // The progress last shown, which the further screens copy.
@@ -267,6 +283,7 @@ private:
     // One window a practice class: its panel, heading and grid.
     struct TPracticeByClass {
         TtvStringGrid* StringGrid = nullptr;
+        std::shared_ptr<TtvTextCells> Cells;
         QWidget* HeadingPanel = nullptr;
         QLabel* Heading = nullptr;
         bool Shown = true;

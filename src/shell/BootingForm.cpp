@@ -7,8 +7,6 @@
 #include <QScreen>
 
 namespace {
-constexpr int FormWidth = BootingFormWidth;
-constexpr int FormHeight = BootingFormHeight;
 constexpr int LabelLeft = 5;
 constexpr int LabelGap = 5;
 const QColor PanelColour(51, 102, 255);
@@ -21,7 +19,7 @@ TBootingForm::TBootingForm(bool DatabaseOnly)
     setWindowTitle(DatabaseOnly ? BootingCaptionDatabaseOnly : BootingCaption);
     QFont Font(QStringLiteral("San Serif"), 8);
     setFont(Font);
-    setFixedSize(FormWidth, FormHeight);
+    setFixedSize(BootingFormWidth, BootingFormHeight);
 
     FPanel = new QFrame(this);
     FPanel->setFrameShape(QFrame::NoFrame);
@@ -31,23 +29,23 @@ TBootingForm::TBootingForm(bool DatabaseOnly)
     P.setColor(QPalette::WindowText, Qt::white);
     P.setColor(QPalette::ButtonText, Qt::white);
     FPanel->setPalette(P);
-    FPanel->setGeometry(0, 0, FormWidth, FormHeight);
+    FPanel->setGeometry(0, 0, BootingFormWidth, BootingFormHeight);
 
     FFirstLabel = new QLabel(QStringLiteral("Booting..."), FPanel);
     FFirstLabel->move(LabelLeft, LabelGap);
-    FFirstLabel->resize(FormWidth - 2 * LabelLeft, FFirstLabel->sizeHint().height());
+    FFirstLabel->resize(BootingFormWidth - 2 * LabelLeft, FFirstLabel->sizeHint().height());
     FSecondLabel = new QLabel(FPanel);
     FSecondLabel->move(LabelLeft, FFirstLabel->y() + FFirstLabel->height() + LabelGap);
-    FSecondLabel->resize(FormWidth - 2 * LabelLeft, FFirstLabel->height());
+    FSecondLabel->resize(BootingFormWidth - 2 * LabelLeft, FFirstLabel->height());
 
     FDefaultButton = new QPushButton(FPanel);
-    FDefaultButton->setGeometry(FormWidth - 110, 190, 100, 25);
+    FDefaultButton->setGeometry(BootingFormWidth - 110, 190, 100, 25);
     FDefaultButton->setDefault(true);
     FDefaultButton->hide();
 
     if (const QScreen* Screen = QGuiApplication::primaryScreen()) {
         const QRect Area = Screen->availableGeometry();
-        move(Area.center() - QPoint(FormWidth / 2, FormHeight / 2));
+        move(Area.center() - QPoint(BootingFormWidth / 2, BootingFormHeight / 2));
     }
 }
 

@@ -69,7 +69,7 @@ const QString RaceMonitor = QStringLiteral("RaceMonitor");
 const QString ResultsService = QStringLiteral("ResultsService");
 const QString RunRace = QStringLiteral("RunRace");
 const QString Screens = QStringLiteral("Screens");
-const QString Sound = QStringLiteral("Sound");
+const QString SoundSection = QStringLiteral("Sound");
 const QString StringGrids = QStringLiteral("StringGrids");
 const QString Toolbars = QStringLiteral("Toolbars");
 const QString Transponders = QStringLiteral("Transponders");
@@ -244,7 +244,7 @@ const QList<TKey>& Keys()
         {Screens, QStringLiteral("DialogSizesEnforce"), &DialogSizesEnforce, true},
         {Screens, QStringLiteral("DialogWidthRatio"), &DialogWidthRatio, 1.5},
 
-        {Sound, QStringLiteral("NoAdvancedFeatures"), TSettingSwitch{&SoundGetNoAdvancedFeatures, &SoundSetNoAdvancedFeatures},
+        {SoundSection, QStringLiteral("NoAdvancedFeatures"), TSettingSwitch{&SoundGetNoAdvancedFeatures, &SoundSetNoAdvancedFeatures},
          false},
 
         {StringGrids, QStringLiteral("DefaultRowHeight"), &GridBaseRowHeight, 22},

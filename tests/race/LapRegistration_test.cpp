@@ -1,4 +1,5 @@
 #include "race/LapRegistration.h"
+#include "race/RaceSession.h"
 
 #include "decoder/DecoderState.h"
 #include "kit/tvBoundaryRecorder.h"
@@ -79,7 +80,7 @@ protected:
     // A decoder passing of Car at decoder time Time.
     void Pass(int Car, int32_t Time, QChar Status = QLatin1Char(' '), int32_t Decoder = 1)
     {
-        RunRaceProcessKey(Car, 5, 1, 80, Status, 1000 + Car, Time, 1000 + Car, 0, Decoder);
+        RaceSession().Passing(Car, 5, 1, 80, Status, Time, 1000 + Car, 0, Decoder);
     }
     // The status letters of the race's passings, oldest first.
     QString Statuses() const
@@ -156,7 +157,7 @@ TEST_F(LapRegistrationTest, KeyedLapsAreTimedByTheRaceClockAndLetteredByTheInput
         RacePreferences->RaceInputMethod = Case.Method;
         MinimumLapTime = 10000;
         CurrentRunRace->RaceElap = 12000;
-        RunRaceProcessKey(3, 0, 0, 0, QLatin1Char(Case.Method == u'K' ? ' ' : 'k'), 0, 99999, 0, 0, 0);
+        RaceSession().Passing(3, 0, 0, 0, QLatin1Char(Case.Method == u'K' ? ' ' : 'k'), 99999, 0, 0, 0);
         EXPECT_EQ(Cars().FudgedElap.GetValue(3), 12000);
         Key(3, 15000);
         EXPECT_EQ(Statuses().right(1), QString(Case.ShortLap));
@@ -234,13 +235,13 @@ TEST_F(LapRegistrationTest, ARollingStartStartsTheClockAtTheFirstCountedPassing)
 TEST_F(LapRegistrationTest, BadInputRegistersNothingOrAQuestionMark)
 {
     Start(0);
-    RunRaceProcessKey(-1, 0, 0, 0, QLatin1Char(' '), 0, 0, 0, 0, 0);
+    RaceSession().Passing(-1, 0, 0, 0, QLatin1Char(' '), 0, 0, 0, 0);
     EXPECT_EQ(CurrentRunRace->NoPush, 0);
     // A key of no car.
     RunRaceForm->RunRaceStringGridKeyPress(QLatin1Char('#'));
     EXPECT_EQ(CurrentRunRace->NoPush, 0);
     // A car beyond the grid.
-    RunRaceProcessKey(7, 0, 0, 0, QLatin1Char(' '), 0, 0, 0, 0, 0);
+    RaceSession().Passing(7, 0, 0, 0, QLatin1Char(' '), 0, 0, 0, 0);
     EXPECT_EQ(Statuses(), QStringLiteral("?"));
     // Keys while the race is paused.
     RacePausedAt.store(TimeStampNow());
@@ -573,7 +574,7 @@ TEST_F(LapRegistrationTest, TheFurtherMonitorsGetTheRaceGridsRows)
         G.SetCells(Col, 4, QStringLiteral("l%1").arg(Col));
     }
     G.SetCells(7, 3, QStringLiteral("20.100 (9.000)"));
-    const QStringList Row = SimpleMonitorRow(G, 2);
+    const QStringList Row = SimpleMonitorRow(RunRaceForm->RaceCells(), 2);
     EXPECT_EQ(Row, (QStringList{"u0", "", "u2", "u3", "u4", "u5", "u6", "20.100 ", "l7", "l8", "", "u11"}));
 }
 

@@ -13,6 +13,7 @@
 #include "output/PrintSettings.h"
 #include "platform/WindowMessages.h"
 #include "race/LapRegistration.h"
+#include "race/RaceSession.h"
 #include "race/PracticeLapPage.h"
 #include "race/RaceStart.h"
 #include "race/RaceState.h"
@@ -71,7 +72,7 @@ protected:
     void Key(int Car, int64_t Elapsed)
     {
         CurrentRunRace->RaceElap = Elapsed;
-        RunRaceProcessKey(Car, 0, 0, 0, QLatin1Char(' '), 0, 0, 0, 0, 0);
+        RaceSession().Passing(Car, 0, 0, 0, QLatin1Char(' '), 0, 0, 0, 0);
     }
     // Cars 1 onwards, one a class, each with two laps.
     void RunClasses(const QStringList& Classes)

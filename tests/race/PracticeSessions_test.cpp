@@ -16,6 +16,7 @@
 #include "output/ColumnWidths.h"
 #include "output/PrintJob.h"
 #include "race/LapRegistration.h"
+#include "race/RaceSession.h"
 #include "race/PracticeSessionForm.h"
 #include "race/RaceStart.h"
 #include "race/RaceState.h"
@@ -112,7 +113,7 @@ protected:
     void Key(int Car, int64_t Elapsed)
     {
         CurrentRunRace->RaceElap = Elapsed;
-        RunRaceProcessKey(Car, 0, 0, 0, QLatin1Char(' '), 0, 0, 0, 0, 0);
+        RaceSession().Passing(Car, 0, 0, 0, QLatin1Char(' '), 0, 0, 0, 0);
     }
 
     const TScopedTestClock Clock{QDateTime(QDate(2018, 6, 3), QTime(14, 5))};

@@ -13,6 +13,7 @@
 #include "output/PrintSettings.h"
 #include "race/CloseRace.h"
 #include "race/LapRegistration.h"
+#include "race/RaceSession.h"
 #include "race/PracticeLapPage.h"
 #include "race/RacePage.h"
 #include "race/RaceStart.h"
@@ -415,7 +416,7 @@ protected:
         for (int Lap = 0; Lap < 2; ++Lap)
             for (int Car = 1; Car <= 3; ++Car) {
                 CurrentRunRace->RaceElap = 3000 + Lap * 20000 + Car;
-                RunRaceProcessKey(Car, 0, 0, 0, QLatin1Char(' '), 0, 0, 0, 0, 0);
+                RaceSession().Passing(Car, 0, 0, 0, QLatin1Char(' '), 0, 0, 0, 0);
             }
     }
     void CloseRace()

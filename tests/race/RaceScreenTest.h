@@ -3,19 +3,28 @@
 // countdown to the next race running; the race screen and the race state are put away after
 // each case.
 
+#include "kit/tvBoundaryRecorder.h"
+#include "kit/tvClock.h"
 #include "kit/tvFormScreen.h"
+#include "kit/tvSpeech.h"
 #include "kit/tvUtilities.h"
 #include "model/GlobalData.h"
 #include "model/InstallationFolders.h"
 #include "model/Preferences.h"
+#include "model/RunRaceTables.h"
+#include "model/ShellServices.h"
+#include "platform/SpeechEngineRecording.h"
 #include "progression/GridMethods.h"
 #include "race/Countdown.h"
 #include "race/RaceState.h"
 #include "race/RunRaceForm.h"
 
 #include "model/MeetingStateTest.h"
+#include "support/TestSupport.h"
 
 #include <QDir>
+
+#include <optional>
 
 class TRaceScreenTest : public TMeetingStateTest {
 protected:
@@ -61,4 +70,77 @@ protected:
 
 private:
     QString FOldBootFolder;
+};
+
+// A keyboard race of six named cars: what both voices say is recorded, the status bar is quiet,
+// the main window is a stand-in that counts its messages, dialogs are answered yes, the clock
+// stands still until the test moves it, and results go to a meeting folder in the temporary area.
+class TRaceRunTest : public TRaceScreenTest {
+protected:
+    void SetUp() override
+    {
+        TRaceScreenTest::SetUp();
+        EnterSixDrivers();
+        SaveDirectory = Path(QStringLiteral("meeting"));
+        QDir().mkpath(SaveDirectory);
+        FSpeech = RestartSoundWithRecordingEngine();
+        FStatusBar.emplace(StatusBarMessageRoutine, [](const QString&, const QString&) {});
+        FMainWindow.emplace(MainWindowTarget, QPointer<QObject>(&MainWindow));
+        Dialogs.SetDefaultAnswer(TDialogAnswer::Yes());
+    }
+    void TearDown() override
+    {
+        FMainWindow.reset();
+        FStatusBar.reset();
+        SoundFree();
+        TRaceScreenTest::TearDown();
+    }
+
+    // A Super Pole race of three cars: one-minute warm-ups, two-lap qualifiers, no wait between.
+    static void SetUpSuperPole()
+    {
+        RaceData->SuperPole.SetValue(1, true);
+        RaceData->InEachGroupAfterSorting.SetValue(1, 5, 3);
+        LivePreferences->MaximumCarsInRace = 3;
+        LivePreferences->SuperPoleGroupWarmup = 1;
+        LivePreferences->SuperPoleIndividualWarmup = 1;
+        LivePreferences->SuperPoleDuration = 2;
+        LivePreferences->MaximumLastLap = 1;
+        LivePreferences->ForceFinishInterval = 0;
+        LivePreferences->SaveRaceInterval = 0;
+        LivePreferences->SuperPoleGap = 0;
+    }
+    // The started race made a laps race of Laps laps, or without laps one timed by Minutes, with
+    // no minimum lap.
+    static void SetRaceLength(int Laps, int Minutes)
+    {
+        MinimumLapTime = 0;
+        if (Laps > 0) {
+            CurrentRunRace->DurnMth = 0;
+            CurrentRaceTime = Laps;
+            RaceRun.LeadingLaps = 0;
+        } else {
+            CurrentRunRace->DurnMth = 1;
+            CurrentRaceTime = Minutes * 60000;
+        }
+    }
+    TResizeRunRaceDriver& Cars() const { return *CurrentRunRace->Drivers[0]; }
+    QStringList ResultFiles(const QString& Pattern) const
+    {
+        return QDir(SaveDirectory).entryList({Pattern}, QDir::Files, QDir::Name);
+    }
+    // What both voices were asked to say.
+    QStringList Spoken() const
+    {
+        return FSpeech->SpokenTexts(SPEECH_MAIN_VOICE) + FSpeech->SpokenTexts(SPEECH_PRIORITY_VOICE);
+    }
+
+    const TScopedTestClock Clock{QDateTime(QDate(2018, 6, 3), QTime(14, 5))};
+    TRecordedCalls Recorded;
+    TMainWindowStandIn MainWindow;
+
+private:
+    TRecordingSpeechEngine* FSpeech = nullptr;
+    std::optional<TScopedSeam<TStatusBarMessageRoutine>> FStatusBar;
+    std::optional<TScopedSeam<QPointer<QObject>>> FMainWindow;
 };

@@ -56,20 +56,11 @@ namespace {
 
 // A keyboard race of six cars on an offscreen race screen; the clock stands still and each tick
 // moves it on; results go to a meeting folder in the temporary area.
-class RaceTickTest : public TRaceScreenTest {
+class RaceTickTest : public TRaceRunTest {
 protected:
-    static constexpr int TickStepMs = 50;
-
     void SetUp() override
     {
-        TRaceScreenTest::SetUp();
-        EnterSixDrivers();
-        SaveDirectory = Path(QStringLiteral("meeting"));
-        QDir().mkpath(SaveDirectory);
-        FSpeech = RestartSoundWithRecordingEngine();
-        FStatusBar.emplace(StatusBarMessageRoutine, [](const QString&, const QString&) {});
-        FMainWindow.emplace(MainWindowTarget, QPointer<QObject>(&MainWindow));
-        Dialogs.SetDefaultAnswer(TDialogAnswer::Yes());
+        TRaceRunTest::SetUp();
         FOldLocalNetworkFolder = HTMLviaLANFolder;
         FOldLocalNetworkWork = HTMLviaLANTemp;
         HTMLviaLANFolder = Path(QStringLiteral("lan"));
@@ -80,11 +71,8 @@ protected:
     {
         HTMLviaLANFolder = FOldLocalNetworkFolder;
         HTMLviaLANTemp = FOldLocalNetworkWork;
-        FMainWindow.reset();
-        FStatusBar.reset();
-        SoundFree();
         HTMLviaLANRaceFileName.clear();
-        TRaceScreenTest::TearDown();
+        TRaceRunTest::TearDown();
     }
 
     // Starts the race: timed (Minutes) or of Laps laps.
@@ -93,15 +81,7 @@ protected:
         RunRaceInitLoad();
         RunRaceStart(QChar(SESSION_RACE), 0);
         ASSERT_TRUE(RunRaceForm);
-        MinimumLapTime = 0;
-        if (Laps > 0) {
-            CurrentRunRace->DurnMth = 0;
-            CurrentRaceTime = Laps;
-            RaceRun.LeadingLaps = 0;
-        } else {
-            CurrentRunRace->DurnMth = 1;
-            CurrentRaceTime = Minutes * 60000;
-        }
+        SetRaceLength(Laps, Minutes);
         // The screen's timer runs, but only while a wait of the race runs the events; the test
         // calls the tick itself on the moved clock.
         Recorded.Clear();
@@ -130,89 +110,16 @@ protected:
         }
         HTMLviaLANRaceThread = Thread;
     }
-    TResizeRunRaceDriver& Cars() const { return *CurrentRunRace->Drivers[0]; }
     QString LowerNote(int Car) const
     {
         const int Row = 2 * std::abs(Cars().RacePosition.GetValue(Car));
         return TRunRaceFormTestAccess(RunRaceForm.data()).RunRaceStringGrid()->Cells(4, Row);
     }
-    // What both voices were asked to say.
-    QStringList Spoken() const
-    {
-        return FSpeech->SpokenTexts(SPEECH_MAIN_VOICE) + FSpeech->SpokenTexts(SPEECH_PRIORITY_VOICE);
-    }
-    QStringList ResultFiles(const QString& Pattern) const
-    {
-        return QDir(SaveDirectory).entryList({Pattern}, QDir::Files, QDir::Name);
-    }
-
-    const TScopedTestClock Clock{QDateTime(QDate(2018, 6, 3), QTime(14, 5))};
-    TRecordedCalls Recorded;
-    TMainWindowStandIn MainWindow;
 
 private:
     QString FOldLocalNetworkFolder;
     QString FOldLocalNetworkWork;
-    TRecordingSpeechEngine* FSpeech = nullptr;
-    std::optional<TScopedSeam<TStatusBarMessageRoutine>> FStatusBar;
-    std::optional<TScopedSeam<QPointer<QObject>>> FMainWindow;
 };
-
-TEST_F(RaceTickTest, ALapsRaceEndsOnTheLeadersLastLapAndTheOthersGetTheLastLapLimit)
-{
-    LivePreferences->MaximumLastLap = 60;
-    LivePreferences->ForceFinishInterval = 0;
-    LivePreferences->SaveRaceInterval = 0;
-    Start(0, 10);
-    Tick(1000);
-    // Cars 1 to 4 lap every 20 s, car 1 first; car 5 stops after five laps; car 6 never runs.
-    for (int Lap = 0; Lap <= 10; ++Lap) {
-        for (int Car = 1; Car <= 5; ++Car) {
-            Tick(1000);
-            if (Car < 5 || Lap <= 5)
-                Key(Car);
-        }
-        Tick(15000);
-    }
-    ASSERT_TRUE(RunRaceForm);
-    EXPECT_EQ(Cars().LapsDone.GetValue(1), 10);
-    EXPECT_EQ(Cars().Finished.GetValue(1), QLatin1Char('O'));
-    EXPECT_TRUE(RaceRun.RaceFinishing);
-    const int64_t FinishedAt = RaceRun.FinishReachedAt;
-    EXPECT_EQ(Cars().Finished.GetValue(6), QLatin1Char('N'));
-    EXPECT_EQ(LowerNote(6), NoLapsCancelledText);
-    // The others finished their tenth lap; car 5 is still out.
-    for (int Car = 2; Car <= 4; ++Car)
-        EXPECT_EQ(Cars().Finished.GetValue(Car), QLatin1Char('O')) << Car;
-    EXPECT_EQ(Cars().Finished.GetValue(5), QLatin1Char(' '));
-    EXPECT_EQ(RaceRunningState, RUNNING_RACE);
-
-    // Sixty seconds after the finish the race is over and closes.
-    while (RunRaceForm && CurrentRunRace->RaceElap < FinishedAt + 59000)
-        Tick(1000);
-    ASSERT_EQ(RaceRunningState, RUNNING_RACE);
-    Tick(2000);
-    QCoreApplication::processEvents();
-    EXPECT_EQ(RaceRunningState, RUNNING_RACE_FINISHED);
-    EXPECT_EQ(RaceCloseReason, CLOSE_RACE_OVER);
-    EXPECT_EQ(RaceTimerStopState, RACE_TIMER_STOPPED);
-    EXPECT_EQ(MainWindow.Count(WM_DISPLAY_RACE_RESULTS), 1);
-    EXPECT_EQ(CountdownStatus, COUNTDOWN_ACTIVE);
-    EXPECT_EQ(RacePreferences, nullptr);
-
-    // The result file reads back with the laps and times run.
-    EXPECT_EQ(ResultFiles(QStringLiteral("*.dat")), QStringList({QStringLiteral("Race Result01.dat")}));
-    std::unique_ptr<TResizeRunRace> Read;
-    ASSERT_TRUE(LoadRaceResult(Read, QDir(SaveDirectory).filePath(QStringLiteral("Race Result01.dat")), false, false));
-    const TResizeRunRaceDriver& R = *Read->Drivers[0];
-    for (int Car = 1; Car <= 6; ++Car)
-        EXPECT_EQ(R.LapsDone.GetValue(Car), Cars().LapsDone.GetValue(Car)) << Car;
-    // The first crossing of the line counts as lap 1 here: car 5 crossed six times.
-    EXPECT_EQ(R.LapsDone.GetValue(5), 6);
-    EXPECT_EQ(R.LapsDone.GetValue(6), 0);
-    EXPECT_EQ(R.FinalTime.GetValue(1), Cars().FinalTime.GetValue(1));
-    EXPECT_EQ(R.RaceTimes.GetValue(1, 10), Cars().RaceTimes.GetValue(1, 10));
-}
 
 TEST_F(RaceTickTest, InterimCopiesAreSavedEveryIntervalUntilTheFinish)
 {
@@ -448,22 +355,13 @@ TEST_F(RaceTickTest, APasswordLockedPracticeStopsOnlyForTheRightPassword)
     }
 }
 
-// A Super Pole race of three cars: one-minute warm-ups, two-lap qualifiers, no wait between.
+// The Super Pole race of SetUpSuperPole on the race window.
 class SuperPoleTest : public RaceTickTest {
 protected:
     void SetUp() override
     {
         RaceTickTest::SetUp();
-        RaceData->SuperPole.SetValue(1, true);
-        RaceData->InEachGroupAfterSorting.SetValue(1, 5, 3);
-        LivePreferences->MaximumCarsInRace = 3;
-        LivePreferences->SuperPoleGroupWarmup = 1;
-        LivePreferences->SuperPoleIndividualWarmup = 1;
-        LivePreferences->SuperPoleDuration = 2;
-        LivePreferences->MaximumLastLap = 1;
-        LivePreferences->ForceFinishInterval = 0;
-        LivePreferences->SaveRaceInterval = 0;
-        LivePreferences->SuperPoleGap = 0;
+        SetUpSuperPole();
     }
     void StartSuperPole()
     {
@@ -474,31 +372,6 @@ protected:
         MinimumLapTime = 0;
     }
 };
-
-TEST_F(SuperPoleTest, AGeneralWarmupThenEachCarsWarmupAndQualifierFromTheLastCar)
-{
-    StartSuperPole();
-    QList<QPair<int, int>> Sessions;
-    QStringList Labels;
-    for (int Turn = 0; Turn < 2000 && RaceRunningState == RUNNING_RACE; ++Turn) {
-        const QPair<int, int> Now(RaceRun.SuperPoleStage, RaceRun.SuperPoleCar);
-        if (Sessions.isEmpty() || Sessions.last() != Now) {
-            Sessions.append(Now);
-            Labels.append(RunRaceForm->RaceDetails());
-        }
-        if (RaceRun.SuperPoleStage == SUPER_POLE_QUALIFIER)
-            Key(RaceRun.SuperPoleCar);
-        Tick(5000);
-    }
-    QCoreApplication::processEvents();
-    const QList<QPair<int, int>> Expected = {{1, 0}, {2, 3}, {3, 3}, {2, 2}, {3, 2}, {2, 1}, {3, 1}};
-    EXPECT_EQ(Sessions, Expected);
-    ASSERT_GE(Labels.size(), 3);
-    EXPECT_EQ(Labels[1], QStringLiteral("Buggy Warmup Eve Ford"));
-    EXPECT_EQ(Labels[2], QStringLiteral("Buggy Qual Eve Ford"));
-    EXPECT_EQ(RaceRunningState, RUNNING_RACE_FINISHED);
-    EXPECT_EQ(RaceCloseReason, CLOSE_RACE_OVER);
-}
 
 TEST_F(SuperPoleTest, ThePromptCountsPausesResumesAndStartsAtOnce)
 {
@@ -582,42 +455,6 @@ TEST_F(SuperPoleTest, ThePromptCountsPausesResumesAndStartsAtOnce)
 
 // A decoder that re-sends a whole ring of passings at once (as after a reconnect): the tick
 // takes one a tick, and every one becomes a passing of the race, in order, none twice.
-TEST_F(RaceTickTest, AFullRingOfPassingsIsTakenOneATickInOrder)
-{
-    constexpr int32_t FirstTransponder = 5000001;
-    LivePreferences->MaximumLastLap = 0;
-    LivePreferences->ForceFinishInterval = 0;
-    LivePreferences->SaveRaceInterval = 0;
-    Start(24 * 60);
-    RacePreferences->RaceInputMethod = QLatin1Char('N');
-    for (int Car = 1; Car <= 6; ++Car) {
-        Cars().AMBrc.SetValue(Car, FirstTransponder + Car);
-        Cars().CarWithDriver.SetValue(Car, QLatin1Char('T'));
-    }
-    RaceClockStarted = true;
-    RaceReadIndex = CriticalBufferWriteCount();
-    const int32_t Before = CurrentRunRace->NoPush;
-    for (int i = 1; i <= CRITICAL_BUFFER_SIZE; ++i) {
-        TCriticalDataType Passing;
-        Passing.Data = FirstTransponder + 1 + i % 6;
-        Passing.Time = 1000 + i * 100;
-        Passing.Hits = 3;
-        Passing.Sequence = i;
-        AddToCriticalBuffer(Passing);
-    }
-    for (int i = 0; i < CRITICAL_BUFFER_SIZE; ++i)
-        Tick(TickStepMs);
-    // Nothing is left, and a further tick takes nothing.
-    EXPECT_FALSE(CheckCriticalBuffer(RaceReadIndex));
-    Tick(TickStepMs);
-    ASSERT_EQ(CurrentRunRace->NoPush - Before, CRITICAL_BUFFER_SIZE);
-    int InOrder = 0;
-    for (int i = 1; i <= CRITICAL_BUFFER_SIZE; ++i)
-        if (CurrentRunRace->History.Sequence.GetValue(Before + i) == i)
-            ++InOrder;
-    EXPECT_EQ(InOrder, CRITICAL_BUFFER_SIZE);
-}
-
 // The page is handed over only when it is due and the thread has written the one before; the
 // index page is rewritten once, when the page file first exists.
 TEST_F(RaceTickTest, TheTickHandsTheIdlePageThreadTheScreenWhenThePageIsDue)

@@ -1,0 +1,88 @@
+#include "race/RaceSession.h"
+
+#include "kit/tvLog.h"
+#include "model/PassingStatus.h"
+#include "model/Preferences.h"
+#include "model/RaceCodes.h"
+#include "race/CloseRace.h"
+#include "race/FinishRules.h"
+#include "race/LiveOutputs.h"
+#include "race/RaceTick.h"
+
+namespace {
+
+const QString SessionLogName = QStringLiteral("RunRaceForm");
+
+} // namespace
+
+TRaceSession::TRaceSession() = default;
+
+TRaceSession::~TRaceSession() = default;
+
+TRaceView* TRaceSession::OpenScreen()
+{
+    FData = std::make_unique<TRaceScreenData>();
+    const TRaceScreenOpener Opener = RaceScreenOpener.Get();
+    FView = Opener ? Opener() : nullptr;
+    if (FView == nullptr)
+        FData.reset();
+    return FView;
+}
+
+void TRaceSession::ScreenGone(const TRaceView* View)
+{
+    if (View == nullptr || View != FView)
+        return;
+    FView = nullptr;
+    FData.reset();
+}
+
+void TRaceSession::ReleaseData() { FData.reset(); }
+
+bool TRaceSession::CloseScreen(TRaceView* View, const QString& ScreenName)
+{
+    if (!RaceCloseAllowed)
+        return false;
+    FinishRaceScreenClose(View, ScreenName);
+    if (ScreenName == OperatorRaceScreenName)
+        ReleaseData();
+    return true;
+}
+
+int64_t TRaceSession::Elapsed() const { return CurrentRunRace != nullptr ? CurrentRunRace->RaceElap : 0; }
+
+void TRaceSession::Tick() { RunRaceTick(); }
+
+TLapOutcome TRaceSession::Passing(int Car, int Hits, int32_t Sequence, int32_t Strength, QChar Status, int32_t Time,
+                                  int32_t TxNum, int32_t CarId, int32_t DecoderId)
+{
+    const TLapOutcome Lap = RunRaceProcessKey(Car, Hits, Sequence, Strength, Status, Time, TxNum, CarId, DecoderId);
+    AnnounceLap(Lap);
+    return Lap;
+}
+
+void TRaceSession::KeyedLap(QChar Key)
+{
+    if (IsRacePaused() || RacePreferences == nullptr)
+        return;
+    LogText(SessionLogName, QStringLiteral("continuing..."));
+    RunRaceCheckOver(0, 0);
+    // The check may have closed the race.
+    if (RacePreferences == nullptr || RaceRun.RaceCloseStarted)
+        return;
+    const QChar Wanted = Key.toUpper();
+    int Car = -1;
+    for (int c = 1; c <= int(RacePreferences->MaximumCarsInRace); ++c)
+        if (RacePreferences->CarKey.GetValue(c) == Wanted) {
+            Car = c;
+            break;
+        }
+    const QChar Status = RacePreferences->RaceInputMethod == QChar(INPUT_KEYBOARD) ? QChar(LAP_VALID) : QChar(LAP_KEYED);
+    Passing(Car, 0, 0, 0, Status, 0, 0, 0, 0);
+}
+
+TRaceSession& RaceSession()
+{
+    static TRaceSession Session;
+    return Session;
+}

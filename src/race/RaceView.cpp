@@ -1,0 +1,7 @@
+#include "race/RaceView.h"
+
+#include "race/RaceSession.h"
+
+TRaceView* RaceView() { return RaceSession().View(); }
+
+TSeam<TRaceScreenOpener> RaceScreenOpener{TRaceScreenOpener(&OpenRunRaceScreen)};

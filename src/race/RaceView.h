@@ -1,0 +1,90 @@
+#pragma once
+// The race screen as the race routines see it: the one way the running race reaches its
+// screen. The routines write the texts of its tables and panels, set its buttons' states, start
+// and stop its timer and ask for its further screens; the window (race/RunRaceForm) draws them,
+// and a test puts a recording view in its place to run a whole race without a window.
+
+#include "kit/tvSeam.h"
+#include "kit/tvTextCells.h"
+
+#include <QChar>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class TPreferences;
+class TResizeRunRace;
+
+class TRaceView {
+public:
+    virtual ~TRaceView() = default;
+
+    // ---- Its tables ----
+    virtual TtvTextCells& RaceCells() const = 0;
+    virtual TtvTextCells& HistoryCells() const = 0;
+    virtual TtvTextCells& SplitLapsCells() const = 0;
+    virtual TtvTextCells& EachLapCells() const = 0;
+    // The practice-by-class tables, Number from 0 in the order their classes first passed.
+    virtual int PracticeClassWindowCount() const = 0;
+    virtual TtvTextCells* PracticeClassCells(int Number) const = 0;
+    virtual QString PracticeClassHeading(int Number) const = 0;
+    virtual void CreatePracticeByClassStringGrid(int Number, const QString& ClassName) = 0;
+
+    // ---- Its opening for a race of Cars cars ----
+    virtual void PrepareControls(int Cars) = 0;
+    virtual void SizeGridToTexts(int& Width, int& Height) = 0;
+    virtual void SetRaceGridRowHeights() = 0;
+    virtual void ArrangeToolBar(bool Practice, bool NewKart) = 0;
+    virtual void ArrangeForSession(bool ByClassDisplay, const QStringList& PracticeHeadings, bool GoKarts) = 0;
+    virtual void PrepareSplitLaps(const QStringList& Flags, bool Show) = 0;
+    virtual void PrepareHistory() = 0;
+    virtual void SetRaceTexts(const QString& Caption, const QString& Details) = 0;
+    virtual void SetRaceGridHeadings(const QStringList& Headings, const QStringList& WidthTexts) = 0;
+    virtual void SetCarMenuItems(int Car, const QString& Caption, bool Visible) = 0;
+    virtual void DrawCarRows(TResizeRunRace* Race, const QList<int>& Places, const TPreferences& Settings) = 0;
+    virtual void SetProgressDisplay(QChar Where) = 0;
+    virtual void LockRacePreferences() = 0;
+    // Shown alone: every other window of the program disabled while it lives.
+    virtual void DisableOtherWindows() = 0;
+
+    // ---- Showing and closing ----
+    virtual void ShowScreen() = 0;
+    virtual void HideScreen() = 0;
+    virtual void CloseScreen() = 0;
+    virtual bool ScreenShown() const = 0;
+    virtual void BringToFront() = 0;
+
+    // ---- While the race runs ----
+    virtual void EnableKeyboard() = 0;
+    virtual void StartRaceTimer(int IntervalMs, bool Enable) = 0;
+    virtual void EnableToolBar() = 0;
+    virtual void SetStatusPanel(int Panel, const QString& Text) = 0;
+    virtual void StepTickIndicator() = 0;
+    virtual void ShowTimeLabels(const QString& Elapsed, const QString& Remaining) = 0;
+    virtual void SetRemainingTimeStyle(bool Warning) = 0;
+    virtual void ShowProgress(double Fraction) = 0;
+    virtual void PlaceEstimateLabels() = 0;
+    virtual void SetRaceDetails(const QString& Details) = 0;
+    // What the local-network page copies: the race details line, and the captions of the
+    // remaining label, the remaining time, the elapsed label, the elapsed time.
+    virtual QString RaceDetailsText() const = 0;
+    virtual QStringList TimeLabelTexts() const = 0;
+    // The "Auto" button: the automatic position, gap and remaining-time calls.
+    virtual bool AutomaticCallsOn() const = 0;
+    virtual void ShowPaused(bool Paused) = 0;
+    virtual void ShowMissedTransponders(const QStringList& Transponders, const QList<int>& Passings) = 0;
+};
+
+// The operator's race screen's name; a further screen's close does not finish the session.
+inline const QString OperatorRaceScreenName = QStringLiteral("RunRaceForm");
+
+// The open race screen, the race session's view (race/RaceSession.h); null while none is open.
+TRaceView* RaceView();
+
+// Opens a race screen and gives its view: the program opens the race window, a test a
+// recording view. The session calls it once it has made the settings copy and arrays.
+using TRaceScreenOpener = std::function<TRaceView*()>;
+extern TSeam<TRaceScreenOpener> RaceScreenOpener;
+// The race window's opener (race/RunRaceForm.cpp).
+TRaceView* OpenRunRaceScreen();
