@@ -1,4 +1,5 @@
 #include "decoder/TransponderTestForm.h"
+#include "kit/tvColours.h"
 
 #include "decoder/MissedTransponders.h"
 #include "decoder/TransponderTest.h"
@@ -30,7 +31,7 @@ QPushButton* LinkButton(const QString& Caption, const QString& Name, QWidget* Pa
     Button->setObjectName(Name);
     Button->setFlat(true);
     Button->setCursor(Qt::PointingHandCursor);
-    Button->setStyleSheet(QStringLiteral("color: blue; text-decoration: underline;"));
+    Button->setStyleSheet(FrameLinkStyleSheet());
     return Button;
 }
 

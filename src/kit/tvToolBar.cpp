@@ -1,4 +1,5 @@
 #include "kit/tvToolBar.h"
+#include "kit/tvColours.h"
 
 #include "kit/tvCommon.h"
 #include "kit/tvControlBar.h"
@@ -317,9 +318,8 @@ TtvToolbar::TtvToolbar(QWidget* Parent) : QToolBar(Parent)
     setIconSize(QSize(16, 16));
     setContentsMargins(GripWidth, 0, 0, 0);
     setAutoFillBackground(true);
-    QPalette Colours = palette();
-    Colours.setColor(QPalette::Window, ColorToQColor(ToolBarColour));
-    setPalette(Colours);
+    // The captions take a colour that reads on the bar's own colour.
+    SetReadableWindowColours(this, ColorToQColor(ToolBarColour));
     connect(this, &QToolBar::actionTriggered, this, [] { tbButtonOnMouseUp(); });
     ApplyButtonLooks();
 }
@@ -352,9 +352,8 @@ void TtvToolbar::showEvent(QShowEvent* Event)
 
 void TtvToolbar::Recreate(bool initialise, bool onlypositions)
 {
-    QPalette Colours = palette();
-    Colours.setColor(QPalette::Window, ColorToQColor(ToolBarColour));
-    setPalette(Colours);
+    // The captions take a colour that reads on the bar's own colour.
+    SetReadableWindowColours(this, ColorToQColor(ToolBarColour));
     if (GetIniFileName().isEmpty())
         return;
     ResolveOwner(this);

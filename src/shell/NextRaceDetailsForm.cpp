@@ -1,4 +1,5 @@
 #include "shell/NextRaceDetailsForm.h"
+#include "kit/tvColours.h"
 #include "kit/tvLinkLabel.h"
 
 #include "kit/tvBoundaryRecorder.h"
@@ -262,8 +263,9 @@ void TNextRaceDetailsForm::ShowTransponderDisplay(int OverallRace, bool EntriesM
     TransponderColourText->setText(ShowPanel ? PanelText : QStringLiteral("Keyboard Input"));
     QPalette Colours = TransponderColourPanel->palette();
     if (ShowPanel && PanelColour != 0) {
-        Colours.setColor(QPalette::Window, ColorToQColor(PanelColour));
-        Colours.setColor(QPalette::WindowText, ColorToQColor(PanelTextColour));
+        const QColor Background = ColorToQColor(PanelColour);
+        Colours.setColor(QPalette::Window, Background);
+        Colours.setColor(QPalette::WindowText, ReadableTextOn(Background, ColorToQColor(PanelTextColour)));
     } else {
         Colours = QPalette();
     }
