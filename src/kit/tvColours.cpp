@@ -117,6 +117,7 @@ QList<TColourPair> ProgramColourPairs()
         {QStringLiteral("gap level"), FieldText, GapLevel},
         {QStringLiteral("best lap"), BestLapText, BestLap},
         {QStringLiteral("white on alert"), QColor(Qt::white), AlertText},
+        {QStringLiteral("white on connected"), QColor(Qt::white), Connected},
         {QStringLiteral("alert text on yellow"), AlertText, GapLevel},
         {QStringLiteral("note"), FieldText, Note},
         {QStringLiteral("quiet text on the frame"), QuietOnFrame, Frame},

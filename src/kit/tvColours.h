@@ -50,6 +50,8 @@ inline const QColor ShadedRow(0xD2, 0xE4, 0xEA);
 inline const QColor GapGrowing(0xFF, 0x9C, 0x9C);
 inline const QColor GapShrinking(0x8C, 0xF0, 0x8C);
 inline const QColor GapLevel(0xFF, 0xF0, 0x60);
+// A link that is up (with white text).
+inline const QColor Connected(0x00, 0x7A, 0x00);
 // The best lap's mark in lap lists.
 inline const QColor BestLap(0xFF, 0xEB, 0x3B);
 inline const QColor BestLapText(0x10, 0x10, 0x10);

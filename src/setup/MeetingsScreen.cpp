@@ -437,10 +437,10 @@ void TSetupMeetingsForm::BuildPages()
     DriversTabSheet->setObjectName(QStringLiteral("DriversTabSheet"));
     MeetingTabSheet = new QWidget;
     MeetingTabSheet->setObjectName(QStringLiteral("MeetingTabSheet"));
-    // The pages scroll where the screen is too small for them; OK and Cancel stay below them.
+    // The tall pages scroll where the screen is too small for them; OK and Cancel stay below them.
     MeetingPageControl->addTab(ScrollingPage(RaceDataTabSheet), QStringLiteral("Race Data Setup"));
     MeetingPageControl->addTab(ScrollingPage(DriversTabSheet), QStringLiteral("Drivers Setup"));
-    MeetingPageControl->addTab(ScrollingPage(MeetingTabSheet), QStringLiteral("Meeting Setup"));
+    MeetingPageControl->addTab(MeetingTabSheet, QStringLiteral("Meeting Setup"));
     BuildRaceDataPage(RaceDataTabSheet);
     BuildDriversPage(DriversTabSheet);
     BuildRunningOrderPage(MeetingTabSheet);

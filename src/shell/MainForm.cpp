@@ -299,7 +299,8 @@ TMainForm::TMainForm(QWidget* Parent) : TtvFormScreen(Parent)
                                                   "restarted  as soon as possible."),
                                    this);
     MemoryWarningPanel->setStyleSheet(
-        QStringLiteral("background: yellow; color: red; font-weight: bold; border: 2px solid red; padding: 12px;"));
+        ColourStyleSheet(ProgramColour::AlertText, ProgramColour::GapLevel)
+        + QStringLiteral(" font-weight: bold; border: 2px solid %1; padding: 12px;").arg(ProgramColour::AlertText.name()));
     MemoryWarningPanel->setWordWrap(true);
     MemoryWarningPanel->setAlignment(Qt::AlignCenter);
     MemoryWarningPanel->setFixedWidth(420);

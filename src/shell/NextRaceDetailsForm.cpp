@@ -240,8 +240,8 @@ void TNextRaceDetailsForm::ShowCountdown(const QString& Text, int Look)
 {
     CountdownLabel2->setText(Text);
     // Grey while there is none or it does not run; red on white in its last 30 seconds.
-    static const QString Styles[] = {QStringLiteral("color: gray;"), QString(),
-                                     QStringLiteral("color: red; background-color: white;")};
+    const QString Styles[] = {ColourStyleSheet(ProgramColour::QuietOnFrame), QString(),
+                              ColourStyleSheet(ProgramColour::AlertText, Qt::white)};
     CountdownLabel2->setStyleSheet(Styles[std::clamp(Look, 0, 2)]);
 }
 
