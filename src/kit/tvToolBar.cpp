@@ -354,6 +354,9 @@ void TtvToolbar::Recreate(bool initialise, bool onlypositions)
 {
     // The captions take a colour that reads on the bar's own colour.
     SetReadableWindowColours(this, ColorToQColor(ToolBarColour));
+    for (QAction* Button : actions())
+        if (QToolButton* Widget = ButtonWidget(Button))
+            Widget->setPalette(palette());
     if (GetIniFileName().isEmpty())
         return;
     ResolveOwner(this);
@@ -719,6 +722,9 @@ void TtvToolbar::ApplyButtonLooks()
         if (!Widget)
             continue;
         Widget->setAutoRaise(FFlatButtons);
+        // A platform theme may give tool buttons a palette of their own, which would keep the
+        // style's light captions on the bar's colour: the buttons take the bar's.
+        Widget->setPalette(palette());
         Widget->setMinimumSize(FButtonWidth, FButtonHeight);
         if (FButtonsAutoSize)
             Widget->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);

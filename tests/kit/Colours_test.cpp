@@ -90,6 +90,14 @@ TEST_F(ColoursTest, ToolBarCaptionsReadOnTheBarsColour)
     for (const QPalette::ColorRole Role : {QPalette::ButtonText, QPalette::WindowText})
         EXPECT_GE(ContrastRatio(Colours.color(Role), Bar.palette().color(QPalette::Window)), ReadableContrast)
             << int(Role);
+
+    // A platform theme's own tool button palette (light captions) gives way to the bar's.
+    QPalette Theme = QApplication::palette();
+    Theme.setColor(QPalette::ButtonText, ProgramColour::FrameText);
+    Button->setPalette(Theme);
+    Bar.Recreate(false, false);
+    EXPECT_GE(ContrastRatio(Button->palette().color(QPalette::ButtonText), Bar.palette().color(QPalette::Window)),
+              ReadableContrast);
 }
 
 TEST_F(ColoursTest, DialogLinksAndTextReadOnTheDialogsGrey)
