@@ -1,4 +1,5 @@
 #include "decoder/TransponderTestForm.h"
+#include "kit/tvColours.h"
 
 #include "decoder/MissedTransponders.h"
 #include "decoder/TransponderTest.h"
@@ -21,8 +22,8 @@ constexpr int RowHeight = 22;
 constexpr int QuickColumnWidths[] = {0, 100, 100, 120};
 constexpr int NormalColumnWidth = 90;
 constexpr int MissedListHeight = 110;
-const QString ConnectedStyle = QStringLiteral("background-color: #00c000; color: white; padding: 2px;");
-const QString NotConnectedStyle = QStringLiteral("background-color: #e00000; color: white; padding: 2px;");
+const QString ConnectedStyle = ColourStyleSheet(Qt::white, ProgramColour::Connected) + QStringLiteral(" padding: 2px;");
+const QString NotConnectedStyle = ColourStyleSheet(Qt::white, ProgramColour::AlertText) + QStringLiteral(" padding: 2px;");
 
 QPushButton* LinkButton(const QString& Caption, const QString& Name, QWidget* Parent)
 {
@@ -30,7 +31,7 @@ QPushButton* LinkButton(const QString& Caption, const QString& Name, QWidget* Pa
     Button->setObjectName(Name);
     Button->setFlat(true);
     Button->setCursor(Qt::PointingHandCursor);
-    Button->setStyleSheet(QStringLiteral("color: blue; text-decoration: underline;"));
+    Button->setStyleSheet(FrameLinkStyleSheet());
     return Button;
 }
 

@@ -1,4 +1,5 @@
 #include "kit/tvControlBar.h"
+#include "kit/tvColours.h"
 
 #include "kit/tvToolBar.h"
 
@@ -41,13 +42,22 @@ QList<int> ControlBarPlacementOrder(const QList<QPoint>& SavedTopLefts)
     return Order;
 }
 
+namespace {
+
+// The bar's colour, with text that reads on it.
+void ApplyControlBarColour(QWidget* Bar)
+{
+    const QPalette Colours = Bar->palette();
+    SetReadableWindowColours(Bar, ColorToQColor(ControlBarColour, &Colours));
+}
+
+} // namespace
+
 TtvControlBar::TtvControlBar(QWidget* Parent, TControlBarAlign Align) : QFrame(Parent), FAlign(Align)
 {
     setFrameShape(QFrame::NoFrame);
     setAutoFillBackground(true);
-    QPalette Colours = palette();
-    Colours.setColor(QPalette::Window, ColorToQColor(ControlBarColour, &Colours));
-    setPalette(Colours);
+    ApplyControlBarColour(this);
     SetAlign(Align);
 }
 
@@ -82,9 +92,7 @@ QList<TtvToolbar*> TtvControlBar::Bars() const
 
 void TtvControlBar::Recreate()
 {
-    QPalette Colours = palette();
-    Colours.setColor(QPalette::Window, ColorToQColor(ControlBarColour, &Colours));
-    setPalette(Colours);
+    ApplyControlBarColour(this);
     // Each bar is restored first; one saved elsewhere leaves this control bar.
     for (TtvToolbar* Bar : Bars()) {
         if (!Bar->CreateWndDone())

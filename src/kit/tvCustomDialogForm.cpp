@@ -1,4 +1,6 @@
 #include "kit/tvCustomDialogForm.h"
+#include "kit/tvLayoutFile.h"
+#include "kit/tvColours.h"
 
 #include "kit/tvCommon.h"
 #include "kit/tvDialogMarkup.h"
@@ -119,8 +121,8 @@ TCustomDialogForm::TCustomDialogForm(QObject* AOwner)
 
     const double Scale = DialogScaleFactor;
     QPalette Colours = palette();
-    Colours.setColor(QPalette::Window, DialogBackground);
     Colours.setColor(QPalette::WindowText, Qt::black);
+    SetReadableWindowColours(Colours, DialogBackground);
     setPalette(Colours);
     setAutoFillBackground(true);
     QFont DialogFont = font();
@@ -181,6 +183,14 @@ TCustomDialogForm::TCustomDialogForm(QObject* AOwner)
     ProgressBar->hide();
 
     SetTopOfUserArea();
+}
+
+void TCustomDialogForm::setVisible(bool Visible)
+{
+    // However long its text, a dialog opens inside the screen.
+    if (Visible && !isVisible() && isWindow())
+        KeepWindowOnScreen(this);
+    QDialog::setVisible(Visible);
 }
 
 TCustomDialogForm::~TCustomDialogForm()

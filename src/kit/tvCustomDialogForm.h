@@ -108,6 +108,8 @@ public:
     // The header's height when it stops following its text: half the screen's height.
     int HeaderHeightLimit() const;
 
+    void setVisible(bool Visible) override;
+
 protected:
     bool event(QEvent* Event) override;
     void closeEvent(QCloseEvent* Event) override;

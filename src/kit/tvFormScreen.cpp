@@ -1,4 +1,5 @@
 #include "kit/tvFormScreen.h"
+#include "kit/tvColours.h"
 
 #include "kit/tvCheckBox.h"
 #include "kit/tvComboBox.h"
@@ -83,8 +84,9 @@ void ApplyBackgroundColour(QWidget* Form)
     // The style's own window colour stands for the button face.
     if (FormBackgroundColour == clBtnFace)
         return;
+    // The text takes a colour that reads on the chosen background.
     QPalette Palette = Form->palette();
-    Palette.setColor(QPalette::Window, ColorToQColor(FormBackgroundColour, &Palette));
+    SetReadableWindowColours(Palette, ColorToQColor(FormBackgroundColour, &Palette));
     Form->setPalette(Palette);
 }
 
@@ -468,6 +470,10 @@ void TtvFormScreen::setVisible(bool Visible)
                 windowHandle()->setTransientParent(Main->windowHandle());
         }
         FormShow();
+        // Whatever the layout file or the form asked, the window opens inside the screen (a
+        // maximised one fills the work area as it is).
+        if (isWindow() && !(FormsMaximised && !FIgnoreMax))
+            KeepWindowOnScreen(this);
     }
     QMainWindow::setVisible(Visible);
 }

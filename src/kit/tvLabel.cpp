@@ -1,4 +1,5 @@
 #include "kit/tvLabel.h"
+#include "kit/tvColours.h"
 
 #include "kit/tvTranslation.h"
 
@@ -124,7 +125,7 @@ void TtvLabel::Loaded()
 
     if (FUseImportantColours) {
         setAutoFillBackground(true);
-        FFontColour = QColor(Qt::red);
+        FFontColour = ProgramColour::AlertText;
         ApplyColours({false, false}, QColor(Qt::white));
         Font.setPointSize(MainWindowFontSize(NoMainWindowFontSize));
         setFont(Font);

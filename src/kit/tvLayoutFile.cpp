@@ -7,6 +7,8 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -197,6 +199,41 @@ QSize DialogFormSize(int LetterHeight, int HeightLines, double WidthRatio)
 QRect MaximisedBounds(const TScreenGeometry& Screens)
 {
     return QRect(1, 1, Screens.WorkArea.width(), Screens.WorkArea.height());
+}
+
+QRect KeepBoundsInArea(const QRect& Bounds, const QSize& Minimum, const QMargins& Frame, const QRect& Area)
+{
+    QRect Result = Bounds;
+    const int Width = Area.width() - Frame.left() - Frame.right();
+    const int Height = Area.height() - Frame.top() - Frame.bottom();
+    Result.setWidth(std::max(Minimum.width(), std::min(Result.width(), Width)));
+    Result.setHeight(std::max(Minimum.height(), std::min(Result.height(), Height)));
+    // The frame's corner within the area: right and bottom first, so that left and top win.
+    const QRect Outer = Result.marginsAdded(Frame);
+    int Left = std::min(Outer.left(), Area.left() + Area.width() - Outer.width());
+    int Top = std::min(Outer.top(), Area.top() + Area.height() - Outer.height());
+    Left = std::max(Left, Area.left());
+    Top = std::max(Top, Area.top());
+    Result.moveTopLeft(QPoint(Left + Frame.left(), Top + Frame.top()));
+    return Result;
+}
+
+void KeepWindowOnScreen(QWidget* Window)
+{
+    const QScreen* Screen = Window->screen() ? Window->screen() : QGuiApplication::primaryScreen();
+    if (Screen == nullptr)
+        return;
+    QMargins Frame = Window->windowHandle() ? Window->windowHandle()->frameMargins() : QMargins();
+    if (Frame.isNull() && !Window->isVisible())
+        Frame = AssumedWindowFrame;
+    // A window's position is its frame's corner; its size is the client's.
+    const QRect Bounds(Window->pos() + QPoint(Frame.left(), Frame.top()), Window->size());
+    const QSize Minimum = Window->minimumSize().expandedTo(Window->minimumSizeHint());
+    const QRect Kept = KeepBoundsInArea(Bounds, Minimum, Frame, Screen->availableGeometry());
+    if (Kept.size() != Bounds.size())
+        Window->resize(Kept.size());
+    if (Kept.topLeft() != Bounds.topLeft())
+        Window->move(Kept.topLeft() - QPoint(Frame.left(), Frame.top()));
 }
 
 // ---- Windows ----

@@ -11,6 +11,7 @@
 #include "kit/tvIniFile.h"
 
 #include <QList>
+#include <QMargins>
 #include <QRect>
 #include <QSize>
 #include <QString>
@@ -81,6 +82,14 @@ QPoint CentredPosition(const QSize& Size, const TScreenGeometry& Screens);
 QSize DialogFormSize(int LetterHeight, int HeightLines, double WidthRatio);
 // The bounds of a window that fills the work area: from (1, 1), the work area's size.
 QRect MaximisedBounds(const TScreenGeometry& Screens);
+// The frame a window manager puts round a window before the window has been shown and the real
+// one is known.
+inline const QMargins AssumedWindowFrame(6, 30, 6, 6);
+// A window's client bounds kept within Area with its frame round them: shrunk to fit, never below
+// Minimum, then moved inside (the top-left corner wins where it cannot fit at all).
+QRect KeepBoundsInArea(const QRect& Bounds, const QSize& Minimum, const QMargins& Frame, const QRect& Area);
+// Keeps a top-level window inside the available area of its screen.
+void KeepWindowOnScreen(QWidget* Window);
 
 // ---- Windows ----
 

@@ -1,4 +1,5 @@
 #include "kit/tvStatusBar.h"
+#include "kit/tvColours.h"
 
 #include "kit/tvClock.h"
 #include "kit/tvDateTime.h"
@@ -28,14 +29,14 @@ QFont StatusLineFont()
 
 bool IsHighlightedLine(const QString& Text) { return Text.startsWith(QLatin1Char('*')); }
 
-// Draws a line at its rectangle's left + 2: a highlighted line (one beginning with "*") yellow
+// Draws a line at its rectangle's left + 2: a highlighted line (one beginning with "*") white
 // on red, any other in the given colours.
 void DrawStatusLine(QPainter& Painter, const QRect& Rect, const QString& Text, const QColor& TextColour,
                     const QColor& Background)
 {
     const bool Marked = IsHighlightedLine(Text);
-    Painter.fillRect(Rect, Marked ? QColor(Qt::red) : Background);
-    Painter.setPen(Marked ? QColor(Qt::yellow) : TextColour);
+    Painter.fillRect(Rect, Marked ? ProgramColour::AlertText : Background);
+    Painter.setPen(Marked ? QColor(Qt::white) : TextColour);
     Painter.setFont(StatusLineFont());
     Painter.drawText(Rect.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, Text);
 }
@@ -72,8 +73,7 @@ QColor MainWindowTextColour()
 {
     const QWidget* Main = ApplicationMainForm();
     const QColor Colour = (Main ? Main->palette() : QApplication::palette()).color(QPalette::WindowText);
-    constexpr int ReadableOnWhite = 140;
-    return Colour.lightness() > ReadableOnWhite ? QColor(Qt::black) : Colour;
+    return ReadableTextOn(Qt::white, Colour);
 }
 
 } // namespace
@@ -110,7 +110,7 @@ void TtvStatusBar::AddMessage(const QString& pvMessage, const QString& pvOptions
     if (Highlight) {
         // The tone sounds on its own; the usual colours come back from the timer, so the race
         // tick and the serial input go on meanwhile.
-        SetColours(QColor(Qt::red), QColor(Qt::yellow));
+        SetColours(ProgramColour::AlertText, ProgramColour::GapLevel);
         SystemBeep();
         FHighlightTimer.start(HighlightMs);
     }

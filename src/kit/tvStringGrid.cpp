@@ -1,4 +1,5 @@
 #include "kit/tvStringGrid.h"
+#include "kit/tvColours.h"
 
 #include "kit/tvComboBox.h"
 #include "kit/tvCommon.h"
@@ -414,7 +415,9 @@ void TtvStringGrid::SetColor(TColor Value)
 {
     FColor = Value;
     QPalette Palette = palette();
-    Palette.setColor(QPalette::Base, ColorToQColor(Value, &Palette));
+    const QColor Background = ColorToQColor(Value, &Palette);
+    Palette.setColor(QPalette::Base, Background);
+    Palette.setColor(QPalette::Text, ReadableTextOn(Background, Palette.color(QPalette::Text)));
     setPalette(Palette);
 }
 

@@ -1,4 +1,5 @@
 #include "kit/tvToolBar.h"
+#include "kit/tvColours.h"
 
 #include "kit/tvCommon.h"
 #include "kit/tvControlBar.h"
@@ -317,9 +318,8 @@ TtvToolbar::TtvToolbar(QWidget* Parent) : QToolBar(Parent)
     setIconSize(QSize(16, 16));
     setContentsMargins(GripWidth, 0, 0, 0);
     setAutoFillBackground(true);
-    QPalette Colours = palette();
-    Colours.setColor(QPalette::Window, ColorToQColor(ToolBarColour));
-    setPalette(Colours);
+    // The captions take a colour that reads on the bar's own colour.
+    SetReadableWindowColours(this, ColorToQColor(ToolBarColour));
     connect(this, &QToolBar::actionTriggered, this, [] { tbButtonOnMouseUp(); });
     ApplyButtonLooks();
 }
@@ -352,9 +352,11 @@ void TtvToolbar::showEvent(QShowEvent* Event)
 
 void TtvToolbar::Recreate(bool initialise, bool onlypositions)
 {
-    QPalette Colours = palette();
-    Colours.setColor(QPalette::Window, ColorToQColor(ToolBarColour));
-    setPalette(Colours);
+    // The captions take a colour that reads on the bar's own colour.
+    SetReadableWindowColours(this, ColorToQColor(ToolBarColour));
+    for (QAction* Button : actions())
+        if (QToolButton* Widget = ButtonWidget(Button))
+            Widget->setPalette(palette());
     if (GetIniFileName().isEmpty())
         return;
     ResolveOwner(this);
@@ -727,6 +729,9 @@ void TtvToolbar::ApplyButtonLooks()
             continue;
         }
         Widget->setAutoRaise(FFlatButtons);
+        // A platform theme may give tool buttons a palette of their own, which would keep the
+        // style's light captions on the bar's colour: the buttons take the bar's.
+        Widget->setPalette(palette());
         Widget->setMinimumSize(FButtonWidth, FButtonHeight);
         if (FButtonsAutoSize)
             Widget->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);

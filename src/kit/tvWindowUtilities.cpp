@@ -3,6 +3,7 @@
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QLabel>
+#include <QScrollArea>
 #include <QTableView>
 #include <QWidget>
 
@@ -70,6 +71,16 @@ int GridRowAtY(const QTableView* Grid, int Y, const QWidget* Second)
         ++Row;
     }
     return Row;
+}
+
+QScrollArea* ScrollingPage(QWidget* Page)
+{
+    auto* Area = new QScrollArea;
+    Area->setObjectName(Page->objectName() + QStringLiteral("Scroller"));
+    Area->setFrameShape(QFrame::NoFrame);
+    Area->setWidgetResizable(true);
+    Area->setWidget(Page);
+    return Area;
 }
 
 QLabel* WrappedLabel(const QString& Text, QWidget* Parent)

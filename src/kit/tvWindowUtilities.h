@@ -9,6 +9,7 @@
 #include <QString>
 
 class QLabel;
+class QScrollArea;
 class QTableView;
 class QWidget;
 
@@ -19,6 +20,9 @@ T* Named(T* Control, const char* Name)
     Control->setObjectName(QString::fromLatin1(Name));
     return Control;
 }
+// Page inside a frameless scroll area that follows its size: a page taller or wider than its
+// window scrolls instead of making the window grow.
+QScrollArea* ScrollingPage(QWidget* Page);
 // A label whose text wraps within its width.
 QLabel* WrappedLabel(const QString& Text, QWidget* Parent);
 

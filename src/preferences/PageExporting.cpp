@@ -1,4 +1,5 @@
 #include "preferences/PageExporting.h"
+#include "kit/tvColours.h"
 
 #include "kit/tvClock.h"
 #include "kit/tvComboBox.h"
@@ -214,7 +215,7 @@ void TPreferencesHTMLviaLANForm::PageCreated()
     InUseLabel = new QLabel(ExportSettingsLockedText, Panel);
     InUseLabel->setObjectName(QStringLiteral("InUseLabel"));
     InUseLabel->setWordWrap(true);
-    InUseLabel->setStyleSheet(QStringLiteral("color: red;"));
+    InUseLabel->setStyleSheet(FrameAlertStyleSheet());
     Column->addWidget(InUseLabel);
     AddBelowTable(*this, Panel);
 

@@ -9,9 +9,11 @@
 #include "preferences/PreferencesWindow.h"
 
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -24,7 +26,13 @@ namespace {
 constexpr uint8_t InternationalPageId = 45;
 constexpr int TextColumn = 2;
 constexpr int CutDownTop = 16;
-constexpr int CutDownGroupHeight = 100;
+// Room beside the title for the window manager's own buttons.
+constexpr int TitleButtonsWidth = 160;
+// What the vocabulary chooser does, said beside it.
+const QString InitialiseExplanation =
+    QStringLiteral("Choose English or American words and click \"Initialise\" to set the descriptions the program "
+                   "uses on screens and printouts (for example \"Meeting\", \"Heat\", \"Final\"). Each one can be "
+                   "changed later in Preferences > International.");
 constexpr int FirstID2CodeRow = 20;
 constexpr int ID2Letters = 26;
 constexpr int ID2Digits = 10;
@@ -175,6 +183,11 @@ void TPreferencesInternationalForm::PageCreated()
     Chooser->addWidget(InitAmericanButton);
     Chooser->addStretch(1);
     Descriptions->addLayout(Chooser);
+    InitAmericanButton->setToolTip(InitialiseExplanation);
+    auto* Explanation = new QLabel(InitialiseExplanation, DescriptionsGroupBox);
+    Explanation->setObjectName(QStringLiteral("InitialiseExplanationLabel"));
+    Explanation->setWordWrap(true);
+    Descriptions->addWidget(Explanation);
 
     auto* Label = new TtvLabel(QStringLiteral("Descriptions used on screens and printouts (click a text to change it)"),
                                DescriptionsGroupBox);
@@ -256,9 +269,12 @@ void TPreferencesInternationalForm::CutDownToVocabulary()
     Column->setContentsMargins(Column->contentsMargins().left(), CutDownTop, Column->contentsMargins().right(),
                                Column->contentsMargins().bottom());
     Column->setSpacing(CutDownTop);
-    DescriptionsGroupBox->setFixedHeight(CutDownGroupHeight);
+    // The group keeps the height of its chooser and explanation; the title is shown whole.
+    DescriptionsGroupBox->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    setMinimumWidth(QFontMetrics(font()).horizontalAdvance(windowTitle()) + TitleButtonsWidth);
     InternationalOKButton->show();
     InternationalCancelButton->show();
+    KeepButtonsBelowPage({InternationalOKButton, InternationalCancelButton});
 }
 
 TPrefPageSpec InternationalPage()

@@ -1,4 +1,5 @@
 #include "decoder/DecoderLink.h"
+#include "kit/tvColours.h"
 #include "decoder/TransponderTest.h"
 #include "kit/tvDialogs.h"
 #include "kit/tvStringGrid.h"
@@ -67,7 +68,7 @@ void TPreferencesRaceSettingsRunningForm::PageCreated()
     InUseLabel = new QLabel(DecoderSettingsLockedText, Panel);
     InUseLabel->setObjectName(QStringLiteral("InUseLabel"));
     InUseLabel->setWordWrap(true);
-    InUseLabel->setStyleSheet(QStringLiteral("color: red;"));
+    InUseLabel->setStyleSheet(FrameAlertStyleSheet());
     Column->addWidget(InUseLabel);
     AddBelowTable(*this, Panel);
 

@@ -1,4 +1,6 @@
 #include "preferences/PagesOptions.h"
+#include "kit/tvColours.h"
+#include "platform/GraphicsQt.h"
 
 #include "kit/tvAutoArrays.h"
 #include "kit/tvCheckBox.h"
@@ -975,10 +977,9 @@ void TPreferencesTranspondersColoursForm::SetupColourLabel()
         return;
     const TColor Colour = Prefs().TransponderColourCode.at(Set);
     ColourLabel->setText(ColourNameText(Colour));
-    ColourLabel->setStyleSheet(QStringLiteral("color: #%1%2%3")
-                                   .arg(Colour & 0xFF, 2, 16, QLatin1Char('0'))
-                                   .arg((Colour >> 8) & 0xFF, 2, 16, QLatin1Char('0'))
-                                   .arg((Colour >> 16) & 0xFF, 2, 16, QLatin1Char('0')));
+    // The name in the colour itself, on black or white, whichever it reads on.
+    const QColor Shown = ColorToQColor(Colour);
+    ColourLabel->setStyleSheet(ColourStyleSheet(Shown, ReadableTextOn(Shown)));
     NameEdit->setText(Prefs().TransponderColourName.value(Set));
     NameEdit->setModified(false);
 }

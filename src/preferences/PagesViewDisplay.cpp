@@ -1,4 +1,5 @@
 #include "preferences/PagesViewDisplay.h"
+#include "kit/tvColours.h"
 
 #include "kit/tvCheckBox.h"
 #include "kit/tvComboBox.h"
@@ -402,7 +403,7 @@ void TPreferencesViewForm::PageCreated()
     NoteLabel = AddNote(*this, QStringLiteral("NoteLabel"),
                         QStringLiteral("NOTE: before running major meetings, you should investigate each option and "
                                        "determine if it is required for your meeting."));
-    NoteLabel->setStyleSheet(QStringLiteral("color: red;"));
+    NoteLabel->setStyleSheet(FrameAlertStyleSheet());
     connect(SetAllButton, &QPushButton::clicked, this, &TPreferencesViewForm::SetAllButtonClick);
     connect(TypicalButton, &QPushButton::clicked, this, &TPreferencesViewForm::TypicalButtonClick);
     // The box's own handler writes its value first, so the tree sees the new one.
@@ -483,6 +484,7 @@ bool ShowFirstRunViewPage()
         Page->setWindowTitle(QStringLiteral("Tarvex View Settings"));
         Page->AccessOKButton->show();
         Page->AccessCancelButton->show();
+        Page->KeepButtonsBelowPage({Page->AccessOKButton, Page->AccessCancelButton});
         return Page;
     };
     std::function<void(TPreferencePageForm&)> Answer;

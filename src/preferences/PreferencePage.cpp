@@ -207,6 +207,23 @@ void TPreferencePageForm::BuildControls()
     FHolderPanel->setWidget(Content);
 }
 
+void TPreferencePageForm::KeepButtonsBelowPage(const QList<QPushButton*>& Buttons)
+{
+    auto* Frame = new QWidget(this);
+    Frame->setObjectName(QStringLiteral("DialogFrame"));
+    auto* Column = new QVBoxLayout(Frame);
+    Column->setContentsMargins(0, 0, 0, 0);
+    takeCentralWidget();
+    Column->addWidget(FHolderPanel, 1);
+    auto* Row = new QHBoxLayout;
+    Row->setContentsMargins(9, 0, 9, 9);
+    Row->addStretch(1);
+    for (QPushButton* Button : Buttons)
+        Row->addWidget(Button);
+    Column->addLayout(Row);
+    setCentralWidget(Frame);
+}
+
 void TPreferencePageForm::BindControls()
 {
     for (int Position = 0; Position < FControls.size(); ++Position) {

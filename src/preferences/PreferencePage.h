@@ -15,6 +15,7 @@
 #include <QScrollArea>
 #include <functional>
 
+class QPushButton;
 class TPreferences;
 class TtvPanel;
 
@@ -64,6 +65,9 @@ public:
     TPreferences& Prefs() const { return **PreferenceVariable; }
 
     TPreferencePageHolder* HolderPanel() const { return FHolderPanel; }
+    // A page shown as a dialog of its own: Buttons leave the scrolled page for a row below it,
+    // so that they stay in sight however long the page is.
+    void KeepButtonsBelowPage(const QList<QPushButton*>& Buttons);
     TtvPanel* TopPanel() const { return FTopPanel; }
     // The controls made from the table, in its order (a label made for an edit's caption is not
     // among them).

@@ -2,6 +2,7 @@
 // by making every page once), the "Starts with:" and "Contains:" searches and Go To.
 
 #include "preferences/PreferencesWindow.h"
+#include "kit/tvColours.h"
 
 #include "kit/tvCheckBox.h"
 #include "kit/tvEdit.h"
@@ -49,7 +50,7 @@ void HighlightSearchItem(QWidget* Component)
     for (QPalette::ColorRole Role : {QPalette::Window, QPalette::Base, QPalette::Button})
         Palette.setColor(Role, Highlight);
     for (QPalette::ColorRole Role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-        Palette.setColor(Role, Qt::red);
+        Palette.setColor(Role, ReadableTextOn(Highlight, Palette.color(QPalette::HighlightedText)));
     Component->setPalette(Palette);
     Component->setAutoFillBackground(true);
 }

@@ -1,4 +1,5 @@
 #include "preferences/PreferencesWindow.h"
+#include "kit/tvColours.h"
 
 #include "kit/tvBoundaryRecorder.h"
 #include "kit/tvDialogs.h"
@@ -100,7 +101,7 @@ void MarkDifferent(QWidget* Control)
     for (QPalette::ColorRole Role : {QPalette::Base, QPalette::Window, QPalette::Button})
         Palette.setColor(Role, Qt::white);
     for (QPalette::ColorRole Role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText})
-        Palette.setColor(Role, Qt::red);
+        Palette.setColor(Role, ProgramColour::AlertText);
     Control->setPalette(Palette);
     Control->setAutoFillBackground(true);
 }

@@ -1,4 +1,5 @@
 #include "progression/DisplayResultsForm.h"
+#include "kit/tvColours.h"
 
 #include "kit/tvAutoArrays.h"
 #include "kit/tvCommaText.h"
@@ -66,7 +67,7 @@ namespace {
 
 const QString LogName = QStringLiteral("DisplayResults");
 constexpr int LapGridColumns = 10;
-const QColor SuspectColour = Qt::red;
+const QColor SuspectColour = ProgramColour::AlertText;
 
 TtvStringGrid* NewGrid(QWidget* Page, const QString& Name)
 {
@@ -234,10 +235,10 @@ TDisplayResultsForm::TDisplayResultsForm()
     StatusMessage1->setObjectName(QStringLiteral("StatusMessage1"));
     Bottom->addWidget(StatusMessage1, 1);
     auto* SuspectKey = new QLabel(QStringLiteral("Suspect Lap"), Central);
-    SuspectKey->setStyleSheet(QStringLiteral("color: red"));
+    SuspectKey->setStyleSheet(FrameAlertStyleSheet());
     Bottom->addWidget(SuspectKey);
     auto* BestKey = new QLabel(QStringLiteral("Best Lap"), Central);
-    BestKey->setStyleSheet(QStringLiteral("background: yellow"));
+    BestKey->setStyleSheet(ColourStyleSheet(ProgramColour::BestLapText, ProgramColour::BestLap));
     Bottom->addWidget(BestKey);
     CloseButton = new QPushButton(QStringLiteral("Close"), Central);
     CloseButton->setObjectName(QStringLiteral("OkButton"));
@@ -257,7 +258,8 @@ TDisplayResultsForm::TDisplayResultsForm()
                 Brush = QBrush(Qt::white);
                 FontColor = SuspectColour;
             } else if (Attribute == 2) {
-                Brush = QBrush(Qt::yellow);
+                Brush = QBrush(ProgramColour::BestLap);
+                FontColor = ProgramColour::BestLapText;
             }
         };
     connect(RaceResultsPageControl, &QTabWidget::currentChanged, this, [this](int Page) {
@@ -476,7 +478,7 @@ void TDisplayResultsForm::ShowRollingStart(int Car)
         Text += QStringLiteral(" 1st lap pos'n: ") + QString::number(FirstLap);
     RollPanel->setText(Text);
     // Red when the car lost places on the first lap.
-    RollPanel->setStyleSheet(FirstLap < Grid ? QStringLiteral("color: red") : QStringLiteral("color: black"));
+    RollPanel->setStyleSheet(FirstLap < Grid ? FrameAlertStyleSheet() : QString());
     RollPanel->setFixedWidth(QFontMetrics(RollPanel->font()).horizontalAdvance(Text) + 25);
     RollPanel->show();
 }

@@ -86,8 +86,11 @@ QString FrequencyCell(int Row, int Slot)
 QString TransponderCell(int Row, int Slot)
 {
     const QChar Input = LivePreferences->RaceInputMethod;
-    if (Input == QLatin1Char('K'))
-        return QString();
+    // With the keyboard the car's key stands for its transponder.
+    if (Input == QLatin1Char('K')) {
+        const QChar Key = LivePreferences->CarKey.GetValue(Slot);
+        return Key.isSpace() || Key.isNull() ? QString() : KeyboardGridKeyText.arg(Key);
+    }
     if (Input != QLatin1Char('4') && Input != QLatin1Char('A') && Input != QLatin1Char('N'))
         return QString::number(Slot);
     const int32_t Personal = RaceEntries->AMBrc.GetValue(Row, Slot);

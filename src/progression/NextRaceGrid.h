@@ -11,6 +11,8 @@ class TResizeRunRace;
 
 // The next-race grid's heading row and size: a row for each car allowed in a race.
 TGridHeadings NextRaceGridHeadings();
+// The transponder column of a car under keyboard input: the key that registers its laps.
+inline const QString KeyboardGridKeyText = QStringLiteral("Key %1");
 // Works out the next race's grid by its grid method, records each driver's place and returns
 // what the main window's grid shows.
 TNextRaceGridDisplay NextRaceGridDisplay();

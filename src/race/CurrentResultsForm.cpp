@@ -1,4 +1,5 @@
 #include "race/CurrentResultsForm.h"
+#include "kit/tvColours.h"
 
 #include "kit/tvLabel.h"
 #include "kit/tvPanel.h"
@@ -105,7 +106,7 @@ void TCurrentResultsForm::SetUpLooks()
 {
     // The estimate's colour shows through its transparent label from the panel behind it.
     QPalette Palette = tvPanel3->palette();
-    Palette.setColor(QPalette::Window, ColorToQColor(clHighlight));
+    SetReadableWindowColours(Palette, ColorToQColor(clHighlight));
     tvPanel3->setPalette(Palette);
     tvPanel3->setAutoFillBackground(true);
     BasedOnEstimateLabel->setAutoFillBackground(false);
@@ -126,7 +127,7 @@ void TCurrentResultsForm::RowColours(int Row, QColor& Background, QColor& Text) 
     switch (RowMark(Row)) {
     case STANDINGS_IN_RACE:
         Background = QColor(Qt::white);
-        Text = QColor(Qt::red);
+        Text = ProgramColour::AlertText;
         break;
     case STANDINGS_ON_ESTIMATE:
         Background = ColorToQColor(clHighlight);

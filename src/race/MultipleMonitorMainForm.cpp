@@ -1,4 +1,5 @@
 #include "race/MultipleMonitorMainForm.h"
+#include "kit/tvColours.h"
 
 #include "kit/tvLayoutFile.h"
 #include "kit/tvLog.h"
@@ -39,9 +40,9 @@ const QString NextRaceGridWidthTexts[NextRaceGridColumns] = {QStringLiteral("Gri
 constexpr int ResultsColumns = 7;
 constexpr int TopTenColumns = 4;
 // Red on white while the countdown is urgent; grey while none runs.
-const QColor UrgentText(Qt::red);
+const QColor UrgentText = ProgramColour::AlertText;
 const QColor UrgentBack(Qt::white);
-const QColor MultipleMonitorMainFormNoneText(Qt::gray);
+const QColor MultipleMonitorMainFormNoneText = ProgramColour::QuietOnFrame;
 
 QWidget* MakePanel(const QString& Name, QWidget* Parent)
 {
@@ -186,7 +187,7 @@ void TMultipleMonitorMainForm::BuildControls()
     NextRaceDetailsLabel3 = MakeNamedLabel(QStringLiteral("NextRaceDetailsLabel3"), QString(), NextRacePanel);
     for (QLabel* Label : {NextRaceDetailsLabel1, NextRaceDetailsLabel2, NextRaceDetailsLabel3}) {
         QPalette Red = Label->palette();
-        Red.setColor(QPalette::WindowText, Qt::red);
+        Red.setColor(QPalette::WindowText, ProgramColour::AlertOnFrame);
         Label->setPalette(Red);
         Label->setWordWrap(true);
         Next->addWidget(Label);

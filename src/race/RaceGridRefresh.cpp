@@ -1,4 +1,5 @@
 #include "race/RaceGridRefresh.h"
+#include "kit/tvColours.h"
 
 #include "decoder/TransponderMatching.h"
 #include "kit/tvDateTime.h"
@@ -415,8 +416,8 @@ QColor CloseRacingColour(int Position)
         return QColor();
     const int64_t Prior = RaceArrays->PriorPositionGaps.GetValue(Position);
     if (std::llabs(Gap - Prior) > int64_t(RacePreferences->CloseInRace2))
-        return Gap > Prior ? QColor(Qt::red) : QColor(Qt::green);
-    return QColor(Qt::yellow);
+        return Gap > Prior ? ProgramColour::GapGrowing : ProgramColour::GapShrinking;
+    return ProgramColour::GapLevel;
 }
 
 QString TemperatureVoltageText(int Car)
@@ -547,7 +548,7 @@ TRaceCellLook RaceGridCellLook(int Row, int Col, const TtvStringGrid& Grid, bool
     const int Position = Simple ? Row : (Row + 1) / 2;
     const bool Upper = Simple || Row % 2 == 1;
     if (Grid.ShadeEvenSecondRows() && (Simple ? Row % 2 == 0 : Position % 2 == 1))
-        Look.Brush = Style.color(QPalette::Dark);
+        Look.Brush = ProgramColour::ShadedRow;
     const double Base = Look.Size;
     // Size changes are for the operator's grids; the simple screen is large already.
     auto Grow = [&Look, Base, Simple](double Points) {
@@ -556,7 +557,7 @@ TRaceCellLook RaceGridCellLook(int Row, int Col, const TtvStringGrid& Grid, bool
     };
     const int Car = CarAtPosition(Position);
     const TResizeRunRaceDriver& D = *CurrentRunRace->Drivers[0];
-    const QColor Red(Qt::red);
+    const QColor Red = ProgramColour::AlertText;
     const bool RaceLayoutPractice =
         RaceSessionKind == QChar(SESSION_CONTROLLED_PRACTICE) && !RaceRun.PracticeByClassDisplay;
     if (Col == 0 && Upper) {

@@ -89,7 +89,7 @@ const QString SpreadEnforcedText = QStringLiteral(
 
 // The texts each column of the race grid is made wide enough for.
 const QStringList RaceGridWidthTexts = {
-    QStringLiteral("Pos'n "), QStringLiteral("MyLapsXX"), QStringLiteral("Www "), QStringLiteral("X"),
+    QStringLiteral("Pos'n "), QStringLiteral("MyLapsXX"), QStringLiteral("Yellow Yel"), QStringLiteral("X"),
     QStringLiteral("Xxxxxxxx Xxxxx   "), QStringLiteral(" Laps "), QStringLiteral("XXxxm xx.xxs Comb"),
     QStringLiteral("Fastest LapX"), QStringLiteral("Gap to LeaderX"), QStringLiteral("XXXXXXX  "),
     QStringLiteral("FrequencyX"), QStringLiteral("1st behindXXXX")};

@@ -1,4 +1,5 @@
 #include "race/RunRaceForm.h"
+#include "kit/tvColours.h"
 
 #include "kit/tvBoundaryRecorder.h"
 #include "kit/tvLayoutFile.h"
@@ -706,7 +707,7 @@ QStringList TRunRaceForm::TimeLabelTexts() const
 void TRunRaceForm::SetRemainingTimeStyle(bool Warning)
 {
     QPalette Palette = RemainingTimeLabel->palette();
-    Palette.setColor(QPalette::WindowText, Warning ? QColor(Qt::red) : ElapsedTimeLabel->palette().color(QPalette::WindowText));
+    Palette.setColor(QPalette::WindowText, Warning ? ProgramColour::AlertOnFrame : ElapsedTimeLabel->palette().color(QPalette::WindowText));
     RemainingTimeLabel->setPalette(Palette);
 }
 
@@ -908,7 +909,7 @@ void TRunRaceForm::HistoryStringGridGetCellColor(int Row, QBrush& Brush, QColor&
         return;
     if (IsNonCountingLapStatus(CurrentRunRace->History.Status.GetValue(Row - 1))) {
         Brush = QBrush(Qt::white);
-        FontColor = QColor(Qt::red);
+        FontColor = ProgramColour::AlertText;
     }
 }
 
@@ -947,7 +948,7 @@ void TRunRaceForm::PracticeClassStringGridGetCellColor(int Row, QColor& FontColo
 {
     // The headings in red, as the class name above them.
     if (Row == 0)
-        FontColor = QColor(Qt::red);
+        FontColor = ProgramColour::AlertText;
 }
 
 void TRunRaceForm::CreatePracticeByClassStringGrid(int Number, const QString& ClassName)
@@ -963,7 +964,7 @@ void TRunRaceForm::CreatePracticeByClassStringGrid(int Number, const QString& Cl
     Layout->setSpacing(0);
     W.Heading = MakeLabel(QStringLiteral("PracticeByClassHeading%1").arg(Number), ClassName, W.HeadingPanel);
     QPalette Red = W.Heading->palette();
-    Red.setColor(QPalette::WindowText, Qt::red);
+    Red.setColor(QPalette::WindowText, ProgramColour::AlertOnFrame);
     W.Heading->setPalette(Red);
     Layout->addWidget(W.Heading);
     const QStringList Headings = PracticeClassGridHeadings(*RacePreferences);

@@ -544,12 +544,19 @@ QLabel* AddLabel(QWidget* Parent, QGridLayout* Grid, int Row, int Column, const 
     return Label;
 }
 
+// The letters a driver's text field shows at least.
+constexpr int DriverEditLetters = 16;
+// The size the window opens at, when the screen has room for it.
+const QSize DatabaseFormOpeningSize(1320, 720);
+
 QLineEdit* AddEdit(QWidget* Parent, QGridLayout* Grid, int Row, int Column, const QString& Caption, const char* Name)
 {
     QLabel* Label = AddLabel(Parent, Grid, Row, Column, Caption);
     auto* Edit = new QLineEdit(Parent);
     Label->setBuddy(Edit);
     Edit->setObjectName(QString::fromLatin1(Name));
+    // Wide enough for a name or an address line to be read while it is typed.
+    Edit->setMinimumWidth(Edit->fontMetrics().horizontalAdvance(QLatin1Char('x')) * DriverEditLetters);
     Grid->addWidget(Edit, Row, Column + 1);
     return Edit;
 }
@@ -648,7 +655,8 @@ TDatabaseForm::TDatabaseForm(QWidget* Parent)
     Previous->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Up));
     connect(Previous, &QAction::triggered, this, [this] { StepDriver(-1); });
     addActions({Next, Previous});
-    resize(980, 640);
+    // The driver's fields in three pairs of columns between the two lists need the width.
+    resize(DatabaseFormOpeningSize);
 }
 
 QCheckBox* TDatabaseForm::BindCheck(QWidget* Parent, QLayout* Layout, const char* Name, const QString& Caption,
@@ -1006,6 +1014,7 @@ void TDatabaseForm::BuildDriversPage()
     Grid->addWidget(FNumMeetingsRacedEverLabel, 13, 3, 1, 3);
     FNotAvailablePanel = new QLabel(QStringLiteral("Not available when meeting loaded, please edit in Driver Setup"), Panel);
     FNotAvailablePanel->setObjectName(QStringLiteral("NotAvailablePanel"));
+    FNotAvailablePanel->setWordWrap(true);
     FNotAvailablePanel->hide();
     Grid->addWidget(FNotAvailablePanel, 14, 0, 1, 6);
     Upper->addWidget(Panel, 1);

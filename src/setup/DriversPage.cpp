@@ -1,4 +1,5 @@
 #include "setup/DriverDatabaseOperations.h"
+#include "kit/tvColours.h"
 #include "setup/DriversPage.h"
 
 #include "kit/tvBoundaryRecorder.h"
@@ -258,12 +259,12 @@ void TDriversPage::BuildGrid(QWidget* Holder)
         if (Row < 1)
             return;
         if (Col == 1 && EntryUnpaid(ScreenRaceNumber, Row)) {
-            FontColour = Qt::red;
+            FontColour = ProgramColour::AlertText;
             Brush = QBrush(Qt::white);
         }
         if (Col == 0 && DriverClashFlags.GetValue(Row)) {
             FontColour = Qt::white;
-            Brush = QBrush(Qt::red);
+            Brush = QBrush(ProgramColour::AlertText);
         }
     };
     MeetingDriversStringGrid->OnMouseDown = [this](TtvStringGrid*, Qt::MouseButton Button, Qt::KeyboardModifiers, int, int) {
@@ -293,10 +294,10 @@ void TDriversPage::BuildGrid(QWidget* Holder)
     Unpaid->setObjectName(QStringLiteral("UnpaidLegendLabel"));
     Unpaid->setCursor(Qt::PointingHandCursor);
     Unpaid->installEventFilter(this);
-    Unpaid->setStyleSheet(QStringLiteral("color: red; background: white;"));
+    Unpaid->setStyleSheet(ColourStyleSheet(ProgramColour::AlertText, Qt::white));
     auto* Clash = new QLabel(QStringLiteral("Clash"), Holder);
     Clash->setObjectName(QStringLiteral("ClashLegendPanel"));
-    Clash->setStyleSheet(QStringLiteral("color: white; background: red; padding: 0 6px;"));
+    Clash->setStyleSheet(ColourStyleSheet(Qt::white, ProgramColour::AlertText) + QStringLiteral(" padding: 0 6px;"));
     Legend->addWidget(Unpaid);
     Legend->addWidget(Clash);
     Legend->addStretch(1);

@@ -1,4 +1,5 @@
 #include "setup/EntryFeePanel.h"
+#include "kit/tvColours.h"
 
 #include "kit/tvCheckBox.h"
 #include "kit/tvEdit.h"
@@ -40,7 +41,7 @@ TEntryFeePanel::TEntryFeePanel(QWidget* Parent, TtvEdit* FeeEdit, std::function<
     AutoCalcSettingsQuickLink->setObjectName(QStringLiteral("AutoCalcSettingsQuickLink"));
     AutoCalcSettingsQuickLink->setFlat(true);
     AutoCalcSettingsQuickLink->setCursor(Qt::PointingHandCursor);
-    AutoCalcSettingsQuickLink->setStyleSheet(QStringLiteral("color: blue; text-decoration: underline; text-align: left;"));
+    AutoCalcSettingsQuickLink->setStyleSheet(FrameLinkStyleSheet() + QStringLiteral(" text-align: left;"));
     Layout->addWidget(AutoCalcSettingsQuickLink);
     connect(AutoCalcSettingsQuickLink, &QPushButton::clicked, this, [this] { AutoCalcSettingsQuickLinkClick(); });
     UseAutoCalcCheckBox = new TtvCheckBox(this);

@@ -1,4 +1,5 @@
 #include "setup/MeetingsScreen.h"
+#include "kit/tvColours.h"
 #include "setup/OnlineEntriesForm.h"
 
 #include "decoder/TransponderTest.h"
@@ -10,6 +11,7 @@
 #include "kit/tvEdit.h"
 #include "kit/tvLog.h"
 #include "kit/tvStringGrid.h"
+#include "kit/tvWindowUtilities.h"
 #include "kit/tvTranslation.h"
 #include "kit/tvUtilities.h"
 #include "model/EntriesFile.h"
@@ -418,6 +420,8 @@ void TSetupMeetingsForm::BuildPages()
     DirectoryLabel = new QLabel(TopPanel);
     DirectoryLabel->setObjectName(QStringLiteral("DirectoryLabel"));
     DirectoryLabel->setTextFormat(Qt::PlainText);
+    // A long folder path is cut at the window's edge rather than widening the window.
+    DirectoryLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     Top->addWidget(DirectoryLabel, 1);
     Layout->addWidget(TopPanel);
 
@@ -431,7 +435,7 @@ void TSetupMeetingsForm::BuildPages()
         new QLabel(QStringLiteral("No Meeting currently loaded - Use New or Load from the Toobar above."), Central);
     NoMeetingLoadedWarningLabel->setObjectName(QStringLiteral("NoMeetingLoadedWarningLabel"));
     NoMeetingLoadedWarningLabel->setAlignment(Qt::AlignCenter);
-    NoMeetingLoadedWarningLabel->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
+    NoMeetingLoadedWarningLabel->setStyleSheet(FrameAlertStyleSheet() + QStringLiteral(" font-weight: bold;"));
     Layout->addWidget(NoMeetingLoadedWarningLabel);
 
     MeetingPageControl = new QTabWidget(Central);
@@ -442,8 +446,9 @@ void TSetupMeetingsForm::BuildPages()
     DriversTabSheet->setObjectName(QStringLiteral("DriversTabSheet"));
     MeetingTabSheet = new QWidget;
     MeetingTabSheet->setObjectName(QStringLiteral("MeetingTabSheet"));
-    MeetingPageControl->addTab(RaceDataTabSheet, QStringLiteral("Race Data Setup"));
-    MeetingPageControl->addTab(DriversTabSheet, QStringLiteral("Drivers Setup"));
+    // The tall pages scroll where the screen is too small for them; OK and Cancel stay below them.
+    MeetingPageControl->addTab(ScrollingPage(RaceDataTabSheet), QStringLiteral("Race Data Setup"));
+    MeetingPageControl->addTab(ScrollingPage(DriversTabSheet), QStringLiteral("Drivers Setup"));
     MeetingPageControl->addTab(MeetingTabSheet, QStringLiteral("Meeting Setup"));
     BuildRaceDataPage(RaceDataTabSheet);
     BuildDriversPage(DriversTabSheet);
@@ -477,6 +482,7 @@ void TSetupMeetingsForm::BuildPages()
     auto* Bottom = new QHBoxLayout;
     InfoLabel = new QLabel(Central);
     InfoLabel->setObjectName(QStringLiteral("InfoLabel"));
+    InfoLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     Bottom->addWidget(InfoLabel, 1);
     EnduroPanel = BuildEnduroPanel(Central);
     Bottom->addWidget(EnduroPanel);

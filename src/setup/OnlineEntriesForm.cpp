@@ -53,7 +53,8 @@ void TOnlineEntriesForm::BuildControls()
     auto* Outer = new QVBoxLayout(Central);
     auto* Frame = Named(new TtvGroupBox(Central), "tvGroupBox1");
     Frame->setTitle(QStringLiteral("Importing driver data from the Tarvex Online Entries System"));
-    Outer->addWidget(Frame);
+    // The settings scroll on a small screen; Import and Close stay below them.
+    Outer->addWidget(ScrollingPage(Frame), 1);
     auto* FrameLayout = new QVBoxLayout(Frame);
 
     auto* Location = Named(new TtvGroupBox(Frame), "GroupBox1");
@@ -169,7 +170,7 @@ void TOnlineEntriesForm::BuildControls()
     Buttons->addWidget(ImportButton);
     Buttons->addWidget(CloselButton);
     Outer->addLayout(Buttons);
-    resize(sizeHint().expandedTo(QSize(640, 0)));
+    resize(Frame->sizeHint().expandedTo(QSize(640, 0)) + QSize(40, 60));
 
     connect(FTPRadioButton, &QRadioButton::clicked, this, &TOnlineEntriesForm::FTPRadioButtonClick);
     connect(DiskRadioButton, &QRadioButton::clicked, this, &TOnlineEntriesForm::FTPRadioButtonClick);

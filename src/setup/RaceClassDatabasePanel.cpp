@@ -1,4 +1,5 @@
 #include "setup/RaceClassDatabasePanel.h"
+#include "kit/tvColours.h"
 
 #include "setup/DriverDatabaseWindow.h"
 
@@ -64,7 +65,7 @@ TRaceClassDatabasePanel::TRaceClassDatabasePanel(QWidget* Parent) : QWidget(Pare
     DockDBPanelLabel = new QLabel(this);
     DockDBPanelLabel->setObjectName(QStringLiteral("DockDBPanelLabel"));
     DockDBPanelLabel->setCursor(Qt::PointingHandCursor);
-    DockDBPanelLabel->setStyleSheet(QStringLiteral("color: blue; text-decoration: underline;"));
+    DockDBPanelLabel->setStyleSheet(FrameLinkStyleSheet());
     DockDBPanelLabel->installEventFilter(this);
     Heading->addWidget(DockDBPanelLabel);
     Layout->addLayout(Heading);

@@ -1,4 +1,5 @@
 #include "setup/RunningOrderPage.h"
+#include "kit/tvColours.h"
 
 #include "kit/tvCheckBox.h"
 #include "kit/tvComboBox.h"
@@ -120,7 +121,7 @@ void TRunningOrderPage::BuildControls()
         // An entry's own duration or start method shows red, whatever the selection.
         if (Row <= RunningOrderLength() && EntryOverridesCell(Row, Col)) {
             Brush = QColor(Qt::white);
-            FontColor = QColor(Qt::red);
+            FontColor = ProgramColour::AlertText;
         }
     };
 
@@ -138,7 +139,7 @@ void TRunningOrderPage::BuildControls()
     auto* Schedule = new QVBoxLayout(MeetingScheduleGroupBox);
     ScheduleWarningLabel = new QLabel(QStringLiteral("This race NOT found in Meeting Schedule!"), MeetingScheduleGroupBox);
     ScheduleWarningLabel->setObjectName(QStringLiteral("ScheduleWarningLabel"));
-    ScheduleWarningLabel->setStyleSheet(QStringLiteral("color: red;"));
+    ScheduleWarningLabel->setStyleSheet(FrameAlertStyleSheet());
     ScheduleLabel = new QLabel(MeetingScheduleGroupBox);
     ScheduleLabel->setObjectName(QStringLiteral("ScheduleLabel"));
     auto* SetupScheduleButton = new QPushButton(QStringLiteral("Setup"), MeetingScheduleGroupBox);
@@ -265,7 +266,8 @@ void TRunningOrderPage::BuildControls()
 
     FDragWindow = new QLabel(nullptr, Qt::ToolTip | Qt::FramelessWindowHint);
     FDragWindow->setObjectName(QStringLiteral("SetupDriversDragForm"));
-    FDragWindow->setStyleSheet(QStringLiteral("background: lightyellow; border: 1px solid gray; padding: 1px;"));
+    FDragWindow->setStyleSheet(ColourStyleSheet(ProgramColour::FieldText, ProgramColour::Note)
+                               + QStringLiteral(" border: 1px solid gray; padding: 1px;"));
     connect(this, &QObject::destroyed, FDragWindow, &QObject::deleteLater);
 }
 

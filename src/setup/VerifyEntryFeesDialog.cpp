@@ -1,4 +1,5 @@
 #include "setup/VerifyEntryFeesDialog.h"
+#include "kit/tvColours.h"
 
 #include "kit/tvCustomDialogForm.h"
 #include "kit/tvStringGrid.h"
@@ -54,7 +55,7 @@ TCustomDialogForm* MakeVerifyEntryFeesDialog()
         const QPalette Colours = QApplication::palette();
         if (Row >= 1 && Row <= Red.size() && Red[Row - 1]) {
             Brush = QBrush(Qt::white);
-            FontColour = Qt::red;
+            FontColour = ProgramColour::AlertText;
             Font.setPointSize(QApplication::font().pointSize() + DifferingFontIncrease);
         } else {
             Brush = Colours.brush(QPalette::Window);

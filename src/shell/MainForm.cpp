@@ -1,4 +1,5 @@
 #include "shell/MainForm.h"
+#include "kit/tvColours.h"
 #include "kit/tvControlBar.h"
 #include "kit/tvNamedControls.h"
 #include "kit/tvLayoutFile.h"
@@ -158,6 +159,8 @@ const QString HiddenItemsVersion = QStringLiteral("2018.2");
 const QString& TickLog = ClockTickLogName;
 // The grid button's caption once a race's grid is shown: then it calls the grid.
 const QString CallGridsCaption = QStringLiteral("Call Grids");
+// The name cell of a grid place that no driver takes.
+const QString EmptyGridPlaceText = QStringLiteral("(empty)");
 const QString ResultsClosedLog = QStringLiteral("OnDisplayRaceResultsClosedMessage");
 
 const QString MeetingPanelHint = QStringLiteral(
@@ -297,7 +300,8 @@ TMainForm::TMainForm(QWidget* Parent) : TtvFormScreen(Parent)
                                                   "restarted  as soon as possible."),
                                    this);
     MemoryWarningPanel->setStyleSheet(
-        QStringLiteral("background: yellow; color: red; font-weight: bold; border: 2px solid red; padding: 12px;"));
+        ColourStyleSheet(ProgramColour::AlertText, ProgramColour::GapLevel)
+        + QStringLiteral(" font-weight: bold; border: 2px solid %1; padding: 12px;").arg(ProgramColour::AlertText.name()));
     MemoryWarningPanel->setWordWrap(true);
     MemoryWarningPanel->setAlignment(Qt::AlignCenter);
     MemoryWarningPanel->setFixedWidth(420);
@@ -875,15 +879,20 @@ QSplitter* TMainForm::BuildBottomPanel()
     MarshalsDisplayBox->layout()->addWidget(MarshalsDisplay);
     static_cast<QVBoxLayout*>(MarshalsDisplayBox->layout())->addLayout(MarshalLinks);
 
-    // Column 0 of the data rows, the grid place or the marshal's position, in red on white;
-    // every other cell in the active style's window-text colour on its window colour.
-    // (An empty row keeps the window colour, so the filled places stand out.)
-    const TOnGetCellColor CellColour = [](TtvStringGrid* Grid, int Row, int Col, TGridDrawState, QBrush& Brush,
-                                          QFont& Font, QColor& FontColour, QChar&) {
-        if (Col == 0 && Row >= 1 && !Grid->Cells(Col, Row).isEmpty()) {
-            FontColour = Qt::red;
-            Font.setPointSize(12);
+    // Column 0 of the data rows, the grid place or the marshal's position, in red on white in the
+    // rows' own font; every other cell in the active style's window-text colour on its window
+    // colour. A place nobody takes keeps the window colour, so the filled places stand out.
+    const TOnGetCellColor CellColour = [this](TtvStringGrid* Grid, int Row, int Col, TGridDrawState, QBrush& Brush,
+                                              QFont&, QColor& FontColour, QChar&) {
+        const QString Name = Grid->Cells(2, Row).trimmed();
+        const bool Taken = Grid != NextRaceGrid || (!Name.isEmpty() && Name != EmptyGridPlaceText);
+        if (Col == 0 && Row >= 1 && !Grid->Cells(Col, Row).isEmpty() && Taken) {
+            FontColour = ProgramColour::AlertText;
             Brush = QBrush(Qt::white);
+        } else if (!Taken) {
+            const QColor Window = QApplication::palette().color(QPalette::Window);
+            FontColour = ReadableTextOn(Window, ProgramColour::QuietOnFrame);
+            Brush = QBrush(Window);
         } else {
             FontColour = QApplication::palette().color(QPalette::WindowText);
             Brush = QBrush(QApplication::palette().color(QPalette::Window));
@@ -1101,6 +1110,14 @@ void TMainForm::ShowNextRaceGrid(const TNextRaceGridDisplay& Grid)
     EmptyGridRows(NextRaceGrid, 1);
     NextRaceGridCaptionPanel->setText(Grid.Caption);
     WriteGridRows(NextRaceGrid, 1, Grid.Rows);
+    // A place left free between drivers says so; the places after the last driver stay blank.
+    int LastTaken = -1;
+    for (int Place = 0; Place < Grid.Rows.size(); ++Place)
+        if (!Grid.Rows[Place].value(2).trimmed().isEmpty())
+            LastTaken = Place;
+    for (int Place = 0; Place < LastTaken; ++Place)
+        if (Grid.Rows[Place].value(2).trimmed().isEmpty())
+            NextRaceGrid->SetCells(2, Place + 1, EmptyGridPlaceText);
     if (Grid.CallGridsArmed)
         CallGridsButton->setText(CallGridsCaption);
 }
@@ -1132,7 +1149,8 @@ void TMainForm::ShowMemoryUsage(const TMemoryDisplay& Memory)
 {
     MainStatusMemPanel->setText(Memory.Text);
     // Above the red mark the panel leaves the style's look (its border too) for red on white.
-    MainStatusMemPanel->setStyleSheet(Memory.Red ? QStringLiteral("color: red; background: white; border: none;") : QString());
+    MainStatusMemPanel->setStyleSheet(
+        Memory.Red ? ColourStyleSheet(ProgramColour::AlertText, Qt::white) + QStringLiteral(" border: none;") : QString());
     // Once shown the warning stays until the program is restarted; it is kept at the centre.
     if (Memory.Warning || MemoryWarningPanel->isVisibleTo(this)) {
         MemoryWarningPanel->adjustSize();
@@ -1518,11 +1536,11 @@ void TMainForm::OnEmailStatusMessage()
 void TMainForm::ShowUpdateCheck(TUpdatePanelState State, const QString& Latest)
 {
     // Yellow while the check runs, red when a newer build exists, green otherwise.
-    const QString Colour = State == TUpdatePanelState::Checking ? QStringLiteral("yellow")
-                           : State == TUpdatePanelState::Newer  ? QStringLiteral("red")
-                           : State == TUpdatePanelState::Current ? QStringLiteral("lime")
-                                                                 : QString();
-    CurrentVersionLabel->setStyleSheet(Colour.isEmpty() ? QString() : QStringLiteral("background-color: ") + Colour);
+    const QColor Colour = State == TUpdatePanelState::Checking ? ProgramColour::UpdateChecking
+                          : State == TUpdatePanelState::Newer  ? ProgramColour::UpdateNewer
+                          : State == TUpdatePanelState::Current ? ProgramColour::UpdateCurrent
+                                                                : QColor();
+    CurrentVersionLabel->setStyleSheet(Colour.isValid() ? ColourStyleSheet(ProgramColour::FieldText, Colour) : QString());
     CurrentVersionLabel->setText(Latest);
 }
 

@@ -1,4 +1,5 @@
 #include "shell/NextRaceDetailsForm.h"
+#include "kit/tvColours.h"
 #include "kit/tvLinkLabel.h"
 
 #include "kit/tvBoundaryRecorder.h"
@@ -239,8 +240,8 @@ void TNextRaceDetailsForm::ShowCountdown(const QString& Text, int Look)
 {
     CountdownLabel2->setText(Text);
     // Grey while there is none or it does not run; red on white in its last 30 seconds.
-    static const QString Styles[] = {QStringLiteral("color: gray;"), QString(),
-                                     QStringLiteral("color: red; background-color: white;")};
+    const QString Styles[] = {ColourStyleSheet(ProgramColour::QuietOnFrame), QString(),
+                              ColourStyleSheet(ProgramColour::AlertText, Qt::white)};
     CountdownLabel2->setStyleSheet(Styles[std::clamp(Look, 0, 2)]);
 }
 
@@ -262,8 +263,9 @@ void TNextRaceDetailsForm::ShowTransponderDisplay(int OverallRace, bool EntriesM
     TransponderColourText->setText(ShowPanel ? PanelText : QStringLiteral("Keyboard Input"));
     QPalette Colours = TransponderColourPanel->palette();
     if (ShowPanel && PanelColour != 0) {
-        Colours.setColor(QPalette::Window, ColorToQColor(PanelColour));
-        Colours.setColor(QPalette::WindowText, ColorToQColor(PanelTextColour));
+        const QColor Background = ColorToQColor(PanelColour);
+        Colours.setColor(QPalette::Window, Background);
+        Colours.setColor(QPalette::WindowText, ReadableTextOn(Background, ColorToQColor(PanelTextColour)));
     } else {
         Colours = QPalette();
     }

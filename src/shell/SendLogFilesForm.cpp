@@ -1,4 +1,5 @@
 #include "shell/SendLogFilesForm.h"
+#include "kit/tvColours.h"
 
 #include "kit/tvClock.h"
 #include "kit/tvCustomDialogForm.h"
@@ -49,7 +50,7 @@ public:
         QFont Font = Option.font;
         Font.setBold(Style.Bold);
         Painter->setFont(Font);
-        Painter->setPen(Style.Red ? Qt::red : Qt::black);
+        Painter->setPen(Style.Red ? ProgramColour::AlertText : QColor(Qt::black));
         Painter->drawText(Option.rect, Qt::AlignLeft | Qt::AlignTop, Style.Text);
         Painter->restore();
     }
@@ -78,7 +79,7 @@ TLogFilesForm::TLogFilesForm(QWidget* Parent) : TtvFormScreen(Parent)
                                               "specifically requested by Tarvex Software."),
                                Centre);
     Warning->setWordWrap(true);
-    Warning->setStyleSheet(QStringLiteral("color: red; font-weight: bold"));
+    Warning->setStyleSheet(FrameAlertStyleSheet() + QStringLiteral(" font-weight: bold;"));
     Layout->addWidget(Warning);
     ListBox1 = new QListWidget(Centre);
     ListBox1->setObjectName(QStringLiteral("ListBox1"));

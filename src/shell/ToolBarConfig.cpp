@@ -1,4 +1,5 @@
 #include "shell/ToolBarConfig.h"
+#include "kit/tvColours.h"
 
 #include "kit/tvControlBar.h"
 #include "kit/tvFormScreen.h"
@@ -128,7 +129,7 @@ void SetIndeterminate(TtvToolbar* Bar, QAction* Button, bool Value)
 {
     Button->setProperty(qPrintable(IndeterminateProperty), Value);
     if (QToolButton* Widget = Bar->ButtonWidget(Button))
-        Widget->setStyleSheet(Value ? QStringLiteral("color: gray;") : QString());
+        Widget->setStyleSheet(Value ? ColourStyleSheet(ProgramColour::DisabledText) : QString());
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "kit/FormTest.h"
+#include "kit/tvColours.h"
 #include "kit/tvLabel.h"
 #include "kit/tvTranslation.h"
 
@@ -153,7 +154,7 @@ TEST_F(LabelTest, StylesSetColoursAndSizes)
     Plain->SetFontColour(Green);
     ShowActive(Main);
 
-    EXPECT_EQ(Important->ShownFontColour(), QColor(Qt::red));
+    EXPECT_EQ(Important->ShownFontColour(), ProgramColour::AlertText);
     EXPECT_EQ(Important->BackgroundColour(), QColor(Qt::white));
     EXPECT_FALSE(Important->Transparent());
     EXPECT_EQ(Important->font().pointSize(), 11);

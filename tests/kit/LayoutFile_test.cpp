@@ -199,3 +199,30 @@ TEST_F(LayoutFileTest, AllWindowsAreSavedAndPlacedAgainAfterThePathChanges)
     EXPECT_EQ(QRect(First->pos(), First->size()), QRect(50, 60, 400, 300));
     EXPECT_TRUE(FormLogLines.contains("Entering proc|TtvFormScreen.LoadAllFormSizes"));
 }
+
+TEST(LayoutPlacementTest, WindowsAreKeptInsideTheAvailableArea)
+{
+    // A work area below a top panel 24 high; the frame has a title bar 30 high.
+    const QRect Area(0, 24, 1366, 744);
+    const QMargins Frame(6, 30, 6, 6);
+    const QSize Small(100, 80);
+    struct TCase {
+        const char* Name;
+        QRect Bounds;
+        QSize Minimum;
+        QRect Kept;
+    };
+    const TCase Cases[] = {
+        {"inside stays", QRect(200, 200, 400, 300), Small, QRect(200, 200, 400, 300)},
+        {"above the panel moves down", QRect(10, 0, 400, 300), Small, QRect(10, 54, 400, 300)},
+        {"too tall shrinks", QRect(100, 100, 800, 1316), Small, QRect(100, 54, 800, 708)},
+        {"too wide shrinks", QRect(100, 100, 1489, 300), Small, QRect(6, 100, 1354, 300)},
+        {"off the right comes back", QRect(1300, 100, 400, 300), Small, QRect(960, 100, 400, 300)},
+        {"off the bottom comes back", QRect(100, 700, 400, 300), Small, QRect(100, 462, 400, 300)},
+        {"never below its minimum", QRect(0, 0, 2000, 2000), QSize(1400, 800), QRect(6, 54, 1400, 800)},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        EXPECT_EQ(KeepBoundsInArea(Case.Bounds, Case.Minimum, Frame, Area), Case.Kept);
+    }
+}

@@ -1,4 +1,5 @@
 #include "kit/tvClock.h"
+#include "kit/tvColours.h"
 #include "kit/tvLog.h"
 #include "kit/tvStatusBar.h"
 #include "kit/tvWindowUtilities.h"
@@ -121,10 +122,10 @@ TEST_F(StatusBarTest, HighlightDoesNotHoldUpTheEventLoop)
     // "R": the marked line takes the place of the one before it.
     EXPECT_EQ(Items(), QStringList({Marked}));
     EXPECT_EQ(Beeps, 1);
-    EXPECT_EQ(Bar->TextColour(), QColor(Qt::red));
-    EXPECT_EQ(Bar->BackgroundColour(), QColor(Qt::yellow));
+    EXPECT_EQ(Bar->TextColour(), ProgramColour::AlertText);
+    EXPECT_EQ(Bar->BackgroundColour(), ProgramColour::GapLevel);
     // The marked line is drawn on red.
-    EXPECT_EQ(FieldColour(), QColor(Qt::red));
+    EXPECT_EQ(FieldColour(), ProgramColour::AlertText);
 
     // Tone and pause, from a single-shot timer.
     EXPECT_TRUE(Bar->HighlightTimer().isSingleShot());
@@ -134,7 +135,7 @@ TEST_F(StatusBarTest, HighlightDoesNotHoldUpTheEventLoop)
     Bar->EndHighlight();
     EXPECT_FALSE(Bar->Highlighted());
     EXPECT_EQ(Bar->BackgroundColour(), QColor(Qt::white));
-    EXPECT_NE(Bar->TextColour(), QColor(Qt::red));
+    EXPECT_NE(Bar->TextColour(), ProgramColour::AlertText);
     EXPECT_FALSE(Bar->view()->isVisible()) << "the list waits for the operator";
 }
 

@@ -2,6 +2,7 @@
 // Display and Multiple Monitors pages: their rules alone and as the operator uses them.
 
 #include "PreferencesWindowTest.h"
+#include "kit/tvColours.h"
 
 #include "kit/tvComboBox.h"
 #include "kit/tvStringGrid.h"
@@ -165,7 +166,7 @@ TEST_F(ViewDisplayPagesTest, TypicalDropsExportingResultsAtOnceAndOkDeletesTheSe
         EXPECT_EQ(NodeOfPage(Form, 232), nullptr);
         EXPECT_FALSE(Box(*View, QStringLiteral("OptionsHTMLviaLAN"))->isChecked());
         EXPECT_TRUE(Box(*View, QStringLiteral("OptionsFastest"))->isChecked());
-        EXPECT_TRUE(View->NoteLabel->styleSheet().contains(QStringLiteral("red")));
+        EXPECT_EQ(View->NoteLabel->styleSheet(), FrameAlertStyleSheet());
         Form.OkButtonClick();
     }));
     EXPECT_FALSE(LivePreferences->OptionsHTMLviaLAN);

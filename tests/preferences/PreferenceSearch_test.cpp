@@ -2,6 +2,7 @@
 // data area.
 
 #include "PreferencesWindowTest.h"
+#include "kit/tvColours.h"
 
 #include "kit/tvCheckBox.h"
 #include "kit/tvCustomDialogForm.h"
@@ -202,7 +203,10 @@ TEST_F(PreferenceSearch, GoToShowsThePageWithTheLabelRedAndACheckBoxFocused)
         EXPECT_EQ(Page->PageId(), 82);
         auto* Check = Page->FindControl(QStringLiteral("AMBrcNumbersEnforceColours"));
         ASSERT_NE(Check, nullptr);
-        EXPECT_EQ(Check->palette().color(QPalette::WindowText), QColor(Qt::red));
+        // Marked in the highlight colour, its text still readable.
+        EXPECT_EQ(Check->palette().color(QPalette::Window), Check->palette().color(QPalette::Highlight));
+        EXPECT_GE(ContrastRatio(Check->palette().color(QPalette::WindowText), Check->palette().color(QPalette::Window)),
+                  ReadableContrast);
         EXPECT_EQ(Form.focusWidget(), Check);
 
         Form.Edit2->clear();
@@ -213,7 +217,9 @@ TEST_F(PreferenceSearch, GoToShowsThePageWithTheLabelRedAndACheckBoxFocused)
         EXPECT_EQ(Page->PageId(), 160);
         auto* Label = Page->FindComponent(QStringLiteral("Marshal1stFinalLabel"));
         ASSERT_NE(Label, nullptr);
-        EXPECT_EQ(Label->palette().color(QPalette::WindowText), QColor(Qt::red));
+        EXPECT_EQ(Label->palette().color(QPalette::Window), Label->palette().color(QPalette::Highlight));
+        EXPECT_GE(ContrastRatio(Label->palette().color(QPalette::WindowText), Label->palette().color(QPalette::Window)),
+                  ReadableContrast);
     }));
 }
 

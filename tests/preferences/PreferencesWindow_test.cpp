@@ -1,5 +1,6 @@
 #include "PreferencesWindowTest.h"
 #include "kit/tvLog.h"
+#include "kit/tvColours.h"
 
 #include "kit/tvBoundaryRecorder.h"
 #include "kit/tvCheckBox.h"
@@ -52,7 +53,7 @@ QTreeWidgetItem* ParentNamed(const TPreferencesForm& Form, const QString& Captio
 // Whether the control is marked as a differing value: red text on white.
 bool MarkedRedOnWhite(const QWidget* Control)
 {
-    return Control->palette().color(QPalette::Text) == QColor(Qt::red) &&
+    return Control->palette().color(QPalette::Text) == ProgramColour::AlertText &&
            Control->palette().color(QPalette::Base) == QColor(Qt::white);
 }
 
@@ -364,7 +365,7 @@ TEST_F(PreferencesWindow, TheCurrentSetShowsTheRedBanner)
     ASSERT_TRUE(RunWindow(QString(), [](TPreferencesForm& Form) {
         EXPECT_TRUE(EditingCurrentPreferences);
         ASSERT_TRUE(Form.CurrentPreferencesPanel->isVisible());
-        EXPECT_EQ(Form.CurrentPreferencesPanel->ShownFontColour(), QColor(Qt::red));
+        EXPECT_EQ(Form.CurrentPreferencesPanel->ShownFontColour(), ProgramColour::AlertText);
         EXPECT_EQ(Form.CurrentPreferencesPanel->BackgroundColour(), QColor(Qt::white));
         EXPECT_EQ(Form.windowTitle(), QStringLiteral("Preferences Settings"));
         EXPECT_EQ(Form.DescriptionEdit->text(), LocalPreferences->Description);

@@ -1,4 +1,5 @@
 #include "progression/GridMethods.h"
+#include "kit/tvColours.h"
 
 #include "kit/tvClock.h"
 #include "kit/tvDialogs.h"
@@ -405,11 +406,11 @@ TEST_F(GridMethodsTest, TheGridShowsEachPlaceAndRecordsIt)
     EXPECT_EQ(Rows[3], QStringList({" 4", "", "", "", ""}));
     EXPECT_EQ(RaceEntries->PreCalc.GetValue(1, 2, 1), 2);
 
-    // A keyed-in race has no transponder column; other methods show the slot.
+    // A keyed-in race names the car's key in the transponder column; other methods show the slot.
     LivePreferences->RaceInputMethod = QLatin1Char('K');
     LivePreferences->OptionsFrequencies = false;
     DisplayNextRaceGrid();
-    EXPECT_EQ(View.Grids.last().Rows[0][4], QString());
+    EXPECT_EQ(View.Grids.last().Rows[0][4], KeyboardGridKeyText.arg(LivePreferences->CarKey.GetValue(1)));
     EXPECT_EQ(View.Grids.last().Rows[0][3], QString());
     EXPECT_EQ(View.Headings.Headings[3], QString());
 

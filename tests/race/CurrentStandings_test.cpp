@@ -2,6 +2,7 @@
 // meeting folder and gathered between races, the running race's estimates put in during a race,
 // the row marks and their colours, and the copy on a further monitor.
 #include "kit/tvCommon.h"
+#include "kit/tvColours.h"
 #include "kit/tvLabel.h"
 #include "kit/tvLog.h"
 #include "kit/tvPanel.h"
@@ -214,7 +215,7 @@ TEST_F(CurrentStandingsTest, OpensDownTheRightEdgeWithItsHeadingsAndLegend)
     EXPECT_EQ(Form->Grid()->Cells(0, 0), QStringLiteral("Pos"));
     EXPECT_EQ(Form->Grid()->Cells(1, 0), QStringLiteral("Driver Name"));
     EXPECT_EQ(Form->InRaceLegend()->text(), QStringLiteral("In this Race"));
-    EXPECT_EQ(Form->InRaceLegend()->ShownFontColour(), QColor(Qt::red));
+    EXPECT_EQ(Form->InRaceLegend()->ShownFontColour(), ProgramColour::AlertText);
     EXPECT_EQ(Form->InRaceLegend()->BackgroundColour(), QColor(Qt::white));
     EXPECT_EQ(Form->EstimateLegend()->text(), QStringLiteral("Based on Estimate"));
     EXPECT_EQ(Form->EstimateLegendPanel()->palette().color(QPalette::Window), ColorToQColor(clHighlight));
@@ -576,7 +577,7 @@ TEST_F(CurrentStandingsTest, MarkedRowsTakeTheirColours)
     EXPECT_EQ(Text, ColorToQColor(clWindowText));
     CurrentResultsForm->RowColours(2, Background, Text);  // Bob in the race
     EXPECT_EQ(Background, QColor(Qt::white));
-    EXPECT_EQ(Text, QColor(Qt::red));
+    EXPECT_EQ(Text, ProgramColour::AlertText);
     CurrentResultsForm->RowColours(3, Background, Text);  // Cy
     EXPECT_EQ(Background, ColorToQColor(clWindow));
     EXPECT_EQ(Text, ColorToQColor(clWindowText));

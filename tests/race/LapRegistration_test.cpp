@@ -1,5 +1,6 @@
 #include "race/LapRegistration.h"
 #include "race/RaceSession.h"
+#include "kit/tvColours.h"
 
 #include "decoder/DecoderState.h"
 #include "kit/tvBoundaryRecorder.h"
@@ -279,9 +280,9 @@ TEST_F(LapRegistrationTest, CloseRacingColoursFollowTheChangeOfTheGap)
         int32_t Now;
         QColor Colour;
     };
-    const TCase Cases[] = {{1500, 1300, QColor(Qt::green)},
-                           {1300, 1350, QColor(Qt::yellow)},
-                           {1300, 1500, QColor(Qt::red)},
+    const TCase Cases[] = {{1500, 1300, ProgramColour::GapShrinking},
+                           {1300, 1350, ProgramColour::GapLevel},
+                           {1300, 1500, ProgramColour::GapGrowing},
                            {1800, 2500, QColor()},
                            {INT_MAX, 0, QColor()}};
     for (const TCase& Case : Cases) {
@@ -513,6 +514,9 @@ TEST_F(LapRegistrationTest, RaceGridCellsAreDrawnByTheirCarAndColumn)
     Style.setColor(QPalette::Highlight, Qt::blue);
     Style.setColor(QPalette::HighlightedText, Qt::yellow);
     const double Base = 10;  // the main window's size; the race grid is 150 % of it
+    // Shaded rows stay light so that their dark text reads; alerts are a deep red.
+    const QColor Shaded = ProgramColour::ShadedRow;
+    const QColor Alert = ProgramColour::AlertText;
     struct TCase {
         const char* Name;
         int Row;
@@ -523,18 +527,18 @@ TEST_F(LapRegistrationTest, RaceGridCellsAreDrawnByTheirCarAndColumn)
         double Size;
     };
     const TCase Cases[] = {
-        {"first pair shaded", 1, 9, false, Qt::darkGray, Qt::black, 15},
+        {"first pair shaded", 1, 9, false, Shaded, Qt::black, 15},
         {"second pair plain", 3, 9, false, Qt::white, Qt::black, 15},
-        {"position", 1, 0, false, Qt::darkGray, Qt::red, 18},
-        {"car of a driver", 3, 2, false, Qt::white, Qt::red, 19},
-        {"improving", 1, 4, false, Qt::darkGray, Qt::red, 15},
+        {"position", 1, 0, false, Shaded, Alert, 18},
+        {"car of a driver", 3, 2, false, Qt::white, Alert, 19},
+        {"improving", 1, 4, false, Shaded, Alert, 15},
         {"not improving", 3, 4, false, Qt::white, Qt::black, 15},
         {"a car not running", 4, 4, false, Qt::blue, Qt::yellow, 15},
-        {"laps", 3, 5, false, Qt::white, Qt::red, 19},
+        {"laps", 3, 5, false, Qt::white, Alert, 19},
         {"estimated laps", 4, 5, false, Qt::white, Qt::black, 17},
-        {"gaps", 3, 8, false, Qt::white, Qt::red, 15},
-        {"simple screen: no size changes", 1, 5, true, Qt::white, Qt::red, 20},
-        {"simple screen shades even rows", 2, 9, true, Qt::darkGray, Qt::black, 20},
+        {"gaps", 3, 8, false, Qt::white, Alert, 15},
+        {"simple screen: no size changes", 1, 5, true, Qt::white, Alert, 20},
+        {"simple screen shades even rows", 2, 9, true, Shaded, Qt::black, 20},
     };
     for (const TCase& Case : Cases) {
         SCOPED_TRACE(Case.Name);

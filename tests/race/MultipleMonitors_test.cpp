@@ -1,4 +1,5 @@
 #include "race/MultipleMonitors.h"
+#include "kit/tvColours.h"
 
 #include "kit/tvClock.h"
 #include "kit/tvStringGrid.h"
@@ -421,6 +422,9 @@ TEST_F(MultipleMonitorsTest, TheSimpleMainScreenClosesAndOpensWithOnlyTheNextRac
 
 TEST_F(MultipleMonitorsTest, TheMainScreensShowTheNextRaceItsGridAndTheCountdown)
 {
+    // The last seconds in the alert red, as the page's colour number (blue, green, red from the top byte down).
+    const QColor Alert = ProgramColour::AlertText;
+    const TColor UrgentCountdownColour = TColor(Alert.red() | (Alert.green() << 8) | (Alert.blue() << 16));
     ApplySwitches(true, true);
     ASSERT_TRUE(MultipleMonitorsNormalMainScreen);
     TMultipleMonitorMainForm& Normal = *MultipleMonitorsNormalMainScreen;
@@ -431,9 +435,9 @@ TEST_F(MultipleMonitorsTest, TheMainScreensShowTheNextRaceItsGridAndTheCountdown
     DisplayCountdown(90000);
     EXPECT_EQ(Normal.CountdownText(), FormatDuration(90000, QLatin1Char('C')));
     EXPECT_EQ(MultipleMonitorsSimpleMainScreen->CountdownText(), Normal.CountdownText());
-    EXPECT_NE(Normal.PageData().CountdownColour, clRed);
+    EXPECT_NE(Normal.PageData().CountdownColour, UrgentCountdownColour);
     DisplayCountdown(20000);
-    EXPECT_EQ(Normal.PageData().CountdownColour, clRed);
+    EXPECT_EQ(Normal.PageData().CountdownColour, UrgentCountdownColour);
 
     // A race in progress shows its status text alone.
     RaceRunningState = RUNNING_RACE;

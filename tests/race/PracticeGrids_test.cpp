@@ -1,4 +1,5 @@
 #include "race/PracticeGrids.h"
+#include "kit/tvColours.h"
 
 #include "kit/tvBoundaryRecorder.h"
 #include "kit/tvClock.h"
@@ -215,7 +216,7 @@ TEST_F(PracticeGridsTest, ClassGridHeadingsAreRed)
         QColor Colour(Qt::black);
         QChar Style;
         Grid->OnGetCellColor(Grid, Row, 1, 0, Brush, Font, Colour, Style);
-        EXPECT_EQ(Colour, Row == 0 ? QColor(Qt::red) : QColor(Qt::black)) << Row;
+        EXPECT_EQ(Colour, Row == 0 ? ProgramColour::AlertText : QColor(Qt::black)) << Row;
     }
 }
 

@@ -1,4 +1,5 @@
 #include "race/RaceCommands.h"
+#include "kit/tvColours.h"
 
 #include "decoder/DecoderState.h"
 #include "kit/tvClock.h"
@@ -826,7 +827,7 @@ TEST_F(RaceCommandsTest, PassingsThatAreNoLapsAreRedInTheHistory)
         return std::make_pair(Brush.color(), FontColor);
     };
     EXPECT_EQ(Look(2), std::make_pair(QColor(Qt::gray), QColor(Qt::black)));
-    EXPECT_EQ(Look(3), std::make_pair(QColor(Qt::white), QColor(Qt::red)));
+    EXPECT_EQ(Look(3), std::make_pair(QColor(Qt::white), ProgramColour::AlertText));
 }
 
 TEST_F(RaceCommandsTest, TheEnduroBoxListsTheTeamWithLapsAndTimes)

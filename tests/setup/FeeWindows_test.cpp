@@ -1,4 +1,5 @@
 #include "setup/EditTreasurerDataForm.h"
+#include "kit/tvColours.h"
 #include "setup/VerifyEntryFeesDialog.h"
 #include "setup/EntryFeePanel.h"
 
@@ -98,8 +99,8 @@ TEST_F(FeeWindowsTest, TheVerifyViewDrawsDifferingRowsRed)
         Grid->OnGetCellColor(Grid, Row, 1, 0, Brush, Font, Colour, Style);
         return Colour;
     };
-    EXPECT_NE(ColourOf(1), QColor(Qt::red));
-    EXPECT_EQ(ColourOf(2), QColor(Qt::red));
+    EXPECT_NE(ColourOf(1), ProgramColour::AlertText);
+    EXPECT_EQ(ColourOf(2), ProgramColour::AlertText);
     EXPECT_DOUBLE_EQ(RaceEntries->EntryFees.GetValue(2, 1), 10);
 
     Dialog->show();

@@ -1,4 +1,5 @@
 #include "setup/RunningOrderPage.h"
+#include "kit/tvColours.h"
 
 #include "kit/tvCheckBox.h"
 #include "kit/tvComboBox.h"
@@ -238,8 +239,8 @@ TEST_F(RunningOrderPageTest, TheGridShowsEffectiveValuesAndOverridesInRed)
         return std::pair{Brush.color(), FontColor};
     };
     Page->MeetingOverallStringGridSelectCell(2);
-    EXPECT_EQ(Look(2, 2), std::pair(QColor(Qt::white), QColor(Qt::red)));
-    EXPECT_EQ(Look(3, 3), std::pair(QColor(Qt::white), QColor(Qt::red)));
+    EXPECT_EQ(Look(2, 2), std::pair(QColor(Qt::white), ProgramColour::AlertText));
+    EXPECT_EQ(Look(3, 3), std::pair(QColor(Qt::white), ProgramColour::AlertText));
     EXPECT_EQ(Look(1, 2).second, Grid()->palette().color(QPalette::Text));
     EXPECT_EQ(Look(2, 1).first, Grid()->palette().color(QPalette::Highlight));
 

@@ -16,6 +16,7 @@
 #include "support/TestSupport.h"
 #include "VersionAreaTest.h"
 
+#include <QLabel>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QPushButton>
@@ -192,7 +193,10 @@ TEST_F(FirstRunsTest, ANewBuildOffersTheVocabularyAndSavesOnlyAnAcceptedChange)
         const TScopedSeam<TFirstRunPageResponder> Answer(FirstRunPageResponder, [&](TPreferencesInternationalForm& Page) {
             CutDown = Page.DescriptionsStringGrid->isHidden() && Page.InternationalSettingsGroupBox->isHidden() &&
                       Page.DescriptionLabel->isHidden() && !Page.InternationalOKButton->isHidden() &&
-                      !Page.InternationalCancelButton->isHidden() && Page.DescriptionsGroupBox->height() == 100;
+                      !Page.InternationalCancelButton->isHidden() &&
+                      // OK stays out of the scrolled page, and the chooser says what it does.
+                      !Page.HolderPanel()->isAncestorOf(Page.InternationalOKButton) &&
+                      Page.findChild<QLabel*>(QStringLiteral("InitialiseExplanationLabel"))->isVisible();
             if (Case.Vocabulary < 0) {
                 Page.InitAmericanButton->click();
                 Page.InternationalCancelButton->click();

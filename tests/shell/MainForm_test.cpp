@@ -38,6 +38,7 @@
 #include "progression/Marshals.h"
 #include "progression/MeetingProgress.h"
 #include "progression/NextRaceDisplay.h"
+#include "kit/tvColours.h"
 #include "progression/NextRaceGrid.h"
 #include "progression/PreRaceChecks.h"
 #include "progression/ReminderMessages.h"
@@ -367,8 +368,8 @@ TEST_F(MainFormTest, MemoryPanelTurnsRedAbove250MegabytesAndTheWarningStaysOnceS
         EXPECT_EQ(Panel->text(), QString::fromLatin1(Case.Text));
         const QString Sheet = Panel->styleSheet();
         if (Case.Red) {
-            EXPECT_TRUE(Sheet.contains(QStringLiteral("color: red")) && Sheet.contains(QStringLiteral("background: white"))
-                        && Sheet.contains(QStringLiteral("border: none")))
+            EXPECT_TRUE(Sheet.contains(QStringLiteral("color: ") + ProgramColour::AlertText.name())
+                        && Sheet.contains(QStringLiteral("background: #ffffff")) && Sheet.contains(QStringLiteral("border: none")))
                 << Sheet.toStdString();
         } else {
             EXPECT_TRUE(Sheet.isEmpty()) << Sheet.toStdString();
@@ -387,6 +388,59 @@ TEST_F(MainFormTest, MemoryPanelTurnsRedAbove250MegabytesAndTheWarningStaysOnceS
     EXPECT_LE(std::abs(Centre.y() - MainForm->height() / 2), 1);
     const QString Trace = QString::fromUtf8(ReadFileBytes(GetLogFileName()));
     EXPECT_TRUE(Trace.contains(QStringLiteral("Memory Usage")) && Trace.contains(QStringLiteral("351")));
+}
+
+TEST_F(MainFormTest, NextRaceGridShowsPlacesPlainlyInTheRowsFont)
+{
+    TtvStringGrid* Grid = Controls().NextRaceGrid();
+    // Place 2 is left free by the draw; places 4 and after have nobody.
+    TNextRaceGridDisplay Shown;
+    Shown.Caption = QStringLiteral("Grid for Buggy 2WD A, Random");
+    Shown.Rows = {{QStringLiteral(" 1"), QStringLiteral("Red"), QStringLiteral("Alice Brown"), QString(), QStringLiteral("Key 1")},
+                  {QStringLiteral(" 2"), QString(), QString(), QString(), QString()},
+                  {QStringLiteral(" 3"), QStringLiteral("Blu"), QStringLiteral("Carl Dunn"), QString(), QStringLiteral("Key 2")},
+                  {QStringLiteral(" 4"), QString(), QString(), QString(), QString()}};
+    MainScreenView.Get()->ShowNextRaceGrid(Shown);
+    EXPECT_EQ(Grid->Cells(2, 1), QStringLiteral("Alice Brown"));
+    EXPECT_EQ(Grid->Cells(2, 2), QStringLiteral("(empty)"));
+    EXPECT_TRUE(Grid->Cells(2, 4).isEmpty());
+
+    ASSERT_TRUE(Grid->OnGetCellColor);
+    const QFont RowFont = Grid->font();
+    struct TCase {
+        int Row;
+        bool Marked;
+    };
+    for (const TCase Case : {TCase{1, true}, TCase{2, false}, TCase{3, true}, TCase{4, false}}) {
+        SCOPED_TRACE(Case.Row);
+        QBrush Brush;
+        QFont Font = RowFont;
+        QColor Text;
+        QChar Unused;
+        Grid->OnGetCellColor(Grid, Case.Row, 0, TGridDrawState(), Brush, Font, Text, Unused);
+        // The place number keeps the rows' font, so it lines up with the names.
+        EXPECT_EQ(Font.pointSizeF(), RowFont.pointSizeF());
+        EXPECT_GE(ContrastRatio(Text, Brush.color()), ReadableContrast);
+        EXPECT_EQ(Brush.color() == QColor(Qt::white), Case.Marked);
+    }
+}
+
+TEST_F(MainFormTest, NextRaceGridNamesTheCarsKeysUnderKeyboardInput)
+{
+    SetUpTwoRaceMeeting();
+    LivePreferences->MaximumCarsInRace = 6;
+    LivePreferences->RaceInputMethod = QChar(u'K');
+    DisplayNextRaceGrid();
+    TtvStringGrid* Grid = Controls().NextRaceGrid();
+    EXPECT_EQ(Grid->Cells(4, 0), QStringLiteral("Transponder"));
+    for (int Place = 1; Place <= 3; ++Place) {
+        SCOPED_TRACE(Place);
+        ASSERT_FALSE(Grid->Cells(2, Place).isEmpty());
+        int Slot = 1;
+        while (Slot < 6 && NextRaceGridPlace(Slot) != Place)
+            ++Slot;
+        EXPECT_EQ(Grid->Cells(4, Place), QStringLiteral("Key %1").arg(LivePreferences->CarKey.GetValue(Slot)));
+    }
 }
 
 TEST_F(MainFormTest, TheWindowDrawsWhatTheLogicShowsWhileItLives)
@@ -1098,13 +1152,16 @@ TEST_F(MainFormTest, TheUpdateCheckColoursTheVersionPanel)
     ASSERT_NE(Label, nullptr);
     const auto Draw = UpdatePanelRoutine.Get();
     ASSERT_TRUE(bool(Draw));
+    // Yellow while checking, red for a newer build, green when up to date: each with dark text.
+    const QString Text = QStringLiteral("color: ") + ProgramColour::FieldText.name();
     Draw(TUpdatePanelState::Checking, QString());
-    EXPECT_TRUE(Label->styleSheet().contains(QStringLiteral("yellow")));
+    EXPECT_TRUE(Label->styleSheet().contains(ProgramColour::UpdateChecking.name()));
+    EXPECT_TRUE(Label->styleSheet().contains(Text));
     Draw(TUpdatePanelState::Newer, QStringLiteral("2018.2.25"));
-    EXPECT_TRUE(Label->styleSheet().contains(QStringLiteral("red")));
+    EXPECT_TRUE(Label->styleSheet().contains(ProgramColour::UpdateNewer.name()));
     EXPECT_EQ(Label->text(), QStringLiteral("2018.2.25"));
     Draw(TUpdatePanelState::Current, NoBuildVersion);
-    EXPECT_TRUE(Label->styleSheet().contains(QStringLiteral("lime")));
+    EXPECT_TRUE(Label->styleSheet().contains(ProgramColour::UpdateCurrent.name()));
     EXPECT_EQ(Label->text(), QStringLiteral("0.0.0.0"));
 }
 

@@ -1,4 +1,5 @@
 #include "shell/NextRaceDetailsForm.h"
+#include "kit/tvColours.h"
 
 #include "kit/tvBoundaryRecorder.h"
 #include "kit/tvClock.h"
@@ -128,7 +129,9 @@ TEST_F(NextRaceDetailsFormTest, TheCountdownShowsGreyWhenNoneAndRedOnWhiteNearTh
     const struct {
         int32_t RemainingMs;
         QString Style;
-    } Cases[] = {{0, QStringLiteral("color: gray;")}, {90000, QString()}, {20000, QStringLiteral("color: red; background-color: white;")}};
+    } Cases[] = {{0, ColourStyleSheet(ProgramColour::QuietOnFrame)},
+                 {90000, QString()},
+                 {20000, ColourStyleSheet(ProgramColour::AlertText, Qt::white)}};
     for (const auto& Case : Cases) {
         SCOPED_TRACE(Case.RemainingMs);
         if (Case.RemainingMs > 0)

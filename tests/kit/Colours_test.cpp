@@ -1,0 +1,120 @@
+#include "kit/tvColours.h"
+#include "platform/GraphicsQt.h"
+#include "kit/tvCustomDialogForm.h"
+#include "kit/tvToolBar.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QPalette>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+// The application palette of the program's own style: light text on a dark frame.
+class ColoursTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Saved = QApplication::palette();
+        QPalette Dark = Saved;
+        Dark.setColor(QPalette::Window, ProgramColour::Frame);
+        Dark.setColor(QPalette::WindowText, ProgramColour::FrameText);
+        Dark.setColor(QPalette::Button, ProgramColour::Button);
+        Dark.setColor(QPalette::ButtonText, ProgramColour::FrameText);
+        Dark.setColor(QPalette::Link, ProgramColour::Link);
+        Dark.setColor(QPalette::LinkVisited, ProgramColour::LinkVisited);
+        QApplication::setPalette(Dark);
+    }
+    void TearDown() override { QApplication::setPalette(Saved); }
+    QPalette Saved;
+};
+
+TEST_F(ColoursTest, ContrastRatioFollowsRelativeLuminance)
+{
+    EXPECT_NEAR(ContrastRatio(Qt::black, Qt::white), 21.0, 1e-9);
+    EXPECT_NEAR(ContrastRatio(Qt::white, Qt::black), 21.0, 1e-9);
+    EXPECT_NEAR(ContrastRatio(QColor(0x77, 0x77, 0x77), Qt::white), 4.48, 0.01);
+    EXPECT_NEAR(ContrastRatio(Qt::red, Qt::white), 4.0, 0.01);
+    EXPECT_NEAR(ContrastRatio(QColor(0x12, 0x34, 0x56), QColor(0x12, 0x34, 0x56)), 1.0, 1e-9);
+}
+
+TEST_F(ColoursTest, EveryPairTheProgramSetsReads)
+{
+    const QList<TColourPair> Pairs = ProgramColourPairs();
+    ASSERT_FALSE(Pairs.isEmpty());
+    for (const TColourPair& Pair : Pairs)
+        EXPECT_GE(ContrastRatio(Pair.Foreground, Pair.Background), ReadableContrast)
+            << Pair.Name.toStdString() << ": " << Pair.Foreground.name().toStdString() << " on "
+            << Pair.Background.name().toStdString();
+}
+
+TEST_F(ColoursTest, TextChosenForAnyBackgroundReads)
+{
+    // Every grey, and the corners and edges of the colour cube, in steps.
+    for (int R = 0; R <= 255; R += 15)
+        for (int G = 0; G <= 255; G += 15)
+            for (int B = 0; B <= 255; B += 15) {
+                const QColor Background(R, G, B);
+                EXPECT_GE(ContrastRatio(ReadableTextOn(Background), Background), ReadableContrast)
+                    << Background.name().toStdString();
+            }
+    // A wanted colour that reads stays; one that does not gives way.
+    EXPECT_EQ(ReadableTextOn(Qt::white, ProgramColour::AlertText), ProgramColour::AlertText);
+    EXPECT_NE(ReadableTextOn(ProgramColour::Frame, ProgramColour::AlertText), ProgramColour::AlertText);
+}
+
+TEST_F(ColoursTest, WindowColoursSetFromAChoiceKeepTextReadable)
+{
+    // Cream, silver, white, black, yellow, the frame itself.
+    for (const QColor Background : {QColor(0xFF, 0xFB, 0xF0), QColor(0xC0, 0xC0, 0xC0), QColor(Qt::white),
+                                    QColor(Qt::black), QColor(Qt::yellow), ProgramColour::Frame}) {
+        QPalette Palette = QApplication::palette();
+        SetReadableWindowColours(Palette, Background);
+        for (const QPalette::ColorRole Role :
+             {QPalette::WindowText, QPalette::ButtonText, QPalette::Link, QPalette::LinkVisited})
+            EXPECT_GE(ContrastRatio(Palette.color(Role), Palette.color(QPalette::Window)), ReadableContrast)
+                << Background.name().toStdString() << " role " << int(Role);
+        EXPECT_EQ(Palette.color(QPalette::Window), Background);
+    }
+}
+
+TEST_F(ColoursTest, ToolBarCaptionsReadOnTheBarsColour)
+{
+    TtvToolbar Bar;
+    QAction* Action = Bar.addAction(QStringLiteral("Setup"));
+    auto* Button = qobject_cast<QToolButton*>(Bar.widgetForAction(Action));
+    ASSERT_NE(Button, nullptr);
+    const QPalette Colours = Button->palette();
+    EXPECT_EQ(Bar.palette().color(QPalette::Window), ColorToQColor(ToolBarColour));
+    for (const QPalette::ColorRole Role : {QPalette::ButtonText, QPalette::WindowText})
+        EXPECT_GE(ContrastRatio(Colours.color(Role), Bar.palette().color(QPalette::Window)), ReadableContrast)
+            << int(Role);
+
+    // A platform theme's own tool button palette (light captions) gives way to the bar's.
+    QPalette Theme = QApplication::palette();
+    Theme.setColor(QPalette::ButtonText, ProgramColour::FrameText);
+    Button->setPalette(Theme);
+    Bar.Recreate(false, false);
+    EXPECT_GE(ContrastRatio(Button->palette().color(QPalette::ButtonText), Bar.palette().color(QPalette::Window)),
+              ReadableContrast);
+}
+
+TEST_F(ColoursTest, DialogLinksAndTextReadOnTheDialogsGrey)
+{
+    TCustomDialogForm Dialog(nullptr);
+    const QPalette Colours = Dialog.palette();
+    for (const QPalette::ColorRole Role :
+         {QPalette::WindowText, QPalette::ButtonText, QPalette::Link, QPalette::LinkVisited})
+        EXPECT_GE(ContrastRatio(Colours.color(Role), Colours.color(QPalette::Window)), ReadableContrast) << int(Role);
+}
+
+TEST_F(ColoursTest, StyleSheetTextsNameTheColours)
+{
+    EXPECT_EQ(ColourStyleSheet(QColor(0x10, 0x20, 0x30)), QStringLiteral("color: #102030;"));
+    EXPECT_EQ(ColourStyleSheet(Qt::white, QColor(0xB4, 0, 0)), QStringLiteral("color: #ffffff; background: #b40000;"));
+    EXPECT_TRUE(FrameAlertStyleSheet().contains(ProgramColour::AlertOnFrame.name()));
+    EXPECT_TRUE(FrameLinkStyleSheet().contains(ProgramColour::Link.name()));
+}
+
+} // namespace

@@ -1,0 +1,235 @@
+// Every window of the program opened on a 1366x768 screen: it lies inside the screen's available
+// area and every button it shows can be seen whole. The offscreen screen of the test program is
+// another size, so the checks run in a second process of this program with a screen of that size.
+#include "MainWindowTest.h"
+
+#include "decoder/TransponderEmulationForm.h"
+#include "decoder/TransponderRawDataForm.h"
+#include "kit/tvDialogs.h"
+#include "kit/tvFolderChooser.h"
+#include "kit/tvTranslationEditor.h"
+#include "output/MyLapsForm.h"
+#include "output/PrintPreviewForm.h"
+#include "preferences/PageInternational.h"
+#include "preferences/PagesViewDisplay.h"
+#include "preferences/PreferencesWindow.h"
+#include "progression/DisplayResultsForm.h"
+#include "progression/DriverPointScoresForm.h"
+#include "progression/RoundCancelForm.h"
+#include "progression/TrackRecordsForm.h"
+#include "progression/UserDefinedReportsForm.h"
+#include "progression/WhatPrintResultsForm.h"
+#include "progression/WhatRaceForm.h"
+#include "race/CurrentResultsForm.h"
+#include "race/MultipleMonitorMainForm.h"
+#include "race/NewKartForm.h"
+#include "race/RunRaceForm.h"
+#include "results/RenumberList.h"
+#include "setup/AllDriverDataForm.h"
+#include "setup/DriverDatabaseWindow.h"
+#include "setup/EditTreasurerDataForm.h"
+#include "setup/FrequencyListForm.h"
+#include "setup/MeetingsScreen.h"
+#include "setup/OnlineEntriesForm.h"
+#include "shell/DeveloperMode.h"
+#include "shell/HelpViewerForm.h"
+#include "shell/NextRaceDetailsForm.h"
+#include "shell/SendLogFilesForm.h"
+#include "shell/SettingsOverview.h"
+#include "shell/WindowStyles.h"
+
+#include <QAbstractScrollArea>
+#include <QFile>
+#include <QProcess>
+#include <QPushButton>
+#include <QScreen>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <type_traits>
+
+namespace {
+
+const QSize FitScreenSize(1366, 768);
+
+bool FitScreenInUse()
+{
+    const QScreen* Screen = QGuiApplication::primaryScreen();
+    return Screen != nullptr && Screen->geometry().size() == FitScreenSize;
+}
+
+// The part of Control that its ancestors up to Window leave visible, in Window's co-ordinates.
+QRect FitVisiblePart(const QWidget* Control, const QWidget* Window)
+{
+    QRect Part(Control->mapTo(Window, QPoint(0, 0)), Control->size());
+    for (const QWidget* Above = Control->parentWidget(); Above != nullptr && Above != Window;
+         Above = Above->parentWidget())
+        Part &= QRect(Above->mapTo(Window, QPoint(0, 0)), Above->size());
+    return Part & Window->rect();
+}
+
+// A button inside a scrolled page is reached by scrolling; every other one, and the buttons that
+// close a window wherever they are, must show whole.
+bool FitInsideScrolledPage(const QWidget* Control, const QWidget* Window)
+{
+    for (const QWidget* Above = Control->parentWidget(); Above != nullptr && Above != Window;
+         Above = Above->parentWidget())
+        if (qobject_cast<const QAbstractScrollArea*>(Above) != nullptr)
+            return true;
+    return false;
+}
+
+// With TARVEX_FIT_PICTURES naming a folder, each window checked leaves its picture there.
+void FitSavePicture(QWidget* Window, const QString& Name)
+{
+    const QString Folder = qEnvironmentVariable("TARVEX_FIT_PICTURES");
+    if (!Folder.isEmpty())
+        Window->grab().save(Folder + QLatin1Char('/') + QString(Name).replace(QLatin1Char(' '), QLatin1Char('-'))
+                            + QStringLiteral(".png"));
+}
+
+void ExpectWindowFits(QWidget* Window, const QString& Name)
+{
+    QCoreApplication::processEvents();
+    FitSavePicture(Window, Name);
+    const QRect Area = Window->screen()->availableGeometry();
+    const QRect Frame = Window->frameGeometry();
+    EXPECT_TRUE(Area.contains(Frame)) << Name.toStdString() << " at " << Frame.x() << "," << Frame.y() << " "
+                                      << Frame.width() << "x" << Frame.height();
+    const QSize Least = Window->minimumSizeHint().expandedTo(Window->minimumSize());
+    EXPECT_LE(Least.width(), Area.width()) << Name.toStdString();
+    EXPECT_LE(Least.height(), Area.height()) << Name.toStdString();
+    const auto Buttons = Window->findChildren<QPushButton*>();
+    for (QPushButton* Button : Buttons) {
+        const bool Closes = QStringList{QStringLiteral("OK"), QStringLiteral("Cancel"), QStringLiteral("Close")}.contains(
+            Button->text().remove(QLatin1Char('&')));
+        if (!Button->isVisibleTo(Window) || (!Closes && FitInsideScrolledPage(Button, Window)))
+            continue;
+        const QRect Whole(Button->mapTo(Window, QPoint(0, 0)), Button->size());
+        EXPECT_EQ(FitVisiblePart(Button, Window), Whole)
+            << Name.toStdString() << ": button \"" << Button->text().toStdString() << "\" ("
+            << Button->objectName().toStdString() << ")";
+    }
+}
+
+template <class T, class... TArgs>
+void ExpectFormFits(const QString& Name, TArgs&&... Args)
+{
+    SCOPED_TRACE(Name.toStdString());
+    QPointer<T> Form = new T(std::forward<TArgs>(Args)...);
+    if constexpr (std::is_base_of_v<TtvFormScreen, T>)
+        FinishCreateForm(Form.data(), false, false);
+    Form->show();
+    ExpectWindowFits(Form, Name);
+    delete Form.data();
+    QCoreApplication::processEvents();
+}
+
+class WindowFitTest : public TMainWindowTest {
+protected:
+    // The program's own style, set before its first window as the program does.
+    void BeforeMainWindow() override
+    {
+        if (FitScreenInUse())
+            ApplyWindowStyle(ProgramWindowStyle);
+    }
+};
+
+TEST_F(WindowFitTest, EveryWindowFitsA1366By768Screen)
+{
+    if (!FitScreenInUse()) {
+        // Again in a process of its own whose screen is 1366x768.
+        QTemporaryDir Folder;
+        ASSERT_TRUE(Folder.isValid());
+        const QString Config = Folder.filePath(QStringLiteral("screen.json"));
+        QFile File(Config);
+        ASSERT_TRUE(File.open(QIODevice::WriteOnly));
+        File.write(R"({"windowFrameMargins": true, "screens": [{"name": "Fit", "x": 0, "y": 0, "width": 1366,
+                    "height": 768, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+        File.close();
+        QProcess Child;
+        QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();
+        Environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") + Config);
+        Child.setProcessEnvironment(Environment);
+        Child.setProcessChannelMode(QProcess::MergedChannels);
+        Child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--gtest_filter=WindowFitTest.EveryWindowFitsA1366By768Screen")});
+        ASSERT_TRUE(Child.waitForFinished(240000));
+        const QByteArray Output = Child.readAll();
+        EXPECT_EQ(Child.exitCode(), 0) << Output.toStdString();
+        EXPECT_TRUE(Output.contains("[  PASSED  ] 1 test")) << Output.toStdString();
+        return;
+    }
+
+    // Whatever a window asks while it opens is answered No.
+    TScriptedDialogs Dialogs;
+    Dialogs.SetDefaultAnswer(TDialogAnswer::No());
+    MainForm->show();
+    ExpectWindowFits(MainForm, QStringLiteral("main window"));
+    {
+        // Each page of the setup screen.
+        QPointer<TSetupMeetingsForm> Setup = new TSetupMeetingsForm;
+        FinishCreateForm(Setup, false, false);
+        Setup->show();
+        auto* Pages = Setup->findChild<QTabWidget*>(QStringLiteral("MeetingPageControl"));
+        ASSERT_NE(Pages, nullptr);
+        for (int Page = 0; Page < Pages->count(); ++Page) {
+            Pages->setCurrentIndex(Page);
+            ExpectWindowFits(Setup, QStringLiteral("meeting setup page %1").arg(Page + 1));
+        }
+        delete Setup.data();
+    }
+
+    ExpectFormFits<TDatabaseForm>(QStringLiteral("driver database"));
+    ExpectFormFits<TPreferencesForm>(QStringLiteral("preferences"));
+    ExpectFormFits<TDisplayResultsForm>(QStringLiteral("results"));
+    ExpectFormFits<TRunRaceForm>(QStringLiteral("race screen"));
+    ExpectFormFits<TWhatRaceForm>(QStringLiteral("race number"), QStringLiteral("N"), 1, false);
+    ExpectFormFits<TNextRaceDetailsForm>(QStringLiteral("next race details"));
+    ExpectFormFits<TTrackRecordsForm>(QStringLiteral("track records"));
+    ExpectFormFits<TDriverPointScoresForm>(QStringLiteral("point scores"));
+    ExpectFormFits<TUserDefinedReportsForm>(QStringLiteral("user reports"));
+    ExpectFormFits<TOverviewForm>(QStringLiteral("settings overview"));
+    ExpectFormFits<THelpViaHTMLForm>(QStringLiteral("help"));
+    ExpectFormFits<TLogFilesForm>(QStringLiteral("log files"));
+    ExpectFormFits<TPrintPreviewForm>(QStringLiteral("print preview"));
+    ExpectFormFits<TMyLapsForm>(QStringLiteral("MyLaps"));
+    ExpectFormFits<TRenumberListForm>(QStringLiteral("renumber"));
+    ExpectFormFits<TDisplayAllFreqsForm>(QStringLiteral("frequencies"));
+    ExpectFormFits<TAllDriverDataForm>(QStringLiteral("all driver data"));
+    ExpectFormFits<TEditTreasurerDataForm>(QStringLiteral("treasurer"));
+    ExpectFormFits<TOnlineEntriesForm>(QStringLiteral("online entries"));
+    ExpectFormFits<TTransponderEmulationForm>(QStringLiteral("transponder emulation"));
+    ExpectFormFits<TTransponderRawDataForm>(QStringLiteral("transponder raw data"));
+    ExpectFormFits<TCurrentResultsForm>(QStringLiteral("current results"));
+    ExpectFormFits<TMultipleMonitorMainForm>(QStringLiteral("second monitor"));
+    ExpectFormFits<TNewKartForm>(QStringLiteral("new kart"));
+    ExpectFormFits<TWizardForm>(QStringLiteral("wizard"));
+    ExpectFormFits<TLanguageTranslationForm>(QStringLiteral("translation"));
+    ExpectFormFits<TWhatDirectoryForm>(QStringLiteral("folder chooser"));
+    ExpectFormFits<TWhatPrintResultsForm>(QStringLiteral("print results"), false);
+    ExpectFormFits<TRoundCancelForm>(QStringLiteral("round cancel"), QStringLiteral("Cancel the round?"));
+
+    // The pages offered at a new build's first run, seen inside their modal showing.
+    bool ViewSeen = false, InternationalSeen = false;
+    {
+        const TScopedSeam<TFirstRunViewResponder> View{FirstRunViewResponder, [&](TPreferencesViewForm& Page) {
+                                                            ViewSeen = true;
+                                                            ExpectWindowFits(&Page, QStringLiteral("first-run view"));
+                                                            Page.SetModalResult(mrCancel);
+                                                        }};
+        ShowFirstRunViewPage();
+    }
+    {
+        const TScopedSeam<TFirstRunPageResponder> International{
+            FirstRunPageResponder, [&](TPreferencesInternationalForm& Page) {
+                InternationalSeen = true;
+                ExpectWindowFits(&Page, QStringLiteral("first-run international"));
+                Page.SetModalResult(mrCancel);
+            }};
+        ShowFirstRunInternationalPage();
+    }
+    EXPECT_TRUE(ViewSeen);
+    EXPECT_TRUE(InternationalSeen);
+}
+
+} // namespace
