@@ -334,6 +334,9 @@ void TRunRaceForm::BuildControls()
         auto* Panel = MakeLabel(QStringLiteral("StatusPanel%1").arg(StatusPanels.size()), QString(), RunRaceStatusBar);
         Panel->setFrameShape(QFrame::StyledPanel);
         Panel->setFixedWidth(Width);
+        // A panel of fixed size takes a new text without a new layout of the bar, which would
+        // repaint every panel on every tick.
+        Panel->setFixedHeight(Panel->fontMetrics().height() + 2 * Panel->frameWidth());
         RunRaceStatusBar->addWidget(Panel);
         StatusPanels.append(Panel);
     }
