@@ -14,7 +14,6 @@
 #include "model/Preferences.h"
 #include "model/RaceClassTable.h"
 #include "model/RunRaceTables.h"
-#include "race/RaceSession.h"
 #include "race/RaceStart.h"
 #include "race/RaceState.h"
 #include "race/RunRaceForm.h"
@@ -114,7 +113,7 @@ void BM_RaceTickWithPassing(benchmark::State& State)
         Passing.Hits = 5;
         Car = (Car + 1) % Cars;
         AddToCriticalBuffer(Passing);
-        RaceSession().Tick();
+        RunRaceForm->RunRaceTimerTimer();
         QApplication::sendPostedEvents();
         QApplication::processEvents();
     };

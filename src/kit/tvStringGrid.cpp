@@ -281,10 +281,9 @@ void TtvStringGrid::SetRowCount(int Value)
     else
         FModel->EndRemoveRows();
     ApplySizes();
-    // Laid out now rather than on the view's next turn, so a grid that grows a row at a time is
-    // painted once for it, not twice.
-    executeDelayedItemsLayout();
 }
+
+void TtvStringGrid::LayOutPending() { executeDelayedItemsLayout(); }
 
 void TtvStringGrid::SetFixedCols(int Value)
 {
@@ -1013,7 +1012,6 @@ void TtvStringGrid::DeleteARow(int ARow)
     else
         FModel->EndReset();
     ApplySizes();
-    executeDelayedItemsLayout();
 }
 
 void TtvStringGrid::RightClickPopup(const QPoint& GridPos)

@@ -683,7 +683,17 @@ bool TRunRaceForm::eventFilter(QObject* Watched, QEvent* Event)
     return TtvFormScreen::eventFilter(Watched, Event);
 }
 
-void TRunRaceForm::RunRaceTimerTimer() { RaceSession().Tick(); }
+void TRunRaceForm::RunRaceTimerTimer()
+{
+    const QPointer<TRunRaceForm> Screen(this);
+    RaceSession().Tick();
+    if (Screen == nullptr)
+        return;
+    // The rows the tick added are laid out once, so the screen paints once for the tick.
+    for (TtvStringGrid* Grid : {RunRaceStringGrid, HistoryStringGrid, RunRaceSplitLapsStringGrid})
+        if (Grid != nullptr)
+            Grid->LayOutPending();
+}
 
 void TRunRaceForm::StepTickIndicator()
 {
