@@ -284,6 +284,8 @@ void TtvStringGrid::SetRowCount(int Value)
     ApplySizes();
 }
 
+void TtvStringGrid::LayOutPending() { executeDelayedItemsLayout(); }
+
 void TtvStringGrid::SetFixedCols(int Value)
 {
     Value = std::clamp(Value, 0, FColCount - 1);

@@ -107,6 +107,9 @@ public:
     void SetColCount(int Value);
     int RowCount() const { return FRowCount; }
     void SetRowCount(int Value);
+    // Lays out now the rows added or removed since the view last did, instead of on its next
+    // turn: a grid that grew by rows while its window was busy is then painted once for them.
+    void LayOutPending();
     int FixedCols() const { return FFixedCols; }
     void SetFixedCols(int Value);
     int FixedRows() const { return FFixedRows; }

@@ -25,7 +25,58 @@ struct TRankedSlot {
     int32_t Laps;
     int32_t Time;
     bool Placed;
+    bool operator==(const TRankedSlot&) const = default;
 };
+
+// The last ranking worked out on this thread: what it ranked and the positions it wrote. The
+// race screen asks again on every passing and tick, mostly with nothing changed since.
+struct TLastRanking {
+    bool Valid = false;
+    int Threshold = 0;
+    std::vector<TRankedSlot> Ranked;
+    std::vector<bool> OtherClass;
+    std::vector<int32_t> Positions;
+    std::vector<int32_t> Positions2;
+    int PositionsLength = 0;
+    int Positions2Length = 0;
+};
+thread_local TLastRanking LastRanking;
+
+std::vector<int32_t> RankingValues(const TResizeInteger& Values, int Slots)
+{
+    std::vector<int32_t> Result(size_t(Slots) + 1, 0);
+    for (int Slot = 1; Slot <= Slots; ++Slot)
+        Result[size_t(Slot)] = Values.GetValue(Slot);
+    return Result;
+}
+
+// The cars already hold the positions the same ranking of the same values wrote.
+bool RankingUnchanged(const TResizeRunRaceDriver& Cars, int Threshold, const std::vector<TRankedSlot>& Ranked,
+                      const std::vector<bool>& OtherClass)
+{
+    const TLastRanking& Last = LastRanking;
+    const int Slots = int(Ranked.size()) - 1;
+    return Last.Valid && Last.Threshold == Threshold && Last.Ranked == Ranked && Last.OtherClass == OtherClass
+           && Cars.RacePosition.GetRealLength() == Last.PositionsLength
+           && Cars.RacePosition2.GetRealLength() == Last.Positions2Length
+           && RankingValues(Cars.RacePosition, Slots) == Last.Positions
+           && RankingValues(Cars.RacePosition2, Slots) == Last.Positions2;
+}
+
+void KeepRanking(const TResizeRunRaceDriver& Cars, int Threshold, std::vector<TRankedSlot> Ranked,
+                 std::vector<bool> OtherClass)
+{
+    TLastRanking& Last = LastRanking;
+    const int Slots = int(Ranked.size()) - 1;
+    Last.Threshold = Threshold;
+    Last.Ranked = std::move(Ranked);
+    Last.OtherClass = std::move(OtherClass);
+    Last.Positions = RankingValues(Cars.RacePosition, Slots);
+    Last.Positions2 = RankingValues(Cars.RacePosition2, Slots);
+    Last.PositionsLength = Cars.RacePosition.GetRealLength();
+    Last.Positions2Length = Cars.RacePosition2.GetRealLength();
+    Last.Valid = true;
+}
 
 bool IsPracticeRunning(const TResizeRunRace* Race)
 {
@@ -55,8 +106,6 @@ void GetPos(int Threshold, bool AddManualLaps, bool UseEstimates, TResizeRunRace
     LogEnter(QStringLiteral("GetPos"));
     TResizeRunRaceDriver& Cars = *Race->Drivers[0];
     const TPreferences& Prefs = *LivePreferences;
-    Cars.RacePosition.Clear();
-    Cars.RacePosition2.Clear();
 
     int LapCap = -1;
     if (Race->StMth == QChar(START_FASTEST_LAPS))
@@ -96,6 +145,17 @@ void GetPos(int Threshold, bool AddManualLaps, bool UseEstimates, TResizeRunRace
         }
     }
 
+    std::vector<bool> OtherClass(size_t(Slots) + 1, false);
+    for (int Slot = 1; Slot <= Slots; ++Slot)
+        OtherClass[size_t(Slot)] = Cars.InAnotherClass.GetValue(Slot) != 0;
+    if (RankingUnchanged(Cars, Threshold, Ranked, OtherClass)) {
+        LogExit(QStringLiteral("GetPos"));
+        return;
+    }
+    std::vector<TRankedSlot> Asked = Ranked;
+    Cars.RacePosition.Clear();
+    Cars.RacePosition2.Clear();
+
     int Placed = 0;
     for (int Pass = 1; Pass <= Slots; ++Pass) {
         int Best = 0;
@@ -117,7 +177,7 @@ void GetPos(int Threshold, bool AddManualLaps, bool UseEstimates, TResizeRunRace
 
     for (int Slot = 1; Slot <= Slots; ++Slot) {
         int32_t Position2 = Cars.RacePosition.GetValue(Slot);
-        if (Cars.InAnotherClass.GetValue(Slot) != 0 && Position2 > Threshold)
+        if (OtherClass[size_t(Slot)] && Position2 > Threshold)
             Position2 += Slots;
         Cars.RacePosition2.SetValue(Slot, Position2);
     }
@@ -128,6 +188,7 @@ void GetPos(int Threshold, bool AddManualLaps, bool UseEstimates, TResizeRunRace
     for (int Slot = 1; Slot <= Slots; ++Slot)
         if (Cars.RacePosition.GetValue(Slot) <= 0)
             Cars.RacePosition.SetValue(Slot, -(++Unplaced));
+    KeepRanking(Cars, Threshold, std::move(Asked), std::move(OtherClass));
     LogExit(QStringLiteral("GetPos"));
 }
 

@@ -13,7 +13,8 @@ class TResizeString;
 // -(k+2) ... in slot order after the k placed ones; their RacePosition2 stays -1.
 // For the race screen's race while practice runs, PracticeClasses (entry PracticeCar, or each
 // car's own entry when 0) or ByAverageLap choose the ranking instead of laps and time.
-// Called on every passing: it allocates one small array and nothing else.
+// Called on every passing and tick: when the values it ranks and the positions the cars hold are
+// those of its last ranking on this thread, it leaves them as they are instead of ranking again.
 void GetPos(int Threshold, bool AddManualLaps, bool UseEstimates, TResizeRunRace* Race,
             const TResizeString* PracticeClasses = nullptr, uint16_t PracticeCar = 0,
             bool ByAverageLap = false);

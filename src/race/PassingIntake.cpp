@@ -167,6 +167,10 @@ void AddMissedTransponder(const TCriticalDataType& Record, const QString& Transp
     LogTextNumber(IntakeName, QStringLiteral("Loop to: "), Passings);
 }
 
+// What one record of the ring does: a history line, a missed transponder, a new practice car or
+// a car passing handed on to the lap rules.
+void WorkOffRecord(const TCriticalDataType& Record);
+
 } // namespace
 
 QString SpacedTransponderPhonetic(const QString& Text)
@@ -177,15 +181,31 @@ QString SpacedTransponderPhonetic(const QString& Text)
     return Spaced.replace(QLatin1Char('-'), QStringLiteral("car id"));
 }
 
-void RunRaceCheckTransponder()
+bool RunRaceCheckTransponder()
 {
     if (RaceArrays == nullptr || RacePreferences == nullptr || !CurrentRunRace)
-        return;
+        return false;
     if (!CheckCriticalBuffer(RaceReadIndex))
-        return;
+        return false;
     TCriticalDataType Record;
     if (!ReadCriticalBuffer(RaceReadIndex, Record))
-        return;
+        return false;
+    WorkOffRecord(Record);
+    return true;
+}
+
+void RunRaceTakeWaitingPassings()
+{
+    // A race that closes on a passing takes nothing more; the rest stays in the ring.
+    while (RaceView() != nullptr && !RaceRun.RaceCloseStarted && RaceTimerStopState == RACE_TIMER_RUNNING
+           && RunRaceCheckTransponder()) {
+    }
+}
+
+namespace {
+
+void WorkOffRecord(const TCriticalDataType& Record)
+{
     LogText(IntakeName, QStringLiteral("Data: %1,%2,%3,%4").arg(Record.DecoderID).arg(Record.Data).arg(Record.CarId).arg(Record.Hits));
 
     const TPreferences& P = *RacePreferences;
@@ -304,3 +324,5 @@ void RunRaceCheckTransponder()
     RaceSession().Passing(Car, RaceArrays->CarHits.GetValue(Car), Record.Sequence, Record.Strength, Status, Time, Record.Data,
                           Record.CarId, Record.DecoderID);
 }
+
+} // namespace

@@ -293,7 +293,7 @@ void CallRaceGaps()
         return;
     QStringList Gaps{QString()};
     for (int Position = 1; Position <= 3; ++Position)
-        Gaps.append(RaceArrays->GapTexts.GetValue(Position));
+        Gaps.append(SpokenGapText(Position));
     const QString Text = GapsCallText(*RacePreferences, Gaps, *CurrentRunRace);
     if (!Text.isEmpty())
         SpeakMarkup(Text);

@@ -119,24 +119,29 @@ void MakeEstimates(const TPreferences& P, bool Practice)
     }
 }
 
-// The gap text against the car at Ahead, and the gap in ms (MaxInt a lap or more behind).
-QString GapText(int Laps, int64_t Time, int AheadLaps, int64_t AheadTime, int32_t& Gap, QString& Spoken)
+// The gap text against the car at Ahead, and the gap in ms (MaxInt a lap or more behind). The
+// gap as a call would say it is kept in Spoken, put into words only when a call asks.
+QString GapText(int Laps, int64_t Time, int AheadLaps, int64_t AheadTime, int32_t& Gap, TSpokenGap& Spoken)
 {
     const int64_t h = Time - AheadTime;
     QString Text = h >= 0 ? QStringLiteral(" ") : QString();
     Gap = int32_t(std::clamp<int64_t>(h, INT_MIN, INT_MAX));
-    Spoken.clear();
+    Spoken = {AheadLaps - Laps, h, true};
     if (Laps != AheadLaps) {
         Gap = INT_MAX;
         Text += QString::number(AheadLaps - Laps) + QStringLiteral("/");
-        Spoken = QString::number(AheadLaps - Laps) + QStringLiteral(" lap, ");
     }
     if (h < 999999)
         Text += SecondsText(h);
-    QString Duration;
-    FormatDuration(h, QChar(u'U'), Duration);
-    Spoken += Duration;
     return Text;
+}
+
+// The slot of Position in a list of spoken gaps, made when new.
+TSpokenGap& SpokenGapAt(QList<TSpokenGap>& Gaps, int Position)
+{
+    if (Gaps.size() <= Position)
+        Gaps.resize(Position + 1);
+    return Gaps[Position];
 }
 
 // The car's estimate beats its driver's best of the day: more laps, or the same laps sooner.
@@ -239,20 +244,18 @@ void RefreshGaps(int Car, int Position, int Place, int Refreshed)
     const int Laps = D.LapsDone.GetValue(Car) + D.ManualLaps.GetValue(Car);
     const int64_t Time = D.FinalTime.GetValue(Car);
     int32_t Gap = 0;
-    QString Spoken;
-    const QString Ahead =
-        GapText(Laps, Time, A.PositionLaps.GetValue(Position - 1), A.PositionTimes.GetValue(Position - 1), Gap, Spoken);
+    const QString Ahead = GapText(Laps, Time, A.PositionLaps.GetValue(Position - 1), A.PositionTimes.GetValue(Position - 1),
+                                  Gap, SpokenGapAt(A.AheadGaps, Position));
     if (Car == Refreshed)
         A.PriorPositionGaps.SetValue(Position, A.PositionGaps.GetValue(Position));
     A.PositionGaps.SetValue(Position, Gap);
-    A.GapTexts.SetValue(Position, Spoken);
     if (!Race.SuperPole)
         Grid.SetCells(8, Upper, Ahead);
     Grid.SetCells(3, Upper, QStringLiteral(" "));
     Grid.SetCells(3, Lower, QStringLiteral(" "));
     int32_t LeaderGap = 0;
-    Grid.SetCells(8, Lower, GapText(Laps, Time, A.PositionLaps.GetValue(1), A.PositionTimes.GetValue(1), LeaderGap, Spoken));
-    A.LeaderGapTexts.SetValue(Position, Spoken);
+    Grid.SetCells(8, Lower, GapText(Laps, Time, A.PositionLaps.GetValue(1), A.PositionTimes.GetValue(1), LeaderGap,
+                                    SpokenGapAt(A.LeaderGaps, Position)));
 }
 
 // The refreshed car closes on a car out of the top three: that car is being lapped.
@@ -405,6 +408,26 @@ void RunRaceRefreshScreen(int Car)
     if (P.MultipleMonitorsNormalRace)
         CopyRaceGridToNormalMonitor();
     LogExit(RefreshName);
+}
+
+QString SpokenGapText(int Position, bool ToLeader)
+{
+    if (RaceArrays == nullptr || Position < 1)
+        return QString();
+    TRaceWorkingArrays& A = *RaceArrays;
+    TResizeString& Texts = ToLeader ? A.LeaderGapTexts : A.GapTexts;
+    QList<TSpokenGap>& Gaps = ToLeader ? A.LeaderGaps : A.AheadGaps;
+    if (Position < Gaps.size() && Gaps[Position].Due) {
+        TSpokenGap& Gap = Gaps[Position];
+        QString Spoken;
+        if (Gap.LapsBehind != 0)
+            Spoken = QString::number(Gap.LapsBehind) + QStringLiteral(" lap, ");
+        QString Duration;
+        FormatDuration(Gap.Ms, QChar(u'U'), Duration);
+        Texts.SetValue(Position, Spoken + Duration);
+        Gap.Due = false;
+    }
+    return Texts.GetValue(Position);
 }
 
 QColor CloseRacingColour(int Position)

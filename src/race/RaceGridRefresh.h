@@ -19,6 +19,11 @@ inline constexpr int RaceGridColumnCount = 12;
 // Rewrites the race grid; Car is the car whose passing caused it (0 when none).
 void RunRaceRefreshScreen(int Car);
 
+// The spoken gap of the car at Position to the car ahead (or to the leader), as the gap calls say
+// it: the laps behind ("1 lap, ") and the time; made from the gap of the last refresh the first
+// time it is asked for.
+QString SpokenGapText(int Position, bool ToLeader = false);
+
 // The brush of the gap bar at Position: red while a close gap grows, green while it shrinks
 // faster than CloseInRace2 ms a lap, yellow otherwise; invalid when the gap is not close.
 QColor CloseRacingColour(int Position);

@@ -496,6 +496,8 @@ void RunRaceStart(QChar Kind, uint16_t SuperPoleCar)
         A.GapTexts.SetValue(Position, QString());
         A.LeaderGapTexts.SetValue(Position, QString());
     }
+    A.AheadGaps.clear();
+    A.LeaderGaps.clear();
 
     // The cars, and team drivers from the rows that follow an enduro row.
     if (!Practice) {

@@ -15,6 +15,7 @@
 #include "model/RunRaceTables.h"
 
 #include <QChar>
+#include <QList>
 #include <QStringList>
 #include <cstdint>
 #include <memory>
@@ -55,13 +56,25 @@ extern int RaceMonitorTickCount;
 // The race screen's copy of the live settings; null while no race screen is open.
 extern TPreferences* RacePreferences;
 
+// A gap the race grid's refresh found, kept as numbers until a call says it: laps behind the car
+// compared with (0 on the same lap) and the time behind it. Due until it is put into words.
+struct TSpokenGap {
+    int LapsBehind = 0;
+    int64_t Ms = 0;
+    bool Due = false;
+};
+
 // The race screen's working arrays, by car or by race position.
 struct TRaceWorkingArrays {
     TResizeInteger CarHits{0};
     TResizeInteger PositionGaps{0};
     TResizeInteger PriorPositionGaps{2147483647};
+    // The spoken gaps by position, to the car ahead and to the leader: put into words from the
+    // gaps below only when a call asks for them (SpokenGapText, race/RaceGridRefresh.h).
     TResizeString GapTexts{QString()};
     TResizeString LeaderGapTexts{QString()};
+    QList<TSpokenGap> AheadGaps;
+    QList<TSpokenGap> LeaderGaps;
     TResizeInteger PositionLaps{-1};
     TResizeLongint PositionTimes{999999};
     TResizeLongint LappedAt{0};

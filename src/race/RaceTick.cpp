@@ -473,7 +473,7 @@ void RunRaceTick()
 
     RaceView()->StepTickIndicator();
     if (IsDecoderInputMethod(P.RaceInputMethod))
-        RunRaceCheckTransponder();
+        RunRaceTakeWaitingPassings();
     if (P.RaceMonitor)
         SendHeartbeat(Race);
     if (P.OptionsGoKartRental)

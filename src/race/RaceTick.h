@@ -1,5 +1,5 @@
 #pragma once
-// One tick of the race screen's timer, the heartbeat of a running race or practice: at most one
+// One tick of the race screen's timer, the heartbeat of a running race or practice: every waiting
 // decoder record, the race clock, the labels and progress bar, the timed calls, the interim
 // saves, the staggered releases, the finish rules and the stop handshake with the close. Every
 // timed call is driven by a next-time value that only moves forward. Main thread.

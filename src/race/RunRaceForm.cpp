@@ -335,6 +335,9 @@ void TRunRaceForm::BuildControls()
         auto* Panel = MakeLabel(QStringLiteral("StatusPanel%1").arg(StatusPanels.size()), QString(), RunRaceStatusBar);
         Panel->setFrameShape(QFrame::StyledPanel);
         Panel->setFixedWidth(Width);
+        // A panel of fixed size takes a new text without a new layout of the bar, which would
+        // repaint every panel on every tick.
+        Panel->setFixedHeight(Panel->fontMetrics().height() + 2 * Panel->frameWidth());
         RunRaceStatusBar->addWidget(Panel);
         StatusPanels.append(Panel);
     }
@@ -681,7 +684,17 @@ bool TRunRaceForm::eventFilter(QObject* Watched, QEvent* Event)
     return TtvFormScreen::eventFilter(Watched, Event);
 }
 
-void TRunRaceForm::RunRaceTimerTimer() { RaceSession().Tick(); }
+void TRunRaceForm::RunRaceTimerTimer()
+{
+    const QPointer<TRunRaceForm> Screen(this);
+    RaceSession().Tick();
+    if (Screen == nullptr)
+        return;
+    // The rows the tick added are laid out once, so the screen paints once for the tick.
+    for (TtvStringGrid* Grid : {RunRaceStringGrid, HistoryStringGrid, RunRaceSplitLapsStringGrid})
+        if (Grid != nullptr)
+            Grid->LayOutPending();
+}
 
 void TRunRaceForm::StepTickIndicator()
 {

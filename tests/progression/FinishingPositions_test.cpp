@@ -7,6 +7,8 @@
 #include "model/RunRaceTables.h"
 
 #include <gtest/gtest.h>
+#include <functional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -219,6 +221,45 @@ TEST_F(FinishingPositionsTest, FirstLapOfTheNextRaceReadsItsRaceRow)
     EXPECT_EQ(GetFirstLap(), 0);
     RaceData->FinalsStart.SetValue(1, 1);
     EXPECT_EQ(GetFirstLap(), 1);
+}
+
+TEST_F(FinishingPositionsTest, ARankingAskedAgainFollowsEveryChangeOfWhatItRanksOrWhatTheCarsHold)
+{
+    LivePreferences->MaximumCarsInRace = 3;
+    TResizeRunRace Race;
+    TResizeRunRaceDriver& D = *Race.Drivers[0];
+    FillCars(Race, {{5, 60000}, {5, 59000}, {4, 50000}});
+    GetPos(0, false, false, &Race);
+    ASSERT_EQ(Column(D.RacePosition, 3), std::vector<int>({2, 1, 3}));
+    struct TCase {
+        const char* Title;
+        std::function<void()> Change;
+        std::vector<int> Positions;
+        std::vector<int> Positions2;
+    };
+    const TCase Cases[] = {
+        {"nothing changed", [] {}, {2, 1, 3}, {2, 1, 3}},
+        {"a lap more for the third car", [&D] { D.LapsDone.SetValue(3, 6); D.FinalTime.SetValue(3, 61000); }, {3, 2, 1}, {3, 2, 1}},
+        {"the first car's lap sooner", [&D] { D.FinalTime.SetValue(1, 57000); }, {2, 3, 1}, {2, 3, 1}},
+        {"positions written over elsewhere", [&D] { D.RacePosition.SetValue(1, 9); D.RacePosition2.Clear(); }, {2, 3, 1}, {2, 3, 1}},
+        {"the first car in another class", [&D] { D.InAnotherClass.SetValue(1, 1); }, {2, 3, 1}, {1, 2, 1}},
+        {"another threshold", [] {}, {2, 3, 1}, {2, 3, 1}},
+    };
+    int Threshold = 0;
+    for (const TCase& Case : Cases) {
+        Case.Change();
+        if (std::string(Case.Title) == "another threshold")
+            Threshold = 2;
+        GetPos(Threshold, false, false, &Race);
+        EXPECT_EQ(Column(D.RacePosition, 3), Case.Positions) << Case.Title;
+        EXPECT_EQ(Column(D.RacePosition2, 3), Case.Positions2) << Case.Title;
+    }
+    // Another race with the very same values gets its own positions written.
+    TResizeRunRace Other;
+    FillCars(Other, {{5, 57000, 1}, {5, 59000}, {6, 61000}});
+    GetPos(Threshold, false, false, &Other);
+    EXPECT_EQ(Column(Other.Drivers[0]->RacePosition, 3), std::vector<int>({2, 3, 1}));
+    EXPECT_EQ(Column(Other.Drivers[0]->RacePosition2, 3), std::vector<int>({2, 3, 1}));
 }
 
 }  // namespace

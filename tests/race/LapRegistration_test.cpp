@@ -270,6 +270,28 @@ TEST_F(LapRegistrationTest, ACarALapDownShowsTheLapsAndAnOpenGap)
     EXPECT_EQ(Grid()->Cells(5, RowOf(1)), QStringLiteral("2"));
 }
 
+TEST_F(LapRegistrationTest, TheSpokenGapIsPutIntoWordsOnlyWhenACallAsksForIt)
+{
+    Start(0);
+    Key(1, 1000);
+    Key(2, 1500);
+    Key(1, 21000);
+    Key(2, 22500);
+    ASSERT_EQ(Cars().RacePosition.GetValue(2), 2);
+    // The grid shows the gap; nothing has been said, so no words are made.
+    EXPECT_EQ(Grid()->Cells(8, RowOf(2)), QStringLiteral(" 1.500"));
+    EXPECT_TRUE(RaceArrays->GapTexts.GetValue(2).isEmpty());
+    EXPECT_TRUE(RaceArrays->LeaderGapTexts.GetValue(2).isEmpty());
+    const QString Said = FormatDuration(1500, QLatin1Char('U'));
+    EXPECT_EQ(SpokenGapText(2), Said);
+    EXPECT_EQ(SpokenGapText(2, true), Said);
+    EXPECT_EQ(RaceArrays->GapTexts.GetValue(2), Said);
+    // The next lap's gap replaces it when it is asked for.
+    Key(1, 41000);
+    Key(2, 43000);
+    EXPECT_EQ(SpokenGapText(2), FormatDuration(2000, QLatin1Char('U')));
+}
+
 TEST_F(LapRegistrationTest, CloseRacingColoursFollowTheChangeOfTheGap)
 {
     LivePreferences->CloseInRace1 = 2;

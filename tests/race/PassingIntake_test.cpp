@@ -98,7 +98,7 @@ protected:
         Recorded.Clear();
     }
 
-    // The records reach the ring from another thread; then each tick takes one.
+    // The records reach the ring from another thread; then each call takes one.
     void Deliver(const QList<TCriticalDataType>& Records, bool Take = true)
     {
         std::unique_ptr<QThread> Writer(QThread::create([Records] {
@@ -342,12 +342,13 @@ TEST_F(PassingIntakeTest, GoKartRentalTakesOnlyKartsSetUpBeforehand)
     EXPECT_EQ(HistoryLines().last(), QStringList({"5001", "1", "B", "7", "41", "88", "7000", "1234567", "0"}));
 }
 
-TEST_F(PassingIntakeTest, TheRaceTickTakesOnePassingATick)
+TEST_F(PassingIntakeTest, TheRaceTickTakesEveryWaitingPassing)
 {
     OpenScreen(QLatin1Char('R'));
     Deliver({Passing(AliceTransponder, 9000), Passing(CarlTransponder, 9500)}, false);
     RunRaceForm->RunRaceTimerTimer();
-    EXPECT_EQ(RegisteredCars(), QStringList({"1"}));
+    EXPECT_EQ(RegisteredCars(), QStringList({"1", "2"}));
+    EXPECT_FALSE(CheckCriticalBuffer(RaceReadIndex));
     RunRaceForm->RunRaceTimerTimer();
     RunRaceForm->RunRaceTimerTimer();
     EXPECT_EQ(RegisteredCars(), QStringList({"1", "2"}));

@@ -6,6 +6,7 @@
 #include "kit/tvSpeech.h"
 #include "decoder/PassingBuffer.h"
 #include "model/GlobalData.h"
+#include "model/MeetingStateHelpers.h"
 #include "model/PassingStatus.h"
 #include "model/Preferences.h"
 #include "model/RunRaceTables.h"
@@ -141,7 +142,7 @@ TEST_F(RaceSessionTest, ALapsRaceEndsOnTheLeadersLastLapAndTheOthersGetTheLastLa
     EXPECT_EQ(R.RaceTimes.GetValue(1, 10), Cars().RaceTimes.GetValue(1, 10));
 }
 
-TEST_F(RaceSessionTest, AFullRingOfPassingsIsTakenOneATickInOrder)
+TEST_F(RaceSessionTest, AFullRingOfPassingsIsAllTakenOnOneTickInOrder)
 {
     constexpr int32_t FirstTransponder = 5000001;
     LivePreferences->MaximumLastLap = 0;
@@ -164,8 +165,7 @@ TEST_F(RaceSessionTest, AFullRingOfPassingsIsTakenOneATickInOrder)
         Passing.Sequence = i;
         AddToCriticalBuffer(Passing);
     }
-    for (int i = 0; i < CRITICAL_BUFFER_SIZE; ++i)
-        Tick(TickStepMs);
+    Tick(TickStepMs);
     // Nothing is left, and a further tick takes nothing.
     EXPECT_FALSE(CheckCriticalBuffer(RaceReadIndex));
     Tick(TickStepMs);
@@ -177,6 +177,54 @@ TEST_F(RaceSessionTest, AFullRingOfPassingsIsTakenOneATickInOrder)
     EXPECT_EQ(InOrder, CRITICAL_BUFFER_SIZE);
     // The screen's history keeps its last lines.
     EXPECT_EQ(View().HistoryCells().Cells(3, View().HistoryCells().RowCount() - 1), QStringLiteral("3"));
+}
+
+TEST_F(RaceSessionTest, ABurstOfPassingsWaitingInTheRingIsAllShownAfterOneTick)
+{
+    constexpr int32_t FirstTransponder = 5000001;
+    Start(RaceData->Start.GetValue(1), 0, 10);
+    RacePreferences->RaceInputMethod = QLatin1Char('N');
+    for (int Car = 1; Car <= 6; ++Car) {
+        Cars().AMBrc.SetValue(Car, FirstTransponder + Car);
+        Cars().CarWithDriver.SetValue(Car, QLatin1Char('T'));
+    }
+    RaceClockStarted = true;
+    // Past the decoder's early-time check: times beyond 20 s are taken as they come.
+    RaceRun.TimerCheckDone = true;
+    RaceReadIndex = CriticalBufferWriteCount();
+    Tick(TickStepMs);
+    const int32_t Before = CurrentRunRace->NoPush;
+    // Three laps of the six cars a second apart, with the decoder's clock records between the
+    // laps, all waiting before the tick comes.
+    int Records = 0;
+    for (int Lap = 1; Lap <= 3; ++Lap) {
+        for (int Car = 1; Car <= 6; ++Car) {
+            TCriticalDataType Passing;
+            Passing.Data = FirstTransponder + Car;
+            Passing.Time = Lap * 30000 + Car * 1000;
+            Passing.Hits = 3;
+            AddToCriticalBuffer(Passing);
+            ++Records;
+        }
+        TCriticalDataType Clock;
+        Clock.Data = CRITICAL_DATA_STATUS;
+        AddToCriticalBuffer(Clock);
+        ++Records;
+    }
+    Tick(TickStepMs);
+    EXPECT_FALSE(CheckCriticalBuffer(RaceReadIndex));
+    EXPECT_EQ(CurrentRunRace->NoPush - Before, Records);
+    // Each lap timed by the decoder's passing time, whenever it was worked off; the grid shows
+    // every car's laps and race time.
+    for (int Car = 1; Car <= 6; ++Car) {
+        EXPECT_EQ(Cars().LapsDone.GetValue(Car), 3) << Car;
+        EXPECT_EQ(Cars().RaceTimes.GetValue(Car, 2) - Cars().RaceTimes.GetValue(Car, 1), 30000) << Car;
+        EXPECT_EQ(Cars().FinalTime.GetValue(Car), 90000 + Car * 1000) << Car;
+        const int Upper = 2 * Cars().RacePosition.GetValue(Car) - 1;
+        EXPECT_EQ(Cars().RacePosition.GetValue(Car), Car);
+        EXPECT_EQ(View().RaceCells().Cells(5, Upper), QStringLiteral("3")) << Car;
+        EXPECT_EQ(View().RaceCells().Cells(6, Upper), FormatDuration(90000 + Car * 1000, QLatin1Char('S'))) << Car;
+    }
 }
 
 // One start method's race: three cars crossing the line a second apart every twenty seconds,
