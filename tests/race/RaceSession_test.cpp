@@ -227,6 +227,52 @@ TEST_F(RaceSessionTest, ABurstOfPassingsWaitingInTheRingIsAllShownAfterOneTick)
     }
 }
 
+// A one-minute race: the first crossing after the minute and the next car's crossing 20 ms
+// later come either on ticks of their own or waiting in the ring together. Either way the
+// minute is seen between them, so the next car finishes on that crossing.
+class RaceSessionLastLapTest : public RaceSessionTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(RaceSessionLastLapTest, ACrossingJustAfterTheTimeIsUpFinishesTheCarWhateverTheTick)
+{
+    constexpr int32_t FirstTransponder = 5000001;
+    Start(RaceData->Start.GetValue(1), 0, 1);
+    RacePreferences->RaceInputMethod = QLatin1Char('N');
+    for (int Car = 1; Car <= 2; ++Car) {
+        Cars().AMBrc.SetValue(Car, FirstTransponder + Car);
+        Cars().CarWithDriver.SetValue(Car, QLatin1Char('T'));
+    }
+    RaceClockStarted = true;
+    RaceRun.TimerCheckDone = true;
+    RaceReadIndex = CriticalBufferWriteCount();
+    const auto Cross = [&](int Car, int32_t Time) {
+        TCriticalDataType Passing;
+        Passing.Data = FirstTransponder + Car;
+        Passing.Time = Time;
+        Passing.Hits = 3;
+        AddToCriticalBuffer(Passing);
+    };
+    for (int Lap = 0; Lap < 3; ++Lap) {
+        Cross(1, 20 + Lap * 20000);
+        Tick(500);
+        Cross(2, 520 + Lap * 20000);
+        Tick(Lap < 2 ? 19500 : 19450);
+    }
+    ASSERT_FALSE(RaceRun.RaceFinishing) << CurrentRunRace->RaceElap;
+    // The minute passes with the leader's next crossing.
+    Cross(1, 60020);
+    if (!GetParam())
+        Tick(TickStepMs);
+    Cross(2, 60040);
+    Tick(TickStepMs);
+    Tick(TickStepMs);
+    ASSERT_TRUE(RaceRun.RaceFinishing) << CurrentRunRace->RaceElap;
+    EXPECT_EQ(Cars().Finished.GetValue(2), QLatin1Char('O'));
+    EXPECT_EQ(Cars().LapsDone.GetValue(2), 4);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ticks, RaceSessionLastLapTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& Info) { return Info.param ? "SameTick" : "OwnTicks"; });
+
 // One start method's race: three cars crossing the line a second apart every twenty seconds,
 // three laps to run.
 struct TStartCase {
