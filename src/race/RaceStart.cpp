@@ -30,7 +30,10 @@
 #include "progression/MeetingProgress.h"
 #include "progression/MeetingStateRoutines.h"
 #include "progression/NextRaceGrid.h"
+#include "progression/RaceAnalysisPrint.h"
 #include "progression/RaceDisplay.h"
+#include "progression/RaceResultFile.h"
+#include "progression/RaceResultsPrint.h"
 #include "progression/RaceTexts.h"
 #include "progression/RequestData.h"
 #include "progression/SetupWindows.h"
@@ -708,6 +711,29 @@ void RunRaceStart(QChar Kind, uint16_t SuperPoleCar)
     RunRaceStart2(SuperPoleCar);
 }
 
+namespace {
+
+// The results of the race before, whose printout the closing held back, are printed as the next
+// race starts; a slave leaves the printing to its master.
+void PrintDelayedRaceResults()
+{
+    const TPreferences& P = *LivePreferences;
+    if (!P.PrintRaceInfo.DelayPrintout || DelayedPrintResultFile.isEmpty())
+        return;
+    AddStatusBarMessage(QStringLiteral("Printing delayed results ... "), QString());
+    if (P.MasterSlaveOption == MASTER_SLAVE_SLAVE || (!P.PrintRaceInfo.Results && !P.PrintRaceInfo.Analysis))
+        return;
+    std::unique_ptr<TResizeRunRace> Delayed;
+    if (!LoadRaceResult(Delayed, DelayedPrintResultFile, false, false))
+        return;
+    if (P.PrintRaceInfo.Results && !P.PrintRaceInfo.Analysis)
+        PrintResults(*Delayed, nullptr, nullptr, QLatin1Char(' '));
+    if (P.PrintRaceInfo.Analysis)
+        PrintAnalysis(*Delayed, P.PrintRaceInfo, nullptr, QLatin1Char(' '));
+}
+
+} // namespace
+
 void RunRaceStart2(uint16_t SuperPoleCar)
 {
     const QString Name = QStringLiteral("RunRaceStart2");
@@ -752,6 +778,7 @@ void RunRaceStart2(uint16_t SuperPoleCar)
         AddStatusBarMessage(QStringLiteral("Started practice."), QString());
     } else {
         AddStatusBarMessage(QStringLiteral("Started race."), QString());
+        PrintDelayedRaceResults();
         ShowDelayedMultipleMonitorsResults();
         DelayedPrintResultFile.clear();
     }
