@@ -1,6 +1,7 @@
 #include "race/RaceStart.h"
 
 #include "decoder/DecoderLink.h"
+#include "decoder/DecoderState.h"
 #include "decoder/MissedTransponders.h"
 #include "decoder/PassingBuffer.h"
 #include "decoder/TransponderEmulation.h"
@@ -45,6 +46,7 @@
 #include "race/CurrentStandings.h"
 #include "race/LiveOutputs.h"
 #include "race/MasterSlave.h"
+#include "race/RaceResume.h"
 #include "race/RaceStartCalls.h"
 #include "race/RaceState.h"
 #include "race/RaceSession.h"
@@ -693,8 +695,14 @@ void RunRaceStart(QChar Kind, uint16_t SuperPoleCar)
             SpeakMarkup(StartCall);
     }
 
+    // A race taken up again has its laps back before the decoder sends more.
+    if (Kind == QChar(SESSION_RACE_RESUMED))
+        RestoreResumedRace();
+    else
+        ForgetHeldPassings();
     if (IsTransponderNumberInputMethod(P.RaceInputMethod)) {
-        const TCriticalReadIndex Index = StartTransponders(false);
+        const TCriticalReadIndex Index =
+            StartTransponders(false, Kind == QChar(SESSION_RACE_RESUMED) ? ResumedRaceElapsedMs() : -1);
         if (Index != TRANSPONDERS_NOT_STARTED)
             RaceReadIndex = Index;
         else
@@ -749,7 +757,8 @@ void RunRaceStart2(uint16_t SuperPoleCar)
     View->EnableKeyboard();
     // The old serial decoder is the one method the race preparation has not linked yet.
     if (RacePreferences->RaceInputMethod == QChar(INPUT_AMB20_SERIAL)) {
-        const TCriticalReadIndex Index = StartTransponders(false);
+        const TCriticalReadIndex Index =
+            StartTransponders(false, RaceSessionKind == QChar(SESSION_RACE_RESUMED) ? ResumedRaceElapsedMs() : -1);
         if (Index != TRANSPONDERS_NOT_STARTED)
             RaceReadIndex = Index;
         else
@@ -757,8 +766,10 @@ void RunRaceStart2(uint16_t SuperPoleCar)
     }
     if (RaceSessionKind != QChar(SESSION_RACE_RESUMED))
         RaceStartTime = TimeStampNow();
-    else
+    else if (TransponderEmulationActive)
         ResendEmulationPassings();  // an emulated race replays what it had sent before the crash
+    else
+        AskForMissedPassings();
     WriteCrashState();
     LogText(Name, QStringLiteral("Start time: ") + StartTimeText(RaceStartTime));
     LogText(Name, QStringLiteral("enabling race timer"));
