@@ -1,6 +1,7 @@
 #include "race/RaceSession.h"
 
 #include "kit/tvLog.h"
+#include "model/GlobalData.h"
 #include "model/PassingStatus.h"
 #include "model/Preferences.h"
 #include "model/RaceCodes.h"
@@ -8,6 +9,7 @@
 #include "race/FinishRules.h"
 #include "race/LiveOutputs.h"
 #include "race/RaceResume.h"
+#include "race/RaceState.h"
 #include "race/RaceTick.h"
 
 namespace {
@@ -64,6 +66,11 @@ TLapOutcome TRaceSession::Passing(int Car, int Hits, int32_t Sequence, int32_t S
     }
     const TLapOutcome Lap = RunRaceProcessKey(Car, Hits, Sequence, Strength, Status, Time, TxNum, CarId, DecoderId);
     AnnounceLap(Lap);
+    // Each lap a race takes is in its interim copy at once: a restart after a crash reads the
+    // race back from it.
+    if (Lap.Taken && Lap.Registered && RaceRunningState == RUNNING_RACE && RacePreferences != nullptr
+        && RacePreferences->SaveRaceInterval != 0 && !IsPracticeSession(RaceSessionKind))
+        SaveRaceInterimCopy();
     return Lap;
 }
 

@@ -182,6 +182,8 @@ protected:
 
 TEST_F(RaceResumeTest, ACrashRestartKeepsEveryLapItsTimeBaseAndAsksOnceForWhatItMissed)
 {
+    // Interim copies every 15 minutes, as set by default.
+    LivePreferences->SaveRaceInterval = 15;
     StartRace(QChar(SESSION_RACE));
     CurrentRunRace->DurnMth = 1;
     CurrentRaceTime = 3 * 3600 * 1000;
@@ -197,9 +199,11 @@ TEST_F(RaceResumeTest, ACrashRestartKeepsEveryLapItsTimeBaseAndAsksOnceForWhatIt
     // The capture's first two cars run here; the third comes later in it.
     for (int Car = 1; Car <= 2; ++Car)
         ASSERT_GT(Before[Car].size(), 5u) << Car;
-    // The running race's interim copy as it stands at the fault.
-    QString Interim;
-    ASSERT_TRUE(SaveRaceResults(nullptr, QChar(SAVE_INTERIM), Interim));
+    // The race's interim copy holds every lap taken, the last one too.
+    std::unique_ptr<TResizeRunRace> Copy;
+    ASSERT_TRUE(LoadRaceResult(Copy, QDir(SaveDirectory).filePath(QStringLiteral("Race Result01.int")), false, false));
+    for (int Car = 1; Car <= 2; ++Car)
+        EXPECT_EQ(Copy->Drivers[0]->RaceTimes.GetValue(Car, Cars().LapsDone.GetValue(Car)), Before[Car].back()) << Car;
 
     ProgramStopsAndRestarts();
     // While it was down the decoder went on.
