@@ -338,6 +338,17 @@ QByteArray DecoderIdentityPacket() { return HeaderPacket(RECORD_IDENTITY, QByteA
 QByteArray ClockRequestPacket() { return HeaderPacket(RECORD_CLOCK, QByteArray("\x01", 1)); }
 QByteArray ChallengeRequestPacket() { return HeaderPacket(RECORD_CHALLENGE, QByteArray("\x01\x00", 2)); }
 
+QByteArray ResendRequestPacket(uint32_t From, uint32_t Until)
+{
+    QByteArray Fields;
+    for (const auto& [Tag, Value] : {std::pair<char, uint32_t>{0x01, From}, std::pair<char, uint32_t>{0x02, Until}}) {
+        Fields.append(Tag).append(char(4));
+        for (int Byte = 0; Byte < 4; ++Byte)
+            Fields.append(static_cast<char>((Value >> (8 * Byte)) & 0xFF));
+    }
+    return HeaderPacket(RECORD_RESEND, Fields);
+}
+
 bool LoadChallengeKey(const QString& FileName, TChallengeKey& Key, QString& Error)
 {
     if (FileName.isEmpty()) {

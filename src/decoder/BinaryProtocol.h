@@ -22,6 +22,7 @@ constexpr uint8_t PACKET_ESCAPE_OFFSET = 0x20;
 constexpr uint16_t RECORD_PASSING = 0x0001;
 constexpr uint16_t RECORD_STATUS = 0x0002;
 constexpr uint16_t RECORD_IDENTITY = 0x0003;
+constexpr uint16_t RECORD_RESEND = 0x0004;
 constexpr uint16_t RECORD_DISCOVERY = 0x0016;
 constexpr uint16_t RECORD_CHALLENGE = 0x001C;
 constexpr uint16_t RECORD_CLOCK = 0x0024;
@@ -85,6 +86,8 @@ QByteArray DiscoveryPacket();
 QByteArray DecoderIdentityPacket();
 QByteArray ClockRequestPacket();
 QByteArray ChallengeRequestPacket();
+// Asks the decoder to send its passings numbered From to Until again.
+QByteArray ResendRequestPacket(uint32_t From, uint32_t Until);
 
 // The operator's challenge key and program identification number. They come from an
 // owner-only file and are never logged.

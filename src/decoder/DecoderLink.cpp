@@ -644,7 +644,7 @@ bool SetupTransponders(bool Quiet)
     return DecoderLinkReady;
 }
 
-TCriticalReadIndex StartTransponders(bool Quiet)
+TCriticalReadIndex StartTransponders(bool Quiet, int64_t ResumedAtMs)
 {
     LogEnter(StartName);
     TLinkWaitDialog Dialog(true);
@@ -667,7 +667,11 @@ TCriticalReadIndex StartTransponders(bool Quiet)
             return Fail(QStringLiteral("Error opening COM port"));
         }
     }
-    if (Method == u'A') {
+    const bool Resumed = ResumedAtMs >= 0;
+    if (Method == u'A' && Resumed) {
+        // The decoder's time counter still runs from the race's start.
+        LogText(StartName, QStringLiteral("AMBrc timer kept for the resumed race at ") + QString::number(ResumedAtMs));
+    } else if (Method == u'A') {
         LogText(StartName, QStringLiteral("AMBrc-resetting timer"));
         if (UseAMBrcResend)
             ResetSequenceResend();
@@ -700,15 +704,17 @@ TCriticalReadIndex StartTransponders(bool Quiet)
             if (Clock < 0)
                 return Fail(QStringLiteral("Timed out waiting to recover AMBrc3 decoder time counter"));
             if (!TransponderEmulationActive)
-                MainDecoderStartTime = Clock;
+                MainDecoderStartTime = Resumed ? Clock - ResumedAtMs * 1000 : Clock;
         }
         if (DecoderConnection(SECTOR_DECODER)) {
             LogText(StartName, QStringLiteral("AMBrc P3 - get decoder 2 time at start"));
             const int64_t Clock = RecoverDecoderClock(SECTOR_DECODER, Dialog);
             if (Clock < 0)
                 return Fail(QStringLiteral("Timed out waiting to recover AMBrc3 decoder time counter"));
-            SectorDecoderStartTime = Clock;
+            SectorDecoderStartTime = Resumed ? Clock - ResumedAtMs * 1000 : Clock;
         }
+        if (Resumed)
+            LogText(StartName, QStringLiteral("time base kept for the resumed race: ") + QString::number(MainDecoderStartTime.load()));
     }
     if (!TransponderThreadRunning()) {
         LogText(StartName, QStringLiteral("Creating Thread"));
@@ -717,6 +723,32 @@ TCriticalReadIndex StartTransponders(bool Quiet)
     DecoderLastSeen = NowDateTime();
     LogExit(StartName);
     return CriticalBufferWriteCount();
+}
+
+bool RequestMissedPassings(int Which, uint32_t LastSequence)
+{
+    const QString Name = QStringLiteral("RequestMissedPassings");
+    if (ActiveInputMethod == u'A') {
+        ResendPassingRecords();
+        return true;
+    }
+    TDecoderConnection* Connection = IsNetworkInputMethod(ActiveInputMethod) ? DecoderConnection(Which) : nullptr;
+    if (Connection == nullptr) {
+        LogText(Name, QStringLiteral("no decoder to ask"));
+        return false;
+    }
+    const uint32_t From = LastSequence + 1;
+    const uint32_t Until = From + (MISSED_PASSINGS_ASKED - 1);
+    LogText(Name, QStringLiteral("decoder %1: passings %2 to %3").arg(Which).arg(From).arg(Until));
+    if (TransponderEmulationActive)
+        return true;
+    const QByteArray Request = EncodePacket(ResendRequestPacket(From, Until));
+    if (!Connection->Write(Request)) {
+        LogText(Name, QStringLiteral("=== ERROR error writing to TCP"));
+        return false;
+    }
+    AddRawDataRow(true, Request);
+    return true;
 }
 
 void StopTransponders()

@@ -70,8 +70,16 @@ bool SetupTransponders(bool Quiet);
 // StartTransponders's answer when the decoder could not be readied.
 constexpr TCriticalReadIndex TRANSPONDERS_NOT_STARTED = -1;
 // The ring's write position, from which the caller reads the passings that follow, or
-// TRANSPONDERS_NOT_STARTED. Quiet leaves out the error messages.
-TCriticalReadIndex StartTransponders(bool Quiet);
+// TRANSPONDERS_NOT_STARTED. Quiet leaves out the error messages. A race resumed ResumedAtMs into
+// its time keeps the decoders' time base: the AMBrc time counter is not reset, and a network
+// decoder's start time is its clock now less the race time (negative: a new race).
+TCriticalReadIndex StartTransponders(bool Quiet, int64_t ResumedAtMs = -1);
+// How many passings a resume asks a network decoder for at most, after the last one held.
+constexpr uint32_t MISSED_PASSINGS_ASKED = 10000;
+// Asks the decoder Which (network: MAIN_DECODER or SECTOR_DECODER) for the passings sent after
+// the one numbered LastSequence (0: none held); a serial AMBrc decoder resends what it holds.
+// False when the request could not be written or the method has no such request.
+bool RequestMissedPassings(int Which, uint32_t LastSequence);
 void StopTransponders();
 // Disconnects the decoders and closes the port the link was set up with; Method is the caller's
 // input method setting.

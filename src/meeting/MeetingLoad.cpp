@@ -9,6 +9,7 @@
 #include "kit/tvUtilities.h"
 #include "kit/tvWaitBox.h"
 #include "meeting/MeetingEntries.h"
+#include "model/BackupDataArea.h"
 #include "model/EntriesFile.h"
 #include "model/EntriesTables.h"
 #include "model/GlobalData.h"
@@ -42,6 +43,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <memory>
 #include <optional>
 
@@ -117,6 +119,34 @@ void FindLastRaceRun(const TResizeRunRace* Race, bool Quiet)
                           GetRoundDescription(OverallRaces->RoundNo.GetValue(Next), Race->Method));
 }
 
+// The load under way reads a newest result file restored from its backup copy.
+bool NewestResultRestored = false;
+
+// The newest result file of the meeting could not be read: a backup copy of it, where the
+// backup data area holds one, is offered; true when it was put in its place. Otherwise the
+// operator is told which file it is, since the next race was set from an older result.
+bool OfferBackupOfNewestResult(const QString& FileName)
+{
+    const QString Name = QFileInfo(FileName).fileName();
+    // A copy just restored and still unreadable is not offered again.
+    const QString Backup = UseBackupDataArea && !NewestResultRestored ? BackupDataAreaPath(FileName) : QString();
+    if (!Backup.isEmpty() && QFile::exists(Backup)
+        && PopupAskYesNo(Name, QStringLiteral("Loading Race Results: an error occurred loading data from disk\r\n"
+                                              "Load data from a backup copy?"))) {
+        // The damaged file is set aside, never lost.
+        const QString SetAside = ChangeExtension(FileName, SetAsideResultExt);
+        QFile::remove(SetAside);
+        if (QFile::rename(FileName, SetAside) && QFile::copy(Backup, FileName)) {
+            LogText(ReloadLog, QStringLiteral("Restored from the backup copy: ") + FileName);
+            return true;
+        }
+        LogText(ReloadLog, QStringLiteral("Backup copy not restored: ") + Backup);
+    }
+    PopupError(QStringLiteral("The newest race result file could not be read: ") + Name
+               + QStringLiteral("\r\nThe next race has been set from an older result: check it before the next start."));
+    return false;
+}
+
 } // namespace
 
 void GetRD(TMeetingReloadParts Parts, uint16_t& Newest, uint16_t& SecondNewest, bool Quiet)
@@ -160,6 +190,8 @@ void GetRD(TMeetingReloadParts Parts, uint16_t& Newest, uint16_t& SecondNewest, 
 
     const QStringList Files = ResultFileNames();
     std::unique_ptr<TResizeRunRace> NewestRace;
+    uint16_t NewestUnreadable = 0;
+    QString NewestUnreadableFile;
     QDateTime EarliestToday;
     const QDate Today = NowDateTime().date();
     if (!Files.isEmpty()) {
@@ -179,6 +211,10 @@ void GetRD(TMeetingReloadParts Parts, uint16_t& Newest, uint16_t& SecondNewest, 
                 LogText(ReloadLog, QStringLiteral("Unreadable: ") + FileName);
                 AddStatusBarMessage(QStringLiteral("Race result file could not be read, left out: ") + QFileInfo(FileName).fileName(),
                                     QStringLiteral("H"));
+                if (Number > NewestUnreadable) {
+                    NewestUnreadable = Number;
+                    NewestUnreadableFile = FileName;
+                }
                 continue;
             }
             if (Number > Newest) {
@@ -222,6 +258,14 @@ void GetRD(TMeetingReloadParts Parts, uint16_t& Newest, uint16_t& SecondNewest, 
             }
         }
         Tell(QStringLiteral("Storing last race run data..."));
+    }
+    // A damaged newest file would set the next race from an older one without a word.
+    if (Full && !Quiet && NewestUnreadable > Newest && OfferBackupOfNewestResult(NewestUnreadableFile)) {
+        LogExit(ReloadLog);
+        NewestResultRestored = true;
+        GetRD(Parts, Newest, SecondNewest, Quiet);
+        NewestResultRestored = false;
+        return;
     }
     if (Full && NewestRace)
         FindLastRaceRun(NewestRace.get(), Quiet);

@@ -45,6 +45,7 @@ TPrefPageSpec RunningFinishPage()
             {PrefEdit(PF(MaximumLastLap), QStringLiteral("Force finish races after a maximum last lap of")),
              PrefEdit(PF(ForceFinishInterval), QStringLiteral("Force finish drivers if no laps done in the last")),
              PrefEdit(PF(SaveRaceInterval), QStringLiteral("Auto save during races")),
+             PrefLabel(QStringLiteral("minutes (and after every lap; 0: off)")).Named(QStringLiteral("SaveRaceIntervalUnitLabel")),
              PrefCombo(PF(AdjustDNFDrivers), QStringLiteral("Adjust DNF drivers' times?"),
                        {Lettered("Leave", 'L'), Lettered("Max last", 'M')}),
              PrefCheck(PF(CloseResultsIfOK),

@@ -365,6 +365,10 @@ bool SaveRaceResults(TResizeRunRace* Race, TResultSaveSource Source, QString& Fi
         });
     } catch (const EInOutError& Error) {
         LogText(LogName, Error.Message());
+        // The name of the race before must not stay as this race's file: a correction saved
+        // later would overwrite that race's results.
+        if (Source == QChar(SAVE_AFTER_RACE))
+            LastResultFile.clear();
         PopupError(QStringLiteral("Unable to save race results to: ") + FileName);
         return false;
     }

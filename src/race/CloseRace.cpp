@@ -42,11 +42,13 @@
 #include "race/RacePage.h"
 #include "race/RaceStartCalls.h"
 #include "race/RaceStart.h"
+#include "race/RaceResume.h"
 #include "race/RaceState.h"
 #include "race/RaceTick.h"
 #include "race/RideScoreboard.h"
 #include "race/RaceView.h"
 
+#include <QFile>
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -220,6 +222,9 @@ void FinishRunningRace(const TPreferences& P, int Reason)
         Sound(RacePreferences->WavRaceCancelled);
         RaceRunningState = RUNNING_NOTHING;
         WriteCrashState();
+        // The run restarts from nothing: a crash in the restarted race must not read this one's laps.
+        if (const QString Interim = RunningRaceInterimFile(); !Interim.isEmpty())
+            QFile::remove(Interim);
         UpdateCurrentResults(false);
     } else {
         Sound(RacePreferences->WavRaceAllFinished);

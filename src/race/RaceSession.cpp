@@ -1,12 +1,15 @@
 #include "race/RaceSession.h"
 
 #include "kit/tvLog.h"
+#include "model/GlobalData.h"
 #include "model/PassingStatus.h"
 #include "model/Preferences.h"
 #include "model/RaceCodes.h"
 #include "race/CloseRace.h"
 #include "race/FinishRules.h"
 #include "race/LiveOutputs.h"
+#include "race/RaceResume.h"
+#include "race/RaceState.h"
 #include "race/RaceTick.h"
 
 namespace {
@@ -56,8 +59,18 @@ void TRaceSession::Tick() { RunRaceTick(); }
 TLapOutcome TRaceSession::Passing(int Car, int Hits, int32_t Sequence, int32_t Strength, QChar Status, int32_t Time,
                                   int32_t TxNum, int32_t CarId, int32_t DecoderId)
 {
+    // A resumed race asks the decoder again for what it missed: what it held already stays once.
+    if (Status != QChar(LAP_KEYED) && PassingAlreadyHeld(DecoderId, Sequence)) {
+        LogText(SessionLogName, QStringLiteral("passing %1 of decoder %2 already held").arg(Sequence).arg(DecoderId));
+        return TLapOutcome();
+    }
     const TLapOutcome Lap = RunRaceProcessKey(Car, Hits, Sequence, Strength, Status, Time, TxNum, CarId, DecoderId);
     AnnounceLap(Lap);
+    // Each lap a race takes is in its interim copy at once: a restart after a crash reads the
+    // race back from it.
+    if (Lap.Taken && Lap.Registered && RaceRunningState == RUNNING_RACE && RacePreferences != nullptr
+        && RacePreferences->SaveRaceInterval != 0 && !IsPracticeSession(RaceSessionKind))
+        SaveRaceInterimCopy();
     return Lap;
 }
 

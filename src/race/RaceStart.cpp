@@ -1,6 +1,7 @@
 #include "race/RaceStart.h"
 
 #include "decoder/DecoderLink.h"
+#include "decoder/DecoderState.h"
 #include "decoder/MissedTransponders.h"
 #include "decoder/PassingBuffer.h"
 #include "decoder/TransponderEmulation.h"
@@ -30,7 +31,10 @@
 #include "progression/MeetingProgress.h"
 #include "progression/MeetingStateRoutines.h"
 #include "progression/NextRaceGrid.h"
+#include "progression/RaceAnalysisPrint.h"
 #include "progression/RaceDisplay.h"
+#include "progression/RaceResultFile.h"
+#include "progression/RaceResultsPrint.h"
 #include "progression/RaceTexts.h"
 #include "progression/RequestData.h"
 #include "progression/SetupWindows.h"
@@ -42,6 +46,7 @@
 #include "race/CurrentStandings.h"
 #include "race/LiveOutputs.h"
 #include "race/MasterSlave.h"
+#include "race/RaceResume.h"
 #include "race/RaceStartCalls.h"
 #include "race/RaceState.h"
 #include "race/RaceSession.h"
@@ -692,8 +697,14 @@ void RunRaceStart(QChar Kind, uint16_t SuperPoleCar)
             SpeakMarkup(StartCall);
     }
 
+    // A race taken up again has its laps back before the decoder sends more.
+    if (Kind == QChar(SESSION_RACE_RESUMED))
+        RestoreResumedRace();
+    else
+        ForgetHeldPassings();
     if (IsTransponderNumberInputMethod(P.RaceInputMethod)) {
-        const TCriticalReadIndex Index = StartTransponders(false);
+        const TCriticalReadIndex Index =
+            StartTransponders(false, Kind == QChar(SESSION_RACE_RESUMED) ? ResumedRaceElapsedMs() : -1);
         if (Index != TRANSPONDERS_NOT_STARTED)
             RaceReadIndex = Index;
         else
@@ -710,6 +721,29 @@ void RunRaceStart(QChar Kind, uint16_t SuperPoleCar)
     RunRaceStart2(SuperPoleCar);
 }
 
+namespace {
+
+// The results of the race before, whose printout the closing held back, are printed as the next
+// race starts; a slave leaves the printing to its master.
+void PrintDelayedRaceResults()
+{
+    const TPreferences& P = *LivePreferences;
+    if (!P.PrintRaceInfo.DelayPrintout || DelayedPrintResultFile.isEmpty())
+        return;
+    AddStatusBarMessage(QStringLiteral("Printing delayed results ... "), QString());
+    if (P.MasterSlaveOption == MASTER_SLAVE_SLAVE || (!P.PrintRaceInfo.Results && !P.PrintRaceInfo.Analysis))
+        return;
+    std::unique_ptr<TResizeRunRace> Delayed;
+    if (!LoadRaceResult(Delayed, DelayedPrintResultFile, false, false))
+        return;
+    if (P.PrintRaceInfo.Results && !P.PrintRaceInfo.Analysis)
+        PrintResults(*Delayed, nullptr, nullptr, QLatin1Char(' '));
+    if (P.PrintRaceInfo.Analysis)
+        PrintAnalysis(*Delayed, P.PrintRaceInfo, nullptr, QLatin1Char(' '));
+}
+
+} // namespace
+
 void RunRaceStart2(uint16_t SuperPoleCar)
 {
     const QString Name = QStringLiteral("RunRaceStart2");
@@ -725,7 +759,8 @@ void RunRaceStart2(uint16_t SuperPoleCar)
     View->EnableKeyboard();
     // The old serial decoder is the one method the race preparation has not linked yet.
     if (RacePreferences->RaceInputMethod == QChar(INPUT_AMB20_SERIAL)) {
-        const TCriticalReadIndex Index = StartTransponders(false);
+        const TCriticalReadIndex Index =
+            StartTransponders(false, RaceSessionKind == QChar(SESSION_RACE_RESUMED) ? ResumedRaceElapsedMs() : -1);
         if (Index != TRANSPONDERS_NOT_STARTED)
             RaceReadIndex = Index;
         else
@@ -733,8 +768,10 @@ void RunRaceStart2(uint16_t SuperPoleCar)
     }
     if (RaceSessionKind != QChar(SESSION_RACE_RESUMED))
         RaceStartTime = TimeStampNow();
-    else
+    else if (TransponderEmulationActive)
         ResendEmulationPassings();  // an emulated race replays what it had sent before the crash
+    else
+        AskForMissedPassings();
     WriteCrashState();
     LogText(Name, QStringLiteral("Start time: ") + StartTimeText(RaceStartTime));
     LogText(Name, QStringLiteral("enabling race timer"));
@@ -754,6 +791,7 @@ void RunRaceStart2(uint16_t SuperPoleCar)
         AddStatusBarMessage(QStringLiteral("Started practice."), QString());
     } else {
         AddStatusBarMessage(QStringLiteral("Started race."), QString());
+        PrintDelayedRaceResults();
         ShowDelayedMultipleMonitorsResults();
         DelayedPrintResultFile.clear();
     }

@@ -31,6 +31,7 @@
 #include "race/RaceView.h"
 #include "race/RaceCommands.h"
 
+#include <vector>
 #include <QFileInfo>
 #include <QMutexLocker>
 
@@ -209,23 +210,10 @@ void ShowTimeLabels(const TResizeRunRace& Race, bool OpenPractice)
     }
 }
 
-// The interim copy of the running race: every shown car's times end after its last lap.
-void SaveInterim(const TPreferences& P, TResizeRunRace& Race)
+void SaveInterim(const TPreferences& P)
 {
-    const int Shown = (RaceView()->RaceCells().RowCount() - 1) / 2;
-    const int Row = OverallRaces->RacePointer.GetValue(OverallRaceNumber);
-    const bool Enduro = RaceData->Method.GetValue(Row) == QChar(RACE_METHOD_ENDURO);
-    const size_t Records = Enduro ? std::min(Race.Drivers.size(), size_t(EnduroTeamSize) + 1) : 1;
-    for (size_t r = 0; r < Records; ++r) {
-        TResizeRunRaceDriver& D = *Race.Drivers[r];
-        for (int c = 1; c <= Shown; ++c) {
-            D.MarkTimesEnd(c, D.LapsDone.GetValue(c));
-            D.ManualTimes.SetValue(c, 0.0);
-        }
-    }
     RaceRun.NextInterimSaveAt += int32_t(P.SaveRaceInterval) * 60000;
-    QString FileName;
-    SaveRaceResults(CurrentRunRace, QChar(SAVE_INTERIM), FileName);
+    SaveRaceInterimCopy();
 }
 
 void CallTimeLeft(TPreferences& P, const TResizeRunRace& Race)
@@ -455,6 +443,42 @@ void SplitRemainingCall(int Seconds, int& Minutes, int& RestSeconds)
 
 bool RaceTickInProgress() { return TickInProgress; }
 
+void SaveRaceInterimCopy()
+{
+    if (RaceView() == nullptr || CurrentRunRace == nullptr)
+        return;
+    TResizeRunRace& Race = *CurrentRunRace;
+    const int Shown = (RaceView()->RaceCells().RowCount() - 1) / 2;
+    const int Row = OverallRaces->RacePointer.GetValue(OverallRaceNumber);
+    const bool Enduro = RaceData->Method.GetValue(Row) == QChar(RACE_METHOD_ENDURO);
+    const size_t Records = Enduro ? std::min(Race.Drivers.size(), size_t(EnduroTeamSize) + 1) : 1;
+    // The end marks are the copy's: the race keeps what it had after each car's last lap (a
+    // sector time already taken for the lap under way).
+    struct TMarked {
+        TResizeRunRaceDriver* D;
+        int Car;
+        int Lap;
+        int64_t Time;
+        int64_t Sector;
+    };
+    std::vector<TMarked> Marked;
+    for (size_t r = 0; r < Records; ++r) {
+        TResizeRunRaceDriver& D = *Race.Drivers[r];
+        for (int c = 1; c <= Shown; ++c) {
+            const int Lap = D.LapsDone.GetValue(c) + 1;
+            Marked.push_back({&D, c, Lap, int64_t(D.RaceTimes.GetValue(c, Lap)), int64_t(D.SectorTimes.GetValue(c, Lap))});
+            D.MarkTimesEnd(c, Lap - 1);
+            D.ManualTimes.SetValue(c, 0.0);
+        }
+    }
+    QString FileName;
+    SaveRaceResults(CurrentRunRace, QChar(SAVE_INTERIM), FileName);
+    for (const TMarked& M : Marked) {
+        M.D->RaceTimes.SetValue(M.Car, M.Lap, M.Time);
+        M.D->SectorTimes.SetValue(M.Car, M.Lap, M.Sector);
+    }
+}
+
 void RunRaceTick()
 {
     if (TickInProgress)
@@ -503,7 +527,7 @@ void RunRaceTick()
         const bool SaveDue = !Practice && P.SaveRaceInterval != 0 && !RaceRun.RaceFinishing
                              && RaceRun.NextInterimSaveAt < Race.RaceElap;
         if (SaveDue)
-            SaveInterim(P, Race);
+            SaveInterim(P);
         else
             CallTimeLeft(P, Race);
         if (!OpenPractice && !RaceRun.RaceFinishing)

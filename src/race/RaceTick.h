@@ -22,6 +22,8 @@ inline constexpr int64_t DecoderSilenceCheckAtMs = 15000;
 void RunRaceTick();
 // A tick is under way (the finish rules may close the race from inside it).
 bool RaceTickInProgress();
+// Writes the running race's interim copy: every shown car's times end after its last lap.
+void SaveRaceInterimCopy();
 
 // Seconds of a time-left call: whole minutes and seconds, seconds above 55 made a whole minute
 // more ("2 min 57 s" is said as 3 minutes).

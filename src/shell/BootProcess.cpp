@@ -213,10 +213,26 @@ void ReportsOfThePreviousSession()
     });
 }
 
+// The state a program stopped from outside (killed, power cut) left with a race running; no
+// letters otherwise. The file stays as it is for a crash restart to come.
+TCrashState RaceLeftRunning()
+{
+    const QString Copy = CrashStateFileName() + QStringLiteral(".read");
+    QFile::remove(Copy);
+    if (!QFile::exists(CrashStateFileName()) || !QFile::copy(CrashStateFileName(), Copy))
+        return {};
+    TCrashState State = ReadCrashState(Copy);
+    if (!State.Letters.contains(QLatin1Char('R')))
+        State = TCrashState();
+    return State;
+}
+
 // Takes up what the crashed session was doing: the meeting, then an open practice or the race
 // with its stored start.
 void ResumeAfterCrash(const TCrashState& State)
 {
+    if (State.Letters.contains(QLatin1Char('R')))
+        RaceStartTime = State.RaceStartTime;
     TCustomDialogForm* Wait = PopupLock(QStringLiteral("Tarvex Restarting..."), false);
     if (State.Letters.contains(QLatin1Char('E'))) {
         BootProcessLog(QStringLiteral("Resuming the meeting"));
@@ -429,6 +445,8 @@ void BootProcess()
     } else if (!AcquireSingleInstance(CommandLine.contains(UserRestartedSwitch))) {
         PopupError(AlreadyRunningText);
         throw EProgramHalt(AlreadyRunningText);
+    } else {
+        CrashState = RaceLeftRunning();
     }
     StartBootLog(QStringLiteral("Tarvex Log File"));
     BootProcessLog(QStringLiteral("Was restarted: ") + (WasRestarted ? QStringLiteral("True") : QStringLiteral("False")));
@@ -652,8 +670,15 @@ void BootProcess()
         SetupTransponderEmulation(WasRestarted);
     if (Choices.DisplayRawTransponderData)
         ShowTransponderRawData();
-    if (WasRestarted)
+    if (WasRestarted) {
         ResumeAfterCrash(CrashState);
+    } else if (CrashState.Letters.contains(QLatin1Char('R'))) {
+        BootProcessLog(QStringLiteral("Crash state left by a stopped program: \"") + CrashState.Letters + QLatin1Char('"'));
+        if (PopupAskYesNo(ResumeRaceCaption, ResumeRaceQuestion))
+            ResumeAfterCrash(CrashState);
+        else
+            BootProcessLog(QStringLiteral("The race left running is not resumed"));
+    }
     if (FirstRunOnRelease) {
         // A first start with no older release beside this one has nothing to offer.
         if (MakeOldReleaseCopyOffer(false).HasOlderVersion())

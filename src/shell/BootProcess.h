@@ -27,6 +27,10 @@ inline const QString QuietVersion = QStringLiteral("2018.2");
 inline const QString DatabaseOnlySwitch = QStringLiteral("/CorvaneModeOnly");
 inline const QString BootMenuSwitch = QStringLiteral("?");
 
+// Asked at a start that finds a race left running by a program stopped from outside.
+inline const QString ResumeRaceCaption = QStringLiteral("Resume Race");
+inline const QString ResumeRaceQuestion = QStringLiteral("A race was running when Tarvex stopped: resume it?");
+
 // Runs the boot. Returns when the program is ready for its message loop.
 void BootProcess();
 

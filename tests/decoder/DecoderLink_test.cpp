@@ -394,6 +394,23 @@ TEST_F(SerialDecoderTest, InformationReplyGivesTheDecoderNumber)
     EXPECT_FALSE(TransponderSerialPort->isOpen());
 }
 
+TEST_F(SerialDecoderTest, AResumedRaceKeepsTheTimeCounterAndAsksForThePassingsAgain)
+{
+    ASSERT_TRUE(SetupTransponders(false)) << Dialogs.Texts().join(" | ").toStdString();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return Heard.contains(AMBrcResetTimeCommand(4711)); }));
+    Heard.clear();
+    // The decoder's counter runs from the race's start: not reset, so nothing to wait for.
+    TCriticalReadIndex Position = StartTransponders(false, 322000);
+    ASSERT_NE(Position, TRANSPONDERS_NOT_STARTED) << Dialogs.Texts().join(" | ").toStdString();
+    EXPECT_TRUE(RequestMissedPassings(MAIN_DECODER, 0));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return Heard.contains(AMBrcResendPassingsCommand(4711)); }));
+    EXPECT_FALSE(Heard.contains(AMBrcResetTimeCommand(4711)));
+    // What it resends is timed on the counter as it stands.
+    Decoder.write(QByteArray("\x01@\t4711\t5\t1234567\t351.407\t30\t80\r\n"));
+    EXPECT_EQ(NextRecord(Position).Time, 351407);
+    StopTransponders();
+}
+
 TEST_F(SerialDecoderTest, UnansweredCounterResetFailsTheStart)
 {
     ASSERT_TRUE(SetupTransponders(false));

@@ -12,6 +12,7 @@
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QHostAddress>
+#include <QMap>
 #include <QMutex>
 #include <QNetworkDatagram>
 #include <QProcess>
@@ -48,6 +49,21 @@ inline QByteArray DecoderPacket(uint16_t Type, const QByteArray& Fields)
 inline QByteArray DecoderField(uint8_t Tag, int Width, uint64_t Value)
 {
     return QByteArray(1, static_cast<char>(Tag)) + QByteArray(1, static_cast<char>(Width)) + NumberToBytesLE(Width, Value);
+}
+
+// The fields of a decoded packet by tag, each value little-endian.
+inline QMap<uint8_t, uint64_t> PacketFieldValues(const QByteArray& Packet)
+{
+    QMap<uint8_t, uint64_t> Values;
+    for (qsizetype i = 10; i + 1 < Packet.size() - 1;) {
+        const int Width = static_cast<uint8_t>(Packet[i + 1]);
+        uint64_t Value = 0;
+        for (int b = Width - 1; b >= 0 && i + 2 + b < Packet.size(); --b)
+            Value = (Value << 8) | static_cast<uint8_t>(Packet.at(i + 2 + b));
+        Values[static_cast<uint8_t>(Packet[i])] = Value;
+        i += 2 + Width;
+    }
+    return Values;
 }
 
 // A passing frame of decoder DecoderID.
@@ -127,6 +143,25 @@ public:
             }
         });
     }
+    // What it answers a clock request with from now on: Now's answer, read on its own thread
+    // when the request comes (a clock that runs on as the program's does).
+    void FollowClock(std::function<uint64_t()> Now)
+    {
+        QMetaObject::invokeMethod(this, [this, Now] { FClockNow = Now; }, Qt::BlockingQueuedConnection);
+    }
+    // Keeps Frame, the passing numbered Sequence, for a resend request.
+    void Keep(uint32_t Sequence, const QByteArray& Frame)
+    {
+        QMetaObject::invokeMethod(this, [this, Sequence, Frame] { FKept[Sequence] = Frame; }, Qt::BlockingQueuedConnection);
+    }
+    // The resend requests heard, as the first and last passing number asked for.
+    QList<std::pair<uint32_t, uint32_t>> ResendRequests() const
+    {
+        QList<std::pair<uint32_t, uint32_t>> Requests;
+        QMetaObject::invokeMethod(const_cast<TFakeNetworkDecoder*>(this), [this, &Requests] { Requests = FResends; },
+                                  Qt::BlockingQueuedConnection);
+        return Requests;
+    }
     int DiscoveryQuestions() const { return FDiscoveryQuestions; }
     bool DiscoveryAnswered() const { return FDiscoveryAnswered; }
     int Connections() const { return FConnections; }
@@ -195,8 +230,18 @@ private:
         case RECORD_CLOCK:
             for (int i = 0; i < FOptions.RecordsBeforeClock; ++i)
                 Client->write(i % 2 ? StatusFrame(Id) : PassingFrame(Id, 777, FOptions.Clock - 1000, 90 + i));
-            Client->write(EncodePacket(DecoderPacket(RECORD_CLOCK, DecoderField(0x01, 8, FOptions.Clock) + DecoderField(0x81, 4, Id))));
+            Client->write(EncodePacket(DecoderPacket(RECORD_CLOCK, DecoderField(0x01, 8, FClockNow ? FClockNow() : FOptions.Clock) + DecoderField(0x81, 4, Id))));
             break;
+        case RECORD_RESEND: {
+            // Fields 0x01 and 0x02: the first and the last passing number wanted.
+            const QMap<uint8_t, uint64_t> Fields = PacketFieldValues(Packet);
+            const uint32_t From = uint32_t(Fields.value(0x01));
+            const uint32_t Until = uint32_t(Fields.value(0x02));
+            FResends.append({From, Until});
+            for (auto Kept = FKept.lowerBound(From); Kept != FKept.end() && Kept.key() <= Until; ++Kept)
+                Client->write(Kept.value());
+            break;
+        }
         case RECORD_CHALLENGE:
             if (Packet.size() > 10 && static_cast<uint8_t>(Packet[10]) == 0x02)
                 CheckChallengeReply(Packet);
@@ -233,6 +278,9 @@ private:
     QUdpSocket* FUdp = nullptr;
     QList<QTcpSocket*> FClients;
     QByteArray FInput;
+    std::function<uint64_t()> FClockNow;
+    QMap<uint32_t, QByteArray> FKept;
+    QList<std::pair<uint32_t, uint32_t>> FResends;
     std::atomic<int> FDiscoveryQuestions{0};
     std::atomic<bool> FDiscoveryAnswered{false};
     std::atomic<int> FConnections{0};

@@ -1,4 +1,5 @@
 #include "meeting/MeetingLoad.h"
+#include "model/BackupDataArea.h"
 
 #include "kit/tvBoundaryRecorder.h"
 #include "kit/tvDateTime.h"
@@ -244,6 +245,62 @@ TEST_F(TMeetingLoadTest, ADamagedResultFileIsLeftOutAndNamed)
     EXPECT_TRUE(Named) << qPrintable(StatusLines.join(QLatin1Char('\n')));
     EXPECT_FALSE(TrackRecordsLoaded) << "no fastest-times file is selected";
     EXPECT_EQ(TrackRecordLaps->GetLength(), 0);
+}
+
+TEST_F(TMeetingLoadTest, ADamagedNewestResultFileGetsItsBackupOfferedOrIsNamedInAMessage)
+{
+    struct TCase {
+        const char* Name;
+        bool BackupThere;
+        bool Restore;
+        uint16_t Next;        // the race the load leaves as the last run
+        bool Told;            // the operator is told which file it was
+    };
+    const TCase Cases[] = {
+        {"backup restored", true, true, 3, false},
+        {"backup declined", true, false, 2, true},
+        {"no backup", false, false, 2, true},
+    };
+    const QString OldRoot = BackupDataRoot;
+    const bool OldUse = UseBackupDataArea;
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        for (const QString& Name : QDir(SaveDirectory).entryList(QDir::Files))
+            QFile::remove(QDir(SaveDirectory).filePath(Name));
+        BackupDataRoot = Path(QStringLiteral("backup %1").arg(Case.Name));
+        UseBackupDataArea = Case.BackupThere;
+        SetUpMeeting();
+        SaveRace(1, Today(9, 15));
+        SaveRace(2, Today(9, 30));
+        SaveRace(3, Today(9, 45));
+        const QStringList Good = ReadCrLfLines(ResultFile(3));
+        ASSERT_EQ(QFile::exists(BackupDataAreaPath(ResultFile(3))), Case.BackupThere);
+        WriteCrLfLines(ResultFile(3), Good.mid(0, 5));
+        TScriptedDialogs Told;
+        Told.Answer(Case.Restore ? TDialogAnswer::Yes() : TDialogAnswer::No(),
+                    QStringLiteral("Load data from a backup copy?"));
+
+        uint16_t Newest = 0, Second = 0;
+        GetRD(ReloadMeetingState, Newest, Second, false);
+
+        EXPECT_EQ(OverallRaceNumber, Case.Next);
+        EXPECT_EQ(MeetingRaces, Case.Next);
+        QStringList Asked;
+        for (const TDialogRequest& Request : Told.Requests())
+            Asked << Request.Caption + QLatin1Char(':') + Request.Text;
+        EXPECT_EQ(Asked.filter(QStringLiteral("Load data from a backup copy?")).size(), Case.BackupThere ? 1 : 0);
+        const QStringList Message = Asked.filter(QStringLiteral("The newest race result file could not be read: Race Result03.dat"));
+        EXPECT_EQ(Message.size(), Case.Told ? 1 : 0) << Asked.join(u'|').toStdString();
+        // The damaged file is never lost: set aside when the copy took its place.
+        if (Case.Restore) {
+            EXPECT_EQ(ReadCrLfLines(ResultFile(3)), Good);
+            EXPECT_EQ(ReadCrLfLines(QDir(SaveDirectory).filePath(QStringLiteral("Race Result03.BRS"))), Good.mid(0, 5));
+        } else {
+            EXPECT_EQ(ReadCrLfLines(ResultFile(3)), Good.mid(0, 5));
+        }
+    }
+    BackupDataRoot = OldRoot;
+    UseBackupDataArea = OldUse;
 }
 
 TEST_F(TMeetingLoadTest, SinglePartsLeaveTheNextRaceAndTheRaceCountAlone)

@@ -222,6 +222,17 @@ TEST_F(CarAndTimingPagesTest, TheAddressTableHasThePrimaryAndNumberedIntermediat
     EXPECT_EQ(Grid->Rows(2), (QStringList{"Intermediate# 2", "10.0.0.3"}));
 }
 
+TEST_F(CarAndTimingPagesTest, TheAutoSaveIntervalShowsItsUnit)
+{
+    auto& Page = Make<TPreferencesRaceSettingsRunningForm>(227);
+    QWidget* Unit = Page.FindControl(QStringLiteral("SaveRaceIntervalUnitLabel"));
+    ASSERT_NE(Unit, nullptr);
+    auto* Label = qobject_cast<QLabel*>(Unit);
+    ASSERT_NE(Label, nullptr);
+    EXPECT_TRUE(Label->text().startsWith(QStringLiteral("minutes"))) << Label->text().toStdString();
+    EXPECT_TRUE(Label->isVisibleTo(&Page));
+}
+
 TEST_F(CarAndTimingPagesTest, TheIntermediateControlsFollowTheirCheckBox)
 {
     SetAddresses(Local(), 2);

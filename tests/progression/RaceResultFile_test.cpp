@@ -621,6 +621,30 @@ TEST_F(RaceResultFileTest, UnwritableFolderIsToldAndNothingFollows)
     EXPECT_EQ(Dialogs.Texts().last(), QStringLiteral("Unable to save race results to: "));
 }
 
+TEST_F(RaceResultFileTest, AFailedSaveLeavesNoEarlierRaceForACorrectionToOverwrite)
+{
+    SetUpSmallRace();
+    QString FileName;
+    ASSERT_TRUE(SaveRaceResults(nullptr, QChar(SAVE_AFTER_RACE), FileName));
+    const QString Earlier = FileName;
+    const QStringList EarlierLines = ReadCrLfLines(Earlier);
+    EXPECT_EQ(LastResultFile, Earlier);
+
+    // The next race cannot be written, and its correction comes after.
+    const QString Meeting = SaveDirectory;
+    SaveDirectory = Path(QStringLiteral("no such folder"));
+    CurrentRunRace->Drivers[0]->Name.SetValue(1, QStringLiteral("Next Race Driver"));
+    EXPECT_FALSE(SaveRaceResults(nullptr, QChar(SAVE_AFTER_RACE), FileName));
+    EXPECT_TRUE(LastResultFile.isEmpty());
+    SaveDirectory = Meeting;
+    EXPECT_FALSE(SaveRaceResults(nullptr, QChar(SAVE_RESAVE_LAST), FileName));
+
+    EXPECT_EQ(ReadCrLfLines(Earlier), EarlierLines);
+    EXPECT_EQ(Dialogs.Texts().size(), 2);
+    for (const QString& Text : Dialogs.Texts())
+        EXPECT_TRUE(Text.startsWith(QStringLiteral("Unable to save race results to: "))) << Text.toStdString();
+}
+
 TEST_F(RaceResultFileTest, NextNumberSkipsOnlyResultFiles)
 {
     QString FileName;

@@ -19,8 +19,7 @@
 #include "race/RunRaceForm.h"
 #include "support/TestSupport.h"
 
-#include "../decoder/FakeDecoders.h"
-#include "RaceScreenTest.h"
+#include "LoopbackDecoderRace.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -49,57 +48,16 @@ struct TSentPassing {
 
 // Twenty drivers with transponders in the first race row; a network decoder on 127.0.0.1 found
 // and linked before each case; the clock stands still and each tick moves it on.
-class RaceEndToEndTest : public TRaceScreenTest {
+class RaceEndToEndTest : public TLoopbackDecoderRaceTest {
 protected:
     void SetUp() override
     {
-        TRaceScreenTest::SetUp();
+        TLoopbackDecoderRaceTest::SetUp();
         for (int Slot = 1; Slot <= RaceCars; ++Slot) {
             RaceEntries->Name.SetValue(1, Slot, QStringLiteral("Driver %1").arg(Slot));
             RaceEntries->AMBrc.SetValue(1, Slot, FirstTransponder + Slot);
         }
-        TPreferences& P = *LivePreferences;
-        P.MaximumCarsInRace = RaceCars;
-        P.RaceInputMethod = QLatin1Char('N');
-        P.SaveRaceInterval = 0;
-        P.MaximumLastLap = 0;
-        P.ForceFinishInterval = 0;
-        SaveDirectory = Path(QStringLiteral("meeting"));
-        QDir().mkpath(SaveDirectory);
-        RestartSoundWithRecordingEngine();
-        FStatusBar.emplace(StatusBarMessageRoutine, [](const QString&, const QString&) {});
-        Dialogs.SetDefaultAnswer(TDialogAnswer::Yes());
-
-        FOldNetwork = DecoderNetwork;
-        DecoderNetwork.ReplyPort = 0;
-        DecoderNetwork.DiscoveryTargets = {QHostAddress(QStringLiteral("127.0.0.1"))};
-        MainDecoderID = SectorDecoderID = 0;
-        MainDecoderStartTime = SectorDecoderStartTime = 0;
-        TimingReceived = false;
-        // The reader takes one frame a poll; a short poll interval lets the burst through in a
-        // few seconds rather than minutes.
-        FOldInterval = InterfaceTransponderInterval;
-        InterfaceTransponderInterval = 1;
-        Decoder.emplace(TFakeNetworkDecoder::Options(QStringLiteral("127.0.0.1"), DecoderNumber, DecoderClock));
-        DecoderNetwork.DecoderPort = ListenOnOnePort({&*Decoder});
-        ASSERT_NE(DecoderNetwork.DecoderPort, 0);
-        ASSERT_TRUE(SetupTransponders(false)) << Dialogs.Texts().join(" | ").toStdString();
-    }
-    void TearDown() override
-    {
-        {
-            // Letting go of the link needs no real second of settling.
-            TScopedSeam Quick(DecoderWait, TDecoderWaitRoutine([](int) { QCoreApplication::processEvents(); }));
-            StopTransponders();
-            ShutdownTransponders(u'K');
-        }
-        Decoder.reset();
-        InterfaceTransponderInterval = FOldInterval;
-        ActiveInputMethod = u'K';
-        DecoderNetwork = FOldNetwork;
-        FStatusBar.reset();
-        SoundFree();
-        TRaceScreenTest::TearDown();
+        LinkLoopbackDecoder(DecoderNumber, DecoderClock, RaceCars);
     }
 
     // Moves the clock on and runs one tick, then lets the window's events run as the event loop
@@ -138,12 +96,6 @@ protected:
     }
 
     const TScopedTestClock Clock{QDateTime(QDate(2018, 6, 3), QTime(14, 5))};
-    std::optional<TFakeNetworkDecoder> Decoder;
-
-private:
-    TDecoderNetwork FOldNetwork;
-    uint16_t FOldInterval = 0;
-    std::optional<TScopedSeam<TStatusBarMessageRoutine>> FStatusBar;
 };
 
 TEST_F(RaceEndToEndTest, TwentyCarsTimedThroughTheReaderThreadThenAFullRingAtOnce)

@@ -419,6 +419,61 @@ TEST_F(RaceStartTest, TheClockStartsNowOrKeepsAResumedStart)
     }
 }
 
+TEST_F(RaceStartTest, ResultsWhosePrintoutWasDelayedArePrintedAtTheNextStart)
+{
+    struct TCase {
+        const char* Name;
+        bool Delay;
+        bool Analysis;
+        int MasterSlave;
+        bool Printed;
+        bool Told;
+    };
+    const TCase Cases[] = {
+        {"delayed results", true, false, MASTER_SLAVE_OFF, true, true},
+        {"delayed analysis", true, true, MASTER_SLAVE_MASTER, true, true},
+        {"a slave leaves it to its master", true, false, MASTER_SLAVE_SLAVE, false, true},
+        {"printed at the close already", false, false, MASTER_SLAVE_OFF, false, false},
+    };
+    const QString Delayed = QDir(Path(QString())).filePath(QStringLiteral("Race Result04.dat"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TARVEX_TEST_FIXTURES "/raceresults/small_race.dat"), Delayed));
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        delete RunRaceForm.data();
+        RunRaceInitLoad();
+        RaceRun = TRaceRunValues();
+        CurrentRunRace->DurnMth = 1;
+        CurrentRaceTime = 5 * 60000;
+        RaceSessionKind = QChar(SESSION_RACE);
+        RaceRunningState = RUNNING_RACE;
+        RaceStartMethod = QLatin1Char('G');
+        RaceClockStarted = true;
+        LivePreferences->PrintRaceInfo.Results = true;
+        LivePreferences->PrintRaceInfo.Analysis = Case.Analysis;
+        LivePreferences->PrintRaceInfo.DelayPrintout = Case.Delay;
+        LivePreferences->MasterSlaveOption = Case.MasterSlave;
+        DelayedPrintResultFile = Delayed;
+        QStringList Status;
+        const TScopedSeam<TStatusBarMessageRoutine> StatusSeam{StatusBarMessageRoutine,
+                                                               [&Status](const QString& Text, const QString&) { Status << Text; }};
+        Recorded.Clear();
+
+        RunRaceStart2(0);
+
+        QString Printed;
+        for (const QStringList& Item : Recorded.Arguments(QStringLiteral("Print")))
+            Printed += Item.join(u' ') + QLatin1Char('|');
+        EXPECT_EQ(!Printed.isEmpty(), Case.Printed);
+        // The race of the file, not the one starting.
+        if (Case.Printed) {
+            EXPECT_TRUE(Printed.contains(QStringLiteral("Buggy"))) << Printed.toStdString();
+        }
+        EXPECT_EQ(Status.contains(QStringLiteral("Printing delayed results ... ")), Case.Told);
+        EXPECT_TRUE(DelayedPrintResultFile.isEmpty());
+        EXPECT_TRUE(Dialogs.Texts().isEmpty()) << Dialogs.Texts().join(u'|').toStdString();
+    }
+}
+
 TEST_F(RaceStartTest, TheNextCarToBeReleasedIsShownInTheFirstPanel)
 {
     RunRaceInitLoad();

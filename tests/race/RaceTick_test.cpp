@@ -130,14 +130,12 @@ TEST_F(RaceTickTest, InterimCopiesAreSavedEveryIntervalUntilTheFinish)
     Tick(1000);
     Key(1);
     int InterimSaves = 0;
-    int LapsAt30 = -1;
     int32_t NextSave = RaceRun.NextInterimSaveAt;
     for (int Second = 0; Second < 45 * 60 && RunRaceForm; Second += 10) {
         Tick(10000);
         if (RaceRun.NextInterimSaveAt != NextSave) {
             ++InterimSaves;
             NextSave = RaceRun.NextInterimSaveAt;
-            LapsAt30 = Cars().LapsDone.GetValue(1);
         }
         if (Second % 60 == 0) {
             for (int Car = 1; Car <= 6; ++Car)
@@ -146,13 +144,14 @@ TEST_F(RaceTickTest, InterimCopiesAreSavedEveryIntervalUntilTheFinish)
         if (CurrentRunRace->RaceElap > 40 * 60000 + 1000)
             break;
     }
-    // The interim copy was last written at 30 minutes, not at 45 (after the finish).
+    // The timed copies came at 15 and 30 minutes, not at 45 (after the finish); each lap taken
+    // is in the copy as well.
     const QStringList Interim = ResultFiles(QStringLiteral("*") + InterimResultExt);
     ASSERT_EQ(Interim, QStringList({QStringLiteral("Race Result01") + InterimResultExt}));
     EXPECT_EQ(InterimSaves, 2);
     std::unique_ptr<TResizeRunRace> Copy;
     LoadRaceResult(Copy, QDir(SaveDirectory).filePath(Interim.first()), false, false);
-    EXPECT_EQ(Copy->Drivers[0]->LapsDone.GetValue(1), LapsAt30);
+    EXPECT_EQ(Copy->Drivers[0]->LapsDone.GetValue(1), Cars().LapsDone.GetValue(1));
     // Every car has finished: the race closed and its file took the first free number.
     Tick(1000);
     QCoreApplication::processEvents();

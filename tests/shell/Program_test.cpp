@@ -696,6 +696,44 @@ TEST_F(ProgramTest, CrashStateOfEachKindIsTakenUpAfterACrashRestart)
     EXPECT_FALSE(AllLogs().contains(QStringLiteral("Crash state:")));
 }
 
+TEST_F(ProgramTest, ARaceLeftRunningByAStoppedProgramIsOfferedAtTheNextStart)
+{
+    ASSERT_EQ(Run().ExitCode, 0);
+    const QString StateFile = JoinPath(BootFolder(), QStringLiteral("CrashState") + ExeVersion);
+    struct TCase {
+        const char* Name;
+        QByteArray File;      // as the program killed mid-race left it
+        const char* Answers;
+        QStringList Expected;
+        QStringList Absent;
+    };
+    const TCase Cases[] = {
+        {"resumed", "ER\r\n36000123\r\n736856\r\n7\r\n\r\n", "Resume Race=Yes",
+         {"Crash state left by a stopped program: \"ER\"", "Resuming the meeting", "OverallRaceNumber=7",
+          "Resuming the race started at 36000123,736856", "Enter proc           : CheckStartRace"},
+         {"not resumed"}},
+        {"declined", "ER\r\n36000123\r\n736856\r\n7\r\n\r\n", "Resume Race=No",
+         {"Crash state left by a stopped program: \"ER\"", "The race left running is not resumed"},
+         {"Resuming the race", "CheckStartRace"}},
+        {"no race", "E\r\n", "Resume Race=Yes", {}, {"Crash state left", "Resuming the"}},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        for (const QString& Name : SessionLogs())
+            QFile::remove(JoinPath(InArea(QStringLiteral("Log Files")), Name));
+        WriteFileBytes(StateFile, Case.File);
+        FExtra.insert(QStringLiteral("TARVEX_ANSWERS"), QLatin1String(Case.Answers));
+        const TRun Run = this->Run();
+        ASSERT_EQ(Run.ExitCode, 0) << Run.Errors.toStdString();
+        const QString Logs = AllLogs();
+        EXPECT_TRUE(Logs.contains(QStringLiteral("Was restarted: False")));
+        for (const QString& Line : Case.Expected)
+            EXPECT_TRUE(Logs.contains(Line)) << Line.toStdString();
+        for (const QString& Line : Case.Absent)
+            EXPECT_FALSE(Logs.contains(Line)) << Line.toStdString();
+    }
+}
+
 TEST_F(ProgramTest, QuitProgVariantsLeaveTheirMarksInTheLog)
 {
     ASSERT_EQ(Run().ExitCode, 0);

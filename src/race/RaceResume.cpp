@@ -1,0 +1,170 @@
+#include "race/RaceResume.h"
+
+#include "decoder/DecoderLink.h"
+#include "decoder/DecoderState.h"
+#include "decoder/TransponderThread.h"
+#include "kit/tvClock.h"
+#include "kit/tvDateTime.h"
+#include "kit/tvLog.h"
+#include "model/GlobalData.h"
+#include "model/Preferences.h"
+#include "model/RaceCodes.h"
+#include "model/RunRaceTables.h"
+#include "progression/RaceResultFile.h"
+#include "race/RaceState.h"
+#include "race/RaceTick.h"
+
+#include <QFile>
+#include <QMap>
+#include <QSet>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+const QString ResumeLogName = QStringLiteral("RaceResume");
+
+// The passings read back, by decoder and sequence; and the last sequence held of each decoder.
+struct TResumeHeld {
+    QSet<int64_t> Passings;
+    QMap<int32_t, uint32_t> LastSequence;
+};
+
+TResumeHeld& ResumeHeld()
+{
+    static TResumeHeld Held;
+    return Held;
+}
+
+int64_t ResumeHeldKey(int32_t DecoderId, int32_t Sequence)
+{
+    return (int64_t(uint32_t(DecoderId)) << 32) | uint32_t(Sequence);
+}
+
+// Car c's laps and times from the stored race into the running one.
+void RestoreResumedCar(const TResizeRunRaceDriver& Stored, TResizeRunRaceDriver& D, int Car, int Laps)
+{
+    D.LapsDone.SetValue(Car, Laps);
+    for (int Lap = 0; Lap <= Laps; ++Lap) {
+        D.RaceTimes.SetValue(Car, Lap, Stored.RaceTimes.GetValue(Car, Lap));
+        D.SectorTimes.SetValue(Car, Lap, Stored.SectorTimes.GetValue(Car, Lap));
+    }
+    D.FinalTime.SetValue(Car, Stored.FinalTime.GetValue(Car));
+    D.BestLap.SetValue(Car, Stored.BestLap.GetValue(Car));
+    D.BestLapNo.SetValue(Car, Stored.BestLapNo.GetValue(Car));
+    D.StartTcar.SetValue(Car, Stored.StartTcar.GetValue(Car));
+    const int32_t Last = int32_t(Stored.RaceTimes.GetValue(Car, std::max(Laps, 0)));
+    D.FudgedElap.SetValue(Car, Last);
+    if (RaceArrays != nullptr)
+        RaceArrays->LastLinePassingTime.SetValue(Car, Last);
+}
+
+void RestoreResumedHistory(const TResizeRunRace& Stored, TResizeRunRace& Race)
+{
+    const TResizeRunRaceHistory& From = Stored.History;
+    TResizeRunRaceHistory& To = Race.History;
+    TResumeHeld& Held = ResumeHeld();
+    for (int i = 1; i <= Stored.NoPush; ++i) {
+        const int Line = ++Race.NoPush;
+        To.AMBrcCarId.SetValue(Line, From.AMBrcCarId.GetValue(i));
+        To.CarNo.SetValue(Line, From.CarNo.GetValue(i));
+        To.DecoderID.SetValue(Line, From.DecoderID.GetValue(i));
+        To.Hits.SetValue(Line, From.Hits.GetValue(i));
+        To.Sequence.SetValue(Line, From.Sequence.GetValue(i));
+        To.Status.SetValue(Line, From.Status.GetValue(i));
+        To.Strength.SetValue(Line, From.Strength.GetValue(i));
+        To.Time.SetValue(Line, From.Time.GetValue(i));
+        To.TxNum.SetValue(Line, From.TxNum.GetValue(i));
+        const int32_t Sequence = int32_t(From.Sequence.GetValue(i));
+        const int32_t Decoder = int32_t(From.DecoderID.GetValue(i));
+        if (Sequence <= 0)
+            continue;
+        Held.Passings.insert(ResumeHeldKey(Decoder, Sequence));
+        Held.LastSequence[Decoder] = std::max(Held.LastSequence.value(Decoder), uint32_t(Sequence));
+    }
+}
+
+} // namespace
+
+QString RunningRaceInterimFile()
+{
+    QString FileName;
+    GetNextAvailableResultFile(true, FileName);
+    return FileName.isEmpty() ? FileName : ChangeExtension(FileName, InterimResultExt);
+}
+
+int64_t ResumedRaceElapsedMs() { return std::max<int64_t>(0, TimeStampDiff(RaceStartTime, TimeStampNow())); }
+
+int RestoreResumedRace()
+{
+    ForgetHeldPassings();
+    const int64_t Elapsed = ResumedRaceElapsedMs();
+    // The check that the decoder sends was made in the race's first seconds.
+    if (Elapsed > DecoderSilenceCheckAtMs)
+        RaceRun.TimerCheckDone = true;
+    const QString FileName = RunningRaceInterimFile();
+    if (FileName.isEmpty() || !QFile::exists(FileName)) {
+        LogText(ResumeLogName, QStringLiteral("no interim copy to read back: ") + FileName);
+        return 0;
+    }
+    std::unique_ptr<TResizeRunRace> Stored;
+    if (!LoadRaceResult(Stored, FileName, false, false)) {
+        LogText(ResumeLogName, QStringLiteral("interim copy not read: ") + FileName);
+        return 0;
+    }
+    TResizeRunRace& Race = *CurrentRunRace;
+    if (Stored->Name != Race.Name || Stored->RndNo != Race.RndNo || Stored->RaceRnd != Race.RaceRnd) {
+        LogText(ResumeLogName, QStringLiteral("interim copy of another race: ") + FileName);
+        return 0;
+    }
+    const TResizeRunRaceDriver& S = *Stored->Drivers[0];
+    TResizeRunRaceDriver& D = *Race.Drivers[0];
+    const int Cars = std::min(S.Name.GetLength(), D.Name.GetLength());
+    int Restored = 0;
+    for (int Car = 1; Car <= Cars; ++Car) {
+        if (S.Name.GetValue(Car) != D.Name.GetValue(Car))
+            continue;
+        // The copy ends each car's times after its last crossing; a car not yet seen has none.
+        int Laps = RaceRun.LapsStart;
+        while (Laps < S.LapsDone.GetValue(Car) && S.RaceTimes.GetValue(Car, Laps + 1) > 0)
+            ++Laps;
+        if (Laps <= RaceRun.LapsStart)
+            continue;
+        RestoreResumedCar(S, D, Car, Laps);
+        Restored += Laps - RaceRun.LapsStart;
+        if (Race.DurnMth == 0)
+            RaceRun.LeadingLaps = std::max(RaceRun.LeadingLaps, Laps);
+    }
+    RestoreResumedHistory(*Stored, Race);
+    LogText(ResumeLogName, QStringLiteral("read back %1 laps from %2 at race time %3 ms").arg(Restored).arg(FileName).arg(Elapsed));
+    return Restored;
+}
+
+void AskForMissedPassings()
+{
+    if (RacePreferences == nullptr || !IsDecoderInputMethod(RacePreferences->RaceInputMethod))
+        return;
+    const TResumeHeld& Held = ResumeHeld();
+    // Without a passing held the decoder's older passings, of races before, would come too.
+    const auto Ask = [&Held](int Which, int32_t Decoder) {
+        if (Held.LastSequence.contains(Decoder))
+            RequestMissedPassings(Which, Held.LastSequence.value(Decoder));
+        else
+            LogText(ResumeLogName, QStringLiteral("no passing held of decoder ") + QString::number(Decoder));
+    };
+    if (RacePreferences->RaceInputMethod == QChar(INPUT_AMBRC_SERIAL)) {
+        RequestMissedPassings(MAIN_DECODER, 0);
+        return;
+    }
+    Ask(MAIN_DECODER, MainDecoderID);
+    if (RacePreferences->SectorTiming && SectorDecoderID != 0)
+        Ask(SECTOR_DECODER, SectorDecoderID);
+}
+
+bool PassingAlreadyHeld(int32_t DecoderId, int32_t Sequence)
+{
+    return Sequence > 0 && ResumeHeld().Passings.contains(ResumeHeldKey(DecoderId, Sequence));
+}
+
+void ForgetHeldPassings() { ResumeHeld() = TResumeHeld(); }

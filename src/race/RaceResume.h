@@ -1,0 +1,23 @@
+#pragma once
+// A race taken up again after the program stopped while it ran: the laps it had are read back
+// from its interim copy, the decoder keeps the race's time base, the passings sent while the
+// program was down are asked for again, and a passing already held is not counted twice.
+
+#include <cstdint>
+
+#include <QString>
+
+// The interim copy the running race is saved to (empty without a save folder).
+QString RunningRaceInterimFile();
+// The race time at which the race is taken up: from its stored start to now, in ms.
+int64_t ResumedRaceElapsedMs();
+// Reads the laps, times and passings of the race screen's race back from its interim copy,
+// after the start has prepared the screen; the count of laps read back (0: no copy of this
+// race). The decoder time check is taken as done once the race is past it.
+int RestoreResumedRace();
+// Asks each decoder of the race for the passings after the last one held.
+void AskForMissedPassings();
+// A decoder passing the resumed race already holds (read back from its copy).
+bool PassingAlreadyHeld(int32_t DecoderId, int32_t Sequence);
+// Forgets the passings held; every start but a resume does.
+void ForgetHeldPassings();

@@ -1,0 +1,82 @@
+#pragma once
+// Race screen tests whose races are timed by a network decoder on 127.0.0.1: found and linked by
+// the real decoder link, its passings cut by the real reader thread.
+
+#include "decoder/DecoderLink.h"
+#include "decoder/DecoderState.h"
+#include "decoder/TransponderThread.h"
+#include "kit/tvDialogs.h"
+#include "kit/tvSpeech.h"
+#include "model/GlobalData.h"
+#include "model/Preferences.h"
+#include "model/ShellServices.h"
+#include "support/TestSupport.h"
+
+#include "../decoder/FakeDecoders.h"
+#include "RaceScreenTest.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+class TLoopbackDecoderRaceTest : public TRaceScreenTest {
+protected:
+    // A race of Cars cars on the network method, saved to the "meeting" folder, with its calls
+    // recorded and every question answered Yes; the decoder numbered Number, whose clock reads
+    // Clock, linked.
+    void LinkLoopbackDecoder(int32_t Number, uint64_t Clock, int Cars)
+    {
+        TPreferences& P = *LivePreferences;
+        P.MaximumCarsInRace = Cars;
+        P.RaceInputMethod = QLatin1Char('N');
+        P.SaveRaceInterval = 0;
+        P.MaximumLastLap = 0;
+        P.ForceFinishInterval = 0;
+        SaveDirectory = Path(QStringLiteral("meeting"));
+        QDir().mkpath(SaveDirectory);
+        RestartSoundWithRecordingEngine();
+        FStatusBar.emplace(StatusBarMessageRoutine, [](const QString&, const QString&) {});
+        Dialogs.SetDefaultAnswer(TDialogAnswer::Yes());
+
+        FOldNetwork = DecoderNetwork;
+        DecoderNetwork.ReplyPort = 0;
+        DecoderNetwork.DiscoveryTargets = {QHostAddress(QStringLiteral("127.0.0.1"))};
+        MainDecoderID = SectorDecoderID = 0;
+        MainDecoderStartTime = SectorDecoderStartTime = 0;
+        TimingReceived = false;
+        // The reader takes one frame a poll; a short poll interval lets a burst through in a
+        // few seconds rather than minutes.
+        FOldInterval = InterfaceTransponderInterval;
+        InterfaceTransponderInterval = 1;
+        Decoder.emplace(TFakeNetworkDecoder::Options(QStringLiteral("127.0.0.1"), Number, Clock));
+        DecoderNetwork.DecoderPort = ListenOnOnePort({&*Decoder});
+        ASSERT_NE(DecoderNetwork.DecoderPort, 0);
+        ASSERT_TRUE(SetupTransponders(false)) << Dialogs.Texts().join(" | ").toStdString();
+    }
+    void TearDown() override
+    {
+        if (Decoder) {
+            // Letting go of the link needs no real second of settling.
+            TScopedSeam Quick(DecoderWait, TDecoderWaitRoutine([](int) { QCoreApplication::processEvents(); }));
+            StopTransponders();
+            ShutdownTransponders(u'K');
+            Decoder.reset();
+            InterfaceTransponderInterval = FOldInterval;
+            DecoderNetwork = FOldNetwork;
+        }
+        ActiveInputMethod = u'K';
+        FStatusBar.reset();
+        SoundFree();
+        TRaceScreenTest::TearDown();
+    }
+
+    std::optional<TFakeNetworkDecoder> Decoder;
+
+private:
+    TDecoderNetwork FOldNetwork;
+    uint16_t FOldInterval = 0;
+    std::optional<TScopedSeam<TStatusBarMessageRoutine>> FStatusBar;
+};

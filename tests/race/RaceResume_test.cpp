@@ -1,0 +1,261 @@
+// A race fed by a network decoder on loopback, the program stopped mid-race and the race taken
+// up again as the restart after a crash does: the laps held before the fault, the decoder's time
+// base and the passings sent while the program was down.
+#include "decoder/BinaryProtocol.h"
+#include "decoder/DecoderLink.h"
+#include "decoder/DecoderState.h"
+#include "decoder/PassingBuffer.h"
+#include "decoder/TransponderThread.h"
+#include "kit/tvClock.h"
+#include "kit/tvDateTime.h"
+#include "kit/tvDialogs.h"
+#include "kit/tvSpeech.h"
+#include "model/GlobalData.h"
+#include "model/Preferences.h"
+#include "model/RunRaceTables.h"
+#include "model/ShellServices.h"
+#include "progression/CrashState.h"
+#include "progression/RaceResultFile.h"
+#include "race/RaceStart.h"
+#include "race/RaceState.h"
+#include "race/RunRaceForm.h"
+#include "support/TestSupport.h"
+
+#include "LoopbackDecoderRace.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QMap>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <vector>
+
+namespace {
+
+constexpr int32_t ResumeDecoderNumber = 1301;
+
+// A passing of the captured decoder: its number, transponder and time (microseconds since 1970).
+struct TCapturedPassing {
+    uint32_t Sequence = 0;
+    uint32_t Transponder = 0;
+    uint64_t Clock = 0;
+};
+
+// The passing records of a capture file, one frame a line as hexadecimal text.
+std::vector<TCapturedPassing> ReadCapturedPassings(const QString& FileName)
+{
+    std::vector<TCapturedPassing> Passings;
+    QFile File(FileName);
+    if (!File.open(QIODevice::ReadOnly))
+        return Passings;
+    while (!File.atEnd()) {
+        const QByteArray Packet = DecodePacket(QByteArray::fromHex(File.readLine().trimmed()));
+        if (Packet.size() < 12 || PacketRecordType(Packet) != RECORD_PASSING)
+            continue;
+        const QMap<uint8_t, uint64_t> Fields = PacketFieldValues(Packet);
+        Passings.push_back({uint32_t(Fields.value(0x01)), uint32_t(Fields.value(0x03)), Fields.value(0x04)});
+    }
+    return Passings;
+}
+
+// Three drivers with the captured transponders; the decoder on 127.0.0.1 linked; the clock
+// stands still and the test moves it.
+class RaceResumeTest : public TLoopbackDecoderRaceTest {
+protected:
+    void SetUp() override
+    {
+        TLoopbackDecoderRaceTest::SetUp();
+        const QString Folder = SharedFixturesFolder();
+        if (Folder.isEmpty())
+            GTEST_SKIP() << "no shared fixtures";
+        Captured = ReadCapturedPassings(QDir(Folder).filePath(QStringLiteral("decoder-p3/amb.out")));
+        if (Captured.size() < 60)
+            GTEST_SKIP() << "capture missing";
+        // The three transponders of the capture in order of first passing.
+        for (const TCapturedPassing& Passing : Captured)
+            if (!CarOf.contains(Passing.Transponder))
+                CarOf.insert(Passing.Transponder, CarOf.size() + 1);
+        ASSERT_EQ(CarOf.size(), 3);
+        const char* const Names[] = {"Alpha", "Bravo", "Charlie"};
+        for (auto It = CarOf.cbegin(); It != CarOf.cend(); ++It) {
+            RaceEntries->Name.SetValue(1, It.value(), QString::fromLatin1(Names[It.value() - 1]));
+            RaceEntries->AMBrc.SetValue(1, It.value(), int32_t(It.key()));
+        }
+        // The race starts two seconds before the first passing, on the decoder's clock.
+        StartClock = Captured.front().Clock - 2'000'000;
+        LinkLoopbackDecoder(ResumeDecoderNumber, StartClock, 3);
+    }
+    void TearDown() override
+    {
+        WasRestarted = false;
+        TLoopbackDecoderRaceTest::TearDown();
+    }
+
+    // The race started, its screen's own timer kept out: the test runs every tick.
+    void StartRace(QChar Kind)
+    {
+        RunRaceInitLoad();
+        RunRaceStart(Kind, 0);
+        ASSERT_TRUE(RunRaceForm);
+        QTimer* const ScreenTimer = RunRaceForm->findChild<QTimer*>(QStringLiteral("RunRaceTimer"));
+        ASSERT_TRUE(ScreenTimer);
+        ScreenTimer->blockSignals(true);
+        MinimumLapTime = 0;
+    }
+    static int64_t RaceTimeNow() { return TimeStampDiff(RaceStartTime, TimeStampNow()); }
+    // Moves the clock on to race time Ms (never back) and runs a tick.
+    static void TickAt(int64_t Ms)
+    {
+        while (RaceTimeNow() + 10000 < Ms) {
+            AdvanceClockForTest(10000);
+            RunRaceForm->RunRaceTimerTimer();
+        }
+        AdvanceClockForTest(std::max<int64_t>(0, Ms - RaceTimeNow()));
+        RunRaceForm->RunRaceTimerTimer();
+        QCoreApplication::processEvents();
+    }
+    // Ticks until the ring is empty.
+    static void TickThroughRing()
+    {
+        for (int i = 0; i < 1000 && CheckCriticalBuffer(RaceReadIndex); ++i) {
+            AdvanceClockForTest(50);
+            RunRaceForm->RunRaceTimerTimer();
+            QCoreApplication::processEvents();
+        }
+    }
+    int64_t RaceTimeOf(const TCapturedPassing& Passing) const { return int64_t(Passing.Clock - StartClock) / 1000; }
+    QByteArray Frame(const TCapturedPassing& Passing) const
+    {
+        return PassingFrame(ResumeDecoderNumber, Passing.Transponder, Passing.Clock, Passing.Sequence);
+    }
+    // The decoder sends Passing as it crosses the line; the race takes it on the tick.
+    void Crosses(const TCapturedPassing& Passing)
+    {
+        Decoder->Keep(Passing.Sequence, Frame(Passing));
+        TickAt(RaceTimeOf(Passing) + 20);
+        Decoder->Send(Frame(Passing));
+        ASSERT_TRUE(ProcessEventsUntil([] { return CheckCriticalBuffer(RaceReadIndex); }));
+        TickThroughRing();
+    }
+    static TResizeRunRaceDriver& Cars() { return *CurrentRunRace->Drivers[0]; }
+    // Each car's lap times (race time at each crossing) as the race holds them.
+    static std::vector<std::vector<int64_t>> HeldTimes()
+    {
+        std::vector<std::vector<int64_t>> Times(4);
+        for (int Car = 1; Car <= 3; ++Car)
+            for (int Lap = std::max(0, RaceRun.LapsStart + 1); Lap <= Cars().LapsDone.GetValue(Car); ++Lap)
+                Times[Car].push_back(Cars().RaceTimes.GetValue(Car, Lap));
+        return Times;
+    }
+    // The program stops where it stands: no close, no save; the next process starts from the
+    // crash state, the meeting's files and a decoder link set up again.
+    void ProgramStopsAndRestarts()
+    {
+        {
+            TScopedSeam Quick(DecoderWait, TDecoderWaitRoutine([](int) { QCoreApplication::processEvents(); }));
+            StopTransponders();
+            RunRaceForm->blockSignals(true);
+            delete RunRaceForm.data();
+            RaceRunningState = RUNNING_NOTHING;
+            ShutdownTransponders(u'N');
+        }
+        CurrentRunRace->Clear();
+        RaceStartTime = TTimeStamp();
+        MainDecoderStartTime = 0;
+        const TCrashState State = ReadCrashState(CrashStateFileName());
+        ASSERT_TRUE(State.Letters.contains(QLatin1Char('R')));
+        RaceStartTime = State.RaceStartTime;
+        OverallRaceNumber = State.OverallRaceNumber;
+        WasRestarted = true;
+        ASSERT_TRUE(SetupTransponders(false)) << Dialogs.Texts().join(" | ").toStdString();
+    }
+
+    const TScopedTestClock Clock{QDateTime(QDate(2018, 6, 3), QTime(14, 5))};
+    std::vector<TCapturedPassing> Captured;
+    QMap<uint32_t, int> CarOf;
+    uint64_t StartClock = 0;
+};
+
+TEST_F(RaceResumeTest, ACrashRestartKeepsEveryLapItsTimeBaseAndAsksOnceForWhatItMissed)
+{
+    // Interim copies every 15 minutes, as set by default.
+    LivePreferences->SaveRaceInterval = 15;
+    StartRace(QChar(SESSION_RACE));
+    CurrentRunRace->DurnMth = 1;
+    CurrentRaceTime = 3 * 3600 * 1000;
+    constexpr size_t Fault = 40;     // passings taken before the fault
+    constexpr size_t Down = 46;      // the decoder's passings up to here come while the program is down
+    // The decoder says it is alive as the race starts; after the restart it does not.
+    Decoder->Send(StatusFrame(ResumeDecoderNumber));
+    ASSERT_TRUE(ProcessEventsUntil([] { return CheckCriticalBuffer(RaceReadIndex); }));
+    TickThroughRing();
+    for (size_t i = 0; i < Fault; ++i)
+        Crosses(Captured[i]);
+    const std::vector<std::vector<int64_t>> Before = HeldTimes();
+    // The capture's first two cars run here; the third comes later in it.
+    for (int Car = 1; Car <= 2; ++Car)
+        ASSERT_GT(Before[Car].size(), 5u) << Car;
+    // The race's interim copy holds every lap taken, the last one too.
+    std::unique_ptr<TResizeRunRace> Copy;
+    ASSERT_TRUE(LoadRaceResult(Copy, QDir(SaveDirectory).filePath(QStringLiteral("Race Result01.int")), false, false));
+    for (int Car = 1; Car <= 2; ++Car)
+        EXPECT_EQ(Copy->Drivers[0]->RaceTimes.GetValue(Car, Cars().LapsDone.GetValue(Car)), Before[Car].back()) << Car;
+
+    ProgramStopsAndRestarts();
+    // While it was down the decoder went on.
+    for (size_t i = Fault; i < Down; ++i)
+        Decoder->Keep(Captured[i].Sequence, Frame(Captured[i]));
+    const int64_t ResumedAt = RaceTimeOf(Captured[Down - 1]) + 5000;
+    AdvanceClockForTest(ResumedAt - RaceTimeNow());
+    // The decoder's clock ran on from the race's start.
+    Decoder->FollowClock([Start = RaceStartTime, Base = StartClock] {
+        return Base + uint64_t(TimeStampDiff(Start, TimeStampNow())) * 1000;
+    });
+
+    CheckStartRace(true, 0);
+    ASSERT_TRUE(RunRaceForm);
+    EXPECT_EQ(RaceSessionKind, QChar(SESSION_RACE_RESUMED));
+    QTimer* const ScreenTimer = RunRaceForm->findChild<QTimer*>(QStringLiteral("RunRaceTimer"));
+    ASSERT_TRUE(ScreenTimer);
+    ScreenTimer->blockSignals(true);
+    CurrentRaceTime = 3 * 3600 * 1000;
+    MinimumLapTime = 0;
+
+    // The time base of the race is kept.
+    EXPECT_EQ(MainDecoderStartTime.load(), int64_t(StartClock));
+    // Every lap from before the fault is back.
+    EXPECT_EQ(HeldTimes(), Before);
+    // The decoder is asked for what came after the last passing held, and sends it.
+    ASSERT_TRUE(ProcessEventsUntil([this] { return !Decoder->ResendRequests().isEmpty(); }));
+    const QList<std::pair<uint32_t, uint32_t>> Asked = Decoder->ResendRequests();
+    ASSERT_EQ(Asked.size(), 1);
+    EXPECT_EQ(Asked[0].first, Captured[Fault - 1].Sequence + 1);
+    EXPECT_GE(Asked[0].second, Captured[Down - 1].Sequence);
+    ASSERT_TRUE(ProcessEventsUntil([] { return CriticalBufferWriteCount() - RaceReadIndex >= int(Down - Fault); }));
+    TickThroughRing();
+    // The decoder replays a passing the race held already: it counts once.
+    Decoder->Send(Frame(Captured[Fault - 1]));
+    ASSERT_TRUE(ProcessEventsUntil([] { return CheckCriticalBuffer(RaceReadIndex); }));
+    TickThroughRing();
+
+    // The next passing is timed on the race's base, to the millisecond.
+    const TCapturedPassing& Next = Captured[Down];
+    Crosses(Next);
+    const int Car = CarOf.value(Next.Transponder);
+    EXPECT_EQ(Cars().RaceTimes.GetValue(Car, Cars().LapsDone.GetValue(Car)), RaceTimeOf(Next));
+
+    // Every passing is a lap of its car once, at its own time.
+    std::vector<std::vector<int64_t>> Expected(4);
+    for (size_t i = 0; i <= Down; ++i)
+        Expected[CarOf.value(Captured[i].Transponder)].push_back(RaceTimeOf(Captured[i]));
+    EXPECT_EQ(HeldTimes(), Expected);
+    // The race is past its first seconds: no claim that the decoder sends nothing.
+    for (const QString& Text : Dialogs.Texts())
+        EXPECT_FALSE(Text.contains(QStringLiteral("No timing values"))) << Text.toStdString();
+}
+
+}  // namespace
