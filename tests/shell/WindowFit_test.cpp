@@ -43,6 +43,8 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <type_traits>
@@ -109,6 +111,16 @@ void ExpectWindowFits(QWidget* Window, const QString& Name)
             << Name.toStdString() << ": button \"" << Button->text().toStdString() << "\" ("
             << Button->objectName().toStdString() << ")";
     }
+}
+
+// A page standing alone as a window is wide enough for its controls: it scrolls only downwards.
+void ExpectNoSidewaysScroll(QWidget* Window, const QString& Name)
+{
+    const auto* Holder = Window->findChild<QScrollArea*>(QStringLiteral("HolderPanel"));
+    ASSERT_NE(Holder, nullptr) << Name.toStdString();
+    EXPECT_FALSE(Holder->horizontalScrollBar()->isVisible()) << Name.toStdString() << ": viewport "
+                                                             << Holder->viewport()->width() << " for "
+                                                             << Holder->widget()->minimumSizeHint().width();
 }
 
 template <class T, class... TArgs>
@@ -215,6 +227,7 @@ TEST_F(WindowFitTest, EveryWindowFitsA1366By768Screen)
         const TScopedSeam<TFirstRunViewResponder> View{FirstRunViewResponder, [&](TPreferencesViewForm& Page) {
                                                             ViewSeen = true;
                                                             ExpectWindowFits(&Page, QStringLiteral("first-run view"));
+                                                            ExpectNoSidewaysScroll(&Page, QStringLiteral("first-run view"));
                                                             Page.SetModalResult(mrCancel);
                                                         }};
         ShowFirstRunViewPage();
@@ -224,6 +237,7 @@ TEST_F(WindowFitTest, EveryWindowFitsA1366By768Screen)
             FirstRunPageResponder, [&](TPreferencesInternationalForm& Page) {
                 InternationalSeen = true;
                 ExpectWindowFits(&Page, QStringLiteral("first-run international"));
+                ExpectNoSidewaysScroll(&Page, QStringLiteral("first-run international"));
                 Page.SetModalResult(mrCancel);
             }};
         ShowFirstRunInternationalPage();
