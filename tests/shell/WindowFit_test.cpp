@@ -53,6 +53,7 @@
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <functional>
 #include <type_traits>
 
 namespace {
@@ -140,6 +141,23 @@ void ExpectFormFits(const QString& Name, TArgs&&... Args)
     ExpectWindowFits(Form, Name);
     delete Form.data();
     QCoreApplication::processEvents();
+}
+
+// The dialog that Open shows modally, seen inside its modal showing (where the routine showing it
+// has sized it), then cancelled.
+void ExpectModalDialogFits(const QString& Name, const std::function<void()>& Open)
+{
+    bool Seen = false;
+    const TScopedSeam<TModalWindowResponder> Check(ModalWindowResponder, [&](QWidget& Window) {
+        auto* Dialog = qobject_cast<TCustomDialogForm*>(&Window);
+        if (Dialog == nullptr)
+            return;
+        Seen = true;
+        ExpectWindowFits(Dialog, Name);
+        Dialog->SetModalResult(mrCancel);
+    });
+    Open();
+    EXPECT_TRUE(Seen) << Name.toStdString();
 }
 
 // A club meeting as the setup screen shows it: Buggy and Truggy in groups A and B, Stock in one
@@ -298,19 +316,9 @@ TEST_F(WindowFitTest, EveryWindowFitsA1366By768Screen)
             Lines << QStringLiteral("Finding %1: the driver in car 4 of Buggy group B has the transponder of a driver "
                                     "of Truggy group A, and both are down for the same race")
                          .arg(Line);
-        bool Seen = false;
         const TScopedSeam<TDialogResponder> Shown(DialogResponder,
                                                   [](const TDialogRequest&) { return TDialogAnswer::ShowTheDialog(); });
-        const TScopedSeam<TModalWindowResponder> Check(ModalWindowResponder, [&Seen](QWidget& Window) {
-            auto* Dialog = qobject_cast<TCustomDialogForm*>(&Window);
-            if (Dialog == nullptr)
-                return;
-            Seen = true;
-            ExpectWindowFits(Dialog, QStringLiteral("long message"));
-            Dialog->SetModalResult(mrOk);
-        });
-        PopupOk(Lines.join(QStringLiteral("\r\n")));
-        EXPECT_TRUE(Seen);
+        ExpectModalDialogFits(QStringLiteral("long message"), [&Lines] { PopupOk(Lines.join(QStringLiteral("\r\n"))); });
     }
 
     {
@@ -328,23 +336,14 @@ TEST_F(WindowFitTest, EveryWindowFitsA1366By768Screen)
         ExpectFormFits<TPracticeSessionForm>(QStringLiteral("practice sessions"), QStringLiteral("MDU"), Sessions, Drivers);
     }
     {
-        // Sized by the routine that shows it, so seen inside its modal showing.
         TSpeechInfo Item;
         Item.UseSpeech = true;
         Item.SpeechText = QStringLiteral("Drivers to the rostrum please, the final of the Buggy class starts in two minutes");
         int32_t Minutes = 2, Seconds = 0;
-        bool Seen = false;
-        const TScopedSeam<TModalWindowResponder> Check(ModalWindowResponder, [&Seen](QWidget& Window) {
-            auto* Dialog = qobject_cast<TGetSpeechSettingsForm*>(&Window);
-            if (Dialog == nullptr)
-                return;
-            Seen = true;
-            ExpectWindowFits(Dialog, QStringLiteral("speech settings"));
-            Dialog->SetModalResult(mrCancel);
+        ExpectModalDialogFits(QStringLiteral("speech settings"), [&] {
+            EditSpeechItem(QStringLiteral("Two minutes before the start of a final"), Item, Minutes,
+                           QStringLiteral("Time before start"), Seconds);
         });
-        EditSpeechItem(QStringLiteral("Two minutes before the start of a final"), Item, Minutes,
-                       QStringLiteral("Time before start"), Seconds);
-        EXPECT_TRUE(Seen);
     }
     {
         TOldReleaseCopyOffer Offer;
