@@ -79,6 +79,9 @@ QScrollArea* ScrollingPage(QWidget* Page)
     Area->setObjectName(Page->objectName() + QStringLiteral("Scroller"));
     Area->setFrameShape(QFrame::NoFrame);
     Area->setWidgetResizable(true);
+    // A click on a page's button that takes no focus leaves the focus where it was (a command
+    // that works on the focused control needs it), instead of handing it to the scroll area.
+    Area->setFocusPolicy(Qt::NoFocus);
     Area->setWidget(Page);
     return Area;
 }

@@ -101,6 +101,12 @@ void FindLastRaceRun(const TResizeRunRace* Race, bool Quiet)
         return;
     }
     OverallRaceNumber = 0;
+    // The file knows its place in its round: where the running order lists this row more than
+    // once in the round, that place tells which of them was run. Else the row's first race of
+    // the round.
+    const int Placed = RaceNumberInRoundToOverall(Race->RaceRnd, Race->RndNo);
+    if (Placed > 0 && OverallRaces->RacePointer.GetValue(Placed) == Row)
+        OverallRaceNumber = uint16_t(Placed);
     for (int n = 1; OverallRaceNumber == 0 && OverallRaces->RacePointer.GetValue(n) != 0; ++n)
         if (OverallRaces->RacePointer.GetValue(n) == Row && OverallRaces->RoundNo.GetValue(n) == Race->RndNo)
             OverallRaceNumber = uint16_t(n);

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <QHBoxLayout>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace {
@@ -221,6 +222,13 @@ void TPreferencePageForm::KeepButtonsBelowPage(const QList<QPushButton*>& Button
     for (QPushButton* Button : Buttons)
         Row->addWidget(Button);
     Column->addLayout(Row);
+    // Standing alone, the page is as wide as its controls beside the vertical scroll bar, so it
+    // scrolls only downwards.
+    if (const QWidget* Content = FHolderPanel->widget()) {
+        const int ContentWidth = std::max(Content->minimumSizeHint().width(), Content->minimumWidth());
+        FHolderPanel->setMinimumWidth(ContentWidth + FHolderPanel->verticalScrollBar()->sizeHint().width()
+                                      + 2 * FHolderPanel->frameWidth());
+    }
     setCentralWidget(Frame);
 }
 

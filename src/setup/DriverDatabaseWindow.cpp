@@ -639,6 +639,8 @@ TDatabaseForm::TDatabaseForm(QWidget* Parent)
     BuildSettingsPage();
     BuildDriversPage();
     BuildClassesPage();
+    // Titled at once: the pages are seen before a database is loaded.
+    ShowPageTitles();
     // Without a database only the settings page has anything to show.
     connect(FPages, &QTabWidget::currentChanged, this, [this](int Page) {
         if (Page != 0 && !FFilling && !SetupServices().CheckCommandRequirement(QLatin1Char('B'), 0)) {
@@ -1150,8 +1152,7 @@ QLineEdit* TDatabaseForm::FindEdit(const char* Name) const
 void TDatabaseForm::Prepare()
 {
     FFilling = true;
-    FPages->setTabText(1, LivePreferences->DescriptionDriver + QStringLiteral(" Data"));
-    FPages->setTabText(2, LivePreferences->DescriptionMeetingRace + QStringLiteral(" Data"));
+    ShowPageTitles();
     FZeroID1Button->setText(QStringLiteral("0 ") + LivePreferences->DescriptionID1);
     FSetID2Button->setText(QStringLiteral("Set ") + LivePreferences->DescriptionID2);
     for (const auto& Fill : FSettingFillers)
@@ -1207,6 +1208,14 @@ void TDatabaseForm::Prepare()
     FPages->setCurrentIndex(DatabaseLoaded ? DatabaseWindowPage : 0);
     FFilling = false;
     RefreshDisplay();
+}
+
+void TDatabaseForm::ShowPageTitles()
+{
+    const TPreferences Defaults;
+    const TPreferences& P = LivePreferences != nullptr ? *LivePreferences : Defaults;
+    FPages->setTabText(1, P.DescriptionDriver + QStringLiteral(" Data"));
+    FPages->setTabText(2, P.DescriptionMeetingRace + QStringLiteral(" Data"));
 }
 
 void TDatabaseForm::SwitchOffSettingsForDatabaseOnly()

@@ -173,6 +173,8 @@ private:
     void CommitAndRun(const std::function<void()>& Command);
     void CountChange();
     void SwitchOffSettingsForDatabaseOnly();
+    // The driver and race pages are named after the club's words for them.
+    void ShowPageTitles();
 
     QLabel* FTopPanel = nullptr;
     QTabWidget* FPages = nullptr;

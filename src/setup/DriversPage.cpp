@@ -199,7 +199,10 @@ void TDriversPage::BuildGrid(QWidget* Holder)
     Button("PrevRaceDriversToolButton", QStringLiteral("Prev Race"), &TDriversPage::PrevRaceDriversToolButtonClick)
         ->setToolTip(QStringLiteral("Previous race"));
     Button("NextEntryToolButton", QStringLiteral("NextEntry"), &TDriversPage::NextEntryToolButtonClick);
-    Tools->addSpacing(12);
+    // The editing buttons get a row of their own, so the page fits a laptop's width.
+    Tools->addStretch(1);
+    Layout->addLayout(Tools);
+    Tools = new QHBoxLayout;
     Button("InsertDriverButton", QStringLiteral("Insert"), &TDriversPage::InsertDriverButtonClick)
         ->setToolTip(QStringLiteral("Insert blank Driver"));
     Button("DeleteDriverButton", QStringLiteral("Delete"), &TDriversPage::DeleteDriverClick);

@@ -180,7 +180,9 @@ TSetupMeetingsForm::TSetupMeetingsForm(QWidget* Parent) : TtvFormScreen(Parent)
     BuildPages();
     // After the drivers page: the class questions come here, the tree questions go on to it.
     RacesDatabasePanel->InstallControls([this] { return RaceRowEditor->LookUpDatabaseClass(); });
-    resize(980, 640);
+    // Wide enough for the drivers page and the race row's settings beside the grid, so neither
+    // scrolls sideways; a smaller screen shrinks it when it is placed.
+    resize(1300, 700);
 }
 
 QAction* TSetupMeetingsForm::AddCommand(QMenu* Menu, const QString& Name, const QString& Caption)

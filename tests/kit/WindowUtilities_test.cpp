@@ -4,6 +4,11 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTest>
+#include <QVBoxLayout>
 #include <QTableWidget>
 #include <QWidget>
 
@@ -79,3 +84,23 @@ TEST(WindowUtilities, GridRowAtACursorHeight)
     EXPECT_EQ(GridRowAtY(&Grid, Top + 21), First + 1);
 }
 
+
+// A button that takes no focus, clicked on a scrolling page: the focus stays in the edit.
+TEST(WindowUtilities, AScrollingPageLeavesTheFocusWithTheControl)
+{
+    QWidget Window;
+    auto* Layout = new QVBoxLayout(&Window);
+    auto* Page = new QWidget;
+    auto* Column = new QVBoxLayout(Page);
+    auto* Edit = new QLineEdit(Page);
+    auto* Button = new QPushButton(QStringLiteral("MultiEdit"), Page);
+    Button->setFocusPolicy(Qt::NoFocus);
+    Column->addWidget(Edit);
+    Column->addWidget(Button);
+    Layout->addWidget(ScrollingPage(Page));
+    Window.show();
+    Edit->setFocus();
+    ASSERT_EQ(Window.focusWidget(), Edit);
+    QTest::mouseClick(Button, Qt::LeftButton);
+    EXPECT_EQ(Window.focusWidget(), Edit);
+}

@@ -17,6 +17,8 @@
 #include "progression/NextRaceDisplay.h"
 #include "progression/JumpToRaceForm.h"
 #include "progression/RaceResultFile.h"
+#include "race/MeetingEstimate.h"
+#include "setup/RunningOrder.h"
 #include "results/FastestTimesFile.h"
 #include "results/ResultsServices.h"
 #include "results/TrackRecords.h"
@@ -49,10 +51,15 @@ protected:
     // entries file is written.
     void SetUpMeeting()
     {
+        SetUpMeeting({QStringLiteral("Buggy"), QStringLiteral("Buggy"), QStringLiteral("Truggy")}, QStringLiteral("AB "));
+    }
+
+    // A row per name with its group letter, two heat rounds run row after row in each round.
+    void SetUpMeeting(const QStringList& Names, const QString& Groups)
+    {
         RaceData->Clear();
-        const QStringList Names = {QStringLiteral("Buggy"), QStringLiteral("Buggy"), QStringLiteral("Truggy")};
-        const QString Groups = QStringLiteral("AB ");
-        for (int Row = 1; Row <= 3; ++Row) {
+        const int Rows = int(Names.size());
+        for (int Row = 1; Row <= Rows; ++Row) {
             RaceData->Name.SetValue(Row, Names[Row - 1]);
             RaceData->Group.SetValue(Row, Groups[Row - 1]);
             RaceData->NumberHeats.SetValue(Row, 2);
@@ -60,9 +67,9 @@ protected:
             for (int Slot = 1; Slot <= 2; ++Slot)
                 RaceEntries->Name.SetValue(Row, Slot, QStringLiteral("Driver %1%2").arg(Row).arg(Slot));
         }
-        for (int n = 1; n <= 6; ++n) {
-            OverallRaces->RacePointer.SetValue(n, int32_t((n - 1) % 3 + 1));
-            OverallRaces->RoundNo.SetValue(n, int32_t((n - 1) / 3 + 1));
+        for (int n = 1; n <= 2 * Rows; ++n) {
+            OverallRaces->RacePointer.SetValue(n, int32_t((n - 1) % Rows + 1));
+            OverallRaces->RoundNo.SetValue(n, int32_t((n - 1) / Rows + 1));
             OverallRaces->RaceTime.SetValue(n, 5);
         }
         MeetingDataLoaded = true;
@@ -454,3 +461,67 @@ TEST_F(TMeetingLoadTest, AnOldVersionResultLoadsBesideNewOnes)
 }
 
 } // namespace
+
+// Races Completed on the main window: the races run and the races left add up to the same total
+// while the meeting runs and after it is loaded again, whichever races were run last.
+TEST_F(TMeetingLoadTest, TheRaceTotalStaysTheSameAcrossAReload)
+{
+    // Buggy and Truggy in groups A and B, Stock in one group; two heat rounds: 10 races.
+    SetUpMeeting({QStringLiteral("Buggy"), QStringLiteral("Buggy"), QStringLiteral("Truggy"), QStringLiteral("Truggy"),
+                  QStringLiteral("Stock")},
+                 QStringLiteral("ABAB "));
+    const int Races = 10;
+
+    const auto RacesCompleted = [] {
+        uint16_t Left = 0;
+        CalculateEstimatedCompletion(false, Left, false);
+        return QStringLiteral("%1 of %2").arg(MeetingRaces).arg(MeetingRaces + Left);
+    };
+    for (const int LastRun : {1, 2, 4, 5, 6, 8, 9}) {
+        SCOPED_TRACE(LastRun);
+        for (const QString& Old : QDir(SaveDirectory).entryList({QStringLiteral("Race Result*")}, QDir::Files))
+            ASSERT_TRUE(QFile::remove(QDir(SaveDirectory).filePath(Old)));
+        // The races run as the program runs them: the result saved, the results closed.
+        for (int Run = 1; Run <= LastRun; ++Run)
+            SaveRace(Run, Today(9, Run));
+        MeetingRaces = uint16_t(LastRun);
+        OverallRaceNumber = uint16_t(GetNextRaceNumber());
+        RaceRunningState = RUNNING_NOTHING;
+        const QString Running = RacesCompleted();
+        EXPECT_EQ(Running, QStringLiteral("%1 of %2").arg(LastRun).arg(Races));
+
+        LoadMeetingData(true);
+        EXPECT_EQ(OverallRaceNumber, LastRun + 1);
+        EXPECT_EQ(RacesCompleted(), Running);
+    }
+}
+
+// A running order that runs a row twice in one round: the newest result's own place in its round
+// tells which of the two was run, so the next race and the race total stay as they were.
+TEST_F(TMeetingLoadTest, ARowRunTwiceInARoundResumesAfterTheOneRunLast)
+{
+    SetUpMeeting();
+    // Round 1: Buggy A, Truggy, Buggy B, Truggy again; round 2 as before.
+    const int Rows[] = {1, 3, 2, 3, 1, 2, 3};
+    const int Rounds[] = {1, 1, 1, 1, 2, 2, 2};
+    for (int n = 1; n <= 7; ++n) {
+        OverallRaces->RacePointer.SetValue(n, Rows[n - 1]);
+        OverallRaces->RoundNo.SetValue(n, Rounds[n - 1]);
+        OverallRaces->RaceTime.SetValue(n, 5);
+    }
+    ASSERT_TRUE(SaveEntries(false));
+    for (int Run = 1; Run <= 4; ++Run)
+        SaveRace(Run, Today(10, Run));
+    MeetingRaces = 4;
+    OverallRaceNumber = uint16_t(GetNextRaceNumber());
+    RaceRunningState = RUNNING_NOTHING;
+    uint16_t Left = 0;
+    CalculateEstimatedCompletion(false, Left, false);
+    EXPECT_EQ(MeetingRaces + Left, 7);
+
+    LoadMeetingData(true);
+    EXPECT_EQ(MeetingRaces, 4);
+    EXPECT_EQ(OverallRaceNumber, 5);
+    CalculateEstimatedCompletion(false, Left, false);
+    EXPECT_EQ(MeetingRaces + Left, 7);
+}

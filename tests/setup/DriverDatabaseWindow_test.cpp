@@ -573,3 +573,16 @@ TEST_F(DriverDatabaseWindowTest, PictureOfTheDriverPage)
 }
 
 } // namespace
+
+// The driver and race pages carry their names from the start, before any database is loaded.
+TEST_F(DriverDatabaseWindowTest, ThePagesAreNamedBeforeADatabaseIsLoaded)
+{
+    LivePreferences->DescriptionDriver = QStringLiteral("Racer");
+    LivePreferences->DescriptionMeetingRace = QStringLiteral("Heat");
+    DatabaseForm = new TDatabaseForm();
+    const auto* Pages = Find<QTabWidget>("DatabasePageControl");
+    ASSERT_NE(Pages, nullptr);
+    ASSERT_EQ(Pages->count(), 3);
+    EXPECT_EQ(Pages->tabText(1), QStringLiteral("Racer Data"));
+    EXPECT_EQ(Pages->tabText(2), QStringLiteral("Heat Data"));
+}

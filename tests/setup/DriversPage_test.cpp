@@ -250,9 +250,11 @@ TEST_F(DriversPageTest, OkWaitsForAPracticeDurationAndListsWhatItFound)
     FinishClosing();
     EXPECT_FALSE(SetupMeetingsForm);
     ASSERT_EQ(Dialogs.Count(TDialogKind::AskYesNo), 1);
-    for (const TDialogRequest& Request : Dialogs.Requests())
-        if (Request.Kind == TDialogKind::AskYesNo)
+    for (const TDialogRequest& Request : Dialogs.Requests()) {
+        if (Request.Kind == TDialogKind::AskYesNo) {
             EXPECT_TRUE(Request.Text.endsWith(QStringLiteral("\r\n\r\nExit anyway?"))) << Request.Text.toStdString();
+        }
+    }
     EXPECT_TRUE(Dialogs.Failures().isEmpty()) << Dialogs.Failures().join(QLatin1Char('|')).toStdString();
 }
 

@@ -7,12 +7,15 @@
 #include "decoder/TransponderRawDataForm.h"
 #include "kit/tvDialogs.h"
 #include "kit/tvFolderChooser.h"
+#include "model/EntriesTables.h"
+#include "model/GlobalData.h"
 #include "kit/tvTranslationEditor.h"
 #include "output/MyLapsForm.h"
 #include "output/PrintPreviewForm.h"
 #include "preferences/PageInternational.h"
 #include "preferences/PagesViewDisplay.h"
 #include "preferences/PreferencesWindow.h"
+#include "preferences/SpeechSettingsDialog.h"
 #include "progression/DisplayResultsForm.h"
 #include "progression/DriverPointScoresForm.h"
 #include "progression/RoundCancelForm.h"
@@ -23,6 +26,7 @@
 #include "race/CurrentResultsForm.h"
 #include "race/MultipleMonitorMainForm.h"
 #include "race/NewKartForm.h"
+#include "race/PracticeSessionForm.h"
 #include "race/RunRaceForm.h"
 #include "results/RenumberList.h"
 #include "setup/AllDriverDataForm.h"
@@ -33,6 +37,8 @@
 #include "setup/OnlineEntriesForm.h"
 #include "shell/DeveloperMode.h"
 #include "shell/HelpViewerForm.h"
+#include "shell/OldReleaseCopy.h"
+#include "shell/OldReleaseCopyForm.h"
 #include "shell/NextRaceDetailsForm.h"
 #include "shell/SendLogFilesForm.h"
 #include "shell/SettingsOverview.h"
@@ -43,8 +49,11 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <functional>
 #include <type_traits>
 
 namespace {
@@ -111,6 +120,16 @@ void ExpectWindowFits(QWidget* Window, const QString& Name)
     }
 }
 
+// A page standing alone as a window is wide enough for its controls: it scrolls only downwards.
+void ExpectNoSidewaysScroll(QWidget* Window, const QString& Name)
+{
+    const auto* Holder = Window->findChild<QScrollArea*>(QStringLiteral("HolderPanel"));
+    ASSERT_NE(Holder, nullptr) << Name.toStdString();
+    EXPECT_FALSE(Holder->horizontalScrollBar()->isVisible()) << Name.toStdString() << ": viewport "
+                                                             << Holder->viewport()->width() << " for "
+                                                             << Holder->widget()->minimumSizeHint().width();
+}
+
 template <class T, class... TArgs>
 void ExpectFormFits(const QString& Name, TArgs&&... Args)
 {
@@ -121,6 +140,75 @@ void ExpectFormFits(const QString& Name, TArgs&&... Args)
     Form->show();
     ExpectWindowFits(Form, Name);
     delete Form.data();
+    QCoreApplication::processEvents();
+}
+
+// The dialog that Open shows modally, seen inside its modal showing (where the routine showing it
+// has sized it), then cancelled.
+void ExpectModalDialogFits(const QString& Name, const std::function<void()>& Open)
+{
+    bool Seen = false;
+    const TScopedSeam<TModalWindowResponder> Check(ModalWindowResponder, [&](QWidget& Window) {
+        auto* Dialog = qobject_cast<TCustomDialogForm*>(&Window);
+        if (Dialog == nullptr)
+            return;
+        Seen = true;
+        ExpectWindowFits(Dialog, Name);
+        Dialog->SetModalResult(mrCancel);
+    });
+    Open();
+    EXPECT_TRUE(Seen) << Name.toStdString();
+}
+
+// A club meeting as the setup screen shows it: Buggy and Truggy in groups A and B, Stock in one
+// group, fifteen drivers, three heat rounds and a final.
+void FitLoadMeeting()
+{
+    RaceData->Clear();
+    RaceEntries->Clear();
+    OverallRaces->Clear();
+    const QStringList Names = {QStringLiteral("Buggy"), QStringLiteral("Buggy"), QStringLiteral("Truggy"),
+                               QStringLiteral("Truggy"), QStringLiteral("Stock")};
+    const QString Groups = QStringLiteral("ABAB ");
+    const int Drivers[] = {3, 3, 3, 3, 3};
+    const int Rows = int(Names.size());
+    for (int Row = 1; Row <= Rows; ++Row) {
+        RaceData->Name.SetValue(Row, Names[Row - 1]);
+        RaceData->Group.SetValue(Row, Groups[Row - 1]);
+        RaceData->NumberHeats.SetValue(Row, 3);
+        RaceData->NumberFinals.SetValue(Row, 1);
+        for (int Slot = 1; Slot <= Drivers[Row - 1]; ++Slot)
+            RaceEntries->Name.SetValue(Row, Slot, QStringLiteral("Driver with a long name %1%2").arg(Row).arg(Slot));
+    }
+    for (int n = 1; n <= 4 * Rows; ++n) {
+        OverallRaces->RacePointer.SetValue(n, int32_t((n - 1) % Rows + 1));
+        OverallRaces->RoundNo.SetValue(n, n > 3 * Rows ? int32_t(NumberOfHeatRounds + 1) : int32_t((n - 1) / Rows + 1));
+        OverallRaces->RaceTime.SetValue(n, 5);
+    }
+    MeetingDescription = QStringLiteral("Club championship round 3");
+    MeetingDataLoaded = true;
+}
+
+// Each page of the setup screen; Opened, as the program opens it on the meeting in memory.
+void ExpectSetupPagesFit(const QString& Name, bool Opened)
+{
+    QPointer<TSetupMeetingsForm> Setup;
+    if (Opened) {
+        ShowMeetingsScreen(false, false);
+        Setup = SetupMeetingsForm.data();
+        ASSERT_NE(Setup, nullptr);
+    } else {
+        Setup = new TSetupMeetingsForm;
+        FinishCreateForm(Setup, false, false);
+    }
+    Setup->show();
+    auto* Pages = Setup->findChild<QTabWidget*>(QStringLiteral("MeetingPageControl"));
+    ASSERT_NE(Pages, nullptr);
+    for (int Page = 0; Page < Pages->count(); ++Page) {
+        Pages->setCurrentIndex(Page);
+        ExpectWindowFits(Setup, Name + QStringLiteral(" page %1").arg(Page + 1));
+    }
+    delete Setup.data();
     QCoreApplication::processEvents();
 }
 
@@ -165,19 +253,7 @@ TEST_F(WindowFitTest, EveryWindowFitsA1366By768Screen)
     Dialogs.SetDefaultAnswer(TDialogAnswer::No());
     MainForm->show();
     ExpectWindowFits(MainForm, QStringLiteral("main window"));
-    {
-        // Each page of the setup screen.
-        QPointer<TSetupMeetingsForm> Setup = new TSetupMeetingsForm;
-        FinishCreateForm(Setup, false, false);
-        Setup->show();
-        auto* Pages = Setup->findChild<QTabWidget*>(QStringLiteral("MeetingPageControl"));
-        ASSERT_NE(Pages, nullptr);
-        for (int Page = 0; Page < Pages->count(); ++Page) {
-            Pages->setCurrentIndex(Page);
-            ExpectWindowFits(Setup, QStringLiteral("meeting setup page %1").arg(Page + 1));
-        }
-        delete Setup.data();
-    }
+    ExpectSetupPagesFit(QStringLiteral("meeting setup"), false);
 
     ExpectFormFits<TDatabaseForm>(QStringLiteral("driver database"));
     ExpectFormFits<TPreferencesForm>(QStringLiteral("preferences"));
@@ -215,6 +291,7 @@ TEST_F(WindowFitTest, EveryWindowFitsA1366By768Screen)
         const TScopedSeam<TFirstRunViewResponder> View{FirstRunViewResponder, [&](TPreferencesViewForm& Page) {
                                                             ViewSeen = true;
                                                             ExpectWindowFits(&Page, QStringLiteral("first-run view"));
+                                                            ExpectNoSidewaysScroll(&Page, QStringLiteral("first-run view"));
                                                             Page.SetModalResult(mrCancel);
                                                         }};
         ShowFirstRunViewPage();
@@ -224,12 +301,67 @@ TEST_F(WindowFitTest, EveryWindowFitsA1366By768Screen)
             FirstRunPageResponder, [&](TPreferencesInternationalForm& Page) {
                 InternationalSeen = true;
                 ExpectWindowFits(&Page, QStringLiteral("first-run international"));
+                ExpectNoSidewaysScroll(&Page, QStringLiteral("first-run international"));
                 Page.SetModalResult(mrCancel);
             }};
         ShowFirstRunInternationalPage();
     }
     EXPECT_TRUE(ViewSeen);
     EXPECT_TRUE(InternationalSeen);
+
+    // A message of many long lines.
+    {
+        QStringList Lines;
+        for (int Line = 1; Line <= 60; ++Line)
+            Lines << QStringLiteral("Finding %1: the driver in car 4 of Buggy group B has the transponder of a driver "
+                                    "of Truggy group A, and both are down for the same race")
+                         .arg(Line);
+        const TScopedSeam<TDialogResponder> Shown(DialogResponder,
+                                                  [](const TDialogRequest&) { return TDialogAnswer::ShowTheDialog(); });
+        ExpectModalDialogFits(QStringLiteral("long message"), [&Lines] { PopupOk(Lines.join(QStringLiteral("\r\n"))); });
+    }
+
+    {
+        QList<TPracticeSessionEntry> Sessions;
+        for (int Session = 1; Session <= 40; ++Session)
+            Sessions << TPracticeSessionEntry{QStringLiteral("Practice Session %1 - Saturday 14:%2 - open practice, 12 "
+                                                             "drivers")
+                                                  .arg(Session)
+                                                  .arg(Session, 2, 10, QLatin1Char('0')),
+                                              QStringLiteral("Practice Session%1.dat").arg(Session)};
+        QList<TPracticeDriverEntry> Drivers{{QStringLiteral("All Classes"), QString(), 0}};
+        for (int Driver = 1; Driver <= 60; ++Driver)
+            Drivers << TPracticeDriverEntry{QStringLiteral("Driver with a long name %1 (Buggy)").arg(Driver),
+                                            QStringLiteral("Buggy"), 1000000 + Driver};
+        ExpectFormFits<TPracticeSessionForm>(QStringLiteral("practice sessions"), QStringLiteral("MDU"), Sessions, Drivers);
+    }
+    {
+        TSpeechInfo Item;
+        Item.UseSpeech = true;
+        Item.SpeechText = QStringLiteral("Drivers to the rostrum please, the final of the Buggy class starts in two minutes");
+        int32_t Minutes = 2, Seconds = 0;
+        ExpectModalDialogFits(QStringLiteral("speech settings"), [&] {
+            EditSpeechItem(QStringLiteral("Two minutes before the start of a final"), Item, Minutes,
+                           QStringLiteral("Time before start"), Seconds);
+        });
+    }
+    {
+        TOldReleaseCopyOffer Offer;
+        Offer.Message = QStringLiteral("{bOlder releases of Tarvex}b were found on this computer.\r\nTheir data areas and "
+                                       "program settings can be copied into this release: choose which to copy.");
+        for (int Version = 1; Version <= 30; ++Version) {
+            Offer.DataVersions << QStringLiteral("2026.1.%1.0 (data area of the club laptop)").arg(Version);
+            Offer.ProgramVersions << QStringLiteral("2026.1.%1.0").arg(Version);
+        }
+        Offer.DataPreselected = 0;
+        Offer.ProgramPreselected = 0;
+        ExpectFormFits<TOldReleaseCopyForm>(QStringLiteral("old release copy"), Offer);
+    }
+
+    // With a meeting loaded the setup screen and the results window fill up.
+    FitLoadMeeting();
+    ExpectSetupPagesFit(QStringLiteral("loaded meeting setup"), true);
+    ExpectFormFits<TDisplayResultsForm>(QStringLiteral("loaded meeting results"));
 }
 
 } // namespace
