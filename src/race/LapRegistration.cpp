@@ -14,6 +14,7 @@
 #include "model/MeetingStateHelpers.h"
 #include "platform/SpeechMarkup.h"
 #include "model/RunRaceTables.h"
+#include "progression/CrashState.h"
 #include "progression/FinishingPositions.h"
 #include "progression/MeetingStateRoutines.h"
 #include "progression/RaceDisplay.h"
@@ -121,9 +122,8 @@ void RaceSpeech(const TPreferences& P, int Car, QChar Status, int32_t LapTime)
     else
         PlayItem(P.WavDefaultLapRegistered);
     const int Position = D.RacePosition.GetValue(Car);
-    const bool StaggeredHeat = CurrentRunRace->Method == QChar(u'H') && IsIfmarStart(RaceStartMethod);
     if (P.CallRacePositionsEachLap && Position >= 1 && Position <= int(P.CallRacePositionsNo)
-        && !(StaggeredHeat && P.NeverCallPosnsUnderStagd))
+        && !(IsStaggeredHeat(*CurrentRunRace) && P.NeverCallPosnsUnderStagd))
         SoundListItem(P.WavCarPositions, Position);
     if (Laps > RaceRun.LapsStart + 2 && LapTime < RaceRun.RaceBestLap) {
         if (P.CallIfBestLapInRace)
@@ -457,13 +457,22 @@ QChar CountLap(int Car, QChar Status, int32_t& LapTime)
 
     if (!RaceClockStarted) {
         RaceClockStarted = true;
-        // Starting the clock stamps a new start; the offset runs from the stamp the race began with.
+        // The crossing's time from the stamp the race began with: a decoder's passings keep
+        // counting from that stamp, so later ones are taken less this offset. The race clock
+        // itself restarts at the crossing, so the race time is not taken less it again.
         const TTimeStamp Stamped = RaceStartTime;
+        const int32_t Crossing = std::max(0, D.FudgedElap.GetValue(Car));
         RunRaceStart2(0);
-        if (StartMethod == QChar(START_ROLLING))
-            RaceRun.RollingStartOffset = TimeStampDiff(Stamped, TimeStampNow());
+        if (StartMethod == QChar(START_ROLLING)) {
+            RaceRun.RollingStartOffset = Crossing;
+            RaceStartTime = AddToTimeStamp(Stamped, Crossing);
+            WriteCrashState();
+        }
+        Race.RaceElap = RaceElapsedNow();
         D.FudgedElap.SetValue(Car, 0);
         Active.FudgedElap.SetValue(Car, 0);
+        RaceArrays->LastLinePassingTime.SetValue(Car, 0);
+        LapTime = 0;
         for (int c = 1; c <= D.Name.GetLength(); ++c)
             D.StartTcar.SetValue(c, START_NOT_SET);
         PlayReadyOrStartCall(StartMethod, QChar(u'S'));

@@ -6,6 +6,7 @@
 #include "kit/tvSpeech.h"
 #include "kit/tvStringGrid.h"
 #include "model/GlobalData.h"
+#include "model/InstallationFolders.h"
 #include "model/MeetingStateHelpers.h"
 #include "model/Preferences.h"
 #include "model/RaceClassTable.h"
@@ -275,8 +276,7 @@ void CheckLapping(const TPreferences& P, int Car, int Position)
     if (Race.RaceElap <= CurrentRaceTime)
         RaceView()->RaceCells().SetCells(11, 2 * RowOfPlace(PreviousPosition, Previous) - 1,
                                           QString::number(Position) + OrdinalSuffix(Position) + BehindText);
-    const bool StaggeredHeat = Race.Method == QChar(u'H') && IsIfmarStart(Race.StMth);
-    if ((StaggeredHeat && P.NeverCallLappingUnderStagd) || !RaceRun.LappingCallPositions[Position])
+    if ((IsStaggeredHeat(Race) && P.NeverCallLappingUnderStagd) || !RaceRun.LappingCallPositions[Position])
         return;
     const QString BeingLapped = EscapeSpeechText(P.WavBeingLapped.SpeechText.GetValue(Position));
     QString Call;
@@ -304,6 +304,8 @@ bool StartsOwnClock(QChar Method)
 bool IsStaggeredStart(QChar Method) { return Method == QChar(START_INDIVIDUAL_GRID) || IsIfmarStart(Method); }
 
 bool IsIfmarStart(QChar Method) { return Method == QChar(START_IFMAR_CALLED) || Method == QChar(START_IFMAR_UNCALLED); }
+
+bool IsStaggeredHeat(const TResizeRunRace& Race) { return Race.RndNo <= NumberOfHeatRounds && IsIfmarStart(Race.StMth); }
 
 QString RaceLapText(int32_t Time)
 {
@@ -435,10 +437,8 @@ QString TemperatureVoltageText(int Car)
 
 int64_t RaceElapsedNow()
 {
-    int64_t Elapsed = int64_t(TimeStampDiff(RaceStartTime, TimeStampNow())) + RaceRun.RaceElapOffset;
-    if (CurrentRunRace != nullptr && CurrentRunRace->StMth == QChar(START_ROLLING))
-        Elapsed -= RaceRun.RollingStartOffset;
-    return Elapsed;
+    // A rolling start's clock was restarted at its first crossing: no offset to take off here.
+    return int64_t(TimeStampDiff(RaceStartTime, TimeStampNow())) + RaceRun.RaceElapOffset;
 }
 
 void CheckForceStartedCars()

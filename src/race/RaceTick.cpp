@@ -370,6 +370,9 @@ void CallReleasedCar(TPreferences& P, int Car)
     }
 }
 
+// The status panel that counts down to the next release.
+constexpr int StaggeredCountdownPanel = 1;
+
 void ReleaseStaggeredCars(TPreferences& P, TResizeRunRace& Race)
 {
     const int Row = OverallRaces->RacePointer.GetValue(OverallRaceNumber);
@@ -379,7 +382,9 @@ void ReleaseStaggeredCars(TPreferences& P, TResizeRunRace& Race)
         || RaceRun.StaggeredStartDone || RaceRun.AllCarsStarted)
         return;
     if (RaceRun.NextStaggeredStartAt >= Race.RaceElap) {
-        RaceView()->SetStatusPanel(0, FormatDuration(RaceRun.NextStaggeredStartAt - Race.RaceElap, QLatin1Char('S')));
+        // Its own panel: panel 0 names the next car.
+        RaceView()->SetStatusPanel(StaggeredCountdownPanel,
+                                   FormatDuration(RaceRun.NextStaggeredStartAt - Race.RaceElap, QLatin1Char('S')));
         return;
     }
     const int RaceTickCars = P.MaximumCarsInRace;
@@ -401,6 +406,7 @@ void ReleaseStaggeredCars(TPreferences& P, TResizeRunRace& Race)
     if (Next > RaceTickCars) {
         RaceRun.StaggeredStartDone = true;
         RunRaceNextCar(0);
+        RaceView()->SetStatusPanel(StaggeredCountdownPanel, QString());
     } else {
         RunRaceNextCar(uint8_t(Next));
     }

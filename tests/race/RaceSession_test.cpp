@@ -6,6 +6,7 @@
 #include "kit/tvSpeech.h"
 #include "decoder/PassingBuffer.h"
 #include "model/GlobalData.h"
+#include "model/InstallationFolders.h"
 #include "model/PassingStatus.h"
 #include "model/Preferences.h"
 #include "model/RunRaceTables.h"
@@ -274,6 +275,157 @@ INSTANTIATE_TEST_SUITE_P(StartMethods, RaceSessionStartTest,
                                            TStartCase{"IfmarUncalled", 'U', 0, "Drivers, start when ready after siren", 60000, 0},
                                            TStartCase{"FastestLaps", 'Q', 0, "Drivers, qualifying session has commenced", 60000, 0}),
                          [](const ::testing::TestParamInfo<TStartCase>& Info) { return std::string(Info.param.Name); });
+
+// A rolling start of five minutes: thirty seconds of formation lap, then the first crossing
+// starts the race clock; car 1 laps every twenty seconds, car 2 crosses a second behind it. The
+// race time, the laps and the finish run from the first crossing, keyed or from a decoder.
+class RaceSessionRollingTest : public RaceSessionTest, public ::testing::WithParamInterface<bool> {
+protected:
+    // Car crossing the line now, by key or as a decoder passing at its race-start-relative time.
+    void Cross(int Car, int64_t SinceStart)
+    {
+        if (!GetParam()) {
+            Key(Car);
+            return;
+        }
+        TCriticalDataType Passing;
+        Passing.Data = 6100000 + Car;
+        Passing.Time = int32_t(SinceStart);
+        Passing.Hits = 3;
+        Passing.Sequence = ++FSequence;
+        AddToCriticalBuffer(Passing);
+    }
+
+private:
+    int FSequence = 0;
+};
+
+TEST_P(RaceSessionRollingTest, TheRaceRunsFromTheFirstCrossingOnce)
+{
+    Start(QLatin1Char('R'), 0, 5);
+    ASSERT_FALSE(RaceClockStarted);
+    if (GetParam()) {
+        RacePreferences->RaceInputMethod = QLatin1Char('N');
+        for (int Car = 1; Car <= 6; ++Car)
+            Cars().AMBrc.SetValue(Car, 6100000 + Car);
+        RaceReadIndex = CriticalBufferWriteCount();
+    }
+    int64_t SinceStart = 0;
+    auto Run = [&](int64_t Ms) {
+        for (int64_t Done = 0; Done < Ms; Done += 500) {
+            Tick(500);
+            SinceStart += 500;
+        }
+    };
+    Run(30000);
+    EXPECT_FALSE(RaceClockStarted);
+    Cross(1, SinceStart);
+    Run(1000);
+    Cross(2, SinceStart);
+    Run(1000);
+    ASSERT_TRUE(RaceClockStarted);
+    EXPECT_EQ(Cars().LapsDone.GetValue(1), 1);
+    EXPECT_EQ(Cars().RaceTimes.GetValue(1, 1), 0);
+    EXPECT_EQ(Cars().RaceTimes.GetValue(2, 1), 1000);
+    EXPECT_NEAR(double(CurrentRunRace->RaceElap), 2000, 600);
+
+    Run(18000);
+    EXPECT_NEAR(double(CurrentRunRace->RaceElap), 20000, 600);
+    EXPECT_EQ(View().RemainingText, QStringLiteral("4m40s"));
+    Cross(1, SinceStart);
+    Run(500);
+    EXPECT_EQ(Cars().LapsDone.GetValue(1), 2);
+    EXPECT_NEAR(double(Cars().RaceTimes.GetValue(1, 2)), 20000, 600);
+    EXPECT_NEAR(double(Cars().BestLap.GetValue(1)), 20000, 600);
+
+    // Five minutes after the first crossing the race is finishing, not before.
+    Run(300000 - 20500 - 2000);
+    EXPECT_FALSE(RaceRun.RaceFinishing);
+    Run(3000);
+    EXPECT_TRUE(RaceRun.RaceFinishing);
+}
+
+INSTANTIATE_TEST_SUITE_P(KeyedOrDecoder, RaceSessionRollingTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& Info) {
+                             return std::string(Info.param ? "Decoder" : "Keyed");
+                         });
+
+// An IFMAR called start released five seconds apart: panel 0 names the next car while its own
+// panel counts down to the release; in a heat round the settings keep the position calls and
+// the lapping calls quiet.
+struct TStaggeredCallCase {
+    const char* Name;
+    bool HeatRound;
+    bool NeverCallPositions;
+    bool NeverCallLapping;
+    bool PositionsCalled;
+    bool LappingCalled;
+};
+
+class RaceSessionStaggeredTest : public RaceSessionTest, public ::testing::WithParamInterface<TStaggeredCallCase> {};
+
+TEST_P(RaceSessionStaggeredTest, TheCountdownHasItsOwnPanelAndTheCallsFollowTheSetting)
+{
+    const TStaggeredCallCase& Case = GetParam();
+    RaceData->StaggeredUseSpread.SetValue(1, true);
+    RaceData->StaggeredSpread.SetValue(1, 5);
+    Start(QLatin1Char('S'), 4);
+    CurrentRunRace->RndNo = Case.HeatRound ? 1 : NumberOfHeatRounds + 1;
+    RacePreferences->CallRacePositionsEachLap = true;
+    RacePreferences->CallRacePositionsNo = 6;
+    RacePreferences->NeverCallPosnsUnderStagd = Case.NeverCallPositions;
+    RacePreferences->NeverCallLappingUnderStagd = Case.NeverCallLapping;
+    RacePreferences->LappingGap = 2;
+    RacePreferences->SoundCallLapping = QLatin1Char('N');
+
+    // Before the first release: the next car's name stays, the countdown is beside it.
+    Tick(1000);
+    Tick(500);
+    const QString NextCar = View().StatusPanels[0];
+    EXPECT_TRUE(NextCar.startsWith(QStringLiteral("Next car: "))) << NextCar.toStdString();
+    bool CountedDown = false;
+    for (int i = 0; i < 30; ++i) {
+        Tick(500);
+        if (!View().StatusPanels[1].isEmpty() && View().StatusPanels[0].startsWith(QStringLiteral("Next car: ")))
+            CountedDown = true;
+        EXPECT_FALSE(View().StatusPanels[0].endsWith(QLatin1Char('s')) && !View().StatusPanels[0].contains(QLatin1Char('(')))
+            << View().StatusPanels[0].toStdString();
+    }
+    EXPECT_TRUE(CountedDown);
+
+    // Cars 2 and 3 cross, car 4 every other lap only, then car 1 a second behind car 4: every
+    // other lap car 1 closes on car 4, a lap down.
+    for (int Lap = 0; Lap <= 4; ++Lap) {
+        for (int Car : {2, 3, 4, 1}) {
+            Tick(1000);
+            if (Car != 4 || Lap % 2 == 0)
+                Key(Car);
+        }
+        Tick(16000);
+    }
+    EXPECT_EQ(Cars().LapsDone.GetValue(1), 4);
+    SoundWaitUntilDone();
+    int PositionCalls = 0;
+    int LappingCalls = 0;
+    for (const QString& Text : Spoken()) {
+        for (const char* Place : {"First", "Second", "Third"})
+            if (Text.contains(QLatin1Char('>') + QLatin1String(Place) + QLatin1Char('<')))
+                ++PositionCalls;
+        if (Text.contains(QStringLiteral(", lapping ")))
+            ++LappingCalls;
+    }
+    EXPECT_EQ(PositionCalls > 0, Case.PositionsCalled) << Spoken().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(LappingCalls > 0, Case.LappingCalled) << Spoken().join(QLatin1Char('|')).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Calls, RaceSessionStaggeredTest,
+                         ::testing::Values(TStaggeredCallCase{"HeatQuiet", true, true, true, false, false},
+                                           TStaggeredCallCase{"HeatLappingQuiet", true, false, true, true, false},
+                                           TStaggeredCallCase{"HeatCalled", true, false, false, true, true},
+                                           TStaggeredCallCase{"FinalCalled", false, true, true, true, true}),
+                         [](const ::testing::TestParamInfo<TStaggeredCallCase>& Info) {
+                             return std::string(Info.param.Name);
+                         });
 
 // Super Pole: the general warmup, then from the last car each car's warmup and qualifier; the
 // session's screen shows each stage's name above the grid.
