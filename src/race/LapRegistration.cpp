@@ -172,7 +172,9 @@ void FirstLapCall(const TPreferences& P)
     }
 }
 
-void SendRaceMonitor(int Car, int32_t LapTime)
+// The passing's own race time goes out, not the time it was taken in: a burst of passings is
+// taken a tick each.
+void SendRaceMonitor(int Car, int32_t LapTime, int64_t RaceTime)
 {
     const TResizeRunRaceDriver& D = *CurrentRunRace->Drivers[0];
     const int Cars = D.Name.GetLength();
@@ -182,15 +184,15 @@ void SendRaceMonitor(int Car, int32_t LapTime)
                 return c;
         return 0;
     };
-    const int32_t Elapsed = int32_t(CurrentRunRace->RaceElap);
     for (int Position = 1; Position <= Cars; ++Position)
         if (const int c = CarAt(Position))
-            RaceMonitorSendRaceInfo(Position, RacePreferences->CarFlag.GetValue(c), D.LapsDone.GetValue(c), Elapsed);
+            RaceMonitorSendRaceInfo(Position, RacePreferences->CarFlag.GetValue(c), D.LapsDone.GetValue(c),
+                                    RaceMonitorCarTime(D, c, RaceRun.LapsStart));
     for (int Position = 1; Position <= Cars; ++Position)
         if (const int c = CarAt(Position))
             RaceMonitorSendBestLap(Position, RacePreferences->CarFlag.GetValue(c), D.BestLapNo.GetValue(c),
                                    D.BestLap.GetValue(c));
-    RaceMonitorSendPassing(RacePreferences->CarFlag.GetValue(Car), LapTime, Elapsed);
+    RaceMonitorSendPassing(RacePreferences->CarFlag.GetValue(Car), LapTime, RaceTime);
 }
 
 }  // namespace
@@ -333,6 +335,7 @@ TLapOutcome RunRaceProcessKey(int Car, int Hits, int32_t Sequence, int32_t Stren
         if (Status == QChar(LAP_VALID) || Status == QChar(LAP_KEYED) || Status == QChar(LAP_MAX_HITS))
             Status = CountLap(Car, Status, LapTime);
 
+        Lap.RaceTime = D.FudgedElap.GetValue(Car);
         const QString Shown = QStringLiteral(" FHfhklx");
         Lap.Shown = Shown.contains(Status);
         const bool After = D.LapsDone.GetValue(Car) > LapsStart + 1;
@@ -434,9 +437,10 @@ void AddHistoryLine(const TLapOutcome& Lap)
 
 void SendLapToRaceMonitor(const TLapOutcome& Lap)
 {
-    if (!Lap.Taken || RacePreferences == nullptr || !RacePreferences->RaceMonitor || CurrentRunRace == nullptr)
+    if (!Lap.Taken || !Lap.Registered || Lap.RaceTime < 0 || RacePreferences == nullptr
+        || !RacePreferences->RaceMonitor || CurrentRunRace == nullptr)
         return;
-    SendRaceMonitor(Lap.Car, Lap.LapTime);
+    SendRaceMonitor(Lap.Car, Lap.LapTime, Lap.RaceTime);
 }
 
 

@@ -18,6 +18,7 @@
 #include "race/Countdown.h"
 #include "race/FinishRules.h"
 #include "race/RaceGridRefresh.h"
+#include "race/RaceMonitorFeed.h"
 #include "race/RaceStart.h"
 #include "race/RaceState.h"
 #include "race/RunRaceForm.h"
@@ -426,6 +427,67 @@ INSTANTIATE_TEST_SUITE_P(Calls, RaceSessionStaggeredTest,
                          [](const ::testing::TestParamInfo<TStaggeredCallCase>& Info) {
                              return std::string(Info.param.Name);
                          });
+
+// A burst of decoder passings is taken a tick each, seconds after they happened: the feed
+// carries each passing's own race time, and a car without a lap or a best lap is sent with no
+// time.
+TEST_F(RaceSessionTest, TheFeedCarriesEachPassingsRaceTime)
+{
+    Start(QLatin1Char('G'), 10);
+    RacePreferences->RaceInputMethod = QLatin1Char('N');
+    RacePreferences->RaceMonitor = true;
+    for (int Car = 1; Car <= 6; ++Car)
+        Cars().AMBrc.SetValue(Car, 6200000 + Car);
+    ASSERT_TRUE(RaceMonitorSetup(0));
+    TRaceMonitorReader Feed;
+    Feed.Take();
+    RaceReadIndex = CriticalBufferWriteCount();
+    // Passings at 2.001 s and 2.500 s, taken in from 9.5 s on.
+    Tick(9500);
+    const int32_t Times[] = {2001, 2500};
+    for (int i = 0; i < 2; ++i) {
+        TCriticalDataType Passing;
+        Passing.Data = 6200000 + 1 + i;
+        Passing.Time = Times[i];
+        Passing.Hits = 3;
+        Passing.Sequence = 1 + i;
+        AddToCriticalBuffer(Passing);
+    }
+    Tick(TickStepMs);
+    const QStringList First = Feed.Take();
+    Tick(TickStepMs);
+    const QStringList Second = Feed.Take();
+    RaceMonitorShutdown();
+
+    auto Of = [](const QStringList& Records, const QString& Tag) {
+        QStringList Found;
+        for (const QString& Record : Records)
+            if (Record.startsWith(Tag))
+                Found << Record.trimmed();
+        return Found;
+    };
+    const QString Flag1 = RacePreferences->CarFlag.GetValue(1).left(8);
+    const QString Flag2 = RacePreferences->CarFlag.GetValue(2).left(8);
+    ASSERT_EQ(Of(First, QStringLiteral("$J")).size(), 1) << First.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(Of(First, QStringLiteral("$J"))[0].endsWith(QStringLiteral(",\"00:00:02.001\"")))
+        << First.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(Of(First, QStringLiteral("$G")).contains(RaceMonitorRaceInfoRecord(1, Flag1, 1, 2001).trimmed()))
+        << First.join(QLatin1Char('|')).toStdString();
+    // Car 2 has not crossed yet: no time, never a made-up one.
+    const QStringList Racing = Of(First, QStringLiteral("$G"));
+    const QStringList Best = Of(First, QStringLiteral("$H"));
+    for (const QStringList& Records : {Racing, Best})
+        for (const QString& Record : Records) {
+            if (!Record.contains(QLatin1Char('"') + Flag1 + QLatin1Char('"'))) {
+                EXPECT_TRUE(Record.endsWith(QStringLiteral(",\"\""))) << Record.toStdString();
+            }
+            EXPECT_FALSE(Record.contains(QStringLiteral("00:16:39"))) << Record.toStdString();
+        }
+    ASSERT_EQ(Of(Second, QStringLiteral("$J")).size(), 1) << Second.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(Of(Second, QStringLiteral("$J"))[0].endsWith(QStringLiteral(",\"00:00:02.500\"")));
+    EXPECT_TRUE(Of(Second, QStringLiteral("$G")).contains(RaceMonitorRaceInfoRecord(2, Flag2, 1, 2500).trimmed()))
+        << Second.join(QLatin1Char('|')).toStdString();
+}
 
 // Super Pole: the general warmup, then from the last car each car's warmup and qualifier; the
 // session's screen shows each stage's name above the grid.
