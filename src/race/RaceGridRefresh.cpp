@@ -129,6 +129,12 @@ QString GapText(int Laps, int64_t Time, int AheadLaps, int64_t AheadTime, int32_
     if (Laps != AheadLaps) {
         Gap = INT_MAX;
         Text += QString::number(AheadLaps - Laps) + QStringLiteral("/");
+        // A lapped car's last crossing may come before that of the car ahead: its gap is the
+        // laps alone, never a time below nothing.
+        if (h < 0) {
+            Spoken = QString::number(AheadLaps - Laps) + QStringLiteral(" lap");
+            return Text;
+        }
         Spoken = QString::number(AheadLaps - Laps) + QStringLiteral(" lap, ");
     }
     if (h < 999999)

@@ -489,6 +489,33 @@ TEST_F(RaceSessionTest, TheFeedCarriesEachPassingsRaceTime)
         << Second.join(QLatin1Char('|')).toStdString();
 }
 
+// Car 1 laps every ten seconds, car 2 every twenty: car 2 is lapped, and once car 1 has crossed
+// again its gaps never read as a time below nothing.
+TEST_F(RaceSessionTest, ALappedCarsGapsAreNeverNegative)
+{
+    Start(QLatin1Char('G'), 0, 10);
+    Tick(1000);
+    int Shown = 0;
+    for (int Second = 1; Second <= 90; ++Second) {
+        if (Second % 10 == 1)
+            Key(1);
+        if (Second % 20 == 5)
+            Key(2);
+        Tick(1000);
+        const TRecordingTextCells& Grid = View().RaceCells();
+        for (int Row = 1; Row < Grid.RowCount(); ++Row) {
+            const QString Gap = Grid.Cells(8, Row);
+            EXPECT_FALSE(Gap.contains(QLatin1Char('-'))) << Second << " row " << Row << ": " << Gap.toStdString();
+            if (Gap.contains(QLatin1Char('/')))
+                ++Shown;
+        }
+    }
+    EXPECT_GT(Cars().LapsDone.GetValue(1), Cars().LapsDone.GetValue(2) + 1);
+    EXPECT_GT(Shown, 0) << "the lapped car's gaps show its laps";
+    for (int Position = 1; Position <= 6; ++Position)
+        EXPECT_FALSE(RaceArrays->GapTexts.GetValue(Position).contains(QLatin1Char('-'))) << Position;
+}
+
 // Super Pole: the general warmup, then from the last car each car's warmup and qualifier; the
 // session's screen shows each stage's name above the grid.
 TEST_F(RaceSessionTest, SuperPoleRunsItsStagesOnTheRecordingView)
