@@ -13,6 +13,7 @@
 #include "model/ShellServices.h"
 #include "platform/SpeechEngineRecording.h"
 #include "platform/WindowMessages.h"
+#include "progression/NextRaceDisplay.h"
 #include "progression/RaceResultFile.h"
 #include "race/CloseRace.h"
 #include "race/Countdown.h"
@@ -141,6 +142,16 @@ TEST_F(RaceSessionTest, ALapsRaceEndsOnTheLeadersLastLapAndTheOthersGetTheLastLa
     EXPECT_EQ(R.LapsDone.GetValue(6), 0);
     EXPECT_EQ(R.FinalTime.GetValue(1), Cars().FinalTime.GetValue(1));
     EXPECT_EQ(R.RaceTimes.GetValue(1, 10), Cars().RaceTimes.GetValue(1, 10));
+
+    // The results of the race just run head as those of the stored race.
+    const TRaceHeadingItems Run = RaceHeadingItems(*CurrentRunRace);
+    const TRaceHeadingItems Stored = RaceHeadingItems(*Read);
+    EXPECT_EQ(Run.RaceText, Stored.RaceText);
+    EXPECT_FALSE(Run.RaceText.endsWith(QStringLiteral(" of 0"))) << Run.RaceText.toStdString();
+    EXPECT_EQ(Run.MinLap, Stored.MinLap);
+    EXPECT_EQ(Run.FirstLapMinimum, Stored.FirstLapMinimum);
+    EXPECT_EQ(Run.Lap1Note, Stored.Lap1Note);
+    EXPECT_EQ(Run.RoundText, Stored.RoundText);
 }
 
 TEST_F(RaceSessionTest, AFullRingOfPassingsIsTakenOneATickInOrder)
