@@ -4,6 +4,7 @@
 #include "kit/tvClock.h"
 #include "kit/tvDialogs.h"
 #include "kit/tvSpeech.h"
+#include "decoder/DecoderState.h"
 #include "decoder/PassingBuffer.h"
 #include "model/GlobalData.h"
 #include "model/InstallationFolders.h"
@@ -525,6 +526,64 @@ TEST_F(RaceSessionTest, ALappedCarsGapsAreNeverNegative)
     EXPECT_GT(Shown, 0) << "the lapped car's gaps show its laps";
     for (int Position = 1; Position <= 6; ++Position)
         EXPECT_FALSE(RaceArrays->GapTexts.GetValue(Position).contains(QLatin1Char('-'))) << Position;
+}
+
+// Sector timing with an interim copy each minute: car 1 laps every twenty seconds with a sector
+// read ten seconds into each lap, and the sector read just after the first interim copy is
+// missed. The stored result keeps every later sector time.
+TEST_F(RaceSessionTest, AMissedSectorReadAfterAnInterimCopyKeepsTheLaterSectorTimes)
+{
+    constexpr int32_t Transponder = 6300001;
+    constexpr int32_t SectorDecoder = 7;
+    LivePreferences->SectorTiming = true;
+    LivePreferences->SaveRaceInterval = 1;
+    const int32_t OldSector = SectorDecoderID;
+    SectorDecoderID = SectorDecoder;
+    Start(QLatin1Char('G'), 0, 3);
+    RacePreferences->RaceInputMethod = QLatin1Char('N');
+    Cars().AMBrc.SetValue(1, Transponder);
+    RaceReadIndex = CriticalBufferWriteCount();
+    int32_t Sequence = 0;
+    auto Pass = [&](int32_t Time, int32_t Decoder) {
+        TCriticalDataType Passing;
+        Passing.Data = Transponder;
+        Passing.Time = Time;
+        Passing.Hits = 3;
+        Passing.Sequence = ++Sequence;
+        Passing.DecoderID = Decoder;
+        AddToCriticalBuffer(Passing);
+    };
+    // The line at 1 s, 21 s, ...; the sector ten seconds later, except the one at 71 s.
+    for (int32_t Time = 500; Time <= 200000 && RaceView() != nullptr; Time += 500) {
+        Tick(500);
+        if (Time % 20000 == 1000)
+            Pass(Time, 0);
+        else if (Time % 20000 == 11000 && Time != 71000)
+            Pass(Time, SectorDecoder);
+    }
+    for (int Turn = 0; Turn < 120 && RaceView() != nullptr; ++Turn)
+        Tick(1000);
+    QCoreApplication::processEvents();
+    SectorDecoderID = OldSector;
+    ASSERT_EQ(RaceView(), nullptr);
+    EXPECT_FALSE(ResultFiles(QStringLiteral("*") + InterimResultExt).isEmpty()) << "an interim copy was saved";
+
+    std::unique_ptr<TResizeRunRace> Read;
+    ASSERT_TRUE(LoadRaceResult(Read, QDir(SaveDirectory).filePath(QStringLiteral("Race Result01.dat")), false, false));
+    const TResizeRunRaceDriver& R = *Read->Drivers[0];
+    ASSERT_GE(R.LapsDone.GetValue(1), 9);
+    int Kept = 0;
+    for (int Lap = 1; Lap <= 8; ++Lap) {
+        const int32_t Sector = R.SectorTimes.GetValue(1, Lap);
+        if (Lap == 4) {
+            EXPECT_LE(Sector, 0) << "the missed read";
+            continue;
+        }
+        EXPECT_EQ(Sector, (Lap - 1) * 20000 + 11000) << Lap;
+        if (Sector > 0)
+            ++Kept;
+    }
+    EXPECT_EQ(Kept, 7);
 }
 
 // Super Pole: the general warmup, then from the last car each car's warmup and qualifier; the
