@@ -15,6 +15,7 @@
 #include "model/RunRaceTables.h"
 
 #include <QChar>
+#include <QList>
 #include <QStringList>
 #include <cstdint>
 #include <memory>
@@ -74,6 +75,9 @@ struct TRaceWorkingArrays {
     TResizeInteger MissedTransponderCounts{0};
     // The practice classes that have a practice-by-class window.
     QStringList PracticeClasses;
+    // The car each row of each practice-by-class window shows (0: none), as last drawn: the
+    // cars' race positions may since follow another ranking.
+    QList<QList<int>> PracticeClassRowCars;
     // Made afresh at every start: the enduro driver each car passed with last (0: not an
     // enduro car), the operator's last comment, the fraction of the lap an estimate stands at,
     // and whether a practice car is known (only known cars have their names called).

@@ -26,6 +26,7 @@
 #include "race/RacePage.h"
 #include "race/RaceStart.h"
 #include "race/RaceStartCalls.h"
+#include "race/PracticeGrids.h"
 #include "race/RaceState.h"
 #include "race/RideScoreboard.h"
 #include "race/RaceView.h"
@@ -52,7 +53,6 @@ constexpr int RoundUpAboveSeconds = 55;
 // Go-kart rental: the columns of a kart's elapsed time and time left.
 constexpr int GoKartElapsedColumn = 5;
 constexpr int GoKartLeftColumn = 6;
-const QString GoKartFinishedText = QStringLiteral("Finished");
 constexpr int ImprovingOn = 1;
 constexpr int ImprovingOff = 2;
 constexpr int MarkColumn = 4;
@@ -102,24 +102,14 @@ void UpdateGoKartTimes(const TPreferences& P, const TResizeRunRace& Race)
         return;
     const int Rows = std::min(Names, Grid->RowCount() - 1);
     for (int Row = 1; Row <= Rows; ++Row) {
-        int Car = 0;
-        for (int c = 1; c <= Names && Car == 0; ++c)
-            if (D.RacePosition.GetValue(c) == Row)
-                Car = c;
+        // The kart the row was drawn for: the race positions may follow another ranking now.
+        const int Car = PracticeClassRowCar(0, Row);
         if (Car == 0 || D.StartTcar.GetValue(Car) == START_NOT_SET)
             continue;
         LogText(TickName, QStringLiteral("Loop:") + QString::number(Row));
-        const int64_t Start = D.StartTcar.GetValue(Car);
-        const int64_t Duration = D.PracticeDurationGoKart.GetValue(Car);
-        if ((Duration + P.GoKartLeaveDisplay) * 60000 < Race.RaceElap - Start) {
-            Grid->SetCells(GoKartElapsedColumn, Row, GoKartFinishedText);
-            Grid->SetCells(GoKartLeftColumn, Row, GoKartFinishedText);
-            D.Finished.SetValue(Car, QChar(u'O'));
-        } else {
-            Grid->SetCells(GoKartElapsedColumn, Row, ::FormatDuration(Race.RaceElap - std::max<int64_t>(Start, 0), QLatin1Char('C')));
-            Grid->SetCells(GoKartLeftColumn, Row,
-                           ::FormatDuration(Duration * 60000 + std::max<int64_t>(Start, 0) - Race.RaceElap, QLatin1Char('C')));
-        }
+        const QStringList Texts = GoKartTimeTexts(P, D, Car, Race.RaceElap);
+        Grid->SetCells(GoKartElapsedColumn, Row, Texts.value(0));
+        Grid->SetCells(GoKartLeftColumn, Row, Texts.value(1));
     }
 }
 
