@@ -121,6 +121,8 @@ struct TRaceRunValues {
     bool RaceFinishing = false;
     bool TimerCheckDone = false;
     bool SlaveTimerCheckDone = false;
+    // The race screen tells of the serial decoder's lost connection.
+    bool DecoderLostShown = false;
     bool SuperPoleWarningCalled = false;
     bool NextRaceCalled = false;
     int32_t NextRaceGapSeconds = 0;

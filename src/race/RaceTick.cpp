@@ -2,6 +2,7 @@
 
 #include "decoder/DecoderState.h"
 #include "decoder/PassingBuffer.h"
+#include "decoder/DecoderLink.h"
 #include "kit/tvClock.h"
 #include "kit/tvDialogs.h"
 #include "kit/tvLog.h"
@@ -402,6 +403,18 @@ void ReleaseStaggeredCars(TPreferences& P, TResizeRunRace& Race)
     }
 }
 
+// The status panel that tells of the decoder's connection.
+constexpr int DecoderStatePanel = 2;
+
+// While the serial decoder's cable is lost the race screen says so; the text goes when it is back.
+void ShowDecoderLost()
+{
+    if (SerialDecoderLost == RaceRun.DecoderLostShown)
+        return;
+    RaceRun.DecoderLostShown = SerialDecoderLost;
+    RaceView()->SetStatusPanel(DecoderStatePanel, SerialDecoderLost ? DecoderLostPanelText : QString());
+}
+
 // The close asked the tick to stop: it answers and does nothing more.
 bool StopAnswered()
 {
@@ -470,6 +483,7 @@ void RunRaceTick()
     RaceView()->StepTickIndicator();
     if (IsDecoderInputMethod(P.RaceInputMethod))
         RunRaceCheckTransponder();
+    ShowDecoderLost();
     if (P.RaceMonitor)
         SendHeartbeat(Race);
     if (P.OptionsGoKartRental)

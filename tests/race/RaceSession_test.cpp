@@ -6,6 +6,8 @@
 #include "kit/tvSpeech.h"
 #include "decoder/DecoderState.h"
 #include "decoder/PassingBuffer.h"
+#include "race/RaceTick.h"
+#include "decoder/DecoderLink.h"
 #include "model/GlobalData.h"
 #include "model/InstallationFolders.h"
 #include "model/PassingStatus.h"
@@ -584,6 +586,24 @@ TEST_F(RaceSessionTest, AMissedSectorReadAfterAnInterimCopyKeepsTheLaterSectorTi
             ++Kept;
     }
     EXPECT_EQ(Kept, 7);
+}
+
+// The serial decoder's cable is pulled mid-race and put back: the race screen says so while it
+// lasts, and the text goes when the link is back.
+TEST_F(RaceSessionTest, ALostSerialDecoderIsShownWhileItLasts)
+{
+    Start(QLatin1Char('G'), 10);
+    RacePreferences->RaceInputMethod = QLatin1Char('S');
+    Tick(1000);
+    EXPECT_TRUE(View().StatusPanels[2].isEmpty());
+    SerialDecoderLost = true;
+    Tick(TickStepMs);
+    EXPECT_EQ(View().StatusPanels[2], DecoderLostPanelText);
+    Tick(1000);
+    EXPECT_EQ(View().StatusPanels[2], DecoderLostPanelText);
+    SerialDecoderLost = false;
+    Tick(TickStepMs);
+    EXPECT_TRUE(View().StatusPanels[2].isEmpty());
 }
 
 // Super Pole: the general warmup, then from the last car each car's warmup and qualifier; the
