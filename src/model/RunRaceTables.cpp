@@ -29,6 +29,11 @@ void TResizeRunRaceDriver::CopyTo(TResizeRunRaceDriver* pvDestn) const
 
 void TResizeRunRaceDriver::MarkTimesEnd(int Car, int Laps)
 {
+    // An earlier copy's mark stays where a sector read was missed since: it would end the
+    // sector times there. A missed read is no time, not an end.
+    for (int Lap = 0; Lap <= Laps && Lap <= SectorTimes.GetLength(Car); ++Lap)
+        if (SectorTimes.GetValue(Car, Lap) == TIMES_END_MARK)
+            SectorTimes.SetValue(Car, Lap, 0);
     RaceTimes.SetValue(Car, Laps + 1, TIMES_END_MARK);
     SectorTimes.SetValue(Car, Laps + 1, TIMES_END_MARK);
 }

@@ -14,6 +14,7 @@
 #include "model/MeetingStateHelpers.h"
 #include "platform/SpeechMarkup.h"
 #include "model/RunRaceTables.h"
+#include "progression/CrashState.h"
 #include "progression/FinishingPositions.h"
 #include "progression/MeetingStateRoutines.h"
 #include "progression/RaceDisplay.h"
@@ -121,9 +122,8 @@ void RaceSpeech(const TPreferences& P, int Car, QChar Status, int32_t LapTime)
     else
         PlayItem(P.WavDefaultLapRegistered);
     const int Position = D.RacePosition.GetValue(Car);
-    const bool StaggeredHeat = CurrentRunRace->Method == QChar(u'H') && IsIfmarStart(RaceStartMethod);
     if (P.CallRacePositionsEachLap && Position >= 1 && Position <= int(P.CallRacePositionsNo)
-        && !(StaggeredHeat && P.NeverCallPosnsUnderStagd))
+        && !(IsStaggeredHeat(*CurrentRunRace) && P.NeverCallPosnsUnderStagd))
         SoundListItem(P.WavCarPositions, Position);
     if (Laps > RaceRun.LapsStart + 2 && LapTime < RaceRun.RaceBestLap) {
         if (P.CallIfBestLapInRace)
@@ -172,7 +172,9 @@ void FirstLapCall(const TPreferences& P)
     }
 }
 
-void SendRaceMonitor(int Car, int32_t LapTime)
+// The passing's own race time goes out, not the time it was taken in: a burst of passings is
+// taken a tick each.
+void SendRaceMonitor(int Car, int32_t LapTime, int64_t RaceTime)
 {
     const TResizeRunRaceDriver& D = *CurrentRunRace->Drivers[0];
     const int Cars = D.Name.GetLength();
@@ -182,15 +184,15 @@ void SendRaceMonitor(int Car, int32_t LapTime)
                 return c;
         return 0;
     };
-    const int32_t Elapsed = int32_t(CurrentRunRace->RaceElap);
     for (int Position = 1; Position <= Cars; ++Position)
         if (const int c = CarAt(Position))
-            RaceMonitorSendRaceInfo(Position, RacePreferences->CarFlag.GetValue(c), D.LapsDone.GetValue(c), Elapsed);
+            RaceMonitorSendRaceInfo(Position, RacePreferences->CarFlag.GetValue(c), D.LapsDone.GetValue(c),
+                                    RaceMonitorCarTime(D, c, RaceRun.LapsStart));
     for (int Position = 1; Position <= Cars; ++Position)
         if (const int c = CarAt(Position))
             RaceMonitorSendBestLap(Position, RacePreferences->CarFlag.GetValue(c), D.BestLapNo.GetValue(c),
                                    D.BestLap.GetValue(c));
-    RaceMonitorSendPassing(RacePreferences->CarFlag.GetValue(Car), LapTime, Elapsed);
+    RaceMonitorSendPassing(RacePreferences->CarFlag.GetValue(Car), LapTime, RaceTime);
 }
 
 }  // namespace
@@ -333,6 +335,7 @@ TLapOutcome RunRaceProcessKey(int Car, int Hits, int32_t Sequence, int32_t Stren
         if (Status == QChar(LAP_VALID) || Status == QChar(LAP_KEYED) || Status == QChar(LAP_MAX_HITS))
             Status = CountLap(Car, Status, LapTime);
 
+        Lap.RaceTime = D.FudgedElap.GetValue(Car);
         const QString Shown = QStringLiteral(" FHfhklx");
         Lap.Shown = Shown.contains(Status);
         const bool After = D.LapsDone.GetValue(Car) > LapsStart + 1;
@@ -434,9 +437,10 @@ void AddHistoryLine(const TLapOutcome& Lap)
 
 void SendLapToRaceMonitor(const TLapOutcome& Lap)
 {
-    if (!Lap.Taken || RacePreferences == nullptr || !RacePreferences->RaceMonitor || CurrentRunRace == nullptr)
+    if (!Lap.Taken || !Lap.Registered || Lap.RaceTime < 0 || RacePreferences == nullptr
+        || !RacePreferences->RaceMonitor || CurrentRunRace == nullptr)
         return;
-    SendRaceMonitor(Lap.Car, Lap.LapTime);
+    SendRaceMonitor(Lap.Car, Lap.LapTime, Lap.RaceTime);
 }
 
 
@@ -457,13 +461,22 @@ QChar CountLap(int Car, QChar Status, int32_t& LapTime)
 
     if (!RaceClockStarted) {
         RaceClockStarted = true;
-        // Starting the clock stamps a new start; the offset runs from the stamp the race began with.
+        // The crossing's time from the stamp the race began with: a decoder's passings keep
+        // counting from that stamp, so later ones are taken less this offset. The race clock
+        // itself restarts at the crossing, so the race time is not taken less it again.
         const TTimeStamp Stamped = RaceStartTime;
+        const int32_t Crossing = std::max(0, D.FudgedElap.GetValue(Car));
         RunRaceStart2(0);
-        if (StartMethod == QChar(START_ROLLING))
-            RaceRun.RollingStartOffset = TimeStampDiff(Stamped, TimeStampNow());
+        if (StartMethod == QChar(START_ROLLING)) {
+            RaceRun.RollingStartOffset = Crossing;
+            RaceStartTime = AddToTimeStamp(Stamped, Crossing);
+            WriteCrashState();
+        }
+        Race.RaceElap = RaceElapsedNow();
         D.FudgedElap.SetValue(Car, 0);
         Active.FudgedElap.SetValue(Car, 0);
+        RaceArrays->LastLinePassingTime.SetValue(Car, 0);
+        LapTime = 0;
         for (int c = 1; c <= D.Name.GetLength(); ++c)
             D.StartTcar.SetValue(c, START_NOT_SET);
         PlayReadyOrStartCall(StartMethod, QChar(u'S'));

@@ -63,6 +63,9 @@ struct TLapOutcome {
     // The speed trap measured the lap: its text goes in the car's lower row.
     bool SpeedMeasured = false;
     double Speed = 0;
+    // The race time of a registered passing (a rolling start's first crossing: 0); -1 for
+    // another passing.
+    int64_t RaceTime = -1;
     // The passing as the history keeps it, with the status it ended with.
     TPassingLine Passing;
 };

@@ -133,6 +133,23 @@ TPracticeWindowPlace PracticeWindowPlace(int VisibleIndex, int NumberClasses)
     return Place;
 }
 
+QStringList GoKartTimeTexts(const TPreferences& P, TResizeRunRaceDriver& D, int Car, int64_t Now)
+{
+    const int64_t Start = D.StartTcar.GetValue(Car);
+    const int64_t Purchased = int64_t(D.PracticeDurationGoKart.GetValue(Car)) * 60000;
+    if (Start != START_NOT_SET && Now - Start > Purchased + int64_t(P.GoKartLeaveDisplay) * 60000) {
+        D.Finished.SetValue(Car, QChar(u'O'));
+        return {GoKartFinishedText, GoKartFinishedText};
+    }
+    return {Now - Start >= 0 && Start != START_NOT_SET ? DurationText(Now - Start) : QString(),
+            DurationText(Purchased + std::max<int64_t>(Start, 0) - Now)};
+}
+
+int PracticeClassRowCar(int Class, int Row)
+{
+    return RaceArrays == nullptr ? 0 : RaceArrays->PracticeClassRowCars.value(Class).value(Row);
+}
+
 void UpdatePracticeByClassStringGrid(TtvTextCells& Grid, int Class, int Car)
 {
     LogText(PracticeGridsName, QStringLiteral("UpdatePracticeByClassStringGrid,") + QString::number(Class)
@@ -151,6 +168,10 @@ void UpdatePracticeByClassStringGrid(TtvTextCells& Grid, int Class, int Car)
         if (D.PracticeClass.GetValue(c) == D.PracticeClass.GetValue(Car) && D.RacePosition.GetValue(c) > 0)
             ++InClass;
     Grid.SetRowCount(InClass + 2);
+    QList<QList<int>>& RowCars = RaceArrays->PracticeClassRowCars;
+    while (RowCars.size() <= Class)
+        RowCars.append(QList<int>());
+    RowCars[Class] = QList<int>(Grid.RowCount(), 0);
     const bool ShowFastest = LivePreferences->PracticeSortLapsNo > 1 && P.PracticeShowFastestLap;
     for (int Position = 1; Position <= std::min(InClass, Grid.RowCount() - 1); ++Position) {
         int Holder = 0;
@@ -159,22 +180,14 @@ void UpdatePracticeByClassStringGrid(TtvTextCells& Grid, int Class, int Car)
                 Holder = c;
         if (Holder == 0)
             continue;
+        RowCars[Class][Position] = Holder;
         QStringList Row;
         const int Removed = D.Removed.GetValue(Holder);
         Row << (Removed > 0 ? QStringLiteral("(") + QString::number(Removed) + QStringLiteral(")") : QString::number(Position));
         Row << D.Name.GetValue(Holder) << QString::number(std::max(0, D.LapsDone.GetValue(Holder)));
         if (P.OptionsGoKartRental) {
             Row << RaceLapText(AverageLapOf(D, Holder)) << RaceLapText(D.BestLap.GetValue(Holder));
-            const int64_t Start = D.StartTcar.GetValue(Holder);
-            const int64_t Elapsed = D.FudgedElap.GetValue(Holder);
-            const int64_t Purchased = int64_t(D.PracticeDurationGoKart.GetValue(Holder)) * 60000;
-            if (Start != START_NOT_SET && Elapsed - Start > Purchased + int64_t(P.GoKartLeaveDisplay) * 60000) {
-                Row << QStringLiteral("Finished") << QStringLiteral("Finished");
-                D.Finished.SetValue(Holder, QChar(u'O'));
-            } else {
-                Row << (Elapsed - Start >= 0 && Start != START_NOT_SET ? DurationText(Elapsed - Start) : QString());
-                Row << DurationText(Purchased + std::max<int64_t>(Start, 0) - Elapsed);
-            }
+            Row << GoKartTimeTexts(P, D, Holder, D.FudgedElap.GetValue(Holder));
         } else {
             const int32_t BestRun =
                 P.PracticeBestLapsConsecutive ? D.BestLapsConsecutive.GetValue(Holder) : D.BestLapsNonConsecutive.GetValue(Holder);

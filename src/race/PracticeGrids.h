@@ -8,6 +8,7 @@
 #include <cstdint>
 
 class TPreferences;
+class TResizeRunRaceDriver;
 class TtvTextCells;
 class TRaceView;
 
@@ -26,6 +27,12 @@ QStringList PracticeClassGridHeadings(const TPreferences& Settings);
 
 // Ranks the class of Car (window Class) and rewrites Grid with its cars.
 void UpdatePracticeByClassStringGrid(TtvTextCells& Grid, int Class, int Car);
+// A rental kart's running and purchased time at race time Now, or "Finished" twice once its
+// time (and the time it stays shown) is over, when the kart is marked finished.
+inline const QString GoKartFinishedText = QStringLiteral("Finished");
+QStringList GoKartTimeTexts(const TPreferences& P, TResizeRunRaceDriver& D, int Car, int64_t Now);
+// The car row Row (from 1) of practice-by-class window Class shows; 0 for none.
+int PracticeClassRowCar(int Class, int Row);
 
 // Writes LapTime as car Car's latest lap into Form's split-laps grid.
 void UpdateSplitLapsGrid(TRaceView* View, int Car, int32_t LapTime);

@@ -219,7 +219,7 @@ QString PositionsCallText(const TPreferences& P, const TResizeRunRace& Race)
 {
     if (Race.SuperPole)
         return QString();
-    if (Race.RndNo <= NumberOfHeatRounds && IsIfmarStart(RaceStartMethod) && P.NeverCallPosnsUnderStagd)
+    if (IsStaggeredHeat(Race) && P.NeverCallPosnsUnderStagd)
         return QString();
     const TResizeRunRaceDriver& D = *Race.Drivers[0];
     QString Text = P.WavPositionsInRace.SpeechText + QStringLiteral(", ");

@@ -7,6 +7,7 @@
 #include "kit/tvSpeech.h"
 #include "kit/tvStringGrid.h"
 #include "model/GlobalData.h"
+#include "model/InstallationFolders.h"
 #include "model/MeetingStateHelpers.h"
 #include "model/Preferences.h"
 #include "model/RaceClassTable.h"
@@ -130,6 +131,10 @@ QString GapText(int Laps, int64_t Time, int AheadLaps, int64_t AheadTime, int32_
     if (Laps != AheadLaps) {
         Gap = INT_MAX;
         Text += QString::number(AheadLaps - Laps) + QStringLiteral("/");
+        // A lapped car's last crossing may come before that of the car ahead: its gap is the
+        // laps alone, never a time below nothing (spoken as the laps alone too).
+        if (h < 0)
+            return Text;
     }
     if (h < 999999)
         Text += SecondsText(h);
@@ -279,8 +284,7 @@ void CheckLapping(const TPreferences& P, int Car, int Position)
     if (Race.RaceElap <= CurrentRaceTime)
         RaceView()->RaceCells().SetCells(11, 2 * RowOfPlace(PreviousPosition, Previous) - 1,
                                           QString::number(Position) + OrdinalSuffix(Position) + BehindText);
-    const bool StaggeredHeat = Race.Method == QChar(u'H') && IsIfmarStart(Race.StMth);
-    if ((StaggeredHeat && P.NeverCallLappingUnderStagd) || !RaceRun.LappingCallPositions[Position])
+    if ((IsStaggeredHeat(Race) && P.NeverCallLappingUnderStagd) || !RaceRun.LappingCallPositions[Position])
         return;
     const QString BeingLapped = EscapeSpeechText(P.WavBeingLapped.SpeechText.GetValue(Position));
     QString Call;
@@ -308,6 +312,8 @@ bool StartsOwnClock(QChar Method)
 bool IsStaggeredStart(QChar Method) { return Method == QChar(START_INDIVIDUAL_GRID) || IsIfmarStart(Method); }
 
 bool IsIfmarStart(QChar Method) { return Method == QChar(START_IFMAR_CALLED) || Method == QChar(START_IFMAR_UNCALLED); }
+
+bool IsStaggeredHeat(const TResizeRunRace& Race) { return Race.RndNo <= NumberOfHeatRounds && IsIfmarStart(Race.StMth); }
 
 QString RaceLapText(int32_t Time)
 {
@@ -420,11 +426,16 @@ QString SpokenGapText(int Position, bool ToLeader)
     if (Position < Gaps.size() && Gaps[Position].Due) {
         TSpokenGap& Gap = Gaps[Position];
         QString Spoken;
-        if (Gap.LapsBehind != 0)
-            Spoken = QString::number(Gap.LapsBehind) + QStringLiteral(" lap, ");
-        QString Duration;
-        FormatDuration(Gap.Ms, QChar(u'U'), Duration);
-        Texts.SetValue(Position, Spoken + Duration);
+        if (Gap.LapsBehind != 0 && Gap.Ms < 0) {
+            Spoken = QString::number(Gap.LapsBehind) + QStringLiteral(" lap");
+        } else {
+            if (Gap.LapsBehind != 0)
+                Spoken = QString::number(Gap.LapsBehind) + QStringLiteral(" lap, ");
+            QString Duration;
+            FormatDuration(Gap.Ms, QChar(u'U'), Duration);
+            Spoken += Duration;
+        }
+        Texts.SetValue(Position, Spoken);
         Gap.Due = false;
     }
     return Texts.GetValue(Position);
@@ -459,10 +470,8 @@ QString TemperatureVoltageText(int Car)
 
 int64_t RaceElapsedNow()
 {
-    int64_t Elapsed = int64_t(TimeStampDiff(RaceStartTime, TimeStampNow())) + RaceRun.RaceElapOffset;
-    if (CurrentRunRace != nullptr && CurrentRunRace->StMth == QChar(START_ROLLING))
-        Elapsed -= RaceRun.RollingStartOffset;
-    return Elapsed;
+    // A rolling start's clock was restarted at its first crossing: no offset to take off here.
+    return int64_t(TimeStampDiff(RaceStartTime, TimeStampNow())) + RaceRun.RaceElapOffset;
 }
 
 void CheckForceStartedCars()

@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <functional>
 
+class TResizeRunRace;
+
 // Columns of a race grid: position, car, ID, gap bar, name, laps, time, laps, gaps, frequency,
 // ID2, comments.
 inline constexpr int RaceGridColumnCount = 12;
@@ -32,8 +34,8 @@ QColor CloseRacingColour(int Position);
 // either.
 QString TemperatureVoltageText(int Car);
 
-// The race time now: from the race start stamp, with the resumed offset, less a rolling start's
-// wait for its first passing.
+// The race time now: from the race start stamp (a rolling start's first crossing), with the
+// resumed offset.
 int64_t RaceElapsedNow();
 
 // Under a staggered start, starts (or disqualifies) every car still waiting once the limit of
@@ -47,6 +49,9 @@ bool StartsOwnClock(QChar Method);
 bool IsStaggeredStart(QChar Method);
 // An IFMAR start, called or not ('S', 'U').
 bool IsIfmarStart(QChar Method);
+// A heat round (a round not above the heat rounds) run with an IFMAR start: the settings may
+// keep the position and lapping calls quiet in it.
+bool IsStaggeredHeat(const TResizeRunRace& Race);
 // A lap time as the race screen's grids show it (seconds or speed, by the settings copy).
 QString RaceLapText(int32_t Time);
 

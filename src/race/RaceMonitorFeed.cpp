@@ -5,6 +5,7 @@
 #include "model/GlobalData.h"
 #include "model/MainScreenView.h"
 #include "model/Preferences.h"
+#include "model/RunRaceTables.h"
 #include "race/RaceState.h"
 
 #include <QCoreApplication>
@@ -415,16 +416,32 @@ QString RaceMonitorClassRecord(int RaceNumber, const QString& ClassName)
     return Record(QStringLiteral("$C"), {Number(RaceNumber), Quoted(ClassName, FeedTextLength)});
 }
 
+namespace {
+
+// A time field; empty for none.
+QString FeedTimeField(int64_t Milliseconds, bool None)
+{
+    return Quoted(None ? QString() : RaceMonitorTimeText(Milliseconds, true));
+}
+
+} // namespace
+
 QString RaceMonitorRaceInfoRecord(int Position, const QString& Flag, int Laps, int64_t RaceTimeMs)
 {
     return Record(QStringLiteral("$G"), {Number(Position), Quoted(Flag, FlagLength), Number(Laps),
-                                         Quoted(RaceMonitorTimeText(RaceTimeMs, true))});
+                                         FeedTimeField(RaceTimeMs, RaceTimeMs < 0)});
 }
 
 QString RaceMonitorBestLapRecord(int Position, const QString& Flag, int32_t BestLapNo, int32_t BestLap)
 {
     return Record(QStringLiteral("$H"), {Number(Position), Quoted(Flag, FlagLength), Number(BestLapNo),
-                                         Quoted(RaceMonitorTimeText(BestLap, true))});
+                                         FeedTimeField(BestLap, BestLap < 0 || BestLap >= NO_LAP_TIME)});
+}
+
+int64_t RaceMonitorCarTime(const TResizeRunRaceDriver& D, int Car, int LapsStart)
+{
+    const int Laps = D.LapsDone.GetValue(Car);
+    return Laps > LapsStart ? int64_t(D.RaceTimes.GetValue(Car, Laps)) : -1;
 }
 
 QString RaceMonitorPassingRecord(const QString& Flag, int32_t LapTime, int64_t RaceTimeMs)
@@ -461,7 +478,7 @@ QStringList RaceMonitorFullPicture()
                     continue;
                 if (Race)
                     Records << RaceMonitorRaceInfoRecord(Position, P->CarFlag.GetValue(c), D.LapsDone.GetValue(c),
-                                                         CurrentRunRace->RaceElap);
+                                                         RaceMonitorCarTime(D, c, RaceRun.LapsStart));
                 else
                     Records << RaceMonitorBestLapRecord(Position, P->CarFlag.GetValue(c), D.BestLapNo.GetValue(c),
                                                         D.BestLap.GetValue(c));

@@ -15,6 +15,7 @@
 #include <cstdint>
 
 class QIODevice;
+class TResizeRunRaceDriver;
 
 // Settings.ini [RaceMonitor].
 extern int32_t RaceMonitorPort;     // 50000
@@ -48,6 +49,8 @@ QString RaceMonitorCompetitorExtRecord(const QString& Number, int Car, const QSt
                                        const QString& Extra);
 QString RaceMonitorRunRecord(int Run, const QString& Text);
 QString RaceMonitorClassRecord(int RaceNumber, const QString& ClassName);
+// A time below 0 ($G: a car without a lap) or a best lap of none ($H) is sent empty, as the
+// protocol allows.
 QString RaceMonitorRaceInfoRecord(int Position, const QString& Flag, int Laps, int64_t RaceTimeMs);
 QString RaceMonitorBestLapRecord(int Position, const QString& Flag, int32_t BestLapNo, int32_t BestLap);
 QString RaceMonitorPassingRecord(const QString& Flag, int32_t LapTime, int64_t RaceTimeMs);
@@ -55,6 +58,8 @@ QString RaceMonitorPassingRecord(const QString& Flag, int32_t LapTime, int64_t R
 // The full picture from the meeting tables: per race row its competitors and class, the run,
 // then the positions of a running race or the best laps of a controlled practice. Main thread.
 QStringList RaceMonitorFullPicture();
+// Car's race time at its last counted lap; -1 before its first (laps up to LapsStart do not count).
+int64_t RaceMonitorCarTime(const TResizeRunRaceDriver& D, int Car, int LapsStart);
 
 // ---- the feed ----
 // Notes the host's address, empties the ring and listens on Port (0: any free port); false when

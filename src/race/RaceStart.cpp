@@ -481,6 +481,14 @@ void RunRaceStart(QChar Kind, uint16_t SuperPoleCar)
         Race.Method = RaceData->Method.GetValue(Row);
         Race.StMth = GetStartMethod(CurrentRunRace, OverallRaceNumber);
         RaceStartMethod = Race.StMth;
+        // The rest of the heading as the result file keeps it, so the results of the race just
+        // run read as those of a stored race.
+        Race.RaceRnd = uint8_t(OverallToRaceNumberInRound(OverallRaceNumber, false));
+        Race.RacesRnd = uint8_t(GetTotalRacesInRound(Round));
+        Race.TotRnds = uint8_t(NumberOfHeatRounds);
+        Race.MinLap = RaceData->MinLap.GetValue(Row);
+        Race.QulLaps = uint16_t(!SuperPole && Race.StMth == QChar(START_FASTEST_LAPS) ? LivePreferences->FastestLapsNum : 0);
+        Race.Lap1min = LivePreferences->Lap1Min;
     }
     if (SuperPole) {
         Race.Rtime = LivePreferences->SuperPoleDuration * 60000;

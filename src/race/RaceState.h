@@ -87,6 +87,9 @@ struct TRaceWorkingArrays {
     TResizeInteger MissedTransponderCounts{0};
     // The practice classes that have a practice-by-class window.
     QStringList PracticeClasses;
+    // The car each row of each practice-by-class window shows (0: none), as last drawn: the
+    // cars' race positions may since follow another ranking.
+    QList<QList<int>> PracticeClassRowCars;
     // Made afresh at every start: the enduro driver each car passed with last (0: not an
     // enduro car), the operator's last comment, the fraction of the lap an estimate stands at,
     // and whether a practice car is known (only known cars have their names called).
@@ -130,6 +133,8 @@ struct TRaceRunValues {
     bool RaceFinishing = false;
     bool TimerCheckDone = false;
     bool SlaveTimerCheckDone = false;
+    // The race screen tells of the serial decoder's lost connection.
+    bool DecoderLostShown = false;
     bool SuperPoleWarningCalled = false;
     bool NextRaceCalled = false;
     int32_t NextRaceGapSeconds = 0;

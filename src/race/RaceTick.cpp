@@ -2,6 +2,7 @@
 
 #include "decoder/DecoderState.h"
 #include "decoder/PassingBuffer.h"
+#include "decoder/DecoderLink.h"
 #include "kit/tvClock.h"
 #include "kit/tvDialogs.h"
 #include "kit/tvLog.h"
@@ -26,6 +27,7 @@
 #include "race/RacePage.h"
 #include "race/RaceStart.h"
 #include "race/RaceStartCalls.h"
+#include "race/PracticeGrids.h"
 #include "race/RaceState.h"
 #include "race/RideScoreboard.h"
 #include "race/RaceView.h"
@@ -53,7 +55,6 @@ constexpr int RoundUpAboveSeconds = 55;
 // Go-kart rental: the columns of a kart's elapsed time and time left.
 constexpr int GoKartElapsedColumn = 5;
 constexpr int GoKartLeftColumn = 6;
-const QString GoKartFinishedText = QStringLiteral("Finished");
 constexpr int ImprovingOn = 1;
 constexpr int ImprovingOff = 2;
 constexpr int MarkColumn = 4;
@@ -103,24 +104,14 @@ void UpdateGoKartTimes(const TPreferences& P, const TResizeRunRace& Race)
         return;
     const int Rows = std::min(Names, Grid->RowCount() - 1);
     for (int Row = 1; Row <= Rows; ++Row) {
-        int Car = 0;
-        for (int c = 1; c <= Names && Car == 0; ++c)
-            if (D.RacePosition.GetValue(c) == Row)
-                Car = c;
+        // The kart the row was drawn for: the race positions may follow another ranking now.
+        const int Car = PracticeClassRowCar(0, Row);
         if (Car == 0 || D.StartTcar.GetValue(Car) == START_NOT_SET)
             continue;
         LogText(TickName, QStringLiteral("Loop:") + QString::number(Row));
-        const int64_t Start = D.StartTcar.GetValue(Car);
-        const int64_t Duration = D.PracticeDurationGoKart.GetValue(Car);
-        if ((Duration + P.GoKartLeaveDisplay) * 60000 < Race.RaceElap - Start) {
-            Grid->SetCells(GoKartElapsedColumn, Row, GoKartFinishedText);
-            Grid->SetCells(GoKartLeftColumn, Row, GoKartFinishedText);
-            D.Finished.SetValue(Car, QChar(u'O'));
-        } else {
-            Grid->SetCells(GoKartElapsedColumn, Row, ::FormatDuration(Race.RaceElap - std::max<int64_t>(Start, 0), QLatin1Char('C')));
-            Grid->SetCells(GoKartLeftColumn, Row,
-                           ::FormatDuration(Duration * 60000 + std::max<int64_t>(Start, 0) - Race.RaceElap, QLatin1Char('C')));
-        }
+        const QStringList Texts = GoKartTimeTexts(P, D, Car, Race.RaceElap);
+        Grid->SetCells(GoKartElapsedColumn, Row, Texts.value(0));
+        Grid->SetCells(GoKartLeftColumn, Row, Texts.value(1));
     }
 }
 
@@ -358,6 +349,9 @@ void CallReleasedCar(TPreferences& P, int Car)
     }
 }
 
+// The status panel that counts down to the next release.
+constexpr int StaggeredCountdownPanel = 1;
+
 void ReleaseStaggeredCars(TPreferences& P, TResizeRunRace& Race)
 {
     const int Row = OverallRaces->RacePointer.GetValue(OverallRaceNumber);
@@ -367,7 +361,9 @@ void ReleaseStaggeredCars(TPreferences& P, TResizeRunRace& Race)
         || RaceRun.StaggeredStartDone || RaceRun.AllCarsStarted)
         return;
     if (RaceRun.NextStaggeredStartAt >= Race.RaceElap) {
-        RaceView()->SetStatusPanel(0, FormatDuration(RaceRun.NextStaggeredStartAt - Race.RaceElap, QLatin1Char('S')));
+        // Its own panel: panel 0 names the next car.
+        RaceView()->SetStatusPanel(StaggeredCountdownPanel,
+                                   FormatDuration(RaceRun.NextStaggeredStartAt - Race.RaceElap, QLatin1Char('S')));
         return;
     }
     const int RaceTickCars = P.MaximumCarsInRace;
@@ -389,9 +385,22 @@ void ReleaseStaggeredCars(TPreferences& P, TResizeRunRace& Race)
     if (Next > RaceTickCars) {
         RaceRun.StaggeredStartDone = true;
         RunRaceNextCar(0);
+        RaceView()->SetStatusPanel(StaggeredCountdownPanel, QString());
     } else {
         RunRaceNextCar(uint8_t(Next));
     }
+}
+
+// The status panel that tells of the decoder's connection.
+constexpr int DecoderStatePanel = 2;
+
+// While the serial decoder's cable is lost the race screen says so; the text goes when it is back.
+void ShowDecoderLost()
+{
+    if (SerialDecoderLost == RaceRun.DecoderLostShown)
+        return;
+    RaceRun.DecoderLostShown = SerialDecoderLost;
+    RaceView()->SetStatusPanel(DecoderStatePanel, SerialDecoderLost ? DecoderLostPanelText : QString());
 }
 
 // The close asked the tick to stop: it answers and does nothing more.
@@ -498,6 +507,7 @@ void RunRaceTick()
     RaceView()->StepTickIndicator();
     if (IsDecoderInputMethod(P.RaceInputMethod))
         RunRaceTakeWaitingPassings();
+    ShowDecoderLost();
     if (P.RaceMonitor)
         SendHeartbeat(Race);
     if (P.OptionsGoKartRental)

@@ -18,6 +18,9 @@ inline constexpr int HeartbeatTicks = 20;
 // The decoder silence check comes this far into a race.
 inline constexpr int64_t DecoderSilenceCheckAtMs = 15000;
 
+// Status panel 2's text while the serial decoder's connection is lost.
+inline const QString DecoderLostPanelText = QStringLiteral("Decoder connection lost");
+
 // The race tick; the race screen's timer calls it.
 void RunRaceTick();
 // A tick is under way (the finish rules may close the race from inside it).

@@ -223,11 +223,15 @@ TEST_F(LapRegistrationTest, ARollingStartStartsTheClockAtTheFirstCountedPassing)
     CurrentRunRace->StMth = QLatin1Char('R');
     RaceStartMethod = QLatin1Char('R');
     RaceClockStarted = false;
-    RaceStartTime = TimeStampNow();
+    const TTimeStamp Began = TimeStampNow();
+    RaceStartTime = Began;
     AdvanceClockForTest(3000);
-    Key(4, 8000);
+    Key(4, 3000);
     EXPECT_TRUE(RaceClockStarted);
     EXPECT_EQ(RaceRun.RollingStartOffset, 3000);
+    // The race clock runs from the crossing.
+    EXPECT_EQ(TimeStampDiff(Began, RaceStartTime), 3000);
+    EXPECT_EQ(RaceElapsedNow(), 0);
     EXPECT_EQ(Cars().FudgedElap.GetValue(4), 0);
     for (int Car = 1; Car <= 6; ++Car)
         EXPECT_EQ(Cars().StartTcar.GetValue(Car), -1000) << Car;

@@ -3,6 +3,7 @@
 
 #include "kit/tvBoundaryRecorder.h"
 #include "kit/tvClock.h"
+#include "kit/tvDateTime.h"
 #include "kit/tvSpeech.h"
 #include "kit/tvStringGrid.h"
 #include "kit/tvUtilities.h"
@@ -14,6 +15,7 @@
 #include "output/PrintSettings.h"
 #include "platform/WindowMessages.h"
 #include "race/LapRegistration.h"
+#include "race/RaceGridRefresh.h"
 #include "race/RaceSession.h"
 #include "race/PracticeLapPage.h"
 #include "race/RaceStart.h"
@@ -202,6 +204,53 @@ TEST_F(PracticeGridsTest, RentalKartsRankByTheirAverageLap)
     TtvStringGrid* Karts = RunRaceForm->PracticeClassGrid(0);
     EXPECT_EQ(Karts->Cells(1, 1), QStringLiteral("Kart 2"));
     EXPECT_EQ(Karts->Cells(1, 2), QStringLiteral("Kart 1"));
+}
+
+// Bob bought two minutes, Alice ten; Alice has more laps, Bob ranks first by his average.
+// Whatever the order, each row's running and purchased time is its own kart's, through the
+// tick too, and only Bob is timed out.
+TEST_F(PracticeGridsTest, EachRentalKartsRowKeepsItsOwnPurchasedTime)
+{
+    LivePreferences->OptionsGoKartRental = true;
+    LivePreferences->GoKartLeaveDisplay = 0;
+    Start();
+    Enter(1, QStringLiteral("Alice"), QStringLiteral("Karts"));
+    Enter(2, QStringLiteral("Bob"), QStringLiteral("Karts"));
+    Cars().PracticeDurationGoKart.SetValue(1, 10);
+    Cars().PracticeDurationGoKart.SetValue(2, 2);
+    Key(1, 1000);
+    Key(2, 2000);
+    Key(2, 27000);
+    Key(1, 31000);
+    Key(1, 61000);
+    TtvStringGrid* Karts = RunRaceForm->PracticeClassGrid(0);
+    ASSERT_EQ(Karts->Cells(1, 1), QStringLiteral("Bob"));
+    ASSERT_EQ(Karts->Cells(1, 2), QStringLiteral("Alice"));
+    // The tick at a race time of At.
+    const TTimeStamp Began = RaceStartTime;
+    auto TickAt = [Began](int64_t At) {
+        AdvanceClockForTest(At - TimeStampDiff(Began, TimeStampNow()));
+        // The race grid redrawn first ranks the karts by their laps.
+        RunRaceRefreshScreen(0);
+        RaceSession().Tick();
+        RaceSession().Tick();
+    };
+    TickAt(65000);
+    ASSERT_EQ(Karts->Cells(1, 1), QStringLiteral("Bob"));
+    EXPECT_EQ(Karts->Cells(5, 1), QStringLiteral("1m3s"));
+    EXPECT_EQ(Karts->Cells(6, 1), QStringLiteral("0m57s"));
+    EXPECT_EQ(Karts->Cells(5, 2), QStringLiteral("1m4s"));
+    EXPECT_EQ(Karts->Cells(6, 2), QStringLiteral("8m56s"));
+    // Past Bob's minutes: Bob is finished, Alice is not, and her next lap counts.
+    TickAt(125000);
+    EXPECT_EQ(Cars().Finished.GetValue(2), QLatin1Char('O'));
+    EXPECT_NE(Cars().Finished.GetValue(1), QLatin1Char('O'));
+    ASSERT_EQ(Karts->Cells(1, 1), QStringLiteral("Bob"));
+    EXPECT_EQ(Karts->Cells(6, 1), QStringLiteral("Finished"));
+    EXPECT_EQ(Karts->Cells(6, 2), QStringLiteral("7m56s"));
+    const int Laps = Cars().LapsDone.GetValue(1);
+    Key(1, CurrentRunRace->RaceElap);
+    EXPECT_EQ(Cars().LapsDone.GetValue(1), Laps + 1);
 }
 
 TEST_F(PracticeGridsTest, ClassGridHeadingsAreRed)

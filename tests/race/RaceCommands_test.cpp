@@ -382,6 +382,7 @@ TEST_F(RaceCommandsTest, NoPositionsOrGapsAreCalledInSuperPoleNorPositionsInStag
 
     P.NeverCallPosnsUnderStagd = true;
     RaceStartMethod = QLatin1Char('S');
+    CurrentRunRace->StMth = RaceStartMethod;
     ClearSpoken();
     CurrentRunRace->RndNo = 1;
     EXPECT_TRUE(PositionsCallText(P, *CurrentRunRace).isEmpty());
@@ -392,6 +393,7 @@ TEST_F(RaceCommandsTest, NoPositionsOrGapsAreCalledInSuperPoleNorPositionsInStag
     EXPECT_FALSE(PositionsCallText(P, *CurrentRunRace).isEmpty());
     CurrentRunRace->RndNo = 1;
     RaceStartMethod = QLatin1Char('G');
+    CurrentRunRace->StMth = RaceStartMethod;
     EXPECT_FALSE(PositionsCallText(P, *CurrentRunRace).isEmpty());
 }
 

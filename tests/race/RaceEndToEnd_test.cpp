@@ -155,11 +155,11 @@ TEST_F(RaceEndToEndTest, TwentyCarsTimedThroughTheReaderThreadThenAFullRingAtOnc
         [] { return CriticalBufferWriteCount() - RaceReadIndex == CRITICAL_BUFFER_SIZE; }, 300000))
         << CriticalBufferWriteCount() - RaceReadIndex;
 
-    // One record a tick, and the window's events run between every two ticks.
-    for (int i = 0; i < CRITICAL_BUFFER_SIZE; ++i) {
+    // The next tick takes every record waiting; the one after finds none.
+    {
         const int32_t Lines = CurrentRunRace->NoPush;
-        ASSERT_TRUE(Tick()) << i;
-        ASSERT_EQ(CurrentRunRace->NoPush, Lines + 1) << i;
+        ASSERT_TRUE(Tick());
+        ASSERT_EQ(CurrentRunRace->NoPush, Lines + CRITICAL_BUFFER_SIZE);
     }
     EXPECT_FALSE(CheckCriticalBuffer(RaceReadIndex));
     const int32_t Lines = CurrentRunRace->NoPush;

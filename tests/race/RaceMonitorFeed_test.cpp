@@ -43,10 +43,11 @@ QStringList LoggedLines()
 }
 
 // The fields of a record as a client splits comma text. The kinds: 'E' empty and bare, 'N' a bare
-// integer, 'Q' quoted text, 'T' quoted "hh:mm:ss.zzz", 't' quoted "hh:mm:ss", 'D' quoted "dd Mmm yy".
+// integer, 'Q' quoted text, 'T' quoted "hh:mm:ss.zzz", 'O' the same or "" (no time yet), 't' quoted
+// "hh:mm:ss", 'D' quoted "dd Mmm yy".
 const std::map<QString, QString> FieldKinds = {
     {"$I", "TD"},      {"$F", "NtttQ"}, {"$A", "EQNQQQN"}, {"$COMP", "QQNQQQQ"}, {"$R", "NQ"},
-    {"$C", "NQ"},      {"$G", "NQNT"},  {"$H", "NQNT"},    {"$J", "QTT"},
+    {"$C", "NQ"},      {"$G", "NQNO"},  {"$H", "NQNO"},    {"$J", "QTT"},
 };
 
 // Empty when Record keeps its tag's layout, else what is wrong.
@@ -72,6 +73,7 @@ QString CheckRecord(const QString& Record)
         case 'N': Ok = Integer.match(F).hasMatch(); break;
         case 'Q': Ok = Quoted.match(F).hasMatch(); break;
         case 'T': Ok = Time.match(F).hasMatch(); break;
+        case 'O': Ok = F == QStringLiteral("\"\"") || Time.match(F).hasMatch(); break;
         case 't': Ok = Clock.match(F).hasMatch(); break;
         case 'D': Ok = Date.match(F).hasMatch(); break;
         }
@@ -250,6 +252,9 @@ TEST(RaceMonitorRecords, EachTagKeepsItsLayout)
         {RaceMonitorClassRecord(2, "Buggy 2WD"), "$C,2,\"Buggy 2WD\""},
         {RaceMonitorRaceInfoRecord(1, "ABCDEFGHIJ", 12, 83 * 60000 + 2500), "$G,1,\"ABCDEFGH\",12,\"01:23:02.500\""},
         {RaceMonitorBestLapRecord(3, "Red", 7, 12345), "$H,3,\"Red\",7,\"00:00:12.345\""},
+        // No lap yet, no best lap: no time.
+        {RaceMonitorRaceInfoRecord(2, "Red", 0, -1), "$G,2,\"Red\",0,\"\""},
+        {RaceMonitorBestLapRecord(2, "Red", 0, 999999), "$H,2,\"Red\",0,\"\""},
         {RaceMonitorPassingRecord("Blue", 12345, 3 * 3600000LL * 9), "$J,\"Blue\",\"00:00:12.345\",\"03:00:00.000\""},
     };
     QLocale::setDefault(Previous);
@@ -379,14 +384,17 @@ TEST_F(RaceMonitorFeedTest, ThePictureOfARunningRaceHasEveryPosition)
     CurrentRunRace->Drivers[0]->LapsDone.SetValue(2, int32_t(5));
     CurrentRunRace->Drivers[0]->BestLapNo.SetValue(2, int32_t(3));
     CurrentRunRace->Drivers[0]->BestLap.SetValue(2, int32_t(12345));
+    CurrentRunRace->Drivers[0]->RaceTimes.SetValue(1, 4, int32_t(58000));
+    CurrentRunRace->Drivers[0]->RaceTimes.SetValue(2, 5, int32_t(60500));
     CurrentRunRace->RaceElap = 61000;
     LivePreferences->CarFlag.SetValue(1, QStringLiteral("Red"));
     LivePreferences->CarFlag.SetValue(2, QStringLiteral("Blue"));
 
     RaceRunningState = RUNNING_RACE;
     QStringList Picture = RaceMonitorFullPicture();
-    EXPECT_EQ(Picture.mid(9), QStringList({RaceMonitorRaceInfoRecord(1, "Blue", 5, 61000),
-                                           RaceMonitorRaceInfoRecord(2, "Red", 4, 61000)}));
+    // Each car's total is the race time of its last lap.
+    EXPECT_EQ(Picture.mid(9), QStringList({RaceMonitorRaceInfoRecord(1, "Blue", 5, 60500),
+                                           RaceMonitorRaceInfoRecord(2, "Red", 4, 58000)}));
     RaceRunningState = RUNNING_CONTROLLED_PRACTICE;
     Picture = RaceMonitorFullPicture();
     EXPECT_EQ(Picture.mid(9).value(0), RaceMonitorBestLapRecord(1, "Blue", 3, 12345));

@@ -4,20 +4,26 @@
 #include "kit/tvClock.h"
 #include "kit/tvDialogs.h"
 #include "kit/tvSpeech.h"
+#include "decoder/DecoderState.h"
 #include "decoder/PassingBuffer.h"
+#include "race/RaceTick.h"
+#include "decoder/DecoderLink.h"
 #include "model/GlobalData.h"
 #include "model/MeetingStateHelpers.h"
+#include "model/InstallationFolders.h"
 #include "model/PassingStatus.h"
 #include "model/Preferences.h"
 #include "model/RunRaceTables.h"
 #include "model/ShellServices.h"
 #include "platform/SpeechEngineRecording.h"
 #include "platform/WindowMessages.h"
+#include "progression/NextRaceDisplay.h"
 #include "progression/RaceResultFile.h"
 #include "race/CloseRace.h"
 #include "race/Countdown.h"
 #include "race/FinishRules.h"
 #include "race/RaceGridRefresh.h"
+#include "race/RaceMonitorFeed.h"
 #include "race/RaceStart.h"
 #include "race/RaceState.h"
 #include "race/RunRaceForm.h"
@@ -140,6 +146,16 @@ TEST_F(RaceSessionTest, ALapsRaceEndsOnTheLeadersLastLapAndTheOthersGetTheLastLa
     EXPECT_EQ(R.LapsDone.GetValue(6), 0);
     EXPECT_EQ(R.FinalTime.GetValue(1), Cars().FinalTime.GetValue(1));
     EXPECT_EQ(R.RaceTimes.GetValue(1, 10), Cars().RaceTimes.GetValue(1, 10));
+
+    // The results of the race just run head as those of the stored race.
+    const TRaceHeadingItems Run = RaceHeadingItems(*CurrentRunRace);
+    const TRaceHeadingItems Stored = RaceHeadingItems(*Read);
+    EXPECT_EQ(Run.RaceText, Stored.RaceText);
+    EXPECT_FALSE(Run.RaceText.endsWith(QStringLiteral(" of 0"))) << Run.RaceText.toStdString();
+    EXPECT_EQ(Run.MinLap, Stored.MinLap);
+    EXPECT_EQ(Run.FirstLapMinimum, Stored.FirstLapMinimum);
+    EXPECT_EQ(Run.Lap1Note, Stored.Lap1Note);
+    EXPECT_EQ(Run.RoundText, Stored.RoundText);
 }
 
 TEST_F(RaceSessionTest, AFullRingOfPassingsIsAllTakenOnOneTickInOrder)
@@ -368,6 +384,322 @@ INSTANTIATE_TEST_SUITE_P(StartMethods, RaceSessionStartTest,
                                            TStartCase{"IfmarUncalled", 'U', 0, "Drivers, start when ready after siren", 60000, 0},
                                            TStartCase{"FastestLaps", 'Q', 0, "Drivers, qualifying session has commenced", 60000, 0}),
                          [](const ::testing::TestParamInfo<TStartCase>& Info) { return std::string(Info.param.Name); });
+
+// A rolling start of five minutes: thirty seconds of formation lap, then the first crossing
+// starts the race clock; car 1 laps every twenty seconds, car 2 crosses a second behind it. The
+// race time, the laps and the finish run from the first crossing, keyed or from a decoder.
+class RaceSessionRollingTest : public RaceSessionTest, public ::testing::WithParamInterface<bool> {
+protected:
+    // Car crossing the line now, by key or as a decoder passing at its race-start-relative time.
+    void Cross(int Car, int64_t SinceStart)
+    {
+        if (!GetParam()) {
+            Key(Car);
+            return;
+        }
+        TCriticalDataType Passing;
+        Passing.Data = 6100000 + Car;
+        Passing.Time = int32_t(SinceStart);
+        Passing.Hits = 3;
+        Passing.Sequence = ++FSequence;
+        AddToCriticalBuffer(Passing);
+    }
+
+private:
+    int FSequence = 0;
+};
+
+TEST_P(RaceSessionRollingTest, TheRaceRunsFromTheFirstCrossingOnce)
+{
+    Start(QLatin1Char('R'), 0, 5);
+    ASSERT_FALSE(RaceClockStarted);
+    if (GetParam()) {
+        RacePreferences->RaceInputMethod = QLatin1Char('N');
+        for (int Car = 1; Car <= 6; ++Car)
+            Cars().AMBrc.SetValue(Car, 6100000 + Car);
+        RaceReadIndex = CriticalBufferWriteCount();
+    }
+    int64_t SinceStart = 0;
+    auto Run = [&](int64_t Ms) {
+        for (int64_t Done = 0; Done < Ms; Done += 500) {
+            Tick(500);
+            SinceStart += 500;
+        }
+    };
+    Run(30000);
+    EXPECT_FALSE(RaceClockStarted);
+    Cross(1, SinceStart);
+    Run(1000);
+    Cross(2, SinceStart);
+    Run(1000);
+    ASSERT_TRUE(RaceClockStarted);
+    EXPECT_EQ(Cars().LapsDone.GetValue(1), 1);
+    EXPECT_EQ(Cars().RaceTimes.GetValue(1, 1), 0);
+    EXPECT_EQ(Cars().RaceTimes.GetValue(2, 1), 1000);
+    EXPECT_NEAR(double(CurrentRunRace->RaceElap), 2000, 600);
+
+    Run(18000);
+    EXPECT_NEAR(double(CurrentRunRace->RaceElap), 20000, 600);
+    EXPECT_EQ(View().RemainingText, QStringLiteral("4m40s"));
+    Cross(1, SinceStart);
+    Run(500);
+    EXPECT_EQ(Cars().LapsDone.GetValue(1), 2);
+    EXPECT_NEAR(double(Cars().RaceTimes.GetValue(1, 2)), 20000, 600);
+    EXPECT_NEAR(double(Cars().BestLap.GetValue(1)), 20000, 600);
+
+    // Five minutes after the first crossing the race is finishing, not before.
+    Run(300000 - 20500 - 2000);
+    EXPECT_FALSE(RaceRun.RaceFinishing);
+    Run(3000);
+    EXPECT_TRUE(RaceRun.RaceFinishing);
+}
+
+INSTANTIATE_TEST_SUITE_P(KeyedOrDecoder, RaceSessionRollingTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& Info) {
+                             return std::string(Info.param ? "Decoder" : "Keyed");
+                         });
+
+// An IFMAR called start released five seconds apart: panel 0 names the next car while its own
+// panel counts down to the release; in a heat round the settings keep the position calls and
+// the lapping calls quiet.
+struct TStaggeredCallCase {
+    const char* Name;
+    bool HeatRound;
+    bool NeverCallPositions;
+    bool NeverCallLapping;
+    bool PositionsCalled;
+    bool LappingCalled;
+};
+
+class RaceSessionStaggeredTest : public RaceSessionTest, public ::testing::WithParamInterface<TStaggeredCallCase> {};
+
+TEST_P(RaceSessionStaggeredTest, TheCountdownHasItsOwnPanelAndTheCallsFollowTheSetting)
+{
+    const TStaggeredCallCase& Case = GetParam();
+    RaceData->StaggeredUseSpread.SetValue(1, true);
+    RaceData->StaggeredSpread.SetValue(1, 5);
+    Start(QLatin1Char('S'), 4);
+    CurrentRunRace->RndNo = Case.HeatRound ? 1 : NumberOfHeatRounds + 1;
+    RacePreferences->CallRacePositionsEachLap = true;
+    RacePreferences->CallRacePositionsNo = 6;
+    RacePreferences->NeverCallPosnsUnderStagd = Case.NeverCallPositions;
+    RacePreferences->NeverCallLappingUnderStagd = Case.NeverCallLapping;
+    RacePreferences->LappingGap = 2;
+    RacePreferences->SoundCallLapping = QLatin1Char('N');
+
+    // Before the first release: the next car's name stays, the countdown is beside it.
+    Tick(1000);
+    Tick(500);
+    const QString NextCar = View().StatusPanels[0];
+    EXPECT_TRUE(NextCar.startsWith(QStringLiteral("Next car: "))) << NextCar.toStdString();
+    bool CountedDown = false;
+    for (int i = 0; i < 30; ++i) {
+        Tick(500);
+        if (!View().StatusPanels[1].isEmpty() && View().StatusPanels[0].startsWith(QStringLiteral("Next car: ")))
+            CountedDown = true;
+        EXPECT_FALSE(View().StatusPanels[0].endsWith(QLatin1Char('s')) && !View().StatusPanels[0].contains(QLatin1Char('(')))
+            << View().StatusPanels[0].toStdString();
+    }
+    EXPECT_TRUE(CountedDown);
+
+    // Cars 2 and 3 cross, car 4 every other lap only, then car 1 a second behind car 4: every
+    // other lap car 1 closes on car 4, a lap down.
+    for (int Lap = 0; Lap <= 4; ++Lap) {
+        for (int Car : {2, 3, 4, 1}) {
+            Tick(1000);
+            if (Car != 4 || Lap % 2 == 0)
+                Key(Car);
+        }
+        Tick(16000);
+    }
+    EXPECT_EQ(Cars().LapsDone.GetValue(1), 4);
+    SoundWaitUntilDone();
+    int PositionCalls = 0;
+    int LappingCalls = 0;
+    for (const QString& Text : Spoken()) {
+        for (const char* Place : {"First", "Second", "Third"})
+            if (Text.contains(QLatin1Char('>') + QLatin1String(Place) + QLatin1Char('<')))
+                ++PositionCalls;
+        if (Text.contains(QStringLiteral(", lapping ")))
+            ++LappingCalls;
+    }
+    EXPECT_EQ(PositionCalls > 0, Case.PositionsCalled) << Spoken().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(LappingCalls > 0, Case.LappingCalled) << Spoken().join(QLatin1Char('|')).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Calls, RaceSessionStaggeredTest,
+                         ::testing::Values(TStaggeredCallCase{"HeatQuiet", true, true, true, false, false},
+                                           TStaggeredCallCase{"HeatLappingQuiet", true, false, true, true, false},
+                                           TStaggeredCallCase{"HeatCalled", true, false, false, true, true},
+                                           TStaggeredCallCase{"FinalCalled", false, true, true, true, true}),
+                         [](const ::testing::TestParamInfo<TStaggeredCallCase>& Info) {
+                             return std::string(Info.param.Name);
+                         });
+
+// A burst of decoder passings is taken a tick each, seconds after they happened: the feed
+// carries each passing's own race time, and a car without a lap or a best lap is sent with no
+// time.
+TEST_F(RaceSessionTest, TheFeedCarriesEachPassingsRaceTime)
+{
+    Start(QLatin1Char('G'), 10);
+    RacePreferences->RaceInputMethod = QLatin1Char('N');
+    RacePreferences->RaceMonitor = true;
+    for (int Car = 1; Car <= 6; ++Car)
+        Cars().AMBrc.SetValue(Car, 6200000 + Car);
+    ASSERT_TRUE(RaceMonitorSetup(0));
+    TRaceMonitorReader Feed;
+    Feed.Take();
+    RaceReadIndex = CriticalBufferWriteCount();
+    // Passings at 2.001 s and 2.500 s, taken in from 9.5 s on, one a tick.
+    Tick(9500);
+    const int32_t Times[] = {2001, 2500};
+    QStringList Taken[2];
+    for (int i = 0; i < 2; ++i) {
+        TCriticalDataType Passing;
+        Passing.Data = 6200000 + 1 + i;
+        Passing.Time = Times[i];
+        Passing.Hits = 3;
+        Passing.Sequence = 1 + i;
+        AddToCriticalBuffer(Passing);
+        Tick(TickStepMs);
+        Taken[i] = Feed.Take();
+    }
+    const QStringList& First = Taken[0];
+    const QStringList& Second = Taken[1];
+    RaceMonitorShutdown();
+
+    auto Of = [](const QStringList& Records, const QString& Tag) {
+        QStringList Found;
+        for (const QString& Record : Records)
+            if (Record.startsWith(Tag))
+                Found << Record.trimmed();
+        return Found;
+    };
+    const QString Flag1 = RacePreferences->CarFlag.GetValue(1).left(8);
+    const QString Flag2 = RacePreferences->CarFlag.GetValue(2).left(8);
+    ASSERT_EQ(Of(First, QStringLiteral("$J")).size(), 1) << First.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(Of(First, QStringLiteral("$J"))[0].endsWith(QStringLiteral(",\"00:00:02.001\"")))
+        << First.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(Of(First, QStringLiteral("$G")).contains(RaceMonitorRaceInfoRecord(1, Flag1, 1, 2001).trimmed()))
+        << First.join(QLatin1Char('|')).toStdString();
+    // Car 2 has not crossed yet: no time, never a made-up one.
+    const QStringList Racing = Of(First, QStringLiteral("$G"));
+    const QStringList Best = Of(First, QStringLiteral("$H"));
+    for (const QStringList& Records : {Racing, Best})
+        for (const QString& Record : Records) {
+            if (!Record.contains(QLatin1Char('"') + Flag1 + QLatin1Char('"'))) {
+                EXPECT_TRUE(Record.endsWith(QStringLiteral(",\"\""))) << Record.toStdString();
+            }
+            EXPECT_FALSE(Record.contains(QStringLiteral("00:16:39"))) << Record.toStdString();
+        }
+    ASSERT_EQ(Of(Second, QStringLiteral("$J")).size(), 1) << Second.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(Of(Second, QStringLiteral("$J"))[0].endsWith(QStringLiteral(",\"00:00:02.500\"")));
+    EXPECT_TRUE(Of(Second, QStringLiteral("$G")).contains(RaceMonitorRaceInfoRecord(2, Flag2, 1, 2500).trimmed()))
+        << Second.join(QLatin1Char('|')).toStdString();
+}
+
+// Car 1 laps every ten seconds, car 2 every twenty: car 2 is lapped, and once car 1 has crossed
+// again its gaps never read as a time below nothing.
+TEST_F(RaceSessionTest, ALappedCarsGapsAreNeverNegative)
+{
+    Start(QLatin1Char('G'), 0, 10);
+    Tick(1000);
+    int Shown = 0;
+    for (int Second = 1; Second <= 90; ++Second) {
+        if (Second % 10 == 1)
+            Key(1);
+        if (Second % 20 == 5)
+            Key(2);
+        Tick(1000);
+        const TRecordingTextCells& Grid = View().RaceCells();
+        for (int Row = 1; Row < Grid.RowCount(); ++Row) {
+            const QString Gap = Grid.Cells(8, Row);
+            EXPECT_FALSE(Gap.contains(QLatin1Char('-'))) << Second << " row " << Row << ": " << Gap.toStdString();
+            if (Gap.contains(QLatin1Char('/')))
+                ++Shown;
+        }
+    }
+    EXPECT_GT(Cars().LapsDone.GetValue(1), Cars().LapsDone.GetValue(2) + 1);
+    EXPECT_GT(Shown, 0) << "the lapped car's gaps show its laps";
+    for (int Position = 1; Position <= 6; ++Position)
+        EXPECT_FALSE(RaceArrays->GapTexts.GetValue(Position).contains(QLatin1Char('-'))) << Position;
+}
+
+// Sector timing with an interim copy each minute: car 1 laps every twenty seconds with a sector
+// read ten seconds into each lap, and the sector read just after the first interim copy is
+// missed. The stored result keeps every later sector time.
+TEST_F(RaceSessionTest, AMissedSectorReadAfterAnInterimCopyKeepsTheLaterSectorTimes)
+{
+    constexpr int32_t Transponder = 6300001;
+    constexpr int32_t SectorDecoder = 7;
+    LivePreferences->SectorTiming = true;
+    LivePreferences->SaveRaceInterval = 1;
+    const int32_t OldSector = SectorDecoderID;
+    SectorDecoderID = SectorDecoder;
+    Start(QLatin1Char('G'), 0, 3);
+    RacePreferences->RaceInputMethod = QLatin1Char('N');
+    Cars().AMBrc.SetValue(1, Transponder);
+    RaceReadIndex = CriticalBufferWriteCount();
+    int32_t Sequence = 0;
+    auto Pass = [&](int32_t Time, int32_t Decoder) {
+        TCriticalDataType Passing;
+        Passing.Data = Transponder;
+        Passing.Time = Time;
+        Passing.Hits = 3;
+        Passing.Sequence = ++Sequence;
+        Passing.DecoderID = Decoder;
+        AddToCriticalBuffer(Passing);
+    };
+    // The line at 1 s, 21 s, ...; the sector ten seconds later, except the one at 71 s.
+    for (int32_t Time = 500; Time <= 200000 && RaceView() != nullptr; Time += 500) {
+        Tick(500);
+        if (Time % 20000 == 1000)
+            Pass(Time, 0);
+        else if (Time % 20000 == 11000 && Time != 71000)
+            Pass(Time, SectorDecoder);
+    }
+    for (int Turn = 0; Turn < 120 && RaceView() != nullptr; ++Turn)
+        Tick(1000);
+    QCoreApplication::processEvents();
+    SectorDecoderID = OldSector;
+    ASSERT_EQ(RaceView(), nullptr);
+    EXPECT_FALSE(ResultFiles(QStringLiteral("*") + InterimResultExt).isEmpty()) << "an interim copy was saved";
+
+    std::unique_ptr<TResizeRunRace> Read;
+    ASSERT_TRUE(LoadRaceResult(Read, QDir(SaveDirectory).filePath(QStringLiteral("Race Result01.dat")), false, false));
+    const TResizeRunRaceDriver& R = *Read->Drivers[0];
+    ASSERT_GE(R.LapsDone.GetValue(1), 9);
+    int Kept = 0;
+    for (int Lap = 1; Lap <= 8; ++Lap) {
+        const int32_t Sector = R.SectorTimes.GetValue(1, Lap);
+        if (Lap == 4) {
+            EXPECT_LE(Sector, 0) << "the missed read";
+            continue;
+        }
+        EXPECT_EQ(Sector, (Lap - 1) * 20000 + 11000) << Lap;
+        if (Sector > 0)
+            ++Kept;
+    }
+    EXPECT_EQ(Kept, 7);
+}
+
+// The serial decoder's cable is pulled mid-race and put back: the race screen says so while it
+// lasts, and the text goes when the link is back.
+TEST_F(RaceSessionTest, ALostSerialDecoderIsShownWhileItLasts)
+{
+    Start(QLatin1Char('G'), 10);
+    RacePreferences->RaceInputMethod = QLatin1Char('S');
+    Tick(1000);
+    EXPECT_TRUE(View().StatusPanels[2].isEmpty());
+    SerialDecoderLost = true;
+    Tick(TickStepMs);
+    EXPECT_EQ(View().StatusPanels[2], DecoderLostPanelText);
+    Tick(1000);
+    EXPECT_EQ(View().StatusPanels[2], DecoderLostPanelText);
+    SerialDecoderLost = false;
+    Tick(TickStepMs);
+    EXPECT_TRUE(View().StatusPanels[2].isEmpty());
+}
 
 // Super Pole: the general warmup, then from the last car each car's warmup and qualifier; the
 // session's screen shows each stage's name above the grid.
