@@ -90,7 +90,7 @@ QStringList CommaTextSplit(const QString& Text)
     return Items;
 }
 
-QString TrimText(const QString& Text)
+QStringView TrimmedView(const QString& Text)
 {
     qsizetype First = 0;
     qsizetype Last = Text.size();
@@ -98,8 +98,10 @@ QString TrimText(const QString& Text)
         ++First;
     while (Last > First && Text[Last - 1].unicode() <= 32)
         --Last;
-    return Text.mid(First, Last - First);
+    return QStringView(Text).mid(First, Last - First);
 }
+
+QString TrimText(const QString& Text) { return TrimmedView(Text).toString(); }
 
 QString SpreadsheetSafeCell(const QString& Text)
 {

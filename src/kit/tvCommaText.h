@@ -7,6 +7,7 @@
 // reader turns back.
 
 #include <QString>
+#include <QStringView>
 #include <QStringList>
 
 // The items joined into one line.
@@ -21,6 +22,8 @@ QStringList CommaTextSplit(const QString& Text);
 // The text without the characters of code 0 to 32 at either end (the trim of the data files;
 // unlike QString::trimmed it leaves other Unicode spaces alone).
 QString TrimText(const QString& Text);
+// What TrimText keeps, as a view into Text (no copy).
+QStringView TrimmedView(const QString& Text);
 
 // A cell of a CSV file that a spreadsheet opens: a text starting with =, +, -, @, a tab or a
 // carriage return would run as a formula there, so it gets a leading apostrophe (which the

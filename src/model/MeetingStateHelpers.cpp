@@ -91,22 +91,17 @@ QString TrimUpper(const QString& Text) { return TrimText(Text).toUpper(); }
 
 bool MatchesTrimUpper(const QString& Text, const QString& Upper)
 {
-    qsizetype First = 0;
-    qsizetype Last = Text.size();
-    while (First < Last && Text[First].unicode() <= 32)
-        ++First;
-    while (Last > First && Text[Last - 1].unicode() <= 32)
-        --Last;
+    const QStringView Trimmed = TrimmedView(Text);
     // Upper case maps an ASCII letter to one ASCII letter; a character beyond ASCII may become
     // another or several ("\u00DF" becomes "SS"), so then the full conversion decides.
-    if (Last - First != Upper.size()) {
-        for (qsizetype i = First; i < Last; ++i)
-            if (Text[i].unicode() >= 128)
+    if (Trimmed.size() != Upper.size()) {
+        for (const QChar Character : Trimmed)
+            if (Character.unicode() >= 128)
                 return TrimUpper(Text) == Upper;
         return false;
     }
     for (qsizetype i = 0; i < Upper.size(); ++i) {
-        const char16_t Letter = Text[First + i].unicode();
+        const char16_t Letter = Trimmed[i].unicode();
         const char16_t Wanted = Upper[i].unicode();
         if (Letter >= 128 || Wanted >= 128)
             return TrimUpper(Text) == Upper;

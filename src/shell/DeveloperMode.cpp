@@ -28,13 +28,6 @@ constexpr int PresetBlanks = 12;
 const QSize SizingClientSize(1018, 744);
 const QSize SizingPanelSize(1010, 736);
 
-// The hash in use while no boot ini can keep one.
-QString& UnstoredHash()
-{
-    static QString Hash;
-    return Hash;
-}
-
 }  // namespace
 
 namespace {
@@ -60,7 +53,11 @@ QString StoredCodeHash(const QString& Key, const QString& Starting, QString& Uns
 
 }  // namespace
 
-QString WizardCodeHash() { return StoredCodeHash(WizardCodeKey, StartingWizardCode, UnstoredHash()); }
+QString WizardCodeHash()
+{
+    static QString Unstored;  // the hash in use while no boot ini can keep one
+    return StoredCodeHash(WizardCodeKey, StartingWizardCode, Unstored);
+}
 
 bool IsWizardCode(const QString& Answer) { return VerifyPasswordHash(WizardCodeHash(), Answer.toUpper()); }
 
@@ -101,7 +98,7 @@ void TWizardForm::FormClose(TCloseAction& Action) { Action = caFree; }
 
 bool IsWizardBootCode(const QString& StartInWizard)
 {
-    static QString Unstored;
+    static QString Unstored;  // as for the access code
     const QString Code = StartInWizard.trimmed();
     return !Code.isEmpty() && VerifyPasswordHash(StoredCodeHash(WizardBootCodeKey, WizardBootCode, Unstored), Code.toUpper());
 }

@@ -72,9 +72,11 @@ TEST_F(TestMeetingTest, SampleMeetingHasItsRowsDriversAndFrequencies)
     EXPECT_TRUE(SaveDirectory.endsWith(QStringLiteral("/My Test Meeting")));
     EXPECT_TRUE(MeetingIniText().contains("My Test Meeting"));
     ASSERT_EQ(Dialogs.Count(TDialogKind::Display), 1);
-    for (const TDialogRequest& Request : Dialogs.Requests())
-        if (Request.Kind == TDialogKind::Display)
+    for (const TDialogRequest& Request : Dialogs.Requests()) {
+        if (Request.Kind == TDialogKind::Display) {
             EXPECT_TRUE(Request.Text.contains(QStringLiteral("with a minimum lap time 3 seconds")));
+        }
+    }
 }
 
 TEST_F(TestMeetingTest, DeveloperModeAddsTransponders)
