@@ -19,6 +19,7 @@
 #include "progression/MeetingStateRoutines.h"
 #include "progression/RaceDisplay.h"
 #include "race/LiveOutputs.h"
+#include "race/PracticeBestLaps.h"
 #include "race/PracticeGrids.h"
 #include "race/PracticeSessions.h"
 #include "race/RaceGridRefresh.h"
@@ -66,31 +67,6 @@ TResizeRunRaceDriver& ActiveDriver(int Car)
     const int Active = RaceArrays->ActiveEnduroDriver.GetValue(Car);
     auto& Drivers = CurrentRunRace->Drivers;
     return *Drivers[Active > 0 && Active < int(Drivers.size()) ? Active : 0];
-}
-
-// The best run of PracticeSortLapsNo laps, consecutive or not, once the car has more laps.
-void UpdatePracticeBestRuns(const TPreferences& P, TResizeRunRaceDriver& D, int Car)
-{
-    const int Laps = D.LapsDone.GetValue(Car);
-    const int Sort = int(LivePreferences->PracticeSortLapsNo);
-    if (Sort <= 0 || Laps <= Sort)
-        return;
-    if (P.PracticeBestLapsConsecutive) {
-        const int32_t Run = D.RaceTimes.GetValue(Car, Laps) - D.RaceTimes.GetValue(Car, Laps - Sort);
-        if (Run < D.BestLapsConsecutive.GetValue(Car)) {
-            D.BestLapsConsecutive.SetValue(Car, Run);
-            D.BestLapNo.SetValue(Car, Laps);
-        }
-        return;
-    }
-    std::vector<int32_t> Times;
-    for (int Lap = 2; Lap <= Laps; ++Lap)
-        Times.push_back(D.RaceTimes.GetValue(Car, Lap) - D.RaceTimes.GetValue(Car, Lap - 1));
-    std::sort(Times.begin(), Times.end());
-    int32_t Sum = 0;
-    for (int i = 0; i < Sort && i < int(Times.size()); ++i)
-        Sum += Times[size_t(i)];
-    D.BestLapsNonConsecutive.SetValue(Car, Sum);
 }
 
 // The name call of a driver: by ID1 or by phonetic name and name.
@@ -538,12 +514,12 @@ QChar CountLap(int Car, QChar Status, int32_t& LapTime)
             Active.FinalTime.SetValue(Car, Active.FinalTime.GetValue(Car) + LapTime);
         }
     }
-    if (Laps > LapsStart + 1 && LapTime < D.BestLap.GetValue(Car)) {
+    if (Practice) {
+        TakePracticeCrossing(D, Car, Laps, int(LivePreferences->PracticeSortLapsNo));
+    } else if (Laps > LapsStart + 1 && LapTime < D.BestLap.GetValue(Car)) {
         D.BestLap.SetValue(Car, LapTime);
         D.BestLapNo.SetValue(Car, Laps);
     }
-    if (Practice && Laps > LapsStart + 1)
-        UpdatePracticeBestRuns(P, D, Car);
 
     if (!Practice) {
         bool Over = Race.DurnMth == 1 ? D.FinalTime.GetValue(Car) > CurrentRaceTime : Laps >= CurrentRaceTime;

@@ -26,6 +26,7 @@
 #include "progression/DataFileDescriptions.h"
 #include "progression/DriverRaceRows.h"
 #include "progression/RaceResultFile.h"
+#include "race/PracticeBestLaps.h"
 #include "race/PracticeSessionForm.h"
 #include "race/RaceGridRefresh.h"
 #include "race/RaceState.h"
@@ -42,7 +43,6 @@
 #include <cmath>
 #include <limits>
 #include <numeric>
-#include <optional>
 #include <vector>
 
 namespace {
@@ -120,26 +120,6 @@ int MergeStartColumn(const TResizeLongintX2& Times, int Car)
     return LastMarker >= 0 ? LastMarker + 1 : Column;
 }
 
-// The non-consecutive best of the run that ends at column Last: the N shortest of its laps
-// (the lap into column 1 is no candidate, and no lap crosses an end marker); none until the run
-// holds N laps.
-std::optional<int32_t> RunBestLaps(const TResizeLongintX2& Times, int Car, int Last, int N)
-{
-    std::vector<int32_t> Laps;
-    for (int q = Last; q >= 2; --q) {
-        const int32_t To = Times.GetValue(Car, q);
-        const int32_t From = Times.GetValue(Car, q - 1);
-        if (From < 0)
-            break;
-        if (To > 0 && From > 0)
-            Laps.push_back(To - From);
-    }
-    if (N <= 0 || int(Laps.size()) < N)
-        return std::nullopt;
-    std::partial_sort(Laps.begin(), Laps.begin() + N, Laps.end());
-    return std::accumulate(Laps.begin(), Laps.begin() + N, int32_t(0));
-}
-
 // One car's times line into row Car from column Start; the bests follow each passing. False
 // when an item is not a number (the times before it stay).
 bool ReadTimes(const QStringList& Items, TResizeRunRaceDriver& Cars, int Car, int Start, int N)
@@ -163,24 +143,7 @@ bool ReadTimes(const QStringList& Items, TResizeRunRaceDriver& Cars, int Car, in
             break;
         }
         Times.SetValue(Car, c, int32_t(std::llround(Seconds * 1000)));
-        const int32_t Time = Times.GetValue(Car, c);
-        if (c >= N && N > 0) {
-            bool AllTimes = true;
-            for (int q = c - N; q <= c; ++q)
-                AllTimes = AllTimes && Times.GetValue(Car, q) > 0;
-            const int32_t Run = Time - Times.GetValue(Car, c - N);
-            if (AllTimes && Run < Cars.BestLapsConsecutive.GetValue(Car)) {
-                Cars.BestLapsConsecutive.SetValue(Car, Run);
-                Cars.BestLapNo.SetValue(Car, c);
-            }
-            const std::optional<int32_t> Best = RunBestLaps(Times, Car, c, N);
-            if (Best && *Best < Cars.BestLapsNonConsecutive.GetValue(Car))
-                Cars.BestLapsNonConsecutive.SetValue(Car, *Best);
-        }
-        if (c > 1 && Times.GetValue(Car, c - 1) > 0 && Time - Times.GetValue(Car, c - 1) < Cars.BestLap.GetValue(Car)) {
-            Cars.BestLap.SetValue(Car, Time - Times.GetValue(Car, c - 1));
-            Cars.BestLapNo.SetValue(Car, c);
-        }
+        TakePracticeCrossing(Cars, Car, c, N);
         ++c;
     }
     Times.SetValue(Car, c, -1);

@@ -4,6 +4,7 @@
 #include "kit/tvBoundaryRecorder.h"
 #include "kit/tvClock.h"
 #include "kit/tvCustomDialogForm.h"
+#include "kit/tvDateTime.h"
 #include "kit/tvDialogs.h"
 #include "kit/tvSpeech.h"
 #include "kit/tvUtilities.h"
@@ -15,6 +16,7 @@
 #include "model/ShellServices.h"
 #include "output/ColumnWidths.h"
 #include "output/PrintJob.h"
+#include "race/CloseRace.h"
 #include "race/LapRegistration.h"
 #include "race/RaceSession.h"
 #include "race/PracticeSessionForm.h"
@@ -178,7 +180,7 @@ TEST_F(PracticeSessionsTest, TheFileHoldsEachCarUpToTheLastNamedOneAndReadsBack)
     EXPECT_EQ(Cars(Read).AMBrcCarId.GetValue(1), 3);
     EXPECT_EQ(Cars(Read).Club.GetValue(1), QStringLiteral("Buggy"));
     EXPECT_EQ(Times(Read, 1), (QList<int32_t>{10000, 42500, 74250, -1}));
-    // The lap into column 1 is no candidate.
+    // The first crossing starts the timing; the laps are 32.500 and 31.750.
     EXPECT_EQ(Cars(Read).BestLap.GetValue(1), 31750);
     EXPECT_EQ(Cars(Read).BestLapNo.GetValue(1), 2);
     EXPECT_EQ(Cars(Read).BestLapsConsecutive.GetValue(1), 64250);
@@ -222,7 +224,7 @@ TEST_F(PracticeSessionsTest, MergedRunsStaySeparateAndKeepTheLowerBest)
     WriteSession(QStringLiteral("Practice Session03.dat"), {"9.5.3", "Buggy,3", "Alice,500,Buggy", "200,240,280,320,-1"});
     TResizeRunRace Race;
     ASSERT_TRUE(LoadPracticeSession(Race, InFolder(QStringLiteral("Practice Session01.dat")), false, false));
-    EXPECT_EQ(Cars(Race).BestLapsNonConsecutive.GetValue(1), NO_LAP_TIME);  // one lap counted: no run of 2 yet
+    EXPECT_EQ(Cars(Race).BestLapsNonConsecutive.GetValue(1), 58000);
     ASSERT_TRUE(LoadPracticeSession(Race, InFolder(QStringLiteral("Practice Session02.dat")), true, false));
     EXPECT_EQ(Times(Race, 1), (QList<int32_t>{10000, 40000, 68000, -1, 100000, 125000, 151000, -1}));
     EXPECT_EQ(Cars(Race).BestLap.GetValue(1), 25000);
@@ -569,6 +571,105 @@ TEST_F(PracticeSessionsTest, PrintingTheControlledPracticeJustSaved)
     const QList<int> S = ColumnStarts({{"Driver's Name", "Alice"}, {"MyLaps Number", "11"}, {"Class", "Buggy"},
                                        {"Best Lap", BestCell("28.000")}, {"Best Lap(s): (2)", BestCell("58.000")}});
     EXPECT_TRUE(Lines[2].endsWith(QStringLiteral(" | %1:30.000 | %2:28.000").arg(S[5]).arg(S[5] + 10))) << Lines[2].toStdString();
+}
+
+// The lines printed for the one session listed first in the chooser, named Text, best laps only.
+QStringList PrintChosenSession(TRecordedCalls& Recorded, const QString& Text)
+{
+    Recorded.Clear();
+    RunOnModalDialog([Text](TCustomDialogForm* Dialog) {
+        auto* Form = qobject_cast<TPracticeSessionForm*>(Dialog);
+        ASSERT_NE(Form, nullptr);
+        ASSERT_EQ(Form->SessionListBox->count(), 1);
+        ASSERT_EQ(Form->SessionListBox->item(0)->text(), Text);
+        Form->SessionListBox->item(0)->setSelected(true);
+        Form->OKButton->click();
+    });
+    PrintPracticeSession(QChar(PRACTICE_PRINT_CHOOSE), 0);
+    return PrintedLines(Recorded);
+}
+
+// The best lap and the best two laps of a printed row, as printed.
+QStringList PrintedBests(const QString& Line)
+{
+    QStringList Items = Line.split(QStringLiteral(" | "));
+    for (QString& Item : Items)
+        Item = Item.section(QLatin1Char(':'), 1);
+    return Items.mid(3, 2);
+}
+
+// One car's practice where the ways of counting used to part: its first lap is its best, a
+// missed crossing makes one long lap, and its best two laps in a row hold the first lap while
+// its two shortest do not lie together. The practice screen (laps typed on its grid), the
+// running session printed and the session file printed after the close all show one best lap
+// and one best run.
+TEST_F(PracticeSessionsTest, TheScreenAndThePrintedSessionShowTheSameBestLaps)
+{
+    struct TCase {
+        const char* Name;
+        bool Consecutive;
+        const char* GridBestRun;
+    };
+    const TCase Cases[] = {{"consecutive", true, "30.552"}, {"shortest two", false, "29.357"}};
+    // Laps of 14.357, 16.195, 30.448 (a crossing missed), 15.000 and 16.500.
+    const QList<int64_t> Crossings = {5000, 19357, 35552, 66000, 81000, 97500};
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        LivePreferences->PracticeBestLapsConsecutive = Case.Consecutive;
+        LivePreferences->PracticeShowFastestLap = true;
+        LivePreferences->PracticeShowTempVoltage = false;
+        // Saved on every lap: the chooser offers the running session only beside a saved one.
+        LivePreferences->SavePracticeSessionsEvery = 1;
+        QDir(Folder()).removeRecursively();
+        StartPracticeSession(true);
+        ASSERT_EQ(RaceRunningState, RUNNING_OPEN_PRACTICE);
+        ASSERT_TRUE(RunRaceForm);
+        MinimumLapTime = 0;
+        Running().Name.SetValue(1, QStringLiteral("Alice Brown"));
+        Running().AMBrc.SetValue(1, 501);
+        Running().PracticeClass.SetValue(1, QStringLiteral("Buggy"));
+        Running().CarWithDriver.SetValue(1, QLatin1Char('T'));
+        RunRaceForm->show();
+        const TTimeStamp Started = RaceStartTime;
+        for (const int64_t At : Crossings) {
+            AdvanceClockForTest(At - TimeStampDiff(Started, TimeStampNow()));
+            RunRaceForm->RunRaceTimerTimer();
+            ASSERT_EQ(CurrentRunRace->RaceElap, At);
+            QTest::keyClick(RunRaceForm->RaceGrid(), RacePreferences->CarKey.GetValue(1).toLower().toLatin1());
+        }
+        ASSERT_EQ(Running().LapsDone.GetValue(1), 5);
+
+        TtvStringGrid* const ClassGrid = RunRaceForm->PracticeClassGrid(0);
+        ASSERT_NE(ClassGrid, nullptr);
+        EXPECT_EQ(ClassGrid->Rows(0).mid(0, 6), (QStringList{"Pos", "Driver", "Laps", "Last", "Best 2", "Best Lap"}));
+        EXPECT_EQ(ClassGrid->Rows(1).mid(0, 6),
+                  (QStringList{"1", "Alice Brown", "5", "16.500", QString::fromLatin1(Case.GridBestRun), "14.357"}));
+        // The each-lap grid's best is the best two in a row.
+        EXPECT_EQ(RunRaceForm->EachLapGrid()->Cells(2, 1), QStringLiteral("16.500"));
+        EXPECT_EQ(RunRaceForm->EachLapGrid()->Cells(3, 1), QStringLiteral("30.552"));
+        EXPECT_EQ(Running().BestLapNo.GetValue(1), 1);
+        EXPECT_EQ(Running().BestLapsConsecutive.GetValue(1), 30552);
+        EXPECT_EQ(Running().BestLapsNonConsecutive.GetValue(1), 29357);
+
+        // The running session printed.
+        QStringList Lines = PrintChosenSession(Recorded, QStringLiteral("Current Session"));
+        ASSERT_EQ(Lines.size(), 3);
+        EXPECT_EQ(PrintedBests(Lines[1]), (QStringList{"Best Lap", "Best Lap(s): (2)"}));
+        EXPECT_EQ(PrintedBests(Lines[2]), (QStringList{"14.357", "30.552"}));
+
+        // The session closed, its file printed.
+        {
+            const TScopedSeam<TRaceCloseWaitRoutine> Wait(RaceCloseWait, [](int) { QCoreApplication::processEvents(); });
+            CheckCloseRace(CLOSE_FORCE_FINISH);
+        }
+        const QString File = PracticeSessionsMain + QLatin1Char(' ') + RaceRun.PracticeSessionStamp + PracticeSessionsExt;
+        ASSERT_TRUE(QFile::exists(InFolder(File))) << File.toStdString();
+        Lines = PrintChosenSession(Recorded, File);
+        ASSERT_EQ(Lines.size(), 3);
+        EXPECT_EQ(PrintedBests(Lines[2]), (QStringList{"14.357", "30.552"}));
+        delete RunRaceForm.data();
+        ResetRaceState();
+    }
 }
 
 TEST_F(PracticeSessionsTest, AutoSortTakesEachClassOfTheRestrictedPracticeOnce)
