@@ -67,6 +67,20 @@ protected:
         static const QStringList Names = {"Alice Brown", "Carl Dunn", "Eve Ford", "Gina Hart", "Ivan Jones", "Kate Lowe"};
         return Names;
     }
+    // The started race made a laps race of Laps laps, or without laps one timed by Minutes, with
+    // no minimum lap.
+    static void SetRaceLength(int Laps, int Minutes)
+    {
+        MinimumLapTime = 0;
+        if (Laps > 0) {
+            CurrentRunRace->DurnMth = 0;
+            CurrentRaceTime = Laps;
+            RaceRun.LeadingLaps = 0;
+        } else {
+            CurrentRunRace->DurnMth = 1;
+            CurrentRaceTime = Minutes * 60000;
+        }
+    }
 
 private:
     QString FOldBootFolder;
@@ -109,20 +123,6 @@ protected:
         LivePreferences->ForceFinishInterval = 0;
         LivePreferences->SaveRaceInterval = 0;
         LivePreferences->SuperPoleGap = 0;
-    }
-    // The started race made a laps race of Laps laps, or without laps one timed by Minutes, with
-    // no minimum lap.
-    static void SetRaceLength(int Laps, int Minutes)
-    {
-        MinimumLapTime = 0;
-        if (Laps > 0) {
-            CurrentRunRace->DurnMth = 0;
-            CurrentRaceTime = Laps;
-            RaceRun.LeadingLaps = 0;
-        } else {
-            CurrentRunRace->DurnMth = 1;
-            CurrentRaceTime = Minutes * 60000;
-        }
     }
     TResizeRunRaceDriver& Cars() const { return *CurrentRunRace->Drivers[0]; }
     QStringList ResultFiles(const QString& Pattern) const
