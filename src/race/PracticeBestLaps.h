@@ -73,4 +73,3 @@ inline void TakePracticeCrossing(TResizeRunRaceDriver& Cars, int Car, int Column
     std::partial_sort(Laps.begin(), Laps.begin() + N, Laps.end());
     PracticeBestLapsDetail::LowerTo(Cars.BestLapsNonConsecutive, Car, std::accumulate(Laps.begin(), Laps.begin() + N, int32_t(0)));
 }
-
