@@ -14,12 +14,12 @@
 namespace {
 
 constexpr int ConversionColumns = 4;
-constexpr int GridHeight = 180;
+constexpr int FrequenciesGridHeight = 180;
 
 TtvStringGrid* MakeGrid(QWidget* Parent, const QString& Name, int Columns, int FixedRows, int FixedCols)
 {
     TtvStringGrid* Grid = MakePageGrid(Parent, Name, Columns, FixedRows, FixedCols);
-    Grid->setMinimumHeight(GridHeight);
+    Grid->setMinimumHeight(FrequenciesGridHeight);
     return Grid;
 }
 
@@ -88,7 +88,7 @@ void TPreferencesFrequencyForm::PageCreated()
     BandColumn->addWidget(TurnDialLabel);
     TurnDialCheckListBox = new TtvCheckListBox(Tables);
     TurnDialCheckListBox->setObjectName(QStringLiteral("TurnDialCheckListBox"));
-    TurnDialCheckListBox->setMinimumHeight(GridHeight);
+    TurnDialCheckListBox->setMinimumHeight(FrequenciesGridHeight);
     TurnDialCheckListBox->setEnabled(!UserBoolean());
     BandColumn->addWidget(TurnDialCheckListBox);
     Row->addLayout(BandColumn, 2);

@@ -53,7 +53,7 @@ QString SpeechVoiceShown(const QString& VoiceName)
 
 namespace {
 
-constexpr int GridHeight = 420;
+constexpr int SoundsGridHeight = 420;
 constexpr int BarWidth = 220;
 // The columns the grid writes for a row's sound.
 constexpr int SourceColumn = 2;
@@ -96,7 +96,7 @@ void TPreferencesSoundsFilesForm::PageCreated()
     auto* Column = new QVBoxLayout(Panel);
     Column->setContentsMargins(0, 0, 0, 0);
     SoundFilesStringGrid = MakePageGrid(Panel, SoundFilesGridName, SoundFilesColumns, 1, 0);
-    SoundFilesStringGrid->setMinimumHeight(GridHeight);
+    SoundFilesStringGrid->setMinimumHeight(SoundsGridHeight);
     const QStringList Headings = SoundFilesHeadings();
     const QList<int> Widths = SoundFilesColumnWidths();
     SoundFilesStringGrid->SetRows(0, Headings);

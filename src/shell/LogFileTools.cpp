@@ -11,6 +11,7 @@
 #include "kit/tvVariableBinding.h"
 #include "model/GlobalData.h"
 #include "progression/RequestData.h"
+#include "shell/BootFolder.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -24,7 +25,6 @@ QString LogSenderName;
 
 namespace {
 
-const QString BootLogName = QStringLiteral("Boot.log");
 constexpr int ReferenceDays = 3650;
 constexpr int SameDayCharacters = 19;
 
