@@ -880,6 +880,7 @@ void TResizeLongintX2::SetValue(int pvIndex1, int pvIndex2, int32_t pvValue)
         Set2(FData, pvIndex1, pvIndex2, pvValue, FDefault);
 }
 
+int TResizeLongintX2::GetLength() const { return Allocated(FData); }
 int TResizeLongintX2::GetLength(int Index1) const { return LastNonDefaultOf(FData, Index1, FDefault); }
 
 void TResizeLongintX2::CopyTo(TResizeLongintX2* pvDestn) const

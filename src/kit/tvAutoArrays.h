@@ -266,6 +266,7 @@ public:
     void Clear(int pvIndex1);
     int32_t GetValue(int Index1, int Index2) const;
     void SetValue(int pvIndex1, int pvIndex2, int32_t pvValue);
+    int GetLength() const;            // row count
     int GetLength(int Index1) const;  // last non-default
     void CopyTo(TResizeLongintX2* pvDestn) const;
     void CopyTo(int posfrom, int posto, TResizeLongintX2* destn) const;

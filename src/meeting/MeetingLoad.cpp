@@ -44,6 +44,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -155,6 +156,112 @@ bool OfferBackupOfNewestResult(const QString& FileName)
 
 } // namespace
 
+TSeam<TMeetingRaceFileRead> MeetingRaceFileRead;
+
+// A race as read from its file, with what its reading depended on.
+struct TKeptRaceResults::TStore {
+    struct TKept {
+        QString Inputs;
+        std::unique_ptr<TResizeRunRace> Race;
+    };
+    std::map<QString, TKept> Races;
+};
+
+namespace {
+
+TKeptRaceResults::TStore* KeptRaces = nullptr;
+
+// What the reading of FileName depends on besides the file itself: the entries file (the cars
+// take their entry flags from it) and the settings the reader uses.
+QString MeetingLoadReadInputs(const QString& FileName)
+{
+    const auto Stamp = [](const QString& Name) {
+        const QFileInfo Info(Name);
+        return QString::number(Info.size()) + QLatin1Char('/')
+               + QString::number(Info.lastModified().toMSecsSinceEpoch());
+    };
+    QString Inputs = Stamp(FileName) + QLatin1Char(' ') + Stamp(EntriesFileName(SaveDirectory)) + QLatin1Char(' ')
+                     + QString::number(NumberOfHeatRounds) + QLatin1Char(' ')
+                     + QString::number(LivePreferences->MaximumCarsInRace) + QLatin1Char(' ');
+    for (int Car = 1; Car <= LivePreferences->MaximumCarsInRace; ++Car)
+        Inputs += LivePreferences->CarKey.GetValue(Car);
+    return Inputs;
+}
+
+// Every value of Race, position 0 of every array included (a table copy leaves out a row that
+// holds nothing beyond it).
+std::unique_ptr<TResizeRunRace> MeetingLoadDuplicate(const TResizeRunRace& Race)
+{
+    auto Copy = std::make_unique<TResizeRunRace>();
+#define TARVEX_DUPLICATE(Kind, Column, Default, Rule) To.Column = From.Column;
+    Copy->Drivers.clear();
+    for (const std::unique_ptr<TResizeRunRaceDriver>& Team : Race.Drivers) {
+        if (!Team) {
+            Copy->Drivers.emplace_back();
+            continue;
+        }
+        auto Table = std::make_unique<TResizeRunRaceDriver>();
+        const TResizeRunRaceDriver& From = *Team;
+        TResizeRunRaceDriver& To = *Table;
+        TARVEX_RUN_RACE_DRIVER_COLUMNS(TARVEX_DUPLICATE)
+        Copy->Drivers.push_back(std::move(Table));
+    }
+    {
+        const TResizeRunRaceHistory& From = Race.History;
+        TResizeRunRaceHistory& To = Copy->History;
+        TARVEX_RUN_RACE_HISTORY_COLUMNS(TARVEX_DUPLICATE)
+    }
+#undef TARVEX_DUPLICATE
+    Copy->CleanResult = Race.CleanResult;
+    Copy->TmpClean = Race.TmpClean;
+#define TARVEX_DUPLICATE_VALUE(Type, Value, Initial) Copy->Value = Race.Value;
+    TARVEX_RUN_RACE_HEADER_VALUES(TARVEX_DUPLICATE_VALUE)
+#undef TARVEX_DUPLICATE_VALUE
+    return Copy;
+}
+
+// The race of FileName as read before, when it is kept and still stands for the file.
+std::unique_ptr<TResizeRunRace> TakeKeptRace(const QString& FileName)
+{
+    if (!KeptRaces)
+        return nullptr;
+    const auto Found = KeptRaces->Races.find(FileName);
+    if (Found == KeptRaces->Races.end())
+        return nullptr;
+    std::unique_ptr<TResizeRunRace> Race = std::move(Found->second.Race);
+    const bool Current = Found->second.Inputs == MeetingLoadReadInputs(FileName);
+    KeptRaces->Races.erase(Found);
+    return Current ? std::move(Race) : nullptr;
+}
+
+// Reads FileName, or takes the race kept from an earlier read of it; keeps what it reads for
+// the next load.
+bool ReadMeetingRace(std::unique_ptr<TResizeRunRace>& Race, const QString& FileName)
+{
+    Race = TakeKeptRace(FileName);
+    if (Race)
+        return true;
+    if (const TMeetingRaceFileRead Told = MeetingRaceFileRead.Get())
+        Told(FileName);
+    if (!LoadRaceResult(Race, FileName, false, false))
+        return false;
+    if (KeptRaces)
+        KeptRaces->Races[FileName] = {MeetingLoadReadInputs(FileName), MeetingLoadDuplicate(*Race)};
+    return true;
+}
+
+} // namespace
+
+TKeptRaceResults::TKeptRaceResults() : FStore(std::make_unique<TStore>()), FPrevious(KeptRaces)
+{
+    KeptRaces = FStore.get();
+}
+
+TKeptRaceResults::~TKeptRaceResults()
+{
+    KeptRaces = FPrevious;
+}
+
 void GetRD(TMeetingReloadParts Parts, uint16_t& Newest, uint16_t& SecondNewest, bool Quiet)
 {
     LogEnter(ReloadLog + QStringLiteral(", ") + QString::number(Parts));
@@ -213,7 +320,7 @@ void GetRD(TMeetingReloadParts Parts, uint16_t& Newest, uint16_t& SecondNewest, 
             }
             std::unique_ptr<TResizeRunRace> Race;
             // A damaged file is no race run: it neither counts nor feeds the records.
-            if (!LoadRaceResult(Race, FileName, false, false)) {
+            if (!ReadMeetingRace(Race, FileName)) {
                 LogText(ReloadLog, QStringLiteral("Unreadable: ") + FileName);
                 AddStatusBarMessage(QStringLiteral("Race result file could not be read, left out: ") + QFileInfo(FileName).fileName(),
                                     QStringLiteral("H"));

@@ -2,7 +2,12 @@
 // Opening the meeting of the current meeting folder: its entries, then what the race result
 // files say about the races already run.
 
+#include "kit/tvSeam.h"
+
+#include <QString>
 #include <cstdint>
+#include <functional>
+#include <memory>
 
 // Loads the meeting of SaveDirectory: the entries file (a folder without one starts a new
 // meeting there, said on the status bar unless Quiet), then the state of the races already run
@@ -25,3 +30,26 @@ inline constexpr TMeetingReloadParts ReloadPersonalBestsOfDay = 128;
 // race is not in the running order, or is left as the operator's choice of the next race when
 // no race row matches it).
 void GetRD(TMeetingReloadParts Parts, uint16_t& Newest, uint16_t& SecondNewest, bool Quiet);
+
+// Told of each race result file a meeting load reads from disk.
+using TMeetingRaceFileRead = std::function<void(const QString& FileName)>;
+extern TSeam<TMeetingRaceFileRead> MeetingRaceFileRead;
+
+// While one lives, GetRD keeps each race result it reads, and the next GetRD takes the kept
+// race instead of reading the file again, as long as the file, the entries file and the settings
+// the reading depends on are as they were. The boot holds one from the start-up wizard's look at
+// the meeting to the load of it, so that each file is read once.
+class TKeptRaceResults {
+public:
+    TKeptRaceResults();
+    ~TKeptRaceResults();
+    TKeptRaceResults(const TKeptRaceResults&) = delete;
+    TKeptRaceResults& operator=(const TKeptRaceResults&) = delete;
+
+    // The races kept, by file name.
+    struct TStore;
+
+private:
+    std::unique_ptr<TStore> FStore;
+    TStore* FPrevious;
+};

@@ -1,5 +1,7 @@
 #include "model/RunRaceTables.h"
 
+#include <algorithm>
+
 namespace {
 
 // The highest car index an array may hold.
@@ -19,8 +21,10 @@ void TResizeRunRaceDriver::CopyTo(TResizeRunRaceDriver* pvDestn) const
     TARVEX_RUN_RACE_DRIVER_COLUMNS(TARVEX_COPY_WHOLE_COLUMN)
     // The whole copy passes over rows that hold only position 0, the car's starting value;
     // write those once more. A row the source lacks reads 0 and is left alone, so that the
-    // destination's cars beyond the source keep their rows as the whole copy leaves them.
-    for (int Car = 1; Car <= MaximumRows; ++Car) {
+    // destination's cars beyond the source keep their rows as the whole copy leaves them: only
+    // the source's own rows need a look.
+    const int Rows = std::min(RaceTimes.GetLength(), MaximumRows);
+    for (int Car = 1; Car <= Rows; ++Car) {
         const int32_t StartValue = RaceTimes.GetValue(Car, 0);
         if (StartValue != 0)
             pvDestn->RaceTimes.SetValue(Car, 0, StartValue);

@@ -16,6 +16,8 @@
 #include <QLocale>
 #include <cmath>
 #include <memory>
+#include <utility>
+#include <vector>
 
 bool WarnLowDiskSpace = true;
 bool WarnBlankFlagDrivers = true;
@@ -179,12 +181,16 @@ void CheckForDuplicateRaces()
         return;
     std::vector<TDupRaceData> List;
     GatherCheckDuplicate(List);
+    // Every file is compared with every other: each class name and group put in capitals once.
+    std::vector<std::pair<QString, QChar>> Keys;
+    Keys.reserve(List.size());
+    for (const TDupRaceData& Race : List)
+        Keys.emplace_back(TrimUpper(Race.ClassName), Race.Group.toUpper());
     for (size_t i = 1; i < List.size(); ++i) {
         const TDupRaceData& A = List[i];
         for (size_t j = 1; j < List.size(); ++j) {
             const TDupRaceData& B = List[j];
-            if (i == j || TrimUpper(A.ClassName) != TrimUpper(B.ClassName) || A.Group.toUpper() != B.Group.toUpper()
-                || A.Round != B.Round || A.LegNo != B.LegNo)
+            if (i == j || A.Round != B.Round || A.LegNo != B.LegNo || Keys[i] != Keys[j])
                 continue;
             const QString Where = A.Round > NumberOfHeatRounds
                                       ? (A.LegNo > 1 ? QStringLiteral(" Final Leg:") + QString::number(A.LegNo) : QString())

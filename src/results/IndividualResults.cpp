@@ -205,9 +205,12 @@ int FindIndividualResult(const QString& RaceName, const QString& DriverName)
 {
     const QString Key = KeyOf(RaceName, DriverName).trimmed();
     const int Count = IndividualResults->RaceDriverDetail.GetLength();
-    for (int Entry = 1; Entry <= Count; ++Entry)
-        if (IndividualResults->RaceDriverDetail.GetValue(Entry).trimmed().compare(Key, Qt::CaseInsensitive) == 0)
+    // Asked for every car of every race a load reads: compared in place, without a copy each.
+    for (int Entry = 1; Entry <= Count; ++Entry) {
+        const QString Detail = IndividualResults->RaceDriverDetail.GetValue(Entry);
+        if (QStringView(Detail).trimmed().compare(Key, Qt::CaseInsensitive) == 0)
             return Entry;
+    }
     return Count + 1;
 }
 

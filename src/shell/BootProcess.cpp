@@ -36,6 +36,7 @@
 #include "model/GlobalData.h"
 #include "meeting/ApplyPreferences.h"
 #include "meeting/MeetingEntries.h"
+#include "meeting/MeetingLoad.h"
 #include "model/PreferenceFile.h"
 #include "meeting/MeetingRoutines.h"
 #include "preferences/LoadPreferences.h"
@@ -658,6 +659,9 @@ void BootProcess()
     QFile::remove(BootFailedMarkerFile());
     bool WizardOpenedSetup = false;
     bool WizardLoadedMeeting = false;
+    // The start-up wizard's look at the meeting reads its race result files; the load that
+    // follows (the wizard's or the automatic start's) takes the races from that reading.
+    const TKeptRaceResults ReadOnce;
     if (!WasRestarted && LivePreferences->UseStartupWizard && !TestMeetingSetUp)
         StartupWizard(WizardOpenedSetup, &WizardLoadedMeeting);
     if (!TestMeetingSetUp && !WizardOpenedSetup) {

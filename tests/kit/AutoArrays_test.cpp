@@ -582,6 +582,18 @@ TEST(ResizeLongintX2, ClearOneRowKeepsTheOthersInPlace)
     EXPECT_EQ(Array.GetLength(2), 3);
 }
 
+TEST(ResizeLongintX2, RowCountIsTheHighestRowWrittenEvenWhenCleared)
+{
+    TResizeLongintX2 Array(-1);
+    EXPECT_EQ(Array.GetLength(), 0);
+    Array.SetValue(3, 0, 7);
+    EXPECT_EQ(Array.GetLength(), 3);
+    Array.Clear(3);
+    EXPECT_EQ(Array.GetLength(), 3) << "the row stays, empty";
+    Array.Clear();
+    EXPECT_EQ(Array.GetLength(), 0);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Three dimensions, class by class
 

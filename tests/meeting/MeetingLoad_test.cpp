@@ -28,6 +28,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -458,6 +460,102 @@ TEST_F(TMeetingLoadTest, AnOldVersionResultLoadsBesideNewOnes)
     EXPECT_EQ(Newest, 5);
     EXPECT_EQ(Second, 1);
     EXPECT_EQ(OverallRaceNumber, 1);
+}
+
+// What a load with its prompts leaves: the next race, the races counted, each driver's figures
+// of each round and the personal bests.
+QStringList LoadedMeetingState()
+{
+    QStringList State{QString::number(OverallRaceNumber), QString::number(MeetingRaces), QString::number(MeetingStartSeconds)};
+    const TResizeIndividualDriverResults& Store = *IndividualResults;
+    for (int Entry = 1; Entry <= Store.RaceDriverDetail.GetLength(); ++Entry)
+        for (int Round = 1; Round <= 2; ++Round) {
+            QStringList Values{Store.RaceDriverDetail.GetValue(Entry), QString::number(Store.RacePosition.GetValue(Entry, Round)),
+                               QString::number(Store.DriverLaps.GetValue(Entry, Round)),
+                               QString::number(Store.BestLap.GetValue(Entry, Round)),
+                               QString::number(Store.AverageLap.GetValue(Entry, Round)),
+                               QString::number(Store.Consistency0.GetValue(Entry, Round))};
+            for (int Lap = 0; Lap <= 5; ++Lap)
+                Values << QString::number(Store.DriverLapTimes.GetValue(Entry, Round, Lap));
+            State << Values.join(QLatin1Char(','));
+        }
+    for (int Row = 1; Row <= 3; ++Row)
+        for (int Slot = 1; Slot <= 2; ++Slot)
+            State << QStringLiteral("%1,%2,%3,%4")
+                         .arg(RaceEntries->PbLaps.GetValue(Row, Slot))
+                         .arg(RaceEntries->PbTime.GetValue(Row, Slot))
+                         .arg(RaceEntries->PbdLaps.GetValue(Row, Slot))
+                         .arg(RaceEntries->PbdTime.GetValue(Row, Slot));
+    return State;
+}
+
+// The start-up wizard's quiet look at the meeting, then the load with its prompts: the load
+// takes the races the look read, and leaves the meeting as a load of its own does.
+TEST_F(TMeetingLoadTest, AKeptReadingServesTheNextLoadAlike)
+{
+    SetUpMeeting();
+    for (int Run = 1; Run <= 4; ++Run)
+        SaveRace(Run, Today(9, 10 * Run));
+    QStringList Read;
+    const TScopedSeam Told(MeetingRaceFileRead,
+                           TMeetingRaceFileRead([&Read](const QString& Name) { Read << QFileInfo(Name).fileName(); }));
+    LoadMeetingData(false);
+    const QStringList Alone = LoadedMeetingState();
+    ASSERT_GT(IndividualResults->RaceDriverDetail.GetLength(), 0);
+    LoadMeetingData(true);
+    EXPECT_EQ(Read.size(), 8) << "each load reads every file";
+
+    Read.clear();
+    const TKeptRaceResults Kept;
+    LoadMeetingData(true);
+    EXPECT_EQ(Read, (QStringList{"Race Result01.dat", "Race Result02.dat", "Race Result03.dat", "Race Result04.dat"}));
+    LoadMeetingData(false);
+    EXPECT_EQ(Read.size(), 4) << "the load took the races of the look";
+    EXPECT_EQ(LoadedMeetingState(), Alone);
+    // A kept race serves one load: the one after reads the files again.
+    LoadMeetingData(false);
+    EXPECT_EQ(Read.size(), 8);
+    EXPECT_EQ(LoadedMeetingState(), Alone);
+}
+
+// A file, the entries or a setting that the reading depends on changed since the look: what it
+// touches is read again.
+TEST_F(TMeetingLoadTest, WhatChangedSinceAKeptReadingIsReadAgain)
+{
+    SetUpMeeting();
+    for (int Run = 1; Run <= 3; ++Run)
+        SaveRace(Run, Today(9, 10 * Run));
+    const QStringList All{"Race Result01.dat", "Race Result02.dat", "Race Result03.dat"};
+    const int Cars = LivePreferences->MaximumCarsInRace;
+    const QChar Key = LivePreferences->CarKey.GetValue(2);
+    const struct {
+        const char* Change;
+        std::function<void()> Make;
+        QStringList Again;
+    } Cases[] = {
+        {"nothing", [] {}, {}},
+        {"a result file", [this] { Date(ResultFile(2), 5); }, {"Race Result02.dat"}},
+        {"the entries file", [this] { Date(EntriesFileName(SaveDirectory), 5); }, All},
+        {"the cars in a race", [] { LivePreferences->MaximumCarsInRace += 1; }, All},
+        {"a car's key", [] { LivePreferences->CarKey.SetValue(2, QLatin1Char('#')); }, All},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Change);
+        QStringList Read;
+        const TScopedSeam Told(MeetingRaceFileRead,
+                               TMeetingRaceFileRead([&Read](const QString& Name) { Read << QFileInfo(Name).fileName(); }));
+        {
+            const TKeptRaceResults Kept;
+            LoadMeetingData(true);
+            ASSERT_EQ(Read, All);
+            Read.clear();
+            Case.Make();
+            LoadMeetingData(true);
+            EXPECT_EQ(Read, Case.Again);
+        }
+        LivePreferences->MaximumCarsInRace = Cars;
+        LivePreferences->CarKey.SetValue(2, Key);
+    }
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "kit/tvCustomDialogForm.h"
 #include "kit/tvDialogs.h"
 #include "kit/tvFolderChooser.h"
+#include "meeting/MeetingLoad.h"
 #include "meeting/MeetingRoutines.h"
 #include "model/EntriesFile.h"
 #include "model/GlobalData.h"
@@ -12,6 +13,7 @@
 #include "model/RaceClassTable.h"
 #include "setup/MeetingsScreen.h"
 #include "setup/RunningOrder.h"
+#include "shell/AutoStartup.h"
 #include "shell/MainForm.h"
 #include "support/TestSupport.h"
 
@@ -20,6 +22,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
@@ -222,6 +225,48 @@ TEST_F(StartupWizardTest, TheBootLearnsWhetherTheMeetingWasContinued)
         StartupWizard(Opened, &Loaded);
         EXPECT_EQ(Loaded, Case.Loaded) << Case.Given.Choice << " " << Case.Given.ModalResult;
         EXPECT_FALSE(Opened);
+    }
+}
+
+// The boot keeps what the wizard's look at the meeting read for the load that follows it: the
+// wizard's own ("Continue meeting") or, after "Close Wizard", the automatic start's.
+TEST_F(StartupWizardTest, TheLookAndTheLoadAfterItReadEachResultFileOnce)
+{
+    MakeMeeting();
+    // Two races of the meeting's class: the stored results of a Buggy class made Touring.
+    const QStringList Files{QStringLiteral("Race Result01.dat"), QStringLiteral("Race Result02.dat")};
+    const QStringList Fixtures{QStringLiteral("eight_cars_round1.dat"), QStringLiteral("small_race.dat")};
+    for (int i = 0; i < Files.size(); ++i) {
+        QFile Fixture(QStringLiteral(TARVEX_TEST_FIXTURES "/raceresults/") + Fixtures[i]);
+        ASSERT_TRUE(Fixture.open(QIODevice::ReadOnly));
+        QByteArray Text = Fixture.readAll();
+        ASSERT_TRUE(Text.contains("\nBuggy,A,"));
+        Text.replace("\nBuggy,A,", "\nTouring,A,");
+        QFile Result(QDir(SaveDirectory).filePath(Files[i]));
+        ASSERT_TRUE(Result.open(QIODevice::WriteOnly));
+        ASSERT_EQ(Result.write(Text), Text.size());
+    }
+    const struct {
+        TDialogAnswer Given;
+        int AutomaticStart;  // "Load meeting" after the wizard closed without one
+    } Cases[] = {{TDialogAnswer::Radio(0), 0}, {TDialogAnswer::Radio(4), 2}};
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Given.Choice);
+        TScriptedDialogs Dialogs;
+        Dialogs.SetDefaultAnswer(TDialogAnswer::Yes());
+        Dialogs.Answer(Case.Given);
+        QStringList Read;
+        const TScopedSeam Told(MeetingRaceFileRead,
+                               TMeetingRaceFileRead([&Read](const QString& Name) { Read << QFileInfo(Name).fileName(); }));
+        {
+            const TKeptRaceResults ReadOnce;
+            bool Opened = true;
+            bool Loaded = false;
+            StartupWizard(Opened, &Loaded);
+            RunAutoStartupOption(Case.AutomaticStart, Loaded);
+        }
+        EXPECT_EQ(Read, Files);
+        EXPECT_EQ(MeetingRaces, 2) << "the meeting was loaded";
     }
 }
 
