@@ -223,6 +223,12 @@ void KeepWindowOnScreen(QWidget* Window)
     const QScreen* Screen = Window->screen() ? Window->screen() : QGuiApplication::primaryScreen();
     if (Screen == nullptr)
         return;
+    // A window not sized by anyone takes its natural size as it shows: taken now, so that it is
+    // kept inside the screen at the size it will have.
+    if (!Window->isVisible() && !Window->testAttribute(Qt::WA_Resized)) {
+        Window->adjustSize();
+        Window->setAttribute(Qt::WA_Resized, false);
+    }
     QMargins Frame = Window->windowHandle() ? Window->windowHandle()->frameMargins() : QMargins();
     if (Frame.isNull() && !Window->isVisible())
         Frame = AssumedWindowFrame;
@@ -230,6 +236,13 @@ void KeepWindowOnScreen(QWidget* Window)
     const QRect Bounds(Window->pos() + QPoint(Frame.left(), Frame.top()), Window->size());
     const QSize Minimum = Window->minimumSize().expandedTo(Window->minimumSizeHint());
     const QRect Kept = KeepBoundsInArea(Bounds, Minimum, Frame, Screen->availableGeometry());
+    // A window about to show is placed by its client area, inside the frame it is assumed to get:
+    // until the window manager has framed it, a position may be read as the frame's or as the
+    // client's, and read as the client's the frame would reach above the screen.
+    if (!Window->isVisible()) {
+        Window->setGeometry(Kept);
+        return;
+    }
     if (Kept.size() != Bounds.size())
         Window->resize(Kept.size());
     if (Kept.topLeft() != Bounds.topLeft())
