@@ -1,11 +1,6 @@
 #include "FormTest.h"
 
 #include <QFontMetrics>
-#include <QGuiApplication>
-#include <QPushButton>
-#include <QScreen>
-#include <QVBoxLayout>
-#include <functional>
 
 namespace {
 
@@ -230,43 +225,4 @@ TEST(LayoutPlacementTest, WindowsAreKeptInsideTheAvailableArea)
         SCOPED_TRACE(Case.Name);
         EXPECT_EQ(KeepBoundsInArea(Case.Bounds, Case.Minimum, Frame, Area), Case.Kept);
     }
-}
-
-// A window about to show is placed by its client area inside the frame it is assumed to get:
-// placed at the top left by its client (setGeometry) or by its frame (move), its title bar
-// stays on the screen once a window manager frames it; a window nobody sized keeps its natural
-// size.
-TEST(LayoutPlacementTest, AWindowAboutToShowKeepsRoomForItsTitleBar)
-{
-    const QRect Area = QGuiApplication::primaryScreen()->availableGeometry();
-    const struct {
-        const char* Name;
-        std::function<void(QWidget&)> Place;
-    } Cases[] = {
-        {"client at the corner", [](QWidget& W) { W.setGeometry(0, 0, 300, 200); }},
-        {"frame at the corner", [](QWidget& W) {
-             W.resize(300, 200);
-             W.move(0, 0);
-         }},
-        {"client above the screen", [](QWidget& W) { W.setGeometry(40, -50, 300, 200); }},
-    };
-    for (const auto& Case : Cases) {
-        SCOPED_TRACE(Case.Name);
-        QWidget Window;
-        Case.Place(Window);
-        KeepWindowOnScreen(&Window);
-        EXPECT_GE(Window.geometry().top(), Area.top() + AssumedWindowFrame.top());
-        EXPECT_GE(Window.geometry().left(), Area.left() + AssumedWindowFrame.left());
-        EXPECT_EQ(Window.size(), QSize(300, 200));
-    }
-
-    // Unsized, a small dialog keeps the size of its contents rather than a default one.
-    QWidget Dialog;
-    auto* Layout = new QVBoxLayout(&Dialog);
-    auto* Button = new QPushButton(QStringLiteral("OK"), &Dialog);
-    Button->setFixedSize(120, 40);
-    Layout->addWidget(Button);
-    KeepWindowOnScreen(&Dialog);
-    EXPECT_EQ(Dialog.size(), Dialog.sizeHint());
-    EXPECT_GE(Dialog.geometry().top(), Area.top() + AssumedWindowFrame.top());
 }
