@@ -641,6 +641,61 @@ TEST_P(TMeetingRestartTest, ARestartFindsTheRaceCountAndTheGridsAsTheyWere)
     EXPECT_TRUE(Dialogs.Failures().isEmpty()) << qPrintable(Dialogs.Failures().join(QLatin1Char('\n')));
 }
 
+// A bump-up final: the B final's winner is promoted into the A final's grid as the B final's
+// results close; a restart finds him there and the race count as it was.
+TEST_F(TMeetingRestartTest, ARestartFindsADriverPromotedIntoTheHigherFinal)
+{
+    RaceData->Clear();
+    RaceEntries->Clear();
+    OverallRaces->Clear();
+    const char Groups[] = {'A', 'B'};
+    for (int Row = 1; Row <= 2; ++Row) {
+        RaceData->Name.SetValue(Row, QStringLiteral("Truck"));
+        RaceData->Group.SetValue(Row, QLatin1Char(Groups[Row - 1]));
+        RaceData->Method.SetValue(Row, QChar(RACE_METHOD_BUMP_UPS));
+        RaceData->NumberHeats.SetValue(Row, 1);
+        RaceData->NumberFinals.SetValue(Row, 1);
+        for (int Slot = 1; Slot <= 2; ++Slot)
+            RaceEntries->Name.SetValue(Row, Slot, QStringLiteral("Driver %1%2").arg(Row).arg(Slot));
+    }
+    // One driver goes up from the B final.
+    RaceData->InEachGroupAfterSorting.SetValue(2, 1, 1);
+    RaceData->Name.SetValue(3, QStringLiteral("Stock"));
+    RaceData->NumberHeats.SetValue(3, 1);
+    RaceData->NumberFinals.SetValue(3, 0);
+    for (int Slot = 1; Slot <= 2; ++Slot)
+        RaceEntries->Name.SetValue(3, Slot, QStringLiteral("Driver 3%1").arg(Slot));
+    // A Stock heat, then the B final and the A final.
+    const int Rows[] = {3, 2, 1};
+    for (int n = 1; n <= 3; ++n) {
+        OverallRaces->RacePointer.SetValue(n, int32_t(Rows[n - 1]));
+        OverallRaces->RoundNo.SetValue(n, int32_t(n == 1 ? 1 : NumberOfHeatRounds + 1));
+        OverallRaces->RaceTime.SetValue(n, 5);
+    }
+    ASSERT_TRUE(SaveEntries(false));
+    Dialogs.SetDefaultAnswer(TDialogAnswer::Yes());
+
+    RunNextRace(10);
+    RunNextRace(20);
+    // The A final's drivers, slot by slot.
+    const auto FinalA = [] {
+        QStringList Names;
+        for (int Slot = 1; Slot <= LivePreferences->MaximumCarsInRace; ++Slot)
+            Names << RaceEntries->Name.GetValue(1, Slot);
+        return Names;
+    };
+    const QStringList Grid = FinalA();
+    // The B final's faster driver joined the A final.
+    EXPECT_TRUE(Grid.contains(QStringLiteral("Driver 22"))) << qPrintable(Grid.join(QLatin1Char(',')));
+    const QString Running = RacesCompleted();
+    EXPECT_EQ(Running, QStringLiteral("2 of 3"));
+
+    LoadMeetingData(true);
+    EXPECT_EQ(OverallRaceNumber, 3);
+    EXPECT_EQ(RacesCompleted(), Running);
+    EXPECT_EQ(FinalA(), Grid);
+}
+
 INSTANTIATE_TEST_SUITE_P(RacesRun, TMeetingRestartTest,
                          ::testing::Combine(::testing::Values(2, 3, 4, 6), ::testing::Bool()));
 
