@@ -23,7 +23,7 @@ double ColoursLuminance(const QColor& Colour)
 // Pure black and white: one of the two always reads, on any background.
 const QColor ColoursDarkText(0x00, 0x00, 0x00);
 const QColor ColoursLightText(0xFF, 0xFF, 0xFF);
-// The share of the text colour in a disabled caption's colour.
+// The share of the text colour in a disabled caption's colour, at least.
 constexpr double DisabledTextWeight = 0.6;
 
 QColor ColoursMix(const QColor& First, const QColor& Second, double Weight)
@@ -53,9 +53,22 @@ QColor ReadableTextOn(const QColor& Background, const QColor& Wanted)
     return ContrastRatio(Wanted, Background) >= ReadableContrast ? Wanted : ReadableTextOn(Background);
 }
 
+QColor FadedTextOn(const QColor& Background, const QColor& Text)
+{
+    // Faded as far as reading allows.
+    for (double Weight = DisabledTextWeight; Weight < 1.0; Weight += 0.05) {
+        const QColor Faded = ColoursMix(Text, Background, Weight);
+        if (ContrastRatio(Faded, Background) >= ReadableContrast)
+            return Faded;
+    }
+    return Text;
+}
+
 void SetReadableWindowColours(QPalette& Palette, const QColor& Background)
 {
-    const QColor Text = ReadableTextOn(Background, Palette.color(QPalette::WindowText));
+    // The active colour: a palette taken from a disabled or inactive widget reads its own group
+    // first, which would make the faded colour of an earlier call the text.
+    const QColor Text = ReadableTextOn(Background, Palette.color(QPalette::Active, QPalette::WindowText));
     for (const QPalette::ColorGroup Group : {QPalette::Active, QPalette::Inactive}) {
         Palette.setColor(Group, QPalette::Window, Background);
         Palette.setColor(Group, QPalette::Button, Background);
@@ -65,8 +78,8 @@ void SetReadableWindowColours(QPalette& Palette, const QColor& Background)
         Palette.setColor(Group, QPalette::LinkVisited,
                          ReadableTextOn(Background, Palette.color(Group, QPalette::LinkVisited)));
     }
-    // Disabled captions are paler than the others, but still stand apart from the ground.
-    const QColor Faded = ColoursMix(Text, Background, DisabledTextWeight);
+    // Disabled captions are paler than the others, but still read on the ground.
+    const QColor Faded = FadedTextOn(Background, Text);
     Palette.setColor(QPalette::Disabled, QPalette::Window, Background);
     Palette.setColor(QPalette::Disabled, QPalette::Button, Background);
     for (const QPalette::ColorRole Role : {QPalette::WindowText, QPalette::ButtonText})
@@ -98,6 +111,10 @@ QString FrameLinkStyleSheet()
 QList<TColourPair> ProgramColourPairs()
 {
     using namespace ProgramColour;
+    // The captions a tool bar gets on its cream, starting from the program palette's light text.
+    QPalette ToolBarCaptions;
+    ToolBarCaptions.setColor(QPalette::WindowText, FrameText);
+    SetReadableWindowColours(ToolBarCaptions, ToolBar);
     return {
         {QStringLiteral("window text"), FrameText, Frame},
         {QStringLiteral("button text"), FrameText, Button},
@@ -122,5 +139,9 @@ QList<TColourPair> ProgramColourPairs()
         {QStringLiteral("note"), FieldText, Note},
         {QStringLiteral("quiet text on the frame"), QuietOnFrame, Frame},
         {QStringLiteral("alert text on the frame"), AlertOnFrame, Frame},
+        {QStringLiteral("tool bar caption"), ToolBarCaptions.color(QPalette::Active, QPalette::ButtonText), ToolBar},
+        {QStringLiteral("tool bar caption, window inactive"), ToolBarCaptions.color(QPalette::Inactive, QPalette::ButtonText),
+         ToolBar},
+        {QStringLiteral("tool bar caption, disabled"), ToolBarCaptions.color(QPalette::Disabled, QPalette::ButtonText), ToolBar},
     };
 }

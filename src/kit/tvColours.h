@@ -20,6 +20,9 @@ QColor ReadableTextOn(const QColor& Background);
 // Wanted as the text colour on Background when it reads there; otherwise ReadableTextOn.
 QColor ReadableTextOn(const QColor& Background, const QColor& Wanted);
 
+// Text of a disabled control on Background: paler than Text, but still reading there.
+QColor FadedTextOn(const QColor& Background, const QColor& Text);
+
 // Gives Palette Background as its window and button colour, with window, button and link
 // text that read on it.
 void SetReadableWindowColours(QPalette& Palette, const QColor& Background);
@@ -65,6 +68,8 @@ inline const QColor Note(0xFF, 0xFF, 0xD8);
 inline const QColor QuietOnFrame(0xB4, 0xC4, 0xCC);
 // Alert text on the window frame.
 inline const QColor AlertOnFrame(0xFF, 0xB4, 0xA8);
+// The tool bars' own colour, a cream.
+inline const QColor ToolBar(0xFF, 0xFB, 0xF0);
 } // namespace ProgramColour
 
 // Style sheet text giving a label these colours; an invalid Background leaves the one it has.

@@ -188,8 +188,10 @@ TCustomDialogForm::TCustomDialogForm(QObject* AOwner)
 void TCustomDialogForm::setVisible(bool Visible)
 {
     // However long its text, a dialog opens inside the screen.
-    if (Visible && !isVisible() && isWindow())
+    if (Visible && !isVisible() && isWindow()) {
         KeepWindowOnScreen(this);
+        KeepWindowOnScreenOnceFramed(this);
+    }
     QDialog::setVisible(Visible);
 }
 

@@ -472,8 +472,10 @@ void TtvFormScreen::setVisible(bool Visible)
         FormShow();
         // Whatever the layout file or the form asked, the window opens inside the screen (a
         // maximised one fills the work area as it is).
-        if (isWindow() && !(FormsMaximised && !FIgnoreMax))
+        if (isWindow() && !(FormsMaximised && !FIgnoreMax)) {
             KeepWindowOnScreen(this);
+            KeepWindowOnScreenOnceFramed(this);
+        }
     }
     QMainWindow::setVisible(Visible);
 }

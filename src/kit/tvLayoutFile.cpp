@@ -7,6 +7,7 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -234,6 +235,66 @@ void KeepWindowOnScreen(QWidget* Window)
         Window->resize(Kept.size());
     if (Kept.topLeft() != Bounds.topLeft())
         Window->move(Kept.topLeft() - QPoint(Frame.left(), Frame.top()));
+}
+
+namespace {
+
+// Looks at its window now and then from its showing until the window manager has framed it, and
+// brings a frame found reaching outside the screen back inside; then it goes.
+class TFramingWatch : public QObject {
+public:
+    explicit TFramingWatch(QWidget* Window) : QObject(Window), FWindow(Window)
+    {
+        FTimer.setInterval(FramingLookInterval);
+        connect(&FTimer, &QTimer::timeout, this, [this] { Look(); });
+        FTimer.start();
+    }
+
+private:
+    void Look()
+    {
+        const QWindow* Handle = FWindow->windowHandle();
+        const QScreen* Screen = FWindow->screen();
+        ++FLooks;
+        if (!FWindow->isVisible() || FLooks > FramingLooks) {
+            Done();
+            return;
+        }
+        if (Handle == nullptr || Screen == nullptr || Handle->frameMargins().isNull())
+            return;
+        const QRect Area = Screen->availableGeometry();
+        const QRect Frame = Handle->frameGeometry();
+        if (!Area.contains(Frame)) {
+            // The frame's corner inside the area, the window's size kept.
+            const int Left = std::max(Area.left(), std::min(Frame.left(), Area.right() + 1 - Frame.width()));
+            const int Top = std::max(Area.top(), std::min(Frame.top(), Area.bottom() + 1 - Frame.height()));
+            FWindow->move(Left, Top);
+        }
+        Done();
+    }
+    void Done()
+    {
+        FTimer.stop();
+        deleteLater();
+    }
+
+    static constexpr int FramingLookInterval = 50;  // ms
+    static constexpr int FramingLooks = 40;
+    QWidget* FWindow;
+    QTimer FTimer;
+    int FLooks = 0;
+};
+
+} // namespace
+
+void KeepWindowOnScreenOnceFramed(QWidget* Window)
+{
+    // One watch a window at a time.
+    if (Window->property(FramingWatchProperty).toBool())
+        return;
+    Window->setProperty(FramingWatchProperty, true);
+    auto* Watch = new TFramingWatch(Window);
+    QObject::connect(Watch, &QObject::destroyed, Window, [Window] { Window->setProperty(FramingWatchProperty, false); });
 }
 
 // ---- Windows ----

@@ -90,6 +90,12 @@ inline const QMargins AssumedWindowFrame(6, 30, 6, 6);
 QRect KeepBoundsInArea(const QRect& Bounds, const QSize& Minimum, const QMargins& Frame, const QRect& Area);
 // Keeps a top-level window inside the available area of its screen.
 void KeepWindowOnScreen(QWidget* Window);
+// Keeps Window inside the screen again once a window manager has framed it, the first time after
+// it shows: a position set before the frame was known may have put the frame's title bar above
+// the screen's top edge.
+void KeepWindowOnScreenOnceFramed(QWidget* Window);
+// Set on a window while it waits for its frame.
+inline constexpr char FramingWatchProperty[] = "TarvexFramingWatch";
 
 // ---- Windows ----
 

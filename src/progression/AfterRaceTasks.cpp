@@ -404,6 +404,9 @@ void ReseedAtEndOfRound(TAfterRace& R, uint16_t Regrade)
         }
         if (Settings().PreviewSortBeforeSaving)
             ShowMeetingsScreen(false, true);
+        // The sorts placed drivers and may have dropped or added groups: kept, so that a restart
+        // finds the finals' grids and the running order as they are now.
+        SetupServices().SaveEntries();
     }
     CloseJob(FrequencyJob);
     OfferScheduleReprint();

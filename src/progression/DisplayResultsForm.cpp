@@ -234,10 +234,13 @@ TDisplayResultsForm::TDisplayResultsForm()
     StatusMessage1 = new QLabel(Central);
     StatusMessage1->setObjectName(QStringLiteral("StatusMessage1"));
     Bottom->addWidget(StatusMessage1, 1);
+    // The keys show the laps' colours as the grids draw them, whatever the window's own colour.
     auto* SuspectKey = new QLabel(QStringLiteral("Suspect Lap"), Central);
-    SuspectKey->setStyleSheet(FrameAlertStyleSheet());
+    SuspectKey->setObjectName(QStringLiteral("SuspectLapKey"));
+    SuspectKey->setStyleSheet(ColourStyleSheet(SuspectColour, ProgramColour::Field));
     Bottom->addWidget(SuspectKey);
     auto* BestKey = new QLabel(QStringLiteral("Best Lap"), Central);
+    BestKey->setObjectName(QStringLiteral("BestLapKey"));
     BestKey->setStyleSheet(ColourStyleSheet(ProgramColour::BestLapText, ProgramColour::BestLap));
     Bottom->addWidget(BestKey);
     CloseButton = new QPushButton(QStringLiteral("Close"), Central);

@@ -52,6 +52,7 @@
 #include "race/RaceSession.h"
 #include "race/RaceView.h"
 #include "setup/ApplySetup.h"
+#include "setup/OnlineEntries.h"
 #include "setup/RunningOrder.h"
 
 #include <QApplication>
@@ -92,11 +93,12 @@ const QString SpreadEnforcedText = QStringLiteral(
     "\"spread\" calling of drivers - change enforced.");
 
 
-// The texts each column of the race grid is made wide enough for.
+// The texts each column of the race grid is made wide enough for; the frequency column takes the
+// open band's text, the one most cars show.
 const QStringList RaceGridWidthTexts = {
     QStringLiteral("Pos'n "), QStringLiteral("MyLapsXX"), QStringLiteral("Yellow Yel"), QStringLiteral("X"),
     QStringLiteral("Xxxxxxxx Xxxxx   "), QStringLiteral(" Laps "), QStringLiteral("XXxxm xx.xxs Comb"),
-    QStringLiteral("Fastest LapX"), QStringLiteral("Gap to LeaderX"), QStringLiteral("XXXXXXX  "),
+    QStringLiteral("Fastest LapX"), QStringLiteral("Gap to LeaderX"), OpenRadioFrequency + QStringLiteral("  "),
     QStringLiteral("FrequencyX"), QStringLiteral("1st behindXXXX")};
 
 // The speed unit of the lap columns; none while the lap distance is unknown.

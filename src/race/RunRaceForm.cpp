@@ -105,7 +105,7 @@ constexpr int OpeningHeight = 720;
 // The estimate labels sit above the panel until the tick places them.
 constexpr int EstimateLabelFontSize = 14;
 constexpr int EstimateLabelHiddenTop = -20;
-constexpr int EstimatePanelHeight = 24;
+constexpr int EstimatePanelWidth = 32;
 constexpr int TimeLabelFontSize = 16;
 
 QLabel* MakeLabel(const QString& Name, const QString& Text, QWidget* Parent) { return MakeNamedLabel(Name, Text, Parent); }
@@ -254,10 +254,14 @@ void TRunRaceForm::BuildControls()
     auto* GridColumn = new QVBoxLayout(GridHolder);
     GridColumn->setContentsMargins(0, 0, 0, 0);
     GridColumn->setSpacing(0);
+    // The estimated lap markers run down a strip beside the cars, top to bottom through the lap.
+    auto* RaceRow = new QHBoxLayout();
+    RaceRow->setContentsMargins(0, 0, 0, 0);
+    RaceRow->setSpacing(0);
     CurrentLapPanel = MakePanel(QStringLiteral("CurrentLapPanel"), GridHolder);
-    CurrentLapPanel->setFixedHeight(EstimatePanelHeight);
+    CurrentLapPanel->setFixedWidth(EstimatePanelWidth);
     CurrentLapPanel->setVisible(false);
-    GridColumn->addWidget(CurrentLapPanel);
+    RaceRow->addWidget(CurrentLapPanel);
     RunRaceStringGrid = MakeGrid(QStringLiteral("RunRaceStringGrid"), RaceGridColumns, 2, 1, GridHolder);
     RunRaceStringGrid->SetOptions(DefaultGridOptions | goColSizing);
     RunRaceStringGrid->SetControlOwnColumnWidths(true);
@@ -273,7 +277,8 @@ void TRunRaceForm::BuildControls()
                                                QFont& Font, QColor& FontColor, QChar&) {
         RunRaceStringGridGetCellColor(Row, Col, Brush, Font, FontColor);
     };
-    GridColumn->addWidget(RunRaceStringGrid, 1);
+    RaceRow->addWidget(RunRaceStringGrid, 1);
+    GridColumn->addLayout(RaceRow, 1);
     RunRaceScrollBox = MakePanel(QStringLiteral("RunRaceScrollBox"), GridHolder);
     auto* PracticeColumns = new QHBoxLayout(RunRaceScrollBox);
     PracticeColumns->setContentsMargins(0, 0, 0, 0);
@@ -424,13 +429,21 @@ void TRunRaceForm::PrepareControls(int Cars)
             QFont Font = Label->font();
             Font.setPointSize(EstimateLabelFontSize);
             Label->setFont(Font);
+            Label->setAlignment(Qt::AlignCenter);
             Label->adjustSize();
-            // Out of sight above the panel until the tick places it.
+            // Out of sight above the strip until the tick places it.
             Label->move(0, std::min(EstimateLabelHiddenTop, -Label->height()));
             Label->setVisible(true);
             EstimatedLapLabels.append(Label);
         }
     }
+    // The strip takes the widest number, and every marker the strip's width.
+    int StripWidth = EstimatePanelWidth;
+    for (QLabel* Label : EstimatedLapLabels)
+        StripWidth = std::max(StripWidth, Label->width());
+    CurrentLapPanel->setFixedWidth(StripWidth);
+    for (QLabel* Label : EstimatedLapLabels)
+        Label->resize(StripWidth, Label->height());
     CurrentLapPanel->setVisible(P.EstimatedNextLapPosition);
 
     ElapsedLabel->setText(QStringLiteral("Elapsed"));
@@ -564,8 +577,13 @@ void TRunRaceForm::SetRaceGridHeadings(const QStringList& Headings, const QStrin
 {
     const QFontMetrics Metrics(RunRaceStringGrid->font());
     for (int Col = 0; Col < RaceGridColumns; ++Col) {
-        RunRaceStringGrid->SetCells(Col, 0, Headings.value(Col));
-        RunRaceStringGrid->SetColWidths(Col, Metrics.horizontalAdvance(WidthTexts.value(Col)));
+        const QString Heading = Headings.value(Col);
+        RunRaceStringGrid->SetCells(Col, 0, Heading);
+        // Wide enough for its text and for each line of its heading, which is never cut.
+        int Width = Metrics.horizontalAdvance(WidthTexts.value(Col));
+        for (const QString& Line : Heading.split(QLatin1Char('\r'), Qt::SkipEmptyParts))
+            Width = std::max(Width, Metrics.horizontalAdvance(Line + QStringLiteral(" ")));
+        RunRaceStringGrid->SetColWidths(Col, Width);
     }
     RunRaceStringGrid->LoadColumnWidths();
     // The heading row grows to the tallest heading; it never shrinks below its set height.

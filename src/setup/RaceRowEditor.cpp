@@ -212,14 +212,22 @@ TRaceRowEditor::TRaceRowEditor(QWidget* Parent) : QWidget(Parent)
 void TRaceRowEditor::BuildControls()
 {
     auto* Layout = new QVBoxLayout(this);
+    // The heading names the row: its class, its group and how many drivers it holds.
     auto* Head = new QHBoxLayout;
+    auto* RaceNameLabel = new QLabel(QStringLiteral("Race Class"), this);
+    RaceNameLabel->setObjectName(QStringLiteral("RaceNameEditLabel"));
+    RaceNameEdit = new TtvEdit(this);
+    RaceNameEdit->setObjectName(QStringLiteral("RaceNameEdit"));
+    RaceNameLabel->setBuddy(RaceNameEdit);
     GroupLabel = new QLabel(this);
     GroupLabel->setObjectName(QStringLiteral("GroupLabel"));
     GroupLabel->setTextFormat(Qt::PlainText);
     NoDriversLabel = new QLabel(this);
     NoDriversLabel->setObjectName(QStringLiteral("NoDriversLabel"));
+    Head->addWidget(RaceNameLabel);
+    Head->addWidget(RaceNameEdit, 2);
     Head->addWidget(GroupLabel);
-    Head->addWidget(NoDriversLabel, 1);
+    Head->addWidget(NoDriversLabel, 3);
     Layout->addLayout(Head);
 
     // One caption and one control a line of a two-column grid.
@@ -268,7 +276,6 @@ void TRaceRowEditor::BuildControls()
 
     ClassWideGroupBox =
         NewPanel(QStringLiteral("Values set here will apply to all groups within this class"), QStringLiteral("ClassWideGroupBox"));
-    RaceNameEdit = Edit(QStringLiteral("Race Class"), QStringLiteral("RaceNameEdit"));
     RaceNameDatabaseComboBox = new TtvDatabaseComboBox(Holder);
     RaceNameDatabaseComboBox->setObjectName(QStringLiteral("RaceNameDatabaseComboBox"));
     RaceNameDatabaseComboBox->SetDataType(LOOKUP_CLASS_NAME);

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QPalette>
 #include <QToolButton>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 namespace {
@@ -98,6 +99,50 @@ TEST_F(ColoursTest, ToolBarCaptionsReadOnTheBarsColour)
     Bar.Recreate(false, false);
     EXPECT_GE(ContrastRatio(Button->palette().color(QPalette::ButtonText), Bar.palette().color(QPalette::Window)),
               ReadableContrast);
+}
+
+// The bar is coloured again as it shows and when it is set up afresh, which may come while its
+// window is disabled or behind another: the captions stay as dark as before, and the disabled ones
+// read too.
+TEST_F(ColoursTest, ToolBarCaptionsKeepTheirColourWhenColouredAgainInADisabledOrInactiveWindow)
+{
+    EXPECT_EQ(ColorToQColor(clCream), ProgramColour::ToolBar);
+    QWidget Window;
+    auto* Bar = new TtvToolbar(&Window);
+    QAction* Action = Bar->addAction(QStringLiteral("Setup"));
+    auto* Button = qobject_cast<QToolButton*>(Bar->widgetForAction(Action));
+    ASSERT_NE(Button, nullptr);
+    const QColor Background = ColorToQColor(ToolBarColour);
+    const QColor Caption = Button->palette().color(QPalette::Active, QPalette::ButtonText);
+    for (int Round = 1; Round <= 3; ++Round) {
+        Window.setEnabled(false);
+        Bar->Recreate(false, false);
+        Window.setEnabled(true);
+        const QPalette Colours = Button->palette();
+        EXPECT_EQ(Colours.color(QPalette::Active, QPalette::ButtonText), Caption) << Round;
+        for (const QPalette::ColorGroup Group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+            for (const QPalette::ColorRole Role : {QPalette::ButtonText, QPalette::WindowText})
+                EXPECT_GE(ContrastRatio(Colours.color(Group, Role), Background), ReadableContrast)
+                    << Round << " group " << int(Group) << " role " << int(Role);
+        // Disabled captions still look disabled.
+        EXPECT_NE(Colours.color(QPalette::Disabled, QPalette::ButtonText), Caption);
+    }
+}
+
+TEST_F(ColoursTest, FadedTextStaysReadableOnAnyBackground)
+{
+    for (int R = 0; R <= 255; R += 51)
+        for (int G = 0; G <= 255; G += 51)
+            for (int B = 0; B <= 255; B += 51) {
+                const QColor Background(R, G, B);
+                const QColor Text = ReadableTextOn(Background);
+                EXPECT_GE(ContrastRatio(FadedTextOn(Background, Text), Background), ReadableContrast)
+                    << Background.name().toStdString();
+            }
+    // Black on white fades to a grey.
+    const QColor Grey = FadedTextOn(Qt::white, Qt::black);
+    EXPECT_NE(Grey, QColor(Qt::black));
+    EXPECT_EQ(Grey.red(), Grey.green());
 }
 
 TEST_F(ColoursTest, DialogLinksAndTextReadOnTheDialogsGrey)

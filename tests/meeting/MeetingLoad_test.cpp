@@ -16,6 +16,9 @@
 #include "model/WorkingTables.h"
 #include "progression/NextRaceDisplay.h"
 #include "progression/JumpToRaceForm.h"
+#include "progression/AfterRaceTasks.h"
+#include "meeting/MeetingRoutines.h"
+#include "model/RaceClassTable.h"
 #include "progression/RaceResultFile.h"
 #include "race/MeetingEstimate.h"
 #include "setup/RunningOrder.h"
@@ -27,6 +30,7 @@
 #include <QPushButton>
 
 #include <QDir>
+#include <algorithm>
 #include <QFile>
 #include <QFileInfo>
 #include <functional>
@@ -79,8 +83,9 @@ protected:
     }
 
     // Runs overall race Overall as the race screen would save it: its two drivers, the first
-    // winning, started at Start.
-    void SaveRace(int Overall, const QDateTime& Start)
+    // winning, started at Start. With SecondWins the second driver wins, the drivers of later
+    // rows a little slower than those of earlier ones.
+    void SaveRace(int Overall, const QDateTime& Start, bool SecondWins = false)
     {
         OverallRaceNumber = uint16_t(Overall);
         RaceStartTime = DateTimeToTimeStamp(Start);
@@ -93,7 +98,7 @@ protected:
         const int Row = OverallRaces->RacePointer.GetValue(Overall);
         for (int Car = 1; Car <= 2; ++Car) {
             Cars.Name.SetValue(Car, RaceEntries->Name.GetValue(Row, Car));
-            const int Lap = 20000 + 1000 * Car;
+            const int Lap = SecondWins ? 20000 + 1000 * (3 - Car) + 100 * Row : 20000 + 1000 * Car;
             for (int l = 1; l <= 3; ++l)
                 Cars.RaceTimes.SetValue(Car, l, int32_t(Lap * l));
             Cars.RaceTimes.SetValue(Car, 4, -1000);
@@ -623,3 +628,173 @@ TEST_F(TMeetingLoadTest, ARowRunTwiceInARoundResumesAfterTheOneRunLast)
     CalculateEstimatedCompletion(false, Left, false);
     EXPECT_EQ(MeetingRaces + Left, 7);
 }
+
+namespace {
+
+// A meeting run as the program runs it, then loaded again as at a restart: three classes (Buggy
+// in groups A and B, Truggy, Stock), one heat round and a final each, two drivers a race. Each
+// race's result is saved, the after-race tasks run and the meeting moves to the next race.
+// The parameters: the races run, and whether a class is sorted as its heat ends.
+class TMeetingRestartTest : public TMeetingLoadTest, public ::testing::WithParamInterface<std::tuple<int, bool>> {
+protected:
+    void SetUp() override
+    {
+        TMeetingLoadTest::SetUp();
+        InstallMeetingRoutines();
+        LivePreferences->AutoPrintQualList = false;
+        LivePreferences->AutoPrintGridsAfterSort = QLatin1Char('N');
+        LivePreferences->FrequencyResolution = QLatin1Char('N');
+        LivePreferences->MessagesOptionEntryChanging = QLatin1Char('D');
+        RaceData->Clear();
+        RaceEntries->Clear();
+        OverallRaces->Clear();
+        const char* Names[] = {"Buggy", "Buggy", "Truggy", "Stock"};
+        const char Groups[] = {'A', 'B', ' ', ' '};
+        for (int Row = 1; Row <= 4; ++Row) {
+            RaceData->Name.SetValue(Row, QString::fromLatin1(Names[Row - 1]));
+            RaceData->Group.SetValue(Row, QLatin1Char(Groups[Row - 1]));
+            RaceData->Method.SetValue(Row, QChar(RACE_METHOD_FINALS));
+            RaceData->NumberHeats.SetValue(Row, 1);
+            RaceData->NumberFinals.SetValue(Row, 1);
+            RaceData->HeatSort.SetValue(Row, true);
+            for (int Slot = 1; Slot <= 2; ++Slot)
+                RaceEntries->Name.SetValue(Row, Slot, QStringLiteral("Driver %1%2").arg(Row).arg(Slot));
+        }
+        // The heats in row order, then the finals: Buggy B's before Buggy A's.
+        const int Rows[] = {1, 2, 3, 4, 2, 1, 3, 4};
+        for (int n = 1; n <= 8; ++n) {
+            OverallRaces->RacePointer.SetValue(n, int32_t(Rows[n - 1]));
+            OverallRaces->RoundNo.SetValue(n, int32_t(n <= 4 ? 1 : NumberOfHeatRounds + 1));
+            OverallRaces->RaceTime.SetValue(n, 5);
+        }
+        MeetingDataLoaded = true;
+        ASSERT_TRUE(SaveEntries(false));
+        MeetingRaces = 0;
+        MeetingStartSeconds = -1;
+        OverallRaceNumber = 1;
+        RaceRunningState = RUNNING_NOTHING;
+    }
+
+    // Runs the next race: saved with each row's second driver the faster, its results closed,
+    // the meeting moved on.
+    void RunNextRace(int Minute)
+    {
+        SaveRace(OverallRaceNumber, Today(9, Minute), true);
+        if (MeetingRaces == 0)
+            MeetingStartSeconds = 9 * 3600 + Minute * 60;
+        // The results window closed: the after-race tasks, then the next race.
+        RaceRunningState = RUNNING_RESULTS_CLOSED;
+        CheckClassCompleted();
+        RaceRunningState = RUNNING_NOTHING;
+        ++MeetingRaces;
+        OverallRaceNumber = uint16_t(GetNextRaceNumber());
+    }
+
+    static QString RacesCompleted()
+    {
+        uint16_t Left = 0;
+        CalculateEstimatedCompletion(false, Left, false);
+        return QStringLiteral("%1 of %2").arg(MeetingRaces).arg(MeetingRaces + Left);
+    }
+    // The drivers of every row, slot by slot.
+    static QStringList Entries()
+    {
+        QStringList Names;
+        for (int Row = 1; Row <= RaceData->Name.GetLength(); ++Row)
+            for (int Slot = 1; Slot <= 2; ++Slot)
+                Names << RaceEntries->Name.GetValue(Row, Slot);
+        return Names;
+    }
+};
+
+// Before the finals each class is sorted by its heat results, either as its heat ends or all
+// classes at the end of the round: the sorted grids and the race count are what a restart finds.
+TEST_P(TMeetingRestartTest, ARestartFindsTheRaceCountAndTheGridsAsTheyWere)
+{
+    const auto [Races, SortDuringRound] = GetParam();
+    LivePreferences->SortDuringRound = SortDuringRound;
+    // The classes sorted by the end of the races run: each as its heat ends, or all three once
+    // the round is over.
+    const int Sorted = SortDuringRound ? std::clamp(Races - 1, 0, 3) : (Races >= 4 ? 3 : 0);
+    // The sorts run unasked. Buggy's four drivers all fit in the A final: its B final is dropped.
+    // Truggy and Stock keep their one final with two drivers.
+    for (int c = 0; c < Sorted; ++c) {
+        if (c == 0)
+            Dialogs.Answer(TDialogAnswer::Yes(), QStringLiteral("Lowest group would contain less than minimum drivers"));
+        else
+            Dialogs.Answer(TDialogAnswer::Button(2), QStringLiteral("has less than the minimum drivers (2)"));
+    }
+    for (int Run = 1; Run <= Races; ++Run)
+        RunNextRace(10 * Run);
+    const QString Running = RacesCompleted();
+    const uint16_t Next = OverallRaceNumber;
+    const QStringList Grids = Entries();
+    EXPECT_EQ(Running, QStringLiteral("%1 of %2").arg(Races).arg(Sorted > 0 ? 7 : 8));
+
+    LoadMeetingData(true);
+    EXPECT_EQ(MeetingRaces, Races);
+    EXPECT_EQ(OverallRaceNumber, Next);
+    EXPECT_EQ(RacesCompleted(), Running);
+    EXPECT_EQ(Entries(), Grids);
+    EXPECT_TRUE(Dialogs.Failures().isEmpty()) << qPrintable(Dialogs.Failures().join(QLatin1Char('\n')));
+}
+
+// A bump-up final: the B final's winner is promoted into the A final's grid as the B final's
+// results close; a restart finds him there and the race count as it was.
+TEST_F(TMeetingRestartTest, ARestartFindsADriverPromotedIntoTheHigherFinal)
+{
+    RaceData->Clear();
+    RaceEntries->Clear();
+    OverallRaces->Clear();
+    const char Groups[] = {'A', 'B'};
+    for (int Row = 1; Row <= 2; ++Row) {
+        RaceData->Name.SetValue(Row, QStringLiteral("Truck"));
+        RaceData->Group.SetValue(Row, QLatin1Char(Groups[Row - 1]));
+        RaceData->Method.SetValue(Row, QChar(RACE_METHOD_BUMP_UPS));
+        RaceData->NumberHeats.SetValue(Row, 1);
+        RaceData->NumberFinals.SetValue(Row, 1);
+        for (int Slot = 1; Slot <= 2; ++Slot)
+            RaceEntries->Name.SetValue(Row, Slot, QStringLiteral("Driver %1%2").arg(Row).arg(Slot));
+    }
+    // One driver goes up from the B final.
+    RaceData->InEachGroupAfterSorting.SetValue(2, 1, 1);
+    RaceData->Name.SetValue(3, QStringLiteral("Stock"));
+    RaceData->NumberHeats.SetValue(3, 1);
+    RaceData->NumberFinals.SetValue(3, 0);
+    for (int Slot = 1; Slot <= 2; ++Slot)
+        RaceEntries->Name.SetValue(3, Slot, QStringLiteral("Driver 3%1").arg(Slot));
+    // A Stock heat, then the B final and the A final.
+    const int Rows[] = {3, 2, 1};
+    for (int n = 1; n <= 3; ++n) {
+        OverallRaces->RacePointer.SetValue(n, int32_t(Rows[n - 1]));
+        OverallRaces->RoundNo.SetValue(n, int32_t(n == 1 ? 1 : NumberOfHeatRounds + 1));
+        OverallRaces->RaceTime.SetValue(n, 5);
+    }
+    ASSERT_TRUE(SaveEntries(false));
+    Dialogs.SetDefaultAnswer(TDialogAnswer::Yes());
+
+    RunNextRace(10);
+    RunNextRace(20);
+    // The A final's drivers, slot by slot.
+    const auto FinalA = [] {
+        QStringList Names;
+        for (int Slot = 1; Slot <= LivePreferences->MaximumCarsInRace; ++Slot)
+            Names << RaceEntries->Name.GetValue(1, Slot);
+        return Names;
+    };
+    const QStringList Grid = FinalA();
+    // The B final's faster driver joined the A final.
+    EXPECT_TRUE(Grid.contains(QStringLiteral("Driver 22"))) << qPrintable(Grid.join(QLatin1Char(',')));
+    const QString Running = RacesCompleted();
+    EXPECT_EQ(Running, QStringLiteral("2 of 3"));
+
+    LoadMeetingData(true);
+    EXPECT_EQ(OverallRaceNumber, 3);
+    EXPECT_EQ(RacesCompleted(), Running);
+    EXPECT_EQ(FinalA(), Grid);
+}
+
+INSTANTIATE_TEST_SUITE_P(RacesRun, TMeetingRestartTest,
+                         ::testing::Combine(::testing::Values(2, 3, 4, 6), ::testing::Bool()));
+
+} // namespace

@@ -1,6 +1,7 @@
 #include "progression/DisplayResultsForm.h"
 #include "progression/ResultsCorrection.h"
 
+#include "kit/tvColours.h"
 #include "kit/tvCustomDialogForm.h"
 #include "kit/tvDialogs.h"
 #include "kit/tvCommaText.h"
@@ -38,6 +39,9 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QImage>
+#include <QPalette>
+#include <map>
 #include <optional>
 
 namespace {
@@ -811,3 +815,48 @@ TEST_F(ResultsCorrectionWindowTest, AFinishedCarGetsNoFinishLapAndACarWithLapsIs
 }
 
 }  // namespace
+
+
+namespace {
+
+// The text and ground of a rendered label: its commonest colour is the ground, the colour that
+// differs most from it the text.
+double RenderedContrast(QWidget* Widget)
+{
+    const QImage Image = Widget->grab().toImage();
+    std::map<QRgb, int> Counts;
+    for (int y = 0; y < Image.height(); ++y)
+        for (int x = 0; x < Image.width(); ++x)
+            ++Counts[Image.pixel(x, y)];
+    QRgb Ground = 0;
+    int Most = 0;
+    for (const auto& [Colour, Count] : Counts)
+        if (Count > Most) {
+            Most = Count;
+            Ground = Colour;
+        }
+    double Best = 1.0;
+    for (const auto& Entry : Counts)
+        Best = std::max(Best, ContrastRatio(QColor(Entry.first), QColor(Ground)));
+    return Best;
+}
+
+// The colour keys under the grids read on the window's plain grey as on the program's dark frame.
+TEST_F(DisplayResultsFormTest, TheLapColourKeysReadWhateverTheWindowsColour)
+{
+    TDisplayResultsForm* Form = OpenResultsWindow(QString(), 0, QString());
+    ASSERT_NE(Form, nullptr);
+    QPalette Dark = Form->palette();
+    Dark.setColor(QPalette::Window, ProgramColour::Frame);
+    Dark.setColor(QPalette::WindowText, ProgramColour::FrameText);
+    for (const QPalette& Colours : {Form->palette(), Dark}) {
+        Form->setPalette(Colours);
+        for (const char* Key : {"SuspectLapKey", "BestLapKey"}) {
+            auto* Label = Form->findChild<QLabel*>(QLatin1String(Key));
+            ASSERT_NE(Label, nullptr) << Key;
+            EXPECT_GE(RenderedContrast(Label), ReadableContrast) << Key << " on " << Colours.color(QPalette::Window).name().toStdString();
+        }
+    }
+}
+
+} // namespace

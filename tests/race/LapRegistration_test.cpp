@@ -693,3 +693,53 @@ TEST_F(LapRegistrationTest, PictureOfARaceMidRace)
 }
 
 } // namespace
+
+namespace {
+
+// The race screen as the operator reads it mid-race: every heading line fits its column, the
+// open band's frequency is not cut, and the estimated lap markers run down a strip beside the
+// cars, each at its share of the lap, none on top of the grid.
+TEST_F(LapRegistrationTest, TheScreenShowsItsHeadingsWholeAndTheLapMarkersBesideTheCars)
+{
+    LivePreferences->EstimatedNextLapPosition = true;
+    Start(0);
+    RunRaceForm->show();
+    QCoreApplication::processEvents();
+    TRunRaceFormTestAccess Screen(RunRaceForm.data());
+    TtvStringGrid* Cells = Grid();
+    const QFontMetrics Metrics(Cells->font());
+    for (int Col = 0; Col < Cells->ColCount(); ++Col)
+        for (const QString& Line : Cells->Cells(Col, 0).split(QLatin1Char('\r'), Qt::SkipEmptyParts))
+            EXPECT_GT(Cells->ColWidths(Col), Metrics.horizontalAdvance(Line)) << qPrintable(Line);
+    const int Frequency = 9;
+    EXPECT_EQ(Cells->Cells(Frequency, 0), QStringLiteral("Frequency"));
+    EXPECT_GT(Cells->ColWidths(Frequency), Metrics.horizontalAdvance(QStringLiteral("2.4Ghz Open")));
+
+    QWidget* Strip = Screen.CurrentLapPanel();
+    ASSERT_TRUE(Strip->isVisible());
+    const QRect StripArea(Strip->mapTo(RunRaceForm.data(), QPoint(0, 0)), Strip->size());
+    const QRect GridArea(Cells->mapTo(RunRaceForm.data(), QPoint(0, 0)), Cells->size());
+    EXPECT_FALSE(StripArea.intersects(GridArea));
+    EXPECT_LE(StripArea.right(), GridArea.left());
+    EXPECT_GE(Strip->height(), GridArea.height() / 2);
+    const double Fractions[] = {0.0, 0.25, 0.5, 0.75, -1.0, 0.1};
+    for (int Car = 1; Car <= 6; ++Car)
+        RaceArrays->EstimatedLapFraction.SetValue(Car, Fractions[Car - 1]);
+    RunRaceForm->PlaceEstimateLabels();
+    const QList<QLabel*>& Markers = Screen.EstimatedLapLabels();
+    ASSERT_EQ(Markers.size(), 6);
+    for (int Car = 1; Car <= 6; ++Car) {
+        QLabel* Marker = Markers[Car - 1];
+        EXPECT_EQ(Marker->text(), QString::number(Car));
+        // The whole number shows across the strip.
+        EXPECT_EQ(Marker->x(), 0);
+        EXPECT_EQ(Marker->width(), Strip->width());
+        EXPECT_GE(Marker->width(), QFontMetrics(Marker->font()).horizontalAdvance(Marker->text()));
+        if (Fractions[Car - 1] >= 0)
+            EXPECT_EQ(Marker->y(), int(std::lround(Strip->height() * Fractions[Car - 1]))) << Car;
+        else
+            EXPECT_LT(Marker->y() + Marker->height(), 1) << "not placed yet";
+    }
+}
+
+} // namespace

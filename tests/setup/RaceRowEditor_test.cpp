@@ -493,6 +493,53 @@ TEST_F(RaceRowEditorTest, TheMethodCaptionsFollowTheFocusedRow)
     EXPECT_EQ(Control<TtvComboBox>("RaceMethodComboBox")->currentText(), "Christmas Trees");
 }
 
+// The editor's heading names the focused row: its class (the name to edit), its group and its
+// drivers; a controlled practice, which has no class-wide settings, keeps its name there too.
+TEST_F(RaceRowEditorTest, TheHeadingNamesTheClassGroupAndDrivers)
+{
+    FinalsMeeting();
+    RaceEntries->Name.SetValue(2, 1, QStringLiteral("Ann Lee"));
+    RaceRow(4, QStringLiteral("Controlled Practice"), QLatin1Char(' '), 1, 0);
+    RaceData->ControlPractice.SetValue(4, true);
+    ASSERT_NE(Open(), nullptr);
+    auto* Name = Control<TtvEdit>("RaceNameEdit");
+    auto* Group = Control<QLabel>("GroupLabel");
+    auto* Drivers = Control<QLabel>("NoDriversLabel");
+    auto* ClassWide = Control<QWidget>("ClassWideGroupBox");
+    const auto Top = [](QWidget* Widget) { return Widget->mapTo(Widget->window(), QPoint(0, 0)).y(); };
+    const auto Left = [](QWidget* Widget) { return Widget->mapTo(Widget->window(), QPoint(0, 0)).x(); };
+    const struct {
+        int Row;
+        const char* Name;
+        const char* Group;
+    } Cases[] = {{2, "Stock", "B"}, {3, "Buggy", ""}, {4, "Controlled Practice", ""}};
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Row);
+        SetupMeetingsForm->FocusRaceRow(Case.Row);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(Name->text(), QLatin1String(Case.Name));
+        EXPECT_EQ(Group->text().trimmed(), QLatin1String(Case.Group));
+        // A practice takes its drivers from the races: it has no count of its own.
+        const QString Count = Case.Row == 2 ? QStringLiteral("(contains 1 Racers)")
+                              : Case.Row == 3 ? QStringLiteral("(contains 0 Racers)")
+                                              : QString();
+        EXPECT_EQ(Drivers->text(), Count);
+        // One line, above the class-wide settings, in the order class, group, drivers.
+        EXPECT_TRUE(Name->isVisible());
+        EXPECT_EQ(Control<QLabel>("RaceNameEditLabel")->text(), QStringLiteral("Race Class"));
+        EXPECT_LT(qAbs(Top(Name) + Name->height() / 2 - Top(Group) - Group->height() / 2), Name->height());
+        EXPECT_LT(Left(Name), Left(Group));
+        EXPECT_LT(Left(Group), Left(Drivers));
+        if (ClassWide->isVisible()) {
+            EXPECT_LT(Top(Name), Top(ClassWide));
+        }
+    }
+    // The name typed in the heading is the row's.
+    SetupMeetingsForm->FocusRaceRow(3);
+    TypeKeys("RaceNameEdit", QStringLiteral("Buggy 2WD"));
+    EXPECT_EQ(RaceData->Name.GetValue(3), QStringLiteral("Buggy 2WD"));
+}
+
 TEST_F(RaceRowEditorTest, ScreenshotOfTheRaceDataPage)
 {
     FinalsMeeting();

@@ -5,6 +5,7 @@
 
 #include "decoder/TransponderEmulationForm.h"
 #include "decoder/TransponderRawDataForm.h"
+#include "kit/tvLayoutFile.h"
 #include "kit/tvDialogs.h"
 #include "kit/tvFolderChooser.h"
 #include "model/EntriesTables.h"
@@ -101,6 +102,12 @@ void ExpectWindowFits(QWidget* Window, const QString& Name)
     QCoreApplication::processEvents();
     FitSavePicture(Window, Name);
     const QRect Area = Window->screen()->availableGeometry();
+    // Under a window manager the frame comes a moment after the showing, and the window is
+    // brought inside the screen once it is framed: the check waits for that.
+    if (QGuiApplication::platformName() != QStringLiteral("offscreen")) {
+        EXPECT_TRUE(QTest::qWaitFor([Window] { return !Window->property(FramingWatchProperty).toBool(); }, 3000))
+            << Name.toStdString() << ": never framed";
+    }
     const QRect Frame = Window->frameGeometry();
     EXPECT_TRUE(Area.contains(Frame)) << Name.toStdString() << " at " << Frame.x() << "," << Frame.y() << " "
                                       << Frame.width() << "x" << Frame.height();
