@@ -192,6 +192,14 @@ public:
         setSectionResizeMode(QHeaderView::Fixed);
     }
 
+    // The grid gives its headings a fixed height (the heading row) or width (the heading
+    // column): what their texts would need, measured by the style on every layout of the view,
+    // is never used.
+    QSize sizeHint() const override
+    {
+        return orientation() == Qt::Horizontal ? QSize(length(), minimumHeight()) : QSize(minimumWidth(), length());
+    }
+
 protected:
     void paintSection(QPainter* Painter, const QRect& Rect, int LogicalIndex) const override
     {
