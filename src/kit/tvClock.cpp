@@ -35,14 +35,13 @@ QDate TodayDate() { return NowDateTime().date(); }
 
 QTime NowTime()
 {
-    if (ClockStopped.load(std::memory_order_acquire))
-        return NowDateTime().time();
     // The log asks for the time with every record, and a conversion to local time is slow:
     // each thread converts once per second and adds the milliseconds. Offsets of the local
     // time change only on whole seconds.
     thread_local qint64 CachedSecond = std::numeric_limits<qint64>::min();
     thread_local int CachedSecondStart = 0;
-    const qint64 MSecs = QDateTime::currentMSecsSinceEpoch();
+    const qint64 MSecs = ClockStopped.load(std::memory_order_acquire) ? StoppedMSecs.load(std::memory_order_acquire)
+                                                                      : QDateTime::currentMSecsSinceEpoch();
     const qint64 Second = MSecs >= 0 ? MSecs / 1000 : (MSecs - 999) / 1000;
     if (Second != CachedSecond) {
         CachedSecondStart = QDateTime::fromMSecsSinceEpoch(Second * 1000).time().msecsSinceStartOfDay();

@@ -29,6 +29,8 @@ char UnicodeToAnsi(char16_t Code)
 
 } // namespace
 
+char CharToAnsi(QChar Char) { return UnicodeToAnsi(Char.unicode()); }
+
 QString AnsiToText(const QByteArray& Bytes)
 {
     QString Result;

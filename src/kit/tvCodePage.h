@@ -9,6 +9,8 @@
 
 QString AnsiToText(const QByteArray& Bytes);
 QByteArray TextToAnsi(const QString& Text);
+// The byte of one character; "?" when the code page lacks it.
+char CharToAnsi(QChar Char);
 // UTF-8 text, or Windows-1252 when the bytes are not UTF-8 (files of older installations).
 QString Utf8OrAnsiToText(const QByteArray& Bytes);
 // True when every character of Text has its own byte in the code page.

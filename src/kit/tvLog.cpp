@@ -20,6 +20,8 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
+#include <string_view>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -53,9 +55,12 @@ std::atomic<size_t> LogPendingSize{0};
 class TLogFlusher {
 public:
     ~TLogFlusher() { Stop(); }
-    // Called under the log lock with records waiting.
+    // Called under the log lock with records waiting. A flush already due takes them too, and
+    // that is the case for nearly every record, so it is told without the mutex.
     void Wake()
     {
+        if (FDue.load())
+            return;
         {
             const std::lock_guard<std::mutex> Hold(FMutex);
             if (FDue)
@@ -86,7 +91,8 @@ private:
     std::mutex FMutex;
     std::condition_variable FWake;
     std::thread FThread;
-    bool FDue = false;
+    // Cleared by the flusher before it flushes, so a record that sees it set is flushed.
+    std::atomic<bool> FDue{false};
     bool FStopping = false;
 };
 
@@ -169,12 +175,90 @@ public:
 
 void QueueError(const QString& Message) { State().PendingErrors.append(Message); }
 
-// "hh:nn:ss:zzz", made by hand: this runs for every record.
-QString TimeStampText(const QTime& Time)
+// The pieces of one record's text in order; the first is filled with blanks to NameWidth
+// characters when Padded. A record is put together straight in code-page bytes: no text is
+// built for it.
+struct TLogPieces {
+    std::initializer_list<QStringView> Parts;
+    bool Padded = false;
+};
+
+// "hh:nn:ss:zzz--" before every record's text.
+constexpr size_t StampBytes = 14;
+constexpr size_t RecordBufferBytes = 512;
+
+void PutDigits(char* Out, int Value, int Digits)
 {
-    char Text[13];
-    std::snprintf(Text, sizeof Text, "%02d:%02d:%02d:%03d", Time.hour(), Time.minute(), Time.second(), Time.msec());
-    return QString::fromLatin1(Text, 12);
+    for (int i = Digits - 1; i >= 0; --i) {
+        Out[i] = char('0' + Value % 10);
+        Value /= 10;
+    }
+}
+
+// The most bytes a record can take: a line break in the text becomes the two characters "\n".
+size_t RecordBound(const TLogPieces& Pieces)
+{
+    size_t Chars = Pieces.Padded ? size_t(NameWidth) : 0;
+    for (const QStringView Part : Pieces.Parts)
+        Chars += size_t(Part.size());
+    return StampBytes + 2 * Chars + 2;
+}
+
+// The record, its time first, ended by CR LF, into Out (RecordBound bytes); its size. Each line
+// break of the text (CR LF, or either alone) is written as the two characters "\n", so that the
+// record stays on one line.
+size_t EncodeRecord(const QTime& Time, const TLogPieces& Pieces, char* Out)
+{
+    char* At = Out;
+    PutDigits(At, Time.hour(), 2);
+    At[2] = ':';
+    PutDigits(At + 3, Time.minute(), 2);
+    At[5] = ':';
+    PutDigits(At + 6, Time.second(), 2);
+    At[8] = ':';
+    PutDigits(At + 9, Time.msec(), 3);
+    At[12] = '-';
+    At[13] = '-';
+    At += StampBytes;
+    bool AfterReturn = false;
+    bool First = true;
+    for (const QStringView Part : Pieces.Parts) {
+        for (const QChar Char : Part) {
+            if (Char == QLatin1Char('\r') || (Char == QLatin1Char('\n') && !AfterReturn)) {
+                *At++ = '\\';
+                *At++ = 'n';
+            } else if (Char != QLatin1Char('\n')) {
+                *At++ = CharToAnsi(Char);
+            }
+            AfterReturn = Char == QLatin1Char('\r');
+        }
+        if (First && Pieces.Padded && Part.size() < NameWidth) {
+            std::memset(At, ' ', size_t(NameWidth - Part.size()));
+            At += NameWidth - Part.size();
+            AfterReturn = false;
+        }
+        First = false;
+    }
+    *At++ = '\r';
+    *At++ = '\n';
+    return size_t(At - Out);
+}
+
+char LowerAscii(char Byte) { return Byte >= 'A' && Byte <= 'Z' ? char(Byte | 0x20) : Byte; }
+
+// Whether the bytes hold Word (lower case), letters compared without case.
+bool HoldsWord(const char* Bytes, size_t Size, std::string_view Word)
+{
+    if (Size < Word.size())
+        return false;
+    for (size_t Start = 0; Start + Word.size() <= Size; ++Start) {
+        size_t i = 0;
+        while (i < Word.size() && LowerAscii(Bytes[Start + i]) == Word[i])
+            ++i;
+        if (i == Word.size())
+            return true;
+    }
+    return false;
 }
 
 // The time and date as the user's regional settings write them, for the opening and closing lines.
@@ -185,7 +269,28 @@ QString RegionalTimeAndDate()
     return Locale.toString(Now.time(), LongTimeFormat()) + QLatin1Char(' ') + Locale.toString(Now.date(), ShortDateFormat());
 }
 
-QString PaddedName(const QString& Name) { return Name.leftJustified(NameWidth, QLatin1Char(' ')); }
+constexpr QStringView NameSeparator = u" : ";
+
+// A number's decimal text in place, without memory of its own.
+class TLogDigits {
+public:
+    TLogDigits(bool Negative, uint64_t Value)
+    {
+        char16_t* At = FText + sizeof FText / sizeof FText[0];
+        do {
+            *--At = char16_t(u'0' + Value % 10);
+            Value /= 10;
+        } while (Value != 0);
+        if (Negative)
+            *--At = u'-';
+        FStart = At;
+    }
+    QStringView View() const { return QStringView(FStart, FText + sizeof FText / sizeof FText[0]); }
+
+private:
+    char16_t FText[24];
+    const char16_t* FStart;
+};
 
 QString DeviceError()
 {
@@ -212,16 +317,13 @@ bool FlushPending(TLogState& Log)
     return Written;
 }
 
-// One line, in the code page and ended by CR LF, to the waiting records; false when the file
-// took it not whole. An error record is written out at once with all before it.
-bool WriteLine(const QString& Line, bool Urgent = false)
+// Bytes of whole lines to the waiting records; false when the file took them not whole. An
+// error record is written out at once with all before it.
+bool AppendLineBytes(const char* Bytes, size_t Size, bool Urgent)
 {
     TLogState& Log = State();
     if (!Log.Device || !Log.Device->isOpen())
         return false;
-    QByteArray Bytes = TextToAnsi(Line);
-    Bytes.append("\r\n", 2);
-    const size_t Size = size_t(Bytes.size());
     size_t Pending = LogPendingSize.load();
     if (Pending + Size > LogBufferBytes) {
         if (!FlushPending(Log))
@@ -229,8 +331,8 @@ bool WriteLine(const QString& Line, bool Urgent = false)
         Pending = 0;
     }
     if (Size > LogBufferBytes)
-        return WriteBytes(Log, Bytes.constData(), Size);
-    std::memcpy(LogPendingBytes + Pending, Bytes.constData(), Size);
+        return WriteBytes(Log, Bytes, Size);
+    std::memcpy(LogPendingBytes + Pending, Bytes, Size);
     // Stored after the bytes: the crash path writes out no more than is complete.
     LogPendingSize.store(Pending + Size);
     if (Urgent)
@@ -239,11 +341,19 @@ bool WriteLine(const QString& Line, bool Urgent = false)
     return true;
 }
 
-// Whether a record tells of a failure: it reaches the file at once, with everything before it.
-bool IsErrorRecord(const QString& Text)
+// One line as it stands (the opening and closing lines), in the code page and ended by CR LF.
+bool WriteLine(const QString& Line)
 {
-    return Text.contains(QLatin1String("error"), Qt::CaseInsensitive) ||
-           Text.contains(QLatin1String("exception"), Qt::CaseInsensitive);
+    QByteArray Bytes = TextToAnsi(Line);
+    Bytes.append("\r\n", 2);
+    return AppendLineBytes(Bytes.constData(), size_t(Bytes.size()), false);
+}
+
+// Whether a record's text (its bytes after the time) tells of a failure: it reaches the file at
+// once, with everything before it.
+bool IsErrorRecord(const char* Text, size_t Size)
+{
+    return HoldsWord(Text, Size, "error") || HoldsWord(Text, Size, "exception");
 }
 
 void CloseDevice()
@@ -291,29 +401,27 @@ QString RenameWithoutOverwrite(const QString& From, const QString& Target)
     return QString();
 }
 
-// A text with line breaks (a server's reply, a message of several lines) stays on its record's
-// line: each break, CR LF or either alone, is written as the two characters "\n".
-QString OneLineText(const QString& Text)
-{
-    if (!Text.contains(QLatin1Char('\r')) && !Text.contains(QLatin1Char('\n')))
-        return Text;
-    QString Line = Text;
-    Line.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    Line.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return Line.replace(QLatin1Char('\n'), QStringLiteral("\\n"));
-}
-
-void WriteRecord(const QString& Text)
+void WriteRecord(const TLogPieces& Pieces)
 {
     if (!MayWrite())
         return;
-    // Taken before the lock, so records of two threads may stand a millisecond out of order.
-    const QString Record = TimeStampText(NowTime()) + QStringLiteral("--") + OneLineText(Text);
+    // Put together before the lock (its time too, so records of two threads may stand a
+    // millisecond out of order); only a long record needs memory of its own.
+    const size_t Bound = RecordBound(Pieces);
+    char Local[RecordBufferBytes];
+    QByteArray Long;
+    char* Bytes = Local;
+    if (Bound > sizeof Local) {
+        Long.resize(qsizetype(Bound));
+        Bytes = Long.data();
+    }
+    const size_t Size = EncodeRecord(NowTime(), Pieces, Bytes);
+    const bool Urgent = IsErrorRecord(Bytes + StampBytes, Size - StampBytes);
     TLogGuard Guard;
     if (!LoggingActive)
         return;
     TLogState& Log = State();
-    if (!WriteLine(Record, IsErrorRecord(Text))) {
+    if (!AppendLineBytes(Bytes, Size, Urgent)) {
         LoggingActive = false;
         QueueError(QStringLiteral("Logging System: error writing to log file, logging switched off!\n") + Log.FileName +
                    DeviceError());
@@ -329,10 +437,10 @@ void WriteRecord(const QString& Text)
     }
 }
 
-void LogWrite(const QString& Text)
+void LogWrite(const TLogPieces& Pieces)
 {
     try {
-        WriteRecord(Text);
+        WriteRecord(Pieces);
     } catch (...) {
         // The log never fails towards the routine that writes to it.
     }
@@ -399,7 +507,7 @@ void TLogFlusher::Run()
 {
     std::unique_lock<std::mutex> Hold(FMutex);
     for (;;) {
-        FWake.wait(Hold, [this] { return FDue || FStopping; });
+        FWake.wait(Hold, [this] { return FDue.load() || FStopping; });
         if (FStopping)
             return;
         FWake.wait_for(Hold, std::chrono::milliseconds(LogFlushIntervalMs), [this] { return FStopping; });
@@ -444,31 +552,35 @@ void LogFlushFromCrash(int Fd)
 void LogEnter(const QString& Name)
 {
     if (MayWrite())
-        LogWrite(QStringLiteral("Enter proc           : ") + Name);
+        LogWrite({{u"Enter proc           : ", Name}});
 }
 
 void LogExit(const QString& Name)
 {
     if (MayWrite())
-        LogWrite(QStringLiteral("Exit proc            : ") + Name);
+        LogWrite({{u"Exit proc            : ", Name}});
 }
 
 void LogText(const QString& Name, const QString& Text)
 {
     if (MayWrite())
-        LogWrite(PaddedName(Name) + QStringLiteral(" : ") + Text);
+        LogWrite({{Name, NameSeparator, Text}, true});
 }
 
 void LogTextNumber(const QString& Name, const QString& Text, int32_t Number)
 {
-    if (MayWrite())
-        LogWrite(PaddedName(Name) + QStringLiteral(" : ") + Text + QLatin1Char(',') + QString::number(Number));
+    if (!MayWrite())
+        return;
+    TLogDigits Digits(Number < 0, uint64_t(Number < 0 ? -int64_t(Number) : int64_t(Number)));
+    LogWrite({{Name, NameSeparator, Text, u",", Digits.View()}, true});
 }
 
 void LogNumber(const QString& Name, uint64_t Number)
 {
-    if (MayWrite())
-        LogWrite(PaddedName(Name) + QStringLiteral(" : ") + QString::number(Number));
+    if (!MayWrite())
+        return;
+    TLogDigits Digits(false, Number);
+    LogWrite({{Name, NameSeparator, Digits.View()}, true});
 }
 
 void LoggingInitialise(const QString& FileName)

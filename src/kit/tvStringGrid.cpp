@@ -20,6 +20,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyleOptionSlider>
 #include <QStyledItemDelegate>
 
 #include <algorithm>
@@ -49,6 +50,66 @@ const QString DeleteLineCaption = QStringLiteral("Delete Current Line");
 const QString CreateLineCaption = QStringLiteral("Create Additional Line");
 
 } // namespace
+
+// ---- The scroll bars ----
+
+// A scroll bar that repaints only when it would look different. A grid used as a running log
+// grows by a row at a time with its last row shown: the range and the value change with every
+// row, while the slider, held at the end and soon at its least length, mostly stays where it is.
+class TGridScrollBar : public QScrollBar {
+public:
+    TGridScrollBar(Qt::Orientation Orientation, QWidget* Parent) : QScrollBar(Orientation, Parent) {}
+
+protected:
+    void sliderChange(SliderChange Change) override
+    {
+        if (Change == SliderOrientationChange || !FPainted) {
+            QScrollBar::sliderChange(Change);
+            return;
+        }
+        // The range and the value are set one after the other, and in between the slider may
+        // stand elsewhere for a moment: whether it moved is told once the work at hand is done.
+        if (!FCheckPending) {
+            FCheckPending = true;
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    FCheckPending = false;
+                    if (Look() != FPaintedLook)
+                        update();
+                },
+                Qt::QueuedConnection);
+        }
+    }
+    void paintEvent(QPaintEvent* Event) override
+    {
+        FPaintedLook = Look();
+        FPainted = true;
+        QScrollBar::paintEvent(Event);
+    }
+
+private:
+    // What the painting depends on besides the state Qt repaints for by itself (size, hover,
+    // style, palette): where the slider stands and whether either end is reached.
+    struct TLook {
+        QRect Slider;
+        bool AtMinimum = false;
+        bool AtMaximum = false;
+        bool Down = false;
+        bool operator==(const TLook&) const = default;
+    };
+    TLook Look() const
+    {
+        QStyleOptionSlider Option;
+        initStyleOption(&Option);
+        return {style()->subControlRect(QStyle::CC_ScrollBar, &Option, QStyle::SC_ScrollBarSlider, this),
+                value() <= minimum(), value() >= maximum(), isSliderDown()};
+    }
+
+    TLook FPaintedLook;
+    bool FPainted = false;
+    bool FCheckPending = false;
+};
 
 // ---- The model behind the data cells ----
 
@@ -83,15 +144,31 @@ public:
         return Index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
     }
 
-    void BeginReset() { beginResetModel(); }
+    void BeginReset()
+    {
+        FGrid->FAppendedFrom = -1;
+        beginResetModel();
+    }
     void EndReset() { endResetModel(); }
     void BeginInsertRows(int First, int Last) { beginInsertRows(QModelIndex(), First, Last); }
     void EndInsertRows() { endInsertRows(); }
-    void BeginRemoveRows(int First, int Last) { beginRemoveRows(QModelIndex(), First, Last); }
+    void BeginRemoveRows(int First, int Last)
+    {
+        FGrid->FAppendedFrom = -1;
+        beginRemoveRows(QModelIndex(), First, Last);
+    }
     void EndRemoveRows() { endRemoveRows(); }
-    void BeginInsertColumns(int First, int Last) { beginInsertColumns(QModelIndex(), First, Last); }
+    void BeginInsertColumns(int First, int Last)
+    {
+        FGrid->FAppendedFrom = -1;
+        beginInsertColumns(QModelIndex(), First, Last);
+    }
     void EndInsertColumns() { endInsertColumns(); }
-    void BeginRemoveColumns(int First, int Last) { beginRemoveColumns(QModelIndex(), First, Last); }
+    void BeginRemoveColumns(int First, int Last)
+    {
+        FGrid->FAppendedFrom = -1;
+        beginRemoveColumns(QModelIndex(), First, Last);
+    }
     void EndRemoveColumns() { endRemoveColumns(); }
     void CellChanged(int Row, int Column)
     {
@@ -113,6 +190,14 @@ public:
         setHighlightSections(false);
         setMinimumSectionSize(0);
         setSectionResizeMode(QHeaderView::Fixed);
+    }
+
+    // The grid gives its headings a fixed height (the heading row) or width (the heading
+    // column): what their texts would need, measured by the style on every layout of the view,
+    // is never used.
+    QSize sizeHint() const override
+    {
+        return orientation() == Qt::Horizontal ? QSize(length(), minimumHeight()) : QSize(minimumWidth(), length());
     }
 
 protected:
@@ -196,6 +281,8 @@ TtvStringGrid::TtvStringGrid(QWidget* Parent) : QTableView(Parent), FColor(clWin
     FVerticalHeader = new TGridHeader(Qt::Vertical, this);
     setHorizontalHeader(FHorizontalHeader);
     setVerticalHeader(FVerticalHeader);
+    setHorizontalScrollBar(new TGridScrollBar(Qt::Horizontal, this));
+    setVerticalScrollBar(new TGridScrollBar(Qt::Vertical, this));
     setModel(FModel);
     setItemDelegate(new TGridDelegate(this));
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -281,6 +368,16 @@ void TtvStringGrid::SetRowCount(int Value)
         FModel->EndInsertRows();
     else
         FModel->EndRemoveRows();
+    // Rows added at the end at the default height (a running log's next line) leave every size
+    // as it was: only the scroll range follows, now, for a caller that shows the new end, and
+    // only the new rows are painted.
+    if (Value > Old && FVerticalHeader->defaultSectionSize() == FDefaultRowHeight + LineSize()) {
+        if (FAppendedFrom < 0)
+            FAppendedFrom = Old;
+        updateGeometries();
+        return;
+    }
+    FAppendedFrom = -1;
     ApplySizes();
 }
 
@@ -320,14 +417,29 @@ void TtvStringGrid::SetCells(int ACol, int ARow, const QString& Text)
     if (ARow < 0 || ARow >= FRowCount || ACol < 0 || ACol >= FColCount || FCells[ARow][ACol] == Text)
         return;
     FCells[ARow][ACol] = Text;
-    if (IsFixedCell(ACol, ARow)) {
-        FHorizontalHeader->viewport()->update();
-        FVerticalHeader->viewport()->update();
+    // A fixed cell is painted by the heading it lies in: the corner where both are fixed, else
+    // the column's section of the heading row or the row's section of the heading column.
+    if (ARow < FFixedRows && ACol < FFixedCols) {
         if (QWidget* Corner = CornerWidget())
             Corner->update();
+    } else if (ARow < FFixedRows) {
+        UpdateSection(FHorizontalHeader, ACol - FFixedCols);
+    } else if (ACol < FFixedCols) {
+        UpdateSection(FVerticalHeader, ARow - FFixedRows);
     } else {
         FModel->CellChanged(ARow - FFixedRows, ACol - FFixedCols);
     }
+}
+
+void TtvStringGrid::UpdateSection(QHeaderView* Header, int Section)
+{
+    QWidget* Area = Header->viewport();
+    const int Start = Header->sectionViewportPosition(Section);
+    const int Size = Header->sectionSize(Section);
+    if (Header->orientation() == Qt::Horizontal)
+        Area->update(Start, 0, Size, Area->height());
+    else
+        Area->update(0, Start, Area->width(), Size);
 }
 
 QStringList TtvStringGrid::Rows(int ARow) const
@@ -488,6 +600,86 @@ void TtvStringGrid::ApplySizes()
     viewport()->update();
     FHorizontalHeader->viewport()->update();
     FVerticalHeader->viewport()->update();
+}
+
+// Qt lays out a scroll area's children again whenever its scroll range or its margins are set,
+// even to what they were, and raises both scroll bar holders as it does: each raise repaints
+// the holder and everything under it. The holders never overlap, so their order is never seen;
+// their repaint is held back for the layout, and one that moved, changed size or was shown is
+// repainted as usual.
+template <typename TLayout> void TtvStringGrid::LayOutScrollBarsQuietly(TLayout&& Layout)
+{
+    struct THolder {
+        QWidget* Widget;
+        QRect Geometry;
+        bool Visible;
+        bool WasQuiet;
+    };
+    THolder Holders[2];
+    int Count = 0;
+    for (QScrollBar* Bar : {horizontalScrollBar(), verticalScrollBar()}) {
+        QWidget* Holder = Bar != nullptr ? Bar->parentWidget() : nullptr;
+        if (Holder == nullptr || Holder == this)
+            continue;
+        Holders[Count++] = {Holder, Holder->geometry(), Holder->isVisible(), Holder->testAttribute(Qt::WA_UpdatesDisabled)};
+        Holder->setAttribute(Qt::WA_UpdatesDisabled, true);
+    }
+    Layout();
+    for (int i = 0; i < Count; ++i) {
+        THolder& Each = Holders[i];
+        Each.Widget->setAttribute(Qt::WA_UpdatesDisabled, Each.WasQuiet);
+        if (Each.Widget->geometry() != Each.Geometry || Each.Widget->isVisible() != Each.Visible)
+            Each.Widget->update();
+    }
+}
+
+void TtvStringGrid::doItemsLayout()
+{
+    // Qt lays out and repaints the whole grid after rows were added; rows only added at the end
+    // need their own place painted.
+    if (FAppendedFrom >= 0 && FAppendedFrom < FRowCount) {
+        const int Top = std::max(0, rowViewportPosition(FAppendedFrom - FFixedRows));
+        FAppendedFrom = -1;
+        updateGeometries();
+        if (Top < viewport()->height())
+            viewport()->update(0, Top, viewport()->width(), viewport()->height() - Top);
+        // The fixed columns scroll with the rows but are painted apart from them.
+        if (FVerticalHeader->isVisible())
+            FVerticalHeader->viewport()->update();
+        return;
+    }
+    FAppendedFrom = -1;
+    QTableView::doItemsLayout();
+}
+
+void TtvStringGrid::updateGeometries()
+{
+    const int Top = FVerticalHeader->offset();
+    const int Left = FHorizontalHeader->offset();
+    LayOutScrollBarsQuietly([this] { QTableView::updateGeometries(); });
+    // Scrolled a row at a time, the view may move its rows to a new offset here without moving
+    // what the viewport shows (a full layout paints it all again anyway); what is shown moves
+    // with them, as on a scroll, so that a layout after rows were added paints only those.
+    const int Dy = Top - FVerticalHeader->offset();
+    const int Dx = Left - FHorizontalHeader->offset();
+    if (Dx == 0 && Dy == 0)
+        return;
+    if (isRightToLeft())
+        viewport()->update();
+    else
+        viewport()->scroll(Dx, Dy);
+}
+
+bool TtvStringGrid::event(QEvent* Event)
+{
+    // The scroll area shows or hides its scroll bars through a queued call after each change of
+    // their range.
+    if (Event->type() == QEvent::MetaCall) {
+        bool Result = false;
+        LayOutScrollBarsQuietly([this, Event, &Result] { Result = QTableView::event(Event); });
+        return Result;
+    }
+    return QTableView::event(Event);
 }
 
 void TtvStringGrid::OnSectionResized(Qt::Orientation Orientation, int LogicalIndex, int NewSize)
@@ -1118,9 +1310,10 @@ void TtvStringGrid::ScrollIntoView(int pvMaximumRows)
     if (pvMaximumRows != 0 && FRowCount > pvMaximumRows)
         DeleteARow(0);
     const int Fit = FDefaultRowHeight > 0 ? viewport()->height() / FDefaultRowHeight : 0;
+    // Scrolling moves what is shown and paints the line that comes into view; the rest of the
+    // grid stays as it is.
     if (Fit > 0 && FRowCount >= Fit)
         SetTopRow(FRowCount + FFixedRows - Fit);
-    viewport()->update();
 }
 
 // ---- Mouse ----

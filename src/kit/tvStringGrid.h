@@ -24,6 +24,7 @@
 
 class QMenu;
 class QAction;
+class QHeaderView;
 class TtvFormScreen;
 class TGridModel;
 class TGridHeader;
@@ -242,6 +243,9 @@ protected:
     void contextMenuEvent(QContextMenuEvent* Event) override;
     void currentChanged(const QModelIndex& Current, const QModelIndex& Previous) override;
     bool eventFilter(QObject* Watched, QEvent* Event) override;
+    bool event(QEvent* Event) override;
+    void updateGeometries() override;
+    void doItemsLayout() override;
 
 private:
     friend class TGridModel;
@@ -259,11 +263,17 @@ private:
     void DragOnMouseUp(const QPoint& Pos, bool LeftTheGrid);
     void RedrawAllLines();
     void ApplySizes();
+    // Runs a layout of the scroll area's children without the repaint of both scroll bars that
+    // Qt's raising of them asks for; a scroll bar whose place or showing changed is repainted.
+    template <typename TLayout> void LayOutScrollBarsQuietly(TLayout&& Layout);
     void ApplyLines();
     void ApplyOptions();
     void SetCurrentCell(int ACol, int ARow);
     QModelIndex ViewIndex(int ACol, int ARow) const;
     int LineSize() const;
+    // Repaints one section of a heading (a column of the heading row, a row of the heading
+    // column).
+    static void UpdateSection(QHeaderView* Header, int Section);
     bool IsFixedCell(int ACol, int ARow) const { return ACol < FFixedCols || ARow < FFixedRows; }
     void PaintFixedArea(QPainter* Painter, Qt::Orientation Orientation, const QRect& Rect, int LogicalIndex);
     void PaintCorner(QWidget* Corner);
@@ -289,6 +299,9 @@ private:
     TGridOptions FOptions = DefaultGridOptions;
     TColor FColor;
     bool FApplyingSizes = false;
+    // The first of the rows added at the end since the view last laid out its items; -1 when
+    // something else changed.
+    int FAppendedFrom = -1;
 
     bool FEditAllowed = false;
     TGridRowDragger* FDragStrGrid = nullptr;

@@ -168,6 +168,21 @@ TEST_F(LogTest, ARecordWithLineBreaksStaysOnItsLine)
     EXPECT_EQ(Stamped.mid(Stamped.size() - Expected.size()), Expected);
 }
 
+// The log is a code-page file like the data files: a character the code page holds is its byte,
+// any other is "?"; a name is filled to its width by its own characters, a line break in it
+// counting as one.
+TEST_F(LogTest, RecordsAreWrittenInTheCodePage)
+{
+    LoggingInitialise();
+    LogText(QString::fromUtf8("Caf\u00e9\r"), QString::fromUtf8("5 \u20ac, \u2603 \u00fcber"));
+    LogTextNumber(QString::fromUtf8("\u0141\u00f3d\u017a"), "lap", 7);
+    const QStringList Stamped = Records(GetLogFileName());
+    ASSERT_GE(Stamped.size(), 2);
+    EXPECT_EQ(Stamped[Stamped.size() - 2],
+              QString::fromLatin1("Caf\xe9\\n                : 5 \x80, ? \xfc" "ber"));
+    EXPECT_EQ(Stamped.last(), QString::fromLatin1("?\xf3" "d?                 : lap,7"));
+}
+
 // Records are gathered and written out together; an error record goes to disk at once with all
 // before it, the rest follows within the flush interval without another record to push it.
 TEST_F(LogTest, AnErrorRecordReachesTheFileAtOnceWithEverythingBeforeIt)

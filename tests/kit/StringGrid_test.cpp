@@ -11,6 +11,9 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPaintEvent>
+#include <QScreen>
+#include <QScrollBar>
 #include <algorithm>
 #include <cmath>
 
@@ -401,6 +404,80 @@ TEST_F(StringGridTest, CellAttributesCopiesAndRunningLogs)
     const int Fit = Log.viewport()->height() / Log.DefaultRowHeight();
     EXPECT_EQ(Log.TopRow(), 100 - Fit);
     EXPECT_EQ(Log.rowAt(Log.viewport()->height() - 2), 99);
+}
+
+// Counts the paint events of the widgets it watches and the area they covered.
+class TGridPaintRecorder : public QObject {
+public:
+    void Watch(QWidget* Widget) { Widget->installEventFilter(this); }
+    bool eventFilter(QObject* Watched, QEvent* Event) override
+    {
+        if (Event->type() == QEvent::Paint)
+            Painted[Watched] += static_cast<QPaintEvent*>(Event)->region();
+        return false;
+    }
+    QMap<QObject*, QRegion> Painted;
+};
+
+// A grid used as a running log gains a line at a time at its end, its last line shown: on the
+// screen only that line changes, and only its place is painted again; the window then shows
+// what painting the whole grid afresh would.
+TEST_F(StringGridTest, ARunningLogPaintsOnlyTheLineItGains)
+{
+    OpenForm();
+    const auto AddLine = [this](int Number) {
+        const int Row = Grid->RowCount();
+        Grid->SetRowCount(Row + 1);
+        Grid->SetCells(0, Row, QString::number(Number));
+        Grid->SetCells(1, Row, QStringLiteral("Passing %1").arg(Number));
+        Grid->ScrollIntoView(0);
+    };
+    const auto Settle = [] {
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+        }
+    };
+    for (int Number = 1; Number <= 300; ++Number)
+        AddLine(Number);
+    Settle();
+
+    QScrollBar* Bars[] = {Grid->horizontalScrollBar(), Grid->verticalScrollBar()};
+    TGridPaintRecorder Recorder;
+    for (QWidget* Part : {static_cast<QWidget*>(Grid), Grid->viewport(), Grid->horizontalHeader()->viewport()})
+        Recorder.Watch(Part);
+    for (QScrollBar* Bar : Bars) {
+        Recorder.Watch(Bar);
+        Recorder.Watch(Bar->parentWidget());
+    }
+    AddLine(301);
+    Settle();
+
+    const int Last = Grid->RowCount() - 1;
+    EXPECT_EQ(Grid->rowAt(Grid->viewport()->height() - 2), Last - Grid->FixedRows());
+    const QRect Line = Grid->visualRect(Grid->model()->index(Last - Grid->FixedRows(), 1));
+    const QRegion Viewport = Recorder.Painted.value(Grid->viewport());
+    EXPECT_TRUE(Viewport.contains(Line.center()));
+    EXPECT_LE(Viewport.boundingRect().height(), 2 * (Grid->DefaultRowHeight() + Grid->GridLineWidth()));
+    for (QObject* Unchanged : {static_cast<QObject*>(Grid), static_cast<QObject*>(Grid->horizontalHeader()->viewport()),
+                               static_cast<QObject*>(Bars[0]), static_cast<QObject*>(Bars[1]),
+                               static_cast<QObject*>(Bars[0]->parentWidget()), static_cast<QObject*>(Bars[1]->parentWidget())})
+        EXPECT_TRUE(Recorder.Painted.value(Unchanged).isEmpty()) << Unchanged->metaObject()->className();
+
+    // What the window shows against the grid painted whole.
+    const auto ShownAsPaintedAfresh = [this] {
+        const QRect Area(Grid->mapTo(Form, QPoint(0, 0)), Grid->size());
+        const QImage OnScreen =
+            Form->screen()->grabWindow(Form->winId(), Area.x(), Area.y(), Area.width(), Area.height()).toImage();
+        return OnScreen.convertToFormat(QImage::Format_RGB32) == Grid->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    EXPECT_TRUE(ShownAsPaintedAfresh());
+
+    // The slider that does move is painted where it now stands.
+    Grid->SetTopRow(Grid->FixedRows());
+    Settle();
+    EXPECT_FALSE(Recorder.Painted.value(Bars[1]).isEmpty());
+    EXPECT_TRUE(ShownAsPaintedAfresh());
 }
 
 TEST_F(StringGridTest, CellsArePaintedWithTheFormsColoursShadingTextsAndPictures)
