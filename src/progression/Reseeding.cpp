@@ -534,7 +534,7 @@ int SortReplace(int& Row, bool SortInGroups, bool ReuseGathered, int SeedingMode
             if (Room >= ToPlace &&
                 PopupAskYesNo(QStringLiteral("Less than minimum drivers"),
                               QStringLiteral("Lowest group would contain less than minimum drivers  Move these drivers %1")
-                                      .arg(ToPlace - SortRepFit(Row, Races - 1, false)) +
+                                      .arg(std::max(0, ToPlace - SortRepFit(Row, Races - 1, false))) +
                                   QStringLiteral(" into the next lower group and ") +
                                   QStringLiteral("delete the group (from being run in the later rounds)?)"))) {
                 ExtraMode = 2;

@@ -730,6 +730,9 @@ TEST_P(TMeetingRestartTest, ARestartFindsTheRaceCountAndTheGridsAsTheyWere)
     const uint16_t Next = OverallRaceNumber;
     const QStringList Grids = Entries();
     EXPECT_EQ(Running, QStringLiteral("%1 of %2").arg(Races).arg(Sorted > 0 ? 7 : 8));
+    // Buggy's higher group holds every driver: its lowest group would hold none, not fewer.
+    for (const QString& Text : Dialogs.Texts())
+        EXPECT_FALSE(Text.contains(QStringLiteral("Move these drivers -"))) << qPrintable(Text);
 
     LoadMeetingData(true);
     EXPECT_EQ(MeetingRaces, Races);
