@@ -99,7 +99,8 @@ const QString UnPauseCaption = QStringLiteral("un Pause");
 const QString RemainingTimeWidthText = QStringLiteral("999m 99.99s");
 // The driver's name cell, where an enduro car's team drivers open.
 constexpr int EnduroNameColumn = 4;
-// The opening size, before the saved rectangle is restored.
+// The least opening size; on a larger screen the window opens over the whole work area, so
+// that every column is in sight. A saved rectangle then takes its place.
 constexpr int OpeningWidth = 980;
 constexpr int OpeningHeight = 720;
 // The estimate labels sit above the panel until the tick places them.
@@ -450,7 +451,9 @@ void TRunRaceForm::PrepareControls(int Cars)
     ElapsedTimeLabel->setText(QStringLiteral("  "));
     RemainingLabel->setText(QStringLiteral("Remaining"));
 
-    resize(OpeningWidth, OpeningHeight);
+    const QRect WorkArea = CurrentScreenGeometry().WorkArea;
+    move(WorkArea.topLeft());
+    resize(std::max(OpeningWidth, WorkArea.width()), std::max(OpeningHeight, WorkArea.height()));
     LoadFormAttributes(this);
 }
 

@@ -28,6 +28,8 @@
 #include "race/MultipleMonitorMainForm.h"
 #include "race/NewKartForm.h"
 #include "race/PracticeSessionForm.h"
+#include "race/RaceStart.h"
+#include "race/RaceState.h"
 #include "race/RunRaceForm.h"
 #include "results/RenumberList.h"
 #include "setup/AllDriverDataForm.h"
@@ -266,6 +268,19 @@ TEST_F(WindowFitTest, EveryWindowFitsA1366By768Screen)
     ExpectFormFits<TPreferencesForm>(QStringLiteral("preferences"));
     ExpectFormFits<TDisplayResultsForm>(QStringLiteral("results"));
     ExpectFormFits<TRunRaceForm>(QStringLiteral("race screen"));
+    {
+        // The race screen opens over the work area, as a race start readies it: every column of
+        // its grid in sight.
+        RunRaceInitLoad();
+        ASSERT_NE(RunRaceForm.data(), nullptr);
+        RunRaceForm->show();
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(RunRaceForm->RaceGrid()->horizontalScrollBar()->isVisible())
+            << "race grid " << RunRaceForm->RaceGrid()->viewport()->width() << " wide";
+        delete RunRaceForm.data();
+        ResetRaceState();
+        QCoreApplication::processEvents();
+    }
     ExpectFormFits<TWhatRaceForm>(QStringLiteral("race number"), QStringLiteral("N"), 1, false);
     ExpectFormFits<TNextRaceDetailsForm>(QStringLiteral("next race details"));
     ExpectFormFits<TTrackRecordsForm>(QStringLiteral("track records"));
