@@ -8,6 +8,7 @@
 #include "decoder/TransponderThread.h"
 #include "kit/tvEventWait.h"
 #include "kit/tvClock.h"
+#include "kit/tvDateTime.h"
 #include "kit/tvCustomDialogForm.h"
 #include "kit/tvDialogs.h"
 #include "kit/tvLog.h"
@@ -647,6 +648,9 @@ bool SetupTransponders(bool Quiet)
 TCriticalReadIndex StartTransponders(bool Quiet, int64_t ResumedAtMs)
 {
     LogEnter(StartName);
+    const TTimeStamp Entered = TimeStampNow();
+    // A resumed race's time when a decoder clock is asked for: its answer is the clock then.
+    const auto RaceTimeAskedMs = [&] { return ResumedAtMs + TimeStampDiff(Entered, TimeStampNow()); };
     TLinkWaitDialog Dialog(true);
     TimingReceived = false;
     EmptyTransponderInput();
@@ -700,18 +704,20 @@ TCriticalReadIndex StartTransponders(bool Quiet, int64_t ResumedAtMs)
             LogText(StartName, QStringLiteral("AMBrc P3 - get decoder 1 time at start"));
             if (UseAMBrcResend)
                 ResetSequenceResend();
+            const int64_t AskedAtMs = RaceTimeAskedMs();
             const int64_t Clock = RecoverDecoderClock(MAIN_DECODER, Dialog);
             if (Clock < 0)
                 return Fail(QStringLiteral("Timed out waiting to recover AMBrc3 decoder time counter"));
             if (!TransponderEmulationActive)
-                MainDecoderStartTime = Resumed ? Clock - ResumedAtMs * 1000 : Clock;
+                MainDecoderStartTime = Resumed ? Clock - AskedAtMs * 1000 : Clock;
         }
         if (DecoderConnection(SECTOR_DECODER)) {
             LogText(StartName, QStringLiteral("AMBrc P3 - get decoder 2 time at start"));
+            const int64_t AskedAtMs = RaceTimeAskedMs();
             const int64_t Clock = RecoverDecoderClock(SECTOR_DECODER, Dialog);
             if (Clock < 0)
                 return Fail(QStringLiteral("Timed out waiting to recover AMBrc3 decoder time counter"));
-            SectorDecoderStartTime = Resumed ? Clock - ResumedAtMs * 1000 : Clock;
+            SectorDecoderStartTime = Resumed ? Clock - AskedAtMs * 1000 : Clock;
         }
         if (Resumed)
             LogText(StartName, QStringLiteral("time base kept for the resumed race: ") + QString::number(MainDecoderStartTime.load()));
