@@ -19,6 +19,7 @@
 #include "race/RaceStart.h"
 #include "race/RaceStartCalls.h"
 #include "race/RaceState.h"
+#include "race/RaceView.h"
 #include "race/RunRaceForm.h"
 #include "support/TestSupport.h"
 
@@ -385,6 +386,38 @@ TEST_F(RaceResumeTest, AResumedRaceMakesNoStartCallsOrDelayAndTheSpeechBoxWaitsF
     for (size_t i = 0; i <= Next; ++i)
         Expected[CarOf.value(Captured[i].Transponder)].push_back(RaceTimeOf(Captured[i]));
     EXPECT_EQ(HeldTimes(), Expected);
+}
+
+TEST_F(RaceResumeTest, TheRaceWindowAfterAResumeShowsItsGridAndHistoryAsBefore)
+{
+    LivePreferences->SaveRaceInterval = 15;
+    // A race of three hours, both times the race starts.
+    RaceData->DurnMth.SetValue(1, 1);
+    OverallRaces->RaceTime.SetValue(OverallRaceNumber, 180);
+    StartRace(QChar(SESSION_RACE));
+    constexpr size_t Fault = 30;
+    for (size_t i = 0; i < Fault; ++i)
+        Crosses(Captured[i]);
+    // Each row of the window's race grid and history grid.
+    const auto Shown = [] {
+        QList<QStringList> Rows;
+        for (const TtvTextCells* Cells : {&RaceView()->RaceCells(), &RaceView()->HistoryCells()}) {
+            for (int Row = 0; Row < Cells->RowCount(); ++Row)
+                Rows.append(Cells->Rows(Row));
+            Rows.append({QStringLiteral("----")});
+        }
+        return Rows;
+    };
+    const QList<QStringList> Before = Shown();
+    ASSERT_GE(RaceView()->HistoryCells().RowCount(), int(Fault));
+
+    // Taken up again a few seconds later: nothing was missed meanwhile.
+    StopsUntilAfter(Fault, Fault);
+    ASSERT_FALSE(HasFatalFailure());
+    CheckStartRace(true, 0);
+    ASSERT_TRUE(RunRaceForm);
+    RunRaceForm->findChild<QTimer*>(QStringLiteral("RunRaceTimer"))->blockSignals(true);
+    EXPECT_EQ(Shown(), Before);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "kit/tvClock.h"
 #include "kit/tvDialogs.h"
 #include "kit/tvSpeech.h"
+#include "kit/tvStringGrid.h"
 #include "decoder/DecoderState.h"
 #include "decoder/PassingBuffer.h"
 #include "race/RaceTick.h"
