@@ -784,12 +784,14 @@ void RunRaceStart2(uint16_t SuperPoleCar)
         else
             LogText(Name, QStringLiteral("decoder not started"));
     }
-    if (RaceSessionKind != QChar(SESSION_RACE_RESUMED))
+    if (RaceSessionKind != QChar(SESSION_RACE_RESUMED)) {
         RaceStartTime = TimeStampNow();
-    else if (TransponderEmulationActive)
+        AlignDecoderTimeBase(RaceStartTime);
+    } else if (TransponderEmulationActive) {
         ResendEmulationPassings();  // an emulated race replays what it had sent before the crash
-    else
+    } else {
         AskForMissedPassings();
+    }
     WriteCrashState();
     LogText(Name, QStringLiteral("Start time: ") + StartTimeText(RaceStartTime));
     LogText(Name, QStringLiteral("enabling race timer"));

@@ -9,6 +9,7 @@
 #include "kit/tvClock.h"
 #include "kit/tvDateTime.h"
 #include "kit/tvDialogs.h"
+#include "kit/tvEventWait.h"
 #include "kit/tvSpeech.h"
 #include "model/GlobalData.h"
 #include "model/Preferences.h"
@@ -39,30 +40,6 @@
 namespace {
 
 constexpr int32_t ResumeDecoderNumber = 1301;
-
-// A passing of the captured decoder: its number, transponder and time (microseconds since 1970).
-struct TCapturedPassing {
-    uint32_t Sequence = 0;
-    uint32_t Transponder = 0;
-    uint64_t Clock = 0;
-};
-
-// The passing records of a capture file, one frame a line as hexadecimal text.
-std::vector<TCapturedPassing> ReadCapturedPassings(const QString& FileName)
-{
-    std::vector<TCapturedPassing> Passings;
-    QFile File(FileName);
-    if (!File.open(QIODevice::ReadOnly))
-        return Passings;
-    while (!File.atEnd()) {
-        const QByteArray Packet = DecodePacket(QByteArray::fromHex(File.readLine().trimmed()));
-        if (Packet.size() < 12 || PacketRecordType(Packet) != RECORD_PASSING)
-            continue;
-        const QMap<uint8_t, uint64_t> Fields = PacketFieldValues(Packet);
-        Passings.push_back({uint32_t(Fields.value(0x01)), uint32_t(Fields.value(0x03)), Fields.value(0x04)});
-    }
-    return Passings;
-}
 
 // Three drivers with the captured transponders; the decoder on 127.0.0.1 linked; the clock
 // stands still and the test moves it.
@@ -287,13 +264,18 @@ TEST_F(RaceResumeTest, AResumedRaceMakesNoStartCallsOrDelayAndTheSpeechBoxWaitsF
     RaceData->StartRaceSoundSet.SetValue(1, 1);
     RaceData->Start.SetValue(1, QLatin1Char('G'));
 
-    // The first start calls the field and holds it; the delay runs on the test clock.
+    // The first start calls the field and holds it; the delay runs on the test clock, which
+    // stands again once the decoder's clock is read.
     const qint64 StartAsked = TickCount();
     {
         QTimer Mover;
         Mover.setInterval(0);
         QObject::connect(&Mover, &QTimer::timeout, [] { AdvanceClockForTest(50); });
         Mover.start();
+        const TScopedSeam ClockRead(DecoderWait, TDecoderWaitRoutine([&Mover](int Ms) {
+            Mover.stop();
+            WaitWithEvents(Ms);
+        }));
         StartRace(QChar(SESSION_RACE));
     }
     SoundWaitUntilDone();
@@ -418,6 +400,52 @@ TEST_F(RaceResumeTest, TheRaceWindowAfterAResumeShowsItsGridAndHistoryAsBefore)
     ASSERT_TRUE(RunRaceForm);
     RunRaceForm->findChild<QTimer*>(QStringLiteral("RunRaceTimer"))->blockSignals(true);
     EXPECT_EQ(Shown(), Before);
+}
+
+TEST_F(RaceResumeTest, PassingsCountFromTheStartStampBeforeAndAfterAResume)
+{
+    LivePreferences->SaveRaceInterval = 15;
+    // The decoder's clock runs with the program's; the decoder answers at once, and the start
+    // stamp comes a while after its answer.
+    const TTimeStamp Anchor = TimeStampNow();
+    Decoder->FollowClock([Anchor, Base = StartClock] {
+        return Base + uint64_t(TimeStampDiff(Anchor, TimeStampNow())) * 1000;
+    });
+    {
+        const TScopedSeam SlowRead(DecoderWait, TDecoderWaitRoutine([](int Ms) {
+            WaitWithEvents(Ms);
+            AdvanceClockForTest(Ms);
+        }));
+        StartRace(QChar(SESSION_RACE));
+    }
+    ASSERT_GT(TimeStampDiff(Anchor, RaceStartTime), 0);
+    CurrentRunRace->DurnMth = 1;
+    CurrentRaceTime = 3 * 3600 * 1000;
+    Decoder->Send(StatusFrame(ResumeDecoderNumber));
+    const uint32_t Alpha = CarOf.key(1);
+    uint32_t Sequence = 0;
+    // Alpha crosses the line at Ms on the race clock.
+    const auto CrossesAt = [&](int64_t Ms) {
+        const QByteArray Passing = PassingFrame(ResumeDecoderNumber, Alpha,
+            StartClock + uint64_t(TimeStampDiff(Anchor, RaceStartTime) + Ms) * 1000, ++Sequence);
+        Decoder->Keep(Sequence, Passing);
+        TickAt(Ms + 20);
+        Decoder->Send(Passing);
+        ASSERT_TRUE(ProcessEventsUntil([] { return CheckCriticalBuffer(RaceReadIndex); }));
+        TickThroughRing();
+    };
+    for (const int64_t Ms : {2000, 31000, 60000})
+        CrossesAt(Ms);
+    ProgramStopsAndRestarts();
+    ASSERT_FALSE(HasFatalFailure());
+    AdvanceClockForTest(5000);
+    CheckStartRace(true, 0);
+    ASSERT_TRUE(RunRaceForm);
+    RunRaceForm->findChild<QTimer*>(QStringLiteral("RunRaceTimer"))->blockSignals(true);
+    CurrentRaceTime = 3 * 3600 * 1000;
+    MinimumLapTime = 0;
+    CrossesAt(90000);
+    EXPECT_EQ(HeldTimes()[1], std::vector<int64_t>({2000, 31000, 60000, 90000}));
 }
 
 }  // namespace
