@@ -13,10 +13,13 @@
 //   text); by itself it leaves everything else to the user.
 // TARVEX_TEST_FAULT=throw|thread|terminate|segv makes a fault once the program has booted: an
 //   exception in an event handler, in a worker thread, one that no thread catches, a fatal signal.
+// TARVEX_DECODER_NETWORK=<loopback address>:<port> asks for the network decoder there instead of
+//   by broadcast.
 // TARVEX_GRAB_MAIN_WINDOW=<file.png> saves a picture of the main window once it is painted;
 // TARVEX_GRAB_SPLASH=<file.png> and TARVEX_GRAB_BOOT_MENU=<file.png> of the splash window (half
 // way through the boot) and of the boot menu.
 
+#include "decoder/DecoderLink.h"
 #include "kit/tvDialogs.h"
 #include "kit/tvLog.h"
 #include "kit/tvSpeech.h"
@@ -161,6 +164,23 @@ void MakeTestFault(const QString& Fault, const std::function<void()>& Then)
     });
 }
 
+// A loopback address only: a test's decoder, reached beside the other programs on the machine.
+void TakeTestDecoderAddress()
+{
+    const QString Given = qEnvironmentVariable("TARVEX_DECODER_NETWORK");
+    const qsizetype Colon = Given.lastIndexOf(QLatin1Char(':'));
+    if (Colon <= 0)
+        return;
+    const QHostAddress Address(Given.left(Colon));
+    bool Number = false;
+    const uint Port = Given.mid(Colon + 1).toUInt(&Number);
+    if (Address.isNull() || !Address.isLoopback() || !Number || Port == 0 || Port > 65535)
+        return;
+    DecoderNetwork.DiscoveryTargets = {Address};
+    DecoderNetwork.DecoderPort = quint16(Port);
+    DecoderNetwork.ReplyPort = 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -173,6 +193,7 @@ int main(int argc, char** argv)
     const QString GrabFile = qEnvironmentVariable("TARVEX_GRAB_MAIN_WINDOW");
     const QString TestFault = qEnvironmentVariable("TARVEX_TEST_FAULT");
     SplashPausesShortened = !qEnvironmentVariableIsEmpty("TARVEX_SHORT_PAUSES");
+    TakeTestDecoderAddress();
     // A program started again after the fault must not make it again.
     qunsetenv("TARVEX_TEST_FAULT");
     if (const QString Given = qEnvironmentVariable("TARVEX_ANSWERS"); QuitAfterBoot || !Given.isEmpty())

@@ -8,6 +8,7 @@
 #include "decoder/TransponderThread.h"
 #include "kit/tvEventWait.h"
 #include "kit/tvClock.h"
+#include "kit/tvDateTime.h"
 #include "kit/tvCustomDialogForm.h"
 #include "kit/tvDialogs.h"
 #include "kit/tvLog.h"
@@ -28,6 +29,11 @@
 #include <memory>
 
 TDecoderNetwork DecoderNetwork;
+
+namespace {
+// When the start read the main network decoder's clock (no date: not read at this start).
+TTimeStamp ClockAskedAt;
+}
 TSeam<TTransponderLabelRoutine> TransponderLabelRoutine;
 QDateTime DecoderLastSeen;
 bool SpeedTrapMode = false;
@@ -644,9 +650,25 @@ bool SetupTransponders(bool Quiet)
     return DecoderLinkReady;
 }
 
+void AlignDecoderTimeBase(const TTimeStamp& RaceStart)
+{
+    if (ClockAskedAt.Date == 0)
+        return;
+    const int64_t ShiftUs = int64_t(TimeStampDiff(ClockAskedAt, RaceStart)) * 1000;
+    ClockAskedAt = TTimeStamp();
+    MainDecoderStartTime += ShiftUs;
+    if (DecoderConnection(SECTOR_DECODER))
+        SectorDecoderStartTime += ShiftUs;
+    LogText(StartName, QStringLiteral("time base moved to the race start by ") + QString::number(ShiftUs) + QStringLiteral(" us"));
+}
+
 TCriticalReadIndex StartTransponders(bool Quiet, int64_t ResumedAtMs)
 {
     LogEnter(StartName);
+    ClockAskedAt = TTimeStamp();
+    const TTimeStamp Entered = TimeStampNow();
+    // A resumed race's time when a decoder clock is asked for: its answer is the clock then.
+    const auto RaceTimeAskedMs = [&] { return ResumedAtMs + TimeStampDiff(Entered, TimeStampNow()); };
     TLinkWaitDialog Dialog(true);
     TimingReceived = false;
     EmptyTransponderInput();
@@ -700,18 +722,23 @@ TCriticalReadIndex StartTransponders(bool Quiet, int64_t ResumedAtMs)
             LogText(StartName, QStringLiteral("AMBrc P3 - get decoder 1 time at start"));
             if (UseAMBrcResend)
                 ResetSequenceResend();
+            const int64_t AskedAtMs = RaceTimeAskedMs();
+            const TTimeStamp Asked = TimeStampNow();
             const int64_t Clock = RecoverDecoderClock(MAIN_DECODER, Dialog);
             if (Clock < 0)
                 return Fail(QStringLiteral("Timed out waiting to recover AMBrc3 decoder time counter"));
-            if (!TransponderEmulationActive)
-                MainDecoderStartTime = Resumed ? Clock - ResumedAtMs * 1000 : Clock;
+            if (!TransponderEmulationActive) {
+                MainDecoderStartTime = Resumed ? Clock - AskedAtMs * 1000 : Clock;
+                ClockAskedAt = Resumed ? TTimeStamp() : Asked;
+            }
         }
         if (DecoderConnection(SECTOR_DECODER)) {
             LogText(StartName, QStringLiteral("AMBrc P3 - get decoder 2 time at start"));
+            const int64_t AskedAtMs = RaceTimeAskedMs();
             const int64_t Clock = RecoverDecoderClock(SECTOR_DECODER, Dialog);
             if (Clock < 0)
                 return Fail(QStringLiteral("Timed out waiting to recover AMBrc3 decoder time counter"));
-            SectorDecoderStartTime = Resumed ? Clock - ResumedAtMs * 1000 : Clock;
+            SectorDecoderStartTime = Resumed ? Clock - AskedAtMs * 1000 : Clock;
         }
         if (Resumed)
             LogText(StartName, QStringLiteral("time base kept for the resumed race: ") + QString::number(MainDecoderStartTime.load()));

@@ -6,6 +6,7 @@
 // painting and a serial decoder's input keeps arriving.
 
 #include "decoder/PassingBuffer.h"
+#include "kit/tvDateTime.h"
 #include "kit/tvSeam.h"
 
 #include <QByteArray>
@@ -74,6 +75,10 @@ constexpr TCriticalReadIndex TRANSPONDERS_NOT_STARTED = -1;
 // its time keeps the decoders' time base: the AMBrc time counter is not reset, and a network
 // decoder's start time is its clock now less the race time (negative: a new race).
 TCriticalReadIndex StartTransponders(bool Quiet, int64_t ResumedAtMs = -1);
+// A network decoder's passings count from the moment its clock was read at the start; this moves
+// them to count from RaceStart, the race's stored start, so that the race clock and the passings
+// share one zero and a resumed race finds the same base from that start. Once per start.
+void AlignDecoderTimeBase(const TTimeStamp& RaceStart);
 // How many passings a resume asks a network decoder for at most, after the last one held.
 constexpr uint32_t MISSED_PASSINGS_ASKED = 10000;
 // Asks the decoder Which (network: MAIN_DECODER or SECTOR_DECODER) for the passings sent after

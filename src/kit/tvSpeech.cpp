@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <vector>
 
 TUnitLog SoundLog;
 TSeam<std::function<void()>> SoundShutdownRoutine;
@@ -90,6 +91,9 @@ struct TSoundState {
     // How the user switches speech off, told with a failure to set it up or to be heard.
     QString SwitchOffAdvice;
     std::atomic<bool> NotRespondingOpen{false};
+    // Boxes held back while a TSoundBoxesHeld lives (main thread only).
+    int BoxesHeld = 0;
+    std::vector<std::function<void()>> HeldBoxes;
 };
 
 TSoundState& State()
@@ -108,6 +112,18 @@ void PostToMainThread(std::function<void()> Work)
         QMetaObject::invokeMethod(App, std::move(Work), Qt::QueuedConnection);
     else
         Work();
+}
+
+// Opens a box of the service on the main thread, or keeps it for later while boxes are held.
+void PostBox(std::function<void()> Box)
+{
+    PostToMainThread([Box = std::move(Box)] {
+        TSoundState& S = State();
+        if (S.BoxesHeld > 0)
+            S.HeldBoxes.push_back(Box);
+        else
+            Box();
+    });
 }
 
 // Abort ends the program through its normal shut-down, after the request in hand has returned,
@@ -133,7 +149,7 @@ void ReportOutputFailure(const QString& Reason)
     if (State().OutputFailureReported.exchange(true))
         return;
     const QString SwitchOff = State().SwitchOffAdvice;
-    PostToMainThread([Reason, SwitchOff] {
+    PostBox([Reason, SwitchOff] {
         PopupError(SpeechErrorHeading + Reason + OutputFailureAdvice + (SwitchOff.isEmpty() ? QString() : QStringLiteral("\n") + SwitchOff));
     });
 }
@@ -142,7 +158,7 @@ void PostNotResponding()
 {
     if (State().NotRespondingOpen.exchange(true))
         return;  // the operator has not answered the last one yet
-    PostToMainThread([] {
+    PostBox([] {
         const bool Abort = PopupAskButtons(SoundNotRespondingTitle, SoundNotRespondingText, SoundNotRespondingButtons)
                            == AnswerNotRespondingAbort;
         State().NotRespondingOpen = false;
@@ -483,6 +499,19 @@ void SoundWaitUntilDone()
         for (int Turn = 0; Turn < WaitTurns; ++Turn)
             if (Engine->WaitUntilDone(Voice, WaitTurnMs))
                 break;
+}
+
+TSoundBoxesHeld::TSoundBoxesHeld() { ++State().BoxesHeld; }
+
+TSoundBoxesHeld::~TSoundBoxesHeld()
+{
+    TSoundState& S = State();
+    if (--S.BoxesHeld > 0)
+        return;
+    std::vector<std::function<void()>> Held;
+    Held.swap(S.HeldBoxes);
+    for (std::function<void()>& Box : Held)
+        PostBox(std::move(Box));
 }
 
 void SoundPurge()

@@ -87,6 +87,16 @@ void Sound(const QString& Text, const QString& PhoneticText);
 void SoundListItem(const TResizeSpeechInfo& List, int Index);
 // Waits for the main voice, then the priority voice, to finish: each at most 50 waits of 100 ms.
 void SoundWaitUntilDone();
+// While one lives, the service's boxes (sound cannot be heard, a request hangs) wait, and open
+// once the last one has gone: a race taken up again has its clock and decoder running before
+// the operator is asked anything. Main thread only.
+class TSoundBoxesHeld {
+public:
+    TSoundBoxesHeld();
+    ~TSoundBoxesHeld();
+    TSoundBoxesHeld(const TSoundBoxesHeld&) = delete;
+    TSoundBoxesHeld& operator=(const TSoundBoxesHeld&) = delete;
+};
 // Empties the main voice's queue, the sounding request included.
 void SoundPurge();
 void SoundPause();

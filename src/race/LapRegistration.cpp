@@ -188,27 +188,32 @@ void RunRaceHistory(const TResizeRunRaceHistory& Line)
     History.Strength.SetValue(Index, Line.Strength.GetValue(1));
     History.Time.SetValue(Index, Line.Time.GetValue(1));
     History.TxNum.SetValue(Index, Line.TxNum.GetValue(1));
+    ShowHistoryLine(Index);
+    LogText(HistoryName, GetLapStatusText(Line.Status.GetValue(1)));
+}
 
-    const QChar Status = Line.Status.GetValue(1);
-    if (RaceView() != nullptr && RacePreferences != nullptr) {
-        TtvTextCells* Grid = &RaceView()->HistoryCells();
-        const int Row = Grid->RowCount();
-        Grid->SetRowCount(Row + 1);
-        const QChar Method = RacePreferences->RaceInputMethod;
-        const int32_t TxNum = Line.TxNum.GetValue(1);
-        Grid->SetCells(0, Row, QString::number(Line.DecoderID.GetValue(1)));
-        Grid->SetCells(1, Row, TxNum == 0 ? QString() : TransponderNumberText(Method, TxNum, Line.AMBrcCarId.GetValue(1)));
-        const int Car = Line.CarNo.GetValue(1);
-        Grid->SetCells(2, Row, Car >= 1 && Car <= CarsShownOnGrid() ? GetIDValue(uint8_t(Car), 0, *CurrentRunRace)
-                                                                    : QStringLiteral(" "));
-        QString Hits;
-        if (IsDecoderInputMethod(Method) && Status != QChar(LAP_CLOCK_VALUE))
-            Hits = Line.Hits.GetValue(1) > 999 ? QStringLiteral("***") : QString::number(Line.Hits.GetValue(1));
-        Grid->SetCells(3, Row, Hits);
-        Grid->SetCells(4, Row, GetLapStatusText(Status));
-        Grid->ScrollIntoView(MaximumHistoryLines);
-    }
-    LogText(HistoryName, GetLapStatusText(Status));
+void ShowHistoryLine(int Index)
+{
+    if (RaceView() == nullptr || RacePreferences == nullptr || CurrentRunRace == nullptr)
+        return;
+    const TResizeRunRaceHistory& Line = CurrentRunRace->History;
+    const QChar Status = Line.Status.GetValue(Index);
+    TtvTextCells* Grid = &RaceView()->HistoryCells();
+    const int Row = Grid->RowCount();
+    Grid->SetRowCount(Row + 1);
+    const QChar Method = RacePreferences->RaceInputMethod;
+    const int32_t TxNum = Line.TxNum.GetValue(Index);
+    Grid->SetCells(0, Row, QString::number(Line.DecoderID.GetValue(Index)));
+    Grid->SetCells(1, Row, TxNum == 0 ? QString() : TransponderNumberText(Method, TxNum, Line.AMBrcCarId.GetValue(Index)));
+    const int Car = Line.CarNo.GetValue(Index);
+    Grid->SetCells(2, Row, Car >= 1 && Car <= CarsShownOnGrid() ? GetIDValue(uint8_t(Car), 0, *CurrentRunRace)
+                                                                : QStringLiteral(" "));
+    QString Hits;
+    if (IsDecoderInputMethod(Method) && Status != QChar(LAP_CLOCK_VALUE))
+        Hits = Line.Hits.GetValue(Index) > 999 ? QStringLiteral("***") : QString::number(Line.Hits.GetValue(Index));
+    Grid->SetCells(3, Row, Hits);
+    Grid->SetCells(4, Row, GetLapStatusText(Status));
+    Grid->ScrollIntoView(MaximumHistoryLines);
 }
 
 TLapOutcome RunRaceProcessKey(int Car, int Hits, int32_t Sequence, int32_t Strength, QChar Status, int32_t Time,

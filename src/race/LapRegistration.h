@@ -12,6 +12,8 @@ class TResizeRunRaceHistory;
 // Adds the one line of Line to the race's passings (all of them kept) and to the history grid
 // (which keeps MaximumHistoryLines rows).
 void RunRaceHistory(const TResizeRunRaceHistory& Line);
+// Shows passing Index of the race's passings as the next line of the history grid.
+void ShowHistoryLine(int Index);
 
 // One passing as the history keeps it; no car is -1.
 struct TPassingLine {

@@ -11,8 +11,11 @@
 #include "model/RaceCodes.h"
 #include "model/RunRaceTables.h"
 #include "progression/RaceResultFile.h"
+#include "race/LapRegistration.h"
+#include "race/RaceGridRefresh.h"
 #include "race/RaceState.h"
 #include "race/RaceTick.h"
+#include "race/RaceView.h"
 
 #include <QFile>
 #include <QMap>
@@ -54,10 +57,68 @@ void RestoreResumedCar(const TResizeRunRaceDriver& Stored, TResizeRunRaceDriver&
     D.BestLap.SetValue(Car, Stored.BestLap.GetValue(Car));
     D.BestLapNo.SetValue(Car, Stored.BestLapNo.GetValue(Car));
     D.StartTcar.SetValue(Car, Stored.StartTcar.GetValue(Car));
+    D.ManualLaps.SetValue(Car, Stored.ManualLaps.GetValue(Car));
+    D.LapsLed.SetValue(Car, Stored.LapsLed.GetValue(Car));
     const int32_t Last = int32_t(Stored.RaceTimes.GetValue(Car, std::max(Laps, 0)));
     D.FudgedElap.SetValue(Car, Last);
     if (RaceArrays != nullptr)
         RaceArrays->LastLinePassingTime.SetValue(Car, Last);
+}
+
+// The team driver of car Car whose transponder passing Line carried; 0 for none.
+int ResumedTeamDriverOf(const TResizeRunRace& Race, int Car, int Line)
+{
+    for (size_t Entry = 1; Line > 0 && Entry < Race.Drivers.size(); ++Entry)
+        if (Race.Drivers[Entry]->AMBrc.GetValue(Car) == Race.History.TxNum.GetValue(Line))
+            return int(Entry);
+    return 0;
+}
+
+// An enduro car's team drivers: the laps each drove (each driver's own count, its times the
+// car's race times at those crossings), the time those laps took (the car's first crossing is
+// its first passing's driver's), and who drives now: the driver whose transponder made the car's
+// last passing, else the one who drove its last lap.
+void RestoreResumedTeam(const TResizeRunRace& Stored, TResizeRunRace& Race, int Car)
+{
+    const TResizeRunRaceDriver& D = *Race.Drivers[0];
+    const int CarLaps = D.LapsDone.GetValue(Car);
+    const int FirstCrossing = RaceRun.LapsStart + 1;
+    int FirstLine = 0;
+    int LastLine = 0;
+    for (int Line = 1; Line <= Race.NoPush; ++Line) {
+        if (Race.History.CarNo.GetValue(Line) != Car)
+            continue;
+        FirstLine = FirstLine == 0 ? Line : FirstLine;
+        LastLine = Line;
+    }
+    const int FirstDriver = ResumedTeamDriverOf(Race, Car, FirstLine);
+    int LastDriver = ResumedTeamDriverOf(Race, Car, LastLine);
+    const size_t Team = std::min(Stored.Drivers.size(), Race.Drivers.size());
+    for (size_t Entry = 1; Entry < Team; ++Entry) {
+        const TResizeRunRaceDriver& S = *Stored.Drivers[Entry];
+        TResizeRunRaceDriver& T = *Race.Drivers[Entry];
+        int Laps = 0;
+        int32_t Driven = int(Entry) == FirstDriver && CarLaps >= FirstCrossing ? D.RaceTimes.GetValue(Car, FirstCrossing) : 0;
+        for (int Lap = 1; Lap <= CarLaps; ++Lap) {
+            const int32_t Time = S.RaceTimes.GetValue(Car, Lap);
+            if (Time <= 0)
+                break;
+            T.RaceTimes.SetValue(Car, Lap, Time);
+            T.SectorTimes.SetValue(Car, Lap, S.SectorTimes.GetValue(Car, Lap));
+            Laps = Lap;
+            for (int CarLap = FirstCrossing + 1; CarLap <= CarLaps; ++CarLap)
+                if (D.RaceTimes.GetValue(Car, CarLap) == Time)
+                    Driven += Time - D.RaceTimes.GetValue(Car, CarLap - 1);
+        }
+        T.LapsDone.SetValue(Car, Laps);
+        T.FinalTime.SetValue(Car, Driven);
+        if (Laps > 0)
+            T.FudgedElap.SetValue(Car, T.RaceTimes.GetValue(Car, Laps));
+        if (LastDriver == 0 && Laps > 0 && T.RaceTimes.GetValue(Car, Laps) == D.RaceTimes.GetValue(Car, CarLaps))
+            LastDriver = int(Entry);
+    }
+    if (RaceArrays != nullptr && LastDriver != 0)
+        RaceArrays->ActiveEnduroDriver.SetValue(Car, int32_t(LastDriver));
 }
 
 void RestoreResumedHistory(const TResizeRunRace& Stored, TResizeRunRace& Race)
@@ -121,6 +182,8 @@ int RestoreResumedRace()
     const TResizeRunRaceDriver& S = *Stored->Drivers[0];
     TResizeRunRaceDriver& D = *Race.Drivers[0];
     const int Cars = std::min(S.Name.GetLength(), D.Name.GetLength());
+    const int HeldBefore = Race.NoPush;
+    RestoreResumedHistory(*Stored, Race);
     int Restored = 0;
     for (int Car = 1; Car <= Cars; ++Car) {
         if (S.Name.GetValue(Car) != D.Name.GetValue(Car))
@@ -132,11 +195,17 @@ int RestoreResumedRace()
         if (Laps <= RaceRun.LapsStart)
             continue;
         RestoreResumedCar(S, D, Car, Laps);
+        if (Race.Drivers.size() > 1)
+            RestoreResumedTeam(*Stored, Race, Car);
         Restored += Laps - RaceRun.LapsStart;
         if (Race.DurnMth == 0)
             RaceRun.LeadingLaps = std::max(RaceRun.LeadingLaps, Laps);
     }
-    RestoreResumedHistory(*Stored, Race);
+    // The screen as it was: the passings' lines, then the grid of the cars.
+    for (int Line = HeldBefore + 1; Line <= Race.NoPush; ++Line)
+        ShowHistoryLine(Line);
+    if (RaceView() != nullptr)
+        RunRaceRefreshScreen(0);
     LogText(ResumeLogName, QStringLiteral("read back %1 laps from %2 at race time %3 ms").arg(Restored).arg(FileName).arg(Elapsed));
     return Restored;
 }

@@ -61,6 +61,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -395,6 +396,12 @@ void RunRaceStart(QChar Kind, uint16_t SuperPoleCar)
     const int Cars = P.MaximumCarsInRace;
     const bool Enduro = RaceData->Method.GetValue(Row) == QChar(RACE_METHOD_ENDURO);
     const bool SuperPole = !Practice && RaceData->SuperPole.GetValue(Row);
+    const bool Resumed = Kind == QChar(SESSION_RACE_RESUMED);
+    // A box of the speech service (no sound device, a hanging call) waits until the race taken
+    // up again has its laps, its decoder and its clock running: the race goes on under it.
+    std::optional<TSoundBoxesHeld> BoxesHeld;
+    if (Resumed)
+        BoxesHeld.emplace();
 
     // The session and what is left of the last one.
     RaceSessionKind = Kind;
@@ -677,14 +684,18 @@ void RunRaceStart(QChar Kind, uint16_t SuperPoleCar)
             StartLocalNetworkRacePage(Practice);
     }
 
-    if (SuperPole) {
+    // A race taken up again is under way: the field is not called to the line or held again.
+    if (Resumed) {
+        LogText(Name, QStringLiteral("resumed at race time ") + QString::number(ResumedRaceElapsedMs())
+                          + QStringLiteral(" ms: no start calls or delay"));
+    } else if (SuperPole) {
         Sound(LivePreferences->WavSuperPoleStartGroupWarmup.SpeechText + QLatin1Char(' ') + Race.Name);
     } else if (!OpenPractice) {
         PlayReadyOrStartCall(Practice ? QChar() : RaceStartMethod, QLatin1Char('R'));
     }
 
     const bool Slave = P.MasterSlaveOption == MASTER_SLAVE_SLAVE;
-    if (!Slave && !Practice && P.RaceDelayStart2 != 0 && !IsStaggeredStart(RaceStartMethod)
+    if (!Resumed && !Slave && !Practice && P.RaceDelayStart2 != 0 && !IsStaggeredStart(RaceStartMethod)
         && RaceStartMethod != QChar(START_ROLLING) && RaceData->UseRandomStart.GetValue(Row)) {
         SoundWaitUntilDone();
         const int Delay = RandomStartDelayMs(P);
@@ -696,7 +707,7 @@ void RunRaceStart(QChar Kind, uint16_t SuperPoleCar)
     if (P.MasterSlaveOption == MASTER_SLAVE_MASTER && !OpenPractice)
         TellSlaveToStartRace();
 
-    if (!SuperPole) {
+    if (!SuperPole && !Resumed) {
         if (Kind == QChar(SESSION_CONTROLLED_PRACTICE)) {
             PlayReadyOrStartCall(QChar(), QLatin1Char('S'));
         } else if (!Practice && RaceStartMethod != QChar(START_ROLLING)) {
@@ -708,13 +719,12 @@ void RunRaceStart(QChar Kind, uint16_t SuperPoleCar)
     }
 
     // A race taken up again has its laps back before the decoder sends more.
-    if (Kind == QChar(SESSION_RACE_RESUMED))
+    if (Resumed)
         RestoreResumedRace();
     else
         ForgetHeldPassings();
     if (IsTransponderNumberInputMethod(P.RaceInputMethod)) {
-        const TCriticalReadIndex Index =
-            StartTransponders(false, Kind == QChar(SESSION_RACE_RESUMED) ? ResumedRaceElapsedMs() : -1);
+        const TCriticalReadIndex Index = StartTransponders(false, Resumed ? ResumedRaceElapsedMs() : -1);
         if (Index != TRANSPONDERS_NOT_STARTED)
             RaceReadIndex = Index;
         else
@@ -776,12 +786,14 @@ void RunRaceStart2(uint16_t SuperPoleCar)
         else
             LogText(Name, QStringLiteral("decoder not started"));
     }
-    if (RaceSessionKind != QChar(SESSION_RACE_RESUMED))
+    if (RaceSessionKind != QChar(SESSION_RACE_RESUMED)) {
         RaceStartTime = TimeStampNow();
-    else if (TransponderEmulationActive)
+        AlignDecoderTimeBase(RaceStartTime);
+    } else if (TransponderEmulationActive) {
         ResendEmulationPassings();  // an emulated race replays what it had sent before the crash
-    else
+    } else {
         AskForMissedPassings();
+    }
     WriteCrashState();
     LogText(Name, QStringLiteral("Start time: ") + StartTimeText(RaceStartTime));
     LogText(Name, QStringLiteral("enabling race timer"));

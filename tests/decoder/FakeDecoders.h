@@ -10,6 +10,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QEventLoop>
+#include <QFile>
 #include <QFileInfo>
 #include <QHostAddress>
 #include <QMap>
@@ -24,6 +25,7 @@
 #include <QUdpSocket>
 #include <atomic>
 #include <functional>
+#include <vector>
 
 // Runs the events of this thread until Done holds or a generous limit passes (a limit against a
 // hang, not a measure of speed); returns Done's last answer.
@@ -77,6 +79,30 @@ inline QByteArray PassingFrame(int32_t DecoderID, uint32_t Transponder, uint64_t
 inline QByteArray StatusFrame(int32_t DecoderID)
 {
     return EncodePacket(DecoderPacket(RECORD_STATUS, DecoderField(0x01, 2, 40) + DecoderField(0x81, 4, DecoderID)));
+}
+
+// A passing of a captured decoder: its number, transponder and time (microseconds since 1970).
+struct TCapturedPassing {
+    uint32_t Sequence = 0;
+    uint32_t Transponder = 0;
+    uint64_t Clock = 0;
+};
+
+// The passing records of a capture file, one frame a line as hexadecimal text.
+inline std::vector<TCapturedPassing> ReadCapturedPassings(const QString& FileName)
+{
+    std::vector<TCapturedPassing> Passings;
+    QFile File(FileName);
+    if (!File.open(QIODevice::ReadOnly))
+        return Passings;
+    while (!File.atEnd()) {
+        const QByteArray Packet = DecodePacket(QByteArray::fromHex(File.readLine().trimmed()));
+        if (Packet.size() < 12 || PacketRecordType(Packet) != RECORD_PASSING)
+            continue;
+        const QMap<uint8_t, uint64_t> Fields = PacketFieldValues(Packet);
+        Passings.push_back({uint32_t(Fields.value(0x01)), uint32_t(Fields.value(0x03)), Fields.value(0x04)});
+    }
+    return Passings;
 }
 
 class TFakeNetworkDecoder : public QObject {

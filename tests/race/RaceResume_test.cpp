@@ -9,6 +9,7 @@
 #include "kit/tvClock.h"
 #include "kit/tvDateTime.h"
 #include "kit/tvDialogs.h"
+#include "kit/tvEventWait.h"
 #include "kit/tvSpeech.h"
 #include "model/GlobalData.h"
 #include "model/Preferences.h"
@@ -17,7 +18,9 @@
 #include "progression/CrashState.h"
 #include "progression/RaceResultFile.h"
 #include "race/RaceStart.h"
+#include "race/RaceStartCalls.h"
 #include "race/RaceState.h"
+#include "race/RaceView.h"
 #include "race/RunRaceForm.h"
 #include "support/TestSupport.h"
 
@@ -37,30 +40,6 @@
 namespace {
 
 constexpr int32_t ResumeDecoderNumber = 1301;
-
-// A passing of the captured decoder: its number, transponder and time (microseconds since 1970).
-struct TCapturedPassing {
-    uint32_t Sequence = 0;
-    uint32_t Transponder = 0;
-    uint64_t Clock = 0;
-};
-
-// The passing records of a capture file, one frame a line as hexadecimal text.
-std::vector<TCapturedPassing> ReadCapturedPassings(const QString& FileName)
-{
-    std::vector<TCapturedPassing> Passings;
-    QFile File(FileName);
-    if (!File.open(QIODevice::ReadOnly))
-        return Passings;
-    while (!File.atEnd()) {
-        const QByteArray Packet = DecodePacket(QByteArray::fromHex(File.readLine().trimmed()));
-        if (Packet.size() < 12 || PacketRecordType(Packet) != RECORD_PASSING)
-            continue;
-        const QMap<uint8_t, uint64_t> Fields = PacketFieldValues(Packet);
-        Passings.push_back({uint32_t(Fields.value(0x01)), uint32_t(Fields.value(0x03)), Fields.value(0x04)});
-    }
-    return Passings;
-}
 
 // Three drivers with the captured transponders; the decoder on 127.0.0.1 linked; the clock
 // stands still and the test moves it.
@@ -174,6 +153,22 @@ protected:
         ASSERT_TRUE(SetupTransponders(false)) << Dialogs.Texts().join(" | ").toStdString();
     }
 
+    // The program stops once passings up to Fault - 1 are taken and is started again 5 s after
+    // passing Down - 1: the decoder keeps the passings between and its clock runs on from the
+    // race's start. The race time the program comes back at.
+    int64_t StopsUntilAfter(size_t Fault, size_t Down)
+    {
+        ProgramStopsAndRestarts();
+        for (size_t i = Fault; i < Down; ++i)
+            Decoder->Keep(Captured[i].Sequence, Frame(Captured[i]));
+        const int64_t ResumedAt = RaceTimeOf(Captured[Down - 1]) + 5000;
+        AdvanceClockForTest(ResumedAt - RaceTimeNow());
+        Decoder->FollowClock([Start = RaceStartTime, Base = StartClock] {
+            return Base + uint64_t(TimeStampDiff(Start, TimeStampNow())) * 1000;
+        });
+        return ResumedAt;
+    }
+
     const TScopedTestClock Clock{QDateTime(QDate(2018, 6, 3), QTime(14, 5))};
     std::vector<TCapturedPassing> Captured;
     QMap<uint32_t, int> CarOf;
@@ -205,16 +200,8 @@ TEST_F(RaceResumeTest, ACrashRestartKeepsEveryLapItsTimeBaseAndAsksOnceForWhatIt
     for (int Car = 1; Car <= 2; ++Car)
         EXPECT_EQ(Copy->Drivers[0]->RaceTimes.GetValue(Car, Cars().LapsDone.GetValue(Car)), Before[Car].back()) << Car;
 
-    ProgramStopsAndRestarts();
-    // While it was down the decoder went on.
-    for (size_t i = Fault; i < Down; ++i)
-        Decoder->Keep(Captured[i].Sequence, Frame(Captured[i]));
-    const int64_t ResumedAt = RaceTimeOf(Captured[Down - 1]) + 5000;
-    AdvanceClockForTest(ResumedAt - RaceTimeNow());
-    // The decoder's clock ran on from the race's start.
-    Decoder->FollowClock([Start = RaceStartTime, Base = StartClock] {
-        return Base + uint64_t(TimeStampDiff(Start, TimeStampNow())) * 1000;
-    });
+    StopsUntilAfter(Fault, Down);
+    ASSERT_FALSE(HasFatalFailure());
 
     CheckStartRace(true, 0);
     ASSERT_TRUE(RunRaceForm);
@@ -256,6 +243,209 @@ TEST_F(RaceResumeTest, ACrashRestartKeepsEveryLapItsTimeBaseAndAsksOnceForWhatIt
     // The race is past its first seconds: no claim that the decoder sends nothing.
     for (const QString& Text : Dialogs.Texts())
         EXPECT_FALSE(Text.contains(QStringLiteral("No timing values"))) << Text.toStdString();
+}
+
+TEST_F(RaceResumeTest, AResumedRaceMakesNoStartCallsOrDelayAndTheSpeechBoxWaitsForItsClock)
+{
+    auto* const Engine = static_cast<TRecordingSpeechEngine*>(SoundEngine());
+    ASSERT_TRUE(Engine);
+    TPreferences& P = *LivePreferences;
+    // A ready and a start call for every start method, and a random delay of 2 to 4 s.
+    for (int i = 1; i <= 7; ++i) {
+        for (TResizeSpeechInfo* List : {&P.WavRaceReady1, &P.WavRaceStart1})
+            List->UseSpeech.SetValue(i, true);
+        P.WavRaceReady1.SpeechText.SetValue(i, QStringLiteral("ready %1").arg(i));
+        P.WavRaceStart1.SpeechText.SetValue(i, QStringLiteral("go %1").arg(i));
+    }
+    P.RaceDelayStart1 = 2;
+    P.RaceDelayStart2 = 4;
+    P.SaveRaceInterval = 15;
+    RaceData->UseRandomStart.SetValue(1, true);
+    RaceData->StartRaceSoundSet.SetValue(1, 1);
+    RaceData->Start.SetValue(1, QLatin1Char('G'));
+
+    // The first start calls the field and holds it; the delay runs on the test clock, which
+    // stands again once the decoder's clock is read.
+    const qint64 StartAsked = TickCount();
+    {
+        QTimer Mover;
+        Mover.setInterval(0);
+        QObject::connect(&Mover, &QTimer::timeout, [] { AdvanceClockForTest(50); });
+        Mover.start();
+        const TScopedSeam ClockRead(DecoderWait, TDecoderWaitRoutine([&Mover](int Ms) {
+            Mover.stop();
+            WaitWithEvents(Ms);
+        }));
+        StartRace(QChar(SESSION_RACE));
+    }
+    SoundWaitUntilDone();
+    EXPECT_GE(TickCount() - StartAsked, RandomStartShortestMs);
+    const QString FirstCalls = Engine->SpokenTexts(SPEECH_MAIN_VOICE).join(QLatin1Char('|'));
+    EXPECT_TRUE(FirstCalls.contains(QStringLiteral("ready"))) << FirstCalls.toStdString();
+    EXPECT_TRUE(FirstCalls.contains(QStringLiteral("go"))) << FirstCalls.toStdString();
+    CurrentRunRace->DurnMth = 1;
+    CurrentRaceTime = 3 * 3600 * 1000;
+    constexpr size_t Fault = 20;
+    constexpr size_t Down = 26;
+    for (size_t i = 0; i < Fault; ++i)
+        Crosses(Captured[i]);
+    const std::vector<std::vector<int64_t>> Before = HeldTimes();
+
+    const int64_t ResumedAt = StopsUntilAfter(Fault, Down);
+    ASSERT_FALSE(HasFatalFailure());
+    Engine->ClearRecord();
+    // The restarted program finds no sound device; the operator reads the box for half a minute.
+    Engine->SimulateOutputFailure(QStringLiteral("no sound output device was found"));
+    constexpr int ReadingMs = 30000;
+    struct TAtTheBox {
+        bool Shown = false;
+        bool TimerRunning = false;
+        int64_t TimeBase = 0;
+        std::vector<std::vector<int64_t>> Times;
+    } AtTheBox;
+    TScopedSeam Operator(DialogResponder, TDialogResponder([&AtTheBox](const TDialogRequest& Request) {
+        if (Request.Text.startsWith(SpeechErrorHeading) && !AtTheBox.Shown) {
+            AtTheBox.Shown = true;
+            const QTimer* const Timer =
+                RunRaceForm ? RunRaceForm->findChild<QTimer*>(QStringLiteral("RunRaceTimer")) : nullptr;
+            AtTheBox.TimerRunning = Timer != nullptr && Timer->isActive() && RaceTimerStopState == RACE_TIMER_RUNNING;
+            AtTheBox.TimeBase = MainDecoderStartTime.load();
+            AtTheBox.Times = HeldTimes();
+            AdvanceClockForTest(ReadingMs);
+        }
+        return TDialogAnswer::Yes();
+    }));
+
+    // Should the start hold the field again, its wait runs on the test clock.
+    bool Delayed = false;
+    const TScopedSeam StatusLine(StatusBarMessageRoutine, TStatusBarMessageRoutine([&Delayed](const QString& Text, const QString&) {
+        Delayed = Delayed || Text.startsWith(QStringLiteral("Delayed race start"));
+    }));
+    QTimer DelayMover;
+    DelayMover.setInterval(0);
+    QObject::connect(&DelayMover, &QTimer::timeout, [&Delayed] {
+        if (Delayed)
+            AdvanceClockForTest(50);
+    });
+    DelayMover.start();
+    CheckStartRace(true, 0);
+    DelayMover.stop();
+    ASSERT_TRUE(RunRaceForm);
+    QTimer* const ScreenTimer = RunRaceForm->findChild<QTimer*>(QStringLiteral("RunRaceTimer"));
+    ASSERT_TRUE(ScreenTimer);
+    ScreenTimer->blockSignals(true);
+    CurrentRaceTime = 3 * 3600 * 1000;
+    MinimumLapTime = 0;
+    // Neither calls nor a delay: the clock stands where the restart found it.
+    EXPECT_FALSE(Delayed);
+    for (const TSpeechRequest& Request : Engine->Requests())
+        EXPECT_TRUE(Request.Kind != TSpeechRequest::Speak && Request.Kind != TSpeechRequest::PlayFile)
+            << Request.Text.toStdString();
+    EXPECT_EQ(RaceTimeNow(), ResumedAt);
+
+    // The box opens once the race runs again: its laps back, its decoder on the race's base.
+    ASSERT_TRUE(ProcessEventsUntil([&AtTheBox] { return AtTheBox.Shown; }));
+    EXPECT_TRUE(AtTheBox.TimerRunning);
+    EXPECT_EQ(AtTheBox.TimeBase, int64_t(StartClock));
+    EXPECT_EQ(AtTheBox.Times, Before);
+
+    // The race went on under the box: what the decoder sent meanwhile, and the next passing,
+    // are timed on the race's clock to the millisecond, each once.
+    ASSERT_TRUE(ProcessEventsUntil([] { return CriticalBufferWriteCount() - RaceReadIndex >= int(Down - Fault); }));
+    TickThroughRing();
+    size_t Next = Down;
+    while (Next + 1 < Captured.size() && RaceTimeOf(Captured[Next]) <= RaceTimeNow())
+        ++Next;
+    ASSERT_GT(RaceTimeOf(Captured[Next]), RaceTimeNow());
+    for (size_t i = Down; i < Next; ++i)
+        Decoder->Send(Frame(Captured[i]));
+    ASSERT_TRUE(ProcessEventsUntil([] { return CheckCriticalBuffer(RaceReadIndex); }));
+    TickThroughRing();
+    Crosses(Captured[Next]);
+    const int Car = CarOf.value(Captured[Next].Transponder);
+    EXPECT_EQ(Cars().RaceTimes.GetValue(Car, Cars().LapsDone.GetValue(Car)), RaceTimeOf(Captured[Next]));
+    std::vector<std::vector<int64_t>> Expected(4);
+    for (size_t i = 0; i <= Next; ++i)
+        Expected[CarOf.value(Captured[i].Transponder)].push_back(RaceTimeOf(Captured[i]));
+    EXPECT_EQ(HeldTimes(), Expected);
+}
+
+TEST_F(RaceResumeTest, TheRaceWindowAfterAResumeShowsItsGridAndHistoryAsBefore)
+{
+    LivePreferences->SaveRaceInterval = 15;
+    // A race of three hours, both times the race starts.
+    RaceData->DurnMth.SetValue(1, 1);
+    OverallRaces->RaceTime.SetValue(OverallRaceNumber, 180);
+    StartRace(QChar(SESSION_RACE));
+    constexpr size_t Fault = 30;
+    for (size_t i = 0; i < Fault; ++i)
+        Crosses(Captured[i]);
+    // Each row of the window's race grid and history grid.
+    const auto Shown = [] {
+        QList<QStringList> Rows;
+        for (const TtvTextCells* Cells : {&RaceView()->RaceCells(), &RaceView()->HistoryCells()}) {
+            for (int Row = 0; Row < Cells->RowCount(); ++Row)
+                Rows.append(Cells->Rows(Row));
+            Rows.append({QStringLiteral("----")});
+        }
+        return Rows;
+    };
+    const QList<QStringList> Before = Shown();
+    ASSERT_GE(RaceView()->HistoryCells().RowCount(), int(Fault));
+
+    // Taken up again a few seconds later: nothing was missed meanwhile.
+    StopsUntilAfter(Fault, Fault);
+    ASSERT_FALSE(HasFatalFailure());
+    CheckStartRace(true, 0);
+    ASSERT_TRUE(RunRaceForm);
+    RunRaceForm->findChild<QTimer*>(QStringLiteral("RunRaceTimer"))->blockSignals(true);
+    EXPECT_EQ(Shown(), Before);
+}
+
+TEST_F(RaceResumeTest, PassingsCountFromTheStartStampBeforeAndAfterAResume)
+{
+    LivePreferences->SaveRaceInterval = 15;
+    // The decoder's clock runs with the program's; the decoder answers at once, and the start
+    // stamp comes a while after its answer.
+    const TTimeStamp Anchor = TimeStampNow();
+    Decoder->FollowClock([Anchor, Base = StartClock] {
+        return Base + uint64_t(TimeStampDiff(Anchor, TimeStampNow())) * 1000;
+    });
+    {
+        const TScopedSeam SlowRead(DecoderWait, TDecoderWaitRoutine([](int Ms) {
+            WaitWithEvents(Ms);
+            AdvanceClockForTest(Ms);
+        }));
+        StartRace(QChar(SESSION_RACE));
+    }
+    ASSERT_GT(TimeStampDiff(Anchor, RaceStartTime), 0);
+    CurrentRunRace->DurnMth = 1;
+    CurrentRaceTime = 3 * 3600 * 1000;
+    Decoder->Send(StatusFrame(ResumeDecoderNumber));
+    const uint32_t Alpha = CarOf.key(1);
+    uint32_t Sequence = 0;
+    // Alpha crosses the line at Ms on the race clock.
+    const auto CrossesAt = [&](int64_t Ms) {
+        const QByteArray Passing = PassingFrame(ResumeDecoderNumber, Alpha,
+            StartClock + uint64_t(TimeStampDiff(Anchor, RaceStartTime) + Ms) * 1000, ++Sequence);
+        Decoder->Keep(Sequence, Passing);
+        TickAt(Ms + 20);
+        Decoder->Send(Passing);
+        ASSERT_TRUE(ProcessEventsUntil([] { return CheckCriticalBuffer(RaceReadIndex); }));
+        TickThroughRing();
+    };
+    for (const int64_t Ms : {2000, 31000, 60000})
+        CrossesAt(Ms);
+    ProgramStopsAndRestarts();
+    ASSERT_FALSE(HasFatalFailure());
+    AdvanceClockForTest(5000);
+    CheckStartRace(true, 0);
+    ASSERT_TRUE(RunRaceForm);
+    RunRaceForm->findChild<QTimer*>(QStringLiteral("RunRaceTimer"))->blockSignals(true);
+    CurrentRaceTime = 3 * 3600 * 1000;
+    MinimumLapTime = 0;
+    CrossesAt(90000);
+    EXPECT_EQ(HeldTimes()[1], std::vector<int64_t>({2000, 31000, 60000, 90000}));
 }
 
 }  // namespace

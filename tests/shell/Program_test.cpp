@@ -2,13 +2,21 @@
 // the disk and, on a display with a window manager, how its windows are titled and stacked.
 
 #include "kit/tvClock.h"
+#include "kit/tvDateTime.h"
+#include "kit/tvDialogs.h"
 #include "kit/tvUtilities.h"
 #include "kit/tvVersion.h"
+#include "model/GlobalData.h"
+#include "model/RunRaceTables.h"
 #include "platform/CrashCapture.h"
+#include "progression/CrashState.h"
+#include "progression/RaceResultFile.h"
 #include "shell/HandleExceptionRoutines.h"
 #include "shell/DeveloperMode.h"
 #include "shell/MainForm.h"
 #include "support/TestSupport.h"
+
+#include "../decoder/FakeDecoders.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -22,6 +30,9 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <functional>
+#include <map>
+#include <memory>
+#include <vector>
 #include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -1028,6 +1039,203 @@ TEST_F(ProgramTest, ARaceInterruptedByACrashGoesOnFromItsStoredStart)
     EXPECT_FALSE(Run.Errors.contains(QStringLiteral("Unable to start the next race"))) << Run.Errors.toStdString();
     // The race goes on as it was: the session's state tells the same start again.
     EXPECT_EQ(ReadFileBytes(StateFile), State);
+}
+
+// Waits up to a minute for Done while Program runs; false when it does not come or the program
+// ends first.
+bool KilledRaceWaitFor(QProcess& Program, const std::function<bool()>& Done)
+{
+    QElapsedTimer Timer;
+    Timer.start();
+    while (Timer.elapsed() < StartTimeoutMs && Program.state() != QProcess::NotRunning) {
+        if (Done())
+            return true;
+        Program.waitForFinished(100);
+    }
+    return Done();
+}
+
+// The crash state File holds, read from a copy: reading takes the file away.
+TCrashState KilledRaceState(const QString& File)
+{
+    const QString Copy = File + QStringLiteral(".test");
+    QFile::remove(Copy);
+    return QFile::copy(File, Copy) ? ReadCrashState(Copy) : TCrashState();
+}
+
+// The race time of each crossing of each driver in a race file, by name;
+// empty when the file does not read.
+std::map<std::string, std::vector<int64_t>> KilledRaceTimes(const QString& FileName)
+{
+    std::map<std::string, std::vector<int64_t>> Times;
+    std::unique_ptr<TResizeRunRace> Race;
+    if (!QFile::exists(FileName) || !LoadRaceResult(Race, FileName, false, false))
+        return Times;
+    const TResizeRunRaceDriver& D = *Race->Drivers[0];
+    for (int Car = 1; Car <= D.Name.GetLength(); ++Car) {
+        const QString Name = D.Name.GetValue(Car).trimmed();
+        if (Name.isEmpty())
+            continue;
+        std::vector<int64_t>& Laps = Times[Name.toStdString()];
+        for (int Lap = 0; Lap <= 1000 && D.RaceTimes.GetValue(Car, Lap) >= 0; ++Lap)
+            if (D.RaceTimes.GetValue(Car, Lap) > 0)
+                Laps.push_back(D.RaceTimes.GetValue(Car, Lap));
+    }
+    return Times;
+}
+
+// A race timed by a network decoder on 127.0.0.1, the program killed with SIGKILL mid-race and
+// started again: the race is taken up with every lap, the passings sent while it was down are
+// asked for, and each passing counts once at its own time.
+TEST_F(ProgramTest, ARaceKilledMidwayIsResumedAtTheNextStartWithEveryLapOnce)
+{
+    const QString Fixtures = SharedFixturesFolder();
+    if (Fixtures.isEmpty())
+        GTEST_SKIP() << "no shared fixtures";
+    const std::vector<TCapturedPassing> Captured = ReadCapturedPassings(QDir(Fixtures).filePath(QStringLiteral("decoder-p3/amb.out")));
+    if (Captured.size() < 40)
+        GTEST_SKIP() << "capture missing";
+    ASSERT_EQ(Run().ExitCode, 0);  // the data area is made, the first runs are over
+    ASSERT_TRUE(PlaceClubDayMeeting());
+    // Alan Smith carries 1234567; Beth Jones and Carl Brown are given transponders of their own.
+    const QString Entries = InArea(QStringLiteral("Meeting Results/Club Day/Entries Data.dat"));
+    QByteArray Meeting = ReadFileBytes(Entries);
+    Meeting.replace("?,?,?,0,,0,0,FALSE,FALSE,FALSE", "?,?,?,2345678,,0,0,FALSE,FALSE,FALSE");
+    Meeting.replace("?,?,?,0,,0,0,TRUE,FALSE,FALSE", "?,?,?,3456789,,0,0,TRUE,FALSE,FALSE");
+    WriteFileBytes(Entries, Meeting);
+    const QMap<uint32_t, QString> DriverOf = {{1234567, QStringLiteral("Alan Smith")},
+                                              {2345678, QStringLiteral("Beth Jones")},
+                                              {3456789, QStringLiteral("Carl Brown")}};
+    // The capture's transponders in the order they are first seen, as the meeting's.
+    QMap<uint32_t, uint32_t> TransponderOf;
+    for (const TCapturedPassing& Passing : Captured)
+        if (!TransponderOf.contains(Passing.Transponder) && TransponderOf.size() < 3)
+            TransponderOf.insert(Passing.Transponder, DriverOf.keys().at(TransponderOf.size()));
+    // The settings time races by a network decoder; the meeting is loaded by the automatic
+    // start, not the wizard.
+    const QString SetFile = InArea(QStringLiteral("Preference Files/Preferences01.prf"));
+    QList<QByteArray> SetLines = ReadFileBytes(SetFile).split('\n');
+    for (const auto& [Name, Value] : {std::pair(";RaceInputMethod\r", "N\r"), std::pair(";UseStartupWizard\r", "FALSE\r")}) {
+        const qsizetype Row = SetLines.indexOf(QByteArray(Name));
+        ASSERT_GE(Row, 0) << Name;
+        SetLines[Row + 1] = Value;
+    }
+    WriteFileBytes(SetFile, SetLines.join('\n'));
+    WriteFileBytes(JoinPath(BootFolder(), QStringLiteral("Tarvex.ini")),
+                   "[Development]\r\nAutoStartupOption=1\r\n[Sounds]\r\nDoNotUseSpeech=1\r\n");
+
+    constexpr int32_t DecoderNumber = 1301;
+    TFakeNetworkDecoder Decoder(TFakeNetworkDecoder::Options(QStringLiteral("127.0.0.1"), DecoderNumber));
+    const quint16 Port = ListenOnOnePort({&Decoder});
+    ASSERT_NE(Port, 0);
+    // The decoder's clock is the time of day, in microseconds.
+    Decoder.FollowClock([] { return uint64_t(QDateTime::currentMSecsSinceEpoch()) * 1000; });
+    FExtra.insert(QStringLiteral("TARVEX_DECODER_NETWORK"), QStringLiteral("127.0.0.1:%1").arg(Port));
+
+    // The meeting's warnings are read; every question and window is written to standard error.
+    const QString Answers = QStringLiteral("Warning=OK|Resume Race=");
+    FExtra.insert(QStringLiteral("TARVEX_ANSWERS"), Answers + QStringLiteral("No"));
+    QProcess Program;
+    Start(Program, false);
+    // The race has started once the crash state holds its start.
+    const QString StateFile = JoinPath(BootFolder(), QStringLiteral("CrashState") + ExeVersion);
+    TCrashState State;
+    ASSERT_TRUE(KilledRaceWaitFor(Program, [&State, &StateFile] {
+        State = KilledRaceState(StateFile);
+        return State.Letters.contains(QLatin1Char('R')) && State.RaceStartTime.Date != 0
+               && std::abs(TimeStampToDateTime(State.RaceStartTime).msecsTo(QDateTime::currentDateTime())) < 60000;
+    })) << ReadFileBytes(Program.property("ErrorFile").toString()).toStdString();
+    const int64_t StartMs = TimeStampToDateTime(State.RaceStartTime).toMSecsSinceEpoch();
+    Decoder.Send(StatusFrame(DecoderNumber));
+    // Each passing at its race time of the capture (from 2 s on), on the decoder's clock.
+    const auto RaceMs = [&Captured](size_t i) { return 2000 + int64_t((Captured[i].Clock - Captured[0].Clock) / 1000); };
+    const auto Frame = [&](size_t i) {
+        return PassingFrame(DecoderNumber, TransponderOf.value(Captured[i].Transponder),
+                            uint64_t(StartMs + RaceMs(i)) * 1000, Captured[i].Sequence);
+    };
+    constexpr size_t Fault = 24;  // passings taken before the kill
+    constexpr size_t Down = 30;   // the decoder's passings up to here come while the program is down
+    const auto NameOf = [&](size_t i) { return DriverOf.value(TransponderOf.value(Captured[i].Transponder)).toStdString(); };
+    // Each driver's laps from the first Count passings; the program's zero on the decoder's clock
+    // is the moment it read that clock, so each start's times may stand a millisecond or two
+    // from the start stamp (the link's delay): Before for the passings up to the kill, After for
+    // those after the restart.
+    const auto Expected = [&](size_t Count, int64_t Before, int64_t After) {
+        std::map<std::string, std::vector<int64_t>> Times;
+        for (const QString& Name : DriverOf)
+            Times[Name.toStdString()];
+        for (size_t i = 0; i < Count; ++i)
+            Times[NameOf(i)].push_back(RaceMs(i) + (i < Fault ? Before : After));
+        return Times;
+    };
+    // How far passing i stands in Times from its time on the decoder's clock.
+    const auto OffsetOf = [&](const std::map<std::string, std::vector<int64_t>>& Times, size_t i) -> int64_t {
+        size_t Lap = 0;
+        for (size_t j = 0; j < i; ++j)
+            Lap += NameOf(j) == NameOf(i);
+        const auto Laps = Times.find(NameOf(i));
+        return Laps != Times.end() && Laps->second.size() > Lap ? Laps->second[Lap] - RaceMs(i) : 0;
+    };
+    constexpr int64_t LinkDelayMs = 2;
+    // The decoder's first seconds pass as the race's do: the early-time check is over.
+    ASSERT_TRUE(KilledRaceWaitFor(Program, [StartMs] { return QDateTime::currentMSecsSinceEpoch() > StartMs + 16000; }));
+
+    // What the program reads back goes through this process's meeting state.
+    CreateGlobalData();
+    const std::shared_ptr<void> FreeData(nullptr, [](void*) { FreeGlobalData(); });
+    TScriptedDialogs Dialogs;
+    Dialogs.SetDefaultAnswer(TDialogAnswer::No());
+    const QString Interim = InArea(QStringLiteral("Meeting Results/Club Day/Race Result01.int"));
+    for (size_t i = 0; i < Fault; ++i) {
+        Decoder.Keep(Captured[i].Sequence, Frame(i));
+        Decoder.Send(Frame(i));
+    }
+    // Every lap is in the interim copy before the kill.
+    int64_t Before = 0;
+    KilledRaceWaitFor(Program, [&] {
+        const auto Times = KilledRaceTimes(Interim);
+        Before = OffsetOf(Times, 0);
+        return Times == Expected(Fault, Before, 0);
+    });
+    ASSERT_EQ(KilledRaceTimes(Interim), Expected(Fault, Before, 0))
+        << ReadFileBytes(Program.property("ErrorFile").toString()).toStdString();
+    EXPECT_LE(std::abs(Before), LinkDelayMs);
+
+    Program.kill();
+    ASSERT_TRUE(Program.waitForFinished(StartTimeoutMs));
+    EXPECT_EQ(Program.exitStatus(), QProcess::CrashExit);
+    // The decoder goes on while the program is down.
+    for (size_t i = Fault; i < Down; ++i)
+        Decoder.Keep(Captured[i].Sequence, Frame(i));
+    // The program stopped from outside left its race running.
+    ASSERT_TRUE(KilledRaceState(StateFile).Letters.contains(QLatin1Char('R'))) << ReadFileBytes(StateFile).toStdString();
+    WriteFileBytes(JoinPath(BootFolder(), QStringLiteral("Tarvex.ini")), "[Sounds]\r\nDoNotUseSpeech=1\r\n");
+    FExtra.insert(QStringLiteral("TARVEX_ANSWERS"), Answers + QStringLiteral("Yes"));
+    QProcess Again;
+    Start(Again, false);
+    // The race is taken up and asks for what came after the last passing it holds.
+    ASSERT_TRUE(KilledRaceWaitFor(Again, [&Decoder] { return !Decoder.ResendRequests().isEmpty(); }))
+        << ReadFileBytes(Again.property("ErrorFile").toString()).toStdString();
+    EXPECT_EQ(Decoder.ResendRequests().first().first, Captured[Fault - 1].Sequence + 1);
+    // The laps before the kill stay as they were; the ones sent meanwhile come once each.
+    int64_t After = 0;
+    KilledRaceWaitFor(Again, [&] {
+        const auto Times = KilledRaceTimes(Interim);
+        After = OffsetOf(Times, Fault);
+        return Times == Expected(Down, Before, After);
+    });
+    ASSERT_EQ(KilledRaceTimes(Interim), Expected(Down, Before, After))
+        << ReadFileBytes(Again.property("ErrorFile").toString()).toStdString();
+    EXPECT_LE(std::abs(After - Before), LinkDelayMs);
+    // A passing sent again counts once; the next ones at their own times, to the millisecond of
+    // the restarted program's zero.
+    Decoder.Send(Frame(Fault - 1));
+    for (size_t i = Down; i < Down + 3; ++i)
+        Decoder.Send(Frame(i));
+    KilledRaceWaitFor(Again, [&] { return KilledRaceTimes(Interim) == Expected(Down + 3, Before, After); });
+    EXPECT_EQ(KilledRaceTimes(Interim), Expected(Down + 3, Before, After));
+    Again.kill();
+    Again.waitForFinished(StartTimeoutMs);
 }
 
 // Waits until Ready holds for the windows of Display twice in a row, so that the window manager
