@@ -14,6 +14,7 @@
 #include "model/RunRaceTables.h"
 #include "model/ShellServices.h"
 #include "platform/SpeechEngineRecording.h"
+#include "platform/WindowMessages.h"
 #include "progression/GridMethods.h"
 #include "race/Countdown.h"
 #include "race/RaceState.h"
