@@ -4,6 +4,7 @@
 #include "decoder/DecoderState.h"
 #include "decoder/TransponderThread.h"
 #include "kit/tvClock.h"
+#include "kit/tvCommaText.h"
 #include "kit/tvDateTime.h"
 #include "kit/tvLog.h"
 #include "model/GlobalData.h"
@@ -23,6 +24,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -45,24 +47,83 @@ int64_t ResumeHeldKey(int32_t DecoderId, int32_t Sequence)
     return (int64_t(uint32_t(DecoderId)) << 32) | uint32_t(Sequence);
 }
 
-// Car c's laps and times from the stored race into the running one.
-void RestoreResumedCar(const TResizeRunRaceDriver& Stored, TResizeRunRaceDriver& D, int Car, int Laps)
+// The laps and times of the copy's car Block into the running race's car Car.
+void RestoreResumedCar(const TResizeRunRaceDriver& Stored, int Block, TResizeRunRaceDriver& D, int Car, int Laps)
 {
     D.LapsDone.SetValue(Car, Laps);
     for (int Lap = 0; Lap <= Laps; ++Lap) {
-        D.RaceTimes.SetValue(Car, Lap, Stored.RaceTimes.GetValue(Car, Lap));
-        D.SectorTimes.SetValue(Car, Lap, Stored.SectorTimes.GetValue(Car, Lap));
+        D.RaceTimes.SetValue(Car, Lap, Stored.RaceTimes.GetValue(Block, Lap));
+        D.SectorTimes.SetValue(Car, Lap, Stored.SectorTimes.GetValue(Block, Lap));
     }
-    D.FinalTime.SetValue(Car, Stored.FinalTime.GetValue(Car));
-    D.BestLap.SetValue(Car, Stored.BestLap.GetValue(Car));
-    D.BestLapNo.SetValue(Car, Stored.BestLapNo.GetValue(Car));
-    D.StartTcar.SetValue(Car, Stored.StartTcar.GetValue(Car));
-    D.ManualLaps.SetValue(Car, Stored.ManualLaps.GetValue(Car));
-    D.LapsLed.SetValue(Car, Stored.LapsLed.GetValue(Car));
-    const int32_t Last = int32_t(Stored.RaceTimes.GetValue(Car, std::max(Laps, 0)));
+    D.FinalTime.SetValue(Car, Stored.FinalTime.GetValue(Block));
+    D.BestLap.SetValue(Car, Stored.BestLap.GetValue(Block));
+    D.BestLapNo.SetValue(Car, Stored.BestLapNo.GetValue(Block));
+    D.StartTcar.SetValue(Car, Stored.StartTcar.GetValue(Block));
+    D.ManualLaps.SetValue(Car, Stored.ManualLaps.GetValue(Block));
+    D.LapsLed.SetValue(Car, Stored.LapsLed.GetValue(Block));
+    const int32_t Last = int32_t(Stored.RaceTimes.GetValue(Block, std::max(Laps, 0)));
     D.FudgedElap.SetValue(Car, Last);
     if (RaceArrays != nullptr)
         RaceArrays->LastLinePassingTime.SetValue(Car, Last);
+}
+
+// Whether a transponder of car Car (its own or a team driver's) made a passing that the copy
+// gives to its car Block.
+bool ResumedBlockCarriesTransponder(const TResizeRunRace& Stored, int Block, const TResizeRunRace& Race, int Car)
+{
+    for (int Line = 1; Line <= Stored.NoPush; ++Line) {
+        if (Stored.History.CarNo.GetValue(Line) != Block)
+            continue;
+        const int32_t Tx = int32_t(Stored.History.TxNum.GetValue(Line));
+        for (const auto& Entry : Race.Drivers)
+            if (Tx != 0 && Entry->AMBrc.GetValue(Car) == Tx)
+                return true;
+    }
+    return false;
+}
+
+// The running race's car each car of the copy is (0: none). The copy leaves cars without a name
+// out and numbers the rest in order, so its numbers are not the race's once a slot is empty. A
+// car of the copy goes to a car of the same name; of several, first to the one with its flag,
+// then to the one whose transponder made its passings, then to the one in its place among the
+// named cars. Each car of the race takes one car of the copy at most.
+std::vector<int> ResumedCarsOfBlocks(const TResizeRunRace& Stored, const TResizeRunRace& Race)
+{
+    const TResizeRunRaceDriver& S = *Stored.Drivers[0];
+    const TResizeRunRaceDriver& D = *Race.Drivers[0];
+    const int Blocks = S.Name.GetLength();
+    const int Cars = D.Name.GetLength();
+    std::vector<int> Named;
+    for (int Car = 1; Car <= Cars; ++Car)
+        if (!TrimText(D.Name.GetValue(Car)).isEmpty())
+            Named.push_back(Car);
+    std::vector<int> CarOf(size_t(std::max(Blocks, 0)) + 1, 0);
+    std::vector<bool> Taken(size_t(std::max(Cars, 0)) + 1, false);
+    for (int Block = 1; Block <= Blocks; ++Block) {
+        const QString Name = TrimText(S.Name.GetValue(Block));
+        if (Name.isEmpty())
+            continue;
+        const int InPlace = Block <= int(Named.size()) ? Named[size_t(Block - 1)] : 0;
+        int Best = 0;
+        int BestScore = -1;
+        for (const int Car : Named) {
+            if (Taken[size_t(Car)] || TrimText(D.Name.GetValue(Car)) != Name)
+                continue;
+            const int Score = (S.Flag.GetValue(Block) == LivePreferences->CarFlag.GetValue(Car) ? 4 : 0)
+                + (ResumedBlockCarriesTransponder(Stored, Block, Race, Car) ? 2 : 0) + (Car == InPlace ? 1 : 0);
+            if (Score > BestScore) {
+                Best = Car;
+                BestScore = Score;
+            }
+        }
+        if (Best == 0) {
+            LogText(ResumeLogName, QStringLiteral("no car of the race for %1 of the copy").arg(Name));
+            continue;
+        }
+        CarOf[size_t(Block)] = Best;
+        Taken[size_t(Best)] = true;
+    }
+    return CarOf;
 }
 
 // The team driver of car Car whose transponder passing Line carried; 0 for none.
@@ -78,7 +139,7 @@ int ResumedTeamDriverOf(const TResizeRunRace& Race, int Car, int Line)
 // car's race times at those crossings), the time those laps took (the car's first crossing is
 // its first passing's driver's), and who drives now: the driver whose transponder made the car's
 // last passing, else the one who drove its last lap.
-void RestoreResumedTeam(const TResizeRunRace& Stored, TResizeRunRace& Race, int Car)
+void RestoreResumedTeam(const TResizeRunRace& Stored, int Block, TResizeRunRace& Race, int Car)
 {
     const TResizeRunRaceDriver& D = *Race.Drivers[0];
     const int CarLaps = D.LapsDone.GetValue(Car);
@@ -100,11 +161,11 @@ void RestoreResumedTeam(const TResizeRunRace& Stored, TResizeRunRace& Race, int 
         int Laps = 0;
         int32_t Driven = int(Entry) == FirstDriver && CarLaps >= FirstCrossing ? D.RaceTimes.GetValue(Car, FirstCrossing) : 0;
         for (int Lap = 1; Lap <= CarLaps; ++Lap) {
-            const int32_t Time = S.RaceTimes.GetValue(Car, Lap);
+            const int32_t Time = S.RaceTimes.GetValue(Block, Lap);
             if (Time <= 0)
                 break;
             T.RaceTimes.SetValue(Car, Lap, Time);
-            T.SectorTimes.SetValue(Car, Lap, S.SectorTimes.GetValue(Car, Lap));
+            T.SectorTimes.SetValue(Car, Lap, S.SectorTimes.GetValue(Block, Lap));
             Laps = Lap;
             for (int CarLap = FirstCrossing + 1; CarLap <= CarLaps; ++CarLap)
                 if (D.RaceTimes.GetValue(Car, CarLap) == Time)
@@ -121,7 +182,8 @@ void RestoreResumedTeam(const TResizeRunRace& Stored, TResizeRunRace& Race, int 
         RaceArrays->ActiveEnduroDriver.SetValue(Car, int32_t(LastDriver));
 }
 
-void RestoreResumedHistory(const TResizeRunRace& Stored, TResizeRunRace& Race)
+// The copy's passings after the race's own, each given to the race's car of its block.
+void RestoreResumedHistory(const TResizeRunRace& Stored, const std::vector<int>& CarOf, TResizeRunRace& Race)
 {
     const TResizeRunRaceHistory& From = Stored.History;
     TResizeRunRaceHistory& To = Race.History;
@@ -129,7 +191,9 @@ void RestoreResumedHistory(const TResizeRunRace& Stored, TResizeRunRace& Race)
     for (int i = 1; i <= Stored.NoPush; ++i) {
         const int Line = ++Race.NoPush;
         To.AMBrcCarId.SetValue(Line, From.AMBrcCarId.GetValue(i));
-        To.CarNo.SetValue(Line, From.CarNo.GetValue(i));
+        const int Block = From.CarNo.GetValue(i);
+        const int Car = Block >= 1 && Block < int(CarOf.size()) ? CarOf[size_t(Block)] : 0;
+        To.CarNo.SetValue(Line, Car > 0 ? Car : -1);
         To.DecoderID.SetValue(Line, From.DecoderID.GetValue(i));
         To.Hits.SetValue(Line, From.Hits.GetValue(i));
         To.Sequence.SetValue(Line, From.Sequence.GetValue(i));
@@ -181,22 +245,23 @@ int RestoreResumedRace()
     }
     const TResizeRunRaceDriver& S = *Stored->Drivers[0];
     TResizeRunRaceDriver& D = *Race.Drivers[0];
-    const int Cars = std::min(S.Name.GetLength(), D.Name.GetLength());
+    const std::vector<int> CarOf = ResumedCarsOfBlocks(*Stored, Race);
     const int HeldBefore = Race.NoPush;
-    RestoreResumedHistory(*Stored, Race);
+    RestoreResumedHistory(*Stored, CarOf, Race);
     int Restored = 0;
-    for (int Car = 1; Car <= Cars; ++Car) {
-        if (S.Name.GetValue(Car) != D.Name.GetValue(Car))
+    for (int Block = 1; Block < int(CarOf.size()); ++Block) {
+        const int Car = CarOf[size_t(Block)];
+        if (Car == 0)
             continue;
         // The copy ends each car's times after its last crossing; a car not yet seen has none.
         int Laps = RaceRun.LapsStart;
-        while (Laps < S.LapsDone.GetValue(Car) && S.RaceTimes.GetValue(Car, Laps + 1) > 0)
+        while (Laps < S.LapsDone.GetValue(Block) && S.RaceTimes.GetValue(Block, Laps + 1) > 0)
             ++Laps;
         if (Laps <= RaceRun.LapsStart)
             continue;
-        RestoreResumedCar(S, D, Car, Laps);
+        RestoreResumedCar(S, Block, D, Car, Laps);
         if (Race.Drivers.size() > 1)
-            RestoreResumedTeam(*Stored, Race, Car);
+            RestoreResumedTeam(*Stored, Block, Race, Car);
         Restored += Laps - RaceRun.LapsStart;
         if (Race.DurnMth == 0)
             RaceRun.LeadingLaps = std::max(RaceRun.LeadingLaps, Laps);

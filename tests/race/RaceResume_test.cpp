@@ -169,6 +169,18 @@ protected:
         return ResumedAt;
     }
 
+    // Each row of the race window's race grid and history grid.
+    static QList<QStringList> ShownGrids()
+    {
+        QList<QStringList> Rows;
+        for (const TtvTextCells* Cells : {&RaceView()->RaceCells(), &RaceView()->HistoryCells()}) {
+            for (int Row = 0; Row < Cells->RowCount(); ++Row)
+                Rows.append(Cells->Rows(Row));
+            Rows.append({QStringLiteral("----")});
+        }
+        return Rows;
+    }
+
     const TScopedTestClock Clock{QDateTime(QDate(2018, 6, 3), QTime(14, 5))};
     std::vector<TCapturedPassing> Captured;
     QMap<uint32_t, int> CarOf;
@@ -380,17 +392,7 @@ TEST_F(RaceResumeTest, TheRaceWindowAfterAResumeShowsItsGridAndHistoryAsBefore)
     constexpr size_t Fault = 30;
     for (size_t i = 0; i < Fault; ++i)
         Crosses(Captured[i]);
-    // Each row of the window's race grid and history grid.
-    const auto Shown = [] {
-        QList<QStringList> Rows;
-        for (const TtvTextCells* Cells : {&RaceView()->RaceCells(), &RaceView()->HistoryCells()}) {
-            for (int Row = 0; Row < Cells->RowCount(); ++Row)
-                Rows.append(Cells->Rows(Row));
-            Rows.append({QStringLiteral("----")});
-        }
-        return Rows;
-    };
-    const QList<QStringList> Before = Shown();
+    const QList<QStringList> Before = ShownGrids();
     ASSERT_GE(RaceView()->HistoryCells().RowCount(), int(Fault));
 
     // Taken up again a few seconds later: nothing was missed meanwhile.
@@ -399,7 +401,7 @@ TEST_F(RaceResumeTest, TheRaceWindowAfterAResumeShowsItsGridAndHistoryAsBefore)
     CheckStartRace(true, 0);
     ASSERT_TRUE(RunRaceForm);
     RunRaceForm->findChild<QTimer*>(QStringLiteral("RunRaceTimer"))->blockSignals(true);
-    EXPECT_EQ(Shown(), Before);
+    EXPECT_EQ(ShownGrids(), Before);
 }
 
 TEST_F(RaceResumeTest, PassingsCountFromTheStartStampBeforeAndAfterAResume)
@@ -447,5 +449,98 @@ TEST_F(RaceResumeTest, PassingsCountFromTheStartStampBeforeAndAfterAResume)
     CrossesAt(90000);
     EXPECT_EQ(HeldTimes()[1], std::vector<int64_t>({2000, 31000, 60000, 90000}));
 }
+
+// Where the three cars of the capture stand on a grid of five: the names entered in those slots,
+// the other slots left empty; with SharedFlag the two cars named alike also carry one flag.
+struct TResumeGridCase {
+    const char* Case;
+    int Slots[3];
+    const char* Names[3];
+    bool SharedFlag;
+};
+
+void PrintTo(const TResumeGridCase& Case, std::ostream* Out) { *Out << Case.Case; }
+
+class RaceResumeGridTest : public RaceResumeTest, public testing::WithParamInterface<TResumeGridCase> {};
+
+TEST_P(RaceResumeGridTest, EveryCarGetsItsOwnLapsBackWhenSlotsAreEmpty)
+{
+    const TResumeGridCase& Case = GetParam();
+    TPreferences& P = *LivePreferences;
+    P.MaximumCarsInRace = 5;
+    P.SaveRaceInterval = 15;
+    // The capture has a pause of minutes in it; the grid's marks for such a lap count its
+    // refreshes, which no copy holds, so they stay off here.
+    P.SuspectLapsIgnore = true;
+    for (int Slot = 1; Slot <= 5; ++Slot) {
+        RaceEntries->Name.SetValue(1, Slot, QString());
+        RaceEntries->AMBrc.SetValue(1, Slot, 0);
+    }
+    QMap<uint32_t, int> SlotOf;
+    for (auto It = CarOf.cbegin(); It != CarOf.cend(); ++It) {
+        const int Slot = Case.Slots[It.value() - 1];
+        RaceEntries->Name.SetValue(1, Slot, QString::fromLatin1(Case.Names[It.value() - 1]));
+        RaceEntries->AMBrc.SetValue(1, Slot, int32_t(It.key()));
+        SlotOf.insert(It.key(), Slot);
+    }
+    if (Case.SharedFlag)
+        P.CarFlag.SetValue(Case.Slots[2], P.CarFlag.GetValue(Case.Slots[0]));
+    RaceData->DurnMth.SetValue(1, 1);
+    OverallRaces->RaceTime.SetValue(OverallRaceNumber, 180);
+    StartRace(QChar(SESSION_RACE));
+
+    // Each slot's race times as the race holds them, and as the passings up to Last make them.
+    const auto Held = [] {
+        std::vector<std::vector<int64_t>> Times(6);
+        for (int Slot = 1; Slot <= 5; ++Slot)
+            for (int Lap = std::max(0, RaceRun.LapsStart + 1); Lap <= Cars().LapsDone.GetValue(Slot); ++Lap)
+                Times[size_t(Slot)].push_back(Cars().RaceTimes.GetValue(Slot, Lap));
+        return Times;
+    };
+    const auto Expected = [&](size_t Last) {
+        std::vector<std::vector<int64_t>> Times(6);
+        for (size_t i = 0; i <= Last; ++i)
+            Times[size_t(SlotOf.value(Captured[i].Transponder))].push_back(RaceTimeOf(Captured[i]));
+        return Times;
+    };
+    // The fault comes late, once every car has laps.
+    const size_t Fault = Captured.size() - 8;
+    const size_t Down = Captured.size() - 4;
+    for (size_t i = 0; i < Fault; ++i)
+        Crosses(Captured[i]);
+    ASSERT_EQ(Held(), Expected(Fault - 1));
+    for (int Car = 0; Car < 3; ++Car)
+        ASSERT_GT(Held()[size_t(Case.Slots[Car])].size(), 2u) << Car;
+    const QList<QStringList> Before = ShownGrids();
+
+    StopsUntilAfter(Fault, Down);
+    ASSERT_FALSE(HasFatalFailure());
+    CheckStartRace(true, 0);
+    ASSERT_TRUE(RunRaceForm);
+    RunRaceForm->findChild<QTimer*>(QStringLiteral("RunRaceTimer"))->blockSignals(true);
+    CurrentRaceTime = 3 * 3600 * 1000;
+    MinimumLapTime = 0;
+    // Each car's laps are back in its own slot, and the window shows them as before.
+    EXPECT_EQ(Held(), Expected(Fault - 1));
+    EXPECT_EQ(ShownGrids(), Before);
+
+    // What the decoder sent meanwhile and the next passing go to their cars, each once.
+    ASSERT_TRUE(ProcessEventsUntil([Fault, Down] { return CriticalBufferWriteCount() - RaceReadIndex >= int(Down - Fault); }));
+    TickThroughRing();
+    Crosses(Captured[Down]);
+    EXPECT_EQ(Held(), Expected(Down));
+    // Every passing's line names the slot of its transponder.
+    const TResizeRunRaceHistory& History = CurrentRunRace->History;
+    ASSERT_EQ(CurrentRunRace->NoPush, int(Down) + 1);
+    for (int Line = 1; Line <= CurrentRunRace->NoPush; ++Line)
+        EXPECT_EQ(History.CarNo.GetValue(Line), SlotOf.value(uint32_t(History.TxNum.GetValue(Line)))) << Line;
+}
+
+INSTANTIATE_TEST_SUITE_P(Grids, RaceResumeGridTest,
+    testing::Values(TResumeGridCase{"EmptySlotsBetween", {1, 3, 5}, {"Alpha", "Bravo", "Charlie"}, false},
+        TResumeGridCase{"EmptyFirstSlots", {2, 4, 5}, {"Alpha", "Bravo", "Charlie"}, false},
+        TResumeGridCase{"ANameTwice", {2, 3, 5}, {"Alpha", "Bravo", "Alpha"}, false},
+        TResumeGridCase{"ANameTwiceUnderOneFlag", {1, 3, 5}, {"Alpha", "Bravo", "Alpha"}, true}),
+    [](const testing::TestParamInfo<TResumeGridCase>& Info) { return std::string(Info.param.Case); });
 
 }  // namespace
