@@ -228,6 +228,7 @@ int RestoreResumedRace()
     // The check that the decoder sends was made in the race's first seconds.
     if (Elapsed > DecoderSilenceCheckAtMs)
         RaceRun.TimerCheckDone = true;
+    SkipPassedTimedCalls(Elapsed);
     const QString FileName = RunningRaceInterimFile();
     if (FileName.isEmpty() || !QFile::exists(FileName)) {
         LogText(ResumeLogName, QStringLiteral("no interim copy to read back: ") + FileName);

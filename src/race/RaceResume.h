@@ -13,7 +13,8 @@ QString RunningRaceInterimFile();
 int64_t ResumedRaceElapsedMs();
 // Reads the laps, times and passings of the race screen's race back from its interim copy,
 // after the start has prepared the screen; the count of laps read back (0: no copy of this
-// race). The decoder time check is taken as done once the race is past it.
+// race). The decoder time check is taken as done once the race is past it, and the timed calls
+// whose moments passed while the program was down are skipped.
 int RestoreResumedRace();
 // Asks each decoder of the race for the passings after the last one held.
 void AskForMissedPassings();

@@ -207,21 +207,40 @@ void SaveInterim(const TPreferences& P)
     SaveRaceInterimCopy();
 }
 
-void CallTimeLeft(TPreferences& P, const TResizeRunRace& Race)
+int TimeLeftCallCount(const TPreferences& P)
 {
-    const int Count = std::max(P.WavRaceLeft.FileName.GetLength(), P.WavRaceLeft.SpeechText.GetLength());
-    if (RaceRun.RaceFinishing || !Timed(Race) || TimeLeft(Race) <= 0 || TimeLeft(Race) >= RaceRun.NextRaceLeftCallAt)
-        return;
-    const int Index = RaceRun.RaceLeftCallIndex;
-    if (Index < 1 || Index > Count)
-        return;
-    SoundListItem(P.WavRaceLeft, Index);
-    RaceRun.RaceLeftCallIndex = uint16_t(Index + 1);
-    if (RaceRun.RaceLeftCallIndex > Count)
+    return std::max(P.WavRaceLeft.FileName.GetLength(), P.WavRaceLeft.SpeechText.GetLength());
+}
+
+// The time-left announcement after the present one becomes the next.
+void MoveToNextTimeLeftCall(const TPreferences& P)
+{
+    RaceRun.RaceLeftCallIndex = uint16_t(RaceRun.RaceLeftCallIndex + 1);
+    if (RaceRun.RaceLeftCallIndex > TimeLeftCallCount(P))
         RaceRun.RaceLeftCallIndex = 0;
     else
         RaceRun.NextRaceLeftCallAt = P.RaceLeftMins.GetValue(RaceRun.RaceLeftCallIndex) * 60000
                                      + P.RaceLeftSecs.GetValue(RaceRun.RaceLeftCallIndex) * 1000;
+}
+
+void CallTimeLeft(TPreferences& P, const TResizeRunRace& Race)
+{
+    if (RaceRun.RaceFinishing || !Timed(Race) || TimeLeft(Race) <= 0 || TimeLeft(Race) >= RaceRun.NextRaceLeftCallAt)
+        return;
+    const int Index = RaceRun.RaceLeftCallIndex;
+    if (Index < 1 || Index > TimeLeftCallCount(P))
+        return;
+    SoundListItem(P.WavRaceLeft, Index);
+    MoveToNextTimeLeftCall(P);
+}
+
+// A repeated call's next moment moved to the first one at or after ElapsedMs; Period 0 (in
+// seconds) makes no calls.
+void SkipPassedRepeats(int32_t& Next, int Period, int64_t ElapsedMs)
+{
+    const int64_t Step = int64_t(Period) * 1000;
+    if (Step > 0 && Next < ElapsedMs)
+        Next = int32_t(Next + (ElapsedMs - Next + Step - 1) / Step * Step);
 }
 
 void CallRemaining(TPreferences& P, const TResizeRunRace& Race)
@@ -451,6 +470,24 @@ void SplitRemainingCall(int Seconds, int& Minutes, int& RestSeconds)
 }
 
 bool RaceTickInProgress() { return TickInProgress; }
+
+void SkipPassedTimedCalls(int64_t ElapsedMs)
+{
+    if (RacePreferences == nullptr || CurrentRunRace == nullptr)
+        return;
+    const TPreferences& P = *RacePreferences;
+    SkipPassedRepeats(RaceRun.NextPositionsCallAt, P.AutoCallRacePositions2, ElapsedMs);
+    SkipPassedRepeats(RaceRun.NextGapsCallAt, P.AutoCallLeaderGaps2, ElapsedMs);
+    SkipPassedRepeats(RaceRun.NextRemainingCallAt, P.CallStandardRemaining2, ElapsedMs);
+    if (!Timed(*CurrentRunRace))
+        return;
+    const int64_t Left = int64_t(CurrentRaceTime) - ElapsedMs;
+    while (RaceRun.RaceLeftCallIndex >= 1 && RaceRun.RaceLeftCallIndex <= TimeLeftCallCount(P)
+           && Left < RaceRun.NextRaceLeftCallAt)
+        MoveToNextTimeLeftCall(P);
+    while (RaceRun.LastSecondsCallAt > 0 && Left < RaceRun.LastSecondsCallAt)
+        RaceRun.LastSecondsCallAt -= 1000;
+}
 
 void SaveRaceInterimCopy()
 {

@@ -4,6 +4,8 @@
 // saves, the staggered releases, the finish rules and the stop handshake with the close. Every
 // timed call is driven by a next-time value that only moves forward. Main thread.
 
+#include <cstdint>
+
 #include <QString>
 
 // The decoder's silence warning, shown once a race.
@@ -25,6 +27,9 @@ inline const QString DecoderLostPanelText = QStringLiteral("Decoder connection l
 void RunRaceTick();
 // A tick is under way (the finish rules may close the race from inside it).
 bool RaceTickInProgress();
+// A race taken up again at race time ElapsedMs: the timed calls whose moments passed while the
+// program was down are skipped, so the next of each comes at its own moment, not all at once.
+void SkipPassedTimedCalls(int64_t ElapsedMs);
 // Writes the running race's interim copy: every shown car's times end after its last lap.
 void SaveRaceInterimCopy();
 

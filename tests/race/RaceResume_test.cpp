@@ -30,11 +30,14 @@
 #include <QDir>
 #include <QFile>
 #include <QMap>
+#include <QRegularExpression>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -448,6 +451,114 @@ TEST_F(RaceResumeTest, PassingsCountFromTheStartStampBeforeAndAfterAResume)
     MinimumLapTime = 0;
     CrossesAt(90000);
     EXPECT_EQ(HeldTimes()[1], std::vector<int64_t>({2000, 31000, 60000, 90000}));
+}
+
+// A twenty-minute race with its timed calls: the positions every minute from 30 s, the gaps
+// every two minutes from 45 s, the time remaining every minute, the time left at 15, 10, 5 and
+// 1 minutes, and the count of its last ten seconds.
+class RaceResumeCallsTest : public RaceResumeTest {
+protected:
+    void SetUp() override
+    {
+        RaceResumeTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        Engine = static_cast<TRecordingSpeechEngine*>(SoundEngine());
+        ASSERT_TRUE(Engine);
+        TPreferences& P = *LivePreferences;
+        P.SaveRaceInterval = 15;
+        P.AutoCallRacePositions1 = 30;
+        P.AutoCallRacePositions2 = 60;
+        P.AutoCallLeaderGaps1 = 45;
+        P.AutoCallLeaderGaps2 = 120;
+        P.CallStandardRemaining1 = 60;
+        P.CallStandardRemaining2 = 60;
+        P.CallStopInRace = 0;
+        P.WavPositionsInRace.SpeechText = QStringLiteral("positions");
+        P.WavRaceLeftStandard.UseSpeech = true;
+        P.WavRaceLeftStandard.SpeechText = QStringLiteral("remaining");
+        P.WavRaceInTen.UseSpeech = true;
+        P.WavRaceInTen.SpeechText = QStringLiteral("tick");
+        P.WavRaceNext.SpeechText = QStringLiteral("next race,");
+        const int LeftAt[] = {15, 10, 5, 1};
+        for (int i = 1; i <= 4; ++i) {
+            P.RaceLeftMins.SetValue(i, LeftAt[i - 1]);
+            P.RaceLeftSecs.SetValue(i, 0);
+            P.WavRaceLeft.UseSpeech.SetValue(i, true);
+            P.WavRaceLeft.SpeechText.SetValue(i, QStringLiteral("left %1").arg(LeftAt[i - 1]));
+        }
+        RaceData->DurnMth.SetValue(1, 1);
+        OverallRaces->RaceTime.SetValue(OverallRaceNumber, 20);
+    }
+    // Each call spoken, by its text up to the first comma, markup left out.
+    std::map<std::string, int> Spoken() const
+    {
+        SoundWaitUntilDone();
+        std::map<std::string, int> Count;
+        for (const TSpeechVoice Voice : {SPEECH_MAIN_VOICE, SPEECH_PRIORITY_VOICE})
+            for (QString Text : Engine->SpokenTexts(Voice))
+                ++Count[Text.remove(QRegularExpression(QStringLiteral("<[^>]*>"))).section(QLatin1Char(','), 0, 0).toStdString()];
+        return Count;
+    }
+    // The race runs with its passings up to race time DownAt, the program stops there and is
+    // started again at ResumedAt, the decoder's clock running on; the calls are heard from then.
+    void RunsAndResumes(int64_t DownAt, int64_t ResumedAt)
+    {
+        StartRace(QChar(SESSION_RACE));
+        for (size_t i = 0; RaceTimeOf(Captured[i]) < DownAt; ++i)
+            Crosses(Captured[i]);
+        TickAt(DownAt);
+        ProgramStopsAndRestarts();
+        ASSERT_FALSE(HasFatalFailure());
+        AdvanceClockForTest(ResumedAt - RaceTimeNow());
+        Decoder->FollowClock([Start = RaceStartTime, Base = StartClock] {
+            return Base + uint64_t(TimeStampDiff(Start, TimeStampNow())) * 1000;
+        });
+        Engine->ClearRecord();
+        CheckStartRace(true, 0);
+        ASSERT_TRUE(RunRaceForm);
+        RunRaceForm->findChild<QTimer*>(QStringLiteral("RunRaceTimer"))->blockSignals(true);
+        MinimumLapTime = 0;
+        ASSERT_EQ(CurrentRaceTime, 20 * 60000);
+    }
+    // A tick every 50 ms from the present race time to Ms.
+    static void TicksUntil(int64_t Ms)
+    {
+        while (RaceTimeNow() < Ms)
+            TickAt(RaceTimeNow() + 50);
+    }
+
+    TRecordingSpeechEngine* Engine = nullptr;
+};
+
+TEST_F(RaceResumeCallsTest, CallsWhoseMomentsPassedWhileTheProgramWasDownAreNotMadeOnTheResume)
+{
+    // The program is down from 100 s to 700 s of the race.
+    RunsAndResumes(100000, 700000);
+    ASSERT_FALSE(HasFatalFailure());
+    // Its first seconds say nothing of what passed while it was down.
+    TicksUntil(705000);
+    EXPECT_EQ(Spoken(), (std::map<std::string, int>()));
+    // The next moments come as they would have: the time remaining at 720 s, the positions at
+    // 750 s, each once; then the gaps at 765 s, and the time left at 5 minutes at 900 s, none
+    // of the passed ones.
+    TickAt(760000);
+    EXPECT_EQ(Spoken(), (std::map<std::string, int>{{"positions", 1}, {"remaining", 1}}));
+    TickAt(905000);
+    EXPECT_EQ(Spoken(), (std::map<std::string, int>{{"positions", 3}, {"Leading Gaps", 2}, {"remaining", 4}, {"left 5", 1}}));
+}
+
+TEST_F(RaceResumeCallsTest, TheLastSecondsCountGoesOnFromWhereTheResumeFindsIt)
+{
+    // Taken up again with 7.5 s left: the count's 10, 9 and 8 have passed.
+    RunsAndResumes(100000, 1192500);
+    ASSERT_FALSE(HasFatalFailure());
+    // The next race's drivers are still told to get ready, once; nothing of the count.
+    TicksUntil(1192900);
+    EXPECT_EQ(Spoken(), (std::map<std::string, int>{{"next race", 1}}));
+    // 7 down to 1 s left, each once.
+    TicksUntil(1199500);
+    EXPECT_EQ(Spoken()["tick"], 7);
 }
 
 // Where the three cars of the capture stand on a grid of five: the names entered in those slots,
