@@ -562,12 +562,15 @@ TEST_F(RaceResumeCallsTest, TheLastSecondsCountGoesOnFromWhereTheResumeFindsIt)
 }
 
 // Where the three cars of the capture stand on a grid of five: the names entered in those slots,
-// the other slots left empty; with SharedFlag the two cars named alike also carry one flag.
+// the other slots left empty; with SharedFlag the two cars named alike also carry one flag. With
+// AddedWhileDown slot 2 gets that name and that flag too while the program is down, with no
+// transponder.
 struct TResumeGridCase {
     const char* Case;
     int Slots[3];
     const char* Names[3];
     bool SharedFlag;
+    bool AddedWhileDown = false;
 };
 
 void PrintTo(const TResumeGridCase& Case, std::ostream* Out) { *Out << Case.Case; }
@@ -626,14 +629,21 @@ TEST_P(RaceResumeGridTest, EveryCarGetsItsOwnLapsBackWhenSlotsAreEmpty)
 
     StopsUntilAfter(Fault, Down);
     ASSERT_FALSE(HasFatalFailure());
+    if (Case.AddedWhileDown) {
+        RaceEntries->Name.SetValue(1, 2, QString::fromLatin1(Case.Names[0]));
+        P.CarFlag.SetValue(2, P.CarFlag.GetValue(Case.Slots[0]));
+    }
     CheckStartRace(true, 0);
     ASSERT_TRUE(RunRaceForm);
     RunRaceForm->findChild<QTimer*>(QStringLiteral("RunRaceTimer"))->blockSignals(true);
     CurrentRaceTime = 3 * 3600 * 1000;
     MinimumLapTime = 0;
-    // Each car's laps are back in its own slot, and the window shows them as before.
+    // Each car's laps are back in its own slot, and the window shows them as before (but for
+    // the row of a car added meanwhile).
     EXPECT_EQ(Held(), Expected(Fault - 1));
-    EXPECT_EQ(ShownGrids(), Before);
+    if (!Case.AddedWhileDown) {
+        EXPECT_EQ(ShownGrids(), Before);
+    }
 
     // What the decoder sent meanwhile and the next passing go to their cars, each once.
     ASSERT_TRUE(ProcessEventsUntil([Fault, Down] { return CriticalBufferWriteCount() - RaceReadIndex >= int(Down - Fault); }));
@@ -651,7 +661,8 @@ INSTANTIATE_TEST_SUITE_P(Grids, RaceResumeGridTest,
     testing::Values(TResumeGridCase{"EmptySlotsBetween", {1, 3, 5}, {"Alpha", "Bravo", "Charlie"}, false},
         TResumeGridCase{"EmptyFirstSlots", {2, 4, 5}, {"Alpha", "Bravo", "Charlie"}, false},
         TResumeGridCase{"ANameTwice", {2, 3, 5}, {"Alpha", "Bravo", "Alpha"}, false},
-        TResumeGridCase{"ANameTwiceUnderOneFlag", {1, 3, 5}, {"Alpha", "Bravo", "Alpha"}, true}),
+        TResumeGridCase{"ANameTwiceUnderOneFlag", {1, 3, 5}, {"Alpha", "Bravo", "Alpha"}, true},
+        TResumeGridCase{"ANameEnteredAgainWhileDown", {1, 3, 5}, {"Alpha", "Bravo", "Alpha"}, true, true}),
     [](const testing::TestParamInfo<TResumeGridCase>& Info) { return std::string(Info.param.Case); });
 
 }  // namespace
