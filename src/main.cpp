@@ -15,6 +15,8 @@
 //   exception in an event handler, in a worker thread, one that no thread catches, a fatal signal.
 // TARVEX_DECODER_NETWORK=<loopback address>:<port> asks for the network decoder there instead of
 //   by broadcast.
+// TARVEX_SHORT_PAUSES (any value) shortens the splash window's fixed pauses, for the tests that
+//   start the program many times.
 // TARVEX_GRAB_MAIN_WINDOW=<file.png> saves a picture of the main window once it is painted;
 // TARVEX_GRAB_SPLASH=<file.png> and TARVEX_GRAB_BOOT_MENU=<file.png> of the splash window (half
 // way through the boot) and of the boot menu.

@@ -359,6 +359,15 @@ bool ConfigureAndOpenSerialPort(QSerialPort& Port)
     return Port.open(QIODevice::ReadWrite);
 }
 
+// The link lets go of the port: no more attempts to open it again, nothing lost to tell of.
+void ForgetLostSerialPort()
+{
+    SerialPortWanted = false;
+    SerialDecoderLost = false;
+    if (SerialReopenTimer)
+        SerialReopenTimer->stop();
+}
+
 void TryReopenSerialPort()
 {
     if (!TransponderSerialPort || !SerialPortWanted) {
@@ -427,10 +436,7 @@ QSerialPort& HostSerialPort()
 bool OpenSerialPort(QString& Error)
 {
     QSerialPort& Port = HostSerialPort();
-    SerialPortWanted = false;
-    if (SerialReopenTimer)
-        SerialReopenTimer->stop();
-    SerialDecoderLost = false;
+    ForgetLostSerialPort();
     if (ConfigureAndOpenSerialPort(Port)) {
         SerialPortWanted = true;
         return true;
@@ -441,10 +447,7 @@ bool OpenSerialPort(QString& Error)
 
 void CloseSerialPort()
 {
-    SerialPortWanted = false;
-    SerialDecoderLost = false;
-    if (SerialReopenTimer)
-        SerialReopenTimer->stop();
+    ForgetLostSerialPort();
     if (TransponderSerialPort && TransponderSerialPort->isOpen())
         TransponderSerialPort->close();
 }

@@ -109,10 +109,8 @@ struct TLinkState {
     QStringList Received;
     QString RecoverParameter;
     QString Peer;                 // blank until known
-    bool PeerNamed = false;       // Peer came from the settings: datagrams go to it alone
     QSet<QString> Refusals;       // source and reason, logged once each
     quint16 Port = 0;
-    QHostAddress Broadcast;
     QHostAddress Local;
     QHostAddress Listen;          // where the listener binds
     QHostAddress Target;          // where datagrams go: the named peer, else the broadcast address
@@ -241,11 +239,12 @@ private:
     }
 
     // A datagram not acted on: logged once for each source and reason, so a flood fills no log.
+    // This PC's own datagrams heard back come without a reason and are not logged.
     void Refused(const QHostAddress& From, const QString& Reason)
     {
-        const QString Source = QHostAddress(From.toIPv4Address()).toString();
-        if (Reason == QStringLiteral("own datagram"))
+        if (Reason.isEmpty())
             return;
+        const QString Source = QHostAddress(From.toIPv4Address()).toString();
         TLinkState& L = Link();
         QMutexLocker Guard(&L.Lock);
         if (L.Refusals.contains(Source + Reason))
@@ -682,26 +681,27 @@ void SetupMasterSlave()
     {
         TWaitBox Lock(QStringLiteral("Setting up Master/Slave connection"));
         const TIniFile Ini(JoinPath(VersionDataArea, SettingsIniName));
+        QString PeerText = Ini.ReadString(MasterSlaveSection, PeerAddressKey, QString()).trimmed();
+        const QHostAddress Peer(PeerText);
+        if (!PeerText.isEmpty() && Peer.protocol() != QAbstractSocket::IPv4Protocol) {
+            LogText(MasterSlaveLogName, QStringLiteral("PeerAddress is not an IPv4 address: ") + PeerText);
+            PeerText.clear();
+        }
+        const bool PeerNamed = !PeerText.isEmpty();
+        const QString LocalText = Ini.ReadString(MasterSlaveSection, LocalAddressKey, QString()).trimmed();
+        const QHostAddress Local = !LocalText.isEmpty() ? QHostAddress(LocalText)
+                                   : PeerNamed          ? LocalAddressTowards(Peer, P.MasterSlavePort)
+                                                        : QHostAddress(QHostAddress::AnyIPv4);
         {
             QMutexLocker Guard(&L.Lock);
             L.Port = P.MasterSlavePort;
-            L.Broadcast = QHostAddress(Ini.ReadString(MasterSlaveSection, BroadcastAddressKey, DefaultBroadcastAddress));
-            L.Peer = Ini.ReadString(MasterSlaveSection, PeerAddressKey, QString()).trimmed();
-            L.PeerNamed = !L.Peer.isEmpty();
-            const QHostAddress Peer(L.Peer);
-            if (L.PeerNamed && Peer.protocol() != QAbstractSocket::IPv4Protocol) {
-                LogText(MasterSlaveLogName, QStringLiteral("PeerAddress is not an IPv4 address: ") + L.Peer);
-                L.Peer.clear();
-                L.PeerNamed = false;
-            }
-            const QString Local = Ini.ReadString(MasterSlaveSection, LocalAddressKey, QString()).trimmed();
-            L.Local = !Local.isEmpty() ? QHostAddress(Local)
-                      : L.PeerNamed    ? LocalAddressTowards(Peer, L.Port)
-                                       : QHostAddress(QHostAddress::AnyIPv4);
+            L.Peer = PeerText;
+            L.Local = Local;
             // With a named peer the two PCs talk directly, so the listener needs no broadcasts and
             // takes nothing from the club's other networks.
-            L.Listen = L.PeerNamed ? L.Local : QHostAddress(QHostAddress::AnyIPv4);
-            L.Target = L.PeerNamed ? Peer : L.Broadcast;
+            L.Listen = PeerNamed ? Local : QHostAddress(QHostAddress::AnyIPv4);
+            L.Target = PeerNamed ? Peer
+                                 : QHostAddress(Ini.ReadString(MasterSlaveSection, BroadcastAddressKey, DefaultBroadcastAddress));
             L.Refusals.clear();
             L.Awaited.clear();
         }

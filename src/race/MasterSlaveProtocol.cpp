@@ -413,10 +413,8 @@ TLinkGuard::TJudgement TLinkGuard::Judge(const QByteArray& Datagram)
         Result.Reason = QStringLiteral("not sealed with this link's key");
         return Result;
     }
-    if (Opened.Sender == FOwnNonce || Opened.Sender == 0) {
-        Result.Reason = QStringLiteral("own datagram");
-        return Result;
-    }
+    if (Opened.Sender == FOwnNonce || Opened.Sender == 0)
+        return Result;  // its own broadcast heard back: refused without a reason to log
     QMutexLocker Guard(&FLock);
     if (FRetired.contains(Opened.Sender)) {
         Result.Reason = QStringLiteral("from an earlier link of the other PC");

@@ -193,7 +193,7 @@ public:
     struct TJudgement {
         TVerdict Verdict = TVerdict::Refuse;
         QByteArray Message;
-        QString Reason;     // for the log, when refused
+        QString Reason;     // for the log, when refused; empty for this PC's own datagram
         bool EchoLearnt = false;  // the peer's nonce became known or changed
     };
 
