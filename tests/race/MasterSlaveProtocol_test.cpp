@@ -311,6 +311,27 @@ TEST(MasterSlaveAuth, OnlyFreshDatagramsOfTheCurrentLinkAreActedOn)
     EXPECT_EQ(Restarted.Judge(Stranger.Seal(QByteArrayLiteral("Tarvex Start Slave Race"))).Verdict, V::Refuse);
 }
 
+// A refusal carries its reason for the log, except for a PC's own broadcast heard back, which
+// every datagram it sends would otherwise add to the log.
+TEST(MasterSlaveAuth, OnlyTheOwnDatagramIsRefusedWithoutAReason)
+{
+    TLinkGuard Master(AuthKey, 0xA1);
+    TLinkGuard Slave(AuthKey, 0xB1);
+    Master.Judge(Slave.Announcement());
+    const TLinkGuard::TJudgement Own = Slave.Judge(Slave.Seal(QByteArrayLiteral("own")));
+    EXPECT_EQ(Own.Verdict, TLinkGuard::TVerdict::Refuse);
+    EXPECT_TRUE(Own.Reason.isEmpty()) << Own.Reason.toStdString();
+
+    const QByteArray Start = Master.Seal(QByteArrayLiteral("Tarvex Start Slave Race"));
+    ASSERT_EQ(Slave.Judge(Start).Verdict, TLinkGuard::TVerdict::Take);
+    TLinkGuard Stranger(QByteArrayLiteral("guessed-key-guessed-key"), 0xC1);
+    for (const QByteArray& Refused : {Start, Stranger.Seal(QByteArrayLiteral("J1")), QByteArrayLiteral("J1")}) {
+        const TLinkGuard::TJudgement Judged = Slave.Judge(Refused);
+        EXPECT_EQ(Judged.Verdict, TLinkGuard::TVerdict::Refuse);
+        EXPECT_FALSE(Judged.Reason.isEmpty());
+    }
+}
+
 TEST(MasterSlaveAuth, AReorderedDatagramWithinTheWindowIsStillTaken)
 {
     TLinkGuard Master(AuthKey, 0xA1);
