@@ -31,9 +31,6 @@ const QString CaptionWait = QStringLiteral("Please wait-");
 
 void LogEntry(const QString& Text) { CustomDialogLog(QStringLiteral("Entering proc"), Text); }
 
-
-bool AskResponder(const TDialogRequest& Request, TDialogAnswer& Answer) { return AskDialogResponder(Request, Answer); }
-
 TCustomDialogForm* MakePopup(int IconCode, const QString& Caption, const QString& Text)
 {
     auto* Dialog = new TCustomDialogForm();
@@ -48,7 +45,7 @@ void ShowMessageDialog(TDialogKind Kind, int IconCode, const QString& Caption, c
                        bool ShowingForm = false)
 {
     TDialogAnswer Answer;
-    if (AskResponder({Kind, Caption, Message, {}, false}, Answer))
+    if (AskDialogResponder({Kind, Caption, Message, {}, false}, Answer))
         return;
     TCustomDialogForm* Dialog = MakePopup(IconCode, Caption, Message);
     Dialog->ShowingForm = ShowingForm;
@@ -109,7 +106,7 @@ void PopupDisplay(const QString& Message)
 {
     LogEntry(QStringLiteral("PopupDisplay, ") + Message);
     TDialogAnswer Answer;
-    if (AskResponder({TDialogKind::Display, CaptionInformation, Message, {}, false}, Answer))
+    if (AskDialogResponder({TDialogKind::Display, CaptionInformation, Message, {}, false}, Answer))
         return;
     TCustomDialogForm* Dialog = MakePopup(IconInformation, CaptionInformation, Message);
     Dialog->CancelButton->hide();
@@ -122,7 +119,7 @@ bool PopupAskYesNo(const QString& Caption, const QString& Question)
 {
     LogEntry(QStringLiteral("PopupAskYesNo, ") + Caption + u',' + Question);
     TDialogAnswer Answer;
-    if (!AskResponder({TDialogKind::AskYesNo, Caption, Question, {}, false}, Answer)) {
+    if (!AskDialogResponder({TDialogKind::AskYesNo, Caption, Question, {}, false}, Answer)) {
         auto* Dialog = new TCustomDialogForm();
         Dialog->SetupAskYesNo(Caption, Question);
         Answer.ModalResult = Dialog->ShowModal();
@@ -138,7 +135,7 @@ int PopupAskButtons(const QString& Caption, const QString& Heading, const QStrin
     LogEntry(QStringLiteral("PopupAskButtons, ") + Caption + u',' + Heading + u',' + Buttons);
     const QStringList Items = CommaItems(Buttons);
     TDialogAnswer Answer;
-    if (!AskResponder({TDialogKind::AskButtons, Caption, Heading, Items, false}, Answer)) {
+    if (!AskDialogResponder({TDialogKind::AskButtons, Caption, Heading, Items, false}, Answer)) {
         TCustomDialogForm* Dialog = MakePopup(IconQuestion, Caption, Heading);
         const int Height = Dialog->OKButton->height();
         int Widest = 0;
@@ -172,7 +169,7 @@ int PopupAskRadio(const QString& Caption, const QString& Heading, const QString&
     LogEntry(QStringLiteral("PopupAskRadio, ") + Caption + u',' + Heading + u',' + Choices);
     const QStringList Items = CommaItems(Choices);
     TDialogAnswer Answer;
-    if (!AskResponder({TDialogKind::AskRadio, Caption, Heading, Items, false}, Answer)) {
+    if (!AskDialogResponder({TDialogKind::AskRadio, Caption, Heading, Items, false}, Answer)) {
         TCustomDialogForm* Dialog = MakePopup(IconQuestion, Caption, Heading);
         for (int Position = 1; Position <= Items.size(); ++Position) {
             // Choices are names and other data: an "&" is shown, not taken as a shortcut mark.
@@ -210,7 +207,7 @@ int PopupAskList(const QString& Caption, const QString& Heading, const QStringLi
 {
     LogEntry(QStringLiteral("PopupAskList, ") + Caption + u',' + Heading);
     TDialogAnswer Answer;
-    if (!AskResponder({TDialogKind::AskList, Caption, Heading, Items, ShowCancel, Selected}, Answer)) {
+    if (!AskDialogResponder({TDialogKind::AskList, Caption, Heading, Items, ShowCancel, Selected}, Answer)) {
         TCustomDialogForm* Dialog = MakePopup(IconQuestion, Caption, Heading);
         Dialog->SetClientWidth(ClientWidth);
         Dialog->SetTopOfUserArea();
@@ -243,7 +240,7 @@ TCustomDialogForm* PopupLock(const QString& Text, bool ShowCancel)
 {
     LogEntry(QStringLiteral("PopupLock, ") + Text);
     TDialogAnswer Answer;
-    AskResponder({TDialogKind::Lock, CaptionWait + Text, Text, {}, ShowCancel}, Answer);
+    AskDialogResponder({TDialogKind::Lock, CaptionWait + Text, Text, {}, ShowCancel}, Answer);
     auto* Dialog = new TCustomDialogForm();
     Dialog->SetIcon(IconWait);
     Dialog->SetText(Text);

@@ -107,7 +107,7 @@ bool AskDialogResponder(const TDialogRequest& Request, TDialogAnswer& Answer);
 // of its buttons, close it). A window it leaves alone waits for the user.
 using TModalWindowResponder = std::function<void(QWidget& Window)>;
 extern TSeam<TModalWindowResponder> ModalWindowResponder;
-// Queues the responder's call for Window, made only while Stillwaiting() holds.
+// Queues the responder's call for Window, made only while StillWaiting() holds.
 void AskModalWindowResponder(QWidget* Window, const std::function<bool()>& StillWaiting);
 
 // A scripted responder for tests: installed through DialogResponder while it lives. It records every request and

@@ -264,12 +264,9 @@ private:
             return;
         const QRect Area = Screen->availableGeometry();
         const QRect Frame = Handle->frameGeometry();
-        if (!Area.contains(Frame)) {
-            // The frame's corner inside the area, the window's size kept.
-            const int Left = std::max(Area.left(), std::min(Frame.left(), Area.right() + 1 - Frame.width()));
-            const int Top = std::max(Area.top(), std::min(Frame.top(), Area.bottom() + 1 - Frame.height()));
-            FWindow->move(Left, Top);
-        }
+        // The frame's corner inside the area, the window's size kept.
+        if (!Area.contains(Frame))
+            FWindow->move(KeepBoundsInArea(Frame, Frame.size(), QMargins(), Area).topLeft());
         Done();
     }
     void Done()

@@ -249,8 +249,6 @@ char LowerAscii(char Byte) { return Byte >= 'A' && Byte <= 'Z' ? char(Byte | 0x2
 // Whether the bytes hold Word (lower case), letters compared without case.
 bool HoldsWord(const char* Bytes, size_t Size, std::string_view Word)
 {
-    if (Size < Word.size())
-        return false;
     for (size_t Start = 0; Start + Word.size() <= Size; ++Start) {
         size_t i = 0;
         while (i < Word.size() && LowerAscii(Bytes[Start + i]) == Word[i])
@@ -296,6 +294,14 @@ QString DeviceError()
 {
     const auto& Device = State().Device;
     return Device ? Device->errorString() : QString();
+}
+
+// A write the file did not take: logging stops and the user is told why.
+void SwitchOffAfterWriteError(const TLogState& Log)
+{
+    LoggingActive = false;
+    QueueError(QStringLiteral("Logging System: error writing to log file, logging switched off!\n") + Log.FileName +
+               DeviceError());
 }
 
 // Bytes straight into the open file; false when they could not be written whole.
@@ -422,9 +428,7 @@ void WriteRecord(const TLogPieces& Pieces)
         return;
     TLogState& Log = State();
     if (!AppendLineBytes(Bytes, Size, Urgent)) {
-        LoggingActive = false;
-        QueueError(QStringLiteral("Logging System: error writing to log file, logging switched off!\n") + Log.FileName +
-                   DeviceError());
+        SwitchOffAfterWriteError(Log);
         return;
     }
     ++Log.RecordCount;
@@ -526,9 +530,7 @@ void LogFlush()
         TLogGuard Guard;
         TLogState& Log = State();
         if (!FlushPending(Log) && LoggingActive) {
-            LoggingActive = false;
-            QueueError(QStringLiteral("Logging System: error writing to log file, logging switched off!\n") + Log.FileName +
-                       DeviceError());
+            SwitchOffAfterWriteError(Log);
         }
     } catch (...) {
         // The log never fails towards its caller.

@@ -114,6 +114,13 @@ void PostToMainThread(std::function<void()> Work)
         Work();
 }
 
+// A failure's message with the line on switching speech off, when there is one.
+QString WithSwitchOffAdvice(const QString& Message)
+{
+    const QString& Advice = State().SwitchOffAdvice;
+    return Advice.isEmpty() ? Message : Message + QLatin1Char('\n') + Advice;
+}
+
 // Opens a box of the service on the main thread, or keeps it for later while boxes are held.
 void PostBox(std::function<void()> Box)
 {
@@ -148,10 +155,8 @@ void ReportOutputFailure(const QString& Reason)
     SoundLog(SoundName, QStringLiteral("=== ERROR ") + SpeechErrorHeading + Reason);
     if (State().OutputFailureReported.exchange(true))
         return;
-    const QString SwitchOff = State().SwitchOffAdvice;
-    PostBox([Reason, SwitchOff] {
-        PopupError(SpeechErrorHeading + Reason + OutputFailureAdvice + (SwitchOff.isEmpty() ? QString() : QStringLiteral("\n") + SwitchOff));
-    });
+    const QString Message = WithSwitchOffAdvice(SpeechErrorHeading + Reason + OutputFailureAdvice);
+    PostBox([Message] { PopupError(Message); });
 }
 
 void PostNotResponding()
@@ -369,7 +374,7 @@ void SoundCreate()
         S.Watchdog->start();
     } else {
         SoundLog(QStringLiteral("SoundCreate"), QStringLiteral("=== ERROR ") + Error);
-        PopupError(S.SwitchOffAdvice.isEmpty() ? SoundSetupErrorText : SoundSetupErrorText + QStringLiteral("\n") + S.SwitchOffAdvice);
+        PopupError(WithSwitchOffAdvice(SoundSetupErrorText));
     }
     S.SetUp = true;
 }

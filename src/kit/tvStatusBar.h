@@ -1,8 +1,9 @@
 #pragma once
 // The main window's status line: a combo box that shows the latest message with its time and
 // keeps every earlier one in its list, newest first. A message may be highlighted (red on
-// yellow with a tone) or replace the latest line; the list opens only when the operator opens it. The highlight runs on a timer: the main
-// thread also runs the race tick and the serial input, so nothing here may wait.
+// yellow with a tone) or replace the latest line; the list opens only when the operator opens
+// it. The highlight runs on a timer: the main thread also runs the race tick and the serial
+// input, so nothing here may wait.
 
 #include "kit/tvComboBox.h"
 

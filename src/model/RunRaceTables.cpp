@@ -35,7 +35,8 @@ void TResizeRunRaceDriver::MarkTimesEnd(int Car, int Laps)
 {
     // An earlier copy's mark stays where a sector read was missed since: it would end the
     // sector times there. A missed read is no time, not an end.
-    for (int Lap = 0; Lap <= Laps && Lap <= SectorTimes.GetLength(Car); ++Lap)
+    const int LastLap = std::min(Laps, SectorTimes.GetLength(Car));
+    for (int Lap = 0; Lap <= LastLap; ++Lap)
         if (SectorTimes.GetValue(Car, Lap) == TIMES_END_MARK)
             SectorTimes.SetValue(Car, Lap, 0);
     RaceTimes.SetValue(Car, Laps + 1, TIMES_END_MARK);
