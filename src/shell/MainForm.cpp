@@ -884,8 +884,12 @@ QSplitter* TMainForm::BuildBottomPanel()
     // colour. A place nobody takes keeps the window colour, so the filled places stand out.
     const TOnGetCellColor CellColour = [this](TtvStringGrid* Grid, int Row, int Col, TGridDrawState, QBrush& Brush,
                                               QFont&, QColor& FontColour, QChar&) {
-        const QString Name = Grid->Cells(2, Row).trimmed();
-        const bool Taken = Grid != NextRaceGrid || (!Name.isEmpty() && Name != EmptyGridPlaceText);
+        // Only the next-race grid has places nobody takes; the marshals' rows are all taken.
+        const auto PlaceTaken = [&] {
+            const QString Name = Grid->Cells(2, Row).trimmed();
+            return !Name.isEmpty() && Name != EmptyGridPlaceText;
+        };
+        const bool Taken = Grid != NextRaceGrid || PlaceTaken();
         if (Col == 0 && Row >= 1 && !Grid->Cells(Col, Row).isEmpty() && Taken) {
             FontColour = ProgramColour::AlertText;
             Brush = QBrush(Qt::white);
