@@ -159,8 +159,6 @@ const QString HiddenItemsVersion = QStringLiteral("2018.2");
 const QString& TickLog = ClockTickLogName;
 // The grid button's caption once a race's grid is shown: then it calls the grid.
 const QString CallGridsCaption = QStringLiteral("Call Grids");
-// The name cell of a grid place that no driver takes.
-const QString EmptyGridPlaceText = QStringLiteral("(empty)");
 const QString ResultsClosedLog = QStringLiteral("OnDisplayRaceResultsClosedMessage");
 
 const QString MeetingPanelHint = QStringLiteral(
@@ -1114,14 +1112,8 @@ void TMainForm::ShowNextRaceGrid(const TNextRaceGridDisplay& Grid)
     EmptyGridRows(NextRaceGrid, 1);
     NextRaceGridCaptionPanel->setText(Grid.Caption);
     WriteGridRows(NextRaceGrid, 1, Grid.Rows);
-    // A place left free between drivers says so; the places after the last driver stay blank.
-    int LastTaken = -1;
-    for (int Place = 0; Place < Grid.Rows.size(); ++Place)
-        if (!Grid.Rows[Place].value(2).trimmed().isEmpty())
-            LastTaken = Place;
-    for (int Place = 0; Place < LastTaken; ++Place)
-        if (Grid.Rows[Place].value(2).trimmed().isEmpty())
-            NextRaceGrid->SetCells(2, Place + 1, EmptyGridPlaceText);
+    for (const int Place : FreeGridPlaces(Grid.Rows))
+        NextRaceGrid->SetCells(2, Place + 1, EmptyGridPlaceText);
     if (Grid.CallGridsArmed)
         CallGridsButton->setText(CallGridsCaption);
 }
