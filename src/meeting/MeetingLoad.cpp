@@ -126,17 +126,14 @@ void FindLastRaceRun(const TResizeRunRace* Race, bool Quiet)
                           GetRoundDescription(OverallRaces->RoundNo.GetValue(Next), Race->Method));
 }
 
-// The load under way reads a newest result file restored from its backup copy.
-bool NewestResultRestored = false;
-
 // The newest result file of the meeting could not be read: a backup copy of it, where the
 // backup data area holds one, is offered; true when it was put in its place. Otherwise the
 // operator is told which file it is, since the next race was set from an older result.
-bool OfferBackupOfNewestResult(const QString& FileName)
+bool OfferBackupOfNewestResult(const QString& FileName, bool Restored)
 {
     const QString Name = QFileInfo(FileName).fileName();
-    // A copy just restored and still unreadable is not offered again.
-    const QString Backup = UseBackupDataArea && !NewestResultRestored ? BackupDataAreaPath(FileName) : QString();
+    // A copy just restored (Restored) and still unreadable is not offered again.
+    const QString Backup = UseBackupDataArea && !Restored ? BackupDataAreaPath(FileName) : QString();
     if (!Backup.isEmpty() && QFile::exists(Backup)
         && PopupAskYesNo(Name, QStringLiteral("Loading Race Results: an error occurred loading data from disk\r\n"
                                               "Load data from a backup copy?"))) {
@@ -262,7 +259,10 @@ TKeptRaceResults::~TKeptRaceResults()
     KeptRaces = FPrevious;
 }
 
-void GetRD(TMeetingReloadParts Parts, uint16_t& Newest, uint16_t& SecondNewest, bool Quiet)
+namespace {
+
+// GetRD; Restored: the newest result file has just been put back from its backup copy.
+void MeetingLoadResults(TMeetingReloadParts Parts, uint16_t& Newest, uint16_t& SecondNewest, bool Quiet, bool Restored)
 {
     LogEnter(ReloadLog + QStringLiteral(", ") + QString::number(Parts));
     const bool Full = Parts & ReloadMeetingState;
@@ -373,11 +373,9 @@ void GetRD(TMeetingReloadParts Parts, uint16_t& Newest, uint16_t& SecondNewest, 
         Tell(QStringLiteral("Storing last race run data..."));
     }
     // A damaged newest file would set the next race from an older one without a word.
-    if (Full && !Quiet && NewestUnreadable > Newest && OfferBackupOfNewestResult(NewestUnreadableFile)) {
+    if (Full && !Quiet && NewestUnreadable > Newest && OfferBackupOfNewestResult(NewestUnreadableFile, Restored)) {
         LogExit(ReloadLog);
-        NewestResultRestored = true;
-        GetRD(Parts, Newest, SecondNewest, Quiet);
-        NewestResultRestored = false;
+        MeetingLoadResults(Parts, Newest, SecondNewest, Quiet, true);
         return;
     }
     if (Full && NewestRace)
@@ -386,6 +384,13 @@ void GetRD(TMeetingReloadParts Parts, uint16_t& Newest, uint16_t& SecondNewest, 
         CheckForDuplicateRaces();
     Tell(QStringLiteral("Finished."));
     LogExit(ReloadLog);
+}
+
+} // namespace
+
+void GetRD(TMeetingReloadParts Parts, uint16_t& Newest, uint16_t& SecondNewest, bool Quiet)
+{
+    MeetingLoadResults(Parts, Newest, SecondNewest, Quiet, false);
 }
 
 void LoadMeetingData(bool Quiet)

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <mutex>
+#include <optional>
 
 namespace {
 std::mutex MeetingPrinterNoticeLock;
@@ -11,11 +12,9 @@ std::mutex MeetingPrinterNoticeLock;
 
 bool NoPrinterToldThisMeeting()
 {
-    static bool Told = false;
-    static QString ToldFor;
+    static std::optional<QString> ToldFor;  // the meeting folder last told
     const std::lock_guard<std::mutex> Lock(MeetingPrinterNoticeLock);
-    const bool Before = Told && ToldFor == SaveDirectory;
-    Told = true;
+    const bool Before = ToldFor == SaveDirectory;
     ToldFor = SaveDirectory;
     return Before;
 }

@@ -1,7 +1,7 @@
 #include "progression/DisplayResultsForm.h"
-#include "kit/tvColours.h"
 
 #include "kit/tvAutoArrays.h"
+#include "kit/tvColours.h"
 #include "kit/tvCommaText.h"
 #include "kit/tvDialogs.h"
 #include "kit/tvLog.h"

@@ -136,6 +136,20 @@ TGridRows DisplayFinalGrid(int Row, int Round, int Cars)
     return Rows;
 }
 
+QList<int> FreeGridPlaces(const TGridRows& Rows)
+{
+    const auto Free = [&Rows](int Place) { return Rows[Place].value(2).trimmed().isEmpty(); };
+    int LastTaken = -1;
+    for (int Place = 0; Place < Rows.size(); ++Place)
+        if (!Free(Place))
+            LastTaken = Place;
+    QList<int> Places;
+    for (int Place = 0; Place < LastTaken; ++Place)
+        if (Free(Place))
+            Places << Place;
+    return Places;
+}
+
 TNextRaceGridDisplay NextRaceGridDisplay()
 {
     LogEnter(GridUnit);

@@ -13,6 +13,11 @@ class TResizeRunRace;
 TGridHeadings NextRaceGridHeadings();
 // The transponder column of a car under keyboard input: the key that registers its laps.
 inline const QString KeyboardGridKeyText = QStringLiteral("Key %1");
+// The name cell of a grid place that no driver takes.
+inline const QString EmptyGridPlaceText = QStringLiteral("(empty)");
+// The places of Rows (from 0) left free between drivers, whose name cell (column 2) says
+// EmptyGridPlaceText; the places after the last driver stay blank.
+QList<int> FreeGridPlaces(const TGridRows& Rows);
 // Works out the next race's grid by its grid method, records each driver's place and returns
 // what the main window's grid shows.
 TNextRaceGridDisplay NextRaceGridDisplay();

@@ -159,8 +159,6 @@ const QString HiddenItemsVersion = QStringLiteral("2018.2");
 const QString& TickLog = ClockTickLogName;
 // The grid button's caption once a race's grid is shown: then it calls the grid.
 const QString CallGridsCaption = QStringLiteral("Call Grids");
-// The name cell of a grid place that no driver takes.
-const QString EmptyGridPlaceText = QStringLiteral("(empty)");
 const QString ResultsClosedLog = QStringLiteral("OnDisplayRaceResultsClosedMessage");
 
 const QString MeetingPanelHint = QStringLiteral(
@@ -884,8 +882,12 @@ QSplitter* TMainForm::BuildBottomPanel()
     // colour. A place nobody takes keeps the window colour, so the filled places stand out.
     const TOnGetCellColor CellColour = [this](TtvStringGrid* Grid, int Row, int Col, TGridDrawState, QBrush& Brush,
                                               QFont&, QColor& FontColour, QChar&) {
-        const QString Name = Grid->Cells(2, Row).trimmed();
-        const bool Taken = Grid != NextRaceGrid || (!Name.isEmpty() && Name != EmptyGridPlaceText);
+        // Only the next-race grid has places nobody takes; the marshals' rows are all taken.
+        const auto PlaceTaken = [&] {
+            const QString Name = Grid->Cells(2, Row).trimmed();
+            return !Name.isEmpty() && Name != EmptyGridPlaceText;
+        };
+        const bool Taken = Grid != NextRaceGrid || PlaceTaken();
         if (Col == 0 && Row >= 1 && !Grid->Cells(Col, Row).isEmpty() && Taken) {
             FontColour = ProgramColour::AlertText;
             Brush = QBrush(Qt::white);
@@ -1110,14 +1112,8 @@ void TMainForm::ShowNextRaceGrid(const TNextRaceGridDisplay& Grid)
     EmptyGridRows(NextRaceGrid, 1);
     NextRaceGridCaptionPanel->setText(Grid.Caption);
     WriteGridRows(NextRaceGrid, 1, Grid.Rows);
-    // A place left free between drivers says so; the places after the last driver stay blank.
-    int LastTaken = -1;
-    for (int Place = 0; Place < Grid.Rows.size(); ++Place)
-        if (!Grid.Rows[Place].value(2).trimmed().isEmpty())
-            LastTaken = Place;
-    for (int Place = 0; Place < LastTaken; ++Place)
-        if (Grid.Rows[Place].value(2).trimmed().isEmpty())
-            NextRaceGrid->SetCells(2, Place + 1, EmptyGridPlaceText);
+    for (const int Place : FreeGridPlaces(Grid.Rows))
+        NextRaceGrid->SetCells(2, Place + 1, EmptyGridPlaceText);
     if (Grid.CallGridsArmed)
         CallGridsButton->setText(CallGridsCaption);
 }

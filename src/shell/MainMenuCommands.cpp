@@ -344,23 +344,18 @@ void ShowHelpFile(const QString& Caption, const QString& FileName, bool Modal)
     QPointer<THelpViaHTMLForm> Viewer;
     if (!OpenHelpViewer(Viewer, Caption, QDir(HelpFiles).filePath(FileName)))
         return;
-    if (Modal)
-        Viewer->ShowModal();
-    else
-        Viewer->show();
-}
-void ShowUpgradeNotes(bool Wait)
-{
-    QPointer<THelpViaHTMLForm> Viewer;
-    if (!OpenHelpViewer(Viewer, QStringLiteral("Tarvex Upgrade Notes"), QDir(HelpFiles).filePath(QStringLiteral("UpgradeNotes.html"))))
-        return;
-    if (!Wait) {
+    if (!Modal) {
         Viewer->show();
         return;
     }
     Viewer->ShowModal();
+    // Waited for: gone once the user is done with it.
     if (Viewer)
         Viewer->close();
+}
+void ShowUpgradeNotes(bool Wait)
+{
+    ShowHelpFile(QStringLiteral("Tarvex Upgrade Notes"), QStringLiteral("UpgradeNotes.html"), Wait);
 }
 void ShowHelpAnchor(const QString& FileName, const QString& Anchor)
 {

@@ -74,7 +74,8 @@ void PrintPracticeSessionMenuClick();
 // Hardware › Race Monitor › "Reset and Send Refresh": the feed's reset, then everything again.
 void RaceMonitorResetAndRefresh();
 // Opens a help file of the help folder in the help viewer (its index in the temporary files
-// folder); Modal waits for it. A missing file gives the viewer's error box and no window.
+// folder); Modal waits for it and closes it after. A missing file gives the viewer's error box
+// and no window.
 void ShowHelpFile(const QString& Caption, const QString& FileName, bool Modal);
 // The upgrade notes of the help folder; with Wait shown until the user closes them, and then gone.
 void ShowUpgradeNotes(bool Wait);

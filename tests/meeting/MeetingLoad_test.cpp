@@ -267,13 +267,16 @@ TEST_F(TMeetingLoadTest, ADamagedNewestResultFileGetsItsBackupOfferedOrIsNamedIn
         const char* Name;
         bool BackupThere;
         bool Restore;
+        bool BackupDamaged;   // the copy does not read either
         uint16_t Next;        // the race the load leaves as the last run
         bool Told;            // the operator is told which file it was
     };
     const TCase Cases[] = {
-        {"backup restored", true, true, 3, false},
-        {"backup declined", true, false, 2, true},
-        {"no backup", false, false, 2, true},
+        {"backup restored", true, true, false, 3, false},
+        {"backup declined", true, false, false, 2, true},
+        {"no backup", false, false, false, 2, true},
+        // The copy put in place is not offered again: the operator is told once.
+        {"backup damaged too", true, true, true, 2, true},
     };
     const QString OldRoot = BackupDataRoot;
     const bool OldUse = UseBackupDataArea;
@@ -290,6 +293,8 @@ TEST_F(TMeetingLoadTest, ADamagedNewestResultFileGetsItsBackupOfferedOrIsNamedIn
         const QStringList Good = ReadCrLfLines(ResultFile(3));
         ASSERT_EQ(QFile::exists(BackupDataAreaPath(ResultFile(3))), Case.BackupThere);
         WriteCrLfLines(ResultFile(3), Good.mid(0, 5));
+        if (Case.BackupDamaged)
+            WriteCrLfLines(BackupDataAreaPath(ResultFile(3)), Good.mid(0, 5));
         TScriptedDialogs Told;
         Told.Answer(Case.Restore ? TDialogAnswer::Yes() : TDialogAnswer::No(),
                     QStringLiteral("Load data from a backup copy?"));
@@ -307,7 +312,7 @@ TEST_F(TMeetingLoadTest, ADamagedNewestResultFileGetsItsBackupOfferedOrIsNamedIn
         EXPECT_EQ(Message.size(), Case.Told ? 1 : 0) << Asked.join(u'|').toStdString();
         // The damaged file is never lost: set aside when the copy took its place.
         if (Case.Restore) {
-            EXPECT_EQ(ReadCrLfLines(ResultFile(3)), Good);
+            EXPECT_EQ(ReadCrLfLines(ResultFile(3)), Case.BackupDamaged ? Good.mid(0, 5) : Good);
             EXPECT_EQ(ReadCrLfLines(QDir(SaveDirectory).filePath(QStringLiteral("Race Result03.BRS"))), Good.mid(0, 5));
         } else {
             EXPECT_EQ(ReadCrLfLines(ResultFile(3)), Good.mid(0, 5));

@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 #include <functional>
-#include <string>
 #include <vector>
 
 namespace {
@@ -233,31 +232,30 @@ TEST_F(FinishingPositionsTest, ARankingAskedAgainFollowsEveryChangeOfWhatItRanks
     ASSERT_EQ(Column(D.RacePosition, 3), std::vector<int>({2, 1, 3}));
     struct TCase {
         const char* Title;
+        int Threshold;
         std::function<void()> Change;
         std::vector<int> Positions;
         std::vector<int> Positions2;
     };
+    constexpr int RaisedThreshold = 2;
     const TCase Cases[] = {
-        {"nothing changed", [] {}, {2, 1, 3}, {2, 1, 3}},
-        {"a lap more for the third car", [&D] { D.LapsDone.SetValue(3, 6); D.FinalTime.SetValue(3, 61000); }, {3, 2, 1}, {3, 2, 1}},
-        {"the first car's lap sooner", [&D] { D.FinalTime.SetValue(1, 57000); }, {2, 3, 1}, {2, 3, 1}},
-        {"positions written over elsewhere", [&D] { D.RacePosition.SetValue(1, 9); D.RacePosition2.Clear(); }, {2, 3, 1}, {2, 3, 1}},
-        {"the first car in another class", [&D] { D.InAnotherClass.SetValue(1, 1); }, {2, 3, 1}, {1, 2, 1}},
-        {"another threshold", [] {}, {2, 3, 1}, {2, 3, 1}},
+        {"nothing changed", 0, [] {}, {2, 1, 3}, {2, 1, 3}},
+        {"a lap more for the third car", 0, [&D] { D.LapsDone.SetValue(3, 6); D.FinalTime.SetValue(3, 61000); }, {3, 2, 1}, {3, 2, 1}},
+        {"the first car's lap sooner", 0, [&D] { D.FinalTime.SetValue(1, 57000); }, {2, 3, 1}, {2, 3, 1}},
+        {"positions written over elsewhere", 0, [&D] { D.RacePosition.SetValue(1, 9); D.RacePosition2.Clear(); }, {2, 3, 1}, {2, 3, 1}},
+        {"the first car in another class", 0, [&D] { D.InAnotherClass.SetValue(1, 1); }, {2, 3, 1}, {1, 2, 1}},
+        {"another threshold", RaisedThreshold, [] {}, {2, 3, 1}, {2, 3, 1}},
     };
-    int Threshold = 0;
     for (const TCase& Case : Cases) {
         Case.Change();
-        if (std::string(Case.Title) == "another threshold")
-            Threshold = 2;
-        GetPos(Threshold, false, false, &Race);
+        GetPos(Case.Threshold, false, false, &Race);
         EXPECT_EQ(Column(D.RacePosition, 3), Case.Positions) << Case.Title;
         EXPECT_EQ(Column(D.RacePosition2, 3), Case.Positions2) << Case.Title;
     }
     // Another race with the very same values gets its own positions written.
     TResizeRunRace Other;
     FillCars(Other, {{5, 57000, 1}, {5, 59000}, {6, 61000}});
-    GetPos(Threshold, false, false, &Other);
+    GetPos(RaisedThreshold, false, false, &Other);
     EXPECT_EQ(Column(Other.Drivers[0]->RacePosition, 3), std::vector<int>({2, 3, 1}));
     EXPECT_EQ(Column(Other.Drivers[0]->RacePosition2, 3), std::vector<int>({2, 3, 1}));
 }

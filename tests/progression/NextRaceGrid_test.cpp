@@ -118,4 +118,31 @@ TEST_F(NextRaceGridTest, WithoutAMainWindowNothingIsShownAndNothingFails)
     DisplayMemoryUsage();
 }
 
+// Only a place between drivers is free; blanks or spaces in the name cell count as nobody.
+TEST(NextRaceGridPlaces, OnlyPlacesBeforeTheLastDriverAreFree)
+{
+    const auto Rows = [](std::initializer_list<const char*> Names) {
+        TGridRows Grid;
+        int Place = 0;
+        for (const char* Name : Names)
+            Grid << QStringList{QString::number(++Place), QString(), QString::fromLatin1(Name)};
+        return Grid;
+    };
+    const struct {
+        TGridRows Grid;
+        QList<int> Free;
+    } Cases[] = {
+        {Rows({}), {}},
+        {Rows({"", " ", ""}), {}},
+        {Rows({"Alice Brown", "Carl Dunn"}), {}},
+        {Rows({"Alice Brown", "", "Carl Dunn", "", ""}), {1}},
+        {Rows({"", " ", "Alice Brown", "", "Carl Dunn", ""}), {0, 1, 3}},
+    };
+    for (const auto& Case : Cases)
+        EXPECT_EQ(FreeGridPlaces(Case.Grid), Case.Free) << Case.Grid.size();
+    // A row shorter than the name column has nobody in it.
+    EXPECT_EQ(FreeGridPlaces(TGridRows{{QStringLiteral("1")}, {QStringLiteral("2"), QString(), QStringLiteral("Eve Ford")}}),
+              QList<int>{0});
+}
+
 } // namespace
