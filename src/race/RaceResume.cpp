@@ -75,8 +75,10 @@ bool ResumedBlockCarriesTransponder(const TResizeRunRace& Stored, int Block, con
         if (Stored.History.CarNo.GetValue(Line) != Block)
             continue;
         const int32_t Tx = int32_t(Stored.History.TxNum.GetValue(Line));
+        if (Tx == 0)
+            continue;
         for (const auto& Entry : Race.Drivers)
-            if (Tx != 0 && Entry->AMBrc.GetValue(Car) == Tx)
+            if (Entry->AMBrc.GetValue(Car) == Tx)
                 return true;
     }
     return false;

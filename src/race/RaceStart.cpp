@@ -237,6 +237,18 @@ QString StartTimeText(const TTimeStamp& Stamp)
     return TimeStampToDateTime(Stamp).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"));
 }
 
+// Readies the decoder for timing and points the race's read index at its passings; a race taken
+// up again keeps the decoder's time base from the race time it stands at.
+void LinkRaceDecoder(const QString& LogName)
+{
+    const bool Resumed = RaceSessionKind == QChar(SESSION_RACE_RESUMED);
+    const TCriticalReadIndex Index = StartTransponders(false, Resumed ? ResumedRaceElapsedMs() : -1);
+    if (Index != TRANSPONDERS_NOT_STARTED)
+        RaceReadIndex = Index;
+    else
+        LogText(LogName, QStringLiteral("decoder not started"));
+}
+
 } // namespace
 
 void CheckStartRace(bool Resume, uint16_t SuperPoleCar)
@@ -723,13 +735,8 @@ void RunRaceStart(QChar Kind, uint16_t SuperPoleCar)
         RestoreResumedRace();
     else
         ForgetHeldPassings();
-    if (IsTransponderNumberInputMethod(P.RaceInputMethod)) {
-        const TCriticalReadIndex Index = StartTransponders(false, Resumed ? ResumedRaceElapsedMs() : -1);
-        if (Index != TRANSPONDERS_NOT_STARTED)
-            RaceReadIndex = Index;
-        else
-            LogText(Name, QStringLiteral("decoder not started"));
-    }
+    if (IsTransponderNumberInputMethod(P.RaceInputMethod))
+        LinkRaceDecoder(Name);
     if (P.RaceMonitor) {
         int LastNamed = D.Name.GetLength();
         while (LastNamed > 0 && D.Name.GetValue(LastNamed).trimmed().isEmpty())
@@ -778,14 +785,8 @@ void RunRaceStart2(uint16_t SuperPoleCar)
     LogText(Name, QStringLiteral("enabling keyboard"));
     View->EnableKeyboard();
     // The old serial decoder is the one method the race preparation has not linked yet.
-    if (RacePreferences->RaceInputMethod == QChar(INPUT_AMB20_SERIAL)) {
-        const TCriticalReadIndex Index =
-            StartTransponders(false, RaceSessionKind == QChar(SESSION_RACE_RESUMED) ? ResumedRaceElapsedMs() : -1);
-        if (Index != TRANSPONDERS_NOT_STARTED)
-            RaceReadIndex = Index;
-        else
-            LogText(Name, QStringLiteral("decoder not started"));
-    }
+    if (RacePreferences->RaceInputMethod == QChar(INPUT_AMB20_SERIAL))
+        LinkRaceDecoder(Name);
     if (RaceSessionKind != QChar(SESSION_RACE_RESUMED)) {
         RaceStartTime = TimeStampNow();
         AlignDecoderTimeBase(RaceStartTime);

@@ -1,6 +1,7 @@
 #include "race/RaceStart.h"
 
 #include "decoder/TransponderTest.h"
+#include "decoder/TransponderThread.h"
 #include "kit/tvBoundaryRecorder.h"
 #include "kit/tvClock.h"
 #include "kit/tvCommon.h"
@@ -76,6 +77,10 @@ protected:
     void TearDown() override
     {
         TransponderTestState = 0;
+        // A start on a decoder method runs the passing reader; left running, it would take the
+        // replies meant for the next case's decoder link.
+        if (TransponderThreadRunning())
+            DestroyTransponderThread();
         TRaceScreenTest::TearDown();
     }
 
