@@ -1,7 +1,6 @@
 #include "progression/SetupWindows.h"
 
 #include "kit/tvBoundaryRecorder.h"
-#include "kit/tvLog.h"
 #include "setup/DriverDatabaseWindow.h"
 #include "setup/MeetingsScreen.h"
 
@@ -25,9 +24,8 @@ TSetupWindowsState SetupWindowsState()
 
 void SetupRaceDataIfRaceRunning(bool RaceRunning)
 {
-    if (RecordBoundaryCall(QStringLiteral("SetupRaceDataIfRaceRunning"), RaceRunning))
-        return;
-    LogText(QStringLiteral("SetupRaceDataIfRaceRunning"), BoundaryArgument(RaceRunning));
+    // The recorder sees the call; the screen is set all the same.
+    RecordBoundaryCall(QStringLiteral("SetupRaceDataIfRaceRunning"), RaceRunning);
     if (SetupMeetingsForm && SetupMeetingsForm->isVisible())
         SetupMeetingsForm->SetupRaceDataIfRaceRunning(RaceRunning);
 }

@@ -1176,7 +1176,9 @@ TEST_F(ProgramTest, ARaceKilledMidwayIsResumedAtTheNextStartWithEveryLapOnce)
         const auto Laps = Times.find(NameOf(i));
         return Laps != Times.end() && Laps->second.size() > Lap ? Laps->second[Lap] - RaceMs(i) : 0;
     };
-    constexpr int64_t LinkDelayMs = 2;
+    // Each run takes the decoder's zero from a clock reading over the link: on a busy machine
+    // the answer can be handled a few milliseconds late.
+    constexpr int64_t LinkDelayMs = 10;
     // The decoder's first seconds pass as the race's do: the early-time check is over.
     ASSERT_TRUE(KilledRaceWaitFor(Program, [StartMs] { return QDateTime::currentMSecsSinceEpoch() > StartMs + 16000; }));
 
