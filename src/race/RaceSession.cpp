@@ -59,8 +59,6 @@ bool TRaceSession::CloseScreen(TRaceView* View, const QString& ScreenName)
     return true;
 }
 
-int64_t TRaceSession::Elapsed() const { return CurrentRunRace != nullptr ? CurrentRunRace->RaceElap : 0; }
-
 void TRaceSession::Tick() { RunRaceTick(); }
 
 TLapOutcome TRaceSession::Passing(int Car, int Hits, int32_t Sequence, int32_t Strength, QChar Status, int32_t Time,

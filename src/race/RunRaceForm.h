@@ -8,6 +8,7 @@
 // It is the race session's view (race/RaceSession.h): the session keeps the race's settings
 // copy and working arrays while the window lives.
 
+#include "kit/tvCustomDialogForm.h"
 #include "kit/tvFormScreen.h"
 #include "race/RaceView.h"
 
@@ -33,7 +34,7 @@ class QTimer;
 class QToolBar;
 class QWidget;
 class TtvPanel;
-class TCustomDialogForm;
+
 class TtvStringGrid;
 class TResizeRunRace;
 class TPreferences;
