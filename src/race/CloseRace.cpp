@@ -34,7 +34,6 @@
 #include "race/FinishRules.h"
 #include "race/LiveOutputs.h"
 #include "race/MasterSlave.h"
-#include "race/MultipleMonitorMainForm.h"
 #include "race/PracticeGrids.h"
 #include "race/PracticeSessions.h"
 #include "race/RacePage.h"

@@ -52,6 +52,8 @@ bool FurtherMainScreenOpen(bool Simple);
 // The results of a race on the simple or the normal main screen: in its results grid (Latest)
 // or its previous-results grid.
 void ShowResultsOnFurtherMainScreen(bool Simple, const TMonitorResults& Results, bool Latest);
+// The simple screen: the race results instead of the next race grid (after a race).
+void MultipleMonitorsShowRaceResults();
 // The simple main screen turned to its next race's grid; false when it is not open or shows the
 // results instead.
 bool ShowNextRaceGridPanelOnSimpleMainScreen();
