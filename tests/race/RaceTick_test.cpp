@@ -1,6 +1,7 @@
 #include "race/RaceTick.h"
 
 #include "kit/tvBoundaryRecorder.h"
+#include "decoder/DecoderLink.h"
 #include "kit/tvClock.h"
 #include "kit/tvDateTime.h"
 #include "kit/tvDialogs.h"
@@ -368,6 +369,12 @@ protected:
         RaceTickTest::SetUp();
         SetUpSuperPole();
     }
+    void TearDown() override
+    {
+        // Each stage change restarted the decoder link.
+        StopTransponders();
+        RaceTickTest::TearDown();
+    }
     void StartSuperPole()
     {
         RunRaceInitLoad();
@@ -421,6 +428,7 @@ TEST_F(SuperPoleTest, ThePromptCountsPausesResumesAndStartsAtOnce)
     EXPECT_TRUE(RunRaceForm->RaceTimerActive());
     EXPECT_FALSE(RaceRun.SuperPoleChanging);
     EXPECT_EQ(RunRaceForm->RaceDetails(), QStringLiteral("Buggy Warmup Eve Ford"));
+    CheckCloseRace(CLOSE_CANCELLED);
     QCoreApplication::processEvents();
 }
 
@@ -438,6 +446,7 @@ TEST_F(SuperPoleTest, ThePromptEndsAfterItsSecondsOfCounting)
     Tick(1);
     EXPECT_EQ(RunRaceForm->SuperPolePrompt(), nullptr);
     EXPECT_FALSE(RaceRun.SuperPoleChanging);
+    CheckCloseRace(CLOSE_CANCELLED);
     QCoreApplication::processEvents();
 }
 

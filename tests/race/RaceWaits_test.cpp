@@ -1,6 +1,7 @@
 // The waits of a race (the start's random delay, the Super Pole prompt) and its close, run
 // whole through the race session on a recording view: each wait is a state the tick moves on,
 // shown through the view, and no window of any kind is shown while the race runs.
+#include "decoder/DecoderLink.h"
 #include "kit/tvClock.h"
 #include "kit/tvDialogs.h"
 #include "model/GlobalData.h"
@@ -61,6 +62,9 @@ protected:
     void TearDown() override
     {
         RaceSession().ScreenGone(FView.get());
+        // A Super Pole session restarts the decoder link at each stage; a case left mid-session
+        // lets it go.
+        StopTransponders();
         // Whatever the case did, the windows it must not have shown.
         QCoreApplication::processEvents();
         EXPECT_TRUE(Watch.Shown.isEmpty()) << Watch.Shown.join(QStringLiteral("; ")).toStdString();
