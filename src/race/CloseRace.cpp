@@ -2,9 +2,7 @@
 
 #include "decoder/DecoderLink.h"
 #include "decoder/TransponderTest.h"
-#include "kit/tvEventWait.h"
 #include "kit/tvClock.h"
-#include "kit/tvCustomDialogForm.h"
 #include "kit/tvDialogs.h"
 #include "kit/tvLog.h"
 #include "kit/tvMessageTable.h"
@@ -36,7 +34,6 @@
 #include "race/FinishRules.h"
 #include "race/LiveOutputs.h"
 #include "race/MasterSlave.h"
-#include "race/MultipleMonitorMainForm.h"
 #include "race/PracticeGrids.h"
 #include "race/PracticeSessions.h"
 #include "race/RacePage.h"
@@ -47,16 +44,26 @@
 #include "race/RaceTick.h"
 #include "race/RideScoreboard.h"
 #include "race/RaceView.h"
+#include "race/RaceWaits.h"
+
+#include <QDeadlineTimer>
+#include <QThread>
 
 #include <QFile>
-#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QEventLoop>
-#include <QPushButton>
-#include <QTimer>
 
 namespace {
+
+// The close's waits run no window events, so nothing of the race runs inside the close: a
+// turn waits for the page thread to end (at most Milliseconds), or sleeps without one.
+void WaitForRacePageThread(int Milliseconds)
+{
+    if (TRacePageThread* Thread = HTMLviaLANRaceThread; Thread != nullptr && Thread->isRunning())
+        Thread->wait(QDeadlineTimer(Milliseconds));
+    else
+        QThread::msleep(ulong(std::max(Milliseconds, 0)));
+}
 
 const QString CloseName = QStringLiteral("CheckCloseRace");
 const QString CancelName = QStringLiteral("CheckCancelRace");
@@ -64,24 +71,9 @@ const QString FormCloseName = QStringLiteral("RunRaceForm.Close");
 const QString ForceFinishName = QStringLiteral("RunRaceForm.ForceFinishClick");
 // After a finished race the main window calls for the transponders this much later.
 constexpr int ReturnTranspondersAfterMs = 30000;
-constexpr int DialogAbortPauseMs = 100;
 constexpr int FollowingRacePauseMs = 500;
 const QString RaceDialogPrefix = QStringLiteral("Race:");
 const QString PracticeDialogPrefix = QStringLiteral("Practice:");
-
-void WaitForTick()
-{
-    for (int Turn = 1; Turn <= CloseWaitTurns + 1; ++Turn) {
-        if (RaceTimerStopState == RACE_TIMER_STOPPED)
-            return;
-        if (Turn > CloseWaitTurns) {
-            LogText(CloseName, QStringLiteral("timed out closing race timer"));
-            PopupError(TimedOutClosingText);
-            return;
-        }
-        RaceCloseWait.Get()(TickWaitTurnMs);
-    }
-}
 
 void StopPageThread()
 {
@@ -279,7 +271,7 @@ void FinishRunningRace(const TPreferences& P, int Reason)
 
 }  // namespace
 
-TSeam<TRaceCloseWaitRoutine> RaceCloseWait{TRaceCloseWaitRoutine(WaitWithEvents)};
+TSeam<TRaceCloseWaitRoutine> RaceCloseWait{TRaceCloseWaitRoutine(WaitForRacePageThread)};
 bool QuickTestAfterResults = false;
 
 void CheckCloseRace(int Reason)
@@ -295,14 +287,14 @@ void CheckCloseRace(int Reason)
     RaceCloseReason = Reason;
     LogText(CloseName, QStringLiteral("running..."));
     RaceRun.RaceCloseStarted = true;
+    // A wait of the race (the start's delay, the Super Pole prompt) ends with it.
+    DropRaceWait();
     LogText(CloseName, QStringLiteral("Stopping race timer..."));
     RaceTimerStopState = RACE_TIMER_STOP_REQUESTED;
-    // A paused race has no tick to answer. Closed from inside a tick, that tick is the last: it
-    // ends as soon as this returns, and a second one must not run inside it.
-    if (RaceTickInProgress())
-        RaceTimerStopState = RACE_TIMER_STOPPED;
-    else if (!IsRacePaused())
-        WaitForTick();
+    // The tick runs on this thread: closed from inside a tick, that tick is the last and ends as
+    // soon as this returns; closed from anywhere else, no tick is under way. Either way the
+    // timer stops here and no tick runs again, so nothing waits for the tick's answer.
+    RaceTimerStopState = RACE_TIMER_STOPPED;
     if (RaceView() != nullptr)
         RaceView()->StartRaceTimer(RaceScreenInterval, false);
     LogText(CloseName, QStringLiteral("Stopped race timer"));
@@ -411,17 +403,8 @@ void ForceFinishRace()
 
 void CloseRaceDialogs()
 {
-    for (QWidget* Window : QApplication::topLevelWidgets()) {
-        auto* Dialog = qobject_cast<TCustomDialogForm*>(Window);
-        if (Dialog == nullptr || Dialog->CancelButton == nullptr || !Dialog->CancelButton->isVisibleTo(Dialog))
-            continue;
-        const QString Caption = Dialog->windowTitle();
-        if (!Caption.startsWith(RaceDialogPrefix) && !Caption.startsWith(PracticeDialogPrefix))
-            continue;
-        Dialog->SetModalResult(mrAbort);
-        RaceCloseWait.Get()(DialogAbortPauseMs);
-    }
-    RaceCloseWait.Get()(DialogAbortPauseMs);
+    if (RaceView() != nullptr)
+        RaceView()->AbortSessionDialogs({RaceDialogPrefix, PracticeDialogPrefix});
 }
 
 namespace {

@@ -20,17 +20,16 @@ enum TRaceCloseReason : int {
     CLOSE_PRACTICE_FOR_RACE = 4,
 };
 
-inline const QString TimedOutClosingText = QStringLiteral("Timed out closing race timer - please restart Tarvex.");
 inline const QString WrongPasswordText = QStringLiteral("Nope!");
 inline const QString ManualAdjustmentsText = QStringLiteral("Manual adjustments already made for cars: ");
 // The message number of the manual adjustments message.
 inline constexpr int ManualAdjustmentsMessage = 17;
-// The handshake's turns: the tick's answer, then the page thread's.
+// The turns the close waits for the page thread to stop.
 inline constexpr int CloseWaitTurns = 100;
-inline constexpr int TickWaitTurnMs = 25;
 inline constexpr int PageThreadWaitTurnMs = 100;
 
-// Every wait of the close: Milliseconds of the window's events. Tests move the clock instead.
+// Every wait of the close (a turn of the page thread's stop, the pause after the countdown
+// starts): Milliseconds without the window's events. Tests count the turns instead.
 using TRaceCloseWaitRoutine = std::function<void(int Milliseconds)>;
 extern TSeam<TRaceCloseWaitRoutine> RaceCloseWait;
 // A finished race leaves the quick transponder test of the next race to the results window's
@@ -45,7 +44,8 @@ void CheckCloseRace(int Reason);
 void CheckCancelRace(bool Ask);
 // The "Finish" command: confirmed before the limit only; Super Pole moves to the next session.
 void ForceFinishRace();
-// Ends every open dialog of the session ("Race:" or "Practice:" captions with a Cancel button).
+// Ends every open dialog of the session ("Race:" or "Practice:" captions with a Cancel button),
+// through the race screen's view.
 void CloseRaceDialogs();
 // What the race screen's close does once it is allowed: the session finished and saved. Only
 // the operator's screen (named "RunRaceForm") finishes the session; a further screen's close

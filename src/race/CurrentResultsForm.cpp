@@ -1,5 +1,6 @@
 #include "race/CurrentResultsForm.h"
 #include "kit/tvColours.h"
+#include "kit/tvLayoutFile.h"
 
 #include "kit/tvLabel.h"
 #include "kit/tvPanel.h"
@@ -182,4 +183,78 @@ void TCurrentResultsForm::CopyInto(TCurrentResultsForm* Copy) const
     Copy->setWindowTitle(windowTitle());
     CurrentResultsDisplayStringGrid->CopyCellData(Copy->CurrentResultsDisplayStringGrid);
     Copy->CurrentResultsDisplayLabel->setText(CurrentResultsDisplayLabel->text());
+}
+
+namespace {
+
+// False when the showing will fit the window Name into the work area for want of a saved place.
+bool CurrentResultsPlaceSaved(const QString& Name)
+{
+    if (!GetRestoreFormSizes())
+        return true;
+    for (const char* Key : {".TopX", ".TopY", ".BottomX", ".BottomY"})
+        if (ReadLayoutInteger(FormsDataSection, Name + QLatin1String(Key), 0) != 0)
+            return true;
+    return false;
+}
+
+} // namespace
+
+void OpenCurrentResultsWindow()
+{
+    TCurrentResultsForm* Form = CreateForm(CurrentResultsForm, false, false, true);
+    const QRect WorkArea = CurrentScreenGeometry().WorkArea;
+    Form->PlaceAtRightEdge(WorkArea);
+    Form->SetUpLooks();
+    const bool PlaceSaved = CurrentResultsPlaceSaved(Form->objectName());
+    Form->show();
+    // With no place saved the showing fits the window inside a margin of the work area; the
+    // strip down the whole edge is this window's own first place.
+    if (!PlaceSaved)
+        Form->PlaceAtRightEdge(WorkArea);
+}
+
+void CloseCurrentResultsWindow()
+{
+    if (CurrentResultsForm)
+        CurrentResultsForm->close();
+    CurrentResultsForm = nullptr;
+}
+
+bool CurrentResultsWindowOpen() { return !CurrentResultsForm.isNull(); }
+
+bool ShowStandingsInWindow(const TStandingsChange& Change)
+{
+    if (!CurrentResultsForm)
+        return false;
+    CurrentResultsForm->ApplyStandings(Change);
+    return true;
+}
+
+void ClearCurrentResultsGrid()
+{
+    if (CurrentResultsForm)
+        CurrentResultsForm->ClearGrid();
+}
+
+void OpenMultipleMonitorCurrentResultsWindow()
+{
+    TCurrentResultsForm* Copy = CreateForm(MultipleMonitorCurrentResultsForm, false, false, false);
+    Copy->setObjectName(QStringLiteral("MultipleMonitorCurrentResultsForm"));
+    Copy->setWindowTitle(QStringLiteral("Multiple Monitor Current Results"));
+    Copy->SetUpLooks();
+    Copy->show();
+}
+
+void CloseMultipleMonitorCurrentResultsWindow()
+{
+    if (MultipleMonitorCurrentResultsForm)
+        MultipleMonitorCurrentResultsForm->close();
+    MultipleMonitorCurrentResultsForm = nullptr;
+}
+
+void CopyCurrentResultsToMultipleMonitor()
+{
+    if (CurrentResultsForm && MultipleMonitorCurrentResultsForm)
+        CurrentResultsForm->CopyInto(MultipleMonitorCurrentResultsForm);
 }

@@ -1,8 +1,6 @@
 #include "race/CurrentStandings.h"
 
 #include "kit/tvBoundaryRecorder.h"
-#include "kit/tvFormScreen.h"
-#include "kit/tvLayoutFile.h"
 #include "kit/tvLog.h"
 #include "model/GlobalData.h"
 #include "model/InstallationFolders.h"
@@ -11,7 +9,6 @@
 #include "model/WorkingTables.h"
 #include "progression/ClassGroups.h"
 #include "progression/Reseeding.h"
-#include "race/CurrentResultsForm.h"
 #include "results/CombinedResults.h"
 #include "results/StoredResults.h"
 
@@ -39,17 +36,6 @@ constexpr bool CombineQuietly = true;
 bool StandingsBaseGathered = false;
 
 void Log(const QString& Text) { LogText(UpdateName, Text); }
-
-// False when the showing will fit the window Name into the work area for want of a saved place.
-bool HasSavedPlace(const QString& Name)
-{
-    if (!GetRestoreFormSizes())
-        return true;
-    for (const char* Key : {".TopX", ".TopY", ".BottomX", ".BottomY"})
-        if (ReadLayoutInteger(FormsDataSection, Name + QLatin1String(Key), 0) != 0)
-            return true;
-    return false;
-}
 
 void FreeWorkingPair()
 {
@@ -325,32 +311,19 @@ void SetupCurrentResults()
     StandingsBaseGathered = false;
     // Opened again while open (the link restarted): the old window goes rather than stay beside
     // the new one with nothing updating it.
-    if (CurrentResultsForm)
-        CurrentResultsForm->close();
-    CurrentResultsForm = nullptr;
+    CloseCurrentResultsWindow();
     if (!LivePreferences || !LivePreferences->CurrentQualifyingList)
         return;
-    TCurrentResultsForm* Form = CreateForm(CurrentResultsForm, false, false, true);
-    const QRect WorkArea = CurrentScreenGeometry().WorkArea;
-    Form->PlaceAtRightEdge(WorkArea);
-    Form->SetUpLooks();
     StandingsMatchCopy = std::make_unique<TResizeMatchDriverInfo>();
     StandingsDriversCopy = std::make_unique<TResizeTempDriver>();
-    const bool PlaceSaved = HasSavedPlace(Form->objectName());
-    Form->show();
-    // With no place saved the showing fits the window inside a margin of the work area; the
-    // strip down the whole edge is this window's own first place.
-    if (!PlaceSaved)
-        Form->PlaceAtRightEdge(WorkArea);
+    OpenCurrentResultsWindow();
 }
 
 void ShutdownCurrentResults()
 {
     RecordBoundaryCall(QStringLiteral("ShutdownCurrentResults"));
     LogEnter(QStringLiteral("ShutdownCurrentResults"));
-    if (CurrentResultsForm)
-        CurrentResultsForm->close();
-    CurrentResultsForm = nullptr;
+    CloseCurrentResultsWindow();
     StandingsDriversCopy.reset();
     StandingsMatchCopy.reset();
     StandingsDrivers.reset();
@@ -364,7 +337,7 @@ void ShutdownCurrentResults()
 void UpdateCurrentResults(bool HeadingsOnly)
 {
     RecordBoundaryCall(UpdateName, HeadingsOnly);
-    if (!LivePreferences || !LivePreferences->CurrentQualifyingList || !CurrentResultsForm)
+    if (!LivePreferences || !LivePreferences->CurrentQualifyingList || !CurrentResultsWindowOpen())
         return;
     if (StandingsUpdateActive) {
         Log(QStringLiteral("=== ERROR Already active!"));
@@ -376,38 +349,24 @@ void UpdateCurrentResults(bool HeadingsOnly)
     const auto Exit = qScopeGuard([] { LogExit(UpdateName); });
     const TStandingsChange Change = WorkOutCurrentStandings(HeadingsOnly);
     // The gathering lets the window's events run: the window may have gone meanwhile.
-    if (!CurrentResultsForm)
+    if (!ShowStandingsInWindow(Change))
         return;
-    CurrentResultsForm->ApplyStandings(Change);
     if (Change.Grid != TStandingsChange::GridKept)
         UpdateMultipleMonitorCurrentResults();
-}
-
-void ClearCurrentResultsGrid()
-{
-    if (CurrentResultsForm)
-        CurrentResultsForm->ClearGrid();
 }
 
 void SetupMultipleMonitorCurrentResults()
 {
     LogEnter(QStringLiteral("SetupMultipleMonitorCurrentResults"));
-    if (LivePreferences && LivePreferences->CurrentQualifyingList && LivePreferences->MultipleMonitorsDisplayCurrent) {
-        TCurrentResultsForm* Copy = CreateForm(MultipleMonitorCurrentResultsForm, false, false, false);
-        Copy->setObjectName(QStringLiteral("MultipleMonitorCurrentResultsForm"));
-        Copy->setWindowTitle(QStringLiteral("Multiple Monitor Current Results"));
-        Copy->SetUpLooks();
-        Copy->show();
-    }
+    if (LivePreferences && LivePreferences->CurrentQualifyingList && LivePreferences->MultipleMonitorsDisplayCurrent)
+        OpenMultipleMonitorCurrentResultsWindow();
     LogExit(QStringLiteral("SetupMultipleMonitorCurrentResults"));
 }
 
 void ShutdownMultipleMonitorCurrentResults()
 {
     LogEnter(QStringLiteral("ShutdownMultipleMonitorCurrentResults"));
-    if (MultipleMonitorCurrentResultsForm)
-        MultipleMonitorCurrentResultsForm->close();
-    MultipleMonitorCurrentResultsForm = nullptr;
+    CloseMultipleMonitorCurrentResultsWindow();
     LogExit(QStringLiteral("ShutdownMultipleMonitorCurrentResults"));
 }
 
@@ -415,6 +374,5 @@ void UpdateMultipleMonitorCurrentResults()
 {
     if (!LivePreferences || !LivePreferences->CurrentQualifyingList || !LivePreferences->MultipleMonitorsDisplayCurrent)
         return;
-    if (CurrentResultsForm && MultipleMonitorCurrentResultsForm)
-        CurrentResultsForm->CopyInto(MultipleMonitorCurrentResultsForm);
+    CopyCurrentResultsToMultipleMonitor();
 }

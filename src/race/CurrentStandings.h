@@ -76,7 +76,7 @@ void ShutdownCurrentResults();
 // after every load and every saved change of the entries, at the race start (HeadingsOnly) and at
 // every refresh of the race screen. A call made while an update runs only logs.
 void UpdateCurrentResults(bool HeadingsOnly);
-// Blanks the three cells of every row below the heading; the row count stays.
+// Blanks the three cells of every row below the heading; the row count stays (the window's unit).
 void ClearCurrentResultsGrid();
 // The copy on a further monitor, while CurrentQualifyingList and MultipleMonitorsDisplayCurrent
 // are both on.
@@ -84,3 +84,15 @@ void SetupMultipleMonitorCurrentResults();
 void ShutdownMultipleMonitorCurrentResults();
 // Copies caption, grid (with the row marks) and label into the copy.
 void UpdateMultipleMonitorCurrentResults();
+
+// The window and its further-monitor copy are the window's own unit's (race/CurrentResultsForm.cpp):
+// opened (at its strip down the right edge unless it has a place of its own) and shown, closed,
+// and handed what the routines above work out.
+void OpenCurrentResultsWindow();
+void CloseCurrentResultsWindow();
+bool CurrentResultsWindowOpen();
+// Draws Change; false when the window is not open.
+bool ShowStandingsInWindow(const TStandingsChange& Change);
+void OpenMultipleMonitorCurrentResultsWindow();
+void CloseMultipleMonitorCurrentResultsWindow();
+void CopyCurrentResultsToMultipleMonitor();

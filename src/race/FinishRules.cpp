@@ -3,7 +3,6 @@
 #include "decoder/DecoderLink.h"
 #include "decoder/TransponderEmulation.h"
 #include "kit/tvClock.h"
-#include "kit/tvCustomDialogForm.h"
 #include "kit/tvDateTime.h"
 #include "kit/tvLog.h"
 #include "kit/tvSpeech.h"
@@ -19,13 +18,8 @@
 #include "race/RaceGridRefresh.h"
 #include "race/RaceState.h"
 #include "race/RaceView.h"
+#include "race/RaceWaits.h"
 
-#include <QCoreApplication>
-#include <QEventLoop>
-#include <QProgressBar>
-#include <QPushButton>
-#include <QPointer>
-#include <QTimer>
 
 #include <algorithm>
 
@@ -38,10 +32,6 @@ constexpr int CloseRaceOver = 1;
 // Grid columns the finish rules write: the lower row's note, the upper and lower rows' mark.
 constexpr int NoteColumn = 4;
 constexpr int LastLapColumn = 7;
-// The prompt counts in quarter seconds.
-constexpr int PromptStepMs = 250;
-constexpr int PromptStepsASecond = 4;
-constexpr int PromptPumpMs = 25;
 constexpr int GroupCarsColumn = 5;
 // A new Super Pole session calls its last seconds again from 10 s left.
 constexpr int32_t LastSecondsFrom = 10000;
@@ -49,8 +39,6 @@ constexpr int32_t NoBestLap = 999999;
 const QString ResetCellText = QStringLiteral("zz");
 // The first race grid column a Super Pole reset empties.
 constexpr int FirstResetColumn = 5;
-
-QPointer<TCustomDialogForm> Prompt;
 
 int GridCars()
 {
@@ -201,17 +189,53 @@ void ShowSessionLabel(const QString& Session)
         RaceView()->SetRaceDetails(RaceRun.RaceClassName + Session + CarName(RaceRun.SuperPoleCar));
 }
 
-// Stage 1 over (or forced): the last car's warm-up next.
-void BeginIndividualWarmup(bool Forced)
+void RestartRaceTimer()
+{
+    if (RaceView() != nullptr)
+        RaceView()->StartRaceTimer(RaceScreenInterval, true);
+}
+
+// The rest of a stage change once its session may start: the race goes on.
+void FinishStageChange()
+{
+    if (RaceView() != nullptr)
+        RaceView()->SetRemainingTimeStyle(false);
+    RaceRun.LastSecondsCallAt = LastSecondsFrom;
+    RestartRaceTimer();
+    RaceRun.SuperPoleChanging = false;
+    RaceRun.RaceOverState = RACE_CARS_RUNNING;
+    // The ring keeps its passings; the race reads on from where it was.
+    const TCriticalReadIndex Kept = RaceReadIndex;
+    StartTransponders(true);
+    RaceReadIndex = Kept;
+    LogText(CheckOverName, QStringLiteral("Super Pole changed."));
+}
+
+// The prompt before the next session, then Begin (the session set up) and the race on. The
+// race timer runs meanwhile: its tick moves the prompt on and nothing else.
+void PromptThen(void (*Begin)())
+{
+    const auto Then = [Begin] {
+        // The race may have closed while the prompt was up.
+        if (RacePreferences == nullptr || CurrentRunRace == nullptr || RaceRun.RaceCloseStarted)
+            return;
+        Begin();
+        FinishStageChange();
+    };
+    const int Seconds = RacePreferences->SuperPoleGap;
+    if (Seconds <= 0) {
+        // Nothing to count: the session starts at once.
+        Then();
+        return;
+    }
+    SuperPoleSessionPrompt(Then);
+    RestartRaceTimer();
+}
+
+// After the prompt: the individual warm-up of the car whose turn it is.
+void StartIndividualWarmup()
 {
     TPreferences& P = *RacePreferences;
-    if (!Forced)
-        SpeakWithName(P.WavSuperPoleEndGroupWarmup, CurrentRunRace->Name);
-    RaceRun.SuperPoleStage = SUPER_POLE_INDIVIDUAL_WARMUP;
-    CurrentRaceTime = int32_t(P.SuperPoleIndividualWarmup) * 60000;
-    RaceRun.SuperPoleCar = SuperPoleLastCar();
-    ShowSessionLabel(QStringLiteral(" Warmup "));
-    SuperPoleSessionPrompt();
     SpeakWithName(P.WavSuperPoleStartIndividualWarmup, CurrentRunRace->Name);
     SuperPoleResetForWarmup();
     ResetTransponderEmulationClock();
@@ -220,13 +244,9 @@ void BeginIndividualWarmup(bool Forced)
     RaceStartMethod = CurrentRunRace->StMth;
 }
 
-void BeginQualifier()
+void StartQualifier()
 {
     TPreferences& P = *RacePreferences;
-    RaceRun.SuperPoleStage = SUPER_POLE_QUALIFIER;
-    ShowSessionLabel(QStringLiteral(" Qual "));
-    CurrentRaceTime = int32_t(P.SuperPoleDuration);
-    SuperPoleSessionPrompt();
     SpeakWithName(P.WavSuperPoleStartIndividualRace, CurrentRunRace->Name);
     RaceRun.LapsStart = -1;
     SuperPoleResetForCar(RaceRun.SuperPoleCar);
@@ -237,13 +257,9 @@ void BeginQualifier()
     RaceRun.LeadingLaps = 0;
 }
 
-void BeginNextCarWarmup()
+void StartNextCarWarmup()
 {
     TPreferences& P = *RacePreferences;
-    RaceRun.SuperPoleStage = SUPER_POLE_INDIVIDUAL_WARMUP;
-    ShowSessionLabel(QStringLiteral(" Warmup "));
-    CurrentRaceTime = int32_t(P.SuperPoleIndividualWarmup) * 60000;
-    SuperPoleSessionPrompt();
     SpeakWithName(P.WavSuperPoleStartIndividualWarmup, CurrentRunRace->Name);
     RaceRun.LapsStart = GetFirstLap(CurrentRunRace);
     SuperPoleResetForCar(RaceRun.SuperPoleCar);
@@ -253,10 +269,35 @@ void BeginNextCarWarmup()
     RaceStartMethod = CurrentRunRace->StMth;
 }
 
-void RestartRaceTimer()
+// Stage 1 over (or forced): the last car's warm-up next.
+void BeginIndividualWarmup(bool Forced)
 {
-    if (RaceView() != nullptr)
-        RaceView()->StartRaceTimer(RaceScreenInterval, true);
+    TPreferences& P = *RacePreferences;
+    if (!Forced)
+        SpeakWithName(P.WavSuperPoleEndGroupWarmup, CurrentRunRace->Name);
+    RaceRun.SuperPoleStage = SUPER_POLE_INDIVIDUAL_WARMUP;
+    CurrentRaceTime = int32_t(P.SuperPoleIndividualWarmup) * 60000;
+    RaceRun.SuperPoleCar = SuperPoleLastCar();
+    ShowSessionLabel(QStringLiteral(" Warmup "));
+    PromptThen(StartIndividualWarmup);
+}
+
+void BeginQualifier()
+{
+    TPreferences& P = *RacePreferences;
+    RaceRun.SuperPoleStage = SUPER_POLE_QUALIFIER;
+    ShowSessionLabel(QStringLiteral(" Qual "));
+    CurrentRaceTime = int32_t(P.SuperPoleDuration);
+    PromptThen(StartQualifier);
+}
+
+void BeginNextCarWarmup()
+{
+    TPreferences& P = *RacePreferences;
+    RaceRun.SuperPoleStage = SUPER_POLE_INDIVIDUAL_WARMUP;
+    ShowSessionLabel(QStringLiteral(" Warmup "));
+    CurrentRaceTime = int32_t(P.SuperPoleIndividualWarmup) * 60000;
+    PromptThen(StartNextCarWarmup);
 }
 
 void ChangeSuperPoleStage(uint16_t Force, int Stage)
@@ -290,27 +331,7 @@ void ChangeSuperPoleStage(uint16_t Force, int Stage)
     } else {
         RaceRun.SuperPoleChanging = false;
         CheckCloseRace(CloseRaceOver);
-        return;
     }
-    if (RaceView() != nullptr)
-        RaceView()->SetRemainingTimeStyle(false);
-    RaceRun.LastSecondsCallAt = LastSecondsFrom;
-    RestartRaceTimer();
-    RaceRun.SuperPoleChanging = false;
-    RaceRun.RaceOverState = RACE_CARS_RUNNING;
-    // The ring keeps its passings; the race reads on from where it was.
-    const TCriticalReadIndex Kept = RaceReadIndex;
-    StartTransponders(true);
-    RaceReadIndex = Kept;
-    LogText(CheckOverName, QStringLiteral("Super Pole changed."));
-}
-
-void UpdatePromptButtons(QPushButton* Pause)
-{
-    if (RaceRun.SuperPolePromptState == SUPER_POLE_PROMPT_PAUSED)
-        Pause->setText(QStringLiteral("Start Counter"));
-    else
-        Pause->setText(QStringLiteral("Pause Counter"));
 }
 
 }  // namespace
@@ -367,66 +388,14 @@ void RunRaceCheckOver(uint16_t Force, int Stage)
         ChangeSuperPoleStage(Force, Stage);
 }
 
-void SuperPoleSessionPrompt()
+void SuperPoleSessionPrompt(std::function<void()> Then)
 {
-    const TPreferences& P = *RacePreferences;
     const QString Session = RaceRun.SuperPoleStage == SUPER_POLE_INDIVIDUAL_WARMUP
                                 ? QStringLiteral("Next session is Individual Warmup for: ")
                                 : QStringLiteral("Next session is Individual Qualifier for: ");
-    auto* Dialog = new TCustomDialogForm();
-    Prompt = Dialog;
-    Dialog->setWindowTitle(QStringLiteral("Waiting to start Super Pole..."));
-    Dialog->SetIcon(IconWait);
-    Dialog->SetText(QStringLiteral("Super Pole is running for:\r\n") + CurrentRunRace->Name + QStringLiteral("\r\n")
-                    + Session + CarName(RaceRun.SuperPoleCar));
-    const int Steps = int(P.SuperPoleGap) * PromptStepsASecond;
-    Dialog->ShowProgressBar();
-    Dialog->ProgressBar->setRange(0, std::max(Steps, 1));
-    Dialog->ProgressBar->setValue(Steps);
-    Dialog->OKButton->setText(QStringLiteral("Start Session"));
-    Dialog->CancelButton->setText(QStringLiteral("Pause Counter"));
-    Dialog->CancelButton->setVisible(true);
-    QPushButton* Pause = Dialog->CancelButton;
-    QObject::disconnect(Dialog->OKButton, nullptr, Dialog, nullptr);
-    QObject::disconnect(Dialog->CancelButton, nullptr, Dialog, nullptr);
-    QObject::connect(Dialog->OKButton, &QPushButton::clicked, Dialog, [] { SuperPoleStartSessionClick(); });
-    QObject::connect(Pause, &QPushButton::clicked, Dialog, [] { SuperPolePauseCounterClick(); });
-    RaceRun.SuperPolePromptState = SUPER_POLE_PROMPT_COUNTING;
-    Dialog->PositionButtonsAndSize();
-    Dialog->ShowAndLockRest();
-
-    // Counted on the program's clock, a quarter second a step, while the window's events run.
-    int Counted = 0;
-    qint64 NextStepAt = TickCount() + PromptStepMs;
-    while (Counted < Steps && RaceRun.SuperPolePromptState != SUPER_POLE_PROMPT_START_NOW) {
-        QEventLoop Loop;
-        QTimer::singleShot(PromptPumpMs, &Loop, &QEventLoop::quit);
-        Loop.exec();
-        if (!Prompt)
-            break;
-        UpdatePromptButtons(Pause);
-        while (TickCount() >= NextStepAt && Counted < Steps) {
-            NextStepAt += PromptStepMs;
-            if (RaceRun.SuperPolePromptState != SUPER_POLE_PROMPT_PAUSED)
-                ++Counted;
-        }
-        Dialog->ProgressBar->setValue(Steps - Counted);
-    }
-    if (Prompt) {
-        Prompt->CloseLock();
-        Prompt->Close();
-        delete Prompt.data();
-    }
-}
-
-TCustomDialogForm* SuperPolePromptDialog() { return Prompt.data(); }
-
-void SuperPoleStartSessionClick() { RaceRun.SuperPolePromptState = SUPER_POLE_PROMPT_START_NOW; }
-
-void SuperPolePauseCounterClick()
-{
-    RaceRun.SuperPolePromptState = RaceRun.SuperPolePromptState == SUPER_POLE_PROMPT_PAUSED ? SUPER_POLE_PROMPT_RESUMED
-                                                                                             : SUPER_POLE_PROMPT_PAUSED;
+    BeginSuperPolePrompt(QStringLiteral("Super Pole is running for:\r\n") + CurrentRunRace->Name + QStringLiteral("\r\n")
+                             + Session + CarName(RaceRun.SuperPoleCar),
+                         int(RacePreferences->SuperPoleGap), std::move(Then));
 }
 
 void SuperPoleResetForWarmup()

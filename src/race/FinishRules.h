@@ -7,8 +7,7 @@
 
 #include <QString>
 #include <cstdint>
-
-class TCustomDialogForm;
+#include <functional>
 
 // Where a race stands: cars still running, all finished, the screen closing.
 enum TRaceOverState : uint8_t {
@@ -48,14 +47,10 @@ int SuperPoleLastCar();
 // Force at stage Stage.
 void RunRaceCheckOver(uint16_t Force, int Stage);
 
-// The wait before an individual Super Pole session: SuperPoleGap seconds of counting, paused
-// and resumed by its second button, cut short by its first.
-void SuperPoleSessionPrompt();
-// The prompt while it is shown (null otherwise).
-TCustomDialogForm* SuperPolePromptDialog();
-// The prompt's two buttons.
-void SuperPoleStartSessionClick();
-void SuperPolePauseCounterClick();
+// The wait before an individual Super Pole session (race/RaceWaits.h): SuperPoleGap seconds of
+// counting, paused and resumed by its second button, cut short by its first; then Then runs
+// from the tick that ended it.
+void SuperPoleSessionPrompt(std::function<void()> Then);
 
 // Clears the run race for the first individual warm-up.
 void SuperPoleResetForWarmup();

@@ -241,11 +241,13 @@ TLapOutcome RunRaceProcessKey(int Car, int Hits, int32_t Sequence, int32_t Stren
 
     GetPos(LapsStart, true, false, &Race, Practice ? &D.PracticeClass : nullptr, uint16_t(Car));
 
-    // A practice car beyond the grid gets its rows first: the rules below take the cars shown.
-    if (TRaceView* View = RaceView(); Practice && Car > CarsShownOnGrid() && View != nullptr) {
+    // A practice car beyond the grid gets its rows (drawn with the lap, ShowLapOnScreen): the
+    // rules below take it as shown.
+    int CarsShown = CarsShownOnGrid();
+    if (Practice && Car > CarsShown && RaceView() != nullptr) {
         D.LapsDone.SetValue(Car, LapsStart);
-        View->RaceCells().SetRowCount(2 * Car + 1);
-        SetRaceGridRowHeights();
+        Lap.GridGrowsTo = Car;
+        CarsShown = Car;
     }
 
     int32_t LapTime = 0;
@@ -259,7 +261,7 @@ TLapOutcome RunRaceProcessKey(int Car, int Hits, int32_t Sequence, int32_t Stren
             Status = QChar(LAP_SECTOR);
             Lap.SectorKept = true;
         }
-    } else if (Car > CarsShownOnGrid() || Car == 0) {
+    } else if (Car > CarsShown || Car == 0) {
         Status = QChar(LAP_BAD_DATA);
     } else {
         Lap.Registered = true;
@@ -338,6 +340,11 @@ void ShowLapOnScreen(const TLapOutcome& Lap)
 {
     if (!Lap.Taken || CurrentRunRace == nullptr || RacePreferences == nullptr || RaceArrays == nullptr)
         return;
+    if (TRaceView* View = RaceView(); View != nullptr && Lap.GridGrowsTo > 0
+                                      && View->RaceCells().RowCount() < 2 * Lap.GridGrowsTo + 1) {
+        View->RaceCells().SetRowCount(2 * Lap.GridGrowsTo + 1);
+        SetRaceGridRowHeights();
+    }
     const int Car = Lap.Car;
     const TPreferences& P = *RacePreferences;
     const TResizeRunRaceDriver& D = *CurrentRunRace->Drivers[0];

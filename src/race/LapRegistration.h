@@ -65,6 +65,9 @@ struct TLapOutcome {
     // The speed trap measured the lap: its text goes in the car's lower row.
     bool SpeedMeasured = false;
     double Speed = 0;
+    // A practice car beyond the race grid's cars: the grid grows to this many cars before the
+    // lap is shown (0: it keeps its rows).
+    int GridGrowsTo = 0;
     // The race time of a registered passing (a rolling start's first crossing: 0); -1 for
     // another passing.
     int64_t RaceTime = -1;

@@ -10,7 +10,6 @@
 #include "progression/MeetingProgress.h"
 #include "progression/NextRaceGrid.h"
 #include "progression/RaceResultFile.h"
-#include "race/MultipleMonitorMainForm.h"
 #include "race/MultipleMonitors.h"
 #include "race/RaceState.h"
 
@@ -32,18 +31,19 @@ void AnnounceLap(const TLapOutcome& Lap)
 
 void MultipleMonitorsShowNextRaceGrid()
 {
-    if (LivePreferences == nullptr || !MainScreenWanted(true, *LivePreferences) || !MultipleMonitorsSimpleMainScreen)
+    if (LivePreferences == nullptr || !MainScreenWanted(true, *LivePreferences))
         return;
-    if (MultipleMonitorsSimpleMainScreen->ShowNextRaceGridPanel())
+    if (ShowNextRaceGridPanelOnSimpleMainScreen())
         DisplayNextRaceGrid();
 }
 
 namespace {
 
-// The results of file Number on Screen's results grid (Latest) or previous-results grid.
-void ShowResultsOn(TMultipleMonitorMainForm* Screen, uint16_t FileNumber, bool Latest)
+// The results of file Number on the simple or normal main screen's results grid (Latest) or
+// previous-results grid.
+void ShowResultsOn(bool Simple, uint16_t FileNumber, bool Latest)
 {
-    if (Screen == nullptr || FileNumber == 0 || CheckMeetingOver(0) == 3 || LivePreferences == nullptr)
+    if (!FurtherMainScreenOpen(Simple) || FileNumber == 0 || CheckMeetingOver(0) == 3 || LivePreferences == nullptr)
         return;
     std::unique_ptr<TResizeRunRace> Race;
     const QString FileName = RaceResultFileName(SaveDirectory, FileNumber);
@@ -52,7 +52,7 @@ void ShowResultsOn(TMultipleMonitorMainForm* Screen, uint16_t FileNumber, bool L
         LogText(ResultsName, QStringLiteral("cannot load ") + FileName);
         return;
     }
-    Screen->ShowResults(MonitorResults(*Race, *LivePreferences), Latest);
+    ShowResultsOnFurtherMainScreen(Simple, MonitorResults(*Race, *LivePreferences), Latest);
 }
 
 // Results go to the further main screens at all.
@@ -98,11 +98,11 @@ void ShowDelayedMultipleMonitorsResults()
     if (P.MultipleMonitorsNormalRace) {
         AddStatusBarMessage(QStringLiteral("Displaying Multiple Monitor delayed results ... "), QString());
         MultipleMonitorsLastResultNumber = ResultSaveNumber;
-        ShowResultsOn(MultipleMonitorsNormalMainScreen, ResultSaveNumber, true);
+        ShowResultsOn(false, ResultSaveNumber, true);
     }
     if (P.MultipleMonitorsSimpleRace) {
         AddStatusBarMessage(QStringLiteral("Displaying Multiple Monitor delayed results ... "), QString());
-        ShowResultsOn(MultipleMonitorsSimpleMainScreen, MultipleMonitorsPreviousResultNumber, false);
+        ShowResultsOn(true, MultipleMonitorsPreviousResultNumber, false);
     }
 }
 
@@ -116,6 +116,6 @@ void DisplayMultipleMonitorsResults(uint16_t FileNumber, bool Latest)
         MultipleMonitorsLastResultNumber = FileNumber;
     else
         MultipleMonitorsPreviousResultNumber = FileNumber;
-    for (TMultipleMonitorMainForm* Screen : {MultipleMonitorsNormalMainScreen.data(), MultipleMonitorsSimpleMainScreen.data()})
-        ShowResultsOn(Screen, FileNumber, Latest);
+    for (const bool Simple : {false, true})
+        ShowResultsOn(Simple, FileNumber, Latest);
 }

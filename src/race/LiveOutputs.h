@@ -3,6 +3,7 @@
 // monitor feed and the further monitors.
 
 #include "race/LapRegistration.h"
+#include "race/MultipleMonitors.h"
 #include "race/RaceMonitorFeed.h"
 
 #include <QList>
@@ -44,5 +45,17 @@ void MultipleMonitorsResultsClosed(uint16_t FileNumber);
 void RefreshMultipleMonitorsResults(uint16_t FileNumber);
 // At a race's start: the results held back (MultipleMonitorsDelayResults) are shown now.
 void ShowDelayedMultipleMonitorsResults();
+// The further-monitor main screens are windows of their own: their unit
+// (race/MultipleMonitorMainForm.cpp) shows what these hand it.
+// The simple or the normal main screen is open.
+bool FurtherMainScreenOpen(bool Simple);
+// The results of a race on the simple or the normal main screen: in its results grid (Latest)
+// or its previous-results grid.
+void ShowResultsOnFurtherMainScreen(bool Simple, const TMonitorResults& Results, bool Latest);
+// The simple screen: the race results instead of the next race grid (after a race).
+void MultipleMonitorsShowRaceResults();
+// The simple main screen turned to its next race's grid; false when it is not open or shows the
+// results instead.
+bool ShowNextRaceGridPanelOnSimpleMainScreen();
 // Copies every row of the race grid to the normal further-monitor race screen.
 void CopyRaceGridToNormalMonitor();

@@ -12,6 +12,7 @@
 #include "platform/GraphicsQt.h"
 #include "progression/NextRaceDisplay.h"
 #include "progression/NextRaceGrid.h"
+#include "race/LiveOutputs.h"
 #include "race/MultipleMonitorPage.h"
 
 #include <QEvent>
@@ -589,4 +590,27 @@ void DisplayMultipleMonitorsTopQualifiers()
     const TMonitorTopQualifiers Top = MonitorTopQualifiers();
     for (TMultipleMonitorMainForm* Screen : OpenScreens())
         Screen->ShowTopQualifiers(Top);
+}
+
+namespace {
+
+TMultipleMonitorMainForm* FurtherMainScreen(bool Simple)
+{
+    return Simple ? MultipleMonitorsSimpleMainScreen.data() : MultipleMonitorsNormalMainScreen.data();
+}
+
+} // namespace
+
+bool FurtherMainScreenOpen(bool Simple) { return FurtherMainScreen(Simple) != nullptr; }
+
+void ShowResultsOnFurtherMainScreen(bool Simple, const TMonitorResults& Results, bool Latest)
+{
+    if (TMultipleMonitorMainForm* Screen = FurtherMainScreen(Simple))
+        Screen->ShowResults(Results, Latest);
+}
+
+bool ShowNextRaceGridPanelOnSimpleMainScreen()
+{
+    TMultipleMonitorMainForm* Screen = FurtherMainScreen(true);
+    return Screen != nullptr && Screen->ShowNextRaceGridPanel();
 }

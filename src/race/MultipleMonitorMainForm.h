@@ -6,6 +6,7 @@
 // the next race's grid. What they show is worked out in race/MultipleMonitors.
 
 #include "kit/tvFormScreen.h"
+#include "race/LiveOutputs.h"
 #include "model/MainScreenView.h"
 #include "race/MultipleMonitors.h"
 
@@ -128,8 +129,6 @@ void CloseMultipleMonitorMainScreen(bool Simple);
 // Brings the main screens in line with changed settings: a screen whose settings were switched
 // on opens, one switched off closes.
 void ApplyMultipleMonitorMainScreens(const TPreferences& Prior, const TPreferences& P);
-// The simple screen: the race results instead of the next race grid (after a race).
-void MultipleMonitorsShowRaceResults();
 // Fills the Top 10 grid with the ranked List of race row Row's class; a grid that shows another
 // row's list keeps it.
 void DisplayMultipleMonitorsTop10Qualifying(uint16_t Row, TResizeMatchDriverInfo& Match, TResizeTempDriver& List);

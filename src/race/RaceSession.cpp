@@ -11,6 +11,7 @@
 #include "race/RaceResume.h"
 #include "race/RaceState.h"
 #include "race/RaceTick.h"
+#include "race/RaceWaits.h"
 
 namespace {
 
@@ -36,6 +37,7 @@ void TRaceSession::ScreenGone(const TRaceView* View)
 {
     if (View == nullptr || View != FView)
         return;
+    DropRaceWait();
     FView = nullptr;
     FData.reset();
 }
@@ -47,18 +49,26 @@ bool TRaceSession::CloseScreen(TRaceView* View, const QString& ScreenName)
     if (!RaceCloseAllowed)
         return false;
     FinishRaceScreenClose(View, ScreenName);
-    if (ScreenName == OperatorRaceScreenName)
+    if (ScreenName == OperatorRaceScreenName) {
         ReleaseData();
+        // The session is over once its screen's close is done: a race started next opens a
+        // screen of its own while this window is still on its way out.
+        if (View == FView)
+            FView = nullptr;
+    }
     return true;
 }
-
-int64_t TRaceSession::Elapsed() const { return CurrentRunRace != nullptr ? CurrentRunRace->RaceElap : 0; }
 
 void TRaceSession::Tick() { RunRaceTick(); }
 
 TLapOutcome TRaceSession::Passing(int Car, int Hits, int32_t Sequence, int32_t Strength, QChar Status, int32_t Time,
                                   int32_t TxNum, int32_t CarId, int32_t DecoderId)
 {
+    // A wait holds the race (race/RaceWaits.h): nothing is registered until it is over.
+    if (RaceWaiting()) {
+        LogText(SessionLogName, QStringLiteral("passing while the race waits: not taken"));
+        return TLapOutcome();
+    }
     // A resumed race asks the decoder again for what it missed: what it held already stays once.
     if (Status != QChar(LAP_KEYED) && PassingAlreadyHeld(DecoderId, Sequence)) {
         LogText(SessionLogName, QStringLiteral("passing %1 of decoder %2 already held").arg(Sequence).arg(DecoderId));
@@ -76,7 +86,7 @@ TLapOutcome TRaceSession::Passing(int Car, int Hits, int32_t Sequence, int32_t S
 
 void TRaceSession::KeyedLap(QChar Key)
 {
-    if (IsRacePaused() || RacePreferences == nullptr)
+    if (IsRacePaused() || RacePreferences == nullptr || RaceWaiting())
         return;
     LogText(SessionLogName, QStringLiteral("continuing..."));
     RunRaceCheckOver(0, 0);

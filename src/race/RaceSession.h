@@ -4,11 +4,11 @@
 // passings, the lap rules, the finish rules and the operator's commands work on; it reaches
 // the screen only through the view, so a test runs a whole race with a recording view.
 //
-// What the session works on is still kept where the lower parts read it: the run race
-// (CurrentRunRace) and the race clock's marks (RaceStartTime, RacePausedAt, CurrentRaceTime) with
-// the meeting state, the settings copy, the working arrays and the per-race values
-// (RacePreferences, RaceArrays, RaceRun) in race/RaceState.h. The accessors below are the way
-// in for new code.
+// What the session works on is kept where the lower parts and the race routines read it: the
+// run race (CurrentRunRace) and the race clock's marks (RaceStartTime, RacePausedAt,
+// CurrentRaceTime) with the meeting state, the settings copy, the working arrays and the
+// per-race values (RacePreferences, RaceArrays, RaceRun) in race/RaceState.h. The session makes
+// and frees the settings copy and the arrays; it has no second way in to them.
 
 #include "race/LapRegistration.h"
 #include "race/RaceState.h"
@@ -37,17 +37,6 @@ public:
     void ReleaseData();
 
     TRaceView* View() const { return FView; }
-    // ---- What the session works on (null while no screen is open) ----
-    TResizeRunRace* Race() const { return CurrentRunRace; }
-    TPreferences* Settings() const { return RacePreferences; }
-    TRaceWorkingArrays* Arrays() const { return RaceArrays; }
-    TRaceRunValues& Run() const { return RaceRun; }
-    // ---- The race clock ----
-    bool ClockStarted() const { return RaceClockStarted; }
-    TTimeStamp StartTime() const { return RaceStartTime; }
-    bool Paused() const { return IsRacePaused(); }
-    // The race time of the last tick, in ms.
-    int64_t Elapsed() const;
 
     // ---- What moves the race on ----
     // One tick of the race timer.

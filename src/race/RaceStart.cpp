@@ -51,13 +51,11 @@
 #include "race/RaceState.h"
 #include "race/RaceSession.h"
 #include "race/RaceView.h"
+#include "race/RaceWaits.h"
 #include "setup/ApplySetup.h"
 #include "setup/OnlineEntries.h"
 #include "setup/RunningOrder.h"
 
-#include <QApplication>
-#include <QCoreApplication>
-#include <QThread>
 
 #include <algorithm>
 #include <cmath>
@@ -210,23 +208,6 @@ void SetStartOrder(int Cars, int Spread)
     }
 }
 
-// Waits, serving window messages, until the race screen has gone; false when it is still there
-// after PracticeCloseWaitMs (the close was refused, or never finished).
-bool WaitForRaceScreenToClose()
-{
-    const qint64 Start = TickCount();
-    for (int Step = 0; RaceView() != nullptr; ++Step) {
-        if (TickCount() - Start >= PracticeCloseWaitMs || Step >= PracticeCloseWaitMs / PracticeCloseWaitStepMs)
-            return false;
-        LogText(StartName, QStringLiteral("waiting for practice to be nil'led"));
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        if (RaceView() != nullptr)
-            QThread::msleep(PracticeCloseWaitStepMs);
-    }
-    return true;
-}
-
 bool IsControlledPractice(uint16_t OverallRace)
 {
     return RaceData->ControlPractice.GetValue(OverallRaces->RacePointer.GetValue(OverallRace));
@@ -294,11 +275,10 @@ void CheckStartRace(bool Resume, uint16_t SuperPoleCar)
         }
         if (RaceView() != nullptr) {
             CheckCloseRace(CloseForRaceStart);
-            // The practice may refuse to close (its exit password, its own question): the start
-            // then gives up rather than waiting for ever.
-            if (!WaitForRaceScreenToClose()) {
-                LogText(StartName, QStringLiteral("practice screen still open after %1 ms, race not started")
-                                       .arg(PracticeCloseWaitMs));
+            // The close is done when it returns; a practice that did not close (its screen
+            // refused) is left running and the race is not started.
+            if (RaceView() != nullptr) {
+                LogText(StartName, QStringLiteral("practice screen still open, race not started"));
                 StopCountdown();
                 LogExit(StartName);
                 return;
@@ -686,7 +666,6 @@ void RunRaceStart(QChar Kind, uint16_t SuperPoleCar)
 
     View->ShowScreen();
     SetupMultipleMonitorRaceScreens();
-    QCoreApplication::processEvents();
 
     if (P.HTMLviaLANUse) {
         // A slave shows the master's pages.
@@ -706,16 +685,47 @@ void RunRaceStart(QChar Kind, uint16_t SuperPoleCar)
         PlayReadyOrStartCall(Practice ? QChar() : RaceStartMethod, QLatin1Char('R'));
     }
 
+    TRaceStartRest Rest;
+    Rest.Kind = Kind;
+    Rest.SuperPoleCar = SuperPoleCar;
+    Rest.Row = Row;
+    Rest.StartCall = StartCall;
+    Rest.UseSpread = UseSpread;
     const bool Slave = P.MasterSlaveOption == MASTER_SLAVE_SLAVE;
     if (!Resumed && !Slave && !Practice && P.RaceDelayStart2 != 0 && !IsStaggeredStart(RaceStartMethod)
         && RaceStartMethod != QChar(START_ROLLING) && RaceData->UseRandomStart.GetValue(Row)) {
         SoundWaitUntilDone();
         const int Delay = RandomStartDelayMs(P);
-        AddStatusBarMessage(QStringLiteral("Delayed race start ... (%1)").arg(Delay), QString());
-        RunRandomStartDelay(P, Delay, RaceData->StartRaceSoundSet.GetValue(Row));
-        SoundWaitUntilDone();
+        const QString DelayText = QStringLiteral("Delayed race start ... (%1)").arg(Delay);
+        AddStatusBarMessage(DelayText, QString());
+        // The race screen's tick holds the start for the delay and beeps; the start goes on
+        // from the tick that ends it.
+        BeginStartDelay(DelayText, RandomStartDelaySteps(P, Delay), RandomStartDelayBeeps(P),
+                        RandomStartDelayBeep(P, RaceData->StartRaceSoundSet.GetValue(Row)), [Rest] {
+                            if (RacePreferences == nullptr || RaceRun.RaceCloseStarted)
+                                return;
+                            SoundWaitUntilDone();
+                            FinishRaceStart(Rest);
+                        });
+        RaceTimerStopState = RACE_TIMER_RUNNING;
+        View->StartRaceTimer(RaceScreenInterval, true);
+        return;
     }
-    QCoreApplication::processEvents();
+    FinishRaceStart(Rest);
+}
+
+void FinishRaceStart(const TRaceStartRest& Rest)
+{
+    const QString Name = QStringLiteral("RunRaceStart");
+    if (RaceView() == nullptr || RacePreferences == nullptr || CurrentRunRace == nullptr)
+        return;
+    TPreferences& P = *RacePreferences;
+    const TResizeRunRaceDriver& D = *CurrentRunRace->Drivers[0];
+    const QChar Kind = Rest.Kind;
+    const bool Practice = IsPracticeSession(Kind);
+    const bool OpenPractice = Kind == QChar(SESSION_OPEN_PRACTICE);
+    const bool Resumed = Kind == QChar(SESSION_RACE_RESUMED);
+    const bool SuperPole = CurrentRunRace->SuperPole;
     if (P.MasterSlaveOption == MASTER_SLAVE_MASTER && !OpenPractice)
         TellSlaveToStartRace();
 
@@ -726,8 +736,8 @@ void RunRaceStart(QChar Kind, uint16_t SuperPoleCar)
             SoundWaitUntilDone();
             PlayReadyOrStartCall(RaceStartMethod, QLatin1Char('S'));
         }
-        if (RaceStartMethod == QChar(START_IFMAR_CALLED) && !UseSpread)
-            SpeakMarkup(StartCall);
+        if (RaceStartMethod == QChar(START_IFMAR_CALLED) && !Rest.UseSpread)
+            SpeakMarkup(Rest.StartCall);
     }
 
     // A race taken up again has its laps back before the decoder sends more.
@@ -742,10 +752,10 @@ void RunRaceStart(QChar Kind, uint16_t SuperPoleCar)
         while (LastNamed > 0 && D.Name.GetValue(LastNamed).trimmed().isEmpty())
             --LastNamed;
         for (int Car = 1; Car <= LastNamed; ++Car)
-            RaceMonitorSendCompetitor(QString::number(Car), D.AMBrc.GetValue(Car), Row, D.Name.GetValue(Car), QString());
+            RaceMonitorSendCompetitor(QString::number(Car), D.AMBrc.GetValue(Car), Rest.Row, D.Name.GetValue(Car), QString());
     }
 
-    RunRaceStart2(SuperPoleCar);
+    RunRaceStart2(Rest.SuperPoleCar);
 }
 
 namespace {
@@ -890,12 +900,12 @@ void StartPracticeSession(bool OpenPractice)
         Controlled ? RaceData->DefaultHeatTime.GetValue(OverallRaces->RacePointer.GetValue(OverallRaceNumber)) * 60000 : 0;
     SoundSetPurgeQueueSize(P.PurgeSpeechQueueSize);
     RunRaceInitLoad();
-    for (QWidget* Window : QApplication::topLevelWidgets())
-        if (Window->objectName() == QStringLiteral("TransponderQuickForm")) {
-            AddStatusBarMessage(QStringLiteral("Updating quick transponder test..."), QString());
-            FillTransponderTestGrid();
-            AddStatusBarMessage(QStringLiteral("Updated quick transponder test"), QString());
-        }
+    // The quick transponder test's window shows the practice's cars too.
+    if (TransponderTestState == QuickTestOpen) {
+        AddStatusBarMessage(QStringLiteral("Updating quick transponder test..."), QString());
+        FillTransponderTestGrid();
+        AddStatusBarMessage(QStringLiteral("Updated quick transponder test"), QString());
+    }
     EnablePracticeStartControls(false);
     RunRaceStart(QChar(Controlled ? SESSION_CONTROLLED_PRACTICE : SESSION_OPEN_PRACTICE), 0);
 }

@@ -10,12 +10,9 @@
 #include "kit/tvSeam.h"
 
 #include <QChar>
+#include <QString>
 #include <cstdint>
 #include <functional>
-
-// How long a start waits for a practice screen to close before it gives up.
-inline constexpr int PracticeCloseWaitMs = 10000;
-inline constexpr int PracticeCloseWaitStepMs = 100;
 
 // The main window's start button and start menu entry: off while a race or controlled practice
 // runs. The race screen lies below the main window, so the window sets this at boot.
@@ -42,6 +39,18 @@ void RunRaceInitLoad();
 // ready call, the random delay, the start call and the decoder link; then hands over to
 // RunRaceStart2.
 void RunRaceStart(QChar Kind, uint16_t SuperPoleCar);
+
+// What is left of a start once its ready call is made: the start call, the decoder link, the
+// race monitor's competitors and the race clock (RunRaceStart2). A random delay waits on the
+// race screen's tick before it (race/RaceWaits.h).
+struct TRaceStartRest {
+    QChar Kind;
+    uint16_t SuperPoleCar = 0;
+    int Row = 0;
+    QString StartCall;
+    bool UseSpread = false;
+};
+void FinishRaceStart(const TRaceStartRest& Rest);
 
 // Starts the race clock and the race timer (not for a Super Pole run, whose stages start it).
 // A roll start whose clock has not begun stops before the start messages; the first counted

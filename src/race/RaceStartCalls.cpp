@@ -1,6 +1,5 @@
 #include "race/RaceStartCalls.h"
 
-#include "kit/tvClock.h"
 #include "kit/tvSpeech.h"
 #include "model/GlobalData.h"
 #include "model/Preferences.h"
@@ -8,9 +7,7 @@
 #include "platform/SpeechMarkup.h"
 #include "race/RaceState.h"
 
-#include <QEventLoop>
 #include <QRandomGenerator>
-#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -32,43 +29,39 @@ int RandomStartDelayMs(const TPreferences& Settings)
     return std::clamp(Delay, RandomStartShortestMs, RandomStartLongestMs);
 }
 
-void WaitOnClock(int Milliseconds)
-{
-    const qint64 End = TickCount() + Milliseconds;
-    for (qint64 Left = Milliseconds; Left > 0; Left = End - TickCount()) {
-        QEventLoop Loop;
-        QTimer::singleShot(int(Left), &Loop, &QEventLoop::quit);
-        // Any event wakes the wait too, so it sees a clock that was moved meanwhile.
-        Loop.processEvents(QEventLoop::WaitForMoreEvents);
-    }
-}
-
-int RunRandomStartDelay(const TPreferences& Settings, int DelayMs, int StartRaceSoundSet)
+QList<int> RandomStartDelaySteps(const TPreferences& Settings, int DelayMs)
 {
     const int Beeps = Settings.RandomRaceStartBeeps;
-    if (Beeps != RandomStartBeepsOnceASecond && Beeps != RandomStartBeepsTwiceASecond) {
-        WaitOnClock(DelayMs);
-        return DelayMs;
-    }
+    if (Beeps != RandomStartBeepsOnceASecond && Beeps != RandomStartBeepsTwiceASecond)
+        return {DelayMs};
     const int Step = Beeps == RandomStartBeepsOnceASecond ? OnceASecondStepMs : TwiceASecondStepMs;
     const int Spread = std::max(0, int(Settings.RandomRaceStartSpread));
     const int Longest = DelayMs + Step;
-    const TSpeechInfo& Beep = StartRaceSoundSet == 1 ? Settings.WavRaceDelayBeep1 : Settings.WavRaceDelayBeep2;
+    QList<int> Steps;
     int Waited = 0;
     while (Waited <= DelayMs) {
         int Moved = Step;
         if (Spread > 0)
             Moved += int(QRandomGenerator::global()->bounded(2 * Spread)) - Spread;
         Moved = std::clamp(Moved, 0, Longest - Waited);
-        WaitOnClock(Moved);
+        Steps.append(Moved);
         Waited += Moved;
-        TSpeechInfo Item = Beep;
-        Sound(Item);
         // A spread wider than the step may give steps of nothing; the wait still ends.
         if (Waited >= Longest)
             break;
     }
-    return Waited;
+    return Steps;
+}
+
+bool RandomStartDelayBeeps(const TPreferences& Settings)
+{
+    return Settings.RandomRaceStartBeeps == RandomStartBeepsOnceASecond
+           || Settings.RandomRaceStartBeeps == RandomStartBeepsTwiceASecond;
+}
+
+const TSpeechInfo& RandomStartDelayBeep(const TPreferences& Settings, int StartRaceSoundSet)
+{
+    return StartRaceSoundSet == 1 ? Settings.WavRaceDelayBeep1 : Settings.WavRaceDelayBeep2;
 }
 
 QString StaggeredStartCallText(const TPreferences& Settings, double GapSeconds)

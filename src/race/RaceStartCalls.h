@@ -3,7 +3,10 @@
 // (each car's name, then a pause of the class's gap) and the random delay between the ready
 // call and the start, with its beeps.
 
+#include "kit/tvEventWait.h"
 #include "kit/tvSpeech.h"
+
+#include <QList>
 
 #include <QString>
 #include <cstdint>
@@ -21,15 +24,14 @@ inline constexpr int RandomStartBeepsTwiceASecond = 2;
 // random part below the range's width, held within 2000 to 10000 ms.
 int RandomStartDelayMs(const TPreferences& Settings);
 
-// Waits DelayMs with beeps as the settings ask (StartRaceSoundSet of the class row picks the
-// beep): steps of 1000 or 500 ms, each moved by up to RandomRaceStartSpread either way but never
-// below nothing, until the steps pass DelayMs; the whole wait never passes DelayMs plus one
-// step. Returns the milliseconds waited.
-int RunRandomStartDelay(const TPreferences& Settings, int DelayMs, int StartRaceSoundSet);
-
-// Waits Milliseconds on the program's clock, serving the window's events meanwhile, so that
-// the windows keep painting.
-void WaitOnClock(int Milliseconds);
+// The steps of the delay of DelayMs, with a beep after each when the settings ask for beeps
+// (RandomStartDelayBeeps; StartRaceSoundSet of the class row picks the beep): steps of 1000 or
+// 500 ms, each moved by up to RandomRaceStartSpread either way but never below nothing, until
+// the steps pass DelayMs; the whole wait never passes DelayMs plus one step. Without beeps one
+// step of DelayMs. The race tick waits them out (race/RaceWaits.h).
+QList<int> RandomStartDelaySteps(const TPreferences& Settings, int DelayMs);
+bool RandomStartDelayBeeps(const TPreferences& Settings);
+const TSpeechInfo& RandomStartDelayBeep(const TPreferences& Settings, int StartRaceSoundSet);
 
 // The start call of a called staggered start: for each start position, its car's ID1 (with
 // CallDriversUsingID1), phonetic name or name, or without SoundCallStaggered the speech text of

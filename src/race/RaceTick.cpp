@@ -31,6 +31,7 @@
 #include "race/RaceState.h"
 #include "race/RideScoreboard.h"
 #include "race/RaceView.h"
+#include "race/RaceWaits.h"
 #include "race/RaceCommands.h"
 
 #include <vector>
@@ -542,6 +543,12 @@ void RunRaceTick()
     const bool OpenPractice = RaceSessionKind == QChar(SESSION_OPEN_PRACTICE);
 
     RaceView()->StepTickIndicator();
+    // A wait (the start's random delay, the Super Pole prompt) holds the race: the tick only
+    // moves it on.
+    if (RaceWaiting()) {
+        MoveRaceWaitOn();
+        return;
+    }
     if (IsDecoderInputMethod(P.RaceInputMethod))
         RunRaceTakeWaitingPassings();
     ShowDecoderLost();
@@ -593,7 +600,8 @@ void RunRaceTick()
     if (StopAnswered())
         return;
     RunRaceCheckOver(0, 0);
-    if (StopAnswered())
+    // A Super Pole stage change now waits for its next session: the race is held until then.
+    if (StopAnswered() || RaceWaiting())
         return;
     if (Race.StMth == QChar(START_ROLLING) || IsIfmarStart(Race.StMth))
         CheckForceStartedCars();

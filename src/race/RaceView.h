@@ -15,6 +15,7 @@
 
 class TPreferences;
 class TResizeRunRace;
+struct TSuperPolePromptShown;
 
 class TRaceView {
 public:
@@ -74,6 +75,18 @@ public:
     virtual bool AutomaticCallsOn() const = 0;
     virtual void ShowPaused(bool Paused) = 0;
     virtual void ShowMissedTransponders(const QStringList& Transponders, const QList<int>& Passings) = 0;
+
+    // ---- The race's waits (race/RaceWaits.h), moved on by the tick ----
+    // The random delay before the start: its text while it runs, empty once it is over.
+    virtual void ShowStartDelay(const QString& Text) = 0;
+    // The Super Pole prompt before an individual session ("Waiting to start Super Pole..."),
+    // shown or brought up to date with the rest of the program locked; its two buttons call
+    // SuperPoleStartSessionClick and SuperPolePauseCounterClick.
+    virtual void ShowSuperPolePrompt(const TSuperPolePromptShown& Prompt) = 0;
+    virtual void HideSuperPolePrompt() = 0;
+    // The session's own message dialogs still open (captions beginning with one of
+    // CaptionPrefixes, with a Cancel button) are ended with "abort" as the race closes.
+    virtual void AbortSessionDialogs(const QStringList& CaptionPrefixes) = 0;
 };
 
 // The operator's race screen's name; a further screen's close does not finish the session.

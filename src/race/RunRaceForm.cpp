@@ -17,6 +17,8 @@
 #include "race/CloseRace.h"
 #include "race/FinishRules.h"
 #include "race/RaceTick.h"
+#include "race/RaceWaits.h"
+#include "kit/tvCustomDialogForm.h"
 #include "race/RaceCommands.h"
 #include "model/PassingStatus.h"
 #include "model/Preferences.h"
@@ -32,6 +34,8 @@
 #include "setup/FrequencyListForm.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QProgressBar>
 #include <QComboBox>
 #include <QPushButton>
 #include <QResizeEvent>
@@ -127,7 +131,11 @@ TRunRaceForm::TRunRaceForm(QWidget* Parent) : TtvFormScreen(Parent)
     BuildControls();
 }
 
-TRunRaceForm::~TRunRaceForm() { RaceSession().ScreenGone(this); }
+TRunRaceForm::~TRunRaceForm()
+{
+    RaceSession().ScreenGone(this);
+    HideSuperPolePrompt();
+}
 
 TRaceView* OpenRunRaceScreen()
 {
@@ -816,6 +824,62 @@ void TRunRaceForm::CancelAndRestart2Click() { CheckCancelRace(true); }
 void TRunRaceForm::RunRaceSuperPoleStartClick() { SuperPoleStartSessionClick(); }
 
 void TRunRaceForm::RunRaceSuperPolePauseClick() { SuperPolePauseCounterClick(); }
+
+// The status panel the start delay shows in; the decoder's silence takes it only once the race runs.
+constexpr int StartDelayPanel = 2;
+
+void TRunRaceForm::ShowStartDelay(const QString& Text) { SetStatusPanel(StartDelayPanel, Text); }
+
+void TRunRaceForm::ShowSuperPolePrompt(const TSuperPolePromptShown& Prompt)
+{
+    TCustomDialogForm* Dialog = SuperPolePromptForm.data();
+    if (Dialog == nullptr) {
+        Dialog = new TCustomDialogForm();
+        SuperPolePromptForm = Dialog;
+        Dialog->setWindowTitle(SuperPolePromptTitle);
+        Dialog->SetIcon(IconWait);
+        Dialog->SetText(Prompt.Text);
+        Dialog->ShowProgressBar();
+        Dialog->OKButton->setText(SuperPoleStartSessionCaption);
+        Dialog->CancelButton->setText(SuperPolePauseCounterCaption);
+        Dialog->CancelButton->setVisible(true);
+        // The buttons only tell the race; the tick moves the prompt on and takes it away.
+        QObject::disconnect(Dialog->OKButton, nullptr, Dialog, nullptr);
+        QObject::disconnect(Dialog->CancelButton, nullptr, Dialog, nullptr);
+        connect(Dialog->OKButton, &QPushButton::clicked, this, &TRunRaceForm::RunRaceSuperPoleStartClick);
+        connect(Dialog->CancelButton, &QPushButton::clicked, this, &TRunRaceForm::RunRaceSuperPolePauseClick);
+        Dialog->PositionButtonsAndSize();
+        Dialog->ShowAndLockRest();
+    }
+    Dialog->SetText(Prompt.Text);
+    Dialog->ProgressBar->setRange(0, std::max(Prompt.Steps, 1));
+    Dialog->ProgressBar->setValue(Prompt.Left);
+    Dialog->CancelButton->setText(Prompt.Paused ? SuperPoleStartCounterCaption : SuperPolePauseCounterCaption);
+}
+
+void TRunRaceForm::HideSuperPolePrompt()
+{
+    TCustomDialogForm* Dialog = SuperPolePromptForm.data();
+    SuperPolePromptForm = nullptr;
+    if (Dialog == nullptr)
+        return;
+    Dialog->CloseLock();
+    Dialog->Close();
+    Dialog->deleteLater();
+}
+
+void TRunRaceForm::AbortSessionDialogs(const QStringList& CaptionPrefixes)
+{
+    for (QWidget* Window : QApplication::topLevelWidgets()) {
+        auto* Dialog = qobject_cast<TCustomDialogForm*>(Window);
+        if (Dialog == nullptr || Dialog->CancelButton == nullptr || !Dialog->CancelButton->isVisibleTo(Dialog))
+            continue;
+        const QString Caption = Dialog->windowTitle();
+        if (std::any_of(CaptionPrefixes.begin(), CaptionPrefixes.end(),
+                        [&Caption](const QString& Prefix) { return Caption.startsWith(Prefix); }))
+            Dialog->SetModalResult(mrAbort);
+    }
+}
 
 void TRunRaceForm::CallPlacesToolButtonClick() { CallRacePositions(); }
 

@@ -8,6 +8,7 @@
 // It is the race session's view (race/RaceSession.h): the session keeps the race's settings
 // copy and working arrays while the window lives.
 
+#include "kit/tvCustomDialogForm.h"
 #include "kit/tvFormScreen.h"
 #include "race/RaceView.h"
 
@@ -33,6 +34,7 @@ class QTimer;
 class QToolBar;
 class QWidget;
 class TtvPanel;
+
 class TtvStringGrid;
 class TResizeRunRace;
 class TPreferences;
@@ -155,6 +157,16 @@ public:
     // The Super Pole prompt's two buttons.
     void RunRaceSuperPoleStartClick();
     void RunRaceSuperPolePauseClick();
+    // The race's waits as this screen shows them: the start delay in status panel 2, the Super
+    // Pole prompt as its own dialog with the rest of the program locked.
+    void ShowStartDelay(const QString& Text) override;
+    void ShowSuperPolePrompt(const TSuperPolePromptShown& Prompt) override;
+    void HideSuperPolePrompt() override;
+    // The prompt while it is shown (null otherwise).
+    TCustomDialogForm* SuperPolePrompt() const { return SuperPolePromptForm.data(); }
+    // Every open message dialog whose caption begins with one of CaptionPrefixes and whose
+    // Cancel button shows is ended with "abort".
+    void AbortSessionDialogs(const QStringList& CaptionPrefixes) override;
     // The calls of the positions and of the leader's gaps.
     void CallPlacesToolButtonClick();
     void CallGapsToolButtonClick();
@@ -295,6 +307,7 @@ private:
     QMenu* LessLapsPopupMenu = nullptr;
     QMenu* BlackFlagPopupMenu = nullptr;
     QMenu* BummerPopupMenu = nullptr;
+    QPointer<TCustomDialogForm> SuperPolePromptForm;
 };
 
 // The operator's race screen; null while none is open.

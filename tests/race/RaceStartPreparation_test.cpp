@@ -337,10 +337,7 @@ TEST_F(RaceStartPreparationTest, AnnouncementsAtOrAboveTheRaceLengthAreNeverArme
 
 TEST_F(RaceStartPreparationTest, TheRandomDelayStaysWithinItsBounds)
 {
-    TRecordingSpeechEngine* Engine = RestartSoundWithRecordingEngine();
     TPreferences& P = *LivePreferences;
-    P.WavRaceDelayBeep1.UseSpeech = true;
-    P.WavRaceDelayBeep1.SpeechText = QStringLiteral("beep");
     struct TCase {
         const char* Name;
         int From, To;          // RaceDelayStart1 and 2, seconds
@@ -365,26 +362,20 @@ TEST_F(RaceStartPreparationTest, TheRandomDelayStaysWithinItsBounds)
             const int Delay = RandomStartDelayMs(P);
             EXPECT_GE(Delay, Case.Shortest);
             EXPECT_LE(Delay, Case.Longest);
-            Engine->ClearRecord();
-            const qint64 Before = TickCount();
+            // The race tick waits the steps out, a beep after each when there are beeps.
+            const QList<int> Steps = RandomStartDelaySteps(P, Delay);
             int Waited = 0;
-            {
-                const TClockMover Mover(7);
-                Waited = RunRandomStartDelay(P, Delay, 1);
+            for (const int Step : Steps) {
+                EXPECT_GE(Step, 0);
+                Waited += Step;
             }
-            const qint64 Passed = TickCount() - Before;
             EXPECT_GE(Waited, Delay);
             EXPECT_LE(Waited, Delay + Case.StepMs);
-            // The clock moves by whole steps of the mover.
-            EXPECT_GE(Passed, Waited);
-            EXPECT_LE(Passed, Waited + 7 * 100);
-            int Beeped = 0;
-            for (const TSpeechRequest& Request : Engine->Requests())
-                Beeped += Request.Kind == TSpeechRequest::Speak && Request.Text.contains(QStringLiteral("beep"));
+            EXPECT_EQ(RandomStartDelayBeeps(P), Case.StepMs != 0);
             if (Case.StepMs == 0)
-                EXPECT_EQ(Beeped, 0);
+                EXPECT_EQ(Steps, QList<int>({Delay}));
             else
-                EXPECT_GE(Beeped, 1);
+                EXPECT_GE(Steps.size(), 1);
         }
     }
 }

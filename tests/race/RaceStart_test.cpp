@@ -250,7 +250,7 @@ TEST_F(RaceStartTest, ASecondRequestOnlyBringsTheRunningRaceForward)
     EXPECT_TRUE(Dialogs.Requests().isEmpty());
 }
 
-TEST_F(RaceStartTest, APracticeThatDoesNotCloseIsWaitedForOnlyUntilTheBound)
+TEST_F(RaceStartTest, APracticeThatDoesNotCloseIsNotWaitedFor)
 {
     OpenPracticeScreen();
     const TRunRaceForm* Practice = RunRaceForm.data();
@@ -258,9 +258,8 @@ TEST_F(RaceStartTest, APracticeThatDoesNotCloseIsWaitedForOnlyUntilTheBound)
     RaceRun.RaceCloseStarted = true;
     Recorded.Clear();
     Dialogs.Answer(TDialogAnswer::Yes(), QStringLiteral("A practice session is current"));
-    // The practice refuses to close; the clock moves on past the bound while the start waits.
-    QTimer::singleShot(0, [] { AdvanceClockForTest(PracticeCloseWaitMs); });
-
+    // The practice refuses to close: the start gives up at once, with no wait that lets the
+    // window's events (a tick, a click) run inside it.
     CheckStartRace(false, 0);
 
     EXPECT_EQ(RunRaceForm.data(), Practice);

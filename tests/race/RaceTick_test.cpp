@@ -1,7 +1,9 @@
 #include "race/RaceTick.h"
 
 #include "kit/tvBoundaryRecorder.h"
+#include "decoder/DecoderLink.h"
 #include "kit/tvClock.h"
+#include "kit/tvDateTime.h"
 #include "kit/tvDialogs.h"
 #include "kit/tvSpeech.h"
 #include "kit/tvStringGrid.h"
@@ -21,6 +23,7 @@
 #include "race/RacePage.h"
 #include "race/RaceStart.h"
 #include "race/RaceState.h"
+#include "race/RaceWaits.h"
 #include "race/RunRaceForm.h"
 #include "support/TestSupport.h"
 
@@ -274,28 +277,32 @@ private:
     std::atomic<bool>& FDestroyed;
 };
 
-TEST_F(RaceTickTest, ATickThatNeverAnswersAndAPageThreadThatWillNotStopDoNotBlockTheClose)
+// The close runs no window events and waits for no tick (the tick runs on the same thread, so
+// none is under way); a page thread that will not stop is waited for only its bounded turns.
+TEST_F(RaceTickTest, ACloseWaitsForNoTickAndAPageThreadThatWillNotStopDoesNotBlockIt)
 {
     LivePreferences->HTMLviaLANUse = true;
     LivePreferences->HTMLCurrentRace = QLatin1Char('A');
     Start(5);
     Tick(1000);
-    // No tick answers the close.
+    // No tick would answer the close.
     RunRaceForm->StartRaceTimer(RaceScreenInterval, false);
     std::atomic<bool> Destroyed{false};
     auto* Thread = new TStubbornPageThread(Destroyed);
     ReplacePageThread(Thread);
     Thread->start();
     int Turns = 0;
-    const TScopedSeam<TRaceCloseWaitRoutine> Wait(RaceCloseWait, [&Turns](int) {
-        ++Turns;
-        QCoreApplication::processEvents();
-    });
-    Dialogs.Answer(TDialogAnswer::Yes(), TimedOutClosingText);
+    // Each tick steps the indicator in status panel 3.
+    const QString IndicatorBefore = RunRaceForm->StatusPanel(3);
+    const TScopedSeam<TRaceCloseWaitRoutine> Wait(RaceCloseWait, [&Turns](int) { ++Turns; });
     CheckCloseRace(CLOSE_FORCE_FINISH);
-    EXPECT_GE(Turns, 2 * CloseWaitTurns);
+    EXPECT_GE(Turns, CloseWaitTurns);
+    EXPECT_LE(Turns, CloseWaitTurns + 1);
     EXPECT_EQ(RaceRunningState, RUNNING_RACE_FINISHED);
-    EXPECT_TRUE(Dialogs.Texts().contains(TimedOutClosingText));
+    EXPECT_EQ(RaceTimerStopState, RACE_TIMER_STOPPED);
+    ASSERT_TRUE(RunRaceForm);
+    EXPECT_EQ(RunRaceForm->StatusPanel(3), IndicatorBefore) << "no tick ran inside the close";
+    EXPECT_TRUE(Dialogs.Texts().filter(QStringLiteral("Timed out")).isEmpty());
     EXPECT_EQ(HTMLviaLANRaceThread, nullptr);
     // The thread still runs and is still there; once its run ends it goes.
     QCoreApplication::processEvents();
@@ -362,6 +369,12 @@ protected:
         RaceTickTest::SetUp();
         SetUpSuperPole();
     }
+    void TearDown() override
+    {
+        // Each stage change restarted the decoder link.
+        StopTransponders();
+        RaceTickTest::TearDown();
+    }
     void StartSuperPole()
     {
         RunRaceInitLoad();
@@ -372,84 +385,98 @@ protected:
     }
 };
 
+// On the race window the prompt is its own dialog with the rest locked: the window's tick counts
+// it down on the moved clock, its real buttons pause, resume and start the session at once.
 TEST_F(SuperPoleTest, ThePromptCountsPausesResumesAndStartsAtOnce)
 {
     LivePreferences->SuperPoleGap = 2;
     StartSuperPole();
-    RaceRun.SuperPoleStage = SUPER_POLE_INDIVIDUAL_WARMUP;
-    RaceRun.SuperPoleCar = 2;
+    // The general warm-up runs out.
+    for (int Turn = 0; Turn < 100 && RunRaceForm->SuperPolePrompt() == nullptr; ++Turn)
+        Tick(5000);
+    TCustomDialogForm* Prompt = RunRaceForm->SuperPolePrompt();
+    ASSERT_NE(Prompt, nullptr);
+    EXPECT_TRUE(Prompt->isVisible());
+    EXPECT_EQ(Prompt->windowTitle(), QStringLiteral("Waiting to start Super Pole..."));
+    EXPECT_EQ(Prompt->OKButton->text(), QStringLiteral("Start Session"));
+    EXPECT_EQ(Prompt->CancelButton->text(), QStringLiteral("Pause Counter"));
+    EXPECT_EQ(Prompt->ProgressBar->maximum(), 8);
+    EXPECT_EQ(Prompt->ProgressBar->value(), 8);
+    EXPECT_TRUE(RunRaceForm->RaceTimerActive()) << "its tick moves the prompt on";
+    EXPECT_FALSE(RunRaceForm->isEnabled()) << "the rest of the program is locked";
+    EXPECT_EQ(RaceRun.SuperPoleStage, SUPER_POLE_INDIVIDUAL_WARMUP);
+
     QList<int> Bars;
     QStringList PauseTexts;
-    int Step = 0;
-    int Waits = 0;
-    auto Script = std::make_shared<std::function<void()>>();
-    // Each step after the first reads what the prompt's own loop has drawn: it waits (a bounded
-    // number of turns) until the loop has caught up with the clock moved by the step before.
-    *Script = [&, Script] {
-        TCustomDialogForm* Prompt = SuperPolePromptDialog();
-        const auto Again = [&] {
-            QTimer::singleShot(5, *Script);
-        };
-        if (Prompt == nullptr) {
-            Again();
-            return;
-        }
-        const auto Until = [&](bool Done) {
-            if (Done || ++Waits > 400)
-                return true;
-            Again();
-            return false;
-        };
-        switch (Step) {
-        case 0:
-            EXPECT_EQ(Prompt->windowTitle(), QStringLiteral("Waiting to start Super Pole..."));
-            AdvanceClockForTest(750);
-            break;
-        case 1:
-            if (!Until(Prompt->ProgressBar->value() != 8))
-                return;
-            Bars.append(Prompt->ProgressBar->value());
-            RunRaceForm->RunRaceSuperPolePauseClick();
-            break;
-        case 2:
-            if (!Until(Prompt->CancelButton->text() == QLatin1String("Start Counter")))
-                return;
-            PauseTexts.append(Prompt->CancelButton->text());
-            AdvanceClockForTest(1000);
-            break;
-        case 3:
-            // Paused: the loop catches up with the moved clock without counting. A turn of the
-            // loop puts the button's caption back, so a changed caption shows one has run.
-            if (Waits == 0)
-                Prompt->CancelButton->setText(QStringLiteral("-"));
-            if (!Until(Prompt->CancelButton->text() == QLatin1String("Start Counter")))
-                return;
-            Bars.append(Prompt->ProgressBar->value());
-            RunRaceForm->RunRaceSuperPolePauseClick();
-            break;
-        case 4:
-            if (!Until(Prompt->CancelButton->text() == QLatin1String("Pause Counter")))
-                return;
-            PauseTexts.append(Prompt->CancelButton->text());
-            AdvanceClockForTest(250);
-            break;
-        case 5:
-            if (!Until(Prompt->ProgressBar->value() != 5))
-                return;
-            Bars.append(Prompt->ProgressBar->value());
-            RunRaceForm->RunRaceSuperPoleStartClick();
-            return;
-        }
-        ++Step;
-        Waits = 0;
-        QTimer::singleShot(60, *Script);
-    };
-    QTimer::singleShot(0, *Script);
-    SuperPoleSessionPrompt();
-    EXPECT_EQ(SuperPolePromptDialog(), nullptr);
+    Tick(750);
+    Bars.append(Prompt->ProgressBar->value());
+    QTest::mouseClick(Prompt->CancelButton, Qt::LeftButton);
+    PauseTexts.append(Prompt->CancelButton->text());
+    Tick(1000);
+    Bars.append(Prompt->ProgressBar->value());
+    QTest::mouseClick(Prompt->CancelButton, Qt::LeftButton);
+    PauseTexts.append(Prompt->CancelButton->text());
+    Tick(250);
+    Bars.append(Prompt->ProgressBar->value());
+    QTest::mouseClick(Prompt->OKButton, Qt::LeftButton);
+    EXPECT_EQ(RaceRun.SuperPolePromptState, SUPER_POLE_PROMPT_START_NOW);
+    Tick(50);
+    EXPECT_EQ(RunRaceForm->SuperPolePrompt(), nullptr);
     EXPECT_EQ(Bars, QList<int>({5, 5, 4}));
     EXPECT_EQ(PauseTexts, QStringList({QStringLiteral("Start Counter"), QStringLiteral("Pause Counter")}));
-    EXPECT_EQ(RaceRun.SuperPolePromptState, SUPER_POLE_PROMPT_START_NOW);
+    EXPECT_TRUE(RunRaceForm->isEnabled());
+    EXPECT_TRUE(RunRaceForm->RaceTimerActive());
+    EXPECT_FALSE(RaceRun.SuperPoleChanging);
+    EXPECT_EQ(RunRaceForm->RaceDetails(), QStringLiteral("Buggy Warmup Eve Ford"));
+    CheckCloseRace(CLOSE_CANCELLED);
+    QCoreApplication::processEvents();
+}
+
+// Counted out without a press: the session starts on the tick after SuperPoleGap seconds.
+TEST_F(SuperPoleTest, ThePromptEndsAfterItsSecondsOfCounting)
+{
+    LivePreferences->SuperPoleGap = 3;
+    StartSuperPole();
+    for (int Turn = 0; Turn < 100 && RunRaceForm->SuperPolePrompt() == nullptr; ++Turn)
+        Tick(5000);
+    ASSERT_NE(RunRaceForm->SuperPolePrompt(), nullptr);
+    Tick(2999);
+    EXPECT_NE(RunRaceForm->SuperPolePrompt(), nullptr);
+    EXPECT_TRUE(RaceRun.SuperPoleChanging);
+    Tick(1);
+    EXPECT_EQ(RunRaceForm->SuperPolePrompt(), nullptr);
+    EXPECT_FALSE(RaceRun.SuperPoleChanging);
+    CheckCloseRace(CLOSE_CANCELLED);
+    QCoreApplication::processEvents();
+}
+
+// The random delay of a start on the race window: its text in the status bar, a beep each
+// second from the window's tick, then the race's clock starts.
+TEST_F(RaceTickTest, TheStartDelayBeepsFromTheWindowsTick)
+{
+    RaceData->UseRandomStart.SetValue(1, true);
+    LivePreferences->RaceDelayStart1 = 2;
+    LivePreferences->RaceDelayStart2 = 2;
+    LivePreferences->RandomRaceStartBeeps = 1;
+    LivePreferences->RandomRaceStartSpread = 0;
+    LivePreferences->WavRaceDelayBeep1.UseSpeech = true;
+    LivePreferences->WavRaceDelayBeep1.SpeechText = QStringLiteral("beep");
+    LivePreferences->WavRaceDelayBeep2 = LivePreferences->WavRaceDelayBeep1;
+    RunRaceInitLoad();
+    RunRaceStart(QChar(SESSION_RACE), 0);
+    ASSERT_TRUE(RunRaceForm);
+    EXPECT_TRUE(RunRaceForm->isVisible());
+    EXPECT_EQ(RunRaceForm->StatusPanel(2), QStringLiteral("Delayed race start ... (2000)"));
+    EXPECT_TRUE(RunRaceForm->RaceTimerActive());
+    QList<int> Beeped;
+    for (int Step = 0; Step < 6; ++Step) {
+        Tick(500);
+        Beeped.append(int(Spoken().filter(QStringLiteral("beep")).size()));
+    }
+    EXPECT_EQ(Beeped, QList<int>({0, 1, 1, 2, 2, 3}));
+    EXPECT_TRUE(RunRaceForm->StatusPanel(2).isEmpty());
+    EXPECT_EQ(TimeStampToDateTime(RaceStartTime), NowDateTime());
+    EXPECT_TRUE(RunRaceForm->RaceTimerActive());
 }
 
 // A decoder that re-sends a whole ring of passings at once (as after a reconnect): the tick

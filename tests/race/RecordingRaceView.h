@@ -6,6 +6,7 @@
 #include "progression/DriverRaceRows.h"
 #include "race/RaceSession.h"
 #include "race/RaceView.h"
+#include "race/RaceWaits.h"
 
 #include <QList>
 #include <QSet>
@@ -185,6 +186,30 @@ public:
     {
         MissedTransponders = Transponders;
     }
+    void ShowStartDelay(const QString& Text) override
+    {
+        if (Text != StartDelayText)
+            Note(Text.isEmpty() ? QStringLiteral("StartDelayOver") : QStringLiteral("StartDelay"));
+        StartDelayText = Text;
+    }
+    void ShowSuperPolePrompt(const TSuperPolePromptShown& Prompt) override
+    {
+        if (!PromptShown)
+            Note(QStringLiteral("ShowSuperPolePrompt"));
+        PromptShown = true;
+        Prompts.append(Prompt);
+    }
+    void HideSuperPolePrompt() override
+    {
+        if (PromptShown)
+            Note(QStringLiteral("HideSuperPolePrompt"));
+        PromptShown = false;
+    }
+    void AbortSessionDialogs(const QStringList& CaptionPrefixes) override
+    {
+        Note(QStringLiteral("AbortSessionDialogs"));
+        AbortedDialogPrefixes = CaptionPrefixes;
+    }
 
     // The calls the race made of the screen, in order (the drawing ones left out).
     QStringList Calls;
@@ -207,6 +232,11 @@ public:
     bool AutomaticCalls = true;
     bool PauseDown = false;
     QStringList MissedTransponders;
+    // The race's waits as they were shown.
+    QString StartDelayText;
+    bool PromptShown = false;
+    QList<TSuperPolePromptShown> Prompts;
+    QStringList AbortedDialogPrefixes;
 
 private:
     void Note(const QString& Call) { Calls.append(Call); }

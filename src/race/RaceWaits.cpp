@@ -1,0 +1,182 @@
+#include "race/RaceWaits.h"
+
+#include "kit/tvClock.h"
+#include "kit/tvLog.h"
+#include "race/FinishRules.h"
+#include "race/RaceState.h"
+#include "race/RaceView.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace {
+
+const QString RaceWaitLogName = QStringLiteral("RaceWait");
+
+struct TRaceWaitState {
+    TRaceWaitKind Kind = TRaceWaitKind::None;
+    std::function<void()> Then;
+    // The start delay: its steps, the one under way and when it ends, and its beep.
+    QList<int> DelaySteps;
+    int DelayStep = 0;
+    qint64 DelayStepEndsAt = 0;
+    bool DelayBeeps = false;
+    TSpeechInfo DelayBeep;
+    // The prompt: its text, the quarter seconds to count, those counted and the next one's end.
+    QString PromptText;
+    int PromptSteps = 0;
+    int PromptCounted = 0;
+    qint64 PromptNextStepAt = 0;
+};
+
+TRaceWaitState& WaitState()
+{
+    static TRaceWaitState State;
+    return State;
+}
+
+void ShowPromptOnView()
+{
+    if (TRaceView* View = RaceView())
+        View->ShowSuperPolePrompt(SuperPolePromptShown());
+}
+
+// The wait is over: off the screen, and what follows it runs (it may begin another wait).
+void EndRaceWait()
+{
+    TRaceWaitState& S = WaitState();
+    const TRaceWaitKind Kind = S.Kind;
+    std::function<void()> Then = std::move(S.Then);
+    S = TRaceWaitState();
+    if (TRaceView* View = RaceView()) {
+        if (Kind == TRaceWaitKind::StartDelay)
+            View->ShowStartDelay(QString());
+        else if (Kind == TRaceWaitKind::SuperPolePrompt)
+            View->HideSuperPolePrompt();
+    }
+    LogText(RaceWaitLogName, QStringLiteral("wait over"));
+    if (Then)
+        Then();
+}
+
+void MoveStartDelayOn()
+{
+    TRaceWaitState& S = WaitState();
+    while (S.DelayStep < S.DelaySteps.size() && TickCount() >= S.DelayStepEndsAt) {
+        if (S.DelayBeeps) {
+            TSpeechInfo Item = S.DelayBeep;
+            Sound(Item);
+        }
+        ++S.DelayStep;
+        if (S.DelayStep < S.DelaySteps.size())
+            S.DelayStepEndsAt += S.DelaySteps[S.DelayStep];
+    }
+    if (S.DelayStep >= S.DelaySteps.size())
+        EndRaceWait();
+}
+
+void MovePromptOn()
+{
+    TRaceWaitState& S = WaitState();
+    while (TickCount() >= S.PromptNextStepAt && S.PromptCounted < S.PromptSteps) {
+        S.PromptNextStepAt += SuperPolePromptStepMs;
+        if (RaceRun.SuperPolePromptState != SUPER_POLE_PROMPT_PAUSED)
+            ++S.PromptCounted;
+    }
+    if (S.PromptCounted >= S.PromptSteps || RaceRun.SuperPolePromptState == SUPER_POLE_PROMPT_START_NOW) {
+        EndRaceWait();
+        return;
+    }
+    ShowPromptOnView();
+}
+
+} // namespace
+
+bool RaceWaiting() { return WaitState().Kind != TRaceWaitKind::None; }
+
+TRaceWaitKind RaceWaitKind() { return WaitState().Kind; }
+
+void BeginStartDelay(const QString& Text, const QList<int>& Steps, bool Beeps, const TSpeechInfo& Beep,
+                     std::function<void()> Then)
+{
+    TRaceWaitState& S = WaitState();
+    S = TRaceWaitState();
+    S.Kind = TRaceWaitKind::StartDelay;
+    S.Then = std::move(Then);
+    S.DelaySteps = Steps;
+    S.DelayBeeps = Beeps;
+    S.DelayBeep = Beep;
+    S.DelayStepEndsAt = TickCount() + (Steps.isEmpty() ? 0 : Steps.first());
+    LogText(RaceWaitLogName, QStringLiteral("start delay of %1 steps").arg(Steps.size()));
+    if (TRaceView* View = RaceView())
+        View->ShowStartDelay(Text);
+}
+
+void BeginSuperPolePrompt(const QString& Text, int Seconds, std::function<void()> Then)
+{
+    TRaceWaitState& S = WaitState();
+    S = TRaceWaitState();
+    S.Kind = TRaceWaitKind::SuperPolePrompt;
+    S.Then = std::move(Then);
+    S.PromptText = Text;
+    S.PromptSteps = std::max(Seconds, 0) * (1000 / SuperPolePromptStepMs);
+    S.PromptNextStepAt = TickCount() + SuperPolePromptStepMs;
+    RaceRun.SuperPolePromptState = SUPER_POLE_PROMPT_COUNTING;
+    LogText(RaceWaitLogName, QStringLiteral("Super Pole prompt of %1 s").arg(Seconds));
+    ShowPromptOnView();
+}
+
+TSuperPolePromptShown SuperPolePromptShown()
+{
+    const TRaceWaitState& S = WaitState();
+    TSuperPolePromptShown Shown;
+    if (S.Kind != TRaceWaitKind::SuperPolePrompt)
+        return Shown;
+    Shown.Text = S.PromptText;
+    Shown.Steps = S.PromptSteps;
+    Shown.Left = S.PromptSteps - S.PromptCounted;
+    Shown.Paused = RaceRun.SuperPolePromptState == SUPER_POLE_PROMPT_PAUSED;
+    return Shown;
+}
+
+void SuperPoleStartSessionClick()
+{
+    if (WaitState().Kind != TRaceWaitKind::SuperPolePrompt)
+        return;
+    // The next tick starts the session.
+    RaceRun.SuperPolePromptState = SUPER_POLE_PROMPT_START_NOW;
+}
+
+void SuperPolePauseCounterClick()
+{
+    if (WaitState().Kind != TRaceWaitKind::SuperPolePrompt)
+        return;
+    RaceRun.SuperPolePromptState = RaceRun.SuperPolePromptState == SUPER_POLE_PROMPT_PAUSED ? SUPER_POLE_PROMPT_RESUMED
+                                                                                             : SUPER_POLE_PROMPT_PAUSED;
+    ShowPromptOnView();
+}
+
+void MoveRaceWaitOn()
+{
+    switch (WaitState().Kind) {
+    case TRaceWaitKind::StartDelay: MoveStartDelayOn(); break;
+    case TRaceWaitKind::SuperPolePrompt: MovePromptOn(); break;
+    case TRaceWaitKind::None: break;
+    }
+}
+
+void DropRaceWait()
+{
+    TRaceWaitState& S = WaitState();
+    if (S.Kind == TRaceWaitKind::None)
+        return;
+    const TRaceWaitKind Kind = S.Kind;
+    S = TRaceWaitState();
+    LogText(RaceWaitLogName, QStringLiteral("wait given up"));
+    if (TRaceView* View = RaceView()) {
+        if (Kind == TRaceWaitKind::StartDelay)
+            View->ShowStartDelay(QString());
+        else
+            View->HideSuperPolePrompt();
+    }
+}

@@ -1,0 +1,57 @@
+#pragma once
+// The waits of a race while its screen is up: the random delay between the ready call and the
+// start (with its beeps), and the Super Pole prompt before an individual session. A wait is a
+// state, not a loop: the race screen's tick moves it on to the clock, nothing else of the race
+// runs meanwhile (no passing, no keyed lap, no finish rule), and the screen shows it through its
+// view (race/RaceView.h). When a wait ends, the tick that ended it runs what follows it.
+// Main thread.
+
+#include "kit/tvSpeech.h"
+
+#include <QList>
+#include <QString>
+#include <functional>
+
+enum class TRaceWaitKind { None, StartDelay, SuperPolePrompt };
+
+inline const QString SuperPolePromptTitle = QStringLiteral("Waiting to start Super Pole...");
+inline const QString SuperPoleStartSessionCaption = QStringLiteral("Start Session");
+inline const QString SuperPolePauseCounterCaption = QStringLiteral("Pause Counter");
+inline const QString SuperPoleStartCounterCaption = QStringLiteral("Start Counter");
+// The prompt counts in quarter seconds.
+inline constexpr int SuperPolePromptStepMs = 250;
+
+// The Super Pole prompt as the screen shows it: its text, its bar (Left of Steps) and whether
+// its counter is paused (the second button then reads "Start Counter").
+struct TSuperPolePromptShown {
+    QString Text;
+    int Steps = 0;
+    int Left = 0;
+    bool Paused = false;
+};
+
+// A wait holds the race, and which.
+bool RaceWaiting();
+TRaceWaitKind RaceWaitKind();
+
+// The random start delay: each of Steps (ms) in turn, Beep played after each one when Beeps is
+// set; then Then. Shown on the screen as Text.
+void BeginStartDelay(const QString& Text, const QList<int>& Steps, bool Beeps, const TSpeechInfo& Beep,
+                     std::function<void()> Then);
+
+// The Super Pole prompt with Text: Seconds of counting, a quarter second a step, paused and
+// resumed by its second button, cut short by its first; then Then.
+void BeginSuperPolePrompt(const QString& Text, int Seconds, std::function<void()> Then);
+// The prompt as it stands (Steps 0 while none).
+TSuperPolePromptShown SuperPolePromptShown();
+// The prompt's two buttons: start the session now; pause or resume the counter.
+void SuperPoleStartSessionClick();
+void SuperPolePauseCounterClick();
+
+// One turn of the race tick while a wait holds the race: the wait moved on to the clock; one
+// that has ended is taken off the screen and what follows it runs.
+void MoveRaceWaitOn();
+
+// The wait given up (the race closes, its screen has gone): taken off the screen, nothing
+// follows it.
+void DropRaceWait();
