@@ -32,6 +32,10 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QComboBox>
+#include <QFile>
+#include <QListView>
+#include <QScrollArea>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -951,6 +955,176 @@ TEST_F(RaceClassDatabaseTest, TheLookUpBoxPastesAChosenClassAndNamesTheRowWithAn
     QTest::keyClick(Box, Qt::Key_Return);
     EXPECT_EQ(RaceData->Name.GetValue(3), "Nitro");
     EXPECT_EQ(RaceData->MinLap.GetValue(3), 12);
+}
+
+// "Group sequence has been enforced for class: "
+constexpr int NoticeGroupSequenceEnforced = 56;
+
+// The screen shown and active at a laptop's size, so that focus and clicks go where a user's
+// would; the race row editor scrolled to Control.
+static void ShowRaceDataPageActive()
+{
+    SetupMeetingsForm->resize(1300, 740);
+    SetupMeetingsForm->show();
+    QApplication::setActiveWindow(SetupMeetingsForm);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(SetupMeetingsForm));
+}
+
+static void ClickInto(QWidget* Control)
+{
+    if (auto* Scroll = SetupMeetingsForm->findChild<QScrollArea*>(QStringLiteral("ClassScrollBox")))
+        Scroll->ensureWidgetVisible(Control);
+    auto* Box = qobject_cast<QComboBox*>(Control);
+    QWidget* Target = Box != nullptr && Box->lineEdit() != nullptr ? Box->lineEdit() : Control;
+    QTest::mouseClick(Target, Qt::LeftButton, {}, QPoint(4, Target->height() / 2));
+}
+
+// Every field of a race row typed and left by Tab (twice: through the look-up box), by clicks
+// (into the look-up box, then onto the row's line) and by Return (then Return in the look-up
+// box): the row's line shows each value as the field is left, OK saves them all and the meeting
+// read back holds them.
+TEST_F(RaceClassDatabaseTest, EveryRaceRowFieldTypedInIsKeptHoweverItIsLeft)
+{
+    RaceRow(1, QStringLiteral("Alpha"), QLatin1Char(' '), 2, 1);
+    RaceRow(2, QStringLiteral("Bravo"), QLatin1Char(' '), 2, 1);
+    RaceRow(3, QStringLiteral("Charlie"), QLatin1Char(' '), 2, 1);
+    ASSERT_NE(Open(), nullptr);
+    ShowRaceDataPageActive();
+    auto* Grid = Control<TtvStringGrid>("SetupMeetingRaceList");
+    auto* LookUp = Control<TtvDatabaseComboBox>("RaceNameDatabaseComboBox");
+    // The look-up has been used: its list holds the classes found, one of them the row's name.
+    ClickInto(LookUp);
+    LookUp->lineEdit()->selectAll();
+    QTest::keyClicks(LookUp, QStringLiteral("T"));
+    QTest::keyClick(LookUp, Qt::Key_Escape);
+    ASSERT_GT(LookUp->count(), 0);
+    struct TField {
+        const char* Edit;
+        std::function<QString(int Row)> Typed;
+        std::function<QString(int Row)> Stored;
+        int Column;  // of the row's line; -1 when the line does not show it
+    };
+    const QList<TField> Fields = {
+        {"RaceNameEdit", [](int Row) { return QStringLiteral("Scale Fifty %1").arg(Row); },
+         [](int Row) { return RaceData->Name.GetValue(Row); }, 0},
+        {"DefaultHeatDurationEdit", [](int Row) { return QString::number(10 + Row); },
+         [](int Row) { return QString::number(RaceData->DefaultHeatTime.GetValue(Row)); }, 1},
+        {"NumHeatsEdit", [](int Row) { return QString::number(Row == 3 ? 1 : 3); },
+         [](int Row) { return QString::number(RaceData->NumberHeats.GetValue(Row)); }, 2},
+        {"DefaultFinalDurationEdit", [](int Row) { return QString::number(20 + Row); },
+         [](int Row) { return QString::number(RaceData->DefaultFinalTime.GetValue(Row)); }, -1},
+        {"MinimumLapEdit", [](int Row) { return QString::number(6 + Row); },
+         [](int Row) { return QString::number(RaceData->MinLap.GetValue(Row)); }, -1},
+        {"RaceGapEdit", [](int Row) { return QString::number(30 + Row); },
+         [](int Row) { return QString::number(RaceData->Gap.GetValue(Row)); }, -1},
+        {"RacePhoneticEdit", [](int Row) { return QStringLiteral("Scale fifty %1").arg(Row); },
+         [](int Row) { return RaceData->Phonetic.GetValue(Row); }, -1},
+        {"EstimateSecsEdit", [](int Row) { return QString::number(40 + Row); },
+         [](int Row) { return QString::number(RaceData->RefuelDelay.GetValue(Row)); }, -1},
+    };
+    const QList<std::pair<const char*, std::function<void(TtvEdit*)>>> Ways = {
+        {"Tab, Tab", [](TtvEdit* Edit) {
+             QTest::keyClick(Edit, Qt::Key_Tab);
+             QWidget* Next = QApplication::focusWidget();
+             ASSERT_NE(Next, nullptr);
+             QTest::keyClick(Next, Qt::Key_Tab);
+         }},
+        {"clicks", [LookUp, Grid](TtvEdit*) {
+             ClickInto(LookUp);
+             QTest::mouseClick(Grid->viewport(), Qt::LeftButton, {},
+                               Grid->viewport()->mapFrom(Grid, Grid->CellRect(1, ScreenRaceNumber).center()));
+         }},
+        {"Return", [LookUp](TtvEdit* Edit) {
+             QTest::keyClick(Edit, Qt::Key_Return);
+             ClickInto(LookUp);
+             QTest::keyClick(LookUp, Qt::Key_Return);
+         }},
+    };
+    for (int Way = 0; Way < Ways.size(); ++Way) {
+        const int Row = Way + 1;
+        SetupMeetingsForm->FocusRaceRow(Row);
+        for (const TField& Field : Fields) {
+            SCOPED_TRACE(std::string(Ways[Way].first) + " " + Field.Edit);
+            auto* Edit = Control<TtvEdit>(Field.Edit);
+            ClickInto(Edit);
+            ASSERT_TRUE(Edit->hasFocus());
+            Edit->selectAll();
+            QTest::keyClicks(Edit, Field.Typed(Row));
+            Ways[Way].second(Edit);
+            EXPECT_EQ(Field.Stored(Row), Field.Typed(Row));
+            if (Field.Column >= 0) {
+                EXPECT_EQ(GridRow("SetupMeetingRaceList", Row).value(Field.Column).trimmed(), Field.Typed(Row))
+                    << "the row's line shows it at once";
+            }
+        }
+    }
+    EXPECT_TRUE(std::none_of(Notices.begin(), Notices.end(), [](const auto& Notice) { return Notice.first == NoticeGroupSequenceEnforced; }))
+        << "no class was pasted over the row";
+    const QString File = EntriesFileName(SaveDirectory);
+    QFile::remove(File);
+    QTest::mouseClick(Control<QPushButton>("OkButton"), Qt::LeftButton);
+    FinishClosing();
+    EXPECT_FALSE(SetupMeetingsForm);
+    ASSERT_TRUE(QFile::exists(File));
+    for (int Row = 1; Row <= 3; ++Row)
+        RaceData->MinLap.SetValue(Row, 0);
+    ASSERT_TRUE(LoadEntries(true, SaveDirectory));
+    for (int Row = 1; Row <= 3; ++Row)
+        for (const TField& Field : Fields)
+            EXPECT_EQ(Field.Stored(Row), Field.Typed(Row)) << "row " << Row << " " << Field.Edit;
+}
+
+// A class taken from the database through the look-up box, then changed on the row: entering the
+// box and leaving it unchanged pastes nothing over the row.
+TEST_F(RaceClassDatabaseTest, TheLookUpBoxLeftUnchangedChangesNothing)
+{
+    ASSERT_NE(Open(), nullptr);
+    ShowRaceDataPageActive();
+    SetupMeetingsForm->FocusRaceRow(3);
+    auto* LookUp = Control<TtvDatabaseComboBox>("RaceNameDatabaseComboBox");
+    ClickInto(LookUp);
+    LookUp->lineEdit()->selectAll();
+    QTest::keyClicks(LookUp, QStringLiteral("tour"));
+    ASSERT_TRUE(LookUp->IsLookingUp());
+    QListView* List = LookUp->LookupList();
+    QTest::mouseClick(List->viewport(), Qt::LeftButton, {}, List->visualRect(List->model()->index(0, 0)).center());
+    ASSERT_EQ(RaceData->Name.GetValue(3), QStringLiteral("Touring"));
+    ASSERT_EQ(RaceData->MinLap.GetValue(3), 12);
+    const int Pasted = SetupMeetingsForm->ChangesMade();
+
+    auto* MinimumLap = Control<TtvEdit>("MinimumLapEdit");
+    ClickInto(MinimumLap);
+    MinimumLap->selectAll();
+    QTest::keyClicks(MinimumLap, QStringLiteral("7"));
+    for (const auto& [What, Leave] :
+         {std::pair<const char*, std::function<void()>>{"click elsewhere", [] { ClickInto(Control<TtvEdit>("RaceGapEdit")); }},
+          std::pair<const char*, std::function<void()>>{"Tab", [LookUp] { QTest::keyClick(LookUp, Qt::Key_Tab); }},
+          std::pair<const char*, std::function<void()>>{"Return", [LookUp] { QTest::keyClick(LookUp, Qt::Key_Return); }}}) {
+        SCOPED_TRACE(What);
+        ClickInto(LookUp);
+        ASSERT_TRUE(LookUp->hasFocus());
+        Leave();
+        EXPECT_EQ(RaceData->MinLap.GetValue(3), 7);
+        EXPECT_EQ(RaceData->Name.GetValue(3), QStringLiteral("Touring"));
+    }
+    EXPECT_TRUE(std::none_of(Notices.begin(), Notices.end(), [](const auto& Notice) { return Notice.first == NoticeGroupSequenceEnforced; }))
+        << "no class was pasted over the row";
+    EXPECT_GT(SetupMeetingsForm->ChangesMade(), Pasted);
+}
+
+// While a race holds the meeting, the race class database cannot paste classes into it.
+TEST_F(RaceClassDatabaseTest, ARunningRaceLocksTheClassDatabaseToo)
+{
+    ASSERT_NE(Open(), nullptr);
+    for (const auto& [State, Locked] : {std::pair{RUNNING_RACE, true}, std::pair{RUNNING_RACE_FINISHED, true},
+                                        std::pair{RUNNING_RESULTS_CLOSED, true}, std::pair{RUNNING_NOTHING, false},
+                                        std::pair{RUNNING_OPEN_PRACTICE, false}}) {
+        SCOPED_TRACE(int(State));
+        RaceRunningState = State;
+        SetupMeetingsForm->FocusRaceRow(3);
+        EXPECT_EQ(List()->isEnabled(), !Locked);
+        EXPECT_EQ(Control<QPushButton>("PasteRaceButton")->isEnabled(), !Locked);
+    }
 }
 
 TEST_F(RaceClassDatabaseTest, ThePanelDocksOnEitherSideAndTheScreenMakesRoom)
