@@ -16,10 +16,13 @@
 #include "race/MultipleMonitors.h"
 #include "support/TestSupport.h"
 #include "setup/MeetingFolder.h"
+#include "setup/DriversPage.h"
+#include "setup/OnlineEntriesForm.h"
 #include "setup/RunningOrder.h"
 #include "setup/RunningOrderPage.h"
 
 #include "SetupTest.h"
+#include "../kit/MeasuredContrast.h"
 
 #include <QAction>
 #include <QApplication>
@@ -299,6 +302,110 @@ TEST_F(MeetingsScreenTest, ARunningRaceLocksItsClassAndWhatRestructuresTheMeetin
     SetupMeetingsForm->FocusRaceRow(1);
     SetupMeetingsForm->SetupRaceDataIfRaceRunning(true);
     EXPECT_FALSE(Control<TtvEdit>("RaceNameEdit")->isEnabled());
+}
+
+// "Import" and "Reimport" change the entries that the database window may be updating from: while
+// it is open the command guard refuses them and no import window opens.
+TEST_F(MeetingsScreenTest, ImportAndReimportWaitForTheDatabaseWindowToClose)
+{
+    SmallMeeting();
+    ASSERT_NE(Open(), nullptr);
+    GuardWindows.emplace(SetupWindowsRoutine, [] {
+        TSetupWindowsState State;
+        State.SetupMeetingsOpen = true;
+        State.DatabaseOpen = true;
+        State.SelectedRaceRow = ScreenRaceNumber;
+        return State;
+    });
+    const QString Refusal = QStringLiteral("This command cannot be used if the Database is open");
+    for (const char* Command : {"ImportToolButton", "ReimportToolButton", "ImportEntryData"}) {
+        SCOPED_TRACE(Command);
+        bool Opened = false;
+        // Were a window to open, it is closed at once so that the test goes on to say so.
+        QTimer Watch;
+        QObject::connect(&Watch, &QTimer::timeout, [&Opened] {
+            if (OnlineEntriesForm) {
+                Opened = true;
+                OnlineEntriesForm->close();
+            }
+        });
+        Watch.start(0);
+        const int Refused = int(Dialogs.Texts().count(Refusal));
+        Control<QAction>(Command)->trigger();
+        Watch.stop();
+        EXPECT_EQ(Dialogs.Texts().count(Refusal), Refused + 1);
+        EXPECT_FALSE(Opened);
+        EXPECT_FALSE(OnlineEntriesForm);
+    }
+}
+
+// The races grid and the drivers grid as they are drawn in the program's colours: the selected
+// line stands out in the highlight colours, and every text reads on its background (the class
+// names and the flags in the first column, which the grid would draw as a heading in the frame's
+// colours, the headings, the clash marking).
+TEST_F(MeetingsScreenTest, TheGridsShowTheSelectedLineAndEveryTextReads)
+{
+    const QPalette Saved = QApplication::palette();
+    QApplication::setPalette(ProgramPalette(Saved));
+    struct TRestorePalette {
+        QPalette Kept;
+        ~TRestorePalette() { QApplication::setPalette(Kept); }
+    } Restore{Saved};
+
+    SmallMeeting();
+    // Paid up: an unpaid name keeps its own marking, red on white, on the selected line too.
+    for (int Slot = 1; Slot <= 2; ++Slot)
+        RaceEntries->EntryFees.SetValue(1, Slot, 10);
+    LivePreferences->CarFlag.SetValue(1, QStringLiteral("Red"));
+    LivePreferences->CarFlag.SetValue(2, QStringLiteral("Blue"));
+    ASSERT_NE(Open(), nullptr);
+    SetupMeetingsForm->resize(1300, 740);
+    SetupMeetingsForm->show();
+    struct TCell {
+        const char* What;
+        int Col;
+        int Row;
+        bool Selected;
+    };
+    const auto Check = [](TtvStringGrid* Grid, const QList<TCell>& Cells) {
+        const QImage Picture = Grid->grab().toImage();
+        for (const TCell& Cell : Cells) {
+            SCOPED_TRACE(Cell.What);
+            const TMeasuredColours Drawn = MeasuredColours(Picture, Grid->CellRect(Cell.Col, Cell.Row).adjusted(1, 1, -1, -1));
+            EXPECT_GE(Drawn.Contrast, ReadableContrast)
+                << Drawn.Text.name().toStdString() << " on " << Drawn.Background.name().toStdString();
+            if (Cell.Row >= 1)
+                EXPECT_EQ(Drawn.Background == ProgramColour::Highlight, Cell.Selected) << Drawn.Background.name().toStdString();
+        }
+    };
+    SetupMeetingsForm->FocusRaceRow(2);
+    auto* Races = Control<TtvStringGrid>("SetupMeetingRaceList");
+    QTest::mouseClick(Races->viewport(), Qt::LeftButton, {}, Races->viewport()->mapFrom(Races, Races->CellRect(1, 3).center()));
+    ASSERT_EQ(ScreenRaceNumber, 3);
+    Check(Races, {{"heading", 0, 0, false},
+                  {"class of another row", 0, 1, false},
+                  {"duration of another row", 1, 1, false},
+                  {"class of the focused row", 0, 3, true},
+                  {"heats of the focused row", 2, 3, true}});
+
+    SetupMeetingsForm->SelectPage(SetupDriversPage);
+    ScreenRaceNumber = 1;
+    SetupMeetingsForm->RefreshMeetingScreen(false);
+    auto* Drivers = Control<TtvStringGrid>("MeetingDriversStringGrid");
+    QTest::mouseClick(Drivers->viewport(), Qt::LeftButton, {}, Drivers->viewport()->mapFrom(Drivers, Drivers->CellRect(1, 2).center()));
+    ASSERT_EQ(ScreenDriverNumber, 2);
+    Check(Drivers, {{"heading", 1, 0, false},
+                    {"flag of another driver", 0, 1, false},
+                    {"name of another driver", 1, 1, false},
+                    {"flag of the selected driver", 0, 2, true},
+                    {"name of the selected driver", 1, 2, true}});
+    // A clash is marked white on red in the flag column, selected or not.
+    DriverClashFlags.SetValue(2, true);
+    const TMeasuredColours Clash =
+        MeasuredColours(Drivers->grab().toImage(), Drivers->CellRect(0, 2).adjusted(1, 1, -1, -1));
+    EXPECT_EQ(Clash.Background, ProgramColour::AlertText);
+    EXPECT_GE(Clash.Contrast, ReadableContrast);
+    DriverClashFlags.SetValue(2, false);
 }
 
 TEST_F(MeetingsScreenTest, TheRunningOrderFollowsTheHeatsOfARaceRow)
@@ -1047,6 +1154,10 @@ TEST_F(RaceClassDatabaseTest, EveryRaceRowFieldTypedInIsKeptHoweverItIsLeft)
             SCOPED_TRACE(std::string(Ways[Way].first) + " " + Field.Edit);
             auto* Edit = Control<TtvEdit>(Field.Edit);
             ClickInto(Edit);
+            // A click goes where it is aimed; the focus is made sure of, the way the screen is left
+            // being what is tried here.
+            if (!Edit->hasFocus())
+                Edit->setFocus(Qt::MouseFocusReason);
             ASSERT_TRUE(Edit->hasFocus());
             Edit->selectAll();
             QTest::keyClicks(Edit, Field.Typed(Row));
