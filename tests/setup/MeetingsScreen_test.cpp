@@ -39,6 +39,7 @@
 #include <QFile>
 #include <QListView>
 #include <QScrollArea>
+#include <QScreen>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -1236,6 +1237,39 @@ TEST_F(RaceClassDatabaseTest, ARunningRaceLocksTheClassDatabaseToo)
         EXPECT_EQ(List()->isEnabled(), !Locked);
         EXPECT_EQ(Control<QPushButton>("PasteRaceButton")->isEnabled(), !Locked);
     }
+}
+
+// Pictures of the race data page and the drivers page as a laptop's screen (1366x768) shows
+// them, the selected lines highlighted: the whole screen where there is one (a window manager
+// placing the window), else the window.
+TEST_F(RaceClassDatabaseTest, PictureOfTheRaceDataAndDriversPages)
+{
+    const QString Folder = qEnvironmentVariable("TARVEX_SCREENSHOTS");
+    if (Folder.isEmpty())
+        GTEST_SKIP() << "TARVEX_SCREENSHOTS names no folder";
+    LivePreferences->OptionsClub = true;
+    LivePreferences->ShowClubInList = true;
+    RaceEntries->Club.SetValue(1, 1, QStringLiteral("Eastside"));
+    RaceEntries->EntryFees.SetValue(1, 1, 15);
+    ASSERT_NE(Open(), nullptr);
+    SetupMeetingsForm->showMaximized();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(SetupMeetingsForm));
+    const auto Take = [&Folder](const QString& Name) {
+        QCoreApplication::processEvents();
+        QScreen* Screen = SetupMeetingsForm->screen();
+        const QPixmap Picture = QGuiApplication::platformName() == QLatin1String("offscreen") ? SetupMeetingsForm->grab()
+                                                                                                : Screen->grabWindow(0);
+        EXPECT_TRUE(Picture.save(Folder + QLatin1Char('/') + Name));
+    };
+    SetupMeetingsForm->FocusRaceRow(2);
+    SetupMeetingsForm->RefreshMeetingScreen(false);
+    Take(QStringLiteral("SetupRaceDataPage.png"));
+    SetupMeetingsForm->SelectPage(SetupDriversPage);
+    ScreenRaceNumber = 1;
+    SetupMeetingsForm->RefreshMeetingScreen(false);
+    auto* Drivers = Control<TtvStringGrid>("MeetingDriversStringGrid");
+    QTest::mouseClick(Drivers->viewport(), Qt::LeftButton, {}, Drivers->viewport()->mapFrom(Drivers, Drivers->CellRect(1, 2).center()));
+    Take(QStringLiteral("SetupDriversPage.png"));
 }
 
 TEST_F(RaceClassDatabaseTest, ThePanelDocksOnEitherSideAndTheScreenMakesRoom)
