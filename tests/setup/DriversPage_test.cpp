@@ -568,6 +568,29 @@ TEST_F(DriversPageDatabaseTest, AClickOnAClassNodeSelectsItsDriverAndSubRecord)
     EXPECT_EQ(DatabaseTreeSubRecord, 0);
 }
 
+static void ShowDriversPageActive();
+
+// A database driver pasted into the entries by the quick entry (or by any other paste from the
+// database) is a change of the meeting: OK saves it, Cancel asks.
+TEST_F(DriversPageDatabaseTest, ADriverPastedFromTheDatabaseCountsAsAChange)
+{
+    LivePreferences->OptionsQuickDriverEntry = true;
+    TDriversPage* Page = Open();
+    ASSERT_NE(Page, nullptr);
+    ShowDriversPageActive();
+    ASSERT_FALSE(SetupMeetingsForm->GetFormHasChanged());
+    auto* NameBox = Control<TtvDatabaseComboBox>("QuickLookupByNameDatabaseComboBox");
+    QTest::mouseClick(NameBox->lineEdit(), Qt::LeftButton);
+    QTest::keyClicks(NameBox, QStringLiteral("Cy"));
+    QTest::keyClick(NameBox, Qt::Key_Down);
+    QTest::keyClick(NameBox, Qt::Key_Return);
+    auto* Classes = Control<QComboBox>("QuickSelectRaceComboBox");
+    Classes->setCurrentIndex(Classes->findText(QStringLiteral("Buggy")));
+    QTest::mouseClick(Control<QPushButton>("QuickDriverPasteButton"), Qt::LeftButton);
+    EXPECT_EQ(RaceEntries->Name.GetValue(2, 2), QStringLiteral("Cy Dunn"));
+    EXPECT_TRUE(SetupMeetingsForm->GetFormHasChanged());
+}
+
 TEST_F(DriversPageDatabaseTest, DoubleClickPastesIntoTheNextGroupWithRoom)
 {
     LivePreferences->MaximumCarsInRace = 3;
