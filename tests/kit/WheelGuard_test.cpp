@@ -12,8 +12,9 @@
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWheelEvent>
-#include <QtTest/qtestspontaneevent.h>
 #include <gtest/gtest.h>
+
+#include "WheelTurn.h"
 
 #include <functional>
 
@@ -58,23 +59,6 @@ protected:
         QApplication::setActiveWindow(&Window);
         ASSERT_TRUE(QTest::qWaitForWindowActive(&Window));
         Other->setFocus();
-    }
-
-    // One notch of the wheel down over the middle of Control, delivered as the window system
-    // delivers it: to the widget under the pointer, spontaneous, so that what does not take it
-    // passes it on to its parents.
-    static void TurnWheelOver(QWidget* Control)
-    {
-        QWidget* Top = Control->window();
-        const QPoint InTop = Control->mapTo(Top, Control->rect().center());
-        QWidget* Target = Top->childAt(InTop);
-        if (Target == nullptr)
-            Target = Top;
-        const QPoint Local = Target->mapFrom(Top, InTop);
-        QWheelEvent Turn(QPointF(Local), QPointF(Target->mapToGlobal(Local)), QPoint(), QPoint(0, -120), Qt::NoButton,
-                         Qt::NoModifier, Qt::NoScrollPhase, false);
-        QSpontaneKeyEvent::setSpontaneous(&Turn);
-        QApplication::instance()->notify(Target, &Turn);
     }
 
     int Scrolled() const { return Scroll->verticalScrollBar()->value(); }

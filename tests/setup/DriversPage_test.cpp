@@ -25,6 +25,7 @@
 #include "setup/MeetingsScreen.h"
 
 #include "SetupTest.h"
+#include "../kit/WheelTurn.h"
 
 #include <QRegularExpression>
 #include <QLineEdit>
@@ -1059,6 +1060,32 @@ TEST_F(DriversPageTest, TheDetailsShowWhatTheViewSettingsAsk)
     Page->MeetingDriversStringGridSelectCell(2);
     EXPECT_FALSE(Control<QLabel>("NonAMBrcLabel")->isVisible());
     EXPECT_FALSE(Control<QWidget>("AMBrcNumEdit")->isVisible());
+}
+
+// Scrolling the page with the wheel over the car id list changes no car id; the wheel changes it
+// only once the list has the focus.
+TEST_F(DriversPageTest, TheWheelChangesTheCarIdOnlyWhenItsListHasTheFocus)
+{
+    LivePreferences->OptionsTransponders = true;
+    LivePreferences->RaceInputMethod = QLatin1Char('4');
+    TDriversPage* Page = Open();
+    ASSERT_NE(Page, nullptr);
+    ShowDriversPageActive();
+    auto* CarId = Control<TtvComboBox>("AMBrc4CarIDComboBox");
+    ASSERT_TRUE(CarId->isVisible());
+    QTest::mouseClick(Control<TtvEdit>("DriverDetailsEdit"), Qt::LeftButton);
+    TurnWheelOver(CarId);
+    TurnWheelOver(CarId);
+    EXPECT_EQ(CarId->currentIndex(), 0);
+    EXPECT_FALSE(CarId->hasFocus());
+    QTest::mouseClick(Control<TtvEdit>("DriverDetailsEdit"), Qt::LeftButton);
+    EXPECT_EQ(RaceEntries->AMBrcCarId.GetValue(1, 1), 0);
+
+    CarId->setFocus(Qt::TabFocusReason);
+    TurnWheelOver(CarId);
+    EXPECT_EQ(CarId->currentIndex(), 1);
+    QTest::mouseClick(Control<TtvEdit>("DriverDetailsEdit"), Qt::LeftButton);
+    EXPECT_EQ(RaceEntries->AMBrcCarId.GetValue(1, 1), 1);
 }
 
 TEST_F(DriversPageTest, ClicksAndArrowKeysSelectTheDriver)
