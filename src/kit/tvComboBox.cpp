@@ -1,6 +1,7 @@
 #include "kit/tvComboBox.h"
 
 #include "kit/tvCommon.h"
+#include "kit/tvWheelGuard.h"
 
 #include <QApplication>
 #include <QFocusEvent>
@@ -26,7 +27,12 @@ bool IsTextKind(TtvVariableType Kind)
 
 } // namespace
 
-TtvComboBox::TtvComboBox(QWidget* Parent) : QComboBox(Parent), TtvBoundSettings(TV_COMBOBOX_STRING) {}
+TtvComboBox::TtvComboBox(QWidget* Parent) : QComboBox(Parent), TtvBoundSettings(TV_COMBOBOX_STRING)
+{
+    // A wheel turn over the box changes it only while it has the focus.
+    InstallWheelGuard();
+    setFocusPolicy(Qt::StrongFocus);
+}
 
 void TtvComboBox::SetSimpleStyle(bool Value)
 {
@@ -37,6 +43,9 @@ void TtvComboBox::SetSimpleStyle(bool Value)
     // A typed text is a text of its own: never added to the items, never completed from them.
     setInsertPolicy(QComboBox::NoInsert);
     setCompleter(nullptr);
+    // Nor made the chosen item when the box is left: the base class would pick the item of that
+    // text and report it as the user's choice, though nobody chose anything.
+    disconnect(lineEdit(), &QLineEdit::editingFinished, this, nullptr);
     connect(lineEdit(), &QLineEdit::textEdited, this, [this](const QString& Text) {
         if (currentIndex() >= 0 && Text != itemText(currentIndex()))
             DeselectKeepingText();

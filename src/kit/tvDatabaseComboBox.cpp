@@ -4,6 +4,7 @@
 #include "model/EntriesTables.h"
 #include "model/RaceClassTable.h"
 
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListView>
@@ -202,6 +203,20 @@ void TtvDatabaseComboBox::CloseList()
 {
     if (FLookupList)
         FLookupList->hide();
+}
+
+void TtvDatabaseComboBox::focusOutEvent(QFocusEvent* Event)
+{
+    TtvComboBox::focusOutEvent(Event);
+    // A popup of the box's own (its list is none) takes the focus only for a while.
+    if (Event->reason() != Qt::PopupFocusReason)
+        CloseList();
+}
+
+void TtvDatabaseComboBox::hideEvent(QHideEvent* Event)
+{
+    CloseList();
+    TtvComboBox::hideEvent(Event);
 }
 
 void TtvDatabaseComboBox::resizeEvent(QResizeEvent* Event)

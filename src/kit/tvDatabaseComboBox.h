@@ -58,6 +58,9 @@ protected:
     void keyPressEvent(QKeyEvent* Event) override;
     void keyReleaseEvent(QKeyEvent* Event) override;
     void resizeEvent(QResizeEvent* Event) override;
+    // The open list goes with the focus (Tab, a click elsewhere) and with the box.
+    void focusOutEvent(QFocusEvent* Event) override;
+    void hideEvent(QHideEvent* Event) override;
 
 private:
     void RebuildList();

@@ -480,8 +480,9 @@ int PasteDriverRecord(int Position, int Row, QChar Mode, bool LookUpOnly)
         LogText(Log, QStringLiteral("Pasting driver, %1,%2,%3,%4").arg(Target).arg(Slot).arg(Driver).arg(Sub));
         FillEntryFromDatabase(Target, Slot, Driver, Sub, Mode);
     }
+    // The entries changed: the screen counts it, so OK saves the paste and Cancel asks.
     if (TSetupMeetingsForm* Screen = OpenSetupScreen())
-        Screen->RefreshMeetingScreen(false);
+        Screen->RefreshMeetingScreen(true);
     return PASTE_DONE;
 }
 

@@ -498,7 +498,8 @@ void DBMenu(QChar Mode)
         return;
     }
     if (Mode == QLatin1Char('R')) {
-        RecordBoundaryCall(QStringLiteral("RacesDatabaseList"), RacesDatabaseItems().size());
+        if (SetupMeetingsForm)
+            SetupMeetingsForm->FillRaceClassDatabase();
         return;
     }
     if (Mode != QLatin1Char('B') && Mode != QLatin1Char('E'))

@@ -149,6 +149,37 @@ private:
 
 }  // namespace
 
+TDriversPageView DriversPageView(const TPreferences& P)
+{
+    const QChar Input = P.RaceInputMethod;
+    const bool Decoder = P.OptionsTransponders && (Input == QLatin1Char('4') || Input == QLatin1Char('A') ||
+                                                   Input == QLatin1Char('N') || Input == QLatin1Char('S'));
+    const bool Serial = Input == QLatin1Char('S');
+    TDriversPageView View;
+    View.ID1 = P.OptionsID1;
+    View.ID2 = P.OptionsID2;
+    View.ID3 = P.OptionsID3;
+    View.Club = P.OptionsClub;
+    View.Skill = P.OptionsSkill;
+    View.Transponder = Decoder && !Serial;
+    View.CarId = Decoder && Input == QLatin1Char('4');
+    View.SerialDecoderSlot = Decoder && Serial;
+    View.DriverPointScores = P.OptionsDriverPScore;
+    View.SendResultsByEmail = P.HTMLviaLANUse && P.HTMLviaEmailSendEmails;
+    View.QuickEntry = P.OptionsQuickDriverEntry;
+    View.Database = P.OptionsDatabase;
+    return View;
+}
+
+QString SerialDecoderSlotText(int Slot)
+{
+    // The decoder knows ten cars, numbered 1 to 9 and 0.
+    constexpr int SerialDecoderCars = 10;
+    const QString Caption = QStringLiteral("AMB serial/AMB Interface #");
+    return Slot <= SerialDecoderCars ? Caption + QString::number(Slot % SerialDecoderCars)
+                                     : Caption + QStringLiteral("not supported by hardware");
+}
+
 TDriversPage::~TDriversPage()
 {
     if (SetupDatabaseControls.Get() == FDatabaseControls.get())
@@ -257,8 +288,9 @@ void TDriversPage::BuildGrid(QWidget* Holder)
         }
         MeetingDriversStringGridSelectCell(Row);
     };
-    MeetingDriversStringGrid->OnGetCellColor = [](TtvStringGrid*, int Row, int Col, TGridDrawState, QBrush& Brush, QFont&,
+    MeetingDriversStringGrid->OnGetCellColor = [](TtvStringGrid* Grid, int Row, int Col, TGridDrawState, QBrush& Brush, QFont&,
                                                   QColor& FontColour, QChar&) {
+        SetupGridCellColours(Grid, Row, Row == ScreenDriverNumber, Brush, FontColour);
         if (Row < 1)
             return;
         if (Col == 1 && EntryUnpaid(ScreenRaceNumber, Row)) {
@@ -377,6 +409,11 @@ void TDriversPage::BuildDetails(QWidget* Holder)
             SetupMeetingDriversList();
         }
     });
+    // The older serial decoder tells cars apart by their slot; it shows which number a slot has.
+    NonAMBrcLabel = new QLabel(DriverHolderPanel);
+    NonAMBrcLabel->setObjectName(QStringLiteral("NonAMBrcLabel"));
+    NonAMBrcLabel->setTextFormat(Qt::PlainText);
+    Form->addRow(QString(), NonAMBrcLabel);
     AMBrcNumEdit = Edit("AMBrcNumEdit", QStringLiteral("MyLaps Number *."), &TPreferences::ShowAMBrcInList);
     AMBrc4CarIDComboBox = new TtvComboBox(DriverHolderPanel);
     AMBrc4CarIDComboBox->setObjectName(QStringLiteral("AMBrc4CarIDComboBox"));
@@ -399,7 +436,7 @@ void TDriversPage::BuildDetails(QWidget* Holder)
     MyLapsHistoryListBox->setObjectName(QStringLiteral("MyLapsHistoryListBox"));
     MyLapsHistoryListBox->setMaximumHeight(MyLapsHistoryListBox->fontMetrics().height() * 4);
     Form->addRow(QStringLiteral("MyLaps history"), MyLapsHistoryListBox);
-    auto* PasteHistory = new QPushButton(QStringLiteral("Paste"), DriverHolderPanel);
+    auto* PasteHistory = PasteAMBrcHistoryButton = new QPushButton(QStringLiteral("Paste"), DriverHolderPanel);
     PasteHistory->setObjectName(QStringLiteral("PasteAMBrcHistoryButton"));
     connect(PasteHistory, &QPushButton::clicked, this, &TDriversPage::PasteAMBrcHistoryButtonClick);
     Form->addRow(QString(), PasteHistory);
@@ -465,7 +502,7 @@ void TDriversPage::BuildDetails(QWidget* Holder)
     FrequencyPanel->RebuildGrid = [this] { SetupMeetingDriversList(); };
     Layout->addWidget(FrequencyPanel);
 
-    auto* QuickPanel = new QWidget(Holder);
+    auto* QuickPanel = QuickDriverPanel = new QWidget(Holder);
     QuickPanel->setObjectName(QStringLiteral("QuickEntryPanel"));
     auto* Quick = new QFormLayout(QuickPanel);
     Quick->setContentsMargins(0, 0, 0, 0);
@@ -585,7 +622,10 @@ void TDriversPage::MeetingDriversStringGridSelectCell(int Slot)
     ScreenDriverNumber = uint16_t(Slot);
     const int Row = ScreenRaceNumber;
     TResizeDriver& E = *RaceEntries;
+    // The selected line is drawn highlighted.
+    MeetingDriversStringGrid->viewport()->update();
     FFilling = true;
+    ApplyViewSettings();
     DriverNameHeadingLabel->setText(QStringLiteral("Driver: ") + E.Name.GetValue(Row, Slot) + QStringLiteral("  Flag: ") +
                                     LivePreferences->CarFlag.GetValue(Slot) + QStringLiteral(" ") + ClassAndGroupText(Row));
     const bool Raced = E.HasRaced.GetValue(Row, Slot) == 1;
@@ -597,9 +637,6 @@ void TDriversPage::MeetingDriversStringGridSelectCell(int Slot)
     DriverFeeEdit->Setup(TtvBinding(E.EntryFees, Row, Slot), TV_REAL_NUMBER);
     FeePanel->Select(Row, Slot);
     LookupByIDDatabaseComboBox->Setup(TtvBinding(E.ID1, Row, Slot), TV_COMBOBOX_INTEGER_AS_TEXT);
-    // The caption goes with the box.
-    if (auto* Form = qobject_cast<QFormLayout*>(DriverHolderPanel->layout()))
-        Form->setRowVisible(LookupByIDDatabaseComboBox, LivePreferences->OptionsID1);
     SearchEntriesComboBox->SetEntriesData(RaceEntries);
     SearchEntriesComboBox->SetClassData(RaceData);
     FillID2CodesComboBox(*ID2ComboBox);
@@ -611,6 +648,7 @@ void TDriversPage::MeetingDriversStringGridSelectCell(int Slot)
     DriverSkillEdit->Setup(TtvBinding(E.Skill, Row, Slot), TV_INTEGER_NUMBER);
     AMBrcNumEdit->Setup(TtvBinding(E.AMBrc, Row, Slot), TV_INTEGER_NUMBER);
     AMBrc4CarIDComboBox->Setup(TtvBinding(E.AMBrcCarId, Row, Slot), TV_COMBOBOX_NUMBER_INDEX);
+    NonAMBrcLabel->setText(SerialDecoderSlotText(Slot));
     FillMyLapsHistory(Row, Slot);
     DriversPhoneticEdit->Setup(TtvBinding(E.Phonetic, Row, Slot), TV_LONG_STRING);
     CheckBoxOwed->Setup(TtvBinding(E.EntryFeeOwed, Row, Slot), TV_CHECKBOX_BOOLEAN);
@@ -646,6 +684,39 @@ void TDriversPage::MeetingDriversStringGridSelectCell(int Slot)
     }
     LookupByNameComboBox->Setup(TtvBinding(E.Name, Row, Slot), TV_COMBOBOX_STRING);
     FFilling = false;
+}
+
+void TDriversPage::ApplyViewSettings()
+{
+    const TDriversPageView View = DriversPageView(*LivePreferences);
+    auto* Form = qobject_cast<QFormLayout*>(DriverHolderPanel->layout());
+    // A caption goes with its control.
+    const auto Show = [Form](QWidget* Control, bool Shown) {
+        if (Form != nullptr && Form->indexOf(Control) >= 0)
+            Form->setRowVisible(Control, Shown);
+        else
+            Control->setVisible(Shown);
+    };
+    Show(LookupByIDDatabaseComboBox, View.ID1);
+    Show(ID2ComboBox, View.ID2);
+    Show(DriverHolderPanel->findChild<QLabel*>(QStringLiteral("ID2QuickLinkLabel")), View.ID2);
+    Show(ID3Edit, View.ID3);
+    Show(DriverClubEdit, View.Club);
+    Show(DriverSkillEdit, View.Skill);
+    Show(DriverSkillSpinButton, View.Skill);
+    Show(NonAMBrcLabel, View.SerialDecoderSlot);
+    for (QWidget* Control : std::initializer_list<QWidget*>{AMBrcNumEdit, GatherAMBrcButton, MyLapsHistoryListBox,
+                                                            PasteAMBrcHistoryButton})
+        Show(Control, View.Transponder);
+    Show(AMBrc4CarIDComboBox, View.CarId);
+    Show(CheckBoxDisqDPS, View.DriverPointScores);
+    Show(SetupDriversOtherClassComboBox, View.DriverPointScores);
+    Show(DriverHolderPanel->findChild<QLabel*>(QStringLiteral("EditOtherClassesQuickLink")), View.DriverPointScores);
+    Show(SendviaEmailCheckBox, View.SendResultsByEmail);
+    Show(DriverHolderPanel->findChild<QLabel*>(QStringLiteral("DatabaseMaintenanceQuickLink")), View.Database);
+    // The driver-only screen never shows the quick entry or the database.
+    QuickDriverPanel->setVisible(View.QuickEntry && !FForm->IsDriverOnly());
+    DatabasePanel->setVisible(View.Database && !FForm->IsDriverOnly());
 }
 
 void TDriversPage::FillOtherClassLists()
@@ -1200,6 +1271,9 @@ void TDriversPage::LookupDatabaseComboBoxExit(TtvDatabaseComboBox* Box)
     const int Row = ScreenRaceNumber;
     const int Slot = ScreenDriverNumber;
     const int Record = Box->currentIndex() >= 0 ? Box->RecordNumber(Box->currentIndex()) : 0;
+    // Entered and left as it was (or committed twice): nothing to store.
+    if (Record == 0 && !Box->HasChanged())
+        return;
     if (Record != 0) {
         if (PasteDriverRecord(Record, 0, QLatin1Char('k'), false) < 0)
             PopupError(QStringLiteral("Unable to paste driver to current race"));
@@ -1222,6 +1296,8 @@ void TDriversPage::LookupDatabaseComboBoxExit(TtvDatabaseComboBox* Box)
     } else {
         RaceEntries->Name.SetValue(Row, Slot, Box->currentText());
     }
+    // What the box stored itself is counted as a change: OK saves it, Cancel asks.
+    FForm->SetFormAsChanged();
     SetupMeetingDriversList();
     if (!RaceEntries->Name.GetValue(Row, Slot).trimmed().isEmpty())
         FeePanel->SetupForAutoCalc(true);
@@ -1274,6 +1350,7 @@ void TDriversPage::ID2EditExit()
 
 void TDriversPage::BuildDatabasePanel(QWidget* Holder)
 {
+    DatabasePanel = Holder;
     Holder->setObjectName(QStringLiteral("DriversDatabasePanel"));
     auto* Layout = new QVBoxLayout(Holder);
     Layout->setContentsMargins(0, 0, 0, 0);

@@ -10,6 +10,7 @@
 
 #include <QPoint>
 #include <QPointer>
+#include <QString>
 #include <QWidget>
 #include <cstdint>
 
@@ -46,6 +47,30 @@ extern uint16_t DriverDragState;
 
 class TSetupDatabaseControls;
 
+// What the drivers page shows by the view settings.
+struct TDriversPageView {
+    bool ID1 = false;
+    bool ID2 = false;
+    bool ID3 = false;
+    bool Club = false;
+    bool Skill = false;
+    // The decoder's transponder number with its history, and the RC4 decoder's car id.
+    bool Transponder = false;
+    bool CarId = false;
+    // The older serial decoder ('S') shows the slot's number in place of a transponder number.
+    bool SerialDecoderSlot = false;
+    // "Disq from DPS" and the other-class controls.
+    bool DriverPointScores = false;
+    bool SendResultsByEmail = false;
+    bool QuickEntry = false;
+    bool Database = false;
+    bool operator==(const TDriversPageView&) const = default;
+};
+TDriversPageView DriversPageView(const TPreferences& Preferences);
+// "AMB serial/AMB Interface #" with the digit the serial decoder gives slot Slot (1 to 10), or
+// that it has none for the slots above 10.
+QString SerialDecoderSlotText(int Slot);
+
 class TDriversPage : public QWidget {
 public:
     TDriversPage(TSetupMeetingsForm* Form, QWidget* Parent);
@@ -57,6 +82,8 @@ public:
     // Makes Slot the selected entry and binds every field of the details to it.
     void MeetingDriversStringGridSelectCell(int Slot);
     void ShowEntriesTotals(int Row);
+    // Shows the fields, panels and commands the view settings ask for, and hides the others.
+    void ApplyViewSettings();
     void UpdateNumCompetedMeetingsLabel();
     void SetupQuickRacesComboBox();
     void SetupPasteBufferMenu();
@@ -208,6 +235,10 @@ private:
     TtvEdit* DriverSkillEdit = nullptr;
     TtvEdit* UserField1Edit = nullptr;
     TtvEdit* AMBrcNumEdit = nullptr;
+    QLabel* NonAMBrcLabel = nullptr;
+    QPushButton* PasteAMBrcHistoryButton = nullptr;
+    QWidget* QuickDriverPanel = nullptr;
+    QWidget* DatabasePanel = nullptr;
     TtvComboBox* AMBrc4CarIDComboBox = nullptr;
     QPushButton* GatherAMBrcButton = nullptr;
     QListWidget* MyLapsHistoryListBox = nullptr;

@@ -203,21 +203,6 @@ void SortToolButton()
         PopupError(QStringLiteral("No meeting has been setup.\r\nUse \"New\" or \"Load\" to setup a meeting"));
         return;
     }
-    // Before the first race there is nothing to sort by: the sorts that need no results are offered.
-    if (RaceResultFilesIn(SaveDirectory).isEmpty()) {
-        const bool Skill = LivePreferences->OptionsSkill;
-        const int Answer = PopupAskButtons(
-            QStringLiteral("Sort"),
-            QStringLiteral("There are no race results to sort by yet: no race of this meeting has been run.\r\n"
-                           "Sort the drivers ") + (Skill ? QStringLiteral("randomly or by skill") : QStringLiteral("randomly")) +
-                QStringLiteral(" instead?"),
-            Skill ? QStringLiteral("Randomly,By Skill,Cancel") : QStringLiteral("Randomly,Cancel"));
-        if (Answer == -1)
-            SortDriversRandomly();
-        else if (Skill && Answer == -2)
-            SortDriversBySkill();
-        return;
-    }
     SortDriversByResults(0);
 }
 

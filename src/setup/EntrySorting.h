@@ -28,8 +28,7 @@ void SortByID1();
 void SortDriversByPractice();
 // The results sort of one class; Variant 0 plain, 1 before Super Pole, 2 after Super Pole.
 void SortDriversByResults(int Variant);
-// The "Sort" tool button: the plain results sort, or the refusal without a meeting; before any
-// race result exists, the offer of the random sort or (with skills in use) the skill sort.
+// The "Sort" tool button: the plain results sort, or the refusal without a meeting.
 void SortToolButton();
 
 // Gives every named entry of the rows Range takes an ID#1 from Start on, counting every slot up

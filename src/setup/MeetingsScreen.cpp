@@ -58,6 +58,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPalette>
 #include <QPoint>
 #include <QPushButton>
 #include <QKeyEvent>
@@ -88,6 +89,17 @@ const QString DriverOnlyName = QStringLiteral("DriverOnlyForm");
 const QString NoMeetingSetUp = QStringLiteral("No meeting has been setup.\r\nUse \"New\" or \"Load\" to setup a meeting");
 
 bool FirstRaceNamed() { return !RaceData->Name.GetValue(1).trimmed().isEmpty(); }
+
+// "Import" and "Reimport": the entries change under the database window, so not while it is open.
+void ImportOnlineEntriesClick(bool Again)
+{
+    if (!SetupServices().CheckCommandRequirement(QLatin1Char('4'), 0))
+        return;
+    if (Again)
+        ReImportFromOnlineEntries();
+    else
+        ImportFromOnlineEntries();
+}
 
 int DriversInRow(int Row)
 {
@@ -168,6 +180,18 @@ QList<QStringList> RunningOrderRows()
     return Rows;
 }
 
+void SetupGridCellColours(const TtvStringGrid* Grid, int Row, bool Selected, QBrush& Brush, QColor& FontColour)
+{
+    const QPalette& Colours = Grid->palette();
+    if (Row < 1) {
+        FontColour = ReadableTextOn(Brush.color(), FontColour);
+        return;
+    }
+    const QColor Background = Colours.color(Selected ? QPalette::Highlight : QPalette::Base);
+    Brush = QBrush(Background);
+    FontColour = ReadableTextOn(Background, Colours.color(Selected ? QPalette::HighlightedText : QPalette::Text));
+}
+
 // ---- The window ----
 
 TSetupMeetingsForm::TSetupMeetingsForm(QWidget* Parent) : TtvFormScreen(Parent)
@@ -219,7 +243,7 @@ void TSetupMeetingsForm::BuildMenus()
             &QAction::triggered, this, &TSetupMeetingsForm::CopyOldEntriesClick);
     QAction* ImportEntryData = AddCommand(Load, QStringLiteral("ImportEntryData"), QStringLiteral("&Import from Online Entries..."));
     ImportEntryData->setToolTip(QStringLiteral("Imports entries from the Tarvex Online Entry system."));
-    connect(ImportEntryData, &QAction::triggered, this, [] { ImportFromOnlineEntries(); });
+    connect(ImportEntryData, &QAction::triggered, this, [] { ImportOnlineEntriesClick(false); });
     Load->addSeparator();
     connect(AddCommand(Load, QStringLiteral("SaveSettingsMenu"), QStringLiteral("Save Settings")), &QAction::triggered, this,
             &TSetupMeetingsForm::SaveButtonClick);
@@ -352,9 +376,9 @@ void TSetupMeetingsForm::BuildToolBar()
     SetupMeetingsToolBar->setMovable(false);
     addToolBar(SetupMeetingsToolBar);
     connect(AddToolButton(QStringLiteral("ImportToolButton"), QStringLiteral("Import")), &QAction::triggered, this,
-            [] { ImportFromOnlineEntries(); });
+            [] { ImportOnlineEntriesClick(false); });
     connect(AddToolButton(QStringLiteral("ReimportToolButton"), QStringLiteral("Reimport")), &QAction::triggered, this,
-            [] { ReImportFromOnlineEntries(); });
+            [] { ImportOnlineEntriesClick(true); });
     connect(AddToolButton(QStringLiteral("WizardButton"), QStringLiteral("Wizard")), &QAction::triggered, this,
             [] { WizardButtonClick(); });
     connect(AddToolButton(QStringLiteral("NewMeetingToolButton"), QStringLiteral("New")), &QAction::triggered, this,
@@ -566,6 +590,11 @@ void TSetupMeetingsForm::BuildRaceDataPage(QWidget* Page)
     connect(RacesDatabasePanel, &TRaceClassDatabasePanel::DockClicked, this, &TSetupMeetingsForm::DockDBPanelLabelClick);
     // The window's own select handler stays in charge once the grid has had the focus.
     SetupMeetingRaceList->SetUseOwnSelect(true);
+    // The focused race row stands out; every line reads.
+    SetupMeetingRaceList->OnGetCellColor = [](TtvStringGrid* Grid, int Row, int, TGridDrawState, QBrush& Brush, QFont&,
+                                              QColor& FontColour, QChar&) {
+        SetupGridCellColours(Grid, Row, Row == ScreenRaceNumber, Brush, FontColour);
+    };
     SetupMeetingRaceList->OnSelectCell = [this](TtvStringGrid*, int, int Row, bool&) {
         if (Row >= 1 && Row <= NamedRaceRows() && Row != ScreenRaceNumber)
             FocusRaceRow(Row);
@@ -576,6 +605,10 @@ void TSetupMeetingsForm::BuildRaceDataPage(QWidget* Page)
     ClassScrollBox->setWidgetResizable(true);
     RaceRowEditor = new TRaceRowEditor;
     RaceRowEditor->RefreshScreen = [this](bool SetChanged) { RefreshMeetingScreen(SetChanged); };
+    RaceRowEditor->RowFieldLeft = [this] {
+        FillRacesGrid();
+        SetupMeetingRaceList->SetRow(ScreenRaceNumber);
+    };
     ClassEditor = RaceRowEditor;
     ClassScrollBox->setWidget(ClassEditor);
 
@@ -731,6 +764,7 @@ void TSetupMeetingsForm::FocusRaceRow(int Row)
 {
     CloseActiveControl(false);
     ScreenRaceNumber = uint16_t(Row);
+    SetupMeetingRaceList->viewport()->update();
     BindRaceRowEditor();
     FillDriversGrid();
     SetupRaceDataIfRaceRunning(false);
@@ -838,6 +872,8 @@ bool TSetupMeetingsForm::Prepare(bool DriverOnly, bool SortPreview)
     return false;
 }
 
+void TSetupMeetingsForm::FillRaceClassDatabase() { RacesDatabasePanel->FillClasses(); }
+
 void TSetupMeetingsForm::RefreshDatabaseTree()
 {
     if (DriversPage != nullptr)
@@ -935,6 +971,9 @@ void TSetupMeetingsForm::SetupRaceDataIfRaceRunning(bool AssumeRace)
           "RollbackDataMenu"})
         for (QAction* Action : findChildren<QAction*>(QString::fromLatin1(Name)))
             Action->setEnabled(!Restricting);
+    // Pasting classes from the database restructures the meeting too.
+    RacesDatabasePanel->RacesDatabaseList->setEnabled(!Restricting);
+    RacesDatabasePanel->PasteRaceButton->setEnabled(!Restricting);
     RaceRowDragAllowed = !Restricting;
 }
 

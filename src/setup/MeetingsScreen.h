@@ -15,6 +15,8 @@
 #include <cstdint>
 
 class QAction;
+class QBrush;
+class QColor;
 class QPoint;
 class QLabel;
 class QMenu;
@@ -67,6 +69,10 @@ QList<QStringList> RaceListRows();
 QString ExitAnywayQuestion(const QStringList& Found);
 // The running-order grid: per entry its class and group, round, duration and start method.
 QList<QStringList> RunningOrderRows();
+// The colours of a cell of the screen's grids: the selected line in the highlight colours, the
+// other lines in the field colours (their first column too, which the grid would draw as a
+// heading in the frame's colours), the headings with text that reads on them.
+void SetupGridCellColours(const TtvStringGrid* Grid, int Row, bool Selected, QBrush& Brush, QColor& FontColour);
 
 
 class TSetupMeetingsForm : public TtvFormScreen {
@@ -85,6 +91,8 @@ public:
     void RefreshMeetingScreen(bool SetChanged);
     // The drivers page's database tree, rebuilt from the database.
     void RefreshDatabaseTree();
+    // The race data page's race class database list, filled from the database.
+    void FillRaceClassDatabase();
     // Clears every entry's owed flag once the operator agrees.
     void ClearOwedFlagClick();
     // Shows the ID#1 and ID#3 commands only where the settings use those numbers.

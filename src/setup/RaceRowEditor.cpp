@@ -390,6 +390,23 @@ void TRaceRowEditor::BuildControls()
     Layout->insertWidget(1, SuperPolePanel);
     Layout->addStretch(1);
 
+    // Every field left shows its value in the race row's line at once (and a new class name in
+    // the look-up box).
+    for (TtvEdit* Field : findChildren<TtvEdit*>())
+        connect(Field, &TtvEdit::Exited, this, [this, Field] {
+            if (FBinding)
+                return;
+            if (Field == RaceNameEdit)
+                RaceNameDatabaseComboBox->ReSetup();
+            if (RowFieldLeft)
+                RowFieldLeft();
+        });
+    for (TtvComboBox* Field : findChildren<TtvComboBox*>())
+        if (Field != RaceNameDatabaseComboBox)
+            connect(Field, &TtvComboBox::Exited, this, [this] {
+                if (!FBinding && RowFieldLeft)
+                    RowFieldLeft();
+            });
     // The class-wide controls copy their value to the whole class when left.
     for (TtvComboBox* Control : {RaceMethodComboBox, StartMethodComboBox, FirstLapComboBox, TrackLayoutComboBox,
                                  RaceOtherClassComboBox, CountdownSoundSetComboBox, StartRaceSoundsSetComboBox,
@@ -437,6 +454,10 @@ void TRaceRowEditor::RaceNameLookUpDone()
         return;
     const QString Text = RaceNameDatabaseComboBox->currentText();
     if (Text.isEmpty())
+        return;
+    // Only a class chosen or a name typed afresh: the box entered and left as it was shows the
+    // name it was bound with, which may be older than the one just typed into "Race Class".
+    if (LookUpDatabaseClass() <= 0 && !RaceNameDatabaseComboBox->HasChanged())
         return;
     if (LookUpDatabaseClass() > 0) {
         PasteRace(3);

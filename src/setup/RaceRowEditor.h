@@ -92,6 +92,8 @@ public:
 
     // What the screen does after a class-wide change: a refresh that counts a change.
     std::function<void(bool SetChanged)> RefreshScreen;
+    // What the screen does when a field of the row was left: the row's line shows the value.
+    std::function<void()> RowFieldLeft;
 
     // ---- Handlers, also run by the screen ----
     // The method list changed: it is committed and the group captions follow.

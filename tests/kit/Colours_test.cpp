@@ -2,9 +2,13 @@
 #include "platform/GraphicsQt.h"
 #include "kit/tvCustomDialogForm.h"
 #include "kit/tvToolBar.h"
+#include "kit/tvLinkLabel.h"
+
+#include "MeasuredContrast.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
 #include <QPalette>
 #include <QToolButton>
 #include <QWidget>
@@ -18,14 +22,7 @@ protected:
     void SetUp() override
     {
         Saved = QApplication::palette();
-        QPalette Dark = Saved;
-        Dark.setColor(QPalette::Window, ProgramColour::Frame);
-        Dark.setColor(QPalette::WindowText, ProgramColour::FrameText);
-        Dark.setColor(QPalette::Button, ProgramColour::Button);
-        Dark.setColor(QPalette::ButtonText, ProgramColour::FrameText);
-        Dark.setColor(QPalette::Link, ProgramColour::Link);
-        Dark.setColor(QPalette::LinkVisited, ProgramColour::LinkVisited);
-        QApplication::setPalette(Dark);
+        QApplication::setPalette(ProgramPalette(Saved));
     }
     void TearDown() override { QApplication::setPalette(Saved); }
     QPalette Saved;
@@ -152,6 +149,22 @@ TEST_F(ColoursTest, DialogLinksAndTextReadOnTheDialogsGrey)
     for (const QPalette::ColorRole Role :
          {QPalette::WindowText, QPalette::ButtonText, QPalette::Link, QPalette::LinkVisited})
         EXPECT_GE(ContrastRatio(Colours.color(Role), Colours.color(QPalette::Window)), ReadableContrast) << int(Role);
+}
+
+// The links of a dialog (the race chooser's settings links) as they are drawn: the rich text
+// would take the program palette's light link colour, made for the dark frame, onto the dialog's
+// light grey.
+TEST_F(ColoursTest, DialogLinkLabelsReadAsTheyAreDrawn)
+{
+    TCustomDialogForm Dialog(nullptr);
+    QLabel* Link = NewLinkLabel(QStringLiteral("SortFinalsLinkLabel"), QStringLiteral("Sorting for Finals"), &Dialog);
+    Link->setGeometry(10, 10, 200, 24);
+    Dialog.show();
+    const TMeasuredColours Drawn = MeasuredColours(Link->grab().toImage(), Link->rect());
+    EXPECT_GE(Drawn.Contrast, ReadableContrast)
+        << Drawn.Text.name().toStdString() << " on " << Drawn.Background.name().toStdString();
+    SetLinkLabelCaption(Link, QStringLiteral("Cars in Race"));
+    EXPECT_GE(MeasuredColours(Link->grab().toImage(), Link->rect()).Contrast, ReadableContrast);
 }
 
 TEST_F(ColoursTest, StyleSheetTextsNameTheColours)

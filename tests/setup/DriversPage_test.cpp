@@ -25,8 +25,11 @@
 #include "setup/MeetingsScreen.h"
 
 #include "SetupTest.h"
+#include "../kit/WheelTurn.h"
 
 #include <QRegularExpression>
+#include <QLineEdit>
+#include <QListView>
 
 #include <QApplication>
 #include <QComboBox>
@@ -501,21 +504,28 @@ TEST_F(DriversPageDatabaseTest, EditDatabaseOpensTheWindowThenRefillsTheTreeAndT
 {
     ASSERT_NE(Open(), nullptr);
     auto* Tree = Control<QTreeWidget>("MeetingDriversDatabaseList");
-    const TRecordedCalls Recorded;
+    auto* Classes = Control<QListWidget>("RacesDatabaseList");
+    ASSERT_EQ(Classes->count(), 2);
     bool WasOpen = false;
-    // The window runs its own loop: the operator renames a driver there and presses OK.
+    // The window runs its own loop: the operator renames a driver there, adds a class and
+    // presses OK.
     QTimer::singleShot(0, [&WasOpen] {
         WasOpen = DatabaseForm && DatabaseForm->InModalLoop();
         if (!DatabaseForm)
             return;
         DriverDatabase->DriverData.Name.SetValue(2, QStringLiteral("Bo Carter"));
+        DriverDatabase->RaceClass.Name.SetValue(3, QStringLiteral("Scale 50%"));
+        DriverDatabase->RaceClass.DefaultHeatTime.SetValue(3, 7);
         DatabaseForm->OkButtonClick();
     });
     emit Control<QLabel>("EditDatabaseTextLabel")->linkActivated(QStringLiteral("#"));
     EXPECT_TRUE(WasOpen);
     EXPECT_FALSE(DatabaseForm);
     EXPECT_EQ(Tree->topLevelItem(1)->text(0), QStringLiteral("Bo Carter"));
-    EXPECT_EQ(Recorded.Count(QStringLiteral("RacesDatabaseList")), 1);
+    // The race data page's class list is filled again from the database.
+    ASSERT_EQ(Classes->count(), 3);
+    EXPECT_EQ(Classes->item(2)->text(), QStringLiteral("Scale 50% (7 mins)"));
+    EXPECT_EQ(Classes->item(2)->data(Qt::UserRole).toInt(), 3);
 
     // The picture beside the link opens the window too.
     WasOpen = false;
@@ -524,9 +534,10 @@ TEST_F(DriversPageDatabaseTest, EditDatabaseOpensTheWindowThenRefillsTheTreeAndT
         if (DatabaseForm)
             DatabaseForm->OkButtonClick();
     });
+    DriverDatabase->RaceClass.Name.SetValue(3, QString());
     QTest::mouseClick(Control<QLabel>("EditDatabaseLabel"), Qt::LeftButton);
     EXPECT_TRUE(WasOpen);
-    EXPECT_EQ(Recorded.Count(QStringLiteral("RacesDatabaseList")), 2);
+    EXPECT_EQ(Classes->count(), 2);
 }
 
 TEST_F(DriversPageDatabaseTest, CollapseExpandStartsByCollapsing)
@@ -556,6 +567,29 @@ TEST_F(DriversPageDatabaseTest, AClickOnAClassNodeSelectsItsDriverAndSubRecord)
     Page->DriverListBoxClick();
     EXPECT_EQ(DbCurrentDriver, 2);
     EXPECT_EQ(DatabaseTreeSubRecord, 0);
+}
+
+static void ShowDriversPageActive();
+
+// A database driver pasted into the entries by the quick entry (or by any other paste from the
+// database) is a change of the meeting: OK saves it, Cancel asks.
+TEST_F(DriversPageDatabaseTest, ADriverPastedFromTheDatabaseCountsAsAChange)
+{
+    LivePreferences->OptionsQuickDriverEntry = true;
+    TDriversPage* Page = Open();
+    ASSERT_NE(Page, nullptr);
+    ShowDriversPageActive();
+    ASSERT_FALSE(SetupMeetingsForm->GetFormHasChanged());
+    auto* NameBox = Control<TtvDatabaseComboBox>("QuickLookupByNameDatabaseComboBox");
+    QTest::mouseClick(NameBox->lineEdit(), Qt::LeftButton);
+    QTest::keyClicks(NameBox, QStringLiteral("Cy"));
+    QTest::keyClick(NameBox, Qt::Key_Down);
+    QTest::keyClick(NameBox, Qt::Key_Return);
+    auto* Classes = Control<QComboBox>("QuickSelectRaceComboBox");
+    Classes->setCurrentIndex(Classes->findText(QStringLiteral("Buggy")));
+    QTest::mouseClick(Control<QPushButton>("QuickDriverPasteButton"), Qt::LeftButton);
+    EXPECT_EQ(RaceEntries->Name.GetValue(2, 2), QStringLiteral("Cy Dunn"));
+    EXPECT_TRUE(SetupMeetingsForm->GetFormHasChanged());
 }
 
 TEST_F(DriversPageDatabaseTest, DoubleClickPastesIntoTheNextGroupWithRoom)
@@ -856,6 +890,202 @@ TEST_F(DriversPageTest, EveryDetailTypedInIsKeptHoweverTheEditIsLeft)
     for (int Slot = 1; Slot <= 3; ++Slot)
         for (const TField& Field : Fields)
             EXPECT_EQ(Field.Stored(Slot), QString::fromLatin1(Field.Typed)) << "slot " << Slot << " " << Field.Edit;
+}
+
+// A new driver typed into the look-up boxes of an empty slot is a change of the meeting like any
+// other: OK writes it into the entries file, however the box was left.
+TEST_F(DriversPageTest, ANewDriverTypedIntoTheLookUpBoxesIsSavedByOk)
+{
+    LivePreferences->OptionsID1 = true;
+    const QString File = EntriesFileName(SaveDirectory);
+    TDriversPage* Page = Open();
+    ASSERT_NE(Page, nullptr);
+    QFile::remove(File);
+    ShowDriversPageActive();
+    auto* Grid = Control<TtvStringGrid>("MeetingDriversStringGrid");
+    auto* Name = Control<TtvDatabaseComboBox>("LookupByNameComboBox");
+    auto* ID1 = Control<TtvDatabaseComboBox>("LookupByIDDatabaseComboBox");
+    auto* Details = Control<TtvEdit>("DriverDetailsEdit");
+    // One empty slot per way of leaving the box.
+    const QList<std::pair<const char*, std::function<void(QWidget*)>>> Ways = {
+        {"Tab", [](QWidget* Box) { QTest::keyClick(Box, Qt::Key_Tab); }},
+        {"click elsewhere", [Details](QWidget*) { QTest::mouseClick(Details, Qt::LeftButton); }},
+        {"Return", [](QWidget* Box) { QTest::keyClick(Box, Qt::Key_Return); }},
+    };
+    for (int Way = 0; Way < Ways.size(); ++Way) {
+        const int Slot = 4 + Way;
+        SCOPED_TRACE(Ways[Way].first);
+        QTest::mouseClick(Grid->viewport(), Qt::LeftButton, {}, DriversGridRowPoint(Grid, Slot));
+        ASSERT_EQ(ScreenDriverNumber, Slot);
+        for (const auto& [Box, Typed] : {std::pair<TtvDatabaseComboBox*, QString>{Name, QStringLiteral("Lost Racer %1").arg(Slot)},
+                                         std::pair<TtvDatabaseComboBox*, QString>{ID1, QString::number(770 + Slot)}}) {
+            QTest::mouseClick(Box->lineEdit(), Qt::LeftButton);
+            ASSERT_TRUE(Box->hasFocus());
+            Box->lineEdit()->selectAll();
+            QTest::keyClicks(Box, Typed);
+            Ways[Way].second(Box);
+            EXPECT_FALSE(Box->IsLookingUp()) << "the list closes as the box is left";
+        }
+        EXPECT_EQ(RaceEntries->Name.GetValue(1, Slot), QStringLiteral("Lost Racer %1").arg(Slot));
+        EXPECT_EQ(RaceEntries->ID1.GetValue(1, Slot), 770 + Slot);
+        EXPECT_EQ(Grid->Cells(1, Slot), QStringLiteral("Lost Racer %1").arg(Slot));
+    }
+    EXPECT_TRUE(SetupMeetingsForm->GetFormHasChanged()) << "Cancel would ask, OK saves";
+    QTest::mouseClick(Control<QPushButton>("OkButton"), Qt::LeftButton);
+    FinishClosing();
+    EXPECT_FALSE(SetupMeetingsForm);
+    ASSERT_TRUE(QFile::exists(File));
+
+    // The meeting read back from its file holds them.
+    for (int Slot = 4; Slot <= 6; ++Slot) {
+        RaceEntries->Name.SetValue(1, Slot, QString());
+        RaceEntries->ID1.SetValue(1, Slot, 0);
+    }
+    ASSERT_TRUE(LoadEntries(true, SaveDirectory));
+    for (int Slot = 4; Slot <= 6; ++Slot) {
+        EXPECT_EQ(RaceEntries->Name.GetValue(1, Slot), QStringLiteral("Lost Racer %1").arg(Slot));
+        EXPECT_EQ(RaceEntries->ID1.GetValue(1, Slot), 770 + Slot);
+    }
+    EXPECT_TRUE(Dialogs.Failures().isEmpty()) << Dialogs.Failures().join(QLatin1Char('|')).toStdString();
+}
+
+// A look-up box entered and left as it was changes nothing and counts no change.
+TEST_F(DriversPageTest, TheNameBoxEnteredAndLeftUnchangedChangesNothing)
+{
+    TDriversPage* Page = Open();
+    ASSERT_NE(Page, nullptr);
+    ShowDriversPageActive();
+    auto* Name = Control<TtvDatabaseComboBox>("LookupByNameComboBox");
+    for (const auto& Leave : {std::function<void()>([Name] { QTest::keyClick(Name, Qt::Key_Tab); }),
+                              std::function<void()>([Name] { QTest::keyClick(Name, Qt::Key_Return); }),
+                              std::function<void()>([] { QTest::mouseClick(Control<TtvEdit>("DriverDetailsEdit"), Qt::LeftButton); })}) {
+        QTest::mouseClick(Name->lineEdit(), Qt::LeftButton);
+        ASSERT_TRUE(Name->hasFocus());
+        Leave();
+        EXPECT_FALSE(Name->hasFocus() && QApplication::focusWidget() != Name);
+        EXPECT_EQ(RaceEntries->Name.GetValue(1, 1), QStringLiteral("Ann Baker"));
+        EXPECT_FALSE(SetupMeetingsForm->GetFormHasChanged());
+    }
+}
+
+// The driver-name list closes when the focus leaves the box, so it never hides the fields below.
+TEST_F(DriversPageDatabaseTest, TheLookUpListClosesWhenTheFocusLeavesTheBox)
+{
+    TDriversPage* Page = Open();
+    ASSERT_NE(Page, nullptr);
+    ShowDriversPageActive();
+    auto* Name = Control<TtvDatabaseComboBox>("LookupByNameComboBox");
+    QTest::mouseClick(Control<TtvStringGrid>("MeetingDriversStringGrid")->viewport(), Qt::LeftButton, {},
+                      DriversGridRowPoint(Control<TtvStringGrid>("MeetingDriversStringGrid"), 4));
+    const QList<std::pair<const char*, std::function<void()>>> Ways = {
+        {"Tab", [Name] { QTest::keyClick(Name, Qt::Key_Tab); }},
+        {"click on Details", [] { QTest::mouseClick(Control<TtvEdit>("DriverDetailsEdit"), Qt::LeftButton); }},
+        {"click on the spoken name", [] { QTest::mouseClick(Control<TtvEdit>("DriversPhoneticEdit"), Qt::LeftButton); }},
+    };
+    for (const auto& [What, Leave] : Ways) {
+        SCOPED_TRACE(What);
+        QTest::mouseClick(Name->lineEdit(), Qt::LeftButton);
+        Name->lineEdit()->selectAll();
+        QTest::keyClicks(Name, QStringLiteral("ar"));
+        ASSERT_TRUE(Name->IsLookingUp());
+        ASSERT_TRUE(Name->LookupList()->isVisible());
+        Leave();
+        EXPECT_FALSE(Name->hasFocus());
+        EXPECT_FALSE(Name->IsLookingUp());
+        EXPECT_FALSE(Name->LookupList()->isVisible());
+    }
+}
+
+// Which fields the page shows follows the view settings: each option off hides its controls.
+TEST_F(DriversPageTest, TheDetailsShowWhatTheViewSettingsAsk)
+{
+    struct TOption {
+        const char* What;
+        std::function<void(TPreferences&, bool)> Set;
+        QStringList Controls;
+    };
+    const QList<TOption> Options = {
+        {"OptionsID1", [](TPreferences& P, bool On) { P.OptionsID1 = On; }, {"LookupByIDDatabaseComboBox"}},
+        {"OptionsID2", [](TPreferences& P, bool On) { P.OptionsID2 = On; }, {"ID2ComboBox", "ID2QuickLinkLabel"}},
+        {"OptionsID3", [](TPreferences& P, bool On) { P.OptionsID3 = On; }, {"ID3Edit"}},
+        {"OptionsClub", [](TPreferences& P, bool On) { P.OptionsClub = On; }, {"DriverClubEdit"}},
+        {"OptionsSkill", [](TPreferences& P, bool On) { P.OptionsSkill = On; }, {"DriverSkillEdit", "DriverSkillSpinButton"}},
+        {"OptionsTransponders", [](TPreferences& P, bool On) { P.OptionsTransponders = On; },
+         {"AMBrcNumEdit", "AMBrc4CarIDComboBox", "GatherAMBrcButton", "MyLapsHistoryListBox", "PasteAMBrcHistoryButton"}},
+        {"OptionsDriverPScore", [](TPreferences& P, bool On) { P.OptionsDriverPScore = On; },
+         {"CheckBoxDisqDPS", "SetupDriversOtherClassComboBox", "EditOtherClassesQuickLink"}},
+        {"HTMLviaEmailSendEmails", [](TPreferences& P, bool On) { P.HTMLviaEmailSendEmails = On; }, {"SendviaEmailCheckBox"}},
+        {"OptionsQuickDriverEntry", [](TPreferences& P, bool On) { P.OptionsQuickDriverEntry = On; }, {"QuickEntryPanel"}},
+        {"OptionsDatabase", [](TPreferences& P, bool On) { P.OptionsDatabase = On; },
+         {"DriversDatabasePanel", "DatabaseMaintenanceQuickLink"}},
+    };
+    TPreferences& P = *LivePreferences;
+    P.RaceInputMethod = QLatin1Char('4');
+    P.HTMLviaLANUse = true;
+    TDriversPage* Page = Open();
+    ASSERT_NE(Page, nullptr);
+    SetupMeetingsForm->show();
+    for (const TOption& Option : Options) {
+        SCOPED_TRACE(Option.What);
+        for (const bool On : {true, false}) {
+            for (const TOption& Each : Options)
+                Each.Set(P, true);
+            Option.Set(P, On);
+            Page->MeetingDriversStringGridSelectCell(1);
+            for (const QString& Name : Option.Controls) {
+                auto* Shown = SetupMeetingsForm->findChild<QWidget*>(Name);
+                ASSERT_NE(Shown, nullptr) << Name.toStdString();
+                EXPECT_EQ(Shown->isVisible(), On) << Name.toStdString();
+            }
+        }
+    }
+    // The car id is the RC4 decoder's; the older serial decoder names the slot's number instead
+    // of a transponder.
+    for (const auto& Option : Options)
+        Option.Set(P, true);
+    P.RaceInputMethod = QLatin1Char('A');
+    Page->MeetingDriversStringGridSelectCell(2);
+    EXPECT_FALSE(Control<QWidget>("AMBrc4CarIDComboBox")->isVisible());
+    EXPECT_TRUE(Control<QWidget>("AMBrcNumEdit")->isVisible());
+    EXPECT_FALSE(Control<QLabel>("NonAMBrcLabel")->isVisible());
+    P.RaceInputMethod = QLatin1Char('S');
+    Page->MeetingDriversStringGridSelectCell(2);
+    EXPECT_FALSE(Control<QWidget>("AMBrcNumEdit")->isVisible());
+    EXPECT_FALSE(Control<QWidget>("MyLapsHistoryListBox")->isVisible());
+    ASSERT_TRUE(Control<QLabel>("NonAMBrcLabel")->isVisible());
+    EXPECT_EQ(Control<QLabel>("NonAMBrcLabel")->text(), QStringLiteral("AMB serial/AMB Interface #2"));
+    EXPECT_EQ(SerialDecoderSlotText(10), QStringLiteral("AMB serial/AMB Interface #0"));
+    EXPECT_EQ(SerialDecoderSlotText(11), QStringLiteral("AMB serial/AMB Interface #not supported by hardware"));
+    P.RaceInputMethod = QLatin1Char('K');
+    Page->MeetingDriversStringGridSelectCell(2);
+    EXPECT_FALSE(Control<QLabel>("NonAMBrcLabel")->isVisible());
+    EXPECT_FALSE(Control<QWidget>("AMBrcNumEdit")->isVisible());
+}
+
+// Scrolling the page with the wheel over the car id list changes no car id; the wheel changes it
+// only once the list has the focus.
+TEST_F(DriversPageTest, TheWheelChangesTheCarIdOnlyWhenItsListHasTheFocus)
+{
+    LivePreferences->OptionsTransponders = true;
+    LivePreferences->RaceInputMethod = QLatin1Char('4');
+    TDriversPage* Page = Open();
+    ASSERT_NE(Page, nullptr);
+    ShowDriversPageActive();
+    auto* CarId = Control<TtvComboBox>("AMBrc4CarIDComboBox");
+    ASSERT_TRUE(CarId->isVisible());
+    QTest::mouseClick(Control<TtvEdit>("DriverDetailsEdit"), Qt::LeftButton);
+    TurnWheelOver(CarId);
+    TurnWheelOver(CarId);
+    EXPECT_EQ(CarId->currentIndex(), 0);
+    EXPECT_FALSE(CarId->hasFocus());
+    QTest::mouseClick(Control<TtvEdit>("DriverDetailsEdit"), Qt::LeftButton);
+    EXPECT_EQ(RaceEntries->AMBrcCarId.GetValue(1, 1), 0);
+
+    CarId->setFocus(Qt::TabFocusReason);
+    TurnWheelOver(CarId);
+    EXPECT_EQ(CarId->currentIndex(), 1);
+    QTest::mouseClick(Control<TtvEdit>("DriverDetailsEdit"), Qt::LeftButton);
+    EXPECT_EQ(RaceEntries->AMBrcCarId.GetValue(1, 1), 1);
 }
 
 TEST_F(DriversPageTest, ClicksAndArrowKeysSelectTheDriver)

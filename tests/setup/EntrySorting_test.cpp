@@ -272,52 +272,28 @@ TEST_F(EntrySortingTest, FreqResolutionSpreadRefusesAClassWithoutDrivers)
     EXPECT_TRUE(DialogTexts(TDialogKind::Error).first().contains("at least one driver"));
 }
 
-// Before the first race the button has no results to sort by: it says so and offers the sorts
-// that need none; the skill sort only while skills are in use.
-TEST_F(EntrySortingTest, SortButtonBeforeAnyRaceOffersTheRandomOrSkillSort)
+// The button is the plain results sort and asks nothing else, whether or not a race has run: the
+// results sort chooses the class, and an empty meeting gets no sorts offered in its place.
+TEST_F(EntrySortingTest, SortButtonIsThePlainResultsSortBeforeAndAfterTheFirstRace)
 {
     Group(1, "Stock", 'A', {"a1:5", "a2:9", "a3:3"});
     MeetingDataLoaded = true;
     QDir().mkpath(SaveDirectory);
     LivePreferences->OptionsSkill = true;
     TRecordedCalls Recorded;
-    const QString Offer = QStringLiteral("There are no race results to sort by yet");
-    struct TCase {
-        int Button;
-        QStringList Chooser;   // the race chooser of the sort that follows
-        bool SkillQuestion;
-    };
-    const TCase Cases[] = {{3, {}, false}, {1, {"C"}, false}, {2, {"CL"}, true}};
-    for (const TCase& Case : Cases) {
-        SCOPED_TRACE(Case.Button);
+    for (const bool Raced : {false, true}) {
+        SCOPED_TRACE(Raced ? "a race has run" : "no race has run");
+        if (Raced)
+            WriteFileBytes(RaceResultFileName(SaveDirectory, 1), QByteArray("9.3.1.75\r\n"));
         Services.ChooserOptions.clear();
-        Services.ChosenRows = {0};
+        Services.ChosenRows = {1, 0};
         const int Asked = int(Dialogs.Requests().size());
-        Dialogs.Answer(TDialogAnswer::Button(Case.Button), Offer);
-        if (Case.SkillQuestion) {
-            Services.ChosenRows = {1, 0};
-            Dialogs.Answer(TDialogAnswer::Button(3), "highest skill level");
-        }
+        const int Sorted = Recorded.Count("SortReplace");
         SortToolButton();
-        ASSERT_GT(Dialogs.Requests().size(), Asked);
-        const TDialogRequest& Request = Dialogs.Requests()[Asked];
-        EXPECT_EQ(Request.Kind, TDialogKind::AskButtons);
-        EXPECT_EQ(Request.Items, QStringList({"Randomly", "By Skill", "Cancel"}));
-        EXPECT_EQ(Services.ChooserOptions, Case.Chooser);
+        EXPECT_EQ(Dialogs.Requests().size(), Asked) << "no question of its own";
+        EXPECT_EQ(Services.ChooserOptions, QStringList({"C"}));
+        EXPECT_EQ(Recorded.Count("SortReplace"), Sorted + 1);
     }
-    EXPECT_EQ(Recorded.Count("SortReplace"), 0);
-    LivePreferences->OptionsSkill = false;
-    Dialogs.Answer(TDialogAnswer::Button(2), Offer);
-    SortToolButton();
-    EXPECT_EQ(Dialogs.Requests().last().Items, QStringList({"Randomly", "Cancel"}));
-
-    // Once a race has been run, the button sorts by the results.
-    WriteFileBytes(RaceResultFileName(SaveDirectory, 1), QByteArray("9.3.1.75\r\n"));
-    Services.ChosenRows = {1, 0};
-    const int Asked = int(Dialogs.Requests().size());
-    SortToolButton();
-    EXPECT_EQ(Dialogs.Requests().size(), Asked);
-    EXPECT_EQ(Recorded.Count("SortReplace"), 1);
     EXPECT_TRUE(Dialogs.Failures().isEmpty()) << Dialogs.Failures().join(QLatin1Char('|')).toStdString();
 }
 

@@ -16,10 +16,13 @@
 #include "race/MultipleMonitors.h"
 #include "support/TestSupport.h"
 #include "setup/MeetingFolder.h"
+#include "setup/DriversPage.h"
+#include "setup/OnlineEntriesForm.h"
 #include "setup/RunningOrder.h"
 #include "setup/RunningOrderPage.h"
 
 #include "SetupTest.h"
+#include "../kit/MeasuredContrast.h"
 
 #include <QAction>
 #include <QApplication>
@@ -32,6 +35,11 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QComboBox>
+#include <QFile>
+#include <QListView>
+#include <QScrollArea>
+#include <QScreen>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -295,6 +303,110 @@ TEST_F(MeetingsScreenTest, ARunningRaceLocksItsClassAndWhatRestructuresTheMeetin
     SetupMeetingsForm->FocusRaceRow(1);
     SetupMeetingsForm->SetupRaceDataIfRaceRunning(true);
     EXPECT_FALSE(Control<TtvEdit>("RaceNameEdit")->isEnabled());
+}
+
+// "Import" and "Reimport" change the entries that the database window may be updating from: while
+// it is open the command guard refuses them and no import window opens.
+TEST_F(MeetingsScreenTest, ImportAndReimportWaitForTheDatabaseWindowToClose)
+{
+    SmallMeeting();
+    ASSERT_NE(Open(), nullptr);
+    GuardWindows.emplace(SetupWindowsRoutine, [] {
+        TSetupWindowsState State;
+        State.SetupMeetingsOpen = true;
+        State.DatabaseOpen = true;
+        State.SelectedRaceRow = ScreenRaceNumber;
+        return State;
+    });
+    const QString Refusal = QStringLiteral("This command cannot be used if the Database is open");
+    for (const char* Command : {"ImportToolButton", "ReimportToolButton", "ImportEntryData"}) {
+        SCOPED_TRACE(Command);
+        bool Opened = false;
+        // Were a window to open, it is closed at once so that the test goes on to say so.
+        QTimer Watch;
+        QObject::connect(&Watch, &QTimer::timeout, [&Opened] {
+            if (OnlineEntriesForm) {
+                Opened = true;
+                OnlineEntriesForm->close();
+            }
+        });
+        Watch.start(0);
+        const int Refused = int(Dialogs.Texts().count(Refusal));
+        Control<QAction>(Command)->trigger();
+        Watch.stop();
+        EXPECT_EQ(Dialogs.Texts().count(Refusal), Refused + 1);
+        EXPECT_FALSE(Opened);
+        EXPECT_FALSE(OnlineEntriesForm);
+    }
+}
+
+// The races grid and the drivers grid as they are drawn in the program's colours: the selected
+// line stands out in the highlight colours, and every text reads on its background (the class
+// names and the flags in the first column, which the grid would draw as a heading in the frame's
+// colours, the headings, the clash marking).
+TEST_F(MeetingsScreenTest, TheGridsShowTheSelectedLineAndEveryTextReads)
+{
+    const QPalette Saved = QApplication::palette();
+    QApplication::setPalette(ProgramPalette(Saved));
+    struct TRestorePalette {
+        QPalette Kept;
+        ~TRestorePalette() { QApplication::setPalette(Kept); }
+    } Restore{Saved};
+
+    SmallMeeting();
+    // Paid up: an unpaid name keeps its own marking, red on white, on the selected line too.
+    for (int Slot = 1; Slot <= 2; ++Slot)
+        RaceEntries->EntryFees.SetValue(1, Slot, 10);
+    LivePreferences->CarFlag.SetValue(1, QStringLiteral("Red"));
+    LivePreferences->CarFlag.SetValue(2, QStringLiteral("Blue"));
+    ASSERT_NE(Open(), nullptr);
+    SetupMeetingsForm->resize(1300, 740);
+    SetupMeetingsForm->show();
+    struct TCell {
+        const char* What;
+        int Col;
+        int Row;
+        bool Selected;
+    };
+    const auto Check = [](TtvStringGrid* Grid, const QList<TCell>& Cells) {
+        const QImage Picture = Grid->grab().toImage();
+        for (const TCell& Cell : Cells) {
+            SCOPED_TRACE(Cell.What);
+            const TMeasuredColours Drawn = MeasuredColours(Picture, Grid->CellRect(Cell.Col, Cell.Row).adjusted(1, 1, -1, -1));
+            EXPECT_GE(Drawn.Contrast, ReadableContrast)
+                << Drawn.Text.name().toStdString() << " on " << Drawn.Background.name().toStdString();
+            if (Cell.Row >= 1)
+                EXPECT_EQ(Drawn.Background == ProgramColour::Highlight, Cell.Selected) << Drawn.Background.name().toStdString();
+        }
+    };
+    SetupMeetingsForm->FocusRaceRow(2);
+    auto* Races = Control<TtvStringGrid>("SetupMeetingRaceList");
+    QTest::mouseClick(Races->viewport(), Qt::LeftButton, {}, Races->viewport()->mapFrom(Races, Races->CellRect(1, 3).center()));
+    ASSERT_EQ(ScreenRaceNumber, 3);
+    Check(Races, {{"heading", 0, 0, false},
+                  {"class of another row", 0, 1, false},
+                  {"duration of another row", 1, 1, false},
+                  {"class of the focused row", 0, 3, true},
+                  {"heats of the focused row", 2, 3, true}});
+
+    SetupMeetingsForm->SelectPage(SetupDriversPage);
+    ScreenRaceNumber = 1;
+    SetupMeetingsForm->RefreshMeetingScreen(false);
+    auto* Drivers = Control<TtvStringGrid>("MeetingDriversStringGrid");
+    QTest::mouseClick(Drivers->viewport(), Qt::LeftButton, {}, Drivers->viewport()->mapFrom(Drivers, Drivers->CellRect(1, 2).center()));
+    ASSERT_EQ(ScreenDriverNumber, 2);
+    Check(Drivers, {{"heading", 1, 0, false},
+                    {"flag of another driver", 0, 1, false},
+                    {"name of another driver", 1, 1, false},
+                    {"flag of the selected driver", 0, 2, true},
+                    {"name of the selected driver", 1, 2, true}});
+    // A clash is marked white on red in the flag column, selected or not.
+    DriverClashFlags.SetValue(2, true);
+    const TMeasuredColours Clash =
+        MeasuredColours(Drivers->grab().toImage(), Drivers->CellRect(0, 2).adjusted(1, 1, -1, -1));
+    EXPECT_EQ(Clash.Background, ProgramColour::AlertText);
+    EXPECT_GE(Clash.Contrast, ReadableContrast);
+    DriverClashFlags.SetValue(2, false);
 }
 
 TEST_F(MeetingsScreenTest, TheRunningOrderFollowsTheHeatsOfARaceRow)
@@ -951,6 +1063,213 @@ TEST_F(RaceClassDatabaseTest, TheLookUpBoxPastesAChosenClassAndNamesTheRowWithAn
     QTest::keyClick(Box, Qt::Key_Return);
     EXPECT_EQ(RaceData->Name.GetValue(3), "Nitro");
     EXPECT_EQ(RaceData->MinLap.GetValue(3), 12);
+}
+
+// "Group sequence has been enforced for class: "
+constexpr int NoticeGroupSequenceEnforced = 56;
+
+// The screen shown and active at a laptop's size, so that focus and clicks go where a user's
+// would; the race row editor scrolled to Control.
+static void ShowRaceDataPageActive()
+{
+    SetupMeetingsForm->resize(1300, 740);
+    SetupMeetingsForm->show();
+    QApplication::setActiveWindow(SetupMeetingsForm);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(SetupMeetingsForm));
+}
+
+static void ClickInto(QWidget* Control)
+{
+    if (auto* Scroll = SetupMeetingsForm->findChild<QScrollArea*>(QStringLiteral("ClassScrollBox")))
+        Scroll->ensureWidgetVisible(Control);
+    auto* Box = qobject_cast<QComboBox*>(Control);
+    QWidget* Target = Box != nullptr && Box->lineEdit() != nullptr ? Box->lineEdit() : Control;
+    QTest::mouseClick(Target, Qt::LeftButton, {}, QPoint(4, Target->height() / 2));
+}
+
+// Every field of a race row typed and left by Tab (twice: through the look-up box), by clicks
+// (into the look-up box, then onto the row's line) and by Return (then Return in the look-up
+// box): the row's line shows each value as the field is left, OK saves them all and the meeting
+// read back holds them.
+TEST_F(RaceClassDatabaseTest, EveryRaceRowFieldTypedInIsKeptHoweverItIsLeft)
+{
+    RaceRow(1, QStringLiteral("Alpha"), QLatin1Char(' '), 2, 1);
+    RaceRow(2, QStringLiteral("Bravo"), QLatin1Char(' '), 2, 1);
+    RaceRow(3, QStringLiteral("Charlie"), QLatin1Char(' '), 2, 1);
+    ASSERT_NE(Open(), nullptr);
+    ShowRaceDataPageActive();
+    auto* Grid = Control<TtvStringGrid>("SetupMeetingRaceList");
+    auto* LookUp = Control<TtvDatabaseComboBox>("RaceNameDatabaseComboBox");
+    // The look-up has been used: its list holds the classes found, one of them the row's name.
+    ClickInto(LookUp);
+    LookUp->lineEdit()->selectAll();
+    QTest::keyClicks(LookUp, QStringLiteral("T"));
+    QTest::keyClick(LookUp, Qt::Key_Escape);
+    ASSERT_GT(LookUp->count(), 0);
+    struct TField {
+        const char* Edit;
+        std::function<QString(int Row)> Typed;
+        std::function<QString(int Row)> Stored;
+        int Column;  // of the row's line; -1 when the line does not show it
+    };
+    const QList<TField> Fields = {
+        {"RaceNameEdit", [](int Row) { return QStringLiteral("Scale Fifty %1").arg(Row); },
+         [](int Row) { return RaceData->Name.GetValue(Row); }, 0},
+        {"DefaultHeatDurationEdit", [](int Row) { return QString::number(10 + Row); },
+         [](int Row) { return QString::number(RaceData->DefaultHeatTime.GetValue(Row)); }, 1},
+        {"NumHeatsEdit", [](int Row) { return QString::number(Row == 3 ? 1 : 3); },
+         [](int Row) { return QString::number(RaceData->NumberHeats.GetValue(Row)); }, 2},
+        {"DefaultFinalDurationEdit", [](int Row) { return QString::number(20 + Row); },
+         [](int Row) { return QString::number(RaceData->DefaultFinalTime.GetValue(Row)); }, -1},
+        {"MinimumLapEdit", [](int Row) { return QString::number(6 + Row); },
+         [](int Row) { return QString::number(RaceData->MinLap.GetValue(Row)); }, -1},
+        {"RaceGapEdit", [](int Row) { return QString::number(30 + Row); },
+         [](int Row) { return QString::number(RaceData->Gap.GetValue(Row)); }, -1},
+        {"RacePhoneticEdit", [](int Row) { return QStringLiteral("Scale fifty %1").arg(Row); },
+         [](int Row) { return RaceData->Phonetic.GetValue(Row); }, -1},
+        {"EstimateSecsEdit", [](int Row) { return QString::number(40 + Row); },
+         [](int Row) { return QString::number(RaceData->RefuelDelay.GetValue(Row)); }, -1},
+    };
+    const QList<std::pair<const char*, std::function<void(TtvEdit*)>>> Ways = {
+        {"Tab, Tab", [](TtvEdit* Edit) {
+             QTest::keyClick(Edit, Qt::Key_Tab);
+             QWidget* Next = QApplication::focusWidget();
+             ASSERT_NE(Next, nullptr);
+             QTest::keyClick(Next, Qt::Key_Tab);
+         }},
+        {"clicks", [LookUp, Grid](TtvEdit*) {
+             ClickInto(LookUp);
+             QTest::mouseClick(Grid->viewport(), Qt::LeftButton, {},
+                               Grid->viewport()->mapFrom(Grid, Grid->CellRect(1, ScreenRaceNumber).center()));
+         }},
+        {"Return", [LookUp](TtvEdit* Edit) {
+             QTest::keyClick(Edit, Qt::Key_Return);
+             ClickInto(LookUp);
+             QTest::keyClick(LookUp, Qt::Key_Return);
+         }},
+    };
+    for (int Way = 0; Way < Ways.size(); ++Way) {
+        const int Row = Way + 1;
+        SetupMeetingsForm->FocusRaceRow(Row);
+        for (const TField& Field : Fields) {
+            SCOPED_TRACE(std::string(Ways[Way].first) + " " + Field.Edit);
+            auto* Edit = Control<TtvEdit>(Field.Edit);
+            ClickInto(Edit);
+            // A click goes where it is aimed; the focus is made sure of, the way the screen is left
+            // being what is tried here.
+            if (!Edit->hasFocus())
+                Edit->setFocus(Qt::MouseFocusReason);
+            ASSERT_TRUE(Edit->hasFocus());
+            Edit->selectAll();
+            QTest::keyClicks(Edit, Field.Typed(Row));
+            Ways[Way].second(Edit);
+            EXPECT_EQ(Field.Stored(Row), Field.Typed(Row));
+            if (Field.Column >= 0) {
+                EXPECT_EQ(GridRow("SetupMeetingRaceList", Row).value(Field.Column).trimmed(), Field.Typed(Row))
+                    << "the row's line shows it at once";
+            }
+        }
+    }
+    EXPECT_TRUE(std::none_of(Notices.begin(), Notices.end(), [](const auto& Notice) { return Notice.first == NoticeGroupSequenceEnforced; }))
+        << "no class was pasted over the row";
+    const QString File = EntriesFileName(SaveDirectory);
+    QFile::remove(File);
+    QTest::mouseClick(Control<QPushButton>("OkButton"), Qt::LeftButton);
+    FinishClosing();
+    EXPECT_FALSE(SetupMeetingsForm);
+    ASSERT_TRUE(QFile::exists(File));
+    for (int Row = 1; Row <= 3; ++Row)
+        RaceData->MinLap.SetValue(Row, 0);
+    ASSERT_TRUE(LoadEntries(true, SaveDirectory));
+    for (int Row = 1; Row <= 3; ++Row)
+        for (const TField& Field : Fields)
+            EXPECT_EQ(Field.Stored(Row), Field.Typed(Row)) << "row " << Row << " " << Field.Edit;
+}
+
+// A class taken from the database through the look-up box, then changed on the row: entering the
+// box and leaving it unchanged pastes nothing over the row.
+TEST_F(RaceClassDatabaseTest, TheLookUpBoxLeftUnchangedChangesNothing)
+{
+    ASSERT_NE(Open(), nullptr);
+    ShowRaceDataPageActive();
+    SetupMeetingsForm->FocusRaceRow(3);
+    auto* LookUp = Control<TtvDatabaseComboBox>("RaceNameDatabaseComboBox");
+    ClickInto(LookUp);
+    LookUp->lineEdit()->selectAll();
+    QTest::keyClicks(LookUp, QStringLiteral("tour"));
+    ASSERT_TRUE(LookUp->IsLookingUp());
+    QListView* List = LookUp->LookupList();
+    QTest::mouseClick(List->viewport(), Qt::LeftButton, {}, List->visualRect(List->model()->index(0, 0)).center());
+    ASSERT_EQ(RaceData->Name.GetValue(3), QStringLiteral("Touring"));
+    ASSERT_EQ(RaceData->MinLap.GetValue(3), 12);
+    const int Pasted = SetupMeetingsForm->ChangesMade();
+
+    auto* MinimumLap = Control<TtvEdit>("MinimumLapEdit");
+    ClickInto(MinimumLap);
+    MinimumLap->selectAll();
+    QTest::keyClicks(MinimumLap, QStringLiteral("7"));
+    for (const auto& [What, Leave] :
+         {std::pair<const char*, std::function<void()>>{"click elsewhere", [] { ClickInto(Control<TtvEdit>("RaceGapEdit")); }},
+          std::pair<const char*, std::function<void()>>{"Tab", [LookUp] { QTest::keyClick(LookUp, Qt::Key_Tab); }},
+          std::pair<const char*, std::function<void()>>{"Return", [LookUp] { QTest::keyClick(LookUp, Qt::Key_Return); }}}) {
+        SCOPED_TRACE(What);
+        ClickInto(LookUp);
+        ASSERT_TRUE(LookUp->hasFocus());
+        Leave();
+        EXPECT_EQ(RaceData->MinLap.GetValue(3), 7);
+        EXPECT_EQ(RaceData->Name.GetValue(3), QStringLiteral("Touring"));
+    }
+    EXPECT_TRUE(std::none_of(Notices.begin(), Notices.end(), [](const auto& Notice) { return Notice.first == NoticeGroupSequenceEnforced; }))
+        << "no class was pasted over the row";
+    EXPECT_GT(SetupMeetingsForm->ChangesMade(), Pasted);
+}
+
+// While a race holds the meeting, the race class database cannot paste classes into it.
+TEST_F(RaceClassDatabaseTest, ARunningRaceLocksTheClassDatabaseToo)
+{
+    ASSERT_NE(Open(), nullptr);
+    for (const auto& [State, Locked] : {std::pair{RUNNING_RACE, true}, std::pair{RUNNING_RACE_FINISHED, true},
+                                        std::pair{RUNNING_RESULTS_CLOSED, true}, std::pair{RUNNING_NOTHING, false},
+                                        std::pair{RUNNING_OPEN_PRACTICE, false}}) {
+        SCOPED_TRACE(int(State));
+        RaceRunningState = State;
+        SetupMeetingsForm->FocusRaceRow(3);
+        EXPECT_EQ(List()->isEnabled(), !Locked);
+        EXPECT_EQ(Control<QPushButton>("PasteRaceButton")->isEnabled(), !Locked);
+    }
+}
+
+// Pictures of the race data page and the drivers page as a laptop's screen (1366x768) shows
+// them, the selected lines highlighted: the whole screen where there is one (a window manager
+// placing the window), else the window.
+TEST_F(RaceClassDatabaseTest, PictureOfTheRaceDataAndDriversPages)
+{
+    const QString Folder = qEnvironmentVariable("TARVEX_SCREENSHOTS");
+    if (Folder.isEmpty())
+        GTEST_SKIP() << "TARVEX_SCREENSHOTS names no folder";
+    LivePreferences->OptionsClub = true;
+    LivePreferences->ShowClubInList = true;
+    RaceEntries->Club.SetValue(1, 1, QStringLiteral("Eastside"));
+    RaceEntries->EntryFees.SetValue(1, 1, 15);
+    ASSERT_NE(Open(), nullptr);
+    SetupMeetingsForm->showMaximized();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(SetupMeetingsForm));
+    const auto Take = [&Folder](const QString& Name) {
+        QCoreApplication::processEvents();
+        QScreen* Screen = SetupMeetingsForm->screen();
+        const QPixmap Picture = QGuiApplication::platformName() == QLatin1String("offscreen") ? SetupMeetingsForm->grab()
+                                                                                                : Screen->grabWindow(0);
+        EXPECT_TRUE(Picture.save(Folder + QLatin1Char('/') + Name));
+    };
+    SetupMeetingsForm->FocusRaceRow(2);
+    SetupMeetingsForm->RefreshMeetingScreen(false);
+    Take(QStringLiteral("SetupRaceDataPage.png"));
+    SetupMeetingsForm->SelectPage(SetupDriversPage);
+    ScreenRaceNumber = 1;
+    SetupMeetingsForm->RefreshMeetingScreen(false);
+    auto* Drivers = Control<TtvStringGrid>("MeetingDriversStringGrid");
+    QTest::mouseClick(Drivers->viewport(), Qt::LeftButton, {}, Drivers->viewport()->mapFrom(Drivers, Drivers->CellRect(1, 2).center()));
+    Take(QStringLiteral("SetupDriversPage.png"));
 }
 
 TEST_F(RaceClassDatabaseTest, ThePanelDocksOnEitherSideAndTheScreenMakesRoom)

@@ -9,6 +9,7 @@
 #include "progression/SetupWindows.h"
 #include "setup/MeetingSetupServices.h"
 #include "setup/MeetingsScreen.h"
+#include "setup/RaceRows.h"
 
 #include <gtest/gtest.h>
 
@@ -37,6 +38,9 @@ protected:
         Practice = QStringLiteral("Practice Sessions");
         QDir().mkpath(TempFiles);
         InstallMeetingRoutines();
+        // The changes counted towards the automatic save start from none in every test.
+        FOldChangeCount = EntriesChangeCount;
+        EntriesChangeCount = 0;
     }
 
     void TearDown() override
@@ -45,6 +49,7 @@ protected:
         TempFiles = FOldFolders[1];
         FileOutput = FOldFolders[2];
         Practice = FOldFolders[3];
+        EntriesChangeCount = FOldChangeCount;
         TDataAreaTest::TearDown();
     }
 
@@ -125,4 +130,5 @@ protected:
 
 private:
     QStringList FOldFolders;
+    int FOldChangeCount = 0;
 };
