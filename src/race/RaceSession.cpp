@@ -60,7 +60,7 @@ TLapOutcome TRaceSession::Passing(int Car, int Hits, int32_t Sequence, int32_t S
                                   int32_t TxNum, int32_t CarId, int32_t DecoderId)
 {
     // A resumed race asks the decoder again for what it missed: what it held already stays once.
-    if (Status != QChar(LAP_KEYED) && PassingAlreadyHeld(DecoderId, Sequence)) {
+    if (Status != QChar(LAP_KEYED) && (PassingAlreadyHeld(DecoderId, Sequence) || PassingBeforeResumedRace(Time))) {
         LogText(SessionLogName, QStringLiteral("passing %1 of decoder %2 already held").arg(Sequence).arg(DecoderId));
         return TLapOutcome();
     }

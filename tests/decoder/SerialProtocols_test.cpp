@@ -182,12 +182,39 @@ TEST_F(SerialProtocolsTest, AMBrcResendAsksForMissingSequences)
     EXPECT_TRUE(Feed(AMBrcEcho(8) + AMBrcPassing(12, 5, 2, "2.0", 1, 1)).isEmpty());
     EXPECT_EQ(SequenceResendCounts.GetValue(5), -1);
     EXPECT_EQ(SequenceResendCounts.GetValue(8), -1);
-    // A gap of 25: only the 10 just below the new number.
+    // A gap of 24 (a cable out for half a minute): every number of it is asked for.
     const QList<QByteArray> Gap = Feed(AMBrcPassing(12, 33, 3, "3.0", 1, 1));
-    ASSERT_EQ(Gap.size(), 10);
-    EXPECT_EQ(Gap.first(), AMBrcResendMessageCommand(12, 23));
-    EXPECT_EQ(Gap.last(), AMBrcResendMessageCommand(12, 32));
-    EXPECT_EQ(SequenceResendCounts.GetValue(22), 0);
+    ASSERT_EQ(Gap.size(), 24);
+    for (int k = 9; k <= 32; ++k) {
+        EXPECT_EQ(Gap[k - 9], AMBrcResendMessageCommand(12, k)) << k;
+        EXPECT_EQ(SequenceResendCounts.GetValue(k), 1) << k;
+    }
+    // A resent one arriving after newer ones opens no gap.
+    EXPECT_TRUE(Feed(AMBrcPassing(12, 9, 4, "2.5", 1, 1) + AMBrcPassing(12, 34, 4, "3.5", 1, 1)).isEmpty());
+    // Nothing was reported lost: each was asked for.
+    TLostDecoderMessages Lost;
+    EXPECT_FALSE(TakeLostDecoderMessages(Lost));
+}
+
+TEST_F(SerialProtocolsTest, WithoutResendingAGapIsReportedLost)
+{
+    UseAMBrcResend = false;
+    ResetSequenceResend();
+    AppendTransponderInput(AMBrcPassing(12, 3, 1, "1.0", 1, 1) + AMBrcStatus(4) + AMBrcPassing(12, 21, 2, "30.0", 1, 1));
+    PollAll(ApplyAMBrcRules);
+    EXPECT_TRUE(Sent.isEmpty());
+    TLostDecoderMessages Lost;
+    ASSERT_TRUE(TakeLostDecoderMessages(Lost));
+    EXPECT_EQ(Lost.First, 5);
+    EXPECT_EQ(Lost.Last, 20);
+    // Told once; a second gap is told as its own.
+    EXPECT_FALSE(TakeLostDecoderMessages(Lost));
+    AppendTransponderInput(AMBrcPassing(12, 24, 2, "31.0", 1, 1));
+    PollAll(ApplyAMBrcRules);
+    ASSERT_TRUE(TakeLostDecoderMessages(Lost));
+    EXPECT_EQ(Lost.First, 22);
+    EXPECT_EQ(Lost.Last, 23);
+    ResetSequenceResend();
 }
 
 TEST_F(SerialProtocolsTest, AMBrcMissingNumberIsAskedForAtMostThreeTimes)
@@ -212,7 +239,7 @@ TEST_F(SerialProtocolsTest, AMBrcResendCountsStaySmall)
     UseAMBrcResend = true;
     AppendTransponderInput(AMBrcPassing(12, 1, 1, "1.0", 1, 1) + AMBrcPassing(12, 2000000000, 1, "1.0", 1, 1));
     PollAll(ApplyAMBrcRules);
-    EXPECT_EQ(Sent.size(), 10);
+    EXPECT_EQ(Sent.size(), AMBRC_RESEND_MOST);
     for (int Sequence = 2; Sequence < 6000; ++Sequence)
         SequenceResendCounts.MarkReceived(Sequence);
     EXPECT_LE(SequenceResendCounts.Size(), TSequenceResendCounts::MAXIMUM_KEPT);

@@ -181,6 +181,7 @@ public:
     }
     bool AutomaticCallsOn() const override { return AutomaticCalls; }
     void ShowPaused(bool Paused) override { PauseDown = Paused; }
+    void ShowAlarm(const QString& Text) override { Alarm = Text; }
     void ShowMissedTransponders(const QStringList& Transponders, const QList<int>&) override
     {
         MissedTransponders = Transponders;
@@ -206,6 +207,7 @@ public:
     double Progress = 0;
     bool AutomaticCalls = true;
     bool PauseDown = false;
+    QString Alarm;
     QStringList MissedTransponders;
 
 private:
