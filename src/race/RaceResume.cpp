@@ -232,13 +232,15 @@ void RestoreResumedFinish(TResizeRunRace& Race, int64_t Elapsed)
         int64_t First = Elapsed;
         for (int Car = 1; Car <= D.Name.GetLength(); ++Car)
             if (D.LapsDone.GetValue(Car) >= CurrentRaceTime)
-                First = std::min<int64_t>(First, int64_t(D.RaceTimes.GetValue(Car, CurrentRaceTime)) + std::max(0, D.StartTcar.GetValue(Car)));
+                First = std::min<int64_t>(First, int64_t(D.RaceTimes.GetValue(Car, CurrentRaceTime))
+                                                     + std::max(0, D.StartTcar.GetValue(Car)));
         RaceRun.FinishReachedAt = First;
     }
     if (Race.SuperPole)
         return;
     for (int Car = 1; Car <= D.Name.GetLength(); ++Car)
-        if (!TrimText(D.Name.GetValue(Car)).isEmpty() && D.LapsDone.GetValue(Car) < 1 && D.Finished.GetValue(Car) == QChar(u' '))
+        if (!TrimText(D.Name.GetValue(Car)).isEmpty() && D.LapsDone.GetValue(Car) < 1
+            && D.Finished.GetValue(Car) == QChar(u' '))
             D.Finished.SetValue(Car, QChar(u'N'));
     LogText(ResumeLogName, QStringLiteral("race resumed past its limit, finishing from %1 ms").arg(RaceRun.FinishReachedAt));
 }
@@ -321,7 +323,6 @@ void AskForMissedPassings()
     if (RacePreferences == nullptr || !IsDecoderInputMethod(RacePreferences->RaceInputMethod))
         return;
     const TResumeHeld& Held = ResumeHeld();
-    // Without a passing held the decoder's older passings, of races before, would come too.
     // Without one held (the program stopped before the race's first passing) every passing the
     // decoder holds is asked for: those of races before come too, and are dropped by their time
     // (PassingBeforeResumedRace).
