@@ -345,7 +345,16 @@ bool PassingBeforeResumedRace(int32_t Time) { return ResumeHeld().Resumed && Tim
 
 bool PassingAlreadyHeld(int32_t DecoderId, int32_t Sequence)
 {
-    return Sequence > 0 && ResumeHeld().Passings.contains(ResumeHeldKey(DecoderId, Sequence));
+    if (Sequence <= 0)
+        return false;
+    TResumeHeld& Held = ResumeHeld();
+    const int64_t Key = ResumeHeldKey(DecoderId, Sequence);
+    if (Held.Passings.contains(Key))
+        return true;
+    // What the decoder is asked for again may come live as well: each passing counts once.
+    if (Held.Resumed)
+        Held.Passings.insert(Key);
+    return false;
 }
 
 void ForgetHeldPassings()

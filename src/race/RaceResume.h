@@ -21,7 +21,8 @@ int RestoreResumedRace();
 // Asks each decoder of the race for the passings after the last one held (every one it holds
 // when none is held).
 void AskForMissedPassings();
-// A decoder passing the resumed race already holds (read back from its copy).
+// A decoder passing the resumed race already holds (read back from its copy, or taken since the
+// resume: a passing resent and sent live counts once).
 bool PassingAlreadyHeld(int32_t DecoderId, int32_t Sequence);
 // A decoder passing timed before the resumed race's zero: one of a race before, resent when the
 // decoder was asked for all it holds.

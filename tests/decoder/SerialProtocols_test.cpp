@@ -411,7 +411,7 @@ TEST_F(SerialPortTest, AMBrcDecoderOnAPort)
     EXPECT_EQ(ReadBytes(Decoder, Requests.size()), Requests);
 
     // The decoder answers each request with the echo of the request (a new sequence number) and
-    // the message (its old one). Each echo reports the numbers still missing behind it again.
+    // the message (its old one). A message asked for fills its gap: it opens none behind it.
     Receive(AMBrcEcho(8) + AMBrcPassing(12, 4, 4712, "11.5", 9, 120) + AMBrcEcho(9)
                 + AMBrcPassing(12, 5, 4713, "12.5", 9, 120) + AMBrcEcho(10) + AMBrcPassing(12, 6, 4714, "13.5", 9, 120),
             ApplyAMBrcRules);
@@ -422,12 +422,13 @@ TEST_F(SerialPortTest, AMBrcDecoderOnAPort)
             Passings.append(Record.Data);
     EXPECT_EQ(Passings, (QList<int32_t>{4712, 4713, 4714}));
     EXPECT_EQ(Records.size(), 6);
-    const QByteArray Again = AMBrcResendMessageCommand(12, 5) + AMBrcResendMessageCommand(12, 6)
-                             + AMBrcResendMessageCommand(12, 7) + AMBrcResendMessageCommand(12, 6)
-                             + AMBrcResendMessageCommand(12, 7);
-    EXPECT_EQ(ReadBytes(Decoder, Again.size()), Again);
-    EXPECT_EQ(SequenceResendCounts.GetValue(6), -1);
-    EXPECT_EQ(SequenceResendCounts.GetValue(7), 2);
+    for (int k = 4; k <= 6; ++k)
+        EXPECT_EQ(SequenceResendCounts.GetValue(k), -1) << k;
+    // Nothing was asked for again meanwhile: the next request on the line is the next gap's.
+    Receive(AMBrcPassing(12, 12, 4715, "14.5", 9, 120), ApplyAMBrcRules);
+    const QByteArray Next = AMBrcResendMessageCommand(12, 11);
+    EXPECT_EQ(ReadBytes(Decoder, Next.size()), Next);
+    EXPECT_EQ(SequenceResendCounts.GetValue(7), 0);
 }
 
 TEST_F(SerialPortTest, AMBSerialDecoderOnAPort)

@@ -596,6 +596,8 @@ TEST_P(RaceResumeStopTest, TheResumedRaceTimesOnTheDecodersOwnZero)
     ASSERT_FALSE(HasFatalFailure());
     CurrentRaceTime = 3 * 3600 * 1000;
     EXPECT_EQ(MainDecoderStartTime.load(), int64_t(StartClock));
+    // Nothing came while it was down: the decoder's answer to the request holds nothing.
+    ASSERT_TRUE(ProcessEventsUntil([this] { return !Decoder->ResendRequests().isEmpty(); }));
     // The lap across the stop and every later one are the decoder's own times.
     for (int64_t PcMs = 220000; PcMs <= 260000; PcMs += 20000) {
         Crosses(PassingOf(1, DecoderMsAt(PcMs), ++Sequence));
@@ -642,9 +644,13 @@ TEST_P(RaceResumeStopTest, AStopBeforeTheFirstPassingAsksForEveryPassingSinceThe
     // The passings of the race before are none of this race's; the five are each a lap at its time.
     const std::vector<std::vector<int64_t>> After = {{}, {17200, 33100}, {17900, 34000}, {18600}};
     EXPECT_EQ(HeldTimes(), After);
-    // The next crossing is a lap of its own.
+    // The next crossing is a lap of its own; one the decoder sends once more counts once.
     Crosses(PassingOf(3, 35200, 7008));
     EXPECT_EQ(HeldTimes()[3], std::vector<int64_t>({18600, 35200}));
+    Decoder->Send(Frame(WhileDown[3]));
+    ASSERT_TRUE(ProcessEventsUntil([] { return CheckCriticalBuffer(RaceReadIndex); }));
+    TickThroughRing();
+    EXPECT_EQ(HeldTimes()[1], std::vector<int64_t>({17200, 33100}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Stops, RaceResumeStopTest,
