@@ -698,8 +698,8 @@ TCriticalReadIndex StartTransponders(bool Quiet, int64_t ResumedAtMs)
         LogText(StartName, QStringLiteral("AMBrc timer kept for the resumed race at ") + QString::number(ResumedAtMs));
     } else if (Method == u'A') {
         LogText(StartName, QStringLiteral("AMBrc-resetting timer"));
-        if (UseAMBrcResend)
-            ResetSequenceResend();
+        // Gaps are watched with resending off too: the operator is told of passings lost.
+        ResetSequenceResend();
         const QByteArray Reset = AMBrcResetTimeCommand(MainDecoderID);
         LogText(StartName, QStringLiteral("Sending: ") + QString::fromLatin1(Reset).trimmed());
         WriteToTransponderPort(Method, Reset);
@@ -731,7 +731,7 @@ TCriticalReadIndex StartTransponders(bool Quiet, int64_t ResumedAtMs)
             if (Clock < 0)
                 return Fail(QStringLiteral("Timed out waiting to recover AMBrc3 decoder time counter"));
             if (!TransponderEmulationActive) {
-                MainDecoderStartTime = Resumed ? Clock - AskedAtMs * 1000 : Clock;
+                MainDecoderStartTime = !Resumed ? Clock : KeptDecoderZero.Kept ? KeptDecoderZero.Main : Clock - AskedAtMs * 1000;
                 ClockAskedAt = Resumed ? TTimeStamp() : Asked;
             }
         }
@@ -741,10 +741,13 @@ TCriticalReadIndex StartTransponders(bool Quiet, int64_t ResumedAtMs)
             const int64_t Clock = RecoverDecoderClock(SECTOR_DECODER, Dialog);
             if (Clock < 0)
                 return Fail(QStringLiteral("Timed out waiting to recover AMBrc3 decoder time counter"));
-            SectorDecoderStartTime = Resumed ? Clock - AskedAtMs * 1000 : Clock;
+            SectorDecoderStartTime = !Resumed                                     ? Clock
+                                     : KeptDecoderZero.Kept && KeptDecoderZero.Sector != 0 ? KeptDecoderZero.Sector
+                                                                                           : Clock - AskedAtMs * 1000;
         }
         if (Resumed)
-            LogText(StartName, QStringLiteral("time base kept for the resumed race: ") + QString::number(MainDecoderStartTime.load()));
+            LogText(StartName, QStringLiteral("time base kept for the resumed race: ") + QString::number(MainDecoderStartTime.load())
+                                   + (KeptDecoderZero.Kept ? QStringLiteral(" (its own zero)") : QStringLiteral(" (from the PC's clock)")));
     }
     if (!TransponderThreadRunning()) {
         LogText(StartName, QStringLiteral("Creating Thread"));
@@ -768,7 +771,7 @@ bool RequestMissedPassings(int Which, uint32_t LastSequence)
         return false;
     }
     const uint32_t From = LastSequence + 1;
-    const uint32_t Until = From + (MISSED_PASSINGS_ASKED - 1);
+    const uint32_t Until = LastSequence == 0 ? UINT32_MAX : From + (MISSED_PASSINGS_ASKED - 1);
     LogText(Name, QStringLiteral("decoder %1: passings %2 to %3").arg(Which).arg(From).arg(Until));
     if (TransponderEmulationActive)
         return true;

@@ -73,7 +73,8 @@ constexpr TCriticalReadIndex TRANSPONDERS_NOT_STARTED = -1;
 // The ring's write position, from which the caller reads the passings that follow, or
 // TRANSPONDERS_NOT_STARTED. Quiet leaves out the error messages. A race resumed ResumedAtMs into
 // its time keeps the decoders' time base: the AMBrc time counter is not reset, and a network
-// decoder's start time is its clock now less the race time (negative: a new race).
+// decoder's start time is the zero kept for the race (KeptDecoderZero), else its clock now less
+// the race time (negative: a new race).
 TCriticalReadIndex StartTransponders(bool Quiet, int64_t ResumedAtMs = -1);
 // A network decoder's passings count from the moment its clock was read at the start; this moves
 // them to count from RaceStart, the race's stored start, so that the race clock and the passings
@@ -82,7 +83,8 @@ void AlignDecoderTimeBase(const TTimeStamp& RaceStart);
 // How many passings a resume asks a network decoder for at most, after the last one held.
 constexpr uint32_t MISSED_PASSINGS_ASKED = 10000;
 // Asks the decoder Which (network: MAIN_DECODER or SECTOR_DECODER) for the passings sent after
-// the one numbered LastSequence (0: none held); a serial AMBrc decoder resends what it holds.
+// the one numbered LastSequence; with 0 (none held) for every passing it holds, since the number
+// it had at the race's start is not known. A serial AMBrc decoder resends what it holds.
 // False when the request could not be written or the method has no such request.
 bool RequestMissedPassings(int Which, uint32_t LastSequence);
 void StopTransponders();

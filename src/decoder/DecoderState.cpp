@@ -1,8 +1,11 @@
 #include "decoder/DecoderState.h"
 
+#include <QStringList>
+
 int32_t MainDecoderID = 0;
 int32_t SectorDecoderID = 0;
 std::atomic<int64_t> MainDecoderStartTime{0};
+TKeptDecoderZero KeptDecoderZero;
 std::atomic<int64_t> SectorDecoderStartTime{0};
 std::atomic<bool> TimingReceived{false};
 QChar ActiveInputMethod = u'K';
@@ -15,3 +18,33 @@ bool DoNotWriteDecoder = false;
 std::array<QString, 4> TransponderSerialDevices = {QStringLiteral("/dev/ttyS0"), QStringLiteral("/dev/ttyS1"),
                                                    QStringLiteral("/dev/ttyS2"), QStringLiteral("/dev/ttyS3")};
 uint16_t InterfaceTransponderInterval = 10;
+
+namespace {
+const QString DecoderZeroKey = QStringLiteral("DecoderZero=");
+}
+
+QString DecoderZeroLine()
+{
+    if (!IsNetworkInputMethod(ActiveInputMethod) || MainDecoderStartTime.load() == 0)
+        return QString();
+    return DecoderZeroKey + QString::number(MainDecoderStartTime.load()) + QLatin1Char(',')
+           + QString::number(SectorDecoderStartTime.load());
+}
+
+bool ReadDecoderZeroLine(const QString& Line, TKeptDecoderZero& Zero)
+{
+    const QString Text = Line.trimmed();
+    if (!Text.startsWith(DecoderZeroKey))
+        return false;
+    const QStringList Values = Text.mid(DecoderZeroKey.size()).split(QLatin1Char(','));
+    bool MainOk = false;
+    bool SectorOk = Values.size() < 2;
+    const int64_t Main = Values.value(0).toLongLong(&MainOk);
+    const int64_t Sector = Values.size() < 2 ? 0 : Values.value(1).toLongLong(&SectorOk);
+    if (!MainOk || !SectorOk || Main <= 0)
+        return false;
+    Zero.Kept = true;
+    Zero.Main = Main;
+    Zero.Sector = Sector;
+    return true;
+}

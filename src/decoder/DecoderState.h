@@ -19,6 +19,21 @@ extern int32_t SectorDecoderID;
 extern std::atomic<int64_t> MainDecoderStartTime;
 extern std::atomic<int64_t> SectorDecoderStartTime;
 
+// A race taken up again after the program stopped keeps the zero it was timed on: read back from
+// the crash state or the race's interim copy, it is what the resumed start takes instead of a
+// zero worked out from the PC's clock (which runs apart from the decoder's). Kept false: none.
+struct TKeptDecoderZero {
+    bool Kept = false;
+    int64_t Main = 0;
+    int64_t Sector = 0;
+};
+extern TKeptDecoderZero KeptDecoderZero;
+// The zero of the running race as the line the crash state and the interim copy keep it in:
+// "DecoderZero=" and the main and sector decoders' clocks; empty when no network decoder times.
+QString DecoderZeroLine();
+// Line read as such a line; false (Zero untouched) for any other line or one that does not read.
+bool ReadDecoderZeroLine(const QString& Line, TKeptDecoderZero& Zero);
+
 // Set when a status or clock record arrives: the decoder is alive.
 extern std::atomic<bool> TimingReceived;
 

@@ -4,7 +4,10 @@
 #include "decoder/TransponderThread.h"
 #include "kit/tvLog.h"
 
+#include <QMutex>
+
 #include <limits>
+#include <optional>
 
 TSequenceResendCounts SequenceResendCounts;
 int32_t LastDecoderSequence = -1;
@@ -61,14 +64,22 @@ void SendCommand(const QByteArray& Command)
         LogText("SendCommand", "No decoder port to send to: " + Text(Command).trimmed());
 }
 
-// Asks again for up to AMBRC_RESEND_SPAN numbers between the last sequence number and this one.
+QMutex LostMessagesLock;
+std::optional<TLostDecoderMessages> LostMessages;
+
+// Asks again for every number between the last sequence number and this one (at most
+// AMBRC_RESEND_MOST); without resending, reports them lost.
 void RequestMissingSequences(int32_t Sequence)
 {
     const int64_t Last = LastDecoderSequence;
-    if (Last != -1 && Sequence > Last + 1) {
+    if (Last != -1 && Sequence > Last + 1 && !UseAMBrcResend) {
+        LogText("RequestMissingSequences", "Missing sequence number(s), not asked for: Current=" + QString::number(Sequence)
+                                               + " Last=" + QString::number(Last));
+        ReportLostDecoderMessages(static_cast<int32_t>(Last + 1), Sequence - 1);
+    } else if (Last != -1 && Sequence > Last + 1) {
         LogText("RequestMissingSequences", "Missing sequence number(s) Current=" + QString::number(Sequence)
                                                + " Last=" + QString::number(Last));
-        const int64_t Span = std::min<int64_t>(Sequence - Last - 1, AMBRC_RESEND_SPAN);
+        const int64_t Span = std::min<int64_t>(Sequence - Last - 1, AMBRC_RESEND_MOST);
         for (int64_t Missing = Sequence - Span; Missing < Sequence; ++Missing) {
             const int32_t Number = static_cast<int32_t>(Missing);
             const int Count = SequenceResendCounts.GetValue(Number);
@@ -114,6 +125,27 @@ void ResetSequenceResend()
 {
     LastDecoderSequence = -1;
     SequenceResendCounts.Clear();
+    QMutexLocker Locker(&LostMessagesLock);
+    LostMessages.reset();
+}
+
+void ReportLostDecoderMessages(int32_t First, int32_t Last)
+{
+    QMutexLocker Locker(&LostMessagesLock);
+    if (LostMessages)
+        LostMessages->Last = Last;
+    else
+        LostMessages = TLostDecoderMessages{First, Last};
+}
+
+bool TakeLostDecoderMessages(TLostDecoderMessages& Lost)
+{
+    QMutexLocker Locker(&LostMessagesLock);
+    if (!LostMessages)
+        return false;
+    Lost = *LostMessages;
+    LostMessages.reset();
+    return true;
 }
 
 QByteArray NextField(QByteArray& Text)
@@ -323,10 +355,13 @@ bool ApplyAMBrcRules(TCriticalDataType& Record)
         return true;
     }
 
+    // A message that comes because it was asked for again fills its gap, after newer ones: it
+    // opens no gap of its own.
+    const bool AskedFor = UseAMBrcResend && Type != '#' && SequenceResendCounts.GetValue(Record.Sequence) > 0;
     if (UseAMBrcResend && Type != '#')
         SequenceResendCounts.MarkReceived(Record.Sequence);
     AddToCriticalBuffer(Record);
-    if (UseAMBrcResend)
+    if (!AskedFor)
         RequestMissingSequences(Record.Sequence);
     return true;
 }

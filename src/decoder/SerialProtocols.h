@@ -17,9 +17,11 @@ constexpr int AMBRC_COMMAND_RESEND = 4;       // with a sequence number: resend 
 constexpr int AMBRC_COMMAND_RESET_TIME = 11;  // reset the decoder's time counter
 constexpr int AMBRC_COMMAND_SPEED_TRAP = 24;
 constexpr int AMBRC_COMMAND_37 = 37;          // sent with 0 at set-up
-// A missing message is asked for at most this often, and only this many below the new one.
+// A missing message is asked for at most this often. Every number of a gap is asked for (a
+// cable out for half a minute leaves a gap of dozens); a gap wider than AMBRC_RESEND_MOST is a
+// wild number rather than lost messages, and only the numbers just below the new one are asked for.
 constexpr int AMBRC_RESEND_TRIES = 3;
-constexpr int AMBRC_RESEND_SPAN = 10;
+constexpr int AMBRC_RESEND_MOST = 500;
 
 // Resend requests per sequence number: -1 once the message arrived, else the requests sent.
 // At most MAXIMUM_KEPT numbers are kept, those farthest from the latest going first, so a wild
@@ -42,6 +44,17 @@ extern TSequenceResendCounts SequenceResendCounts;
 extern int32_t LastDecoderSequence;
 // Forgets every sequence number (race start).
 void ResetSequenceResend();
+
+// Messages of an 'A' decoder that never arrived while it is not asked for them again
+// (UseAMBrcResend off): the reader thread reports each gap, the race screen takes them and
+// tells the operator that the passings among them are lost.
+struct TLostDecoderMessages {
+    int32_t First = 0;
+    int32_t Last = 0;
+};
+void ReportLostDecoderMessages(int32_t First, int32_t Last);
+// The gaps reported since the last call, as one span; false when there is none.
+bool TakeLostDecoderMessages(TLostDecoderMessages& Lost);
 
 // Where commands to the decoder go (the port writer of the active input method).
 using TDecoderCommandWriter = std::function<void(const QByteArray& Command)>;

@@ -55,7 +55,16 @@ int PlaceInRound(int OverallRace, bool FinalsAsOne)
     return Place;
 }
 
-// The car of the running race with this number and car id; 0 when none.
+// Whether a transponder stored with car id Stored is the one a passing with car id Passing came
+// from: only PureRC4 passings carry a car id; the other methods' passings carry none (0), so a
+// number stored with one ("0004001-1") still matches them.
+bool MatchesCarId(int32_t Stored, int32_t Passing)
+{
+    return LivePreferences->RaceInputMethod != QChar(INPUT_PURE_RC4_NETWORK) || Stored == Passing;
+}
+
+// The car of the running race with this number (and car id, where the method's passings carry
+// one); 0 when none.
 int RunningCarOf(const TCriticalDataType& Record)
 {
     if (!CurrentRunRace || CurrentRunRace->Drivers.empty())
@@ -63,7 +72,7 @@ int RunningCarOf(const TCriticalDataType& Record)
     const TResizeRunRaceDriver& Cars = *CurrentRunRace->Drivers[0];
     const int Count = Cars.Name.GetLength();
     for (int Car = 1; Car <= Count; ++Car)
-        if (Cars.AMBrc.GetValue(Car) == Record.Data && Cars.AMBrcCarId.GetValue(Car) == Record.CarId)
+        if (Cars.AMBrc.GetValue(Car) == Record.Data && MatchesCarId(Cars.AMBrcCarId.GetValue(Car), Record.CarId))
             return Car;
     return 0;
 }
@@ -195,7 +204,7 @@ void FindMatchAMBrc(const TCriticalDataType& Record, QChar Mode, int SuperPoleCa
         const TResizeDataBaseDriverSub& Sub = DriverDatabase->DriverSubRecords;
         const int Count = Sub.DrsPtr.GetLength();
         for (int i = 1; i <= Count; ++i)
-            if (Sub.AMBrc.GetValue(i) != 0 && Sub.AMBrc.GetValue(i) == Record.Data && Sub.AMBrcCarId.GetValue(i) == Record.CarId)
+            if (Sub.AMBrc.GetValue(i) != 0 && Sub.AMBrc.GetValue(i) == Record.Data && MatchesCarId(Sub.AMBrcCarId.GetValue(i), Record.CarId))
                 return Finish(Result, static_cast<uint16_t>(Sub.ClassPtr.GetValue(i)),
                               static_cast<uint16_t>(Mode == TRANSPONDER_FIND_DATABASE ? i : Sub.DrsPtr.GetValue(i)),
                               MATCH_DATABASE);

@@ -119,6 +119,7 @@ QList<TColourPair> ProgramColourPairs()
         {QStringLiteral("window text"), FrameText, Frame},
         {QStringLiteral("button text"), FrameText, Button},
         {QStringLiteral("field text"), FieldText, Field},
+        {QStringLiteral("alarm text"), AlarmText, Alarm},
         {QStringLiteral("alternate field text"), FieldText, FieldAlternate},
         {QStringLiteral("selected text"), HighlightedText, Highlight},
         {QStringLiteral("tool tip"), FieldText, ToolTip},

@@ -68,6 +68,9 @@ inline const QColor Note(0xFF, 0xFF, 0xD8);
 inline const QColor QuietOnFrame(0xB4, 0xC4, 0xCC);
 // Alert text on the window frame.
 inline const QColor AlertOnFrame(0xFF, 0xB4, 0xA8);
+// An alarm to be seen from across the room (the race screen's lost decoder): white on deep red.
+inline const QColor Alarm = AlertText;
+inline const QColor AlarmText(0xFF, 0xFF, 0xFF);
 // The tool bars' own colour, a cream.
 inline const QColor ToolBar(0xFF, 0xFB, 0xF0);
 } // namespace ProgramColour

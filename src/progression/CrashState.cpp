@@ -1,5 +1,6 @@
 #include "progression/CrashState.h"
 
+#include "decoder/DecoderState.h"
 #include "kit/tvLog.h"
 #include "kit/tvSafeWrite.h"
 #include "kit/tvTextFile.h"
@@ -31,6 +32,14 @@ bool ReadNumber(TTextFile& File, int64_t Lowest, int64_t Highest, int64_t& Value
     return Ok && Value >= Lowest && Value <= Highest;
 }
 
+// The decoders' zero, on a line of its own after the race's lines; a file of an older program
+// has none, and a line that does not read is left as if it were not there.
+void ReadCrashStateDecoderZero(TTextFile& File, TCrashState& State)
+{
+    while (!File.Eof())
+        ReadDecoderZeroLine(File.ReadLine(), State.DecoderZero);
+}
+
 } // namespace
 
 QString CrashStateFileName() { return JoinPath(BootFolder, QStringLiteral("CrashState") + ExeVersion); }
@@ -60,6 +69,9 @@ void WriteCrashState()
                 File.WriteLine(QString::number(RaceStartTime.Date));
                 File.WriteLine(QString::number(OverallRaceNumber));
                 File.WriteLine(QString());
+                // The decoders' zero comes after the lines an older program reads.
+                if (const QString Zero = DecoderZeroLine(); !Zero.isEmpty())
+                    File.WriteLine(Zero);
             }
         });
         LoggingCopyToLogFile(FileName);
@@ -91,6 +103,7 @@ TCrashState ReadCrashState(const QString& FileName)
                     State.RaceStartTime.Time = int32_t(Time);
                     State.RaceStartTime.Date = int32_t(Date);
                     State.OverallRaceNumber = uint16_t(Race);
+                    ReadCrashStateDecoderZero(File, State);
                 } else {
                     State.Letters.remove(QLatin1Char('R'));
                     State.Damaged = true;
@@ -105,4 +118,13 @@ TCrashState ReadCrashState(const QString& FileName)
     }
     QFile::remove(FileName);
     return State;
+}
+
+void TakeUpCrashStateRace(const TCrashState& State)
+{
+    if (!State.Letters.contains(QLatin1Char('R')))
+        return;
+    RaceStartTime = State.RaceStartTime;
+    OverallRaceNumber = State.OverallRaceNumber;
+    KeptDecoderZero = State.DecoderZero;
 }

@@ -7,8 +7,11 @@
 // Line 1 holds the state letters: "E" a meeting's entries are loaded, "P" an open practice runs,
 // "R" a race runs (in that order, each only when it holds; the line may be empty). After "R"
 // three lines follow: the time part and the date part of RaceStartTime and OverallRaceNumber,
-// then an empty line.
+// then an empty line, and with a decoder the line "DecoderZero=" and the decoders' clocks at the
+// race's zero (main, sector; microseconds), which a program that reads only the lines before
+// it never reaches.
 
+#include "decoder/DecoderState.h"
 #include "kit/tvDateTime.h"
 
 #include <QString>
@@ -25,6 +28,7 @@ struct TCrashState {
     QString Letters;               // "", "E", "P", "R", "EP", "ER" ...
     TTimeStamp RaceStartTime;      // with "R"
     uint16_t OverallRaceNumber = 0;  // with "R"
+    TKeptDecoderZero DecoderZero;    // with "R" and a decoder
     bool Damaged = false;          // something in the file did not read
 };
 
@@ -32,3 +36,8 @@ struct TCrashState {
 // whose first line is not state letters is ignored whole (Damaged); one whose race lines do not
 // read keeps its other letters but not "R", since a race cannot be resumed without its start.
 TCrashState ReadCrashState(const QString& FileName);
+
+// The race of State taken up as the resumed start needs it: its start (RaceStartTime), the race
+// of the running order (OverallRaceNumber) and the decoders' zero (KeptDecoderZero). Nothing
+// without "R".
+void TakeUpCrashStateRace(const TCrashState& State);

@@ -25,6 +25,8 @@ struct TRankedSlot {
     int32_t Laps;
     int32_t Time;
     bool Placed;
+    // A car with a lap at race time 0: the crossing that started a rolling start's clock.
+    bool StartedClock = false;
     bool operator==(const TRankedSlot&) const = default;
 };
 
@@ -113,6 +115,8 @@ void GetPos(int Threshold, bool AddManualLaps, bool UseEstimates, TResizeRunRace
     const int Slots = std::max(int(Prefs.MaximumCarsInRace), Cars.Name.GetLength());
     const bool Practice = IsPracticeRunning(Race);
     const bool Estimates = UseEstimates && Prefs.SortStaggeredRaces == QLatin1Char('E');
+    // The crossing that starts a rolling start's clock is its car's lap at race time 0.
+    const bool Rolling = Race->StMth == QChar(START_ROLLING);
 
     // Index 0 unused so slots index directly.
     std::vector<TRankedSlot> Ranked(size_t(Slots) + 1, TRankedSlot{-1, -1, false});
@@ -137,6 +141,7 @@ void GetPos(int Threshold, bool AddManualLaps, bool UseEstimates, TResizeRunRace
             } else {
                 R.Laps = Cars.LapsDone.GetValue(Slot);
                 R.Time = Cars.FinalTime.GetValue(Slot);
+                R.StartedClock = Rolling && R.Time == 0 && R.Laps > Threshold;
             }
             if (LapCap >= 0 && R.Laps > LapCap)
                 R.Laps = LapCap;
@@ -161,7 +166,7 @@ void GetPos(int Threshold, bool AddManualLaps, bool UseEstimates, TResizeRunRace
         int Best = 0;
         for (int Slot = 1; Slot <= Slots; ++Slot) {
             const TRankedSlot& R = Ranked[size_t(Slot)];
-            if (R.Placed || R.Time <= 0 || R.Laps < 0)
+            if (R.Placed || (R.Time <= 0 && !R.StartedClock) || R.Laps < 0)
                 continue;
             const TRankedSlot* B = Best ? &Ranked[size_t(Best)] : nullptr;
             if (!B || R.Laps > B->Laps

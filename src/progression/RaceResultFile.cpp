@@ -237,6 +237,8 @@ QStringList HistoryValues(int Count, const TColumn& Column)
     return Values;
 }
 
+void WriteHistoryValues(const TSaveContext& Save, TTextFile& File);
+
 void WriteHistory(const TSaveContext& Save, TTextFile& File)
 {
     const TResizeRunRace& Race = *Save.Race;
@@ -261,8 +263,20 @@ void WriteHistory(const TSaveContext& Save, TTextFile& File)
         File.WriteLine(CommaTextJoin(Statuses));
     }
     File.WriteLine(QString());
-    if (Count == 0)
-        return;
+    if (Count > 0)
+        WriteHistoryValues(Save, File);
+    // An interim copy keeps the decoders' zero at its end, after every line a reader takes: a
+    // race taken up from it times on the decoder's own clock.
+    if (Save.Source == QChar(SAVE_INTERIM))
+        if (const QString Zero = DecoderZeroLine(); !Zero.isEmpty())
+            File.WriteLine(Zero);
+}
+
+void WriteHistoryValues(const TSaveContext& Save, TTextFile& File)
+{
+    const TResizeRunRace& Race = *Save.Race;
+    const TResizeRunRaceHistory& History = Race.History;
+    const int Count = Race.NoPush;
     File.WriteLine(CommaTextJoin(HistoryValues(Count, History.Sequence)));
     File.WriteLine(CommaTextJoin(HistoryValues(Count, History.Strength)));
     File.WriteLine(CommaTextJoin(HistoryValues(Count, History.Hits)));
@@ -798,4 +812,15 @@ bool LoadRaceResult(std::unique_ptr<TResizeRunRace>& Race, const QString& FileNa
     if (Trace)
         LogExit(LogName);
     return true;
+}
+
+TKeptDecoderZero InterimDecoderZero(const QString& FileName)
+{
+    TKeptDecoderZero Zero;
+    QFile File(FileName);
+    if (!File.open(QIODevice::ReadOnly))
+        return Zero;
+    while (!File.atEnd())
+        ReadDecoderZeroLine(QString::fromLatin1(File.readLine()), Zero);
+    return Zero;
 }

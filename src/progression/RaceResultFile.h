@@ -5,6 +5,8 @@
 // and a meeting rebuilt from its folder. Numbered "Race Result01.dat" onwards; an interim copy
 // of the running race takes the next free number with ".int", a race set aside ".BRS".
 
+#include "decoder/DecoderState.h"
+
 #include <QChar>
 #include <QString>
 #include <memory>
@@ -44,6 +46,9 @@ bool SaveRaceResults(TResizeRunRace* Race, TResultSaveSource Source, QString& Fi
 // car's laps, final time and best lap worked out; false when the file cannot be opened or a line
 // or value is missing or wrong (what was read before stays in the race).
 bool LoadRaceResult(std::unique_ptr<TResizeRunRace>& Race, const QString& FileName, bool HeaderOnly, bool Trace);
+// The decoders' zero an interim copy keeps after its last line (none in a copy of a race timed
+// without a network decoder, or written by an older program).
+TKeptDecoderZero InterimDecoderZero(const QString& FileName);
 
 // The first free result file name (RaceResults) or practice session name of the meeting folder,
 // counting from 1; its number goes to ResultSaveNumber or PracticeSaveNumber. Empty when no

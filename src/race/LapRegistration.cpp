@@ -1,4 +1,5 @@
 #include "race/LapRegistration.h"
+#include "race/LatePassings.h"
 
 #include "kit/tvClock.h"
 #include "kit/tvLog.h"
@@ -271,6 +272,17 @@ TLapOutcome RunRaceProcessKey(int Car, int Hits, int32_t Sequence, int32_t Stren
             Elapsed = RaceStartMethod == QChar(START_ROLLING) ? Time - RaceRun.RollingStartOffset : Time;
         else
             Elapsed = int32_t(Race.RaceElap);
+        // A decoder passing earlier than the car's last crossing came late: it goes in its place.
+        const int32_t OwnTime = StartsOwnClock(StartMethod) ? Elapsed - D.StartTcar.GetValue(Car) : Elapsed;
+        if (const int Place = IsTransponderNumberInputMethod(Method) && !Keyed && !Practice && &Active == &D
+                                  ? LatePassingPlace(Car, OwnTime)
+                                  : 0) {
+            Lap.LapTime = PlaceLatePassing(Car, OwnTime, Place);
+            Lap.RaceTime = Elapsed;
+            Lap.Status = Lap.Passing.Status = Status;
+            LogExit(ProcessKeyName);
+            return Lap;
+        }
         Active.FudgedElap.SetValue(Car, Elapsed);
         D.FudgedElap.SetValue(Car, Elapsed);
         RaceArrays->LastLinePassingTime.SetValue(Car, Elapsed);

@@ -2,6 +2,8 @@
 
 #include "race/RaceCommands.h"
 
+#include "kit/tvDialogs.h"
+
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -41,7 +43,7 @@ TNewKartForm::TNewKartForm(QWidget* Parent) : TtvFormScreen(Parent)
         Buttons->addWidget(Button);
     }
     Column->addLayout(Buttons);
-    connect(OkButton, &QPushButton::clicked, this, [this] { SetModalResult(mrOk); });
+    connect(OkButton, &QPushButton::clicked, this, [this] { OkClicked(); });
     connect(CancelButton, &QPushButton::clicked, this, [this] { SetModalResult(mrCancel); });
     setCentralWidget(Central);
 }
@@ -52,6 +54,21 @@ TNewKartInput TNewKartForm::Input() const
 }
 
 void TNewKartForm::FormShow() { DriverNameEdit->setFocus(); }
+
+void TNewKartForm::OkClicked()
+{
+    // A refused format leaves the dialog open with what was typed, at the field to put right:
+    // a scanned number is typed again in one go, not the whole kart.
+    const QString Error = NewKartInputError(Input());
+    if (Error.isEmpty()) {
+        SetModalResult(mrOk);
+        return;
+    }
+    PopupError(Error);
+    QLineEdit* Wrong = Error == PurchasedTimeFormatError ? PurchasedTimeEdit : KartNumberEdit;
+    Wrong->setFocus();
+    Wrong->selectAll();
+}
 
 bool TNewKartForm::FormKeyDown(QKeyEvent* Event)
 {

@@ -1,7 +1,8 @@
 #pragma once
 // The "Add New Kart" dialog of a go-kart rental session: the driver's name, the minutes bought
 // and the kart's MyLaps number, typed or scanned. Enter moves from field to field and, in the
-// last, presses OK, so a scanner that ends each field with Enter fills the dialog alone.
+// last, presses OK, so a scanner that ends each field with Enter fills the dialog alone. A format
+// it refuses is named and the fields stay as they were typed.
 
 #include "kit/tvFormScreen.h"
 
@@ -22,6 +23,9 @@ protected:
     bool FormKeyDown(QKeyEvent* Event) override;
 
 private:
+    // OK with a refused format says why and keeps the dialog and its fields.
+    void OkClicked();
+
     QLineEdit* DriverNameEdit = nullptr;
     QLineEdit* PurchasedTimeEdit = nullptr;
     QLineEdit* KartNumberEdit = nullptr;

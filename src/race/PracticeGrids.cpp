@@ -49,14 +49,15 @@ int32_t AverageLapOf(const TResizeRunRaceDriver& D, int Car)
     return int32_t((D.RaceTimes.GetValue(Car, Laps) - D.RaceTimes.GetValue(Car, 0)) / Laps);
 }
 
-}  // namespace
-
-void UpdateSplitLapsGrid(TRaceView* View, int Car, int32_t LapTime)
+bool SplitLapsShown(TRaceView* View, int Car)
 {
-    if (View == nullptr || RacePreferences == nullptr || CurrentRunRace == nullptr || !RacePreferences->SplitLapsRace
-        || Car < 1 || Car > int(RacePreferences->MaximumCarsInRace))
-        return;
-    const int Laps = CurrentRunRace->Drivers[0]->LapsDone.GetValue(Car);
+    return View != nullptr && RacePreferences != nullptr && CurrentRunRace != nullptr && RacePreferences->SplitLapsRace
+           && Car >= 1 && Car <= int(RacePreferences->MaximumCarsInRace);
+}
+
+// Car's lap Laps (its lap time LapTime) in its row of the split laps grid, the row made when new.
+void SetSplitLap(TRaceView* View, int Car, int Laps, int32_t LapTime)
+{
     if (Laps < 0)
         return;
     TtvTextCells* Grid = &View->SplitLapsCells();
@@ -67,7 +68,34 @@ void UpdateSplitLapsGrid(TRaceView* View, int Car, int32_t LapTime)
     }
     if (Car < Grid->ColCount())
         Grid->SetCells(Car, Row, RaceLapText(LapTime));
-    Grid->ShowLastRows();
+}
+
+}  // namespace
+
+void UpdateSplitLapsGrid(TRaceView* View, int Car, int32_t LapTime)
+{
+    if (!SplitLapsShown(View, Car))
+        return;
+    SetSplitLap(View, Car, CurrentRunRace->Drivers[0]->LapsDone.GetValue(Car), LapTime);
+    View->SplitLapsCells().ShowLastRows();
+}
+
+void ShowSplitLapsOfRace(TRaceView* View)
+{
+    if (!SplitLapsShown(View, 1))
+        return;
+    const TResizeRunRaceDriver& D = *CurrentRunRace->Drivers[0];
+    const int Cars = int(RacePreferences->MaximumCarsInRace);
+    int MostLaps = RaceRun.LapsStart;
+    for (int Car = 1; Car <= Cars; ++Car)
+        MostLaps = std::max(MostLaps, D.LapsDone.GetValue(Car));
+    // Lap by lap, so that the rows come in their order; each lap's time as it was taken.
+    for (int Lap = RaceRun.LapsStart + 1; Lap <= MostLaps; ++Lap)
+        for (int Car = 1; Car <= Cars; ++Car)
+            if (Lap <= D.LapsDone.GetValue(Car))
+                SetSplitLap(View, Car, Lap,
+                            int32_t(D.RaceTimes.GetValue(Car, Lap) - (Lap > RaceRun.LapsStart + 1 ? D.RaceTimes.GetValue(Car, Lap - 1) : 0)));
+    View->SplitLapsCells().ShowLastRows();
 }
 
 void UpdatePracticeEachLapStringGrid(int Car, int32_t LapTime)
@@ -141,8 +169,9 @@ QStringList GoKartTimeTexts(const TPreferences& P, TResizeRunRaceDriver& D, int 
         D.Finished.SetValue(Car, QChar(u'O'));
         return {GoKartFinishedText, GoKartFinishedText};
     }
+    const int64_t Left = Purchased + std::max<int64_t>(Start, 0) - Now;
     return {Now - Start >= 0 && Start != START_NOT_SET ? DurationText(Now - Start) : QString(),
-            DurationText(Purchased + std::max<int64_t>(Start, 0) - Now)};
+            Left < 0 ? GoKartTimeUpText : DurationText(Left)};
 }
 
 int PracticeClassRowCar(int Class, int Row)

@@ -27,8 +27,11 @@ QStringList PracticeClassGridHeadings(const TPreferences& Settings);
 
 // Ranks the class of Car (window Class) and rewrites Grid with its cars.
 void UpdatePracticeByClassStringGrid(TtvTextCells& Grid, int Class, int Car);
-// A rental kart's running and purchased time at race time Now, or "Finished" twice once its
-// time (and the time it stays shown) is over, when the kart is marked finished.
+// The time left of a rental kart whose bought time has run out, until it leaves the display.
+inline const QString GoKartTimeUpText = QStringLiteral("Time Up");
+// A rental kart's running and time left at race time Now ("Time Up" once the bought time has run
+// out), or "Finished" twice once its time (and the time it stays shown) is over, when the kart
+// is marked finished.
 inline const QString GoKartFinishedText = QStringLiteral("Finished");
 QStringList GoKartTimeTexts(const TPreferences& P, TResizeRunRaceDriver& D, int Car, int64_t Now);
 // The car row Row (from 1) of practice-by-class window Class shows; 0 for none.
@@ -36,6 +39,8 @@ int PracticeClassRowCar(int Class, int Row);
 
 // Writes LapTime as car Car's latest lap into Form's split-laps grid.
 void UpdateSplitLapsGrid(TRaceView* View, int Car, int32_t LapTime);
+// Every lap the race holds in the split laps grid (a race taken up again after a restart).
+void ShowSplitLapsOfRace(TRaceView* View);
 
 // Puts car Car's lap at the top of the practice each-lap grid.
 void UpdatePracticeEachLapStringGrid(int Car, int32_t LapTime);

@@ -15,6 +15,7 @@
 #include "model/RaceClassTable.h"
 #include "model/RunRaceTables.h"
 #include "platform/SpeechMarkup.h"
+#include "progression/CrashState.h"
 #include "progression/DriverRaceRows.h"
 #include "progression/RaceDisplay.h"
 #include "decoder/MissedTransponderDialog.h"
@@ -198,6 +199,9 @@ void ContinueRace()
     MainDecoderStartTime += Pause * 1000;
     SectorDecoderStartTime += Pause * 1000;
     RacePausedAt.store(TTimeStamp());
+    // The race's start and its zero on the decoder moved: a restart takes up the moved ones.
+    if (RaceRunningState == RUNNING_RACE)
+        WriteCrashState();
     if (RaceView() != nullptr) {
         RaceView()->StartRaceTimer(RaceScreenInterval, true);
         RaceView()->ShowPaused(false);

@@ -13,6 +13,7 @@
 #include "model/RunRaceTables.h"
 #include "progression/RaceResultFile.h"
 #include "race/LapRegistration.h"
+#include "race/PracticeGrids.h"
 #include "race/RaceGridRefresh.h"
 #include "race/RaceState.h"
 #include "race/RaceTick.h"
@@ -34,6 +35,7 @@ const QString ResumeLogName = QStringLiteral("RaceResume");
 struct TResumeHeld {
     QSet<int64_t> Passings;
     QMap<int32_t, uint32_t> LastSequence;
+    bool Resumed = false;
 };
 
 TResumeHeld& ResumeHeld()
@@ -61,6 +63,8 @@ void RestoreResumedCar(const TResizeRunRaceDriver& Stored, int Block, TResizeRun
     D.StartTcar.SetValue(Car, Stored.StartTcar.GetValue(Block));
     D.ManualLaps.SetValue(Car, Stored.ManualLaps.GetValue(Block));
     D.LapsLed.SetValue(Car, Stored.LapsLed.GetValue(Block));
+    // A car that had finished stays finished: its next crossing is no further lap.
+    D.Finished.SetValue(Car, Stored.Finished.GetValue(Block));
     const int32_t Last = int32_t(Stored.RaceTimes.GetValue(Block, std::max(Laps, 0)));
     D.FudgedElap.SetValue(Car, Last);
     if (RaceArrays != nullptr)
@@ -212,6 +216,35 @@ void RestoreResumedHistory(const TResizeRunRace& Stored, const std::vector<int>&
     }
 }
 
+// The finish as the rules had it when the program stopped: past the race's limit the race is
+// finishing (its finish call passed while the program was down, or was made before), from the
+// moment the limit was reached; a named car without laps then has none to come.
+void RestoreResumedFinish(TResizeRunRace& Race, int64_t Elapsed)
+{
+    TResizeRunRaceDriver& D = *Race.Drivers[0];
+    const bool Timed = Race.DurnMth == 1;
+    if (Timed ? Elapsed < CurrentRaceTime : RaceRun.LeadingLaps < CurrentRaceTime)
+        return;
+    RaceRun.RaceFinishing = true;
+    if (Timed) {
+        RaceRun.FinishReachedAt = CurrentRaceTime;
+    } else {
+        int64_t First = Elapsed;
+        for (int Car = 1; Car <= D.Name.GetLength(); ++Car)
+            if (D.LapsDone.GetValue(Car) >= CurrentRaceTime)
+                First = std::min<int64_t>(First, int64_t(D.RaceTimes.GetValue(Car, CurrentRaceTime))
+                                                     + std::max(0, D.StartTcar.GetValue(Car)));
+        RaceRun.FinishReachedAt = First;
+    }
+    if (Race.SuperPole)
+        return;
+    for (int Car = 1; Car <= D.Name.GetLength(); ++Car)
+        if (!TrimText(D.Name.GetValue(Car)).isEmpty() && D.LapsDone.GetValue(Car) < 1
+            && D.Finished.GetValue(Car) == QChar(u' '))
+            D.Finished.SetValue(Car, QChar(u'N'));
+    LogText(ResumeLogName, QStringLiteral("race resumed past its limit, finishing from %1 ms").arg(RaceRun.FinishReachedAt));
+}
+
 } // namespace
 
 QString RunningRaceInterimFile()
@@ -225,7 +258,8 @@ int64_t ResumedRaceElapsedMs() { return std::max<int64_t>(0, TimeStampDiff(RaceS
 
 int RestoreResumedRace()
 {
-    ForgetHeldPassings();
+    ResumeHeld() = TResumeHeld();
+    ResumeHeld().Resumed = true;
     const int64_t Elapsed = ResumedRaceElapsedMs();
     // The check that the decoder sends was made in the race's first seconds.
     if (Elapsed > DecoderSilenceCheckAtMs)
@@ -246,6 +280,9 @@ int RestoreResumedRace()
         LogText(ResumeLogName, QStringLiteral("interim copy of another race: ") + FileName);
         return 0;
     }
+    // The copy is written at every lap, after a pause too: its zero is the latest the race had.
+    if (const TKeptDecoderZero Zero = InterimDecoderZero(FileName); Zero.Kept)
+        KeptDecoderZero = Zero;
     const TResizeRunRaceDriver& S = *Stored->Drivers[0];
     TResizeRunRaceDriver& D = *Race.Drivers[0];
     const std::vector<int> CarOf = ResumedCarsOfBlocks(*Stored, Race);
@@ -269,11 +306,14 @@ int RestoreResumedRace()
         if (Race.DurnMth == 0)
             RaceRun.LeadingLaps = std::max(RaceRun.LeadingLaps, Laps);
     }
+    RestoreResumedFinish(Race, Elapsed);
     // The screen as it was: the passings' lines, then the grid of the cars.
     for (int Line = HeldBefore + 1; Line <= Race.NoPush; ++Line)
         ShowHistoryLine(Line);
-    if (RaceView() != nullptr)
+    if (RaceView() != nullptr) {
         RunRaceRefreshScreen(0);
+        ShowSplitLapsOfRace(RaceView());
+    }
     LogText(ResumeLogName, QStringLiteral("read back %1 laps from %2 at race time %3 ms").arg(Restored).arg(FileName).arg(Elapsed));
     return Restored;
 }
@@ -283,12 +323,14 @@ void AskForMissedPassings()
     if (RacePreferences == nullptr || !IsDecoderInputMethod(RacePreferences->RaceInputMethod))
         return;
     const TResumeHeld& Held = ResumeHeld();
-    // Without a passing held the decoder's older passings, of races before, would come too.
+    // Without one held (the program stopped before the race's first passing) every passing the
+    // decoder holds is asked for: those of races before come too, and are dropped by their time
+    // (PassingBeforeResumedRace).
     const auto Ask = [&Held](int Which, int32_t Decoder) {
-        if (Held.LastSequence.contains(Decoder))
-            RequestMissedPassings(Which, Held.LastSequence.value(Decoder));
-        else
-            LogText(ResumeLogName, QStringLiteral("no passing held of decoder ") + QString::number(Decoder));
+        if (!Held.LastSequence.contains(Decoder))
+            LogText(ResumeLogName, QStringLiteral("no passing held of decoder %1: asking for every passing since the race's start")
+                                       .arg(Decoder));
+        RequestMissedPassings(Which, Held.LastSequence.value(Decoder, 0));
     };
     if (RacePreferences->RaceInputMethod == QChar(INPUT_AMBRC_SERIAL)) {
         RequestMissedPassings(MAIN_DECODER, 0);
@@ -299,9 +341,24 @@ void AskForMissedPassings()
         Ask(SECTOR_DECODER, SectorDecoderID);
 }
 
+bool PassingBeforeResumedRace(int32_t Time) { return ResumeHeld().Resumed && Time < 0; }
+
 bool PassingAlreadyHeld(int32_t DecoderId, int32_t Sequence)
 {
-    return Sequence > 0 && ResumeHeld().Passings.contains(ResumeHeldKey(DecoderId, Sequence));
+    if (Sequence <= 0)
+        return false;
+    TResumeHeld& Held = ResumeHeld();
+    const int64_t Key = ResumeHeldKey(DecoderId, Sequence);
+    if (Held.Passings.contains(Key))
+        return true;
+    // What the decoder is asked for again may come live as well: each passing counts once.
+    if (Held.Resumed)
+        Held.Passings.insert(Key);
+    return false;
 }
 
-void ForgetHeldPassings() { ResumeHeld() = TResumeHeld(); }
+void ForgetHeldPassings()
+{
+    ResumeHeld() = TResumeHeld();
+    KeptDecoderZero = TKeptDecoderZero();
+}

@@ -13,12 +13,20 @@ QString RunningRaceInterimFile();
 int64_t ResumedRaceElapsedMs();
 // Reads the laps, times and passings of the race screen's race back from its interim copy,
 // after the start has prepared the screen; the count of laps read back (0: no copy of this
-// race). The decoder time check is taken as done once the race is past it, and the timed calls
-// whose moments passed while the program was down are skipped.
+// race). Each car's finish comes back with its laps, and past the race's limit the race is
+// finishing. The decoders' zero the copy keeps is the one the resumed start times on. The
+// decoder time check is taken as done once the race is past it, and the timed calls whose
+// moments passed while the program was down are skipped.
 int RestoreResumedRace();
-// Asks each decoder of the race for the passings after the last one held.
+// Asks each decoder of the race for the passings after the last one held (every one it holds
+// when none is held).
 void AskForMissedPassings();
-// A decoder passing the resumed race already holds (read back from its copy).
+// A decoder passing the resumed race already holds (read back from its copy, or taken since the
+// resume: a passing resent and sent live counts once).
 bool PassingAlreadyHeld(int32_t DecoderId, int32_t Sequence);
-// Forgets the passings held; every start but a resume does.
+// A decoder passing timed before the resumed race's zero: one of a race before, resent when the
+// decoder was asked for all it holds.
+bool PassingBeforeResumedRace(int32_t Time);
+// Forgets the passings held and the decoders' zero kept for a resume; every start but a resume
+// does.
 void ForgetHeldPassings();

@@ -3,6 +3,7 @@
 #include "decoder/DecoderState.h"
 #include "decoder/PassingBuffer.h"
 #include "decoder/DecoderLink.h"
+#include "decoder/SerialProtocols.h"
 #include "kit/tvClock.h"
 #include "kit/tvDialogs.h"
 #include "kit/tvLog.h"
@@ -421,6 +422,19 @@ void ShowDecoderLost()
         return;
     RaceRun.DecoderLostShown = SerialDecoderLost;
     RaceView()->SetStatusPanel(DecoderStatePanel, SerialDecoderLost ? DecoderLostPanelText : QString());
+    // Passings are lost while it lasts: the operator must see it from wherever he stands.
+    RaceView()->ShowAlarm(SerialDecoderLost ? DecoderLostPanelText : QString());
+}
+
+// Messages the serial decoder sent that never arrived and are not asked for again: the operator
+// learns that the passings among them are lost (the race cannot count them).
+void ShowLostDecoderMessages()
+{
+    TLostDecoderMessages Lost;
+    if (!TakeLostDecoderMessages(Lost))
+        return;
+    LogText(TickName, QStringLiteral("decoder messages %1 to %2 lost").arg(Lost.First).arg(Lost.Last));
+    PopupDisplay(LostDecoderMessagesText(Lost.First, Lost.Last));
 }
 
 // The close asked the tick to stop: it answers and does nothing more.
@@ -552,6 +566,8 @@ void RunRaceTick()
     if (IsDecoderInputMethod(P.RaceInputMethod))
         RunRaceTakeWaitingPassings();
     ShowDecoderLost();
+    if (P.RaceInputMethod == QChar(INPUT_AMBRC_SERIAL))
+        ShowLostDecoderMessages();
     if (P.RaceMonitor)
         SendHeartbeat(Race);
     if (P.OptionsGoKartRental)

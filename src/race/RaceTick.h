@@ -20,8 +20,19 @@ inline constexpr int HeartbeatTicks = 20;
 // The decoder silence check comes this far into a race.
 inline constexpr int64_t DecoderSilenceCheckAtMs = 15000;
 
-// Status panel 2's text while the serial decoder's connection is lost.
+// Status panel 2's text, and the alarm over the race grid, while the serial decoder's connection
+// is lost.
 inline const QString DecoderLostPanelText = QStringLiteral("Decoder connection lost");
+// What the operator is told of decoder messages First to Last that were lost and not asked for
+// again.
+inline QString LostDecoderMessagesText(int32_t First, int32_t Last)
+{
+    return QStringLiteral("Decoder messages %1 to %2 did not arrive and are not asked for again (resending is "
+                          "switched off: Settings.ini [Transponders] UseAMBrcResend).\r\nThe passings among them "
+                          "are lost: check the laps of every car with the lap counts.")
+        .arg(First)
+        .arg(Last);
+}
 
 // The race tick; the race screen's timer calls it.
 void RunRaceTick();

@@ -74,6 +74,9 @@ public:
     // The "Auto" button: the automatic position, gap and remaining-time calls.
     virtual bool AutomaticCallsOn() const = 0;
     virtual void ShowPaused(bool Paused) = 0;
+    // A warning the operator must see from across the room while it lasts, in large white on red
+    // above the race grid (the decoder's connection lost); an empty text takes it away.
+    virtual void ShowAlarm(const QString& Text) = 0;
     virtual void ShowMissedTransponders(const QStringList& Transponders, const QList<int>& Passings) = 0;
 
     // ---- The race's waits (race/RaceWaits.h), moved on by the tick ----

@@ -287,6 +287,15 @@ void TRunRaceForm::BuildControls()
         RunRaceStringGridGetCellColor(Row, Col, Brush, Font, FontColor);
     };
     RaceRow->addWidget(RunRaceStringGrid, 1);
+    // Above the cars, where the operator looks: hidden until there is an alarm.
+    AlarmLabel = new QLabel(GridHolder);
+    AlarmLabel->setObjectName(QStringLiteral("AlarmLabel"));
+    AlarmLabel->setAlignment(Qt::AlignCenter);
+    AlarmLabel->setWordWrap(true);
+    AlarmLabel->setStyleSheet(ColourStyleSheet(ProgramColour::AlarmText, ProgramColour::Alarm)
+                              + QStringLiteral(" font-size: 28pt; font-weight: bold; padding: 8px;"));
+    AlarmLabel->setVisible(false);
+    GridColumn->addWidget(AlarmLabel);
     GridColumn->addLayout(RaceRow, 1);
     RunRaceScrollBox = MakePanel(QStringLiteral("RunRaceScrollBox"), GridHolder);
     auto* PracticeColumns = new QHBoxLayout(RunRaceScrollBox);
@@ -891,6 +900,12 @@ void TRunRaceForm::ShowPaused(bool Paused)
 {
     PauseButton->setText(Paused ? UnPauseCaption : PauseCaption);
     PauseButton->setChecked(Paused);
+}
+
+void TRunRaceForm::ShowAlarm(const QString& Text)
+{
+    AlarmLabel->setText(Text);
+    AlarmLabel->setVisible(!Text.isEmpty());
 }
 
 bool TRunRaceForm::PauseButtonDown() const { return PauseButton->isChecked(); }

@@ -173,6 +173,7 @@ public:
     // "Pause" and "un Pause": the button down while the race stands.
     void PauseButtonClick();
     void ShowPaused(bool Paused) override;
+    void ShowAlarm(const QString& Text) override;
     bool PauseButtonDown() const;
     // "Auto": the next positions call due now.
     void ToggleAutoToolButtonClick();
@@ -279,6 +280,7 @@ private:
     QWidget* ProgressHolderH = nullptr;
     QWidget* ProgressHolderV = nullptr;
     QWidget* ProgressPanel = nullptr;
+    QLabel* AlarmLabel = nullptr;
     QSplitter* RaceSplitter = nullptr;
     TtvStringGrid* RunRaceStringGrid = nullptr;
     QWidget* CurrentLapPanel = nullptr;

@@ -244,7 +244,7 @@ void ResumeAfterCrash(const TCrashState& State)
         StartPracticeSession(true);
     }
     if (State.Letters.contains(QLatin1Char('R'))) {
-        OverallRaceNumber = State.OverallRaceNumber;
+        TakeUpCrashStateRace(State);
         BootProcessLog(QStringLiteral("OverallRaceNumber=") + QString::number(OverallRaceNumber));
         BootProcessLog(QStringLiteral("Resuming the race started at ") + QString::number(RaceStartTime.Time) + QLatin1Char(',')
             + QString::number(RaceStartTime.Date));
@@ -662,7 +662,16 @@ void BootProcess()
     // The start-up wizard's look at the meeting reads its race result files; the load that
     // follows (the wizard's or the automatic start's) takes the races from that reading.
     const TKeptRaceResults ReadOnce;
-    if (!WasRestarted && LivePreferences->UseStartupWizard && !TestMeetingSetUp)
+    // A race left running by a program that was stopped from outside (kill -9, power): the
+    // operator is asked first, before the wizard offers other meetings; a resume needs none.
+    bool ResumeLeftRace = WasRestarted;
+    if (!WasRestarted && CrashState.Letters.contains(QLatin1Char('R'))) {
+        BootProcessLog(QStringLiteral("Crash state left by a stopped program: \"") + CrashState.Letters + QLatin1Char('"'));
+        ResumeLeftRace = PopupAskYesNo(ResumeRaceCaption, ResumeRaceQuestion);
+        if (!ResumeLeftRace)
+            BootProcessLog(QStringLiteral("The race left running is not resumed"));
+    }
+    if (!ResumeLeftRace && LivePreferences->UseStartupWizard && !TestMeetingSetUp)
         StartupWizard(WizardOpenedSetup, &WizardLoadedMeeting);
     if (!TestMeetingSetUp && !WizardOpenedSetup) {
         MainForm->raise();
@@ -674,15 +683,8 @@ void BootProcess()
         SetupTransponderEmulation(WasRestarted);
     if (Choices.DisplayRawTransponderData)
         ShowTransponderRawData();
-    if (WasRestarted) {
+    if (ResumeLeftRace)
         ResumeAfterCrash(CrashState);
-    } else if (CrashState.Letters.contains(QLatin1Char('R'))) {
-        BootProcessLog(QStringLiteral("Crash state left by a stopped program: \"") + CrashState.Letters + QLatin1Char('"'));
-        if (PopupAskYesNo(ResumeRaceCaption, ResumeRaceQuestion))
-            ResumeAfterCrash(CrashState);
-        else
-            BootProcessLog(QStringLiteral("The race left running is not resumed"));
-    }
     if (FirstRunOnRelease) {
         // A first start with no older release beside this one has nothing to offer.
         if (MakeOldReleaseCopyOffer(false).HasOlderVersion())

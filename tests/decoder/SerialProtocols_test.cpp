@@ -182,12 +182,39 @@ TEST_F(SerialProtocolsTest, AMBrcResendAsksForMissingSequences)
     EXPECT_TRUE(Feed(AMBrcEcho(8) + AMBrcPassing(12, 5, 2, "2.0", 1, 1)).isEmpty());
     EXPECT_EQ(SequenceResendCounts.GetValue(5), -1);
     EXPECT_EQ(SequenceResendCounts.GetValue(8), -1);
-    // A gap of 25: only the 10 just below the new number.
+    // A gap of 24 (a cable out for half a minute): every number of it is asked for.
     const QList<QByteArray> Gap = Feed(AMBrcPassing(12, 33, 3, "3.0", 1, 1));
-    ASSERT_EQ(Gap.size(), 10);
-    EXPECT_EQ(Gap.first(), AMBrcResendMessageCommand(12, 23));
-    EXPECT_EQ(Gap.last(), AMBrcResendMessageCommand(12, 32));
-    EXPECT_EQ(SequenceResendCounts.GetValue(22), 0);
+    ASSERT_EQ(Gap.size(), 24);
+    for (int k = 9; k <= 32; ++k) {
+        EXPECT_EQ(Gap[k - 9], AMBrcResendMessageCommand(12, k)) << k;
+        EXPECT_EQ(SequenceResendCounts.GetValue(k), 1) << k;
+    }
+    // A resent one arriving after newer ones opens no gap.
+    EXPECT_TRUE(Feed(AMBrcPassing(12, 9, 4, "2.5", 1, 1) + AMBrcPassing(12, 34, 4, "3.5", 1, 1)).isEmpty());
+    // Nothing was reported lost: each was asked for.
+    TLostDecoderMessages Lost;
+    EXPECT_FALSE(TakeLostDecoderMessages(Lost));
+}
+
+TEST_F(SerialProtocolsTest, WithoutResendingAGapIsReportedLost)
+{
+    UseAMBrcResend = false;
+    ResetSequenceResend();
+    AppendTransponderInput(AMBrcPassing(12, 3, 1, "1.0", 1, 1) + AMBrcStatus(4) + AMBrcPassing(12, 21, 2, "30.0", 1, 1));
+    PollAll(ApplyAMBrcRules);
+    EXPECT_TRUE(Sent.isEmpty());
+    TLostDecoderMessages Lost;
+    ASSERT_TRUE(TakeLostDecoderMessages(Lost));
+    EXPECT_EQ(Lost.First, 5);
+    EXPECT_EQ(Lost.Last, 20);
+    // Told once; a second gap is told as its own.
+    EXPECT_FALSE(TakeLostDecoderMessages(Lost));
+    AppendTransponderInput(AMBrcPassing(12, 24, 2, "31.0", 1, 1));
+    PollAll(ApplyAMBrcRules);
+    ASSERT_TRUE(TakeLostDecoderMessages(Lost));
+    EXPECT_EQ(Lost.First, 22);
+    EXPECT_EQ(Lost.Last, 23);
+    ResetSequenceResend();
 }
 
 TEST_F(SerialProtocolsTest, AMBrcMissingNumberIsAskedForAtMostThreeTimes)
@@ -212,7 +239,7 @@ TEST_F(SerialProtocolsTest, AMBrcResendCountsStaySmall)
     UseAMBrcResend = true;
     AppendTransponderInput(AMBrcPassing(12, 1, 1, "1.0", 1, 1) + AMBrcPassing(12, 2000000000, 1, "1.0", 1, 1));
     PollAll(ApplyAMBrcRules);
-    EXPECT_EQ(Sent.size(), 10);
+    EXPECT_EQ(Sent.size(), AMBRC_RESEND_MOST);
     for (int Sequence = 2; Sequence < 6000; ++Sequence)
         SequenceResendCounts.MarkReceived(Sequence);
     EXPECT_LE(SequenceResendCounts.Size(), TSequenceResendCounts::MAXIMUM_KEPT);
@@ -384,7 +411,7 @@ TEST_F(SerialPortTest, AMBrcDecoderOnAPort)
     EXPECT_EQ(ReadBytes(Decoder, Requests.size()), Requests);
 
     // The decoder answers each request with the echo of the request (a new sequence number) and
-    // the message (its old one). Each echo reports the numbers still missing behind it again.
+    // the message (its old one). A message asked for fills its gap: it opens none behind it.
     Receive(AMBrcEcho(8) + AMBrcPassing(12, 4, 4712, "11.5", 9, 120) + AMBrcEcho(9)
                 + AMBrcPassing(12, 5, 4713, "12.5", 9, 120) + AMBrcEcho(10) + AMBrcPassing(12, 6, 4714, "13.5", 9, 120),
             ApplyAMBrcRules);
@@ -395,12 +422,13 @@ TEST_F(SerialPortTest, AMBrcDecoderOnAPort)
             Passings.append(Record.Data);
     EXPECT_EQ(Passings, (QList<int32_t>{4712, 4713, 4714}));
     EXPECT_EQ(Records.size(), 6);
-    const QByteArray Again = AMBrcResendMessageCommand(12, 5) + AMBrcResendMessageCommand(12, 6)
-                             + AMBrcResendMessageCommand(12, 7) + AMBrcResendMessageCommand(12, 6)
-                             + AMBrcResendMessageCommand(12, 7);
-    EXPECT_EQ(ReadBytes(Decoder, Again.size()), Again);
-    EXPECT_EQ(SequenceResendCounts.GetValue(6), -1);
-    EXPECT_EQ(SequenceResendCounts.GetValue(7), 2);
+    for (int k = 4; k <= 6; ++k)
+        EXPECT_EQ(SequenceResendCounts.GetValue(k), -1) << k;
+    // Nothing was asked for again meanwhile: the next request on the line is the next gap's.
+    Receive(AMBrcPassing(12, 12, 4715, "14.5", 9, 120), ApplyAMBrcRules);
+    const QByteArray Next = AMBrcResendMessageCommand(12, 11);
+    EXPECT_EQ(ReadBytes(Decoder, Next.size()), Next);
+    EXPECT_EQ(SequenceResendCounts.GetValue(7), 0);
 }
 
 TEST_F(SerialPortTest, AMBSerialDecoderOnAPort)

@@ -199,8 +199,13 @@ TEST_F(TransponderMatchingTest, TheDatabaseAnswersWithItsClassAndDriver)
     EXPECT_EQ(Result.Driver, 2);   // its driver record
     Result = Match(TransponderMatchingPassing(4712, 6), u'D');
     EXPECT_EQ(Result.Driver, 2);   // the driver-in-class record itself
-    // The database compares the car id whatever the method.
+    // The car id counts where the method's passings carry one (PureRC4); others carry none.
+    const QChar Method = LivePreferences->RaceInputMethod;
+    LivePreferences->RaceInputMethod = QLatin1Char('4');
     EXPECT_EQ(Match(TransponderMatchingPassing(4712, 0), u'D').Kind, QChar(MATCH_NONE));
+    LivePreferences->RaceInputMethod = QLatin1Char('N');
+    EXPECT_EQ(Match(TransponderMatchingPassing(4712, 0), u'D').Driver, 2);
+    LivePreferences->RaceInputMethod = Method;
     // The entries come first; 'E' never reaches the database.
     EXPECT_EQ(Match(TransponderMatchingPassing(101), u'N').Kind, QChar(MATCH_ENTRY));
     EXPECT_EQ(Match(TransponderMatchingPassing(4711), u'E').Kind, QChar(MATCH_NONE));

@@ -62,7 +62,7 @@ std::vector<int> Column(const TResizeInteger& Values, int Count)
 TEST_F(FinishingPositionsTest, RanksSmallRaces)
 {
     const TRaceCase Cases[] = {
-        {"equal laps: lower time, equal times to the lower slot", 'R', false, 3, 'N', false, false,
+        {"equal laps: lower time, equal times to the lower slot", 'G', false, 3, 'N', false, false,
          {{5, 60000}, {5, 60000}, {6, 70000}, {5, 59999}}, {3, 4, 1, 2}, {3, 4, 1, 2}},
         {"fastest laps: 7 and 3 laps both count 3", 'Q', false, 3, 'N', false, false,
          {{7, 90000}, {3, 80000}, {2, 50000}, {}}, {2, 1, 3, -4}, {2, 1, 3, -1}},
@@ -72,18 +72,21 @@ TEST_F(FinishingPositionsTest, RanksSmallRaces)
          {{7, 90000, 0, 1}, {3, 80000}, {}, {}}, {1, 2, -3, -4}, {1, 2, -1, -1}},
         {"manual laps ignored unless asked", 'Q', false, 3, 'N', false, false,
          {{7, 90000, 0, 1}, {3, 80000}, {}, {}}, {2, 1, -3, -4}, {2, 1, -1, -1}},
-        {"laps without time never placed; time without laps last", 'R', false, 3, 'N', false, false,
+        {"laps without time never placed; time without laps last", 'G', false, 3, 'N', false, false,
          {{5, 0}, {0, 5000}, {3, 40000}, {}}, {-3, 2, 1, -4}, {-1, 2, 1, -1}},
-        {"staggered by estimates; no estimate yet uses real laps", 'R', false, 3, 'E', true, false,
+        {"staggered by estimates; no estimate yet uses real laps", 'G', false, 3, 'E', true, false,
          {{3, 30000, 0, 0, 10, 100000}, {4, 35000}, {5, 50000, 0, 0, 9, 95000}, {}}, {1, 3, 2, -4}, {1, 3, 2, -1}},
-        {"staggered by actual laps", 'R', false, 3, 'N', true, false,
+        {"staggered by actual laps", 'G', false, 3, 'N', true, false,
          {{3, 30000, 0, 0, 10, 100000}, {4, 35000}, {5, 50000, 0, 0, 9, 95000}, {}}, {3, 2, 1, -4}, {3, 2, 1, -1}},
-        {"estimates only when the caller asks", 'R', false, 3, 'E', false, false,
+        {"estimates only when the caller asks", 'G', false, 3, 'E', false, false,
          {{3, 30000, 0, 0, 10, 100000}, {4, 35000}, {5, 50000, 0, 0, 9, 95000}, {}}, {3, 2, 1, -4}, {3, 2, 1, -1}},
-        {"other-class cars placed among themselves", 'R', false, 3, 'N', false, false,
+        {"other-class cars placed among themselves", 'G', false, 3, 'N', false, false,
          {{10, 300000}, {10, 301000, 1}, {9, 250000}, {8, 1, 2}}, {1, 2, 3, 4}, {1, 1, 2, 2}},
-        {"no times at all", 'R', false, 3, 'N', false, false,
+        {"no times at all", 'G', false, 3, 'N', false, false,
          {{}, {3, 0}, {}, {}}, {-1, -2, -3, -4}, {-1, -1, -1, -1}},
+        // The crossing that starts a rolling start's clock is its car's first lap at time 0.
+        {"rolling start: the car that started the clock leads", 'R', false, 3, 'N', false, false,
+         {{1, 0}, {1, 1000}, {0, 0}, {}}, {1, 2, -3, -4}, {1, 2, -1, -1}},
     };
     LivePreferences->MaximumCarsInRace = 4;
     for (const TRaceCase& Case : Cases) {

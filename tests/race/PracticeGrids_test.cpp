@@ -178,6 +178,10 @@ TEST_F(PracticeGridsTest, ARentalKartWhoseTimeIsOverShowsFinished)
     EXPECT_EQ(Karts->Cells(5, 0), QStringLiteral("Running Time"));
     EXPECT_EQ(Karts->Cells(6, 0), QStringLiteral("Purchased Time"));
     EXPECT_NE(Karts->Cells(5, 1), QStringLiteral("Finished"));
+    // Its ten minutes are up; it stays shown for one more, its time left saying so.
+    Key(1, 10 * 60000 + 3000);
+    EXPECT_EQ(Karts->Cells(6, 1), QStringLiteral("Time Up"));
+    EXPECT_NE(Karts->Cells(5, 1), QStringLiteral("Finished"));
     Key(1, 11 * 60000 + 2000);
     EXPECT_EQ(Karts->Cells(5, 1), QStringLiteral("Finished"));
     EXPECT_EQ(Karts->Cells(6, 1), QStringLiteral("Finished"));

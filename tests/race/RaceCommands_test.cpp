@@ -1,6 +1,7 @@
 #include "race/RaceCommands.h"
 #include "kit/tvColours.h"
 
+#include "decoder/DecoderLink.h"
 #include "decoder/DecoderState.h"
 #include "kit/tvClock.h"
 #include "kit/tvDialogs.h"
@@ -20,6 +21,7 @@
 #include "race/NewKartForm.h"
 #include "race/RaceStart.h"
 #include "race/RaceState.h"
+#include "race/RaceTick.h"
 #include "race/RunRaceForm.h"
 #include "setup/MeetingSetupServices.h"
 #include "setup/PracticeSetup.h"
@@ -564,6 +566,59 @@ TEST_F(RaceCommandsTest, TheNewKartDialogMovesOnWithEnterAndAddsTheKart)
     EXPECT_EQ(Cars().AMBrc.GetValue(1), 2345678);
     EXPECT_EQ(Cars().AMBrcCarId.GetValue(1), 3);
     EXPECT_TRUE(Dialogs.Texts().isEmpty());
+}
+
+TEST_F(RaceCommandsTest, TheNewKartDialogKeepsWhatWasTypedWhenItRefusesAFormat)
+{
+    Start(QLatin1Char('P'));
+    for (int Car = 1; Car <= 6; ++Car)
+        Cars().CarWithDriver.SetValue(Car, QLatin1Char(' '));
+    bool Seen = false;
+    QStringList AfterRefusal;
+    OnShownWindow<TNewKartForm>(Seen, [&AfterRefusal](TNewKartForm* Form) {
+        QApplication::setActiveWindow(Form);
+        // The scan lost its dash.
+        for (const QString& Field : {QStringLiteral("Pat Alpha"), QStringLiteral("3"), QStringLiteral("00040011")}) {
+            QWidget* Focused = QApplication::focusWidget();
+            QTest::keyClicks(Focused, Field);
+            QTest::keyClick(Focused, Qt::Key_Return);
+        }
+        for (const char* Name : {"DriverNameEdit", "PurchasedTimeEdit", "KartNumberEdit"})
+            AfterRefusal << Form->findChild<QLineEdit*>(QString::fromLatin1(Name))->text();
+        EXPECT_TRUE(Form->isVisible());
+        // Scanned again: the number replaces the wrong one, the rest stays.
+        auto* Kart = Form->findChild<QLineEdit*>(QStringLiteral("KartNumberEdit"));
+        EXPECT_TRUE(Kart->hasFocus());
+        QTest::keyClicks(Kart, QStringLiteral("0004001-1"));
+        QTest::keyClick(Kart, Qt::Key_Return);
+    });
+    RunRaceForm->NewKartToolButtonClick();
+    EXPECT_TRUE(Seen);
+    EXPECT_EQ(Dialogs.Texts(), QStringList({KartNumberFormatError}));
+    EXPECT_EQ(AfterRefusal, QStringList({"Pat Alpha", "3", "00040011"}));
+    EXPECT_EQ(Cars().Name.GetValue(1), QStringLiteral("Pat Alpha"));
+    EXPECT_EQ(Cars().PracticeDurationGoKart.GetValue(1), 3);
+    EXPECT_EQ(Cars().AMBrc.GetValue(1), 4001);
+    EXPECT_EQ(Cars().AMBrcCarId.GetValue(1), 1);
+}
+
+// The serial decoder's cable out: the race window says so over the race grid, large, white on red,
+// while it lasts.
+TEST_F(RaceCommandsTest, ALostDecoderIsShownOverTheRaceGridWhileItLasts)
+{
+    Start();
+    auto* Alarm = RunRaceForm->findChild<QLabel*>(QStringLiteral("AlarmLabel"));
+    ASSERT_TRUE(Alarm);
+    EXPECT_TRUE(Alarm->isHidden());
+    SerialDecoderLost = true;
+    RunRaceForm->RunRaceTimerTimer();
+    EXPECT_FALSE(Alarm->isHidden());
+    EXPECT_EQ(Alarm->text(), DecoderLostPanelText);
+    EXPECT_TRUE(Alarm->styleSheet().contains(ProgramColour::Alarm.name())) << Alarm->styleSheet().toStdString();
+    EXPECT_TRUE(Alarm->styleSheet().contains(ProgramColour::AlarmText.name()));
+    SerialDecoderLost = false;
+    RunRaceForm->RunRaceTimerTimer();
+    EXPECT_TRUE(Alarm->isHidden());
 }
 
 // ---- Missed transponders ----

@@ -33,6 +33,8 @@
 #include <QRegularExpression>
 #include <QTimer>
 
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -74,6 +76,7 @@ protected:
     void TearDown() override
     {
         WasRestarted = false;
+        KeptDecoderZero = TKeptDecoderZero();
         TLoopbackDecoderRaceTest::TearDown();
     }
 
@@ -148,11 +151,23 @@ protected:
         CurrentRunRace->Clear();
         RaceStartTime = TTimeStamp();
         MainDecoderStartTime = 0;
+        KeptDecoderZero = TKeptDecoderZero();
+        if (OlderCrashStateFile) {
+            // Written by a program that kept no more than the race's start and number.
+            QFile File(CrashStateFileName());
+            ASSERT_TRUE(File.open(QIODevice::ReadOnly));
+            const QList<QByteArray> Lines = File.readAll().split('\n');
+            File.close();
+            ASSERT_TRUE(File.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            for (int i = 0; i < 5 && i < Lines.size(); ++i)
+                File.write(Lines[i] + '\n');
+        }
         const TCrashState State = ReadCrashState(CrashStateFileName());
         ASSERT_TRUE(State.Letters.contains(QLatin1Char('R')));
-        RaceStartTime = State.RaceStartTime;
-        OverallRaceNumber = State.OverallRaceNumber;
-        WasRestarted = true;
+        TakeUpCrashStateRace(State);
+        // A fatal signal restarts the program by itself; after kill -9 the operator starts it and
+        // says yes to the resume.
+        WasRestarted = !Killed;
         ASSERT_TRUE(SetupTransponders(false)) << Dialogs.Texts().join(" | ").toStdString();
     }
 
@@ -172,11 +187,11 @@ protected:
         return ResumedAt;
     }
 
-    // Each row of the race window's race grid and history grid.
+    // Each row of the race window's race grid, history grid and lap-by-lap grid.
     static QList<QStringList> ShownGrids()
     {
         QList<QStringList> Rows;
-        for (const TtvTextCells* Cells : {&RaceView()->RaceCells(), &RaceView()->HistoryCells()}) {
+        for (const TtvTextCells* Cells : {&RaceView()->RaceCells(), &RaceView()->HistoryCells(), &RaceView()->SplitLapsCells()}) {
             for (int Row = 0; Row < Cells->RowCount(); ++Row)
                 Rows.append(Cells->Rows(Row));
             Rows.append({QStringLiteral("----")});
@@ -184,7 +199,26 @@ protected:
         return Rows;
     }
 
+    // A synthetic passing of car Car (1 to 3, the capture's transponders) at DecoderMs on the
+    // decoder's clock from the race's zero.
+    TCapturedPassing PassingOf(int Car, int64_t DecoderMs, uint32_t Sequence) const
+    {
+        return {Sequence, CarOf.key(Car), StartClock + uint64_t(DecoderMs) * 1000};
+    }
+    // The decoder's clock runs PpmFast parts in a million faster than the PC's from the race's start.
+    void DecoderClockRunsFast(double PpmFast)
+    {
+        Decoder->FollowClock([Start = RaceStartTime, Base = StartClock, PpmFast] {
+            const double Us = double(TimeStampDiff(Start, TimeStampNow())) * 1000.0;
+            return Base + uint64_t(std::llround(Us * (1.0 + PpmFast / 1e6)));
+        });
+    }
+
     const TScopedTestClock Clock{QDateTime(QDate(2018, 6, 3), QTime(14, 5))};
+    // How the program stops: kill -9 (the operator starts it again) or a fatal signal.
+    bool Killed = false;
+    // The crash state left is of a program that kept no decoder zero in it.
+    bool OlderCrashStateFile = false;
     std::vector<TCapturedPassing> Captured;
     QMap<uint32_t, int> CarOf;
     uint64_t StartClock = 0;
@@ -388,6 +422,8 @@ TEST_F(RaceResumeTest, AResumedRaceMakesNoStartCallsOrDelayAndTheSpeechBoxWaitsF
 TEST_F(RaceResumeTest, TheRaceWindowAfterAResumeShowsItsGridAndHistoryAsBefore)
 {
     LivePreferences->SaveRaceInterval = 15;
+    // The lap-by-lap grid beside the race grid too.
+    LivePreferences->SplitLapsRace = true;
     // A race of three hours, both times the race starts.
     RaceData->DurnMth.SetValue(1, 1);
     OverallRaces->RaceTime.SetValue(OverallRaceNumber, 180);
@@ -397,6 +433,7 @@ TEST_F(RaceResumeTest, TheRaceWindowAfterAResumeShowsItsGridAndHistoryAsBefore)
         Crosses(Captured[i]);
     const QList<QStringList> Before = ShownGrids();
     ASSERT_GE(RaceView()->HistoryCells().RowCount(), int(Fault));
+    ASSERT_GT(RaceView()->SplitLapsCells().RowCount(), 5);
 
     // Taken up again a few seconds later: nothing was missed meanwhile.
     StopsUntilAfter(Fault, Fault);
@@ -452,6 +489,174 @@ TEST_F(RaceResumeTest, PassingsCountFromTheStartStampBeforeAndAfterAResume)
     CrossesAt(90000);
     EXPECT_EQ(HeldTimes()[1], std::vector<int64_t>({2000, 31000, 60000, 90000}));
 }
+
+// How the program stopped and what it left behind.
+struct TStopCase {
+    const char* Case;
+    bool Killed;
+    bool OlderCrashStateFile;
+};
+
+void PrintTo(const TStopCase& Case, std::ostream* Out) { *Out << Case.Case; }
+
+class RaceResumeStopTest : public RaceResumeTest, public testing::WithParamInterface<TStopCase> {
+protected:
+    void SetUp() override
+    {
+        RaceResumeTest::SetUp();
+        Killed = GetParam().Killed;
+        OlderCrashStateFile = GetParam().OlderCrashStateFile;
+    }
+    // Takes the race up again, its screen's timer kept out.
+    void Resumes()
+    {
+        CheckStartRace(true, 0);
+        ASSERT_TRUE(RunRaceForm);
+        RunRaceForm->findChild<QTimer*>(QStringLiteral("RunRaceTimer"))->blockSignals(true);
+        MinimumLapTime = 0;
+    }
+};
+
+TEST_P(RaceResumeStopTest, CarsThatFinishedBeforeTheStopStayFinished)
+{
+    // A four-minute race: Alpha and Bravo take their 15th lap past 4:00, Charlie is a lap down.
+    LivePreferences->SaveRaceInterval = 15;
+    RaceData->DurnMth.SetValue(1, 1);
+    OverallRaces->RaceTime.SetValue(OverallRaceNumber, 4);
+    StartRace(QChar(SESSION_RACE));
+    ASSERT_EQ(CurrentRaceTime, 4 * 60000);
+    const int64_t LapOf[] = {0, 16100, 16050, 17000};
+    std::vector<TCapturedPassing> Passings;
+    for (int Car = 1; Car <= 3; ++Car)
+        for (int Lap = 1; Lap * LapOf[Car] < 243000; ++Lap)
+            Passings.push_back(PassingOf(Car, Lap * LapOf[Car], 0));
+    std::sort(Passings.begin(), Passings.end(), [](const auto& A, const auto& B) { return A.Clock < B.Clock; });
+    uint32_t Sequence = 0;
+    for (TCapturedPassing& Passing : Passings) {
+        Passing.Sequence = ++Sequence;
+        Crosses(Passing);
+    }
+    for (int Car = 1; Car <= 2; ++Car) {
+        ASSERT_EQ(Cars().LapsDone.GetValue(Car), 15) << Car;
+        ASSERT_EQ(Cars().Finished.GetValue(Car), QChar(u'O')) << Car;
+    }
+    ASSERT_EQ(Cars().Finished.GetValue(3), QChar(u' '));
+
+    // The program stops at 4:03 and is back at 4:05.
+    TickAt(243000);
+    ProgramStopsAndRestarts();
+    ASSERT_FALSE(HasFatalFailure());
+    AdvanceClockForTest(245000 - RaceTimeNow());
+    Decoder->FollowClock([Start = RaceStartTime, Base = StartClock] {
+        return Base + uint64_t(TimeStampDiff(Start, TimeStampNow())) * 1000;
+    });
+    Resumes();
+    ASSERT_FALSE(HasFatalFailure());
+    for (int Car = 1; Car <= 2; ++Car)
+        EXPECT_EQ(Cars().Finished.GetValue(Car), QChar(u'O')) << Car;
+    EXPECT_TRUE(RaceRun.RaceFinishing);
+    EXPECT_EQ(RaceRun.FinishReachedAt, 4 * 60000);
+
+    // Alpha crosses the line again: no 16th lap, its finish stays 15 laps in 4:01.500.
+    Crosses(PassingOf(1, 16 * LapOf[1], ++Sequence));
+    EXPECT_EQ(Cars().LapsDone.GetValue(1), 15);
+    EXPECT_EQ(Cars().FinalTime.GetValue(1), 15 * LapOf[1]);
+    EXPECT_EQ(Cars().Finished.GetValue(1), QChar(u'O'));
+    // Charlie, a lap down, is still on his last lap: the race waits for him.
+    EXPECT_EQ(Cars().Finished.GetValue(3), QChar(u' '));
+    EXPECT_EQ(RaceRunningState, RUNNING_RACE);
+}
+
+TEST_P(RaceResumeStopTest, TheResumedRaceTimesOnTheDecodersOwnZero)
+{
+    LivePreferences->SaveRaceInterval = 15;
+    StartRace(QChar(SESSION_RACE));
+    CurrentRunRace->DurnMth = 1;
+    CurrentRaceTime = 3 * 3600 * 1000;
+    ASSERT_EQ(MainDecoderStartTime.load(), int64_t(StartClock));
+    // The decoder's clock runs 50 ppm ahead of the PC's: 10 ms in 200 s.
+    DecoderClockRunsFast(50);
+    // Alpha laps every 20 s by the PC, a millisecond more each lap by the decoder.
+    const auto DecoderMsAt = [](int64_t PcMs) { return PcMs + PcMs / 20000; };
+    uint32_t Sequence = 0;
+    std::vector<int64_t> Expected;
+    for (int64_t PcMs = 20000; PcMs <= 200000; PcMs += 20000) {
+        Crosses(PassingOf(1, DecoderMsAt(PcMs), ++Sequence));
+        Expected.push_back(DecoderMsAt(PcMs));
+    }
+    ASSERT_EQ(HeldTimes()[1], Expected);
+
+    // Stopped at 201 s, back at 205 s.
+    TickAt(201000);
+    ProgramStopsAndRestarts();
+    ASSERT_FALSE(HasFatalFailure());
+    AdvanceClockForTest(205000 - RaceTimeNow());
+    DecoderClockRunsFast(50);
+    Resumes();
+    ASSERT_FALSE(HasFatalFailure());
+    CurrentRaceTime = 3 * 3600 * 1000;
+    EXPECT_EQ(MainDecoderStartTime.load(), int64_t(StartClock));
+    // Nothing came while it was down: the decoder's answer to the request holds nothing.
+    ASSERT_TRUE(ProcessEventsUntil([this] { return !Decoder->ResendRequests().isEmpty(); }));
+    // The lap across the stop and every later one are the decoder's own times.
+    for (int64_t PcMs = 220000; PcMs <= 260000; PcMs += 20000) {
+        Crosses(PassingOf(1, DecoderMsAt(PcMs), ++Sequence));
+        Expected.push_back(DecoderMsAt(PcMs));
+    }
+    EXPECT_EQ(HeldTimes()[1], Expected);
+}
+
+TEST_P(RaceResumeStopTest, AStopBeforeTheFirstPassingAsksForEveryPassingSinceTheStart)
+{
+    LivePreferences->SaveRaceInterval = 15;
+    // The decoder still holds passings of the race before, timed before this race's zero.
+    const TCapturedPassing Earlier[] = {{7001, CarOf.key(1), StartClock - 95000000}, {7002, CarOf.key(2), StartClock - 94000000}};
+    for (const TCapturedPassing& Passing : Earlier)
+        Decoder->Keep(Passing.Sequence, Frame(Passing));
+    StartRace(QChar(SESSION_RACE));
+    CurrentRunRace->DurnMth = 1;
+    CurrentRaceTime = 3 * 3600 * 1000;
+    // Before the first lap there is no interim copy: only the crash state can keep the zero, and
+    // an older one does not, so its decoder keeps the PC's time there.
+    const double PpmFast = GetParam().OlderCrashStateFile ? 0 : 50;
+    DecoderClockRunsFast(PpmFast);
+    // Stopped at 16 s, before any passing; five come while the program is down.
+    TickAt(16000);
+    ProgramStopsAndRestarts();
+    ASSERT_FALSE(HasFatalFailure());
+    const TCapturedPassing WhileDown[] = {PassingOf(1, 17200, 7003), PassingOf(2, 17900, 7004), PassingOf(3, 18600, 7005),
+                                          PassingOf(1, 33100, 7006), PassingOf(2, 34000, 7007)};
+    for (const TCapturedPassing& Passing : WhileDown)
+        Decoder->Keep(Passing.Sequence, Frame(Passing));
+    AdvanceClockForTest(40000 - RaceTimeNow());
+    DecoderClockRunsFast(PpmFast);
+    Resumes();
+    ASSERT_FALSE(HasFatalFailure());
+    CurrentRaceTime = 3 * 3600 * 1000;
+
+    // The decoder is asked for all it holds, once.
+    ASSERT_TRUE(ProcessEventsUntil([this] { return !Decoder->ResendRequests().isEmpty(); }));
+    ASSERT_EQ(Decoder->ResendRequests().size(), 1);
+    EXPECT_LE(Decoder->ResendRequests()[0].first, WhileDown[0].Sequence);
+    EXPECT_GE(Decoder->ResendRequests()[0].second, WhileDown[4].Sequence);
+    ASSERT_TRUE(ProcessEventsUntil([] { return CriticalBufferWriteCount() - RaceReadIndex >= 7; }));
+    TickThroughRing();
+    // The passings of the race before are none of this race's; the five are each a lap at its time.
+    const std::vector<std::vector<int64_t>> After = {{}, {17200, 33100}, {17900, 34000}, {18600}};
+    EXPECT_EQ(HeldTimes(), After);
+    // The next crossing is a lap of its own; one the decoder sends once more counts once.
+    Crosses(PassingOf(3, 35200, 7008));
+    EXPECT_EQ(HeldTimes()[3], std::vector<int64_t>({18600, 35200}));
+    Decoder->Send(Frame(WhileDown[3]));
+    ASSERT_TRUE(ProcessEventsUntil([] { return CheckCriticalBuffer(RaceReadIndex); }));
+    TickThroughRing();
+    EXPECT_EQ(HeldTimes()[1], std::vector<int64_t>({17200, 33100}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Stops, RaceResumeStopTest,
+    testing::Values(TStopCase{"FatalSignal", false, false}, TStopCase{"Kill9", true, false},
+        TStopCase{"Kill9WithAnOlderCrashStateFile", true, true}),
+    [](const testing::TestParamInfo<TStopCase>& Info) { return std::string(Info.param.Case); });
 
 // A twenty-minute race with its timed calls: the positions every minute from 30 s, the gaps
 // every two minutes from 45 s, the time remaining every minute, the time left at 15, 10, 5 and

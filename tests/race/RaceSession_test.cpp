@@ -7,6 +7,7 @@
 #include "kit/tvStringGrid.h"
 #include "decoder/DecoderState.h"
 #include "decoder/PassingBuffer.h"
+#include "decoder/SerialProtocols.h"
 #include "race/RaceTick.h"
 #include "decoder/DecoderLink.h"
 #include "model/GlobalData.h"
@@ -692,14 +693,64 @@ TEST_F(RaceSessionTest, ALostSerialDecoderIsShownWhileItLasts)
     RacePreferences->RaceInputMethod = QLatin1Char('S');
     Tick(1000);
     EXPECT_TRUE(View().StatusPanels[2].isEmpty());
+    EXPECT_TRUE(View().Alarm.isEmpty());
     SerialDecoderLost = true;
     Tick(TickStepMs);
     EXPECT_EQ(View().StatusPanels[2], DecoderLostPanelText);
+    // Over the race grid as well, where it is seen from across the room.
+    EXPECT_EQ(View().Alarm, DecoderLostPanelText);
     Tick(1000);
     EXPECT_EQ(View().StatusPanels[2], DecoderLostPanelText);
+    EXPECT_EQ(View().Alarm, DecoderLostPanelText);
     SerialDecoderLost = false;
     Tick(TickStepMs);
     EXPECT_TRUE(View().StatusPanels[2].isEmpty());
+    EXPECT_TRUE(View().Alarm.isEmpty());
+}
+
+// A serial decoder asked again for messages lost while its cable was out: a passing it resends
+// after newer ones of its car is a lap in its place by its decoder time, not a lap too short.
+TEST_F(RaceSessionTest, APassingResentAfterNewerOnesIsALapInItsPlace)
+{
+    Start(QLatin1Char('G'), 0, 10);
+    RacePreferences->RaceInputMethod = QLatin1Char('A');
+    MinimumLapTime = 15000;
+    RaceArrays->CarHits.SetValue(1, 10);
+    const auto Crosses = [](int32_t Sequence, int32_t Time) {
+        return RaceSession().Passing(1, 10, Sequence, 0, QChar(LAP_VALID), Time, 4001, 0, 12);
+    };
+    Crosses(1, 20000);
+    Crosses(2, 41000);
+    Crosses(5, 103000);
+    // Messages 3 and 4 come when asked for, after message 5.
+    const TLapOutcome Late = Crosses(3, 61500);
+    Crosses(4, 82000);
+    EXPECT_EQ(Late.Status, QChar(LAP_VALID));
+    EXPECT_EQ(Late.LapTime, 20500);
+    std::vector<int64_t> Held;
+    for (int Lap = RaceRun.LapsStart + 1; Lap <= Cars().LapsDone.GetValue(1); ++Lap)
+        Held.push_back(Cars().RaceTimes.GetValue(1, Lap));
+    EXPECT_EQ(Held, std::vector<int64_t>({20000, 41000, 61500, 82000, 103000}));
+    EXPECT_EQ(Cars().FinalTime.GetValue(1), 103000);
+    EXPECT_EQ(Cars().BestLap.GetValue(1), 20500);
+    // Every passing's line counts as a lap: none is a minimum lap.
+    for (int Line = 1; Line <= CurrentRunRace->NoPush; ++Line)
+        EXPECT_EQ(CurrentRunRace->History.Status.GetValue(Line), QChar(LAP_VALID)) << Line;
+}
+
+// Without resending, the gap the decoder's messages show is told to the operator: its passings
+// are lost.
+TEST_F(RaceSessionTest, LostSerialDecoderMessagesAreToldWhenNotAskedForAgain)
+{
+    Start(QLatin1Char('G'), 0, 10);
+    RacePreferences->RaceInputMethod = QLatin1Char('A');
+    Tick(1000);
+    EXPECT_TRUE(Dialogs.Texts().isEmpty());
+    ReportLostDecoderMessages(7, 22);
+    Tick(TickStepMs);
+    EXPECT_EQ(Dialogs.Texts(), QStringList({LostDecoderMessagesText(7, 22)}));
+    Tick(TickStepMs);
+    EXPECT_EQ(Dialogs.Texts().size(), 1);
 }
 
 // Super Pole: the general warmup, then from the last car each car's warmup and qualifier; the

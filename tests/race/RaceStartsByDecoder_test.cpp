@@ -204,6 +204,27 @@ TEST_F(RaceStartsByDecoderTest, ARollingStartRunsFromTheFirstCrossing)
     }
 }
 
+// The car whose crossing starts a rolling start's clock leads from that crossing: it has its
+// place, it leads lap 1, and the cars behind it take the places after it.
+TEST_F(RaceStartsByDecoderTest, TheCarThatStartsARollingStartsClockLeadsItsFirstLap)
+{
+    StartRace(QChar(START_ROLLING), 0, 5);
+    constexpr int64_t Formation = 30000;
+    Crosses(1, Formation);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(RaceClockStarted);
+    EXPECT_EQ(Cars().RacePosition.GetValue(1), 1);
+    EXPECT_EQ(Cars().LapsLed.GetValue(1), 1);
+    Crosses(2, Formation + 1000);
+    Crosses(3, Formation + 2000);
+    ASSERT_FALSE(HasFatalFailure());
+    for (int Car = 1; Car <= 3; ++Car)
+        EXPECT_EQ(Cars().RacePosition.GetValue(Car), Car) << Car;
+    EXPECT_EQ(Cars().LapsLed.GetValue(1), 1);
+    EXPECT_EQ(Cars().LapsLed.GetValue(2), 0);
+    EXPECT_EQ(Cars().LapsLed.GetValue(3), 0);
+}
+
 // A staggered start released by the tick: a spread of 8 s over three cars lets one go every 2 s,
 // on the first tick past each release time. Each car then crosses the line and laps in
 // 20 s + 111c ms for three laps; its times run on its own clock.

@@ -719,12 +719,15 @@ TEST_F(ProgramTest, ARaceLeftRunningByAStoppedProgramIsOfferedAtTheNextStart)
         QStringList Absent;
     };
     const TCase Cases[] = {
+        // Taken up at once: the start-up wizard does not come first.
         {"resumed", "ER\r\n36000123\r\n736856\r\n7\r\n\r\n", "Resume Race=Yes",
          {"Crash state left by a stopped program: \"ER\"", "Resuming the meeting", "OverallRaceNumber=7",
           "Resuming the race started at 36000123,736856", "Enter proc           : CheckStartRace"},
-         {"not resumed"}},
+         {"not resumed", "Enter proc           : StartupWizard"}},
+        // The question comes first, the wizard after it.
         {"declined", "ER\r\n36000123\r\n736856\r\n7\r\n\r\n", "Resume Race=No",
-         {"Crash state left by a stopped program: \"ER\"", "The race left running is not resumed"},
+         {"Crash state left by a stopped program: \"ER\"", "The race left running is not resumed",
+          "Enter proc           : StartupWizard"},
          {"Resuming the race", "CheckStartRace"}},
         {"no race", "E\r\n", "Resume Race=Yes", {}, {"Crash state left", "Resuming the"}},
     };
@@ -742,6 +745,13 @@ TEST_F(ProgramTest, ARaceLeftRunningByAStoppedProgramIsOfferedAtTheNextStart)
             EXPECT_TRUE(Logs.contains(Line)) << Line.toStdString();
         for (const QString& Line : Case.Absent)
             EXPECT_FALSE(Logs.contains(Line)) << Line.toStdString();
+        // In the order the lines were expected.
+        qsizetype Previous = -1;
+        for (const QString& Line : Case.Expected) {
+            const qsizetype At = Logs.indexOf(Line);
+            EXPECT_GT(At, Previous) << Line.toStdString();
+            Previous = std::max(Previous, At);
+        }
     }
 }
 
