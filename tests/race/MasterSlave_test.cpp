@@ -1108,7 +1108,7 @@ TEST_F(MasterSlaveReceiving, ReplaysOfAnEarlierLinkAreAnsweredAtABoundedRate)
     ASSERT_TRUE(Hearer.bind(QHostAddress::AnyIPv4, Port, QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint));
     WriteLinkSealModule(FTemp.path());
     const QString Script = Path(QStringLiteral("replay.py"));
-    WriteFileBytes(Script, R"(import sys
+    WriteFileBytes(Script, R"(import sys, time
 from linkseal import Link
 port, key, count = int(sys.argv[1]), sys.argv[2], int(sys.argv[3])
 link = Link(key, port, '127.0.0.1', '127.255.255.255')
@@ -1120,7 +1120,10 @@ link.echo = 0
 for attempt in range(20):
     if link.join(1):
         break
-link.say(b'J23')
+# Said a few times: while the slave still works through the replays, its buffer may be full.
+for attempt in range(15):
+    link.say(b'J23')
+    time.sleep(0.2)
 )");
     QElapsedTimer Took;
     const QStringList Lines = LoggedWhile(Path(QStringLiteral("replay.log")), [&] {
