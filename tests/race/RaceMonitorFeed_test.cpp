@@ -18,9 +18,11 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <functional>
 #include <list>
 #include <map>
@@ -594,6 +596,16 @@ TEST_F(RaceMonitorFeedTest, ClientsThatNeverReadAreDroppedAndADisplayGetsAPlace)
     for (int i = 0; i < Laps; ++i)
         AddToAccessDataBuffer(Lap);
     ASSERT_EQ(Reading.Records(1 + Laps).size(), 1 + Laps);
+    // Every client's thread has sent what it could: each buffer that is not read holds more than
+    // the picture. Then one more pass of the threads, before the clock moves.
+    const auto Held = [](int Socket) {
+        int Bytes = 0;
+        return ::ioctl(Socket, FIONREAD, &Bytes) == 0 ? Bytes : 0;
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return std::all_of(NeverReading.begin(), NeverReading.end(), [&](int Socket) { return Held(Socket) > 1000; });
+    }, WaitMs));
+    QTest::qWait(300);
     AdvanceClockForTest(RaceMonitorIdleMs / 2);
     RaceMonitorSendHeartbeat(9999, 0, 50400, QStringLiteral(" "), 3599000);
     ASSERT_EQ(Reading.Records(2 + Laps).size(), 2 + Laps);
