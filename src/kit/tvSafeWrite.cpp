@@ -32,6 +32,31 @@ std::atomic<unsigned> TemporaryCounter{0};
                       IOErrorCodeFromErrno(Errno, Fallback, Path));
 }
 
+// The highest number the system gives a process (/proc/sys/kernel/pid_max); the largest it can
+// be set to when that cannot be read.
+long long HighestProcessNumber()
+{
+    constexpr long long LargestPidMax = 4194304;
+    QFile File(QStringLiteral("/proc/sys/kernel/pid_max"));
+    bool Read = false;
+    const long long Value = File.open(QIODevice::ReadOnly) ? File.readAll().trimmed().toLongLong(&Read) : 0;
+    return Read && Value > 0 ? Value : LargestPidMax;
+}
+
+// Whether the process whose number names a temporary file still runs. 0 and numbers above the
+// system's highest process number name no process (and 0 or a number that wraps negative would
+// make kill() ask about a whole process group), so their files are stale.
+bool TemporaryWriterRuns(const QString& Digits)
+{
+    bool Read = false;
+    const qulonglong Number = Digits.toULongLong(&Read);
+    if (!Read || Number == 0 || Number > qulonglong(HighestProcessNumber()))
+        return false;
+    const pid_t Writer = pid_t(Number);
+    // EPERM: the process runs under another user, so it runs.
+    return Writer == ::getpid() || ::kill(Writer, 0) == 0 || errno == EPERM;
+}
+
 // Removes the temporary file unless it has taken the place of the data file.
 class TTemporaryFile {
 public:
@@ -215,19 +240,14 @@ bool RenameOverFile(const QString& From, const QString& To, QString* ErrorText)
 
 QStringList RemoveStaleTemporaryFiles(const QString& Folder)
 {
-    static const QRegularExpression TemporaryName(QStringLiteral("^.+\\.~(\\d{1,9})-\\d+\\.tmp$"));
+    static const QRegularExpression TemporaryName(QStringLiteral("^.+\\.~(\\d+)-\\d+\\.tmp$"));
     QStringList Removed;
     QDirIterator It(Folder, {QStringLiteral("*.~*-*.tmp")}, QDir::Files | QDir::Hidden | QDir::System,
                     QDirIterator::Subdirectories);
     while (It.hasNext()) {
         const QString Name = It.next();
         const QRegularExpressionMatch Match = TemporaryName.match(It.fileName());
-        if (!Match.hasMatch())
-            continue;
-        const pid_t Writer = pid_t(Match.captured(1).toLong());
-        // EPERM: the process runs under another user, so it runs.
-        const bool Running = Writer == ::getpid() || ::kill(Writer, 0) == 0 || errno == EPERM;
-        if (!Running && QFile::remove(Name))
+        if (Match.hasMatch() && !TemporaryWriterRuns(Match.captured(1)) && QFile::remove(Name))
             Removed << Name;
     }
     return Removed;

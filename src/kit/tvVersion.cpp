@@ -102,10 +102,15 @@ QString NormaliseVersion(const QString& Version)
 
 bool IsVersionText(const QString& Version)
 {
+    // Only digits and dots, in the field counts that were ever written: a line that merely
+    // begins with a digit ("1garbage", "3;DROP") is damage, not the oldest layout.
     const QStringList Fields = Version.trimmed().split(QLatin1Char('.'));
-    if (Fields.size() > 4)
+    if (Fields.size() < ShortestVersionFields || Fields.size() > LongestVersionFields)
         return false;
-    return std::all_of(Fields.begin(), Fields.end(), [](const QString& Field) { return !Field.isEmpty() && Field[0].isDigit(); });
+    return std::all_of(Fields.begin(), Fields.end(), [](const QString& Field) {
+        return !Field.isEmpty()
+               && std::all_of(Field.begin(), Field.end(), [](QChar C) { return C >= QLatin1Char('0') && C <= QLatin1Char('9'); });
+    });
 }
 
 bool CompareVersions(const QString& Version, const QString& Operator, const QString& Reference)

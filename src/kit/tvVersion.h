@@ -26,8 +26,11 @@ void GetFileVersionText(const QString& File, int Kind, QString& Version, QString
 // Four fields of four digits: a.b.c.d as they stand, a.b.c as a 0 b c, a.b as a 0 0 b, a as
 // 0 0 0 a; each field the leading digits of its part, its last four digits kept.
 QString NormaliseVersion(const QString& Version);
-// True for a version as the program writes one: one to four fields separated by ".", each
-// beginning with a digit (surrounding blanks aside).
+// True for a version as the program writes one: year, release and build ("2018.2.19"), or the
+// four fields of the older releases ("9.3.1.75"), separated by "." and of digits only
+// (surrounding blanks aside).
+inline constexpr int ShortestVersionFields = 3;
+inline constexpr int LongestVersionFields = 4;
 bool IsVersionText(const QString& Version);
 // Version Operator Reference, compared in normal form; Operator is one of "<", "<=", "=",
 // "<>", ">=", ">"; any other gives false.

@@ -221,4 +221,17 @@ void KeepMachineLocalPreferences(TPreferences& Received, const TPreferences& Own
     Received.AfterRaceExternalProgramName = Own.AfterRaceExternalProgramName;
     Received.AfterRaceExternalProgramParam = Own.AfterRaceExternalProgramParam;
     Received.HTMLviaLANDirectory = Own.HTMLviaLANDirectory;
+    // A server, its account and its password go together: the passwords stay this PC's own, so
+    // the server and account must too, or the next upload or mail would hand this PC's password
+    // to a server the other PC named.
+    Received.HTMLCreateWebFilesAddress = Own.HTMLCreateWebFilesAddress;
+    Received.HTMLCreateWebFilesUsername = Own.HTMLCreateWebFilesUsername;
+    Received.HTMLCreateWebFilesFolder = Own.HTMLCreateWebFilesFolder;
+    Received.OnlineEntriesUsername = Own.OnlineEntriesUsername;
+    Received.OnlineEntriesSMTPAddress = Own.OnlineEntriesSMTPAddress;
+    Received.OnlineEntriesSMTPAuthenticate = Own.OnlineEntriesSMTPAuthenticate;
+    Received.OnlineEntriesSMTPReplyTo = Own.OnlineEntriesSMTPReplyTo;
+    Received.HTMLviaEmailSMTPAddress = Own.HTMLviaEmailSMTPAddress;
+    Received.HTMLviaEmailSMTPAuthenticate = Own.HTMLviaEmailSMTPAuthenticate;
+    Received.HTMLviaEmailSMTPReplyTo = Own.HTMLviaEmailSMTPReplyTo;
 }

@@ -136,7 +136,10 @@ private:
 };
 
 // The settings that belong to this PC rather than to a set: a slave keeps its own when it takes
-// over the set its master sends.
+// over the set its master sends. With the passwords (kept by the credential store) go the
+// servers and accounts they are for: web upload, online entries and both mail servers. The
+// online entries' FTP server and account live outside the record (kit/tvFTP.h) and are kept by
+// the receiving side.
 void KeepMachineLocalPreferences(TPreferences& Received, const TPreferences& Own);
 
 // The program-wide settings, made by CreateGlobalData; null before that and after the end.

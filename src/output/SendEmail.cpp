@@ -121,7 +121,7 @@ QString SMTPCAFile()
     if (VersionDataArea.isEmpty())
         return QString();
     const TIniFile Ini(JoinPath(VersionDataArea, SettingsIniName));
-    return Ini.ReadString(QStringLiteral("Email"), QStringLiteral("SMTPCAFile"), QString()).trimmed();
+    return Ini.ReadString(EmailSettingsSection, SMTPCAFileKey, QString()).trimmed();
 }
 
 bool TMyidMessage::SaveToFile(const QString& FileName) const

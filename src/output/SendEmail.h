@@ -40,6 +40,8 @@ QByteArray EncodedHeaderText(const QString& Text);
 // One plain address ("name@host"): no blank, control character, comma or angle bracket.
 bool IsPlainEmailAddress(const QString& Address);
 // The CA file of the mail server that Settings.ini names ([Email] SMTPCAFile); empty by default.
+inline const QString EmailSettingsSection = QStringLiteral("Email");
+inline const QString SMTPCAFileKey = QStringLiteral("SMTPCAFile");
 QString SMTPCAFile();
 
 // Sends Message to Host ("host[:port]"), with TLS and AUTH as UserName when Secure; true when

@@ -2,9 +2,9 @@
 
 #include "kit/tvClock.h"
 #include "kit/tvCodePage.h"
-#include "kit/tvCustomDialogForm.h"
 #include "kit/tvDialogs.h"
 #include "kit/tvExceptions.h"
+#include "kit/tvFTP.h"
 #include "kit/tvCommon.h"
 #include "kit/tvIniFile.h"
 #include "kit/tvLog.h"
@@ -27,6 +27,7 @@
 #include "platform/WindowMessages.h"
 #include "progression/MeetingProgress.h"
 #include "progression/RaceResultFile.h"
+#include "race/MasterSlaveDialogs.h"
 #include "race/MasterSlaveProtocol.h"
 #include "race/RaceStartCalls.h"
 #include "setup/MeetingFolder.h"
@@ -36,9 +37,6 @@
 #include <QDir>
 #include <QHostAddress>
 #include <QMutex>
-#include <QPointer>
-#include <QProgressBar>
-#include <QPushButton>
 #include <QSemaphore>
 #include <QSet>
 #include <QThread>
@@ -73,7 +71,6 @@ constexpr int RetryPauseMs = 500;
 constexpr int SendAttempts = 2;
 constexpr int TransponderClosePauseMs = 100;
 constexpr int TransponderClosePauses = 101;
-constexpr int ReceiveProgressMs = 100;
 
 // The awaited answers, one flag each; the recover request's own flag last.
 enum TAckFlag { AckRequest, AckStart, AckCancel, AckFinish, AckChange, AckSof, AckEof, AckRecord, AckRecover,
@@ -93,6 +90,23 @@ int AckFlagOf(const QString& Ack)
     return -1;
 }
 
+// What the listener did not act on, counted for the log a period at a time: a flood of
+// datagrams from forged sources, or of replays, must grow neither the memory nor the log. The
+// first refusal of a quiet time is logged at once, with its source and reason; the rest of its
+// period goes into one line when the period is over. Stale datagrams (genuine, but made for an
+// earlier link) are answered with an announcement, which a few of them a second need.
+struct TRefusalTally {
+    bool Open = false;
+    qint64 PeriodStart = 0;
+    qint64 Refused = 0;
+    qint64 StaleAnswered = 0;
+    qint64 StaleUnanswered = 0;
+    QStringList Sources;   // at most MasterSlaveRefusalSourcesKept, for the log line
+    bool MoreSources = false;
+    double Answers = MasterSlaveStaleAnswerBurst;
+    qint64 AnswersAt = 0;
+};
+
 // The link's state shared by the listener thread and the main thread.
 struct TLinkState {
     std::array<std::atomic<bool>, AckFlagCount> Flags{};
@@ -109,7 +123,7 @@ struct TLinkState {
     QStringList Received;
     QString RecoverParameter;
     QString Peer;                 // blank until known
-    QSet<QString> Refusals;       // source and reason, logged once each
+    TRefusalTally Tally;
     quint16 Port = 0;
     QHostAddress Local;
     QHostAddress Listen;          // where the listener binds
@@ -126,6 +140,54 @@ TLinkState& Link()
 {
     static TLinkState State;
     return State;
+}
+
+QString SourceText(const QHostAddress& From)
+{
+    return QHostAddress(From.toIPv4Address()).toString();
+}
+
+// The line for the period that ends now; empty when nothing was counted in it. Under the lock.
+QString CloseRefusalPeriod(TRefusalTally& Tally, qint64 Now)
+{
+    QString Line;
+    if (Tally.Refused > 0 || Tally.StaleAnswered > 0 || Tally.StaleUnanswered > 0)
+        Line = QStringLiteral("in the last %1 s: %2 more datagrams refused, from %3%4 sources (%5); %6 stale datagrams "
+                              "answered, %7 not answered")
+                   .arg((Now - Tally.PeriodStart + 999) / 1000)
+                   .arg(Tally.Refused)
+                   .arg(Tally.MoreSources ? QStringLiteral("more than ") : QString())
+                   .arg(Tally.Sources.size())
+                   .arg(Tally.Sources.join(QStringLiteral(", ")))
+                   .arg(Tally.StaleAnswered)
+                   .arg(Tally.StaleUnanswered);
+    const double Answers = Tally.Answers;
+    const qint64 AnswersAt = Tally.AnswersAt;
+    Tally = TRefusalTally();
+    Tally.Answers = Answers;
+    Tally.AnswersAt = AnswersAt;
+    return Line;
+}
+
+// Opens the period of Now when none is open, closing one that ran out; gives the line of the
+// closed one. Under the lock.
+QString OpenRefusalPeriod(TRefusalTally& Tally, qint64 Now, bool& Opened)
+{
+    QString Line;
+    if (Tally.Open && Now - Tally.PeriodStart >= MasterSlaveRefusalPeriodMs)
+        Line = CloseRefusalPeriod(Tally, Now);
+    Opened = !Tally.Open;
+    if (Opened) {
+        Tally.Open = true;
+        Tally.PeriodStart = Now;
+    }
+    return Line;
+}
+
+void LogRefusalLine(const QString& Line)
+{
+    if (!Line.isEmpty())
+        LogText(MasterSlaveLogName, Line);
 }
 
 QString LoggedMessage(const QString& Message)
@@ -190,6 +252,7 @@ public:
             Bound.release();
             return;
         }
+        LogText(MasterSlaveLogName, QStringLiteral("listening on %1 port %2").arg(L.Listen.toString()).arg(L.Port));
         Answer.bind(L.Local, 0);
         FAnswer = &Answer;
         connect(&Socket, &QUdpSocket::readyRead, &Socket, [this, &Socket] { ReadAll(Socket); }, Qt::DirectConnection);
@@ -225,7 +288,8 @@ private:
                 Refused(From, Judgement.Reason);
                 break;
             case TLinkGuard::TVerdict::Announce:
-                SendSealed(QByteArray());
+                if (MayAnswerStale(From, Judgement.Reason))
+                    SendSealed(QByteArray());
                 break;
             case TLinkGuard::TVerdict::Take:
                 NotePeer(From);
@@ -238,20 +302,59 @@ private:
         }
     }
 
-    // A datagram not acted on: logged once for each source and reason, so a flood fills no log.
-    // This PC's own datagrams heard back come without a reason and are not logged.
+    // A datagram not acted on: counted, and logged by the period (see TRefusalTally). This PC's
+    // own datagrams heard back come without a reason and are not counted.
     void Refused(const QHostAddress& From, const QString& Reason)
     {
         if (Reason.isEmpty())
             return;
-        const QString Source = QHostAddress(From.toIPv4Address()).toString();
+        const QString Source = SourceText(From);
         TLinkState& L = Link();
+        const qint64 Now = TickCount();
         QMutexLocker Guard(&L.Lock);
-        if (L.Refusals.contains(Source + Reason))
-            return;
-        L.Refusals.insert(Source + Reason);
+        bool Opened = false;
+        const QString Closed = OpenRefusalPeriod(L.Tally, Now, Opened);
+        if (!Opened) {
+            ++L.Tally.Refused;
+            if (!L.Tally.Sources.contains(Source)) {
+                if (L.Tally.Sources.size() < MasterSlaveRefusalSourcesKept)
+                    L.Tally.Sources << Source;
+                else
+                    L.Tally.MoreSources = true;
+            }
+        }
         Guard.unlock();
-        LogText(MasterSlaveLogName, QStringLiteral("datagram from %1 refused: %2").arg(Source, Reason));
+        LogRefusalLine(Closed);
+        if (Opened)
+            LogText(MasterSlaveLogName, QStringLiteral("datagram from %1 refused: %2").arg(Source, Reason));
+    }
+
+    // A genuine datagram that is not fresh gets an announcement of this link's nonce, so that
+    // its sender can say it again; replays of an earlier link would otherwise each be answered
+    // with a broadcast. Answers are rationed and counted.
+    bool MayAnswerStale(const QHostAddress& From, const QString& Reason)
+    {
+        TLinkState& L = Link();
+        const qint64 Now = TickCount();
+        QMutexLocker Guard(&L.Lock);
+        TRefusalTally& Tally = L.Tally;
+        bool Opened = false;
+        const QString Closed = OpenRefusalPeriod(Tally, Now, Opened);
+        Tally.Answers = std::min<double>(MasterSlaveStaleAnswerBurst,
+                                         Tally.Answers + double(Now - Tally.AnswersAt) / MasterSlaveStaleAnswerSpacingMs);
+        Tally.AnswersAt = Now;
+        const bool Answer = Tally.Answers >= 1;
+        if (Answer) {
+            Tally.Answers -= 1;
+            ++Tally.StaleAnswered;
+        } else {
+            ++Tally.StaleUnanswered;
+        }
+        Guard.unlock();
+        LogRefusalLine(Closed);
+        if (Opened)
+            LogText(MasterSlaveLogName, QStringLiteral("datagram from %1 not fresh: %2").arg(SourceText(From), Reason));
+        return Answer;
     }
 
     // The peer's nonce became known while the main thread awaits an answer to a message sealed
@@ -428,8 +531,6 @@ private:
 struct TLinkParts {
     std::unique_ptr<TMasterSlaveListener> Listener;
     std::unique_ptr<QUdpSocket> Sender;
-    QPointer<TCustomDialogForm> ReceiveDialog;
-    QPointer<TCustomDialogForm> SendDialog;
     // Gives up a fetched-back result that does not come, while one is awaited.
     std::unique_ptr<QTimer> RecoveryCheck;
 };
@@ -556,19 +657,6 @@ public:
     TFileTurnScope& operator=(const TFileTurnScope&) = delete;
 };
 
-void ShowSendText(const QString& Text)
-{
-    if (const QPointer<TCustomDialogForm> Dialog = Parts().SendDialog)
-        Dialog->UpdateText(Text);
-}
-
-void CloseDialog(QPointer<TCustomDialogForm>& Dialog)
-{
-    if (Dialog != nullptr)
-        Dialog->CloseLock();
-    Dialog = nullptr;
-}
-
 void ApplyReceivedPreferences(uint16_t SetNo)
 {
     TWaitBox Lock(QStringLiteral("Updating Preferences from Master..."));
@@ -576,8 +664,14 @@ void ApplyReceivedPreferences(uint16_t SetNo)
     // stored for them, whatever the received file carries (a master writes those rows empty).
     const QList<QPair<QString, QString>> StagingSecrets = StoredSetSecrets(0);
     const QList<QPair<QString, QString>> OwnSecrets = StoredSetSecrets(SetNo);
+    // The online entries' server and account are held outside the record, and reading the set
+    // would put the other PC's in their place: they go back with this PC's password.
+    const QString OwnEntriesServer = LocalFTPServer;
+    const QString OwnEntriesUser = LocalFTPUsername;
     TPreferences Received;
     Received.LoadFromDisk(0, false);
+    LocalFTPServer = OwnEntriesServer;
+    LocalFTPUsername = OwnEntriesUser;
     TakeSetSecrets(Received, OwnSecrets);
     const TPreferences& Own = *LivePreferences;
     Received.MasterSlaveOption = MASTER_SLAVE_SLAVE;
@@ -627,6 +721,13 @@ void StopLink()
         Owned.Listener->quit();
         Owned.Listener->wait();
         Owned.Listener.reset();
+    }
+    {
+        TLinkState& L = Link();
+        QMutexLocker Guard(&L.Lock);
+        const QString Line = CloseRefusalPeriod(L.Tally, TickCount());
+        Guard.unlock();
+        LogRefusalLine(Line);
     }
     Owned.Sender.reset();
     Link().Guard.reset();
@@ -700,9 +801,9 @@ void SetupMasterSlave()
             // With a named peer the two PCs talk directly, so the listener needs no broadcasts and
             // takes nothing from the club's other networks.
             L.Listen = PeerNamed ? Local : QHostAddress(QHostAddress::AnyIPv4);
-            L.Target = PeerNamed ? Peer
-                                 : QHostAddress(Ini.ReadString(MasterSlaveSection, BroadcastAddressKey, DefaultBroadcastAddress));
-            L.Refusals.clear();
+            const QString BroadcastText = Ini.ReadString(MasterSlaveSection, BroadcastAddressKey, QString()).trimmed();
+            L.Target = PeerNamed ? Peer : QHostAddress(BroadcastText.isEmpty() ? DefaultBroadcastAddress : BroadcastText);
+            L.Tally = TRefusalTally();
             L.Awaited.clear();
         }
         L.Guard = std::make_unique<TLinkGuard>(Key.toUtf8(), NewLinkNonce());
@@ -733,7 +834,7 @@ void ShutdownMasterSlave(const TPreferences& Prefs)
     StopLink();
     TLinkParts& Owned = Parts();
     Owned.RecoveryCheck.reset();
-    CloseDialog(Owned.ReceiveDialog);
+    CloseReceivingProgress();
 }
 
 bool RequestAckFromSlave()
@@ -847,15 +948,10 @@ void TransferFileMasterSlave(QChar Kind, int Option)
     TLinkState& L = Link();
     L.CancelRequested = false;
     const bool Recovery = Kind == QLatin1Char('V');
-    TLinkParts& Owned = Parts();
-    Owned.SendDialog = PopupLock(Recovery ? QStringLiteral("Recovering File From Slave...")
-                                          : QStringLiteral("Sending File To Slave..."),
-                                 true);
-    Owned.SendDialog->ShowProgressBar();
-    Owned.SendDialog->CancelButton->setEnabled(false);
-    QObject::connect(Owned.SendDialog->CancelButton, &QPushButton::clicked, Owned.SendDialog, [] { CancelSyncButtonClick(); });
-    const auto Finish = [&Owned, Recovery] {
-        CloseDialog(Owned.SendDialog);
+    OpenSendingProgress(Recovery ? QStringLiteral("Recovering File From Slave...") : QStringLiteral("Sending File To Slave..."),
+                        [] { CancelSyncButtonClick(); });
+    const auto Finish = [Recovery] {
+        CloseSendingProgress();
         if (Recovery)
             Link().ReceivingRole = MASTER_SLAVE_SLAVE;
         LogText(TransferName, QStringLiteral("exit"));
@@ -930,7 +1026,7 @@ void TransferFileMasterSlave(QChar Kind, int Option)
         Finish();
         return;
     }
-    ShowSendText(QStringLiteral("Handshaking via UDP..."));
+    ShowSendingText(QStringLiteral("Handshaking via UDP..."));
     ClearFlag(AckSof);
     L.Sending = true;
     LogText(TransferName, QStringLiteral("Sending SOF"));
@@ -938,7 +1034,7 @@ void TransferFileMasterSlave(QChar Kind, int Option)
         Finish();
         return;
     }
-    ShowSendText(SendingText);
+    ShowSendingText(SendingText);
     LogText(TransferName, QStringLiteral("Sending file..."));
     const QList<std::pair<QString, QString>> Heads = {
         {FileTransferRecord(1, QString(Kind)), QStringLiteral("File transfer: record 000001")},
@@ -951,10 +1047,7 @@ void TransferFileMasterSlave(QChar Kind, int Option)
             return;
         }
     }
-    if (Owned.SendDialog != nullptr) {
-        Owned.SendDialog->ProgressBar->setMaximum(int(Records.size()) + 2);
-        Owned.SendDialog->CancelButton->setEnabled(true);
-    }
+    StartSendingProgress(int(Records.size()) + 2);
     LogText(TransferName, QStringLiteral("Opening ") + FileName);
     bool CancelMark = false;
     for (qsizetype k = 0; k < Records.size(); ++k) {
@@ -969,10 +1062,7 @@ void TransferFileMasterSlave(QChar Kind, int Option)
             Finish();
             return;
         }
-        if (Owned.SendDialog != nullptr) {
-            Owned.SendDialog->ProgressBar->setValue(int(k) + 3);
-            Owned.SendDialog->repaint();
-        }
+        ShowSendingProgress(int(k) + 3);
         QCoreApplication::processEvents();
         if (CancelMark)
             break;
@@ -981,7 +1071,7 @@ void TransferFileMasterSlave(QChar Kind, int Option)
     if (CancelMark) {
         AddStatusBarMessage(QStringLiteral("Sending file cancelled by user."), QStringLiteral("H"));
     } else {
-        ShowSendText(QStringLiteral("File sent... awaiting confirmation..."));
+        ShowSendingText(QStringLiteral("File sent... awaiting confirmation..."));
         ClearFlag(AckEof);
         SendToUDPAndWait(MasterSlaveText::Eof, MasterSlaveText::EofAck, QStringLiteral("File transfer EOF"));
     }
@@ -990,24 +1080,15 @@ void TransferFileMasterSlave(QChar Kind, int Option)
 
 void MasterSlaveDisplayReceivingFile()
 {
-    TLinkParts& Owned = Parts();
-    CloseDialog(Owned.ReceiveDialog);
-    Owned.ReceiveDialog = PopupLock(ReceivingFileText, true);
-    TCustomDialogForm* Dialog = Owned.ReceiveDialog;
-    Dialog->ShowProgressBar();
-    Dialog->ProgressBar->setMaximum(Link().ExpectedRecords + 2);
-    QObject::connect(Dialog->CancelButton, &QPushButton::clicked, Dialog, [] { CancelSyncOnSlaveButtonClick(); });
-    auto* Progress = new QTimer(Dialog);
-    QObject::connect(Progress, &QTimer::timeout, Dialog,
-                     [Dialog] { Dialog->ProgressBar->setValue(std::min(Link().ReceivedRecords.load(), Dialog->ProgressBar->maximum())); });
-    Progress->start(ReceiveProgressMs);
+    OpenReceivingProgress(ReceivingFileText, Link().ExpectedRecords + 2, [] { return Link().ReceivedRecords.load(); },
+                          [] { CancelSyncOnSlaveButtonClick(); });
 }
 
 void MasterSlaveDisplayReceivedFile(bool Cancelled)
 {
     if (Cancelled)
         AddStatusBarMessage(CancelledOnMasterText, QStringLiteral("H"));
-    CloseDialog(Parts().ReceiveDialog);
+    CloseReceivingProgress();
 }
 
 void CancelSyncButtonClick()
@@ -1115,6 +1196,18 @@ void MasterSlaveLoadSlaveFile()
 bool MasterSlaveLinked() { return Link().On; }
 
 int MasterSlaveReceivingRole() { return ReceivingRoleNow(); }
+
+QString MasterSlaveListenAddress()
+{
+    QMutexLocker Guard(&Link().Lock);
+    return Link().On ? Link().Listen.toString() : QString();
+}
+
+int MasterSlaveRefusalSourcesHeld()
+{
+    QMutexLocker Guard(&Link().Lock);
+    return int(Link().Tally.Sources.size());
+}
 
 QString MasterSlavePeerAddress()
 {

@@ -74,6 +74,21 @@ bool MasterSlaveLinked();
 int MasterSlaveReceivingRole();
 // The peer's address once known (from Settings.ini or the first message of the other role).
 QString MasterSlavePeerAddress();
+// The address the listener takes datagrams on while the link runs ("0.0.0.0": every address);
+// empty while it does not.
+QString MasterSlaveListenAddress();
+
+// Datagrams the listener does not act on are counted a period at a time: the first of a quiet
+// time is logged at once, the rest of its period in one line, with at most this many of their
+// sources named; so a flood from forged sources grows neither the memory nor the log.
+inline constexpr qint64 MasterSlaveRefusalPeriodMs = 10000;
+inline constexpr int MasterSlaveRefusalSourcesKept = 16;
+// Sources noted in the period running now (at most MasterSlaveRefusalSourcesKept).
+int MasterSlaveRefusalSourcesHeld();
+// Genuine datagrams of an earlier link are answered with an announcement of this link's nonce,
+// at most a burst of this many and then one every MasterSlaveStaleAnswerSpacingMs.
+inline constexpr int MasterSlaveStaleAnswerBurst = 4;
+inline constexpr qint64 MasterSlaveStaleAnswerSpacingMs = 500;
 
 // One pause of an acknowledgement wait (50 ms, or 500 ms between two attempts); the clock's
 // wait unless a test puts a faster one in place.

@@ -11,6 +11,7 @@
 #include <openssl/hmac.h>
 #include <openssl/rand.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 
@@ -344,8 +345,31 @@ QString GenerateMasterSlaveKey()
 
 QString MasterSlaveKeyProblem(const QString& Key)
 {
-    if (Key.trimmed().size() < ShortestMasterSlaveKey)
+    const QString Text = Key.trimmed().toLower();
+    if (Text.size() < ShortestMasterSlaveKey)
         return QStringLiteral("The Master/Slave link key must have at least %1 characters.").arg(ShortestMasterSlaveKey);
+    // Every datagram carries a seal made with the key, so anyone on the network may try keys
+    // against one heard datagram at leisure: a key of few characters, one part over and over,
+    // or a run such as "abcdef..." or "123456..." is among the first tried.
+    const QString GenerateAdvice = QStringLiteral("\r\nUse \"Generate\" for a key of random characters.");
+    if (QSet<QChar>(Text.begin(), Text.end()).size() < FewestKeyCharacters)
+        return QStringLiteral("The Master/Slave link key is too easy to guess: it uses fewer than %1 different characters.")
+                   .arg(FewestKeyCharacters)
+               + GenerateAdvice;
+    for (qsizetype Part = 1; Part <= Text.size() / 2; ++Part) {
+        bool Repeats = true;
+        for (qsizetype At = Part; At < Text.size() && Repeats; ++At)
+            Repeats = Text[At] == Text[At - Part];
+        if (Repeats)
+            return QStringLiteral("The Master/Slave link key is too easy to guess: it is one part repeated.") + GenerateAdvice;
+    }
+    qsizetype Steps = 0;
+    for (qsizetype At = 1; At < Text.size(); ++At)
+        if (std::abs(int(Text[At].unicode()) - int(Text[At - 1].unicode())) <= 1)
+            ++Steps;
+    if (Steps * 2 > Text.size() - 1)
+        return QStringLiteral("The Master/Slave link key is too easy to guess: its characters run in sequence or repeat.")
+               + GenerateAdvice;
     return QString();
 }
 
@@ -405,6 +429,15 @@ void TReplayWindow::Reset()
 
 TLinkGuard::TLinkGuard(const QByteArray& Key, uint64_t OwnNonce) : FKey(Key), FOwnNonce(OwnNonce) {}
 
+void TLinkGuard::NewOwnNonce()
+{
+    FOwnRetired.insert(FOwnNonce);
+    do
+        FOwnNonce = NewLinkNonce();
+    while (FOwnRetired.contains(FOwnNonce));
+    FCounter = 0;
+}
+
 TLinkGuard::TJudgement TLinkGuard::Judge(const QByteArray& Datagram)
 {
     TJudgement Result;
@@ -413,9 +446,9 @@ TLinkGuard::TJudgement TLinkGuard::Judge(const QByteArray& Datagram)
         Result.Reason = QStringLiteral("not sealed with this link's key");
         return Result;
     }
-    if (Opened.Sender == FOwnNonce || Opened.Sender == 0)
-        return Result;  // its own broadcast heard back: refused without a reason to log
     QMutexLocker Guard(&FLock);
+    if (Opened.Sender == FOwnNonce || FOwnRetired.contains(Opened.Sender) || Opened.Sender == 0)
+        return Result;  // its own broadcast heard back: refused without a reason to log
     if (FRetired.contains(Opened.Sender)) {
         Result.Reason = QStringLiteral("from an earlier link of the other PC");
         return Result;
@@ -436,6 +469,18 @@ TLinkGuard::TJudgement TLinkGuard::Judge(const QByteArray& Datagram)
         FPeerSession = Opened.Sender;
         FWindow.Reset();
     }
+    if (Opened.Counter >= CounterEnd) {
+        // Taken, it would leave the sender no higher counter: every later datagram of this link
+        // would be refused until the other PC started its link again. This PC starts a new link
+        // number instead; the announcement tells the sender, whose next datagrams then count
+        // afresh.
+        NewOwnNonce();
+        FWindow.Reset();
+        FPeerSession = 0;
+        Result.Verdict = TVerdict::Announce;
+        Result.Reason = QStringLiteral("counter at its end: this PC starts a new link number");
+        return Result;
+    }
     if (!FWindow.Take(Opened.Counter)) {
         Result.Reason = QStringLiteral("heard before or too late");
         return Result;
@@ -450,14 +495,30 @@ QByteArray TLinkGuard::Seal(const QByteArray& Message, uint64_t* EchoUsed)
     QMutexLocker Guard(&FLock);
     if (EchoUsed != nullptr)
         *EchoUsed = FEcho;
+    if (FCounter + 1 >= CounterEnd)
+        NewOwnNonce();
     return SealDatagram(FKey, Message, FOwnNonce, FEcho, ++FCounter);
 }
 
 bool TLinkGuard::LooksOwn(const QByteArray& Datagram) const
 {
     uint64_t Sender = 0;
-    return Datagram.size() >= TagLength && ReadTagHex(Datagram.mid(Datagram.size() - TagLength + 5, TagHexField), Sender)
-           && Sender == FOwnNonce;
+    if (Datagram.size() < TagLength || !ReadTagHex(Datagram.mid(Datagram.size() - TagLength + 5, TagHexField), Sender))
+        return false;
+    QMutexLocker Guard(&FLock);
+    return Sender == FOwnNonce || FOwnRetired.contains(Sender);
+}
+
+uint64_t TLinkGuard::OwnNonce() const
+{
+    QMutexLocker Guard(&FLock);
+    return FOwnNonce;
+}
+
+void TLinkGuard::SetNextCounterForTest(uint64_t Next)
+{
+    QMutexLocker Guard(&FLock);
+    FCounter = Next - 1;
 }
 
 uint64_t TLinkGuard::Echo() const

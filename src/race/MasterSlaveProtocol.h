@@ -143,8 +143,10 @@ QString StoredMasterSlaveKey();
 void StoreMasterSlaveKey(const QString& Key);
 // A new random key, readable enough to be typed on the other PC.
 QString GenerateMasterSlaveKey();
-// Why Key cannot be used (too short); empty when it can.
+// Why Key cannot be used (too short, or of so little variety that it is soon guessed: few
+// different characters, one part repeated, characters in sequence); empty when it can.
 inline constexpr int ShortestMasterSlaveKey = 16;
+inline constexpr int FewestKeyCharacters = 8;
 QString MasterSlaveKeyProblem(const QString& Key);
 
 inline constexpr char TagMark = '\x1F';
@@ -154,6 +156,11 @@ inline constexpr int TagMacLength = 64;
 inline constexpr int TagLength = 1 + 4 + 3 * TagHexField + TagMacLength;
 // How far a datagram may arrive behind the newest one of its sender and still be taken.
 inline constexpr int ReplayWindow = 64;
+// A counter this high is at its end: the sender starts a new link number (its nonce) and counts
+// from 1 again before it gets there, and a receiver that is handed one starts a new link number
+// of its own rather than take it, which would leave no higher counter for the sender's next
+// datagrams.
+inline constexpr uint64_t CounterEnd = ~uint64_t(0) - 0xFFFFFFFFull;
 
 struct TOpenedDatagram {
     bool Authentic = false;
@@ -199,19 +206,27 @@ public:
 
     TLinkGuard(const QByteArray& Key, uint64_t OwnNonce);
     TJudgement Judge(const QByteArray& Datagram);
-    // Message with the next counter and the peer's nonce as known now (given in EchoUsed).
+    // Message with the next counter and the peer's nonce as known now (given in EchoUsed); a
+    // counter at its end starts a new link number first.
     QByteArray Seal(const QByteArray& Message, uint64_t* EchoUsed = nullptr);
     QByteArray Announcement() { return Seal(QByteArray()); }
     uint64_t Echo() const;
-    uint64_t OwnNonce() const { return FOwnNonce; }
+    uint64_t OwnNonce() const;
+    // Tests only: the counter of the next datagram sealed becomes Next.
+    void SetNextCounterForTest(uint64_t Next);
     // Whether Datagram names this PC's nonce as its sender (its own broadcast heard back); the
     // tag is not checked, so the answer only decides what is logged.
     bool LooksOwn(const QByteArray& Datagram) const;
 
 private:
+    // A new link number for this PC; the old one is kept as its own (its datagrams may still be
+    // heard back). Under FLock.
+    void NewOwnNonce();
+
     const QByteArray FKey;
-    const uint64_t FOwnNonce;
     mutable QMutex FLock;
+    uint64_t FOwnNonce;
+    QSet<quint64> FOwnRetired;   // this PC's link numbers before a counter ran to its end
     uint64_t FCounter = 0;
     uint64_t FEcho = 0;          // the peer's nonce as last heard
     uint64_t FPeerSession = 0;   // the peer's nonce of its messages taken in this link

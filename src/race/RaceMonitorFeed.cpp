@@ -25,6 +25,7 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 
 int32_t RaceMonitorPort = 50000;
@@ -187,6 +188,17 @@ QString PeerHostOf(qintptr Descriptor)
     return Mapped ? QHostAddress(V4).toString() : Host.toString();
 }
 
+// What a client has not taken yet: what Qt still holds for it and what the system's queue holds
+// (not sent, or sent and not acknowledged). Qt hands data to the system at once, so its own
+// count alone falls to 0 even for a client that never reads.
+qint64 FeedUnreadBytes(QTcpSocket& Socket)
+{
+    int Queued = 0;
+    if (::ioctl(int(Socket.socketDescriptor()), TIOCOUTQ, &Queued) != 0)
+        Queued = 0;
+    return Socket.bytesToWrite() + std::max(Queued, 0);
+}
+
 // One connected client: its own thread writes the picture it was given at connection, then
 // every record queued after it, and throws away whatever the client sends.
 class TRaceMonitorClient : public QThread {
@@ -214,18 +226,23 @@ protected:
         for (const QString& Line : std::as_const(FPicture))
             RaceMonitorWriteLine(Socket, Line);
         FPicture.clear();
-        // A display takes what is sent; a connection that neither sends nor takes anything
-        // only holds a place another display may need.
+        // A display takes what is sent: what it has not taken drains. A client whose unread data
+        // stops draining (it never reads: the heartbeat every second only fills its buffers),
+        // or that neither sends nor is sent anything, only holds a place another display may
+        // need, and goes after the idle time.
         qint64 LastActivity = TickCount();
-        qint64 Unsent = Socket.bytesToWrite();
+        qint64 Owed = FeedUnreadBytes(Socket);
+        qint64 Mark = Owed;
         while (!FStop) {
             int64_t Missed = 0;
             const QStringList Records = FReader->Take(&Missed);
             if (Missed > 0)
                 Log(QStringLiteral("Client ") + Peer + QStringLiteral(" lapped by the ring, records lost: ")
                     + Number(Missed));
+            const qint64 HeldBefore = Socket.bytesToWrite();
             for (const QString& Line : Records)
                 RaceMonitorWriteLine(Socket, Line);
+            Owed += Socket.bytesToWrite() - HeldBefore;
             if (Socket.bytesToWrite() > RaceMonitorMaxUnsentBytes) {
                 Log(QStringLiteral("Client ") + Peer + QStringLiteral(" dropped, not reading"));
                 Socket.abort();
@@ -242,12 +259,21 @@ protected:
             const bool Spoke = !Socket.readAll().isEmpty();
             if (Socket.state() != QAbstractSocket::ConnectedState)
                 break;
-            const bool Took = Socket.bytesToWrite() < Unsent || (!Records.isEmpty() && Socket.bytesToWrite() == 0);
-            Unsent = Socket.bytesToWrite();
-            if (Spoke || Took) {
+            const qint64 Unread = FeedUnreadBytes(Socket);
+            // Drained: data left, and it brought what is owed down to almost nothing or well
+            // below where it stood when it last drained; the few bytes a full buffer still
+            // lets in now and then do not count.
+            const bool Took = Unread < Owed && (Unread <= RaceMonitorSmallUnread || Unread + RaceMonitorSmallUnread <= Mark);
+            Owed = Unread;
+            if (Took)
+                Mark = Unread;
+            // Speaking keeps a place only for a client that owes nothing.
+            if (Took || (Spoke && Unread == 0)) {
                 LastActivity = TickCount();
             } else if (TickCount() - LastActivity >= RaceMonitorIdleMs) {
-                Log(QStringLiteral("Client ") + Peer + QStringLiteral(" dropped, idle"));
+                Log(QStringLiteral("Client ") + Peer
+                    + (Unread > 0 ? QStringLiteral(" dropped, its data not taken: ") + Number(Unread) + QStringLiteral(" bytes")
+                                  : QStringLiteral(" dropped, idle")));
                 Socket.abort();
                 return;
             }
@@ -292,12 +318,16 @@ protected:
         const QString Host = PeerHostOf(Descriptor);
         const int FromHost = int(std::count_if(FClients.begin(), FClients.end(),
                                                [&Host](const auto& Client) { return Client->Host() == Host; }));
-        if (!SetUp || Host.isEmpty() || int(FClients.size()) >= RaceMonitorMaxClients || FromHost >= RaceMonitorMaxClientsPerHost) {
-            // One line for a run of refusals from a host, not one per attempt.
-            if (!FRefusing.contains(Host)) {
+        const bool Full = int(FClients.size()) >= RaceMonitorMaxClients || FromHost >= RaceMonitorMaxClientsPerHost;
+        if (!SetUp || Host.isEmpty() || Full || !TakeConnectTurn(Host)) {
+            // One line for a run of refusals from a host, not one per attempt; a host that
+            // connects and leaves over and over gets in only at the connection rate, so its
+            // lines come no faster.
+            if (!FRefusing.contains(Host) && FRefusing.size() < RaceMonitorRefusingHostsLogged) {
                 FRefusing.insert(Host);
                 Log(QStringLiteral("Client refused, ") + Number(int(FClients.size())) + QStringLiteral(" connected, ")
-                    + Number(FromHost) + QStringLiteral(" from ") + Host);
+                    + Number(FromHost) + QStringLiteral(" from ") + Host
+                    + (Full ? QString() : QStringLiteral(", connecting too often")));
             }
             QTcpSocket Refused;
             if (Refused.setSocketDescriptor(Descriptor))
@@ -324,8 +354,41 @@ private:
         FClients.remove_if([](const std::unique_ptr<TRaceMonitorClient>& Client) { return Client->isFinished(); });
     }
 
+    // A host may connect RaceMonitorConnectBurst times at once and then once every
+    // RaceMonitorConnectSpacingMs: each connection costs the main thread the full picture.
+    bool TakeConnectTurn(const QString& Host)
+    {
+        const qint64 Now = TickCount();
+        // Hosts whose turns are whole again need no entry: the table stays as small as the
+        // hosts connecting now.
+        for (auto It = FTurns.begin(); It != FTurns.end();)
+            It = TurnsNow(It->second, Now) >= RaceMonitorConnectBurst ? FTurns.erase(It) : std::next(It);
+        auto Found = FTurns.find(Host);
+        if (Found == FTurns.end()) {
+            if (int(FTurns.size()) >= RaceMonitorMaxClients * RaceMonitorConnectBurst)
+                return false;
+            Found = FTurns.emplace(Host, TConnectTurns{double(RaceMonitorConnectBurst), Now}).first;
+        }
+        TConnectTurns& Turns = Found->second;
+        Turns.Left = TurnsNow(Turns, Now);
+        Turns.At = Now;
+        if (Turns.Left < 1)
+            return false;
+        Turns.Left -= 1;
+        return true;
+    }
+    struct TConnectTurns {
+        double Left;
+        qint64 At;
+    };
+    static double TurnsNow(const TConnectTurns& Turns, qint64 Now)
+    {
+        return std::min<double>(RaceMonitorConnectBurst, Turns.Left + double(Now - Turns.At) / RaceMonitorConnectSpacingMs);
+    }
+
     std::list<std::unique_ptr<TRaceMonitorClient>> FClients;
     QSet<QString> FRefusing;  // hosts refused since their last accepted connection
+    std::map<QString, TConnectTurns> FTurns;
 };
 
 std::unique_ptr<TRaceMonitorServer> Server;

@@ -24,7 +24,16 @@ extern bool RaceMonitorLogSending;  // key LogSending: every queued record into 
 constexpr int RaceMonitorRingSlots = 1000;            // slot 0 stays empty
 constexpr int RaceMonitorMaxClients = 16;
 constexpr int RaceMonitorMaxClientsPerHost = 4;        // one machine cannot take every place
-constexpr int RaceMonitorIdleMs = 120000;              // nothing either way this long: dropped
+// A client whose unread data has not drained this long, or to which nothing went either way,
+// is dropped.
+constexpr int RaceMonitorIdleMs = 120000;
+// Unread data drains when it falls to this or by this much.
+constexpr int64_t RaceMonitorSmallUnread = 4096;
+// Each host may connect this many times at once, then once every RaceMonitorConnectSpacingMs;
+// faster attempts are refused (one log line for a run of them).
+constexpr int RaceMonitorConnectBurst = 8;
+constexpr int RaceMonitorConnectSpacingMs = 1000;
+constexpr int RaceMonitorRefusingHostsLogged = 64;
 constexpr int64_t RaceMonitorMaxUnsentBytes = 1 << 20;  // a client that stops reading is dropped
 constexpr int RaceMonitorShutdownWaitMs = 2000;
 

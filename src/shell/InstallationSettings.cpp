@@ -15,6 +15,8 @@
 #include "model/InstallationFolders.h"
 #include "model/ShellServices.h"
 #include "output/MyLapsUpload.h"
+#include "output/SendEmail.h"
+#include "race/MasterSlave.h"
 #include "race/RaceMonitorFeed.h"
 
 #include <QDir>
@@ -270,6 +272,46 @@ const QList<TKey>& Keys()
 }
 
 const QString DefaultPreferenceKey = QStringLiteral("DefaultPreferenceFile");
+// The key that named the default set before DefaultPreferenceFile; the boot has taken its set,
+// and a copy left behind would be read before the new key.
+const QString OlderDefaultPreferenceKey = QStringLiteral("DefaultPrefFile");
+
+// Keys that their units read from the file themselves when they need them: the rewrite keeps
+// each with the value it held (a key the file lacks stays out, so its unit's default applies).
+struct TUnitKey {
+    QString Section;
+    QString Key;
+};
+const QList<TUnitKey>& UnitReadKeys()
+{
+    static const QList<TUnitKey> List = {
+        {MasterSlaveSection, BroadcastAddressKey},
+        {MasterSlaveSection, LocalAddressKey},
+        {MasterSlaveSection, PeerAddressKey},
+        {EmailSettingsSection, SMTPCAFileKey},
+    };
+    return List;
+}
+
+bool IsTableKey(const QString& Section, const QString& Key)
+{
+    const auto Same = [](const QString& A, const QString& B) { return A.compare(B, Qt::CaseInsensitive) == 0; };
+    if (Same(Section, Files) && (Same(Key, DefaultPreferenceKey) || Same(Key, OlderDefaultPreferenceKey)))
+        return true;
+    for (const TKey& Known : Keys())
+        if (Same(Known.Section, Section) && Same(Known.Key, Key))
+            return true;
+    for (const TUnitKey& Known : UnitReadKeys())
+        if (Same(Known.Section, Section) && Same(Known.Key, Key))
+            return true;
+    return false;
+}
+
+struct TKeptValue {
+    QString Section;
+    QString Key;
+    QString Value;
+};
 
 // A whole number that fits Target; anything else takes the default.
 template <class T>
@@ -424,7 +466,18 @@ bool WriteInstallationSettings(const QString& FileName, const QString& DefaultPr
         TIniFile Ini(FileName);
         if (Ini.ReadFailed())
             throw EInOutError(QStringLiteral("\"%1\" could not be read").arg(FileName));
-        // Rewritten whole: what the file held, known or not, gives way to the keys in order.
+        // Rewritten whole, every key of the table in order with its value; what the units read
+        // themselves and what this version does not know (a later version's keys, an
+        // installer's) follow as the file held them.
+        QList<TKeptValue> UnitValues;
+        for (const TUnitKey& Key : UnitReadKeys())
+            if (Ini.ValueExists(Key.Section, Key.Key))
+                UnitValues.append({Key.Section, Key.Key, Ini.ReadString(Key.Section, Key.Key, QString())});
+        QList<TKeptValue> Unknown;
+        for (const QString& Section : Ini.ReadSections())
+            for (const QString& Key : Ini.ReadSection(Section))
+                if (!IsTableKey(Section, Key))
+                    Unknown.append({Section, Key, Ini.ReadString(Section, Key, QString())});
         Ini.Clear();
         QString Section;
         for (const TKey& Key : Keys()) {
@@ -436,6 +489,8 @@ bool WriteInstallationSettings(const QString& FileName, const QString& DefaultPr
             else
                 WriteKey(Ini, Key);
         }
+        for (const TKeptValue& Kept : UnitValues + Unknown)
+            Ini.WriteString(Kept.Section, Kept.Key, Kept.Value);
         Ini.UpdateFile();
         return true;
     } catch (const ETarvexError& E) {

@@ -97,9 +97,12 @@ void InstallationSettingsDefaults();
 bool ReadInstallationSettings(const QString& FileName);
 
 // Writes FileName whole, every section and key in their fixed order, with DefaultPreferenceCode
-// as [Files] DefaultPreferenceFile. The file is replaced only by a complete new one, so a
-// failure leaves the old file as it was. ProgramVersion is the running version. False, with the
-// reason in Error, when it cannot be written.
+// as [Files] DefaultPreferenceFile (the older key DefaultPrefFile goes). The keys that units read
+// from the file themselves ([MasterSlave] BroadcastAddress, LocalAddress and PeerAddress, [Email]
+// SMTPCAFile) follow with their values, then every key the program does not know, as it was.
+// The file is replaced only by a complete new one, so a failure leaves the old file as it was.
+// ProgramVersion is the running version. False, with the reason in Error, when it cannot be
+// written.
 bool WriteInstallationSettings(const QString& FileName, const QString& DefaultPreferenceCode, QString& Error);
 
 // The sections in the order they are written.

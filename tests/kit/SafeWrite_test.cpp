@@ -174,3 +174,22 @@ TEST_F(SafeWriteTest, TemporaryFilesOfEndedProcessesAreRemoved)
     EXPECT_EQ(Have, Want);
     EXPECT_EQ(ReadFileBytes(FileName), OldText);
 }
+
+// No running process has the number 0 or one above the system's highest, so their files are
+// stale; 0 once made the check ask the whole process group, and more than nine digits were not
+// looked at at all.
+TEST_F(SafeWriteTest, TemporaryFilesOfImpossibleProcessNumbersAreRemoved)
+{
+    const QStringList Stale = {QStringLiteral("Entries Data.dat.~0-1.tmp"), QStringLiteral("Entries Data.dat.~0000-2.tmp"),
+                               QStringLiteral("Entries Data.dat.~1234567890-3.tmp"),
+                               QStringLiteral("Entries Data.dat.~4294967295-4.tmp"),
+                               QStringLiteral("Entries Data.dat.~18446744073709551616-5.tmp"),
+                               QStringLiteral("Entries Data.dat.~99999999999999999999999-6.tmp")};
+    const QString Own = QStringLiteral("Entries Data.dat.~%1-7.tmp").arg(::getpid());
+    for (const QString& Name : Stale + QStringList{Own})
+        WriteFileBytes(Path("Data/") + Name, "partial");
+
+    const QStringList Removed = RemoveStaleTemporaryFiles(Path("Data"));
+    EXPECT_EQ(Removed.size(), Stale.size()) << qPrintable(Removed.join(QLatin1Char('\n')));
+    EXPECT_EQ(Others(), QStringList{Own});
+}

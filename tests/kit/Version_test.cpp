@@ -106,8 +106,11 @@ TEST_F(VersionFileTest, FilesWithoutAVersion)
 
 TEST(Versions, WhatCountsAsAVersion)
 {
-    for (const char* Good : {"9.0.3.32", "8.1.1.7", "2018.2", "7", " 9.4.1.7 ", "9.3.1.75b"})
+    for (const char* Good : {"9.0.3.32", "8.1.1.7", "2018.2.19", " 9.4.1.7 ", "2018.2.1"})
         EXPECT_TRUE(IsVersionText(QString::fromLatin1(Good))) << Good;
-    for (const char* Bad : {"not a version", "", " ", "9..1", "v9.1", "1.2.3.4.5", ".9", "9."})
+    // A line that only begins with a digit is damage: read as the oldest layout it would lose
+    // the sector times, hits, transponders and decoder times without a word.
+    for (const char* Bad : {"not a version", "", " ", "9..1", "v9.1", "1.2.3.4.5", ".9", "9.", "1garbage",
+                            "2@18.2.19", "9zz.1", "3;DROP", "9.3.1.75b", "7", "2018.2", "2018.2.19 x", "2018.-2.19"})
         EXPECT_FALSE(IsVersionText(QString::fromLatin1(Bad))) << Bad;
 }

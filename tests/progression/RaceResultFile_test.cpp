@@ -712,4 +712,25 @@ TEST_F(RaceResultFileTest, HostileLinesNeverBreakTheReader)
     }
 }
 
+TEST_F(RaceResultFileTest, AVersionLineThatOnlyBeginsWithDigitsIsDamage)
+{
+    // Read as the oldest layout, such a file would lose its sector times, hits, transponders and
+    // decoder times, and lose them for good when the race is saved again.
+    const QStringList Whole = ReadCrLfLines(RaceResultFileFixturePath(QStringLiteral("gate_9.3.1.75.dat")));
+    const std::pair<const char*, bool> Cases[] = {
+        {"1garbage", false}, {"2@18.2.19", false}, {"9zz.1", false}, {"3;DROP", false}, {"9.3.1.75b", false},
+        {"2018.2", false},   {"9", false},         {"9.0.3.32", true}, {"9.3.1.75", true}, {"2018.2.19", true},
+        {"2018.2.1", true}};
+    for (const auto& [Version, Real] : Cases) {
+        QStringList Lines = Whole;
+        Lines[0] = QString::fromLatin1(Version);
+        const QString FileName = WriteResultFile(QStringLiteral("version.dat"), Lines);
+        std::unique_ptr<TResizeRunRace> Race;
+        TScriptedDialogs Told;
+        EXPECT_EQ(LoadRaceResult(Race, FileName, false, false), Real) << Version;
+        EXPECT_EQ(Told.Texts(), Real ? QStringList() : QStringList{"Unable to read from race result file: " + FileName})
+            << Version;
+    }
+}
+
 }  // namespace

@@ -12,6 +12,7 @@
 // (XDG_DATA_HOME); without one the link says why and does not start.
 
 #include "kit/tvDialogs.h"
+#include "kit/tvFTP.h"
 #include "model/GlobalData.h"
 #include "model/InstallationFolders.h"
 #include "model/Preferences.h"
@@ -106,6 +107,15 @@ int main(int argc, char** argv)
     LivePreferences->MasterSlavePort = uint16_t(Arguments[3].toUInt());
     LivePreferences->MasterSlaveDecoder = 7;
     LivePreferences->AfterRaceExternalProgramName = QStringLiteral("slave-own-program");
+    // This PC's own servers and accounts, which go with its own passwords.
+    LivePreferences->HTMLCreateWebFilesAddress = QStringLiteral("slave-upload.club.test");
+    LivePreferences->HTMLCreateWebFilesUsername = QStringLiteral("slave-upload-user");
+    LivePreferences->HTMLviaEmailSMTPAddress = QStringLiteral("slave-mail.club.test");
+    LivePreferences->HTMLviaEmailSMTPReplyTo = QStringLiteral("slave@club.test");
+    LivePreferences->OnlineEntriesSMTPAddress = QStringLiteral("slave-entries-mail.club.test");
+    LivePreferences->OnlineEntriesUsername = QStringLiteral("slave-entries-user");
+    LocalFTPServer = QStringLiteral("slave-ftp.club.test");
+    LocalFTPUsername = QStringLiteral("slave-ftp-user");
 
     TPeerWindow Window;
     SetMainWindowTarget(&Window);

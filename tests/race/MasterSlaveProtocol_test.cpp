@@ -365,4 +365,81 @@ TEST_F(MasterSlaveKeyStore, TheKeyIsKeptInTheOwnerOnlyStore)
     EXPECT_FALSE(MasterSlaveKeyProblem(QStringLiteral("short")).isEmpty());
 }
 
+// Every datagram is broadcast with its seal, so a key can be tried offline: one of little
+// variety is refused with the reason, and what Generate makes always passes.
+TEST(MasterSlaveKeys, KeysOfLittleVarietyAreRefusedWithTheReason)
+{
+    const struct {
+        const char* Key;
+        const char* Reason;
+    } Weak[] = {
+        {"aaaaaaaaaaaaaaaa", "fewer than 8 different characters"},
+        {"AAAAaaaaAAAAaaaaAAAA", "fewer than 8 different characters"},
+        {"abababababababababab", "fewer than 8 different characters"},
+        {"abcdefghabcdefgh", "one part repeated"},
+        {"password1password1", "one part repeated"},
+        {"abcdefghijklmnop", "run in sequence"},
+        {"0123456789012345", "run in sequence"},
+        {"ponmlkjihgfedcba", "run in sequence"},
+        {"1234567890abcdef", "run in sequence"},
+        {"short", "at least 16 characters"},
+    };
+    for (const auto& Case : Weak) {
+        const QString Problem = MasterSlaveKeyProblem(QString::fromLatin1(Case.Key));
+        EXPECT_TRUE(Problem.contains(QLatin1String(Case.Reason))) << Case.Key << ": " << qPrintable(Problem);
+        EXPECT_FALSE(Problem.contains(QLatin1String(Case.Key))) << "the key itself is never shown";
+        if (QByteArray(Case.Key) != "short")
+            EXPECT_TRUE(Problem.contains(QStringLiteral("Generate"))) << Case.Key;
+    }
+    for (const char* Good : {"our club's own link key", "Tq7-mZ2p-Lr9x-Kw4v", "  9f3a-77c2-e01b-4d5e  "})
+        EXPECT_TRUE(MasterSlaveKeyProblem(QString::fromLatin1(Good)).isEmpty()) << Good;
+    for (int Made = 0; Made < 200; ++Made) {
+        const QString Key = GenerateMasterSlaveKey();
+        EXPECT_TRUE(MasterSlaveKeyProblem(Key).isEmpty()) << qPrintable(Key);
+    }
+}
+
+// A datagram with the key and a counter at its end used to leave the slave no higher counter to
+// take: every later datagram of the master was refused until the master started its link again.
+// The slave starts a new link number instead, and the master's next datagram counts afresh.
+TEST(MasterSlaveAuth, ACounterAtItsEndStartsANewLinkNumber)
+{
+    using V = TLinkGuard::TVerdict;
+    TLinkGuard Master(AuthKey, 0xA1);
+    TLinkGuard Slave(AuthKey, 0xB1);
+    Slave.Judge(Master.Announcement());
+    ASSERT_EQ(Master.Judge(Slave.Announcement()).Verdict, V::Take);
+    ASSERT_EQ(Slave.Judge(Master.Seal(QByteArrayLiteral("J1"))).Verdict, V::Take);
+
+    for (const uint64_t AtTheEnd : {~uint64_t(0), CounterEnd}) {
+        const uint64_t OldNonce = Slave.OwnNonce();
+        const TLinkGuard::TJudgement Judged =
+            Slave.Judge(SealDatagram(AuthKey, QByteArrayLiteral("J2"), 0xA1, OldNonce, AtTheEnd));
+        EXPECT_EQ(Judged.Verdict, V::Announce) << "not taken";
+        EXPECT_TRUE(Judged.Reason.contains(QStringLiteral("new link number"))) << Judged.Reason.toStdString();
+        EXPECT_NE(Slave.OwnNonce(), OldNonce);
+        // Made for the old number: the announcement tells the master, which is heard again.
+        EXPECT_EQ(Slave.Judge(Master.Seal(QByteArrayLiteral("J3"))).Verdict, V::Announce);
+        const TLinkGuard::TJudgement Told = Master.Judge(Slave.Announcement());
+        EXPECT_EQ(Told.Verdict, V::Take);
+        EXPECT_TRUE(Told.EchoLearnt);
+        const TLinkGuard::TJudgement Next = Slave.Judge(Master.Seal(QByteArrayLiteral("J4")));
+        EXPECT_EQ(Next.Verdict, V::Take);
+        EXPECT_EQ(Next.Message, QByteArrayLiteral("J4"));
+        // The slave's own datagrams of its old number, heard back, are still its own.
+        EXPECT_TRUE(Slave.Judge(SealDatagram(AuthKey, QByteArrayLiteral("x"), OldNonce, 0xA1, 5)).Reason.isEmpty());
+    }
+
+    // A sender whose own counter reaches its end starts a new link number and counts from 1.
+    const uint64_t MasterNonce = Master.OwnNonce();
+    Master.SetNextCounterForTest(CounterEnd);
+    const QByteArray Renumbered = Master.Seal(QByteArrayLiteral("J5"));
+    const TOpenedDatagram Opened = OpenDatagram(AuthKey, Renumbered);
+    ASSERT_TRUE(Opened.Authentic);
+    EXPECT_NE(Opened.Sender, MasterNonce);
+    EXPECT_EQ(Opened.Counter, 1u);
+    EXPECT_EQ(Slave.Judge(Renumbered).Verdict, V::Take);
+    EXPECT_EQ(Slave.Judge(Master.Seal(QByteArrayLiteral("J6"))).Verdict, V::Take);
+}
+
 } // namespace

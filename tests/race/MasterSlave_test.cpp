@@ -6,6 +6,7 @@
 
 #include "kit/tvClock.h"
 #include "kit/tvDialogs.h"
+#include "kit/tvFTP.h"
 #include "kit/tvIniFile.h"
 #include "kit/tvLog.h"
 #include "kit/tvUtilities.h"
@@ -974,6 +975,181 @@ TEST_F(MasterSlaveReceiving, PictureOfTheReceiveDialog)
     QTest::qWait(300);
     EXPECT_TRUE(Dialog->grab().save(GrabFile));
     MasterSlaveDisplayReceivedFile(true);
+}
+
+} // namespace
+
+namespace {
+
+// A set from the master carries its upload server and account; this PC's password stays its
+// own, so the server and account must stay too, or the next upload would send this PC's
+// password to the server the master named.
+TEST_F(MasterSlaveLink, AReceivedSetKeepsTheSlavesServersWithItsPasswords)
+{
+    WithStoreOf(Path(QStringLiteral("peer")), [] {
+        StoreCredentials(1, {{QStringLiteral("HTMLCreateWebFilesPassword"), QStringLiteral("slave-upload-secret")},
+                             {QStringLiteral("HTMLviaEmailSMTPPassword"), QStringLiteral("slave-mail-secret")},
+                             {QStringLiteral("LocalFTPPassword"), QStringLiteral("slave-ftp-secret")}});
+    });
+    TPeer Slave(Path(QStringLiteral("peer")), MASTER_SLAVE_SLAVE, Port);
+    ASSERT_TRUE(Slave.Expect(QStringLiteral("READY")));
+    const QString OwnServer = LocalFTPServer;
+    const QString OwnUser = LocalFTPUsername;
+    LivePreferences->HTMLCreateWebFilesAddress = QStringLiteral("master-upload.club.test");
+    LivePreferences->HTMLCreateWebFilesUsername = QStringLiteral("master-upload-user");
+    LivePreferences->HTMLviaEmailSMTPAddress = QStringLiteral("master-mail.club.test");
+    LivePreferences->HTMLviaEmailSMTPReplyTo = QStringLiteral("master@club.test");
+    LivePreferences->OnlineEntriesSMTPAddress = QStringLiteral("master-entries-mail.club.test");
+    LivePreferences->OnlineEntriesUsername = QStringLiteral("master-entries-user");
+    LivePreferences->MaximumCarsInRace = 9;
+    LocalFTPServer = QStringLiteral("master-ftp.club.test");
+    LocalFTPUsername = QStringLiteral("master-ftp-user");
+    LivePreferences->MasterSlaveOption = MASTER_SLAVE_MASTER;
+    CurrentPreferenceNumber = 1;
+    ASSERT_TRUE(LivePreferences->SaveToDisk(1));
+    SetUpAs(MASTER_SLAVE_MASTER, Master);
+    TScriptedDialogs Dialogs;
+    TransferFileMasterSlave(QLatin1Char(u'P'), 0);
+    ASSERT_TRUE(Slave.Expect(QStringLiteral("STATUS Preferences copied from Master.")));
+
+    TPreferences Applied;
+    const QString Own = PreferenceFilesFolder;
+    PreferenceFilesFolder = Slave.DataArea() + QStringLiteral("/Preferences");
+    Applied.LoadFromDisk(1, false);
+    PreferenceFilesFolder = Own;
+    EXPECT_EQ(Applied.MaximumCarsInRace, 9) << "the rest of the set is the master's";
+    EXPECT_EQ(Applied.HTMLCreateWebFilesAddress, QStringLiteral("slave-upload.club.test"));
+    EXPECT_EQ(Applied.HTMLCreateWebFilesUsername, QStringLiteral("slave-upload-user"));
+    EXPECT_EQ(Applied.HTMLviaEmailSMTPAddress, QStringLiteral("slave-mail.club.test"));
+    EXPECT_EQ(Applied.HTMLviaEmailSMTPReplyTo, QStringLiteral("slave@club.test"));
+    EXPECT_EQ(Applied.OnlineEntriesSMTPAddress, QStringLiteral("slave-entries-mail.club.test"));
+    EXPECT_EQ(Applied.OnlineEntriesUsername, QStringLiteral("slave-entries-user"));
+    EXPECT_EQ(LocalFTPServer, QStringLiteral("slave-ftp.club.test")) << "as the slave's set file holds it";
+    EXPECT_EQ(LocalFTPUsername, QStringLiteral("slave-ftp-user"));
+    WithStoreOf(Path(QStringLiteral("peer")), [] {
+        EXPECT_EQ(ReadCredential(1, QStringLiteral("HTMLCreateWebFilesPassword")), QStringLiteral("slave-upload-secret"));
+        EXPECT_EQ(ReadCredential(1, QStringLiteral("HTMLviaEmailSMTPPassword")), QStringLiteral("slave-mail-secret"));
+        EXPECT_EQ(ReadCredential(1, QStringLiteral("LocalFTPPassword")), QStringLiteral("slave-ftp-secret"));
+    });
+    LocalFTPServer = OwnServer;
+    LocalFTPUsername = OwnUser;
+}
+
+} // namespace
+
+namespace {
+
+// The lines of the trace log written while Work ran.
+QStringList LoggedWhile(const QString& LogFile, const std::function<void()>& Work)
+{
+    LoggingInitialise(LogFile);
+    Work();
+    LoggingClose(QStringLiteral("test"));
+    return QString::fromUtf8(ReadFileBytes(GetLogFileName())).split(QStringLiteral("\r\n"));
+}
+
+// Datagrams from FromCount different 127.10.x.y sources, unsealed and sealed with a key the link
+// does not hold; no key is needed to send them.
+void FloodFromForgedSources(const QString& Folder, quint16 Port, int FromCount)
+{
+    const QString Script = JoinPath(Folder, QStringLiteral("flood.py"));
+    WriteFileBytes(Script, R"(import socket, sys
+port, count = int(sys.argv[1]), int(sys.argv[2])
+for i in range(count):
+    s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+    s.setsockopt(socket.SOL_SOCKET, socket.SO_BROADCAST, 1)
+    s.bind(('127.10.%d.%d' % (i // 250, 1 + i % 250), 0))
+    s.sendto(b'Tarvex Start Slave Race', ('127.255.255.255', port))
+    s.sendto(b'J7\x1fTVK1' + b'%016x' % (i + 1) * 3 + b'0' * 64, ('127.255.255.255', port))
+    s.close()
+)");
+    QProcess Python;
+    Python.start(SystemPython, {QStringLiteral("-B"), Script, QString::number(Port), QString::number(FromCount)});
+    ASSERT_TRUE(Python.waitForFinished(60000));
+    ASSERT_EQ(Python.exitCode(), 0) << Python.readAllStandardError().toStdString();
+}
+
+// Every forged source used to leave a log line and an entry that lived as long as the link: a
+// flood from many sources grew both without limit. They are counted by the period now.
+TEST_F(MasterSlaveReceiving, AFloodFromForgedSourcesKeepsTheLogAndTheTableBounded)
+{
+    constexpr int Sources = 3000;
+    const TScopedTestClock Clock(QDateTime(QDate(2026, 5, 9), QTime(10, 0)));
+    const QStringList Lines = LoggedWhile(Path(QStringLiteral("flood.log")), [this] {
+        FloodFromForgedSources(FTemp.path(), Port, Sources);
+        SendAndSettle(FromMaster({MasterSlaveText::StartRace}), 21);
+        EXPECT_LE(MasterSlaveRefusalSourcesHeld(), MasterSlaveRefusalSourcesKept);
+        // The period ends: the next refusal closes it with one line for all of it.
+        AdvanceClockForTest(MasterSlaveRefusalPeriodMs);
+        SendFromPython(FTemp.path(), Port, {Stranger + QStringLiteral(" J8")}, QString());
+        SendAndSettle({}, 22);
+    });
+    EXPECT_EQ(Recorder.Count(WM_START_RACE), 1) << "the keyed master still starts the race";
+    const QStringList Refused = Lines.filter(QStringLiteral("refused"));
+    EXPECT_LE(Refused.size(), 3) << qPrintable(Refused.join(QLatin1Char('\n')));
+    const QStringList Summary = Lines.filter(QStringLiteral("more datagrams refused, from more than %1 sources").arg(MasterSlaveRefusalSourcesKept));
+    ASSERT_EQ(Summary.size(), 1) << qPrintable(Refused.join(QLatin1Char('\n')));
+    // A few datagrams of the flood may be lost on the way (the system drops what a full
+    // buffer cannot take); the rest are counted.
+    const qsizetype CountAt = Summary[0].indexOf(QStringLiteral(" s: ")) + 4;
+    const int Counted = Summary[0].mid(CountAt).section(QLatin1Char(' '), 0, 0).toInt();
+    EXPECT_GT(Counted, Sources) << qPrintable(Summary[0]);
+    EXPECT_LT(Counted, 2 * Sources) << qPrintable(Summary[0]);
+    EXPECT_LE(MasterSlaveRefusalSourcesHeld(), MasterSlaveRefusalSourcesKept);
+}
+
+// Datagrams of an earlier link (sealed with the key, echoing a nonce this PC no longer has)
+// were each answered with a broadcast announcement, unlogged; now a few a second are, and the
+// rest are counted.
+TEST_F(MasterSlaveReceiving, ReplaysOfAnEarlierLinkAreAnsweredAtABoundedRate)
+{
+    constexpr int Replays = 3000;
+    QUdpSocket Hearer;
+    ASSERT_TRUE(Hearer.bind(QHostAddress::AnyIPv4, Port, QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint));
+    WriteLinkSealModule(FTemp.path());
+    const QString Script = Path(QStringLiteral("replay.py"));
+    WriteFileBytes(Script, R"(import sys, time
+from linkseal import Link
+port, key, count = int(sys.argv[1]), sys.argv[2], int(sys.argv[3])
+link = Link(key, port, '127.0.0.1', '127.255.255.255')
+link.echo = 0x0123456789abcdef
+for i in range(count):
+    link.say(b'Tarvex Start Slave Race')
+# The master of this link: it asks until it is told the slave's nonce, then speaks.
+link.echo = 0
+for attempt in range(20):
+    if link.join(1):
+        break
+# Said a few times: while the slave still works through the replays, its buffer may be full.
+for attempt in range(15):
+    link.say(b'J23')
+    time.sleep(0.2)
+)");
+    QElapsedTimer Took;
+    const QStringList Lines = LoggedWhile(Path(QStringLiteral("replay.log")), [&] {
+        Took.start();
+        QProcess Python;
+        Python.start(SystemPython, {QStringLiteral("-B"), Script, QString::number(Port), TestKey, QString::number(Replays)});
+        ASSERT_TRUE(Python.waitForFinished(30000));
+        ASSERT_EQ(Python.exitCode(), 0) << Python.readAllStandardError().toStdString();
+        ASSERT_TRUE(RunUntil([this] { return MarkerPosted(23); }));
+    });
+    const qint64 Elapsed = Took.elapsed();
+    int Announcements = 0;
+    while (Hearer.hasPendingDatagrams()) {
+        QByteArray Data(int(Hearer.pendingDatagramSize()), '\0');
+        QHostAddress From;
+        Hearer.readDatagram(Data.data(), Data.size(), &From);
+        const TOpenedDatagram Opened = OpenDatagram(TestKey.toUtf8(), Data);
+        if (Opened.Authentic && Opened.Message.isEmpty() && QHostAddress(From.toIPv4Address()).toString() == SlaveAddress)
+            ++Announcements;
+    }
+    EXPECT_EQ(Recorder.Count(WM_START_RACE), 0);
+    EXPECT_TRUE(MarkerPosted(23)) << "the master of this link is still heard";
+    EXPECT_GE(Announcements, 1);
+    EXPECT_LE(Announcements, MasterSlaveStaleAnswerBurst + 2 + int(Elapsed / MasterSlaveStaleAnswerSpacingMs))
+        << "in " << Elapsed << " ms";
+    EXPECT_LE(Lines.filter(QStringLiteral("not fresh")).size(), 1 + int(Elapsed / MasterSlaveRefusalPeriodMs));
 }
 
 } // namespace

@@ -7,6 +7,8 @@
 #include "race/RaceState.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
+#include <QHostAddress>
 #include <QLocale>
 #include <QMutex>
 #include <QRegularExpression>
@@ -16,9 +18,11 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <functional>
 #include <list>
 #include <map>
@@ -550,6 +554,107 @@ TEST_F(RaceMonitorFeedTest, AfterShutdownTheSamePortCanBeSetUpAgain)
     EXPECT_EQ(RaceMonitorListeningPort(), Port);
     TFeedClient Again(Port);
     EXPECT_EQ(Again.Records(1), QStringList({"$R,1,\"\""}));
+}
+
+// A connection that never reads, with the smallest buffer the system grants, from From.
+int ConnectNeverReading(int Port, const QString& From)
+{
+    const int Socket = ::socket(AF_INET, SOCK_STREAM, 0);
+    const int Small = 1024;
+    ::setsockopt(Socket, SOL_SOCKET, SO_RCVBUF, &Small, sizeof Small);
+    sockaddr_in Local{};
+    Local.sin_family = AF_INET;
+    Local.sin_addr.s_addr = htonl(QHostAddress(From).toIPv4Address());
+    EXPECT_EQ(::bind(Socket, reinterpret_cast<sockaddr*>(&Local), sizeof Local), 0);
+    sockaddr_in Address{};
+    Address.sin_family = AF_INET;
+    Address.sin_port = htons(quint16(Port));
+    Address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    EXPECT_EQ(::connect(Socket, reinterpret_cast<sockaddr*>(&Address), sizeof Address), 0);
+    return Socket;
+}
+
+// Clients that never read used to count as taking data: the system took each heartbeat off the
+// program's hands. Now what they have not taken is watched, and when it stops draining for the
+// idle time they go; a display that reads stays, and a new one gets a place.
+TEST_F(RaceMonitorFeedTest, ClientsThatNeverReadAreDroppedAndADisplayGetsAPlace)
+{
+    const int Port = StartFeed();
+    std::list<int> NeverReading;
+    for (int i = 0; i < RaceMonitorMaxClients - 1; ++i)
+        NeverReading.push_back(ConnectNeverReading(Port, LoopbackHost(i / RaceMonitorMaxClientsPerHost)));
+    TFeedClient Reading(Port, LoopbackHost(4));
+    ASSERT_TRUE(WaitForClients(RaceMonitorMaxClients));
+    {
+        TFeedClient Refused(Port, LoopbackHost(5));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return Refused.Socket().state() == QAbstractSocket::UnconnectedState; }, WaitMs));
+    }
+
+    // A race's worth of records: more than a client that does not read can hold.
+    const QString Lap = QStringLiteral("$J,\"1\",\"") + QString(1000, QLatin1Char('0')) + QStringLiteral("\"\r\n");
+    constexpr int Laps = 100;
+    for (int i = 0; i < Laps; ++i)
+        AddToAccessDataBuffer(Lap);
+    ASSERT_EQ(Reading.Records(1 + Laps).size(), 1 + Laps);
+    // Every client's thread has sent what it could: each buffer that is not read holds more than
+    // the picture. Then one more pass of the threads, before the clock moves.
+    const auto Held = [](int Socket) {
+        int Bytes = 0;
+        return ::ioctl(Socket, FIONREAD, &Bytes) == 0 ? Bytes : 0;
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return std::all_of(NeverReading.begin(), NeverReading.end(), [&](int Socket) { return Held(Socket) > 1000; });
+    }, WaitMs));
+    QTest::qWait(300);
+    AdvanceClockForTest(RaceMonitorIdleMs / 2);
+    RaceMonitorSendHeartbeat(9999, 0, 50400, QStringLiteral(" "), 3599000);
+    ASSERT_EQ(Reading.Records(2 + Laps).size(), 2 + Laps);
+    // The reading client's thread sees its heartbeat taken.
+    QTest::qWait(300);
+    EXPECT_EQ(RaceMonitorClientCount(), RaceMonitorMaxClients);
+
+    AdvanceClockForTest(RaceMonitorIdleMs / 2 + 1000);
+    EXPECT_TRUE(WaitForClients(1)) << RaceMonitorClientCount();
+    EXPECT_EQ(LoggedLines().filter("dropped, its data not taken").size(), RaceMonitorMaxClients - 1);
+    TFeedClient Display(Port, LoopbackHost(5));
+    EXPECT_EQ(Display.Records(1).size(), 1);
+    RaceMonitorSendClass(1, QStringLiteral("Buggy"));
+    EXPECT_EQ(Display.Records(2).size(), 2);
+    EXPECT_EQ(Reading.Records(3 + Laps).size(), 3 + Laps);
+    for (const int Socket : NeverReading)
+        ::close(Socket);
+}
+
+// One machine that connects and leaves over and over: it gets in at the connection rate, and
+// its refusals take one log line, not one each.
+TEST_F(RaceMonitorFeedTest, ConnectionChurnFromOneHostIsTakenAtABoundedRate)
+{
+    const int Port = StartFeed();
+    const QStringList Before = LoggedLines();
+    const QString Churner = LoopbackHost(30);
+    constexpr int Attempts = 300;
+    for (int i = 0; i < Attempts; ++i) {
+        const int Socket = ConnectNeverReading(Port, Churner);
+        ::close(Socket);
+        QCoreApplication::processEvents();
+    }
+    EXPECT_TRUE(QTest::qWaitFor([] { return RaceMonitorClientCount() == 0; }, WaitMs));
+    QTest::qWait(100);
+    const QStringList During = LoggedLines().mid(Before.size());
+    EXPECT_LE(During.filter("Client connected").size(), RaceMonitorConnectBurst);
+    EXPECT_GE(During.filter("Client connected").size(), 1);
+    // A run of refusals takes one line until the host gets in again.
+    EXPECT_GE(During.filter("Client refused").size(), 1);
+    EXPECT_LE(During.filter("Client refused").size(), During.filter("Client connected").size())
+        << qPrintable(During.join(QLatin1Char('\n')));
+    EXPECT_LE(During.size(), 3 * RaceMonitorConnectBurst + 1) << qPrintable(During.join(QLatin1Char('\n')));
+
+    // Its turn comes again with time; other machines were never held up.
+    TFeedClient Other(Port, LoopbackHost(31));
+    EXPECT_EQ(Other.Records(1).size(), 1);
+    AdvanceClockForTest(RaceMonitorConnectSpacingMs);
+    TFeedClient Again(Port, Churner);
+    EXPECT_EQ(Again.Records(1).size(), 1);
 }
 
 }  // namespace

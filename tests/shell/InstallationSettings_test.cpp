@@ -380,7 +380,7 @@ TEST_F(InstallationSettingsTest, BackupRootIsWrittenRelativeOnlyInsideTheDataAre
     }
 }
 
-TEST_F(InstallationSettingsTest, RewriteDropsUnknownKeysAndAnOlderDefaultKey)
+TEST_F(InstallationSettingsTest, RewriteKeepsUnknownKeysAndDropsAnOlderDefaultKey)
 {
     ReadText("; hand notes\n[Files]\nDefaultPrefFile=C:\\Sets\\Preferences03.prf\nDefaultPreferenceFile=07\n"
              "Stray=1\n[Extra]\nKey=Value\n[Boot]\nRunsOnThisBuild=3\n");
@@ -393,8 +393,11 @@ TEST_F(InstallationSettingsTest, RewriteDropsUnknownKeysAndAnOlderDefaultKey)
     const qsizetype Default = Lines.indexOf(QStringLiteral("DefaultPreferenceFile=03"));
     ASSERT_GT(Default, 0);
     EXPECT_EQ(Lines.at(Default - 1), QStringLiteral("UseBackupDataArea=1"));
-    EXPECT_EQ(Lines.at(Default + 1), QStringLiteral("[Grids]"));
-    for (const char* Gone : {"Stray", "[Extra]", "DefaultPrefFile", "hand notes"})
+    // What this version does not know stays as it was, at the end of its section.
+    EXPECT_EQ(Lines.at(Default + 1), QStringLiteral("Stray=1"));
+    EXPECT_EQ(Lines.at(Default + 2), QStringLiteral("[Grids]"));
+    EXPECT_TRUE(Text.endsWith(QStringLiteral("[Extra]\r\nKey=Value\r\n"))) << Text.toStdString();
+    for (const char* Gone : {"DefaultPrefFile", "hand notes"})
         EXPECT_FALSE(Text.contains(QLatin1String(Gone))) << Gone;
 }
 
@@ -477,6 +480,34 @@ TEST_F(InstallationSettingsTest, FoldersAreMadeFullUnderTheirBasesAndCreated)
         EXPECT_TRUE(QDir(JoinPath(Program, QLatin1String(Folder))).exists()) << Folder;
     // The log folder is made by the log itself, the backup root by nobody here.
     EXPECT_FALSE(QDir(BlackBox).exists());
+}
+
+// The keys that units read from the file themselves ([MasterSlave] and [Email]) were dropped by
+// every start, so the link's peer protection never outlived a restart; they stay with their
+// values, and what this version does not know stays as it was.
+TEST_F(InstallationSettingsTest, KeysUnitsReadThemselvesAndUnknownKeysSurviveTheRewrite)
+{
+    ReadText("[MasterSlave]\nPeerAddress=192.168.7.20\nLocalAddress=192.168.7.10\nBroadcastAddress=192.168.7.255\n"
+             "[Email]\nSMTPCAFile=/etc/tarvex/mail-ca.pem\n"
+             "[RaceMonitor]\nRaceMonitorPort=50123\nLaterVersionKey=7\n"
+             "[FromALaterVersion]\nSomething=kept as it was\n");
+    for (int Start = 0; Start < 2; ++Start) {
+        const QString Text = Written();
+        for (const char* Kept : {"[MasterSlave]\r\nBroadcastAddress=192.168.7.255\r\nLocalAddress=192.168.7.10\r\n"
+                                 "PeerAddress=192.168.7.20\r\n",
+                                 "[Email]\r\nSMTPCAFile=/etc/tarvex/mail-ca.pem\r\n",
+                                 "RaceMonitorPort=50123\r\nLogSending=0\r\nLaterVersionKey=7\r\n",
+                                 "[FromALaterVersion]\r\nSomething=kept as it was\r\n"})
+            EXPECT_TRUE(Text.contains(QLatin1String(Kept))) << "start " << Start << ": " << Kept << "\n" << Text.toStdString();
+        ASSERT_TRUE(ReadInstallationSettings(File()));
+        EXPECT_EQ(RaceMonitorPort, 50123);
+    }
+    // A file without them gets none: their units' own defaults apply.
+    WriteFileBytes(File(), QByteArray());
+    ASSERT_TRUE(ReadInstallationSettings(File()));
+    const QString Fresh = Written();
+    EXPECT_FALSE(Fresh.contains(QStringLiteral("[MasterSlave]")));
+    EXPECT_FALSE(Fresh.contains(QStringLiteral("[Email]")));
 }
 
 } // namespace

@@ -7,10 +7,14 @@
 #include "kit/tvUtilities.h"
 #include "kit/tvVersion.h"
 #include "model/GlobalData.h"
+#include "model/Preferences.h"
+#include "model/ShellServices.h"
 #include "model/RunRaceTables.h"
 #include "platform/CrashCapture.h"
 #include "progression/CrashState.h"
 #include "progression/RaceResultFile.h"
+#include "race/MasterSlave.h"
+#include "race/MasterSlaveProtocol.h"
 #include "shell/HandleExceptionRoutines.h"
 #include "shell/DeveloperMode.h"
 #include "shell/MainForm.h"
@@ -27,6 +31,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QThread>
+#include <QUdpSocket>
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <functional>
@@ -1335,6 +1340,49 @@ TEST_F(ProgramTest, UnderAWindowManagerAQuestionDuringTheSplashOpensAboveIt)
     const qsizetype Dialog = std::find_if(Windows.begin(), Windows.end(), IsDialog) - Windows.begin();
     // Top-most first: the question lies above the splash.
     EXPECT_LT(Dialog, Splash) << Windows.at(Dialog).Title.toStdString();
+}
+
+// The link's peer settings in Settings.ini used to be erased by the next start's rewrite, so
+// after a restart the link listened on every address and broadcast again. They survive two real
+// starts now, and the link then listens only on the address that reaches its peer.
+TEST_F(ProgramTest, TheLinksPeerSettingsSurviveStartsAndAreUsed)
+{
+    ASSERT_EQ(Run().ExitCode, 0);
+    QString Text = Settings();
+    Text += QStringLiteral("[MasterSlave]\r\nPeerAddress=127.0.0.2\r\n[FromALaterVersion]\r\nKey=its value\r\n");
+    WriteFileBytes(InArea(QStringLiteral("Settings.ini")), Text.toUtf8());
+    for (int Start = 0; Start < 2; ++Start) {
+        ASSERT_EQ(Run().ExitCode, 0);
+        EXPECT_TRUE(Settings().contains(QStringLiteral("[MasterSlave]\r\nPeerAddress=127.0.0.2\r\n"))) << Start;
+        EXPECT_TRUE(Settings().contains(QStringLiteral("[FromALaterVersion]\r\nKey=its value\r\n"))) << Start;
+    }
+
+    // The link of this data area, with a key in this home's store.
+    const QString OldArea = VersionDataArea;
+    const QByteArray OldStore = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", JoinPath(Home(), QStringLiteral(".local/share")).toUtf8());
+    VersionDataArea = DataArea();
+    CreateGlobalData();
+    StoreMasterSlaveKey(QStringLiteral("program-test-link-key-4711"));
+    LivePreferences->OptionsMasterSlave = true;
+    LivePreferences->MasterSlaveOption = MASTER_SLAVE_SLAVE;
+    QUdpSocket Probe;
+    ASSERT_TRUE(Probe.bind(QHostAddress(QStringLiteral("127.0.0.1")), 0));
+    LivePreferences->MasterSlavePort = Probe.localPort();
+    Probe.close();
+    {
+        TScriptedDialogs Dialogs;
+        SetupMasterSlave();
+        EXPECT_TRUE(MasterSlaveLinked());
+        const QHostAddress Listening(MasterSlaveListenAddress());
+        EXPECT_TRUE(Listening.isLoopback()) << MasterSlaveListenAddress().toStdString();
+        EXPECT_EQ(MasterSlavePeerAddress(), QStringLiteral("127.0.0.2"));
+        ShutdownMasterSlave(*LivePreferences);
+    }
+    StoreMasterSlaveKey(QString());
+    FreeGlobalData();
+    VersionDataArea = OldArea;
+    qputenv("XDG_DATA_HOME", OldStore);
 }
 
 } // namespace
