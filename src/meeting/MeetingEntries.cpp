@@ -101,7 +101,7 @@ void InitEnt(bool ClearOnly)
     if (!ClearOnly) {
         MeetingEndProcessed = false;
         MeetingOver = false;
-        LoadFailed = false;
+        ResetMeetingLoadState();
         MeetingDateText = FormatDateTimeCode(QLatin1Char('I'), NowDateTime());
         MeetingDescription.clear();
         MeetingRaces = 0;
@@ -244,6 +244,8 @@ bool SaveEntries(bool TempCopy, const QString& Folder)
 }
 
 bool EntriesSaveRefused() { return LoadFailed; }
+
+void ResetMeetingLoadState() { LoadFailed = false; }
 
 void CheckMultipleFinalsAndRounds()
 {
