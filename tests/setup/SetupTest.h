@@ -9,6 +9,7 @@
 #include "progression/SetupWindows.h"
 #include "setup/MeetingSetupServices.h"
 #include "setup/MeetingsScreen.h"
+#include "support/ScopedMeetingRoutines.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +25,9 @@
 
 class TSetupTest : public TDataAreaTest {
 protected:
+    // The meeting layer in place for the test, the least forms back after it.
+    const TScopedMeetingRoutines MeetingRoutines;
+
     void SetUp() override
     {
         TDataAreaTest::SetUp();
@@ -36,7 +40,6 @@ protected:
         FileOutput = QStringLiteral("Reports");
         Practice = QStringLiteral("Practice Sessions");
         QDir().mkpath(TempFiles);
-        InstallMeetingRoutines();
     }
 
     void TearDown() override
