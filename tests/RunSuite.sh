@@ -1,15 +1,32 @@
 #!/bin/sh
-# Runs a test program for ctest and passes its output and exit code on. A run that succeeded
-# without running a test (each skipped itself) answers 77, which ctest counts as skipped; a
-# failing run always keeps its own code, so a failure can never pass for a skip.
-#   RunSuite.sh <pattern of the no-test line> <program> <arguments>
-pattern=$1
-shift
+# Runs a test program for ctest and passes its output and exit code on.
+#   RunSuite.sh <program> <arguments>
+#
+# The tests run in a random order, so that a test that leans on what an earlier one left behind
+# shows at once. The seed changes from run to run and is printed; TARVEX_TEST_SEED=<seed> runs
+# the same order again (ctest passes the variable on).
+#
+# A run where any test skipped itself answers 77, which ctest counts as skipped and lists under
+# the tests that did not run: a skip inside a passing suite must not look like a pass. The
+# output names the skipped tests and how many passed. A failing run always keeps its own code,
+# so a failure can never pass for a skip.
+seed=${TARVEX_TEST_SEED:-}
+if [ -z "$seed" ]; then
+    # Google Test takes 1 to 99999 (0 would be its own choice, which it prints but we could not
+    # pass on to a replay).
+    seed=$(( $(od -An -N4 -tu4 /dev/urandom) % 99999 + 1 ))
+fi
+echo "Tests in random order, seed $seed (replay: TARVEX_TEST_SEED=$seed ctest -R <test>)"
 output=$(mktemp) || exit 1
-"$@" >"$output" 2>&1
+"$@" --gtest_shuffle "--gtest_random_seed=$seed" >"$output" 2>&1
 code=$?
 cat "$output"
-if [ "$code" -eq 0 ] && grep -q -e "$pattern" "$output"; then
+if [ "$code" -eq 0 ] && grep -q -e '^\[  SKIPPED \]' "$output"; then
+    passed=$(sed -n 's/^\[  PASSED  \] \([0-9]*\) tests\{0,1\}\..*/\1/p' "$output")
+    skipped=$(sed -n 's/^\[  SKIPPED \] \([0-9]*\) tests\{0,1\}, listed below:.*/\1/p' "$output")
+    echo "SKIPPED ${skipped:-some} test(s) of this suite, ${passed:-0} passed:"
+    # The listing at the end names each skipped test once, without its time.
+    grep -e '^\[  SKIPPED \] [^0-9]' "$output" | grep -v -e ' ms)$' | sed 's/^\[  SKIPPED \] /  /'
     code=77
 fi
 rm -f "$output"

@@ -5,7 +5,8 @@
 # built anew.
 #   EXECUTABLE  the test program          PREFIX  put before each test's name
 #   LIST_FILE   where the list is kept    SEPARATE_SUITES  suites that keep a process per test
-#   RUNNER      tests/RunSuite.sh, which turns a run where no test ran into a skip
+#   RUNNER      tests/RunSuite.sh, which shuffles the tests and turns a run where a test skipped
+#               itself into a skip
 cmake_policy(VERSION 3.25)
 
 if(NOT EXISTS "${EXECUTABLE}")
@@ -49,15 +50,14 @@ foreach(suite IN LISTS suites)
     continue()
   endif()
   if(NOT suite IN_LIST SEPARATE_SUITES)
-    # A suite none of whose tests ran (each skipped itself) counts as skipped; a failure never.
-    add_test("${PREFIX}${suite}" "${RUNNER}" "^\\[  PASSED  \\] 0 tests" "${EXECUTABLE}"
-             "--gtest_filter=${suite}.*-${suite}.Picture*")
+    # A suite of which a test skipped itself counts as skipped; a failure never.
+    add_test("${PREFIX}${suite}" "${RUNNER}" "${EXECUTABLE}" "--gtest_filter=${suite}.*-${suite}.Picture*")
     set_tests_properties("${PREFIX}${suite}" PROPERTIES
       ENVIRONMENT "QT_QPA_PLATFORM=offscreen" SKIP_RETURN_CODE 77)
   else()
     foreach(name IN LISTS "tests_of_${suite}")
       set(test "${suite}.${name}")
-      add_test("${PREFIX}${test}" "${RUNNER}" "^\\[  SKIPPED \\]" "${EXECUTABLE}" "--gtest_filter=${test}")
+      add_test("${PREFIX}${test}" "${RUNNER}" "${EXECUTABLE}" "--gtest_filter=${test}")
       set_tests_properties("${PREFIX}${test}" PROPERTIES
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen" SKIP_RETURN_CODE 77)
     endforeach()

@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
+#include <QHash>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QToolButton>
@@ -62,6 +63,8 @@ TColor FormBackgroundColour = clBtnFace;
 TFont FormProgramFont;
 QList<TtvFormScreen*> Forms;
 QPointer<TtvFormScreen> MainForm;
+// Where ShowModal waits for the result of each form shown by it.
+QHash<const TtvFormScreen*, int*> ModalResultKeepers;
 
 QFont ScaledFont(const QFont& Base, double Percent)
 {
@@ -186,6 +189,9 @@ TtvFormScreen::~TtvFormScreen()
     // A window freed inside its own modal showing must not leave the others disabled.
     if (FModalLoop)
         FModalLoop->exit();
+    // ShowModal waiting on this form takes the result from here once the loop has returned.
+    if (int* Keeper = ModalResultKeepers.take(this))
+        *Keeper = FModalResult == mrNone ? mrCancel : FModalResult;
     EnableWindowList();
     Forms.removeAll(this);
     FormLog(QStringLiteral("Exiting proc"), QStringLiteral("cfDestroyForm"));
@@ -308,11 +314,17 @@ bool TtvFormScreen::ShowForm(bool pvModal, bool pvDoClose)
     raise();
     activateWindow();
     FModalResult = mrNone;
+    // Any of the calls below may free the form (a handler, the responder, the loop's events):
+    // after each, nothing of it is touched once it is gone.
+    QPointer<TtvFormScreen> Self(this);
     if (OnShown)
         OnShown();
+    if (!Self)
+        return true;
 
-    QPointer<TtvFormScreen> Self(this);
     AskModalWindowResponder(this, [Self] { return Self && Self->FModalState && Self->FModalResult == mrNone; });
+    if (!Self)
+        return true;
     if (FModalResult == mrNone && !FormsTerminating()) {
         QEventLoop Loop;
         // The program's end leaves every loop; the form then ends with Cancel.
@@ -335,7 +347,15 @@ bool TtvFormScreen::ShowForm(bool pvModal, bool pvDoClose)
 
 int TtvFormScreen::ShowModal()
 {
+    // A form freed in its own loop leaves its result in Result on the way out (Cancel when none
+    // was set): the form itself is gone when the loop returns.
+    int Result = mrCancel;
+    ModalResultKeepers.insert(this, &Result);
+    QPointer<TtvFormScreen> Self(this);
     ShowForm(true, true);
+    if (!Self)
+        return Result;
+    ModalResultKeepers.remove(this);
     return FModalResult;
 }
 

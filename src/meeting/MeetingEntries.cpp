@@ -17,6 +17,7 @@
 #include "model/MeetingStateHelpers.h"
 #include "progression/NextRaceGrid.h"
 #include "race/CurrentStandings.h"
+#include "results/FrequencyClash.h"
 #include "setup/DriverDatabaseOperations.h"
 #include "setup/RunningOrder.h"
 #include "setup/TreasurerData.h"
@@ -101,7 +102,7 @@ void InitEnt(bool ClearOnly)
     if (!ClearOnly) {
         MeetingEndProcessed = false;
         MeetingOver = false;
-        LoadFailed = false;
+        ResetMeetingLoadState();
         MeetingDateText = FormatDateTimeCode(QLatin1Char('I'), NowDateTime());
         MeetingDescription.clear();
         MeetingRaces = 0;
@@ -244,6 +245,13 @@ bool SaveEntries(bool TempCopy, const QString& Folder)
 }
 
 bool EntriesSaveRefused() { return LoadFailed; }
+
+void ResetMeetingLoadState()
+{
+    LoadFailed = false;
+    // The clash found for another meeting's next race: the new meeting's is checked afresh.
+    NextRaceClashFree = true;
+}
 
 void CheckMultipleFinalsAndRounds()
 {

@@ -34,6 +34,12 @@ bool SaveEntries(bool TempCopy, const QString& Folder = QString());
 // partial tables are never saved over the file, and SaveEntries says so on the status bar.
 bool EntriesSaveRefused();
 
+// Forgets what the last meeting left behind (the refusal above, a frequency clash found for its
+// next race): every new
+// meeting starts from here (InitEnt(false), which a meeting load goes through), and so does each
+// test that works on the meeting state.
+void ResetMeetingLoadState();
+
 // Switches off what the user's view options hide: multiple finals of finals rows (not of
 // controlled practice), and rounds races, which become finals.
 void CheckMultipleFinalsAndRounds();

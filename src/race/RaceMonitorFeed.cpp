@@ -579,6 +579,9 @@ void RaceMonitorShutdown()
     Server->close();
     Server->StopClients(RaceMonitorShutdownWaitMs);
     Server.reset();
+    // Nothing is queued while the feed is off: the next start begins at the ring's first slot,
+    // as the first start did.
+    Ring.Reset();
     Log(QStringLiteral("Shut down"));
 }
 

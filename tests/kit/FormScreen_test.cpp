@@ -260,9 +260,21 @@ TEST_F(FormScreenTest, AWindowFreedInsideItsModalLoopLeavesTheOthersEnabled)
     QPointer<TPlainForm> Dialog;
     CreateForm(Dialog, false, false, false);
     QTimer::singleShot(0, Dialog, [&] { delete Dialog.data(); });
-    Dialog->ShowModal();
+    EXPECT_EQ(Dialog->ShowModal(), mrCancel);
     EXPECT_FALSE(IsAssigned(Dialog));
     EXPECT_TRUE(Main->isEnabled());
+}
+
+TEST_F(FormScreenTest, AWindowFreedRightAfterItsResultWasSetGivesThatResult)
+{
+    QPointer<TPlainForm> Dialog;
+    CreateForm(Dialog, false, false, false);
+    QTimer::singleShot(0, Dialog, [&] {
+        Dialog->SetModalResult(mrOk);
+        delete Dialog.data();
+    });
+    EXPECT_EQ(Dialog->ShowModal(), mrOk);
+    EXPECT_FALSE(IsAssigned(Dialog));
 }
 
 TEST_F(FormScreenTest, MaximisingTogglesTheFormsOwnState)

@@ -18,6 +18,7 @@
 #include "progression/JumpToRaceForm.h"
 #include "progression/AfterRaceTasks.h"
 #include "meeting/MeetingRoutines.h"
+#include "support/ScopedMeetingRoutines.h"
 #include "model/RaceClassTable.h"
 #include "progression/RaceResultFile.h"
 #include "race/MeetingEstimate.h"
@@ -642,10 +643,12 @@ namespace {
 // The parameters: the races run, and whether a class is sorted as its heat ends.
 class TMeetingRestartTest : public TMeetingLoadTest, public ::testing::WithParamInterface<std::tuple<int, bool>> {
 protected:
+    // The meeting layer in place for the test, the least forms back after it.
+    const TScopedMeetingRoutines MeetingRoutines;
+
     void SetUp() override
     {
         TMeetingLoadTest::SetUp();
-        InstallMeetingRoutines();
         LivePreferences->AutoPrintQualList = false;
         LivePreferences->AutoPrintGridsAfterSort = QLatin1Char('N');
         LivePreferences->FrequencyResolution = QLatin1Char('N');

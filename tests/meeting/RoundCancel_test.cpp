@@ -4,6 +4,7 @@
 #include "kit/tvUtilities.h"
 #include "meeting/MeetingEntries.h"
 #include "meeting/MeetingRoutines.h"
+#include "support/ScopedMeetingRoutines.h"
 #include "model/DataAreaTest.h"
 #include "model/EntriesFile.h"
 #include "model/EntriesTables.h"
@@ -29,10 +30,12 @@ namespace {
 // round (n - 1) / 3 + 1. Round 1 started at 9:00 the day before the test clock, round 2 at 10:00, round 3 at 11:00.
 class RoundCancelTest : public TDataAreaTest {
 protected:
+    // The meeting layer in place for the test, the least forms back after it.
+    const TScopedMeetingRoutines MeetingRoutines;
+
     void SetUp() override
     {
         TDataAreaTest::SetUp();
-        InstallMeetingRoutines();
         FOldHeatRounds = NumberOfHeatRounds;
         NumberOfHeatRounds = 3;
         const char* Names[] = {"Buggy", "Buggy", "Truggy"};

@@ -4,6 +4,7 @@
 
 #include "kit/tvCommon.h"
 #include "kit/tvDialogs.h"
+#include "meeting/MeetingEntries.h"
 #include "model/GlobalData.h"
 #include "model/MeetingStateHelpers.h"
 #include "support/TestSupport.h"
@@ -38,6 +39,9 @@ protected:
     {
         TTempAreaTest::SetUp();
         CreateGlobalData();
+        // A new meeting, as the program starts one: nothing of another test's load (a damaged
+        // entries file that refuses saving) carries over.
+        ResetMeetingLoadState();
         FOldCase = GetCaseConversion();
         SetCaseConversion(QLatin1Char('L'));
         // After CreateGlobalData, which sets the program's own routine.
@@ -49,6 +53,7 @@ protected:
     {
         FNoticeRecorder.reset();
         SetCaseConversion(FOldCase);
+        ResetMeetingLoadState();
         FreeGlobalData();
         TTempAreaTest::TearDown();
     }

@@ -168,6 +168,10 @@ protected:
             if (PreferencesForm && PreferencesForm->InModalLoop() && PreferencesForm->ModalResult() == mrNone)
                 PreferencesForm->SetModalResult(mrCancel);
         });
+        // The window makes its own working copy, as it does in the program, where none exists
+        // while the window is closed: a copy a page test made for itself is freed first.
+        delete LocalPreferences;
+        LocalPreferences = nullptr;
         OpenPreferencesForm(Caption, false, SetNumber, false);
         return Ran;
     }

@@ -23,6 +23,21 @@ namespace {
 
 class RaceChooserTest : public TMeetingStateTest {
 protected:
+    // The chooser keeps the number-of-races choice for the rest of the run: each test starts
+    // from the run's first and puts back what it found.
+    void SetUp() override
+    {
+        TMeetingStateTest::SetUp();
+        FOldChoice = LastNumberOfRacesChoice;
+        LastNumberOfRacesChoice = 1;
+    }
+    void TearDown() override
+    {
+        LastNumberOfRacesChoice = FOldChoice;
+        TMeetingStateTest::TearDown();
+    }
+    int FOldChoice = 1;
+
     // Rows 1 to 5: "Buggy" A, two controlled-practice rows, "Truggy" A and "truggy " B.
     static void SetUpRows()
     {

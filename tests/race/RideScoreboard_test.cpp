@@ -51,6 +51,8 @@ protected:
         FOldDevices = TransponderSerialDevices;
         FOldHeatRounds = NumberOfHeatRounds;
         NumberOfHeatRounds = 15;
+        // The global data owns the race it made: it is put back before the data is freed.
+        FOldRunRace = CurrentRunRace;
         CurrentRunRace = &Race;
         RaceRunningState = RUNNING_NOTHING;
         P().RIDEScoreboardUse = true;
@@ -68,7 +70,7 @@ protected:
         RIDETestRunning = false;
         Board.close();
         Cable.reset();
-        CurrentRunRace = nullptr;
+        CurrentRunRace = FOldRunRace;
         RaceRunningState = RUNNING_NOTHING;
         TransponderSerialDevices = FOldDevices;
         NumberOfHeatRounds = FOldHeatRounds;
@@ -121,6 +123,7 @@ protected:
 private:
     std::array<QString, 4> FOldDevices;
     uint16_t FOldHeatRounds = 0;
+    TResizeRunRace* FOldRunRace = nullptr;
 };
 
 TEST_F(RideScoreboardTest, RaceViewListsPlacesLeaderLapsAndImprovers)

@@ -10,6 +10,7 @@
 #include "setup/MeetingSetupServices.h"
 #include "setup/MeetingsScreen.h"
 #include "setup/RaceRows.h"
+#include "support/ScopedMeetingRoutines.h"
 
 #include <gtest/gtest.h>
 
@@ -25,6 +26,9 @@
 
 class TSetupTest : public TDataAreaTest {
 protected:
+    // The meeting layer in place for the test, the least forms back after it.
+    const TScopedMeetingRoutines MeetingRoutines;
+
     void SetUp() override
     {
         TDataAreaTest::SetUp();
@@ -37,7 +41,6 @@ protected:
         FileOutput = QStringLiteral("Reports");
         Practice = QStringLiteral("Practice Sessions");
         QDir().mkpath(TempFiles);
-        InstallMeetingRoutines();
         // The changes counted towards the automatic save start from none in every test.
         FOldChangeCount = EntriesChangeCount;
         EntriesChangeCount = 0;

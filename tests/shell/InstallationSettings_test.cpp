@@ -403,7 +403,9 @@ TEST_F(InstallationSettingsTest, RewriteKeepsUnknownKeysAndDropsAnOlderDefaultKe
 
 TEST_F(InstallationSettingsTest, AFileThatCannotBeReadIsNotWrittenOver)
 {
-    const QByteArray Damaged("[Boot]\r\nRuns\0OnThisBuild=1\r\n", 30);
+    // A NUL inside a line: the whole literal but its closing NUL.
+    static const char DamagedBytes[] = "[Boot]\r\nRuns\0OnThisBuild=1\r\n";
+    const QByteArray Damaged(DamagedBytes, sizeof DamagedBytes - 1);
     WriteFileBytes(File(), Damaged);
     EXPECT_FALSE(ReadInstallationSettings(File()));
     EXPECT_EQ(RunsOnThisBuild, 0);

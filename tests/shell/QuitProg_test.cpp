@@ -11,6 +11,7 @@
 #include "shell/InstallationSettings.h"
 #include "shell/QuitProg.h"
 #include "meeting/MeetingRoutines.h"
+#include "support/ScopedMeetingRoutines.h"
 #include "model/EntriesFile.h"
 #include "setup/MeetingsScreen.h"
 #include "VersionAreaTest.h"
@@ -234,10 +235,12 @@ namespace {
 // screen's own Cancel asks, and keeps the program with Cancel or has the changes saved.
 class QuitProgSetupTest : public TVersionAreaTest, protected TQuitProgRecorder {
 protected:
+    // The meeting layer in place for the test, the least forms back after it.
+    const TScopedMeetingRoutines MeetingRoutines;
+
     void SetUp() override
     {
         TVersionAreaTest::SetUp();
-        InstallMeetingRoutines();
         FOldSave = SaveDirectory;
         SaveDirectory = Path(QStringLiteral("meeting"));
         QDir().mkpath(SaveDirectory);

@@ -18,6 +18,7 @@
 #include "support/TestSupport.h"
 
 #include "VersionAreaTest.h"
+#include "support/ScopedMeetingRoutines.h"
 
 #include <QApplication>
 #include <QDir>
@@ -292,7 +293,7 @@ TEST_F(StartupWizardTest, ATemplateLoadsItsEntriesIntoTheNewMeeting)
     const TStartupWizardAnswer Answer = TemplateAnswer(0);
     const TScopedSeam<TStartupWizardDialog> Given(StartupWizardDialog, [&](const TStartupWizardOffer&) { return Answer; });
     // The meeting layer's clean-out of the local-network pages, answered Yes by default.
-    InstallMeetingRoutines();
+    const TScopedMeetingRoutines MeetingRoutines;
     LivePreferences->HTMLviaLANUse = true;
     LivePreferences->HTMLviaLANDirectory = VersionDataArea;
     TRecordedCalls Recorded;

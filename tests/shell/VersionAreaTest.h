@@ -2,6 +2,7 @@
 // A test with a version data area of its own: the installation settings at their defaults, the
 // data folders made below it, and the meeting state created; all put back afterwards.
 
+#include "meeting/MeetingEntries.h"
 #include "model/GlobalData.h"
 #include "shell/InstallationSettings.h"
 #include "model/ShellServices.h"
@@ -18,9 +19,12 @@ protected:
         MakeInstallationFoldersFull(Path(QStringLiteral("program/")));
         ASSERT_TRUE(CreateInstallationFolders().isEmpty());
         CreateGlobalData();
+        // A new meeting, as the program starts one: nothing another test left of its meeting.
+        ResetMeetingLoadState();
     }
     void TearDown() override
     {
+        ResetMeetingLoadState();
         FreeGlobalData();
         InstallationSettingsDefaults();
         VersionDataArea = FOldArea;
