@@ -16,8 +16,6 @@ std::unique_ptr<TResizeString> ExcludedNames;
 QString LayoutIniFileName;
 std::atomic<bool> ConnectionTerminating{false};
 
-bool IsAsciiLower(QChar Char) { return Char >= QLatin1Char('a') && Char <= QLatin1Char('z'); }
-
 bool StartsWordAfter(const QString& Text, qsizetype i)
 {
     if (i == 0)
@@ -32,6 +30,31 @@ bool StartsWordAfter(const QString& Text, qsizetype i)
             return true;
     }
     return i >= 3 && QStringView(Text).mid(i - 3, 3) == QLatin1String("Mac");
+}
+
+// Names come from every country: a letter is judged by its own case, whatever its script, and
+// converted one code point for one (a full lower-casing would turn a capital I with a dot into
+// two characters). A capital already at a word's start stays as typed, so that a name that is
+// right is never changed; the word rules look at the text converted so far.
+QString ProperCase(const QString& Text)
+{
+    QString Result;
+    Result.reserve(Text.size());
+    for (qsizetype i = 0; i < Text.size();) {
+        char32_t Code = Text[i].unicode();
+        qsizetype Units = 1;
+        if (Text[i].isHighSurrogate() && i + 1 < Text.size() && Text[i + 1].isLowSurrogate()) {
+            Code = QChar::surrogateToUcs4(Text[i], Text[i + 1]);
+            Units = 2;
+        }
+        if (!StartsWordAfter(Result, Result.size()))
+            Code = QChar::toLower(Code);
+        else if (QChar::isLower(Code))
+            Code = QChar::toTitleCase(Code);
+        Result.append(QChar::fromUcs4(Code));
+        i += Units;
+    }
+    return Result;
 }
 
 void ApplyExcludedNames(QString& Text)
@@ -97,13 +120,8 @@ void ConvertCase(QString& Text)
     }
     if (Text.isEmpty())
         return;
-    if (CaseConversionMode == QLatin1Char('P')) {
-        Text = Text.toLower();
-        for (qsizetype i = 0; i < Text.size(); ++i) {
-            if (IsAsciiLower(Text[i]) && StartsWordAfter(Text, i))
-                Text[i] = Text[i].toUpper();
-        }
-    }
+    if (CaseConversionMode == QLatin1Char('P'))
+        Text = ProperCase(Text);
     ApplyExcludedNames(Text);
 }
 

@@ -33,6 +33,7 @@ TResizeInteger* RaceRecordLaps = nullptr;
 TResizeLongint* RaceRecordTimes = nullptr;
 
 bool GlobalDataCreated = false;
+bool MobileInterfaceActive = false;
 uint16_t OverallRaceNumber = 0;
 bool MeetingDataLoaded = false;
 uint16_t MeetingRaces = 0;

@@ -93,6 +93,9 @@ extern bool MeetingSchedulePrinted;
 // The race row whose top ten qualifiers the further-monitor main screen shows; 0 = take the
 // newest qualifying list.
 extern int Top10QualifyingRaceRow;
+// The main window's mobile interface is on (off at start, kept for the run): the dialogs that
+// follow its size ask this, not the dialog scale, which may be 1 while the mode is on.
+extern bool MobileInterfaceActive;
 extern int32_t MainClockTicks;               // seconds of the main window's clock
 extern uint16_t EnduroTeamSize;
 extern bool DatabaseLoaded;

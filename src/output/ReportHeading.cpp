@@ -136,7 +136,9 @@ void PrintHeading(TPrintSystem& Job, const QString& Mode, uint16_t Index, const 
     Text(PRINT_CONTINUE, u'D', QString());
     Text(PRINT_NEW_LINE, u'S', QStringLiteral("Tarvex Race Management System ") + ExeVersion + QLatin1Char('.') + ExeRelease);
     if (!Short) {
-        Text(PRINT_CONTINUE, u'D', QString());
+        // A blank before the date: where the right margin means nothing (text and forum files)
+        // the date follows the version on the same line and must not run into it.
+        Text(PRINT_CONTINUE, u'D', QStringLiteral(" "));
         Text(PRINT_RIGHT, u'S', MeetingDate());
     }
 }

@@ -778,6 +778,14 @@ void TPreferencesDisplayGeneralForm::PageCreated()
     ExcludedStringGrid = MakePageGrid(HolderPanel()->widget(), QStringLiteral("ExcludedStringGrid"), 1, 0, 0);
     ExcludedStringGrid->OnDrawLine = [this](int Line) { ExcludedStringGridDrawLine(Line); };
     ExcludedStringGrid->OnDeleteLine = [this](int Line) { ExcludedStringGridDeleteLine(Line); };
+    // Each name is typed in place, on its line or on one the line menu added; it keeps the
+    // capitals typed, since they are what the conversion restores.
+    ExcludedNameEdit = MakeCellEdit(ExcludedStringGrid, QStringLiteral("ExcludedNameEdit"));
+    ExcludedNameEdit->SetDoNotUseCaseConversion(true);
+    ExcludedStringGrid->OnCellEditor = [this](TtvStringGrid*, int, int Line, QWidget*& Ctrl1, QWidget*&) {
+        ExcludedNameEdit->Setup(TtvBinding(Prefs().ExcludedConversionNames, Line + 1), TV_LONG_STRING);
+        Ctrl1 = ExcludedNameEdit;
+    };
     ExcludedStringGrid->SetColWidths(0, 300);
     AddBelowTable(*this, ExcludedStringGrid);
     ResetExcludedRows();

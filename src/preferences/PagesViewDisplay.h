@@ -188,6 +188,7 @@ public:
     using TPreferencePageForm::TPreferencePageForm;
 
     TtvStringGrid* ExcludedStringGrid = nullptr;
+    TtvEdit* ExcludedNameEdit = nullptr;
 
     void ExcludedStringGridDrawLine(int Line);
     void ExcludedStringGridDeleteLine(int Line);

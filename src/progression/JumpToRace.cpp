@@ -84,6 +84,9 @@ bool SetStoredFileAside(const TJumpRaceItem& Item)
     // rebuild, which reads the race files left now that this one is set aside.
     if (Race && !Race->Drivers.empty())
         CheckResListsWithoutRace(*Race);
+    // A race set aside is no longer one of the meeting's completed races: it is to be run again.
+    if (MeetingRaces > 0)
+        --MeetingRaces;
     return true;
 }
 

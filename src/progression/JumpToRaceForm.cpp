@@ -1,6 +1,7 @@
 #include "progression/JumpToRaceForm.h"
 
 #include "kit/tvDialogs.h"
+#include "model/GlobalData.h"
 
 #include <QCheckBox>
 #include <QPushButton>
@@ -21,9 +22,10 @@ TJumpToRaceForm::TJumpToRaceForm(const QList<TJumpRaceItem>& Items, int Selected
     setObjectName(QStringLiteral("JumpToRaceForm"));
     setWindowTitle(QStringLiteral("Set Next Race to Run"));
     SetIcon(IconQuestion);
-    // Only the Mobile Interface mode enlarges dialogs.
+    // The Mobile Interface mode widens the dialog and enlarges its list by the mode's scale,
+    // which "Font -" may have brought down to 1 while the mode is still on.
+    const bool Mobile = MobileInterfaceActive;
     const double MobileScale = DialogScaleFactor;
-    const bool Mobile = MobileScale != 1.0;
     SetClientWidth(Mobile ? MobileDialogWidth : DialogWidth);
     SetText(QStringLiteral("This allows the next race to be run to be changed from the default of just the next race "
                            "in order. Races that have been completed in this meeting are displayed in \"gray\", and "

@@ -13,7 +13,8 @@ class TJumpToRaceForm : public TCustomDialogForm {
 
 public:
     // Selected: the item (1-based) chosen when the dialog opens. In the Mobile Interface mode
-    // (the kit's DialogScaleFactor set) the dialog is wider and its list larger.
+    // (MobileInterfaceActive) the dialog is wider and its list larger by the kit's
+    // DialogScaleFactor.
     TJumpToRaceForm(const QList<TJumpRaceItem>& Items, int Selected, QObject* AOwner = nullptr);
 
     // The chosen item, 1-based; 0 when none is.

@@ -532,7 +532,9 @@ void PrintPracticeSession(QChar Mode, uint16_t ClassRow)
             Job->Print(PRINT_CONTINUE, FontHeading, QStringLiteral("Includes data from session: ") + Print.Name + QStringLiteral(" Round ")
                            + QString::number(Print.RndNo), false, PRINT_AS_IS);
         }
-        Job->Print(PRINT_NEW_LINE, FontDetail, QString(), false, PRINT_AS_IS);
+        // The line ends in the heading's own font: a line feed of the smaller detail font would
+        // leave the column headings printed over the lower part of this line.
+        Job->Print(PRINT_NEW_LINE, FontHeading, QString(), false, PRINT_AS_IS);
     }
     PrintCars(*Job, Print, Choice.AllLaps, Choice.ClassName, Choice.TxNumber);
     Job->PrinterClose(true);

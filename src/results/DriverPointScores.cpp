@@ -256,12 +256,11 @@ bool TDpsRun::WorkOutCounts()
     const int Meetings = P.DPSMeetings.GetValue(FNumber);
     const int Weight = std::max<int>(1, P.DPSMeetWth.GetValue(FNumber));
     const bool Running = P.DpsPSMth.GetValue(FNumber) == QLatin1Char('R');
-    const int Excluded = FOld.ExcludedLines();
-    const auto Counts = [&](int Included) {
+    const auto Counts = [&](int Included, int Excluded) {
         return DpsCounts(Adds, Included, Excluded, Meetings, P.DPSDrop.GetValue(FNumber), Weight, Running,
                          P.DriverPScoreDropFromStart.GetValue(FNumber));
     };
-    FCounts = Counts(FOld.Included);
+    FCounts = Counts(FOld.Included, FOld.ExcludedLines());
     if ((!Running && FCounts.Last > Meetings) || FCounts.Last > DpsMaximumColumns) {
         Error(QStringLiteral("Drivers Pointscore already finished"));
         LogText(UpdateLog, QStringLiteral("Already finished: ") + QString::number(FCounts.Last) + QLatin1Char(',')
@@ -283,8 +282,6 @@ bool TDpsRun::WorkOutCounts()
             for (TDpsGroup& Group : FOld.Groups)
                 for (TDpsDriver& Driver : Group.Drivers)
                     Driver.Points = Driver.Points.mid(0, Included);
-            FCounts = Counts(Included);
-            FCounts.Included = FOld.Included;
         }
     }
     const int FirstMeeting = NextMeetingNumber(FOld.MeetingLines.value(Included - 1), Included);
@@ -292,6 +289,11 @@ bool TDpsRun::WorkOutCounts()
         FShift = std::max(0, Included + Weight - Meetings);
     if (Running && Adds && FShift > 0)
         ShiftColumns();
+    // The meetings dropped are those of the window as it stands now: an excluded meeting that
+    // the running method moved out, or that this meeting replaces, no longer costs a driver one
+    // of his counted meetings.
+    FCounts = Counts(Included, FOld.ExcludedLines());
+    FCounts.Included = FOld.Included;
     if (Adds) {
         for (int Column = FCounts.First; Column <= FCounts.Last; ++Column) {
             // Once the running method's window is full every new meeting lands in the last

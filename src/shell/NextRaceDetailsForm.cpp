@@ -26,7 +26,6 @@
 #include <QRegularExpression>
 #include <QVBoxLayout>
 
-bool MobileInterfaceActive = false;
 double MobileScaleFactor = 2.0;
 bool SavedDockNextRaceOnMainScreen = false;
 TSeam<QWidget*> MainTopControlBar;

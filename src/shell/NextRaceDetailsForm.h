@@ -4,6 +4,7 @@
 
 #include "kit/tvFormScreen.h"
 #include "kit/tvSeam.h"
+#include "model/GlobalData.h"
 
 #include <QPointer>
 
@@ -11,8 +12,8 @@ class QGroupBox;
 class QLabel;
 class QPushButton;
 
-// The mobile interface's state, kept for the rest of the run.
-extern bool MobileInterfaceActive;
+// The mobile interface's state, kept for the rest of the run (whether it is on,
+// MobileInterfaceActive, is in the meeting state, since dialogs below the shell ask it).
 extern double MobileScaleFactor;
 extern bool SavedDockNextRaceOnMainScreen;
 // The scale factor's step of "Font +" and "Font -"; it never goes below 1.

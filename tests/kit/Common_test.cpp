@@ -41,10 +41,48 @@ TEST_F(ConvertCaseTest, ProperCaseRules)
         {"up-hill", "Up-Hill"},
         {"a/b", "A/B"},
         {"", ""},
-        {"\xc3\xa9mile zola", "\xc3\xa9mile Zola"},  // only a to z are raised
     };
     for (const auto& Case : Cases)
         EXPECT_EQ(Converted(QString::fromUtf8(Case.In)), QString::fromUtf8(Case.Out)) << Case.In;
+}
+
+// Names from every country: a letter is raised or lowered by its own case, in any script, and a
+// name already written right comes back as it went in.
+TEST_F(ConvertCaseTest, ProperCaseKnowsEveryLettersCase)
+{
+    const struct {
+        const char* In;
+        const char* Out;
+    } Cases[] = {
+        {"Élan Buggy", "Élan Buggy"},
+        {"élan buggy", "Élan Buggy"},
+        {"ÉLAN BUGGY", "Élan Buggy"},
+        {"émile zola", "Émile Zola"},
+        {"ØYVIND ødegård", "Øyvind Ødegård"},
+        {"åsa öberg", "Åsa Öberg"},
+        {"jean-émile o'élan", "Jean-Émile O'Élan"},
+        {"mcéwan macélan", "McÉwan MacÉlan"},
+        {"σοφία ΠΑΠΠΆ", "Σοφία Παππά"},
+        {"иван ПЕТРОВ", "Иван Петров"},
+        {"İlker çelik", "İlker Çelik"},  // the dotted capital stays one letter
+        {"straße", "Straße"},
+        {"ǆemal", "ǅemal"},  // a digraph takes its title form at a word's start
+        {"\xf0\x90\x90\xa8\xf0\x90\x90\x80", "\xf0\x90\x90\x80\xf0\x90\x90\xa8"},  // beyond the first plane
+        {"no.5 ÉTAGE", "No.5 Étage"},
+    };
+    for (const auto& Case : Cases) {
+        const QString In = QString::fromUtf8(Case.In);
+        const QString Out = QString::fromUtf8(Case.Out);
+        EXPECT_EQ(Converted(In), Out) << Case.In;
+        EXPECT_EQ(Converted(Out), Out) << Case.Out << " is already right";
+    }
+}
+
+// An excluded name is found and restored whatever the letters of the text around it.
+TEST_F(ConvertCaseTest, ExcludedNamesAmongAccentedLetters)
+{
+    ConversionExcludedNames().SetValue(1, QStringLiteral("DuPré"));
+    EXPECT_EQ(Converted(QStringLiteral("ÉLODIE DUPRÉ")), QStringLiteral("Élodie DuPré"));
 }
 
 TEST_F(ConvertCaseTest, ExcludedNamesRestoreTheirSpelling)

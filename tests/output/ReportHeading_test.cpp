@@ -17,6 +17,8 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <gtest/gtest.h>
 
 namespace {
@@ -252,6 +254,42 @@ TEST_F(ReportHeadingTest, AfterEachJobItsStatusLineAndTheLocalNetworkIndex)
         EXPECT_TRUE(StatusLines.contains(Line)) << Line.toStdString();
     EXPECT_TRUE(QFile::exists(QDir(HTMLviaLANFolder).filePath("Heat_1.html")));
     EXPECT_TRUE(ReadFileBytes(QDir(HTMLviaLANFolder).filePath("index.html")).contains("Heat_1"));
+}
+
+// The program line and the meeting date share the heading's last line. On a PDF page the date
+// stands at the right margin; in the disk text of the same job (where positions mean nothing)
+// it follows the version on the same line: there a blank must part them.
+TEST_F(ReportHeadingTest, TheDateStandsApartFromTheVersionOnThePageAndInTheText)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "pdftotext is not installed";
+    const TScopedSeam Viewer(PdfViewerOpener, TPdfViewerOpener([](const QString&) { return true; }));
+    const TScopedSeam Hook(PrintSystemHeadingHook, TPrintHeadingHook([](TPrintSystem& Job, const QString& Text, uint16_t) {
+                               PrintHeading(Job, QStringLiteral("P"), 0, Text);
+                           }));
+    MeetingDateText = QStringLiteral("09:30 15/12/2026");
+    const QRegularExpression Apart(QStringLiteral("System 2018\\.2\\.7\\s+Tuesday, 15 December 2026"));
+    for (const QString& Title : {QStringLiteral("Frequency Changes"), QStringLiteral("Heat 1")}) {
+        SCOPED_TRACE(Title.toStdString());
+        auto Job = PrintSystemCreate(Title, QStringLiteral("DQ"), Title, false);
+        ASSERT_NE(Job, nullptr);
+        Job->PrinterClose(true);
+        const QString Stem = QDir(MeetingReportsDirectory).filePath(QString(Title).replace(u' ', u'_'));
+        const QString Pdf = Stem + QStringLiteral(".pdf");
+        ASSERT_TRUE(QFile::exists(Pdf)) << Pdf.toStdString();
+        for (const QStringList& Arguments : {QStringList{Pdf, QStringLiteral("-")},
+                                             QStringList{QStringLiteral("-layout"), Pdf, QStringLiteral("-")},
+                                             QStringList{QStringLiteral("-raw"), Pdf, QStringLiteral("-")}}) {
+            QProcess Reader;
+            Reader.start(QStringLiteral("pdftotext"), Arguments);
+            ASSERT_TRUE(Reader.waitForFinished(30000));
+            const QString Page = QString::fromUtf8(Reader.readAllStandardOutput());
+            EXPECT_TRUE(Page.contains(QStringLiteral("Tuesday, 15 December 2026"))) << Page.toStdString();
+            EXPECT_FALSE(Page.contains(QStringLiteral("2018.2.7Tuesday"))) << Page.toStdString();
+        }
+        const QString Text = QString::fromLatin1(ReadFileBytes(Stem + QStringLiteral(".prn")));
+        EXPECT_TRUE(Text.contains(Apart)) << Text.toStdString();
+    }
 }
 
 }  // namespace

@@ -11,9 +11,13 @@
 #include "platform/Printers.h"
 #include "preferences/PagesViewDisplay.h"
 #include "preferences/PreferenceSearchIndex.h"
+#include "support/TypedText.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QContextMenuEvent>
+#include <QLineEdit>
+#include <QMenu>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -340,6 +344,52 @@ TEST_F(ViewDisplayPagesTest, GeneralDisplayDeletesAnExcludedNameByRow)
         Form.OkButtonClick();
     }));
     EXPECT_EQ(LivePreferences->ExcludedConversionNames.GetValue(2), QStringLiteral("O'Neil"));
+}
+
+// The operator adds a name as the grid offers it: a right click, "Create Additional Line", a
+// click on the new line and the name typed, its capitals as typed.
+TEST_F(ViewDisplayPagesTest, GeneralDisplayAddsAnExcludedNameThroughTheLineMenu)
+{
+    LivePreferences->ExcludedConversionNames.Clear();
+    LivePreferences->ExcludedConversionNames.SetValue(1, QStringLiteral("McDonald"));
+    const QString Added = QString::fromUtf8("DuPr\xc3\xa9");
+    EXPECT_TRUE(RunWindow(QStringLiteral("General Display"), [&](TPreferencesForm& Form) {
+        auto* General = Page<TPreferencesDisplayGeneralForm>(Form);
+        ASSERT_NE(General, nullptr);
+        TtvStringGrid* Grid = General->ExcludedStringGrid;
+        ASSERT_TRUE(Grid->isVisible());
+        // The window has the keyboard, as the operator's window has: a click gives the grid focus.
+        Form.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&Form));
+        const auto Centre = [Grid](int Row) { return Grid->viewport()->mapFrom(Grid, Grid->CellRect(0, Row).center()); };
+        const QPoint Pos = Centre(0);
+        QContextMenuEvent RightClick(QContextMenuEvent::Mouse, Pos, Grid->viewport()->mapToGlobal(Pos));
+        QApplication::sendEvent(Grid->viewport(), &RightClick);
+        QMenu* Menu = Grid->RightClickMenu();
+        ASSERT_NE(Menu, nullptr);
+        ASSERT_TRUE(Menu->isVisible());
+        QAction* Create = nullptr;
+        for (QAction* Item : Menu->actions())
+            if (Item->text() == QStringLiteral("Create Additional Line"))
+                Create = Item;
+        ASSERT_NE(Create, nullptr);
+        QTest::mouseClick(Menu, Qt::LeftButton, {}, Menu->actionGeometry(Create).center());
+        ASSERT_EQ(Grid->RowCount(), 2);
+        // The new line is in sight and takes the name typed into it.
+        EXPECT_TRUE(Grid->viewport()->rect().contains(Grid->CellRect(0, 1))) << "the new line is shown";
+        QTest::mouseClick(Grid->viewport(), Qt::LeftButton, {}, Centre(1));
+        auto* Editor = Grid->findChild<QLineEdit*>(QStringLiteral("ExcludedNameEdit"));
+        ASSERT_NE(Editor, nullptr);
+        ASSERT_TRUE(Editor->isVisible()) << "an edit opens on the new line";
+        EXPECT_TRUE(Grid->CellRect(0, 1).contains(Grid->mapFrom(Editor->parentWidget(), Editor->geometry().center())));
+        TypeText(Editor, Added);
+        QTest::keyClick(Editor, Qt::Key_Return);
+        EXPECT_EQ(Grid->Cells(0, 1), Added);
+        EXPECT_EQ(Grid->Cells(0, 0), QStringLiteral("McDonald"));
+        Form.OkButtonClick();
+    }));
+    EXPECT_EQ(LivePreferences->ExcludedConversionNames.GetValue(1), QStringLiteral("McDonald"));
+    EXPECT_EQ(LivePreferences->ExcludedConversionNames.GetValue(2), Added);
 }
 
 TEST_F(ViewDisplayPagesTest, MultipleMonitorsAreReadOnlyDuringARaceOnlyForTheCurrentSet)

@@ -16,6 +16,7 @@
 #include "meeting/MeetingResultsServices.h"
 #include "results/ResultLists.h"
 #include "results/ResultsServices.h"
+#include "race/MeetingEstimate.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -56,6 +57,8 @@ protected:
     }
     void TearDown() override
     {
+        MobileInterfaceActive = false;
+        DialogScaleFactor = 1.0;
         NumberOfHeatRounds = FOldHeatRounds;
         TDataAreaTest::TearDown();
     }
@@ -277,6 +280,26 @@ TEST_F(JumpToRaceTest, TheRebuildReadsTheRacesLeftAfterTheSetAside)
     EXPECT_TRUE(Rebuilt == QStringLiteral("Zed Young") || Rebuilt == QStringLiteral("Yan Xu")) << Rebuilt.toStdString();
 }
 
+// Race 1 run and its only result set aside to run it again: the meeting's count of completed
+// races goes back to what it was before race 1 ran ("0 of 12"), not "1 of 13".
+TEST_F(JumpToRaceTest, ARaceSetAsideIsNoLongerCountedAsCompleted)
+{
+    const QString Result = WriteResult(1, 1);
+    MeetingRaces = 1;
+    OverallRaceNumber = 2;
+    uint16_t RacesLeft = 0;
+    CalculateEstimatedCompletion(false, RacesLeft, false);
+    EXPECT_EQ(QStringLiteral("%1 of %2").arg(MeetingRaces).arg(MeetingRaces + RacesLeft), QStringLiteral("1 of 12"));
+    TScriptedDialogs Dialogs;
+    Dialogs.Answer(TDialogAnswer::Yes(), QStringLiteral("Delete previous results - Race Result01.dat"));
+    Choose(1);
+    EXPECT_TRUE(Dialogs.Failures().isEmpty()) << qPrintable(Dialogs.Failures().join(QLatin1Char('\n')));
+    ASSERT_TRUE(QFile::exists(ChangeExtension(Result, SetAsideResultExt)));
+    EXPECT_EQ(OverallRaceNumber, 1);
+    CalculateEstimatedCompletion(false, RacesLeft, false);
+    EXPECT_EQ(QStringLiteral("%1 of %2").arg(MeetingRaces).arg(MeetingRaces + RacesLeft), QStringLiteral("0 of 12"));
+}
+
 TEST_F(JumpToRaceTest, NoKeepsTheRunRaceAndTheNextRace)
 {
     const QString Result = WriteResult(7, 12);
@@ -339,12 +362,19 @@ TEST_F(JumpToRaceTest, TheMobileInterfaceWidensTheDialogAndEnlargesTheList)
     };
     const TLook Normal = Look();
     EXPECT_EQ(Normal.Width, 520);
-    DialogScaleFactor = 2.0;  // the Mobile Interface mode at scale 2
+    MobileInterfaceActive = true;  // the Mobile Interface mode at scale 2
+    DialogScaleFactor = 2.0;
     const TLook Scaled = Look();
+    // "Font -" brings the mode's scale down to 1: the dialog is still the mobile one.
     DialogScaleFactor = 1.0;
+    const TLook AtOne = Look();
+    MobileInterfaceActive = false;
     EXPECT_EQ(Scaled.Width, 650);
     EXPECT_DOUBLE_EQ(Scaled.FontSize, Normal.FontSize * 2);
     EXPECT_EQ(Scaled.ListTop, Normal.ListTop + 20);
+    EXPECT_EQ(AtOne.Width, 650);
+    EXPECT_DOUBLE_EQ(AtOne.FontSize, Normal.FontSize);
+    EXPECT_EQ(AtOne.ListTop, Normal.ListTop + 10);
 }
 
 TEST_F(JumpToRaceTest, WithoutAMeetingNothingOpens)

@@ -398,6 +398,63 @@ TEST_F(DriverPointScoresTest, TheRunningMethodExcludesByMeetingNumberNotByColumn
     EXPECT_TRUE(Dialogs.Requests().isEmpty()) << qPrintable(DialogTexts().join('\n'));
 }
 
+// A running score over two meetings, none dropped, meeting 2 excluded, a driver scoring 10 at
+// every meeting: once the excluded meeting has left the window, both meetings in it count.
+TEST_F(DriverPointScoresTest, AnExcludedMeetingStopsCountingAsDroppedWhenItLeavesTheWindow)
+{
+    TPreferences& P = *LivePreferences;
+    P.DpsPSMth.SetValue(1, QLatin1Char('R'));
+    P.DPSMeetings.SetValue(1, 2);
+    P.DPSDrop.SetValue(1, 0);
+    P.DPSExcluded.SetValue(1, 1, 2);
+    DpsCreate(1);
+    const struct {
+        int Dropped;
+        const char* Driver;
+    } After[] = {{0, "1,\"Alice Brown\",,10,10"},
+                 {0, "1,\"Alice Brown\",,10,0,10"},
+                 {1, "1,\"Alice Brown\",,0,*,10,10"},
+                 {0, "1,\"Alice Brown\",,10,10,20"},
+                 {0, "1,\"Alice Brown\",,10,10,20"}};
+    for (int Meeting = 1; Meeting <= 5; ++Meeting) {
+        SCOPED_TRACE(Meeting);
+        SetMeeting(Meeting);
+        WritePoints({QStringLiteral("Buggy,\"Alice Brown\",10")});
+        Update();
+        const QStringList Lines = ReadCrLfLines(FileName());
+        EXPECT_EQ(Lines.value(6).toStdString(),
+                  QStringLiteral("Meetings included : %1    Total meetings: 2    Dropped meetings: %2    Method: Running")
+                      .arg(std::min(Meeting, 2))
+                      .arg(After[Meeting - 1].Dropped)
+                      .toStdString());
+        EXPECT_EQ(DriverLines(), QStringList{QLatin1String(After[Meeting - 1].Driver)});
+    }
+    EXPECT_TRUE(Dialogs.Requests().isEmpty()) << qPrintable(DialogTexts().join('\n'));
+}
+
+// An excluded meeting updated again and overwritten replaces itself: the file counts as it did
+// after its first update, not with the replaced line as one more dropped meeting.
+TEST_F(DriverPointScoresTest, AnExcludedMeetingOverwrittenCountsAsBefore)
+{
+    TPreferences& P = *LivePreferences;
+    P.DriverPScoreDropFromStart.SetValue(1, true);
+    P.DPSExcluded.SetValue(1, 1, 3);
+    DpsCreate(1);
+    for (int Meeting = 1; Meeting <= 3; ++Meeting) {
+        SetMeeting(Meeting);
+        WritePoints({QStringLiteral("Buggy,\"Alice Brown\",%1").arg(Meeting * 4)});
+        Update();
+    }
+    const QStringList First = ReadCrLfLines(FileName());
+    EXPECT_TRUE(First.value(6).contains(QStringLiteral("Dropped meetings: 2 "))) << First.value(6).toStdString();
+    EXPECT_EQ(DriverLines(), QStringList{QStringLiteral("1,\"Alice Brown\",,4,*,8,0,*,8")});
+    Dialogs.Answer(TDialogAnswer::Yes(), QStringLiteral("Overwrite current values?"));
+    Update();
+    EXPECT_EQ(Dialogs.PendingAnswers(), 0);
+    EXPECT_EQ(ReadCrLfLines(FileName()).mid(6).join(u'\n').toStdString(), First.mid(6).join(u'\n').toStdString());
+    EXPECT_TRUE(Dialogs.Failures().isEmpty()) << qPrintable(Dialogs.Failures().join('\n'));
+}
+
 TEST_F(DriverPointScoresTest, CountsForEveryModeAndMethod)
 {
     struct TCase {
