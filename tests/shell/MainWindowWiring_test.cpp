@@ -20,6 +20,11 @@
 #include "preferences/PreferencePage.h"
 #include "preferences/PreferencesWindow.h"
 #include "setup/FrequencyListForm.h"
+#include "decoder/TransponderTestServices.h"
+#include "meeting/MeetingRoutines.h"
+#include "shell/MainMenuCommands.h"
+#include "progression/DisplayResultsForm.h"
+#include "model/RunRaceTables.h"
 #include "setup/MeetingsScreen.h"
 #include "shell/ApplicationHook.h"
 #include "shell/HelpContexts.h"
@@ -36,6 +41,7 @@
 #include <QPrinter>
 #include <QSet>
 #include <QTest>
+#include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -530,6 +536,138 @@ TEST_F(MainWindowEveryCommandTest, EveryPoolButtonAndMenuItemDoesWhatItsTableSay
         Check(Command->objectName(), EffectsOf([&] { ClickMenuBarCommand(Command); }));
     EXPECT_TRUE(Missing.isEmpty()) << qPrintable(Missing.join(QLatin1Char('\n')));
     EXPECT_TRUE(MissingControls().isEmpty()) << qPrintable(MissingControls().join(QLatin1Char(' ')));
+}
+
+// F1 in each window of a table, and in the controls that have a place of their own, opens the
+// installed manual at that place; pressed again in the main window it brings the manual forward.
+TEST_F(MainWindowWiringTest, F1OnEachWindowAndControlOpensTheInstalledManualThere)
+{
+    TScriptedDialogs Dialogs;
+    Dialogs.SetDefaultAnswer(TDialogAnswer::No());
+    struct THelpFolder {
+        QString Old = HelpFiles;
+        THelpFolder() { HelpFiles = QStringLiteral(TARVEX_HELP_FOLDER); }
+        ~THelpFolder() { HelpFiles = Old; }
+    } Help;
+    SetUpMeeting();
+    LivePreferences->OptionsID1 = true;
+    MainForm->setEnabled(true);
+    MainForm->show();
+    // F1 with Control in use (its page shown first); the place the manual then shows.
+    const auto PressF1On = [](QWidget* Control) {
+        for (auto* Pages = Control->parentWidget(); Pages != nullptr; Pages = Pages->parentWidget())
+            if (auto* Tabs = qobject_cast<QTabWidget*>(Pages))
+                for (int Page = 0; Page < Tabs->count(); ++Page)
+                    if (Tabs->widget(Page)->isAncestorOf(Control))
+                        Tabs->setCurrentIndex(Page);
+        QApplication::setActiveWindow(Control->window());
+        Control->setFocus();
+        QCoreApplication::processEvents();
+        QWidget* Focus = QApplication::focusWidget();
+        QTest::keyClick(Focus != nullptr ? Focus : Control, Qt::Key_F1);
+        return HelpViaHTMLForm ? HelpViaHTMLForm->Location() : QString();
+    };
+    EXPECT_EQ(PressF1On(MainForm.data()), QStringLiteral("#1000"));
+    ASSERT_TRUE(HelpViaHTMLForm);
+    EXPECT_EQ(HelpViaHTMLForm->windowTitle(), QStringLiteral("Tarvex F1 Help"));
+    EXPECT_FALSE(HelpViaHTMLForm->DisplayedTopics().isEmpty()) << "the topic list of the manual";
+
+    // The first driver's slot selected: the look-ups edit it.
+    ScreenRaceNumber = 1;
+    ScreenDriverNumber = 1;
+    ClickToolButton(QStringLiteral("SetupRacesButton"));
+    ASSERT_TRUE(SetupMeetingsForm);
+    const struct {
+        const char* Control;
+        const char* Place;
+    } Cases[] = {
+        {"RaceNameDatabaseComboBox", "#9203"},
+        {"LookupByNameComboBox", "#9430"},
+        {"LookupByIDDatabaseComboBox", "#9531"},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Control);
+        auto* Control = SetupMeetingsForm->findChild<QWidget*>(QString::fromLatin1(Case.Control));
+        ASSERT_NE(Control, nullptr);
+        const QString Place = PressF1On(Control);
+        // A look-up that the page keeps out of reach (no entry to edit) is asked for its place.
+        if (QApplication::focusWidget() == nullptr || !(QApplication::focusWidget() == Control || Control->isAncestorOf(QApplication::focusWidget())))
+            EXPECT_EQ(QStringLiteral("#") + QString::number(HelpContextOf(Control, QPoint())), QString::fromLatin1(Case.Place));
+        else
+            EXPECT_EQ(Place, QString::fromLatin1(Case.Place));
+    }
+    delete SetupMeetingsForm.data();
+
+    ClickToolButton(QStringLiteral("ListFreqsToolButton"));
+    TDisplayAllFreqsForm* Frequencies = DisplayAllFreqsForms[int(TFrequencyListSource::Entries)];
+    ASSERT_NE(Frequencies, nullptr);
+    EXPECT_EQ(PressF1On(Frequencies), QStringLiteral("#4300"));
+    delete Frequencies;
+
+    // Pressed again in the main window: the same viewer, in front of it.
+    const QPointer<THelpViaHTMLForm> Viewer = HelpViaHTMLForm;
+    EXPECT_EQ(PressF1On(MainForm.data()), QStringLiteral("#1000"));
+    EXPECT_EQ(HelpViaHTMLForm.data(), Viewer.data());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::activeWindow(), HelpViaHTMLForm.data());
+    delete HelpViaHTMLForm.data();
+}
+
+// "Confirm All Lap Problems" of the back doors clears every car's unresolved lap problem of the
+// results window in use and confirms there.
+TEST_F(MainWindowWiringTest, ConfirmAllLapProblemsClearsTheResultsWindowInUse)
+{
+    TScriptedDialogs Dialogs;
+    Dialogs.SetDefaultAnswer(TDialogAnswer::No());
+    SetUpMeeting();
+    MainForm->setEnabled(true);
+    MainForm->show();
+    TResizeRunRaceDriver& Cars = *CurrentRunRace->Drivers.front();
+    Cars.Name.SetValue(1, QStringLiteral("Alice Brown"));
+    Cars.Name.SetValue(2, QStringLiteral("Carl Dunn"));
+    QPointer<TDisplayResultsForm> Results = new TDisplayResultsForm();
+    ASSERT_TRUE(Results->LoadRace(QString()));
+    Results->Race().TmpClean.SetValue(1, 1);
+    Results->Race().TmpClean.SetValue(2, 1);
+    Results->show();
+    QApplication::setActiveWindow(Results.data());
+    ClickMenuItem(QStringLiteral("BackDoorsOkAllLapProbs"));
+    QCoreApplication::processEvents();
+    if (Results) {
+        EXPECT_EQ(Results->Race().TmpClean.GetValue(1), 0);
+        EXPECT_EQ(Results->Race().TmpClean.GetValue(2), 0);
+        EXPECT_FALSE(Results->UnresolvedProbs());
+        delete Results.data();
+    }
+    EXPECT_EQ(CurrentRunRace->TmpClean.GetValue(1), 0) << "the race just run";
+}
+
+// A transponder test window that opened a preferences page cancels that window as it closes:
+// the meeting layer's routine reaches the Preferences window through the boot's seam.
+TEST_F(MainWindowWiringTest, TheTransponderTestsPreferencesPageIsCancelledThroughTheMeetingLayer)
+{
+    TScriptedDialogs Dialogs;
+    Dialogs.SetDefaultAnswer(TDialogAnswer::No());
+    const TScopedSeam<TTransponderTestServices*> Services(TransponderTestServices, MeetingLayerTransponderServices());
+    const TScopedSeam<TPreferencesPageOpener> Opener(
+        PreferencesPageOpener, [](const QString& Page) { OpenPreferencesForm(Page, false, CurrentPreferenceNumber, false); });
+    const TScopedSeam<TPreferencesCanceller> Canceller(PreferencesCanceller, CancelOpenPreferencesWindow);
+    MainForm->setEnabled(true);
+    MainForm->show();
+    bool SeenOpen = false;
+    QTimer Close;
+    Close.setInterval(10);
+    QObject::connect(&Close, &QTimer::timeout, [&] {
+        if (!PreferencesForm || !PreferencesForm->isVisible())
+            return;
+        Close.stop();
+        SeenOpen = true;
+        TestServices().CancelPreferences();
+    });
+    Close.start();
+    EXPECT_TRUE(TestServices().OpenPreferencesPage(QStringLiteral("Colours")));
+    EXPECT_TRUE(SeenOpen);
+    EXPECT_FALSE(PreferencesForm && PreferencesForm->isVisible()) << "cancelled, not left open";
 }
 
 // The pool holds every button of the tool bar's table, in its order, and the five dividers.
