@@ -396,6 +396,20 @@ void TDummyToolBar::MasterEndDock(QAction* Button, QWidget* Target, int X, int Y
 
 void ArrangeStorageToolBar() { LayOutPoolInRows(Pool()); }
 
+namespace {
+// A tool bar opened out closes again when the mouse leaves it; the pool stays open.
+class TKeepPoolOpen : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override
+    {
+        return Event->type() == QEvent::Leave || QObject::eventFilter(Watched, Event);
+    }
+};
+} // namespace
+
 int PoolRowsWidth()
 {
     const QScreen* Screen = QGuiApplication::primaryScreen();
@@ -410,6 +424,10 @@ void LayOutPoolInRows(TtvToolbar* Storage)
     // The size is set here, not taken from the buttons: that would be one line as wide as all
     // of them together.
     Storage->SetAutoSize(false);
+    Storage->setMinimumSize(0, 0);
+    Storage->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    if (Storage->findChild<TKeepPoolOpen*>() == nullptr)
+        Storage->installEventFilter(new TKeepPoolOpen(Storage));
     // A tool bar keeps its buttons on one line and hides what does not fit; opened out it takes
     // as many lines as it needs, which is what the pool shows.
     if (!QMetaObject::invokeMethod(Storage->layout(), "setExpanded", Qt::DirectConnection, Q_ARG(bool, true)))
@@ -417,6 +435,11 @@ void LayOutPoolInRows(TtvToolbar* Storage)
     // The mark of a line cut short has nothing to offer when every line shows.
     if (auto* More = Storage->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button")))
         More->setMaximumSize(0, 0);
+    // Each button keeps room for its whole caption, so that the lines break between buttons
+    // rather than squeezing them.
+    for (QAction* Button : Storage->actions())
+        if (QToolButton* Shown = Storage->ButtonWidget(Button); Shown && !Button->property(DividerProperty).toBool())
+            Shown->setMinimumWidth(std::max(Storage->ButtonWidth(), Shown->sizeHint().width()));
     const int Width = PoolRowsWidth();
     const QScreen* Screen = QGuiApplication::primaryScreen();
     const int Tall = Screen ? Screen->availableGeometry().height() : 768;
@@ -426,7 +449,9 @@ void LayOutPoolInRows(TtvToolbar* Storage)
         if (const QWidget* Shown = Storage->widgetForAction(Button); Shown && !Shown->isHidden())
             Bottom = std::max(Bottom, Shown->geometry().bottom());
     const int Height = Bottom + 1 + Storage->layout()->contentsMargins().bottom() + Storage->contentsMargins().bottom();
-    Storage->resize(Width, std::max(Height, Storage->ButtonHeight()));
+    // Held at that size: the tool bar would otherwise take its one-line size again as buttons
+    // come and go.
+    Storage->setFixedSize(Width, std::max(Height, Storage->ButtonHeight()));
     Storage->layout()->setGeometry(QRect(0, 0, Width, Storage->height()));
     if (TtvToolDockForm* Window = Storage->FloatingWindow())
         Window->resize(Storage->width(), Storage->height() + Window->CaptionHeight());
