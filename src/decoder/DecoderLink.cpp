@@ -704,8 +704,12 @@ TCriticalReadIndex StartTransponders(bool Quiet, int64_t ResumedAtMs)
         LogText(StartName, QStringLiteral("Sending: ") + QString::fromLatin1(Reset).trimmed());
         WriteToTransponderPort(Method, Reset);
         if (!AwaitSerialEcho(QByteArray::number(AMBRC_COMMAND_RESET_TIME), QStringLiteral("checking for timer "),
-                             QStringLiteral("reset timer echoed ok")))
-            return Fail(QStringLiteral("Timed out waiting to reset AMBrc decoder time counter"));
+                             QStringLiteral("reset timer echoed ok"))) {
+            // A developer works on without the decoder's answer.
+            if (!WizardMode)
+                return Fail(QStringLiteral("Timed out waiting to reset AMBrc decoder time counter"));
+            LogText(StartName, QStringLiteral("timer reset not echoed: link started all the same (Wizard mode)"));
+        }
         if (SpeedTrapMode) {
             LogText(StartName, QStringLiteral("AMBrc-setting speed trap mode"));
             LastDecoderSequence = -1;

@@ -231,6 +231,13 @@ public:
         Open(PageCaption);
         return true;
     }
+    void CancelPreferences() override
+    {
+        const TPreferencesCanceller Cancel = PreferencesCanceller.Get();
+        if (!Cancel)
+            return TTransponderTestServices::CancelPreferences();
+        Cancel();
+    }
     bool SelectedSetupDriver(int& RaceRow, int& Slot) override
     {
         const TSetupWindowsState State = SetupWindowsState();
@@ -244,6 +251,7 @@ public:
 }  // namespace
 
 TSeam<TPreferencesPageOpener> PreferencesPageOpener;
+TSeam<TPreferencesCanceller> PreferencesCanceller;
 
 TMeetingSetupServices* MeetingLayerSetupServices()
 {

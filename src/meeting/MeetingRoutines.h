@@ -31,3 +31,8 @@ void ReloadRestored(QChar Kind, uint16_t Number);
 using TPreferencesPageOpener = std::function<void(const QString& PageCaption)>;
 extern TSeam<TPreferencesPageOpener> PreferencesPageOpener;
 inline void SetPreferencesPageOpener(TPreferencesPageOpener Routine) { PreferencesPageOpener.Set(std::move(Routine)); }
+// Cancels the preferences window that a transponder test window opened, as that window closes;
+// set at boot beside the opener.
+using TPreferencesCanceller = std::function<void()>;
+extern TSeam<TPreferencesCanceller> PreferencesCanceller;
+inline void SetPreferencesCanceller(TPreferencesCanceller Routine) { PreferencesCanceller.Set(std::move(Routine)); }

@@ -12,6 +12,7 @@
 
 #include <QGridLayout>
 #include <QLabel>
+#include "kit/tvLabel.h"
 #include <QPushButton>
 #include <QSlider>
 #include <QVBoxLayout>
@@ -205,7 +206,8 @@ void TPreferencesSpeechForm::PageCreated()
     CancelButton->setObjectName(QStringLiteral("CancelButton"));
     CancelButton->setEnabled(false);
     // The voice belongs to the set, like the offsets: a club may keep a set per language.
-    ChangeVoiceLabel = new QLabel(QStringLiteral("Change Speech Voice:"), Panel);
+    // The captions are the page's own labels, so that the preference search finds them.
+    ChangeVoiceLabel = new TtvLabel(QStringLiteral("Change Speech Voice:"), Panel);
     ChangeVoiceLabel->setObjectName(QStringLiteral("ChangeVoiceLabel"));
     ChangeVoiceButton = new QPushButton(QStringLiteral("Voice"), Panel);
     ChangeVoiceButton->setObjectName(QStringLiteral("ChangeVoiceButton"));
@@ -213,9 +215,14 @@ void TPreferencesSpeechForm::PageCreated()
     VoiceNameLabel = new QLabel(SpeechVoiceShown(FVoice), Panel);
     VoiceNameLabel->setObjectName(QStringLiteral("VoiceNameLabel"));
 
-    Grid->addWidget(new QLabel(QStringLiteral("Speed Adjustment"), Panel), 0, 0);
+    const auto Caption = [Panel](const char* Name, const QString& Text) {
+        auto* Label = new TtvLabel(Text, Panel);
+        Label->setObjectName(QString::fromLatin1(Name));
+        return Label;
+    };
+    Grid->addWidget(Caption("SpeedAdjustmentLabel", QStringLiteral("Speed Adjustment")), 0, 0);
     Grid->addWidget(SpeedTrackBar, 0, 1);
-    Grid->addWidget(new QLabel(QStringLiteral("Pitch Adjustmernt"), Panel), 1, 0);
+    Grid->addWidget(Caption("PitchAdjustmentLabel", QStringLiteral("Pitch Adjustmernt")), 1, 0);
     Grid->addWidget(PitchTrackBar, 1, 1);
     Grid->addWidget(TestSpeechButton, 2, 0);
     Grid->addWidget(CancelButton, 2, 1, Qt::AlignLeft);

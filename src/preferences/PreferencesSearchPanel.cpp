@@ -45,12 +45,16 @@ QString IndexedCaption(const QWidget* Component)
 // The search hit: red text on the highlight colour.
 void HighlightSearchItem(QWidget* Component)
 {
+    // The found caption in red on the highlight colour; on a style whose highlight red does not
+    // read on, on the yellow marking instead.
     QPalette Palette = Component->palette();
-    const QColor Highlight = Palette.color(QPalette::Highlight);
+    QColor Marking = Palette.color(QPalette::Highlight);
+    if (ReadableTextOn(Marking, ProgramColour::AlertText) != ProgramColour::AlertText)
+        Marking = ProgramColour::GapLevel;
     for (QPalette::ColorRole Role : {QPalette::Window, QPalette::Base, QPalette::Button})
-        Palette.setColor(Role, Highlight);
+        Palette.setColor(Role, Marking);
     for (QPalette::ColorRole Role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-        Palette.setColor(Role, ReadableTextOn(Highlight, Palette.color(QPalette::HighlightedText)));
+        Palette.setColor(Role, ProgramColour::AlertText);
     Component->setPalette(Palette);
     Component->setAutoFillBackground(true);
 }

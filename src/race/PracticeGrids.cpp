@@ -24,6 +24,8 @@
 namespace {
 
 const QString PracticeGridsName = QStringLiteral("PracticeGrids");
+// The final time of a car that has done no lap yet.
+constexpr int32_t NewPracticeCarFinalTime = 999999;
 
 QString DurationText(int64_t Milliseconds)
 {
@@ -256,4 +258,27 @@ void RegisterPracticeLap(int Car, int32_t LapTime)
     const TPreferences& P = *RacePreferences;
     if (LocalNetworkPageWanted(P, true))
         WritePracticeLapPage(Car, RaceView()->PracticeClassHeading(Index));
+}
+
+void ShowNewPracticeCar(int Car, const QString& Class)
+{
+    if (CurrentRunRace == nullptr || RaceArrays == nullptr || Car < 1)
+        return;
+    TResizeRunRaceDriver& D = *CurrentRunRace->Drivers[0];
+    RaceArrays->PracticeCarIdentified.SetValue(Car, true);
+    D.PracticeClass.SetValue(Car, Class);
+    D.Finished.SetValue(Car, QChar(u' '));
+    D.LapsDone.SetValue(Car, RaceRun.LapsStart);
+    D.FinalTime.SetValue(Car, NewPracticeCarFinalTime);
+    QStringList& Classes = RaceArrays->PracticeClasses;
+    int Index = int(Classes.indexOf(Class));
+    if (Index < 0) {
+        Classes.append(Class);
+        Index = int(Classes.size()) - 1;
+        if (RaceView() != nullptr)
+            RaceView()->CreatePracticeByClassStringGrid(Index, Class);
+    }
+    if (RaceView() != nullptr && RaceView()->PracticeClassCells(Index) != nullptr)
+        UpdatePracticeByClassStringGrid(*RaceView()->PracticeClassCells(Index), Index, Car);
+    RunRaceRefreshScreen(Car);
 }

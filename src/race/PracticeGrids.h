@@ -51,5 +51,9 @@ QString PracticeClassOfCar(int Car);
 
 // What a shown practice passing updates beside the race grid.
 void RegisterPracticeLap(int Car, int32_t LapTime);
+// A car put into the running practice by hand (a rental kart, a driver from the setup screen):
+// of practice class Class, ready for its first lap, and shown at once in its class's window
+// (made when the class has none yet) and on the race grid.
+void ShowNewPracticeCar(int Car, const QString& Class);
 
 inline const QString NoMatchingPracticeClass = QStringLiteral("No matching class");

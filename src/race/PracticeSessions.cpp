@@ -27,6 +27,8 @@
 #include "progression/DriverRaceRows.h"
 #include "progression/RaceResultFile.h"
 #include "race/PracticeBestLaps.h"
+#include "race/PracticeGrids.h"
+#include "race/PassingIntake.h"
 #include "race/PracticeSessionForm.h"
 #include "race/RaceGridRefresh.h"
 #include "race/RaceState.h"
@@ -558,6 +560,21 @@ void AutoSortPracticeClasses()
     }
 }
 
+namespace {
+// The class of the entry a car was taken from (its name and transponder), as a first crossing
+// would give it; the practice's unknown class when no entry matches.
+QString AddedPracticeCarClass(int Car)
+{
+    const TResizeRunRaceDriver& D = *CurrentRunRace->Drivers[0];
+    const QString Name = D.Name.GetValue(Car);
+    for (int Row = 1; Row <= RaceEntries->Name.GetLength(); ++Row)
+        for (int Slot = 1; Slot <= RaceEntries->Name.GetLength(Row); ++Slot)
+            if (RaceEntries->Name.GetValue(Row, Slot) == Name && RaceEntries->AMBrc.GetValue(Row, Slot) == D.AMBrc.GetValue(Car))
+                return RaceData->Name.GetValue(Row);
+    return PracticeClassNotFound;
+}
+} // namespace
+
 void ShowAddedPracticeCar(int Car)
 {
     LogEnter(QStringLiteral("ShowAddedPracticeCar"));
@@ -574,6 +591,9 @@ void ShowAddedPracticeCar(int Car)
         DisplayDriverRaceRows(CurrentRunRace, uint16_t(Car), uint16_t(Car), false, false,
                               RacePreferences != nullptr ? *RacePreferences : *LivePreferences, Grid);
     }
+    // On the practice screen at once, not only from his first lap.
+    if (RacePreferences != nullptr && IsPracticeSession(RaceSessionKind))
+        ShowNewPracticeCar(Car, AddedPracticeCarClass(Car));
     if (TDisplayAllFreqsForm* List = DisplayAllFreqsForms[int(TFrequencyListSource::RaceWindow)])
         List->BuildList(false, LivePreferences->FreqConvScreen);
 }

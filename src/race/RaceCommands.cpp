@@ -39,7 +39,6 @@ namespace {
 const QString CommandsName = QStringLiteral("RaceCommands");
 const QString AllocateName = QStringLiteral("AllocateMissingLabelClick");
 constexpr char16_t KartFinished = u'O';
-constexpr int32_t NoFinalTime = 999999;
 // A MyLaps kart number: seven digits, "-", one digit.
 constexpr int KartNumberLength = 9;
 constexpr int KartNumberDash = 7;
@@ -347,25 +346,10 @@ int AddNewKart(const TNewKartInput& Input)
     D.Name.SetValue(Car, Name);
     D.AMBrc.SetValue(Car, CombinedNumberToTranNo(Input.KartNumber));
     D.AMBrcCarId.SetValue(Car, CombinedNumberToCarId(Input.KartNumber));
-    RaceArrays->PracticeCarIdentified.SetValue(Car, true);
-    D.PracticeClass.SetValue(Car, GoKartRentalClass);
     D.PracticeDurationGoKart.SetValue(Car, Input.Minutes.toInt());
-    D.Finished.SetValue(Car, QChar(u' '));
     D.FudgedElap.SetValue(Car, 0);
     D.StartTcar.SetValue(Car, START_NOT_SET);
-    D.LapsDone.SetValue(Car, RaceRun.LapsStart);
-    D.FinalTime.SetValue(Car, NoFinalTime);
-    QStringList& Classes = RaceArrays->PracticeClasses;
-    int Index = int(Classes.indexOf(GoKartRentalClass));
-    if (Index < 0) {
-        Classes.append(GoKartRentalClass);
-        Index = int(Classes.size()) - 1;
-        if (RaceView() != nullptr)
-            RaceView()->CreatePracticeByClassStringGrid(Index, GoKartRentalClass);
-    }
-    if (RaceView() != nullptr && RaceView()->PracticeClassCells(Index) != nullptr)
-        UpdatePracticeByClassStringGrid(*RaceView()->PracticeClassCells(Index), Index, Car);
-    RunRaceRefreshScreen(Car);
+    ShowNewPracticeCar(Car, GoKartRentalClass);
     return Car;
 }
 

@@ -47,6 +47,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QAction>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -445,6 +446,15 @@ void TDriversPage::BuildDetails(QWidget* Holder)
     TestSound->setObjectName(QStringLiteral("TestDriverSoundButton"));
     connect(TestSound, &QPushButton::clicked, this, &TDriversPage::TestDriversSoundButtonClick);
     Form->addRow(QString(), TestSound);
+    // The highlighted driver into the open practice running now: Driver Setup's command.
+    auto* AddToPractice = new QPushButton(QStringLiteral("+Prac"), DriverHolderPanel);
+    AddToPractice->setObjectName(QStringLiteral("AddToPracticeButton"));
+    AddToPractice->setToolTip(QStringLiteral("Adds the highlighted driver to the practice session (if one is active)."));
+    connect(AddToPractice, &QPushButton::clicked, this, [this] {
+        if (auto* Command = FForm->findChild<QAction*>(QStringLiteral("AddToPracticeMenu")))
+            Command->trigger();
+    });
+    Form->addRow(QString(), AddToPractice);
     DriverFeeEdit = Edit("DriverFeeEdit", QStringLiteral("Entry fee"), &TPreferences::ShowEntryFeeInList);
     FeePanel = new TEntryFeePanel(DriverHolderPanel, DriverFeeEdit, [this](bool Changed) {
         if (Changed)

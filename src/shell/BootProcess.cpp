@@ -578,6 +578,7 @@ void BootProcess()
         OpenPreferencesForm(Page, false, CurrentPreferenceNumber, false);
     };
     SetPreferencesPageOpener(OpenPreferencesPage);
+    SetPreferencesCanceller(CancelOpenPreferencesWindow);
     SetRacePreferencesPageOpener(OpenPreferencesPage);
     SetRaceTransponderColourCommand(SetRaceColourTransponderClick);
     SaveEntriesAfterChangesSetting.Set([] { return int(SaveEntriesAfterChanges); });

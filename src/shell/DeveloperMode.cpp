@@ -14,6 +14,7 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QRegion>
 
 QPointer<TWizardForm> WizardForm;
 QPointer<TSizingForm> SizingForm;
@@ -108,17 +109,20 @@ TSizingForm::TSizingForm(QWidget* Parent)
 {
     setObjectName(QStringLiteral("SizingForm"));
     setWindowTitle(QStringLiteral("1024x768"));
-    setAttribute(Qt::WA_TranslucentBackground);
     setFixedSize(SizingClientSize);
+    // The edge shows in the highlight colour; everything inside it is cut out of the window, so
+    // the windows under the guide stay in sight (a shaped window needs no compositor).
+    setAutoFillBackground(true);
+    QPalette Edge = palette();
+    Edge.setColor(QPalette::Window, Edge.color(QPalette::Highlight));
+    setPalette(Edge);
     auto* Panel = new QWidget(this);
     Panel->setObjectName(QStringLiteral("SizingPanel"));
-    Panel->setAutoFillBackground(true);
-    QPalette Black = Panel->palette();
-    Black.setColor(QPalette::Window, Qt::black);
-    Panel->setPalette(Black);
+    Panel->setAttribute(Qt::WA_TransparentForMouseEvents);
     Panel->setGeometry(QRect(QPoint((SizingClientSize.width() - SizingPanelSize.width()) / 2,
                                     (SizingClientSize.height() - SizingPanelSize.height()) / 2),
                              SizingPanelSize));
+    setMask(QRegion(rect()).subtracted(QRegion(Panel->geometry())));
     if (const QScreen* Screen = QGuiApplication::primaryScreen())
         move(Screen->geometry().center() - rect().center());
 }

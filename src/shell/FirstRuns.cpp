@@ -10,6 +10,8 @@
 #include "model/InstallationFolders.h"
 #include "shell/InstallationSettings.h"
 #include "shell/MainForm.h"
+#include "shell/ToolBarConfig.h"
+#include "kit/tvToolBar.h"
 #include "shell/ProgramHalt.h"
 #include "model/ShellServices.h"
 #include "model/Validations.h"
@@ -61,9 +63,11 @@ void FirstRunOfBuild()
     if (FirstRunEver)
         return;
     if (CompareVersions(LastProgramVersion, QStringLiteral("<"), QStringLiteral("9.5.1.101"))
-        && AskAutomaticSetup(QStringLiteral("Adding new ToolButton for View/Edit driver data.")))
-        // The main window's configurable tool bars take the button here once they exist.
-        LogText(FirstRunsName, QStringLiteral("View/Edit driver data button to be added to the main tool bar"));
+        && AskAutomaticSetup(QStringLiteral("Adding new ToolButton for View/Edit driver data."))) {
+        TtvToolbar* Bar = MainForm ? MainForm->findChild<TtvToolbar*>(MainButtonToolBarName) : nullptr;
+        if (!MoveButtonOntoBar(Bar, QStringLiteral("ViewDriversToolButton")))
+            LogText(FirstRunsName, QStringLiteral("no main tool bar to take the View/Edit driver data button"));
+    }
 }
 
 bool FirstRunActions()

@@ -1,8 +1,8 @@
 #pragma once
 // The place in the manual of each window and page: F1 opens the manual at the anchor named by
 // the number (as decimal text) of the control in use, or of its nearest parent that has one.
-// A control may carry its own number (the HelpContext property); windows and pages have theirs
-// here, by class name (windows) or by object name (pages).
+// A control may carry its own number (the HelpContext property); windows, pages and a few
+// controls have theirs here, by class name (windows) or by object name (pages, controls).
 
 #include <QString>
 
@@ -75,6 +75,11 @@ inline constexpr THelpContextEntry HelpContextTable[] = {
     {"RaceDataTabSheet", 9200},
     {"DriversTabSheet", 9400},
     {"MeetingTabSheet", 9600},
+    // Controls with a place of their own, by object name: the look-up boxes of the race data
+    // page (race class) and of the drivers page (by name, by ID#1)
+    {"RaceNameDatabaseComboBox", 9203},
+    {"LookupByNameComboBox", 9430},
+    {"LookupByIDDatabaseComboBox", 9531},
 };
 
 inline int HelpContextInTable(const QString& Name)

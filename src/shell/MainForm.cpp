@@ -71,6 +71,7 @@
 #include "progression/RoundCancel.h"
 #include "progression/WebFolderCommands.h"
 #include "results/DisplayResults.h"
+#include "progression/DisplayResultsForm.h"
 #include "results/FrequencyClash.h"
 #include "setup/FrequencyListForm.h"
 #include "setup/DriverDatabaseWindow.h"
@@ -630,7 +631,6 @@ void TMainForm::BuildToolBar()
     MainStorageToolBar->setWindowTitle(QStringLiteral("Toolbar Configuration"));
     MainStorageToolBar->SetButtonSize(PoolToolButtonWidth, MainToolButtonHeight);
     MainStorageToolBar->SetAllowClose(true);
-    MainStorageToolBar->setMaximumWidth(450);
     MainStorageToolBar->hide();
     CreateToolBarConfigMenu(this);
     ToolBarConfigAccessChange = [Form = QPointer<TMainForm>(this)] {
@@ -1663,10 +1663,22 @@ void TMainForm::BuildBackDoorsMenu()
                 if (Minutes != -1)
                     CurrentRaceTime = Minutes * 60000;
             });
-    // The results display that confirms lap problems comes with the results; until then no
-    // window can take the command.
+    // Every lap problem of the race the results window shows counts as seen, then its Confirm
+    // runs; without a results window in use the command only beeps.
     connect(AddItem(BackDoorsMenu, QStringLiteral("BackDoorsOkAllLapProbs"), QStringLiteral("&Confirm All Lap Problems")),
-            &QAction::triggered, this, [] { SystemBeep(); });
+            &QAction::triggered, this, [this] {
+                auto* Results = dynamic_cast<TDisplayResultsForm*>(QApplication::activeWindow());
+                if (Results == nullptr)
+                    Results = dynamic_cast<TDisplayResultsForm*>(BackDoorsCalledFrom.data());
+                if (Results == nullptr) {
+                    SystemBeep();
+                    return;
+                }
+                TResizeInteger& Problems = Results->Race().TmpClean;
+                for (int Car = 1; Car <= Problems.GetLength(); ++Car)
+                    Problems.SetValue(Car, 0);
+                Results->ConfirmButtonClick();
+            });
     QAction* Speech = AddItem(BackDoorsMenu, QStringLiteral("BackDoorsPauseAllSpeech"), QStringLiteral("Pa&use Speech on/off"));
     Speech->setShortcut(QKeySequence(QStringLiteral("Shift+F2")));
     connect(Speech, &QAction::triggered, this, &TMainForm::ToolsSoundsPauseClick);
@@ -1708,6 +1720,8 @@ void TMainForm::ToolsBackDoorsClick()
     };
     for (const auto& [Name, Flag] : Switches)
         Item(QString::fromLatin1(Name))->setChecked(*Flag);
+    // The menu takes the focus while it shows: its commands act on the window it was opened over.
+    BackDoorsCalledFrom = QApplication::activeWindow();
     const QRect Frame = frameGeometry();
     BackDoorsMenu->popup(QPoint(Frame.left() + Frame.width() - 150, Frame.top() + Frame.height() - 100));
 }
@@ -1743,6 +1757,7 @@ void TMainForm::ConnectMeetingCommands()
     });
     for (const QString& Name : {QStringLiteral("MeetingQuicktransponders"), QStringLiteral("QuickTransponderTestToolButton")})
         On(Name, [] { TestTransponders(QLatin1Char('Q')); });
+    On(QStringLiteral("SetupRacesButton"), [this] { Item(QStringLiteral("SetupMeetingMenu"))->trigger(); });
     On(QStringLiteral("OverviewMenu"), [] { ShowSettingsOverview(); });
     connect(OverviewButton, &QPushButton::clicked, this, [] { ShowSettingsOverview(); });
 

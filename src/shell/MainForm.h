@@ -221,6 +221,8 @@ private:
     QMenu* SetCurrentPreferencesPopupMenu = nullptr;
     QMenu* StartSuperPolePopupMenu = nullptr;
     QMenu* BackDoorsMenu = nullptr;
+    // The window the back-doors menu was last opened over.
+    QPointer<QWidget> BackDoorsCalledFrom;
     class TApplicationMessageHook* MessageHook = nullptr;
 
     QMenu* PointScoreMenu = nullptr;

@@ -359,12 +359,24 @@ void ShowUpgradeNotes(bool Wait)
 }
 void ShowHelpAnchor(const QString& FileName, const QString& Anchor)
 {
-    if (!OpenHelpViewer(HelpViaHTMLForm, QStringLiteral("Tarvex F1 Help"), FileName))
+    // Made at the first F1 and kept: a later press only moves it to another place.
+    if ((!HelpViaHTMLForm || HelpViaHTMLForm->FHelpFileName != FileName)
+        && !OpenHelpViewer(HelpViaHTMLForm, QStringLiteral("Tarvex F1 Help"), FileName))
         return;
     HelpViaHTMLForm->show();
+    // The window in use is in front of it by now: it comes forward over that window.
+    HelpViaHTMLForm->raise();
+    HelpViaHTMLForm->activateWindow();
     // The topic list comes with the document; the jump waits for it.
     HelpViaHTMLForm->DocumentComplete();
     HelpViaHTMLForm->SetLocation(Anchor);
+}
+
+void CancelOpenPreferencesWindow()
+{
+    // As its own Cancel would: edits made meanwhile are not dropped without a question.
+    if (PreferencesForm && PreferencesForm->isVisible())
+        PreferencesForm->CancelButtonClick();
 }
 
 void PrintPracticeSessionMenuClick()

@@ -81,3 +81,6 @@ void ShowHelpFile(const QString& Caption, const QString& FileName, bool Modal);
 void ShowUpgradeNotes(bool Wait);
 // The F1 viewer (reused while open) on the manual at the anchor Anchor.
 void ShowHelpAnchor(const QString& FileName, const QString& Anchor);
+// Cancels the Preferences window when it is open (a transponder test window that opened it is
+// closing), through its own Cancel.
+void CancelOpenPreferencesWindow();

@@ -11,6 +11,9 @@
 #include <QApplication>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QScreen>
+#include <QLayout>
+#include <QGuiApplication>
 #include <QToolButton>
 
 QPointer<TtvToolbar> CurrentConfigToolbar;
@@ -232,6 +235,7 @@ void TDummyToolBar::Configure(QObject* Sender)
             Button->setVisible(true);
             Button->setEnabled(true);
         }
+        LayOutPoolInRows(Storage);
         FollowButtonDrags(true);
     }
 
@@ -390,14 +394,86 @@ void TDummyToolBar::MasterEndDock(QAction* Button, QWidget* Target, int X, int Y
     ArrangeStorageToolBar();
 }
 
-void ArrangeStorageToolBar()
+void ArrangeStorageToolBar() { LayOutPoolInRows(Pool()); }
+
+namespace {
+// A tool bar opened out closes again when the mouse leaves it; the pool stays open.
+class TKeepPoolOpen : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override
+    {
+        return Event->type() == QEvent::Leave || QObject::eventFilter(Watched, Event);
+    }
+};
+} // namespace
+
+int PoolRowsWidth()
 {
-    TtvToolbar* Storage = Pool();
-    if (!Storage)
+    const QScreen* Screen = QGuiApplication::primaryScreen();
+    const int Room = Screen ? Screen->availableGeometry().width() - 2 * PoolFloatLeft : PoolArrangeWidth;
+    return std::max(PoolToolButtonWidth, std::min(PoolArrangeWidth, Room));
+}
+
+void LayOutPoolInRows(TtvToolbar* Storage)
+{
+    if (!Storage || !Storage->layout())
         return;
+    // The size is set here, not taken from the buttons: that would be one line as wide as all
+    // of them together.
     Storage->SetAutoSize(false);
-    Storage->resize(PoolArrangeWidth, Storage->ButtonHeight());
-    Storage->SetAutoSize(true);
+    Storage->setMinimumSize(0, 0);
+    Storage->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    if (Storage->findChild<TKeepPoolOpen*>() == nullptr)
+        Storage->installEventFilter(new TKeepPoolOpen(Storage));
+    // A tool bar keeps its buttons on one line and hides what does not fit; opened out it takes
+    // as many lines as it needs, which is what the pool shows.
+    if (!QMetaObject::invokeMethod(Storage->layout(), "setExpanded", Qt::DirectConnection, Q_ARG(bool, true)))
+        LogText(QStringLiteral("LayOutPoolInRows"), QStringLiteral("the pool cannot open out"));
+    // The mark of a line cut short has nothing to offer when every line shows.
+    if (auto* More = Storage->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button")))
+        More->setMaximumSize(0, 0);
+    // Each button keeps room for its whole caption, so that the lines break between buttons
+    // rather than squeezing them.
+    for (QAction* Button : Storage->actions())
+        if (QToolButton* Shown = Storage->ButtonWidget(Button); Shown && !Button->property(DividerProperty).toBool())
+            Shown->setMinimumWidth(std::max(Storage->ButtonWidth(), Shown->sizeHint().width()));
+    const int Width = PoolRowsWidth();
+    const QScreen* Screen = QGuiApplication::primaryScreen();
+    const int Tall = Screen ? Screen->availableGeometry().height() : 768;
+    Storage->layout()->setGeometry(QRect(0, 0, Width, Tall));
+    int Bottom = 0;
+    for (QAction* Button : Storage->actions())
+        if (const QWidget* Shown = Storage->widgetForAction(Button); Shown && !Shown->isHidden())
+            Bottom = std::max(Bottom, Shown->geometry().bottom());
+    const int Height = Bottom + 1 + Storage->layout()->contentsMargins().bottom() + Storage->contentsMargins().bottom();
+    // Held at that size: the tool bar would otherwise take its one-line size again as buttons
+    // come and go.
+    Storage->setFixedSize(Width, std::max(Height, Storage->ButtonHeight()));
+    Storage->layout()->setGeometry(QRect(0, 0, Width, Storage->height()));
     if (TtvToolDockForm* Window = Storage->FloatingWindow())
         Window->resize(Storage->width(), Storage->height() + Window->CaptionHeight());
+}
+
+bool MoveButtonOntoBar(TtvToolbar* Bar, const QString& Name)
+{
+    TtvToolbar* Storage = Pool();
+    if (!Bar || !Storage)
+        return false;
+    QAction* Found = nullptr;
+    for (QAction* Button : Storage->actions())
+        if (Button->objectName() == Name)
+            Found = Button;
+    // Already on the bar: it stays where the user put it.
+    if (Found) {
+        Storage->removeAction(Found);
+        Bar->addAction(Found);
+    } else if (!Bar->ButtonNames().contains(Name)) {
+        LogText(QStringLiteral("MoveButtonOntoBar"), QStringLiteral("no button named ") + Name);
+        return false;
+    }
+    Bar->Save();
+    return true;
 }

@@ -90,6 +90,15 @@ public:
 
 // Lays the pool out again after a button came or went.
 void ArrangeStorageToolBar();
+// Lays the pool's buttons out in as many rows as they need, at most PoolArrangeWidth wide (less
+// on a narrower screen), and sizes the pool and its window to them: every button and divider
+// shows.
+void LayOutPoolInRows(TtvToolbar* Storage);
+// The width of the pool's rows on this screen.
+int PoolRowsWidth();
+// Moves the pool's button Name to the end of Bar and saves the bar's layout; a button already on
+// the bar stays in its place (saved all the same). False when neither holds it.
+bool MoveButtonOntoBar(TtvToolbar* Bar, const QString& Name);
 
 // Whether the item is greyed: a button the view settings hide, shown while configuring.
 bool ToolButtonIndeterminate(const QAction* Button);

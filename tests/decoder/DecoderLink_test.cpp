@@ -421,6 +421,21 @@ TEST_F(SerialDecoderTest, UnansweredCounterResetFailsTheStart)
     EXPECT_FALSE(TransponderThreadRunning());
 }
 
+// In developer mode the link starts without the decoder's answer to the counter reset.
+TEST_F(SerialDecoderTest, UnansweredCounterResetStartsAllTheSameInWizardMode)
+{
+    ASSERT_TRUE(SetupTransponders(false));
+    struct TWizardOn {
+        TWizardOn() { WizardMode = true; }
+        ~TWizardOn() { WizardMode = false; }
+    } Wizard;
+    CountWaits();
+    EXPECT_NE(StartTransponders(false), TRANSPONDERS_NOT_STARTED) << Dialogs.Texts().join(" | ").toStdString();
+    EXPECT_EQ(Waits[SERIAL_ECHO_ROUND_MS], DECODER_WAIT_ROUNDS);
+    EXPECT_TRUE(TransponderThreadRunning());
+    StopTransponders();
+}
+
 TEST_F(SerialDecoderTest, SilentDecoderIsNotFound)
 {
     Silent = true;

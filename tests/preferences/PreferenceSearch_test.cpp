@@ -43,6 +43,15 @@ protected:
             Texts << Form.IndexListBox->item(Row)->text();
         return Texts;
     }
+    // Go To's mark: red text that reads on its marking, the style's highlight where red reads on it.
+    static void ExpectMarkedRed(const QWidget& Found)
+    {
+        const QPalette Colours = Found.palette();
+        EXPECT_EQ(Colours.color(QPalette::WindowText), ProgramColour::AlertText);
+        EXPECT_GE(ContrastRatio(Colours.color(QPalette::WindowText), Colours.color(QPalette::Window)), ReadableContrast);
+        if (ContrastRatio(ProgramColour::AlertText, Colours.color(QPalette::Highlight)) >= ReadableContrast)
+            EXPECT_EQ(Colours.color(QPalette::Window), Colours.color(QPalette::Highlight));
+    }
     static int SelectedRow(const TPreferencesForm& Form)
     {
         const QListWidgetItem* Item = Form.IndexListBox->currentItem();
@@ -203,10 +212,8 @@ TEST_F(PreferenceSearch, GoToShowsThePageWithTheLabelRedAndACheckBoxFocused)
         EXPECT_EQ(Page->PageId(), 82);
         auto* Check = Page->FindControl(QStringLiteral("AMBrcNumbersEnforceColours"));
         ASSERT_NE(Check, nullptr);
-        // Marked in the highlight colour, its text still readable.
-        EXPECT_EQ(Check->palette().color(QPalette::Window), Check->palette().color(QPalette::Highlight));
-        EXPECT_GE(ContrastRatio(Check->palette().color(QPalette::WindowText), Check->palette().color(QPalette::Window)),
-                  ReadableContrast);
+        // Marked in red, readable on its marking.
+        ExpectMarkedRed(*Check);
         EXPECT_EQ(Form.focusWidget(), Check);
 
         Form.Edit2->clear();
@@ -217,9 +224,32 @@ TEST_F(PreferenceSearch, GoToShowsThePageWithTheLabelRedAndACheckBoxFocused)
         EXPECT_EQ(Page->PageId(), 160);
         auto* Label = Page->FindComponent(QStringLiteral("Marshal1stFinalLabel"));
         ASSERT_NE(Label, nullptr);
-        EXPECT_EQ(Label->palette().color(QPalette::Window), Label->palette().color(QPalette::Highlight));
-        EXPECT_GE(ContrastRatio(Label->palette().color(QPalette::WindowText), Label->palette().color(QPalette::Window)),
-                  ReadableContrast);
+        ExpectMarkedRed(*Label);
+    }));
+}
+
+// The captions of the Overall Speech Settings page are found by their beginning and by a part.
+TEST_F(PreferenceSearch, TheSpeechSettingsCaptionsAreFoundAndGoneTo)
+{
+    const TScopedSeam<const TPrefPageTable*> ProgramPages(PreferencePageTable, &BuiltPreferencePages());
+    ASSERT_TRUE(RunWindow(QString(), [&](TPreferencesForm& Form) {
+        QTest::keyClicks(Form.Edit2, QStringLiteral("Speed Adj"));
+        ASSERT_GE(SelectedRow(Form), 0);
+        EXPECT_EQ(Form.IndexListBox->currentItem()->text(), QStringLiteral("Speed Adjustment (Overall Speech Settings)"));
+        Form.GoToButton->click();
+        TPreferencePageForm* Page = Form.CurrentPreferencesTabForm();
+        ASSERT_NE(Page, nullptr);
+        EXPECT_EQ(Page->PageId(), 140);
+        QWidget* Speed = Page->FindComponent(QStringLiteral("SpeedAdjustmentLabel"));
+        ASSERT_NE(Speed, nullptr);
+        ExpectMarkedRed(*Speed);
+
+        Form.Edit2->clear();
+        Form.IndexListBox->setCurrentRow(-1);
+        Form.SearchContainsEdit->setText(QStringLiteral("Voice"));
+        Form.SearchButton->click();
+        ASSERT_GE(SelectedRow(Form), 0);
+        EXPECT_EQ(Form.IndexListBox->currentItem()->text(), QStringLiteral("Change Speech Voice: (Overall Speech Settings)"));
     }));
 }
 

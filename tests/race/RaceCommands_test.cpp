@@ -24,6 +24,7 @@
 #include "race/RaceTick.h"
 #include "race/RunRaceForm.h"
 #include "setup/MeetingSetupServices.h"
+#include "setup/MeetingsScreen.h"
 #include "setup/PracticeSetup.h"
 #include "support/TestSupport.h"
 
@@ -484,9 +485,31 @@ TEST_F(RaceCommandsTest, AnEntryAddedToTheOpenPracticeIsTheNextCarAndIsDrawn)
     RaceEntries->AMBrc.SetValue(2, 1, 7654321);
     TtvStringGrid* Grid = TRunRaceFormTestAccess(RunRaceForm.data()).RunRaceStringGrid();
     ASSERT_LT(Grid->RowCount(), 2 * 7 + 1) << "the grid had room for six cars only";
+    // The setup screen's "+Prac" on the highlighted entry.
+    ShowMeetingsScreen(false, false);
+    ASSERT_NE(SetupMeetingsForm, nullptr);
+    const auto ClickAddToPractice = [] {
+        ScreenRaceNumber = 2;
+        ScreenDriverNumber = 1;
+        auto* Button = SetupMeetingsForm->findChild<QPushButton*>(QStringLiteral("AddToPracticeButton"));
+        ASSERT_NE(Button, nullptr);
+        EXPECT_EQ(Button->text(), QStringLiteral("+Prac"));
+        QTest::mouseClick(Button, Qt::LeftButton);
+    };
+    // In his class's window at once, before any lap of his.
+    const auto ShownInItsClass = [] {
+        for (int Class = 0; Class < RunRaceForm->PracticeClassWindowCount(); ++Class)
+            if (TtvStringGrid* Listed = RunRaceForm->PracticeClassGrid(Class))
+                for (int Row = 1; Row < Listed->RowCount(); ++Row)
+                    if (Listed->Cells(1, Row) == QStringLiteral("Zed Added"))
+                        return true;
+        return false;
+    };
     for (int Added = 7; Added <= 8; ++Added) {
         SCOPED_TRACE(Added);
-        EXPECT_EQ(AddToPractice(2, 1), Added) << "the same driver again gets a car of its own";
+        ClickAddToPractice();
+        EXPECT_TRUE(ShownInItsClass());
+        EXPECT_EQ(Cars().Name.GetLength(), Added) << "the same driver again gets a car of its own";
         EXPECT_EQ(Cars().Name.GetValue(Added), QStringLiteral("Zed Added"));
         EXPECT_EQ(Cars().AMBrc.GetValue(Added), 7654321);
         EXPECT_EQ(Cars().CarWithDriver.GetValue(Added), QLatin1Char('T'));
@@ -494,6 +517,7 @@ TEST_F(RaceCommandsTest, AnEntryAddedToTheOpenPracticeIsTheNextCarAndIsDrawn)
         EXPECT_TRUE(Grid->Rows(2 * Added - 1).contains(QStringLiteral("Zed Added")) ||
                     Grid->Rows(2 * Added).contains(QStringLiteral("Zed Added")));
     }
+    delete SetupMeetingsForm.data();
 }
 
 TEST_F(RaceCommandsTest, ANewKartTakesTheFirstFreeOrFinishedPlaceAndOneRentalClass)

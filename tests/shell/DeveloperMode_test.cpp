@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QRegion>
 #include <gtest/gtest.h>
 
 namespace {
@@ -159,6 +160,12 @@ TEST_F(DeveloperModeTest, TheSizingGuideFramesA1024By768Screen)
     auto* Panel = SizingForm->findChild<QWidget*>(QStringLiteral("SizingPanel"));
     ASSERT_NE(Panel, nullptr);
     EXPECT_EQ(Panel->size(), QSize(1010, 736));
+    // A frame one sees through: the edge is the window's, the inside is not.
+    const QRegion Shape = SizingForm->mask();
+    EXPECT_TRUE(Shape.contains(QPoint(1, 1)));
+    EXPECT_TRUE(Shape.contains(QPoint(1016, 742)));
+    EXPECT_FALSE(Shape.contains(QPoint(509, 372)));
+    EXPECT_FALSE(Shape.contains(Panel->geometry().topLeft()));
     delete SizingForm.data();
 }
 

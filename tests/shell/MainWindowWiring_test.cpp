@@ -20,6 +20,12 @@
 #include "preferences/PreferencePage.h"
 #include "preferences/PreferencesWindow.h"
 #include "setup/FrequencyListForm.h"
+#include "decoder/TransponderTestServices.h"
+#include "meeting/MeetingRoutines.h"
+#include "shell/MainMenuCommands.h"
+#include "progression/DisplayResultsForm.h"
+#include "model/RunRaceTables.h"
+#include "setup/MeetingsScreen.h"
 #include "shell/ApplicationHook.h"
 #include "shell/HelpContexts.h"
 #include "shell/HelpViewerForm.h"
@@ -35,12 +41,17 @@
 #include <QPrinter>
 #include <QSet>
 #include <QTest>
+#include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
+#include <QMenuBar>
+#include "preferences/PagesViewDisplay.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -98,8 +109,24 @@ protected:
 
     static void CloseOtherWindows()
     {
+        // A window still waiting in its own loop is let go first.
+        for (int Round = 0; Round < 20; ++Round) {
+            bool Waiting = false;
+            for (TtvFormScreen* Form : AllForms())
+                if (Form != MainForm.data() && Form->InModalLoop()) {
+                    if (Round == 0)
+                        Form->SetModalResult(mrCancel);
+                    else
+                        Form->close();
+                    Waiting = true;
+                }
+            if (!Waiting)
+                break;
+            QCoreApplication::processEvents();
+        }
         for (TtvFormScreen* Form : ShownWindows())
             delete Form;
+        delete SetupMeetingsForm.data();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
@@ -115,8 +142,17 @@ protected:
         Dialogs.SetDefaultAnswer(TDialogAnswer::No());
         QTimer Closer;
         Closer.setInterval(5);
-        QObject::connect(&Closer, &QTimer::timeout, [&Effects] {
+        QPointer<QWidget> LastSeen;
+        QObject::connect(&Closer, &QTimer::timeout, [&Effects, &LastSeen] {
             QWidget* Modal = QApplication::activeModalWidget();
+            // A kit window in its own modal loop counts as modal too.
+            for (TtvFormScreen* Form : AllForms())
+                if (Modal == nullptr && Form->InModalLoop() && Form->isVisible())
+                    Modal = Form;
+            // So does a dialog that locks the other windows while it waits.
+            for (QWidget* Window : QApplication::topLevelWidgets())
+                if (Modal == nullptr && Window->isVisible() && qobject_cast<TCustomDialogForm*>(Window) != nullptr)
+                    Modal = Window;
             if (Modal == nullptr)
                 return;
             Effects << QStringLiteral("modal:") + ClassNameOf(*Modal) + QLatin1Char(' ')
@@ -124,8 +160,13 @@ protected:
             auto* Dialog = qobject_cast<TCustomDialogForm*>(Modal);
             if (Dialog && Dialog->CancelButton && Dialog->CancelButton->isVisible())
                 Dialog->CancelButton->click();
+            else if (Dialog)
+                Dialog->SetModalResult(mrCancel);
+            else if (auto* Form = dynamic_cast<TtvFormScreen*>(Modal); Form && Modal != LastSeen)
+                Form->SetModalResult(mrCancel);
             else
-                Modal->close();
+                Modal->close();  // a window that its result does not end closes as the user closes it
+            LastSeen = Modal;
         });
         Closer.start();
         Act();
@@ -233,6 +274,400 @@ TEST_F(MainWindowWiringTest, EveryButtonAndItemDoesWhatItSays)
     EXPECT_TRUE(PrinterChoice().Chosen);
     EXPECT_EQ(PrinterChoice().Layout.orientation(), QPageLayout::Landscape);
     EXPECT_TRUE(MissingControls().isEmpty()) << qPrintable(MissingControls().join(QLatin1Char(' ')));
+}
+
+// Every button of the pool and every item of the main window's menus (the back doors too),
+// clicked as the user clicks it, does what its table line says. The table must name every one:
+// a new button or item without a line fails here.
+class MainWindowEveryCommandTest : public MainWindowWiringTest {
+protected:
+    void BeforeMainWindow() override
+    {
+        MainWindowWiringTest::BeforeMainWindow();
+        // A version in which the log and phone items show.
+        FVersion.emplace(QStringLiteral("2026.1"), QStringLiteral("3"));
+    }
+    std::optional<TScopedProgramVersion> FVersion;
+
+    // The command items of Menu and its sub-menus, by name.
+    static void CollectCommands(QMenu* Menu, QStringList& Names)
+    {
+        for (QAction* Action : Menu->actions()) {
+            if (Action->isSeparator())
+                continue;
+            if (Action->menu() != nullptr)
+                CollectCommands(Action->menu(), Names);
+            else if (!Action->objectName().isEmpty())
+                Names << Action->objectName();
+        }
+    }
+
+    // A click on a command of the menu bar itself.
+    void ClickMenuBarCommand(QAction* Item)
+    {
+        QMenuBar* Bar = MainForm->menuBar();
+        QTest::mouseClick(Bar, Qt::LeftButton, Qt::NoModifier, Bar->actionGeometry(Item).center());
+    }
+};
+
+TEST_F(MainWindowEveryCommandTest, EveryPoolButtonAndMenuItemDoesWhatItsTableSays)
+{
+    SetUpMeeting();
+    // The help files as the build installs them.
+    struct THelpFolder {
+        QString Old = HelpFiles;
+        THelpFolder() { HelpFiles = QStringLiteral(TARVEX_HELP_FOLDER); }
+        ~THelpFolder() { HelpFiles = Old; }
+    } Help;
+    // Every view option on, so that no item is hidden; the developer menu shown.
+    SetAllViewFields(*LivePreferences);
+    LivePreferences->OptionsBackDoors = true;
+    MainForm->OnAccessChange(MainForm.data());
+    MainForm->Item(QStringLiteral("WizardMenu"))->setVisible(true);
+    MainForm->setEnabled(true);
+    MainForm->show();
+    QApplication::setActiveWindow(MainForm.data());
+    const TScopedSeam PrinterDialogs(PrinterSetupDialogs, TPrinterSetupDialogs([](QPrinter&) { return false; }));
+
+    // What each control is seen to do (a part of one effect); empty: nothing may be seen.
+    const QHash<QString, QString> Table{
+        {QStringLiteral("SetupRacesButton"), QStringLiteral("window:TSetupMeetingsForm")},
+        {QStringLiteral("LoadPreferencesButton"), QStringLiteral("modal:TPreferencesForm Preferences Settings")},
+        {QStringLiteral("StartRaceButton"), QStringLiteral("asked:Error: This command requires the next race to not be set to a ze")},
+        {QStringLiteral("JumpToRaceButton"), QStringLiteral("modal:TJumpToRaceForm Set Next Race to Run")},
+        {QStringLiteral("RaceRestoreButton"), QStringLiteral("modal:TWhatAdjustResultsForm Adjust Race Results")},
+        {QStringLiteral("DataBaseButton"), QStringLiteral("TDatabaseForm Database")},
+        {QStringLiteral("ViewDriversToolButton"), QStringLiteral("modal:TAllDriverDataForm All Driver Data")},
+        {QStringLiteral("PrinterRedirectionToolButton"), QStringLiteral("modal:TCustomDialogForm Printout Destination")},
+        {QStringLiteral("TransponderTestButton"), QStringLiteral("asked:Error: This command requires transponders to be in use. This can")},
+        {QStringLiteral("BackDoorButton"), QStringLiteral("")},
+        {QStringLiteral("CheckSoundsToolButton"), QStringLiteral("Welcome! - this is the Tarvex sound system test")},
+        {QStringLiteral("ExitButton"), QStringLiteral("asked:Tarvex Exit: Do you really want to exit?")},
+        {QStringLiteral("PrintQualToolButton"), QStringLiteral("modal:TWhatRaceForm Race Number")},
+        {QStringLiteral("EventSummaryToolButton"), QStringLiteral("file:Meeting Summary.prn")},
+        {QStringLiteral("WebFilesToolButton"), QStringLiteral("modal:TCustomDialogForm Create Web Files")},
+        {QStringLiteral("UserDefinedReportsToolButton"), QStringLiteral("modal:TUserDefinedReportsForm User Defined Reports")},
+        {QStringLiteral("ListFreqsToolButton"), QStringLiteral("window:TDisplayAllFreqsForm")},
+        {QStringLiteral("SlaveAckToolButton"), QStringLiteral("asked:Warning: Computer must be set as Master under Master/Slave to us")},
+        {QStringLiteral("QuickTransponderTestToolButton"), QStringLiteral("asked:Warning: Quick Transponder Test: Command only supported for AMBr")},
+        {QStringLiteral("TransponderEmulationToolButton"), QStringLiteral("asked:Error: Transponder selected by Transponder Emulation")},
+        {QStringLiteral("LogMessagelButton"), QStringLiteral("modal:TCustomDialogForm Enter Message")},
+        {QStringLiteral("PrintGridsToolButton"), QStringLiteral("asked:Print Race Grids: Print Race Grids")},
+        {QStringLiteral("PracticeButton"), QStringLiteral("window:TRunRaceForm")},
+        {QStringLiteral("PreCalcButton"), QStringLiteral("")},
+        {QStringLiteral("SirenButton"), QStringLiteral("")},
+        {QStringLiteral("SlaveRaceToolButton"), QStringLiteral("asked:Warning: Computer must be set as Master under Master/Slave to us")},
+        {QStringLiteral("PrintTreasurerToolButton"), QStringLiteral("asked:Treasurer's report: Print Treasurer's Report")},
+        {QStringLiteral("Divider1Button"), QStringLiteral("")},
+        {QStringLiteral("Divider2Button"), QStringLiteral("")},
+        {QStringLiteral("Divider3Button"), QStringLiteral("")},
+        {QStringLiteral("Divider4Button"), QStringLiteral("")},
+        {QStringLiteral("Divider5Button"), QStringLiteral("")},
+        {QStringLiteral("QuickSetupsNitroStartSpeechMenu"), QStringLiteral("asked:Quick Setups: Set up Speech for Nitro Finals (Grid Start)?")},
+        {QStringLiteral("QuickSetupsAARCMCCTieBreakMenu"), QStringLiteral("asked:Quick Setups: Set up IFMAR, AARCMCC 2011 Tie Break Method?")},
+        {QStringLiteral("QuickSetupsCombinedMenu"), QStringLiteral("asked:Quick Setups: Set up Qualifying by Combined Result?")},
+        {QStringLiteral("MeetingPreferences"), QStringLiteral("modal:TPreferencesForm Preferences Settings")},
+        {QStringLiteral("MeetingPractice"), QStringLiteral("")},
+        {QStringLiteral("SetupMeetingMenu"), QStringLiteral("window:TSetupMeetingsForm")},
+        {QStringLiteral("SetupMeetingSchedule"), QStringLiteral("file:Entries Data.dat")},
+        {QStringLiteral("MeetingPrinterTest"), QStringLiteral("")},
+        {QStringLiteral("MeetingTranTest"), QStringLiteral("Last chance check")},
+        {QStringLiteral("OverviewMenu"), QStringLiteral("window:TOverviewForm")},
+        {QStringLiteral("MeetingQuicktransponders"), QStringLiteral("asked:Warning: Quick Transponder Test: Command only supported for AMBr")},
+        {QStringLiteral("ToolsTimerDelay"), QStringLiteral("")},
+        {QStringLiteral("ToolsTimerNewValue"), QStringLiteral("modal:TCustomDialogForm Time")},
+        {QStringLiteral("ToolsTimerRestart"), QStringLiteral("")},
+        {QStringLiteral("ToolsTimerAdjustDown"), QStringLiteral("modal:TCustomDialogForm Time")},
+        {QStringLiteral("ToolsTimerAdjustUp"), QStringLiteral("modal:TCustomDialogForm Time")},
+        {QStringLiteral("TimerSet10SecondsMenu"), QStringLiteral("")},
+        {QStringLiteral("MeetingCallGrids"), QStringLiteral("")},
+        {QStringLiteral("MeetingSiren"), QStringLiteral("")},
+        {QStringLiteral("MeetingStartRace"), QStringLiteral("asked:Error: This command requires the next race to not be set to a ze")},
+        {QStringLiteral("RaceAdjustResults"), QStringLiteral("modal:TWhatAdjustResultsForm Adjust Race Results")},
+        {QStringLiteral("RaceJump"), QStringLiteral("asked:Error: This command cannot be used whilst a race is in progress ")},
+        {QStringLiteral("SetRaceColourTransponder"), QStringLiteral("asked:Error: This command requires transponder colours to have been se")},
+        {QStringLiteral("CancelRoundMenu"), QStringLiteral("modal:TCustomDialogForm Qualifier Number")},
+        {QStringLiteral("ListAllUsedFrequenciesMenu"), QStringLiteral("window:TDisplayAllFreqsForm")},
+        {QStringLiteral("ProcessEndOfMeetingMenu"), QStringLiteral("modal:TCustomDialogForm Create Web Files")},
+        {QStringLiteral("PrintUserDefinedReports"), QStringLiteral("modal:TUserDefinedReportsForm User Defined Reports")},
+        {QStringLiteral("FilePrintSignIn"), QStringLiteral("asked:Print Sign In Sheets: Race classes for Sign In Sheets are obtain")},
+        {QStringLiteral("FilePrintGrids"), QStringLiteral("asked:Print Race Grids: Print Race Grids")},
+        {QStringLiteral("FilePrintOverall"), QStringLiteral("")},
+        {QStringLiteral("PrintAllFreqDisplay"), QStringLiteral("")},
+        {QStringLiteral("PrintEntriesInSurnameOrder"), QStringLiteral("")},
+        {QStringLiteral("PrintListofFrequencyConversions"), QStringLiteral("")},
+        {QStringLiteral("PrintPracticeSessionMenu"), QStringLiteral("asked:Warning: No practice sessions found")},
+        {QStringLiteral("FilePrintRaceResults"), QStringLiteral("modal:TWhatPrintResultsForm Print Race Results")},
+        {QStringLiteral("FilePrintQual"), QStringLiteral("modal:TWhatRaceForm Race Number")},
+        {QStringLiteral("FilePrintLegAggn"), QStringLiteral("modal:TWhatRaceForm Race Number")},
+        {QStringLiteral("FIlePrintRoundAggn"), QStringLiteral("modal:TWhatRaceForm Race Number")},
+        {QStringLiteral("FilePrintChTreeOverall"), QStringLiteral("modal:TWhatRaceForm Race Number")},
+        {QStringLiteral("MenuPrintBumpUpsOverall"), QStringLiteral("modal:TWhatRaceForm Race Number")},
+        {QStringLiteral("FilePrintFTD"), QStringLiteral("asked:Error: This command requires a Track Records/PBs to be loaded. T")},
+        {QStringLiteral("FilePrintFastTimesFile"), QStringLiteral("asked:Error: This command requires a Track Records/PBs to be loaded. T")},
+        {QStringLiteral("FilePrintSummary"), QStringLiteral("")},
+        {QStringLiteral("FilePrintPres"), QStringLiteral("")},
+        {QStringLiteral("FilePrintRecords"), QStringLiteral("asked:Error: This command requires a Track Records/PBs to be loaded. T")},
+        {QStringLiteral("FilePrintDPSFileOpen1"), QStringLiteral("")},
+        {QStringLiteral("FileMeetingSummaryFullandPresentation"), QStringLiteral("")},
+        {QStringLiteral("FileMeetingSummaryFullsummary"), QStringLiteral("")},
+        {QStringLiteral("Fullwithnofastestlaps"), QStringLiteral("modal:TCustomDialogForm Meet Summary")},
+        {QStringLiteral("FileMeetingSummaryPresentation"), QStringLiteral("modal:TCustomDialogForm Meet Summary")},
+        {QStringLiteral("FileMeetingSummaryFullwithnoDNQcheckingnoFTDs"), QStringLiteral("modal:TCustomDialogForm Meet Summary")},
+        {QStringLiteral("FileCreateWebFiles"), QStringLiteral("modal:TCustomDialogForm Create Web Files")},
+        {QStringLiteral("MenuUploadWebFiles"), QStringLiteral("asked:Error: No host set in Preferences")},
+        {QStringLiteral("MenuUploadMyLaps"), QStringLiteral("modal:TMyLapsForm Upload Meeting to MyLaps")},
+        {QStringLiteral("FilePrintTreasurer"), QStringLiteral("asked:Treasurer's report: Print Treasurer's Report")},
+        {QStringLiteral("FilePrintOldTreasurer"), QStringLiteral("asked:Treasurer's report: Print Treasurer's Report")},
+        {QStringLiteral("PrintMembershipReceiptReport"), QStringLiteral("asked:Error: This command requires a database to be loaded. This can b")},
+        {QStringLiteral("FilePrinterSetup"), QStringLiteral("")},
+        {QStringLiteral("AllData1"), QStringLiteral("modal:TAllDriverDataForm All Driver Data")},
+        {QStringLiteral("DriverChangeName"), QStringLiteral("Entry of driver name")},
+        {QStringLiteral("ShowHTMLviaEmailDriversMenu"), QStringLiteral("asked:Error: Requires HTML via LAN, HTML via Email, and printing of in")},
+        {QStringLiteral("CleanoutHTMLviaLANfilesMenu"), QStringLiteral("")},
+        {QStringLiteral("ToolsBackDoors"), QStringLiteral("")},
+        {QStringLiteral("CheckUpgradesMenu"), QStringLiteral("modal:TCustomDialogForm Install Build")},
+        {QStringLiteral("CopyOldDataMenu"), QStringLiteral("asked:Copy Old Data And Settings: The Data Area from a previous releas")},
+        {QStringLiteral("ToolsRestart"), QStringLiteral("asked:Restart Tarvex?: ALL unsaved changes will be lost, restart?")},
+        {QStringLiteral("ChangeDataAreaMenu"), QStringLiteral("asked:Change Tarvex Data Area: All data in Tarvex is stored in directo")},
+        {QStringLiteral("ToolsLogMessage"), QStringLiteral("modal:TCustomDialogForm Enter Message")},
+        {QStringLiteral("CompressAndSendLogFile"), QStringLiteral("asked:Error: Unable to connect to Tarvex FTP Server.")},
+        {QStringLiteral("ToolsSettingsBackup"), QStringLiteral("asked:Error: Unable to copy INI file to Backup")},
+        {QStringLiteral("AutoBackupDataArea"), QStringLiteral("Backup to Data Area switched off")},
+        {QStringLiteral("SetBackupDataArea"), QStringLiteral("modal:TWhatDirectoryForm Browse for Folder")},
+        {QStringLiteral("BackuptoDataArea"), QStringLiteral("asked:Warning: Auto backup is switched off.")},
+        {QStringLiteral("MobileInterfaceMenu"), QStringLiteral("window:TNextRaceDetailsForm")},
+        {QStringLiteral("LanguageTranslationMenu"), QStringLiteral("modal:TLanguageTranslationForm Language Translation")},
+        {QStringLiteral("TestHardwarePrinter"), QStringLiteral("")},
+        {QStringLiteral("TestHardwareTransponders"), QStringLiteral("asked:Error: This command requires transponders to be in use. This can")},
+        {QStringLiteral("TestHardwareQuickTransponders"), QStringLiteral("asked:Warning: Quick Transponder Test: Command only supported for AMBr")},
+        {QStringLiteral("RaceMonitorSendRefreshMenu"), QStringLiteral("")},
+        {QStringLiteral("ResetAndRefreshMenu"), QStringLiteral("")},
+        {QStringLiteral("ToolsSoundsFlush"), QStringLiteral("")},
+        {QStringLiteral("ToolsSoundsPause"), QStringLiteral("")},
+        {QStringLiteral("TestHardwareSoundsCheck"), QStringLiteral("modal:TCustomDialogForm Testing Tarvex Sound System")},
+        {QStringLiteral("TestHardwareSiren"), QStringLiteral("")},
+        {QStringLiteral("TestHardwareRaceStart"), QStringLiteral("")},
+        {QStringLiteral("TestHardwareCallClasses"), QStringLiteral("")},
+        {QStringLiteral("TestHardwareCallGrids"), QStringLiteral("")},
+        {QStringLiteral("RIDEScoreboardMenu"), QStringLiteral("")},
+        {QStringLiteral("TestHardwareRequestSlaveAcknowledgment"), QStringLiteral("asked:Warning: Computer must be set as Master under Master/Slave to us")},
+        {QStringLiteral("TestHardwareStartRaceOnSlave"), QStringLiteral("asked:Warning: Computer must be set as Master under Master/Slave to us")},
+        {QStringLiteral("TestHardwareSendPrefsToSlave"), QStringLiteral("asked:Warning: Computer must be set as Master under Master/Slave to us")},
+        {QStringLiteral("TestHardwareSendEntriesToSlave"), QStringLiteral("asked:Warning: Computer must be set as Master under Master/Slave to us")},
+        {QStringLiteral("TestHardwareSendRaceResultsToSlave"), QStringLiteral("asked:Warning: Computer must be set as Master under Master/Slave to us")},
+        {QStringLiteral("TestHardwareRecoverRaceResultsFromSlave"), QStringLiteral("asked:Warning: Computer must be set as Master under Master/Slave to us")},
+        {QStringLiteral("TransponderEmulationMenu"), QStringLiteral("asked:Error: Cannot start Transponder Emulation with a race, practice ")},
+        {QStringLiteral("TransponderRawDataMenu"), QStringLiteral("window:TTransponderRawDataForm")},
+        {QStringLiteral("ShowAllAMBrcNumbers"), QStringLiteral("asked:: List of all AMBrc numbers found in entries, club transponders ")},
+        {QStringLiteral("ToolsOutput"), QStringLiteral("modal:TCustomDialogForm Printout Destination")},
+        {QStringLiteral("SetupTestMeeting"), QStringLiteral("asked:Information: A small test meeting has been set up for you.")},
+        {QStringLiteral("HelpPhoneHome"), QStringLiteral("asked:Information: Support: see the contact page of the Tarvex manual ")},
+        {QStringLiteral("HelpUpgradeNotes"), QStringLiteral("window:THelpViaHTMLForm")},
+        {QStringLiteral("HelpHistory"), QStringLiteral("modal:THelpViaHTMLForm Tarvex Upgrade History")},
+        {QStringLiteral("HelpOpeningScreens"), QStringLiteral("")},
+        {QStringLiteral("PrivacyLogFiles"), QStringLiteral("asked:Information: It needs to be noted that sending log files (Black ")},
+        {QStringLiteral("HelpCheckUpgrades"), QStringLiteral("modal:TCustomDialogForm Install Build")},
+        {QStringLiteral("AboutMenu"), QStringLiteral("asked:Information: {b{rTarvex Race Management}r}b")},
+        {QStringLiteral("CheckClassCompletedMenu"), QStringLiteral("asked:After Race Tasks: Select race for which after race tasks are to ")},
+        {QStringLiteral("BackDoorsAbortTimer"), QStringLiteral("")},
+        {QStringLiteral("BackDoorsDelayTimer"), QStringLiteral("")},
+        {QStringLiteral("BackDoorsRestartTimer"), QStringLiteral("")},
+        {QStringLiteral("BackDoorsInitRacedStatus"), QStringLiteral("")},
+        {QStringLiteral("BackDoorsQuickerGrids"), QStringLiteral("")},
+        {QStringLiteral("BackDoorsStopGrids"), QStringLiteral("")},
+        {QStringLiteral("BackDoorsEnableWindows"), QStringLiteral("")},
+        {QStringLiteral("BackDoorsLowerMinLap"), QStringLiteral("")},
+        {QStringLiteral("BackDoorsNewRaceTime"), QStringLiteral("")},
+        {QStringLiteral("BackDoorsOkAllLapProbs"), QStringLiteral("")},
+        {QStringLiteral("BackDoorsPauseAllSpeech"), QStringLiteral("")},
+        {QStringLiteral("WarningsDiskSpace"), QStringLiteral("")},
+        {QStringLiteral("WarningsNADriver"), QStringLiteral("")},
+        {QStringLiteral("WarningsEmptyRaces"), QStringLiteral("")},
+        {QStringLiteral("WarningsDupRes"), QStringLiteral("")},
+        {QStringLiteral("WarningsMissingFreqConv"), QStringLiteral("")},
+        {QStringLiteral("WarningsMissingAMBrcSequenceNumbers"), QStringLiteral("")},
+        {QStringLiteral("Preferences1"), QStringLiteral("modal:TPreferencesForm Preferences Settings")},
+        {QStringLiteral("DatabaseMenu"), QStringLiteral("TDatabaseForm Database")},
+        {QStringLiteral("DriverPointScoresMenu"), QStringLiteral("window:TDriverPointScoresForm")},
+        {QStringLiteral("TrackRecordsPBs"), QStringLiteral("window:TTrackRecordsForm")},
+        {QStringLiteral("FileExit"), QStringLiteral("")},
+
+    };
+
+    QStringList Buttons;
+    for (QToolBar* Bar : {TMainFormTestAccess(MainForm.data()).MainButtonToolBar(), TMainFormTestAccess(MainForm.data()).MainStorageToolBar()})
+        for (const QAction* Button : Bar->actions())
+            Buttons << Button->objectName();
+    QStringList Items;
+    QList<QAction*> BarCommands;
+    for (QAction* Top : MainForm->menuBar()->actions()) {
+        if (Top->menu() != nullptr)
+            CollectCommands(Top->menu(), Items);
+        else
+            BarCommands << Top;
+    }
+    auto* BackDoors = MainForm->findChild<QMenu*>(QStringLiteral("BackDoorsMenu"));
+    ASSERT_NE(BackDoors, nullptr);
+    CollectCommands(BackDoors, Items);
+    // The window list is filled as it opens; its placeholder goes then.
+    Items.removeAll(QStringLiteral("dummy"));
+    EXPECT_EQ(Buttons.size(), 32) << "27 buttons and 5 dividers";
+    EXPECT_GT(Items.size() + BarCommands.size(), 120);
+
+    QStringList Missing;
+    const auto Check = [&](const QString& Name, const QStringList& Effects) {
+        if (!Table.contains(Name)) {
+            Missing << Name + QStringLiteral(" => ") + Effects.join(QStringLiteral(" | "));
+            return;
+        }
+        const QString Wanted = Table.value(Name);
+        if (Wanted.isEmpty())
+            EXPECT_TRUE(Effects.isEmpty()) << qPrintable(Name) << ": " << qPrintable(Effects.join(QStringLiteral(" | ")));
+        else
+            EXPECT_FALSE(Effects.filter(Wanted).isEmpty()) << qPrintable(Name) << ": " << qPrintable(Effects.join(QStringLiteral(" | ")));
+        CloseOtherWindows();
+    };
+    for (const QString& Name : std::as_const(Buttons))
+        Check(Name, EffectsOf([&] { ClickToolButton(Name); }));
+    for (const QString& Name : std::as_const(Items))
+        Check(Name, EffectsOf([&] { ClickMenuItem(Name); }));
+    for (QAction* Command : std::as_const(BarCommands))
+        Check(Command->objectName(), EffectsOf([&] { ClickMenuBarCommand(Command); }));
+    EXPECT_TRUE(Missing.isEmpty()) << qPrintable(Missing.join(QLatin1Char('\n')));
+    EXPECT_TRUE(MissingControls().isEmpty()) << qPrintable(MissingControls().join(QLatin1Char(' ')));
+}
+
+// F1 in each window of a table, and in the controls that have a place of their own, opens the
+// installed manual at that place; pressed again in the main window it brings the manual forward.
+TEST_F(MainWindowWiringTest, F1OnEachWindowAndControlOpensTheInstalledManualThere)
+{
+    TScriptedDialogs Dialogs;
+    Dialogs.SetDefaultAnswer(TDialogAnswer::No());
+    struct THelpFolder {
+        QString Old = HelpFiles;
+        THelpFolder() { HelpFiles = QStringLiteral(TARVEX_HELP_FOLDER); }
+        ~THelpFolder() { HelpFiles = Old; }
+    } Help;
+    SetUpMeeting();
+    LivePreferences->OptionsID1 = true;
+    MainForm->setEnabled(true);
+    MainForm->show();
+    // F1 with Control in use (its page shown first); the place the manual then shows.
+    const auto PressF1On = [](QWidget* Control) {
+        for (auto* Pages = Control->parentWidget(); Pages != nullptr; Pages = Pages->parentWidget())
+            if (auto* Tabs = qobject_cast<QTabWidget*>(Pages))
+                for (int Page = 0; Page < Tabs->count(); ++Page)
+                    if (Tabs->widget(Page)->isAncestorOf(Control))
+                        Tabs->setCurrentIndex(Page);
+        QApplication::setActiveWindow(Control->window());
+        Control->setFocus();
+        QCoreApplication::processEvents();
+        QWidget* Focus = QApplication::focusWidget();
+        QTest::keyClick(Focus != nullptr ? Focus : Control, Qt::Key_F1);
+        return HelpViaHTMLForm ? HelpViaHTMLForm->Location() : QString();
+    };
+    EXPECT_EQ(PressF1On(MainForm.data()), QStringLiteral("#1000"));
+    ASSERT_TRUE(HelpViaHTMLForm);
+    EXPECT_EQ(HelpViaHTMLForm->windowTitle(), QStringLiteral("Tarvex F1 Help"));
+    EXPECT_FALSE(HelpViaHTMLForm->DisplayedTopics().isEmpty()) << "the topic list of the manual";
+
+    // The first driver's slot selected: the look-ups edit it.
+    ScreenRaceNumber = 1;
+    ScreenDriverNumber = 1;
+    ClickToolButton(QStringLiteral("SetupRacesButton"));
+    ASSERT_TRUE(SetupMeetingsForm);
+    const struct {
+        const char* Control;
+        const char* Place;
+    } Cases[] = {
+        {"RaceNameDatabaseComboBox", "#9203"},
+        {"LookupByNameComboBox", "#9430"},
+        {"LookupByIDDatabaseComboBox", "#9531"},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Control);
+        auto* Control = SetupMeetingsForm->findChild<QWidget*>(QString::fromLatin1(Case.Control));
+        ASSERT_NE(Control, nullptr);
+        const QString Place = PressF1On(Control);
+        // A look-up that the page keeps out of reach (no entry to edit) is asked for its place.
+        if (QApplication::focusWidget() == nullptr || !(QApplication::focusWidget() == Control || Control->isAncestorOf(QApplication::focusWidget())))
+            EXPECT_EQ(QStringLiteral("#") + QString::number(HelpContextOf(Control, QPoint())), QString::fromLatin1(Case.Place));
+        else
+            EXPECT_EQ(Place, QString::fromLatin1(Case.Place));
+    }
+    delete SetupMeetingsForm.data();
+
+    ClickToolButton(QStringLiteral("ListFreqsToolButton"));
+    TDisplayAllFreqsForm* Frequencies = DisplayAllFreqsForms[int(TFrequencyListSource::Entries)];
+    ASSERT_NE(Frequencies, nullptr);
+    EXPECT_EQ(PressF1On(Frequencies), QStringLiteral("#4300"));
+    delete Frequencies;
+
+    // Pressed again in the main window: the same viewer, in front of it.
+    const QPointer<THelpViaHTMLForm> Viewer = HelpViaHTMLForm;
+    EXPECT_EQ(PressF1On(MainForm.data()), QStringLiteral("#1000"));
+    EXPECT_EQ(HelpViaHTMLForm.data(), Viewer.data());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::activeWindow(), HelpViaHTMLForm.data());
+    delete HelpViaHTMLForm.data();
+}
+
+// "Confirm All Lap Problems" of the back doors clears every car's unresolved lap problem of the
+// results window in use and confirms there.
+TEST_F(MainWindowWiringTest, ConfirmAllLapProblemsClearsTheResultsWindowInUse)
+{
+    TScriptedDialogs Dialogs;
+    Dialogs.SetDefaultAnswer(TDialogAnswer::No());
+    SetUpMeeting();
+    MainForm->setEnabled(true);
+    MainForm->show();
+    TResizeRunRaceDriver& Cars = *CurrentRunRace->Drivers.front();
+    Cars.Name.SetValue(1, QStringLiteral("Alice Brown"));
+    Cars.Name.SetValue(2, QStringLiteral("Carl Dunn"));
+    QPointer<TDisplayResultsForm> Results = new TDisplayResultsForm();
+    ASSERT_TRUE(Results->LoadRace(QString()));
+    Results->Race().TmpClean.SetValue(1, 1);
+    Results->Race().TmpClean.SetValue(2, 1);
+    Results->show();
+    QApplication::setActiveWindow(Results.data());
+    ClickMenuItem(QStringLiteral("BackDoorsOkAllLapProbs"));
+    QCoreApplication::processEvents();
+    if (Results) {
+        EXPECT_EQ(Results->Race().TmpClean.GetValue(1), 0);
+        EXPECT_EQ(Results->Race().TmpClean.GetValue(2), 0);
+        EXPECT_FALSE(Results->UnresolvedProbs());
+        delete Results.data();
+    }
+    EXPECT_EQ(CurrentRunRace->TmpClean.GetValue(1), 0) << "the race just run";
+}
+
+// A transponder test window that opened a preferences page cancels that window as it closes:
+// the meeting layer's routine reaches the Preferences window through the boot's seam.
+TEST_F(MainWindowWiringTest, TheTransponderTestsPreferencesPageIsCancelledThroughTheMeetingLayer)
+{
+    TScriptedDialogs Dialogs;
+    Dialogs.SetDefaultAnswer(TDialogAnswer::No());
+    const TScopedSeam<TTransponderTestServices*> Services(TransponderTestServices, MeetingLayerTransponderServices());
+    const TScopedSeam<TPreferencesPageOpener> Opener(
+        PreferencesPageOpener, [](const QString& Page) { OpenPreferencesForm(Page, false, CurrentPreferenceNumber, false); });
+    const TScopedSeam<TPreferencesCanceller> Canceller(PreferencesCanceller, CancelOpenPreferencesWindow);
+    MainForm->setEnabled(true);
+    MainForm->show();
+    bool SeenOpen = false;
+    QTimer Close;
+    Close.setInterval(10);
+    QObject::connect(&Close, &QTimer::timeout, [&] {
+        if (!PreferencesForm || !PreferencesForm->isVisible())
+            return;
+        Close.stop();
+        SeenOpen = true;
+        TestServices().CancelPreferences();
+    });
+    Close.start();
+    EXPECT_TRUE(TestServices().OpenPreferencesPage(QStringLiteral("Colours")));
+    EXPECT_TRUE(SeenOpen);
+    EXPECT_FALSE(PreferencesForm && PreferencesForm->isVisible()) << "cancelled, not left open";
 }
 
 // The pool holds every button of the tool bar's table, in its order, and the five dividers.

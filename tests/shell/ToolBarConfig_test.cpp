@@ -12,6 +12,10 @@
 #include "shell/NextRaceDetailsForm.h"
 #include "model/GlobalData.h"
 #include "shell/ToolBarConfig.h"
+#include "shell/FirstRuns.h"
+#include "shell/InstallationSettings.h"
+#include "kit/tvDialogs.h"
+#include "support/TestSupport.h"
 
 #include <QAction>
 #include <QApplication>
@@ -241,6 +245,74 @@ TEST_F(ToolBarConfigTest, TheMouseDragsAButtonOffTheBarBackToThePool)
     QTest::mouseRelease(First, Qt::LeftButton, {}, QPoint(3, 3));
     EXPECT_EQ(Bar()->ButtonNames().first(), QStringLiteral("ExitButton"));
     EXPECT_FALSE(Pool()->actions().contains(Button("ExitButton")));
+}
+
+// The pool shows every button and divider in rows that fit a 1366x768 screen, and each of them
+// is dragged onto the bar by the mouse.
+TEST_F(ToolBarConfigTest, ThePoolShowsEveryButtonAndDividerAndEachIsDraggedOntoTheBar)
+{
+    Open();
+    ToolBarConfigPopupComponent = Bar();
+    TDummyToolBar::ConfigureOnPopup(ToolBarConfigMenu);
+    MenuItem("ToolbarConfigureConfigure")->trigger();
+    QCoreApplication::processEvents();
+    ASSERT_NE(Pool()->FloatingWindow(), nullptr);
+    EXPECT_LE(Pool()->FloatingWindow()->width(), 1366);
+    EXPECT_LE(Pool()->FloatingWindow()->height(), 768 / 2) << "a few rows, not one line per button";
+    EXPECT_EQ(Pool()->actions().size(), 32 - DefaultsWithoutHelp().size()) << "the buttons not on the bar and the dividers";
+    // Out of the way of the bar, as the user drags it.
+    Pool()->FloatingWindow()->move(10, 400);
+    QCoreApplication::processEvents();
+    int Dividers = 0;
+    while (!Pool()->actions().isEmpty()) {
+        QAction* Moved = Pool()->actions().first();
+        SCOPED_TRACE(Moved->objectName().toStdString());
+        // Every one still in the pool shows whole inside it.
+        for (QAction* Waiting : Pool()->actions()) {
+            QToolButton* Shown = Pool()->ButtonWidget(Waiting);
+            ASSERT_NE(Shown, nullptr);
+            EXPECT_TRUE(Shown->isVisible()) << Waiting->objectName().toStdString();
+            EXPECT_TRUE(Pool()->rect().contains(Shown->geometry())) << Waiting->objectName().toStdString();
+        }
+        Dividers += Moved->property(DividerProperty).toBool() ? 1 : 0;
+        QToolButton* From = Pool()->ButtonWidget(Moved);
+        QToolButton* First = Bar()->ButtonWidget(Bar()->actions().first());
+        ASSERT_NE(First, nullptr);
+        QTest::mousePress(From, Qt::LeftButton, {}, QPoint(2, 5));
+        QTest::mouseRelease(First, Qt::LeftButton, {}, QPoint(3, 3));
+        ASSERT_TRUE(Bar()->actions().contains(Moved));
+        EXPECT_EQ(Bar()->actions().first(), Moved);
+    }
+    EXPECT_EQ(Dividers, MainToolBarDividers);
+    TDummyToolBar::Configure(MenuItem("ToolbarConfigureConfigure"));
+    EXPECT_EQ(SavedButtons().size(), 32);
+}
+
+// The first run of a build after 9.5.1.101 adds the All Drivers button to a stored bar once the
+// automatic setup is accepted; refused, the bar stays as it was.
+TEST_F(ToolBarConfigTest, AFirstRunFromAnOldBuildAddsTheAllDriversButtonWhenAccepted)
+{
+    const QString OldVersion = LastProgramVersion;
+    LastProgramVersion = QStringLiteral("9.5.1.100");
+    FirstRunEver = false;
+    for (const bool Accepted : {false, true}) {
+        SCOPED_TRACE(Accepted);
+        WriteLayout({{MainButtonToolBarName + QStringLiteral(".Button0"), QStringLiteral("StartRaceButton")},
+                     {MainButtonToolBarName + QStringLiteral(".Button1"), QStringLiteral("ExitButton")},
+                     {MainButtonToolBarName + QStringLiteral(".Dock"), QStringLiteral("MainForm.MainTopControlBar")}});
+        Open();
+        ASSERT_EQ(Bar()->ButtonNames(), (QStringList{"StartRaceButton", "ExitButton"}));
+        TScriptedDialogs Dialogs;
+        Dialogs.Answer(Accepted ? TDialogAnswer::Yes() : TDialogAnswer::No(),
+                       QStringLiteral("Adding new ToolButton for View/Edit driver data."));
+        FirstRunOfBuild();
+        EXPECT_TRUE(Dialogs.Failures().isEmpty()) << Dialogs.Failures().join('\n').toStdString();
+        const QStringList Expected = Accepted ? QStringList{"StartRaceButton", "ExitButton", "ViewDriversToolButton"}
+                                              : QStringList{"StartRaceButton", "ExitButton"};
+        EXPECT_EQ(Bar()->ButtonNames(), Expected);
+        EXPECT_EQ(SavedButtons(), Expected);
+    }
+    LastProgramVersion = OldVersion;
 }
 
 TEST_F(ToolBarConfigTest, FinishingWithAnEmptyBarHidesItAndMarksItClosed)
