@@ -9,6 +9,7 @@
 #include "kit/tvPanel.h"
 #include "kit/tvUtilities.h"
 #include "model/GlobalData.h"
+#include "preferences/PagesViewDisplay.h"
 #include "model/InstallationFolders.h"
 #include "model/Preferences.h"
 #include "model/ShellServices.h"
@@ -33,7 +34,6 @@ namespace {
 const QString PageExportingLogName = QStringLiteral("TPreferencesHTMLviaLANForm");
 
 constexpr uint8_t ExportingResultsPageId = 232;
-constexpr uint8_t MultipleMonitorsPageId = 253;
 constexpr int TestListHeight = 120;
 
 const QString UseLANName = QStringLiteral("HTMLviaLANUse");

@@ -46,7 +46,6 @@ constexpr uint8_t PagesViewDisplayFontsPageId = 28;
 constexpr uint8_t GridsPageId = 160;
 constexpr uint8_t PrintingAutoPageId = 170;
 constexpr uint8_t GeneralDisplayPageId = 199;
-constexpr uint8_t MultipleMonitorsPageId = 253;
 constexpr uint16_t GroupOrderMessage = 35;
 constexpr int MoneyDecimals = 2;
 const QString NoPrinter = QStringLiteral("(none)");

@@ -17,6 +17,9 @@ class QPushButton;
 class TtvStringGrid;
 
 // The page entries of these seven pages.
+// The page of the further monitors' settings, which the exporting page links to as well.
+constexpr uint8_t MultipleMonitorsPageId = 253;
+
 TPrefPageTable ViewDisplayPreferencePages();
 
 // ---- View ----
