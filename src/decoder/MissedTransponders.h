@@ -54,7 +54,6 @@ TAllocatedTransponder GetAllocatedTransponder(const QStringList& Missed, const Q
 using TAllocationChooser = std::function<bool(const QString& Caption, const QString& Text, const QStringList& Missed,
                                               const QStringList& Drivers, int& MissedIndex, int& DriverIndex)>;
 extern TSeam<TAllocationChooser> AllocationChooser;
-inline void SetAllocationChooser(TAllocationChooser Chooser) { AllocationChooser.Set(std::move(Chooser)); }
 
 // The "Allocate" label: the dialog for any missed transponder and any driver.
 void AllocateMissingClick();

@@ -59,7 +59,6 @@ bool TakeLostDecoderMessages(TLostDecoderMessages& Lost);
 // Where commands to the decoder go (the port writer of the active input method).
 using TDecoderCommandWriter = std::function<void(const QByteArray& Command)>;
 extern TSeam<TDecoderCommandWriter> DecoderCommandWriter;
-inline void SetDecoderCommandWriter(TDecoderCommandWriter Writer) { DecoderCommandWriter.Set(std::move(Writer)); }
 
 // Cuts the text up to the first TAB, "," or ";" and removes it with the separator; with no
 // separator left the whole rest is the field and the text stays as it is.

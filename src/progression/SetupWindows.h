@@ -18,7 +18,6 @@ struct TSetupWindowsState {
 
 using TSetupWindowsRoutine = std::function<TSetupWindowsState()>;
 extern TSeam<TSetupWindowsRoutine> SetupWindowsRoutine;
-inline void SetSetupWindowsRoutine(TSetupWindowsRoutine Routine) { SetupWindowsRoutine.Set(std::move(Routine)); }
 
 TSetupWindowsState SetupWindowsState();
 

@@ -231,12 +231,6 @@ bool ShowStandingsInWindow(const TStandingsChange& Change)
     return true;
 }
 
-void ClearCurrentResultsGrid()
-{
-    if (CurrentResultsForm)
-        CurrentResultsForm->ClearGrid();
-}
-
 void OpenMultipleMonitorCurrentResultsWindow()
 {
     TCurrentResultsForm* Copy = CreateForm(MultipleMonitorCurrentResultsForm, false, false, false);

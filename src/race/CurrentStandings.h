@@ -76,8 +76,6 @@ void ShutdownCurrentResults();
 // after every load and every saved change of the entries, at the race start (HeadingsOnly) and at
 // every refresh of the race screen. A call made while an update runs only logs.
 void UpdateCurrentResults(bool HeadingsOnly);
-// Blanks the three cells of every row below the heading; the row count stays (the window's unit).
-void ClearCurrentResultsGrid();
 // The copy on a further monitor, while CurrentQualifyingList and MultipleMonitorsDisplayCurrent
 // are both on.
 void SetupMultipleMonitorCurrentResults();

@@ -82,7 +82,6 @@ int AddNewKart(const TNewKartInput& Input);
 // their own.
 using TNewKartDialogRoutine = std::function<bool(TNewKartInput& Input)>;
 extern TSeam<TNewKartDialogRoutine> NewKartDialog;
-inline void SetNewKartDialog(TNewKartDialogRoutine Routine) { NewKartDialog.Set(std::move(Routine)); }
 // "New Kart": the dialog, then the kart added.
 void NewKartToolButtonClick();
 
@@ -109,7 +108,6 @@ bool AllocateMissedTransponder(int Transponder, int Driver);
 using TAllocateDialogRoutine = std::function<bool(const QStringList& Transponders, int Selected,
                                                   const QStringList& Drivers, int& Transponder, int& Driver)>;
 extern TSeam<TAllocateDialogRoutine> AllocateDialog;
-inline void SetAllocateDialog(TAllocateDialogRoutine Routine) { AllocateDialog.Set(std::move(Routine)); }
 // "Allocate": the dialog with SelectedRow preselected, then the allocation.
 void AllocateMissingLabelClick(int SelectedRow);
 

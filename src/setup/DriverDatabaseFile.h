@@ -85,7 +85,6 @@ private:
 // Progress texts of a load that reports to the splash screen; unset, they go nowhere.
 using TSplashProgressRoutine = std::function<void(const QString& Text)>;
 extern TSeam<TSplashProgressRoutine> DatabaseSplashProgress;
-inline void SetDatabaseSplashProgress(TSplashProgressRoutine Routine) { DatabaseSplashProgress.Set(std::move(Routine)); }
 
 // Reads the selected database file into DriverDatabase and sets DatabaseDescription and
 // DatabaseLoaded. CheckFileFirst: the file must exist beforehand; ProgressToSplash: progress

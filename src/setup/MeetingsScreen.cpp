@@ -172,14 +172,6 @@ QList<QStringList> RaceListRows()
     return Rows;
 }
 
-QList<QStringList> RunningOrderRows()
-{
-    QList<QStringList> Rows;
-    for (int p = 1; p <= RunningOrderLength(); ++p)
-        Rows << RunningOrderLine(p);
-    return Rows;
-}
-
 void SetupGridCellColours(const TtvStringGrid* Grid, int Row, bool Selected, QBrush& Brush, QColor& FontColour)
 {
     const QPalette& Colours = Grid->palette();
@@ -1241,9 +1233,7 @@ void TSetupMeetingsForm::MultiEditClick()
     MultiEditCommand(this, RunningOrder, RunningOrder ? RunningOrderPage->SelectedRow() : ScreenRaceNumber);
 }
 
-void TSetupMeetingsForm::MeetingDeleteClick() { RunningOrderPage->DeleteClick(); }
 
-void TSetupMeetingsForm::MeetingInsertClick() { RunningOrderPage->InsertClick(); }
 
 void TSetupMeetingsForm::OverallRowDropped(int From, int To) { RunningOrderPage->EntryDropped(From, To); }
 

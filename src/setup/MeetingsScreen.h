@@ -67,8 +67,6 @@ QList<QStringList> RaceListRows();
 // The question of OK after problems were found: what was found, a line each, then whether to
 // leave all the same.
 QString ExitAnywayQuestion(const QStringList& Found);
-// The running-order grid: per entry its class and group, round, duration and start method.
-QList<QStringList> RunningOrderRows();
 // The colours of a cell of the screen's grids: the selected line in the highlight colours, the
 // other lines in the field colours (their first column too, which the grid would draw as a
 // heading in the frame's colours), the headings with text that reads on them.
@@ -141,8 +139,6 @@ public:
     // Copies the focused field of the race row or running-order entry shown to rows the
     // operator picks.
     void MultiEditClick();
-    void MeetingDeleteClick();
-    void MeetingInsertClick();
     void OverallRowDropped(int From, int To);
     // Race rows from the race class database: the selected classes ("Paste selected"), the class
     // double-clicked; the panel docked on the other side.
