@@ -25,11 +25,9 @@ public:
     // One flag under four names, as the windows know it: the button is drawn at three
     // quarters of its size.
     bool Depracated() const { return FDepracated; }
-    void SetDepracated(bool Value) { FDepracated = Value; }
     bool Down() const { return FDepracated; }
     void SetDown(bool Value) { FDepracated = Value; }
     bool AllowLockDown() const { return FDepracated; }
-    void SetAllowLockDown(bool Value) { FDepracated = Value; }
     bool SmallSize() const { return FDepracated; }
     void SetSmallSize(bool Value) { FDepracated = Value; }
     bool UseGraphics() const { return FDepracated; }

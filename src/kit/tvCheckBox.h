@@ -32,7 +32,6 @@ public:
     void SetVariableType(TtvVariableType Kind) { FVarType = Kind; }
     // Whether a click on an unchecked box makes it grayed; a grayed state set by Setup shows
     // either way and a click on it checks the box.
-    bool AllowGrayed() const { return FAllowGrayed; }
     void SetAllowGrayed(bool Value) { FAllowGrayed = Value; }
 
 signals:

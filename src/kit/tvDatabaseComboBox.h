@@ -35,7 +35,6 @@ public:
     void SetEntriesData(TResizeDriver* Entries) { FEntriesData = Entries; }
     // How many item heights the list shows while looking up.
     uint16_t DropListSize() const { return FDropListSize; }
-    void SetDropListSize(uint16_t Value) { FDropListSize = Value; }
     int OriginalHeight() const { return FOriginalHeight; }
 
     // Whether the list of the last search is open below the box.

@@ -47,7 +47,6 @@ public:
     void SetDoNotUseCaseConversion(bool Value) { FDoNotUseCaseConversion = Value; }
     // The grid a form uses this edit for; kept for the form.
     QWidget* OwnerStringGrid() const { return FOwnerStringGrid; }
-    void SetOwnerStringGrid(QWidget* Grid) { FOwnerStringGrid = Grid; }
 
 signals:
     // The form's own exit handler: raised after every write-back.

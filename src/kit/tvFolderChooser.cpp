@@ -138,14 +138,6 @@ QString TDirectoryOutline::ForceCase(const QString& AString) const
     return AString;
 }
 
-void TDirectoryOutline::SetTextCase(TTextCase Value)
-{
-    if (Value == FTextCase)
-        return;
-    FTextCase = Value;
-    viewport()->update();
-}
-
 bool TDirectoryOutline::SetDrive(const QString& Value)
 {
     if (Value.isEmpty() || !QFileInfo(ExistingFolderAbove(Value)).isDir())

@@ -45,7 +45,6 @@ public:
     TTextCase TextCase() const { return FTextCase; }
     // The case the folder names are shown in; paths keep the file system's spelling, since
     // names differing in case are different folders here.
-    void SetTextCase(TTextCase Value);
     QString ForceCase(const QString& AString) const;
     // Whether the tree has read a folder's children (tests and the tree's own drawing).
     bool FolderRead(const QString& Path) const;

@@ -164,7 +164,6 @@ void FreeAllForms()
 
 void SetFormBackgroundColour(TColor Colour) { FormBackgroundColour = Colour; }
 
-TColor GetFormBackgroundColour() { return FormBackgroundColour; }
 
 void SetFormProgramFont(const TFont& Font) { FormProgramFont = Font; }
 

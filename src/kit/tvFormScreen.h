@@ -110,9 +110,7 @@ public:
     bool DialogBox() const { return FDialogBox; }
     void SetDialogBox(bool Value) { FDialogBox = Value; }
     bool ElimScrollBars() const { return FElimScrollBars; }
-    void SetElimScrollBars(bool Value) { FElimScrollBars = Value; }
     bool UseAppIcon() const { return FUseAppIcon; }
-    void SetUseAppIcon(bool Value) { FUseAppIcon = Value; }
     // From now on the form no longer takes its rectangle from the layout file.
     void SetSkipIni() { FSkipIni = true; }
     bool SkipIni() const { return FSkipIni; }
@@ -244,7 +242,6 @@ void FreeAllForms();
 // ---- Program-wide switches every base form obeys ----
 
 void SetFormBackgroundColour(TColor Colour);
-TColor GetFormBackgroundColour();
 // The font RecreateForm gives every base form.
 void SetFormProgramFont(const TFont& Font);
 const TFont& GetFormProgramFont();

@@ -737,7 +737,6 @@ void TtvStringGrid::SetTopRow(int Value)
     verticalScrollBar()->setValue(std::max(0, Value - FFixedRows));
 }
 
-int TtvStringGrid::LeftCol() const { return horizontalScrollBar()->value() + FFixedCols; }
 
 int TtvStringGrid::VisibleRowCount() const
 {

@@ -144,7 +144,6 @@ public:
     // The first data row and column shown.
     int TopRow() const;
     void SetTopRow(int Value);
-    int LeftCol() const;
     // Data rows that fit in the grid's client height.
     int VisibleRowCount() const;
     // The cell at X, Y (the grid's co-ordinates); -1 and -1 outside every cell.

@@ -212,7 +212,6 @@ QWidget* WidgetAtGlobal(const QPoint& Global)
 void SetToolButtonPool(QToolBar* Bar) { ToolButtonPool = Bar; }
 QToolBar* GetToolButtonPool() { return ToolButtonPool.data(); }
 void SetCurrentToolbar(TtvToolbar* Bar) { CurrentToolbar = Bar; }
-TtvToolbar* GetCurrentToolbar() { return CurrentToolbar.data(); }
 const TToolBarDragState& ToolBarDragState() { return Drag; }
 QWidget* DragFrameOverlay() { return Overlay && Overlay->isVisible() ? Overlay.data() : nullptr; }
 

@@ -89,17 +89,13 @@ public:
     bool Dragable() const { return FDragable; }
     void SetDragable(bool Value) { FDragable = Value; }
     bool FlatButtons() const { return FFlatButtons; }
-    void SetFlatButtons(bool Value) { FFlatButtons = Value; }
     bool KeepOnTop() const { return FKeepOnTop; }
     void SetKeepOnTop(bool Value) { FKeepOnTop = Value; }
     bool ShowImages() const { return FShowImages; }
-    void SetShowImages(bool Value) { FShowImages = Value; }
     bool Captions() const { return FCaptions; }
     void SetCaptionsSetting(bool Value) { FCaptions = Value; }
     bool ResizeToParent() const { return FResizeToParent; }
-    void SetResizeToParent(bool Value) { FResizeToParent = Value; }
     bool UseSmallFonts() const { return FUseSmallFonts; }
-    void SetUseSmallFonts(bool Value) { FUseSmallFonts = Value; }
     bool CreateWndDone() const { return FCreateWndDone; }
 
     // The saved rectangle: for a floating bar its window's left and top on the screen and the
@@ -116,7 +112,6 @@ public:
     void SetButtonSize(int Width, int Height);
     void SetButtonHeight(int Height) { SetButtonSize(FButtonWidth, Height); }
     // Buttons size themselves to their captions.
-    bool ButtonsAutoSize() const { return FButtonsAutoSize; }
     void SetButtonsAutoSize(bool Value)
     {
         FButtonsAutoSize = Value;
@@ -135,7 +130,6 @@ public:
     TColor BorderColour() const { return FBorderColour; }
     void SetBorder(int Width, TColor Colour);
     // Docking drag (true) or plain drag.
-    bool DockDrag() const { return FDockDrag; }
     void SetDockDrag(bool Value) { FDockDrag = Value; }
 
     // The buttons in order, their names, and the widget that shows each.
@@ -254,7 +248,6 @@ extern TSeam<TToolBarDefaultsRoutine> ToolBarDefaultsRoutine;
 inline void SetToolBarDefaultsRoutine(TToolBarDefaultsRoutine Routine) { ToolBarDefaultsRoutine.Set(Routine); }
 // A bar shown as a pop-up: hidden again when a button of a bar is released.
 void SetCurrentToolbar(TtvToolbar* Bar);
-TtvToolbar* GetCurrentToolbar();
 // The colour of every kit tool bar.
 extern TColor ToolBarColour;
 // Width of the drag frame over a control bar and elsewhere (Settings.ini [Toolbars]).

@@ -41,7 +41,6 @@ public:
     void CancelButtonClick();
 
     // The table position being edited (-1: none) and the translation bound to the edit.
-    int EditedPosition() const { return FEditedPosition; }
 
 protected:
     void FormCreate() override;
