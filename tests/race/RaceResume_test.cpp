@@ -21,6 +21,7 @@
 #include "race/RaceStartCalls.h"
 #include "race/RaceState.h"
 #include "race/RaceView.h"
+#include "race/RaceWaits.h"
 #include "race/RunRaceForm.h"
 #include "support/TestSupport.h"
 
@@ -326,6 +327,13 @@ TEST_F(RaceResumeTest, AResumedRaceMakesNoStartCallsOrDelayAndTheSpeechBoxWaitsF
             WaitWithEvents(Ms);
         }));
         StartRace(QChar(SESSION_RACE));
+        // The random delay is a state the race screen's tick moves on.
+        ASSERT_TRUE(RunRaceForm);
+        for (int i = 0; i < 400 && RaceWaitKind() != TRaceWaitKind::None; ++i) {
+            AdvanceClockForTest(50);
+            RunRaceForm->RunRaceTimerTimer();
+        }
+        ASSERT_EQ(RaceWaitKind(), TRaceWaitKind::None);
     }
     SoundWaitUntilDone();
     EXPECT_GE(TickCount() - StartAsked, RandomStartShortestMs);
