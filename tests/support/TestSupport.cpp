@@ -33,6 +33,9 @@ void TTempAreaTest::SetUp()
     FOldXdg = qgetenv("XDG_DATA_HOME");
     qputenv("HOME", FTemp.path().toUtf8());
     qputenv("XDG_DATA_HOME", (FTemp.path() + "/.local/share").toUtf8());
+    // A meeting made or a program run may move the working folder into the area, which goes
+    // with the test: the folder is put back afterwards.
+    FOldCurrent = QDir::currentPath();
 }
 
 void TTempAreaTest::TearDown()
@@ -48,6 +51,7 @@ void TTempAreaTest::TearDown()
         for (const QPointer<TtvFormScreen>& Form : Left)
             delete Form.data();  // one may have taken another with it
     }
+    QDir::setCurrent(FOldCurrent);
     qputenv("HOME", FOldHome);
     if (FOldXdg.isEmpty())
         qunsetenv("XDG_DATA_HOME");

@@ -22,6 +22,7 @@ protected:
 
 private:
     QByteArray FOldHome, FOldXdg;
+    QString FOldCurrent;
 };
 
 QByteArray ReadFileBytes(const QString& FileName);
