@@ -163,6 +163,7 @@ void FreeAllForms()
 }
 
 void SetFormBackgroundColour(TColor Colour) { FormBackgroundColour = Colour; }
+TColor GetFormBackgroundColour() { return FormBackgroundColour; }
 
 
 void SetFormProgramFont(const TFont& Font) { FormProgramFont = Font; }

@@ -242,6 +242,7 @@ void FreeAllForms();
 // ---- Program-wide switches every base form obeys ----
 
 void SetFormBackgroundColour(TColor Colour);
+TColor GetFormBackgroundColour();
 // The font RecreateForm gives every base form.
 void SetFormProgramFont(const TFont& Font);
 const TFont& GetFormProgramFont();
