@@ -33,7 +33,7 @@ namespace {
 const QString PageExportingLogName = QStringLiteral("TPreferencesHTMLviaLANForm");
 
 constexpr uint8_t ExportingResultsPageId = 232;
-constexpr uint8_t MultipleMonitorsPageId = 253;
+constexpr uint8_t ExportingMultipleMonitorsPageId = 253;
 constexpr int TestListHeight = 120;
 
 const QString UseLANName = QStringLiteral("HTMLviaLANUse");
@@ -99,7 +99,7 @@ TPrefPageSpec ExportingResultsPage()
              PrefCombo(PF(HTMLPractice), QStringLiteral("Practice Session"), AlwaysNever()),
              PrefCombo(PF(HTMLMultipleMonitor), QStringLiteral("Dual monitor main screen "), AlwaysNever()),
              PrefCombo(PF(HTMLIndividualDriver), QStringLiteral("Individual Driver Results"), AlwaysNever()),
-             PrefLink(QStringLiteral("Dual Monitor settings"), MultipleMonitorsPageId).Named(QStringLiteral("JumpDualMonitorLabel")),
+             PrefLink(QStringLiteral("Dual Monitor settings"), ExportingMultipleMonitorsPageId).Named(QStringLiteral("JumpDualMonitorLabel")),
              PrefLabel(QStringLiteral("Create Web Files")).Named(QStringLiteral("WebFilesGroupLabel")),
              PrefEdit(PF(HTMLCreateWebFilesAddress), QStringLiteral("Server FTP address")),
              PrefEdit(PF(HTMLCreateWebFilesUsername), QStringLiteral("Server FTP username")),
