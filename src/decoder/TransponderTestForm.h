@@ -26,18 +26,9 @@ public:
     TtvStringGrid* TransponderStringGrid = nullptr;
     TtvStringGrid* MissedStringGrid = nullptr;
     QListWidget* MissedListBox = nullptr;
-    QLabel* InfoLabel = nullptr;
     QLabel* AllCheckedDriversLabel = nullptr;
     QLabel* UncheckedDriversLabel = nullptr;
     QLabel* DecoderStatusPanel = nullptr;
-    QPushButton* ColourLabel = nullptr;
-    QPushButton* AMBrcNumsLabel = nullptr;
-    QPushButton* SoundsLabel = nullptr;
-    QPushButton* OkButton = nullptr;
-    QPushButton* ClearMissedButton = nullptr;
-    QPushButton* AllocateMissingLabel = nullptr;
-    QPushButton* CallUncheckedButton = nullptr;
-    QPushButton* SetAllUncheckedButton = nullptr;
     QPushButton* UseAllRacesButton = nullptr;
     QTimer* TestTransponderTimer = nullptr;
 
@@ -49,6 +40,16 @@ private:
     bool FDrawing = false;
     bool FSized = false;
     QSize FWantedSize;
+
+    QLabel* InfoLabel = nullptr;
+    QPushButton* ColourLabel = nullptr;
+    QPushButton* AMBrcNumsLabel = nullptr;
+    QPushButton* SoundsLabel = nullptr;
+    QPushButton* OkButton = nullptr;
+    QPushButton* ClearMissedButton = nullptr;
+    QPushButton* AllocateMissingLabel = nullptr;
+    QPushButton* CallUncheckedButton = nullptr;
+    QPushButton* SetAllUncheckedButton = nullptr;
 };
 
 // The open test window; empty while none is.

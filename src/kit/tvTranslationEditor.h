@@ -26,7 +26,6 @@ public:
     TtvEdit* LanguageEdit = nullptr;
     TtvButton* CancelButton = nullptr;
     TtvButton* OkButton = nullptr;
-    TtvButton* RollbackButton = nullptr;
 
     // Fills the window from the table; pvStoreOriginal first remembers whether translation
     // was on, so that closing can tell whether the preference set must be saved.
@@ -51,6 +50,8 @@ private:
     int FEditedPosition = -1;
     QString FEditedText;
     bool FOriginalLanguageSupport = false;
+
+    TtvButton* RollbackButton = nullptr;
 };
 
 extern QPointer<TLanguageTranslationForm> LanguageTranslationForm;

@@ -45,7 +45,6 @@ public:
     explicit TPreferencesInternationalForm(const TPrefPageSpec& Spec);
 
     QGroupBox* InternationalSettingsGroupBox = nullptr;
-    QGroupBox* DescriptionsGroupBox = nullptr;
     QWidget* DescriptionLabel = nullptr;
     TtvStringGrid* DescriptionsStringGrid = nullptr;
     TtvEdit* DescriptionEdit = nullptr;
@@ -64,6 +63,8 @@ protected:
 
 private:
     void FillDescriptionsGrid();
+
+    QGroupBox* DescriptionsGroupBox = nullptr;
 };
 
 // The page entry of the International page.

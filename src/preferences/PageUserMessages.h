@@ -18,9 +18,6 @@ public:
     using TPreferencePageForm::TPreferencePageForm;
 
     TtvStringGrid* MessagesStringGrid = nullptr;
-    TtvComboBox* MessageComboBox = nullptr;
-    TtvEdit* MessageEdit = nullptr;
-    TtvCheckBox* MessageCheckBox = nullptr;
     QTimeEdit* DateTimePicker1 = nullptr;
 
     // Leaving the time picker: the picked time stored for the current row.
@@ -33,6 +30,10 @@ private:
     void DrawLine(int Row);
     void CellEditor(int Col, int Row, QWidget*& Ctrl1);
     void DeleteLine(int Row);
+
+    TtvComboBox* MessageComboBox = nullptr;
+    TtvEdit* MessageEdit = nullptr;
+    TtvCheckBox* MessageCheckBox = nullptr;
 };
 
 // The page entry of the User messages page.

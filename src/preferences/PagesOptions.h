@@ -157,13 +157,10 @@ public:
     using TPreferencePageForm::TPreferencePageForm;
     TtvComboBox* SortListComboBox = nullptr;
     QWidget* SortGroup = nullptr;
-    QLabel* SortGroupCaption = nullptr;
     QLabel* NoSortsLabel = nullptr;
     TtvComboBox* RoundComboBox = nullptr;
     TtvCheckListBox* ExcludedCheckListBox = nullptr;
-    TtvComboBox* MethodComboBox = nullptr;
     QList<QWidget*> SortChecks;
-    QPushButton* DeleteButton = nullptr;
 
     void SetupSortHeats();
     // The sort list changed to Position (the last: "Create new sort").
@@ -177,6 +174,10 @@ protected:
 private:
     void StoreExcluded();
     bool FFilling = false;
+
+    QLabel* SortGroupCaption = nullptr;
+    TtvComboBox* MethodComboBox = nullptr;
+    QPushButton* DeleteButton = nullptr;
 };
 
 class TPreferencesSortingFinalsForm : public TPreferencePageForm {

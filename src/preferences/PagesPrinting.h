@@ -93,13 +93,15 @@ public:
 
     QPlainTextEdit* SignInSheetsFooterMemo = nullptr;
     QPlainTextEdit* MembershipReceiptTextMemo = nullptr;
-    QPlainTextEdit* MembershipReceiptFooterMemo = nullptr;
     // In the order of FrequencyDisplayValues.
     QList<QRadioButton*> FrequencyButtons;
 
 protected:
     void PageCreated() override;
     void CopyBackUnbound() override;
+
+private:
+    QPlainTextEdit* MembershipReceiptFooterMemo = nullptr;
 };
 
 class TPreferencesPrinterHTMLForm : public TPreferencePageForm {
@@ -112,12 +114,9 @@ public:
     QList<QPushButton*> FontButtons;
     QList<QLabel*> FontSamples;
     QPushButton* ShadingColourButton = nullptr;
-    QLabel* ShadingColourPanel = nullptr;
     TtvStringGrid* WebFileMenuStringGrid = nullptr;
     TtvEdit* WebFileMenuEdit = nullptr;
     QPlainTextEdit* HeadTextMemo = nullptr;
-    QPlainTextEdit* StartBodyTextMemo = nullptr;
-    QPlainTextEdit* EndBodyTextMemo = nullptr;
 
     void xxClick(QPushButton* Button);
     void ShadingColourButtonClick();
@@ -135,6 +134,10 @@ private:
     QString FHeadText;
     QString FStartBodyText;
     QString FEndBodyText;
+
+    QLabel* ShadingColourPanel = nullptr;
+    QPlainTextEdit* StartBodyTextMemo = nullptr;
+    QPlainTextEdit* EndBodyTextMemo = nullptr;
 };
 
 // The page entries of the three pages.

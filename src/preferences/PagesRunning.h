@@ -41,7 +41,6 @@ public:
     ~TPreferencesFrequencyForm() override;
 
     TtvStringGrid* FreqConvStringGrid = nullptr;
-    TtvStringGrid* TurnDialStringGrid = nullptr;
     TtvCheckListBox* TurnDialCheckListBox = nullptr;
     QLabel* TurnDialLabel = nullptr;
     TtvStringGrid* FrequencyValidationStringGrid = nullptr;
@@ -70,6 +69,8 @@ private:
     int FBand = 1;
     int FPatternRow = 0;
     bool FFillingPattern = false;
+
+    TtvStringGrid* TurnDialStringGrid = nullptr;
 };
 
 class TPreferencesRaceSettingsRunningForm : public TPreferencePageForm {

@@ -67,7 +67,6 @@ public:
     QSlider* PitchTrackBar = nullptr;
     QPushButton* TestSpeechButton = nullptr;
     QPushButton* CancelButton = nullptr;
-    QLabel* ChangeVoiceLabel = nullptr;
     QPushButton* ChangeVoiceButton = nullptr;
     QLabel* VoiceNameLabel = nullptr;
 
@@ -85,4 +84,6 @@ protected:
 
 private:
     QString FVoice;
+
+    QLabel* ChangeVoiceLabel = nullptr;
 };

@@ -150,7 +150,6 @@ public:
     using TPreferencePageForm::TPreferencePageForm;
 
     QListWidget* StyleListBox = nullptr;
-    QWidget* PreviewPanel = nullptr;
     // The font size being edited; written to the font on close.
     int32_t FontSizeCopy = 0;
 
@@ -168,6 +167,8 @@ private:
 
     QWidget* FPreview = nullptr;
     bool FChanged = false;
+
+    QWidget* PreviewPanel = nullptr;
 };
 
 class TPreferencesPrintingAutoForm : public TPreferencePageForm {
@@ -176,12 +177,13 @@ class TPreferencesPrintingAutoForm : public TPreferencePageForm {
 public:
     using TPreferencePageForm::TPreferencePageForm;
 
-    QPushButton* SearchButton = nullptr;
-
     void SearchButtonClick();
 
 protected:
     void PageCreated() override;
+
+private:
+    QPushButton* SearchButton = nullptr;
 };
 
 class TPreferencesDisplayGeneralForm : public TPreferencePageForm {

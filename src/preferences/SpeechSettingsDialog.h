@@ -74,9 +74,7 @@ public:
     QWidget* SoundDescriptionPanel = nullptr;
     QLabel* MinsSecsLabel = nullptr;
     TtvEdit* SpeechValue1Edit = nullptr;
-    TtvSpinButton* SpeechValue1Spin = nullptr;
     TtvEdit* SpeechValue2Edit = nullptr;
-    TtvSpinButton* SpeechValue2Spin = nullptr;
     QRadioButton* SpeechRadioButton = nullptr;
     QRadioButton* WavFileRadioButton = nullptr;
     QGroupBox* SpeechGroupBox = nullptr;
@@ -122,4 +120,7 @@ private:
     int32_t FMinutes = 0;
     int32_t FSeconds = 0;
     TStore FStore;
+
+    TtvSpinButton* SpeechValue1Spin = nullptr;
+    TtvSpinButton* SpeechValue2Spin = nullptr;
 };

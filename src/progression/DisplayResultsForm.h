@@ -72,19 +72,14 @@ public:
     QTabWidget* RaceResultsPageControl = nullptr;
     TtvStringGrid* SortedStringGrid = nullptr;
     TtvStringGrid* SplitsStringGrid = nullptr;
-    TtvStringGrid* SectorLapsStringGrid = nullptr;
     TtvStringGrid* DumpStringGrid = nullptr;
-    QWidget* SectorTimesTabSheet = nullptr;
-    QTextEdit* NextRaceRichEdit = nullptr;
     QListWidget* AMBrcNumsListBox = nullptr;
     QListWidget* AMBrcInfoListBox = nullptr;
     QComboBox* MoveToDriverComboBox = nullptr;
-    QComboBox* SectorLapsSelectComboBox = nullptr;
     QLabel* DriverDetailsLabel1 = nullptr;
     QLabel* DriverDetailsLabel2 = nullptr;
     QLabel* StatusMessage1 = nullptr;
     QPushButton* CallResultsButton = nullptr;
-    QPushButton* CallCommentsButton = nullptr;
     QPushButton* PrintButton = nullptr;
     QPushButton* ConfirmButton = nullptr;
     QPushButton* CloseButton = nullptr;
@@ -97,11 +92,8 @@ public:
     QPushButton* AddFinishButton = nullptr;
     QPushButton* AllocateButton = nullptr;
     QPushButton* AddDriverButton = nullptr;
-    QCheckBox* PrintResultsCheckBox = nullptr;
     QCheckBox* PrintAnalysisCheckBox = nullptr;
     QCheckBox* PrintProgressiveCheckBox = nullptr;
-    QCheckBox* PrintRecordedLapsCheckBox = nullptr;
-    QCheckBox* PrintLapsInOrderCheckBox = nullptr;
     QLabel* RollPanel = nullptr;
     QAction* PreviousDriverAction = nullptr;
     QAction* NextDriverAction = nullptr;
@@ -133,6 +125,15 @@ private:
     int FCurrentCarNo = 1;
     bool FCancelling = false;
     bool FClosed = false;  // the closing work runs once, however the window closes
+
+    TtvStringGrid* SectorLapsStringGrid = nullptr;
+    QWidget* SectorTimesTabSheet = nullptr;
+    QTextEdit* NextRaceRichEdit = nullptr;
+    QComboBox* SectorLapsSelectComboBox = nullptr;
+    QPushButton* CallCommentsButton = nullptr;
+    QCheckBox* PrintResultsCheckBox = nullptr;
+    QCheckBox* PrintRecordedLapsCheckBox = nullptr;
+    QCheckBox* PrintLapsInOrderCheckBox = nullptr;
 };
 
 // The open results windows, the first free of the slots taken by the next.

@@ -39,21 +39,14 @@ public:
     QWidget* HolderPanel = nullptr;
     QLineEdit* ReportNameEdit = nullptr;
     QLineEdit* ReportHeadingEdit = nullptr;
-    QLineEdit* PrependEdit = nullptr;
-    QLineEdit* AppendEdit = nullptr;
     QRadioButton* DriversFromEntriesRadioButton = nullptr;
     QRadioButton* DriversFromDatabaseRadioButton = nullptr;
-    QRadioButton* SubRecordsFromDatabaseRadioButton = nullptr;
     QRadioButton* DriversFromRaceRadioButton = nullptr;
     QRadioButton* EntriesAllRoundsRadioButton = nullptr;
     QListWidget* ReportFieldsCheckListBox = nullptr;
     QListWidget* SortByFieldCheckListBox = nullptr;
-    QCheckBox* UseSortAsHeadingCheckBox = nullptr;
-    QCheckBox* AutoRunCheckBox = nullptr;
     QLabel* AllReportsLabel = nullptr;
     QComboBox* AllReportsComboBox = nullptr;
-    QPushButton* LoadButton = nullptr;
-    QPushButton* DeleteReportButton = nullptr;
     QPushButton* SaveButton = nullptr;
     QPushButton* PrintButton = nullptr;
 
@@ -107,6 +100,14 @@ private:
     int FFieldDragState = 0;
     int FFieldDragIndex = -1;
     QTimer* FFieldDragTimer = nullptr;
+
+    QLineEdit* PrependEdit = nullptr;
+    QLineEdit* AppendEdit = nullptr;
+    QRadioButton* SubRecordsFromDatabaseRadioButton = nullptr;
+    QCheckBox* UseSortAsHeadingCheckBox = nullptr;
+    QCheckBox* AutoRunCheckBox = nullptr;
+    QPushButton* LoadButton = nullptr;
+    QPushButton* DeleteReportButton = nullptr;
 };
 
 // Opens the dialog modally.

@@ -18,11 +18,8 @@ public:
     explicit TWhatPrintResultsForm(bool SelectOnly, QObject* AOwner = nullptr);
 
     QPushButton* PrintButton = nullptr;
-    QGroupBox* GroupBox1 = nullptr;
     QGroupBox* GroupBox2 = nullptr;
     QLabel* SingleRaceLabel = nullptr;
-    QLabel* AllRacesInClassLabel = nullptr;
-    QLabel* AllRacesInRoundLabel = nullptr;
     QListWidget* ListBoxRace = nullptr;
     QListWidget* ListBoxClass = nullptr;
     QListWidget* ListBoxRound = nullptr;
@@ -30,7 +27,6 @@ public:
     QCheckBox* ResultsCheckBox = nullptr;
     QCheckBox* AnalysisCheckBox = nullptr;
     QCheckBox* ProgressiveCheckBox = nullptr;
-    QCheckBox* RecordedCheckBox = nullptr;
 
     // The handlers of the lists and boxes (a click acts on the item already chosen).
     void ListBoxRaceClick();
@@ -52,6 +48,11 @@ public:
 private:
     bool FSelectOnly;
     QStringList FRaceFiles;
+
+    QGroupBox* GroupBox1 = nullptr;
+    QLabel* AllRacesInClassLabel = nullptr;
+    QLabel* AllRacesInRoundLabel = nullptr;
+    QCheckBox* RecordedCheckBox = nullptr;
 };
 
 // Opens the dialog. SelectOnly: only the race list, and the number of the chosen race's file is

@@ -23,9 +23,7 @@ public:
     QListWidget* TreeListBox = nullptr;
     QGroupBox* NumberOfRacesGroupBox = nullptr;
     QRadioButton* RadioButton1 = nullptr;
-    QRadioButton* RadioButton2 = nullptr;
     QRadioButton* RadioButton3 = nullptr;
-    QLabel* ClashLabel = nullptr;
     QLabel* SortFinalsLinkLabel = nullptr;
     QLabel* CarsInRaceLinkLabel = nullptr;
     QLabel* HeatSortsLinkLabel = nullptr;
@@ -44,4 +42,7 @@ private:
     QString FOptions;
     TRaceChooserList FList;
     QList<TRaceChooserFinal> FFinals;
+
+    QRadioButton* RadioButton2 = nullptr;
+    QLabel* ClashLabel = nullptr;
 };

@@ -19,11 +19,8 @@ public:
                          const QList<TPracticeDriverEntry>& Drivers, QObject* AOwner = nullptr);
 
     QListWidget* SessionListBox = nullptr;
-    QLabel* MultipleLabel = nullptr;
     QCheckBox* RescanCheckBox = nullptr;
-    QLabel* DriversLabel = nullptr;
     QListWidget* DriverListBox = nullptr;
-    QRadioButton* BestLapsRadioButton = nullptr;
     QRadioButton* AllLapsRadioButton = nullptr;
 
     // What the controls hold now, as the chooser returns it after OK.
@@ -33,6 +30,10 @@ private:
     TPracticeChooserOptions FOptions;
     QList<TPracticeSessionEntry> FSessions;
     QList<TPracticeDriverEntry> FDrivers;
+
+    QLabel* MultipleLabel = nullptr;
+    QLabel* DriversLabel = nullptr;
+    QRadioButton* BestLapsRadioButton = nullptr;
 };
 
 // Asks for saved practice sessions. No session file: no dialog and no files. Nothing chosen or

@@ -154,8 +154,6 @@ public:
     // The entry at the selected slot dropped with the drop test's answer.
     void EntryDropped(int Drop);
 
-    // The panels that turn yellow or red with the meetings-competed warning.
-    QWidget* DriverHolderPanel = nullptr;
     // The frequencies of the selected entry and the frequency commands.
     TDriverFrequencyPanel* FrequencyPanel = nullptr;
 
@@ -257,4 +255,7 @@ private:
     bool FFilling = false;
     // What the database pastes read of this page: the tree's selected node.
     std::unique_ptr<TSetupDatabaseControls> FDatabaseControls;
+
+    // The panels that turn yellow or red with the meetings-competed warning.
+    QWidget* DriverHolderPanel = nullptr;
 };

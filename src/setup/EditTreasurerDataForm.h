@@ -32,15 +32,16 @@ public:
     void SetFee(int Line, double Value) { FFees.at(size_t(Line)) = Value; }
 
     TtvStringGrid* TreasurerDataStringGrid = nullptr;
-    QPushButton* RollbackButton = nullptr;
-    QPushButton* DeleteButton = nullptr;
-    TtvEdit* TreasurerEdit = nullptr;
 
 private:
     QStringList FLines;
     // One per record; a deque, so the editor's binding to a fee stays put.
     std::deque<double> FFees;
     QList<TTreasurerEditRow> FRows;
+
+    QPushButton* RollbackButton = nullptr;
+    QPushButton* DeleteButton = nullptr;
+    TtvEdit* TreasurerEdit = nullptr;
 };
 
 // Shows the editor modally; its OK writes the records.

@@ -36,15 +36,7 @@ public:
     void MarkChanged() override;
 
     QPushButton* AutoCalcSettingsQuickLink = nullptr;
-    TtvCheckBox* UseAutoCalcCheckBox = nullptr;
-    QLabel* ClassNoLabel = nullptr;
     QComboBox* AutoCalcDetailsComboBox = nullptr;
-    QLabel* TotalEntryFeeLabel = nullptr;
-    QLabel* Misc3Label = nullptr;
-    TtvStringGrid* MiscFeesStringGrid = nullptr;
-    TtvEdit* MiscItemsEdit = nullptr;
-    QLabel* ReasonManualLabel = nullptr;
-    TtvEdit* ReasonManuaEdit = nullptr;
 
 private:
     void FillMiscGrid();
@@ -53,4 +45,13 @@ private:
     std::function<void(bool)> FRefresh;
     int FRow = 1;
     int FSlot = 1;
+
+    TtvCheckBox* UseAutoCalcCheckBox = nullptr;
+    QLabel* ClassNoLabel = nullptr;
+    QLabel* TotalEntryFeeLabel = nullptr;
+    QLabel* Misc3Label = nullptr;
+    TtvStringGrid* MiscFeesStringGrid = nullptr;
+    TtvEdit* MiscItemsEdit = nullptr;
+    QLabel* ReasonManualLabel = nullptr;
+    TtvEdit* ReasonManuaEdit = nullptr;
 };

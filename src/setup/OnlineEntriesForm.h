@@ -29,28 +29,16 @@ public:
     QPushButton* SelectMeetingButton = nullptr;
     QLabel* SelectedMeetingLabel = nullptr;
     QPushButton* SelectFileButton = nullptr;
-    QLabel* SelectedFileLabel = nullptr;
-    TtvEdit* RestrictMeetingsEdit = nullptr;
     TtvEdit* ServerEdit = nullptr;
-    TtvEdit* UsernameEdit = nullptr;
     TtvEdit* PasswordEdit = nullptr;
     TtvRadioButton* JustUseThemRadioButton = nullptr;
     TtvRadioButton* IssuePromptRadioButton = nullptr;
     TtvCheckBox* OverwriteDriversCheckBox = nullptr;
-    TtvCheckBox* InsertPhoneticNameCheckBox = nullptr;
     TtvCheckBox* InsertID1CheckBox = nullptr;
     TtvCheckBox* InsertID2CheckBox = nullptr;
-    TtvCheckBox* InsertUserField1CheckBox = nullptr;
-    TtvCheckBox* InsertOtherClassCheckBox = nullptr;
-    TtvCheckBox* OverrideID3CheckBox = nullptr;
     TtvCheckBox* OverrideSkillCheckBox = nullptr;
-    TtvCheckBox* OverrideClubCheckBox = nullptr;
-    TtvCheckBox* OverrideSendHTMLviaEmailCheckBox = nullptr;
-    TtvCheckBox* UseDatabaseDetailsIfBlankCheckBox = nullptr;
     TtvCheckBox* NotInDatabaseCheckBox = nullptr;
-    TtvCheckBox* UpdateDatabaseOnlyCheckBox = nullptr;
     QPushButton* ImportButton = nullptr;
-    QPushButton* CloselButton = nullptr;
 
     // The choices that are not kept in the settings.
     TOnlineImportChoices Choices() const;
@@ -77,6 +65,19 @@ private:
 
     QString FMeetingFile;  // where the chosen meeting's entries are downloaded to
     QString FDiskFile;
+
+    QLabel* SelectedFileLabel = nullptr;
+    TtvEdit* RestrictMeetingsEdit = nullptr;
+    TtvEdit* UsernameEdit = nullptr;
+    TtvCheckBox* InsertPhoneticNameCheckBox = nullptr;
+    TtvCheckBox* InsertUserField1CheckBox = nullptr;
+    TtvCheckBox* InsertOtherClassCheckBox = nullptr;
+    TtvCheckBox* OverrideID3CheckBox = nullptr;
+    TtvCheckBox* OverrideClubCheckBox = nullptr;
+    TtvCheckBox* OverrideSendHTMLviaEmailCheckBox = nullptr;
+    TtvCheckBox* UseDatabaseDetailsIfBlankCheckBox = nullptr;
+    TtvCheckBox* UpdateDatabaseOnlyCheckBox = nullptr;
+    QPushButton* CloselButton = nullptr;
 };
 
 extern QPointer<TOnlineEntriesForm> OnlineEntriesForm;

@@ -32,7 +32,6 @@ public:
 
     QListWidget* RacesDatabaseList = nullptr;
     QPushButton* PasteRaceButton = nullptr;
-    QLabel* DockDBPanelLabel = nullptr;
 
 signals:
     // "Paste selected", a double-click on a class, a click on the dock label.
@@ -45,4 +44,6 @@ protected:
 
 private:
     std::unique_ptr<TSetupDatabaseControls> FControls;
+
+    QLabel* DockDBPanelLabel = nullptr;
 };

@@ -33,5 +33,7 @@ public:
     explicit TCopyProgressForm(QObject* AOwner = nullptr);
     void AddLine(const QString& Line);
     void SetLastLine(const QString& Line);
+
+private:
     QListWidget* List = nullptr;
 };

@@ -22,12 +22,8 @@ public:
 
     QLabel* BackgroundImage = nullptr;
     QLabel* VersionLabel1 = nullptr;
-    QLabel* VersionLabel2 = nullptr;
     QLabel* FullVersionLabel1 = nullptr;
-    QLabel* FullVersionLabel2 = nullptr;
-    QLabel* ClubNameLabel = nullptr;
     QLabel* ProgressLabel = nullptr;
-    QWidget* ProgressPanelHolder = nullptr;
     QWidget* ProgressPanel = nullptr;
     QPushButton* CloseButton = nullptr;
 
@@ -38,6 +34,12 @@ public:
 
 protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override;
+
+private:
+    QLabel* VersionLabel2 = nullptr;
+    QLabel* FullVersionLabel2 = nullptr;
+    QLabel* ClubNameLabel = nullptr;
+    QWidget* ProgressPanelHolder = nullptr;
 };
 
 // The open splash window; null while none is open.
