@@ -237,9 +237,13 @@ void TPreferencePageForm::KeepButtonsBelowPage(const QList<QPushButton*>& Button
     // It opens as large as its controls ask, so that all of them are in sight; only a page taller
     // than the screen's free area is cut to it and scrolls.
     if (Content != nullptr) {
-        const QSize Wanted(std::max(FHolderPanel->minimumWidth(), Content->sizeHint().width() + 2 * FHolderPanel->frameWidth()),
-                           Content->sizeHint().height() + 2 * FHolderPanel->frameWidth() + Row->sizeHint().height()
-                               + Column->spacing());
+        const int Edges = 2 * FHolderPanel->frameWidth();
+        const int Width = std::max({FHolderPanel->minimumWidth(), minimumWidth(), Content->sizeHint().width() + Edges});
+        // Wrapped texts grow taller as the page gets narrower: their height at the page's width.
+        const int ContentWidth = Width - Edges - FHolderPanel->verticalScrollBar()->sizeHint().width();
+        const int ContentHeight = Content->hasHeightForWidth() ? std::max(Content->heightForWidth(ContentWidth), Content->sizeHint().height())
+                                                               : Content->sizeHint().height();
+        const QSize Wanted(Width, ContentHeight + Edges + Row->sizeHint().height() + Column->spacing());
         QSize Room = Wanted;
         if (const QScreen* Screen = screen() ? screen() : QGuiApplication::primaryScreen())
             Room = Screen->availableGeometry().size().shrunkBy(AssumedWindowFrame);
