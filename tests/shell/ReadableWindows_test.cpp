@@ -65,6 +65,7 @@ protected:
     void BeforeMainWindow() override
     {
         FPalette = QApplication::palette();
+        FMenuPalette = QApplication::palette("QMenu");
         FStyle = QApplication::style()->name();
         ApplyWindowStyle(ProgramWindowStyle);
     }
@@ -73,8 +74,10 @@ protected:
         TMainWindowTest::TearDown();
         QApplication::setStyle(FStyle);
         QApplication::setPalette(FPalette);
+        QApplication::setPalette(FMenuPalette, "QMenu");
     }
     QPalette FPalette;
+    QPalette FMenuPalette;
     QString FStyle;
 };
 
