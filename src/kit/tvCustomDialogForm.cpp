@@ -1,4 +1,5 @@
 #include "kit/tvCustomDialogForm.h"
+#include "kit/tvWindowUtilities.h"
 #include "kit/tvLayoutFile.h"
 #include "kit/tvColours.h"
 
@@ -189,6 +190,8 @@ void TCustomDialogForm::setVisible(bool Visible)
 {
     // However long its text, a dialog opens inside the screen.
     if (Visible && !isVisible() && isWindow()) {
+        // Opened from a modal window, the dialog belongs to it: above it and taking input.
+        SetWindowOpener(this, WindowOpener(this, nullptr));
         KeepWindowOnScreen(this);
         KeepWindowOnScreenOnceFramed(this);
     }

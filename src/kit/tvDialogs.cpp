@@ -3,6 +3,7 @@
 #include "kit/tvCommon.h"
 #include "kit/tvCustomDialogForm.h"
 #include "kit/tvTranslation.h"
+#include "kit/tvWindowUtilities.h"
 
 #include <QFontMetrics>
 #include <QListWidget>
@@ -112,6 +113,8 @@ void PopupDisplay(const QString& Message)
     Dialog->CancelButton->hide();
     QObject::connect(Dialog->OKButton, &QPushButton::clicked, Dialog, [Dialog] { Dialog->CloseOnOKButtonClick(); });
     Dialog->PositionButtonsAndSize();
+    // Left open for reading while the command goes on: windows it opens next stay below it.
+    MarkAsReadingBox(Dialog);
     Dialog->show();
 }
 

@@ -11,6 +11,7 @@
 #include "kit/tvRichEdit.h"
 #include "kit/tvStringGrid.h"
 #include "kit/tvTranslation.h"
+#include "kit/tvWindowUtilities.h"
 #include "platform/GraphicsQt.h"
 #include "platform/WindowMessages.h"
 
@@ -482,13 +483,11 @@ void TtvFormScreen::setVisible(bool Visible)
 {
     if (Visible && !isVisible()) {
         LoadFormAttributes(this);
-        // Without a task-bar button of its own a window belongs to the main window.
+        // Without a task-bar button of its own a window belongs to the main window; opened
+        // from a modal window, it belongs to that one, above it and taking input.
         TtvFormScreen* Main = ApplicationMainForm();
-        if (!FormsOnTaskbar && Main && Main != this && Main->windowHandle()) {
-            winId();
-            if (windowHandle())
-                windowHandle()->setTransientParent(Main->windowHandle());
-        }
+        QWidget* Fallback = !FormsOnTaskbar && Main && Main->windowHandle() ? Main : nullptr;
+        SetWindowOpener(this, WindowOpener(this, Fallback));
         FormShow();
         // Whatever the layout file or the form asked, the window opens inside the screen (a
         // maximised one fills the work area as it is).
@@ -497,7 +496,11 @@ void TtvFormScreen::setVisible(bool Visible)
             KeepWindowOnScreenOnceFramed(this);
         }
     }
+    const bool Showing = Visible && !isVisible();
     QMainWindow::setVisible(Visible);
+    // A box the same command left open to be read stays above this window.
+    if (Showing && isWindow())
+        KeepReadingBoxesAbove(this);
 }
 
 void TtvFormScreen::closeEvent(QCloseEvent* Event)

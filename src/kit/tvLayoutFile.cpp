@@ -264,9 +264,14 @@ private:
             return;
         const QRect Area = Screen->availableGeometry();
         const QRect Frame = Handle->frameGeometry();
-        // The frame's corner inside the area, the window's size kept.
-        if (!Area.contains(Frame))
-            FWindow->move(KeepBoundsInArea(Frame, Frame.size(), QMargins(), Area).topLeft());
+        // The frame's corner inside the area, the window's size kept where it fits; a frame
+        // larger than the area gives up what its own edges take, so all of it is in sight.
+        if (!Area.contains(Frame)) {
+            const QSize Fitting = Frame.size().boundedTo(Area.size());
+            if (Fitting != Frame.size())
+                FWindow->resize(FWindow->size() - (Frame.size() - Fitting));
+            FWindow->move(KeepBoundsInArea(QRect(Frame.topLeft(), Fitting), Fitting, QMargins(), Area).topLeft());
+        }
         Done();
     }
     void Done()

@@ -5,7 +5,9 @@
 #include <QLabel>
 #include <QScrollArea>
 #include <QTableView>
+#include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -15,6 +17,8 @@ namespace {
 
 // The help viewer's window class: help stays readable while the other windows are locked.
 constexpr const char* HelpViewerClass = "THelpViaHTMLForm";
+// The property that marks a reading box.
+constexpr const char* ReadingBoxProperty = "TarvexReadingBox";
 
 } // namespace
 
@@ -91,4 +95,46 @@ QLabel* WrappedLabel(const QString& Text, QWidget* Parent)
     auto* Label = new QLabel(Text, Parent);
     Label->setWordWrap(true);
     return Label;
+}
+
+QWidget* WindowOpener(const QWidget* Window, QWidget* Fallback)
+{
+    QWidget* Modal = QApplication::activeModalWidget();
+    if (Modal != nullptr && Modal != Window && !Window->isAncestorOf(Modal))
+        return Modal;
+    return Fallback != Window ? Fallback : nullptr;
+}
+
+void SetWindowOpener(QWidget* Window, QWidget* Opener)
+{
+    if (Opener == nullptr || !Window->isWindow())
+        return;
+    Opener->winId();
+    Window->winId();
+    QWindow* Handle = Window->windowHandle();
+    QWindow* OpenerHandle = Opener->window()->windowHandle();
+    if (Handle != nullptr && OpenerHandle != nullptr && Handle != OpenerHandle)
+        Handle->setTransientParent(OpenerHandle);
+}
+
+void MarkAsReadingBox(QWidget* Box) { Box->setProperty(ReadingBoxProperty, true); }
+
+void KeepReadingBoxesAbove(QWidget* Shown)
+{
+    const auto Windows = QApplication::topLevelWidgets();
+    for (QWidget* Box : Windows) {
+        if (Box == Shown || !Box->property(ReadingBoxProperty).toBool() || !Box->isVisible())
+            continue;
+        // A box locked behind a modal window waits there with the rest.
+        if (!Box->isEnabled() || (QApplication::activeModalWidget() != nullptr && QApplication::activeModalWidget() != Box))
+            continue;
+        SetWindowOpener(Box, Shown);
+        // After the showing has made the new window active.
+        QTimer::singleShot(0, Box, [Box] {
+            if (!Box->isVisible() || !Box->isEnabled())
+                return;
+            Box->raise();
+            Box->activateWindow();
+        });
+    }
 }

@@ -42,3 +42,17 @@ bool IsPointInControl(const QWidget* Control, const QPoint& ScreenPoint);
 // Rows are counted down from the top visible row, starting below the header; a Y above them
 // gives that row, a Y below them the row count (or the first hidden row).
 int GridRowAtY(const QTableView* Grid, int Y, const QWidget* Second = nullptr);
+
+// ---- Windows above the window that opened them ----
+// The window Window belongs to as it shows: the modal window running now, when there is one
+// (a window opened from a modal one stays above it and takes input, where it would otherwise
+// wait behind it until it closes); else Fallback (may be null). Never Window itself.
+QWidget* WindowOpener(const QWidget* Window, QWidget* Fallback);
+// Makes Window belong to Opener (its window manager keeps it above Opener); nothing when Opener
+// is null.
+void SetWindowOpener(QWidget* Window, QWidget* Opener);
+// Marks a box left open for the user to read (an information box that returns at once).
+void MarkAsReadingBox(QWidget* Box);
+// After Shown has shown: every reading box still open and taking input comes back above it and
+// active, so that a window opened by the same command does not hide the box.
+void KeepReadingBoxesAbove(QWidget* Shown);

@@ -41,8 +41,6 @@ const QString FileLetters = QStringLiteral("CDFHJLQR");
 const QString PrinterLetters = QStringLiteral("PS2");
 // The letters that go on paper.
 const QString PaperLetters = QStringLiteral("P2");
-const QString NoPrinterText = QStringLiteral("No printers found\r\nChoose another destination with Hardware > Output... "
-                                             "or the Output button of the tool bar.");
 
 
 QString Extension(QChar Letter)
@@ -666,7 +664,7 @@ void ShowNoPrinter(const QString& Title, bool OthersMade)
                                 : QStringLiteral("No printers found, not printed: "))
                         + Title);
     if (!ToldBefore)
-        ShowOpenFailure(QStringLiteral("no default printer"), NoPrinterText);
+        ShowOpenFailure(QStringLiteral("no default printer"), NoPrintersFoundText);
 }
 
 // Takes the letters Left out of Destinations; false when nothing else would be made.

@@ -22,6 +22,10 @@ class TPrintCanvas;
 struct TPrintJobRequest;
 
 // Positions of an item: 1 to 997 is the column the text starts at, these are commands.
+// What a print on paper says when the computer has no printer.
+inline const QString NoPrintersFoundText = QStringLiteral(
+    "No printers found\r\nChoose another destination with Hardware > Output... or the Output button of the tool bar.");
+
 inline constexpr int PRINT_CONTINUE = 998;
 inline constexpr int PRINT_NEW_LINE = 999;
 inline constexpr int PRINT_NEW_PAGE = 1000;

@@ -9,6 +9,7 @@
 #include "kit/tvPanel.h"
 #include "kit/tvWaitBox.h"
 #include "output/PrintCanvas.h"
+#include "output/PrintJob.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -203,6 +204,12 @@ void TPrintPreviewForm::NextButtonClick()
 
 void TPrintPreviewForm::PrintButtonClick()
 {
+    // Without a printer the page goes nowhere: the user is told where it can go instead.
+    if (AvailablePrinterNames().isEmpty()) {
+        LogText(QStringLiteral("SendToPrinter"), QStringLiteral("no default printer"));
+        PopupError(NoPrintersFoundText);
+        return;
+    }
     PrintButton->setEnabled(false);
     {
         const TWaitBox Wait(QStringLiteral("Spooling printer data ..."));

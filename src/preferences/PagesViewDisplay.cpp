@@ -20,6 +20,7 @@
 #include <QCheckBox>
 #include <QFileDialog>
 #include <QGroupBox>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -41,6 +42,8 @@ TSeam<std::function<QString(QWidget* Parent)>> ExternalProgramFileChooser;
 namespace {
 
 constexpr uint8_t ViewPageId = 2;
+// The room between the View page's boxes when it stands alone on a new build's first run.
+constexpr int FirstRunViewBoxSpacing = 1;
 constexpr uint8_t DriverEntryPageId = 4;
 constexpr uint8_t PagesViewDisplayFontsPageId = 28;
 constexpr uint8_t GridsPageId = 160;
@@ -483,6 +486,11 @@ bool ShowFirstRunViewPage()
         Page->setWindowTitle(QStringLiteral("Tarvex View Settings"));
         Page->AccessOKButton->show();
         Page->AccessCancelButton->show();
+        // Standing alone the window's title names the page, and the boxes stand closer, so that
+        // every one of them is in sight on a 1366x768 screen without scrolling.
+        Page->TopPanel()->hide();
+        if (auto* Boxes = Page->HolderPanel()->widget()->findChild<QGridLayout*>())
+            Boxes->setVerticalSpacing(FirstRunViewBoxSpacing);
         Page->KeepButtonsBelowPage({Page->AccessOKButton, Page->AccessCancelButton});
         return Page;
     };

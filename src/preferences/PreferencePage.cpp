@@ -4,6 +4,7 @@
 #include "kit/tvCheckBox.h"
 #include "kit/tvComboBox.h"
 #include "kit/tvEdit.h"
+#include "kit/tvLayoutFile.h"
 #include "kit/tvLog.h"
 #include "kit/tvPanel.h"
 #include "kit/tvSpinButton.h"
@@ -11,6 +12,8 @@
 #include "preferences/PreferencesWindow.h"
 
 #include <QGridLayout>
+#include <QGuiApplication>
+#include <QScreen>
 #include <algorithm>
 #include <QHBoxLayout>
 #include <QMouseEvent>
@@ -224,12 +227,28 @@ void TPreferencePageForm::KeepButtonsBelowPage(const QList<QPushButton*>& Button
     Column->addLayout(Row);
     // Standing alone, the page is as wide as its controls beside the vertical scroll bar, so it
     // scrolls only downwards.
-    if (const QWidget* Content = FHolderPanel->widget()) {
+    const QWidget* Content = FHolderPanel->widget();
+    if (Content != nullptr) {
         const int ContentWidth = std::max(Content->minimumSizeHint().width(), Content->minimumWidth());
         FHolderPanel->setMinimumWidth(ContentWidth + FHolderPanel->verticalScrollBar()->sizeHint().width()
                                       + 2 * FHolderPanel->frameWidth());
     }
     setCentralWidget(Frame);
+    // It opens as large as its controls ask, so that all of them are in sight; only a page taller
+    // than the screen's free area is cut to it and scrolls.
+    if (Content != nullptr) {
+        const int Edges = 2 * FHolderPanel->frameWidth();
+        const int Width = std::max({FHolderPanel->minimumWidth(), minimumWidth(), Content->sizeHint().width() + Edges});
+        // Wrapped texts grow taller as the page gets narrower: their height at the page's width.
+        const int ContentWidth = Width - Edges - FHolderPanel->verticalScrollBar()->sizeHint().width();
+        const int ContentHeight = Content->hasHeightForWidth() ? std::max(Content->heightForWidth(ContentWidth), Content->sizeHint().height())
+                                                               : Content->sizeHint().height();
+        const QSize Wanted(Width, ContentHeight + Edges + Row->sizeHint().height() + Column->spacing());
+        QSize Room = Wanted;
+        if (const QScreen* Screen = screen() ? screen() : QGuiApplication::primaryScreen())
+            Room = Screen->availableGeometry().size().shrunkBy(AssumedWindowFrame);
+        resize(Wanted.boundedTo(Room));
+    }
 }
 
 void TPreferencePageForm::BindControls()

@@ -969,6 +969,10 @@ void OpenPreferencesForm(const QString& PageCaption, bool ViewCopy, int SetNumbe
             SaveLocalPreferencesToOwnSet();
         }
     }
+    // The main window refreshed as this window closed, before the edited settings were in
+    // force: it shows them now (menus and buttons of the view settings, the user's words).
+    if (Result == mrOk && Edited && Current)
+        UpdateMainScreen();
     if (Result == mrOk && Current && PreferencesViewChanged) {
         LogText(Name, QStringLiteral("View settings changed"));
         QFile::remove(PreferenceSearchIndexFileName(CurrentPreferenceNumber));

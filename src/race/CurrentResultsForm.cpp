@@ -3,12 +3,14 @@
 #include "kit/tvLayoutFile.h"
 
 #include "kit/tvLabel.h"
+#include "kit/tvLayoutFile.h"
 #include "kit/tvPanel.h"
 #include "kit/tvStringGrid.h"
 #include "platform/GraphicsQt.h"
 
 #include <QBrush>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <algorithm>
 
 QPointer<TCurrentResultsForm> CurrentResultsForm;
@@ -83,8 +85,11 @@ TCurrentResultsForm::TCurrentResultsForm()
     CurrentResultsDisplayStringGrid->SetColWidths(ResultColumn, ResultColumnWidth);
     CurrentResultsDisplayStringGrid->OnGetCellColor = [this](TtvStringGrid* Sender, int Row, int, TGridDrawState,
                                                              QBrush& Brush, QFont&, QColor& FontColor, QChar&) {
-        if (Row < Sender->FixedRows())
+        // The headings keep the grid's own ground, with text that reads on it.
+        if (Row < Sender->FixedRows()) {
+            FontColor = ReadableTextOn(Brush.color(), FontColor);
             return;
+        }
         QColor Background;
         RowColours(Row, Background, FontColor);
         Brush = Background;
@@ -98,9 +103,13 @@ void TCurrentResultsForm::FormClose(TCloseAction& Action) { Action = caFree; }
 
 void TCurrentResultsForm::PlaceAtRightEdge(const QRect& WorkArea)
 {
-    // Placed like every base form: the frame's corner, the client's size.
-    move(WorkArea.width() - CurrentResultsFormWidth - RightEdgeGap, 1);
-    resize(CurrentResultsFormWidth, WorkArea.height());
+    // The whole frame down the edge: its corner at the area's top, the client the area's height
+    // less the frame's edges (guessed until the window manager has framed the window).
+    const QWindow* Handle = windowHandle();
+    const QMargins Frame = Handle != nullptr && !Handle->frameMargins().isNull() ? Handle->frameMargins() : AssumedWindowFrame;
+    move(WorkArea.x() + WorkArea.width() - CurrentResultsFormWidth - Frame.left() - Frame.right() - RightEdgeGap,
+         WorkArea.y());
+    resize(CurrentResultsFormWidth, WorkArea.height() - Frame.top() - Frame.bottom());
 }
 
 void TCurrentResultsForm::SetUpLooks()

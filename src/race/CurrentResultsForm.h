@@ -21,7 +21,8 @@ class TCurrentResultsForm : public TtvFormScreen {
 public:
     TCurrentResultsForm();
 
-    // Top 1, CurrentResultsFormWidth wide, the work area's height, against its right-hand edge.
+    // CurrentResultsFormWidth wide, its whole frame down the work area's right-hand edge from top
+    // to bottom.
     void PlaceAtRightEdge(const QRect& WorkArea);
     // The legend's colours and the grid's headings, with one empty row.
     void SetUpLooks();

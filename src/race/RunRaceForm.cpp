@@ -1057,11 +1057,14 @@ void TRunRaceForm::RunRaceStringGridGetCellColor(int Row, int Col, QBrush& Brush
         Font.setStretch(QFont::Condensed);
 }
 
-void TRunRaceForm::PracticeClassStringGridGetCellColor(int Row, QColor& FontColor)
+void TRunRaceForm::PracticeClassStringGridGetCellColor(int Row, QBrush& Brush, QColor& FontColor)
 {
-    // The headings in red, as the class name above them.
-    if (Row == 0)
+    // The headings in red, as the class name above them, on the light ground of the cells where
+    // red reads (the headings' own ground is too dark for it).
+    if (Row == 0) {
+        Brush = ProgramColour::Field;
         FontColor = ProgramColour::AlertText;
+    }
 }
 
 void TRunRaceForm::CreatePracticeByClassStringGrid(int Number, const QString& ClassName)
@@ -1085,8 +1088,8 @@ void TRunRaceForm::CreatePracticeByClassStringGrid(int Number, const QString& Cl
                             PracticeClassGridRows, 1, W.HeadingPanel);
     W.Cells = std::make_shared<TtvGridTextCells>(*W.StringGrid);
     W.StringGrid->SetOptions(DefaultGridOptions | goColSizing);
-    W.StringGrid->OnGetCellColor = [](TtvStringGrid*, int Row, int, TGridDrawState, QBrush&, QFont&, QColor& FontColor,
-                                      QChar&) { PracticeClassStringGridGetCellColor(Row, FontColor); };
+    W.StringGrid->OnGetCellColor = [](TtvStringGrid*, int Row, int, TGridDrawState, QBrush& Brush, QFont&,
+                                      QColor& FontColor, QChar&) { PracticeClassStringGridGetCellColor(Row, Brush, FontColor); };
     for (int Col = 0; Col < Headings.size(); ++Col) {
         W.StringGrid->SetCells(Col, 0, Headings[Col]);
         W.StringGrid->SetColWidths(Col, PracticeClassColumnWidths[std::min<int>(Col, PracticeClassColumnWidths.size() - 1)]);

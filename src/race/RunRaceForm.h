@@ -121,7 +121,7 @@ public:
     bool PracticeClassWindowOnRight(int Number) const;
     int PracticeClassWindowTop(int Number) const;
     // Cell colours of a practice class grid: its heading row red.
-    static void PracticeClassStringGridGetCellColor(int Row, QColor& FontColor);
+    static void PracticeClassStringGridGetCellColor(int Row, QBrush& Brush, QColor& FontColor);
     // Gives every class grid the column widths of the grid Source (the first when none).
     void SyncPracticeGridColumnWidths(qintptr Source);
 

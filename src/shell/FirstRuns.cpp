@@ -80,7 +80,9 @@ bool FirstRunActions()
         // opening of the Preferences window.
         if (ShowFirstRunViewPage() && MainForm)
             MainForm->OnAccessChange(MainForm.data());
-        ShowFirstRunInternationalPage();
+        // The words chosen (meeting or meet, final or main) are the main window's from now.
+        if (ShowFirstRunInternationalPage() && MainForm)
+            MainForm->ShowOwnWords();
     }
     const bool ManualThere = QFileInfo::exists(JoinPath(HelpFiles, ManualName));
     if (!ManualThere)

@@ -1034,7 +1034,7 @@ void TMainForm::FormCreate()
     SetupMarshals();
 }
 
-void TMainForm::FormShow()
+void TMainForm::ShowOwnWords()
 {
     if (LivePreferences != nullptr) {
         const TPreferences& P = *LivePreferences;
@@ -1055,6 +1055,11 @@ void TMainForm::FormShow()
         Caption(QStringLiteral("CancelRoundMenu"), TranslateText(QStringLiteral("&Cancel a ") + P.DescriptionMeetingRound));
         Caption(QStringLiteral("DriverChangeName"), TranslateText(QStringLiteral("&Change ") + P.DescriptionDriver + QStringLiteral("'s Name")));
     }
+}
+
+void TMainForm::FormShow()
+{
+    ShowOwnWords();
     // The grids' empty space takes the style's window colour, as their cells do.
     for (TtvStringGrid* Grid : {MainNextRaceStringGrid, NextRaceGrid, MarshalsDisplay}) {
         QPalette Colours = Grid->palette();
@@ -1184,6 +1189,8 @@ void TMainForm::UpdateMainScreen()
                 AddStatusBarMessage(QStringLiteral("A printer test has not yet been performed"), QStringLiteral("H"));
         }
     }
+    // Words chosen with the settings just applied show at once.
+    ShowOwnWords();
     OnAccessChange(this);
     LogExit(QStringLiteral("UpdateMainScreen"));
 }

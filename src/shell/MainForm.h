@@ -44,6 +44,8 @@ public:
     void UpdateMainScreen();
     // Shows or hides the window's items by the view settings; only for the main window.
     void OnAccessChange(QWidget* Form);
+    // The captions that carry the user's own words for meeting, race, round and driver.
+    void ShowOwnWords();
 
     // Adds a time-stamped line to the status line's history (TtvStatusBar::AddMessage).
     void AddMessage(const QString& Text, const QString& Options);

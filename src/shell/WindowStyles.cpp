@@ -67,7 +67,20 @@ bool ApplyWindowStyle(const QString& Name)
     if (Style == nullptr)
         return false;
     QApplication::setStyle(Style);
-    QApplication::setPalette(Program ? CyanDuskPalette() : Style->standardPalette());
+    const QPalette Palette = Program ? CyanDuskPalette() : Style->standardPalette();
+    QApplication::setPalette(Palette);
+    // Menus, and the drop-down lists of combo boxes that draw their items as menu items, write
+    // their items in the field text colour on the window colour: on this palette's dark frame
+    // that text must be the frame's own.
+    QPalette Menus = Palette;
+    for (const QPalette::ColorGroup Group : {QPalette::Active, QPalette::Inactive}) {
+        const QColor Ground = Palette.color(Group, QPalette::Window);
+        Menus.setColor(Group, QPalette::Text, ReadableTextOn(Ground, Palette.color(Group, QPalette::WindowText)));
+    }
+    const QColor DisabledGround = Palette.color(QPalette::Disabled, QPalette::Window);
+    Menus.setColor(QPalette::Disabled, QPalette::Text,
+                   FadedTextOn(DisabledGround, ReadableTextOn(DisabledGround, Palette.color(QPalette::Active, QPalette::WindowText))));
+    QApplication::setPalette(Menus, "QMenu");
     AppliedStyle = *Found;
     return true;
 }

@@ -7,6 +7,7 @@
 #include "kit/tvCommaText.h"
 #include "platform/WindowMessages.h"
 #include "support/RecordingPrintJob.h"
+#include "support/TestSupport.h"
 #include "model/GlobalData.h"
 #include "model/ShellServices.h"
 #include "kit/tvBoundaryRecorder.h"
@@ -41,7 +42,6 @@
 #include <QTabWidget>
 #include <QImage>
 #include <QPalette>
-#include <map>
 #include <optional>
 
 namespace {
@@ -819,27 +819,8 @@ TEST_F(ResultsCorrectionWindowTest, AFinishedCarGetsNoFinishLapAndACarWithLapsIs
 
 namespace {
 
-// The text and ground of a rendered label: its commonest colour is the ground, the colour that
-// differs most from it the text.
-double RenderedContrast(QWidget* Widget)
-{
-    const QImage Image = Widget->grab().toImage();
-    std::map<QRgb, int> Counts;
-    for (int y = 0; y < Image.height(); ++y)
-        for (int x = 0; x < Image.width(); ++x)
-            ++Counts[Image.pixel(x, y)];
-    QRgb Ground = 0;
-    int Most = 0;
-    for (const auto& [Colour, Count] : Counts)
-        if (Count > Most) {
-            Most = Count;
-            Ground = Colour;
-        }
-    double Best = 1.0;
-    for (const auto& Entry : Counts)
-        Best = std::max(Best, ContrastRatio(QColor(Entry.first), QColor(Ground)));
-    return Best;
-}
+// The contrast of a rendered label.
+double RenderedContrast(QWidget* Widget) { return PictureContrast(Widget->grab().toImage()); }
 
 // The colour keys under the grids read on the window's plain grey as on the program's dark frame.
 TEST_F(DisplayResultsFormTest, TheLapColourKeysReadWhateverTheWindowsColour)

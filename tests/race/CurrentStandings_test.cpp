@@ -208,8 +208,12 @@ TEST_F(CurrentStandingsTest, OpensDownTheRightEdgeWithItsHeadingsAndLegend)
     TCurrentResultsForm* Form = CurrentResultsForm;
     const QRect WorkArea = CurrentScreenGeometry().WorkArea;
     EXPECT_EQ(Form->windowTitle(), QStringLiteral("Current Qualifying"));
-    EXPECT_EQ(Form->pos(), QPoint(WorkArea.width() - 202, 1));
-    EXPECT_EQ(Form->size(), QSize(200, WorkArea.height()));
+    // The whole frame down the edge, from the work area's top to its bottom.
+    const QRect Frame = Form->frameGeometry();
+    EXPECT_EQ(Form->width(), 200);
+    EXPECT_EQ(Frame.right(), WorkArea.right() - 2);
+    EXPECT_EQ(Frame.top(), WorkArea.top());
+    EXPECT_EQ(Frame.bottom(), WorkArea.bottom());
     EXPECT_EQ(Form->Grid()->RowCount(), 2);
     EXPECT_EQ(Form->Grid()->ColCount(), 3);
     EXPECT_EQ(Form->Grid()->Cells(0, 0), QStringLiteral("Pos"));

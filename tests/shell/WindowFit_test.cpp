@@ -6,6 +6,7 @@
 #include "decoder/TransponderEmulationForm.h"
 #include "decoder/TransponderRawDataForm.h"
 #include "kit/tvLayoutFile.h"
+#include "kit/tvStringGrid.h"
 #include "kit/tvDialogs.h"
 #include "kit/tvFolderChooser.h"
 #include "model/EntriesTables.h"
@@ -25,6 +26,7 @@
 #include "progression/WhatPrintResultsForm.h"
 #include "progression/WhatRaceForm.h"
 #include "race/CurrentResultsForm.h"
+#include "race/CurrentStandings.h"
 #include "race/MultipleMonitorMainForm.h"
 #include "race/NewKartForm.h"
 #include "race/PracticeSessionForm.h"
@@ -48,12 +50,15 @@
 #include "shell/WindowStyles.h"
 
 #include <QAbstractScrollArea>
+#include <QApplication>
+#include <QWindow>
 #include <QFile>
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTest>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <functional>
@@ -139,6 +144,26 @@ void ExpectNoSidewaysScroll(QWidget* Window, const QString& Name)
                                                              << Holder->widget()->minimumSizeHint().width();
 }
 
+// A page whose controls fit the screen opens with all of them in sight: nothing to scroll.
+void ExpectWholePageInSight(QWidget* Window, const QString& Name)
+{
+    ExpectNoSidewaysScroll(Window, Name);
+    const auto* Holder = Window->findChild<QScrollArea*>(QStringLiteral("HolderPanel"));
+    ASSERT_NE(Holder, nullptr) << Name.toStdString();
+    EXPECT_FALSE(Holder->verticalScrollBar()->isVisible()) << Name.toStdString() << ": viewport "
+                                                           << Holder->viewport()->height() << " for "
+                                                           << Holder->widget()->sizeHint().height();
+}
+
+// A window that waits for an answer is the one that takes the keys.
+void ExpectAnswerable(QWidget* Window, const QString& Name)
+{
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::activeWindow(), Window)
+        << Name.toStdString() << ": active is "
+        << (QApplication::activeWindow() ? QApplication::activeWindow()->objectName().toStdString() : std::string("none"));
+}
+
 template <class T, class... TArgs>
 void ExpectFormFits(const QString& Name, TArgs&&... Args)
 {
@@ -163,6 +188,7 @@ void ExpectModalDialogFits(const QString& Name, const std::function<void()>& Ope
             return;
         Seen = true;
         ExpectWindowFits(Dialog, Name);
+        ExpectAnswerable(Dialog, Name);
         Dialog->SetModalResult(mrCancel);
     });
     Open();
@@ -313,7 +339,8 @@ TEST_F(WindowFitTest, EveryWindowFitsA1366By768Screen)
         const TScopedSeam<TFirstRunViewResponder> View{FirstRunViewResponder, [&](TPreferencesViewForm& Page) {
                                                             ViewSeen = true;
                                                             ExpectWindowFits(&Page, QStringLiteral("first-run view"));
-                                                            ExpectNoSidewaysScroll(&Page, QStringLiteral("first-run view"));
+                                                            ExpectWholePageInSight(&Page, QStringLiteral("first-run view"));
+                                                            ExpectAnswerable(&Page, QStringLiteral("first-run view"));
                                                             Page.SetModalResult(mrCancel);
                                                         }};
         ShowFirstRunViewPage();
@@ -323,7 +350,8 @@ TEST_F(WindowFitTest, EveryWindowFitsA1366By768Screen)
             FirstRunPageResponder, [&](TPreferencesInternationalForm& Page) {
                 InternationalSeen = true;
                 ExpectWindowFits(&Page, QStringLiteral("first-run international"));
-                ExpectNoSidewaysScroll(&Page, QStringLiteral("first-run international"));
+                ExpectWholePageInSight(&Page, QStringLiteral("first-run international"));
+                ExpectAnswerable(&Page, QStringLiteral("first-run international"));
                 Page.SetModalResult(mrCancel);
             }};
         ShowFirstRunInternationalPage();
@@ -378,6 +406,21 @@ TEST_F(WindowFitTest, EveryWindowFitsA1366By768Screen)
         Offer.DataPreselected = 0;
         Offer.ProgramPreselected = 0;
         ExpectFormFits<TOldReleaseCopyForm>(QStringLiteral("old release copy"), Offer);
+    }
+
+    // The Current Qualifying strip down the screen's right-hand edge, beside the main window and
+    // above it.
+    {
+        LivePreferences->CurrentQualifyingList = true;
+        SetupCurrentResults();
+        ASSERT_NE(CurrentResultsForm.data(), nullptr);
+        ExpectWindowFits(CurrentResultsForm, QStringLiteral("current qualifying"));
+        ASSERT_NE(CurrentResultsForm->windowHandle(), nullptr);
+        EXPECT_EQ(CurrentResultsForm->windowHandle()->transientParent(), MainForm->windowHandle());
+        EXPECT_EQ(CurrentResultsForm->frameGeometry().bottom(), CurrentResultsForm->screen()->availableGeometry().bottom());
+        ShutdownCurrentResults();
+        LivePreferences->CurrentQualifyingList = false;
+        QCoreApplication::processEvents();
     }
 
     // With a meeting loaded the setup screen and the results window fill up.

@@ -3,6 +3,7 @@
 #include "kit/tvFTP.h"
 
 #include "kit/tvBoundaryRecorder.h"
+#include "kit/tvColours.h"
 #include "kit/tvCodePage.h"
 #include "kit/tvCustomDialogForm.h"
 #include "kit/tvFormScreen.h"
@@ -23,6 +24,8 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFile>
+#include <QImage>
+#include <map>
 #include <QPointer>
 #include <optional>
 
@@ -421,3 +424,30 @@ else:
     print(port, flush=True)
     while True: time.sleep(3600)
 )PY";
+
+double PictureContrast(const QImage& Picture, QColor* Ground, QColor* Text)
+{
+    std::map<QRgb, int> Counts;
+    for (int y = 0; y < Picture.height(); ++y)
+        for (int x = 0; x < Picture.width(); ++x)
+            ++Counts[Picture.pixel(x, y) | 0xFF000000u];
+    QRgb Commonest = 0;
+    int Most = 0;
+    for (const auto& [Colour, Count] : Counts)
+        if (Count > Most) {
+            Most = Count;
+            Commonest = Colour;
+        }
+    double Best = 1.0;
+    QRgb Furthest = Commonest;
+    for (const auto& Entry : Counts)
+        if (const double Ratio = ContrastRatio(QColor(Entry.first), QColor(Commonest)); Ratio > Best) {
+            Best = Ratio;
+            Furthest = Entry.first;
+        }
+    if (Ground != nullptr)
+        *Ground = QColor(Commonest);
+    if (Text != nullptr)
+        *Text = QColor(Furthest);
+    return Best;
+}

@@ -51,6 +51,12 @@ private:
 // The folder of shared fixtures captured outside the project; empty when it is not there.
 QString SharedFixturesFolder();
 
+class QColor;
+class QImage;
+// The contrast of a picture of one text as a reader sees it: its commonest colour is the ground,
+// the colour that differs most from it the text (both handed back when asked).
+double PictureContrast(const QImage& Picture, QColor* Ground = nullptr, QColor* Text = nullptr);
+
 class TRecordingSpeechEngine;
 // Closes the sound service and opens it again, speech on, over a new recording engine; the
 // service owns the engine, which stays valid until the next SoundFree.

@@ -1,0 +1,156 @@
+// Texts as the program draws them in its own style, measured on pictures of the real widgets:
+// every one reads at a contrast of at least 4.5:1 on what it is drawn on.
+#include "MainWindowTest.h"
+
+#include "kit/tvColours.h"
+#include "kit/tvStringGrid.h"
+#include "model/GlobalData.h"
+#include "model/Preferences.h"
+#include "preferences/PageInternational.h"
+#include "preferences/PagesViewDisplay.h"
+#include "preferences/PreferencesWindow.h"
+#include "race/CurrentResultsForm.h"
+#include "race/CurrentStandings.h"
+#include "race/RaceCommands.h"
+#include "race/RaceStart.h"
+#include "race/RaceState.h"
+#include "race/RunRaceForm.h"
+#include "shell/WindowStyles.h"
+#include "support/TestSupport.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QImage>
+#include <gtest/gtest.h>
+
+
+namespace {
+
+// The International page of the Preferences window: four drop-down lists.
+constexpr int ReadableInternationalPage = 45;
+
+std::string ColourNames(const QColor& Text, const QColor& Ground)
+{
+    return Text.name().toStdString() + " on " + Ground.name().toStdString();
+}
+
+// The heading cells of a grid as drawn: the header row of the grid's picture.
+void ExpectHeadingsRead(TtvStringGrid* Grid, const std::string& Name)
+{
+    Grid->show();
+    QCoreApplication::processEvents();
+    const QImage Picture = Grid->grab().toImage();
+    int Measured = 0;
+    for (int Col = 0; Col < Grid->ColCount(); ++Col) {
+        if (Grid->Cells(Col, 0).trimmed().isEmpty())
+            continue;
+        // The part of the heading in sight; a column scrolled out of the grid is not drawn.
+        const QRect Cell = Grid->CellRect(Col, 0).adjusted(2, 2, -2, -2) & Picture.rect();
+        if (Cell.width() < 8 || Cell.height() < 8)
+            continue;
+        QColor Ground, Text;
+        const double Ratio = PictureContrast(Picture.copy(Cell), &Ground, &Text);
+        EXPECT_GE(Ratio, ReadableContrast) << Name << " heading \"" << Grid->Cells(Col, 0).toStdString() << "\": "
+                                           << ColourNames(Text, Ground);
+        ++Measured;
+    }
+    EXPECT_GT(Measured, 0) << Name;
+}
+
+class ReadableWindowsTest : public TMainWindowTest {
+protected:
+    // The program's own style, as the program sets it before its first window.
+    void BeforeMainWindow() override
+    {
+        FPalette = QApplication::palette();
+        FMenuPalette = QApplication::palette("QMenu");
+        FStyle = QApplication::style()->name();
+        ApplyWindowStyle(ProgramWindowStyle);
+    }
+    void TearDown() override
+    {
+        TMainWindowTest::TearDown();
+        QApplication::setStyle(FStyle);
+        QApplication::setPalette(FPalette);
+        QApplication::setPalette(FMenuPalette, "QMenu");
+    }
+    QPalette FPalette;
+    QPalette FMenuPalette;
+    QString FStyle;
+};
+
+// The items of a drop-down list of the Preferences window, as it opens on a page.
+TEST_F(ReadableWindowsTest, TheItemsOfThePreferencesDropDownsRead)
+{
+    CurrentPreferenceNumber = 1;
+    int Measured = 0;
+    const TScopedSeam<TModalWindowResponder> Inside(ModalWindowResponder, [&](QWidget& Window) {
+        if (&Window != PreferencesForm.data())
+            return;
+        PreferencesForm->ShowPageById(ReadableInternationalPage);
+        QCoreApplication::processEvents();
+        // The page lends its controls to the window while it is shown.
+        for (QComboBox* Combo : PreferencesForm->findChildren<QComboBox*>()) {
+            if (!Combo->isVisible() || Combo->count() < 2)
+                continue;
+            Combo->showPopup();
+            QCoreApplication::processEvents();
+            QAbstractItemView* List = Combo->view();
+            ASSERT_TRUE(List->isVisible()) << Combo->objectName().toStdString();
+            const QImage Picture = List->viewport()->grab().toImage();
+            for (int Row = 0; Row < Combo->count(); ++Row) {
+                if (Row == Combo->currentIndex())
+                    continue;
+                const QRect Item = List->visualRect(Combo->model()->index(Row, Combo->modelColumn())).adjusted(1, 1, -1, -1);
+                QColor Ground, Text;
+                const double Ratio = PictureContrast(Picture.copy(Item), &Ground, &Text);
+                EXPECT_GE(Ratio, ReadableContrast) << Combo->objectName().toStdString() << " item \""
+                                                   << Combo->itemText(Row).toStdString() << "\": " << ColourNames(Text, Ground);
+                ++Measured;
+            }
+            Combo->hidePopup();
+            QCoreApplication::processEvents();
+        }
+        PreferencesForm->SetModalResult(mrCancel);
+    });
+    MainForm->Item(QStringLiteral("Preferences1"))->trigger();
+    EXPECT_GT(Measured, 3);
+}
+
+// The column headings of the Current Qualifying strip.
+TEST_F(ReadableWindowsTest, TheCurrentQualifyingHeadingsRead)
+{
+    MainForm->show();
+    LivePreferences->CurrentQualifyingList = true;
+    SetupCurrentResults();
+    ASSERT_NE(CurrentResultsForm.data(), nullptr);
+    CurrentResultsForm->Grid()->SetCells(2, 0, QStringLiteral("Best"));
+    ExpectHeadingsRead(CurrentResultsForm->Grid(), "current qualifying");
+    ShutdownCurrentResults();
+    LivePreferences->CurrentQualifyingList = false;
+}
+
+// The headings of a go-kart rental session's grid on the race screen.
+TEST_F(ReadableWindowsTest, TheGoKartGridHeadingsRead)
+{
+    LivePreferences->OptionsGoKartRental = true;
+    RunRaceInitLoad();
+    ASSERT_NE(RunRaceForm.data(), nullptr);
+    RunRaceForm->show();
+    QCoreApplication::processEvents();
+    RunRaceForm->ArrangeForSession(true, {}, true);
+    QCoreApplication::processEvents();
+    RunRaceForm->CreatePracticeByClassStringGrid(0, GoKartRentalClass);
+    QCoreApplication::processEvents();
+    auto* Grid = RunRaceForm->findChild<TtvStringGrid*>(QStringLiteral("PracticeByClassGrid0"));
+    ASSERT_NE(Grid, nullptr);
+    ExpectHeadingsRead(Grid, "go-kart grid");
+    delete RunRaceForm.data();
+    ResetRaceState();
+    LivePreferences->OptionsGoKartRental = false;
+    QCoreApplication::processEvents();
+}
+
+} // namespace
