@@ -43,11 +43,11 @@ QByteArray OneLine(const QString& Text)
     return ToFileText(Line);
 }
 
-constexpr char Quote = '"';
+constexpr char IniFileQuote = '"';
 
 bool IsBlank(char Char) { return Char == ' ' || Char == '\t'; }
 
-bool IsQuoted(const QByteArray& Value) { return Value.size() >= 2 && Value.front() == Quote && Value.back() == Quote; }
+bool IsQuoted(const QByteArray& Value) { return Value.size() >= 2 && Value.front() == IniFileQuote && Value.back() == IniFileQuote; }
 
 // The reader trims blanks around a value; a value that begins or ends with one, or that is
 // itself enclosed in double quotes, is kept enclosed in double quotes, which reading takes off.
@@ -55,7 +55,7 @@ QByteArray StoredValue(const QString& Value)
 {
     const QByteArray Line = OneLine(Value);
     const bool Quoted = !Line.isEmpty() && (IsBlank(Line.front()) || IsBlank(Line.back()) || IsQuoted(Line));
-    return Quoted ? Quote + Line + Quote : Line;
+    return Quoted ? IniFileQuote + Line + IniFileQuote : Line;
 }
 
 QString ValueOfStored(const char* Stored)

@@ -96,7 +96,7 @@ struct TSoundState {
     std::vector<std::function<void()>> HeldBoxes;
 };
 
-TSoundState& State()
+TSoundState& SpeechState()
 {
     static TSoundState Instance;
     return Instance;
@@ -117,7 +117,7 @@ void PostToMainThread(std::function<void()> Work)
 // A failure's message with the line on switching speech off, when there is one.
 QString WithSwitchOffAdvice(const QString& Message)
 {
-    const QString& Advice = State().SwitchOffAdvice;
+    const QString& Advice = SpeechState().SwitchOffAdvice;
     return Advice.isEmpty() ? Message : Message + QLatin1Char('\n') + Advice;
 }
 
@@ -125,7 +125,7 @@ QString WithSwitchOffAdvice(const QString& Message)
 void PostBox(std::function<void()> Box)
 {
     PostToMainThread([Box = std::move(Box)] {
-        TSoundState& S = State();
+        TSoundState& S = SpeechState();
         if (S.BoxesHeld > 0)
             S.HeldBoxes.push_back(Box);
         else
@@ -137,7 +137,7 @@ void PostBox(std::function<void()> Box)
 // so that nothing of the meeting is lost.
 void RequestShutdown()
 {
-    TSoundState& S = State();
+    TSoundState& S = SpeechState();
     if (S.ShutdownRequested.exchange(true))
         return;
     SoundLog(SoundName, QStringLiteral("Shut-down asked for"));
@@ -153,7 +153,7 @@ void RequestShutdown()
 void ReportOutputFailure(const QString& Reason)
 {
     SoundLog(SoundName, QStringLiteral("=== ERROR ") + SpeechErrorHeading + Reason);
-    if (State().OutputFailureReported.exchange(true))
+    if (SpeechState().OutputFailureReported.exchange(true))
         return;
     const QString Message = WithSwitchOffAdvice(SpeechErrorHeading + Reason + OutputFailureAdvice);
     PostBox([Message] { PopupError(Message); });
@@ -161,12 +161,12 @@ void ReportOutputFailure(const QString& Reason)
 
 void PostNotResponding()
 {
-    if (State().NotRespondingOpen.exchange(true))
+    if (SpeechState().NotRespondingOpen.exchange(true))
         return;  // the operator has not answered the last one yet
     PostBox([] {
         const bool Abort = PopupAskButtons(SoundNotRespondingTitle, SoundNotRespondingText, SoundNotRespondingButtons)
                            == AnswerNotRespondingAbort;
-        State().NotRespondingOpen = false;
+        SpeechState().NotRespondingOpen = false;
         if (Abort)
             RequestShutdown();
     });
@@ -175,13 +175,13 @@ void PostNotResponding()
 // The engine, unless speech is off or not set up.
 TSpeechEngine* ActiveEngine()
 {
-    TSoundState& S = State();
+    TSoundState& S = SpeechState();
     return S.SpeechOff ? nullptr : S.Engine.get();
 }
 
 void SetPlaying(bool Playing)
 {
-    TSoundState& S = State();
+    TSoundState& S = SpeechState();
     QMutexLocker Guard(&S.SoundLock);
     if (Playing) {
         S.RequestTime = TimeStampNow();
@@ -194,7 +194,7 @@ void SetPlaying(bool Playing)
 // the engine: the watchdog leaves that time out.
 void SetErrorDialogOpen(bool Open)
 {
-    TSoundState& S = State();
+    TSoundState& S = SpeechState();
     QMutexLocker Guard(&S.SoundLock);
     if (Open) {
         if (S.ErrorDialogsOpen++ == 0)
@@ -241,21 +241,21 @@ QString FindEntry(const QDir& Folder, const QString& Part)
 
 bool Submit(TSpeechVoice Voice, const TSpeechInfo& Item, const QString& What, QString& Error)
 {
-    TSpeechEngine* Engine = State().Engine.get();
+    TSpeechEngine* Engine = SpeechState().Engine.get();
     if (Engine == nullptr) {
         Error = QStringLiteral("the speech service is not set up");
         return false;
     }
     if (!Item.UseSpeech)
         return Engine->PlayFile(Voice, What, Error);
-    Engine->SetVoiceName(State().VoiceName);
+    Engine->SetVoiceName(SpeechState().VoiceName);
     return Engine->Speak(Voice, What, Error);
 }
 
 // Plays on the main voice; a refusal asks the operator what to do, as often as Retry is chosen.
 void SubmitMain(const TSpeechInfo& Item, const QString& What)
 {
-    TSoundState& S = State();
+    TSoundState& S = SpeechState();
     QString Error;
     while (!Submit(SPEECH_MAIN_VOICE, Item, What, Error)) {
         SoundLog(SoundName, QStringLiteral("=== ERROR ") + SpeechErrorHeading + Error);
@@ -293,7 +293,7 @@ void SubmitPriority(const TSpeechInfo& Item, const QString& What)
 // too, so that it does not clear the mark of the request that caused the purge.
 void PlayItem(TSpeechInfo& Item, bool MayPurge)
 {
-    TSoundState& S = State();
+    TSoundState& S = SpeechState();
     SoundLog(EnteringProc, QStringLiteral("Sound, ")
                                + (Item.UseSpeech ? Item.SpeechText + QStringLiteral(", TRUE")
                                                  : Item.FileName + QStringLiteral(", FALSE")));
@@ -358,7 +358,7 @@ QString TimeOfDayText(const TTimeStamp& Stamp)
 
 void SoundCreate()
 {
-    TSoundState& S = State();
+    TSoundState& S = SpeechState();
     SoundLog(EnteringProc, QStringLiteral("SoundCreate"));
     if (S.SpeechOff || S.SetUp)
         return;
@@ -381,7 +381,7 @@ void SoundCreate()
 
 void SoundShutdown()
 {
-    TSoundState& S = State();
+    TSoundState& S = SpeechState();
     // The watchdog is ended even when speech was switched off meanwhile: a thread left running
     // would outlive the program's objects.
     if (S.Watchdog) {
@@ -393,7 +393,7 @@ void SoundShutdown()
 
 void SoundFree()
 {
-    TSoundState& S = State();
+    TSoundState& S = SpeechState();
     SoundShutdown();
     S.Engine.reset();
     S.PurgeAnnouncement = DefaultPurgeAnnouncement();
@@ -405,24 +405,24 @@ void SoundFree()
     SetPlaying(false);
 }
 
-void SoundSetUseSpeech(bool UseSpeech) { State().SpeechOff = !UseSpeech; }
-void SoundSetSwitchOffAdvice(const QString& Advice) { State().SwitchOffAdvice = Advice; }
-bool SoundGetUseSpeech() { return !State().SpeechOff; }
-void SoundSetNoAdvancedFeatures(bool NoAdvancedFeatures) { State().NoAdvancedFeatures = NoAdvancedFeatures; }
-bool SoundGetNoAdvancedFeatures() { return State().NoAdvancedFeatures; }
-void SoundSetOverallPitch(int32_t Pitch) { State().OverallPitch = Pitch; }
-void SoundSetOverallSpeed(int32_t Speed) { State().OverallSpeed = Speed; }
-void SoundSetVoice(const QString& VoiceName) { State().VoiceName = VoiceName.trimmed(); }
-QString SoundGetVoice() { return State().VoiceName; }
-void SoundSetPurgeQueueSize(uint16_t Size) { State().PurgeLimit = Size; }
+void SoundSetUseSpeech(bool UseSpeech) { SpeechState().SpeechOff = !UseSpeech; }
+void SoundSetSwitchOffAdvice(const QString& Advice) { SpeechState().SwitchOffAdvice = Advice; }
+bool SoundGetUseSpeech() { return !SpeechState().SpeechOff; }
+void SoundSetNoAdvancedFeatures(bool NoAdvancedFeatures) { SpeechState().NoAdvancedFeatures = NoAdvancedFeatures; }
+bool SoundGetNoAdvancedFeatures() { return SpeechState().NoAdvancedFeatures; }
+void SoundSetOverallPitch(int32_t Pitch) { SpeechState().OverallPitch = Pitch; }
+void SoundSetOverallSpeed(int32_t Speed) { SpeechState().OverallSpeed = Speed; }
+void SoundSetVoice(const QString& VoiceName) { SpeechState().VoiceName = VoiceName.trimmed(); }
+QString SoundGetVoice() { return SpeechState().VoiceName; }
+void SoundSetPurgeQueueSize(uint16_t Size) { SpeechState().PurgeLimit = Size; }
 
 void SoundSetPurgeQueueSpeech(const TSpeechInfo& Item)
 {
-    TSpeechInfo* Target = &State().PurgeAnnouncement;
+    TSpeechInfo* Target = &SpeechState().PurgeAnnouncement;
     Item.CopyTo(Target);
 }
 
-void SoundSetFolder(const QString& Folder) { State().Folder = Folder; }
+void SoundSetFolder(const QString& Folder) { SpeechState().Folder = Folder; }
 
 QStringList GetVoiceEngines()
 {
@@ -432,19 +432,19 @@ QStringList GetVoiceEngines()
 
 void SoundSetEngine(std::unique_ptr<TSpeechEngine> Engine)
 {
-    TSoundState& S = State();
+    TSoundState& S = SpeechState();
     SoundShutdown();
     S.Engine = std::move(Engine);
     S.SetUp = false;
 }
 
-TSpeechEngine* SoundEngine() { return State().Engine.get(); }
+TSpeechEngine* SoundEngine() { return SpeechState().Engine.get(); }
 
 // ---- Requests ----
 
 void Sound(TSpeechInfo& Item)
 {
-    TSoundState& S = State();
+    TSoundState& S = SpeechState();
     if (S.SpeechOff)
         return;
     if (!S.SetUp) {
@@ -458,7 +458,7 @@ void Sound(TSpeechInfo& Item)
 
 void Sound(const QString& Text)
 {
-    if (State().SpeechOff)
+    if (SpeechState().SpeechOff)
         return;
     const QString Name = Text.trimmed();
     if (Name.isEmpty())
@@ -489,7 +489,7 @@ void Sound(const QString& Text, const QString& PhoneticText)
 
 void SoundListItem(const TResizeSpeechInfo& List, int Index)
 {
-    if (State().SpeechOff)
+    if (SpeechState().SpeechOff)
         return;
     TSpeechInfo Item = List.Element(Index);
     Sound(Item);
@@ -506,11 +506,11 @@ void SoundWaitUntilDone()
                 break;
 }
 
-TSoundBoxesHeld::TSoundBoxesHeld() { ++State().BoxesHeld; }
+TSoundBoxesHeld::TSoundBoxesHeld() { ++SpeechState().BoxesHeld; }
 
 TSoundBoxesHeld::~TSoundBoxesHeld()
 {
-    TSoundState& S = State();
+    TSoundState& S = SpeechState();
     if (--S.BoxesHeld > 0)
         return;
     std::vector<std::function<void()>> Held;
@@ -539,7 +539,7 @@ void SoundResume()
 
 void TestSoundSystem()
 {
-    TSoundState& S = State();
+    TSoundState& S = SpeechState();
     if (S.SpeechOff)
         return;
     SoundLog(EnteringProc, QStringLiteral("TestSoundSystem"));
@@ -640,7 +640,7 @@ void TestSoundSystem()
 
 QString SoundSpeechMarkup(const TSpeechInfo& Item)
 {
-    const TSoundState& S = State();
+    const TSoundState& S = SpeechState();
     QString Text = Item.SpeechText;
     if (Item.Volume >= 0)
         Text = WrapSpeechVolume(Text, Item.Volume);
@@ -650,7 +650,7 @@ QString SoundSpeechMarkup(const TSpeechInfo& Item)
 
 QString SoundFileInFolder(const QString& Name, bool BareNameOnly)
 {
-    const QString& Folder = State().Folder;
+    const QString& Folder = SpeechState().Folder;
     if (Folder.isEmpty() || Name.isEmpty() || Name.contains(QChar(0)))
         return QString();
     // Names may come from a Windows data area with either delimiter.
@@ -690,14 +690,14 @@ QString SoundFileInFolder(const QString& Name, bool BareNameOnly)
 
 bool SoundIsPlaying()
 {
-    TSoundState& S = State();
+    TSoundState& S = SpeechState();
     QMutexLocker Guard(&S.SoundLock);
     return S.Playing;
 }
 
 // ---- The watchdog ----
 
-TSoundCheckingThread* SoundCheckingThread() { return State().Watchdog.get(); }
+TSoundCheckingThread* SoundCheckingThread() { return SpeechState().Watchdog.get(); }
 
 void TSoundCheckingThread::Stop()
 {
@@ -710,7 +710,7 @@ void TSoundCheckingThread::Stop()
 
 void TSoundCheckingThread::CheckOnce()
 {
-    TSoundState& S = State();
+    TSoundState& S = SpeechState();
     bool Counting;
     TTimeStamp Started;
     qint64 NotCounted;

@@ -20,7 +20,7 @@
 
 namespace {
 
-const QString CopyName = QStringLiteral("CopyFileToBackupDataArea");
+const QString BackupDataAreaCopyName = QStringLiteral("CopyFileToBackupDataArea");
 // The file kind of CopyFileToBackupDataArea whose Code is the source's full path.
 constexpr char16_t BACKUP_ANY_FILE = u'R';
 // "Overwrite this newer file?" of the question about a newer backup.
@@ -143,17 +143,17 @@ QString BackupDataAreaPath(const QString& Source)
 
 void CopyFileToBackupDataArea(QChar Kind, const QString& Code)
 {
-    LogEnter(CopyName + QLatin1Char(',') + Kind + QStringLiteral(", ") + Code);
+    LogEnter(BackupDataAreaCopyName + QLatin1Char(',') + Kind + QStringLiteral(", ") + Code);
     if (!BackupAreaInUse()) {
-        LogExit(CopyName);
+        LogExit(BackupDataAreaCopyName);
         return;
     }
     const QString Source = BackupSourceFile(Kind, Code);
     const QString Target = BackupDataAreaPath(Source);
     const QFileInfo SourceInfo(Source);
     if (Target.isEmpty() || !SourceInfo.isFile()) {
-        LogText(CopyName, QStringLiteral("Nothing to copy: ") + Source);
-        LogExit(CopyName);
+        LogText(BackupDataAreaCopyName, QStringLiteral("Nothing to copy: ") + Source);
+        LogExit(BackupDataAreaCopyName);
         return;
     }
 
@@ -165,8 +165,8 @@ void CopyFileToBackupDataArea(QChar Kind, const QString& Code)
                                                TimeText(SourceInfo.lastModified()) + QStringLiteral(")"),
                                            QStringLiteral("Overwrite this newer file?,skip this file"));
         if (Answer != OverwriteAnswer) {
-            LogText(CopyName, QStringLiteral("Skipped: ") + Target);
-            LogExit(CopyName);
+            LogText(BackupDataAreaCopyName, QStringLiteral("Skipped: ") + Target);
+            LogExit(BackupDataAreaCopyName);
             return;
         }
     }
@@ -180,8 +180,8 @@ void CopyFileToBackupDataArea(QChar Kind, const QString& Code)
         PopupError(QStringLiteral("Error copying file to Data Area Backup\r\n") + Source + QStringLiteral(" to \r\n") + Target +
                    QStringLiteral("\r\n") + Error.Message() + QStringLiteral("\r\nData Area backup is switched off."));
     }
-    LogText(CopyName, Source + QStringLiteral(" to ") + Target);
-    LogExit(CopyName);
+    LogText(BackupDataAreaCopyName, Source + QStringLiteral(" to ") + Target);
+    LogExit(BackupDataAreaCopyName);
 }
 
 void InitialCopyFileToBackupDataArea()

@@ -33,7 +33,7 @@
 
 namespace {
 
-const QString LogName = QStringLiteral("LoadEntries");
+const QString EntriesFileLogName = QStringLiteral("LoadEntries");
 
 // Bits of an entry's status word.
 constexpr int StatusHasRaced = 0;
@@ -119,7 +119,7 @@ QString DurationMethodLetter(int Method)
 bool HoldsLineBreak(const QString& Text) { return Text.contains(QLatin1Char('\r')) || Text.contains(QLatin1Char('\n')); }
 
 // A text as a message shows it: on one line.
-QString OneLine(QString Text)
+QString EntriesFileOneLine(QString Text)
 {
     Text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
     Text.replace(QLatin1Char('\r'), QLatin1Char(' '));
@@ -129,12 +129,12 @@ QString OneLine(QString Text)
 
 QString RaceRowText(int Row)
 {
-    return QStringLiteral("%1 %2").arg(OneLine(TrimText(RaceData->Name.GetValue(Row))), QString(RaceData->Group.GetValue(Row)));
+    return QStringLiteral("%1 %2").arg(EntriesFileOneLine(TrimText(RaceData->Name.GetValue(Row))), QString(RaceData->Group.GetValue(Row)));
 }
 
 QString DriverText(int Row, int Slot)
 {
-    return QStringLiteral("Driver %1 in race %2").arg(OneLine(TrimText(RaceEntries->Name.GetValue(Row, Slot))), RaceRowText(Row));
+    return QStringLiteral("Driver %1 in race %2").arg(EntriesFileOneLine(TrimText(RaceEntries->Name.GetValue(Row, Slot))), RaceRowText(Row));
 }
 
 // An item of comma text: a line break in it would end the line, and the file could no longer be
@@ -396,7 +396,7 @@ QString TEntriesFileReader::NextLine(bool Trace)
     const QString Line = FFile->ReadLine();
     ++FLineNumber;
     if (Trace)
-        LogText(LogName, QStringLiteral("Read: ") + Line);
+        LogText(EntriesFileLogName, QStringLiteral("Read: ") + Line);
     return Line;
 }
 

@@ -31,9 +31,9 @@ constexpr int FirstDigitIndex = 28;
 const QString CrLf = QStringLiteral("\r\n");
 const QString BlankName = QStringLiteral("<blank>");
 
-QString Quoted(const QString& Text) { return QLatin1Char('"') + Text + QLatin1Char('"'); }
+QString ValidationsQuoted(const QString& Text) { return QLatin1Char('"') + Text + QLatin1Char('"'); }
 
-bool IsBlank(const QString& Text) { return TrimText(Text).isEmpty(); }
+bool ValidationsIsBlank(const QString& Text) { return TrimText(Text).isEmpty(); }
 
 int Sign(int64_t Value) { return (Value > 0) - (Value < 0); }
 
@@ -64,7 +64,7 @@ void CheckPointsTable(const TResizeInteger& Table, int Last, const QString& Text
 void RepairBlankNames(TResizeString& Names, const QString& Text)
 {
     for (int i = 1; i <= Names.GetLength(); ++i) {
-        if (IsBlank(Names.GetValue(i))) {
+        if (ValidationsIsBlank(Names.GetValue(i))) {
             Names.SetValue(i, BlankName);
             PopupError(Text + QString::number(i));
         }
@@ -80,7 +80,7 @@ void ValidateGeneralPreferences(TPreferences& P)
                     continue;
                 DisplayDialog(MessageNoTransponderNumber,
                               DialogMessages[MessageNoTransponderNumber] + QStringLiteral("one of more colours are set up, ")
-                                  + Quoted(QStringLiteral("enforce colours")) + QStringLiteral(" is switched on, but there ")
+                                  + ValidationsQuoted(QStringLiteral("enforce colours")) + QStringLiteral(" is switched on, but there ")
                                   + QStringLiteral("is no transponder number entered for ") + QStringLiteral("Set# ")
                                   + QString::number(Set) + QStringLiteral(" Transponder# ") + QString::number(Car));
             }
@@ -120,7 +120,7 @@ int RaceRowCount()
     return RaceData != nullptr && RaceEntries != nullptr && LivePreferences != nullptr ? RaceData->Name.GetLength() : 0;
 }
 
-bool HasName(int Row, int Slot) { return !IsBlank(RaceEntries->Name.GetValue(Row, Slot)); }
+bool HasName(int Row, int Slot) { return !ValidationsIsBlank(RaceEntries->Name.GetValue(Row, Slot)); }
 
 // The transponder an entry carries as the decoder reports it: the number, and for the
 // PureRC4 network the car id after a "-".
@@ -207,19 +207,19 @@ QChar ValidateID2Value(QChar Value, const QString& Context, TPreferences& Prefs)
     const QString Name = QStringLiteral("ValidateID2Value");
     LogText(Name, QStringLiteral("ValidateID2Value, ") + QString(Value));
     if (ID2CodeIndex(Value) == 0) {
-        PopupError(QStringLiteral("Invalid ID2 (") + Quoted(Prefs.DescriptionID2) + QStringLiteral(") for ") + Context
+        PopupError(QStringLiteral("Invalid ID2 (") + ValidationsQuoted(Prefs.DescriptionID2) + QStringLiteral(") for ") + Context
                    + CrLf + QString(Value) + QStringLiteral("Expected A..Z 0..9 or blank - value set to <blank>"));
         Value = QLatin1Char(' ');
     }
     QString& Description = Prefs.DescriptionID2Codes[ID2CodeIndex(Value)];
-    if (IsBlank(Description)) {
+    if (ValidationsIsBlank(Description)) {
         const TPreferences& Live = LivePreferences != nullptr ? *LivePreferences : Prefs;
         DisplayDialog(MessageNoID2Description,
-                      DialogMessages[MessageNoID2Description] + QStringLiteral(" (") + Quoted(Live.DescriptionID2)
+                      DialogMessages[MessageNoID2Description] + QStringLiteral(" (") + ValidationsQuoted(Live.DescriptionID2)
                           + QStringLiteral(") for ") + Context + CrLf + QString(Value) + CrLf
-                          + QStringLiteral("NO description found for this value, ") + Quoted(QStringLiteral("dummy"))
+                          + QStringLiteral("NO description found for this value, ") + ValidationsQuoted(QStringLiteral("dummy"))
                           + QStringLiteral(" value set up. This can be changed in Preferences, International"));
-        Description = Quoted(QString(Value));
+        Description = ValidationsQuoted(QString(Value));
         LogText(Name, QStringLiteral("Description setup :") + QString(Value));
     }
     return Value;
@@ -230,7 +230,7 @@ QList<TID2Choice> ID2CodeChoices(const TPreferences& Prefs)
     QList<TID2Choice> Choices;
     const auto Add = [&](QChar Code, const QString& Shown) {
         const QString& Description = Prefs.DescriptionID2Codes[ID2CodeIndex(Code)];
-        if (!IsBlank(Description))
+        if (!ValidationsIsBlank(Description))
             Choices.append({Code, Shown + QStringLiteral(": ") + Description});
     };
     for (char16_t c = u'A'; c <= u'Z'; ++c)
@@ -356,8 +356,8 @@ bool CheckForMissingSequenceNumbers(const TResizeRunRace& Race)
                   DialogMessages[MessageMissingSequenceNumbers] + QStringLiteral("the following numbers were not found:")
                       + CrLf + List + CrLf + QStringLiteral("(These are indicative of invalid data being received from ")
                       + QStringLiteral("MyLaps decoder.)") + CrLf + QStringLiteral("More details can be found under ")
-                      + Quoted(QStringLiteral("Recorded Laps")) + QStringLiteral(" on the ")
-                      + Quoted(QStringLiteral("Race Results")) + QStringLiteral(" screen"));
+                      + ValidationsQuoted(QStringLiteral("Recorded Laps")) + QStringLiteral(" on the ")
+                      + ValidationsQuoted(QStringLiteral("Race Results")) + QStringLiteral(" screen"));
     return false;
 }
 
@@ -381,14 +381,14 @@ void WarnAboutRareFeatures(const TPreferences& Prefs)
     if (Prefs.OptionsDriverPScore && MeetingWeights)
         Add(QStringLiteral("Driver Point Scores:"), QStringLiteral(" Meeting weight ") + QStringLiteral(" rarely used"));
     if (Prefs.OptionsPreCalcGrids)
-        Add(Quoted(QStringLiteral("Pre Calc")) + QStringLiteral(" Race Grids:"), QStringLiteral(" Only used by New Zealand users"));
+        Add(ValidationsQuoted(QStringLiteral("Pre Calc")) + QStringLiteral(" Race Grids:"), QStringLiteral(" Only used by New Zealand users"));
     if (Prefs.OptionsIGridStart)
         Add(QStringLiteral("Individual Grid Start:"), QStringLiteral(" Read help before use!"));
     if (Prefs.OptionsRoundsRaces)
         Add(QStringLiteral("Rounds Races:"), QStringLiteral(" Rounds type races are used but some combining methods are ")
                                                  + QStringLiteral(" rarely used"));
     if (AnyOn(Prefs.ReplaceUsingDirtTrackMethod))
-        Add(QStringLiteral("Replace drivers after sorting using ") + Quoted(QStringLiteral("Dirt Track"))
+        Add(QStringLiteral("Replace drivers after sorting using ") + ValidationsQuoted(QStringLiteral("Dirt Track"))
                 + QStringLiteral(" method:"),
             QStringLiteral(" untested"));
     if (Prefs.FrequencyResolutionBRCA)

@@ -20,7 +20,7 @@ void NewLines(TPrintSystem& Job, int Count)
         Job.Print(PRINT_NEW_LINE, QLatin1Char(' '), QString(), false, 0);
 }
 
-void Text(TPrintSystem& Job, int Position, char Font, const QString& Output)
+void PrintTestText(TPrintSystem& Job, int Position, char Font, const QString& Output)
 {
     Job.Print(Position, QLatin1Char(Font), Output, false, 0);
 }
@@ -38,23 +38,23 @@ void PrintTest()
         return;
     }
     TPrintSystem& J = *Job;
-    Text(J, FirstColumn, 'D', QStringLiteral("Start of Tarvex Printer Test"));
+    PrintTestText(J, FirstColumn, 'D', QStringLiteral("Start of Tarvex Printer Test"));
     NewLines(J, 3);
 
-    Text(J, FirstColumn, 'D', QStringLiteral("This is the DEFAULT font used by Tarvex when printing. "));
-    Text(J, PRINT_CONTINUE, 'D', QStringLiteral("ALL column spacing across the page is calculated using "));
+    PrintTestText(J, FirstColumn, 'D', QStringLiteral("This is the DEFAULT font used by Tarvex when printing. "));
+    PrintTestText(J, PRINT_CONTINUE, 'D', QStringLiteral("ALL column spacing across the page is calculated using "));
     NewLines(J, 1);
-    Text(J, FirstColumn, 'D', QStringLiteral("THIS font size."));
+    PrintTestText(J, FirstColumn, 'D', QStringLiteral("THIS font size."));
     NewLines(J, 1);
-    Text(J, FirstColumn, 'D', QStringLiteral("If there is a problem fitting Printout onto the page, reduce this font."));
+    PrintTestText(J, FirstColumn, 'D', QStringLiteral("If there is a problem fitting Printout onto the page, reduce this font."));
     NewLines(J, 4);
 
-    Text(J, FirstColumn, 'D', QStringLiteral("This should be at the left margin"));
-    Text(J, PRINT_RIGHT, 'D', QStringLiteral("and at the right margin"));
+    PrintTestText(J, FirstColumn, 'D', QStringLiteral("This should be at the left margin"));
+    PrintTestText(J, PRINT_RIGHT, 'D', QStringLiteral("and at the right margin"));
     NewLines(J, 1);
-    Text(J, FirstColumn, 'D', QString());
+    PrintTestText(J, FirstColumn, 'D', QString());
     NewLines(J, 1);
-    Text(J, FirstColumn, 'D', QStringLiteral("and the following should wrap and continue"));
+    PrintTestText(J, FirstColumn, 'D', QStringLiteral("and the following should wrap and continue"));
     NewLines(J, 2);
 
     int Position = FirstColumn;
@@ -63,29 +63,29 @@ void PrintTest()
             J.SetIndentNewLine(Position);
         const QString Number = QString::number(i);
         J.CheckForLineWrap(Position, QStringLiteral("Data: ") + Number);
-        Text(J, Position, 'D', QStringLiteral("Data: "));
+        PrintTestText(J, Position, 'D', QStringLiteral("Data: "));
         J.Print(PRINT_CONTINUE, QLatin1Char('D'), Number, false, PRINT_TRANSLATE_NUMBER);
         Position += DataSpacing;
     }
     NewLines(J, 3);
 
-    Text(J, FirstColumn, 'D',
+    PrintTestText(J, FirstColumn, 'D',
          QStringLiteral("The next line contains samples of the different characters available, viz. normal, small, "
                         "headings and highlights"));
     NewLines(J, 1);
-    Text(J, FirstColumn, 'D', QStringLiteral("Normal "));
-    Text(J, PRINT_CONTINUE, 'S', QStringLiteral("Small "));
-    Text(J, PRINT_CONTINUE, 'D', QStringLiteral("Normal "));
-    Text(J, PRINT_CONTINUE, 'H', QStringLiteral(" Headings "));
-    Text(J, PRINT_CONTINUE, 'D', QStringLiteral("Normal "));
-    Text(J, PRINT_CONTINUE, 'I', QStringLiteral(" Highlighed"));
-    Text(J, PRINT_CONTINUE, 'D', QStringLiteral(" Normal "));
+    PrintTestText(J, FirstColumn, 'D', QStringLiteral("Normal "));
+    PrintTestText(J, PRINT_CONTINUE, 'S', QStringLiteral("Small "));
+    PrintTestText(J, PRINT_CONTINUE, 'D', QStringLiteral("Normal "));
+    PrintTestText(J, PRINT_CONTINUE, 'H', QStringLiteral(" Headings "));
+    PrintTestText(J, PRINT_CONTINUE, 'D', QStringLiteral("Normal "));
+    PrintTestText(J, PRINT_CONTINUE, 'I', QStringLiteral(" Highlighed"));
+    PrintTestText(J, PRINT_CONTINUE, 'D', QStringLiteral(" Normal "));
     NewLines(J, 3);
 
-    Text(J, FirstColumn, 'D', QStringLiteral("A divider line"));
+    PrintTestText(J, FirstColumn, 'D', QStringLiteral("A divider line"));
     NewLines(J, 1);
     J.Print(PRINT_RULE, QLatin1Char(' '), QString(), false, 0);
-    Text(J, FirstColumn, 'D', QStringLiteral("End of printer testing ..."));
+    PrintTestText(J, FirstColumn, 'D', QStringLiteral("End of printer testing ..."));
     J.PrinterClose(true);
     LogExit(QStringLiteral("PrintTest"));
 }

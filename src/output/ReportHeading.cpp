@@ -22,7 +22,7 @@ namespace {
 
 constexpr int CreateWebFilesAsHtml = 1;
 
-QString MeetingTitle()
+QString ReportHeadingMeetingTitle()
 {
     if (!MeetingDescription.isEmpty())
         return MeetingDescription;
@@ -116,7 +116,7 @@ void PrintHeading(TPrintSystem& Job, const QString& Mode, uint16_t Index, const 
     if (LivePreferences && LivePreferences->CreateWebFilesAs == CreateWebFilesAsHtml && PrintoutList)
         PrintWebFileLinks(Job);
     if (!Short)
-        Text(PRINT_CONTINUE, u'H', MeetingTitle());
+        Text(PRINT_CONTINUE, u'H', ReportHeadingMeetingTitle());
     Text(PRINT_NEW_LINE, u'H', QString());
     Text(PRINT_CONTINUE, u'D', QString());
     if (Banded)

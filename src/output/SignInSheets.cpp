@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr int CaptionColumn = 10;
+constexpr int SignInSheetsCaptionColumn = 10;
 constexpr int BlankColumn = 35;
 const QString BlankLine = QStringLiteral("_________________________");
 const QString BlankCell = QStringLiteral("_______");
@@ -31,18 +31,18 @@ void PrintSheet(TReportWriter& Out, const TResizeBoolean& Fields, const QStringL
         if (!SheetField(Number) || !Fields.GetValue(Number))
             continue;
         Out.NewLine();
-        Out.At(CaptionColumn, DatabaseFieldNames[Number - 1], PrintFontI);
+        Out.At(SignInSheetsCaptionColumn, DatabaseFieldNames[Number - 1], PrintFontI);
         Out.At(BlankColumn, BlankLine, PrintFontD);
         Out.NewLine();
     }
     Out.NewLine();
-    Out.At(CaptionColumn, QStringLiteral("Class"), PrintFontI);
+    Out.At(SignInSheetsCaptionColumn, QStringLiteral("Class"), PrintFontI);
     for (int f = 1; f <= Frequencies; ++f)
         Out.At(FrequencyColumn(f), QStringLiteral("Freq #") + QString::number(f), PrintFontI);
     Out.At(TransponderColumn(Frequencies), QStringLiteral("MyLaps#"), PrintFontI);
     Out.NewLine();
     for (const QString& Class : Classes) {
-        Out.At(CaptionColumn, Class, PrintFontI);
+        Out.At(SignInSheetsCaptionColumn, Class, PrintFontI);
         for (int f = 1; f <= Frequencies; ++f)
             Out.At(FrequencyColumn(f), BlankCell, PrintFontD);
         Out.At(TransponderColumn(Frequencies), BlankCell, PrintFontD);

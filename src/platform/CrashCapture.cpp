@@ -127,13 +127,13 @@ void ShowReportWindow(const TCrashReport& Report)
     }
 }
 
-void PostToMainThread(std::function<void()> Work)
+void CrashCapturePostToMainThread(std::function<void()> Work)
 {
     if (QCoreApplication* App = QCoreApplication::instance())
         QMetaObject::invokeMethod(App, std::move(Work), Qt::QueuedConnection);
 }
 
-bool OnMainThread()
+bool CrashCaptureOnMainThread()
 {
     const QCoreApplication* App = QCoreApplication::instance();
     return App == nullptr || QThread::currentThread() == App->thread();
@@ -149,7 +149,7 @@ void Dispatch(TCrashReport Report)
     if (Report.OnMainThread)
         ShowReportWindow(Report);
     else
-        PostToMainThread([Report] { ShowReportWindow(Report); });
+        CrashCapturePostToMainThread([Report] { ShowReportWindow(Report); });
 }
 
 // ---- Raw writes for the signal handler: nothing here may allocate or lock ----
@@ -347,7 +347,7 @@ void TerminateHandler()
         try {
             std::rethrow_exception(std::current_exception());
         } catch (...) {
-            TCrashReport Report = BuildCrashReport(OnMainThread() ? QStringLiteral("main") : QStringLiteral("worker"));
+            TCrashReport Report = BuildCrashReport(CrashCaptureOnMainThread() ? QStringLiteral("main") : QStringLiteral("worker"));
             Report.Fatal = true;
             Dispatch(Report);
             TerminateReported = 1;
@@ -476,7 +476,7 @@ void GuardThread(const QString& ThreadName, const std::function<void()>& Body)
 TCrashReport BuildCrashReport(const QString& ThreadName)
 {
     TCrashReport Report;
-    Report.OnMainThread = OnMainThread();
+    Report.OnMainThread = CrashCaptureOnMainThread();
     const std::type_info* Type = abi::__cxa_current_exception_type();
     Report.ExceptionClass = Type != nullptr ? Demangled(Type->name()) : QStringLiteral("unknown");
     try {

@@ -22,7 +22,7 @@ constexpr int TickIntervalMs = 20;
 // A finished request's sink gets this long to play out what the device still holds.
 constexpr int DrainGraceMs = 1000;
 // Slices of the waits, so that a change signalled between check and wait costs little.
-constexpr int WaitSliceMs = 20;
+constexpr int SpeechEngineEspeakWaitSliceMs = 20;
 
 const QString EngineName = QStringLiteral("SpeechEngine");
 
@@ -250,7 +250,7 @@ bool TEspeakSpeechEngine::WaitFor(const std::function<bool()>& Done, int Millise
         if (Deadline.hasExpired())
             return false;
         QMutexLocker Guard(&FLock);
-        FChanged.wait(&FLock, QDeadlineTimer(std::min<qint64>(WaitSliceMs, Deadline.remainingTime())));
+        FChanged.wait(&FLock, QDeadlineTimer(std::min<qint64>(SpeechEngineEspeakWaitSliceMs, Deadline.remainingTime())));
     }
     return true;
 }

@@ -28,7 +28,7 @@ struct TSynthesisState {
     int SampleRate = 0;
 };
 
-TSynthesisState& State()
+TSynthesisState& SpeechSynthesisState()
 {
     static TSynthesisState Instance;
     return Instance;
@@ -88,7 +88,7 @@ int SpeechPitchBase(int Pitch)
 
 bool SpeechSynthesisStart(QString& Error)
 {
-    TSynthesisState& S = State();
+    TSynthesisState& S = SpeechSynthesisState();
     std::lock_guard<std::mutex> Guard(S.Lock);
     if (!StartLocked(S)) {
         Error = S.Error;
@@ -99,7 +99,7 @@ bool SpeechSynthesisStart(QString& Error)
 
 bool RenderSpeech(const QString& Markup, TPcmClip& Clip, QString& Error, const QString& VoiceName)
 {
-    TSynthesisState& S = State();
+    TSynthesisState& S = SpeechSynthesisState();
     std::lock_guard<std::mutex> Guard(S.Lock);
     if (!StartLocked(S)) {
         Error = S.Error;
@@ -137,7 +137,7 @@ bool RenderSpeech(const QString& Markup, TPcmClip& Clip, QString& Error, const Q
 
 QStringList SpeechSynthesisVoices()
 {
-    TSynthesisState& S = State();
+    TSynthesisState& S = SpeechSynthesisState();
     std::lock_guard<std::mutex> Guard(S.Lock);
     QStringList Result;
     if (!StartLocked(S))

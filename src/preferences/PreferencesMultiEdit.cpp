@@ -33,9 +33,9 @@
 namespace {
 
 const QString MultiEditLogName = QStringLiteral("PreferencesMultiEditToolButtonClick");
-constexpr int DialogHeight = 450;
-constexpr int ListLeft = 10;
-constexpr int ListHeight = 200;
+constexpr int PreferencesMultiEditDialogHeight = 450;
+constexpr int PreferencesMultiEditListLeft = 10;
+constexpr int PreferencesMultiEditListHeight = 200;
 
 // The line appended to the progress list, kept in sight.
 void AddProgressLine(QListWidget* List, const QString& Text)
@@ -244,12 +244,12 @@ void TPreferencesForm::PreferencesMultiEditToolButtonClick()
         Item->setData(Qt::UserRole, Line.SetNumber);
         Item->setSelected(true);
     }
-    List->setGeometry(ListLeft, Dialog->TopOfUserArea, Dialog->ClientWidth() - 2 * ListLeft, ListHeight);
+    List->setGeometry(PreferencesMultiEditListLeft, Dialog->TopOfUserArea, Dialog->ClientWidth() - 2 * PreferencesMultiEditListLeft, PreferencesMultiEditListHeight);
     List->show();
     Dialog->OKButton->show();
     Dialog->CancelButton->show();
     Dialog->PositionButtonsAndSize();
-    Dialog->SetClientHeight(DialogHeight);
+    Dialog->SetClientHeight(PreferencesMultiEditDialogHeight);
     if (Dialog->ShowModal() != mrOk || !Dialog) {
         delete Dialog.data();
         LogExit(MultiEditLogName);

@@ -74,7 +74,7 @@ QPointer<TPreferencesForm> PreferencesViewCopyForm;
 
 namespace {
 
-constexpr int FormWidth = 1024;
+constexpr int PreferencesWindowFormWidth = 1024;
 constexpr int FormHeight = 768;
 constexpr int LeftPanelWidth = 225;
 constexpr int PageIdRole = Qt::UserRole;
@@ -87,7 +87,7 @@ QString PreferencesWindowSetCaption(int SetNumber)
     return QStringLiteral("Preferences: (") + NumberToFileCode(uint16_t(SetNumber)) + QStringLiteral(") ");
 }
 
-QPushButton* MakeButton(const QString& Name, const QString& Caption, QWidget* Parent)
+QPushButton* PreferencesWindowMakeButton(const QString& Name, const QString& Caption, QWidget* Parent)
 {
     auto* Button = new QPushButton(Caption, Parent);
     Button->setObjectName(Name);
@@ -202,7 +202,7 @@ TPreferencesForm::TPreferencesForm()
     PrefOptionsSplitter->addWidget(LeftPanel);
     PrefOptionsSplitter->addWidget(BuildRightPanel(PrefOptionsSplitter));
     PrefOptionsSplitter->setStretchFactor(1, 1);
-    PrefOptionsSplitter->setSizes({LeftPanelWidth, FormWidth - LeftPanelWidth});
+    PrefOptionsSplitter->setSizes({LeftPanelWidth, PreferencesWindowFormWidth - LeftPanelWidth});
     setCentralWidget(Client);
 
     connect(PrefTreeView, &QTreeWidget::currentItemChanged, this,
@@ -254,7 +254,7 @@ void TPreferencesForm::BuildLeftPanel(QWidget* Parent)
     PrefTreeView->setHeaderHidden(true);
     PrefTreeView->setColumnCount(1);
     TreeColumn->addWidget(PrefTreeView);
-    CollapseButton = MakeButton(QStringLiteral("CollapseButton"), QStringLiteral("Collapse/Expand"), TreeHolder);
+    CollapseButton = PreferencesWindowMakeButton(QStringLiteral("CollapseButton"), QStringLiteral("Collapse/Expand"), TreeHolder);
     TreeColumn->addWidget(CollapseButton);
     SearchPreferencesSplitter->addWidget(TreeHolder);
 
@@ -277,7 +277,7 @@ void TPreferencesForm::BuildLeftPanel(QWidget* Parent)
         Edit = new TtvEdit(SearchPanel);
         Edit->setObjectName(EditName);
         Row->addWidget(Edit, 1);
-        Button = MakeButton(ButtonName, ButtonCaption, SearchPanel);
+        Button = PreferencesWindowMakeButton(ButtonName, ButtonCaption, SearchPanel);
         Row->addWidget(Button);
         Search->addLayout(Row);
     };
@@ -378,11 +378,11 @@ QWidget* TPreferencesForm::BuildRightPanel(QWidget* Parent)
     auto* Buttons = new QHBoxLayout(ButtonsHolderPanel);
     Buttons->setContentsMargins(0, 0, 0, 0);
     Buttons->addStretch(1);
-    OkButton = MakeButton(QStringLiteral("OkButton"), QStringLiteral("OK"), ButtonsHolderPanel);
+    OkButton = PreferencesWindowMakeButton(QStringLiteral("OkButton"), QStringLiteral("OK"), ButtonsHolderPanel);
     OkButton->setToolTip(QStringLiteral("Closes preferences and saves values to disk"));
-    CancelButton = MakeButton(QStringLiteral("CancelButton"), QStringLiteral("Cancel"), ButtonsHolderPanel);
+    CancelButton = PreferencesWindowMakeButton(QStringLiteral("CancelButton"), QStringLiteral("Cancel"), ButtonsHolderPanel);
     CancelButton->setToolTip(QStringLiteral("Discards any changes made to preferences"));
-    CloseViewButton = MakeButton(QStringLiteral("CloseViewButton"), QStringLiteral("Close"), ButtonsHolderPanel);
+    CloseViewButton = PreferencesWindowMakeButton(QStringLiteral("CloseViewButton"), QStringLiteral("Close"), ButtonsHolderPanel);
     CloseViewButton->hide();
     Buttons->addWidget(OkButton);
     Buttons->addWidget(CancelButton);
@@ -391,7 +391,7 @@ QWidget* TPreferencesForm::BuildRightPanel(QWidget* Parent)
     return Right;
 }
 
-void TPreferencesForm::FormCreate() { resize(FormWidth, FormHeight); }
+void TPreferencesForm::FormCreate() { resize(PreferencesWindowFormWidth, FormHeight); }
 
 // ---- The tree ----
 

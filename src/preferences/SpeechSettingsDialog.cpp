@@ -42,7 +42,7 @@ struct TSpeechEditState {
 };
 TSpeechEditState EditState;
 
-QLabel* MakeLabel(const QString& Caption, QWidget* Parent, const QString& Name = QString())
+QLabel* SpeechSettingsDialogMakeLabel(const QString& Caption, QWidget* Parent, const QString& Name = QString())
 {
     auto* Label = new QLabel(Caption, Parent);
     if (!Name.isEmpty())
@@ -176,7 +176,7 @@ void TGetSpeechSettingsForm::BuildControls()
     SoundDescriptionPanel->setObjectName(QStringLiteral("SoundDescriptionPanel"));
     auto* TimeRow = new QHBoxLayout(SoundDescriptionPanel);
     TimeRow->setContentsMargins(0, 0, 0, 0);
-    MinsSecsLabel = MakeLabel(QString(), SoundDescriptionPanel, QStringLiteral("MinsSecsLabel"));
+    MinsSecsLabel = SpeechSettingsDialogMakeLabel(QString(), SoundDescriptionPanel, QStringLiteral("MinsSecsLabel"));
     SpeechValue1Edit = MakeTimeEdit(SoundDescriptionPanel, QStringLiteral("SpeechValue1Edit"));
     SpeechValue1Spin = new TtvSpinButton(SoundDescriptionPanel);
     SpeechValue1Spin->SetFocusControl(SpeechValue1Edit);
@@ -189,10 +189,10 @@ void TGetSpeechSettingsForm::BuildControls()
     TimeRow->addWidget(MinsSecsLabel);
     TimeRow->addWidget(SpeechValue1Edit);
     TimeRow->addWidget(SpeechValue1Spin);
-    TimeRow->addWidget(MakeLabel(QStringLiteral("mins"), SoundDescriptionPanel));
+    TimeRow->addWidget(SpeechSettingsDialogMakeLabel(QStringLiteral("mins"), SoundDescriptionPanel));
     TimeRow->addWidget(SpeechValue2Edit);
     TimeRow->addWidget(SpeechValue2Spin);
-    TimeRow->addWidget(MakeLabel(QStringLiteral("secs"), SoundDescriptionPanel));
+    TimeRow->addWidget(SpeechSettingsDialogMakeLabel(QStringLiteral("secs"), SoundDescriptionPanel));
     TimeRow->addStretch(1);
     SoundDescriptionPanel->hide();
     Column->addWidget(SoundDescriptionPanel);
@@ -212,17 +212,17 @@ void TGetSpeechSettingsForm::BuildControls()
     SpeechGroupBox = new QGroupBox(QStringLiteral("Speech Settings"), Content);
     SpeechGroupBox->setObjectName(QStringLiteral("SpeechGroupBox"));
     auto* SpeechColumn = new QVBoxLayout(SpeechGroupBox);
-    SpeechColumn->addWidget(MakeLabel(QStringLiteral("Speech Text"), SpeechGroupBox));
+    SpeechColumn->addWidget(SpeechSettingsDialogMakeLabel(QStringLiteral("Speech Text"), SpeechGroupBox));
     SpeechTextEdit = new TtvEdit(SpeechGroupBox);
     SpeechTextEdit->setObjectName(QStringLiteral("SpeechTextEdit"));
     SpeechTextEdit->setToolTip(QStringLiteral("Text that will be spoken"));
     // Spoken as typed: no capitals forced on it.
     SpeechTextEdit->SetDoNotUseCaseConversion(true);
     SpeechColumn->addWidget(SpeechTextEdit);
-    SpeechColumn->addWidget(MakeLabel(QStringLiteral("Speed of the speech:"), SpeechGroupBox));
+    SpeechColumn->addWidget(SpeechSettingsDialogMakeLabel(QStringLiteral("Speed of the speech:"), SpeechGroupBox));
     SpeedTrackBar = MakeSpeechBar(SpeechGroupBox, QStringLiteral("SpeedTrackBar"), -SpeechOffsetLimit, SpeechOffsetLimit);
     SpeechColumn->addWidget(SpeedTrackBar);
-    SpeechColumn->addWidget(MakeLabel(QStringLiteral("Pitch of the speech:"), SpeechGroupBox));
+    SpeechColumn->addWidget(SpeechSettingsDialogMakeLabel(QStringLiteral("Pitch of the speech:"), SpeechGroupBox));
     PitchTrackBar = MakeSpeechBar(SpeechGroupBox, QStringLiteral("PitchTrackBar"), -SpeechOffsetLimit, SpeechOffsetLimit);
     SpeechColumn->addWidget(PitchTrackBar);
     const QString VolumeHint = QStringLiteral(
@@ -244,7 +244,7 @@ void TGetSpeechSettingsForm::BuildControls()
     WavGroupBox = new QGroupBox(QStringLiteral("WAV File Settings"), Content);
     WavGroupBox->setObjectName(QStringLiteral("WavGroupBox"));
     auto* WavColumn = new QVBoxLayout(WavGroupBox);
-    FilenameLabel = MakeLabel(QString(), WavGroupBox, QStringLiteral("FilenameLabel"));
+    FilenameLabel = SpeechSettingsDialogMakeLabel(QString(), WavGroupBox, QStringLiteral("FilenameLabel"));
     WavFileListBox = new QListWidget(WavGroupBox);
     WavFileListBox->setObjectName(QStringLiteral("WavFileListBox"));
     WavFileListBox->setFixedHeight(FileListHeight);
@@ -256,7 +256,7 @@ void TGetSpeechSettingsForm::BuildControls()
     WavColumn->addWidget(SoundNoneButton, 0, Qt::AlignLeft);
     Column->addWidget(WavGroupBox);
 
-    Column->addWidget(MakeLabel(QStringLiteral("If previous speech/sound still playing, when playing this:"), Content));
+    Column->addWidget(SpeechSettingsDialogMakeLabel(QStringLiteral("If previous speech/sound still playing, when playing this:"), Content));
     BusyActionComboBox = new TtvComboBox(Content);
     BusyActionComboBox->setObjectName(QStringLiteral("BusyActionComboBox"));
     BusyActionComboBox->addItems({QStringLiteral("Queue this speech until available"),

@@ -27,7 +27,7 @@ constexpr int SecondsPerDay = 24 * 60 * 60;
 
 bool MeetingShown() { return MeetingDataLoaded && RaceData != nullptr; }
 
-int RaceRows() { return RaceData != nullptr ? RaceData->Name.GetLength() : 0; }
+int UserMessageRowsRaceRows() { return RaceData != nullptr ? RaceData->Name.GetLength() : 0; }
 
 QString YesNo(bool Value) { return Value ? QStringLiteral("Yes") : QStringLiteral("No"); }
 
@@ -90,7 +90,7 @@ QList<TUserMessageChoice> UserMessageParameterChoices(const TPreferences& Prefs,
     QList<TUserMessageChoice> Choices;
     switch (Key.unicode()) {
     case MESSAGE_KEY_AFTER_RACE:
-        for (int Row = 1; Row <= RaceRows(); ++Row) {
+        for (int Row = 1; Row <= UserMessageRowsRaceRows(); ++Row) {
             if (MeetingShown() && RaceData->Name.GetValue(Row).isEmpty())
                 break;
             Choices.append({RaceRowText(Row), Row});
@@ -101,7 +101,7 @@ QList<TUserMessageChoice> UserMessageParameterChoices(const TPreferences& Prefs,
             break;
         // Each class once, standing for its first race row, so that the row's class shows the choice.
         QStringList Seen;
-        for (int Row = 1; Row <= RaceRows(); ++Row) {
+        for (int Row = 1; Row <= UserMessageRowsRaceRows(); ++Row) {
             const QString Name = RaceData->Name.GetValue(Row);
             if (Name.isEmpty())
                 break;

@@ -15,17 +15,17 @@
 
 namespace {
 
-constexpr int Margin = 10;
+constexpr int AdjustResultsMargin = 10;
 constexpr int AdjustResultsFormDialogWidth = 660;
 constexpr int LabelHeight = 18;
-constexpr int ListHeight = 260;
+constexpr int AdjustResultsListHeight = 260;
 constexpr int ButtonHeight = 25;
 // The results display opens on its usual page.
 constexpr int DefaultSortMode = 0;
 
 QPointer<TWhatAdjustResultsForm> OpenForm;
 
-QPushButton* MakeButton(QWidget* Parent, const QString& Name, const QString& Caption)
+QPushButton* AdjustResultsMakeButton(QWidget* Parent, const QString& Name, const QString& Caption)
 {
     auto* Button = new QPushButton(Caption, Parent);
     Button->setObjectName(Name);
@@ -33,7 +33,7 @@ QPushButton* MakeButton(QWidget* Parent, const QString& Name, const QString& Cap
     return Button;
 }
 
-QListWidget* MakeList(QWidget* Parent, const QString& Name, const QStringList& Texts)
+QListWidget* AdjustResultsMakeList(QWidget* Parent, const QString& Name, const QStringList& Texts)
 {
     auto* List = new QListWidget(Parent);
     List->setObjectName(Name);
@@ -84,11 +84,11 @@ TWhatAdjustResultsForm::~TWhatAdjustResultsForm() = default;
 
 void TWhatAdjustResultsForm::BuildControls(bool SendOnly)
 {
-    const int Column = (ClientWidth() - 3 * Margin) / 2;
-    const int RaceWidth = SendOnly ? ClientWidth() - 2 * Margin : Column;
-    const int DriverLeft = 2 * Margin + Column;
-    const int HalfButton = (Column - Margin) / 2;
-    int Top = TopOfUserArea + Margin;
+    const int Column = (ClientWidth() - 3 * AdjustResultsMargin) / 2;
+    const int RaceWidth = SendOnly ? ClientWidth() - 2 * AdjustResultsMargin : Column;
+    const int DriverLeft = 2 * AdjustResultsMargin + Column;
+    const int HalfButton = (Column - AdjustResultsMargin) / 2;
+    int Top = TopOfUserArea + AdjustResultsMargin;
 
     QStringList RaceTexts;
     for (const TAdjustRaceItem& Race : std::as_const(FRaces))
@@ -99,39 +99,39 @@ void TWhatAdjustResultsForm::BuildControls(bool SendOnly)
 
     RaceLabel = NewPlainLabel(QStringLiteral("Race results:"), this);
     RaceLabel->setObjectName(QStringLiteral("RaceLabel"));
-    RaceLabel->setGeometry(Margin, Top, RaceWidth, LabelHeight);
+    RaceLabel->setGeometry(AdjustResultsMargin, Top, RaceWidth, LabelHeight);
     DriverLabel = NewPlainLabel(QStringLiteral("Drivers:"), this);
     DriverLabel->setObjectName(QStringLiteral("DriverLabel"));
     DriverLabel->setGeometry(DriverLeft, Top, Column, LabelHeight);
     Top += LabelHeight;
 
-    ListBoxRace = MakeList(this, QStringLiteral("ListBoxRace"), RaceTexts);
-    ListBoxRace->setGeometry(Margin, Top, RaceWidth, ListHeight);
-    ListBoxDriver = MakeList(this, QStringLiteral("ListBoxDriver"), DriverTexts);
-    ListBoxDriver->setGeometry(DriverLeft, Top, Column, ListHeight);
-    Top += ListHeight + Margin;
+    ListBoxRace = AdjustResultsMakeList(this, QStringLiteral("ListBoxRace"), RaceTexts);
+    ListBoxRace->setGeometry(AdjustResultsMargin, Top, RaceWidth, AdjustResultsListHeight);
+    ListBoxDriver = AdjustResultsMakeList(this, QStringLiteral("ListBoxDriver"), DriverTexts);
+    ListBoxDriver->setGeometry(DriverLeft, Top, Column, AdjustResultsListHeight);
+    Top += AdjustResultsListHeight + AdjustResultsMargin;
 
-    RaceResultsButton = MakeButton(this, QStringLiteral("RaceResultsButton"), QStringLiteral("Race Results"));
-    RaceResultsButton->setGeometry(Margin, Top, HalfButton, ButtonHeight);
-    DeleteRaceResultsButton = MakeButton(this, QStringLiteral("DeleteRaceResultsButton"), QStringLiteral("Delete Race Results"));
-    DeleteRaceResultsButton->setGeometry(2 * Margin + HalfButton, Top, HalfButton, ButtonHeight);
+    RaceResultsButton = AdjustResultsMakeButton(this, QStringLiteral("RaceResultsButton"), QStringLiteral("Race Results"));
+    RaceResultsButton->setGeometry(AdjustResultsMargin, Top, HalfButton, ButtonHeight);
+    DeleteRaceResultsButton = AdjustResultsMakeButton(this, QStringLiteral("DeleteRaceResultsButton"), QStringLiteral("Delete Race Results"));
+    DeleteRaceResultsButton->setGeometry(2 * AdjustResultsMargin + HalfButton, Top, HalfButton, ButtonHeight);
     FindDriverResultsButton =
-        MakeButton(this, QStringLiteral("FindDriverResultsButton"), QStringLiteral("Find &Driver Results..."));
+        AdjustResultsMakeButton(this, QStringLiteral("FindDriverResultsButton"), QStringLiteral("Find &Driver Results..."));
     FindDriverResultsButton->setGeometry(DriverLeft, Top, Column, ButtonHeight);
-    SendToSlaveButton = MakeButton(this, QStringLiteral("SendToSlaveButton"), QStringLiteral("Send to Slave"));
-    SendToSlaveButton->setGeometry(Margin, Top, HalfButton, ButtonHeight);
-    Top += ButtonHeight + Margin;
+    SendToSlaveButton = AdjustResultsMakeButton(this, QStringLiteral("SendToSlaveButton"), QStringLiteral("Send to Slave"));
+    SendToSlaveButton->setGeometry(AdjustResultsMargin, Top, HalfButton, ButtonHeight);
+    Top += ButtonHeight + AdjustResultsMargin;
 
-    LapOffBestButton = MakeButton(this, QStringLiteral("LapOffBestButton"), QStringLiteral("Lap &off from Best Result"));
+    LapOffBestButton = AdjustResultsMakeButton(this, QStringLiteral("LapOffBestButton"), QStringLiteral("Lap &off from Best Result"));
     LapOffBestButton->setGeometry(DriverLeft, Top, HalfButton, ButtonHeight);
-    ZeroBestButton = MakeButton(this, QStringLiteral("ZeroBestButton"), QStringLiteral("&Zero Best Result..."));
-    ZeroBestButton->setGeometry(DriverLeft + HalfButton + Margin, Top, HalfButton, ButtonHeight);
-    Top += ButtonHeight + Margin;
+    ZeroBestButton = AdjustResultsMakeButton(this, QStringLiteral("ZeroBestButton"), QStringLiteral("&Zero Best Result..."));
+    ZeroBestButton->setGeometry(DriverLeft + HalfButton + AdjustResultsMargin, Top, HalfButton, ButtonHeight);
+    Top += ButtonHeight + AdjustResultsMargin;
 
-    ContinueSearchingButton = MakeButton(this, QStringLiteral("ContinueSearchingButton"), QStringLiteral("Continue &Searching"));
+    ContinueSearchingButton = AdjustResultsMakeButton(this, QStringLiteral("ContinueSearchingButton"), QStringLiteral("Continue &Searching"));
     ContinueSearchingButton->setGeometry(DriverLeft, Top, HalfButton, ButtonHeight);
-    CancelSearchingButton = MakeButton(this, QStringLiteral("CancelSearchingButton"), QStringLiteral("&Cancel Searching"));
-    CancelSearchingButton->setGeometry(DriverLeft + HalfButton + Margin, Top, HalfButton, ButtonHeight);
+    CancelSearchingButton = AdjustResultsMakeButton(this, QStringLiteral("CancelSearchingButton"), QStringLiteral("&Cancel Searching"));
+    CancelSearchingButton->setGeometry(DriverLeft + HalfButton + AdjustResultsMargin, Top, HalfButton, ButtonHeight);
 
     for (QPushButton* Button :
          {RaceResultsButton, DeleteRaceResultsButton, FindDriverResultsButton, LapOffBestButton, ZeroBestButton})

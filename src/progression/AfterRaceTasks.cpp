@@ -60,7 +60,7 @@ constexpr int SuperPoleFinalsSeeded = 2;  // the drivers went into the finals af
 
 TPreferences& Settings() { return *LivePreferences; }
 void Log(const QString& Text) { LogText(AfterRaceTasksLogName, Text); }
-void Status(const QString& Text) { AddStatusBarMessage(Text, QString()); }
+void AfterRaceTasksStatus(const QString& Text) { AddStatusBarMessage(Text, QString()); }
 
 int RowOfRace(int Race) { return OverallRaces->RacePointer.GetValue(Race); }
 int RoundOfRace(int Race) { return OverallRaces->RoundNo.GetValue(Race); }
@@ -177,7 +177,7 @@ void AutoSortPracticeClasses()
 void AfterControlledPractice(const TAfterRace& R)
 {
     const TPreferences& P = Settings();
-    Status(QStringLiteral("Processing after controlled practice tasks..."));
+    AfterRaceTasksStatus(QStringLiteral("Processing after controlled practice tasks..."));
     if (P.AutoPracticePrintSession)
         PrintPracticeSession(QLatin1Char('D'), R.Row);
     if (P.AutoPracticePrintClass) {
@@ -216,7 +216,7 @@ bool ClassCompleteInRound(const TAfterRace& R)
             return true;
         }
         Log(QStringLiteral("more races, exiting"));
-        Status(QStringLiteral("Class not yet completed in this round."));
+        AfterRaceTasksStatus(QStringLiteral("Class not yet completed in this round."));
         SetupRaceDataIfRaceRunning(false);
         return false;
     }
@@ -379,7 +379,7 @@ void ReseedAtEndOfRound(TAfterRace& R, uint16_t Regrade)
     R.SortResult = 1;
     std::unique_ptr<TPrintSystem> FrequencyJob;
     if (Settings().MessagesOptionEntryChanging == QLatin1Char('L')) {
-        Status(QStringLiteral("Auto sort not done, option is off"));
+        AfterRaceTasksStatus(QStringLiteral("Auto sort not done, option is off"));
     } else {
         const bool InGroups = SortsInGroups(Regrade);
         QStringList Done;  // upper-cased class names
@@ -574,7 +574,7 @@ void CheckClassCompleted()
         LogExit(AfterRaceTasksLogName);
         return;
     }
-    Status(QStringLiteral("Processing after race tasks..."));
+    AfterRaceTasksStatus(QStringLiteral("Processing after race tasks..."));
     if (R.Method == QLatin1Char(RACE_METHOD_ENDURO)) {
         Log(QStringLiteral("Enduro..."));
         LogExit(AfterRaceTasksLogName);
@@ -590,7 +590,7 @@ void CheckClassCompleted()
         LogExit(AfterRaceTasksLogName);
         return;
     }
-    Status(QStringLiteral("Class completed for this round."));
+    AfterRaceTasksStatus(QStringLiteral("Class completed for this round."));
     R.Promoted = false;
 
     SeedAfterSuperPole(R);
@@ -610,11 +610,11 @@ void CheckClassCompleted()
     }
     PrintCombinedResults(R);
 
-    Status(QStringLiteral("Processed after race tasks."));
+    AfterRaceTasksStatus(QStringLiteral("Processed after race tasks."));
     if (TransponderTestState == QuickTransponderTestOpen) {
-        Status(QStringLiteral("Updating quick transponder test..."));
+        AfterRaceTasksStatus(QStringLiteral("Updating quick transponder test..."));
         FillTransponderTestGrid();
-        Status(QStringLiteral("Updated quick transponder test"));
+        AfterRaceTasksStatus(QStringLiteral("Updated quick transponder test"));
     }
     SetupRaceDataIfRaceRunning(false);
     UpdateMainScreen();

@@ -29,7 +29,7 @@ const QString GroupSequenceNote =
 
 bool DigitGroups() { return LivePreferences && LivePreferences->SwapGroups123ToABC; }
 QChar FirstGroup() { return DigitGroups() ? QLatin1Char('1') : QLatin1Char('A'); }
-int RaceRows() { return RaceData ? RaceData->Name.GetLength() : 0; }
+int ClassGroupsRaceRows() { return RaceData ? RaceData->Name.GetLength() : 0; }
 bool ClassGroupsIsFinalRound(int Round) { return Round > NumberOfHeatRounds; }
 
 QString SpeechTextOf(const TSpeechInfo TPreferences::*Word)
@@ -38,11 +38,11 @@ QString SpeechTextOf(const TSpeechInfo TPreferences::*Word)
 }
 
 // The race rows of Row's class, in row order.
-std::vector<int> ClassRows(int Row)
+std::vector<int> ClassGroupsClassRows(int Row)
 {
     std::vector<int> Rows;
     const QString Class = TrimUpper(RaceData->Name.GetValue(Row));
-    for (int Other = 1; Other <= RaceRows(); ++Other) {
+    for (int Other = 1; Other <= ClassGroupsRaceRows(); ++Other) {
         if (TrimUpper(RaceData->Name.GetValue(Other)) == Class)
             Rows.push_back(Other);
     }
@@ -56,7 +56,7 @@ int FindClassRow(const QString& LogName, const QString& ClassName, QChar Group)
     if (RaceData != nullptr) {
         const QString Class = TrimUpper(ClassName);
         const QChar Wanted = Group.toUpper();
-        for (int Row = 1; Row <= RaceRows() && Found == 0; ++Row) {
+        for (int Row = 1; Row <= ClassGroupsRaceRows() && Found == 0; ++Row) {
             if (TrimUpper(RaceData->Name.GetValue(Row)) == Class
                 && (Group == AnyGroup || RaceData->Group.GetValue(Row).toUpper() == Wanted))
                 Found = Row;
@@ -126,7 +126,7 @@ void GetDrivers(uint16_t Row, uint16_t Mode, bool ExcludeSuperPole, bool Include
     if (WholeClass) {
         // The class by its name as written, only without regard to case.
         const QString Class = RaceData->Name.GetValue(Row).toUpper();
-        for (int Other = 1; Other <= RaceRows(); ++Other) {
+        for (int Other = 1; Other <= ClassGroupsRaceRows(); ++Other) {
             if (RaceData->Name.GetValue(Other).toUpper() != Class || (ExcludeSuperPole && RaceData->SuperPole.GetValue(Other)))
                 continue;
             Match.Matches.SetValue(Other, true);
@@ -141,7 +141,7 @@ void GetDrivers(uint16_t Row, uint16_t Mode, bool ExcludeSuperPole, bool Include
         Match.DataNos.SetValue(1, int32_t(Row));
     }
     const bool Promoted = IncludePromoted || IncludePromoted2;
-    const int Rows = std::max(RaceRows(), int(Row));
+    const int Rows = std::max(ClassGroupsRaceRows(), int(Row));
     for (int n = 1; n <= Rows; ++n) {
         const int Other = Mode == 4 ? Rows - n + 1 : n;
         if (!Match.Matches.GetValue(Other))
@@ -200,7 +200,7 @@ void SetupGroupsForRace(uint16_t Row, bool Refresh)
     if (RaceData->Method.GetValue(Row) == RACE_METHOD_ENDURO || RaceData->ControlPractice.GetValue(Row))
         return;
     const QString LogName = QStringLiteral("SetupGroupsForRace");
-    const std::vector<int> Rows = ClassRows(Row);
+    const std::vector<int> Rows = ClassGroupsClassRows(Row);
     std::vector<QChar> OldLetters;
     for (size_t i = 0; i < Rows.size(); ++i) {
         OldLetters.push_back(RaceData->Group.GetValue(Rows[i]));
@@ -317,7 +317,7 @@ int GetNextRoundOfClass(int OverallRace)
 
 void DeleteEmptyMatchedRaces(const TResizeMatchDriverInfo& Match)
 {
-    for (int Row = RaceRows(); Row >= 1; --Row) {
+    for (int Row = ClassGroupsRaceRows(); Row >= 1; --Row) {
         if (Match.Matches.GetValue(Row) && CountDriversInRace(Row) == 0)
             DeleteRace(Row, false);
     }
@@ -326,7 +326,7 @@ void DeleteEmptyMatchedRaces(const TResizeMatchDriverInfo& Match)
 int GetMaxNumberHeats()
 {
     int Most = 0;
-    for (int Row = 1; Row <= RaceRows(); ++Row)
+    for (int Row = 1; Row <= ClassGroupsRaceRows(); ++Row)
         Most = std::max(Most, RaceData->NumberHeats.GetValue(Row));
     return Most;
 }

@@ -65,7 +65,7 @@ QPointer<TDisplayResultsForm> ResultsWindows[ResultsWindowSlots];
 
 namespace {
 
-const QString LogName = QStringLiteral("DisplayResults");
+const QString DisplayResultsLogName = QStringLiteral("DisplayResults");
 constexpr int LapGridColumns = 10;
 const QColor SuspectColour = ProgramColour::AlertText;
 
@@ -88,7 +88,7 @@ void SizeColumns(TtvStringGrid& Grid, const QStringList& Samples)
         Grid.SetColWidths(c, Metrics.horizontalAdvance(Samples[c]));
 }
 
-void FillGrid(TtvStringGrid& Grid, const QList<QStringList>& Rows)
+void DisplayResultsFillGrid(TtvStringGrid& Grid, const QList<QStringList>& Rows)
 {
     int Columns = 1;
     for (const QStringList& Row : Rows)
@@ -326,10 +326,10 @@ bool TDisplayResultsForm::LoadRace(const QString& FileName)
 {
     SavedFilename = FileName;
     if (FileName.isEmpty()) {
-        LogText(LogName, QStringLiteral("current race"));
+        LogText(DisplayResultsLogName, QStringLiteral("current race"));
         DisplayResultsData = CurrentRunRace;
     } else {
-        LogText(LogName, QStringLiteral("re-loading"));
+        LogText(DisplayResultsLogName, QStringLiteral("re-loading"));
         if (!LoadRaceResult(ResultsData, FileName, false, false))
             return false;
         DisplayResultsData = ResultsData.get();
@@ -379,7 +379,7 @@ void TDisplayResultsForm::ResultsCheckMenu()
     const int Problem = Race().TmpClean.GetValue(Car);
     ConfirmButton->setEnabled(OnLaps && Problem != 0);
     if (OnLaps && Problem == 0)
-        LogText(LogName, QStringLiteral("Confirm is off!:") + QString::number(Car) + QLatin1Char(',')
+        LogText(DisplayResultsLogName, QStringLiteral("Confirm is off!:") + QString::number(Car) + QLatin1Char(',')
                              + Race().Drivers[0]->Flag.GetValue(Car) + QLatin1Char(',') + QString::number(Problem));
 }
 
@@ -397,7 +397,7 @@ void TDisplayResultsForm::DisplayResultsSorted()
         PrtRst(Race(), Note);
         StatusMessage1->setText(Note);
     }
-    FillGrid(*SortedStringGrid, SortedResultRows(Race(), !IsCurrentRace()));
+    DisplayResultsFillGrid(*SortedStringGrid, SortedResultRows(Race(), !IsCurrentRace()));
     SizeColumns(*SortedStringGrid, {"XPos'n", "XNo.", "XFlag", "X", "XDriver with big name !", "XLaps  /XXXm XX.XXs   ", "XFastest",
                                     "XXX.XXX  XX.XXX  XX.XXX", "XAll, - worst, - 2 worst", "XCommentsXXX"});
 }
@@ -429,7 +429,7 @@ void TDisplayResultsForm::DisplayResultsSplits(int Car)
 {
     if (Car == 0)
         Car = IsCurrentRace() && FirstProblemCar(Race()) ? FirstProblemCar(Race()) : 1;
-    LogText(LogName, QStringLiteral("car set to :") + QString::number(Car));
+    LogText(DisplayResultsLogName, QStringLiteral("car set to :") + QString::number(Car));
     SetCurrentCarNo(Car);
     Car = GetCurrentCarNo();
     FillList(MoveToDriverComboBox);
@@ -441,7 +441,7 @@ void TDisplayResultsForm::DisplayResultsSplits(int Car)
     ResultsCheckMenu();
     const TLapGridCells Cells = LapGridCells(Race(), Car, LapGridColumns);
     TtvStringGrid& Grid = *SplitsStringGrid;
-    FillGrid(Grid, Cells.Rows);
+    DisplayResultsFillGrid(Grid, Cells.Rows);
     for (int c = 0; c < Grid.ColCount(); ++c)
         Grid.SetColWidths(c, QFontMetrics(Grid.font()).horizontalAdvance(c % 2 == 0 ? QStringLiteral("000  ") : QStringLiteral("000.00  ")));
     for (int r = 1; r < Grid.RowCount(); ++r)
@@ -516,7 +516,7 @@ void TDisplayResultsForm::DisplaySectorTimes(int Car)
         Rows[Row][2 * ((n - First) % Pairs)] = QString::number(n);
         Rows[Row][2 * ((n - First) % Pairs) + 1] = Text;
     }
-    FillGrid(*SectorLapsStringGrid, Rows);
+    DisplayResultsFillGrid(*SectorLapsStringGrid, Rows);
 }
 
 void TDisplayResultsForm::DisplayResultsDump()
@@ -527,7 +527,7 @@ void TDisplayResultsForm::DisplayResultsDump()
     }
     ResultsCheckMenu();
     const TDumpRows Dump = DumpRows(Race());
-    FillGrid(*DumpStringGrid, Dump.Rows);
+    DisplayResultsFillGrid(*DumpStringGrid, Dump.Rows);
     for (int r = 1; r < Dump.Rows.size(); ++r)
         for (int c = 0; c < Dump.Rows[r].size(); ++c)
             DumpStringGrid->SetCellAttribute(c, r, Dump.Red[r] ? 1 : 0);
@@ -633,7 +633,7 @@ void TDisplayResultsForm::SplitsStringGridOnCellEditor(int Col, int Row)
     const int Car = GetCurrentCarNo();
     const int First = GetFirstLap(&Race());
     const int Lap = LapIndexOfCell(Col, Row, SplitsStringGrid->ColCount(), First);
-    LogText(LogName, QStringLiteral("Cell: ") + QString::number(Lap));
+    LogText(DisplayResultsLogName, QStringLiteral("Cell: ") + QString::number(Lap));
     // Only what the decoder recorded can be edited, not laps a correction added.
     if (Lap > RecordedLaps(Race(), Car) || Lap >= EndOfTimes(Race(), Car, First))
         return;
@@ -793,7 +793,7 @@ void TDisplayResultsForm::FormClose(TCloseAction& Action)
     if (FClosed)
         return;
     FClosed = true;
-    LogText(LogName, QStringLiteral("DisplayResultsForm.FormClose"));
+    LogText(DisplayResultsLogName, QStringLiteral("DisplayResultsForm.FormClose"));
     if (FCancelling || DisplayResultsData == nullptr)
         return;
     const TPreferences& P = *LivePreferences;
@@ -851,7 +851,7 @@ void TDisplayResultsForm::CloseCurrentRace()
             PrintResults(Race(), nullptr, nullptr, QLatin1Char(' '));
         if (P.PrintRaceInfo.Analysis)
             PrintAnalysis(Race(), P.PrintRaceInfo, nullptr, QLatin1Char(' '));
-        LogText(LogName, QStringLiteral("printed at :") + NowDateTime().toString(QStringLiteral("hh:mm:ss")));
+        LogText(DisplayResultsLogName, QStringLiteral("printed at :") + NowDateTime().toString(QStringLiteral("hh:mm:ss")));
     }
 
     SetupServices().MultipleMonitorsResultsClosed(uint16_t(ResultSaveNumber));
@@ -860,7 +860,7 @@ void TDisplayResultsForm::CloseCurrentRace()
 
 TDisplayResultsForm* OpenResultsWindow(const QString& FileName, int SortMode, const QString& DriverName)
 {
-    LogText(LogName, QStringLiteral("entered at :") + QDateTime::currentDateTime().toString(QStringLiteral("hh:mm:ss")));
+    LogText(DisplayResultsLogName, QStringLiteral("entered at :") + QDateTime::currentDateTime().toString(QStringLiteral("hh:mm:ss")));
     AddStatusBarMessage(QStringLiteral("Displaying race results..."), QString());
     int Slot = 0;
     while (Slot < ResultsWindowSlots && ResultsWindows[Slot])
@@ -870,7 +870,7 @@ TDisplayResultsForm* OpenResultsWindow(const QString& FileName, int SortMode, co
         PopupError(QStringLiteral("Too many race results windows are open: close some of them first."));
         return nullptr;
     }
-    LogText(LogName, QStringLiteral("creating form: ") + QString::number(Slot));
+    LogText(DisplayResultsLogName, QStringLiteral("creating form: ") + QString::number(Slot));
     TDisplayResultsForm* Form = CreateForm(ResultsWindows[Slot], false, false, false);
     if (!Form->LoadRace(FileName)) {
         delete Form;

@@ -32,7 +32,7 @@ namespace {
 
 const QString EntryQuestion = QStringLiteral("Entry of driver name");
 const QString EntryButtons = QStringLiteral("Enter manually,Choose from entries,Choose from Database,Close");
-const QString CrLf = QStringLiteral("\r\n");
+const QString DriverNamesCrLf = QStringLiteral("\r\n");
 
 // Numbered messages of the rename.
 constexpr int MessageNamesChanged = 8;
@@ -68,11 +68,11 @@ bool IsDriverName(const QString& Name) { return Name != NoTextGiven && !TrimText
 
 QString ConfirmationText(const QString& OldName, const QString& NewName)
 {
-    return QStringLiteral("Change Driver: ") + TrimText(OldName) + QStringLiteral(" to: ") + NewName + CrLf +
-           QStringLiteral("This will search and attempt to change the driver's name:") + CrLf +
-           QStringLiteral("in race results in the current meeting (will fail if the new name already exists), ") + CrLf +
-           QStringLiteral("in current entries (will fail if the new name already exists), ") + CrLf +
-           QStringLiteral("in the loaded Database (will create a duplicate entry if the new name already exists),") + CrLf +
+    return QStringLiteral("Change Driver: ") + TrimText(OldName) + QStringLiteral(" to: ") + NewName + DriverNamesCrLf +
+           QStringLiteral("This will search and attempt to change the driver's name:") + DriverNamesCrLf +
+           QStringLiteral("in race results in the current meeting (will fail if the new name already exists), ") + DriverNamesCrLf +
+           QStringLiteral("in current entries (will fail if the new name already exists), ") + DriverNamesCrLf +
+           QStringLiteral("in the loaded Database (will create a duplicate entry if the new name already exists),") + DriverNamesCrLf +
            QStringLiteral("and in any ") + LivePreferences->DescriptionDriverPScore +
            QStringLiteral(" (will create a duplicate entry if the new name already exists)");
 }

@@ -34,7 +34,7 @@ namespace {
 
 constexpr QChar DriverPointScoresFormKindD = QLatin1Char('D');
 
-TPreferences& P() { return *LivePreferences; }
+TPreferences& DriverPointScoresP() { return *LivePreferences; }
 int N() { return CurrentDpsNumber; }
 
 // One points list shown by a grid: its length, the binding of a place and the deletion of one.
@@ -47,15 +47,15 @@ struct TPointsList {
 
 TPointsList RowList(TResizeIntegerX2 TPreferences::*Member)
 {
-    return {[Member] { return (P().*Member).GetLength(N()); },
-            [Member](int Place) { return TtvBinding(P().*Member, N(), Place); },
-            [Member](int Place) { (P().*Member).DeleteByIndex2(N(), Place); },
-            [Member](int Place) { return (P().*Member).GetValue(N(), Place); }};
+    return {[Member] { return (DriverPointScoresP().*Member).GetLength(N()); },
+            [Member](int Place) { return TtvBinding(DriverPointScoresP().*Member, N(), Place); },
+            [Member](int Place) { (DriverPointScoresP().*Member).DeleteByIndex2(N(), Place); },
+            [Member](int Place) { return (DriverPointScoresP().*Member).GetValue(N(), Place); }};
 }
 
 TPointsList FinalList()
 {
-    TResizeIntegerX3& L = P().DPSPointsByFinal;
+    TResizeIntegerX3& L = DriverPointScoresP().DPSPointsByFinal;
     const auto Length = [&L] {
         int Last = L.GetLength(N(), CurrentPointsFinalNumber);
         while (Last > 0 && L.GetValue(N(), CurrentPointsFinalNumber, Last) == 0)
@@ -266,25 +266,25 @@ TDriverPointScoresForm::TDriverPointScoresForm()
     Lists().insert(PointsForFinalsStringGrid, RowList(&TPreferences::DPSPointsForFinals));
     Grids->addWidget(PointsForFinalsStringGrid, 1, 0);
     Preset(Grids, 2, 0, QStringLiteral("Finals150Button"), QStringLiteral("To set points to 150,149,..."),
-           [] { SetSequentialPoints(P().DPSPointsForFinals, N(), 150); });
+           [] { SetSequentialPoints(DriverPointScoresP().DPSPointsForFinals, N(), 150); });
     Preset(Grids, 3, 0, QStringLiteral("Finals100Button"), QStringLiteral("To set points to 100,99..."),
-           [] { SetSequentialPoints(P().DPSPointsForFinals, N(), 100); });
+           [] { SetSequentialPoints(DriverPointScoresP().DPSPointsForFinals, N(), 100); });
 
     Grids->addWidget(new QLabel(QStringLiteral("Points for qualifying"), SettingsPanel), 0, 1);
     PointsForQualStringGrid = MakePointsGrid(SettingsPanel, QStringLiteral("PointsForQualStringGrid"));
     Lists().insert(PointsForQualStringGrid, RowList(&TPreferences::DPSPointsForQualifying));
     Grids->addWidget(PointsForQualStringGrid, 1, 1);
     Preset(Grids, 2, 1, QStringLiteral("Qualifying150Button"), QStringLiteral("To set points to UK default (150, 149, ...)"),
-           [] { SetSequentialPoints(P().DPSPointsForQualifying, N(), 150); });
+           [] { SetSequentialPoints(DriverPointScoresP().DPSPointsForQualifying, N(), 150); });
     Preset(Grids, 3, 1, QStringLiteral("Qualifying100Button"), QStringLiteral("To set points to 100, 99, ..."),
-           [] { SetSequentialPoints(P().DPSPointsForQualifying, N(), 100); });
+           [] { SetSequentialPoints(DriverPointScoresP().DPSPointsForQualifying, N(), 100); });
 
     Grids->addWidget(new QLabel(QStringLiteral("\"Winston Cup\" points"), SettingsPanel), 0, 2);
     WinstonStringGrid = MakePointsGrid(SettingsPanel, QStringLiteral("WinstonStringGrid"));
     Lists().insert(WinstonStringGrid, RowList(&TPreferences::DPSWinstonPts));
     Grids->addWidget(WinstonStringGrid, 1, 2);
     Preset(Grids, 2, 2, QStringLiteral("WinstonButton"), QStringLiteral("To set points to Winston default"),
-           [] { SetWinstonPoints(P().DPSWinstonPts, N()); });
+           [] { SetWinstonPoints(DriverPointScoresP().DPSWinstonPts, N()); });
 
     auto* FinalRow = new QHBoxLayout;
     FinalRow->addWidget(new QLabel(QStringLiteral("Points by final"), SettingsPanel));
@@ -309,14 +309,14 @@ TDriverPointScoresForm::TDriverPointScoresForm()
     ExcludedMeetingsStringGrid->SetFixedCols(0);
     ExcludedMeetingsStringGrid->SetColWidths(0, 60);
     ExcludedMeetingsStringGrid->OnDrawLine = [this](int Line) {
-        const int Meeting = P().DPSExcluded.GetValue(N(), Line + 1);
+        const int Meeting = DriverPointScoresP().DPSExcluded.GetValue(N(), Line + 1);
         ExcludedMeetingsStringGrid->SetCells(0, Line, Meeting ? QString::number(Meeting) : QString());
     };
     ExcludedMeetingsStringGrid->OnCellEditor = [this](TtvStringGrid*, int, int Line, QWidget*& Ctrl1, QWidget*&) {
-        CellEdit->Setup(TtvBinding(P().DPSExcluded, N(), Line + 1), TV_INTEGER_NUMBER);
+        CellEdit->Setup(TtvBinding(DriverPointScoresP().DPSExcluded, N(), Line + 1), TV_INTEGER_NUMBER);
         Ctrl1 = CellEdit;
     };
-    ExcludedMeetingsStringGrid->OnDeleteLine = [](int Line) { P().DPSExcluded.DeleteByIndex2(N(), Line + 1); };
+    ExcludedMeetingsStringGrid->OnDeleteLine = [](int Line) { DriverPointScoresP().DPSExcluded.DeleteByIndex2(N(), Line + 1); };
     Grids->addWidget(ExcludedMeetingsStringGrid, 1, 4);
     Grids->setRowStretch(1, 1);
     Columns->addLayout(Grids, 4);
@@ -372,7 +372,7 @@ void TDriverPointScoresForm::FillGrids()
 {
     for (TtvStringGrid* Grid : {PointsForFinalsStringGrid, PointsForQualStringGrid, WinstonStringGrid, PointsByFinalsStringGrid})
         Grid->SetInitialAutoRows(Lists()[Grid].Length());
-    ExcludedMeetingsStringGrid->SetInitialAutoRows(P().DPSExcluded.GetLength(N()));
+    ExcludedMeetingsStringGrid->SetInitialAutoRows(DriverPointScoresP().DPSExcluded.GetLength(N()));
 }
 
 void TDriverPointScoresForm::SetNumber(int Number)
@@ -396,7 +396,7 @@ void TDriverPointScoresForm::ShowNumber()
     CurrentPanel1->setText(DpsPanelText(n));
     if (!Exists)
         return;
-    TPreferences& S = P();
+    TPreferences& S = DriverPointScoresP();
     AutoUpdateCheckBox->Setup(TtvBinding(S.SelectedDriverPScore, n));
     DescriptionEdit->setText(GetDataFileDescription(DriverPointScoresFormKindD, n));
     NumberMeetingsEdit->Setup(TtvBinding(S.DPSMeetings, n), TV_INTEGER_NUMBER);

@@ -28,13 +28,13 @@ constexpr int ColId2 = 10;          // first row on the race screen, else 9
 constexpr int ColCleared = 10;      // second row
 constexpr int ColPersonalBest = 11; // second row
 
-const QString Blank = QStringLiteral(" ");
+const QString DriverRaceRowsBlank = QStringLiteral(" ");
 
 void BlankRow(TtvTextCells& Grid, int Row, bool OnlyEmpty)
 {
     for (int Col = 0; Col < Grid.ColCount(); ++Col)
         if (!OnlyEmpty || Grid.Cells(Col, Row).isEmpty())
-            Grid.SetCells(Col, Row, Blank);
+            Grid.SetCells(Col, Row, DriverRaceRowsBlank);
 }
 
 QString TransponderText(const TResizeRunRaceDriver& Cars, int Car, const TPreferences& Settings)
@@ -83,7 +83,7 @@ void DisplayDriverRaceRows(TResizeRunRace* Race, uint16_t Car, uint16_t GridRow,
         if (!NamesOnly) {
             if (Settings.DisplayID) {
                 const int32_t Id = Cars.ID1.GetValue(Car);
-                Grid.SetCells(ColFlagOrId, First, Id == 0 ? Blank : QString::number(Id));
+                Grid.SetCells(ColFlagOrId, First, Id == 0 ? DriverRaceRowsBlank : QString::number(Id));
                 Grid.SetCells(ColNumber, First, QStringLiteral("(%1)").arg(Car));
             } else {
                 Grid.SetCells(ColNumber, First, QString::number(Car));

@@ -15,7 +15,7 @@
 namespace {
 
 // Message "No results found for Driver: ".
-constexpr int MessageNoDriverResults = 23;
+constexpr int DriverResultSearchMessageNoDriverResults = 23;
 
 // The first car slot of Race that holds Name (compared trimmed and upper-cased); 0 when none.
 int CarOfDriver(const TResizeRunRace& Race, const QString& Name)
@@ -71,6 +71,6 @@ bool SearchDriverResults(const QString& Folder)
     }
     // Back to the last hit (0: none yet), so that another continue looks past it again.
     DriverSearchFileNumber = uint16_t(qMax(First - 1, 0));
-    ShowMeetingNotice(MessageNoDriverResults, DriverSearchName);
+    ShowMeetingNotice(DriverResultSearchMessageNoDriverResults, DriverSearchName);
     return false;
 }

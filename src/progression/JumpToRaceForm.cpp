@@ -9,9 +9,9 @@
 #include <QPalette>
 
 namespace {
-constexpr int Margin = 10;
-constexpr int ListHeight = 160;
-constexpr int DialogWidth = 520;
+constexpr int JumpToRaceMargin = 10;
+constexpr int JumpToRaceListHeight = 160;
+constexpr int JumpToRaceDialogWidth = 520;
 constexpr int MobileDialogWidth = 650;
 constexpr int CheckHeight = 22;
 } // namespace
@@ -26,13 +26,13 @@ TJumpToRaceForm::TJumpToRaceForm(const QList<TJumpRaceItem>& Items, int Selected
     // which "Font -" may have brought down to 1 while the mode is still on.
     const bool Mobile = MobileInterfaceActive;
     const double MobileScale = DialogScaleFactor;
-    SetClientWidth(Mobile ? MobileDialogWidth : DialogWidth);
+    SetClientWidth(Mobile ? MobileDialogWidth : JumpToRaceDialogWidth);
     SetText(QStringLiteral("This allows the next race to be run to be changed from the default of just the next race "
                            "in order. Races that have been completed in this meeting are displayed in \"gray\", and "
                            "if selected, a prompt to delete the race will be issued."));
     SetTopOfUserArea();
-    const int Width = ClientWidth() - 2 * Margin;
-    int Top = TopOfUserArea + Margin;
+    const int Width = ClientWidth() - 2 * JumpToRaceMargin;
+    int Top = TopOfUserArea + JumpToRaceMargin;
 
     FRaceList = new QListWidget(this);
     FRaceList->setObjectName(QStringLiteral("RaceCheckList"));
@@ -43,7 +43,7 @@ TJumpToRaceForm::TJumpToRaceForm(const QList<TJumpRaceItem>& Items, int Selected
         QFont Larger = FRaceList->font();
         Larger.setPointSizeF(Larger.pointSizeF() * MobileScale);
         FRaceList->setFont(Larger);
-        Top += int(Margin * MobileScale);
+        Top += int(JumpToRaceMargin * MobileScale);
     }
     for (const TJumpRaceItem& Race : Items) {
         auto* Item = new QListWidgetItem(Race.Text, FRaceList);
@@ -54,15 +54,15 @@ TJumpToRaceForm::TJumpToRaceForm(const QList<TJumpRaceItem>& Items, int Selected
         if (Race.Run)
             Item->setForeground(Qt::gray);
     }
-    FRaceList->setGeometry(Margin, Top, Width, ListHeight);
-    Top += ListHeight + Margin;
+    FRaceList->setGeometry(JumpToRaceMargin, Top, Width, JumpToRaceListHeight);
+    Top += JumpToRaceListHeight + JumpToRaceMargin;
     ChooseItem(Selected);
 
     FRePrompt = new QCheckBox(QStringLiteral("After the race selected above has been run, prompt me with this dialog box."), this);
     FRePrompt->setObjectName(QStringLiteral("RePromptCheckBox"));
     FRePrompt->setChecked(true);
-    FRePrompt->setGeometry(Margin, Top, Width, CheckHeight);
-    Top += CheckHeight + Margin;
+    FRePrompt->setGeometry(JumpToRaceMargin, Top, Width, CheckHeight);
+    Top += CheckHeight + JumpToRaceMargin;
     TopOfUserArea = uint16_t(Top);
     OKButton->show();
     CancelButton->show();

@@ -27,7 +27,7 @@ constexpr int MarshalColumns = 3;
 
 TMarshalsDisplay Box;
 
-void Log(const QString& Text) { LogText(MarshalsUnit, Text); }
+void MarshalsLog(const QString& Text) { LogText(MarshalsUnit, Text); }
 
 void ShowBox()
 {
@@ -45,14 +45,14 @@ void SizeRows()
         Box.Rows.append(QStringList(MarshalColumns, QString()));
 }
 
-void FillGrid(const QString& Text)
+void MarshalsFillGrid(const QString& Text)
 {
     SizeRows();
     for (QStringList& Row : Box.Rows)
         Row = QStringList(MarshalColumns, Text);
 }
 
-void ClearGrid() { FillGrid(QString()); }
+void ClearGrid() { MarshalsFillGrid(QString()); }
 
 // A cell beyond the grid's rows shows nothing and changes nothing.
 void SetCell(int Column, int Row, const QString& Text)
@@ -93,7 +93,7 @@ int ChooseSourceRace(int Start, int Round)
     const int Choice = LivePreferences->RaceToMarshal;
     const int Next = OverallRaceNumber;
     const int Races = OverallRaces->RacePointer.GetLength();
-    Log(QStringLiteral("Starting with race: %1, Round: %2").arg(Start).arg(Round));
+    MarshalsLog(QStringLiteral("Starting with race: %1, Round: %2").arg(Start).arg(Round));
     int M = Start;
     int R = Round;
     if (Choice == 2)
@@ -115,23 +115,23 @@ int ChooseSourceRace(int Start, int Round)
                 --M;
             while (M > 0 && TrimUpper(RaceData->Name.GetValue(RowOf(M))) != ClassName);
         }
-        Log(QStringLiteral("Race: %1").arg(M));
+        MarshalsLog(QStringLiteral("Race: %1").arg(M));
         if (M == 0) {
-            Log(QStringLiteral("Race is 0"));
+            MarshalsLog(QStringLiteral("Race is 0"));
             ++R;
             M = RaceNumberInRoundToOverall(1, R);
             if (M != 0)
                 continue;
             M = Start;
         } else if (M < 0) {
-            Log(QStringLiteral("Race is <0"));
+            MarshalsLog(QStringLiteral("Race is <0"));
             ++R;
             M = RaceNumberInRoundToOverall(GetTotalRacesInRound(R), R);
             if (M != 0)
                 continue;
             M = Start;
         } else if (M > Races) {
-            Log(QStringLiteral("Race is >total races"));
+            MarshalsLog(QStringLiteral("Race is >total races"));
             R = 1;
             M = RaceNumberInRoundToOverall(GetTotalRacesInRound(1), 1);
             if (M != 0)
@@ -142,7 +142,7 @@ int ChooseSourceRace(int Start, int Round)
             return 0;
         if (!RaceData->NoMarshalling.GetValue(RowOf(M)))
             return M;
-        Log(QStringLiteral("Set to no marshalling"));
+        MarshalsLog(QStringLiteral("Set to no marshalling"));
     }
     return 0;
 }
@@ -160,7 +160,7 @@ QString NewestResultFile(int Row, int Round)
         LoadRaceResult(Header, File, true, false);
         if (!Header || TrimUpper(Header->Name) != ClassName || Header->Group != Group)
             continue;
-        Log(QStringLiteral("Found: ") + Header->Name + QLatin1Char(' ') + Group);
+        MarshalsLog(QStringLiteral("Found: ") + Header->Name + QLatin1Char(' ') + Group);
         if (Header->RndNo <= Round && Header->RndNo > Best) {
             Best = Header->RndNo;
             Chosen = File;
@@ -172,7 +172,7 @@ QString NewestResultFile(int Row, int Round)
 // The marshals from the cars of a stored race, ranked; false when it cannot be read whole.
 bool TakeMarshalsFromResult(const QString& File)
 {
-    Log(QStringLiteral("Restoring: ") + File);
+    MarshalsLog(QStringLiteral("Restoring: ") + File);
     std::unique_ptr<TResizeRunRace> Race;
     if (!LoadRaceResult(Race, File, false, false) || !Race)
         return false;
@@ -193,7 +193,7 @@ bool TakeMarshalsFromResult(const QString& File)
 
 void TakeMarshalsFromEntries(int Row)
 {
-    Log(QStringLiteral("no race found, using entries"));
+    MarshalsLog(QStringLiteral("no race found, using entries"));
     for (int s = 1; s <= LivePreferences->MaximumCarsInRace; ++s) {
         MarshalList.Name.SetValue(s, RaceEntries->Name.GetValue(Row, s));
         MarshalList.Car.SetValue(s, LivePreferences->CarFlag.GetValue(s));
@@ -277,7 +277,7 @@ static void DisplayMarshalsSteps(int Slot, bool Announce)
         return;
     const TPreferences& P = *LivePreferences;
     if (RaceRunningState == RUNNING_RACE) {
-        Log(QStringLiteral("Race running"));
+        MarshalsLog(QStringLiteral("Race running"));
         ClearGrid();
         SetCell(1, 2, P.DescriptionMeetingRace + QStringLiteral(" is in"));
         SetCell(1, 3, QStringLiteral("progress"));
@@ -287,19 +287,19 @@ static void DisplayMarshalsSteps(int Slot, bool Announce)
     const bool Entries = (Announce || MeetingDataLoaded) && OverallRaces != nullptr
                          && GetTotalRacesInRound(OverallRaces->RoundNo.GetValue(OverallRaceNumber)) != 0;
     if (!Entries) {
-        Log(QStringLiteral("No entries"));
+        MarshalsLog(QStringLiteral("No entries"));
         ClearGrid();
         ShowMarshalsLabel(QStringLiteral("Marshals: "));
         return;
     }
     if (!Announce && CheckMeetingOver(0) != 0) {
-        Log(QStringLiteral("Meeting over"));
+        MarshalsLog(QStringLiteral("Meeting over"));
         ClearGrid();
         ShowMarshalsLabel(QStringLiteral("Marshals: (Meeting over)"));
         return;
     }
     if (P.RaceToMarshal == 0) {
-        Log(QStringLiteral("Marshal display off"));
+        MarshalsLog(QStringLiteral("Marshal display off"));
         return;
     }
     if (CheckMeetingOver(0) != 0)
@@ -314,7 +314,7 @@ static void DisplayMarshalsSteps(int Slot, bool Announce)
         SetCell(1, 3, QStringLiteral("requested"));
         SetCell(1, 4, QStringLiteral("for this"));
         SetCell(1, 5, P.DescriptionMeetingRace);
-        Log(QStringLiteral("No marshals for this race"));
+        MarshalsLog(QStringLiteral("No marshals for this race"));
         ShowBox();
         return;
     }
@@ -328,7 +328,7 @@ static void DisplayMarshalsSteps(int Slot, bool Announce)
     if (RaceRunningState == RUNNING_RACE_FINISHED || RaceRunningState == RUNNING_RESULTS_CLOSED)
         ++Start;
     if (RaceData->ControlPractice.GetValue(RowOf(Start))) {
-        FillGrid(QStringLiteral(" "));
+        MarshalsFillGrid(QStringLiteral(" "));
         ShowMarshalsLabel(QStringLiteral("Marshals: Controlled Practice"));
         return;
     }
@@ -337,14 +337,14 @@ static void DisplayMarshalsSteps(int Slot, bool Announce)
     bool SearchFiles = true;
     if (P.Marshal1stFinal == QLatin1Char('E') && Round > NumberOfHeatRounds && OverallToRaceNumberInRound(Start, true) == 1) {
         // The first race after sorting takes its own entries.
-        Log(QStringLiteral("First race after sorting..."));
+        MarshalsLog(QStringLiteral("First race after sorting..."));
         SearchFiles = false;
     } else {
         Source = ChooseSourceRace(Start, Round);
         if (Source == 0) {
             SetCell(1, 1, QStringLiteral("No marshals"));
             SetCell(1, 2, QStringLiteral("found!"));
-            Log(QStringLiteral("No marshals found!"));
+            MarshalsLog(QStringLiteral("No marshals found!"));
             ShowBox();
             return;
         }
@@ -352,7 +352,7 @@ static void DisplayMarshalsSteps(int Slot, bool Announce)
     Round = OverallRaces->RoundNo.GetValue(Source);
     MarshalRaceNumber = RowOf(Source);
     const int Row = MarshalRaceNumber;
-    Log(QStringLiteral("Data race: %1").arg(Row));
+    MarshalsLog(QStringLiteral("Data race: %1").arg(Row));
     SetupMarshals();
 
     const QString File = SearchFiles ? NewestResultFile(Row, Round) : QString();

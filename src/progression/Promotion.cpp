@@ -25,7 +25,7 @@ const QString SLOT_TAKEN = QStringLiteral("Error in promoting driver - Destinati
 constexpr int MESSAGE_DNS_NOT_PROMOTED = 54;
 constexpr int MESSAGE_TREE_PROMOTED = 55;
 
-int RowOfRace(int Race) { return OverallRaces->RacePointer.GetValue(Race); }
+int PromotionRowOfRace(int Race) { return OverallRaces->RacePointer.GetValue(Race); }
 
 // The display name of Row as a first-leg final.
 QString FinalName(int Row)
@@ -79,15 +79,15 @@ int GetNextMatchingRace(int Race, int Kind)
 {
     const QString Name = QStringLiteral("GetNextMatchingRace");
     LogText(Name, QStringLiteral("GetNextMatchingRace,%1,%2").arg(Race).arg(Kind));
-    const int Row = RowOfRace(Race);
+    const int Row = PromotionRowOfRace(Race);
     const QString ClassName = TrimUpper(RaceData->Name.GetValue(Row));
     const QChar Method = RaceData->Method.GetValue(Row);
     bool Even = FinalName(Row).contains(QStringLiteral("Even"));
     if (Kind == 1)
         Even = !Even;
     int Result = 0;
-    for (int Next = Race + 1; Result == 0 && RowOfRace(Next) != 0; ++Next) {
-        const int Other = RowOfRace(Next);
+    for (int Next = Race + 1; Result == 0 && PromotionRowOfRace(Next) != 0; ++Next) {
+        const int Other = PromotionRowOfRace(Next);
         if (TrimUpper(RaceData->Name.GetValue(Other)) != ClassName)
             continue;
         if (Method == QLatin1Char('P')) {
@@ -109,7 +109,7 @@ void PromoteDrivers(int Race)
     const QString Name = QStringLiteral("PromoteDrivers");
     LogEnter(Name);
     AddStatusBarMessage(QStringLiteral("Promoting drivers..."), QString());
-    const int Row = RowOfRace(Race);
+    const int Row = PromotionRowOfRace(Race);
     const QString ClassName = TrimText(RaceData->Name.GetValue(Row));
     const QChar Method = RaceData->Method.GetValue(Row);
     const int Round = OverallRaces->RoundNo.GetValue(Race);
@@ -190,7 +190,7 @@ void PromoteDrivers(int Race)
                                     RaceData->SuperPole.GetValue(Row), false));
             continue;
         }
-        const int Target = RowOfRace(Destination);
+        const int Target = PromotionRowOfRace(Destination);
         const QString Text = QStringLiteral("Promoting drivers to ") + TrimText(RaceData->Name.GetValue(Target)) + u' ' +
                              FinalName(Target);
         Lock.SetText(Text);
@@ -216,7 +216,7 @@ void PromoteDriversFromSuperPole(int Race)
     const QString Name = QStringLiteral("PromoteDriversFromSuperPole");
     LogEnter(Name);
     AddStatusBarMessage(QStringLiteral("Promoting drivers from Super Pole ..."), QString());
-    const int Row = RowOfRace(Race);
+    const int Row = PromotionRowOfRace(Race);
     const QString ClassName = TrimText(RaceData->Name.GetValue(Row));
     TWaitBox Lock(QStringLiteral("Promoting drivers...\r\nfrom Super Pole:") + ClassName + QStringLiteral("  "));
     const int Count = Iegas(Row, 6);
@@ -264,7 +264,7 @@ void PromoteDriversByTime(int Race)
     const QString Name = QStringLiteral("PromoteDriversByTime");
     LogEnter(Name);
     AddStatusBarMessage(QStringLiteral("Promoting drivers by time..."), QString());
-    const int Row = RowOfRace(Race);
+    const int Row = PromotionRowOfRace(Race);
     TWaitBox Lock(QStringLiteral("Promoting drivers..."));
     const int Direct = Iegas(Row, 2);
     const int ByTime = Iegas(Row, 3);
@@ -292,7 +292,7 @@ void PromoteDriversByTime(int Race)
     const int Destination = GetNextMatchingRace(Race, 0);
     LogText(Name, QStringLiteral("A Final: %1").arg(Destination));
     if (Destination != 0) {
-        const int Target = RowOfRace(Destination);
+        const int Target = PromotionRowOfRace(Destination);
         QString Names;
         for (int k = 1; k <= ByTime; ++k) {
             if (!PlacePromoted(List, k, Target, Iegas(Row, 1) + 2 * Direct + k))

@@ -33,16 +33,16 @@
 
 namespace {
 
-const QString LogName = QStringLiteral("PrintQual");
+const QString QualifyingListsPrintLogName = QStringLiteral("PrintQual");
 // The time of a result column that holds no result.
 constexpr double NoTime = 999999.0;
 // Two results this close on the same laps are equal: both are marked as the one that counts.
 constexpr double EqualTime = 0.01;
 // GetDrivers: every race row of the class; GetResults: the heats (all of them, or those the
 // current sort uses).
-constexpr uint16_t AllRowsOfClass = 3;
+constexpr uint16_t QualifyingListsPrintAllRowsOfClass = 3;
 constexpr uint16_t AllHeats = 15;
-constexpr uint16_t SortedHeats = 9;
+constexpr uint16_t QualifyingListsPrintSortedHeats = 9;
 
 class TQualifyingSheet {
 public:
@@ -206,18 +206,18 @@ void PrintQual(int Class, bool /*NoEffect*/, QStringList* List, TReportMode Mode
         return;
     const TPreferences& P = *LivePreferences;
     const QString ClassName = RaceData->Name.GetValue(Class);
-    LogEnter(LogName);
+    LogEnter(QualifyingListsPrintLogName);
     AddStatusBarMessage(QStringLiteral("Printing ") + P.DescriptionQualifyingList + QStringLiteral(" for ") + ClassName + QStringLiteral("..."),
                         QString());
     if (RaceData->SortFinalsMethod.GetValue(Class) == QLatin1Char('A')) {
         PrintCombinedResult(QLatin1Char('H'), Class, QLatin1Char('H'), false, List, Mode);
-        LogExit(LogName);
+        LogExit(QualifyingListsPrintLogName);
         return;
     }
     const QString FileTitle = QStringLiteral("Print ") + P.DescriptionQualifyingList + QLatin1Char(' ') + ClassName;
     if (Mode == QLatin1Char('W') && List != nullptr) {
         AddToPrintoutList(*List, FileTitle);
-        LogExit(LogName);
+        LogExit(QualifyingListsPrintLogName);
         return;
     }
     const bool Shown = Mode == QLatin1Char(' ');
@@ -233,13 +233,13 @@ void PrintQual(int Class, bool /*NoEffect*/, QStringList* List, TReportMode Mode
                           false, QString(), uint16_t(GetClassNumberInEntries(ClassName)));
     if (!Job) {
         CloseLock();
-        LogExit(LogName);
+        LogExit(QualifyingListsPrintLogName);
         return;
     }
     TResizeTempDriver Drivers;
     TResizeMatchDriverInfo Match;
-    GetDrivers(uint16_t(Class), AllRowsOfClass, false, false, false, Drivers, Match);
-    const bool Gathered = GetResults(uint16_t(Class), P.QualIncludeAll ? AllHeats : SortedHeats, 0, Match, Drivers, false, false)
+    GetDrivers(uint16_t(Class), QualifyingListsPrintAllRowsOfClass, false, false, false, Drivers, Match);
+    const bool Gathered = GetResults(uint16_t(Class), P.QualIncludeAll ? AllHeats : QualifyingListsPrintSortedHeats, 0, Match, Drivers, false, false)
                           && Match.Drivers > 0;
     if (Gathered) {
         const bool Speak = P.CallQualifyingPlaces && Shown;
@@ -287,7 +287,7 @@ void PrintQual(int Class, bool /*NoEffect*/, QStringList* List, TReportMode Mode
     CloseLock();
     AddStatusBarMessage(QStringLiteral("Printed ") + P.DescriptionQualifyingList + QStringLiteral(" for ") + ClassName + QLatin1Char('.'),
                         QString());
-    LogExit(LogName);
+    LogExit(QualifyingListsPrintLogName);
 }
 
 void PrintQualLists()

@@ -14,7 +14,7 @@
 int LastNumberOfRacesChoice = 1;
 
 namespace {
-const QString Unit = QStringLiteral("GetRaceNumber");
+const QString RaceChooserUnit = QStringLiteral("GetRaceNumber");
 
 bool HasRow(int Row) { return !RaceData->Name.GetValue(Row).trimmed().isEmpty(); }
 
@@ -78,7 +78,7 @@ int GetRaceNumber(int InitialItem, const QString& Options, bool MultiSelect, TRe
         int Index = 1;
         for (int Row : Rows) {
             Result.SetValue(Index++, Row);
-            LogTextNumber(Unit, QStringLiteral("returning (in part): "), Row);
+            LogTextNumber(RaceChooserUnit, QStringLiteral("returning (in part): "), Row);
         }
         if (Races > 0)
             LastNumberOfRacesChoice = Races;
@@ -87,7 +87,7 @@ int GetRaceNumber(int InitialItem, const QString& Options, bool MultiSelect, TRe
     } else {
         Result.SetValue(1, 0);
         Races = 0;
-        LogText(Unit, QStringLiteral("cancelling"));
+        LogText(RaceChooserUnit, QStringLiteral("cancelling"));
     }
     // The destinations are stored whichever button closed the dialog.
     if (Options.contains(QLatin1Char('O')))

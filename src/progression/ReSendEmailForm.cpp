@@ -10,7 +10,7 @@
 #include <algorithm>
 
 namespace {
-constexpr int DialogWidth = 400;
+constexpr int ReSendEmailDialogWidth = 400;
 constexpr int GridHeight = 250;
 constexpr int Gap = 8;
 } // namespace
@@ -19,11 +19,11 @@ TReSendEmailForm::TReSendEmailForm(const QList<TReSendEmailRow>& Rows, QObject* 
 {
     setObjectName(QStringLiteral("ReSendEmailForm"));
     SetIcon(IconInformation);
-    SetClientWidth(DialogWidth);
+    SetClientWidth(ReSendEmailDialogWidth);
     SetText(ReSendEmailText);
     SetTopOfUserArea();
     const int Left = HeaderRichEdit->x();
-    const int Width = DialogWidth - Left - Gap;
+    const int Width = ReSendEmailDialogWidth - Left - Gap;
     FGrid = new QTableWidget(int(Rows.size()), 2, this);
     FGrid->setObjectName(QStringLiteral("ReSendEmailGrid"));
     FGrid->setHorizontalHeaderLabels({QStringLiteral("Driver"), QStringLiteral("Class")});

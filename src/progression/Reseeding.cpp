@@ -39,7 +39,7 @@ const QString PUT_BACK = QStringLiteral("PutBackDrivers");
 int GroupCars(int Row, int Group) { return GetCarsInGroupAfterSorting(Row, std::min(Group, 3)); }
 
 // The class's rows in row order.
-std::vector<int> ClassRows(const TResizeMatchDriverInfo& Match)
+std::vector<int> ReseedingClassRows(const TResizeMatchDriverInfo& Match)
 {
     std::vector<int> Rows;
     for (int Row = 1; Row <= Match.Matches.GetLength(); ++Row) {
@@ -53,7 +53,7 @@ std::vector<int> ClassRows(const TResizeMatchDriverInfo& Match)
 // walking descending.
 std::vector<int> PutBackWalk(const TResizeMatchDriverInfo& Match, bool Descending)
 {
-    std::vector<int> Rows = ClassRows(Match);
+    std::vector<int> Rows = ReseedingClassRows(Match);
     std::stable_sort(Rows.begin(), Rows.end(), [Descending](int Left, int Right) {
         const QChar A = RaceData->Group.GetValue(Left).toUpper();
         const QChar B = RaceData->Group.GetValue(Right).toUpper();
@@ -207,7 +207,7 @@ bool PutBackDrivers(QChar Mode, int Round, bool KeepFlags, int SeedingMode, TRes
     LogText(PUT_BACK, QStringLiteral("PutBackDrivers,%1,").arg(Round) + BooleanToText(KeepFlags));
     if (RaceData == nullptr || RaceEntries == nullptr || LivePreferences == nullptr)
         return true;
-    const std::vector<int> Rows = ClassRows(Match);
+    const std::vector<int> Rows = ReseedingClassRows(Match);
     for (int Row : Rows)
         LogText(PUT_BACK, QStringLiteral("Put back race: %1 %2").arg(Row).arg(Counts.GetValue(Row)));
     const int Drivers = Match.Drivers;
@@ -538,7 +538,7 @@ int SortReplace(int& Row, bool SortInGroups, bool ReuseGathered, int SeedingMode
                                   QStringLiteral(" into the next lower group and ") +
                                   QStringLiteral("delete the group (from being run in the later rounds)?)"))) {
                 ExtraMode = 2;
-                for (int Other : ClassRows(Match)) {
+                for (int Other : ReseedingClassRows(Match)) {
                     if (GetHigherRaces(RaceData->Name.GetValue(Other), RaceData->Group.GetValue(Other)) + 1 == Races)
                         DeleteOverallRaces(Other, GetFirstFinalOverallRace(), false);
                 }
@@ -555,7 +555,7 @@ int SortReplace(int& Row, bool SortInGroups, bool ReuseGathered, int SeedingMode
     }
 
     LogText(SORT_REPLACE, QStringLiteral("Setting up grids"));
-    const std::vector<int> Rows = ClassRows(Match);
+    const std::vector<int> Rows = ReseedingClassRows(Match);
     for (int Other : Rows)
         for (int Slot = 1; Slot <= GetMaximumCarsInRace(Other); ++Slot)
             RaceEntries->Grids2.SetValue(Other, Slot, LivePreferences->KeepFlagsAfterSorting ? -Slot : Slot);

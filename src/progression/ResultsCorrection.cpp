@@ -11,7 +11,7 @@
 
 namespace {
 
-const QString LogName = QStringLiteral("ResultsCorrection");
+const QString ResultsCorrectionLogName = QStringLiteral("ResultsCorrection");
 constexpr int32_t NoBestLap = 999999;
 constexpr int32_t MsPerMinute = 60000;
 constexpr uint16_t TimedRace = 1;
@@ -104,14 +104,14 @@ void EditLap(TResizeRunRace& Race, int Car, int N, int First, double Seconds, TL
     if (Edit == TLapEdit::Change || Edit == TLapEdit::Split) {
         // Every later crossing moves with the lap, so only this lap changes length.
         const int32_t Shift = RoundMs(Seconds - double(LapTimeAt(Race, Car, N, First)) / 1000.0);
-        LogText(LogName, QStringLiteral("Ok or Ignore..."));
+        LogText(ResultsCorrectionLogName, QStringLiteral("Ok or Ignore..."));
         for (int i = N; i < End; ++i)
             Times.SetValue(Car, i, Times.GetValue(Car, i) + Shift);
     }
     if (Edit == TLapEdit::Split) {
         // Split at the real end of the list: after a deducted lap LapsDone stops short of it,
         // and the crossings past it must not be overwritten.
-        LogText(LogName, QStringLiteral("Ignore..."));
+        LogText(ResultsCorrectionLogName, QStringLiteral("Ignore..."));
         Times.SetValue(Car, End + 1, TIMES_END_MARK);
         for (int i = End - 1; i >= N; --i)
             Times.SetValue(Car, i + 1, Times.GetValue(Car, i));
@@ -119,12 +119,12 @@ void EditLap(TResizeRunRace& Race, int Car, int N, int First, double Seconds, TL
         Times.SetValue(Car, N, Before + (Times.GetValue(Car, N + 1) - Before) / 2);
         Cars.LapsDone.SetValue(Car, Cars.LapsDone.GetValue(Car) + 1);
     } else if (Edit == TLapEdit::Delete) {
-        LogText(LogName, QStringLiteral("Abort..."));
+        LogText(ResultsCorrectionLogName, QStringLiteral("Abort..."));
         for (int i = N; i < End; ++i)
             Times.SetValue(Car, i, Times.GetValue(Car, i + 1));
         Cars.LapsDone.SetValue(Car, Cars.LapsDone.GetValue(Car) - 1);
     }
-    LogText(LogName, QStringLiteral("Setting up best lap, etc..."));
+    LogText(ResultsCorrectionLogName, QStringLiteral("Setting up best lap, etc..."));
     int32_t Best = NoBestLap;
     const int NewEnd = EndOfTimes(Race, Car, First);
     for (int i = std::max(First, 1); i < NewEnd; ++i)
@@ -176,7 +176,7 @@ QStringList AllocationDriverLines(const TResizeRunRace& Race, int Cars, int Firs
 void AllocateTransponder(TResizeRunRace& Race, int Car, int32_t Number, int First)
 {
     TResizeRunRaceDriver& Cars = CarsOf(Race);
-    LogText(LogName, QStringLiteral("Allocating ") + QString::number(Number) + QStringLiteral(" to ") + Cars.Name.GetValue(Car));
+    LogText(ResultsCorrectionLogName, QStringLiteral("Allocating ") + QString::number(Number) + QStringLiteral(" to ") + Cars.Name.GetValue(Car));
     Cars.AMBrc.SetValue(Car, Number);
     if (Race.NoPush > 0) {
         // Every passing of the number, whatever the decoder made of it.

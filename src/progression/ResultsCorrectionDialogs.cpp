@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr int Margin = 10;
+constexpr int ResultsCorrectionDialogsMargin = 10;
 constexpr int AllocateClientWidth = 350;
 constexpr int LapTimeClientWidth = 320;
 constexpr int NoteButtonWidth = 75;
@@ -31,10 +31,10 @@ QLabel* AddLabel(QWidget* Dialog, const QString& Text, int Left, int Top)
 // A note with its button at the right; the button ends the dialog with Result.
 void AddNoteButton(TCustomDialogForm* Dialog, const QString& Note, const QString& Caption, int Result, int Top)
 {
-    AddLabel(Dialog, Note, Margin, Top + 4);
+    AddLabel(Dialog, Note, ResultsCorrectionDialogsMargin, Top + 4);
     auto* Button = new QPushButton(Caption, Dialog);
     Button->setObjectName(Caption + QStringLiteral("Button"));
-    Button->setGeometry(Dialog->ClientWidth() - NoteButtonWidth - Margin, Top, NoteButtonWidth, Button->sizeHint().height());
+    Button->setGeometry(Dialog->ClientWidth() - NoteButtonWidth - ResultsCorrectionDialogsMargin, Top, NoteButtonWidth, Button->sizeHint().height());
     QObject::connect(Button, &QPushButton::clicked, Dialog, [Dialog, Result] { Dialog->SetModalResult(Result); });
 }
 
@@ -51,7 +51,7 @@ std::optional<TLapEdit> AskLapTime(const QString& Name, double& Seconds)
     Edit->SetFormatNumber(8);
     Edit->SetFormatDecimal(3);
     Edit->Setup(Value, TV_REAL_NUMBER);
-    Edit->setGeometry(Margin, Dialog->TopOfUserArea, 90, Edit->sizeHint().height());
+    Edit->setGeometry(ResultsCorrectionDialogsMargin, Dialog->TopOfUserArea, 90, Edit->sizeHint().height());
     const int Row = Edit->sizeHint().height() + 8;
     AddNoteButton(Dialog, QStringLiteral("To split this lap into 2 laps"), QStringLiteral("Split"), SplitResult,
                   Dialog->TopOfUserArea + Row);
@@ -88,9 +88,9 @@ TAllocationChoice AskAllocation(const QStringList& Numbers, int Selected, const 
     DriverList->setCurrentRow(-1);
     // Both lists as high as the drivers' items.
     const int Height = DriverList->sizeHintForRow(0) * int(Drivers.size()) + 5;
-    const int Half = (AllocateClientWidth - 3 * Margin) / 2;
-    NumberList->setGeometry(Margin, Dialog->TopOfUserArea, Half, Height);
-    DriverList->setGeometry(2 * Margin + Half, Dialog->TopOfUserArea, Half, Height);
+    const int Half = (AllocateClientWidth - 3 * ResultsCorrectionDialogsMargin) / 2;
+    NumberList->setGeometry(ResultsCorrectionDialogsMargin, Dialog->TopOfUserArea, Half, Height);
+    DriverList->setGeometry(2 * ResultsCorrectionDialogsMargin + Half, Dialog->TopOfUserArea, Half, Height);
     Dialog->PositionButtonsAndSize();
     const int Result = Dialog->ShowLockAndWait(false);
     TAllocationChoice Choice;

@@ -30,8 +30,8 @@
 
 namespace {
 
-const QString Unit = QStringLiteral("CancelCurrentRound");
-const QString CrLf = QStringLiteral("\r\n");
+const QString RoundCancelUnit = QStringLiteral("CancelCurrentRound");
+const QString RoundCancelCrLf = QStringLiteral("\r\n");
 // GetRound's answer when the operator cancelled.
 constexpr int RoundCancelled = 255;
 // The message whose text the report begins with.
@@ -62,19 +62,19 @@ TRoundCancelPlan PlanRoundCancel(int Round, QStringList* Unreadable)
         return Plan;
     }
     Plan.Question = QStringLiteral("This command will cancel the current round in Tarvex. (Round: ")
-                    + GetRoundDescription(Round, MethodAt(OverallRaceNumber)) + QStringLiteral(")") + CrLf + CrLf
+                    + GetRoundDescription(Round, MethodAt(OverallRaceNumber)) + QStringLiteral(")") + RoundCancelCrLf + RoundCancelCrLf
                     + QStringLiteral("This is done by deleting all the race results from the current round, "
                                      "rolling back entries to prior to the start of the round, sorting "
                                      "drivers (if they would have been due to be sorted in this round), "
                                      "then finally setting the next race to be run to the first race "
                                      "in the next round.")
-                    + CrLf + CrLf + QStringLiteral("The following races will be deleted:") + CrLf;
+                    + RoundCancelCrLf + RoundCancelCrLf + QStringLiteral("The following races will be deleted:") + RoundCancelCrLf;
     QDateTime EarliestStart = NowDateTime();
     for (const QString& Name : Names) {
         const QString& FullName = Name;
         std::unique_ptr<TResizeRunRace> Race;
         if (!LoadRaceResult(Race, FullName, false, false)) {
-            LogText(Unit, QStringLiteral("unreadable: ") + FullName);
+            LogText(RoundCancelUnit, QStringLiteral("unreadable: ") + FullName);
             if (Unreadable)
                 *Unreadable << QFileInfo(Name).fileName();
             continue;
@@ -88,7 +88,7 @@ TRoundCancelPlan PlanRoundCancel(int Round, QStringList* Unreadable)
         Plan.Question += QStringLiteral("  ") + Race->Name.trimmed() + QLatin1Char(' ')
                          + ConvertGroup(Race->Name, Race->Group, Race->Method, Race->RndNo, Race->SuperPole, false)
                          + QLatin1Char(' ') + GetRoundDescription(Race->RndNo, Race->Method) + QStringLiteral(" (#")
-                         + QString::number(FileCodeToNumber(Name)) + QStringLiteral(")") + CrLf;
+                         + QString::number(FileCodeToNumber(Name)) + QStringLiteral(")") + RoundCancelCrLf;
         Plan.ResultFiles << FullName;
     }
     bool AnyCopy = false;
@@ -109,18 +109,18 @@ TRoundCancelPlan PlanRoundCancel(int Round, QStringList* Unreadable)
     else if (Plan.RollbackCopy.isEmpty())
         Plan.Refusal = QStringLiteral("No suitable entry files found to roll back to");
     else
-        Plan.Question += CrLf + QStringLiteral("Entries will be rolled back to: ")
+        Plan.Question += RoundCancelCrLf + QStringLiteral("Entries will be rolled back to: ")
                          + FormatDateTimeCode(QLatin1Char('D'), Plan.RollbackTime);
     return Plan;
 }
 
 QString CarryOutRoundCancel(const TRoundCancelPlan& Plan)
 {
-    QString Report = QStringLiteral("The following races were deleted:") + CrLf;
+    QString Report = QStringLiteral("The following races were deleted:") + RoundCancelCrLf;
     for (const QString& FullName : Plan.ResultFiles) {
         QString Error;
         if (RenameOverFile(FullName, ChangeExtension(FullName, SetAsideResultExt), &Error))
-            Report += QStringLiteral("  ") + QFileInfo(FullName).fileName() + CrLf;
+            Report += QStringLiteral("  ") + QFileInfo(FullName).fileName() + RoundCancelCrLf;
         else
             PopupError(QStringLiteral("Error renaming results file to backup: ") + FullName + QStringLiteral(" - ") + Error);
     }
@@ -147,11 +147,11 @@ QString CarryOutRoundCancel(const TRoundCancelPlan& Plan)
     // The restored copy is used up, unless the copy of the current entries now has its name.
     if (QFileInfo(Kept).absoluteFilePath() != QFileInfo(Plan.RollbackCopy).absoluteFilePath())
         QFile::remove(Plan.RollbackCopy);
-    Report += QStringLiteral("Entries rolled back to :") + FormatDateTimeCode(QLatin1Char('D'), Plan.RollbackTime) + CrLf;
+    Report += QStringLiteral("Entries rolled back to :") + FormatDateTimeCode(QLatin1Char('D'), Plan.RollbackTime) + RoundCancelCrLf;
     // The tables are read again, so the next save keeps what was restored.
     SetupServices().LoadEntries(false, SaveDirectory);
     OverallRaceNumber = uint16_t(FirstRaceAfterRound(Plan.Round));
-    LogTextNumber(Unit, QStringLiteral("OverallRaceNumber="), OverallRaceNumber);
+    LogTextNumber(RoundCancelUnit, QStringLiteral("OverallRaceNumber="), OverallRaceNumber);
     const int Row = OverallRaces->RacePointer.GetValue(OverallRaceNumber);
     Report += QStringLiteral("Next race to be run set to: ") + RaceData->Name.GetValue(Row).trimmed() + QLatin1Char(' ')
               + ConvertOverallGroup(OverallRaceNumber, false) + QLatin1Char(' ')
@@ -161,7 +161,7 @@ QString CarryOutRoundCancel(const TRoundCancelPlan& Plan)
 
 void CancelCurrentRound()
 {
-    LogEnter(Unit);
+    LogEnter(RoundCancelUnit);
     if (!CheckCommandRequirement(QLatin1Char('E')) || !CheckCommandRequirement(QLatin1Char('O')))
         return;
     const int Round = GetRound(OverallRaces->RoundNo.GetValue(OverallRaceNumber), QStringLiteral("H"), false);

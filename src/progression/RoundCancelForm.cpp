@@ -3,7 +3,7 @@
 #include <QPushButton>
 
 namespace {
-constexpr int DialogWidth = 430;
+constexpr int RoundCancelDialogWidth = 430;
 } // namespace
 
 TRoundCancelForm::TRoundCancelForm(const QString& Question, QObject* AOwner) : TCustomDialogForm(AOwner)
@@ -11,7 +11,7 @@ TRoundCancelForm::TRoundCancelForm(const QString& Question, QObject* AOwner) : T
     setObjectName(QStringLiteral("RoundCancelForm"));
     setWindowTitle(QStringLiteral("Cancel a Round"));
     SetIcon(IconQuestion);
-    SetClientWidth(DialogWidth);
+    SetClientWidth(RoundCancelDialogWidth);
     SetText(Question);
     SetTopOfUserArea();
     OKButton->show();

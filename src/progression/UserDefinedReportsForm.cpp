@@ -26,12 +26,12 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr int Gap = 10;
-constexpr int RowHeight = 24;
+constexpr int UserDefinedReportsGap = 10;
+constexpr int UserDefinedReportsRowHeight = 24;
 constexpr int CaptionWidth = 120;
-constexpr int EditWidth = 260;
+constexpr int UserDefinedReportsEditWidth = 260;
 constexpr int ListWidth = 230;
-constexpr int ListHeight = 260;
+constexpr int UserDefinedReportsListHeight = 260;
 constexpr int ButtonWidth = 90;
 // How long a field must be held before it is dragged.
 constexpr int FieldDragDelayMs = 500;
@@ -48,7 +48,7 @@ int FieldNumber(const QListWidgetItem* Item) { return Item->data(Qt::UserRole).t
 QLabel* Caption(const QString& Text, QWidget* Parent, int Left, int Top, int Width = CaptionWidth)
 {
     auto* Label = new QLabel(Text, Parent);
-    Label->setGeometry(Left, Top, Width, RowHeight);
+    Label->setGeometry(Left, Top, Width, UserDefinedReportsRowHeight);
     return Label;
 }
 
@@ -56,7 +56,7 @@ QLineEdit* NewEdit(const char* Name, QWidget* Parent, int Left, int Top)
 {
     auto* Edit = new QLineEdit(Parent);
     Edit->setObjectName(QString::fromLatin1(Name));
-    Edit->setGeometry(Left, Top, EditWidth, RowHeight);
+    Edit->setGeometry(Left, Top, UserDefinedReportsEditWidth, UserDefinedReportsRowHeight);
     return Edit;
 }
 } // namespace
@@ -89,10 +89,10 @@ TUserDefinedReportsForm::TUserDefinedReportsForm()
     int Top = 0;
     Caption(QStringLiteral("Report name:"), HolderPanel, 0, Top);
     ReportNameEdit = NewEdit("ReportNameEdit", HolderPanel, CaptionWidth, Top);
-    Top += RowHeight + Gap / 2;
+    Top += UserDefinedReportsRowHeight + UserDefinedReportsGap / 2;
     Caption(QStringLiteral("Report heading:"), HolderPanel, 0, Top);
     ReportHeadingEdit = NewEdit("ReportHeadingEdit", HolderPanel, CaptionWidth, Top);
-    Top += RowHeight + Gap;
+    Top += UserDefinedReportsRowHeight + UserDefinedReportsGap;
 
     auto* SourceBox = new QGroupBox(QStringLiteral("Each line of the report is:"), HolderPanel);
     auto* SourceLayout = new QVBoxLayout(SourceBox);
@@ -108,50 +108,50 @@ TUserDefinedReportsForm::TUserDefinedReportsForm()
     DriversFromRaceRadioButton = Radio("DriversFromRaceRadioButton", QStringLiteral("a driver from a race *"));
     EntriesAllRoundsRadioButton =
         Radio("EntriesAllRoundsRadioButton", QStringLiteral("a driver from entries, with race results from all rounds"));
-    SourceBox->setGeometry(0, Top, CaptionWidth + EditWidth, SourceBox->sizeHint().height());
-    Top += SourceBox->height() + Gap;
+    SourceBox->setGeometry(0, Top, CaptionWidth + UserDefinedReportsEditWidth, SourceBox->sizeHint().height());
+    Top += SourceBox->height() + UserDefinedReportsGap;
 
     Caption(QStringLiteral("Fields to print (click; hold to move):"), HolderPanel, 0, Top, ListWidth);
-    Top += RowHeight;
+    Top += UserDefinedReportsRowHeight;
     ReportFieldsCheckListBox = new QListWidget(HolderPanel);
     ReportFieldsCheckListBox->setObjectName(QStringLiteral("ReportFieldsCheckListBox"));
-    ReportFieldsCheckListBox->setGeometry(0, Top, ListWidth, ListHeight);
+    ReportFieldsCheckListBox->setGeometry(0, Top, ListWidth, UserDefinedReportsListHeight);
     ReportFieldsCheckListBox->setToolTip(
         QStringLiteral("Click a field to print it or not; hold it down, then drag it to where it should print"));
-    Caption(QStringLiteral("Sort by:"), HolderPanel, ListWidth + Gap, Top - RowHeight);
+    Caption(QStringLiteral("Sort by:"), HolderPanel, ListWidth + UserDefinedReportsGap, Top - UserDefinedReportsRowHeight);
     SortByFieldCheckListBox = new QListWidget(HolderPanel);
     SortByFieldCheckListBox->setObjectName(QStringLiteral("SortByFieldCheckListBox"));
-    SortByFieldCheckListBox->setGeometry(ListWidth + Gap, Top, ListWidth, ListHeight);
+    SortByFieldCheckListBox->setGeometry(ListWidth + UserDefinedReportsGap, Top, ListWidth, UserDefinedReportsListHeight);
     for (QListWidget* List : {ReportFieldsCheckListBox, SortByFieldCheckListBox}) {
         // The marks are the items' enabled states, so the lists take their clicks themselves.
         List->setSelectionMode(QAbstractItemView::NoSelection);
         List->viewport()->installEventFilter(this);
     }
-    Top += ListHeight + Gap;
+    Top += UserDefinedReportsListHeight + UserDefinedReportsGap;
 
     UseSortAsHeadingCheckBox = new QCheckBox(QStringLiteral("Do not print sorted field, use as a heading"), HolderPanel);
     UseSortAsHeadingCheckBox->setObjectName(QStringLiteral("UseSortAsHeadingCheckBox"));
-    UseSortAsHeadingCheckBox->setGeometry(ListWidth + Gap, Top, ListWidth + ButtonWidth + 2 * Gap, RowHeight);
+    UseSortAsHeadingCheckBox->setGeometry(ListWidth + UserDefinedReportsGap, Top, ListWidth + ButtonWidth + 2 * UserDefinedReportsGap, UserDefinedReportsRowHeight);
     Caption(QStringLiteral("Text before each line:"), HolderPanel, 0, Top, CaptionWidth + 20);
-    PrependEdit = NewEdit("PrependEdit", HolderPanel, 0, Top + RowHeight);
-    PrependEdit->resize(ListWidth, RowHeight);
-    Top += 2 * RowHeight + Gap / 2;
+    PrependEdit = NewEdit("PrependEdit", HolderPanel, 0, Top + UserDefinedReportsRowHeight);
+    PrependEdit->resize(ListWidth, UserDefinedReportsRowHeight);
+    Top += 2 * UserDefinedReportsRowHeight + UserDefinedReportsGap / 2;
     Caption(QStringLiteral("Text after each line:"), HolderPanel, 0, Top, CaptionWidth + 20);
-    AppendEdit = NewEdit("AppendEdit", HolderPanel, 0, Top + RowHeight);
-    AppendEdit->resize(ListWidth, RowHeight);
-    Caption(QStringLiteral("Automatically run report:"), HolderPanel, ListWidth + Gap, Top - RowHeight, ListWidth);
+    AppendEdit = NewEdit("AppendEdit", HolderPanel, 0, Top + UserDefinedReportsRowHeight);
+    AppendEdit->resize(ListWidth, UserDefinedReportsRowHeight);
+    Caption(QStringLiteral("Automatically run report:"), HolderPanel, ListWidth + UserDefinedReportsGap, Top - UserDefinedReportsRowHeight, ListWidth);
     AutoRunCheckBox = new QCheckBox(QStringLiteral("After each race"), HolderPanel);
     AutoRunCheckBox->setObjectName(QStringLiteral("AutoRunCheckBox"));
-    AutoRunCheckBox->setGeometry(ListWidth + Gap, Top, ListWidth, RowHeight);
-    Top += 2 * RowHeight + Gap;
+    AutoRunCheckBox->setGeometry(ListWidth + UserDefinedReportsGap, Top, ListWidth, UserDefinedReportsRowHeight);
+    Top += 2 * UserDefinedReportsRowHeight + UserDefinedReportsGap;
 
-    const int ButtonLeft = 2 * ListWidth + 2 * Gap;
+    const int ButtonLeft = 2 * ListWidth + 2 * UserDefinedReportsGap;
     int ButtonTop = 0;
     const auto Button = [&](const char* Name, const QString& Text) {
         auto* Push = new QPushButton(Text, HolderPanel);
         Push->setObjectName(QString::fromLatin1(Name));
         Push->setGeometry(ButtonLeft, ButtonTop, ButtonWidth, OKButton->height());
-        ButtonTop += OKButton->height() + Gap;
+        ButtonTop += OKButton->height() + UserDefinedReportsGap;
         return Push;
     };
     LoadButton = Button("LoadButton", QStringLiteral("Load"));
@@ -161,10 +161,10 @@ TUserDefinedReportsForm::TUserDefinedReportsForm()
     AllReportsLabel = Caption(QStringLiteral("Select a report to be loaded:"), HolderPanel, ButtonLeft, ButtonTop, 180);
     AllReportsComboBox = new QComboBox(HolderPanel);
     AllReportsComboBox->setObjectName(QStringLiteral("AllReportsComboBox"));
-    AllReportsComboBox->setGeometry(ButtonLeft, ButtonTop + RowHeight, 180, RowHeight);
+    AllReportsComboBox->setGeometry(ButtonLeft, ButtonTop + UserDefinedReportsRowHeight, 180, UserDefinedReportsRowHeight);
     AllReportsLabel->hide();
     AllReportsComboBox->hide();
-    HolderPanel->setGeometry(BoxesWidth, TopOfUserArea, ButtonLeft + 180, std::max(Top, ButtonTop + 3 * RowHeight));
+    HolderPanel->setGeometry(BoxesWidth, TopOfUserArea, ButtonLeft + 180, std::max(Top, ButtonTop + 3 * UserDefinedReportsRowHeight));
 
     connect(LoadButton, &QPushButton::clicked, this, [this] { LoadButtonClick(); });
     connect(DeleteReportButton, &QPushButton::clicked, this, [this] { DeleteReportButtonClick(); });
@@ -181,7 +181,7 @@ TUserDefinedReportsForm::TUserDefinedReportsForm()
     CancelButton->setText(QStringLiteral("Close"));
     CancelButton->resize(ButtonWidth, OKButton->height());
     CancelButton->show();
-    SetClientWidth(HolderPanel->x() + ButtonLeft + 180 + Gap);
+    SetClientWidth(HolderPanel->x() + ButtonLeft + 180 + UserDefinedReportsGap);
     PositionButtonsAndSize();
 }
 

@@ -59,7 +59,7 @@ constexpr int IncludeAllBox = 11;
 constexpr int PersonalBestBox = 7;
 constexpr int DialogLeft = 10;
 constexpr int ProgressWidth = 420;
-constexpr int ProgressListHeight = 150;
+constexpr int WebFilesProgressListHeight = 150;
 constexpr int ClassListHeight = 100;
 constexpr int SelectionWidth = 420;
 
@@ -122,7 +122,7 @@ QString XmlElement(int Indent, const QString& Tag, const QString& Value)
            + Tag + QLatin1Char('>');
 }
 
-bool IsFinalRound(const TResizeRunRace& Race) { return Race.RndNo > NumberOfHeatRounds; }
+bool WebFilesIsFinalRound(const TResizeRunRace& Race) { return Race.RndNo > NumberOfHeatRounds; }
 
 // Puts back what the run changed, whichever way it ends.
 class TWebFilesRunGuard {
@@ -268,7 +268,7 @@ QStringList WebFilesXmlRace(TResizeRunRace& Race)
                       XmlElement(6, QStringLiteral("group"), EscapeXMLText(QString(Race.Group))),
                       XmlElement(6, QStringLiteral("raceduration"), QString::number(Race.Rtime)),
                       XmlElement(6, QStringLiteral("durationmethod"), Race.DurnMth == 1 ? QStringLiteral("T") : QStringLiteral("L")),
-                      XmlElement(6, QStringLiteral("round"), IsFinalRound(Race) ? QStringLiteral("F") : QString::number(Race.RndNo)),
+                      XmlElement(6, QStringLiteral("round"), WebFilesIsFinalRound(Race) ? QStringLiteral("F") : QString::number(Race.RndNo)),
                       XmlElement(6, QStringLiteral("leg"), QString::number(Race.LegNo))};
     for (int Car = 1; Car <= D.Name.GetLength(); ++Car) {
         const QString Name = D.Name.GetValue(Car);
@@ -287,7 +287,7 @@ QStringList WebFilesCsvRecords(TResizeRunRace& Race)
 {
     const TResizeRunRaceDriver& D = *Race.Drivers[0];
     QStringList Records;
-    const bool Final = IsFinalRound(Race);
+    const bool Final = WebFilesIsFinalRound(Race);
     for (int Car = 1; Car <= D.Name.GetLength(); ++Car) {
         const QString Name = D.Name.GetValue(Car);
         if (Name.trimmed().isEmpty())
@@ -357,7 +357,7 @@ void RunWebFiles(const QStringList& Selected, const std::function<void(const QSt
                     continue;
                 }
                 QCoreApplication::processEvents();
-                if (Finals != IsFinalRound(*Race) || !ClassSelected(Selected, Race->Name))
+                if (Finals != WebFilesIsFinalRound(*Race) || !ClassSelected(Selected, Race->Name))
                     continue;
                 Use(*Race);
             }
@@ -583,10 +583,10 @@ void CreateWebFiles(bool Automatic)
     Progress->SetTopOfUserArea();
     auto* List = new QListWidget(Progress);
     List->setObjectName(ProgressListName);
-    List->setGeometry(DialogLeft, Progress->TopOfUserArea, Progress->ClientWidth() - 2 * DialogLeft, ProgressListHeight);
+    List->setGeometry(DialogLeft, Progress->TopOfUserArea, Progress->ClientWidth() - 2 * DialogLeft, WebFilesProgressListHeight);
     Progress->OKButton->hide();
     Progress->CancelButton->hide();
-    Progress->SetClientHeight(Progress->TopOfUserArea + ProgressListHeight + 10);
+    Progress->SetClientHeight(Progress->TopOfUserArea + WebFilesProgressListHeight + 10);
     Progress->ShowAndLockRest();
     const QPointer<QListWidget> Lines = List;
     const auto AddLine = [Lines](const QString& Text) {

@@ -17,11 +17,11 @@
 #include <memory>
 
 namespace {
-constexpr int Gap = 10;
-constexpr int LabelHeight = 18;
+constexpr int WhatPrintResultsGap = 10;
+constexpr int WhatPrintResultsLabelHeight = 18;
 constexpr int RaceListWidth = 260;
 constexpr int ChoiceListWidth = 150;
-constexpr int ListHeight = 220;
+constexpr int WhatPrintResultsListHeight = 220;
 const QString ReportBoxHint = QStringLiteral("At the end of the meeting, if a disk summary has been automatically done, it is printed");
 
 QListWidget* NewList(const char* Name, QWidget* Parent, const QStringList& Items)
@@ -33,7 +33,7 @@ QListWidget* NewList(const char* Name, QWidget* Parent, const QStringList& Items
     return List;
 }
 
-void ClearChoice(QListWidget* List)
+void WhatPrintResultsClearChoice(QListWidget* List)
 {
     List->clearSelection();
     List->setCurrentRow(-1, QItemSelectionModel::Clear);
@@ -60,7 +60,7 @@ TWhatPrintResultsForm::TWhatPrintResultsForm(bool SelectOnly, QObject* AOwner)
 
     GroupBox1 = new QGroupBox(QStringLiteral("Select race"), this);
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
-    const int ListTop = 2 * Gap + LabelHeight;
+    const int ListTop = 2 * WhatPrintResultsGap + WhatPrintResultsLabelHeight;
     SingleRaceLabel = new QLabel(QStringLiteral("Single race"), GroupBox1);
     AllRacesInClassLabel = new QLabel(QStringLiteral("All races in class"), GroupBox1);
     AllRacesInRoundLabel = new QLabel(QStringLiteral("All races in round"), GroupBox1);
@@ -68,19 +68,19 @@ TWhatPrintResultsForm::TWhatPrintResultsForm(bool SelectOnly, QObject* AOwner)
     ListBoxRace = NewList("ListBoxRace", GroupBox1, ReprintRaceEntries(FRaceFiles));
     ListBoxClass = NewList("ListBoxClass", GroupBox1, ReprintClassNames());
     ListBoxRound = NewList("ListBoxRound", GroupBox1, ReprintRoundNames());
-    int Left = Gap;
+    int Left = WhatPrintResultsGap;
     for (auto [Label, List, Width] : {std::tuple{SingleRaceLabel, ListBoxRace, RaceListWidth},
                                       std::tuple{AllRacesInClassLabel, ListBoxClass, ChoiceListWidth},
                                       std::tuple{AllRacesInRoundLabel, ListBoxRound, ChoiceListWidth}}) {
-        Label->setGeometry(Left, 2 * Gap, Width, LabelHeight);
-        List->setGeometry(Left, ListTop, Width, ListHeight);
-        Left += Width + Gap;
+        Label->setGeometry(Left, 2 * WhatPrintResultsGap, Width, WhatPrintResultsLabelHeight);
+        List->setGeometry(Left, ListTop, Width, WhatPrintResultsListHeight);
+        Left += Width + WhatPrintResultsGap;
     }
     AllMeetingCheckBox = new QCheckBox(QStringLiteral("All races in meeting"), GroupBox1);
     AllMeetingCheckBox->setObjectName(QStringLiteral("AllMeetingCheckBox"));
-    AllMeetingCheckBox->setGeometry(Gap, ListTop + ListHeight + Gap, RaceListWidth, AllMeetingCheckBox->sizeHint().height());
-    GroupBox1->setGeometry(BoxesWidth + Gap, TopOfUserArea + Gap, Left,
-                           AllMeetingCheckBox->y() + AllMeetingCheckBox->height() + Gap);
+    AllMeetingCheckBox->setGeometry(WhatPrintResultsGap, ListTop + WhatPrintResultsListHeight + WhatPrintResultsGap, RaceListWidth, AllMeetingCheckBox->sizeHint().height());
+    GroupBox1->setGeometry(BoxesWidth + WhatPrintResultsGap, TopOfUserArea + WhatPrintResultsGap, Left,
+                           AllMeetingCheckBox->y() + AllMeetingCheckBox->height() + WhatPrintResultsGap);
 
     GroupBox2 = new QGroupBox(QStringLiteral("Printout includes:"), this);
     GroupBox2->setObjectName(QStringLiteral("GroupBox2"));
@@ -88,23 +88,23 @@ TWhatPrintResultsForm::TWhatPrintResultsForm(bool SelectOnly, QObject* AOwner)
     AnalysisCheckBox = new QCheckBox(QStringLiteral("Analysis (split laps)"), GroupBox2);
     ProgressiveCheckBox = new QCheckBox(QStringLiteral("Include progressive times in analysis"), GroupBox2);
     RecordedCheckBox = new QCheckBox(QStringLiteral("Recorded lap listing"), GroupBox2);
-    int Top = 2 * Gap;
+    int Top = 2 * WhatPrintResultsGap;
     for (QCheckBox* Box : {ResultsCheckBox, AnalysisCheckBox, ProgressiveCheckBox, RecordedCheckBox}) {
         Box->setToolTip(ReportBoxHint);
-        Box->setGeometry(Gap, Top, 2 * RaceListWidth, Box->sizeHint().height());
-        Top += Box->height() + Gap / 2;
+        Box->setGeometry(WhatPrintResultsGap, Top, 2 * RaceListWidth, Box->sizeHint().height());
+        Top += Box->height() + WhatPrintResultsGap / 2;
     }
     ResultsCheckBox->setObjectName(QStringLiteral("ResultsCheckBox"));
     AnalysisCheckBox->setObjectName(QStringLiteral("AnalysisCheckBox"));
     ProgressiveCheckBox->setObjectName(QStringLiteral("ProgressiveCheckBox"));
     RecordedCheckBox->setObjectName(QStringLiteral("RecordedCheckBox"));
     ResultsCheckBox->setChecked(true);
-    GroupBox2->setGeometry(GroupBox1->x(), GroupBox1->y() + GroupBox1->height() + Gap, GroupBox1->width(), Top + Gap / 2);
+    GroupBox2->setGeometry(GroupBox1->x(), GroupBox1->y() + GroupBox1->height() + WhatPrintResultsGap, GroupBox1->width(), Top + WhatPrintResultsGap / 2);
 
     PrintButton = new QPushButton(QStringLiteral("Print"), this);
     PrintButton->setObjectName(QStringLiteral("PrintButton"));
     PrintButton->resize(OKButton->size());
-    PrintButton->move(GroupBox1->x() + GroupBox1->width() - PrintButton->width(), GroupBox2->y() + 2 * Gap);
+    PrintButton->move(GroupBox1->x() + GroupBox1->width() - PrintButton->width(), GroupBox2->y() + 2 * WhatPrintResultsGap);
     PrintButton->setEnabled(false);
 
     connect(ListBoxRace, &QListWidget::itemClicked, this, [this] { ListBoxRaceClick(); });
@@ -121,7 +121,7 @@ TWhatPrintResultsForm::TWhatPrintResultsForm(bool SelectOnly, QObject* AOwner)
                                                                 AllRacesInRoundLabel, SingleRaceLabel, AllMeetingCheckBox,
                                                                 PrintButton})
             Control->hide();
-        GroupBox1->resize(ListBoxRace->width() + 2 * Gap, ListTop + ListHeight + Gap);
+        GroupBox1->resize(ListBoxRace->width() + 2 * WhatPrintResultsGap, ListTop + WhatPrintResultsListHeight + WhatPrintResultsGap);
         OKButton->show();
     } else {
         // Printing is the dialog's work; it is left with Close.
@@ -129,7 +129,7 @@ TWhatPrintResultsForm::TWhatPrintResultsForm(bool SelectOnly, QObject* AOwner)
         CancelButton->setText(QStringLiteral("Close"));
     }
     CancelButton->show();
-    SetClientWidth(BoxesWidth + GroupBox1->width() + 2 * Gap);
+    SetClientWidth(BoxesWidth + GroupBox1->width() + 2 * WhatPrintResultsGap);
     PositionButtonsAndSize();
 }
 
@@ -137,33 +137,33 @@ void TWhatPrintResultsForm::UpdatePrintResultsButton() { PrintButton->setEnabled
 
 void TWhatPrintResultsForm::ListBoxRaceClick()
 {
-    ClearChoice(ListBoxClass);
-    ClearChoice(ListBoxRound);
+    WhatPrintResultsClearChoice(ListBoxClass);
+    WhatPrintResultsClearChoice(ListBoxRound);
     AllMeetingCheckBox->setChecked(false);
     UpdatePrintResultsButton();
 }
 
 void TWhatPrintResultsForm::ListBoxClassClick()
 {
-    ClearChoice(ListBoxRace);
-    ClearChoice(ListBoxRound);
+    WhatPrintResultsClearChoice(ListBoxRace);
+    WhatPrintResultsClearChoice(ListBoxRound);
     AllMeetingCheckBox->setChecked(false);
     UpdatePrintResultsButton();
 }
 
 void TWhatPrintResultsForm::ListBoxRoundClick()
 {
-    ClearChoice(ListBoxClass);
-    ClearChoice(ListBoxRace);
+    WhatPrintResultsClearChoice(ListBoxClass);
+    WhatPrintResultsClearChoice(ListBoxRace);
     AllMeetingCheckBox->setChecked(false);
     UpdatePrintResultsButton();
 }
 
 void TWhatPrintResultsForm::AllMeetingCheckBoxClick()
 {
-    ClearChoice(ListBoxRace);
-    ClearChoice(ListBoxClass);
-    ClearChoice(ListBoxRound);
+    WhatPrintResultsClearChoice(ListBoxRace);
+    WhatPrintResultsClearChoice(ListBoxClass);
+    WhatPrintResultsClearChoice(ListBoxRound);
     UpdatePrintResultsButton();
 }
 

@@ -12,7 +12,7 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr int Margin = 10;
+constexpr int WhatRaceMargin = 10;
 constexpr int WhatRaceFormListHeight = 160;
 constexpr int FinalsHeight = 80;
 constexpr int LinkHeight = 20;
@@ -26,15 +26,15 @@ TWhatRaceForm::TWhatRaceForm(const QString& Options, int InitialItem, bool Multi
     SetIcon(IconQuestion);
     SetText(QStringLiteral("Select Race\r\nSelect race class"));
     SetTopOfUserArea();
-    const int Width = ClientWidth() - 2 * Margin;
+    const int Width = ClientWidth() - 2 * WhatRaceMargin;
     int Top = TopOfUserArea;
 
     RaceListBox = new QListWidget(this);
     RaceListBox->setObjectName(QStringLiteral("RaceListBox"));
     RaceListBox->addItems(FList.Items);
     RaceListBox->setSelectionMode(MultiSelect ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
-    RaceListBox->setGeometry(Margin, Top, Width, WhatRaceFormListHeight);
-    Top += WhatRaceFormListHeight + Margin;
+    RaceListBox->setGeometry(WhatRaceMargin, Top, Width, WhatRaceFormListHeight);
+    Top += WhatRaceFormListHeight + WhatRaceMargin;
     if (RaceListBox->count() > 0)
         RaceListBox->setCurrentRow(qBound(0, InitialItem - 1, RaceListBox->count() - 1));
     connect(RaceListBox, &QListWidget::itemClicked, this, [this] { FillFinals(); });
@@ -50,10 +50,10 @@ TWhatRaceForm::TWhatRaceForm(const QString& Options, int InitialItem, bool Multi
     if (TreeListBox->isVisibleTo(this)) {
         auto* Prompt = new QLabel(QStringLiteral("Select Race Number and final FROM which to promote"), this);
         Prompt->setWordWrap(true);
-        Prompt->setGeometry(Margin, Top, Width, 2 * LinkHeight);
+        Prompt->setGeometry(WhatRaceMargin, Top, Width, 2 * LinkHeight);
         Top += 2 * LinkHeight;
-        TreeListBox->setGeometry(Margin, Top, Width, FinalsHeight);
-        Top += FinalsHeight + Margin;
+        TreeListBox->setGeometry(WhatRaceMargin, Top, Width, FinalsHeight);
+        Top += FinalsHeight + WhatRaceMargin;
     }
 
     const bool Links = !Options.contains(QLatin1Char('J'));
@@ -69,8 +69,8 @@ TWhatRaceForm::TWhatRaceForm(const QString& Options, int InitialItem, bool Multi
         ->setChecked(true);
     NumberOfRacesGroupBox->setVisible(Links && Options.contains(QLatin1Char('N')));
     if (NumberOfRacesGroupBox->isVisibleTo(this)) {
-        NumberOfRacesGroupBox->setGeometry(Margin, Top, Width, NumberOfRacesGroupBox->sizeHint().height());
-        Top += NumberOfRacesGroupBox->height() + Margin;
+        NumberOfRacesGroupBox->setGeometry(WhatRaceMargin, Top, Width, NumberOfRacesGroupBox->sizeHint().height());
+        Top += NumberOfRacesGroupBox->height() + WhatRaceMargin;
     }
 
     const struct {
@@ -90,14 +90,14 @@ TWhatRaceForm::TWhatRaceForm(const QString& Options, int InitialItem, bool Multi
         QLabel* Link = NewLinkLabel(QString::fromLatin1(Entry.Name), Entry.Caption, this);
         *Entry.Link = Link;
         // Two rows of links, left and right.
-        Link->setGeometry(Margin + (Index % 2) * Width / 2, Top + (Index / 2) * LinkHeight, Width / 2, LinkHeight);
+        Link->setGeometry(WhatRaceMargin + (Index % 2) * Width / 2, Top + (Index / 2) * LinkHeight, Width / 2, LinkHeight);
         const QString Page = Entry.Page;
         connect(Link, &QLabel::linkActivated, this, [Page] { SetupServices().OpenPreferencesPage(Page); });
         Link->setVisible(Links);
         ++Index;
     }
     if (Links)
-        Top += 2 * LinkHeight + Margin;
+        Top += 2 * LinkHeight + WhatRaceMargin;
     TopOfUserArea = uint16_t(Top);
 
     if (Options.contains(QLatin1Char('O')))

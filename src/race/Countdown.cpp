@@ -31,7 +31,7 @@ QDateTime ReturnTranspondersTime;
 QDateTime QuickTestStartTime;
 
 namespace {
-const QString LogName = QStringLiteral("Countdown");
+const QString CountdownLogName = QStringLiteral("Countdown");
 // At this much left or less the race starts, and no countdown is shown.
 constexpr int32_t StartRaceAtMs = 1000;
 constexpr int32_t RaceDirectorWithinSeconds = 60;
@@ -128,7 +128,7 @@ void StartCountdown(int32_t Seconds, bool Confirm)
     if (Confirm && LivePreferences != nullptr && LivePreferences->ScheduleEnforce
         && int64_t(GetCountdownRemaining(false)) < int64_t(LivePreferences->ScheduleMinimumGap) * 1000)
         CountdownSetSeconds = LivePreferences->ScheduleMinimumGap;
-    LogTextNumber(LogName, QStringLiteral("CountdownStartTime="), CountdownStartTime);
+    LogTextNumber(CountdownLogName, QStringLiteral("CountdownStartTime="), CountdownStartTime);
     SetupCountdownBeeps(0, false);
 }
 
@@ -139,7 +139,7 @@ void DelayCountdown(bool Speak)
     if (Speak && CountdownStatus == COUNTDOWN_ACTIVE && GetGapBeforeNextRace() != 0 && LivePreferences != nullptr)
         Sound(LivePreferences->WavCountdownSuspended);
     CountdownStatus = COUNTDOWN_USER_SUSPENDED;
-    LogText(LogName, QStringLiteral("CountdownStatus:=COUNTDOWN_USER_SUSPENDED"));
+    LogText(CountdownLogName, QStringLiteral("CountdownStatus:=COUNTDOWN_USER_SUSPENDED"));
 }
 
 void RestartCountdown(bool Speak)
@@ -152,11 +152,11 @@ void RestartCountdown(bool Speak)
         if (Pause < 0)
             Pause += MsPerDay;  // paused before midnight
         CountdownStartTime += Pause;
-        LogTextNumber(LogName, QStringLiteral("CountdownStartTime="), CountdownStartTime);
+        LogTextNumber(CountdownLogName, QStringLiteral("CountdownStartTime="), CountdownStartTime);
     }
     SetupCountdownBeeps(0, true);
     CountdownStatus = COUNTDOWN_ACTIVE;
-    LogText(LogName, QStringLiteral("CountdownStatus:=COUNTDOWN_ACTIVE"));
+    LogText(CountdownLogName, QStringLiteral("CountdownStatus:=COUNTDOWN_ACTIVE"));
     if (Speak && GetGapBeforeNextRace() != 0 && LivePreferences != nullptr)
         Sound(LivePreferences->WavCountdownRestarted);
 }
@@ -168,7 +168,7 @@ void SetupCountdownBeeps(int32_t RemainingMs, bool UseNow)
     if (RemainingMs == 0)
         RemainingMs = GetCountdownRemaining(UseNow);
     const int32_t Seconds = RemainingMs / 1000;
-    LogTextNumber(LogName, QStringLiteral("Time to go: "), Seconds);
+    LogTextNumber(CountdownLogName, QStringLiteral("Time to go: "), Seconds);
     if (LivePreferences == nullptr)
         return;
     const TPreferences& P = *LivePreferences;
@@ -177,7 +177,7 @@ void SetupCountdownBeeps(int32_t RemainingMs, bool UseNow)
         const int64_t Moment = int64_t(P.CountdownLeftMins.GetValue(Set, i)) * 60 + P.CountdownLeftSecs.GetValue(Set, i);
         if (Moment > Seconds)
             CountdownCallFlags[i] = 0;  // its moment has passed
-        LogTextNumber(LogName, QStringLiteral("Countdown flags: "), CountdownCallFlags[i]);
+        LogTextNumber(CountdownLogName, QStringLiteral("Countdown flags: "), CountdownCallFlags[i]);
     }
     for (int k = 1; k <= 2; ++k) {
         SirenBeforeRace1Done[k] = P.SoundSirenBeforeRace1[k] > Seconds;

@@ -18,8 +18,8 @@ QPointer<TCurrentResultsForm> MultipleMonitorCurrentResultsForm;
 
 namespace {
 
-constexpr int PositionColumn = 0;
-constexpr int NameColumn = 1;
+constexpr int CurrentResultsPositionColumn = 0;
+constexpr int CurrentResultsNameColumn = 1;
 constexpr int ResultColumn = 2;
 constexpr int GridColumns = 3;
 // The room left between the window and the work area's right-hand edge.
@@ -80,8 +80,8 @@ TCurrentResultsForm::TCurrentResultsForm()
     CurrentResultsDisplayStringGrid->SetFixedCols(0);
     CurrentResultsDisplayStringGrid->SetFixedRows(1);
     CurrentResultsDisplayStringGrid->SetRowCount(2);
-    CurrentResultsDisplayStringGrid->SetColWidths(PositionColumn, PositionColumnWidth);
-    CurrentResultsDisplayStringGrid->SetColWidths(NameColumn, NameColumnWidth);
+    CurrentResultsDisplayStringGrid->SetColWidths(CurrentResultsPositionColumn, PositionColumnWidth);
+    CurrentResultsDisplayStringGrid->SetColWidths(CurrentResultsNameColumn, NameColumnWidth);
     CurrentResultsDisplayStringGrid->SetColWidths(ResultColumn, ResultColumnWidth);
     CurrentResultsDisplayStringGrid->OnGetCellColor = [this](TtvStringGrid* Sender, int Row, int, TGridDrawState,
                                                              QBrush& Brush, QFont&, QColor& FontColor, QChar&) {
@@ -121,15 +121,15 @@ void TCurrentResultsForm::SetUpLooks()
     tvPanel3->setAutoFillBackground(true);
     BasedOnEstimateLabel->setAutoFillBackground(false);
     CurrentResultsDisplayStringGrid->SetRowCount(2);
-    CurrentResultsDisplayStringGrid->SetCells(PositionColumn, 0, QStringLiteral("Pos"));
-    CurrentResultsDisplayStringGrid->SetCells(NameColumn, 0, QStringLiteral("Driver Name"));
+    CurrentResultsDisplayStringGrid->SetCells(CurrentResultsPositionColumn, 0, QStringLiteral("Pos"));
+    CurrentResultsDisplayStringGrid->SetCells(CurrentResultsNameColumn, 0, QStringLiteral("Driver Name"));
 }
 
 QString TCurrentResultsForm::ClassText() const { return CurrentResultsDisplayLabel->text(); }
 
 int TCurrentResultsForm::RowMark(int Row) const
 {
-    return CurrentResultsDisplayStringGrid->CellAttribute(PositionColumn, Row);
+    return CurrentResultsDisplayStringGrid->CellAttribute(CurrentResultsPositionColumn, Row);
 }
 
 void TCurrentResultsForm::RowColours(int Row, QColor& Background, QColor& Text) const
@@ -154,7 +154,7 @@ void TCurrentResultsForm::ClearGrid()
 {
     TtvStringGrid* Grid = CurrentResultsDisplayStringGrid;
     for (int Row = 1; Row < Grid->RowCount(); ++Row)
-        for (int Col = PositionColumn; Col <= ResultColumn; ++Col)
+        for (int Col = CurrentResultsPositionColumn; Col <= ResultColumn; ++Col)
             Grid->SetCells(Col, Row, QString());
 }
 
@@ -172,15 +172,15 @@ void TCurrentResultsForm::ApplyStandings(const TStandingsChange& Change)
     setUpdatesEnabled(false);
     Grid->SetRowCount(2);
     ClearGrid();
-    Grid->SetCellAttribute(PositionColumn, 1, STANDINGS_PLAIN);
+    Grid->SetCellAttribute(CurrentResultsPositionColumn, 1, STANDINGS_PLAIN);
     Grid->SetRowCount(std::max<int>(2, int(Change.Rows.size()) + 1));
     Grid->SetCells(ResultColumn, 0, Change.ResultHeading);
     for (int r = 1; r <= int(Change.Rows.size()); ++r) {
         const TStandingsRow& Shown = Change.Rows[r - 1];
-        Grid->SetCells(PositionColumn, r, Shown.Position);
-        Grid->SetCells(NameColumn, r, Shown.Name);
+        Grid->SetCells(CurrentResultsPositionColumn, r, Shown.Position);
+        Grid->SetCells(CurrentResultsNameColumn, r, Shown.Name);
         Grid->SetCells(ResultColumn, r, Shown.Result);
-        Grid->SetCellAttribute(PositionColumn, r, Shown.Mark);
+        Grid->SetCellAttribute(CurrentResultsPositionColumn, r, Shown.Mark);
     }
     setUpdatesEnabled(true);
 }

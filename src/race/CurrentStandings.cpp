@@ -35,7 +35,7 @@ constexpr bool CombineQuietly = true;
 // any failed gathering, leave it false until the next gathering outside a race.
 bool StandingsBaseGathered = false;
 
-void Log(const QString& Text) { LogText(UpdateName, Text); }
+void CurrentStandingsLog(const QString& Text) { LogText(UpdateName, Text); }
 
 void FreeWorkingPair()
 {
@@ -45,22 +45,22 @@ void FreeWorkingPair()
 
 void TakeBase()
 {
-    Log(QStringLiteral("taking copy..."));
+    CurrentStandingsLog(QStringLiteral("taking copy..."));
     StandingsMatchCopy = std::make_unique<TResizeMatchDriverInfo>();
     StandingsDriversCopy = std::make_unique<TResizeTempDriver>();
     StandingsMatch->CopyTo(StandingsMatchCopy.get());
     StandingsDrivers->CopyTo(StandingsDriversCopy.get());
     StandingsBaseGathered = true;
-    Log(QStringLiteral("taken copy."));
+    CurrentStandingsLog(QStringLiteral("taken copy."));
 }
 
 void CopyBaseBack()
 {
-    Log(QStringLiteral("copying back..."));
+    CurrentStandingsLog(QStringLiteral("copying back..."));
     FreeWorkingPair();
     StandingsMatchCopy->CopyTo(StandingsMatch.get());
     StandingsDriversCopy->CopyTo(StandingsDrivers.get());
-    Log(QStringLiteral("copied back."));
+    CurrentStandingsLog(QStringLiteral("copied back."));
 }
 
 // Gathers the class of Row afresh between races; false when a gathering routine failed.
@@ -86,7 +86,7 @@ bool GatherStandings(int Row, int Round, int FirstFinal, bool Legs)
         // Before the meeting's first race is stored the class stands without results: that is
         // no failed gathering, and the first race's estimates need this base.
         if (RaceResultFilesIn(SaveDirectory).isEmpty() && !StoredResultsSource.Get())
-            Log(QStringLiteral("no race results stored yet"));
+            CurrentStandingsLog(QStringLiteral("no race results stored yet"));
         else if (!GetResults(uint16_t(Row), 15, 0, Match, List, false, false))
             return false;
         LogTextNumber(UpdateName, QStringLiteral("Drivers: "), List.DriverData.Name.GetLength());
@@ -98,7 +98,7 @@ bool GatherStandings(int Row, int Round, int FirstFinal, bool Legs)
 // its name; DriverData.ID1 of an entry becomes the car's slot (0: not in the race).
 void AddInEstimates(int Round)
 {
-    Log(QStringLiteral("adding in estimates..."));
+    CurrentStandingsLog(QStringLiteral("adding in estimates..."));
     TResizeTempDriver& List = *StandingsDrivers;
     const int Entries = std::max<int>(List.NoDrivers, List.DriverData.Name.GetLength());
     for (int j = 1; j <= Entries; ++j)
@@ -120,14 +120,14 @@ void AddInEstimates(int Round)
             break;
         }
     }
-    Log(QStringLiteral("added in estimates..."));
+    CurrentStandingsLog(QStringLiteral("added in estimates..."));
 }
 
 // Ranks the working pair; during a race from the lists as they are. False when a combination
 // failed.
 bool RankStandings(int Row, int Round, int FirstFinal, bool Legs, bool Racing)
 {
-    Log(QStringLiteral("sorting..."));
+    CurrentStandingsLog(QStringLiteral("sorting..."));
     const uint16_t Prepared = Racing ? 2 : 0;
     // Between races the gathering has just combined the same lists the same way: ranking them
     // again would only repeat it.
@@ -219,7 +219,7 @@ void FillRows(TStandingsChange& Change, int Row, int Round, int FirstFinal, bool
         }
         LogTextNumber(UpdateName, QStringLiteral("Position: "), r);
         if (r < 1 || r > Drivers) {
-            Log(QStringLiteral("=== ERROR position outside the list: ") + QString::number(r));
+            CurrentStandingsLog(QStringLiteral("=== ERROR position outside the list: ") + QString::number(r));
             continue;
         }
         Shown.Position = QString::number(r);
@@ -237,7 +237,7 @@ TStandingsChange WorkOutCurrentStandings(bool HeadingsOnly)
 {
     TStandingsChange Change;
     if (!MeetingDataLoaded) {
-        Log(QStringLiteral("no entries made"));
+        CurrentStandingsLog(QStringLiteral("no entries made"));
         Change.Label = NoEntriesMadeText;
         Change.Grid = TStandingsChange::GridCleared;
         return Change;
@@ -247,13 +247,13 @@ TStandingsChange WorkOutCurrentStandings(bool HeadingsOnly)
     LogTextNumber(UpdateName, QStringLiteral("Overall: "), Race);
     LogTextNumber(UpdateName, QStringLiteral("Race data: "), Row);
     if (Row == 0) {
-        Log(QStringLiteral("meeting concluded"));
+        CurrentStandingsLog(QStringLiteral("meeting concluded"));
         Change.Label = MeetingFinishedText;
         Change.Grid = TStandingsChange::GridCleared;
         return Change;
     }
     const bool Racing = RaceRunningState == RUNNING_RACE;
-    Log(QStringLiteral("Task: ") + (Racing ? QStringLiteral("R") : QStringLiteral("N")));
+    CurrentStandingsLog(QStringLiteral("Task: ") + (Racing ? QStringLiteral("R") : QStringLiteral("N")));
     const int Round = OverallRaceNumber == 0 ? 0 : OverallRaces->RoundNo.GetValue(OverallRaceNumber);
     const int FirstFinal = NumberOfHeatRounds + 1;
     const bool Legs = ChkWithLegs(Row);
@@ -269,12 +269,12 @@ TStandingsChange WorkOutCurrentStandings(bool HeadingsOnly)
             Change.Label = ClassName;
             Change.Caption = CurrentQualifyingCaption;
         }
-        Log(QStringLiteral("Caption: ") + *Change.Label);
+        CurrentStandingsLog(QStringLiteral("Caption: ") + *Change.Label);
         if (HeadingsOnly)
             return Change;
         if (!GatherStandings(Row, Round, FirstFinal, Legs)) {
             StandingsBaseGathered = false;
-            Log(QStringLiteral("=== ERROR gathering failed, standings left as they were"));
+            CurrentStandingsLog(QStringLiteral("=== ERROR gathering failed, standings left as they were"));
             return Change;
         }
         TakeBase();
@@ -282,7 +282,7 @@ TStandingsChange WorkOutCurrentStandings(bool HeadingsOnly)
         if (!StandingsBaseGathered || !StandingsDriversCopy || !StandingsMatchCopy) {
             // Nothing was gathered before this race: the class with an empty grid until the next
             // update outside a race gathers it.
-            Log(QStringLiteral("=== ERROR no standings gathered before the race"));
+            CurrentStandingsLog(QStringLiteral("=== ERROR no standings gathered before the race"));
             Change.Label = ClassName;
             Change.Grid = TStandingsChange::GridCleared;
             return Change;
@@ -292,7 +292,7 @@ TStandingsChange WorkOutCurrentStandings(bool HeadingsOnly)
     }
 
     if (!RankStandings(Row, Round, FirstFinal, Legs, Racing)) {
-        Log(QStringLiteral("=== ERROR combining failed, standings left as they were"));
+        CurrentStandingsLog(QStringLiteral("=== ERROR combining failed, standings left as they were"));
         return Change;
     }
     FillRows(Change, Row, Round, FirstFinal, Racing);
@@ -340,7 +340,7 @@ void UpdateCurrentResults(bool HeadingsOnly)
     if (!LivePreferences || !LivePreferences->CurrentQualifyingList || !CurrentResultsWindowOpen())
         return;
     if (StandingsUpdateActive) {
-        Log(QStringLiteral("=== ERROR Already active!"));
+        CurrentStandingsLog(QStringLiteral("=== ERROR Already active!"));
         return;
     }
     StandingsUpdateActive = true;

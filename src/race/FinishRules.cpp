@@ -35,12 +35,12 @@ constexpr int LastLapColumn = 7;
 constexpr int GroupCarsColumn = 5;
 // A new Super Pole session calls its last seconds again from 10 s left.
 constexpr int32_t LastSecondsFrom = 10000;
-constexpr int32_t NoBestLap = 999999;
+constexpr int32_t FinishRulesNoBestLap = 999999;
 const QString ResetCellText = QStringLiteral("zz");
 // The first race grid column a Super Pole reset empties.
 constexpr int FirstResetColumn = 5;
 
-int GridCars()
+int FinishRulesGridCars()
 {
     if (RaceView() == nullptr)
         return 0;
@@ -83,7 +83,7 @@ void ReachLimit(TResizeRunRace& Race)
     if (Race.SuperPole)
         return;
     TResizeRunRaceDriver& D = RunningCars();
-    for (int c = 1; c <= GridCars(); ++c) {
+    for (int c = 1; c <= FinishRulesGridCars(); ++c) {
         if (!Named(c) || D.LapsDone.GetValue(c) >= 1)
             continue;
         D.Finished.SetValue(c, QChar(u'N'));
@@ -95,7 +95,7 @@ void ReachLimit(TResizeRunRace& Race)
 void ForceFinishIdleCars(const TPreferences& P)
 {
     TResizeRunRaceDriver& D = RunningCars();
-    for (int c = 1; c <= GridCars(); ++c) {
+    for (int c = 1; c <= FinishRulesGridCars(); ++c) {
         const int Laps = D.LapsDone.GetValue(c);
         if (!Named(c) || Laps < 1)
             continue;
@@ -411,7 +411,7 @@ void SuperPoleResetForWarmup()
         D.StartTcar.SetValue(c, START_NOT_SET);
     for (int c = 1; c <= std::max(FinishRulesCars, D.Name.GetLength()); ++c) {
         D.LapsDone.SetValue(c, RaceRun.LapsStart);
-        D.BestLap.SetValue(c, NoBestLap);
+        D.BestLap.SetValue(c, FinishRulesNoBestLap);
     }
     RaceRun.RaceFinishing = false;
     ResetGrids();
@@ -425,7 +425,7 @@ void SuperPoleResetForCar(int Car)
     for (int c = 1; c <= Car; ++c) {
         if (RaceRun.SuperPoleStage == SUPER_POLE_QUALIFIER || c < Car) {
             D.RaceTimes.Clear(c);
-            D.BestLap.SetValue(c, NoBestLap);
+            D.BestLap.SetValue(c, FinishRulesNoBestLap);
         }
     }
     for (int c = 1; c <= Car + 1; ++c)

@@ -42,7 +42,7 @@ const QString HistoryName = QStringLiteral("RunRaceHistory");
 bool IsPracticeRace() { return IsPracticeSession(RaceSessionKind); }
 
 // Sound takes its item to change; the settings copy stays as it is.
-void PlayItem(const TSpeechInfo& Item)
+void LapRegistrationPlayItem(const TSpeechInfo& Item)
 {
     TSpeechInfo Copy = Item;
     Sound(Copy);
@@ -89,25 +89,25 @@ void RaceSpeech(const TPreferences& P, int Car, QChar Status, int32_t LapTime)
             CallDriver(P, Car);
         else
             SoundListItem(P.WavFlagID, Car);
-        PlayItem(P.WavRaceCarFinish);
+        LapRegistrationPlayItem(P.WavRaceCarFinish);
         if (P.SoundBeepsAfterFinish)
-            PlayItem(P.WavDefaultLapRegistered);
+            LapRegistrationPlayItem(P.WavDefaultLapRegistered);
         return;
     }
     if (P.SoundBeepsUseFlags)
         SoundListItem(P.WavFlagID, Car);
     else
-        PlayItem(P.WavDefaultLapRegistered);
+        LapRegistrationPlayItem(P.WavDefaultLapRegistered);
     const int Position = D.RacePosition.GetValue(Car);
     if (P.CallRacePositionsEachLap && Position >= 1 && Position <= int(P.CallRacePositionsNo)
         && !(IsStaggeredHeat(*CurrentRunRace) && P.NeverCallPosnsUnderStagd))
         SoundListItem(P.WavCarPositions, Position);
     if (Laps > RaceRun.LapsStart + 2 && LapTime < RaceRun.RaceBestLap) {
         if (P.CallIfBestLapInRace)
-            PlayItem(P.WavBestLapOfRace);
+            LapRegistrationPlayItem(P.WavBestLapOfRace);
         RaceRun.RaceBestLap = LapTime;
     } else if (P.CallIfDriversBestLapInRace && LapTime == D.BestLap.GetValue(Car)) {
-        PlayItem(P.WavBestDriverLapOfRace);
+        LapRegistrationPlayItem(P.WavBestDriverLapOfRace);
     }
 }
 
@@ -141,11 +141,11 @@ void FirstLapCall(const TPreferences& P)
         const bool Uncalled = Method == QChar(START_IFMAR_UNCALLED);
         const int Next = RaceArrays->StartOrderCars.GetValue(RaceRun.StartOrderIndex);
         if (Option == QChar(u'B') || (Uncalled && Option == QChar(u'U')))
-            PlayItem(P.WavDefaultLapRegistered);
+            LapRegistrationPlayItem(P.WavDefaultLapRegistered);
         else if ((Option == QChar(u'A') || (Uncalled && Option == QChar(u'E'))) && Next > 0)
             CallDriver(P, Next);
     } else if (Method == QChar(START_HEADS_UP) && P.CallGridFirstLap) {
-        PlayItem(P.WavDefaultLapRegistered);
+        LapRegistrationPlayItem(P.WavDefaultLapRegistered);
     }
 }
 
@@ -375,7 +375,7 @@ void ShowLapOnScreen(const TLapOutcome& Lap)
                                          QString::number(Lap.Speed, 'f', 2).rightJustified(5));
     if (!Lap.Shown) {
         if (Lap.Call == TLapCall::Discarded)
-            PlayItem(P.WavCallDiscarded);
+            LapRegistrationPlayItem(P.WavCallDiscarded);
         return;
     }
     RunRaceRefreshScreen(Car);
@@ -387,7 +387,7 @@ void ShowLapOnScreen(const TLapOutcome& Lap)
         PracticeSpeech(P, Car, Lap.LapTime);
     switch (Lap.Call) {
     case TLapCall::PracticeLap:
-        PlayItem(P.WavDefaultLapRegistered);
+        LapRegistrationPlayItem(P.WavDefaultLapRegistered);
         break;
     case TLapCall::RaceLap:
         RaceSpeech(P, Car, Lap.Status, Lap.LapTime);

@@ -55,7 +55,7 @@ namespace {
 const QString MasterSlaveLogName = QStringLiteral("MasterSlave");
 const QString SendName = QStringLiteral("SendToUDPAndWait");
 const QString TransferName = QStringLiteral("TransferFileMasterSlave");
-const QString LoadName = QStringLiteral("MasterSlaveLoadSlaveFile");
+const QString MasterSlaveLoadName = QStringLiteral("MasterSlaveLoadSlaveFile");
 const QString ReceivingFileText = QStringLiteral("Receiving file from Master");
 const QString CancelledOnMasterText = QStringLiteral("Sending of file cancelled on Master.");
 const QString TransferBusyText = QStringLiteral("Another file is being sent or received: try again when it is done.");
@@ -541,7 +541,7 @@ TLinkParts& Parts()
     return Value;
 }
 
-void Pause(int Milliseconds)
+void LinkPause(int Milliseconds)
 {
     if (const TMasterSlavePause Routine = MasterSlavePause.Get())
         Routine(Milliseconds);
@@ -684,12 +684,12 @@ void ApplyReceivedPreferences(uint16_t SetNo)
     Received.RIDEScoreboardUse = false;
     SoundSetUseSpeech(false);
     if (TransponderTestState != TRANSPONDER_TEST_CLOSED || RaceRunningState != RUNNING_NOTHING) {
-        LogText(LoadName, QStringLiteral("Closing transponders %1 %2").arg(TransponderTestState).arg(int(RaceRunningState)));
+        LogText(MasterSlaveLoadName, QStringLiteral("Closing transponders %1 %2").arg(TransponderTestState).arg(int(RaceRunningState)));
         // Only an open transponder test answers the close request; a race alone has nothing to close.
         if (TransponderTestState != TRANSPONDER_TEST_CLOSED) {
             TransponderTestState = TRANSPONDER_TEST_CLOSE_REQUESTED;
             for (int Paused = 0; Paused < TransponderClosePauses && TransponderTestState != TRANSPONDER_TEST_CLOSED; ++Paused)
-                Pause(TransponderClosePauseMs);
+                LinkPause(TransponderClosePauseMs);
         }
     }
     Received.SaveToDisk(0);
@@ -707,7 +707,7 @@ void ApplyReceivedPreferences(uint16_t SetNo)
         if (SetNo != 0)
             StoreCredentials(0, StagingSecrets);
     } catch (const EInOutError& Error) {
-        LogText(LoadName, Error.Message());
+        LogText(MasterSlaveLoadName, Error.Message());
     }
     AddStatusBarMessage(QStringLiteral("Preferences copied from Master."), QStringLiteral("H"));
 }
@@ -895,7 +895,7 @@ bool WaitForUDPAcknowledgement(const QString& Ack)
     LogText(SendName, QStringLiteral("WaitForUDPAcknowledgement, ") + Ack);
     const int Flag = AckFlagOf(Ack);
     for (int Paused = 0; Paused < AckPauses; ++Paused) {
-        Pause(AckPauseMs);
+        LinkPause(AckPauseMs);
         if (Flag >= 0 && Link().Flags[size_t(Flag)])
             return true;
     }
@@ -919,7 +919,7 @@ bool SendToUDPAndWait(const QString& Message, const QString& Ack, const QString&
             Link().Awaited.clear();
         }
         if (!Answered)
-            Pause(RetryPauseMs);
+            LinkPause(RetryPauseMs);
     }
     if (!Answered) {
         AddStatusBarMessage(QStringLiteral("No acknowledgement received for :") + Description, QStringLiteral("H"));
@@ -1107,7 +1107,7 @@ void CancelSyncOnSlaveButtonClick()
 void MasterSlaveLoadSlaveFile()
 {
     if (FileTurn().Busy) {
-        LogText(LoadName, QStringLiteral("another file is in hand: the received file waits for it"));
+        LogText(MasterSlaveLoadName, QStringLiteral("another file is in hand: the received file waits for it"));
         FileTurn().LoadWaiting = true;
         return;
     }
@@ -1122,17 +1122,17 @@ void MasterSlaveLoadSlaveFile()
     L.ReceivingRole = MASTER_SLAVE_SLAVE;
     const TReceivedFile File = RebuildReceivedFile(Received);
     if (File.Empty) {
-        LogText(LoadName, QStringLiteral("end of file without records: nothing written"));
+        LogText(MasterSlaveLoadName, QStringLiteral("end of file without records: nothing written"));
         return;
     }
     if (!File.Valid) {
         PopupError(File.Error);
         return;
     }
-    LogText(LoadName, QStringLiteral("Option: ") + File.Kind);
+    LogText(MasterSlaveLoadName, QStringLiteral("Option: ") + File.Kind);
     const TTransferTarget Target = CheckTransferTarget(File.Kind, File.Parameter);
     if (!Target.Valid) {
-        LogText(LoadName, QStringLiteral("file refused: ") + Target.Problem);
+        LogText(MasterSlaveLoadName, QStringLiteral("file refused: ") + Target.Problem);
         PopupError(MasterSlaveText::ChecksumError);
         return;
     }
@@ -1165,7 +1165,7 @@ void MasterSlaveLoadSlaveFile()
     }
     if (MeetingChanged)
         ShowMeetingAfterChange();
-    LogText(LoadName, QStringLiteral("Opening: ") + FileName);
+    LogText(MasterSlaveLoadName, QStringLiteral("Opening: ") + FileName);
     try {
         SafeWriteTextFile(FileName, [&File](TTextFile& Out) {
             for (const QString& Line : File.Lines)

@@ -16,8 +16,8 @@
 
 namespace {
 const QString MeetingEstimateLogName = QStringLiteral("MeetingEstimate");
-constexpr int SecondsPerMinute = 60;
-constexpr int SecondsPerDay = 86400;
+constexpr int MeetingEstimateSecondsPerMinute = 60;
+constexpr int MeetingEstimateSecondsPerDay = 86400;
 constexpr uint16_t StartTimePassedMessage = 25;
 constexpr char16_t InMinutes = u'M';
 constexpr char16_t StaggeredStart = u'S';
@@ -30,12 +30,12 @@ bool MeetingEstimateScheduleEnforced() { return LivePreferences != nullptr && Li
 
 int ScheduleStartSeconds()
 {
-    return LivePreferences->ScheduleStartHour * 3600 + LivePreferences->ScheduleStartMinute * SecondsPerMinute;
+    return LivePreferences->ScheduleStartHour * 3600 + LivePreferences->ScheduleStartMinute * MeetingEstimateSecondsPerMinute;
 }
 
 int NowSecondsOfDay() { return NowTime().msecsSinceStartOfDay() / 1000; }
 
-int InSeconds(int Value, QChar Unit) { return Unit == InMinutes ? Value * SecondsPerMinute : Value; }
+int InSeconds(int Value, QChar Unit) { return Unit == InMinutes ? Value * MeetingEstimateSecondsPerMinute : Value; }
 
 // The gap before race Race: its class's, else the default.
 int RaceGapSeconds(int Race)
@@ -92,7 +92,7 @@ void CheckMeetingSchedule()
     }
     for (int i = 1; i < n; ++i) {
         if (Times.GetValue(i) >= 0 && Times.GetValue(i + 1) >= 0
-            && Times.GetValue(i + 1) - Times.GetValue(i) < GetRaceTime(uint16_t(i), 0) * SecondsPerMinute)
+            && Times.GetValue(i + 1) - Times.GetValue(i) < GetRaceTime(uint16_t(i), 0) * MeetingEstimateSecondsPerMinute)
             Lines += ScheduleLine(QStringLiteral("Insufficient time for race: "), i);
     }
     if (!Lines.isEmpty())
@@ -130,13 +130,13 @@ double CalculateEstimatedCompletion(bool Recalculate, uint16_t& RacesLeft, bool 
         if (Recalculate)
             DisplayDialog(StartTimePassedMessage, DialogMessages[StartTimePassedMessage]);
         else
-            T += SecondsPerDay;  // past midnight
+            T += MeetingEstimateSecondsPerDay;  // past midnight
     }
     if (!Recalculate && NotStarted)
         T = 0;  // the result is a duration
     double Allowance = 0;
     if (!Recalculate && !NotStarted)
-        Allowance = qMax(0.0, (T - MeetingStartSeconds) - RaceMinutesRun * SecondsPerMinute) / MeetingRaces;
+        Allowance = qMax(0.0, (T - MeetingStartSeconds) - RaceMinutesRun * MeetingEstimateSecondsPerMinute) / MeetingRaces;
 
     const int Races = OverallRaces->RacePointer.GetLength();
     double Cur = T;
@@ -150,7 +150,7 @@ double CalculateEstimatedCompletion(bool Recalculate, uint16_t& RacesLeft, bool 
             OverallRaces->ScheduleTime.SetValue(i, Cur);
             LogText(MeetingEstimateLogName, QStringLiteral("Schedule: ") + QString::number(i) + QLatin1Char(' ') + QString::number(Cur));
         }
-        Cur += Allowance + GetRaceTime(uint16_t(i), 0) * SecondsPerMinute + P.MaximumLastLap;
+        Cur += Allowance + GetRaceTime(uint16_t(i), 0) * MeetingEstimateSecondsPerMinute + P.MaximumLastLap;
         const int Row = OverallRaces->RacePointer.GetValue(i);
         if (GetStartMethod(nullptr, i) == StaggeredStart) {
             if (RaceData->StaggeredUseSpread.GetValue(Row))

@@ -52,7 +52,7 @@ QWidget* MakePanel(const QString& Name, QWidget* Parent)
     return Panel;
 }
 
-TtvStringGrid* MakeGrid(const QString& Name, int Columns, QWidget* Parent)
+TtvStringGrid* MultipleMonitorMainMakeGrid(const QString& Name, int Columns, QWidget* Parent)
 {
     TtvStringGrid* Grid = MakeNamedGrid(Name, Columns, 2, 1, Parent);
     Grid->SetEditAllowed(false);
@@ -71,7 +71,7 @@ QWidget* MakeGridPanel(const QString& Name, QLabel*& Header, const QString& Head
     Header->setFrameShape(QFrame::Panel);
     Header->setAlignment(Qt::AlignCenter);
     Column->addWidget(Header);
-    Grid = MakeGrid(GridName, Columns, Panel);
+    Grid = MultipleMonitorMainMakeGrid(GridName, Columns, Panel);
     Column->addWidget(Grid, 1);
     return Panel;
 }
@@ -91,7 +91,7 @@ void PlaceInto(QWidget* Panel, QWidget* Parent)
 // The platform colour number of a colour, as the page writes it.
 TColor ColourNumber(const QColor& Colour) { return TColor(Colour.red() | (Colour.green() << 8) | (Colour.blue() << 16)); }
 
-void FillRows(TtvStringGrid* Grid, const TGridRows& Rows, int FirstRow)
+void MultipleMonitorMainFillRows(TtvStringGrid* Grid, const TGridRows& Rows, int FirstRow)
 {
     for (int Row = 0; Row < Rows.size(); ++Row)
         for (int Col = 0; Col < Grid->ColCount(); ++Col)
@@ -214,7 +214,7 @@ void TMultipleMonitorMainForm::BuildControls()
     NextRaceGridCaptionPanel->setFrameShape(QFrame::Panel);
     NextRaceGridCaptionPanel->setAlignment(Qt::AlignCenter);
     GridColumn->addWidget(NextRaceGridCaptionPanel);
-    MultipleMonitorsNextRaceGrid = MakeGrid(QStringLiteral("MultipleMonitorsNextRaceGrid"), NextRaceGridColumns,
+    MultipleMonitorsNextRaceGrid = MultipleMonitorMainMakeGrid(QStringLiteral("MultipleMonitorsNextRaceGrid"), NextRaceGridColumns,
                                             MultipleMonitorsNextRaceGridPanel);
     GridColumn->addWidget(MultipleMonitorsNextRaceGrid, 1);
     MultipleMonitorsGridSplitter->addWidget(MultipleMonitorsNextRaceGridPanel);
@@ -388,14 +388,14 @@ void TMultipleMonitorMainForm::ShowResults(const TMonitorResults& Results, bool 
         Grid->SetRowHeights(Row, Height);
     Header->setText(Results.Header);
     SetHeadings(Grid, Results.Headings, Results.WidthTexts, Results.Shown);
-    FillRows(Grid, Results.Rows, 1);
+    MultipleMonitorMainFillRows(Grid, Results.Rows, 1);
 }
 
 void TMultipleMonitorMainForm::ShowTopTen(const TMonitorTopTen& Top)
 {
     QualifiersPanel->setText(Top.Header);
     MultipleMonitorsQualifyingStringGrid->SetRowCount(std::max(2, int(Top.Rows.size()) + 1));
-    FillRows(MultipleMonitorsQualifyingStringGrid, Top.Rows, 1);
+    MultipleMonitorMainFillRows(MultipleMonitorsQualifyingStringGrid, Top.Rows, 1);
 }
 
 void TMultipleMonitorMainForm::ShowTopQualifiers(const TMonitorTopQualifiers& Top)
@@ -403,7 +403,7 @@ void TMultipleMonitorMainForm::ShowTopQualifiers(const TMonitorTopQualifiers& To
     TtvStringGrid* Grid = MultipleMonitorsTopQualifiersStringGrid;
     SetHeadings(Grid, Top.Headings, Top.WidthTexts);
     Grid->SetRowCount(std::max(2, int(Top.Rows.size()) + 1));
-    FillRows(Grid, Top.Rows, 1);
+    MultipleMonitorMainFillRows(Grid, Top.Rows, 1);
 }
 
 QString TMultipleMonitorMainForm::ResultsHeader(bool Last) const

@@ -14,7 +14,7 @@ THTMLviaLANMultipleThread* HTMLviaLANMultipleThreadObject = nullptr;
 
 namespace {
 
-const QString StartName = QStringLiteral("StartHTMLviaLANMultiple");
+const QString MultipleMonitorPageStartName = QStringLiteral("StartHTMLviaLANMultiple");
 const QString ShutdownName = QStringLiteral("ShutdownHTMLviaLANMultiple");
 const QString ExecuteName = QStringLiteral("THTMLviaLANMultipleThread.Execute");
 // A stopping thread that is still writing is left to end alone after this.
@@ -126,16 +126,16 @@ void HandMultipleMonitorPage(const TMultipleMonitorPageData& Data)
 void StartHTMLviaLANMultiple()
 {
     const TPreferences& P = *LivePreferences;
-    LogText(StartName, BoolText(P.HTMLviaLANUse) + QLatin1Char(',') + BoolText(P.MultipleMonitorsNormalRace) + QLatin1Char(',')
+    LogText(MultipleMonitorPageStartName, BoolText(P.HTMLviaLANUse) + QLatin1Char(',') + BoolText(P.MultipleMonitorsNormalRace) + QLatin1Char(',')
                            + BoolText(P.MultipleMonitorsCutDownMain) + QLatin1Char(',') + P.HTMLMultipleMonitor);
     if (HTMLviaLANMultipleRunning) {
-        LogText(StartName, QStringLiteral("already setup"));
+        LogText(MultipleMonitorPageStartName, QStringLiteral("already setup"));
         return;
     }
     if (!P.HTMLviaLANUse || !P.MultipleMonitorsNormalRace || !P.MultipleMonitorsCutDownMain
         || P.HTMLMultipleMonitor != QChar(u'A'))
         return;
-    LogText(StartName, QStringLiteral("creating thread..."));
+    LogText(MultipleMonitorPageStartName, QStringLiteral("creating thread..."));
     TMultipleMonitorPageSettings Settings;
     Settings.Folder = P.HTMLviaLANDirectory;
     Settings.RefreshSeconds = P.HTMLviaLANRaceRefresh;

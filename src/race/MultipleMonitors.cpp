@@ -42,7 +42,7 @@ const QString ClassPrefix = QStringLiteral("Class: ");
 
 QString PlaceText(int Place) { return QString::number(Place) + GetOrdinalSuffix(uint8_t(Place)); }
 
-QString SecondsText(double Seconds, QChar Style) { return FormatDuration(std::llround(Seconds * 1000.0), Style); }
+QString MultipleMonitorsSecondsText(double Seconds, QChar Style) { return FormatDuration(std::llround(Seconds * 1000.0), Style); }
 
 // Driver a's run in round r is better than b's in round s: more laps, then the lower time.
 bool BetterRun(int LapsA, double TimeA, int LapsB, double TimeB)
@@ -175,7 +175,7 @@ TMonitorTopTen MonitorTopTen(const QString& ClassName, TResizeTempDriver& List)
         const double Time = List.TimesRnd.GetValue(p, 1);
         if (Time != NoTimeRun) {
             Row[2] = QString::number(List.LapsRnd.GetValue(p, 1));
-            Row[3] = SecondsText(Time, QLatin1Char('P'));
+            Row[3] = MultipleMonitorsSecondsText(Time, QLatin1Char('P'));
         } else {
             Row[2] = QStringLiteral("DNS");
         }
@@ -232,7 +232,7 @@ TMonitorTopQualifiers MonitorTopQualifiers()
             Line[1] = List.DriverData.Name.GetValue(1, 1);
             if (List.TimesRnd.GetValue(1, 1) != NoTimeRun) {
                 Line[2] = QString::number(List.LapsRnd.GetValue(1, 1));
-                Line[3] = SecondsText(List.TimesRnd.GetValue(1, 1), QLatin1Char('P'));
+                Line[3] = MultipleMonitorsSecondsText(List.TimesRnd.GetValue(1, 1), QLatin1Char('P'));
             }
         }
         Top.Rows.append(Line);

@@ -27,7 +27,7 @@ const QString PracticeGridsName = QStringLiteral("PracticeGrids");
 // The final time of a car that has done no lap yet.
 constexpr int32_t NewPracticeCarFinalTime = 999999;
 
-QString DurationText(int64_t Milliseconds)
+QString PracticeGridsDurationText(int64_t Milliseconds)
 {
     QString Text;
     FormatDuration(Milliseconds, QChar(u'C'), Text);
@@ -172,8 +172,8 @@ QStringList GoKartTimeTexts(const TPreferences& P, TResizeRunRaceDriver& D, int 
         return {GoKartFinishedText, GoKartFinishedText};
     }
     const int64_t Left = Purchased + std::max<int64_t>(Start, 0) - Now;
-    return {Now - Start >= 0 && Start != START_NOT_SET ? DurationText(Now - Start) : QString(),
-            Left < 0 ? GoKartTimeUpText : DurationText(Left)};
+    return {Now - Start >= 0 && Start != START_NOT_SET ? PracticeGridsDurationText(Now - Start) : QString(),
+            Left < 0 ? GoKartTimeUpText : PracticeGridsDurationText(Left)};
 }
 
 int PracticeClassRowCar(int Class, int Row)
@@ -229,7 +229,7 @@ void UpdatePracticeByClassStringGrid(TtvTextCells& Grid, int Class, int Car)
             if (P.PracticeEstimateTime != 0)
                 Row << (D.EstimateLaps.GetValue(Holder) > 0
                             ? QString::number(D.EstimateLaps.GetValue(Holder)) + QStringLiteral("/")
-                                  + DurationText(D.EstimateTime.GetValue(Holder))
+                                  + PracticeGridsDurationText(D.EstimateTime.GetValue(Holder))
                             : QString());
             if (P.PracticeShowTempVoltage && P.RaceInputMethod == QChar(INPUT_PURE_RC4_NETWORK))
                 Row << TemperatureVoltageText(Holder);

@@ -12,9 +12,9 @@
 #include <memory>
 
 namespace {
-constexpr int Margin = 10;
+constexpr int PracticeSessionMargin = 10;
 // Wide enough for the driver lines and the re-scan text.
-constexpr int DialogWidth = 460;
+constexpr int PracticeSessionDialogWidth = 460;
 constexpr int LineHeight = 22;
 constexpr int SessionListHeight = 160;
 constexpr int DriverListHeight = 140;
@@ -28,10 +28,10 @@ TPracticeSessionForm::TPracticeSessionForm(const TPracticeChooserOptions& Option
     setObjectName(QStringLiteral("PracticeSessionForm"));
     setWindowTitle(QStringLiteral("Practice Sessions"));
     SetIcon(IconQuestion);
-    SetClientWidth(DialogWidth);
+    SetClientWidth(PracticeSessionDialogWidth);
     SetText(QStringLiteral("Select the practice session from the following list"));
     SetTopOfUserArea();
-    const int Width = ClientWidth() - 2 * Margin;
+    const int Width = ClientWidth() - 2 * PracticeSessionMargin;
     int Top = TopOfUserArea;
 
     const bool Multiple = Options.contains(QLatin1Char('M'));
@@ -39,7 +39,7 @@ TPracticeSessionForm::TPracticeSessionForm(const TPracticeChooserOptions& Option
     MultipleLabel->setObjectName(QStringLiteral("MultipleLabel"));
     MultipleLabel->setVisible(Multiple);
     if (Multiple) {
-        MultipleLabel->setGeometry(Margin, Top, Width, LineHeight);
+        MultipleLabel->setGeometry(PracticeSessionMargin, Top, Width, LineHeight);
         Top += LineHeight;
     }
     SessionListBox = new QListWidget(this);
@@ -47,8 +47,8 @@ TPracticeSessionForm::TPracticeSessionForm(const TPracticeChooserOptions& Option
     for (const TPracticeSessionEntry& Entry : Sessions)
         SessionListBox->addItem(Entry.Text);
     SessionListBox->setSelectionMode(Multiple ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
-    SessionListBox->setGeometry(Margin, Top, Width, SessionListHeight);
-    Top += SessionListHeight + Margin;
+    SessionListBox->setGeometry(PracticeSessionMargin, Top, Width, SessionListHeight);
+    Top += SessionListHeight + PracticeSessionMargin;
 
     RescanCheckBox = new QCheckBox(
         QStringLiteral("Re-scan current entries for any drivers in practice session(s) who were not matched previously"), this);
@@ -56,8 +56,8 @@ TPracticeSessionForm::TPracticeSessionForm(const TPracticeChooserOptions& Option
     RescanCheckBox->setChecked(true);
     RescanCheckBox->setVisible(Options.contains(QLatin1Char('R')));
     if (RescanCheckBox->isVisibleTo(this)) {
-        RescanCheckBox->setGeometry(Margin, Top, Width, LineHeight);
-        Top += LineHeight + Margin;
+        RescanCheckBox->setGeometry(PracticeSessionMargin, Top, Width, LineHeight);
+        Top += LineHeight + PracticeSessionMargin;
     }
 
     const bool DriversShown = Options.contains(QLatin1Char('C'));
@@ -72,10 +72,10 @@ TPracticeSessionForm::TPracticeSessionForm(const TPracticeChooserOptions& Option
     DriversLabel->setVisible(DriversShown);
     DriverListBox->setVisible(DriversShown);
     if (DriversShown) {
-        DriversLabel->setGeometry(Margin, Top, Width, LineHeight);
+        DriversLabel->setGeometry(PracticeSessionMargin, Top, Width, LineHeight);
         Top += LineHeight;
-        DriverListBox->setGeometry(Margin, Top, Width, DriverListHeight);
-        Top += DriverListHeight + Margin;
+        DriverListBox->setGeometry(PracticeSessionMargin, Top, Width, DriverListHeight);
+        Top += DriverListHeight + PracticeSessionMargin;
     }
 
     BestLapsRadioButton = new QRadioButton(QStringLiteral("Print driver best laps only"), this);
@@ -87,12 +87,12 @@ TPracticeSessionForm::TPracticeSessionForm(const TPracticeChooserOptions& Option
     for (QRadioButton* Radio : {BestLapsRadioButton, AllLapsRadioButton}) {
         Radio->setVisible(LapsShown);
         if (LapsShown) {
-            Radio->setGeometry(Margin, Top, Width, LineHeight);
+            Radio->setGeometry(PracticeSessionMargin, Top, Width, LineHeight);
             Top += LineHeight;
         }
     }
     if (LapsShown)
-        Top += Margin;
+        Top += PracticeSessionMargin;
     TopOfUserArea = uint16_t(Top);
     OKButton->show();
     CancelButton->show();

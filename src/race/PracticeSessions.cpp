@@ -56,14 +56,14 @@ const QString UnitName = QStringLiteral("PracticeSessions");
 constexpr int ColumnGap = 2;
 constexpr int TimeColumnWidth = 12;
 constexpr int LapColumnWidth = 10;
-constexpr int LastLapColumn = 120;
+constexpr int PracticeSessionsLastLapColumn = 120;
 constexpr QChar FontHeading = u'H';
 constexpr QChar FontDetail = u'D';
 constexpr QChar FontBold = u'B';
 
-const TPreferences& Settings() { return RacePreferences ? *RacePreferences : *LivePreferences; }
+const TPreferences& PracticeSessionsSettings() { return RacePreferences ? *RacePreferences : *LivePreferences; }
 
-TResizeRunRaceDriver& CarsOf(TResizeRunRace& Race)
+TResizeRunRaceDriver& PracticeSessionsCarsOf(TResizeRunRace& Race)
 {
     if (Race.Drivers.empty())
         Race.Drivers.push_back(std::make_unique<TResizeRunRaceDriver>());
@@ -186,7 +186,7 @@ bool CopyCurrentSession(TResizeRunRace& Print)
     const int Last = From.Name.GetLength();
     if (Last == 0)
         return false;
-    TResizeRunRaceDriver& To = CarsOf(Print);
+    TResizeRunRaceDriver& To = PracticeSessionsCarsOf(Print);
     for (int Car = 1; Car <= Last; ++Car) {
         To.Name.SetValue(Car, From.Name.GetValue(Car));
         To.AMBrc.SetValue(Car, From.AMBrc.GetValue(Car));
@@ -232,8 +232,8 @@ std::vector<int> PrintedCars(const TResizeRunRaceDriver& Cars, bool AllLaps, con
 void PrintCars(TPrintSystem& Job, const TResizeRunRace& Race, bool AllLaps, const QString& ClassName, int32_t TxNumber)
 {
     const TResizeRunRaceDriver& Cars = *Race.Drivers[0];
-    const QChar Method = Settings().RaceInputMethod;
-    const int N = int(Settings().PracticeSortLapsNo);
+    const QChar Method = PracticeSessionsSettings().RaceInputMethod;
+    const int N = int(PracticeSessionsSettings().PracticeSortLapsNo);
     const std::vector<int> Printed = PrintedCars(Cars, AllLaps, ClassName, TxNumber);
 
     QStringList Headings = {QStringLiteral("Driver's Name"), QStringLiteral("MyLaps Number"), QStringLiteral("Class"),
@@ -269,7 +269,7 @@ void PrintCars(TPrintSystem& Job, const TResizeRunRace& Race, bool AllLaps, cons
             const int Car = Printed[size_t(r)];
             int Column = FirstLapColumn;
             for (int j = 1; Cars.RaceTimes.GetValue(Car, j) >= 1; ++j) {
-                if (Column > LastLapColumn && Column > FirstLapColumn) {
+                if (Column > PracticeSessionsLastLapColumn && Column > FirstLapColumn) {
                     Job.Print(PRINT_NEW_LINE, FontDetail, QString(), false, PRINT_AS_IS);
                     Column = FirstLapColumn;
                 }
@@ -298,7 +298,7 @@ QStringList SessionFileNames(const QString& Folder)
 
 QString PracticeSessionsFolderInUse()
 {
-    if (Settings().OptionsGoKartRental)
+    if (PracticeSessionsSettings().OptionsGoKartRental)
         return JoinPath(VersionDataArea, GoKartRentalsFolder);
     return MeetingPracticeFolder();
 }
@@ -339,7 +339,7 @@ void WritePracticeSessionFile(const QString& FileName, const TResizeRunRace& Rac
 
 bool SavePracticeSession(bool Final, bool Controlled)
 {
-    const TPreferences& P = Settings();
+    const TPreferences& P = PracticeSessionsSettings();
     ++RaceRun.PracticeSaveCounter;
     if (!Final && RaceRun.PracticeSaveCounter < P.SavePracticeSessionsEvery)
         return true;
@@ -373,7 +373,7 @@ bool LoadPracticeSession(TResizeRunRace& Race, const QString& FileName, bool Mer
         Race.Name.clear();
         Race.RndNo = 0;
     }
-    TResizeRunRaceDriver& Cars = CarsOf(Race);
+    TResizeRunRaceDriver& Cars = PracticeSessionsCarsOf(Race);
     TTextFile File;
     try {
         File.OpenRead(FileName);
@@ -381,7 +381,7 @@ bool LoadPracticeSession(TResizeRunRace& Race, const QString& FileName, bool Mer
         PopupError(QStringLiteral("Error opening practice session: \r\n") + FileName);
         return false;
     }
-    const int N = int(Settings().PracticeSortLapsNo);
+    const int N = int(PracticeSessionsSettings().PracticeSortLapsNo);
     QString Report;
     bool BadTimesShown = false;
     try {
@@ -499,7 +499,7 @@ QList<TPracticeDriverEntry> PracticeDriverEntries()
 void PrintPracticeSession(QChar Mode, uint16_t ClassRow)
 {
     LogText(UnitName, QStringLiteral("PrintPracticeSession, ") + Mode);
-    const TPreferences& P = Settings();
+    const TPreferences& P = PracticeSessionsSettings();
     TPracticeChoice Choice;
     QString Title = QStringLiteral("Practice Session");
     if (Mode == QChar(PRACTICE_PRINT_SAVED)) {

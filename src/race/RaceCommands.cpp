@@ -47,7 +47,7 @@ const QString PositionEnd = QStringLiteral(",<silence msec=\"1200\"/> ");
 bool RaceOnScreen() { return CurrentRunRace != nullptr && RaceArrays != nullptr && RacePreferences != nullptr; }
 
 // The team driver now driving Car, 0 for the car itself.
-int ActiveDriver(int Car)
+int RaceCommandsActiveDriver(int Car)
 {
     const int Driver = RaceArrays->ActiveEnduroDriver.GetValue(Car);
     return Driver > 0 && Driver < int(CurrentRunRace->Drivers.size()) ? Driver : 0;
@@ -70,7 +70,7 @@ void MoveManualLaps(int Car, int Driver, int Step)
     RunRaceRefreshScreen(Car);
 }
 
-QString SpokenName(const TResizeRunRaceDriver& D, int Car)
+QString RaceCommandsSpokenName(const TResizeRunRaceDriver& D, int Car)
 {
     const QString Phonetic = D.Phonetic.GetValue(Car);
     return EscapeSpeechText(Phonetic.trimmed().isEmpty() ? D.Name.GetValue(Car) : Phonetic);
@@ -93,7 +93,7 @@ void AddManualLap(int Car)
 {
     if (!ValidCar(Car))
         return;
-    const int Driver = ActiveDriver(Car);
+    const int Driver = RaceCommandsActiveDriver(Car);
     if (Entry(Driver).CarWithDriver.GetValue(Car) != QChar(CAR_RACED))
         return;
     MoveManualLaps(Car, Driver, 1);
@@ -103,7 +103,7 @@ void RemoveManualLap(int Car)
 {
     if (!ValidCar(Car))
         return;
-    const int Driver = ActiveDriver(Car);
+    const int Driver = RaceCommandsActiveDriver(Car);
     const TResizeRunRaceDriver& D = Entry(Driver);
     if (D.CarWithDriver.GetValue(Car) != QChar(CAR_RACED)
         || D.LapsDone.GetValue(Car) + D.ManualLaps.GetValue(Car) <= RaceRun.LapsStart + 1)
@@ -113,14 +113,14 @@ void RemoveManualLap(int Car)
 
 bool IsBlackFlagged(int Car)
 {
-    return ValidCar(Car) && Entry(ActiveDriver(Car)).CarWithDriver.GetValue(Car) == QChar(CAR_BLACK_FLAGGED);
+    return ValidCar(Car) && Entry(RaceCommandsActiveDriver(Car)).CarWithDriver.GetValue(Car) == QChar(CAR_BLACK_FLAGGED);
 }
 
 bool ToggleBlackFlag(int Car)
 {
     if (!ValidCar(Car))
         return false;
-    TResizeRunRaceDriver& D = Entry(ActiveDriver(Car));
+    TResizeRunRaceDriver& D = Entry(RaceCommandsActiveDriver(Car));
     const QChar Mark = D.CarWithDriver.GetValue(Car);
     if (Mark != QChar(CAR_RACED) && Mark != QChar(CAR_BLACK_FLAGGED))
         return false;
@@ -133,11 +133,11 @@ void CallBummer(int Car)
 {
     if (!ValidCar(Car))
         return;
-    const TResizeRunRaceDriver& D = Entry(ActiveDriver(Car));
+    const TResizeRunRaceDriver& D = Entry(RaceCommandsActiveDriver(Car));
     const QChar Mark = D.CarWithDriver.GetValue(Car);
     if (Mark != QChar(CAR_RACED) && Mark != QChar(CAR_BLACK_FLAGGED))
         return;
-    SpeakMarkup(RacePreferences->WavBummer.SpeechText + QLatin1Char(' ') + SpokenName(D, Car));
+    SpeakMarkup(RacePreferences->WavBummer.SpeechText + QLatin1Char(' ') + RaceCommandsSpokenName(D, Car));
 }
 
 // ---- Pause and continue ----
@@ -233,7 +233,7 @@ QString PositionsCallText(const TPreferences& P, const TResizeRunRace& Race)
                 Car = c;
         if (Car == 0)
             continue;
-        Text += P.WavCarPositions.SpeechText.GetValue(Position) + QStringLiteral(",, ") + SpokenName(D, Car);
+        Text += P.WavCarPositions.SpeechText.GetValue(Position) + QStringLiteral(",, ") + RaceCommandsSpokenName(D, Car);
         int64_t Laps = 0;
         int64_t Time = 0;
         QChar Style;

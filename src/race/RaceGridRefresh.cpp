@@ -55,7 +55,7 @@ int CarsOnGrid()
 
 int RowOfPlace(int Position, int Car) { return Position == 0 ? Car : std::abs(Position); }
 
-QString SecondsText(int64_t Milliseconds) { return QString::number(Milliseconds / 1000.0, 'f', 3).rightJustified(5); }
+QString RaceGridRefreshSecondsText(int64_t Milliseconds) { return QString::number(Milliseconds / 1000.0, 'f', 3).rightJustified(5); }
 
 // The estimated laps and time of every car at the end of the horizon.
 void MakeEstimates(const TPreferences& P, bool Practice)
@@ -137,7 +137,7 @@ QString GapText(int Laps, int64_t Time, int AheadLaps, int64_t AheadTime, int32_
             return Text;
     }
     if (h < 999999)
-        Text += SecondsText(h);
+        Text += RaceGridRefreshSecondsText(h);
     return Text;
 }
 

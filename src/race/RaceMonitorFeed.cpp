@@ -46,7 +46,7 @@ constexpr int FlagLength = 8;
 // How long a client's thread rests when it has nothing to send; new records wake it at once.
 constexpr int ClientIdleWaitMs = 50;
 
-void Log(const QString& Text)
+void RaceMonitorFeedLog(const QString& Text)
 {
     if (const TLogRoutine Routine = RaceMonitorLog.Get())
         Routine(FeedLog, Text);
@@ -63,7 +63,7 @@ QString FieldText(const QString& Text, int Length = -1)
     return Result;
 }
 
-QString Quoted(const QString& Text, int Length = -1)
+QString RaceMonitorFeedQuoted(const QString& Text, int Length = -1)
 {
     return QLatin1Char('"') + FieldText(Text, Length) + QLatin1Char('"');
 }
@@ -237,14 +237,14 @@ protected:
             int64_t Missed = 0;
             const QStringList Records = FReader->Take(&Missed);
             if (Missed > 0)
-                Log(QStringLiteral("Client ") + Peer + QStringLiteral(" lapped by the ring, records lost: ")
+                RaceMonitorFeedLog(QStringLiteral("Client ") + Peer + QStringLiteral(" lapped by the ring, records lost: ")
                     + Number(Missed));
             const qint64 HeldBefore = Socket.bytesToWrite();
             for (const QString& Line : Records)
                 RaceMonitorWriteLine(Socket, Line);
             Owed += Socket.bytesToWrite() - HeldBefore;
             if (Socket.bytesToWrite() > RaceMonitorMaxUnsentBytes) {
-                Log(QStringLiteral("Client ") + Peer + QStringLiteral(" dropped, not reading"));
+                RaceMonitorFeedLog(QStringLiteral("Client ") + Peer + QStringLiteral(" dropped, not reading"));
                 Socket.abort();
                 return;
             }
@@ -271,14 +271,14 @@ protected:
             if (Took || (Spoke && Unread == 0)) {
                 LastActivity = TickCount();
             } else if (TickCount() - LastActivity >= RaceMonitorIdleMs) {
-                Log(QStringLiteral("Client ") + Peer
+                RaceMonitorFeedLog(QStringLiteral("Client ") + Peer
                     + (Unread > 0 ? QStringLiteral(" dropped, its data not taken: ") + Number(Unread) + QStringLiteral(" bytes")
                                   : QStringLiteral(" dropped, idle")));
                 Socket.abort();
                 return;
             }
         }
-        Log(QStringLiteral("Client ") + Peer + QStringLiteral(" disconnected"));
+        RaceMonitorFeedLog(QStringLiteral("Client ") + Peer + QStringLiteral(" disconnected"));
         Socket.abort();
     }
 
@@ -307,7 +307,7 @@ public:
         const QDeadlineTimer Deadline(Milliseconds);
         for (auto& Client : FClients)
             if (!Client->wait(Deadline))
-                Log(QStringLiteral("Client thread still running at shutdown"));
+                RaceMonitorFeedLog(QStringLiteral("Client thread still running at shutdown"));
         FClients.clear();
     }
 
@@ -325,7 +325,7 @@ protected:
             // lines come no faster.
             if (!FRefusing.contains(Host) && FRefusing.size() < RaceMonitorRefusingHostsLogged) {
                 FRefusing.insert(Host);
-                Log(QStringLiteral("Client refused, ") + Number(int(FClients.size())) + QStringLiteral(" connected, ")
+                RaceMonitorFeedLog(QStringLiteral("Client refused, ") + Number(int(FClients.size())) + QStringLiteral(" connected, ")
                     + Number(FromHost) + QStringLiteral(" from ") + Host
                     + (Full ? QString() : QStringLiteral(", connecting too often")));
             }
@@ -335,7 +335,7 @@ protected:
             return;
         }
         FRefusing.remove(Host);
-        Log(QStringLiteral("Client connected"));
+        RaceMonitorFeedLog(QStringLiteral("Client connected"));
         // Built here on the main thread while the tables hold still; the client's read position
         // starts now, so nothing is missed and nothing comes twice.
         auto Client = std::make_unique<TRaceMonitorClient>(Descriptor, Host, RaceMonitorFullPicture());
@@ -438,17 +438,17 @@ void RaceMonitorSplitName(const QString& Name, QString& First, QString& Last)
 
 QString RaceMonitorInitRecord(const QDateTime& Now)
 {
-    return Record(QStringLiteral("$I"), {Quoted(RaceMonitorTimeText(Now.time().msecsSinceStartOfDay(), true)),
-                                         Quoted(RaceMonitorDateText(Now.date()))});
+    return Record(QStringLiteral("$I"), {RaceMonitorFeedQuoted(RaceMonitorTimeText(Now.time().msecsSinceStartOfDay(), true)),
+                                         RaceMonitorFeedQuoted(RaceMonitorDateText(Now.date()))});
 }
 
 QString RaceMonitorHeartbeatRecord(int LapsToGo, int SecondsToGo, int TimeOfDaySeconds, const QString& Flag,
                                    int RaceTimeMs)
 {
     return Record(QStringLiteral("$F"),
-                  {Number(LapsToGo), Quoted(RaceMonitorTimeText(int64_t(SecondsToGo) * 1000, false)),
-                   Quoted(RaceMonitorTimeText(int64_t(TimeOfDaySeconds) * 1000, false)),
-                   Quoted(RaceMonitorTimeText(RaceTimeMs, false)), Quoted(Flag)});
+                  {Number(LapsToGo), RaceMonitorFeedQuoted(RaceMonitorTimeText(int64_t(SecondsToGo) * 1000, false)),
+                   RaceMonitorFeedQuoted(RaceMonitorTimeText(int64_t(TimeOfDaySeconds) * 1000, false)),
+                   RaceMonitorFeedQuoted(RaceMonitorTimeText(RaceTimeMs, false)), RaceMonitorFeedQuoted(Flag)});
 }
 
 QString RaceMonitorCompetitorRecord(const QString& Number, int32_t Transponder, int RaceNumber, const QString& Name,
@@ -456,8 +456,8 @@ QString RaceMonitorCompetitorRecord(const QString& Number, int32_t Transponder, 
 {
     QString First, Last;
     RaceMonitorSplitName(Name, First, Last);
-    return Record(QStringLiteral("$A"), {QString(), Quoted(Number), ::Number(Transponder), Quoted(First),
-                                         Quoted(Last), Quoted(Extra, ExtraLength), ::Number(RaceNumber)});
+    return Record(QStringLiteral("$A"), {QString(), RaceMonitorFeedQuoted(Number), ::Number(Transponder), RaceMonitorFeedQuoted(First),
+                                         RaceMonitorFeedQuoted(Last), RaceMonitorFeedQuoted(Extra, ExtraLength), ::Number(RaceNumber)});
 }
 
 QString RaceMonitorCompetitorExtRecord(const QString& Number, int Car, const QString& Specs, const QString& Name,
@@ -465,18 +465,18 @@ QString RaceMonitorCompetitorExtRecord(const QString& Number, int Car, const QSt
 {
     QString First, Last;
     RaceMonitorSplitName(Name, First, Last);
-    return Record(QStringLiteral("$COMP"), {Quoted(QString()), Quoted(Number), ::Number(Car), Quoted(First),
-                                            Quoted(Last), Quoted(Extra, ExtraLength), Quoted(Specs, ExtraLength)});
+    return Record(QStringLiteral("$COMP"), {RaceMonitorFeedQuoted(QString()), RaceMonitorFeedQuoted(Number), ::Number(Car), RaceMonitorFeedQuoted(First),
+                                            RaceMonitorFeedQuoted(Last), RaceMonitorFeedQuoted(Extra, ExtraLength), RaceMonitorFeedQuoted(Specs, ExtraLength)});
 }
 
 QString RaceMonitorRunRecord(int Run, const QString& Text)
 {
-    return Record(QStringLiteral("$R"), {Number(Run), Quoted(Text, FeedTextLength)});
+    return Record(QStringLiteral("$R"), {Number(Run), RaceMonitorFeedQuoted(Text, FeedTextLength)});
 }
 
 QString RaceMonitorClassRecord(int RaceNumber, const QString& ClassName)
 {
-    return Record(QStringLiteral("$C"), {Number(RaceNumber), Quoted(ClassName, FeedTextLength)});
+    return Record(QStringLiteral("$C"), {Number(RaceNumber), RaceMonitorFeedQuoted(ClassName, FeedTextLength)});
 }
 
 namespace {
@@ -484,20 +484,20 @@ namespace {
 // A time field; empty for none.
 QString FeedTimeField(int64_t Milliseconds, bool None)
 {
-    return Quoted(None ? QString() : RaceMonitorTimeText(Milliseconds, true));
+    return RaceMonitorFeedQuoted(None ? QString() : RaceMonitorTimeText(Milliseconds, true));
 }
 
 } // namespace
 
 QString RaceMonitorRaceInfoRecord(int Position, const QString& Flag, int Laps, int64_t RaceTimeMs)
 {
-    return Record(QStringLiteral("$G"), {Number(Position), Quoted(Flag, FlagLength), Number(Laps),
+    return Record(QStringLiteral("$G"), {Number(Position), RaceMonitorFeedQuoted(Flag, FlagLength), Number(Laps),
                                          FeedTimeField(RaceTimeMs, RaceTimeMs < 0)});
 }
 
 QString RaceMonitorBestLapRecord(int Position, const QString& Flag, int32_t BestLapNo, int32_t BestLap)
 {
-    return Record(QStringLiteral("$H"), {Number(Position), Quoted(Flag, FlagLength), Number(BestLapNo),
+    return Record(QStringLiteral("$H"), {Number(Position), RaceMonitorFeedQuoted(Flag, FlagLength), Number(BestLapNo),
                                          FeedTimeField(BestLap, BestLap < 0 || BestLap >= NO_LAP_TIME)});
 }
 
@@ -509,8 +509,8 @@ int64_t RaceMonitorCarTime(const TResizeRunRaceDriver& D, int Car, int LapsStart
 
 QString RaceMonitorPassingRecord(const QString& Flag, int32_t LapTime, int64_t RaceTimeMs)
 {
-    return Record(QStringLiteral("$J"), {Quoted(Flag, FlagLength), Quoted(RaceMonitorTimeText(LapTime, true)),
-                                         Quoted(RaceMonitorTimeText(RaceTimeMs, true))});
+    return Record(QStringLiteral("$J"), {RaceMonitorFeedQuoted(Flag, FlagLength), RaceMonitorFeedQuoted(RaceMonitorTimeText(LapTime, true)),
+                                         RaceMonitorFeedQuoted(RaceMonitorTimeText(RaceTimeMs, true))});
 }
 
 QStringList RaceMonitorFullPicture()
@@ -561,12 +561,12 @@ bool RaceMonitorSetup(int Port)
     Ring.Reset();
     Server = std::make_unique<TRaceMonitorServer>();
     if (!Server->listen(QHostAddress::Any, quint16(Port))) {
-        Log(QStringLiteral("Cannot listen on port ") + Number(Port) + QStringLiteral(": ") + Server->errorString());
+        RaceMonitorFeedLog(QStringLiteral("Cannot listen on port ") + Number(Port) + QStringLiteral(": ") + Server->errorString());
         Server.reset();
         return false;
     }
     SetUp = true;
-    Log(QStringLiteral("Listening on port ") + Number(Server->serverPort()) + QStringLiteral(", host ")
+    RaceMonitorFeedLog(QStringLiteral("Listening on port ") + Number(Server->serverPort()) + QStringLiteral(", host ")
         + RaceMonitorHostAddress);
     return true;
 }
@@ -582,7 +582,7 @@ void RaceMonitorShutdown()
     // Nothing is queued while the feed is off: the next start begins at the ring's first slot,
     // as the first start did.
     Ring.Reset();
-    Log(QStringLiteral("Shut down"));
+    RaceMonitorFeedLog(QStringLiteral("Shut down"));
 }
 
 bool RaceMonitorIsSetUp() { return SetUp; }
@@ -594,9 +594,9 @@ int RaceMonitorClientCount() { return Server ? Server->ClientCount() : 0; }
 void AddToAccessDataBuffer(const QString& Record)
 {
     if (RaceMonitorLogSending)
-        Log(QStringLiteral("AddToAccessDataBuffer, ") + Number(Ring.WritePosition()) + QStringLiteral(", ") + Record);
+        RaceMonitorFeedLog(QStringLiteral("AddToAccessDataBuffer, ") + Number(Ring.WritePosition()) + QStringLiteral(", ") + Record);
     if (!SetUp) {
-        Log(QStringLiteral("Not set up yet"));
+        RaceMonitorFeedLog(QStringLiteral("Not set up yet"));
         return;
     }
     ShowPanel(Ring.Write(Record));

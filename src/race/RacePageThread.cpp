@@ -15,7 +15,7 @@ namespace {
 
 const QString CreateName = QStringLiteral("THTMLviaLANRaceThread.Create");
 const QString ExecuteEnterName = QStringLiteral("HTMLviaLANRaceThread.Execute");
-const QString ExecuteName = QStringLiteral("THTMLviaLANRaceThread.Execute");
+const QString RacePageThreadExecuteName = QStringLiteral("THTMLviaLANRaceThread.Execute");
 const QString CurrentRaceTitle = QStringLiteral("Current Race");
 const QString TableLine = QStringLiteral("<TABLE BORDER=0 CELLPADDING=0 CELLSPACING=0>");
 
@@ -178,21 +178,21 @@ void THTMLviaLANRaceThread::run()
 {
     LogEnter(ExecuteEnterName);
     while (!FDoStop) {
-        LogText(ExecuteName, QStringLiteral("waiting for event"));
+        LogText(RacePageThreadExecuteName, QStringLiteral("waiting for event"));
         WaitForPageRequest();
-        LogText(ExecuteName, QStringLiteral("waited for event"));
+        LogText(RacePageThreadExecuteName, QStringLiteral("waited for event"));
         // After a failure no page follows; the thread only waits to be stopped.
         if (!FatalError) {
-            LogText(ExecuteName, QStringLiteral("waiting for critical section"));
+            LogText(RacePageThreadExecuteName, QStringLiteral("waiting for critical section"));
             const QMutexLocker Lock(&FPageLock);
-            LogText(ExecuteName, QStringLiteral("waited for critical section"));
+            LogText(RacePageThreadExecuteName, QStringLiteral("waited for critical section"));
             WritePage();
         }
-        LogText(ExecuteName, QStringLiteral("leave critical section"));
+        LogText(RacePageThreadExecuteName, QStringLiteral("leave critical section"));
         PageDone();
-        LogText(ExecuteName, QStringLiteral("reset event"));
+        LogText(RacePageThreadExecuteName, QStringLiteral("reset event"));
     }
-    LogText(ExecuteName, QStringLiteral("terminated"));
+    LogText(RacePageThreadExecuteName, QStringLiteral("terminated"));
     FDoStop = false;
 }
 
@@ -201,30 +201,30 @@ void THTMLviaLANRaceThread::WritePage()
     bool Written = false;
     TTextFile File;
     try {
-        LogText(ExecuteName, QStringLiteral("opening output file"));
+        LogText(RacePageThreadExecuteName, QStringLiteral("opening output file"));
         File.OpenWrite(FSettings.FileName);
-        LogText(ExecuteName, QStringLiteral("opened output file"));
-        LogText(ExecuteName, QStringLiteral("writing output file"));
+        LogText(RacePageThreadExecuteName, QStringLiteral("opened output file"));
+        LogText(RacePageThreadExecuteName, QStringLiteral("writing output file"));
         if (FSettings.Practice)
             WritePracticePage(&File, FSettings, HTMLviaLANPracticeData);
         else
             WriteRacePage(&File, FSettings, HTMLviaLANRaceData);
         Written = true;
     } catch (const std::exception&) {
-        LogText(ExecuteName, QStringLiteral("error opening/writing output file"));
+        LogText(RacePageThreadExecuteName, QStringLiteral("error opening/writing output file"));
         FatalError = true;
     }
-    LogText(ExecuteName, QStringLiteral("FINALLY block"));
+    LogText(RacePageThreadExecuteName, QStringLiteral("FINALLY block"));
     try {
         File.Close();
     } catch (const std::exception&) {
-        LogText(ExecuteName, QStringLiteral("error closing output file"));
+        LogText(RacePageThreadExecuteName, QStringLiteral("error closing output file"));
         FatalError = true;
         Written = false;
     }
     // Only a whole page goes to the local-network folder.
     if (Written && !RacePageCopy.Get()(FSettings.FileName)) {
-        LogText(ExecuteName, QStringLiteral("error sending file to LAN"));
+        LogText(RacePageThreadExecuteName, QStringLiteral("error sending file to LAN"));
         FatalError = true;
     }
 }

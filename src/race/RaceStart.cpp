@@ -63,7 +63,7 @@
 
 namespace {
 
-const QString StartName = QStringLiteral("CheckStartRace");
+const QString RaceStartName = QStringLiteral("CheckStartRace");
 // What a start checks first, in this order.
 const QString StartRequirements = QStringLiteral("ENMOZ");
 
@@ -213,7 +213,7 @@ bool IsControlledPractice(uint16_t OverallRace)
     return RaceData->ControlPractice.GetValue(OverallRaces->RacePointer.GetValue(OverallRace));
 }
 
-QString StartTimeText(const TTimeStamp& Stamp)
+QString RaceStartTimeText(const TTimeStamp& Stamp)
 {
     return TimeStampToDateTime(Stamp).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"));
 }
@@ -234,12 +234,12 @@ void LinkRaceDecoder(const QString& LogName)
 
 void CheckStartRace(bool Resume, uint16_t SuperPoleCar)
 {
-    LogEnter(StartName);
+    LogEnter(RaceStartName);
     AddStatusBarMessage(QStringLiteral("Starting race..."), QString());
     for (const QChar Letter : StartRequirements) {
         if (!CheckCommandRequirement(Letter)) {
             StopCountdown();
-            LogExit(StartName);
+            LogExit(RaceStartName);
             return;
         }
     }
@@ -256,21 +256,21 @@ void CheckStartRace(bool Resume, uint16_t SuperPoleCar)
             PopupError(TestOpenText);
             StopCountdown();
         }
-        LogExit(StartName);
+        LogExit(RaceStartName);
         return;
     }
 
     if (RaceRunningState == RUNNING_RACE_FINISHED || RaceRunningState == RUNNING_RESULTS_CLOSED) {
         PopupError(RaceRunningState == RUNNING_RACE_FINISHED ? ResultsOpenText : AfterRaceTasksText);
         StopCountdown();
-        LogExit(StartName);
+        LogExit(RaceStartName);
         return;
     }
 
     if (RaceRunningState == RUNNING_OPEN_PRACTICE) {
         if (!PopupAskYesNo(PracticeCloseCaption, PracticeCloseQuestion)) {
             StopCountdown();
-            LogExit(StartName);
+            LogExit(RaceStartName);
             return;
         }
         if (RaceView() != nullptr) {
@@ -278,9 +278,9 @@ void CheckStartRace(bool Resume, uint16_t SuperPoleCar)
             // The close is done when it returns; a practice that did not close (its screen
             // refused) is left running and the race is not started.
             if (RaceView() != nullptr) {
-                LogText(StartName, QStringLiteral("practice screen still open, race not started"));
+                LogText(RaceStartName, QStringLiteral("practice screen still open, race not started"));
                 StopCountdown();
-                LogExit(StartName);
+                LogExit(RaceStartName);
                 return;
             }
         }
@@ -290,14 +290,14 @@ void CheckStartRace(bool Resume, uint16_t SuperPoleCar)
     if (RaceView() != nullptr && (RaceRunningState == RUNNING_RACE || RaceRunningState == RUNNING_CONTROLLED_PRACTICE)) {
         RaceView()->BringToFront();
         StopCountdown();
-        LogExit(StartName);
+        LogExit(RaceStartName);
         return;
     }
 
     StopCountdown();
     if (IsControlledPractice(OverallRaceNumber)) {
         StartPracticeSession(false);
-        LogExit(StartName);
+        LogExit(RaceStartName);
         return;
     }
     RunRaceInitLoad();
@@ -305,7 +305,7 @@ void CheckStartRace(bool Resume, uint16_t SuperPoleCar)
         RunRaceStart(QChar(SESSION_RACE_RESUMED), 0);
     else
         RunRaceStart(QChar(SESSION_RACE), SuperPoleCar);
-    LogExit(StartName);
+    LogExit(RaceStartName);
 }
 
 TSeam<TRaceStartControlsRoutine> RaceStartControls;
@@ -806,7 +806,7 @@ void RunRaceStart2(uint16_t SuperPoleCar)
         AskForMissedPassings();
     }
     WriteCrashState();
-    LogText(Name, QStringLiteral("Start time: ") + StartTimeText(RaceStartTime));
+    LogText(Name, QStringLiteral("Start time: ") + RaceStartTimeText(RaceStartTime));
     LogText(Name, QStringLiteral("enabling race timer"));
     View->StartRaceTimer(RaceScreenInterval, SuperPoleCar == 0);
     RaceTimerStopState = RACE_TIMER_RUNNING;

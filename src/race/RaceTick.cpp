@@ -75,7 +75,7 @@ public:
 bool Timed(const TResizeRunRace& Race) { return Race.DurnMth == 1; }
 int64_t TimeLeft(const TResizeRunRace& Race) { return int64_t(CurrentRaceTime) - Race.RaceElap; }
 
-int GridCars()
+int RaceTickGridCars()
 {
     return std::min((RaceView()->RaceCells().RowCount() - 1) / 2, RunningCars().Name.GetLength());
 }
@@ -123,7 +123,7 @@ void FlashImprovers(const TPreferences& P, const TResizeRunRace& Race)
         return;
     TResizeRunRaceDriver& D = RunningCars();
     TtvTextCells* Grid = &RaceView()->RaceCells();
-    for (int c = 1; c <= GridCars(); ++c) {
+    for (int c = 1; c <= RaceTickGridCars(); ++c) {
         const int Mark = D.Improving.GetValue(c);
         if (Mark == 0)
             continue;

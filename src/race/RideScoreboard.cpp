@@ -23,7 +23,7 @@ bool RIDETestRunning = false;
 
 namespace {
 
-const QString LogName = QStringLiteral("RIDE");
+const QString RideScoreboardLogName = QStringLiteral("RIDE");
 // The board shows no more than this many places and improvers.
 constexpr int BoardPlaces = 10;
 // Cars of the race screen searched for places and improvers.
@@ -64,7 +64,7 @@ bool WriteToRIDE(const QString& Frame)
 void SendToRIDE(const QString& Frame)
 {
     if (!WriteToRIDE(Frame))
-        LogText(LogName, QStringLiteral("=== ERROR error writing"));
+        LogText(RideScoreboardLogName, QStringLiteral("=== ERROR error writing"));
 }
 
 // Minutes and seconds of Ms, two fields.
@@ -92,7 +92,7 @@ bool RIDEShowsRace(int32_t RemainingMs)
         return true;
     const int SwapSeconds = LivePreferences ? LivePreferences->RIDESwapToGridSeconds : 0;
     if (SwapSeconds != 0 && RemainingMs != NoCountdown && RemainingMs / 1000 >= SwapSeconds) {
-        LogText(LogName, QStringLiteral("set to race due to countdown time"));
+        LogText(RideScoreboardLogName, QStringLiteral("set to race due to countdown time"));
         return true;
     }
     return false;
@@ -100,7 +100,7 @@ bool RIDEShowsRace(int32_t RemainingMs)
 
 QString RIDERaceFrame(int MaximumCars, int32_t RemainingMs)
 {
-    LogText(LogName, QStringLiteral("running or displaying race"));
+    LogText(RideScoreboardLogName, QStringLiteral("running or displaying race"));
     const int Searched = std::clamp(MaximumCars, 0, SearchedCars);
     const int Places = std::clamp(MaximumCars, 0, BoardPlaces);
     QStringList Positions, Improvers;
@@ -108,7 +108,7 @@ QString RIDERaceFrame(int MaximumCars, int32_t RemainingMs)
     if (CurrentRunRace != nullptr) {
         const TResizeRunRaceDriver& D = *CurrentRunRace->Drivers[0];
         for (int Car = 1; Car <= Searched; ++Car)
-            LogText(LogName, QString::number(Car) + QLatin1Char(',') + QString::number(D.RacePosition.GetValue(Car)));
+            LogText(RideScoreboardLogName, QString::number(Car) + QLatin1Char(',') + QString::number(D.RacePosition.GetValue(Car)));
         for (int Place = 1; Place <= Places; ++Place)
             for (int Car = 1; Car <= Searched; ++Car)
                 if (D.RacePosition.GetValue(Car) == Place) {
@@ -136,7 +136,7 @@ QString RIDERaceFrame(int MaximumCars, int32_t RemainingMs)
 
 QString RIDEGridFrame(int MaximumCars, int32_t RemainingMs)
 {
-    LogText(LogName, QStringLiteral("not running or displaying race"));
+    LogText(RideScoreboardLogName, QStringLiteral("not running or displaying race"));
     const int Places = std::clamp(MaximumCars, 0, BoardPlaces);
     // Per place the first slot that holds it; slots beyond the board's places show as none.
     QList<int> SlotAt(Places + 1, 0);
@@ -171,11 +171,11 @@ void SetupRIDE()
     ComPortForRIDE->setStopBits(QSerialPort::TwoStop);
     ComPortForRIDE->setFlowControl(QSerialPort::NoFlowControl);
     if (!ComPortForRIDE->open(QIODevice::WriteOnly)) {
-        LogText(LogName, QStringLiteral("open failed: ") + ComPortForRIDE->errorString());
+        LogText(RideScoreboardLogName, QStringLiteral("open failed: ") + ComPortForRIDE->errorString());
         PopupError(QStringLiteral("Unable to open serial port for RIDE Scoreboard"));
         return;
     }
-    LogText(LogName, QStringLiteral("writing initial string to RIDE"));
+    LogText(RideScoreboardLogName, QStringLiteral("writing initial string to RIDE"));
     SendToRIDE(RIDESetupFrame());
     RIDELastSent = TimeOfDayMs();
     RIDETestRunning = false;
@@ -196,7 +196,7 @@ void TestRIDE()
     RIDELastSent = 0;
     if (!WriteToRIDE(RIDETestFrame())) {
         // The flag stays: the board is left alone until it is set up again.
-        LogText(LogName, QStringLiteral("=== ERROR error writing"));
+        LogText(RideScoreboardLogName, QStringLiteral("=== ERROR error writing"));
         return;
     }
     DisplayDialog(0, QStringLiteral("Data sent to RIDE for:\r\nRound 1 Race 2\r\nTime of 3 mins and 4 secs\r\n"
@@ -207,7 +207,7 @@ void TestRIDE()
 void UpdateRIDE(int MaximumCars)
 {
     if (RIDETestRunning) {
-        LogText(LogName, QStringLiteral("test running"));
+        LogText(RideScoreboardLogName, QStringLiteral("test running"));
         return;
     }
     const int32_t Now = TimeOfDayMs();
@@ -218,6 +218,6 @@ void UpdateRIDE(int MaximumCars)
     const int32_t Remaining = GetCountdownRemaining(false);
     const QString Frame =
         RIDEShowsRace(Remaining) ? RIDERaceFrame(MaximumCars, Remaining) : RIDEGridFrame(MaximumCars, Remaining);
-    LogText(LogName, QStringLiteral("updating RIDE: ") + Frame);
+    LogText(RideScoreboardLogName, QStringLiteral("updating RIDE: ") + Frame);
     SendToRIDE(Frame);
 }

@@ -66,7 +66,7 @@ QPointer<TRunRaceForm> MultipleMonitorsSimpleRaceForm;
 
 namespace {
 
-const QString FormName = OperatorRaceScreenName;
+const QString RunRaceFormName = OperatorRaceScreenName;
 // The race grid's columns: position, car, ID, mark, name, laps, time, last lap, gaps,
 // frequency, second ID, comments.
 constexpr int RaceGridColumns = RaceGridColumnCount;
@@ -113,20 +113,20 @@ constexpr int EstimateLabelHiddenTop = -20;
 constexpr int EstimatePanelWidth = 32;
 constexpr int TimeLabelFontSize = 16;
 
-QLabel* MakeLabel(const QString& Name, const QString& Text, QWidget* Parent) { return MakeNamedLabel(Name, Text, Parent); }
+QLabel* RunRaceMakeLabel(const QString& Name, const QString& Text, QWidget* Parent) { return MakeNamedLabel(Name, Text, Parent); }
 
-TtvStringGrid* MakeGrid(const QString& Name, int Columns, int Rows, int FixedRows, QWidget* Parent)
+TtvStringGrid* RunRaceMakeGrid(const QString& Name, int Columns, int Rows, int FixedRows, QWidget* Parent)
 {
     return MakeNamedGrid(Name, Columns, Rows, FixedRows, Parent);
 }
 
-QWidget* MakePanel(const QString& Name, QWidget* Parent) { return MakeNamedPanel(Name, Parent); }
+QWidget* RunRaceMakePanel(const QString& Name, QWidget* Parent) { return MakeNamedPanel(Name, Parent); }
 
 } // namespace
 
 TRunRaceForm::TRunRaceForm(QWidget* Parent) : TtvFormScreen(Parent)
 {
-    setObjectName(FormName);
+    setObjectName(RunRaceFormName);
     setWindowTitle(RunRaceFormCaption);
     BuildControls();
 }
@@ -210,9 +210,9 @@ void TRunRaceForm::BuildControls()
     NewKartToolButton = RunRaceToolBar->addAction(QStringLiteral("New Kart"), this, &TRunRaceForm::NewKartToolButtonClick);
     NewKartToolButton->setObjectName(QStringLiteral("NewKartToolButton"));
     NewKartToolButton->setVisible(false);
-    ChangeTransponderColourPanel = MakeLabel(QStringLiteral("ChangeTransponderColourPanel"), QStringLiteral("Colours"), RunRaceToolBar);
+    ChangeTransponderColourPanel = RunRaceMakeLabel(QStringLiteral("ChangeTransponderColourPanel"), QStringLiteral("Colours"), RunRaceToolBar);
     ChangeTransponderColourAction = RunRaceToolBar->addWidget(ChangeTransponderColourPanel);
-    ChangeRacePreferencesPanel = MakeLabel(QStringLiteral("ChangeRacePreferencesPanel"), QStringLiteral("Preferences"), RunRaceToolBar);
+    ChangeRacePreferencesPanel = RunRaceMakeLabel(QStringLiteral("ChangeRacePreferencesPanel"), QStringLiteral("Preferences"), RunRaceToolBar);
     ChangeRacePreferencesAction = RunRaceToolBar->addWidget(ChangeRacePreferencesPanel);
     for (QLabel* Panel : {ChangeTransponderColourPanel, ChangeRacePreferencesPanel}) {
         Panel->setFrameShape(QFrame::StyledPanel);
@@ -226,34 +226,34 @@ void TRunRaceForm::BuildControls()
     Column->setSpacing(2);
 
     // The race's name on the left, the clock on the right.
-    RunRaceTopControlBar = MakePanel(QStringLiteral("RunRaceTopControlBar"), Central);
+    RunRaceTopControlBar = RunRaceMakePanel(QStringLiteral("RunRaceTopControlBar"), Central);
     auto* Top = new QHBoxLayout(RunRaceTopControlBar);
     Top->setContentsMargins(4, 2, 4, 2);
-    RaceDetailsLabel = MakeLabel(QStringLiteral("RaceDetailsLabel"), QString(), RunRaceTopControlBar);
+    RaceDetailsLabel = RunRaceMakeLabel(QStringLiteral("RaceDetailsLabel"), QString(), RunRaceTopControlBar);
     QFont Big = RaceDetailsLabel->font();
     Big.setPointSize(TimeLabelFontSize);
     Big.setBold(true);
     RaceDetailsLabel->setFont(Big);
     Top->addWidget(RaceDetailsLabel, 1);
-    ElapsedLabel = MakeLabel(QStringLiteral("ElapsedLabel"), QString(), RunRaceTopControlBar);
-    ElapsedTimeLabel = MakeLabel(QStringLiteral("ElapsedTimeLabel"), QString(), RunRaceTopControlBar);
-    RemainingLabel = MakeLabel(QStringLiteral("RemainingLabel"), QString(), RunRaceTopControlBar);
-    RemainingTimeLabel = MakeLabel(QStringLiteral("RemainingTimeLabel"), QString(), RunRaceTopControlBar);
+    ElapsedLabel = RunRaceMakeLabel(QStringLiteral("ElapsedLabel"), QString(), RunRaceTopControlBar);
+    ElapsedTimeLabel = RunRaceMakeLabel(QStringLiteral("ElapsedTimeLabel"), QString(), RunRaceTopControlBar);
+    RemainingLabel = RunRaceMakeLabel(QStringLiteral("RemainingLabel"), QString(), RunRaceTopControlBar);
+    RemainingTimeLabel = RunRaceMakeLabel(QStringLiteral("RemainingTimeLabel"), QString(), RunRaceTopControlBar);
     for (QLabel* Label : {ElapsedLabel, ElapsedTimeLabel, RemainingLabel, RemainingTimeLabel}) {
         Label->setFont(Big);
         Top->addWidget(Label);
     }
     Column->addWidget(RunRaceTopControlBar);
 
-    ProgressHolderH = MakePanel(QStringLiteral("ProgressHolderH"), Central);
+    ProgressHolderH = RunRaceMakePanel(QStringLiteral("ProgressHolderH"), Central);
     ProgressHolderH->setFixedHeight(0);
-    ProgressPanel = MakeLabel(QStringLiteral("ProgressPanel"), QString(), ProgressHolderH);
+    ProgressPanel = RunRaceMakeLabel(QStringLiteral("ProgressPanel"), QString(), ProgressHolderH);
     ProgressPanel->setAutoFillBackground(true);
     ProgressPanel->setGeometry(0, 0, 0, 0);
     Column->addWidget(ProgressHolderH);
 
     auto* Middle = new QHBoxLayout();
-    ProgressHolderV = MakePanel(QStringLiteral("ProgressHolderV"), Central);
+    ProgressHolderV = RunRaceMakePanel(QStringLiteral("ProgressHolderV"), Central);
     ProgressHolderV->setFixedWidth(0);
     Middle->addWidget(ProgressHolderV);
 
@@ -267,11 +267,11 @@ void TRunRaceForm::BuildControls()
     auto* RaceRow = new QHBoxLayout();
     RaceRow->setContentsMargins(0, 0, 0, 0);
     RaceRow->setSpacing(0);
-    CurrentLapPanel = MakePanel(QStringLiteral("CurrentLapPanel"), GridHolder);
+    CurrentLapPanel = RunRaceMakePanel(QStringLiteral("CurrentLapPanel"), GridHolder);
     CurrentLapPanel->setFixedWidth(EstimatePanelWidth);
     CurrentLapPanel->setVisible(false);
     RaceRow->addWidget(CurrentLapPanel);
-    RunRaceStringGrid = MakeGrid(QStringLiteral("RunRaceStringGrid"), RaceGridColumns, 2, 1, GridHolder);
+    RunRaceStringGrid = RunRaceMakeGrid(QStringLiteral("RunRaceStringGrid"), RaceGridColumns, 2, 1, GridHolder);
     RunRaceStringGrid->SetOptions(DefaultGridOptions | goColSizing);
     RunRaceStringGrid->SetControlOwnColumnWidths(true);
     RunRaceStringGrid->installEventFilter(this);
@@ -297,39 +297,39 @@ void TRunRaceForm::BuildControls()
     AlarmLabel->setVisible(false);
     GridColumn->addWidget(AlarmLabel);
     GridColumn->addLayout(RaceRow, 1);
-    RunRaceScrollBox = MakePanel(QStringLiteral("RunRaceScrollBox"), GridHolder);
+    RunRaceScrollBox = RunRaceMakePanel(QStringLiteral("RunRaceScrollBox"), GridHolder);
     auto* PracticeColumns = new QHBoxLayout(RunRaceScrollBox);
     PracticeColumns->setContentsMargins(0, 0, 0, 0);
-    LeftPracticePanel = MakePanel(QStringLiteral("LeftPracticePanel"), RunRaceScrollBox);
-    RightPracticePanel = MakePanel(QStringLiteral("RightPracticePanel"), RunRaceScrollBox);
+    LeftPracticePanel = RunRaceMakePanel(QStringLiteral("LeftPracticePanel"), RunRaceScrollBox);
+    RightPracticePanel = RunRaceMakePanel(QStringLiteral("RightPracticePanel"), RunRaceScrollBox);
     PracticeColumns->addWidget(LeftPracticePanel, 1);
     PracticeColumns->addWidget(RightPracticePanel, 1);
     RunRaceScrollBox->setVisible(false);
     GridColumn->addWidget(RunRaceScrollBox, 3);
     PracticeEachLapStringGrid =
-        MakeGrid(QStringLiteral("PracticeEachLapStringGrid"), PracticeEachLapColumns, 2, 1, GridHolder);
+        RunRaceMakeGrid(QStringLiteral("PracticeEachLapStringGrid"), PracticeEachLapColumns, 2, 1, GridHolder);
     PracticeEachLapStringGrid->setVisible(false);
     GridColumn->addWidget(PracticeEachLapStringGrid, 1);
     RaceSplitter->addWidget(GridHolder);
 
-    RightHolderPanel = MakePanel(QStringLiteral("RightHolderPanel"), RaceSplitter);
+    RightHolderPanel = RunRaceMakePanel(QStringLiteral("RightHolderPanel"), RaceSplitter);
     auto* Right = new QVBoxLayout(RightHolderPanel);
     Right->setContentsMargins(0, 0, 0, 0);
     BuildRacePreferencesBox();
     Right->addWidget(ChangeRacePreferencesGroupBox);
-    HistoryStringGrid = MakeGrid(QStringLiteral("HistoryStringGrid"), HistoryGridColumns, 2, 1, RightHolderPanel);
+    HistoryStringGrid = RunRaceMakeGrid(QStringLiteral("HistoryStringGrid"), HistoryGridColumns, 2, 1, RightHolderPanel);
     HistoryStringGrid->OnGetCellColor = [this](TtvStringGrid*, int Row, int, TGridDrawState, QBrush& Brush, QFont&,
                                                QColor& FontColor, QChar&) {
         HistoryStringGridGetCellColor(Row, Brush, FontColor);
     };
     Right->addWidget(HistoryStringGrid, 3);
-    AllocateMissingLabel = MakeLabel(QStringLiteral("AllocateMissingLabel"), QStringLiteral("Allocate"), RightHolderPanel);
+    AllocateMissingLabel = RunRaceMakeLabel(QStringLiteral("AllocateMissingLabel"), QStringLiteral("Allocate"), RightHolderPanel);
     AllocateMissingLabel->setFrameShape(QFrame::StyledPanel);
     AllocateMissingLabel->setMargin(3);
     AllocateMissingLabel->installEventFilter(this);
     Right->addWidget(AllocateMissingLabel);
     MissedTranspondersStringGrid =
-        MakeGrid(QStringLiteral("MissedTranspondersStringGrid"), MissedGridColumns, 0, 0, RightHolderPanel);
+        RunRaceMakeGrid(QStringLiteral("MissedTranspondersStringGrid"), MissedGridColumns, 0, 0, RightHolderPanel);
     Right->addWidget(MissedTranspondersStringGrid, 1);
     RaceSplitter->addWidget(RightHolderPanel);
     RaceSplitter->setStretchFactor(0, 4);
@@ -337,7 +337,7 @@ void TRunRaceForm::BuildControls()
     Middle->addWidget(RaceSplitter, 1);
     Column->addLayout(Middle, 1);
 
-    RunRaceSplitLapsPanel = MakePanel(QStringLiteral("RunRaceSplitLapsPanel"), Central);
+    RunRaceSplitLapsPanel = RunRaceMakePanel(QStringLiteral("RunRaceSplitLapsPanel"), Central);
     auto* Split = new QVBoxLayout(RunRaceSplitLapsPanel);
     Split->setContentsMargins(0, 0, 0, 0);
     RunRaceSplitLapsStringGrid = new TtvStringGrid(RunRaceSplitLapsPanel);
@@ -355,7 +355,7 @@ void TRunRaceForm::BuildControls()
     RunRaceStatusBar->setObjectName(QStringLiteral("RunRaceStatusBar"));
     RunRaceStatusBar->setSizeGripEnabled(false);
     for (const int Width : StatusPanelWidths) {
-        auto* Panel = MakeLabel(QStringLiteral("StatusPanel%1").arg(StatusPanels.size()), QString(), RunRaceStatusBar);
+        auto* Panel = RunRaceMakeLabel(QStringLiteral("StatusPanel%1").arg(StatusPanels.size()), QString(), RunRaceStatusBar);
         Panel->setFrameShape(QFrame::StyledPanel);
         Panel->setFixedWidth(Width);
         // A panel of fixed size takes a new text without a new layout of the bar, which would
@@ -442,7 +442,7 @@ void TRunRaceForm::PrepareControls(int Cars)
     EstimatedLapLabels.clear();
     if (P.EstimatedNextLapPosition) {
         for (int Car = 1; Car <= Cars; ++Car) {
-            auto* Label = MakeLabel(QStringLiteral("EstimatedLapLabel%1").arg(Car), QString::number(Car), CurrentLapPanel);
+            auto* Label = RunRaceMakeLabel(QStringLiteral("EstimatedLapLabel%1").arg(Car), QString::number(Car), CurrentLapPanel);
             Label->setFrameShape(QFrame::Box);
             QFont Font = Label->font();
             Font.setPointSize(EstimateLabelFontSize);
@@ -929,7 +929,7 @@ void TRunRaceForm::BuildRacePreferencesBox()
     auto* Column = new QVBoxLayout(ChangeRacePreferencesGroupBox);
     Column->setContentsMargins(4, 4, 4, 4);
     Column->setSpacing(2);
-    Column->addWidget(MakeLabel(QStringLiteral("ChangeRacePreferencesHeading"), QStringLiteral("Change Race Preferences"),
+    Column->addWidget(RunRaceMakeLabel(QStringLiteral("ChangeRacePreferencesHeading"), QStringLiteral("Change Race Preferences"),
                                 ChangeRacePreferencesGroupBox));
     for (int Index = 0; Index < RacePreferencesEntries().size(); ++Index) {
         auto* Entry = new QPushButton(RacePreferencesEntries().at(Index).Caption, ChangeRacePreferencesGroupBox);
@@ -1069,22 +1069,22 @@ void TRunRaceForm::PracticeClassStringGridGetCellColor(int Row, QBrush& Brush, Q
 
 void TRunRaceForm::CreatePracticeByClassStringGrid(int Number, const QString& ClassName)
 {
-    LogText(FormName, QStringLiteral("CreatePracticeByClassStringGrid,") + QString::number(Number) + QStringLiteral("=,")
+    LogText(RunRaceFormName, QStringLiteral("CreatePracticeByClassStringGrid,") + QString::number(Number) + QStringLiteral("=,")
                           + ClassName);
     while (PracticeByClassWindow.size() <= Number)
         PracticeByClassWindow.append(TPracticeByClass());
     TPracticeByClass& W = PracticeByClassWindow[Number];
-    W.HeadingPanel = MakePanel(QStringLiteral("PracticeByClassPanel%1").arg(Number), LeftPracticePanel);
+    W.HeadingPanel = RunRaceMakePanel(QStringLiteral("PracticeByClassPanel%1").arg(Number), LeftPracticePanel);
     auto* Layout = new QVBoxLayout(W.HeadingPanel);
     Layout->setContentsMargins(0, 0, 0, 0);
     Layout->setSpacing(0);
-    W.Heading = MakeLabel(QStringLiteral("PracticeByClassHeading%1").arg(Number), ClassName, W.HeadingPanel);
+    W.Heading = RunRaceMakeLabel(QStringLiteral("PracticeByClassHeading%1").arg(Number), ClassName, W.HeadingPanel);
     QPalette Red = W.Heading->palette();
     Red.setColor(QPalette::WindowText, ProgramColour::AlertOnFrame);
     W.Heading->setPalette(Red);
     Layout->addWidget(W.Heading);
     const QStringList Headings = PracticeClassGridHeadings(*RacePreferences);
-    W.StringGrid = MakeGrid(QStringLiteral("PracticeByClassGrid%1").arg(Number), int(Headings.size()),
+    W.StringGrid = RunRaceMakeGrid(QStringLiteral("PracticeByClassGrid%1").arg(Number), int(Headings.size()),
                             PracticeClassGridRows, 1, W.HeadingPanel);
     W.Cells = std::make_shared<TtvGridTextCells>(*W.StringGrid);
     W.StringGrid->SetOptions(DefaultGridOptions | goColSizing);

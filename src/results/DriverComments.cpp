@@ -9,17 +9,17 @@
 
 namespace {
 
-const QString LogName = QStringLiteral("GetDriverCommentString");
+const QString DriverCommentsLogName = QStringLiteral("GetDriverCommentString");
 // The car flag of a black-flagged car.
 constexpr char16_t BlackFlagged = u'B';
 // Duration method of a race timed by the clock.
-constexpr int TimedRace = 1;
+constexpr int DriverCommentsTimedRace = 1;
 constexpr int32_t MillisecondsPerMinute = 60000;
 
 QString SpeechItemText(const TSpeechInfo& Item) { return Item.UseSpeech ? Item.SpeechText : Item.FileName; }
 
 // Laps in Time holds a mark of MarkLaps in MarkTime: more laps, or as many in no more time.
-bool Holds(int32_t Laps, int32_t Time, int32_t MarkLaps, int32_t MarkTime)
+bool DriverCommentsHolds(int32_t Laps, int32_t Time, int32_t MarkLaps, int32_t MarkTime)
 {
     return MarkLaps < Laps || (MarkLaps == Laps && MarkTime >= Time);
 }
@@ -28,7 +28,7 @@ bool Holds(int32_t Laps, int32_t Time, int32_t MarkLaps, int32_t MarkTime)
 
 QString GetDriverCommentString(TResizeRunRace& Race, uint16_t Car, bool Printing, bool UseEstimates, bool CheckDNF)
 {
-    LogText(LogName, LogName + QLatin1Char(',') + QString::number(Car) + QLatin1Char(',') + BooleanToLogText(Printing)
+    LogText(DriverCommentsLogName, DriverCommentsLogName + QLatin1Char(',') + QString::number(Car) + QLatin1Char(',') + BooleanToLogText(Printing)
                          + QLatin1Char(',') + BooleanToLogText(UseEstimates) + QLatin1Char(',') + BooleanToLogText(CheckDNF));
     const TPreferences& P = *LivePreferences;
     const TResizeRunRaceDriver& Cars = *Race.Drivers[0];
@@ -52,29 +52,29 @@ QString GetDriverCommentString(TResizeRunRace& Race, uint16_t Car, bool Printing
     if (Text.isEmpty()) {
         const uint16_t Record = RaceScreen ? ResultsCall::GetRecordClass(nullptr, -1, 0, 0, false, false)
                                            : ResultsCall::GetRecordClass(&Race, 0, 0, 0, false, false);
-        if (Record != 0 && Holds(Laps, Time, TrackRecordLaps->GetValue(Record), TrackRecordTimes->GetValue(Record)))
+        if (Record != 0 && DriverCommentsHolds(Laps, Time, TrackRecordLaps->GetValue(Record), TrackRecordTimes->GetValue(Record)))
             Mark(P.PrintResultsTR, P.PrintResultsTextTR, P.CallResultsTR, SpeechItemText(P.WavRaceResultsTR));
     }
     if (Text.isEmpty() && Race.RndNo > 1) {
         const uint16_t Ftd = ResultsCall::GetFtdCls(&Race, 0, 0, false);
-        if (Ftd != 0 && Holds(Laps, Time, FtdLaps->GetValue(Ftd), FtdTimes->GetValue(Ftd)))
+        if (Ftd != 0 && DriverCommentsHolds(Laps, Time, FtdLaps->GetValue(Ftd), FtdTimes->GetValue(Ftd)))
             Mark(P.PrintResultsFTD, P.PrintResultsTextFTD, P.CallResultsFTD, SpeechItemText(P.WavRaceResultsFTD));
     }
     const int Row = ResultsCall::GetClass(Race.Name, Race.Group);
     if (Text.isEmpty() && Row != 0 && Race.RndNo > 1 && RaceEntries->PbLaps.GetValue(Row, Car) > 0
-        && Holds(Laps, Time, RaceEntries->PbLaps.GetValue(Row, Car), RaceEntries->PbTime.GetValue(Row, Car)))
+        && DriverCommentsHolds(Laps, Time, RaceEntries->PbLaps.GetValue(Row, Car), RaceEntries->PbTime.GetValue(Row, Car)))
         Mark(P.PrintResultsPB, P.PrintResultsTextPB, P.CallResultsPB, SpeechItemText(P.WavRaceResultsPB));
     if (Text.isEmpty() && Row != 0 && Race.RndNo > 1 && RaceEntries->PbdTime.GetValue(Row, Car) > 0
-        && Holds(Laps, Time, RaceEntries->PbdLaps.GetValue(Row, Car), RaceEntries->PbdTime.GetValue(Row, Car)))
+        && DriverCommentsHolds(Laps, Time, RaceEntries->PbdLaps.GetValue(Row, Car), RaceEntries->PbdTime.GetValue(Row, Car)))
         Mark(P.PrintResultsPBD, P.PrintResultsTextPBD, P.CallResultsPBD,
              SpeechItemText(RaceRunningState == RUNNING_RACE ? P.WavRaceResultsImproving : P.WavRaceResultsPBD));
-    if (Text.isEmpty() && CheckDNF && Row != 0 && Race.DurnMth == TimedRace) {
+    if (Text.isEmpty() && CheckDNF && Row != 0 && Race.DurnMth == DriverCommentsTimedRace) {
         const int32_t Minutes = RaceScreen ? OverallRaces->RaceTime.GetValue(OverallRaceNumber) : Race.Rtime;
         if (Cars.FinalTime.GetValue(Car) < int64_t(Minutes) * MillisecondsPerMinute)
             Mark(P.PrintResultsDNF, P.PrintResultsTextDNF, P.CallResultsDNF, SpeechItemText(P.WavRaceResultsDNF));
     }
     if (!Text.isEmpty())
         Text.prepend(QLatin1Char(' '));
-    LogText(LogName, LogName + QLatin1Char(',') + Text);
+    LogText(DriverCommentsLogName, DriverCommentsLogName + QLatin1Char(',') + Text);
     return Text;
 }

@@ -32,7 +32,7 @@ const QString LineBreak = QStringLiteral("\r\n");
 // Line 7 holds the number of meeting columns after this many characters.
 constexpr int IncludedTextLength = 20;
 // Lines of the data-file heading before line 7.
-constexpr int HeadingLines = 6;
+constexpr int DriverPointScoresHeadingLines = 6;
 // The driver line's items before the points: position, name, club.
 constexpr int DriverLeadItems = 3;
 
@@ -653,13 +653,13 @@ TDpsDriver ParseDpsDriverLine(const QString& Line, int Columns)
 TDpsFile ParseDpsFile(const QStringList& Lines)
 {
     TDpsFile File;
-    File.Heading = Lines.mid(0, HeadingLines);
-    const QString CountsLine = Lines.value(HeadingLines);
+    File.Heading = Lines.mid(0, DriverPointScoresHeadingLines);
+    const QString CountsLine = Lines.value(DriverPointScoresHeadingLines);
     const std::optional<int> Included = DpsIncludedFromLine(CountsLine);
     if (!Included)
         throw EDpsRecord(CountsLine);
     File.Included = *Included;
-    int Next = HeadingLines + 1;
+    int Next = DriverPointScoresHeadingLines + 1;
     for (int k = 0; k < File.Included; ++k)
         File.MeetingLines << Lines.value(Next++);
     ++Next;  // the empty line after the meetings

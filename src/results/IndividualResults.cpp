@@ -57,7 +57,7 @@ QString FormatNumberText(double Value, int Precision, int Decimals, bool Grouped
     return Negative ? QLatin1Char('-') + Text : Text;
 }
 
-QString Seconds(double Milliseconds, int Precision) { return FormatNumberText(Milliseconds / 1000.0, Precision, 3, true); }
+QString IndividualResultsSeconds(double Milliseconds, int Precision) { return FormatNumberText(Milliseconds / 1000.0, Precision, 3, true); }
 
 bool IsCrossing(double Time) { return Time >= 0 && Time != NoCrossing; }
 
@@ -134,7 +134,7 @@ void WritePage(int Entry, const QString& FileName, const QString& Title)
             if (!Finished[r]) {
                 AllFinished = false;
                 const double LapTime = Lap == 0 ? Time : Time - Store.DriverLapTimes.GetValue(Entry, Round, Lap - 1);
-                Value = Seconds(LapTime, 8);
+                Value = IndividualResultsSeconds(LapTime, 8);
             }
             Put(ValueCell(Shaded));
             Put(Value + QStringLiteral("</TD>"));
@@ -179,14 +179,14 @@ void WritePage(int Entry, const QString& FileName, const QString& Title)
     EndRow(false);
     Heading("Best Lap");
     for (const int Round : Rounds)
-        Run(QStringLiteral("<TD>") + Seconds(Store.BestLap.GetValue(Entry, Round), 5) + Gap);
+        Run(QStringLiteral("<TD>") + IndividualResultsSeconds(Store.BestLap.GetValue(Entry, Round), 5) + Gap);
     EndRow(false);
     Heading("Average Lap");
     for (const int Round : Rounds) {
         Put(ValueCell(Shading));
-        Run(Seconds(Store.AverageLap.GetValue(Entry, Round), 5) + QStringLiteral("  ")
-                       + Seconds(Store.AverageLap10.GetValue(Entry, Round), 5) + QStringLiteral("  ")
-                       + Seconds(Store.AverageLap5.GetValue(Entry, Round), 5) + Gap);
+        Run(IndividualResultsSeconds(Store.AverageLap.GetValue(Entry, Round), 5) + QStringLiteral("  ")
+                       + IndividualResultsSeconds(Store.AverageLap10.GetValue(Entry, Round), 5) + QStringLiteral("  ")
+                       + IndividualResultsSeconds(Store.AverageLap5.GetValue(Entry, Round), 5) + Gap);
     }
     EndRow(false);
     Heading("Consistency");

@@ -39,7 +39,7 @@
 namespace {
 
 const QString MeetingSummaryLogName = QStringLiteral("WriteSummary");
-constexpr double NotStartedTime = 999999.0;
+constexpr double MeetingSummaryNotStartedTime = 999999.0;
 constexpr double SlowestListedLap = 999.999;
 // Beside a temporary file while a run writes it; it takes the file's name when the run completes.
 const QString WorkSuffix = QStringLiteral(".new");
@@ -95,14 +95,14 @@ int RowCount()
 
 QString Duration(double Seconds) { return FormatDuration(int64_t(std::llround(Seconds * 1000.0)), QLatin1Char(' ')); }
 
-QString LapsAndTime(int32_t Laps, double Seconds) { return QString::number(Laps) + QLatin1Char('/') + Duration(Seconds); }
+QString MeetingSummaryLapsAndTime(int32_t Laps, double Seconds) { return QString::number(Laps) + QLatin1Char('/') + Duration(Seconds); }
 
 QString Place(int Position) { return QString::number(Position) + GetOrdinalSuffix(uint8_t(std::min(Position, 255))); }
 
-QString Quoted(const QString& Text) { return QLatin1Char('"') + Text + QLatin1Char('"'); }
+QString MeetingSummaryQuoted(const QString& Text) { return QLatin1Char('"') + Text + QLatin1Char('"'); }
 
 // Seconds as the temporary file holds them: "." whatever the locale, up to 15 significant digits.
-QString SecondsText(double Seconds) { return QString::number(WritableDecimal(Seconds), 'g', 15); }
+QString MeetingSummarySecondsText(double Seconds) { return QString::number(WritableDecimal(Seconds), 'g', 15); }
 
 bool IsFinalsMethod(QChar Method)
 {
@@ -365,7 +365,7 @@ void TSummaryRun::FastestTimes()
     Progress(QStringLiteral("Processing fastest times..."));
     if (Lines) {
         Line(FSummary, Marker);
-        Line(FSummary, Quoted(QStringLiteral("Fastest Times of Day")));
+        Line(FSummary, MeetingSummaryQuoted(QStringLiteral("Fastest Times of Day")));
     }
     std::fill(FHandled.begin(), FHandled.end(), false);
     for (int Row = 1; Row <= FRows; ++Row) {
@@ -384,8 +384,8 @@ void TSummaryRun::FastestTimes()
         if (!Lines)
             continue;
         Line(FSummary, Marker);
-        Line(FSummary, Quoted(Class) + QLatin1Char(','));
-        Line(FSummary, QStringLiteral("Name,") + P.DescriptionID2 + QLatin1Char(',') + Quoted(QStringLiteral("Fastest Lap")));
+        Line(FSummary, MeetingSummaryQuoted(Class) + QLatin1Char(','));
+        Line(FSummary, QStringLiteral("Name,") + P.DescriptionID2 + QLatin1Char(',') + MeetingSummaryQuoted(QStringLiteral("Fastest Lap")));
         for (int Slot = 1; Slot <= Match.Drivers; ++Slot) {
             const double Lap = List.TimesRnd.GetValue(Slot, 2);
             if (Lap >= SlowestListedLap)
@@ -438,9 +438,9 @@ void TSummaryRun::FastestTimes()
             Progress(QStringLiteral("Writing disk file: ") + RowText(Row) + QStringLiteral("..."));
             if (Lines) {
                 Line(FSummary, Marker);
-                Line(FSummary, Quoted(Class + QStringLiteral(" (") + QString::number(Minutes) + QStringLiteral(" mins)")));
+                Line(FSummary, MeetingSummaryQuoted(Class + QStringLiteral(" (") + QString::number(Minutes) + QStringLiteral(" mins)")));
                 Line(FSummary, QStringLiteral("Name,") + P.DescriptionID2 + QLatin1Char(',') +
-                                   Quoted(QStringLiteral("Best Lap/Times")));
+                                   MeetingSummaryQuoted(QStringLiteral("Best Lap/Times")));
             }
             for (int Slot = 1; Slot <= Match.Drivers; ++Slot) {
                 const int32_t Laps = List.LapsRnd.GetValue(Slot, 1);
@@ -450,7 +450,7 @@ void TSummaryRun::FastestTimes()
                 const QString Name = List.DriverData.Name.GetValue(Slot, 1);
                 if (Lines) {
                     QString Result = QString::number(Laps);
-                    if (Time < NotStartedTime)
+                    if (Time < MeetingSummaryNotStartedTime)
                         Result += QLatin1Char('/') + Duration(Time);
                     Line(FSummary, CommaTextJoin({Name, QString(List.DriverData.ID2.GetValue(Slot, 1)), Result}));
                 }
@@ -462,8 +462,8 @@ void TSummaryRun::FastestTimes()
                 QString LapDate;
                 ParseDateTimeText(QLatin1Char('O'), List.TmpRdates.GetValue(Slot, 2), LapDate);
                 const int Layout = RaceData->TrackLayout.GetValue(Row);
-                FFastest.Write(CommaTextJoin({ClassName, Name, QString::number(Laps), SecondsText(Time), Date,
-                                              SecondsText(List.TimesRnd.GetValue(Slot, 2)), LapDate, QString::number(Minutes),
+                FFastest.Write(CommaTextJoin({ClassName, Name, QString::number(Laps), MeetingSummarySecondsText(Time), Date,
+                                              MeetingSummarySecondsText(List.TimesRnd.GetValue(Slot, 2)), LapDate, QString::number(Minutes),
                                               Layout > 0 ? QString(QChar(Layout + 64)) : QStringLiteral(" ")}),
                                QStringLiteral("Writing Fastest Times TMP file"));
             }
@@ -509,7 +509,7 @@ void TSummaryRun::RoundsBlock(int Row)
     const int Rounds = List.Aggns;
     const int Counted = Rounds - GetNumberOfDropped(QLatin1Char('R'), Rounds, uint16_t(Row));
     Report(GetEndOfSectionMarker());
-    Report(Quoted(Class));
+    Report(MeetingSummaryQuoted(Class));
     QStringList Header{QStringLiteral("Pos"), QStringLiteral("Name"), QString(), P.DescriptionID2};
     for (int j = 1; j <= Rounds; ++j)
         Header << QStringLiteral("Rnd ") + QString::number(j);
@@ -537,15 +537,15 @@ void TSummaryRun::RoundsBlock(int Row)
                 continue;
             }
             const double Time = List.TimesRnd.GetValue(Slot, Column);
-            if (Time > 0 && Time < NotStartedTime)
+            if (Time > 0 && Time < MeetingSummaryNotStartedTime)
                 Started = true;
-            QString Cell = Time >= NotStartedTime ? QStringLiteral("DNS") : LapsAndTime(List.LapsRnd.GetValue(Slot, Column), Time);
+            QString Cell = Time >= MeetingSummaryNotStartedTime ? QStringLiteral("DNS") : MeetingSummaryLapsAndTime(List.LapsRnd.GetValue(Slot, Column), Time);
             if (!Distance)
                 Cell += QLatin1Char('(') + QString::number(List.AggnPts.GetValue(Slot, Column)) + QLatin1Char(')');
             Cell += Column > Counted ? QStringLiteral("*") : QStringLiteral(" ");
             Items << Cell;
         }
-        Items << (Distance ? LapsAndTime(List.AggnTotLaps.GetValue(Slot), List.AggnTotTime.GetValue(Slot))
+        Items << (Distance ? MeetingSummaryLapsAndTime(List.AggnTotLaps.GetValue(Slot), List.AggnTotTime.GetValue(Slot))
                            : QString::number(List.AggnTotPts.GetValue(Slot)));
 
         // Points: the place counts drivers without another class; a disqualified driver gives
@@ -576,7 +576,7 @@ void TSummaryRun::RoundsBlock(int Row)
                 CellPoints = List.NoDrivers + 1 - At;
             else if (Method == QLatin1Char('3'))
                 CellPoints = List.AggnTotPts.GetValue(Slot);
-            Items << (Distance ? LapsAndTime(List.AggnTotLaps.GetValue(Slot), List.AggnTotTime.GetValue(Slot))
+            Items << (Distance ? MeetingSummaryLapsAndTime(List.AggnTotLaps.GetValue(Slot), List.AggnTotTime.GetValue(Slot))
                                : QString::number(List.AggnTotLaps.GetValue(Slot)));
             Items << QLatin1Char('(') + QString::number(CellPoints) + QLatin1Char(')');
 
@@ -703,7 +703,7 @@ void TSummaryRun::FinalsPoints(int Row, const TResizeTempDriver& Race, const TRe
             for (int r = NumberOfHeatRounds + 1; r <= NumberOfHeatRounds + NumberOfFinalRounds; ++r) {
                 const int Column = ColumnOfRound(Race, Slot, r);
                 const double Time = Race.TimesRnd.GetValue(Slot, Column > 0 ? Column : r);
-                if (Time > 0 && Time < NotStartedTime)
+                if (Time > 0 && Time < MeetingSummaryNotStartedTime)
                     Timed = true;
             }
             if (!Timed) {
@@ -795,7 +795,7 @@ bool TSummaryRun::FinalsBlock(int Row, bool DnqPass)
         // Finishing order of the final: laps, then time; no result is no place.
         std::vector<int> Order;
         for (int Slot = 1; Slot <= Drivers; ++Slot)
-            if (Race.LapsRnd.GetValue(Slot, Column) > 0 && Race.TimesRnd.GetValue(Slot, Column) < NotStartedTime)
+            if (Race.LapsRnd.GetValue(Slot, Column) > 0 && Race.TimesRnd.GetValue(Slot, Column) < MeetingSummaryNotStartedTime)
                 Order.push_back(Slot);
         std::stable_sort(Order.begin(), Order.end(), [&Race, Column](int a, int b) {
             const int32_t La = Race.LapsRnd.GetValue(a, Column), Lb = Race.LapsRnd.GetValue(b, Column);
@@ -830,11 +830,11 @@ bool TSummaryRun::FinalsBlock(int Row, bool DnqPass)
                                         ResultsCall::ConvertGroup(Class, RaceData->Group.GetValue(Row), Method, FirstFinal)}));
     const QString Final = P.DescriptionMeetingFinal;
     if (Presentation && !DnqPass && TopLaps > 0 && GetHigherRaces(Class, RaceData->Group.GetValue(Row)) == 0) {
-        ReportItems({QStringLiteral("TQ: "), TopName, LapsAndTime(TopLaps, TopTime)});
+        ReportItems({QStringLiteral("TQ: "), TopName, MeetingSummaryLapsAndTime(TopLaps, TopTime)});
         const int Record = ResultsCall::GetRecordClass(nullptr, Row, uint16_t(RowDuration(Row, FirstFinal)), 0, false, false);
-        if (Record > 0 && TrackRecordLaps->GetValue(Record) >= 0 && TrackRecordTimes->GetValue(Record) < int32_t(NotStartedTime))
+        if (Record > 0 && TrackRecordLaps->GetValue(Record) >= 0 && TrackRecordTimes->GetValue(Record) < int32_t(MeetingSummaryNotStartedTime))
             ReportItems({QStringLiteral("TR: "), TrackRecordHolders->GetValue(Record),
-                         LapsAndTime(TrackRecordLaps->GetValue(Record), TrackRecordTimes->GetValue(Record) / 1000.0) +
+                         MeetingSummaryLapsAndTime(TrackRecordLaps->GetValue(Record), TrackRecordTimes->GetValue(Record) / 1000.0) +
                              QStringLiteral(" on ") + TrackRecordDates->GetValue(Record)});
     }
     if (!Presentation) {
@@ -888,7 +888,7 @@ bool TSummaryRun::FinalsBlock(int Row, bool DnqPass)
                     continue;
                 }
                 const double Time = Race.TimesRnd.GetValue(Slot, Column);
-                QString Cell = Time >= NotStartedTime ? QStringLiteral("DNS") : LapsAndTime(Race.LapsRnd.GetValue(Slot, Column), Time);
+                QString Cell = Time >= MeetingSummaryNotStartedTime ? QStringLiteral("DNS") : MeetingSummaryLapsAndTime(Race.LapsRnd.GetValue(Slot, Column), Time);
                 if (Legs && FinalColumn && P.CombineMethodLegs != QLatin1Char('D'))
                     Cell += QLatin1Char('(') + QString::number(Race.AggnPts.GetValue(Slot, Column - NumberOfHeatRounds)) +
                             QLatin1Char(')');
@@ -900,7 +900,7 @@ bool TSummaryRun::FinalsBlock(int Row, bool DnqPass)
                 continue;
             const double Time = Race.TimesRnd.GetValue(Slot, Column);
             const int32_t Laps = Race.LapsRnd.GetValue(Slot, Column);
-            if (Time >= NotStartedTime || Laps <= 0)
+            if (Time >= MeetingSummaryNotStartedTime || Laps <= 0)
                 continue;
             int EntrySlot = 0;
             for (int s = 1; s <= P.MaximumCarsInRace; ++s)
@@ -922,12 +922,12 @@ bool TSummaryRun::FinalsBlock(int Row, bool DnqPass)
             } else {
                 Where = QStringLiteral(" Rnd ") + QString::number(r);
             }
-            Items << LapsAndTime(Laps, Time) + QLatin1Char('(') + Better.left(3) + QStringLiteral(" in") + Where + QLatin1Char(' ');
+            Items << MeetingSummaryLapsAndTime(Laps, Time) + QLatin1Char('(') + Better.left(3) + QStringLiteral(" in") + Where + QLatin1Char(' ');
         }
         if (Legs && !DnqPass) {
             if (P.CombineMethodLegs == QLatin1Char('D'))
                 Items << (Race.AggnTotLaps.GetValue(Slot) < 1 ? QStringLiteral("DNS")
-                                                              : LapsAndTime(Race.AggnTotLaps.GetValue(Slot), Race.AggnTotTime.GetValue(Slot)));
+                                                              : MeetingSummaryLapsAndTime(Race.AggnTotLaps.GetValue(Slot), Race.AggnTotTime.GetValue(Slot)));
             else
                 Items << QString::number(Race.AggnTotPts.GetValue(Slot));
         }
@@ -986,7 +986,7 @@ void TSummaryRun::Results()
     std::fill(FHandled.begin(), FHandled.end(), false);
     Progress(QStringLiteral("Processing summary..."));
     if (FScoreNumber < 1 && FMode != QLatin1Char('P') && FSummary.Open)
-        Line(FSummary, Quoted(QStringLiteral("Results of All Rounds")));
+        Line(FSummary, MeetingSummaryQuoted(QStringLiteral("Results of All Rounds")));
     FWorkMode = (FMode == QLatin1Char('B') || FMode == QLatin1Char('P')) ? QLatin1Char('P') : FMode;
     for (int Row = 1; Row <= FRows; ++Row) {
         QCoreApplication::processEvents();

@@ -22,7 +22,7 @@ int32_t PriorTrackRecordTime = 0;
 
 namespace {
 
-uint16_t MaximumCars() { return LivePreferences ? LivePreferences->MaximumCarsInRace : 0; }
+uint16_t ResultListsMaximumCars() { return LivePreferences ? LivePreferences->MaximumCarsInRace : 0; }
 
 bool IsRaceScreenRace(const TResizeRunRace& Race) { return &Race == CurrentRunRace; }
 
@@ -52,7 +52,7 @@ bool BestNowWorse(const TResizeRunRace& Race, const TResizeLongintX2& Laps, cons
     const int Row = ResultsCall::GetClass(Race.Name, Race.Group);
     if (Row == 0)
         return false;
-    for (int Car = 1; Car <= MaximumCars(); ++Car) {
+    for (int Car = 1; Car <= ResultListsMaximumCars(); ++Car) {
         if (TrimText(Race.Drivers[0]->Name.GetValue(Car)).isEmpty())
             continue;
         if (Laps.GetValue(Row, Car) == PriorLapsDone->GetValue(Car) && Times.GetValue(Row, Car) == PriorFinalTimes->GetValue(Car)

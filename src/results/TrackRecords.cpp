@@ -44,7 +44,7 @@ constexpr char16_t AnyGroup = u'\0';
 
 uint16_t TrackRecordsMaximumCars() { return LivePreferences ? LivePreferences->MaximumCarsInRace : 0; }
 
-QChar BlankLayout(QChar Layout) { return Layout.unicode() == 0 ? QLatin1Char(' ') : Layout; }
+QChar TrackRecordsBlankLayout(QChar Layout) { return Layout.unicode() == 0 ? QLatin1Char(' ') : Layout; }
 
 // The layout letter of a race row: its layout number plus 64, blank for none.
 QChar RowLayoutLetter(int Row)
@@ -437,7 +437,7 @@ void LoadTrackRecords(bool Full)
             TrackRecordDurations->SetValue(q, Block.Duration);
             TrackRecordLayouts->SetValue(q, Block.Layout);
             // The meeting runs the class on another layout: these are not its drivers' bests.
-            if (Row != 0 && BlankLayout(Block.Layout) != RowLayoutLetter(Row))
+            if (Row != 0 && TrackRecordsBlankLayout(Block.Layout) != RowLayoutLetter(Row))
                 Row = 0;
             if (Full && !Block.Records.isEmpty()) {
                 const TFastestTimesRecord& First = Block.Records.first();
@@ -601,6 +601,6 @@ void UpdateFTS(const TResizeRunRace& Race)
         TrackRecordLaps->SetValue(Entry, Laps);
         TrackRecordTimes->SetValue(Entry, Time);
         TrackRecordDates->SetValue(Entry, Race.Time);
-        TrackRecordLayouts->SetValue(Entry, BlankLayout(Race.Layout));
+        TrackRecordLayouts->SetValue(Entry, TrackRecordsBlankLayout(Race.Layout));
     }
 }

@@ -41,7 +41,7 @@ constexpr uint16_t MessageClubTransponder = 71;
 // "Controlled practice, restricted to races but no races selected: "
 constexpr uint16_t MessageNoPracticeRaces = 79;
 
-const QString CrLf = QStringLiteral("\r\n");
+const QString ApplySetupCrLf = QStringLiteral("\r\n");
 
 // Verification state: the last problem found, and what was found, a line each.
 struct TProblem {
@@ -66,8 +66,8 @@ struct TProblem {
 };
 
 int ApplySetupMaximumCars() { return LivePreferences->MaximumCarsInRace; }
-QString EntryName(int Row, int Slot) { return RaceEntries->Name.GetValue(Row, Slot); }
-bool HasName(int Row, int Slot) { return !EntryName(Row, Slot).trimmed().isEmpty(); }
+QString ApplySetupEntryName(int Row, int Slot) { return RaceEntries->Name.GetValue(Row, Slot); }
+bool HasName(int Row, int Slot) { return !ApplySetupEntryName(Row, Slot).trimmed().isEmpty(); }
 bool IsEnduroRow(int Row) { return RaceData->Method.GetValue(Row) == QChar(RACE_METHOD_ENDURO); }
 
 bool DecoderInput() { return IsTransponderNumberInputMethod(LivePreferences->RaceInputMethod); }
@@ -102,7 +102,7 @@ void CheckRaceRows(TProblem& Problem)
             if (Length > 3 && Length == b.length() && a.toUpper() != b.toUpper() && a.left(Length - 1) == b.left(Length - 1) &&
                 a[Length - 2] == QLatin1Char(' ') && b[Length - 2] == QLatin1Char(' '))
                 DisplayDialog(MessageMultiGroup,
-                              DialogMessages[MessageMultiGroup] + CrLf + QStringLiteral("To run several groups in one class, do NOT ") +
+                              DialogMessages[MessageMultiGroup] + ApplySetupCrLf + QStringLiteral("To run several groups in one class, do NOT ") +
                                   QStringLiteral("set their class names as \"Stock A\", \"Stock B\", etc,") +
                                   QStringLiteral(" rather set the class names all to \"Stock\", and ") +
                                   QStringLiteral("the groups to A, B, etc"));
@@ -112,12 +112,12 @@ void CheckRaceRows(TProblem& Problem)
             for (int q = 1; q <= RaceData->RacesInControlPractice.GetLength(r) && !Chosen; ++q)
                 Chosen = RaceData->RacesInControlPractice.GetValue(r, q);
             if (!Chosen)
-                DisplayDialog(MessageNoPracticeRaces, DialogMessages[MessageNoPracticeRaces] + CrLf + Name);
+                DisplayDialog(MessageNoPracticeRaces, DialogMessages[MessageNoPracticeRaces] + ApplySetupCrLf + Name);
         }
     }
     if (!Untimed.isEmpty()) {
         const QString Finding = QStringLiteral("Zero race time for ") + Untimed.join(QStringLiteral(", "));
-        PopupError(Finding + CrLf + QStringLiteral("Set the duration before leaving with OK."));
+        PopupError(Finding + ApplySetupCrLf + QStringLiteral("Set the duration before leaving with OK."));
         Problem.Note(Finding);
     }
 }
@@ -133,7 +133,7 @@ QStringList ClassEntries(int Row)
             continue;
         for (int s = 1; s <= ApplySetupMaximumCars(); ++s)
             if (HasName(r, s) && RaceEntries->Promoted.GetValue(r, s) != 1)
-                Names << EntryName(r, s);
+                Names << ApplySetupEntryName(r, s);
     }
     return Names;
 }
@@ -178,11 +178,11 @@ void CheckOtherClasses(TProblem& Problem)
                 DisplayDialog(MessageOtherClassCleared,
                               DialogMessages[MessageOtherClassCleared] + QStringLiteral(" but this driver is ") +
                                   QStringLiteral("already in this class in entries, the \"other class\" flag has been cleared: ") +
-                                  CrLf + Other + CrLf + EntryName(r, s));
+                                  ApplySetupCrLf + Other + ApplySetupCrLf + ApplySetupEntryName(r, s));
             } else {
-                PopupError(QStringLiteral("Driver ") + EntryName(r, s) + QStringLiteral(" is set to be regarded as running in ") +
+                PopupError(QStringLiteral("Driver ") + ApplySetupEntryName(r, s) + QStringLiteral(" is set to be regarded as running in ") +
                            Other + QStringLiteral(" which already exists ") + QStringLiteral(" in entries - this is not supported"));
-                Problem.Note(QStringLiteral("Driver ") + EntryName(r, s).trimmed() + QStringLiteral(" in other class ") + Other);
+                Problem.Note(QStringLiteral("Driver ") + ApplySetupEntryName(r, s).trimmed() + QStringLiteral(" in other class ") + Other);
                 Problem.Set(r, s);
             }
         }
@@ -198,7 +198,7 @@ void CheckFrequencies(TProblem& Problem)
             if (HasName(r, s) && RaceEntries->FreqBand1.GetValue(r, s) == 0 &&
                 RaceEntries->Frequencies.GetValue(r, s, RaceEntries->FreqUsed.GetValue(r, s)).isEmpty()) {
                 const QString Finding = DialogMessages[MessageBlankFrequency] + QStringLiteral(" (") +
-                                        EntryName(r, s).trimmed() + QStringLiteral(")");
+                                        ApplySetupEntryName(r, s).trimmed() + QStringLiteral(")");
                 if (DisplayDialog(MessageBlankFrequency, Finding)) {
                     Problem.Note(Finding);
                     Problem.Set(r, s);
@@ -216,7 +216,7 @@ void CheckFrequencies(TProblem& Problem)
                 for (int e = 1; e <= Items; ++e) {
                     const QString Text = RaceEntries->Frequencies.GetValue(r, s, d);
                     const QString Finding = DialogMessages[MessageDuplicateFrequency] + QStringLiteral(" (") +
-                                            EntryName(r, s).trimmed() + QStringLiteral(")");
+                                            ApplySetupEntryName(r, s).trimmed() + QStringLiteral(")");
                     if (d != e && !Text.trimmed().isEmpty() && Text == RaceEntries->Frequencies.GetValue(r, s, e) &&
                         DisplayDialog(MessageDuplicateFrequency, Finding)) {
                         Problem.Note(Finding);
@@ -244,12 +244,12 @@ void CheckTransponders(TProblem& Problem)
                     for (int n = 1; n <= P.AMBrcNumbers.GetLength(c); ++n)
                         if (P.AMBrcNumbers.GetValue(c, n) == Number &&
                             DisplayDialog(MessageClubTransponder,
-                                          DialogMessages[MessageClubTransponder] + QStringLiteral("driver: ") + EntryName(r, s) +
+                                          DialogMessages[MessageClubTransponder] + QStringLiteral("driver: ") + ApplySetupEntryName(r, s) +
                                               QStringLiteral(" (") + QString::number(Number) + QStringLiteral(") and ") +
                                               QStringLiteral("(set ") + QString::number(c) + QStringLiteral(" number ") +
                                               QString::number(n) + QStringLiteral(")"))) {
                             Problem.Note(DialogMessages[MessageClubTransponder] + QStringLiteral("driver: ") +
-                                         EntryName(r, s).trimmed());
+                                         ApplySetupEntryName(r, s).trimmed());
                             Problem.Set(r, s);
                         }
             }
@@ -267,16 +267,16 @@ void CheckTransponders(TProblem& Problem)
                 if (Number == 0 && P.OptionsClubTransponders)
                     continue;
                 if (Number < 1000000 || Number > 9999999) {
-                    Unnumbered << EntryName(r, s) + QStringLiteral(" (") + QString::number(Number) + QStringLiteral(")");
+                    Unnumbered << ApplySetupEntryName(r, s) + QStringLiteral(" (") + QString::number(Number) + QStringLiteral(")");
                     Problem.Set(r, s);
                 }
             }
         }
     if (Unnumbered.size() == 1)
-        PopupError(QStringLiteral("MyLaps# for driver: ") + Unnumbered[0] + QStringLiteral(" is not 7 digits") + CrLf +
+        PopupError(QStringLiteral("MyLaps# for driver: ") + Unnumbered[0] + QStringLiteral(" is not 7 digits") + ApplySetupCrLf +
                    ClubTransponderAdvice());
     else if (!Unnumbered.isEmpty())
-        PopupError(QStringLiteral("MyLaps# is not 7 digits for these drivers:") + CrLf + Unnumbered.join(CrLf) + CrLf +
+        PopupError(QStringLiteral("MyLaps# is not 7 digits for these drivers:") + ApplySetupCrLf + Unnumbered.join(ApplySetupCrLf) + ApplySetupCrLf +
                    ClubTransponderAdvice());
     if (!Unnumbered.isEmpty())
         Problem.Note(QStringLiteral("MyLaps# not 7 digits: ") + QString::number(Unnumbered.size()) +
@@ -286,7 +286,7 @@ void CheckTransponders(TProblem& Problem)
         for (int r = 2; r <= RaceRowCount(); ++r)
             for (int s = 1; s <= ApplySetupMaximumCars(); ++s)
                 if (HasName(r, s) && RaceEntries->AMBrc.GetValue(r, s) == 0)
-                    Personal << EntryName(r, s);
+                    Personal << ApplySetupEntryName(r, s);
     if (!Personal.isEmpty())
         PopupError(QStringLiteral("Enduro races only support MyLaps Personal Transponders: ") + Personal.join(QStringLiteral(", ")));
     if (const int32_t Packed = CheckDuplicateMyLapsNumbers(); Packed != 0) {
@@ -357,7 +357,7 @@ void OfferNewDatabaseDrivers()
         return;
     for (int r = 1; r <= RaceRowCount(); ++r)
         for (int s = 1; s <= ApplySetupMaximumCars(); ++s) {
-            if (!HasName(r, s) || DbFindDriver(EntryName(r, s)) != -1)
+            if (!HasName(r, s) || DbFindDriver(ApplySetupEntryName(r, s)) != -1)
                 continue;
             if (P.DatabaseNewEntries == 1 &&
                 !PopupAskYesNo(QStringLiteral("Update Database"),
@@ -436,8 +436,8 @@ void SendRaceMonitorRecords()
             if (!HasName(r, s))
                 continue;
             const QString Number = QString::number(s);
-            Services.RaceMonitorSendCompetitor(Number, RaceEntries->AMBrc.GetValue(r, s), EntryName(r, s), QString(), r);
-            Services.RaceMonitorSendCompetitorExt(Number, s, EntryName(r, s), QString(), RaceEntries->Specs.GetValue(r, s));
+            Services.RaceMonitorSendCompetitor(Number, RaceEntries->AMBrc.GetValue(r, s), ApplySetupEntryName(r, s), QString(), r);
+            Services.RaceMonitorSendCompetitorExt(Number, s, ApplySetupEntryName(r, s), QString(), RaceEntries->Specs.GetValue(r, s));
         }
         Services.RaceMonitorSendClass(r, RaceData->Name.GetValue(r));
     }

@@ -31,7 +31,7 @@
 
 namespace {
 
-const QString LogName = QStringLiteral("ArrangeDrivers");
+const QString ArrangeDriversLogName = QStringLiteral("ArrangeDrivers");
 constexpr uint16_t GatherWholeClass = 1;
 constexpr uint16_t GatherWholeClassFromLast = 4;
 constexpr int MessageNoCarFlags = 65;

@@ -22,13 +22,13 @@ namespace {
 
 const QString DriverDatabaseDialogsLogName = QStringLiteral("DBMenu");
 
-constexpr int DialogMargin = 10;
+constexpr int DriverDatabaseDialogsDialogMargin = 10;
 constexpr int VerifyClientWidth = 550;
 constexpr int VerifyListHeight = 200;
 constexpr int RepairButtonWidth = 80;
 constexpr int RepairRowHeight = 30;
 constexpr int ValueEditWidth = 50;
-constexpr int ChoiceListWidth = 150;
+constexpr int DriverDatabaseDialogsChoiceListWidth = 150;
 
 const QStringList RepairCaptions{
     QStringLiteral("Repair duplicate class records (may create duplicate sub-records)"),
@@ -55,16 +55,16 @@ TCustomDialogForm* CreateVerifyDatabaseDialog()
     int Top = Dialog->TopOfUserArea;
     auto* List = new QListWidget(Dialog);
     List->setObjectName(QStringLiteral("VerifyList"));
-    List->setGeometry(DialogMargin, Top, VerifyClientWidth - 2 * DialogMargin, VerifyListHeight);
+    List->setGeometry(DriverDatabaseDialogsDialogMargin, Top, VerifyClientWidth - 2 * DriverDatabaseDialogsDialogMargin, VerifyListHeight);
     List->show();
-    Top += VerifyListHeight + DialogMargin;
+    Top += VerifyListHeight + DriverDatabaseDialogsDialogMargin;
     for (int n = 1; n <= int(RepairCaptions.size()); ++n) {
         auto* Button = new QPushButton(QStringLiteral("Repair"), Dialog);
         Button->setObjectName(QStringLiteral("RepairButton") + QString::number(n));
-        Button->setGeometry(VerifyClientWidth - DialogMargin - RepairButtonWidth, Top, RepairButtonWidth, RepairRowHeight - 5);
+        Button->setGeometry(VerifyClientWidth - DriverDatabaseDialogsDialogMargin - RepairButtonWidth, Top, RepairButtonWidth, RepairRowHeight - 5);
         Button->show();
         auto* Label = new QLabel(RepairCaptions[n - 1], Dialog);
-        Label->setGeometry(DialogMargin, Top, VerifyClientWidth - 3 * DialogMargin - RepairButtonWidth, RepairRowHeight - 5);
+        Label->setGeometry(DriverDatabaseDialogsDialogMargin, Top, VerifyClientWidth - 3 * DriverDatabaseDialogsDialogMargin - RepairButtonWidth, RepairRowHeight - 5);
         Label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         Label->show();
         QObject::connect(Button, &QPushButton::clicked, List, [List, n] {
@@ -96,28 +96,28 @@ TCustomDialogForm* CreateDatabaseValueDialog(const TDatabaseValueQuestion& Quest
     Dialog->SetText(Question.Text);
     Dialog->SetTopOfUserArea();
     const int Top = Dialog->TopOfUserArea;
-    int Left = DialogMargin;
+    int Left = DriverDatabaseDialogsDialogMargin;
     if (Question.Choices.isEmpty()) {
         auto* Label = new QLabel(Question.Label, Dialog);
         Label->move(Left, Top + 3);
         Label->adjustSize();
         Label->show();
-        Left += Label->width() + DialogMargin;
+        Left += Label->width() + DriverDatabaseDialogsDialogMargin;
     } else {
         auto* Choice = new QComboBox(Dialog);
         Choice->setObjectName(QStringLiteral("ValueChoice"));
         Choice->addItems(Question.Choices);
         Choice->setCurrentIndex(Question.Choice);
-        Choice->setGeometry(Left, Top, ChoiceListWidth, 24);
+        Choice->setGeometry(Left, Top, DriverDatabaseDialogsChoiceListWidth, 24);
         Choice->show();
-        Left += ChoiceListWidth + DialogMargin;
+        Left += DriverDatabaseDialogsChoiceListWidth + DriverDatabaseDialogsDialogMargin;
     }
     auto* Edit = new QLineEdit(Question.Value, Dialog);
     Edit->setObjectName(QStringLiteral("ValueEdit"));
     Edit->setGeometry(Left, Top, ValueEditWidth, 24);
     Edit->show();
     Edit->setFocus();
-    Dialog->TopOfUserArea = uint16_t(Top + 24 + DialogMargin);
+    Dialog->TopOfUserArea = uint16_t(Top + 24 + DriverDatabaseDialogsDialogMargin);
     Dialog->OKButton->show();
     Dialog->CancelButton->show();
     Dialog->PositionButtonsAndSize();
@@ -192,19 +192,19 @@ TCustomDialogForm* CreateSelectDatabaseFieldsDialog(const TDatabaseFieldsRequest
     Fields->addItems(DatabaseFieldNames);
     for (int i = 0; i < Fields->count(); ++i)
         Fields->item(i)->setSelected(Request.Fields != nullptr && Request.Fields->GetValue(i + 1));
-    Fields->setGeometry(DialogMargin, Top, ClientWidth - 2 * DialogMargin, FieldsHeight);
+    Fields->setGeometry(DriverDatabaseDialogsDialogMargin, Top, ClientWidth - 2 * DriverDatabaseDialogsDialogMargin, FieldsHeight);
     Fields->show();
-    Top += FieldsHeight + DialogMargin;
+    Top += FieldsHeight + DriverDatabaseDialogsDialogMargin;
     auto* Items = new QListWidget(Dialog);
     Items->setObjectName(QStringLiteral("ItemsList"));
     Items->setSelectionMode(QAbstractItemView::MultiSelection);
     Items->addItems(DatabaseFieldsItems(Request));
-    Items->setGeometry(DialogMargin, Top, ClientWidth - 2 * DialogMargin, ItemsHeight);
+    Items->setGeometry(DriverDatabaseDialogsDialogMargin, Top, ClientWidth - 2 * DriverDatabaseDialogsDialogMargin, ItemsHeight);
     Items->show();
-    Top += ItemsHeight + DialogMargin;
+    Top += ItemsHeight + DriverDatabaseDialogsDialogMargin;
     auto* SelectAll = new QPushButton(QStringLiteral("Select All"), Dialog);
     SelectAll->setObjectName(QStringLiteral("SelectAllButton"));
-    SelectAll->move(DialogMargin, Top);
+    SelectAll->move(DriverDatabaseDialogsDialogMargin, Top);
     SelectAll->show();
     QObject::connect(SelectAll, &QPushButton::clicked, Items, &QListWidget::selectAll);
     if (Request.Number != nullptr) {
@@ -212,13 +212,13 @@ TCustomDialogForm* CreateSelectDatabaseFieldsDialog(const TDatabaseFieldsRequest
         auto* Edit = new QLineEdit(QString::number(*Request.Number), Dialog);
         Edit->setObjectName(QStringLiteral("NumberEdit"));
         Edit->setValidator(new QIntValidator(0, 65535, Edit));
-        Edit->setGeometry(ClientWidth - DialogMargin - NumberEditWidth, Top, NumberEditWidth, 24);
+        Edit->setGeometry(ClientWidth - DriverDatabaseDialogsDialogMargin - NumberEditWidth, Top, NumberEditWidth, 24);
         Label->adjustSize();
-        Label->move(Edit->x() - DialogMargin - Label->width(), Top + 3);
+        Label->move(Edit->x() - DriverDatabaseDialogsDialogMargin - Label->width(), Top + 3);
         Label->show();
         Edit->show();
     }
-    Dialog->TopOfUserArea = uint16_t(Top + 30 + DialogMargin);
+    Dialog->TopOfUserArea = uint16_t(Top + 30 + DriverDatabaseDialogsDialogMargin);
     Dialog->OKButton->show();
     Dialog->CancelButton->show();
     Dialog->PositionButtonsAndSize();

@@ -53,8 +53,8 @@ TSeam<TSplashProgressRoutine> DatabaseSplashProgress;
 
 namespace {
 
-const QString LoadName = QStringLiteral("LoadDatabase");
-const QString SaveName = QStringLiteral("SaveDatabase");
+const QString DriverDatabaseFileLoadName = QStringLiteral("LoadDatabase");
+const QString DriverDatabaseFileSaveName = QStringLiteral("SaveDatabase");
 const QString WipedText = QStringLiteral("Data wiped");
 const QString LoadingText = QStringLiteral("Loading Database...");
 
@@ -84,9 +84,9 @@ constexpr int SubRecordProgressStep = 100;
 constexpr int PersonalItems[] = {0, 4, 5, 6, 7, 8, 9, 12, 13, 14, 18};
 constexpr int HistoryStart = 21;
 
-QString Number(int64_t Value) { return QString::number(Value); }
-QString MinusOneZero(bool Value) { return Value ? QStringLiteral("-1") : QStringLiteral("0"); }
-QString TrueFalse(bool Value) { return Value ? QStringLiteral("True") : QStringLiteral("False"); }
+QString DriverDatabaseFileNumber(int64_t Value) { return QString::number(Value); }
+QString DriverDatabaseFileMinusOneZero(bool Value) { return Value ? QStringLiteral("-1") : QStringLiteral("0"); }
+QString DriverDatabaseFileTrueFalse(bool Value) { return Value ? QStringLiteral("True") : QStringLiteral("False"); }
 
 QString DurationLetter(int Method)
 {
@@ -123,55 +123,55 @@ void AppendClass(QStringList& Lines, int k)
 {
     const TResizeRaceClass& C = DriverDatabase->RaceClass;
     QStringList A{C.Name.GetValue(k), QString(C.Group.GetValue(k)), QString(C.Method.GetValue(k)),
-                  DurationLetter(C.DurnMth.GetValue(k)), Number(C.FinalsStart.GetValue(k))};
+                  DurationLetter(C.DurnMth.GetValue(k)), DriverDatabaseFileNumber(C.FinalsStart.GetValue(k))};
     for (int g = 1; g <= C.FinalTimeByGroup.GetLength(k); ++g)
-        A << Number(C.FinalTimeByGroup.GetValue(k, g));
+        A << DriverDatabaseFileNumber(C.FinalTimeByGroup.GetValue(k, g));
     Lines << CommaTextJoin(A);
 
-    QStringList B{Number(C.DefaultHeatTime.GetValue(k))};
+    QStringList B{DriverDatabaseFileNumber(C.DefaultHeatTime.GetValue(k))};
     B << CommaTextSplit(C.RaceTimesByRnd.GetValue(k));
     Lines << CommaTextJoin(B);
 
-    QStringList Cl{Number(C.MinLap.GetValue(k)), Number(C.Gap.GetValue(k)), QString(C.GapMinsSecs.GetValue(k)),
-                   MinusOneZero(C.ControlPractice.GetValue(k))};
+    QStringList Cl{DriverDatabaseFileNumber(C.MinLap.GetValue(k)), DriverDatabaseFileNumber(C.Gap.GetValue(k)), QString(C.GapMinsSecs.GetValue(k)),
+                   DriverDatabaseFileMinusOneZero(C.ControlPractice.GetValue(k))};
     for (int g = 1; g <= C.FinalsNumberByGroup.GetLength(k); ++g)
-        Cl << Number(C.FinalsNumberByGroup.GetValue(k, g));
+        Cl << DriverDatabaseFileNumber(C.FinalsNumberByGroup.GetValue(k, g));
     Lines << CommaTextJoin(Cl);
 
     Lines << QString(C.Start.GetValue(k));
 
-    const auto Group = [&](int Slot) { return Number(C.InEachGroupAfterSorting.GetValue(k, Slot)); };
-    const QStringList E{Number(RaceFlagsWord(C, k)),
-                        Number(RaceSirenWord(C, k)),
+    const auto Group = [&](int Slot) { return DriverDatabaseFileNumber(C.InEachGroupAfterSorting.GetValue(k, Slot)); };
+    const QStringList E{DriverDatabaseFileNumber(RaceFlagsWord(C, k)),
+                        DriverDatabaseFileNumber(RaceSirenWord(C, k)),
                         TwoDecimalsText(C.LapDis.GetValue(k)),
-                        Number(C.RefuelDelay.GetValue(k)),
-                        Number(C.RefuelFreq.GetValue(k)),
+                        DriverDatabaseFileNumber(C.RefuelDelay.GetValue(k)),
+                        DriverDatabaseFileNumber(C.RefuelFreq.GetValue(k)),
                         C.Valid.GetValue(k) ? QStringLiteral("Y") : QStringLiteral("N"),
                         C.Phonetic.GetValue(k),
-                        Number(C.NumberHeats.GetValue(k)),
-                        Number(C.NumberFinals.GetValue(k)),
-                        Number(C.MarshalGroup.GetValue(k)),
+                        DriverDatabaseFileNumber(C.NumberHeats.GetValue(k)),
+                        DriverDatabaseFileNumber(C.NumberFinals.GetValue(k)),
+                        DriverDatabaseFileNumber(C.MarshalGroup.GetValue(k)),
                         QStringLiteral("0"),
                         Group(1),
-                        Number(C.TrackLayout.GetValue(k)),
+                        DriverDatabaseFileNumber(C.TrackLayout.GetValue(k)),
                         Group(2),
                         Group(3),
-                        TrueFalse(C.ShowInPractice.GetValue(k)),
-                        TrueFalse(C.AutoCalcUseRaceFee.GetValue(k)),
+                        DriverDatabaseFileTrueFalse(C.ShowInPractice.GetValue(k)),
+                        DriverDatabaseFileTrueFalse(C.AutoCalcUseRaceFee.GetValue(k)),
                         TwoDecimalsText(C.AutoCalcRaceFee.GetValue(k)),
-                        Number(C.CountdownSoundSet.GetValue(k)),
-                        Number(C.StartRaceSoundSet.GetValue(k)),
+                        DriverDatabaseFileNumber(C.CountdownSoundSet.GetValue(k)),
+                        DriverDatabaseFileNumber(C.StartRaceSoundSet.GetValue(k)),
                         QString(C.GridMethodHeats.GetValue(k)),
                         QString(C.SortFinalsMethod.GetValue(k)),
-                        Number(C.DroppedLegs.GetValue(k)),
-                        Number(C.DropHeatsQualifying.GetValue(k)),
-                        Number(C.DropHeatsQualifyingMethod.GetValue(k)),
+                        DriverDatabaseFileNumber(C.DroppedLegs.GetValue(k)),
+                        DriverDatabaseFileNumber(C.DropHeatsQualifying.GetValue(k)),
+                        DriverDatabaseFileNumber(C.DropHeatsQualifyingMethod.GetValue(k)),
                         Group(4),
                         Group(5),
                         Group(6),
-                        Number(C.StaggeredSpread.GetValue(k)),
+                        DriverDatabaseFileNumber(C.StaggeredSpread.GetValue(k)),
                         TwoDecimalsText(C.StaggeredGap.GetValue(k)),
-                        MinusOneZero(C.StaggeredUseSpread.GetValue(k))};
+                        DriverDatabaseFileMinusOneZero(C.StaggeredUseSpread.GetValue(k))};
     Lines << CommaTextJoin(E);
     Lines << QString();
 }
@@ -179,38 +179,38 @@ void AppendClass(QStringList& Lines, int k)
 QStringList DriverItems(int d)
 {
     const TResizeDatabaseDriver& D = DriverDatabase->DriverData;
-    QStringList Items{D.Name.GetValue(d),         Number(D.ID1.GetValue(d)),        QString(D.ID2.GetValue(d)),
+    QStringList Items{D.Name.GetValue(d),         DriverDatabaseFileNumber(D.ID1.GetValue(d)),        QString(D.ID2.GetValue(d)),
                       D.Club.GetValue(d),         D.Address1.GetValue(d),           D.Address2.GetValue(d),
                       D.Postcode.GetValue(d),     D.State.GetValue(d),              D.Phone1.GetValue(d),
                       D.Phone2.GetValue(d),       D.Date1.GetValue(d),              D.Date2.GetValue(d),
                       D.EmailAddress.GetValue(d), D.Website.GetValue(d),            EscapeText(D.UserField2.GetValue(d)),
-                      Number(D.NumMeetings.GetValue(d)), Number(D.UserField1.GetValue(d)),
-                      Number(D.NumMeetingsEver.GetValue(d)), D.Phonetic.GetValue(d), Number(D.Skill.GetValue(d)),
-                      Number(D.ID3.GetValue(d))};
+                      DriverDatabaseFileNumber(D.NumMeetings.GetValue(d)), DriverDatabaseFileNumber(D.UserField1.GetValue(d)),
+                      DriverDatabaseFileNumber(D.NumMeetingsEver.GetValue(d)), D.Phonetic.GetValue(d), DriverDatabaseFileNumber(D.Skill.GetValue(d)),
+                      DriverDatabaseFileNumber(D.ID3.GetValue(d))};
     for (int h = 1; h <= D.AMBrcHistory.GetLength(d); ++h)
         Items << D.AMBrcHistory.GetValue(d, h);
-    Items << EndOfSectionWrite << MinusOneZero(D.SendHTMLviaEmail.GetValue(d));
+    Items << EndOfSectionWrite << DriverDatabaseFileMinusOneZero(D.SendHTMLviaEmail.GetValue(d));
     return Items;
 }
 
 void AppendSubRecord(QStringList& Lines, int r)
 {
     const TResizeDataBaseDriverSub& S = DriverDatabase->DriverSubRecords;
-    Lines << CommaTextJoin({Number(S.DrsPtr.GetValue(r)), Number(S.ClassPtr.GetValue(r)), S.Flag.GetValue(r)});
+    Lines << CommaTextJoin({DriverDatabaseFileNumber(S.DrsPtr.GetValue(r)), DriverDatabaseFileNumber(S.ClassPtr.GetValue(r)), S.Flag.GetValue(r)});
     if (S.FreqBand1.GetValue(r) != 0) {
-        Lines << CommaTextJoin({EndOfSectionWrite + Number(S.FreqBand2.GetValue(r)) + QLatin1Char(',') +
-                                Number(S.FreqBand1.GetValue(r))});
+        Lines << CommaTextJoin({EndOfSectionWrite + DriverDatabaseFileNumber(S.FreqBand2.GetValue(r)) + QLatin1Char(',') +
+                                DriverDatabaseFileNumber(S.FreqBand1.GetValue(r))});
     } else {
         QStringList Freqs;
         for (int n = 1; n <= S.Freq.GetLength(r); ++n)
             Freqs << ConvertFrequencyText(S.Freq.GetValue(r, n), 3);
         Lines << CommaTextJoin(Freqs);
     }
-    Lines << CommaTextJoin({Number(S.FUsed.GetValue(r)), TwoDecimalsText(S.Fees.GetValue(r)),
-                            NormalisedDate(S.LastRun.GetValue(r)), S.Specs.GetValue(r), Number(S.Status.GetValue(r)),
-                            Number(S.AMBrc.GetValue(r)), Number(S.InAnotherClass.GetValue(r)),
+    Lines << CommaTextJoin({DriverDatabaseFileNumber(S.FUsed.GetValue(r)), TwoDecimalsText(S.Fees.GetValue(r)),
+                            NormalisedDate(S.LastRun.GetValue(r)), S.Specs.GetValue(r), DriverDatabaseFileNumber(S.Status.GetValue(r)),
+                            DriverDatabaseFileNumber(S.AMBrc.GetValue(r)), DriverDatabaseFileNumber(S.InAnotherClass.GetValue(r)),
                             BooleanToText(S.DisqFromDPS.GetValue(r)), QStringLiteral("0"),
-                            Number(S.AMBrcCarId.GetValue(r))});
+                            DriverDatabaseFileNumber(S.AMBrcCarId.GetValue(r))});
 }
 
 // A number read as leniently as the platform's own conversion of the record links: not a whole
@@ -222,7 +222,7 @@ int32_t LenientInteger(const QString& Text)
     return Ok ? Value : 0;
 }
 
-void Progress(bool ToSplash, TCustomDialogForm* Box, const QString& Text)
+void DriverDatabaseFileProgress(bool ToSplash, TCustomDialogForm* Box, const QString& Text)
 {
     if (ToSplash) {
         DatabaseSplashProgress.Use([&](const TSplashProgressRoutine& Routine) {
@@ -272,9 +272,9 @@ QStringList DatabaseFileLines(bool ForLog)
     for (int d = 1; d <= std::max<int>(1, DbDriverCount); ++d) {
         const QStringList Items = DriverItems(d);
         Lines << CommaTextJoin(ForLog ? WipedDriverItems(Items) : Items);
-        QStringList Second{MinusOneZero(D.ExcludeMeetingWarnings.GetValue(d))};
+        QStringList Second{DriverDatabaseFileMinusOneZero(D.ExcludeMeetingWarnings.GetValue(d))};
         for (int w = 1; w <= D.NumWarnings.GetLength(d); ++w)
-            Second << Number(D.NumWarnings.GetValue(d, w));
+            Second << DriverDatabaseFileNumber(D.NumWarnings.GetValue(d, w));
         Lines << CommaTextJoin(Second);
     }
     Lines << EndOfSectionWrite;
@@ -287,8 +287,8 @@ QStringList DatabaseFileLines(bool ForLog)
 
 // ---- Reading ----
 
-TDatabaseFileReader::TDatabaseFileReader(PTextFile File, TTrace Trace, TProgress Progress)
-    : FFile(File), FTrace(std::move(Trace)), FProgress(std::move(Progress))
+TDatabaseFileReader::TDatabaseFileReader(PTextFile File, TTrace Trace, TProgress DriverDatabaseFileProgress)
+    : FFile(File), FTrace(std::move(Trace)), FProgress(std::move(DriverDatabaseFileProgress))
 {
 }
 
@@ -344,7 +344,7 @@ void TDatabaseFileReader::Read()
             break;
         }
         if (Driver % DriverProgressStep == 0)
-            FProgress(QStringLiteral("Loading database - driver data: ") + Number(Driver));
+            FProgress(QStringLiteral("Loading database - driver data: ") + DriverDatabaseFileNumber(Driver));
         ++Driver;
         ReadDriver(Driver, Line);
     }
@@ -357,7 +357,7 @@ void TDatabaseFileReader::Read()
             break;
         }
         if ((Record - 1) % SubRecordProgressStep == 0)
-            FProgress(QStringLiteral("Loading database - sub-record data: ") + Number(Record - 1));
+            FProgress(QStringLiteral("Loading database - sub-record data: ") + DriverDatabaseFileNumber(Record - 1));
         if (!ReadSubRecord(Record, Line))
             break;
     }
@@ -628,23 +628,23 @@ bool TDatabaseFileReader::ReadSubRecord(int r, const QString& Line1)
 
 void LoadDatabase(bool CheckFileFirst, bool ProgressToSplash)
 {
-    LogEnter(LoadName);
+    LogEnter(DriverDatabaseFileLoadName);
     if (LivePreferences == nullptr || LivePreferences->SelectedDataBase == 0) {
         DatabaseLoaded = false;
-        LogExit(LoadName);
+        LogExit(DriverDatabaseFileLoadName);
         return;
     }
     AddStatusBarMessage(LoadingText, QString());
     TCustomDialogForm* Box = ProgressToSplash ? nullptr : PopupLock(LoadingText, false);
-    Progress(ProgressToSplash, Box, LoadingText);
+    DriverDatabaseFileProgress(ProgressToSplash, Box, LoadingText);
     const QString FileName = DatabaseFileName();
 
     const auto Finish = [&] {
-        Progress(ProgressToSplash, Box, QStringLiteral("Loaded Database."));
+        DriverDatabaseFileProgress(ProgressToSplash, Box, QStringLiteral("Loaded Database."));
         AddStatusBarMessage(QStringLiteral("Loaded database."), QString());
         if (Box != nullptr)
             Box->CloseLock();
-        LogExit(LoadName);
+        LogExit(DriverDatabaseFileLoadName);
     };
 
     if (CheckFileFirst && !QFileInfo::exists(FileName)) {
@@ -654,7 +654,7 @@ void LoadDatabase(bool CheckFileFirst, bool ProgressToSplash)
         return;
     }
 
-    Progress(ProgressToSplash, Box, QStringLiteral("Loading database - logging..."));
+    DriverDatabaseFileProgress(ProgressToSplash, Box, QStringLiteral("Loading database - logging..."));
     if (!QFileInfo(QFileInfo(FileName).absolutePath()).isDir())
         DatabaseLoaded = false;
     InitialiseDatabase();
@@ -671,18 +671,18 @@ void LoadDatabase(bool CheckFileFirst, bool ProgressToSplash)
 
     bool Damaged = false;
     // The heading names the file; the thousands of driver lines after it are only counted.
-    TDatabaseFileReader Reader(&File, TDatabaseFileReader::TTrace(), [&](const QString& Text) { Progress(ProgressToSplash, Box, Text); });
+    TDatabaseFileReader Reader(&File, TDatabaseFileReader::TTrace(), [&](const QString& Text) { DriverDatabaseFileProgress(ProgressToSplash, Box, Text); });
     try {
         Reader.Read();
         File.Close();
     } catch (const ETarvexError& Error) {
-        LogText(LoadName, QStringLiteral("=== ERROR"));
-        LogText(LoadName, Error.Message());
+        LogText(DriverDatabaseFileLoadName, QStringLiteral("=== ERROR"));
+        LogText(DriverDatabaseFileLoadName, Error.Message());
         Damaged = true;
     }
-    LogText(LoadName, QStringLiteral("Read: ") + Reader.FileVersion());
-    LogText(LoadName, QStringLiteral("Read: ") + DatabaseDescription);
-    LogText(LoadName, QStringLiteral("Read %1 lines, %2 drivers, %3 sub-records of ").arg(Reader.LinesRead()).arg(DbDriverCount).arg(DbSubRecordCount) + FileName);
+    LogText(DriverDatabaseFileLoadName, QStringLiteral("Read: ") + Reader.FileVersion());
+    LogText(DriverDatabaseFileLoadName, QStringLiteral("Read: ") + DatabaseDescription);
+    LogText(DriverDatabaseFileLoadName, QStringLiteral("Read %1 lines, %2 drivers, %3 sub-records of ").arg(Reader.LinesRead()).arg(DbDriverCount).arg(DbSubRecordCount) + FileName);
 
     if (Damaged) {
         try {
@@ -702,10 +702,10 @@ void LoadDatabase(bool CheckFileFirst, bool ProgressToSplash)
 
 bool SaveDatabase()
 {
-    LogEnter(SaveName);
+    LogEnter(DriverDatabaseFileSaveName);
     if (!DatabaseLoaded || LivePreferences == nullptr || LivePreferences->SelectedDataBase == 0) {
-        LogText(SaveName, QStringLiteral("no database loaded - not saved"));
-        LogExit(SaveName);
+        LogText(DriverDatabaseFileSaveName, QStringLiteral("no database loaded - not saved"));
+        LogExit(DriverDatabaseFileSaveName);
         return false;
     }
     AddStatusBarMessage(QStringLiteral("Saving database..."), QString());
@@ -722,13 +722,13 @@ bool SaveDatabase()
             [] { SaveRollbackFile(QChar(ROLLBACK_DATABASE), 0); });
     } catch (const EInOutError& Error) {
         PopupError(QStringLiteral("Error writing to Database:\r\n") + FileName + QStringLiteral("\r\n") + Error.Message());
-        LogExit(SaveName);
+        LogExit(DriverDatabaseFileSaveName);
         return false;
     }
     for (const QString& Line : DatabaseFileLines(true))
-        LogText(SaveName, Line);
+        LogText(DriverDatabaseFileSaveName, Line);
     CopyFileToBackupDataArea(QChar(ROLLBACK_DATABASE));
     AddStatusBarMessage(QStringLiteral("Saved database."), QString());
-    LogExit(SaveName);
+    LogExit(DriverDatabaseFileSaveName);
     return true;
 }

@@ -538,7 +538,7 @@ QToolButton* AddCommand(QToolBar* Bar, const char* Name, const QString& Caption,
     return Button;
 }
 
-QLabel* AddLabel(QWidget* Parent, QGridLayout* Grid, int Row, int Column, const QString& Caption)
+QLabel* DriverDatabaseWindowAddLabel(QWidget* Parent, QGridLayout* Grid, int Row, int Column, const QString& Caption)
 {
     auto* Label = new QLabel(Caption, Parent);
     Grid->addWidget(Label, Row, Column);
@@ -552,7 +552,7 @@ const QSize DatabaseFormOpeningSize(1320, 720);
 
 QLineEdit* AddEdit(QWidget* Parent, QGridLayout* Grid, int Row, int Column, const QString& Caption, const char* Name)
 {
-    QLabel* Label = AddLabel(Parent, Grid, Row, Column, Caption);
+    QLabel* Label = DriverDatabaseWindowAddLabel(Parent, Grid, Row, Column, Caption);
     auto* Edit = new QLineEdit(Parent);
     Label->setBuddy(Edit);
     Edit->setObjectName(QString::fromLatin1(Name));
@@ -966,7 +966,7 @@ void TDatabaseForm::BuildDriversPage()
         }
     }
     // A free note of several lines.
-    QLabel* NoteLabel = AddLabel(Panel, Grid, Row, Column, QStringLiteral("User Field 2"));
+    QLabel* NoteLabel = DriverDatabaseWindowAddLabel(Panel, Grid, Row, Column, QStringLiteral("User Field 2"));
     NoteLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     FUserField2Edit = new QPlainTextEdit(Panel);
     FUserField2Edit->setObjectName(QStringLiteral("UserField2RichEdit"));
@@ -983,7 +983,7 @@ void TDatabaseForm::BuildDriversPage()
         connect(Edit, &QLineEdit::editingFinished, this, &TDatabaseForm::DriverFieldEdited);
         ++Row;
     }
-    FID2Label = AddLabel(Panel, Grid, Row, Column, QString());
+    FID2Label = DriverDatabaseWindowAddLabel(Panel, Grid, Row, Column, QString());
     FID2ComboBox = new TtvComboBox(Panel);
     FID2ComboBox->setObjectName(QStringLiteral("ID2ComboBox"));
     Grid->addWidget(FID2ComboBox, Row, Column + 1);

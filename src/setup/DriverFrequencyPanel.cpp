@@ -25,7 +25,7 @@ constexpr int EditTop = 4;
 constexpr int FirstColumnLeft = 80;
 constexpr int SecondColumnLeft = 135;
 constexpr int EditsPerColumn = 3;
-constexpr int EditWidth = 50;
+constexpr int DriverFrequencyPanelEditWidth = 50;
 constexpr int PanelExtraHeight = 35;
 constexpr int SpecialPanelHeight = 75;
 constexpr int PanelWidth = 430;
@@ -119,7 +119,7 @@ void TDriverFrequencyPanel::SetupFrequencyEdits()
         Edit->setObjectName(QStringLiteral("FrequencyEdit") + QString::number(i));
         const int Left = i <= EditsPerColumn ? FirstColumnLeft : SecondColumnLeft;
         const int Top = (i <= EditsPerColumn ? i - 1 : i - 1 - EditsPerColumn) * EditRowHeight + EditTop;
-        Edit->setGeometry(Left, Top, EditWidth, EditRowHeight - 1);
+        Edit->setGeometry(Left, Top, DriverFrequencyPanelEditWidth, EditRowHeight - 1);
         Edit->setVisible(true);
         FrequenciesPanel->setFixedHeight(std::max(SpecialPanelHeight, i * EditRowHeight + PanelExtraHeight));
         connect(Edit, &QLineEdit::editingFinished, this, [this, Edit] {

@@ -23,7 +23,7 @@ constexpr double FeeTolerance = 0.005;
 // The press after a consistency question must not start a drag on the entries grid.
 constexpr uint16_t NoDragAfterDialog = 10;
 
-int RowCount() { return RaceData->Name.GetLength(); }
+int EntryFeesRowCount() { return RaceData->Name.GetLength(); }
 int SlotCount() { return LivePreferences->MaximumCarsInRace; }
 
 QString FixedMoney(double Value) { return QString::number(Value, 'f', 2); }
@@ -100,7 +100,7 @@ QList<TEntryCell> FamilyOf(int Row, int Slot)
     if (Family == 0)
         return Members;
     QStringList Seen;
-    for (int r = 1; r <= RowCount(); ++r)
+    for (int r = 1; r <= EntryFeesRowCount(); ++r)
         for (int s = 1; s <= SlotCount(); ++s) {
             const QString Key = DriverKey(r, s);
             if (Key.isEmpty() || RaceEntries->ID1.GetValue(r, s) != Family || Seen.contains(Key))
@@ -182,7 +182,7 @@ QList<TEntryCell> DriverEntries(const QString& Name)
     const QString Key = TrimUpper(Name);
     if (Key.isEmpty())
         return Cells;
-    for (int r = 1; r <= RowCount(); ++r)
+    for (int r = 1; r <= EntryFeesRowCount(); ++r)
         for (int s = 1; s <= SlotCount(); ++s)
             if (DriverKey(r, s) == Key)
                 Cells << TEntryCell(r, s);
@@ -329,7 +329,7 @@ std::optional<TAutoCalcResult> AutoCalculate(int Row, int Slot, TFeeScreen* Scre
 
 void AutoCalculateAll()
 {
-    for (int r = 1; r <= RowCount(); ++r)
+    for (int r = 1; r <= EntryFeesRowCount(); ++r)
         for (int s = 1; s <= SlotCount(); ++s)
             AutoCalculate(r, s, nullptr, false, false);
 }
@@ -349,7 +349,7 @@ bool RecalculateClassFees(int Row, TFeeScreen* Screen)
 {
     bool Changed = EnforceClassWideSettings(Row);
     const QString ClassName = TrimUpper(RaceData->Name.GetValue(Row));
-    for (int r = 1; r <= RowCount(); ++r) {
+    for (int r = 1; r <= EntryFeesRowCount(); ++r) {
         if (TrimUpper(RaceData->Name.GetValue(r)) != ClassName)
             continue;
         for (int s = 1; s <= SlotCount(); ++s) {
@@ -367,7 +367,7 @@ QList<TFeeVerifyRow> VerifyEntryFeeRows()
     const QLocale Locale;
     const auto Money = [&](double Value) { return Locale.toString(Value, 'f', 2); };
     QList<TFeeVerifyRow> Rows;
-    for (int r = 1; r <= RowCount(); ++r)
+    for (int r = 1; r <= EntryFeesRowCount(); ++r)
         for (int s = 1; s <= SlotCount(); ++s) {
             if (TrimText(RaceEntries->Name.GetValue(r, s)).isEmpty())
                 continue;
@@ -384,7 +384,7 @@ bool ClearAllEntryFeeOwed()
     if (!PopupAskYesNo(QStringLiteral("Clear Entry Fee Owed"),
                        QStringLiteral("Clear Entry Fee Owed flag for all drivers in entries?")))
         return false;
-    for (int r = 1; r <= RowCount(); ++r)
+    for (int r = 1; r <= EntryFeesRowCount(); ++r)
         for (int s = 1; s <= SlotCount(); ++s)
             if (!TrimText(RaceEntries->Name.GetValue(r, s)).isEmpty())
                 RaceEntries->EntryFeeOwed.SetValue(r, s, false);

@@ -25,7 +25,7 @@ namespace {
 // A fee this small counts as none.
 constexpr double ZeroFee = 0.005;
 constexpr int ChooserCancelled = 0;
-constexpr int RoundCancelled = 255;
+constexpr int EntrySortingRoundCancelled = 255;
 
 bool HasClassName(int Row) { return !RaceData->Name.GetValue(Row).trimmed().isEmpty(); }
 
@@ -183,7 +183,7 @@ void SortDriversByResults(int Variant)
     int Round = NumberOfHeatRounds + 1;
     if (LivePreferences->SortHeatsBeforeRoundNumbers.GetLength() > 0) {
         Round = Services.GetRound(OverallRaces->RoundNo.GetValue(OverallRaceNumber), QStringLiteral(" "));
-        Sort = Round != RoundCancelled;
+        Sort = Round != EntrySortingRoundCancelled;
     } else {
         Variant = 0;
     }

@@ -24,7 +24,7 @@ TSeam<std::function<void(int Current, int Checking)>> FrequencyComparisonDone;
 
 namespace {
 
-constexpr uint16_t MessageNoBlankFrequency = 30;
+constexpr uint16_t FrequenciesMessageNoBlankFrequency = 30;
 constexpr uint16_t MessageFrequencyChange = 36;
 constexpr uint16_t MessageInvalidFrequency = 39;
 // The conversion column that shows frequencies without a lookup.
@@ -32,7 +32,7 @@ constexpr int NoConversion = 4;
 // A number below this after its whole part is no frequency of the table.
 constexpr double SmallestFraction = 0.001;
 // Two frequencies this much closer than the allowed difference still clash.
-constexpr double DifferenceMargin = 0.0001;
+constexpr double FrequenciesDifferenceMargin = 0.0001;
 // Restore puts back this many positions, whatever NumberFrequencies is.
 constexpr int RestoredPositions = 3;
 // The column and font of the resolution's printed lines.
@@ -199,7 +199,7 @@ bool TResolution::Clash(const TCandidate& U, const TCandidate& V) const
         return true;
     const double X = FrequencyToNumber(A);
     const double Y = FrequencyToNumber(B);
-    return X > 0 && Y > 0 && std::fabs(X - Y) < LivePreferences->FrequencyAllowedDiff - DifferenceMargin;
+    return X > 0 && Y > 0 && std::fabs(X - Y) < LivePreferences->FrequencyAllowedDiff - FrequenciesDifferenceMargin;
 }
 
 bool TResolution::CancelPressed() const
@@ -443,7 +443,7 @@ bool PickFrequency(int Row, int Slot, int Position, const QString& Item)
             E.Frequencies.SetValue(Row, Slot, k, Item.section(u',', 0, 0));
             return true;
         }
-    DisplayDialog(MessageNoBlankFrequency, DialogMessages[MessageNoBlankFrequency] + E.Name.GetValue(Row, Slot));
+    DisplayDialog(FrequenciesMessageNoBlankFrequency, DialogMessages[FrequenciesMessageNoBlankFrequency] + E.Name.GetValue(Row, Slot));
     return false;
 }
 

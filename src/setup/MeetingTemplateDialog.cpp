@@ -11,16 +11,16 @@
 
 namespace {
 
-const QString ListName = QStringLiteral("SaveTemplateListBox");
+const QString MeetingTemplateDialogListName = QStringLiteral("SaveTemplateListBox");
 const QString EditName = QStringLiteral("SaveTemplateNameEdit");
 const QString SaveCaption = QStringLiteral("Save Meeting Setup as a Template.");
-const QString SaveHeading = QStringLiteral(
+const QString MeetingTemplateDialogSaveHeading = QStringLiteral(
     "This will save the current meeting (race setup, any drivers entered, but NO race results, etc. as a Template that "
     "can be re-loaded at a later time. \r\nNO RESULTS DATA ARE SAVED.\r\nSelect an existing template or enter the name "
     "of a new template\r\n(any existing template with this name will be overwritten)");
-constexpr int DialogWidth = 400;
-constexpr int Margin = 10;
-constexpr int ListHeight = 150;
+constexpr int MeetingTemplateDialogWidth = 400;
+constexpr int MeetingTemplateDialogMargin = 10;
+constexpr int MeetingTemplateDialogListHeight = 150;
 // The dialog's icon: the race data picture.
 constexpr int TemplateIcon = 1002;
 
@@ -31,26 +31,26 @@ TCustomDialogForm* MakeSaveTemplateDialog()
     auto* Dialog = new TCustomDialogForm();
     Dialog->setWindowTitle(SaveCaption);
     Dialog->SetIcon(TemplateIcon);
-    Dialog->SetClientWidth(DialogWidth);
-    Dialog->SetText(SaveHeading);
+    Dialog->SetClientWidth(MeetingTemplateDialogWidth);
+    Dialog->SetText(MeetingTemplateDialogSaveHeading);
     Dialog->SetTopOfUserArea();
 
-    const int Width = DialogWidth - 2 * Margin;
+    const int Width = MeetingTemplateDialogWidth - 2 * MeetingTemplateDialogMargin;
     auto* List = new QListWidget(Dialog);
-    List->setObjectName(ListName);
+    List->setObjectName(MeetingTemplateDialogListName);
     List->addItems(MeetingTemplateNames());
-    List->setGeometry(Margin, Dialog->TopOfUserArea + Margin, Width, ListHeight);
+    List->setGeometry(MeetingTemplateDialogMargin, Dialog->TopOfUserArea + MeetingTemplateDialogMargin, Width, MeetingTemplateDialogListHeight);
     auto* Edit = new TtvEdit(Dialog);
     Edit->setObjectName(EditName);
     Edit->Setup(TtvBinding(KeptTemplateName), TV_LONG_STRING);
-    Edit->setGeometry(Margin, List->geometry().bottom() + 1 + Margin, Width, Edit->sizeHint().height());
+    Edit->setGeometry(MeetingTemplateDialogMargin, List->geometry().bottom() + 1 + MeetingTemplateDialogMargin, Width, Edit->sizeHint().height());
     // A click in the list takes that template's name.
     QObject::connect(List, &QListWidget::itemClicked, Edit, [Edit](QListWidgetItem* Item) {
         KeptTemplateName = Item->text();
         Edit->setText(KeptTemplateName);
     });
 
-    Dialog->TopOfUserArea = uint16_t(Edit->geometry().bottom() + 1 + Margin);
+    Dialog->TopOfUserArea = uint16_t(Edit->geometry().bottom() + 1 + MeetingTemplateDialogMargin);
     Dialog->OKButton->show();
     Dialog->CancelButton->show();
     Dialog->PositionButtonsAndSize();
@@ -66,7 +66,7 @@ bool SaveTemplateCommand()
     if (auto* Edit = Dialog->findChild<TtvEdit*>(EditName))
         Edit->Close();
     QString Selected;
-    if (auto* List = Dialog->findChild<QListWidget*>(ListName); List && List->currentItem() && List->currentItem()->isSelected())
+    if (auto* List = Dialog->findChild<QListWidget*>(MeetingTemplateDialogListName); List && List->currentItem() && List->currentItem()->isSelected())
         Selected = List->currentItem()->text();
     delete Dialog;
     return SaveMeetingTemplate(Result == mrOk, Selected);

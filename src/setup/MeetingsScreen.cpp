@@ -123,7 +123,7 @@ void EnableChildren(QWidget* Holder, bool Enabled)
         Child->setEnabled(Enabled);
 }
 
-void FillGrid(TtvStringGrid* Grid, const QStringList& Headings, const QList<QStringList>& Rows)
+void MeetingsScreenFillGrid(TtvStringGrid* Grid, const QStringList& Headings, const QList<QStringList>& Rows)
 {
     Grid->SetColCount(int(Headings.size()));
     Grid->SetRowCount(std::max<int>(2, int(Rows.size()) + 1));
@@ -725,7 +725,7 @@ void TSetupMeetingsForm::PageChanging(int Page)
 
 void TSetupMeetingsForm::FillRacesGrid()
 {
-    FillGrid(SetupMeetingRaceList,
+    MeetingsScreenFillGrid(SetupMeetingRaceList,
              {QStringLiteral("Race"), QStringLiteral("Durn"), LivePreferences->DescriptionMeetingHeat + QStringLiteral("s"),
               LivePreferences->DescriptionMeetingFinal + QStringLiteral("s"), QStringLiteral("#Drs")},
              RaceListRows());

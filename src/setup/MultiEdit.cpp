@@ -97,7 +97,7 @@ void CopyGroupValue(int Group, int From, int To)
 
 QString ClassName(int Row) { return RaceData->Name.GetValue(Row).trimmed(); }
 
-bool SameClass(int Row, int Other) { return ClassName(Row).toUpper() == ClassName(Other).toUpper(); }
+bool MultiEditSameClass(int Row, int Other) { return ClassName(Row).toUpper() == ClassName(Other).toUpper(); }
 
 bool IsRunningOrderField(F Field)
 {
@@ -109,7 +109,7 @@ const QString SelectAllName = QStringLiteral("MultiEditSelectAll");
 const QString SelectRoundName = QStringLiteral("MultiEditSelectRnd");
 const QString RoundBoxName = QStringLiteral("MultiEditRoundComboBox");
 constexpr int MultiEditDialogWidth = 400;
-constexpr int ListMargin = 10;
+constexpr int MultiEditListMargin = 10;
 constexpr int MultiEditListHeight = 150;
 constexpr int ButtonGap = 8;
 // The dialog's icon: the race data picture.
@@ -151,7 +151,7 @@ QList<TMultiEditItem> MultiEditItems(bool ClassWide, bool RunningOrder, int Prac
         if (ClassWide) {
             bool Earlier = false;
             for (int Other = 1; Other < Row && !Earlier; ++Other)
-                Earlier = SameClass(Other, Row);
+                Earlier = MultiEditSameClass(Other, Row);
             if (!Earlier)
                 Items << TMultiEditItem{ClassName(Row), Row};
         } else {
@@ -291,8 +291,8 @@ TCustomDialogForm* MakeMultiEditDialog(const TMultiEditChoice& Choice, const QSt
     auto* List = new QListWidget(Dialog);
     List->setObjectName(MultiEditListName);
     List->setSelectionMode(QAbstractItemView::MultiSelection);
-    const int ListTop = Dialog->TopOfUserArea + ListMargin;
-    List->setGeometry(ListMargin, ListTop, MultiEditDialogWidth - 2 * ListMargin, MultiEditListHeight);
+    const int ListTop = Dialog->TopOfUserArea + MultiEditListMargin;
+    List->setGeometry(MultiEditListMargin, ListTop, MultiEditDialogWidth - 2 * MultiEditListMargin, MultiEditListHeight);
     const TResizeBoolean& Memory = MultiEditSelection(Choice.ClassWide);
     for (int i = 0; i < Items.size(); ++i) {
         auto* Item = new QListWidgetItem(Items[i].Text, List);
@@ -304,7 +304,7 @@ TCustomDialogForm* MakeMultiEditDialog(const TMultiEditChoice& Choice, const QSt
     auto* SelectAll = new QPushButton(QStringLiteral("Select All"), Dialog);
     SelectAll->setObjectName(SelectAllName);
     SelectAll->adjustSize();
-    SelectAll->move(ListMargin, ButtonsTop);
+    SelectAll->move(MultiEditListMargin, ButtonsTop);
     QObject::connect(SelectAll, &QPushButton::clicked, List, &QListWidget::selectAll);
     int Bottom = ButtonsTop + SelectAll->height();
     if (RunningOrder) {

@@ -31,8 +31,8 @@ QPointer<TOnlineEntriesForm> OnlineEntriesForm;
 
 namespace {
 constexpr int OnlineEntriesFormMargin = 10;
-constexpr int ProgressWidth = 420;
-constexpr int ProgressListHeight = 250;
+constexpr int OnlineEntriesProgressWidth = 420;
+constexpr int OnlineEntriesProgressListHeight = 250;
 constexpr int ProgressClientHeight = 300;
 const QString NoMeetingToImportText =
     QStringLiteral("No meeting has been setup - cannot import.\r\nUse \"New\" or \"Load\" to setup a meeting");
@@ -305,13 +305,13 @@ public:
         FBox->setObjectName(QStringLiteral("ImportProgressForm"));
         FBox->setWindowTitle(QStringLiteral("Importing Driver Entries"));
         FBox->SetIcon(IconInformation);
-        FBox->SetClientWidth(ProgressWidth);
+        FBox->SetClientWidth(OnlineEntriesProgressWidth);
         FBox->SetText(Heading);
         FBox->SetTopOfUserArea();
         FList = new QListWidget(FBox);
         FList->setObjectName(QStringLiteral("ImportProgressList"));
-        FList->setGeometry(OnlineEntriesFormMargin, FBox->TopOfUserArea, FBox->ClientWidth() - 2 * OnlineEntriesFormMargin, ProgressListHeight);
-        FBox->TopOfUserArea = uint16_t(FBox->TopOfUserArea + ProgressListHeight + OnlineEntriesFormMargin);
+        FList->setGeometry(OnlineEntriesFormMargin, FBox->TopOfUserArea, FBox->ClientWidth() - 2 * OnlineEntriesFormMargin, OnlineEntriesProgressListHeight);
+        FBox->TopOfUserArea = uint16_t(FBox->TopOfUserArea + OnlineEntriesProgressListHeight + OnlineEntriesFormMargin);
         FBox->SetClientHeight(ProgressClientHeight);
         FBox->OKButton->show();
         FBox->PositionButtonsAndSize();

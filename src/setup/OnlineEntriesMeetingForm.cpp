@@ -14,8 +14,8 @@
 
 namespace {
 constexpr int OnlineEntriesMeetingFormMargin = 10;
-constexpr int FormWidth = 580;
-constexpr int GridHeight = 450;
+constexpr int OnlineEntriesMeetingFormWidth = 580;
+constexpr int OnlineEntriesMeetingGridHeight = 450;
 constexpr int CodeWidth = 200;
 constexpr int DateWidth = 80;
 const QColor CurrentRowColour(255, 170, 170);
@@ -28,14 +28,14 @@ TWhatOnlineEntriesMeetingForm::TWhatOnlineEntriesMeetingForm(const QString& Rest
     setObjectName(QStringLiteral("WhatOnlineEntriesMeetingForm"));
     setWindowTitle(QStringLiteral("Select Meeting"));
     SetIcon(IconQuestion);
-    SetClientWidth(FormWidth);
+    SetClientWidth(OnlineEntriesMeetingFormWidth);
     SetText(QStringLiteral("Select a meeting from the list below\r\n\r\n(grayed out meetings are \"Closed\")"));
     SetTopOfUserArea();
 
     auto* Grid = new TtvStringGrid(this);
     WhatMeetingStringGrid = Grid;
     Grid->setObjectName(QStringLiteral("WhatMeetingStringGrid"));
-    Grid->setGeometry(OnlineEntriesMeetingFormMargin, TopOfUserArea, ClientWidth() - 2 * OnlineEntriesMeetingFormMargin, GridHeight);
+    Grid->setGeometry(OnlineEntriesMeetingFormMargin, TopOfUserArea, ClientWidth() - 2 * OnlineEntriesMeetingFormMargin, OnlineEntriesMeetingGridHeight);
     Grid->SetFixedCols(0);
     Grid->SetFixedRows(1);
     Grid->SetColCount(3);
@@ -89,7 +89,7 @@ TWhatOnlineEntriesMeetingForm::TWhatOnlineEntriesMeetingForm(const QString& Rest
     };
     connect(Grid, &QAbstractItemView::doubleClicked, this, [this] { SetModalResult(mrOk); });
 
-    int Bottom = TopOfUserArea + GridHeight;
+    int Bottom = TopOfUserArea + OnlineEntriesMeetingGridHeight;
     LimitedLabel = new QLabel(QStringLiteral("Display limited: ") + Restriction, this);
     LimitedLabel->setObjectName(QStringLiteral("LimitedLabel"));
     LimitedLabel->setVisible(!Restriction.isEmpty());

@@ -69,7 +69,7 @@ void BindReal(TtvEdit* Edit, const TtvBinding& Binding)
     Edit->Setup(Binding, TV_REAL_NUMBER);
 }
 
-bool IsControlledPractice(int Row) { return RaceData->ControlPractice.GetValue(Row); }
+bool RaceRowEditorIsControlledPractice(int Row) { return RaceData->ControlPractice.GetValue(Row); }
 
 }  // namespace
 
@@ -173,7 +173,7 @@ bool LimitGroupsToMaximum(int Row, int Maximum)
 
 QString ContainedDriversText(int Row)
 {
-    if (IsEnduroMeeting() || IsControlledPractice(Row))
+    if (IsEnduroMeeting() || RaceRowEditorIsControlledPractice(Row))
         return QString();
     int Drivers = 0;
     for (int Slot = 1; Slot <= LivePreferences->MaximumCarsInRace; ++Slot)
@@ -545,7 +545,7 @@ void TRaceRowEditor::Bind(int Row)
     // A row with finals runs at least one (a controlled practice or Super Pole row may run none).
     SetFinalsForRaceMethod(Row);
     const bool SuperPole = D.SuperPole.GetValue(Row);
-    BindNumber(NumFinalsEdit, TtvBinding(D.NumberFinals, Row), SuperPole || IsControlledPractice(Row) ? 0 : 1,
+    BindNumber(NumFinalsEdit, TtvBinding(D.NumberFinals, Row), SuperPole || RaceRowEditorIsControlledPractice(Row) ? 0 : 1,
                NoFinals ? -1 : NumberOfFinalRounds);
     BindNumber(NumDroppedFinalsEdit, TtvBinding(D.DroppedLegs, Row), 0, DroppedLegsLimit(D.NumberFinals.GetValue(Row)));
     ShowFinalsControls();
@@ -607,14 +607,14 @@ void TRaceRowEditor::ApplyMethodCaptions()
 
 void TRaceRowEditor::FillPracticeRaces()
 {
-    const bool Practice = IsControlledPractice(FRow);
+    const bool Practice = RaceRowEditorIsControlledPractice(FRow);
     ControlPracticeGroupBox->setVisible(Practice);
     RacesIncludedCheckListBox->clear();
     if (!Practice)
         return;
     const QSignalBlocker Quiet(RacesIncludedCheckListBox);
     for (int Other = 1; Other <= RaceRowCount(); ++Other) {
-        if (IsControlledPractice(Other) || RaceData->Name.GetValue(Other).trimmed().isEmpty())
+        if (RaceRowEditorIsControlledPractice(Other) || RaceData->Name.GetValue(Other).trimmed().isEmpty())
             continue;
         auto* Item = new QListWidgetItem(RaceData->Name.GetValue(Other) + QStringLiteral(" ") +
                                              SetupServices().GroupDisplay(Other, 1),

@@ -34,9 +34,9 @@ constexpr int NoticeHeatsChangedAfterStart = 70;
 // "Class wide settings have been enforced for Class: "
 constexpr int NoticeClassWideSettingsEnforced = 64;
 
-bool Named(int Row) { return !RaceData->Name.GetValue(Row).trimmed().isEmpty(); }
+bool RaceRowsNamed(int Row) { return !RaceData->Name.GetValue(Row).trimmed().isEmpty(); }
 
-bool SameClass(int Row, int Other) { return TrimUpper(RaceData->Name.GetValue(Row)) == TrimUpper(RaceData->Name.GetValue(Other)); }
+bool RaceRowsSameClass(int Row, int Other) { return TrimUpper(RaceData->Name.GetValue(Row)) == TrimUpper(RaceData->Name.GetValue(Other)); }
 
 int Slots() { return LivePreferences->MaximumCarsInRace; }
 
@@ -65,7 +65,7 @@ void KeepHeatsAndFinalsCounts()
     KeptNumberFinals.Clear();
     const int Rows = RaceData->Name.GetLength();
     for (int Row = 1; Row <= Rows; ++Row)
-        if (Named(Row))
+        if (RaceRowsNamed(Row))
             Keep(Row);
 }
 
@@ -73,7 +73,7 @@ void FollowHeatsAndFinalsCounts()
 {
     const int Rows = RaceData->Name.GetLength();
     for (int Row = 1; Row <= Rows; ++Row) {
-        if (!Named(Row))
+        if (!RaceRowsNamed(Row))
             continue;
         const int Heats = RaceData->NumberHeats.GetValue(Row);
         const int Finals = RaceData->NumberFinals.GetValue(Row);
@@ -131,7 +131,7 @@ bool IsEnduroMeeting() { return RaceData != nullptr && RaceData->Method.GetValue
 void DeleteRace(int RaceRow, bool Notice)
 {
     LogText(QStringLiteral("DeleteRace"), QString::number(RaceRow));
-    for (int Row = RaceRow; Named(Row); ++Row) {
+    for (int Row = RaceRow; RaceRowsNamed(Row); ++Row) {
         for (int Slot = 1; Slot <= Slots(); ++Slot)
             SetupServices().MoveDrs(0, uint16_t(Row), uint16_t(Slot), QLatin1Char('D'), nullptr);
         RaceData->CopyTo(uint16_t(Row + 1), uint16_t(Row), RaceData);
@@ -192,7 +192,7 @@ int AppendRace()
 
 bool MoveRaceRow(int From, int To)
 {
-    if (!Named(From) || (To > 1 && !Named(To - 1)) || (!Named(From + 1) && From < To)) {
+    if (!RaceRowsNamed(From) || (To > 1 && !RaceRowsNamed(To - 1)) || (!RaceRowsNamed(From + 1) && From < To)) {
         SystemBeep();
         return false;
     }
@@ -276,8 +276,8 @@ int CreateNewGroup(bool Refresh, int Row, int FirstRound, bool FinalsOnly)
 int CheckDuplicateGroup(int Row)
 {
     int Found = 0;
-    for (int q = 1; q == 1 || Named(q); ++q) {
-        if (q == Row || !Named(q) || !SameClass(q, Row) ||
+    for (int q = 1; q == 1 || RaceRowsNamed(q); ++q) {
+        if (q == Row || !RaceRowsNamed(q) || !RaceRowsSameClass(q, Row) ||
             RaceData->Group.GetValue(q).toUpper() != RaceData->Group.GetValue(Row).toUpper())
             continue;
         if (RaceData->ControlPractice.GetValue(Row))
@@ -312,7 +312,7 @@ bool EnforceClassWideSettings(int Row)
     TResizeRaceClass& D = *RaceData;
     bool Changed = false;
     for (int q = 1; q <= RaceRowCount(); ++q) {
-        if (q == Row || !Named(q) || !SameClass(q, Row))
+        if (q == Row || !RaceRowsNamed(q) || !RaceRowsSameClass(q, Row))
             continue;
         Changed |= CopyWhereDiffers(D.Start, Row, q);
         Changed |= CopyWhereDiffers(D.FinalsStart, Row, q);

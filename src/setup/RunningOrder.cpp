@@ -21,7 +21,7 @@ TResizeOverall& Order() { return *OverallRaces; }
 int Row(int Position) { return Order().RacePointer.GetValue(Position); }
 int Round(int Position) { return Order().RoundNo.GetValue(Position); }
 bool IsRun(int Position, int Race, int RoundNumber) { return Row(Position) == Race && Round(Position) == RoundNumber; }
-int Entries() { return Order().RacePointer.GetLength(); }
+int RunningOrderEntries() { return Order().RacePointer.GetLength(); }
 bool IsFinalLeg(int RoundNumber) { return RoundNumber > NumberOfHeatRounds; }
 
 // Searched from position 1 up to the end of the running order.
@@ -72,7 +72,7 @@ int InsertPosition(int Race, int RoundNumber, bool Descending)
 // Behind the heats: before the first final leg or Super Pole race of a later race row.
 int InsertPositionBeforeFinals(int Race)
 {
-    const int Last = Entries();
+    const int Last = RunningOrderEntries();
     for (int p = 1; p <= Last; ++p)
         if ((RaceData->SuperPole.GetValue(Row(p)) && Row(p) > Race) || IsFinalLeg(Round(p)))
             return p;
@@ -110,7 +110,7 @@ void InsertOverallRaces(int Race, int FirstRound, bool BeforeFinals)
         if (!Runs || RunExists(Race, r))
             continue;
         const int p = BeforeFinals ? InsertPositionBeforeFinals(Race) : InsertPosition(Race, r, Descending);
-        for (int From = Entries(); From >= p; --From)
+        for (int From = RunningOrderEntries(); From >= p; --From)
             Order().CopyTo(uint16_t(From), uint16_t(From + 1), OverallRaces);
         WriteNewEntry(p, Race, r);
         if (!BeforeFinals && p <= OverallRaceNumber) {
@@ -178,7 +178,7 @@ void DeleteOverallRaces(int Race, int Start, bool Tell)
     }
     if (Start == 0) {
         // The race rows after the deleted one have moved up.
-        const int Last = Entries();
+        const int Last = RunningOrderEntries();
         for (int q = 1; q <= Last; ++q)
             if (Row(q) > Race)
                 Order().RacePointer.SetValue(q, Row(q) - 1);
@@ -188,7 +188,7 @@ void DeleteOverallRaces(int Race, int Start, bool Tell)
 
 int GetFirstFinalOverallRace()
 {
-    const int Last = Entries();
+    const int Last = RunningOrderEntries();
     for (int p = 1; p <= Last; ++p)
         if (IsFinalLeg(Round(p)))
             return p;
@@ -222,7 +222,7 @@ int OverallToRaceNumberInRound(int OverallRace, bool FinalsAsOne)
         return 0;
     const int RoundNumber = Round(OverallRace);
     const bool AllFinals = FinalsAsOne && IsFinalLeg(RoundNumber);
-    const int Last = std::min(OverallRace - 1, Entries());
+    const int Last = std::min(OverallRace - 1, RunningOrderEntries());
     int Before = 0;
     for (int p = 1; p <= Last; ++p)
         if (Round(p) == RoundNumber || (AllFinals && IsFinalLeg(Round(p))))
@@ -234,7 +234,7 @@ int GetTotalRacesInRound(int RoundNumber)
 {
     if (TrimUpper(RaceData->Name.GetValue(1)).isEmpty())
         return 0;
-    const int Last = Entries();
+    const int Last = RunningOrderEntries();
     int Total = 0;
     for (int p = 1; p <= Last; ++p)
         if (Round(p) == RoundNumber)
@@ -244,7 +244,7 @@ int GetTotalRacesInRound(int RoundNumber)
 
 int GetRaceNumberInRound(int Race, int RoundNumber)
 {
-    const int Last = Entries();
+    const int Last = RunningOrderEntries();
     int Count = 0;
     for (int p = 1; p <= Last; ++p) {
         if (Round(p) != RoundNumber)
@@ -258,7 +258,7 @@ int GetRaceNumberInRound(int Race, int RoundNumber)
 
 int RaceNumberInRoundToOverall(int Position, int RoundNumber)
 {
-    const int Last = Entries();
+    const int Last = RunningOrderEntries();
     for (int p = 1; p <= Last; ++p)
         if (Round(p) == RoundNumber && OverallToRaceNumberInRound(p, false) == Position)
             return p;
@@ -267,12 +267,12 @@ int RaceNumberInRoundToOverall(int Position, int RoundNumber)
 
 bool CheckOverallRaces()
 {
-    if (Entries() == 0 || RaceData->Method.GetValue(1) == QChar(RACE_METHOD_ENDURO))
+    if (RunningOrderEntries() == 0 || RaceData->Method.GetValue(1) == QChar(RACE_METHOD_ENDURO))
         return true;
     TMeetingSetupServices& Services = SetupServices();
     const auto Red = [](const QString& Text) { return QStringLiteral("\r\n{r") + Text + QStringLiteral("}r"); };
     QString Findings;
-    const int Last = Entries();
+    const int Last = RunningOrderEntries();
     int End = 1;
     while (Row(End) != 0)
         ++End;

@@ -34,13 +34,13 @@ bool GroupFinalsSettingOffered = false;
 namespace {
 
 // "Command not available in Enduro-type races"
-constexpr int NoticeNotInEnduro = 66;
+constexpr int RunningOrderPageNoticeNotInEnduro = 66;
 // Grid rows past this are never drop targets.
 constexpr int HighestDropRow = 255;
 // The longest gap before a single race, in its class's gap unit.
 constexpr int PriorGapLimit = 9999;
 constexpr int DurationColumn = 2;
-constexpr int StartColumn = 3;
+constexpr int RunningOrderPageStartColumn = 3;
 
 const QString GroupFinalsCaption = QStringLiteral("Group Finals Setting");
 const QString MainsFinalsPage = QStringLiteral("Mains/Finals");
@@ -57,7 +57,7 @@ bool EntryOverridesCell(int Entry, int Col)
 {
     if (Col == DurationColumn)
         return OverallRaces->RaceTime.GetValue(Entry) != 0;
-    if (Col == StartColumn)
+    if (Col == RunningOrderPageStartColumn)
         return OverallRaces->StartMethod.GetValue(Entry) != QChar(START_DEFAULT);
     return false;
 }
@@ -432,7 +432,7 @@ bool TRunningOrderPage::RefusedInEnduro() const
 {
     if (!IsEnduroMeeting())
         return false;
-    ShowMeetingNotice(NoticeNotInEnduro, QString());
+    ShowMeetingNotice(RunningOrderPageNoticeNotInEnduro, QString());
     return true;
 }
 

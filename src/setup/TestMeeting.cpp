@@ -28,7 +28,7 @@
 
 namespace {
 
-const QString LogName = QStringLiteral("TestMeeting");
+const QString TestMeetingLogName = QStringLiteral("TestMeeting");
 
 constexpr int TestRows = 5;
 constexpr int TestDriversPerRow = 8;
@@ -87,7 +87,7 @@ void SetMeetingFolders(const QString& Folder)
 
 bool SetupTestMeeting(bool DeveloperMode)
 {
-    LogText(LogName, QStringLiteral("SetupTestMeeting"));
+    LogText(TestMeetingLogName, QStringLiteral("SetupTestMeeting"));
     if (MeetingHasUnsavedChanges()
         && !PopupAskYesNo(QStringLiteral("Discard changes"), QStringLiteral("Discard changes to Races Entries?")))
         return false;
@@ -136,7 +136,7 @@ bool SetupTestMeeting(bool DeveloperMode)
 
 bool ApplyWizardAnswers(const TWizardAnswers& Answers)
 {
-    LogText(LogName, QStringLiteral("ApplyWizardAnswers"));
+    LogText(TestMeetingLogName, QStringLiteral("ApplyWizardAnswers"));
     const QString Name = Answers.Folder.trimmed();
     // The name becomes a path: it must name one folder right below the results root.
     if (Name.isEmpty() || Name.contains(QLatin1Char('\\')) || Name.contains(QLatin1Char('/'))
@@ -252,7 +252,7 @@ bool AskWizardAnswers(TWizardAnswers& Answers)
 
 void WizardButtonClick()
 {
-    LogText(LogName, QStringLiteral("SetupMeetingsForm.WizardButtonClick"));
+    LogText(TestMeetingLogName, QStringLiteral("SetupMeetingsForm.WizardButtonClick"));
     if (!SetupServices().CheckCommandRequirement(QLatin1Char('B'), 0))
         return;
     if (MeetingHasUnsavedChanges()

@@ -52,7 +52,7 @@ QString TreasurerLine(int Row, const TResizeDriver& Entries, int Index1, int Ind
 
 using TRecordKey = QPair<QString, QString>;
 
-TRecordKey KeyOf(const QStringList& Items) { return {TrimUpper(Items.value(0)), TrimUpper(Items.value(1))}; }
+TRecordKey TreasurerDataKeyOf(const QStringList& Items) { return {TrimUpper(Items.value(0)), TrimUpper(Items.value(1))}; }
 
 }  // namespace
 
@@ -149,7 +149,7 @@ void UpdateTreasurerData(uint16_t RaceRow, const TResizeDriver* Entry)
     QHash<TRecordKey, int> LineOf;
     for (int Index = 0; Index < Lines.size(); ++Index) {
         const QStringList Items = CommaTextSplit(Lines.at(Index));
-        const TRecordKey Key = KeyOf(Items);
+        const TRecordKey Key = TreasurerDataKeyOf(Items);
         if (Items.size() >= 2 && !LineOf.contains(Key))
             LineOf.insert(Key, Index);
     }
@@ -186,7 +186,7 @@ void DeleteTreasurerRecord(int Row, int Slot)
         return;
     const TRecordKey Key{TrimUpper(RaceData->Name.GetValue(Row)), TrimUpper(RaceEntries->Name.GetValue(Row, Slot))};
     for (int Index = 0; Index < Lines->size(); ++Index)
-        if (KeyOf(CommaTextSplit(Lines->at(Index))) == Key) {
+        if (TreasurerDataKeyOf(CommaTextSplit(Lines->at(Index))) == Key) {
             Lines->removeAt(Index);
             break;
         }

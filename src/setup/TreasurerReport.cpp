@@ -21,7 +21,7 @@ constexpr QChar FontD = PrintFontD;
 constexpr QChar FontH = PrintFontH;
 constexpr QChar FontI = PrintFontI;
 // Below a cent a fee counts as nothing.
-constexpr double ZeroFee = 0.01;
+constexpr double TreasurerReportZeroFee = 0.01;
 
 // Fields of a treasurer record.
 enum TTreasurerField { ClassField = 0, DriverField, ID2Field, FeeField, OwedField, CashField, PayPalField, BankField, FirstMiscField };
@@ -55,15 +55,15 @@ QString ChoiceHeading(TTreasurerChoice Choice)
     }
 }
 
-QString Field(const QStringList& Fields, int Index) { return Index < Fields.size() ? Fields[Index] : QString(); }
-double Amount(const QStringList& Fields, int Index) { return Field(Fields, Index).trimmed().toDouble(); }
-bool Owed(const QStringList& Fields) { return Field(Fields, OwedField).trimmed().compare(QStringLiteral("True"), Qt::CaseInsensitive) == 0; }
+QString TreasurerReportField(const QStringList& Fields, int Index) { return Index < Fields.size() ? Fields[Index] : QString(); }
+double Amount(const QStringList& Fields, int Index) { return TreasurerReportField(Fields, Index).trimmed().toDouble(); }
+bool Owed(const QStringList& Fields) { return TreasurerReportField(Fields, OwedField).trimmed().compare(QStringLiteral("True"), Qt::CaseInsensitive) == 0; }
 
 // Paid leaves out what is owed and, unless the driver is exempt, what costs nothing; unpaid keeps
 // what is owed or costs nothing.
 bool PassesChoice(bool EntryOwed, double Fee, const QString& ID2, TTreasurerChoice Choice)
 {
-    const bool Zero = std::fabs(Fee) < ZeroFee;
+    const bool Zero = std::fabs(Fee) < TreasurerReportZeroFee;
     switch (Choice) {
     case TTreasurerChoice::Paid: {
         const bool Exempt = ID2.trimmed().toUpper() == QString(LivePreferences->AutoCalcExempt).toUpper();
@@ -76,7 +76,7 @@ bool PassesChoice(bool EntryOwed, double Fee, const QString& ID2, TTreasurerChoi
 
 bool PassesChoice(const QStringList& Fields, TTreasurerChoice Choice)
 {
-    return PassesChoice(Owed(Fields), Amount(Fields, FeeField), Field(Fields, ID2Field), Choice);
+    return PassesChoice(Owed(Fields), Amount(Fields, FeeField), TreasurerReportField(Fields, ID2Field), Choice);
 }
 
 // Opens the report's job and prints the choice and the meeting's date at its top.
@@ -150,7 +150,7 @@ void PrintTreasurer()
     for (int i = 0; i <= Lines.size(); ++i) {
         const bool End = i == Lines.size();
         const QStringList Fields = End ? QStringList() : CommaTextSplit(Lines[i]);
-        const QString Class = Field(Fields, ClassField);
+        const QString Class = TreasurerReportField(Fields, ClassField);
         if (End || !ClassOpen || Class != ClassName) {
             if (ClassOpen) {
                 Out.At(2,
@@ -189,9 +189,9 @@ void PrintTreasurer()
         const double PayPal = Amount(Fields, PayPalField);
         const double Bank = Amount(Fields, BankField);
         const double Remainder = Fee - Cash - PayPal - Bank;
-        Out.At(2, Field(Fields, DriverField), FontD);
-        Out.At(25, Field(Fields, ID2Field));
-        Out.At(32, Field(Fields, FeeField));
+        Out.At(2, TreasurerReportField(Fields, DriverField), FontD);
+        Out.At(25, TreasurerReportField(Fields, ID2Field));
+        Out.At(32, TreasurerReportField(Fields, FeeField));
         Out.At(40, FixedMoney(Cash));
         Out.At(48, FixedMoney(PayPal));
         Out.At(56, FixedMoney(Bank));
@@ -206,7 +206,7 @@ void PrintTreasurer()
         }
         double Misc = 0;
         for (int Item = 0; Item < Items; ++Item) {
-            const qint64 Quantity = Field(Fields, FirstMiscField + Item).trimmed().toLongLong();
+            const qint64 Quantity = TreasurerReportField(Fields, FirstMiscField + Item).trimmed().toLongLong();
             const double ItemAmount = double(Quantity) * P.AutoCalcMiscFee.GetValue(Item + 1);
             Misc += ItemAmount;
             ItemTotals[Item] += ItemAmount;

@@ -12,8 +12,8 @@
 namespace {
 
 const QString GridName = QStringLiteral("VerifyEntryFeesGrid");
-constexpr int DialogWidth = 450;
-constexpr int GridHeight = 350;
+constexpr int VerifyEntryFeesDialogWidth = 450;
+constexpr int VerifyEntryFeesDialogGridHeight = 350;
 constexpr int GridMargin = 10;
 // Rows that differ stand out: a bigger font than the main window's.
 constexpr int DifferingFontIncrease = 2;
@@ -25,7 +25,7 @@ TCustomDialogForm* MakeVerifyEntryFeesDialog()
     auto* Dialog = new TCustomDialogForm();
     Dialog->setWindowTitle(QStringLiteral("Verify Entry Fees"));
     Dialog->SetIcon(IconInformation);
-    Dialog->SetClientWidth(DialogWidth);
+    Dialog->SetClientWidth(VerifyEntryFeesDialogWidth);
     Dialog->SetText(QStringLiteral("This will verify all driver entry fees - if you are using Online Entries for driver "
                                    "entry and using fees there, Enforce Entry Fees can be switched off and this command "
                                    "used to verify driver fee data"));
@@ -33,7 +33,7 @@ TCustomDialogForm* MakeVerifyEntryFeesDialog()
 
     auto* Grid = new TtvStringGrid(Dialog);
     Grid->setObjectName(GridName);
-    Grid->setGeometry(GridMargin, Dialog->TopOfUserArea, DialogWidth - 2 * GridMargin, GridHeight);
+    Grid->setGeometry(GridMargin, Dialog->TopOfUserArea, VerifyEntryFeesDialogWidth - 2 * GridMargin, VerifyEntryFeesDialogGridHeight);
     Grid->SetColCount(4);
     Grid->SetFixedRows(1);
     Grid->SetFixedCols(0);

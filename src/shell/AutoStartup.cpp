@@ -16,7 +16,7 @@ namespace {
 
 const QString AutoStartupName = QStringLiteral("AutoStartup");
 
-void Log(const QString& Text) { LogText(AutoStartupName, Text); }
+void AutoStartupLog(const QString& Text) { LogText(AutoStartupName, Text); }
 
 // Runs the command behind a main window's item as a click on it would, or, where the option
 // runs it whatever its state, also while the item is disabled.
@@ -24,14 +24,14 @@ void RunMainWindowCommand(const QString& Name, bool OnlyWhenEnabled)
 {
     QAction* Item = MainForm != nullptr ? MainForm->Item(Name) : nullptr;
     if (Item == nullptr) {
-        Log(QStringLiteral("No main window command ") + Name);
+        AutoStartupLog(QStringLiteral("No main window command ") + Name);
         return;
     }
     if (OnlyWhenEnabled && !Item->isEnabled()) {
-        Log(Name + QStringLiteral(" is not enabled"));
+        AutoStartupLog(Name + QStringLiteral(" is not enabled"));
         return;
     }
-    Log(QStringLiteral("Running ") + Name);
+    AutoStartupLog(QStringLiteral("Running ") + Name);
     emit Item->triggered(Item->isChecked());
 }
 
@@ -109,7 +109,7 @@ void RunAutoStartupPlan(const TAutoStartupPlan& Plan)
         LoadMeetingData(false);
     if (Plan.FirstRace) {
         OverallRaceNumber = 1;
-        Log(QStringLiteral("OverallRaceNumber=1"));
+        AutoStartupLog(QStringLiteral("OverallRaceNumber=1"));
     }
     if (Plan.Show) {
         DisplayNextRace(QLatin1Char('M'), CurrentRunRace);
@@ -130,10 +130,10 @@ void RunAutoStartupOption(int32_t Option, bool MeetingLoaded)
 {
     if (Option <= 0 || Option >= AutoStartupOptionCount)
         return;
-    Log(QStringLiteral("Automatic start: ") + AutoStartupOptionTexts[Option]);
+    AutoStartupLog(QStringLiteral("Automatic start: ") + AutoStartupOptionTexts[Option]);
     TAutoStartupPlan Plan = AutoStartupPlan(Option);
     if (MeetingLoaded && Plan.LoadMeeting) {
-        Log(QStringLiteral("Meeting already loaded"));
+        AutoStartupLog(QStringLiteral("Meeting already loaded"));
         Plan.LoadMeeting = false;
     }
     RunAutoStartupPlan(Plan);

@@ -22,7 +22,7 @@
 
 namespace {
 
-const QString LogName = QStringLiteral("ProcessEndOfMeeting");
+const QString EndOfMeetingLogName = QStringLiteral("ProcessEndOfMeeting");
 
 bool AnyPointScoreSelected(const TPreferences& P)
 {
@@ -39,10 +39,10 @@ QString CountsMarker() { return QDir(SaveDirectory).filePath(MeetingCountsRaised
 
 void ProcessEndOfMeeting()
 {
-    LogEnter(LogName);
+    LogEnter(EndOfMeetingLogName);
     MeetingEndProcessed = true;
     CountdownStartTime = -1;
-    LogTextNumber(LogName, QStringLiteral("CountdownStartTime="), -1);
+    LogTextNumber(EndOfMeetingLogName, QStringLiteral("CountdownStartTime="), -1);
 
     UpdateAndSortDatabase(false);
     if (MeetingDataLoaded && DatabaseLoaded) {

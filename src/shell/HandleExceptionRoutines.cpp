@@ -18,7 +18,7 @@ namespace {
 
 const QString HandlerName = QStringLiteral("ExceptionHandler");
 const QString ReportName = QStringLiteral("LogBugReport");
-const QString LineBreak = QStringLiteral("\r\n");
+const QString HandleExceptionRoutinesLineBreak = QStringLiteral("\r\n");
 
 bool OnMainThread()
 {
@@ -69,8 +69,8 @@ void LogBugReport(const QString& Report)
     const bool ToLog = LoggingActive;
     if (!ToLog && LogFolder.isEmpty())
         return;
-    QStringList Lines = Report.split(LineBreak);
-    if (!Report.isEmpty() && !Report.endsWith(LineBreak))
+    QStringList Lines = Report.split(HandleExceptionRoutinesLineBreak);
+    if (!Report.isEmpty() && !Report.endsWith(HandleExceptionRoutinesLineBreak))
         Lines.append(QString());
     if (Lines.size() > LogBugReportLineLimit)
         Lines.resize(LogBugReportLineLimit);

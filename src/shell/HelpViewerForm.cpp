@@ -23,7 +23,7 @@
 QPointer<THelpViaHTMLForm> HelpViaHTMLForm;
 
 namespace {
-constexpr int StatusPanelWidths[3] = {250, 130, 50};
+constexpr int HelpViewerStatusPanelWidths[3] = {250, 130, 50};
 
 QString ReadHtml(const QString& Path)
 {
@@ -88,7 +88,7 @@ THelpViaHTMLForm::THelpViaHTMLForm(QWidget* Parent) : TtvFormScreen(Parent)
     auto* Status = new QStatusBar(this);
     for (int Panel = 0; Panel < 3; ++Panel) {
         StatusPanels[Panel] = new QLabel(Status);
-        StatusPanels[Panel]->setFixedWidth(StatusPanelWidths[Panel]);
+        StatusPanels[Panel]->setFixedWidth(HelpViewerStatusPanelWidths[Panel]);
         Status->addWidget(StatusPanels[Panel]);
     }
     auto* Produced = new QLabel(QStringLiteral("Produced by HelpViaHTML ver 6  component"), Status);

@@ -74,7 +74,7 @@ const QString Screens = QStringLiteral("Screens");
 const QString SoundSection = QStringLiteral("Sound");
 const QString StringGrids = QStringLiteral("StringGrids");
 const QString Toolbars = QStringLiteral("Toolbars");
-const QString Transponders = QStringLiteral("Transponders");
+const QString InstallationSettingsTransponders = QStringLiteral("Transponders");
 
 const QString NoProgramVersion = QStringLiteral("0.0");
 // The longest relative backup root written, as the file has always allowed.
@@ -256,17 +256,17 @@ const QList<TKey>& Keys()
         {Toolbars, QStringLiteral("DockPenSizeDockable"), &DockPenSizeDockable, 4},
         {Toolbars, QStringLiteral("DockPenSizeFloat"), &DockPenSizeFloat, 2},
 
-        {Transponders, QStringLiteral("DoNotWriteDecoder"), &DoNotWriteDecoder, false},
-        {Transponders, QStringLiteral("UseAMBrcResend"), &UseAMBrcResend, false},
-        {Transponders, QStringLiteral("InterfaceClearings"), &InterfaceClearings, 500},
-        {Transponders, QStringLiteral("USBDecoderProductID"), &USBDecoderProductID, 256},
-        {Transponders, QStringLiteral("USBDecoderVendorID"), &USBDecoderVendorID, 1959},
-        {Transponders, QStringLiteral("AcceptUncheckedDecoderFrames"), &AcceptUncheckedDecoderFrames, false},
-        {Transponders, QStringLiteral("DecoderChallengeKeyFile"), &DecoderChallengeKeyFile, QString()},
-        {Transponders, QStringLiteral("SerialPort1"), &TransponderSerialDevices[0], QStringLiteral("/dev/ttyS0")},
-        {Transponders, QStringLiteral("SerialPort2"), &TransponderSerialDevices[1], QStringLiteral("/dev/ttyS1")},
-        {Transponders, QStringLiteral("SerialPort3"), &TransponderSerialDevices[2], QStringLiteral("/dev/ttyS2")},
-        {Transponders, QStringLiteral("SerialPort4"), &TransponderSerialDevices[3], QStringLiteral("/dev/ttyS3")},
+        {InstallationSettingsTransponders, QStringLiteral("DoNotWriteDecoder"), &DoNotWriteDecoder, false},
+        {InstallationSettingsTransponders, QStringLiteral("UseAMBrcResend"), &UseAMBrcResend, false},
+        {InstallationSettingsTransponders, QStringLiteral("InterfaceClearings"), &InterfaceClearings, 500},
+        {InstallationSettingsTransponders, QStringLiteral("USBDecoderProductID"), &USBDecoderProductID, 256},
+        {InstallationSettingsTransponders, QStringLiteral("USBDecoderVendorID"), &USBDecoderVendorID, 1959},
+        {InstallationSettingsTransponders, QStringLiteral("AcceptUncheckedDecoderFrames"), &AcceptUncheckedDecoderFrames, false},
+        {InstallationSettingsTransponders, QStringLiteral("DecoderChallengeKeyFile"), &DecoderChallengeKeyFile, QString()},
+        {InstallationSettingsTransponders, QStringLiteral("SerialPort1"), &TransponderSerialDevices[0], QStringLiteral("/dev/ttyS0")},
+        {InstallationSettingsTransponders, QStringLiteral("SerialPort2"), &TransponderSerialDevices[1], QStringLiteral("/dev/ttyS1")},
+        {InstallationSettingsTransponders, QStringLiteral("SerialPort3"), &TransponderSerialDevices[2], QStringLiteral("/dev/ttyS2")},
+        {InstallationSettingsTransponders, QStringLiteral("SerialPort4"), &TransponderSerialDevices[3], QStringLiteral("/dev/ttyS3")},
     };
     return List;
 }

@@ -28,7 +28,7 @@ namespace {
 constexpr int ReferenceDays = 3650;
 constexpr int SameDayCharacters = 19;
 
-void Log(const QString& Name, const QString& Text) { LogText(Name, Text); }
+void LogFileToolsLog(const QString& Name, const QString& Text) { LogText(Name, Text); }
 
 // Deletes the files of Folder matching Pattern that are older than Days.
 void DeleteOlderThan(const QDir& Folder, const QString& Pattern, double Days, bool ClearReadOnly)
@@ -94,18 +94,18 @@ QStringList GatherLogFiles(const QString& Folder, const QString& CurrentLogName,
                                                            QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
     for (const QFileInfo& File : Files) {
         const QString FileName = File.fileName();
-        Log(Name, QStringLiteral("checking ") + FileName);
+        LogFileToolsLog(Name, QStringLiteral("checking ") + FileName);
         if (FileName.startsWith(QLatin1Char('.')) || FileName == CurrentLogName || FileName == BootLogName) {
-            Log(Name, QStringLiteral("skipped ") + FileName);
+            LogFileToolsLog(Name, QStringLiteral("skipped ") + FileName);
             continue;
         }
-        Log(Name, QStringLiteral("adding ") + FileName);
+        LogFileToolsLog(Name, QStringLiteral("adding ") + FileName);
         const QDateTime Time = File.lastModified();
-        Log(Name, QStringLiteral("age ") + Time.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+        LogFileToolsLog(Name, QStringLiteral("age ") + Time.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
         const QString Item = LogFileSortKey(Time, Reference) + FileName;
         Hidden.append(Item);
-        Log(Name, QStringLiteral("added ") + Item);
-        Log(Name, QStringLiteral("List.Count= ") + QString::number(Hidden.size()));
+        LogFileToolsLog(Name, QStringLiteral("added ") + Item);
+        LogFileToolsLog(Name, QStringLiteral("List.Count= ") + QString::number(Hidden.size()));
     }
     Hidden.sort();
     return Hidden;
@@ -244,7 +244,7 @@ bool CheckLogServerAvailable(const QString& Version)
     LogEnter(Name);
     TtvFTP FTP;
     if (!FTP.Connect(QLatin1Char('L'), 0)) {
-        Log(Name, QStringLiteral("failed to connect to read availability."));
+        LogFileToolsLog(Name, QStringLiteral("failed to connect to read availability."));
         PopupError(LogServerUnreachableText);
         return false;
     }
@@ -256,11 +256,11 @@ bool CheckLogServerAvailable(const QString& Version)
                    QString::fromUtf8(Off.data()));
         return false;
     }
-    Log(Name, QStringLiteral("failed to get availability."));
+    LogFileToolsLog(Name, QStringLiteral("failed to get availability."));
     QBuffer Wanted;
     Wanted.open(QIODevice::ReadWrite);
     if (!FTP.Get(LogServerVersionFile, Wanted, 0)) {
-        Log(Name, QStringLiteral("failed to get version."));
+        LogFileToolsLog(Name, QStringLiteral("failed to get version."));
         FTP.Disconnect();
         PopupError(LogServerUnreachableText);
         return false;
@@ -282,17 +282,17 @@ bool UploadLogArchive(TtvFTP& FTP, const QString& ArchivePath, const std::functi
         if (Show)
             Show(Text);
     };
-    Log(Name, QStringLiteral("Connecting..."));
+    LogFileToolsLog(Name, QStringLiteral("Connecting..."));
     Tell(QStringLiteral("Connecting..."));
     if (!FTP.Connect(QLatin1Char('L'), 0)) {
         Tell(QStringLiteral("Unable to connect to the Tarvex server - it is either unavailable, or your version is too "
                             "old to send logs."));
         return false;
     }
-    Log(Name, QStringLiteral("Connected"));
+    LogFileToolsLog(Name, QStringLiteral("Connected"));
     Tell(QStringLiteral("Connected."));
     Tell(QStringLiteral("Sending compressed file...") + ArchivePath);
-    Log(Name, QStringLiteral("Sending..."));
+    LogFileToolsLog(Name, QStringLiteral("Sending..."));
     const QString Remote = QFileInfo(ArchivePath).fileName();
     const QString Temporary = QFileInfo(ArchivePath).completeBaseName() + QStringLiteral(".tmp");
     constexpr int LogUploadMessage = 1;
@@ -300,7 +300,7 @@ bool UploadLogArchive(TtvFTP& FTP, const QString& ArchivePath, const std::functi
     if (Sent) {
         Tell(QStringLiteral("Sent."));
     } else {
-        Log(Name, QStringLiteral("Sending of compressed log file failed."));
+        LogFileToolsLog(Name, QStringLiteral("Sending of compressed log file failed."));
         Tell(QStringLiteral("Sending of compressed log file failed."));
     }
     FTP.Disconnect();

@@ -149,7 +149,7 @@ constexpr int HeartbeatLength = 6;
 constexpr int MemoryEveryTicks = 5;
 constexpr int MeetingInfoEveryTicks = 60;
 constexpr int TimeStampEveryTicks = 300;
-constexpr int SecondsPerDay = 86400;
+constexpr int MainSecondsPerDay = 86400;
 // The heartbeat the race monitor gets between races.
 constexpr int IdleLapsToGo = 9999;
 constexpr int IdleRaceTimeMs = 3599000;
@@ -159,7 +159,7 @@ constexpr uint16_t MeetingConcludedMessage = 4;
 const QString HiddenItemsVersion = QStringLiteral("2018.2");
 const QString& TickLog = ClockTickLogName;
 // The grid button's caption once a race's grid is shown: then it calls the grid.
-const QString CallGridsCaption = QStringLiteral("Call Grids");
+const QString MainCallGridsCaption = QStringLiteral("Call Grids");
 const QString ResultsClosedLog = QStringLiteral("OnDisplayRaceResultsClosedMessage");
 
 const QString MeetingPanelHint = QStringLiteral(
@@ -194,14 +194,14 @@ private:
 
 void OnClick(QWidget* Target, std::function<void()> Command) { new TClickFilter(Target, std::move(Command)); }
 
-QLabel* MakeLabel(const QString& Name, const QString& Caption, QWidget* Parent)
+QLabel* MainMakeLabel(const QString& Name, const QString& Caption, QWidget* Parent)
 {
     auto* Label = NewPlainLabel(Caption, Parent);
     Label->setObjectName(Name);
     return Label;
 }
 
-TtvStringGrid* MakeGrid(const QString& Name, int Cols, int Rows, int FixedRows, QWidget* Parent)
+TtvStringGrid* MainMakeGrid(const QString& Name, int Cols, int Rows, int FixedRows, QWidget* Parent)
 {
     TtvStringGrid* Grid = MakeNamedGrid(Name, Cols, Rows, FixedRows, Parent);
     Grid->SetDefaultRowHeight(GridRowHeight);
@@ -209,7 +209,7 @@ TtvStringGrid* MakeGrid(const QString& Name, int Cols, int Rows, int FixedRows, 
 }
 
 // Seconds of the day of Time, as the meeting figures count them.
-int32_t SecondsOfDay(const QTime& Time) { return Time.hour() * 3600 + Time.minute() * 60 + Time.second(); }
+int32_t MainSecondsOfDay(const QTime& Time) { return Time.hour() * 3600 + Time.minute() * 60 + Time.second(); }
 
 void EmptyGridRows(TtvStringGrid* Grid, int FirstRow)
 {
@@ -261,15 +261,15 @@ TMainForm::TMainForm(QWidget* Parent) : TtvFormScreen(Parent)
     TopPanel->setObjectName(QStringLiteral("TopPanel"));
     TopPanel->setFrameShape(QFrame::StyledPanel);
     auto* TopLayout = new QHBoxLayout(TopPanel);
-    auto* Title = MakeLabel(QStringLiteral("RCCarRacingLabel1"), QStringLiteral("R.C. Car Racing Software"), TopPanel);
+    auto* Title = MainMakeLabel(QStringLiteral("RCCarRacingLabel1"), QStringLiteral("R.C. Car Racing Software"), TopPanel);
     QFont TitleFont = Title->font();
     TitleFont.setPointSize(TitleFont.pointSize() + 8);
     TitleFont.setBold(true);
     Title->setFont(TitleFont);
-    VersionLabel1 = MakeLabel(QStringLiteral("VersionLabel1"), QString(), TopPanel);
-    VersionLabel2 = MakeLabel(QStringLiteral("VersionLabel2"), QString(), TopPanel);
-    BetaFinalBuildLabel = MakeLabel(QStringLiteral("BetaFinalBuildLabel"), QString(), TopPanel);
-    LeakDetectionModeLabel = MakeLabel(QStringLiteral("LeakDetectionModeLabel"), QStringLiteral("Leak Detection Mode"), TopPanel);
+    VersionLabel1 = MainMakeLabel(QStringLiteral("VersionLabel1"), QString(), TopPanel);
+    VersionLabel2 = MainMakeLabel(QStringLiteral("VersionLabel2"), QString(), TopPanel);
+    BetaFinalBuildLabel = MainMakeLabel(QStringLiteral("BetaFinalBuildLabel"), QString(), TopPanel);
+    LeakDetectionModeLabel = MainMakeLabel(QStringLiteral("LeakDetectionModeLabel"), QStringLiteral("Leak Detection Mode"), TopPanel);
     LeakDetectionModeLabel->hide();
     FacebookLink = NewLinkLabel(QStringLiteral("FacebookLink"), QStringLiteral("Follow us"), TopPanel);
     auto* Versions = new QVBoxLayout;
@@ -294,7 +294,7 @@ TMainForm::TMainForm(QWidget* Parent) : TtvFormScreen(Parent)
     AutoRestartWarningPanel->hide();
     Layout->addWidget(AutoRestartWarningPanel);
     // Floats over the window's centre rather than taking a place in its layout.
-    MemoryWarningPanel = MakeLabel(QStringLiteral("MemoryWarningPanel"),
+    MemoryWarningPanel = MainMakeLabel(QStringLiteral("MemoryWarningPanel"),
                                    QStringLiteral("Memory use is very high, it is strongly recommended that Tarvex is "
                                                   "restarted  as soon as possible."),
                                    this);
@@ -722,12 +722,12 @@ QWidget* TMainForm::BuildMeetingTimePanel()
     auto* Grid = new QGridLayout(Panel);
     Grid->setHorizontalSpacing(12);
     const auto Caption = [Panel](const QString& Name, const QString& Text) {
-        QLabel* Label = MakeLabel(Name, Text, Panel);
+        QLabel* Label = MainMakeLabel(Name, Text, Panel);
         Label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         return Label;
     };
     const auto Value = [Panel](const QString& Name) {
-        QLabel* Label = MakeLabel(Name, QString(), Panel);
+        QLabel* Label = MainMakeLabel(Name, QString(), Panel);
         QFont Bold = Label->font();
         Bold.setBold(true);
         Label->setFont(Bold);
@@ -811,9 +811,9 @@ QSplitter* TMainForm::BuildBottomPanel()
     };
 
     RaceDisplayBox = Box(QStringLiteral("RaceDisplayBox"), QStringLiteral("Next Race"));
-    NextRacePanel = MakeLabel(QStringLiteral("NextRacePanel"), QStringLiteral("Details of next race"), RaceDisplayBox);
+    NextRacePanel = MainMakeLabel(QStringLiteral("NextRacePanel"), QStringLiteral("Details of next race"), RaceDisplayBox);
     NextRacePanel->setEnabled(false);
-    MainNextRaceStringGrid = MakeGrid(QStringLiteral("MainNextRaceStringGrid"), 2, 12, 0, RaceDisplayBox);
+    MainNextRaceStringGrid = MainMakeGrid(QStringLiteral("MainNextRaceStringGrid"), 2, 12, 0, RaceDisplayBox);
     MainNextRaceStringGrid->SetColWidths(0, 90);
     MainNextRaceStringGrid->SetColWidths(1, 170);
     ChangeNextRaceLabel = NewLinkLabel(QStringLiteral("ChangeNextRaceLabel"), QStringLiteral("Change next race to be run, or re-run a race."), RaceDisplayBox);
@@ -835,8 +835,8 @@ QSplitter* TMainForm::BuildBottomPanel()
     RaceDisplayBox->layout()->addWidget(SpeakPanel);
 
     NextRaceGridBox = Box(QStringLiteral("NextRaceGridBox"), QStringLiteral("Grid"));
-    NextRaceGridCaptionPanel = MakeLabel(QStringLiteral("NextRaceGridCaptionPanel"), QString(), NextRaceGridBox);
-    NextRaceGrid = MakeGrid(QStringLiteral("NextRaceGrid"), 5, 10, 1, NextRaceGridBox);
+    NextRaceGridCaptionPanel = MainMakeLabel(QStringLiteral("NextRaceGridCaptionPanel"), QString(), NextRaceGridBox);
+    NextRaceGrid = MainMakeGrid(QStringLiteral("NextRaceGrid"), 5, 10, 1, NextRaceGridBox);
     NextRaceGrid->SetOptions(NextRaceGrid->Options() | goRowSelect);
     auto* GridLinks = new QHBoxLayout;
     ChangeGridMethodLabel = NewLinkLabel(QStringLiteral("ChangeGridMethodLabel"), QStringLiteral("Change Grid Method"), NextRaceGridBox);
@@ -847,7 +847,7 @@ QSplitter* TMainForm::BuildBottomPanel()
     connect(CallGridsButton, &QPushButton::clicked, this, [this] {
         if (!CheckCommandRequirement(QLatin1Char('E')))
             return;
-        if (CallGridsButton->text() == CallGridsCaption)
+        if (CallGridsButton->text() == MainCallGridsCaption)
             CallGrids(0, false);
         else if (CallGridsButton->text() == QStringLiteral("Cancel calc's"))
             CancelGridCalculation = true;
@@ -862,8 +862,8 @@ QSplitter* TMainForm::BuildBottomPanel()
     static_cast<QVBoxLayout*>(NextRaceGridBox->layout())->addLayout(GridLinks);
 
     MarshalsDisplayBox = Box(QStringLiteral("MarshalsDisplayBox"), QStringLiteral("Marshals"));
-    MarshalsCaptionPanel = MakeLabel(QStringLiteral("MarshalsCaptionPanel"), QString(), MarshalsDisplayBox);
-    MarshalsDisplay = MakeGrid(QStringLiteral("MarshalsDisplay"), 3, 10, 1, MarshalsDisplayBox);
+    MarshalsCaptionPanel = MainMakeLabel(QStringLiteral("MarshalsCaptionPanel"), QString(), MarshalsDisplayBox);
+    MarshalsDisplay = MainMakeGrid(QStringLiteral("MarshalsDisplay"), 3, 10, 1, MarshalsDisplayBox);
     auto* MarshalLinks = new QHBoxLayout;
     ChangeMarshalSpeechLabel = NewLinkLabel(QStringLiteral("ChangeMarshalSpeechLabel"), QStringLiteral("Change Speech Settings"), MarshalsDisplayBox);
     CallMarshalsButton = new QPushButton(QStringLiteral("Call Marshals"), MarshalsDisplayBox);
@@ -935,35 +935,35 @@ void TMainForm::BuildStatusPanel()
 {
     QStatusBar* Status = statusBar();
     Status->setObjectName(QStringLiteral("StatusPanel"));
-    MainStatusPanelSaveNo = MakeLabel(QStringLiteral("MainStatusPanelSaveNo"), QStringLiteral("Save#:"), this);
+    MainStatusPanelSaveNo = MainMakeLabel(QStringLiteral("MainStatusPanelSaveNo"), QStringLiteral("Save#:"), this);
     MainStatusPanelSaveNo->setToolTip(QStringLiteral("Number to be used for saving next race"));
     StatusList = new TtvStatusBar(this);
     StatusList->setObjectName(QStringLiteral("StatusList"));
     StatusList->setMaxVisibleItems(StatusVisibleItems);
     StatusList->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    MainStatusMemPanel = MakeLabel(QStringLiteral("MainStatusMemPanel"), QString(), this);
+    MainStatusMemPanel = MainMakeLabel(QStringLiteral("MainStatusMemPanel"), QString(), this);
     OverviewButton = new QPushButton(QStringLiteral("Overview"), this);
     OverviewButton->setObjectName(QStringLiteral("OverviewButton"));
     OverviewButton->setToolTip(QStringLiteral("Quick Info"));
-    TransponderLabel = MakeLabel(QStringLiteral("TransponderLabel"), QString(), this);
+    TransponderLabel = MainMakeLabel(QStringLiteral("TransponderLabel"), QString(), this);
     MainStatusPanelValidProgress = new QProgressBar(this);
     MainStatusPanelValidProgress->setObjectName(QStringLiteral("MainStatusPanelValidProgress"));
     MainStatusPanelValidProgress->setMaximumWidth(80);
     MainStatusPanelValidProgress->setTextVisible(false);
-    MainStatusTimerPanel = MakeLabel(QStringLiteral("MainStatusTimerPanel"), QString(), this);
+    MainStatusTimerPanel = MainMakeLabel(QStringLiteral("MainStatusTimerPanel"), QString(), this);
     MainStatusTimerPanel->setMinimumWidth(QFontMetrics(font()).horizontalAdvance(QStringLiteral("XXXXXXX")));
     MainStatusPanelMasterSlave = new QWidget(this);
     MainStatusPanelMasterSlave->setObjectName(QStringLiteral("MainStatusPanelMasterSlave"));
     auto* MasterSlaveLayout = new QHBoxLayout(MainStatusPanelMasterSlave);
     MasterSlaveLayout->setContentsMargins(0, 0, 0, 0);
-    MasterSlaveLabel = MakeLabel(QStringLiteral("MasterSlaveLabel"), QStringLiteral("Master/Slave"), MainStatusPanelMasterSlave);
+    MasterSlaveLabel = MainMakeLabel(QStringLiteral("MasterSlaveLabel"), QStringLiteral("Master/Slave"), MainStatusPanelMasterSlave);
     MasterSlaveLayout->addWidget(MasterSlaveLabel);
     MasterSlaveLabelRoutine.Set([Label = QPointer<QLabel>(MasterSlaveLabel)](const QString& Text) {
         if (Label != nullptr)
             Label->setText(Text);
     });
-    CurrentVersionLabel = MakeLabel(QStringLiteral("CurrentVersionLabel"), QString(), this);
-    RaceMonitorPanel = MakeLabel(QStringLiteral("RaceMonitorPanel"), QString(), this);
+    CurrentVersionLabel = MainMakeLabel(QStringLiteral("CurrentVersionLabel"), QString(), this);
+    RaceMonitorPanel = MainMakeLabel(QStringLiteral("RaceMonitorPanel"), QString(), this);
 
     Status->addWidget(MainStatusPanelSaveNo);
     Status->addWidget(StatusList, 1);
@@ -1120,7 +1120,7 @@ void TMainForm::ShowNextRaceGrid(const TNextRaceGridDisplay& Grid)
     for (const int Place : FreeGridPlaces(Grid.Rows))
         NextRaceGrid->SetCells(2, Place + 1, EmptyGridPlaceText);
     if (Grid.CallGridsArmed)
-        CallGridsButton->setText(CallGridsCaption);
+        CallGridsButton->setText(MainCallGridsCaption);
 }
 
 void TMainForm::ShowCallGridsCaption(const QString& Caption) { CallGridsButton->setText(Caption); }
@@ -1311,9 +1311,9 @@ void TMainForm::ScreenTimers()
 
     const QDateTime Now = NowDateTime();
     LogText(TickLog, QStringLiteral("Now: ") + Now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
-    int32_t Seconds = SecondsOfDay(Now.time());
+    int32_t Seconds = MainSecondsOfDay(Now.time());
     if (Seconds < MeetingStartSeconds)
-        Seconds += SecondsPerDay;  // a meeting running past midnight
+        Seconds += MainSecondsPerDay;  // a meeting running past midnight
     const int32_t Remaining = GetCountdownRemaining();
     TPreferences& P = *LivePreferences;
 

@@ -56,7 +56,7 @@ bool Guards(const char* Letters)
 // The countdown in whole seconds; none counts as 0.
 int32_t RemainingSeconds(int32_t RemainingMs) { return RemainingMs == NoCountdown ? 0 : RemainingMs / 1000; }
 
-const QString PauseCaption = QStringLiteral("Pause");
+const QString MainMenuCommandsPauseCaption = QStringLiteral("Pause");
 const QString ResumeCaption = QStringLiteral("Resume");
 
 // The countdown speech items of the last ten seconds.
@@ -84,7 +84,7 @@ QString PauseTimerButtonClick(const QString& Caption)
         return Caption;
     if (Caption == ResumeCaption) {
         RestartCountdown(true);
-        return PauseCaption;
+        return MainMenuCommandsPauseCaption;
     }
     DelayCountdown(true);
     return ResumeCaption;

@@ -40,7 +40,7 @@ constexpr int FloatingTopHeight = 25;
 constexpr int FloatingColourHeight = 24;
 
 
-QPushButton* MakeButton(const QString& Name, const QString& Caption, QWidget* Parent)
+QPushButton* NextRaceDetailsMakeButton(const QString& Name, const QString& Caption, QWidget* Parent)
 {
     auto* Button = new QPushButton(Caption, Parent);
     Button->setObjectName(Name);
@@ -163,13 +163,13 @@ TNextRaceDetailsForm::TNextRaceDetailsForm()
     ButtonHolderPanel->setObjectName(QStringLiteral("ButtonHolderPanel"));
     auto* Buttons = new QHBoxLayout(ButtonHolderPanel);
     Buttons->setContentsMargins(0, 0, 0, 0);
-    PauseTimerButton = MakeButton(QStringLiteral("PauseTimerButton"), QStringLiteral("Pause"), ButtonHolderPanel);
-    SetTimerButton = MakeButton(QStringLiteral("SetTimerButton"), QStringLiteral("Set"), ButtonHolderPanel);
-    StartTimerButton = MakeButton(QStringLiteral("StartTimerButton"), QStringLiteral("Start"), ButtonHolderPanel);
-    Set10SecsButton = MakeButton(QStringLiteral("Set10SecsButton"), QStringLiteral("Set 10s"), ButtonHolderPanel);
-    CloseMobileButton = MakeButton(QStringLiteral("CloseMobileButton"), QStringLiteral("Close Mobile"), ButtonHolderPanel);
-    FontPlusButton = MakeButton(QStringLiteral("FontPlusButton"), QStringLiteral("Font +"), ButtonHolderPanel);
-    FontLessButton = MakeButton(QStringLiteral("FontLessButton"), QStringLiteral("Font -"), ButtonHolderPanel);
+    PauseTimerButton = NextRaceDetailsMakeButton(QStringLiteral("PauseTimerButton"), QStringLiteral("Pause"), ButtonHolderPanel);
+    SetTimerButton = NextRaceDetailsMakeButton(QStringLiteral("SetTimerButton"), QStringLiteral("Set"), ButtonHolderPanel);
+    StartTimerButton = NextRaceDetailsMakeButton(QStringLiteral("StartTimerButton"), QStringLiteral("Start"), ButtonHolderPanel);
+    Set10SecsButton = NextRaceDetailsMakeButton(QStringLiteral("Set10SecsButton"), QStringLiteral("Set 10s"), ButtonHolderPanel);
+    CloseMobileButton = NextRaceDetailsMakeButton(QStringLiteral("CloseMobileButton"), QStringLiteral("Close Mobile"), ButtonHolderPanel);
+    FontPlusButton = NextRaceDetailsMakeButton(QStringLiteral("FontPlusButton"), QStringLiteral("Font +"), ButtonHolderPanel);
+    FontLessButton = NextRaceDetailsMakeButton(QStringLiteral("FontLessButton"), QStringLiteral("Font -"), ButtonHolderPanel);
     for (QPushButton* Button : {PauseTimerButton, SetTimerButton, StartTimerButton, Set10SecsButton, CloseMobileButton,
                                 FontPlusButton, FontLessButton})
         Buttons->addWidget(Button);

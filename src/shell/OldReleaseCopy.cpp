@@ -23,33 +23,33 @@ TSeam<TOldReleaseCopyDialog> OldReleaseCopyDialog;
 
 namespace {
 
-const QString LogName = QStringLiteral("CopyOldDataArea");
-void Log(const QString& Text) { LogText(LogName, Text); }
+const QString OldReleaseCopyLogName = QStringLiteral("CopyOldDataArea");
+void OldReleaseCopyLog(const QString& Text) { LogText(OldReleaseCopyLogName, Text); }
 
 QPointer<TCopyProgressForm> CopyDialog;
-QStringList ProgressLines;
+QStringList OldReleaseCopyProgressLines;
 
 void AddProgress(const QString& Line)
 {
-    ProgressLines.append(Line);
+    OldReleaseCopyProgressLines.append(Line);
     if (CopyDialog)
         CopyDialog->AddLine(Line);
 }
 void EndProgressLine(const QString& Text)
 {
-    if (ProgressLines.isEmpty())
+    if (OldReleaseCopyProgressLines.isEmpty())
         return;
-    ProgressLines.last() += Text;
+    OldReleaseCopyProgressLines.last() += Text;
     if (CopyDialog)
-        CopyDialog->SetLastLine(ProgressLines.last());
+        CopyDialog->SetLastLine(OldReleaseCopyProgressLines.last());
 }
 
 void OpenCopyDialog()
 {
     if (CopyDialog)
         return;
-    Log(QStringLiteral("Creating Dialog"));
-    ProgressLines.clear();
+    OldReleaseCopyLog(QStringLiteral("Creating Dialog"));
+    OldReleaseCopyProgressLines.clear();
     CopyDialog = new TCopyProgressForm();
     CopyDialog->ShowAndLockRest();
 }
@@ -83,7 +83,7 @@ bool RefusedAsThisRelease(const QString& Version, const QString& What)
 {
     if (Version != ExeVersion)
         return false;
-    Log(QStringLiteral("Copy of ") + What + QStringLiteral(" of this release onto itself refused"));
+    OldReleaseCopyLog(QStringLiteral("Copy of ") + What + QStringLiteral(" of this release onto itself refused"));
     PopupError(QStringLiteral("Tarvex version ") + Version + QStringLiteral(" is the version running: its ") + What
                + QStringLiteral(" cannot be copied onto itself."));
     return true;
@@ -165,10 +165,10 @@ TOldReleaseCopyAnswer AskOldReleaseCopy(const TOldReleaseCopyOffer& Offer)
 
 void CopyOldDataArea(bool FromMenu)
 {
-    LogEnter(LogName);
+    LogEnter(OldReleaseCopyLogName);
     const TOldReleaseCopyAnswer Answer = AskOldReleaseCopy(MakeOldReleaseCopyOffer(FromMenu));
     if (Answer.Cancelled) {
-        LogExit(LogName);
+        LogExit(OldReleaseCopyLogName);
         return;
     }
     const QString Programs = ProgramVersionsFolder();
@@ -188,19 +188,19 @@ void CopyOldDataArea(bool FromMenu)
         CopyFilesInDirectory(JoinPath(DataArea, Answer.DataVersion), JoinPath(DataArea, ExeVersion));
         PopupOk(QStringLiteral("Copy finished"));
         CloseCopyDialog();
-        LogExit(LogName);
+        LogExit(OldReleaseCopyLogName);
         // The running program still holds the state read from the old files.
         QuitProg(QStringLiteral("R"));
         return;
     }
-    LogExit(LogName);
+    LogExit(OldReleaseCopyLogName);
 }
 
 bool CopyFilesInDirectory(const QString& Source, const QString& Target)
 {
-    Log(QStringLiteral("CopyFilesInDirectory, ") + Source + QStringLiteral(", ") + Target);
+    OldReleaseCopyLog(QStringLiteral("CopyFilesInDirectory, ") + Source + QStringLiteral(", ") + Target);
     if (TargetWithinSource(Source, Target)) {
-        Log(QStringLiteral("Target lies within the source: nothing copied"));
+        OldReleaseCopyLog(QStringLiteral("Target lies within the source: nothing copied"));
         return false;
     }
     OpenCopyDialog();
@@ -214,20 +214,20 @@ bool CopyFilesInDirectory(const QString& Source, const QString& Target)
         if (Entry.isDir()) {
             // A link to a folder could lead outside the source or back into it.
             if (Entry.isSymLink()) {
-                Log(QStringLiteral("Link to a folder skipped: ") + Entry.filePath());
+                OldReleaseCopyLog(QStringLiteral("Link to a folder skipped: ") + Entry.filePath());
                 continue;
             }
-            Log(QStringLiteral("Directory..."));
+            OldReleaseCopyLog(QStringLiteral("Directory..."));
             QDir().mkpath(To);
             CopyFilesInDirectory(Entry.filePath(), To);
             continue;
         }
         QDir().mkpath(Target);
-        Log(To + QStringLiteral(", ") + Entry.filePath());
+        OldReleaseCopyLog(To + QStringLiteral(", ") + Entry.filePath());
         AddProgress(QStringLiteral("Copying ") + Entry.filePath() + QStringLiteral("...") + QStringLiteral(" to ") + To);
         const bool Copied = CopyOneFile(Entry.filePath(), To);
         EndProgressLine(Copied ? QStringLiteral(" [ok]") : QStringLiteral(" [failed]"));
-        Log(Copied ? QStringLiteral("ok") : QStringLiteral("failed"));
+        OldReleaseCopyLog(Copied ? QStringLiteral("ok") : QStringLiteral("failed"));
     }
     return true;
 }
@@ -240,4 +240,4 @@ void CloseCopyDialog()
 
 bool CopyDialogOpen() { return CopyDialog && CopyDialog->isVisible(); }
 
-QStringList CopyProgressLines() { return ProgressLines; }
+QStringList CopyProgressLines() { return OldReleaseCopyProgressLines; }

@@ -12,9 +12,9 @@
 namespace {
 constexpr int OfferWidth = 450;
 constexpr int OfferListHeight = 110;
-constexpr int ProgressWidth = 900;
-constexpr int ProgressListHeight = 400;
-constexpr int Gap = 6;
+constexpr int OldReleaseCopyProgressWidth = 900;
+constexpr int OldReleaseCopyProgressListHeight = 400;
+constexpr int OldReleaseCopyGap = 6;
 
 QListWidget* VersionList(QWidget* Parent, const QString& Name, const QStringList& Versions, int Selected)
 {
@@ -43,11 +43,11 @@ TOldReleaseCopyForm::TOldReleaseCopyForm(const TOldReleaseCopyOffer& Offer, QObj
     SetText(Offer.Message);
     SetTopOfUserArea();
     const int Left = HeaderRichEdit->x();
-    const int Width = OfferWidth - Left - 2 * Gap;
+    const int Width = OfferWidth - Left - 2 * OldReleaseCopyGap;
     int Top = TopOfUserArea;
     const auto Place = [&](QWidget* Control, int Height) {
         Control->setGeometry(Left, Top, Width, Height);
-        Top += Height + Gap;
+        Top += Height + OldReleaseCopyGap;
     };
     DataCheckBox = new QCheckBox(QStringLiteral("Copy old Data Area?"), this);
     DataCheckBox->setChecked(true);
@@ -56,7 +56,7 @@ TOldReleaseCopyForm::TOldReleaseCopyForm(const TOldReleaseCopyOffer& Offer, QObj
     Place(DataLabel, DataLabel->sizeHint().height());
     DataList = VersionList(this, QStringLiteral("DataVersionList"), Offer.DataVersions, Offer.DataPreselected);
     Place(DataList, OfferListHeight);
-    Top += Gap;
+    Top += OldReleaseCopyGap;
     ProgramCheckBox = new QCheckBox(QStringLiteral("Copy old Sounds and Graphics?"), this);
     Place(ProgramCheckBox, ProgramCheckBox->sizeHint().height());
     auto* ProgramLabel = new QLabel(QStringLiteral("Select a version from which to copy settings:"), this);
@@ -93,12 +93,12 @@ TCopyProgressForm::TCopyProgressForm(QObject* AOwner) : TCustomDialogForm(AOwner
     setObjectName(QStringLiteral("CopyProgressForm"));
     setWindowTitle(TranslateText(QStringLiteral("Copying Files...")));
     SetIcon(IconWait);
-    SetClientWidth(ProgressWidth);
+    SetClientWidth(OldReleaseCopyProgressWidth);
     SetText(QStringLiteral("Copying files..."));
     SetTopOfUserArea();
     List = new QListWidget(this);
     List->setObjectName(QStringLiteral("CopyProgressList"));
-    List->setGeometry(HeaderRichEdit->x(), TopOfUserArea, ProgressWidth - HeaderRichEdit->x() - 2 * Gap, ProgressListHeight);
+    List->setGeometry(HeaderRichEdit->x(), TopOfUserArea, OldReleaseCopyProgressWidth - HeaderRichEdit->x() - 2 * OldReleaseCopyGap, OldReleaseCopyProgressListHeight);
     OKButton->hide();
     CancelButton->hide();
     PositionButtonsAndSize();

@@ -30,11 +30,11 @@ QPointer<TLogFilesForm> LogFilesForm;
 
 namespace {
 
-const QString FormName = QStringLiteral("TLogFilesForm");
+const QString SendLogFilesFormName = QStringLiteral("TLogFilesForm");
 const QString CloseText = QStringLiteral("Close");
 const QString CancelText = QStringLiteral("Cancel");
 
-void SendLogFilesFormLog(const QString& Text) { LogText(FormName, Text); }
+void SendLogFilesFormLog(const QString& Text) { LogText(SendLogFilesFormName, Text); }
 
 QString ByteCountText(qint64 Bytes) { return QLocale(QLocale::English).toString(Bytes); }
 

@@ -27,8 +27,8 @@ constexpr int HeadingColumnWidth = 125;
 constexpr int StartMethodCount = 7;
 constexpr int GroupSlotsAfterSorting = 4;
 
-QString Number(int Value) { return QString::number(Value); }
-QString OnOff(bool Value) { return Value ? QStringLiteral("On") : QStringLiteral("Off"); }
+QString SettingsOverviewNumber(int Value) { return QString::number(Value); }
+QString SettingsOverviewOnOff(bool Value) { return Value ? QStringLiteral("On") : QStringLiteral("Off"); }
 
 // The finals sorting letters the classes use.
 QString SortingDescription(QChar Method)
@@ -63,7 +63,7 @@ QString RoundList(const QList<int>& Rounds)
         return QStringLiteral("None");
     QString Text;
     for (int Round : Rounds)
-        Text += Number(Round) + QStringLiteral(", ");
+        Text += SettingsOverviewNumber(Round) + QStringLiteral(", ");
     return Text;
 }
 
@@ -109,12 +109,12 @@ void AddMeetingSection(TLineSink& Sink, const TPreferences& P)
             for (int Round = 1; Round <= NumberOfHeatRounds; ++Round)
                 if (P.SortHeatsExcludedRounds.GetValue(K, Round) != 0)
                     GroupExcluded << Round;
-            Groups += P.DescriptionMeetingRound + Number(K) + QStringLiteral(" Excl:") + RoundList(GroupExcluded);
+            Groups += P.DescriptionMeetingRound + SettingsOverviewNumber(K) + QStringLiteral(" Excl:") + RoundList(GroupExcluded);
         }
         Sink.Add(Groups);
     }
-    Sink.Add(QStringLiteral("Maximum cars that can be entered into a race: ") + Number(P.MaximumCarsInRace));
-    Sink.Add(QStringLiteral("Maximum cars placed in a race after a sort: ") + Number(P.SortMaximumCars));
+    Sink.Add(QStringLiteral("Maximum cars that can be entered into a race: ") + SettingsOverviewNumber(P.MaximumCarsInRace));
+    Sink.Add(QStringLiteral("Maximum cars placed in a race after a sort: ") + SettingsOverviewNumber(P.SortMaximumCars));
     if (Rows > 0) {
         bool MaximumOverridden = false;
         for (int Row = 1; Row <= Rows; ++Row)
@@ -128,18 +128,18 @@ void AddMeetingSection(TLineSink& Sink, const TPreferences& P)
 void AddSettingsSection(TLineSink& Sink, const TPreferences& P)
 {
     Sink.Section(QStringLiteral("Tarvex Settings:"));
-    Sink.Add(QStringLiteral("Current Preferences: (") + Number(CurrentPreferenceNumber) + QStringLiteral(") ") + P.Description);
+    Sink.Add(QStringLiteral("Current Preferences: (") + SettingsOverviewNumber(CurrentPreferenceNumber) + QStringLiteral(") ") + P.Description);
     for (int N = 1; N <= P.SelectedDriverPScore.GetLength(); ++N)
         if (P.SelectedDriverPScore.GetValue(N))
             Sink.Add(QStringLiteral("Driver Point Score: (") + NumberToFileCode(uint16_t(N)) + QStringLiteral(") ") +
                      GetDataFileDescription(QChar(ROLLBACK_POINT_SCORE), uint16_t(N)));
     Sink.Add(QStringLiteral("Database: ") +
              (P.SelectedDataBase == 0 ? QStringLiteral(" (none)")
-                                      : QStringLiteral(" (") + Number(P.SelectedDataBase) + QStringLiteral(") ") + DatabaseDescription));
+                                      : QStringLiteral(" (") + SettingsOverviewNumber(P.SelectedDataBase) + QStringLiteral(") ") + DatabaseDescription));
     Sink.Add(QStringLiteral("Track Records/PBs: ") +
              (P.SelectedTrackRecordsPBs == 0
                   ? QStringLiteral(" (none)")
-                  : QStringLiteral(" (") + Number(P.SelectedTrackRecordsPBs) + QStringLiteral(") ") + FastestTimesDescription));
+                  : QStringLiteral(" (") + SettingsOverviewNumber(P.SelectedTrackRecordsPBs) + QStringLiteral(") ") + FastestTimesDescription));
 }
 
 }  // namespace
@@ -151,22 +151,22 @@ QString OverviewRaceRowText(int Row)
     const int Finals = RaceData->NumberFinals.GetValue(Row);
     const QChar Sorting = RaceData->SortFinalsMethod.GetValue(Row);
     QString Text = RaceData->Name.GetValue(Row) + QLatin1Char(' ') + RaceData->Group.GetValue(Row) + QStringLiteral(", ") +
-                   Number(RaceData->NumberHeats.GetValue(Row)) + QLatin1Char(' ') + P.DescriptionMeetingHeat +
-                   QStringLiteral(" (") + Number(RaceData->DefaultHeatTime.GetValue(Row)) + QLatin1Char(' ') +
-                   (Minutes ? QStringLiteral("mins") : QStringLiteral("Laps")) + QStringLiteral(") ") + Number(Finals) +
+                   SettingsOverviewNumber(RaceData->NumberHeats.GetValue(Row)) + QLatin1Char(' ') + P.DescriptionMeetingHeat +
+                   QStringLiteral(" (") + SettingsOverviewNumber(RaceData->DefaultHeatTime.GetValue(Row)) + QLatin1Char(' ') +
+                   (Minutes ? QStringLiteral("mins") : QStringLiteral("Laps")) + QStringLiteral(") ") + SettingsOverviewNumber(Finals) +
                    QLatin1Char(' ') + P.DescriptionMeetingFinal + QStringLiteral(" (") +
-                   Number(RaceData->DefaultFinalTime.GetValue(Row)) + QLatin1Char(' ') +
+                   SettingsOverviewNumber(RaceData->DefaultFinalTime.GetValue(Row)) + QLatin1Char(' ') +
                    (Minutes ? QStringLiteral("mins") : QStringLiteral("laps")) + QStringLiteral(") Start Method: ") +
                    GetDescriptionByKey(P.RaceStartDescriptions, StartMethodCount, RaceData->Start.GetValue(Row)) +
                    QStringLiteral(", Sorting: ") + SortingDescription(Sorting);
     if (Sorting == QLatin1Char('A')) {
-        Text += QStringLiteral(", Drop: ") + Number(RaceData->DropHeatsQualifying.GetValue(Row));
+        Text += QStringLiteral(", Drop: ") + SettingsOverviewNumber(RaceData->DropHeatsQualifying.GetValue(Row));
         if (RaceData->DropHeatsQualifyingMethod.GetValue(Row) == 2)
             Text += QLatin1Char('%');
     }
     if (Finals > 1)
-        Text += QStringLiteral(", Multi-Finals: ") + Number(Finals) + QStringLiteral(" Drop: ") +
-                Number(RaceData->DroppedLegs.GetValue(Row));
+        Text += QStringLiteral(", Multi-Finals: ") + SettingsOverviewNumber(Finals) + QStringLiteral(" Drop: ") +
+                SettingsOverviewNumber(RaceData->DroppedLegs.GetValue(Row));
     return Text;
 }
 
@@ -218,10 +218,10 @@ QList<TOverviewLine> SettingsOverviewLines()
         {QStringLiteral("Master/Slave over LAN: "), P.OptionsMasterSlave},
     };
     for (const auto& [Caption, On] : Views)
-        Sink.Add(Caption + OnOff(On));
+        Sink.Add(Caption + SettingsOverviewOnOff(On));
 
     Sink.Section(QStringLiteral("Race Monitor"));
-    Sink.Add(P.RaceMonitor ? QStringLiteral("On, via port: ") + Number(RaceMonitorPort) + QStringLiteral(" Host: ") +
+    Sink.Add(P.RaceMonitor ? QStringLiteral("On, via port: ") + SettingsOverviewNumber(RaceMonitorPort) + QStringLiteral(" Host: ") +
                                  RaceMonitorHostAddress
                            : QStringLiteral("Off"));
     return Lines;

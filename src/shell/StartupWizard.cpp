@@ -38,13 +38,13 @@ TSeam<TStartupWizardDialog> StartupWizardDialog;
 namespace {
 
 const QString StartupWizardLogName = QStringLiteral("StartupWizard");
-const QString LineBreak = QStringLiteral("\r\n");
+const QString StartupWizardLineBreak = QStringLiteral("\r\n");
 
 // The dialog's width, and the height of each of its two lists.
 constexpr int WizardClientWidth = 350;
 constexpr int RadioWidth = 280;
 constexpr int LabelWidth = 330;
-constexpr int ListHeight = 80;
+constexpr int StartupWizardListHeight = 80;
 constexpr int StartupWizardGap = 10;
 
 // Shows the current meeting again on the main window, as after a race.
@@ -145,7 +145,7 @@ private:
         List->addItems(Items);
         if (Selected >= 0 && Selected < Items.size())
             List->setCurrentRow(Selected);
-        List->setGeometry(Left, Top, WizardClientWidth - Left - StartupWizardGap, ListHeight);
+        List->setGeometry(Left, Top, WizardClientWidth - Left - StartupWizardGap, StartupWizardListHeight);
         return List;
     }
     static int SelectedRow(const QListWidget* List)
@@ -177,16 +177,16 @@ TStartupWizardOffer StartupWizardOfferFor(bool MeetingFolderFound)
     TStartupWizardOffer Offer;
     if (MeetingFolderFound) {
         if (OverallRaceNumber == 0) {
-            Offer.Message = QStringLiteral("No results found for meeting in ") + LineBreak + SaveDirectory;
+            Offer.Message = QStringLiteral("No results found for meeting in ") + StartupWizardLineBreak + SaveDirectory;
         } else if (OverallRaceNumber <= RunningOrderLength()) {
-            Offer.Message = QStringLiteral("Current meeting in ") + LineBreak + SaveDirectory + LineBreak + LineBreak +
+            Offer.Message = QStringLiteral("Current meeting in ") + StartupWizardLineBreak + SaveDirectory + StartupWizardLineBreak + StartupWizardLineBreak +
                             QStringLiteral("was not completed.");
             Offer.State = QLatin1Char('I');
         } else {
-            Offer.Message = QStringLiteral("{bCurrent meeting}b in ") + LineBreak + SaveDirectory + LineBreak +
-                            QStringLiteral("{bwas completed}b") + LineBreak + QStringLiteral("Meeting description: ") +
-                            MeetingDescription + LineBreak + QStringLiteral("Stored in: ") + SaveDirectory + LineBreak +
-                            QStringLiteral("Commenced on: ") + MeetingDateText + LineBreak;
+            Offer.Message = QStringLiteral("{bCurrent meeting}b in ") + StartupWizardLineBreak + SaveDirectory + StartupWizardLineBreak +
+                            QStringLiteral("{bwas completed}b") + StartupWizardLineBreak + QStringLiteral("Meeting description: ") +
+                            MeetingDescription + StartupWizardLineBreak + QStringLiteral("Stored in: ") + SaveDirectory + StartupWizardLineBreak +
+                            QStringLiteral("Commenced on: ") + MeetingDateText + StartupWizardLineBreak;
             Offer.State = QLatin1Char('C');
         }
     }

@@ -43,18 +43,18 @@
 
 namespace {
 
-constexpr int HighestPointScore = 99;
+constexpr int ToolsMenuCommandsHighestPointScore = 99;
 constexpr uint16_t BackupFolderChangedMessage = 5;
 constexpr uint16_t BackupSwitchedOnMessage = 6;
 constexpr uint16_t BackupSwitchedOffMessage = 7;
 constexpr uint16_t NotMasterMessage = 37;
 // The print system's translation option for these lists.
 constexpr uint16_t PrintTranslation = PRINT_AS_IS;
-constexpr int FrequencyColumn = 3;
+constexpr int ToolsMenuCommandsFrequencyColumn = 3;
 constexpr int ChannelsColumn = 17;
 constexpr int ColourColumn = 32;
 
-const QString Directories = QStringLiteral("Directories");
+const QString ToolsMenuCommandsDirectories = QStringLiteral("Directories");
 
 // Chooses a class through the race chooser; 0 when none was chosen.
 int ChooseClass()
@@ -87,7 +87,7 @@ bool CheckCommandRequirements(const char* Letters)
 QList<TPointScoreMenuItem> DriverPointScoreMenuItems()
 {
     QList<TPointScoreMenuItem> Items;
-    for (int N = 1; N <= HighestPointScore; ++N) {
+    for (int N = 1; N <= ToolsMenuCommandsHighestPointScore; ++N) {
         // A file that does not read, or ends before its description, gets no item.
         bool Whole = false;
         const std::optional<QString> Description =
@@ -117,7 +117,7 @@ void PrintListofFrequencyConversionsClick()
     }
     const QChar Heading = QLatin1Char('I');
     const QChar Plain = QLatin1Char(' ');
-    Job->Print(FrequencyColumn, Heading, QStringLiteral("Frequency"), false, PrintTranslation);
+    Job->Print(ToolsMenuCommandsFrequencyColumn, Heading, QStringLiteral("Frequency"), false, PrintTranslation);
     Job->Print(ChannelsColumn, Heading, QStringLiteral("Channels"), false, PrintTranslation);
     Job->Print(ColourColumn, Heading, QStringLiteral("Colour"), false, PrintTranslation);
     Job->Print(PRINT_NEW_LINE, Plain, QString(), false, PrintTranslation);
@@ -128,7 +128,7 @@ void PrintListofFrequencyConversionsClick()
     const int Colours = P.FreqConv3.GetLength();
     const int Rows = std::max({1, Frequencies, Channels, Colours});
     for (int I = 1; I <= Rows; ++I) {
-        Job->Print(FrequencyColumn, Plain, I <= Frequencies ? ConversionFrequencyText(P.FreqConv1.GetValue(I)) : QString(),
+        Job->Print(ToolsMenuCommandsFrequencyColumn, Plain, I <= Frequencies ? ConversionFrequencyText(P.FreqConv1.GetValue(I)) : QString(),
                    false, PrintTranslation);
         Job->Print(ChannelsColumn, Plain, I <= Channels ? P.FreqConv2.GetValue(I) : QString(), false, PrintTranslation);
         Job->Print(ColourColumn, Plain, I <= Colours ? P.FreqConv3.GetValue(I) : QString(), false, PrintTranslation);
@@ -180,7 +180,7 @@ void ChangeDataAreaClick()
         return;
     }
     TIniFile Ini(BootIniFileName);
-    Ini.WriteString(Directories, QStringLiteral("DataArea"), Folder);
+    Ini.WriteString(ToolsMenuCommandsDirectories, QStringLiteral("DataArea"), Folder);
     Ini.UpdateFile();
     LogText(Name, Folder);
     LogExit(Name);
@@ -207,7 +207,7 @@ void SetBackupDataAreaClick()
         return;
     BackupDataRoot = Folder;
     TIniFile Ini(SettingsIniFile());
-    Ini.WriteString(Directories, QStringLiteral("BackupDataRoot"), Folder);
+    Ini.WriteString(ToolsMenuCommandsDirectories, QStringLiteral("BackupDataRoot"), Folder);
     Ini.UpdateFile();
     DisplayDialog(BackupFolderChangedMessage, DialogMessages[BackupFolderChangedMessage] + Folder);
     QDir().mkpath(Folder);

@@ -39,7 +39,7 @@ TSeam<TUpdatePanelRoutine> UpdatePanelRoutine;
 
 namespace {
 
-const QString ThreadName = QStringLiteral("CheckLatestVersionThread.Execute");
+const QString UpdateCheckThreadName = QStringLiteral("CheckLatestVersionThread.Execute");
 const QString PublicFolder = QStringLiteral("PublicReleases");
 const QString BetaFolder = QStringLiteral("BetaReleases");
 constexpr int SetupDownloadMessage = 10;
@@ -48,10 +48,10 @@ bool AutoCheckStarted = false;
 bool BuildListFound = false;  // the manual check got a listing
 QPointer<TCustomDialogForm> DownloadWait;
 
-void Log(const QString& Text) { LogText(ThreadName, Text); }
+void UpdateCheckLog(const QString& Text) { LogText(UpdateCheckThreadName, Text); }
 
 // Runs Action on the main thread, at once when already there.
-void OnMainThread(const std::function<void()>& Action)
+void UpdateCheckOnMainThread(const std::function<void()>& Action)
 {
     QCoreApplication* App = QCoreApplication::instance();
     if (App == nullptr || QThread::currentThread() == App->thread())
@@ -66,7 +66,7 @@ void EndCheck()
     AutoUpdateCheckRunning = false;
 }
 
-void ShowPanel(TUpdatePanelState State, const QString& Latest)
+void UpdateCheckShowPanel(TUpdatePanelState State, const QString& Latest)
 {
     UpdatePanelState = State;
     UpdateLatestText = Latest;
@@ -89,7 +89,7 @@ bool ChangeToReleaseFolder(TtvFTP& FTP)
         return true;
     } catch (const EFTPError&) {
         const QString Folder = UpdateReleaseFolder;
-        OnMainThread([Folder] { PopupError(QStringLiteral("Error changing directory to: ") + Folder); });
+        UpdateCheckOnMainThread([Folder] { PopupError(QStringLiteral("Error changing directory to: ") + Folder); });
         return false;
     }
 }
@@ -111,7 +111,7 @@ QString SetupFileVersion(const QString& FileName)
     if (Dot >= 0)
         Version.truncate(Dot);
     if (!IsSafeBuildVersion(Version)) {
-        Log(QStringLiteral("skipped, not a build version: ") + FileName);
+        UpdateCheckLog(QStringLiteral("skipped, not a build version: ") + FileName);
         return {};
     }
     return Version;
@@ -126,7 +126,7 @@ QString NewestBuildOf(const QList<TtvFTPListItem>& Listing, QStringList* Version
         const QString Version = SetupFileVersion(Item.FileName);
         if (Version.isEmpty())
             continue;
-        Log(Item.FileName);
+        UpdateCheckLog(Item.FileName);
         if (Versions != nullptr)
             Versions->append(Version);
         if (CompareVersions(Version, QStringLiteral(">"), Latest))
@@ -142,16 +142,16 @@ QString SetupDownloadPath(const QString& Version)
 
 void RunLatestBuildCheck(const std::function<void(const QString&)>& Report)
 {
-    LogEnter(ThreadName);
+    LogEnter(UpdateCheckThreadName);
     const bool ListMode = UpdateCheckListMode;
     const auto Tell = [&](const QString& Text) {
         if (ListMode && Report)
-            OnMainThread([&] { Report(Text); });
+            UpdateCheckOnMainThread([&] { Report(Text); });
     };
     auto FTP = std::make_unique<TtvFTP>();
     Tell(QStringLiteral("Connecting..."));
     if (!FTP->Connect(QLatin1Char('N'), 0)) {
-        Log(QStringLiteral("FTP connection failed"));
+        UpdateCheckLog(QStringLiteral("FTP connection failed"));
         Tell(QStringLiteral("Connection failed."));
         EndCheck();
         return;
@@ -165,7 +165,7 @@ void RunLatestBuildCheck(const std::function<void(const QString&)>& Report)
     }
     QStringList Lines;
     if (!FTP->List(Lines, QString(), true)) {
-        Log(QStringLiteral("FTP LIST failed"));
+        UpdateCheckLog(QStringLiteral("FTP LIST failed"));
         FTP->Disconnect();
         Tell(QStringLiteral("Failed to obtain directory listing..."));
         EndCheck();
@@ -175,7 +175,7 @@ void RunLatestBuildCheck(const std::function<void(const QString&)>& Report)
     Tell(QStringLiteral("Obtaining setup files listing..."));
     const QString Latest = NewestBuildOf(FTP->DirectoryListing(), ListMode ? &Versions : nullptr);
     TtvFTP* Client = FTP.get();
-    OnMainThread([&] {
+    UpdateCheckOnMainThread([&] {
         if (ListMode) {
             UpdateBuildList = Versions;
             BuildListFound = true;
@@ -184,15 +184,15 @@ void RunLatestBuildCheck(const std::function<void(const QString&)>& Report)
             return;
         const QString Running = ExeVersion + QLatin1Char('.') + ExeRelease;
         if (Latest != NoBuildVersion && CompareVersions(Latest, QStringLiteral(">"), Running)) {
-            ShowPanel(TUpdatePanelState::Newer, Latest);
+            UpdateCheckShowPanel(TUpdatePanelState::Newer, Latest);
             OfferBuildInstall(Latest, Client, false);
         } else {
-            ShowPanel(TUpdatePanelState::Current, Latest);
+            UpdateCheckShowPanel(TUpdatePanelState::Current, Latest);
         }
     });
     FTP->Disconnect();
     EndCheck();
-    LogExit(ThreadName);
+    LogExit(UpdateCheckThreadName);
 }
 
 void CheckLatestBuildAuto()
@@ -204,7 +204,7 @@ void CheckLatestBuildAuto()
     UpdateCheckRunning = true;
     AutoUpdateCheckRunning = true;
     UpdateCheckListMode = false;
-    ShowPanel(TUpdatePanelState::Checking, QString());
+    UpdateCheckShowPanel(TUpdatePanelState::Checking, QString());
     QThread* Thread = QThread::create([] { RunLatestBuildCheck({}); });
     QObject::connect(Thread, &QThread::finished, Thread, &QObject::deleteLater);
     Thread->start(QThread::LowPriority);
@@ -273,7 +273,7 @@ bool OfferBuildInstall(const QString& Version, TtvFTP* FTP, bool Manual)
         Own = std::make_unique<TtvFTP>();
         FTP = Own.get();
         if (!FTP->Connect(QLatin1Char('N'), 0)) {
-            Log(QStringLiteral("FTP connection failed"));
+            UpdateCheckLog(QStringLiteral("FTP connection failed"));
             PopupError(QStringLiteral("Error connecting to FTP server"));
             EndCheck();
             return false;
@@ -317,7 +317,7 @@ bool OfferBuildInstall(const QString& Version, TtvFTP* FTP, bool Manual)
         PopupError(QStringLiteral("Error GETting install file"));
         return false;
     }
-    Log(QStringLiteral("Downloaded: ") + LocalFile);
+    UpdateCheckLog(QStringLiteral("Downloaded: ") + LocalFile);
     PopupOk(QStringLiteral("The setup program of build ") + Version + QStringLiteral(" was downloaded to:\r\n") + LocalFile +
             QStringLiteral("\r\n\r\nClose Tarvex before you run it."));
     return true;

@@ -4,7 +4,7 @@
 
 namespace {
 
-const QString E = QStringLiteral("##_##");
+const QString ItemSeparator = QStringLiteral("##_##");
 
 TSpeechInfo SampleItem()
 {
@@ -166,13 +166,13 @@ TEST(ResizeSpeechInfo, DeletingAnEntryMovesEveryFieldOfTheLaterEntriesUpTogether
 TEST_F(SpeechInfoText, OneItemIsSevenLinesAndRoundTrips)
 {
     const TSpeechInfo Item = SampleItem();
-    const QByteArray Bytes = Written([&](PTextFile File) { Item.SaveToDisk(File, E); });
+    const QByteArray Bytes = Written([&](PTextFile File) { Item.SaveToDisk(File, ItemSeparator); });
     EXPECT_EQ(Bytes, Lines({"Sounds/Start.wav", "80", "I", "-3", "Race one, start", "TRUE", "2"}));
 
     TSpeechInfo Back;
     Back.SavedString = QStringLiteral("untouched");
     ReadBack(Bytes + Lines({"next"}), [&](PTextFile File) {
-        Back.LoadFromDisk(File, E);
+        Back.LoadFromDisk(File, ItemSeparator);
         EXPECT_EQ(File->ReadLine(), "next");
     });
     ExpectSameWrittenFields(Back, Item);
@@ -182,13 +182,13 @@ TEST_F(SpeechInfoText, OneItemIsSevenLinesAndRoundTrips)
 TEST_F(SpeechInfoText, AnActionNeverSetIsWrittenAsCodeZeroAndReadAsASpace)
 {
     TSpeechInfo Item;
-    const QByteArray Bytes = Written([&](PTextFile File) { Item.SaveToDisk(File, E); });
+    const QByteArray Bytes = Written([&](PTextFile File) { Item.SaveToDisk(File, ItemSeparator); });
     const char Expected[] = "\r\n0\r\n\0\r\n0\r\n\r\nFALSE\r\n0\r\n";
     EXPECT_EQ(Bytes, QByteArray(Expected, sizeof(Expected) - 1));
     TSpeechInfo Back;
-    ReadBack(Bytes, [&](PTextFile File) { Back.LoadFromDisk(File, E); });
+    ReadBack(Bytes, [&](PTextFile File) { Back.LoadFromDisk(File, ItemSeparator); });
     EXPECT_EQ(Back.BusyAction, QLatin1Char(' '));
-    ReadBack(Lines({"", "0", "", "0", "", "TRUE", "0"}), [&](PTextFile File) { Back.LoadFromDisk(File, E); });
+    ReadBack(Lines({"", "0", "", "0", "", "TRUE", "0"}), [&](PTextFile File) { Back.LoadFromDisk(File, ItemSeparator); });
     EXPECT_EQ(Back.BusyAction, QLatin1Char(' '));
     EXPECT_TRUE(Back.UseSpeech);
 }
@@ -197,7 +197,7 @@ TEST_F(SpeechInfoText, CommentLinesInsideAnItemAreSkippedAndTheEndLineIsAValue)
 {
     TSpeechInfo Back;
     ReadBack(Lines({"; the start call", "##_##", "5", "; action", "D", "1", "hello", "; spoken", "TRUE", "4"}),
-             [&](PTextFile File) { Back.LoadFromDisk(File, E); });
+             [&](PTextFile File) { Back.LoadFromDisk(File, ItemSeparator); });
     EXPECT_EQ(Back.FileName, "##_##");
     EXPECT_EQ(Back.Volume, 5);
     EXPECT_EQ(Back.BusyAction, QLatin1Char('D'));
@@ -212,28 +212,28 @@ TEST_F(SpeechInfoText, ListsWriteAsManyEntriesAsFileNamesHold)
     TResizeSpeechInfo List;
     List.FileName.SetValue(2, QStringLiteral("b.wav"));
     List.Speed.SetValue(3, 7);
-    const QByteArray Bytes = Written([&](PTextFile File) { List.SaveToDisk(File, E); });
+    const QByteArray Bytes = Written([&](PTextFile File) { List.SaveToDisk(File, ItemSeparator); });
     EXPECT_EQ(Bytes, Lines({"", "-1", "Q", "0", "", "TRUE", "-1", "b.wav", "-1", "Q", "0", "", "TRUE", "-1", "##_##"}));
     EXPECT_EQ(Bytes.count("\r\n"), 15);
 
     TResizeSpeechInfo Back;
     Back.Pitch.SetValue(9, 9);
-    ReadBack(Bytes, [&](PTextFile File) { Back.LoadFromDisk(File, E); });
+    ReadBack(Bytes, [&](PTextFile File) { Back.LoadFromDisk(File, ItemSeparator); });
     EXPECT_EQ(Back.FileName.GetRealLength(), 2);
     EXPECT_EQ(Back.FileName.GetValue(2), "b.wav");
     EXPECT_EQ(Back.Pitch.GetValue(9), 0);
     EXPECT_EQ(Back.Speed.GetValue(3), -1);
-    EXPECT_EQ(Written([&](PTextFile File) { Back.SaveToDisk(File, E); }), Bytes);
+    EXPECT_EQ(Written([&](PTextFile File) { Back.SaveToDisk(File, ItemSeparator); }), Bytes);
 }
 
 TEST_F(SpeechInfoText, AnEmptyListIsTheEndLineAlone)
 {
     const TResizeSpeechInfo Empty;
-    EXPECT_EQ(Written([&](PTextFile File) { Empty.SaveToDisk(File, E); }), Lines({"##_##"}));
+    EXPECT_EQ(Written([&](PTextFile File) { Empty.SaveToDisk(File, ItemSeparator); }), Lines({"##_##"}));
 
     TResizeSpeechInfo Back;
     SampleItem().CopyToResize(1, &Back);
-    ReadBack(Lines({"##_##"}), [&](PTextFile File) { Back.LoadFromDisk(File, E); });
+    ReadBack(Lines({"##_##"}), [&](PTextFile File) { Back.LoadFromDisk(File, ItemSeparator); });
     EXPECT_EQ(Back.FileName.GetRealLength(), 0);
     EXPECT_EQ(Back.Volume.GetValue(1), -1);
     EXPECT_EQ(Back.BusyAction.GetValue(1), QLatin1Char('Q'));
@@ -255,11 +255,11 @@ TEST_F(SpeechInfoText, TextsAndActionsThatNeedItAreEscaped)
     Second.BusyAction = QLatin1Char('\n');
     Second.CopyToResize(2, &List);
 
-    const QByteArray Bytes = Written([&](PTextFile File) { List.SaveToDisk(File, E); });
+    const QByteArray Bytes = Written([&](PTextFile File) { List.SaveToDisk(File, ItemSeparator); });
     EXPECT_TRUE(Bytes.startsWith("\x01##_##\r\n80\r\n\x01;\r\n-3\r\n\x01;first line\\013\\010second line\r\n"))
         << Bytes.toStdString();
     TResizeSpeechInfo Back;
-    ReadBack(Bytes, [&](PTextFile File) { Back.LoadFromDisk(File, E); });
+    ReadBack(Bytes, [&](PTextFile File) { Back.LoadFromDisk(File, ItemSeparator); });
     ASSERT_EQ(Back.FileName.GetRealLength(), 2);
     EXPECT_EQ(Back.FileName.GetValue(1), "##_##");
     EXPECT_EQ(Back.SpeechText.GetValue(1), First.SpeechText);
@@ -269,8 +269,8 @@ TEST_F(SpeechInfoText, TextsAndActionsThatNeedItAreEscaped)
     EXPECT_EQ(Back.Speed.GetValue(2), 2);
 
     TSpeechInfo Single;
-    ReadBack(Written([&](PTextFile File) { First.SaveToDisk(File, E); }),
-             [&](PTextFile File) { Single.LoadFromDisk(File, E); });
+    ReadBack(Written([&](PTextFile File) { First.SaveToDisk(File, ItemSeparator); }),
+             [&](PTextFile File) { Single.LoadFromDisk(File, ItemSeparator); });
     ExpectSameWrittenFields(Single, First);
 }
 
@@ -279,7 +279,7 @@ TEST_F(SpeechInfoText, ABadNumberRaisesAConversionErrorAndKeepsWhatWasRead)
     TSpeechInfo Item;
     try {
         ReadBack(Lines({"a.wav", "10", "O", "high", "text", "TRUE", "1"}),
-                 [&](PTextFile File) { Item.LoadFromDisk(File, E); });
+                 [&](PTextFile File) { Item.LoadFromDisk(File, ItemSeparator); });
         ADD_FAILURE() << "no error";
     } catch (const EConvertError& Error) {
         EXPECT_TRUE(Error.Message().contains("'high'")) << Error.what();
@@ -292,7 +292,7 @@ TEST_F(SpeechInfoText, ABadNumberRaisesAConversionErrorAndKeepsWhatWasRead)
     // The end of the file inside an entry of a list is an error too; whole entries stay.
     TResizeSpeechInfo List;
     EXPECT_THROW(ReadBack(Lines({"a.wav", "10", "O", "1", "text", "TRUE", "1", "b.wav", "20"}),
-                          [&](PTextFile File) { List.LoadFromDisk(File, E); }),
+                          [&](PTextFile File) { List.LoadFromDisk(File, ItemSeparator); }),
                  EConvertError);
     EXPECT_EQ(List.FileName.GetValue(1), "a.wav");
     EXPECT_EQ(List.Speed.GetValue(1), 1);

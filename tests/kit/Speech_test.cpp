@@ -27,7 +27,7 @@ namespace {
 QMutex LogLock;
 QStringList LogLines;
 
-void CaptureLog(const QString& Name, const QString& Text)
+void SpeechCaptureLog(const QString& Name, const QString& Text)
 {
     QMutexLocker Guard(&LogLock);
     LogLines.append(Name + " : " + Text);
@@ -179,8 +179,8 @@ protected:
     static constexpr int Abort = 1, Retry = 2, Ignore = 3;  // the buttons of the speech error
     inline static const QString ErrorCaptionText = QStringLiteral("Error");  // its caption
     const TScopedTestClock Clock{QDateTime(QDate(2024, 5, 4), QTime(10, 0))};
-    const TScopedSeam<TLogRoutine> SoundLogCatcher{SoundLog, CaptureLog};
-    const TScopedSeam<TLogRoutine> DialogLogCatcher{CustomDialogLog, CaptureLog};
+    const TScopedSeam<TLogRoutine> SoundLogCatcher{SoundLog, SpeechCaptureLog};
+    const TScopedSeam<TLogRoutine> DialogLogCatcher{CustomDialogLog, SpeechCaptureLog};
     TScriptedDialogs Dialogs;
     TRecordingSpeechEngine* Engine = nullptr;
     QString SoundFolder;
