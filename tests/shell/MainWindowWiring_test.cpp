@@ -647,7 +647,9 @@ TEST_F(MainWindowWiringTest, ConfirmAllLapProblemsClearsTheResultsWindowInUse)
 TEST_F(MainWindowWiringTest, TheTransponderTestsPreferencesPageIsCancelledThroughTheMeetingLayer)
 {
     TScriptedDialogs Dialogs;
-    Dialogs.SetDefaultAnswer(TDialogAnswer::No());
+    // Leaving the focused description edit puts it in the case the settings ask for, which the
+    // window counts as an edit: its own Cancel then asks before dropping it, and Yes drops it.
+    Dialogs.SetDefaultAnswer(TDialogAnswer::Yes());
     const TScopedSeam<TTransponderTestServices*> Services(TransponderTestServices, MeetingLayerTransponderServices());
     const TScopedSeam<TPreferencesPageOpener> Opener(
         PreferencesPageOpener, [](const QString& Page) { OpenPreferencesForm(Page, false, CurrentPreferenceNumber, false); });
