@@ -49,8 +49,9 @@ protected:
         const QPalette Colours = Found.palette();
         EXPECT_EQ(Colours.color(QPalette::WindowText), ProgramColour::AlertText);
         EXPECT_GE(ContrastRatio(Colours.color(QPalette::WindowText), Colours.color(QPalette::Window)), ReadableContrast);
-        if (ContrastRatio(ProgramColour::AlertText, Colours.color(QPalette::Highlight)) >= ReadableContrast)
+        if (ContrastRatio(ProgramColour::AlertText, Colours.color(QPalette::Highlight)) >= ReadableContrast) {
             EXPECT_EQ(Colours.color(QPalette::Window), Colours.color(QPalette::Highlight));
+        }
     }
     static int SelectedRow(const TPreferencesForm& Form)
     {

@@ -388,8 +388,9 @@ TEST(MasterSlaveKeys, KeysOfLittleVarietyAreRefusedWithTheReason)
         const QString Problem = MasterSlaveKeyProblem(QString::fromLatin1(Case.Key));
         EXPECT_TRUE(Problem.contains(QLatin1String(Case.Reason))) << Case.Key << ": " << qPrintable(Problem);
         EXPECT_FALSE(Problem.contains(QLatin1String(Case.Key))) << "the key itself is never shown";
-        if (QByteArray(Case.Key) != "short")
+        if (QByteArray(Case.Key) != "short") {
             EXPECT_TRUE(Problem.contains(QStringLiteral("Generate"))) << Case.Key;
+        }
     }
     for (const char* Good : {"our club's own link key", "Tq7-mZ2p-Lr9x-Kw4v", "  9f3a-77c2-e01b-4d5e  "})
         EXPECT_TRUE(MasterSlaveKeyProblem(QString::fromLatin1(Good)).isEmpty()) << Good;

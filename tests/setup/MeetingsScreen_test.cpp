@@ -375,8 +375,9 @@ TEST_F(MeetingsScreenTest, TheGridsShowTheSelectedLineAndEveryTextReads)
             const TMeasuredColours Drawn = MeasuredColours(Picture, Grid->CellRect(Cell.Col, Cell.Row).adjusted(1, 1, -1, -1));
             EXPECT_GE(Drawn.Contrast, ReadableContrast)
                 << Drawn.Text.name().toStdString() << " on " << Drawn.Background.name().toStdString();
-            if (Cell.Row >= 1)
+            if (Cell.Row >= 1) {
                 EXPECT_EQ(Drawn.Background == ProgramColour::Highlight, Cell.Selected) << Drawn.Background.name().toStdString();
+            }
         }
     };
     SetupMeetingsForm->FocusRaceRow(2);

@@ -28,9 +28,11 @@ TEST(InstalledHelpFiles, TheManualHasAPlaceForEveryHelpContextAndPreferencePage)
     EXPECT_TRUE(Duplicates.isEmpty()) << Duplicates.join(QLatin1Char(' ')).toStdString();
     for (const THelpContextEntry& Entry : HelpContextTable)
         EXPECT_TRUE(Index.Locations.contains(QString::number(Entry.Context))) << Entry.Name << " " << Entry.Context;
-    for (const TPrefTreeNode& Node : PreferenceTreeTable())
-        if (Node.PageId != 0)
+    for (const TPrefTreeNode& Node : PreferenceTreeTable()) {
+        if (Node.PageId != 0) {
             EXPECT_TRUE(Index.Locations.contains(QString::number(Node.PageId))) << Node.Caption.toStdString();
+        }
+    }
     // Each place has a title the topic list can show.
     for (const QString& Text : Index.Texts)
         EXPECT_FALSE(Text.trimmed().isEmpty());
