@@ -48,6 +48,20 @@ private:
     QString FOldVersion, FOldRelease;
 };
 
+// A program variable as a test found it, put back when the keeper goes.
+template <typename T>
+class TKeptValue {
+public:
+    explicit TKeptValue(T& Variable) : FVariable(Variable), FFound(Variable) {}
+    ~TKeptValue() { FVariable = FFound; }
+    TKeptValue(const TKeptValue&) = delete;
+    TKeptValue& operator=(const TKeptValue&) = delete;
+
+private:
+    T& FVariable;
+    T FFound;
+};
+
 // The folder of shared fixtures captured outside the project; empty when it is not there.
 QString SharedFixturesFolder();
 
