@@ -38,6 +38,8 @@ namespace {
 
 constexpr int MaxFrames = 64;
 constexpr int SignalStackSize = 64 * 1024;
+// The stack the fatal-signal handler runs on, for the life of the process.
+alignas(16) char CrashCaptureSignalStack[SignalStackSize];
 constexpr int LatePathSize = 4096;
 constexpr int ReportExitCode = 1;
 const int FatalSignals[] = {SIGSEGV, SIGABRT, SIGFPE, SIGBUS, SIGILL};
@@ -442,10 +444,9 @@ void InstallCrashCapture()
 
     // A stack overflow leaves no stack for the handler: it runs on its own.
     stack_t Stack{};
-    Stack.ss_sp = std::malloc(SignalStackSize);
+    Stack.ss_sp = CrashCaptureSignalStack;
     Stack.ss_size = SignalStackSize;
-    if (Stack.ss_sp != nullptr)
-        sigaltstack(&Stack, nullptr);
+    sigaltstack(&Stack, nullptr);
     struct sigaction Action{};
     Action.sa_sigaction = FatalSignalHandler;
     sigemptyset(&Action.sa_mask);

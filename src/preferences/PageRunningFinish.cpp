@@ -213,21 +213,22 @@ bool TPreferencesRaceSettingsRunningForm::eventFilter(QObject* Watched, QEvent* 
 {
     if (IntermediateAddressesStringGrid == nullptr || Watched != IntermediateAddressesStringGrid->viewport())
         return TPreferencePageForm::eventFilter(Watched, Event);
-    auto* Mouse = static_cast<QMouseEvent*>(Event);
+    // Only the mouse events below are mouse events: the cast waits for the type.
+    const auto Mouse = [Event] { return static_cast<QMouseEvent*>(Event); };
     switch (Event->type()) {
     case QEvent::MouseButtonPress:
-        if (Mouse->button() == Qt::LeftButton && FDragState == ADDRESS_DRAG_IDLE)
-            AddressMouseDown(Mouse->position().toPoint().y());
+        if (Mouse()->button() == Qt::LeftButton && FDragState == ADDRESS_DRAG_IDLE)
+            AddressMouseDown(Mouse()->position().toPoint().y());
         break;
     case QEvent::MouseMove:
         if (FDragState == ADDRESS_DRAG_MOVING) {
-            DragMove(IntermediateAddressesStringGrid->viewport()->mapToGlobal(Mouse->position().toPoint()));
+            DragMove(IntermediateAddressesStringGrid->viewport()->mapToGlobal(Mouse()->position().toPoint()));
             return true;
         }
         break;
     case QEvent::MouseButtonRelease:
         if (FDragState == ADDRESS_DRAG_MOVING) {
-            DragMove(IntermediateAddressesStringGrid->viewport()->mapToGlobal(Mouse->position().toPoint()));
+            DragMove(IntermediateAddressesStringGrid->viewport()->mapToGlobal(Mouse()->position().toPoint()));
             DragDrop();
             // The table still gets its button-up, so it leaves its own pressed state.
             break;

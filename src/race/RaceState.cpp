@@ -1,4 +1,5 @@
 #include "race/RaceState.h"
+#include "race/RaceResume.h"
 
 #include "model/GlobalData.h"
 #include "model/Preferences.h"
@@ -53,4 +54,6 @@ void ResetRaceState()
     RaceRun = TRaceRunValues();
     RaceCloseReason = 0;
     RaceMonitorTickCount = 0;
+    // A resumed race's held passings and kept decoder zero belong to that race alone.
+    ForgetHeldPassings();
 }

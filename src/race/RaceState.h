@@ -180,7 +180,8 @@ struct TRaceRunValues {
 };
 extern TRaceRunValues RaceRun;
 
-// Puts every value above back to its start (a test's end; the program's end).
+// Puts every value above back to its start, and forgets what a resumed race held (a test's
+// end; the program's end).
 void ResetRaceState();
 
 // A race, open practice or controlled practice is on the race screen.

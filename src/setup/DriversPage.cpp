@@ -1589,11 +1589,11 @@ bool TDriversPage::eventFilter(QObject* Watched, QEvent* Event)
     }
     // Events reach the filter while the page is still being built.
     if (MeetingDriversDatabaseList != nullptr && Watched == MeetingDriversDatabaseList->viewport()) {
-        const auto* Mouse = static_cast<QMouseEvent*>(Event);
-        if (Event->type() == QEvent::MouseButtonPress && Mouse->button() == Qt::LeftButton)
+        const auto LeftButton = [Event] { return static_cast<QMouseEvent*>(Event)->button() == Qt::LeftButton; };
+        if (Event->type() == QEvent::MouseButtonPress && LeftButton())
             TreePressed();
-        else if (Event->type() == QEvent::MouseButtonRelease && Mouse->button() == Qt::LeftButton)
-            TreeReleased(mapFromGlobal(Mouse->globalPosition().toPoint()));
+        else if (Event->type() == QEvent::MouseButtonRelease && LeftButton())
+            TreeReleased(mapFromGlobal(static_cast<QMouseEvent*>(Event)->globalPosition().toPoint()));
     }
     return QWidget::eventFilter(Watched, Event);
 }

@@ -398,6 +398,8 @@ void ArrangeStorageToolBar() { LayOutPoolInRows(Pool()); }
 
 namespace {
 // A tool bar opened out closes again when the mouse leaves it; the pool stays open.
+const QString KeepPoolOpenName = QStringLiteral("KeepPoolOpen");
+
 class TKeepPoolOpen : public QObject {
 public:
     using QObject::QObject;
@@ -426,8 +428,13 @@ void LayOutPoolInRows(TtvToolbar* Storage)
     Storage->SetAutoSize(false);
     Storage->setMinimumSize(0, 0);
     Storage->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-    if (Storage->findChild<TKeepPoolOpen*>() == nullptr)
-        Storage->installEventFilter(new TKeepPoolOpen(Storage));
+    // Found by its name: the filter has no meta-object of its own, so a search by its type
+    // would take any child (the bar's layout) for it and never install it.
+    if (Storage->findChild<QObject*>(KeepPoolOpenName, Qt::FindDirectChildrenOnly) == nullptr) {
+        auto* Keeper = new TKeepPoolOpen(Storage);
+        Keeper->setObjectName(KeepPoolOpenName);
+        Storage->installEventFilter(Keeper);
+    }
     // A tool bar keeps its buttons on one line and hides what does not fit; opened out it takes
     // as many lines as it needs, which is what the pool shows.
     if (!QMetaObject::invokeMethod(Storage->layout(), "setExpanded", Qt::DirectConnection, Q_ARG(bool, true)))

@@ -1065,7 +1065,13 @@ for i in range(count):
 )");
     QProcess Python;
     Python.start(SystemPython, {QStringLiteral("-B"), Script, QString::number(Port), QString::number(FromCount)});
-    ASSERT_TRUE(Python.waitForFinished(60000));
+    // The link reads while the flood comes, as it would at the track: a receiver that only
+    // reads afterwards finds what the system's buffer kept, which depends on the machine.
+    QElapsedTimer Waited;
+    Waited.start();
+    while (!Python.waitForFinished(5) && Waited.elapsed() < 60000)
+        QCoreApplication::processEvents();
+    ASSERT_EQ(Python.state(), QProcess::NotRunning);
     ASSERT_EQ(Python.exitCode(), 0) << Python.readAllStandardError().toStdString();
 }
 

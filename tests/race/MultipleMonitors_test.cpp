@@ -168,6 +168,9 @@ TEST(FurtherMonitorNextRaceLabelsRule, StatusWholeClassAndRoundSplitByScreen)
 TEST(MonitorResultsRule, RowVShowsTheFirstCarAtPlaceVAndEmptyRowsWhereNoneIs)
 {
     TPreferences P;
+    // The comment column reads the running program's settings.
+    const TKeptValue<TPreferences*> Live(LivePreferences);
+    LivePreferences = &P;
     TResizeRunRace Race;
     Race.Name = "Buggy ";
     TResizeRunRaceDriver& Cars = *Race.Drivers[0];

@@ -320,8 +320,9 @@ TEST_F(RaceTickTest, ACloseWaitsForNoTickAndAPageThreadThatWillNotStopDoesNotBlo
 // Types Text into the password prompt once it shows and ends it with OK or Cancel.
 void AnswerPasswordPrompt(const QString& Text, bool Ok)
 {
-    auto Try = std::make_shared<std::function<void()>>();
-    *Try = [Text, Ok, Try] {
+    // The timer looks every 10 ms and goes once it has answered.
+    auto* Looker = new QTimer(QCoreApplication::instance());
+    QObject::connect(Looker, &QTimer::timeout, Looker, [Looker, Text, Ok] {
         for (QWidget* Window : QApplication::topLevelWidgets()) {
             auto* Dialog = qobject_cast<TCustomDialogForm*>(Window);
             if (Dialog == nullptr || !Dialog->isVisible() || Dialog->windowTitle() != QStringLiteral("Password"))
@@ -329,11 +330,12 @@ void AnswerPasswordPrompt(const QString& Text, bool Ok)
             if (auto* Edit = Dialog->findChild<QLineEdit*>())
                 Edit->setText(Text);
             Dialog->SetModalResult(Ok ? mrOk : mrCancel);
+            Looker->stop();
+            Looker->deleteLater();
             return;
         }
-        QTimer::singleShot(10, *Try);
-    };
-    QTimer::singleShot(0, *Try);
+    });
+    Looker->start(10);
 }
 
 TEST_F(RaceTickTest, APasswordLockedPracticeStopsOnlyForTheRightPassword)
