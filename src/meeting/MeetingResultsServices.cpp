@@ -8,7 +8,7 @@
 #include "model/Preferences.h"
 #include "progression/ClassGroups.h"
 #include "progression/CommandGuard.h"
-#include "progression/DisplayResultsForm.h"
+#include "resultswindow/DisplayResultsForm.h"
 #include "progression/RaceDisplay.h"
 #include "progression/FinishingPositions.h"
 #include "progression/MeetingProgress.h"

@@ -14,7 +14,7 @@
 #include "model/Preferences.h"
 #include "model/Rollback.h"
 #include "model/ShellServices.h"
-#include "progression/AfterRaceTasks.h"
+#include "printouts/AfterRaceTasks.h"
 #include "progression/ClassGroups.h"
 #include "progression/ClassLimits.h"
 #include "progression/CommandGuard.h"

@@ -19,7 +19,7 @@
 #include "model/ShellServices.h"
 #include "platform/WindowMessages.h"
 #include "progression/CrashState.h"
-#include "progression/GridPrint.h"
+#include "printouts/GridPrint.h"
 #include "progression/MeetingHelpers.h"
 #include "progression/MeetingProgress.h"
 #include "progression/NextRaceGrid.h"

@@ -24,7 +24,7 @@
 #include "output/OutputDestination.h"
 #include "output/RequestOutput.h"
 #include "progression/ClassGroups.h"
-#include "progression/AdjustResultsForm.h"
+#include "resultswindow/AdjustResultsForm.h"
 #include "progression/CommandGuard.h"
 #include "progression/DataFileDescriptions.h"
 #include "progression/RaceChooser.h"

@@ -15,7 +15,7 @@
 #include "model/ShellServices.h"
 #include "model/WorkingTables.h"
 #include "output/PrintJob.h"
-#include "progression/PrintedItems.h"
+#include "support/PrintedItems.h"
 #include "progression/RaceResultFile.h"
 #include "support/RecordingPrintJob.h"
 #include "support/TestSupport.h"

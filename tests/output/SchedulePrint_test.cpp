@@ -11,7 +11,7 @@
 #include "model/RaceClassTable.h"
 #include "model/ShellServices.h"
 #include "output/PrintJob.h"
-#include "progression/PrintedItems.h"
+#include "support/PrintedItems.h"
 #include "support/RecordingPrintJob.h"
 #include "support/TestSupport.h"
 

@@ -10,7 +10,7 @@
 #include "kit/tvBoundaryRecorder.h"
 #include "kit/tvDateTime.h"
 #include "support/RecordingPrintJob.h"
-#include "PrintedItems.h"
+#include "support/PrintedItems.h"
 
 #include <QTextCursor>
 #include <QTextDocument>
