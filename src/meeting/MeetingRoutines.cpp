@@ -25,7 +25,7 @@
 #include "progression/MeetingHelpers.h"
 #include "progression/MeetingStateRoutines.h"
 #include "progression/RaceChooser.h"
-#include "progression/RaceDisplay.h"
+#include "progression/LapTimesAndCalls.h"
 #include "progression/RaceResultFile.h"
 #include "progression/NextRaceGrid.h"
 #include "progression/RaceTexts.h"

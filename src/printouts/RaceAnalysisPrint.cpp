@@ -16,7 +16,7 @@
 #include "progression/MeetingHelpers.h"
 #include "progression/MeetingStateRoutines.h"
 #include "progression/NextRaceDisplay.h"
-#include "progression/RaceDisplay.h"
+#include "progression/LapTimesAndCalls.h"
 #include "progression/RaceResultFile.h"
 #include "progression/RaceTexts.h"
 

@@ -18,7 +18,7 @@
 #include "progression/MeetingHelpers.h"
 #include "progression/MeetingStateRoutines.h"
 #include "progression/NextRaceDisplay.h"
-#include "progression/RaceDisplay.h"
+#include "progression/LapTimesAndCalls.h"
 #include "progression/RaceTexts.h"
 #include "results/DriverComments.h"
 #include "results/LapAverages.h"

@@ -12,7 +12,7 @@
 #include "progression/MeetingLookups.h"
 #include "progression/MeetingStateRoutines.h"
 #include "progression/RaceChooser.h"
-#include "progression/RaceDisplay.h"
+#include "progression/LapTimesAndCalls.h"
 #include "progression/RaceResultFile.h"
 #include "progression/Reseeding.h"
 #include "results/CombinedResults.h"

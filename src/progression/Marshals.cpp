@@ -10,7 +10,7 @@
 #include "progression/FinishingPositions.h"
 #include "progression/GridMethods.h"
 #include "progression/MeetingProgress.h"
-#include "progression/RaceDisplay.h"
+#include "progression/LapTimesAndCalls.h"
 #include "progression/RaceResultFile.h"
 #include "setup/RunningOrder.h"
 #include "setup/TurnDialFrequency.h"

@@ -16,7 +16,7 @@
 #include "progression/RaceTexts.h"
 #include "setup/TurnDialFrequency.h"
 #include "progression/GridMethods.h"
-#include "progression/RaceDisplay.h"
+#include "progression/LapTimesAndCalls.h"
 
 namespace {
 int CarsInRace() { return LivePreferences != nullptr ? LivePreferences->MaximumCarsInRace : 10; }

@@ -13,7 +13,7 @@
 #include "model/WorkingTables.h"
 #include "progression/ClassGroups.h"
 #include "progression/MeetingStateRoutines.h"
-#include "progression/RaceDisplay.h"
+#include "progression/LapTimesAndCalls.h"
 #include "progression/Reseeding.h"
 #include "results/StoredResults.h"
 

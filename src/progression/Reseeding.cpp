@@ -14,7 +14,7 @@
 #include "model/WorkingTables.h"
 #include "progression/ClassGroups.h"
 #include "progression/MeetingStateRoutines.h"
-#include "progression/RaceDisplay.h"
+#include "progression/LapTimesAndCalls.h"
 #include "results/CombinedResults.h"
 #include "results/StoredResults.h"
 #include "setup/Frequencies.h"

@@ -18,7 +18,7 @@
 #include "progression/CrashState.h"
 #include "progression/FinishingPositions.h"
 #include "progression/MeetingStateRoutines.h"
-#include "progression/RaceDisplay.h"
+#include "progression/LapTimesAndCalls.h"
 #include "race/LiveOutputs.h"
 #include "race/PracticeBestLaps.h"
 #include "race/PracticeGrids.h"

@@ -9,7 +9,7 @@
 #include "model/WorkingTables.h"
 #include "progression/ClassGroups.h"
 #include "progression/FinishingPositions.h"
-#include "progression/RaceDisplay.h"
+#include "progression/LapTimesAndCalls.h"
 #include "progression/Reseeding.h"
 #include "race/RaceGridRefresh.h"
 #include "results/DriverComments.h"

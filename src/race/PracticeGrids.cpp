@@ -11,7 +11,7 @@
 #include "model/RunRaceTables.h"
 #include "progression/ClassGroups.h"
 #include "progression/FinishingPositions.h"
-#include "progression/RaceDisplay.h"
+#include "progression/LapTimesAndCalls.h"
 #include "race/RacePage.h"
 #include "race/PracticeLapPage.h"
 #include "race/RaceGridRefresh.h"

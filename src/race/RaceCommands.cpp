@@ -17,7 +17,7 @@
 #include "platform/SpeechMarkup.h"
 #include "progression/CrashState.h"
 #include "progression/DriverRaceRows.h"
-#include "progression/RaceDisplay.h"
+#include "progression/LapTimesAndCalls.h"
 #include "decoder/MissedTransponderDialog.h"
 #include "race/NewKartForm.h"
 #include "race/PracticeGrids.h"

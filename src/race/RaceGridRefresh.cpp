@@ -16,7 +16,7 @@
 #include "platform/SpeechMarkup.h"
 #include "progression/DriverRaceRows.h"
 #include "progression/FinishingPositions.h"
-#include "progression/RaceDisplay.h"
+#include "progression/LapTimesAndCalls.h"
 #include "progression/RaceTexts.h"
 #include "progression/RecordLookups.h"
 #include "race/CurrentStandings.h"

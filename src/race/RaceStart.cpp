@@ -32,7 +32,7 @@
 #include "progression/MeetingStateRoutines.h"
 #include "progression/NextRaceGrid.h"
 #include "printouts/RaceAnalysisPrint.h"
-#include "progression/RaceDisplay.h"
+#include "progression/LapTimesAndCalls.h"
 #include "progression/RaceResultFile.h"
 #include "printouts/RaceResultsPrint.h"
 #include "progression/RaceTexts.h"

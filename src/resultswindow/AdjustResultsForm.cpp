@@ -6,7 +6,7 @@
 #include "model/GlobalData.h"
 #include "resultswindow/DriverResultSearch.h"
 #include "results/AdjustResultsSearch.h"
-#include "results/DisplayResults.h"
+#include "results/ResultsWindowOpener.h"
 
 #include <QLabel>
 #include <QListWidget>

@@ -7,7 +7,7 @@
 #include "model/RunRaceTables.h"
 #include "progression/RaceResultFile.h"
 #include "results/AdjustResultsSearch.h"
-#include "results/DisplayResults.h"
+#include "results/ResultsWindowOpener.h"
 
 #include <QFileInfo>
 #include <memory>

@@ -28,7 +28,7 @@
 #include "progression/CommandGuard.h"
 #include "progression/DataFileDescriptions.h"
 #include "progression/RaceChooser.h"
-#include "progression/RaceDisplay.h"
+#include "progression/LapTimesAndCalls.h"
 #include "progression/RequestDialogs.h"
 #include "race/MasterSlave.h"
 #include "setup/RunningOrder.h"

@@ -14,7 +14,7 @@
 #include "model/RunRaceTables.h"
 #include "model/ShellServices.h"
 #include "progression/MeetingStateRoutines.h"
-#include "progression/RaceDisplay.h"
+#include "progression/LapTimesAndCalls.h"
 #include "meeting/MeetingResultsServices.h"
 #include "progression/MeetingHelpers.h"
 #include "race/LiveOutputs.h"

@@ -18,7 +18,7 @@
 #include "preferences/PagesViewDisplay.h"
 #include "preferences/PreferencesWindow.h"
 #include "preferences/SpeechSettingsDialog.h"
-#include "resultswindow/DisplayResultsForm.h"
+#include "resultswindow/ResultsWindowForm.h"
 #include "records/DriverPointScoresForm.h"
 #include "progression/RoundCancelForm.h"
 #include "records/TrackRecordsForm.h"

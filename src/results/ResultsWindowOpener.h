@@ -1,5 +1,6 @@
 #pragma once
-// The race results window.
+// The opener of the race results window. It sits here, below the window (resultswindow/), because
+// setup and progression open results too; the window is reached through the results services.
 
 #include <QString>
 

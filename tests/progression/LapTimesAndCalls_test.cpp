@@ -1,4 +1,4 @@
-#include "progression/RaceDisplay.h"
+#include "progression/LapTimesAndCalls.h"
 #include "progression/DriverRaceRows.h"
 
 #include "kit/tvAutoArrays.h"
@@ -17,9 +17,9 @@
 
 namespace {
 
-using RaceDisplayTest = TMeetingStateTest;
+using LapTimesAndCallsTest = TMeetingStateTest;
 
-TEST_F(RaceDisplayTest, LapTimeAndSpeedTexts)
+TEST_F(LapTimesAndCallsTest, LapTimeAndSpeedTexts)
 {
     struct TCase {
         uint16_t Laps;
@@ -51,7 +51,7 @@ TEST_F(RaceDisplayTest, LapTimeAndSpeedTexts)
     }
 }
 
-TEST_F(RaceDisplayTest, SectorSplitsFromTheLapPassingBefore)
+TEST_F(LapTimesAndCallsTest, SectorSplitsFromTheLapPassingBefore)
 {
     TResizeRunRace Race;
     TResizeRunRaceDriver& D = *Race.Drivers[0];
@@ -74,7 +74,7 @@ TEST_F(RaceDisplayTest, SectorSplitsFromTheLapPassingBefore)
     EXPECT_EQ(GetSectorSplits(Race, 3)->GetLength(), 0);
 }
 
-TEST_F(RaceDisplayTest, CarsInRaceAndGroups)
+TEST_F(LapTimesAndCallsTest, CarsInRaceAndGroups)
 {
     SetUpSmallMeeting();
     LivePreferences->MaximumCarsInRace = 10;

@@ -1,4 +1,4 @@
-#include "progression/RaceDisplay.h"
+#include "progression/LapTimesAndCalls.h"
 
 #include "kit/tvAutoArrays.h"
 #include "kit/tvLog.h"

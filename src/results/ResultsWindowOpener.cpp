@@ -1,4 +1,4 @@
-#include "results/DisplayResults.h"
+#include "results/ResultsWindowOpener.h"
 
 #include "kit/tvLog.h"
 #include "results/ResultsServices.h"

@@ -1,7 +1,7 @@
 #pragma once
-// Small routines the race screen, the results display, the grids and the reports share: the
-// text of a lap time or speed, the ready and start calls, sector splits and the number of cars
-// a race or a group holds.
+// Lap times and calls that the race screen, the results window, the grids and the reports share:
+// the text of a lap time or speed, sector splits, the ready and start calls, and the number of
+// cars a race or a group holds.
 
 #include <QChar>
 #include <QString>

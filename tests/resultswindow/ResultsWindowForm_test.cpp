@@ -1,4 +1,4 @@
-#include "resultswindow/DisplayResultsForm.h"
+#include "resultswindow/ResultsWindowForm.h"
 #include "resultswindow/ResultsCorrection.h"
 
 #include "kit/tvColours.h"
@@ -20,7 +20,7 @@
 #include "progression/FinishingPositions.h"
 #include "progression/DriverResultFiles.h"
 #include "progression/RaceResultFile.h"
-#include "results/DisplayResults.h"
+#include "results/ResultsWindowOpener.h"
 #include "results/ResultsServices.h"
 
 #include "model/MeetingStateTest.h"
@@ -48,7 +48,7 @@ namespace {
 
 // The race screen's race of a small Buggy meeting: Alice 1st with four laps, Carl disqualified,
 // Eve with a best lap of 100 s; passing 2 was a lap that counts nothing ('m').
-class DisplayResultsFormTest : public TMeetingStateTest {
+class ResultsWindowFormTest : public TMeetingStateTest {
 protected:
     void SetUp() override
     {
@@ -115,7 +115,7 @@ private:
     std::optional<TScopedSeam<TResultsServices>> FServices;
 };
 
-TEST_F(DisplayResultsFormTest, TheSortedPageMarksDisqualifiedAndLeavesNoFastestLap)
+TEST_F(ResultsWindowFormTest, TheSortedPageMarksDisqualifiedAndLeavesNoFastestLap)
 {
     TDisplayResultsForm* Form = OpenResultsWindow(QString(), 0, QString());
     ASSERT_NE(Form, nullptr);
@@ -136,7 +136,7 @@ TEST_F(DisplayResultsFormTest, TheSortedPageMarksDisqualifiedAndLeavesNoFastestL
     EXPECT_FALSE(Grid->Cells(5, Eve).isEmpty());
 }
 
-TEST_F(DisplayResultsFormTest, FourLapsFillTheFirstFourPairsOfRowOne)
+TEST_F(ResultsWindowFormTest, FourLapsFillTheFirstFourPairsOfRowOne)
 {
     TDisplayResultsForm* Form = OpenResultsWindow(QString(), 0, QString());
     ASSERT_NE(Form, nullptr);
@@ -155,7 +155,7 @@ TEST_F(DisplayResultsFormTest, FourLapsFillTheFirstFourPairsOfRowOne)
     EXPECT_EQ(Form->DriverDetailsLabel1->text(), QStringLiteral(" Flag: 1"));
 }
 
-TEST_F(DisplayResultsFormTest, APassingThatCountsNoLapIsRed)
+TEST_F(ResultsWindowFormTest, APassingThatCountsNoLapIsRed)
 {
     TDisplayResultsForm* Form = OpenResultsWindow(QString(), 0, QString());
     ASSERT_NE(Form, nullptr);
@@ -168,7 +168,7 @@ TEST_F(DisplayResultsFormTest, APassingThatCountsNoLapIsRed)
     EXPECT_EQ(Grid->CellAttribute(2, 3), 0);
 }
 
-TEST_F(DisplayResultsFormTest, TransponderNumbersAreListedOnceWithTheirCounts)
+TEST_F(ResultsWindowFormTest, TransponderNumbersAreListedOnceWithTheirCounts)
 {
     Race.NoPush = 5;
     const int Numbers[] = {0, 4711, 0, 4711, 99, 4711};
@@ -185,7 +185,7 @@ TEST_F(DisplayResultsFormTest, TransponderNumbersAreListedOnceWithTheirCounts)
     EXPECT_EQ(Counts, (QStringList{"3", "1"}));
 }
 
-TEST_F(DisplayResultsFormTest, CallResultsSpeaksTheRaceAndEachPlace)
+TEST_F(ResultsWindowFormTest, CallResultsSpeaksTheRaceAndEachPlace)
 {
     TRecordingSpeechEngine* Speech = RestartSoundWithRecordingEngine();
     LivePreferences->CallRaceResultsNo = 2;
@@ -201,7 +201,7 @@ TEST_F(DisplayResultsFormTest, CallResultsSpeaksTheRaceAndEachPlace)
     EXPECT_EQ(Spoken.count(QStringLiteral("<silence msec=\"1000\"/>")), 2) << Spoken.toStdString();
 }
 
-TEST_F(DisplayResultsFormTest, TheWindowAfterTheLastSlotIsRefused)
+TEST_F(ResultsWindowFormTest, TheWindowAfterTheLastSlotIsRefused)
 {
     TScriptedDialogs Dialogs;
     for (int i = 0; i < ResultsWindowSlots; ++i)
@@ -215,7 +215,7 @@ TEST_F(DisplayResultsFormTest, TheWindowAfterTheLastSlotIsRefused)
     EXPECT_NE(OpenResultsWindow(QString(), 0, QString()), nullptr);
 }
 
-TEST_F(DisplayResultsFormTest, AStoredRaceOpensFromItsFileAndAnUnknownDriverOpensNothing)
+TEST_F(ResultsWindowFormTest, AStoredRaceOpensFromItsFileAndAnUnknownDriverOpensNothing)
 {
     SaveDirectory = Path(QStringLiteral("meeting"));
     QDir().mkpath(SaveDirectory);
@@ -239,7 +239,7 @@ TEST_F(DisplayResultsFormTest, AStoredRaceOpensFromItsFileAndAnUnknownDriverOpen
 namespace {
 
 // Pictures of the two main pages, when asked for (TARVEX_RESULTS_SCREENSHOTS names a folder).
-TEST_F(DisplayResultsFormTest, PicturesOfThePages)
+TEST_F(ResultsWindowFormTest, PicturesOfThePages)
 {
     const QString Folder = qEnvironmentVariable("TARVEX_RESULTS_SCREENSHOTS");
     if (Folder.isEmpty())
@@ -259,11 +259,11 @@ TEST_F(DisplayResultsFormTest, PicturesOfThePages)
 namespace {
 
 // The corrections and the closing of the window, on the race just run and on stored races.
-class ResultsCorrectionWindowTest : public DisplayResultsFormTest {
+class ResultsCorrectionWindowTest : public ResultsWindowFormTest {
 protected:
     void SetUp() override
     {
-        DisplayResultsFormTest::SetUp();
+        ResultsWindowFormTest::SetUp();
         SaveDirectory = Path(QStringLiteral("meeting"));
         QDir().mkpath(SaveDirectory);
         LastResultFile = QDir(SaveDirectory).filePath(QStringLiteral("Race Result01.dat"));
@@ -823,7 +823,7 @@ namespace {
 double RenderedContrast(QWidget* Widget) { return PictureContrast(Widget->grab().toImage()); }
 
 // The colour keys under the grids read on the window's plain grey as on the program's dark frame.
-TEST_F(DisplayResultsFormTest, TheLapColourKeysReadWhateverTheWindowsColour)
+TEST_F(ResultsWindowFormTest, TheLapColourKeysReadWhateverTheWindowsColour)
 {
     TDisplayResultsForm* Form = OpenResultsWindow(QString(), 0, QString());
     ASSERT_NE(Form, nullptr);

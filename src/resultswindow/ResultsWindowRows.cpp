@@ -1,4 +1,4 @@
-#include "resultswindow/ResultsDisplay.h"
+#include "resultswindow/ResultsWindowRows.h"
 
 #include "kit/tvCommaText.h"
 #include "kit/tvLog.h"
@@ -12,7 +12,7 @@
 #include "progression/ClassGroups.h"
 #include "progression/FinishingPositions.h"
 #include "progression/MeetingStateRoutines.h"
-#include "progression/RaceDisplay.h"
+#include "progression/LapTimesAndCalls.h"
 #include "progression/RaceResultFile.h"
 #include "progression/RaceTexts.h"
 #include "results/DriverComments.h"

@@ -1,4 +1,4 @@
-#include "resultswindow/DisplayResultsForm.h"
+#include "resultswindow/ResultsWindowForm.h"
 
 #include "kit/tvAutoArrays.h"
 #include "kit/tvColours.h"
@@ -18,10 +18,10 @@
 #include "progression/MeetingHelpers.h"
 #include "progression/NextRaceDisplay.h"
 #include "printouts/RaceAnalysisPrint.h"
-#include "progression/RaceDisplay.h"
+#include "progression/LapTimesAndCalls.h"
 #include "progression/RaceResultFile.h"
 #include "progression/RaceTexts.h"
-#include "resultswindow/ResultsDisplay.h"
+#include "resultswindow/ResultsWindowRows.h"
 #include "resultswindow/ResultsCorrection.h"
 #include "resultswindow/ResultsCorrectionDialogs.h"
 #include "progression/RequestDialogs.h"
