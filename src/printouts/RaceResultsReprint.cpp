@@ -4,7 +4,7 @@
 #include "kit/tvUtilities.h"
 #include "model/GlobalData.h"
 #include "model/InstallationFolders.h"
-#include "model/MeetingStateHelpers.h"
+#include "model/DataLinesAndTexts.h"
 #include "model/RaceClassTable.h"
 #include "model/RunRaceTables.h"
 #include "progression/ClassGroups.h"

@@ -4,7 +4,7 @@
 #include "kit/tvLog.h"
 #include "kit/tvUtilities.h"
 #include "model/GlobalData.h"
-#include "model/MeetingStateHelpers.h"
+#include "model/DataLinesAndTexts.h"
 #include "model/Preferences.h"
 #include "model/RunRaceTables.h"
 #include "model/UserReports.h"

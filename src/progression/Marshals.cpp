@@ -5,7 +5,7 @@
 #include "kit/tvTranslation.h"
 #include "model/GlobalData.h"
 #include "model/InstallationFolders.h"
-#include "model/MeetingStateHelpers.h"
+#include "model/DataLinesAndTexts.h"
 #include "progression/ClassGroups.h"
 #include "progression/FinishingPositions.h"
 #include "progression/GridMethods.h"

@@ -15,7 +15,7 @@
 #include "model/WorkingTables.h"
 #include "progression/ClassGroups.h"
 #include "progression/FinishingPositions.h"
-#include "progression/MeetingHelpers.h"
+#include "progression/RaceTimings.h"
 #include "progression/NextRaceDisplay.h"
 #include "printouts/RaceAnalysisPrint.h"
 #include "progression/LapTimesAndCalls.h"

@@ -36,7 +36,7 @@
 #include "race/MeetingEstimate.h"
 #include "race/PracticeSessions.h"
 #include "race/RaceMonitorFeed.h"
-#include "model/MeetingStateHelpers.h"
+#include "model/DataLinesAndTexts.h"
 
 #include <QPushButton>
 #include <QSysInfo>

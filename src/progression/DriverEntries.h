@@ -1,7 +1,7 @@
 #pragma once
-// Small routines the meeting flow shares: regrade rounds, the start method of a race, a random
-// draw, the order of the timed announcements, the identification shown for a car, and the
-// moving of driver entries between the entries, a gathered list and the setup screen's buffer.
+// The driver entries of the race rows and the running order: whether a round re-sorts them
+// (regrade rounds), an entry's start method, the identification shown for a car, and the moving
+// of driver entries between the entries, a gathered list and the setup screen's buffer.
 
 #include "model/DriverPasteBuffer.h"
 
@@ -26,18 +26,10 @@ uint16_t CheckIfRegraded(uint16_t Round);
 // count for any other race.
 QChar GetStartMethod(TResizeRunRace* Race, int OverallRace);
 
-
-// Orders the race's remaining-time announcements of Settings, longest time first (equal times
-// keep their order); each speech item moves with its time.
-void SortRaceTimes(TPreferences& Settings);
-// Orders both countdown announcement lists of Settings the same way.
-void SortCountdownTimes(TPreferences& Settings);
-
 // The identification of car Slot followed by three blanks: with DisplayID its first ID when
 // not 0, else its flag. For the race screen's race the ID comes from the entries of RaceRow
 // and the flag from the settings; for another race both come from the race.
 QString GetIDValue(uint8_t Slot, uint16_t RaceRow, const TResizeRunRace& Race);
-
 
 // Moves one driver entry by Letter between the entries (RaceRow, Slot), the gathered List and
 // DriverBuffer; Position is a list position, a count or a buffer index by letter:

@@ -1,11 +1,11 @@
-#include "progression/MeetingStateRoutines.h"
+#include "progression/DriverEntries.h"
 
 #include "kit/tvClock.h"
 #include "kit/tvDialogs.h"
 #include "kit/tvLog.h"
 #include "model/GlobalData.h"
 #include "model/InstallationFolders.h"
-#include "model/MeetingStateHelpers.h"
+#include "model/DataLinesAndTexts.h"
 
 #include <random>
 
@@ -23,22 +23,6 @@ QChar RunningOrderStartMethod(int OverallRace)
     if (Method != START_DEFAULT)
         return Method;
     return RaceData->Start.GetValue(OverallRaces->RacePointer.GetValue(OverallRace));
-}
-
-int SecondsOf(int Minutes, int Seconds) { return Minutes * 60 + Seconds; }
-
-void LogSpeechItems(const QString& Name, const TResizeSpeechInfo& Items, int Count)
-{
-    for (int i = 1; i <= Count; ++i)
-        LogText(Name, Items.FileName.GetValue(i) + u' ' + Items.SpeechText.GetValue(i));
-}
-
-void SwapSpeechItems(TResizeSpeechInfo& Items, int First, int Second)
-{
-    TResizeSpeechInfo Held;
-    Items.CopyTo(uint16_t(First), 1, &Held);
-    Items.CopyTo(uint16_t(Second), uint16_t(First), &Items);
-    Held.CopyTo(1, uint16_t(Second), &Items);
 }
 
 const QString InvalidListText = QStringLiteral("Invalid pointer passed to MoveDrs");
@@ -78,61 +62,6 @@ QChar GetStartMethod(TResizeRunRace* Race, int OverallRace)
     if (Final && GridStartsOfHeats.contains(Method))
         Method = QChar(START_HEADS_UP);
     return Method;
-}
-
-void SortRaceTimes(TPreferences& Settings)
-{
-    TResizeSpeechInfo& Items = Settings.WavRaceLeft;
-    const int Count = std::max(Items.FileName.GetLength(), Items.SpeechText.GetLength());
-    if (Count <= 1)
-        return;
-    const QString LogName = QStringLiteral("SortRaceTimes");
-    LogSpeechItems(LogName, Items, Count);
-    TResizeInteger& Minutes = Settings.RaceLeftMins;
-    TResizeInteger& Seconds = Settings.RaceLeftSecs;
-    for (int Pass = 1; Pass <= Count; ++Pass) {
-        for (int i = 1; i < Count; ++i) {
-            if (SecondsOf(Minutes.GetValue(i), Seconds.GetValue(i)) >= SecondsOf(Minutes.GetValue(i + 1), Seconds.GetValue(i + 1)))
-                continue;
-            const int32_t HeldMinutes = Minutes.GetValue(i);
-            const int32_t HeldSeconds = Seconds.GetValue(i);
-            Minutes.SetValue(i, Minutes.GetValue(i + 1));
-            Seconds.SetValue(i, Seconds.GetValue(i + 1));
-            Minutes.SetValue(i + 1, HeldMinutes);
-            Seconds.SetValue(i + 1, HeldSeconds);
-            SwapSpeechItems(Items, i, i + 1);
-        }
-    }
-    LogSpeechItems(LogName, Items, Count);
-}
-
-void SortCountdownTimes(TPreferences& Settings)
-{
-    TResizeIntegerX2& Minutes = Settings.CountdownLeftMins;
-    TResizeIntegerX2& Seconds = Settings.CountdownLeftSecs;
-    // The first list's length serves both.
-    const int Count = Minutes.GetLength(1);
-    TResizeSpeechInfo* Lists[] = {&Settings.WavCountdown1, &Settings.WavCountdown2};
-    const QString LogName = QStringLiteral("SortCountdownTimes");
-    for (TResizeSpeechInfo* Items : Lists)
-        LogSpeechItems(LogName, *Items, Count);
-    for (int List = 1; List <= 2; ++List) {
-        TResizeSpeechInfo& Items = *Lists[List - 1];
-        for (int Pass = 1; Pass <= Count; ++Pass) {
-            for (int i = 1; i < Count; ++i) {
-                if (SecondsOf(Minutes.GetValue(List, i), Seconds.GetValue(List, i))
-                    >= SecondsOf(Minutes.GetValue(List, i + 1), Seconds.GetValue(List, i + 1)))
-                    continue;
-                const int32_t HeldMinutes = Minutes.GetValue(List, i);
-                const int32_t HeldSeconds = Seconds.GetValue(List, i);
-                Minutes.SetValue(List, i, Minutes.GetValue(List, i + 1));
-                Seconds.SetValue(List, i, Seconds.GetValue(List, i + 1));
-                Minutes.SetValue(List, i + 1, HeldMinutes);
-                Seconds.SetValue(List, i + 1, HeldSeconds);
-                SwapSpeechItems(Items, i, i + 1);
-            }
-        }
-    }
 }
 
 QString GetIDValue(uint8_t Slot, uint16_t RaceRow, const TResizeRunRace& Race)

@@ -1,4 +1,4 @@
-#include "model/MeetingStateHelpers.h"
+#include "model/DataLinesAndTexts.h"
 
 #include "kit/tvExceptions.h"
 #include "kit/tvTextFile.h"
@@ -9,9 +9,9 @@
 
 namespace {
 
-using TMeetingHelpersTest = TMeetingStateTest;
+using TDataLinesAndTextsTest = TMeetingStateTest;
 
-TEST(MeetingStateHelpers, PrepareCommaTextKeepsAFinalEmptyItem)
+TEST(DataLinesAndTexts, PrepareCommaTextKeepsAFinalEmptyItem)
 {
     EXPECT_EQ(PrepareCommaText(QStringLiteral("0,0, ")), QStringLiteral("0,0,\" \""));
     EXPECT_EQ(PrepareCommaText(QStringLiteral(", ")), QStringLiteral(",\" \""));
@@ -20,7 +20,7 @@ TEST(MeetingStateHelpers, PrepareCommaTextKeepsAFinalEmptyItem)
     EXPECT_EQ(PrepareCommaText(QStringLiteral(",")), QStringLiteral(","));
 }
 
-TEST(MeetingStateHelpers, TrimUpperAndRaceMethods)
+TEST(DataLinesAndTexts, TrimUpperAndRaceMethods)
 {
     EXPECT_EQ(TrimUpper(QStringLiteral("  Touring a \t")), QStringLiteral("TOURING A"));
     EXPECT_EQ(RaceMethodDescription(QLatin1Char('P')), QStringLiteral("Bump Ups"));
@@ -31,7 +31,7 @@ TEST(MeetingStateHelpers, TrimUpperAndRaceMethods)
 
 // The in-place comparison answers as comparing the upper-case copies would, also for letters whose
 // upper case is another length or plain ASCII.
-TEST(MeetingStateHelpers, MatchingATrimmedUpperCaseNameAsTheCopiesWould)
+TEST(DataLinesAndTexts, MatchingATrimmedUpperCaseNameAsTheCopiesWould)
 {
     const char16_t* Texts[] = {u"Alice Brown", u"  alice brown\t", u"ALICE BROWN", u"Alice Brow", u"Alice Browne",
                                u"Stra\u00DFe", u"STRASSE", u"strasse", u"\u0131van", u"IVAN", u"\u00E9lise",
@@ -45,7 +45,7 @@ TEST(MeetingStateHelpers, MatchingATrimmedUpperCaseNameAsTheCopiesWould)
         }
 }
 
-TEST_F(TMeetingHelpersTest, EndLinesFollowTheSettings)
+TEST_F(TDataLinesAndTextsTest, EndLinesFollowTheSettings)
 {
     EXPECT_TRUE(IsEndOfSection(QStringLiteral("##_##")));
     EXPECT_TRUE(IsEndOfSection(QStringLiteral("  ##_##\t")));
@@ -58,7 +58,7 @@ TEST_F(TMeetingHelpersTest, EndLinesFollowTheSettings)
     EXPECT_EQ(GetEndOfSectionMarker(), QStringLiteral("[END]"));
 }
 
-TEST_F(TMeetingHelpersTest, StartMethodsAreLookedUpByKey)
+TEST_F(TDataLinesAndTextsTest, StartMethodsAreLookedUpByKey)
 {
     const auto& Starts = LivePreferences->RaceStartDescriptions;
     EXPECT_EQ(GetDescriptionByKey(Starts, 7, QLatin1Char('R')), QStringLiteral("Rolling Start"));
@@ -67,7 +67,7 @@ TEST_F(TMeetingHelpersTest, StartMethodsAreLookedUpByKey)
     EXPECT_TRUE(GetDescriptionByKey(Starts, 7, QLatin1Char('X')).isEmpty());
 }
 
-TEST_F(TMeetingHelpersTest, TrackLayoutsBeyondTheListAreCleared)
+TEST_F(TDataLinesAndTextsTest, TrackLayoutsBeyondTheListAreCleared)
 {
     LivePreferences->TrackLayout.SetValue(1, QStringLiteral("Club"));
     LivePreferences->TrackLayout.SetValue(2, QStringLiteral("National"));
@@ -92,7 +92,7 @@ QString Duration(int64_t Milliseconds, char Style)
 
 } // namespace
 
-TEST_F(TMeetingHelpersTest, DurationsInEveryStyle)
+TEST_F(TDataLinesAndTextsTest, DurationsInEveryStyle)
 {
     LivePreferences->WavMinutes.SpeechText = QStringLiteral("minutes");
     LivePreferences->WavSeconds.SpeechText = QStringLiteral("seconds");
@@ -133,14 +133,14 @@ TEST_F(TMeetingHelpersTest, DurationsInEveryStyle)
     }
 }
 
-TEST(MeetingStateHelpers, DurationWithoutSettingsSpeaksNoWords)
+TEST(DataLinesAndTexts, DurationWithoutSettingsSpeaksNoWords)
 {
     ASSERT_EQ(LivePreferences, nullptr);
     EXPECT_EQ(Duration(65432, 'U'), QStringLiteral("1  5.43 2 "));
     EXPECT_EQ(Duration(65432, ' '), QStringLiteral("1m5.432s"));
 }
 
-TEST(MeetingStateHelpers, TimesOfDay)
+TEST(DataLinesAndTexts, TimesOfDay)
 {
     struct TCase {
         bool WithSeconds;
@@ -174,7 +174,7 @@ TEST(MeetingStateHelpers, TimesOfDay)
     }
 }
 
-TEST(MeetingStateHelpers, SecondsNumbersAndOrdinals)
+TEST(DataLinesAndTexts, SecondsNumbersAndOrdinals)
 {
     EXPECT_EQ(FormatSeconds(true, 12.0), QStringLiteral("12    "));
     EXPECT_EQ(FormatSeconds(true, 12.5), QStringLiteral("12.500"));
@@ -201,7 +201,7 @@ TEST(MeetingStateHelpers, SecondsNumbersAndOrdinals)
     }
 }
 
-TEST_F(TMeetingHelpersTest, FileErrorsOfARealMissingFile)
+TEST_F(TDataLinesAndTextsTest, FileErrorsOfARealMissingFile)
 {
     const QString Missing = Path(QStringLiteral("Entries Data.dat"));
     EInOutError Failure(QString{});

@@ -1,7 +1,7 @@
 #pragma once
-// Small routines the meeting flow shares: the start-method letters that the race rows, the
-// running order and a run race carry, the notices of data changed while reading, and the
-// lines and letters of the data files.
+// The lines, letters and texts of the meeting's data: the start-method letters that the race
+// rows, the running order and a run race carry, the notices of data changed while reading, the
+// lines and letters of the data files, and the texts of durations, times and numbers.
 
 #include "kit/tvSeam.h"
 

@@ -1,17 +1,18 @@
-#include "progression/MeetingStateRoutines.h"
+#include "progression/DriverEntries.h"
 
 #include "kit/tvClock.h"
 #include "model/InstallationFolders.h"
 #include "model/MeetingStateTest.h"
+#include "progression/RaceTimings.h"
 
 #include <set>
 #include <gtest/gtest.h>
 
 namespace {
 
-using MeetingStateRoutinesTest = TMeetingStateTest;
+using DriverEntriesTest = TMeetingStateTest;
 
-TEST_F(MeetingStateRoutinesTest, StartMethodOfAHeatAndOfAFinal)
+TEST_F(DriverEntriesTest, StartMethodOfAHeatAndOfAFinal)
 {
     // Row 1 starts IFMAR (called); races 1 (heat) and 2 (final) follow the row, race 3 (final)
     // names its own rolling start, race 4 (final) fastest laps.
@@ -52,7 +53,7 @@ TEST_F(MeetingStateRoutinesTest, StartMethodOfAHeatAndOfAFinal)
     EXPECT_EQ(GetStartMethod(&Stored, 2), QChar(u'U'));
 }
 
-TEST_F(MeetingStateRoutinesTest, RandomDrawsStayInRangeAndRepeatOnlyBySeed)
+TEST_F(DriverEntriesTest, RandomDrawsStayInRangeAndRepeatOnlyBySeed)
 {
     // A stopped clock no longer makes every draw the same.
     const TScopedTestClock Clock(QDateTime(QDate(2024, 5, 4), QTime(10, 0, 0, 500)));
@@ -75,7 +76,7 @@ TEST_F(MeetingStateRoutinesTest, RandomDrawsStayInRangeAndRepeatOnlyBySeed)
         EXPECT_EQ(GetClockRandom(255), First[size_t(i)]);
 }
 
-TEST_F(MeetingStateRoutinesTest, RegradeRounds)
+TEST_F(DriverEntriesTest, RegradeRounds)
 {
     LivePreferences->SortHeatsBeforeRoundNumbers.SetValue(1, int32_t(3));
     LivePreferences->SortHeatsBeforeRoundNumbers.SetValue(2, int32_t(5));
@@ -84,61 +85,8 @@ TEST_F(MeetingStateRoutinesTest, RegradeRounds)
         EXPECT_EQ(CheckIfRegraded(uint16_t(Round)), Place) << Round;
 }
 
-TEST_F(MeetingStateRoutinesTest, AnnouncementsLongestTimeFirst)
-{
-    TPreferences& P = *LivePreferences;
-    const std::pair<int, int> Times[] = {{1, 0}, {5, 0}, {2, 30}};
-    const char* Words[] = {"one minute", "five minutes", "two and a half"};
-    P.WavRaceLeft.Clear();
-    for (int i = 1; i <= 3; ++i) {
-        P.RaceLeftMins.SetValue(i, int32_t(Times[i - 1].first));
-        P.RaceLeftSecs.SetValue(i, int32_t(Times[i - 1].second));
-        P.WavRaceLeft.SpeechText.SetValue(i, QString::fromLatin1(Words[i - 1]));
-        P.WavRaceLeft.FileName.SetValue(i, QStringLiteral("left%1.wav").arg(i));
-    }
-    P.WavRaceLeft.Volume.SetValue(2, int32_t(80));
-    SortRaceTimes(P);
-    const int Minutes[] = {5, 2, 1};
-    const int Seconds[] = {0, 30, 0};
-    const char* Sorted[] = {"five minutes", "two and a half", "one minute"};
-    const int Files[] = {2, 3, 1};
-    for (int i = 1; i <= 3; ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_EQ(P.RaceLeftMins.GetValue(i), Minutes[i - 1]);
-        EXPECT_EQ(P.RaceLeftSecs.GetValue(i), Seconds[i - 1]);
-        EXPECT_EQ(P.WavRaceLeft.SpeechText.GetValue(i), QString::fromLatin1(Sorted[i - 1]));
-        EXPECT_EQ(P.WavRaceLeft.FileName.GetValue(i), QStringLiteral("left%1.wav").arg(Files[i - 1]));
-    }
-    EXPECT_EQ(P.WavRaceLeft.Volume.GetValue(1), 80);
 
-    // Both countdown lists, each by its own times, over the first list's length.
-    P.CountdownLeftMins.Clear();
-    P.CountdownLeftSecs.Clear();
-    P.WavCountdown1.Clear();
-    P.WavCountdown2.Clear();
-    const int Secs1[] = {60, 300, 150};
-    const int Secs2[] = {10, 30, 20};
-    for (int i = 1; i <= 3; ++i) {
-        P.CountdownLeftMins.SetValue(1, i, int32_t(Secs1[i - 1] / 60));
-        P.CountdownLeftSecs.SetValue(1, i, int32_t(Secs1[i - 1] % 60));
-        P.CountdownLeftSecs.SetValue(2, i, int32_t(Secs2[i - 1]));
-        P.WavCountdown1.SpeechText.SetValue(i, QString::number(Secs1[i - 1]));
-        P.WavCountdown2.SpeechText.SetValue(i, QString::number(Secs2[i - 1]));
-    }
-    SortCountdownTimes(P);
-    const char* Order1[] = {"300", "150", "60"};
-    const char* Order2[] = {"30", "20", "10"};
-    for (int i = 1; i <= 3; ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_EQ(P.WavCountdown1.SpeechText.GetValue(i), QString::fromLatin1(Order1[i - 1]));
-        EXPECT_EQ(P.CountdownLeftMins.GetValue(1, i) * 60 + P.CountdownLeftSecs.GetValue(1, i),
-                  QString::fromLatin1(Order1[i - 1]).toInt());
-        EXPECT_EQ(P.WavCountdown2.SpeechText.GetValue(i), QString::fromLatin1(Order2[i - 1]));
-        EXPECT_EQ(P.CountdownLeftSecs.GetValue(2, i), QString::fromLatin1(Order2[i - 1]).toInt());
-    }
-}
-
-TEST_F(MeetingStateRoutinesTest, IdentificationOfACar)
+TEST_F(DriverEntriesTest, IdentificationOfACar)
 {
     LivePreferences->CarFlag.SetValue(2, QStringLiteral("Blue"));
     RaceEntries->ID1.SetValue(4, 2, int32_t(57));

@@ -1,4 +1,4 @@
-#include "model/MeetingStateHelpers.h"
+#include "model/DataLinesAndTexts.h"
 
 #include "kit/tvCommaText.h"
 #include "kit/tvDialogs.h"

@@ -1,17 +1,13 @@
-#include "progression/MeetingHelpers.h"
+#include "progression/RequestData.h"
 
-#include "kit/tvCommon.h"
+#include "kit/tvConstants.h"
 #include "kit/tvCustomDialogForm.h"
 #include "kit/tvEdit.h"
 #include "kit/tvSpinButton.h"
 #include "kit/tvVariableBinding.h"
-#include "model/InstallationFolders.h"
 #include "model/MeetingStateTest.h"
-#include "progression/RequestData.h"
 
 #include <QApplication>
-#include <QComboBox>
-#include <QListWidget>
 #include <QPushButton>
 #include <QTest>
 #include <QTextEdit>
@@ -24,152 +20,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-class MeetingHelpersTest : public TMeetingStateTest {
-protected:
-    // A race row with its class gap, and a running-order entry of it.
-    void AddRace(int Race, int Row, int Round, int PriorGap = -1)
-    {
-        OverallRaces->RacePointer.SetValue(Race, int32_t(Row));
-        OverallRaces->RoundNo.SetValue(Race, int32_t(Round));
-        OverallRaces->PriorGap.SetValue(Race, int32_t(PriorGap));
-    }
-    void SetClassGap(int Row, int Gap, char Unit)
-    {
-        RaceData->Name.SetValue(Row, QStringLiteral("Class %1").arg(Row));
-        RaceData->Gap.SetValue(Row, int32_t(Gap));
-        RaceData->GapMinsSecs.SetValue(Row, QLatin1Char(Unit));
-    }
-};
-
-TEST_F(MeetingHelpersTest, GapBeforeTheNextRace)
-{
-    // Round 1: races 1 and 2; round 2: races 3 and 4.
-    SetClassGap(1, 3, 'M');
-    SetClassGap(2, 90, 'S');
-    AddRace(1, 1, 1);
-    AddRace(2, 2, 1);
-    AddRace(3, 1, 2);
-    AddRace(4, 2, 2);
-    TPreferences& P = *LivePreferences;
-    P.GapDefault = 4;
-    P.GapDefaultMins = QLatin1Char('M');
-
-    struct TCase {
-        const char* Why;
-        int Next;
-        TRaceRunningState State;
-        int Seconds;
-    };
-    const TCase ClassGaps[] = {
-        {"class gap in minutes", 1, RUNNING_NOTHING, 180},
-        {"class gap in seconds", 2, RUNNING_NOTHING, 90},
-        {"a race on: the gap after it", 1, RUNNING_RACE, 90},
-        {"results open: the gap after it", 3, RUNNING_RACE_FINISHED, 90},
-        {"no next race", 0, RUNNING_NOTHING, 0},
-        {"the race before the first", 0, RUNNING_RACE, 180},
-        {"past the running order", 5, RUNNING_NOTHING, 0},
-        // After the last race the race past the end has no class: the default gap.
-        {"after the last race", 4, RUNNING_RACE, 240},
-    };
-    for (const TCase& Case : ClassGaps) {
-        SCOPED_TRACE(Case.Why);
-        OverallRaceNumber = uint16_t(Case.Next);
-        RaceRunningState = Case.State;
-        EXPECT_EQ(GetGapBeforeNextRace(), Case.Seconds);
-    }
-    RaceRunningState = RUNNING_NOTHING;
-
-    // A gap set for round 2 replaces the class gap of the round's first race only; entry 0
-    // serves every round not named.
-    P.GapBetweenRoundNum[3] = 2;
-    P.GapBetweenRounds[3] = 45;
-    P.GapBetweenRoundsMinsSecs[3] = QLatin1Char('S');
-    P.GapBetweenRounds[0] = 10;
-    P.GapBetweenRoundsMinsSecs[0] = QLatin1Char('M');
-    const std::pair<int, int> RoundGaps[] = {{1, 600}, {2, 90}, {3, 45}, {4, 90}};
-    for (const auto& [Next, Seconds] : RoundGaps) {
-        SCOPED_TRACE(Next);
-        OverallRaceNumber = uint16_t(Next);
-        EXPECT_EQ(GetGapBeforeNextRace(), Seconds);
-    }
-
-    // The gap written into the running order wins, in minutes; 0 there leaves the default.
-    OverallRaces->PriorGap.SetValue(3, int32_t(2));
-    OverallRaceNumber = 3;
-    EXPECT_EQ(GetGapBeforeNextRace(), 120);
-    OverallRaces->PriorGap.SetValue(3, int32_t(0));
-    EXPECT_EQ(GetGapBeforeNextRace(), 240);
-    P.GapDefault = 0;
-    EXPECT_EQ(GetGapBeforeNextRace(), 0);
-    P.GapDefault = 50;
-    P.GapDefaultMins = QLatin1Char('S');
-    EXPECT_EQ(GetGapBeforeNextRace(), 50);
-
-    // A countdown length chosen by hand comes before all of it.
-    CountdownSetSeconds = 33;
-    OverallRaceNumber = 0;
-    EXPECT_EQ(GetGapBeforeNextRace(), 33);
-}
-
-TEST_F(MeetingHelpersTest, LapDistanceOfTheRaceScreensRaceAndOfAnother)
-{
-    RaceData->Name.SetValue(1, QStringLiteral("Touring"));
-    RaceData->LapDis.SetValue(1, 120.5);
-    RaceData->Name.SetValue(2, QStringLiteral("Buggy"));
-    RaceData->Group.SetValue(2, QLatin1Char('B'));
-    RaceData->LapDis.SetValue(2, 88.0);
-    OverallRaces->RacePointer.SetValue(1, int32_t(1));
-    OverallRaceNumber = 1;
-    EXPECT_DOUBLE_EQ(GetLapDistance(*CurrentRunRace), 120.5);
-
-    TResizeRunRace Stored;
-    Stored.Name = QStringLiteral(" buggy ");
-    Stored.Group = QLatin1Char('b');
-    EXPECT_DOUBLE_EQ(GetLapDistance(Stored), 88.0);
-    Stored.Group = QLatin1Char('A');
-    EXPECT_DOUBLE_EQ(GetLapDistance(Stored), 0.0);
-}
-
-TEST_F(MeetingHelpersTest, RoundChoices)
-{
-    const uint16_t HeatRounds = NumberOfHeatRounds;
-    NumberOfHeatRounds = 3;
-    LivePreferences->DescriptionMeetingRound = QStringLiteral("Round");
-    LivePreferences->DescriptionMeetingFinal = QStringLiteral("Main");
-    QComboBox Combo;
-    QListWidget List;
-    auto ComboItems = [&Combo] {
-        QStringList Items;
-        for (int i = 0; i < Combo.count(); ++i)
-            Items << Combo.itemText(i);
-        return Items;
-    };
-    struct TCase {
-        char Kind;
-        QStringList Items;
-    };
-    const TCase Cases[] = {
-        {'X', {"Round:2", "Round:3"}},
-        {'E', {"(None)", "Round:1", "Round:2", "Round:3", "Main"}},
-        {'R', {"(None)", "Round:1", "Round:2", "Round:3", "Main"}},
-        {' ', {"Round:1", "Round:2", "Round:3", "Main"}},
-    };
-    Combo.addItem(QStringLiteral("left over"));
-    for (const TCase& Case : Cases) {
-        SCOPED_TRACE(Case.Kind);
-        FillRoundList(&Combo, QLatin1Char(Case.Kind));
-        EXPECT_EQ(ComboItems(), Case.Items);
-    }
-    // A list box takes its own words whatever the kind.
-    List.addItem(QStringLiteral("left over"));
-    FillRoundList(&List, QLatin1Char('X'));
-    ASSERT_EQ(List.count(), 4);
-    EXPECT_EQ(List.item(0)->text(), QStringLiteral("Rnd:1"));
-    EXPECT_EQ(List.item(2)->text(), QStringLiteral("Rnd:3"));
-    EXPECT_EQ(List.item(3)->text(), QStringLiteral("Main"));
-    NumberOfHeatRounds = HeatRounds;
-}
 
 TEST(RequestDataKinds, EditingAndCancelValueOfEachKind)
 {
