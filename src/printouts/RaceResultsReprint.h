@@ -1,7 +1,7 @@
 #pragma once
 // Stored races printed again: the lists the print dialog offers (race files, classes, rounds and
 // final legs), when its Print button may be pressed, and the print run over the chosen races.
-// No widgets; the dialog is TWhatPrintResultsForm (progression/WhatPrintResultsForm).
+// No widgets; the dialog is TWhatPrintResultsForm (printouts/WhatPrintResultsForm).
 
 #include "model/Preferences.h"
 

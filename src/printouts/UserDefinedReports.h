@@ -1,7 +1,7 @@
 #pragma once
 // User-defined column reports: the fields each source offers, the definitions kept by name with
 // the preference set, and the printout of one definition. No widgets; the dialog is
-// TUserDefinedReportsForm (progression/UserDefinedReportsForm).
+// TUserDefinedReportsForm (printouts/UserDefinedReportsForm).
 
 #include <QChar>
 #include <QList>

@@ -1,7 +1,7 @@
 #pragma once
 // The Driver Point Scores window: the settings of one point score at a time, chosen by number,
 // every control bound to that number's element of its setting and bound again when the number
-// changes; the commands come from progression/DriverPointScoresCommands. It frees itself when
+// changes; the commands come from records/DriverPointScoresCommands. It frees itself when
 // closed, saving the set when anything changed.
 
 #include "kit/tvFormScreen.h"

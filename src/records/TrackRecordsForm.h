@@ -1,5 +1,5 @@
 #pragma once
-// The Track Records/PBs settings window: draws what progression/TrackRecordsCommands works out
+// The Track Records/PBs settings window: draws what records/TrackRecordsCommands works out
 // and forwards the commands; it frees itself when closed.
 
 #include "kit/tvFormScreen.h"

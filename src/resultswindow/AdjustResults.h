@@ -2,7 +2,7 @@
 // Stored race results adjusted after the meeting has moved on: the lists of the "Adjust Results"
 // window (the race results of a folder, the drivers of the entries), a race result taken out of
 // the results, a lap taken off a driver's best result or that result zeroed, and a result sent to
-// the slave PC. The window is TWhatAdjustResultsForm (progression/AdjustResultsForm).
+// the slave PC. The window is TWhatAdjustResultsForm (resultswindow/AdjustResultsForm).
 
 #include <QChar>
 #include <QList>

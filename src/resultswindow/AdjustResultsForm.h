@@ -2,7 +2,7 @@
 // The "Adjust Race Results" window: the race results of a folder and the drivers of the entries,
 // with the commands that open a result for correction, take one out of the results, search a
 // driver's results, take a lap off or zero a driver's best result, or send a result to the slave.
-// What the commands do is progression/AdjustResults; the window only keeps the choice and the
+// What the commands do is resultswindow/AdjustResults; the window only keeps the choice and the
 // state of its buttons.
 
 #include "kit/tvCustomDialogForm.h"
