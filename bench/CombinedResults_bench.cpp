@@ -2,7 +2,7 @@
 // 10 cars a race, 240 stored race files). The qualifying order over all of them is worked out
 // from the files after every round, and its printout goes out as a PDF, so both must stay quick.
 #include "BenchSupport.h"
-#include "progression/CombinedResultsPrint.h"
+#include "printouts/CombinedResultsPrint.h"
 #include "results/CombinedResults.h"
 
 #include <QDir>

@@ -6,6 +6,7 @@
 #include "kit/tvEdit.h"
 #include "kit/tvFormScreen.h"
 #include "kit/tvLayoutFile.h"
+#include "kit/tvLog.h"
 #include "kit/tvSpinButton.h"
 #include "platform/GraphicsQt.h"
 
@@ -1502,4 +1503,49 @@ void TtvStringGrid::DragOnMouseUp(const QPoint& Pos, bool LeftTheGrid)
         else
             OnRowMoved(this, From, To);
     }
+}
+
+namespace {
+
+// The smallest default cell a grid keeps, and what an empty cell measures as.
+constexpr int MinimumDefaultColWidth = 10;
+constexpr int MinimumDefaultRowHeight = 2;
+const QString EmptyCellMeasure = QStringLiteral("A");
+constexpr int BoldCellAttribute = 2;
+constexpr int CellWidthMargin = 5;
+constexpr int CellHeightMargin = 2;
+} // namespace
+
+void CheckGridSize(TtvStringGrid* Grid, int& TotalWidth, int& TotalHeight)
+{
+    LogEnter(QStringLiteral("CheckGridSize,") + Grid->objectName());
+    if (Grid->DefaultColWidth() < MinimumDefaultColWidth)
+        Grid->SetDefaultColWidth(MinimumDefaultColWidth);
+    if (Grid->DefaultRowHeight() < MinimumDefaultRowHeight)
+        Grid->SetDefaultRowHeight(MinimumDefaultRowHeight);
+    QFont Bold = Grid->font();
+    Bold.setBold(true);
+    const QFontMetrics Plain(Grid->font());
+    const QFontMetrics Strong(Bold);
+    for (int Col = 0; Col < Grid->ColCount(); ++Col) {
+        for (int Row = 0; Row < Grid->RowCount(); ++Row) {
+            QString Text = Grid->Cells(Col, Row);
+            if (Text.isEmpty())
+                Text = EmptyCellMeasure;
+            const QFontMetrics& Metrics = Grid->CellAttribute(Col, Row) == BoldCellAttribute ? Strong : Plain;
+            const int Height = Metrics.height() + CellHeightMargin;
+            const int Width = Metrics.horizontalAdvance(Text) + CellWidthMargin;
+            if (Grid->RowHeights(Row) < Height)
+                Grid->SetRowHeights(Row, Height);
+            if (Grid->ColWidths(Col) < Width)
+                Grid->SetColWidths(Col, Width);
+        }
+    }
+    TotalWidth = 0;
+    TotalHeight = 0;
+    for (int Col = 0; Col < Grid->ColCount(); ++Col)
+        TotalWidth += Grid->ColWidths(Col) + Grid->GridLineWidth();
+    for (int Row = 0; Row < Grid->RowCount(); ++Row)
+        TotalHeight += Grid->RowHeights(Row) + Grid->GridLineWidth();
+    LogExit(QStringLiteral("CheckGridSize"));
 }

@@ -331,3 +331,8 @@ private:
     bool FLineMenuBuilt = false;
     QList<QPointer<QWidget>> FHookedEditors;
 };
+
+// Widens the columns and heightens the rows of Grid to fit every cell's text in the grid's font
+// (bold where a cell's attribute is 2; an empty cell measures as "A"); nothing is made smaller.
+// TotalWidth and TotalHeight receive the grid's extent with its grid lines.
+void CheckGridSize(TtvStringGrid* Grid, int& TotalWidth, int& TotalHeight);

@@ -15,7 +15,6 @@
 #include "output/WebPublishing.h"
 #include "progression/ClassGroups.h"
 #include "progression/Marshals.h"
-#include "progression/MeetingStateRoutines.h"
 #include "progression/NextRaceDisplay.h"
 #include "progression/NextRaceGrid.h"
 #include "race/Countdown.h"
@@ -29,6 +28,7 @@
 #include "race/MasterSlave.h"
 #include "race/RaceMonitorFeed.h"
 #include "race/RideScoreboard.h"
+#include "progression/RaceTimings.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -14,7 +14,7 @@
 #include "model/BackupOffer.h"
 #include "progression/ClassLimits.h"
 #include "progression/CrashState.h"
-#include "model/MeetingStateHelpers.h"
+#include "model/DataLinesAndTexts.h"
 #include "progression/NextRaceGrid.h"
 #include "race/CurrentStandings.h"
 #include "results/FrequencyClash.h"

@@ -15,7 +15,7 @@
 #include "model/GlobalData.h"
 #include "model/InstallationFolders.h"
 #include "model/MainScreenView.h"
-#include "model/MeetingStateHelpers.h"
+#include "model/DataLinesAndTexts.h"
 #include "model/Preferences.h"
 #include "model/RunRaceTables.h"
 #include "model/ShellServices.h"

@@ -10,7 +10,7 @@
 #include "kit/tvUtilities.h"
 #include "kit/tvVersion.h"
 #include "model/GlobalData.h"
-#include "model/MeetingStateHelpers.h"
+#include "model/DataLinesAndTexts.h"
 #include "model/InstallationFolders.h"
 #include "model/ShellServices.h"
 

@@ -3,7 +3,7 @@
 #include "kit/tvLog.h"
 #include "model/Rollback.h"
 #include "model/BackupOffer.h"
-#include "model/MeetingStateHelpers.h"
+#include "model/DataLinesAndTexts.h"
 
 TResizeRunRace* CurrentRunRace = nullptr;
 TResizeString* OtherClassNames = nullptr;

@@ -14,7 +14,7 @@
 #include "model/GlobalData.h"
 #include "model/PreferenceFile.h"
 #include "model/Rollback.h"
-#include "model/MeetingStateHelpers.h"
+#include "model/DataLinesAndTexts.h"
 #include "model/InstallationFolders.h"
 #include "model/ShellServices.h"
 

@@ -6,7 +6,7 @@
 
 #include "kit/tvAutoArrays.h"
 #include "model/TableColumns.h"
-#include "model/MeetingStateHelpers.h"
+#include "model/DataLinesAndTexts.h"
 
 #include <cstdint>
 

@@ -5,7 +5,7 @@
 
 #include "kit/tvAutoArrays.h"
 #include "model/TableColumns.h"
-#include "model/MeetingStateHelpers.h"
+#include "model/DataLinesAndTexts.h"
 #include "model/PassingStatus.h"
 
 #include <QChar>

@@ -6,7 +6,7 @@
 #include "model/DatabaseTables.h"
 #include "model/EntriesTables.h"
 #include "model/GlobalData.h"
-#include "model/MeetingStateHelpers.h"
+#include "model/DataLinesAndTexts.h"
 #include "model/Preferences.h"
 #include "model/RaceClassTable.h"
 #include "model/RaceCodes.h"

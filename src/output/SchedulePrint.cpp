@@ -5,7 +5,7 @@
 #include "model/EntriesTables.h"
 #include "model/GlobalData.h"
 #include "model/InstallationFolders.h"
-#include "model/MeetingStateHelpers.h"
+#include "model/DataLinesAndTexts.h"
 #include "model/Preferences.h"
 #include "model/RaceClassTable.h"
 #include "model/ShellServices.h"

@@ -8,7 +8,7 @@
 #include "kit/tvUtilities.h"
 #include "model/GlobalData.h"
 #include "model/InstallationFolders.h"
-#include "model/MeetingStateHelpers.h"
+#include "model/DataLinesAndTexts.h"
 #include "model/Preferences.h"
 #include "output/OutputDestination.h"
 #include "output/OutputServices.h"

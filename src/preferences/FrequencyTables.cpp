@@ -1,6 +1,6 @@
 #include "preferences/FrequencyTables.h"
 
-#include "model/MeetingStateHelpers.h"
+#include "model/DataLinesAndTexts.h"
 #include "model/Preferences.h"
 
 #include <algorithm>

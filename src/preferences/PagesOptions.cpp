@@ -20,8 +20,8 @@
 #include "preferences/PagesPrinting.h"
 #include "preferences/PagesRunning.h"
 #include "progression/CommandGuard.h"
-#include "progression/MeetingHelpers.h"
 #include "race/MasterSlaveProtocol.h"
+#include "progression/RequestDialogs.h"
 
 #include <QApplication>
 #include <QCheckBox>

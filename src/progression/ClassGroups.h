@@ -3,7 +3,7 @@
 // class's drivers into a working list, lettering its groups, ordering its finals, and naming a
 // group or a race for the screen and for speech.
 
-#include "model/MeetingStateHelpers.h"
+#include "model/DataLinesAndTexts.h"
 
 #include <QChar>
 #include <QString>

@@ -7,7 +7,7 @@
 #include "model/GlobalData.h"
 #include "model/InstallationFolders.h"
 #include "model/RaceCodes.h"
-#include "progression/MeetingHelpers.h"
+#include "progression/RaceTimings.h"
 #include "progression/MeetingProgress.h"
 #include "progression/SetupWindows.h"
 #include "results/FrequencyClash.h"

@@ -5,7 +5,7 @@
 #include "kit/tvStringGrid.h"
 #include "kit/tvTextCells.h"
 #include "model/GlobalData.h"
-#include "model/MeetingStateHelpers.h"
+#include "model/DataLinesAndTexts.h"
 #include "model/Preferences.h"
 #include "model/RaceClassTable.h"
 #include "model/RaceCodes.h"

@@ -4,11 +4,11 @@
 #include "kit/tvLog.h"
 #include "model/GlobalData.h"
 #include "model/InstallationFolders.h"
-#include "model/MeetingStateHelpers.h"
+#include "model/DataLinesAndTexts.h"
 #include "model/Preferences.h"
 #include "model/RaceClassTable.h"
 #include "model/RunRaceTables.h"
-#include "progression/MeetingStateRoutines.h"
+#include "progression/DriverEntries.h"
 
 #include <algorithm>
 #include <vector>

@@ -7,7 +7,7 @@
 #include "model/GlobalData.h"
 #include "model/ShellServices.h"
 #include "progression/ClassGroups.h"
-#include "progression/MeetingStateRoutines.h"
+#include "progression/DriverEntries.h"
 #include "progression/RaceTexts.h"
 #include "setup/RunningOrder.h"
 

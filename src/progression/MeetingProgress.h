@@ -1,11 +1,10 @@
 #pragma once
-// Where the meeting stands and what happens after each race: the end-of-meeting test, the
-// after-race tasks, the user's reminder messages, the choice of the next race, and the memory
-// display of the main window.
+// Where the meeting stands: the end-of-meeting test, the choice of the next race, and the memory
+// display of the main window. The after-race tasks are printouts/AfterRaceTasks: they run the
+// race printouts, which sit above this folder.
 
 #include "kit/tvSeam.h"
 #include "model/MainScreenView.h"
-#include "progression/AfterRaceTasks.h"
 #include "progression/JumpToRace.h"
 
 #include <QChar>

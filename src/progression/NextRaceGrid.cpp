@@ -10,13 +10,12 @@
 #include "model/ShellServices.h"
 #include "progression/ClassGroups.h"
 #include "model/GlobalData.h"
-#include "model/MeetingStateHelpers.h"
+#include "model/DataLinesAndTexts.h"
 #include "progression/MeetingProgress.h"
-#include "progression/MeetingStateRoutines.h"
 #include "progression/RaceTexts.h"
 #include "setup/TurnDialFrequency.h"
 #include "progression/GridMethods.h"
-#include "progression/RaceDisplay.h"
+#include "progression/LapTimesAndCalls.h"
 
 namespace {
 int CarsInRace() { return LivePreferences != nullptr ? LivePreferences->MaximumCarsInRace : 10; }

@@ -6,7 +6,7 @@
 #include "kit/tvUtilities.h"
 #include "model/GlobalData.h"
 #include "model/InstallationFolders.h"
-#include "model/MeetingStateHelpers.h"
+#include "model/DataLinesAndTexts.h"
 #include "model/ShellServices.h"
 #include "platform/DiskSpace.h"
 #include "progression/ClassGroups.h"

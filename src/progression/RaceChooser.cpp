@@ -4,7 +4,7 @@
 #include "kit/tvLog.h"
 #include "kit/tvModalResult.h"
 #include "model/GlobalData.h"
-#include "model/MeetingStateHelpers.h"
+#include "model/DataLinesAndTexts.h"
 #include "model/RaceClassTable.h"
 #include "output/RequestOutput.h"
 #include "progression/WhatRaceForm.h"

@@ -2,7 +2,7 @@
 // Rounds and races named in the meeting's own words, the suspect-lap test, and a few small
 // texts and look-ups of the race screens and results.
 
-#include "model/MeetingStateHelpers.h"
+#include "model/DataLinesAndTexts.h"
 
 #include <QChar>
 #include <QString>

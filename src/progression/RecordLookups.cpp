@@ -5,13 +5,13 @@
 #include "kit/tvLog.h"
 #include "model/EntriesTables.h"
 #include "model/GlobalData.h"
-#include "model/MeetingStateHelpers.h"
+#include "model/DataLinesAndTexts.h"
 #include "model/Preferences.h"
 #include "model/RaceClassTable.h"
 #include "model/RunRaceTables.h"
 #include "model/WorkingTables.h"
 #include "progression/ClassGroups.h"
-#include "progression/MeetingHelpers.h"
+#include "progression/RaceTimings.h"
 #include "results/TrackRecords.h"
 
 namespace {

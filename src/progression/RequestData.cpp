@@ -7,7 +7,6 @@
 #include "kit/tvSpinButton.h"
 #include "kit/tvTranslation.h"
 #include "kit/tvVariableBinding.h"
-#include "progression/MeetingHelpers.h"
 
 #include <QPointer>
 #include <QPushButton>
@@ -98,4 +97,43 @@ int32_t GetTime(const QString& Heading, int32_t Seconds)
     int32_t Minutes = Seconds / 60;
     RequestData(Heading + QStringLiteral(" (in minutes)"), QStringLiteral("Time"), QLatin1Char('L'), Minutes);
     return Minutes > 0 ? Minutes * 60 : Minutes;
+}
+
+bool GetRequestDataKind(QChar Kind, TRequestDataKind& Info)
+{
+    switch (Kind.unicode()) {
+    case u'I': Info = {TV_INTEGER_NUMBER, 3, 0, true, false, false}; return true;
+    case u'L': Info = {TV_LONGINT_NUMBER, 2, 0, true, false, false}; return true;
+    case u'W': Info = {TV_WORD_NUMBER, 3, 0, true, false, false}; return true;
+    case u'R': Info = {TV_REAL_NUMBER, 10, 3, false, false, false}; return true;
+    case u'T': Info = {TV_LONG_STRING, 0, 0, false, false, true}; return true;
+    case u'P': Info = {TV_LONG_STRING, 50, 0, false, true, false}; return true;
+    default: return false;
+    }
+}
+
+void SetRequestDataCancelValue(QChar Kind, const TtvBinding& Value)
+{
+    switch (Kind.unicode()) {
+    case u'I':
+    case u'L':
+        if (int32_t* Number = Value.Target<int32_t>())
+            *Number = -1;
+        break;
+    case u'W':
+        if (uint16_t* Word = Value.Target<uint16_t>())
+            *Word = 65535;
+        break;
+    case u'R':
+        if (double* Real = Value.Target<double>())
+            *Real = -1.0;
+        break;
+    case u'T':
+        if (QString* Text = Value.Target<QString>())
+            *Text = NoTextGiven;
+        break;
+    default:
+        // A masked request keeps what was typed.
+        break;
+    }
 }

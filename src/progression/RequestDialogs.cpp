@@ -13,9 +13,10 @@
 #include "kit/tvUtilities.h"
 #include "model/GlobalData.h"
 #include "model/InstallationFolders.h"
-#include "model/MeetingStateHelpers.h"
+#include "model/DataLinesAndTexts.h"
 #include "output/RequestOutput.h"
 
+#include <QComboBox>
 #include <QDateTimeEdit>
 #include <QDir>
 #include <QFile>
@@ -260,4 +261,24 @@ int GetRound(int Round, const QString& Options, bool OutputChoice)
     delete Dialog;
     LogText(QStringLiteral("GetRound"), QStringLiteral("GetRound, ") + QString::number(Chosen));
     return Chosen;
+}
+
+void FillRoundList(QWidget* Control, QChar Kind)
+{
+    const QString FinalWord = LivePreferences ? LivePreferences->DescriptionMeetingFinal : QString();
+    if (auto* Combo = qobject_cast<QComboBox*>(Control)) {
+        Combo->clear();
+        if (Kind == u'E' || Kind == u'R')
+            Combo->addItem(QStringLiteral("(None)"));
+        const QString RoundWord = LivePreferences ? LivePreferences->DescriptionMeetingRound : QString();
+        for (int Round = Kind == u'X' ? 2 : 1; Round <= NumberOfHeatRounds; ++Round)
+            Combo->addItem(RoundWord + u':' + QString::number(Round));
+        if (Kind != u'X')
+            Combo->addItem(FinalWord);
+    } else if (auto* List = qobject_cast<QListWidget*>(Control)) {
+        List->clear();
+        for (int Round = 1; Round <= NumberOfHeatRounds; ++Round)
+            List->addItem(QStringLiteral("Rnd:") + QString::number(Round));
+        List->addItem(FinalWord);
+    }
 }

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <cstdint>
 
+class QWidget;
 class TCustomDialogForm;
 
 // A dialog with its caption, heading and the question icon, OK and Cancel, ready for its user
@@ -51,3 +52,8 @@ int RoundOfChoice(const TRoundChoices& Choices, int Item);
 // adds "All Legs". With OutputChoice the output destinations are offered as well and stored
 // whatever ended the dialog. 255 on Cancel.
 int GetRound(int Round, const QString& Options, bool OutputChoice);
+
+// Fills a combo box or list box with the rounds to choose from. A combo box: "(None)" first for
+// Kind 'E' and 'R', one item per heat round (from round 2 for 'X'), then the final word unless
+// Kind is 'X'. A list box: "Rnd:" and each heat round, then the final word.
+void FillRoundList(QWidget* Control, QChar Kind);

@@ -3,7 +3,7 @@
 // number of races holds, writing the ranked drivers back into the class's race rows, and the
 // whole re-seeding of one class.
 
-#include "model/MeetingStateHelpers.h"
+#include "model/DataLinesAndTexts.h"
 
 #include <QChar>
 #include <QString>

@@ -10,10 +10,10 @@
 #include "kit/tvLog.h"
 #include "model/GlobalData.h"
 #include "model/MainScreenView.h"
-#include "model/MeetingStateHelpers.h"
-#include "progression/MeetingHelpers.h"
+#include "model/DataLinesAndTexts.h"
+#include "progression/RaceTimings.h"
 #include "progression/MeetingProgress.h"
-#include "progression/MeetingStateRoutines.h"
+#include "progression/DriverEntries.h"
 #include "setup/RunningOrder.h"
 
 #include <cmath>

@@ -2,7 +2,7 @@
 
 #include "kit/tvLog.h"
 #include "model/GlobalData.h"
-#include "model/MeetingStateHelpers.h"
+#include "model/DataLinesAndTexts.h"
 #include "model/Preferences.h"
 #include "model/RaceCodes.h"
 #include "model/RunRaceTables.h"

@@ -14,7 +14,7 @@
 #include "kit/tvUtilities.h"
 #include "kit/tvWaitBox.h"
 #include "decoder/TransponderTest.h"
-#include "model/MeetingStateHelpers.h"
+#include "model/DataLinesAndTexts.h"
 #include "model/CredentialStore.h"
 #include "model/EntriesFile.h"
 #include "model/GlobalData.h"

@@ -1,7 +1,7 @@
 #include "race/PracticeSessionForm.h"
 
 #include "kit/tvLog.h"
-#include "model/MeetingStateHelpers.h"
+#include "model/DataLinesAndTexts.h"
 
 #include <QCheckBox>
 #include <QLabel>

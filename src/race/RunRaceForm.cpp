@@ -8,7 +8,6 @@
 #include "kit/tvStringGrid.h"
 #include "model/GlobalData.h"
 #include "progression/DriverRaceRows.h"
-#include "progression/MeetingHelpers.h"
 #include "race/PassingIntake.h"
 #include "race/LapRegistration.h"
 #include "race/PracticeGrids.h"

@@ -12,7 +12,7 @@
 #include "model/DataFileItems.h"
 #include "model/GlobalData.h"
 #include "model/InstallationFolders.h"
-#include "model/MeetingStateHelpers.h"
+#include "model/DataLinesAndTexts.h"
 #include "model/RaceClassTable.h"
 #include "model/Rollback.h"
 #include "model/ShellServices.h"

@@ -4,7 +4,7 @@
 #include "kit/tvBoundaryRecorder.h"
 #include "kit/tvLog.h"
 #include "model/GlobalData.h"
-#include "model/MeetingStateHelpers.h"
+#include "model/DataLinesAndTexts.h"
 #include "model/Preferences.h"
 #include "model/RaceClassTable.h"
 #include "model/RunRaceTables.h"

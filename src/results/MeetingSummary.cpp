@@ -12,7 +12,7 @@
 #include "model/EntriesTables.h"
 #include "model/GlobalData.h"
 #include "model/InstallationFolders.h"
-#include "model/MeetingStateHelpers.h"
+#include "model/DataLinesAndTexts.h"
 #include "model/RaceClassTable.h"
 #include "model/ShellServices.h"
 #include "model/Validations.h"

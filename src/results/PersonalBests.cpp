@@ -2,7 +2,7 @@
 
 #include "kit/tvCommaText.h"
 #include "kit/tvLog.h"
-#include "model/MeetingStateHelpers.h"
+#include "model/DataLinesAndTexts.h"
 #include "model/GlobalData.h"
 
 namespace {

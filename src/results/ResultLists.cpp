@@ -5,7 +5,7 @@
 #include "kit/tvDialogs.h"
 #include "kit/tvLog.h"
 #include "model/GlobalData.h"
-#include "model/MeetingStateHelpers.h"
+#include "model/DataLinesAndTexts.h"
 #include "model/Preferences.h"
 #include "model/RunRaceTables.h"
 #include "results/FastestTimesFile.h"

@@ -10,7 +10,7 @@
 #include "model/BackupOffer.h"
 #include "model/DataFileItems.h"
 #include "model/GlobalData.h"
-#include "model/MeetingStateHelpers.h"
+#include "model/DataLinesAndTexts.h"
 #include "model/Preferences.h"
 #include "model/RaceClassTable.h"
 #include "model/Rollback.h"

@@ -6,7 +6,7 @@
 #include "kit/tvStringGrid.h"
 #include "model/GlobalData.h"
 #include "model/RunRaceTables.h"
-#include "results/DisplayResults.h"
+#include "results/ResultsWindowOpener.h"
 #include "setup/MeetingSetupServices.h"
 #include "setup/MeetingsScreen.h"
 

@@ -3,7 +3,7 @@
 #include "kit/tvUtilities.h"
 #include "model/GlobalData.h"
 #include "model/InstallationFolders.h"
-#include "model/MeetingStateHelpers.h"
+#include "model/DataLinesAndTexts.h"
 #include "model/Preferences.h"
 #include "model/RaceCodes.h"
 #include "model/RunRaceTables.h"

@@ -12,7 +12,7 @@
 #include "kit/tvVariableBinding.h"
 #include "model/GlobalData.h"
 #include "model/InstallationFolders.h"
-#include "model/MeetingStateHelpers.h"
+#include "model/DataLinesAndTexts.h"
 #include "model/Preferences.h"
 #include "model/RunRaceTables.h"
 #include "model/WorkingTables.h"

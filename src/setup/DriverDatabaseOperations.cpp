@@ -10,7 +10,7 @@
 #include "model/DatabaseTables.h"
 #include "model/EntriesTables.h"
 #include "model/GlobalData.h"
-#include "model/MeetingStateHelpers.h"
+#include "model/DataLinesAndTexts.h"
 #include "model/Preferences.h"
 #include "model/InstallationFolders.h"
 #include "model/RaceCodes.h"

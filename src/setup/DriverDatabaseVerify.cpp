@@ -5,7 +5,7 @@
 #include "kit/tvLog.h"
 #include "model/DatabaseTables.h"
 #include "model/GlobalData.h"
-#include "model/MeetingStateHelpers.h"
+#include "model/DataLinesAndTexts.h"
 #include "model/Preferences.h"
 #include "model/ShellServices.h"
 #include "model/Validations.h"

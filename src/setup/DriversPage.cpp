@@ -17,7 +17,7 @@
 #include "decoder/TransponderMatching.h"
 #include "model/DatabaseTables.h"
 #include "model/GlobalData.h"
-#include "model/MeetingStateHelpers.h"
+#include "model/DataLinesAndTexts.h"
 #include "model/Validations.h"
 #include "results/FrequencyClash.h"
 #include "setup/DatabaseAccess.h"

@@ -4,7 +4,7 @@
 #include "kit/tvDialogs.h"
 #include "kit/tvLog.h"
 #include "model/GlobalData.h"
-#include "model/MeetingStateHelpers.h"
+#include "model/DataLinesAndTexts.h"
 #include "model/Preferences.h"
 #include "model/Validations.h"
 #include "setup/DriversPage.h"

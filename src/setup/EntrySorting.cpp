@@ -1,7 +1,7 @@
 #include "setup/EntrySorting.h"
 
 #include "kit/tvCommaText.h"
-#include "model/MeetingStateHelpers.h"
+#include "model/DataLinesAndTexts.h"
 #include "kit/tvCustomDialogForm.h"
 #include "kit/tvDialogs.h"
 #include "kit/tvLog.h"

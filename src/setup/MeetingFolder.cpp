@@ -11,7 +11,7 @@
 #include "model/EntriesFile.h"
 #include "model/GlobalData.h"
 #include "model/InstallationFolders.h"
-#include "model/MeetingStateHelpers.h"
+#include "model/DataLinesAndTexts.h"
 #include "model/ShellServices.h"
 #include "output/OutputDestination.h"
 #include "results/MeetingSummary.h"

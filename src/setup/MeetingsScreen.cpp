@@ -18,7 +18,7 @@
 #include "model/GlobalData.h"
 #include "model/InstallationFolders.h"
 #include "model/MainScreenView.h"
-#include "model/MeetingStateHelpers.h"
+#include "model/DataLinesAndTexts.h"
 #include "model/Rollback.h"
 #include "model/ShellServices.h"
 #include "results/FrequencyClash.h"

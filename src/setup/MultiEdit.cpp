@@ -5,7 +5,7 @@
 #include "kit/tvFormScreen.h"
 #include "model/GlobalData.h"
 #include "model/InstallationFolders.h"
-#include "model/MeetingStateHelpers.h"
+#include "model/DataLinesAndTexts.h"
 #include "model/Preferences.h"
 #include "setup/MeetingSetupServices.h"
 #include "setup/MeetingsScreen.h"

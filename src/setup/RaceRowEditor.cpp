@@ -9,7 +9,7 @@
 #include "kit/tvRadioButton.h"
 #include "model/GlobalData.h"
 #include "model/InstallationFolders.h"
-#include "model/MeetingStateHelpers.h"
+#include "model/DataLinesAndTexts.h"
 #include "model/DatabaseTables.h"
 #include "model/Preferences.h"
 #include "setup/DriverDatabaseOperations.h"

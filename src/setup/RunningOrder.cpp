@@ -4,7 +4,7 @@
 #include "kit/tvLog.h"
 #include "model/GlobalData.h"
 #include "model/InstallationFolders.h"
-#include "model/MeetingStateHelpers.h"
+#include "model/DataLinesAndTexts.h"
 #include "setup/MeetingSetupServices.h"
 
 #include <QSet>

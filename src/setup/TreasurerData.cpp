@@ -12,7 +12,7 @@
 #include "model/EntriesFile.h"
 #include "model/GlobalData.h"
 #include "model/InstallationFolders.h"
-#include "model/MeetingStateHelpers.h"
+#include "model/DataLinesAndTexts.h"
 #include "model/Rollback.h"
 
 #include <QFileInfo>

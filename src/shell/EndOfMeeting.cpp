@@ -8,7 +8,7 @@
 #include "model/UserReports.h"
 #include "output/SummaryPrint.h"
 #include "progression/ReminderMessages.h"
-#include "progression/WebFiles.h"
+#include "printouts/WebFiles.h"
 #include "setup/RaceRows.h"
 #include "output/RecordListings.h"
 #include "results/DriverPointScores.h"

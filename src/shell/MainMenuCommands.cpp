@@ -22,7 +22,7 @@
 #include "output/MyLapsForm.h"
 #include "platform/WindowMessages.h"
 #include "preferences/PreferencesWindow.h"
-#include "progression/AdjustResultsForm.h"
+#include "resultswindow/AdjustResultsForm.h"
 #include "progression/CommandGuard.h"
 #include "progression/MeetingLookups.h"
 #include "progression/NextRaceGrid.h"
@@ -36,7 +36,7 @@
 #include "race/MeetingEstimate.h"
 #include "race/PracticeSessions.h"
 #include "race/RaceMonitorFeed.h"
-#include "model/MeetingStateHelpers.h"
+#include "model/DataLinesAndTexts.h"
 
 #include <QPushButton>
 #include <QSysInfo>

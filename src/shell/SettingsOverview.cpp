@@ -6,7 +6,7 @@
 #include "kit/tvVersion.h"
 #include "model/GlobalData.h"
 #include "model/InstallationFolders.h"
-#include "model/MeetingStateHelpers.h"
+#include "model/DataLinesAndTexts.h"
 #include "model/Preferences.h"
 #include "model/Rollback.h"
 #include "model/ShellServices.h"

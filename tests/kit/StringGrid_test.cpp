@@ -552,4 +552,45 @@ TEST_F(StringGridTest, RowsAreMadeTallEnoughForTheGridsFont)
     }
 }
 
+TEST(CheckGridSize, CellsGrowToTheirTextsAndNeverShrink)
+{
+    TtvStringGrid Grid;
+    Grid.setObjectName(QStringLiteral("TestGrid"));
+    Grid.SetColCount(3);
+    Grid.SetRowCount(2);
+    Grid.SetDefaultColWidth(4);
+    Grid.SetDefaultRowHeight(1);
+    Grid.SetGridLineWidth(1);
+    Grid.SetCells(0, 0, QStringLiteral("Name"));
+    Grid.SetCells(0, 1, QStringLiteral("Alexandra Wolstenholme"));
+    Grid.SetCells(1, 1, QStringLiteral("Bold heading"));
+    Grid.SetCellAttribute(1, 1, 2);
+
+    int Width = 0;
+    int Height = 0;
+    CheckGridSize(&Grid, Width, Height);
+    EXPECT_EQ(Grid.DefaultColWidth(), 10);
+    EXPECT_EQ(Grid.DefaultRowHeight(), 2);
+
+    Grid.SetColWidths(2, 500);  // wider than any text: kept
+    CheckGridSize(&Grid, Width, Height);
+    const QFontMetrics Plain(Grid.font());
+    QFont BoldFont = Grid.font();
+    BoldFont.setBold(true);
+    const QFontMetrics Bold(BoldFont);
+    EXPECT_EQ(Grid.ColWidths(0), Plain.horizontalAdvance(QStringLiteral("Alexandra Wolstenholme")) + 5);
+    EXPECT_EQ(Grid.ColWidths(1), std::max(Bold.horizontalAdvance(QStringLiteral("Bold heading")),
+                                          Plain.horizontalAdvance(QStringLiteral("A"))) + 5);
+    EXPECT_EQ(Grid.ColWidths(2), 500);
+    EXPECT_EQ(Grid.RowHeights(0), Plain.height() + 2);
+    EXPECT_EQ(Grid.RowHeights(1), std::max(Plain.height(), Bold.height()) + 2);
+    EXPECT_EQ(Width, Grid.ColWidths(0) + Grid.ColWidths(1) + Grid.ColWidths(2) + 3);
+    EXPECT_EQ(Height, Grid.RowHeights(0) + Grid.RowHeights(1) + 2);
+
+    // A second pass with shorter texts leaves everything as it is.
+    Grid.SetCells(0, 1, QStringLiteral("Al"));
+    CheckGridSize(&Grid, Width, Height);
+    EXPECT_EQ(Grid.ColWidths(0), Plain.horizontalAdvance(QStringLiteral("Alexandra Wolstenholme")) + 5);
+}
+
 #include "StringGrid_test.moc"

@@ -16,7 +16,7 @@
 #include "model/WorkingTables.h"
 #include "progression/NextRaceDisplay.h"
 #include "progression/JumpToRaceForm.h"
-#include "progression/AfterRaceTasks.h"
+#include "printouts/AfterRaceTasks.h"
 #include "meeting/MeetingRoutines.h"
 #include "support/ScopedMeetingRoutines.h"
 #include "model/RaceClassTable.h"

@@ -6,7 +6,7 @@
 #include "kit/tvDialogs.h"
 #include "meeting/MeetingEntries.h"
 #include "model/GlobalData.h"
-#include "model/MeetingStateHelpers.h"
+#include "model/DataLinesAndTexts.h"
 #include "support/TestSupport.h"
 
 #include <QStringList>

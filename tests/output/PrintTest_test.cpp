@@ -5,7 +5,7 @@
 #include "output/PrintCanvas.h"
 #include "output/PrintJob.h"
 #include "platform/Printers.h"
-#include "progression/PrintedItems.h"
+#include "support/PrintedItems.h"
 #include "support/RecordingPrintJob.h"
 #include "support/TestSupport.h"
 

@@ -7,7 +7,7 @@
 #include "model/InstallationFolders.h"
 #include "model/Preferences.h"
 #include "output/PrintJob.h"
-#include "progression/PrintedItems.h"
+#include "support/PrintedItems.h"
 #include "support/RecordingPrintJob.h"
 #include "support/TestSupport.h"
 

@@ -11,10 +11,10 @@
 #include "model/Preferences.h"
 #include "output/ReportHeading.h"
 #include "progression/DriverResultFiles.h"
-#include "progression/MeetingHelpers.h"
 #include "setup/DriverDatabaseFile.h"
 #include "setup/MeetingSetupServices.h"
 #include "setup/SetupTest.h"
+#include "progression/RequestData.h"
 
 #include <QApplication>
 #include <QScreen>

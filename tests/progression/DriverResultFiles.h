@@ -3,7 +3,7 @@
 // program's own correction save into the meeting folder.
 
 #include "model/GlobalData.h"
-#include "model/MeetingStateHelpers.h"
+#include "model/DataLinesAndTexts.h"
 #include "model/Preferences.h"
 #include "model/RunRaceTables.h"
 #include "progression/RaceResultFile.h"

@@ -3,14 +3,14 @@
 #include "model/GlobalData.h"
 #include "model/RunRaceTables.h"
 #include "model/InstallationFolders.h"
-#include "model/MeetingStateHelpers.h"
+#include "model/DataLinesAndTexts.h"
 #include "progression/FinishingPositions.h"
-#include "progression/MeetingHelpers.h"
+#include "progression/RaceTimings.h"
 #include "progression/RaceTexts.h"
 #include "kit/tvBoundaryRecorder.h"
 #include "kit/tvDateTime.h"
 #include "support/RecordingPrintJob.h"
-#include "PrintedItems.h"
+#include "support/PrintedItems.h"
 
 #include <QTextCursor>
 #include <QTextDocument>

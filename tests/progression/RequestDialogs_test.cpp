@@ -14,6 +14,7 @@
 #include "../model/MeetingStateTest.h"
 #include "../support/TestSupport.h"
 
+#include <QComboBox>
 #include <QApplication>
 #include <QDateTimeEdit>
 #include <QDir>
@@ -279,6 +280,46 @@ TEST_F(RequestDialogsTest, RoundChooserDialog)
     });
     EXPECT_EQ(GetRound(2, QStringLiteral("H"), false), 2);
     EXPECT_EQ(LivePreferences->PrinterDestinationAll, QStringLiteral("D"));
+}
+
+TEST_F(RequestDialogsTest, RoundListsOfComboAndListBoxes)
+{
+    const uint16_t HeatRounds = NumberOfHeatRounds;
+    NumberOfHeatRounds = 3;
+    LivePreferences->DescriptionMeetingRound = QStringLiteral("Round");
+    LivePreferences->DescriptionMeetingFinal = QStringLiteral("Main");
+    QComboBox Combo;
+    QListWidget List;
+    auto ComboItems = [&Combo] {
+        QStringList Items;
+        for (int i = 0; i < Combo.count(); ++i)
+            Items << Combo.itemText(i);
+        return Items;
+    };
+    struct TCase {
+        char Kind;
+        QStringList Items;
+    };
+    const TCase Cases[] = {
+        {'X', {"Round:2", "Round:3"}},
+        {'E', {"(None)", "Round:1", "Round:2", "Round:3", "Main"}},
+        {'R', {"(None)", "Round:1", "Round:2", "Round:3", "Main"}},
+        {' ', {"Round:1", "Round:2", "Round:3", "Main"}},
+    };
+    Combo.addItem(QStringLiteral("left over"));
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Kind);
+        FillRoundList(&Combo, QLatin1Char(Case.Kind));
+        EXPECT_EQ(ComboItems(), Case.Items);
+    }
+    // A list box takes its own words whatever the kind.
+    List.addItem(QStringLiteral("left over"));
+    FillRoundList(&List, QLatin1Char('X'));
+    ASSERT_EQ(List.count(), 4);
+    EXPECT_EQ(List.item(0)->text(), QStringLiteral("Rnd:1"));
+    EXPECT_EQ(List.item(2)->text(), QStringLiteral("Rnd:3"));
+    EXPECT_EQ(List.item(3)->text(), QStringLiteral("Main"));
+    NumberOfHeatRounds = HeatRounds;
 }
 
 } // namespace

@@ -47,6 +47,10 @@ protected:
     }
     void TearDown() override
     {
+        // The re-sent e-mails stay queued in the ring; emptied here (starting the thread empties the
+        // ring before it looks, stopping it ends it), so that a later test finds none waiting.
+        SetupHTMLviaEmail();
+        ShutdownHTMLviaEmail();
         DatabaseLoaded = false;
         HTMLviaLANTemp = FOldTemp;
         HTMLviaLANFolder = FOldFolder;

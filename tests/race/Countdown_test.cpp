@@ -4,7 +4,7 @@
 #include "kit/tvClock.h"
 #include "kit/tvDialogs.h"
 #include "model/GlobalData.h"
-#include "model/MeetingStateHelpers.h"
+#include "model/DataLinesAndTexts.h"
 
 #include <gtest/gtest.h>
 

@@ -20,7 +20,7 @@
 #include "model/RunRaceTables.h"
 #include "model/ShellServices.h"
 #include "platform/WindowMessages.h"
-#include "progression/AdjustResultsForm.h"
+#include "resultswindow/AdjustResultsForm.h"
 #include "progression/RaceResultFile.h"
 #include "race/MasterSlaveProtocol.h"
 #include "setup/MeetingSetupServices.h"

@@ -10,7 +10,7 @@
 #include "kit/tvStringGrid.h"
 #include "meeting/MeetingRoutines.h"
 #include "model/GlobalData.h"
-#include "model/MeetingStateHelpers.h"
+#include "model/DataLinesAndTexts.h"
 #include "model/Preferences.h"
 #include "model/RunRaceTables.h"
 #include "model/ShellServices.h"

@@ -11,7 +11,7 @@
 #include "race/RaceTick.h"
 #include "decoder/DecoderLink.h"
 #include "model/GlobalData.h"
-#include "model/MeetingStateHelpers.h"
+#include "model/DataLinesAndTexts.h"
 #include "model/InstallationFolders.h"
 #include "model/PassingStatus.h"
 #include "model/Preferences.h"

@@ -8,7 +8,7 @@
 #include "kit/tvClock.h"
 #include "kit/tvDateTime.h"
 #include "model/GlobalData.h"
-#include "model/MeetingStateHelpers.h"
+#include "model/DataLinesAndTexts.h"
 #include "model/Preferences.h"
 #include "model/RunRaceTables.h"
 #include "progression/RaceResultFile.h"

@@ -4,7 +4,7 @@
 #include "kit/tvStringGrid.h"
 #include "model/GlobalData.h"
 #include "model/InstallationFolders.h"
-#include "model/MeetingStateHelpers.h"
+#include "model/DataLinesAndTexts.h"
 #include "model/Preferences.h"
 #include "model/RunRaceTables.h"
 #include "progression/RaceResultFile.h"

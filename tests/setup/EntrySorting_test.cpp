@@ -3,7 +3,7 @@
 #include "kit/tvBoundaryRecorder.h"
 #include "model/DatabaseTables.h"
 #include "model/InstallationFolders.h"
-#include "model/MeetingStateHelpers.h"
+#include "model/DataLinesAndTexts.h"
 #include "setup/ArrangeDrivers.h"
 #include "setup/RaceRows.h"
 

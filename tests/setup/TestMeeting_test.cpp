@@ -1,7 +1,7 @@
 #include "kit/tvDialogs.h"
 #include "model/EntriesFile.h"
 #include "model/EntriesTables.h"
-#include "model/MeetingStateHelpers.h"
+#include "model/DataLinesAndTexts.h"
 #include "setup/DriverDatabaseTest.h"
 #include "setup/MeetingFolder.h"
 #include "setup/TestMeeting.h"

@@ -6,7 +6,7 @@
 #include "kit/tvDialogs.h"
 #include "kit/tvEdit.h"
 #include "model/GlobalData.h"
-#include "model/MeetingStateHelpers.h"
+#include "model/DataLinesAndTexts.h"
 #include "model/Preferences.h"
 #include "platform/SpeechEngineRecording.h"
 #include "race/Countdown.h"

@@ -23,7 +23,7 @@
 #include "decoder/TransponderTestServices.h"
 #include "meeting/MeetingRoutines.h"
 #include "shell/MainMenuCommands.h"
-#include "progression/DisplayResultsForm.h"
+#include "resultswindow/ResultsWindowForm.h"
 #include "model/RunRaceTables.h"
 #include "setup/MeetingsScreen.h"
 #include "shell/ApplicationHook.h"

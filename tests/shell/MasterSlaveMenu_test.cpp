@@ -5,7 +5,7 @@
 #include "model/GlobalData.h"
 #include "model/RaceClassTable.h"
 #include "model/Preferences.h"
-#include "progression/AdjustResultsForm.h"
+#include "resultswindow/AdjustResultsForm.h"
 #include "support/TestSupport.h"
 
 #include <QPushButton>

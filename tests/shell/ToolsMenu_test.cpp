@@ -12,7 +12,7 @@
 #include "model/Preferences.h"
 #include "model/RaceClassTable.h"
 #include "platform/SpeechEngineRecording.h"
-#include "progression/AdjustResultsForm.h"
+#include "resultswindow/AdjustResultsForm.h"
 #include "shell/BootFolder.h"
 #include "shell/QuitProg.h"
 #include "QuitProgRecorder.h"

@@ -17,7 +17,7 @@
 #include "model/Rollback.h"
 #include "output/OutputServices.h"
 #include "output/PrintSettings.h"
-#include "progression/AfterRaceTasks.h"
+#include "printouts/AfterRaceTasks.h"
 #include "progression/JumpToRace.h"
 #include "results/ResultsServices.h"
 #include "setup/MeetingSetupServices.h"

@@ -1,0 +1,76 @@
+#include "resultswindow/DriverResultSearch.h"
+
+#include "kit/tvLog.h"
+#include "model/GlobalData.h"
+#include "model/DataLinesAndTexts.h"
+#include "model/Preferences.h"
+#include "model/RunRaceTables.h"
+#include "progression/RaceResultFile.h"
+#include "results/AdjustResultsSearch.h"
+#include "results/ResultsWindowOpener.h"
+
+#include <QFileInfo>
+#include <memory>
+
+namespace {
+
+// Message "No results found for Driver: ".
+constexpr int DriverResultSearchMessageNoDriverResults = 23;
+
+// The first car slot of Race that holds Name (compared trimmed and upper-cased); 0 when none.
+int CarOfDriver(const TResizeRunRace& Race, const QString& Name)
+{
+    const QString Wanted = TrimUpper(Name);
+    // A blank name is no driver: it would find the first empty slot.
+    if (Wanted.isEmpty())
+        return 0;
+    for (int Car = 1; Car <= LivePreferences->MaximumCarsInRace; ++Car)
+        if (TrimUpper(Race.Drivers[0]->Name.GetValue(Car)) == Wanted)
+            return Car;
+    return 0;
+}
+
+}  // namespace
+
+QString DriverSearchName;
+uint16_t DriverSearchFileNumber = 0;
+
+uint16_t DriverSearchCarMask(int Car) { return Car >= 1 && Car < 16 ? uint16_t(1u << Car) : 0; }
+
+bool FindDriverResults(const QString& DriverName, const QString& Folder)
+{
+    LogEnter(QStringLiteral("FindDriverResults,") + DriverName);
+    DriverSearchFileNumber = 1;
+    DriverSearchName = DriverName;
+    return SearchDriverResults(Folder);
+}
+
+bool FindNextDriverResults(const QString& Folder)
+{
+    ++DriverSearchFileNumber;
+    return SearchDriverResults(Folder);
+}
+
+bool SearchDriverResults(const QString& Folder)
+{
+    const int First = DriverSearchFileNumber;
+    for (int Number = qMax(First, 1); Number <= LastSearchedResultFile; ++Number) {
+        const QString FileName = RaceResultFileName(Folder, uint16_t(Number));
+        if (!QFileInfo::exists(FileName))
+            continue;
+        std::unique_ptr<TResizeRunRace> Race;
+        LoadRaceResult(Race, FileName, false, true);
+        const int Car = CarOfDriver(*Race, DriverSearchName);
+        if (Car == 0)
+            continue;
+        AdjustResultFile = FileName;
+        DisplayResultsProc(FileName, DriverSearchCarMask(Car), QString());
+        DriverSearchFileNumber = uint16_t(Number);
+        ShowDriverSearchControls();
+        return true;
+    }
+    // Back to the last hit (0: none yet), so that another continue looks past it again.
+    DriverSearchFileNumber = uint16_t(qMax(First - 1, 0));
+    ShowMeetingNotice(DriverResultSearchMessageNoDriverResults, DriverSearchName);
+    return false;
+}

@@ -1,0 +1,169 @@
+#include "records/DriverPointScoresForm.h"
+
+#include "kit/tvCheckBox.h"
+#include "kit/tvEdit.h"
+#include "kit/tvStringGrid.h"
+#include "model/DataAreaTest.h"
+#include "model/GlobalData.h"
+#include "model/Preferences.h"
+#include "progression/DataFileDescriptions.h"
+#include "records/DriverPointScoresCommands.h"
+#include "results/RenumberList.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+class DriverPointScoresFormTest : public TDataAreaTest {
+protected:
+    void SetUp() override
+    {
+        TDataAreaTest::SetUp();
+        FOldCurrent = CurrentPreferenceNumber;
+        CurrentPreferenceNumber = 1;
+    }
+    void TearDown() override
+    {
+        if (DriverPointScoresForm)
+            delete DriverPointScoresForm.data();
+        CurrentPreferenceNumber = FOldCurrent;
+        TDataAreaTest::TearDown();
+    }
+    static void WriteLines(uint16_t Number, const QString& Description)
+    {
+        QFile File(RenumberFileName(QLatin1Char('D'), Number));
+        ASSERT_TRUE(File.open(QIODevice::WriteOnly));
+        File.write("V:1\r\na\r\nb\r\nc\r\n" + Description.toLatin1() + "\r\n");
+    }
+    static TDriverPointScoresForm* Open()
+    {
+        ShowDriverPointScoresWindow();
+        return DriverPointScoresForm;
+    }
+    static QString Panel() { return DriverPointScoresForm->findChild<QLabel*>(QStringLiteral("CurrentPanel1"))->text(); }
+    static QWidget* Settings() { return DriverPointScoresForm->findChild<QWidget*>(QStringLiteral("SettingsPanel")); }
+    static QSpinBox* Number() { return DriverPointScoresForm->findChild<QSpinBox*>(QStringLiteral("DPSNoEdit")); }
+
+private:
+    uint16_t FOldCurrent = 0;
+};
+
+TEST_F(DriverPointScoresFormTest, ANumberWithoutAFileDisablesAllButTheNumber)
+{
+    WriteLines(1, QStringLiteral("Club championship"));
+    LivePreferences->DPSMeetings.SetValue(1, 8);
+    LivePreferences->DPSMeetings.SetValue(2, 5);
+    TDriverPointScoresForm* Form = Open();
+    ASSERT_NE(Form, nullptr);
+    EXPECT_EQ(CurrentDpsNumber, 1);
+    EXPECT_EQ(Form->windowTitle(), QStringLiteral("Driver Point Scores"));
+    EXPECT_EQ(Panel(), QStringLiteral("Club championship"));
+    EXPECT_TRUE(Settings()->isEnabled());
+    auto* Meetings = Form->findChild<TtvEdit*>(QStringLiteral("NumberMeetingsEdit"));
+    EXPECT_EQ(Meetings->text(), QStringLiteral("8"));
+    EXPECT_EQ(Form->findChild<TtvEdit*>(QStringLiteral("DescriptionEdit"))->text(), QStringLiteral("Club championship"));
+
+    Number()->setValue(7);
+    EXPECT_EQ(CurrentDpsNumber, 7);
+    EXPECT_EQ(Panel(), QStringLiteral("Point score #7 not in use"));
+    EXPECT_FALSE(Settings()->isEnabled());
+    EXPECT_TRUE(Number()->isEnabled());
+
+    // Another number with a file: every control bound to its own element.
+    WriteLines(2, QStringLiteral("Winter"));
+    Number()->setValue(2);
+    EXPECT_TRUE(Settings()->isEnabled());
+    EXPECT_EQ(Meetings->text(), QStringLiteral("5"));
+    Meetings->SetValue(QStringLiteral("9"));
+    EXPECT_EQ(LivePreferences->DPSMeetings.GetValue(2), 9);
+    EXPECT_EQ(LivePreferences->DPSMeetings.GetValue(1), 8);
+}
+
+TEST_F(DriverPointScoresFormTest, NewShowsTheNewNumberWithTheListsOfTheOneBefore)
+{
+    WriteLines(1, QStringLiteral("One"));
+    WriteLines(2, QStringLiteral("Two"));
+    SetSequentialPoints(LivePreferences->DPSPointsForFinals, 2, 12);
+    TDriverPointScoresForm* Form = Open();
+    Form->Command(QStringLiteral("New"))->click();
+    EXPECT_EQ(CurrentDpsNumber, 3);
+    EXPECT_EQ(Number()->value(), 3);
+    EXPECT_TRUE(Panel().startsWith(QStringLiteral("New Driver Point Score: ")));
+    TtvStringGrid* Finals = Form->Grid(QStringLiteral("PointsForFinalsStringGrid"));
+    EXPECT_EQ(Finals->RowCount(), 13);
+    EXPECT_EQ(Finals->Rows(0), QStringList({"Pos'n", "Points"}));
+    EXPECT_EQ(Finals->Cells(1, 1), QStringLiteral("12"));
+}
+
+TEST_F(DriverPointScoresFormTest, WinstonPresetAndADeletedRowMovingTheLaterPlacesUp)
+{
+    WriteLines(1, QStringLiteral("One"));
+    TDriverPointScoresForm* Form = Open();
+    Form->findChild<QPushButton*>(QStringLiteral("WinstonButton"))->click();
+    TtvStringGrid* Winston = Form->Grid(QStringLiteral("WinstonStringGrid"));
+    EXPECT_EQ(Winston->RowCount(), 55);
+    EXPECT_EQ(Winston->Cells(1, 1), QStringLiteral("175"));
+    EXPECT_EQ(Winston->Cells(1, 54), QStringLiteral("1"));
+
+    Form->findChild<QPushButton*>(QStringLiteral("Finals100Button"))->click();
+    TtvStringGrid* Finals = Form->Grid(QStringLiteral("PointsForFinalsStringGrid"));
+    ASSERT_EQ(Finals->RowCount(), 101);
+    Finals->SetRow(2);
+    Finals->DeleteCurrentLine();
+    EXPECT_EQ(Finals->RowCount(), 100);
+    EXPECT_EQ(LivePreferences->DPSPointsForFinals.GetValue(1, 2), 98);
+    EXPECT_EQ(LivePreferences->DPSPointsForFinals.GetLength(1), 99);
+    EXPECT_EQ(Finals->Cells(1, 2), QStringLiteral("98"));
+    EXPECT_EQ(Finals->Cells(0, 2), QStringLiteral("2"));
+
+    // Closing saves the changed set.
+    Form->close();
+    TPreferences Saved;
+    Saved.LoadFromDisk(1, false);
+    EXPECT_EQ(Saved.DPSWinstonPts.GetValue(1, 54), 1);
+    EXPECT_EQ(Saved.DPSPointsForFinals.GetValue(1, 2), 98);
+}
+
+TEST_F(DriverPointScoresFormTest, DeleteAnsweredYesRemovesTheFileWithoutWritingTheDescriptionIntoIt)
+{
+    WriteLines(1, QStringLiteral("Club championship"));
+    LivePreferences->SelectedDriverPScore.SetValue(1, true);
+    TDriverPointScoresForm* Form = Open();
+    auto* Description = Form->findChild<TtvEdit*>(QStringLiteral("DescriptionEdit"));
+    Description->setText(QStringLiteral("typed but not left"));
+    Dialogs.Answer({mrOk}, QStringLiteral("Permanently delete Driver Point Score # 1-Club championship"));
+    Form->Command(QStringLiteral("Delete"))->click();
+    emit Description->editingFinished();
+    EXPECT_FALSE(QFile::exists(RenumberFileName(QLatin1Char('D'), 1)));
+    EXPECT_FALSE(LivePreferences->SelectedDriverPScore.GetValue(1));
+    EXPECT_EQ(Panel(), QStringLiteral("Point score #1 not in use"));
+    EXPECT_FALSE(Settings()->isEnabled());
+
+    // Answered No: the file stays.
+    WriteLines(1, QStringLiteral("Again"));
+    Number()->setValue(2);
+    Number()->setValue(1);
+    Dialogs.Answer({mrCancel});
+    Form->Command(QStringLiteral("Delete"))->click();
+    EXPECT_TRUE(QFile::exists(RenumberFileName(QLatin1Char('D'), 1)));
+}
+
+TEST_F(DriverPointScoresFormTest, PictureOfTheWindow)
+{
+    const QString GrabFile = qEnvironmentVariable("TARVEX_GRAB_POINT_SCORES_TEST");
+    if (GrabFile.isEmpty())
+        GTEST_SKIP() << "no picture asked for";
+    WriteLines(1, QStringLiteral("Club championship"));
+    SetSequentialPoints(LivePreferences->DPSPointsForFinals, 1, 20);
+    SetWinstonPoints(LivePreferences->DPSWinstonPts, 1);
+    Open();
+    QTest::qWait(200);
+    EXPECT_TRUE(DriverPointScoresForm->grab().save(GrabFile));
+}
+
+} // namespace

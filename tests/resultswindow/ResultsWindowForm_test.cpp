@@ -1,0 +1,843 @@
+#include "resultswindow/ResultsWindowForm.h"
+#include "resultswindow/ResultsCorrection.h"
+
+#include "kit/tvColours.h"
+#include "kit/tvCustomDialogForm.h"
+#include "kit/tvDialogs.h"
+#include "kit/tvCommaText.h"
+#include "platform/WindowMessages.h"
+#include "support/RecordingPrintJob.h"
+#include "support/TestSupport.h"
+#include "model/GlobalData.h"
+#include "model/ShellServices.h"
+#include "kit/tvBoundaryRecorder.h"
+#include "kit/tvSpeech.h"
+#include "kit/tvStringGrid.h"
+#include "meeting/MeetingResultsServices.h"
+#include "model/Preferences.h"
+#include "model/RunRaceTables.h"
+#include "platform/SpeechEngineRecording.h"
+#include "progression/FinishingPositions.h"
+#include "progression/DriverResultFiles.h"
+#include "progression/RaceResultFile.h"
+#include "results/ResultsWindowOpener.h"
+#include "results/ResultsServices.h"
+
+#include "model/MeetingStateTest.h"
+
+#include <QAction>
+#include <QTest>
+#include <QTabBar>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QTextEdit>
+#include <QCoreApplication>
+#include <QFile>
+#include <QLineEdit>
+#include <QTimer>
+#include <QDir>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QImage>
+#include <QPalette>
+#include <optional>
+
+namespace {
+
+// The race screen's race of a small Buggy meeting: Alice 1st with four laps, Carl disqualified,
+// Eve with a best lap of 100 s; passing 2 was a lap that counts nothing ('m').
+class ResultsWindowFormTest : public TMeetingStateTest {
+protected:
+    void SetUp() override
+    {
+        TMeetingStateTest::SetUp();
+        SetUpSmallMeeting();
+        FServices.emplace(ResultsServices, MeetingLayerResultsServices());
+        LivePreferences->MaximumCarsInRace = 3;
+        LivePreferences->CloseResultsIfOK = false;
+        Race.Name = QStringLiteral("Buggy");
+        Race.Group = QLatin1Char(' ');
+        Race.Rtime = 5;
+        Race.DurnMth = 1;
+        First = GetFirstLap(&Race);
+        TResizeRunRaceDriver& D = *Race.Drivers[0];
+        const QStringList Names{"Alice Brown", "Carl Dunn", "Eve Ford"};
+        for (int Car = 1; Car <= 3; ++Car) {
+            D.Name.SetValue(Car, Names[Car - 1]);
+            D.Flag.SetValue(Car, QString::number(Car));
+            D.RaceTimes.SetValue(Car, First, TIMES_END_MARK);
+        }
+        for (int n = 0; n < 4; ++n)
+            D.RaceTimes.SetValue(1, First + n, (n + 1) * 30000);
+        D.RaceTimes.SetValue(1, First + 4, TIMES_END_MARK);
+        D.LapsDone.SetValue(1, 4 - First);
+        D.FinalTime.SetValue(1, 120000);
+        D.BestLap.SetValue(1, 30000);
+        D.ManualLaps.SetValue(2, -1);
+        D.ManualTimes.SetValue(2, 1.0);
+        D.RaceTimes.SetValue(3, First, 100000);
+        D.RaceTimes.SetValue(3, First + 1, TIMES_END_MARK);
+        D.LapsDone.SetValue(3, 1 - First);
+        D.FinalTime.SetValue(3, 100000);
+        D.BestLap.SetValue(3, 100000);
+        Race.NoPush = 3;
+        for (int v = 1; v <= 3; ++v) {
+            Race.History.CarNo.SetValue(v, 1);
+            Race.History.Status.SetValue(v, v == 2 ? QChar(u'm') : QChar(LAP_VALID));
+            Race.History.Time.SetValue(v, v * 30000);
+        }
+        FOldRace = CurrentRunRace;
+        CurrentRunRace = &Race;
+    }
+    void TearDown() override
+    {
+        for (auto& Window : ResultsWindows)
+            delete Window.data();
+        CurrentRunRace = FOldRace;
+        FServices.reset();
+        TMeetingStateTest::TearDown();
+    }
+    static int Row(TtvStringGrid* Grid, const QString& Name)
+    {
+        for (int r = 1; r < Grid->RowCount(); ++r)
+            if (Grid->Cells(4, r) == Name)
+                return r;
+        return -1;
+    }
+
+    TResizeRunRace Race;
+    int First = 0;
+
+private:
+    TResizeRunRace* FOldRace = nullptr;
+    std::optional<TScopedSeam<TResultsServices>> FServices;
+};
+
+TEST_F(ResultsWindowFormTest, TheSortedPageMarksDisqualifiedAndLeavesNoFastestLap)
+{
+    TDisplayResultsForm* Form = OpenResultsWindow(QString(), 0, QString());
+    ASSERT_NE(Form, nullptr);
+    EXPECT_EQ(Form->RaceResultsPageControl->currentIndex(), 0);
+    EXPECT_EQ(Form->RaceResultsPageControl->tabText(0), QStringLiteral("Race Results"));
+    TtvStringGrid* Grid = Form->SortedStringGrid;
+    EXPECT_EQ(Grid->RowCount(), 2 * 3 + 1);
+    const int Alice = Row(Grid, "Alice Brown"), Carl = Row(Grid, "Carl Dunn"), Eve = Row(Grid, "Eve Ford");
+    ASSERT_GT(Alice, 0);
+    ASSERT_GT(Carl, 0);
+    ASSERT_GT(Eve, 0);
+    EXPECT_EQ(Grid->Cells(0, Alice), QStringLiteral("1st"));
+    EXPECT_EQ(Grid->Cells(6, Alice), QStringLiteral("30.000"));
+    EXPECT_EQ(Grid->Cells(6, Carl), QStringLiteral("Disq"));
+    EXPECT_TRUE(Grid->Cells(5, Carl).isEmpty());
+    EXPECT_TRUE(Grid->Cells(7, Carl).isEmpty());
+    EXPECT_TRUE(Grid->Cells(6, Eve).isEmpty()) << "a best lap of 100 s is none";
+    EXPECT_FALSE(Grid->Cells(5, Eve).isEmpty());
+}
+
+TEST_F(ResultsWindowFormTest, FourLapsFillTheFirstFourPairsOfRowOne)
+{
+    TDisplayResultsForm* Form = OpenResultsWindow(QString(), 0, QString());
+    ASSERT_NE(Form, nullptr);
+    Form->DisplayResultsSplits(1);
+    TtvStringGrid* Grid = Form->SplitsStringGrid;
+    EXPECT_EQ(Form->RaceResultsPageControl->tabText(Form->RaceResultsPageControl->currentIndex()), QStringLiteral("Lap Times"));
+    ASSERT_EQ(Grid->ColCount(), 10);
+    EXPECT_EQ(Grid->Cells(0, 0), QStringLiteral("Lap"));
+    EXPECT_EQ(Grid->Cells(1, 0), QStringLiteral("Time"));
+    for (int Pair = 0; Pair < 4; ++Pair) {
+        EXPECT_EQ(Grid->Cells(2 * Pair, 1), QString::number(First + Pair));
+        EXPECT_EQ(Grid->Cells(2 * Pair + 1, 1), QStringLiteral("30.000"));
+    }
+    EXPECT_TRUE(Grid->Cells(8, 1).isEmpty());
+    EXPECT_TRUE(Grid->Cells(0, 2).isEmpty());
+    EXPECT_EQ(Form->DriverDetailsLabel1->text(), QStringLiteral(" Flag: 1"));
+}
+
+TEST_F(ResultsWindowFormTest, APassingThatCountsNoLapIsRed)
+{
+    TDisplayResultsForm* Form = OpenResultsWindow(QString(), 0, QString());
+    ASSERT_NE(Form, nullptr);
+    Form->DisplayResultsDump();
+    TtvStringGrid* Grid = Form->DumpStringGrid;
+    ASSERT_EQ(Grid->RowCount(), 4);
+    EXPECT_EQ(Grid->Cells(0, 0), QStringLiteral("No"));
+    EXPECT_EQ(Grid->CellAttribute(2, 2), 1);
+    EXPECT_EQ(Grid->CellAttribute(2, 1), 0);
+    EXPECT_EQ(Grid->CellAttribute(2, 3), 0);
+}
+
+TEST_F(ResultsWindowFormTest, TransponderNumbersAreListedOnceWithTheirCounts)
+{
+    Race.NoPush = 5;
+    const int Numbers[] = {0, 4711, 0, 4711, 99, 4711};
+    for (int v = 1; v <= 5; ++v)
+        Race.History.TxNum.SetValue(v, Numbers[v]);
+    TDisplayResultsForm* Form = OpenResultsWindow(QString(), 0, QString());
+    ASSERT_NE(Form, nullptr);
+    QStringList Listed, Counts;
+    for (int i = 0; i < Form->AMBrcNumsListBox->count(); ++i)
+        Listed << Form->AMBrcNumsListBox->item(i)->text();
+    for (int i = 0; i < Form->AMBrcInfoListBox->count(); ++i)
+        Counts << Form->AMBrcInfoListBox->item(i)->text();
+    EXPECT_EQ(Listed, (QStringList{"4711", "99"}));
+    EXPECT_EQ(Counts, (QStringList{"3", "1"}));
+}
+
+TEST_F(ResultsWindowFormTest, CallResultsSpeaksTheRaceAndEachPlace)
+{
+    TRecordingSpeechEngine* Speech = RestartSoundWithRecordingEngine();
+    LivePreferences->CallRaceResultsNo = 2;
+    TDisplayResultsForm* Form = OpenResultsWindow(QString(), 0, QString());
+    ASSERT_NE(Form, nullptr);
+    Speech->ClearRecord();
+    Form->CallResultsButton->click();
+    SoundWaitUntilDone();
+    const QString Spoken = (Speech->SpokenTexts(SPEECH_MAIN_VOICE) + Speech->SpokenTexts(SPEECH_PRIORITY_VOICE)).join('|');
+    SoundFree();
+    EXPECT_TRUE(Spoken.contains(LivePreferences->WavRaceResults.SpeechText + QStringLiteral(", Buggy"))) << Spoken.toStdString();
+    EXPECT_TRUE(Spoken.contains(QStringLiteral("Alice Brown"))) << Spoken.toStdString();
+    EXPECT_EQ(Spoken.count(QStringLiteral("<silence msec=\"1000\"/>")), 2) << Spoken.toStdString();
+}
+
+TEST_F(ResultsWindowFormTest, TheWindowAfterTheLastSlotIsRefused)
+{
+    TScriptedDialogs Dialogs;
+    for (int i = 0; i < ResultsWindowSlots; ++i)
+        ASSERT_NE(OpenResultsWindow(QString(), 0, QString()), nullptr) << i;
+    EXPECT_EQ(OpenResultsWindow(QString(), 0, QString()), nullptr);
+    ASSERT_EQ(Dialogs.Texts().size(), 1);
+    EXPECT_TRUE(Dialogs.Texts()[0].contains(QStringLiteral("results windows"))) << Dialogs.Texts()[0].toStdString();
+    // Closing one frees its slot.
+    ResultsWindows[7]->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_NE(OpenResultsWindow(QString(), 0, QString()), nullptr);
+}
+
+TEST_F(ResultsWindowFormTest, AStoredRaceOpensFromItsFileAndAnUnknownDriverOpensNothing)
+{
+    SaveDirectory = Path(QStringLiteral("meeting"));
+    QDir().mkpath(SaveDirectory);
+    CurrentRunRace = nullptr;
+    const QString FileName = WriteDriverRace(1, QStringLiteral("Buggy"), {QStringLiteral("Alice Brown"), QStringLiteral("Bob Cole")});
+    TScriptedDialogs Dialogs;
+    DisplayResultsProc(FileName, 0, QStringLiteral("Nobody"));
+    EXPECT_EQ(Dialogs.Texts(), QStringList{QStringLiteral("Error searching for driver: Nobody in race: ") + FileName});
+    for (const auto& Window : ResultsWindows)
+        EXPECT_TRUE(Window.isNull());
+    TDisplayResultsForm* Form = OpenResultsWindow(FileName, 1, QString());
+    ASSERT_NE(Form, nullptr);
+    EXPECT_TRUE(Form->windowTitle().startsWith(QStringLiteral("Results: Buggy"))) << Form->windowTitle().toStdString();
+    EXPECT_GT(Row(Form->SortedStringGrid, "Alice Brown"), 0);
+    // A file that cannot be read opens no window.
+    EXPECT_EQ(OpenResultsWindow(Path(QStringLiteral("missing.dat")), 0, QString()), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// Pictures of the two main pages, when asked for (TARVEX_RESULTS_SCREENSHOTS names a folder).
+TEST_F(ResultsWindowFormTest, PicturesOfThePages)
+{
+    const QString Folder = qEnvironmentVariable("TARVEX_RESULTS_SCREENSHOTS");
+    if (Folder.isEmpty())
+        GTEST_SKIP() << "no folder for the pictures";
+    TDisplayResultsForm* Form = OpenResultsWindow(QString(), 0, QString());
+    ASSERT_NE(Form, nullptr);
+    Form->resize(1000, 600);
+    QCoreApplication::processEvents();
+    Form->grab().save(Folder + QStringLiteral("/race_results.png"));
+    Form->DisplayResultsSplits(1);
+    QCoreApplication::processEvents();
+    Form->grab().save(Folder + QStringLiteral("/lap_times.png"));
+}
+
+}  // namespace
+
+namespace {
+
+// The corrections and the closing of the window, on the race just run and on stored races.
+class ResultsCorrectionWindowTest : public ResultsWindowFormTest {
+protected:
+    void SetUp() override
+    {
+        ResultsWindowFormTest::SetUp();
+        SaveDirectory = Path(QStringLiteral("meeting"));
+        QDir().mkpath(SaveDirectory);
+        LastResultFile = QDir(SaveDirectory).filePath(QStringLiteral("Race Result01.dat"));
+        LivePreferences->CallRaceResults = false;
+        Dialogs.SetDefaultAnswer(TDialogAnswer::No());
+    }
+    // A lap twice the best makes the car's laps suspect: a lap problem to confirm.
+    void MakeSuspect(int Car)
+    {
+        LivePreferences->SuspectLapsIgnore = false;
+        LivePreferences->SuspectLapsVarn1 = 50;
+        LivePreferences->SuspectLapsVarn2 = 0;
+        TResizeRunRaceDriver& D = *Race.Drivers[0];
+        const int32_t Crossings[] = {30000, 60000, 120000, 150000};
+        for (int n = 0; n < 4; ++n)
+            D.RaceTimes.SetValue(Car, First + n, Crossings[n]);
+        D.RaceTimes.SetValue(Car, First + 4, TIMES_END_MARK);
+        D.LapsDone.SetValue(Car, First + 3);  // the index of the last crossing, as a file reads back
+        D.FinalTime.SetValue(Car, 150000);
+        D.BestLap.SetValue(Car, 30000);
+        D.ManualLaps.SetValue(Car, 0);
+        D.ManualTimes.SetValue(Car, 0.0);
+    }
+    static bool Gone(const QPointer<TDisplayResultsForm>& Form)
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return Form.isNull();
+    }
+    static std::unique_ptr<TResizeRunRace> Reload(const QString& FileName)
+    {
+        std::unique_ptr<TResizeRunRace> Stored;
+        EXPECT_TRUE(LoadRaceResult(Stored, FileName, false, false)) << FileName.toStdString();
+        return Stored;
+    }
+
+    TScriptedDialogs Dialogs;
+    TMainWindowStandIn Main;
+    const TScopedSeam<QPointer<QObject>> Target{MainWindowTarget, &Main};
+};
+
+TEST_F(ResultsCorrectionWindowTest, ConfirmingTheLastProblemAfterAnAddedLapClosesResavesAndHandsOver)
+{
+    LivePreferences->CloseResultsIfOK = true;
+    MakeSuspect(1);
+    RaceRunningState = RUNNING_RACE_FINISHED;
+    QPointer<TDisplayResultsForm> Form = OpenResultsWindow(QString(), 0, QString());
+    ASSERT_FALSE(Form.isNull());
+    EXPECT_EQ(Form->RaceResultsPageControl->currentIndex(), 1) << "the lap problem's laps first";
+    EXPECT_EQ(Form->GetCurrentCarNo(), 1);
+    EXPECT_TRUE(Form->CancelButton->isHidden()) << "the race just run offers no Cancel";
+    EXPECT_TRUE(Form->ConfirmButton->isEnabled());
+    // A problem left: Close does nothing.
+    Form->CloseButton->click();
+    ASSERT_FALSE(Gone(Form));
+    const int Laps = Race.Drivers[0]->LapsDone.GetValue(1);
+    Form->AddLapButton->click();
+    EXPECT_EQ(Race.Drivers[0]->LapsDone.GetValue(1), Laps + 1);
+    EXPECT_TRUE(Form->GetFormHasChanged());
+    Form->ConfirmButton->click();
+    EXPECT_TRUE(Gone(Form));
+    EXPECT_EQ(RaceRunningState, RUNNING_RESULTS_CLOSED);
+    const std::unique_ptr<TResizeRunRace> Stored = Reload(LastResultFile);
+    ASSERT_TRUE(Stored);
+    EXPECT_EQ(Stored->Drivers[0]->LapsDone.GetValue(1), Laps + 1);
+    EXPECT_EQ(Stored->Drivers[0]->ManualLaps.GetValue(1), 1);
+    QCoreApplication::sendPostedEvents(&Main);
+    EXPECT_EQ(Main.Count(WM_RACE_RESULTS_CLOSED), 1);
+}
+
+TEST_F(ResultsCorrectionWindowTest, AConfirmWithoutCorrectionSavesNothingAndWithTheSettingOffShowsTheResults)
+{
+    MakeSuspect(1);
+    QPointer<TDisplayResultsForm> Form = OpenResultsWindow(QString(), 0, QString());
+    ASSERT_FALSE(Form.isNull());
+    Form->ConfirmButton->click();
+    ASSERT_FALSE(Gone(Form));
+    EXPECT_EQ(Form->RaceResultsPageControl->currentIndex(), 0);
+    EXPECT_FALSE(Form->UnresolvedProbs());
+    QCoreApplication::sendPostedEvents(&Main);
+    EXPECT_EQ(Main.Count(WM_RACE_RESULTS_CLOSED), 0);
+    Form->CloseButton->click();
+    EXPECT_TRUE(Gone(Form));
+    EXPECT_FALSE(QFile::exists(LastResultFile)) << "nothing changed, nothing saved";
+    QCoreApplication::sendPostedEvents(&Main);
+    EXPECT_EQ(Main.Count(WM_RACE_RESULTS_CLOSED), 1);
+}
+
+TEST_F(ResultsCorrectionWindowTest, ConfirmMovesOnToTheNextProblemCarWrapping)
+{
+    MakeSuspect(1);
+    MakeSuspect(3);
+    TDisplayResultsForm* Form = OpenResultsWindow(QString(), 0, QString());
+    ASSERT_NE(Form, nullptr);
+    Form->DisplayResultsSplits(3);
+    Form->ConfirmButton->click();
+    EXPECT_EQ(Form->GetCurrentCarNo(), 1);
+    EXPECT_EQ(Form->RaceResultsPageControl->currentIndex(), 1);
+    EXPECT_TRUE(Form->UnresolvedProbs());
+}
+
+TEST_F(ResultsCorrectionWindowTest, AStoredRaceChangedAndClosedIsResavedAndReadsBackEqual)
+{
+    const QString FileName = WriteDriverRace(3, QStringLiteral("Buggy"), {QStringLiteral("Alice Brown"), QStringLiteral("Bob Cole")});
+    AdjustResultFile.clear();
+    QPointer<TDisplayResultsForm> Form = OpenResultsWindow(FileName, 1, QString());
+    ASSERT_FALSE(Form.isNull());
+    EXPECT_FALSE(Form->CancelButton->isHidden());
+    Form->DisplayResultsSplits(2);
+    const int BobAdjusted = Form->Race().Drivers[0]->ManualLaps.GetValue(2);
+    Form->AddLapButton->click();
+    Form->NextDriverAction->trigger();
+    EXPECT_EQ(Form->GetCurrentCarNo(), 3);
+    Form->PreviousDriverAction->trigger();
+    Form->PreviousDriverAction->trigger();
+    EXPECT_EQ(Form->GetCurrentCarNo(), 1);
+    Form->DisqualifyButton->click();
+    const int BobLaps = Form->Race().Drivers[0]->LapsDone.GetValue(2);
+    Form->CloseButton->click();
+    EXPECT_TRUE(Gone(Form));
+    EXPECT_EQ(AdjustResultFile, FileName);
+    const std::unique_ptr<TResizeRunRace> Stored = Reload(FileName);
+    ASSERT_TRUE(Stored);
+    const TResizeRunRaceDriver& Cars = *Stored->Drivers[0];
+    EXPECT_EQ(Cars.LapsDone.GetValue(2), BobLaps);
+    EXPECT_EQ(Cars.ManualLaps.GetValue(2), BobAdjusted + 1);
+    EXPECT_EQ(Cars.LapsDone.GetValue(1), 0);
+    EXPECT_LT(Cars.ManualLaps.GetValue(1), 0);
+    EXPECT_TRUE(Dialogs.Texts().filter(QStringLiteral("disqualified")).isEmpty());
+}
+
+TEST_F(ResultsCorrectionWindowTest, CancelOfAStoredRaceAsksAndKeepsTheFile)
+{
+    const QString FileName = WriteDriverRace(3, QStringLiteral("Buggy"), {QStringLiteral("Alice Brown"), QStringLiteral("Bob Cole")});
+    const QByteArray Before = ReadFileBytes(FileName);
+    QPointer<TDisplayResultsForm> Form = OpenResultsWindow(FileName, 1, QString());
+    ASSERT_FALSE(Form.isNull());
+    Form->DisplayResultsSplits(1);
+    Form->AddLapButton->click();
+    Dialogs.Answer(TDialogAnswer::No(), QStringLiteral("Discard changes to rhis race results?"));
+    Form->CancelButton->click();
+    ASSERT_FALSE(Gone(Form));
+    Dialogs.Answer(TDialogAnswer::Yes(), QStringLiteral("Discard changes"));
+    Form->CancelButton->click();
+    EXPECT_TRUE(Gone(Form));
+    EXPECT_EQ(ReadFileBytes(FileName), Before);
+    EXPECT_TRUE(Dialogs.Failures().isEmpty()) << Dialogs.Failures().join('|').toStdString();
+}
+
+TEST_F(ResultsCorrectionWindowTest, DisqualifyTwiceIsRefusedAndDeductAtTheFirstCrossingOnlyMarksTheWindow)
+{
+    TDisplayResultsForm* Form = OpenResultsWindow(QString(), 0, QString());
+    ASSERT_NE(Form, nullptr);
+    Form->DisplayResultsSplits(1);
+    EXPECT_TRUE(Form->DisqualifyButton->isEnabled());
+    Form->DeductLapButton->click();
+    Form->DisqualifyButton->click();
+    EXPECT_EQ(Form->StatusMessage1->text(), QStringLiteral("Disqualified driver."));
+    Form->DisqualifyButton->click();
+    EXPECT_EQ(Dialogs.Texts().filter(QStringLiteral("Driver is already disqualified!")).size(), 1);
+    // Eve has one lap.
+    Form->DisplayResultsSplits(3);
+    Form->SetChangesMade(0);
+    const int Laps = Race.Drivers[0]->LapsDone.GetValue(3);
+    for (int i = 0; i < 3; ++i)
+        Form->DeductLapButton->click();
+    EXPECT_EQ(Race.Drivers[0]->LapsDone.GetValue(3), std::min(Laps, First));
+    EXPECT_TRUE(Form->GetFormHasChanged());
+}
+
+TEST_F(ResultsCorrectionWindowTest, ALapTimeEditedInTheGridMovesTheLaterCrossings)
+{
+    TDisplayResultsForm* Form = OpenResultsWindow(QString(), 0, QString());
+    ASSERT_NE(Form, nullptr);
+    Form->DisplayResultsSplits(1);
+    // Without "Split/Edit" a click edits nothing.
+    Form->SplitsStringGridOnCellEditor(3, 1);
+    EXPECT_EQ(Race.Drivers[0]->RaceTimes.GetValue(1, First + 1), 60000);
+    Form->SplitEditButton->click();
+    EXPECT_TRUE(Dialogs.Texts().filter(QStringLiteral("click on a lap time to edit.")).size() == 1);
+    const QString Pictures = qEnvironmentVariable("TARVEX_RESULTS_SCREENSHOTS");
+    RunOnShownDialog([Pictures](TCustomDialogForm* Dialog) {
+        if (!Pictures.isEmpty())
+            Dialog->grab().save(Pictures + QStringLiteral("/lap_time.png"));
+        EXPECT_EQ(Dialog->windowTitle(), QStringLiteral("Direct entry of driver lap time"));
+        EXPECT_TRUE(Dialog->HeaderRichEdit->toPlainText().contains(QStringLiteral("Enter lap time for driver: Alice Brown")));
+        auto* Edit = Dialog->findChild<QLineEdit*>(QStringLiteral("LapTimeEdit"));
+        ASSERT_NE(Edit, nullptr);
+        Edit->setFocus();
+        Edit->selectAll();
+        Edit->insert(QStringLiteral("20.000"));
+        Dialog->findChild<QPushButton*>(QStringLiteral("SplitButton"))->click();
+    });
+    Form->SplitsStringGridOnCellEditor(3, 1);
+    const TResizeLongintX2& Times = Race.Drivers[0]->RaceTimes;
+    EXPECT_EQ(Times.GetValue(1, First), 30000);
+    EXPECT_EQ(Times.GetValue(1, First + 1), 40000);
+    EXPECT_EQ(Times.GetValue(1, First + 2), 50000);
+    EXPECT_EQ(Times.GetValue(1, First + 3), 80000);
+    EXPECT_EQ(Times.GetValue(1, First + 4), 110000);
+    EXPECT_EQ(Times.GetValue(1, First + 5), TIMES_END_MARK);
+    EXPECT_EQ(Form->SplitsStringGrid->Cells(3, 1), QStringLiteral("10.000"));
+    EXPECT_TRUE(Form->GetFormHasChanged());
+}
+
+TEST_F(ResultsCorrectionWindowTest, AMissedTransponderIsAllocatedThroughTheDialog)
+{
+    LivePreferences->MaximumCarsInRace = 4;
+    Race.NoPush = 6;
+    for (int v = 4; v <= 6; ++v) {
+        Race.History.TxNum.SetValue(v, 4711);
+        Race.History.Time.SetValue(v, v * 25000);
+    }
+    TDisplayResultsForm* Form = OpenResultsWindow(QString(), 0, QString());
+    ASSERT_NE(Form, nullptr);
+    ASSERT_EQ(Form->AMBrcNumsListBox->count(), 1);
+    EXPECT_EQ(Form->AMBrcNumsListBox->height(), Form->AMBrcNumsListBox->sizeHintForRow(0) + 10);
+    const QString Pictures = qEnvironmentVariable("TARVEX_RESULTS_SCREENSHOTS");
+    // OK without a driver chosen allocates nothing.
+    RunOnShownDialog([](TCustomDialogForm* Dialog) {
+        EXPECT_EQ(Dialog->windowTitle(), QStringLiteral("Allocate Missed Transponders"));
+        Dialog->findChild<QListWidget*>(QStringLiteral("TransponderList"))->setCurrentRow(0);
+        Dialog->OKButton->click();
+    });
+    Form->AllocateButton->click();
+    EXPECT_EQ(Dialogs.Texts().filter(QStringLiteral("A driver and a missing transponder need to be both selected - nothing allocated")).size(), 1);
+    EXPECT_TRUE(TrimText(Race.Drivers[0]->Name.GetValue(4)).isEmpty());
+    RunOnShownDialog([Pictures](TCustomDialogForm* Dialog) {
+        auto* Drivers = Dialog->findChild<QListWidget*>(QStringLiteral("DriverList"));
+        QStringList Lines;
+        for (int i = 0; i < Drivers->count(); ++i)
+            Lines << Drivers->item(i)->text();
+        EXPECT_EQ(Lines.last(), QStringLiteral("Driver 4"));
+        Dialog->findChild<QListWidget*>(QStringLiteral("TransponderList"))->setCurrentRow(0);
+        Drivers->setCurrentRow(3);
+        if (!Pictures.isEmpty())
+            Dialog->grab().save(Pictures + QStringLiteral("/allocate.png"));
+        Dialog->OKButton->click();
+    });
+    Form->AllocateButton->click();
+    const TResizeRunRaceDriver& Cars = *Race.Drivers[0];
+    EXPECT_EQ(Cars.Name.GetValue(4), QStringLiteral("Driver 4"));
+    EXPECT_EQ(Cars.AMBrc.GetValue(4), 4711);
+    EXPECT_EQ(Cars.LapsDone.GetValue(4), 3 + First - 1);
+    EXPECT_EQ(Cars.FinalTime.GetValue(4), 150000);
+    EXPECT_TRUE(Form->GetFormHasChanged());
+    EXPECT_GT(Row(Form->SortedStringGrid, QStringLiteral("Driver 4")), 0);
+    // The race just run is stored with its new driver and his laps.
+    Form->CloseButton->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const std::unique_ptr<TResizeRunRace> Stored = Reload(LastResultFile);
+    ASSERT_TRUE(Stored);
+    EXPECT_EQ(Stored->Drivers[0]->Name.GetValue(4), QStringLiteral("Driver 4"));
+    EXPECT_EQ(Stored->Drivers[0]->LapsDone.GetValue(4), 3 + First - 1);
+}
+
+TEST_F(ResultsCorrectionWindowTest, AddDriverTakesTheFirstBlankSlotOrSaysThereIsNone)
+{
+    TDisplayResultsForm* Form = OpenResultsWindow(QString(), 0, QString());
+    ASSERT_NE(Form, nullptr);
+    RunOnShownDialog([](TCustomDialogForm* Dialog) {
+        Dialog->findChild<QListWidget*>(QStringLiteral("DriverNameList"))->setCurrentRow(0);
+        Dialog->OKButton->click();
+    });
+    Form->AddDriverButton->click();
+    EXPECT_EQ(Dialogs.Texts().filter(QStringLiteral("No blank driver name to add a driver")).size(), 1);
+    Race.Drivers[0]->Name.SetValue(2, QString());
+    RunOnShownDialog([](TCustomDialogForm* Dialog) {
+        auto* List = Dialog->findChild<QListWidget*>(QStringLiteral("DriverNameList"));
+        for (int i = 0; i < List->count(); ++i)
+            if (List->item(i)->text() == QStringLiteral("Carl Dunn"))
+                List->setCurrentRow(i);
+        Dialog->OKButton->click();
+    });
+    Form->AddDriverButton->click();
+    EXPECT_EQ(Race.Drivers[0]->Name.GetValue(2), QStringLiteral("Carl Dunn"));
+}
+
+TEST_F(ResultsCorrectionWindowTest, TheSearchedDriverOpensModallyAndItsSlotIsFreedOnClosing)
+{
+    const QString FileName = WriteDriverRace(3, QStringLiteral("Buggy"), {QStringLiteral("Alice Brown"), QStringLiteral("Bob Cole")});
+    bool Seen = false;
+    QTimer::singleShot(0, [&Seen] {
+        TDisplayResultsForm* Form = ResultsWindows[0];
+        ASSERT_NE(Form, nullptr);
+        Seen = true;
+        EXPECT_TRUE(Form->InModalLoop());
+        EXPECT_EQ(Form->RaceResultsPageControl->currentIndex(), 1);
+        EXPECT_EQ(Form->GetCurrentCarNo(), 2);
+        EXPECT_FALSE(Form->MoveToDriverComboBox->isEnabled());
+        Form->close();
+    });
+    DisplayResultsProc(FileName, 0, QStringLiteral(" Bob Cole "));
+    EXPECT_TRUE(Seen);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    for (const auto& Window : ResultsWindows)
+        EXPECT_TRUE(Window.isNull());
+}
+
+TEST_F(ResultsCorrectionWindowTest, LapProblemsOpenTheFirstProblemCarsLapsUnlessTheSortedPageIsAsked)
+{
+    TRecordingSpeechEngine* Speech = RestartSoundWithRecordingEngine();
+    MakeSuspect(3);
+    TDisplayResultsForm* Form = OpenResultsWindow(QString(), 0, QString());
+    ASSERT_NE(Form, nullptr);
+    SoundWaitUntilDone();
+    const QString Spoken = (Speech->SpokenTexts(SPEECH_MAIN_VOICE) + Speech->SpokenTexts(SPEECH_PRIORITY_VOICE)).join('|');
+    SoundFree();
+    EXPECT_TRUE(Spoken.contains(LivePreferences->WavLapProblems.SpeechText)) << Spoken.toStdString();
+    EXPECT_EQ(Form->RaceResultsPageControl->currentIndex(), 1);
+    EXPECT_EQ(Form->GetCurrentCarNo(), 3);
+    EXPECT_TRUE(Form->StatusMessage1->text().startsWith(QStringLiteral(" Lap problems! Adjust laps/time and use Confirm")));
+    EXPECT_FALSE(Form->PrintButton->isEnabled());
+    TDisplayResultsForm* Sorted = OpenResultsWindow(QString(), 1, QString());
+    ASSERT_NE(Sorted, nullptr);
+    EXPECT_EQ(Sorted->RaceResultsPageControl->currentIndex(), 0);
+}
+
+TEST_F(ResultsCorrectionWindowTest, ARollingStartNumbersTheGridAndShowsItOnTheLapsPage)
+{
+    Race.StMth = QLatin1Char('R');
+    TResizeRunRaceDriver& Cars = *Race.Drivers[0];
+    Cars.Grid2.SetValue(1, 2);
+    Cars.Grid2.SetValue(2, 1);  // disqualified: no laps, no grid number
+    Cars.Grid2.SetValue(3, 3);
+    TDisplayResultsForm* Form = OpenResultsWindow(QString(), 0, QString());
+    ASSERT_NE(Form, nullptr);
+    EXPECT_EQ(Cars.GridRelative.GetValue(1), 1);
+    EXPECT_EQ(Cars.GridRelative.GetValue(2), 0);
+    EXPECT_EQ(Cars.GridRelative.GetValue(3), 2);
+    Form->DisplayResultsSplits(3);
+    EXPECT_FALSE(Form->RollPanel->isHidden());
+    EXPECT_TRUE(Form->RollPanel->text().startsWith(QStringLiteral("RGrid: 2"))) << Form->RollPanel->text().toStdString();
+    Form->DisplayResultsSplits(2);
+    EXPECT_TRUE(Form->RollPanel->isHidden());
+    Race.StMth = QLatin1Char('I');
+    Form->DisplayResultsSplits(1);
+    EXPECT_TRUE(Form->RollPanel->isHidden());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ResultsCorrectionWindowTest, ARaceWithoutProblemsClosesAtOnceAndHandsOver)
+{
+    LivePreferences->CloseResultsIfOK = true;
+    EXPECT_EQ(OpenResultsWindow(QString(), 0, QString()), nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    for (const auto& Window : ResultsWindows)
+        EXPECT_TRUE(Window.isNull());
+    EXPECT_EQ(RaceRunningState, RUNNING_RESULTS_CLOSED);
+    EXPECT_FALSE(QFile::exists(LastResultFile));
+    QCoreApplication::sendPostedEvents(&Main);
+    EXPECT_EQ(Main.Count(WM_RACE_RESULTS_CLOSED), 1);
+}
+
+TEST_F(ResultsCorrectionWindowTest, TheAutomaticPrintoutOnClosingFollowsTheSettings)
+{
+    struct Case {
+        const char* Name;
+        int MasterSlave;
+        bool Delay;
+        bool Analysis;
+        bool Printed;
+        bool DelayedNote;
+    };
+    const Case Cases[] = {
+        {"results", MASTER_SLAVE_OFF, false, false, true, false},
+        {"analysis", MASTER_SLAVE_MASTER, false, true, true, false},
+        {"a slave prints nothing", MASTER_SLAVE_SLAVE, false, false, false, false},
+        {"delayed", MASTER_SLAVE_OFF, true, false, false, true},
+    };
+    // The meeting goes on after this race, so a delay holds.
+    OverallRaces->RacePointer.SetValue(3, 1);
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        LivePreferences->MasterSlaveOption = C.MasterSlave;
+        LivePreferences->PrintRaceInfo.Results = true;
+        LivePreferences->PrintRaceInfo.Analysis = C.Analysis;
+        LivePreferences->PrintRaceInfo.DelayPrintout = C.Delay;
+        QStringList Status;
+        const TScopedSeam<TStatusBarMessageRoutine> Recorder{StatusBarMessageRoutine,
+                                                             [&Status](const QString& Text, const QString&) { Status << Text; }};
+        TRecordedCalls Recorded;
+        QPointer<TDisplayResultsForm> Form = OpenResultsWindow(QString(), 0, QString());
+        ASSERT_FALSE(Form.isNull());
+        Form->CloseButton->click();
+        EXPECT_TRUE(Gone(Form));
+        const QStringList Printed = Recorded.Arguments(QStringLiteral("Print")).isEmpty() ? QStringList() : QStringList{"printed"};
+        EXPECT_EQ(!Printed.isEmpty(), C.Printed);
+        EXPECT_EQ(Status.contains(QStringLiteral("Printing results delayed ... ")), C.DelayedNote) << Status.join('|').toStdString();
+        EXPECT_TRUE(Status.contains(QStringLiteral("Closed race results display.")));
+    }
+    QCoreApplication::sendPostedEvents(&Main);
+    EXPECT_EQ(Main.Count(WM_RACE_RESULTS_CLOSED), 4);
+}
+
+TEST_F(ResultsCorrectionWindowTest, EnterTimeStoresTheTypedResultToTheMillisecond)
+{
+    TDisplayResultsForm* Form = OpenResultsWindow(QString(), 0, QString());
+    ASSERT_NE(Form, nullptr);
+    Form->DisplayResultsSplits(1);
+    RunOnShownDialog([](TCustomDialogForm* Dialog) {
+        EXPECT_EQ(Dialog->windowTitle(), QStringLiteral("Request Driver Result"));
+        const auto Type = [Dialog](const char* Name, const QString& Text) {
+            auto* Edit = Dialog->findChild<QLineEdit*>(QString::fromLatin1(Name));
+            ASSERT_NE(Edit, nullptr) << Name;
+            Edit->setFocus();
+            Edit->selectAll();
+            Edit->insert(Text);
+        };
+        Type("LapsEdit", QStringLiteral("12"));
+        Type("MinutesEdit", QStringLiteral("5"));
+        Type("SecondsEdit", QStringLiteral("0.0625"));
+        Dialog->OKButton->click();
+    });
+    Form->EnterTimeButton->click();
+    const TResizeRunRaceDriver& Cars = *Race.Drivers[0];
+    EXPECT_EQ(Cars.LapsDone.GetValue(1), 12);
+    EXPECT_EQ(Cars.FinalTime.GetValue(1), 300062);
+    EXPECT_TRUE(Form->DriverDetailsLabel2->text().contains(QStringLiteral("(Adjustment: ")));
+    EXPECT_TRUE(Form->GetFormHasChanged());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ResultsCorrectionWindowTest, PrintFollowsTheWindowsOptionsAndTheTitledPrintoutHasItsOwnJob)
+{
+    LivePreferences->PrintRaceInfo.Analysis = false;
+    TDisplayResultsForm* Form = OpenResultsWindow(QString(), 0, QString());
+    ASSERT_NE(Form, nullptr);
+    ASSERT_TRUE(Form->PrintButton->isEnabled());
+    {
+        TRecordedCalls Recorded;
+        Form->PrintButton->click();
+        const QList<QStringList> Jobs = Recorded.Arguments(QStringLiteral("PrintSystemCreate"));
+        ASSERT_EQ(Jobs.size(), 1);
+        EXPECT_EQ(Jobs[0][0], LivePreferences->DescriptionRaceResults);
+    }
+    Form->PrintAnalysisCheckBox->setChecked(true);
+    Form->PrintProgressiveCheckBox->setChecked(true);
+    EXPECT_EQ(Form->PrintOptions().ProgressiveTime, QLatin1Char('A'));
+    EXPECT_TRUE(Form->PrintOptions().Analysis);
+    {
+        TRecordedCalls Recorded;
+        Form->PrintButton->click();
+        const QList<QStringList> Jobs = Recorded.Arguments(QStringLiteral("PrintSystemCreate"));
+        ASSERT_EQ(Jobs.size(), 1);
+        EXPECT_EQ(Jobs[0][0], QStringLiteral("Race Analysis"));
+    }
+    {
+        TRecordedCalls Recorded;
+        Form->PrtResultsClick();
+        const QList<QStringList> Jobs = Recorded.Arguments(QStringLiteral("PrintSystemCreate"));
+        ASSERT_EQ(Jobs.size(), 1);
+        EXPECT_EQ(Jobs[0][0], QStringLiteral("Race Results"));
+        EXPECT_TRUE(Jobs[0][2].startsWith(QStringLiteral("Print ") + LivePreferences->DescriptionMeetingRace + QStringLiteral(" Results - ")))
+            << Jobs[0][2].toStdString();
+        EXPECT_EQ(Recorded.Count(QStringLiteral("PrinterClose")), 1);
+        EXPECT_TRUE(RecordedPrintLines(Recorded).join('\n').contains(QStringLiteral("Alice Brown")));
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ResultsCorrectionWindowTest, AStoredRaceClosedRefreshesTheMonitorsAndTheStandings)
+{
+    LivePreferences->MultipleMonitorsNormalRace = true;
+    LivePreferences->MultipleMonitorsCutDownMain = true;
+    LivePreferences->MultipleMonitorsResults = true;
+    const QString FileName = WriteDriverRace(12, QStringLiteral("Buggy"), {QStringLiteral("Alice Brown"), QStringLiteral("Bob Cole")});
+    TRecordedCalls Recorded;
+    QPointer<TDisplayResultsForm> Form = OpenResultsWindow(FileName, 1, QString());
+    ASSERT_FALSE(Form.isNull());
+    Form->CloseButton->click();
+    EXPECT_TRUE(Gone(Form));
+    EXPECT_EQ(Recorded.Arguments(QStringLiteral("RefreshMonitorResults")), (QList<QStringList>{{QStringLiteral("12")}}));
+    EXPECT_EQ(Recorded.Count(QStringLiteral("UpdateCurrentResults")), 1);
+    QCoreApplication::sendPostedEvents(&Main);
+    EXPECT_EQ(Main.Count(WM_RACE_RESULTS_CLOSED), 0) << "only the race just run hands the meeting on";
+}
+
+TEST_F(ResultsCorrectionWindowTest, ARightClickOnThePageTabsBringsTheToolBarUpToDate)
+{
+    TDisplayResultsForm* Form = OpenResultsWindow(QString(), 0, QString());
+    ASSERT_NE(Form, nullptr);
+    Form->DisplayResultsSplits(1);
+    EXPECT_FALSE(Form->ConfirmButton->isEnabled());
+    Race.TmpClean.SetValue(1, 1);
+    QTabBar* Tabs = Form->RaceResultsPageControl->tabBar();
+    emit Tabs->customContextMenuRequested(QPoint(5, 5));
+    EXPECT_TRUE(Form->ConfirmButton->isEnabled());
+    EXPECT_FALSE(Form->PrintButton->isEnabled()) << "a problem left blocks printing";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ResultsCorrectionWindowTest, CtrlAndTheArrowKeysMoveBetweenTheDrivers)
+{
+    TDisplayResultsForm* Form = OpenResultsWindow(QString(), 0, QString());
+    ASSERT_NE(Form, nullptr);
+    Form->DisplayResultsSplits(1);
+    Form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Form));
+    QTest::keyClick(Form->SplitsStringGrid, Qt::Key_Right, Qt::ControlModifier);
+    EXPECT_EQ(Form->GetCurrentCarNo(), 2);
+    QTest::keyClick(Form->SplitsStringGrid, Qt::Key_Left, Qt::ControlModifier);
+    QTest::keyClick(Form->SplitsStringGrid, Qt::Key_Left, Qt::ControlModifier);
+    EXPECT_EQ(Form->GetCurrentCarNo(), 3) << "wrapping to the last car";
+    EXPECT_EQ(Form->MoveToDriverComboBox->currentIndex(), 2);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ResultsCorrectionWindowTest, AFinishedCarGetsNoFinishLapAndACarWithLapsIsAskedAbout)
+{
+    Race.Rtime = 2;  // Alice's two minutes are the whole race
+    Race.NoPush = 4;
+    Race.History.TxNum.SetValue(4, 4711);
+    Race.History.Time.SetValue(4, 99000);
+    TDisplayResultsForm* Form = OpenResultsWindow(QString(), 0, QString());
+    ASSERT_NE(Form, nullptr);
+    Form->DisplayResultsSplits(1);
+    const TResizeRunRaceDriver& Cars = *Race.Drivers[0];
+    const int Laps = Cars.LapsDone.GetValue(1);
+    Form->AddFinishButton->click();
+    EXPECT_EQ(Dialogs.Texts().filter(AlreadyFinishedText).size(), 1);
+    EXPECT_EQ(Cars.LapsDone.GetValue(1), Laps);
+    EXPECT_FALSE(Form->GetFormHasChanged());
+    // Alice has laps: No leaves her as she was.
+    RunOnShownDialog([](TCustomDialogForm* Dialog) {
+        Dialog->findChild<QListWidget*>(QStringLiteral("TransponderList"))->setCurrentRow(0);
+        Dialog->findChild<QListWidget*>(QStringLiteral("DriverList"))->setCurrentRow(0);
+        Dialog->OKButton->click();
+    });
+    Dialogs.Answer(TDialogAnswer::No(), QStringLiteral("Driver: Alice Brown has recorded laps - proceed?"));
+    Form->AllocateButton->click();
+    EXPECT_EQ(Cars.LapsDone.GetValue(1), Laps);
+    EXPECT_EQ(Cars.AMBrc.GetValue(1), 0);
+    EXPECT_TRUE(Dialogs.Failures().isEmpty()) << Dialogs.Failures().join('|').toStdString();
+}
+
+}  // namespace
+
+
+namespace {
+
+// The contrast of a rendered label.
+double RenderedContrast(QWidget* Widget) { return PictureContrast(Widget->grab().toImage()); }
+
+// The colour keys under the grids read on the window's plain grey as on the program's dark frame.
+TEST_F(ResultsWindowFormTest, TheLapColourKeysReadWhateverTheWindowsColour)
+{
+    TDisplayResultsForm* Form = OpenResultsWindow(QString(), 0, QString());
+    ASSERT_NE(Form, nullptr);
+    QPalette Dark = Form->palette();
+    Dark.setColor(QPalette::Window, ProgramColour::Frame);
+    Dark.setColor(QPalette::WindowText, ProgramColour::FrameText);
+    for (const QPalette& Colours : {Form->palette(), Dark}) {
+        Form->setPalette(Colours);
+        for (const char* Key : {"SuspectLapKey", "BestLapKey"}) {
+            auto* Label = Form->findChild<QLabel*>(QLatin1String(Key));
+            ASSERT_NE(Label, nullptr) << Key;
+            EXPECT_GE(RenderedContrast(Label), ReadableContrast) << Key << " on " << Colours.color(QPalette::Window).name().toStdString();
+        }
+    }
+}
+
+} // namespace
