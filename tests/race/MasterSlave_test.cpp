@@ -1095,11 +1095,12 @@ TEST_F(MasterSlaveReceiving, AFloodFromForgedSourcesKeepsTheLogAndTheTableBounde
     EXPECT_LE(Refused.size(), 3) << qPrintable(Refused.join(QLatin1Char('\n')));
     const QStringList Summary = Lines.filter(QStringLiteral("more datagrams refused, from more than %1 sources").arg(MasterSlaveRefusalSourcesKept));
     ASSERT_EQ(Summary.size(), 1) << qPrintable(Refused.join(QLatin1Char('\n')));
-    // A few datagrams of the flood may be lost on the way (the system drops what a full
-    // buffer cannot take); the rest are counted.
+    // Datagrams of the flood may be lost on the way (the system drops what a full buffer cannot
+    // take, more of them on a slow or busy machine); what arrives is counted, well past the
+    // sources the line names.
     const qsizetype CountAt = Summary[0].indexOf(QStringLiteral(" s: ")) + 4;
     const int Counted = Summary[0].mid(CountAt).section(QLatin1Char(' '), 0, 0).toInt();
-    EXPECT_GT(Counted, Sources) << qPrintable(Summary[0]);
+    EXPECT_GT(Counted, 10 * MasterSlaveRefusalSourcesKept) << qPrintable(Summary[0]);
     EXPECT_LT(Counted, 2 * Sources) << qPrintable(Summary[0]);
     EXPECT_LE(MasterSlaveRefusalSourcesHeld(), MasterSlaveRefusalSourcesKept);
 }

@@ -713,7 +713,8 @@ TEST_F(MainWindowWiringTest, ThePoolHoldsEveryButtonAndTheDividers)
 TEST_F(MainWindowWiringTest, AConnectionToAMissingControlIsReported)
 {
     EXPECT_TRUE(MissingControls().isEmpty()) << qPrintable(MissingControls().join(QLatin1Char(' ')));
-#ifdef NDEBUG
+    // The report asserts wherever Qt's own assertions are compiled in.
+#ifdef QT_NO_DEBUG
     EXPECT_EQ(MainForm->Wired(QStringLiteral("NoSuchToolButton")), nullptr);
     EXPECT_EQ(MissingControls(), QStringList{QStringLiteral("MainForm.NoSuchToolButton")});
     ClearMissingControls();
