@@ -23,6 +23,8 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QImage>
+#include <QMenu>
+#include <QMenuBar>
 #include <gtest/gtest.h>
 
 
@@ -117,6 +119,40 @@ TEST_F(ReadableWindowsTest, TheItemsOfThePreferencesDropDownsRead)
     });
     MainForm->Item(QStringLiteral("Preferences1"))->trigger();
     EXPECT_GT(Measured, 3);
+}
+
+// The items of the main window's menus and of the tool bar's right-click menu, as they drop
+// down: enabled and greyed items alike.
+TEST_F(ReadableWindowsTest, TheMenuItemsRead)
+{
+    // As the boot leaves it: enabled, so that its menus draw as the user sees them.
+    MainForm->setEnabled(true);
+    MainForm->show();
+    QList<QMenu*> Menus;
+    for (QAction* Top : MainForm->menuBar()->actions())
+        if (Top->menu() != nullptr && Top->isVisible())
+            Menus << Top->menu();
+    Menus << MainForm->findChild<QMenu*>(QStringLiteral("ToolBarConfigMenu"));
+    int Measured = 0;
+    for (QMenu* Menu : Menus) {
+        ASSERT_NE(Menu, nullptr);
+        Menu->popup(QPoint(10, 10));
+        QCoreApplication::processEvents();
+        const QImage Picture = Menu->grab().toImage();
+        for (QAction* Item : Menu->actions()) {
+            if (Item->isSeparator() || !Item->isVisible() || Item->text().isEmpty())
+                continue;
+            const QRect Place = Menu->actionGeometry(Item).adjusted(2, 2, -2, -2) & Picture.rect();
+            QColor Ground, Text;
+            const double Ratio = PictureContrast(Picture.copy(Place), &Ground, &Text);
+            EXPECT_GE(Ratio, Item->isEnabled() ? ReadableContrast : 3.0)
+                << Menu->title().toStdString() << " item \"" << Item->text().toStdString() << "\": " << ColourNames(Text, Ground);
+            ++Measured;
+        }
+        Menu->hide();
+        QCoreApplication::processEvents();
+    }
+    EXPECT_GT(Measured, 20);
 }
 
 // The column headings of the Current Qualifying strip.
