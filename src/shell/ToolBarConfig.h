@@ -6,6 +6,7 @@
 // Everything the bar keeps goes to the layout file through the kit's tool bar.
 
 #include <QPointer>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -47,6 +48,10 @@ inline constexpr int PoolFloatLeft = 10;
 inline constexpr int PoolFloatTop = 10;
 inline constexpr int PoolFloatRight = 600;
 inline constexpr int PoolFloatBottom = 50;
+// Where the pool (its window's rectangle Pool, at its float place) stands while Bar (the bar
+// being configured, on the screen) is configured: where it is, unless it would cover the bar;
+// then just below the bar, or just above it when there is no room below, inside Area.
+QPoint PoolPlaceClearOf(const QRect& Pool, const QRect& Bar, const QRect& Area);
 // The pool's width when it is laid out again.
 inline constexpr int PoolArrangeWidth = 700;
 // The frame of a bar being configured.
