@@ -1,8 +1,9 @@
 #pragma once
 // The main window's tool bar arranged by the operator: the bar's right-click menu starts and
 // ends a configuration, in which buttons move by drag and drop between the bar and the pool of
-// every button (floated at the top left of the screen while it runs); the menu also switches
-// docking, dragging, captions and keep-on-top, and resets the bar to its default buttons.
+// every button (floated at the top left of the screen while it runs, or below the bar it would
+// cover); the menu also switches docking, dragging, captions and keep-on-top, and resets the bar
+// to its default buttons.
 // Everything the bar keeps goes to the layout file through the kit's tool bar.
 
 #include <QPointer>
