@@ -116,6 +116,10 @@ void TCurrentResultsForm::SetUpLooks()
     tvPanel3->setPalette(Palette);
     tvPanel3->setAutoFillBackground(true);
     BasedOnEstimateLabel->setAutoFillBackground(false);
+    // Left to itself the label takes the style's light frame text as it first shows, which does
+    // not read on the highlight: it keeps the text colour that reads there.
+    BasedOnEstimateLabel->SetDoNotEnforceFontColour(true);
+    BasedOnEstimateLabel->SetFontColour(Palette.color(QPalette::Active, QPalette::WindowText));
     CurrentResultsDisplayStringGrid->SetRowCount(2);
     CurrentResultsDisplayStringGrid->SetCells(CurrentResultsPositionColumn, 0, QStringLiteral("Pos"));
     CurrentResultsDisplayStringGrid->SetCells(CurrentResultsNameColumn, 0, QStringLiteral("Driver Name"));

@@ -3,6 +3,8 @@
 #include "MainWindowTest.h"
 
 #include "kit/tvColours.h"
+#include "kit/tvLabel.h"
+#include "kit/tvPanel.h"
 #include "kit/tvStringGrid.h"
 #include "model/GlobalData.h"
 #include "model/Preferences.h"
@@ -155,8 +157,8 @@ TEST_F(ReadableWindowsTest, TheMenuItemsRead)
     EXPECT_GT(Measured, 20);
 }
 
-// The column headings of the Current Qualifying strip.
-TEST_F(ReadableWindowsTest, TheCurrentQualifyingHeadingsRead)
+// The column headings and the legend of the Current Qualifying strip.
+TEST_F(ReadableWindowsTest, TheCurrentQualifyingHeadingsAndLegendRead)
 {
     MainForm->show();
     LivePreferences->CurrentQualifyingList = true;
@@ -164,6 +166,19 @@ TEST_F(ReadableWindowsTest, TheCurrentQualifyingHeadingsRead)
     ASSERT_NE(CurrentResultsForm.data(), nullptr);
     CurrentResultsForm->Grid()->SetCells(2, 0, QStringLiteral("Best"));
     ExpectHeadingsRead(CurrentResultsForm->Grid(), "current qualifying");
+    // The legend of the two row marks, each on its own ground.
+    CurrentResultsForm->show();
+    QCoreApplication::processEvents();
+    for (QWidget* Legend : {static_cast<QWidget*>(CurrentResultsForm->InRaceLegend()),
+                            static_cast<QWidget*>(CurrentResultsForm->EstimateLegendPanel())}) {
+        QColor Ground, Text;
+        const double Ratio = PictureContrast(Legend->grab().toImage(), &Ground, &Text);
+        EXPECT_GE(Ratio, ReadableContrast) << Legend->objectName().toStdString() << ": " << ColourNames(Text, Ground);
+    }
+    // The estimate's label draws in its own text colour on the panel's highlight behind it.
+    const QColor EstimateGround = CurrentResultsForm->EstimateLegendPanel()->palette().color(QPalette::Window);
+    const QColor EstimateText = CurrentResultsForm->EstimateLegend()->ShownFontColour();
+    EXPECT_GE(ContrastRatio(EstimateText, EstimateGround), ReadableContrast) << ColourNames(EstimateText, EstimateGround);
     ShutdownCurrentResults();
     LivePreferences->CurrentQualifyingList = false;
 }
