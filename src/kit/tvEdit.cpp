@@ -157,9 +157,11 @@ void TtvEdit::Close(QObject* Sender)
             setText(FEntryValue);
             return;
         }
-        // A read-only form shows its values and never stores them.
+        // A read-only form shows its values and never stores them. The case the settings ask
+        // for goes only into what the user typed: a text left as it was shown is stored as it
+        // is, so that merely passing through an edit changes nothing.
         if (!IsOwnerReadOnly(this))
-            SetValue(text());
+            StoreText(text(), text() != FEntryValue);
         setText(GetValue());
         if (text() != FEntryValue)
             ReportControlChange(this);
@@ -187,9 +189,11 @@ QString TtvEdit::GetValue() const
     return ValueToText(FBinding, FVarType, FFormatNumber, FFormatDecimal);
 }
 
-void TtvEdit::SetValue(const QString& Text)
+void TtvEdit::SetValue(const QString& Text) { StoreText(Text, true); }
+
+void TtvEdit::StoreText(const QString& Text, bool ConvertCase)
 {
-    TextToValue(Text, FBinding, FVarType, FFormatNumber, FFormatDecimal, !FDoNotUseCaseConversion,
+    TextToValue(Text, FBinding, FVarType, FFormatNumber, FFormatDecimal, ConvertCase && !FDoNotUseCaseConversion,
                 FMinValue, FMaxValue);
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The kit's one-line edit bound to a number, character, Boolean or text: Setup shows the value,
 // leaving the edit (or Enter) writes the text back, formats it again and tells the owner form
-// when it changed. Number edits refuse keys that cannot belong to a number, with a beep.
+// when it changed. The case conversion of texts applies to what the user typed only. Number
+// edits refuse keys that cannot belong to a number, with a beep.
 
 #include "kit/tvLogRoutine.h"
 #include "kit/tvVariableBinding.h"
@@ -58,6 +59,9 @@ protected:
 
 private:
     void ApplyInputRules();
+    // Text stored at the binding, through the case conversion when ConvertCase (and the edit
+    // does not refuse it).
+    void StoreText(const QString& Text, bool ConvertCase);
 
     TtvBinding FBinding;
     bool FDisallowNull = false;

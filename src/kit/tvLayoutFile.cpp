@@ -219,6 +219,25 @@ QRect KeepBoundsInArea(const QRect& Bounds, const QSize& Minimum, const QMargins
     return Result;
 }
 
+QMargins WindowFrameOf(const QWidget* Window)
+{
+    const QWindow* Handle = Window->windowHandle();
+    return Handle != nullptr && !Handle->frameMargins().isNull() ? Handle->frameMargins() : AssumedWindowFrame;
+}
+
+QRect DefaultBoundsBeside(const QSize& Size, const QSize& Minimum, const QMargins& Frame, const QRect& Area,
+                          const QRect& Beside)
+{
+    QRect Free = Area;
+    if (!Beside.isEmpty() && Beside.left() > Area.center().x() && Beside.left() <= Area.right() + 1)
+        Free.setRight(Beside.left() - 1);
+    const QSize Outer = Size.grownBy(Frame);
+    const QRect Centred(QPoint(Free.x() + (Free.width() - Outer.width()) / 2 + Frame.left(),
+                               Free.y() + (Free.height() - Outer.height()) / 2 + Frame.top()),
+                        Size);
+    return KeepBoundsInArea(Centred, Minimum, Frame, Free);
+}
+
 void KeepWindowOnScreen(QWidget* Window)
 {
     const QScreen* Screen = Window->screen() ? Window->screen() : QGuiApplication::primaryScreen();
@@ -239,11 +258,14 @@ void KeepWindowOnScreen(QWidget* Window)
 
 namespace {
 
-// Looks at its window now and then from its showing until the window manager has framed it, and
-// brings a frame found reaching outside the screen back inside; then it goes.
+// Looks at its window now and then from its showing until the window manager has framed it and
+// the frame has settled, runs its action once, and goes. The first look that finds the frame's
+// margins may still see the window where it stood before the manager placed it: the frame counts
+// as settled when two looks in a row find it in the same place.
 class TFramingWatch : public QObject {
 public:
-    explicit TFramingWatch(QWidget* Window) : QObject(Window), FWindow(Window)
+    TFramingWatch(QWidget* Window, std::function<void()> Action)
+        : QObject(Window), FWindow(Window), FAction(std::move(Action))
     {
         FTimer.setInterval(FramingLookInterval);
         connect(&FTimer, &QTimer::timeout, this, [this] { Look(); });
@@ -254,24 +276,19 @@ private:
     void Look()
     {
         const QWindow* Handle = FWindow->windowHandle();
-        const QScreen* Screen = FWindow->screen();
         ++FLooks;
         if (!FWindow->isVisible() || FLooks > FramingLooks) {
             Done();
             return;
         }
-        if (Handle == nullptr || Screen == nullptr || Handle->frameMargins().isNull())
+        if (Handle == nullptr || FWindow->screen() == nullptr || Handle->frameMargins().isNull())
             return;
-        const QRect Area = Screen->availableGeometry();
         const QRect Frame = Handle->frameGeometry();
-        // The frame's corner inside the area, the window's size kept where it fits; a frame
-        // larger than the area gives up what its own edges take, so all of it is in sight.
-        if (!Area.contains(Frame)) {
-            const QSize Fitting = Frame.size().boundedTo(Area.size());
-            if (Fitting != Frame.size())
-                FWindow->resize(FWindow->size() - (Frame.size() - Fitting));
-            FWindow->move(KeepBoundsInArea(QRect(Frame.topLeft(), Fitting), Fitting, QMargins(), Area).topLeft());
+        if (Frame != FLastFrame) {
+            FLastFrame = Frame;
+            return;
         }
+        FAction();
         Done();
     }
     void Done()
@@ -283,11 +300,33 @@ private:
     static constexpr int FramingLookInterval = 50;  // ms
     static constexpr int FramingLooks = 40;
     QWidget* FWindow;
+    std::function<void()> FAction;
     QTimer FTimer;
+    QRect FLastFrame;
     int FLooks = 0;
 };
 
+// The frame's corner inside the area, the window's size kept where it fits; a frame larger than
+// the area gives up what its own edges take, so all of it is in sight.
+void BringFrameInside(QWidget* Window)
+{
+    const QWindow* Handle = Window->windowHandle();
+    const QRect Area = Window->screen()->availableGeometry();
+    const QRect Frame = Handle->frameGeometry();
+    if (Area.contains(Frame))
+        return;
+    const QSize Fitting = Frame.size().boundedTo(Area.size());
+    if (Fitting != Frame.size())
+        Window->resize(Window->size() - (Frame.size() - Fitting));
+    Window->move(KeepBoundsInArea(QRect(Frame.topLeft(), Fitting), Fitting, QMargins(), Area).topLeft());
+}
+
 } // namespace
+
+void RunOnceFramed(QWidget* Window, std::function<void()> Action)
+{
+    new TFramingWatch(Window, std::move(Action));
+}
 
 void KeepWindowOnScreenOnceFramed(QWidget* Window)
 {
@@ -295,11 +334,22 @@ void KeepWindowOnScreenOnceFramed(QWidget* Window)
     if (Window->property(FramingWatchProperty).toBool())
         return;
     Window->setProperty(FramingWatchProperty, true);
-    auto* Watch = new TFramingWatch(Window);
+    auto* Watch = new TFramingWatch(Window, [Window] { BringFrameInside(Window); });
     QObject::connect(Watch, &QObject::destroyed, Window, [Window] { Window->setProperty(FramingWatchProperty, false); });
 }
 
 // ---- Windows ----
+
+bool FormPlaceSaved(const QString& Name)
+{
+    if (!RestoreFormSizes)
+        return false;
+    const TIniFile Ini = ReadLayoutFile();
+    for (const char* Key : {".TopX", ".TopY", ".BottomX", ".BottomY"})
+        if (Ini.ReadInteger(FormsDataSection, Name + QLatin1String(Key), 0) != 0)
+            return true;
+    return false;
+}
 
 void LoadFormAttributes(TtvFormScreen* Form)
 {

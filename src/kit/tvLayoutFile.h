@@ -85,20 +85,35 @@ QRect MaximisedBounds(const TScreenGeometry& Screens);
 // The frame a window manager puts round a window before the window has been shown and the real
 // one is known.
 inline const QMargins AssumedWindowFrame(6, 30, 6, 6);
+// The frame round Window: the window manager's once it has framed the window, else the assumed one.
+QMargins WindowFrameOf(const QWidget* Window);
 // A window's client bounds kept within Area with its frame round them: shrunk to fit, never below
 // Minimum, then moved inside (the top-left corner wins where it cannot fit at all).
 QRect KeepBoundsInArea(const QRect& Bounds, const QSize& Minimum, const QMargins& Frame, const QRect& Area);
+// Where a window opens when nothing is saved for it: centred in Area less the column that Beside
+// takes (the frame of a window standing down Area's right-hand side; ignored when empty or
+// not in Area's right half), narrowed to fit there but never below Minimum. Client bounds, as
+// KeepBoundsInArea gives them.
+QRect DefaultBoundsBeside(const QSize& Size, const QSize& Minimum, const QMargins& Frame, const QRect& Area,
+                          const QRect& Beside);
 // Keeps a top-level window inside the available area of its screen.
 void KeepWindowOnScreen(QWidget* Window);
 // Keeps Window inside the screen again once a window manager has framed it, the first time after
 // it shows: a position set before the frame was known may have put the frame's title bar above
 // the screen's top edge.
 void KeepWindowOnScreenOnceFramed(QWidget* Window);
+// Runs Action once, when a window manager has framed the shown Window and its frame has settled:
+// the moment a place can be worked out from the real frame. Never where nothing frames windows
+// (the watch gives up after two seconds, or when the window hides).
+void RunOnceFramed(QWidget* Window, std::function<void()> Action);
 // Set on a window while it waits for its frame.
 inline constexpr char FramingWatchProperty[] = "TarvexFramingWatch";
 
 // ---- Windows ----
 
+// True when the layout file holds a rectangle for the window Name and the placing of windows
+// reads it (SetRestoreFormSizes): the window opens where the user left it.
+bool FormPlaceSaved(const QString& Name);
 // Sizes and places a base form: dialog sizing, maximised windows, centring, then its saved
 // rectangle fitted to the monitors.
 void LoadFormAttributes(TtvFormScreen* Form);

@@ -1,7 +1,5 @@
 #include "race/CurrentResultsForm.h"
 #include "kit/tvColours.h"
-#include "kit/tvLayoutFile.h"
-
 #include "kit/tvLabel.h"
 #include "kit/tvLayoutFile.h"
 #include "kit/tvPanel.h"
@@ -10,7 +8,6 @@
 
 #include <QBrush>
 #include <QVBoxLayout>
-#include <QWindow>
 #include <algorithm>
 
 QPointer<TCurrentResultsForm> CurrentResultsForm;
@@ -105,8 +102,7 @@ void TCurrentResultsForm::PlaceAtRightEdge(const QRect& WorkArea)
 {
     // The whole frame down the edge: its corner at the area's top, the client the area's height
     // less the frame's edges (guessed until the window manager has framed the window).
-    const QWindow* Handle = windowHandle();
-    const QMargins Frame = Handle != nullptr && !Handle->frameMargins().isNull() ? Handle->frameMargins() : AssumedWindowFrame;
+    const QMargins Frame = WindowFrameOf(this);
     move(WorkArea.x() + WorkArea.width() - CurrentResultsFormWidth - Frame.left() - Frame.right() - RightEdgeGap,
          WorkArea.y());
     resize(CurrentResultsFormWidth, WorkArea.height() - Frame.top() - Frame.bottom());
@@ -120,6 +116,10 @@ void TCurrentResultsForm::SetUpLooks()
     tvPanel3->setPalette(Palette);
     tvPanel3->setAutoFillBackground(true);
     BasedOnEstimateLabel->setAutoFillBackground(false);
+    // Left to itself the label takes the style's light frame text as it first shows, which does
+    // not read on the highlight: it keeps the text colour that reads there.
+    BasedOnEstimateLabel->SetDoNotEnforceFontColour(true);
+    BasedOnEstimateLabel->SetFontColour(Palette.color(QPalette::Active, QPalette::WindowText));
     CurrentResultsDisplayStringGrid->SetRowCount(2);
     CurrentResultsDisplayStringGrid->SetCells(CurrentResultsPositionColumn, 0, QStringLiteral("Pos"));
     CurrentResultsDisplayStringGrid->SetCells(CurrentResultsNameColumn, 0, QStringLiteral("Driver Name"));
@@ -194,33 +194,36 @@ void TCurrentResultsForm::CopyInto(TCurrentResultsForm* Copy) const
     Copy->CurrentResultsDisplayLabel->setText(CurrentResultsDisplayLabel->text());
 }
 
-namespace {
-
-// False when the showing will fit the window Name into the work area for want of a saved place.
-bool CurrentResultsPlaceSaved(const QString& Name)
-{
-    if (!GetRestoreFormSizes())
-        return true;
-    for (const char* Key : {".TopX", ".TopY", ".BottomX", ".BottomY"})
-        if (ReadLayoutInteger(FormsDataSection, Name + QLatin1String(Key), 0) != 0)
-            return true;
-    return false;
-}
-
-} // namespace
-
 void OpenCurrentResultsWindow()
 {
     TCurrentResultsForm* Form = CreateForm(CurrentResultsForm, false, false, true);
     const QRect WorkArea = CurrentScreenGeometry().WorkArea;
     Form->PlaceAtRightEdge(WorkArea);
     Form->SetUpLooks();
-    const bool PlaceSaved = CurrentResultsPlaceSaved(Form->objectName());
+    const bool PlaceSaved = FormPlaceSaved(Form->objectName());
     Form->show();
+    if (PlaceSaved)
+        return;
     // With no place saved the showing fits the window inside a margin of the work area; the
-    // strip down the whole edge is this window's own first place.
-    if (!PlaceSaved)
-        Form->PlaceAtRightEdge(WorkArea);
+    // strip down the whole edge is this window's own first place. A window manager's frame is
+    // only guessed until it has framed the window, and a guess too tall puts the title bar above
+    // the screen: the strip is placed once more from the real frame.
+    Form->PlaceAtRightEdge(WorkArea);
+    RunOnceFramed(Form, [Form] { Form->PlaceAtRightEdge(CurrentScreenGeometry().WorkArea); });
+}
+
+QRect CurrentResultsFrame()
+{
+    if (!CurrentResultsForm || !CurrentResultsForm->isVisible())
+        return QRect();
+    // Its corner is where the frame stands (or will, once framed).
+    return QRect(CurrentResultsForm->pos(), CurrentResultsForm->size().grownBy(WindowFrameOf(CurrentResultsForm)));
+}
+
+void RaiseCurrentResultsWindow()
+{
+    if (CurrentResultsForm && CurrentResultsForm->isVisible())
+        CurrentResultsForm->raise();
 }
 
 void CloseCurrentResultsWindow()

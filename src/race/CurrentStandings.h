@@ -8,6 +8,7 @@
 // WorkOutCurrentStandings is the whole decision without widgets; the window only draws what it
 // returns. Everything here runs on the main thread.
 
+#include <QRect>
 #include <QString>
 #include <QVector>
 #include <memory>
@@ -88,6 +89,12 @@ void UpdateMultipleMonitorCurrentResults();
 // and handed what the routines above work out.
 void OpenCurrentResultsWindow();
 void CloseCurrentResultsWindow();
+// The window's frame on the screen (as guessed until a window manager has framed it); empty
+// while the window is closed or hidden. The main window's first place leaves its column free.
+QRect CurrentResultsFrame();
+// Brings the window above the others without making it the active one: the main window, shown
+// after it, must not cover it.
+void RaiseCurrentResultsWindow();
 bool CurrentResultsWindowOpen();
 // Draws Change; false when the window is not open.
 bool ShowStandingsInWindow(const TStandingsChange& Change);

@@ -42,6 +42,7 @@
 #include "preferences/LoadPreferences.h"
 #include "preferences/PagesViewDisplay.h"
 #include "preferences/PreferencesWindow.h"
+#include "race/CurrentStandings.h"
 #include "race/MasterSlave.h"
 #include "race/RaceCommands.h"
 #include "shell/MainMenuCommands.h"
@@ -624,6 +625,7 @@ void BootProcess()
     SetUpLayoutFile();
     ShowSplashProgress(QStringLiteral("Setting up Main Screen..."));
     LoadFormAttributes(MainForm);
+    PlaceMainWindow();
     if (LivePreferences->KeepMainScreenOnTop)
         MainForm->setWindowFlag(Qt::WindowStaysOnTopHint, true);
     MainForm->UpdateMainScreen();
@@ -677,6 +679,9 @@ void BootProcess()
     if (!TestMeetingSetUp && !WizardOpenedSetup) {
         MainForm->raise();
         MainForm->activateWindow();
+        // Shown before the main window, the strip would lie under a main window that the user
+        // placed over its column.
+        RaiseCurrentResultsWindow();
     }
     RunAutoStartupOption(Choices.AutoStartupOption, WizardLoadedMeeting);
     // Before a resumed race, so that its passings are replayed from the emulation's file.

@@ -1,4 +1,5 @@
 #include "shell/HelpViewerForm.h"
+#include "kit/tvElidedLabel.h"
 
 #include "kit/tvComboBoxHistory.h"
 #include "kit/tvDialogs.h"
@@ -88,10 +89,13 @@ THelpViaHTMLForm::THelpViaHTMLForm(QWidget* Parent) : TtvFormScreen(Parent)
     auto* Status = new QStatusBar(this);
     for (int Panel = 0; Panel < 3; ++Panel) {
         StatusPanels[Panel] = new QLabel(Status);
-        StatusPanels[Panel]->setFixedWidth(HelpViewerStatusPanelWidths[Panel]);
+        // At least the panel's width, wider where its text needs it: "Index saved to disk." is
+        // more than the last panel's 50 pixels.
+        StatusPanels[Panel]->setMinimumWidth(HelpViewerStatusPanelWidths[Panel]);
         Status->addWidget(StatusPanels[Panel]);
     }
-    auto* Produced = new QLabel(QStringLiteral("Produced by HelpViaHTML ver 6  component"), Status);
+    // The rest of the line; cut short with "..." when the window is too narrow for it.
+    auto* Produced = new TtvElidedLabel(QStringLiteral("Produced by HelpViaHTML ver 6  component"), Status);
     Produced->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     Status->addPermanentWidget(Produced, 1);
     setStatusBar(Status);

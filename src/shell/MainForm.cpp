@@ -243,6 +243,18 @@ QString VersionLabelText(const QString& Version)
     return (QStringLiteral("Version ") + Year + QStringLiteral(" Release ") + Release).left(99);
 }
 
+void PlaceMainWindow()
+{
+    if (!MainForm || FormPlaceSaved(MainForm->objectName()) || (FormsMaximised && !MainForm->IgnoreMax()))
+        return;
+    const QMargins Frame = WindowFrameOf(MainForm);
+    const QSize Least = MainForm->minimumSize().expandedTo(MainForm->minimumSizeHint());
+    const QRect Bounds = DefaultBoundsBeside(MainForm->size(), Least, Frame, CurrentScreenGeometry().WorkArea,
+                                             CurrentResultsFrame());
+    MainForm->resize(Bounds.size());
+    MainForm->move(Bounds.topLeft() - QPoint(Frame.left(), Frame.top()));
+}
+
 // ---------------------------------------------------------------------------------------------
 // The window
 
@@ -251,6 +263,9 @@ TMainForm::TMainForm(QWidget* Parent) : TtvFormScreen(Parent)
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(MainFormCaption);
     resize(1150, 720);
+    // The boot places the window (PlaceMainWindow) before it first shows; it is not centred
+    // again at each showing.
+    SetNoCentred(true);
 
     BuildMenus();
     BuildToolBar();

@@ -241,6 +241,11 @@ inline const QString MainFormCaption = QStringLiteral("Tarvex Main Screen");
 // The main window's single instance; null before the boot makes it and after it is gone.
 extern QPointer<TMainForm> MainForm;
 
+// The main window's first place, when the layout file holds none for it: centred on the work area,
+// beside the Current Qualifying strip when that stands down the screen's right-hand edge (narrowed
+// to leave the strip's column free), so that neither covers the other.
+void PlaceMainWindow();
+
 // "Version 2018 Release 2" for the version "2018.2": the part before the last "." and the part
 // after it (a version without "." gives an empty first part).
 QString VersionLabelText(const QString& Version);

@@ -3,6 +3,7 @@
 
 #include "kit/tvControlBar.h"
 #include "kit/tvFormScreen.h"
+#include "kit/tvLayoutFile.h"
 #include "kit/tvLog.h"
 #include "kit/tvToolBar.h"
 #include "platform/GraphicsQt.h"
@@ -24,6 +25,8 @@ std::function<void()> ToolBarConfigAccessChange;
 namespace {
 
 const QString IndeterminateProperty = QStringLiteral("tvIndeterminate");
+// The room kept between the pool and the bar it would otherwise cover.
+constexpr int PoolBarGap = 4;
 
 void LogHandler(const QString& Name, const QObject* Sender)
 {
@@ -236,6 +239,14 @@ void TDummyToolBar::Configure(QObject* Sender)
             Button->setEnabled(true);
         }
         LayOutPoolInRows(Storage);
+        // Opened out in rows the pool is taller than its float place: it must not cover the
+        // bar that the buttons are dragged onto.
+        if (QWidget* Window = Storage->FloatingWindow(); Window && Bar && Bar->isVisible()) {
+            const QRect BarOnScreen(Bar->mapToGlobal(QPoint(0, 0)), Bar->size());
+            const QScreen* Screen = Window->screen() ? Window->screen() : QGuiApplication::primaryScreen();
+            if (Screen)
+                Window->move(PoolPlaceClearOf(Window->frameGeometry(), BarOnScreen, Screen->availableGeometry()));
+        }
         FollowButtonDrags(true);
     }
 
@@ -411,6 +422,18 @@ protected:
     }
 };
 } // namespace
+
+QPoint PoolPlaceClearOf(const QRect& Pool, const QRect& Bar, const QRect& Area)
+{
+    if (Bar.isEmpty() || !Pool.intersects(Bar))
+        return Pool.topLeft();
+    QRect Placed = Pool;
+    if (Bar.bottom() + PoolBarGap + Pool.height() <= Area.bottom())
+        Placed.moveTop(Bar.bottom() + 1 + PoolBarGap);
+    else
+        Placed.moveBottom(Bar.top() - 1 - PoolBarGap);
+    return KeepBoundsInArea(Placed, Placed.size(), QMargins(), Area).topLeft();
+}
 
 int PoolRowsWidth()
 {

@@ -1,11 +1,13 @@
 #pragma once
 // The main window's tool bar arranged by the operator: the bar's right-click menu starts and
 // ends a configuration, in which buttons move by drag and drop between the bar and the pool of
-// every button (floated at the top left of the screen while it runs); the menu also switches
-// docking, dragging, captions and keep-on-top, and resets the bar to its default buttons.
+// every button (floated at the top left of the screen while it runs, or below the bar it would
+// cover); the menu also switches docking, dragging, captions and keep-on-top, and resets the bar
+// to its default buttons.
 // Everything the bar keeps goes to the layout file through the kit's tool bar.
 
 #include <QPointer>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -47,6 +49,10 @@ inline constexpr int PoolFloatLeft = 10;
 inline constexpr int PoolFloatTop = 10;
 inline constexpr int PoolFloatRight = 600;
 inline constexpr int PoolFloatBottom = 50;
+// Where the pool (its window's rectangle Pool, at its float place) stands while Bar (the bar
+// being configured, on the screen) is configured: where it is, unless it would cover the bar;
+// then just below the bar, or just above it when there is no room below, inside Area.
+QPoint PoolPlaceClearOf(const QRect& Pool, const QRect& Bar, const QRect& Area);
 // The pool's width when it is laid out again.
 inline constexpr int PoolArrangeWidth = 700;
 // The frame of a bar being configured.

@@ -69,17 +69,20 @@ bool ApplyWindowStyle(const QString& Name)
     QApplication::setStyle(Style);
     const QPalette Palette = Program ? CyanDuskPalette() : Style->standardPalette();
     QApplication::setPalette(Palette);
-    // Menus, and the drop-down lists of combo boxes that draw their items as menu items, write
-    // their items in the field text colour on the window colour: on this palette's dark frame
-    // that text must be the frame's own.
+    // Menus, and the drop-down lists of combo boxes that draw their items as menu items, are
+    // light like the fields: the style grounds a menu on a lightened base colour but a combo
+    // box's list on the window colour, and writes both in the text colour. Every ground role
+    // takes the field's colour and every text role the field's text, so that an item reads
+    // whichever the style picks; greyed items are faded on the same ground.
     QPalette Menus = Palette;
-    for (const QPalette::ColorGroup Group : {QPalette::Active, QPalette::Inactive}) {
-        const QColor Ground = Palette.color(Group, QPalette::Window);
-        Menus.setColor(Group, QPalette::Text, ReadableTextOn(Ground, Palette.color(Group, QPalette::WindowText)));
+    const QColor Ground = Palette.color(QPalette::Active, QPalette::Base);
+    const QColor Text = ReadableTextOn(Ground, Palette.color(QPalette::Active, QPalette::Text));
+    for (const QPalette::ColorGroup Group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        for (const QPalette::ColorRole Role : {QPalette::Window, QPalette::Base, QPalette::Button})
+            Menus.setColor(Group, Role, Ground);
+        for (const QPalette::ColorRole Role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+            Menus.setColor(Group, Role, Group == QPalette::Disabled ? FadedTextOn(Ground, Text) : Text);
     }
-    const QColor DisabledGround = Palette.color(QPalette::Disabled, QPalette::Window);
-    Menus.setColor(QPalette::Disabled, QPalette::Text,
-                   FadedTextOn(DisabledGround, ReadableTextOn(DisabledGround, Palette.color(QPalette::Active, QPalette::WindowText))));
     QApplication::setPalette(Menus, "QMenu");
     AppliedStyle = *Found;
     return true;

@@ -252,6 +252,34 @@ TEST_F(EditTest, TextsGoThroughCaseConversionUnlessTheEditSaysNot)
     EXPECT_EQ(Name, QStringLiteral("mary"));
 }
 
+// The case the settings ask for goes into what the user typed: an edit passed through with its
+// text as it was shown keeps that text as it is and reports nothing.
+TEST_F(EditTest, ATextLeftAsShownKeepsItsCaseAndIsNoChange)
+{
+    const QString Shown = QStringLiteral("New preferences: 09:13:00 15 Dec 2026");
+    QString Description = Shown;
+    Edit->Setup(Description, TV_LONG_STRING);
+    Focus(Edit);
+    Leave();
+    EXPECT_EQ(Description, Shown);
+    EXPECT_EQ(Edit->text(), Shown);
+    EXPECT_EQ(Form->Changes, 0);
+    EXPECT_FALSE(Edit->HasChanged());
+    // Enter stores the same way.
+    Focus(Edit);
+    QTest::keyClick(Edit, Qt::Key_Return);
+    EXPECT_EQ(Description, Shown);
+    EXPECT_EQ(Form->Changes, 0);
+    // Typed into, the whole text takes the case, and that is a change.
+    Focus(Edit);
+    Edit->end(false);
+    QTest::keyClicks(Edit, QStringLiteral(" club day"));
+    Leave();
+    EXPECT_EQ(Description, QStringLiteral("New Preferences: 09:13:00 15 Dec 2026 Club Day"));
+    EXPECT_EQ(Edit->text(), Description);
+    EXPECT_EQ(Form->Changes, 1);
+}
+
 TEST_F(EditTest, EveryWriteBackThatDiffersFromTheEntryIsReported)
 {
     int32_t Laps = 10;

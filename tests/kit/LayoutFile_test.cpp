@@ -200,6 +200,42 @@ TEST_F(LayoutFileTest, AllWindowsAreSavedAndPlacedAgainAfterThePathChanges)
     EXPECT_TRUE(FormLogLines.contains("Entering proc|TtvFormScreen.LoadAllFormSizes"));
 }
 
+// A window's first place beside a strip standing down the work area's right-hand edge: centred
+// in the rest of the area, narrowed to fit there, never below its minimum.
+TEST(LayoutPlacementTest, AFirstPlaceLeavesTheColumnOfAStripAtTheRightEdgeFree)
+{
+    const QRect Screen(0, 0, 1366, 768);
+    const QRect BelowPanel(0, 24, 1366, 744);
+    const QMargins Frame(6, 30, 6, 6);
+    const QSize Small(100, 80);
+    // A strip 200 wide in its frame, 2 pixels from the edge.
+    const QRect Strip(1152, 0, 212, 768);
+    struct TCase {
+        const char* Name;
+        QRect Area;
+        QSize Size;
+        QSize Minimum;
+        QRect Beside;
+        QRect Placed;
+    };
+    const TCase Cases[] = {
+        {"no strip: centred on the area", Screen, QSize(1000, 600), Small, QRect(), QRect(183, 96, 1000, 600)},
+        {"centred in the rest", Screen, QSize(1000, 600), Small, Strip, QRect(76, 96, 1000, 600)},
+        {"too wide for the rest: narrowed", Screen, QSize(1150, 668), Small, Strip, QRect(6, 62, 1140, 668)},
+        {"never below its minimum", Screen, QSize(1150, 668), QSize(1148, 80), Strip, QRect(6, 62, 1148, 668)},
+        {"a window in the left half is no column", Screen, QSize(1000, 600), Small, QRect(100, 100, 200, 300),
+         QRect(183, 96, 1000, 600)},
+        {"a window beyond the area is no column", Screen, QSize(1000, 600), Small, QRect(1400, 0, 212, 768),
+         QRect(183, 96, 1000, 600)},
+        {"a work area below a panel", BelowPanel, QSize(1000, 600), Small, QRect(1152, 24, 212, 744),
+         QRect(76, 108, 1000, 600)},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        EXPECT_EQ(DefaultBoundsBeside(Case.Size, Case.Minimum, Frame, Case.Area, Case.Beside), Case.Placed);
+    }
+}
+
 TEST(LayoutPlacementTest, WindowsAreKeptInsideTheAvailableArea)
 {
     // A work area below a top panel 24 high; the frame has a title bar 30 high.

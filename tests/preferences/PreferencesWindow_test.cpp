@@ -302,6 +302,40 @@ TEST_F(PreferencesWindow, CancelWithoutChangesAsksNothing)
         EXPECT_EQ(Request.Kind, TDialogKind::Lock) << Request.Text.toStdString();
 }
 
+// The description edit has the focus as the window opens; its default text is not in the case
+// the settings ask for. Passing through it is no edit: Cancel closes the window without a
+// question. Typing into it is one, and Cancel asks.
+TEST_F(PreferencesWindow, LeavingTheDescriptionUntouchedIsNoChange)
+{
+    ASSERT_TRUE(LivePreferences->Description.startsWith(QStringLiteral("New preferences: ")));
+    const auto FocusDescription = [](TPreferencesForm& Form) {
+        QApplication::setActiveWindow(&Form);
+        Form.DescriptionEdit->setFocus(Qt::OtherFocusReason);
+        ASSERT_TRUE(Form.DescriptionEdit->hasFocus());
+    };
+    ASSERT_TRUE(RunWindow(QString(), [&](TPreferencesForm& Form) {
+        FocusDescription(Form);
+        QTest::keyClick(Form.DescriptionEdit, Qt::Key_Tab);
+        EXPECT_FALSE(Form.DescriptionEdit->hasFocus());
+        EXPECT_TRUE(LocalPreferences->Description.startsWith(QStringLiteral("New preferences: ")));
+        QTest::mouseClick(Form.CancelButton, Qt::LeftButton);
+        EXPECT_EQ(Form.ModalResult(), mrCancel);
+    }));
+    EXPECT_FALSE(PreferencesForm);
+    EXPECT_EQ(Dialogs.Count(TDialogKind::AskYesNo), 0);
+
+    Dialogs.Answer(TDialogAnswer::Yes(), DiscardQuestion);
+    ASSERT_TRUE(RunWindow(QString(), [&](TPreferencesForm& Form) {
+        FocusDescription(Form);
+        Form.DescriptionEdit->end(false);
+        QTest::keyClicks(Form.DescriptionEdit, QStringLiteral(" club"));
+        QTest::mouseClick(Form.CancelButton, Qt::LeftButton);
+        EXPECT_EQ(Form.ModalResult(), mrCancel);
+    }));
+    EXPECT_FALSE(PreferencesForm);
+    EXPECT_EQ(Dialogs.Count(TDialogKind::AskYesNo), 1);
+}
+
 TEST_F(PreferencesWindow, AnyChangesMadeLogsItsAnswerAndAFailingQueryCountsAsUnchanged)
 {
     ASSERT_TRUE(RunWindow(QString(), [](TPreferencesForm& Form) {

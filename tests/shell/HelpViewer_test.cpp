@@ -10,6 +10,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QStatusBar>
+#include <QLabel>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -120,6 +122,14 @@ TEST_F(HelpViewerTest, TheFirstOpeningBuildsAndStoresTheIndexAndWarnsOfTheDuplic
     EXPECT_EQ(Viewer->DisplayedTopics(), ManualTopics);
     EXPECT_EQ(Viewer->FLocationIndex, ManualLocations);
     EXPECT_EQ(Viewer->StatusText(2), QStringLiteral("Index saved to disk."));
+    // Every text of the status line shows whole in its panel (a text too long for the rest of
+    // the line is cut with "...").
+    for (const QLabel* Panel : Viewer->statusBar()->findChildren<QLabel*>()) {
+        if (Panel->text().isEmpty())
+            continue;
+        EXPECT_GE(Panel->contentsRect().width(), Panel->fontMetrics().horizontalAdvance(Panel->text()))
+            << Panel->text().toStdString();
+    }
     ASSERT_EQ(Dialogs.Count(TDialogKind::Warning), 1);
     EXPECT_EQ(Dialogs.Texts().first(), QStringLiteral("HelpViaHTML component: duplicate index (9203)"));
     EXPECT_EQ(ReadCrLfLines(IndexFile(QStringLiteral(".lidx"))), ManualLocations);

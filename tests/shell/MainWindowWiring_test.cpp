@@ -646,10 +646,8 @@ TEST_F(MainWindowWiringTest, ConfirmAllLapProblemsClearsTheResultsWindowInUse)
 // the meeting layer's routine reaches the Preferences window through the boot's seam.
 TEST_F(MainWindowWiringTest, TheTransponderTestsPreferencesPageIsCancelledThroughTheMeetingLayer)
 {
+    // Nothing was edited: the window's Cancel asks nothing (an unexpected question is a failure).
     TScriptedDialogs Dialogs;
-    // Leaving the focused description edit puts it in the case the settings ask for, which the
-    // window counts as an edit: its own Cancel then asks before dropping it, and Yes drops it.
-    Dialogs.SetDefaultAnswer(TDialogAnswer::Yes());
     const TScopedSeam<TTransponderTestServices*> Services(TransponderTestServices, MeetingLayerTransponderServices());
     const TScopedSeam<TPreferencesPageOpener> Opener(
         PreferencesPageOpener, [](const QString& Page) { OpenPreferencesForm(Page, false, CurrentPreferenceNumber, false); });
@@ -664,12 +662,23 @@ TEST_F(MainWindowWiringTest, TheTransponderTestsPreferencesPageIsCancelledThroug
             return;
         Close.stop();
         SeenOpen = true;
+        // As on a display: the window opens active with its description edit holding the focus,
+        // which the cancelling leaves.
+        QApplication::setActiveWindow(PreferencesForm);
+        PreferencesForm->DescriptionEdit->setFocus(Qt::OtherFocusReason);
+        EXPECT_TRUE(PreferencesForm->DescriptionEdit->hasFocus());
         TestServices().CancelPreferences();
+        // A window left open by a question answered No is ended here, so that the test fails
+        // rather than waits.
+        if (PreferencesForm && PreferencesForm->ModalResult() == mrNone)
+            PreferencesForm->SetModalResult(mrCancel);
     });
     Close.start();
     EXPECT_TRUE(TestServices().OpenPreferencesPage(QStringLiteral("Colours")));
     EXPECT_TRUE(SeenOpen);
     EXPECT_FALSE(PreferencesForm && PreferencesForm->isVisible()) << "cancelled, not left open";
+    EXPECT_EQ(Dialogs.Count(TDialogKind::AskYesNo), 0);
+    EXPECT_TRUE(Dialogs.Failures().isEmpty()) << qPrintable(Dialogs.Failures().join(QLatin1Char('\n')));
 }
 
 // The pool holds every button of the tool bar's table, in its order, and the five dividers.

@@ -28,6 +28,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QRect>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QThread>
@@ -37,6 +38,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 #include <grp.h>
 #include <pwd.h>
@@ -52,6 +54,9 @@ struct TRun {
     bool Finished = false;
     QString Errors;
 };
+
+struct TManagedWindow;
+class TManagedDisplay;
 
 class ProgramTest : public ::testing::Test {
 protected:
@@ -124,6 +129,12 @@ protected:
         return QDir(InArea(QStringLiteral("Log Files"))).entryList({QStringLiteral("*.log")}, QDir::Files, QDir::Name);
     }
 
+    // Starts the program on Display, waits until Ready holds for its windows (WaitForWindows)
+    // and ends it. False, with the program's standard error in Errors, when they never came.
+    bool WatchWindowsOnDisplay(const TManagedDisplay& Display,
+                               const std::function<bool(const QList<TManagedWindow>&)>& Ready,
+                               QList<TManagedWindow>& Windows, std::string& Errors);
+
     int FStarts = 0;
     // The program started; a copy of it for an ordinary user who cannot reach the build folder.
     QString FProgram = QStringLiteral(TARVEX_PROGRAM);
@@ -182,24 +193,28 @@ protected:
     }
 };
 
-// A window that the window manager holds, as the window system lists it.
+// A window that the window manager holds, as the window system lists it: its client window's
+// id, title, class and size, and where the manager's frame round it stands on the screen.
 struct TManagedWindow {
     QString Title;
     QString Class;
     QSize Size;
+    QString Id;
+    QRect Frame;
+    bool operator==(const TManagedWindow&) const = default;
 };
 
 // A display of the program's own: Xvfb with the openbox window manager, which stacks and titles
 // windows as a desktop does. Usable() is false when they are not installed.
 class TManagedDisplay {
 public:
-    TManagedDisplay()
+    explicit TManagedDisplay(const QString& Screen = QStringLiteral("1280x1024x24"))
     {
         for (const char* Tool : {"Xvfb", "openbox", "xwininfo", "xprop"})
             if (QStandardPaths::findExecutable(QLatin1String(Tool)).isEmpty())
                 return;
         // The server takes a free display and writes its number once it accepts clients.
-        FServer.start(QStringLiteral("Xvfb"), {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
+        FServer.start(QStringLiteral("Xvfb"), {"-displayfd", "1", "-screen", "0", Screen, "-nolisten", "tcp"});
         QByteArray Number;
         while (!Number.contains('\n') && FServer.waitForReadyRead(StartTimeoutMs))
             Number += FServer.readAllStandardOutput();
@@ -235,23 +250,35 @@ public:
     // frame of its own, a child of the root without a name; a window never shown has none.
     QList<TManagedWindow> Windows() const
     {
-        static const QRegularExpression TopLevel(QStringLiteral("^     0x[0-9a-f]+ "));
+        static const QRegularExpression TopLevel(
+            QStringLiteral("^     0x[0-9a-f]+ .*\\s(\\d+)x(\\d+)\\+(-?\\d+)\\+(-?\\d+)\\s"));
         static const QRegularExpression Named(
-            QStringLiteral("^\\s+0x[0-9a-f]+ \"(.*)\": \\(\"([^\"]*)\" \"([^\"]*)\"\\)\\s+(\\d+)x(\\d+)"));
+            QStringLiteral("^\\s+(0x[0-9a-f]+) \"(.*)\": \\(\"([^\"]*)\" \"([^\"]*)\"\\)\\s+(\\d+)x(\\d+)"));
         QList<TManagedWindow> Windows;
         bool InFrame = false;
+        QRect Frame;
         const QString Tree = QString::fromUtf8(Tool(QStringLiteral("xwininfo"), {"-root", "-tree"}));
         for (const QString& Line : Tree.split(QLatin1Char('\n'))) {
             const QRegularExpressionMatch Window = Named.match(Line);
-            if (TopLevel.match(Line).hasMatch()) {
+            const QRegularExpressionMatch Outer = TopLevel.match(Line);
+            if (Outer.hasMatch()) {
                 InFrame = !Window.hasMatch();
+                Frame = QRect(Outer.captured(3).toInt(), Outer.captured(4).toInt(), Outer.captured(1).toInt(),
+                              Outer.captured(2).toInt());
             } else if (InFrame && Window.hasMatch()) {
-                Windows.append({Window.captured(1), Window.captured(3),
-                                QSize(Window.captured(4).toInt(), Window.captured(5).toInt())});
+                Windows.append({Window.captured(2), Window.captured(4),
+                                QSize(Window.captured(5).toInt(), Window.captured(6).toInt()), Window.captured(1), Frame});
                 InFrame = false;
             }
         }
         return Windows;
+    }
+
+    // The id of the window the manager holds active, as xwininfo writes it ("0x40010e").
+    QString ActiveWindow() const
+    {
+        static const QRegularExpression Id(QStringLiteral("window id # (0x[0-9a-f]+)"));
+        return Id.match(QString::fromUtf8(Tool(QStringLiteral("xprop"), {"-root", "_NET_ACTIVE_WINDOW"}))).captured(1);
     }
 
 private:
@@ -1255,27 +1282,42 @@ TEST_F(ProgramTest, ARaceKilledMidwayIsResumedAtTheNextStartWithEveryLapOnce)
     Again.waitForFinished(StartTimeoutMs);
 }
 
-// Waits until Ready holds for the windows of Display twice in a row, so that the window manager
-// has finished placing them; false after a minute or once Program has ended.
+// Waits until Ready holds for the windows of Display twice in a row, the same windows in the same
+// places and order, so that the window manager and the program have finished placing and stacking
+// them; false after a minute or once Program has ended.
 bool WaitForWindows(const TManagedDisplay& Display, QProcess& Program,
                     const std::function<bool(const QList<TManagedWindow>&)>& Ready, QList<TManagedWindow>& Windows)
 {
     QElapsedTimer Timer;
     Timer.start();
-    QList<QString> Previous;
+    std::optional<QList<TManagedWindow>> Previous;
     if (!Program.waitForStarted(StartTimeoutMs))
         return false;
     while (Timer.elapsed() < StartTimeoutMs && Program.state() == QProcess::Running) {
         Windows = Display.Windows();
-        QList<QString> Titles;
-        for (const TManagedWindow& Window : Windows)
-            Titles.append(Window.Title);
-        if (Ready(Windows) && Titles == Previous)
+        if (Ready(Windows) && Windows == Previous)
             return true;
-        Previous = Ready(Windows) ? Titles : QList<QString>();
+        Previous.reset();
+        if (Ready(Windows))
+            Previous = Windows;
         Program.waitForFinished(200);
     }
     return false;
+}
+
+bool ProgramTest::WatchWindowsOnDisplay(const TManagedDisplay& Display,
+                                        const std::function<bool(const QList<TManagedWindow>&)>& Ready,
+                                        QList<TManagedWindow>& Windows, std::string& Errors)
+{
+    FExtra.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    FExtra.insert(QStringLiteral("DISPLAY"), Display.Name());
+    QProcess Program;
+    Start(Program, false);
+    const bool Shown = WaitForWindows(Display, Program, Ready, Windows);
+    Program.kill();
+    Program.waitForFinished(StartTimeoutMs);
+    Errors = ReadFileBytes(Program.property("ErrorFile").toString()).toStdString();
+    return Shown;
 }
 
 bool IsProgramWindow(const TManagedWindow& Window)
@@ -1288,20 +1330,14 @@ TEST_F(ProgramTest, UnderAWindowManagerEveryWindowIsTitledTarvex2018)
     TManagedDisplay Display;
     if (!Display.Usable())
         GTEST_SKIP() << "Xvfb, openbox, xwininfo or xprop is not installed";
-    FExtra.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    FExtra.insert(QStringLiteral("DISPLAY"), Display.Name());
     // A first start: once the main window is up it welcomes the user and waits.
-    QProcess Program;
-    Start(Program, false);
     QList<TManagedWindow> Windows;
-    const bool Shown = WaitForWindows(Display, Program, [](const QList<TManagedWindow>& Found) {
+    std::string Errors;
+    ASSERT_TRUE(WatchWindowsOnDisplay(Display, [](const QList<TManagedWindow>& Found) {
         return std::any_of(Found.begin(), Found.end(), [](const TManagedWindow& Window) {
             return Window.Title.startsWith(MainFormCaption);
         });
-    }, Windows);
-    Program.kill();
-    Program.waitForFinished(StartTimeoutMs);
-    ASSERT_TRUE(Shown) << ReadFileBytes(Program.property("ErrorFile").toString()).toStdString();
+    }, Windows, Errors)) << Errors;
     for (const TManagedWindow& Window : Windows) {
         if (!IsProgramWindow(Window))
             continue;
@@ -1321,25 +1357,87 @@ TEST_F(ProgramTest, UnderAWindowManagerAQuestionDuringTheSplashOpensAboveIt)
     // A preference set that cannot be read: while the splash is up the boot asks whether to load
     // a backup copy.
     WriteFileBytes(InArea(QStringLiteral("Preference Files/Preferences01.prf")), "not a preference file\r\n");
-    FExtra.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    FExtra.insert(QStringLiteral("DISPLAY"), Display.Name());
-    QProcess Program;
-    Start(Program, false);
     const auto IsSplash = [](const TManagedWindow& Window) {
         return IsProgramWindow(Window) && Window.Size == QSize(641, 550);
     };
     const auto IsDialog = [&IsSplash](const TManagedWindow& Window) { return IsProgramWindow(Window) && !IsSplash(Window); };
     QList<TManagedWindow> Windows;
-    const bool Shown = WaitForWindows(Display, Program, [&](const QList<TManagedWindow>& Found) {
+    std::string Errors;
+    ASSERT_TRUE(WatchWindowsOnDisplay(Display, [&](const QList<TManagedWindow>& Found) {
         return std::any_of(Found.begin(), Found.end(), IsSplash) && std::any_of(Found.begin(), Found.end(), IsDialog);
-    }, Windows);
-    Program.kill();
-    Program.waitForFinished(StartTimeoutMs);
-    ASSERT_TRUE(Shown) << ReadFileBytes(Program.property("ErrorFile").toString()).toStdString();
+    }, Windows, Errors)) << Errors;
     const qsizetype Splash = std::find_if(Windows.begin(), Windows.end(), IsSplash) - Windows.begin();
     const qsizetype Dialog = std::find_if(Windows.begin(), Windows.end(), IsDialog) - Windows.begin();
     // Top-most first: the question lies above the splash.
     EXPECT_LT(Dialog, Splash) << Windows.at(Dialog).Title.toStdString();
+}
+
+// The screen of a club's track-side laptop.
+const QString LaptopScreen = QStringLiteral("1366x768x24");
+const QRect LaptopArea(0, 0, 1366, 768);
+const QString CurrentQualifyingTitle = QStringLiteral("Current Qualifying");
+
+const TManagedWindow* WindowTitled(const QList<TManagedWindow>& Windows, const QString& Title)
+{
+    const auto Found = std::find_if(Windows.begin(), Windows.end(), [&Title](const TManagedWindow& Window) {
+        return IsProgramWindow(Window) && Window.Title.startsWith(Title);
+    });
+    return Found == Windows.end() ? nullptr : &*Found;
+}
+
+// A first start on a laptop's screen with Current Qualifying on (as a new preference set has it):
+// the strip stands down the right-hand edge with its title bar in sight, and the main window
+// opens beside it, neither covering the other.
+TEST_F(ProgramTest, UnderAWindowManagerTheMainWindowOpensBesideTheCurrentQualifyingStrip)
+{
+    TManagedDisplay Display(LaptopScreen);
+    if (!Display.Usable())
+        GTEST_SKIP() << "Xvfb, openbox, xwininfo or xprop is not installed";
+    QList<TManagedWindow> Windows;
+    std::string Errors;
+    ASSERT_TRUE(WatchWindowsOnDisplay(Display, [](const QList<TManagedWindow>& Found) {
+        return WindowTitled(Found, MainFormCaption) && WindowTitled(Found, CurrentQualifyingTitle);
+    }, Windows, Errors)) << Errors;
+    const QRect Main = WindowTitled(Windows, MainFormCaption)->Frame;
+    const QRect Strip = WindowTitled(Windows, CurrentQualifyingTitle)->Frame;
+    EXPECT_TRUE(LaptopArea.contains(Strip)) << Strip.x() << "," << Strip.y() << " " << Strip.width() << "x" << Strip.height();
+    EXPECT_TRUE(LaptopArea.contains(Main)) << Main.x() << "," << Main.y() << " " << Main.width() << "x" << Main.height();
+    EXPECT_GE(Strip.right(), LaptopArea.right() - 4) << "down the right-hand edge";
+    EXPECT_EQ(Strip.height(), LaptopArea.height()) << "from top to bottom";
+    EXPECT_FALSE(Main.intersects(Strip)) << "main window to " << Main.right() << ", strip from " << Strip.left();
+}
+
+// A main window that the user left over the strip's column opens there again; the strip still
+// stands above it once the boot has brought the main window forward, and the main window keeps
+// the keys.
+TEST_F(ProgramTest, UnderAWindowManagerTheStripStaysAboveAMainWindowPlacedOverIt)
+{
+    TManagedDisplay Display(LaptopScreen);
+    if (!Display.Usable())
+        GTEST_SKIP() << "Xvfb, openbox, xwininfo or xprop is not installed";
+    ASSERT_EQ(Run().ExitCode, 0);  // the data area and preference set 01 with its layout file
+    const QString Layout = InArea(QStringLiteral("Preference Files/Components01.dat"));
+    const QByteArray Kept = ReadFileBytes(Layout);
+    WriteFileBytes(Layout, Kept + "\r\n[FormsData]\r\nMainForm.TopX=108\r\nMainForm.TopY=50\r\n"
+                                  "MainForm.BottomX=1259\r\nMainForm.BottomY=742\r\n");
+    FExtra.insert(QStringLiteral("TARVEX_ANSWERS"), QStringLiteral("Tarvex Startup Wizard=Cancel"));
+    QList<TManagedWindow> Windows;
+    QString Active;
+    std::string Errors;
+    ASSERT_TRUE(WatchWindowsOnDisplay(Display, [&](const QList<TManagedWindow>& Found) {
+        Active = Display.ActiveWindow();
+        const TManagedWindow* Main = WindowTitled(Found, MainFormCaption);
+        return Main && WindowTitled(Found, CurrentQualifyingTitle) && !WindowTitled(Found, QStringLiteral("Tarvex Startup Wizard"))
+               && Active == Main->Id;
+    }, Windows, Errors)) << Errors;
+    const TManagedWindow* Main = WindowTitled(Windows, MainFormCaption);
+    const TManagedWindow* Strip = WindowTitled(Windows, CurrentQualifyingTitle);
+    EXPECT_EQ(Main->Frame.topLeft(), QPoint(108, 50)) << "the user's place holds";
+    EXPECT_TRUE(Main->Frame.intersects(Strip->Frame));
+    EXPECT_TRUE(LaptopArea.contains(Strip->Frame));
+    // Top-most first: the strip lies above the main window.
+    EXPECT_LT(Strip - Windows.data(), Main - Windows.data());
+    EXPECT_EQ(Active, Main->Id);
 }
 
 // The link's peer settings in Settings.ini used to be erased by the next start's rewrite, so

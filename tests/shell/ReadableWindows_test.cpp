@@ -3,6 +3,8 @@
 #include "MainWindowTest.h"
 
 #include "kit/tvColours.h"
+#include "kit/tvLabel.h"
+#include "kit/tvPanel.h"
 #include "kit/tvStringGrid.h"
 #include "model/GlobalData.h"
 #include "model/Preferences.h"
@@ -23,6 +25,8 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QImage>
+#include <QMenu>
+#include <QMenuBar>
 #include <gtest/gtest.h>
 
 
@@ -119,8 +123,42 @@ TEST_F(ReadableWindowsTest, TheItemsOfThePreferencesDropDownsRead)
     EXPECT_GT(Measured, 3);
 }
 
-// The column headings of the Current Qualifying strip.
-TEST_F(ReadableWindowsTest, TheCurrentQualifyingHeadingsRead)
+// The items of the main window's menus and of the tool bar's right-click menu, as they drop
+// down: enabled and greyed items alike.
+TEST_F(ReadableWindowsTest, TheMenuItemsRead)
+{
+    // As the boot leaves it: enabled, so that its menus draw as the user sees them.
+    MainForm->setEnabled(true);
+    MainForm->show();
+    QList<QMenu*> Menus;
+    for (QAction* Top : MainForm->menuBar()->actions())
+        if (Top->menu() != nullptr && Top->isVisible())
+            Menus << Top->menu();
+    Menus << MainForm->findChild<QMenu*>(QStringLiteral("ToolBarConfigMenu"));
+    int Measured = 0;
+    for (QMenu* Menu : Menus) {
+        ASSERT_NE(Menu, nullptr);
+        Menu->popup(QPoint(10, 10));
+        QCoreApplication::processEvents();
+        const QImage Picture = Menu->grab().toImage();
+        for (QAction* Item : Menu->actions()) {
+            if (Item->isSeparator() || !Item->isVisible() || Item->text().isEmpty())
+                continue;
+            const QRect Place = Menu->actionGeometry(Item).adjusted(2, 2, -2, -2) & Picture.rect();
+            QColor Ground, Text;
+            const double Ratio = PictureContrast(Picture.copy(Place), &Ground, &Text);
+            EXPECT_GE(Ratio, Item->isEnabled() ? ReadableContrast : 3.0)
+                << Menu->title().toStdString() << " item \"" << Item->text().toStdString() << "\": " << ColourNames(Text, Ground);
+            ++Measured;
+        }
+        Menu->hide();
+        QCoreApplication::processEvents();
+    }
+    EXPECT_GT(Measured, 20);
+}
+
+// The column headings and the legend of the Current Qualifying strip.
+TEST_F(ReadableWindowsTest, TheCurrentQualifyingHeadingsAndLegendRead)
 {
     MainForm->show();
     LivePreferences->CurrentQualifyingList = true;
@@ -128,6 +166,19 @@ TEST_F(ReadableWindowsTest, TheCurrentQualifyingHeadingsRead)
     ASSERT_NE(CurrentResultsForm.data(), nullptr);
     CurrentResultsForm->Grid()->SetCells(2, 0, QStringLiteral("Best"));
     ExpectHeadingsRead(CurrentResultsForm->Grid(), "current qualifying");
+    // The legend of the two row marks, each on its own ground.
+    CurrentResultsForm->show();
+    QCoreApplication::processEvents();
+    for (QWidget* Legend : {static_cast<QWidget*>(CurrentResultsForm->InRaceLegend()),
+                            static_cast<QWidget*>(CurrentResultsForm->EstimateLegendPanel())}) {
+        QColor Ground, Text;
+        const double Ratio = PictureContrast(Legend->grab().toImage(), &Ground, &Text);
+        EXPECT_GE(Ratio, ReadableContrast) << Legend->objectName().toStdString() << ": " << ColourNames(Text, Ground);
+    }
+    // The estimate's label draws in its own text colour on the panel's highlight behind it.
+    const QColor EstimateGround = CurrentResultsForm->EstimateLegendPanel()->palette().color(QPalette::Window);
+    const QColor EstimateText = CurrentResultsForm->EstimateLegend()->ShownFontColour();
+    EXPECT_GE(ContrastRatio(EstimateText, EstimateGround), ReadableContrast) << ColourNames(EstimateText, EstimateGround);
     ShutdownCurrentResults();
     LivePreferences->CurrentQualifyingList = false;
 }

@@ -154,7 +154,11 @@ TEST_F(ToolBarConfigTest, ConfiguringFloatsThePoolAndFramesTheBarUntilFinished)
     EXPECT_EQ(CurrentConfigToolbar.data(), Bar());
     ASSERT_TRUE(Pool()->isVisible());
     ASSERT_NE(Pool()->FloatingWindow(), nullptr);
-    EXPECT_EQ(Pool()->FloatingWindow()->pos(), QPoint(PoolFloatLeft, PoolFloatTop));
+    // The main window's top left corner puts its bar under the pool's float place: the pool
+    // stands just below the bar instead, every button of the bar in sight.
+    const QRect BarOnScreen(Bar()->mapToGlobal(QPoint(0, 0)), Bar()->size());
+    EXPECT_EQ(Pool()->FloatingWindow()->x(), PoolFloatLeft);
+    EXPECT_GT(Pool()->FloatingWindow()->frameGeometry().top(), BarOnScreen.bottom());
     EXPECT_EQ(Bar()->BorderWidth(), 3);
     EXPECT_EQ(Bar()->BorderColour(), clRed);
     EXPECT_EQ(MenuItem("ToolbarConfigureConfigure")->text(), QStringLiteral("Finish config"));
@@ -245,6 +249,29 @@ TEST_F(ToolBarConfigTest, TheMouseDragsAButtonOffTheBarBackToThePool)
     QTest::mouseRelease(First, Qt::LeftButton, {}, QPoint(3, 3));
     EXPECT_EQ(Bar()->ButtonNames().first(), QStringLiteral("ExitButton"));
     EXPECT_FALSE(Pool()->actions().contains(Button("ExitButton")));
+}
+
+// The pool's place while a bar is configured: its float place unless that covers the bar.
+TEST(PoolPlaceTest, ThePoolNeverCoversTheBarBeingConfigured)
+{
+    const QRect Area(0, 0, 1366, 768);
+    const QRect Pool(10, 10, 700, 113);
+    struct TCase {
+        const char* Name;
+        QRect Pool;
+        QRect Bar;
+        QPoint Placed;
+    };
+    const TCase Cases[] = {
+        {"clear of the bar: where it floats", Pool, QRect(120, 300, 600, 50), QPoint(10, 10)},
+        {"no bar", Pool, QRect(), QPoint(10, 10)},
+        {"over the bar: just below it", Pool, QRect(12, 75, 606, 52), QPoint(10, 131)},
+        {"no room below: just above it", QRect(10, 400, 700, 300), QRect(12, 500, 606, 52), QPoint(10, 196)},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        EXPECT_EQ(PoolPlaceClearOf(Case.Pool, Case.Bar, Area), Case.Placed);
+    }
 }
 
 // The pool shows every button and divider in rows that fit a 1366x768 screen, and each of them

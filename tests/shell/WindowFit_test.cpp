@@ -418,6 +418,12 @@ TEST_F(WindowFitTest, EveryWindowFitsA1366By768Screen)
         ASSERT_NE(CurrentResultsForm->windowHandle(), nullptr);
         EXPECT_EQ(CurrentResultsForm->windowHandle()->transientParent(), MainForm->windowHandle());
         EXPECT_EQ(CurrentResultsForm->frameGeometry().bottom(), CurrentResultsForm->screen()->availableGeometry().bottom());
+        // The main window's first place leaves the strip's column free.
+        PlaceMainWindow();
+        ExpectWindowFits(MainForm, QStringLiteral("main window beside the strip"));
+        EXPECT_FALSE(MainForm->frameGeometry().intersects(CurrentResultsForm->frameGeometry()))
+            << "main window to " << MainForm->frameGeometry().right() << ", strip from "
+            << CurrentResultsForm->frameGeometry().left();
         ShutdownCurrentResults();
         LivePreferences->CurrentQualifyingList = false;
         QCoreApplication::processEvents();
