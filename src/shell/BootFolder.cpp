@@ -20,6 +20,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
+#include <QWindow>
+#include <QScreen>
+#include <QGuiApplication>
 #include <QFile>
 #include <QLockFile>
 #include <QStandardPaths>
@@ -321,6 +324,9 @@ TBootMenuControls BuildMenu(TBootingForm& Form, const QString& Drive, const TBoo
     const int Height = Ok->y() + Ok->height() + 25;
     Form.setFixedSize(Width, Height);
     Panel->setGeometry(0, 0, Width, Height);
+    // Centred again at the menu's size (the booting window was centred at its own).
+    if (const QScreen* Screen = QGuiApplication::primaryScreen())
+        Form.move(Screen->availableGeometry().center() - QPoint(Width / 2, Height / 2));
     return Controls;
 }
 
@@ -339,6 +345,11 @@ void RunBootMenu(TBootMenuChoices& Choices, bool AfterUnfinishedBoot, TBootingFo
     }
     Form->SetLabel(Running);
     Form->hide();
+    // The booting window was shown at its small size: its window on the screen goes, so that the
+    // menu's window is made at the menu's size (a window grown while hidden came back painted
+    // only where it had been before).
+    if (QWindow* Shown = Form->windowHandle())
+        Shown->destroy();
     if (AfterUnfinishedBoot) {
         LogText(BootName, QStringLiteral("...did not appear to have loaded completely at the previous attempt"));
         Form->SetSecondLabel(QStringLiteral("Tarvex did not appear to have loaded completely at the previous attempt.\r\n"

@@ -13,6 +13,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWindow>
+#include <QCoreApplication>
 #include <gtest/gtest.h>
 
 namespace {
@@ -66,6 +70,14 @@ TEST_F(BootMenuTest, ChoicesAreReadBackLoggedAndWrittenToTheBootIni)
     const TScopedSeam Responder(BootMenuResponder, [&Shown](TBootingForm& Form, TBootMenuControls& Controls) {
         Shown = Form.SecondLabel()->text();
         EXPECT_TRUE(Form.isVisible());
+        // The menu stands whole in the middle of the screen, its window at the menu's size,
+        // although the booting window was shown small before.
+        const QRect Area = QGuiApplication::primaryScreen()->availableGeometry();
+        EXPECT_GT(Form.height(), 3 * BootingFormHeight);
+        EXPECT_TRUE(Area.contains(Form.geometry())) << Form.geometry().y() << "+" << Form.height();
+        EXPECT_LE((Form.geometry().center() - Area.center()).manhattanLength(), 4);
+        ASSERT_NE(Form.windowHandle(), nullptr);
+        EXPECT_EQ(Form.windowHandle()->size(), Form.size());
         EXPECT_EQ(Controls.AutoStartupOptions->count(), 14);
         EXPECT_EQ(Controls.AutoStartupOptions->currentIndex(), 5);
         EXPECT_EQ(Controls.DriveEdit->text(), QStringLiteral("C"));
@@ -77,6 +89,8 @@ TEST_F(BootMenuTest, ChoicesAreReadBackLoggedAndWrittenToTheBootIni)
         Controls.DisplayRawTransponderData->setChecked(true);
     });
     TBootingForm Form(false);
+    Form.show();  // as the boot shows it while it works
+    QCoreApplication::processEvents();
     RunBootMenu(Choices, true, &Form);
 
     EXPECT_TRUE(Shown.contains(QStringLiteral("did not appear to have loaded completely")));
