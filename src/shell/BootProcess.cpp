@@ -679,9 +679,10 @@ void BootProcess()
     if (!TestMeetingSetUp && !WizardOpenedSetup) {
         MainForm->raise();
         MainForm->activateWindow();
-        // Shown before the main window, the strip would lie under a main window that the user
-        // placed over its column.
+        // Shown before the main window, the strip and the floating next race details would lie
+        // under it (the strip only where the user placed the main window over its column).
         RaiseCurrentResultsWindow();
+        RaiseNextRaceDetails();
     }
     RunAutoStartupOption(Choices.AutoStartupOption, WizardLoadedMeeting);
     // Before a resumed race, so that its passings are replayed from the emulation's file.

@@ -453,6 +453,12 @@ void ShowNextRaceDetails()
     SetNextRaceDetailsDocking();
 }
 
+void RaiseNextRaceDetails()
+{
+    if (NextRaceDetailsForm && NextRaceDetailsForm->isWindow() && NextRaceDetailsForm->isVisible())
+        NextRaceDetailsForm->raise();
+}
+
 void SetNextRaceDetailsDocking()
 {
     if (NextRaceDetailsForm)

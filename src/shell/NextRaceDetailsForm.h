@@ -106,5 +106,7 @@ extern QPointer<TNextRaceDetailsForm> NextRaceDetailsForm;
 // Opens the window once (an open one is reused), sizes it and docks it or lets it float.
 void ShowNextRaceDetails();
 void SetNextRaceDetailsDocking();
+// Brings the window forward when it floats on its own (docked it is part of the main window).
+void RaiseNextRaceDetails();
 // Nothing while the window is not open or the mobile interface is on.
 void SizeNextRaceDetails();

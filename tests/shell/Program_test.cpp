@@ -1376,6 +1376,7 @@ TEST_F(ProgramTest, UnderAWindowManagerAQuestionDuringTheSplashOpensAboveIt)
 const QString LaptopScreen = QStringLiteral("1366x768x24");
 const QRect LaptopArea(0, 0, 1366, 768);
 const QString CurrentQualifyingTitle = QStringLiteral("Current Qualifying");
+const QString NextRaceDetailsTitle = QStringLiteral("Next Race Details");
 
 const TManagedWindow* WindowTitled(const QList<TManagedWindow>& Windows, const QString& Title)
 {
@@ -1427,11 +1428,14 @@ TEST_F(ProgramTest, UnderAWindowManagerTheStripStaysAboveAMainWindowPlacedOverIt
     ASSERT_TRUE(WatchWindowsOnDisplay(Display, [&](const QList<TManagedWindow>& Found) {
         Active = Display.ActiveWindow();
         const TManagedWindow* Main = WindowTitled(Found, MainFormCaption);
-        return Main && WindowTitled(Found, CurrentQualifyingTitle) && !WindowTitled(Found, QStringLiteral("Tarvex Startup Wizard"))
-               && Active == Main->Id;
+        return Main && WindowTitled(Found, CurrentQualifyingTitle) && WindowTitled(Found, NextRaceDetailsTitle)
+               && !WindowTitled(Found, QStringLiteral("Tarvex Startup Wizard")) && Active == Main->Id;
     }, Windows, Errors)) << Errors;
     const TManagedWindow* Main = WindowTitled(Windows, MainFormCaption);
     const TManagedWindow* Strip = WindowTitled(Windows, CurrentQualifyingTitle);
+    // The next race's details float on their own by default: they too stand above the main window.
+    const TManagedWindow* NextRace = WindowTitled(Windows, NextRaceDetailsTitle);
+    EXPECT_LT(NextRace - Windows.data(), Main - Windows.data());
     EXPECT_EQ(Main->Frame.topLeft(), QPoint(108, 50)) << "the user's place holds";
     EXPECT_TRUE(Main->Frame.intersects(Strip->Frame));
     EXPECT_TRUE(LaptopArea.contains(Strip->Frame));
