@@ -340,15 +340,26 @@ void KeepWindowOnScreenOnceFramed(QWidget* Window)
 
 // ---- Windows ----
 
+namespace {
+
+// The rectangle the layout file holds for the window Name (all zero when none).
+TLayoutRect SavedFormRect(const TIniFile& Ini, const QString& Name)
+{
+    TLayoutRect Saved;
+    Saved.X1 = Ini.ReadInteger(FormsDataSection, Name + QStringLiteral(".TopX"), 0);
+    Saved.Y1 = Ini.ReadInteger(FormsDataSection, Name + QStringLiteral(".TopY"), 0);
+    Saved.X2 = Ini.ReadInteger(FormsDataSection, Name + QStringLiteral(".BottomX"), 0);
+    Saved.Y2 = Ini.ReadInteger(FormsDataSection, Name + QStringLiteral(".BottomY"), 0);
+    return Saved;
+}
+
+} // namespace
+
 bool FormPlaceSaved(const QString& Name)
 {
     if (!RestoreFormSizes)
         return false;
-    const TIniFile Ini = ReadLayoutFile();
-    for (const char* Key : {".TopX", ".TopY", ".BottomX", ".BottomY"})
-        if (Ini.ReadInteger(FormsDataSection, Name + QLatin1String(Key), 0) != 0)
-            return true;
-    return false;
+    return !SavedFormRect(ReadLayoutFile(), Name).IsEmpty();
 }
 
 void LoadFormAttributes(TtvFormScreen* Form)
@@ -375,12 +386,7 @@ void LoadFormAttributes(TtvFormScreen* Form)
         !RestoreFormSizes || Form->SkipIni())
         return;
 
-    const TIniFile Ini = ReadLayoutFile();
-    TLayoutRect Saved;
-    Saved.X1 = Ini.ReadInteger(FormsDataSection, Name + QStringLiteral(".TopX"), 0);
-    Saved.Y1 = Ini.ReadInteger(FormsDataSection, Name + QStringLiteral(".TopY"), 0);
-    Saved.X2 = Ini.ReadInteger(FormsDataSection, Name + QStringLiteral(".BottomX"), 0);
-    Saved.Y2 = Ini.ReadInteger(FormsDataSection, Name + QStringLiteral(".BottomY"), 0);
+    const TLayoutRect Saved = SavedFormRect(ReadLayoutFile(), Name);
     FormLog(QStringLiteral("LoadFormAttributes"),
             RectText(Saved.X1, Saved.Y1, Saved.X2, Saved.Y2, QStringLiteral(", ")));
     const TLayoutRect Fitted = FitLayoutRect(Saved, Screens);
