@@ -86,6 +86,21 @@ bool RunUntil(const std::function<bool()>& Done)
     return true;
 }
 
+// Runs the events while Python runs, so that the link of this process reads and answers as it
+// would at the track (a receiver that only reads afterwards finds what the system's buffer kept,
+// which depends on the machine); false when it has not ended within LimitMs.
+bool RunWhilePythonRuns(QProcess& Python, int LimitMs)
+{
+    QElapsedTimer Waited;
+    Waited.start();
+    while (!Python.waitForFinished(5)) {
+        if (Waited.elapsed() > LimitMs)
+            return false;
+        QCoreApplication::processEvents();
+    }
+    return true;
+}
+
 quint16 FreeUdpPort()
 {
     QUdpSocket Probe;
@@ -1065,13 +1080,7 @@ for i in range(count):
 )");
     QProcess Python;
     Python.start(SystemPython, {QStringLiteral("-B"), Script, QString::number(Port), QString::number(FromCount)});
-    // The link reads while the flood comes, as it would at the track: a receiver that only
-    // reads afterwards finds what the system's buffer kept, which depends on the machine.
-    QElapsedTimer Waited;
-    Waited.start();
-    while (!Python.waitForFinished(5) && Waited.elapsed() < 60000)
-        QCoreApplication::processEvents();
-    ASSERT_EQ(Python.state(), QProcess::NotRunning);
+    ASSERT_TRUE(RunWhilePythonRuns(Python, 60000));
     ASSERT_EQ(Python.exitCode(), 0) << Python.readAllStandardError().toStdString();
 }
 
@@ -1132,25 +1141,31 @@ for attempt in range(15):
     link.say(b'J23')
     time.sleep(0.2)
 )");
+    // The hearer shares the port with the link and hears the replays as well: it reads as they
+    // come, so that its buffer never fills with them and drops the slave's announcements.
+    int Announcements = 0;
+    const auto Hear = [&] {
+        while (Hearer.hasPendingDatagrams()) {
+            QByteArray Data(int(Hearer.pendingDatagramSize()), '\0');
+            QHostAddress From;
+            Hearer.readDatagram(Data.data(), Data.size(), &From);
+            const TOpenedDatagram Opened = OpenDatagram(TestKey.toUtf8(), Data);
+            if (Opened.Authentic && Opened.Message.isEmpty() && QHostAddress(From.toIPv4Address()).toString() == SlaveAddress)
+                ++Announcements;
+        }
+    };
+    QObject::connect(&Hearer, &QUdpSocket::readyRead, &Hearer, Hear);
     QElapsedTimer Took;
     const QStringList Lines = LoggedWhile(Path(QStringLiteral("replay.log")), [&] {
         Took.start();
         QProcess Python;
         Python.start(SystemPython, {QStringLiteral("-B"), Script, QString::number(Port), TestKey, QString::number(Replays)});
-        ASSERT_TRUE(Python.waitForFinished(30000));
+        ASSERT_TRUE(RunWhilePythonRuns(Python, 60000));
         ASSERT_EQ(Python.exitCode(), 0) << Python.readAllStandardError().toStdString();
         ASSERT_TRUE(RunUntil([this] { return MarkerPosted(23); }));
     });
     const qint64 Elapsed = Took.elapsed();
-    int Announcements = 0;
-    while (Hearer.hasPendingDatagrams()) {
-        QByteArray Data(int(Hearer.pendingDatagramSize()), '\0');
-        QHostAddress From;
-        Hearer.readDatagram(Data.data(), Data.size(), &From);
-        const TOpenedDatagram Opened = OpenDatagram(TestKey.toUtf8(), Data);
-        if (Opened.Authentic && Opened.Message.isEmpty() && QHostAddress(From.toIPv4Address()).toString() == SlaveAddress)
-            ++Announcements;
-    }
+    Hear();
     EXPECT_EQ(Recorder.Count(WM_START_RACE), 0);
     EXPECT_TRUE(MarkerPosted(23)) << "the master of this link is still heard";
     EXPECT_GE(Announcements, 1);
