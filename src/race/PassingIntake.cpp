@@ -295,9 +295,11 @@ void WorkOffRecord(const TCriticalDataType& Record)
             AddMissedTransponder(Record, Transponder);
             return;
         }
-        if (!RaceRun.TimerCheckDone && Time > LargestEarlyDecoderTime) {
+        // Measured on the race's own clock: a rolling start's passings count from its first
+        // crossing, which may come well after the decoder's zero.
+        if (!RaceRun.TimerCheckDone && RaceTimeOfPassing(Time) > LargestEarlyDecoderTime) {
             LogText(IntakeName, QStringLiteral("=== ERROR AMBrc time fudged"));
-            Time = 0;
+            Time = RaceStartMethod == QChar(START_ROLLING) ? RaceRun.RollingStartOffset : 0;
         }
         const int Active = RaceArrays->ActiveEnduroDriver.GetValue(Car);
         TResizeRunRaceDriver& Driver = *Race.Drivers[Active >= 0 && Active < int(Race.Drivers.size()) ? Active : 0];
