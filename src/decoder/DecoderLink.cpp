@@ -669,6 +669,7 @@ TCriticalReadIndex StartTransponders(bool Quiet, int64_t ResumedAtMs)
 {
     LogEnter(StartName);
     ClockAskedAt = TTimeStamp();
+    RaceClockStartAfterDecoderZeroMs = 0;
     const TTimeStamp Entered = TimeStampNow();
     // A resumed race's time when a decoder clock is asked for: its answer is the clock then.
     const auto RaceTimeAskedMs = [&] { return ResumedAtMs + TimeStampDiff(Entered, TimeStampNow()); };

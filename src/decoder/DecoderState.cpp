@@ -6,6 +6,7 @@ int32_t MainDecoderID = 0;
 int32_t SectorDecoderID = 0;
 std::atomic<int64_t> MainDecoderStartTime{0};
 TKeptDecoderZero KeptDecoderZero;
+std::atomic<int32_t> RaceClockStartAfterDecoderZeroMs{0};
 std::atomic<int64_t> SectorDecoderStartTime{0};
 std::atomic<bool> TimingReceived{false};
 QChar ActiveInputMethod = u'K';
@@ -27,8 +28,10 @@ QString DecoderZeroLine()
 {
     if (!IsNetworkInputMethod(ActiveInputMethod) || MainDecoderStartTime.load() == 0)
         return QString();
-    return DecoderZeroKey + QString::number(MainDecoderStartTime.load()) + QLatin1Char(',')
-           + QString::number(SectorDecoderStartTime.load());
+    const int64_t ShiftUs = int64_t(RaceClockStartAfterDecoderZeroMs.load()) * 1000;
+    const int64_t Sector = SectorDecoderStartTime.load();
+    return DecoderZeroKey + QString::number(MainDecoderStartTime.load() + ShiftUs) + QLatin1Char(',')
+           + QString::number(Sector == 0 ? 0 : Sector + ShiftUs);
 }
 
 bool ReadDecoderZeroLine(const QString& Line, TKeptDecoderZero& Zero)

@@ -28,8 +28,13 @@ struct TKeptDecoderZero {
     int64_t Sector = 0;
 };
 extern TKeptDecoderZero KeptDecoderZero;
+// A rolling start's race clock starts at its first crossing, this long after the decoder's zero.
+// The zero kept for a resume is the decoder's clock at that crossing, so a resumed race takes its
+// passings as race times as they come. Back to 0 whenever the link starts for a race.
+extern std::atomic<int32_t> RaceClockStartAfterDecoderZeroMs;
 // The zero of the running race as the line the crash state and the interim copy keep it in:
-// "DecoderZero=" and the main and sector decoders' clocks; empty when no network decoder times.
+// "DecoderZero=" and the main and sector decoders' clocks at the race clock's start; empty when no
+// network decoder times.
 QString DecoderZeroLine();
 // Line read as such a line; false (Zero untouched) for any other line or one that does not read.
 bool ReadDecoderZeroLine(const QString& Line, TKeptDecoderZero& Zero);

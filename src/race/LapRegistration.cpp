@@ -469,6 +469,7 @@ QChar CountLap(int Car, QChar Status, int32_t& LapTime)
         RunRaceStart2(0);
         if (StartMethod == QChar(START_ROLLING)) {
             RaceRun.RollingStartOffset = Crossing;
+            RaceClockStartAfterDecoderZeroMs = Crossing;
             RaceStartTime = AddToTimeStamp(Stamped, Crossing);
             WriteCrashState();
         }

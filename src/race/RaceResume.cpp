@@ -36,6 +36,9 @@ struct TResumeHeld {
     QSet<int64_t> Passings;
     QMap<int32_t, uint32_t> LastSequence;
     bool Resumed = false;
+    // The decoder was asked for what the race missed: once a resume (a rolling start whose clock
+    // starts on a crossing sent again passes the start once more).
+    bool Asked = false;
 };
 
 TResumeHeld& ResumeHeld()
@@ -245,6 +248,23 @@ void RestoreResumedFinish(TResizeRunRace& Race, int64_t Elapsed)
     LogText(ResumeLogName, QStringLiteral("race resumed past its limit, finishing from %1 ms").arg(RaceRun.FinishReachedAt));
 }
 
+// The race's clock and the cars' own starts as they stood: a rolling start whose first crossing
+// was taken runs on (its passings now come as race times, the kept zero being that crossing's), and
+// a staggered start whose cars all started releases none again.
+void RestoreResumedStarts(TResizeRunRace& Race, int Restored)
+{
+    if (RaceStartMethod == QChar(START_ROLLING) && Restored > 0)
+        RaceClockStarted = true;
+    if (!IsStaggeredStart(Race.StMth))
+        return;
+    const TResizeRunRaceDriver& D = *Race.Drivers[0];
+    for (int Car = 1; Car <= D.Name.GetLength(); ++Car)
+        if (D.CarWithDriver.GetValue(Car) == QChar(CAR_RACED) && D.StartTcar.GetValue(Car) < 0)
+            return;
+    RaceRun.AllCarsStarted = true;
+    RaceRun.StaggeredStartDone = true;
+}
+
 } // namespace
 
 QString RunningRaceInterimFile()
@@ -260,6 +280,10 @@ int RestoreResumedRace()
 {
     ResumeHeld() = TResumeHeld();
     ResumeHeld().Resumed = true;
+    // No car has started until the copy says it had: the race's start keeps what is read back.
+    if (RacePreferences != nullptr)
+        for (int Car = 1; Car <= RacePreferences->MaximumCarsInRace; ++Car)
+            CurrentRunRace->Drivers[0]->StartTcar.SetValue(Car, START_NOT_SET);
     const int64_t Elapsed = ResumedRaceElapsedMs();
     // The check that the decoder sends was made in the race's first seconds.
     if (Elapsed > DecoderSilenceCheckAtMs)
@@ -294,9 +318,14 @@ int RestoreResumedRace()
         if (Car == 0)
             continue;
         // The copy ends each car's times after its last crossing; a car not yet seen has none.
+        // A first time of 0 is a crossing all the same (a car's own lap 0, or the crossing that
+        // started a rolling start's clock), and a qualifying copy reads back counting only the
+        // laps of its best run: the list's end, not the count read back, says how far it goes.
         int Laps = RaceRun.LapsStart;
-        while (Laps < S.LapsDone.GetValue(Block) && S.RaceTimes.GetValue(Block, Laps + 1) > 0)
+        while (!IsEndOfRaceTimes(Block, Laps + 1, S.RaceTimes))
             ++Laps;
+        // A car let go by a staggered start has its own start before its first crossing.
+        D.StartTcar.SetValue(Car, S.StartTcar.GetValue(Block));
         if (Laps <= RaceRun.LapsStart)
             continue;
         RestoreResumedCar(S, Block, D, Car, Laps);
@@ -307,6 +336,7 @@ int RestoreResumedRace()
             RaceRun.LeadingLaps = std::max(RaceRun.LeadingLaps, Laps);
     }
     RestoreResumedFinish(Race, Elapsed);
+    RestoreResumedStarts(Race, Restored);
     // The screen as it was: the passings' lines, then the grid of the cars.
     for (int Line = HeldBefore + 1; Line <= Race.NoPush; ++Line)
         ShowHistoryLine(Line);
@@ -320,8 +350,9 @@ int RestoreResumedRace()
 
 void AskForMissedPassings()
 {
-    if (RacePreferences == nullptr || !IsDecoderInputMethod(RacePreferences->RaceInputMethod))
+    if (RacePreferences == nullptr || !IsDecoderInputMethod(RacePreferences->RaceInputMethod) || ResumeHeld().Asked)
         return;
+    ResumeHeld().Asked = true;
     const TResumeHeld& Held = ResumeHeld();
     // Without one held (the program stopped before the race's first passing) every passing the
     // decoder holds is asked for: those of races before come too, and are dropped by their time

@@ -810,8 +810,10 @@ void RunRaceStart2(uint16_t SuperPoleCar)
     LogText(Name, QStringLiteral("enabling race timer"));
     View->StartRaceTimer(RaceScreenInterval, SuperPoleCar == 0);
     RaceTimerStopState = RACE_TIMER_RUNNING;
-    for (int Car = 1; Car <= RacePreferences->MaximumCarsInRace; ++Car)
-        CurrentRunRace->Drivers[0]->StartTcar.SetValue(Car, START_NOT_SET);
+    // A resumed race keeps the cars' own starts it read back.
+    if (RaceSessionKind != QChar(SESSION_RACE_RESUMED))
+        for (int Car = 1; Car <= RacePreferences->MaximumCarsInRace; ++Car)
+            CurrentRunRace->Drivers[0]->StartTcar.SetValue(Car, START_NOT_SET);
     if (IsDecoderInputMethod(RacePreferences->RaceInputMethod))
         RaceArrays->CarHits.Clear();
     if (RaceStartMethod == QChar(START_ROLLING) && !RaceClockStarted) {

@@ -1,6 +1,7 @@
 #include "race/RaceState.h"
 #include "race/RaceResume.h"
 
+#include "decoder/DecoderState.h"
 #include "model/GlobalData.h"
 #include "model/Preferences.h"
 
@@ -56,4 +57,5 @@ void ResetRaceState()
     RaceMonitorTickCount = 0;
     // A resumed race's held passings and kept decoder zero belong to that race alone.
     ForgetHeldPassings();
+    RaceClockStartAfterDecoderZeroMs = 0;
 }

@@ -409,8 +409,9 @@ TEST_F(RaceStartTest, TheClockStartsNowOrKeepsAResumedStart)
         EXPECT_EQ(Screen().RunRaceTimer()->isActive(), Case.TimerActive);
         EXPECT_EQ(Screen().RunRaceTimer()->interval(), int(RaceScreenInterval));
         EXPECT_EQ(RaceTimerStopState, RACE_TIMER_RUNNING);
+        // A resumed race keeps the cars' own starts it read back.
         for (int Car = 1; Car <= RacePreferences->MaximumCarsInRace; ++Car)
-            EXPECT_EQ(CurrentRunRace->Drivers[0]->StartTcar.GetValue(Car), -1000) << Car;
+            EXPECT_EQ(CurrentRunRace->Drivers[0]->StartTcar.GetValue(Car), Case.KeepsStart && Car == 2 ? 35000 : -1000) << Car;
         EXPECT_EQ(RaceArrays->CarHits.GetValue(1), 0);
         EXPECT_EQ(Screen().RunRaceToolBar()->isEnabled(), Case.Started);
         EXPECT_EQ(RaceRun.SuperPoleCar, Case.SuperPoleCar);
