@@ -10,6 +10,8 @@
 #include "model/GlobalData.h"
 #include "model/Preferences.h"
 #include "model/ShellServices.h"
+#include "progression/CrashState.h"
+#include "race/RaceState.h"
 #include "support/TestSupport.h"
 
 #include "../decoder/FakeDecoders.h"
@@ -17,6 +19,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -56,8 +59,45 @@ protected:
         ASSERT_NE(DecoderNetwork.DecoderPort, 0);
         ASSERT_TRUE(SetupTransponders(false)) << Dialogs.Texts().join(" | ").toStdString();
     }
+    // The program stops where it stands: no close, no save, nothing it held in memory kept; the
+    // next process starts from the crash state, the meeting's files and a decoder link set up
+    // again. Killed: by kill -9, after which the operator starts it and says yes to the resume
+    // (a fatal signal restarts it by itself). OlderCrashState: the crash state is cut to what a
+    // program that kept no more than the race's start and number wrote.
+    void ProgramStopsAndRestarts(bool Killed, bool OlderCrashState)
+    {
+        {
+            TScopedSeam Quick(DecoderWait, TDecoderWaitRoutine([](int) { QCoreApplication::processEvents(); }));
+            StopTransponders();
+            RunRaceForm->blockSignals(true);
+            delete RunRaceForm.data();
+            RaceRunningState = RUNNING_NOTHING;
+            ShutdownTransponders(u'N');
+        }
+        CurrentRunRace->Clear();
+        RaceStartTime = TTimeStamp();
+        MainDecoderStartTime = 0;
+        ResetRaceState();
+        if (OlderCrashState) {
+            QFile File(CrashStateFileName());
+            ASSERT_TRUE(File.open(QIODevice::ReadOnly));
+            const QList<QByteArray> Lines = File.readAll().split('\n');
+            File.close();
+            ASSERT_TRUE(File.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            for (int i = 0; i < 5 && i < Lines.size(); ++i)
+                File.write(Lines[i] + '\n');
+        }
+        const TCrashState State = ReadCrashState(CrashStateFileName());
+        ASSERT_TRUE(State.Letters.contains(QLatin1Char('R')));
+        TakeUpCrashStateRace(State);
+        WasRestarted = !Killed;
+        ASSERT_TRUE(SetupTransponders(false)) << Dialogs.Texts().join(" | ").toStdString();
+    }
+
     void TearDown() override
     {
+        WasRestarted = false;
+        KeptDecoderZero = TKeptDecoderZero();
         if (Decoder) {
             // Letting go of the link needs no real second of settling.
             TScopedSeam Quick(DecoderWait, TDecoderWaitRoutine([](int) { QCoreApplication::processEvents(); }));

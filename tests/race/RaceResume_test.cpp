@@ -74,12 +74,6 @@ protected:
         StartClock = Captured.front().Clock - 2'000'000;
         LinkLoopbackDecoder(ResumeDecoderNumber, StartClock, 3);
     }
-    void TearDown() override
-    {
-        WasRestarted = false;
-        KeptDecoderZero = TKeptDecoderZero();
-        TLoopbackDecoderRaceTest::TearDown();
-    }
 
     // The race started, its screen's own timer kept out: the test runs every tick.
     void StartRace(QChar Kind)
@@ -137,47 +131,12 @@ protected:
                 Times[Car].push_back(Cars().RaceTimes.GetValue(Car, Lap));
         return Times;
     }
-    // The program stops where it stands: no close, no save; the next process starts from the
-    // crash state, the meeting's files and a decoder link set up again.
-    void ProgramStopsAndRestarts()
-    {
-        {
-            TScopedSeam Quick(DecoderWait, TDecoderWaitRoutine([](int) { QCoreApplication::processEvents(); }));
-            StopTransponders();
-            RunRaceForm->blockSignals(true);
-            delete RunRaceForm.data();
-            RaceRunningState = RUNNING_NOTHING;
-            ShutdownTransponders(u'N');
-        }
-        CurrentRunRace->Clear();
-        RaceStartTime = TTimeStamp();
-        MainDecoderStartTime = 0;
-        KeptDecoderZero = TKeptDecoderZero();
-        if (OlderCrashStateFile) {
-            // Written by a program that kept no more than the race's start and number.
-            QFile File(CrashStateFileName());
-            ASSERT_TRUE(File.open(QIODevice::ReadOnly));
-            const QList<QByteArray> Lines = File.readAll().split('\n');
-            File.close();
-            ASSERT_TRUE(File.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            for (int i = 0; i < 5 && i < Lines.size(); ++i)
-                File.write(Lines[i] + '\n');
-        }
-        const TCrashState State = ReadCrashState(CrashStateFileName());
-        ASSERT_TRUE(State.Letters.contains(QLatin1Char('R')));
-        TakeUpCrashStateRace(State);
-        // A fatal signal restarts the program by itself; after kill -9 the operator starts it and
-        // says yes to the resume.
-        WasRestarted = !Killed;
-        ASSERT_TRUE(SetupTransponders(false)) << Dialogs.Texts().join(" | ").toStdString();
-    }
-
     // The program stops once passings up to Fault - 1 are taken and is started again 5 s after
     // passing Down - 1: the decoder keeps the passings between and its clock runs on from the
     // race's start. The race time the program comes back at.
     int64_t StopsUntilAfter(size_t Fault, size_t Down)
     {
-        ProgramStopsAndRestarts();
+        ProgramStopsAndRestarts(Killed, OlderCrashStateFile);
         for (size_t i = Fault; i < Down; ++i)
             Decoder->Keep(Captured[i].Sequence, Frame(Captured[i]));
         const int64_t ResumedAt = RaceTimeOf(Captured[Down - 1]) + 5000;
@@ -486,7 +445,7 @@ TEST_F(RaceResumeTest, PassingsCountFromTheStartStampBeforeAndAfterAResume)
     };
     for (const int64_t Ms : {2000, 31000, 60000})
         CrossesAt(Ms);
-    ProgramStopsAndRestarts();
+    ProgramStopsAndRestarts(Killed, OlderCrashStateFile);
     ASSERT_FALSE(HasFatalFailure());
     AdvanceClockForTest(5000);
     CheckStartRace(true, 0);
@@ -552,7 +511,7 @@ TEST_P(RaceResumeStopTest, CarsThatFinishedBeforeTheStopStayFinished)
 
     // The program stops at 4:03 and is back at 4:05.
     TickAt(243000);
-    ProgramStopsAndRestarts();
+    ProgramStopsAndRestarts(Killed, OlderCrashStateFile);
     ASSERT_FALSE(HasFatalFailure());
     AdvanceClockForTest(245000 - RaceTimeNow());
     Decoder->FollowClock([Start = RaceStartTime, Base = StartClock] {
@@ -596,7 +555,7 @@ TEST_P(RaceResumeStopTest, TheResumedRaceTimesOnTheDecodersOwnZero)
 
     // Stopped at 201 s, back at 205 s.
     TickAt(201000);
-    ProgramStopsAndRestarts();
+    ProgramStopsAndRestarts(Killed, OlderCrashStateFile);
     ASSERT_FALSE(HasFatalFailure());
     AdvanceClockForTest(205000 - RaceTimeNow());
     DecoderClockRunsFast(50);
@@ -630,7 +589,7 @@ TEST_P(RaceResumeStopTest, AStopBeforeTheFirstPassingAsksForEveryPassingSinceThe
     DecoderClockRunsFast(PpmFast);
     // Stopped at 16 s, before any passing; five come while the program is down.
     TickAt(16000);
-    ProgramStopsAndRestarts();
+    ProgramStopsAndRestarts(Killed, OlderCrashStateFile);
     ASSERT_FALSE(HasFatalFailure());
     const TCapturedPassing WhileDown[] = {PassingOf(1, 17200, 7003), PassingOf(2, 17900, 7004), PassingOf(3, 18600, 7005),
                                           PassingOf(1, 33100, 7006), PassingOf(2, 34000, 7007)};
@@ -721,7 +680,7 @@ protected:
         for (size_t i = 0; RaceTimeOf(Captured[i]) < DownAt; ++i)
             Crosses(Captured[i]);
         TickAt(DownAt);
-        ProgramStopsAndRestarts();
+        ProgramStopsAndRestarts(Killed, OlderCrashStateFile);
         ASSERT_FALSE(HasFatalFailure());
         AdvanceClockForTest(ResumedAt - RaceTimeNow());
         Decoder->FollowClock([Start = RaceStartTime, Base = StartClock] {
