@@ -43,10 +43,6 @@ constexpr int StatusOtherClassWidth = 5;
 constexpr int StatusDisqFromDPS = 7;
 constexpr int StatusEntryFeeOwed = 15;
 
-// The count of InEachGroupAfterSorting positions the race row line carries; 5 and 6 are
-// written and read but not kept.
-constexpr int GroupSlotsKept = 4;
-
 // The version that added the schedule to the file's end.
 const QString ScheduleVersion = QStringLiteral("9.1.1.44");
 
@@ -597,12 +593,12 @@ void TEntriesFileReader::ReadRaceSettings(int Row)
         R.RaceDirector.SetValue(Row, S.Item(33));
     if (Passes("9.6.1.7"))
         Groups.SetValue(Row, 4, S.IntegerOr(34, FirstGroup));
+    // The Super Pole group's size and its direct qualifiers: kept as read, so that a Super Pole
+    // runs (and its drivers are seeded and promoted) after a reload as before it.
     if (Passes("2018.1.4")) {
         Groups.SetValue(Row, 5, S.IntegerOr(35, 0));
         Groups.SetValue(Row, 6, S.IntegerOr(36, 0));
     }
-    for (int Position = GroupSlotsKept + 1; Position <= GroupSlotsKept + 2; ++Position)
-        Groups.SetValue(Row, Position, 0);
 
     const QString PracticeLine = NextLine();
     const TLineItems Practice(PracticeLine, FLineNumber);

@@ -10,6 +10,7 @@
 #include "model/GlobalData.h"
 #include "model/InstallationFolders.h"
 #include "model/DataLinesAndTexts.h"
+#include "model/EntriesTables.h"
 #include "model/Preferences.h"
 #include "model/RaceClassTable.h"
 #include "model/RunRaceTables.h"
@@ -341,10 +342,23 @@ bool LimitReached(const TResizeRunRace& Race)
     return Race.DurnMth == 1 ? Race.RaceElap >= CurrentRaceTime : RaceRun.LeadingLaps >= CurrentRaceTime;
 }
 
+int SuperPoleCarsOfRow(int Row, int MaximumCars)
+{
+    const int Sized = RaceData->InEachGroupAfterSorting.GetValue(Row, GroupCarsColumn);
+    if (Sized != 0)
+        return Sized;
+    // No group size (a row from before the setting, or never sized): every entered car runs.
+    int Cars = std::min(RaceEntries->Name.GetLength(Row), MaximumCars);
+    while (Cars > 0 && RaceEntries->Name.GetValue(Row, Cars).trimmed().isEmpty())
+        --Cars;
+    return Cars;
+}
+
 int SuperPoleLastCar()
 {
     const int Row = OverallRaces->RacePointer.GetValue(OverallRaceNumber);
-    return RaceData->InEachGroupAfterSorting.GetValue(Row, GroupCarsColumn);
+    const TPreferences* P = RacePreferences != nullptr ? RacePreferences : LivePreferences;
+    return SuperPoleCarsOfRow(Row, P != nullptr ? int(P->MaximumCarsInRace) : 0);
 }
 
 void RunRaceCheckOver(uint16_t Force, int Stage)

@@ -40,6 +40,9 @@ class TResizeRunRace;
 
 // The race's limit (its time or its leader's laps) is reached.
 bool LimitReached(const TResizeRunRace& Race);
+// The cars of race row Row's Super Pole: its group's size after sorting, or without one the
+// entered cars up to MaximumCars.
+int SuperPoleCarsOfRow(int Row, int MaximumCars);
 // The car the Super Pole sessions start from: the last of the next race's group.
 int SuperPoleLastCar();
 

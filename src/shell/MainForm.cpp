@@ -62,6 +62,7 @@
 #include "race/CloseRace.h"
 #include "race/Countdown.h"
 #include "race/CurrentStandings.h"
+#include "race/FinishRules.h"
 #include "race/LiveOutputs.h"
 #include "race/MasterSlave.h"
 #include "race/MeetingEstimate.h"
@@ -1258,7 +1259,7 @@ void TMainForm::RebuildSuperPoleDropDown()
     if (Row == 0 || !RaceData->SuperPole.GetValue(Row))
         return;
     Button->setPopupMode(QToolButton::MenuButtonPopup);
-    const int Cars = RaceData->InEachGroupAfterSorting.GetValue(Row, 5);
+    const int Cars = SuperPoleCarsOfRow(Row, LivePreferences->MaximumCarsInRace);
     // Clearing the pop-up frees the entries it owns.
     StartSuperPolePopupMenu->clear();
     MenuItemList.clear();

@@ -163,6 +163,37 @@ TEST_F(TMeetingEntriesTest, SavedMeetingKeepsRollbackAndBackupCopiesAndLoadsBack
     EXPECT_TRUE(Dialogs.Requests().isEmpty());
 }
 
+// The Super Pole row of a Christmas-tree class keeps its group's size and its direct qualifiers
+// across a save and a load of the meeting, as the class's other rows keep theirs.
+TEST_F(TMeetingEntriesTest, SuperPoleGroupSizesSurviveASaveAndALoad)
+{
+    BuildMeeting();
+    TResizeRaceClass& R = *RaceData;
+    R.Name.SetValue(4, "Buggy");
+    R.Group.SetValue(4, QLatin1Char('C'));
+    R.SuperPole.SetValue(4, true);
+    const int Sizes[] = {4, 2, 1, 2, 3, 2};
+    for (int Row = 2; Row <= 4; ++Row) {
+        R.Method.SetValue(Row, QChar(RACE_METHOD_CHRISTMAS_TREES));
+        for (int Slot = 1; Slot <= 6; ++Slot)
+            R.InEachGroupAfterSorting.SetValue(Row, Slot, Sizes[Slot - 1]);
+    }
+    for (const char* Name : {"Carl Ray", "Dan Poe", "Fay Moss"})
+        RaceEntries->Name.SetValue(4, RaceEntries->Name.GetLength(4) + 1, Name);
+    ASSERT_TRUE(SaveEntries(false));
+
+    InitEnt(false);
+    ASSERT_EQ(R.InEachGroupAfterSorting.GetValue(4, 5), 0);
+    ASSERT_TRUE(LoadEntries(false));
+    EXPECT_TRUE(Dialogs.Requests().isEmpty());
+    ASSERT_TRUE(R.SuperPole.GetValue(4));
+    for (int Row = 2; Row <= 4; ++Row)
+        for (int Slot = 1; Slot <= 6; ++Slot)
+            EXPECT_EQ(R.InEachGroupAfterSorting.GetValue(Row, Slot), Sizes[Slot - 1]) << Row << "," << Slot;
+    EXPECT_EQ(R.InEachGroupAfterSorting.GetValue(1, 5), 0);
+    EXPECT_EQ(RaceEntries->Name.GetValue(4, 3), "Fay Moss");
+}
+
 TEST_F(TMeetingEntriesTest, TemporaryAndTemplateSavesLeaveTheMeetingsCopiesAlone)
 {
     BackupDataRoot = Path("Safe");

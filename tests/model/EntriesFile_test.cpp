@@ -499,6 +499,54 @@ TEST_F(TEntriesFileTest, ShortLinesOfGatedVersionsGiveTheStatedDefaults)
     }
 }
 
+// The Super Pole group's size and its direct qualifiers (group sizes 5 and 6) of the Super Pole
+// row are read back as written, from the version that carries them on; a line that ends before
+// them or an older file leaves them at 0.
+TEST_F(TEntriesFileTest, SuperPoleGroupSizesAreKeptAsRead)
+{
+    const struct {
+        const char* Version;
+        int Items;  // of the row's settings line
+        int Size, Direct;
+        const char* What;
+    } Cases[] = {
+        {"2018.2.19", 37, 3, 2, "the writer's own version"},
+        {"2018.1.4", 37, 3, 2, "the version that added them"},
+        {"2018.1.4", 35, 0, 0, "a line that ends before them"},
+        {"9.6.1.7", 37, 0, 0, "a file from before them"},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        ReadChanged([&](QStringList& Lines) {
+            Lines[0] = QString::fromLatin1(Case.Version);
+            const QString Sized = ReplaceItem(ReplaceItem(Lines[Row2Settings], 35, "3"), 36, "2");
+            Lines[Row2Settings] = KeepItems(Sized, Case.Items);
+        });
+        ASSERT_TRUE(RaceData->SuperPole.GetValue(2));
+        EXPECT_EQ(RaceData->InEachGroupAfterSorting.GetValue(2, 5), Case.Size);
+        EXPECT_EQ(RaceData->InEachGroupAfterSorting.GetValue(2, 6), Case.Direct);
+        // The row's other sizes are those of the example, and the first row has none.
+        EXPECT_EQ(RaceData->InEachGroupAfterSorting.GetValue(2, 1), 0);
+        EXPECT_EQ(RaceData->InEachGroupAfterSorting.GetValue(1, 5), 0);
+    }
+
+    // Written again in their place, and read back the same.
+    ClearMeeting();
+    BuildExampleMeeting();
+    RaceData->InEachGroupAfterSorting.SetValue(2, 5, 3);
+    RaceData->InEachGroupAfterSorting.SetValue(2, 6, 2);
+    SaveEntriesFile(FileName());
+    const QStringList Written = ReadCrLfLines(FileName());
+    const QStringList Items = CommaTextSplit(Written[Row2Settings]);
+    ASSERT_EQ(Items.size(), 37);
+    EXPECT_EQ(Items.mid(34), QStringList({"0", "3", "2"}));
+    ClearMeeting();
+    LoadEntriesFile(FileName());
+    EXPECT_EQ(RaceData->InEachGroupAfterSorting.GetValue(2, 5), 3);
+    EXPECT_EQ(RaceData->InEachGroupAfterSorting.GetValue(2, 6), 2);
+    EXPECT_EQ(EntriesFileLines(), Written);
+}
+
 TEST_F(TEntriesFileTest, ScheduleIsReadFromItsVersionOn)
 {
     OverallRaces->ScheduleTime.SetValue(1, 0.395833333333333);

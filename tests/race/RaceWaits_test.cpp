@@ -2,8 +2,11 @@
 // whole through the race session on a recording view: each wait is a state the tick moves on,
 // shown through the view, and no window of any kind is shown while the race runs.
 #include "decoder/DecoderLink.h"
+#include "decoder/PassingBuffer.h"
 #include "kit/tvClock.h"
 #include "kit/tvDialogs.h"
+#include "meeting/MeetingEntries.h"
+#include "model/EntriesTables.h"
 #include "model/GlobalData.h"
 #include "model/Preferences.h"
 #include "model/RunRaceTables.h"
@@ -19,11 +22,13 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QMap>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -157,6 +162,127 @@ TEST_F(RaceWaitsTest, SuperPolesPromptsAreCountedDownByTheTickOnTheView)
     EXPECT_TRUE(View().Closed);
     EXPECT_FALSE(RaceWaiting());
 }
+
+// The Super Pole of a meeting saved and read back from its file, its prompts 5 s long and the
+// cars timed by the decoder: the general warm-up, then from the last car down each car's warm-up
+// and qualifier. Each prompt and the warning call name the car whose session comes, and in a
+// car's own sessions the other cars' passings are not timed. The row's group holds 3 cars, or
+// has no size (a row never sized, or from a file before the setting): then its entered cars run.
+class RaceWaitsSuperPoleFileTest : public RaceWaitsTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(RaceWaitsSuperPoleFileTest, ASuperPoleLoadedFromItsFileRunsEachCarsSessionsAlone)
+{
+    constexpr int32_t FirstTransponder = 6000001;
+    SetUpSuperPole();
+    RaceData->InEachGroupAfterSorting.SetValue(1, 5, GetParam());
+    LivePreferences->SuperPoleGap = 5;
+    for (int Car = 1; Car <= 3; ++Car)
+        RaceEntries->AMBrc.SetValue(1, Car, FirstTransponder + Car);
+    ASSERT_TRUE(SaveEntries(false));
+    // The meeting read again as a reload reads it: the tables hold only what the file gave.
+    ASSERT_TRUE(LoadEntries(true));
+    ASSERT_TRUE(RaceData->SuperPole.GetValue(1));
+    ASSERT_EQ(RaceData->InEachGroupAfterSorting.GetValue(1, 5), GetParam());
+    const QString Names[] = {QStringLiteral("Alice Brown"), QStringLiteral("Carl Dunn"), QStringLiteral("Eve Ford")};
+    for (int Car = 1; Car <= 3; ++Car)
+        ASSERT_EQ(RaceEntries->Name.GetValue(1, Car), Names[Car - 1]);
+    ASSERT_EQ(RaceEntries->Name.GetValue(1, 4), QString()) << "three cars in the file";
+
+    CheckStartRace(false, 0);
+    ASSERT_EQ(RaceView(), &View());
+    ASSERT_TRUE(CurrentRunRace->SuperPole);
+    MinimumLapTime = 0;
+    // The passings come from the decoder from here on; the ring's older records are not this race's.
+    RacePreferences->RaceInputMethod = QLatin1Char('N');
+    RaceRun.TimerCheckDone = true;
+    RaceReadIndex = CriticalBufferWriteCount();
+    int32_t Sequence = 0;
+    const auto AllCross = [&] {
+        for (int Car = 1; Car <= 3; ++Car) {
+            TCriticalDataType Passing;
+            Passing.Data = FirstTransponder + Car;
+            Passing.Time = int32_t(CurrentRunRace->RaceElap) + Car * 10;
+            Passing.Hits = 3;
+            Passing.Sequence = ++Sequence;
+            AddToCriticalBuffer(Passing);
+        }
+    };
+    const auto Laps = [&] {
+        QList<int> Done;
+        for (int Car = 1; Car <= 3; ++Car)
+            Done.append(Cars().LapsDone.GetValue(Car));
+        return Done;
+    };
+
+    QList<QPair<int, int>> Sessions;
+    QStringList Labels;
+    QMap<QPair<int, int>, int> Timed;  // laps the session's own car was timed
+    for (int Turn = 0; Turn < 4000 && RaceRunningState == RUNNING_RACE; ++Turn) {
+        if (RaceWaitKind() == TRaceWaitKind::SuperPolePrompt) {
+            Tick(250);
+            continue;
+        }
+        const QPair<int, int> Now(RaceRun.SuperPoleStage, RaceRun.SuperPoleCar);
+        if (Sessions.isEmpty() || Sessions.last() != Now) {
+            Sessions.append(Now);
+            Labels.append(View().RaceDetailsText());
+        }
+        const bool OneCar = Now.first != SUPER_POLE_GROUP_WARMUP;
+        if (OneCar)
+            AllCross();
+        const QList<int> Before = Laps();
+        Tick(5000);
+        if (!OneCar || RaceRunningState != RUNNING_RACE || RaceWaiting()
+            || QPair<int, int>(RaceRun.SuperPoleStage, RaceRun.SuperPoleCar) != Now)
+            continue;
+        const QList<int> After = Laps();
+        for (int Car = 1; Car <= 3; ++Car) {
+            if (Car == Now.second)
+                Timed[Now] += After[Car - 1] - Before[Car - 1];
+            else
+                EXPECT_EQ(After[Car - 1], Before[Car - 1]) << "car " << Car << " in the session of car " << Now.second;
+        }
+    }
+    QCoreApplication::processEvents();
+
+    const QList<QPair<int, int>> Expected = {{1, 0}, {2, 3}, {3, 3}, {2, 2}, {3, 2}, {2, 1}, {3, 1}};
+    EXPECT_EQ(Sessions, Expected);
+    for (const QPair<int, int>& Session : Expected.mid(1))
+        EXPECT_GT(Timed.value(Session), 0) << Session.first << "," << Session.second;
+    ASSERT_EQ(Labels.size(), Expected.size());
+    for (int i = 1; i < Expected.size(); ++i) {
+        const QString& Name = Names[Expected[i].second - 1];
+        const QString Session = Expected[i].first == SUPER_POLE_INDIVIDUAL_WARMUP ? QStringLiteral(" Warmup ")
+                                                                                  : QStringLiteral(" Qual ");
+        EXPECT_EQ(Labels[i], QStringLiteral("Buggy") + Session + Name);
+    }
+
+    // Each prompt named the car of the session it led to.
+    QStringList Prompted;
+    for (const TSuperPolePromptShown& Prompt : View().Prompts) {
+        const QString Line = Prompt.Text.section(QStringLiteral("\r\n"), -1);
+        if (Prompted.isEmpty() || Prompted.last() != Line)
+            Prompted.append(Line);
+    }
+    QStringList PromptsWanted;
+    for (int i = 1; i < Expected.size(); ++i)
+        PromptsWanted << (Expected[i].first == SUPER_POLE_INDIVIDUAL_WARMUP ? QStringLiteral("Next session is Individual Warmup for: ")
+                                                                            : QStringLiteral("Next session is Individual Qualifier for: "))
+                             + Names[Expected[i].second - 1];
+    EXPECT_EQ(Prompted, PromptsWanted);
+    // The race's one warning call, in the first car's warm-up, names that car.
+    const QStringList Warnings = Spoken().filter(LivePreferences->WavSuperPoleWarningIndividualRun.SpeechText);
+    ASSERT_EQ(Warnings.size(), 1);
+    EXPECT_TRUE(Warnings[0].contains(LivePreferences->WavSuperPoleWarningIndividualRun.SpeechText + Names[2]))
+        << Warnings[0].toStdString();
+    EXPECT_EQ(RaceRunningState, RUNNING_RACE_FINISHED);
+    EXPECT_TRUE(View().Closed);
+}
+
+INSTANTIATE_TEST_SUITE_P(GroupSizes, RaceWaitsSuperPoleFileTest, ::testing::Values(3, 0),
+                         [](const ::testing::TestParamInfo<int>& Info) {
+                             return Info.param == 0 ? std::string("Unsized") : std::string("OfThree");
+                         });
 
 // The prompt's buttons, as the screen hands them on: pause holds the count, a second press
 // resumes it, "Start Session" starts the session on the next tick.

@@ -63,6 +63,7 @@
 #include "kit/tvCustomDialogForm.h"
 #include "support/TestSupport.h"
 
+#include "../race/RunRaceFormTestAccess.h"
 #include "MainFormTestAccess.h"
 #include "VersionAreaTest.h"
 
@@ -821,6 +822,60 @@ TEST_F(MainFormTest, StartButtonDropsDownTheSuperPoleCarsOnlyForASuperPoleRace)
     OverallRaceNumber = 2;
     MainForm->OnAccessChange(MainForm.data());
     EXPECT_EQ(Button->menu(), nullptr);
+}
+
+// The Start button of a Super Pole race read back from the meeting's file drops down its cars:
+// as many as its group's size, or every entered car when the row has no size. Choosing one
+// starts the race at that car's warm-up on the race screen.
+TEST_F(MainFormTest, TheStartButtonOfASuperPoleLoadedFromItsFileListsItsCars)
+{
+    SetUpTwoRaceMeeting();
+    RaceData->SuperPole.SetValue(1, true);
+    OverallRaces->RaceTime.SetValue(1, 5);
+    LivePreferences->SuperPoleGap = 0;
+    SaveDirectory = Path(QStringLiteral("meeting"));
+    QDir().mkpath(SaveDirectory);
+    const TScopedSeam<TFreeDiskSpaceRoutine> Disk(FreeDiskSpaceRoutine, [](const QString&) { return int64_t(1) << 40; });
+    TScriptedDialogs Dialogs;
+    const struct {
+        int Size;
+        QStringList Cars;
+    } Cases[] = {
+        {3, {QStringLiteral("Alice Brown"), QStringLiteral("Carl Dunn"), QStringLiteral("Eve Ford")}},
+        {2, {QStringLiteral("Alice Brown"), QStringLiteral("Carl Dunn")}},
+        {0, {QStringLiteral("Alice Brown"), QStringLiteral("Carl Dunn"), QStringLiteral("Eve Ford")}},
+    };
+    auto* Button = qobject_cast<QToolButton*>(
+        Controls().MainButtonToolBar()->widgetForAction(MainForm->Item(QStringLiteral("StartRaceButton"))));
+    ASSERT_NE(Button, nullptr);
+    QList<QAction*> Entries;
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Size);
+        RaceData->InEachGroupAfterSorting.SetValue(1, 5, int32_t(Case.Size));
+        ASSERT_TRUE(SaveEntries(false));
+        LoadMeetingData(false);
+        ASSERT_TRUE(MeetingDataLoaded);
+        ASSERT_EQ(OverallRaceNumber, 1);
+        MainForm->OnAccessChange(MainForm.data());
+        ASSERT_NE(Button->menu(), nullptr);
+        Entries = Button->menu()->actions();
+        QStringList Names;
+        for (QAction* Entry : Entries)
+            Names << Entry->text().section(QStringLiteral(": "), 1);
+        EXPECT_EQ(Names, Case.Cars);
+    }
+
+    ASSERT_EQ(Entries.size(), 3);
+    Entries[1]->trigger();
+    ASSERT_TRUE(RunRaceForm) << Dialogs.Texts().join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(RaceRunningState, RUNNING_RACE);
+    EXPECT_EQ(RaceRun.SuperPoleStage, SUPER_POLE_INDIVIDUAL_WARMUP);
+    EXPECT_EQ(RaceRun.SuperPoleCar, 2);
+    // The class name as the load brought it into the configured case.
+    EXPECT_EQ(TRunRaceFormTestAccess(RunRaceForm.data()).RaceDetailsLabel()->text(),
+              RaceData->Name.GetValue(1) + QStringLiteral(" Warmup Carl Dunn"));
+    delete RunRaceForm.data();
+    RaceRunningState = RUNNING_NOTHING;
 }
 
 TEST_F(MainFormTest, ListingPreferenceSetsReadsDescriptionsOnlyAndLeavesTheLiveSettingsAlone)
