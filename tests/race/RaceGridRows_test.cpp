@@ -1,9 +1,11 @@
 #include "race/RaceGridRefresh.h"
 
+#include "decoder/PassingBuffer.h"
 #include "kit/tvClock.h"
 #include "kit/tvStringGrid.h"
 #include "model/DataLinesAndTexts.h"
 #include "model/GlobalData.h"
+#include "model/PassingStatus.h"
 #include "model/Preferences.h"
 #include "model/RunRaceTables.h"
 #include "race/RaceSession.h"
@@ -339,6 +341,99 @@ INSTANTIATE_TEST_SUITE_P(StartMethods, RaceGridRowsTest,
                          [](const ::testing::TestParamInfo<std::tuple<TGridRowsCase, bool>>& Info) {
                              return std::string(std::get<0>(Info.param).Name)
                                     + (std::get<1>(Info.param) ? "OnTheWindow" : "OnTheRecordingView");
+                         });
+
+// A laps race of eight laps, laps keyed or from a decoder: three cars cross the line again after
+// they finished, and from the decoder one crossing comes with too few hits.
+class RaceSplitLapsTest : public TGridRowsRaceTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(RaceSplitLapsTest, EachCellOfTheSplitLapsIsThatCarsOwnLap)
+{
+    constexpr int32_t FirstTransponder = 6400000;
+    const bool Decoder = GetParam();
+    Start(false, QLatin1Char('G'), 8, 0);
+    ASSERT_TRUE(RacePreferences->SplitLapsRace);
+    if (Decoder) {
+        RacePreferences->RaceInputMethod = QLatin1Char('N');
+        RacePreferences->TransponderHitsMin = 3;
+        for (int Car = 1; Car <= 6; ++Car)
+            Cars().AMBrc.SetValue(Car, FirstTransponder + Car);
+        RaceClockStarted = true;
+        RaceRun.TimerCheckDone = true;
+        RaceReadIndex = CriticalBufferWriteCount();
+    }
+    std::vector<std::vector<int>> ByCar = {GridRowsEvery(13000, 13000, 8), GridRowsEvery(14000, 14000, 8),
+                                           GridRowsEvery(15000, 15000, 8), GridRowsEvery(20000, 20000, 7),
+                                           GridRowsEvery(16000, 16000, 8), {}};
+    // After their finish.
+    ByCar[0].insert(ByCar[0].end(), {121500, 133000});
+    ByCar[1].push_back(124500);
+    ByCar[2].push_back(136500);
+    std::vector<TGridRowsCrossing> Crossings = GridRowsInOrder(ByCar);
+    if (Decoder) {
+        // Five seconds into car 5's third lap.
+        Crossings.insert(std::find_if(Crossings.begin(), Crossings.end(),
+                                      [](const TGridRowsCrossing& c) { return c.Ms > 37000; }),
+                         {37000, 5, 1});
+    }
+    Run(
+        Crossings,
+        [&](const TGridRowsCrossing& Crossing) {
+            if (!Decoder) {
+                Key(Crossing.Car);
+                return;
+            }
+            TCriticalDataType Passing;
+            Passing.Data = FirstTransponder + Crossing.Car;
+            Passing.Time = Crossing.Ms;
+            Passing.Hits = Crossing.Hits;
+            AddToCriticalBuffer(Passing);
+            Tick(0);
+        },
+        [] {});
+    ASSERT_NE(RaceView(), nullptr);
+
+    // The crossings after the finish, and the one short of hits, were taken as such.
+    const TResizeRunRaceDriver& D = Cars();
+    int AfterFinish = 0;
+    int ShortOfHits = 0;
+    for (int Line = 1; Line <= CurrentRunRace->NoPush; ++Line) {
+        const QChar Status = CurrentRunRace->History.Status.GetValue(Line);
+        AfterFinish += Status == QChar(LAP_ALREADY_FINISHED) ? 1 : 0;
+        ShortOfHits += Status == QChar(LAP_MIN_HITS) ? 1 : 0;
+    }
+    EXPECT_EQ(AfterFinish, 4);
+    EXPECT_EQ(ShortOfHits, Decoder ? 1 : 0);
+    for (int Car : {1, 2, 3, 5})
+        EXPECT_EQ(D.LapsDone.GetValue(Car), 8) << Car;
+    EXPECT_EQ(D.LapsDone.GetValue(4), 7);
+
+    // Each lap's row: every car's own lap in its column, nothing where a car has no such lap.
+    const TtvTextCells& Split = RaceView()->SplitLapsCells();
+    const int LapsStart = RaceRun.LapsStart;
+    int LapRows = 0;
+    for (int Row = 1; Row < Split.RowCount(); ++Row) {
+        bool IsLap = false;
+        const int Lap = Split.Cells(0, Row).toInt(&IsLap);
+        if (!IsLap)
+            continue;
+        ++LapRows;
+        for (int Car = 1; Car <= 6; ++Car) {
+            SCOPED_TRACE(QStringLiteral("lap %1, car %2").arg(Lap).arg(Car).toStdString());
+            if (Lap <= LapsStart || Lap > D.LapsDone.GetValue(Car)) {
+                EXPECT_EQ(Split.Cells(Car, Row).trimmed(), QString());
+                continue;
+            }
+            const int64_t Before = Lap > LapsStart + 1 ? D.RaceTimes.GetValue(Car, Lap - 1) : 0;
+            EXPECT_EQ(Split.Cells(Car, Row), RaceLapText(int32_t(D.RaceTimes.GetValue(Car, Lap) - Before)));
+        }
+    }
+    EXPECT_EQ(LapRows, 8);
+}
+
+INSTANTIATE_TEST_SUITE_P(KeyedOrDecoder, RaceSplitLapsTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& Info) {
+                             return std::string(Info.param ? "Decoder" : "Keyed");
                          });
 
 } // namespace
