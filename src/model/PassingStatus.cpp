@@ -55,3 +55,11 @@ bool IsNonCountingLapStatus(TLapStatus Status)
     const TLapStatusEntry* Entry = FindLapStatus(Status);
     return Entry && Entry->NonCounting;
 }
+
+bool IsCountedLapStatus(TLapStatus Status)
+{
+    for (const char16_t Counted : {LAP_VALID, LAP_KEYED, LAP_MAX_HITS, LAP_FINISHED, LAP_FINISHED_KEYED})
+        if (Status == QChar(Counted))
+            return true;
+    return false;
+}

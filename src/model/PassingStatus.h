@@ -34,3 +34,6 @@ inline constexpr char16_t LAP_INVALID = u'z';
 QString GetLapStatusText(TLapStatus Status);
 // True for the statuses of passings that are no lap (coloured apart in passing histories).
 bool IsNonCountingLapStatus(TLapStatus Status);
+// True for the statuses a passing ends with when it was counted as a lap: valid, keyed, taken
+// above the hits limit, or the lap that finished the car.
+bool IsCountedLapStatus(TLapStatus Status);

@@ -379,7 +379,7 @@ void ShowLapOnScreen(const TLapOutcome& Lap)
         return;
     }
     RunRaceRefreshScreen(Car);
-    if (RaceView() != nullptr)
+    if (RaceView() != nullptr && IsCountedLapStatus(Lap.Status))
         UpdateSplitLapsGrid(RaceView(), Car, Lap.LapTime);
     if (Practice)
         RegisterPracticeLap(Car, Lap.LapTime);

@@ -34,6 +34,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -160,7 +161,9 @@ bool BeatsPersonalBestOfDay(int Car)
     return BestLaps > 0 && (BestLaps < Laps || (BestLaps == Laps && BestTime > D.EstimateTime.GetValue(Car)));
 }
 
-void RefreshCarCells(const TPreferences& P, int Car, int Position, int Place, bool Practice, int Refreshed)
+// Redraw is false for the refreshed car and a running car that moved: a suspect last lap is
+// counted as their cells are written. A finished car drawn again at a new place counts none.
+void RefreshCarCells(const TPreferences& P, int Car, int Position, int Place, bool Practice, int Refreshed, bool Redraw)
 {
     TResizeRunRace& Race = *CurrentRunRace;
     TResizeRunRaceDriver& D = *Race.Drivers[0];
@@ -199,7 +202,7 @@ void RefreshCarCells(const TPreferences& P, int Car, int Position, int Place, bo
             }
         }
         const int32_t BestLap = D.BestLap.GetValue(Car);
-        if (BestLap < NO_LAP_TIME && IsSuspectLap(BestLap, LastLap))
+        if (!Redraw && BestLap < NO_LAP_TIME && IsSuspectLap(BestLap, LastLap))
             D.SuspectLaps.SetValue(Car, D.SuspectLaps.GetValue(Car) + 1);
         const int Excess = D.SuspectLaps.GetValue(Car) - D.ManualLaps.GetValue(Car);
         if (Excess > 0)
@@ -261,6 +264,50 @@ void RefreshGaps(int Car, int Position, int Place, int Refreshed)
     int32_t LeaderGap = 0;
     Grid.SetCells(8, Lower, GapText(Laps, Time, A.PositionLaps.GetValue(1), A.PositionTimes.GetValue(1), LeaderGap,
                                     SpokenGapAt(A.LeaderGaps, Position)));
+}
+
+// Rows change hands when cars change places. A car whose place is not the one its rows were
+// last drawn at takes their texts along (its notes and marks are its own; its position and the
+// gaps are the new place's, written for it), all taken before any is put down, as several cars
+// may move at once; a car whose rows are nowhere starts from blank ones. Answers, by car,
+// whether its rows moved.
+std::vector<bool> MoveCarRows(int Cars)
+{
+    const TResizeRunRaceDriver& D = *CurrentRunRace->Drivers[0];
+    TtvTextCells& Grid = RaceView()->RaceCells();
+    TResizeInteger& Owners = RaceArrays->RaceGridPlaceCars;
+    std::vector<int> DrawnAt(size_t(Cars) + 1, 0);
+    for (int Place = 1; Place <= Owners.GetLength(); ++Place)
+        if (const int Car = Owners.GetValue(Place); Car >= 1 && Car <= Cars)
+            DrawnAt[size_t(Car)] = Place;
+    struct TTakenRows {
+        int Place;
+        QStringList Upper;
+        QStringList Lower;
+    };
+    std::vector<TTakenRows> Taken;
+    std::vector<bool> Moved(size_t(Cars) + 1, false);
+    for (int Car = 1; Car <= Cars; ++Car) {
+        const int Place = RowOfPlace(D.RacePosition.GetValue(Car), Car);
+        const int From = DrawnAt[size_t(Car)];
+        if (From == Place)
+            continue;
+        Moved[size_t(Car)] = true;
+        Taken.push_back({Place, From > 0 ? Grid.Rows(2 * From - 1) : QStringList(),
+                         From > 0 ? Grid.Rows(2 * From) : QStringList()});
+    }
+    for (TTakenRows& Rows : Taken) {
+        for (QStringList* Row : {&Rows.Upper, &Rows.Lower})
+            for (const int Col : {0, 3, 8})
+                if (Col < Row->size())
+                    (*Row)[Col] = QString();
+        Grid.SetRows(2 * Rows.Place - 1, Rows.Upper);
+        Grid.SetRows(2 * Rows.Place, Rows.Lower);
+    }
+    Owners.Clear();
+    for (int Car = 1; Car <= Cars; ++Car)
+        Owners.SetValue(RowOfPlace(D.RacePosition.GetValue(Car), Car), int32_t(Car));
+    return Moved;
 }
 
 // The refreshed car closes on a car out of the top three: that car is being lapped.
@@ -373,14 +420,18 @@ void RunRaceRefreshScreen(int Car)
         }
 
     TtvTextCells& Grid = RaceView()->RaceCells();
+    const std::vector<bool> RowsMoved = MoveCarRows(Cars);
     for (int c = 1; c <= Cars; ++c) {
         const int Position = D.RacePosition.GetValue(c);
         const int Place = RowOfPlace(Position, c);
         const bool Moved = Position != D.OldPositions.GetValue(c);
-        if (Moved)
+        if (Moved || RowsMoved[size_t(c)])
             DisplayDriverRaceRows(&Race, uint16_t(c), uint16_t(Place), false, false, P, Grid);
+        // A finished car whose rows moved is drawn whole at its new place too.
         if (c == Car || (D.Finished.GetValue(c) == QChar(u' ') && Moved))
-            RefreshCarCells(P, c, Position, Place, Practice, Car);
+            RefreshCarCells(P, c, Position, Place, Practice, Car, false);
+        else if (RowsMoved[size_t(c)])
+            RefreshCarCells(P, c, Position, Place, Practice, Car, true);
         if (!Practice && Race.StMth != QChar(START_FASTEST_LAPS))
             RefreshGaps(c, Position, Place, Car);
         const bool Finished = D.Finished.GetValue(c) != QChar(u' ') && D.LapsDone.GetValue(c) > LapsStart;

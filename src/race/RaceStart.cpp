@@ -595,6 +595,9 @@ void RunRaceStart(QChar Kind, uint16_t SuperPoleCar)
         Places.append(Position == 0 ? Car : std::abs(Position));
     }
     View->DrawCarRows(CurrentRunRace, Places, P);
+    A.RaceGridPlaceCars.Clear();
+    for (int Car = 1; Car <= int(Places.size()); ++Car)
+        A.RaceGridPlaceCars.SetValue(Places[Car - 1], int32_t(Car));
 
     if (MeetingRaces == 0) {
         const QTime Now = NowTime();

@@ -85,6 +85,9 @@ struct TRaceWorkingArrays {
     QStringList AllocatedTransponders;
     // How many passings of each missed transponder are stored (a time may be 0).
     TResizeInteger MissedTransponderCounts{0};
+    // The car whose two rows each place of the race grid shows (0: none), as last drawn by the
+    // start and then by each refresh: a car's rows go with it when it changes places.
+    TResizeInteger RaceGridPlaceCars{0};
     // The practice classes that have a practice-by-class window.
     QStringList PracticeClasses;
     // The car each row of each practice-by-class window shows (0: none), as last drawn: the

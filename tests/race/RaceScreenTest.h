@@ -111,6 +111,14 @@ protected:
         TRaceScreenTest::TearDown();
     }
 
+    // The race ends as the test runs it: the last lap may take a minute, no idle car is
+    // force-finished and no interim copy is written.
+    static void LeaveTheRaceToTheTest()
+    {
+        LivePreferences->MaximumLastLap = 60;
+        LivePreferences->ForceFinishInterval = 0;
+        LivePreferences->SaveRaceInterval = 0;
+    }
     // A Super Pole race of three cars: one-minute warm-ups, two-lap qualifiers, no wait between.
     static void SetUpSuperPole()
     {

@@ -53,9 +53,7 @@ protected:
     void SetUp() override
     {
         TRaceRunTest::SetUp();
-        LivePreferences->MaximumLastLap = 60;
-        LivePreferences->ForceFinishInterval = 0;
-        LivePreferences->SaveRaceInterval = 0;
+        LeaveTheRaceToTheTest();
     }
     void TearDown() override
     {
