@@ -2,6 +2,7 @@
 
 #include "kit/tvCommaText.h"
 #include "kit/tvLog.h"
+#include "model/Preferences.h"
 #include "model/RunRaceTables.h"
 #include "progression/RaceResultFile.h"
 #include "results/LapAverages.h"
@@ -157,6 +158,15 @@ int FirstBlankCar(const TResizeRunRace& Race, int Cars)
     return 0;
 }
 
+void StartBlankCar(TResizeRunRace& Race, int Car, int First)
+{
+    TResizeRunRaceDriver& Cars = CarsOf(Race);
+    if (Cars.Flag.GetValue(Car).isEmpty())
+        Cars.Flag.SetValue(Car, LivePreferences->CarFlag.GetValue(Car));
+    Cars.StartTcar.SetValue(Car, START_NOT_SET);
+    Cars.RaceTimes.SetValue(Car, First, TIMES_END_MARK);
+}
+
 QStringList AllocationDriverLines(const TResizeRunRace& Race, int Cars, int First)
 {
     QStringList Lines;
@@ -177,6 +187,8 @@ void AllocateTransponder(TResizeRunRace& Race, int Car, int32_t Number, int Firs
 {
     TResizeRunRaceDriver& Cars = CarsOf(Race);
     LogText(ResultsCorrectionLogName, QStringLiteral("Allocating ") + QString::number(Number) + QStringLiteral(" to ") + Cars.Name.GetValue(Car));
+    if (TrimText(Cars.Name.GetValue(Car)).isEmpty())
+        StartBlankCar(Race, Car, First);
     Cars.AMBrc.SetValue(Car, Number);
     if (Race.NoPush > 0) {
         // Every passing of the number, whatever the decoder made of it.

@@ -53,6 +53,11 @@ QString AddFinishLap(TResizeRunRace& Race, int Car);
 // The first car slot without a name, 0 when none.
 int FirstBlankCar(const TResizeRunRace& Race, int Cars);
 
+// A blank slot taken up by a driver gets what every car of the race has before its first lap
+// (the slot's flag, no start of its own, an empty lap list), so that the race is saved again in
+// the layout of its first save.
+void StartBlankCar(TResizeRunRace& Race, int Car, int First);
+
 // The lines of the drivers' list of the allocation dialog, one a car slot 1..Cars.
 QStringList AllocationDriverLines(const TResizeRunRace& Race, int Cars, int First);
 // Gives every passing of transponder Number, in recorded order, to the car as its crossings.

@@ -668,6 +668,7 @@ void TDisplayResultsForm::AddDriverButtonClick()
         PopupError(NoBlankDriverText);
         return;
     }
+    StartBlankCar(Race(), Car, GetFirstLap(&Race()));
     SetCarName(Car, Name);
     SetFormAsChanged();
     RefreshPageInView();

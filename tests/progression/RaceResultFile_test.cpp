@@ -284,9 +284,7 @@ TEST_F(RaceResultFileTest, CorrectionResaveWritesTheReadRaceBackUnchanged)
     ASSERT_TRUE(SaveRaceResults(Race.get(), QChar(SAVE_RESAVE_ADJUST), FileName));
     EXPECT_EQ(FileName, AdjustResultFile);
     EXPECT_EQ(RaceEntries->PbLaps.GetValue(1, 1), PbBefore);
-    QStringList Expected = ReadCrLfLines(RaceResultFileFixturePath(QStringLiteral("small_race.dat")));
-    // A correction writes a heat's leg as 0.
-    Expected[1].replace(QStringLiteral(",2,\" \","), QStringLiteral(",2,0,"));
+    const QStringList Expected = ReadCrLfLines(RaceResultFileFixturePath(QStringLiteral("small_race.dat")));
     EXPECT_EQ(ReadCrLfLines(FileName), Expected);
 }
 

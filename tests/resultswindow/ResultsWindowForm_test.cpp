@@ -292,6 +292,15 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         return Form.isNull();
     }
+    // Text typed into the named field of a dialog, replacing what it held.
+    static void TypeInDialog(TCustomDialogForm* Dialog, const char* Name, const QString& Text)
+    {
+        auto* Edit = Dialog->findChild<QLineEdit*>(QString::fromLatin1(Name));
+        ASSERT_NE(Edit, nullptr) << Name;
+        Edit->setFocus();
+        Edit->selectAll();
+        Edit->insert(Text);
+    }
     static std::unique_ptr<TResizeRunRace> Reload(const QString& FileName)
     {
         std::unique_ptr<TResizeRunRace> Stored;
@@ -449,11 +458,7 @@ TEST_F(ResultsCorrectionWindowTest, ALapTimeEditedInTheGridMovesTheLaterCrossing
             Dialog->grab().save(Pictures + QStringLiteral("/lap_time.png"));
         EXPECT_EQ(Dialog->windowTitle(), QStringLiteral("Direct entry of driver lap time"));
         EXPECT_TRUE(Dialog->HeaderRichEdit->toPlainText().contains(QStringLiteral("Enter lap time for driver: Alice Brown")));
-        auto* Edit = Dialog->findChild<QLineEdit*>(QStringLiteral("LapTimeEdit"));
-        ASSERT_NE(Edit, nullptr);
-        Edit->setFocus();
-        Edit->selectAll();
-        Edit->insert(QStringLiteral("20.000"));
+        TypeInDialog(Dialog, "LapTimeEdit", QStringLiteral("20.000"));
         Dialog->findChild<QPushButton*>(QStringLiteral("SplitButton"))->click();
     });
     Form->SplitsStringGridOnCellEditor(3, 1);
@@ -668,16 +673,9 @@ TEST_F(ResultsCorrectionWindowTest, EnterTimeStoresTheTypedResultToTheMillisecon
     Form->DisplayResultsSplits(1);
     RunOnShownDialog([](TCustomDialogForm* Dialog) {
         EXPECT_EQ(Dialog->windowTitle(), QStringLiteral("Request Driver Result"));
-        const auto Type = [Dialog](const char* Name, const QString& Text) {
-            auto* Edit = Dialog->findChild<QLineEdit*>(QString::fromLatin1(Name));
-            ASSERT_NE(Edit, nullptr) << Name;
-            Edit->setFocus();
-            Edit->selectAll();
-            Edit->insert(Text);
-        };
-        Type("LapsEdit", QStringLiteral("12"));
-        Type("MinutesEdit", QStringLiteral("5"));
-        Type("SecondsEdit", QStringLiteral("0.0625"));
+        TypeInDialog(Dialog, "LapsEdit", QStringLiteral("12"));
+        TypeInDialog(Dialog, "MinutesEdit", QStringLiteral("5"));
+        TypeInDialog(Dialog, "SecondsEdit", QStringLiteral("0.0625"));
         Dialog->OKButton->click();
     });
     Form->EnterTimeButton->click();
@@ -841,3 +839,81 @@ TEST_F(ResultsWindowFormTest, TheLapColourKeysReadWhateverTheWindowsColour)
 }
 
 } // namespace
+
+namespace {
+
+// A stored race corrected with every command and closed is written as its first save was: only
+// the corrected cars' lap and summary lines change, and the added driver's block has the shape
+// of a car that did no lap.
+TEST_F(ResultsCorrectionWindowTest, AStoredRaceSavedAgainKeepsTheFirstSavesLayout)
+{
+    LivePreferences->MaximumCarsInRace = 4;
+    TResizeRunRaceDriver& D = *Race.Drivers[0];
+    for (int Car = 1; Car <= 4; ++Car) {
+        D.StartTcar.SetValue(Car, START_NOT_SET);
+        D.RaceTimes.SetValue(4, First, TIMES_END_MARK);
+    }
+    D.AvgeLap.SetValue(1, 30000);
+    RaceStartTime = DateTimeToTimeStamp(QDateTime(QDate(2026, 5, 2), QTime(10, 30)));
+    CurrentRaceTime = 300000;
+    QString FileName;
+    ASSERT_TRUE(SaveRaceResults(nullptr, QChar(SAVE_AFTER_RACE), FileName));
+    const QStringList FirstSave = ReadCrLfLines(FileName);
+    ASSERT_GT(FirstSave.size(), 12);
+    EXPECT_EQ(CommaTextSplit(FirstSave[1]).value(3), QStringLiteral(" ")) << "a heat's leg";
+
+    CurrentRunRace = nullptr;
+    QPointer<TDisplayResultsForm> Form = OpenResultsWindow(FileName, 1, QString());
+    ASSERT_FALSE(Form.isNull());
+    Form->DisplayResultsSplits(1);
+    Form->AddLapButton->click();
+    Form->DeductLapButton->click();
+    Form->AddFinishButton->click();
+    RunOnShownDialog([](TCustomDialogForm* Dialog) {
+        TypeInDialog(Dialog, "LapsEdit", QStringLiteral("6"));
+        TypeInDialog(Dialog, "MinutesEdit", QStringLiteral("2"));
+        TypeInDialog(Dialog, "SecondsEdit", QStringLiteral("31.5"));
+        Dialog->OKButton->click();
+    });
+    Form->EnterTimeButton->click();
+    Form->SplitEditButton->click();
+    RunOnShownDialog([](TCustomDialogForm* Dialog) {
+        TypeInDialog(Dialog, "LapTimeEdit", QStringLiteral("20.000"));
+        Dialog->findChild<QPushButton*>(QStringLiteral("SplitButton"))->click();
+    });
+    Form->SplitsStringGridOnCellEditor(3, 1);
+    Form->DisplayResultsSplits(3);
+    Form->DisqualifyButton->click();
+    RunOnShownDialog([](TCustomDialogForm* Dialog) {
+        auto* List = Dialog->findChild<QListWidget*>(QStringLiteral("DriverNameList"));
+        for (int i = 0; i < List->count(); ++i)
+            if (List->item(i)->text() == QStringLiteral("Gus Hall"))
+                List->setCurrentRow(i);
+        Dialog->OKButton->click();
+    });
+    Form->AddDriverButton->click();
+    Form->CloseButton->click();
+    ASSERT_TRUE(Gone(Form));
+
+    const QStringList Saved = ReadCrLfLines(FileName);
+    // Blocks of three lines: Alice (corrected), Carl (untouched), Eve (disqualified), then Gus.
+    const int Blocks = 3;
+    ASSERT_EQ(Saved.size(), FirstSave.size() + 3) << Saved.join('\n').toStdString();
+    for (int i = 0; i < FirstSave.size(); ++i) {
+        const int Line = i < Blocks + 9 ? i : i + 3;
+        const bool Corrected = i == 4 || i == 5 || i == 10 || i == 11;
+        if (Corrected)
+            EXPECT_EQ(CommaTextSplit(Saved[Line]).size() > 1, CommaTextSplit(FirstSave[i]).size() > 1) << "line " << i + 1;
+        else
+            EXPECT_EQ(Saved[Line], FirstSave[i]) << "line " << i + 1;
+    }
+    EXPECT_NE(Saved[4], FirstSave[4]) << "Alice's laps were corrected";
+    EXPECT_NE(Saved[11], FirstSave[11]) << "Eve was disqualified";
+    EXPECT_EQ(CommaTextSplit(Saved[12]).value(1), QStringLiteral("Gus Hall"));
+    EXPECT_EQ(CommaTextSplit(Saved[12]).value(0), LivePreferences->CarFlag.GetValue(4));
+    EXPECT_EQ(Saved[13], QStringLiteral("-1.000,-1.000"));
+    EXPECT_EQ(CommaTextSplit(Saved[14]).value(2), QStringLiteral("-1.000"));
+    EXPECT_EQ(CommaTextSplit(Saved[14]).value(2), CommaTextSplit(Saved[8]).value(2));
+}
+
+}  // namespace
