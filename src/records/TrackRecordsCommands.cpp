@@ -127,7 +127,7 @@ bool UpdateTrackRecordsFromMeeting()
                            + NumberToFileCode(Number) + QLatin1Char('-') + Description + QStringLiteral("\r\n")
                            + QStringLiteral("using race and entry data in folder:") + SaveDirectory))
         return false;
-    if (!WriteSummary(QLatin1Char('T'), -1, LivePreferences->OtherClassesUseInTR))
+    if (!WriteSummary(QLatin1Char('T'), 0, LivePreferences->OtherClassesUseInTR))
         return false;
     UpdateTrackRecords(QChar(TRACK_RECORDS_MERGE), nullptr);
     return true;

@@ -3,10 +3,17 @@
 #include "kit/tvCheckBox.h"
 #include "kit/tvEdit.h"
 #include "kit/tvStringGrid.h"
+#include "kit/tvTextFile.h"
 #include "model/DataAreaTest.h"
 #include "model/GlobalData.h"
 #include "model/PreferenceFile.h"
 #include "model/Preferences.h"
+#include "model/RunRaceTables.h"
+#include "progression/RaceResultFile.h"
+#include "meeting/MeetingResultsServices.h"
+#include "results/ResultsServices.h"
+#include "support/TestSupport.h"
+#include <optional>
 #include "progression/DataFileDescriptions.h"
 #include "records/TrackRecordsCommands.h"
 #include "results/RenumberList.h"
@@ -199,6 +206,70 @@ TEST_F(TrackRecordsFormTest, PictureOfTheWindow)
     Open();
     QTest::qWait(200);
     EXPECT_TRUE(TrackRecordsForm->grab().save(GrabFile));
+}
+
+// Update sums the meeting up for the records and works out the selected point scores' points
+// on the way: their temporary files hold the meeting's point-score lines afterwards.
+TEST_F(TrackRecordsFormTest, UpdateLeavesThePointScoreLinesOfTheMeeting)
+{
+    const TScopedSeam<TResultsServices> Services(ResultsServices, MeetingLayerResultsServices());
+    struct TRestoreTempFiles {
+        QString Old = TempFiles;
+        ~TRestoreTempFiles() { TempFiles = Old; }
+    } RestoreTempFiles;
+    TempFiles = Path(QStringLiteral("Temporary Files"));
+    QDir().mkpath(TempFiles);
+    LivePreferences->MaximumCarsInRace = 4;
+    RaceData->Name.SetValue(1, QStringLiteral("Stock"));
+    RaceData->Group.SetValue(1, QLatin1Char('A'));
+    RaceData->Method.SetValue(1, QChar(RACE_METHOD_FINALS));
+    RaceData->NumberFinals.SetValue(1, 1);
+    RaceEntries->Name.SetValue(1, 1, QStringLiteral("Fay"));
+    RaceEntries->Name.SetValue(1, 2, QStringLiteral("Gus"));
+    RaceEntries->Club.SetValue(1, 2, QStringLiteral("Speedy"));
+    // A heat and the final, Gus winning the final.
+    int Stored = 0;
+    for (const int Round : {1, NumberOfHeatRounds + 1}) {
+        TResizeRunRace Race;
+        Race.Name = QStringLiteral("Stock");
+        Race.Group = QLatin1Char('A');
+        Race.RndNo = uint8_t(Round);
+        Race.LegNo = uint16_t(Round > NumberOfHeatRounds ? 1 : 0);
+        Race.Rtime = 5;
+        Race.Time = QStringLiteral("14:05 03/06/2026");
+        Race.FinalsStart = 1;
+        Race.StMth = QChar(START_HEADS_UP);
+        TResizeRunRaceDriver& Cars = *Race.Drivers[0];
+        const bool Final = Round > NumberOfHeatRounds;
+        for (int Car = 1; Car <= 2; ++Car) {
+            Cars.Name.SetValue(Car, Car == 1 ? QStringLiteral("Fay") : QStringLiteral("Gus"));
+            const int Laps = Final == (Car == 2) ? 9 : 8;
+            for (int Lap = 1; Lap <= Laps; ++Lap)
+                Cars.RaceTimes.SetValue(Car, Lap, Lap * 33000);
+            Cars.RaceTimes.SetValue(Car, Laps + 1, TIMES_END_MARK);
+        }
+        AdjustResultFile = RaceResultFileName(SaveDirectory, uint16_t(++Stored));
+        QString FileName;
+        ASSERT_TRUE(SaveRaceResults(&Race, QChar(SAVE_RESAVE_ADJUST), FileName));
+        OverallRaces->RacePointer.SetValue(Stored, 1);
+        OverallRaces->RoundNo.SetValue(Stored, Round);
+        OverallRaces->RaceTime.SetValue(Stored, 5);
+    }
+    OverallRaceNumber = 3;
+    MeetingDataLoaded = true;
+    LivePreferences->SelectedDriverPScore.SetValue(1, true);
+    // A line of an earlier run, gone once the file is written again.
+    WriteCrLfLines(MeetingPointScoreFileName(1), {QStringLiteral("Old,Nobody,1,")});
+    WriteFastestTimes(1, QStringLiteral("One"));
+    LivePreferences->SelectedTrackRecordsPBs = 1;
+    TTrackRecordsForm* Form = Open();
+    SelectTrackRecords(QStringLiteral("1:One"));
+    Dialogs.Answer(TDialogAnswer::Yes(), QStringLiteral("Update the "));
+    Form->Command(QStringLiteral("Update"))->click();
+    const QStringList Score = ReadTextFileLines(MeetingPointScoreFileName(1));
+    const int First = LivePreferences->DPSPointsForFinals.GetValue(1, 1);
+    const int Second = LivePreferences->DPSPointsForFinals.GetValue(1, 2);
+    EXPECT_EQ(Score, (QStringList{QStringLiteral("Stock,Gus,%1,Speedy").arg(First), QStringLiteral("Stock,Fay,%1,").arg(Second)}));
 }
 
 } // namespace
