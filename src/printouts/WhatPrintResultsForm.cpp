@@ -220,8 +220,10 @@ void TWhatPrintResultsForm::PrintButtonClick()
     if (!ReprintPossible(Chosen))
         return;
     TWaitBox Wait(QStringLiteral("Spooling printer data ..."));
-    // The ticked letters serve this print only; the setting stays as it is.
-    const TScopedPrintDestinations Letters(RequestOutputGetResult(this, PrinterDestinationsInForce()));
+    // The ticked letters become the live destinations: this print and the next reports go
+    // where the user just chose.
+    LivePreferences->PrinterDestinationAll = RequestOutputGetResult(this, PrinterDestinationsInForce());
+    RefreshOutputDestinationImage();
     PrintStoredRaces(Chosen, [this] { return Cancelled; });
 }
 

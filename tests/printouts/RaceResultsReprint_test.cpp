@@ -1,5 +1,6 @@
 #include "printouts/RaceResultsReprint.h"
 #include "printouts/WhatPrintResultsForm.h"
+#include "printouts/RaceResultsPrint.h"
 
 #include "kit/tvBoundaryRecorder.h"
 #include "kit/tvUtilities.h"
@@ -24,6 +25,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QTest>
 #include <memory>
 #include <optional>
 
@@ -306,23 +308,26 @@ TEST_F(RaceResultsReprintTest, EachChoiceClearsTheOthersAndPrintFollowsThem)
     EXPECT_EQ(Form.Choice().Info.ProgressiveTime, QLatin1Char('A'));
 }
 
-TEST_F(RaceResultsReprintTest, TheTickedDestinationsServeThePrintAndTheSettingStays)
+TEST_F(RaceResultsReprintTest, TheTickedDestinationsBecomeTheLiveOnesForThisAndTheNextReport)
 {
     WriteMeeting();
     LivePreferences->PrinterDestinationAll = QStringLiteral("P");
     TRecordedCalls Recorded;
     TWhatPrintResultsForm Form(false);
     ASSERT_GE(Form.tvCheck.size(), 6);
-    Form.tvCheck[0]->setChecked(false);
-    Form.tvCheck[5]->setChecked(true);  // "D", a text file
+    Form.show();
+    QTest::mouseClick(Form.tvCheck[0], Qt::LeftButton);
+    QTest::mouseClick(Form.tvCheck[5], Qt::LeftButton);  // "D", a text file
+    ASSERT_FALSE(Form.tvCheck[0]->isChecked());
+    ASSERT_TRUE(Form.tvCheck[5]->isChecked());
     Form.ListBoxRace->setCurrentRow(3);
     Form.ListBoxRaceClick();
-    Form.PrintButton->click();
+    QTest::mouseClick(Form.PrintButton, Qt::LeftButton);
     const QList<QStringList> Jobs = Recorded.Arguments(QStringLiteral("PrintSystemCreate"));
     ASSERT_EQ(Jobs.size(), 1);
     EXPECT_EQ(Jobs[0].value(1), QStringLiteral("D"));
     EXPECT_EQ(PrintedClasses(Recorded), QStringList{"Buggy"});
-    EXPECT_EQ(LivePreferences->PrinterDestinationAll, QStringLiteral("P"));
+    EXPECT_EQ(LivePreferences->PrinterDestinationAll, QStringLiteral("D"));
     // The wait box stood while the races spooled.
     EXPECT_EQ(Dialogs.Count(TDialogKind::Lock), 1);
 
@@ -332,7 +337,14 @@ TEST_F(RaceResultsReprintTest, TheTickedDestinationsServeThePrintAndTheSettingSt
     Form.ListBoxRaceDblClick();
     EXPECT_EQ(PrintedClasses(Recorded), QStringList{"Buggy"});
     EXPECT_EQ(Recorded.Arguments(QStringLiteral("PrintSystemCreate")).value(0).value(1), QStringLiteral("D"));
-    EXPECT_EQ(LivePreferences->PrinterDestinationAll, QStringLiteral("P"));
+    Form.close();
+
+    // The next report printed elsewhere goes where the user just chose.
+    Recorded.Clear();
+    std::unique_ptr<TResizeRunRace> Race;
+    ASSERT_TRUE(LoadRaceResult(Race, QDir(SaveDirectory).filePath(QStringLiteral("Race Result01.dat")), false, false));
+    PrintResults(*Race, nullptr, nullptr, QChar(u' '));
+    EXPECT_EQ(Recorded.Arguments(QStringLiteral("PrintSystemCreate")).value(0).value(1), QStringLiteral("D"));
 }
 
 TEST_F(RaceResultsReprintTest, SelectOnlyShowsTheRacesAloneAndGivesTheChosenNumber)
