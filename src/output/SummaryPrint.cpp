@@ -1,5 +1,7 @@
 #include "output/SummaryPrint.h"
 
+#include "output/PrintCanvas.h"
+
 #include "kit/tvCommaText.h"
 #include "kit/tvDialogs.h"
 #include "kit/tvExceptions.h"
@@ -100,14 +102,24 @@ void PrintSummaryRow(TPrintSystem& Job, const QString& Line, QChar Font, bool Fa
     Command(Job, PRINT_TABLE_ROW, Font);
     Command(Job, PRINT_NEW_LINE);
     int Position = FirstFieldColumn;
+    // The columns are measured in font S but the row prints in its own font (a canvas takes no
+    // font from the row mark, so each field names it): a field that runs past the next column
+    // ("DNS  " before a name) pushes only the next field along.
+    const TPrintCanvas* Canvas = Job.Canvas();
+    int PreviousEnd = 0;
     const QStringList Fields = CommaTextSplit(Line);
     for (int i = 0; i < Fields.size(); ++i) {
         if (i > 0)
             Position += Steps[size_t(std::min<int>(i - 1, int(Steps.size()) - 1))];
+        int At = i > 0 && PreviousEnd >= Position ? PreviousEnd + 1 : Position;
+        const int Before = At;
+        Job.CheckForLineWrap(At, WrapSample);
         // A wrapped field moves the ones after it along with it.
-        Job.CheckForLineWrap(Position, WrapSample);
-        Job.Print(Position, QLatin1Char(' '), Fields[i], false, 0);
+        if (At != Before)
+            Position = At;
+        Job.Print(At, Font, Fields[i], false, 0);
         Command(Job, PRINT_TABLE_CELL);
+        PreviousEnd = Canvas != nullptr && !Fields[i].isEmpty() ? At + Canvas->TextColumns(Font, Fields[i]) : 0;
     }
 }
 

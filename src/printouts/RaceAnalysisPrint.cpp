@@ -57,7 +57,13 @@ private:
                 return Car;
         return 0;
     }
-    bool Shown(int Car) const { return Car > 0 && Cars().RaceTimes.GetValue(Car, First) != TIMES_END_MARK; }
+    // A car with times and a driver: the race screen's race leaves its empty slots without the
+    // end mark a stored race reads back for them.
+    bool Shown(int Car) const
+    {
+        return Car > 0 && Cars().RaceTimes.GetValue(Car, First) != TIMES_END_MARK
+            && !TrimText(Cars().Name.GetValue(Car)).isEmpty();
+    }
     bool Ends(int Car, int Lap) const { return IsEndOfRaceTimes(Car, Lap, Cars().RaceTimes); }
     int Column(int K) const { return (K - 1) * P.PrintAnalysisLapTimes + P.PrintAnalysisHeadingMargin; }
     QString LapTime(int32_t Time) const
@@ -190,17 +196,21 @@ void TAnalysisTable::Block(int Start)
     const int End = std::min(Max, Start + PerBlock - 1);
     BlockCars.clear();
     ShownCars.clear();
+    // The "Pos" row counts a place no car holds, but ends at the last place a shown car holds.
+    int LastHeld = Start - 1;
     for (int I = Start; I <= End; ++I) {
         const int Car = CarOf(I);
         if (Car > 0)
             BlockCars.push_back(Car);
-        if (Shown(Car))
+        if (Shown(Car)) {
             ShownCars.push_back(Car);
+            LastHeld = I;
+        }
     }
     if (InOrder) {
         Item(1, QLatin1Char('B'), QStringLiteral("Pos"));
         Cell();
-        for (int I = Start; I <= End; ++I) {
+        for (int I = Start; I <= LastHeld; ++I) {
             Item(Column(I - Start + 1), QLatin1Char('B'), QString::number(I) + GetOrdinalSuffix(uint8_t(I)));
             Cell();
         }

@@ -7,6 +7,7 @@
 #include "model/InstallationFolders.h"
 #include "model/Preferences.h"
 #include "output/PrintJob.h"
+#include "output/PrintSettings.h"
 #include "support/PrintedItems.h"
 #include "support/RecordingPrintJob.h"
 #include "support/TestSupport.h"
@@ -298,6 +299,60 @@ TEST_F(SummaryPrintTest, ThePdfHoldsBothSections)
     EXPECT_TRUE(Text.contains(QRegularExpression(QStringLiteral("2nd +Bob Ray +J +11/5m 299.004s \\(2\\)"))))
         << Text.toStdString();
     EXPECT_FALSE(Text.contains(QStringLiteral("TOTAL")));
+}
+
+// A driver who did not start stands apart from his "DNS" on the page, though the columns are
+// measured in the small font and the row prints in the larger one.
+TEST_F(SummaryPrintTest, DNSAndTheDriversNameStandApartOnThePage)
+{
+    QStringList Lines = ReadCrLfLines(MeetingFile(SummaryFull));
+    const int Row = int(Lines.indexOf(QStringLiteral("** Bob Ray disqualified from Rnd 3")));
+    ASSERT_GT(Row, 0);
+    Lines.insert(Row, QStringLiteral("DNS  ,\"My Driver 1\",,\" \",DNS,DNS,DNS"));
+    WriteCrLfLines(MeetingFile(SummaryFull), Lines);
+    TScopedRealPrintSystem Real;
+    // A large default font beside the usual small one.
+    const TPrintSettings Before = PrintSettingsSnapshot();
+    TPrintSettings Large = Before;
+    Large.FontDefault.Size = 16;
+    SetPrintSettings(Large);
+    LivePreferences->PrinterDestinationAll = QStringLiteral("Q");
+    PrintMeetingSummary();
+    SetPrintSettings(Before);
+    const QStringList Pdfs = ReportFiles(QStringLiteral("pdf"));
+    ASSERT_EQ(Pdfs.size(), 1);
+    // The words with their boxes on the page.
+    QProcess ToText;
+    ToText.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), ReportFile(Pdfs.first()), QStringLiteral("-")});
+    if (!ToText.waitForFinished(30000) || ToText.exitCode() != 0)
+        GTEST_SKIP() << "pdftotext did not run";
+    const QString Boxes = QString::fromUtf8(ToText.readAllStandardOutput());
+    const QRegularExpression Word(QStringLiteral("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\"[^>]*>([^<]*)</word>"));
+    struct TWord {
+        double Left, Top, Right;
+        QString Text;
+    };
+    QList<TWord> Words;
+    for (auto M = Word.globalMatch(Boxes); M.hasNext();) {
+        const auto W = M.next();
+        Words.append({W.captured(1).toDouble(), W.captured(2).toDouble(), W.captured(3).toDouble(), W.captured(4)});
+    }
+    auto Find = [&Words](const QString& Text) {
+        for (const TWord& W : Words)
+            if (W.Text == Text)
+                return W;
+        return TWord{-1, -1, -1, QString()};
+    };
+    const TWord Name = Find(QStringLiteral("My"));
+    ASSERT_GE(Name.Left, 0) << Boxes.toStdString();
+    TWord Dns{-1, -1, -1, QString()};
+    for (const TWord& W : Words)
+        if (W.Text == QStringLiteral("DNS") && std::abs(W.Top - Name.Top) < 2 && (Dns.Left < 0 || W.Left < Dns.Left))
+            Dns = W;
+    ASSERT_GE(Dns.Left, 0);
+    EXPECT_LT(Dns.Right + 2, Name.Left) << "DNS ends at " << Dns.Right << ", the name starts at " << Name.Left;
+    // The other rows keep their columns: the names stand one under the other.
+    EXPECT_DOUBLE_EQ(Find(QStringLiteral("Ann")).Left, Find(QStringLiteral("Bob")).Left);
 }
 
 }  // namespace

@@ -126,6 +126,42 @@ TEST_F(RaceAnalysisPrintTest, FinishingOrderHeadsEachBlockWithItsPositions)
     EXPECT_EQ(Found[0].mid(0, 3), (QStringList{"3", "7", "11"}));
 }
 
+// Printed right after the race, the race screen's race has its empty slots as they were
+// (no driver, no end mark in the first timed column): they get no column and no place in the
+// "Pos" row, in car order and in finishing order alike.
+TEST_F(RaceAnalysisPrintTest, EmptySlotsOfTheRaceJustRunTakeNoColumn)
+{
+    TResizeRunRace* const OldRace = CurrentRunRace;
+    CurrentRunRace = &Race;
+    TResizeRunRaceDriver& D = *Race.Drivers[0];
+    for (int Car = 9; Car <= 12; ++Car) {
+        D.Name.SetValue(Car, QString());
+        for (int n = 0; n <= First + 8; ++n)
+            D.RaceTimes.SetValue(Car, n, 0);
+        D.LapsDone.SetValue(Car, 0);
+        D.FinalTime.SetValue(Car, 0);
+        D.BestLap.SetValue(Car, 999999);
+    }
+    GetPos(0, false, false, &Race);
+    LivePreferences->PrintAnalysisCarsPerLine = 6;
+    for (const bool InOrder : {false, true}) {
+        LivePreferences->PrintRaceInfo.LapTimesInOrder = InOrder;
+        TRecordedCalls Recorded;
+        PrintAnalysis(Race, Options, nullptr, QLatin1Char('P'));
+        const QList<TItem> Items = PrintedItems(Recorded);
+        const QList<QStringList> Found = Blocks(Items);
+        ASSERT_EQ(Found.size(), 2) << InOrder;
+        EXPECT_EQ(Found[0].size() + Found[1].size(), 8) << InOrder;
+        QStringList Places;
+        for (const TItem& I : Items)
+            if (I.Font == QStringLiteral("B") && I.Text.size() <= 4 && I.Text.size() >= 3 && I.Text[0].isDigit())
+                Places << I.Text;
+        EXPECT_EQ(Places.size(), InOrder ? 8 : 0) << Places.join(u' ').toStdString();
+        EXPECT_FALSE(Places.contains(QStringLiteral("9th")));
+    }
+    CurrentRunRace = OldRace;
+}
+
 TEST_F(RaceAnalysisPrintTest, BestLapBoldAndForceStartMarked)
 {
     Race.StMth = QChar(START_IFMAR_CALLED);
