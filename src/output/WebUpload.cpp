@@ -243,9 +243,15 @@ QStringList OverallIndexLinks(const QStringList& PageLines, const QString& Meeti
     QStringList Links;
     bool OwnPlaced = false;
     for (const QString& Line : PageLines) {
-        const std::optional<TMeetingLink> Link = ParseMeetingLink(Line, IndexName);
-        if (!Link)
+        if (!Line.contains(QStringLiteral("<A HREF=")) || Line.contains(QStringLiteral("Website:")))
             continue;
+        const std::optional<TMeetingLink> Link = ParseMeetingLink(Line, IndexName);
+        // A link line of the club's own (not a meeting's line as this program writes it) is
+        // the club's: it stays as it stands.
+        if (!Link) {
+            Links << Line;
+            continue;
+        }
         if (Link->Folder != MeetingFolder) {
             Links << MeetingLinkLine(Link->Folder, Link->Text, IndexName);
         } else if (!OwnPlaced) {

@@ -235,30 +235,37 @@ TEST_F(WebUploadTest, LaterMeetingsAddTheirLinesAndAMeetingUploadedAgainReplaces
     EXPECT_EQ(Waits, (QList<int>{200, 200, 200}));
 }
 
-TEST_F(WebUploadTest, OnlyPlainMeetingLinesOfTheServersIndexAreKept)
+// A club's own link lines in its overall index stay as they stand; the meetings' lines are
+// written again in this program's form.
+TEST_F(WebUploadTest, TheClubsOwnLinkLinesOfTheServersIndexAreKept)
 {
     START_SERVER(QStringLiteral("plain"));
     LivePreferences->HTMLHeadingURL = QStringLiteral("www.club.example");
     ASSERT_TRUE(QDir().mkpath(ServerFile(QString())));
+    const QStringList Own{"<A HREF=\"x\" onclick=\"y\">z</A><BR>", "<A HREF=\"../../etc/index.html\">away</A><BR>",
+                          "<A HREF=\"a/b/index.html\">deeper</A><BR>", "<A HREF=\"c\\d/index.html\">back</A><BR>",
+                          "<A HREF=\"Other/other.html\">another page</A><BR>",
+                          "<P><A HREF=\"http://club.example/rules.pdf\">Club rules</A></P>"};
     WriteCrLfLines(ServerFile("index.html"),
-                   {"<HTML>", "<SPAN STYLE=\"float:right\">Website: <A HREF=\"http://old.example\">old</A></SPAN><BR>",
-                    "    <CENTER>", "<A HREF=\"Spring Cup/index.html\">Spring &amp; Cup</A><BR>",
-                    "<A HREF=\"x\" onclick=\"y\">z</A><BR>", "<A HREF=\"../../etc/index.html\">away</A><BR>",
-                    "<A HREF=\"a/b/index.html\">deeper</A><BR>", "<A HREF=\"c\\d/index.html\">back</A><BR>",
-                    "<A HREF=\"Other/other.html\">another page</A><BR>", "<A HREF=\"Raw/index.html\"><B>bold</B></A><BR>",
-                    "    <SPAN CLASS=\"Footer\">Produced with Tarvex \"HTML via LAN\"</SPAN>", "</HTML>"});
+                   QStringList{"<HTML>", "<SPAN STYLE=\"float:right\">Website: <A HREF=\"http://old.example\">old</A></SPAN><BR>",
+                               "    <CENTER>", "<A HREF=\"Spring Cup/index.html\">Spring &amp; Cup</A><BR>"}
+                       + Own
+                       + QStringList{"<A HREF=\"Raw/index.html\"><B>bold</B></A><BR>",
+                                     "    <SPAN CLASS=\"Footer\">Produced with Tarvex \"HTML via LAN\"</SPAN>", "</HTML>"});
     Report(QStringLiteral("index.html"), "meeting");
     UploadWebFilesToServer(QString());
     EXPECT_TRUE(Errors().isEmpty()) << qPrintable(Errors().join("|"));
     // A line of an earlier version, its folder name as it is, comes back URL-encoded.
-    EXPECT_EQ(ServerLinks(), (QStringList{"<A HREF=\"Spring%20Cup/index.html\">Spring &amp; Cup</A><BR>",
-                                          "<A HREF=\"Raw/index.html\">&lt;B&gt;bold&lt;/B&gt;</A><BR>", FirstLink}))
-        << "the heading's own Website line comes from the settings, not from the old page";
+    const QStringList Expected = QStringList{"<A HREF=\"Spring%20Cup/index.html\">Spring &amp; Cup</A><BR>"} + Own
+                                 + QStringList{"<A HREF=\"Raw/index.html\">&lt;B&gt;bold&lt;/B&gt;</A><BR>", FirstLink};
+    EXPECT_EQ(ServerLinks(), Expected) << "the heading's own Website line comes from the settings, not from the old page";
     const QString Text = QString::fromLatin1(ReadFileBytes(ServerFile("index.html")));
     EXPECT_EQ(Text.count(QStringLiteral("Website:")), 1);
     EXPECT_TRUE(Text.contains(QStringLiteral("www.club.example")));
     EXPECT_FALSE(Text.contains(QStringLiteral("old.example")));
-    EXPECT_FALSE(Text.contains(QStringLiteral("onclick")));
+    // The next upload of the meeting keeps every line once.
+    UploadWebFilesToServer(QString());
+    EXPECT_EQ(ServerLinks(), Expected);
 }
 
 // Meetings whose folders hold what a URL gives a meaning of its own: every link of the overall
@@ -519,10 +526,16 @@ TEST(OverallIndexLinksTest, KeptLinesAreRewrittenTheSameEveryTime)
         "<A HREF=\"Ev<il/index.html\">angle</A><BR>",
     };
     const QStringList Links = OverallIndexLinks(Page, QStringLiteral("Club Day"), QStringLiteral("Club & Day"), QStringLiteral("index"));
+    // Link lines that are no meeting's line as this program writes it are kept as they stand.
     const QStringList Expected{
         "<A HREF=\"Spring/index.html\">Spring &amp; &lt;Cup&gt;</A><BR>",
         "<A HREF=\"Club%20Day/index.html\">Club &amp; Day</A><BR>",
         "<A HREF=\"Summer/index.html\">O&#39;Neil &quot;Trophy&quot; &lt;I&gt;x&lt;/I&gt;</A><BR>",
+        "<A HREF=\"Summer/index.htm\">wrong page</A><BR>",
+        "<A HREF=\"..\\index.html\">up</A><BR>",
+        "<A HREF=\"/index.html\">no folder</A><BR>",
+        "<A HREF=\"Evil\"/index.html\">quote</A><BR>",
+        "<A HREF=\"Ev<il/index.html\">angle</A><BR>",
     };
     EXPECT_EQ(Links, Expected);
     // The page of the next upload keeps every line as it reads now.
@@ -538,8 +551,11 @@ TEST(OverallIndexLinksTest, KeptLinesAreRewrittenTheSameEveryTime)
     // A first upload, and another index name.
     EXPECT_EQ(OverallIndexLinks({}, QStringLiteral("Club Day"), QStringLiteral("A & <B>"), QStringLiteral("index")),
               QStringList{FirstLink});
-    EXPECT_EQ(OverallIndexLinks(Page, QStringLiteral("New"), QStringLiteral("New"), QStringLiteral("default")),
-              QStringList{"<A HREF=\"New/default.html\">New</A><BR>"});
+    // Under another index name the meetings' lines are lines of the club's own.
+    const QStringList Other = OverallIndexLinks(Page, QStringLiteral("New"), QStringLiteral("New"), QStringLiteral("default"));
+    EXPECT_EQ(Other.size(), 10);
+    EXPECT_EQ(Other.last(), QStringLiteral("<A HREF=\"New/default.html\">New</A><BR>"));
+    EXPECT_EQ(Other.first(), Page[2]);
 }
 
 // Lines of pages written before links were URL-encoded, and after: each comes back encoded once,
@@ -574,10 +590,11 @@ TEST(OverallIndexLinksTest, FolderNamesAreUrlEncodedOnceWhicheverVersionWroteThe
                                     QStringLiteral("index")),
                   QStringList{Own})
             << qPrintable(Held);
-    // An encoded "/" or ".." is not taken for a folder of its own.
+    // An encoded "/" or ".." is not taken for a folder of its own: the line stays as it stands.
     EXPECT_EQ(OverallIndexLinks({"<A HREF=\"a%2F..%2Fb/index.html\">x</A><BR>", "<A HREF=\"..%2F/index.html\">y</A><BR>"},
                                 QStringLiteral("New"), QStringLiteral("New"), QStringLiteral("index")),
-              QStringList{"<A HREF=\"New/index.html\">New</A><BR>"});
+              (QStringList{"<A HREF=\"a%2F..%2Fb/index.html\">x</A><BR>", "<A HREF=\"..%2F/index.html\">y</A><BR>",
+                           "<A HREF=\"New/index.html\">New</A><BR>"}));
 }
 
 } // namespace
