@@ -153,7 +153,11 @@ bool ChoosePreferenceFont(QWidget* Parent, TFont& Font)
     Font.Size = Chosen.pointSize() > 0 ? Chosen.pointSize() : Font.Size;
     Font.Style = (Chosen.bold() ? fsBold : fsNone) | (Chosen.italic() ? fsItalic : fsNone)
                | (Chosen.underline() ? fsUnderline : fsNone) | (Chosen.strikeOut() ? fsStrikeOut : fsNone);
-    // Qt's font dialog has no colour: the font keeps its own.
+    // Qt's font dialog has no colour: the colour is chosen right after it, and a cancelled
+    // colour keeps the font's own.
+    const QColor Colour = QColorDialog::getColor(ColorToQColor(Font.Color), Parent, FontColourTitle);
+    if (Colour.isValid())
+        Font.Color = ColourOf(Colour);
     return true;
 }
 
@@ -469,6 +473,9 @@ void TPreferencesPrinterHTMLForm::PageCreated()
     FontGrid->addWidget(ShadingColourPanel, 4, 1);
     connect(ShadingColourButton, &QPushButton::clicked, this, [this] { ShadingColourButtonClick(); });
     Column->addWidget(Fonts);
+    // A URL's path is case-sensitive: the headings' link is taken exactly as typed.
+    if (auto* Edit = qobject_cast<TtvEdit*>(FindControl(QStringLiteral("HTMLHeadingURL"))))
+        Edit->SetDoNotUseCaseConversion(true);
 
     Column->addWidget(new QLabel(QStringLiteral("Menu of the web pages (to delete an item, use the right-click menu)"), Panel));
     WebFileMenuStringGrid = MakePageGrid(Panel, QStringLiteral("WebFileMenuStringGrid"), 2, 1, 0);

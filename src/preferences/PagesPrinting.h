@@ -31,6 +31,9 @@ extern TSeam<TPreferenceFontChooser> PreferenceFontChooser;
 extern TSeam<TPreferenceColourChooser> PreferenceColourChooser;
 extern TSeam<TPreferencePictureChooser> PreferencePictureChooser;
 
+// A font's face, size and style in the font dialog, then its colour in the colour dialog
+// titled FontColourTitle.
+inline const QString FontColourTitle = QStringLiteral("Font colour");
 bool ChoosePreferenceFont(QWidget* Parent, TFont& Font);
 bool ChoosePreferenceColour(QWidget* Parent, TColor& Colour);
 bool ChoosePreferencePicture(QWidget* Parent, const QString& Folder, QString& File);

@@ -12,8 +12,18 @@
 #include "model/InstallationFolders.h"
 #include "model/Preferences.h"
 #include "preferences/PagesPrinting.h"
+#include "meeting/ApplyPreferences.h"
+#include "output/PrintSettings.h"
+#include "output/PrintTest.h"
+#include "support/RecordingPrintJob.h"
 
 #include <QApplication>
+#include <QColorDialog>
+#include <QDir>
+#include <QFontDialog>
+#include <QProcess>
+#include <QTest>
+#include <QTimer>
 #include <QImage>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -116,6 +126,91 @@ TEST_F(PrintingPagesTest, AChosenFontReachesOnlyItsButtonsFontWithNameSizeStyleA
     EXPECT_EQ(Local().PrinterFontDefault, Default);
     EXPECT_EQ(Page.FontSamples.at(1)->text(), QStringLiteral("DejaVu Serif 22"));
     EXPECT_TRUE(Page.GetFormHasChanged());
+}
+
+// The font button's own dialogs: the font dialog, then the colour dialog; the colour is kept
+// with the font, saved with the set, and the printed page is drawn in it.
+TEST_F(PrintingPagesTest, AFontsColourIsChosenWithItSavedAndPrintedIn)
+{
+    const QColor Chosen(0x20, 0x90, 0xE0);
+    QStringList Seen;
+    // Answers each modal dialog as it comes up: the font as it is, then the colour.
+    std::function<void()> Answer = [&] {
+        QWidget* Modal = QApplication::activeModalWidget();
+        if (auto* Fonts = qobject_cast<QFontDialog*>(Modal)) {
+            Seen << QStringLiteral("font");
+            Fonts->accept();
+        } else if (auto* Colours = qobject_cast<QColorDialog*>(Modal)) {
+            Seen << Colours->windowTitle();
+            Colours->setCurrentColor(Chosen);
+            Colours->accept();
+            return;
+        }
+        QTimer::singleShot(20, Answer);
+    };
+    QTimer::singleShot(20, Answer);
+    auto& Page = Make<TPreferencesPrinterFontForm>(70);
+    QTest::mouseClick(Page.FontButtons.at(0), Qt::LeftButton);
+    EXPECT_EQ(Seen, (QStringList{QStringLiteral("font"), FontColourTitle}));
+    const TColor Colour = TColor(Chosen.red() | (Chosen.green() << 8) | (Chosen.blue() << 16));
+    EXPECT_EQ(Local().PrinterFontDefault.Color, Colour);
+    EXPECT_EQ(Page.FontSamples.at(0)->palette().color(QPalette::WindowText), Chosen);
+
+    // Saved with the set and read back.
+    ASSERT_TRUE(Local().SaveToDisk(7));
+    TPreferences Saved;
+    Saved.LoadFromDisk(7, false);
+    EXPECT_EQ(Saved.PrinterFontDefault.Color, Colour);
+
+    // The printer test page drawn in it.
+    const TPrintSettings OldSettings = PrintSettingsSnapshot();
+    const QString OldReports = MeetingReportsDirectory;
+    MeetingReportsDirectory = Path(QStringLiteral("Reports"));
+    QDir().mkpath(MeetingReportsDirectory);
+    Saved.CopyTo(*LivePreferences);
+    ApplyPreferencesToGlobals();
+    LivePreferences->PrinterDestinationAll = QStringLiteral("Q");
+    {
+        TScopedRealPrintSystem Real;
+        PrintTest();
+    }
+    SetPrintSettings(OldSettings);
+    const QStringList Pdfs = QDir(MeetingReportsDirectory).entryList({QStringLiteral("*.pdf")}, QDir::Files);
+    const QString Pdf = Pdfs.isEmpty() ? QString() : QDir(MeetingReportsDirectory).filePath(Pdfs.first());
+    MeetingReportsDirectory = OldReports;
+    ASSERT_FALSE(Pdf.isEmpty());
+    QProcess Render;
+    Render.start(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("100"),
+                                              QStringLiteral("-singlefile"), Pdf, Path(QStringLiteral("page"))});
+    if (!Render.waitForFinished(30000) || Render.exitCode() != 0)
+        GTEST_SKIP() << "pdftoppm did not run";
+    const QImage Picture(Path(QStringLiteral("page.png")));
+    ASSERT_FALSE(Picture.isNull());
+    int Coloured = 0;
+    for (int y = 0; y < Picture.height(); ++y)
+        for (int x = 0; x < Picture.width(); ++x) {
+            const QColor Pixel = Picture.pixelColor(x, y);
+            if (std::abs(Pixel.red() - Chosen.red()) < 12 && std::abs(Pixel.green() - Chosen.green()) < 12
+                && std::abs(Pixel.blue() - Chosen.blue()) < 12)
+                ++Coloured;
+        }
+    EXPECT_GT(Coloured, 200) << "the default font's text is drawn in its colour";
+}
+
+// Typed into the Web Files page, the headings' link is kept as typed whatever the case rule.
+TEST_F(PrintingPagesTest, TheHeadingsLinkIsKeptAsTyped)
+{
+    const QChar OldMode = GetCaseConversion();
+    SetCaseConversion(QLatin1Char('U'));
+    auto& Page = Make<TPreferencesPrinterHTMLForm>(186);
+    auto* Edit = qobject_cast<TtvEdit*>(Page.FindControl(QStringLiteral("HTMLHeadingURL")));
+    ASSERT_NE(Edit, nullptr);
+    Edit->setFocus();
+    Edit->selectAll();
+    QTest::keyClicks(Edit, QStringLiteral("http://Example.org/Club/x"));
+    QTest::keyClick(Edit, Qt::Key_Return);
+    SetCaseConversion(OldMode);
+    EXPECT_EQ(Local().HTMLHeadingURL, QStringLiteral("http://Example.org/Club/x"));
 }
 
 TEST_F(PrintingPagesTest, ACancelledFontChangesNothingButMarksThePage)
