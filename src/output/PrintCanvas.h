@@ -69,6 +69,7 @@ public:
     void SetPageHeading(const QString& Heading) { FPageHeading = Heading; }
     void SetFooterText(const QString& Footer) { FFooterText = Footer; }
     void SetLogo(const QImage& Logo) { FLogo = Logo; }
+    const QImage& Logo() const { return FLogo; }
 
     // Drawing. Page (from 1) on a white page picture; past the last page an empty page.
     QImage RenderPage(int Page);

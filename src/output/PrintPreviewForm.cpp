@@ -29,6 +29,8 @@ constexpr int TrackBarMaximum = 100;
 constexpr int WindowHeight = 550;
 constexpr int WindowExtraWidth = 50;
 constexpr int RatioAllowance = 25;
+// The logo's distance from the page's top and right edges, as the printed page has it.
+constexpr int IconInset = 2;
 
 // A picture that reports its clicks.
 class TClickLabel : public QLabel {
@@ -36,9 +38,12 @@ public:
     std::function<void()> OnClick;
 
 protected:
+    // The click is the picture's own: the window behind it, which enlarges on a click of its
+    // own, never sees it as well.
+    void mousePressEvent(QMouseEvent* Event) override { Event->accept(); }
     void mouseReleaseEvent(QMouseEvent* Event) override
     {
-        QLabel::mouseReleaseEvent(Event);
+        Event->accept();
         if (OnClick)
             OnClick();
     }
@@ -93,7 +98,15 @@ TPrintPreviewForm::TPrintPreviewForm()
     Picture->setScaledContents(true);
     Picture->OnClick = [this] { PrinterImageClick(); };
     PrinterImage = Picture;
+    // The club's logo over the page's top right corner: a page without a page end (the last
+    // one) has it drawn nowhere else.
+    IconImage = new QLabel(PrinterImage);
+    IconImage->setObjectName(QStringLiteral("IconImage"));
+    IconImage->setScaledContents(true);
+    IconImage->hide();
     PrinterScrollBox->setWidget(PrinterImage);
+    // A click on the window beside the page enlarges it.
+    PrinterScrollBox->viewport()->installEventFilter(this);
     PrinterScrollBox->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     Column->addWidget(PrinterScrollBox, 1);
     setCentralWidget(Central);
@@ -128,6 +141,26 @@ void TPrintPreviewForm::ShowPicture(QSize Size)
 {
     PrinterImage->setPixmap(QPixmap::fromImage(FPage));
     PrinterImage->resize(Size);
+    const QImage Logo = FCanvas ? FCanvas->Logo() : QImage();
+    if (Logo.isNull() || FPage.isNull()) {
+        IconImage->hide();
+        return;
+    }
+    const double Scale = double(Size.width()) / FPage.width();
+    IconImage->setPixmap(QPixmap::fromImage(Logo));
+    const int Width = int(std::lround(Logo.width() * Scale));
+    IconImage->setGeometry(Size.width() - int(std::lround(IconInset * Scale)) - Width, int(std::lround(IconInset * Scale)),
+                           Width, int(std::lround(Logo.height() * Scale)));
+    IconImage->show();
+}
+
+bool TPrintPreviewForm::eventFilter(QObject* Watched, QEvent* Event)
+{
+    if (Watched == PrinterScrollBox->viewport() && Event->type() == QEvent::MouseButtonRelease) {
+        IncreaseFontButtonClick();
+        return true;
+    }
+    return TtvFormScreen::eventFilter(Watched, Event);
 }
 
 void TPrintPreviewForm::PreviewPrintout(int Page)
@@ -183,6 +216,8 @@ void TPrintPreviewForm::ReduceFontButtonClick()
 
 void TPrintPreviewForm::PrinterImageClick()
 {
+    // The page as it is shown decides: a reduced page is enlarged, an enlarged one reduced.
+    FPrinterClickEnlarge = !FUsingLargeScreen;
     if (FPrinterClickEnlarge)
         IncreaseFontButtonClick();
     else

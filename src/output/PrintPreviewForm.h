@@ -44,6 +44,7 @@ public:
 
 protected:
     void FormClose(TCloseAction& Action) override;
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
     void SetupLargeImage();
@@ -69,6 +70,7 @@ private:
     QSlider* FontAdjustTrackBar = nullptr;
     QScrollArea* PrinterScrollBox = nullptr;
     QLabel* PrinterImage = nullptr;
+    QLabel* IconImage = nullptr;
 };
 
 // Opens a preview window on the pages of a finished job; the window frees itself when closed.

@@ -15,13 +15,13 @@
 #include "meeting/ApplyPreferences.h"
 #include "output/PrintSettings.h"
 #include "output/PrintTest.h"
+#include "support/PdfPictures.h"
 #include "support/RecordingPrintJob.h"
 
 #include <QApplication>
 #include <QColorDialog>
 #include <QDir>
 #include <QFontDialog>
-#include <QProcess>
 #include <QTest>
 #include <QTimer>
 #include <QImage>
@@ -179,21 +179,10 @@ TEST_F(PrintingPagesTest, AFontsColourIsChosenWithItSavedAndPrintedIn)
     const QString Pdf = Pdfs.isEmpty() ? QString() : QDir(MeetingReportsDirectory).filePath(Pdfs.first());
     MeetingReportsDirectory = OldReports;
     ASSERT_FALSE(Pdf.isEmpty());
-    QProcess Render;
-    Render.start(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("100"),
-                                              QStringLiteral("-singlefile"), Pdf, Path(QStringLiteral("page"))});
-    if (!Render.waitForFinished(30000) || Render.exitCode() != 0)
+    const QImage Picture = RenderPdfFirstPage(Pdf, Path(QStringLiteral("page")), 100);
+    if (Picture.isNull())
         GTEST_SKIP() << "pdftoppm did not run";
-    const QImage Picture(Path(QStringLiteral("page.png")));
-    ASSERT_FALSE(Picture.isNull());
-    int Coloured = 0;
-    for (int y = 0; y < Picture.height(); ++y)
-        for (int x = 0; x < Picture.width(); ++x) {
-            const QColor Pixel = Picture.pixelColor(x, y);
-            if (std::abs(Pixel.red() - Chosen.red()) < 12 && std::abs(Pixel.green() - Chosen.green()) < 12
-                && std::abs(Pixel.blue() - Chosen.blue()) < 12)
-                ++Coloured;
-        }
+    const int Coloured = PixelsNear(Picture, Chosen, 12);
     EXPECT_GT(Coloured, 200) << "the default font's text is drawn in its colour";
 }
 
