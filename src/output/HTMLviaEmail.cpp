@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QUuid>
 #include <QThread>
 #include <QWaitCondition>
 #include <array>
@@ -89,6 +90,11 @@ private:
         Message.Recipient = Email.Address;
         Message.Subject = Email.Subject;
         Message.Html = Email.Html;
+        // A copy of each message stays in the temporary files; its size is the progress's 100 %.
+        const QString Copy = JoinPath(TempFiles, QUuid::createUuid().toString(QUuid::WithBraces));
+        QDir().mkpath(TempFiles);
+        if (!Message.SaveToFile(Copy))
+            LogText(LogName, QStringLiteral("Unable to store the e-mail's copy: ") + Copy);
         PerformSendEmail(QString(), Message, Email.Host, Email.Secure, Email.Password, Email.ReplyTo, Email.CAFile);
     }
 };

@@ -9,6 +9,7 @@
 #include "platform/SmtpTransport.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <atomic>
 
@@ -76,6 +77,39 @@ QByteArray QuotedPrintable(const QByteArray& Bytes)
     return Out;
 }
 
+QByteArray QuotedPrintableDecoded(const QByteArray& Text)
+{
+    QByteArray Out;
+    for (qsizetype i = 0; i < Text.size(); ++i) {
+        const char C = Text[i];
+        if (C != '=') {
+            Out += C;
+        } else if (Text.mid(i + 1, 2) == "\r\n") {
+            i += 2;  // a soft break
+        } else {
+            bool Ok = false;
+            const int Value = Text.mid(i + 1, 2).toInt(&Ok, 16);
+            Out += Ok ? char(Value) : C;
+            if (Ok)
+                i += 2;
+        }
+    }
+    return Out;
+}
+
+QString DecodedHeaderText(const QByteArray& Value)
+{
+    if (!Value.startsWith("=?UTF-8?B?"))
+        return QString::fromLatin1(Value);
+    QByteArray Bytes;
+    for (QByteArray Word : Value.split('\n')) {
+        Word = Word.trimmed();
+        if (Word.startsWith("=?UTF-8?B?") && Word.endsWith("?="))
+            Bytes += QByteArray::fromBase64(Word.mid(10, Word.size() - 12));
+    }
+    return QString::fromUtf8(Bytes);
+}
+
 QByteArray EncodedHeaderText(const QString& Text)
 {
     bool Plain = true;
@@ -124,13 +158,74 @@ QString SMTPCAFile()
     return Ini.ReadString(EmailSettingsSection, SMTPCAFileKey, QString()).trimmed();
 }
 
-bool TMyidMessage::SaveToFile(const QString& FileName) const
+bool TMyidMessage::SaveToFile(const QString& FileName)
+{
+    QByteArray Bytes = ToBytes();
+    // The flags line goes last among the headers, once.
+    const qsizetype HeadEnd = Bytes.indexOf("\r\n\r\n");
+    Bytes.insert(HeadEnd + 2, QByteArray("Flags:") + (Seen ? "mfSeen" : "") + "\r\n");
+    {
+        QFile File(FileName);
+        if (!File.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return false;
+        if (File.write(Bytes) != Bytes.size() || !File.flush())
+            return false;
+    }
+    WorkTotal = QFileInfo(FileName).size();
+    return true;
+}
+
+bool TMyidMessage::LoadFromFile(const QString& FileName, bool HeadersOnly)
 {
     QFile File(FileName);
-    if (!File.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    if (!File.open(QIODevice::ReadOnly))
         return false;
-    const QByteArray Bytes = ToBytes();
-    return File.write(Bytes) == Bytes.size() && File.flush();
+    const QByteArray Bytes = File.readAll();
+    const qsizetype HeadEnd = Bytes.indexOf("\r\n\r\n");
+    if (HeadEnd < 0)
+        return false;
+    // Headers, a folded line joined to the one before it.
+    QList<QByteArray> Headers;
+    for (const QByteArray& Line : Bytes.left(HeadEnd).split('\n')) {
+        const QByteArray Clean = Line.endsWith('\r') ? Line.chopped(1) : Line;
+        if ((Clean.startsWith(' ') || Clean.startsWith('\t')) && !Headers.isEmpty())
+            Headers.last() += "\r\n" + Clean;
+        else
+            Headers << Clean;
+    }
+    Seen = false;
+    for (const QByteArray& Header : Headers) {
+        const qsizetype Colon = Header.indexOf(':');
+        if (Colon < 0)
+            continue;
+        const QByteArray Name = Header.left(Colon);
+        const QByteArray Value = Header.mid(Colon + 1).trimmed();
+        if (Name == "Date")
+            Date = QDateTime::fromString(QString::fromLatin1(Value), Qt::RFC2822Date);
+        else if (Name == "From")
+            Sender = QString::fromUtf8(Value);
+        else if (Name == "To")
+            Recipient = QString::fromUtf8(Value);
+        else if (Name == "Subject")
+            Subject = DecodedHeaderText(Value);
+        else if (Name == "Flags")
+            Seen = Value.left(99) == "mfSeen";
+        else if (Name == "Delivered-To")
+            BlindCopy = QString::fromUtf8(Value);
+    }
+    if (HeadersOnly)
+        return true;
+    // The page is the second part: quoted-printable bytes in the code page its head names.
+    const QByteArray Marker = "--" + Boundary + "\r\n";
+    const qsizetype Second = Bytes.indexOf(Marker, Bytes.indexOf(Marker) + 1);
+    if (Second < 0)
+        return false;
+    const qsizetype BodyStart = Bytes.indexOf("\r\n\r\n", Second);
+    const qsizetype BodyEnd = Bytes.indexOf("\r\n--" + Boundary, BodyStart);
+    if (BodyStart < 0 || BodyEnd < 0)
+        return false;
+    Html = AnsiToText(QuotedPrintableDecoded(Bytes.mid(BodyStart + 4, BodyEnd - BodyStart - 4)));
+    return true;
 }
 
 QByteArray TMyidMessage::ToBytes() const
@@ -200,8 +295,10 @@ bool PerformSendEmail(const QString& Account, TMyidMessage& Message, const QStri
         } else {
             AddEmailStatus(P + QStringLiteral(" Connected."));
             const QByteArray Bytes = Message.ToBytes();
-            // The progress texts count against the size of what is sent.
-            Message.WorkTotal = Bytes.size();
+            // The progress texts count against the stored copy's size, or without one against
+            // the size of what is sent.
+            if (Message.WorkTotal == 0)
+                Message.WorkTotal = Bytes.size();
             for (int Attempt = 1; Attempt <= EmailAttempts && !Sent && !SendingStopped; ++Attempt) {
                 AddEmailStatus(P + (Attempt == 1 ? QStringLiteral(" Sending...")
                                                  : QStringLiteral(" Sending... (attempt %1 of %2)").arg(Attempt).arg(EmailAttempts)));

@@ -21,22 +21,33 @@ public:
     QString Recipient;
     QString Subject;
     QString Html;
+    QString BlindCopy;       // read back from a stored copy's "Delivered-To"; never sent
+    bool Seen = false;       // the stored copy's flag
     QString PreStatus;       // the start of every status text of this message
     int64_t WorkTotal = 0;   // bytes of the message: the 100 % of the progress texts
     int64_t LastTotalSent = 0;  // the percentage last told
 
     // The message as it goes to the server, CR LF lines.
     QByteArray ToBytes() const;
-    // Writes the message as it goes to the server into FileName; false when it could not be written.
-    bool SaveToFile(const QString& FileName) const;
+    // Writes the message as it goes to the server into FileName, with its "Flags:" header line
+    // ("mfSeen" when Seen); WorkTotal becomes the stored file's size. False when it could not
+    // be written.
+    bool SaveToFile(const QString& FileName);
+    // Reads a message stored by SaveToFile; HeadersOnly leaves the page out. False when the file
+    // cannot be read or holds no message.
+    bool LoadFromFile(const QString& FileName, bool HeadersOnly);
     // A progress text at each further tenth of WorkTotal.
     void SMTPWork(int64_t Sent);
 };
 
 // Text as quoted-printable, CR LF line ends, lines of at most 76 characters.
 QByteArray QuotedPrintable(const QByteArray& Bytes);
+// Quoted-printable text back to its bytes (soft breaks taken out).
+QByteArray QuotedPrintableDecoded(const QByteArray& Text);
 // A header value: the text itself when it is plain ASCII, else RFC 2047 "B" words in UTF-8.
 QByteArray EncodedHeaderText(const QString& Text);
+// A header value written by EncodedHeaderText, back to its text.
+QString DecodedHeaderText(const QByteArray& Value);
 // One plain address ("name@host"): no blank, control character, comma or angle bracket.
 bool IsPlainEmailAddress(const QString& Address);
 // The CA file of the mail server that Settings.ini names ([Email] SMTPCAFile); empty by default.

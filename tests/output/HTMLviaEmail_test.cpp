@@ -24,6 +24,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
+#include <QFileInfo>
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -131,14 +132,13 @@ protected:
         return QJsonDocument::fromJson(ReadFileBytes(Path(QStringLiteral("mail/%1.json").arg(n)))).object();
     }
     int MailCount() const { return int(QDir(Path(QStringLiteral("mail"))).entryList({QStringLiteral("*.json")}).size()); }
-    // The thread removes a copy just after its last status text: give it a moment.
-    bool NoCopyLeft() const
+    // The copies the thread stored of the messages it took, oldest first.
+    static QStringList StoredCopies()
     {
-        QElapsedTimer Clock;
-        Clock.start();
-        while (!QDir(TempFiles).entryList(QDir::Files).isEmpty() && Clock.elapsed() < 5000)
-            QThread::msleep(10);
-        return QDir(TempFiles).entryList(QDir::Files).isEmpty();
+        QStringList Copies;
+        for (const QFileInfo& File : QDir(TempFiles).entryInfoList(QDir::Files, QDir::Time | QDir::Reversed))
+            Copies << File.filePath();
+        return Copies;
     }
 
     TMainWindowStandIn Main;  // counts the status messages that reach the main window
@@ -164,7 +164,8 @@ TEST_F(HTMLviaEmailTest, APageReachesTheDriverWithItsAccentsIntact)
     EXPECT_LE(Progress.size(), 10);
     for (int i = 1; i < Progress.size(); ++i)
         EXPECT_GE(Progress[i], Progress[i - 1] + 10);
-    EXPECT_EQ(Progress.last(), 100);
+    // The stored copy (its flags line more than what is sent) is the 100 %.
+    EXPECT_GE(Progress.last(), 90);
     ASSERT_EQ(MailCount(), 1);
     const QJsonObject M = Mail(1);
     EXPECT_EQ(M[QStringLiteral("subject")].toString(), QStringLiteral("Tarvex Results for ") + Jose);
@@ -180,7 +181,23 @@ TEST_F(HTMLviaEmailTest, APageReachesTheDriverWithItsAccentsIntact)
     EXPECT_TRUE(Html.contains(QStringLiteral("Driver: Buggy <span class=\"SecondHeading\">") + Jose + QStringLiteral("</SPAN>")));
     EXPECT_TRUE(Html.contains(QStringLiteral("<P>") + Jose + QStringLiteral(" fastest")));
     EXPECT_EQ(Html.count(QStringLiteral("SecondHeading")), 1);
-    EXPECT_TRUE(NoCopyLeft());
+    // The copy of the message in the temporary files, named by a GUID, reads back as the mail.
+    const QStringList Copies = StoredCopies();
+    ASSERT_EQ(Copies.size(), 1);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\{[0-9a-f-]{36}\\}$")).match(QFileInfo(Copies[0]).fileName()).hasMatch())
+        << qPrintable(Copies[0]);
+    TMyidMessage Copy;
+    ASSERT_TRUE(Copy.LoadFromFile(Copies[0], false));
+    EXPECT_EQ(Copy.Subject, QStringLiteral("Tarvex Results for ") + Jose);
+    EXPECT_EQ(Copy.Sender, QStringLiteral("club@example.org"));
+    EXPECT_EQ(Copy.Recipient, QStringLiteral("jose@example.org"));
+    EXPECT_FALSE(Copy.Seen);
+    EXPECT_TRUE(Copy.Html.contains(QStringLiteral("Driver: Buggy <span class=\"SecondHeading\">") + Jose));
+    EXPECT_EQ(QString(Copy.Html).remove(QLatin1Char('\r')), QString(Html).remove(QLatin1Char('\r')));
+    // Stored again it is the same file, byte for byte.
+    EXPECT_TRUE(Copy.SaveToFile(Path(QStringLiteral("again"))));
+    EXPECT_EQ(ReadFileBytes(Path(QStringLiteral("again"))), ReadFileBytes(Copies[0]));
+    EXPECT_EQ(Copy.WorkTotal, QFileInfo(Copies[0]).size());
 }
 
 TEST_F(HTMLviaEmailTest, TheDriversOwnResultsPageIsTheMail)
@@ -223,7 +240,7 @@ TEST_F(HTMLviaEmailTest, ASenderThatIsNotOnePlainAddressSendsNothing)
         EXPECT_EQ(Text, QStringLiteral(" Not sent: the sender or recipient is not one plain e-mail address")) << Sender;
     }
     EXPECT_EQ(MailCount(), 0);
-    EXPECT_TRUE(NoCopyLeft());
+    EXPECT_EQ(StoredCopies().size(), 4);
 }
 
 TEST_F(HTMLviaEmailTest, TheStatusPrefixCutsTheSubject)
@@ -260,7 +277,7 @@ TEST_F(HTMLviaEmailTest, ARefusedMailIsTriedFiveTimesThenDropped)
     EXPECT_EQ(Texts[7], QStringLiteral(" Sending... (attempt 5 of 5)"));
     EXPECT_TRUE(Texts[8].startsWith(QStringLiteral(" Failed to send to SMTP server: ")));
     EXPECT_EQ(MailCount(), 0);
-    EXPECT_TRUE(NoCopyLeft());
+    EXPECT_EQ(StoredCopies().size(), 1);
 }
 
 TEST_F(HTMLviaEmailTest, AClosedPortFailsAfterFiveAttempts)
@@ -278,7 +295,7 @@ TEST_F(HTMLviaEmailTest, AClosedPortFailsAfterFiveAttempts)
     EXPECT_TRUE(Texts[6].startsWith(QStringLiteral(" Failed to connect to SMTP server: 127.0.0.1:%1 ").arg(Port)));
     EXPECT_TRUE(Texts[7].startsWith(QStringLiteral(" Failed to send to SMTP server: 127.0.0.1:%1 ").arg(Port)));
     EXPECT_FALSE(Texts.contains(QStringLiteral(" Connected.")));
-    EXPECT_TRUE(NoCopyLeft());
+    EXPECT_EQ(StoredCopies().size(), 1);
 }
 
 TEST_F(HTMLviaEmailTest, TLSCarriesTheLoginAndNeverShowsThePassword)
@@ -306,7 +323,7 @@ TEST_F(HTMLviaEmailTest, TLSCarriesTheLoginAndNeverShowsThePassword)
     EXPECT_TRUE(ReadFileBytes(Path(QStringLiteral("mail/auth.txt"))).contains("club@example.org " + Password.toUtf8()));
     for (const QString& Text : std::as_const(Texts))
         EXPECT_FALSE(Text.contains(Password));
-    EXPECT_TRUE(NoCopyLeft());
+    EXPECT_EQ(StoredCopies().size(), 2);
     LoggingClose(QStringLiteral("test over"));
     // No file of the data area holds it but the server's own record of the login.
     QDirIterator Files(FTemp.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
@@ -396,7 +413,47 @@ TEST_F(HTMLviaEmailTest, AFullRingRefusesAndShutDownEndsTheSendInProgress)
     EXPECT_LT(Clock.elapsed(), 10100);
     EXPECT_FALSE(HTMLviaEmailRunning());
     EXPECT_EQ(HTMLviaEmailWaiting(), 0);
-    EXPECT_TRUE(NoCopyLeft());
+    EXPECT_EQ(StoredCopies().size(), 1);
+}
+
+// The stored copy's flags line and the headers read back from a copy.
+TEST_F(HTMLviaEmailTest, AStoredCopyKeepsItsFlagAndReadsItsHeadersBack)
+{
+    TMyidMessage Message;
+    Message.Date = QDateTime(QDate(2026, 6, 3), QTime(14, 5, 7), Qt::UTC);
+    Message.Sender = QStringLiteral("club@example.org");
+    Message.Recipient = QStringLiteral("jose@example.org");
+    Message.Subject = QStringLiteral("Tarvex Results for ") + Jose;
+    Message.Html = QStringLiteral("<P>") + Jose + QStringLiteral(" = 1st</P>");
+    for (const bool Seen : {false, true}) {
+        Message.Seen = Seen;
+        const QString File = Path(Seen ? QStringLiteral("seen") : QStringLiteral("unseen"));
+        ASSERT_TRUE(Message.SaveToFile(File));
+        const QByteArray Bytes = ReadFileBytes(File);
+        EXPECT_EQ(Bytes.count(Seen ? "\r\nFlags:mfSeen\r\n" : "\r\nFlags:\r\n"), 1) << Seen;
+        EXPECT_EQ(Message.WorkTotal, Bytes.size());
+        TMyidMessage Back;
+        ASSERT_TRUE(Back.LoadFromFile(File, false));
+        EXPECT_EQ(Back.Seen, Seen);
+        EXPECT_EQ(Back.Date, Message.Date);
+        EXPECT_EQ(Back.Subject, Message.Subject);
+        EXPECT_EQ(Back.Html, Message.Html);
+    }
+    struct {
+        const char* Flags;
+        bool Seen;
+    } const Cases[] = {{"Flags: mfSeen", true}, {"Flags:mfSeenToo", false}, {"Flags:", false}};
+    for (const auto& Case : Cases) {
+        QByteArray Bytes = ReadFileBytes(Path(QStringLiteral("unseen")));
+        Bytes.replace("\r\nFlags:\r\n", "\r\nDelivered-To: office@example.org\r\n" + QByteArray(Case.Flags) + "\r\n");
+        WriteFileBytes(Path(QStringLiteral("edited")), Bytes);
+        TMyidMessage Back;
+        ASSERT_TRUE(Back.LoadFromFile(Path(QStringLiteral("edited")), true));
+        EXPECT_EQ(Back.Seen, Case.Seen) << Case.Flags;
+        EXPECT_EQ(Back.BlindCopy, QStringLiteral("office@example.org"));
+        EXPECT_TRUE(Back.Html.isEmpty()) << "headers only";
+    }
+    EXPECT_FALSE(TMyidMessage().LoadFromFile(Path(QStringLiteral("missing")), false));
 }
 
 } // namespace
