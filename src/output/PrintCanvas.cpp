@@ -1,5 +1,6 @@
 #include "output/PrintCanvas.h"
 
+#include "kit/tvDialogs.h"
 #include "kit/tvLog.h"
 #include "output/PrintJob.h"
 #include "platform/GraphicsQt.h"
@@ -206,6 +207,17 @@ void TPrintCanvas::SetPrintFonts(QChar Letter)
     FFont = FontOf(Letter);
     FFontColour = ColourOf(Letter);
     FLastFontSet = Letter;
+    // The default font measures every column: a font that would not take its face or size
+    // (a size of 0, say) is told, once a report.
+    if (Letter == u'D' && !FFontRefusalTold) {
+        const TFont Wanted = PrintLetterFont(FSettings, Letter);
+        if (FFont.family() != Wanted.Name || FFont.pointSize() != Wanted.Size) {
+            FFontRefusalTold = true;
+            LogText(QStringLiteral("PrintSystem"), QStringLiteral("Unable to set printer font"));
+            PopupError(QStringLiteral("Unable to set printer font to ") + Wanted.Name + QLatin1Char(' ')
+                       + QString::number(Wanted.Size));
+        }
+    }
 }
 
 void TPrintCanvas::SetCharHeight()

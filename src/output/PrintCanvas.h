@@ -104,6 +104,7 @@ private:
     QString FPageHeading;
     QString FFooterText;
     QImage FLogo;
+    bool FFontRefusalTold = false;
     // Layout state.
     QFont FFont;
     QColor FFontColour;

@@ -188,6 +188,27 @@ private:
     TPrintSettings FOldSettings;
 };
 
+// A default font that does not take its size is told once for the report, on the screen and in
+// a PDF alike; a sound font is never told.
+TEST_F(PrintCanvasTest, ADefaultFontThatWillNotTakeItsSizeIsToldOnceAReport)
+{
+    for (const char* Letters : {"S", "Q"}) {
+        auto Job = PrintSystemCreate(QStringLiteral("Sound"), QString::fromLatin1(Letters), QStringLiteral("Sound"), false);
+        ASSERT_NE(Job, nullptr);
+        PrintNumberedLines(*Job, 5, false);
+        Job->PrinterClose(false);
+    }
+    EXPECT_TRUE(Errors().isEmpty()) << qPrintable(Errors().join(u'|'));
+    Change([](TPrintSettings& Settings) { Settings.FontDefault.Size = 0; });
+    for (const char* Letters : {"S", "Q"}) {
+        auto Job = PrintSystemCreate(QStringLiteral("Broken"), QString::fromLatin1(Letters), QStringLiteral("Broken"), false);
+        ASSERT_NE(Job, nullptr);
+        PrintNumberedLines(*Job, 5, false);
+        Job->PrinterClose(false);
+    }
+    EXPECT_EQ(Errors(), QStringList(2, QStringLiteral("Unable to set printer font to DejaVu Sans 0")));
+}
+
 TEST_F(PrintCanvasTest, ALongReportBreaksIntoPdfPagesWithAContinuedHeading)
 {
     for (const bool Hints : {true, false}) {
