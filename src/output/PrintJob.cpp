@@ -196,8 +196,21 @@ bool TPrintSystem::PrintItem(int Position, QChar Font, QString Text, bool DoNotP
     case u'L': WriteHTMLItem(Position, Font, Markup ? Text : EscapeHTMLText(Text)); break;
     case u'F': WriteHTMLItem(Position, Font, Text); break;
     default:
-        if (Position >= 0 && FCanvas)
-            FCanvas->Item(Position, Font, Text);
+        if (Position >= 0 && FCanvas) {
+            // A fault while an item is placed is told once, where it began (a page break
+            // prints its heading through this job again), and passed on to the report.
+            ++FItemDepth;
+            try {
+                FCanvas->Item(Position, Font, Text);
+            } catch (...) {
+                if (--FItemDepth == 0) {
+                    LogText(PrintJobLogName, QStringLiteral("Error in PrintSystem.Print"));
+                    PopupError(QStringLiteral("Error in PrintSystem.Print"));
+                }
+                throw;
+            }
+            --FItemDepth;
+        }
         break;
     }
     return true;

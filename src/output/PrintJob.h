@@ -146,6 +146,7 @@ private:
     QString FFooterText;
     uint16_t FHeadingBackground = 0;
     QChar FLastFontSet = QLatin1Char(' ');
+    int FItemDepth = 0;  // canvas items being placed now, one inside another at a page break
     QChar FCharDefPrinter = QLatin1Char('D');
     // The forum tags this job's file has left open.
     struct TForumTags {

@@ -209,6 +209,23 @@ TEST_F(PrintCanvasTest, ADefaultFontThatWillNotTakeItsSizeIsToldOnceAReport)
     EXPECT_EQ(Errors(), QStringList(2, QStringLiteral("Unable to set printer font to DejaVu Sans 0")));
 }
 
+// A fault while an item is placed (here the continued heading of a page break failing) is told
+// once and reaches the report that printed the item.
+TEST_F(PrintCanvasTest, AFaultWhileAnItemIsPlacedIsToldOnceAndPassedOn)
+{
+    const TScopedSeam<TPrintHeadingHook> Failing(
+        PrintSystemHeadingHook, TPrintHeadingHook([](TPrintSystem& Job, const QString& Text, uint16_t Band) {
+            if (Text.contains(QStringLiteral("(continued-page")))
+                throw std::runtime_error("the heading could not be written");
+            PrintHeading(Job, QStringLiteral("P"), Band, Text);
+        }));
+    auto Job = PrintSystemCreate(QStringLiteral("Long"), QStringLiteral("Q"), QStringLiteral("Long"), false);
+    ASSERT_NE(Job, nullptr);
+    EXPECT_THROW(PrintNumberedLines(*Job, 200, true), std::runtime_error);
+    EXPECT_EQ(Errors(), QStringList{QStringLiteral("Error in PrintSystem.Print")});
+    Job->PrinterAbort();
+}
+
 TEST_F(PrintCanvasTest, ALongReportBreaksIntoPdfPagesWithAContinuedHeading)
 {
     for (const bool Hints : {true, false}) {
