@@ -12,6 +12,7 @@
 #include "preferences/PreferencesWindow.h"
 #include "progression/CommandGuard.h"
 #include "progression/NextRaceDisplay.h"
+#include "race/Countdown.h"
 #include "shell/MainForm.h"
 #include "shell/MainMenuCommands.h"
 #include "shell/MobileInterface.h"
@@ -163,7 +164,10 @@ TNextRaceDetailsForm::TNextRaceDetailsForm()
     ButtonHolderPanel->setObjectName(QStringLiteral("ButtonHolderPanel"));
     auto* Buttons = new QHBoxLayout(ButtonHolderPanel);
     Buttons->setContentsMargins(0, 0, 0, 0);
-    PauseTimerButton = NextRaceDetailsMakeButton(QStringLiteral("PauseTimerButton"), QStringLiteral("Pause"), ButtonHolderPanel);
+    // A window made anew while the countdown is paused offers to resume it.
+    PauseTimerButton = NextRaceDetailsMakeButton(
+        QStringLiteral("PauseTimerButton"),
+        CountdownStatus == COUNTDOWN_USER_SUSPENDED ? CountdownResumeCaption : CountdownPauseCaption, ButtonHolderPanel);
     SetTimerButton = NextRaceDetailsMakeButton(QStringLiteral("SetTimerButton"), QStringLiteral("Set"), ButtonHolderPanel);
     StartTimerButton = NextRaceDetailsMakeButton(QStringLiteral("StartTimerButton"), QStringLiteral("Start"), ButtonHolderPanel);
     Set10SecsButton = NextRaceDetailsMakeButton(QStringLiteral("Set10SecsButton"), QStringLiteral("Set 10s"), ButtonHolderPanel);
@@ -200,7 +204,9 @@ TNextRaceDetailsForm::TNextRaceDetailsForm()
             MainForm->RaceJumpClick();
     });
     connect(CountdownSettingsLabel, &QLabel::linkActivated, this, [this] { CountdownSettingsClick(); });
-    connect(PauseTimerButton, &QPushButton::clicked, this, [] { ToolsTimerDelayClick(); });
+    // The button toggles: showing "Resume" it resumes, otherwise it pauses.
+    connect(PauseTimerButton, &QPushButton::clicked, this,
+            [this] { PauseTimerButton->setText(PauseTimerButtonClick(PauseTimerButton->text())); });
     connect(StartTimerButton, &QPushButton::clicked, this, [] { ToolsTimerRestartClick(); });
     connect(SetTimerButton, &QPushButton::clicked, this, [this] { SetTimerClick(); });
     connect(Set10SecsButton, &QPushButton::clicked, this, [] { Set10SecsButtonClick(); });
@@ -243,6 +249,9 @@ void TNextRaceDetailsForm::ShowCountdown(const QString& Text, int Look)
                               ColourStyleSheet(ProgramColour::AlertText, Qt::white)};
     CountdownLabel2->setStyleSheet(Styles[std::clamp(Look, 0, 2)]);
 }
+
+void TNextRaceDetailsForm::ShowPauseCaption(const QString& Caption) { PauseTimerButton->setText(Caption); }
+QString TNextRaceDetailsForm::PauseCaption() const { return PauseTimerButton->text(); }
 
 QString TNextRaceDetailsForm::CountdownText() const { return CountdownLabel2->text(); }
 QString TNextRaceDetailsForm::DockFloatText() const { return DockFloatLabel->text().remove(QRegularExpression(QStringLiteral("<[^>]*>"))); }

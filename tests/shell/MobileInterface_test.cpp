@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 
 namespace {
 
@@ -158,6 +159,57 @@ TEST_F(MobileInterfaceTest, SwitchingOnScalesTheWindowAndTheDialogsAndOffPutsThe
     EXPECT_FALSE(StoredDocking()) << "the file says undocked until the next save";
     EXPECT_TRUE(ModeButton("CloseMobileButton")->isHidden());
     EXPECT_DOUBLE_EQ(MobileScaleFactor, 2.25) << "kept for the rest of the run";
+}
+
+// The pause button toggles; the countdown's own routines, whoever calls them, keep its caption.
+TEST_F(MobileInterfaceTest, ThePauseButtonPausesResumesAndFollowsTheCountdown)
+{
+    for (int Row = 1; Row <= 2; ++Row) {
+        RaceData->Name.SetValue(Row, QStringLiteral("Buggy 2WD"));
+        RaceEntries->Name.SetValue(Row, 1, QStringLiteral("Alice Brown"));
+        OverallRaces->RacePointer.SetValue(Row, int32_t(Row));
+        OverallRaces->RoundNo.SetValue(Row, int32_t(1));
+    }
+    const TKeptValue<bool> Loaded{MeetingDataLoaded};
+    const TKeptValue<uint16_t> Overall{OverallRaceNumber};
+    MeetingDataLoaded = true;
+    OverallRaceNumber = 1;
+    LivePreferences->DockNextRaceOnMainScreen = false;
+    ShowNextRaceDetails();
+    QPushButton* Pause = ModeButton("PauseTimerButton");
+    ASSERT_NE(Pause, nullptr);
+    StartCountdown(120, false);
+    EXPECT_EQ(Pause->text(), QStringLiteral("Pause"));
+
+    QTest::mouseClick(Pause, Qt::LeftButton);
+    EXPECT_EQ(CountdownStatus, COUNTDOWN_USER_SUSPENDED);
+    EXPECT_EQ(Pause->text(), QStringLiteral("Resume"));
+    QTest::mouseClick(Pause, Qt::LeftButton);
+    EXPECT_EQ(CountdownStatus, COUNTDOWN_ACTIVE) << "pressed again it resumes";
+    EXPECT_EQ(Pause->text(), QStringLiteral("Pause"));
+
+    // The menu's Pause always pauses, and the button then offers to resume.
+    MainForm->Item(QStringLiteral("ToolsTimerDelay"))->trigger();
+    EXPECT_EQ(CountdownStatus, COUNTDOWN_USER_SUSPENDED);
+    EXPECT_EQ(Pause->text(), QStringLiteral("Resume"));
+    MainForm->Item(QStringLiteral("ToolsTimerDelay"))->trigger();
+    EXPECT_EQ(CountdownStatus, COUNTDOWN_USER_SUSPENDED);
+    EXPECT_EQ(Pause->text(), QStringLiteral("Resume"));
+    // The window made anew while paused still offers to resume.
+    delete NextRaceDetailsForm.data();
+    ShowNextRaceDetails();
+    Pause = ModeButton("PauseTimerButton");
+    ASSERT_NE(Pause, nullptr);
+    EXPECT_EQ(Pause->text(), QStringLiteral("Resume"));
+    // Start resumes and so does setting a new length.
+    QTest::mouseClick(ModeButton("StartTimerButton"), Qt::LeftButton);
+    EXPECT_EQ(CountdownStatus, COUNTDOWN_ACTIVE);
+    EXPECT_EQ(Pause->text(), QStringLiteral("Pause"));
+    DelayCountdown(false);
+    EXPECT_EQ(Pause->text(), QStringLiteral("Resume"));
+    StartCountdown(300, false);
+    EXPECT_EQ(Pause->text(), QStringLiteral("Pause"));
+    EXPECT_EQ(CountdownStatus, COUNTDOWN_ACTIVE);
 }
 
 TEST_F(MobileInterfaceTest, FontMinusAtOneStaysAtOne)
