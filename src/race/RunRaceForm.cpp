@@ -1202,6 +1202,7 @@ void TRunRaceForm::SetupAsMultipleMonitorScreen(const TRunRaceForm& Operator, bo
     FKeyboardEnabled = false;
     RunRaceToolBar->setVisible(false);
     RunRaceStatusBar->setVisible(false);
+    RunRaceTopControlBar->setVisible(false);
     PracticeEachLapStringGrid->setVisible(!Operator.PracticeEachLapStringGrid->isHidden());
     if (Practice)
         RunRaceSplitLapsPanel->setVisible(false);

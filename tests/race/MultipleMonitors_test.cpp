@@ -315,7 +315,9 @@ TEST_F(MultipleMonitorsTest, ARaceOpensTheNormalAndTheSimpleRaceScreen)
     for (TRunRaceForm* Screen : {&Normal, &Simple}) {
         EXPECT_FALSE(Screen->ControlShown("RunRaceToolBar"));
         EXPECT_FALSE(Screen->ControlShown("RunRaceStatusBar"));
+        EXPECT_FALSE(Screen->ControlShown("RunRaceTopControlBar"));
     }
+    EXPECT_TRUE(RunRaceForm->ControlShown("RunRaceTopControlBar")) << "the operator keeps his";
     // The simple screen: the time left where the split laps were, one row a car.
     EXPECT_FALSE(Simple.ControlShown("RightHolderPanel"));
     EXPECT_TRUE(Simple.ControlShown("RunRaceSplitLapsPanel"));
