@@ -234,6 +234,11 @@ void TRunRaceForm::BuildControls()
     Big.setBold(true);
     RaceDetailsLabel->setFont(Big);
     Top->addWidget(RaceDetailsLabel, 1);
+    // Shown once the improvers flash: it says what the flashing red marks mean.
+    ImprovingLabel = RunRaceMakeLabel(QStringLiteral("ImprovingLabel"), QStringLiteral("Improving"), RunRaceTopControlBar);
+    ImprovingLabel->setFont(Big);
+    ImprovingLabel->setVisible(false);
+    Top->addWidget(ImprovingLabel);
     ElapsedLabel = RunRaceMakeLabel(QStringLiteral("ElapsedLabel"), QString(), RunRaceTopControlBar);
     ElapsedTimeLabel = RunRaceMakeLabel(QStringLiteral("ElapsedTimeLabel"), QString(), RunRaceTopControlBar);
     RemainingLabel = RunRaceMakeLabel(QStringLiteral("RemainingLabel"), QString(), RunRaceTopControlBar);
@@ -894,6 +899,17 @@ void TRunRaceForm::CallPlacesToolButtonClick() { CallRacePositions(); }
 void TRunRaceForm::CallGapsToolButtonClick() { CallRaceGaps(); }
 
 void TRunRaceForm::PauseButtonClick() { ::PauseButtonClick(); }
+
+void TRunRaceForm::FlashImprovingLabel()
+{
+    FImprovingRed = !FImprovingRed;
+    ImprovingLabel->setStyleSheet(ColourStyleSheet(FImprovingRed ? QColor(Qt::red) : QColor(Qt::black)));
+    ImprovingLabel->setVisible(true);
+    ImprovingLabel->update();
+}
+
+bool TRunRaceForm::ImprovingLabelShown() const { return ImprovingLabel->isVisibleTo(this); }
+bool TRunRaceForm::ImprovingLabelRed() const { return FImprovingRed; }
 
 void TRunRaceForm::ShowPaused(bool Paused)
 {
