@@ -106,3 +106,5 @@ using TRaceScreenOpener = std::function<TRaceView*()>;
 extern TSeam<TRaceScreenOpener> RaceScreenOpener;
 // The race window's opener (race/RunRaceForm.cpp).
 TRaceView* OpenRunRaceScreen();
+// The normal race screen on a further monitor while it is open; null otherwise.
+TRaceView* NormalMonitorRaceView();

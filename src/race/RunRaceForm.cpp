@@ -143,6 +143,8 @@ TRaceView* OpenRunRaceScreen()
     return RunRaceForm.data();
 }
 
+TRaceView* NormalMonitorRaceView() { return MultipleMonitorsNormalRaceForm.data(); }
+
 TtvTextCells* TRunRaceForm::PracticeClassCells(int Number) const
 {
     return Number >= 0 && Number < PracticeByClassWindow.size() ? PracticeByClassWindow[Number].Cells.get() : nullptr;
@@ -1213,6 +1215,15 @@ void TRunRaceForm::SetupAsMultipleMonitorScreen(const TRunRaceForm& Operator, bo
     } else {
         RemainingLabel->setText(Operator.RemainingLabel->text());
         ElapsedLabel->setText(Operator.ElapsedLabel->text());
+        // The split laps as the operator's screen has them; the laps to come are written to both.
+        TtvStringGrid& Splits = *Operator.RunRaceSplitLapsStringGrid;
+        RunRaceSplitLapsStringGrid->SetColCount(Splits.ColCount());
+        RunRaceSplitLapsStringGrid->SetRowCount(Splits.RowCount());
+        for (int Row = 0; Row < Splits.RowCount(); ++Row)
+            for (int Col = 0; Col < Splits.ColCount(); ++Col)
+                RunRaceSplitLapsStringGrid->SetCells(Col, Row, Splits.Cells(Col, Row));
+        RunRaceSplitLapsPanel->setFixedHeight(Operator.RunRaceSplitLapsPanel->minimumHeight());
+        RunRaceSplitLapsPanel->setVisible(!Operator.RunRaceSplitLapsPanel->isHidden());
     }
     // Nobody types laps here: the keys stay with the operator's screen.
     FKeyboardEnabled = false;
