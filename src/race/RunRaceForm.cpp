@@ -49,6 +49,7 @@
 #include <QSplitter>
 #include <QScrollBar>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -602,20 +603,44 @@ void TRunRaceForm::SetRaceTexts(const QString& Caption, const QString& Details)
 void TRunRaceForm::SetRaceGridHeadings(const QStringList& Headings, const QStringList& WidthTexts)
 {
     const QFontMetrics Metrics(RunRaceStringGrid->font());
+    // The headings sit in the header with its own font and margins; the cells are drawn in the
+    // sizes of their column (the position and the laps larger than the rest).
+    const QHeaderView* Header = RunRaceStringGrid->horizontalHeader();
+    const QFontMetrics HeaderMetrics(Header->font());
+    const int HeaderPad = 2 * Header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, Header) + 2;
+    const int CellPad = 2 * Metrics.horizontalAdvance(QLatin1Char(' '));
+    const TtvFormScreen* Main = ApplicationMainForm();
+    const double BaseSize = Main ? Main->font().pointSizeF() : RunRaceStringGrid->font().pointSizeF();
+    QList<int> Needed;
     for (int Col = 0; Col < RaceGridColumns; ++Col) {
         const QString Heading = Headings.value(Col);
         RunRaceStringGrid->SetCells(Col, 0, Heading);
-        // Wide enough for its text and for each line of its heading, which is never cut.
-        int Width = Metrics.horizontalAdvance(WidthTexts.value(Col));
+        int Width = 0;
+        for (const int Row : {1, 2}) {
+            const TRaceCellLook Look = RaceGridCellLook(Row, Col, *RunRaceStringGrid, FMonitorKind == TMonitorKind::Simple,
+                                                        RunRaceStringGrid->palette(), BaseSize);
+            QFont Font = RunRaceStringGrid->font();
+            if (Look.Size > 0)
+                Font.setPointSizeF(Look.Size);
+            if (Look.Narrow)
+                Font.setStretch(QFont::Condensed);
+            Width = std::max(Width, QFontMetrics(Font).horizontalAdvance(WidthTexts.value(Col)) + CellPad);
+        }
+        // Each line of its heading is never cut.
         for (const QString& Line : Heading.split(QLatin1Char('\r'), Qt::SkipEmptyParts))
-            Width = std::max(Width, Metrics.horizontalAdvance(Line + QStringLiteral(" ")));
+            Width = std::max(Width, HeaderMetrics.horizontalAdvance(Line) + HeaderPad);
         RunRaceStringGrid->SetColWidths(Col, Width);
+        Needed << Width;
     }
     RunRaceStringGrid->LoadColumnWidths();
+    // A width saved narrower than its texts would cut them: the operator may widen, not cut.
+    for (int Col = 0; Col < RaceGridColumns; ++Col)
+        if (RunRaceStringGrid->ColWidths(Col) > 0 && RunRaceStringGrid->ColWidths(Col) < Needed[Col])
+            RunRaceStringGrid->SetColWidths(Col, Needed[Col]);
     // The heading row grows to the tallest heading; it never shrinks below its set height.
-    const int Needed = RaceGridRowHeights(RunRaceStringGrid->DefaultRowHeight(), 100, Metrics.lineSpacing(),
-                                          HeadingLineCount(Headings)).Heading;
-    RunRaceStringGrid->SetRowHeights(0, std::max(RunRaceStringGrid->RowHeights(0), Needed));
+    const int NeededHeight = RaceGridRowHeights(RunRaceStringGrid->DefaultRowHeight(), 100, Metrics.lineSpacing(),
+                                                HeadingLineCount(Headings)).Heading;
+    RunRaceStringGrid->SetRowHeights(0, std::max(RunRaceStringGrid->RowHeights(0), NeededHeight));
     for (int Row = 1; Row < RunRaceStringGrid->RowCount(); ++Row)
         for (int Col = 0; Col < RaceGridColumns; ++Col)
             RunRaceStringGrid->SetCells(Col, Row, QString());
