@@ -3,6 +3,7 @@
 
 #include "kit/tvBoundaryRecorder.h"
 #include "kit/tvLayoutFile.h"
+#include "kit/tvSplitter.h"
 #include "kit/tvLog.h"
 #include "kit/tvNamedControls.h"
 #include "kit/tvStringGrid.h"
@@ -264,7 +265,7 @@ void TRunRaceForm::BuildControls()
     ProgressHolderV->setFixedWidth(0);
     Middle->addWidget(ProgressHolderV);
 
-    RaceSplitter = new QSplitter(Qt::Horizontal, Central);
+    RaceSplitter = new TtvSplitter(Qt::Horizontal, Central);
     RaceSplitter->setObjectName(QStringLiteral("RaceSplitter"));
     auto* GridHolder = new QWidget(RaceSplitter);
     auto* GridColumn = new QVBoxLayout(GridHolder);
@@ -339,6 +340,8 @@ void TRunRaceForm::BuildControls()
         RunRaceMakeGrid(QStringLiteral("MissedTranspondersStringGrid"), MissedGridColumns, 0, 0, RightHolderPanel);
     Right->addWidget(MissedTranspondersStringGrid, 1);
     RaceSplitter->addWidget(RightHolderPanel);
+    // The right-hand panel keeps the width the operator gave it.
+    RaceSplitter->SetControlComp(RightHolderPanel);
     RaceSplitter->setStretchFactor(0, 4);
     RaceSplitter->setStretchFactor(1, 1);
     Middle->addWidget(RaceSplitter, 1);

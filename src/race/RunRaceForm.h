@@ -29,6 +29,7 @@ class QLabel;
 class TWindowMessageEvent;
 class QMenu;
 class QSplitter;
+class TtvSplitter;
 class QStatusBar;
 class QTimer;
 class QToolBar;
@@ -287,7 +288,7 @@ private:
     QWidget* ProgressHolderV = nullptr;
     QWidget* ProgressPanel = nullptr;
     QLabel* AlarmLabel = nullptr;
-    QSplitter* RaceSplitter = nullptr;
+    TtvSplitter* RaceSplitter = nullptr;
     TtvStringGrid* RunRaceStringGrid = nullptr;
     QWidget* CurrentLapPanel = nullptr;
     QList<QLabel*> EstimatedLapLabels;

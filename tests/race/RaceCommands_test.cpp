@@ -40,6 +40,8 @@
 #include <QStatusBar>
 #include <QPushButton>
 #include <QToolBar>
+#include <QSplitter>
+#include <QMouseEvent>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -893,6 +895,48 @@ TEST_F(RaceCommandsTest, ClosingTheSessionClosesTheWindowsItsScreenOpened)
     CloseSession();
     EXPECT_EQ(Closed, 1) << "the preferences window it opened is closed";
     EXPECT_FALSE(RaceRun.RacePreferencesWindowOpened);
+}
+
+// The right-hand panel dragged wider with the mouse comes back at that width on the next race's
+// screen, read from the layout file.
+TEST_F(RaceCommandsTest, TheRaceSplitterComesBackWhereTheOperatorLeftIt)
+{
+    const auto ShowScreen = [] {
+        RunRaceForm->resize(1200, 700);
+        RunRaceForm->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(RunRaceForm.data()));
+        QCoreApplication::processEvents();
+    };
+    Start();
+    ShowScreen();
+    auto* Splitter = RunRaceForm->findChild<QSplitter*>(QStringLiteral("RaceSplitter"));
+    ASSERT_NE(Splitter, nullptr);
+    QWidget* Right = RunRaceForm->findChild<QWidget*>(QStringLiteral("RightHolderPanel"));
+    ASSERT_NE(Right, nullptr);
+    const int Before = Right->width();
+    // Press on the handle, move it 120 pixels to the left with the button held, release.
+    QSplitterHandle* Handle = Splitter->handle(1);
+    const QPoint From = Handle->rect().center();
+    const auto Send = [Handle](QEvent::Type Type, QPoint At, Qt::MouseButtons Buttons) {
+        QMouseEvent Event(Type, QPointF(At), QPointF(Handle->mapToGlobal(At)), Qt::LeftButton, Buttons, Qt::NoModifier);
+        QApplication::sendEvent(Handle, &Event);
+    };
+    Send(QEvent::MouseButtonPress, From, Qt::LeftButton);
+    Send(QEvent::MouseMove, From - QPoint(120, 0), Qt::LeftButton);
+    Send(QEvent::MouseButtonRelease, From - QPoint(120, 0), Qt::NoButton);
+    const int Dragged = Right->width();
+    EXPECT_GT(Dragged, Before + 60) << "the drag widened the panel";
+    CheckCloseRace(CLOSE_CANCELLED);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(RunRaceForm);
+
+    Start();
+    ShowScreen();
+    Right = RunRaceForm->findChild<QWidget*>(QStringLiteral("RightHolderPanel"));
+    EXPECT_EQ(Right->width(), Dragged);
+    CheckCloseRace(CLOSE_CANCELLED);
+    QCoreApplication::processEvents();
 }
 
 TEST_F(RaceCommandsTest, TheWindowsCloseButtonAsksWhetherToStopTheRace)
