@@ -115,6 +115,9 @@ void TtvStatusBar::AddMessage(const QString& pvMessage, const QString& pvOptions
         FHighlightTimer.start(HighlightMs);
     }
 
+    // The history also runs oldest first at the end of the list, so the day reads in order there.
+    addItem(Line);
+
     setUpdatesEnabled(true);
     update();
 }

@@ -67,6 +67,8 @@ public:
     // The countdown itself in the Next Race Details window, when it is open: Look 0 grey (none or
     // not running), 1 normal, 2 urgent (red on white).
     virtual void ShowCountdownText(const QString& /*Text*/, int /*Look*/) {}
+    // The caption of the Next Race Details window's pause button ("Pause" or "Resume").
+    virtual void ShowPauseCaption(const QString& /*Caption*/) {}
     virtual void ShowMemoryUsage(const TMemoryDisplay& Memory) = 0;
     // The number the next race result file is saved under ("Save#:" and its code).
     virtual void ShowSaveNumber(const QString& /*Text*/) {}

@@ -98,7 +98,8 @@ QList<QWidget*> TPreferencesRaceSettingsRunningForm::IntermediateControls() cons
     for (const QString& Name : {NumberName + QStringLiteral("Label"), NumberName + QStringLiteral("Spin"),
                                 QStringLiteral("ScanLabel"), QStringLiteral("AddressesLabel"),
                                 QStringLiteral("DragHintLabel")}) {
-        if (auto* Control = findChild<QWidget*>(Name))
+        // Looked for in the panel: while the page shows, the window holds it, not the page.
+        if (auto* Control = HolderPanel()->findChild<QWidget*>(Name))
             Controls << Control;
     }
     Controls << ScanButton << IntermediateAddressesStringGrid;

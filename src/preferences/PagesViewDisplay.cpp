@@ -881,8 +881,11 @@ void TPreferencesDisplayMultipleMonitorsForm::PageCreated()
                                          "session or race."));
     LockedLabel->setVisible(Locked);
     if (Locked) {
-        for (QWidget* Control : TableControls())
-            Control->setEnabled(false);
+        // The captions grey with their fields.
+        for (const QList<QWidget*>* Widgets : {&TableControls(), &TableCaptions()})
+            for (QWidget* Control : *Widgets)
+                if (Control != nullptr)
+                    Control->setEnabled(false);
     }
 }
 

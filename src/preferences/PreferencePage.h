@@ -72,6 +72,8 @@ public:
     // The controls made from the table, in its order (a label made for an edit's caption is not
     // among them).
     const QList<QWidget*>& TableControls() const { return FControls; }
+    // The caption beside each control of TableControls (null where it has none).
+    const QList<QWidget*>& TableCaptions() const { return FCaptions; }
     // The control of that component name; null when there is none.
     QWidget* FindControl(const QString& Name) const;
     // Every named widget on the page in the order it was made (depth first), the top panel

@@ -26,6 +26,7 @@
 #include "progression/RaceResultFile.h"
 #include "progression/RequestData.h"
 #include "progression/SetupWindows.h"
+#include "setup/FrequencyListForm.h"
 #include "output/HtmlWriter.h"
 #include "output/OutputDestination.h"
 #include "output/PrintJob.h"
@@ -36,6 +37,7 @@
 #include "race/MasterSlave.h"
 #include "race/PracticeGrids.h"
 #include "race/PracticeSessions.h"
+#include "race/RaceCommands.h"
 #include "race/RacePage.h"
 #include "race/RaceStartCalls.h"
 #include "race/RaceStart.h"
@@ -452,6 +454,14 @@ void FinishRaceScreenClose(TRaceView* View, const QString& ScreenName)
     RaceRun.RaceScreenClosing = true;
     if (Reason != CLOSE_CANCELLED)
         ForcedTransponderColour = 0;
+    // What the race screen opened goes with it.
+    if (TDisplayAllFreqsForm* List = DisplayAllFreqsForms[int(TFrequencyListSource::RaceWindow)])
+        List->close();
+    if (RaceRun.RacePreferencesWindowOpened) {
+        RaceRun.RacePreferencesWindowOpened = false;
+        if (const std::function<void()> Close = RacePreferencesWindowCloser.Get())
+            Close();
+    }
     if (RaceRun.RaceOverState == RACE_SCREEN_CLOSING)
         return;
     RaceRun.RaceOverState = RACE_SCREEN_CLOSING;

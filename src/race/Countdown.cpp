@@ -51,6 +51,12 @@ QString LastShownText = NoneText;
 
 int32_t NowMsOfDay() { return NowTime().msecsSinceStartOfDay(); }
 
+void ShowPauseCaption(const QString& Caption)
+{
+    if (TMainScreenView* View = MainScreenView.Get())
+        View->ShowPauseCaption(Caption);
+}
+
 bool StopWatch() { return LivePreferences != nullptr && LivePreferences->UseCountdownasStopWatch; }
 
 bool ScheduleEnforced()
@@ -130,6 +136,7 @@ void StartCountdown(int32_t Seconds, bool Confirm)
         CountdownSetSeconds = LivePreferences->ScheduleMinimumGap;
     LogTextNumber(CountdownLogName, QStringLiteral("CountdownStartTime="), CountdownStartTime);
     SetupCountdownBeeps(0, false);
+    ShowPauseCaption(CountdownPauseCaption);
 }
 
 void DelayCountdown(bool Speak)
@@ -140,6 +147,7 @@ void DelayCountdown(bool Speak)
         Sound(LivePreferences->WavCountdownSuspended);
     CountdownStatus = COUNTDOWN_USER_SUSPENDED;
     LogText(CountdownLogName, QStringLiteral("CountdownStatus:=COUNTDOWN_USER_SUSPENDED"));
+    ShowPauseCaption(CountdownResumeCaption);
 }
 
 void RestartCountdown(bool Speak)
@@ -159,6 +167,7 @@ void RestartCountdown(bool Speak)
     LogText(CountdownLogName, QStringLiteral("CountdownStatus:=COUNTDOWN_ACTIVE"));
     if (Speak && GetGapBeforeNextRace() != 0 && LivePreferences != nullptr)
         Sound(LivePreferences->WavCountdownRestarted);
+    ShowPauseCaption(CountdownPauseCaption);
 }
 
 void SetupCountdownBeeps(int32_t RemainingMs, bool UseNow)

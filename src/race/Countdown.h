@@ -49,6 +49,9 @@ extern QDateTime QuickTestStartTime;
 void StartCountdown(int32_t Seconds, bool Confirm);
 // Pauses the countdown, whatever it was doing.
 void DelayCountdown(bool Speak);
+// The pause button's captions: "Resume" while the operator has paused the countdown.
+inline const QString CountdownPauseCaption = QStringLiteral("Pause");
+inline const QString CountdownResumeCaption = QStringLiteral("Resume");
 // Resumes a paused countdown; the pause does not count. Re-arms the calls of a running one.
 void RestartCountdown(bool Speak);
 // Milliseconds to the next race (negative once an enforced schedule time has passed); the

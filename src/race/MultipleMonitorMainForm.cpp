@@ -21,6 +21,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QSplitter>
+#include "kit/tvSplitter.h"
 #include <QVBoxLayout>
 
 QPointer<TMultipleMonitorMainForm> MultipleMonitorsNormalMainScreen;
@@ -172,13 +173,14 @@ void TMultipleMonitorMainForm::BuildControls()
     auto* Central = new QWidget(this);
     auto* Column = new QVBoxLayout(Central);
     Column->setContentsMargins(2, 2, 2, 2);
-    auto* Rows = new QSplitter(Qt::Vertical, Central);
+    auto* Rows = new TtvSplitter(Qt::Vertical, Central);
+    Rows->setObjectName(QStringLiteral("MultipleMonitorsRowsSplitter"));
     Column->addWidget(Rows);
 
     TopPanel = MakePanel(QStringLiteral("TopPanel"), Rows);
     auto* Top = new QHBoxLayout(TopPanel);
     Top->setContentsMargins(0, 0, 0, 0);
-    MultipleMonitorsGridSplitter = new QSplitter(Qt::Horizontal, TopPanel);
+    MultipleMonitorsGridSplitter = new TtvSplitter(Qt::Horizontal, TopPanel);
     MultipleMonitorsGridSplitter->setObjectName(QStringLiteral("MultipleMonitorsGridSplitter"));
     Top->addWidget(MultipleMonitorsGridSplitter);
     NextRacePanel = MakePanel(QStringLiteral("NextRacePanel"), MultipleMonitorsGridSplitter);
@@ -222,11 +224,14 @@ void TMultipleMonitorMainForm::BuildControls()
     MultipleMonitorsGridSplitter->setStretchFactor(1, 1);
     MultipleMonitorsGridSplitter->setSizes({1, 1});
     Rows->addWidget(TopPanel);
+    // Each splitter keeps the size its first control was given.
+    Rows->SetControlComp(TopPanel);
+    MultipleMonitorsGridSplitter->SetControlComp(NextRacePanel);
 
     ResultsPanel = MakePanel(QStringLiteral("ResultsPanel"), Rows);
     auto* Results = new QHBoxLayout(ResultsPanel);
     Results->setContentsMargins(0, 0, 0, 0);
-    ResultsSplitter = new QSplitter(Qt::Horizontal, ResultsPanel);
+    ResultsSplitter = new TtvSplitter(Qt::Horizontal, ResultsPanel);
     ResultsSplitter->setObjectName(QStringLiteral("MultipleMonitorsResults1Splitter"));
     Results->addWidget(ResultsSplitter);
     RaceResultsPanel = MakeGridPanel(QStringLiteral("RaceResultsPanel"), RaceResultsHeaderPanel, QStringLiteral("RaceResultsHeaderPanel"),
@@ -244,6 +249,7 @@ void TMultipleMonitorMainForm::BuildControls()
                                        QStringLiteral("MultipleMonitorsTopQualifiersStringGrid"), TopTenColumns, ResultsSplitter);
     for (QWidget* Panel : {RaceResultsPanel, PreviousRaceResultsPanel, Top10Panel, TopQualifiersPanel})
         ResultsSplitter->addWidget(Panel);
+    ResultsSplitter->SetControlComp(RaceResultsPanel);
     Rows->addWidget(ResultsPanel);
     Rows->setStretchFactor(0, 1);
     Rows->setStretchFactor(1, 1);

@@ -15,6 +15,7 @@
 
 class QLabel;
 class QSplitter;
+class TtvSplitter;
 class QWidget;
 class TtvStringGrid;
 struct TMultipleMonitorPageData;
@@ -95,12 +96,12 @@ private:
     QLabel* NextRaceDetailsLabel3 = nullptr;
     QWidget* CountdownPanel = nullptr;
     QLabel* CountdownLabel = nullptr;
-    QSplitter* MultipleMonitorsGridSplitter = nullptr;
+    TtvSplitter* MultipleMonitorsGridSplitter = nullptr;
     QWidget* MultipleMonitorsNextRaceGridPanel = nullptr;
     QLabel* NextRaceGridCaptionPanel = nullptr;
     TtvStringGrid* MultipleMonitorsNextRaceGrid = nullptr;
     QWidget* ResultsPanel = nullptr;
-    QSplitter* ResultsSplitter = nullptr;
+    TtvSplitter* ResultsSplitter = nullptr;
     QWidget* RaceResultsPanel = nullptr;
     QLabel* RaceResultsHeaderPanel = nullptr;
     TtvStringGrid* MultipleMonitorsRaceResultsStringGrid = nullptr;

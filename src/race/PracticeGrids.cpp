@@ -78,8 +78,15 @@ void UpdateSplitLapsGrid(TRaceView* View, int Car, int32_t LapTime)
 {
     if (!SplitLapsShown(View, Car))
         return;
-    SetSplitLap(View, Car, CurrentRunRace->Drivers[0]->LapsDone.GetValue(Car), LapTime);
-    View->SplitLapsCells().ShowLastRows();
+    QList<TRaceView*> Views{View};
+    // The drivers' copy of the race screen shows the split laps too.
+    if (View == RaceView() && RacePreferences->MultipleMonitorsNormalRace)
+        if (TRaceView* Further = NormalMonitorRaceView())
+            Views << Further;
+    for (TRaceView* Shown : Views) {
+        SetSplitLap(Shown, Car, CurrentRunRace->Drivers[0]->LapsDone.GetValue(Car), LapTime);
+        Shown->SplitLapsCells().ShowLastRows();
+    }
 }
 
 void ShowSplitLapsOfRace(TRaceView* View)

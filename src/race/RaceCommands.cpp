@@ -33,6 +33,7 @@ TSeam<TNewKartDialogRoutine> NewKartDialog;
 TSeam<TAllocateDialogRoutine> AllocateDialog;
 TSeam<TRacePreferencesPageOpener> RacePreferencesPageOpener;
 TSeam<std::function<void()>> RaceTransponderColourCommand;
+TSeam<std::function<void()>> RacePreferencesWindowCloser;
 
 namespace {
 

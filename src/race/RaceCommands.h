@@ -135,6 +135,13 @@ inline void SetRacePreferencesPageOpener(TRacePreferencesPageOpener Routine)
 {
     RacePreferencesPageOpener.Set(std::move(Routine));
 }
+// Closes the preferences window as its own Cancel would (the race close, when the race screen
+// opened it).
+extern TSeam<std::function<void()>> RacePreferencesWindowCloser;
+inline void SetRacePreferencesWindowCloser(std::function<void()> Routine)
+{
+    RacePreferencesWindowCloser.Set(std::move(Routine));
+}
 extern TSeam<std::function<void()>> RaceTransponderColourCommand;
 inline void SetRaceTransponderColourCommand(std::function<void()> Routine)
 {

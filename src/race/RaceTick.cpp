@@ -132,6 +132,7 @@ void FlashImprovers(const TPreferences& P, const TResizeRunRace& Race)
         if (Row < Grid->RowCount())
             Grid->SetCells(MarkColumn, Row, Grid->Cells(MarkColumn, Row));
     }
+    RaceView()->FlashImprovingLabel();
     ImproversFlashedAt = Race.RaceElap;
 }
 

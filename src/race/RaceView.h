@@ -74,6 +74,8 @@ public:
     // The "Auto" button: the automatic position, gap and remaining-time calls.
     virtual bool AutomaticCallsOn() const = 0;
     virtual void ShowPaused(bool Paused) = 0;
+    // The "Improving" label flashes with the improvers' marks: black and red in turn.
+    virtual void FlashImprovingLabel() = 0;
     // A warning the operator must see from across the room while it lasts, in large white on red
     // above the race grid (the decoder's connection lost); an empty text takes it away.
     virtual void ShowAlarm(const QString& Text) = 0;
@@ -104,3 +106,5 @@ using TRaceScreenOpener = std::function<TRaceView*()>;
 extern TSeam<TRaceScreenOpener> RaceScreenOpener;
 // The race window's opener (race/RunRaceForm.cpp).
 TRaceView* OpenRunRaceScreen();
+// The normal race screen on a further monitor while it is open; null otherwise.
+TRaceView* NormalMonitorRaceView();

@@ -3,6 +3,7 @@
 
 #include "kit/tvBoundaryRecorder.h"
 #include "kit/tvLayoutFile.h"
+#include "kit/tvSplitter.h"
 #include "kit/tvLog.h"
 #include "kit/tvNamedControls.h"
 #include "kit/tvStringGrid.h"
@@ -49,6 +50,7 @@
 #include <QSplitter>
 #include <QScrollBar>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -143,6 +145,8 @@ TRaceView* OpenRunRaceScreen()
     return RunRaceForm.data();
 }
 
+TRaceView* NormalMonitorRaceView() { return MultipleMonitorsNormalRaceForm.data(); }
+
 TtvTextCells* TRunRaceForm::PracticeClassCells(int Number) const
 {
     return Number >= 0 && Number < PracticeByClassWindow.size() ? PracticeByClassWindow[Number].Cells.get() : nullptr;
@@ -234,6 +238,11 @@ void TRunRaceForm::BuildControls()
     Big.setBold(true);
     RaceDetailsLabel->setFont(Big);
     Top->addWidget(RaceDetailsLabel, 1);
+    // Shown once the improvers flash: it says what the flashing red marks mean.
+    ImprovingLabel = RunRaceMakeLabel(QStringLiteral("ImprovingLabel"), QStringLiteral("Improving"), RunRaceTopControlBar);
+    ImprovingLabel->setFont(Big);
+    ImprovingLabel->setVisible(false);
+    Top->addWidget(ImprovingLabel);
     ElapsedLabel = RunRaceMakeLabel(QStringLiteral("ElapsedLabel"), QString(), RunRaceTopControlBar);
     ElapsedTimeLabel = RunRaceMakeLabel(QStringLiteral("ElapsedTimeLabel"), QString(), RunRaceTopControlBar);
     RemainingLabel = RunRaceMakeLabel(QStringLiteral("RemainingLabel"), QString(), RunRaceTopControlBar);
@@ -256,7 +265,7 @@ void TRunRaceForm::BuildControls()
     ProgressHolderV->setFixedWidth(0);
     Middle->addWidget(ProgressHolderV);
 
-    RaceSplitter = new QSplitter(Qt::Horizontal, Central);
+    RaceSplitter = new TtvSplitter(Qt::Horizontal, Central);
     RaceSplitter->setObjectName(QStringLiteral("RaceSplitter"));
     auto* GridHolder = new QWidget(RaceSplitter);
     auto* GridColumn = new QVBoxLayout(GridHolder);
@@ -331,6 +340,8 @@ void TRunRaceForm::BuildControls()
         RunRaceMakeGrid(QStringLiteral("MissedTranspondersStringGrid"), MissedGridColumns, 0, 0, RightHolderPanel);
     Right->addWidget(MissedTranspondersStringGrid, 1);
     RaceSplitter->addWidget(RightHolderPanel);
+    // The right-hand panel keeps the width the operator gave it.
+    RaceSplitter->SetControlComp(RightHolderPanel);
     RaceSplitter->setStretchFactor(0, 4);
     RaceSplitter->setStretchFactor(1, 1);
     Middle->addWidget(RaceSplitter, 1);
@@ -595,20 +606,44 @@ void TRunRaceForm::SetRaceTexts(const QString& Caption, const QString& Details)
 void TRunRaceForm::SetRaceGridHeadings(const QStringList& Headings, const QStringList& WidthTexts)
 {
     const QFontMetrics Metrics(RunRaceStringGrid->font());
+    // The headings sit in the header with its own font and margins; the cells are drawn in the
+    // sizes of their column (the position and the laps larger than the rest).
+    const QHeaderView* Header = RunRaceStringGrid->horizontalHeader();
+    const QFontMetrics HeaderMetrics(Header->font());
+    const int HeaderPad = 2 * Header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, Header) + 2;
+    const int CellPad = 2 * Metrics.horizontalAdvance(QLatin1Char(' '));
+    const TtvFormScreen* Main = ApplicationMainForm();
+    const double BaseSize = Main ? Main->font().pointSizeF() : RunRaceStringGrid->font().pointSizeF();
+    QList<int> Needed;
     for (int Col = 0; Col < RaceGridColumns; ++Col) {
         const QString Heading = Headings.value(Col);
         RunRaceStringGrid->SetCells(Col, 0, Heading);
-        // Wide enough for its text and for each line of its heading, which is never cut.
-        int Width = Metrics.horizontalAdvance(WidthTexts.value(Col));
+        int Width = 0;
+        for (const int Row : {1, 2}) {
+            const TRaceCellLook Look = RaceGridCellLook(Row, Col, *RunRaceStringGrid, FMonitorKind == TMonitorKind::Simple,
+                                                        RunRaceStringGrid->palette(), BaseSize);
+            QFont Font = RunRaceStringGrid->font();
+            if (Look.Size > 0)
+                Font.setPointSizeF(Look.Size);
+            if (Look.Narrow)
+                Font.setStretch(QFont::Condensed);
+            Width = std::max(Width, QFontMetrics(Font).horizontalAdvance(WidthTexts.value(Col)) + CellPad);
+        }
+        // Each line of its heading is never cut.
         for (const QString& Line : Heading.split(QLatin1Char('\r'), Qt::SkipEmptyParts))
-            Width = std::max(Width, Metrics.horizontalAdvance(Line + QStringLiteral(" ")));
+            Width = std::max(Width, HeaderMetrics.horizontalAdvance(Line) + HeaderPad);
         RunRaceStringGrid->SetColWidths(Col, Width);
+        Needed << Width;
     }
     RunRaceStringGrid->LoadColumnWidths();
+    // A width saved narrower than its texts would cut them: the operator may widen, not cut.
+    for (int Col = 0; Col < RaceGridColumns; ++Col)
+        if (RunRaceStringGrid->ColWidths(Col) > 0 && RunRaceStringGrid->ColWidths(Col) < Needed[Col])
+            RunRaceStringGrid->SetColWidths(Col, Needed[Col]);
     // The heading row grows to the tallest heading; it never shrinks below its set height.
-    const int Needed = RaceGridRowHeights(RunRaceStringGrid->DefaultRowHeight(), 100, Metrics.lineSpacing(),
-                                          HeadingLineCount(Headings)).Heading;
-    RunRaceStringGrid->SetRowHeights(0, std::max(RunRaceStringGrid->RowHeights(0), Needed));
+    const int NeededHeight = RaceGridRowHeights(RunRaceStringGrid->DefaultRowHeight(), 100, Metrics.lineSpacing(),
+                                                HeadingLineCount(Headings)).Heading;
+    RunRaceStringGrid->SetRowHeights(0, std::max(RunRaceStringGrid->RowHeights(0), NeededHeight));
     for (int Row = 1; Row < RunRaceStringGrid->RowCount(); ++Row)
         for (int Col = 0; Col < RaceGridColumns; ++Col)
             RunRaceStringGrid->SetCells(Col, Row, QString());
@@ -894,6 +929,17 @@ void TRunRaceForm::CallPlacesToolButtonClick() { CallRacePositions(); }
 void TRunRaceForm::CallGapsToolButtonClick() { CallRaceGaps(); }
 
 void TRunRaceForm::PauseButtonClick() { ::PauseButtonClick(); }
+
+void TRunRaceForm::FlashImprovingLabel()
+{
+    FImprovingRed = !FImprovingRed;
+    ImprovingLabel->setStyleSheet(ColourStyleSheet(FImprovingRed ? QColor(Qt::red) : QColor(Qt::black)));
+    ImprovingLabel->setVisible(true);
+    ImprovingLabel->update();
+}
+
+bool TRunRaceForm::ImprovingLabelShown() const { return ImprovingLabel->isVisibleTo(this); }
+bool TRunRaceForm::ImprovingLabelRed() const { return FImprovingRed; }
 
 void TRunRaceForm::ShowPaused(bool Paused)
 {
@@ -1197,11 +1243,21 @@ void TRunRaceForm::SetupAsMultipleMonitorScreen(const TRunRaceForm& Operator, bo
     } else {
         RemainingLabel->setText(Operator.RemainingLabel->text());
         ElapsedLabel->setText(Operator.ElapsedLabel->text());
+        // The split laps as the operator's screen has them; the laps to come are written to both.
+        TtvStringGrid& Splits = *Operator.RunRaceSplitLapsStringGrid;
+        RunRaceSplitLapsStringGrid->SetColCount(Splits.ColCount());
+        RunRaceSplitLapsStringGrid->SetRowCount(Splits.RowCount());
+        for (int Row = 0; Row < Splits.RowCount(); ++Row)
+            for (int Col = 0; Col < Splits.ColCount(); ++Col)
+                RunRaceSplitLapsStringGrid->SetCells(Col, Row, Splits.Cells(Col, Row));
+        RunRaceSplitLapsPanel->setFixedHeight(Operator.RunRaceSplitLapsPanel->minimumHeight());
+        RunRaceSplitLapsPanel->setVisible(!Operator.RunRaceSplitLapsPanel->isHidden());
     }
     // Nobody types laps here: the keys stay with the operator's screen.
     FKeyboardEnabled = false;
     RunRaceToolBar->setVisible(false);
     RunRaceStatusBar->setVisible(false);
+    RunRaceTopControlBar->setVisible(false);
     PracticeEachLapStringGrid->setVisible(!Operator.PracticeEachLapStringGrid->isHidden());
     if (Practice)
         RunRaceSplitLapsPanel->setVisible(false);

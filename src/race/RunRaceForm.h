@@ -29,6 +29,7 @@ class QLabel;
 class TWindowMessageEvent;
 class QMenu;
 class QSplitter;
+class TtvSplitter;
 class QStatusBar;
 class QTimer;
 class QToolBar;
@@ -173,6 +174,10 @@ public:
     // "Pause" and "un Pause": the button down while the race stands.
     void PauseButtonClick();
     void ShowPaused(bool Paused) override;
+    void FlashImprovingLabel() override;
+    // The improving label as it shows: visible, and red (false: black).
+    bool ImprovingLabelShown() const;
+    bool ImprovingLabelRed() const;
     void ShowAlarm(const QString& Text) override;
     bool PauseButtonDown() const;
     // "Auto": the next positions call due now.
@@ -273,6 +278,8 @@ private:
     QLabel* ChangeRacePreferencesPanel = nullptr;
     QAction* ChangeRacePreferencesAction = nullptr;
     QLabel* RaceDetailsLabel = nullptr;
+    QLabel* ImprovingLabel = nullptr;
+    bool FImprovingRed = false;
     QLabel* ElapsedLabel = nullptr;
     QLabel* ElapsedTimeLabel = nullptr;
     QLabel* RemainingLabel = nullptr;
@@ -281,7 +288,7 @@ private:
     QWidget* ProgressHolderV = nullptr;
     QWidget* ProgressPanel = nullptr;
     QLabel* AlarmLabel = nullptr;
-    QSplitter* RaceSplitter = nullptr;
+    TtvSplitter* RaceSplitter = nullptr;
     TtvStringGrid* RunRaceStringGrid = nullptr;
     QWidget* CurrentLapPanel = nullptr;
     QList<QLabel*> EstimatedLapLabels;

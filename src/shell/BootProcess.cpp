@@ -581,6 +581,7 @@ void BootProcess()
     SetPreferencesPageOpener(OpenPreferencesPage);
     SetPreferencesCanceller(CancelOpenPreferencesWindow);
     SetRacePreferencesPageOpener(OpenPreferencesPage);
+    SetRacePreferencesWindowCloser(CancelOpenPreferencesWindow);
     SetRaceTransponderColourCommand(SetRaceColourTransponderClick);
     SaveEntriesAfterChangesSetting.Set([] { return int(SaveEntriesAfterChanges); });
     AutomaticSetupRoutine.Set(AutomaticSetupPreferences);

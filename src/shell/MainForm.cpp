@@ -1160,6 +1160,12 @@ void TMainForm::ShowCountdownText(const QString& Text, int Look)
         NextRaceDetailsForm->ShowCountdown(Text, Look);
 }
 
+void TMainForm::ShowPauseCaption(const QString& Caption)
+{
+    if (NextRaceDetailsForm)
+        NextRaceDetailsForm->ShowPauseCaption(Caption);
+}
+
 void TMainForm::ShowSaveNumber(const QString& Text) { MainStatusPanelSaveNo->setText(Text); }
 void TMainForm::ShowRaceMonitorPanel(const QString& Text) { RaceMonitorPanel->setText(Text); }
 

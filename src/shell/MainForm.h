@@ -121,6 +121,7 @@ private:
     void ShowMarshals(const TMarshalsDisplay& Marshals) override;
     void ShowCountdown(const QString& Text) override;
     void ShowCountdownText(const QString& Text, int Look) override;
+    void ShowPauseCaption(const QString& Caption) override;
     void ShowMemoryUsage(const TMemoryDisplay& Memory) override;
     void ShowSaveNumber(const QString& Text) override;
     void ShowRaceMonitorPanel(const QString& Text) override;

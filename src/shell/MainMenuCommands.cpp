@@ -56,8 +56,6 @@ bool Guards(const char* Letters)
 // The countdown in whole seconds; none counts as 0.
 int32_t RemainingSeconds(int32_t RemainingMs) { return RemainingMs == NoCountdown ? 0 : RemainingMs / 1000; }
 
-const QString MainMenuCommandsPauseCaption = QStringLiteral("Pause");
-const QString ResumeCaption = QStringLiteral("Resume");
 
 // The countdown speech items of the last ten seconds.
 constexpr int FirstLastTenItem = 13;
@@ -82,12 +80,12 @@ QString PauseTimerButtonClick(const QString& Caption)
 {
     if (!Guards("ES"))
         return Caption;
-    if (Caption == ResumeCaption) {
+    if (Caption == CountdownResumeCaption) {
         RestartCountdown(true);
-        return MainMenuCommandsPauseCaption;
+        return CountdownPauseCaption;
     }
     DelayCountdown(true);
-    return ResumeCaption;
+    return CountdownResumeCaption;
 }
 
 void ToolsTimerRestartClick()

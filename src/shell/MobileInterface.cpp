@@ -31,6 +31,12 @@ TMobileLayout MobileLayoutFor(const TMobileBaseSizes& Base, double Factor)
     Layout.CloseMobile = QRect(QPoint(Last.left() + Last.width() + MobileButtonGap,
                                       Last.top() + Last.height() - Base.CloseMobileButton.height()),
                                Base.CloseMobileButton);
+    // At a small scale "Close Mobile" would stand past the right edge: the window widens to it.
+    const int Needed = Layout.CloseMobile.right() + 1 + MobileButtonGap;
+    if (Needed > Layout.ClientWidth) {
+        Layout.ClientWidth = Needed;
+        Layout.ButtonHolder.setWidth(Needed);
+    }
     Layout.FontPlus = QRect(QPoint(MobileButtonGap, Layout.Countdown[0].top()), Base.FontButton);
     Layout.FontLess = QRect(QPoint(MobileButtonGap, Layout.Countdown[1].top()), Base.FontButton);
     return Layout;

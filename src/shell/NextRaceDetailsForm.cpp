@@ -12,6 +12,7 @@
 #include "preferences/PreferencesWindow.h"
 #include "progression/CommandGuard.h"
 #include "progression/NextRaceDisplay.h"
+#include "race/Countdown.h"
 #include "shell/MainForm.h"
 #include "shell/MainMenuCommands.h"
 #include "shell/MobileInterface.h"
@@ -19,6 +20,10 @@
 #include "kit/tvToolBar.h"
 
 #include <QFontMetrics>
+#include <climits>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QStyle>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -80,6 +85,10 @@ void SetupMobileInterface()
     if (NextRaceDetailsForm) {
         SaveFormComponents(NextRaceDetailsForm);
         NextRaceDetailsForm->LayOutMobile(MobileScaleFactor);
+        // In front of the main window, where the operator looks for it.
+        NextRaceDetailsForm->show();
+        NextRaceDetailsForm->raise();
+        NextRaceDetailsForm->activateWindow();
     }
     DialogScaleFactor = MobileScaleFactor;
     LogExit(QStringLiteral("SetupMobileInterface"));
@@ -88,9 +97,10 @@ void SetupMobileInterface()
 // Closes the scaled window and makes it anew in its normal layout and docking.
 static void EndMobileLayout()
 {
-    // The scaled layout is not to be stored when the window closes.
+    // The scaled layout is not to be stored when the window closes: the normal one comes back.
     if (NextRaceDetailsForm) {
         NextRaceDetailsForm->SetUpdatePosFromIni(false);
+        NextRaceDetailsForm->SetUpdateSizeFromIni(false);
         NextRaceDetailsForm->close();
     }
     NextRaceDetailsForm = nullptr;
@@ -163,7 +173,10 @@ TNextRaceDetailsForm::TNextRaceDetailsForm()
     ButtonHolderPanel->setObjectName(QStringLiteral("ButtonHolderPanel"));
     auto* Buttons = new QHBoxLayout(ButtonHolderPanel);
     Buttons->setContentsMargins(0, 0, 0, 0);
-    PauseTimerButton = NextRaceDetailsMakeButton(QStringLiteral("PauseTimerButton"), QStringLiteral("Pause"), ButtonHolderPanel);
+    // A window made anew while the countdown is paused offers to resume it.
+    PauseTimerButton = NextRaceDetailsMakeButton(
+        QStringLiteral("PauseTimerButton"),
+        CountdownStatus == COUNTDOWN_USER_SUSPENDED ? CountdownResumeCaption : CountdownPauseCaption, ButtonHolderPanel);
     SetTimerButton = NextRaceDetailsMakeButton(QStringLiteral("SetTimerButton"), QStringLiteral("Set"), ButtonHolderPanel);
     StartTimerButton = NextRaceDetailsMakeButton(QStringLiteral("StartTimerButton"), QStringLiteral("Start"), ButtonHolderPanel);
     Set10SecsButton = NextRaceDetailsMakeButton(QStringLiteral("Set10SecsButton"), QStringLiteral("Set 10s"), ButtonHolderPanel);
@@ -200,7 +213,9 @@ TNextRaceDetailsForm::TNextRaceDetailsForm()
             MainForm->RaceJumpClick();
     });
     connect(CountdownSettingsLabel, &QLabel::linkActivated, this, [this] { CountdownSettingsClick(); });
-    connect(PauseTimerButton, &QPushButton::clicked, this, [] { ToolsTimerDelayClick(); });
+    // The button toggles: showing "Resume" it resumes, otherwise it pauses.
+    connect(PauseTimerButton, &QPushButton::clicked, this,
+            [this] { PauseTimerButton->setText(PauseTimerButtonClick(PauseTimerButton->text())); });
     connect(StartTimerButton, &QPushButton::clicked, this, [] { ToolsTimerRestartClick(); });
     connect(SetTimerButton, &QPushButton::clicked, this, [this] { SetTimerClick(); });
     connect(Set10SecsButton, &QPushButton::clicked, this, [] { Set10SecsButtonClick(); });
@@ -243,6 +258,9 @@ void TNextRaceDetailsForm::ShowCountdown(const QString& Text, int Look)
                               ColourStyleSheet(ProgramColour::AlertText, Qt::white)};
     CountdownLabel2->setStyleSheet(Styles[std::clamp(Look, 0, 2)]);
 }
+
+void TNextRaceDetailsForm::ShowPauseCaption(const QString& Caption) { PauseTimerButton->setText(Caption); }
+QString TNextRaceDetailsForm::PauseCaption() const { return PauseTimerButton->text(); }
 
 QString TNextRaceDetailsForm::CountdownText() const { return CountdownLabel2->text(); }
 QString TNextRaceDetailsForm::DockFloatText() const { return DockFloatLabel->text().remove(QRegularExpression(QStringLiteral("<[^>]*>"))); }
@@ -371,6 +389,19 @@ void TNextRaceDetailsForm::FontChangeClick(bool Larger)
 QSize TNextRaceDetailsForm::ClientSize() const { return centralWidget() ? centralWidget()->size() : size(); }
 
 namespace {
+// The client height the mobile window may have at its place on the screen, below its title bar.
+int MobileRoomOnScreen(const QWidget& Window)
+{
+    const QScreen* Screen = Window.screen() != nullptr ? Window.screen() : QGuiApplication::primaryScreen();
+    if (Screen == nullptr)
+        return INT_MAX;
+    const int Frame = Window.isVisible() ? Window.frameGeometry().height() - Window.height() : 0;
+    // A title bar the window manager has not reported yet is taken as the style's.
+    const int TitleBar = std::max(Frame, Window.style()->pixelMetric(QStyle::PM_TitleBarHeight) + 8);
+    const QRect Available = Screen->availableGeometry();
+    return Available.bottom() - Available.top() - MobileWindowPlace.y() - TitleBar;
+}
+
 void ScaleFont(QWidget* Control, double Factor)
 {
     QFont Font = Control->font();
@@ -384,7 +415,12 @@ void ScaleFont(QWidget* Control, double Factor)
 
 void TNextRaceDetailsForm::LayOutMobile(double Factor)
 {
-    // The normal layout gives the sizes to start from; from here on the places are our own.
+    // The normal layout gives the sizes to start from; from here on the places are our own. The
+    // window is first brought to its normal size: a window made while the mode is on is not
+    // sized to its texts, and a stretched group box would scale its stretch too.
+    HolderPanel->layout()->activate();
+    resize(HolderPanel->sizeHint());
+    SizeToTexts();
     for (QWidget* Panel : {HolderPanel, TopPanel, TransponderColourPanel, static_cast<QWidget*>(CountdownHolderGroupBox),
                            ButtonHolderPanel})
         if (Panel->layout())
@@ -397,7 +433,15 @@ void TNextRaceDetailsForm::LayOutMobile(double Factor)
     Base.PauseButtonTop = PauseTimerButton->y();
     Base.CloseMobileButton = CloseMobileButton->sizeHint();
     Base.FontButton = FontPlusButton->sizeHint().expandedTo(FontLessButton->sizeHint());
-    const TMobileLayout Layout = MobileLayoutFor(Base, Factor);
+    TMobileLayout Layout = MobileLayoutFor(Base, Factor);
+    // Every button stays on the screen: a scale too large for it comes down a step at a time,
+    // and that is the scale from then on.
+    const int Room = MobileRoomOnScreen(*this);
+    while (Factor > 1.0 && Layout.ClientHeight > Room) {
+        Factor = MobileScaleFactorAfter(Factor, false);
+        Layout = MobileLayoutFor(Base, Factor);
+    }
+    MobileScaleFactor = Factor;
     for (QWidget* Panel : {HolderPanel, TransponderColourPanel, static_cast<QWidget*>(CountdownHolderGroupBox),
                            ButtonHolderPanel})
         delete Panel->layout();

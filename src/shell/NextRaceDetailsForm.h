@@ -56,6 +56,8 @@ public:
     // The countdown's text: Look 0 grey, 1 normal, 2 red on white.
     void ShowCountdown(const QString& Text, int Look);
     QString CountdownText() const;
+    void ShowPauseCaption(const QString& Caption);
+    QString PauseCaption() const;
 
     // The handlers, as the controls call them.
     void DockFloatClick();

@@ -66,7 +66,8 @@ protected:
     TtvStatusBar* Bar = nullptr;
 };
 
-TEST_F(StatusBarTest, EachMessageGoesOnTopOnceWithItsTimeOnce)
+// Each message goes on top and at the end: the newest first, the day in order at the end.
+TEST_F(StatusBarTest, EachMessageGoesOnTopAndAtTheEndWithItsTimeOnce)
 {
     Bar->AddMessage("Loading entries...", "");
     AdvanceClockForTest(2000);
@@ -74,7 +75,7 @@ TEST_F(StatusBarTest, EachMessageGoesOnTopOnceWithItsTimeOnce)
 
     const QString First = Line("10:30:05", "Loading entries...");
     const QString Newest = Line("10:30:07", "Loaded entries.");
-    EXPECT_EQ(Items(), QStringList({Newest, First}));
+    EXPECT_EQ(Items(), QStringList({Newest, First, First, Newest}));
     EXPECT_EQ(Bar->currentIndex(), 0);
     EXPECT_EQ(Bar->currentText(), Newest);
     EXPECT_FALSE(Bar->Highlighted());
@@ -85,17 +86,17 @@ TEST_F(StatusBarTest, ReplaceTakesThePlaceOfTheTopLineOnlyWhenThereIsOne)
 {
     Bar->AddMessage("Counting down", "R");
     const QString First = Line("10:30:05", "Counting down");
-    EXPECT_EQ(Items(), QStringList({First}));
+    EXPECT_EQ(Items(), QStringList({First, First}));
 
     AdvanceClockForTest(1000);
     Bar->AddMessage("Counting down", "R");
     const QString Second = Line("10:30:06", "Counting down");
-    EXPECT_EQ(Items(), QStringList({Second}));
+    EXPECT_EQ(Items(), QStringList({Second, First, Second})) << "the top replaced, the end added to";
     EXPECT_EQ(Bar->currentText(), Second);
 
     // Letters other than H and R, and small letters, do nothing but reach the log.
     Bar->AddMessage("Saved", "Shr");
-    EXPECT_EQ(Items().size(), 2);
+    EXPECT_EQ(Items().size(), 5);
     EXPECT_FALSE(Bar->Highlighted());
 }
 
@@ -119,8 +120,8 @@ TEST_F(StatusBarTest, HighlightDoesNotHoldUpTheEventLoop)
     EXPECT_TRUE(Bar->Highlighted());
 
     const QString Marked = "***" + Line("10:30:05", "Transponder not found");
-    // "R": the marked line takes the place of the one before it.
-    EXPECT_EQ(Items(), QStringList({Marked}));
+    // "R": the marked line takes the place of the one before it on top, and goes at the end.
+    EXPECT_EQ(Items(), QStringList({Marked, Line("10:30:05", "Before"), Marked}));
     EXPECT_EQ(Beeps, 1);
     EXPECT_EQ(Bar->TextColour(), ProgramColour::AlertText);
     EXPECT_EQ(Bar->BackgroundColour(), ProgramColour::GapLevel);
@@ -158,7 +159,7 @@ TEST_F(StatusBarTest, AHighlightNeverOpensTheListOverAModalDialog)
         QApplication::processEvents();
         EXPECT_FALSE(Bar->view()->isVisible()) << Text;
     }
-    EXPECT_EQ(Items().size(), 3);
+    EXPECT_EQ(Items().size(), 6);
     EXPECT_FALSE(Bar->view()->isVisible());
     Dialog.close();
     QTest::mouseClick(Bar, Qt::LeftButton);
@@ -189,7 +190,7 @@ TEST_F(StatusBarTest, AddStatusBarMessageReachesTheMainStatusBarWhileItLives)
     {
         const TScopedSeam Writer(StatusBarMessageRoutine, StatusBarWriter(Bar));
         AddStatusBarMessage("Saving Preferences...", "");
-        EXPECT_EQ(Items(), QStringList({Line("10:30:05", "Saving Preferences...")}));
+        EXPECT_EQ(Items(), QStringList(2, Line("10:30:05", "Saving Preferences...")));
 
         Window.reset();
         AddStatusBarMessage("nobody listens", "H");  // the bar is gone: nothing happens

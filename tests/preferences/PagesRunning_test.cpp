@@ -251,6 +251,42 @@ TEST_F(CarAndTimingPagesTest, TheIntermediateControlsFollowTheirCheckBox)
     EXPECT_FALSE(Page.InUseLabel->isVisibleTo(&Page));
 }
 
+// In the window itself, where the page lends its panel to the window.
+TEST_F(CarAndTimingPagesTest, TheIntermediateLabelsFollowTheirBoxInTheWindow)
+{
+    const TScopedSeam<const TPrefPageTable*> ProgramPages{PreferencePageTable, &BuiltPreferencePages()};
+    LivePreferences->IntermediateDecodersUse = false;
+    EXPECT_TRUE(RunWindow(QStringLiteral("Running & Finish"), [&](TPreferencesForm& Form) {
+        Form.show();
+        Form.ShowPageById(227);
+        QApplication::processEvents();
+        TPreferencePageForm* Page = Form.CurrentPreferencesTabForm();
+        ASSERT_NE(Page, nullptr);
+        auto* Use = qobject_cast<QCheckBox*>(Page->FindControl(QStringLiteral("IntermediateDecodersUse")));
+        ASSERT_NE(Use, nullptr);
+        const auto LabelsEnabled = [Page](bool Enabled) {
+            for (const QString& Text : {QStringLiteral("Number of decoders (primary plus intermediate)"),
+                                        QStringLiteral("To scan for all decoder addresses, click"),
+                                        QStringLiteral("Decoder Addresses"),
+                                        QStringLiteral("To reassign decoders, drag the decoder addresses")}) {
+                QLabel* Found = nullptr;
+                for (QLabel* Label : Page->HolderPanel()->findChildren<QLabel*>())
+                    if (Label->text().remove(QLatin1Char('&')).trimmed() == Text)
+                        Found = Label;
+                ASSERT_NE(Found, nullptr) << Text.toStdString();
+                EXPECT_EQ(Found->isEnabled(), Enabled) << Text.toStdString();
+            }
+        };
+        LabelsEnabled(false);
+        Page->HolderPanel()->ensureWidgetVisible(Use);
+        QTest::mouseClick(Use, Qt::LeftButton, {}, QPoint(5, Use->height() / 2));
+        ASSERT_TRUE(Use->isChecked());
+        LabelsEnabled(true);
+        QTest::mouseClick(Use, Qt::LeftButton, {}, QPoint(5, Use->height() / 2));
+        LabelsEnabled(false);
+    }));
+}
+
 TEST_F(CarAndTimingPagesTest, TheDecoderSettingsAreLockedOnlyForTheCurrentSetWhileTranspondersAreInUse)
 {
     struct TCase {

@@ -144,6 +144,19 @@ protected:
         return qobject_cast<TPage*>(Form.CurrentPreferencesTabForm());
     }
 
+    // The delay and font size captions of the further monitors' page are enabled as their fields are.
+    static void ExpectCaptionsFollowFields(TPreferencePageForm& Monitors)
+    {
+        for (const char* Name : {"MultipleMonitorsDelayResults", "MultipleMonitorsNormalMainFontSize",
+                                 "MultipleMonitorsSimpleMainFontSize"}) {
+            QWidget* Field = Monitors.FindControl(QString::fromLatin1(Name));
+            ASSERT_NE(Field, nullptr) << Name;
+            auto* Caption = Monitors.HolderPanel()->findChild<QLabel*>(Field->objectName() + QStringLiteral("Label"));
+            ASSERT_NE(Caption, nullptr) << Name;
+            EXPECT_EQ(Caption->isEnabled(), Field->isEnabled()) << Name;
+        }
+    }
+
     static QCheckBox* Box(TPreferencePageForm& Page, const QString& Name)
     {
         return Page.HolderPanel()->findChild<QCheckBox*>(Name);
@@ -409,6 +422,9 @@ TEST_F(ViewDisplayPagesTest, MultipleMonitorsAreReadOnlyDuringARaceOnlyForTheCur
             ASSERT_NE(Monitors, nullptr);
             EXPECT_EQ(Monitors->LockedLabel->isVisible(), Case.Locked) << Case.Set;
             EXPECT_EQ(Box(*Monitors, QStringLiteral("MultipleMonitorsNormalRace"))->isEnabled(), !Case.Locked) << Case.Set;
+            ExpectCaptionsFollowFields(*Monitors);
+            if (Case.Locked)
+                EXPECT_FALSE(Monitors->FindControl(QStringLiteral("MultipleMonitorsDelayResults"))->isEnabled());
         }, Case.Set));
     }
     RaceRunningState = RUNNING_NOTHING;
@@ -429,11 +445,13 @@ TEST_F(ViewDisplayPagesTest, MultipleMonitorsFollowTheirBoxesWhenClicked)
         QCheckBox* SimpleName = Box(*Monitors, QStringLiteral("MultipleMonitorsSimpleName"));
         EXPECT_FALSE(CutDown->isEnabled());
         EXPECT_FALSE(SimpleName->isEnabled());
+        ExpectCaptionsFollowFields(*Monitors);
         QTest::mouseClick(Simple, Qt::LeftButton, {}, QPoint(6, Simple->height() / 2));
         QApplication::processEvents();
         EXPECT_TRUE(LocalPreferences->MultipleMonitorsSimpleRace);
         EXPECT_TRUE(CutDown->isEnabled());
         EXPECT_TRUE(SimpleName->isEnabled());
+        ExpectCaptionsFollowFields(*Monitors);
     }));
 }
 

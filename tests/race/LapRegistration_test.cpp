@@ -30,6 +30,7 @@
 #include "RunRaceFormTestAccess.h"
 
 #include <QFontMetrics>
+#include <QTest>
 #include <QLabel>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -416,6 +417,35 @@ TEST_F(LapRegistrationTest, SplitLapsGetARowALap)
 }  // namespace
 
 namespace {
+
+// With the normal further screen on, the drivers' copy of the race screen gets every split lap
+// the operator's screen gets; laps are typed on the operator's grid.
+TEST_F(LapRegistrationTest, SplitLapsReachTheNormalFurtherScreen)
+{
+    LivePreferences->SplitLapsRace = true;
+    LivePreferences->OptionsMultipleMonitors = true;
+    LivePreferences->MultipleMonitorsNormalRace = true;
+    Start(0);
+    ASSERT_TRUE(MultipleMonitorsNormalRaceForm);
+    TtvStringGrid* Split = RunRaceForm->SplitLapsGrid();
+    TtvStringGrid* Further = MultipleMonitorsNormalRaceForm->SplitLapsGrid();
+    EXPECT_FALSE(TRunRaceFormTestAccess(MultipleMonitorsNormalRaceForm.data()).RunRaceSplitLapsPanel()->isHidden());
+    RunRaceForm->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(RunRaceForm.data()));
+    Grid()->setFocus();
+    for (const auto& [Car, Elapsed] : {std::pair{2, 1000}, {3, 2000}, {2, 21000}, {2, 43000}, {3, 44000}}) {
+        CurrentRunRace->RaceElap = Elapsed;
+        QTest::keyClick(Grid(), RacePreferences->CarKey.GetValue(Car).toLatin1());
+    }
+    ASSERT_GE(Split->RowCount(), 4);
+    EXPECT_FALSE(Split->Cells(2, 3).isEmpty());
+    ASSERT_EQ(Further->RowCount(), Split->RowCount());
+    ASSERT_EQ(Further->ColCount(), Split->ColCount());
+    for (int Row = 0; Row < Split->RowCount(); ++Row)
+        for (int Col = 0; Col < Split->ColCount(); ++Col)
+            EXPECT_EQ(Further->Cells(Col, Row), Split->Cells(Col, Row)) << Col << "," << Row;
+    CloseMultipleMonitorRaceScreens();
+}
 
 TEST_F(LapRegistrationTest, TheRecordsLineShowsTheClassRecordAndTheFastestTimeOfTheDay)
 {

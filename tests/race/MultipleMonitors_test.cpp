@@ -20,6 +20,7 @@
 #include "race/RunRaceForm.h"
 #include "support/TestSupport.h"
 
+#include "kit/tvLayoutFile.h"
 #include "RaceScreenTest.h"
 #include "RunRaceFormTestAccess.h"
 #include "progression/DriverResultFiles.h"
@@ -297,6 +298,32 @@ private:
     uint16_t FOldRowHeight = 22;
 };
 
+// The main screen's three splitters come back at the sizes saved in the layout file.
+TEST_F(MultipleMonitorsTest, TheMainScreensSplittersComeBackWhereTheyWereLeft)
+{
+    ApplySwitches(true, false);
+    ASSERT_TRUE(MultipleMonitorsNormalMainScreen);
+    const QString Form = MultipleMonitorsNormalMainScreen->objectName();
+    CloseMultipleMonitorMainScreen(false);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(WriteLayoutInteger(SplitterDataSection, Form + QStringLiteral(".MultipleMonitorsRowsSplitter.Top"), 210));
+    ASSERT_TRUE(WriteLayoutInteger(SplitterDataSection, Form + QStringLiteral(".MultipleMonitorsGridSplitter.Left"), 300));
+    ASSERT_TRUE(WriteLayoutInteger(SplitterDataSection, Form + QStringLiteral(".MultipleMonitorsResults1Splitter.Left"), 260));
+    ApplySwitches(false, false);
+    ApplySwitches(true, false);
+    ASSERT_TRUE(MultipleMonitorsNormalMainScreen);
+    TMultipleMonitorMainForm& Screen = *MultipleMonitorsNormalMainScreen;
+    Screen.resize(1200, 700);
+    Screen.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Screen));
+    QCoreApplication::processEvents();
+    for (const auto& [Name, Size] : {std::pair{"TopPanel", 210}, {"NextRacePanel", 300}, {"RaceResultsPanel", 260}}) {
+        const QWidget* Panel = Screen.findChild<QWidget*>(QString::fromLatin1(Name));
+        ASSERT_NE(Panel, nullptr) << Name;
+        EXPECT_EQ(std::string(Name) == "TopPanel" ? Panel->height() : Panel->width(), Size) << Name;
+    }
+}
+
 TEST_F(MultipleMonitorsTest, ARaceOpensTheNormalAndTheSimpleRaceScreen)
 {
     LivePreferences->MultipleMonitorsNormalRace = true;
@@ -315,7 +342,9 @@ TEST_F(MultipleMonitorsTest, ARaceOpensTheNormalAndTheSimpleRaceScreen)
     for (TRunRaceForm* Screen : {&Normal, &Simple}) {
         EXPECT_FALSE(Screen->ControlShown("RunRaceToolBar"));
         EXPECT_FALSE(Screen->ControlShown("RunRaceStatusBar"));
+        EXPECT_FALSE(Screen->ControlShown("RunRaceTopControlBar"));
     }
+    EXPECT_TRUE(RunRaceForm->ControlShown("RunRaceTopControlBar")) << "the operator keeps his";
     // The simple screen: the time left where the split laps were, one row a car.
     EXPECT_FALSE(Simple.ControlShown("RightHolderPanel"));
     EXPECT_TRUE(Simple.ControlShown("RunRaceSplitLapsPanel"));

@@ -26,6 +26,7 @@
 #include "setup/MeetingSetupServices.h"
 #include "setup/MeetingsScreen.h"
 #include "setup/PracticeSetup.h"
+#include "setup/FrequencyListForm.h"
 #include "support/TestSupport.h"
 
 #include "RaceScreenTest.h"
@@ -39,6 +40,8 @@
 #include <QStatusBar>
 #include <QPushButton>
 #include <QToolBar>
+#include <QSplitter>
+#include <QMouseEvent>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -843,6 +846,97 @@ TEST_F(RaceCommandsTest, TheRacePreferencesBoxOpensThePageOfTheEntryChosen)
     const TScopedSeam<std::function<void()>> Colour(RaceTransponderColourCommand, [&Colours] { ++Colours; });
     RunRaceForm->ChangeTransponderColourPanelClick();
     EXPECT_EQ(Colours, 1);
+}
+
+// The frequency list (a practice command) and the preferences window (a race command) that the
+// screen opened close with it; a preferences window opened elsewhere is left alone.
+TEST_F(RaceCommandsTest, ClosingTheSessionClosesTheWindowsItsScreenOpened)
+{
+    QStringList Opened;
+    int Closed = 0;
+    const TScopedSeam<TRacePreferencesPageOpener> Opener(RacePreferencesPageOpener,
+                                                         [&Opened](const QString& Page) { Opened.append(Page); });
+    const TScopedSeam<std::function<void()>> Closer(RacePreferencesWindowCloser, [&Closed] { ++Closed; });
+    const auto ShowScreen = [] {
+        RunRaceForm->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(RunRaceForm.data()));
+        RunRaceForm->findChild<QToolBar*>(QStringLiteral("RunRaceToolBar"))->show();
+    };
+    const auto CloseSession = [] {
+        CheckCloseRace(CLOSE_CANCELLED);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    };
+
+    Start(QLatin1Char('P'));
+    ShowScreen();
+    auto* ToolBar = RunRaceForm->findChild<QToolBar*>(QStringLiteral("RunRaceToolBar"));
+    QAction* List = RunRaceForm->findChild<QAction*>(QStringLiteral("ListAllUsedFrequenciesToolButton"));
+    ASSERT_NE(List, nullptr);
+    QTest::mouseClick(ToolBar->widgetForAction(List), Qt::LeftButton);
+    const QPointer<TDisplayAllFreqsForm> FrequencyList = DisplayAllFreqsForms[int(TFrequencyListSource::RaceWindow)];
+    ASSERT_TRUE(FrequencyList);
+    EXPECT_TRUE(FrequencyList->isVisible());
+    CloseSession();
+    EXPECT_FALSE(FrequencyList && FrequencyList->isVisible()) << "the frequency list is closed";
+    EXPECT_EQ(Closed, 0) << "the race screen opened no preferences window";
+    delete FrequencyList.data();
+
+    Start();
+    ShowScreen();
+    auto* Panel = RunRaceForm->findChild<QWidget*>(QStringLiteral("ChangeRacePreferencesPanel"));
+    ASSERT_NE(Panel, nullptr);
+    QTest::mouseClick(Panel, Qt::LeftButton);
+    auto* Entry = RunRaceForm->findChild<QPushButton*>(QStringLiteral("RacePreferencesEntry2"));
+    ASSERT_NE(Entry, nullptr);
+    ASSERT_TRUE(Entry->isVisible());
+    QTest::mouseClick(Entry, Qt::LeftButton);
+    EXPECT_EQ(Opened.size(), 1);
+    CloseSession();
+    EXPECT_EQ(Closed, 1) << "the preferences window it opened is closed";
+    EXPECT_FALSE(RaceRun.RacePreferencesWindowOpened);
+}
+
+// The right-hand panel dragged wider with the mouse comes back at that width on the next race's
+// screen, read from the layout file.
+TEST_F(RaceCommandsTest, TheRaceSplitterComesBackWhereTheOperatorLeftIt)
+{
+    const auto ShowScreen = [] {
+        RunRaceForm->resize(1200, 700);
+        RunRaceForm->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(RunRaceForm.data()));
+        QCoreApplication::processEvents();
+    };
+    Start();
+    ShowScreen();
+    auto* Splitter = RunRaceForm->findChild<QSplitter*>(QStringLiteral("RaceSplitter"));
+    ASSERT_NE(Splitter, nullptr);
+    QWidget* Right = RunRaceForm->findChild<QWidget*>(QStringLiteral("RightHolderPanel"));
+    ASSERT_NE(Right, nullptr);
+    const int Before = Right->width();
+    // Press on the handle, move it 120 pixels to the left with the button held, release.
+    QSplitterHandle* Handle = Splitter->handle(1);
+    const QPoint From = Handle->rect().center();
+    const auto Send = [Handle](QEvent::Type Type, QPoint At, Qt::MouseButtons Buttons) {
+        QMouseEvent Event(Type, QPointF(At), QPointF(Handle->mapToGlobal(At)), Qt::LeftButton, Buttons, Qt::NoModifier);
+        QApplication::sendEvent(Handle, &Event);
+    };
+    Send(QEvent::MouseButtonPress, From, Qt::LeftButton);
+    Send(QEvent::MouseMove, From - QPoint(120, 0), Qt::LeftButton);
+    Send(QEvent::MouseButtonRelease, From - QPoint(120, 0), Qt::NoButton);
+    const int Dragged = Right->width();
+    EXPECT_GT(Dragged, Before + 60) << "the drag widened the panel";
+    CheckCloseRace(CLOSE_CANCELLED);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(RunRaceForm);
+
+    Start();
+    ShowScreen();
+    Right = RunRaceForm->findChild<QWidget*>(QStringLiteral("RightHolderPanel"));
+    EXPECT_EQ(Right->width(), Dragged);
+    CheckCloseRace(CLOSE_CANCELLED);
+    QCoreApplication::processEvents();
 }
 
 TEST_F(RaceCommandsTest, TheWindowsCloseButtonAsksWhetherToStopTheRace)

@@ -2,6 +2,7 @@
 
 #include "decoder/PassingBuffer.h"
 #include "kit/tvClock.h"
+#include "kit/tvLayoutFile.h"
 #include "kit/tvStringGrid.h"
 #include "model/DataLinesAndTexts.h"
 #include "model/GlobalData.h"
@@ -16,6 +17,7 @@
 #include "RaceScreenTest.h"
 #include "RecordingRaceView.h"
 
+#include <QHeaderView>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -345,6 +347,26 @@ INSTANTIATE_TEST_SUITE_P(StartMethods, RaceGridRowsTest,
 
 // A laps race of eight laps, laps keyed or from a decoder: three cars cross the line again after
 // they finished, and from the decoder one crossing comes with too few hits.
+// Widths saved narrower than their texts (another screen, another font) never cut a heading or
+// the place "10th" drawn in the position column's larger font.
+TEST_F(TGridRowsRaceTest, HeadingsAndPlacesReadWholeOverNarrowSavedWidths)
+{
+    for (int Col = 0; Col < 12; ++Col)
+        ASSERT_TRUE(WriteLayoutInteger(StringGridSection,
+                                       QStringLiteral("RunRaceForm.RunRaceStringGrid.ColumnWidth.") + QString::number(Col), 12));
+    Start(true, QLatin1Char('U'), 0, 5);
+    TtvStringGrid& Grid = *RunRaceForm->RaceGrid();
+    const QFontMetrics Header(Grid.horizontalHeader()->font());
+    for (int Col = 0; Col < 12; ++Col) {
+        for (const QString& Line : Grid.Cells(Col, 0).split(QLatin1Char('\r'), Qt::SkipEmptyParts))
+            EXPECT_GT(Grid.ColWidths(Col), Header.horizontalAdvance(Line)) << Line.toStdString();
+    }
+    QFont Font = Grid.font();
+    Font.setPointSizeF(RaceGridCellLook(1, 0, Grid, false, Grid.palette(), Grid.font().pointSizeF()).Size);
+    EXPECT_GT(Font.pointSizeF(), Grid.font().pointSizeF()) << "the place is drawn larger";
+    EXPECT_GT(Grid.ColWidths(0), QFontMetrics(Font).horizontalAdvance(QStringLiteral("10th")));
+}
+
 class RaceSplitLapsTest : public TGridRowsRaceTest, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(RaceSplitLapsTest, EachCellOfTheSplitLapsIsThatCarsOwnLap)

@@ -164,6 +164,42 @@ TEST_F(RaceTickTest, InterimCopiesAreSavedEveryIntervalUntilTheFinish)
     EXPECT_EQ(QFileInfo(DelayedPrintResultFile).fileName(), Saved.first());
 }
 
+// Every flashing interval the improvers' marks and the "Improving" label turn together; without
+// the setting neither does.
+TEST_F(RaceTickTest, TheImprovingLabelFlashesWithTheImprovers)
+{
+    for (const bool Flash : {true, false}) {
+        SCOPED_TRACE(Flash);
+        LivePreferences->FlashImprovers = Flash;
+        LivePreferences->FlashImproversInterval = 500;
+        Start(5);
+        RunRaceForm->show();
+        Tick(1000);
+        Key(1);
+        Key(2);
+        Cars().Improving.SetValue(2, 1);
+        EXPECT_FALSE(RunRaceForm->ImprovingLabelShown());
+        QList<bool> Red;
+        QList<int> Marks;
+        for (int Turn = 0; Turn < 3; ++Turn) {
+            Tick(600);
+            Red << (RunRaceForm->ImprovingLabelShown() && RunRaceForm->ImprovingLabelRed());
+            Marks << Cars().Improving.GetValue(2);
+        }
+        if (Flash) {
+            EXPECT_TRUE(RunRaceForm->ImprovingLabelShown());
+            EXPECT_EQ(Red, QList<bool>({true, false, true}));
+            EXPECT_EQ(Marks, QList<int>({2, 1, 2}));
+            EXPECT_EQ(Cars().Improving.GetValue(1), 0) << "a car not improving is never marked";
+        } else {
+            EXPECT_FALSE(RunRaceForm->ImprovingLabelShown());
+            EXPECT_EQ(Marks, QList<int>({1, 1, 1}));
+        }
+        CheckCloseRace(CLOSE_CANCELLED);
+        QCoreApplication::processEvents();
+    }
+}
+
 TEST_F(RaceTickTest, StopAsksClosesWithoutAFileAndSaysTheRaceIsCancelled)
 {
     Start(5);

@@ -182,6 +182,7 @@ public:
     }
     bool AutomaticCallsOn() const override { return AutomaticCalls; }
     void ShowPaused(bool Paused) override { PauseDown = Paused; }
+    void FlashImprovingLabel() override { ++ImprovingFlashes; }
     void ShowAlarm(const QString& Text) override { Alarm = Text; }
     void ShowMissedTransponders(const QStringList& Transponders, const QList<int>&) override
     {
@@ -232,6 +233,7 @@ public:
     double Progress = 0;
     bool AutomaticCalls = true;
     bool PauseDown = false;
+    int ImprovingFlashes = 0;
     QString Alarm;
     QStringList MissedTransponders;
     // The race's waits as they were shown.

@@ -1309,11 +1309,14 @@ TEST_F(MainFormStatusTest, StatusMessagesGoToTheMainWindowsStatusBarWhileItLives
     AddStatusBarMessage("Saving Preferences...", "");
     AddStatusBarMessage("Saved Preferences.", "R");
     TtvStatusBar* Bar = Controls().StatusList();
-    // The newest on top, in place of the line it replaces ("R"), with its time once.
+    // The newest on top, in place of the line it replaces ("R"), with its time once; each line
+    // also goes at the end, so the day reads in order there.
     AddStatusBarMessage("Loading Entry Data...", "");
-    ASSERT_EQ(Bar->count(), 2);
+    ASSERT_EQ(Bar->count(), 5);
     EXPECT_EQ(Bar->itemText(0), "09:15:00: Loading Entry Data...");
     EXPECT_EQ(Bar->itemText(1), "09:15:00: Saved Preferences.");
+    EXPECT_EQ(Bar->itemText(2), "09:15:00: Saving Preferences...");
+    EXPECT_EQ(Bar->itemText(4), "09:15:00: Loading Entry Data...");
 
     FreeAllForms();
     AddStatusBarMessage("after the window", "H");  // nowhere to go, and no harm

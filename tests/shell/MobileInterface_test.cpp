@@ -13,6 +13,8 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
+#include <QTest>
 
 namespace {
 
@@ -39,14 +41,16 @@ TEST(MobileLayoutTest, EverySizeIsScaledWithTheFractionCutOff)
     for (const TCase& Case : Cases) {
         SCOPED_TRACE(Case.Factor);
         const TMobileLayout Layout = MobileLayoutFor(Base, Case.Factor);
-        EXPECT_EQ(Layout.ClientWidth, Case.ClientWidth);
+        // At 1.0 "Close Mobile" (80 wide) beside the column ends at 214: the window widens to 225.
+        EXPECT_EQ(Layout.ClientWidth, Case.Factor == 1.0 ? 225 : Case.ClientWidth);
+        EXPECT_LE(Layout.CloseMobile.right(), Layout.ClientWidth - 1);
         EXPECT_EQ(Layout.TopPanelHeight, Case.Top);
         EXPECT_EQ(Layout.ColourPanel.height(), Case.ColourHeight);
         EXPECT_EQ(Layout.CountdownGroup.top(), Case.Top + Case.ColourHeight);
         EXPECT_EQ(Layout.CountdownGroup.height(), Case.GroupHeight);
         const int GroupBottom = Case.Top + Case.ColourHeight + Case.GroupHeight;
         EXPECT_EQ(Layout.ClientHeight, (Case.Gap + Case.ButtonHeight) * 4 + GroupBottom);
-        EXPECT_EQ(Layout.ButtonHolder, QRect(0, GroupBottom, Case.ClientWidth, Layout.ClientHeight - GroupBottom));
+        EXPECT_EQ(Layout.ButtonHolder, QRect(0, GroupBottom, Layout.ClientWidth, Layout.ClientHeight - GroupBottom));
         for (int Index = 0; Index < 4; ++Index) {
             SCOPED_TRACE(Index);
             const QRect& Button = Layout.Countdown[Index];
@@ -160,16 +164,127 @@ TEST_F(MobileInterfaceTest, SwitchingOnScalesTheWindowAndTheDialogsAndOffPutsThe
     EXPECT_DOUBLE_EQ(MobileScaleFactor, 2.25) << "kept for the rest of the run";
 }
 
+// The pause button toggles; the countdown's own routines, whoever calls them, keep its caption.
+TEST_F(MobileInterfaceTest, ThePauseButtonPausesResumesAndFollowsTheCountdown)
+{
+    for (int Row = 1; Row <= 2; ++Row) {
+        RaceData->Name.SetValue(Row, QStringLiteral("Buggy 2WD"));
+        RaceEntries->Name.SetValue(Row, 1, QStringLiteral("Alice Brown"));
+        OverallRaces->RacePointer.SetValue(Row, int32_t(Row));
+        OverallRaces->RoundNo.SetValue(Row, int32_t(1));
+    }
+    const TKeptValue<bool> Loaded{MeetingDataLoaded};
+    const TKeptValue<uint16_t> Overall{OverallRaceNumber};
+    MeetingDataLoaded = true;
+    OverallRaceNumber = 1;
+    LivePreferences->DockNextRaceOnMainScreen = false;
+    ShowNextRaceDetails();
+    QPushButton* Pause = ModeButton("PauseTimerButton");
+    ASSERT_NE(Pause, nullptr);
+    StartCountdown(120, false);
+    EXPECT_EQ(Pause->text(), QStringLiteral("Pause"));
+
+    QTest::mouseClick(Pause, Qt::LeftButton);
+    EXPECT_EQ(CountdownStatus, COUNTDOWN_USER_SUSPENDED);
+    EXPECT_EQ(Pause->text(), QStringLiteral("Resume"));
+    QTest::mouseClick(Pause, Qt::LeftButton);
+    EXPECT_EQ(CountdownStatus, COUNTDOWN_ACTIVE) << "pressed again it resumes";
+    EXPECT_EQ(Pause->text(), QStringLiteral("Pause"));
+
+    // The menu's Pause always pauses, and the button then offers to resume.
+    MainForm->Item(QStringLiteral("ToolsTimerDelay"))->trigger();
+    EXPECT_EQ(CountdownStatus, COUNTDOWN_USER_SUSPENDED);
+    EXPECT_EQ(Pause->text(), QStringLiteral("Resume"));
+    MainForm->Item(QStringLiteral("ToolsTimerDelay"))->trigger();
+    EXPECT_EQ(CountdownStatus, COUNTDOWN_USER_SUSPENDED);
+    EXPECT_EQ(Pause->text(), QStringLiteral("Resume"));
+    // The window made anew while paused still offers to resume.
+    delete NextRaceDetailsForm.data();
+    ShowNextRaceDetails();
+    Pause = ModeButton("PauseTimerButton");
+    ASSERT_NE(Pause, nullptr);
+    EXPECT_EQ(Pause->text(), QStringLiteral("Resume"));
+    // Start resumes and so does setting a new length.
+    QTest::mouseClick(ModeButton("StartTimerButton"), Qt::LeftButton);
+    EXPECT_EQ(CountdownStatus, COUNTDOWN_ACTIVE);
+    EXPECT_EQ(Pause->text(), QStringLiteral("Pause"));
+    DelayCountdown(false);
+    EXPECT_EQ(Pause->text(), QStringLiteral("Resume"));
+    StartCountdown(300, false);
+    EXPECT_EQ(Pause->text(), QStringLiteral("Pause"));
+    EXPECT_EQ(CountdownStatus, COUNTDOWN_ACTIVE);
+}
+
+// Mobile on, at every font step the window is in front and every button lies on the screen;
+// off, the window comes back in its normal layout, now and at the next start.
+TEST_F(MobileInterfaceTest, EveryButtonStaysOnTheScreenAndOffBringsBackTheNormalLayout)
+{
+    LivePreferences->DockNextRaceOnMainScreen = false;
+    ASSERT_TRUE(SavePreferences());
+    MainForm->show();
+    ShowNextRaceDetails();
+    ASSERT_TRUE(NextRaceDetailsForm);
+    const QSize NormalSize = NextRaceDetailsForm->size();
+    const QRect Screen = NextRaceDetailsForm->screen()->availableGeometry();
+    const auto ExpectEveryButtonOnTheScreen = [&Screen](const char* Step) {
+        ASSERT_TRUE(NextRaceDetailsForm) << Step;
+        EXPECT_TRUE(NextRaceDetailsForm->isVisible()) << Step;
+        EXPECT_EQ(QApplication::activeWindow(), NextRaceDetailsForm.data()) << Step << ": in front";
+        for (const char* Name : {"PauseTimerButton", "SetTimerButton", "StartTimerButton", "Set10SecsButton",
+                                 "CloseMobileButton", "FontPlusButton", "FontLessButton"}) {
+            QPushButton* Button = ModeButton(Name);
+            ASSERT_NE(Button, nullptr) << Name;
+            EXPECT_TRUE(Button->isVisibleTo(NextRaceDetailsForm.data())) << Step << " " << Name;
+            const QRect Global(Button->mapToGlobal(QPoint(0, 0)), Button->size());
+            EXPECT_TRUE(Screen.contains(Global)) << Step << " " << Name;
+            EXPECT_TRUE(NextRaceDetailsForm->rect().contains(QRect(Button->mapTo(NextRaceDetailsForm.data(), QPoint(0, 0)), Button->size())))
+                << Step << " " << Name << " inside the window";
+        }
+    };
+
+    MainForm->Item(QStringLiteral("MobileInterfaceMenu"))->trigger();
+    QApplication::processEvents();
+    ExpectEveryButtonOnTheScreen("on");
+    for (int Step = 0; Step < 6; ++Step) {
+        QTest::mouseClick(ModeButton("FontPlusButton"), Qt::LeftButton);
+        QApplication::processEvents();
+        ExpectEveryButtonOnTheScreen("Font +");
+    }
+    EXPECT_LE(NextRaceDetailsForm->frameGeometry().bottom(), Screen.bottom()) << "the largest scale that fits";
+    while (MobileScaleFactor > 1.0) {
+        QTest::mouseClick(ModeButton("FontLessButton"), Qt::LeftButton);
+        QApplication::processEvents();
+        ExpectEveryButtonOnTheScreen("Font -");
+    }
+    EXPECT_DOUBLE_EQ(MobileScaleFactor, 1.0);
+
+    QTest::mouseClick(ModeButton("CloseMobileButton"), Qt::LeftButton);
+    QApplication::processEvents();
+    ASSERT_TRUE(NextRaceDetailsForm);
+    EXPECT_FALSE(MobileInterfaceActive);
+    EXPECT_EQ(NextRaceDetailsForm->size(), NormalSize) << "the normal layout";
+    EXPECT_NE(NextRaceDetailsForm->pos(), MobileWindowPlace);
+    // The window made again from the layout file, as at the next start, is the normal one too.
+    delete NextRaceDetailsForm.data();
+    ShowNextRaceDetails();
+    ASSERT_TRUE(NextRaceDetailsForm);
+    EXPECT_EQ(NextRaceDetailsForm->size(), NormalSize);
+    EXPECT_NE(NextRaceDetailsForm->pos(), MobileWindowPlace);
+}
+
 TEST_F(MobileInterfaceTest, FontMinusAtOneStaysAtOne)
 {
     MobileScaleFactor = 1.0;
     MobileInterfaceMenuClick();
     ASSERT_TRUE(NextRaceDetailsForm);
-    EXPECT_EQ(NextRaceDetailsForm->ClientSize().width(), 200);
+    // 200 wide, or as wide as "Close Mobile" beside the column needs.
+    const int Width = NextRaceDetailsForm->ClientSize().width();
+    EXPECT_GE(Width, 200);
+    EXPECT_LE(Width, ModeButton("CloseMobileButton")->geometry().right() + 1 + 10);
     ModeButton("FontLessButton")->click();
     ASSERT_TRUE(NextRaceDetailsForm);
     EXPECT_DOUBLE_EQ(MobileScaleFactor, 1.0);
-    EXPECT_EQ(NextRaceDetailsForm->ClientSize().width(), 200);
+    EXPECT_EQ(NextRaceDetailsForm->ClientSize().width(), Width);
     EXPECT_TRUE(MobileInterfaceActive);
     EXPECT_FALSE(ModeButton("FontLessButton")->isHidden());
 }
