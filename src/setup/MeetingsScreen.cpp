@@ -8,6 +8,7 @@
 #include "kit/tvCustomDialogForm.h"
 #include "kit/tvDatabaseComboBox.h"
 #include "kit/tvDialogs.h"
+#include "kit/tvFolderChooser.h"
 #include "kit/tvEdit.h"
 #include "kit/tvLog.h"
 #include "kit/tvStringGrid.h"
@@ -1335,10 +1336,38 @@ void TSetupMeetingsForm::SaveButtonClick()
         return;
     }
     CloseActiveControl(false);
+    if (SetupServices().EntriesSaveRefused()) {
+        if (SettleRefusedSave(false))
+            SetChangesMade(0);
+        return;
+    }
     SetupServices().SaveEntries();
     if (SetupMeetingsForm)
         SetupMeetingsForm->SetChangesMade(0);
     SetupServices().CheckDriversOverClassMaximum();
+}
+
+bool TSetupMeetingsForm::SettleRefusedSave(bool AtExit)
+{
+    const QString Text = QStringLiteral(
+        "The entries cannot be saved: the entries file of this meeting could not be read completely, and "
+        "saving would write the part that was read over it.\r\n"
+        "Your changes are kept while this screen stays open. You can save the meeting to another folder "
+        "(and load it from there later), or keep the screen open.");
+    const QString Buttons = AtExit ? QStringLiteral("Save to another folder,Do not exit,Exit without saving")
+                                   : QStringLiteral("Save to another folder,Keep the screen open");
+    const int Answer = PopupAskButtons(QStringLiteral("Entries cannot be saved"), Text, Buttons);
+    if (AtExit && Answer == -3)
+        return true;
+    if (Answer != -1)
+        return false;
+    QString Folder = SaveResultsRoot;
+    if (!GetDirectory(QStringLiteral("Save the meeting to folder:"), Folder, QString(), QString()))
+        return false;
+    if (!SetupServices().SaveEntriesCopyInFolder(Folder))
+        return false;
+    AddStatusBarMessage(QStringLiteral("Meeting saved to folder ") + Folder, QString());
+    return true;
 }
 
 bool TSetupMeetingsForm::ApplyMeetingSetup()
@@ -1347,6 +1376,9 @@ bool TSetupMeetingsForm::ApplyMeetingSetup()
         return false;
     const QString Name = QStringLiteral("SetupMeetingsForm.OkButtonClick");
     LogEnter(Name);
+    // Edits that cannot reach the entries file are kept or saved elsewhere before the screen goes.
+    if (GetFormHasChanged() && SetupServices().EntriesSaveRefused() && !SettleRefusedSave(false))
+        return false;
     const QPointer<TCustomDialogForm> Lock = PopupLock(QStringLiteral("Verifying entry data ..."), false);
     const auto Unlock = [&Lock] {
         if (Lock)

@@ -113,6 +113,10 @@ public:
     void RollbackDataMenuClick();
     void NewCreateTimeClick();
     void SaveButtonClick();
+    // When the entries cannot be saved (their file was damaged at loading), tells the user so and
+    // offers to save the meeting into another folder, to keep the screen open or, AtExit, to exit
+    // without saving; true when the caller may go on (saved elsewhere, or exit chosen).
+    bool SettleRefusedSave(bool AtExit);
     void OkButtonClick();
     void CancelButtonClick();
     // Race rows: append, insert, delete, a new group of the focused class, copying settings to

@@ -41,6 +41,9 @@
 #include <QScrollArea>
 #include <QScreen>
 #include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -1377,3 +1380,83 @@ TEST_F(MeetingsScreenTest, SortCommandsReachTheRaceChooser)
 }
 
 }  // namespace
+
+// A meeting whose entries file was damaged at loading (the backup offer turned down) cannot be
+// saved over that file: OK says so, and the edits are kept on the screen or saved elsewhere.
+TEST_F(MeetingsScreenTest, EditsOfAMeetingWhoseEntriesCannotBeSavedAreKeptOrSavedElsewhere)
+{
+    SmallMeeting();
+    const QString Old = SaveResultsRoot + QStringLiteral("/Spring");
+    SaveMeetingTo(Old);
+    const QString File = EntriesFileName(Old);
+    const QByteArray Damaged = DamageEntriesRaceRow(File, QStringLiteral("Buggy"));
+    ASSERT_FALSE(Damaged.isEmpty());
+    RaceData->Clear();
+    OverallRaces->Clear();
+    MeetingDataLoaded = false;
+    ASSERT_NE(Open(), nullptr);
+
+    // The meeting loaded through the Load button, its backup offer declined.
+    auto* Bar = SetupMeetingsForm->findChild<QToolBar*>(QStringLiteral("SetupMeetingsToolBar"));
+    ASSERT_NE(Bar, nullptr);
+    QWidget* LoadButton = Bar->widgetForAction(SetupMeetingsForm->findChild<QAction*>(QStringLiteral("LoadMeetingToolButton")));
+    ASSERT_NE(LoadButton, nullptr);
+    AnswerChooser(Old);
+    Dialogs.Answer(TDialogAnswer::No(), QStringLiteral("Loading Entries: an error occurred loading data from disk\r\n"
+                                                       "Load data from a backup copy?"));
+    QTest::mouseClick(LoadButton, Qt::LeftButton);
+    ASSERT_TRUE(MeetingDataLoaded);
+    ASSERT_TRUE(EntriesSaveRefused());
+
+    // The first class renamed with the keys.
+    SetupMeetingsForm->FocusRaceRow(1);
+    auto* NameBox = Control<TtvDatabaseComboBox>("RaceNameDatabaseComboBox");
+    NameBox->setFocus();
+    NameBox->lineEdit()->selectAll();
+    QTest::keyClicks(NameBox, QStringLiteral("Modified"));
+    QTest::keyClick(NameBox, Qt::Key_Return);
+    ASSERT_EQ(RaceData->Name.GetValue(1), "Modified");
+    ASSERT_TRUE(SetupMeetingsForm->GetFormHasChanged());
+
+    const QString Question = QStringLiteral("The entries cannot be saved: the entries file of this meeting could not be read");
+    auto* Ok = Control<QPushButton>("OkButton");
+    const QString Elsewhere = SaveResultsRoot + QStringLiteral("/Spring copy");
+    QDir().mkpath(Elsewhere);
+    struct TRefusedCase {
+        const char* What;
+        int Button;
+        QString Folder;  // empty: the chooser is not expected
+        bool Closes;
+    };
+    const TRefusedCase Cases[] = {
+        {"keep the screen open", 2, QString(), false},
+        {"the meeting's own folder is refused", 1, Old, false},
+        {"the folder chooser cancelled", 1, QStringLiteral("-"), false},
+        {"saved to another folder", 1, Elsewhere, true},
+    };
+    for (const TRefusedCase& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        const qsizetype Before = Dialogs.Requests().size();
+        Dialogs.Answer(TDialogAnswer::Button(Case.Button), Question);
+        if (Case.Folder == QStringLiteral("-"))
+            AnswerChooser(QString(), false);
+        else if (!Case.Folder.isEmpty())
+            AnswerChooser(Case.Folder);
+        QTest::mouseClick(Ok, Qt::LeftButton);
+        FinishClosing();
+        ASSERT_GT(Dialogs.Requests().size(), Before);
+        const TDialogRequest& Asked = Dialogs.Requests().at(Before);
+        EXPECT_EQ(Asked.Caption, "Entries cannot be saved");
+        EXPECT_EQ(Asked.Items, QStringList({"Save to another folder", "Keep the screen open"}));
+        // The damaged file is never written over.
+        EXPECT_EQ(ReadFileBytes(File), Damaged);
+        EXPECT_EQ(SetupMeetingsForm && SetupMeetingsForm->isVisible(), !Case.Closes);
+        if (!Case.Closes) {
+            ASSERT_TRUE(SetupMeetingsForm);
+            EXPECT_TRUE(SetupMeetingsForm->GetFormHasChanged());
+        }
+    }
+    EXPECT_TRUE(ReadFileBytes(EntriesFileName(Elsewhere)).contains("Modified"));
+    EXPECT_TRUE(Dialogs.Failures().isEmpty()) << Dialogs.Failures().join(QLatin1Char('|')).toStdString();
+    ResetMeetingLoadState();
+}
