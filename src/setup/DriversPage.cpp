@@ -194,14 +194,47 @@ TDriversPage::TDriversPage(TSetupMeetingsForm* Form, QWidget* Parent) : QWidget(
     auto* Left = new QWidget(this);
     BuildGrid(Left);
     Layout->addWidget(Left, 3);
-    auto* Middle = new QWidget(this);
+    auto* Middle = FDatabaseArea = new QWidget(this);
     BuildDatabasePanel(Middle);
     Layout->addWidget(Middle, 1);
-    auto* Right = new QWidget(this);
+    auto* Right = FDetailsArea = new QWidget(this);
     BuildDetails(Right);
     Layout->addWidget(Right, 2);
     FDatabaseControls = std::make_unique<TTreeDatabaseControls>(MeetingDriversDatabaseList, QuickDriverOtherClassComboBox);
     SetupDatabaseControls.Set(FDatabaseControls.get());
+}
+
+void TDriversPage::LockDriverData(bool Locked, QWidget* Notice)
+{
+    FDriverDataLocked = Locked;
+    // A disabled control takes no keys, clicks or drops, so nothing reaches the practice's entries.
+    for (QWidget* Area : {FDatabaseArea, FDetailsArea, static_cast<QWidget*>(MeetingDriversStringGrid)})
+        Area->setEnabled(!Locked);
+    for (const char* Name : {"InsertDriverButton", "DeleteDriverButton", "CutButton", "CopyButton", "NextEntryToolButton"})
+        if (auto* Button = findChild<QPushButton*>(QString::fromLatin1(Name)))
+            Button->setEnabled(!Locked);
+    PasteFromBufferButton->setEnabled(!Locked);
+    FDriverDataNotice = Notice;
+    if (Notice == nullptr)
+        return;
+    if (Notice->parentWidget() != this)
+        Notice->setParent(this);
+    Notice->setVisible(Locked);
+    PlaceDriverDataNotice();
+}
+
+void TDriversPage::PlaceDriverDataNotice()
+{
+    if (FDriverDataNotice == nullptr || !FDriverDataLocked)
+        return;
+    FDriverDataNotice->setGeometry(FDatabaseArea->geometry().united(FDetailsArea->geometry()));
+    FDriverDataNotice->raise();
+}
+
+void TDriversPage::resizeEvent(QResizeEvent* Event)
+{
+    QWidget::resizeEvent(Event);
+    PlaceDriverDataNotice();
 }
 
 void TDriversPage::BuildGrid(QWidget* Holder)
@@ -1142,10 +1175,19 @@ void TDriversPage::ShowDragWindow(const QString& Text)
     DriverDragState = DragRunning;
 }
 
+bool TDriversPage::DropIntoPractice(const TDropPlace& Place) const
+{
+    // A controlled practice takes its drivers from the races it includes, never entries of its own.
+    const int Row = Place.Row != 0 ? Place.Row : Place.Slot != 0 ? ScreenRaceNumber : 0;
+    return Row >= 1 && RaceData->ControlPractice.GetValue(Row);
+}
+
 int TDriversPage::MeetingDriversCheckIfDropOk(const QPoint& Pos) const
 {
     LogEnter(QStringLiteral("MeetingDriversCheckIfDropOk"));
     const TDropPlace Place = DropPlace(Pos);
+    if (DropIntoPractice(Place))
+        return NoDropRow;
     if (Place.Row != 0)
         return Place.Row;
     if (Place.Slot != 0 && SlotHasFlag(Place.Slot))
@@ -1504,6 +1546,8 @@ int TDriversPage::MeetingDriversDatabaseCheckIfDropOk(const QPoint& Pos) const
 {
     LogEnter(QStringLiteral("MeetingDriversDatabaseCheckIfDropOk"));
     const TDropPlace Place = DropPlace(Pos);
+    if (DropIntoPractice(Place))
+        return NoDropRow;
     if (Place.Row != 0)
         return -Place.Row;
     // No car-flag test here: the paste itself takes the first empty flagged slot.

@@ -157,7 +157,21 @@ public:
     // The frequencies of the selected entry and the frequency commands.
     TDriverFrequencyPanel* FrequencyPanel = nullptr;
 
+    // A controlled practice takes its drivers from the races it includes: while one is shown its
+    // own entries cannot be typed, pasted or dragged in, and Notice lies over the driver data.
+    // The race lists and the paging stay, to choose another race.
+    void LockDriverData(bool Locked, QWidget* Notice);
+    bool DriverDataLocked() const { return FDriverDataLocked; }
+
+protected:
+    void resizeEvent(QResizeEvent* Event) override;
+
 private:
+    void PlaceDriverDataNotice();
+    QWidget* FDatabaseArea = nullptr;
+    QWidget* FDetailsArea = nullptr;
+    QWidget* FDriverDataNotice = nullptr;
+    bool FDriverDataLocked = false;
     void Navigate();
     // A look-up box added to Form under Caption; committing it runs Exit.
     TtvDatabaseComboBox* AddLookupBox(QFormLayout* Form, const char* Name, const QString& Caption, uint16_t Kind,
@@ -183,6 +197,7 @@ private:
         int Slot = 0;
     };
     TDropPlace DropPlace(const QPoint& Pos) const;
+    bool DropIntoPractice(const TDropPlace& Place) const;
     // The drag window shows Text under the pointer; the drag runs.
     void ShowDragWindow(const QString& Text);
     void StartDragTimer(int DelayMs, void (TDriversPage::*Fired)());

@@ -315,15 +315,9 @@ void TSetupMeetingsForm::BuildMenus()
     connect(AddCommand(Drivers, QStringLiteral("DeleteDriverZeroFee"), QStringLiteral("Delete Drivers with Zero Fees...")),
             &QAction::triggered, this, &TSetupMeetingsForm::DeleteDriverZeroFeeClick);
     connect(AddCommand(Drivers, QStringLiteral("NewPracticeMenu"), QStringLiteral("New Practice")), &QAction::triggered, this,
-            [this] {
-                CloseActiveControl(true);
-                NewPractice();
-            });
+            &TSetupMeetingsForm::NewPracticeButtonClick);
     connect(AddCommand(Drivers, QStringLiteral("AllPracticeMenu"), QStringLiteral("All Practice")), &QAction::triggered, this,
-            [this] {
-                CloseActiveControl(true);
-                AllPractice();
-            });
+            &TSetupMeetingsForm::AllPracticeButtonClick);
     connect(AddCommand(Drivers, QStringLiteral("AddToPracticeMenu"), QStringLiteral("Add Driver To Practice")),
             &QAction::triggered, this, [this] {
                 CloseActiveControl(true);
@@ -631,6 +625,17 @@ void TSetupMeetingsForm::BuildRaceDataPage(QWidget* Page)
         connect(Button, &QPushButton::clicked, this, [this, Step = Step] { NextRaceClick(Step); });
     }
     Right->addWidget(GroupHolderPanel);
+    auto* Practices = new QHBoxLayout;
+    NewPracticeButton = new QPushButton(QStringLiteral("New Practice"), Page);
+    NewPracticeButton->setObjectName(QStringLiteral("NewPracticeButton"));
+    AllPracticeButton = new QPushButton(QStringLiteral("All Practice"), Page);
+    AllPracticeButton->setObjectName(QStringLiteral("AllPracticeButton"));
+    connect(NewPracticeButton, &QPushButton::clicked, this, &TSetupMeetingsForm::NewPracticeButtonClick);
+    connect(AllPracticeButton, &QPushButton::clicked, this, &TSetupMeetingsForm::AllPracticeButtonClick);
+    Practices->addWidget(NewPracticeButton);
+    Practices->addWidget(AllPracticeButton);
+    Practices->addStretch(1);
+    Right->addLayout(Practices);
     Layout->addLayout(Right, 1);
     DatabaseRightHolderPanel = new QWidget(Page);
     DatabaseRightHolderPanel->setObjectName(QStringLiteral("DatabaseRightHolderPanel"));
@@ -651,8 +656,11 @@ void TSetupMeetingsForm::BuildDriversPage(QWidget* Page)
     NoAccessToDriverDataPanel =
         new QLabel(QStringLiteral("Driver data cannot be changed when a Control Practice  is selected."), Page);
     NoAccessToDriverDataPanel->setObjectName(QStringLiteral("NoAccessToDriverDataPanel"));
+    NoAccessToDriverDataPanel->setAlignment(Qt::AlignCenter);
+    NoAccessToDriverDataPanel->setWordWrap(true);
+    NoAccessToDriverDataPanel->setFrameShape(QFrame::Panel);
+    NoAccessToDriverDataPanel->setAutoFillBackground(true);
     NoAccessToDriverDataPanel->hide();
-    Layout->addWidget(NoAccessToDriverDataPanel);
     DriversPage = new TDriversPage(this, Page);
     Layout->addWidget(DriversPage, 1);
 }
@@ -751,6 +759,40 @@ void TSetupMeetingsForm::BindRaceRowEditor()
     const int Row = ScreenRaceNumber;
     GroupEdit->Setup(TtvBinding(RaceData->Group, Row), TV_CHARACTER);
     RaceRowEditor->Bind(Row);
+    SetupPracticeScreen();
+}
+
+void TSetupMeetingsForm::SetupPracticeScreen()
+{
+    const bool Practice = SelectedRowIsPractice();
+    const TPracticePageFace Face = PracticePageFace(ScreenRaceNumber);
+    GroupHolderPanel->setVisible(Face.GroupControls);
+    for (const char* Name : {"NewGroupMenu", "NewGroupToolButton"})
+        if (auto* Command = findChild<QAction*>(QString::fromLatin1(Name)))
+            Command->setVisible(Face.GroupControls);
+    if (auto* Drivers = findChild<QMenu*>(QStringLiteral("DriverSetupMenu")))
+        Drivers->menuAction()->setVisible(Face.GroupControls);
+    DriversPage->LockDriverData(Practice, NoAccessToDriverDataPanel);
+}
+
+bool TSetupMeetingsForm::SelectedRowIsPractice() const
+{
+    return ScreenRaceNumber >= 1 && ScreenRaceNumber <= RaceData->ControlPractice.GetLength()
+           && RaceData->ControlPractice.GetValue(ScreenRaceNumber);
+}
+
+void TSetupMeetingsForm::NewPracticeButtonClick()
+{
+    CloseActiveControl(true);
+    if (NewPractice() != 0)
+        SetupPracticeScreen();
+}
+
+void TSetupMeetingsForm::AllPracticeButtonClick()
+{
+    CloseActiveControl(true);
+    if (AllPractice())
+        SetupPracticeScreen();
 }
 
 void TSetupMeetingsForm::FocusRaceRow(int Row)
@@ -880,10 +922,9 @@ void TSetupMeetingsForm::RefreshMeetingScreen(bool SetChanged)
     setUpdatesEnabled(false);
     if (SetChanged)
         SetFormAsChanged();
-    if (CurrentPage() == SetupDriversPage) {
+    if (CurrentPage() == SetupDriversPage)
         DriversPage->SetupQuickRacesComboBox();
-        NoAccessToDriverDataPanel->setVisible(RaceData->ControlPractice.GetValue(ScreenRaceNumber));
-    }
+    SetupPracticeScreen();
     if (!FDriverOnly) {
         FillRacesGrid();
         FillDriversGrid();
@@ -1082,6 +1123,9 @@ void TSetupMeetingsForm::NewGroupButtonClick()
         PopupError(QStringLiteral("Command not available in Enduro-type races"));
         return;
     }
+    // A controlled practice has no groups: its commands are hidden, and a shortcut does nothing.
+    if (SelectedRowIsPractice())
+        return;
     CloseActiveControl(false);
     int FirstRound = 1;
     if (OverallRaceNumber != 0) {

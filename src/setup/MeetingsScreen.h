@@ -123,6 +123,12 @@ public:
     // later rows, the enduro layout, the next or previous row (Step +1 / -1) and the running order
     // rebuilt from the rows.
     void CreateNewRaceLabelClick();
+    // "New Practice" and "All Practice" on the race data page (and in the drivers menu).
+    void NewPracticeButtonClick();
+    void AllPracticeButtonClick();
+    // The face of the race data and drivers pages for the selected row: a controlled practice
+    // hides the group controls, "New Group" and the driver set-up menu, and locks its entries.
+    void SetupPracticeScreen();
     void InsertRaceMenuClick();
     void DeleteRaceMenuClick();
     void NewGroupButtonClick();
@@ -183,6 +189,7 @@ private:
     void PageChanging(int Page);
     // OK's verification and saving; true when the screen may be left.
     bool ApplyMeetingSetup();
+    bool SelectedRowIsPractice() const;
     // The "Discard changes" question when a meeting with unsaved changes is shown; false to stop.
     bool MayDiscardChanges();
     // The screen set up afresh on the meeting now loaded.
@@ -214,6 +221,8 @@ private:
     QScrollArea* ClassScrollBox = nullptr;
     QWidget* ClassEditor = nullptr;
     QWidget* GroupHolderPanel = nullptr;
+    QPushButton* NewPracticeButton = nullptr;
+    QPushButton* AllPracticeButton = nullptr;
     TRaceRowEditor* RaceRowEditor = nullptr;
     TtvEdit* GroupEdit = nullptr;
     QPushButton* NewGroupButton = nullptr;

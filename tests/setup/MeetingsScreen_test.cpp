@@ -1460,3 +1460,92 @@ TEST_F(MeetingsScreenTest, EditsOfAMeetingWhoseEntriesCannotBeSavedAreKeptOrSave
     EXPECT_TRUE(Dialogs.Failures().isEmpty()) << Dialogs.Failures().join(QLatin1Char('|')).toStdString();
     ResetMeetingLoadState();
 }
+
+// A controlled practice takes its drivers from the races it includes: its row hides the group
+// commands and the driver set-up menu, refuses "New Group", and its driver data lies under the
+// notice, so no entry can be typed, pasted or dropped into it.
+TEST_F(MeetingsScreenTest, APracticeRowHidesTheGroupCommandsAndLocksItsDriverData)
+{
+    SmallMeeting();
+    ASSERT_NE(Open(), nullptr);
+    SetupMeetingsForm->resize(1300, 760);
+    SetupMeetingsForm->SelectPage(SetupRaceDataPage);
+    const auto RowCount = [] {
+        int Rows = 0;
+        while (!RaceData->Name.GetValue(Rows + 1).trimmed().isEmpty())
+            ++Rows;
+        return Rows;
+    };
+    const auto GroupCommandsShown = [] {
+        return QList<bool>{SetupMeetingsForm->findChild<QWidget*>(QStringLiteral("GroupHolderPanel"))->isVisible(),
+                           SetupMeetingsForm->findChild<QAction*>(QStringLiteral("NewGroupMenu"))->isVisible(),
+                           SetupMeetingsForm->findChild<QAction*>(QStringLiteral("NewGroupToolButton"))->isVisible(),
+                           SetupMeetingsForm->findChild<QMenu*>(QStringLiteral("DriverSetupMenu"))->menuAction()->isVisible()};
+    };
+    const QList<bool> AllShown{true, true, true, true};
+    const QList<bool> NoneShown{false, false, false, false};
+    EXPECT_EQ(GroupCommandsShown(), AllShown);
+
+    // "All Practice" puts a practice before each of the three races, "New Practice" one more on top.
+    QTest::mouseClick(Control<QPushButton>("AllPracticeButton"), Qt::LeftButton);
+    ASSERT_EQ(RowCount(), 6);
+    EXPECT_EQ(RaceData->Name.GetValue(1), "Controlled Practice for: Stock A");
+    QTest::mouseClick(Control<QPushButton>("NewPracticeButton"), Qt::LeftButton);
+    ASSERT_EQ(RowCount(), 7);
+    ASSERT_TRUE(RaceData->ControlPractice.GetValue(1));
+    EXPECT_TRUE(RaceData->Name.GetValue(1).startsWith(QStringLiteral("Controlled Practice created ")));
+    EXPECT_EQ(ScreenRaceNumber, 1);
+    EXPECT_EQ(GroupCommandsShown(), NoneShown);
+
+    // New Group's key and command make no second practice.
+    QTest::keyClick(SetupMeetingsForm, Qt::Key_G, Qt::AltModifier);
+    SetupMeetingsForm->NewGroupButtonClick();
+    EXPECT_EQ(RowCount(), 7);
+
+    // A race row shows the group commands again; its entry goes to the paste buffer.
+    SetupMeetingsForm->FocusRaceRow(5);
+    ASSERT_EQ(RaceData->Name.GetValue(5), "Stock");
+    EXPECT_EQ(GroupCommandsShown(), AllShown);
+    ASSERT_TRUE(SetupMeetingsForm->SelectPage(SetupDriversPage));
+    ScreenDriverNumber = 1;
+    SetupMeetingsForm->RefreshMeetingScreen(false);
+    QTest::mouseClick(Control<QPushButton>("CopyButton"), Qt::LeftButton);
+
+    // The practice chosen from the drivers page's race list.
+    auto* Races = Control<QListWidget>("MeetingDriversRaceListBox");
+    QTest::mouseClick(Races->viewport(), Qt::LeftButton, {}, Races->visualItemRect(Races->item(0)).center());
+    ASSERT_EQ(ScreenRaceNumber, 1);
+    auto* Page = Control<TDriversPage>("DriversPage");
+    auto* Notice = Control<QLabel>("NoAccessToDriverDataPanel");
+    EXPECT_TRUE(Notice->isVisible());
+    EXPECT_EQ(Notice->text(), "Driver data cannot be changed when a Control Practice  is selected.");
+    auto* NameBox = Control<TtvDatabaseComboBox>("LookupByNameComboBox");
+    EXPECT_TRUE(Notice->geometry().contains(NameBox->mapTo(Page, NameBox->rect().center())));
+    EXPECT_TRUE(Notice->geometry().contains(
+        Control<QWidget>("MeetingDriversDatabaseList")->mapTo(Page, QPoint(5, 5))));
+
+    // Typed, pasted or dropped: nothing enters the practice.
+    QTest::mouseClick(NameBox->lineEdit(), Qt::LeftButton);
+    QTest::keyClicks(NameBox, QStringLiteral("Ghost Racer"));
+    QTest::keyClick(NameBox, Qt::Key_Return);
+    QTest::mouseClick(Control<QToolButton>("PasteFromBufferButton"), Qt::LeftButton);
+    auto* Grid = Control<TtvStringGrid>("MeetingDriversStringGrid");
+    const QPoint Slot = Grid->viewport()->mapTo(Page, Grid->CellRect(1, 2).center());
+    const QPoint PracticeItem = Races->viewport()->mapTo(Page, Races->visualItemRect(Races->item(0)).center());
+    EXPECT_EQ(Page->MeetingDriversCheckIfDropOk(Slot), NoDropRow);
+    EXPECT_EQ(Page->MeetingDriversDatabaseCheckIfDropOk(Slot), NoDropRow);
+    EXPECT_EQ(Page->MeetingDriversCheckIfDropOk(PracticeItem), NoDropRow);
+    EXPECT_EQ(Page->MeetingDriversDatabaseCheckIfDropOk(PracticeItem), NoDropRow);
+    for (int Car = 1; Car <= LivePreferences->MaximumCarsInRace; ++Car)
+        EXPECT_TRUE(RaceEntries->Name.GetValue(1, Car).trimmed().isEmpty()) << Car;
+
+    // Back on a race, the driver data is open again and the notice gone.
+    QTest::mouseClick(Races->viewport(), Qt::LeftButton, {}, Races->visualItemRect(Races->item(4)).center());
+    ASSERT_EQ(ScreenRaceNumber, 5);
+    EXPECT_FALSE(Notice->isVisible());
+    EXPECT_TRUE(NameBox->isEnabled());
+    EXPECT_EQ(Page->MeetingDriversCheckIfDropOk(PracticeItem), NoDropRow);
+    EXPECT_EQ(Page->MeetingDriversDatabaseCheckIfDropOk(PracticeItem), NoDropRow);
+    const QPoint BuggyItem = Races->viewport()->mapTo(Page, Races->visualItemRect(Races->item(6)).center());
+    EXPECT_EQ(Page->MeetingDriversCheckIfDropOk(BuggyItem), 7);
+}
