@@ -10,6 +10,7 @@
 #include "kit/tvDialogs.h"
 #include "kit/tvFolderChooser.h"
 #include "kit/tvEdit.h"
+#include "kit/tvLinkLabel.h"
 #include "kit/tvLog.h"
 #include "kit/tvStringGrid.h"
 #include "kit/tvWindowUtilities.h"
@@ -55,6 +56,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -575,6 +577,7 @@ void TSetupMeetingsForm::BuildRaceDataPage(QWidget* Page)
     connect(RacesDatabasePanel, &TRaceClassDatabasePanel::ClassDoubleClicked, this,
             &TSetupMeetingsForm::RacesDatabaseListDblClick);
     connect(RacesDatabasePanel, &TRaceClassDatabasePanel::DockClicked, this, &TSetupMeetingsForm::DockDBPanelLabelClick);
+    connect(RacesDatabasePanel, &TRaceClassDatabasePanel::HeadingClicked, this, &TSetupMeetingsForm::CreateNewRaceLabelClick);
     // The window's own select handler stays in charge once the grid has had the focus.
     SetupMeetingRaceList->SetUseOwnSelect(true);
     // The focused race row stands out; every line reads.
@@ -636,6 +639,20 @@ void TSetupMeetingsForm::BuildRaceDataPage(QWidget* Page)
     Practices->addWidget(AllPracticeButton);
     Practices->addStretch(1);
     Right->addLayout(Practices);
+    // The creation links, two by two, each doing what it says.
+    auto* Links = new QGridLayout;
+    int LinkIndex = 0;
+    for (const auto& [Name, Caption, Command] :
+         {std::tuple{"CreateNewRaceLabel", "Create a new (blank) race", &TSetupMeetingsForm::CreateNewRaceLabelClick},
+          std::tuple{"NewGroupLabel", "Create new group for this class", &TSetupMeetingsForm::NewGroupButtonClick},
+          std::tuple{"NewPracticeLabel", "Create control practice", &TSetupMeetingsForm::NewPracticeButtonClick},
+          std::tuple{"AllPracticeLabel", "Control practice all races", &TSetupMeetingsForm::AllPracticeButtonClick}}) {
+        QLabel* Link = NewLinkLabel(QString::fromLatin1(Name), QString::fromLatin1(Caption), Page);
+        connect(Link, &QLabel::linkActivated, this, Command);
+        Links->addWidget(Link, LinkIndex / 2, LinkIndex % 2);
+        ++LinkIndex;
+    }
+    Right->addLayout(Links);
     Layout->addLayout(Right, 1);
     DatabaseRightHolderPanel = new QWidget(Page);
     DatabaseRightHolderPanel->setObjectName(QStringLiteral("DatabaseRightHolderPanel"));
@@ -767,6 +784,8 @@ void TSetupMeetingsForm::SetupPracticeScreen()
     const bool Practice = SelectedRowIsPractice();
     const TPracticePageFace Face = PracticePageFace(ScreenRaceNumber);
     GroupHolderPanel->setVisible(Face.GroupControls);
+    if (auto* NewGroupLink = findChild<QLabel*>(QStringLiteral("NewGroupLabel")))
+        NewGroupLink->setVisible(Face.GroupControls);
     for (const char* Name : {"NewGroupMenu", "NewGroupToolButton"})
         if (auto* Command = findChild<QAction*>(QString::fromLatin1(Name)))
             Command->setVisible(Face.GroupControls);

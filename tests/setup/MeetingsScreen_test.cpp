@@ -16,6 +16,7 @@
 #include "race/MultipleMonitors.h"
 #include "support/TestSupport.h"
 #include "setup/MeetingFolder.h"
+#include "setup/DriverSlots.h"
 #include "setup/DriversPage.h"
 #include "setup/OnlineEntriesForm.h"
 #include "setup/RunningOrder.h"
@@ -1470,12 +1471,6 @@ TEST_F(MeetingsScreenTest, APracticeRowHidesTheGroupCommandsAndLocksItsDriverDat
     ASSERT_NE(Open(), nullptr);
     SetupMeetingsForm->resize(1300, 760);
     SetupMeetingsForm->SelectPage(SetupRaceDataPage);
-    const auto RowCount = [] {
-        int Rows = 0;
-        while (!RaceData->Name.GetValue(Rows + 1).trimmed().isEmpty())
-            ++Rows;
-        return Rows;
-    };
     const auto GroupCommandsShown = [] {
         return QList<bool>{SetupMeetingsForm->findChild<QWidget*>(QStringLiteral("GroupHolderPanel"))->isVisible(),
                            SetupMeetingsForm->findChild<QAction*>(QStringLiteral("NewGroupMenu"))->isVisible(),
@@ -1488,10 +1483,10 @@ TEST_F(MeetingsScreenTest, APracticeRowHidesTheGroupCommandsAndLocksItsDriverDat
 
     // "All Practice" puts a practice before each of the three races, "New Practice" one more on top.
     QTest::mouseClick(Control<QPushButton>("AllPracticeButton"), Qt::LeftButton);
-    ASSERT_EQ(RowCount(), 6);
+    ASSERT_EQ(NamedRaceRows(), 6);
     EXPECT_EQ(RaceData->Name.GetValue(1), "Controlled Practice for: Stock A");
     QTest::mouseClick(Control<QPushButton>("NewPracticeButton"), Qt::LeftButton);
-    ASSERT_EQ(RowCount(), 7);
+    ASSERT_EQ(NamedRaceRows(), 7);
     ASSERT_TRUE(RaceData->ControlPractice.GetValue(1));
     EXPECT_TRUE(RaceData->Name.GetValue(1).startsWith(QStringLiteral("Controlled Practice created ")));
     EXPECT_EQ(ScreenRaceNumber, 1);
@@ -1500,7 +1495,7 @@ TEST_F(MeetingsScreenTest, APracticeRowHidesTheGroupCommandsAndLocksItsDriverDat
     // New Group's key and command make no second practice.
     QTest::keyClick(SetupMeetingsForm, Qt::Key_G, Qt::AltModifier);
     SetupMeetingsForm->NewGroupButtonClick();
-    EXPECT_EQ(RowCount(), 7);
+    EXPECT_EQ(NamedRaceRows(), 7);
 
     // A race row shows the group commands again; its entry goes to the paste buffer.
     SetupMeetingsForm->FocusRaceRow(5);
@@ -1548,4 +1543,56 @@ TEST_F(MeetingsScreenTest, APracticeRowHidesTheGroupCommandsAndLocksItsDriverDat
     EXPECT_EQ(Page->MeetingDriversDatabaseCheckIfDropOk(PracticeItem), NoDropRow);
     const QPoint BuggyItem = Races->viewport()->mapTo(Page, Races->visualItemRect(Races->item(6)).center());
     EXPECT_EQ(Page->MeetingDriversCheckIfDropOk(BuggyItem), 7);
+}
+
+// Each creation link of the race data page makes the row its caption names; the race class
+// database's heading appends a blank race as "Create a new (blank) race" does.
+TEST_F(MeetingsScreenTest, TheCreationLinksOfTheRaceDataPageMakeTheirRows)
+{
+    SmallMeeting();
+    ASSERT_NE(Open(), nullptr);
+    SetupMeetingsForm->resize(1300, 760);
+    SetupMeetingsForm->SelectPage(SetupRaceDataPage);
+    // The click lands on the start of the link's text.
+    const auto ClickLink = [](QLabel* Link) {
+        QTest::mouseClick(Link, Qt::LeftButton, {}, QPoint(4, Link->height() / 2));
+    };
+    struct TLinkCase {
+        const char* Label;
+        const char* Caption;
+        int FocusRow;
+        int Rows;          // race rows after the click
+        QString NewRow;    // the name of the row made (its start), and where it stands
+        int NewRowAt;
+        bool Practice;
+    };
+    const TLinkCase Cases[] = {
+        {"CreateNewRaceLabel", "Create a new (blank) race", 1, 4, QStringLiteral("<New Race>"), 4, false},
+        {"NewGroupLabel", "Create new group for this class", 3, 5, QStringLiteral("Buggy"), 4, false},
+        {"NewPracticeLabel", "Create control practice", 1, 6, QStringLiteral("Controlled Practice created "), 1, true},
+        {"AllPracticeLabel", "Control practice all races", 2, 12, QStringLiteral("Controlled Practice for: "), 1, true},
+    };
+    for (const TLinkCase& Case : Cases) {
+        SCOPED_TRACE(Case.Label);
+        SetupMeetingsForm->FocusRaceRow(Case.FocusRow);
+        auto* Link = Control<QLabel>(Case.Label);
+        ASSERT_TRUE(Link->isVisible());
+        EXPECT_TRUE(Link->text().contains(QString::fromLatin1(Case.Caption)));
+        ClickLink(Link);
+        EXPECT_EQ(NamedRaceRows(), Case.Rows);
+        QStringList Names;
+        for (int Row = 1; Row <= NamedRaceRows(); ++Row)
+            Names << RaceData->Name.GetValue(Row) + QLatin1Char(' ') + RaceData->Group.GetValue(Row);
+        EXPECT_TRUE(RaceData->Name.GetValue(Case.NewRowAt).startsWith(Case.NewRow)) << Names.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(RaceData->ControlPractice.GetValue(Case.NewRowAt), Case.Practice);
+    }
+    // A practice row has no groups: its new-group link is hidden.
+    SetupMeetingsForm->FocusRaceRow(1);
+    EXPECT_FALSE(Control<QLabel>("NewGroupLabel")->isVisible());
+
+    auto* Heading = Control<QLabel>("RacesDatabaseLabel");
+    EXPECT_EQ(Heading->text(), " Race Class database");
+    QTest::mouseClick(Heading, Qt::LeftButton);
+    EXPECT_EQ(NamedRaceRows(), 13);
+    EXPECT_EQ(RaceData->Name.GetValue(13), "<New Race>");
 }
