@@ -705,6 +705,10 @@ void TSetupMeetingsForm::SetCaptions()
         New->setText(QStringLiteral("New ") + P.DescriptionMeeting + QStringLiteral("..."));
     if (auto* Drivers = findChild<QMenu*>(QStringLiteral("DriverSetupMenu")))
         Drivers->setTitle(QStringLiteral("Setup ") + P.DescriptionDriver + QStringLiteral("s"));
+    if (auto* Allocate = findChild<QAction*>(QStringLiteral("AllocateDriversID1")))
+        Allocate->setText(QStringLiteral("Allocate ") + P.DescriptionDriver + QLatin1Char(' ') + P.DescriptionID1);
+    if (auto* Following = findChild<QAction*>(QStringLiteral("FollowingID")))
+        Following->setText(QStringLiteral("Get Next ") + P.DescriptionID1);
     if (auto* Heats = findChild<QLabel*>(QStringLiteral("NumHeatsEditLabel")))
         Heats->setText(QStringLiteral("Number of ") + P.DescriptionMeetingHeat + QStringLiteral("s"));
     if (auto* Finals = findChild<QLabel*>(QStringLiteral("NumFinalsEditLabel")))

@@ -1596,3 +1596,21 @@ TEST_F(MeetingsScreenTest, TheCreationLinksOfTheRaceDataPageMakeTheirRows)
     EXPECT_EQ(NamedRaceRows(), 13);
     EXPECT_EQ(RaceData->Name.GetValue(13), "<New Race>");
 }
+
+// The menu items that name a driver or the first ID number use the user's own words.
+TEST_F(MeetingsScreenTest, MenuCaptionsUseTheUsersWords)
+{
+    SmallMeeting();
+    LivePreferences->DescriptionDriver = QStringLiteral("Racer");
+    LivePreferences->DescriptionID1 = QStringLiteral("Licence");
+    LivePreferences->DescriptionMeeting = QStringLiteral("Event");
+    LivePreferences->OptionsID1 = true;
+    ASSERT_NE(Open(), nullptr);
+    const auto Caption = [](const char* Name) {
+        return SetupMeetingsForm->findChild<QAction*>(QString::fromLatin1(Name))->text();
+    };
+    EXPECT_EQ(Caption("AllocateDriversID1"), "Allocate Racer Licence");
+    EXPECT_EQ(Caption("FollowingID"), "Get Next Licence");
+    EXPECT_EQ(Caption("NewMeetingMenu"), "New Event...");
+    EXPECT_EQ(SetupMeetingsForm->findChild<QMenu*>(QStringLiteral("DriverSetupMenu"))->title(), "Setup Racers");
+}
