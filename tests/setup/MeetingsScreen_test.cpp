@@ -554,7 +554,9 @@ TEST_F(MeetingsScreenTest, ClosingKeepsTheNextRaceUnlessRacesWereRun)
     EXPECT_EQ(MeetingReportsDirectory, SaveDirectory + QStringLiteral("/Reports"));
 }
 
-TEST_F(MeetingsScreenTest, OkSendsTheEntriesToTheSlaveWhenSyncingIsChosen)
+// The master sends the entries to the slave at OK until races have run, whether or not the
+// entries are synchronised as well.
+TEST_F(MeetingsScreenTest, OkSendsTheEntriesToTheSlaveBeforeAnyRaceHasRun)
 {
     struct TCase {
         bool Sync;
@@ -563,8 +565,9 @@ TEST_F(MeetingsScreenTest, OkSendsTheEntriesToTheSlaveWhenSyncingIsChosen)
         bool Sent;
     };
     const TCase Cases[] = {{true, MASTER_SLAVE_MASTER, 0, true},
-                           {false, MASTER_SLAVE_MASTER, 0, false},
+                           {false, MASTER_SLAVE_MASTER, 0, true},
                            {true, MASTER_SLAVE_SLAVE, 0, false},
+                           {false, MASTER_SLAVE_SLAVE, 0, false},
                            {true, MASTER_SLAVE_MASTER, 2, false}};
     TMeetingSetupServices Boundary;
     const TScopedSeam<TMeetingSetupServices*> Seam(MeetingSetupServices, &Boundary);
