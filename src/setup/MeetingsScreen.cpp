@@ -57,6 +57,8 @@
 #include <QDir>
 #include <QFile>
 #include <QGridLayout>
+#include <QCursor>
+#include <QTimer>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -586,9 +588,28 @@ void TSetupMeetingsForm::BuildRaceDataPage(QWidget* Page)
         SetupGridCellColours(Grid, Row, Row == ScreenRaceNumber, Brush, FontColour);
     };
     SetupMeetingRaceList->OnSelectCell = [this](TtvStringGrid*, int, int Row, bool&) {
+        // While a row is dragged the pointer passes over others: the dragged row stays focused.
+        if (FRaceDragState == 2)
+            return;
         if (Row >= 1 && Row <= NamedRaceRows() && Row != ScreenRaceNumber)
             FocusRaceRow(Row);
     };
+    SetupMeetingRaceList->OnMouseDown = [this](TtvStringGrid*, Qt::MouseButton Button, Qt::KeyboardModifiers, int, int) {
+        if (Button == Qt::LeftButton)
+            RaceGridPressed();
+    };
+    SetupMeetingRaceList->OnMouseMove = [this](TtvStringGrid*, Qt::KeyboardModifiers, int X, int Y) {
+        RaceGridMoved(QPoint(X, Y));
+    };
+    SetupMeetingRaceList->SetOnMouseUp([this](TtvStringGrid*, Qt::MouseButton Button, Qt::KeyboardModifiers, int X, int Y) {
+        if (Button == Qt::LeftButton)
+            RaceGridReleased(QPoint(X, Y));
+    });
+    FRaceDragWindow = new QLabel(nullptr, Qt::ToolTip | Qt::FramelessWindowHint);
+    FRaceDragWindow->setObjectName(QStringLiteral("SetupRacesDragForm"));
+    FRaceDragWindow->setStyleSheet(ColourStyleSheet(ProgramColour::FieldText, ProgramColour::Note)
+                                   + QStringLiteral(" border: 1px solid gray; padding: 1px;"));
+    connect(this, &QObject::destroyed, FRaceDragWindow, &QObject::deleteLater);
 
     ClassScrollBox = new QScrollArea(Page);
     ClassScrollBox->setObjectName(QStringLiteral("ClassScrollBox"));
@@ -1280,6 +1301,8 @@ int TSetupMeetingsForm::MeetingRacesCheckIfDropOk(const QPoint& Pos) const
 void TSetupMeetingsForm::RaceRowDropped(int DropRow)
 {
     LogEnter(QStringLiteral("SetupMeetingsForm.MeetingRacesStringGridMouseUp"));
+    if (DropRow == NoDropRow)
+        SystemBeep();
     if (DropRow != NoDropRow && DropRow != ScreenRaceNumber) {
         // A moved row's runs are made again from round 1, raced ones included.
         if (MeetingRaces != 0 && MeetingStartSeconds != -1)
@@ -1287,10 +1310,69 @@ void TSetupMeetingsForm::RaceRowDropped(int DropRow)
         if (MoveRaceRow(ScreenRaceNumber, DropRow)) {
             SetupServices().SetupGroupsForRace(ScreenRaceNumber, true);
             RefreshMeetingScreen(true);
+        } else {
+            SystemBeep();
         }
     }
     FocusRaceRow(1);
     SetupMeetingRaceList->SetRow(1);
+}
+
+void TSetupMeetingsForm::RaceGridPressed()
+{
+    if (!RaceRowDragAllowed) {
+        SetupRaceDataIfRaceRunning(false);
+        return;
+    }
+    delete FRaceDragTimer.data();
+    FRaceDragTimer = new QTimer(this);
+    FRaceDragTimer->setSingleShot(true);
+    FRaceDragTimer->setInterval(DragDropDelayMs());
+    connect(FRaceDragTimer, &QTimer::timeout, this, &TSetupMeetingsForm::RaceDragTimerFired);
+    FRaceDragTimer->start();
+    FRaceDragState = 1;
+}
+
+void TSetupMeetingsForm::RaceDragTimerFired()
+{
+    LogEnter(QStringLiteral("SetupMeetingsForm.MeetingRacesStringGridMouseDownContinue"));
+    if (FRaceDragTimer) {
+        FRaceDragTimer->deleteLater();
+        FRaceDragTimer = nullptr;
+    }
+    if (FRaceDragState != 1)
+        return;
+    FRaceDragWindow->setText(RaceData->Name.GetValue(ScreenRaceNumber));
+    FRaceDragWindow->adjustSize();
+    FRaceDragWindow->move(QCursor::pos() - QPoint(0, FRaceDragWindow->height()));
+    FRaceDragWindow->show();
+    FRaceDragWindow->raise();
+    // The held button's moves and release come to the grid wherever the pointer goes.
+    SetupMeetingRaceList->viewport()->grabMouse();
+    FRaceDragState = 2;
+}
+
+void TSetupMeetingsForm::RaceGridMoved(const QPoint& Pos)
+{
+    if (FRaceDragState != 2)
+        return;
+    const QPoint Global = SetupMeetingRaceList->mapToGlobal(Pos);
+    FRaceDragWindow->move(Global.x(), Global.y() - FRaceDragWindow->height());
+    SetupMeetingRaceList->setCursor(MeetingRacesCheckIfDropOk(Pos) != NoDropRow ? Qt::DragMoveCursor : Qt::ForbiddenCursor);
+}
+
+void TSetupMeetingsForm::RaceGridReleased(const QPoint& Pos)
+{
+    const int State = FRaceDragState;
+    FRaceDragState = 0;
+    FRaceDragWindow->hide();
+    SetupMeetingRaceList->unsetCursor();
+    if (State == 2) {
+        SetupMeetingRaceList->viewport()->releaseMouse();
+        RaceRowDropped(MeetingRacesCheckIfDropOk(Pos));
+    } else if (State == 1) {
+        SetupRaceDataIfRaceRunning(false);
+    }
 }
 
 void TSetupMeetingsForm::MultiEditClick()

@@ -10,6 +10,7 @@
 
 #include <QList>
 #include <QPointer>
+#include <QTimer>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -144,6 +145,12 @@ public:
     // Ends a race-row drag over DropRow: the focused row moves there when the drop is allowed,
     // and the focus goes back to row 1.
     void RaceRowDropped(int DropRow);
+    // A race row dragged in the races grid: the press starts the drag timer (DBDragDropDelay),
+    // its firing shows the drag window (state 2), the release over another row moves the row.
+    int RaceDragState() const { return FRaceDragState; }
+    QTimer* RaceDragTimer() const { return FRaceDragTimer; }
+    QLabel* RaceDragWindow() const { return FRaceDragWindow; }
+    void RaceDragTimerFired();
     // The running-order page: the selected entry deleted or run twice, an entry dragged from
     // grid row From onto grid row To.
     // Copies the focused field of the race row or running-order entry shown to rows the
@@ -190,6 +197,12 @@ private:
     // OK's verification and saving; true when the screen may be left.
     bool ApplyMeetingSetup();
     bool SelectedRowIsPractice() const;
+    void RaceGridPressed();
+    void RaceGridMoved(const QPoint& Pos);
+    void RaceGridReleased(const QPoint& Pos);
+    QPointer<QTimer> FRaceDragTimer;
+    int FRaceDragState = 0;
+    QLabel* FRaceDragWindow = nullptr;
     // The "Discard changes" question when a meeting with unsaved changes is shown; false to stop.
     bool MayDiscardChanges();
     // The screen set up afresh on the meeting now loaded.

@@ -583,6 +583,7 @@ void BootProcess()
     SetRacePreferencesPageOpener(OpenPreferencesPage);
     SetRaceTransponderColourCommand(SetRaceColourTransponderClick);
     SaveEntriesAfterChangesSetting.Set([] { return int(SaveEntriesAfterChanges); });
+    DragDropDelaySetting.Set([] { return int(DBDragDropDelay); });
     AutomaticSetupRoutine.Set(AutomaticSetupPreferences);
     BecomeWizardRoutine.Set(BecomeWizard);
     WindowStyleNamesSource.Set(GetStyleNames);

@@ -6,6 +6,7 @@
 #include "kit/tvFolderChooser.h"
 #include "kit/tvStringGrid.h"
 #include "kit/tvUtilities.h"
+#include "kit/tvWindowUtilities.h"
 #include "meeting/MeetingEntries.h"
 #include "model/EntriesFile.h"
 #include "model/DatabaseTables.h"
@@ -1616,4 +1617,75 @@ TEST_F(MeetingsScreenTest, MenuCaptionsUseTheUsersWords)
     EXPECT_EQ(Caption("FollowingID"), "Get Next Licence");
     EXPECT_EQ(Caption("NewMeetingMenu"), "New Event...");
     EXPECT_EQ(SetupMeetingsForm->findChild<QMenu*>(QStringLiteral("DriverSetupMenu"))->title(), "Setup Racers");
+}
+
+// A race row pressed, held for the installation's drag delay and let go over another row moves
+// there; let go over itself it stays, over an empty row it beeps and nothing moves.
+TEST_F(MeetingsScreenTest, ARaceRowDraggedOntoAnotherRowMovesThere)
+{
+    SmallMeeting();
+    TSetupMeetingsForm* Form = Open();
+    ASSERT_NE(Form, nullptr);
+    Form->resize(1300, 760);
+    Form->SelectPage(SetupRaceDataPage);
+    QApplication::setActiveWindow(Form);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Form));
+    static int Beeps;
+    Beeps = 0;
+    const TScopedSeam Beep(BeepRoutine, TBeepRoutine([] { ++Beeps; }));
+    const TScopedSeam Delay(DragDropDelaySetting, std::function<int()>([] { return 400; }));
+    auto* Grid = Control<TtvStringGrid>("SetupMeetingRaceList");
+    QWidget* Viewport = Grid->viewport();
+    const auto RowPoint = [Grid](int Row) { return Grid->viewport()->mapFrom(Grid, Grid->CellRect(1, Row).center()); };
+    const auto Names = [] {
+        QStringList Shown;
+        for (int Row = 1; Row <= NamedRaceRows(); ++Row)
+            Shown << RaceData->Name.GetValue(Row);
+        return Shown.join(QLatin1Char(','));
+    };
+    struct TDragCase {
+        int From;
+        int To;
+        Qt::CursorShape Cursor;
+        QString After;
+        int Beeps;
+    };
+    const TDragCase Cases[] = {
+        {3, 1, Qt::DragMoveCursor, QStringLiteral("Buggy,Stock,Stock"), 0},
+        {2, 2, Qt::DragMoveCursor, QStringLiteral("Buggy,Stock,Stock"), 0},
+        {2, 4, Qt::ForbiddenCursor, QStringLiteral("Buggy,Stock,Stock"), 1},
+    };
+    for (const TDragCase& Case : Cases) {
+        SCOPED_TRACE(testing::Message() << Case.From << " to " << Case.To);
+        QTest::mousePress(Viewport, Qt::LeftButton, {}, RowPoint(Case.From));
+        EXPECT_EQ(ScreenRaceNumber, Case.From);
+        ASSERT_EQ(Form->RaceDragState(), 1);
+        ASSERT_NE(Form->RaceDragTimer(), nullptr);
+        EXPECT_EQ(Form->RaceDragTimer()->interval(), 400);
+        Form->RaceDragTimerFired();
+        ASSERT_EQ(Form->RaceDragState(), 2);
+        ASSERT_TRUE(Form->RaceDragWindow()->isVisible());
+        EXPECT_EQ(Form->RaceDragWindow()->text(), RaceData->Name.GetValue(Case.From));
+        QTest::mouseMove(Viewport, RowPoint(Case.To));
+        EXPECT_EQ(Grid->cursor().shape(), Case.Cursor);
+        // The drag window follows the pointer, standing just above it.
+        const QPoint Pointer = Grid->mapToGlobal(Grid->viewport()->mapTo(Grid, RowPoint(Case.To)));
+        EXPECT_EQ(Form->RaceDragWindow()->geometry().bottom() + 1, Pointer.y());
+        EXPECT_EQ(ScreenRaceNumber, Case.From) << "the dragged row stays focused";
+        QTest::mouseRelease(Viewport, Qt::LeftButton, {}, RowPoint(Case.To));
+        EXPECT_EQ(Form->RaceDragState(), 0);
+        EXPECT_FALSE(Form->RaceDragWindow()->isVisible());
+        EXPECT_EQ(Grid->cursor().shape(), Qt::ArrowCursor);
+        EXPECT_EQ(Names(), Case.After);
+        EXPECT_EQ(Beeps, Case.Beeps);
+        EXPECT_EQ(ScreenRaceNumber, 1);
+    }
+    EXPECT_EQ(RaceEntries->Name.GetValue(1, 1), "Ed Fox");
+
+    // A press let go before the delay is a click: no drag window, nothing moved.
+    QTest::mousePress(Viewport, Qt::LeftButton, {}, RowPoint(2));
+    QTest::mouseRelease(Viewport, Qt::LeftButton, {}, RowPoint(3));
+    EXPECT_EQ(Form->RaceDragState(), 0);
+    EXPECT_FALSE(Form->RaceDragWindow()->isVisible());
+    EXPECT_EQ(Names(), "Buggy,Stock,Stock");
 }
