@@ -62,8 +62,6 @@ namespace {
 
 // Grid presses shorter than this select only.
 constexpr int GridDragDelayMs = 500;
-// Presses on the database tree shorter than this select only.
-constexpr int TreeDragDelayMs = 250;
 // An entry search item carries race row x this + slot.
 constexpr int EntrySearchRaceFactor = 256;
 // Where a tree item keeps its node: driver and sub-record.
@@ -340,9 +338,13 @@ void TDriversPage::BuildGrid(QWidget* Holder)
         if (Button == Qt::LeftButton)
             GridPressed();
     };
+    // The grid reports its own co-ordinates.
     MeetingDriversStringGrid->SetOnMouseUp([this](TtvStringGrid* Grid, Qt::MouseButton, Qt::KeyboardModifiers, int X, int Y) {
-        GridReleased(mapFromGlobal(Grid->viewport()->mapToGlobal(QPoint(X, Y))));
+        GridReleased(mapFromGlobal(Grid->mapToGlobal(QPoint(X, Y))));
     });
+    MeetingDriversStringGrid->OnMouseMove = [this](TtvStringGrid* Grid, Qt::KeyboardModifiers, int X, int Y) {
+        DragMoved(mapFromGlobal(Grid->mapToGlobal(QPoint(X, Y))), false);
+    };
     MeetingDriversStringGrid->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(MeetingDriversStringGrid, &QWidget::customContextMenuRequested, this, [this](const QPoint& Pos) {
         const QString Name = RaceEntries->Name.GetValue(ScreenRaceNumber, ScreenDriverNumber);
@@ -1175,6 +1177,23 @@ void TDriversPage::ShowDragWindow(const QString& Text)
     DriverDragState = DragRunning;
 }
 
+void TDriversPage::DragMoved(const QPoint& Pos, bool FromDatabase)
+{
+    if (DriverDragState != DragRunning || !FDragWindow)
+        return;
+    LogEnter(FromDatabase ? QStringLiteral("SetupMeetingsForm.DriversDatabaseMouseMove")
+                          : QStringLiteral("SetupMeetingsForm.MeetingDriversStringGridMouseMove"));
+    const QPoint Global = mapToGlobal(Pos);
+    FDragWindow->move(Global.x(), Global.y() - FDragWindow->height());
+    const int Drop = FromDatabase ? MeetingDriversDatabaseCheckIfDropOk(Pos) : MeetingDriversCheckIfDropOk(Pos);
+    // The source holds the pointer while the button is down, so its cursor is the one shown. A
+    // database driver is copied into the entries, an entry is moved.
+    QWidget* Source = FromDatabase ? MeetingDriversDatabaseList->viewport() : MeetingDriversStringGrid->viewport();
+    Source->setCursor(Drop == NoDropRow || Drop == 0 ? Qt::ForbiddenCursor
+                      : FromDatabase                 ? Qt::DragCopyCursor
+                                                     : Qt::DragMoveCursor);
+}
+
 bool TDriversPage::DropIntoPractice(const TDropPlace& Place) const
 {
     // A controlled practice takes its drivers from the races it includes, never entries of its own.
@@ -1240,8 +1259,11 @@ void TDriversPage::StartDragTimer(int DelayMs, void (TDriversPage::*Fired)())
 void TDriversPage::DragTimerFired()
 {
     LogEnter(QStringLiteral("SetupMeetingsForm.AllDriverStringGridMouseDownContinue"));
-    if (FDragTimer)
+    // The fired timer goes, so that the next press starts one of its own.
+    if (FDragTimer) {
         FDragTimer->deleteLater();
+        FDragTimer = nullptr;
+    }
     if (DriverDragState == DragIdle || DriverDragState == DragSuppressed)
         return;
     ShowDragWindow(RaceEntries->Name.GetValue(ScreenRaceNumber, ScreenDriverNumber));
@@ -1258,6 +1280,7 @@ void TDriversPage::GridReleased(const QPoint& Pos)
     LogEnter(QStringLiteral("SetupMeetingsForm.MeetingDriversStringGridMouseUp"));
     if (FDragWindow)
         FDragWindow->hide();
+    MeetingDriversStringGrid->viewport()->unsetCursor();
     DriverDragState = DragIdle;
     EntryDropped(MeetingDriversCheckIfDropOk(Pos));
 }
@@ -1574,14 +1597,17 @@ void TDriversPage::TreePressed()
         FTreeDoubleClicked = false;
         return;
     }
-    StartDragTimer(TreeDragDelayMs, &TDriversPage::TreeDragTimerFired);
+    StartDragTimer(DragDropDelayMs(), &TDriversPage::TreeDragTimerFired);
 }
 
 void TDriversPage::TreeDragTimerFired()
 {
     LogEnter(QStringLiteral("SetupMeetingsForm.MeetingDriverListBoxMouseDownContinue"));
-    if (FDragTimer)
+    // The fired timer goes, so that the next press starts one of its own.
+    if (FDragTimer) {
         FDragTimer->deleteLater();
+        FDragTimer = nullptr;
+    }
     if (DriverDragState == DragIdle)
         return;
     FTreeDragging = true;
@@ -1604,6 +1630,7 @@ void TDriversPage::TreeReleased(const QPoint& Pos)
     LogEnter(QStringLiteral("SetupMeetingsForm.DriversDatabaseMouseUp"));
     if (FDragWindow)
         FDragWindow->hide();
+    MeetingDriversDatabaseList->viewport()->unsetCursor();
     DriverDragState = DragIdle;
     DatabaseDriverDropped(MeetingDriversDatabaseCheckIfDropOk(Pos));
 }
@@ -1638,6 +1665,8 @@ bool TDriversPage::eventFilter(QObject* Watched, QEvent* Event)
             TreePressed();
         else if (Event->type() == QEvent::MouseButtonRelease && LeftButton())
             TreeReleased(mapFromGlobal(static_cast<QMouseEvent*>(Event)->globalPosition().toPoint()));
+        else if (Event->type() == QEvent::MouseMove)
+            DragMoved(mapFromGlobal(static_cast<QMouseEvent*>(Event)->globalPosition().toPoint()), true);
     }
     return QWidget::eventFilter(Watched, Event);
 }
