@@ -200,6 +200,9 @@ TDriversPage::TDriversPage(TSetupMeetingsForm* Form, QWidget* Parent) : QWidget(
     Layout->addWidget(Right, 2);
     FDatabaseControls = std::make_unique<TTreeDatabaseControls>(MeetingDriversDatabaseList, QuickDriverOtherClassComboBox);
     SetupDatabaseControls.Set(FDatabaseControls.get());
+    // The notice over the driver data follows the areas it covers as the layout places them.
+    Middle->installEventFilter(this);
+    Right->installEventFilter(this);
 }
 
 void TDriversPage::LockDriverData(bool Locked, QWidget* Notice)
@@ -225,7 +228,12 @@ void TDriversPage::PlaceDriverDataNotice()
 {
     if (FDriverDataNotice == nullptr || !FDriverDataLocked)
         return;
-    FDriverDataNotice->setGeometry(FDatabaseArea->geometry().united(FDetailsArea->geometry()));
+    // A hidden area (the database panel without the database option) keeps a stale place.
+    QRect Covered;
+    for (const QWidget* Area : {FDatabaseArea, FDetailsArea})
+        if (!Area->isHidden() && Area->width() > 0)
+            Covered = Covered.united(Area->geometry());
+    FDriverDataNotice->setGeometry(Covered);
     FDriverDataNotice->raise();
 }
 
@@ -1637,6 +1645,9 @@ void TDriversPage::TreeReleased(const QPoint& Pos)
 
 bool TDriversPage::eventFilter(QObject* Watched, QEvent* Event)
 {
+    if ((Watched == FDatabaseArea || Watched == FDetailsArea)
+        && (Event->type() == QEvent::Resize || Event->type() == QEvent::Move))
+        PlaceDriverDataNotice();
     // The grid would page through its own rows; on this page the keys move between drivers.
     if (Watched == MeetingDriversStringGrid && Event->type() == QEvent::KeyPress) {
         const int Key = static_cast<QKeyEvent*>(Event)->key();

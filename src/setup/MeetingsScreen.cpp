@@ -546,7 +546,14 @@ void TSetupMeetingsForm::BuildRaceDataPage(QWidget* Page)
     // The race class database sits below the races grid, or beside the editor when docked right.
     auto* DatabaseSplitter = new QSplitter(Qt::Vertical, Page);
     DatabaseSplitter->setObjectName(QStringLiteral("DatabaseSplitter"));
-    SetupMeetingRaceList = new TtvStringGrid(DatabaseSplitter);
+    // The races grid with the creation commands under it: they take the grid's height, not the
+    // editor's, so the screen still fits a laptop's 768 lines.
+    auto* RaceListPanel = new QWidget(DatabaseSplitter);
+    RaceListPanel->setObjectName(QStringLiteral("RaceListPanel"));
+    auto* RaceListColumn = new QVBoxLayout(RaceListPanel);
+    RaceListColumn->setContentsMargins(0, 0, 0, 0);
+    SetupMeetingRaceList = new TtvStringGrid(RaceListPanel);
+    RaceListColumn->addWidget(SetupMeetingRaceList, 1);
     SetupMeetingRaceList->setObjectName(QStringLiteral("SetupMeetingRaceList"));
     // The race rows' right-click commands.
     auto* RaceMenu = new QMenu(this);
@@ -563,7 +570,7 @@ void TSetupMeetingsForm::BuildRaceDataPage(QWidget* Page)
     connect(SetupMeetingRaceList, &QWidget::customContextMenuRequested, this, [this, RaceMenu](const QPoint& Pos) {
         RaceMenu->popup(SetupMeetingRaceList->viewport()->mapToGlobal(Pos));
     });
-    DatabaseSplitter->addWidget(SetupMeetingRaceList);
+    DatabaseSplitter->addWidget(RaceListPanel);
     DatabaseLeftHolderPanel = new QWidget(DatabaseSplitter);
     DatabaseLeftHolderPanel->setObjectName(QStringLiteral("DatabaseLeftHolderPanel"));
     auto* LeftHolder = new QVBoxLayout(DatabaseLeftHolderPanel);
@@ -650,16 +657,16 @@ void TSetupMeetingsForm::BuildRaceDataPage(QWidget* Page)
     }
     Right->addWidget(GroupHolderPanel);
     auto* Practices = new QHBoxLayout;
-    NewPracticeButton = new QPushButton(QStringLiteral("New Practice"), Page);
+    NewPracticeButton = new QPushButton(QStringLiteral("New Practice"), RaceListPanel);
     NewPracticeButton->setObjectName(QStringLiteral("NewPracticeButton"));
-    AllPracticeButton = new QPushButton(QStringLiteral("All Practice"), Page);
+    AllPracticeButton = new QPushButton(QStringLiteral("All Practice"), RaceListPanel);
     AllPracticeButton->setObjectName(QStringLiteral("AllPracticeButton"));
     connect(NewPracticeButton, &QPushButton::clicked, this, &TSetupMeetingsForm::NewPracticeButtonClick);
     connect(AllPracticeButton, &QPushButton::clicked, this, &TSetupMeetingsForm::AllPracticeButtonClick);
     Practices->addWidget(NewPracticeButton);
     Practices->addWidget(AllPracticeButton);
     Practices->addStretch(1);
-    Right->addLayout(Practices);
+    RaceListColumn->addLayout(Practices);
     // The creation links, two by two, each doing what it says.
     auto* Links = new QGridLayout;
     int LinkIndex = 0;
@@ -668,12 +675,12 @@ void TSetupMeetingsForm::BuildRaceDataPage(QWidget* Page)
           std::tuple{"NewGroupLabel", "Create new group for this class", &TSetupMeetingsForm::NewGroupButtonClick},
           std::tuple{"NewPracticeLabel", "Create control practice", &TSetupMeetingsForm::NewPracticeButtonClick},
           std::tuple{"AllPracticeLabel", "Control practice all races", &TSetupMeetingsForm::AllPracticeButtonClick}}) {
-        QLabel* Link = NewLinkLabel(QString::fromLatin1(Name), QString::fromLatin1(Caption), Page);
+        QLabel* Link = NewLinkLabel(QString::fromLatin1(Name), QString::fromLatin1(Caption), RaceListPanel);
         connect(Link, &QLabel::linkActivated, this, Command);
         Links->addWidget(Link, LinkIndex / 2, LinkIndex % 2);
         ++LinkIndex;
     }
-    Right->addLayout(Links);
+    RaceListColumn->addLayout(Links);
     Layout->addLayout(Right, 1);
     DatabaseRightHolderPanel = new QWidget(Page);
     DatabaseRightHolderPanel->setObjectName(QStringLiteral("DatabaseRightHolderPanel"));

@@ -1472,6 +1472,8 @@ TEST_F(MeetingsScreenTest, EditsOfAMeetingWhoseEntriesCannotBeSavedAreKeptOrSave
 TEST_F(MeetingsScreenTest, APracticeRowHidesTheGroupCommandsAndLocksItsDriverData)
 {
     SmallMeeting();
+    // The database tree shows, and lies under the notice too.
+    LivePreferences->OptionsDatabase = true;
     ASSERT_NE(Open(), nullptr);
     SetupMeetingsForm->resize(1300, 760);
     SetupMeetingsForm->SelectPage(SetupRaceDataPage);
@@ -1688,4 +1690,42 @@ TEST_F(MeetingsScreenTest, ARaceRowDraggedOntoAnotherRowMovesThere)
     EXPECT_EQ(Form->RaceDragState(), 0);
     EXPECT_FALSE(Form->RaceDragWindow()->isVisible());
     EXPECT_EQ(Names(), "Buggy,Stock,Stock");
+}
+
+// Leaves pictures of a practice row's pages and of a race row being dragged where
+// TARVEX_SCREENSHOTS names a folder.
+TEST_F(MeetingsScreenTest, PictureOfAPracticeRowAndARaceRowDrag)
+{
+    const QString Folder = qEnvironmentVariable("TARVEX_SCREENSHOTS");
+    if (Folder.isEmpty())
+        GTEST_SKIP() << "TARVEX_SCREENSHOTS names no folder";
+    SmallMeeting();
+    TSetupMeetingsForm* Form = Open();
+    ASSERT_NE(Form, nullptr);
+    Form->showMaximized();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form));
+    QApplication::setActiveWindow(Form);
+    const auto Take = [&Folder, Form](const QString& Name) {
+        QTest::qWait(300);
+        const QPixmap Picture = QGuiApplication::platformName() == QLatin1String("offscreen") ? Form->grab()
+                                                                                                : Form->screen()->grabWindow(0);
+        EXPECT_TRUE(Picture.save(Folder + QLatin1Char('/') + Name));
+    };
+    Form->SelectPage(SetupRaceDataPage);
+    Form->NewPracticeButtonClick();
+    Take(QStringLiteral("PracticeRaceDataPage.png"));
+    Form->SelectPage(SetupDriversPage);
+    Form->RefreshMeetingScreen(false);
+    Take(QStringLiteral("PracticeDriversPage.png"));
+
+    Form->SelectPage(SetupRaceDataPage);
+    auto* Grid = Control<TtvStringGrid>("SetupMeetingRaceList");
+    QWidget* Viewport = Grid->viewport();
+    const auto RowPoint = [Grid](int Row) { return Grid->viewport()->mapFrom(Grid, Grid->CellRect(1, Row).center()); };
+    QTest::mousePress(Viewport, Qt::LeftButton, {}, RowPoint(4));
+    Form->RaceDragTimerFired();
+    QTest::mouseMove(Viewport, RowPoint(2));
+    QCursor::setPos(Viewport->mapToGlobal(RowPoint(2)));
+    Take(QStringLiteral("RaceRowDrag.png"));
+    QTest::mouseRelease(Viewport, Qt::LeftButton, {}, RowPoint(2));
 }
