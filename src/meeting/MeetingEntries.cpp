@@ -190,10 +190,12 @@ bool LoadEntries(bool ClearOnly, const QString& Folder, bool Standings)
     return Result;
 }
 
-bool SaveEntries(bool TempCopy, const QString& Folder)
+namespace {
+
+bool WriteEntries(bool TempCopy, const QString& Folder, bool Refusable)
 {
     LogEnter(SaveName + QStringLiteral(", ") + (TempCopy ? QStringLiteral("TRUE") : QStringLiteral("FALSE")));
-    if (LoadFailed) {
+    if (Refusable && LoadFailed) {
         const QString Refusal = QStringLiteral("Entries not saved: the entries file could not be read completely - load "
                                                "it again, restore a backup copy or start a new meeting");
         LogText(SaveName, Refusal);
@@ -242,6 +244,21 @@ bool SaveEntries(bool TempCopy, const QString& Folder)
     UpdateTreasurerData(0, nullptr);
     LogExit(SaveName);
     return true;
+}
+
+}  // namespace
+
+bool SaveEntries(bool TempCopy, const QString& Folder) { return WriteEntries(TempCopy, Folder, true); }
+
+bool SaveEntriesCopyInFolder(const QString& Folder)
+{
+    // The damaged file of the meeting itself is never written over, whatever the spelling of its folder.
+    const auto Spelled = [](const QString& Path) { return QDir::cleanPath(QFileInfo(Path).absoluteFilePath()); };
+    if (Folder.trimmed().isEmpty() || Spelled(Folder) == Spelled(SaveDirectory)) {
+        PopupError(QStringLiteral("The entries were not saved: choose a folder other than the folder of this meeting."));
+        return false;
+    }
+    return WriteEntries(false, Folder, false);
 }
 
 bool EntriesSaveRefused() { return LoadFailed; }

@@ -29,6 +29,11 @@ bool LoadEntries(bool ClearOnly, const QString& Folder = QString(), bool Standin
 // refused while EntriesSaveRefused.
 bool SaveEntries(bool TempCopy, const QString& Folder = QString());
 
+// Writes the meeting in memory as the entries file of Folder even while EntriesSaveRefused, so
+// that changes made after a damaged load can be kept somewhere; never into the meeting's own
+// folder (its damaged file stays). False, after telling the user, when nothing was saved.
+bool SaveEntriesCopyInFolder(const QString& Folder);
+
 // True from the damage of the entries file being loaded (while its backup copy is offered, and
 // after the offer was turned down) until a clean load or a new meeting (InitEnt(false)): the
 // partial tables are never saved over the file, and SaveEntries says so on the status bar.

@@ -71,6 +71,8 @@ public:
     bool LoadEntries(bool ClearOnly, const QString& Folder) override { return ::LoadEntries(ClearOnly, Folder); }
     bool SaveEntries() override { return ::SaveEntries(false); }
     bool SaveEntriesInFolder(const QString& Folder) override { return ::SaveEntries(false, Folder); }
+    bool EntriesSaveRefused() override { return ::EntriesSaveRefused(); }
+    bool SaveEntriesCopyInFolder(const QString& Folder) override { return ::SaveEntriesCopyInFolder(Folder); }
     bool SaveTemporaryEntries() override { return ::SaveEntries(true); }
     void LoadMeetingData(bool Quiet) override { ::LoadMeetingData(Quiet); }
     QString RoundDescription(int Round, QChar RaceMethod) override { return GetRoundDescription(Round, RaceMethod); }

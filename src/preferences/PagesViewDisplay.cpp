@@ -547,6 +547,20 @@ void TPreferencesDriverEntryForm::PageCreated()
     MiscStringGrid->SetCells(1, 0, QStringLiteral("Cost/Item"));
     MiscStringGrid->OnDrawLine = [this](int Line) { MiscStringGridDrawLine(Line); };
     MiscStringGrid->OnDeleteLine = [this](int Line) { MiscStringGridDeleteLine(Line); };
+    MiscStringGrid->SetAutoIncreaseRows(true);
+    MiscEdit = MakeCellEdit(Content, QStringLiteral("MiscEdit"));
+    MiscEdit->SetFormatDecimal(MoneyDecimals);
+    MiscStringGrid->OnCellEditor = [this](TtvStringGrid*, int Col, int Line, QWidget*& Ctrl1, QWidget*&) {
+        if (Col == 0)
+            MiscEdit->Setup(TtvBinding(Prefs().AutoCalcMiscDesc, Line), TV_LONG_STRING);
+        else if (Col == 1)
+            MiscEdit->Setup(TtvBinding(Prefs().AutoCalcMiscFee, Line), TV_REAL_NUMBER);
+        else
+            return;
+        // What is typed replaces the cell: an empty cost shows as 0.00.
+        MiscEdit->selectAll();
+        Ctrl1 = MiscEdit;
+    };
     MiscStringGrid->setVisible(P.OptionsID2);
     AddBelowTable(*this, MiscStringGrid);
     ResetMiscRows();

@@ -15,6 +15,7 @@ class QLabel;
 class QListWidget;
 class QPushButton;
 class TtvStringGrid;
+class TtvEdit;
 
 // The page entries of these seven pages.
 // The page of the further monitors' settings, which the exporting page links to as well.
@@ -132,6 +133,8 @@ public:
 
     QLabel* FeesNeedID2Label = nullptr;
     TtvStringGrid* MiscStringGrid = nullptr;
+    // The editor of the misc fee table's cells: the item's description, or its cost.
+    TtvEdit* MiscEdit = nullptr;
 
     void GroupOrderClick();
     void FamilyBoxClick();

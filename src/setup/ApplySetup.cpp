@@ -413,9 +413,9 @@ void ApplyChangedEntries()
             AddStatusBarMessage(QStringLiteral("Updated quick transponder test"), QString());
         }
     SortChangedEntries();
-    // Only when the operator asked for it: the menu's "Send Entries to Slave" always sends.
-    if (MeetingRaces == 0 && LivePreferences->MasterSlaveOption == MASTER_SLAVE_MASTER
-        && LivePreferences->MasterSlaveSyncEntries)
+    // The slave starts the meeting with the master's entries; once races have run, each PC
+    // keeps its own.
+    if (MeetingRaces == 0 && LivePreferences->MasterSlaveOption == MASTER_SLAVE_MASTER)
         SetupServices().TransferFileMasterSlave(QLatin1Char('E'), 0);
     OfferNewDatabaseDrivers();
 }

@@ -1295,6 +1295,20 @@ void TDatabaseForm::SetupSubGridColumns()
     FSubRecordsGrid->LoadColumnWidths();
 }
 
+namespace {
+
+// The item of the ID2 box that stands for Code; -1 when the code has no description (not listed).
+int ID2ItemOf(const TtvComboBox& Box, QChar Code)
+{
+    const TArrayOfChar& Codes = Box.CharIndexes();
+    for (int i = 0; i < Box.count() && size_t(i) < Codes.size(); ++i)
+        if (Codes[size_t(i)] == Code)
+            return i;
+    return -1;
+}
+
+}  // namespace
+
 void TDatabaseForm::SetupDriverPanel()
 {
     LogText(DriverDatabaseWindowLogName, QStringLiteral("DbSetupDriverPanel"));
@@ -1309,7 +1323,10 @@ void TDatabaseForm::SetupDriverPanel()
     for (int i = 0; i < FNumberEdits.size(); ++i)
         FNumberEdits[i]->setText(Shown ? QString::number((D.*DriverNumberFields[i].Column).GetValue(d)) : QString());
     FUserField2Edit->setPlainText(Shown ? D.UserField2.GetValue(d) : QString());
-    FID2ComboBox->setCurrentIndex(Shown ? FID2ComboBox->GetCharIndex(D.ID2.GetValue(d)) : -1);
+    // The codes are listed afresh for each driver: the settings that describe them may have
+    // changed since the window opened (another database chosen, the preferences edited).
+    FillID2CodesComboBox(*FID2ComboBox);
+    FID2ComboBox->setCurrentIndex(Shown ? ID2ItemOf(*FID2ComboBox, D.ID2.GetValue(d)) : -1);
     FSendviaEmailCheckBox->setChecked(Shown && D.SendHTMLviaEmail.GetValue(d));
     FNoNumMeetingsCheck->setChecked(Shown && D.ExcludeMeetingWarnings.GetValue(d));
     FHistoryListBox->clear();
@@ -1433,9 +1450,8 @@ void TDatabaseForm::DriverFieldEdited()
     }
     const int ID2Index = FID2ComboBox->currentIndex();
     if (ID2Index >= 0) {
-        const QChar Code = FID2ComboBox->GetCharIndex(D.ID2.GetValue(d)) == ID2Index
-                               ? D.ID2.GetValue(d)
-                               : FID2ComboBox->itemText(ID2Index).left(1).at(0);
+        const TArrayOfChar& Codes = FID2ComboBox->CharIndexes();
+        const QChar Code = size_t(ID2Index) < Codes.size() ? Codes[size_t(ID2Index)] : D.ID2.GetValue(d);
         if (Code != D.ID2.GetValue(d)) {
             D.ID2.SetValue(d, Code);
             Changed = true;

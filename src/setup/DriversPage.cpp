@@ -62,8 +62,6 @@ namespace {
 
 // Grid presses shorter than this select only.
 constexpr int GridDragDelayMs = 500;
-// Presses on the database tree shorter than this select only.
-constexpr int TreeDragDelayMs = 250;
 // An entry search item carries race row x this + slot.
 constexpr int EntrySearchRaceFactor = 256;
 // Where a tree item keeps its node: driver and sub-record.
@@ -194,14 +192,55 @@ TDriversPage::TDriversPage(TSetupMeetingsForm* Form, QWidget* Parent) : QWidget(
     auto* Left = new QWidget(this);
     BuildGrid(Left);
     Layout->addWidget(Left, 3);
-    auto* Middle = new QWidget(this);
+    auto* Middle = FDatabaseArea = new QWidget(this);
     BuildDatabasePanel(Middle);
     Layout->addWidget(Middle, 1);
-    auto* Right = new QWidget(this);
+    auto* Right = FDetailsArea = new QWidget(this);
     BuildDetails(Right);
     Layout->addWidget(Right, 2);
     FDatabaseControls = std::make_unique<TTreeDatabaseControls>(MeetingDriversDatabaseList, QuickDriverOtherClassComboBox);
     SetupDatabaseControls.Set(FDatabaseControls.get());
+    // The notice over the driver data follows the areas it covers as the layout places them.
+    Middle->installEventFilter(this);
+    Right->installEventFilter(this);
+}
+
+void TDriversPage::LockDriverData(bool Locked, QWidget* Notice)
+{
+    FDriverDataLocked = Locked;
+    // A disabled control takes no keys, clicks or drops, so nothing reaches the practice's entries.
+    for (QWidget* Area : {FDatabaseArea, FDetailsArea, static_cast<QWidget*>(MeetingDriversStringGrid)})
+        Area->setEnabled(!Locked);
+    for (const char* Name : {"InsertDriverButton", "DeleteDriverButton", "CutButton", "CopyButton", "NextEntryToolButton"})
+        if (auto* Button = findChild<QPushButton*>(QString::fromLatin1(Name)))
+            Button->setEnabled(!Locked);
+    PasteFromBufferButton->setEnabled(!Locked);
+    FDriverDataNotice = Notice;
+    if (Notice == nullptr)
+        return;
+    if (Notice->parentWidget() != this)
+        Notice->setParent(this);
+    Notice->setVisible(Locked);
+    PlaceDriverDataNotice();
+}
+
+void TDriversPage::PlaceDriverDataNotice()
+{
+    if (FDriverDataNotice == nullptr || !FDriverDataLocked)
+        return;
+    // A hidden area (the database panel without the database option) keeps a stale place.
+    QRect Covered;
+    for (const QWidget* Area : {FDatabaseArea, FDetailsArea})
+        if (!Area->isHidden() && Area->width() > 0)
+            Covered = Covered.united(Area->geometry());
+    FDriverDataNotice->setGeometry(Covered);
+    FDriverDataNotice->raise();
+}
+
+void TDriversPage::resizeEvent(QResizeEvent* Event)
+{
+    QWidget::resizeEvent(Event);
+    PlaceDriverDataNotice();
 }
 
 void TDriversPage::BuildGrid(QWidget* Holder)
@@ -307,9 +346,13 @@ void TDriversPage::BuildGrid(QWidget* Holder)
         if (Button == Qt::LeftButton)
             GridPressed();
     };
+    // The grid reports its own co-ordinates.
     MeetingDriversStringGrid->SetOnMouseUp([this](TtvStringGrid* Grid, Qt::MouseButton, Qt::KeyboardModifiers, int X, int Y) {
-        GridReleased(mapFromGlobal(Grid->viewport()->mapToGlobal(QPoint(X, Y))));
+        GridReleased(mapFromGlobal(Grid->mapToGlobal(QPoint(X, Y))));
     });
+    MeetingDriversStringGrid->OnMouseMove = [this](TtvStringGrid* Grid, Qt::KeyboardModifiers, int X, int Y) {
+        DragMoved(mapFromGlobal(Grid->mapToGlobal(QPoint(X, Y))), false);
+    };
     MeetingDriversStringGrid->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(MeetingDriversStringGrid, &QWidget::customContextMenuRequested, this, [this](const QPoint& Pos) {
         const QString Name = RaceEntries->Name.GetValue(ScreenRaceNumber, ScreenDriverNumber);
@@ -1142,10 +1185,36 @@ void TDriversPage::ShowDragWindow(const QString& Text)
     DriverDragState = DragRunning;
 }
 
+void TDriversPage::DragMoved(const QPoint& Pos, bool FromDatabase)
+{
+    if (DriverDragState != DragRunning || !FDragWindow)
+        return;
+    LogEnter(FromDatabase ? QStringLiteral("SetupMeetingsForm.DriversDatabaseMouseMove")
+                          : QStringLiteral("SetupMeetingsForm.MeetingDriversStringGridMouseMove"));
+    const QPoint Global = mapToGlobal(Pos);
+    FDragWindow->move(Global.x(), Global.y() - FDragWindow->height());
+    const int Drop = FromDatabase ? MeetingDriversDatabaseCheckIfDropOk(Pos) : MeetingDriversCheckIfDropOk(Pos);
+    // The source holds the pointer while the button is down, so its cursor is the one shown. A
+    // database driver is copied into the entries, an entry is moved.
+    QWidget* Source = FromDatabase ? MeetingDriversDatabaseList->viewport() : MeetingDriversStringGrid->viewport();
+    Source->setCursor(Drop == NoDropRow || Drop == 0 ? Qt::ForbiddenCursor
+                      : FromDatabase                 ? Qt::DragCopyCursor
+                                                     : Qt::DragMoveCursor);
+}
+
+bool TDriversPage::DropIntoPractice(const TDropPlace& Place) const
+{
+    // A controlled practice takes its drivers from the races it includes, never entries of its own.
+    const int Row = Place.Row != 0 ? Place.Row : Place.Slot != 0 ? ScreenRaceNumber : 0;
+    return Row >= 1 && RaceData->ControlPractice.GetValue(Row);
+}
+
 int TDriversPage::MeetingDriversCheckIfDropOk(const QPoint& Pos) const
 {
     LogEnter(QStringLiteral("MeetingDriversCheckIfDropOk"));
     const TDropPlace Place = DropPlace(Pos);
+    if (DropIntoPractice(Place))
+        return NoDropRow;
     if (Place.Row != 0)
         return Place.Row;
     if (Place.Slot != 0 && SlotHasFlag(Place.Slot))
@@ -1198,8 +1267,11 @@ void TDriversPage::StartDragTimer(int DelayMs, void (TDriversPage::*Fired)())
 void TDriversPage::DragTimerFired()
 {
     LogEnter(QStringLiteral("SetupMeetingsForm.AllDriverStringGridMouseDownContinue"));
-    if (FDragTimer)
+    // The fired timer goes, so that the next press starts one of its own.
+    if (FDragTimer) {
         FDragTimer->deleteLater();
+        FDragTimer = nullptr;
+    }
     if (DriverDragState == DragIdle || DriverDragState == DragSuppressed)
         return;
     ShowDragWindow(RaceEntries->Name.GetValue(ScreenRaceNumber, ScreenDriverNumber));
@@ -1216,6 +1288,7 @@ void TDriversPage::GridReleased(const QPoint& Pos)
     LogEnter(QStringLiteral("SetupMeetingsForm.MeetingDriversStringGridMouseUp"));
     if (FDragWindow)
         FDragWindow->hide();
+    MeetingDriversStringGrid->viewport()->unsetCursor();
     DriverDragState = DragIdle;
     EntryDropped(MeetingDriversCheckIfDropOk(Pos));
 }
@@ -1504,6 +1577,8 @@ int TDriversPage::MeetingDriversDatabaseCheckIfDropOk(const QPoint& Pos) const
 {
     LogEnter(QStringLiteral("MeetingDriversDatabaseCheckIfDropOk"));
     const TDropPlace Place = DropPlace(Pos);
+    if (DropIntoPractice(Place))
+        return NoDropRow;
     if (Place.Row != 0)
         return -Place.Row;
     // No car-flag test here: the paste itself takes the first empty flagged slot.
@@ -1530,14 +1605,17 @@ void TDriversPage::TreePressed()
         FTreeDoubleClicked = false;
         return;
     }
-    StartDragTimer(TreeDragDelayMs, &TDriversPage::TreeDragTimerFired);
+    StartDragTimer(DragDropDelayMs(), &TDriversPage::TreeDragTimerFired);
 }
 
 void TDriversPage::TreeDragTimerFired()
 {
     LogEnter(QStringLiteral("SetupMeetingsForm.MeetingDriverListBoxMouseDownContinue"));
-    if (FDragTimer)
+    // The fired timer goes, so that the next press starts one of its own.
+    if (FDragTimer) {
         FDragTimer->deleteLater();
+        FDragTimer = nullptr;
+    }
     if (DriverDragState == DragIdle)
         return;
     FTreeDragging = true;
@@ -1560,12 +1638,16 @@ void TDriversPage::TreeReleased(const QPoint& Pos)
     LogEnter(QStringLiteral("SetupMeetingsForm.DriversDatabaseMouseUp"));
     if (FDragWindow)
         FDragWindow->hide();
+    MeetingDriversDatabaseList->viewport()->unsetCursor();
     DriverDragState = DragIdle;
     DatabaseDriverDropped(MeetingDriversDatabaseCheckIfDropOk(Pos));
 }
 
 bool TDriversPage::eventFilter(QObject* Watched, QEvent* Event)
 {
+    if ((Watched == FDatabaseArea || Watched == FDetailsArea)
+        && (Event->type() == QEvent::Resize || Event->type() == QEvent::Move))
+        PlaceDriverDataNotice();
     // The grid would page through its own rows; on this page the keys move between drivers.
     if (Watched == MeetingDriversStringGrid && Event->type() == QEvent::KeyPress) {
         const int Key = static_cast<QKeyEvent*>(Event)->key();
@@ -1594,6 +1676,8 @@ bool TDriversPage::eventFilter(QObject* Watched, QEvent* Event)
             TreePressed();
         else if (Event->type() == QEvent::MouseButtonRelease && LeftButton())
             TreeReleased(mapFromGlobal(static_cast<QMouseEvent*>(Event)->globalPosition().toPoint()));
+        else if (Event->type() == QEvent::MouseMove)
+            DragMoved(mapFromGlobal(static_cast<QMouseEvent*>(Event)->globalPosition().toPoint()), true);
     }
     return QWidget::eventFilter(Watched, Event);
 }

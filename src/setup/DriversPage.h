@@ -9,7 +9,9 @@
 #include "kit/tvAutoArrays.h"
 
 #include <QPoint>
+#include <QLabel>
 #include <QPointer>
+#include <QTimer>
 #include <QString>
 #include <QWidget>
 #include <cstdint>
@@ -17,11 +19,9 @@
 class QCheckBox;
 class QComboBox;
 class QFormLayout;
-class QLabel;
 class QListWidget;
 class QMenu;
 class QPushButton;
-class QTimer;
 class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -157,7 +157,28 @@ public:
     // The frequencies of the selected entry and the frequency commands.
     TDriverFrequencyPanel* FrequencyPanel = nullptr;
 
+    // A controlled practice takes its drivers from the races it includes: while one is shown its
+    // own entries cannot be typed, pasted or dragged in, and Notice lies over the driver data.
+    // The race lists and the paging stay, to choose another race.
+    void LockDriverData(bool Locked, QWidget* Notice);
+    bool DriverDataLocked() const { return FDriverDataLocked; }
+
+    // The drag in progress: the timer that starts it (an entry of the grid, or a database driver
+    // of the tree) and its window.
+    QTimer* DragTimer() const { return FDragTimer; }
+    QLabel* DragWindow() const { return FDragWindow; }
+    void DragTimerFired();
+    void TreeDragTimerFired();
+
+protected:
+    void resizeEvent(QResizeEvent* Event) override;
+
 private:
+    void PlaceDriverDataNotice();
+    QWidget* FDatabaseArea = nullptr;
+    QWidget* FDetailsArea = nullptr;
+    QWidget* FDriverDataNotice = nullptr;
+    bool FDriverDataLocked = false;
     void Navigate();
     // A look-up box added to Form under Caption; committing it runs Exit.
     TtvDatabaseComboBox* AddLookupBox(QFormLayout* Form, const char* Name, const QString& Caption, uint16_t Kind,
@@ -174,7 +195,6 @@ private:
     void FillRaceList();
     void GridPressed();
     void GridReleased(const QPoint& Pos);
-    void DragTimerFired();
     void BuildDatabasePanel(QWidget* Holder);
     // What lies under Pos (page co-ordinates): a race row of the list that takes drops, or a slot
     // of the grid (flags not tested); neither elsewhere.
@@ -183,11 +203,14 @@ private:
         int Slot = 0;
     };
     TDropPlace DropPlace(const QPoint& Pos) const;
+    bool DropIntoPractice(const TDropPlace& Place) const;
+    // The pointer moved to Pos (page co-ordinates) while an entry (or, FromDatabase, a database
+    // driver) is dragged: the drag window follows it and the cursor tells whether it may drop.
+    void DragMoved(const QPoint& Pos, bool FromDatabase);
     // The drag window shows Text under the pointer; the drag runs.
     void ShowDragWindow(const QString& Text);
     void StartDragTimer(int DelayMs, void (TDriversPage::*Fired)());
     void TreePressed();
-    void TreeDragTimerFired();
     void TreeReleased(const QPoint& Pos);
     bool eventFilter(QObject* Watched, QEvent* Event) override;
     // The operator's commit of the focused field before a command.

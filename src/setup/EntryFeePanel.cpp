@@ -97,7 +97,7 @@ void TEntryFeePanel::SetupForAutoCalc(bool Reverse)
     for (QWidget* Control :
          std::initializer_list<QWidget*>{AutoCalcSettingsQuickLink, ClassNoLabel, AutoCalcDetailsComboBox, TotalEntryFeeLabel})
         Control->setVisible(Shown);
-    UseAutoCalcCheckBox->setVisible(Shown);
+    UseAutoCalcCheckBox->setVisible(P.AutoCalcUse);
     const bool Calculated = Shown && RaceEntries->AutoCalcFees.GetValue(FRow, FSlot);
     Misc3Label->setVisible(Calculated);
     MiscFeesStringGrid->setVisible(Calculated);

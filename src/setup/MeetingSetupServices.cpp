@@ -32,6 +32,18 @@ bool TMeetingSetupServices::SaveEntriesInFolder(const QString& Folder)
     return false;
 }
 
+bool TMeetingSetupServices::EntriesSaveRefused()
+{
+    RecordBoundaryCall(QStringLiteral("EntriesSaveRefused"));
+    return false;
+}
+
+bool TMeetingSetupServices::SaveEntriesCopyInFolder(const QString& Folder)
+{
+    RecordBoundaryCall(QStringLiteral("SaveEntriesCopyInFolder"), Folder);
+    return false;
+}
+
 bool TMeetingSetupServices::SaveTemporaryEntries()
 {
     RecordBoundaryCall(QStringLiteral("SaveTemporaryEntries"));

@@ -35,6 +35,11 @@ public:
     virtual bool SaveEntries();
     // Writes the entries file into Folder (created when missing), with no rollback or backup copy.
     virtual bool SaveEntriesInFolder(const QString& Folder);
+    // True while a save of the entries is refused (the entries file was damaged when it was
+    // loaded, and the part read must not be written over it).
+    virtual bool EntriesSaveRefused();
+    // Writes the meeting into Folder (never the meeting's own) even while a save is refused.
+    virtual bool SaveEntriesCopyInFolder(const QString& Folder);
     // Writes the temporary copy of the entries (the state before a change that may be undone).
     virtual bool SaveTemporaryEntries();
     // Loads the meeting of SaveDirectory with the races it has run.

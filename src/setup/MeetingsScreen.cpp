@@ -8,7 +8,9 @@
 #include "kit/tvCustomDialogForm.h"
 #include "kit/tvDatabaseComboBox.h"
 #include "kit/tvDialogs.h"
+#include "kit/tvFolderChooser.h"
 #include "kit/tvEdit.h"
+#include "kit/tvLinkLabel.h"
 #include "kit/tvLog.h"
 #include "kit/tvStringGrid.h"
 #include "kit/tvWindowUtilities.h"
@@ -54,6 +56,9 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QGridLayout>
+#include <QCursor>
+#include <QTimer>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -314,15 +319,9 @@ void TSetupMeetingsForm::BuildMenus()
     connect(AddCommand(Drivers, QStringLiteral("DeleteDriverZeroFee"), QStringLiteral("Delete Drivers with Zero Fees...")),
             &QAction::triggered, this, &TSetupMeetingsForm::DeleteDriverZeroFeeClick);
     connect(AddCommand(Drivers, QStringLiteral("NewPracticeMenu"), QStringLiteral("New Practice")), &QAction::triggered, this,
-            [this] {
-                CloseActiveControl(true);
-                NewPractice();
-            });
+            &TSetupMeetingsForm::NewPracticeButtonClick);
     connect(AddCommand(Drivers, QStringLiteral("AllPracticeMenu"), QStringLiteral("All Practice")), &QAction::triggered, this,
-            [this] {
-                CloseActiveControl(true);
-                AllPractice();
-            });
+            &TSetupMeetingsForm::AllPracticeButtonClick);
     connect(AddCommand(Drivers, QStringLiteral("AddToPracticeMenu"), QStringLiteral("Add Driver To Practice")),
             &QAction::triggered, this, [this] {
                 CloseActiveControl(true);
@@ -547,7 +546,14 @@ void TSetupMeetingsForm::BuildRaceDataPage(QWidget* Page)
     // The race class database sits below the races grid, or beside the editor when docked right.
     auto* DatabaseSplitter = new QSplitter(Qt::Vertical, Page);
     DatabaseSplitter->setObjectName(QStringLiteral("DatabaseSplitter"));
-    SetupMeetingRaceList = new TtvStringGrid(DatabaseSplitter);
+    // The races grid with the creation commands under it: they take the grid's height, not the
+    // editor's, so the screen still fits a laptop's 768 lines.
+    auto* RaceListPanel = new QWidget(DatabaseSplitter);
+    RaceListPanel->setObjectName(QStringLiteral("RaceListPanel"));
+    auto* RaceListColumn = new QVBoxLayout(RaceListPanel);
+    RaceListColumn->setContentsMargins(0, 0, 0, 0);
+    SetupMeetingRaceList = new TtvStringGrid(RaceListPanel);
+    RaceListColumn->addWidget(SetupMeetingRaceList, 1);
     SetupMeetingRaceList->setObjectName(QStringLiteral("SetupMeetingRaceList"));
     // The race rows' right-click commands.
     auto* RaceMenu = new QMenu(this);
@@ -564,7 +570,7 @@ void TSetupMeetingsForm::BuildRaceDataPage(QWidget* Page)
     connect(SetupMeetingRaceList, &QWidget::customContextMenuRequested, this, [this, RaceMenu](const QPoint& Pos) {
         RaceMenu->popup(SetupMeetingRaceList->viewport()->mapToGlobal(Pos));
     });
-    DatabaseSplitter->addWidget(SetupMeetingRaceList);
+    DatabaseSplitter->addWidget(RaceListPanel);
     DatabaseLeftHolderPanel = new QWidget(DatabaseSplitter);
     DatabaseLeftHolderPanel->setObjectName(QStringLiteral("DatabaseLeftHolderPanel"));
     auto* LeftHolder = new QVBoxLayout(DatabaseLeftHolderPanel);
@@ -580,6 +586,7 @@ void TSetupMeetingsForm::BuildRaceDataPage(QWidget* Page)
     connect(RacesDatabasePanel, &TRaceClassDatabasePanel::ClassDoubleClicked, this,
             &TSetupMeetingsForm::RacesDatabaseListDblClick);
     connect(RacesDatabasePanel, &TRaceClassDatabasePanel::DockClicked, this, &TSetupMeetingsForm::DockDBPanelLabelClick);
+    connect(RacesDatabasePanel, &TRaceClassDatabasePanel::HeadingClicked, this, &TSetupMeetingsForm::CreateNewRaceLabelClick);
     // The window's own select handler stays in charge once the grid has had the focus.
     SetupMeetingRaceList->SetUseOwnSelect(true);
     // The focused race row stands out; every line reads.
@@ -588,9 +595,28 @@ void TSetupMeetingsForm::BuildRaceDataPage(QWidget* Page)
         SetupGridCellColours(Grid, Row, Row == ScreenRaceNumber, Brush, FontColour);
     };
     SetupMeetingRaceList->OnSelectCell = [this](TtvStringGrid*, int, int Row, bool&) {
+        // While a row is dragged the pointer passes over others: the dragged row stays focused.
+        if (FRaceDragState == 2)
+            return;
         if (Row >= 1 && Row <= NamedRaceRows() && Row != ScreenRaceNumber)
             FocusRaceRow(Row);
     };
+    SetupMeetingRaceList->OnMouseDown = [this](TtvStringGrid*, Qt::MouseButton Button, Qt::KeyboardModifiers, int, int) {
+        if (Button == Qt::LeftButton)
+            RaceGridPressed();
+    };
+    SetupMeetingRaceList->OnMouseMove = [this](TtvStringGrid*, Qt::KeyboardModifiers, int X, int Y) {
+        RaceGridMoved(QPoint(X, Y));
+    };
+    SetupMeetingRaceList->SetOnMouseUp([this](TtvStringGrid*, Qt::MouseButton Button, Qt::KeyboardModifiers, int X, int Y) {
+        if (Button == Qt::LeftButton)
+            RaceGridReleased(QPoint(X, Y));
+    });
+    FRaceDragWindow = new QLabel(nullptr, Qt::ToolTip | Qt::FramelessWindowHint);
+    FRaceDragWindow->setObjectName(QStringLiteral("SetupRacesDragForm"));
+    FRaceDragWindow->setStyleSheet(ColourStyleSheet(ProgramColour::FieldText, ProgramColour::Note)
+                                   + QStringLiteral(" border: 1px solid gray; padding: 1px;"));
+    connect(this, &QObject::destroyed, FRaceDragWindow, &QObject::deleteLater);
 
     ClassScrollBox = new QScrollArea(Page);
     ClassScrollBox->setObjectName(QStringLiteral("ClassScrollBox"));
@@ -630,6 +656,31 @@ void TSetupMeetingsForm::BuildRaceDataPage(QWidget* Page)
         connect(Button, &QPushButton::clicked, this, [this, Step = Step] { NextRaceClick(Step); });
     }
     Right->addWidget(GroupHolderPanel);
+    auto* Practices = new QHBoxLayout;
+    NewPracticeButton = new QPushButton(QStringLiteral("New Practice"), RaceListPanel);
+    NewPracticeButton->setObjectName(QStringLiteral("NewPracticeButton"));
+    AllPracticeButton = new QPushButton(QStringLiteral("All Practice"), RaceListPanel);
+    AllPracticeButton->setObjectName(QStringLiteral("AllPracticeButton"));
+    connect(NewPracticeButton, &QPushButton::clicked, this, &TSetupMeetingsForm::NewPracticeButtonClick);
+    connect(AllPracticeButton, &QPushButton::clicked, this, &TSetupMeetingsForm::AllPracticeButtonClick);
+    Practices->addWidget(NewPracticeButton);
+    Practices->addWidget(AllPracticeButton);
+    Practices->addStretch(1);
+    RaceListColumn->addLayout(Practices);
+    // The creation links, two by two, each doing what it says.
+    auto* Links = new QGridLayout;
+    int LinkIndex = 0;
+    for (const auto& [Name, Caption, Command] :
+         {std::tuple{"CreateNewRaceLabel", "Create a new (blank) race", &TSetupMeetingsForm::CreateNewRaceLabelClick},
+          std::tuple{"NewGroupLabel", "Create new group for this class", &TSetupMeetingsForm::NewGroupButtonClick},
+          std::tuple{"NewPracticeLabel", "Create control practice", &TSetupMeetingsForm::NewPracticeButtonClick},
+          std::tuple{"AllPracticeLabel", "Control practice all races", &TSetupMeetingsForm::AllPracticeButtonClick}}) {
+        QLabel* Link = NewLinkLabel(QString::fromLatin1(Name), QString::fromLatin1(Caption), RaceListPanel);
+        connect(Link, &QLabel::linkActivated, this, Command);
+        Links->addWidget(Link, LinkIndex / 2, LinkIndex % 2);
+        ++LinkIndex;
+    }
+    RaceListColumn->addLayout(Links);
     Layout->addLayout(Right, 1);
     DatabaseRightHolderPanel = new QWidget(Page);
     DatabaseRightHolderPanel->setObjectName(QStringLiteral("DatabaseRightHolderPanel"));
@@ -650,8 +701,11 @@ void TSetupMeetingsForm::BuildDriversPage(QWidget* Page)
     NoAccessToDriverDataPanel =
         new QLabel(QStringLiteral("Driver data cannot be changed when a Control Practice  is selected."), Page);
     NoAccessToDriverDataPanel->setObjectName(QStringLiteral("NoAccessToDriverDataPanel"));
+    NoAccessToDriverDataPanel->setAlignment(Qt::AlignCenter);
+    NoAccessToDriverDataPanel->setWordWrap(true);
+    NoAccessToDriverDataPanel->setFrameShape(QFrame::Panel);
+    NoAccessToDriverDataPanel->setAutoFillBackground(true);
     NoAccessToDriverDataPanel->hide();
-    Layout->addWidget(NoAccessToDriverDataPanel);
     DriversPage = new TDriversPage(this, Page);
     Layout->addWidget(DriversPage, 1);
 }
@@ -679,6 +733,10 @@ void TSetupMeetingsForm::SetCaptions()
         New->setText(QStringLiteral("New ") + P.DescriptionMeeting + QStringLiteral("..."));
     if (auto* Drivers = findChild<QMenu*>(QStringLiteral("DriverSetupMenu")))
         Drivers->setTitle(QStringLiteral("Setup ") + P.DescriptionDriver + QStringLiteral("s"));
+    if (auto* Allocate = findChild<QAction*>(QStringLiteral("AllocateDriversID1")))
+        Allocate->setText(QStringLiteral("Allocate ") + P.DescriptionDriver + QLatin1Char(' ') + P.DescriptionID1);
+    if (auto* Following = findChild<QAction*>(QStringLiteral("FollowingID")))
+        Following->setText(QStringLiteral("Get Next ") + P.DescriptionID1);
     if (auto* Heats = findChild<QLabel*>(QStringLiteral("NumHeatsEditLabel")))
         Heats->setText(QStringLiteral("Number of ") + P.DescriptionMeetingHeat + QStringLiteral("s"));
     if (auto* Finals = findChild<QLabel*>(QStringLiteral("NumFinalsEditLabel")))
@@ -750,6 +808,42 @@ void TSetupMeetingsForm::BindRaceRowEditor()
     const int Row = ScreenRaceNumber;
     GroupEdit->Setup(TtvBinding(RaceData->Group, Row), TV_CHARACTER);
     RaceRowEditor->Bind(Row);
+    SetupPracticeScreen();
+}
+
+void TSetupMeetingsForm::SetupPracticeScreen()
+{
+    const bool Practice = SelectedRowIsPractice();
+    const TPracticePageFace Face = PracticePageFace(ScreenRaceNumber);
+    GroupHolderPanel->setVisible(Face.GroupControls);
+    if (auto* NewGroupLink = findChild<QLabel*>(QStringLiteral("NewGroupLabel")))
+        NewGroupLink->setVisible(Face.GroupControls);
+    for (const char* Name : {"NewGroupMenu", "NewGroupToolButton"})
+        if (auto* Command = findChild<QAction*>(QString::fromLatin1(Name)))
+            Command->setVisible(Face.GroupControls);
+    if (auto* Drivers = findChild<QMenu*>(QStringLiteral("DriverSetupMenu")))
+        Drivers->menuAction()->setVisible(Face.GroupControls);
+    DriversPage->LockDriverData(Practice, NoAccessToDriverDataPanel);
+}
+
+bool TSetupMeetingsForm::SelectedRowIsPractice() const
+{
+    return ScreenRaceNumber >= 1 && ScreenRaceNumber <= RaceData->ControlPractice.GetLength()
+           && RaceData->ControlPractice.GetValue(ScreenRaceNumber);
+}
+
+void TSetupMeetingsForm::NewPracticeButtonClick()
+{
+    CloseActiveControl(true);
+    if (NewPractice() != 0)
+        SetupPracticeScreen();
+}
+
+void TSetupMeetingsForm::AllPracticeButtonClick()
+{
+    CloseActiveControl(true);
+    if (AllPractice())
+        SetupPracticeScreen();
 }
 
 void TSetupMeetingsForm::FocusRaceRow(int Row)
@@ -879,10 +973,9 @@ void TSetupMeetingsForm::RefreshMeetingScreen(bool SetChanged)
     setUpdatesEnabled(false);
     if (SetChanged)
         SetFormAsChanged();
-    if (CurrentPage() == SetupDriversPage) {
+    if (CurrentPage() == SetupDriversPage)
         DriversPage->SetupQuickRacesComboBox();
-        NoAccessToDriverDataPanel->setVisible(RaceData->ControlPractice.GetValue(ScreenRaceNumber));
-    }
+    SetupPracticeScreen();
     if (!FDriverOnly) {
         FillRacesGrid();
         FillDriversGrid();
@@ -1081,6 +1174,9 @@ void TSetupMeetingsForm::NewGroupButtonClick()
         PopupError(QStringLiteral("Command not available in Enduro-type races"));
         return;
     }
+    // A controlled practice has no groups: its commands are hidden, and a shortcut does nothing.
+    if (SelectedRowIsPractice())
+        return;
     CloseActiveControl(false);
     int FirstRound = 1;
     if (OverallRaceNumber != 0) {
@@ -1212,6 +1308,8 @@ int TSetupMeetingsForm::MeetingRacesCheckIfDropOk(const QPoint& Pos) const
 void TSetupMeetingsForm::RaceRowDropped(int DropRow)
 {
     LogEnter(QStringLiteral("SetupMeetingsForm.MeetingRacesStringGridMouseUp"));
+    if (DropRow == NoDropRow)
+        SystemBeep();
     if (DropRow != NoDropRow && DropRow != ScreenRaceNumber) {
         // A moved row's runs are made again from round 1, raced ones included.
         if (MeetingRaces != 0 && MeetingStartSeconds != -1)
@@ -1219,10 +1317,69 @@ void TSetupMeetingsForm::RaceRowDropped(int DropRow)
         if (MoveRaceRow(ScreenRaceNumber, DropRow)) {
             SetupServices().SetupGroupsForRace(ScreenRaceNumber, true);
             RefreshMeetingScreen(true);
+        } else {
+            SystemBeep();
         }
     }
     FocusRaceRow(1);
     SetupMeetingRaceList->SetRow(1);
+}
+
+void TSetupMeetingsForm::RaceGridPressed()
+{
+    if (!RaceRowDragAllowed) {
+        SetupRaceDataIfRaceRunning(false);
+        return;
+    }
+    delete FRaceDragTimer.data();
+    FRaceDragTimer = new QTimer(this);
+    FRaceDragTimer->setSingleShot(true);
+    FRaceDragTimer->setInterval(DragDropDelayMs());
+    connect(FRaceDragTimer, &QTimer::timeout, this, &TSetupMeetingsForm::RaceDragTimerFired);
+    FRaceDragTimer->start();
+    FRaceDragState = 1;
+}
+
+void TSetupMeetingsForm::RaceDragTimerFired()
+{
+    LogEnter(QStringLiteral("SetupMeetingsForm.MeetingRacesStringGridMouseDownContinue"));
+    if (FRaceDragTimer) {
+        FRaceDragTimer->deleteLater();
+        FRaceDragTimer = nullptr;
+    }
+    if (FRaceDragState != 1)
+        return;
+    FRaceDragWindow->setText(RaceData->Name.GetValue(ScreenRaceNumber));
+    FRaceDragWindow->adjustSize();
+    FRaceDragWindow->move(QCursor::pos() - QPoint(0, FRaceDragWindow->height()));
+    FRaceDragWindow->show();
+    FRaceDragWindow->raise();
+    // The held button's moves and release come to the grid wherever the pointer goes.
+    SetupMeetingRaceList->viewport()->grabMouse();
+    FRaceDragState = 2;
+}
+
+void TSetupMeetingsForm::RaceGridMoved(const QPoint& Pos)
+{
+    if (FRaceDragState != 2)
+        return;
+    const QPoint Global = SetupMeetingRaceList->mapToGlobal(Pos);
+    FRaceDragWindow->move(Global.x(), Global.y() - FRaceDragWindow->height());
+    SetupMeetingRaceList->setCursor(MeetingRacesCheckIfDropOk(Pos) != NoDropRow ? Qt::DragMoveCursor : Qt::ForbiddenCursor);
+}
+
+void TSetupMeetingsForm::RaceGridReleased(const QPoint& Pos)
+{
+    const int State = FRaceDragState;
+    FRaceDragState = 0;
+    FRaceDragWindow->hide();
+    SetupMeetingRaceList->unsetCursor();
+    if (State == 2) {
+        SetupMeetingRaceList->viewport()->releaseMouse();
+        RaceRowDropped(MeetingRacesCheckIfDropOk(Pos));
+    } else if (State == 1) {
+        SetupRaceDataIfRaceRunning(false);
+    }
 }
 
 void TSetupMeetingsForm::MultiEditClick()
@@ -1335,10 +1492,38 @@ void TSetupMeetingsForm::SaveButtonClick()
         return;
     }
     CloseActiveControl(false);
+    if (SetupServices().EntriesSaveRefused()) {
+        if (SettleRefusedSave(false))
+            SetChangesMade(0);
+        return;
+    }
     SetupServices().SaveEntries();
     if (SetupMeetingsForm)
         SetupMeetingsForm->SetChangesMade(0);
     SetupServices().CheckDriversOverClassMaximum();
+}
+
+bool TSetupMeetingsForm::SettleRefusedSave(bool AtExit)
+{
+    const QString Text = QStringLiteral(
+        "The entries cannot be saved: the entries file of this meeting could not be read completely, and "
+        "saving would write the part that was read over it.\r\n"
+        "Your changes are kept while this screen stays open. You can save the meeting to another folder "
+        "(and load it from there later), or keep the screen open.");
+    const QString Buttons = AtExit ? QStringLiteral("Save to another folder,Do not exit,Exit without saving")
+                                   : QStringLiteral("Save to another folder,Keep the screen open");
+    const int Answer = PopupAskButtons(QStringLiteral("Entries cannot be saved"), Text, Buttons);
+    if (AtExit && Answer == -3)
+        return true;
+    if (Answer != -1)
+        return false;
+    QString Folder = SaveResultsRoot;
+    if (!GetDirectory(QStringLiteral("Save the meeting to folder:"), Folder, QString(), QString()))
+        return false;
+    if (!SetupServices().SaveEntriesCopyInFolder(Folder))
+        return false;
+    AddStatusBarMessage(QStringLiteral("Meeting saved to folder ") + Folder, QString());
+    return true;
 }
 
 bool TSetupMeetingsForm::ApplyMeetingSetup()
@@ -1347,6 +1532,9 @@ bool TSetupMeetingsForm::ApplyMeetingSetup()
         return false;
     const QString Name = QStringLiteral("SetupMeetingsForm.OkButtonClick");
     LogEnter(Name);
+    // Edits that cannot reach the entries file are kept or saved elsewhere before the screen goes.
+    if (GetFormHasChanged() && SetupServices().EntriesSaveRefused() && !SettleRefusedSave(false))
+        return false;
     const QPointer<TCustomDialogForm> Lock = PopupLock(QStringLiteral("Verifying entry data ..."), false);
     const auto Unlock = [&Lock] {
         if (Lock)

@@ -10,6 +10,7 @@
 
 #include <QList>
 #include <QPointer>
+#include <QTimer>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -113,12 +114,22 @@ public:
     void RollbackDataMenuClick();
     void NewCreateTimeClick();
     void SaveButtonClick();
+    // When the entries cannot be saved (their file was damaged at loading), tells the user so and
+    // offers to save the meeting into another folder, to keep the screen open or, AtExit, to exit
+    // without saving; true when the caller may go on (saved elsewhere, or exit chosen).
+    bool SettleRefusedSave(bool AtExit);
     void OkButtonClick();
     void CancelButtonClick();
     // Race rows: append, insert, delete, a new group of the focused class, copying settings to
     // later rows, the enduro layout, the next or previous row (Step +1 / -1) and the running order
     // rebuilt from the rows.
     void CreateNewRaceLabelClick();
+    // "New Practice" and "All Practice" on the race data page (and in the drivers menu).
+    void NewPracticeButtonClick();
+    void AllPracticeButtonClick();
+    // The face of the race data and drivers pages for the selected row: a controlled practice
+    // hides the group controls, "New Group" and the driver set-up menu, and locks its entries.
+    void SetupPracticeScreen();
     void InsertRaceMenuClick();
     void DeleteRaceMenuClick();
     void NewGroupButtonClick();
@@ -134,6 +145,12 @@ public:
     // Ends a race-row drag over DropRow: the focused row moves there when the drop is allowed,
     // and the focus goes back to row 1.
     void RaceRowDropped(int DropRow);
+    // A race row dragged in the races grid: the press starts the drag timer (DBDragDropDelay),
+    // its firing shows the drag window (state 2), the release over another row moves the row.
+    int RaceDragState() const { return FRaceDragState; }
+    QTimer* RaceDragTimer() const { return FRaceDragTimer; }
+    QLabel* RaceDragWindow() const { return FRaceDragWindow; }
+    void RaceDragTimerFired();
     // The running-order page: the selected entry deleted or run twice, an entry dragged from
     // grid row From onto grid row To.
     // Copies the focused field of the race row or running-order entry shown to rows the
@@ -179,6 +196,13 @@ private:
     void PageChanging(int Page);
     // OK's verification and saving; true when the screen may be left.
     bool ApplyMeetingSetup();
+    bool SelectedRowIsPractice() const;
+    void RaceGridPressed();
+    void RaceGridMoved(const QPoint& Pos);
+    void RaceGridReleased(const QPoint& Pos);
+    QPointer<QTimer> FRaceDragTimer;
+    int FRaceDragState = 0;
+    QLabel* FRaceDragWindow = nullptr;
     // The "Discard changes" question when a meeting with unsaved changes is shown; false to stop.
     bool MayDiscardChanges();
     // The screen set up afresh on the meeting now loaded.
@@ -210,6 +234,8 @@ private:
     QScrollArea* ClassScrollBox = nullptr;
     QWidget* ClassEditor = nullptr;
     QWidget* GroupHolderPanel = nullptr;
+    QPushButton* NewPracticeButton = nullptr;
+    QPushButton* AllPracticeButton = nullptr;
     TRaceRowEditor* RaceRowEditor = nullptr;
     TtvEdit* GroupEdit = nullptr;
     QPushButton* NewGroupButton = nullptr;

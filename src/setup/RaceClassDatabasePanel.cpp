@@ -61,6 +61,10 @@ TRaceClassDatabasePanel::TRaceClassDatabasePanel(QWidget* Parent) : QWidget(Pare
     auto* Heading = new QHBoxLayout;
     auto* Caption = new QLabel(QStringLiteral(" Race Class database"), this);
     Caption->setObjectName(QStringLiteral("RacesDatabaseLabel"));
+    // The heading is a short way to a new blank race, as the page's creation links are.
+    Caption->setCursor(Qt::PointingHandCursor);
+    Caption->installEventFilter(this);
+    FHeading = Caption;
     Heading->addWidget(Caption, 1);
     DockDBPanelLabel = new QLabel(this);
     DockDBPanelLabel->setObjectName(QStringLiteral("DockDBPanelLabel"));
@@ -109,9 +113,12 @@ void TRaceClassDatabasePanel::ShowDockedRight(bool Right)
 
 bool TRaceClassDatabasePanel::eventFilter(QObject* Watched, QEvent* Event)
 {
-    if (Watched == DockDBPanelLabel && Event->type() == QEvent::MouseButtonRelease &&
+    if ((Watched == DockDBPanelLabel || Watched == FHeading) && Event->type() == QEvent::MouseButtonRelease &&
         static_cast<QMouseEvent*>(Event)->button() == Qt::LeftButton) {
-        emit DockClicked();
+        if (Watched == DockDBPanelLabel)
+            emit DockClicked();
+        else
+            emit HeadingClicked();
         return true;
     }
     return QWidget::eventFilter(Watched, Event);

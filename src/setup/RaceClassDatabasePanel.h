@@ -38,6 +38,8 @@ signals:
     void PasteSelectedClicked();
     void ClassDoubleClicked();
     void DockClicked();
+    // A click on the " Race Class database" heading.
+    void HeadingClicked();
 
 protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override;
@@ -46,4 +48,5 @@ private:
     std::unique_ptr<TSetupDatabaseControls> FControls;
 
     QLabel* DockDBPanelLabel = nullptr;
+    QLabel* FHeading = nullptr;
 };

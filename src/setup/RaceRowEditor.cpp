@@ -310,7 +310,8 @@ void TRaceRowEditor::BuildControls()
     RaceOtherClassComboBox = Box(QStringLiteral("In \"other\" class"), QStringLiteral("RaceOtherClassComboBox"));
     HeatSortCheckBox = Check(QStringLiteral("Heat sorts"), QStringLiteral("HeatSortCheckBox"));
     ShowPracticeCheckBox = Check(QStringLiteral("Show Class on Practice Screen"), QStringLiteral("ShowPracticeCheckBox"));
-    AutoCalcRaceCheckBox = Check(QStringLiteral("Calculate entry fee"), QStringLiteral("AutoCalcRaceCheckBox"));
+    AutoCalcRaceCheckBox =
+        Check(QStringLiteral("Ignore auto-calc, set all drivers in class to fee of:"), QStringLiteral("AutoCalcRaceCheckBox"));
     AutoCalcRaceFeeEdit = Edit(QStringLiteral("Entry fee"), QStringLiteral("AutoCalcRaceFeeEdit"));
 
     InEachGroupBox = NewPanel(QStringLiteral("In each group after sorting for Finals"), QStringLiteral("InEachGroupBox"));
@@ -525,6 +526,12 @@ void TRaceRowEditor::Bind(int Row)
     ShowPracticeCheckBox->Setup(TtvBinding(D.ShowInPractice, Row), TV_CHECKBOX_BOOLEAN);
     AutoCalcRaceCheckBox->Setup(TtvBinding(D.AutoCalcUseRaceFee, Row), TV_CHECKBOX_BOOLEAN);
     BindReal(AutoCalcRaceFeeEdit, TtvBinding(D.AutoCalcRaceFee, Row));
+    // The class fee overrides the calculation by ID#2, so it shows only where that calculation does.
+    const bool ClassFee = LivePreferences->AutoCalcUse && LivePreferences->OptionsID2;
+    AutoCalcRaceCheckBox->setVisible(ClassFee);
+    AutoCalcRaceFeeEdit->setVisible(ClassFee);
+    if (auto* FeeLabel = findChild<QLabel*>(QStringLiteral("AutoCalcRaceFeeEditLabel")))
+        FeeLabel->setVisible(ClassFee);
     RacePhoneticEdit->Setup(TtvBinding(D.Phonetic, Row), TV_LONG_STRING);
     NoMarshallingCheckBox->Setup(TtvBinding(D.NoMarshalling, Row), TV_CHECKBOX_BOOLEAN);
     FillBox(MarshalGroupComboBox, MarshalGroupItems());

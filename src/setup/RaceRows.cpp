@@ -24,11 +24,13 @@ int EntriesChangeCount = 0;
 int QuickSetHeatsValue = 3;
 int QuickSetFinalsValue = 1;
 TSeam<std::function<int()>> SaveEntriesAfterChangesSetting;
+TSeam<std::function<int()>> DragDropDelaySetting;
 
 namespace {
 
 // The installation's setting when the shell has not told it.
 constexpr int DefaultSaveEntriesAfterChanges = 30;
+constexpr int DefaultDragDropDelayMs = 250;
 // "The number of qualifiers/heats is being changed for Race :"
 constexpr int NoticeHeatsChangedAfterStart = 70;
 // "Class wide settings have been enforced for Class: "
@@ -95,6 +97,12 @@ void FollowHeatsAndFinalsCounts()
             Keep(Row);
         }
     }
+}
+
+int DragDropDelayMs()
+{
+    const std::function<int()> Setting = DragDropDelaySetting.Get();
+    return Setting ? Setting() : DefaultDragDropDelayMs;
 }
 
 bool CountEntriesChange()

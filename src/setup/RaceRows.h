@@ -23,6 +23,10 @@ extern int EntriesChangeCount;
 // How many changes the setup screen counts before it saves the entries by itself (the
 // installation setting); unset, 30.
 extern TSeam<std::function<int()>> SaveEntriesAfterChangesSetting;
+// How long a button stays down on a setup list before a drag starts (the installation setting
+// DBDragDropDelay); unset, 250 ms.
+extern TSeam<std::function<int()>> DragDropDelaySetting;
+int DragDropDelayMs();
 // Counts one change of the setup screen; past the setting's number of changes the entries are
 // saved and the count starts again. True when they were saved.
 bool CountEntriesChange();

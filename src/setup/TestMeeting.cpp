@@ -1,4 +1,5 @@
 #include "setup/TestMeeting.h"
+#include "setup/TurnDialFrequency.h"
 
 #include "kit/tvCustomDialogForm.h"
 #include "kit/tvDialogs.h"
@@ -112,6 +113,9 @@ bool SetupTestMeeting(bool DeveloperMode)
             RaceEntries->Name.SetValue(Row, Slot, QStringLiteral("My Driver %1").arg(TestDriverNumber(Row, Slot)));
             RaceEntries->Frequencies.SetValue(Row, Slot, 1, QString::fromLatin1(TestFrequencies[Row - 1][Slot - 1]));
             RaceEntries->FreqUsed.SetValue(Row, Slot, 1);
+            // Listed frequencies, as the welcome text describes them, so clashes are checked.
+            RaceEntries->FreqBand1.SetValue(Row, Slot, FixedFrequenciesBand);
+            RaceEntries->FreqBand2.SetValue(Row, Slot, 0);
         }
     }
     RaceEntries->Frequencies.SetValue(1, 1, 2, QStringLiteral("12"));

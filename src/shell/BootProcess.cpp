@@ -584,6 +584,7 @@ void BootProcess()
     SetRacePreferencesWindowCloser(CancelOpenPreferencesWindow);
     SetRaceTransponderColourCommand(SetRaceColourTransponderClick);
     SaveEntriesAfterChangesSetting.Set([] { return int(SaveEntriesAfterChanges); });
+    DragDropDelaySetting.Set([] { return int(DBDragDropDelay); });
     AutomaticSetupRoutine.Set(AutomaticSetupPreferences);
     BecomeWizardRoutine.Set(BecomeWizard);
     WindowStyleNamesSource.Set(GetStyleNames);

@@ -4,6 +4,7 @@
 
 #include "kit/tvCommon.h"
 #include "kit/tvDialogs.h"
+#include "meeting/MeetingEntries.h"
 #include "kit/tvExecuteFile.h"
 #include "kit/tvLayoutFile.h"
 #include "kit/tvLog.h"
@@ -91,6 +92,8 @@ bool SaveSetupChangesBeforeExit()
 {
     if (!SetupMeetingsForm || !MeetingDataLoaded || !SetupMeetingsForm->GetFormHasChanged())
         return true;
+    if (EntriesSaveRefused())
+        return SetupMeetingsForm->SettleRefusedSave(true);
     const int Answer = PopupAskButtons(QStringLiteral("Tarvex Exit"),
                                        QStringLiteral("The meeting setup screen has changes that are not saved.\r\n"
                                                       "Save them before exiting?"),

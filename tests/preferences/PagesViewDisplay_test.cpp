@@ -5,11 +5,13 @@
 #include "kit/tvColours.h"
 
 #include "kit/tvComboBox.h"
+#include "kit/tvEdit.h"
 #include "kit/tvStringGrid.h"
 #include "model/EntriesTables.h"
 #include "model/Preferences.h"
 #include "platform/Printers.h"
 #include "preferences/PagesViewDisplay.h"
+#include "setup/EntryFees.h"
 #include "preferences/PreferenceSearchIndex.h"
 #include "support/TypedText.h"
 
@@ -75,7 +77,7 @@ TEST(ViewFields, HiddenFeaturesDropTheirSelectionsWhenThePageCloses)
 TEST(DriverEntryRules, DeletingAMiscItemMovesBothListsUp)
 {
     TPreferences Prefs;
-    const QStringList Names{"Transponder hire", "Pit pass", "Camping"};
+    const QStringList Names{"Transponder hire", "Pit Pass", "Camping"};
     for (int n = 1; n <= 3; ++n) {
         Prefs.AutoCalcMiscDesc.SetValue(n, Names.at(n - 1));
         Prefs.AutoCalcMiscFee.SetValue(n, n * 2.5);
@@ -492,3 +494,47 @@ TEST_F(ViewDisplayPagesTest, PicturesOfTheSevenPagesInTheWindow)
 }
 
 }  // namespace
+
+// A misc fee item typed into the Driver Entry page's table is kept with the settings and
+// charged to the entries that take it.
+TEST_F(ViewDisplayPagesTest, AMiscFeeItemTypedIntoTheTableIsSavedAndCharged)
+{
+    LivePreferences->OptionsID2 = true;
+    LivePreferences->AutoCalcUse = true;
+    LivePreferences->AutoCalcMiscDesc.Clear();
+    LivePreferences->AutoCalcMiscFee.Clear();
+    EXPECT_TRUE(RunWindow(QStringLiteral("Driver Entry"), [&](TPreferencesForm& Form) {
+        Form.show();
+        auto* Entry = Page<TPreferencesDriverEntryForm>(Form);
+        ASSERT_NE(Entry, nullptr);
+        TtvStringGrid* Grid = Entry->MiscStringGrid;
+        QApplication::setActiveWindow(&Form);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&Form));
+        const auto TypeInto = [&](int Col, const QString& Text) {
+            QTest::mouseClick(Grid->viewport(), Qt::LeftButton, {},
+                              Grid->viewport()->mapFrom(Grid, Grid->CellRect(Col, 1).center()));
+            ASSERT_TRUE(Entry->MiscEdit->isVisible()) << Col;
+            QTest::keyClicks(Entry->MiscEdit, Text);
+            QTest::keyClick(Entry->MiscEdit, Qt::Key_Return);
+        };
+        // The cost first: a click on the grid's first cell only enters the grid.
+        TypeInto(1, QStringLiteral("3.5"));
+        TypeInto(0, QStringLiteral("Pit Pass"));
+        EXPECT_EQ(Grid->Cells(0, 1), QStringLiteral("Pit Pass"));
+        EXPECT_EQ(Grid->Cells(1, 1), QStringLiteral("3.50"));
+        EXPECT_TRUE(Entry->GetFormHasChanged());
+        Form.OkButtonClick();
+    }));
+    EXPECT_EQ(LivePreferences->AutoCalcMiscDesc.GetValue(1), QStringLiteral("Pit Pass"));
+    EXPECT_DOUBLE_EQ(LivePreferences->AutoCalcMiscFee.GetValue(1), 3.5);
+
+    RaceData->Name.SetValue(1, QStringLiteral("Buggy"));
+    RaceEntries->Name.SetValue(1, 1, QStringLiteral("Ann Lee"));
+    RaceEntries->AutoCalcFees.SetValue(1, 1, true);
+    RaceEntries->AutoCalcMiscItems.SetValue(1, 1, 1, 2);
+    const std::optional<TAutoCalcResult> Charged = AutoCalculate(1, 1, nullptr, true, true);
+    ASSERT_TRUE(Charged.has_value());
+    EXPECT_EQ(Charged->MiscAmounts, QList<double>({7.0}));
+    RaceData->Clear();
+    RaceEntries->Clear();
+}

@@ -7,6 +7,7 @@
 #include "kit/tvStringGrid.h"
 #include "model/GlobalData.h"
 #include "model/ShellServices.h"
+#include "model/Validations.h"
 #include "setup/DriverDatabaseTest.h"
 #include "setup/DriverDatabaseWindow.h"
 
@@ -14,6 +15,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QTest>
 #include <QCoreApplication>
 #include <QPointer>
 #include <QDir>
@@ -585,4 +587,45 @@ TEST_F(DriverDatabaseWindowTest, ThePagesAreNamedBeforeADatabaseIsLoaded)
     ASSERT_EQ(Pages->count(), 3);
     EXPECT_EQ(Pages->tabText(1), QStringLiteral("Racer Data"));
     EXPECT_EQ(Pages->tabText(2), QStringLiteral("Heat Data"));
+}
+
+// The ID2 box lists the codes as the settings describe them when each driver is shown, selects
+// the driver's own code, and stores a code chosen for a driver whose code is not listed.
+TEST_F(DriverDatabaseWindowTest, TheID2BoxShowsEachDriversOwnCode)
+{
+    MakeDrivers({QStringLiteral("Ann"), QStringLiteral("Bob"), QStringLiteral("Cy")}, {{1}, {1}, {1}});
+    LivePreferences->OptionsID2 = true;
+    for (QString& Description : LivePreferences->DescriptionID2Codes)
+        Description.clear();
+    LivePreferences->DescriptionID2Codes[ID2CodeIndex(QLatin1Char('A'))] = QStringLiteral("Adult");
+    LivePreferences->DescriptionID2Codes[ID2CodeIndex(QLatin1Char('C'))] = QStringLiteral("Concessional");
+    Drivers().ID2.SetValue(1, QLatin1Char('C'));
+    Drivers().ID2.SetValue(2, QLatin1Char('Q'));
+    Drivers().ID2.SetValue(3, QLatin1Char('A'));
+    DbCurrentDriver = 1;
+    OpenWindow();
+    auto* Box = Find<QComboBox>("ID2ComboBox");
+    QAction* Next = DatabaseForm->findChild<QAction*>(QStringLiteral("NextDriver"));
+    QAction* Previous = DatabaseForm->findChild<QAction*>(QStringLiteral("PrevDriver"));
+    EXPECT_EQ(Box->currentText(), "C: Concessional");
+
+    // A code described after the window opened is listed with the next driver shown.
+    LivePreferences->DescriptionID2Codes[ID2CodeIndex(QLatin1Char('B'))] = QStringLiteral("Junior");
+    Next->trigger();
+    ASSERT_EQ(DbCurrentDriver, 2);
+    EXPECT_EQ(Box->currentIndex(), -1) << "Q is not listed";
+    EXPECT_EQ(Box->count(), 3);
+    EXPECT_EQ(Box->itemText(1), "B: Junior");
+    Next->trigger();
+    EXPECT_EQ(Box->currentText(), "A: Adult");
+
+    // Bob's unlisted code becomes the first one listed when he is given it.
+    Previous->trigger();
+    ASSERT_EQ(DbCurrentDriver, 2);
+    Box->setFocus();
+    QTest::keyClick(Box, Qt::Key_Home);
+    EXPECT_EQ(Box->currentIndex(), 0);
+    EXPECT_EQ(Drivers().ID2.GetValue(2), QLatin1Char('A'));
+    EXPECT_EQ(Drivers().ID2.GetValue(3), QLatin1Char('A'));
+    EXPECT_EQ(Drivers().ID2.GetValue(1), QLatin1Char('C'));
 }

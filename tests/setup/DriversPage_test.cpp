@@ -1296,3 +1296,70 @@ TEST_F(DriversPageDatabaseTest, Screenshot)
 }
 
 }  // namespace
+
+// While an entry or a database driver is dragged, the drag window follows the pointer, standing
+// just above it, and the cursor says whether the place under it takes the drop: a move for an
+// entry, a copy for a database driver, no drop elsewhere.
+TEST_F(DriversPageDatabaseTest, TheDragWindowFollowsThePointerAndTheCursorTellsTheDrop)
+{
+    const TScopedSeam Delay(DragDropDelaySetting, std::function<int()>([] { return 300; }));
+    LivePreferences->OptionsDatabase = true;
+    TDriversPage* Page = Open();
+    ASSERT_NE(Page, nullptr);
+    ShowDriversPageActive();
+    ScreenRaceNumber = 1;
+    SetupMeetingsForm->RefreshMeetingScreen(false);
+    auto* Grid = Control<TtvStringGrid>("MeetingDriversStringGrid");
+    auto* Tree = Control<QTreeWidget>("MeetingDriversDatabaseList");
+    const auto GlobalOfSlot = [Grid](int Slot) {
+        return Grid->viewport()->mapToGlobal(Grid->viewport()->mapFrom(Grid, Grid->CellRect(1, Slot).center()));
+    };
+    const QPoint Outside = Page->mapToGlobal(QPoint(2, 2));
+    const auto Follows = [Page](const QPoint& Global) {
+        return Page->DragWindow()->pos() == QPoint(Global.x(), Global.y() - Page->DragWindow()->height());
+    };
+
+    // An entry of the grid.
+    QWidget* GridView = Grid->viewport();
+    QTest::mousePress(GridView, Qt::LeftButton, {}, GridView->mapFromGlobal(GlobalOfSlot(1)));
+    ASSERT_NE(Page->DragTimer(), nullptr);
+    EXPECT_EQ(Page->DragTimer()->interval(), 500);
+    Page->DragTimerFired();
+    ASSERT_NE(Page->DragWindow(), nullptr);
+    ASSERT_TRUE(Page->DragWindow()->isVisible());
+    EXPECT_EQ(Page->DragWindow()->text(), "Ann Baker");
+    QTest::mouseMove(GridView, GridView->mapFromGlobal(GlobalOfSlot(5)));
+    EXPECT_TRUE(Follows(GlobalOfSlot(5)));
+    EXPECT_EQ(GridView->cursor().shape(), Qt::DragMoveCursor);
+    QTest::mouseMove(GridView, GridView->mapFromGlobal(Outside));
+    EXPECT_TRUE(Follows(Outside));
+    EXPECT_EQ(GridView->cursor().shape(), Qt::ForbiddenCursor);
+    QTest::mouseRelease(GridView, Qt::LeftButton, {}, GridView->mapFromGlobal(Outside));
+    EXPECT_FALSE(Page->DragWindow()->isVisible());
+    EXPECT_EQ(GridView->cursor().shape(), Qt::ArrowCursor);
+    EXPECT_EQ(RaceEntries->Name.GetValue(1, 1), "Ann Baker") << "a drop nowhere moves nothing";
+
+    // A database driver, after the installation's delay.
+    QTreeWidgetItem* Cy = Tree->topLevelItem(2)->child(0);
+    ASSERT_NE(Cy, nullptr);
+    Tree->expandItem(Tree->topLevelItem(2));
+    Tree->scrollToItem(Cy);
+    QWidget* TreeView = Tree->viewport();
+    const QPoint OnCy = Tree->visualItemRect(Cy).center();
+    ASSERT_TRUE(Tree->isVisible());
+    QTest::mousePress(TreeView, Qt::LeftButton, {}, OnCy);
+    ASSERT_NE(Page->DragTimer(), nullptr);
+    EXPECT_EQ(Page->DragTimer()->interval(), 300);
+    Page->TreeDragTimerFired();
+    ASSERT_TRUE(Page->DragWindow()->isVisible());
+    QTest::mouseMove(TreeView, TreeView->mapFromGlobal(GlobalOfSlot(4)));
+    EXPECT_TRUE(Follows(GlobalOfSlot(4)));
+    EXPECT_EQ(TreeView->cursor().shape(), Qt::DragCopyCursor);
+    QTest::mouseMove(TreeView, TreeView->mapFromGlobal(Outside));
+    EXPECT_EQ(TreeView->cursor().shape(), Qt::ForbiddenCursor);
+    QTest::mouseMove(TreeView, TreeView->mapFromGlobal(GlobalOfSlot(4)));
+    QTest::mouseRelease(TreeView, Qt::LeftButton, {}, TreeView->mapFromGlobal(GlobalOfSlot(4)));
+    EXPECT_FALSE(Page->DragWindow()->isVisible());
+    EXPECT_EQ(TreeView->cursor().shape(), Qt::ArrowCursor);
+    EXPECT_EQ(RaceEntries->Name.GetValue(1, 4).trimmed(), "Cy Dunn");
+}

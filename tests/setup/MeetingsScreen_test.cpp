@@ -6,6 +6,7 @@
 #include "kit/tvFolderChooser.h"
 #include "kit/tvStringGrid.h"
 #include "kit/tvUtilities.h"
+#include "kit/tvWindowUtilities.h"
 #include "meeting/MeetingEntries.h"
 #include "model/EntriesFile.h"
 #include "model/DatabaseTables.h"
@@ -16,6 +17,7 @@
 #include "race/MultipleMonitors.h"
 #include "support/TestSupport.h"
 #include "setup/MeetingFolder.h"
+#include "setup/DriverSlots.h"
 #include "setup/DriversPage.h"
 #include "setup/OnlineEntriesForm.h"
 #include "setup/RunningOrder.h"
@@ -41,6 +43,9 @@
 #include <QScrollArea>
 #include <QScreen>
 #include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -550,7 +555,9 @@ TEST_F(MeetingsScreenTest, ClosingKeepsTheNextRaceUnlessRacesWereRun)
     EXPECT_EQ(MeetingReportsDirectory, SaveDirectory + QStringLiteral("/Reports"));
 }
 
-TEST_F(MeetingsScreenTest, OkSendsTheEntriesToTheSlaveWhenSyncingIsChosen)
+// The master sends the entries to the slave at OK until races have run, whether or not the
+// entries are synchronised as well.
+TEST_F(MeetingsScreenTest, OkSendsTheEntriesToTheSlaveBeforeAnyRaceHasRun)
 {
     struct TCase {
         bool Sync;
@@ -559,8 +566,9 @@ TEST_F(MeetingsScreenTest, OkSendsTheEntriesToTheSlaveWhenSyncingIsChosen)
         bool Sent;
     };
     const TCase Cases[] = {{true, MASTER_SLAVE_MASTER, 0, true},
-                           {false, MASTER_SLAVE_MASTER, 0, false},
+                           {false, MASTER_SLAVE_MASTER, 0, true},
                            {true, MASTER_SLAVE_SLAVE, 0, false},
+                           {false, MASTER_SLAVE_SLAVE, 0, false},
                            {true, MASTER_SLAVE_MASTER, 2, false}};
     TMeetingSetupServices Boundary;
     const TScopedSeam<TMeetingSetupServices*> Seam(MeetingSetupServices, &Boundary);
@@ -1377,3 +1385,347 @@ TEST_F(MeetingsScreenTest, SortCommandsReachTheRaceChooser)
 }
 
 }  // namespace
+
+// A meeting whose entries file was damaged at loading (the backup offer turned down) cannot be
+// saved over that file: OK says so, and the edits are kept on the screen or saved elsewhere.
+TEST_F(MeetingsScreenTest, EditsOfAMeetingWhoseEntriesCannotBeSavedAreKeptOrSavedElsewhere)
+{
+    SmallMeeting();
+    const QString Old = SaveResultsRoot + QStringLiteral("/Spring");
+    SaveMeetingTo(Old);
+    const QString File = EntriesFileName(Old);
+    const QByteArray Damaged = DamageEntriesRaceRow(File, QStringLiteral("Buggy"));
+    ASSERT_FALSE(Damaged.isEmpty());
+    RaceData->Clear();
+    OverallRaces->Clear();
+    MeetingDataLoaded = false;
+    ASSERT_NE(Open(), nullptr);
+
+    // The meeting loaded through the Load button, its backup offer declined.
+    auto* Bar = SetupMeetingsForm->findChild<QToolBar*>(QStringLiteral("SetupMeetingsToolBar"));
+    ASSERT_NE(Bar, nullptr);
+    QWidget* LoadButton = Bar->widgetForAction(SetupMeetingsForm->findChild<QAction*>(QStringLiteral("LoadMeetingToolButton")));
+    ASSERT_NE(LoadButton, nullptr);
+    AnswerChooser(Old);
+    Dialogs.Answer(TDialogAnswer::No(), QStringLiteral("Loading Entries: an error occurred loading data from disk\r\n"
+                                                       "Load data from a backup copy?"));
+    QTest::mouseClick(LoadButton, Qt::LeftButton);
+    ASSERT_TRUE(MeetingDataLoaded);
+    ASSERT_TRUE(EntriesSaveRefused());
+
+    // The first class renamed with the keys.
+    SetupMeetingsForm->FocusRaceRow(1);
+    auto* NameBox = Control<TtvDatabaseComboBox>("RaceNameDatabaseComboBox");
+    NameBox->setFocus();
+    NameBox->lineEdit()->selectAll();
+    QTest::keyClicks(NameBox, QStringLiteral("Modified"));
+    QTest::keyClick(NameBox, Qt::Key_Return);
+    ASSERT_EQ(RaceData->Name.GetValue(1), "Modified");
+    ASSERT_TRUE(SetupMeetingsForm->GetFormHasChanged());
+
+    const QString Question = QStringLiteral("The entries cannot be saved: the entries file of this meeting could not be read");
+    auto* Ok = Control<QPushButton>("OkButton");
+    const QString Elsewhere = SaveResultsRoot + QStringLiteral("/Spring copy");
+    QDir().mkpath(Elsewhere);
+    struct TRefusedCase {
+        const char* What;
+        int Button;
+        QString Folder;  // empty: the chooser is not expected
+        bool Closes;
+    };
+    const TRefusedCase Cases[] = {
+        {"keep the screen open", 2, QString(), false},
+        {"the meeting's own folder is refused", 1, Old, false},
+        {"the folder chooser cancelled", 1, QStringLiteral("-"), false},
+        {"saved to another folder", 1, Elsewhere, true},
+    };
+    for (const TRefusedCase& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        const qsizetype Before = Dialogs.Requests().size();
+        Dialogs.Answer(TDialogAnswer::Button(Case.Button), Question);
+        if (Case.Folder == QStringLiteral("-"))
+            AnswerChooser(QString(), false);
+        else if (!Case.Folder.isEmpty())
+            AnswerChooser(Case.Folder);
+        QTest::mouseClick(Ok, Qt::LeftButton);
+        FinishClosing();
+        ASSERT_GT(Dialogs.Requests().size(), Before);
+        const TDialogRequest& Asked = Dialogs.Requests().at(Before);
+        EXPECT_EQ(Asked.Caption, "Entries cannot be saved");
+        EXPECT_EQ(Asked.Items, QStringList({"Save to another folder", "Keep the screen open"}));
+        // The damaged file is never written over.
+        EXPECT_EQ(ReadFileBytes(File), Damaged);
+        EXPECT_EQ(SetupMeetingsForm && SetupMeetingsForm->isVisible(), !Case.Closes);
+        if (!Case.Closes) {
+            ASSERT_TRUE(SetupMeetingsForm);
+            EXPECT_TRUE(SetupMeetingsForm->GetFormHasChanged());
+        }
+    }
+    EXPECT_TRUE(ReadFileBytes(EntriesFileName(Elsewhere)).contains("Modified"));
+    EXPECT_TRUE(Dialogs.Failures().isEmpty()) << Dialogs.Failures().join(QLatin1Char('|')).toStdString();
+    ResetMeetingLoadState();
+}
+
+// A controlled practice takes its drivers from the races it includes: its row hides the group
+// commands and the driver set-up menu, refuses "New Group", and its driver data lies under the
+// notice, so no entry can be typed, pasted or dropped into it.
+TEST_F(MeetingsScreenTest, APracticeRowHidesTheGroupCommandsAndLocksItsDriverData)
+{
+    SmallMeeting();
+    // The database tree shows, and lies under the notice too.
+    LivePreferences->OptionsDatabase = true;
+    ASSERT_NE(Open(), nullptr);
+    SetupMeetingsForm->resize(1300, 760);
+    SetupMeetingsForm->SelectPage(SetupRaceDataPage);
+    const auto GroupCommandsShown = [] {
+        return QList<bool>{SetupMeetingsForm->findChild<QWidget*>(QStringLiteral("GroupHolderPanel"))->isVisible(),
+                           SetupMeetingsForm->findChild<QAction*>(QStringLiteral("NewGroupMenu"))->isVisible(),
+                           SetupMeetingsForm->findChild<QAction*>(QStringLiteral("NewGroupToolButton"))->isVisible(),
+                           SetupMeetingsForm->findChild<QMenu*>(QStringLiteral("DriverSetupMenu"))->menuAction()->isVisible()};
+    };
+    const QList<bool> AllShown{true, true, true, true};
+    const QList<bool> NoneShown{false, false, false, false};
+    EXPECT_EQ(GroupCommandsShown(), AllShown);
+
+    // "All Practice" puts a practice before each of the three races, "New Practice" one more on top.
+    QTest::mouseClick(Control<QPushButton>("AllPracticeButton"), Qt::LeftButton);
+    ASSERT_EQ(NamedRaceRows(), 6);
+    EXPECT_EQ(RaceData->Name.GetValue(1), "Controlled Practice for: Stock A");
+    QTest::mouseClick(Control<QPushButton>("NewPracticeButton"), Qt::LeftButton);
+    ASSERT_EQ(NamedRaceRows(), 7);
+    ASSERT_TRUE(RaceData->ControlPractice.GetValue(1));
+    EXPECT_TRUE(RaceData->Name.GetValue(1).startsWith(QStringLiteral("Controlled Practice created ")));
+    EXPECT_EQ(ScreenRaceNumber, 1);
+    EXPECT_EQ(GroupCommandsShown(), NoneShown);
+
+    // New Group's key and command make no second practice.
+    QTest::keyClick(SetupMeetingsForm, Qt::Key_G, Qt::AltModifier);
+    SetupMeetingsForm->NewGroupButtonClick();
+    EXPECT_EQ(NamedRaceRows(), 7);
+
+    // A race row shows the group commands again; its entry goes to the paste buffer.
+    SetupMeetingsForm->FocusRaceRow(5);
+    ASSERT_EQ(RaceData->Name.GetValue(5), "Stock");
+    EXPECT_EQ(GroupCommandsShown(), AllShown);
+    ASSERT_TRUE(SetupMeetingsForm->SelectPage(SetupDriversPage));
+    ScreenDriverNumber = 1;
+    SetupMeetingsForm->RefreshMeetingScreen(false);
+    QTest::mouseClick(Control<QPushButton>("CopyButton"), Qt::LeftButton);
+
+    // The practice chosen from the drivers page's race list.
+    auto* Races = Control<QListWidget>("MeetingDriversRaceListBox");
+    QTest::mouseClick(Races->viewport(), Qt::LeftButton, {}, Races->visualItemRect(Races->item(0)).center());
+    ASSERT_EQ(ScreenRaceNumber, 1);
+    auto* Page = Control<TDriversPage>("DriversPage");
+    auto* Notice = Control<QLabel>("NoAccessToDriverDataPanel");
+    EXPECT_TRUE(Notice->isVisible());
+    EXPECT_EQ(Notice->text(), "Driver data cannot be changed when a Control Practice  is selected.");
+    auto* NameBox = Control<TtvDatabaseComboBox>("LookupByNameComboBox");
+    EXPECT_TRUE(Notice->geometry().contains(NameBox->mapTo(Page, NameBox->rect().center())));
+    EXPECT_TRUE(Notice->geometry().contains(
+        Control<QWidget>("MeetingDriversDatabaseList")->mapTo(Page, QPoint(5, 5))));
+
+    // Typed, pasted or dropped: nothing enters the practice.
+    QTest::mouseClick(NameBox->lineEdit(), Qt::LeftButton);
+    QTest::keyClicks(NameBox, QStringLiteral("Ghost Racer"));
+    QTest::keyClick(NameBox, Qt::Key_Return);
+    QTest::mouseClick(Control<QToolButton>("PasteFromBufferButton"), Qt::LeftButton);
+    auto* Grid = Control<TtvStringGrid>("MeetingDriversStringGrid");
+    const QPoint Slot = Grid->viewport()->mapTo(Page, Grid->CellRect(1, 2).center());
+    const QPoint PracticeItem = Races->viewport()->mapTo(Page, Races->visualItemRect(Races->item(0)).center());
+    EXPECT_EQ(Page->MeetingDriversCheckIfDropOk(Slot), NoDropRow);
+    EXPECT_EQ(Page->MeetingDriversDatabaseCheckIfDropOk(Slot), NoDropRow);
+    EXPECT_EQ(Page->MeetingDriversCheckIfDropOk(PracticeItem), NoDropRow);
+    EXPECT_EQ(Page->MeetingDriversDatabaseCheckIfDropOk(PracticeItem), NoDropRow);
+    for (int Car = 1; Car <= LivePreferences->MaximumCarsInRace; ++Car)
+        EXPECT_TRUE(RaceEntries->Name.GetValue(1, Car).trimmed().isEmpty()) << Car;
+
+    // Back on a race, the driver data is open again and the notice gone.
+    QTest::mouseClick(Races->viewport(), Qt::LeftButton, {}, Races->visualItemRect(Races->item(4)).center());
+    ASSERT_EQ(ScreenRaceNumber, 5);
+    EXPECT_FALSE(Notice->isVisible());
+    EXPECT_TRUE(NameBox->isEnabled());
+    EXPECT_EQ(Page->MeetingDriversCheckIfDropOk(PracticeItem), NoDropRow);
+    EXPECT_EQ(Page->MeetingDriversDatabaseCheckIfDropOk(PracticeItem), NoDropRow);
+    const QPoint BuggyItem = Races->viewport()->mapTo(Page, Races->visualItemRect(Races->item(6)).center());
+    EXPECT_EQ(Page->MeetingDriversCheckIfDropOk(BuggyItem), 7);
+}
+
+// Each creation link of the race data page makes the row its caption names; the race class
+// database's heading appends a blank race as "Create a new (blank) race" does.
+TEST_F(MeetingsScreenTest, TheCreationLinksOfTheRaceDataPageMakeTheirRows)
+{
+    SmallMeeting();
+    ASSERT_NE(Open(), nullptr);
+    SetupMeetingsForm->resize(1300, 760);
+    SetupMeetingsForm->SelectPage(SetupRaceDataPage);
+    // The click lands on the start of the link's text.
+    const auto ClickLink = [](QLabel* Link) {
+        QTest::mouseClick(Link, Qt::LeftButton, {}, QPoint(4, Link->height() / 2));
+    };
+    struct TLinkCase {
+        const char* Label;
+        const char* Caption;
+        int FocusRow;
+        int Rows;          // race rows after the click
+        QString NewRow;    // the name of the row made (its start), and where it stands
+        int NewRowAt;
+        bool Practice;
+    };
+    const TLinkCase Cases[] = {
+        {"CreateNewRaceLabel", "Create a new (blank) race", 1, 4, QStringLiteral("<New Race>"), 4, false},
+        {"NewGroupLabel", "Create new group for this class", 3, 5, QStringLiteral("Buggy"), 4, false},
+        {"NewPracticeLabel", "Create control practice", 1, 6, QStringLiteral("Controlled Practice created "), 1, true},
+        {"AllPracticeLabel", "Control practice all races", 2, 12, QStringLiteral("Controlled Practice for: "), 1, true},
+    };
+    for (const TLinkCase& Case : Cases) {
+        SCOPED_TRACE(Case.Label);
+        SetupMeetingsForm->FocusRaceRow(Case.FocusRow);
+        auto* Link = Control<QLabel>(Case.Label);
+        ASSERT_TRUE(Link->isVisible());
+        EXPECT_TRUE(Link->text().contains(QString::fromLatin1(Case.Caption)));
+        ClickLink(Link);
+        EXPECT_EQ(NamedRaceRows(), Case.Rows);
+        QStringList Names;
+        for (int Row = 1; Row <= NamedRaceRows(); ++Row)
+            Names << RaceData->Name.GetValue(Row) + QLatin1Char(' ') + RaceData->Group.GetValue(Row);
+        EXPECT_TRUE(RaceData->Name.GetValue(Case.NewRowAt).startsWith(Case.NewRow)) << Names.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(RaceData->ControlPractice.GetValue(Case.NewRowAt), Case.Practice);
+    }
+    // A practice row has no groups: its new-group link is hidden.
+    SetupMeetingsForm->FocusRaceRow(1);
+    EXPECT_FALSE(Control<QLabel>("NewGroupLabel")->isVisible());
+
+    auto* Heading = Control<QLabel>("RacesDatabaseLabel");
+    EXPECT_EQ(Heading->text(), " Race Class database");
+    QTest::mouseClick(Heading, Qt::LeftButton);
+    EXPECT_EQ(NamedRaceRows(), 13);
+    EXPECT_EQ(RaceData->Name.GetValue(13), "<New Race>");
+}
+
+// The menu items that name a driver or the first ID number use the user's own words.
+TEST_F(MeetingsScreenTest, MenuCaptionsUseTheUsersWords)
+{
+    SmallMeeting();
+    LivePreferences->DescriptionDriver = QStringLiteral("Racer");
+    LivePreferences->DescriptionID1 = QStringLiteral("Licence");
+    LivePreferences->DescriptionMeeting = QStringLiteral("Event");
+    LivePreferences->OptionsID1 = true;
+    ASSERT_NE(Open(), nullptr);
+    const auto Caption = [](const char* Name) {
+        return SetupMeetingsForm->findChild<QAction*>(QString::fromLatin1(Name))->text();
+    };
+    EXPECT_EQ(Caption("AllocateDriversID1"), "Allocate Racer Licence");
+    EXPECT_EQ(Caption("FollowingID"), "Get Next Licence");
+    EXPECT_EQ(Caption("NewMeetingMenu"), "New Event...");
+    EXPECT_EQ(SetupMeetingsForm->findChild<QMenu*>(QStringLiteral("DriverSetupMenu"))->title(), "Setup Racers");
+}
+
+// A race row pressed, held for the installation's drag delay and let go over another row moves
+// there; let go over itself it stays, over an empty row it beeps and nothing moves.
+TEST_F(MeetingsScreenTest, ARaceRowDraggedOntoAnotherRowMovesThere)
+{
+    SmallMeeting();
+    TSetupMeetingsForm* Form = Open();
+    ASSERT_NE(Form, nullptr);
+    Form->resize(1300, 760);
+    Form->SelectPage(SetupRaceDataPage);
+    QApplication::setActiveWindow(Form);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Form));
+    static int Beeps;
+    Beeps = 0;
+    const TScopedSeam Beep(BeepRoutine, TBeepRoutine([] { ++Beeps; }));
+    const TScopedSeam Delay(DragDropDelaySetting, std::function<int()>([] { return 400; }));
+    auto* Grid = Control<TtvStringGrid>("SetupMeetingRaceList");
+    QWidget* Viewport = Grid->viewport();
+    const auto RowPoint = [Grid](int Row) { return Grid->viewport()->mapFrom(Grid, Grid->CellRect(1, Row).center()); };
+    const auto Names = [] {
+        QStringList Shown;
+        for (int Row = 1; Row <= NamedRaceRows(); ++Row)
+            Shown << RaceData->Name.GetValue(Row);
+        return Shown.join(QLatin1Char(','));
+    };
+    struct TDragCase {
+        int From;
+        int To;
+        Qt::CursorShape Cursor;
+        QString After;
+        int Beeps;
+    };
+    const TDragCase Cases[] = {
+        {3, 1, Qt::DragMoveCursor, QStringLiteral("Buggy,Stock,Stock"), 0},
+        {2, 2, Qt::DragMoveCursor, QStringLiteral("Buggy,Stock,Stock"), 0},
+        {2, 4, Qt::ForbiddenCursor, QStringLiteral("Buggy,Stock,Stock"), 1},
+    };
+    for (const TDragCase& Case : Cases) {
+        SCOPED_TRACE(testing::Message() << Case.From << " to " << Case.To);
+        QTest::mousePress(Viewport, Qt::LeftButton, {}, RowPoint(Case.From));
+        EXPECT_EQ(ScreenRaceNumber, Case.From);
+        ASSERT_EQ(Form->RaceDragState(), 1);
+        ASSERT_NE(Form->RaceDragTimer(), nullptr);
+        EXPECT_EQ(Form->RaceDragTimer()->interval(), 400);
+        Form->RaceDragTimerFired();
+        ASSERT_EQ(Form->RaceDragState(), 2);
+        ASSERT_TRUE(Form->RaceDragWindow()->isVisible());
+        EXPECT_EQ(Form->RaceDragWindow()->text(), RaceData->Name.GetValue(Case.From));
+        QTest::mouseMove(Viewport, RowPoint(Case.To));
+        EXPECT_EQ(Grid->cursor().shape(), Case.Cursor);
+        // The drag window follows the pointer, standing just above it.
+        const QPoint Pointer = Grid->mapToGlobal(Grid->viewport()->mapTo(Grid, RowPoint(Case.To)));
+        EXPECT_EQ(Form->RaceDragWindow()->geometry().bottom() + 1, Pointer.y());
+        EXPECT_EQ(ScreenRaceNumber, Case.From) << "the dragged row stays focused";
+        QTest::mouseRelease(Viewport, Qt::LeftButton, {}, RowPoint(Case.To));
+        EXPECT_EQ(Form->RaceDragState(), 0);
+        EXPECT_FALSE(Form->RaceDragWindow()->isVisible());
+        EXPECT_EQ(Grid->cursor().shape(), Qt::ArrowCursor);
+        EXPECT_EQ(Names(), Case.After);
+        EXPECT_EQ(Beeps, Case.Beeps);
+        EXPECT_EQ(ScreenRaceNumber, 1);
+    }
+    EXPECT_EQ(RaceEntries->Name.GetValue(1, 1), "Ed Fox");
+
+    // A press let go before the delay is a click: no drag window, nothing moved.
+    QTest::mousePress(Viewport, Qt::LeftButton, {}, RowPoint(2));
+    QTest::mouseRelease(Viewport, Qt::LeftButton, {}, RowPoint(3));
+    EXPECT_EQ(Form->RaceDragState(), 0);
+    EXPECT_FALSE(Form->RaceDragWindow()->isVisible());
+    EXPECT_EQ(Names(), "Buggy,Stock,Stock");
+}
+
+// Leaves pictures of a practice row's pages and of a race row being dragged where
+// TARVEX_SCREENSHOTS names a folder.
+TEST_F(MeetingsScreenTest, PictureOfAPracticeRowAndARaceRowDrag)
+{
+    const QString Folder = qEnvironmentVariable("TARVEX_SCREENSHOTS");
+    if (Folder.isEmpty())
+        GTEST_SKIP() << "TARVEX_SCREENSHOTS names no folder";
+    SmallMeeting();
+    TSetupMeetingsForm* Form = Open();
+    ASSERT_NE(Form, nullptr);
+    Form->showMaximized();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form));
+    QApplication::setActiveWindow(Form);
+    const auto Take = [&Folder, Form](const QString& Name) {
+        QTest::qWait(300);
+        const QPixmap Picture = QGuiApplication::platformName() == QLatin1String("offscreen") ? Form->grab()
+                                                                                                : Form->screen()->grabWindow(0);
+        EXPECT_TRUE(Picture.save(Folder + QLatin1Char('/') + Name));
+    };
+    Form->SelectPage(SetupRaceDataPage);
+    Form->NewPracticeButtonClick();
+    Take(QStringLiteral("PracticeRaceDataPage.png"));
+    Form->SelectPage(SetupDriversPage);
+    Form->RefreshMeetingScreen(false);
+    Take(QStringLiteral("PracticeDriversPage.png"));
+
+    Form->SelectPage(SetupRaceDataPage);
+    auto* Grid = Control<TtvStringGrid>("SetupMeetingRaceList");
+    QWidget* Viewport = Grid->viewport();
+    const auto RowPoint = [Grid](int Row) { return Grid->viewport()->mapFrom(Grid, Grid->CellRect(1, Row).center()); };
+    QTest::mousePress(Viewport, Qt::LeftButton, {}, RowPoint(4));
+    Form->RaceDragTimerFired();
+    QTest::mouseMove(Viewport, RowPoint(2));
+    QCursor::setPos(Viewport->mapToGlobal(RowPoint(2)));
+    Take(QStringLiteral("RaceRowDrag.png"));
+    QTest::mouseRelease(Viewport, Qt::LeftButton, {}, RowPoint(2));
+}

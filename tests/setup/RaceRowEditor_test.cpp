@@ -571,3 +571,37 @@ TEST_F(RaceRowEditorTest, TheEnduroTeamSizeLaysTheRowsOutAgain)
 }
 
 }  // namespace
+
+// The class fee on the race data page and the per-driver fee controls show as the fee settings
+// say: the "use auto calc" box whenever fees are calculated, the class fee and the calculation's
+// details only when they are calculated by ID#2.
+TEST_F(RaceRowEditorTest, TheFeeControlsFollowTheFeeSettings)
+{
+    FinalsMeeting();
+    RaceEntries->Name.SetValue(1, 1, QStringLiteral("Ann Lee"));
+    struct TFeeCase {
+        bool AutoCalcUse;
+        bool OptionsID2;
+        bool UseBox;
+        bool ClassFee;
+    };
+    for (const TFeeCase& Case : {TFeeCase{false, false, false, false}, TFeeCase{false, true, false, false},
+                                 TFeeCase{true, false, true, false}, TFeeCase{true, true, true, true}}) {
+        SCOPED_TRACE(QStringLiteral("AutoCalcUse %1, OptionsID2 %2").arg(Case.AutoCalcUse).arg(Case.OptionsID2).toStdString());
+        LivePreferences->AutoCalcUse = Case.AutoCalcUse;
+        LivePreferences->OptionsID2 = Case.OptionsID2;
+        ASSERT_NE(Open(), nullptr);
+        SetupMeetingsForm->SelectPage(SetupRaceDataPage);
+        SetupMeetingsForm->FocusRaceRow(1);
+        auto* Box = Control<TtvCheckBox>("AutoCalcRaceCheckBox");
+        EXPECT_EQ(Box->text(), "Ignore auto-calc, set all drivers in class to fee of:");
+        EXPECT_EQ(Box->isVisible(), Case.ClassFee);
+        EXPECT_EQ(Control<TtvEdit>("AutoCalcRaceFeeEdit")->isVisible(), Case.ClassFee);
+        ScreenDriverNumber = 1;
+        ASSERT_TRUE(SetupMeetingsForm->SelectPage(SetupDriversPage));
+        SetupMeetingsForm->RefreshMeetingScreen(false);
+        EXPECT_EQ(Control<QCheckBox>("UseAutoCalcCheckBox")->isVisible(), Case.UseBox);
+        EXPECT_EQ(Control<QLabel>("ClassNoLabel")->isVisible(), Case.ClassFee);
+        SetupMeetingsForm->SelectPage(SetupRaceDataPage);
+    }
+}

@@ -5,6 +5,9 @@
 #include "setup/DriverDatabaseTest.h"
 #include "setup/MeetingFolder.h"
 #include "setup/TestMeeting.h"
+#include "results/FrequencyClash.h"
+#include "setup/TurnDialFrequency.h"
+#include "setup/Frequencies.h"
 #include "setup/MeetingsScreen.h"
 #include "progression/SetupWindows.h"
 
@@ -195,3 +198,21 @@ TEST_F(TestMeetingTest, TheOpenSetupScreenShowsTheMeetingTheWizardMade)
 }
 
 } // namespace
+
+// The test entries carry the frequencies the welcome text names, so the screens show them and the
+// clash checks see them.
+TEST_F(TestMeetingTest, TheTestEntriesUseTheirListedFrequencies)
+{
+    TScriptedDialogs Dialogs;
+    ASSERT_TRUE(SetupTestMeeting(false));
+    for (int Row = 1; Row <= 5; ++Row)
+        for (int Slot = 1; Slot <= 8; ++Slot)
+            EXPECT_EQ(RaceEntries->FreqBand1.GetValue(Row, Slot), FixedFrequenciesBand) << Row << "," << Slot;
+    EXPECT_EQ(EntryFrequencyText(1, 1), QStringLiteral("10"));
+    EXPECT_EQ(EntryFrequencyText(2, 7), QStringLiteral("40A"));
+    LivePreferences->OptionsFrequencies = true;
+    EXPECT_EQ(CheckIfClash(1, nullptr), 0);
+    // My Driver 1 switched to 12 clashes with My Driver 2 in the same race.
+    RaceEntries->FreqUsed.SetValue(1, 1, 2);
+    EXPECT_NE(CheckIfClash(1, nullptr), 0);
+}

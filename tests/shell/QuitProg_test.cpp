@@ -10,6 +10,7 @@
 #include "shell/BootProcess.h"
 #include "shell/InstallationSettings.h"
 #include "shell/QuitProg.h"
+#include "meeting/MeetingEntries.h"
 #include "meeting/MeetingRoutines.h"
 #include "support/ScopedMeetingRoutines.h"
 #include "model/EntriesFile.h"
@@ -33,6 +34,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -419,3 +421,51 @@ TEST_F(QuitProgExitTasksTest, TheDecoderLinkIsShutDownOutsideTheDatabaseOnlyMode
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(QuitProgSetupTest, AnExitWhileTheEntriesCannotBeSavedOffersAnotherFolderAndNeverWritesOverTheDamagedFile)
+{
+    const QString Entries = EntriesFileName(SaveDirectory);
+    ASSERT_TRUE(SaveEntries(false));
+    const QByteArray Damaged = DamageEntriesRaceRow(Entries, QStringLiteral("Buggy"));
+    ASSERT_FALSE(Damaged.isEmpty());
+    {
+        TScriptedDialogs Offer;
+        Offer.Answer(TDialogAnswer::No(), QStringLiteral("Load data from a backup copy?"));
+        ASSERT_FALSE(LoadEntries(false));
+    }
+    ASSERT_TRUE(EntriesSaveRefused());
+    MeetingDataLoaded = true;
+    ShowMeetingsScreen(false, false);
+    ASSERT_TRUE(SetupMeetingsForm);
+    RaceData->Name.SetValue(2, QStringLiteral("Truggy"));
+    SetupMeetingsForm->SetFormAsChanged();
+
+    const QString Refused = QStringLiteral("The entries cannot be saved");
+    {
+        TScriptedDialogs Dialogs;
+        Dialogs.Answer(TDialogAnswer::Yes(), QStringLiteral("Do you really want to exit?"));
+        Dialogs.Answer(TDialogAnswer::Button(2), Refused);
+        EXPECT_FALSE(QuitProg(QStringLiteral(" ")));
+        EXPECT_TRUE(Dialogs.Failures().isEmpty()) << Dialogs.Failures().join(QLatin1Char('|')).toStdString();
+        ASSERT_EQ(Dialogs.Requests().size(), 2);
+        EXPECT_EQ(Dialogs.Requests().at(1).Caption, "Entries cannot be saved");
+        EXPECT_EQ(Dialogs.Requests().at(1).Items, QStringList({"Save to another folder", "Do not exit", "Exit without saving"}));
+    }
+    EXPECT_FALSE(QuitProgClosing);
+    ASSERT_TRUE(SetupMeetingsForm);
+    EXPECT_TRUE(SetupMeetingsForm->GetFormHasChanged());
+    EXPECT_EQ(RaceData->Name.GetValue(2), "Truggy");
+    EXPECT_EQ(ReadFileBytes(Entries), Damaged);
+
+    TScriptedDialogs Dialogs;
+    Dialogs.SetDefaultAnswer(TDialogAnswer::Yes());
+    Dialogs.Answer(TDialogAnswer::Yes(), QStringLiteral("Do you really want to exit?"));
+    Dialogs.Answer(TDialogAnswer::Button(3), Refused);
+    EXPECT_TRUE(QuitProg(QStringLiteral(" ")));
+    EXPECT_EQ(ReadFileBytes(Entries), Damaged);
+    ResetMeetingLoadState();
+}
+
+}  // namespace

@@ -14,6 +14,8 @@
 #include "platform/WindowMessages.h"
 #include "results/ResultsServices.h"
 
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QBuffer>
 #include <QDir>
@@ -70,6 +72,19 @@ QByteArray ReadFileBytes(const QString& FileName)
     if (!File.open(QIODevice::ReadOnly))
         return QByteArray();
     return File.readAll();
+}
+
+QByteArray DamageEntriesRaceRow(const QString& FileName, const QString& Class)
+{
+    QStringList Lines = QString::fromLatin1(ReadFileBytes(FileName)).split(QStringLiteral("\r\n"));
+    const qsizetype Row = Lines.indexOf(QRegularExpression(QRegularExpression::escape(Class) + QStringLiteral(",.*")));
+    EXPECT_GT(Row, 0) << Class.toStdString();
+    if (Row <= 0)
+        return QByteArray();
+    Lines[Row] = Class;
+    const QByteArray Damaged = Lines.join(QStringLiteral("\r\n")).toLatin1();
+    WriteFileBytes(FileName, Damaged);
+    return Damaged;
 }
 
 void WriteFileBytes(const QString& FileName, const QByteArray& Bytes)

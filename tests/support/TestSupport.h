@@ -27,6 +27,9 @@ private:
 
 QByteArray ReadFileBytes(const QString& FileName);
 void WriteFileBytes(const QString& FileName, const QByteArray& Bytes);
+// Damages the entries file FileName as a cut write would: the line of race row Class keeps only
+// the class name. The damaged bytes; empty (with a test failure) when the file has no such row.
+QByteArray DamageEntriesRaceRow(const QString& FileName, const QString& Class);
 // The lines of a data file, each of which must end in CR LF (a test failure otherwise).
 QStringList ReadCrLfLines(const QString& FileName);
 // Writes Lines, each ended by CR LF, in Latin-1.
