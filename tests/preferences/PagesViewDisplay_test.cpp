@@ -425,8 +425,9 @@ TEST_F(ViewDisplayPagesTest, MultipleMonitorsAreReadOnlyDuringARaceOnlyForTheCur
             EXPECT_EQ(Monitors->LockedLabel->isVisible(), Case.Locked) << Case.Set;
             EXPECT_EQ(Box(*Monitors, QStringLiteral("MultipleMonitorsNormalRace"))->isEnabled(), !Case.Locked) << Case.Set;
             ExpectCaptionsFollowFields(*Monitors);
-            if (Case.Locked)
+            if (Case.Locked) {
                 EXPECT_FALSE(Monitors->FindControl(QStringLiteral("MultipleMonitorsDelayResults"))->isEnabled());
+            }
         }, Case.Set));
     }
     RaceRunningState = RUNNING_NOTHING;
