@@ -43,6 +43,7 @@
 #include <QTest>
 #include <QTabWidget>
 #include <QTimer>
+#include <QTreeWidget>
 #include <QToolBar>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -598,6 +599,38 @@ TEST_F(MainWindowWiringTest, F1OnEachWindowAndControlOpensTheInstalledManualTher
     }
     delete SetupMeetingsForm.data();
 
+    // A page chosen with the mouse in the Preferences window's tree: F1 there, and in the page's
+    // first control, opens that page's own topic.
+    QStringList PagePlaces;
+    QTimer Look;
+    Look.setInterval(10);
+    QObject::connect(&Look, &QTimer::timeout, [&] {
+        if (!PreferencesForm || !PreferencesForm->isVisible())
+            return;
+        Look.stop();
+        QTreeWidget* Tree = PreferencesForm->findChild<QTreeWidget*>();
+        ASSERT_NE(Tree, nullptr);
+        const QList<QTreeWidgetItem*> Found = Tree->findItems(QStringLiteral("Cars in a Race"), Qt::MatchExactly | Qt::MatchRecursive);
+        if (!Found.isEmpty()) {
+            Tree->scrollToItem(Found.first());
+            QTest::mouseClick(Tree->viewport(), Qt::LeftButton, {}, Tree->visualItemRect(Found.first()).center());
+            QCoreApplication::processEvents();
+            PagePlaces << PressF1On(Tree);
+            // The viewer opened over the modal window would take the next key.
+            delete HelpViaHTMLForm.data();
+            if (TPreferencePageForm* Shown = PreferencesForm->CurrentPreferencesTabForm())
+                for (QWidget* Control : Shown->HolderPanel()->findChildren<QWidget*>())
+                    if (Control->isVisible() && Control->focusPolicy() != Qt::NoFocus) {
+                        PagePlaces << PressF1On(Control);
+                        break;
+                    }
+        }
+        PreferencesForm->SetModalResult(mrCancel);
+    });
+    Look.start();
+    ClickToolButton(QStringLiteral("LoadPreferencesButton"));
+    EXPECT_EQ(PagePlaces, (QStringList{QStringLiteral("#231"), QStringLiteral("#231")}));
+
     ClickToolButton(QStringLiteral("ListFreqsToolButton"));
     TDisplayAllFreqsForm* Frequencies = DisplayAllFreqsForms[int(TFrequencyListSource::Entries)];
     ASSERT_NE(Frequencies, nullptr);
@@ -791,7 +824,8 @@ TEST_F(MainWindowWiringTest, F1OpensTheManualAtThePlaceOfTheWindowOrPageInUse)
     });
     Look.start();
     ClickToolButton(QStringLiteral("LoadPreferencesButton"));
-    EXPECT_EQ(Seen, (QStringList{QStringLiteral("160"), QStringLiteral("196"), QStringLiteral("2"), QStringLiteral("2000")}));
+    // The window's own buttons take the page shown (the last one) too.
+    EXPECT_EQ(Seen, (QStringList{QStringLiteral("160"), QStringLiteral("196"), QStringLiteral("2"), QStringLiteral("2")}));
 }
 
 }  // namespace
