@@ -27,6 +27,7 @@
 #include <QImage>
 #include <map>
 #include <QPointer>
+#include <QStandardPaths>
 #include <optional>
 
 void TTempAreaTest::SetUp()
@@ -424,6 +425,35 @@ else:
     print(port, flush=True)
     while True: time.sleep(3600)
 )PY";
+
+bool PdfReaderInstalled() { return !QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty(); }
+
+QList<TPdfWord> PdfWords(const QString& Pdf)
+{
+    QProcess Reader;
+    Reader.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), Pdf, QStringLiteral("-")});
+    if (!Reader.waitForFinished(30000))
+        return {};
+    const QString Page = QString::fromUtf8(Reader.readAllStandardOutput());
+    static const QRegularExpression Word(QStringLiteral(
+        "<word xMin=\"([^\"]*)\" yMin=\"([^\"]*)\" xMax=\"([^\"]*)\" yMax=\"([^\"]*)\">([^<]*)</word>"));
+    QList<TPdfWord> Words;
+    for (auto It = Word.globalMatch(Page); It.hasNext();) {
+        const auto Match = It.next();
+        Words.append({Match.captured(5), Match.captured(1).toDouble(), Match.captured(2).toDouble(), Match.captured(3).toDouble(),
+                      Match.captured(4).toDouble()});
+    }
+    return Words;
+}
+
+TPdfWord PdfWordNamed(const QList<TPdfWord>& Words, const QString& Text)
+{
+    for (const TPdfWord& Word : Words)
+        if (Word.Text == Text)
+            return Word;
+    ADD_FAILURE() << Text.toStdString() << " not on the page";
+    return TPdfWord{};
+}
 
 double PictureContrast(const QImage& Picture, QColor* Ground, QColor* Text)
 {

@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 #include <QObject>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -70,6 +71,17 @@ class QImage;
 // The contrast of a picture of one text as a reader sees it: its commonest colour is the ground,
 // the colour that differs most from it the text (both handed back when asked).
 double PictureContrast(const QImage& Picture, QColor* Ground = nullptr, QColor* Text = nullptr);
+
+// The words of a PDF's pages with their boxes (points), as poppler's pdftotext -bbox reads them;
+// empty when the tool is missing (tests skip then: PdfReaderInstalled).
+struct TPdfWord {
+    QString Text;
+    double Left = 0, Top = 0, Right = 0, Bottom = 0;
+};
+bool PdfReaderInstalled();
+QList<TPdfWord> PdfWords(const QString& Pdf);
+// The first word Text of Words; a failure and an empty word when it is not there.
+TPdfWord PdfWordNamed(const QList<TPdfWord>& Words, const QString& Text);
 
 class TRecordingSpeechEngine;
 // Closes the sound service and opens it again, speech on, over a new recording engine; the
