@@ -49,7 +49,7 @@ TEST(InstalledHelpFiles, APagesTopicNamesEachOfItsSettings)
     const auto Plain = [](QString Text) {
         return Text.replace(QStringLiteral("&amp;"), QStringLiteral("&")).replace(QStringLiteral("&quot;"), QStringLiteral("\"")).simplified();
     };
-    for (const uint8_t PageId : {231, 227, 82, 160, 199, 180, 3, 28, 236, 170, 150, 226, 2, 77, 110, 120, 196, 245, 205, 193, 240, 30, 100, 80, 229, 230, 83, 45, 253, 241, 235, 4, 20, 21, 22}) {
+    for (const uint8_t PageId : {231, 227, 82, 160, 199, 180, 3, 28, 236, 170, 150, 226, 2, 77, 110, 120, 196, 245, 205, 193, 240, 30, 100, 80, 229, 230, 83, 45, 253, 241, 235, 4, 20, 21, 22, 70, 186, 202, 232}) {
         const TPrefPageSpec* Page = FindPreferencePage(PageId);
         ASSERT_NE(Page, nullptr) << int(PageId);
         const QString Start = QStringLiteral("<a name=\"%1\"></a>").arg(PageId);
