@@ -173,9 +173,9 @@ TEST_F(QualifyingListsPrintTest, TheHeadingsOnThePageDoNotOverlap)
     for (int n = 0; n + 1 < Headings.size(); ++n) {
         const TPdfWord Left = Find(Headings[n]), Right = Find(Headings[n + 1]);
         // At least a space between them: headings that touch read as one word.
-        const double Space = 0.3 * (Left.Bottom - Left.Top);
-        EXPECT_LT(Left.Right + Space, Right.Left) << Headings[n].toStdString() << " ends at " << Left.Right << ", "
-                                          << Headings[n + 1].toStdString() << " begins at " << Right.Left;
+        const double Space = 0.3 * (Left.YMax - Left.YMin);
+        EXPECT_LT(Left.XMax + Space, Right.XMin) << Headings[n].toStdString() << " ends at " << Left.XMax << ", "
+                                          << Headings[n + 1].toStdString() << " begins at " << Right.XMin;
     }
 }
 

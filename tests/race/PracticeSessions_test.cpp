@@ -547,8 +547,8 @@ TEST_F(PracticeSessionsTest, TheSessionLineStandsAboveTheColumnHeadingsOnThePage
     const TPdfWord Session = Find(QStringLiteral("Includes"));
     for (const char* Heading : {"Name", "MyLaps", "Class"}) {
         const TPdfWord Column = Find(QString::fromLatin1(Heading));
-        EXPECT_LE(Session.Bottom, Column.Top) << Heading << ": the session line ends at " << Session.Bottom
-                                              << ", the heading begins at " << Column.Top;
+        EXPECT_LE(Session.YMax, Column.YMin) << Heading << ": the session line ends at " << Session.YMax
+                                              << ", the heading begins at " << Column.YMin;
     }
 }
 

@@ -428,20 +428,27 @@ else:
 
 bool PdfReaderInstalled() { return !QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty(); }
 
-QList<TPdfWord> PdfWords(const QString& Pdf)
+QList<TPdfWord> PdfWords(const QString& Pdf, QList<double>* PageHeights)
 {
     QProcess Reader;
     Reader.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), Pdf, QStringLiteral("-")});
     if (!Reader.waitForFinished(30000))
         return {};
-    const QString Page = QString::fromUtf8(Reader.readAllStandardOutput());
-    static const QRegularExpression Word(QStringLiteral(
-        "<word xMin=\"([^\"]*)\" yMin=\"([^\"]*)\" xMax=\"([^\"]*)\" yMax=\"([^\"]*)\">([^<]*)</word>"));
+    const QString Xml = QString::fromUtf8(Reader.readAllStandardOutput());
     QList<TPdfWord> Words;
-    for (auto It = Word.globalMatch(Page); It.hasNext();) {
-        const auto Match = It.next();
-        Words.append({Match.captured(5), Match.captured(1).toDouble(), Match.captured(2).toDouble(), Match.captured(3).toDouble(),
-                      Match.captured(4).toDouble()});
+    int Page = 0;
+    static const QRegularExpression PageLine(QStringLiteral("<page width=\"([\\d.]+)\" height=\"([\\d.]+)\">"));
+    static const QRegularExpression WordLine(
+        QStringLiteral("<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"));
+    for (const QString& Line : Xml.split(u'\n')) {
+        if (const auto P = PageLine.match(Line); P.hasMatch()) {
+            ++Page;
+            if (PageHeights)
+                *PageHeights << P.captured(2).toDouble();
+        } else if (const auto W = WordLine.match(Line); W.hasMatch()) {
+            Words << TPdfWord{Page, W.captured(5), W.captured(1).toDouble(), W.captured(2).toDouble(), W.captured(3).toDouble(),
+                              W.captured(4).toDouble()};
+        }
     }
     return Words;
 }

@@ -72,14 +72,16 @@ class QImage;
 // the colour that differs most from it the text (both handed back when asked).
 double PictureContrast(const QImage& Picture, QColor* Ground = nullptr, QColor* Text = nullptr);
 
-// The words of a PDF's pages with their boxes (points), as poppler's pdftotext -bbox reads them;
-// empty when the tool is missing (tests skip then: PdfReaderInstalled).
+// The words of a PDF with their boxes (points) and pages (from 1), as poppler's pdftotext -bbox
+// reads them, and the height of each page when asked; empty when the tool is missing (tests skip
+// then: PdfReaderInstalled).
 struct TPdfWord {
+    int Page = 0;
     QString Text;
-    double Left = 0, Top = 0, Right = 0, Bottom = 0;
+    double XMin = 0, YMin = 0, XMax = 0, YMax = 0;
 };
 bool PdfReaderInstalled();
-QList<TPdfWord> PdfWords(const QString& Pdf);
+QList<TPdfWord> PdfWords(const QString& Pdf, QList<double>* PageHeights = nullptr);
 // The first word Text of Words; a failure and an empty word when it is not there.
 TPdfWord PdfWordNamed(const QList<TPdfWord>& Words, const QString& Text);
 
