@@ -122,6 +122,12 @@ bool AnyUnchecked()
 
 void QuickTestPassing(TTransponderTestSession& S, const TCriticalDataType& Record)
 {
+    // A status, an echo or a frame the reader could not read carries no transponder: listing its
+    // marker as a missed number would send the operator looking for a car that does not exist.
+    if (Record.Data < 0) {
+        LogTextNumber(CheckName, QStringLiteral("No transponder in record: "), Record.Data);
+        return;
+    }
     TTransponderMatch Match;
     FindMatchAMBrc(Record, TestUseAllRaces ? QChar(TRANSPONDER_FIND_ENTRIES) : QChar(TRANSPONDER_FIND_QUICK_TEST), 0, false,
                    Match);

@@ -38,12 +38,18 @@ inline const QColor Field(0xF4, 0xFB, 0xFD);
 inline const QColor FieldAlternate(0xE1, 0xF1, 0xF5);
 inline const QColor FieldText(0x10, 0x24, 0x2C);
 inline const QColor Button(0x46, 0x63, 0x73);
+// The raised edge of a button; the ground of the headings of grids that colour their own cells.
+inline const QColor ButtonLight = Button.lighter(150);
 inline const QColor Highlight(0x19, 0xB5, 0xD0);
 inline const QColor HighlightedText(0x05, 0x1A, 0x20);
 inline const QColor ToolTip(0xFF, 0xFF, 0xE1);
 inline const QColor Link(0x9F, 0xEC, 0xF8);
 inline const QColor LinkVisited(0xC8, 0xD6, 0xF6);
-inline const QColor DisabledText(0x8E, 0xA2, 0xAB);
+// Greyed captions on the frame, and greyed or passed-over text on the fields and on a greyed
+// field: paler than the live text, still reading on their ground.
+inline const QColor DisabledText(0xBC, 0xCB, 0xD2);
+inline const QColor DisabledFieldText(0x3D, 0x51, 0x5B);
+inline const QColor DisabledField(0xD5, 0xDF, 0xE3);
 inline const QColor BrightText(0xFF, 0xE0, 0x66);
 // Text that stands out on the light fields and on white: a deep red.
 inline const QColor AlertText(0xB4, 0x00, 0x00);
@@ -64,8 +70,8 @@ inline const QColor UpdateNewer = GapGrowing;
 inline const QColor UpdateCurrent = GapShrinking;
 // A note floating over a grid (with FieldText).
 inline const QColor Note(0xFF, 0xFF, 0xD8);
-// Quiet text on the window frame (nothing running).
-inline const QColor QuietOnFrame(0xB4, 0xC4, 0xCC);
+// Quiet text on the window frame (nothing running, a place nobody takes).
+inline const QColor QuietOnFrame(0xC4, 0xD2, 0xD9);
 // Alert text on the window frame.
 inline const QColor AlertOnFrame(0xFF, 0xB4, 0xA8);
 // An alarm to be seen from across the room (the race screen's lost decoder): white on deep red.

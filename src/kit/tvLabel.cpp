@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QShowEvent>
 
+#include <algorithm>
+
 bool LabelQuickLinksShown = true;
 bool LabelQuickLinksOwnFont = true;
 
@@ -107,8 +109,10 @@ void TtvLabel::Loaded()
             return;
         }
         if (LabelQuickLinksOwnFont) {
+            // Narrow, but never smaller than the text around it: a link must be read to be found.
             Font.setFamily(QuickLinkOwnFontName);
-            Font.setPointSize(QuickLinkOwnFontSize);
+            const QFont Around = parentWidget() != nullptr ? parentWidget()->font() : QApplication::font();
+            Font.setPointSizeF(std::max<qreal>(QuickLinkOwnFontSize, Around.pointSizeF()));
         } else if (Main) {
             Font.setFamily(Main->font().family());
             Font.setPointSize(Main->font().pointSize());

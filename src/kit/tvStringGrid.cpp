@@ -833,8 +833,11 @@ void TtvStringGrid::PaintCell(QPainter* Painter, const QRect& Rect, int ACol, in
     QColor Brush = Colours.color(QPalette::Base);
     QColor FontColor = Colours.color(QPalette::Text);
     QFont Font = font();
-    if (Fixed)
+    // Headings are written in the button text on the button face, like the header of a list.
+    if (Fixed) {
         Brush = Colours.color(QPalette::Button);
+        FontColor = Colours.color(QPalette::ButtonText);
+    }
     if ((State & gdSelected) && (FOptions & goDrawFocusSelected)) {
         Brush = Colours.color(QPalette::Highlight);
         FontColor = Colours.color(QPalette::HighlightedText);
@@ -859,6 +862,9 @@ void TtvStringGrid::PaintCell(QPainter* Painter, const QRect& Rect, int ACol, in
         Font.setFamily(font().family());
         FontColor = CellFontColor;
     }
+    // A heading reads whatever ground a style gives it.
+    if (Fixed)
+        FontColor = ReadableTextOn(Brush, FontColor);
     Painter->fillRect(Rect, Brush);
     if (Fixed) {
         QPen Frame(Colours.color(QPalette::Mid));

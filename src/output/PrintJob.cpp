@@ -239,6 +239,11 @@ int TPrintSystem::PrinterGetTextWidth(const QString& pvTextString) const
     return FCanvas ? FCanvas->PrinterGetTextWidth(pvTextString) : 0;
 }
 
+int TPrintSystem::PrinterGetTextWidthIn(QChar Letter, const QString& Text) const
+{
+    return FCanvas ? FCanvas->TextColumns(Letter, Text) : 0;
+}
+
 void TPrintSystem::PrinterSetSpaceCharSize(QChar option)
 {
     if (!FCanvas)

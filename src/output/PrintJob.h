@@ -88,6 +88,8 @@ public:
     // columns; the font letter whose width makes a column.
     int GetPageWidthInChars() const;
     int PrinterGetTextWidth(const QString& pvTextString) const;
+    // The same width of a text drawn in the font of Letter.
+    int PrinterGetTextWidthIn(QChar Letter, const QString& Text) const;
     void PrinterSetSpaceCharSize(QChar option);
     // The column a wrapped line goes on at (-1: none), and the wrap itself: on the printer and
     // the preview, a text that would pass the right margin starts a new line at that column.

@@ -4,6 +4,7 @@
 #include "kit/tvBoundaryRecorder.h"
 #include "kit/tvDialogs.h"
 #include "kit/tvEdit.h"
+#include "kit/tvHelpContext.h"
 #include "kit/tvLabel.h"
 #include "kit/tvListBox.h"
 #include "kit/tvLog.h"
@@ -488,6 +489,9 @@ void TPreferencesForm::ProcessNode(QTreeWidgetItem* Node)
         FCurrentPage = CreatePage(PageId);
     }
     CurrentPageId = PageId;
+    // F1 anywhere in the window (the page tree, the buttons) opens the shown page's own topic; a
+    // node without a page leaves the window's general one.
+    setProperty(HelpContextProperty, int(PageId));
     CopyPreferencesComponents();
     FTreeChangeAttached = true;
 }

@@ -10,6 +10,7 @@
 #include "model/InstallationFolders.h"
 #include "model/DataLinesAndTexts.h"
 #include "model/Preferences.h"
+#include "setup/ScreenWords.h"
 #include "model/RaceClassTable.h"
 #include "model/ShellServices.h"
 #include "model/Validations.h"
@@ -48,8 +49,13 @@ const QString AfterRaceTasksLogName = QStringLiteral("CheckClassCompleted");
 const QString PromoteTitle = QStringLiteral("Promote Drivers");
 const QString SortTitle = QStringLiteral("Sort Drivers");
 const QString SortingTask = QStringLiteral("Sorting Drivers");
-const QString PromotionHint = QStringLiteral(
-    "\r\n(can be manually started later using Setup Meeting-Driver Setup and one of the Promote menu items)");
+// Names the main window's button and the setup screen's menu as they read.
+QString PromotionHint()
+{
+    return QStringLiteral("\r\n(can be manually started later using ") + SetupMeetingButtonCaption(*LivePreferences)
+           + QStringLiteral(" - ") + SetupDriversMenuCaption(*LivePreferences)
+           + QStringLiteral(" and one of the Promote menu items)");
+}
 // The transponder test window is open as the quick test.
 constexpr uint8_t QuickTransponderTestOpen = 1;
 
@@ -264,7 +270,7 @@ void PromoteIntoHigherFinal(TAfterRace& R)
     if (CheckEntryChangingEvent(PromoteTitle, R.Name + QLatin1Char(' ') + Group +
                                                   QStringLiteral(" has been completed - promotion of drivers ") +
                                                   QStringLiteral("to the next higher final is scheduled - promote?") +
-                                                  PromotionHint)) {
+                                                  PromotionHint())) {
         PromoteDrivers(R.Race);
         SetupServices().SaveEntries();
     }
@@ -277,7 +283,7 @@ void PromoteByTime(TAfterRace& R)
     Log(QStringLiteral("Auto promote option on, Christmas Tree, and Semi in Finals"));
     if (!CheckEntryChangingEvent(PromoteTitle, R.Name + QLatin1Char(' ') + GroupText(R) +
                                                    QStringLiteral(" has been completed - promotion of drivers ") +
-                                                   QStringLiteral("by time is scheduled - promote?") + PromotionHint))
+                                                   QStringLiteral("by time is scheduled - promote?") + PromotionHint()))
         return;
     R.Promoted = true;
     if (CheckMeetingScreenClosed(QStringLiteral("Promote Drivers by Time"))) {

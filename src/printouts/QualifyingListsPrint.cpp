@@ -65,6 +65,15 @@ public:
 
 private:
     void Item(int Position, QChar Font, const QString& Text = QString()) { J.Print(Position, Font, Text, false, PRINT_AS_IS); }
+    // A column is at least as wide as its heading drawn in the heading font, and a space: the
+    // set's widths count characters, and a longer heading ("MbrNo", "Status") would run into
+    // the next column.
+    int ColumnWidth(int Width, const QString& Heading) const
+    {
+        const int Drawn = J.PrinterGetTextWidthIn(HeadingFont, Heading);
+        return Drawn > 0 ? std::max(Width, Drawn + 1) : Width;
+    }
+    static constexpr QChar HeadingFont = QLatin1Char('I');
     void Cell() { Item(PRINT_TABLE_CELL, QLatin1Char(' ')); }
     bool HasTime(int i, int k) const { return L.TimesRnd.GetValue(i, k) != NoTime; }
     // The result column of driver i that came from heat round Round; 0 when none.
@@ -91,7 +100,7 @@ private:
 
 void TQualifyingSheet::Headings()
 {
-    const QChar I = QLatin1Char('I');
+    const QChar I = HeadingFont;
     Item(PRINT_TABLE_START, I);
     Item(PRINT_TABLE_ROW, I);
     Item(PRINT_CONTINUE, I, QStringLiteral("Pos"));
@@ -99,14 +108,14 @@ void TQualifyingSheet::Headings()
     int Column = P.PrintQualifyingPos;
     Item(Column, I, QStringLiteral("Name"));
     Cell();
-    Column += P.PrintQualifyingName;
+    Column += ColumnWidth(P.PrintQualifyingName, QStringLiteral("Name"));
     const auto Id = [&](bool Shown, const QString& Heading, int Width) {
         if (!Shown)
             return;
         IdColumns << Column;
         Item(Column, I, Heading);
         Cell();
-        Column += Width;
+        Column += ColumnWidth(Width, Heading);
     };
     Id(P.OptionsID1 && P.PrintID1, P.DescriptionID1, P.PrintQualifyingID1);
     Id(P.OptionsID2, P.DescriptionID2, P.PrintQualifyingID2);
@@ -114,12 +123,12 @@ void TQualifyingSheet::Headings()
     BestColumn = Column;
     Item(Column, I, QStringLiteral("Best"));
     Cell();
-    Column += P.PrintQualifyingBest;
+    Column += ColumnWidth(P.PrintQualifyingBest, QStringLiteral("Best"));
     for (const int k : UsedRounds) {
         RoundColumns << Column;
         Item(Column, I, QStringLiteral("Rnd ") + QString::number(k));
         Cell();
-        Column += P.PrintQualifyingRound;
+        Column += ColumnWidth(P.PrintQualifyingRound, QStringLiteral("Rnd ") + QString::number(k));
     }
     Item(PRINT_NEW_LINE, QLatin1Char('D'));
     Item(PRINT_NEW_LINE, QLatin1Char('D'));

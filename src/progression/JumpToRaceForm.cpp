@@ -1,5 +1,6 @@
 #include "progression/JumpToRaceForm.h"
 
+#include "kit/tvColours.h"
 #include "kit/tvDialogs.h"
 #include "model/GlobalData.h"
 
@@ -52,7 +53,7 @@ TJumpToRaceForm::TJumpToRaceForm(const QList<TJumpRaceItem>& Items, int Selected
         Item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
         Item->setCheckState(Race.Run ? Qt::Checked : Qt::Unchecked);
         if (Race.Run)
-            Item->setForeground(Qt::gray);
+            Item->setForeground(ProgramColour::DisabledFieldText);
     }
     FRaceList->setGeometry(JumpToRaceMargin, Top, Width, JumpToRaceListHeight);
     Top += JumpToRaceListHeight + JumpToRaceMargin;

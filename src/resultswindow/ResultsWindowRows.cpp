@@ -87,7 +87,9 @@ QList<QStringList> SortedResultRows(TResizeRunRace& Race, bool Stored)
             QString Text = QString::number(Laps) + QLatin1Char('/') + Time;
             if (ManualLaps != 0 || ManualTimes != 0.0)
                 Text += QLatin1Char('*');
-            const int Problem = Stored ? Race.CleanResult.GetValue(Car) : Race.TmpClean.GetValue(Car);
+            // A stored race's problems were confirmed before it was handed on (its laps page says
+            // they were corrected), so only the race just run still marks its suspect laps.
+            const int Problem = Stored ? 0 : Race.TmpClean.GetValue(Car);
             if (Laps > 1 && (Problem == 1 || Problem == 3))
                 Text += QLatin1Char('?');
             Row[5] = Text;

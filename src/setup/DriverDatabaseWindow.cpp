@@ -25,6 +25,7 @@
 #include "setup/DatabaseAccess.h"
 #include "setup/DatabaseSubRecordEdit.h"
 #include "setup/DriverDatabaseDialogs.h"
+#include "setup/ScreenWords.h"
 #include "setup/DriverDatabaseFile.h"
 #include "setup/DriverDatabaseOperations.h"
 #include "setup/MeetingsScreen.h"
@@ -1015,7 +1016,7 @@ void TDatabaseForm::BuildDriversPage()
     FNumMeetingsRacedEverLabel->setObjectName(QStringLiteral("NumMeetingsRacedEverLabel"));
     Grid->addWidget(FNumMeetingsRacedLabel, 13, 0, 1, 3);
     Grid->addWidget(FNumMeetingsRacedEverLabel, 13, 3, 1, 3);
-    FNotAvailablePanel = new QLabel(QStringLiteral("Not available when meeting loaded, please edit in Driver Setup"), Panel);
+    FNotAvailablePanel = new QLabel(QStringLiteral("Not available when meeting loaded, please edit in ") + DriversSetupTabCaption(*LivePreferences), Panel);
     FNotAvailablePanel->setObjectName(QStringLiteral("NotAvailablePanel"));
     FNotAvailablePanel->setWordWrap(true);
     FNotAvailablePanel->hide();

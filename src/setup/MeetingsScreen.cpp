@@ -45,6 +45,7 @@
 #include "setup/RaceRows.h"
 #include "setup/RunningOrder.h"
 #include "setup/RunningOrderPage.h"
+#include "setup/ScreenWords.h"
 #include "setup/TestMeeting.h"
 #include "setup/TurnDialFrequency.h"
 #include "setup/TreasurerReport.h"
@@ -725,14 +726,14 @@ void TSetupMeetingsForm::BuildRunningOrderPage(QWidget* Page)
 void TSetupMeetingsForm::SetCaptions()
 {
     const TPreferences& P = *LivePreferences;
-    MeetingPageControl->setTabText(SetupDriversPage, P.DescriptionDriver + QStringLiteral("s Setup"));
-    MeetingPageControl->setTabText(SetupRunningOrderPage, P.DescriptionMeeting + QStringLiteral(" Setup"));
+    MeetingPageControl->setTabText(SetupDriversPage, DriversSetupTabCaption(P));
+    MeetingPageControl->setTabText(SetupRunningOrderPage, MeetingSetupTabCaption(P));
     if (auto* Load = findChild<QMenu*>(QStringLiteral("LoadMeetings")))
         Load->setTitle(QStringLiteral("Load ") + P.DescriptionMeeting);
     if (auto* New = findChild<QAction*>(QStringLiteral("NewMeetingMenu")))
         New->setText(QStringLiteral("New ") + P.DescriptionMeeting + QStringLiteral("..."));
     if (auto* Drivers = findChild<QMenu*>(QStringLiteral("DriverSetupMenu")))
-        Drivers->setTitle(QStringLiteral("Setup ") + P.DescriptionDriver + QStringLiteral("s"));
+        Drivers->setTitle(SetupDriversMenuCaption(P));
     if (auto* Allocate = findChild<QAction*>(QStringLiteral("AllocateDriversID1")))
         Allocate->setText(QStringLiteral("Allocate ") + P.DescriptionDriver + QLatin1Char(' ') + P.DescriptionID1);
     if (auto* Following = findChild<QAction*>(QStringLiteral("FollowingID")))

@@ -12,6 +12,7 @@
 #include "model/InstallationFolders.h"
 #include "model/PreferenceSets.h"
 #include "model/Preferences.h"
+#include "setup/ScreenWords.h"
 #include "model/RaceClassTable.h"
 #include "setup/MeetingFolder.h"
 #include "setup/MeetingSetupServices.h"
@@ -44,18 +45,22 @@ const char* const TestFrequencies[TestRows][TestDriversPerRow] = {
     {"40U", "40W", "40Z", "61", "62", "63", "64", "65"},
     {"66", "67", "68", "69", "70", "71", "72", "73"}};
 
-const QString TestMeetingText = QStringLiteral(
+// Names the setup screen's tabs as they read in the preference set's words.
+QString TestMeetingText(const TPreferences& P)
+{
+    return QStringLiteral(
     "A small test meeting has been set up for you.\r\n\r\nThe current screen shows the race data for each race, "
     "e.g. race name, the race duration, etc..\r\n\r\nTwo classes have been setup, with one having 4 groups. As an "
     "example, the first line shows a class of \"My First Class\", group A, using Heads Up/Grid start (all drivers "
     "starting on the race start sound), the first lap will count as lap 1, Finals method in use (a meeting with say 3 "
     "heats/qualifiers) and one main/final), 2 minutes duration, with a minimum lap time 3 seconds, with 3 "
-    "heats/qualifiers and one main/final.\r\n\r\nIf you click on \"Meeting Setup\" you will see the \"overall\" "
+    "heats/qualifiers and one main/final.\r\n\r\nIf you click on \"") + MeetingSetupTabCaption(P) + QStringLiteral("\" you will see the \"overall\" "
     "picture of the meeting - normally all that is required to do on this screen is to just check the meeting is as "
     "required, but it allows a meeting to be configured so as to not run races in various rounds, to run races in a "
-    "different order, etc. etc..\r\n\r\nClicking on \"Setup Racers\" will display drivers that have been setup for "
+    "different order, etc. etc..\r\n\r\nClicking on \"") + DriversSetupTabCaption(P) + QStringLiteral("\" will display drivers that have been setup for "
     "you - for example, the first line shows a driver, \"My Driver 1\", with 3 frequencies of 10,12, and 14, and using "
     "10.\r\n\r\nClicking on \"OK\" will close the screen and you can then start a race.");
+}
 
 // The sample's driver number of a row and slot: the numbers run on, except that the fifth of
 // row 4 is 39 and the last row starts at 41.
@@ -99,7 +104,7 @@ bool SetupTestMeeting(bool DeveloperMode)
                           QStringLiteral("The folder already holds a meeting, replace it with the test meeting?\r\n")
                               + Folder))
         return false;
-    PopupDisplay(TestMeetingText);
+    PopupDisplay(TestMeetingText(*LivePreferences));
     SetMeetingFolders(Folder);
     SetupServices().InitEnt(false);
 

@@ -8,6 +8,7 @@
 #include "output/ReportWriter.h"
 #include "output/OutputServices.h"
 #include "setup/EntryFees.h"
+#include "setup/ScreenWords.h"
 #include "setup/TreasurerData.h"
 
 #include <algorithm>
@@ -34,8 +35,9 @@ std::optional<TTreasurerChoice> AskTreasurerChoice(bool DeletedDriversNote)
     QString Question = QStringLiteral("Print Treasurer's Report");
     if (DeletedDriversNote)
         Question += QStringLiteral("\r\nNOTE: this report includes ALL drivers, including drivers who have "
-                                   "entered and been deleted. If you wish to remove these, use Setup Meeting-Driver Setup-Edit "
-                                   "Treasurer Report Data");
+                                   "entered and been deleted. If you wish to remove these, use ")
+                    + SetupMeetingButtonCaption(*LivePreferences) + QStringLiteral(" - ")
+                    + SetupDriversMenuCaption(*LivePreferences) + QStringLiteral(" - Edit Treasurer Report Data");
     const int Answer = PopupAskButtons(QStringLiteral("Treasurer's report"), Question,
                                        QStringLiteral("Print all entries,Print paid entries,Print unpaid entries,Cancel"));
     switch (Answer) {

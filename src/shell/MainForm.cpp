@@ -109,6 +109,7 @@
 #include "shell/OutputButtonPicture.h"
 #include "progression/LapTimesAndCalls.h"
 #include "results/MeetingSummary.h"
+#include "setup/ScreenWords.h"
 #include "setup/TreasurerReport.h"
 #include "shell/UpdateCheck.h"
 #include "model/InstallationFolders.h"
@@ -1059,7 +1060,7 @@ void TMainForm::ShowOwnWords()
             if (QAction* Action = Item(Name))
                 Action->setText(Text);
         };
-        Caption(QStringLiteral("SetupRacesButton"), TranslateText(QStringLiteral("Setup ") + P.DescriptionMeeting));
+        Caption(QStringLiteral("SetupRacesButton"), TranslateText(SetupMeetingButtonCaption(P)));
         Caption(QStringLiteral("MeetingMenu"), TranslateText(QStringLiteral("Run ") + P.DescriptionMeeting));
         Caption(QStringLiteral("SetupMeetingMenu"), TranslateText(QStringLiteral("Setup, Adjust ") + P.DescriptionMeeting));
         Caption(QStringLiteral("FilePrintGrids"), P.DescriptionGridListing);

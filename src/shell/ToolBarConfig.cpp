@@ -135,7 +135,7 @@ void SetIndeterminate(TtvToolbar* Bar, QAction* Button, bool Value)
 {
     Button->setProperty(qPrintable(IndeterminateProperty), Value);
     if (QToolButton* Widget = Bar->ButtonWidget(Button))
-        Widget->setStyleSheet(Value ? ColourStyleSheet(ProgramColour::DisabledText) : QString());
+        Widget->setStyleSheet(Value ? ColourStyleSheet(ProgramColour::DisabledFieldText) : QString());
 }
 
 } // namespace

@@ -25,7 +25,7 @@ QPalette CyanDuskPalette()
     P.setColor(QPalette::Base, Field);
     P.setColor(QPalette::AlternateBase, FieldAlternate);
     P.setColor(QPalette::Text, FieldText);
-    P.setColor(QPalette::PlaceholderText, DisabledText);
+    P.setColor(QPalette::PlaceholderText, DisabledFieldText);
     P.setColor(QPalette::Button, Button);
     P.setColor(QPalette::ButtonText, FrameText);
     P.setColor(QPalette::BrightText, BrightText);
@@ -35,14 +35,17 @@ QPalette CyanDuskPalette()
     P.setColor(QPalette::ToolTipText, FieldText);
     P.setColor(QPalette::Link, Link);
     P.setColor(QPalette::LinkVisited, LinkVisited);
-    P.setColor(QPalette::Light, Button.lighter(150));
+    P.setColor(QPalette::Light, ButtonLight);
     P.setColor(QPalette::Midlight, Button.lighter(120));
     P.setColor(QPalette::Mid, Frame.darker(130));
     P.setColor(QPalette::Dark, Frame.darker(170));
     P.setColor(QPalette::Shadow, QColor(0x10, 0x18, 0x1C));
-    for (const QPalette::ColorRole Role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
+    // Greyed captions on the frame and greyed text on the fields each need their own shade: no
+    // one grey reads on both.
+    for (const QPalette::ColorRole Role : {QPalette::WindowText, QPalette::ButtonText})
         P.setColor(QPalette::Disabled, Role, DisabledText);
-    P.setColor(QPalette::Disabled, QPalette::Base, Frame.lighter(125));
+    P.setColor(QPalette::Disabled, QPalette::Text, DisabledFieldText);
+    P.setColor(QPalette::Disabled, QPalette::Base, DisabledField);
     P.setColor(QPalette::Disabled, QPalette::Button, Frame);
     return P;
 }

@@ -111,12 +111,13 @@ protected:
         Decoder->Send(Frames);
         ASSERT_TRUE(ProcessEventsUntil([&] { return CriticalBufferWriteCount() >= Before + Count; }));
     }
-    void SendPassings(const QList<int32_t>& Numbers)
+    // Before: bytes sent ahead of the passings, making BeforeRecords records of their own.
+    void SendPassings(const QList<int32_t>& Numbers, const QByteArray& Before = {}, int BeforeRecords = 0)
     {
-        QByteArray Frames;
+        QByteArray Frames = Before;
         for (int32_t Number : Numbers)
             Frames += PassingFrame(DecoderNumber, uint32_t(Number), 1'000'000, uint32_t(++FSequence));
-        Send(Frames, int(Numbers.size()));
+        Send(Frames, int(Numbers.size()) + BeforeRecords);
     }
     // Runs the check until the test has read everything in the ring.
     void CheckAll()

@@ -119,6 +119,20 @@ TEST_F(TransponderTestTest, ADriverReadTwiceIsSpokenOnceUnlessRecalled)
     }
 }
 
+// Bytes the reader cannot make a frame of become a damaged-data record: the quick test lists only
+// the numbers the decoder sent, never the record's marker.
+TEST_F(TransponderTestTest, DamagedDecoderDataListsNoMissedTransponder)
+{
+    ConnectDecoder();
+    TTransponderTestSession& Session = Open(u'Q');
+    const int32_t Unknown = 7654321;
+    SendPassings({Unknown, Alice}, QByteArray("\x11\x22\x33"), 1);
+    CheckAll();
+    ASSERT_EQ(Session.MissedList.size(), 1) << Session.MissedList.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(Session.MissedList.first().startsWith(QString::number(Unknown))) << Session.MissedList.first().toStdString();
+    EXPECT_EQ(Column(Session, 2).first(), CheckedText);
+}
+
 TEST_F(TransponderTestTest, AClubTransponderOfAnEmptySlotChangesNothing)
 {
     P().OptionsClubTransponders = true;

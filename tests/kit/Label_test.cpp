@@ -3,6 +3,7 @@
 #include "kit/tvLabel.h"
 #include "kit/tvTranslation.h"
 
+#include <algorithm>
 #include <QApplication>
 #include <QPointer>
 #include <gtest/gtest.h>
@@ -122,7 +123,8 @@ TEST_F(LabelTest, QuickLinksFollowTheSettings)
     EXPECT_TRUE(Link->font().underline());
     EXPECT_FALSE(Link->font().bold());
     EXPECT_EQ(Link->font().family(), "Arial Narrow");
-    EXPECT_EQ(Link->font().pointSize(), 6);
+    // Narrow, but as large as the text around it, so that it reads.
+    EXPECT_EQ(Link->font().pointSizeF(), std::max(6.0, Link->parentWidget()->font().pointSizeF()));
 
     LabelQuickLinksOwnFont = false;
     Link->Loaded();

@@ -49,33 +49,6 @@ QString PdfPageText(const QString& FileName, int Page)
                                                  QStringLiteral("-l"), QString::number(Page), FileName, QStringLiteral("-")});
 }
 
-// The words of a PDF with their boxes, and the height of each page.
-struct TPdfWord {
-    int Page;
-    QString Text;
-    double XMin, YMin, XMax, YMax;
-};
-QList<TPdfWord> PdfWords(const QString& FileName, QList<double>* PageHeights = nullptr)
-{
-    const QString Xml = Poppler(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), FileName, QStringLiteral("-")});
-    QList<TPdfWord> Words;
-    int Page = 0;
-    static const QRegularExpression PageLine(QStringLiteral("<page width=\"([\\d.]+)\" height=\"([\\d.]+)\">"));
-    static const QRegularExpression WordLine(
-        QStringLiteral("<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"));
-    for (const QString& Line : Xml.split(u'\n')) {
-        if (const auto P = PageLine.match(Line); P.hasMatch()) {
-            ++Page;
-            if (PageHeights)
-                *PageHeights << P.captured(2).toDouble();
-        } else if (const auto W = WordLine.match(Line); W.hasMatch()) {
-            Words << TPdfWord{Page, W.captured(5), W.captured(1).toDouble(), W.captured(2).toDouble(), W.captured(3).toDouble(),
-                              W.captured(4).toDouble()};
-        }
-    }
-    return Words;
-}
-
 // The left-most column of Image holding a dark pixel in rows Top to Bottom; -1 when none.
 int FirstDarkColumn(const QImage& Image, int Top, int Bottom)
 {

@@ -292,8 +292,11 @@ TEST_F(AfterRaceTasksTest, AChristmasTreeSemiFinalOffersBothPromotions)
     CheckClassCompleted();
     ASSERT_EQ(QuestionTexts().size(), 2);
     EXPECT_TRUE(QuestionTexts()[0].startsWith(QStringLiteral("Sedan ")));
-    EXPECT_TRUE(QuestionTexts()[0].endsWith(QStringLiteral("(can be manually started later using Setup Meeting-Driver Setup "
-                                                           "and one of the Promote menu items)")));
+    // The button and the menu named as they read in the set's words.
+    EXPECT_TRUE(QuestionTexts()[0].endsWith(QStringLiteral("(can be manually started later using Setup ") + LivePreferences->DescriptionMeeting
+                                            + QStringLiteral(" - Setup ") + LivePreferences->DescriptionDriver
+                                            + QStringLiteral("s and one of the Promote menu items)")))
+        << QuestionTexts()[0].toStdString();
     EXPECT_EQ(Recorded.Count(QStringLiteral("SaveEntries")), 2);
     // The main final's grid, in a job named for the class.
     const QList<QStringList> Jobs = Recorded.Arguments(QStringLiteral("PrintSystemCreate"));

@@ -9,6 +9,7 @@
 #include "model/RaceClassTable.h"
 #include "model/WorkingTables.h"
 #include "output/PrintJob.h"
+#include "support/TestSupport.h"
 #include "platform/SpeechEngineRecording.h"
 #include "printouts/MailedReports.h"
 #include "support/PrintedItems.h"
@@ -153,6 +154,29 @@ TEST_F(QualifyingListsPrintTest, ACombinedSortPrintsTheCombinedResult)
     });
     PrintQual(1, false, nullptr, QLatin1Char('N'));
     EXPECT_EQ(Recorded.Arguments(QStringLiteral("PrintSystemCreate")).value(0).value(0), QStringLiteral("Qualifying (Combined) - Buggy"));
+}
+
+// On the PDF page each heading ends a space before the next column begins, with the ID columns whose
+// headings are longer than their set widths ("MbrNo", "Status").
+TEST_F(QualifyingListsPrintTest, TheHeadingsOnThePageDoNotOverlap)
+{
+    if (!PdfReaderInstalled())
+        GTEST_SKIP() << "pdftotext is not installed";
+    HandThreeRounds();
+    LivePreferences->OptionsID1 = LivePreferences->PrintID1 = LivePreferences->OptionsID2 = true;
+    const TScopedPdfReports Reports(Path(QStringLiteral("Reports")));
+    PrintQual(1, false, nullptr, QLatin1Char('N'));
+    const QList<TPdfWord> Words = PdfWords(Reports.WrittenPdf());
+    const auto Find = [&Words](const QString& Text) { return PdfWordNamed(Words, Text); };
+    const QStringList Headings = {QStringLiteral("Name"), LivePreferences->DescriptionID1, LivePreferences->DescriptionID2,
+                                  QStringLiteral("Best"), QStringLiteral("Rnd")};
+    for (int n = 0; n + 1 < Headings.size(); ++n) {
+        const TPdfWord Left = Find(Headings[n]), Right = Find(Headings[n + 1]);
+        // At least a space between them: headings that touch read as one word.
+        const double Space = 0.3 * (Left.YMax - Left.YMin);
+        EXPECT_LT(Left.XMax + Space, Right.XMin) << Headings[n].toStdString() << " ends at " << Left.XMax << ", "
+                                          << Headings[n + 1].toStdString() << " begins at " << Right.XMin;
+    }
 }
 
 TEST_F(QualifyingListsPrintTest, AListThatGathersNothingLeavesNoFile)

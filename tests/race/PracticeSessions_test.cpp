@@ -534,65 +534,22 @@ TEST_F(PracticeSessionsTest, PrintingOneClassOrderedByTheBestRun)
     EXPECT_EQ(Recorded.Arguments(QStringLiteral("PrinterClose")), (QList<QStringList>{{"True"}}));
 }
 
-// The words of a PDF page with their boxes, as pdftotext -bbox reads them: text, top, bottom.
-struct TPdfWord {
-    QString Text;
-    double Top = 0, Bottom = 0;
-};
-QList<TPdfWord> PdfWords(const QString& Pdf)
-{
-    QProcess Reader;
-    Reader.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), Pdf, QStringLiteral("-")});
-    EXPECT_TRUE(Reader.waitForFinished(30000));
-    const QString Page = QString::fromUtf8(Reader.readAllStandardOutput());
-    static const QRegularExpression Word(QStringLiteral("<word xMin=\"[^\"]*\" yMin=\"([^\"]*)\" xMax=\"[^\"]*\" yMax=\"([^\"]*)\">([^<]*)</word>"));
-    QList<TPdfWord> Words;
-    for (auto It = Word.globalMatch(Page); It.hasNext();) {
-        const auto Match = It.next();
-        Words.append({Match.captured(3), Match.captured(1).toDouble(), Match.captured(2).toDouble()});
-    }
-    return Words;
-}
-
 // On the page the session's line stands above the column headings, not over them.
 TEST_F(PracticeSessionsTest, TheSessionLineStandsAboveTheColumnHeadingsOnThePage)
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+    if (!PdfReaderInstalled())
         GTEST_SKIP() << "pdftotext is not installed";
-    TScopedRealPrintSystem Real;
-    // The print fonts of the settings, as the program applies them: the heading's is the larger.
-    const TPrintSettings OldPrint = PrintSettingsSnapshot();
-    TPrintSettings Print = OldPrint;
-    CopyFontProperties(LivePreferences->PrinterFontDefault, Print.FontDefault);
-    CopyFontProperties(LivePreferences->PrinterFontHeading, Print.FontHeading);
-    SetPrintSettings(Print);
-    const QString OldReports = MeetingReportsDirectory;
-    MeetingReportsDirectory = JoinPath(SaveDirectory, QStringLiteral("Reports"));
-    QDir().mkpath(MeetingReportsDirectory);
-    LivePreferences->PrinterDestinationAll = QStringLiteral("Q");
-    const TScopedSeam Viewer(PdfViewerOpener, TPdfViewerOpener([](const QString&) { return true; }));
+    const TScopedPdfReports Reports(JoinPath(SaveDirectory, QStringLiteral("Reports")));
     WriteSession(QStringLiteral("Practice Session01.dat"), {"9.5.3", "Buggy,0", "Alice,11,Buggy", "10,40,68,-1"});
     PrintPracticeSession(QChar(PRACTICE_PRINT_CLASS), 1);
-    const QString Pdf = JoinPath(MeetingReportsDirectory, QStringLiteral("Practice_Session.pdf"));
-    const QList<TPdfWord> Words = PdfWords(Pdf);
-    MeetingReportsDirectory = OldReports;
-    SetPrintSettings(OldPrint);
-    const auto Find = [&Words](const QString& Text) {
-        for (const TPdfWord& Word : Words)
-            if (Word.Text == Text)
-                return Word;
-        ADD_FAILURE() << Text.toStdString() << " not on the page";
-        return TPdfWord{};
-    };
+    const QList<TPdfWord> Words = PdfWords(Reports.WrittenPdf());
+    const auto Find = [&Words](const QString& Text) { return PdfWordNamed(Words, Text); };
     const TPdfWord Session = Find(QStringLiteral("Includes"));
     for (const char* Heading : {"Name", "MyLaps", "Class"}) {
         const TPdfWord Column = Find(QString::fromLatin1(Heading));
-        EXPECT_LE(Session.Bottom, Column.Top) << Heading << ": the session line ends at " << Session.Bottom
-                                              << ", the heading begins at " << Column.Top;
+        EXPECT_LE(Session.YMax, Column.YMin) << Heading << ": the session line ends at " << Session.YMax
+                                              << ", the heading begins at " << Column.YMin;
     }
-    if (const QByteArray Shot = qgetenv("TARVEX_SCREENSHOT"); !Shot.isEmpty())
-        QProcess::execute(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("60"), Pdf,
-                                                       QString::fromLocal8Bit(Shot)});
 }
 
 TEST_F(PracticeSessionsTest, PrintingTheRunningSessionWithAllLaps)

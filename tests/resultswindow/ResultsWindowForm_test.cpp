@@ -342,6 +342,43 @@ TEST_F(ResultsCorrectionWindowTest, ConfirmingTheLastProblemAfterAnAddedLapClose
     EXPECT_EQ(Main.Count(WM_RACE_RESULTS_CLOSED), 1);
 }
 
+// The suspect lap's "?" on the Race Results page lasts until the lap is confirmed: gone after
+// Confirm on the race just run, and not back when the stored race is opened again.
+TEST_F(ResultsCorrectionWindowTest, TheSuspectMarkGoesWithTheConfirmation)
+{
+    LivePreferences->CloseResultsIfOK = false;
+    MakeSuspect(1);
+    RaceRunningState = RUNNING_RACE_FINISHED;
+    QPointer<TDisplayResultsForm> Form = OpenResultsWindow(QString(), 0, QString());
+    ASSERT_FALSE(Form.isNull());
+    Form->show();
+    QTabBar* Tabs = Form->RaceResultsPageControl->tabBar();
+    const auto ClickTab = [Tabs](int Index) { QTest::mouseClick(Tabs, Qt::LeftButton, {}, Tabs->tabRect(Index).center()); };
+    const auto LapsText = [](TDisplayResultsForm* Window) {
+        return Window->SortedStringGrid->Cells(5, Row(Window->SortedStringGrid, QStringLiteral("Alice Brown")));
+    };
+    Race.Drivers[0]->Name.SetValue(1, QStringLiteral("Alice Brown"));
+    ClickTab(0);
+    ASSERT_EQ(Form->RaceResultsPageControl->currentIndex(), 0);
+    EXPECT_TRUE(LapsText(Form).endsWith(QLatin1Char('?'))) << LapsText(Form).toStdString();
+
+    ClickTab(1);
+    QTest::mouseClick(Form->AddLapButton, Qt::LeftButton);
+    ASSERT_TRUE(Form->ConfirmButton->isEnabled());
+    QTest::mouseClick(Form->ConfirmButton, Qt::LeftButton);
+    ASSERT_EQ(Form->RaceResultsPageControl->currentIndex(), 0);
+    EXPECT_FALSE(LapsText(Form).endsWith(QLatin1Char('?'))) << LapsText(Form).toStdString();
+    QTest::mouseClick(Form->CloseButton, Qt::LeftButton);
+    ASSERT_TRUE(Gone(Form));
+    ASSERT_TRUE(QFile::exists(LastResultFile));
+
+    QPointer<TDisplayResultsForm> Stored = OpenResultsWindow(LastResultFile, 1, QString());
+    ASSERT_FALSE(Stored.isNull());
+    EXPECT_FALSE(LapsText(Stored).endsWith(QLatin1Char('?'))) << LapsText(Stored).toStdString();
+    EXPECT_FALSE(LapsText(Stored).isEmpty());
+    delete Stored.data();
+}
+
 TEST_F(ResultsCorrectionWindowTest, AConfirmWithoutCorrectionSavesNothingAndWithTheSettingOffShowsTheResults)
 {
     MakeSuspect(1);

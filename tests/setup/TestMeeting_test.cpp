@@ -9,6 +9,7 @@
 #include "setup/TurnDialFrequency.h"
 #include "setup/Frequencies.h"
 #include "setup/MeetingsScreen.h"
+#include "support/TestSupport.h"
 #include "progression/SetupWindows.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +18,8 @@
 #include <QTabWidget>
 
 #include <QFile>
+
+#include <utility>
 
 namespace {
 
@@ -195,6 +198,32 @@ TEST_F(TestMeetingTest, TheOpenSetupScreenShowsTheMeetingTheWizardMade)
     EXPECT_TRUE(SetupMeetingsForm->findChild<QTabWidget*>(QStringLiteral("MeetingPageControl"))->isEnabled());
     EXPECT_TRUE(SetupMeetingsForm->GetFormHasChanged()) << "the new rows are still to be saved";
     delete SetupMeetingsForm.data();
+}
+
+// The test meeting's note names the setup screen's tabs as they read there, in the set's words.
+TEST_F(TestMeetingTest, TheNoteNamesTheSetupTabsAsTheyRead)
+{
+    const TKeptValue<QString> Driver(LivePreferences->DescriptionDriver), Meeting(LivePreferences->DescriptionMeeting);
+    const TScopedSeam<TSetupWindowsRoutine> Guard(SetupWindowsRoutine, &SetupScreenShownState);
+    for (const auto& [DriverWord, MeetingWord] : {std::pair{"Driver", "Meeting"}, std::pair{"Racer", "Meet"}}) {
+        SCOPED_TRACE(DriverWord);
+        LivePreferences->DescriptionDriver = QString::fromLatin1(DriverWord);
+        LivePreferences->DescriptionMeeting = QString::fromLatin1(MeetingWord);
+        TScriptedDialogs Dialogs;
+        ASSERT_TRUE(SetupTestMeeting(false));
+        QString Note;
+        for (const TDialogRequest& Request : Dialogs.Requests())
+            if (Request.Kind == TDialogKind::Display)
+                Note = Request.Text;
+        ShowMeetingsScreen(false, false);
+        ASSERT_TRUE(SetupMeetingsForm);
+        auto* Tabs = SetupMeetingsForm->findChild<QTabWidget*>(QStringLiteral("MeetingPageControl"));
+        ASSERT_NE(Tabs, nullptr);
+        for (const int Page : {SetupDriversPage, SetupRunningOrderPage})
+            EXPECT_TRUE(Note.contains(QLatin1Char('"') + Tabs->tabText(Page) + QLatin1Char('"')))
+                << Tabs->tabText(Page).toStdString() << " in " << Note.toStdString();
+        delete SetupMeetingsForm.data();
+    }
 }
 
 } // namespace

@@ -25,6 +25,7 @@
 #include "shell/MainMenuCommands.h"
 #include "resultswindow/ResultsWindowForm.h"
 #include "model/RunRaceTables.h"
+#include "preferences/PageInternational.h"
 #include "setup/MeetingsScreen.h"
 #include "shell/ApplicationHook.h"
 #include "shell/HelpContexts.h"
@@ -37,12 +38,14 @@
 #include <QAction>
 #include <QApplication>
 #include <QDirIterator>
+#include <QFile>
 #include <QMenu>
 #include <QPrinter>
 #include <QSet>
 #include <QTest>
 #include <QTabWidget>
 #include <QTimer>
+#include <QTreeWidget>
 #include <QToolBar>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -50,6 +53,7 @@
 #include <functional>
 #include <optional>
 #include <QMenuBar>
+#include <QRegularExpression>
 #include "preferences/PagesViewDisplay.h"
 #include "support/TestSupport.h"
 
@@ -598,6 +602,38 @@ TEST_F(MainWindowWiringTest, F1OnEachWindowAndControlOpensTheInstalledManualTher
     }
     delete SetupMeetingsForm.data();
 
+    // A page chosen with the mouse in the Preferences window's tree: F1 there, and in the page's
+    // first control, opens that page's own topic.
+    QStringList PagePlaces;
+    QTimer Look;
+    Look.setInterval(10);
+    QObject::connect(&Look, &QTimer::timeout, [&] {
+        if (!PreferencesForm || !PreferencesForm->isVisible())
+            return;
+        Look.stop();
+        QTreeWidget* Tree = PreferencesForm->findChild<QTreeWidget*>();
+        ASSERT_NE(Tree, nullptr);
+        const QList<QTreeWidgetItem*> Found = Tree->findItems(QStringLiteral("Cars in a Race"), Qt::MatchExactly | Qt::MatchRecursive);
+        if (!Found.isEmpty()) {
+            Tree->scrollToItem(Found.first());
+            QTest::mouseClick(Tree->viewport(), Qt::LeftButton, {}, Tree->visualItemRect(Found.first()).center());
+            QCoreApplication::processEvents();
+            PagePlaces << PressF1On(Tree);
+            // The viewer opened over the modal window would take the next key.
+            delete HelpViaHTMLForm.data();
+            if (TPreferencePageForm* Shown = PreferencesForm->CurrentPreferencesTabForm())
+                for (QWidget* Control : Shown->HolderPanel()->findChildren<QWidget*>())
+                    if (Control->isVisible() && Control->focusPolicy() != Qt::NoFocus) {
+                        PagePlaces << PressF1On(Control);
+                        break;
+                    }
+        }
+        PreferencesForm->SetModalResult(mrCancel);
+    });
+    Look.start();
+    ClickToolButton(QStringLiteral("LoadPreferencesButton"));
+    EXPECT_EQ(PagePlaces, (QStringList{QStringLiteral("#231"), QStringLiteral("#231")}));
+
     ClickToolButton(QStringLiteral("ListFreqsToolButton"));
     TDisplayAllFreqsForm* Frequencies = DisplayAllFreqsForms[int(TFrequencyListSource::Entries)];
     ASSERT_NE(Frequencies, nullptr);
@@ -611,6 +647,44 @@ TEST_F(MainWindowWiringTest, F1OnEachWindowAndControlOpensTheInstalledManualTher
     QCoreApplication::processEvents();
     EXPECT_EQ(QApplication::activeWindow(), HelpViaHTMLForm.data());
     delete HelpViaHTMLForm.data();
+}
+
+// Every "menu > item" the manual names reads so on the main window or the setup screen, in the
+// default words.
+TEST_F(MainWindowWiringTest, TheManualNamesMenusAsTheyRead)
+{
+    QFile File(QStringLiteral(TARVEX_HELP_FOLDER) + QStringLiteral("/Manual.html"));
+    ASSERT_TRUE(File.open(QIODevice::ReadOnly));
+    const QString Manual = QString::fromUtf8(File.readAll());
+    // The words of a new installation's set.
+    ApplyVocabulary(*LivePreferences, EnglishVocabulary);
+    MainForm->show();
+    QCoreApplication::processEvents();
+    auto* Setup = new TSetupMeetingsForm;
+    FinishCreateForm(Setup, false, false);
+    Setup->show();
+    QCoreApplication::processEvents();
+    const auto Plain = [](QString Text) { return Text.remove(QLatin1Char('&')).remove(QStringLiteral("...")).trimmed(); };
+    QList<QMenu*> Menus;
+    for (QWidget* Window : {static_cast<QWidget*>(MainForm.data()), static_cast<QWidget*>(Setup)})
+        for (QAction* Top : Window->findChild<QMenuBar*>()->actions())
+            if (Top->menu() != nullptr)
+                Menus << Top->menu();
+    int Named = 0;
+    const QRegularExpression Reference(QStringLiteral("<i>([^<]+) &gt; ([^<]+)</i>"));
+    for (auto Match = Reference.globalMatch(Manual); Match.hasNext();) {
+        const QRegularExpressionMatch Found = Match.next();
+        const QString Menu = Found.captured(1).simplified(), Item = Found.captured(2).simplified();
+        bool Reads = false;
+        for (QMenu* Candidate : Menus)
+            if (Plain(Candidate->title()) == Menu)
+                for (QAction* Action : Candidate->actions())
+                    Reads = Reads || Plain(Action->text()) == Item;
+        EXPECT_TRUE(Reads) << Menu.toStdString() << " > " << Item.toStdString();
+        ++Named;
+    }
+    EXPECT_GT(Named, 3);
+    delete Setup;
 }
 
 // "Confirm All Lap Problems" of the back doors clears every car's unresolved lap problem of the
@@ -791,7 +865,8 @@ TEST_F(MainWindowWiringTest, F1OpensTheManualAtThePlaceOfTheWindowOrPageInUse)
     });
     Look.start();
     ClickToolButton(QStringLiteral("LoadPreferencesButton"));
-    EXPECT_EQ(Seen, (QStringList{QStringLiteral("160"), QStringLiteral("196"), QStringLiteral("2"), QStringLiteral("2000")}));
+    // The window's own buttons take the page shown (the last one) too.
+    EXPECT_EQ(Seen, (QStringList{QStringLiteral("160"), QStringLiteral("196"), QStringLiteral("2"), QStringLiteral("2")}));
 }
 
 }  // namespace

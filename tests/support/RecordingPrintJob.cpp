@@ -1,6 +1,13 @@
 #include "support/RecordingPrintJob.h"
 
 #include "kit/tvBoundaryRecorder.h"
+#include "model/InstallationFolders.h"
+#include "model/Preferences.h"
+#include "platform/Graphics.h"
+
+#include <QDir>
+#include <QProcess>
+#include <gtest/gtest.h>
 
 bool TRecordingPrintJob::Print(int pvPosition, QChar pvFont, const QString& pvOutput, bool pvDoNotPassToFiles,
                                uint16_t pvTranslationOption)
@@ -43,4 +50,38 @@ QStringList RecordedPrintLines(const TRecordedCalls& Recorded)
         Lines.last() += (Lines.last().isEmpty() ? QString() : QStringLiteral(" ")) + Item;
     }
     return Lines;
+}
+
+TScopedPdfReports::TScopedPdfReports(const QString& Folder)
+    : FViewer(PdfViewerOpener, TPdfViewerOpener([](const QString&) { return true; })), FOldPrint(PrintSettingsSnapshot()),
+      FOldReports(MeetingReportsDirectory), FOldDestination(LivePreferences->PrinterDestinationAll), FFolder(Folder)
+{
+    TPrintSettings Print = FOldPrint;
+    CopyFontProperties(LivePreferences->PrinterFontDefault, Print.FontDefault);
+    CopyFontProperties(LivePreferences->PrinterFontHeading, Print.FontHeading);
+    SetPrintSettings(Print);
+    MeetingReportsDirectory = Folder;
+    QDir().mkpath(Folder);
+    LivePreferences->PrinterDestinationAll = QStringLiteral("Q");
+}
+
+TScopedPdfReports::~TScopedPdfReports()
+{
+    if (LivePreferences != nullptr)
+        LivePreferences->PrinterDestinationAll = FOldDestination;
+    MeetingReportsDirectory = FOldReports;
+    SetPrintSettings(FOldPrint);
+}
+
+QString TScopedPdfReports::WrittenPdf() const
+{
+    const QStringList Files = QDir(FFolder).entryList({QStringLiteral("*.pdf")}, QDir::Files);
+    EXPECT_EQ(Files.size(), 1) << Files.join(QLatin1Char(' ')).toStdString();
+    if (Files.size() != 1)
+        return QString();
+    const QString Pdf = QDir(FFolder).filePath(Files.first());
+    if (const QByteArray Shot = qgetenv("TARVEX_SCREENSHOT"); !Shot.isEmpty())
+        QProcess::execute(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("80"), Pdf,
+                                                       QString::fromLocal8Bit(Shot)});
+    return Pdf;
 }

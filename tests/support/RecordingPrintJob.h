@@ -6,6 +6,7 @@
 // unless a test puts the print system back in place (TScopedRealPrintSystem).
 
 #include "output/PrintJob.h"
+#include "output/PrintSettings.h"
 
 #include <optional>
 
@@ -33,4 +34,24 @@ public:
 
 private:
     TScopedSeam<TPrintJobOpener> FSeam;
+};
+
+// Reports written for real as PDF files into Folder, drawn with the print fonts of the settings
+// as the program applies them (the heading's is the larger), the viewer left shut; all put back
+// at the end.
+class TScopedPdfReports {
+public:
+    explicit TScopedPdfReports(const QString& Folder);
+    ~TScopedPdfReports();
+    // The one PDF written (empty, and a failure, when not exactly one); with TARVEX_SCREENSHOT
+    // set, also its pages as PNG pictures under that name.
+    QString WrittenPdf() const;
+
+private:
+    TScopedRealPrintSystem FReal;
+    TScopedSeam<TPdfViewerOpener> FViewer;
+    TPrintSettings FOldPrint;
+    QString FOldReports;
+    QString FOldDestination;
+    QString FFolder;
 };

@@ -29,6 +29,7 @@
 #include <QImage>
 #include <map>
 #include <QPointer>
+#include <QStandardPaths>
 #include <optional>
 
 void TTempAreaTest::SetUp()
@@ -439,6 +440,42 @@ else:
     print(port, flush=True)
     while True: time.sleep(3600)
 )PY";
+
+bool PdfReaderInstalled() { return !QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty(); }
+
+QList<TPdfWord> PdfWords(const QString& Pdf, QList<double>* PageHeights)
+{
+    QProcess Reader;
+    Reader.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), Pdf, QStringLiteral("-")});
+    if (!Reader.waitForFinished(30000))
+        return {};
+    const QString Xml = QString::fromUtf8(Reader.readAllStandardOutput());
+    QList<TPdfWord> Words;
+    int Page = 0;
+    static const QRegularExpression PageLine(QStringLiteral("<page width=\"([\\d.]+)\" height=\"([\\d.]+)\">"));
+    static const QRegularExpression WordLine(
+        QStringLiteral("<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"));
+    for (const QString& Line : Xml.split(u'\n')) {
+        if (const auto P = PageLine.match(Line); P.hasMatch()) {
+            ++Page;
+            if (PageHeights)
+                *PageHeights << P.captured(2).toDouble();
+        } else if (const auto W = WordLine.match(Line); W.hasMatch()) {
+            Words << TPdfWord{Page, W.captured(5), W.captured(1).toDouble(), W.captured(2).toDouble(), W.captured(3).toDouble(),
+                              W.captured(4).toDouble()};
+        }
+    }
+    return Words;
+}
+
+TPdfWord PdfWordNamed(const QList<TPdfWord>& Words, const QString& Text)
+{
+    for (const TPdfWord& Word : Words)
+        if (Word.Text == Text)
+            return Word;
+    ADD_FAILURE() << Text.toStdString() << " not on the page";
+    return TPdfWord{};
+}
 
 double PictureContrast(const QImage& Picture, QColor* Ground, QColor* Text)
 {

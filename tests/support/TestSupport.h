@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 #include <QObject>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -73,6 +74,19 @@ class QImage;
 // The contrast of a picture of one text as a reader sees it: its commonest colour is the ground,
 // the colour that differs most from it the text (both handed back when asked).
 double PictureContrast(const QImage& Picture, QColor* Ground = nullptr, QColor* Text = nullptr);
+
+// The words of a PDF with their boxes (points) and pages (from 1), as poppler's pdftotext -bbox
+// reads them, and the height of each page when asked; empty when the tool is missing (tests skip
+// then: PdfReaderInstalled).
+struct TPdfWord {
+    int Page = 0;
+    QString Text;
+    double XMin = 0, YMin = 0, XMax = 0, YMax = 0;
+};
+bool PdfReaderInstalled();
+QList<TPdfWord> PdfWords(const QString& Pdf, QList<double>* PageHeights = nullptr);
+// The first word Text of Words; a failure and an empty word when it is not there.
+TPdfWord PdfWordNamed(const QList<TPdfWord>& Words, const QString& Text);
 
 class TRecordingSpeechEngine;
 // Closes the sound service and opens it again, speech on, over a new recording engine; the
