@@ -60,6 +60,7 @@ struct TFTPOperation {
     qint64 WorkCountMax = 0;
     QStringList Lines;
     QByteArray Downloaded;
+    qint64 DownloadLimit = 0;    // the most a download into memory takes
     QString EntryPath;
     bool TLSNotOffered = false;  // connect: the server refused AUTH TLS before the account went
     QStringList Reply;
@@ -213,10 +214,22 @@ bool RunGet(TFTPOperation& Op, TFtpTransport& Client)
     bool Result = false;
     Op.Moving.store(true);
     if (Op.ToStream) {
-        Result = Client.Download(Op.Path, [&Op](const char* Data, size_t Size) {
+        bool OverLimit = false;
+        Result = Client.Download(Op.Path, [&Op, &OverLimit](const char* Data, size_t Size) {
+            // A server whose answer never ends must not fill the memory: past the limit the
+            // transfer stops, and nothing of it is kept.
+            if (Op.Downloaded.size() + qint64(Size) > Op.DownloadLimit) {
+                OverLimit = true;
+                return false;
+            }
             Op.Downloaded.append(Data, static_cast<qsizetype>(Size));
             return true;
         });
+        if (OverLimit) {
+            Op.Downloaded.clear();
+            Op.Reply.append(QStringLiteral("The server sent more than %1 bytes for this file, more than it can hold: the "
+                                           "transfer was stopped.").arg(Op.DownloadLimit));
+        }
     } else {
         // A temporary file beside the destination, renamed over it only when all has arrived.
         QSaveFile File(Op.String2);
@@ -888,6 +901,7 @@ bool TtvFTP::Download(const QString& Source, QIODevice* Stream, const QString& D
     }
     const auto Op = NewOperation(QLatin1Char('G'), MessageID, Source, DestFile);
     Op->ToStream = Stream != nullptr;
+    Op->DownloadLimit = MemoryDownloadLimit;
     Op->Path = ResolvePath(Source);
     if (!Perform(Op))
         return false;

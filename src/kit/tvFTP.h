@@ -111,6 +111,8 @@ public:
     TtvFTPTransferType TransferType = ftBinary;
     int ConnectTimeout = 30000;  // ms
     int ReadTimeout = 90000;     // ms
+    // The most a Get into a stream takes (into memory): past it the transfer stops and fails.
+    qint64 MemoryDownloadLimit = 16 * 1024 * 1024;
 
     // pvMessageID is not used: connecting posts no progress.
     bool Connect(QChar pvUserCodeOption, int pvMessageID);

@@ -1,5 +1,6 @@
 #include "kit/tvVersion.h"
 
+#include "kit/tvDialogs.h"
 #include "kit/tvTextFile.h"
 
 #include <QFileInfo>
@@ -111,6 +112,34 @@ bool IsVersionText(const QString& Version)
         return !Field.isEmpty()
                && std::all_of(Field.begin(), Field.end(), [](QChar C) { return C >= QLatin1Char('0') && C <= QLatin1Char('9'); });
     });
+}
+
+TFileVersionVerdict JudgeFileVersion(const QString& Version)
+{
+    if (!IsVersionText(Version))
+        return TFileVersionVerdict::Damaged;
+    if (CompareVersions(Version.trimmed(), QStringLiteral(">"), RunningFileVersion()))
+        return TFileVersionVerdict::Newer;
+    return TFileVersionVerdict::Readable;
+}
+
+QString HeadingLineVersion(const QString& Line)
+{
+    constexpr int ShortestHeadingLine = 6;
+    constexpr int LongestHeadingVersion = 10;
+    if (Line.size() < ShortestHeadingLine)
+        return RunningFileVersion();
+    const qsizetype Colon = Line.indexOf(QLatin1Char(':'));
+    return Colon < 0 ? QString() : Line.mid(Colon + 1, LongestHeadingVersion).trimmed();
+}
+
+QString RunningFileVersion() { return ExeVersion + QLatin1Char('.') + ExeRelease; }
+
+void TellNewerFileVersion(const QString& File, const QString& Version)
+{
+    PopupWarning(QStringLiteral("The file ") + File + QStringLiteral("\r\nwas written by a newer version of Tarvex (")
+                 + Version.trimmed() + QStringLiteral(") than this one (") + RunningFileVersion()
+                 + QStringLiteral(").\r\nWhat this version does not know of it is not read, and is lost if this version saves the file."));
 }
 
 bool CompareVersions(const QString& Version, const QString& Operator, const QString& Reference)

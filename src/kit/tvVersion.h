@@ -32,6 +32,20 @@ QString NormaliseVersion(const QString& Version);
 inline constexpr int ShortestVersionFields = 3;
 inline constexpr int LongestVersionFields = 4;
 bool IsVersionText(const QString& Version);
+// What a reader makes of the first line of a data file: Damaged unless IsVersionText (the
+// reader then takes the file's damaged-file path and writes nothing), Newer when it names a
+// release after the running one, whose later fields this one cannot know.
+enum class TFileVersionVerdict { Readable, Damaged, Newer };
+TFileVersionVerdict JudgeFileVersion(const QString& Version);
+// The version in the first line of a file that opens with a report heading ("...Version:2018.2.19"):
+// the text after the first ":" (at most 10 characters); a line too short to hold one was written
+// by the running version; a longer one without ":" holds none (empty, which JudgeFileVersion
+// finds Damaged).
+QString HeadingLineVersion(const QString& Line);
+// The running program's version as it heads the data files it writes ("2018.2.19").
+QString RunningFileVersion();
+// Tells the user that File comes from a newer release (Version): this one reads what it knows of it.
+void TellNewerFileVersion(const QString& File, const QString& Version);
 // Version Operator Reference, compared in normal form; Operator is one of "<", "<=", "=",
 // "<>", ">=", ">"; any other gives false.
 bool CompareVersions(const QString& Version, const QString& Operator, const QString& Reference);

@@ -426,6 +426,12 @@ QString TEntriesFileReader::ReadVersion()
     FFileVersion = TrimText(NextLine(false));
     if (FFileVersion.isEmpty())
         throw EEntriesFileError(FLineNumber, QStringLiteral("the version line is empty"));
+    // Every later line is read by the version: a damaged one would have them taken by a guess.
+    const TFileVersionVerdict Verdict = JudgeFileVersion(FFileVersion);
+    if (Verdict == TFileVersionVerdict::Damaged)
+        throw EEntriesFileError(FLineNumber, QStringLiteral("the version line is not a version: ") + FFileVersion);
+    if (Verdict == TFileVersionVerdict::Newer)
+        TellNewerFileVersion(FFile->FileName(), FFileVersion);
     return FFileVersion;
 }
 

@@ -648,6 +648,13 @@ void TPreferences::LoadFromDisk(uint16_t PrefNo, bool pvOnlyDescription)
     try {
         File.OpenRead(FileName);
         FileVersion = File.ReadLine();
+        // Read by a guess, a damaged first line would take the set for an old one and have its
+        // values "adjusted" for that version.
+        const TFileVersionVerdict Verdict = JudgeFileVersion(FileVersion);
+        if (Verdict == TFileVersionVerdict::Damaged)
+            throw EConvertError(QStringLiteral("not a version: ") + FileVersion);
+        if (Verdict == TFileVersionVerdict::Newer && !pvOnlyDescription)
+            TellNewerFileVersion(FileName, FileVersion);
         TPreferenceReader Reader(*this, PrefNo, FileVersion);
         for (const TPreferenceRow& Row : PreferenceRows()) {
             if (!Row.InBaseBlock()

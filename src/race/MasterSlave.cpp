@@ -69,6 +69,8 @@ constexpr qint64 RecoveryWaitMs = 30000;
 constexpr int RecoveryCheckMs = 1000;
 constexpr int RetryPauseMs = 500;
 constexpr int SendAttempts = 2;
+// How often the answer to the last message taken goes again when that message is heard again.
+constexpr int RepeatAnswers = 3;
 constexpr int TransponderClosePauseMs = 100;
 constexpr int TransponderClosePauses = 101;
 
@@ -132,6 +134,9 @@ struct TLinkState {
     // sent again at once when the peer's current nonce becomes known meanwhile.
     QByteArray Awaited;
     uint64_t AwaitedEcho = 0;
+    // The datagram last sent for the message in hand: its second attempt goes as these very
+    // bytes, so the other PC knows it for a repeat of what it may have acted on already.
+    QByteArray SentDatagram;
     // Seals and judges the datagrams; made before the listener starts, freed after it ended.
     std::unique_ptr<TLinkGuard> Guard;
 };
@@ -285,7 +290,22 @@ private:
             const TLinkGuard::TJudgement Judgement = Link().Guard->Judge(Data);
             switch (Judgement.Verdict) {
             case TLinkGuard::TVerdict::Refuse:
-                Refused(From, Judgement.Reason);
+                if (Judgement.Repeat && Judgement.Sender == FLastSender && Judgement.Counter == FLastCounter) {
+                    // The other PC said its last message again, having missed the answer: an
+                    // answered message gets its answer again and is not acted on twice; one this
+                    // PC did not answer (not for it at the time it came) is handled as new. A
+                    // sender says a message at most twice, so a few of these serve it; replays
+                    // beyond them do nothing.
+                    if (FRepeatsAnswered < RepeatAnswers) {
+                        ++FRepeatsAnswered;
+                        if (!FLastAnswer.isEmpty())
+                            SendSealed(FLastAnswer);
+                        else if (!Judgement.Message.isEmpty())
+                            Handle(AnsiToText(Judgement.Message));
+                    }
+                } else {
+                    Refused(From, Judgement.Reason);
+                }
                 break;
             case TLinkGuard::TVerdict::Announce:
                 if (MayAnswerStale(From, Judgement.Reason))
@@ -293,10 +313,15 @@ private:
                 break;
             case TLinkGuard::TVerdict::Take:
                 NotePeer(From);
-                if (Judgement.Message.isEmpty())
+                if (Judgement.Message.isEmpty()) {
                     ResendAwaited();
-                else
+                } else {
+                    FLastSender = Judgement.Sender;
+                    FLastCounter = Judgement.Counter;
+                    FLastAnswer.clear();
+                    FRepeatsAnswered = 0;
                     Handle(AnsiToText(Judgement.Message));
+                }
                 break;
             }
         }
@@ -365,7 +390,8 @@ private:
         QMutexLocker Guard(&L.Lock);
         if (L.Awaited.isEmpty() || L.AwaitedEcho == L.Guard->Echo() || FAnswer == nullptr)
             return;
-        FAnswer->writeDatagram(L.Guard->Seal(L.Awaited, &L.AwaitedEcho), L.Target, L.Port);
+        L.SentDatagram = L.Guard->Seal(L.Awaited, &L.AwaitedEcho);
+        FAnswer->writeDatagram(L.SentDatagram, L.Target, L.Port);
     }
 
     bool SendSealed(const QByteArray& Message)
@@ -396,7 +422,8 @@ private:
 
     bool Reply(const QString& Text)
     {
-        if (SendSealed(TextToAnsi(Text)))
+        FLastAnswer = TextToAnsi(Text);
+        if (SendSealed(FLastAnswer))
             return true;
         const QString Error = FAnswer != nullptr ? FAnswer->errorString() : QString();
         QMetaObject::invokeMethod(qApp, [Text, Error] {
@@ -525,6 +552,11 @@ private:
     }
 
     QUdpSocket* FAnswer = nullptr;
+    // The last message taken (its sender's nonce and counter) and this PC's answer to it.
+    uint64_t FLastSender = 0;
+    uint64_t FLastCounter = 0;
+    QByteArray FLastAnswer;
+    int FRepeatsAnswered = 0;
 };
 
 // What lives while the link is set up: the listener and the main thread's sender.
@@ -550,17 +582,24 @@ void LinkPause(int Milliseconds)
 }
 
 // Sends Message once; an awaited one is kept for the listener to send again (see ResendAwaited).
-bool SendOnly(const QString& Message, const QString& Description, bool Awaited = false)
+// Again: the same message once more after an unanswered wait, as the datagram sent before while
+// it still reaches the other PC's link, so that a PC that acted on it only answers again.
+bool SendOnly(const QString& Message, const QString& Description, bool Awaited = false, bool Again = false)
 {
     QUdpSocket* Sender = Parts().Sender.get();
     TLinkState& L = Link();
     QByteArray Datagram;
     if (L.Guard != nullptr) {
         QMutexLocker Guard(&L.Lock);
-        uint64_t Echo = 0;
-        Datagram = L.Guard->Seal(TextToAnsi(Message), &Echo);
+        if (Again && !L.SentDatagram.isEmpty() && L.AwaitedEcho == L.Guard->Echo()) {
+            Datagram = L.SentDatagram;
+        } else {
+            uint64_t Echo = 0;
+            Datagram = L.Guard->Seal(TextToAnsi(Message), &Echo);
+            L.AwaitedEcho = Echo;
+        }
+        L.SentDatagram = Datagram;
         L.Awaited = Awaited ? TextToAnsi(Message) : QByteArray();
-        L.AwaitedEcho = Echo;
     }
     if (Sender != nullptr && !Datagram.isEmpty() && Sender->writeDatagram(Datagram, L.Target, L.Port) >= 0)
         return true;
@@ -805,6 +844,7 @@ void SetupMasterSlave()
             L.Target = PeerNamed ? Peer : QHostAddress(BroadcastText.isEmpty() ? DefaultBroadcastAddress : BroadcastText);
             L.Tally = TRefusalTally();
             L.Awaited.clear();
+            L.SentDatagram.clear();
         }
         L.Guard = std::make_unique<TLinkGuard>(Key.toUtf8(), NewLinkNonce());
         for (auto& Flag : L.Flags)
@@ -909,7 +949,7 @@ bool SendToUDPAndWait(const QString& Message, const QString& Ack, const QString&
     bool Answered = false;
     for (int Attempt = 1; Attempt <= SendAttempts && !Answered; ++Attempt) {
         const bool Awaited = !Ack.trimmed().isEmpty();
-        if (!SendOnly(Message, Description, Awaited))
+        if (!SendOnly(Message, Description, Awaited, Attempt > 1))
             return false;
         if (!Awaited)
             return true;

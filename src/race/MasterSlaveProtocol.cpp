@@ -481,8 +481,12 @@ TLinkGuard::TJudgement TLinkGuard::Judge(const QByteArray& Datagram)
         Result.Reason = QStringLiteral("counter at its end: this PC starts a new link number");
         return Result;
     }
+    Result.Sender = Opened.Sender;
+    Result.Counter = Opened.Counter;
     if (!FWindow.Take(Opened.Counter)) {
         Result.Reason = QStringLiteral("heard before or too late");
+        Result.Repeat = true;
+        Result.Message = Opened.Message;
         return Result;
     }
     Result.Verdict = TVerdict::Take;

@@ -202,6 +202,12 @@ public:
         QByteArray Message;
         QString Reason;     // for the log, when refused; empty for this PC's own datagram
         bool EchoLearnt = false;  // the peer's nonce became known or changed
+        // Refused only because its counter was taken already (or is too old): a genuine datagram
+        // of this link heard again, which the sender may have repeated for want of an answer.
+        // Message is set then too, not to be acted on but to be recognised.
+        bool Repeat = false;
+        uint64_t Sender = 0;       // the sender's nonce and counter, for Take and Repeat
+        uint64_t Counter = 0;
     };
 
     TLinkGuard(const QByteArray& Key, uint64_t OwnNonce);

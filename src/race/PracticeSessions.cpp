@@ -385,7 +385,14 @@ bool LoadPracticeSession(TResizeRunRace& Race, const QString& FileName, bool Mer
     QString Report;
     bool BadTimesShown = false;
     try {
-        File.ReadLine();
+        const QString Version = CommaTextSplit(File.ReadLine()).value(0);
+        const TFileVersionVerdict Verdict = JudgeFileVersion(Version);
+        if (Verdict == TFileVersionVerdict::Damaged) {
+            PopupError(QStringLiteral("The version line of this practice session is damaged, it is not read: \r\n") + FileName);
+            return false;
+        }
+        if (Verdict == TFileVersionVerdict::Newer)
+            TellNewerFileVersion(FileName, Version);
         const QStringList Heading = CommaTextSplit(File.ReadLine());
         Race.Name = Heading.value(0);
         if (Heading.size() > 1)

@@ -39,7 +39,8 @@ bool SavePracticeSession(bool Final, bool Controlled);
 // Reads practice file FileName into Race. Without Merge Race is emptied first; with Merge each car
 // joins the car of the same transponder (a keyed-in car, numbered 0, the car of the same name)
 // and its run follows that car's last run after an end marker. Rescan names the cars still
-// without a class from the meeting's entries. False when the file could not be opened.
+// without a class from the meeting's entries. False when the file could not be opened or its
+// version line is damaged (shown; a newer release's file is told, then read).
 bool LoadPracticeSession(TResizeRunRace& Race, const QString& FileName, bool Merge, bool Rescan);
 
 // The chooser's options: 'M' several files, 'R' the re-scan box, 'U' the running open practice,

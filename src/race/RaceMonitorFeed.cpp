@@ -12,6 +12,7 @@
 #include <QDeadlineTimer>
 #include <QHostAddress>
 #include <QHostInfo>
+#include <QNetworkInterface>
 #include <QIODevice>
 #include <QMutex>
 #include <QPointer>
@@ -175,7 +176,10 @@ void ShowPanel(const QString& Text)
         QMetaObject::invokeMethod(App, Show, Qt::QueuedConnection);
 }
 
-// The address a connection comes from, as text; empty when the connection is already gone.
+// The address a connection comes from, as text; empty when the connection is already gone. A
+// connection from this machine counts as one host whichever of its addresses it comes from (its
+// IPv6 loopback, its own interface addresses, IPv4 or IPv6): one machine must not take twice its
+// share by speaking IPv4 and IPv6 in turn.
 QString PeerHostOf(qintptr Descriptor)
 {
     sockaddr_storage Address{};
@@ -185,7 +189,21 @@ QString PeerHostOf(qintptr Descriptor)
     QHostAddress Host(reinterpret_cast<const sockaddr*>(&Address));
     bool Mapped = false;
     const quint32 V4 = Host.toIPv4Address(&Mapped);
-    return Mapped ? QHostAddress(V4).toString() : Host.toString();
+    if (Mapped)
+        Host = QHostAddress(V4);
+    const QString ThisMachine = QHostAddress(QHostAddress::LocalHost).toString();
+    if (Host.protocol() == QAbstractSocket::IPv6Protocol && Host.isLoopback())
+        return ThisMachine;
+    if (!Host.isLoopback()) {
+        QHostAddress Plain = Host;
+        Plain.setScopeId(QString());
+        for (QHostAddress Own : QNetworkInterface::allAddresses()) {
+            Own.setScopeId(QString());
+            if (Own == Plain)
+                return ThisMachine;
+        }
+    }
+    return Host.toString();
 }
 
 // What a client has not taken yet: what Qt still holds for it and what the system's queue holds

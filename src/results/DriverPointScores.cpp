@@ -8,6 +8,7 @@
 #include "kit/tvSafeWrite.h"
 #include "kit/tvTextFile.h"
 #include "kit/tvUtilities.h"
+#include "kit/tvVersion.h"
 #include "model/BackupDataArea.h"
 #include "model/DataFileItems.h"
 #include "model/GlobalData.h"
@@ -245,6 +246,9 @@ bool TDpsRun::ReadOldFile(const QString& FileName)
         ReadingError(Record);
         return false;
     }
+    const QString Version = HeadingLineVersion(Lines.value(0));
+    if (JudgeFileVersion(Version) == TFileVersionVerdict::Newer)
+        TellNewerFileVersion(FileName, Version);
     if (DpsDescriptions && FOld.Heading.size() > 4)
         DpsDescriptions->SetValue(FNumber, FOld.Heading[4]);
     return true;
@@ -653,6 +657,9 @@ TDpsDriver ParseDpsDriverLine(const QString& Line, int Columns)
 TDpsFile ParseDpsFile(const QStringList& Lines)
 {
     TDpsFile File;
+    // The counts and columns below are read by the file's layout: a damaged version is not guessed at.
+    if (JudgeFileVersion(HeadingLineVersion(Lines.value(0))) == TFileVersionVerdict::Damaged)
+        throw EDpsRecord(Lines.value(0));
     File.Heading = Lines.mid(0, DriverPointScoresHeadingLines);
     const QString CountsLine = Lines.value(DriverPointScoresHeadingLines);
     const std::optional<int> Included = DpsIncludedFromLine(CountsLine);

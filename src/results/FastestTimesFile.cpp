@@ -135,12 +135,9 @@ void TFastestTimesReader::ReadHeading(QString& Version, QString& Description)
     if (Eof())
         throw EFastestTimesCut(FFileName, FLineNumber);
     const QString VersionLine = ReadLine();
-    const qsizetype Colon = VersionLine.indexOf(QLatin1Char(':'));
-    // A first line too short to hold a version was written by this version.
-    if (VersionLine.size() < 6 || Colon < 0)
-        Version = ExeVersion + QLatin1Char('.') + ExeRelease;
-    else
-        Version = VersionLine.mid(Colon + 1, 10);
+    Version = HeadingLineVersion(VersionLine);
+    if (JudgeFileVersion(Version) == TFileVersionVerdict::Damaged)
+        throw EFastestTimesVersion(FFileName, FLineNumber, VersionLine);
     for (int Line = 2; Line <= 5; ++Line) {
         if (Eof())
             throw EFastestTimesCut(FFileName, FLineNumber);

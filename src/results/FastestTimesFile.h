@@ -42,6 +42,12 @@ public:
     QString Line;
 };
 
+// The version in the first line is damaged: the lines after it cannot be told apart.
+class EFastestTimesVersion : public EFastestTimesLine {
+public:
+    using EFastestTimesLine::EFastestTimesLine;
+};
+
 // The file ends where it cannot end: inside its heading or a block (before the block's end
 // line), as a file cut off or emptied does. LineNumber is its last line.
 class EFastestTimesCut {

@@ -4,6 +4,7 @@
 #include "kit/tvDialogs.h"
 #include "kit/tvExceptions.h"
 #include "kit/tvLog.h"
+#include "kit/tvVersion.h"
 #include "kit/tvSafeWrite.h"
 #include "kit/tvTextFile.h"
 #include "model/BackupDataArea.h"
@@ -427,6 +428,8 @@ void LoadTrackRecords(bool Full)
     try {
         QString Version;
         Reader.ReadHeading(Version, FastestTimesDescription);
+        if (JudgeFileVersion(Version) == TFileVersionVerdict::Newer)
+            TellNewerFileVersion(FileName, Version);
         for (int q = 1;; ++q) {
             TFastestTimesBlock Block;
             if (!Reader.ReadClassLine(Block.ClassName))
@@ -461,6 +464,13 @@ void LoadTrackRecords(bool Full)
                 }
             }
         }
+    } catch (const EFastestTimesVersion& Error) {
+        File.Close();
+        PopupError(QStringLiteral("The Track Records/PBs file has a damaged version line, so it is neither used nor updated - ")
+                   + QFileInfo(Error.FileName).fileName() + QStringLiteral(": ") + Error.Line);
+        OfferBackupAfterLoadError(QChar(LOAD_ERROR_FASTEST_TIMES), LivePreferences->SelectedTrackRecordsPBs);
+        LogExit(LoadLog);
+        return;
     } catch (const EFastestTimesLine& Error) {
         PopupError(QStringLiteral("Error reading Track Records/PBs: record is - ") + Error.Line);
         LogExit(LoadLog);

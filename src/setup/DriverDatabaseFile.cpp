@@ -326,6 +326,9 @@ void TDatabaseFileReader::Read()
     FFileVersion = FFile->Eof() ? QString() : NextLine();
     FPasses.clear();
     Trace(FFileVersion);
+    // Every later line is read by the version: a damaged one would have them taken by a guess.
+    if (JudgeFileVersion(FFileVersion) == TFileVersionVerdict::Damaged)
+        throw EDatabaseFileError(FLineNumber, QStringLiteral("the version line is not a version: ") + FFileVersion);
     NextLine();
     Trace(QStringLiteral("..."));
     DatabaseDescription = NextLine();
@@ -694,6 +697,8 @@ void LoadDatabase(bool CheckFileFirst, bool ProgressToSplash)
         DatabaseLoaded = false;
         OfferBackupAfterLoadError(QChar(LOAD_ERROR_DATABASE));
     } else {
+        if (JudgeFileVersion(Reader.FileVersion()) == TFileVersionVerdict::Newer)
+            TellNewerFileVersion(FileName, Reader.FileVersion());
         DatabaseLoaded = true;
         DbCheckEntriesClasses();
     }

@@ -14,6 +14,8 @@ namespace {
 // The server profile of the club's online entries.
 constexpr QChar ClubServerProfile = QLatin1Char('E');
 constexpr int ListReadTimeout = 20000;  // ms
+// A club's meeting list holds a few hundred bytes a meeting: far below this.
+constexpr qint64 MeetingListLimit = 1024 * 1024;
 }  // namespace
 
 bool FetchOnlineMeetingList(TtvFTP& FTP, const TServerProgress& WaitText)
@@ -27,7 +29,11 @@ bool FetchOnlineMeetingList(TtvFTP& FTP, const TServerProgress& WaitText)
     FTP.ReadTimeout = ListReadTimeout;
     QBuffer List;
     List.open(QIODevice::WriteOnly);
-    if (!FTP.Get(OnlineEntriesServerFolder + OnlineMeetingListName, List, 0)) {
+    const qint64 Limit = FTP.MemoryDownloadLimit;
+    FTP.MemoryDownloadLimit = MeetingListLimit;
+    const bool Got = FTP.Get(OnlineEntriesServerFolder + OnlineMeetingListName, List, 0);
+    FTP.MemoryDownloadLimit = Limit;
+    if (!Got) {
         PopupError(QStringLiteral("Unable to obtain meeting info.\r\n") + FTPErrorText(FTP));
         return false;
     }

@@ -288,7 +288,12 @@ TEST(MasterSlaveAuth, OnlyFreshDatagramsOfTheCurrentLinkAreActedOn)
     const TLinkGuard::TJudgement Taken = Slave.Judge(Start);
     EXPECT_EQ(Taken.Verdict, V::Take);
     EXPECT_EQ(Taken.Message, QByteArrayLiteral("Tarvex Start Slave Race"));
-    EXPECT_EQ(Slave.Judge(Start).Verdict, V::Refuse) << "played again";
+    const TLinkGuard::TJudgement Again = Slave.Judge(Start);
+    EXPECT_EQ(Again.Verdict, V::Refuse) << "played again";
+    // Known for a repeat of what was taken, so that it can be answered again without acting.
+    EXPECT_TRUE(Again.Repeat);
+    EXPECT_EQ(std::pair(Again.Sender, Again.Counter), std::pair(Taken.Sender, Taken.Counter));
+    EXPECT_FALSE(Slave.Judge(Early).Repeat);
     EXPECT_EQ(Slave.Judge(Early).Verdict, V::Announce) << "made before the slave was known";
     EXPECT_EQ(Slave.Judge(Slave.Seal(QByteArrayLiteral("own"))).Verdict, V::Refuse);
 

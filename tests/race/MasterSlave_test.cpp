@@ -6,6 +6,7 @@
 
 #include "kit/tvClock.h"
 #include "kit/tvDialogs.h"
+#include "kit/tvEventWait.h"
 #include "kit/tvFTP.h"
 #include "kit/tvIniFile.h"
 #include "kit/tvLog.h"
@@ -38,6 +39,7 @@
 #include <optional>
 
 #include <arpa/inet.h>
+#include <csignal>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -156,6 +158,7 @@ public:
     ~TPeer()
     {
         if (FProcess.state() != QProcess::NotRunning) {
+            Continue();
             FProcess.write("quit\n");
             if (!FProcess.waitForFinished(5000))
                 FProcess.kill();
@@ -175,6 +178,9 @@ public:
         });
     }
     void Command(const QByteArray& Line) { FProcess.write(Line + '\n'); }
+    // The PC too busy to read or answer, and back again: its datagrams wait in its socket.
+    void Stop() { ::kill(pid_t(FProcess.processId()), SIGSTOP); }
+    void Continue() { ::kill(pid_t(FProcess.processId()), SIGCONT); }
     const QStringList& Lines()
     {
         Read();
@@ -358,6 +364,14 @@ protected:
         LivePreferences->MasterSlaveOption = Role;
         SetupMasterSlave();
     }
+    // This PC as the master of Slave once it runs: true when the handshake was answered.
+    bool BecomeMasterOf(TPeer& Slave)
+    {
+        if (!Slave.Expect(QStringLiteral("READY")))
+            return false;
+        SetUpAs(MASTER_SLAVE_MASTER, Master);
+        return StatusLines.contains(QStringLiteral("Received acknowledgement from Slave."));
+    }
     // The master sends an entries file of one line; the slave takes it as its own.
     void ExpectEntriesReachTheSlave(TPeer& Slave, const QString& Line)
     {
@@ -401,10 +415,8 @@ private:
 TEST_F(MasterSlaveLink, TheSlaveFollowsHandshakeStartCancelFinishAndNextRace)
 {
     TPeer Slave(Path(QStringLiteral("peer")), MASTER_SLAVE_SLAVE, Port);
-    ASSERT_TRUE(Slave.Expect(QStringLiteral("READY")));
     TScriptedDialogs Dialogs;
-    SetUpAs(MASTER_SLAVE_MASTER, Master);
-    EXPECT_TRUE(StatusLines.contains(QStringLiteral("Received acknowledgement from Slave.")));
+    ASSERT_TRUE(BecomeMasterOf(Slave));
 
     TellSlaveToStartRace();
     EXPECT_TRUE(Slave.Expect(PostLine(WM_START_RACE)));
@@ -420,6 +432,68 @@ TEST_F(MasterSlaveLink, TheSlaveFollowsHandshakeStartCancelFinishAndNextRace)
     EXPECT_EQ(MasterSlavePeerAddress(), SlaveAddress);
     // The master acts on none of its own broadcasts.
     EXPECT_TRUE(Recorder.Messages.isEmpty());
+}
+
+// A command whose answer does not come in time goes again; the slave that acted on it already
+// (it was too busy to answer: here its process is stopped while the master waits) answers the
+// repeat and does not act twice.
+TEST_F(MasterSlaveLink, ACommandSaidAgainForWantOfAnAnswerIsActedOnOnce)
+{
+    TPeer Slave(Path(QStringLiteral("peer")), MASTER_SLAVE_SLAVE, Port);
+    TScriptedDialogs Dialogs;
+    ASSERT_TRUE(BecomeMasterOf(Slave));
+    QUdpSocket Sniffer;
+    ASSERT_TRUE(Sniffer.bind(QHostAddress::AnyIPv4, Port, QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint));
+    QList<QByteArray> Heard;
+
+    using namespace MasterSlaveText;
+    struct TCommand {
+        std::function<void()> Send;
+        QString Ack;
+        TMessageNumber Post;
+        qintptr WParam;
+    };
+    const TCommand Commands[] = {
+        {TellSlaveToStartRace, StartRaceAck, WM_START_RACE, 0},
+        {TellSlaveToCancelRace, CancelRaceAck, WM_CANCEL_RACE, 0},
+        {TellSlaveToStartRace, StartRaceAck, WM_START_RACE, 0},
+        {[] { TellSlaveToChangeRace(12); }, ChangeRaceAck, WM_CHANGE_NEXT_RACE, 12},
+        {TellSlaveToFinishRace, FinishRaceAck, WM_CLOSE_RACE, 0},
+    };
+    for (const TCommand& Command : Commands) {
+        SCOPED_TRACE(Command.Ack.toStdString());
+        const auto Acks = [&] {
+            Heard << SealedMessages(Sniffer);
+            return int(Heard.count(Command.Ack.toLatin1()));
+        };
+        const int AcksBefore = Acks();
+        bool Repeated = false;
+        Slave.Stop();
+        {
+            // The first wait runs out at once; the slave goes on during the pause before the repeat.
+            TScopedSeam<TMasterSlavePause> Pause(MasterSlavePause, [&](int Milliseconds) {
+                if (!Repeated && Milliseconds > 50) {
+                    Repeated = true;
+                    Slave.Continue();
+                } else if (Repeated) {
+                    WaitOnClock(Milliseconds);
+                }
+            });
+            Command.Send();
+        }
+        Slave.Continue();
+        EXPECT_TRUE(Repeated);
+        // Both datagrams are answered: the first acted on, the repeat only answered.
+        EXPECT_TRUE(RunUntil([&] { return Acks() >= AcksBefore + 2; }));
+    }
+    TellSlaveToChangeRace(99);
+    ASSERT_TRUE(Slave.Expect(PostLine(WM_CHANGE_NEXT_RACE, 99)));
+    const QStringList& Lines = Slave.Lines();
+    EXPECT_EQ(Lines.count(PostLine(WM_START_RACE)), 2);
+    EXPECT_EQ(Lines.count(PostLine(WM_CANCEL_RACE)), 1);
+    EXPECT_EQ(Lines.count(PostLine(WM_CHANGE_NEXT_RACE, 12)), 1);
+    EXPECT_EQ(Lines.count(PostLine(WM_CLOSE_RACE)), 1);
+    EXPECT_TRUE(ErrorTexts(Dialogs).isEmpty()) << ErrorTexts(Dialogs).join(QLatin1Char('|')).toStdString();
 }
 
 TEST_F(MasterSlaveLink, NothingIsSentWhileTheOptionIsOff)

@@ -103,13 +103,14 @@ QString LoopbackHost(int n)
 // A race monitor display on the network: a real socket on loopback.
 class TFeedClient {
 public:
-    // From: the loopback address the display speaks from (each stands for another machine).
-    explicit TFeedClient(int Port, const QString& From = QString())
+    // From: the loopback address the display speaks from (each stands for another machine); To:
+    // the feed's address it connects to.
+    explicit TFeedClient(int Port, const QString& From = QString(), const QHostAddress& To = QHostAddress(QHostAddress::LocalHost))
     {
         if (!From.isEmpty()) {
             EXPECT_TRUE(FSocket.bind(QHostAddress(From), 0));
         }
-        FSocket.connectToHost(QHostAddress::LocalHost, quint16(Port));
+        FSocket.connectToHost(To, quint16(Port));
         EXPECT_TRUE(FSocket.waitForConnected(WaitMs));
     }
     // Waits until Count records have come; all received so far, in order. On the wire every
@@ -504,6 +505,26 @@ TEST_F(RaceMonitorFeedTest, OneHostTakesAtMostItsShare)
     TFeedClient Refused(Port, LoopbackHost(1));
     EXPECT_TRUE(QTest::qWaitFor([&] { return Refused.Socket().state() == QAbstractSocket::UnconnectedState; }, WaitMs));
     EXPECT_EQ(LoggedLines().filter("Client refused").size(), 2);
+}
+
+// This machine speaking IPv4 and IPv6 in turn is still one machine: its IPv6 loopback shares the
+// places of its IPv4 one.
+TEST_F(RaceMonitorFeedTest, OneMachineOverIPv4AndIPv6TakesOneShare)
+{
+    const int Port = StartFeed();
+    std::list<TFeedClient> Clients;
+    for (int i = 0; i < RaceMonitorMaxClientsPerHost; ++i)
+        Clients.emplace_back(Port, QStringLiteral("127.0.0.1"));
+    ASSERT_TRUE(WaitForClients(RaceMonitorMaxClientsPerHost));
+    TFeedClient OverIPv6(Port, QStringLiteral("::1"), QHostAddress(QHostAddress::LocalHostIPv6));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return OverIPv6.Socket().state() == QAbstractSocket::UnconnectedState; }, WaitMs));
+    EXPECT_EQ(RaceMonitorClientCount(), RaceMonitorMaxClientsPerHost);
+
+    // Once the IPv4 places are given up, IPv6 gets in.
+    Clients.clear();
+    ASSERT_TRUE(WaitForClients(0));
+    TFeedClient Back(Port, QStringLiteral("::1"), QHostAddress(QHostAddress::LocalHostIPv6));
+    EXPECT_EQ(Back.Records(1).size(), 1);
 }
 
 // Connections that send nothing and take nothing fill every place; once they were idle for the

@@ -49,7 +49,7 @@ protected:
     {
         QFile File(RenumberFileName(QLatin1Char('F'), Number));
         ASSERT_TRUE(File.open(QIODevice::WriteOnly));
-        File.write("FASTEST TIMES LISTINGS:V9.3\r\na\r\nb\r\nc\r\n" + Description.toLatin1() + "\r\n");
+        File.write("FASTEST TIMES LISTINGS:9.3.1.75\r\na\r\nb\r\nc\r\n" + Description.toLatin1() + "\r\n");
     }
     static TTrackRecordsForm* Open()
     {

@@ -99,8 +99,9 @@ TEST_F(DriverPointScoresTest, CreateWritesTheHeadingAndLineSevenOnly)
 
 TEST_F(DriverPointScoresTest, ATypedFileReadsAndIsWrittenBackInOrder)
 {
-    // As typed from the layout: quoted names, a "*" item, a column without value, LF line ends.
-    WriteFileBytes(FileName(), "Some program, Version:1.0\n\n\nSEASON RESULTS SUMMARY\nTyped description\n\n"
+    // As typed from the layout: quoted names, a "*" item, a column without value, LF line ends;
+    // the version as the program writes one (three numbers at least), or the file is refused.
+    WriteFileBytes(FileName(), "Some program, Version:1.0.0\n\n\nSEASON RESULTS SUMMARY\nTyped description\n\n"
                                "Meetings included : 2    Total meetings: 6    Dropped meetings: 2    Method: Normal\n"
                                "1,01-May-2026,\"Round 1\"\n2,08-May-2026,\"Round 2\"\n\n"
                                "Buggy\n1,\"Carl Dunn\",,5,???,5\n2,\"Alice Brown\",,2,*,4,5\n##_##\n");
@@ -167,6 +168,9 @@ TEST_F(DriverPointScoresTest, BadInputLeavesTheFileAsItWas)
         QString Message;
     };
     const QString Reading = QStringLiteral("Error reading Season Results: record is - ");
+    const auto VersionLine = [](const char* Version) {
+        return QStringLiteral("Tarvex Race Management System, Version:") + QLatin1String(Version);
+    };
     const TCase Cases[] = {
         {"missing file", QString(), {QStringLiteral("Buggy,Bob,5")},
          QStringLiteral("Unable to open Season Results:\r\n") + DriverPointScoreFileName(1)
@@ -184,6 +188,15 @@ TEST_F(DriverPointScoresTest, BadInputLeavesTheFileAsItWas)
         {"empty meeting points file", Good, {}, QStringLiteral("No race data found to use to update point score!")},
         {"blank meeting points file", Good, {QString(), QStringLiteral("  ")},
          QStringLiteral("No race data found to use to update point score!")},
+        {"version line 1garbage", VersionLine("1garbage") + Good.mid(3), {QStringLiteral("Buggy,Bob,5")},
+         Reading + VersionLine("1garbage")},
+        {"version line 2@18.2.19", VersionLine("2@18.2.19") + Good.mid(3), {QStringLiteral("Buggy,Bob,5")},
+         Reading + VersionLine("2@18.2.19")},
+        {"version line 9zz.1", VersionLine("9zz.1") + Good.mid(3), {QStringLiteral("Buggy,Bob,5")}, Reading + VersionLine("9zz.1")},
+        {"version line 3;DROP", VersionLine("3;DROP") + Good.mid(3), {QStringLiteral("Buggy,Bob,5")},
+         Reading + VersionLine("3;DROP")},
+        {"version line without its colon", QStringLiteral("Tarvex 2018.2.7") + Good.mid(3), {QStringLiteral("Buggy,Bob,5")},
+         Reading + QStringLiteral("Tarvex 2018.2.7")},
     };
     for (const TCase& Case : Cases) {
         SCOPED_TRACE(Case.Title);

@@ -245,6 +245,19 @@ TEST_F(OnlineServerTest, NoListOnTheServerIsReported)
     EXPECT_TRUE(Said()[0].startsWith("Unable to obtain meeting info.\r\n"));
 }
 
+// A server whose meeting list never ends: the transfer stops at the list's limit with a message
+// (it does not run on, filling the memory) and no meeting is offered.
+TEST_F(OnlineServerTest, AMeetingListWithoutEndStopsAtItsLimit)
+{
+    START_SERVER("endless");
+    ServeMeetings({QStringLiteral("1,\"Club Day\"")});
+    EXPECT_EQ(SelectOnlineEntriesMeeting(FTP, QString()), -1);
+    ASSERT_EQ(Said().size(), 1);
+    EXPECT_TRUE(Said()[0].startsWith("Unable to obtain meeting info.\r\n")) << Said()[0].toStdString();
+    EXPECT_TRUE(Said()[0].contains("the transfer was stopped")) << Said()[0].toStdString();
+    EXPECT_EQ(FTP.MemoryDownloadLimit, TtvFTP().MemoryDownloadLimit);
+}
+
 TEST_F(OnlineServerTest, CodesThatWouldNameAnotherFileAreRefused)
 {
     START_SERVER("plain");

@@ -134,7 +134,7 @@ namespace {
 const char* const FTPServerScript = R"PY(
 import os, sys
 from pyftpdlib.authorizers import DummyAuthorizer
-from pyftpdlib.handlers import FTPHandler, TLS_FTPHandler, TLS_DTPHandler, ThrottledDTPHandler
+from pyftpdlib.handlers import FTPHandler, TLS_FTPHandler, TLS_DTPHandler, ThrottledDTPHandler, FileProducer
 from pyftpdlib.servers import FTPServer
 
 root, mode, user, password, perm, logname = sys.argv[1:7]
@@ -152,12 +152,28 @@ class Handler(Base):
         if mode == 'busy':
             self.respond('451 Requested action aborted: local error in processing.')
             return
+        if mode == 'endless':
+            class Endless:
+                name, closed = file, False
+                def read(self, size=-1):
+                    return b'1,"Club Day",\r\n' * 1024
+                def close(self):
+                    self.closed = True
+            endless = Endless()
+            self.push_dtp_data(FileProducer(endless, 'i'), isproducer=True, file=endless, cmd='RETR')
+            return
         if mode == 'cut':
             with open(file, 'rb') as f:
                 data = f.read()
             self.push_dtp_data(data[:len(data) // 2], isproducer=False, cmd='RETR')
             return
         return super().ftp_RETR(file)
+    def ftp_SIZE(self, path):
+        # A stream without end: its size as large as a size can be told.
+        if mode == 'endless':
+            self.respond('213 9223372036854775807')
+            return
+        return super().ftp_SIZE(path)
     def ftp_STOR(self, file, mode='w'):
         log.write('STOR /' + os.path.relpath(os.path.realpath(file), root) + '\n'); log.flush()
         return super().ftp_STOR(file, mode)
