@@ -53,6 +53,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 TResizeBoolean DriverClashFlags(false);
 int QuickEntryDatabaseDriver = -1;
 int QuickEntryRaceItem = 0;
@@ -629,8 +631,7 @@ void TDriversPage::FillRaceList()
     MeetingDriversRaceListBox->clear();
     for (int Row = 1; Row <= NamedRaceRows(); ++Row)
         MeetingDriversRaceListBox->addItem(ClassAndGroupText(Row));
-    if (ScreenRaceNumber >= 1 && ScreenRaceNumber <= MeetingDriversRaceListBox->count())
-        MeetingDriversRaceListBox->setCurrentRow(ScreenRaceNumber - 1);
+    SelectScreenRaceInList();
 }
 
 void TDriversPage::SetupMeetingDriversList()
@@ -1200,6 +1201,17 @@ void TDriversPage::DragMoved(const QPoint& Pos, bool FromDatabase)
     Source->setCursor(Drop == NoDropRow || Drop == 0 ? Qt::ForbiddenCursor
                       : FromDatabase                 ? Qt::DragCopyCursor
                                                      : Qt::DragMoveCursor);
+    // Over the race list the race a drop would go to is shown selected (an entry's drop on a race
+    // is positive, a database driver's negative).
+    const int Race = FromDatabase ? (Drop < 0 && Drop != NoDropRow ? -Drop : 0) : std::max(Drop, 0);
+    if (Race >= 1 && Race <= MeetingDriversRaceListBox->count())
+        MeetingDriversRaceListBox->setCurrentRow(Race - 1);
+}
+
+void TDriversPage::SelectScreenRaceInList()
+{
+    if (ScreenRaceNumber >= 1 && ScreenRaceNumber <= MeetingDriversRaceListBox->count())
+        MeetingDriversRaceListBox->setCurrentRow(ScreenRaceNumber - 1);
 }
 
 bool TDriversPage::DropIntoPractice(const TDropPlace& Place) const
@@ -1290,7 +1302,9 @@ void TDriversPage::GridReleased(const QPoint& Pos)
         FDragWindow->hide();
     MeetingDriversStringGrid->viewport()->unsetCursor();
     DriverDragState = DragIdle;
-    EntryDropped(MeetingDriversCheckIfDropOk(Pos));
+    const int Drop = MeetingDriversCheckIfDropOk(Pos);
+    SelectScreenRaceInList();
+    EntryDropped(Drop);
 }
 
 // ---- Promotion ----
@@ -1640,7 +1654,9 @@ void TDriversPage::TreeReleased(const QPoint& Pos)
         FDragWindow->hide();
     MeetingDriversDatabaseList->viewport()->unsetCursor();
     DriverDragState = DragIdle;
-    DatabaseDriverDropped(MeetingDriversDatabaseCheckIfDropOk(Pos));
+    const int Drop = MeetingDriversDatabaseCheckIfDropOk(Pos);
+    SelectScreenRaceInList();
+    DatabaseDriverDropped(Drop);
 }
 
 bool TDriversPage::eventFilter(QObject* Watched, QEvent* Event)

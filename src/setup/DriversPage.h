@@ -151,6 +151,8 @@ public:
     // Where an entry dragged to Pos (page co-ordinates) would go: a race row (above 0), minus a
     // slot of the grid, or NoDropRow.
     int MeetingDriversCheckIfDropOk(const QPoint& Pos) const;
+    // The race shown on the page selected in the race list again (after a drag showed another).
+    void SelectScreenRaceInList();
     // The entry at the selected slot dropped with the drop test's answer.
     void EntryDropped(int Drop);
 

@@ -1297,6 +1297,38 @@ TEST_F(DriversPageDatabaseTest, Screenshot)
 
 }  // namespace
 
+// An entry dragged over the race list shows the race a drop would go to selected there; let go
+// elsewhere, the list shows the page's own race again and nothing moved.
+TEST_F(DriversPageDatabaseTest, TheRaceUnderADraggedEntryIsSelectedInTheRaceList)
+{
+    const TScopedSeam Delay(DragDropDelaySetting, std::function<int()>([] { return 300; }));
+    TDriversPage* Page = Open();
+    ASSERT_NE(Page, nullptr);
+    ShowDriversPageActive();
+    ScreenRaceNumber = 1;
+    SetupMeetingsForm->RefreshMeetingScreen(false);
+    auto* Grid = Control<TtvStringGrid>("MeetingDriversStringGrid");
+    auto* Races = Control<QListWidget>("MeetingDriversRaceListBox");
+    ASSERT_GE(Races->count(), 2);
+    ASSERT_EQ(Races->currentRow(), 0);
+    QWidget* GridView = Grid->viewport();
+    const QPoint OnSlot1 = GridView->mapFrom(Grid, Grid->CellRect(1, 1).center());
+    const QPoint OnRace2 = GridView->mapFromGlobal(Races->viewport()->mapToGlobal(Races->visualItemRect(Races->item(1)).center()));
+    const QPoint Outside = GridView->mapFromGlobal(Page->mapToGlobal(QPoint(2, 2)));
+
+    QTest::mousePress(GridView, Qt::LeftButton, {}, OnSlot1);
+    Page->DragTimerFired();
+    ASSERT_TRUE(Page->DragWindow()->isVisible());
+    QTest::mouseMove(GridView, OnRace2);
+    EXPECT_EQ(Races->currentRow(), 1);
+    EXPECT_EQ(GridView->cursor().shape(), Qt::DragMoveCursor);
+    QTest::mouseMove(GridView, Outside);
+    QTest::mouseRelease(GridView, Qt::LeftButton, {}, Outside);
+    EXPECT_EQ(Races->currentRow(), 0);
+    EXPECT_EQ(ScreenRaceNumber, 1);
+    EXPECT_EQ(RaceEntries->Name.GetValue(1, 1), "Ann Baker") << "a drop nowhere moves nothing";
+}
+
 // While an entry or a database driver is dragged, the drag window follows the pointer, standing
 // just above it, and the cursor says whether the place under it takes the drop: a move for an
 // entry, a copy for a database driver, no drop elsewhere.
