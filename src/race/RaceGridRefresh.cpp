@@ -34,6 +34,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <algorithm>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -517,6 +518,28 @@ QString TemperatureVoltageText(int Car)
     if (Voltage != 0)
         Text += QString::number(Voltage / 10.0, 'f', 1).rightJustified(3);
     return Text == QStringLiteral("/") ? QString() : Text;
+}
+
+std::vector<int> StackedLapMarkerTops(const std::vector<int>& Wanted, int MarkerHeight, int StripHeight)
+{
+    std::vector<size_t> Order(Wanted.size());
+    for (size_t i = 0; i < Order.size(); ++i)
+        Order[i] = i;
+    std::stable_sort(Order.begin(), Order.end(), [&Wanted](size_t A, size_t B) { return Wanted[A] < Wanted[B]; });
+    std::vector<int> Tops(Wanted.size());
+    // Down from the top, each below the one before; then up from the bottom, each above the one
+    // after, so that the last stays in the strip while the markers fit in it.
+    int Below = std::numeric_limits<int>::min() / 2;
+    for (const size_t i : Order) {
+        Tops[i] = std::max(Wanted[i], Below);
+        Below = Tops[i] + MarkerHeight;
+    }
+    int Above = StripHeight;
+    for (auto It = Order.rbegin(); It != Order.rend(); ++It) {
+        Tops[*It] = std::max(0, std::min(Tops[*It], Above - MarkerHeight));
+        Above = Tops[*It];
+    }
+    return Tops;
 }
 
 int64_t RaceElapsedNow()

@@ -8,6 +8,8 @@
 #include <QColor>
 #include <QPalette>
 #include <QString>
+
+#include <vector>
 #include <QStringList>
 #include <cstdint>
 #include <functional>
@@ -54,6 +56,10 @@ bool IsIfmarStart(QChar Method);
 bool IsStaggeredHeat(const TResizeRunRace& Race);
 // A lap time as the race screen's grids show it (seconds or speed, by the settings copy).
 QString RaceLapText(int32_t Time);
+// The tops of the estimated-lap markers down the strip beside the race grid: each as near its
+// wanted top (its car's share of the lap) as the others let it, in the order of the wanted tops,
+// none on another and all within the strip while they fit. Wanted and the answer by marker.
+std::vector<int> StackedLapMarkerTops(const std::vector<int>& Wanted, int MarkerHeight, int StripHeight);
 
 // The ordinal suffix of a position: "st", "nd", "rd" or "th".
 QString OrdinalSuffix(int Position);

@@ -844,12 +844,21 @@ void TRunRaceForm::PlaceEstimateLabels()
 {
     if (RaceArrays == nullptr)
         return;
+    // Two cars at the same point of the lap would share one place: the markers stack instead.
+    std::vector<int> Cars;
+    std::vector<int> Wanted;
+    int Height = 0;
     for (int Car = 1; Car <= EstimatedLapLabels.size(); ++Car) {
         const double Fraction = RaceArrays->EstimatedLapFraction.GetValue(Car);
-        if (Fraction >= 0)
-            EstimatedLapLabels[Car - 1]->move(EstimatedLapLabels[Car - 1]->x(),
-                                              int(std::lround(CurrentLapPanel->height() * Fraction)));
+        if (Fraction < 0)
+            continue;
+        Cars.push_back(Car);
+        Wanted.push_back(int(std::lround(CurrentLapPanel->height() * Fraction)));
+        Height = std::max(Height, EstimatedLapLabels[Car - 1]->height());
     }
+    const std::vector<int> Tops = StackedLapMarkerTops(Wanted, Height, CurrentLapPanel->height());
+    for (size_t i = 0; i < Cars.size(); ++i)
+        EstimatedLapLabels[Cars[i] - 1]->move(EstimatedLapLabels[Cars[i] - 1]->x(), Tops[i]);
 }
 
 void TRunRaceForm::SetRaceDetails(const QString& Details) { RaceDetailsLabel->setText(Details); }

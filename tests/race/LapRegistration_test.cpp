@@ -765,11 +765,39 @@ TEST_F(LapRegistrationTest, TheScreenShowsItsHeadingsWholeAndTheLapMarkersBeside
         EXPECT_EQ(Marker->x(), 0);
         EXPECT_EQ(Marker->width(), Strip->width());
         EXPECT_GE(Marker->width(), QFontMetrics(Marker->font()).horizontalAdvance(Marker->text()));
-        if (Fractions[Car - 1] >= 0)
-            EXPECT_EQ(Marker->y(), int(std::lround(Strip->height() * Fractions[Car - 1]))) << Car;
-        else
+        if (Fractions[Car - 1] < 0) {
             EXPECT_LT(Marker->y() + Marker->height(), 1) << "not placed yet";
+        }
     }
+    // Each at its share of the lap where that place is free: cars 1 and 6 (0 and a tenth) stack,
+    // in that order, one under the other.
+    for (const int Car : {2, 3, 4})
+        EXPECT_EQ(Markers[Car - 1]->y(), int(std::lround(Strip->height() * Fractions[Car - 1]))) << Car;
+    EXPECT_EQ(Markers[0]->y(), 0);
+    EXPECT_GE(Markers[5]->y(), Markers[0]->y() + Markers[0]->height());
+    EXPECT_LE(Markers[5]->y() + Markers[5]->height(), Markers[1]->y());
+}
+
+// The estimated-lap markers down the strip: each as near its own place as the others let it, in
+// the order of their places, never one on another, inside the strip while they fit.
+TEST(LapMarkerStacking, MarkersStackInTheirOrderAndStayInTheStrip)
+{
+    struct TCase {
+        const char* Name;
+        std::vector<int> Wanted;
+        std::vector<int> Tops;
+    };
+    // Markers 10 high in a strip 100 high.
+    const TCase Cases[] = {
+        {"apart", {0, 30, 60}, {0, 30, 60}},
+        {"two at one place", {40, 40, 80}, {40, 50, 80}},
+        {"a bunch pushes the next on", {20, 25, 28, 40}, {20, 30, 40, 50}},
+        {"at the bottom they stack upwards", {95, 99, 100}, {70, 80, 90}},
+        {"order by place, not by car", {50, 10, 50}, {50, 10, 60}},
+        {"none", {}, {}},
+    };
+    for (const TCase& Case : Cases)
+        EXPECT_EQ(StackedLapMarkerTops(Case.Wanted, 10, 100), Case.Tops) << Case.Name;
 }
 
 } // namespace
