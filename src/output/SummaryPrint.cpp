@@ -1,6 +1,5 @@
 #include "output/SummaryPrint.h"
 
-#include "output/PrintCanvas.h"
 
 #include "kit/tvCommaText.h"
 #include "kit/tvDialogs.h"
@@ -105,7 +104,6 @@ void PrintSummaryRow(TPrintSystem& Job, const QString& Line, QChar Font, bool Fa
     // The columns are measured in font S but the row prints in its own font (a canvas takes no
     // font from the row mark, so each field names it): a field that runs past the next column
     // ("DNS  " before a name) pushes only the next field along.
-    const TPrintCanvas* Canvas = Job.Canvas();
     int PreviousEnd = 0;
     const QStringList Fields = CommaTextSplit(Line);
     for (int i = 0; i < Fields.size(); ++i) {
@@ -119,7 +117,8 @@ void PrintSummaryRow(TPrintSystem& Job, const QString& Line, QChar Font, bool Fa
             Position = At;
         Job.Print(At, Font, Fields[i], false, 0);
         Command(Job, PRINT_TABLE_CELL);
-        PreviousEnd = Canvas != nullptr && !Fields[i].isEmpty() ? At + Canvas->TextColumns(Font, Fields[i]) : 0;
+        const int Width = Fields[i].isEmpty() ? 0 : Job.PrinterGetTextWidthIn(Font, Fields[i]);
+        PreviousEnd = Width > 0 ? At + Width : 0;
     }
 }
 

@@ -26,7 +26,6 @@
 #include "progression/RaceResultFile.h"
 #include "progression/RequestData.h"
 #include "progression/SetupWindows.h"
-#include "setup/FrequencyListForm.h"
 #include "output/HtmlWriter.h"
 #include "output/OutputDestination.h"
 #include "output/PrintJob.h"
@@ -455,8 +454,8 @@ void FinishRaceScreenClose(TRaceView* View, const QString& ScreenName)
     if (Reason != CLOSE_CANCELLED)
         ForcedTransponderColour = 0;
     // What the race screen opened goes with it.
-    if (TDisplayAllFreqsForm* List = DisplayAllFreqsForms[int(TFrequencyListSource::RaceWindow)])
-        List->close();
+    if (View != nullptr)
+        View->CloseOpenedWindows();
     if (RaceRun.RacePreferencesWindowOpened) {
         RaceRun.RacePreferencesWindowOpened = false;
         if (const std::function<void()> Close = RacePreferencesWindowCloser.Get())

@@ -422,9 +422,13 @@ private:
 
     bool Reply(const QString& Text)
     {
-        FLastAnswer = TextToAnsi(Text);
-        if (SendSealed(FLastAnswer))
+        // Kept as the message's answer only once sent: the callers act on a sent answer alone,
+        // so a repeat of a message whose answer failed is handled as new, never answered as done.
+        const QByteArray Answer = TextToAnsi(Text);
+        if (SendSealed(Answer)) {
+            FLastAnswer = Answer;
             return true;
+        }
         const QString Error = FAnswer != nullptr ? FAnswer->errorString() : QString();
         QMetaObject::invokeMethod(qApp, [Text, Error] {
             PopupError(QStringLiteral("Error sending via UDP: ") + Text + QStringLiteral("\r\n") + Error);

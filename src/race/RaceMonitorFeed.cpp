@@ -197,11 +197,18 @@ QString PeerHostOf(qintptr Descriptor)
     if (!Host.isLoopback()) {
         QHostAddress Plain = Host;
         Plain.setScopeId(QString());
-        for (QHostAddress Own : QNetworkInterface::allAddresses()) {
-            Own.setScopeId(QString());
-            if (Own == Plain)
-                return ThisMachine;
+        // The machine's own addresses, asked again once a minute at most: a flood of connections
+        // does not walk the interfaces for each.
+        static QList<QHostAddress> OwnAddresses;
+        static int64_t OwnAddressesAt = 0;
+        if (OwnAddresses.isEmpty() || TickCount() - OwnAddressesAt > 60000) {
+            OwnAddresses = QNetworkInterface::allAddresses();
+            for (QHostAddress& Own : OwnAddresses)
+                Own.setScopeId(QString());
+            OwnAddressesAt = TickCount();
         }
+        if (OwnAddresses.contains(Plain))
+            return ThisMachine;
     }
     return Host.toString();
 }

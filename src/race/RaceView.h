@@ -92,6 +92,8 @@ public:
     // The session's own message dialogs still open (captions beginning with one of
     // CaptionPrefixes, with a Cancel button) are ended with "abort" as the race closes.
     virtual void AbortSessionDialogs(const QStringList& CaptionPrefixes) = 0;
+    // The windows the screen opened for the race (the list of all used frequencies) go with it.
+    virtual void CloseOpenedWindows() = 0;
 };
 
 // The operator's race screen's name; a further screen's close does not finish the session.

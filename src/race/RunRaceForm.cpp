@@ -920,6 +920,12 @@ void TRunRaceForm::HideSuperPolePrompt()
     Dialog->deleteLater();
 }
 
+void TRunRaceForm::CloseOpenedWindows()
+{
+    if (TDisplayAllFreqsForm* List = DisplayAllFreqsForms[int(TFrequencyListSource::RaceWindow)])
+        List->close();
+}
+
 void TRunRaceForm::AbortSessionDialogs(const QStringList& CaptionPrefixes)
 {
     for (QWidget* Window : QApplication::topLevelWidgets()) {
@@ -1253,7 +1259,7 @@ void TRunRaceForm::SetupAsMultipleMonitorScreen(const TRunRaceForm& Operator, bo
         RemainingLabel->setText(Operator.RemainingLabel->text());
         ElapsedLabel->setText(Operator.ElapsedLabel->text());
         // The split laps as the operator's screen has them; the laps to come are written to both.
-        TtvStringGrid& Splits = *Operator.RunRaceSplitLapsStringGrid;
+        const TtvStringGrid& Splits = *Operator.RunRaceSplitLapsStringGrid;
         RunRaceSplitLapsStringGrid->SetColCount(Splits.ColCount());
         RunRaceSplitLapsStringGrid->SetRowCount(Splits.RowCount());
         for (int Row = 0; Row < Splits.RowCount(); ++Row)

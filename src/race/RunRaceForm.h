@@ -168,6 +168,7 @@ public:
     // Every open message dialog whose caption begins with one of CaptionPrefixes and whose
     // Cancel button shows is ended with "abort".
     void AbortSessionDialogs(const QStringList& CaptionPrefixes) override;
+    void CloseOpenedWindows() override;
     // The calls of the positions and of the leader's gaps.
     void CallPlacesToolButtonClick();
     void CallGapsToolButtonClick();

@@ -12,7 +12,8 @@
 class TResizeRunRace;
 
 // Rows of the sorted results grid: row 0 the heading, then two rows a car (2p - 1 and 2p for
-// place p); Stored marks a race read from its file, whose lap problems are its own CleanResult.
+// place p); Stored marks a race read from its file, whose lap problems were settled before it was
+// stored (no "?" mark); the race just run marks its suspect laps.
 QList<QStringList> SortedResultRows(TResizeRunRace& Race, bool Stored);
 
 // One car's laps in a grid of Columns columns: pairs of lap number and lap time, a row of

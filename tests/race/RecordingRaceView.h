@@ -207,6 +207,7 @@ public:
             Note(QStringLiteral("HideSuperPolePrompt"));
         PromptShown = false;
     }
+    void CloseOpenedWindows() override { Note(QStringLiteral("CloseOpenedWindows")); }
     void AbortSessionDialogs(const QStringList& CaptionPrefixes) override
     {
         Note(QStringLiteral("AbortSessionDialogs"));

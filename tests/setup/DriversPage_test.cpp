@@ -51,6 +51,8 @@
 
 namespace {
 
+static void ShowDriversPageActive();
+
 class DriversPageTest : public TSetupTest {
 protected:
     void SetUp() override
@@ -92,6 +94,17 @@ protected:
         ShowMeetingsScreen(false, false);
         EXPECT_TRUE(SetupMeetingsForm);
         return SetupMeetingsForm ? dynamic_cast<TDriversPage*>(SetupMeetingsForm->findChild<QWidget*>(QStringLiteral("DriversPage"))) : nullptr;
+    }
+    // The drivers page shown, on the meeting's first race.
+    TDriversPage* OpenOnFirstRace()
+    {
+        TDriversPage* Page = Open();
+        if (Page == nullptr)
+            return nullptr;
+        ShowDriversPageActive();
+        ScreenRaceNumber = 1;
+        SetupMeetingsForm->RefreshMeetingScreen(false);
+        return Page;
     }
 
     bool Said(const QString& Part) const
@@ -568,8 +581,6 @@ TEST_F(DriversPageDatabaseTest, AClickOnAClassNodeSelectsItsDriverAndSubRecord)
     EXPECT_EQ(DbCurrentDriver, 2);
     EXPECT_EQ(DatabaseTreeSubRecord, 0);
 }
-
-static void ShowDriversPageActive();
 
 // A database driver pasted into the entries by the quick entry (or by any other paste from the
 // database) is a change of the meeting: OK saves it, Cancel asks.
@@ -1302,11 +1313,8 @@ TEST_F(DriversPageDatabaseTest, Screenshot)
 TEST_F(DriversPageDatabaseTest, TheRaceUnderADraggedEntryIsSelectedInTheRaceList)
 {
     const TScopedSeam Delay(DragDropDelaySetting, std::function<int()>([] { return 300; }));
-    TDriversPage* Page = Open();
+    TDriversPage* Page = OpenOnFirstRace();
     ASSERT_NE(Page, nullptr);
-    ShowDriversPageActive();
-    ScreenRaceNumber = 1;
-    SetupMeetingsForm->RefreshMeetingScreen(false);
     auto* Grid = Control<TtvStringGrid>("MeetingDriversStringGrid");
     auto* Races = Control<QListWidget>("MeetingDriversRaceListBox");
     ASSERT_GE(Races->count(), 2);
@@ -1336,11 +1344,8 @@ TEST_F(DriversPageDatabaseTest, TheDragWindowFollowsThePointerAndTheCursorTellsT
 {
     const TScopedSeam Delay(DragDropDelaySetting, std::function<int()>([] { return 300; }));
     LivePreferences->OptionsDatabase = true;
-    TDriversPage* Page = Open();
+    TDriversPage* Page = OpenOnFirstRace();
     ASSERT_NE(Page, nullptr);
-    ShowDriversPageActive();
-    ScreenRaceNumber = 1;
-    SetupMeetingsForm->RefreshMeetingScreen(false);
     auto* Grid = Control<TtvStringGrid>("MeetingDriversStringGrid");
     auto* Tree = Control<QTreeWidget>("MeetingDriversDatabaseList");
     const auto GlobalOfSlot = [Grid](int Slot) {

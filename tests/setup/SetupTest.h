@@ -7,6 +7,7 @@
 #include "model/DataAreaTest.h"
 #include "model/InstallationFolders.h"
 #include "progression/SetupWindows.h"
+#include "setup/DriversPage.h"
 #include "setup/MeetingSetupServices.h"
 #include "setup/MeetingsScreen.h"
 #include "setup/RaceRows.h"
@@ -44,6 +45,9 @@ protected:
         // The changes counted towards the automatic save start from none in every test.
         FOldChangeCount = EntriesChangeCount;
         EntriesChangeCount = 0;
+        // A drag (or the press a dialog suppresses) belongs to its own test.
+        FOldDragState = DriverDragState;
+        DriverDragState = 0;
     }
 
     void TearDown() override
@@ -53,6 +57,7 @@ protected:
         FileOutput = FOldFolders[2];
         Practice = FOldFolders[3];
         EntriesChangeCount = FOldChangeCount;
+        DriverDragState = FOldDragState;
         TDataAreaTest::TearDown();
     }
 
@@ -134,4 +139,5 @@ protected:
 private:
     QStringList FOldFolders;
     int FOldChangeCount = 0;
+    uint16_t FOldDragState = 0;
 };
