@@ -1,5 +1,6 @@
 # The layer check itself, run over a small tree with two upward includes, one in each form, and
-# includes that are allowed: it must fail and name exactly the two.
+# includes that are allowed, and a race logic file with a planted wait beside a window file that
+# may wait: it must fail and name exactly the two includes and the one wait.
 #   cmake -DCHECK=<CheckLayers.cmake> -DTREE=<tree> -P CheckLayersTest.cmake
 execute_process(COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${TREE} "-DBASE=kit;model" "-DORDER=race"
                 -P ${CHECK} RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
@@ -8,9 +9,17 @@ if(result EQUAL 0)
 endif()
 foreach(expected "src/kit/Upward.h:1: \"kit\" may not include \"race\""
                  "src/model/Upward.cpp:1: \"model\" may not include \"race\""
+                 "src/race/PlantedWait.cpp:6: race logic may not call \"WaitOnClock\""
+                 "1 call(s) run a loop or a window inside race logic"
                  "2 include(s) break the layers")
   string(FIND "${output}" "${expected}" at)
   if(at EQUAL -1)
     message(FATAL_ERROR "Missing from the layer check's output: ${expected}\n${output}")
+  endif()
+endforeach()
+foreach(unexpected "PlantedWait.cpp:3:" "PlantedWait.cpp:7:" "PlantedForm.cpp")
+  string(FIND "${output}" "${unexpected}" at)
+  if(NOT at EQUAL -1)
+    message(FATAL_ERROR "The layer check named what it should not: ${unexpected}\n${output}")
   endif()
 endforeach()

@@ -7,7 +7,6 @@
 #include "kit/tvLog.h"
 #include "kit/tvSpeech.h"
 #include "kit/tvStringGrid.h"
-#include "kit/tvWaitBox.h"
 #include "model/GlobalData.h"
 #include "model/InstallationFolders.h"
 #include "model/DataLinesAndTexts.h"
@@ -24,6 +23,7 @@
 #include "race/RaceGridRefresh.h"
 #include "race/RaceStartCalls.h"
 #include "race/RaceState.h"
+#include "race/RaceWaits.h"
 #include "race/RaceView.h"
 
 #include <algorithm>
@@ -173,27 +173,16 @@ void PauseRace()
         RaceView()->RaceCells().Redraw();
 }
 
-void ContinueRace()
+namespace {
+
+// The paused race goes on once its countdown has sounded.
+void ContinueRaceAfterCountdown()
 {
-    if (!RaceOnScreen() || !IsRacePaused())
-        return;
-    LogText(CommandsName, QStringLiteral("Continue"));
-    {
-        TWaitBox Wait(ContinuingPausedRaceText);
-        const TPreferences& P = *RacePreferences;
-        const int Row = OverallRaces != nullptr && RaceData != nullptr ? OverallRaces->RacePointer.GetValue(OverallRaceNumber) : 0;
-        const bool SecondSet = Row > 0 && RaceData->CountdownSoundSet.GetValue(Row) == 2;
-        const TResizeSpeechInfo& Calls = SecondSet ? P.WavCountdown2 : P.WavCountdown1;
-        for (int Item = ContinueCountdownFirstItem; Item <= ContinueCountdownLastItem; ++Item) {
-            SoundListItem(Calls, Item);
-            WaitOnClock(1000);
-        }
-        PlayReadyOrStartCall(RaceStartMethod, QLatin1Char('R'));
-        PlayReadyOrStartCall(RaceStartMethod, QLatin1Char('S'));
-    }
     // The close may have come while the calls sounded.
     if (!RaceOnScreen() || !IsRacePaused())
         return;
+    PlayReadyOrStartCall(RaceStartMethod, QLatin1Char('R'));
+    PlayReadyOrStartCall(RaceStartMethod, QLatin1Char('S'));
     const int64_t Pause = TimeStampDiff(RacePausedAt.load(), TimeStampNow());
     RaceStartTime = AddToTimeStamp(RaceStartTime, Pause);
     MainDecoderStartTime += Pause * 1000;
@@ -207,6 +196,29 @@ void ContinueRace()
         RaceView()->ShowPaused(false);
         RaceView()->RaceCells().Redraw();
     }
+}
+
+} // namespace
+
+void ContinueRace()
+{
+    if (!RaceOnScreen() || !IsRacePaused() || RaceWaiting())
+        return;
+    LogText(CommandsName, QStringLiteral("Continue"));
+    // The countdown is a wait of the race's tick: a call, a second, the next call.
+    BeginContinueCountdown(
+        ContinuingPausedRaceText, ContinueCountdownLastItem - ContinueCountdownFirstItem + 1, ContinueCountdownStepMs,
+        [](int Step) {
+            if (RacePreferences == nullptr)
+                return;
+            const TPreferences& P = *RacePreferences;
+            const int Row = OverallRaces != nullptr && RaceData != nullptr ? OverallRaces->RacePointer.GetValue(OverallRaceNumber) : 0;
+            const bool SecondSet = Row > 0 && RaceData->CountdownSoundSet.GetValue(Row) == 2;
+            SoundListItem(SecondSet ? P.WavCountdown2 : P.WavCountdown1, ContinueCountdownFirstItem + Step);
+        },
+        ContinueRaceAfterCountdown);
+    if (RaceView() != nullptr)
+        RaceView()->StartRaceTimer(RaceScreenInterval, true);
 }
 
 void PauseButtonClick()

@@ -44,6 +44,7 @@ void ContinueRace();
 inline const QString ContinuingPausedRaceText = QStringLiteral("Continuing paused race ...");
 // The countdown items that sound before a paused race goes on.
 inline constexpr int ContinueCountdownFirstItem = 20;
+inline constexpr int ContinueCountdownStepMs = 1000;
 inline constexpr int ContinueCountdownLastItem = 22;
 
 // ---- Spoken calls ----

@@ -45,7 +45,6 @@
 #include "race/RaceGridRefresh.h"
 #include "race/CurrentStandings.h"
 #include "race/LiveOutputs.h"
-#include "race/MasterSlave.h"
 #include "race/RaceResume.h"
 #include "race/RaceStartCalls.h"
 #include "race/RaceState.h"
@@ -717,20 +716,20 @@ void RunRaceStart(QChar Kind, uint16_t SuperPoleCar)
     FinishRaceStart(Rest);
 }
 
-void FinishRaceStart(const TRaceStartRest& Rest)
+namespace {
+
+// The start from the start calls on, once the slave (if any) has answered.
+void FinishRaceStartAfterSlave(const TRaceStartRest& Rest)
 {
     const QString Name = QStringLiteral("RunRaceStart");
-    if (RaceView() == nullptr || RacePreferences == nullptr || CurrentRunRace == nullptr)
+    if (RaceView() == nullptr || RacePreferences == nullptr || CurrentRunRace == nullptr || RaceRun.RaceCloseStarted)
         return;
     TPreferences& P = *RacePreferences;
     const TResizeRunRaceDriver& D = *CurrentRunRace->Drivers[0];
     const QChar Kind = Rest.Kind;
     const bool Practice = IsPracticeSession(Kind);
-    const bool OpenPractice = Kind == QChar(SESSION_OPEN_PRACTICE);
     const bool Resumed = Kind == QChar(SESSION_RACE_RESUMED);
     const bool SuperPole = CurrentRunRace->SuperPole;
-    if (P.MasterSlaveOption == MASTER_SLAVE_MASTER && !OpenPractice)
-        TellSlaveToStartRace();
 
     if (!SuperPole && !Resumed) {
         if (Kind == QChar(SESSION_CONTROLLED_PRACTICE)) {
@@ -759,6 +758,25 @@ void FinishRaceStart(const TRaceStartRest& Rest)
     }
 
     RunRaceStart2(Rest.SuperPoleCar);
+}
+
+} // namespace
+
+void FinishRaceStart(const TRaceStartRest& Rest)
+{
+    if (RaceView() == nullptr || RacePreferences == nullptr || CurrentRunRace == nullptr)
+        return;
+    if (RacePreferences->MasterSlaveOption != MASTER_SLAVE_MASTER || Rest.Kind == QChar(SESSION_OPEN_PRACTICE)) {
+        FinishRaceStartAfterSlave(Rest);
+        return;
+    }
+    // The slave starts on the master's word: the tick holds the rest of the start until it has
+    // answered or its time ran out.
+    BeginSlaveStartWait([Rest] { FinishRaceStartAfterSlave(Rest); });
+    if (RaceWaitKind() == TRaceWaitKind::SlaveAnswer && RaceView() != nullptr) {
+        RaceTimerStopState = RACE_TIMER_RUNNING;
+        RaceView()->StartRaceTimer(RaceScreenInterval, true);
+    }
 }
 
 namespace {
