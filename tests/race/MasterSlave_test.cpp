@@ -1114,7 +1114,7 @@ private:
     const TScopedSeam<TRaceScreenOpener> FOpener{RaceScreenOpener, [this]() -> TRaceView* { return FView.get(); }};
 };
 
-TEST_F(MasterSlaveRace, TheSlaveStartsAndIsCancelledWithTheMastersRace)
+TEST_F(MasterSlaveRace, TheSlaveStartsIsCancelledAndFinishesWithTheMastersRace)
 {
     TPeer Slave(Path(QStringLiteral("peer")), MASTER_SLAVE_SLAVE, Port);
     ASSERT_TRUE(BecomeMasterOf(Slave));
@@ -1139,7 +1139,22 @@ TEST_F(MasterSlaveRace, TheSlaveStartsAndIsCancelledWithTheMastersRace)
     EXPECT_TRUE(Slave.Expect(PostLine(WM_CANCEL_RACE)));
     EXPECT_TRUE(RunUntil([] { return !MasterSlaveExchangePending(); }));
     EXPECT_EQ(Slave.Lines().count(PostLine(WM_START_RACE)), 1);
-    EXPECT_TRUE(ErrorTexts(Dialogs).isEmpty()) << ErrorTexts(Dialogs).join(QLatin1Char('|')).toStdString();
+
+    // Run again and finished by the operator: the slave finishes its race too.
+    View() = TRecordingRaceView();
+    CheckStartRace(false, 0);
+    ASSERT_EQ(RaceView(), &View());
+    ASSERT_TRUE(RunUntil([] { return !MasterSlaveExchangePending(); }));
+    Tick(50);
+    ASSERT_FALSE(RaceWaiting());
+    Tick(5000);
+    ForceFinishRace();
+    EXPECT_TRUE(View().Closed);
+    EXPECT_EQ(RaceRunningState, RUNNING_RACE_FINISHED);
+    EXPECT_TRUE(Slave.Expect(PostLine(WM_CLOSE_RACE)));
+    EXPECT_TRUE(RunUntil([] { return !MasterSlaveExchangePending(); }));
+    EXPECT_EQ(Slave.Lines().count(PostLine(WM_START_RACE)), 2);
+    EXPECT_EQ(Dialogs.Count(TDialogKind::Error), 0) << ErrorTexts(Dialogs).join(QLatin1Char('|')).toStdString();
 }
 
 TEST_F(MasterSlaveRace, ASlaveThatDoesNotAnswerHoldsTheStartForItsTimeOnly)
