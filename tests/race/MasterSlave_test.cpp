@@ -4,6 +4,7 @@
 
 #include "race/MasterSlave.h"
 
+#include "decoder/TransponderTest.h"
 #include "kit/tvClock.h"
 #include "kit/tvDialogs.h"
 #include "kit/tvEventWait.h"
@@ -796,6 +797,52 @@ protected:
         ASSERT_TRUE(RunUntil([this, Marker] { return MarkerPosted(Marker); }));
     }
 };
+
+// A preference set that arrives while the transponder test is open is applied once the test has
+// closed, or once the time given for it ran out on the kit clock: the link's timer waits, not a
+// loop inside the load. The master is the peer program.
+TEST_F(MasterSlaveLink, AReceivedSetWaitsForTheOpenTransponderTestToClose)
+{
+    SetUpAs(MASTER_SLAVE_SLAVE, SlaveAddress);
+    const QString Own = PreferenceFilesFolder;
+    PreferenceFilesFolder = Path(QStringLiteral("peer")) + QStringLiteral("/data/Preferences");
+    QDir().mkpath(PreferenceFilesFolder);
+    ASSERT_TRUE(LivePreferences->SaveToDisk(0));
+    PreferenceFilesFolder = Own;
+    TPeer MasterPeer(Path(QStringLiteral("peer")), MASTER_SLAVE_MASTER, Port, TestKey, Master);
+    ASSERT_TRUE(MasterPeer.Expect(QStringLiteral("READY")));
+
+    TScopedTestClock Clock(NowDateTime());
+    const TKeptValue<uint8_t> KeptState(TransponderTestState);
+    int Applied = 0;
+    const TScopedSeam<TMasterSlavePreferencesLoader> Loader(MasterSlavePreferencesLoader, [&Applied](uint16_t) { ++Applied; });
+    TScriptedDialogs Dialogs;
+    int Sent = 0;
+    for (const bool Closes : {true, false}) {
+        SCOPED_TRACE(Closes ? "the test closes" : "the test does not close");
+        StatusLines.clear();
+        TransponderTestState = TRANSPONDER_TEST_NORMAL_OPEN;
+        MasterPeer.Command("send P 0");
+        ++Sent;
+        ASSERT_TRUE(RunUntil([this, Sent] { return Recorder.Count(WM_LOAD_SLAVE_FILE) == Sent; }));
+        MasterSlaveLoadSlaveFile();
+        EXPECT_EQ(TransponderTestState, TRANSPONDER_TEST_CLOSE_REQUESTED);
+        EXPECT_EQ(Applied, Sent - 1);
+        EXPECT_TRUE(MasterSlaveExchangePending());
+        AdvanceClockForTest(MasterSlaveTestCloseWaitMs - 1);
+        MoveMasterSlaveExchangeOn();
+        EXPECT_EQ(Applied, Sent - 1);
+        if (Closes)
+            TransponderTestState = TRANSPONDER_TEST_CLOSED;
+        else
+            AdvanceClockForTest(1);
+        MoveMasterSlaveExchangeOn();
+        EXPECT_EQ(Applied, Sent);
+        EXPECT_FALSE(MasterSlaveExchangePending());
+        EXPECT_TRUE(StatusLines.contains(QStringLiteral("Preferences copied from Master.")));
+    }
+    EXPECT_EQ(Dialogs.Count(TDialogKind::Error), 0) << ErrorTexts(Dialogs).join(QLatin1Char('|')).toStdString();
+}
 
 TEST_F(MasterSlaveReceiving, ARepeatedRecordIsKeptOnce)
 {
