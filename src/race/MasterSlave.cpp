@@ -821,9 +821,9 @@ uint16_t FindRecoveredResult(const QString& Parameter)
     return 0;
 }
 
-// One file at a time on this PC, sent or taken in: the acknowledgement waits let posted messages
-// run, so a request that arrives meanwhile is noted and run once the file in hand is done,
-// never inside it.
+// One file at a time on this PC, sent or taken in: a file's messages go one by one between the
+// window's events, so a request that arrives meanwhile is noted and run once the file in hand is
+// done, never beside it.
 struct TFileTurn {
     bool Busy = false;
     bool RecoverWaiting = false;

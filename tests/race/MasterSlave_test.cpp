@@ -1234,6 +1234,40 @@ TEST_F(MasterSlaveRace, ASlaveThatDoesNotAnswerHoldsTheStartForItsTimeOnly)
     EXPECT_EQ(ErrorTexts(Dialogs).value(1), QStringLiteral("Did not receive an acknowledgement for: Cancelling race on Slave"));
 }
 
+// A race stopped while its start waits for the slave: the wait goes with it, and the answer (here
+// its time running out) starts nothing, neither that race nor the one started next, which waits
+// for its own message's turn and time.
+TEST_F(MasterSlaveRace, AnAnswerToAStoppedStartStartsNothing)
+{
+    TPeer Slave(Path(QStringLiteral("peer")), MASTER_SLAVE_SLAVE, Port);
+    ASSERT_TRUE(BecomeMasterOf(Slave));
+    Slave.Stop();
+    CheckStartRace(false, 0);
+    ASSERT_EQ(RaceWaitKind(), TRaceWaitKind::SlaveAnswer);
+    Tick(1000);
+    CheckCancelRace(false);
+    EXPECT_FALSE(RaceWaiting());
+    EXPECT_EQ(RaceRunningState, RUNNING_NOTHING);
+
+    View() = TRecordingRaceView();
+    CheckStartRace(false, 0);
+    ASSERT_EQ(RaceView(), &View());
+    ASSERT_EQ(RaceWaitKind(), TRaceWaitKind::SlaveAnswer);
+    // Before it: the first start and the cancel, each unanswered for two attempts.
+    const int64_t Each = 2 * (MasterSlaveAnswerWaitMs + MasterSlaveRetryPauseMs);
+    for (int64_t Waited = 1000; Waited + 500 < 3 * Each; Waited += 500) {
+        Tick(500);
+        ASSERT_TRUE(RaceWaiting()) << Waited;
+        ASSERT_EQ(RaceStartTime, TTimeStamp()) << Waited;
+    }
+    Tick(500);
+    EXPECT_FALSE(RaceWaiting());
+    EXPECT_EQ(TimeStampToDateTime(RaceStartTime), NowDateTime());
+    EXPECT_EQ(ErrorTexts(Dialogs), (QStringList{QStringLiteral("Did not receive an acknowledgement for: Starting race on Slave"),
+                                                QStringLiteral("Did not receive an acknowledgement for: Cancelling race on Slave"),
+                                                QStringLiteral("Did not receive an acknowledgement for: Starting race on Slave")}));
+}
+
 } // namespace
 
 namespace {
