@@ -1,6 +1,6 @@
 # The layer check itself, run over a small tree with two upward includes, one in each form, and
-# includes that are allowed, and a race logic file with a planted wait beside a window file that
-# may wait: it must fail and name exactly the two includes and the one wait.
+# includes that are allowed, and a race logic file with planted waits beside a window file that
+# may wait: it must fail and name exactly the two includes and the three waits.
 #   cmake -DCHECK=<CheckLayers.cmake> -DTREE=<tree> -P CheckLayersTest.cmake
 execute_process(COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${TREE} "-DBASE=kit;model" "-DORDER=race"
                 -P ${CHECK} RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
@@ -10,7 +10,9 @@ endif()
 foreach(expected "src/kit/Upward.h:1: \"kit\" may not include \"race\""
                  "src/model/Upward.cpp:1: \"model\" may not include \"race\""
                  "src/race/PlantedWait.cpp:6: race logic may not call \"WaitOnClock\""
-                 "1 call(s) run a loop or a window inside race logic"
+                 "src/race/PlantedWait.cpp:8: race logic may not call \"TWaitBox\""
+                 "src/race/PlantedWait.cpp:9: race logic may not call \"processEvents\""
+                 "3 call(s) run a loop or a window inside race logic"
                  "2 include(s) break the layers")
   string(FIND "${output}" "${expected}" at)
   if(at EQUAL -1)
