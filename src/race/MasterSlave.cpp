@@ -45,6 +45,7 @@
 #include <array>
 #include <atomic>
 #include <deque>
+#include <iterator>
 #include <memory>
 #include <utility>
 
@@ -754,9 +755,15 @@ void GiveUpLinkSteps()
 {
     TLinkSteps& X = LinkSteps();
     std::deque<TLinkStep> Left;
-    Left.swap(X.Queue);
-    if (X.Timer != nullptr)
-        X.Timer->stop();
+    if (X.Moving && !X.Queue.empty()) {
+        // Stopped from a message box of the step in hand: that step ends where it is moved on.
+        Left.insert(Left.end(), std::make_move_iterator(X.Queue.begin() + 1), std::make_move_iterator(X.Queue.end()));
+        X.Queue.erase(X.Queue.begin() + 1, X.Queue.end());
+    } else {
+        Left.swap(X.Queue);
+        if (X.Timer != nullptr)
+            X.Timer->stop();
+    }
     ForgetAwaited();
     for (TLinkStep& Step : Left)
         if (Step.Then)
@@ -1140,8 +1147,10 @@ void MoveMasterSlaveExchangeOn()
         if (Then)
             Then(Answered);
     }
-    if (X.Queue.empty() && X.Timer != nullptr)
+    if (X.Timer != nullptr && X.Queue.empty())
         X.Timer->stop();
+    else if (X.Timer != nullptr && !X.Timer->isActive())
+        X.Timer->start();
 }
 
 bool MasterSlaveExchangePending() { return !LinkSteps().Queue.empty(); }
