@@ -12,6 +12,7 @@
 #include "kit/tvEdit.h"
 #include "kit/tvLinkLabel.h"
 #include "kit/tvLog.h"
+#include "kit/tvSplitter.h"
 #include "kit/tvStringGrid.h"
 #include "kit/tvWindowUtilities.h"
 #include "kit/tvTranslation.h"
@@ -70,7 +71,6 @@
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QScrollArea>
-#include <QSplitter>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -545,7 +545,7 @@ void TSetupMeetingsForm::BuildRaceDataPage(QWidget* Page)
 {
     auto* Layout = new QHBoxLayout(Page);
     // The race class database sits below the races grid, or beside the editor when docked right.
-    auto* DatabaseSplitter = new QSplitter(Qt::Vertical, Page);
+    auto* DatabaseSplitter = new TtvSplitter(Qt::Vertical, Page);
     DatabaseSplitter->setObjectName(QStringLiteral("DatabaseSplitter"));
     // The races grid with the creation commands under it: they take the grid's height, not the
     // editor's, so the screen still fits a laptop's 768 lines.
@@ -556,6 +556,9 @@ void TSetupMeetingsForm::BuildRaceDataPage(QWidget* Page)
     SetupMeetingRaceList = new TtvStringGrid(RaceListPanel);
     RaceListColumn->addWidget(SetupMeetingRaceList, 1);
     SetupMeetingRaceList->setObjectName(QStringLiteral("SetupMeetingRaceList"));
+    // The class name is the row's own text, not a heading: a click on it selects the row as a
+    // click on any other column does.
+    SetupMeetingRaceList->SetFixedCols(0);
     // The race rows' right-click commands.
     auto* RaceMenu = new QMenu(this);
     RaceMenu->setObjectName(QStringLiteral("RaceRightClickPopupMenu"));
@@ -579,6 +582,8 @@ void TSetupMeetingsForm::BuildRaceDataPage(QWidget* Page)
     RacesDatabasePanel = new TRaceClassDatabasePanel(DatabaseLeftHolderPanel);
     LeftHolder->addWidget(RacesDatabasePanel);
     DatabaseSplitter->addWidget(DatabaseLeftHolderPanel);
+    // The database panel's height is what the operator sets and finds again at the next opening.
+    DatabaseSplitter->SetControlComp(DatabaseLeftHolderPanel);
     DatabaseSplitter->setStretchFactor(0, 3);
     DatabaseSplitter->setStretchFactor(1, 2);
     Layout->addWidget(DatabaseSplitter, 1);
@@ -624,10 +629,7 @@ void TSetupMeetingsForm::BuildRaceDataPage(QWidget* Page)
     ClassScrollBox->setWidgetResizable(true);
     RaceRowEditor = new TRaceRowEditor;
     RaceRowEditor->RefreshScreen = [this](bool SetChanged) { RefreshMeetingScreen(SetChanged); };
-    RaceRowEditor->RowFieldLeft = [this] {
-        FillRacesGrid();
-        SetupMeetingRaceList->SetRow(ScreenRaceNumber);
-    };
+    RaceRowEditor->RowFieldLeft = [this] { RaceRowFieldLeft(); };
     ClassEditor = RaceRowEditor;
     ClassScrollBox->setWidget(ClassEditor);
 
@@ -641,6 +643,8 @@ void TSetupMeetingsForm::BuildRaceDataPage(QWidget* Page)
     GroupEdit->setObjectName(QStringLiteral("GroupEdit"));
     GroupEdit->setMaximumWidth(40);
     Group->addWidget(GroupEdit);
+    // The group letter is part of the row's name in the races grid, however the box is left.
+    connect(GroupEdit, &TtvEdit::Exited, this, &TSetupMeetingsForm::RaceRowFieldLeft);
     NewGroupButton = new QPushButton(QStringLiteral("New Group"), GroupHolderPanel);
     NewGroupButton->setObjectName(QStringLiteral("NewGroupButton"));
     Group->addWidget(NewGroupButton);
@@ -789,6 +793,12 @@ void TSetupMeetingsForm::FillRacesGrid()
               LivePreferences->DescriptionMeetingFinal + QStringLiteral("s"), QStringLiteral("#Drs")},
              RaceListRows());
     SetupMeetingRaceList->SetColWidths(0, 180);
+}
+
+void TSetupMeetingsForm::RaceRowFieldLeft()
+{
+    FillRacesGrid();
+    SetupMeetingRaceList->SetRow(ScreenRaceNumber);
 }
 
 void TSetupMeetingsForm::FillDriversGrid()

@@ -1400,3 +1400,43 @@ TEST_F(DriversPageDatabaseTest, TheDragWindowFollowsThePointerAndTheCursorTellsT
     EXPECT_EQ(TreeView->cursor().shape(), Qt::ArrowCursor);
     EXPECT_EQ(RaceEntries->Name.GetValue(1, 4).trimmed(), "Cy Dunn");
 }
+
+// While the look-up list is open under the Name box the editing keys still act on the box: what
+// they select is selected, and the next key typed replaces it.
+TEST_F(DriversPageDatabaseTest, EditingKeysActOnTheNameBoxWithItsListOpen)
+{
+    ASSERT_NE(OpenOnFirstRace(), nullptr);
+    auto* Grid = Control<TtvStringGrid>("MeetingDriversStringGrid");
+    auto* Name = Control<TtvDatabaseComboBox>("LookupByNameComboBox");
+    struct TKeys {
+        const char* What;
+        std::function<void()> Select;
+    };
+    const QList<TKeys> Cases = {
+        {"Ctrl+A", [Name] { QTest::keyClick(Name, Qt::Key_A, Qt::ControlModifier); }},
+        {"Shift+Home", [Name] { QTest::keyClick(Name, Qt::Key_Home, Qt::ShiftModifier); }},
+        {"Home, then Shift+End",
+         [Name] {
+             QTest::keyClick(Name, Qt::Key_Home);
+             QTest::keyClick(Name, Qt::Key_End, Qt::ShiftModifier);
+         }},
+    };
+    for (int Case = 0; Case < Cases.size(); ++Case) {
+        SCOPED_TRACE(Cases[Case].What);
+        // An empty slot each.
+        const int Slot = 4 + Case;
+        QTest::mouseClick(Grid->viewport(), Qt::LeftButton, {}, DriversGridRowPoint(Grid, Slot));
+        ASSERT_EQ(ScreenDriverNumber, Slot);
+        QTest::mouseClick(Name->lineEdit(), Qt::LeftButton);
+        ASSERT_TRUE(Name->hasFocus());
+        QTest::keyClicks(Name, QStringLiteral("Cy"));
+        ASSERT_TRUE(Name->IsLookingUp()) << "a database driver matches";
+        Cases[Case].Select();
+        EXPECT_EQ(Name->lineEdit()->selectedText(), QStringLiteral("Cy"));
+        EXPECT_TRUE(Name->IsLookingUp()) << "a key that changes no text keeps the list";
+        QTest::keyClicks(Name, QStringLiteral("X"));
+        EXPECT_EQ(Name->currentText(), QStringLiteral("X"));
+        QTest::keyClick(Name, Qt::Key_Tab);
+        EXPECT_EQ(RaceEntries->Name.GetValue(1, Slot), QStringLiteral("X"));
+    }
+}
