@@ -32,6 +32,7 @@
 #include <QListView>
 
 #include <QApplication>
+#include <QScreen>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -1439,4 +1440,30 @@ TEST_F(DriversPageDatabaseTest, EditingKeysActOnTheNameBoxWithItsListOpen)
         QTest::keyClick(Name, Qt::Key_Tab);
         EXPECT_EQ(RaceEntries->Name.GetValue(1, Slot), QStringLiteral("X"));
     }
+}
+
+// The drivers page with the focus in the Name box and its look-up list open; the selected line
+// of the drivers grid is to show whole.
+TEST_F(DriversPageDatabaseTest, PictureOfTheNameBoxWithItsListOpen)
+{
+    const QString Target = qEnvironmentVariable("TARVEX_GRAB_NAME_BOX_LIST");
+    if (Target.isEmpty())
+        GTEST_SKIP() << "TARVEX_GRAB_NAME_BOX_LIST names no file";
+    LivePreferences->OptionsClub = true;
+    LivePreferences->ShowClubInList = true;
+    RaceEntries->Club.SetValue(1, 2, QStringLiteral("Eastside"));
+    ASSERT_NE(OpenOnFirstRace(), nullptr);
+    SetupMeetingsForm->showMaximized();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(SetupMeetingsForm));
+    auto* Grid = Control<TtvStringGrid>("MeetingDriversStringGrid");
+    QTest::mouseClick(Grid->viewport(), Qt::LeftButton, {}, DriversGridRowPoint(Grid, 2));
+    auto* Name = Control<TtvDatabaseComboBox>("LookupByNameComboBox");
+    QTest::mouseClick(Name->lineEdit(), Qt::LeftButton);
+    QTest::keyClick(Name, Qt::Key_End);
+    QTest::keyClick(Name, Qt::Key_Backspace);
+    QCoreApplication::processEvents();
+    const QPixmap Picture = QGuiApplication::platformName() == QLatin1String("offscreen")
+                                ? SetupMeetingsForm->grab()
+                                : SetupMeetingsForm->screen()->grabWindow(0);
+    EXPECT_TRUE(Picture.save(Target));
 }

@@ -25,6 +25,7 @@
 #include "setup/OnlineEntriesForm.h"
 #include "setup/RunningOrder.h"
 #include "setup/RunningOrderPage.h"
+#include "setup/TestMeeting.h"
 
 #include "SetupTest.h"
 #include "../kit/MeasuredContrast.h"
@@ -363,9 +364,10 @@ TEST_F(MeetingsScreenTest, TheGridsShowTheSelectedLineAndEveryTextReads)
     } Restore{Saved};
 
     SmallMeeting();
-    // Paid up: an unpaid name keeps its own marking, red on white, on the selected line too.
+    // Neither has paid: the selected line shows whole all the same, the other line marks its
+    // unpaid name red on white.
     for (int Slot = 1; Slot <= 2; ++Slot)
-        RaceEntries->EntryFees.SetValue(1, Slot, 10);
+        ASSERT_TRUE(EntryUnpaid(1, Slot));
     LivePreferences->CarFlag.SetValue(1, QStringLiteral("Red"));
     LivePreferences->CarFlag.SetValue(2, QStringLiteral("Blue"));
     ASSERT_NE(Open(), nullptr);
@@ -407,9 +409,17 @@ TEST_F(MeetingsScreenTest, TheGridsShowTheSelectedLineAndEveryTextReads)
     ASSERT_EQ(ScreenDriverNumber, 2);
     Check(Drivers, {{"heading", 1, 0, false},
                     {"flag of another driver", 0, 1, false},
-                    {"name of another driver", 1, 1, false},
                     {"flag of the selected driver", 0, 2, true},
-                    {"name of the selected driver", 1, 2, true}});
+                    {"unpaid name of the selected driver", 1, 2, true}});
+    const TMeasuredColours Unpaid =
+        MeasuredColours(Drivers->grab().toImage(), Drivers->CellRect(1, 1).adjusted(1, 1, -1, -1));
+    EXPECT_EQ(Unpaid.Background, QColor(Qt::white));
+    EXPECT_EQ(Unpaid.Text, ProgramColour::AlertText);
+    // The focus in the Name box (or anywhere else) leaves the whole line shown.
+    auto* Name = Control<TtvDatabaseComboBox>("LookupByNameComboBox");
+    QTest::mouseClick(Name->lineEdit(), Qt::LeftButton);
+    Check(Drivers, {{"flag of the selected driver, focus in the Name box", 0, 2, true},
+                    {"name of the selected driver, focus in the Name box", 1, 2, true}});
     // A clash is marked white on red in the flag column, selected or not.
     DriverClashFlags.SetValue(2, true);
     const TMeasuredColours Clash =
@@ -722,6 +732,37 @@ TEST_F(MeetingsScreenTest, ANewMeetingGetsTodaysFolder)
     EXPECT_EQ(MultipleMonitorsPreviousResultNumber, 0);
     // Nothing is written into the new folder before the screen is saved.
     EXPECT_FALSE(QFile::exists(EntriesFileName(Folder)));
+}
+
+// The test meeting is in its folder as it is set up: New right after it has nothing to discard
+// and asks nothing; a change made on the screen is asked about again.
+TEST_F(MeetingsScreenTest, NewRightAfterTheTestMeetingAsksNothing)
+{
+    ASSERT_TRUE(SetupTestMeeting(false));
+    ASSERT_TRUE(SetupMeetingsForm);
+    const QString Folder = SaveDirectory;
+    EXPECT_TRUE(QFile::exists(EntriesFileName(Folder)));
+    EXPECT_FALSE(SetupMeetingsForm->GetFormHasChanged());
+    auto* Bar = SetupMeetingsForm->findChild<QToolBar*>(QStringLiteral("SetupMeetingsToolBar"));
+    ASSERT_NE(Bar, nullptr);
+    QWidget* NewButton = Bar->widgetForAction(SetupMeetingsForm->findChild<QAction*>(QStringLiteral("NewMeetingToolButton")));
+    ASSERT_NE(NewButton, nullptr);
+    const auto DiscardQuestions = [this] {
+        return std::count_if(Dialogs.Requests().begin(), Dialogs.Requests().end(), [](const TDialogRequest& Request) {
+            return Request.Text == QStringLiteral("Discard changes to Races Entries?");
+        });
+    };
+    AnswerChooser(QString(), false);
+    QTest::mouseClick(NewButton, Qt::LeftButton);
+    EXPECT_EQ(DiscardQuestions(), 0);
+    EXPECT_EQ(SaveDirectory, Folder) << "the chooser was cancelled";
+
+    // One change: New asks before it goes on (No keeps the meeting).
+    SetupMeetingsForm->SetFormAsChanged();
+    Dialogs.Answer(TDialogAnswer::No(), QStringLiteral("Discard changes to Races Entries?"));
+    QTest::mouseClick(NewButton, Qt::LeftButton);
+    EXPECT_EQ(DiscardQuestions(), 1);
+    EXPECT_EQ(RaceData->Name.GetValue(1), QStringLiteral("My First Class"));
 }
 
 TEST_F(MeetingsScreenTest, ACancelledChooserChangesNothing)
