@@ -250,6 +250,9 @@ void TSetupMeetingsForm::BuildMenus()
     connect(Race, &QMenu::aboutToShow, this, [this] {
         if (CurrentPage() != SetupRaceDataPage)
             SelectPage(SetupRaceDataPage);
+        // Its items follow the focused row as it is now (its grid method may just have changed).
+        if (CurrentPage() == SetupRaceDataPage)
+            MeetingsToolBarAccess(ScreenRaceNumber);
     });
     QAction* Date = AddCommand(Race, QStringLiteral("NewCreateTime"), QStringLiteral("Set Meeting Date..."));
     Date->setToolTip(QStringLiteral("Changes the dats used as the meeting date (defaults to creation of meeting data)."));
@@ -262,6 +265,12 @@ void TSetupMeetingsForm::BuildMenus()
             &TSetupMeetingsForm::DeleteRaceMenuClick);
     connect(AddCommand(Race, QStringLiteral("CopyDataMenu"), QStringLiteral("Copy Race Data...")), &QAction::triggered, this,
             &TSetupMeetingsForm::CopyRaceDataClick);
+    // Pre-calculated grids: offered with the setting, for a row whose heats use them.
+    connect(AddCommand(Race, QStringLiteral("PreCalcGridsMenu"), QStringLiteral("Setup \"PreCalc\" Grids")),
+            &QAction::triggered, this, [] {
+                LogEnter(QStringLiteral("PreCalcGridsClick"));
+                SetupServices().InitCalcGrids();
+            });
     for (const auto& [Name, Caption, Kind] : {std::tuple{"ChristmasTreePromote", "Christmas Tree Promote", u'C'},
                                               std::tuple{"BumpUpsPromote", "Bump Ups Promote", u'B'},
                                               std::tuple{"SuperPolePromote", "Super Pole Promote", u'S'}})
@@ -1041,6 +1050,11 @@ void TSetupMeetingsForm::MeetingsToolBarAccess(int DataRace)
         if (auto* NewGroup = findChild<QAction*>(QStringLiteral("NewGroupToolButton")))
             NewGroup->setEnabled(Enabled);
         NewGroupButton->setEnabled(Enabled);
+        if (auto* PreCalc = findChild<QAction*>(QStringLiteral("PreCalcGridsMenu"))) {
+            const QChar Method = RaceData->GridMethodHeats.GetValue(DataRace);
+            PreCalc->setVisible(LivePreferences->OptionsPreCalcGrids);
+            PreCalc->setEnabled(Method == QLatin1Char('C') || Method == QLatin1Char('T'));
+        }
     }
 }
 

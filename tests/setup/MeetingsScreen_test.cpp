@@ -46,6 +46,7 @@
 #include <QListView>
 #include <QScrollArea>
 #include <QScreen>
+#include <QSet>
 #include <QSplitterHandle>
 #include <QTimer>
 #include <QToolBar>
@@ -763,6 +764,54 @@ TEST_F(MeetingsScreenTest, NewRightAfterTheTestMeetingAsksNothing)
     QTest::mouseClick(NewButton, Qt::LeftButton);
     EXPECT_EQ(DiscardQuestions(), 1);
     EXPECT_EQ(RaceData->Name.GetValue(1), QStringLiteral("My First Class"));
+}
+
+// "Setup "PreCalc" Grids" of the Race Setup menu: shown with its setting, offered for a row whose
+// heats use pre-calculated grids, and it fills the grid places of every heat.
+TEST_F(MeetingsScreenTest, PreCalcGridsAreSetUpFromTheRaceSetupMenu)
+{
+    SmallMeeting();
+    LivePreferences->MaximumCarsInRace = 10;
+    LivePreferences->OptionsPreCalcGrids = true;
+    for (int Row = 1; Row <= 3; ++Row) {
+        RaceData->NumberHeats.SetValue(Row, 3);
+        RaceData->GridMethodHeats.SetValue(Row, Row <= 2 ? QLatin1Char('T') : QLatin1Char('R'));
+    }
+    ASSERT_NE(Open(), nullptr);
+    SetupMeetingsForm->resize(1300, 740);
+    SetupMeetingsForm->show();
+    QApplication::setActiveWindow(SetupMeetingsForm);
+    auto* Menu = Control<QMenu>("RaceSetupMenu");
+    auto* PreCalc = Control<QAction>("PreCalcGridsMenu");
+    ASSERT_TRUE(Menu && PreCalc);
+    // The menu opened from the menu bar, as the mouse opens it.
+    const auto OpenMenu = [Menu] {
+        QMenuBar* Bar = SetupMeetingsForm->menuBar();
+        QTest::mouseClick(Bar, Qt::LeftButton, {}, Bar->actionGeometry(Menu->menuAction()).center());
+        EXPECT_TRUE(Menu->isVisible());
+    };
+    OpenMenu();
+    EXPECT_TRUE(PreCalc->isVisible());
+    EXPECT_TRUE(PreCalc->isEnabled());
+    Dialogs.Answer(TDialogAnswer::Button(1), QStringLiteral("Calculate Grids for the following races"));
+    QTest::mouseClick(Menu, Qt::LeftButton, {}, Menu->actionGeometry(PreCalc).center());
+    EXPECT_EQ(Dialogs.PendingAnswers(), 0) << "the races were asked for";
+    for (int Round = 1; Round <= 3; ++Round) {
+        QSet<int> Places;
+        for (int Slot = 1; Slot <= 10; ++Slot)
+            Places.insert(RaceEntries->PreCalc.GetValue(1, Slot, Round));
+        EXPECT_EQ(Places, QSet<int>({1, 2, 3, 4, 5, 6, 7, 8, 9, 10})) << "heat " << Round;
+    }
+
+    // A row whose heats are gridded otherwise does not offer it; without the setting it is hidden.
+    SetupMeetingsForm->FocusRaceRow(3);
+    OpenMenu();
+    EXPECT_FALSE(PreCalc->isEnabled());
+    Menu->close();
+    LivePreferences->OptionsPreCalcGrids = false;
+    OpenMenu();
+    EXPECT_FALSE(PreCalc->isVisible());
+    Menu->close();
 }
 
 TEST_F(MeetingsScreenTest, ACancelledChooserChangesNothing)

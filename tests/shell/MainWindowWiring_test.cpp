@@ -251,7 +251,8 @@ TEST_F(MainWindowWiringTest, EveryButtonAndItemDoesWhatItSays)
         {"QuickTransponderTestToolButton", true, "Quick Transponder Test: Command only supported for AMBrc's"},
         // Without a decoder emulated the command refuses in its own words.
         {"TransponderEmulationToolButton", true, "asked:Error: Transponder selected by Transponder Emulation"},
-        {"PreCalcButton", true, ""},
+        // The meeting's classes grid their heats otherwise: the button says so.
+        {"PreCalcButton", true, "asked:Error: Pre-Calc Grids are calculated only when the next race's class"},
         {"Divider1Button", true, ""},
         {"CheckSoundsToolButton", true, "Welcome! - this is the Tarvex sound system test"},
         // Print Setup's dialogs are the platform's, answered below.
@@ -358,7 +359,7 @@ TEST_F(MainWindowEveryCommandTest, EveryPoolButtonAndMenuItemDoesWhatItsTableSay
         {QStringLiteral("LogMessagelButton"), QStringLiteral("modal:TCustomDialogForm Enter Message")},
         {QStringLiteral("PrintGridsToolButton"), QStringLiteral("asked:Print Race Grids: Print Race Grids")},
         {QStringLiteral("PracticeButton"), QStringLiteral("window:TRunRaceForm")},
-        {QStringLiteral("PreCalcButton"), QStringLiteral("")},
+        {QStringLiteral("PreCalcButton"), QStringLiteral("asked:Error: Pre-Calc Grids are calculated only when the next race")},
         {QStringLiteral("SirenButton"), QStringLiteral("")},
         {QStringLiteral("SlaveRaceToolButton"), QStringLiteral("asked:Warning: Computer must be set as Master under Master/Slave to us")},
         {QStringLiteral("PrintTreasurerToolButton"), QStringLiteral("asked:Treasurer's report: Print Treasurer's Report")},
