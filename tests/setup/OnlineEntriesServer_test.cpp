@@ -10,6 +10,7 @@
 #include "kit/tvLog.h"
 #include "kit/tvRadioButton.h"
 #include "kit/tvStringGrid.h"
+#include "platform/TransferBound.h"
 #include "setup/OnlineEntriesForm.h"
 #include "setup/OnlineEntriesMeetingForm.h"
 #include "setup/OnlineEntriesServer.h"
@@ -254,7 +255,7 @@ TEST_F(OnlineServerTest, AMeetingListWithoutEndStopsAtItsLimit)
     EXPECT_EQ(SelectOnlineEntriesMeeting(FTP, QString()), -1);
     ASSERT_EQ(Said().size(), 1);
     EXPECT_TRUE(Said()[0].startsWith("Unable to obtain meeting info.\r\n")) << Said()[0].toStdString();
-    EXPECT_TRUE(Said()[0].contains("the transfer was stopped")) << Said()[0].toStdString();
+    EXPECT_EQ(Said()[0], QStringLiteral("Unable to obtain meeting info.\r\n") + TransferBoundText(1024 * 1024) + QStringLiteral("\r\n"));
     EXPECT_EQ(FTP.MemoryDownloadLimit, TtvFTP().MemoryDownloadLimit);
 }
 
@@ -337,7 +338,9 @@ TEST_F(OnlineServerTest, ADiskFileIsNeitherOverwrittenNorDownloadedAgain)
     EXPECT_TRUE(ServerLog().isEmpty());
 }
 
-TEST_F(OnlineServerTest, ADroppedDownloadLeavesNoFile)
+// The earlier download stays whole: nothing of the broken one replaces it, and no part of it is
+// left beside it.
+TEST_F(OnlineServerTest, ADroppedDownloadLeavesTheEarlierCopyWhole)
 {
     START_SERVER("cut");
     QStringList Lines;
@@ -352,7 +355,47 @@ TEST_F(OnlineServerTest, ADroppedDownloadLeavesNoFile)
     FTP.Disconnect();
     EXPECT_EQ(Said(), QStringList{"Unable to GET required file"});
     EXPECT_EQ(Progress, QStringList{"GET on file: CLUB"});
-    EXPECT_FALSE(QFile::exists(Local));
+    EXPECT_EQ(ReadFileBytes(Local), "old");
+    EXPECT_EQ(QDir(QFileInfo(Local).path()).entryList({QFileInfo(Local).fileName() + "*"}, QDir::Files | QDir::Hidden),
+              QStringList{QFileInfo(Local).fileName()});
+}
+
+// A re-import from a server whose entries file never ends: the download stops at the file's
+// bound with the reason told, and the earlier download, the import record and the meeting's
+// entries stay as they were.
+TEST_F(OnlineServerTest, AReimportFromAServerWithoutEndChangesNothing)
+{
+    START_SERVER("plain");
+    ServeMeetings({MeetingRecord("CLUB", false)});
+    QStringList Lines;
+    for (int n = 1; n <= 3; ++n)
+        Lines << DriverRecord("Touring", QStringLiteral("\"Driver %1\"").arg(n), "4.1.18");
+    ServeEntries("CLUB", Lines);
+    TOnlineEntriesForm* Form = OpenWindow();
+    ChooseMeetingRow(1);
+    Form->SelectMeetingButtonClick();
+    ASSERT_TRUE(Form->ImportButton->isEnabled());
+    CloseProgressWhenFinished();
+    Form->ImportButtonClick();
+    ASSERT_EQ(DriversIn(1) + DriversIn(2), 3);
+    const QString Local = OnlineEntriesLocalFile("CLUB");
+    const QByteArray Downloaded = ReadFileBytes(Local);
+    const QByteArray Record = ReadFileBytes(LastImportDataFile());
+    ASSERT_FALSE(Downloaded.isEmpty());
+
+    START_SERVER("endless");
+    const qsizetype Before = Said().size();
+    ReImportFromOnlineEntries();
+    EXPECT_EQ(Said().mid(Before), QStringList{QStringLiteral("Unable to GET required file\r\n") + TransferBoundText(16 * 1024 * 1024) +
+                                  QStringLiteral("\r\n")});
+    EXPECT_EQ(ReadFileBytes(Local), Downloaded);
+    EXPECT_EQ(ReadFileBytes(LastImportDataFile()), Record);
+    EXPECT_EQ(QDir(TempFiles).entryList({QFileInfo(Local).fileName() + "*"}, QDir::Files | QDir::Hidden),
+              QStringList{QFileInfo(Local).fileName()});
+    EXPECT_EQ(DriversIn(1) + DriversIn(2), 3);
+    const QList<qint64> Sent = FServer.Sent(QStringLiteral("RETR"), 1);
+    ASSERT_EQ(Sent.size(), 1) << "the server's stream was stopped";
+    EXPECT_GT(Sent[0], 16 * 1024 * 1024);
 }
 
 TEST_F(OnlineServerTest, NoServerMeansNothingImported)
