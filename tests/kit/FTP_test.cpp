@@ -438,6 +438,7 @@ TEST_F(FTPTest, EachTransferStopsAtItsLimitAgainstAServerWithoutEnd)
          }},
     };
     WriteFileBytes(ServerFile("MeetingData.dat"), "1,\"Club Day\"\r\n");
+    WriteFileBytes(ServerFile("DriverData-ABC.dat"), "new entries");
     for (const TCase& Case : Cases) {
         SCOPED_TRACE(std::string(Case.Mode) + " " + Case.Command);
         const int Port = StartServer(QString::fromLatin1(Case.Mode));

@@ -139,6 +139,16 @@ protected:
         WriteFileBytes(ServerFolder + "DriverData-" + Code + ".dat", TextToAnsi(Lines.join("\r\n") + "\r\n"));
     }
     QStringList ServerLog() const { return FServer.Downloads(); }
+    // The meeting "CLUB" open for entry, with Drivers entries in Touring; the entries' lines.
+    QStringList ServeClubMeeting(int Drivers)
+    {
+        ServeMeetings({MeetingRecord("CLUB", false)});
+        QStringList Lines;
+        for (int n = 1; n <= Drivers; ++n)
+            Lines << DriverRecord("Touring", QStringLiteral("\"Driver %1\"").arg(n), "4.1.18");
+        ServeEntries("CLUB", Lines);
+        return Lines;
+    }
 
     // The import window as the Import command opens it, with the command's FTP component.
     TOnlineEntriesForm* OpenWindow()
@@ -276,11 +286,7 @@ TEST_F(OnlineServerTest, CodesThatWouldNameAnotherFileAreRefused)
 TEST_F(OnlineServerTest, TheWindowDownloadsAndImportsAndAReimportTakesOnlyNewLines)
 {
     START_SERVER("plain");
-    ServeMeetings({MeetingRecord("CLUB", false)});
-    QStringList Lines;
-    for (int n = 1; n <= 10; ++n)
-        Lines << DriverRecord("Touring", QStringLiteral("\"Driver %1\"").arg(n), "4.1.18");
-    ServeEntries("CLUB", Lines);
+    QStringList Lines = ServeClubMeeting(10);
     TOnlineEntriesForm* Form = OpenWindow();
     EXPECT_FALSE(Form->ImportButton->isEnabled());
     ChooseMeetingRow(1);
@@ -366,11 +372,7 @@ TEST_F(OnlineServerTest, ADroppedDownloadLeavesTheEarlierCopyWhole)
 TEST_F(OnlineServerTest, AReimportFromAServerWithoutEndChangesNothing)
 {
     START_SERVER("plain");
-    ServeMeetings({MeetingRecord("CLUB", false)});
-    QStringList Lines;
-    for (int n = 1; n <= 3; ++n)
-        Lines << DriverRecord("Touring", QStringLiteral("\"Driver %1\"").arg(n), "4.1.18");
-    ServeEntries("CLUB", Lines);
+    ServeClubMeeting(3);
     TOnlineEntriesForm* Form = OpenWindow();
     ChooseMeetingRow(1);
     Form->SelectMeetingButtonClick();

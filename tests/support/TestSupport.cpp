@@ -153,7 +153,7 @@ class Handler(Base):
         if mode == 'busy':
             self.respond('451 Requested action aborted: local error in processing.')
             return
-        if mode == 'endless':
+        if mode == 'endless' and os.path.isfile(file):
             self.push_endless(file, b'1,"Club Day",\r\n', 'RETR')
             return
         if mode == 'cut':
@@ -192,7 +192,7 @@ class Handler(Base):
         return super().ftp_PWD(line)
     def ftp_SIZE(self, path):
         # A stream without end: its size as large as a size can be told.
-        if mode == 'endless':
+        if mode == 'endless' and os.path.isfile(path):
             self.respond('213 9223372036854775807')
             return
         return super().ftp_SIZE(path)

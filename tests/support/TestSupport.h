@@ -115,7 +115,7 @@ bool MakeLoopbackCertificate(const QString& CertFile, const QString& KeyFile);
 // control and data connections, with a certificate made by openssl for 127.0.0.1); "stall" (a
 // download is never answered); "slow" (downloads at 16 KiB a second); "cut" (half of the file,
 // then the data connection ends as if the line had dropped); "busy" (every download refused with
-// 451, a passing error of the server); "endless" (a download's data never ends); "endlesslist" (a
+// 451, a passing error of the server); "endless" (the download of a file that is there never ends); "endlesslist" (a
 // listing's data never ends); "chatty" (the reply to PWD, which every login asks, never ends). The
 // endless data's end is logged (Sent). Stopped when destroyed.
 class TTestFTPServer {
