@@ -327,12 +327,15 @@ protected:
     }
 
     // The stored meeting uploaded through the window, shown, with a typed account; Prepare runs
-    // before the click. Null when the service did not start.
-    TMyLapsForm* UploadThroughTheWindow(TFakeService& Service, const std::function<void(TMyLapsForm*)>& Prepare)
+    // before the click. Null when the service did not start. The service accepts the upload
+    // unless its replies are given.
+    TMyLapsForm* UploadThroughTheWindow(TFakeService& Service, const std::function<void(TMyLapsForm*)>& Prepare,
+                                        std::vector<TReply> Replies = {})
     {
         StoreMeeting();
-        const int Port = Service.Start({SessionReply(), Text(QStringLiteral("AuthOk=1")),
-                                        Text(QStringLiteral("DataOk=1&ResultURL=https://results.example/42"))});
+        if (Replies.empty())
+            Replies = {SessionReply(), Text(QStringLiteral("AuthOk=1")), Text(QStringLiteral("DataOk=1&ResultURL=https://results.example/42"))};
+        const int Port = Service.Start(Replies);
         if (Port == 0)
             return nullptr;
         UseService(Port, true, Service);
@@ -681,6 +684,23 @@ TEST_F(MyLapsUploadTest, WindowShowsEveryTextAndStaysOpenUntilTheExchangeEnds)
     const std::vector<QJsonObject> Requests = Service.Requests();
     ASSERT_EQ(Requests.size(), 3u);
     EXPECT_TRUE(Requests[1]["body"].toString().endsWith(QStringLiteral("&loginName=typed%20user&loginPass=typed%20pass")));
+    delete Form;
+}
+
+// The upload's reply never ends: the window tells why the post failed and is free again.
+TEST_F(MyLapsUploadTest, WindowTellsAnUploadReplyWithoutEnd)
+{
+    TFakeService Service(Path(QStringLiteral("service")));
+    TMyLapsForm* Form = UploadThroughTheWindow(Service, [](TMyLapsForm*) {},
+                                               {SessionReply(), Text(QStringLiteral("AuthOk=1")), {200, {}, QString(), QStringLiteral("body")}});
+    ASSERT_NE(Form, nullptr);
+    const int Count = Form->ProgressListBox->count();
+    ASSERT_GE(Count, 2);
+    EXPECT_EQ(Form->ProgressListBox->item(Count - 2)->text(), TransferBoundText(MyLapsReplyBound));
+    EXPECT_EQ(Form->ProgressListBox->item(Count - 1)->text(), MyLapsPostFailedText);
+    EXPECT_FALSE(Form->Uploading());
+    EXPECT_TRUE(Form->CancelButton->isEnabled());
+    EXPECT_EQ(Service.Requests().size(), 3u);
     delete Form;
 }
 
