@@ -453,7 +453,7 @@ TEST_F(FTPTest, EachTransferStopsAtItsLimitAgainstAServerWithoutEnd)
         Case.KeptNothing(*Client);
         const QList<qint64> Sent = FServer.Sent(Command, int(Earlier) + 1);
         ASSERT_EQ(Sent.size(), Earlier + 1) << "the stream was stopped";
-        EXPECT_GT(Sent.last(), Limit);
+        ExpectStreamStoppedAt(Sent.last(), Limit);
         EXPECT_TRUE(Case.Next(*Client)) << FTPErrorText(*Client).toStdString();
         EXPECT_FALSE(Client->OverLimit());
         Client->Disconnect();

@@ -563,7 +563,7 @@ TEST_F(MyLapsUploadTest, AReplyWithoutEndStopsTheExchangeAtItsBound)
         const QList<qint64> Sent = Service.Sent(Case.EndlessReplies);
         ASSERT_EQ(Sent.size(), Case.EndlessReplies);
         for (const qint64 Bytes : Sent)
-            EXPECT_GT(Bytes, MyLapsReplyBound);
+            ExpectStreamStoppedAt(Bytes, MyLapsReplyBound);
     }
 }
 

@@ -397,7 +397,7 @@ TEST_F(OnlineServerTest, AReimportFromAServerWithoutEndChangesNothing)
     EXPECT_EQ(DriversIn(1) + DriversIn(2), 3);
     const QList<qint64> Sent = FServer.Sent(QStringLiteral("RETR"), 1);
     ASSERT_EQ(Sent.size(), 1) << "the server's stream was stopped";
-    EXPECT_GT(Sent[0], 16 * 1024 * 1024);
+    ExpectStreamStoppedAt(Sent[0], 16 * 1024 * 1024);
 }
 
 TEST_F(OnlineServerTest, NoServerMeansNothingImported)

@@ -153,7 +153,10 @@ TEST_F(LogServerTest, ServerFilesWithoutEndAreToldAndNothingIsSent)
     TScriptedDialogs Version;
     EXPECT_FALSE(CheckLogServerAvailable(QStringLiteral("2018.2.19")));
     EXPECT_EQ(Version.Texts(), QStringList{LogServerUnreachableText + QStringLiteral("\r\n") + Stopped});
-    EXPECT_EQ(FServer->Sent(QStringLiteral("RETR"), 2).size(), 2) << "both streams were stopped";
+    const QList<qint64> Sent = FServer->Sent(QStringLiteral("RETR"), 2);
+    ASSERT_EQ(Sent.size(), 2) << "both streams were stopped";
+    for (const qint64 Bytes : Sent)
+        ExpectStreamStoppedAt(Bytes, LogServerAnswerLimit);
     EXPECT_TRUE(FServer->Changes().isEmpty());
 }
 
@@ -348,7 +351,7 @@ TEST_F(LogServerTest, ASetupDownloadWithoutEndStopsAtItsLimitAndTheOldCopyStays)
     EXPECT_EQ(FTP.FileDownloadLimit, Limit);
     const QList<qint64> Sent = FServer->Sent(QStringLiteral("RETR"), 1);
     ASSERT_EQ(Sent.size(), 1);
-    EXPECT_GT(Sent[0], Limit);
+    ExpectStreamStoppedAt(Sent[0], Limit);
     EXPECT_FALSE(UpdateCheckRunning);
 }
 

@@ -302,6 +302,13 @@ QList<qint64> TTestFTPServer::Sent(const QString& Command, int Streams) const
     }
 }
 
+void ExpectStreamStoppedAt(qint64 Sent, qint64 Limit)
+{
+    constexpr qint64 InFlight = 32 * 1024 * 1024;
+    EXPECT_GT(Sent, Limit);
+    EXPECT_LT(Sent, Limit + InFlight);
+}
+
 void ClearFTPProfileEnvironment()
 {
     for (const char* Key : {"HOST", "PORT", "USERNAME", "PASSWORD", "REQUIRETLS", "CAFILE"})

@@ -155,6 +155,11 @@ private:
     bool FPlain = false;
 };
 
+// A stream without end that the client stopped at Limit: the server sent more than Limit (the
+// stream did run on to it), and at most what sockets' buffers and the server's read-ahead hold
+// beyond it (the client stopped there, not later).
+void ExpectStreamStoppedAt(qint64 Sent, qint64 Limit);
+
 // Takes every TARVEX_FTP_<letter>_<key> out of the environment, so that only the test's FTP
 // settings file speaks.
 void ClearFTPProfileEnvironment();
