@@ -962,6 +962,11 @@ void TtvFTP::ChangeDir(const QString& ADirName) { ChangeFolder(ResolvePath(ADirN
 
 void TtvFTP::ChangeDirUp() { ChangeFolder(ResolvePath(QStringLiteral(".."))); }
 
+QString FTPOverLimitText(const TtvFTP& Client)
+{
+    return Client.OverLimit() ? QStringLiteral("\r\n") + FTPErrorText(Client) : QString();
+}
+
 QString FTPErrorText(const TtvFTP& Client)
 {
     if (Client.LastReply().isEmpty())

@@ -192,3 +192,6 @@ private:
 
 // The lines of the client's last reply, each followed by CR LF, for the caller's error dialog.
 QString FTPErrorText(const TtvFTP& Client);
+// When the last operation was stopped at its limit: a line break and what FTPErrorText says, to
+// follow a caller's own message; empty otherwise.
+QString FTPOverLimitText(const TtvFTP& Client);

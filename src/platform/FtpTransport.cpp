@@ -352,12 +352,12 @@ bool TFtpTransport::Perform(TCall& Call)
 
     FLastFailure = FailureOf(Code);
     FLastError = QString::fromUtf8(ErrorBuffer[0] ? ErrorBuffer : curl_easy_strerror(Code));
+    const bool DataOverLimit = Call.Bound && Call.Bound->Exceeded();
     if (FInterrupted.load()) {
         FLastFailure = TFtpFailure::Interrupted;
-    } else if (const TTransferBound* Bound = Call.Bound && Call.Bound->Exceeded() ? Call.Bound : nullptr;
-               Bound || FControlBound.Exceeded()) {
+    } else if (DataOverLimit || FControlBound.Exceeded()) {
         FLastFailure = TFtpFailure::OverLimit;
-        FLastError = TransferBoundText(Bound ? Bound->Limit() : FControlBound.Limit());
+        FLastError = TransferBoundText(DataOverLimit ? Call.Bound->Limit() : FControlBound.Limit());
     } else if (Call.LocalFailure) {
         FLastFailure = TFtpFailure::Local;
     }

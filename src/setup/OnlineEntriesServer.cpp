@@ -51,8 +51,7 @@ bool DownloadFTPFile(TtvFTP& FTP, const QString& LocalPath, const TServerProgres
     LogText(QStringLiteral("DownloadFTPFile"), QStringLiteral("GET ") + LocalPath);
     const TScopedFTPLimit Limit(FTP.FileDownloadLimit, DriverFileLimit);
     if (!FTP.Get(OnlineEntriesServerFolder + QFileInfo(LocalPath).fileName(), LocalPath, true, 0)) {
-        PopupError(QStringLiteral("Unable to GET required file") +
-                   (FTP.OverLimit() ? QStringLiteral("\r\n") + FTPErrorText(FTP) : QString()));
+        PopupError(QStringLiteral("Unable to GET required file") + FTPOverLimitText(FTP));
         return false;
     }
     Progress(QStringLiteral("Downloaded: ") + Code);

@@ -251,8 +251,8 @@ bool CheckLogServerAvailable(const QString& Version)
     const TScopedFTPLimit Limit(FTP.MemoryDownloadLimit, LogServerAnswerLimit);
     QBuffer Off;
     Off.open(QIODevice::ReadWrite);
-    // An off file too long to read is there all the same: the server refuses logs, and the user
-    // is told why none of its reason is shown.
+    // An off file too long to read is there all the same: the server refuses logs, and the
+    // reason shown is the limit that stopped its download.
     const bool OffThere = FTP.Get(LogServerOffFile, Off, 0);
     if (OffThere || FTP.OverLimit()) {
         const QString Reason = OffThere ? QString::fromUtf8(Off.data()) : FTPErrorText(FTP);
@@ -265,7 +265,7 @@ bool CheckLogServerAvailable(const QString& Version)
     Wanted.open(QIODevice::ReadWrite);
     if (!FTP.Get(LogServerVersionFile, Wanted, 0)) {
         LogFileToolsLog(Name, QStringLiteral("failed to get version."));
-        const QString Reason = FTP.OverLimit() ? QStringLiteral("\r\n") + FTPErrorText(FTP) : QString();
+        const QString Reason = FTPOverLimitText(FTP);
         FTP.Disconnect();
         PopupError(LogServerUnreachableText + Reason);
         return false;

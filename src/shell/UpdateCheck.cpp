@@ -167,11 +167,10 @@ void RunLatestBuildCheck(const std::function<void(const QString&)>& Report)
     QStringList Lines;
     if (!FTP->List(Lines, QString(), true)) {
         UpdateCheckLog(QStringLiteral("FTP LIST failed"));
-        const bool OverLimit = FTP->OverLimit();
-        const QString Reason = FTPErrorText(*FTP).trimmed();
+        const QString Reason = FTPOverLimitText(*FTP).trimmed();
         FTP->Disconnect();
         Tell(QStringLiteral("Failed to obtain directory listing..."));
-        if (OverLimit)
+        if (!Reason.isEmpty())
             Tell(Reason);
         EndCheck();
         return;
@@ -314,13 +313,11 @@ bool OfferBuildInstall(const QString& Version, TtvFTP* FTP, bool Manual)
     // An old copy is replaced only by a whole new one; a setup program is never larger than
     // SetupProgramLimit (a component given here may hold a lower limit of its own).
     bool Got = false;
-    bool OverLimit = false;
     {
         const TScopedFTPLimit Limit(FTP->FileDownloadLimit, std::min(FTP->FileDownloadLimit, SetupProgramLimit));
         Got = FTP->Get(QFileInfo(LocalFile).fileName(), LocalFile, true, SetupDownloadMessage);
-        OverLimit = FTP->OverLimit();
     }
-    const QString Reason = OverLimit ? QStringLiteral("\r\n") + FTPErrorText(*FTP) : QString();
+    const QString Reason = FTPOverLimitText(*FTP);
     FTP->Disconnect();
     if (Wait != nullptr)
         Wait->CloseLock();
