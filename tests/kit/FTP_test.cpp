@@ -461,6 +461,47 @@ TEST_F(FTPTest, EachTransferStopsAtItsLimitAgainstAServerWithoutEnd)
     }
 }
 
+// A limit is the most a download may bring: a file of exactly that size comes whole, one byte
+// more is refused and leaves nothing.
+TEST_F(FTPTest, ADownloadOfExactlyItsLimitComesWhole)
+{
+    START_SERVER(Port, "plain");
+    const QByteArray Content(64 * 1024, 'e');
+    WriteFileBytes(ServerFile("entries.dat"), Content);
+    auto Client = ConnectedClient(Port);
+    struct TCase {
+        const char* Kind;
+        qint64 TtvFTP::*Limit;
+        std::function<bool(TtvFTP&)> Transfer;
+    };
+    const std::vector<TCase> Cases = {
+        {"memory", &TtvFTP::MemoryDownloadLimit,
+         [&](TtvFTP& FTP) {
+             QBuffer Memory;
+             Memory.open(QIODevice::WriteOnly);
+             return FTP.Get(QStringLiteral("entries.dat"), Memory, 0) && Memory.data() == Content;
+         }},
+        {"file", &TtvFTP::FileDownloadLimit,
+         [&](TtvFTP& FTP) {
+             QFile::remove(LocalFile("entries.dat"));
+             return FTP.Get(QStringLiteral("entries.dat"), LocalFile("entries.dat"), false, 0) &&
+                    ReadFileBytes(LocalFile("entries.dat")) == Content;
+         }},
+    };
+    const qint64 Size = Content.size();
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Kind);
+        (*Client).*Case.Limit = Size;
+        EXPECT_TRUE(Case.Transfer(*Client)) << FTPErrorText(*Client).toStdString();
+        EXPECT_FALSE(Client->OverLimit());
+        (*Client).*Case.Limit = Size - 1;
+        EXPECT_FALSE(Case.Transfer(*Client));
+        EXPECT_TRUE(Client->OverLimit());
+        EXPECT_EQ(FTPErrorText(*Client), TransferBoundText(Size - 1) + QStringLiteral("\r\n"));
+    }
+    EXPECT_FALSE(QFile::exists(LocalFile("entries.dat")));
+}
+
 // A reply on the control connection that never ends stops the login at the replies' limit, and
 // a login stopped so is not tried again.
 TEST_F(FTPTest, AControlReplyWithoutEndStopsTheLogin)
