@@ -79,6 +79,9 @@ void TtvDatabaseComboBox::LookupKeyUp(int Key)
     case Qt::Key_Tab:
     case Qt::Key_Backtab:
     case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_Meta:
         return;
     default:
         break;
@@ -101,9 +104,12 @@ void TtvDatabaseComboBox::LookupKeyUp(int Key)
     default:
         break;
     }
+    const bool TextChanged = currentText() != FListText;
+    if (!TextChanged && IsLookingUp())
+        return;
     RebuildList();
     OpenList();
-    if (Key != Qt::Key_Left && Key != Qt::Key_Right && lineEdit())
+    if (TextChanged && lineEdit())
         lineEdit()->end(false);
 }
 
@@ -118,7 +124,10 @@ void TtvDatabaseComboBox::ClearItemsKeepingText()
 void TtvDatabaseComboBox::RebuildList()
 {
     const QString Typed = currentText();
+    FListText = Typed;
     const int Cursor = lineEdit() ? lineEdit()->cursorPosition() : 0;
+    const int SelectionStart = lineEdit() ? lineEdit()->selectionStart() : -1;
+    const int SelectionLength = lineEdit() ? lineEdit()->selectionLength() : 0;
     const QSignalBlocker Blocker(this);
     clear();
     // Nothing is found by an empty text: a blank box lists nothing.
@@ -172,8 +181,16 @@ void TtvDatabaseComboBox::RebuildList()
     }
     setCurrentIndex(-1);
     setEditText(Typed);
-    if (lineEdit())
+    if (!lineEdit())
+        return;
+    // The selection is put back with the cursor at the end it had.
+    if (SelectionStart >= 0 && SelectionLength > 0) {
+        const bool CursorAtStart = Cursor == SelectionStart;
+        lineEdit()->setSelection(CursorAtStart ? SelectionStart + SelectionLength : SelectionStart,
+                                 CursorAtStart ? -SelectionLength : SelectionLength);
+    } else {
         lineEdit()->setCursorPosition(Cursor);
+    }
 }
 
 void TtvDatabaseComboBox::OpenList()

@@ -75,4 +75,7 @@ private:
     int FOriginalHeight = 0;
     bool FKeyDownMark = false;
     QListView* FLookupList = nullptr;
+    // The text the list was last built for: a key that leaves the text alone (Ctrl+A, Home,
+    // Shift+End) keeps the list, the cursor and what is selected.
+    QString FListText;
 };

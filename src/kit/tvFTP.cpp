@@ -60,7 +60,8 @@ struct TFTPOperation {
     qint64 WorkCountMax = 0;
     QStringList Lines;
     QByteArray Downloaded;
-    qint64 DownloadLimit = 0;    // the most a download into memory takes
+    qint64 DownloadLimit = 0;    // the most the download or the listing may bring
+    bool OverLimit = false;      // the server sent more: the transfer was stopped
     QString EntryPath;
     bool TLSNotOffered = false;  // connect: the server refused AUTH TLS before the account went
     QStringList Reply;
@@ -78,6 +79,8 @@ constexpr int ConnectAttempts = 5;
 constexpr int DefaultConnectTimeout = 30000;
 constexpr int DefaultReadTimeout = 90000;
 constexpr int DefaultFTPPort = 21;
+// The listing of the one file a download asks for its size.
+constexpr qint64 FileSizeListingLimit = 64 * 1024;
 
 // How often a waiting call serves the caller's events.
 constexpr int EventStepMs = 20;
@@ -184,7 +187,7 @@ bool RunList(TFTPOperation& Op, TFtpTransport& Client)
 {
     TraceStep(Op, QStringLiteral("List ..."));
     QByteArray Listing;
-    if (!Client.List(Op.Folder, Op.String1, Listing)) {
+    if (!Client.List(Op.Folder, Op.String1, Listing, Op.DownloadLimit)) {
         TraceStep(Op, QStringLiteral("List failed."));
         return false;
     }
@@ -196,8 +199,9 @@ bool RunGet(TFTPOperation& Op, TFtpTransport& Client)
 {
     // The size for the progress display comes from a listing of the one file.
     TraceStep(Op, QStringLiteral("Get, List ..."));
+    // One line is asked for: a listing longer than a folder's may be is no size worth reading.
     QByteArray Listing;
-    if (Client.List(Op.Folder, Op.String1, Listing)) {
+    if (Client.List(Op.Folder, Op.String1, Listing, FileSizeListingLimit)) {
         const QList<TtvFTPListItem> Items = ParseFTPListing(SplitListing(Listing));
         if (!Items.isEmpty())
             Op.WorkCountMax = Items.first().Size;
@@ -214,22 +218,12 @@ bool RunGet(TFTPOperation& Op, TFtpTransport& Client)
     bool Result = false;
     Op.Moving.store(true);
     if (Op.ToStream) {
-        bool OverLimit = false;
-        Result = Client.Download(Op.Path, [&Op, &OverLimit](const char* Data, size_t Size) {
-            // A server whose answer never ends must not fill the memory: past the limit the
-            // transfer stops, and nothing of it is kept.
-            if (Op.Downloaded.size() + qint64(Size) > Op.DownloadLimit) {
-                OverLimit = true;
-                return false;
-            }
+        Result = Client.Download(Op.Path, [&Op](const char* Data, size_t Size) {
             Op.Downloaded.append(Data, static_cast<qsizetype>(Size));
             return true;
-        });
-        if (OverLimit) {
+        }, Op.DownloadLimit);
+        if (!Result)
             Op.Downloaded.clear();
-            Op.Reply.append(QStringLiteral("The server sent more than %1 bytes for this file, more than it can hold: the "
-                                           "transfer was stopped.").arg(Op.DownloadLimit));
-        }
     } else {
         // A temporary file beside the destination, renamed over it only when all has arrived.
         QSaveFile File(Op.String2);
@@ -237,7 +231,7 @@ bool RunGet(TFTPOperation& Op, TFtpTransport& Client)
             Op.Reply.append(QStringLiteral("Cannot write ") + Op.String2 + QStringLiteral(": ") + File.errorString());
         } else if (Client.Download(Op.Path, [&File](const char* Data, size_t Size) {
                        return File.write(Data, static_cast<qint64>(Size)) == static_cast<qint64>(Size);
-                   })) {
+                   }, Op.DownloadLimit)) {
             std::lock_guard<std::mutex> Guard(Op.Lock);
             if (Op.Abandoned.load()) {
                 TraceStep(Op, QStringLiteral("orphaned thread? 1"));
@@ -342,6 +336,7 @@ void ExecuteFTPTask(TFTPOperation& Op)
     // refusal, and what went wrong on this side unless that refusal explains it. A reply that
     // refuses nothing ("150 Opening data connection." before a transfer that broke off) is no
     // explanation: the transfer's own error is.
+    Op.OverLimit = !Result && Client.LastFailure() == TFtpFailure::OverLimit;
     if (!Result && Op.Reply.isEmpty()) {
         const TFtpFailure Failure = Client.LastFailure();
         const QStringList Reply = Client.LastReply();
@@ -734,6 +729,7 @@ void TtvFTP::TakeResults(TFTPOperation& Op)
     FResult = Op.Result;
     FWorkCountMax = Op.WorkCountMax;
     FLastReply = Op.Reply;
+    FOverLimit = Op.OverLimit;
     if (Op.Task == QLatin1Char('C') && Op.Result && !Op.AlreadyConnected) {
         FConnected = true;
         FCurrentFolder = Op.EntryPath.startsWith(QLatin1Char('/')) ? NormalisePath(Op.EntryPath) : QString();
@@ -744,6 +740,7 @@ bool TtvFTP::Perform(const std::shared_ptr<TFTPOperation>& Op)
 {
     CommonLog(PerformName, QStringLiteral("TtvFTP.Perform"));
     FResult = false;
+    FOverLimit = false;
     if (Op->Task != QLatin1Char('C') && !FConnected) {
         CommonLog(PerformName, NotConnectedText);
         FLastReply = QStringList{NotConnectedText};
@@ -855,6 +852,7 @@ bool TtvFTP::List(QStringList& pvFiles, const QString& ASpecifier, bool)
     if (RefuseUnsafeNames(QStringLiteral("TtvFTP.List"), {ASpecifier}))
         return false;
     const auto Op = NewOperation(QLatin1Char('L'), -1, ASpecifier, QString());
+    Op->DownloadLimit = ListingLimit;
     if (!Perform(Op))
         return false;
     pvFiles = Op->Lines;
@@ -901,7 +899,7 @@ bool TtvFTP::Download(const QString& Source, QIODevice* Stream, const QString& D
     }
     const auto Op = NewOperation(QLatin1Char('G'), MessageID, Source, DestFile);
     Op->ToStream = Stream != nullptr;
-    Op->DownloadLimit = MemoryDownloadLimit;
+    Op->DownloadLimit = Stream ? MemoryDownloadLimit : FileDownloadLimit;
     Op->Path = ResolvePath(Source);
     if (!Perform(Op))
         return false;
@@ -963,6 +961,11 @@ void TtvFTP::ChangeFolder(const QString& Folder)
 void TtvFTP::ChangeDir(const QString& ADirName) { ChangeFolder(ResolvePath(ADirName)); }
 
 void TtvFTP::ChangeDirUp() { ChangeFolder(ResolvePath(QStringLiteral(".."))); }
+
+QString FTPOverLimitText(const TtvFTP& Client)
+{
+    return Client.OverLimit() ? QStringLiteral("\r\n") + FTPErrorText(Client) : QString();
+}
 
 QString FTPErrorText(const TtvFTP& Client)
 {

@@ -111,8 +111,11 @@ public:
     TtvFTPTransferType TransferType = ftBinary;
     int ConnectTimeout = 30000;  // ms
     int ReadTimeout = 90000;     // ms
-    // The most a Get into a stream takes (into memory): past it the transfer stops and fails.
-    qint64 MemoryDownloadLimit = 16 * 1024 * 1024;
+    // The most a transfer may bring; past it the transfer stops and fails, nothing of it kept
+    // (OverLimit tells it). A caller sets the limit fitting what it fetches.
+    qint64 MemoryDownloadLimit = 16 * 1024 * 1024;  // a Get into a stream (into memory)
+    qint64 FileDownloadLimit = 256 * 1024 * 1024;   // a Get into a file: the largest is a setup program
+    qint64 ListingLimit = 4 * 1024 * 1024;          // a folder's listing: tens of thousands of names
 
     // pvMessageID is not used: connecting posts no progress.
     bool Connect(QChar pvUserCodeOption, int pvMessageID);
@@ -142,6 +145,8 @@ public:
     const QList<TtvFTPListItem>& DirectoryListing() const { return FDirectoryListing; }
     // The lines of the last reply (or of what went wrong) of the last operation.
     const QStringList& LastReply() const { return FLastReply; }
+    // The last operation was stopped because the server sent more than its limit.
+    bool OverLimit() const { return FOverLimit; }
 
     void SetServerProfile(QChar Letter);
 
@@ -169,7 +174,24 @@ private:
     bool FResult = false;
     QList<TtvFTPListItem> FDirectoryListing;
     QStringList FLastReply;
+    bool FOverLimit = false;
+};
+
+// Sets one of a component's limits for the length of a scope, and puts the old one back.
+class TScopedFTPLimit {
+public:
+    TScopedFTPLimit(qint64& Limit, qint64 Value) : FLimit(Limit), FOld(Limit) { Limit = Value; }
+    ~TScopedFTPLimit() { FLimit = FOld; }
+    TScopedFTPLimit(const TScopedFTPLimit&) = delete;
+    TScopedFTPLimit& operator=(const TScopedFTPLimit&) = delete;
+
+private:
+    qint64& FLimit;
+    qint64 FOld;
 };
 
 // The lines of the client's last reply, each followed by CR LF, for the caller's error dialog.
 QString FTPErrorText(const TtvFTP& Client);
+// When the last operation was stopped at its limit: a line break and what FTPErrorText says, to
+// follow a caller's own message; empty otherwise.
+QString FTPOverLimitText(const TtvFTP& Client);

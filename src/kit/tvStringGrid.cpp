@@ -542,6 +542,13 @@ void TtvStringGrid::SetShadeEvenRows(bool Value)
     viewport()->update();
 }
 
+void TtvStringGrid::SetShowSelectedRow(bool Value)
+{
+    FShowSelectedRow = Value;
+    viewport()->update();
+    FVerticalHeader->viewport()->update();
+}
+
 void TtvStringGrid::SetUseOwnDrawing(bool Value)
 {
     FUseOwnDrawing = Value;
@@ -822,6 +829,10 @@ void TtvStringGrid::PaintCell(QPainter* Painter, const QRect& Rect, int ACol, in
     const bool Fixed = IsFixedCell(ACol, ARow);
     if (Fixed)
         State |= gdFixed;
+    // The current line shows whole, its first column too, wherever the focus is.
+    const bool CurrentLine = FShowSelectedRow && ARow >= FFixedRows && ARow == Row();
+    if (CurrentLine)
+        State |= gdSelected;
     if (!Fixed && OnDrawCell) {
         OnDrawCell(this, ACol, ARow, Rect, State, Painter);
         return;
@@ -845,6 +856,10 @@ void TtvStringGrid::PaintCell(QPainter* Painter, const QRect& Rect, int ACol, in
     // Even data rows a shade darker than the window, light enough to keep the text readable.
     if (FShadeEvenRows && !Fixed && ARow % 2 == 0)
         Brush = Colours.color(QPalette::Base).darker(112);
+    if (CurrentLine) {
+        Brush = Colours.color(QPalette::Highlight);
+        FontColor = Colours.color(QPalette::HighlightedText);
+    }
     if (OnGetCellColor) {
         // A fresh brush is white; a fresh font is the grid's own, so that coloured cells keep
         // the size of the rest of the grid and of its editors.
@@ -1064,6 +1079,11 @@ void TtvStringGrid::SetCellSelectOff()
 void TtvStringGrid::currentChanged(const QModelIndex& Current, const QModelIndex& Previous)
 {
     QTableView::currentChanged(Current, Previous);
+    // The line left and the line entered are drawn again whole, the heading column's part too.
+    if (FShowSelectedRow && Current.row() != Previous.row()) {
+        viewport()->update();
+        FVerticalHeader->viewport()->update();
+    }
     if (FSelectSuppressed || !Current.isValid())
         return;
     const int FromCol = Previous.isValid() ? Previous.column() + FFixedCols : -1;

@@ -168,8 +168,10 @@ public:
     void SetShadeEvenRows(bool Value);
     bool ShadeEvenSecondRows() const { return FShadeEvenSecondRows; }
     void SetShadeEvenSecondRows(bool Value) { FShadeEvenSecondRows = Value; }
+    // The current line is drawn whole in the highlight colours (its cells given gdSelected)
+    // wherever the focus is, not only the cells of the selection.
     bool ShowSelectedRow() const { return FShowSelectedRow; }
-    void SetShowSelectedRow(bool Value) { FShowSelectedRow = Value; }
+    void SetShowSelectedRow(bool Value);
     bool ControlOwnColumnWidths() const { return FControlOwnColumnWidths; }
     void SetControlOwnColumnWidths(bool Value) { FControlOwnColumnWidths = Value; }
     bool UseOwnDrawing() const { return FUseOwnDrawing; }

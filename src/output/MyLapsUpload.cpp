@@ -92,6 +92,13 @@ QByteArray CookiePathText(const QByteArray& Cookie)
 
 QString ReplyText(const THttpsReply& Reply) { return QString::fromUtf8(Reply.Body.left(MyLapsReplyLimit)); }
 
+// A reply stopped at its bound is told in its own words before the failure's line.
+void TellReplyOverBound(const THttpsReply& Reply, const TMyLapsProgress& Progress)
+{
+    if (Reply.OverLimit)
+        Progress(Reply.Error);
+}
+
 } // namespace
 
 QString ResultsServiceDefaultPassword()
@@ -183,6 +190,7 @@ bool RunMyLapsExchange(const TMyLapsAccount& Account, const QByteArray& Document
     THttpsClientSettings Settings;
     Settings.Address = Account.Address;
     Settings.CAFile = Account.CAFile;
+    Settings.ReplyLimit = MyLapsReplyBound;
     THttpsClient Client(Settings);
 
     Progress(MyLapsContactingText);
@@ -194,8 +202,10 @@ bool RunMyLapsExchange(const TMyLapsAccount& Account, const QByteArray& Document
     const QByteArray SetCookie = SignIn.Header(QByteArrayLiteral("Set-Cookie"));
     const qsizetype End = SetCookie.indexOf(';');
     const QByteArray Cookie = End < 0 ? SetCookie : SetCookie.left(End);
-    if (Cookie.isEmpty()) {
+    // A sign-in whose reply never ended opened no session worth the account.
+    if (Cookie.isEmpty() || SignIn.OverLimit) {
         LogText(MyLapsUploadLogName, QStringLiteral("sign-in gave no session: ") + (SignIn.Error.isEmpty() ? QStringLiteral("no cookie") : SignIn.Error));
+        TellReplyOverBound(SignIn, Progress);
         Progress(MyLapsConnectFailedText);
         return false;
     }
@@ -210,6 +220,7 @@ bool RunMyLapsExchange(const TMyLapsAccount& Account, const QByteArray& Document
     const THttpsReply LogIn = Client.Post(MyLapsSignInPath + SessionSuffix, LogInFields.toUtf8(), FormContentType, MyLapsReplyLimit);
     if (!LogIn.Ok()) {
         LogText(MyLapsUploadLogName, QStringLiteral("log-in post failed: ") + LogIn.Error);
+        TellReplyOverBound(LogIn, Progress);
         Progress(MyLapsPostFailedText);
         return false;
     }
@@ -225,6 +236,7 @@ bool RunMyLapsExchange(const TMyLapsAccount& Account, const QByteArray& Document
     const THttpsReply Upload = Client.Post(MyLapsUploadPath + SessionSuffix, Document, FormContentType, MyLapsReplyLimit);
     if (!Upload.Ok()) {
         LogText(MyLapsUploadLogName, QStringLiteral("upload post failed: ") + Upload.Error);
+        TellReplyOverBound(Upload, Progress);
         Progress(MyLapsPostFailedText);
         return false;
     }

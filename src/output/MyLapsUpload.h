@@ -63,6 +63,8 @@ inline const QByteArray MyLapsSignInPath = QByteArrayLiteral("/upload/thirdparty
 inline const QByteArray MyLapsUploadPath = QByteArrayLiteral("/upload/thirdparty/upload.jsp");
 // Every reply is read this far.
 inline constexpr qsizetype MyLapsReplyLimit = 1000;
+// The service answers in a line or two: a reply longer than this stops the exchange.
+inline constexpr qint64 MyLapsReplyBound = 64 * 1024;
 
 using TMyLapsProgress = std::function<void(const QString& Text)>;
 

@@ -34,6 +34,8 @@ const QString SendFailedText = QStringLiteral("Error sending to FTP server:\r\n"
 constexpr int ConnectedPauseMs = 200;
 // The reply of a server that has no such file: the overall index does not exist yet.
 const QString FileNotFoundReply = QStringLiteral("550");
+// The overall index page: one link line a meeting.
+constexpr qint64 OverallIndexPageLimit = 16 * 1024 * 1024;
 
 void Status(const QString& Text, const QString& Options = QString())
 {
@@ -207,6 +209,7 @@ bool UpdateOverallIndex(TtvFTP& FTP, const QString& MeetingFolder)
     };
     // The folder's listing tells whether there is a page yet; a download refused for a missing
     // file can leave a TLS session out of step with the server.
+    const TScopedFTPLimit PageLimit(FTP.FileDownloadLimit, OverallIndexPageLimit);
     QStringList Listing;
     if (!FTP.List(Listing, QString(), true))
         return LeaveIndex();

@@ -83,6 +83,7 @@ struct TFtpTransport::TCall {
     const std::function<qint64(char*, qint64)>* Source = nullptr;
     qint64 UploadSize = -1;
     bool LocalFailure = false;  // the sink or source failed, not the server
+    TTransferBound* Bound = nullptr;  // what the sink may take
 };
 
 TFtpTransport::TFtpTransport()
@@ -161,6 +162,11 @@ QStringList TFtpTransport::LastReply() const
 void TFtpTransport::Interrupt()
 {
     FInterrupted.store(true);
+    ShutDownSockets();
+}
+
+void TFtpTransport::ShutDownSockets()
+{
     std::lock_guard<std::mutex> Guard(FSocketLock);
     for (const int Socket : FSockets)
         ::shutdown(Socket, SHUT_RDWR);
@@ -178,6 +184,12 @@ int TFtpTransport::TCallbacks::Debug(CURL*, curl_infotype Type, char* Data, size
     }
     if (Type != CURLINFO_HEADER_IN)
         return 0;
+    // This callback cannot stop the transfer itself: a call whose replies pass their limit has
+    // its sockets shut under it, and the failure is told as the limit.
+    if (!Self->FControlBound.Admit(static_cast<qint64>(Size))) {
+        Self->ShutDownSockets();
+        return 0;
+    }
     if (Self->FAuthSent && Size >= 3 && memcmp(Data, "234", 3) == 0)
         Self->FUsedTLS = true;  // the server agreed to TLS; a failed handshake fails the call
     const QList<QByteArray> Lines = QByteArray(Data, static_cast<qsizetype>(Size)).split('\n');
@@ -233,6 +245,8 @@ int TFtpTransport::TCallbacks::CloseSocket(void* User, curl_socket_t Socket)
 size_t TFtpTransport::TCallbacks::Write(char* Data, size_t, size_t Count, void* User)
 {
     auto* Call = static_cast<TCall*>(User);
+    if (Call->Bound && !Call->Bound->Admit(static_cast<qint64>(Count)))
+        return 0;
     return (*Call->Sink)(Data, Count) ? Count : 0;
 }
 
@@ -253,6 +267,7 @@ bool TFtpTransport::Perform(TCall& Call)
     FLastError.clear();
     FLastFailure = TFtpFailure::None;
     FLastBytes = -1;
+    FControlBound = TTransferBound(ControlReplyLimit);
     {
         std::lock_guard<std::mutex> Guard(FReplyLock);
         FReply.clear();
@@ -336,11 +351,16 @@ bool TFtpTransport::Perform(TCall& Call)
         return true;
 
     FLastFailure = FailureOf(Code);
-    if (FInterrupted.load())
-        FLastFailure = TFtpFailure::Interrupted;
-    else if (Call.LocalFailure)
-        FLastFailure = TFtpFailure::Local;
     FLastError = QString::fromUtf8(ErrorBuffer[0] ? ErrorBuffer : curl_easy_strerror(Code));
+    const bool DataOverLimit = Call.Bound && Call.Bound->Exceeded();
+    if (FInterrupted.load()) {
+        FLastFailure = TFtpFailure::Interrupted;
+    } else if (DataOverLimit || FControlBound.Exceeded()) {
+        FLastFailure = TFtpFailure::OverLimit;
+        FLastError = TransferBoundText(DataOverLimit ? Call.Bound->Limit() : FControlBound.Limit());
+    } else if (Call.LocalFailure) {
+        FLastFailure = TFtpFailure::Local;
+    }
     return false;
 }
 
@@ -369,7 +389,7 @@ void TFtpTransport::Disconnect()
     FHandle = curl_easy_init();
 }
 
-bool TFtpTransport::List(const QString& Folder, const QString& Specifier, QByteArray& Listing)
+bool TFtpTransport::List(const QString& Folder, const QString& Specifier, QByteArray& Listing, qint64 Limit)
 {
     if (RefuseUnsafe({Folder, Specifier}))
         return false;
@@ -378,14 +398,19 @@ bool TFtpTransport::List(const QString& Folder, const QString& Specifier, QByteA
         Listing.append(Data, static_cast<qsizetype>(Size));
         return true;
     };
+    TTransferBound Bound(Limit);
     TCall Call;
     Call.Url = FolderUrl(Folder);
     Call.CustomRequest = Specifier.isEmpty() ? QByteArray("LIST") : "LIST " + Specifier.toUtf8();
     Call.Sink = &Sink;
-    return Perform(Call);
+    Call.Bound = &Bound;
+    if (Perform(Call))
+        return true;
+    Listing.clear();
+    return false;
 }
 
-bool TFtpTransport::Download(const QString& Path, const std::function<bool(const char*, size_t)>& Sink)
+bool TFtpTransport::Download(const QString& Path, const std::function<bool(const char*, size_t)>& Sink, qint64 Limit)
 {
     if (RefuseUnsafe({Path}))
         return false;
@@ -394,9 +419,11 @@ bool TFtpTransport::Download(const QString& Path, const std::function<bool(const
         SinkFailed = !Sink(Data, Size);
         return !SinkFailed;
     };
+    TTransferBound Bound(Limit);
     TCall Call;
     Call.Url = FileUrl(Path);
     Call.Sink = &Guarded;
+    Call.Bound = &Bound;
     const bool Done = Perform(Call);
     if (!Done && SinkFailed && FLastFailure != TFtpFailure::Interrupted)
         FLastFailure = TFtpFailure::Local;

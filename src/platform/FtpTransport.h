@@ -7,6 +7,7 @@
 // the next; only Interrupt may be called from another thread while a call runs.
 
 #include "kit/tvSeam.h"
+#include "platform/TransferBound.h"
 
 #include <QByteArray>
 #include <QString>
@@ -39,6 +40,7 @@ enum class TFtpFailure {
     Refused,     // login, TLS or certificate refused: trying again gives the same answer
     Command,     // the server refused a command or a transfer
     Interrupted, // Interrupt, or the progress routine asked to stop
+    OverLimit,   // the server sent more than the call takes: the transfer was stopped
     Local,       // a local file, a bad name, no host
 };
 
@@ -69,9 +71,10 @@ public:
     // sent (only without RequireTLS and AllowPlain).
     bool TLSNotOffered() const { return FTLSNotOffered; }
 
-    // "LIST" with the specifier, run in Folder; the listing's raw bytes.
-    bool List(const QString& Folder, const QString& Specifier, QByteArray& Listing);
-    bool Download(const QString& Path, const std::function<bool(const char*, size_t)>& Sink);
+    // "LIST" with the specifier, run in Folder; the listing's raw bytes, at most Limit of them.
+    bool List(const QString& Folder, const QString& Specifier, QByteArray& Listing, qint64 Limit);
+    // The file's bytes go to Sink; past Limit bytes the transfer stops and fails (OverLimit).
+    bool Download(const QString& Path, const std::function<bool(const char*, size_t)>& Sink, qint64 Limit);
     bool Upload(const QString& Path, const std::function<qint64(char*, qint64)>& Source, qint64 Size);
     // Raw commands (MKD, RNFR, RNTO ...) sent in order inside Folder; the first refused one
     // fails the call.
@@ -90,6 +93,10 @@ public:
     void ClearInterrupt();
     bool Interrupted() const { return FInterrupted.load(); }
 
+    // The most the server's replies on the control connection may bring in one call: a reply
+    // that never ends stops the call (OverLimit) rather than filling the memory.
+    static constexpr qint64 ControlReplyLimit = 256 * 1024;
+
     // Text that FTP cannot carry in a command: CR, LF or NUL.
     static bool IsUnsafeName(const QString& Text);
 
@@ -100,6 +107,7 @@ private:
     QByteArray FileUrl(const QString& Path) const;
     QByteArray BaseUrl() const;
     void NoteReplyLine(const QByteArray& Line);
+    void ShutDownSockets();
     bool RefuseUnsafe(const QStringList& Texts);
 
     struct TCallbacks;  // libcurl's callbacks, with its own types
@@ -120,5 +128,6 @@ private:
     std::atomic<bool> FInterrupted{false};
     std::mutex FSocketLock;  // open and close of sockets against Interrupt's shutdown
     std::set<int> FSockets;
+    TTransferBound FControlBound{ControlReplyLimit};  // the running call's replies
     qint64 FLastBytes = -1;
 };

@@ -1,6 +1,7 @@
 #include "platform/HttpsClient.h"
 
 #include "platform/CurlLibrary.h"
+#include "platform/TransferBound.h"
 
 #include <QFile>
 #include <curl/curl.h>
@@ -10,6 +11,7 @@ namespace {
 struct TReplySink {
     THttpsReply* Reply = nullptr;
     qsizetype MaxBody = 0;
+    TTransferBound Bound;
 };
 
 } // namespace
@@ -19,6 +21,8 @@ struct THttpsClient::TCallbacks {
     {
         auto* Sink = static_cast<TReplySink*>(User);
         const qsizetype Bytes = qsizetype(Size * Count);
+        if (!Sink->Bound.Admit(Bytes))
+            return 0;  // a reply without end: the transfer stops here
         const qsizetype Room = Sink->MaxBody - Sink->Reply->Body.size();
         if (Room > 0)
             Sink->Reply->Body.append(Data, std::min(Room, Bytes));
@@ -27,6 +31,8 @@ struct THttpsClient::TCallbacks {
     static size_t Header(char* Data, size_t Size, size_t Count, void* User)
     {
         auto* Sink = static_cast<TReplySink*>(User);
+        if (!Sink->Bound.Admit(qint64(Size * Count)))
+            return 0;
         const QByteArray Line = QByteArray(Data, qsizetype(Size * Count)).trimmed();
         if (Line.startsWith("HTTP/"))
             Sink->Reply->Headers.clear();  // a new reply (after "100 Continue" or a redirect)
@@ -99,7 +105,7 @@ THttpsReply THttpsClient::Post(const QByteArray& Path, const QByteArray& Body, c
     const QByteArray TypeHeader = "Content-Type: " + ContentType;
     curl_slist* Headers = curl_slist_append(nullptr, TypeHeader.constData());
     Headers = curl_slist_append(Headers, "Expect:");  // the body goes at once, without waiting for "100 Continue"
-    TReplySink Sink{&Reply, MaxBody};
+    TReplySink Sink{&Reply, MaxBody, TTransferBound(FSettings.ReplyLimit)};
     char ErrorBuffer[CURL_ERROR_SIZE] = {};
 
     curl_easy_setopt(Curl, CURLOPT_URL, Url.constData());
@@ -128,6 +134,11 @@ THttpsReply THttpsClient::Post(const QByteArray& Path, const QByteArray& Body, c
         curl_easy_getinfo(Curl, CURLINFO_RESPONSE_CODE, &Reply.Status);
         if (Reply.Status >= 400)
             Reply.Error = QStringLiteral("HTTP status %1").arg(Reply.Status);
+    } else if (Sink.Bound.Exceeded()) {
+        Reply.OverLimit = true;
+        Reply.Error = TransferBoundText(Sink.Bound.Limit());
+        Reply.Headers.clear();
+        Reply.Body.clear();
     } else {
         Reply.Error = QString::fromUtf8(ErrorBuffer[0] ? ErrorBuffer : curl_easy_strerror(Code));
     }

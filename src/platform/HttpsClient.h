@@ -18,6 +18,9 @@ struct THttpsClientSettings {
     QString CAFile;  // certificates to trust; empty = the system's store
     int ConnectTimeoutMs = 30000;
     int ReadTimeoutMs = 60000;  // a reply that does not come within this fails the call
+    // The most a reply (header lines and body) may bring: past it the post stops and fails, and
+    // nothing of the reply is kept.
+    qint64 ReplyLimit = 1024 * 1024;
 };
 
 struct THttpsReply {
@@ -28,6 +31,7 @@ struct THttpsReply {
     QList<QPair<QByteArray, QByteArray>> Headers;
     QByteArray Body;  // at most the limit the call asked for
     QString Error;    // empty when the post succeeded
+    bool OverLimit = false;  // stopped at the settings' ReplyLimit (Error says so)
     // A reply with a status of 400 or above fails, as does one that never came.
     bool Ok() const { return Answered && Status < 400; }
     // The first header of that name (case ignored); empty when none.
@@ -45,7 +49,8 @@ public:
     static QByteArray BaseUrl(const QString& Address);
 
     // Posts Body to Path (beginning with "/", already percent-encoded where it must be) with the
-    // content type given; keeps the first MaxBody bytes of the reply's body.
+    // content type given; keeps the first MaxBody bytes of the reply's body (the rest is read up
+    // to the reply limit and dropped).
     THttpsReply Post(const QByteArray& Path, const QByteArray& Body, const QByteArray& ContentType, qsizetype MaxBody);
 
 private:

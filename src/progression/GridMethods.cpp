@@ -36,6 +36,9 @@ TSeam<std::function<void()>> GridCalculationEvents;
 
 const QString PreCalcGridsRefusal = QStringLiteral(
     "Adjusted Pre-Calc Grids are only supported with \"Cars in a race\" of 10 and \"Total Heats\" of 3 or 4");
+const QString PreCalcGridsMethodRefusal = QStringLiteral(
+    "Pre-Calc Grids are calculated only when the next race's class has \"Adjusted Pre-calculated (forces totals)\" "
+    "as its grid method for heats");
 
 namespace {
 const QString Unit = QStringLiteral("GridMethods");
@@ -537,6 +540,12 @@ void InitCalcGrids()
         PopupError(PreCalcGridsRefusal);
         return;
     }
+    // Told before the questions: with another method the calculation would fill nothing.
+    const int NextRow = OverallRaces->RacePointer.GetValue(OverallRaceNumber);
+    if (RaceData->GridMethodHeats.GetValue(NextRow) != QLatin1Char('T')) {
+        PopupError(PreCalcGridsMethodRefusal);
+        return;
+    }
     const int Choice = -PopupAskButtons(QStringLiteral("Setup Pre-Calc grids"),
                                         QStringLiteral("Calculate Grids for the following races"),
                                         QStringLiteral("All races,all races in Class,one Race,Cancel"));
@@ -550,10 +559,6 @@ void InitCalcGrids()
         if (Chosen <= 0)
             return;
     }
-    const int NextRow = OverallRaces->RacePointer.GetValue(OverallRaceNumber);
-    const bool Adjusted = RaceData->GridMethodHeats.GetValue(NextRow) == QLatin1Char('T');
-    if (!Adjusted)
-        return;
     TWaitBox Lock(QStringLiteral("Calculating grids"));
     const QString ChosenClass = Chosen > 0 ? TrimUpper(RaceData->Name.GetValue(Chosen)) : QString();
     for (int Row = 1; !RaceData->Name.GetValue(Row).trimmed().isEmpty(); ++Row) {

@@ -78,6 +78,8 @@ void FillPreCalcGrids(int Row);
 
 // Whether pre-calculated grids can be set up for the next race; the refusal's text otherwise.
 extern const QString PreCalcGridsRefusal;
+// The refusal when the next race's class does not use the adjusted pre-calculated grids.
+extern const QString PreCalcGridsMethodRefusal;
 bool CanSetupPreCalcGrids();
 // The meeting setup's command: asks which races and fills their pre-calculated grids.
 void InitCalcGrids();

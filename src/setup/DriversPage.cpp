@@ -332,10 +332,13 @@ void TDriversPage::BuildGrid(QWidget* Holder)
     };
     MeetingDriversStringGrid->OnGetCellColor = [](TtvStringGrid* Grid, int Row, int Col, TGridDrawState, QBrush& Brush, QFont&,
                                                   QColor& FontColour, QChar&) {
-        SetupGridCellColours(Grid, Row, Row == ScreenDriverNumber, Brush, FontColour);
+        const bool Selected = Row == ScreenDriverNumber;
+        SetupGridCellColours(Grid, Row, Selected, Brush, FontColour);
         if (Row < 1)
             return;
-        if (Col == 1 && EntryUnpaid(ScreenRaceNumber, Row)) {
+        // The selected line shows whole; an unpaid name is marked on the other lines (the
+        // details beside the grid tell it of the selected entry).
+        if (Col == 1 && !Selected && EntryUnpaid(ScreenRaceNumber, Row)) {
             FontColour = ProgramColour::AlertText;
             Brush = QBrush(Qt::white);
         }

@@ -12,6 +12,7 @@
 #include "kit/tvEdit.h"
 #include "kit/tvLinkLabel.h"
 #include "kit/tvLog.h"
+#include "kit/tvSplitter.h"
 #include "kit/tvStringGrid.h"
 #include "kit/tvWindowUtilities.h"
 #include "kit/tvTranslation.h"
@@ -70,7 +71,6 @@
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QScrollArea>
-#include <QSplitter>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -250,6 +250,9 @@ void TSetupMeetingsForm::BuildMenus()
     connect(Race, &QMenu::aboutToShow, this, [this] {
         if (CurrentPage() != SetupRaceDataPage)
             SelectPage(SetupRaceDataPage);
+        // Its items follow the focused row as it is now (its grid method may just have changed).
+        if (CurrentPage() == SetupRaceDataPage)
+            MeetingsToolBarAccess(ScreenRaceNumber);
     });
     QAction* Date = AddCommand(Race, QStringLiteral("NewCreateTime"), QStringLiteral("Set Meeting Date..."));
     Date->setToolTip(QStringLiteral("Changes the dats used as the meeting date (defaults to creation of meeting data)."));
@@ -262,6 +265,12 @@ void TSetupMeetingsForm::BuildMenus()
             &TSetupMeetingsForm::DeleteRaceMenuClick);
     connect(AddCommand(Race, QStringLiteral("CopyDataMenu"), QStringLiteral("Copy Race Data...")), &QAction::triggered, this,
             &TSetupMeetingsForm::CopyRaceDataClick);
+    // Pre-calculated grids: offered with the setting, for a row whose heats use them.
+    connect(AddCommand(Race, QStringLiteral("PreCalcGridsMenu"), QStringLiteral("Setup \"PreCalc\" Grids")),
+            &QAction::triggered, this, [] {
+                LogEnter(QStringLiteral("PreCalcGridsClick"));
+                SetupServices().InitCalcGrids();
+            });
     for (const auto& [Name, Caption, Kind] : {std::tuple{"ChristmasTreePromote", "Christmas Tree Promote", u'C'},
                                               std::tuple{"BumpUpsPromote", "Bump Ups Promote", u'B'},
                                               std::tuple{"SuperPolePromote", "Super Pole Promote", u'S'}})
@@ -545,7 +554,7 @@ void TSetupMeetingsForm::BuildRaceDataPage(QWidget* Page)
 {
     auto* Layout = new QHBoxLayout(Page);
     // The race class database sits below the races grid, or beside the editor when docked right.
-    auto* DatabaseSplitter = new QSplitter(Qt::Vertical, Page);
+    auto* DatabaseSplitter = new TtvSplitter(Qt::Vertical, Page);
     DatabaseSplitter->setObjectName(QStringLiteral("DatabaseSplitter"));
     // The races grid with the creation commands under it: they take the grid's height, not the
     // editor's, so the screen still fits a laptop's 768 lines.
@@ -556,6 +565,9 @@ void TSetupMeetingsForm::BuildRaceDataPage(QWidget* Page)
     SetupMeetingRaceList = new TtvStringGrid(RaceListPanel);
     RaceListColumn->addWidget(SetupMeetingRaceList, 1);
     SetupMeetingRaceList->setObjectName(QStringLiteral("SetupMeetingRaceList"));
+    // The class name is the row's own text, not a heading: a click on it selects the row as a
+    // click on any other column does.
+    SetupMeetingRaceList->SetFixedCols(0);
     // The race rows' right-click commands.
     auto* RaceMenu = new QMenu(this);
     RaceMenu->setObjectName(QStringLiteral("RaceRightClickPopupMenu"));
@@ -579,6 +591,8 @@ void TSetupMeetingsForm::BuildRaceDataPage(QWidget* Page)
     RacesDatabasePanel = new TRaceClassDatabasePanel(DatabaseLeftHolderPanel);
     LeftHolder->addWidget(RacesDatabasePanel);
     DatabaseSplitter->addWidget(DatabaseLeftHolderPanel);
+    // The database panel's height is what the operator sets and finds again at the next opening.
+    DatabaseSplitter->SetControlComp(DatabaseLeftHolderPanel);
     DatabaseSplitter->setStretchFactor(0, 3);
     DatabaseSplitter->setStretchFactor(1, 2);
     Layout->addWidget(DatabaseSplitter, 1);
@@ -624,10 +638,7 @@ void TSetupMeetingsForm::BuildRaceDataPage(QWidget* Page)
     ClassScrollBox->setWidgetResizable(true);
     RaceRowEditor = new TRaceRowEditor;
     RaceRowEditor->RefreshScreen = [this](bool SetChanged) { RefreshMeetingScreen(SetChanged); };
-    RaceRowEditor->RowFieldLeft = [this] {
-        FillRacesGrid();
-        SetupMeetingRaceList->SetRow(ScreenRaceNumber);
-    };
+    RaceRowEditor->RowFieldLeft = [this] { RaceRowFieldLeft(); };
     ClassEditor = RaceRowEditor;
     ClassScrollBox->setWidget(ClassEditor);
 
@@ -641,6 +652,8 @@ void TSetupMeetingsForm::BuildRaceDataPage(QWidget* Page)
     GroupEdit->setObjectName(QStringLiteral("GroupEdit"));
     GroupEdit->setMaximumWidth(40);
     Group->addWidget(GroupEdit);
+    // The group letter is part of the row's name in the races grid, however the box is left.
+    connect(GroupEdit, &TtvEdit::Exited, this, &TSetupMeetingsForm::RaceRowFieldLeft);
     NewGroupButton = new QPushButton(QStringLiteral("New Group"), GroupHolderPanel);
     NewGroupButton->setObjectName(QStringLiteral("NewGroupButton"));
     Group->addWidget(NewGroupButton);
@@ -789,6 +802,12 @@ void TSetupMeetingsForm::FillRacesGrid()
               LivePreferences->DescriptionMeetingFinal + QStringLiteral("s"), QStringLiteral("#Drs")},
              RaceListRows());
     SetupMeetingRaceList->SetColWidths(0, 180);
+}
+
+void TSetupMeetingsForm::RaceRowFieldLeft()
+{
+    FillRacesGrid();
+    SetupMeetingRaceList->SetRow(ScreenRaceNumber);
 }
 
 void TSetupMeetingsForm::FillDriversGrid()
@@ -1031,6 +1050,11 @@ void TSetupMeetingsForm::MeetingsToolBarAccess(int DataRace)
         if (auto* NewGroup = findChild<QAction*>(QStringLiteral("NewGroupToolButton")))
             NewGroup->setEnabled(Enabled);
         NewGroupButton->setEnabled(Enabled);
+        if (auto* PreCalc = findChild<QAction*>(QStringLiteral("PreCalcGridsMenu"))) {
+            const QChar Method = RaceData->GridMethodHeats.GetValue(DataRace);
+            PreCalc->setVisible(LivePreferences->OptionsPreCalcGrids);
+            PreCalc->setEnabled(Method == QLatin1Char('C') || Method == QLatin1Char('T'));
+        }
     }
 }
 

@@ -188,6 +188,8 @@ private:
     QMenu* SortPopupMenu = nullptr;
     void SetCaptions();
     void FillRacesGrid();
+    // A field of the focused race row was left: its line in the races grid shows what it holds.
+    void RaceRowFieldLeft();
     void FillDriversGrid();
     void FillRunningOrderGrid();
     void BindRaceRowEditor();

@@ -16,6 +16,8 @@ constexpr QChar ClubServerProfile = QLatin1Char('E');
 constexpr int ListReadTimeout = 20000;  // ms
 // A club's meeting list holds a few hundred bytes a meeting: far below this.
 constexpr qint64 MeetingListLimit = 1024 * 1024;
+// A meeting's entries file: a few hundred bytes an entry, a few hundred entries.
+constexpr qint64 DriverFileLimit = 16 * 1024 * 1024;
 }  // namespace
 
 bool FetchOnlineMeetingList(TtvFTP& FTP, const TServerProgress& WaitText)
@@ -29,11 +31,8 @@ bool FetchOnlineMeetingList(TtvFTP& FTP, const TServerProgress& WaitText)
     FTP.ReadTimeout = ListReadTimeout;
     QBuffer List;
     List.open(QIODevice::WriteOnly);
-    const qint64 Limit = FTP.MemoryDownloadLimit;
-    FTP.MemoryDownloadLimit = MeetingListLimit;
-    const bool Got = FTP.Get(OnlineEntriesServerFolder + OnlineMeetingListName, List, 0);
-    FTP.MemoryDownloadLimit = Limit;
-    if (!Got) {
+    const TScopedFTPLimit Limit(FTP.MemoryDownloadLimit, MeetingListLimit);
+    if (!FTP.Get(OnlineEntriesServerFolder + OnlineMeetingListName, List, 0)) {
         PopupError(QStringLiteral("Unable to obtain meeting info.\r\n") + FTPErrorText(FTP));
         return false;
     }
@@ -45,13 +44,14 @@ bool FetchOnlineMeetingList(TtvFTP& FTP, const TServerProgress& WaitText)
 bool DownloadFTPFile(TtvFTP& FTP, const QString& LocalPath, const TServerProgress& Progress)
 {
     LogText(QStringLiteral("DownloadFTPFile"), QStringLiteral("DownloadFTPFile"));
-    if (QFileInfo::exists(LocalPath))
-        QFile::remove(LocalPath);
+    // The copy of an earlier download stays until the new one has come whole: a re-import after
+    // a failed download still has it.
     const QString Code = MeetingCodeFromFileName(LocalPath);
     Progress(QStringLiteral("GET on file: ") + Code);
     LogText(QStringLiteral("DownloadFTPFile"), QStringLiteral("GET ") + LocalPath);
+    const TScopedFTPLimit Limit(FTP.FileDownloadLimit, DriverFileLimit);
     if (!FTP.Get(OnlineEntriesServerFolder + QFileInfo(LocalPath).fileName(), LocalPath, true, 0)) {
-        PopupError(QStringLiteral("Unable to GET required file"));
+        PopupError(QStringLiteral("Unable to GET required file") + FTPOverLimitText(FTP));
         return false;
     }
     Progress(QStringLiteral("Downloaded: ") + Code);

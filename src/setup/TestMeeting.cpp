@@ -137,7 +137,14 @@ bool SetupTestMeeting(bool DeveloperMode)
     MeetingDataLoaded = true;
     ShowMeetingsScreen(false, false);
     SetupRaceByRaceData();
-    RefreshMeetingScreen(true);
+    // The sample goes to its folder at once: until the operator changes it there is nothing to
+    // discard (New, Load and Cancel ask nothing) and the folder reloads it. Unsaved, it counts
+    // as a change as any other.
+    QDir().mkpath(Folder);
+    const bool Saved = SetupServices().SaveEntriesInFolder(Folder);
+    RefreshMeetingScreen(!Saved);
+    if (Saved && SetupMeetingsForm)
+        SetupMeetingsForm->SetChangesMade(0);
     SavePreferences();
     WriteMeetingIni();
     return true;

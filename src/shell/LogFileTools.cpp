@@ -248,12 +248,16 @@ bool CheckLogServerAvailable(const QString& Version)
         PopupError(LogServerUnreachableText);
         return false;
     }
+    const TScopedFTPLimit Limit(FTP.MemoryDownloadLimit, LogServerAnswerLimit);
     QBuffer Off;
     Off.open(QIODevice::ReadWrite);
-    if (FTP.Get(LogServerOffFile, Off, 0)) {
+    // An off file too long to read is there all the same: the server refuses logs, and the
+    // reason shown is the limit that stopped its download.
+    const bool OffThere = FTP.Get(LogServerOffFile, Off, 0);
+    if (OffThere || FTP.OverLimit()) {
+        const QString Reason = OffThere ? QString::fromUtf8(Off.data()) : FTPErrorText(FTP);
         FTP.Disconnect();
-        PopupError(QStringLiteral("Sending of Log Files is currently unavailable.\r\n\r\nReason is:\r\n\r\n") +
-                   QString::fromUtf8(Off.data()));
+        PopupError(QStringLiteral("Sending of Log Files is currently unavailable.\r\n\r\nReason is:\r\n\r\n") + Reason);
         return false;
     }
     LogFileToolsLog(Name, QStringLiteral("failed to get availability."));
@@ -261,8 +265,9 @@ bool CheckLogServerAvailable(const QString& Version)
     Wanted.open(QIODevice::ReadWrite);
     if (!FTP.Get(LogServerVersionFile, Wanted, 0)) {
         LogFileToolsLog(Name, QStringLiteral("failed to get version."));
+        const QString Reason = FTPOverLimitText(FTP);
         FTP.Disconnect();
-        PopupError(LogServerUnreachableText);
+        PopupError(LogServerUnreachableText + Reason);
         return false;
     }
     FTP.Disconnect();

@@ -91,3 +91,5 @@ void LogUserMessage();
 inline const QString LogServerUnreachableText = QStringLiteral("Unable to connect to Tarvex FTP Server.");
 inline const QString LogServerOffFile = QStringLiteral("SENDLOGFILESOFF");
 inline const QString LogServerVersionFile = QStringLiteral("SENDLOGFILESVERSION");
+// The most either of the two server files may bring: a reason for the user and a version.
+inline constexpr qint64 LogServerAnswerLimit = 64 * 1024;

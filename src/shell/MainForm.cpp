@@ -52,6 +52,7 @@
 #include "progression/ClassGroups.h"
 #include "progression/CommandGuard.h"
 #include "progression/DriverNames.h"
+#include "progression/GridMethods.h"
 #include "progression/MeetingProgress.h"
 #include "printouts/AfterRaceTasks.h"
 #include "progression/NextRaceGrid.h"
@@ -699,7 +700,8 @@ void TMainForm::BuildToolBar()
         Divider->setProperty(DividerProperty, true);
         MainStorageToolBar->addAction(Divider);
     }
-    // Its only command is the hint: the grids are made by the meeting's grid method.
+    // The setup screen's "Setup "PreCalc" Grids" from the bar: it calculates the grids or says
+    // why it cannot.
     Item(QStringLiteral("PreCalcButton"))->setToolTip(QStringLiteral("Calculates PreCalc grids"));
     SetToolButtonPool(MainStorageToolBar);
     SetToolBarDefaultsRoutine(MainToolBarDefaults);
@@ -717,6 +719,10 @@ void TMainForm::BuildToolBar()
     SetRaceStartControlsRoutine(EnableItems({QStringLiteral("StartRaceButton"), QStringLiteral("MeetingStartRace")}));
     SetPracticeStartControlsRoutine(EnableItems({QStringLiteral("PracticeButton"), QStringLiteral("MeetingPractice")}));
     connect(Wired(QStringLiteral("JumpToRaceButton")), &QAction::triggered, this, &TMainForm::RaceJumpClick);
+    connect(Wired(QStringLiteral("PreCalcButton")), &QAction::triggered, this, [] {
+        LogEnter(QStringLiteral("PreCalcGridsClick"));
+        InitCalcGrids();
+    });
     connect(Wired(QStringLiteral("ExitButton")), &QAction::triggered, this, [this] { close(); });
     // The database window without waiting on it, so that a start-up option clicking the button
     // goes on; it still blocks the other windows while it shows.

@@ -56,6 +56,14 @@ void ShowCurrentMeeting()
     ClockTickCounter = -1;
 }
 
+// No meeting: the tables are emptied and every window shows so, the standings strip too.
+void ShowWizardNoMeeting()
+{
+    InitEnt(false);
+    ShowCurrentMeeting();
+    UpdateCurrentResults(false);
+}
+
 void LoadChosenPreferenceSet(const TStartupWizardOffer& Offer, int Index)
 {
     if (Index < 0 || Index >= Offer.PreferenceSets.size())
@@ -211,10 +219,8 @@ bool CarryOutStartupWizardAnswer(const TStartupWizardOffer& Offer, const TStartu
 {
     bool Opened = false;
     if (Answer.Cancelled || Answer.Choice == TStartupWizardChoice::CloseWizard) {
-        // No meeting: the chosen preference set is not loaded either.
-        InitEnt(false);
-        ShowCurrentMeeting();
-        UpdateCurrentResults(false);
+        // The chosen preference set is not loaded either.
+        ShowWizardNoMeeting();
     } else {
         TWaitBox Wait(TranslateText(QStringLiteral("Processing Startup Wizard ...")));
         MeetingDataLoaded = false;
@@ -232,7 +238,13 @@ bool CarryOutStartupWizardAnswer(const TStartupWizardOffer& Offer, const TStartu
                 if (New && SetupMeetingsForm)
                     SetupMeetingsForm->raise();
             }
-            if (Answer.Choice == TStartupWizardChoice::NewFromTemplate && Answer.Template >= 0 &&
+            // The folder chooser cancelled: no meeting is loaded, and the one the wizard looked
+            // at is not shown as if it were.
+            if (!MeetingDataLoaded) {
+                ShowWizardNoMeeting();
+                if (SetupMeetingsForm)
+                    SetupMeetingsForm->RefreshMeetingScreen(false);
+            } else if (Answer.Choice == TStartupWizardChoice::NewFromTemplate && Answer.Template >= 0 &&
                 Answer.Template < Offer.Templates.size()) {
                 LoadEntries(false, MeetingTemplateFolder(Offer.Templates[Answer.Template]));
                 if (SetupMeetingsForm)

@@ -23,6 +23,7 @@
 #include <QTextEdit>
 #include <QRegularExpression>
 #include <QThread>
+#include <algorithm>
 #include <cmath>
 
 std::atomic<bool> UpdateCheckRunning{false};
@@ -166,8 +167,11 @@ void RunLatestBuildCheck(const std::function<void(const QString&)>& Report)
     QStringList Lines;
     if (!FTP->List(Lines, QString(), true)) {
         UpdateCheckLog(QStringLiteral("FTP LIST failed"));
+        const QString Reason = FTPOverLimitText(*FTP).trimmed();
         FTP->Disconnect();
         Tell(QStringLiteral("Failed to obtain directory listing..."));
+        if (!Reason.isEmpty())
+            Tell(Reason);
         EndCheck();
         return;
     }
@@ -306,15 +310,21 @@ bool OfferBuildInstall(const QString& Version, TtvFTP* FTP, bool Manual)
     if (Wait != nullptr)
         Wait->ShowProgressBar();
     QDir().mkpath(Installation);
-    QFile::remove(LocalFile);
-    const bool Got = FTP->Get(QFileInfo(LocalFile).fileName(), LocalFile, false, SetupDownloadMessage);
+    // An old copy is replaced only by a whole new one; a setup program is never larger than
+    // SetupProgramLimit (a component given here may hold a lower limit of its own).
+    bool Got = false;
+    {
+        const TScopedFTPLimit Limit(FTP->FileDownloadLimit, std::min(FTP->FileDownloadLimit, SetupProgramLimit));
+        Got = FTP->Get(QFileInfo(LocalFile).fileName(), LocalFile, true, SetupDownloadMessage);
+    }
+    const QString Reason = FTPOverLimitText(*FTP);
     FTP->Disconnect();
     if (Wait != nullptr)
         Wait->CloseLock();
     DownloadWait = nullptr;
     EndCheck();
     if (!Got) {
-        PopupError(QStringLiteral("Error GETting install file"));
+        PopupError(QStringLiteral("Error GETting install file") + Reason);
         return false;
     }
     UpdateCheckLog(QStringLiteral("Downloaded: ") + LocalFile);

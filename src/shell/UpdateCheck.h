@@ -55,6 +55,8 @@ inline constexpr int UpdateCheckCloseWaitMs = 100;
 // Offers and downloads the setup program of Version. An automatic check (Manual false) only
 // disconnects. Never starts the download. True when the file was downloaded.
 bool OfferBuildInstall(const QString& Version, TtvFTP* FTP, bool Manual);
+// The most a setup program's download may bring.
+inline constexpr qint64 SetupProgramLimit = 256 * 1024 * 1024;
 // The local path a build's setup program is downloaded to.
 QString SetupDownloadPath(const QString& Version);
 

@@ -3,6 +3,8 @@
 #include "kit/tvCommon.h"
 #include "kit/tvDialogs.h"
 #include "kit/tvFTP.h"
+#include "platform/FtpTransport.h"
+#include "platform/TransferBound.h"
 #include "platform/WindowMessages.h"
 #include "support/TestSupport.h"
 
@@ -13,6 +15,7 @@
 #include <QFile>
 #include <QTcpServer>
 #include <QTimer>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -380,6 +383,136 @@ TEST_F(FTPTest, FailedGetLeavesTheOldFileIntact)
     EXPECT_FALSE(QFile::exists(LocalFile("Fresh.dat")));
     // No partial or temporary file is left to block the next try.
     EXPECT_EQ(QDir(Path("local")).entryList(QDir::Files), QStringList{"MeetingData.dat"});
+}
+
+// A server whose answer never ends: each kind of transfer stops at its own limit (the server sent
+// more), tells why, keeps nothing of what came and leaves the old local file as it was, and the
+// component goes on to its next transfer.
+TEST_F(FTPTest, EachTransferStopsAtItsLimitAgainstAServerWithoutEnd)
+{
+    constexpr qint64 Limit = 256 * 1024;
+    struct TCase {
+        const char* Mode;
+        const char* Command;  // the server's endless stream
+        std::function<bool(TtvFTP&)> Transfer;
+        std::function<void(TtvFTP&)> KeptNothing;
+        std::function<bool(TtvFTP&)> Next;  // a transfer the server does end
+    };
+    QBuffer Memory;
+    QStringList Listing;
+    const auto ListingWorks = [&](TtvFTP& Client) { return Client.List(Listing, QString(), true); };
+    const std::vector<TCase> Cases = {
+        {"endless", "RETR",
+         [&](TtvFTP& Client) {
+             Client.MemoryDownloadLimit = Limit;
+             Memory.open(QIODevice::WriteOnly);
+             return Client.Get(QStringLiteral("MeetingData.dat"), Memory, 0);
+         },
+         [&](TtvFTP&) { EXPECT_TRUE(Memory.data().isEmpty()); },
+         ListingWorks},
+        {"endless", "RETR",
+         [&](TtvFTP& Client) {
+             Client.FileDownloadLimit = Limit;
+             WriteFileBytes(LocalFile("DriverData-ABC.dat"), "old entries");
+             return Client.Get(QStringLiteral("DriverData-ABC.dat"), LocalFile("DriverData-ABC.dat"), true, 0);
+         },
+         [&](TtvFTP&) {
+             EXPECT_EQ(ReadFileBytes(LocalFile("DriverData-ABC.dat")), "old entries");
+             EXPECT_EQ(QDir(Path("local")).entryList(QDir::Files | QDir::Hidden), QStringList{"DriverData-ABC.dat"});
+         },
+         ListingWorks},
+        {"endlesslist", "LIST",
+         [&](TtvFTP& Client) {
+             Client.ListingLimit = Limit;
+             Listing = QStringList{QStringLiteral("from before")};
+             return Client.List(Listing, QString(), true);
+         },
+         [&](TtvFTP& Client) {
+             EXPECT_EQ(Listing, QStringList{QStringLiteral("from before")});
+             EXPECT_TRUE(Client.DirectoryListing().isEmpty());
+         },
+         [&](TtvFTP& Client) {
+             QBuffer Whole;
+             Whole.open(QIODevice::WriteOnly);
+             return Client.Get(QStringLiteral("MeetingData.dat"), Whole, 0) && Whole.data() == "1,\"Club Day\"\r\n";
+         }},
+    };
+    WriteFileBytes(ServerFile("MeetingData.dat"), "1,\"Club Day\"\r\n");
+    WriteFileBytes(ServerFile("DriverData-ABC.dat"), "new entries");
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(std::string(Case.Mode) + " " + Case.Command);
+        const int Port = StartServer(QString::fromLatin1(Case.Mode));
+        if (Port <= 0)
+            GTEST_SKIP() << "the pyftpdlib server did not start (python3-pyftpdlib missing?)";
+        auto Client = ConnectedClient(Port);
+        const QString Command = QString::fromLatin1(Case.Command);
+        const qsizetype Earlier = FServer.Sent(Command, 0).size();  // the log outlives the server
+        EXPECT_FALSE(Case.Transfer(*Client));
+        EXPECT_TRUE(Client->OverLimit());
+        EXPECT_EQ(FTPErrorText(*Client), TransferBoundText(Limit) + QStringLiteral("\r\n"));
+        Case.KeptNothing(*Client);
+        const QList<qint64> Sent = FServer.Sent(Command, int(Earlier) + 1);
+        ASSERT_EQ(Sent.size(), Earlier + 1) << "the stream was stopped";
+        ExpectStreamStoppedAt(Sent.last(), Limit);
+        EXPECT_TRUE(Case.Next(*Client)) << FTPErrorText(*Client).toStdString();
+        EXPECT_FALSE(Client->OverLimit());
+        Client->Disconnect();
+        FServer.Stop();
+    }
+}
+
+// A limit is the most a download may bring: a file of exactly that size comes whole, one byte
+// more is refused and leaves nothing.
+TEST_F(FTPTest, ADownloadOfExactlyItsLimitComesWhole)
+{
+    START_SERVER(Port, "plain");
+    const QByteArray Content(64 * 1024, 'e');
+    WriteFileBytes(ServerFile("entries.dat"), Content);
+    auto Client = ConnectedClient(Port);
+    struct TCase {
+        const char* Kind;
+        qint64 TtvFTP::*Limit;
+        std::function<bool(TtvFTP&)> Transfer;
+    };
+    const std::vector<TCase> Cases = {
+        {"memory", &TtvFTP::MemoryDownloadLimit,
+         [&](TtvFTP& FTP) {
+             QBuffer Memory;
+             Memory.open(QIODevice::WriteOnly);
+             return FTP.Get(QStringLiteral("entries.dat"), Memory, 0) && Memory.data() == Content;
+         }},
+        {"file", &TtvFTP::FileDownloadLimit,
+         [&](TtvFTP& FTP) {
+             QFile::remove(LocalFile("entries.dat"));
+             return FTP.Get(QStringLiteral("entries.dat"), LocalFile("entries.dat"), false, 0) &&
+                    ReadFileBytes(LocalFile("entries.dat")) == Content;
+         }},
+    };
+    const qint64 Size = Content.size();
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Kind);
+        (*Client).*Case.Limit = Size;
+        EXPECT_TRUE(Case.Transfer(*Client)) << FTPErrorText(*Client).toStdString();
+        EXPECT_FALSE(Client->OverLimit());
+        (*Client).*Case.Limit = Size - 1;
+        EXPECT_FALSE(Case.Transfer(*Client));
+        EXPECT_TRUE(Client->OverLimit());
+        EXPECT_EQ(FTPErrorText(*Client), TransferBoundText(Size - 1) + QStringLiteral("\r\n"));
+    }
+    EXPECT_FALSE(QFile::exists(LocalFile("entries.dat")));
+}
+
+// A reply on the control connection that never ends stops the login at the replies' limit, and
+// a login stopped so is not tried again.
+TEST_F(FTPTest, AControlReplyWithoutEndStopsTheLogin)
+{
+    START_SERVER(Port, "chatty");
+    auto Client = NewClient(Port);
+    EXPECT_FALSE(Client->Connect(QLatin1Char('U'), 0));
+    EXPECT_FALSE(Client->Connected());
+    EXPECT_TRUE(Client->OverLimit());
+    EXPECT_EQ(Client->LastReply().last(), TransferBoundText(TFtpTransport::ControlReplyLimit));
+    EXPECT_EQ(FServer.Logins().size(), 1);
 }
 
 TEST_F(FTPTest, RefusedConnectionIsTriedFiveTimes)

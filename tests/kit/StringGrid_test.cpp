@@ -9,6 +9,7 @@
 #include <QContextMenuEvent>
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -523,6 +524,50 @@ TEST_F(StringGridTest, CellsArePaintedWithTheFormsColoursShadingTextsAndPictures
     Grid->SetCellAttribute(1, 1, 0);
     EXPECT_EQ(InkInRightHalf("12:05"), 0);
     EXPECT_GT(InkInRightHalf("12:05#F-1best"), 0);
+}
+
+// With ShowSelectedRow the current line is drawn whole in the highlight colours, its number in
+// the heading column too, while the focus is in another control; the form's colour handler is
+// told which cells are on it. Without it the line looks like the others.
+TEST_F(StringGridTest, TheSelectedRowShowsWholeWhereverTheFocusIs)
+{
+    // No cell editor lies over the cells looked at; the focus goes to a box of the window.
+    Grid->OnCellEditor = nullptr;
+    OpenForm();
+    auto* Other = new QLineEdit(Form->centralWidget());
+    Other->setGeometry(10, 280, 100, 24);
+    Other->show();
+    const auto Ground = [this](int Col, int Row) {
+        const QImage Image = Grid->grab().toImage();
+        return Image.pixelColor(Grid->CellRect(Col, Row).bottomRight() - QPoint(2, 2));
+    };
+    Grid->SetRow(2);
+    Other->setFocus();
+    ASSERT_FALSE(Grid->hasFocus());
+    const QColor Highlight = Grid->palette().color(QPalette::Highlight);
+    for (int Col : {0, 1, 2})
+        EXPECT_NE(Ground(Col, 2), Highlight) << "option off, column " << Col;
+
+    Grid->SetShowSelectedRow(true);
+    for (int Col : {0, 1, 2}) {
+        EXPECT_EQ(Ground(Col, 2), Highlight) << "current line, column " << Col;
+        EXPECT_NE(Ground(Col, 1), Highlight) << "another line, column " << Col;
+    }
+    // A click on another line moves the highlight with it.
+    QTest::mouseClick(Grid->viewport(), Qt::LeftButton, {}, Grid->viewport()->mapFrom(Grid, Grid->CellRect(1, 3).center()));
+    Other->setFocus();
+    EXPECT_EQ(Ground(1, 3), Highlight);
+    EXPECT_NE(Ground(1, 2), Highlight);
+    EXPECT_EQ(Ground(0, 3), Highlight);
+
+    QList<int> SelectedRows;
+    Grid->OnGetCellColor = [&SelectedRows](TtvStringGrid*, int Row, int Col, TGridDrawState State, QBrush&, QFont&, QColor&,
+                                           QChar&) {
+        if (Col == 1 && (State & gdSelected))
+            SelectedRows << Row;
+    };
+    Grid->grab();
+    EXPECT_EQ(SelectedRows, QList<int>{3});
 }
 
 TEST_F(StringGridTest, RowsAreMadeTallEnoughForTheGridsFont)

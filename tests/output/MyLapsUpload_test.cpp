@@ -16,10 +16,12 @@
 #include "model/MeetingStateTest.h"
 #include "model/Preferences.h"
 #include "model/RunRaceTables.h"
+#include "platform/TransferBound.h"
 #include "progression/RaceResultFile.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -29,6 +31,7 @@
 #include <QPushButton>
 #include <QTcpServer>
 #include <QTest>
+#include <QThread>
 #include <gtest/gtest.h>
 #include <array>
 #include <functional>
@@ -116,6 +119,24 @@ class Handler(BaseHTTPRequestHandler):
         with open(record, 'a') as f:
             f.write(json.dumps(entry) + '\n')
         reply = replies.pop(0) if replies else {'status': 500, 'body': ''}
+        if reply.get('endless'):
+            # A reply whose header lines or body never end, until the client goes; the bytes
+            # sent are noted in the record file's ".sent" beside it.
+            self.close_connection = True
+            sent = 0
+            try:
+                self.wfile.write(b'HTTP/1.1 200 OK\r\nConnection: close\r\n')
+                if reply['endless'] == 'body':
+                    self.wfile.write(b'Set-Cookie: SID=endless; Path=/\r\n\r\n')
+                line = b'X-More: ' + b'y' * 1000 + b'\r\n' if reply['endless'] == 'headers' else b'AuthOk=1 DataOk=1 ' * 4096
+                while True:
+                    self.wfile.write(line)
+                    sent += len(line)
+            except Exception:
+                pass
+            with open(record + '.sent', 'a') as f:
+                f.write('%d\n' % sent)
+            return
         data = reply.get('body', '').encode('utf-8')
         self.send_response(reply.get('status', 200))
         for name, value in reply.get('headers', []):
@@ -135,6 +156,7 @@ struct TReply {
     int Status = 200;
     QList<QPair<QString, QString>> Headers;
     QString Body;
+    QString Endless = QString();  // "headers" or "body": that part of the reply never ends
 };
 
 const QString Cookie = QStringLiteral("JSESSIONID=a1b2c3d4e5");
@@ -162,7 +184,7 @@ public:
             QJsonArray Headers;
             for (const auto& [Name, Value] : Reply.Headers)
                 Headers.append(QJsonArray{Name, Value});
-            Script.append(QJsonObject{{"status", Reply.Status}, {"headers", Headers}, {"body", Reply.Body}});
+            Script.append(QJsonObject{{"status", Reply.Status}, {"headers", Headers}, {"body", Reply.Body}, {"endless", Reply.Endless}});
         }
         WriteFileBytes(File(QStringLiteral("script.json")), QJsonDocument(Script).toJson());
         return StartPythonServer(FProcess, File(QStringLiteral("service.py")), ServiceScript,
@@ -178,6 +200,23 @@ public:
             if (!Line.trimmed().isEmpty())
                 List.push_back(QJsonDocument::fromJson(Line).object());
         return List;
+    }
+
+    // The bytes of each endless reply sent before the client went, once Replies of them have
+    // ended (or after 20 s, when fewer did).
+    QList<qint64> Sent(int Replies) const
+    {
+        QElapsedTimer Clock;
+        Clock.start();
+        for (;;) {
+            QList<qint64> Counts;
+            for (const QByteArray& Line : ReadFileBytes(File(QStringLiteral("record.jsonl.sent"))).split('\n'))
+                if (!Line.trimmed().isEmpty())
+                    Counts.append(Line.trimmed().toLongLong());
+            if (Counts.size() >= Replies || Clock.elapsed() > 20000)
+                return Counts;
+            QThread::msleep(5);
+        }
     }
 
 private:
@@ -288,12 +327,15 @@ protected:
     }
 
     // The stored meeting uploaded through the window, shown, with a typed account; Prepare runs
-    // before the click. Null when the service did not start.
-    TMyLapsForm* UploadThroughTheWindow(TFakeService& Service, const std::function<void(TMyLapsForm*)>& Prepare)
+    // before the click. Null when the service did not start. The service accepts the upload
+    // unless its replies are given.
+    TMyLapsForm* UploadThroughTheWindow(TFakeService& Service, const std::function<void(TMyLapsForm*)>& Prepare,
+                                        std::vector<TReply> Replies = {})
     {
         StoreMeeting();
-        const int Port = Service.Start({SessionReply(), Text(QStringLiteral("AuthOk=1")),
-                                        Text(QStringLiteral("DataOk=1&ResultURL=https://results.example/42"))});
+        if (Replies.empty())
+            Replies = {SessionReply(), Text(QStringLiteral("AuthOk=1")), Text(QStringLiteral("DataOk=1&ResultURL=https://results.example/42"))};
+        const int Port = Service.Start(Replies);
         if (Port == 0)
             return nullptr;
         UseService(Port, true, Service);
@@ -483,6 +525,48 @@ TEST_F(MyLapsUploadTest, EachRefusalEndsTheExchangeWithItsText)
     }
 }
 
+// A reply that never ends stops its post at the replies' bound: the reason is told before the
+// failure's line and nothing more is posted (after a sign-in so stopped, not the account). A long
+// reply within the bound is read as far as it counts.
+TEST_F(MyLapsUploadTest, AReplyWithoutEndStopsTheExchangeAtItsBound)
+{
+    const QString Stopped = TransferBoundText(MyLapsReplyBound);
+    const TReply Endless{200, {}, QString(), QStringLiteral("body")};
+    const TReply EndlessHeaders{200, {}, QString(), QStringLiteral("headers")};
+    struct TCase {
+        const char* Name;
+        std::vector<TReply> Replies;
+        QStringList End;
+        size_t Requests;
+        int EndlessReplies;
+    };
+    const std::vector<TCase> Cases = {
+        {"sign-in body", {Endless}, {Stopped, MyLapsConnectFailedText}, 1, 1},
+        {"sign-in headers", {EndlessHeaders}, {Stopped, MyLapsConnectFailedText}, 1, 1},
+        {"log-in body", {SessionReply(), Endless}, {Stopped, MyLapsPostFailedText}, 2, 1},
+        {"upload body", {SessionReply(), Text(QStringLiteral("AuthOk=1")), Endless}, {Stopped, MyLapsPostFailedText}, 3, 1},
+        {"long upload reply within the bound",
+         {SessionReply(), Text(QStringLiteral("AuthOk=1")), Text(QStringLiteral("DataOk=1 ") + QString(8000, QLatin1Char('x')))},
+         {MyLapsDataSentText, MyLapsCompletedText}, 3, 0},
+    };
+    StoreMeeting();
+    int n = 0;
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TFakeService Service(Path(QStringLiteral("endless%1").arg(++n)));
+        const int Port = Service.Start(Case.Replies);
+        ASSERT_GT(Port, 0);
+        UseService(Port, true, Service);
+        const QStringList Lines = Upload();
+        EXPECT_EQ(Lines.mid(Lines.size() - 2), Case.End);
+        EXPECT_EQ(Service.Requests().size(), Case.Requests);
+        const QList<qint64> Sent = Service.Sent(Case.EndlessReplies);
+        ASSERT_EQ(Sent.size(), Case.EndlessReplies);
+        for (const qint64 Bytes : Sent)
+            ExpectStreamStoppedAt(Bytes, MyLapsReplyBound);
+    }
+}
+
 TEST_F(MyLapsUploadTest, AServerNotTrustedOrNotThereIsNeverPosted)
 {
     StoreMeeting();
@@ -600,6 +684,23 @@ TEST_F(MyLapsUploadTest, WindowShowsEveryTextAndStaysOpenUntilTheExchangeEnds)
     const std::vector<QJsonObject> Requests = Service.Requests();
     ASSERT_EQ(Requests.size(), 3u);
     EXPECT_TRUE(Requests[1]["body"].toString().endsWith(QStringLiteral("&loginName=typed%20user&loginPass=typed%20pass")));
+    delete Form;
+}
+
+// The upload's reply never ends: the window tells why the post failed and is free again.
+TEST_F(MyLapsUploadTest, WindowTellsAnUploadReplyWithoutEnd)
+{
+    TFakeService Service(Path(QStringLiteral("service")));
+    TMyLapsForm* Form = UploadThroughTheWindow(Service, [](TMyLapsForm*) {},
+                                               {SessionReply(), Text(QStringLiteral("AuthOk=1")), {200, {}, QString(), QStringLiteral("body")}});
+    ASSERT_NE(Form, nullptr);
+    const int Count = Form->ProgressListBox->count();
+    ASSERT_GE(Count, 2);
+    EXPECT_EQ(Form->ProgressListBox->item(Count - 2)->text(), TransferBoundText(MyLapsReplyBound));
+    EXPECT_EQ(Form->ProgressListBox->item(Count - 1)->text(), MyLapsPostFailedText);
+    EXPECT_FALSE(Form->Uploading());
+    EXPECT_TRUE(Form->CancelButton->isEnabled());
+    EXPECT_EQ(Service.Requests().size(), 3u);
     delete Form;
 }
 

@@ -13,6 +13,7 @@
 #include "model/Preferences.h"
 #include "output/HtmlWriter.h"
 #include "output/WebUploadCheckDialog.h"
+#include "platform/TransferBound.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
@@ -104,6 +105,16 @@ protected:
             Report(File, (Name + u'/' + File).toUtf8());
     }
     QStringList Errors() const { return DialogTexts(TDialogKind::Error); }
+    // The server's overall index with another meeting's line, and one report of this meeting;
+    // the index's bytes.
+    QByteArray ServeIndexAndOneReport()
+    {
+        EXPECT_TRUE(QDir().mkpath(ServerFile(QString())));
+        const QByteArray Index = "<HTML>\r\n<A HREF=\"Spring Cup/index.html\">Spring Cup</A><BR>\r\n</HTML>\r\n";
+        WriteFileBytes(ServerFile("index.html"), Index);
+        Report(QStringLiteral("Heat_1.html"), "heat");
+        return Index;
+    }
 
     TTestFTPServer FServer{Path("ftp")};
     QList<int> Waits;
@@ -313,10 +324,7 @@ TEST_F(WebUploadTest, EveryLinkOfTheOverallIndexReachesItsMeetingWhateverTheFold
 TEST_F(WebUploadTest, APassingErrorOnTheIndexDownloadLeavesTheServersIndexAlone)
 {
     START_SERVER(QStringLiteral("busy"));
-    ASSERT_TRUE(QDir().mkpath(ServerFile(QString())));
-    const QByteArray Index = "<HTML>\r\n<A HREF=\"Spring Cup/index.html\">Spring Cup</A><BR>\r\n</HTML>\r\n";
-    WriteFileBytes(ServerFile("index.html"), Index);
-    Report(QStringLiteral("Heat_1.html"), "heat");
+    const QByteArray Index = ServeIndexAndOneReport();
     UploadWebFilesToServer(QString());
 
     EXPECT_EQ(ReadFileBytes(ServerFile("index.html")), Index);
@@ -325,6 +333,26 @@ TEST_F(WebUploadTest, APassingErrorOnTheIndexDownloadLeavesTheServersIndexAlone)
     ASSERT_EQ(Errors().size(), 1);
     EXPECT_TRUE(Errors()[0].startsWith(QStringLiteral("Error reading from FTP server:\r\nindex.html\r\n451")))
         << Errors()[0].toStdString();
+    EXPECT_EQ(StatusLines.last(), QStringLiteral("Web Files Uploaded.")) << "the meeting's files are there";
+}
+
+// An overall index whose download never ends stops at the page's limit; the reason is told, the
+// server's index stays as it was and no part of it is left here.
+TEST_F(WebUploadTest, AnIndexDownloadWithoutEndLeavesTheServersIndexAlone)
+{
+    START_SERVER(QStringLiteral("endless"));
+    const QByteArray Index = ServeIndexAndOneReport();
+    UploadWebFilesToServer(QString());
+
+    constexpr qint64 PageLimit = 16 * 1024 * 1024;
+    EXPECT_EQ(ReadFileBytes(ServerFile("index.html")), Index);
+    EXPECT_EQ(FServer.Changes(), QStringList{"STOR /RaceMeetingsData/Club Day/Heat_1.html"});
+    EXPECT_EQ(Errors(), QStringList{QStringLiteral("Error reading from FTP server:\r\nindex.html\r\n") + TransferBoundText(PageLimit) +
+                                    QStringLiteral("\r\nThe overall index on the server was left as it is.")});
+    EXPECT_TRUE(QDir(TempFiles).entryList({QStringLiteral("index.html*")}, QDir::Files | QDir::Hidden).isEmpty());
+    const QList<qint64> Sent = FServer.Sent(QStringLiteral("RETR"), 1);
+    ASSERT_EQ(Sent.size(), 1);
+    ExpectStreamStoppedAt(Sent[0], PageLimit);
     EXPECT_EQ(StatusLines.last(), QStringLiteral("Web Files Uploaded.")) << "the meeting's files are there";
 }
 

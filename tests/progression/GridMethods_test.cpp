@@ -354,6 +354,16 @@ TEST_F(GridMethodsTest, PreCalculatedGridsAreSetUpOnlyForTenCarsAndThreeOrFourHe
         EXPECT_EQ(Dialogs.Texts(), QStringList({PreCalcGridsRefusal}));
     }
     LivePreferences->MaximumCarsInRace = 10;
+    // Another grid method for the heats would fill nothing: it is told before anything is asked.
+    for (QChar Method : {QLatin1Char('R'), QLatin1Char('C')}) {
+        RaceData->GridMethodHeats.SetValue(1, Method);
+        RaceEntries->PreCalc.SetValue(1, 1, 1, 99);
+        TScriptedDialogs Dialogs;
+        InitCalcGrids();
+        EXPECT_EQ(Dialogs.Texts(), QStringList({PreCalcGridsMethodRefusal})) << QString(Method).toStdString();
+        EXPECT_EQ(RaceEntries->PreCalc.GetValue(1, 1, 1), 99);
+    }
+    RaceData->GridMethodHeats.SetValue(1, QLatin1Char('T'));
     for (int Heats : {3, 4}) {
         SCOPED_TRACE(Heats);
         RaceData->NumberHeats.SetValue(1, Heats);

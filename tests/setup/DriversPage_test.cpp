@@ -32,6 +32,7 @@
 #include <QListView>
 
 #include <QApplication>
+#include <QScreen>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -1399,4 +1400,70 @@ TEST_F(DriversPageDatabaseTest, TheDragWindowFollowsThePointerAndTheCursorTellsT
     EXPECT_FALSE(Page->DragWindow()->isVisible());
     EXPECT_EQ(TreeView->cursor().shape(), Qt::ArrowCursor);
     EXPECT_EQ(RaceEntries->Name.GetValue(1, 4).trimmed(), "Cy Dunn");
+}
+
+// While the look-up list is open under the Name box the editing keys still act on the box: what
+// they select is selected, and the next key typed replaces it.
+TEST_F(DriversPageDatabaseTest, EditingKeysActOnTheNameBoxWithItsListOpen)
+{
+    ASSERT_NE(OpenOnFirstRace(), nullptr);
+    auto* Grid = Control<TtvStringGrid>("MeetingDriversStringGrid");
+    auto* Name = Control<TtvDatabaseComboBox>("LookupByNameComboBox");
+    struct TKeys {
+        const char* What;
+        std::function<void()> Select;
+    };
+    const QList<TKeys> Cases = {
+        {"Ctrl+A", [Name] { QTest::keyClick(Name, Qt::Key_A, Qt::ControlModifier); }},
+        {"Shift+Home", [Name] { QTest::keyClick(Name, Qt::Key_Home, Qt::ShiftModifier); }},
+        {"Home, then Shift+End",
+         [Name] {
+             QTest::keyClick(Name, Qt::Key_Home);
+             QTest::keyClick(Name, Qt::Key_End, Qt::ShiftModifier);
+         }},
+    };
+    for (int Case = 0; Case < Cases.size(); ++Case) {
+        SCOPED_TRACE(Cases[Case].What);
+        // An empty slot each.
+        const int Slot = 4 + Case;
+        QTest::mouseClick(Grid->viewport(), Qt::LeftButton, {}, DriversGridRowPoint(Grid, Slot));
+        ASSERT_EQ(ScreenDriverNumber, Slot);
+        QTest::mouseClick(Name->lineEdit(), Qt::LeftButton);
+        ASSERT_TRUE(Name->hasFocus());
+        QTest::keyClicks(Name, QStringLiteral("Cy"));
+        ASSERT_TRUE(Name->IsLookingUp()) << "a database driver matches";
+        Cases[Case].Select();
+        EXPECT_EQ(Name->lineEdit()->selectedText(), QStringLiteral("Cy"));
+        EXPECT_TRUE(Name->IsLookingUp()) << "a key that changes no text keeps the list";
+        QTest::keyClicks(Name, QStringLiteral("X"));
+        EXPECT_EQ(Name->currentText(), QStringLiteral("X"));
+        QTest::keyClick(Name, Qt::Key_Tab);
+        EXPECT_EQ(RaceEntries->Name.GetValue(1, Slot), QStringLiteral("X"));
+    }
+}
+
+// The drivers page with the focus in the Name box and its look-up list open; the selected line
+// of the drivers grid is to show whole.
+TEST_F(DriversPageDatabaseTest, PictureOfTheNameBoxWithItsListOpen)
+{
+    const QString Target = qEnvironmentVariable("TARVEX_GRAB_NAME_BOX_LIST");
+    if (Target.isEmpty())
+        GTEST_SKIP() << "TARVEX_GRAB_NAME_BOX_LIST names no file";
+    LivePreferences->OptionsClub = true;
+    LivePreferences->ShowClubInList = true;
+    RaceEntries->Club.SetValue(1, 2, QStringLiteral("Eastside"));
+    ASSERT_NE(OpenOnFirstRace(), nullptr);
+    SetupMeetingsForm->showMaximized();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(SetupMeetingsForm));
+    auto* Grid = Control<TtvStringGrid>("MeetingDriversStringGrid");
+    QTest::mouseClick(Grid->viewport(), Qt::LeftButton, {}, DriversGridRowPoint(Grid, 2));
+    auto* Name = Control<TtvDatabaseComboBox>("LookupByNameComboBox");
+    QTest::mouseClick(Name->lineEdit(), Qt::LeftButton);
+    QTest::keyClick(Name, Qt::Key_End);
+    QTest::keyClick(Name, Qt::Key_Backspace);
+    QCoreApplication::processEvents();
+    const QPixmap Picture = QGuiApplication::platformName() == QLatin1String("offscreen")
+                                ? SetupMeetingsForm->grab()
+                                : SetupMeetingsForm->screen()->grabWindow(0);
+    EXPECT_TRUE(Picture.save(Target));
 }

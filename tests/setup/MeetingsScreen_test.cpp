@@ -6,6 +6,9 @@
 #include "kit/tvFolderChooser.h"
 #include "kit/tvStringGrid.h"
 #include "kit/tvUtilities.h"
+#include "kit/tvCommon.h"
+#include "kit/tvLayoutFile.h"
+#include "kit/tvSplitter.h"
 #include "kit/tvWindowUtilities.h"
 #include "meeting/MeetingEntries.h"
 #include "model/EntriesFile.h"
@@ -22,6 +25,7 @@
 #include "setup/OnlineEntriesForm.h"
 #include "setup/RunningOrder.h"
 #include "setup/RunningOrderPage.h"
+#include "setup/TestMeeting.h"
 
 #include "SetupTest.h"
 #include "../kit/MeasuredContrast.h"
@@ -42,6 +46,8 @@
 #include <QListView>
 #include <QScrollArea>
 #include <QScreen>
+#include <QSet>
+#include <QSplitterHandle>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -359,9 +365,10 @@ TEST_F(MeetingsScreenTest, TheGridsShowTheSelectedLineAndEveryTextReads)
     } Restore{Saved};
 
     SmallMeeting();
-    // Paid up: an unpaid name keeps its own marking, red on white, on the selected line too.
+    // Neither has paid: the selected line shows whole all the same, the other line marks its
+    // unpaid name red on white.
     for (int Slot = 1; Slot <= 2; ++Slot)
-        RaceEntries->EntryFees.SetValue(1, Slot, 10);
+        ASSERT_TRUE(EntryUnpaid(1, Slot));
     LivePreferences->CarFlag.SetValue(1, QStringLiteral("Red"));
     LivePreferences->CarFlag.SetValue(2, QStringLiteral("Blue"));
     ASSERT_NE(Open(), nullptr);
@@ -403,9 +410,17 @@ TEST_F(MeetingsScreenTest, TheGridsShowTheSelectedLineAndEveryTextReads)
     ASSERT_EQ(ScreenDriverNumber, 2);
     Check(Drivers, {{"heading", 1, 0, false},
                     {"flag of another driver", 0, 1, false},
-                    {"name of another driver", 1, 1, false},
                     {"flag of the selected driver", 0, 2, true},
-                    {"name of the selected driver", 1, 2, true}});
+                    {"unpaid name of the selected driver", 1, 2, true}});
+    const TMeasuredColours Unpaid =
+        MeasuredColours(Drivers->grab().toImage(), Drivers->CellRect(1, 1).adjusted(1, 1, -1, -1));
+    EXPECT_EQ(Unpaid.Background, QColor(Qt::white));
+    EXPECT_EQ(Unpaid.Text, ProgramColour::AlertText);
+    // The focus in the Name box (or anywhere else) leaves the whole line shown.
+    auto* Name = Control<TtvDatabaseComboBox>("LookupByNameComboBox");
+    QTest::mouseClick(Name->lineEdit(), Qt::LeftButton);
+    Check(Drivers, {{"flag of the selected driver, focus in the Name box", 0, 2, true},
+                    {"name of the selected driver, focus in the Name box", 1, 2, true}});
     // A clash is marked white on red in the flag column, selected or not.
     DriverClashFlags.SetValue(2, true);
     const TMeasuredColours Clash =
@@ -413,6 +428,91 @@ TEST_F(MeetingsScreenTest, TheGridsShowTheSelectedLineAndEveryTextReads)
     EXPECT_EQ(Clash.Background, ProgramColour::AlertText);
     EXPECT_GE(Clash.Contrast, ReadableContrast);
     DriverClashFlags.SetValue(2, false);
+}
+
+// The operator renames the class of the row the click chose: a click on any column of a line,
+// the class name too, selects that race row.
+TEST_F(MeetingsScreenTest, AClickAnywhereOnARaceRowSelectsIt)
+{
+    SmallMeeting();
+    ASSERT_NE(Open(), nullptr);
+    SetupMeetingsForm->resize(1300, 740);
+    SetupMeetingsForm->show();
+    auto* Races = Control<TtvStringGrid>("SetupMeetingRaceList");
+    auto* Name = Control<TtvEdit>("RaceNameEdit");
+    const auto Click = [Races](QPoint At) {
+        QWidget* Under = Races->childAt(At);
+        ASSERT_NE(Under, nullptr);
+        QTest::mouseClick(Under, Qt::LeftButton, {}, Under->mapFrom(Races, At));
+        // The press started the wait before a drag; the release ended it.
+        QCoreApplication::processEvents();
+    };
+    struct TClick {
+        const char* What;
+        int Row;
+        std::function<QPoint(int Row)> At;
+    };
+    const QList<TClick> Clicks = {
+        {"on the class name, where a short name ends", 3,
+         [Races](int Row) { return QPoint(Races->CellRect(0, Row).left() + 95, Races->CellRect(0, Row).center().y()); }},
+        {"at the start of the class name", 2, [Races](int Row) { return Races->CellRect(0, Row).topLeft() + QPoint(4, 4); }},
+        {"on the duration", 1, [Races](int Row) { return Races->CellRect(1, Row).center(); }},
+        {"on the drivers' count", 3, [Races](int Row) { return Races->CellRect(4, Row).center(); }},
+    };
+    for (const TClick& Each : Clicks) {
+        SCOPED_TRACE(Each.What);
+        Click(Each.At(Each.Row));
+        EXPECT_EQ(ScreenRaceNumber, Each.Row);
+        EXPECT_EQ(Races->Row(), Each.Row);
+        EXPECT_EQ(Name->text(), RaceData->Name.GetValue(Each.Row)) << "the editor shows the row clicked";
+    }
+    EXPECT_EQ(RaceData->Name.GetValue(1), QStringLiteral("Stock")) << "no row was moved by the clicks";
+    EXPECT_EQ(RaceData->Name.GetValue(3), QStringLiteral("Buggy"));
+}
+
+// The race class database under the races grid keeps the height the operator dragged it to:
+// the screen closed and opened again (as after a restart, a new window) shows it so.
+TEST_F(MeetingsScreenTest, TheDatabaseSplitterComesBackWhereItWasLeft)
+{
+    struct TLayoutFileInArea {
+        explicit TLayoutFileInArea(const QString& Name) : Found(GetIniFileName()) { SetIniFileName(Name); }
+        ~TLayoutFileInArea() { SetIniFileName(Found); }
+        const QString Found;
+    } Layout(VersionDataArea + QStringLiteral("/Components01.dat"));
+    SmallMeeting();
+    int Restored = 0;
+    const auto OpenShown = [&Restored] {
+        EXPECT_NE(Open(), nullptr);
+        SetupMeetingsForm->OnSetFormSize = [&Restored] { ++Restored; };
+        SetupMeetingsForm->resize(1300, 740);
+        SetupMeetingsForm->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(SetupMeetingsForm));
+        SetupMeetingsForm->repaint();
+        QCoreApplication::processEvents();
+        return Control<QSplitter>("DatabaseSplitter");
+    };
+    QSplitter* Splitter = OpenShown();
+    ASSERT_NE(Splitter, nullptr);
+    ASSERT_TRUE(dynamic_cast<TtvSplitter*>(Splitter));
+    EXPECT_EQ(Restored, 0) << "nothing saved yet, nothing restored";
+    auto* Database = Control<QWidget>("DatabaseLeftHolderPanel");
+    const int Before = Database->height();
+    // The handle dragged 60 pixels up: the database panel grows by as much.
+    QSplitterHandle* Handle = Splitter->handle(1);
+    const QPoint Grip(Handle->width() / 2, Handle->height() / 2);
+    QTest::mousePress(Handle, Qt::LeftButton, {}, Grip);
+    QTest::mouseMove(Handle, Grip - QPoint(0, 60));
+    // The handle has followed the pointer: the release is where the grip is now.
+    QTest::mouseRelease(Handle, Qt::LeftButton, {}, Grip);
+    const int Dragged = Database->height();
+    ASSERT_NEAR(Dragged, Before + 60, 2);
+    EXPECT_EQ(ReadLayoutInteger(QStringLiteral("SplitterData"), QStringLiteral("SetupMeetingsForm.DatabaseSplitter.Bottom"), 0),
+              Dragged);
+
+    delete SetupMeetingsForm.data();
+    Splitter = OpenShown();
+    EXPECT_EQ(Control<QWidget>("DatabaseLeftHolderPanel")->height(), Dragged);
+    EXPECT_EQ(Restored, 1) << "the form lays itself out again after the restore";
 }
 
 TEST_F(MeetingsScreenTest, TheRunningOrderFollowsTheHeatsOfARaceRow)
@@ -633,6 +733,85 @@ TEST_F(MeetingsScreenTest, ANewMeetingGetsTodaysFolder)
     EXPECT_EQ(MultipleMonitorsPreviousResultNumber, 0);
     // Nothing is written into the new folder before the screen is saved.
     EXPECT_FALSE(QFile::exists(EntriesFileName(Folder)));
+}
+
+// The test meeting is in its folder as it is set up: New right after it has nothing to discard
+// and asks nothing; a change made on the screen is asked about again.
+TEST_F(MeetingsScreenTest, NewRightAfterTheTestMeetingAsksNothing)
+{
+    ASSERT_TRUE(SetupTestMeeting(false));
+    ASSERT_TRUE(SetupMeetingsForm);
+    const QString Folder = SaveDirectory;
+    EXPECT_TRUE(QFile::exists(EntriesFileName(Folder)));
+    EXPECT_FALSE(SetupMeetingsForm->GetFormHasChanged());
+    auto* Bar = SetupMeetingsForm->findChild<QToolBar*>(QStringLiteral("SetupMeetingsToolBar"));
+    ASSERT_NE(Bar, nullptr);
+    QWidget* NewButton = Bar->widgetForAction(SetupMeetingsForm->findChild<QAction*>(QStringLiteral("NewMeetingToolButton")));
+    ASSERT_NE(NewButton, nullptr);
+    const auto DiscardQuestions = [this] {
+        return std::count_if(Dialogs.Requests().begin(), Dialogs.Requests().end(), [](const TDialogRequest& Request) {
+            return Request.Text == QStringLiteral("Discard changes to Races Entries?");
+        });
+    };
+    AnswerChooser(QString(), false);
+    QTest::mouseClick(NewButton, Qt::LeftButton);
+    EXPECT_EQ(DiscardQuestions(), 0);
+    EXPECT_EQ(SaveDirectory, Folder) << "the chooser was cancelled";
+
+    // One change: New asks before it goes on (No keeps the meeting).
+    SetupMeetingsForm->SetFormAsChanged();
+    Dialogs.Answer(TDialogAnswer::No(), QStringLiteral("Discard changes to Races Entries?"));
+    QTest::mouseClick(NewButton, Qt::LeftButton);
+    EXPECT_EQ(DiscardQuestions(), 1);
+    EXPECT_EQ(RaceData->Name.GetValue(1), QStringLiteral("My First Class"));
+}
+
+// "Setup "PreCalc" Grids" of the Race Setup menu: shown with its setting, offered for a row whose
+// heats use pre-calculated grids, and it fills the grid places of every heat.
+TEST_F(MeetingsScreenTest, PreCalcGridsAreSetUpFromTheRaceSetupMenu)
+{
+    SmallMeeting();
+    LivePreferences->MaximumCarsInRace = 10;
+    LivePreferences->OptionsPreCalcGrids = true;
+    for (int Row = 1; Row <= 3; ++Row) {
+        RaceData->NumberHeats.SetValue(Row, 3);
+        RaceData->GridMethodHeats.SetValue(Row, Row <= 2 ? QLatin1Char('T') : QLatin1Char('R'));
+    }
+    ASSERT_NE(Open(), nullptr);
+    SetupMeetingsForm->resize(1300, 740);
+    SetupMeetingsForm->show();
+    QApplication::setActiveWindow(SetupMeetingsForm);
+    auto* Menu = Control<QMenu>("RaceSetupMenu");
+    auto* PreCalc = Control<QAction>("PreCalcGridsMenu");
+    ASSERT_TRUE(Menu && PreCalc);
+    // The menu opened from the menu bar, as the mouse opens it.
+    const auto OpenMenu = [Menu] {
+        QMenuBar* Bar = SetupMeetingsForm->menuBar();
+        QTest::mouseClick(Bar, Qt::LeftButton, {}, Bar->actionGeometry(Menu->menuAction()).center());
+        EXPECT_TRUE(Menu->isVisible());
+    };
+    OpenMenu();
+    EXPECT_TRUE(PreCalc->isVisible());
+    EXPECT_TRUE(PreCalc->isEnabled());
+    Dialogs.Answer(TDialogAnswer::Button(1), QStringLiteral("Calculate Grids for the following races"));
+    QTest::mouseClick(Menu, Qt::LeftButton, {}, Menu->actionGeometry(PreCalc).center());
+    EXPECT_EQ(Dialogs.PendingAnswers(), 0) << "the races were asked for";
+    for (int Round = 1; Round <= 3; ++Round) {
+        QSet<int> Places;
+        for (int Slot = 1; Slot <= 10; ++Slot)
+            Places.insert(RaceEntries->PreCalc.GetValue(1, Slot, Round));
+        EXPECT_EQ(Places, QSet<int>({1, 2, 3, 4, 5, 6, 7, 8, 9, 10})) << "heat " << Round;
+    }
+
+    // A row whose heats are gridded otherwise does not offer it; without the setting it is hidden.
+    SetupMeetingsForm->FocusRaceRow(3);
+    OpenMenu();
+    EXPECT_FALSE(PreCalc->isEnabled());
+    Menu->close();
+    LivePreferences->OptionsPreCalcGrids = false;
+    OpenMenu();
+    EXPECT_FALSE(PreCalc->isVisible());
+    Menu->close();
 }
 
 TEST_F(MeetingsScreenTest, ACancelledChooserChangesNothing)
@@ -1120,6 +1299,8 @@ TEST_F(RaceClassDatabaseTest, EveryRaceRowFieldTypedInIsKeptHoweverItIsLeft)
         std::function<QString(int Row)> Typed;
         std::function<QString(int Row)> Stored;
         int Column;  // of the row's line; -1 when the line does not show it
+        // What the line shows there; the typed text when not given.
+        std::function<QString(int Row)> Line = nullptr;
     };
     const QList<TField> Fields = {
         {"RaceNameEdit", [](int Row) { return QStringLiteral("Scale Fifty %1").arg(Row); },
@@ -1138,6 +1319,9 @@ TEST_F(RaceClassDatabaseTest, EveryRaceRowFieldTypedInIsKeptHoweverItIsLeft)
          [](int Row) { return RaceData->Phonetic.GetValue(Row); }, -1},
         {"EstimateSecsEdit", [](int Row) { return QString::number(40 + Row); },
          [](int Row) { return QString::number(RaceData->RefuelDelay.GetValue(Row)); }, -1},
+        {"GroupEdit", [](int Row) { return QString(QChar(u'A' + Row)); },
+         [](int Row) { return QString(RaceData->Group.GetValue(Row)); }, 0,
+         [](int Row) { return QStringLiteral("Scale Fifty %1 %2").arg(Row).arg(QChar(u'A' + Row)); }},
     };
     const QList<std::pair<const char*, std::function<void(TtvEdit*)>>> Ways = {
         {"Tab, Tab", [](TtvEdit* Edit) {
@@ -1174,7 +1358,8 @@ TEST_F(RaceClassDatabaseTest, EveryRaceRowFieldTypedInIsKeptHoweverItIsLeft)
             Ways[Way].second(Edit);
             EXPECT_EQ(Field.Stored(Row), Field.Typed(Row));
             if (Field.Column >= 0) {
-                EXPECT_EQ(GridRow("SetupMeetingRaceList", Row).value(Field.Column).trimmed(), Field.Typed(Row))
+                EXPECT_EQ(GridRow("SetupMeetingRaceList", Row).value(Field.Column).trimmed(),
+                          Field.Line ? Field.Line(Row) : Field.Typed(Row))
                     << "the row's line shows it at once";
             }
         }
@@ -1192,7 +1377,9 @@ TEST_F(RaceClassDatabaseTest, EveryRaceRowFieldTypedInIsKeptHoweverItIsLeft)
     ASSERT_TRUE(LoadEntries(true, SaveDirectory));
     for (int Row = 1; Row <= 3; ++Row)
         for (const TField& Field : Fields)
-            EXPECT_EQ(Field.Stored(Row), Field.Typed(Row)) << "row " << Row << " " << Field.Edit;
+            // OK takes the letter off a class that has one race row only.
+            if (QLatin1String(Field.Edit) != QLatin1String("GroupEdit"))
+                EXPECT_EQ(Field.Stored(Row), Field.Typed(Row)) << "row " << Row << " " << Field.Edit;
 }
 
 // A class taken from the database through the look-up box, then changed on the row: entering the

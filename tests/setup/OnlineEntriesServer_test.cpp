@@ -10,6 +10,7 @@
 #include "kit/tvLog.h"
 #include "kit/tvRadioButton.h"
 #include "kit/tvStringGrid.h"
+#include "platform/TransferBound.h"
 #include "setup/OnlineEntriesForm.h"
 #include "setup/OnlineEntriesMeetingForm.h"
 #include "setup/OnlineEntriesServer.h"
@@ -138,6 +139,16 @@ protected:
         WriteFileBytes(ServerFolder + "DriverData-" + Code + ".dat", TextToAnsi(Lines.join("\r\n") + "\r\n"));
     }
     QStringList ServerLog() const { return FServer.Downloads(); }
+    // The meeting "CLUB" open for entry, with Drivers entries in Touring; the entries' lines.
+    QStringList ServeClubMeeting(int Drivers)
+    {
+        ServeMeetings({MeetingRecord("CLUB", false)});
+        QStringList Lines;
+        for (int n = 1; n <= Drivers; ++n)
+            Lines << DriverRecord("Touring", QStringLiteral("\"Driver %1\"").arg(n), "4.1.18");
+        ServeEntries("CLUB", Lines);
+        return Lines;
+    }
 
     // The import window as the Import command opens it, with the command's FTP component.
     TOnlineEntriesForm* OpenWindow()
@@ -254,7 +265,7 @@ TEST_F(OnlineServerTest, AMeetingListWithoutEndStopsAtItsLimit)
     EXPECT_EQ(SelectOnlineEntriesMeeting(FTP, QString()), -1);
     ASSERT_EQ(Said().size(), 1);
     EXPECT_TRUE(Said()[0].startsWith("Unable to obtain meeting info.\r\n")) << Said()[0].toStdString();
-    EXPECT_TRUE(Said()[0].contains("the transfer was stopped")) << Said()[0].toStdString();
+    EXPECT_EQ(Said()[0], QStringLiteral("Unable to obtain meeting info.\r\n") + TransferBoundText(1024 * 1024) + QStringLiteral("\r\n"));
     EXPECT_EQ(FTP.MemoryDownloadLimit, TtvFTP().MemoryDownloadLimit);
 }
 
@@ -275,11 +286,7 @@ TEST_F(OnlineServerTest, CodesThatWouldNameAnotherFileAreRefused)
 TEST_F(OnlineServerTest, TheWindowDownloadsAndImportsAndAReimportTakesOnlyNewLines)
 {
     START_SERVER("plain");
-    ServeMeetings({MeetingRecord("CLUB", false)});
-    QStringList Lines;
-    for (int n = 1; n <= 10; ++n)
-        Lines << DriverRecord("Touring", QStringLiteral("\"Driver %1\"").arg(n), "4.1.18");
-    ServeEntries("CLUB", Lines);
+    QStringList Lines = ServeClubMeeting(10);
     TOnlineEntriesForm* Form = OpenWindow();
     EXPECT_FALSE(Form->ImportButton->isEnabled());
     ChooseMeetingRow(1);
@@ -337,7 +344,9 @@ TEST_F(OnlineServerTest, ADiskFileIsNeitherOverwrittenNorDownloadedAgain)
     EXPECT_TRUE(ServerLog().isEmpty());
 }
 
-TEST_F(OnlineServerTest, ADroppedDownloadLeavesNoFile)
+// The earlier download stays whole: nothing of the broken one replaces it, and no part of it is
+// left beside it.
+TEST_F(OnlineServerTest, ADroppedDownloadLeavesTheEarlierCopyWhole)
 {
     START_SERVER("cut");
     QStringList Lines;
@@ -352,7 +361,43 @@ TEST_F(OnlineServerTest, ADroppedDownloadLeavesNoFile)
     FTP.Disconnect();
     EXPECT_EQ(Said(), QStringList{"Unable to GET required file"});
     EXPECT_EQ(Progress, QStringList{"GET on file: CLUB"});
-    EXPECT_FALSE(QFile::exists(Local));
+    EXPECT_EQ(ReadFileBytes(Local), "old");
+    EXPECT_EQ(QDir(QFileInfo(Local).path()).entryList({QFileInfo(Local).fileName() + "*"}, QDir::Files | QDir::Hidden),
+              QStringList{QFileInfo(Local).fileName()});
+}
+
+// A re-import from a server whose entries file never ends: the download stops at the file's
+// bound with the reason told, and the earlier download, the import record and the meeting's
+// entries stay as they were.
+TEST_F(OnlineServerTest, AReimportFromAServerWithoutEndChangesNothing)
+{
+    START_SERVER("plain");
+    ServeClubMeeting(3);
+    TOnlineEntriesForm* Form = OpenWindow();
+    ChooseMeetingRow(1);
+    Form->SelectMeetingButtonClick();
+    ASSERT_TRUE(Form->ImportButton->isEnabled());
+    CloseProgressWhenFinished();
+    Form->ImportButtonClick();
+    ASSERT_EQ(DriversIn(1) + DriversIn(2), 3);
+    const QString Local = OnlineEntriesLocalFile("CLUB");
+    const QByteArray Downloaded = ReadFileBytes(Local);
+    const QByteArray Record = ReadFileBytes(LastImportDataFile());
+    ASSERT_FALSE(Downloaded.isEmpty());
+
+    START_SERVER("endless");
+    const qsizetype Before = Said().size();
+    ReImportFromOnlineEntries();
+    EXPECT_EQ(Said().mid(Before), QStringList{QStringLiteral("Unable to GET required file\r\n") + TransferBoundText(16 * 1024 * 1024) +
+                                  QStringLiteral("\r\n")});
+    EXPECT_EQ(ReadFileBytes(Local), Downloaded);
+    EXPECT_EQ(ReadFileBytes(LastImportDataFile()), Record);
+    EXPECT_EQ(QDir(TempFiles).entryList({QFileInfo(Local).fileName() + "*"}, QDir::Files | QDir::Hidden),
+              QStringList{QFileInfo(Local).fileName()});
+    EXPECT_EQ(DriversIn(1) + DriversIn(2), 3);
+    const QList<qint64> Sent = FServer.Sent(QStringLiteral("RETR"), 1);
+    ASSERT_EQ(Sent.size(), 1) << "the server's stream was stopped";
+    ExpectStreamStoppedAt(Sent[0], 16 * 1024 * 1024);
 }
 
 TEST_F(OnlineServerTest, NoServerMeansNothingImported)

@@ -76,6 +76,10 @@ TEST_F(TestMeetingTest, SampleMeetingHasItsRowsDriversAndFrequencies)
     EXPECT_EQ(RaceEntries->AMBrc.GetValue(1, 1), 0);
     EXPECT_TRUE(MeetingDataLoaded);
     EXPECT_TRUE(SaveDirectory.endsWith(QStringLiteral("/My Test Meeting")));
+    // Written to its folder as it is set up: reloading finds it, and the screen has nothing to save.
+    EXPECT_TRUE(QFile::exists(EntriesFileName(SaveDirectory)));
+    ASSERT_TRUE(SetupMeetingsForm);
+    EXPECT_FALSE(SetupMeetingsForm->GetFormHasChanged());
     EXPECT_TRUE(MeetingIniText().contains("My Test Meeting"));
     ASSERT_EQ(Dialogs.Count(TDialogKind::Display), 1);
     for (const TDialogRequest& Request : Dialogs.Requests()) {
@@ -210,6 +214,9 @@ TEST_F(TestMeetingTest, TheNoteNamesTheSetupTabsAsTheyRead)
         LivePreferences->DescriptionDriver = QString::fromLatin1(DriverWord);
         LivePreferences->DescriptionMeeting = QString::fromLatin1(MeetingWord);
         TScriptedDialogs Dialogs;
+        // The pass before left its test meeting in the folder.
+        if (QFile::exists(EntriesFileName(SaveResultsRoot + QStringLiteral("/My Test Meeting"))))
+            Dialogs.Answer(TDialogAnswer::Yes(), QStringLiteral("already holds a meeting"));
         ASSERT_TRUE(SetupTestMeeting(false));
         QString Note;
         for (const TDialogRequest& Request : Dialogs.Requests())

@@ -9,6 +9,7 @@
 #include "kit/tvVersion.h"
 #include "model/GlobalData.h"
 #include "model/InstallationFolders.h"
+#include "platform/TransferBound.h"
 #include "platform/ZipArchive.h"
 #include "shell/LogFileTools.h"
 #include "shell/QuitProg.h"
@@ -69,10 +70,10 @@ protected:
 
     // Starts the server and writes the accounts of profiles 'L' and 'N' for it; false when it
     // could not start.
-    bool StartServer()
+    bool StartServer(const QString& Mode = QStringLiteral("plain"))
     {
         FServer = std::make_unique<TTestFTPServer>(Path(QStringLiteral("ftp")));
-        const int Port = FServer->Start(Path(QStringLiteral("server")), QStringLiteral("plain"), TestUser, TestPassword);
+        const int Port = FServer->Start(Path(QStringLiteral("server")), Mode, TestUser, TestPassword);
         if (Port <= 0)
             return false;
         QByteArray Settings;
@@ -96,8 +97,8 @@ protected:
     QStringList FOld;
 };
 
-#define START_SERVER()                                                                                \
-    if (!StartServer())                                                                               \
+#define START_SERVER(...)                                                                             \
+    if (!StartServer(__VA_ARGS__))                                                                    \
         GTEST_SKIP() << "the pyftpdlib server did not start (python3-pyftpdlib missing?)";
 
 TEST_F(LogServerTest, WithoutAnAccountTheServerIsUnreachable)
@@ -132,6 +133,31 @@ TEST_F(LogServerTest, AnOlderVersionIsRefusedAndAnEqualOneMayUpload)
     EXPECT_TRUE(CheckLogServerAvailable(QStringLiteral("2018.3.1")));
     EXPECT_EQ(Dialogs.Texts(), (QStringList{LogServerUnreachableText,
                                             QStringLiteral("Program version: 2018.2.19 is too old to upload log files.")}));
+}
+
+// Server files whose downloads never end: each stops at the small limit of such a file, the user
+// is told why, and no log goes to that server.
+TEST_F(LogServerTest, ServerFilesWithoutEndAreToldAndNothingIsSent)
+{
+    START_SERVER(QStringLiteral("endless"));
+    const QString Stopped = TransferBoundText(LogServerAnswerLimit) + QStringLiteral("\r\n");
+    // The off file is there, though too long to read: the server refuses logs.
+    WriteFileBytes(ServerFile(LogServerOffFile), "Server moving this week");
+    WriteFileBytes(ServerFile(LogServerVersionFile), "2018.1");
+    TScriptedDialogs Off;
+    EXPECT_FALSE(CheckLogServerAvailable(QStringLiteral("2018.2.19")));
+    EXPECT_EQ(Off.Texts(), QStringList{QStringLiteral("Sending of Log Files is currently unavailable.\r\n\r\nReason is:\r\n\r\n") +
+                                       Stopped});
+    // Without an off file, the version file without end.
+    QFile::remove(ServerFile(LogServerOffFile));
+    TScriptedDialogs Version;
+    EXPECT_FALSE(CheckLogServerAvailable(QStringLiteral("2018.2.19")));
+    EXPECT_EQ(Version.Texts(), QStringList{LogServerUnreachableText + QStringLiteral("\r\n") + Stopped});
+    const QList<qint64> Sent = FServer->Sent(QStringLiteral("RETR"), 2);
+    ASSERT_EQ(Sent.size(), 2) << "both streams were stopped";
+    for (const qint64 Bytes : Sent)
+        ExpectStreamStoppedAt(Bytes, LogServerAnswerLimit);
+    EXPECT_TRUE(FServer->Changes().isEmpty());
 }
 
 TEST_F(LogServerTest, SendStoresATemporaryFileAndRenamesItToTheArchive)
@@ -207,6 +233,18 @@ void PutReleases(const QString& Folder)
         WriteFileBytes(Folder + QLatin1Char('/') + QLatin1String(Name), QByteArray("setup ") + Name);
 }
 
+// The releases in the server's public folder, that folder chosen, and an old local copy of build
+// 2018.2.18's setup program; the copy's path.
+QString ReleasesAndAnOldCopy(const QString& PublicFolder)
+{
+    PutReleases(PublicFolder);
+    UpdateReleaseFolder = QStringLiteral("PublicReleases");
+    EXPECT_TRUE(QDir().mkpath(Installation));
+    const QString Local = SetupDownloadPath(QStringLiteral("2018.2.18"));
+    WriteFileBytes(Local, "an old copy");
+    return Local;
+}
+
 TEST_F(LogServerTest, TheAutomaticCheckShowsTheNewestBuildAndOffersNothing)
 {
     START_SERVER();
@@ -271,11 +309,7 @@ TEST_F(LogServerTest, AMissingFolderIsReportedAndEndsTheCheck)
 TEST_F(LogServerTest, AChosenBuildIsDownloadedOverAnOldCopyAndNeverStarted)
 {
     START_SERVER();
-    PutReleases(ServerFile(QStringLiteral("PublicReleases")));
-    UpdateReleaseFolder = QStringLiteral("PublicReleases");
-    ASSERT_TRUE(QDir().mkpath(Installation));
-    const QString Local = SetupDownloadPath(QStringLiteral("2018.2.18"));
-    WriteFileBytes(Local, "an old copy");
+    const QString Local = ReleasesAndAnOldCopy(ServerFile(QStringLiteral("PublicReleases")));
     TScriptedDialogs Dialogs;
     Dialogs.Answer(TDialogAnswer::Yes(), QStringLiteral("Requested install is: 2018.2.18"));
     EXPECT_TRUE(OfferBuildInstall(QStringLiteral("2018.2.18"), nullptr, true));
@@ -294,6 +328,48 @@ TEST_F(LogServerTest, AChosenBuildIsDownloadedOverAnOldCopyAndNeverStarted)
     Missing.Answer(TDialogAnswer::Yes());
     EXPECT_FALSE(OfferBuildInstall(QStringLiteral("2018.9.9"), nullptr, true));
     EXPECT_EQ(Missing.Texts().last(), QStringLiteral("Error GETting install file"));
+}
+
+// A setup program whose download never ends stops at the download's limit with the reason told;
+// the old copy stays as it was and nothing else is left in the installation folder.
+TEST_F(LogServerTest, ASetupDownloadWithoutEndStopsAtItsLimitAndTheOldCopyStays)
+{
+    START_SERVER(QStringLiteral("endless"));
+    const QString Local = ReleasesAndAnOldCopy(ServerFile(QStringLiteral("PublicReleases")));
+    TtvFTP FTP;
+    ASSERT_TRUE(FTP.Connect(QLatin1Char('N'), 0)) << FTPErrorText(FTP).toStdString();
+    FTP.ChangeDir(UpdateReleaseFolder);
+    // The component's own limit, lower than a setup program's, holds.
+    constexpr qint64 Limit = 1024 * 1024;
+    FTP.FileDownloadLimit = Limit;
+    TScriptedDialogs Dialogs;
+    Dialogs.Answer(TDialogAnswer::Yes(), QStringLiteral("Requested install is: 2018.2.18"));
+    EXPECT_FALSE(OfferBuildInstall(QStringLiteral("2018.2.18"), &FTP, true));
+    EXPECT_EQ(Dialogs.Texts().last(), QStringLiteral("Error GETting install file\r\n") + TransferBoundText(Limit) + QStringLiteral("\r\n"));
+    EXPECT_EQ(ReadFileBytes(Local), QByteArray("an old copy"));
+    EXPECT_EQ(QDir(Installation).entryList(QDir::Files | QDir::Hidden), QStringList{QFileInfo(Local).fileName()});
+    EXPECT_EQ(FTP.FileDownloadLimit, Limit);
+    const QList<qint64> Sent = FServer->Sent(QStringLiteral("RETR"), 1);
+    ASSERT_EQ(Sent.size(), 1);
+    ExpectStreamStoppedAt(Sent[0], Limit);
+    EXPECT_FALSE(UpdateCheckRunning);
+}
+
+// A release folder whose listing never ends: the manual check stops at the listing's limit, says
+// why, and offers no build.
+TEST_F(LogServerTest, AListingWithoutEndEndsTheCheckWithItsReason)
+{
+    START_SERVER(QStringLiteral("endlesslist"));
+    QStringList Reports;
+    UpdateCheckListMode = true;
+    UpdateCheckRunning = true;
+    RunLatestBuildCheck([&](const QString& Text) { Reports.append(Text); });
+    EXPECT_EQ(Reports, (QStringList{QStringLiteral("Connecting..."), QStringLiteral("Obtaining directory listing..."),
+                                    QStringLiteral("Failed to obtain directory listing..."),
+                                    TransferBoundText(TtvFTP().ListingLimit)}));
+    EXPECT_TRUE(UpdateBuildList.isEmpty());
+    EXPECT_FALSE(UpdateCheckRunning);
+    EXPECT_EQ(UpdatePanelState, TUpdatePanelState::None);
 }
 
 TEST_F(LogServerTest, TheManualCheckIsRefusedWhileTheAutomaticOneRuns)

@@ -13,7 +13,10 @@
 #include "kit/tvNamedControls.h"
 #include "kit/tvSpeech.h"
 #include "kit/tvToolBar.h"
+#include "model/EntriesTables.h"
 #include "model/GlobalData.h"
+#include "model/Preferences.h"
+#include "model/RaceClassTable.h"
 #include "model/InstallationFolders.h"
 #include "model/PreferenceFile.h"
 #include "platform/Printers.h"
@@ -251,7 +254,8 @@ TEST_F(MainWindowWiringTest, EveryButtonAndItemDoesWhatItSays)
         {"QuickTransponderTestToolButton", true, "Quick Transponder Test: Command only supported for AMBrc's"},
         // Without a decoder emulated the command refuses in its own words.
         {"TransponderEmulationToolButton", true, "asked:Error: Transponder selected by Transponder Emulation"},
-        {"PreCalcButton", true, ""},
+        // The meeting's classes grid their heats otherwise: the button says so.
+        {"PreCalcButton", true, "asked:Error: Pre-Calc Grids are calculated only when the next race's class"},
         {"Divider1Button", true, ""},
         {"CheckSoundsToolButton", true, "Welcome! - this is the Tarvex sound system test"},
         // Print Setup's dialogs are the platform's, answered below.
@@ -278,6 +282,29 @@ TEST_F(MainWindowWiringTest, EveryButtonAndItemDoesWhatItSays)
     EXPECT_TRUE(PrinterChoice().Chosen);
     EXPECT_EQ(PrinterChoice().Layout.orientation(), QPageLayout::Landscape);
     EXPECT_TRUE(MissingControls().isEmpty()) << qPrintable(MissingControls().join(QLatin1Char(' ')));
+}
+
+// The PreCalc button on a meeting whose heats use adjusted pre-calculated grids asks which races
+// and fills the grid places of each heat.
+TEST_F(MainWindowWiringTest, PreCalcCalculatesTheGridsOfAMeetingWithHeats)
+{
+    SetUpMeeting();
+    RaceData->GridMethodHeats.SetValue(1, QChar(u'T'));
+    RaceData->NumberHeats.SetValue(1, 3);
+    LivePreferences->MaximumCarsInRace = 10;
+    MainForm->setEnabled(true);
+    MainForm->show();
+    TScriptedDialogs Dialogs;
+    Dialogs.Answer(TDialogAnswer::Button(1), QStringLiteral("Calculate Grids for the following races"));
+    ClickToolButton(QStringLiteral("PreCalcButton"));
+    EXPECT_EQ(Dialogs.PendingAnswers(), 0) << "the races were asked for";
+    EXPECT_TRUE(Dialogs.Failures().isEmpty()) << qPrintable(Dialogs.Failures().join(QLatin1Char('|')));
+    for (int Heat = 1; Heat <= 3; ++Heat) {
+        QSet<int> Places;
+        for (int Slot = 1; Slot <= 10; ++Slot)
+            Places.insert(RaceEntries->PreCalc.GetValue(1, Slot, Heat));
+        EXPECT_EQ(Places, QSet<int>({1, 2, 3, 4, 5, 6, 7, 8, 9, 10})) << "heat " << Heat;
+    }
 }
 
 // Every button of the pool and every item of the main window's menus (the back doors too),
@@ -358,7 +385,7 @@ TEST_F(MainWindowEveryCommandTest, EveryPoolButtonAndMenuItemDoesWhatItsTableSay
         {QStringLiteral("LogMessagelButton"), QStringLiteral("modal:TCustomDialogForm Enter Message")},
         {QStringLiteral("PrintGridsToolButton"), QStringLiteral("asked:Print Race Grids: Print Race Grids")},
         {QStringLiteral("PracticeButton"), QStringLiteral("window:TRunRaceForm")},
-        {QStringLiteral("PreCalcButton"), QStringLiteral("")},
+        {QStringLiteral("PreCalcButton"), QStringLiteral("asked:Error: Pre-Calc Grids are calculated only when the next race")},
         {QStringLiteral("SirenButton"), QStringLiteral("")},
         {QStringLiteral("SlaveRaceToolButton"), QStringLiteral("asked:Warning: Computer must be set as Master under Master/Slave to us")},
         {QStringLiteral("PrintTreasurerToolButton"), QStringLiteral("asked:Treasurer's report: Print Treasurer's Report")},

@@ -11,6 +11,10 @@
 #include "model/GlobalData.h"
 #include "model/InstallationFolders.h"
 #include "model/RaceClassTable.h"
+#include "model/Preferences.h"
+#include "race/CurrentResultsForm.h"
+#include "race/CurrentStandings.h"
+#include "kit/tvStringGrid.h"
 #include "setup/MeetingsScreen.h"
 #include "setup/RunningOrder.h"
 #include "shell/AutoStartup.h"
@@ -269,6 +273,49 @@ TEST_F(StartupWizardTest, TheLookAndTheLoadAfterItReadEachResultFileOnce)
         EXPECT_EQ(Read, Files);
         EXPECT_EQ(MeetingRaces, 2) << "the meeting was loaded";
     }
+}
+
+// "Open old meeting", its folder chooser cancelled, then the setup screen cancelled: no meeting
+// is loaded, and no window (the standings strip neither) shows the one the wizard looked at.
+TEST_F(StartupWizardTest, AnOldMeetingNotChosenLeavesNoMeetingShownAnywhere)
+{
+    MakeMeeting();
+    const TScopedMeetingRoutines MeetingRoutines;
+    TScriptedDialogs Dialogs;
+    Dialogs.SetDefaultAnswer(TDialogAnswer::Yes());
+    const TKeptValue<bool> List(LivePreferences->CurrentQualifyingList);
+    LivePreferences->CurrentQualifyingList = true;
+    OpenCurrentResultsWindow();
+    ASSERT_TRUE(CurrentResultsForm);
+    struct TClosedStrip {
+        ~TClosedStrip() { ShutdownCurrentResults(); }
+    } Closed;
+    const QString NoEntries = QStringLiteral("No entries made");
+    TStartupWizardAnswer Answer;
+    Answer.Choice = TStartupWizardChoice::OpenOldMeeting;
+    const TScopedSeam<TStartupWizardDialog> Given(StartupWizardDialog, [&](const TStartupWizardOffer&) {
+        // The strip shows the meeting the wizard has looked at while the operator chooses.
+        UpdateCurrentResults(false);
+        EXPECT_NE(CurrentResultsForm->ClassText(), NoEntries);
+        return Answer;
+    });
+    CancelChooser();
+    bool Opened = false;
+    StartupWizard(Opened);
+    ASSERT_TRUE(Opened);
+    EXPECT_TRUE(ChooserShown);
+    ASSERT_TRUE(SetupMeetingsForm);
+    auto* Cancel = SetupMeetingsForm->findChild<QPushButton*>(QStringLiteral("CancelButton"));
+    ASSERT_NE(Cancel, nullptr);
+    QTest::mouseClick(Cancel, Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(SetupMeetingsForm && SetupMeetingsForm->isVisible());
+    EXPECT_FALSE(MeetingDataLoaded);
+    EXPECT_TRUE(RaceData->Name.GetValue(1).trimmed().isEmpty()) << "no meeting's rows stay behind";
+    ASSERT_TRUE(CurrentResultsForm);
+    EXPECT_EQ(CurrentResultsForm->ClassText(), NoEntries);
+    for (int Row = 1; Row < CurrentResultsForm->Grid()->RowCount(); ++Row)
+        EXPECT_TRUE(CurrentResultsForm->Grid()->Rows(Row).join(QString()).trimmed().isEmpty()) << Row;
 }
 
 TEST_F(StartupWizardTest, ATemplateChoiceWithoutATemplateMakesANewMeetingOnly)

@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QRegularExpression>
 #include <QElapsedTimer>
+#include <QThread>
 #include <QProcess>
 #include <QTimer>
 #include <QCoreApplication>
@@ -152,15 +153,8 @@ class Handler(Base):
         if mode == 'busy':
             self.respond('451 Requested action aborted: local error in processing.')
             return
-        if mode == 'endless':
-            class Endless:
-                name, closed = file, False
-                def read(self, size=-1):
-                    return b'1,"Club Day",\r\n' * 1024
-                def close(self):
-                    self.closed = True
-            endless = Endless()
-            self.push_dtp_data(FileProducer(endless, 'i'), isproducer=True, file=endless, cmd='RETR')
+        if mode == 'endless' and os.path.isfile(file):
+            self.push_endless(file, b'1,"Club Day",\r\n', 'RETR')
             return
         if mode == 'cut':
             with open(file, 'rb') as f:
@@ -168,9 +162,37 @@ class Handler(Base):
             self.push_dtp_data(data[:len(data) // 2], isproducer=False, cmd='RETR')
             return
         return super().ftp_RETR(file)
+    def push_endless(self, file, line, cmd):
+        # Data that never ends; the counts of bytes sent go to the log ("SENT <cmd> <bytes>").
+        class Endless:
+            name, closed, sent = file, False, 0
+            def read(self, size=-1):
+                self.sent += len(line) * 1024
+                return line * 1024
+            def close(self):
+                if not self.closed:
+                    log.write('SENT %s %d\n' % (cmd, self.sent)); log.flush()
+                self.closed = True
+        endless = Endless()
+        self.push_dtp_data(FileProducer(endless, 'i'), isproducer=True, file=endless, cmd=cmd)
+    def ftp_LIST(self, path):
+        if mode == 'endlesslist':
+            self.push_endless(path, b'-rw-r--r--   1 owner    group          10 Jan 01  2020 TarvexSetup2018.2.18.exe\r\n',
+                              'LIST')
+            return
+        return super().ftp_LIST(path)
+    def ftp_PWD(self, line):
+        # A reply on the control connection whose lines never end.
+        if mode == 'chatty':
+            class Chatter:
+                def more(self):
+                    return b'257-"/" and more to say\r\n' * 1024
+            self.push_with_producer(Chatter())
+            return
+        return super().ftp_PWD(line)
     def ftp_SIZE(self, path):
         # A stream without end: its size as large as a size can be told.
-        if mode == 'endless':
+        if mode == 'endless' and os.path.isfile(path):
             self.respond('213 9223372036854775807')
             return
         return super().ftp_SIZE(path)
@@ -261,6 +283,31 @@ QStringList TTestFTPServer::Downloads() const { return Log().filter(QRegularExpr
 QStringList TTestFTPServer::Logins() const { return Log().filter(QRegularExpression(QStringLiteral("^USER "))); }
 
 QStringList TTestFTPServer::Changes() const { return Log().filter(QRegularExpression(QStringLiteral("^(STOR|RNFR|RNTO) "))); }
+
+QList<qint64> TTestFTPServer::Sent(const QString& Command, int Streams) const
+{
+    // The server notes a stream's end when it sees the client gone, a moment after the client's
+    // call has returned.
+    QElapsedTimer Clock;
+    Clock.start();
+    const QString Prefix = QStringLiteral("SENT ") + Command + QLatin1Char(' ');
+    for (;;) {
+        QList<qint64> Counts;
+        for (const QString& Line : Log())
+            if (Line.startsWith(Prefix))
+                Counts.append(Line.mid(Prefix.size()).toLongLong());
+        if (Counts.size() >= Streams || Clock.elapsed() > 20000)
+            return Counts;
+        QThread::msleep(5);
+    }
+}
+
+void ExpectStreamStoppedAt(qint64 Sent, qint64 Limit)
+{
+    constexpr qint64 InFlight = 32 * 1024 * 1024;
+    EXPECT_GT(Sent, Limit);
+    EXPECT_LT(Sent, Limit + InFlight);
+}
 
 void ClearFTPProfileEnvironment()
 {

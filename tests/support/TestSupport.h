@@ -115,7 +115,9 @@ bool MakeLoopbackCertificate(const QString& CertFile, const QString& KeyFile);
 // control and data connections, with a certificate made by openssl for 127.0.0.1); "stall" (a
 // download is never answered); "slow" (downloads at 16 KiB a second); "cut" (half of the file,
 // then the data connection ends as if the line had dropped); "busy" (every download refused with
-// 451, a passing error of the server); "endless" (a download's data never ends). Stopped when destroyed.
+// 451, a passing error of the server); "endless" (the download of a file that is there never ends); "endlesslist" (a
+// listing's data never ends); "chatty" (the reply to PWD, which every login asks, never ends). The
+// endless data's end is logged (Sent). Stopped when destroyed.
 class TTestFTPServer {
 public:
     explicit TTestFTPServer(const QString& WorkFolder);
@@ -140,6 +142,9 @@ public:
     QStringList Logins() const;
     // Every file stored and renamed, "STOR /", "RNFR /" and "RNTO /" + its path under the root.
     QStringList Changes() const;
+    // The bytes of endless data sent before the client stopped it, for "RETR" or "LIST", in
+    // order, once Streams of them have ended (or after 20 s, when fewer did).
+    QList<qint64> Sent(const QString& Command, int Streams) const;
 
 private:
     QStringList Log() const;
@@ -149,6 +154,11 @@ private:
     int FPort = 0;
     bool FPlain = false;
 };
+
+// A stream without end that the client stopped at Limit: the server sent more than Limit (the
+// stream did run on to it), and at most what sockets' buffers and the server's read-ahead hold
+// beyond it (the client stopped there, not later).
+void ExpectStreamStoppedAt(qint64 Sent, qint64 Limit);
 
 // Takes every TARVEX_FTP_<letter>_<key> out of the environment, so that only the test's FTP
 // settings file speaks.
