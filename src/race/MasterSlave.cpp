@@ -2,7 +2,6 @@
 
 #include "kit/tvClock.h"
 #include "kit/tvCodePage.h"
-#include "kit/tvDialogs.h"
 #include "kit/tvExceptions.h"
 #include "kit/tvFTP.h"
 #include "kit/tvCommon.h"
@@ -30,6 +29,7 @@
 #include "race/MasterSlaveDialogs.h"
 #include "race/MasterSlaveProtocol.h"
 #include "race/RaceStartCalls.h"
+#include "race/RaceView.h"
 #include "setup/MeetingFolder.h"
 #include "setup/MeetingSetupServices.h"
 
@@ -431,7 +431,7 @@ private:
         }
         const QString Error = FAnswer != nullptr ? FAnswer->errorString() : QString();
         QMetaObject::invokeMethod(qApp, [Text, Error] {
-            PopupError(QStringLiteral("Error sending via UDP: ") + Text + QStringLiteral("\r\n") + Error);
+            RaceOperator().ShowError(QStringLiteral("Error sending via UDP: ") + Text + QStringLiteral("\r\n") + Error);
         });
         return false;
     }
@@ -607,8 +607,8 @@ bool SendOnly(const QString& Message, const QString& Description, bool Awaited =
     }
     if (Sender != nullptr && !Datagram.isEmpty() && Sender->writeDatagram(Datagram, L.Target, L.Port) >= 0)
         return true;
-    PopupError(QStringLiteral("Error sending via UDP: ") + Description + QStringLiteral("\r\n")
-               + (Sender != nullptr ? Sender->errorString() : QStringLiteral("the link is not started")));
+    RaceOperator().ShowError(QStringLiteral("Error sending via UDP: ") + Description + QStringLiteral("\r\n")
+                             + (Sender != nullptr ? Sender->errorString() : QStringLiteral("the link is not started")));
     return false;
 }
 
@@ -819,7 +819,7 @@ void SetupMasterSlave()
         if (const auto Label = MasterSlaveLabelRoutine.Get())
             Label(NoKeyLabelText);
         AddStatusBarMessage(MasterSlaveNoKeyStatusText, QStringLiteral("H"));
-        PopupError(MasterSlaveNoKeyText);
+        RaceOperator().ShowError(MasterSlaveNoKeyText);
         return;
     }
     {
@@ -858,7 +858,7 @@ void SetupMasterSlave()
         Owned.Sender = std::make_unique<QUdpSocket>();
         LogText(MasterSlaveLogName, QStringLiteral("Connecting via UDP"));
         if (!Owned.Sender->bind(L.Local, 0)) {
-            PopupError(QStringLiteral("Failed to connect to UDP on port: ") + QString::number(L.Port));
+            RaceOperator().ShowError(QStringLiteral("Failed to connect to UDP on port: ") + QString::number(L.Port));
             Owned.Sender.reset();
         }
         Owned.Listener = std::make_unique<TMasterSlaveListener>();
@@ -968,7 +968,7 @@ bool SendToUDPAndWait(const QString& Message, const QString& Ack, const QString&
     if (!Answered) {
         AddStatusBarMessage(QStringLiteral("No acknowledgement received for :") + Description, QStringLiteral("H"));
         if (ErrorWhenUnanswered(Message))
-            PopupError(QStringLiteral("Did not receive an acknowledgement for: ") + Description);
+            RaceOperator().ShowError(QStringLiteral("Did not receive an acknowledgement for: ") + Description);
     }
     LogText(SendName, SendName + QLatin1Char(' ') + BooleanToLogText(Answered));
     return Answered;
@@ -1029,9 +1029,10 @@ void TransferFileMasterSlave(QChar Kind, int Option)
         const uint16_t Number = FindRecoveredResult(Request);
         if (Number == 0) {
             const QStringList Parts = Request.split(QLatin1Char(','));
-            PopupError(QStringLiteral("Recovering Race Results: unable to find results for: ") + Parts.mid(2).join(QLatin1Char(','))
-                       + QLatin1Char(' ') + Parts.value(1) + QLatin1Char(' ')
-                       + SetupServices().RoundDescription(Parts.value(0).toInt(), QChar(u' ')));
+            RaceOperator().ShowError(QStringLiteral("Recovering Race Results: unable to find results for: ")
+                                     + Parts.mid(2).join(QLatin1Char(',')) + QLatin1Char(' ') + Parts.value(1)
+                                     + QLatin1Char(' ')
+                                     + SetupServices().RoundDescription(Parts.value(0).toInt(), QChar(u' ')));
             Finish();
             return;
         }
@@ -1048,7 +1049,7 @@ void TransferFileMasterSlave(QChar Kind, int Option)
     bool Read = false;
     const QStringList Lines = ReadTextFileLines(FileName, &Read);
     if (!Read) {
-        PopupError(QStringLiteral("Error opening file: ") + FileName);
+        RaceOperator().ShowError(QStringLiteral("Error opening file: ") + FileName);
         Finish();
         return;
     }
@@ -1056,17 +1057,18 @@ void TransferFileMasterSlave(QChar Kind, int Option)
     // holding either would arrive changed, so such a file is not sent at all.
     const int Unsendable = UnsendableLine(Lines);
     if (Unsendable >= 0) {
-        PopupError(QStringLiteral("This file cannot be sent to the other PC: line %1 holds \"%2\" or \"%3\":\r\n")
-                       .arg(Unsendable + 1)
-                       .arg(LineMark, PieceCut)
-                   + Lines[Unsendable]);
+        RaceOperator().ShowError(
+            QStringLiteral("This file cannot be sent to the other PC: line %1 holds \"%2\" or \"%3\":\r\n")
+                .arg(Unsendable + 1)
+                .arg(LineMark, PieceCut)
+            + Lines[Unsendable]);
         Finish();
         return;
     }
     LogText(TransferName, QStringLiteral("compressing..."));
     const QStringList Records = BuildDataRecords(Lines);
     if (!TransferWithinBounds(Lines, Records)) {
-        PopupError(QStringLiteral("This file is too large to be sent to the other PC: ") + FileName);
+        RaceOperator().ShowError(QStringLiteral("This file is too large to be sent to the other PC: ") + FileName);
         Finish();
         return;
     }
@@ -1170,14 +1172,14 @@ void MasterSlaveLoadSlaveFile()
         return;
     }
     if (!File.Valid) {
-        PopupError(File.Error);
+        RaceOperator().ShowError(File.Error);
         return;
     }
     LogText(MasterSlaveLoadName, QStringLiteral("Option: ") + File.Kind);
     const TTransferTarget Target = CheckTransferTarget(File.Kind, File.Parameter);
     if (!Target.Valid) {
         LogText(MasterSlaveLoadName, QStringLiteral("file refused: ") + Target.Problem);
-        PopupError(MasterSlaveText::ChecksumError);
+        RaceOperator().ShowError(MasterSlaveText::ChecksumError);
         return;
     }
     QString FileName;
@@ -1216,7 +1218,7 @@ void MasterSlaveLoadSlaveFile()
                 Out.WriteLine(Line);
         });
     } catch (const std::exception&) {
-        PopupError(QStringLiteral("Error opening file on destination: ") + FileName);
+        RaceOperator().ShowError(QStringLiteral("Error opening file on destination: ") + FileName);
         return;
     }
     SendToUDPAndWait(MasterSlaveText::EofAck, QString(), QStringLiteral("Sending file transfer EOF ACK"));
@@ -1230,7 +1232,8 @@ void MasterSlaveLoadSlaveFile()
         AddStatusBarMessage(QStringLiteral("Entries saved to: ") + SaveDirectory, QString());
         break;
     case u'R':
-        PopupOk(QStringLiteral("Race result file copied from Master.\r\nIf necessary, you should re-sort, etc on the Slave"));
+        RaceOperator().ShowMessage(
+            QStringLiteral("Race result file copied from Master.\r\nIf necessary, you should re-sort, etc on the Slave"));
         break;
     default:
         break;

@@ -19,6 +19,8 @@
 #include "race/RaceTick.h"
 #include "race/RaceWaits.h"
 #include "kit/tvCustomDialogForm.h"
+#include "kit/tvDialogs.h"
+#include "decoder/MissedTransponderDialog.h"
 #include "race/RaceCommands.h"
 #include "model/PassingStatus.h"
 #include "model/Preferences.h"
@@ -147,6 +149,36 @@ TRaceView* OpenRunRaceScreen()
 
 TRaceView* NormalMonitorRaceView() { return MultipleMonitorsNormalRaceForm.data(); }
 
+namespace {
+
+// The race's questions as the kit's dialogs ask them.
+class TRaceDialogAnswers final : public TRaceQuestions {
+public:
+    void ShowError(const QString& Text) override { PopupError(Text); }
+    void ShowMessage(const QString& Text) override { PopupOk(Text); }
+    void ShowNotice(const QString& Text) override { PopupDisplay(Text); }
+    bool AskYesNo(const QString& Caption, const QString& Question) override { return PopupAskYesNo(Caption, Question); }
+    int AskButtons(const QString& Caption, const QString& Heading, const QString& Buttons) override
+    {
+        return PopupAskButtons(Caption, Heading, Buttons);
+    }
+};
+
+} // namespace
+
+TRaceQuestions* RaceDialogs()
+{
+    static TRaceDialogAnswers Dialogs;
+    return &Dialogs;
+}
+
+// The allocation window of the "Allocate" label.
+TSeam<TAllocateDialogRoutine> AllocateDialog{
+    [](const QStringList& Transponders, int Selected, const QStringList& Drivers, int& Transponder, int& Driver) {
+        Transponder = Selected;
+        return ShowAllocationDialog(AllocateCaption, AllocateHeading, Transponders, Drivers, Transponder, Driver);
+    }};
+
 TtvTextCells* TRunRaceForm::PracticeClassCells(int Number) const
 {
     return Number >= 0 && Number < PracticeByClassWindow.size() ? PracticeByClassWindow[Number].Cells.get() : nullptr;
@@ -166,6 +198,7 @@ void TRunRaceForm::SetRaceGridRowHeights()
 }
 
 void TRunRaceForm::DisableOtherWindows() { DisableAllForms(this); }
+void TRunRaceForm::EnableOtherWindows() { EnableAllForms(); }
 
 void TRunRaceForm::ShowScreen() { show(); }
 

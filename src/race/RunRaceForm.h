@@ -100,6 +100,7 @@ public:
     // the larger font of the settings copy.
     void SetRaceGridRowHeights() override;
     void DisableOtherWindows() override;
+    void EnableOtherWindows() override;
     void ShowScreen() override;
     void HideScreen() override;
     void CloseScreen() override;

@@ -54,9 +54,13 @@ protected:
     {
         TRaceRunTest::SetUp();
         LeaveTheRaceToTheTest();
+        // As the dialogs of the race screen's tests: every question answered yes.
+        View().DefaultYesNo = true;
     }
     void TearDown() override
     {
+        // The race asked its questions of the view alone: no dialog opened.
+        EXPECT_EQ(Dialogs.Texts(), QStringList());
         RaceSession().ScreenGone(FView.get());
         TRaceRunTest::TearDown();
     }
@@ -93,6 +97,7 @@ protected:
 private:
     std::unique_ptr<TRecordingRaceView> FView = std::make_unique<TRecordingRaceView>();
     const TScopedSeam<TRaceScreenOpener> FOpener{RaceScreenOpener, [this]() -> TRaceView* { return FView.get(); }};
+    const TScopedSeam<TRaceQuestions*> FQuestions{RaceQuestions, FView.get()};
 };
 
 TEST_F(RaceSessionTest, ALapsRaceEndsOnTheLeadersLastLapAndTheOthersGetTheLastLapLimit)
@@ -743,12 +748,15 @@ TEST_F(RaceSessionTest, LostSerialDecoderMessagesAreToldWhenNotAskedForAgain)
     Start(QLatin1Char('G'), 0, 10);
     RacePreferences->RaceInputMethod = QLatin1Char('A');
     Tick(1000);
-    EXPECT_TRUE(Dialogs.Texts().isEmpty());
+    EXPECT_TRUE(View().Questions.isEmpty());
     ReportLostDecoderMessages(7, 22);
     Tick(TickStepMs);
-    EXPECT_EQ(Dialogs.Texts(), QStringList({LostDecoderMessagesText(7, 22)}));
+    EXPECT_EQ(View().QuestionTexts(), QStringList({LostDecoderMessagesText(7, 22)}));
+    ASSERT_EQ(View().Questions.size(), 1);
+    // The race runs on while the message stands.
+    EXPECT_EQ(View().Questions[0].Kind, TRaceQuestionAsked::Notice);
     Tick(TickStepMs);
-    EXPECT_EQ(Dialogs.Texts().size(), 1);
+    EXPECT_EQ(View().Questions.size(), 1);
 }
 
 // Super Pole: the general warmup, then from the last car each car's warmup and qualifier; the
