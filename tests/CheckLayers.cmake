@@ -2,8 +2,18 @@
 # (kit, platform, model) is one layer; above it each subsystem folder may include the base and
 # the folders before it in TARVEX_LAYER_ORDER. Every include that breaks the rule is named with
 # its file and line, and the check fails.
+# The race logic loop rule: the race routines (src/race/*.cpp but the window files that draw) never
+# open a window or wait in a loop of their own; they ask the operator through the race's
+# questions (race/RaceView.h) and wait as states of the tick. A call of a name below there fails.
 #   cmake -DSOURCE_DIR=<src> -DBASE="kit;platform;model" -DORDER="decoder;...;shell" -P CheckLayers.cmake
 cmake_policy(VERSION 3.25)
+
+# What race logic never calls: whole names, each a regular expression.
+set(RACE_LOGIC_FORBIDDEN
+  "ShowModal"
+  "Popup[A-Za-z]*")
+# The race folder's window files, which draw and may ask.
+set(RACE_WINDOW_FILES "Form\\.cpp$" "Window\\.cpp$" "Page\\.cpp$" "Dialogs\\.cpp$")
 
 if(NOT SOURCE_DIR OR NOT BASE OR NOT ORDER)
   message(FATAL_ERROR "CheckLayers needs SOURCE_DIR, BASE and ORDER")
@@ -11,6 +21,7 @@ endif()
 
 get_filename_component(SOURCE_DIR "${SOURCE_DIR}" ABSOLUTE)
 set(FAULTS 0)
+set(LOOP_FAULTS 0)
 file(GLOB_RECURSE FILES RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/*.h ${SOURCE_DIR}/*.cpp ${SOURCE_DIR}/*.def)
 foreach(file ${FILES})
   string(REGEX MATCH "^[^/]+" folder "${file}")
@@ -43,9 +54,28 @@ foreach(file ${FILES})
   string(REPLACE "]" "_" content "${content}")
   string(REPLACE "\\" "_" content "${content}")
   string(REPLACE "\n" ";" lines "${content}")
+  set(race_logic FALSE)
+  if(file MATCHES "^race/[^/]+\\.cpp$")
+    set(race_logic TRUE)
+    foreach(window ${RACE_WINDOW_FILES})
+      if(file MATCHES "${window}")
+        set(race_logic FALSE)
+      endif()
+    endforeach()
+  endif()
   set(line_number 0)
   foreach(line IN LISTS lines)
     math(EXPR line_number "${line_number} + 1")
+    if(race_logic)
+      # A comment may name them.
+      string(REGEX REPLACE "//.*$" "" code "${line}")
+      foreach(name ${RACE_LOGIC_FORBIDDEN})
+        if(code MATCHES "(^|[^A-Za-z0-9_])(${name})([^A-Za-z0-9_]|$)")
+          message(NOTICE "src/${file}:${line_number}: race logic calls \"${CMAKE_MATCH_2}\"")
+          math(EXPR LOOP_FAULTS "${LOOP_FAULTS} + 1")
+        endif()
+      endforeach()
+    endif()
     # Both forms of include name a project header by its folder; an angle-bracket include of
     # another folder (<QtCore/QString>) is a library's.
     if(line MATCHES "^[ \t]*#[ \t]*include[ \t]*([<\"])([^/\">]+)/")
@@ -62,7 +92,13 @@ foreach(file ${FILES})
   endforeach()
 endforeach()
 
+if(LOOP_FAULTS GREATER 0)
+  message(NOTICE "${LOOP_FAULTS} call(s) in race logic open a window or wait")
+endif()
 if(FAULTS GREATER 0)
   message(FATAL_ERROR "${FAULTS} include(s) break the layers")
+endif()
+if(LOOP_FAULTS GREATER 0)
+  message(FATAL_ERROR "Race logic asks through the race's questions and waits on the tick")
 endif()
 message(STATUS "Layers kept: ${BASE} below ${ORDER}")

@@ -1,5 +1,6 @@
 # The layer check itself, run over a small tree with two upward includes, one in each form, and
-# includes that are allowed: it must fail and name exactly the two.
+# includes that are allowed, and a race routine that asks in two ways beside a race window that
+# may: it must fail and name exactly the two includes and the two calls.
 #   cmake -DCHECK=<CheckLayers.cmake> -DTREE=<tree> -P CheckLayersTest.cmake
 execute_process(COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${TREE} "-DBASE=kit;model" "-DORDER=race"
                 -P ${CHECK} RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
@@ -8,9 +9,19 @@ if(result EQUAL 0)
 endif()
 foreach(expected "src/kit/Upward.h:1: \"kit\" may not include \"race\""
                  "src/model/Upward.cpp:1: \"model\" may not include \"race\""
-                 "2 include(s) break the layers")
+                 "2 include(s) break the layers"
+                 "src/race/Planted.cpp:5: race logic calls \"PopupAskYesNo\""
+                 "src/race/Planted.cpp:7: race logic calls \"ShowModal\""
+                 "2 call(s) in race logic open a window or wait")
   string(FIND "${output}" "${expected}" at)
   if(at EQUAL -1)
     message(FATAL_ERROR "Missing from the layer check's output: ${expected}\n${output}")
+  endif()
+endforeach()
+# The window file and the comment are let be.
+foreach(unexpected "PlantedForm.cpp" "Planted.cpp:2:" "Planted.cpp:3:")
+  string(FIND "${output}" "${unexpected}" at)
+  if(NOT at EQUAL -1)
+    message(FATAL_ERROR "The layer check named what it should let be: ${unexpected}\n${output}")
   endif()
 endforeach()
