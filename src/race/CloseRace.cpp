@@ -22,7 +22,6 @@
 #include "progression/MeetingProgress.h"
 #include "progression/NextRaceGrid.h"
 #include "progression/RaceResultFile.h"
-#include "progression/RequestData.h"
 #include "progression/SetupWindows.h"
 #include "output/HtmlWriter.h"
 #include "output/OutputDestination.h"
@@ -324,8 +323,8 @@ void CheckCancelRace(bool Ask)
     if (IsPracticeSession(RaceSessionKind)) {
         if (RacePreferences != nullptr && !RacePreferences->ExitPracticePassword.isEmpty()) {
             QString Typed;
-            const bool Given = RequestData(QStringLiteral("Practice session is password locked - please supply password?"),
-                                           QStringLiteral("Password"), QLatin1Char('P'), Typed);
+            const bool Given = RaceOperator().AskPassword(
+                QStringLiteral("Practice session is password locked - please supply password?"), Typed);
             // A cancelled prompt stops nothing; the typed text is never logged.
             if (!Given)
                 return;

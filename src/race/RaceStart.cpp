@@ -35,7 +35,6 @@
 #include "progression/RaceResultFile.h"
 #include "printouts/RaceResultsPrint.h"
 #include "progression/RaceTexts.h"
-#include "progression/RequestData.h"
 #include "progression/SetupWindows.h"
 #include "results/FrequencyClash.h"
 #include "race/RacePage.h"
@@ -860,8 +859,9 @@ void ChangeMinimumLap()
         SystemBeep();
         return;
     }
-    int32_t Seconds = MinimumLapTime / 1000;
-    RequestData(QStringLiteral("Enter new minimum lap:"), QStringLiteral("Enter Minimum Lap"), QLatin1Char('I'), Seconds);
+    const int32_t Seconds =
+        RaceOperator().AskWholeNumber(QStringLiteral("Enter Minimum Lap"), QStringLiteral("Enter new minimum lap:"),
+                                      MinimumLapTime / 1000);
     if (TRaceView* View = RaceView(); View != nullptr && View->ScreenShown())
         View->BringToFront();
     if (Seconds != -1)

@@ -115,6 +115,10 @@ public:
     // One answer button per item of the comma-separated Buttons; minus the 1-based position of
     // the pressed button, or mrAbort when the question was ended without one.
     virtual int AskButtons(const QString& Caption, const QString& Heading, const QString& Buttons) = 0;
+    // A password typed unseen into Typed; false when the prompt was cancelled.
+    virtual bool AskPassword(const QString& Prompt, QString& Typed) = 0;
+    // A whole number, Proposed offered; -1 when the prompt was cancelled.
+    virtual int AskWholeNumber(const QString& Caption, const QString& Prompt, int Proposed) = 0;
 };
 
 // Who answers the race's questions; never null.

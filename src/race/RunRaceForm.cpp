@@ -28,6 +28,7 @@
 #include "model/RaceCodes.h"
 #include "platform/WindowMessages.h"
 #include "progression/ClassGroups.h"
+#include "progression/RequestData.h"
 #include "race/RaceSession.h"
 #include "race/RaceState.h"
 #include "race/LiveOutputs.h"
@@ -161,6 +162,16 @@ public:
     int AskButtons(const QString& Caption, const QString& Heading, const QString& Buttons) override
     {
         return PopupAskButtons(Caption, Heading, Buttons);
+    }
+    bool AskPassword(const QString& Prompt, QString& Typed) override
+    {
+        return RequestData(Prompt, QStringLiteral("Password"), QLatin1Char('P'), Typed);
+    }
+    int AskWholeNumber(const QString& Caption, const QString& Prompt, int Proposed) override
+    {
+        int32_t Number = Proposed;
+        RequestData(Prompt, Caption, QLatin1Char('I'), Number);
+        return Number;
     }
 };
 

@@ -1008,6 +1008,51 @@ TEST_F(RaceSessionTest, RentalKartsAreAddedAndTheSessionStoppedWithTheQuestionsA
     }
 }
 
+// A practice locked by a password, alone on the screen: the stop asks for the password on the
+// view, and only the right one, then Yes, stops it and gives the other windows back.
+TEST_F(RaceSessionTest, APasswordLockedPracticeStopsOnlyForItsPasswordAskedOnTheView)
+{
+    LivePreferences->SetExitPracticePassword(QStringLiteral("open sesame"));
+    RunRaceInitLoad();
+    RunRaceStart(QChar(SESSION_OPEN_PRACTICE), 0);
+    ASSERT_EQ(RaceView(), &View());
+    EXPECT_TRUE(View().Calls.contains(QStringLiteral("DisableOtherWindows")));
+
+    // Cancelled, then a wrong one: the practice runs on.
+    CheckCancelRace(true);
+    View().PasswordAnswers = {QStringLiteral("open says me")};
+    CheckCancelRace(true);
+    EXPECT_EQ(RaceRunningState, RUNNING_OPEN_PRACTICE);
+    EXPECT_FALSE(View().Calls.contains(QStringLiteral("EnableOtherWindows")));
+    View().PasswordAnswers = {QStringLiteral("open sesame")};
+    CheckCancelRace(true);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(View().Closed);
+    EXPECT_TRUE(View().Calls.contains(QStringLiteral("EnableOtherWindows")));
+
+    const QString Prompt = QStringLiteral("Practice session is password locked - please supply password?");
+    ASSERT_EQ(View().Questions.size(), 5);
+    EXPECT_EQ(View().Questions[0].Kind, TRaceQuestionAsked::Password);
+    EXPECT_EQ(View().QuestionTexts(), QStringList({Prompt, Prompt, WrongPasswordText, Prompt,
+                                                   QStringLiteral("Stop the practice session?")}));
+}
+
+// The minimum lap changed while the race runs: asked on the view; a cancelled prompt keeps it.
+TEST_F(RaceSessionTest, TheMinimumLapIsAskedOnTheView)
+{
+    Start(QLatin1Char('G'), 3);
+    MinimumLapTime = 12000;
+    ChangeMinimumLap();
+    EXPECT_EQ(MinimumLapTime, 12000);
+    View().NumberAnswers = {15};
+    ChangeMinimumLap();
+    EXPECT_EQ(MinimumLapTime, 15000);
+    ASSERT_EQ(View().Questions.size(), 2);
+    EXPECT_EQ(View().Questions[1].Kind, TRaceQuestionAsked::WholeNumber);
+    EXPECT_EQ(View().Questions[1].Caption, QStringLiteral("Enter Minimum Lap"));
+    EXPECT_EQ(View().Questions[1].Text, QStringLiteral("Enter new minimum lap:"));
+}
+
 // Without a test's opener the program opens the race window, which is the session's view until
 // it goes; the settings copy goes with it.
 using RaceSessionWindowTest = TRaceRunTest;

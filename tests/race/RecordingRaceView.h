@@ -69,7 +69,7 @@ private:
 
 // What the race told or asked the operator.
 struct TRaceQuestionAsked {
-    enum TKind { Error, Message, Notice, YesNo, AnswerButtons };
+    enum TKind { Error, Message, Notice, YesNo, AnswerButtons, Password, WholeNumber };
     TKind Kind = Error;
     QString Caption;
     QString Text;
@@ -240,6 +240,19 @@ public:
         Asked({TRaceQuestionAsked::AnswerButtons, Caption, Heading, Buttons});
         return ButtonAnswers.isEmpty() ? DefaultButton : ButtonAnswers.takeFirst();
     }
+    bool AskPassword(const QString& Prompt, QString& Typed) override
+    {
+        Asked({TRaceQuestionAsked::Password, QString(), Prompt, QString()});
+        if (PasswordAnswers.isEmpty())
+            return false;
+        Typed = PasswordAnswers.takeFirst();
+        return true;
+    }
+    int AskWholeNumber(const QString& Caption, const QString& Prompt, int) override
+    {
+        Asked({TRaceQuestionAsked::WholeNumber, Caption, Prompt, QString()});
+        return NumberAnswers.isEmpty() ? -1 : NumberAnswers.takeFirst();
+    }
     // The texts of what was told or asked, in order.
     QStringList QuestionTexts() const
     {
@@ -278,10 +291,13 @@ public:
     QList<TSuperPolePromptShown> Prompts;
     QStringList AbortedDialogPrefixes;
     // What the race told and asked, and the answers it gets: the next of the lists, or the
-    // default once a list is used up (No; the question ended without a button).
+    // default once a list is used up (No; the question ended without a button; a prompt
+    // cancelled).
     QList<TRaceQuestionAsked> Questions;
     QList<bool> YesNoAnswers;
     QList<int> ButtonAnswers;
+    QStringList PasswordAnswers;
+    QList<int> NumberAnswers;
     bool DefaultYesNo = false;
     int DefaultButton = mrAbort;
 
