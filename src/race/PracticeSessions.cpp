@@ -33,7 +33,6 @@
 #include "race/RaceView.h"
 #include "results/FrequencyClash.h"
 #include "setup/ArrangeDrivers.h"
-#include "setup/FrequencyListForm.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -600,6 +599,6 @@ void ShowAddedPracticeCar(int Car)
     // On the practice screen at once, not only from his first lap.
     if (RacePreferences != nullptr && IsPracticeSession(RaceSessionKind))
         ShowNewPracticeCar(Car, AddedPracticeCarClass(Car));
-    if (TDisplayAllFreqsForm* List = DisplayAllFreqsForms[int(TFrequencyListSource::RaceWindow)])
-        List->BuildList(false, LivePreferences->FreqConvScreen);
+    if (TRaceView* View = RaceView())
+        View->RefreshOpenedWindows();
 }

@@ -94,8 +94,10 @@ public:
     // The session's own message dialogs still open (captions beginning with one of
     // CaptionPrefixes, with a Cancel button) are ended with "abort" as the race closes.
     virtual void AbortSessionDialogs(const QStringList& CaptionPrefixes) = 0;
-    // The windows the screen opened for the race (the list of all used frequencies) go with it.
+    // The windows the screen opened for the race (the list of all used frequencies) go with it,
+    // and show a car added to it.
     virtual void CloseOpenedWindows() = 0;
+    virtual void RefreshOpenedWindows() = 0;
 };
 
 // What the race routines tell and ask the operator, with their own texts, buttons and outcomes.

@@ -970,6 +970,12 @@ void TRunRaceForm::CloseOpenedWindows()
         List->close();
 }
 
+void TRunRaceForm::RefreshOpenedWindows()
+{
+    if (TDisplayAllFreqsForm* List = DisplayAllFreqsForms[int(TFrequencyListSource::RaceWindow)])
+        List->BuildList(false, LivePreferences->FreqConvScreen);
+}
+
 void TRunRaceForm::AbortSessionDialogs(const QStringList& CaptionPrefixes)
 {
     for (QWidget* Window : QApplication::topLevelWidgets()) {

@@ -221,6 +221,7 @@ public:
         PromptShown = false;
     }
     void CloseOpenedWindows() override { Note(QStringLiteral("CloseOpenedWindows")); }
+    void RefreshOpenedWindows() override { Note(QStringLiteral("RefreshOpenedWindows")); }
     void AbortSessionDialogs(const QStringList& CaptionPrefixes) override
     {
         Note(QStringLiteral("AbortSessionDialogs"));
