@@ -19,8 +19,10 @@ set(LOOP_FREE_FOLDERS race)
 set(NESTED_LOOP_CALLS
     WaitOnClock
     processEvents
-    TWaitBox)
-set(WINDOW_FILE_ENDINGS Form.cpp Window.cpp Page.cpp)
+    TWaitBox
+    ShowModal
+    "Popup[A-Za-z]*")
+set(WINDOW_FILE_ENDINGS Form.cpp Window.cpp Page.cpp Dialogs.cpp)
 
 get_filename_component(SOURCE_DIR "${SOURCE_DIR}" ABSOLUTE)
 set(FAULTS 0)

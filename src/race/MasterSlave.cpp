@@ -2,7 +2,6 @@
 
 #include "kit/tvClock.h"
 #include "kit/tvCodePage.h"
-#include "kit/tvDialogs.h"
 #include "kit/tvExceptions.h"
 #include "kit/tvFTP.h"
 #include "kit/tvCommon.h"
@@ -29,6 +28,7 @@
 #include "race/MasterSlaveDialogs.h"
 #include "race/MasterSlaveProtocol.h"
 #include "race/RaceStartCalls.h"
+#include "race/RaceView.h"
 #include "setup/MeetingFolder.h"
 #include "setup/MeetingSetupServices.h"
 
@@ -436,7 +436,7 @@ private:
         }
         const QString Error = FAnswer != nullptr ? FAnswer->errorString() : QString();
         QMetaObject::invokeMethod(qApp, [Text, Error] {
-            PopupError(QStringLiteral("Error sending via UDP: ") + Text + QStringLiteral("\r\n") + Error);
+            RaceOperator().ShowError(QStringLiteral("Error sending via UDP: ") + Text + QStringLiteral("\r\n") + Error);
         });
         return false;
     }
@@ -604,8 +604,8 @@ bool SendOnly(const QString& Message, const QString& Description, bool Awaited =
     }
     if (Sender != nullptr && !Datagram.isEmpty() && Sender->writeDatagram(Datagram, L.Target, L.Port) >= 0)
         return true;
-    PopupError(QStringLiteral("Error sending via UDP: ") + Description + QStringLiteral("\r\n")
-               + (Sender != nullptr ? Sender->errorString() : QStringLiteral("the link is not started")));
+    RaceOperator().ShowError(QStringLiteral("Error sending via UDP: ") + Description + QStringLiteral("\r\n")
+                             + (Sender != nullptr ? Sender->errorString() : QStringLiteral("the link is not started")));
     return false;
 }
 
@@ -693,7 +693,7 @@ void ReportUnanswered(const TLinkStep& Step)
 {
     AddStatusBarMessage(QStringLiteral("No acknowledgement received for :") + Step.Description, QStringLiteral("H"));
     if (ErrorWhenUnanswered(Step.Message))
-        PopupError(QStringLiteral("Did not receive an acknowledgement for: ") + Step.Description);
+        RaceOperator().ShowError(QStringLiteral("Did not receive an acknowledgement for: ") + Step.Description);
 }
 
 // Moves the step in hand on; true when it is over, with its outcome in Answered.
@@ -1002,7 +1002,7 @@ void SetupMasterSlave()
         if (const auto Label = MasterSlaveLabelRoutine.Get())
             Label(NoKeyLabelText);
         AddStatusBarMessage(MasterSlaveNoKeyStatusText, QStringLiteral("H"));
-        PopupError(MasterSlaveNoKeyText);
+        RaceOperator().ShowError(MasterSlaveNoKeyText);
         return;
     }
     {
@@ -1041,7 +1041,7 @@ void SetupMasterSlave()
         Owned.Sender = std::make_unique<QUdpSocket>();
         LogText(MasterSlaveLogName, QStringLiteral("Connecting via UDP"));
         if (!Owned.Sender->bind(L.Local, 0)) {
-            PopupError(QStringLiteral("Failed to connect to UDP on port: ") + QString::number(L.Port));
+            RaceOperator().ShowError(QStringLiteral("Failed to connect to UDP on port: ") + QString::number(L.Port));
             Owned.Sender.reset();
         }
         Owned.Listener = std::make_unique<TMasterSlaveListener>();
@@ -1290,9 +1290,10 @@ void TransferFileMasterSlave(QChar Kind, int Option)
         const uint16_t Number = FindRecoveredResult(Request);
         if (Number == 0) {
             const QStringList Parts = Request.split(QLatin1Char(','));
-            PopupError(QStringLiteral("Recovering Race Results: unable to find results for: ") + Parts.mid(2).join(QLatin1Char(','))
-                       + QLatin1Char(' ') + Parts.value(1) + QLatin1Char(' ')
-                       + SetupServices().RoundDescription(Parts.value(0).toInt(), QChar(u' ')));
+            RaceOperator().ShowError(QStringLiteral("Recovering Race Results: unable to find results for: ")
+                                     + Parts.mid(2).join(QLatin1Char(',')) + QLatin1Char(' ') + Parts.value(1)
+                                     + QLatin1Char(' ')
+                                     + SetupServices().RoundDescription(Parts.value(0).toInt(), QChar(u' ')));
             Finish();
             return;
         }
@@ -1309,7 +1310,7 @@ void TransferFileMasterSlave(QChar Kind, int Option)
     bool Read = false;
     const QStringList Lines = ReadTextFileLines(FileName, &Read);
     if (!Read) {
-        PopupError(QStringLiteral("Error opening file: ") + FileName);
+        RaceOperator().ShowError(QStringLiteral("Error opening file: ") + FileName);
         Finish();
         return;
     }
@@ -1317,17 +1318,18 @@ void TransferFileMasterSlave(QChar Kind, int Option)
     // holding either would arrive changed, so such a file is not sent at all.
     const int Unsendable = UnsendableLine(Lines);
     if (Unsendable >= 0) {
-        PopupError(QStringLiteral("This file cannot be sent to the other PC: line %1 holds \"%2\" or \"%3\":\r\n")
-                       .arg(Unsendable + 1)
-                       .arg(LineMark, PieceCut)
-                   + Lines[Unsendable]);
+        RaceOperator().ShowError(
+            QStringLiteral("This file cannot be sent to the other PC: line %1 holds \"%2\" or \"%3\":\r\n")
+                .arg(Unsendable + 1)
+                .arg(LineMark, PieceCut)
+            + Lines[Unsendable]);
         Finish();
         return;
     }
     LogText(TransferName, QStringLiteral("compressing..."));
     const QStringList Records = BuildDataRecords(Lines);
     if (!TransferWithinBounds(Lines, Records)) {
-        PopupError(QStringLiteral("This file is too large to be sent to the other PC: ") + FileName);
+        RaceOperator().ShowError(QStringLiteral("This file is too large to be sent to the other PC: ") + FileName);
         Finish();
         return;
     }
@@ -1398,14 +1400,14 @@ void MasterSlaveLoadSlaveFile()
         return;
     }
     if (!File.Valid) {
-        PopupError(File.Error);
+        RaceOperator().ShowError(File.Error);
         return;
     }
     LogText(MasterSlaveLoadName, QStringLiteral("Option: ") + File.Kind);
     const TTransferTarget Target = CheckTransferTarget(File.Kind, File.Parameter);
     if (!Target.Valid) {
         LogText(MasterSlaveLoadName, QStringLiteral("file refused: ") + Target.Problem);
-        PopupError(MasterSlaveText::ChecksumError);
+        RaceOperator().ShowError(MasterSlaveText::ChecksumError);
         return;
     }
     QString FileName;
@@ -1444,7 +1446,7 @@ void MasterSlaveLoadSlaveFile()
                 Out.WriteLine(Line);
         });
     } catch (const std::exception&) {
-        PopupError(QStringLiteral("Error opening file on destination: ") + FileName);
+        RaceOperator().ShowError(QStringLiteral("Error opening file on destination: ") + FileName);
         return;
     }
     const QChar Kind = File.Kind;
@@ -1461,8 +1463,8 @@ void MasterSlaveLoadSlaveFile()
                              AddStatusBarMessage(QStringLiteral("Entries saved to: ") + SaveDirectory, QString());
                              break;
                          case u'R':
-                             PopupOk(QStringLiteral("Race result file copied from Master.\r\nIf necessary, you should "
-                                                    "re-sort, etc on the Slave"));
+                             RaceOperator().ShowMessage(QStringLiteral("Race result file copied from Master.\r\nIf "
+                                                                       "necessary, you should re-sort, etc on the Slave"));
                              break;
                          default:
                              break;

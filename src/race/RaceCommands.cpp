@@ -3,7 +3,6 @@
 #include "decoder/DecoderState.h"
 #include "decoder/TransponderMatching.h"
 #include "kit/tvClock.h"
-#include "kit/tvDialogs.h"
 #include "kit/tvLog.h"
 #include "kit/tvSpeech.h"
 #include "kit/tvStringGrid.h"
@@ -17,8 +16,6 @@
 #include "progression/CrashState.h"
 #include "progression/DriverRaceRows.h"
 #include "progression/LapTimesAndCalls.h"
-#include "decoder/MissedTransponderDialog.h"
-#include "race/NewKartForm.h"
 #include "race/PracticeGrids.h"
 #include "race/RaceGridRefresh.h"
 #include "race/RaceStartCalls.h"
@@ -29,8 +26,6 @@
 #include <algorithm>
 #include <cmath>
 
-TSeam<TNewKartDialogRoutine> NewKartDialog;
-TSeam<TAllocateDialogRoutine> AllocateDialog;
 TSeam<TRacePreferencesPageOpener> RacePreferencesPageOpener;
 TSeam<std::function<void()>> RaceTransponderColourCommand;
 TSeam<std::function<void()>> RacePreferencesWindowCloser;
@@ -341,7 +336,7 @@ int AddNewKart(const TNewKartInput& Input)
         return 0;
     const QString Error = NewKartInputError(Input);
     if (!Error.isEmpty()) {
-        PopupError(Error);
+        RaceOperator().ShowError(Error);
         return 0;
     }
     TResizeRunRaceDriver& D = Entry(0);
@@ -350,7 +345,7 @@ int AddNewKart(const TNewKartInput& Input)
         ++Car;
     // Past the table the kart would have no place on the screen or in the results.
     if (Car > Cars()) {
-        PopupError(AllKartPlacesInUseError);
+        RaceOperator().ShowError(AllKartPlacesInUseError);
         return 0;
     }
     const QString Name = Input.Name.trimmed().isEmpty() ? VisitorName : Input.Name;
@@ -368,11 +363,9 @@ int AddNewKart(const TNewKartInput& Input)
 
 void NewKartToolButtonClick()
 {
-    TNewKartDialogRoutine Ask = NewKartDialog.Get();
-    if (!Ask)
-        Ask = AskNewKart;
+    const TNewKartDialogRoutine Ask = NewKartDialog.Get();
     TNewKartInput Input;
-    if (Ask(Input))
+    if (Ask && Ask(Input))
         AddNewKart(Input);
 }
 
@@ -416,7 +409,7 @@ bool AllocateMissedTransponder(int Transponder, int Driver)
         return false;
     TRaceWorkingArrays& A = *RaceArrays;
     if (Transponder < 0 || Transponder >= A.MissedTransponders.size() || Driver < 0) {
-        PopupOk(AllocateNothingChosenText);
+        RaceOperator().ShowMessage(AllocateNothingChosenText);
         return false;
     }
     const bool Enduro = IsEnduro();
@@ -424,13 +417,13 @@ bool AllocateMissedTransponder(int Transponder, int Driver)
     const int Car = Enduro ? Driver / Team + 1 : Driver + 1;
     const int Entered = Enduro ? Driver % Team + 1 : 0;
     if (Car > Cars() || Entered >= int(CurrentRunRace->Drivers.size())) {
-        PopupOk(AllocateNothingChosenText);
+        RaceOperator().ShowMessage(AllocateNothingChosenText);
         return false;
     }
     TResizeRunRaceDriver& D = Entry(Entered);
     if (HasLaps(D, Car)
-        && !PopupAskYesNo(DriverHasLapsCaption,
-                          QStringLiteral("Driver: ") + D.Name.GetValue(Car) + QStringLiteral(" has recorded laps - proceed?")))
+        && !RaceOperator().AskYesNo(DriverHasLapsCaption, QStringLiteral("Driver: ") + D.Name.GetValue(Car)
+                                                               + QStringLiteral(" has recorded laps - proceed?")))
         return false;
     // The race may have ended while the question stood.
     if (!AllocationAllowed())
@@ -487,10 +480,7 @@ void AllocateMissingLabelClick(int SelectedRow)
     int Transponder = SelectedRow;
     int Driver = -1;
     const TAllocateDialogRoutine Ask = AllocateDialog.Get();
-    const bool Ok = Ask ? Ask(RaceArrays->MissedTransponders, SelectedRow, Drivers, Transponder, Driver)
-                        : ShowAllocationDialog(AllocateCaption, AllocateHeading, RaceArrays->MissedTransponders, Drivers,
-                                               Transponder, Driver);
-    if (!Ok)
+    if (!Ask || !Ask(RaceArrays->MissedTransponders, SelectedRow, Drivers, Transponder, Driver))
         return;
     AllocateMissedTransponder(Transponder, Driver);
 }

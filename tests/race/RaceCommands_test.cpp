@@ -18,8 +18,9 @@
 #include "platform/SpeechMarkup.h"
 #include "decoder/MissedTransponderDialog.h"
 #include "kit/tvCustomDialogForm.h"
-#include "race/NewKartForm.h"
 #include "race/CloseRace.h"
+#include "race/NewKartForm.h"
+#include "race/PracticeSessions.h"
 #include "race/RaceStart.h"
 #include "race/RaceState.h"
 #include "race/RaceTick.h"
@@ -927,6 +928,38 @@ TEST_F(RaceCommandsTest, ClosingTheSessionClosesTheWindowsItsScreenOpened)
     CloseSession();
     EXPECT_EQ(Closed, 1) << "the preferences window it opened is closed";
     EXPECT_FALSE(RaceRun.RacePreferencesWindowOpened);
+}
+
+// A car added to the practice from the setup screen shows at once in the frequency list that
+// the practice screen opened.
+TEST_F(RaceCommandsTest, ACarAddedToThePracticeShowsInTheFrequencyListItsScreenOpened)
+{
+    Start(QLatin1Char('P'));
+    RunRaceForm->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(RunRaceForm.data()));
+    auto* ToolBar = RunRaceForm->findChild<QToolBar*>(QStringLiteral("RunRaceToolBar"));
+    ToolBar->show();
+    QAction* List = RunRaceForm->findChild<QAction*>(QStringLiteral("ListAllUsedFrequenciesToolButton"));
+    ASSERT_NE(List, nullptr);
+    QTest::mouseClick(ToolBar->widgetForAction(List), Qt::LeftButton);
+    const QPointer<TDisplayAllFreqsForm> FrequencyList = DisplayAllFreqsForms[int(TFrequencyListSource::RaceWindow)];
+    ASSERT_TRUE(FrequencyList);
+    const auto Listed = [&FrequencyList] {
+        QStringList Drivers;
+        for (int Row = 0; Row < FrequencyList->DriverListStringGrid->RowCount(); ++Row)
+            Drivers << FrequencyList->DriverListStringGrid->Cells(1, Row);
+        return Drivers.join(QLatin1Char(','));
+    };
+    EXPECT_FALSE(Listed().contains(QStringLiteral("Zoe Young")));
+
+    Cars().Name.SetValue(7, QStringLiteral("Zoe Young"));
+    Cars().CarWithDriver.SetValue(7, QLatin1Char('T'));
+    Cars().Frequencies.SetValue(7, 1, QStringLiteral("27.145"));
+    ShowAddedPracticeCar(7);
+    EXPECT_TRUE(Listed().contains(QStringLiteral("Zoe Young"))) << Listed().toStdString();
+    CheckCloseRace(CLOSE_CANCELLED);
+    QCoreApplication::processEvents();
+    delete FrequencyList.data();
 }
 
 // The right-hand panel dragged wider with the mouse comes back at that width on the next race's
