@@ -580,6 +580,9 @@ void TtvToolbar::Save()
     QRect Bounds;
     if (FFloat && Window)
         Bounds = QRect(Window->x(), Window->y(), width(), height());
+    else if (FInRows)
+        // The rows follow the window's width of the day: the layout keeps the bar's one row.
+        Bounds = QRect(pos(), QToolBar::sizeHint());
     else
         Bounds = geometry();
     QString Dock;

@@ -313,6 +313,12 @@ TEST_F(ToolBarTest, APanelDockedInTheStripKeepsInsideItAndTheBarTakesRowsBeforeI
     EXPECT_TRUE(Bar->InRows());
     EXPECT_EQ(Panel->x(), Strip->width() - Panel->width());
     ExpectButtonsInsideBefore("narrow window");
+    // The layout keeps the bar's one row: a wider window at the next start needs no rows.
+    Bar->Save();
+    EXPECT_EQ(Saved("MainButtonToolBar.BottomX").toInt() - Saved("MainButtonToolBar.TopX").toInt() + 1,
+              Bar->sizeHint().width());
+    EXPECT_EQ(Saved("MainButtonToolBar.BottomY").toInt() - Saved("MainButtonToolBar.TopY").toInt() + 1,
+              Bar->sizeHint().height());
 
     // A button taken back to the pool leaves its row.
     const int Tall = Bar->height();

@@ -108,6 +108,24 @@ protected:
         return Link != nullptr ? Link : NextRaceDetailsForm->findChild<QLabel*>(QStringLiteral("DockFloatLabel"));
     }
 
+    // The main window and the details closed and made again from what the layout file and the
+    // settings kept, as the next start makes them.
+    void MakeMainWindowAgain()
+    {
+        delete NextRaceDetailsForm.data();
+        SaveFormComponents(MainForm);
+        delete MainForm.data();
+        CreateForm(MainForm, false, false, false);
+        ASSERT_TRUE(MainForm);
+        LoadFormAttributes(MainForm);
+        PlaceMainWindow();
+        MainForm->RestoreToolBars();
+        MainForm->setEnabled(true);
+        MainForm->show();
+        ShowNextRaceDetails();
+        QCoreApplication::processEvents();
+    }
+
     // Every button of the pool dragged onto the end of the bar by the mouse, as the user configures it.
     void AddEveryPoolButton()
     {
@@ -238,17 +256,7 @@ TEST_F(WindowsInSightTest, DockingAndFloatingKeepTheStripsColumnFree)
     // Docked when the window closes, then made again as the next start makes it.
     ClickInSightLink(DockFloatLink());
     ASSERT_TRUE(NextRaceDetailsForm->Docked());
-    delete NextRaceDetailsForm.data();
-    SaveFormComponents(MainForm);
-    delete MainForm.data();
-    CreateForm(MainForm, false, false, false);
-    ASSERT_TRUE(MainForm);
-    LoadFormAttributes(MainForm);
-    PlaceMainWindow();
-    MainForm->setEnabled(true);
-    MainForm->show();
-    ShowNextRaceDetails();
-    QCoreApplication::processEvents();
+    MakeMainWindowAgain();
     ASSERT_TRUE(NextRaceDetailsForm && NextRaceDetailsForm->Docked());
     ExpectClearOfTheStrip(MainForm, "main window made again");
     ExpectEveryButtonInTheWindow("made again");
@@ -294,6 +302,12 @@ TEST_F(WindowsInSightTest, ABarWithEveryPoolButtonKeepsEachInTheWindow)
     ASSERT_TRUE(NextRaceDetailsForm->Docked());
     ExpectClearOfTheStrip(MainForm, "main window, every button on the bar and the next race docked");
     ExpectEveryButtonInTheWindow("next race docked");
+
+    MakeMainWindowAgain();
+    ASSERT_TRUE(NextRaceDetailsForm && NextRaceDetailsForm->Docked());
+    EXPECT_EQ(Bar()->actions().size(), Total);
+    ExpectClearOfTheStrip(MainForm, "main window made again");
+    ExpectEveryButtonInTheWindow("made again");
 }
 
 // Pictures of the screen: the main window beside the strip with the next race floating (after a
