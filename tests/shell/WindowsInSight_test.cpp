@@ -319,9 +319,13 @@ TEST_F(WindowsInSightTest, PicturesOfTheWindowsBesideTheStrip)
         GTEST_SKIP() << "set TARVEX_SCREENSHOTS to a folder for the pictures";
     const auto Grab = [&Folder](const char* Name) {
         QCoreApplication::processEvents();
-        for (QWidget* Window : QApplication::topLevelWidgets()) {
-            if (Window->isVisible()) {
-                EXPECT_TRUE(QTest::qWaitForWindowExposed(Window));
+        // A window the waiting lets go (deleted later) drops out of the list.
+        QList<QPointer<QWidget>> Windows;
+        for (QWidget* Window : QApplication::topLevelWidgets())
+            Windows << Window;
+        for (const QPointer<QWidget>& Window : Windows) {
+            if (Window && Window->isVisible()) {
+                EXPECT_TRUE(QTest::qWaitForWindowExposed(Window)) << Window->objectName().toStdString();
             }
         }
         QCoreApplication::processEvents();
