@@ -745,6 +745,12 @@ QList<QPair<QWidget*, QRect>> TtvToolbar::RowPlaces(int Room, QSize& Whole) cons
         if (Widget == nullptr || !Button->isVisible())
             continue;
         const QSize Size = Widget->sizeHint().expandedTo(Widget->minimumSize()).boundedTo(Widget->maximumSize());
+        // A divider parts the buttons of one row: where a row starts or has no room left for it
+        // it parts nothing, and stands out of sight rather than open a row of its own.
+        if (Button->property(DividerProperty).toBool() && (X == Margins.left() || X + Size.width() > Right)) {
+            Places.append({Widget, QRect()});
+            continue;
+        }
         // A button that does not fit starts the next row (a row holds one at least).
         if (X > Margins.left() && X + Size.width() > Right) {
             X = Margins.left();
@@ -768,6 +774,10 @@ void TtvToolbar::PlaceButtonsInRows()
             Widget->hide();
     }
     for (const auto& [Widget, Place] : Places) {
+        if (Place.isNull()) {
+            Widget->hide();
+            continue;
+        }
         Widget->setGeometry(Place);
         if (Widget->isHidden())
             Widget->show();

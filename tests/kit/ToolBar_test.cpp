@@ -320,6 +320,26 @@ TEST_F(ToolBarTest, APanelDockedInTheStripKeepsInsideItAndTheBarTakesRowsBeforeI
     EXPECT_EQ(Saved("MainButtonToolBar.BottomY").toInt() - Saved("MainButtonToolBar.TopY").toInt() + 1,
               Bar->sizeHint().height());
 
+    // Dividers at the end part nothing where the last row has no room for them: no row of
+    // dividers alone.
+    const int Rows = Bar->height();
+    for (int Number = 1; Number <= 40; ++Number) {
+        auto* Divider = new QAction(Form);
+        Divider->setObjectName(QStringLiteral("Divider%1Button").arg(Number));
+        Divider->setProperty(DividerProperty, true);
+        Bar->addAction(Divider);
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Bar->height(), Rows);
+    for (QAction* Button : Bar->actions()) {
+        if (Button->property(DividerProperty).toBool()) {
+            if (Bar->ButtonWidget(Button)->isVisible()) {
+                EXPECT_TRUE(Bar->rect().contains(Bar->ButtonWidget(Button)->geometry()));
+            }
+            Bar->removeAction(Button);
+        }
+    }
+
     // A button taken back to the pool leaves its row.
     const int Tall = Bar->height();
     QAction* Last = Bar->actions().last();

@@ -167,6 +167,9 @@ protected:
                 continue;
             const QToolButton* Shown = Bar()->ButtonWidget(Button);
             ASSERT_NE(Shown, nullptr) << Button->objectName().toStdString();
+            // A divider at the edge of a row parts nothing and may stand out of sight.
+            if (Button->property(DividerProperty).toBool() && !Shown->isVisible())
+                continue;
             EXPECT_TRUE(Shown->isVisible()) << Button->objectName().toStdString();
             const QRect Place = InSightBoundsIn(Shown, MainForm);
             EXPECT_TRUE(Window.contains(Place)) << Button->objectName().toStdString() << " at " << Place.x() << ","
