@@ -153,7 +153,7 @@ void TtvControlBar::ArrangeAlong()
     // How far the bars reach with their buttons in one row each.
     int Reach = 0;
     for (const TtvToolbar* Bar : Docked)
-        Reach = std::max(Reach, Bar->x() + Bar->QToolBar::sizeHint().width());
+        Reach = std::max(Reach, Bar->x() + Bar->sizeHint().width());
     // Until it shows the strip has no width of its own to keep to.
     const int Width = isVisible() ? width() : QWIDGETSIZE_MAX;
     int End = Width;

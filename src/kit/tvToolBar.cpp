@@ -906,13 +906,10 @@ bool TtvToolbar::event(QEvent* Event)
     }
     const bool Handled = QToolBar::event(Event);
     // In rows every change of the buttons or of the bar's size places them again.
-    if (FInRows) {
-        if (Event->type() == QEvent::LayoutRequest)
-            FitToButtons();
-        else if (Event->type() == QEvent::Resize || Event->type() == QEvent::Show) {
-            PlaceButtonsInRows();
-        }
-    }
+    if (FInRows && Event->type() == QEvent::LayoutRequest)
+        FitToButtons();
+    else if (FInRows && (Event->type() == QEvent::Resize || Event->type() == QEvent::Show))
+        PlaceButtonsInRows();
     return Handled;
 }
 
