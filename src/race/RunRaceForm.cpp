@@ -15,6 +15,7 @@
 #include "race/RaceGridRefresh.h"
 #include "race/RaceStart.h"
 #include "race/CloseRace.h"
+#include "race/CurrentStandings.h"
 #include "race/FinishRules.h"
 #include "race/RaceTick.h"
 #include "race/RaceWaits.h"
@@ -478,9 +479,16 @@ void TRunRaceForm::PrepareControls(int Cars)
     ElapsedTimeLabel->setText(QStringLiteral("  "));
     RemainingLabel->setText(QStringLiteral("Remaining"));
 
+    // Over the work area, less the column of the Current Qualifying strip where it stands.
     const QRect WorkArea = CurrentScreenGeometry().WorkArea;
-    move(WorkArea.topLeft());
-    resize(std::max(OpeningWidth, WorkArea.width()), std::max(OpeningHeight, WorkArea.height()));
+    const QMargins Frame = WindowFrameOf(this);
+    const QRect Bounds = DefaultBoundsBeside(WorkArea.size().expandedTo(QSize(OpeningWidth, OpeningHeight)),
+                                             minimumSize().expandedTo(minimumSizeHint()), Frame, WorkArea,
+                                             CurrentResultsFrame());
+    resize(Bounds.size());
+    move(Bounds.topLeft() - QPoint(Frame.left(), Frame.top()));
+    // Its own place, not centred on the whole screen at each showing.
+    SetNoCentred(true);
     LoadFormAttributes(this);
 }
 

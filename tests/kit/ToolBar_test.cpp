@@ -276,6 +276,91 @@ TEST_F(ToolBarTest, AControlBarAlsoHoldsAPanelDockedInItAndAFramedBarKeepsItsBut
     EXPECT_GT(Form->Bar->width(), Width);
 }
 
+// A panel docked in the strip stands at its place beside the bars; where the window is too
+// narrow for both, the panel keeps to the strip's end and the bar takes rows before it, every
+// button inside the bar and clear of the panel; a wider window gives the one row back.
+TEST_F(ToolBarTest, APanelDockedInTheStripKeepsInsideItAndTheBarTakesRowsBeforeIt)
+{
+    Open();
+    TtvControlBar* Strip = Form->TopSite;
+    TtvToolbar* Bar = Form->Bar;
+    Bar->SetAutoSize(true);
+    const int Plain = Strip->height();
+    auto* Panel = new QWidget(Strip);
+    Panel->resize(200, Plain + 30);
+    Panel->show();
+    Strip->DockPanel(Panel, 250, 10);
+    EXPECT_EQ(Panel->pos(), QPoint(250, 0));
+    EXPECT_FALSE(Bar->InRows());
+    EXPECT_EQ(Strip->height(), Plain + 30);
+
+    const auto ExpectButtonsInsideBefore = [&](const char* When) {
+        SCOPED_TRACE(When);
+        EXPECT_LE(Panel->geometry().right(), Strip->width() - 1);
+        EXPECT_LE(Bar->geometry().right(), Panel->x() - 10);
+        EXPECT_LE(Bar->geometry().bottom(), Strip->height() - 1);
+        for (QAction* Button : Bar->actions()) {
+            const QToolButton* Shown = Bar->ButtonWidget(Button);
+            ASSERT_NE(Shown, nullptr);
+            EXPECT_TRUE(Shown->isVisible()) << Button->objectName().toStdString();
+            EXPECT_TRUE(Bar->rect().contains(Shown->geometry())) << Button->objectName().toStdString();
+        }
+    };
+    for (QAction* Button : Bar->actions())
+        Button->setText(Button->objectName() + QStringLiteral(" with a long caption"));
+    QCoreApplication::processEvents();
+    ASSERT_LT(Strip->width(), 11 + Bar->sizeHint().width() + 10 + Panel->width()) << "no room for one row";
+    EXPECT_TRUE(Bar->InRows());
+    EXPECT_EQ(Panel->x(), Strip->width() - Panel->width());
+    ExpectButtonsInsideBefore("narrow window");
+    // The layout keeps the bar's one row: a wider window at the next start needs no rows.
+    Bar->Save();
+    EXPECT_EQ(Saved("MainButtonToolBar.BottomX").toInt() - Saved("MainButtonToolBar.TopX").toInt() + 1,
+              Bar->sizeHint().width());
+    EXPECT_EQ(Saved("MainButtonToolBar.BottomY").toInt() - Saved("MainButtonToolBar.TopY").toInt() + 1,
+              Bar->sizeHint().height());
+
+    // Dividers at the end part nothing where the last row has no room for them: no row of
+    // dividers alone.
+    const int Rows = Bar->height();
+    for (int Number = 1; Number <= 40; ++Number) {
+        auto* Divider = new QAction(Form);
+        Divider->setObjectName(QStringLiteral("Divider%1Button").arg(Number));
+        Divider->setProperty(DividerProperty, true);
+        Bar->addAction(Divider);
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Bar->height(), Rows);
+    for (QAction* Button : Bar->actions()) {
+        if (Button->property(DividerProperty).toBool()) {
+            if (Bar->ButtonWidget(Button)->isVisible()) {
+                EXPECT_TRUE(Bar->rect().contains(Bar->ButtonWidget(Button)->geometry()));
+            }
+            Bar->removeAction(Button);
+        }
+    }
+
+    // A button taken back to the pool leaves its row.
+    const int Tall = Bar->height();
+    QAction* Last = Bar->actions().last();
+    Bar->removeAction(Last);
+    Form->Pool->addAction(Last);
+    QCoreApplication::processEvents();
+    EXPECT_LE(Bar->height(), Tall);
+    ExpectButtonsInsideBefore("a button fewer");
+
+    Form->resize(1300, Form->height());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(Bar->InRows());
+    EXPECT_EQ(Bar->width(), Bar->sizeHint().width());
+    EXPECT_EQ(Panel->x(), std::max(250, Bar->geometry().right() + 1 + 10));
+
+    Strip->DockPanel(nullptr, 0, 0);
+    delete Panel;
+    Strip->AdjustToBars();
+    EXPECT_EQ(Strip->height(), Plain) << "the strip shrinks back to its bar";
+}
+
 TEST_F(ToolBarTest, ControlBarPlacesSavedBarsFromTheBottomRight)
 {
     struct TCase {

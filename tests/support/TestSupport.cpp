@@ -23,6 +23,8 @@
 #include <QElapsedTimer>
 #include <QThread>
 #include <QProcess>
+#include <QScreen>
+#include <QSize>
 #include <QTimer>
 #include <QCoreApplication>
 #include <QEvent>
@@ -565,4 +567,37 @@ double PictureContrast(const QImage& Picture, QColor* Ground, QColor* Text)
     if (Text != nullptr)
         *Text = QColor(Furthest);
     return Best;
+}
+
+bool ScreenSizeInUse(const QSize& Size)
+{
+    const QScreen* Screen = QGuiApplication::primaryScreen();
+    return Screen != nullptr && Screen->geometry().size() == Size;
+}
+
+bool RunTestsOnScreen(const QString& Filter, const QSize& Size, QByteArray& Output)
+{
+    QTemporaryDir Folder;
+    if (!Folder.isValid())
+        return false;
+    const QString Config = Folder.filePath(QStringLiteral("screen.json"));
+    QFile File(Config);
+    if (!File.open(QIODevice::WriteOnly))
+        return false;
+    File.write(QStringLiteral(R"({"windowFrameMargins": true, "screens": [{"name": "Test", "x": 0, "y": 0, "width": %1,
+                "height": %2, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})")
+                   .arg(Size.width())
+                   .arg(Size.height())
+                   .toUtf8());
+    File.close();
+    QProcess Child;
+    QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();
+    Environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") + Config);
+    Child.setProcessEnvironment(Environment);
+    Child.setProcessChannelMode(QProcess::MergedChannels);
+    Child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + Filter});
+    const bool Finished = Child.waitForFinished(240000);
+    Output = Child.readAll();
+    return Finished && Child.exitStatus() == QProcess::NormalExit && Child.exitCode() == 0
+           && Output.contains("[  PASSED  ]") && !Output.contains("[  FAILED  ]");
 }

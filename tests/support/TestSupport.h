@@ -13,6 +13,15 @@
 #include <vector>
 #include <gtest/gtest.h>
 
+class QSize;
+
+// The program's primary screen has Size.
+bool ScreenSizeInUse(const QSize& Size);
+// Runs the tests that Filter names again in a process of this program whose one screen is Size
+// (offscreen, with window frames); true when the process ended well and they passed. Output
+// gets what it wrote.
+bool RunTestsOnScreen(const QString& Filter, const QSize& Size, QByteArray& Output);
+
 // A test with its own temporary folder as home and data area, removed afterwards.
 class TTempAreaTest : public ::testing::Test {
 protected:
