@@ -786,6 +786,13 @@ void TtvToolbar::paintEvent(QPaintEvent* Event)
 
 bool TtvToolbar::event(QEvent* Event)
 {
+    // A floating bar hidden takes its window with it, as a pop-up bar is once a button is used:
+    // an empty window with only its caption would be left otherwise.
+    if (Event->type() == QEvent::HideToParent) {
+        TtvToolDockForm* Window = FloatingWindow();
+        if (Window && Window->FHostedToolBar == this)
+            Window->hide();
+    }
     // Before the platform's tool bar, which would take the press for its own moving.
     if (Event->type() == QEvent::MouseButtonPress) {
         auto* Mouse = static_cast<QMouseEvent*>(Event);
