@@ -354,7 +354,7 @@ void TtvToolbar::Recreate(bool initialise, bool onlypositions)
     // The captions take a colour that reads on the bar's own colour.
     SetReadableWindowColours(this, ColorToQColor(ToolBarColour));
     for (QAction* Button : actions())
-        if (QToolButton* Widget = ButtonWidget(Button))
+        if (QWidget* Widget = widgetForAction(Button))
             Widget->setPalette(palette());
     if (GetIniFileName().isEmpty())
         return;
@@ -718,8 +718,13 @@ void TtvToolbar::ApplyButtonLooks()
     setToolButtonStyle(Style);
     for (QAction* Button : actions()) {
         QToolButton* Widget = ButtonWidget(Button);
-        if (!Widget)
+        if (!Widget) {
+            // A panel or label on the bar writes in the bar's colours too: it would keep the
+            // window's, light on a dark style, and be lost on the bar's cream.
+            if (QWidget* Other = widgetForAction(Button))
+                Other->setPalette(palette());
             continue;
+        }
         if (Button->property(DividerProperty).toBool()) {
             Widget->setAutoRaise(true);
             Widget->setFixedSize(DividerWidth, FButtonHeight);

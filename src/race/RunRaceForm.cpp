@@ -420,6 +420,11 @@ void TRunRaceForm::BuildControls()
     RunRaceTimer = new QTimer(this);
     RunRaceTimer->setObjectName(QStringLiteral("RunRaceTimer"));
     connect(RunRaceTimer, &QTimer::timeout, this, &TRunRaceForm::RunRaceTimerTimer);
+
+    // The bar takes the size of its buttons, and its control bar follows it: every caption is
+    // seen whole, also as buttons are shown and hidden for a race or a practice. Last, when
+    // every control its panels' events reach is there.
+    RunRaceToolBar->SetAutoSize(true);
 }
 
 QMenu* TRunRaceForm::MakeCarMenu(const QString& Name)

@@ -1028,12 +1028,37 @@ protected:
 
 TEST_F(RaceToolBarTest, WithNothingSavedTheBarIsDockedAlongTheTopAndStaysThere)
 {
+    // A dark window style: light captions on the windows' ground.
+    struct TKeptPalette {
+        const QPalette Found = QApplication::palette();
+        ~TKeptPalette() { QApplication::setPalette(Found); }
+    } const KeptPalette;
+    QPalette Dark = KeptPalette.Found;
+    Dark.setColor(QPalette::Window, QColor(0x33, 0x44, 0x55));
+    Dark.setColor(QPalette::WindowText, Qt::white);
+    QApplication::setPalette(Dark);
     ShowRace();
     auto* Site = RunRaceForm->findChild<TtvControlBar*>(QStringLiteral("RunRaceControlBar"));
     ASSERT_NE(Site, nullptr);
     EXPECT_EQ(Bar()->DockSite(), Site);
     EXPECT_TRUE(Bar()->isVisible());
     EXPECT_LT(Bar()->mapTo(RunRaceForm.data(), QPoint(0, 0)).y(), 80) << "along the top of the screen";
+    // Every button and panel of the bar is seen whole: the control bar holds the bar, the bar
+    // its buttons.
+    QCoreApplication::processEvents();
+    const QRect Shown = Bar()->visibleRegion().boundingRect();
+    EXPECT_EQ(Shown.size(), Bar()->size()) << "the bar is cut";
+    for (QAction* Action : Bar()->actions()) {
+        QWidget* Widget = Bar()->widgetForAction(Action);
+        if (!Action->isVisible() || !Widget)
+            continue;
+        EXPECT_TRUE(Bar()->rect().contains(Widget->geometry())) << Widget->objectName().toStdString();
+        EXPECT_GE(Widget->height(), Widget->sizeHint().height()) << Widget->objectName().toStdString();
+        // Buttons and panels write in the bar's readable colour, not the window's light one.
+        EXPECT_EQ(Widget->palette().color(QPalette::WindowText).name(), Bar()->palette().color(QPalette::WindowText).name())
+            << Widget->objectName().toStdString();
+    }
+    EXPECT_NE(Bar()->palette().color(QPalette::WindowText), QColor(Qt::white));
     // Shown, the grid's right button leaves it where it is, and so do its buttons.
     RightClickTheGrid();
     EXPECT_EQ(Bar()->DockSite(), Site);
