@@ -1083,6 +1083,11 @@ TEST_F(RaceToolBarTest, TheHiddenBarPopsUpAtItsSavedPlaceAndTheFirstButtonHidesI
     EXPECT_TRUE(Window->isVisible());
     EXPECT_EQ(Window->pos(), QPoint(420, 260));
     EXPECT_EQ(Saved("Closed"), 0);
+    // A window of its own, it goes and comes back with the screen.
+    RunRaceForm->HideScreen();
+    EXPECT_FALSE(Window->isVisible());
+    RunRaceForm->ShowScreen();
+    EXPECT_TRUE(Window->isVisible());
 
     // A button does its command and the bar goes, its window with it.
     ClearSpoken();
