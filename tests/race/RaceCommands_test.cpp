@@ -35,6 +35,7 @@
 
 #include "RaceScreenTest.h"
 #include "RunRaceFormTestAccess.h"
+#include "support/SplitterDrag.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -919,16 +920,8 @@ TEST_F(RaceCommandsTest, TheRaceSplitterComesBackWhereTheOperatorLeftIt)
     QWidget* Right = RunRaceForm->findChild<QWidget*>(QStringLiteral("RightHolderPanel"));
     ASSERT_NE(Right, nullptr);
     const int Before = Right->width();
-    // Press on the handle, move it 120 pixels to the left with the button held, release.
-    QSplitterHandle* Handle = Splitter->handle(1);
-    const QPoint From = Handle->rect().center();
-    const auto Send = [Handle](QEvent::Type Type, QPoint At, Qt::MouseButtons Buttons) {
-        QMouseEvent Event(Type, QPointF(At), QPointF(Handle->mapToGlobal(At)), Qt::LeftButton, Buttons, Qt::NoModifier);
-        QApplication::sendEvent(Handle, &Event);
-    };
-    Send(QEvent::MouseButtonPress, From, Qt::LeftButton);
-    Send(QEvent::MouseMove, From - QPoint(120, 0), Qt::LeftButton);
-    Send(QEvent::MouseButtonRelease, From - QPoint(120, 0), Qt::NoButton);
+    // Pressed on the handle, moved 120 pixels to the left with the button held, released.
+    DragSplitterHandle(Splitter, 1, -120);
     const int Dragged = Right->width();
     EXPECT_GT(Dragged, Before + 60) << "the drag widened the panel";
     CheckCloseRace(CLOSE_CANCELLED);
