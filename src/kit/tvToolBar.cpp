@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QStyle>
 #include <QTimer>
 #include <QToolButton>
@@ -180,6 +181,22 @@ void ResolveOwner(TtvToolbar* Bar)
         Bar->SetOwnerFormWidget(Form);
 }
 
+// A place saved on a monitor that is no longer there would leave a floating bar out of reach: a
+// window off every screen comes onto the primary one, at the edge nearest where it was.
+void KeepOnAScreen(QWidget* Window)
+{
+    const QRect Placed(Window->pos(), Window->size());
+    for (const QScreen* Screen : QGuiApplication::screens())
+        if (Screen->availableGeometry().intersects(Placed))
+            return;
+    const QScreen* Primary = QGuiApplication::primaryScreen();
+    if (!Primary)
+        return;
+    const QRect Area = Primary->availableGeometry();
+    Window->move(std::clamp(Placed.left(), Area.left(), std::max(Area.left(), Area.right() - Placed.width() + 1)),
+                 std::clamp(Placed.top(), Area.top(), std::max(Area.top(), Area.bottom() - Placed.height() + 1)));
+}
+
 } // namespace
 
 // ---- Module routines ----
@@ -301,6 +318,7 @@ void tvToolBarManualFloat(TtvToolbar* Bar, int Left, int Top, int Right, int Bot
     // The window takes the size of the bar's buttons once.
     Bar->adjustSize();
     Window->resize(Bar->width(), Bar->height() + Window->CaptionHeight());
+    KeepOnAScreen(Window);
     if (OldSite)
         OldSite->AdjustToBars();
     Bar->setVisible(!Bar->Closed());
