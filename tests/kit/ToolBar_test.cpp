@@ -108,6 +108,20 @@ protected:
         ShowActive(Form);
     }
 
+    // The window with a bar of one button outside every control bar, shown: the bar floats when
+    // its layout says so.
+    TtvToolbar* OpenWithLooseBar()
+    {
+        CreateForm(Form, false, false, false);
+        SetToolButtonPool(Form->Pool);
+        auto* Loose = new TtvToolbar(Form->centralWidget());
+        Loose->setObjectName(QStringLiteral("LooseToolBar"));
+        Loose->addAction(QStringLiteral("Print"));
+        ShowActive(Form);
+        QTest::qWait(0);
+        return Loose;
+    }
+
     void WriteLayout(const QList<QPair<QString, QString>>& Values)
     {
         TIniFile Ini(LayoutFileName());
@@ -427,13 +441,7 @@ TEST_F(ToolBarTest, ABarOutsideEveryControlBarFloatsWhenItIsFirstShown)
     WriteLayout({{"LooseToolBar.Dock", ""}, {"LooseToolBar.Floating", "1"},
                  {"LooseToolBar.TopX", "500"}, {"LooseToolBar.TopY", "90"},
                  {"LooseToolBar.BottomX", "579"}, {"LooseToolBar.BottomY", "129"}});
-    CreateForm(Form, false, false, false);
-    SetToolButtonPool(Form->Pool);
-    auto* Loose = new TtvToolbar(Form->centralWidget());
-    Loose->setObjectName(QStringLiteral("LooseToolBar"));
-    Loose->addAction(QStringLiteral("Print"));
-    ShowActive(Form);
-    QTest::qWait(0);
+    TtvToolbar* Loose = OpenWithLooseBar();
     ASSERT_NE(Loose->FloatingWindow(), nullptr);
     EXPECT_TRUE(Loose->isVisible());
     EXPECT_EQ(Loose->FloatingWindow()->pos(), QPoint(500, 90));
@@ -464,14 +472,7 @@ TEST_F(ToolBarTest, ABarSavedOffEveryScreenFloatsOnTheScreen)
                      {"LooseToolBar.TopX", QString::number(Case.Left)}, {"LooseToolBar.TopY", QString::number(Case.Top)},
                      {"LooseToolBar.BottomX", QString::number(Case.Left + 79)},
                      {"LooseToolBar.BottomY", QString::number(Case.Top + 39)}});
-        CreateForm(Form, false, false, false);
-        SetToolButtonPool(Form->Pool);
-        auto* Loose = new TtvToolbar(Form->centralWidget());
-        Loose->setObjectName(QStringLiteral("LooseToolBar"));
-        Loose->addAction(QStringLiteral("Print"));
-        ShowActive(Form);
-        QTest::qWait(0);
-        TtvToolDockForm* Window = Loose->FloatingWindow();
+        TtvToolDockForm* Window = OpenWithLooseBar()->FloatingWindow();
         ASSERT_NE(Window, nullptr);
         if (Case.Off) {
             EXPECT_TRUE(Area.contains(Window->pos())) << Window->x() << "," << Window->y();
