@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QStyle>
 #include <QTimer>
 #include <QToolButton>
@@ -180,6 +181,22 @@ void ResolveOwner(TtvToolbar* Bar)
         Bar->SetOwnerFormWidget(Form);
 }
 
+// A place saved on a monitor that is no longer there would leave a floating bar out of reach: a
+// window off every screen comes onto the primary one, at the edge nearest where it was.
+void KeepOnAScreen(QWidget* Window)
+{
+    const QRect Placed(Window->pos(), Window->size());
+    for (const QScreen* Screen : QGuiApplication::screens())
+        if (Screen->availableGeometry().intersects(Placed))
+            return;
+    const QScreen* Primary = QGuiApplication::primaryScreen();
+    if (!Primary)
+        return;
+    const QRect Area = Primary->availableGeometry();
+    Window->move(std::clamp(Placed.left(), Area.left(), std::max(Area.left(), Area.right() - Placed.width() + 1)),
+                 std::clamp(Placed.top(), Area.top(), std::max(Area.top(), Area.bottom() - Placed.height() + 1)));
+}
+
 } // namespace
 
 // ---- Module routines ----
@@ -301,6 +318,7 @@ void tvToolBarManualFloat(TtvToolbar* Bar, int Left, int Top, int Right, int Bot
     // The window takes the size of the bar's buttons once.
     Bar->adjustSize();
     Window->resize(Bar->width(), Bar->height() + Window->CaptionHeight());
+    KeepOnAScreen(Window);
     if (OldSite)
         OldSite->AdjustToBars();
     Bar->setVisible(!Bar->Closed());
@@ -354,7 +372,7 @@ void TtvToolbar::Recreate(bool initialise, bool onlypositions)
     // The captions take a colour that reads on the bar's own colour.
     SetReadableWindowColours(this, ColorToQColor(ToolBarColour));
     for (QAction* Button : actions())
-        if (QToolButton* Widget = ButtonWidget(Button))
+        if (QWidget* Widget = widgetForAction(Button))
             Widget->setPalette(palette());
     if (GetIniFileName().isEmpty())
         return;
@@ -824,8 +842,13 @@ void TtvToolbar::ApplyButtonLooks()
     setToolButtonStyle(Style);
     for (QAction* Button : actions()) {
         QToolButton* Widget = ButtonWidget(Button);
-        if (!Widget)
+        if (!Widget) {
+            // A panel or label on the bar writes in the bar's colours too: it would keep the
+            // window's, light on a dark style, and be lost on the bar's cream.
+            if (QWidget* Other = widgetForAction(Button))
+                Other->setPalette(palette());
             continue;
+        }
         if (Button->property(DividerProperty).toBool()) {
             Widget->setAutoRaise(true);
             Widget->setFixedSize(DividerWidth, FButtonHeight);
@@ -894,6 +917,13 @@ void TtvToolbar::paintEvent(QPaintEvent* Event)
 
 bool TtvToolbar::event(QEvent* Event)
 {
+    // A floating bar hidden takes its window with it, as a pop-up bar is once a button is used:
+    // an empty window with only its caption would be left otherwise.
+    if (Event->type() == QEvent::HideToParent) {
+        TtvToolDockForm* Window = FloatingWindow();
+        if (Window && Window->FHostedToolBar == this)
+            Window->hide();
+    }
     // Before the platform's tool bar, which would take the press for its own moving.
     if (Event->type() == QEvent::MouseButtonPress) {
         auto* Mouse = static_cast<QMouseEvent*>(Event);

@@ -108,6 +108,20 @@ protected:
         ShowActive(Form);
     }
 
+    // The window with a bar of one button outside every control bar, shown: the bar floats when
+    // its layout says so.
+    TtvToolbar* OpenWithLooseBar()
+    {
+        CreateForm(Form, false, false, false);
+        SetToolButtonPool(Form->Pool);
+        auto* Loose = new TtvToolbar(Form->centralWidget());
+        Loose->setObjectName(QStringLiteral("LooseToolBar"));
+        Loose->addAction(QStringLiteral("Print"));
+        ShowActive(Form);
+        QTest::qWait(0);
+        return Loose;
+    }
+
     void WriteLayout(const QList<QPair<QString, QString>>& Values)
     {
         TIniFile Ini(LayoutFileName());
@@ -512,13 +526,7 @@ TEST_F(ToolBarTest, ABarOutsideEveryControlBarFloatsWhenItIsFirstShown)
     WriteLayout({{"LooseToolBar.Dock", ""}, {"LooseToolBar.Floating", "1"},
                  {"LooseToolBar.TopX", "500"}, {"LooseToolBar.TopY", "90"},
                  {"LooseToolBar.BottomX", "579"}, {"LooseToolBar.BottomY", "129"}});
-    CreateForm(Form, false, false, false);
-    SetToolButtonPool(Form->Pool);
-    auto* Loose = new TtvToolbar(Form->centralWidget());
-    Loose->setObjectName(QStringLiteral("LooseToolBar"));
-    Loose->addAction(QStringLiteral("Print"));
-    ShowActive(Form);
-    QTest::qWait(0);
+    TtvToolbar* Loose = OpenWithLooseBar();
     ASSERT_NE(Loose->FloatingWindow(), nullptr);
     EXPECT_TRUE(Loose->isVisible());
     EXPECT_EQ(Loose->FloatingWindow()->pos(), QPoint(500, 90));
@@ -526,6 +534,45 @@ TEST_F(ToolBarTest, ABarOutsideEveryControlBarFloatsWhenItIsFirstShown)
     Loose->FloatingWindow()->hide();
     Loose->FloatingWindow()->show();
     EXPECT_EQ(Loose->FloatingWindow()->pos(), QPoint(500, 90));
+}
+
+// A place saved on a wider desk (a second monitor since unplugged) is off the screen now: the
+// bar floats at the nearest edge of the screen there is, and that place is kept.
+TEST_F(ToolBarTest, ABarSavedOffEveryScreenFloatsOnTheScreen)
+{
+    const QRect Area = QGuiApplication::primaryScreen()->availableGeometry();
+    struct TCase {
+        int Left, Top;
+        bool Off;
+    };
+    const TCase Cases[] = {
+        {Area.right() + 900, 90, true},
+        {-700, 120, true},
+        {200, Area.bottom() + 400, true},
+        {Area.right() - 30, 90, false},  // partly on the screen: left where it is
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(testing::Message() << Case.Left << "," << Case.Top);
+        WriteLayout({{"LooseToolBar.Dock", ""}, {"LooseToolBar.Floating", "1"},
+                     {"LooseToolBar.TopX", QString::number(Case.Left)}, {"LooseToolBar.TopY", QString::number(Case.Top)},
+                     {"LooseToolBar.BottomX", QString::number(Case.Left + 79)},
+                     {"LooseToolBar.BottomY", QString::number(Case.Top + 39)}});
+        TtvToolDockForm* Window = OpenWithLooseBar()->FloatingWindow();
+        ASSERT_NE(Window, nullptr);
+        if (Case.Off) {
+            EXPECT_TRUE(Area.contains(Window->pos())) << Window->x() << "," << Window->y();
+            // At the edge nearest where it was: the other co-ordinate is kept.
+            if (Case.Top == 90 || Case.Top == 120)
+                EXPECT_EQ(Window->y(), Case.Top);
+            else
+                EXPECT_EQ(Window->x(), Case.Left);
+        } else {
+            EXPECT_EQ(Window->pos(), QPoint(Case.Left, Case.Top));
+        }
+        EXPECT_EQ(Saved("LooseToolBar.TopX").toInt(), Window->x()) << "the place it has is kept";
+        EXPECT_EQ(Saved("LooseToolBar.TopY").toInt(), Window->y());
+        FreeAllForms();
+    }
 }
 
 TEST_F(ToolBarTest, APressBesideEveryBarOnlyClearsTheDrag)
