@@ -11,6 +11,7 @@
 #include "model/GlobalData.h"
 #include "model/InstallationFolders.h"
 #include "model/RaceClassTable.h"
+#include "output/PrintSettings.h"
 #include "setup/MeetingsScreen.h"
 #include "setup/RunningOrder.h"
 #include "shell/AutoStartup.h"
@@ -296,6 +297,9 @@ TEST_F(StartupWizardTest, ATemplateLoadsItsEntriesIntoTheNewMeeting)
     const TScopedMeetingRoutines MeetingRoutines;
     LivePreferences->HTMLviaLANUse = true;
     LivePreferences->HTMLviaLANDirectory = VersionDataArea;
+    // The folder the pages are copied into, as the applied preferences set it.
+    const TKeptValue KeptLanFolder(HTMLviaLANFolder);
+    HTMLviaLANFolder = VersionDataArea;
     TRecordedCalls Recorded;
     // The new meeting's folder as the chooser proposes it.
     QTimer::singleShot(0, [] {
@@ -309,6 +313,7 @@ TEST_F(StartupWizardTest, ATemplateLoadsItsEntriesIntoTheNewMeeting)
     EXPECT_NE(SaveDirectory, OldFolder) << "a new meeting folder";
     EXPECT_FALSE(RaceData->Name.GetValue(1).trimmed().isEmpty()) << "the template's race rows";
     EXPECT_TRUE(QFile::exists(QDir(HTMLviaLANTemp).filePath(QStringLiteral("index.html")))) << "the clean-out's index page";
+    EXPECT_TRUE(QFile::exists(QDir(VersionDataArea).filePath(QStringLiteral("index.html")))) << "copied to the local network";
 }
 
 TEST_F(StartupWizardTest, TheDialogShowsTheOfferAndReturnsTheChoices)
