@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 """Names at file level (in an anonymous namespace, also one inside a named namespace, static or
-const at namespace scope, and the values of an unscoped enum defined there) must be unique among
+const at namespace scope, and the values of an unscoped enum at namespace scope) must be unique among
 the source files compiled into one target: the unity build puts up to sixteen files into one
 batch, where two such names clash, or worse, where two overloads of a helper silently meet.
 
@@ -42,11 +42,12 @@ def _is_anonymous(component):
 def file_level_names(paths):
     """(path, name, line) of every name the files define at file level, read with universal-ctags.
 
-    A name is at file level when it sits in a chain of namespaces of which one is anonymous (at
-    the top, or nested in a named one), or directly at the top with internal linkage (static, or
-    a namespace-scope const). An enumerator of an unscoped enum belongs to the scope around its
-    enum, so it counts where that enum would. A name inside a named namespace is given with that
-    namespace: two anonymous namespaces in different named ones do not clash."""
+    A name is at file level when it sits in a chain of namespaces (none at the top) of which one
+    is anonymous (at the top, or nested in a named one), or when it has internal linkage there
+    (static, or a namespace-scope const). An enumerator of an unscoped enum stands in the scope
+    around its enum and counts wherever that is a chain of namespaces: the linker never sees it.
+    A name inside a named namespace is given with that namespace: two anonymous namespaces in
+    different named ones do not clash."""
     tags = list(_tags(paths))
     # Per file, the kind of every scope a tag opens (its qualified name to its kind), and the
     # properties of each enum, so that a tag's whole scope chain can be read.
@@ -69,22 +70,23 @@ def file_level_names(paths):
             enum = scope.split(":", 1)[1]
             if "scopedenum" in enum_properties[path].get(enum, []):
                 continue  # reached only through its enum's name
-            # The enumerator stands in the scope its enum stands in.
+            # The enumerator stands in the scope its enum stands in, whatever its linkage.
             scope_name = enum.rpartition("::")[0]
             scope = f"{kinds[path].get(scope_name, '')}:{scope_name}" if scope_name else ""
-            at_top_level = not scope
+            internal = True
         else:
-            at_top_level = not scope and ("static" in properties or (
-                kind == "variable" and re.match(r"/\^\s*(constexpr|const)\b", pattern)))
-        if at_top_level:
-            names.append((path, name, line_no))
+            # static, or const at namespace scope: internal linkage all the same
+            internal = "static" in properties or (kind == "variable" and re.match(r"/\^\s*(constexpr|const)\b", pattern))
+        if not scope:
+            if internal:
+                names.append((path, name, line_no))
             continue
         if not scope.startswith("namespace:"):
-            continue  # a member of a class, a function's own, or at the top with external linkage
+            continue  # a member of a class, or a function's own
         chain = scope.split(":", 1)[1].split("::")
         prefixes = ["::".join(chain[:i + 1]) for i in range(len(chain))]
-        if all(kinds[path].get(p, "namespace") == "namespace" for p in prefixes) and any(
-                _is_anonymous(c) for c in chain):
+        if all(kinds[path].get(p, "namespace") == "namespace" for p in prefixes) and (
+                internal or any(_is_anonymous(c) for c in chain)):
             qualified = "::".join([c for c in chain if not _is_anonymous(c)] + [name])
             names.append((path, qualified, line_no))
     return names
