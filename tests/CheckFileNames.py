@@ -42,10 +42,11 @@ def _is_anonymous(component):
 def file_level_names(paths):
     """(path, name, line) of every name the files define at file level, read with universal-ctags.
 
-    A name is at file level when it sits in a chain of namespaces (none at the top) of which one
-    is anonymous (at the top, or nested in a named one), or when it has internal linkage there
-    (static, or a namespace-scope const). An enumerator of an unscoped enum stands in the scope
-    around its enum and counts wherever that is a chain of namespaces: the linker never sees it.
+    A name is at file level when only namespaces stand around it (or nothing, at the top) and
+    one of them is anonymous (at the top, or nested in a named one), or when it has internal
+    linkage there (static, or a namespace-scope const). An enumerator of an unscoped enum stands
+    in the scope around its enum and counts wherever only namespaces stand around that: the
+    linker never sees it.
     A name inside a named namespace is given with that namespace: two anonymous namespaces in
     different named ones do not clash."""
     tags = list(_tags(paths))
