@@ -10,6 +10,9 @@
 #include "kit/tvSpeech.h"
 #include "kit/tvTextFile.h"
 #include "kit/tvVersion.h"
+#include "model/InstallationFolders.h"
+#include "model/ShellServices.h"
+#include "output/PrintSettings.h"
 #include "platform/SpeechEngineRecording.h"
 #include "platform/WindowMessages.h"
 #include "results/ResultsServices.h"
@@ -69,6 +72,38 @@ void TTempAreaTest::TearDown()
 }
 
 QString TTempAreaTest::Path(const QString& Name) const { return FTemp.filePath(Name); }
+
+TScopedDataFolders::TScopedDataFolders(const QString& Root)
+{
+    const std::pair<QString*, QString> Folders[] = {
+        {&DataBase, QStringLiteral("Databases")},
+        {&FastTimes, QStringLiteral("Fastest Times")},
+        {&DriverPointScore, QStringLiteral("Driver Point Score")},
+        {&PreferenceFilesFolder, QStringLiteral("Preferences")},
+        {&BackupDataRoot, QStringLiteral("Backup")},
+        {&BlackBox, QStringLiteral("Log Files")},
+        {&HelpFiles, QStringLiteral("Help Files")},
+        {&GraphicFiles, QStringLiteral("Graphics")},
+        {&SaveResultsRoot, QStringLiteral("Meeting Results")},
+        {&Sounds, QStringLiteral("Sound Files")},
+        {&TempFiles, QStringLiteral("Temporary Files")},
+        {&HTMLviaLANTemp, QStringLiteral("Temporary Files/HTMLviaLANTemp")},
+        {&Templates, QStringLiteral("Templates")},
+        {&Installation, QStringLiteral("Installation Files")},
+        {&HTMLviaLANFolder, QStringLiteral("HTML via LAN")},
+    };
+    for (const auto& [Setting, Name] : Folders) {
+        FFound.emplace_back(Setting, *Setting);
+        *Setting = QDir(Root).filePath(Name);
+        QDir().mkpath(*Setting);
+    }
+}
+
+TScopedDataFolders::~TScopedDataFolders()
+{
+    for (const auto& [Setting, Found] : FFound)
+        *Setting = Found;
+}
 
 QByteArray ReadFileBytes(const QString& FileName)
 {

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 #include <gtest/gtest.h>
 
@@ -73,6 +74,21 @@ public:
 private:
     T& FVariable;
     T FFound;
+};
+
+// Every folder setting of the program (the data area's folders, the local-network folder and the
+// folder its pages are written in first) pointed into Root for a scope, each made, and each put
+// back afterwards: pages, logs and temporary files a test has written go into its own area, never
+// into the folder the tests run in (an empty setting reads as that folder).
+class TScopedDataFolders {
+public:
+    explicit TScopedDataFolders(const QString& Root);
+    ~TScopedDataFolders();
+    TScopedDataFolders(const TScopedDataFolders&) = delete;
+    TScopedDataFolders& operator=(const TScopedDataFolders&) = delete;
+
+private:
+    std::vector<std::pair<QString*, QString>> FFound;
 };
 
 // The folder of shared fixtures captured outside the project; empty when it is not there.
