@@ -1,6 +1,8 @@
-# The file-level name check itself, run over a small tree with two planted clashes (a function
-# in an anonymous namespace against a static one, a constant against a namespace-scope const)
-# and names that are not clashes: it must fail and name exactly the two.
+# The file-level name check itself, run over a small tree with five planted clashes (a function
+# in an anonymous namespace against a static one, a constant against a namespace-scope const, an
+# unscoped enum's value against another's, at the top and in a named namespace, a function in
+# anonymous namespaces inside one named namespace) and names that are not clashes: it must fail
+# and name exactly the five.
 #   cmake -DPYTHON=<python3> -DCHECK=<CheckFileNames.py> -DTREE=<tree> -P CheckFileNamesTest.cmake
 execute_process(COMMAND ${PYTHON} ${CHECK} planted=${TREE}/one,${TREE}/two
                 RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
@@ -9,13 +11,16 @@ if(result EQUAL 0)
 endif()
 foreach(expected "planted: \"Helper\" is defined at file level in 2 files"
                  "planted: \"Width\" is defined at file level in 2 files"
-                 "2 file-level name(s) defined in more than one file of a target")
+                 "planted: \"Price\" is defined at file level in 2 files"
+                 "planted: \"Ledger::Balance\" is defined at file level in 2 files"
+                 "planted: \"Shelf::Bin\" is defined at file level in 2 files"
+                 "5 file-level name(s) defined in more than one file of a target")
   string(FIND "${output}" "${expected}" at)
   if(at EQUAL -1)
     message(FATAL_ERROR "Missing from the file-level name check's output: ${expected}\n${output}")
   endif()
 endforeach()
-foreach(unexpected "OnlyHere" "Exported" "TFirst")
+foreach(unexpected "OnlyHere" "Exported" "TFirst" "Quantity" "Left" "Rows" "Count")
   string(FIND "${output}" "${unexpected}" at)
   if(NOT at EQUAL -1)
     message(FATAL_ERROR "The file-level name check named ${unexpected}:\n${output}")

@@ -10,6 +10,11 @@
 # the tests that did not run: a skip inside a passing suite must not look like a pass. The
 # output names the skipped tests and how many passed. A failing run always keeps its own code,
 # so a failure can never pass for a skip.
+#
+# The program runs in a working folder of its own, made for the run inside the current one: the
+# tests write into their own temporary areas only, so a file left there fails the run (and the
+# folder stays, with what was left, to be looked at). Suites that ctest runs side by side each
+# have their own, so one suite's leftover is never blamed on another.
 seed=${TARVEX_TEST_SEED:-}
 if [ -z "$seed" ]; then
     # Google Test takes 1 to 99999 (0 would be its own choice, which it prints but we could not
@@ -18,9 +23,24 @@ if [ -z "$seed" ]; then
 fi
 echo "Tests in random order, seed $seed (replay: TARVEX_TEST_SEED=$seed ctest -R <test>)"
 output=$(mktemp) || exit 1
-"$@" --gtest_shuffle "--gtest_random_seed=$seed" >"$output" 2>&1
+program=$1
+shift
+case "$program" in
+    */*) [ "${program#/}" = "$program" ] && program="$PWD/$program" ;;
+esac
+work=$(mktemp -d "$PWD/suite-work.XXXXXX") || exit 1
+(cd "$work" && exec "$program" "$@" --gtest_shuffle "--gtest_random_seed=$seed") >"$output" 2>&1
 code=$?
 cat "$output"
+left=$(cd "$work" && find . -mindepth 1 | sort)
+if [ -n "$left" ]; then
+    echo "FAILED: the tests left these in their working folder $work:"
+    echo "$left" | sed 's/^\.\//  /'
+    [ "$code" -eq 0 ] || [ "$code" -eq 77 ] && code=1
+    rm -f "$output"
+    exit "$code"
+fi
+rmdir "$work"
 if [ "$code" -eq 0 ] && grep -q -e '^\[  SKIPPED \]' "$output"; then
     passed=$(sed -n 's/^\[  PASSED  \] \([0-9]*\) tests\{0,1\}\..*/\1/p' "$output")
     skipped=$(sed -n 's/^\[  SKIPPED \] \([0-9]*\) tests\{0,1\}, listed below:.*/\1/p' "$output")

@@ -194,13 +194,6 @@ bool DecodeCheckedPacketInto(QByteArrayView Frame, QByteArray& Packet)
     return AcceptUncheckedDecoderFrames || (Whole && CalculateCRC16(Packet) == Received);
 }
 
-QByteArray DecodeCheckedPacket(const QByteArray& Frame, bool& Valid)
-{
-    QByteArray Packet;
-    Valid = DecodeCheckedPacketInto(Frame, Packet);
-    return Packet;
-}
-
 uint16_t PacketRecordType(const QByteArray& Packet)
 {
     return Packet.size() < PACKET_FIELDS_OFFSET ? 0 : static_cast<uint16_t>(ReadLE(Packet, PACKET_TYPE_OFFSET, 2));

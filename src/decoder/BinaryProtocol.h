@@ -64,10 +64,9 @@ QByteArray EncodePacket(const QByteArray& Packet);
 QByteArray DecodePacket(const QByteArray& Input, uint16_t* ReceivedCRC = nullptr);
 // DecodePacket into Output, whose room is used again: the form for every frame received.
 void DecodePacketInto(QByteArrayView Input, QByteArray& Output, uint16_t* ReceivedCRC = nullptr);
-// DecodePacket of one whole frame; Valid tells whether the check sum it carried holds (always
-// true while AcceptUncheckedDecoderFrames is on).
-QByteArray DecodeCheckedPacket(const QByteArray& Frame, bool& Valid);
-// The same into Packet, whose room is used again; returns Valid.
+// DecodePacket of one whole frame into Packet, whose room is used again; true when the check
+// sum it carried holds (always while AcceptUncheckedDecoderFrames is on). The form for every
+// frame received.
 bool DecodeCheckedPacketInto(QByteArrayView Frame, QByteArray& Packet);
 // Record type of an unescaped packet; 0 when it is too short to have one.
 uint16_t PacketRecordType(const QByteArray& Packet);

@@ -1,9 +1,10 @@
 #pragma once
-// The boundary to the parts of the program that later work fills in. Each least form hands its
-// call to RecordBoundaryCall first, with its routine's name and its arguments as texts. While a
-// TRecordedCalls lives (in a test) it takes the call and the least form does nothing more; else
-// the least form goes on with its own small body. Tests check what crossed the boundary here,
-// never in the log.
+// Calls that cross from one part of the program into another (a services object's own bodies,
+// the meeting load, the after-race tasks, the current standings and the like) hand their call to
+// RecordBoundaryCall first, with the routine's name and its arguments as texts. While a
+// TRecordedCalls lives (in a test) it keeps the call; what the routine does next is its own: a
+// services object's own bodies do nothing more (a neutral answer), the others go on with their
+// work. Tests check what crossed the boundary here, never in the log.
 
 #include "kit/tvCommon.h"
 #include "kit/tvSeam.h"

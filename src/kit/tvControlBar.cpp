@@ -6,6 +6,7 @@
 #include <QLayout>
 #include <QMainWindow>
 #include <QMouseEvent>
+#include <QResizeEvent>
 #include <QToolBar>
 
 TUnitLog ControlBarLog;
@@ -82,6 +83,8 @@ void TtvControlBar::CreateWnd()
 void TtvControlBar::showEvent(QShowEvent* Event)
 {
     QFrame::showEvent(Event);
+    if (FCreateWndDone)
+        AdjustToBars();
     CreateWnd();
 }
 
@@ -130,8 +133,43 @@ QSize TtvControlBar::BarsExtent() const
     return QSize(std::max(Right, ControlBarMinSize), std::max(Bottom, ControlBarMinSize));
 }
 
+void TtvControlBar::DockPanel(QWidget* Panel, int Left, int Gap)
+{
+    FPanel = Panel;
+    FPanelLeft = Left;
+    FPanelGap = Gap;
+    AdjustToBars();
+}
+
+void TtvControlBar::ArrangeAlong()
+{
+    if (IsVertical() || FArranging)
+        return;
+    FArranging = true;
+    QList<TtvToolbar*> Docked;
+    for (TtvToolbar* Bar : Bars())
+        if (!Bar->isHidden() && !Bar->Float())
+            Docked << Bar;
+    // How far the bars reach with their buttons in one row each.
+    int Reach = 0;
+    for (const TtvToolbar* Bar : Docked)
+        Reach = std::max(Reach, Bar->x() + Bar->sizeHint().width());
+    // Until it shows the strip has no width of its own to keep to.
+    const int Width = isVisible() ? width() : QWIDGETSIZE_MAX;
+    int End = Width;
+    if (FPanel && FPanel->parentWidget() == this && !FPanel->isHidden()) {
+        const int Left = std::max(0, std::min(std::max(FPanelLeft, Reach + FPanelGap), Width - FPanel->width()));
+        FPanel->move(Left, 0);
+        End = Left - FPanelGap;
+    }
+    for (TtvToolbar* Bar : Docked)
+        Bar->SetWrapRoom(Reach <= End ? 0 : std::max(1, End - Bar->x()));
+    FArranging = false;
+}
+
 void TtvControlBar::AdjustToBars()
 {
+    ArrangeAlong();
     const QSize Extent = BarsExtent();
     if (IsVertical()) {
         setMinimumHeight(0);
@@ -155,6 +193,9 @@ QSize TtvControlBar::minimumSizeHint() const { return QSize(ControlBarMinSize, C
 void TtvControlBar::resizeEvent(QResizeEvent* Event)
 {
     QFrame::resizeEvent(Event);
+    // A narrower or wider window: the bars take more rows or fewer.
+    if (Event->oldSize().width() != width())
+        AdjustToBars();
     ControlBarResize(this);
 }
 

@@ -11,6 +11,7 @@
 
 #include <QFrame>
 #include <QList>
+#include <QPointer>
 
 class QMainWindow;
 class QToolBar;
@@ -46,6 +47,15 @@ public:
     // The tool bars docked here, in child order.
     QList<TtvToolbar*> Bars() const;
 
+    // A panel that stands in a horizontal strip beside its bars (a window docked into it): Left
+    // from the strip's start, or further right beside the bars. The strip never grows past its
+    // window for it: where the room ends the panel stands at the strip's end and the bars take
+    // rows in the room before it (Gap pixels clear of it). nullptr: no panel.
+    void DockPanel(QWidget* Panel, int Left, int Gap);
+    QWidget* DockedPanel() const { return FPanel; }
+    // Places the panel and gives each bar its room along the strip's width.
+    void ArrangeAlong();
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
@@ -58,6 +68,10 @@ private:
     QSize BarsExtent() const;
 
     TControlBarAlign FAlign;
+    QPointer<QWidget> FPanel;
+    int FPanelLeft = 0;
+    int FPanelGap = 0;
+    bool FArranging = false;
     bool FCreateWndDone = false;
     bool FDockSite = true;
 };

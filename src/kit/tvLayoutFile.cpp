@@ -444,5 +444,3 @@ void SaveAllFormSizes()
 }
 
 void SetRestoreFormSizes(bool On) { RestoreFormSizes = On; }
-
-bool GetRestoreFormSizes() { return RestoreFormSizes; }

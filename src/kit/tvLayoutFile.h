@@ -126,4 +126,3 @@ void LoadAllFormSizes();
 void SaveAllFormSizes();
 // Switches the reading of saved rectangles on or off for the whole program; saving goes on.
 void SetRestoreFormSizes(bool On);
-bool GetRestoreFormSizes();

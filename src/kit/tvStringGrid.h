@@ -150,21 +150,16 @@ public:
     void MouseToCell(int X, int Y, int& ACol, int& ARow) const;
     // The cell's rectangle in the grid's co-ordinates, without its grid lines.
     QRect CellRect(int ACol, int ARow) const;
-    TColor Color() const { return FColor; }
     void SetColor(TColor Value);
 
     // ---- The kit's grid ----
-    bool EditAllowed() const { return FEditAllowed; }
     void SetEditAllowed(bool Value) { FEditAllowed = Value; }
     int FontIncrease() const { return FFontIncrease; }
     void SetFontIncrease(int Value) { FFontIncrease = Value; }
     bool CursorWrap() const { return FCursorWrap; }
     void SetCursorWrap(bool Value) { FCursorWrap = Value; }
-    bool UseOwnSelect() const { return FUseOwnSelect; }
     void SetUseOwnSelect(bool Value) { FUseOwnSelect = Value; }
-    bool AutoIncreaseRows() const { return FAutoIncreaseRows; }
     void SetAutoIncreaseRows(bool Value) { FAutoIncreaseRows = Value; }
-    bool ShadeEvenRows() const { return FShadeEvenRows; }
     void SetShadeEvenRows(bool Value);
     bool ShadeEvenSecondRows() const { return FShadeEvenSecondRows; }
     void SetShadeEvenSecondRows(bool Value) { FShadeEvenSecondRows = Value; }

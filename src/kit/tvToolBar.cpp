@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QStyle>
 #include <QTimer>
 #include <QToolButton>
@@ -180,6 +181,22 @@ void ResolveOwner(TtvToolbar* Bar)
         Bar->SetOwnerFormWidget(Form);
 }
 
+// A place saved on a monitor that is no longer there would leave a floating bar out of reach: a
+// window off every screen comes onto the primary one, at the edge nearest where it was.
+void KeepOnAScreen(QWidget* Window)
+{
+    const QRect Placed(Window->pos(), Window->size());
+    for (const QScreen* Screen : QGuiApplication::screens())
+        if (Screen->availableGeometry().intersects(Placed))
+            return;
+    const QScreen* Primary = QGuiApplication::primaryScreen();
+    if (!Primary)
+        return;
+    const QRect Area = Primary->availableGeometry();
+    Window->move(std::clamp(Placed.left(), Area.left(), std::max(Area.left(), Area.right() - Placed.width() + 1)),
+                 std::clamp(Placed.top(), Area.top(), std::max(Area.top(), Area.bottom() - Placed.height() + 1)));
+}
+
 } // namespace
 
 // ---- Module routines ----
@@ -301,6 +318,7 @@ void tvToolBarManualFloat(TtvToolbar* Bar, int Left, int Top, int Right, int Bot
     // The window takes the size of the bar's buttons once.
     Bar->adjustSize();
     Window->resize(Bar->width(), Bar->height() + Window->CaptionHeight());
+    KeepOnAScreen(Window);
     if (OldSite)
         OldSite->AdjustToBars();
     Bar->setVisible(!Bar->Closed());
@@ -354,7 +372,7 @@ void TtvToolbar::Recreate(bool initialise, bool onlypositions)
     // The captions take a colour that reads on the bar's own colour.
     SetReadableWindowColours(this, ColorToQColor(ToolBarColour));
     for (QAction* Button : actions())
-        if (QToolButton* Widget = ButtonWidget(Button))
+        if (QWidget* Widget = widgetForAction(Button))
             Widget->setPalette(palette());
     if (GetIniFileName().isEmpty())
         return;
@@ -580,6 +598,9 @@ void TtvToolbar::Save()
     QRect Bounds;
     if (FFloat && Window)
         Bounds = QRect(Window->x(), Window->y(), width(), height());
+    else if (FInRows)
+        // The rows follow the window's width of the day: the layout keeps the bar's one row.
+        Bounds = QRect(pos(), QToolBar::sizeHint());
     else
         Bounds = geometry();
     QString Dock;
@@ -654,6 +675,9 @@ void TtvToolbar::SetButtonsWrap(bool Value)
     FButtonsWrap = Value;
     setOrientation(Value ? Qt::Vertical : Qt::Horizontal);
     ApplyMargins();
+    // Upright the buttons stand in one column again.
+    if (FInRows)
+        FitToButtons();
 }
 
 void TtvToolbar::ApplyMargins()
@@ -678,7 +702,107 @@ void TtvToolbar::SetAutoSize(bool Value)
 {
     FAutoSize = Value;
     if (Value)
+        FitToButtons();
+}
+
+bool TtvToolbar::WantsRows() const
+{
+    return FWrapRoom > 0 && orientation() == Qt::Horizontal && DockSite() != nullptr
+           && QToolBar::sizeHint().width() > FWrapRoom;
+}
+
+void TtvToolbar::SetWrapRoom(int Room)
+{
+    FWrapRoom = std::max(0, Room);
+    // A bar that fits keeps the size it has (its saved one, say).
+    if (FInRows || WantsRows())
+        FitToButtons();
+}
+
+void TtvToolbar::FitToButtons()
+{
+    const bool Rows = WantsRows();
+    if (Rows != FInRows) {
+        FInRows = Rows;
+        // In rows the buttons are placed here; the platform's layout knows one row only, and
+        // would hide the buttons past the room behind its extension arrow.
+        layout()->setEnabled(!Rows);
+        if (!Rows) {
+            layout()->invalidate();
+            resize(QToolBar::sizeHint());
+            layout()->activate();
+            if (TtvControlBar* Site = DockSite())
+                Site->AdjustToBars();
+            return;
+        }
+    }
+    if (!Rows) {
         adjustSize();
+        return;
+    }
+    QSize Whole;
+    RowPlaces(FWrapRoom, Whole);
+    const bool Grew = size() != Whole;
+    if (Grew)
+        resize(Whole);
+    PlaceButtonsInRows();
+    // Another row (or one fewer) changes the control bar's height.
+    if (TtvControlBar* Site = DockSite(); Grew && Site != nullptr)
+        Site->AdjustToBars();
+}
+
+QList<QPair<QWidget*, QRect>> TtvToolbar::RowPlaces(int Room, QSize& Whole) const
+{
+    QList<QPair<QWidget*, QRect>> Places;
+    const QMargins Margins = contentsMargins();
+    const int Spacing = std::max(0, layout()->spacing());
+    const int Right = Room - Margins.right();
+    int X = Margins.left(), Y = Margins.top(), RowHeight = 0;
+    for (QAction* Button : actions()) {
+        QWidget* Widget = widgetForAction(Button);
+        if (Widget == nullptr || !Button->isVisible())
+            continue;
+        const QSize Size = Widget->sizeHint().expandedTo(Widget->minimumSize()).boundedTo(Widget->maximumSize());
+        // A divider parts the buttons of one row: where a row starts or has no room left for it
+        // it parts nothing, and stands out of sight rather than open a row of its own.
+        if (Button->property(DividerProperty).toBool() && (X == Margins.left() || X + Size.width() > Right)) {
+            Places.append({Widget, QRect()});
+            continue;
+        }
+        // A button that does not fit starts the next row (a row holds one at least).
+        if (X > Margins.left() && X + Size.width() > Right) {
+            X = Margins.left();
+            Y += RowHeight + Spacing;
+            RowHeight = 0;
+        }
+        Places.append({Widget, QRect(QPoint(X, Y), Size)});
+        X += Size.width() + Spacing;
+        RowHeight = std::max(RowHeight, Size.height());
+    }
+    Whole = QSize(Room, Y + RowHeight + Margins.bottom());
+    return Places;
+}
+
+void TtvToolbar::PlaceButtonsInRows()
+{
+    QSize Whole;
+    const auto Places = RowPlaces(FWrapRoom, Whole);
+    for (QAction* Button : actions()) {
+        if (QWidget* Widget = widgetForAction(Button); Widget != nullptr && !Button->isVisible())
+            Widget->hide();
+    }
+    for (const auto& [Widget, Place] : Places) {
+        if (Place.isNull()) {
+            Widget->hide();
+            continue;
+        }
+        Widget->setGeometry(Place);
+        if (Widget->isHidden())
+            Widget->show();
+    }
+    // The platform's arrow for buttons past the end has nothing to offer: every one is in sight.
+    if (auto* Arrow = findChild<QWidget*>(QStringLiteral("qt_toolbar_ext_button"), Qt::FindDirectChildrenOnly))
+        Arrow->hide();
 }
 
 QList<QAction*> TtvToolbar::Buttons() const { return actions(); }
@@ -718,8 +842,13 @@ void TtvToolbar::ApplyButtonLooks()
     setToolButtonStyle(Style);
     for (QAction* Button : actions()) {
         QToolButton* Widget = ButtonWidget(Button);
-        if (!Widget)
+        if (!Widget) {
+            // A panel or label on the bar writes in the bar's colours too: it would keep the
+            // window's, light on a dark style, and be lost on the bar's cream.
+            if (QWidget* Other = widgetForAction(Button))
+                Other->setPalette(palette());
             continue;
+        }
         if (Button->property(DividerProperty).toBool()) {
             Widget->setAutoRaise(true);
             Widget->setFixedSize(DividerWidth, FButtonHeight);
@@ -737,8 +866,8 @@ void TtvToolbar::ApplyButtonLooks()
         else
             Widget->setMaximumSize(std::max(FButtonWidth, Widget->sizeHint().width()), FButtonHeight);
     }
-    if (FAutoSize)
-        adjustSize();
+    if (FAutoSize || FInRows)
+        FitToButtons();
 }
 
 void TtvToolbar::actionEvent(QActionEvent* Event)
@@ -746,13 +875,15 @@ void TtvToolbar::actionEvent(QActionEvent* Event)
     QToolBar::actionEvent(Event);
     if (Event->type() == QEvent::ActionAdded)
         ApplyButtonLooks();
+    else if (Event->type() == QEvent::ActionRemoved && FInRows)
+        FitToButtons();
     // A caption changed or a button shown or hidden: a bar that takes its buttons' size
     // follows, and so does its control bar.
-    if (Event->type() == QEvent::ActionChanged && FAutoSize && !FSizePending) {
+    if (Event->type() == QEvent::ActionChanged && (FAutoSize || FInRows) && !FSizePending) {
         FSizePending = true;
         QTimer::singleShot(0, this, [this] {
             FSizePending = false;
-            adjustSize();
+            FitToButtons();
             if (TtvControlBar* Site = DockSite())
                 Site->AdjustToBars();
         });
@@ -786,6 +917,13 @@ void TtvToolbar::paintEvent(QPaintEvent* Event)
 
 bool TtvToolbar::event(QEvent* Event)
 {
+    // A floating bar hidden takes its window with it, as a pop-up bar is once a button is used:
+    // an empty window with only its caption would be left otherwise.
+    if (Event->type() == QEvent::HideToParent) {
+        TtvToolDockForm* Window = FloatingWindow();
+        if (Window && Window->FHostedToolBar == this)
+            Window->hide();
+    }
     // Before the platform's tool bar, which would take the press for its own moving.
     if (Event->type() == QEvent::MouseButtonPress) {
         auto* Mouse = static_cast<QMouseEvent*>(Event);
@@ -796,7 +934,13 @@ bool TtvToolbar::event(QEvent* Event)
             return true;
         }
     }
-    return QToolBar::event(Event);
+    const bool Handled = QToolBar::event(Event);
+    // In rows every change of the buttons or of the bar's size places them again.
+    if (FInRows && Event->type() == QEvent::LayoutRequest)
+        FitToButtons();
+    else if (FInRows && (Event->type() == QEvent::Resize || Event->type() == QEvent::Show))
+        PlaceButtonsInRows();
+    return Handled;
 }
 
 // ---- The drag ----

@@ -131,6 +131,13 @@ public:
     void SetBorder(int Width, TColor Colour);
     // Docking drag (true) or plain drag.
     void SetDockDrag(bool Value) { FDockDrag = Value; }
+    // The room a bar docked along a horizontal control bar has up to the bar's end (0: as much as
+    // its buttons need). Given less than one row of its buttons needs, the buttons stand in rows
+    // within that room, so that none runs past the window's edge.
+    void SetWrapRoom(int Room);
+    int WrapRoom() const { return FWrapRoom; }
+    // The buttons stand in more than one row.
+    bool InRows() const { return FInRows; }
 
     // The buttons in order, their names, and the widget that shows each.
     QList<QAction*> Buttons() const;
@@ -171,6 +178,12 @@ private:
     void ReturnButtonsToPool();
     void TakeButtonFromPool(const QString& Name, int Position);
     void DockByName();
+    // The bar's size for its buttons: one row (the platform's own layout), or rows in the room.
+    void FitToButtons();
+    bool WantsRows() const;
+    // Each shown button's place in rows within Room; Whole gets the bar's size for them.
+    QList<QPair<QWidget*, QRect>> RowPlaces(int Room, QSize& Whole) const;
+    void PlaceButtonsInRows();
 
     bool FAllowClose = false;
     bool FConfigButtons = false;
@@ -198,6 +211,8 @@ private:
     // A size follow-up is already waiting: many changes at once give one.
     bool FSizePending = false;
     bool FDockDrag = true;
+    int FWrapRoom = 0;
+    bool FInRows = false;
     int FBorderWidth = 0;
     TColor FBorderColour = 0;
     QPointer<QWidget> FOwnerForm;

@@ -3,7 +3,16 @@
 #include "kit/tvCustomDialogForm.h"
 #include "kit/tvDialogs.h"
 
-TWaitBox::TWaitBox(const QString& Text) : FLock(PopupLock(Text, false)) {}
+#include <QCoreApplication>
+#include <QPushButton>
+
+TWaitBox::TWaitBox(const QString& Text, bool ShowCancel) : FLock(PopupLock(Text, ShowCancel))
+{
+    if (ShowCancel && FLock) {
+        TCustomDialogForm* Lock = FLock;
+        QObject::connect(Lock->CancelButton, &QPushButton::clicked, Lock, [Lock] { Lock->CancelButtonClick(); });
+    }
+}
 
 TWaitBox::~TWaitBox()
 {
@@ -15,4 +24,10 @@ void TWaitBox::SetText(const QString& Text)
 {
     if (FLock)
         FLock->UpdateText(Text);
+}
+
+bool TWaitBox::CancelPressed()
+{
+    QCoreApplication::processEvents();
+    return FLock && FLock->Cancelled;
 }

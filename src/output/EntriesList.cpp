@@ -12,7 +12,9 @@
 namespace {
 
 // The fields of a collected record, in the order they sort by.
-enum TEntryField { SurnameField = 0, NameField, ClubField, FeeField, ID1Field, ID2Field, ID3Field, ClassField };
+enum class TEntryField { Surname = 0, Name, Club, Fee, ID1, ID2, ID3, Class };
+
+QString EntryRecordField(const QStringList& Fields, TEntryField Field) { return Fields.value(static_cast<int>(Field)); }
 
 // The last word of the name, or all of it.
 QString Surname(const QString& Name)
@@ -62,12 +64,12 @@ void PrintAllEntries()
     if (!Job)
         return;
     const QList<TEntryColumn> Columns = {
-        {5022, QStringLiteral("Driver Name"), NameField, true},
-        {5023, QStringLiteral("Club"), ClubField, P.OptionsClub},
-        {5024, QStringLiteral("Entry"), FeeField, true},
-        {5025, P.DescriptionID1, ID1Field, P.PrintID1},
-        {5029, P.DescriptionID2, ID2Field, true},
-        {5027, P.DescriptionID3, ID3Field, P.PrintID3},
+        {5022, QStringLiteral("Driver Name"), TEntryField::Name, true},
+        {5023, QStringLiteral("Club"), TEntryField::Club, P.OptionsClub},
+        {5024, QStringLiteral("Entry"), TEntryField::Fee, true},
+        {5025, P.DescriptionID1, TEntryField::ID1, P.PrintID1},
+        {5029, P.DescriptionID2, TEntryField::ID2, true},
+        {5027, P.DescriptionID3, TEntryField::ID3, P.PrintID3},
     };
     // The widths are measured once; the records use the heads' positions.
     QList<int> Positions;
@@ -102,10 +104,10 @@ void PrintAllEntries()
         for (const TEntryColumn& Column : Columns) {
             if (!Column.Shown)
                 continue;
-            Out.At(Positions[Shown++], Fields.value(Column.Field), PrintFontS);
+            Out.At(Positions[Shown++], EntryRecordField(Fields, Column.Field), PrintFontS);
             Out.Command(PRINT_TABLE_CELL);
         }
-        Out.At(ClassPosition, Fields.value(ClassField), PrintFontS);
+        Out.At(ClassPosition, EntryRecordField(Fields, TEntryField::Class), PrintFontS);
         Out.Command(PRINT_TABLE_CELL);
         Out.NewLine();
         Out.Command(PRINT_TABLE_ROW);

@@ -40,8 +40,6 @@ int ReportDriversBeyondLimit(int NewMaximum, int LiveMaximum)
     return int(Found.size());
 }
 
-int ClassListLength(const TResizeString& List) { return List.GetLength(); }
-
 namespace {
 
 template <class TEqual>

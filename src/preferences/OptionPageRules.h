@@ -32,8 +32,6 @@ int ReportDriversBeyondLimit(int NewMaximum, int LiveMaximum);
 int AppendMissingClassesExact(TResizeString& List, const TResizeString& Classes);
 // Appends each name of Classes not in List once both are trimmed; the number appended.
 int AppendMissingClassesTrimmed(TResizeString& List, const TResizeString& Classes);
-// The elements of a class list, from 1 to its last non-empty one.
-int ClassListLength(const TResizeString& List);
 
 // ---- Regrade sorts ----
 

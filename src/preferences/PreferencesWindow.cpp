@@ -3,6 +3,7 @@
 
 #include "kit/tvBoundaryRecorder.h"
 #include "kit/tvDialogs.h"
+#include "kit/tvSplitter.h"
 #include "kit/tvEdit.h"
 #include "kit/tvHelpContext.h"
 #include "kit/tvLabel.h"
@@ -45,7 +46,6 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSplitter>
 #include <QStyle>
 #include <QTextEdit>
 #include <QToolBar>
@@ -196,7 +196,7 @@ TPreferencesForm::TPreferencesForm()
     auto* Client = new QWidget(this);
     auto* ClientLayout = new QHBoxLayout(Client);
     ClientLayout->setContentsMargins(0, 0, 0, 0);
-    PrefOptionsSplitter = new QSplitter(Qt::Horizontal, Client);
+    PrefOptionsSplitter = new TtvSplitter(Qt::Horizontal, Client);
     PrefOptionsSplitter->setObjectName(QStringLiteral("PrefOptionsSplitter"));
     ClientLayout->addWidget(PrefOptionsSplitter);
     BuildLeftPanel(PrefOptionsSplitter);
@@ -204,6 +204,9 @@ TPreferencesForm::TPreferencesForm()
     PrefOptionsSplitter->addWidget(BuildRightPanel(PrefOptionsSplitter));
     PrefOptionsSplitter->setStretchFactor(1, 1);
     PrefOptionsSplitter->setSizes({LeftPanelWidth, PreferencesWindowFormWidth - LeftPanelWidth});
+    // The page tree keeps the width, and the search panel the height, the user gave them.
+    PrefOptionsSplitter->setChildrenCollapsible(false);
+    PrefOptionsSplitter->SetControlComp(LeftPanel);
     setCentralWidget(Client);
 
     connect(PrefTreeView, &QTreeWidget::currentItemChanged, this,
@@ -243,7 +246,7 @@ void TPreferencesForm::BuildLeftPanel(QWidget* Parent)
     LeftPanel->setObjectName(QStringLiteral("LeftPanel"));
     auto* Column = new QVBoxLayout(LeftPanel);
     Column->setContentsMargins(2, 2, 2, 2);
-    SearchPreferencesSplitter = new QSplitter(Qt::Vertical, LeftPanel);
+    SearchPreferencesSplitter = new TtvSplitter(Qt::Vertical, LeftPanel);
     SearchPreferencesSplitter->setObjectName(QStringLiteral("SearchPreferencesSplitter"));
     Column->addWidget(SearchPreferencesSplitter);
 
@@ -289,6 +292,8 @@ void TPreferencesForm::BuildLeftPanel(QWidget* Parent)
     SearchPreferencesSplitter->addWidget(SearchPanel);
     SearchPreferencesSplitter->setStretchFactor(0, 3);
     SearchPreferencesSplitter->setStretchFactor(1, 2);
+    SearchPreferencesSplitter->setChildrenCollapsible(false);
+    SearchPreferencesSplitter->SetControlComp(SearchPanel);
 }
 
 QWidget* TPreferencesForm::BuildRightPanel(QWidget* Parent)

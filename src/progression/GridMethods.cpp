@@ -18,7 +18,6 @@
 #include "results/CombinedResults.h"
 #include "results/StoredResults.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QSet>
 #include <cstdlib>
@@ -113,8 +112,6 @@ void RunPendingEvents()
 {
     if (const auto Events = GridCalculationEvents.Get())
         Events();
-    else if (QCoreApplication::instance() != nullptr)
-        QCoreApplication::processEvents();
 }
 } // namespace
 

@@ -28,7 +28,7 @@ extern bool GridCalculationActive;
 extern bool CancelGridCalculation;
 
 // Between restarts of a random draw the window's pending events run here, so that the cancel
-// button and the grid commands act; unset, Qt's pending events are processed.
+// button and the grid commands act: the boot sets it to run them; unset, nothing runs.
 extern TSeam<std::function<void()>> GridCalculationEvents;
 
 // The grid method letter of the grid race (GridRaceNumber) of race row Row in Round, with the

@@ -484,8 +484,6 @@ void SplitRemainingCall(int Seconds, int& Minutes, int& RestSeconds)
     }
 }
 
-bool RaceTickInProgress() { return TickInProgress; }
-
 void SkipPassedTimedCalls(int64_t ElapsedMs)
 {
     if (RacePreferences == nullptr || CurrentRunRace == nullptr)

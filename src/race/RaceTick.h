@@ -36,8 +36,6 @@ inline QString LostDecoderMessagesText(int32_t First, int32_t Last)
 
 // The race tick; the race screen's timer calls it.
 void RunRaceTick();
-// A tick is under way (the finish rules may close the race from inside it).
-bool RaceTickInProgress();
 // A race taken up again at race time ElapsedMs: the timed calls whose moments passed while the
 // program was down are skipped, so the next of each comes at its own moment, not all at once.
 void SkipPassedTimedCalls(int64_t ElapsedMs);

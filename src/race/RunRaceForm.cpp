@@ -4,6 +4,8 @@
 #include "kit/tvBoundaryRecorder.h"
 #include "kit/tvLayoutFile.h"
 #include "kit/tvSplitter.h"
+#include "kit/tvControlBar.h"
+#include "kit/tvToolBar.h"
 #include "kit/tvLog.h"
 #include "kit/tvNamedControls.h"
 #include "kit/tvStringGrid.h"
@@ -15,6 +17,7 @@
 #include "race/RaceGridRefresh.h"
 #include "race/RaceStart.h"
 #include "race/CloseRace.h"
+#include "race/CurrentStandings.h"
 #include "race/FinishRules.h"
 #include "race/RaceTick.h"
 #include "race/RaceWaits.h"
@@ -211,9 +214,20 @@ void TRunRaceForm::SetRaceGridRowHeights()
 void TRunRaceForm::DisableOtherWindows() { DisableAllForms(this); }
 void TRunRaceForm::EnableOtherWindows() { EnableAllForms(); }
 
-void TRunRaceForm::ShowScreen() { show(); }
+void TRunRaceForm::ShowScreen()
+{
+    show();
+    // A floating tool bar is a window of its own: it comes and goes with the screen.
+    if (TtvToolDockForm* Window = RunRaceToolBar->FloatingWindow(); Window && !RunRaceToolBar->isHidden())
+        Window->show();
+}
 
-void TRunRaceForm::HideScreen() { hide(); }
+void TRunRaceForm::HideScreen()
+{
+    if (TtvToolDockForm* Window = RunRaceToolBar->FloatingWindow())
+        Window->hide();
+    hide();
+}
 
 void TRunRaceForm::CloseScreen() { close(); }
 
@@ -221,11 +235,16 @@ bool TRunRaceForm::ScreenShown() const { return isVisible(); }
 
 void TRunRaceForm::BuildControls()
 {
-    RunRaceToolBar = new QToolBar(QStringLiteral("Race"), this);
+    // The tool bar docks in a control bar along the top, or floats where the layout file says;
+    // hidden, a right click on the race grid pops it up again.
+    RunRaceControlBar = new TtvControlBar(this);
+    RunRaceControlBar->setObjectName(QStringLiteral("RunRaceControlBar"));
+    RunRaceControlBarHolder = HostControlBar(this, Qt::TopToolBarArea, RunRaceControlBar);
+    RunRaceToolBar = new TtvToolbar(RunRaceControlBar);
     RunRaceToolBar->setObjectName(QStringLiteral("RunRaceToolBar"));
-    RunRaceToolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    RunRaceToolBar->setWindowTitle(QStringLiteral("Race"));
+    RunRaceToolBar->SetOwnerFormWidget(this);
     RunRaceToolBar->setEnabled(false);
-    addToolBar(Qt::TopToolBarArea, RunRaceToolBar);
     ForceFinishToolButton = RunRaceToolBar->addAction(QStringLiteral("Finish"), this, &TRunRaceForm::Forcefinish1Click);
     ForceFinishToolButton->setObjectName(QStringLiteral("ForceFinishToolButton"));
     CancelToolButton = RunRaceToolBar->addAction(QStringLiteral("Stop"), this, &TRunRaceForm::CancelAndRestart2Click);
@@ -446,6 +465,11 @@ void TRunRaceForm::BuildControls()
     RunRaceTimer = new QTimer(this);
     RunRaceTimer->setObjectName(QStringLiteral("RunRaceTimer"));
     connect(RunRaceTimer, &QTimer::timeout, this, &TRunRaceForm::RunRaceTimerTimer);
+
+    // The bar takes the size of its buttons, and its control bar follows it: every caption is
+    // seen whole, also as buttons are shown and hidden for a race or a practice. Last, when
+    // every control its panels' events reach is there.
+    RunRaceToolBar->SetAutoSize(true);
 }
 
 QMenu* TRunRaceForm::MakeCarMenu(const QString& Name)
@@ -522,9 +546,16 @@ void TRunRaceForm::PrepareControls(int Cars)
     ElapsedTimeLabel->setText(QStringLiteral("  "));
     RemainingLabel->setText(QStringLiteral("Remaining"));
 
+    // Over the work area, less the column of the Current Qualifying strip where it stands.
     const QRect WorkArea = CurrentScreenGeometry().WorkArea;
-    move(WorkArea.topLeft());
-    resize(std::max(OpeningWidth, WorkArea.width()), std::max(OpeningHeight, WorkArea.height()));
+    const QMargins Frame = WindowFrameOf(this);
+    const QRect Bounds = DefaultBoundsBeside(WorkArea.size().expandedTo(QSize(OpeningWidth, OpeningHeight)),
+                                             minimumSize().expandedTo(minimumSizeHint()), Frame, WorkArea,
+                                             CurrentResultsFrame());
+    resize(Bounds.size());
+    move(Bounds.topLeft() - QPoint(Frame.left(), Frame.top()));
+    // Its own place, not centred on the whole screen at each showing.
+    SetNoCentred(true);
     LoadFormAttributes(this);
 }
 
@@ -548,6 +579,20 @@ void TRunRaceForm::StartRaceTimer(int IntervalMs, bool Enable)
 }
 
 void TRunRaceForm::EnableToolBar() { RunRaceToolBar->setEnabled(true); }
+
+void TRunRaceForm::PopUpToolBar()
+{
+    // Floated at the place the layout file keeps for it; the first button released hides it.
+    RunRaceToolBar->CreateWnd();
+    RunRaceToolBar->SetClosed(false);
+    tvToolBarManualFloat(RunRaceToolBar, 0, 0, 0, 0);
+    RunRaceToolBar->show();
+    if (TtvToolDockForm* Window = RunRaceToolBar->FloatingWindow()) {
+        Window->show();
+        Window->raise();
+    }
+    SetCurrentToolbar(RunRaceToolBar);
+}
 
 void TRunRaceForm::ArrangeToolBar(bool Practice, bool NewKart)
 {
@@ -783,8 +828,7 @@ bool TRunRaceForm::eventFilter(QObject* Watched, QEvent* Event)
     if (Watched == RunRaceStringGrid->viewport() && Event->type() == QEvent::MouseButtonPress
         && static_cast<QMouseEvent*>(Event)->button() == Qt::RightButton && RunRaceToolBar->isHidden()
         && FMonitorKind == TMonitorKind::Operator) {
-        // A hidden tool bar comes back on the grid's right mouse button.
-        RunRaceToolBar->show();
+        PopUpToolBar();
         return true;
     }
     if (Watched == RunRaceStatusBar && Event->type() == QEvent::Resize)
@@ -1321,6 +1365,7 @@ void TRunRaceForm::SetupAsMultipleMonitorScreen(const TRunRaceForm& Operator, bo
     // Nobody types laps here: the keys stay with the operator's screen.
     FKeyboardEnabled = false;
     RunRaceToolBar->setVisible(false);
+    RunRaceControlBarHolder->setVisible(false);
     RunRaceStatusBar->setVisible(false);
     RunRaceTopControlBar->setVisible(false);
     PracticeEachLapStringGrid->setVisible(!Operator.PracticeEachLapStringGrid->isHidden());

@@ -29,7 +29,9 @@ class QLabel;
 class TWindowMessageEvent;
 class QMenu;
 class QSplitter;
+class TtvControlBar;
 class TtvSplitter;
+class TtvToolbar;
 class QStatusBar;
 class QTimer;
 class QToolBar;
@@ -57,6 +59,9 @@ public:
     // The race timer at IntervalMs, running only when Enable is set.
     void StartRaceTimer(int IntervalMs, bool Enable) override;
     void EnableToolBar() override;
+    // The tool bar hidden: floats it at its saved place and shows it as the pop-up bar, which
+    // the next button released hides again (the race grid's right mouse button).
+    void PopUpToolBar();
     // The tool bar for a race or a practice: the lap, call, black flag, colour and preferences
     // buttons only in a race, the frequency list only in practice, "New Kart" when NewKart.
     void ArrangeToolBar(bool Practice, bool NewKart) override;
@@ -259,7 +264,9 @@ private:
 
     QTimer* RunRaceTimer = nullptr;
     QWidget* RunRaceTopControlBar = nullptr;
-    QToolBar* RunRaceToolBar = nullptr;
+    TtvControlBar* RunRaceControlBar = nullptr;
+    QToolBar* RunRaceControlBarHolder = nullptr;
+    TtvToolbar* RunRaceToolBar = nullptr;
     QAction* ForceFinishToolButton = nullptr;
     QAction* CancelToolButton = nullptr;
     QAction* ToggleAutoToolButton = nullptr;

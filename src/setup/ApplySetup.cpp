@@ -23,9 +23,6 @@
 #include "setup/RaceRows.h"
 #include "setup/RunningOrder.h"
 
-#include <QApplication>
-#include <QWidget>
-
 namespace {
 
 // "Possible incorrect multi-group setup"
@@ -406,12 +403,11 @@ void ApplyChangedEntries()
     if (LivePreferences->SelectedTrackRecordsPBs != 0)
         LoadTrackRecords(false);
     SetupServices().SaveEntries();
-    for (QWidget* Window : QApplication::topLevelWidgets())
-        if (Window->objectName() == TransponderQuickFormName) {
-            AddStatusBarMessage(QStringLiteral("Updating quick transponder test..."), QString());
-            FillTransponderTestGrid();
-            AddStatusBarMessage(QStringLiteral("Updated quick transponder test"), QString());
-        }
+    if (TransponderTestState == TRANSPONDER_TEST_QUICK_OPEN) {
+        AddStatusBarMessage(QStringLiteral("Updating quick transponder test..."), QString());
+        FillTransponderTestGrid();
+        AddStatusBarMessage(QStringLiteral("Updated quick transponder test"), QString());
+    }
     SortChangedEntries();
     // The slave starts the meeting with the master's entries; once races have run, each PC
     // keeps its own.

@@ -3,7 +3,6 @@
 #include "kit/tvClock.h"
 #include "kit/tvCommon.h"
 #include "kit/tvCommaText.h"
-#include "kit/tvCustomDialogForm.h"
 #include "kit/tvDialogs.h"
 #include "kit/tvWaitBox.h"
 #include "kit/tvLog.h"
@@ -17,12 +16,10 @@
 #include "model/RunRaceTables.h"
 #include "model/WorkingTables.h"
 #include "setup/MeetingSetupServices.h"
+#include "setup/PracticeOrderDialog.h"
 #include "setup/RaceRows.h"
 #include "setup/RunningOrder.h"
 
-#include <QHeaderView>
-#include <QPushButton>
-#include <QTableWidget>
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -131,38 +128,6 @@ void SetPracticeTimes(TResizeTempDriver& List, int Drivers, const TResizeRunRace
         }
         List.TimesRnd.SetValue(Driver, 1, Time);
     }
-}
-
-// The practice order as the operator sees it; waits until it is closed.
-void ShowPracticeOrder(const QString& ClassName, const TResizeTempDriver& List)
-{
-    const QList<QPair<QString, QString>> Rows = PracticeResultRows(List);
-    TCustomDialogForm Dialog;
-    Dialog.SetFreeOnClose(false);
-    Dialog.SetIcon(IconInformation);
-    Dialog.setWindowTitle(QStringLiteral("Sorted by Practice Results"));
-    Dialog.SetClientWidth(350);
-    Dialog.SetText(QStringLiteral("Drivers in class: ") + ClassName +
-                   QStringLiteral(" have been sorted by practice results into the following order:"));
-    Dialog.SetTopOfUserArea();
-    auto* Grid = new QTableWidget(int(Rows.size()), 2, &Dialog);
-    Grid->setObjectName(QStringLiteral("PracticeOrderGrid"));
-    Grid->horizontalHeader()->hide();
-    Grid->verticalHeader()->hide();
-    Grid->setShowGrid(false);
-    Grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    Grid->verticalHeader()->setDefaultSectionSize(18);
-    Grid->setColumnWidth(0, 230);
-    for (int Row = 0; Row < Rows.size(); ++Row) {
-        Grid->setItem(Row, 0, new QTableWidgetItem(Rows[Row].first));
-        Grid->setItem(Row, 1, new QTableWidgetItem(Rows[Row].second));
-    }
-    Grid->setGeometry(8, Dialog.TopOfUserArea, Dialog.ClientWidth() - 16, 300);
-    Grid->show();
-    Dialog.OKButton->show();
-    Dialog.CancelButton->hide();
-    Dialog.PositionButtonsAndSize();
-    Dialog.ShowModal();
 }
 
 // Asks the size of the group of race row Row for the spread; false when cancelled.
@@ -336,7 +301,7 @@ bool ArrangeDrivers(uint16_t RaceNumber, QChar Mode, int Option, int OrderCode, 
         SortList(List, Drivers, [&List](int Left, int Right) {
             return List.TimesRnd.GetValue(Left, 1) < List.TimesRnd.GetValue(Right, 1);
         });
-        ShowPracticeOrder(ClassName, List);
+        ShowPracticeOrderDialog(ClassName, PracticeResultRows(List));
         break;
     }
     default:

@@ -1,11 +1,11 @@
 #include "setup/Frequencies.h"
 
 #include "kit/tvCommon.h"
-#include "kit/tvCustomDialogForm.h"
 #include "kit/tvDialogs.h"
 #include "kit/tvExceptions.h"
 #include "kit/tvLog.h"
 #include "kit/tvMessageTable.h"
+#include "kit/tvWaitBox.h"
 #include "model/GlobalData.h"
 #include "output/PrintJob.h"
 #include "setup/MeetingSetupServices.h"
@@ -13,8 +13,6 @@
 #include "setup/RunningOrder.h"
 #include "setup/TurnDialFrequency.h"
 
-#include <QCoreApplication>
-#include <QPushButton>
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -157,7 +155,7 @@ private:
     int FRound;
     TPrintSystem* FJob;
     std::vector<TCandidate> FCandidates;
-    TCustomDialogForm* FLock = nullptr;
+    TWaitBox* FWait = nullptr;
 };
 
 QString ClassText(int Row)
@@ -204,9 +202,8 @@ bool TResolution::Clash(const TCandidate& U, const TCandidate& V) const
 
 bool TResolution::CancelPressed() const
 {
-    // The wait box's Cancel is pressed while the search runs.
-    QCoreApplication::processEvents();
-    return FLock && FLock->Cancelled;
+    // The wait box's Cancel may be pressed while the search runs.
+    return FWait && FWait->CancelPressed();
 }
 
 int TResolution::Compare(int u)
@@ -303,9 +300,8 @@ void TResolution::Run()
 {
     LogText(QStringLiteral("ResolveFrequencyClashes"), QStringLiteral("using race: ") + QString::number(FRace));
     SetupServices().SaveTemporaryEntries();
-    FLock = PopupLock(QStringLiteral("Frequency Resolution"), true);
-    TCustomDialogForm* Lock = FLock;
-    QObject::connect(Lock->CancelButton, &QPushButton::clicked, Lock, [Lock] { Lock->CancelButtonClick(); });
+    TWaitBox Wait(QStringLiteral("Frequency Resolution"), true);
+    FWait = &Wait;
     const int First = FRace == 0 ? 1 : FRace;
     const int Last = FRace == 0 ? RaceRowCount() : FRace;
     for (int Row = First; Row <= Last; ++Row)
@@ -328,7 +324,7 @@ void TResolution::Run()
     }
     WriteBack();
     FCandidates.clear();
-    FLock->CloseLock();
+    FWait = nullptr;
 }
 
 }  // namespace

@@ -7,9 +7,9 @@ TSeam<TMeetingSetupServices*> MeetingSetupServices;
 
 TMeetingSetupServices& SetupServices()
 {
-    static TMeetingSetupServices LeastForms;
+    static TMeetingSetupServices RecordingBodies;
     TMeetingSetupServices* Set = MeetingSetupServices.Get();
-    return Set != nullptr ? *Set : LeastForms;
+    return Set != nullptr ? *Set : RecordingBodies;
 }
 
 void TMeetingSetupServices::InitEnt(bool ClearOnly) { RecordBoundaryCall(QStringLiteral("InitEnt"), ClearOnly); }

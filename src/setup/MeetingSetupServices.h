@@ -2,8 +2,9 @@
 // What meeting setup needs of the parts above it: loading and saving the meeting (the meeting
 // layer), the round words and the end-of-meeting test (progression), the current standings and
 // the further-monitor screen (race running), and the main window's schedule command. The meeting
-// layer puts its own services in place at start-up (InstallMeetingRoutines). Unset, a routine
-// here only records its call; those marked as least forms are what nobody has built yet.
+// layer puts its own services in place at start-up (InstallMeetingRoutines). Unset (a test that
+// does not put them in place), a routine here only records its call (kit/tvBoundaryRecorder.h)
+// and gives a plain answer (false, the round as a number, nothing changed).
 
 #include "kit/tvSeam.h"
 
@@ -167,9 +168,9 @@ public:
     virtual void PromoteDriversFromSuperPole(int Run);
 };
 
-// The services in force; null gives the least forms above.
+// The services in force; null gives the recording bodies above.
 extern TSeam<TMeetingSetupServices*> MeetingSetupServices;
 inline void SetMeetingSetupServices(TMeetingSetupServices* Services) { MeetingSetupServices.Set(Services); }
 
-// The services to call: the ones set, else the least forms.
+// The services to call: the ones set, else the recording bodies.
 TMeetingSetupServices& SetupServices();

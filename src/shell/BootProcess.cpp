@@ -55,6 +55,7 @@
 #include "platform/CrashCapture.h"
 #include "platform/GraphicsQt.h"
 #include "progression/CrashState.h"
+#include "progression/GridMethods.h"
 #include "shell/AutoStartup.h"
 #include "shell/BootFolder.h"
 #include "shell/BootingForm.h"
@@ -585,6 +586,7 @@ void BootProcess()
     SetRaceTransponderColourCommand(SetRaceColourTransponderClick);
     SaveEntriesAfterChangesSetting.Set([] { return int(SaveEntriesAfterChanges); });
     DragDropDelaySetting.Set([] { return int(DBDragDropDelay); });
+    GridCalculationEvents.Set([] { QCoreApplication::processEvents(); });
     AutomaticSetupRoutine.Set(AutomaticSetupPreferences);
     BecomeWizardRoutine.Set(BecomeWizard);
     WindowStyleNamesSource.Set(GetStyleNames);

@@ -4,6 +4,7 @@
 #include "kit/tvComboBoxHistory.h"
 #include "kit/tvDialogs.h"
 #include "kit/tvLog.h"
+#include "kit/tvSplitter.h"
 #include "shell/HelpIndex.h"
 
 #include <QApplication>
@@ -14,7 +15,6 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QScreen>
-#include <QSplitter>
 #include <QStatusBar>
 #include <QStringDecoder>
 #include <QTextBrowser>
@@ -72,7 +72,10 @@ THelpViaHTMLForm::THelpViaHTMLForm(QWidget* Parent) : TtvFormScreen(Parent)
     Top->setColumnStretch(2, 1);
     Layout->addLayout(Top);
 
-    auto* Splitter = new QSplitter(Central);
+    // The topic list keeps the width the user gave it.
+    auto* Splitter = new TtvSplitter(Qt::Horizontal, Central);
+    Splitter->setObjectName(QStringLiteral("DisplayListSplitter"));
+    Splitter->setChildrenCollapsible(false);
     DisplayListBox = new QListWidget(Splitter);
     DisplayListBox->setObjectName(QStringLiteral("DisplayListBox"));
     WebBrowserData = new QTextBrowser(Splitter);
@@ -80,6 +83,7 @@ THelpViaHTMLForm::THelpViaHTMLForm(QWidget* Parent) : TtvFormScreen(Parent)
     WebBrowserData->setOpenLinks(true);
     Splitter->setStretchFactor(1, 1);
     Splitter->setSizes({180, 560});
+    Splitter->SetControlComp(DisplayListBox);
     Layout->addWidget(Splitter, 1);
     IndexListBox = new QListWidget(Central);
     IndexListBox->setObjectName(QStringLiteral("IndexListBox"));

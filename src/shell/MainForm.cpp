@@ -28,6 +28,7 @@
 #include "kit/tvExecuteFile.h"
 #include "kit/tvLabel.h"
 #include "kit/tvLog.h"
+#include "kit/tvSplitter.h"
 #include "kit/tvMessageTable.h"
 #include "kit/tvSpeech.h"
 #include "kit/tvStatusBar.h"
@@ -820,13 +821,25 @@ QWidget* TMainForm::BuildMeetingTimePanel()
     return Panel;
 }
 
-QSplitter* TMainForm::BuildBottomPanel()
+QWidget* TMainForm::BuildBottomPanel()
 {
-    auto* Splitter = new QSplitter(Qt::Horizontal, this);
-    Splitter->setObjectName(QStringLiteral("MainBottomPanel"));
-    Splitter->setHandleWidth(5);
+    auto* Panel = new QWidget(this);
+    Panel->setObjectName(QStringLiteral("MainBottomPanel"));
+    auto* PanelLayout = new QHBoxLayout(Panel);
+    PanelLayout->setContentsMargins(0, 0, 0, 0);
+    // Each of the first two boxes has a splitter at its right that remembers the box's width;
+    // the marshals' box takes what is left.
+    MainScreenSplitterV1 = new TtvSplitter(Qt::Horizontal, Panel);
+    MainScreenSplitterV1->setObjectName(QStringLiteral("MainScreenSplitterV1"));
+    MainScreenSplitterV2 = new TtvSplitter(Qt::Horizontal, MainScreenSplitterV1);
+    MainScreenSplitterV2->setObjectName(QStringLiteral("MainScreenSplitterV2"));
+    for (TtvSplitter* Splitter : {MainScreenSplitterV1, MainScreenSplitterV2}) {
+        Splitter->setHandleWidth(5);
+        Splitter->setChildrenCollapsible(false);
+    }
+    PanelLayout->addWidget(MainScreenSplitterV1);
     // The boxes carry no title of their own: their caption panels name what they show.
-    const auto Box = [Splitter](const QString& Name, const QString&) {
+    const auto Box = [](const QString& Name, QSplitter* Splitter) {
         auto* Group = new QGroupBox(Splitter);
         Group->setObjectName(Name);
         new QVBoxLayout(Group);
@@ -834,7 +847,8 @@ QSplitter* TMainForm::BuildBottomPanel()
         return Group;
     };
 
-    RaceDisplayBox = Box(QStringLiteral("RaceDisplayBox"), QStringLiteral("Next Race"));
+    RaceDisplayBox = Box(QStringLiteral("RaceDisplayBox"), MainScreenSplitterV1);
+    MainScreenSplitterV1->addWidget(MainScreenSplitterV2);
     NextRacePanel = MainMakeLabel(QStringLiteral("NextRacePanel"), QStringLiteral("Details of next race"), RaceDisplayBox);
     NextRacePanel->setEnabled(false);
     MainNextRaceStringGrid = MainMakeGrid(QStringLiteral("MainNextRaceStringGrid"), 2, 12, 0, RaceDisplayBox);
@@ -858,7 +872,7 @@ QSplitter* TMainForm::BuildBottomPanel()
     RaceDisplayBox->layout()->addWidget(ChangeNextRaceLabel);
     RaceDisplayBox->layout()->addWidget(SpeakPanel);
 
-    NextRaceGridBox = Box(QStringLiteral("NextRaceGridBox"), QStringLiteral("Grid"));
+    NextRaceGridBox = Box(QStringLiteral("NextRaceGridBox"), MainScreenSplitterV2);
     NextRaceGridCaptionPanel = MainMakeLabel(QStringLiteral("NextRaceGridCaptionPanel"), QString(), NextRaceGridBox);
     NextRaceGrid = MainMakeGrid(QStringLiteral("NextRaceGrid"), 5, 10, 1, NextRaceGridBox);
     NextRaceGrid->SetOptions(NextRaceGrid->Options() | goRowSelect);
@@ -885,7 +899,7 @@ QSplitter* TMainForm::BuildBottomPanel()
     NextRaceGridBox->layout()->addWidget(NextRaceGrid);
     static_cast<QVBoxLayout*>(NextRaceGridBox->layout())->addLayout(GridLinks);
 
-    MarshalsDisplayBox = Box(QStringLiteral("MarshalsDisplayBox"), QStringLiteral("Marshals"));
+    MarshalsDisplayBox = Box(QStringLiteral("MarshalsDisplayBox"), MainScreenSplitterV2);
     MarshalsCaptionPanel = MainMakeLabel(QStringLiteral("MarshalsCaptionPanel"), QString(), MarshalsDisplayBox);
     MarshalsDisplay = MainMakeGrid(QStringLiteral("MarshalsDisplay"), 3, 10, 1, MarshalsDisplayBox);
     auto* MarshalLinks = new QHBoxLayout;
@@ -948,11 +962,16 @@ QSplitter* TMainForm::BuildBottomPanel()
         Bold.setBold(true);
         Caption->setFont(Bold);
     }
-    Splitter->setStretchFactor(0, 3);
-    Splitter->setStretchFactor(1, 5);
-    Splitter->setStretchFactor(2, 3);
-    Splitter->setSizes({300, 520, 300});
-    return Splitter;
+    // Three parts to five to three, before any width is restored.
+    MainScreenSplitterV1->setStretchFactor(0, 3);
+    MainScreenSplitterV1->setStretchFactor(1, 8);
+    MainScreenSplitterV1->setSizes({300, 825});
+    MainScreenSplitterV2->setStretchFactor(0, 5);
+    MainScreenSplitterV2->setStretchFactor(1, 3);
+    MainScreenSplitterV2->setSizes({520, 300});
+    MainScreenSplitterV1->SetControlComp(RaceDisplayBox);
+    MainScreenSplitterV2->SetControlComp(NextRaceGridBox);
+    return Panel;
 }
 
 void TMainForm::BuildStatusPanel()

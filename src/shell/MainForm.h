@@ -20,13 +20,13 @@ class QLineEdit;
 class QMenu;
 class QProgressBar;
 class QPushButton;
-class QSplitter;
 class QStatusBar;
 class QTimer;
 class QToolBar;
 class QWidget;
 class TtvControlBar;
 class TtvElidedLabel;
+class TtvSplitter;
 class TtvToolbar;
 class TtvStatusBar;
 class TtvStringGrid;
@@ -136,7 +136,7 @@ private:
     void SetOutputDestinationImage(const QString& Letters);
     void BuildToolBar();
     QWidget* BuildMeetingTimePanel();
-    QSplitter* BuildBottomPanel();
+    QWidget* BuildBottomPanel();
     void BuildStatusPanel();
     QAction* AddItem(QMenu* Menu, const QString& Name, const QString& Caption);
     void SetItemVisible(const QString& Name, bool Visible);
@@ -183,7 +183,9 @@ private:
     QLabel* SetCurrentPreferencesLabel = nullptr;
 
     // The three boxes of the next race.
-    QSplitter* MainBottomPanel = nullptr;
+    QWidget* MainBottomPanel = nullptr;
+    TtvSplitter* MainScreenSplitterV1 = nullptr;
+    TtvSplitter* MainScreenSplitterV2 = nullptr;
     QGroupBox* RaceDisplayBox = nullptr;
     QLabel* NextRacePanel = nullptr;
     TtvStringGrid* MainNextRaceStringGrid = nullptr;

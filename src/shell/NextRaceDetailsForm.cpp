@@ -17,8 +17,11 @@
 #include "shell/MainMenuCommands.h"
 #include "shell/MobileInterface.h"
 #include "kit/tvLayoutFile.h"
-#include "kit/tvToolBar.h"
+#include "kit/tvControlBar.h"
+#include "kit/tvWindowUtilities.h"
+#include "race/CurrentResultsForm.h"
 
+#include <QApplication>
 #include <QFontMetrics>
 #include <climits>
 #include <QGuiApplication>
@@ -33,7 +36,7 @@
 
 double MobileScaleFactor = 2.0;
 bool SavedDockNextRaceOnMainScreen = false;
-TSeam<QWidget*> MainTopControlBar;
+TSeam<TtvControlBar*> MainTopControlBar;
 QPointer<TNextRaceDetailsForm> NextRaceDetailsForm;
 
 namespace {
@@ -128,6 +131,8 @@ TNextRaceDetailsForm::TNextRaceDetailsForm()
 {
     setObjectName(QStringLiteral("NextRaceDetailsForm"));
     setWindowTitle(QStringLiteral("Next Race Details"));
+    // Its countdown buttons stay in reach: a tool window of the main window stands above it.
+    setWindowFlag(Qt::Tool, true);
     HolderPanel = new QWidget(this);
     HolderPanel->setObjectName(QStringLiteral("HolderPanel"));
     FHolderGuard = HolderPanel;
@@ -242,8 +247,18 @@ TNextRaceDetailsForm::~TNextRaceDetailsForm()
         NextRaceDetailsClearer.Set({});
     }
     // A docked panel lives in the main window's bar: it goes with its window.
-    if (FDocked && FHolderGuard)
+    if (FDocked && FHolderGuard) {
         delete FHolderGuard.data();
+        if (TtvControlBar* Bar = MainTopControlBar.Get())
+            Bar->DockPanel(nullptr, 0, 0);
+    }
+}
+
+void TNextRaceDetailsForm::setVisible(bool Visible)
+{
+    if (Visible && !isVisible() && MainForm && static_cast<QWidget*>(MainForm.data()) != this)
+        SetWindowOpener(this, MainForm);
+    TtvFormScreen::setVisible(Visible);
 }
 
 void TNextRaceDetailsForm::FormClose(TCloseAction& Action) { Action = caFree; }
@@ -293,7 +308,7 @@ void TNextRaceDetailsForm::ShowTransponderDisplay(int OverallRace, bool EntriesM
 
 void TNextRaceDetailsForm::ApplyDocking()
 {
-    QWidget* Bar = MainTopControlBar.Get();
+    TtvControlBar* Bar = MainTopControlBar.Get();
     const bool Dock = LivePreferences->DockNextRaceOnMainScreen && Bar != nullptr;
     QFont LabelFont = NextRaceLabel->font();
     FDocked = Dock;
@@ -307,19 +322,17 @@ void TNextRaceDetailsForm::ApplyDocking()
         TransponderColourPanel->setFixedHeight(DockedTopHeight);
         SetLinkLabelCaption(DockFloatLabel, QStringLiteral("Float"));
         HolderPanel->adjustSize();
-        // Beside the tool bars docked in the same strip, never over them.
-        int Left = DockedNextRaceLeft;
-        for (const TtvToolbar* ToolBar : Bar->findChildren<TtvToolbar*>(QString(), Qt::FindDirectChildrenOnly))
-            if (!ToolBar->isHidden())
-                Left = std::max(Left, ToolBar->geometry().right() + 1 + DockedNextRaceGap);
-        HolderPanel->move(Left, 0);
-        Bar->setMinimumSize(Left + HolderPanel->width(), HolderPanel->height());
-        Bar->setFixedHeight(HolderPanel->height());
         HolderPanel->show();
+        // Beside the tool bars docked in the same strip, never over them, and within the main
+        // window's width: the bars take rows rather than the window growing.
+        Bar->DockPanel(HolderPanel, DockedNextRaceLeft, DockedNextRaceGap);
         hide();
     } else {
-        if (centralWidget() != HolderPanel)
+        if (centralWidget() != HolderPanel) {
             setCentralWidget(HolderPanel);
+            if (Bar != nullptr && Bar->DockedPanel() == HolderPanel)
+                Bar->DockPanel(nullptr, 0, 0);
+        }
         LabelFont.setPointSize(FloatingFontSize);
         NextRaceLabel->setFont(LabelFont);
         TopPanel->setFixedHeight(FloatingTopHeight);
@@ -342,10 +355,13 @@ void TNextRaceDetailsForm::SizeToTexts()
     HolderPanel->layout()->activate();
     const int Height = CountdownHolderGroupBox->geometry().bottom() + 2;
     const int Width = qMax(WidthA, WidthB) + 10;
-    if (centralWidget() == HolderPanel)
+    if (centralWidget() == HolderPanel) {
         resize(Width, qMax(Height, HolderPanel->sizeHint().height()));
-    else
+    } else {
         HolderPanel->resize(Width, HolderPanel->sizeHint().height());
+        if (TtvControlBar* Bar = MainTopControlBar.Get(); Bar != nullptr && Bar->DockedPanel() == HolderPanel)
+            Bar->AdjustToBars();
+    }
 }
 
 void TNextRaceDetailsForm::ClearDetails()
@@ -490,11 +506,33 @@ void TNextRaceDetailsForm::LayOutMobile(double Factor)
     move(MobileWindowPlace);
 }
 
+namespace {
+// The windows the operator opened over the main window (the setup screen of a first start)
+// come back above the details shown after them, the one that had the keys with them.
+void KeepOpenedWindowsAboveDetails(QWidget* Active)
+{
+    const auto Windows = QApplication::topLevelWidgets();
+    for (QWidget* Window : Windows) {
+        if (!Window->isVisible() || Window == NextRaceDetailsForm.data() || Window == MainForm.data()
+            || Window == CurrentResultsForm.data() || Window == MultipleMonitorCurrentResultsForm.data()
+            || qobject_cast<TtvFormScreen*>(Window) == nullptr)
+            continue;
+        Window->raise();
+    }
+    if (Active != nullptr && Active->isVisible() && Active != MainForm.data())
+        Active->activateWindow();
+}
+} // namespace
+
 void ShowNextRaceDetails()
 {
+    const bool WasShown = NextRaceDetailsForm && NextRaceDetailsForm->isVisible();
+    const QPointer<QWidget> Active = QApplication::activeWindow();
     CreateForm(NextRaceDetailsForm, true, false, false);
     SizeNextRaceDetails();
     SetNextRaceDetailsDocking();
+    if (!WasShown && NextRaceDetailsForm && NextRaceDetailsForm->isVisible())
+        KeepOpenedWindowsAboveDetails(Active);
 }
 
 void RaiseNextRaceDetails()

@@ -20,8 +20,10 @@ extern bool SavedDockNextRaceOnMainScreen;
 inline constexpr double MobileScaleStep = 0.25;
 double MobileScaleFactorAfter(double Factor, bool Larger);
 
+class TtvControlBar;
+
 // Where the window docks: the main window's top control bar while it lives.
-extern TSeam<QWidget*> MainTopControlBar;
+extern TSeam<TtvControlBar*> MainTopControlBar;
 // How far from the bar's left the docked details stand.
 inline constexpr int DockedNextRaceLeft = 500;
 // The room between the tool bar and the docked details when the bar reaches further.
@@ -69,6 +71,9 @@ public:
     // The mobile layout at scale Factor, from the window's normal layout (made afresh).
     void LayOutMobile(double Factor);
     QSize ClientSize() const;
+
+    // Floating, the window is a tool window of the main window: above it whatever is clicked.
+    void setVisible(bool Visible) override;
 
 protected:
     void FormClose(TCloseAction& Action) override;

@@ -88,9 +88,9 @@ TEST_F(BinaryProtocolTest, SentPacketsByteForByte)
     for (const TCase& Case : Cases) {
         EXPECT_EQ(Case.Packet, Case.Unescaped) << Case.Name;
         EXPECT_EQ(EncodePacket(Case.Packet), Case.Frame) << Case.Name;
-        bool Valid = false;
-        EXPECT_EQ(DecodeCheckedPacket(Case.Frame, Valid), Case.Unescaped) << Case.Name;
-        EXPECT_TRUE(Valid) << Case.Name;
+        QByteArray Decoded;
+        EXPECT_TRUE(DecodeCheckedPacketInto(Case.Frame, Decoded)) << Case.Name;
+        EXPECT_EQ(Decoded, Case.Unescaped) << Case.Name;
     }
 }
 
@@ -191,9 +191,8 @@ TEST_F(BinaryProtocolTest, EscapingAtEverySpecialByte)
             EXPECT_TRUE(Body.contains(QByteArray(1, static_cast<char>(PACKET_ESCAPE))
                                       + QByteArray(1, static_cast<char>(Special + PACKET_ESCAPE_OFFSET))))
                 << Name;
-            bool Valid = false;
-            const QByteArray Decoded = DecodeCheckedPacket(Frame, Valid);
-            EXPECT_TRUE(Valid) << Name;
+            QByteArray Decoded;
+            EXPECT_TRUE(DecodeCheckedPacketInto(Frame, Decoded)) << Name;
             EXPECT_EQ(Decoded, Unescaped) << Name;
             TCriticalDataType Record;
             ExtractAMBrc3Record(Decoded, Record);
@@ -219,9 +218,8 @@ TEST_F(BinaryProtocolTest, DecodePacketKeepsTheLastPacketOfItsInput)
     EXPECT_EQ(DecodePacket(Second.left(7)), Second.left(7));
     // A runt frame has no check sum field to clear.
     EXPECT_EQ(DecodePacket(HexBytes("8E 01 8F")), HexBytes("8E 01 8F"));
-    bool Valid = true;
-    DecodeCheckedPacket(HexBytes("8E 01 8F"), Valid);
-    EXPECT_FALSE(Valid);
+    QByteArray Runt;
+    EXPECT_FALSE(DecodeCheckedPacketInto(HexBytes("8E 01 8F"), Runt));
 }
 
 TEST_F(BinaryProtocolTest, ExtractReadsEachRecordType)

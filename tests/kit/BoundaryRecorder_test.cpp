@@ -7,8 +7,7 @@
 
 namespace {
 
-// A least form as the program's placeholders are written: its own body runs only when no
-// recorder takes the call.
+// A routine at a boundary whose own body runs only when no recorder takes the call.
 int BodiesRun = 0;
 void LeastForm(bool Flag, QChar Letter, int Number, const QString& Text)
 {

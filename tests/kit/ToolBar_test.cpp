@@ -108,6 +108,20 @@ protected:
         ShowActive(Form);
     }
 
+    // The window with a bar of one button outside every control bar, shown: the bar floats when
+    // its layout says so.
+    TtvToolbar* OpenWithLooseBar()
+    {
+        CreateForm(Form, false, false, false);
+        SetToolButtonPool(Form->Pool);
+        auto* Loose = new TtvToolbar(Form->centralWidget());
+        Loose->setObjectName(QStringLiteral("LooseToolBar"));
+        Loose->addAction(QStringLiteral("Print"));
+        ShowActive(Form);
+        QTest::qWait(0);
+        return Loose;
+    }
+
     void WriteLayout(const QList<QPair<QString, QString>>& Values)
     {
         TIniFile Ini(LayoutFileName());
@@ -276,6 +290,91 @@ TEST_F(ToolBarTest, AControlBarAlsoHoldsAPanelDockedInItAndAFramedBarKeepsItsBut
     EXPECT_GT(Form->Bar->width(), Width);
 }
 
+// A panel docked in the strip stands at its place beside the bars; where the window is too
+// narrow for both, the panel keeps to the strip's end and the bar takes rows before it, every
+// button inside the bar and clear of the panel; a wider window gives the one row back.
+TEST_F(ToolBarTest, APanelDockedInTheStripKeepsInsideItAndTheBarTakesRowsBeforeIt)
+{
+    Open();
+    TtvControlBar* Strip = Form->TopSite;
+    TtvToolbar* Bar = Form->Bar;
+    Bar->SetAutoSize(true);
+    const int Plain = Strip->height();
+    auto* Panel = new QWidget(Strip);
+    Panel->resize(200, Plain + 30);
+    Panel->show();
+    Strip->DockPanel(Panel, 250, 10);
+    EXPECT_EQ(Panel->pos(), QPoint(250, 0));
+    EXPECT_FALSE(Bar->InRows());
+    EXPECT_EQ(Strip->height(), Plain + 30);
+
+    const auto ExpectButtonsInsideBefore = [&](const char* When) {
+        SCOPED_TRACE(When);
+        EXPECT_LE(Panel->geometry().right(), Strip->width() - 1);
+        EXPECT_LE(Bar->geometry().right(), Panel->x() - 10);
+        EXPECT_LE(Bar->geometry().bottom(), Strip->height() - 1);
+        for (QAction* Button : Bar->actions()) {
+            const QToolButton* Shown = Bar->ButtonWidget(Button);
+            ASSERT_NE(Shown, nullptr);
+            EXPECT_TRUE(Shown->isVisible()) << Button->objectName().toStdString();
+            EXPECT_TRUE(Bar->rect().contains(Shown->geometry())) << Button->objectName().toStdString();
+        }
+    };
+    for (QAction* Button : Bar->actions())
+        Button->setText(Button->objectName() + QStringLiteral(" with a long caption"));
+    QCoreApplication::processEvents();
+    ASSERT_LT(Strip->width(), 11 + Bar->sizeHint().width() + 10 + Panel->width()) << "no room for one row";
+    EXPECT_TRUE(Bar->InRows());
+    EXPECT_EQ(Panel->x(), Strip->width() - Panel->width());
+    ExpectButtonsInsideBefore("narrow window");
+    // The layout keeps the bar's one row: a wider window at the next start needs no rows.
+    Bar->Save();
+    EXPECT_EQ(Saved("MainButtonToolBar.BottomX").toInt() - Saved("MainButtonToolBar.TopX").toInt() + 1,
+              Bar->sizeHint().width());
+    EXPECT_EQ(Saved("MainButtonToolBar.BottomY").toInt() - Saved("MainButtonToolBar.TopY").toInt() + 1,
+              Bar->sizeHint().height());
+
+    // Dividers at the end part nothing where the last row has no room for them: no row of
+    // dividers alone.
+    const int Rows = Bar->height();
+    for (int Number = 1; Number <= 40; ++Number) {
+        auto* Divider = new QAction(Form);
+        Divider->setObjectName(QStringLiteral("Divider%1Button").arg(Number));
+        Divider->setProperty(DividerProperty, true);
+        Bar->addAction(Divider);
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Bar->height(), Rows);
+    for (QAction* Button : Bar->actions()) {
+        if (Button->property(DividerProperty).toBool()) {
+            if (Bar->ButtonWidget(Button)->isVisible()) {
+                EXPECT_TRUE(Bar->rect().contains(Bar->ButtonWidget(Button)->geometry()));
+            }
+            Bar->removeAction(Button);
+        }
+    }
+
+    // A button taken back to the pool leaves its row.
+    const int Tall = Bar->height();
+    QAction* Last = Bar->actions().last();
+    Bar->removeAction(Last);
+    Form->Pool->addAction(Last);
+    QCoreApplication::processEvents();
+    EXPECT_LE(Bar->height(), Tall);
+    ExpectButtonsInsideBefore("a button fewer");
+
+    Form->resize(1300, Form->height());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(Bar->InRows());
+    EXPECT_EQ(Bar->width(), Bar->sizeHint().width());
+    EXPECT_EQ(Panel->x(), std::max(250, Bar->geometry().right() + 1 + 10));
+
+    Strip->DockPanel(nullptr, 0, 0);
+    delete Panel;
+    Strip->AdjustToBars();
+    EXPECT_EQ(Strip->height(), Plain) << "the strip shrinks back to its bar";
+}
+
 TEST_F(ToolBarTest, ControlBarPlacesSavedBarsFromTheBottomRight)
 {
     struct TCase {
@@ -427,13 +526,7 @@ TEST_F(ToolBarTest, ABarOutsideEveryControlBarFloatsWhenItIsFirstShown)
     WriteLayout({{"LooseToolBar.Dock", ""}, {"LooseToolBar.Floating", "1"},
                  {"LooseToolBar.TopX", "500"}, {"LooseToolBar.TopY", "90"},
                  {"LooseToolBar.BottomX", "579"}, {"LooseToolBar.BottomY", "129"}});
-    CreateForm(Form, false, false, false);
-    SetToolButtonPool(Form->Pool);
-    auto* Loose = new TtvToolbar(Form->centralWidget());
-    Loose->setObjectName(QStringLiteral("LooseToolBar"));
-    Loose->addAction(QStringLiteral("Print"));
-    ShowActive(Form);
-    QTest::qWait(0);
+    TtvToolbar* Loose = OpenWithLooseBar();
     ASSERT_NE(Loose->FloatingWindow(), nullptr);
     EXPECT_TRUE(Loose->isVisible());
     EXPECT_EQ(Loose->FloatingWindow()->pos(), QPoint(500, 90));
@@ -441,6 +534,45 @@ TEST_F(ToolBarTest, ABarOutsideEveryControlBarFloatsWhenItIsFirstShown)
     Loose->FloatingWindow()->hide();
     Loose->FloatingWindow()->show();
     EXPECT_EQ(Loose->FloatingWindow()->pos(), QPoint(500, 90));
+}
+
+// A place saved on a wider desk (a second monitor since unplugged) is off the screen now: the
+// bar floats at the nearest edge of the screen there is, and that place is kept.
+TEST_F(ToolBarTest, ABarSavedOffEveryScreenFloatsOnTheScreen)
+{
+    const QRect Area = QGuiApplication::primaryScreen()->availableGeometry();
+    struct TCase {
+        int Left, Top;
+        bool Off;
+    };
+    const TCase Cases[] = {
+        {Area.right() + 900, 90, true},
+        {-700, 120, true},
+        {200, Area.bottom() + 400, true},
+        {Area.right() - 30, 90, false},  // partly on the screen: left where it is
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(testing::Message() << Case.Left << "," << Case.Top);
+        WriteLayout({{"LooseToolBar.Dock", ""}, {"LooseToolBar.Floating", "1"},
+                     {"LooseToolBar.TopX", QString::number(Case.Left)}, {"LooseToolBar.TopY", QString::number(Case.Top)},
+                     {"LooseToolBar.BottomX", QString::number(Case.Left + 79)},
+                     {"LooseToolBar.BottomY", QString::number(Case.Top + 39)}});
+        TtvToolDockForm* Window = OpenWithLooseBar()->FloatingWindow();
+        ASSERT_NE(Window, nullptr);
+        if (Case.Off) {
+            EXPECT_TRUE(Area.contains(Window->pos())) << Window->x() << "," << Window->y();
+            // At the edge nearest where it was: the other co-ordinate is kept.
+            if (Case.Top == 90 || Case.Top == 120)
+                EXPECT_EQ(Window->y(), Case.Top);
+            else
+                EXPECT_EQ(Window->x(), Case.Left);
+        } else {
+            EXPECT_EQ(Window->pos(), QPoint(Case.Left, Case.Top));
+        }
+        EXPECT_EQ(Saved("LooseToolBar.TopX").toInt(), Window->x()) << "the place it has is kept";
+        EXPECT_EQ(Saved("LooseToolBar.TopY").toInt(), Window->y());
+        FreeAllForms();
+    }
 }
 
 TEST_F(ToolBarTest, APressBesideEveryBarOnlyClearsTheDrag)

@@ -643,7 +643,7 @@ namespace {
 // The parameters: the races run, and whether a class is sorted as its heat ends.
 class TMeetingRestartTest : public TMeetingLoadTest, public ::testing::WithParamInterface<std::tuple<int, bool>> {
 protected:
-    // The meeting layer in place for the test, the least forms back after it.
+    // The meeting layer in place for the test, the recording bodies back after it.
     const TScopedMeetingRoutines MeetingRoutines;
 
     void SetUp() override

@@ -30,7 +30,7 @@ namespace {
 // round (n - 1) / 3 + 1. Round 1 started at 9:00 the day before the test clock, round 2 at 10:00, round 3 at 11:00.
 class RoundCancelTest : public TDataAreaTest {
 protected:
-    // The meeting layer in place for the test, the least forms back after it.
+    // The meeting layer in place for the test, the recording bodies back after it.
     const TScopedMeetingRoutines MeetingRoutines;
 
     void SetUp() override

@@ -7,7 +7,11 @@
 #include "kit/tvComboBox.h"
 #include "kit/tvEdit.h"
 #include "kit/tvLabel.h"
+#include "kit/tvLayoutFile.h"
 #include "kit/tvPanel.h"
+#include "kit/tvSplitter.h"
+#include "support/TestSupport.h"
+#include "support/SplitterDrag.h"
 #include "model/PreferenceFile.h"
 #include "platform/WindowMessages.h"
 
@@ -477,6 +481,50 @@ TEST_F(PreferencesWindow, AViewCopyStillOpenWhenTheWindowEndsIsClosedWithIt)
     EXPECT_FALSE(PreferencesViewCopyForm);
     EXPECT_EQ(ViewPreferences, nullptr);
     EXPECT_EQ(LocalPreferences, nullptr);
+}
+
+// The page tree's width and the search panel's height stay where the user dragged them: the
+// window ended, freed and opened again takes them from the layout file.
+TEST_F(PreferencesWindow, TheTreeAndSearchPanelKeepTheSizesTheirSplittersWereDraggedTo)
+{
+    // The test program's own screen is too narrow for the tree to move: the program's usual one.
+    if (const QSize Usual(1366, 768); !ScreenSizeInUse(Usual)) {
+        QByteArray Output;
+        EXPECT_TRUE(RunTestsOnScreen(QStringLiteral("PreferencesWindow.TheTreeAndSearchPanelKeepTheSizesTheirSplittersWereDraggedTo"),
+                                     Usual, Output)) << Output.toStdString();
+        return;
+    }
+    struct TSizes {
+        int Tree = 0, Search = 0;
+    } Dragged, Reopened;
+    ASSERT_TRUE(RunWindow(QString(), [&Dragged](TPreferencesForm& Form) {
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&Form));
+        QCoreApplication::processEvents();
+        auto* Options = Form.findChild<TtvSplitter*>(QStringLiteral("PrefOptionsSplitter"));
+        auto* Search = Form.findChild<TtvSplitter*>(QStringLiteral("SearchPreferencesSplitter"));
+        ASSERT_NE(Options, nullptr);
+        ASSERT_NE(Search, nullptr);
+        const int TreeBefore = Form.LeftPanel->width();
+        const int SearchBefore = Form.SearchPanel->height();
+        DragSplitterHandle(Options, 1, 70);
+        DragSplitterHandle(Search, 1, -60);
+        Dragged = {Form.LeftPanel->width(), Form.SearchPanel->height()};
+        EXPECT_EQ(Dragged.Tree, TreeBefore + 70);
+        EXPECT_EQ(Dragged.Search, SearchBefore + 60);
+    }));
+    EXPECT_EQ(ReadLayoutInteger(SplitterDataSection, QStringLiteral("PreferencesForm.PrefOptionsSplitter.Left"), 0),
+              Dragged.Tree);
+    EXPECT_EQ(ReadLayoutInteger(SplitterDataSection, QStringLiteral("PreferencesForm.SearchPreferencesSplitter.Bottom"), 0),
+              Dragged.Search);
+
+    delete PreferencesForm.data();
+    ASSERT_TRUE(RunWindow(QString(), [&Reopened](TPreferencesForm& Form) {
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&Form));
+        QCoreApplication::processEvents();
+        Reopened = {Form.LeftPanel->width(), Form.SearchPanel->height()};
+    }));
+    EXPECT_EQ(Reopened.Tree, Dragged.Tree);
+    EXPECT_EQ(Reopened.Search, Dragged.Search);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "model/Preferences.h"
 #include "model/RaceClassTable.h"
 #include "output/HtmlWriter.h"
+#include "output/PrintSettings.h"
 #include "output/ReportHeading.h"
 #include "results/ResultsServices.h"
 #include "support/RecordingPrintJob.h"
@@ -55,6 +56,8 @@ protected:
     void SetUp() override
     {
         TMeetingStateTest::SetUp();
+        // The local-network pages are on below: they go into the test's area like the rest.
+        FFolders.emplace(Path(QStringLiteral("data")));
         FServices.emplace(ResultsServices, MeetingLayerResultsServices());
         SaveDirectory = Path(QStringLiteral("meeting"));
         MeetingReportsDirectory = JoinPath(SaveDirectory, FileOutput);
@@ -86,6 +89,7 @@ protected:
     void TearDown() override
     {
         FServices.reset();
+        FFolders.reset();
         TMeetingStateTest::TearDown();
     }
     static void Write(uint16_t Number, const QString& ClassName, int Round, int Leg, const QStringList& Names)
@@ -123,6 +127,7 @@ protected:
     }
 
 private:
+    std::optional<TScopedDataFolders> FFolders;
     std::optional<TScopedSeam<TResultsServices>> FServices;
 };
 
@@ -384,6 +389,11 @@ TEST_F(WebFilesTest, HostileNamesKeepTheDataFilesSafe)
         Want << (QStringLiteral("=+-@").contains(Name.front()) ? QLatin1Char('\'') + Name : Name);
     Want << QStringLiteral("formulas: 0");
     EXPECT_EQ(QString::fromUtf8(Out).split(QLatin1Char('\n'), Qt::SkipEmptyParts), Want);
+
+    // The drivers' pages and the index reach the local-network folder the settings name.
+    const QDir Lan(HTMLviaLANFolder);
+    EXPECT_EQ(Lan.entryList({QStringLiteral("Print_Individual_Drivers_Stock_*.html")}).size(), Hostile.size());
+    EXPECT_TRUE(Lan.exists(IndexFile + QStringLiteral(".html")));
 }
 
 TEST_F(WebFilesTest, PdfRunsOnePassWithoutIndex)

@@ -26,10 +26,12 @@
 #include "progression/DriverResultFiles.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QMap>
+#include <QPointer>
 #include <QProcess>
 #include <QTest>
 #include <QUrl>
@@ -636,11 +638,14 @@ TEST_F(MultipleMonitorPageTest, ThePageIsRewrittenWhileTheNormalScreenIsOpenAndR
     EXPECT_GT(Read.load(), 0);
     EXPECT_EQ(Broken.load(), 0);
 
-    // Closed, no page is written any more.
+    // Closed, no page is written any more: the thread is gone (at once, or when it ends its
+    // turn), so nothing can write the page again.
+    const QPointer<THTMLviaLANMultipleThread> Stopping(Thread);
     ApplySwitches(false, false);
     EXPECT_FALSE(HTMLviaLANMultipleRunning);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Stopping.isNull(); }, 5000));
     QFile::remove(PageFile());
-    QTest::qWait(100);
+    QCoreApplication::processEvents();
     EXPECT_FALSE(QFile::exists(PageFile()));
 }
 

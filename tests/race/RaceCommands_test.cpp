@@ -4,6 +4,10 @@
 #include "decoder/DecoderLink.h"
 #include "decoder/DecoderState.h"
 #include "kit/tvClock.h"
+#include "kit/tvControlBar.h"
+#include "kit/tvIniFile.h"
+#include "kit/tvLayoutFile.h"
+#include "kit/tvToolBar.h"
 #include "kit/tvDialogs.h"
 #include "kit/tvSpeech.h"
 #include "kit/tvSeam.h"
@@ -34,6 +38,7 @@
 
 #include "RaceScreenTest.h"
 #include "RunRaceFormTestAccess.h"
+#include "support/SplitterDrag.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -43,6 +48,7 @@
 #include <QStatusBar>
 #include <QPushButton>
 #include <QToolBar>
+#include <QToolButton>
 #include <QSplitter>
 #include <QMouseEvent>
 #include <QTest>
@@ -979,16 +985,8 @@ TEST_F(RaceCommandsTest, TheRaceSplitterComesBackWhereTheOperatorLeftIt)
     QWidget* Right = RunRaceForm->findChild<QWidget*>(QStringLiteral("RightHolderPanel"));
     ASSERT_NE(Right, nullptr);
     const int Before = Right->width();
-    // Press on the handle, move it 120 pixels to the left with the button held, release.
-    QSplitterHandle* Handle = Splitter->handle(1);
-    const QPoint From = Handle->rect().center();
-    const auto Send = [Handle](QEvent::Type Type, QPoint At, Qt::MouseButtons Buttons) {
-        QMouseEvent Event(Type, QPointF(At), QPointF(Handle->mapToGlobal(At)), Qt::LeftButton, Buttons, Qt::NoModifier);
-        QApplication::sendEvent(Handle, &Event);
-    };
-    Send(QEvent::MouseButtonPress, From, Qt::LeftButton);
-    Send(QEvent::MouseMove, From - QPoint(120, 0), Qt::LeftButton);
-    Send(QEvent::MouseButtonRelease, From - QPoint(120, 0), Qt::NoButton);
+    // Pressed on the handle, moved 120 pixels to the left with the button held, released.
+    DragSplitterHandle(Splitter, 1, -120);
     const int Dragged = Right->width();
     EXPECT_GT(Dragged, Before + 60) << "the drag widened the panel";
     CheckCloseRace(CLOSE_CANCELLED);
@@ -1039,15 +1037,163 @@ TEST_F(RaceCommandsTest, KeysReachTheLapEntryAndTheLapShortcutsFromAnywhereOnThe
     EXPECT_EQ(Cars().ManualLaps.GetValue(2), 0);
 }
 
-TEST_F(RaceCommandsTest, AHiddenToolBarComesBackOnTheGridsRightButton)
+// The race tool bar: docked along the top with nothing saved, a pop-up floated at its saved
+// place by the grid's right button once hidden, and hidden again by the first button released.
+class RaceToolBarTest : public RaceCommandsTest {
+protected:
+    // The bar's keys in the layout file.
+    void SaveBar(std::initializer_list<std::pair<const char*, QString>> Keys) const
+    {
+        ASSERT_TRUE(EditLayoutFile([&Keys](TIniFile& Ini) {
+            for (const auto& [Key, Value] : Keys)
+                Ini.WriteString(ToolBarDataSection, QStringLiteral("RunRaceToolBar.") + QLatin1String(Key), Value);
+        }));
+    }
+    static int Saved(const char* Key)
+    {
+        return ReadLayoutInteger(ToolBarDataSection, QStringLiteral("RunRaceToolBar.") + QLatin1String(Key), -9999);
+    }
+    // The race started and its screen shown, as the operator sees it.
+    void ShowRace()
+    {
+        Start();
+        RunRaceForm->resize(1000, 600);
+        RunRaceForm->move(0, 0);
+        RunRaceForm->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(RunRaceForm.data()));
+        RunRaceForm->EnableToolBar();
+        QCoreApplication::processEvents();
+    }
+    // The race screen closed and gone, as at the end of the program.
+    static void CloseRace()
+    {
+        CheckCloseRace(CLOSE_CANCELLED);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+    static TtvToolbar* Bar() { return TRunRaceFormTestAccess(RunRaceForm.data()).RunRaceToolBar(); }
+    static void RightClickTheGrid()
+    {
+        QWidget* Grid = TRunRaceFormTestAccess(RunRaceForm.data()).RunRaceStringGrid()->viewport();
+        QTest::mouseClick(Grid, Qt::RightButton, {}, QPoint(20, 20));
+    }
+    static QToolButton* Button(const char* Name)
+    {
+        auto* Action = RunRaceForm->findChild<QAction*>(QLatin1String(Name));
+        return Action ? Bar()->ButtonWidget(Action) : nullptr;
+    }
+};
+
+TEST_F(RaceToolBarTest, WithNothingSavedTheBarIsDockedAlongTheTopAndStaysThere)
 {
-    Start();
-    RunRaceForm->show();
-    QToolBar* Bar = TRunRaceFormTestAccess(RunRaceForm.data()).RunRaceToolBar();
-    QWidget* Grid = TRunRaceFormTestAccess(RunRaceForm.data()).RunRaceStringGrid()->viewport();
-    Bar->hide();
-    QTest::mouseClick(Grid, Qt::RightButton, {}, QPoint(20, 20));
-    EXPECT_TRUE(Bar->isVisible());
+    // A dark window style: light captions on the windows' ground.
+    struct TKeptPalette {
+        const QPalette Found = QApplication::palette();
+        ~TKeptPalette() { QApplication::setPalette(Found); }
+    } const KeptPalette;
+    QPalette Dark = KeptPalette.Found;
+    Dark.setColor(QPalette::Window, QColor(0x33, 0x44, 0x55));
+    Dark.setColor(QPalette::WindowText, Qt::white);
+    QApplication::setPalette(Dark);
+    ShowRace();
+    auto* Site = RunRaceForm->findChild<TtvControlBar*>(QStringLiteral("RunRaceControlBar"));
+    ASSERT_NE(Site, nullptr);
+    EXPECT_EQ(Bar()->DockSite(), Site);
+    EXPECT_TRUE(Bar()->isVisible());
+    EXPECT_LT(Bar()->mapTo(RunRaceForm.data(), QPoint(0, 0)).y(), 80) << "along the top of the screen";
+    // Every button and panel of the bar is seen whole: the control bar holds the bar, the bar
+    // its buttons.
+    QCoreApplication::processEvents();
+    const QRect Shown = Bar()->visibleRegion().boundingRect();
+    EXPECT_EQ(Shown.size(), Bar()->size()) << "the bar is cut";
+    for (QAction* Action : Bar()->actions()) {
+        QWidget* Widget = Bar()->widgetForAction(Action);
+        if (!Action->isVisible() || !Widget)
+            continue;
+        EXPECT_TRUE(Bar()->rect().contains(Widget->geometry())) << Widget->objectName().toStdString();
+        EXPECT_GE(Widget->height(), Widget->sizeHint().height()) << Widget->objectName().toStdString();
+        // Buttons and panels write in the bar's readable colour, not the window's light one.
+        EXPECT_EQ(Widget->palette().color(QPalette::WindowText).name(), Bar()->palette().color(QPalette::WindowText).name())
+            << Widget->objectName().toStdString();
+    }
+    EXPECT_NE(Bar()->palette().color(QPalette::WindowText), QColor(Qt::white));
+    // Shown, the grid's right button leaves it where it is, and so do its buttons.
+    RightClickTheGrid();
+    EXPECT_EQ(Bar()->DockSite(), Site);
+    ASSERT_NE(Button("CallPlacesToollButton"), nullptr);
+    QTest::mouseClick(Button("CallPlacesToollButton"), Qt::LeftButton);
+    EXPECT_TRUE(Bar()->isVisible()) << "only a pop-up bar hides after a button";
+    CloseRace();
+}
+
+TEST_F(RaceToolBarTest, TheHiddenBarPopsUpAtItsSavedPlaceAndTheFirstButtonHidesItAgain)
+{
+    SaveBar({{"Dock", QString()}, {"Floating", "1"}, {"Closed", "1"}, {"TopX", "420"}, {"TopY", "260"},
+             {"BottomX", "700"}, {"BottomY", "300"}});
+    ShowRace();
+    EXPECT_TRUE(Bar()->isHidden()) << "the layout file keeps it hidden";
+    EXPECT_EQ(Bar()->FloatingWindow(), nullptr);
+
+    RightClickTheGrid();
+    const QPointer<TtvToolDockForm> Window = Bar()->FloatingWindow();
+    ASSERT_NE(Window, nullptr);
+    EXPECT_TRUE(Bar()->isVisible());
+    EXPECT_TRUE(Window->isVisible());
+    EXPECT_EQ(Window->pos(), QPoint(420, 260));
+    EXPECT_EQ(Saved("Closed"), 0);
+    // A window of its own, it goes and comes back with the screen.
+    RunRaceForm->HideScreen();
+    EXPECT_FALSE(Window->isVisible());
+    RunRaceForm->ShowScreen();
+    EXPECT_TRUE(Window->isVisible());
+
+    // A button does its command and the bar goes, its window with it.
+    ClearSpoken();
+    QToolButton* CallPos = Button("CallPlacesToollButton");
+    ASSERT_NE(CallPos, nullptr);
+    QTest::mouseClick(CallPos, Qt::LeftButton);
+    EXPECT_FALSE(Spoken().isEmpty()) << "the positions were called";
+    EXPECT_TRUE(Bar()->isHidden());
+    EXPECT_FALSE(Window->isVisible());
+
+    // And the right button brings it back at the same place.
+    RightClickTheGrid();
+    ASSERT_EQ(Bar()->FloatingWindow(), Window);
+    EXPECT_TRUE(Window->isVisible());
+    EXPECT_EQ(Window->pos(), QPoint(420, 260));
+    CloseRace();
+    EXPECT_FALSE(Window) << "the floating bar goes with the race screen";
+}
+
+TEST_F(RaceToolBarTest, TheBarDraggedToAnotherPlaceFloatsThereAfterARestart)
+{
+    SaveBar({{"Dock", QString()}, {"Floating", "1"}, {"Closed", "1"}, {"Dragable", "1"}, {"TopX", "420"},
+             {"TopY", "260"}, {"BottomX", "700"}, {"BottomY", "300"}});
+    ShowRace();
+    RightClickTheGrid();
+    TtvToolDockForm* Window = Bar()->FloatingWindow();
+    ASSERT_NE(Window, nullptr);
+    // Taken by its caption and dropped 150 to the left and 200 lower, over the race grid.
+    QWidget* Caption = Window->CaptionStrip();
+    const QPoint Hold(6, 6);
+    QTest::mousePress(Caption, Qt::LeftButton, {}, Hold);
+    QTest::mouseMove(Caption, Hold + QPoint(-75, 100));
+    QTest::mouseMove(Caption, Hold + QPoint(-150, 200));
+    QTest::mouseRelease(Caption, Qt::LeftButton, {}, Hold + QPoint(-150, 200));
+    EXPECT_EQ(Window->pos(), QPoint(270, 460));
+    EXPECT_EQ(Bar()->FloatingWindow(), Window) << "no control bar under the drop: it still floats";
+    EXPECT_EQ(Saved("TopX"), 270);
+    EXPECT_EQ(Saved("TopY"), 460);
+    EXPECT_EQ(Saved("Floating"), 1);
+    CloseRace();
+
+    // A new start of the program reads the place back: the bar floats there as the screen shows.
+    ShowRace();
+    TtvToolDockForm* Again = Bar()->FloatingWindow();
+    ASSERT_NE(Again, nullptr);
+    EXPECT_TRUE(Again->isVisible());
+    EXPECT_EQ(Again->pos(), QPoint(270, 460));
+    CloseRace();
 }
 
 TEST_F(RaceCommandsTest, PassingsThatAreNoLapsAreRedInTheHistory)

@@ -2,6 +2,7 @@
 // The race screen's controls that its tests read or use.
 
 #include "race/RunRaceForm.h"
+#include "kit/tvToolBar.h"
 
 #include <QLabel>
 
@@ -10,7 +11,7 @@ public:
     explicit TRunRaceFormTestAccess(TRunRaceForm* Form) : FForm(Form) {}
 
     QTimer* RunRaceTimer() const { return FForm->RunRaceTimer; }
-    QToolBar* RunRaceToolBar() const { return FForm->RunRaceToolBar; }
+    TtvToolbar* RunRaceToolBar() const { return FForm->RunRaceToolBar; }
     TtvStringGrid* RunRaceStringGrid() const { return FForm->RunRaceStringGrid; }
     TtvStringGrid* HistoryStringGrid() const { return FForm->HistoryStringGrid; }
     TtvStringGrid* MissedTranspondersStringGrid() const { return FForm->MissedTranspondersStringGrid; }

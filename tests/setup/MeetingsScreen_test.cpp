@@ -1,5 +1,6 @@
 #include "setup/MeetingsScreen.h"
 
+#include "decoder/TransponderTest.h"
 #include "kit/tvBoundaryRecorder.h"
 #include "kit/tvDatabaseComboBox.h"
 #include "kit/tvEdit.h"
@@ -15,6 +16,7 @@
 #include "model/DatabaseTables.h"
 #include "model/GlobalData.h"
 #include "model/Preferences.h"
+#include "model/ShellServices.h"
 #include "progression/SetupWindows.h"
 #include "progression/WhatRaceForm.h"
 #include "race/MultipleMonitors.h"
@@ -687,6 +689,29 @@ TEST_F(MeetingsScreenTest, OkSendsTheEntriesToTheSlaveBeforeAnyRaceHasRun)
         const QList<QStringList> Expected = Case.Sent ? QList<QStringList>{{QStringLiteral("E"), QStringLiteral("0")}}
                                                       : QList<QStringList>{};
         EXPECT_EQ(Recorded.Arguments(QStringLiteral("TransferFileMasterSlave")), Expected);
+    }
+}
+
+// Changed entries confirmed with OK reach the quick transponder test while it is open, and only
+// then.
+TEST_F(MeetingsScreenTest, OkRefillsTheOpenQuickTransponderTest)
+{
+    const TKeptValue KeptState(TransponderTestState);
+    QStringList Status;
+    const TScopedSeam<TStatusBarMessageRoutine> StatusBar(StatusBarMessageRoutine,
+                                                          [&](const QString& Text, const QString&) { Status << Text; });
+    for (const uint8_t State : {TRANSPONDER_TEST_QUICK_OPEN, TRANSPONDER_TEST_CLOSED}) {
+        SCOPED_TRACE(int(State));
+        Status.clear();
+        SmallMeeting();
+        TransponderTestState = State;
+        ASSERT_NE(Open(), nullptr);
+        SetupMeetingsForm->SetFormAsChanged();
+        SetupMeetingsForm->OkButtonClick();
+        FinishClosing();
+        EXPECT_FALSE(SetupMeetingsForm);
+        EXPECT_EQ(Status.contains(QStringLiteral("Updated quick transponder test")), State == TRANSPONDER_TEST_QUICK_OPEN)
+            << qPrintable(Status.join(QLatin1Char('|')));
     }
 }
 

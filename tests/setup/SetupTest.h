@@ -27,7 +27,7 @@
 
 class TSetupTest : public TDataAreaTest {
 protected:
-    // The meeting layer in place for the test, the least forms back after it.
+    // The meeting layer in place for the test, the recording bodies back after it.
     const TScopedMeetingRoutines MeetingRoutines;
 
     void SetUp() override

@@ -1,12 +1,16 @@
 #include "MainWindowTest.h"
 
+#include "kit/tvCommon.h"
 #include "kit/tvDialogs.h"
+#include "kit/tvLayoutFile.h"
+#include "kit/tvSplitter.h"
 #include "kit/tvWindowUtilities.h"
 #include "model/InstallationFolders.h"
 #include "shell/ApplicationHook.h"
 #include "shell/HelpIndex.h"
 #include "shell/HelpViewerForm.h"
 #include "shell/MainMenuCommands.h"
+#include "support/SplitterDrag.h"
 
 #include <QApplication>
 #include <QDir>
@@ -270,6 +274,41 @@ TEST_F(HelpViewerTest, F1LandsOnTheAnchorOfTheHelpContext)
     EXPECT_TRUE(HelpViaHTMLForm->isVisible());
     EXPECT_EQ(HelpViaHTMLForm->Location(), QStringLiteral("#9203"));
     EXPECT_EQ(HelpViaHTMLForm->FHelpFileName, Manual);
+}
+
+// The topic list keeps the width the user dragged it to: the viewer closed (which frees it) and
+// opened again takes it from the layout file.
+TEST_F(HelpViewerTest, TheTopicListDraggedWiderKeepsItsWidthWhenTheViewerOpensAgain)
+{
+    TScriptedDialogs Dialogs;
+    struct TLayoutFileForTheTest {
+        explicit TLayoutFileForTheTest(const QString& Name) { SetIniFileName(Name); }
+        ~TLayoutFileForTheTest() { SetIniFileName(QString()); }
+    } const Layout(Path(QStringLiteral("Components01.dat")));
+    const auto Open = [this] {
+        THelpViaHTMLForm* Viewer = OpenAt(QStringLiteral("Contents"));
+        EXPECT_TRUE(Viewer && QTest::qWaitForWindowExposed(Viewer));
+        QCoreApplication::processEvents();
+        return Viewer;
+    };
+    QPointer<THelpViaHTMLForm> Viewer = Open();
+    ASSERT_TRUE(Viewer);
+    auto* Splitter = Viewer->findChild<TtvSplitter*>(QStringLiteral("DisplayListSplitter"));
+    ASSERT_NE(Splitter, nullptr);
+    const auto ListWidth = [&Viewer] { return Viewer->findChild<QWidget*>(QStringLiteral("DisplayListBox"))->width(); };
+    const int Before = ListWidth();
+    DragSplitterHandle(Splitter, 1, 90);
+    const int Dragged = ListWidth();
+    EXPECT_EQ(Dragged, Before + 90);
+    EXPECT_EQ(ReadLayoutInteger(SplitterDataSection, QStringLiteral("HelpViaHTMLForm.DisplayListSplitter.Left"), 0),
+              Dragged);
+
+    Viewer->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(Viewer) << "a closed viewer is freed";
+    Viewer = Open();
+    ASSERT_TRUE(Viewer);
+    EXPECT_EQ(ListWidth(), Dragged);
 }
 
 TEST_F(HelpViewerTest, PictureOfTheHelpViewer)

@@ -930,9 +930,12 @@ TEST_F(MainFormTest, ExternalProgramAfterARaceGetsItsArgumentsWithoutAShell)
     QDir::setCurrent(Path(QString()));
 
     MainForm->HandleWindowMessage(WM_RACE_RESULTS_CLOSED, 0, 0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(Output) && QFileInfo(Output).size() > 0; }, 10000));
-    QTest::qWait(50);
-    EXPECT_EQ(QString::fromUtf8(ReadFileBytes(Output)), QStringLiteral("race;touch\npwned\ntwo words\n$HOME\n"));
+    // Until the program has ended (its end is traced) and written all four arguments.
+    const QString Arguments = QStringLiteral("race;touch\npwned\ntwo words\n$HOME\n");
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return QString::fromUtf8(ReadFileBytes(Output)) == Arguments && TraceCount(QStringLiteral("external program: 0")) > 0;
+    }, 10000));
+    EXPECT_EQ(QString::fromUtf8(ReadFileBytes(Output)), Arguments);
     EXPECT_FALSE(QFile::exists(Path(QStringLiteral("pwned"))));
     EXPECT_EQ(TraceCount(QStringLiteral("external program: 0")), 1);
 }

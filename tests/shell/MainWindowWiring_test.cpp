@@ -7,6 +7,7 @@
 #include "kit/tvClock.h"
 #include "kit/tvCustomDialogForm.h"
 #include "kit/tvDialogs.h"
+#include "kit/tvEdit.h"
 #include "kit/tvFormScreen.h"
 #include "kit/tvHelpContext.h"
 #include "kit/tvLog.h"
@@ -44,6 +45,7 @@
 #include <QFile>
 #include <QMenu>
 #include <QPrinter>
+#include <QPushButton>
 #include <QSet>
 #include <QTest>
 #include <QTabWidget>

@@ -9,6 +9,7 @@
 #include "platform/SpeechEngineRecording.h"
 #include "progression/NextRaceDisplay.h"
 #include "progression/RequestDialogs.h"
+#include "kit/tvControlBar.h"
 #include "kit/tvCustomDialogForm.h"
 #include "race/Countdown.h"
 #include "shell/MainMenuCommands.h"
@@ -61,8 +62,8 @@ protected:
 
     const TScopedTestClock Clock{QDateTime(QDate(2026, 5, 2), QTime(10, 0))};
     TRecordingSpeechEngine* Engine = nullptr;
-    QWidget Bar;
-    std::optional<TScopedSeam<QWidget*>> BarSeam;
+    TtvControlBar Bar;
+    std::optional<TScopedSeam<TtvControlBar*>> BarSeam;
 };
 
 TEST_F(NextRaceDetailsFormTest, DockedIntoTheTopBarOrFloating)

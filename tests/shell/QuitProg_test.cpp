@@ -237,7 +237,7 @@ namespace {
 // screen's own Cancel asks, and keeps the program with Cancel or has the changes saved.
 class QuitProgSetupTest : public TVersionAreaTest, protected TQuitProgRecorder {
 protected:
-    // The meeting layer in place for the test, the least forms back after it.
+    // The meeting layer in place for the test, the recording bodies back after it.
     const TScopedMeetingRoutines MeetingRoutines;
 
     void SetUp() override

@@ -15,6 +15,7 @@
 #include "race/CurrentResultsForm.h"
 #include "race/CurrentStandings.h"
 #include "kit/tvStringGrid.h"
+#include "output/PrintSettings.h"
 #include "setup/MeetingsScreen.h"
 #include "setup/RunningOrder.h"
 #include "shell/AutoStartup.h"
@@ -343,6 +344,9 @@ TEST_F(StartupWizardTest, ATemplateLoadsItsEntriesIntoTheNewMeeting)
     const TScopedMeetingRoutines MeetingRoutines;
     LivePreferences->HTMLviaLANUse = true;
     LivePreferences->HTMLviaLANDirectory = VersionDataArea;
+    // The folder the pages are copied into, as the applied preferences set it.
+    const TKeptValue KeptLanFolder(HTMLviaLANFolder);
+    HTMLviaLANFolder = VersionDataArea;
     TRecordedCalls Recorded;
     // The new meeting's folder as the chooser proposes it.
     QTimer::singleShot(0, [] {
@@ -356,6 +360,7 @@ TEST_F(StartupWizardTest, ATemplateLoadsItsEntriesIntoTheNewMeeting)
     EXPECT_NE(SaveDirectory, OldFolder) << "a new meeting folder";
     EXPECT_FALSE(RaceData->Name.GetValue(1).trimmed().isEmpty()) << "the template's race rows";
     EXPECT_TRUE(QFile::exists(QDir(HTMLviaLANTemp).filePath(QStringLiteral("index.html")))) << "the clean-out's index page";
+    EXPECT_TRUE(QFile::exists(QDir(VersionDataArea).filePath(QStringLiteral("index.html")))) << "copied to the local network";
 }
 
 TEST_F(StartupWizardTest, TheDialogShowsTheOfferAndReturnsTheChoices)

@@ -68,11 +68,7 @@ namespace {
 
 const QSize FitScreenSize(1366, 768);
 
-bool FitScreenInUse()
-{
-    const QScreen* Screen = QGuiApplication::primaryScreen();
-    return Screen != nullptr && Screen->geometry().size() == FitScreenSize;
-}
+bool FitScreenInUse() { return ScreenSizeInUse(FitScreenSize); }
 
 // The part of Control that its ancestors up to Window leave visible, in Window's co-ordinates.
 QRect FitVisiblePart(const QWidget* Control, const QWidget* Window)
@@ -261,25 +257,9 @@ TEST_F(WindowFitTest, EveryWindowFitsA1366By768Screen)
 {
     if (!FitScreenInUse()) {
         // Again in a process of its own whose screen is 1366x768.
-        QTemporaryDir Folder;
-        ASSERT_TRUE(Folder.isValid());
-        const QString Config = Folder.filePath(QStringLiteral("screen.json"));
-        QFile File(Config);
-        ASSERT_TRUE(File.open(QIODevice::WriteOnly));
-        File.write(R"({"windowFrameMargins": true, "screens": [{"name": "Fit", "x": 0, "y": 0, "width": 1366,
-                    "height": 768, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
-        File.close();
-        QProcess Child;
-        QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();
-        Environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") + Config);
-        Child.setProcessEnvironment(Environment);
-        Child.setProcessChannelMode(QProcess::MergedChannels);
-        Child.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--gtest_filter=WindowFitTest.EveryWindowFitsA1366By768Screen")});
-        ASSERT_TRUE(Child.waitForFinished(240000));
-        const QByteArray Output = Child.readAll();
-        EXPECT_EQ(Child.exitCode(), 0) << Output.toStdString();
-        EXPECT_TRUE(Output.contains("[  PASSED  ] 1 test")) << Output.toStdString();
+        QByteArray Output;
+        EXPECT_TRUE(RunTestsOnScreen(QStringLiteral("WindowFitTest.EveryWindowFitsA1366By768Screen"), FitScreenSize, Output))
+            << Output.toStdString();
         return;
     }
 

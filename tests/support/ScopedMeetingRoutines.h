@@ -1,9 +1,9 @@
 #pragma once
 // The meeting layer's routines and services in place for a scope, as the program's boot puts
 // them (InstallMeetingRoutines), and every seam they fill put back as it was at the end: a test
-// that needs the real meeting layer leaves the least forms to the tests after it. The installed
-// routines apply the live settings to the program's run-time values on every save of the
-// preferences (print fonts, program font, case conversion, ...): those values are put back too.
+// that needs the real meeting layer leaves the recording bodies to the tests after it. The
+// installed routines apply the live settings to the program's run-time values on every save of
+// the preferences (print fonts, program font, case conversion, ...): those values are put back too.
 
 #include "decoder/TransponderTestServices.h"
 #include "kit/tvAutoArrays.h"

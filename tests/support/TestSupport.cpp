@@ -10,6 +10,9 @@
 #include "kit/tvSpeech.h"
 #include "kit/tvTextFile.h"
 #include "kit/tvVersion.h"
+#include "model/InstallationFolders.h"
+#include "model/ShellServices.h"
+#include "output/PrintSettings.h"
 #include "platform/SpeechEngineRecording.h"
 #include "platform/WindowMessages.h"
 #include "results/ResultsServices.h"
@@ -23,6 +26,8 @@
 #include <QElapsedTimer>
 #include <QThread>
 #include <QProcess>
+#include <QScreen>
+#include <QSize>
 #include <QTimer>
 #include <QCoreApplication>
 #include <QEvent>
@@ -67,6 +72,38 @@ void TTempAreaTest::TearDown()
 }
 
 QString TTempAreaTest::Path(const QString& Name) const { return FTemp.filePath(Name); }
+
+TScopedDataFolders::TScopedDataFolders(const QString& Root)
+{
+    const std::pair<QString*, QString> Folders[] = {
+        {&DataBase, QStringLiteral("Databases")},
+        {&FastTimes, QStringLiteral("Fastest Times")},
+        {&DriverPointScore, QStringLiteral("Driver Point Score")},
+        {&PreferenceFilesFolder, QStringLiteral("Preferences")},
+        {&BackupDataRoot, QStringLiteral("Backup")},
+        {&BlackBox, QStringLiteral("Log Files")},
+        {&HelpFiles, QStringLiteral("Help Files")},
+        {&GraphicFiles, QStringLiteral("Graphics")},
+        {&SaveResultsRoot, QStringLiteral("Meeting Results")},
+        {&Sounds, QStringLiteral("Sound Files")},
+        {&TempFiles, QStringLiteral("Temporary Files")},
+        {&HTMLviaLANTemp, QStringLiteral("Temporary Files/HTMLviaLANTemp")},
+        {&Templates, QStringLiteral("Templates")},
+        {&Installation, QStringLiteral("Installation Files")},
+        {&HTMLviaLANFolder, QStringLiteral("HTML via LAN")},
+    };
+    for (const auto& [Setting, Name] : Folders) {
+        FFound.emplace_back(Setting, *Setting);
+        *Setting = QDir(Root).filePath(Name);
+        QDir().mkpath(*Setting);
+    }
+}
+
+TScopedDataFolders::~TScopedDataFolders()
+{
+    for (const auto& [Setting, Found] : FFound)
+        *Setting = Found;
+}
 
 QByteArray ReadFileBytes(const QString& FileName)
 {
@@ -565,4 +602,37 @@ double PictureContrast(const QImage& Picture, QColor* Ground, QColor* Text)
     if (Text != nullptr)
         *Text = QColor(Furthest);
     return Best;
+}
+
+bool ScreenSizeInUse(const QSize& Size)
+{
+    const QScreen* Screen = QGuiApplication::primaryScreen();
+    return Screen != nullptr && Screen->geometry().size() == Size;
+}
+
+bool RunTestsOnScreen(const QString& Filter, const QSize& Size, QByteArray& Output)
+{
+    QTemporaryDir Folder;
+    if (!Folder.isValid())
+        return false;
+    const QString Config = Folder.filePath(QStringLiteral("screen.json"));
+    QFile File(Config);
+    if (!File.open(QIODevice::WriteOnly))
+        return false;
+    File.write(QStringLiteral(R"({"windowFrameMargins": true, "screens": [{"name": "Test", "x": 0, "y": 0, "width": %1,
+                "height": %2, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})")
+                   .arg(Size.width())
+                   .arg(Size.height())
+                   .toUtf8());
+    File.close();
+    QProcess Child;
+    QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();
+    Environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") + Config);
+    Child.setProcessEnvironment(Environment);
+    Child.setProcessChannelMode(QProcess::MergedChannels);
+    Child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + Filter});
+    const bool Finished = Child.waitForFinished(240000);
+    Output = Child.readAll();
+    return Finished && Child.exitStatus() == QProcess::NormalExit && Child.exitCode() == 0
+           && Output.contains("[  PASSED  ]") && !Output.contains("[  FAILED  ]");
 }

@@ -10,8 +10,18 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 #include <gtest/gtest.h>
+
+class QSize;
+
+// The program's primary screen has Size.
+bool ScreenSizeInUse(const QSize& Size);
+// Runs the tests that Filter names again in a process of this program whose one screen is Size
+// (offscreen, with window frames); true when the process ended well and they passed. Output
+// gets what it wrote.
+bool RunTestsOnScreen(const QString& Filter, const QSize& Size, QByteArray& Output);
 
 // A test with its own temporary folder as home and data area, removed afterwards.
 class TTempAreaTest : public ::testing::Test {
@@ -64,6 +74,21 @@ public:
 private:
     T& FVariable;
     T FFound;
+};
+
+// Every folder setting of the program (the data area's folders, the local-network folder and the
+// folder its pages are written in first) pointed into Root for a scope, each made, and each put
+// back afterwards: pages, logs and temporary files a test has written go into its own area, never
+// into the folder the tests run in (an empty setting reads as that folder).
+class TScopedDataFolders {
+public:
+    explicit TScopedDataFolders(const QString& Root);
+    ~TScopedDataFolders();
+    TScopedDataFolders(const TScopedDataFolders&) = delete;
+    TScopedDataFolders& operator=(const TScopedDataFolders&) = delete;
+
+private:
+    std::vector<std::pair<QString*, QString>> FFound;
 };
 
 // The folder of shared fixtures captured outside the project; empty when it is not there.
