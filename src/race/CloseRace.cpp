@@ -3,11 +3,9 @@
 #include "decoder/DecoderLink.h"
 #include "decoder/TransponderTest.h"
 #include "kit/tvClock.h"
-#include "kit/tvDialogs.h"
 #include "kit/tvLog.h"
 #include "kit/tvMessageTable.h"
 #include "kit/tvSpeech.h"
-#include "kit/tvWindowUtilities.h"
 #include "model/EntriesTables.h"
 #include "model/GlobalData.h"
 #include "model/InstallationFolders.h"
@@ -24,7 +22,6 @@
 #include "progression/MeetingProgress.h"
 #include "progression/NextRaceGrid.h"
 #include "progression/RaceResultFile.h"
-#include "progression/RequestData.h"
 #include "progression/SetupWindows.h"
 #include "output/HtmlWriter.h"
 #include "output/OutputDestination.h"
@@ -326,20 +323,23 @@ void CheckCancelRace(bool Ask)
     if (IsPracticeSession(RaceSessionKind)) {
         if (RacePreferences != nullptr && !RacePreferences->ExitPracticePassword.isEmpty()) {
             QString Typed;
-            const bool Given = RequestData(QStringLiteral("Practice session is password locked - please supply password?"),
-                                           QStringLiteral("Password"), QLatin1Char('P'), Typed);
+            const bool Given = RaceOperator().AskPassword(
+                QStringLiteral("Practice session is password locked - please supply password?"), Typed);
             // A cancelled prompt stops nothing; the typed text is never logged.
             if (!Given)
                 return;
             if (!RacePreferences->CheckExitPracticePassword(Typed)) {
-                PopupOk(WrongPasswordText);
+                RaceOperator().ShowMessage(WrongPasswordText);
                 return;
             }
         }
-        if (Ask && !PopupAskYesNo(QStringLiteral("Practice: Stop Practice"), QStringLiteral("Stop the practice session?")))
+        if (Ask
+            && !RaceOperator().AskYesNo(QStringLiteral("Practice: Stop Practice"),
+                                        QStringLiteral("Stop the practice session?")))
             return;
     } else if (Ask
-               && !PopupAskYesNo(QStringLiteral("Race: Stop race"), QStringLiteral("Stop this race and prepare for Restart?"))) {
+               && !RaceOperator().AskYesNo(QStringLiteral("Race: Stop race"),
+                                           QStringLiteral("Stop this race and prepare for Restart?"))) {
         return;
     }
     CheckCloseRace(CLOSE_CANCELLED);
@@ -381,12 +381,13 @@ void ForceFinishRace()
                                                           : QStringLiteral("Individual Qualifier for "))
                        + Name;
             };
-            Confirmed = PopupAskYesNo(QStringLiteral("Super Pole Session: Finish"),
-                                      QStringLiteral("Finish this session (") + Session(Stage, Car)
-                                          + QStringLiteral(") and move to ") + Session(NextStage, NextCar)
-                                          + QStringLiteral(" now and save results?"));
+            Confirmed = RaceOperator().AskYesNo(QStringLiteral("Super Pole Session: Finish"),
+                                                QStringLiteral("Finish this session (") + Session(Stage, Car)
+                                                    + QStringLiteral(") and move to ") + Session(NextStage, NextCar)
+                                                    + QStringLiteral(" now and save results?"));
         } else {
-            Confirmed = PopupAskYesNo(QStringLiteral("Race: Finish Race"), QStringLiteral("Finish this race now and save results?"));
+            Confirmed = RaceOperator().AskYesNo(QStringLiteral("Race: Finish Race"),
+                                                QStringLiteral("Finish this race now and save results?"));
         }
         if (!Confirmed)
             return;
@@ -483,7 +484,7 @@ void FinishRaceScreenClose(TRaceView* View, const QString& ScreenName)
         TellSlaveToCancelRace();
     CloseMultipleMonitorRaceScreens();
     if (P.RunRaceShowModally || !P.ExitPracticePassword.isEmpty())
-        EnableAllForms();
+        View->EnableOtherWindows();
     if (!Practice && LocalNetworkPageWanted(P, false))
         if (!WriteNoRacePage(P, Reason))
             LogText(FormCloseName, QStringLiteral("error writing no race output file"));

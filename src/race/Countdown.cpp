@@ -1,11 +1,11 @@
 #include "race/Countdown.h"
 #include "race/RaceState.h"
+#include "race/RaceView.h"
 
 #include "decoder/DecoderState.h"
 #include "decoder/TransponderTest.h"
 #include "kit/tvClock.h"
 #include "kit/tvCommon.h"
-#include "kit/tvDialogs.h"
 #include "kit/tvSpeech.h"
 #include "kit/tvLog.h"
 #include "model/GlobalData.h"
@@ -121,7 +121,7 @@ void StartCountdown(int32_t Seconds, bool Confirm)
 {
     LogEnter(QStringLiteral("StartCountdown,") + QString::number(Seconds) + QLatin1Char(',') + BooleanToLogText(Confirm));
     if (!StopWatch() && Seconds >= 1 && Seconds <= ConfirmUpToSeconds && Confirm
-        && !PopupAskYesNo(ConfirmCaption, ConfirmQuestion))
+        && !RaceOperator().AskYesNo(ConfirmCaption, ConfirmQuestion))
         return;
     CountdownSetSeconds = Seconds;
     if (Seconds >= ConfirmUpToSeconds)

@@ -2,7 +2,6 @@
 
 #include "kit/tvClock.h"
 #include "kit/tvCodePage.h"
-#include "kit/tvDialogs.h"
 #include "kit/tvExceptions.h"
 #include "kit/tvFTP.h"
 #include "kit/tvCommon.h"
@@ -12,7 +11,6 @@
 #include "kit/tvSpeech.h"
 #include "kit/tvTextFile.h"
 #include "kit/tvUtilities.h"
-#include "kit/tvWaitBox.h"
 #include "decoder/TransponderTest.h"
 #include "model/DataLinesAndTexts.h"
 #include "model/CredentialStore.h"
@@ -30,10 +28,12 @@
 #include "race/MasterSlaveDialogs.h"
 #include "race/MasterSlaveProtocol.h"
 #include "race/RaceStartCalls.h"
+#include "race/RaceView.h"
 #include "setup/MeetingFolder.h"
 #include "setup/MeetingSetupServices.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 #include <QDir>
 #include <QHostAddress>
 #include <QMutex>
@@ -44,10 +44,11 @@
 #include <QUdpSocket>
 #include <array>
 #include <atomic>
+#include <deque>
+#include <iterator>
 #include <memory>
 #include <utility>
 
-TSeam<TMasterSlavePause> MasterSlavePause;
 TSeam<TMasterSlavePreferencesLoader> MasterSlavePreferencesLoader;
 
 namespace {
@@ -61,18 +62,15 @@ const QString CancelledOnMasterText = QStringLiteral("Sending of file cancelled 
 const QString TransferBusyText = QStringLiteral("Another file is being sent or received: try again when it is done.");
 const QString NoKeyLabelText = QStringLiteral("M/S: no key");
 
-constexpr int AckPauseMs = 50;
-constexpr int AckPauses = 100;
+// The link's own timer looks at the message in hand this often.
+constexpr int ExchangeCheckMs = 50;
 // A master that asked for a race result gives the slave this long to begin the transfer, and
 // again after each record, before it takes files the other way again.
 constexpr qint64 RecoveryWaitMs = 30000;
 constexpr int RecoveryCheckMs = 1000;
-constexpr int RetryPauseMs = 500;
 constexpr int SendAttempts = 2;
 // How often the answer to the last message taken goes again when that message is heard again.
 constexpr int RepeatAnswers = 3;
-constexpr int TransponderClosePauseMs = 100;
-constexpr int TransponderClosePauses = 101;
 
 // The awaited answers, one flag each; the recover request's own flag last.
 enum TAckFlag { AckRequest, AckStart, AckCancel, AckFinish, AckChange, AckSof, AckEof, AckRecord, AckRecover,
@@ -206,6 +204,13 @@ QString LoggedMessage(const QString& Message)
 void PostFromListener(TMessageNumber Msg, qintptr WParam = 0)
 {
     PostToMainWindow(Msg, WParam, 0);
+}
+
+// An awaited answer came: the main thread takes it at once rather than at its timer's next turn.
+void Acknowledged(int Flag)
+{
+    Link().Flags[size_t(Flag)] = true;
+    QMetaObject::invokeMethod(qApp, [] { MoveMasterSlaveExchangeOn(); }, Qt::QueuedConnection);
 }
 
 // A transfer that ends on the receiving PC: a fetched-back result was the only thing the master
@@ -431,7 +436,7 @@ private:
         }
         const QString Error = FAnswer != nullptr ? FAnswer->errorString() : QString();
         QMetaObject::invokeMethod(qApp, [Text, Error] {
-            PopupError(QStringLiteral("Error sending via UDP: ") + Text + QStringLiteral("\r\n") + Error);
+            RaceOperator().ShowError(QStringLiteral("Error sending via UDP: ") + Text + QStringLiteral("\r\n") + Error);
         });
         return false;
     }
@@ -482,27 +487,27 @@ private:
             return;
         switch (Row) {
         case TSlaveMessage::RequestHandshake: Reply(RequestAck); break;
-        case TSlaveMessage::RequestAck: L.Flags[AckRequest] = true; break;
+        case TSlaveMessage::RequestAck: Acknowledged(AckRequest); break;
         case TSlaveMessage::StartRace:
             if (Reply(StartRaceAck))
                 PostFromListener(WM_START_RACE);
             break;
-        case TSlaveMessage::StartRaceAck: L.Flags[AckStart] = true; break;
+        case TSlaveMessage::StartRaceAck: Acknowledged(AckStart); break;
         case TSlaveMessage::CancelRace:
             if (Reply(CancelRaceAck))
                 PostFromListener(WM_CANCEL_RACE);
             break;
-        case TSlaveMessage::CancelRaceAck: L.Flags[AckCancel] = true; break;
+        case TSlaveMessage::CancelRaceAck: Acknowledged(AckCancel); break;
         case TSlaveMessage::FinishRace:
             if (Reply(FinishRaceAck))
                 PostFromListener(WM_CLOSE_RACE);
             break;
-        case TSlaveMessage::FinishRaceAck: L.Flags[AckFinish] = true; break;
+        case TSlaveMessage::FinishRaceAck: Acknowledged(AckFinish); break;
         case TSlaveMessage::ChangeRace:
             if (Reply(ChangeRaceAck))
                 PostFromListener(WM_CHANGE_NEXT_RACE, ChangeRaceNumber(Text));
             break;
-        case TSlaveMessage::ChangeRaceAck: L.Flags[AckChange] = true; break;
+        case TSlaveMessage::ChangeRaceAck: Acknowledged(AckChange); break;
         case TSlaveMessage::RecoverRequest:
             L.Flags[AckRecoverSeen] = true;
             {
@@ -512,7 +517,7 @@ private:
             if (Reply(RecoverAck))
                 PostFromListener(WM_SEND_RESULTS_TO_MASTER, 1);
             break;
-        case TSlaveMessage::RecoverAck: L.Flags[AckRecover] = true; break;
+        case TSlaveMessage::RecoverAck: Acknowledged(AckRecover); break;
         case TSlaveMessage::Sof:
             if (SofRecordCount(Text) > RecordLimit) {
                 // Larger than any file that travels: not taken, so the sender stops at once.
@@ -532,12 +537,12 @@ private:
             ExtendRecovery();
             PostFromListener(WM_RECEIVING_FILE);
             break;
-        case TSlaveMessage::SofAck: L.Flags[AckSof] = true; break;
+        case TSlaveMessage::SofAck: Acknowledged(AckSof); break;
         case TSlaveMessage::Record:
             ExtendRecovery();
             Store(Text);
             break;
-        case TSlaveMessage::RecordAck: L.Flags[AckRecord] = true; break;
+        case TSlaveMessage::RecordAck: Acknowledged(AckRecord); break;
         case TSlaveMessage::Eof:
             L.Receiving = false;
             L.RecoveryDeadline = 0;
@@ -546,7 +551,7 @@ private:
                 PostFromListener(WM_LOAD_SLAVE_FILE);
             }
             break;
-        case TSlaveMessage::EofAck: L.Flags[AckEof] = true; break;
+        case TSlaveMessage::EofAck: Acknowledged(AckEof); break;
         case TSlaveMessage::Cancelled:
             EndReceiving();
             PostFromListener(WM_RECEIVED_FILE, 1);
@@ -577,14 +582,6 @@ TLinkParts& Parts()
     return Value;
 }
 
-void LinkPause(int Milliseconds)
-{
-    if (const TMasterSlavePause Routine = MasterSlavePause.Get())
-        Routine(Milliseconds);
-    else
-        WaitOnClock(Milliseconds);
-}
-
 // Sends Message once; an awaited one is kept for the listener to send again (see ResendAwaited).
 // Again: the same message once more after an unanswered wait, as the datagram sent before while
 // it still reaches the other PC's link, so that a PC that acted on it only answers again.
@@ -607,8 +604,8 @@ bool SendOnly(const QString& Message, const QString& Description, bool Awaited =
     }
     if (Sender != nullptr && !Datagram.isEmpty() && Sender->writeDatagram(Datagram, L.Target, L.Port) >= 0)
         return true;
-    PopupError(QStringLiteral("Error sending via UDP: ") + Description + QStringLiteral("\r\n")
-               + (Sender != nullptr ? Sender->errorString() : QStringLiteral("the link is not started")));
+    RaceOperator().ShowError(QStringLiteral("Error sending via UDP: ") + Description + QStringLiteral("\r\n")
+                             + (Sender != nullptr ? Sender->errorString() : QStringLiteral("the link is not started")));
     return false;
 }
 
@@ -621,17 +618,180 @@ bool ErrorWhenUnanswered(const QString& Message)
 
 void ClearFlag(int Flag) { Link().Flags[size_t(Flag)] = false; }
 
-void TellSlave(int Flag, const QString& Message, const QString& Ack, const QString& Description)
+// What the link does in turn on the main thread: a message sent and its answer awaited, or (with
+// Until set) a wait for something else of this PC. Each goes on from the link's timer, an answer
+// that came or the race tick, never from a loop that waits.
+struct TLinkStep {
+    QString Message;
+    QString Ack;
+    QString Description;
+    std::function<bool()> Until;
+    qint64 Limit = 0;
+    TSlaveAnswered Then;
+    bool Begun = false;
+    int Attempt = 0;
+    bool Pausing = false;
+    qint64 EndsAt = 0;
+};
+
+struct TLinkSteps {
+    std::deque<TLinkStep> Queue;
+    bool Moving = false;
+    QPointer<QTimer> Timer;
+};
+
+TLinkSteps& LinkSteps()
 {
-    if (LivePreferences == nullptr || !LivePreferences->OptionsMasterSlave)
-        return;
-    if (!Link().On) {
+    static TLinkSteps Value;
+    return Value;
+}
+
+void QueueLinkStep(TLinkStep Step)
+{
+    TLinkSteps& X = LinkSteps();
+    X.Queue.push_back(std::move(Step));
+    if (X.Timer == nullptr) {
+        // Owned by the application, so it goes before the program's statics do.
+        X.Timer = new QTimer(qApp);
+        X.Timer->setInterval(ExchangeCheckMs);
+        QObject::connect(X.Timer, &QTimer::timeout, [] { MoveMasterSlaveExchangeOn(); });
+    }
+    if (!X.Timer->isActive())
+        X.Timer->start();
+    MoveMasterSlaveExchangeOn();
+}
+
+void ForgetAwaited()
+{
+    QMutexLocker Guard(&Link().Lock);
+    Link().Awaited.clear();
+}
+
+// Sends the step's message (an attempt after the first as the datagram before); false when it
+// could not go, which the send reported.
+bool SendStepAttempt(TLinkStep& Step)
+{
+    ++Step.Attempt;
+    if (Step.Attempt == 1) {
+        LogText(SendName, QStringLiteral("SendToUDPAndWait, ") + LoggedMessage(Step.Message) + QStringLiteral(", ")
+                              + Step.Ack + QStringLiteral(", ") + Step.Description);
+        // The flag is the answer to this message only from now on.
+        if (const int Flag = AckFlagOf(Step.Ack); Flag >= 0)
+            ClearFlag(Flag);
+    }
+    const bool Awaited = !Step.Ack.trimmed().isEmpty();
+    if (!SendOnly(Step.Message, Step.Description, Awaited, Step.Attempt > 1))
+        return false;
+    Step.Pausing = false;
+    Step.EndsAt = TickCount() + MasterSlaveAnswerWaitMs;
+    if (Step.Attempt == 1)
+        LogText(SendName, QStringLiteral("WaitForUDPAcknowledgement, ") + Step.Ack);
+    return true;
+}
+
+void ReportUnanswered(const TLinkStep& Step)
+{
+    AddStatusBarMessage(QStringLiteral("No acknowledgement received for :") + Step.Description, QStringLiteral("H"));
+    if (ErrorWhenUnanswered(Step.Message))
+        RaceOperator().ShowError(QStringLiteral("Did not receive an acknowledgement for: ") + Step.Description);
+}
+
+// Moves the step in hand on; true when it is over, with its outcome in Answered.
+bool MoveStepOn(TLinkStep& Step, bool& Answered)
+{
+    if (Step.Until) {
+        if (!Step.Begun) {
+            Step.Begun = true;
+            Step.EndsAt = TickCount() + Step.Limit;
+        }
+        Answered = Step.Until();
+        return Answered || TickCount() >= Step.EndsAt;
+    }
+    if (!Step.Begun) {
+        Step.Begun = true;
+        if (!SendStepAttempt(Step)) {
+            Answered = false;
+            return true;
+        }
+        if (Step.Ack.trimmed().isEmpty()) {
+            Answered = true;
+            return true;
+        }
+        return false;
+    }
+    if (Step.Pausing) {
+        if (TickCount() < Step.EndsAt)
+            return false;
+        if (Step.Attempt < SendAttempts) {
+            if (!SendStepAttempt(Step)) {
+                Answered = false;
+                return true;
+            }
+            return false;
+        }
+        ReportUnanswered(Step);
+        LogText(SendName, SendName + QLatin1Char(' ') + BooleanToLogText(false));
+        Answered = false;
+        return true;
+    }
+    const int Flag = AckFlagOf(Step.Ack);
+    if (Flag >= 0 && Link().Flags[size_t(Flag)]) {
+        ForgetAwaited();
+        LogText(SendName, SendName + QLatin1Char(' ') + BooleanToLogText(true));
+        Answered = true;
+        return true;
+    }
+    if (TickCount() >= Step.EndsAt) {
+        // Unanswered: a pause, then the same datagram again (or the report after the last).
+        ForgetAwaited();
+        Step.Pausing = true;
+        Step.EndsAt = TickCount() + MasterSlaveRetryPauseMs;
+    }
+    return false;
+}
+
+// The link stops: what waits for it hears that no answer came; nothing more is sent.
+void GiveUpLinkSteps()
+{
+    TLinkSteps& X = LinkSteps();
+    std::deque<TLinkStep> Left;
+    if (X.Moving && !X.Queue.empty()) {
+        // Stopped from a message box of the step in hand: that step ends where it is moved on.
+        Left.insert(Left.end(), std::make_move_iterator(X.Queue.begin() + 1), std::make_move_iterator(X.Queue.end()));
+        X.Queue.erase(X.Queue.begin() + 1, X.Queue.end());
+    } else {
+        Left.swap(X.Queue);
+        if (X.Timer != nullptr)
+            X.Timer->stop();
+    }
+    ForgetAwaited();
+    for (TLinkStep& Step : Left)
+        if (Step.Then)
+            Step.Then(false);
+}
+
+// Waits on the link's timer until Done holds or LimitMs passed, in turn with the messages; then
+// Then (true when Done held).
+void WaitOnLinkUntil(qint64 LimitMs, std::function<bool()> Done, TSlaveAnswered Then)
+{
+    TLinkStep Step;
+    Step.Until = std::move(Done);
+    Step.Limit = LimitMs;
+    Step.Then = std::move(Then);
+    QueueLinkStep(std::move(Step));
+}
+
+void TellSlave(const QString& Message, const QString& Ack, const QString& Description, TSlaveAnswered Then = {})
+{
+    if (LivePreferences == nullptr || !LivePreferences->OptionsMasterSlave || !Link().On) {
         // Not started (no key): the operator was told when it did not start, not at each race.
-        LogText(SendName, QStringLiteral("link not started: ") + Description);
+        if (LivePreferences != nullptr && LivePreferences->OptionsMasterSlave)
+            LogText(SendName, QStringLiteral("link not started: ") + Description);
+        if (Then)
+            Then(false);
         return;
     }
-    ClearFlag(Flag);
-    SendToUDPAndWait(Message, Ack, Description);
+    SendToUDPAndThen(Message, Ack, Description, std::move(Then));
 }
 
 QString LinkLabelText(const TPreferences& P)
@@ -668,9 +828,9 @@ uint16_t FindRecoveredResult(const QString& Parameter)
     return 0;
 }
 
-// One file at a time on this PC, sent or taken in: the acknowledgement waits let posted messages
-// run, so a request that arrives meanwhile is noted and run once the file in hand is done,
-// never inside it.
+// One file at a time on this PC, sent or taken in: a file's messages go one by one between the
+// window's events, so a request that arrives meanwhile is noted and run once the file in hand is
+// done, never beside it.
 struct TFileTurn {
     bool Busy = false;
     bool RecoverWaiting = false;
@@ -700,22 +860,58 @@ public:
     TFileTurnScope& operator=(const TFileTurnScope&) = delete;
 };
 
-void ApplyReceivedPreferences(uint16_t SetNo)
+// The received set, kept while an open transponder test closes, and then applied.
+struct TReceivedSet {
+    uint16_t SetNo = 0;
+    QList<QPair<QString, QString>> StagingSecrets;
+    QList<QPair<QString, QString>> OwnSecrets;
+    TPreferences Received;
+    std::shared_ptr<void> Box;
+    std::shared_ptr<TFileTurnScope> Hold;
+};
+
+void ApplyReceivedSet(TReceivedSet& Set)
 {
-    TWaitBox Lock(QStringLiteral("Updating Preferences from Master..."));
+    const uint16_t SetNo = Set.SetNo;
+    Set.Received.SaveToDisk(0);
+    CurrentPreferenceNumber = SetNo;
+    if (const TMasterSlavePreferencesLoader Loader = MasterSlavePreferencesLoader.Get()) {
+        Loader(0);
+    } else {
+        LivePreferences->LoadFromDisk(0, false);
+        ApplyLivePreferences();
+    }
+    CurrentPreferenceNumber = SetNo;
+    SavePreferences();
+    try {
+        StoreCredentials(SetNo, Set.OwnSecrets);
+        if (SetNo != 0)
+            StoreCredentials(0, Set.StagingSecrets);
+    } catch (const EInOutError& Error) {
+        LogText(MasterSlaveLoadName, Error.Message());
+    }
+    AddStatusBarMessage(QStringLiteral("Preferences copied from Master."), QStringLiteral("H"));
+}
+
+void ApplyReceivedPreferences(uint16_t SetNo, std::shared_ptr<TFileTurnScope> Hold)
+{
+    const auto Set = std::make_shared<TReceivedSet>();
+    Set->SetNo = SetNo;
+    Set->Hold = std::move(Hold);
+    Set->Box = ShowLinkWaitBox(QStringLiteral("Updating Preferences from Master..."));
     // The passwords are this PC's own: the staging set and the set taken over keep what this PC
     // stored for them, whatever the received file carries (a master writes those rows empty).
-    const QList<QPair<QString, QString>> StagingSecrets = StoredSetSecrets(0);
-    const QList<QPair<QString, QString>> OwnSecrets = StoredSetSecrets(SetNo);
+    Set->StagingSecrets = StoredSetSecrets(0);
+    Set->OwnSecrets = StoredSetSecrets(SetNo);
     // The online entries' server and account are held outside the record, and reading the set
     // would put the other PC's in their place: they go back with this PC's password.
     const QString OwnEntriesServer = LocalFTPServer;
     const QString OwnEntriesUser = LocalFTPUsername;
-    TPreferences Received;
+    TPreferences& Received = Set->Received;
     Received.LoadFromDisk(0, false);
     LocalFTPServer = OwnEntriesServer;
     LocalFTPUsername = OwnEntriesUser;
-    TakeSetSecrets(Received, OwnSecrets);
+    TakeSetSecrets(Received, Set->OwnSecrets);
     const TPreferences& Own = *LivePreferences;
     Received.MasterSlaveOption = MASTER_SLAVE_SLAVE;
     KeepMachineLocalPreferences(Received, Own);
@@ -729,36 +925,23 @@ void ApplyReceivedPreferences(uint16_t SetNo)
     if (TransponderTestState != TRANSPONDER_TEST_CLOSED || RaceRunningState != RUNNING_NOTHING) {
         LogText(MasterSlaveLoadName, QStringLiteral("Closing transponders %1 %2").arg(TransponderTestState).arg(int(RaceRunningState)));
         // Only an open transponder test answers the close request; a race alone has nothing to close.
+        // The test closes on its own timer: the set is applied once it has, or its time ran out.
         if (TransponderTestState != TRANSPONDER_TEST_CLOSED) {
             TransponderTestState = TRANSPONDER_TEST_CLOSE_REQUESTED;
-            for (int Paused = 0; Paused < TransponderClosePauses && TransponderTestState != TRANSPONDER_TEST_CLOSED; ++Paused)
-                LinkPause(TransponderClosePauseMs);
+            WaitOnLinkUntil(
+                MasterSlaveTestCloseWaitMs, [] { return TransponderTestState == TRANSPONDER_TEST_CLOSED; },
+                [Set](bool) { ApplyReceivedSet(*Set); });
+            return;
         }
     }
-    Received.SaveToDisk(0);
-    CurrentPreferenceNumber = SetNo;
-    if (const TMasterSlavePreferencesLoader Loader = MasterSlavePreferencesLoader.Get()) {
-        Loader(0);
-    } else {
-        LivePreferences->LoadFromDisk(0, false);
-        ApplyLivePreferences();
-    }
-    CurrentPreferenceNumber = SetNo;
-    SavePreferences();
-    try {
-        StoreCredentials(SetNo, OwnSecrets);
-        if (SetNo != 0)
-            StoreCredentials(0, StagingSecrets);
-    } catch (const EInOutError& Error) {
-        LogText(MasterSlaveLoadName, Error.Message());
-    }
-    AddStatusBarMessage(QStringLiteral("Preferences copied from Master."), QStringLiteral("H"));
+    ApplyReceivedSet(*Set);
 }
 
 // The listener ends before the guard it uses goes.
 void StopLink()
 {
     Link().On = false;
+    GiveUpLinkSteps();
     TLinkParts& Owned = Parts();
     if (Owned.Listener != nullptr) {
         Owned.Listener->quit();
@@ -819,11 +1002,11 @@ void SetupMasterSlave()
         if (const auto Label = MasterSlaveLabelRoutine.Get())
             Label(NoKeyLabelText);
         AddStatusBarMessage(MasterSlaveNoKeyStatusText, QStringLiteral("H"));
-        PopupError(MasterSlaveNoKeyText);
+        RaceOperator().ShowError(MasterSlaveNoKeyText);
         return;
     }
     {
-        TWaitBox Lock(QStringLiteral("Setting up Master/Slave connection"));
+        const std::shared_ptr<void> Box = ShowLinkWaitBox(QStringLiteral("Setting up Master/Slave connection"));
         const TIniFile Ini(JoinPath(VersionDataArea, SettingsIniName));
         QString PeerText = Ini.ReadString(MasterSlaveSection, PeerAddressKey, QString()).trimmed();
         const QHostAddress Peer(PeerText);
@@ -858,7 +1041,7 @@ void SetupMasterSlave()
         Owned.Sender = std::make_unique<QUdpSocket>();
         LogText(MasterSlaveLogName, QStringLiteral("Connecting via UDP"));
         if (!Owned.Sender->bind(L.Local, 0)) {
-            PopupError(QStringLiteral("Failed to connect to UDP on port: ") + QString::number(L.Port));
+            RaceOperator().ShowError(QStringLiteral("Failed to connect to UDP on port: ") + QString::number(L.Port));
             Owned.Sender.reset();
         }
         Owned.Listener = std::make_unique<TMasterSlaveListener>();
@@ -881,98 +1064,180 @@ void ShutdownMasterSlave(const TPreferences& Prefs)
     CloseReceivingProgress();
 }
 
-bool RequestAckFromSlave()
+void RequestAckFromSlave(TSlaveAnswered Then)
 {
-    TWaitBox Lock(QStringLiteral("Sending confirm request to Slave..."));
-    ClearFlag(AckRequest);
-    const bool Answered = SendToUDPAndWait(MasterSlaveText::RequestHandshake, MasterSlaveText::RequestAck,
-                                           QStringLiteral("Sending confirm request to Slave"));
-    if (Answered)
-        AddStatusBarMessage(QStringLiteral("Received acknowledgement from Slave."), QStringLiteral("H"));
-    return Answered;
+    std::shared_ptr<void> Box = ShowLinkWaitBox(QStringLiteral("Sending confirm request to Slave..."));
+    SendToUDPAndThen(MasterSlaveText::RequestHandshake, MasterSlaveText::RequestAck,
+                     QStringLiteral("Sending confirm request to Slave"), [Box, Then](bool Answered) mutable {
+                         if (Answered)
+                             AddStatusBarMessage(QStringLiteral("Received acknowledgement from Slave."), QStringLiteral("H"));
+                         Box.reset();
+                         if (Then)
+                             Then(Answered);
+                     });
 }
 
-void TellSlaveToStartRace()
+void TellSlaveToStartRace(TSlaveAnswered Then)
 {
-    TellSlave(AckStart, MasterSlaveText::StartRace, MasterSlaveText::StartRaceAck, QStringLiteral("Starting race on Slave"));
+    TellSlave(MasterSlaveText::StartRace, MasterSlaveText::StartRaceAck, QStringLiteral("Starting race on Slave"),
+              std::move(Then));
 }
 
 void TellSlaveToCancelRace()
 {
-    TellSlave(AckCancel, MasterSlaveText::CancelRace, MasterSlaveText::CancelRaceAck,
-              QStringLiteral("Cancelling race on Slave"));
+    TellSlave(MasterSlaveText::CancelRace, MasterSlaveText::CancelRaceAck, QStringLiteral("Cancelling race on Slave"));
 }
 
 void TellSlaveToFinishRace()
 {
-    TellSlave(AckFinish, MasterSlaveText::FinishRace, MasterSlaveText::FinishRaceAck,
-              QStringLiteral("Finishing race on Slave"));
+    TellSlave(MasterSlaveText::FinishRace, MasterSlaveText::FinishRaceAck, QStringLiteral("Finishing race on Slave"));
 }
 
 void TellSlaveToChangeRace(uint16_t OverallRace)
 {
-    TellSlave(AckChange, MasterSlaveText::ChangeRace + QString::number(OverallRace), MasterSlaveText::ChangeRaceAck,
+    TellSlave(MasterSlaveText::ChangeRace + QString::number(OverallRace), MasterSlaveText::ChangeRaceAck,
               QStringLiteral("Changing next race on Slave"));
 }
 
 void RequestRaceResultsFromSlave(const QString& Parameter)
 {
-    ClearFlag(AckRecover);
-    if (!SendToUDPAndWait(MasterSlaveText::RecoverRequest + QLatin1Char(',') + Parameter, MasterSlaveText::RecoverAck,
-                         QStringLiteral("Requesting race results from Slave: ") + Parameter))
+    SendToUDPAndThen(MasterSlaveText::RecoverRequest + QLatin1Char(',') + Parameter, MasterSlaveText::RecoverAck,
+                     QStringLiteral("Requesting race results from Slave: ") + Parameter, [](bool Answered) {
+                         if (!Answered)
+                             return;
+                         Link().ReceivingRole = MASTER_SLAVE_MASTER;
+                         Link().RecoveryDeadline = TickCount() + RecoveryWaitMs;
+                         TLinkParts& Owned = Parts();
+                         if (Owned.RecoveryCheck == nullptr) {
+                             Owned.RecoveryCheck = std::make_unique<QTimer>();
+                             QObject::connect(Owned.RecoveryCheck.get(), &QTimer::timeout, [] {
+                                 if (ReceivingRoleNow() == MASTER_SLAVE_SLAVE)
+                                     Parts().RecoveryCheck->stop();
+                             });
+                         }
+                         Owned.RecoveryCheck->start(RecoveryCheckMs);
+                     });
+}
+
+void SendToUDPAndThen(const QString& Message, const QString& Ack, const QString& Description, TSlaveAnswered Then)
+{
+    TLinkStep Step;
+    Step.Message = Message;
+    Step.Ack = Ack;
+    Step.Description = Description;
+    Step.Then = std::move(Then);
+    QueueLinkStep(std::move(Step));
+}
+
+void MoveMasterSlaveExchangeOn()
+{
+    TLinkSteps& X = LinkSteps();
+    // What runs after a step may send again (it is queued and taken by this loop) or show a
+    // message box whose own loop turns the timer: the step in hand moves on from one place only.
+    if (X.Moving)
         return;
-    Link().ReceivingRole = MASTER_SLAVE_MASTER;
-    Link().RecoveryDeadline = TickCount() + RecoveryWaitMs;
-    TLinkParts& Owned = Parts();
-    if (Owned.RecoveryCheck == nullptr) {
-        Owned.RecoveryCheck = std::make_unique<QTimer>();
-        QObject::connect(Owned.RecoveryCheck.get(), &QTimer::timeout, [] {
-            if (ReceivingRoleNow() == MASTER_SLAVE_SLAVE)
-                Parts().RecoveryCheck->stop();
-        });
+    X.Moving = true;
+    const std::shared_ptr<void> Moved(nullptr, [&X](void*) { X.Moving = false; });
+    while (!X.Queue.empty()) {
+        bool Answered = false;
+        if (!MoveStepOn(X.Queue.front(), Answered))
+            break;
+        TSlaveAnswered Then = std::move(X.Queue.front().Then);
+        X.Queue.pop_front();
+        if (Then)
+            Then(Answered);
     }
-    Owned.RecoveryCheck->start(RecoveryCheckMs);
+    if (X.Timer != nullptr && X.Queue.empty())
+        X.Timer->stop();
+    else if (X.Timer != nullptr && !X.Timer->isActive())
+        X.Timer->start();
 }
 
-bool WaitForUDPAcknowledgement(const QString& Ack)
+bool MasterSlaveExchangePending() { return !LinkSteps().Queue.empty(); }
+
+namespace {
+
+// A file on its way to the other PC, message by message: each goes when the one before was
+// answered; the file turn is held until the last is done.
+struct TFileSending {
+    TFileTurnScope Hold;
+    bool Recovery = false;
+    QStringList Records;
+    QList<std::pair<QString, QString>> Heads;
+    QString SendingText;
+    qsizetype Next = 0;
+    bool CancelMark = false;
+};
+
+void EndFileSending(TFileSending& Sending)
 {
-    LogText(SendName, QStringLiteral("WaitForUDPAcknowledgement, ") + Ack);
-    const int Flag = AckFlagOf(Ack);
-    for (int Paused = 0; Paused < AckPauses; ++Paused) {
-        LinkPause(AckPauseMs);
-        if (Flag >= 0 && Link().Flags[size_t(Flag)])
-            return true;
-    }
-    return false;
+    CloseSendingProgress();
+    if (Sending.Recovery)
+        Link().ReceivingRole = MASTER_SLAVE_SLAVE;
+    LogText(TransferName, QStringLiteral("exit"));
 }
 
-bool SendToUDPAndWait(const QString& Message, const QString& Ack, const QString& Description)
+void SendFileEnd(const std::shared_ptr<TFileSending>& Sending)
 {
-    LogText(SendName, QStringLiteral("SendToUDPAndWait, ") + LoggedMessage(Message) + QStringLiteral(", ") + Ack
-                          + QStringLiteral(", ") + Description);
-    bool Answered = false;
-    for (int Attempt = 1; Attempt <= SendAttempts && !Answered; ++Attempt) {
-        const bool Awaited = !Ack.trimmed().isEmpty();
-        if (!SendOnly(Message, Description, Awaited, Attempt > 1))
-            return false;
-        if (!Awaited)
-            return true;
-        Answered = WaitForUDPAcknowledgement(Ack);
-        {
-            QMutexLocker Guard(&Link().Lock);
-            Link().Awaited.clear();
-        }
-        if (!Answered)
-            LinkPause(RetryPauseMs);
+    if (Sending->CancelMark) {
+        AddStatusBarMessage(QStringLiteral("Sending file cancelled by user."), QStringLiteral("H"));
+        EndFileSending(*Sending);
+        return;
     }
-    if (!Answered) {
-        AddStatusBarMessage(QStringLiteral("No acknowledgement received for :") + Description, QStringLiteral("H"));
-        if (ErrorWhenUnanswered(Message))
-            PopupError(QStringLiteral("Did not receive an acknowledgement for: ") + Description);
-    }
-    LogText(SendName, SendName + QLatin1Char(' ') + BooleanToLogText(Answered));
-    return Answered;
+    ShowSendingText(QStringLiteral("File sent... awaiting confirmation..."));
+    SendToUDPAndThen(MasterSlaveText::Eof, MasterSlaveText::EofAck, QStringLiteral("File transfer EOF"),
+                     [Sending](bool) { EndFileSending(*Sending); });
 }
+
+void SendFileRecord(const std::shared_ptr<TFileSending>& Sending)
+{
+    const qsizetype k = Sending->Next;
+    QString Message = Sending->Records[k];
+    if (Sending->CancelMark) {
+        Message = MasterSlaveText::Cancelled;
+        LogText(TransferName, QStringLiteral("File transfer cancelled by user"));
+    }
+    LogText(TransferName, QStringLiteral("Sending ") + LoggedMessage(Message));
+    SendToUDPAndThen(Message, MasterSlaveText::RecordAck, QStringLiteral("File transfer: Record ") + QString::number(k + 3),
+                     [Sending, k](bool Answered) {
+                         if (!Answered) {
+                             EndFileSending(*Sending);
+                             return;
+                         }
+                         ShowSendingProgress(int(k) + 3);
+                         // Cancel, pressed meanwhile, sends the cancel mark in the next record's place.
+                         if (!Sending->CancelMark) {
+                             Sending->CancelMark = Link().CancelRequested;
+                             if (++Sending->Next < Sending->Records.size()) {
+                                 SendFileRecord(Sending);
+                                 return;
+                             }
+                         }
+                         SendFileEnd(Sending);
+                     });
+}
+
+void SendFileHead(const std::shared_ptr<TFileSending>& Sending, qsizetype Head)
+{
+    if (Head >= Sending->Heads.size()) {
+        StartSendingProgress(int(Sending->Records.size()) + 2);
+        if (Sending->Records.isEmpty())
+            SendFileEnd(Sending);
+        else
+            SendFileRecord(Sending);
+        return;
+    }
+    const auto& [Message, Description] = Sending->Heads[Head];
+    LogText(TransferName, QStringLiteral("Sending ") + LoggedMessage(Message));
+    SendToUDPAndThen(Message, MasterSlaveText::RecordAck, Description, [Sending, Head](bool Answered) {
+        if (Answered)
+            SendFileHead(Sending, Head + 1);
+        else
+            EndFileSending(*Sending);
+    });
+}
+
+} // namespace
 
 void TransferFileMasterSlave(QChar Kind, int Option)
 {
@@ -988,18 +1253,14 @@ void TransferFileMasterSlave(QChar Kind, int Option)
         }
         return;
     }
-    const TFileTurnScope Hold;
+    const auto Sending = std::make_shared<TFileSending>();
     TLinkState& L = Link();
     L.CancelRequested = false;
     const bool Recovery = Kind == QLatin1Char('V');
+    Sending->Recovery = Recovery;
     OpenSendingProgress(Recovery ? QStringLiteral("Recovering File From Slave...") : QStringLiteral("Sending File To Slave..."),
                         [] { CancelSyncButtonClick(); });
-    const auto Finish = [Recovery] {
-        CloseSendingProgress();
-        if (Recovery)
-            Link().ReceivingRole = MASTER_SLAVE_SLAVE;
-        LogText(TransferName, QStringLiteral("exit"));
-    };
+    const auto Finish = [Sending] { EndFileSending(*Sending); };
     QString FileName;
     QString Parameter;
     QString SendingText;
@@ -1029,9 +1290,10 @@ void TransferFileMasterSlave(QChar Kind, int Option)
         const uint16_t Number = FindRecoveredResult(Request);
         if (Number == 0) {
             const QStringList Parts = Request.split(QLatin1Char(','));
-            PopupError(QStringLiteral("Recovering Race Results: unable to find results for: ") + Parts.mid(2).join(QLatin1Char(','))
-                       + QLatin1Char(' ') + Parts.value(1) + QLatin1Char(' ')
-                       + SetupServices().RoundDescription(Parts.value(0).toInt(), QChar(u' ')));
+            RaceOperator().ShowError(QStringLiteral("Recovering Race Results: unable to find results for: ")
+                                     + Parts.mid(2).join(QLatin1Char(',')) + QLatin1Char(' ') + Parts.value(1)
+                                     + QLatin1Char(' ')
+                                     + SetupServices().RoundDescription(Parts.value(0).toInt(), QChar(u' ')));
             Finish();
             return;
         }
@@ -1048,7 +1310,7 @@ void TransferFileMasterSlave(QChar Kind, int Option)
     bool Read = false;
     const QStringList Lines = ReadTextFileLines(FileName, &Read);
     if (!Read) {
-        PopupError(QStringLiteral("Error opening file: ") + FileName);
+        RaceOperator().ShowError(QStringLiteral("Error opening file: ") + FileName);
         Finish();
         return;
     }
@@ -1056,70 +1318,38 @@ void TransferFileMasterSlave(QChar Kind, int Option)
     // holding either would arrive changed, so such a file is not sent at all.
     const int Unsendable = UnsendableLine(Lines);
     if (Unsendable >= 0) {
-        PopupError(QStringLiteral("This file cannot be sent to the other PC: line %1 holds \"%2\" or \"%3\":\r\n")
-                       .arg(Unsendable + 1)
-                       .arg(LineMark, PieceCut)
-                   + Lines[Unsendable]);
+        RaceOperator().ShowError(
+            QStringLiteral("This file cannot be sent to the other PC: line %1 holds \"%2\" or \"%3\":\r\n")
+                .arg(Unsendable + 1)
+                .arg(LineMark, PieceCut)
+            + Lines[Unsendable]);
         Finish();
         return;
     }
     LogText(TransferName, QStringLiteral("compressing..."));
     const QStringList Records = BuildDataRecords(Lines);
     if (!TransferWithinBounds(Lines, Records)) {
-        PopupError(QStringLiteral("This file is too large to be sent to the other PC: ") + FileName);
+        RaceOperator().ShowError(QStringLiteral("This file is too large to be sent to the other PC: ") + FileName);
         Finish();
         return;
     }
     ShowSendingText(QStringLiteral("Handshaking via UDP..."));
-    ClearFlag(AckSof);
     L.Sending = true;
+    Sending->Records = Records;
+    Sending->SendingText = SendingText;
+    Sending->Heads = {{FileTransferRecord(1, QString(Kind)), QStringLiteral("File transfer: record 000001")},
+                      {FileTransferRecord(2, Parameter), QStringLiteral("File transfer: Record 2")}};
     LogText(TransferName, QStringLiteral("Sending SOF"));
-    if (!SendToUDPAndWait(SofMessage(int(Records.size())), MasterSlaveText::SofAck, QStringLiteral("File transfer: sending SOF"))) {
-        Finish();
-        return;
-    }
-    ShowSendingText(SendingText);
-    LogText(TransferName, QStringLiteral("Sending file..."));
-    const QList<std::pair<QString, QString>> Heads = {
-        {FileTransferRecord(1, QString(Kind)), QStringLiteral("File transfer: record 000001")},
-        {FileTransferRecord(2, Parameter), QStringLiteral("File transfer: Record 2")}};
-    for (const auto& [Message, Description] : Heads) {
-        ClearFlag(AckRecord);
-        LogText(TransferName, QStringLiteral("Sending ") + LoggedMessage(Message));
-        if (!SendToUDPAndWait(Message, MasterSlaveText::RecordAck, Description)) {
-            Finish();
-            return;
-        }
-    }
-    StartSendingProgress(int(Records.size()) + 2);
-    LogText(TransferName, QStringLiteral("Opening ") + FileName);
-    bool CancelMark = false;
-    for (qsizetype k = 0; k < Records.size(); ++k) {
-        QString Message = Records[k];
-        if (CancelMark) {
-            Message = MasterSlaveText::Cancelled;
-            LogText(TransferName, QStringLiteral("File transfer cancelled by user"));
-        }
-        ClearFlag(AckRecord);
-        LogText(TransferName, QStringLiteral("Sending ") + LoggedMessage(Message));
-        if (!SendToUDPAndWait(Message, MasterSlaveText::RecordAck, QStringLiteral("File transfer: Record ") + QString::number(k + 3))) {
-            Finish();
-            return;
-        }
-        ShowSendingProgress(int(k) + 3);
-        QCoreApplication::processEvents();
-        if (CancelMark)
-            break;
-        CancelMark = L.CancelRequested;
-    }
-    if (CancelMark) {
-        AddStatusBarMessage(QStringLiteral("Sending file cancelled by user."), QStringLiteral("H"));
-    } else {
-        ShowSendingText(QStringLiteral("File sent... awaiting confirmation..."));
-        ClearFlag(AckEof);
-        SendToUDPAndWait(MasterSlaveText::Eof, MasterSlaveText::EofAck, QStringLiteral("File transfer EOF"));
-    }
-    Finish();
+    SendToUDPAndThen(SofMessage(int(Records.size())), MasterSlaveText::SofAck, QStringLiteral("File transfer: sending SOF"),
+                     [Sending](bool Answered) {
+                         if (!Answered) {
+                             EndFileSending(*Sending);
+                             return;
+                         }
+                         ShowSendingText(Sending->SendingText);
+                         LogText(TransferName, QStringLiteral("Sending file..."));
+                         SendFileHead(Sending, 0);
+                     });
 }
 
 void MasterSlaveDisplayReceivingFile()
@@ -1155,7 +1385,7 @@ void MasterSlaveLoadSlaveFile()
         FileTurn().LoadWaiting = true;
         return;
     }
-    const TFileTurnScope Hold;
+    auto Hold = std::make_shared<TFileTurnScope>();
     TLinkState& L = Link();
     QStringList Received;
     {
@@ -1170,14 +1400,14 @@ void MasterSlaveLoadSlaveFile()
         return;
     }
     if (!File.Valid) {
-        PopupError(File.Error);
+        RaceOperator().ShowError(File.Error);
         return;
     }
     LogText(MasterSlaveLoadName, QStringLiteral("Option: ") + File.Kind);
     const TTransferTarget Target = CheckTransferTarget(File.Kind, File.Parameter);
     if (!Target.Valid) {
         LogText(MasterSlaveLoadName, QStringLiteral("file refused: ") + Target.Problem);
-        PopupError(MasterSlaveText::ChecksumError);
+        RaceOperator().ShowError(MasterSlaveText::ChecksumError);
         return;
     }
     QString FileName;
@@ -1216,25 +1446,30 @@ void MasterSlaveLoadSlaveFile()
                 Out.WriteLine(Line);
         });
     } catch (const std::exception&) {
-        PopupError(QStringLiteral("Error opening file on destination: ") + FileName);
+        RaceOperator().ShowError(QStringLiteral("Error opening file on destination: ") + FileName);
         return;
     }
-    SendToUDPAndWait(MasterSlaveText::EofAck, QString(), QStringLiteral("Sending file transfer EOF ACK"));
-    switch (File.Kind.unicode()) {
-    case u'P':
-        ApplyReceivedPreferences(Target.Number);
-        break;
-    case u'E':
-        ShowMeetingAfterChange();
-        AddStatusBarMessage(QStringLiteral("Entries copied from Master."), QStringLiteral("H"));
-        AddStatusBarMessage(QStringLiteral("Entries saved to: ") + SaveDirectory, QString());
-        break;
-    case u'R':
-        PopupOk(QStringLiteral("Race result file copied from Master.\r\nIf necessary, you should re-sort, etc on the Slave"));
-        break;
-    default:
-        break;
-    }
+    const QChar Kind = File.Kind;
+    const uint16_t Number = Target.Number;
+    SendToUDPAndThen(MasterSlaveText::EofAck, QString(), QStringLiteral("Sending file transfer EOF ACK"),
+                     [Kind, Number, Hold](bool) {
+                         switch (Kind.unicode()) {
+                         case u'P':
+                             ApplyReceivedPreferences(Number, Hold);
+                             break;
+                         case u'E':
+                             ShowMeetingAfterChange();
+                             AddStatusBarMessage(QStringLiteral("Entries copied from Master."), QStringLiteral("H"));
+                             AddStatusBarMessage(QStringLiteral("Entries saved to: ") + SaveDirectory, QString());
+                             break;
+                         case u'R':
+                             RaceOperator().ShowMessage(QStringLiteral("Race result file copied from Master.\r\nIf "
+                                                                       "necessary, you should re-sort, etc on the Slave"));
+                             break;
+                         default:
+                             break;
+                         }
+                     });
 }
 
 bool MasterSlaveLinked() { return Link().On; }

@@ -40,10 +40,15 @@ void SetupMasterSlave();
 // Stops the link that Prefs describes (the settings before a change).
 void ShutdownMasterSlave(const TPreferences& Prefs);
 
-// The handshake: true when the slave answered.
-bool RequestAckFromSlave();
+// What runs once a message's exchange is over: Answered when the other PC acknowledged it.
+using TSlaveAnswered = std::function<void(bool Answered)>;
+
+// The handshake; Then hears whether the slave answered.
+void RequestAckFromSlave(TSlaveAnswered Then = {});
 // Tells the slave PC to start, cancel (for a restart) or finish its race, or which race is next.
-void TellSlaveToStartRace();
+// Then runs when the slave answered or the time for it ran out; at once (not answered) when the
+// link is off.
+void TellSlaveToStartRace(TSlaveAnswered Then = {});
 void TellSlaveToCancelRace();
 void TellSlaveToFinishRace();
 void TellSlaveToChangeRace(uint16_t OverallRace);
@@ -53,9 +58,16 @@ void RequestRaceResultsFromSlave(const QString& Parameter);
 // 'V' the result the master asked for.
 void TransferFileMasterSlave(QChar Kind, int Option);
 
-// Sends Message and waits for Ack (none when blank): two attempts; false when unanswered.
-bool SendToUDPAndWait(const QString& Message, const QString& Ack, const QString& Description);
-bool WaitForUDPAcknowledgement(const QString& Ack);
+// Sends Message and awaits Ack (none when blank), in turn after the messages before it: two
+// attempts, each given its time on the kit clock; unanswered, the status bar (and for the
+// commands an error box) says so. Then hears the outcome: at once when nothing is awaited or the
+// send failed, else from the link's own timer or the race tick (MoveMasterSlaveExchangeOn).
+// Nothing here waits: the window's events and the race go on meanwhile.
+void SendToUDPAndThen(const QString& Message, const QString& Ack, const QString& Description, TSlaveAnswered Then = {});
+// Takes an answer that came, or a wait that ran out, and sends what is next. Main thread.
+void MoveMasterSlaveExchangeOn();
+// A message is sent or waits its turn.
+bool MasterSlaveExchangePending();
 
 // The main window's handlers of the listener's messages.
 // A file received from the master is rebuilt, written and applied.
@@ -90,10 +102,11 @@ int MasterSlaveRefusalSourcesHeld();
 inline constexpr int MasterSlaveStaleAnswerBurst = 4;
 inline constexpr qint64 MasterSlaveStaleAnswerSpacingMs = 500;
 
-// One pause of an acknowledgement wait (50 ms, or 500 ms between two attempts); the clock's
-// wait unless a test puts a faster one in place.
-using TMasterSlavePause = std::function<void(int Milliseconds)>;
-extern TSeam<TMasterSlavePause> MasterSlavePause;
+// How long a message's answer is awaited, and the pause before it goes again (kit clock).
+inline constexpr qint64 MasterSlaveAnswerWaitMs = 5000;
+inline constexpr qint64 MasterSlaveRetryPauseMs = 500;
+// How long a received preference set waits for an open transponder test to close.
+inline constexpr qint64 MasterSlaveTestCloseWaitMs = 10100;
 // Loads preference set SetNo into the live settings and applies them to the running program;
 // the boot sets it (the preferences layer sits above this one). Unset, the set is loaded and
 // the run-time values copied, nothing more.

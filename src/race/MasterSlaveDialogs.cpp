@@ -90,3 +90,12 @@ void OpenReceivingProgress(const QString& Text, int Maximum, std::function<int()
 }
 
 void CloseReceivingProgress() { CloseLinkWindow(ReceivingWindow()); }
+
+std::shared_ptr<void> ShowLinkWaitBox(const QString& Text)
+{
+    const QPointer<TCustomDialogForm> Box = PopupLock(Text, false);
+    return std::shared_ptr<void>(nullptr, [Box](void*) {
+        if (Box != nullptr)
+            Box->CloseLock();
+    });
+}

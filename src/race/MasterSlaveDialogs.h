@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <functional>
+#include <memory>
 
 // Opens the sending window with Text; Cancel stays disabled until StartSendingProgress, and
 // pressed, calls OnCancel.
@@ -20,3 +21,7 @@ void CloseSendingProgress();
 // Received, read a few times a second; Cancel calls OnCancel.
 void OpenReceivingProgress(const QString& Text, int Maximum, std::function<int()> Received, std::function<void()> OnCancel);
 void CloseReceivingProgress();
+
+// A wait box (no Cancel) with Text while the link works on, for as long as the holder returned
+// is kept: the link's steps that go on from its timer hold it until the last is done.
+std::shared_ptr<void> ShowLinkWaitBox(const QString& Text);

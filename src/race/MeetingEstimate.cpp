@@ -1,7 +1,6 @@
 #include "race/MeetingEstimate.h"
 
 #include "kit/tvClock.h"
-#include "kit/tvDialogs.h"
 #include "kit/tvLog.h"
 #include "kit/tvMessageTable.h"
 #include "model/GlobalData.h"
@@ -11,6 +10,7 @@
 #include "progression/RaceTexts.h"
 #include "progression/Reseeding.h"
 #include "race/Countdown.h"
+#include "race/RaceView.h"
 
 #include <cmath>
 
@@ -96,7 +96,7 @@ void CheckMeetingSchedule()
             Lines += ScheduleLine(QStringLiteral("Insufficient time for race: "), i);
     }
     if (!Lines.isEmpty())
-        PopupError(ScheduleErrorsHeading + Lines);
+        RaceOperator().ShowError(ScheduleErrorsHeading + Lines);
 }
 
 void EnforceTimerForNextRace()

@@ -85,6 +85,8 @@ bool TNewKartForm::FormKeyDown(QKeyEvent* Event)
     return true;
 }
 
+TSeam<TNewKartDialogRoutine> NewKartDialog{TNewKartDialogRoutine(&AskNewKart)};
+
 bool AskNewKart(TNewKartInput& Input)
 {
     const auto Form = std::make_unique<TNewKartForm>();

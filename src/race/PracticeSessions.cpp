@@ -4,7 +4,6 @@
 #include "decoder/TransponderMatching.h"
 #include "kit/tvCommaText.h"
 #include "kit/tvCommon.h"
-#include "kit/tvDialogs.h"
 #include "kit/tvExceptions.h"
 #include "kit/tvLog.h"
 #include "kit/tvSafeWrite.h"
@@ -29,13 +28,11 @@
 #include "race/PracticeBestLaps.h"
 #include "race/PracticeGrids.h"
 #include "race/PassingIntake.h"
-#include "race/PracticeSessionForm.h"
 #include "race/RaceGridRefresh.h"
 #include "race/RaceState.h"
 #include "race/RaceView.h"
 #include "results/FrequencyClash.h"
 #include "setup/ArrangeDrivers.h"
-#include "setup/FrequencyListForm.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -356,7 +353,7 @@ bool SavePracticeSession(bool Final, bool Controlled)
         if (RaceRun.PracticeSaveFailureShown)
             AddStatusBarMessage(Text, QString());
         else
-            PopupError(Text);
+            RaceOperator().ShowError(Text);
         RaceRun.PracticeSaveFailureShown = true;
         return false;
     }
@@ -378,7 +375,7 @@ bool LoadPracticeSession(TResizeRunRace& Race, const QString& FileName, bool Mer
     try {
         File.OpenRead(FileName);
     } catch (const EInOutError&) {
-        PopupError(QStringLiteral("Error opening practice session: \r\n") + FileName);
+        RaceOperator().ShowError(QStringLiteral("Error opening practice session: \r\n") + FileName);
         return false;
     }
     const int N = int(PracticeSessionsSettings().PracticeSortLapsNo);
@@ -388,7 +385,8 @@ bool LoadPracticeSession(TResizeRunRace& Race, const QString& FileName, bool Mer
         const QString Version = CommaTextSplit(File.ReadLine()).value(0);
         const TFileVersionVerdict Verdict = JudgeFileVersion(Version);
         if (Verdict == TFileVersionVerdict::Damaged) {
-            PopupError(QStringLiteral("The version line of this practice session is damaged, it is not read: \r\n") + FileName);
+            RaceOperator().ShowError(
+                QStringLiteral("The version line of this practice session is damaged, it is not read: \r\n") + FileName);
             return false;
         }
         if (Verdict == TFileVersionVerdict::Newer)
@@ -428,14 +426,14 @@ bool LoadPracticeSession(TResizeRunRace& Race, const QString& FileName, bool Mer
                 Cars.BestLapNo.SetValue(Car, 0);
             }
             if (!ReadTimes(CommaTextSplit(File.ReadLine()), Cars, Car, Start, N) && !BadTimesShown) {
-                PopupError(QStringLiteral("Practice session times of ") + Name + QStringLiteral(" are damaged in: \r\n")
-                           + FileName);
+                RaceOperator().ShowError(QStringLiteral("Practice session times of ") + Name
+                                         + QStringLiteral(" are damaged in: \r\n") + FileName);
                 BadTimesShown = true;
             }
         }
     } catch (const EInOutError& Error) {
         LogText(UnitName, Error.Message());
-        PopupError(QStringLiteral("Error opening practice session: \r\n") + FileName);
+        RaceOperator().ShowError(QStringLiteral("Error opening practice session: \r\n") + FileName);
         return false;
     }
     if (Rescan) {
@@ -601,6 +599,6 @@ void ShowAddedPracticeCar(int Car)
     // On the practice screen at once, not only from his first lap.
     if (RacePreferences != nullptr && IsPracticeSession(RaceSessionKind))
         ShowNewPracticeCar(Car, AddedPracticeCarClass(Car));
-    if (TDisplayAllFreqsForm* List = DisplayAllFreqsForms[int(TFrequencyListSource::RaceWindow)])
-        List->BuildList(false, LivePreferences->FreqConvScreen);
+    if (TRaceView* View = RaceView())
+        View->RefreshOpenedWindows();
 }

@@ -3,11 +3,9 @@
 #include "decoder/DecoderState.h"
 #include "decoder/TransponderMatching.h"
 #include "kit/tvClock.h"
-#include "kit/tvDialogs.h"
 #include "kit/tvLog.h"
 #include "kit/tvSpeech.h"
 #include "kit/tvStringGrid.h"
-#include "kit/tvWaitBox.h"
 #include "model/GlobalData.h"
 #include "model/InstallationFolders.h"
 #include "model/DataLinesAndTexts.h"
@@ -18,19 +16,16 @@
 #include "progression/CrashState.h"
 #include "progression/DriverRaceRows.h"
 #include "progression/LapTimesAndCalls.h"
-#include "decoder/MissedTransponderDialog.h"
-#include "race/NewKartForm.h"
 #include "race/PracticeGrids.h"
 #include "race/RaceGridRefresh.h"
 #include "race/RaceStartCalls.h"
 #include "race/RaceState.h"
+#include "race/RaceWaits.h"
 #include "race/RaceView.h"
 
 #include <algorithm>
 #include <cmath>
 
-TSeam<TNewKartDialogRoutine> NewKartDialog;
-TSeam<TAllocateDialogRoutine> AllocateDialog;
 TSeam<TRacePreferencesPageOpener> RacePreferencesPageOpener;
 TSeam<std::function<void()>> RaceTransponderColourCommand;
 TSeam<std::function<void()>> RacePreferencesWindowCloser;
@@ -173,27 +168,16 @@ void PauseRace()
         RaceView()->RaceCells().Redraw();
 }
 
-void ContinueRace()
+namespace {
+
+// The paused race goes on once its countdown has sounded.
+void ContinueRaceAfterCountdown()
 {
-    if (!RaceOnScreen() || !IsRacePaused())
-        return;
-    LogText(CommandsName, QStringLiteral("Continue"));
-    {
-        TWaitBox Wait(ContinuingPausedRaceText);
-        const TPreferences& P = *RacePreferences;
-        const int Row = OverallRaces != nullptr && RaceData != nullptr ? OverallRaces->RacePointer.GetValue(OverallRaceNumber) : 0;
-        const bool SecondSet = Row > 0 && RaceData->CountdownSoundSet.GetValue(Row) == 2;
-        const TResizeSpeechInfo& Calls = SecondSet ? P.WavCountdown2 : P.WavCountdown1;
-        for (int Item = ContinueCountdownFirstItem; Item <= ContinueCountdownLastItem; ++Item) {
-            SoundListItem(Calls, Item);
-            WaitOnClock(1000);
-        }
-        PlayReadyOrStartCall(RaceStartMethod, QLatin1Char('R'));
-        PlayReadyOrStartCall(RaceStartMethod, QLatin1Char('S'));
-    }
     // The close may have come while the calls sounded.
     if (!RaceOnScreen() || !IsRacePaused())
         return;
+    PlayReadyOrStartCall(RaceStartMethod, QLatin1Char('R'));
+    PlayReadyOrStartCall(RaceStartMethod, QLatin1Char('S'));
     const int64_t Pause = TimeStampDiff(RacePausedAt.load(), TimeStampNow());
     RaceStartTime = AddToTimeStamp(RaceStartTime, Pause);
     MainDecoderStartTime += Pause * 1000;
@@ -207,6 +191,29 @@ void ContinueRace()
         RaceView()->ShowPaused(false);
         RaceView()->RaceCells().Redraw();
     }
+}
+
+} // namespace
+
+void ContinueRace()
+{
+    if (!RaceOnScreen() || !IsRacePaused() || RaceWaiting())
+        return;
+    LogText(CommandsName, QStringLiteral("Continue"));
+    // The countdown is a wait of the race's tick: a call, a second, the next call.
+    BeginContinueCountdown(
+        ContinuingPausedRaceText, ContinueCountdownLastItem - ContinueCountdownFirstItem + 1, ContinueCountdownStepMs,
+        [](int Step) {
+            if (RacePreferences == nullptr)
+                return;
+            const TPreferences& P = *RacePreferences;
+            const int Row = OverallRaces != nullptr && RaceData != nullptr ? OverallRaces->RacePointer.GetValue(OverallRaceNumber) : 0;
+            const bool SecondSet = Row > 0 && RaceData->CountdownSoundSet.GetValue(Row) == 2;
+            SoundListItem(SecondSet ? P.WavCountdown2 : P.WavCountdown1, ContinueCountdownFirstItem + Step);
+        },
+        ContinueRaceAfterCountdown);
+    if (RaceView() != nullptr)
+        RaceView()->StartRaceTimer(RaceScreenInterval, true);
 }
 
 void PauseButtonClick()
@@ -329,7 +336,7 @@ int AddNewKart(const TNewKartInput& Input)
         return 0;
     const QString Error = NewKartInputError(Input);
     if (!Error.isEmpty()) {
-        PopupError(Error);
+        RaceOperator().ShowError(Error);
         return 0;
     }
     TResizeRunRaceDriver& D = Entry(0);
@@ -338,7 +345,7 @@ int AddNewKart(const TNewKartInput& Input)
         ++Car;
     // Past the table the kart would have no place on the screen or in the results.
     if (Car > Cars()) {
-        PopupError(AllKartPlacesInUseError);
+        RaceOperator().ShowError(AllKartPlacesInUseError);
         return 0;
     }
     const QString Name = Input.Name.trimmed().isEmpty() ? VisitorName : Input.Name;
@@ -356,11 +363,9 @@ int AddNewKart(const TNewKartInput& Input)
 
 void NewKartToolButtonClick()
 {
-    TNewKartDialogRoutine Ask = NewKartDialog.Get();
-    if (!Ask)
-        Ask = AskNewKart;
+    const TNewKartDialogRoutine Ask = NewKartDialog.Get();
     TNewKartInput Input;
-    if (Ask(Input))
+    if (Ask && Ask(Input))
         AddNewKart(Input);
 }
 
@@ -404,7 +409,7 @@ bool AllocateMissedTransponder(int Transponder, int Driver)
         return false;
     TRaceWorkingArrays& A = *RaceArrays;
     if (Transponder < 0 || Transponder >= A.MissedTransponders.size() || Driver < 0) {
-        PopupOk(AllocateNothingChosenText);
+        RaceOperator().ShowMessage(AllocateNothingChosenText);
         return false;
     }
     const bool Enduro = IsEnduro();
@@ -412,13 +417,13 @@ bool AllocateMissedTransponder(int Transponder, int Driver)
     const int Car = Enduro ? Driver / Team + 1 : Driver + 1;
     const int Entered = Enduro ? Driver % Team + 1 : 0;
     if (Car > Cars() || Entered >= int(CurrentRunRace->Drivers.size())) {
-        PopupOk(AllocateNothingChosenText);
+        RaceOperator().ShowMessage(AllocateNothingChosenText);
         return false;
     }
     TResizeRunRaceDriver& D = Entry(Entered);
     if (HasLaps(D, Car)
-        && !PopupAskYesNo(DriverHasLapsCaption,
-                          QStringLiteral("Driver: ") + D.Name.GetValue(Car) + QStringLiteral(" has recorded laps - proceed?")))
+        && !RaceOperator().AskYesNo(DriverHasLapsCaption, QStringLiteral("Driver: ") + D.Name.GetValue(Car)
+                                                               + QStringLiteral(" has recorded laps - proceed?")))
         return false;
     // The race may have ended while the question stood.
     if (!AllocationAllowed())
@@ -475,10 +480,7 @@ void AllocateMissingLabelClick(int SelectedRow)
     int Transponder = SelectedRow;
     int Driver = -1;
     const TAllocateDialogRoutine Ask = AllocateDialog.Get();
-    const bool Ok = Ask ? Ask(RaceArrays->MissedTransponders, SelectedRow, Drivers, Transponder, Driver)
-                        : ShowAllocationDialog(AllocateCaption, AllocateHeading, RaceArrays->MissedTransponders, Drivers,
-                                               Transponder, Driver);
-    if (!Ok)
+    if (!Ask || !Ask(RaceArrays->MissedTransponders, SelectedRow, Drivers, Transponder, Driver))
         return;
     AllocateMissedTransponder(Transponder, Driver);
 }

@@ -44,6 +44,7 @@ void ContinueRace();
 inline const QString ContinuingPausedRaceText = QStringLiteral("Continuing paused race ...");
 // The countdown items that sound before a paused race goes on.
 inline constexpr int ContinueCountdownFirstItem = 20;
+inline constexpr int ContinueCountdownStepMs = 1000;
 inline constexpr int ContinueCountdownLastItem = 22;
 
 // ---- Spoken calls ----
@@ -78,8 +79,8 @@ QString NewKartInputError(const TNewKartInput& Input);
 // refused (with its message) or no slot is free.
 int AddNewKart(const TNewKartInput& Input);
 
-// The "Add New Kart" dialog; false when cancelled. The program's is the window; tests set
-// their own.
+// The "Add New Kart" dialog; false when cancelled. The program's is the window
+// (race/NewKartForm.cpp sets it); a test sets its own.
 using TNewKartDialogRoutine = std::function<bool(TNewKartInput& Input)>;
 extern TSeam<TNewKartDialogRoutine> NewKartDialog;
 // "New Kart": the dialog, then the kart added.
@@ -104,7 +105,8 @@ QStringList AllocationDriverList();
 bool AllocateMissedTransponder(int Transponder, int Driver);
 
 // The allocation dialog: the transponders (Selected preselected) and the drivers; false when
-// cancelled, else the chosen rows (-1 none).
+// cancelled, else the chosen rows (-1 none). The program's is the quick test's allocation window
+// (race/RunRaceForm.cpp sets it); a test sets its own.
 using TAllocateDialogRoutine = std::function<bool(const QStringList& Transponders, int Selected,
                                                   const QStringList& Drivers, int& Transponder, int& Driver)>;
 extern TSeam<TAllocateDialogRoutine> AllocateDialog;

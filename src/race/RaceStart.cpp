@@ -11,7 +11,6 @@
 #include "kit/tvClock.h"
 #include "kit/tvCommaText.h"
 #include "kit/tvDateTime.h"
-#include "kit/tvDialogs.h"
 #include "kit/tvLog.h"
 #include "kit/tvSpeech.h"
 #include "kit/tvStringGrid.h"
@@ -36,7 +35,6 @@
 #include "progression/RaceResultFile.h"
 #include "printouts/RaceResultsPrint.h"
 #include "progression/RaceTexts.h"
-#include "progression/RequestData.h"
 #include "progression/SetupWindows.h"
 #include "results/FrequencyClash.h"
 #include "race/RacePage.h"
@@ -45,7 +43,6 @@
 #include "race/RaceGridRefresh.h"
 #include "race/CurrentStandings.h"
 #include "race/LiveOutputs.h"
-#include "race/MasterSlave.h"
 #include "race/RaceResume.h"
 #include "race/RaceStartCalls.h"
 #include "race/RaceState.h"
@@ -253,7 +250,7 @@ void CheckStartRace(bool Resume, uint16_t SuperPoleCar)
             // The test window closes itself and asks for the start again.
             TransponderTestState = QuickTestClosingForStart;
         } else {
-            PopupError(TestOpenText);
+            RaceOperator().ShowError(TestOpenText);
             StopCountdown();
         }
         LogExit(RaceStartName);
@@ -261,14 +258,14 @@ void CheckStartRace(bool Resume, uint16_t SuperPoleCar)
     }
 
     if (RaceRunningState == RUNNING_RACE_FINISHED || RaceRunningState == RUNNING_RESULTS_CLOSED) {
-        PopupError(RaceRunningState == RUNNING_RACE_FINISHED ? ResultsOpenText : AfterRaceTasksText);
+        RaceOperator().ShowError(RaceRunningState == RUNNING_RACE_FINISHED ? ResultsOpenText : AfterRaceTasksText);
         StopCountdown();
         LogExit(RaceStartName);
         return;
     }
 
     if (RaceRunningState == RUNNING_OPEN_PRACTICE) {
-        if (!PopupAskYesNo(PracticeCloseCaption, PracticeCloseQuestion)) {
+        if (!RaceOperator().AskYesNo(PracticeCloseCaption, PracticeCloseQuestion)) {
             StopCountdown();
             LogExit(RaceStartName);
             return;
@@ -626,7 +623,7 @@ void RunRaceStart(QChar Kind, uint16_t SuperPoleCar)
     }
     if (UseSpread && P.StaggeredMaxRelStartMethod == QChar(u'T') && int(P.StaggeredMaxRelStartNo) < Spread) {
         P.StaggeredMaxRelStartNo = uint16_t(Spread);
-        PopupError(SpreadEnforcedText);
+        RaceOperator().ShowError(SpreadEnforcedText);
     }
 
     RaceRun.HTMLviaLANNextSendAt = P.HTMLviaLANRaceResend;
@@ -717,20 +714,20 @@ void RunRaceStart(QChar Kind, uint16_t SuperPoleCar)
     FinishRaceStart(Rest);
 }
 
-void FinishRaceStart(const TRaceStartRest& Rest)
+namespace {
+
+// The start from the start calls on, once the slave (if any) has answered.
+void FinishRaceStartAfterSlave(const TRaceStartRest& Rest)
 {
     const QString Name = QStringLiteral("RunRaceStart");
-    if (RaceView() == nullptr || RacePreferences == nullptr || CurrentRunRace == nullptr)
+    if (RaceView() == nullptr || RacePreferences == nullptr || CurrentRunRace == nullptr || RaceRun.RaceCloseStarted)
         return;
     TPreferences& P = *RacePreferences;
     const TResizeRunRaceDriver& D = *CurrentRunRace->Drivers[0];
     const QChar Kind = Rest.Kind;
     const bool Practice = IsPracticeSession(Kind);
-    const bool OpenPractice = Kind == QChar(SESSION_OPEN_PRACTICE);
     const bool Resumed = Kind == QChar(SESSION_RACE_RESUMED);
     const bool SuperPole = CurrentRunRace->SuperPole;
-    if (P.MasterSlaveOption == MASTER_SLAVE_MASTER && !OpenPractice)
-        TellSlaveToStartRace();
 
     if (!SuperPole && !Resumed) {
         if (Kind == QChar(SESSION_CONTROLLED_PRACTICE)) {
@@ -759,6 +756,25 @@ void FinishRaceStart(const TRaceStartRest& Rest)
     }
 
     RunRaceStart2(Rest.SuperPoleCar);
+}
+
+} // namespace
+
+void FinishRaceStart(const TRaceStartRest& Rest)
+{
+    if (RaceView() == nullptr || RacePreferences == nullptr || CurrentRunRace == nullptr)
+        return;
+    if (RacePreferences->MasterSlaveOption != MASTER_SLAVE_MASTER || Rest.Kind == QChar(SESSION_OPEN_PRACTICE)) {
+        FinishRaceStartAfterSlave(Rest);
+        return;
+    }
+    // The slave starts on the master's word: the tick holds the rest of the start until it has
+    // answered or its time ran out.
+    BeginSlaveStartWait([Rest] { FinishRaceStartAfterSlave(Rest); });
+    if (RaceWaitKind() == TRaceWaitKind::SlaveAnswer && RaceView() != nullptr) {
+        RaceTimerStopState = RACE_TIMER_RUNNING;
+        RaceView()->StartRaceTimer(RaceScreenInterval, true);
+    }
 }
 
 namespace {
@@ -861,8 +877,9 @@ void ChangeMinimumLap()
         SystemBeep();
         return;
     }
-    int32_t Seconds = MinimumLapTime / 1000;
-    RequestData(QStringLiteral("Enter new minimum lap:"), QStringLiteral("Enter Minimum Lap"), QLatin1Char('I'), Seconds);
+    const int32_t Seconds =
+        RaceOperator().AskWholeNumber(QStringLiteral("Enter Minimum Lap"), QStringLiteral("Enter new minimum lap:"),
+                                      MinimumLapTime / 1000);
     if (TRaceView* View = RaceView(); View != nullptr && View->ScreenShown())
         View->BringToFront();
     if (Seconds != -1)
@@ -875,11 +892,11 @@ void StartPracticeSession(bool OpenPractice)
     const QString Name = QStringLiteral("StartPracticeSession");
     LogText(Name, OpenPractice ? QStringLiteral("open") : QStringLiteral("next race"));
     if (RaceRunningState == RUNNING_RACE) {
-        PopupError(PracticeRefusedRaceRunning);
+        RaceOperator().ShowError(PracticeRefusedRaceRunning);
         return;
     }
     if (TransponderTestState == QuickTestOpen || TransponderTestState == FullTestOpen) {
-        PopupError(PracticeRefusedTestOpen);
+        RaceOperator().ShowError(PracticeRefusedTestOpen);
         return;
     }
     if (TRaceView* View = RaceView(); RaceRunningState == RUNNING_OPEN_PRACTICE && View != nullptr) {
@@ -891,9 +908,10 @@ void StartPracticeSession(bool OpenPractice)
     const TPreferences& P = *LivePreferences;
     const bool NoMeeting = !MeetingDataLoaded || TrimText(RaceData->Name.GetValue(1)).isEmpty();
     if (OpenPractice && NoMeeting && !P.OptionsGoKartRental) {
-        const int Answer = PopupAskButtons(QStringLiteral("Start Open Practice"),
-                                           QStringLiteral("Start Open Practice with no meeting setup (no lap results will be saved)?"),
-                                           QStringLiteral("Start with no lap results saved,Do not start"));
+        const int Answer = RaceOperator().AskButtons(
+            QStringLiteral("Start Open Practice"),
+            QStringLiteral("Start Open Practice with no meeting setup (no lap results will be saved)?"),
+            QStringLiteral("Start with no lap results saved,Do not start"));
         if (Answer != -1)
             return;
         RaceRun.PracticeResultsSaved = false;

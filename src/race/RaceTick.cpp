@@ -5,7 +5,6 @@
 #include "decoder/DecoderLink.h"
 #include "decoder/SerialProtocols.h"
 #include "kit/tvClock.h"
-#include "kit/tvDialogs.h"
 #include "kit/tvLog.h"
 #include "kit/tvSpeech.h"
 #include "kit/tvStringGrid.h"
@@ -173,7 +172,7 @@ void CheckDecoderSilence(const TPreferences& P, const TResizeRunRace& Race)
         Received = TimingReceived;
     }
     if (!Received)
-        PopupDisplay(NoTimingValuesText);
+        RaceOperator().ShowNotice(NoTimingValuesText);
 }
 
 void ShowProgress(const TResizeRunRace& Race)
@@ -435,7 +434,7 @@ void ShowLostDecoderMessages()
     if (!TakeLostDecoderMessages(Lost))
         return;
     LogText(TickName, QStringLiteral("decoder messages %1 to %2 lost").arg(Lost.First).arg(Lost.Last));
-    PopupDisplay(LostDecoderMessagesText(Lost.First, Lost.Last));
+    RaceOperator().ShowNotice(LostDecoderMessagesText(Lost.First, Lost.Last));
 }
 
 // The close asked the tick to stop: it answers and does nothing more.
@@ -454,7 +453,7 @@ bool PageFailed(TPreferences& P)
         return false;
     P.HTMLCurrentRace = QLatin1Char('N');
     P.HTMLPractice = QLatin1Char('N');
-    PopupDisplay(PageThreadFailedText);
+    RaceOperator().ShowNotice(PageThreadFailedText);
     return true;
 }
 

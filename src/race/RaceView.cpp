@@ -5,3 +5,5 @@
 TRaceView* RaceView() { return RaceSession().View(); }
 
 TSeam<TRaceScreenOpener> RaceScreenOpener{TRaceScreenOpener(&OpenRunRaceScreen)};
+
+TSeam<TRaceQuestions*> RaceQuestions{RaceDialogs()};

@@ -46,8 +46,10 @@ public:
     virtual void DrawCarRows(TResizeRunRace* Race, const QList<int>& Places, const TPreferences& Settings) = 0;
     virtual void SetProgressDisplay(QChar Where) = 0;
     virtual void LockRacePreferences() = 0;
-    // Shown alone: every other window of the program disabled while it lives.
+    // Shown alone: every other window of the program disabled while it lives; the close gives
+    // them back.
     virtual void DisableOtherWindows() = 0;
+    virtual void EnableOtherWindows() = 0;
 
     // ---- Showing and closing ----
     virtual void ShowScreen() = 0;
@@ -92,9 +94,40 @@ public:
     // The session's own message dialogs still open (captions beginning with one of
     // CaptionPrefixes, with a Cancel button) are ended with "abort" as the race closes.
     virtual void AbortSessionDialogs(const QStringList& CaptionPrefixes) = 0;
-    // The windows the screen opened for the race (the list of all used frequencies) go with it.
+    // The windows the screen opened for the race (the list of all used frequencies) go with it,
+    // and show a car added to it.
     virtual void CloseOpenedWindows() = 0;
+    virtual void RefreshOpenedWindows() = 0;
 };
+
+// What the race routines tell and ask the operator, with their own texts, buttons and outcomes.
+// Many are asked with no race screen open (a start refused, the open practice to close first), so
+// they are not the screen's: the program answers them with its dialogs (race/RunRaceForm.cpp), a
+// test with a recording view's settable answers.
+class TRaceQuestions {
+public:
+    virtual ~TRaceQuestions() = default;
+    // A message closed with OK: a fault, or plain information.
+    virtual void ShowError(const QString& Text) = 0;
+    virtual void ShowMessage(const QString& Text) = 0;
+    // A message that leaves the race running: shown, and closed by its own OK later.
+    virtual void ShowNotice(const QString& Text) = 0;
+    // True when Yes was pressed.
+    virtual bool AskYesNo(const QString& Caption, const QString& Question) = 0;
+    // One answer button per item of the comma-separated Buttons; minus the 1-based position of
+    // the pressed button, or mrAbort when the question was ended without one.
+    virtual int AskButtons(const QString& Caption, const QString& Heading, const QString& Buttons) = 0;
+    // A password typed unseen into Typed; false when the prompt was cancelled.
+    virtual bool AskPassword(const QString& Prompt, QString& Typed) = 0;
+    // A whole number, Proposed offered; -1 when the prompt was cancelled.
+    virtual int AskWholeNumber(const QString& Caption, const QString& Prompt, int Proposed) = 0;
+};
+
+// Who answers the race's questions; never null.
+extern TSeam<TRaceQuestions*> RaceQuestions;
+inline TRaceQuestions& RaceOperator() { return *RaceQuestions.Get(); }
+// The program's answers: its dialogs (race/RunRaceForm.cpp).
+TRaceQuestions* RaceDialogs();
 
 // The operator's race screen's name; a further screen's close does not finish the session.
 inline const QString OperatorRaceScreenName = QStringLiteral("RunRaceForm");

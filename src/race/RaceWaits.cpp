@@ -3,6 +3,7 @@
 #include "kit/tvClock.h"
 #include "kit/tvLog.h"
 #include "race/FinishRules.h"
+#include "race/MasterSlave.h"
 #include "race/RaceState.h"
 #include "race/RaceView.h"
 
@@ -22,6 +23,10 @@ struct TRaceWaitState {
     qint64 DelayStepEndsAt = 0;
     bool DelayBeeps = false;
     TSpeechInfo DelayBeep;
+    // The countdown before a paused race goes on: the call at the start of each step.
+    std::function<void(int Step)> AtStep;
+    // The slave's answer to the start came, or its time ran out.
+    bool SlaveAnswered = false;
     // The prompt: its text, the quarter seconds to count, those counted and the next one's end.
     QString PromptText;
     int PromptSteps = 0;
@@ -33,6 +38,26 @@ TRaceWaitState& WaitState()
 {
     static TRaceWaitState State;
     return State;
+}
+
+// Which wait is the one under way: an answer that comes after its wait was given up (the screen
+// closed) must not end a later one.
+int& RaceWaitGeneration()
+{
+    static int Generation = 0;
+    return Generation;
+}
+
+// The wait's own marks off the screen.
+void ClearRaceWaitFromView(TRaceWaitKind Kind)
+{
+    TRaceView* View = RaceView();
+    if (View == nullptr)
+        return;
+    if (Kind == TRaceWaitKind::StartDelay || Kind == TRaceWaitKind::ContinueCountdown)
+        View->ShowStartDelay(QString());
+    else if (Kind == TRaceWaitKind::SuperPolePrompt)
+        View->HideSuperPolePrompt();
 }
 
 void ShowPromptOnView()
@@ -48,12 +73,8 @@ void EndRaceWait()
     const TRaceWaitKind Kind = S.Kind;
     std::function<void()> Then = std::move(S.Then);
     S = TRaceWaitState();
-    if (TRaceView* View = RaceView()) {
-        if (Kind == TRaceWaitKind::StartDelay)
-            View->ShowStartDelay(QString());
-        else if (Kind == TRaceWaitKind::SuperPolePrompt)
-            View->HideSuperPolePrompt();
-    }
+    ++RaceWaitGeneration();
+    ClearRaceWaitFromView(Kind);
     LogText(RaceWaitLogName, QStringLiteral("wait over"));
     if (Then)
         Then();
@@ -68,8 +89,11 @@ void MoveStartDelayOn()
             Sound(Item);
         }
         ++S.DelayStep;
-        if (S.DelayStep < S.DelaySteps.size())
+        if (S.DelayStep < S.DelaySteps.size()) {
             S.DelayStepEndsAt += S.DelaySteps[S.DelayStep];
+            if (S.AtStep)
+                S.AtStep(S.DelayStep);
+        }
     }
     if (S.DelayStep >= S.DelaySteps.size())
         EndRaceWait();
@@ -107,15 +131,52 @@ void BeginStartDelay(const QString& Text, const QList<int>& Steps, bool Beeps, c
     S.DelayBeeps = Beeps;
     S.DelayBeep = Beep;
     S.DelayStepEndsAt = TickCount() + (Steps.isEmpty() ? 0 : Steps.first());
+    ++RaceWaitGeneration();
     LogText(RaceWaitLogName, QStringLiteral("start delay of %1 steps").arg(Steps.size()));
     if (TRaceView* View = RaceView())
         View->ShowStartDelay(Text);
+}
+
+void BeginSlaveStartWait(std::function<void()> Then)
+{
+    TRaceWaitState& S = WaitState();
+    S = TRaceWaitState();
+    S.Kind = TRaceWaitKind::SlaveAnswer;
+    S.Then = std::move(Then);
+    const int Generation = ++RaceWaitGeneration();
+    LogText(RaceWaitLogName, QStringLiteral("waiting for the slave's answer to the start"));
+    TellSlaveToStartRace([Generation](bool) {
+        if (RaceWaitGeneration() == Generation)
+            WaitState().SlaveAnswered = true;
+    });
+    if (S.Kind == TRaceWaitKind::SlaveAnswer && S.SlaveAnswered && RaceWaitGeneration() == Generation)
+        EndRaceWait();
+}
+
+void BeginContinueCountdown(const QString& Text, int Steps, int StepMs, std::function<void(int Step)> AtStep,
+                            std::function<void()> Then)
+{
+    TRaceWaitState& S = WaitState();
+    S = TRaceWaitState();
+    ++RaceWaitGeneration();
+    S.Kind = TRaceWaitKind::ContinueCountdown;
+    S.Then = std::move(Then);
+    for (int Step = 0; Step < Steps; ++Step)
+        S.DelaySteps << StepMs;
+    S.AtStep = std::move(AtStep);
+    S.DelayStepEndsAt = TickCount() + (Steps > 0 ? StepMs : 0);
+    LogText(RaceWaitLogName, QStringLiteral("continue countdown of %1 steps").arg(Steps));
+    if (TRaceView* View = RaceView())
+        View->ShowStartDelay(Text);
+    if (Steps > 0 && S.AtStep)
+        S.AtStep(0);
 }
 
 void BeginSuperPolePrompt(const QString& Text, int Seconds, std::function<void()> Then)
 {
     TRaceWaitState& S = WaitState();
     S = TRaceWaitState();
+    ++RaceWaitGeneration();
     S.Kind = TRaceWaitKind::SuperPolePrompt;
     S.Then = std::move(Then);
     S.PromptText = Text;
@@ -161,6 +222,12 @@ void MoveRaceWaitOn()
     switch (WaitState().Kind) {
     case TRaceWaitKind::StartDelay: MoveStartDelayOn(); break;
     case TRaceWaitKind::SuperPolePrompt: MovePromptOn(); break;
+    case TRaceWaitKind::ContinueCountdown: MoveStartDelayOn(); break;
+    case TRaceWaitKind::SlaveAnswer:
+        MoveMasterSlaveExchangeOn();
+        if (WaitState().Kind == TRaceWaitKind::SlaveAnswer && WaitState().SlaveAnswered)
+            EndRaceWait();
+        break;
     case TRaceWaitKind::None: break;
     }
 }
@@ -172,11 +239,7 @@ void DropRaceWait()
         return;
     const TRaceWaitKind Kind = S.Kind;
     S = TRaceWaitState();
+    ++RaceWaitGeneration();
     LogText(RaceWaitLogName, QStringLiteral("wait given up"));
-    if (TRaceView* View = RaceView()) {
-        if (Kind == TRaceWaitKind::StartDelay)
-            View->ShowStartDelay(QString());
-        else
-            View->HideSuperPolePrompt();
-    }
+    ClearRaceWaitFromView(Kind);
 }

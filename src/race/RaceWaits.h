@@ -1,6 +1,8 @@
 #pragma once
 // The waits of a race while its screen is up: the random delay between the ready call and the
-// start (with its beeps), and the Super Pole prompt before an individual session. A wait is a
+// start (with its beeps), the master's wait for the slave PC's answer to the start, the
+// countdown before a paused race goes on, and the Super Pole prompt before an individual
+// session. A wait is a
 // state, not a loop: the race screen's tick moves it on to the clock, nothing else of the race
 // runs meanwhile (no passing, no keyed lap, no finish rule), and the screen shows it through its
 // view (race/RaceView.h). When a wait ends, the tick that ended it runs what follows it.
@@ -12,7 +14,7 @@
 #include <QString>
 #include <functional>
 
-enum class TRaceWaitKind { None, StartDelay, SuperPolePrompt };
+enum class TRaceWaitKind { None, StartDelay, SuperPolePrompt, SlaveAnswer, ContinueCountdown };
 
 inline const QString SuperPolePromptTitle = QStringLiteral("Waiting to start Super Pole...");
 inline const QString SuperPoleStartSessionCaption = QStringLiteral("Start Session");
@@ -38,6 +40,16 @@ TRaceWaitKind RaceWaitKind();
 // set; then Then. Shown on the screen as Text.
 void BeginStartDelay(const QString& Text, const QList<int>& Steps, bool Beeps, const TSpeechInfo& Beep,
                      std::function<void()> Then);
+
+// The master tells the slave PC to start (race/MasterSlave) and waits for its answer or for the
+// time to run out: the link moves its exchange on (its own timer, and the tick while this wait
+// holds the race); then Then. Without a link to wait for, Then runs at once.
+void BeginSlaveStartWait(std::function<void()> Then);
+
+// The countdown before a paused race goes on, shown on the screen as Text: Steps of StepMs each,
+// AtStep(Step) at the start of each (its call); then Then.
+void BeginContinueCountdown(const QString& Text, int Steps, int StepMs, std::function<void(int Step)> AtStep,
+                            std::function<void()> Then);
 
 // The Super Pole prompt with Text: Seconds of counting, a quarter second a step, paused and
 // resumed by its second button, cut short by its first; then Then.

@@ -3,7 +3,6 @@
 #include "decoder/DecoderState.h"
 #include "kit/tvClock.h"
 #include "kit/tvCodePage.h"
-#include "kit/tvDialogs.h"
 #include "kit/tvLog.h"
 #include "kit/tvMessageTable.h"
 #include "model/GlobalData.h"
@@ -12,6 +11,7 @@
 #include "model/RunRaceTables.h"
 #include "progression/NextRaceGrid.h"
 #include "race/Countdown.h"
+#include "race/RaceView.h"
 #include "setup/RunningOrder.h"
 
 #include <QSerialPort>
@@ -172,7 +172,7 @@ void SetupRIDE()
     ComPortForRIDE->setFlowControl(QSerialPort::NoFlowControl);
     if (!ComPortForRIDE->open(QIODevice::WriteOnly)) {
         LogText(RideScoreboardLogName, QStringLiteral("open failed: ") + ComPortForRIDE->errorString());
-        PopupError(QStringLiteral("Unable to open serial port for RIDE Scoreboard"));
+        RaceOperator().ShowError(QStringLiteral("Unable to open serial port for RIDE Scoreboard"));
         return;
     }
     LogText(RideScoreboardLogName, QStringLiteral("writing initial string to RIDE"));

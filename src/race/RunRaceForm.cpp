@@ -22,6 +22,8 @@
 #include "race/RaceTick.h"
 #include "race/RaceWaits.h"
 #include "kit/tvCustomDialogForm.h"
+#include "kit/tvDialogs.h"
+#include "decoder/MissedTransponderDialog.h"
 #include "race/RaceCommands.h"
 #include "model/PassingStatus.h"
 #include "model/Preferences.h"
@@ -29,6 +31,7 @@
 #include "model/RaceCodes.h"
 #include "platform/WindowMessages.h"
 #include "progression/ClassGroups.h"
+#include "progression/RequestData.h"
 #include "race/RaceSession.h"
 #include "race/RaceState.h"
 #include "race/LiveOutputs.h"
@@ -150,6 +153,46 @@ TRaceView* OpenRunRaceScreen()
 
 TRaceView* NormalMonitorRaceView() { return MultipleMonitorsNormalRaceForm.data(); }
 
+namespace {
+
+// The race's questions as the kit's dialogs ask them.
+class TRaceDialogAnswers final : public TRaceQuestions {
+public:
+    void ShowError(const QString& Text) override { PopupError(Text); }
+    void ShowMessage(const QString& Text) override { PopupOk(Text); }
+    void ShowNotice(const QString& Text) override { PopupDisplay(Text); }
+    bool AskYesNo(const QString& Caption, const QString& Question) override { return PopupAskYesNo(Caption, Question); }
+    int AskButtons(const QString& Caption, const QString& Heading, const QString& Buttons) override
+    {
+        return PopupAskButtons(Caption, Heading, Buttons);
+    }
+    bool AskPassword(const QString& Prompt, QString& Typed) override
+    {
+        return RequestData(Prompt, QStringLiteral("Password"), QLatin1Char('P'), Typed);
+    }
+    int AskWholeNumber(const QString& Caption, const QString& Prompt, int Proposed) override
+    {
+        int32_t Number = Proposed;
+        RequestData(Prompt, Caption, QLatin1Char('I'), Number);
+        return Number;
+    }
+};
+
+} // namespace
+
+TRaceQuestions* RaceDialogs()
+{
+    static TRaceDialogAnswers Dialogs;
+    return &Dialogs;
+}
+
+// The allocation window of the "Allocate" label.
+TSeam<TAllocateDialogRoutine> AllocateDialog{
+    [](const QStringList& Transponders, int Selected, const QStringList& Drivers, int& Transponder, int& Driver) {
+        Transponder = Selected;
+        return ShowAllocationDialog(AllocateCaption, AllocateHeading, Transponders, Drivers, Transponder, Driver);
+    }};
+
 TtvTextCells* TRunRaceForm::PracticeClassCells(int Number) const
 {
     return Number >= 0 && Number < PracticeByClassWindow.size() ? PracticeByClassWindow[Number].Cells.get() : nullptr;
@@ -169,6 +212,7 @@ void TRunRaceForm::SetRaceGridRowHeights()
 }
 
 void TRunRaceForm::DisableOtherWindows() { DisableAllForms(this); }
+void TRunRaceForm::EnableOtherWindows() { EnableAllForms(); }
 
 void TRunRaceForm::ShowScreen()
 {
@@ -968,6 +1012,12 @@ void TRunRaceForm::CloseOpenedWindows()
 {
     if (TDisplayAllFreqsForm* List = DisplayAllFreqsForms[int(TFrequencyListSource::RaceWindow)])
         List->close();
+}
+
+void TRunRaceForm::RefreshOpenedWindows()
+{
+    if (TDisplayAllFreqsForm* List = DisplayAllFreqsForms[int(TFrequencyListSource::RaceWindow)])
+        List->BuildList(false, LivePreferences->FreqConvScreen);
 }
 
 void TRunRaceForm::AbortSessionDialogs(const QStringList& CaptionPrefixes)

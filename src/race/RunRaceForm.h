@@ -105,6 +105,7 @@ public:
     // the larger font of the settings copy.
     void SetRaceGridRowHeights() override;
     void DisableOtherWindows() override;
+    void EnableOtherWindows() override;
     void ShowScreen() override;
     void HideScreen() override;
     void CloseScreen() override;
@@ -174,6 +175,7 @@ public:
     // Cancel button shows is ended with "abort".
     void AbortSessionDialogs(const QStringList& CaptionPrefixes) override;
     void CloseOpenedWindows() override;
+    void RefreshOpenedWindows() override;
     // The calls of the positions and of the leader's gaps.
     void CallPlacesToolButtonClick();
     void CallGapsToolButtonClick();

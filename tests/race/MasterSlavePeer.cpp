@@ -1,7 +1,7 @@
 // The other PC of a master/slave pair for the link's tests: a process of its own with its own
 // data area, built from the program's libraries. Arguments: data area, role (2 master, 3 slave),
 // port. It tells the test on stdout what happens, one line each:
-//   READY                       the link is set up
+//   READY                       the link is set up (a master's handshake answered or given up)
 //   POST <n> <wparam>           a window message reached its main window (n = number - WM_USER)
 //   STATUS <text>               a status bar message
 //   DIALOG <text>               a message or question (answered OK / Yes)
@@ -23,6 +23,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QSocketNotifier>
+#include <QTimer>
 #include <cstdio>
 #include <unistd.h>
 
@@ -62,6 +63,16 @@ protected:
     }
 };
 
+// Says Line once the link has nothing in hand: the command's messages were answered or given up.
+void SayWhenLinkIdle(const QString& Line)
+{
+    if (!MasterSlaveExchangePending()) {
+        Say(Line);
+        return;
+    }
+    QTimer::singleShot(10, qApp, [Line] { SayWhenLinkIdle(Line); });
+}
+
 void RunCommand(const QString& Line)
 {
     const QString Command = Line.section(QLatin1Char(' '), 0, 0);
@@ -70,20 +81,20 @@ void RunCommand(const QString& Line)
         QCoreApplication::quit();
     } else if (Command == QStringLiteral("send")) {
         TransferFileMasterSlave(Rest.at(0), Rest.section(QLatin1Char(' '), 1).toInt());
-        Say(QStringLiteral("SENT"));
+        SayWhenLinkIdle(QStringLiteral("SENT"));
     } else if (Command == QStringLiteral("recover")) {
         RequestRaceResultsFromSlave(Rest);
-        Say(QStringLiteral("ASKED"));
+        SayWhenLinkIdle(QStringLiteral("ASKED"));
     } else if (Command == QStringLiteral("start")) {
         TellSlaveToStartRace();
-        Say(QStringLiteral("STARTED"));
+        SayWhenLinkIdle(QStringLiteral("STARTED"));
     } else if (Command == QStringLiteral("next")) {
         TellSlaveToChangeRace(uint16_t(Rest.toUInt()));
-        Say(QStringLiteral("NEXT"));
+        SayWhenLinkIdle(QStringLiteral("NEXT"));
     } else if (Command == QStringLiteral("relink")) {
         ShutdownMasterSlave(*LivePreferences);
         SetupMasterSlave();
-        Say(QStringLiteral("RELINKED"));
+        SayWhenLinkIdle(QStringLiteral("RELINKED"));
     }
 }
 
@@ -145,7 +156,7 @@ int main(int argc, char** argv)
     });
 
     SetupMasterSlave();
-    Say(QStringLiteral("READY"));
+    SayWhenLinkIdle(QStringLiteral("READY"));
     const int Result = App.exec();
     ShutdownMasterSlave(*LivePreferences);
     SetMainWindowTarget(nullptr);

@@ -4,6 +4,7 @@
 
 #include "race/MasterSlave.h"
 
+#include "decoder/TransponderTest.h"
 #include "kit/tvClock.h"
 #include "kit/tvDialogs.h"
 #include "kit/tvEventWait.h"
@@ -23,9 +24,17 @@
 #include "platform/WindowMessages.h"
 #include "resultswindow/AdjustResultsForm.h"
 #include "progression/RaceResultFile.h"
+#include "race/CloseRace.h"
 #include "race/MasterSlaveProtocol.h"
+#include "race/RaceSession.h"
+#include "race/RaceStart.h"
+#include "race/RaceState.h"
+#include "race/RaceWaits.h"
 #include "setup/MeetingSetupServices.h"
 #include "support/TestSupport.h"
+
+#include "RaceScreenTest.h"
+#include "RecordingRaceView.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -101,6 +110,16 @@ bool RunWhilePythonRuns(QProcess& Python, int LimitMs)
         QCoreApplication::processEvents();
     }
     return true;
+}
+
+// The messages in hand go unanswered: the kit clock, stopped by the caller, runs out each wait
+// and pause in turn.
+void LetTheWaitsRunOut()
+{
+    for (int Turn = 0; Turn < 100 && MasterSlaveExchangePending(); ++Turn) {
+        AdvanceClockForTest(MasterSlaveRetryPauseMs);
+        MoveMasterSlaveExchangeOn();
+    }
 }
 
 quint16 FreeUdpPort()
@@ -370,7 +389,8 @@ protected:
         if (!Slave.Expect(QStringLiteral("READY")))
             return false;
         SetUpAs(MASTER_SLAVE_MASTER, Master);
-        return StatusLines.contains(QStringLiteral("Received acknowledgement from Slave."));
+        return RunUntil([] { return !MasterSlaveExchangePending(); })
+               && StatusLines.contains(QStringLiteral("Received acknowledgement from Slave."));
     }
     // The master sends an entries file of one line; the slave takes it as its own.
     void ExpectEntriesReachTheSlave(TPeer& Slave, const QString& Line)
@@ -392,21 +412,12 @@ protected:
         Slave = std::make_unique<TPeer>(Home, MASTER_SLAVE_SLAVE, Port);
         ASSERT_TRUE(Slave->Expect(QStringLiteral("READY")));
     }
-    // A pause that does not wait for the clock: for waits that are meant to go unanswered.
-    void UseShortPauses()
-    {
-        Pauses.emplace(MasterSlavePause, [](int) {
-            QCoreApplication::processEvents();
-            QThread::msleep(1);
-        });
-    }
 
     quint16 Port = 0;
     TMessageRecorder Recorder;
     QStringList StatusLines;
     std::optional<TScopedSeam<QPointer<QObject>>> Target;
     std::optional<TScopedSeam<TStatusBarMessageRoutine>> Status;
-    std::optional<TScopedSeam<TMasterSlavePause>> Pauses;
 
 private:
     QString FOldDataArea, FOldPreferences, FOldSave;
@@ -426,7 +437,11 @@ TEST_F(MasterSlaveLink, TheSlaveFollowsHandshakeStartCancelFinishAndNextRace)
     EXPECT_TRUE(Slave.Expect(PostLine(WM_CLOSE_RACE)));
     TellSlaveToChangeRace(12);
     EXPECT_TRUE(Slave.Expect(PostLine(WM_CHANGE_NEXT_RACE, 12)));
-    EXPECT_TRUE(SendToUDPAndWait(QStringLiteral("Jx"), MasterSlaveText::ChangeRaceAck, QStringLiteral("x")));
+    std::optional<bool> Answered;
+    SendToUDPAndThen(QStringLiteral("Jx"), MasterSlaveText::ChangeRaceAck, QStringLiteral("x"),
+                     [&Answered](bool Got) { Answered = Got; });
+    ASSERT_TRUE(RunUntil([&Answered] { return Answered.has_value(); }));
+    EXPECT_TRUE(*Answered);
     EXPECT_TRUE(Slave.Expect(PostLine(WM_CHANGE_NEXT_RACE, 0)));
     EXPECT_TRUE(ErrorTexts(Dialogs).isEmpty());
     EXPECT_EQ(MasterSlavePeerAddress(), SlaveAddress);
@@ -454,9 +469,9 @@ TEST_F(MasterSlaveLink, ACommandSaidAgainForWantOfAnAnswerIsActedOnOnce)
         qintptr WParam;
     };
     const TCommand Commands[] = {
-        {TellSlaveToStartRace, StartRaceAck, WM_START_RACE, 0},
+        {[] { TellSlaveToStartRace(); }, StartRaceAck, WM_START_RACE, 0},
         {TellSlaveToCancelRace, CancelRaceAck, WM_CANCEL_RACE, 0},
-        {TellSlaveToStartRace, StartRaceAck, WM_START_RACE, 0},
+        {[] { TellSlaveToStartRace(); }, StartRaceAck, WM_START_RACE, 0},
         {[] { TellSlaveToChangeRace(12); }, ChangeRaceAck, WM_CHANGE_NEXT_RACE, 12},
         {TellSlaveToFinishRace, FinishRaceAck, WM_CLOSE_RACE, 0},
     };
@@ -467,22 +482,19 @@ TEST_F(MasterSlaveLink, ACommandSaidAgainForWantOfAnAnswerIsActedOnOnce)
             return int(Heard.count(Command.Ack.toLatin1()));
         };
         const int AcksBefore = Acks();
-        bool Repeated = false;
         Slave.Stop();
         {
-            // The first wait runs out at once; the slave goes on during the pause before the repeat.
-            TScopedSeam<TMasterSlavePause> Pause(MasterSlavePause, [&](int Milliseconds) {
-                if (!Repeated && Milliseconds > 50) {
-                    Repeated = true;
-                    Slave.Continue();
-                } else if (Repeated) {
-                    WaitOnClock(Milliseconds);
-                }
-            });
+            // The first wait runs out on the kit clock; the slave goes on during the pause before
+            // the repeat.
+            TScopedTestClock Clock(NowDateTime());
             Command.Send();
+            AdvanceClockForTest(MasterSlaveAnswerWaitMs);
+            MoveMasterSlaveExchangeOn();
+            Slave.Continue();
+            AdvanceClockForTest(MasterSlaveRetryPauseMs);
+            MoveMasterSlaveExchangeOn();
+            EXPECT_TRUE(RunUntil([] { return !MasterSlaveExchangePending(); }));
         }
-        Slave.Continue();
-        EXPECT_TRUE(Repeated);
         // Both datagrams are answered: the first acted on, the repeat only answered.
         EXPECT_TRUE(RunUntil([&] { return Acks() >= AcksBefore + 2; }));
     }
@@ -500,7 +512,6 @@ TEST_F(MasterSlaveLink, NothingIsSentWhileTheOptionIsOff)
 {
     SetUpAs(MASTER_SLAVE_SLAVE, Master);
     LivePreferences->OptionsMasterSlave = false;
-    UseShortPauses();
     TScriptedDialogs Dialogs;
     TellSlaveToStartRace();
     TellSlaveToCancelRace();
@@ -513,17 +524,28 @@ TEST_F(MasterSlaveLink, NothingIsSentWhileTheOptionIsOff)
 
 TEST_F(MasterSlaveLink, AnUnansweredMessageIsSentTwiceThenReported)
 {
-    UseShortPauses();
+    TScopedTestClock Clock(NowDateTime());
     {
         TScriptedDialogs Unanswered;
         SetUpAs(MASTER_SLAVE_MASTER, Master);
+        LetTheWaitsRunOut();
     }
     StatusLines.clear();
     QUdpSocket Listener;
     ASSERT_TRUE(Listener.bind(QHostAddress::AnyIPv4, Port, QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint));
     TScriptedDialogs Dialogs;
-    EXPECT_FALSE(SendToUDPAndWait(MasterSlaveText::StartRace, MasterSlaveText::StartRaceAck, QStringLiteral("Starting race on Slave")));
-    EXPECT_FALSE(SendToUDPAndWait(MasterSlaveText::Cancelled, MasterSlaveText::RecordAck, QStringLiteral("File transfer: Record 9")));
+    QList<bool> Outcomes;
+    SendToUDPAndThen(MasterSlaveText::StartRace, MasterSlaveText::StartRaceAck, QStringLiteral("Starting race on Slave"),
+                     [&Outcomes](bool Answered) { Outcomes << Answered; });
+    SendToUDPAndThen(MasterSlaveText::Cancelled, MasterSlaveText::RecordAck, QStringLiteral("File transfer: Record 9"),
+                     [&Outcomes](bool Answered) { Outcomes << Answered; });
+    // Nothing is given up before its time.
+    AdvanceClockForTest(MasterSlaveAnswerWaitMs - 1);
+    MoveMasterSlaveExchangeOn();
+    EXPECT_TRUE(Outcomes.isEmpty());
+    EXPECT_TRUE(StatusLines.isEmpty());
+    LetTheWaitsRunOut();
+    EXPECT_EQ(Outcomes, (QList<bool>{false, false}));
     int Sent = 0;
     RunUntil([&] {
         Sent += int(SealedMessages(Listener).count(MasterSlaveText::StartRace.toLatin1()));
@@ -680,6 +702,7 @@ TEST_F(MasterSlaveLink, AResultFetchedBackThenEntriesGoToTheSlaveAgain)
     TScriptedDialogs Dialogs;
 
     RequestRaceResultsFromSlave(QStringLiteral("%1,%2,%3").arg(Race->RndNo).arg(Race->Group).arg(Race->Name));
+    ASSERT_TRUE(RunUntil([] { return !MasterSlaveExchangePending(); }));
     EXPECT_EQ(MasterSlaveReceivingRole(), MASTER_SLAVE_MASTER);
     ASSERT_TRUE(RunUntil([this] { return Recorder.Count(WM_LOAD_SLAVE_FILE) == 1; }));
     MasterSlaveLoadSlaveFile();
@@ -721,6 +744,7 @@ TEST_F(MasterSlaveLink, AResultTheSlaveNeverSendsIsGivenUpInTime)
     // The slave acknowledges, then finds no such result and sends nothing.
     RequestRaceResultsFromSlave(QStringLiteral("1,A,Nobody"));
     ASSERT_TRUE(Slave.Expect(QStringLiteral("DONE %1").arg(WM_SEND_RESULTS_TO_MASTER - WM_USER)));
+    ASSERT_TRUE(RunUntil([] { return !MasterSlaveExchangePending(); }));
     EXPECT_TRUE(Slave.Lines().filter(QStringLiteral("DIALOG Recovering Race Results: unable to find results for: Nobody A")).size() == 1);
     {
         TScopedTestClock Clock(NowDateTime());
@@ -773,6 +797,52 @@ protected:
         ASSERT_TRUE(RunUntil([this, Marker] { return MarkerPosted(Marker); }));
     }
 };
+
+// A preference set that arrives while the transponder test is open is applied once the test has
+// closed, or once the time given for it ran out on the kit clock: the link's timer waits, not a
+// loop inside the load. The master is the peer program.
+TEST_F(MasterSlaveLink, AReceivedSetWaitsForTheOpenTransponderTestToClose)
+{
+    SetUpAs(MASTER_SLAVE_SLAVE, SlaveAddress);
+    const QString Own = PreferenceFilesFolder;
+    PreferenceFilesFolder = Path(QStringLiteral("peer")) + QStringLiteral("/data/Preferences");
+    QDir().mkpath(PreferenceFilesFolder);
+    ASSERT_TRUE(LivePreferences->SaveToDisk(0));
+    PreferenceFilesFolder = Own;
+    TPeer MasterPeer(Path(QStringLiteral("peer")), MASTER_SLAVE_MASTER, Port, TestKey, Master);
+    ASSERT_TRUE(MasterPeer.Expect(QStringLiteral("READY")));
+
+    TScopedTestClock Clock(NowDateTime());
+    const TKeptValue<uint8_t> KeptState(TransponderTestState);
+    int Applied = 0;
+    const TScopedSeam<TMasterSlavePreferencesLoader> Loader(MasterSlavePreferencesLoader, [&Applied](uint16_t) { ++Applied; });
+    TScriptedDialogs Dialogs;
+    int Sent = 0;
+    for (const bool Closes : {true, false}) {
+        SCOPED_TRACE(Closes ? "the test closes" : "the test does not close");
+        StatusLines.clear();
+        TransponderTestState = TRANSPONDER_TEST_NORMAL_OPEN;
+        MasterPeer.Command("send P 0");
+        ++Sent;
+        ASSERT_TRUE(RunUntil([this, Sent] { return Recorder.Count(WM_LOAD_SLAVE_FILE) == Sent; }));
+        MasterSlaveLoadSlaveFile();
+        EXPECT_EQ(TransponderTestState, TRANSPONDER_TEST_CLOSE_REQUESTED);
+        EXPECT_EQ(Applied, Sent - 1);
+        EXPECT_TRUE(MasterSlaveExchangePending());
+        AdvanceClockForTest(MasterSlaveTestCloseWaitMs - 1);
+        MoveMasterSlaveExchangeOn();
+        EXPECT_EQ(Applied, Sent - 1);
+        if (Closes)
+            TransponderTestState = TRANSPONDER_TEST_CLOSED;
+        else
+            AdvanceClockForTest(1);
+        MoveMasterSlaveExchangeOn();
+        EXPECT_EQ(Applied, Sent);
+        EXPECT_FALSE(MasterSlaveExchangePending());
+        EXPECT_TRUE(StatusLines.contains(QStringLiteral("Preferences copied from Master.")));
+    }
+    EXPECT_EQ(Dialogs.Count(TDialogKind::Error), 0) << ErrorTexts(Dialogs).join(QLatin1Char('|')).toStdString();
+}
 
 TEST_F(MasterSlaveReceiving, ARepeatedRecordIsKeptOnce)
 {
@@ -985,12 +1055,13 @@ TEST_F(MasterSlaveLink, APeerWithAnotherKeyIsNotHeard)
 {
     TPeer Slave(Path(QStringLiteral("peer")), MASTER_SLAVE_SLAVE, Port, QStringLiteral("the-other-link-key-0000"));
     ASSERT_TRUE(Slave.Expect(QStringLiteral("READY")));
-    UseShortPauses();
+    TScopedTestClock Clock(NowDateTime());
     TScriptedDialogs Dialogs;
     SetUpAs(MASTER_SLAVE_MASTER, Master);
+    LetTheWaitsRunOut();
     EXPECT_EQ(ErrorTexts(Dialogs), QStringList{QStringLiteral("Did not receive an acknowledgement for: Sending confirm request to Slave")});
     TellSlaveToChangeRace(5);
-    Pauses.reset();
+    LetTheWaitsRunOut();
     EXPECT_TRUE(Slave.Lines().filter(QStringLiteral("POST")).isEmpty());
 }
 
@@ -1020,13 +1091,13 @@ TEST_F(MasterSlaveConfiguredPeer, TheListenerTakesOnlyTheAddressThatReachesThePe
 
 TEST_F(MasterSlaveLink, ASlaveStartedAfterTheMasterFollowsTheNextStart)
 {
-    UseShortPauses();
     {
+        TScopedTestClock Clock(NowDateTime());
         TScriptedDialogs Dialogs;
         SetUpAs(MASTER_SLAVE_MASTER, Master);
+        LetTheWaitsRunOut();
         EXPECT_EQ(ErrorTexts(Dialogs), QStringList{QStringLiteral("Did not receive an acknowledgement for: Sending confirm request to Slave")});
     }
-    Pauses.reset();
     TPeer Slave(Path(QStringLiteral("peer")), MASTER_SLAVE_SLAVE, Port);
     ASSERT_TRUE(Slave.Expect(QStringLiteral("READY")));
     TellSlaveToStartRace();
@@ -1035,6 +1106,166 @@ TEST_F(MasterSlaveLink, ASlaveStartedAfterTheMasterFollowsTheNextStart)
     TellSlaveToChangeRace(3);
     ASSERT_TRUE(Slave.Expect(PostLine(WM_CHANGE_NEXT_RACE, 3)));
     EXPECT_EQ(Slave.Lines().count(PostLine(WM_START_RACE)), 1);
+}
+
+// The master's race on the recording view, the slave the peer program: the start goes on from
+// the tick once the slave has answered, or once the time for its answer ran out on the kit clock
+// (the race holds meanwhile, nothing waits inside the start), and a race cancelled on the master
+// is cancelled on the slave; the close is not held by the slave's answer.
+class MasterSlaveRace : public TRaceRunTest {
+protected:
+    void SetUp() override
+    {
+        TRaceRunTest::SetUp();
+        FOldDataArea = VersionDataArea;
+        FOldPreferences = PreferenceFilesFolder;
+        VersionDataArea = Path(QStringLiteral("data"));
+        PreferenceFilesFolder = VersionDataArea + QStringLiteral("/Preferences");
+        QDir().mkpath(PreferenceFilesFolder);
+        Port = FreeUdpPort();
+        StoreMasterSlaveKey(TestKey);
+        LivePreferences->OptionsMasterSlave = true;
+        LivePreferences->MasterSlavePort = Port;
+        LivePreferences->SaveRaceInterval = 0;
+    }
+    void TearDown() override
+    {
+        RaceSession().ScreenGone(FView.get());
+        ShutdownMasterSlave(*LivePreferences);
+        VersionDataArea = FOldDataArea;
+        PreferenceFilesFolder = FOldPreferences;
+        TRaceRunTest::TearDown();
+    }
+    bool BecomeMasterOf(TPeer& Slave)
+    {
+        if (!Slave.Expect(QStringLiteral("READY")))
+            return false;
+        WriteLinkSettings(VersionDataArea, Master);
+        LivePreferences->MasterSlaveOption = MASTER_SLAVE_MASTER;
+        SetupMasterSlave();
+        return RunUntil([] { return !MasterSlaveExchangePending(); }) && MasterSlaveLinked();
+    }
+    void Tick(int64_t Ms)
+    {
+        AdvanceClockForTest(Ms);
+        RaceSession().Tick();
+        QCoreApplication::processEvents();
+    }
+    TRecordingRaceView& View() const { return *FView; }
+
+    quint16 Port = 0;
+
+private:
+    QString FOldDataArea, FOldPreferences;
+    std::unique_ptr<TRecordingRaceView> FView = std::make_unique<TRecordingRaceView>();
+    const TScopedSeam<TRaceScreenOpener> FOpener{RaceScreenOpener, [this]() -> TRaceView* { return FView.get(); }};
+};
+
+TEST_F(MasterSlaveRace, TheSlaveStartsIsCancelledAndFinishesWithTheMastersRace)
+{
+    TPeer Slave(Path(QStringLiteral("peer")), MASTER_SLAVE_SLAVE, Port);
+    ASSERT_TRUE(BecomeMasterOf(Slave));
+    CheckStartRace(false, 0);
+    ASSERT_EQ(RaceView(), &View());
+    EXPECT_EQ(RaceWaitKind(), TRaceWaitKind::SlaveAnswer);
+    EXPECT_TRUE(View().TimerRunning);
+    EXPECT_EQ(RaceStartTime, TTimeStamp()) << "the clock starts once the slave has answered";
+    ASSERT_TRUE(Slave.Expect(PostLine(WM_START_RACE)));
+    // The answer is taken from the link's own socket; the tick after it goes on with the start.
+    ASSERT_TRUE(RunUntil([] { return !MasterSlaveExchangePending(); }));
+    EXPECT_TRUE(RaceWaiting());
+    Tick(50);
+    EXPECT_FALSE(RaceWaiting());
+    EXPECT_EQ(TimeStampToDateTime(RaceStartTime), NowDateTime());
+    EXPECT_TRUE(View().ToolBarEnabled);
+    Tick(5000);
+
+    CheckCancelRace(false);
+    EXPECT_TRUE(View().Closed);
+    EXPECT_EQ(RaceRunningState, RUNNING_NOTHING);
+    EXPECT_TRUE(Slave.Expect(PostLine(WM_CANCEL_RACE)));
+    EXPECT_TRUE(RunUntil([] { return !MasterSlaveExchangePending(); }));
+    EXPECT_EQ(Slave.Lines().count(PostLine(WM_START_RACE)), 1);
+
+    // Run again and finished by the operator: the slave finishes its race too.
+    View() = TRecordingRaceView();
+    CheckStartRace(false, 0);
+    ASSERT_EQ(RaceView(), &View());
+    ASSERT_TRUE(RunUntil([] { return !MasterSlaveExchangePending(); }));
+    Tick(50);
+    ASSERT_FALSE(RaceWaiting());
+    Tick(5000);
+    ForceFinishRace();
+    EXPECT_TRUE(View().Closed);
+    EXPECT_EQ(RaceRunningState, RUNNING_RACE_FINISHED);
+    EXPECT_TRUE(Slave.Expect(PostLine(WM_CLOSE_RACE)));
+    EXPECT_TRUE(RunUntil([] { return !MasterSlaveExchangePending(); }));
+    EXPECT_EQ(Slave.Lines().count(PostLine(WM_START_RACE)), 2);
+    EXPECT_EQ(Dialogs.Count(TDialogKind::Error), 0) << ErrorTexts(Dialogs).join(QLatin1Char('|')).toStdString();
+}
+
+TEST_F(MasterSlaveRace, ASlaveThatDoesNotAnswerHoldsTheStartForItsTimeOnly)
+{
+    TPeer Slave(Path(QStringLiteral("peer")), MASTER_SLAVE_SLAVE, Port);
+    ASSERT_TRUE(BecomeMasterOf(Slave));
+    Slave.Stop();
+    CheckStartRace(false, 0);
+    ASSERT_EQ(RaceWaitKind(), TRaceWaitKind::SlaveAnswer);
+    // Two attempts, each given its time, with a pause after each: the start waits for all of it.
+    const int64_t Held = 2 * (MasterSlaveAnswerWaitMs + MasterSlaveRetryPauseMs);
+    for (int64_t Waited = 0; Waited + 500 < Held; Waited += 500) {
+        Tick(500);
+        ASSERT_TRUE(RaceWaiting()) << Waited;
+    }
+    EXPECT_TRUE(ErrorTexts(Dialogs).isEmpty());
+    Tick(500);
+    EXPECT_FALSE(RaceWaiting());
+    EXPECT_EQ(ErrorTexts(Dialogs), QStringList{QStringLiteral("Did not receive an acknowledgement for: Starting race on Slave")});
+    EXPECT_EQ(TimeStampToDateTime(RaceStartTime), NowDateTime());
+    Tick(5000);
+
+    // The cancel goes to the slave as the race closes; the close does not wait for its answer,
+    // which the link gives up on its own timer.
+    CheckCancelRace(false);
+    EXPECT_TRUE(View().Closed);
+    EXPECT_EQ(RaceRunningState, RUNNING_NOTHING);
+    ASSERT_TRUE(MasterSlaveExchangePending());
+    LetTheWaitsRunOut();
+    EXPECT_EQ(ErrorTexts(Dialogs).value(1), QStringLiteral("Did not receive an acknowledgement for: Cancelling race on Slave"));
+}
+
+// A race stopped while its start waits for the slave: the wait goes with it, and the answer (here
+// its time running out) starts nothing, neither that race nor the one started next, which waits
+// for its own message's turn and time.
+TEST_F(MasterSlaveRace, AnAnswerToAStoppedStartStartsNothing)
+{
+    TPeer Slave(Path(QStringLiteral("peer")), MASTER_SLAVE_SLAVE, Port);
+    ASSERT_TRUE(BecomeMasterOf(Slave));
+    Slave.Stop();
+    CheckStartRace(false, 0);
+    ASSERT_EQ(RaceWaitKind(), TRaceWaitKind::SlaveAnswer);
+    Tick(1000);
+    CheckCancelRace(false);
+    EXPECT_FALSE(RaceWaiting());
+    EXPECT_EQ(RaceRunningState, RUNNING_NOTHING);
+
+    View() = TRecordingRaceView();
+    CheckStartRace(false, 0);
+    ASSERT_EQ(RaceView(), &View());
+    ASSERT_EQ(RaceWaitKind(), TRaceWaitKind::SlaveAnswer);
+    // Before it: the first start and the cancel, each unanswered for two attempts.
+    const int64_t Each = 2 * (MasterSlaveAnswerWaitMs + MasterSlaveRetryPauseMs);
+    for (int64_t Waited = 1000; Waited + 500 < 3 * Each; Waited += 500) {
+        Tick(500);
+        ASSERT_TRUE(RaceWaiting()) << Waited;
+        ASSERT_EQ(RaceStartTime, TTimeStamp()) << Waited;
+    }
+    Tick(500);
+    EXPECT_FALSE(RaceWaiting());
+    EXPECT_EQ(TimeStampToDateTime(RaceStartTime), NowDateTime());
+    EXPECT_EQ(ErrorTexts(Dialogs), (QStringList{QStringLiteral("Did not receive an acknowledgement for: Starting race on Slave"),
+                                                QStringLiteral("Did not receive an acknowledgement for: Cancelling race on Slave"),
+                                                QStringLiteral("Did not receive an acknowledgement for: Starting race on Slave")}));
 }
 
 } // namespace

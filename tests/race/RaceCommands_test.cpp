@@ -22,10 +22,13 @@
 #include "platform/SpeechMarkup.h"
 #include "decoder/MissedTransponderDialog.h"
 #include "kit/tvCustomDialogForm.h"
+#include "race/CloseRace.h"
 #include "race/NewKartForm.h"
+#include "race/PracticeSessions.h"
 #include "race/RaceStart.h"
 #include "race/RaceState.h"
 #include "race/RaceTick.h"
+#include "race/RaceWaits.h"
 #include "race/RunRaceForm.h"
 #include "setup/MeetingSetupServices.h"
 #include "setup/MeetingsScreen.h"
@@ -267,12 +270,26 @@ TEST_F(RaceCommandsTest, ContinuingSoundsTheRestartAndMovesTheRaceAndDecoderCloc
     const TTimeStamp PausedAt = RacePausedAt.load();
     const TTimeStamp StartedAt = RaceStartTime;
     SetClockForTest(QDateTime(QDate(2018, 6, 4), QTime(0, 0, 30)));
-    // The one-second steps between the calls pass on the moved clock.
-    QTimer Mover;
-    QObject::connect(&Mover, &QTimer::timeout, [] { AdvanceClockForTest(250); });
-    Mover.start(0);
+    // The countdown is a wait of the window's tick: a call a second on the kit clock, the race
+    // standing meanwhile, no window of its own and no loop inside the command.
     RunRaceForm->PauseButtonClick();
-    Mover.stop();
+    EXPECT_EQ(RaceWaitKind(), TRaceWaitKind::ContinueCountdown);
+    EXPECT_EQ(RunRaceForm->StatusPanel(2), ContinuingPausedRaceText);
+    EXPECT_TRUE(RunRaceForm->RaceTimerActive());
+    QList<int> Counted;
+    for (int Step = 0; Step < 5; ++Step) {
+        Counted << int(std::count_if(Calls.begin(), Calls.end(), [this](const QString& Call) { return SpokenHolds(Call); }));
+        EXPECT_TRUE(IsRacePaused()) << Step;
+        RunRaceForm->PauseButtonClick();  // pressed again while it counts: nothing more
+        AdvanceClockForTest(500);
+        RunRaceForm->RunRaceTimerTimer();
+    }
+    EXPECT_EQ(Counted, (QList<int>{1, 1, 2, 2, 3}));
+    EXPECT_TRUE(IsRacePaused()) << "still counting until the third second is out";
+    AdvanceClockForTest(500);
+    RunRaceForm->RunRaceTimerTimer();
+    EXPECT_FALSE(RaceWaiting());
+    EXPECT_TRUE(RunRaceForm->StatusPanel(2).isEmpty());
 
     const int64_t Pause = TimeStampDiff(PausedAt, TimeStampNow());
     EXPECT_GE(Pause, 63000);
@@ -285,8 +302,24 @@ TEST_F(RaceCommandsTest, ContinuingSoundsTheRestartAndMovesTheRaceAndDecoderCloc
     EXPECT_FALSE(RunRaceForm->PauseButtonDown());
     for (const QString& Call : Calls)
         EXPECT_TRUE(SpokenHolds(Call)) << Call.toStdString();
-    EXPECT_EQ(Dialogs.Count(TDialogKind::Lock), 1);
-    EXPECT_EQ(Dialogs.Requests().at(0).Text, ContinuingPausedRaceText);
+    EXPECT_TRUE(Dialogs.Requests().isEmpty());
+}
+
+// The screen closed while the countdown runs: the race is not taken up again behind it.
+TEST_F(RaceCommandsTest, ACloseDuringTheContinueCountdownEndsIt)
+{
+    Start();
+    PauseRace();
+    const TTimeStamp StartedAt = RaceStartTime;
+    RunRaceForm->PauseButtonClick();
+    ASSERT_EQ(RaceWaitKind(), TRaceWaitKind::ContinueCountdown);
+    CheckCloseRace(CLOSE_CANCELLED);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(RaceWaiting());
+    AdvanceClockForTest(5000);
+    if (RunRaceForm)
+        RunRaceForm->RunRaceTimerTimer();
+    EXPECT_EQ(RaceStartTime, StartedAt);
 }
 
 TEST_F(RaceCommandsTest, AStartTimeMovedPastMidnightGoesOnInTheNextDay)
@@ -901,6 +934,38 @@ TEST_F(RaceCommandsTest, ClosingTheSessionClosesTheWindowsItsScreenOpened)
     CloseSession();
     EXPECT_EQ(Closed, 1) << "the preferences window it opened is closed";
     EXPECT_FALSE(RaceRun.RacePreferencesWindowOpened);
+}
+
+// A car added to the practice from the setup screen shows at once in the frequency list that
+// the practice screen opened.
+TEST_F(RaceCommandsTest, ACarAddedToThePracticeShowsInTheFrequencyListItsScreenOpened)
+{
+    Start(QLatin1Char('P'));
+    RunRaceForm->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(RunRaceForm.data()));
+    auto* ToolBar = RunRaceForm->findChild<QToolBar*>(QStringLiteral("RunRaceToolBar"));
+    ToolBar->show();
+    QAction* List = RunRaceForm->findChild<QAction*>(QStringLiteral("ListAllUsedFrequenciesToolButton"));
+    ASSERT_NE(List, nullptr);
+    QTest::mouseClick(ToolBar->widgetForAction(List), Qt::LeftButton);
+    const QPointer<TDisplayAllFreqsForm> FrequencyList = DisplayAllFreqsForms[int(TFrequencyListSource::RaceWindow)];
+    ASSERT_TRUE(FrequencyList);
+    const auto Listed = [&FrequencyList] {
+        QStringList Drivers;
+        for (int Row = 0; Row < FrequencyList->DriverListStringGrid->RowCount(); ++Row)
+            Drivers << FrequencyList->DriverListStringGrid->Cells(1, Row);
+        return Drivers.join(QLatin1Char(','));
+    };
+    EXPECT_FALSE(Listed().contains(QStringLiteral("Zoe Young")));
+
+    Cars().Name.SetValue(7, QStringLiteral("Zoe Young"));
+    Cars().CarWithDriver.SetValue(7, QLatin1Char('T'));
+    Cars().Frequencies.SetValue(7, 1, QStringLiteral("27.145"));
+    ShowAddedPracticeCar(7);
+    EXPECT_TRUE(Listed().contains(QStringLiteral("Zoe Young"))) << Listed().toStdString();
+    CheckCloseRace(CLOSE_CANCELLED);
+    QCoreApplication::processEvents();
+    delete FrequencyList.data();
 }
 
 // The right-hand panel dragged wider with the mouse comes back at that width on the next race's

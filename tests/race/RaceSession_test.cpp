@@ -2,6 +2,7 @@
 
 #include "kit/tvBoundaryRecorder.h"
 #include "kit/tvClock.h"
+#include "kit/tvCustomDialogForm.h"
 #include "kit/tvDialogs.h"
 #include "kit/tvSpeech.h"
 #include "kit/tvStringGrid.h"
@@ -24,6 +25,7 @@
 #include "race/CloseRace.h"
 #include "race/Countdown.h"
 #include "race/FinishRules.h"
+#include "race/RaceCommands.h"
 #include "race/RaceGridRefresh.h"
 #include "race/RaceMonitorFeed.h"
 #include "race/RaceStart.h"
@@ -33,9 +35,14 @@
 
 #include "RaceScreenTest.h"
 #include "RecordingRaceView.h"
+#include "RunRaceFormTestAccess.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QPushButton>
+#include <QTest>
+#include <QTextEdit>
+#include <QToolBar>
 
 #include <gtest/gtest.h>
 
@@ -54,9 +61,13 @@ protected:
     {
         TRaceRunTest::SetUp();
         LeaveTheRaceToTheTest();
+        // As the dialogs of the race screen's tests: every question answered yes.
+        View().DefaultYesNo = true;
     }
     void TearDown() override
     {
+        // The race asked its questions of the view alone: no dialog opened.
+        EXPECT_EQ(Dialogs.Texts(), QStringList());
         RaceSession().ScreenGone(FView.get());
         TRaceRunTest::TearDown();
     }
@@ -93,6 +104,7 @@ protected:
 private:
     std::unique_ptr<TRecordingRaceView> FView = std::make_unique<TRecordingRaceView>();
     const TScopedSeam<TRaceScreenOpener> FOpener{RaceScreenOpener, [this]() -> TRaceView* { return FView.get(); }};
+    const TScopedSeam<TRaceQuestions*> FQuestions{RaceQuestions, FView.get()};
 };
 
 TEST_F(RaceSessionTest, ALapsRaceEndsOnTheLeadersLastLapAndTheOthersGetTheLastLapLimit)
@@ -743,12 +755,15 @@ TEST_F(RaceSessionTest, LostSerialDecoderMessagesAreToldWhenNotAskedForAgain)
     Start(QLatin1Char('G'), 0, 10);
     RacePreferences->RaceInputMethod = QLatin1Char('A');
     Tick(1000);
-    EXPECT_TRUE(Dialogs.Texts().isEmpty());
+    EXPECT_TRUE(View().Questions.isEmpty());
     ReportLostDecoderMessages(7, 22);
     Tick(TickStepMs);
-    EXPECT_EQ(Dialogs.Texts(), QStringList({LostDecoderMessagesText(7, 22)}));
+    EXPECT_EQ(View().QuestionTexts(), QStringList({LostDecoderMessagesText(7, 22)}));
+    ASSERT_EQ(View().Questions.size(), 1);
+    // The race runs on while the message stands.
+    EXPECT_EQ(View().Questions[0].Kind, TRaceQuestionAsked::Notice);
     Tick(TickStepMs);
-    EXPECT_EQ(Dialogs.Texts().size(), 1);
+    EXPECT_EQ(View().Questions.size(), 1);
 }
 
 // Super Pole: the general warmup, then from the last car each car's warmup and qualifier; the
@@ -854,9 +869,226 @@ TEST_F(RaceSessionTest, TheScreenClosesOnlyWhenTheRaceAllowsIt)
     EXPECT_EQ(RaceCloseReason, CLOSE_CANCELLED);
 }
 
+// A decoder race whose sixth car's transponder is not the one entered: its passings are kept
+// as missed, and the operator gives them to a driver from the screen. Each question goes to the
+// view and is answered there; no dialog opens.
+TEST_F(RaceSessionTest, AMissedTransponderIsGivenToADriverWithTheQuestionsAnsweredByTheView)
+{
+    constexpr int32_t FirstTransponder = 5000001;
+    constexpr int32_t Missed = 7654321;
+    Start(QLatin1Char('G'), 0, 10);
+    RacePreferences->RaceInputMethod = QLatin1Char('N');
+    for (int Car = 1; Car <= 6; ++Car) {
+        Cars().AMBrc.SetValue(Car, Car < 6 ? FirstTransponder + Car : 0);
+        Cars().CarWithDriver.SetValue(Car, QLatin1Char('T'));
+    }
+    RaceClockStarted = true;
+    RaceRun.TimerCheckDone = true;
+    RaceReadIndex = CriticalBufferWriteCount();
+    const auto Crosses = [this](int32_t Transponder, int32_t Time) {
+        TCriticalDataType Passing;
+        Passing.Data = Transponder;
+        Passing.Time = Time;
+        Passing.Hits = 3;
+        AddToCriticalBuffer(Passing);
+        Tick(TickStepMs);
+    };
+    for (int Lap = 1; Lap <= 3; ++Lap) {
+        Crosses(FirstTransponder + 3, Lap * 30000);
+        Crosses(Missed, Lap * 30000 + 500);
+    }
+    ASSERT_EQ(RaceArrays->MissedTransponders.size(), 1);
+    EXPECT_EQ(RaceArrays->MissedTransponderCounts.GetValue(1), 3);
+    EXPECT_EQ(View().MissedTransponders, RaceArrays->MissedTransponders);
+    EXPECT_EQ(Cars().LapsDone.GetValue(6), RaceRun.LapsStart);
+
+    // The screen's "Allocate", the operator choosing each time in the allocation window.
+    int ChosenDriver = -1;
+    const TScopedSeam<TAllocateDialogRoutine> Allocation(
+        AllocateDialog, [&ChosenDriver](const QStringList&, int Selected, const QStringList&, int& Transponder, int& Driver) {
+            Transponder = Selected;
+            Driver = ChosenDriver;
+            return true;
+        });
+    // Nobody chosen: told so.
+    AllocateMissingLabelClick(0);
+    // Eve Ford has laps: asked, and No keeps her transponder.
+    View().YesNoAnswers = {false};
+    ChosenDriver = 2;
+    AllocateMissingLabelClick(0);
+    EXPECT_EQ(Cars().AMBrc.GetValue(3), FirstTransponder + 3);
+    // Kate Lowe has none: hers at once, with the passings kept for her.
+    ChosenDriver = 5;
+    AllocateMissingLabelClick(0);
+    ASSERT_EQ(View().Questions.size(), 2);
+    EXPECT_EQ(View().Questions[0].Kind, TRaceQuestionAsked::Message);
+    EXPECT_EQ(View().Questions[0].Text, AllocateNothingChosenText);
+    EXPECT_EQ(View().Questions[1].Kind, TRaceQuestionAsked::YesNo);
+    EXPECT_EQ(View().Questions[1].Caption, DriverHasLapsCaption);
+    EXPECT_EQ(View().Questions[1].Text, QStringLiteral("Driver: Eve Ford has recorded laps - proceed?"));
+    EXPECT_EQ(Cars().AMBrc.GetValue(6), Missed);
+    EXPECT_EQ(Cars().LapsDone.GetValue(6), RaceRun.LapsStart + 3);
+    // Its next crossing is her lap.
+    Crosses(Missed, 120500);
+    EXPECT_EQ(Cars().LapsDone.GetValue(6), RaceRun.LapsStart + 4);
+    EXPECT_EQ(Cars().FinalTime.GetValue(6), 120500);
+
+    // "Finish", asked first: No goes on, Yes finishes the race.
+    View().YesNoAnswers = {false, true};
+    ForceFinishRace();
+    EXPECT_EQ(RaceRunningState, RUNNING_RACE);
+    ForceFinishRace();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(RaceRunningState, RUNNING_RACE_FINISHED);
+    ASSERT_EQ(View().Questions.size(), 4);
+    EXPECT_EQ(View().Questions[3].Caption, QStringLiteral("Race: Finish Race"));
+    EXPECT_EQ(View().Questions[3].Text, QStringLiteral("Finish this race now and save results?"));
+}
+
+// A go-kart rental session: karts added with "New Kart" while it runs, timed by their passings;
+// a kart number it refuses and the stop are told and asked on the view.
+TEST_F(RaceSessionTest, RentalKartsAreAddedAndTheSessionStoppedWithTheQuestionsAnsweredByTheView)
+{
+    LivePreferences->OptionsGoKartRental = true;
+    LivePreferences->PracticeSearchEntries = false;
+    LivePreferences->PracticeSearchDatabase = false;
+    RunRaceInitLoad();
+    RunRaceStart(QChar(SESSION_OPEN_PRACTICE), 0);
+    ASSERT_EQ(RaceView(), &View());
+    EXPECT_TRUE(View().ToolBarNewKart);
+    RacePreferences->RaceInputMethod = QLatin1Char('N');
+    MinimumLapTime = 0;
+    RaceClockStarted = true;
+    RaceRun.TimerCheckDone = true;
+    RaceReadIndex = CriticalBufferWriteCount();
+
+    TNewKartInput Typed;
+    const TScopedSeam<TNewKartDialogRoutine> NewKart(NewKartDialog, [&Typed](TNewKartInput& Input) {
+        Input = Typed;
+        return true;
+    });
+    const auto KartCar = [](const QString& Name) {
+        for (int Car = 1; Car <= CurrentRunRace->Drivers[0]->Name.GetLength(); ++Car)
+            if (CurrentRunRace->Drivers[0]->Name.GetValue(Car) == Name)
+                return Car;
+        return 0;
+    };
+    Typed = {QStringLiteral("Pat Quinn"), QStringLiteral("5"), QStringLiteral("0004001-1")};
+    NewKartToolButtonClick();
+    Typed = {QStringLiteral("Sam Reid"), QStringLiteral("5"), QStringLiteral("4002")};
+    NewKartToolButtonClick();
+    const int Pat = KartCar(QStringLiteral("Pat Quinn"));
+    ASSERT_GT(Pat, 0);
+    EXPECT_EQ(KartCar(QStringLiteral("Sam Reid")), 0);
+    ASSERT_EQ(View().Questions.size(), 1);
+    EXPECT_EQ(View().Questions[0].Kind, TRaceQuestionAsked::Error);
+    EXPECT_EQ(View().Questions[0].Text, KartNumberFormatError);
+
+    for (int Lap = 1; Lap <= 3; ++Lap) {
+        TCriticalDataType Passing;
+        Passing.Data = 4001;
+        Passing.Time = Lap * 40000;
+        Passing.Hits = 3;
+        AddToCriticalBuffer(Passing);
+        Tick(TickStepMs);
+    }
+    EXPECT_EQ(Cars().LapsDone.GetValue(Pat), 2);
+
+    // "Stop", asked first: No keeps the session, Yes stops it.
+    View().YesNoAnswers = {false, true};
+    CheckCancelRace(true);
+    EXPECT_EQ(RaceRunningState, RUNNING_OPEN_PRACTICE);
+    CheckCancelRace(true);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(View().Closed);
+    ASSERT_EQ(View().Questions.size(), 3);
+    for (int Asked = 1; Asked <= 2; ++Asked) {
+        EXPECT_EQ(View().Questions[Asked].Caption, QStringLiteral("Practice: Stop Practice"));
+        EXPECT_EQ(View().Questions[Asked].Text, QStringLiteral("Stop the practice session?"));
+    }
+}
+
+// A practice locked by a password, alone on the screen: the stop asks for the password on the
+// view, and only the right one, then Yes, stops it and gives the other windows back.
+TEST_F(RaceSessionTest, APasswordLockedPracticeStopsOnlyForItsPasswordAskedOnTheView)
+{
+    LivePreferences->SetExitPracticePassword(QStringLiteral("open sesame"));
+    RunRaceInitLoad();
+    RunRaceStart(QChar(SESSION_OPEN_PRACTICE), 0);
+    ASSERT_EQ(RaceView(), &View());
+    EXPECT_TRUE(View().Calls.contains(QStringLiteral("DisableOtherWindows")));
+
+    // Cancelled, then a wrong one: the practice runs on.
+    CheckCancelRace(true);
+    View().PasswordAnswers = {QStringLiteral("open says me")};
+    CheckCancelRace(true);
+    EXPECT_EQ(RaceRunningState, RUNNING_OPEN_PRACTICE);
+    EXPECT_FALSE(View().Calls.contains(QStringLiteral("EnableOtherWindows")));
+    View().PasswordAnswers = {QStringLiteral("open sesame")};
+    CheckCancelRace(true);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(View().Closed);
+    EXPECT_TRUE(View().Calls.contains(QStringLiteral("EnableOtherWindows")));
+
+    const QString Prompt = QStringLiteral("Practice session is password locked - please supply password?");
+    ASSERT_EQ(View().Questions.size(), 5);
+    EXPECT_EQ(View().Questions[0].Kind, TRaceQuestionAsked::Password);
+    EXPECT_EQ(View().QuestionTexts(), QStringList({Prompt, Prompt, WrongPasswordText, Prompt,
+                                                   QStringLiteral("Stop the practice session?")}));
+}
+
+// The minimum lap changed while the race runs: asked on the view; a cancelled prompt keeps it.
+TEST_F(RaceSessionTest, TheMinimumLapIsAskedOnTheView)
+{
+    Start(QLatin1Char('G'), 3);
+    MinimumLapTime = 12000;
+    ChangeMinimumLap();
+    EXPECT_EQ(MinimumLapTime, 12000);
+    View().NumberAnswers = {15};
+    ChangeMinimumLap();
+    EXPECT_EQ(MinimumLapTime, 15000);
+    ASSERT_EQ(View().Questions.size(), 2);
+    EXPECT_EQ(View().Questions[1].Kind, TRaceQuestionAsked::WholeNumber);
+    EXPECT_EQ(View().Questions[1].Caption, QStringLiteral("Enter Minimum Lap"));
+    EXPECT_EQ(View().Questions[1].Text, QStringLiteral("Enter new minimum lap:"));
+}
+
 // Without a test's opener the program opens the race window, which is the session's view until
 // it goes; the settings copy goes with it.
 using RaceSessionWindowTest = TRaceRunTest;
+
+// The program's questions are its dialogs: the race window's "Finish" asks in a real dialog,
+// whose No goes on and whose Yes finishes the race.
+TEST_F(RaceSessionWindowTest, TheRaceWindowsFinishAsksInADialog)
+{
+    RunRaceInitLoad();
+    RunRaceStart(QChar(SESSION_RACE), 0);
+    ASSERT_TRUE(RunRaceForm);
+    TRunRaceFormTestAccess Access(RunRaceForm.data());
+    Access.RunRaceTimer()->blockSignals(true);
+    QAction* FinishAction = RunRaceForm->findChild<QAction*>(QStringLiteral("ForceFinishToolButton"));
+    ASSERT_NE(FinishAction, nullptr);
+    QWidget* Finish = Access.RunRaceToolBar()->widgetForAction(FinishAction);
+    ASSERT_NE(Finish, nullptr);
+
+    const TScopedSeam<TDialogResponder> Shown(DialogResponder, [](const TDialogRequest&) { return TDialogAnswer::ShowTheDialog(); });
+    QStringList Asked;
+    bool Agree = false;
+    const TScopedSeam<TModalWindowResponder> Operator(ModalWindowResponder, [&](QWidget& Window) {
+        auto* Dialog = qobject_cast<TCustomDialogForm*>(&Window);
+        ASSERT_NE(Dialog, nullptr);
+        Asked << Dialog->windowTitle() + QStringLiteral(": ") + Dialog->HeaderRichEdit->toPlainText();
+        QTest::mouseClick(Agree ? Dialog->OKButton : Dialog->CancelButton, Qt::LeftButton);
+    });
+    QTest::mouseClick(Finish, Qt::LeftButton);
+    EXPECT_EQ(RaceRunningState, RUNNING_RACE);
+    Agree = true;
+    QTest::mouseClick(Finish, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(RaceRunningState, RUNNING_RACE_FINISHED);
+    const QString Question = QStringLiteral("Race: Finish Race: Finish this race now and save results?");
+    EXPECT_EQ(Asked, QStringList({Question, Question}));
+}
 
 TEST_F(RaceSessionWindowTest, TheProgramsRaceScreenIsTheWindow)
 {

@@ -63,9 +63,12 @@ protected:
             Beep->UseSpeech = true;
             Beep->SpeechText = QStringLiteral("beep");
         }
+        View().DefaultYesNo = true;
     }
     void TearDown() override
     {
+        // The race asked its questions of the view alone: no dialog opened.
+        EXPECT_EQ(Dialogs.Texts(), QStringList());
         RaceSession().ScreenGone(FView.get());
         // A Super Pole session restarts the decoder link at each stage; a case left mid-session
         // lets it go.
@@ -105,6 +108,7 @@ protected:
 private:
     std::unique_ptr<TRecordingRaceView> FView = std::make_unique<TRecordingRaceView>();
     const TScopedSeam<TRaceScreenOpener> FOpener{RaceScreenOpener, [this]() -> TRaceView* { return FView.get(); }};
+    const TScopedSeam<TRaceQuestions*> FQuestions{RaceQuestions, FView.get()};
 };
 
 // Super Pole with a prompt of 2 s before each individual session: the tick counts each prompt
@@ -397,8 +401,11 @@ TEST_F(RaceWaitsTest, ARaceStartClosesTheOpenPracticeWithoutWaiting)
     ASSERT_EQ(RaceView(), &View());
     ASSERT_EQ(RaceRunningState, RUNNING_OPEN_PRACTICE);
     Tick(1000);
-    Dialogs.Answer(TDialogAnswer::Yes(), QStringLiteral("A practice session is current"));
+    View().YesNoAnswers = {true};
     CheckStartRace(false, 0);
+    ASSERT_EQ(View().Questions.size(), 1);
+    EXPECT_EQ(View().Questions[0].Caption, QStringLiteral("Practice: Close Session"));
+    EXPECT_TRUE(View().Questions[0].Text.contains(QStringLiteral("A practice session is current")));
     EXPECT_EQ(RaceCloseReason, CLOSE_PRACTICE_FOR_RACE);
     EXPECT_EQ(RaceRunningState, RUNNING_RACE);
     EXPECT_EQ(RaceView(), &View());

@@ -2,7 +2,10 @@
 // A race screen without a window: it keeps the texts the race writes in plain tables, the
 // panels, the timer's and buttons' states, and notes every call the race makes of it, so a test
 // runs a whole race through the race session and reads what the operator would have seen.
+// Installed also as the race's questions (RaceQuestions), it notes what the race told and asked
+// the operator and answers from the answers the test set: no dialog opens.
 
+#include "kit/tvModalResult.h"
 #include "progression/DriverRaceRows.h"
 #include "race/RaceSession.h"
 #include "race/RaceView.h"
@@ -64,7 +67,16 @@ private:
     QVector<QStringList> FCells;
 };
 
-class TRecordingRaceView final : public TRaceView {
+// What the race told or asked the operator.
+struct TRaceQuestionAsked {
+    enum TKind { Error, Message, Notice, YesNo, AnswerButtons, Password, WholeNumber };
+    TKind Kind = Error;
+    QString Caption;
+    QString Text;
+    QString Buttons;
+};
+
+class TRecordingRaceView final : public TRaceView, public TRaceQuestions {
 public:
     static constexpr int RaceColumns = 12;
     static constexpr int HistoryColumns = 5;
@@ -129,6 +141,7 @@ public:
     void SetProgressDisplay(QChar) override {}
     void LockRacePreferences() override { Note(QStringLiteral("LockRacePreferences")); }
     void DisableOtherWindows() override { Note(QStringLiteral("DisableOtherWindows")); }
+    void EnableOtherWindows() override { Note(QStringLiteral("EnableOtherWindows")); }
 
     void ShowScreen() override
     {
@@ -208,10 +221,46 @@ public:
         PromptShown = false;
     }
     void CloseOpenedWindows() override { Note(QStringLiteral("CloseOpenedWindows")); }
+    void RefreshOpenedWindows() override { Note(QStringLiteral("RefreshOpenedWindows")); }
     void AbortSessionDialogs(const QStringList& CaptionPrefixes) override
     {
         Note(QStringLiteral("AbortSessionDialogs"));
         AbortedDialogPrefixes = CaptionPrefixes;
+    }
+
+    void ShowError(const QString& Text) override { Asked({TRaceQuestionAsked::Error, QString(), Text, QString()}); }
+    void ShowMessage(const QString& Text) override { Asked({TRaceQuestionAsked::Message, QString(), Text, QString()}); }
+    void ShowNotice(const QString& Text) override { Asked({TRaceQuestionAsked::Notice, QString(), Text, QString()}); }
+    bool AskYesNo(const QString& Caption, const QString& Question) override
+    {
+        Asked({TRaceQuestionAsked::YesNo, Caption, Question, QString()});
+        return YesNoAnswers.isEmpty() ? DefaultYesNo : YesNoAnswers.takeFirst();
+    }
+    int AskButtons(const QString& Caption, const QString& Heading, const QString& Buttons) override
+    {
+        Asked({TRaceQuestionAsked::AnswerButtons, Caption, Heading, Buttons});
+        return ButtonAnswers.isEmpty() ? DefaultButton : ButtonAnswers.takeFirst();
+    }
+    bool AskPassword(const QString& Prompt, QString& Typed) override
+    {
+        Asked({TRaceQuestionAsked::Password, QString(), Prompt, QString()});
+        if (PasswordAnswers.isEmpty())
+            return false;
+        Typed = PasswordAnswers.takeFirst();
+        return true;
+    }
+    int AskWholeNumber(const QString& Caption, const QString& Prompt, int) override
+    {
+        Asked({TRaceQuestionAsked::WholeNumber, Caption, Prompt, QString()});
+        return NumberAnswers.isEmpty() ? -1 : NumberAnswers.takeFirst();
+    }
+    // The texts of what was told or asked, in order.
+    QStringList QuestionTexts() const
+    {
+        QStringList Texts;
+        for (const TRaceQuestionAsked& Question : Questions)
+            Texts.append(Question.Text);
+        return Texts;
     }
 
     // The calls the race made of the screen, in order (the drawing ones left out).
@@ -242,9 +291,20 @@ public:
     bool PromptShown = false;
     QList<TSuperPolePromptShown> Prompts;
     QStringList AbortedDialogPrefixes;
+    // What the race told and asked, and the answers it gets: the next of the lists, or the
+    // default once a list is used up (No; the question ended without a button; a prompt
+    // cancelled).
+    QList<TRaceQuestionAsked> Questions;
+    QList<bool> YesNoAnswers;
+    QList<int> ButtonAnswers;
+    QStringList PasswordAnswers;
+    QList<int> NumberAnswers;
+    bool DefaultYesNo = false;
+    int DefaultButton = mrAbort;
 
 private:
     void Note(const QString& Call) { Calls.append(Call); }
+    void Asked(const TRaceQuestionAsked& Question) { Questions.append(Question); }
 
     mutable TRecordingTextCells FRace{RaceColumns, 1, 1};
     mutable TRecordingTextCells FHistory{HistoryColumns, 1, 1};
