@@ -1,5 +1,7 @@
 #include "shell/MobileInterface.h"
 
+#include <algorithm>
+
 int MobileScaled(int Size, double Factor) { return int(Size * Factor); }
 
 double MobileScaledFont(double PointSize, double Factor) { return PointSize * Factor; }
@@ -9,8 +11,14 @@ TMobileLayout MobileLayoutFor(const TMobileBaseSizes& Base, double Factor)
     TMobileLayout Layout;
     const auto Scaled = [Factor](int Size) { return MobileScaled(Size, Factor); };
     Layout.ClientWidth = Scaled(MobileBaseClientWidth);
+    // The colour panel's links stand in one line below its text: where their enlarged captions
+    // would run past the right edge (the last one cut off and out of reach), the window widens to
+    // them. A pixel a link is allowed for the fraction a scaled font rounds up.
+    const int LinksRight = MobileLinksLeft + Scaled(Base.LinksWidth) + 3 + 2 * MobileLinkGap;
+    if (LinksRight + MobileLinkGap > Layout.ClientWidth && Base.LinksWidth > 0)
+        Layout.ClientWidth = LinksRight + MobileLinkGap;
     Layout.TopPanelHeight = Scaled(Base.TopPanelHeight);
-    Layout.ColourPanel = QSize(Scaled(Base.ColourPanel.width()), Scaled(Base.ColourPanel.height()));
+    Layout.ColourPanel = QSize(std::max(Scaled(Base.ColourPanel.width()), Base.LinksWidth > 0 ? LinksRight : 0), Scaled(Base.ColourPanel.height()));
     // The panels stand one below the other from the top.
     Layout.CountdownGroup = QRect(0, Layout.TopPanelHeight + Layout.ColourPanel.height(), Scaled(Base.CountdownGroup.width()),
                                   Scaled(Base.CountdownGroup.height()));

@@ -16,6 +16,7 @@ struct TMobileBaseSizes {
     int PauseButtonTop = 0;     // within the button panel
     QSize CloseMobileButton;
     QSize FontButton;           // "Font +" and "Font -"
+    int LinksWidth = 0;         // the colour panel's three links side by side, without their gaps
 };
 
 // Where everything goes at scale k; rectangles in their parents' co-ordinates.
@@ -46,3 +47,5 @@ inline constexpr int MobileButtonGap = 10;
 inline const QPoint MobileWindowPlace{10, 10};
 // The caption of the colour panel's links stand this far apart.
 inline constexpr int MobileLinkGap = 10;
+// The first link's left edge in the colour panel.
+inline constexpr int MobileLinksLeft = 2;

@@ -449,6 +449,8 @@ void TNextRaceDetailsForm::LayOutMobile(double Factor)
     Base.PauseButtonTop = PauseTimerButton->y();
     Base.CloseMobileButton = CloseMobileButton->sizeHint();
     Base.FontButton = FontPlusButton->sizeHint().expandedTo(FontLessButton->sizeHint());
+    for (const QLabel* Link : {ChangeTransponderColourLabel, ColourSettingsLabel, ChangeNextRaceLabel})
+        Base.LinksWidth += Link->sizeHint().width();
     TMobileLayout Layout = MobileLayoutFor(Base, Factor);
     // Every button stays on the screen: a scale too large for it comes down a step at a time,
     // and that is the scale from then on.
@@ -484,7 +486,7 @@ void TNextRaceDetailsForm::LayOutMobile(double Factor)
     CountdownLabel2->move(MobileLinkGap, QFontMetrics(CountdownHolderGroupBox->font()).height());
     // The colour panel's links one after the other, below its text.
     TransponderColourText->adjustSize();
-    TransponderColourText->move(2, 0);
+    TransponderColourText->move(MobileLinksLeft, 0);
     int Left = TransponderColourText->x();
     for (QLabel* Link : {ChangeTransponderColourLabel, ColourSettingsLabel, ChangeNextRaceLabel}) {
         ScaleFont(Link, Factor);

@@ -18,6 +18,40 @@
 
 namespace {
 
+// The links under the colour panel's text keep their font size × k: where they would pass the
+// window's right edge at a scale, the window widens to hold the last of them whole.
+TEST(MobileLayoutTest, TheWindowHoldsTheColourLinksWhole)
+{
+    TMobileBaseSizes Base;
+    Base.ColourPanel = QSize(190, 24);
+    Base.PauseButton = QSize(51, 25);
+    Base.CloseMobileButton = QSize(80, 23);
+    Base.FontButton = QSize(40, 23);
+    struct TCase {
+        int LinksWidth;
+        double Factor;
+        int ClientWidth;
+    };
+    const TCase Cases[] = {
+        {0, 2.0, 400},         // no links measured: the usual width
+        {150, 2.0, 400},       // 2 + 300 + 3 + 20 = 325, with the gap 335: inside 400
+        {270, 2.0, 575},       // 2 + 540 + 3 + 20 = 565, and the gap beyond
+        {270, 1.5, 440},       // 2 + 405 + 3 + 20 = 430
+        {270, 1.0, 305},       // 2 + 270 + 3 + 20 = 295
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(testing::Message() << Case.LinksWidth << " at " << Case.Factor);
+        Base.LinksWidth = Case.LinksWidth;
+        const TMobileLayout Layout = MobileLayoutFor(Base, Case.Factor);
+        EXPECT_EQ(Layout.ClientWidth, Case.ClientWidth);
+        EXPECT_LE(Layout.ColourPanel.width(), Layout.ClientWidth);
+        EXPECT_GE(Layout.ColourPanel.width(), MobileScaled(Base.ColourPanel.width(), Case.Factor));
+        EXPECT_LE(Layout.CloseMobile.right(), Layout.ClientWidth - 1);
+        // The column stays in the middle of the wider window.
+        EXPECT_EQ(Layout.Countdown[0].left(), (Layout.ClientWidth - Layout.Countdown[0].width()) / 2);
+    }
+}
+
 TEST(MobileLayoutTest, EverySizeIsScaledWithTheFractionCutOff)
 {
     TMobileBaseSizes Base;
@@ -102,6 +136,18 @@ protected:
         Stored.LoadFromDisk(uint16_t(CurrentPreferenceNumber), false);
         return Stored.DockNextRaceOnMainScreen;
     }
+
+    // The colour panel's three links each whole inside the mobile window.
+    static void ExpectColourLinksInside(const char* Step)
+    {
+        ASSERT_TRUE(NextRaceDetailsForm) << Step;
+        for (const char* Name : {"ChangeTransponderColourLabel", "ColourSettingsLabel", "ChangeNextRaceLabel"}) {
+            const QWidget* Link = NextRaceDetailsForm->findChild<QWidget*>(QString::fromLatin1(Name));
+            ASSERT_NE(Link, nullptr) << Name;
+            EXPECT_TRUE(NextRaceDetailsForm->rect().contains(QRect(Link->mapTo(NextRaceDetailsForm.data(), QPoint(0, 0)), Link->size())))
+                << Step << ": " << Name << " inside the window";
+        }
+    }
 };
 
 TEST_F(MobileInterfaceTest, SwitchingOnScalesTheWindowAndTheDialogsAndOffPutsThemBack)
@@ -124,7 +170,9 @@ TEST_F(MobileInterfaceTest, SwitchingOnScalesTheWindowAndTheDialogsAndOffPutsThe
     ASSERT_TRUE(NextRaceDetailsForm);
     EXPECT_TRUE(MobileInterfaceActive);
     EXPECT_FALSE(NextRaceDetailsForm->Docked());
-    EXPECT_EQ(NextRaceDetailsForm->ClientSize().width(), 400);
+    // 200 × 2, or wider where the colour panel's links need it; every link whole inside.
+    EXPECT_GE(NextRaceDetailsForm->ClientSize().width(), 400);
+    ExpectColourLinksInside("on");
     EXPECT_EQ(NextRaceDetailsForm->pos(), QPoint(10, 10));
     EXPECT_DOUBLE_EQ(DialogScaleFactor, 2.0);
     // The floating window's normal button width, doubled.
@@ -148,7 +196,8 @@ TEST_F(MobileInterfaceTest, SwitchingOnScalesTheWindowAndTheDialogsAndOffPutsThe
     ClearNextRaceDetails();
     EXPECT_EQ(NextRaceDetailsForm->NextRaceText(), QStringLiteral("No entries made"));
     EXPECT_DOUBLE_EQ(MobileScaleFactor, 2.25);
-    EXPECT_EQ(NextRaceDetailsForm->ClientSize().width(), 450);
+    EXPECT_GE(NextRaceDetailsForm->ClientSize().width(), 450);
+    ExpectColourLinksInside("a step larger");
     EXPECT_EQ(ModeButton("PauseTimerButton")->width(), int(NormalPauseWidth * 2.25)) << "never compounded";
     EXPECT_DOUBLE_EQ(DialogScaleFactor, 2.25);
     EXPECT_TRUE(SavedDockNextRaceOnMainScreen);
@@ -277,10 +326,14 @@ TEST_F(MobileInterfaceTest, FontMinusAtOneStaysAtOne)
     MobileScaleFactor = 1.0;
     MobileInterfaceMenuClick();
     ASSERT_TRUE(NextRaceDetailsForm);
-    // 200 wide, or as wide as "Close Mobile" beside the column needs.
+    // 200 wide, or as wide as "Close Mobile" beside the column or the colour links need.
     const int Width = NextRaceDetailsForm->ClientSize().width();
     EXPECT_GE(Width, 200);
-    EXPECT_LE(Width, ModeButton("CloseMobileButton")->geometry().right() + 1 + 10);
+    const QWidget* LastLink = NextRaceDetailsForm->findChild<QWidget*>(QStringLiteral("ChangeNextRaceLabel"));
+    ASSERT_NE(LastLink, nullptr);
+    EXPECT_LE(Width, std::max(ModeButton("CloseMobileButton")->geometry().right() + 1 + 10,
+                              LastLink->geometry().right() + 1 + 3 + 10));
+    ExpectColourLinksInside("at one");
     ModeButton("FontLessButton")->click();
     ASSERT_TRUE(NextRaceDetailsForm);
     EXPECT_DOUBLE_EQ(MobileScaleFactor, 1.0);
@@ -304,10 +357,22 @@ TEST_F(MobileInterfaceTest, PictureOfTheMobileLayout)
     const QString Folder = qEnvironmentVariable("TARVEX_SCREENSHOTS");
     if (Folder.isEmpty())
         GTEST_SKIP() << "set TARVEX_SCREENSHOTS to a folder for the picture";
+    // The whole screen after each step: the layout as shown, then one font step up and one down.
+    const auto Grab = [&Folder](const char* Name) {
+        ASSERT_TRUE(NextRaceDetailsForm);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(NextRaceDetailsForm));
+        // The window manager draws the new size in its own time: a picture only, no check waits on it.
+        QTest::qWait(300);
+        EXPECT_TRUE(QGuiApplication::primaryScreen()->grabWindow(0).save(Folder + QStringLiteral("/mobile-")
+                                                                         + QString::fromLatin1(Name) + QStringLiteral(".png")));
+    };
     MobileInterfaceMenuClick();
-    ASSERT_TRUE(NextRaceDetailsForm);
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(NextRaceDetailsForm->grab().save(Folder + QStringLiteral("/mobile.png")));
+    Grab("shown");
+    ModeButton("FontPlusButton")->click();
+    Grab("font-plus");
+    ModeButton("FontLessButton")->click();
+    ModeButton("FontLessButton")->click();
+    Grab("font-less");
 }
 
 } // namespace
