@@ -95,8 +95,12 @@ void THTMLviaLANMultipleThread::run()
             Page = HandedPage;
         }
         // A failed write is tried again on the next turn.
-        if (Page.ScreenOpen && WritePage(Page))
-            ++FPagesWritten;
+        if (Page.ScreenOpen) {
+            if (WritePage(Page))
+                ++FPagesWritten;
+            else
+                ++FPagesFailed;
+        }
         QMutexLocker Lock(&HTMLviaLANMultipleLock);
         if (!FStop)
             PageWake.wait(&HTMLviaLANMultipleLock, QDeadlineTimer(std::max(1, FSettings.ResendMs)));

@@ -55,6 +55,8 @@ public:
     void RequestStop();
     // The pages written so far.
     int PagesWritten() const { return FPagesWritten; }
+    // The tries whose page could not be written (the next turn tries again).
+    int PagesFailed() const { return FPagesFailed; }
 
 protected:
     void run() override;
@@ -65,6 +67,7 @@ private:
     const TMultipleMonitorPageSettings FSettings;
     std::atomic<bool> FStop{false};
     std::atomic<int> FPagesWritten{0};
+    std::atomic<int> FPagesFailed{0};
 };
 
 // Guards the copy handed to the thread (and the thread's wait between pages).

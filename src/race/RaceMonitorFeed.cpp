@@ -234,6 +234,7 @@ public:
     {
     }
     const QString& Host() const { return FHost; }
+    int64_t Passes() const { return FPasses; }
     ~TRaceMonitorClient() override { wait(); }
     void RequestStop()
     {
@@ -302,6 +303,7 @@ protected:
                 Socket.abort();
                 return;
             }
+            ++FPasses;
         }
         RaceMonitorFeedLog(QStringLiteral("Client ") + Peer + QStringLiteral(" disconnected"));
         Socket.abort();
@@ -313,6 +315,7 @@ private:
     QStringList FPicture;
     std::unique_ptr<TRaceMonitorReader> FReader;
     std::atomic<bool> FStop{false};
+    std::atomic<int64_t> FPasses{0};
 };
 
 class TRaceMonitorServer : public QTcpServer {
@@ -324,6 +327,15 @@ public:
         Reap();
         return int(FClients.size());
     }
+    QList<int64_t> ClientPasses()
+    {
+        Reap();
+        QList<int64_t> Passes;
+        for (const auto& Client : FClients)
+            Passes << Client->Passes();
+        return Passes;
+    }
+    int64_t ConnectionsHandled() const { return FHandled; }
     // Asks every client to stop and waits for them together, at most Milliseconds.
     void StopClients(int Milliseconds)
     {
@@ -340,6 +352,7 @@ protected:
     void incomingConnection(qintptr Descriptor) override
     {
         Reap();
+        ++FHandled;
         const QString Host = PeerHostOf(Descriptor);
         const int FromHost = int(std::count_if(FClients.begin(), FClients.end(),
                                                [&Host](const auto& Client) { return Client->Host() == Host; }));
@@ -414,6 +427,7 @@ private:
     std::list<std::unique_ptr<TRaceMonitorClient>> FClients;
     QSet<QString> FRefusing;  // hosts refused since their last accepted connection
     std::map<QString, TConnectTurns> FTurns;
+    int64_t FHandled = 0;
 };
 
 std::unique_ptr<TRaceMonitorServer> Server;
@@ -615,6 +629,10 @@ bool RaceMonitorIsSetUp() { return SetUp; }
 int RaceMonitorListeningPort() { return Server && SetUp ? Server->serverPort() : 0; }
 
 int RaceMonitorClientCount() { return Server ? Server->ClientCount() : 0; }
+
+QList<int64_t> RaceMonitorClientPasses() { return Server ? Server->ClientPasses() : QList<int64_t>(); }
+
+int64_t RaceMonitorConnectionsHandled() { return Server ? Server->ConnectionsHandled() : 0; }
 
 void AddToAccessDataBuffer(const QString& Record)
 {

@@ -10,6 +10,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -81,6 +82,12 @@ bool RaceMonitorIsSetUp();
 int RaceMonitorListeningPort();
 // Clients connected now.
 int RaceMonitorClientCount();
+// Passes each connected client's thread has finished through its sending loop, in the order the
+// clients connected: whoever must know a thread has looked again (at the clock, at what its
+// client took) waits for its count to move.
+QList<int64_t> RaceMonitorClientPasses();
+// Connections the feed has taken or refused since it was set up.
+int64_t RaceMonitorConnectionsHandled();
 
 // Queues one record for every client.
 void AddToAccessDataBuffer(const QString& Record);

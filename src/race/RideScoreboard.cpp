@@ -20,10 +20,30 @@
 #include <memory>
 
 bool RIDETestRunning = false;
+TSeam<TRIDEWatcherRoutine> RIDEWatcher;
 
 namespace {
 
 const QString RideScoreboardLogName = QStringLiteral("RIDE");
+
+// The trace log keeps its lines as operators know them; a watcher gets the event itself.
+void TellRIDEEvent(TRIDEEvent Event, const QString& Text)
+{
+    QString Line;
+    switch (Event) {
+    case TRIDEEvent::OpenFailed: Line = QStringLiteral("open failed: "); break;
+    case TRIDEEvent::SetUp: Line = QStringLiteral("writing initial string to RIDE"); break;
+    case TRIDEEvent::Update: Line = QStringLiteral("updating RIDE: "); break;
+    case TRIDEEvent::WriteFailed: Line = QStringLiteral("=== ERROR error writing"); break;
+    case TRIDEEvent::HeldByTest: Line = QStringLiteral("test running"); break;
+    }
+    LogText(RideScoreboardLogName, Line + Text);
+    RIDEWatcher.Use([&](const TRIDEWatcherRoutine& Watcher) {
+        if (Watcher)
+            Watcher(Event, Text);
+    });
+}
+
 // The board shows no more than this many places and improvers.
 constexpr int BoardPlaces = 10;
 // Cars of the race screen searched for places and improvers.
@@ -64,7 +84,7 @@ bool WriteToRIDE(const QString& Frame)
 void SendToRIDE(const QString& Frame)
 {
     if (!WriteToRIDE(Frame))
-        LogText(RideScoreboardLogName, QStringLiteral("=== ERROR error writing"));
+        TellRIDEEvent(TRIDEEvent::WriteFailed, QString());
 }
 
 // Minutes and seconds of Ms, two fields.
@@ -171,11 +191,11 @@ void SetupRIDE()
     ComPortForRIDE->setStopBits(QSerialPort::TwoStop);
     ComPortForRIDE->setFlowControl(QSerialPort::NoFlowControl);
     if (!ComPortForRIDE->open(QIODevice::WriteOnly)) {
-        LogText(RideScoreboardLogName, QStringLiteral("open failed: ") + ComPortForRIDE->errorString());
+        TellRIDEEvent(TRIDEEvent::OpenFailed, ComPortForRIDE->errorString());
         RaceOperator().ShowError(QStringLiteral("Unable to open serial port for RIDE Scoreboard"));
         return;
     }
-    LogText(RideScoreboardLogName, QStringLiteral("writing initial string to RIDE"));
+    TellRIDEEvent(TRIDEEvent::SetUp, QString());
     SendToRIDE(RIDESetupFrame());
     RIDELastSent = TimeOfDayMs();
     RIDETestRunning = false;
@@ -196,7 +216,7 @@ void TestRIDE()
     RIDELastSent = 0;
     if (!WriteToRIDE(RIDETestFrame())) {
         // The flag stays: the board is left alone until it is set up again.
-        LogText(RideScoreboardLogName, QStringLiteral("=== ERROR error writing"));
+        TellRIDEEvent(TRIDEEvent::WriteFailed, QString());
         return;
     }
     DisplayDialog(0, QStringLiteral("Data sent to RIDE for:\r\nRound 1 Race 2\r\nTime of 3 mins and 4 secs\r\n"
@@ -207,7 +227,7 @@ void TestRIDE()
 void UpdateRIDE(int MaximumCars)
 {
     if (RIDETestRunning) {
-        LogText(RideScoreboardLogName, QStringLiteral("test running"));
+        TellRIDEEvent(TRIDEEvent::HeldByTest, QString());
         return;
     }
     const int32_t Now = TimeOfDayMs();
@@ -218,6 +238,6 @@ void UpdateRIDE(int MaximumCars)
     const int32_t Remaining = GetCountdownRemaining(false);
     const QString Frame =
         RIDEShowsRace(Remaining) ? RIDERaceFrame(MaximumCars, Remaining) : RIDEGridFrame(MaximumCars, Remaining);
-    LogText(RideScoreboardLogName, QStringLiteral("updating RIDE: ") + Frame);
+    TellRIDEEvent(TRIDEEvent::Update, Frame);
     SendToRIDE(Frame);
 }

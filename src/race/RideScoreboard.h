@@ -3,12 +3,28 @@
 // 500 ms. While a race runs, and after it until the next countdown comes close, it shows the
 // race; otherwise the next race's grid and the countdown.
 
+#include "kit/tvSeam.h"
+
 #include <QString>
 #include <cstdint>
+#include <functional>
 
 // The frame sent when the port is set up, and the fixed frame of the hardware test.
 QString RIDESetupFrame();
 QString RIDETestFrame();
+
+// What the scoreboard's routines did; each goes to the trace log with its text, and to
+// RIDEWatcher.
+enum class TRIDEEvent {
+    OpenFailed,   // the port would not open (Text: why)
+    SetUp,        // the port opened and the set-up frame goes out
+    Update,       // a tick's frame goes out (Text: the frame)
+    WriteFailed,  // a frame could not be written
+    HeldByTest,   // a tick sent nothing: the hardware test holds the board
+};
+using TRIDEWatcherRoutine = std::function<void(TRIDEEvent Event, const QString& Text)>;
+// Set only by tests, which check what happened from it.
+extern TSeam<TRIDEWatcherRoutine> RIDEWatcher;
 
 // Set while the hardware test's dialog is open (and after a failed test until the next set-up):
 // no frame goes out meanwhile.

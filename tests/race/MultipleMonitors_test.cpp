@@ -655,7 +655,7 @@ TEST_F(MultipleMonitorPageTest, APageThatCannotBeWrittenIsTriedAgain)
     ApplySwitches(true, false);
     THTMLviaLANMultipleThread* Thread = HTMLviaLANMultipleThreadObject;
     ASSERT_NE(Thread, nullptr);
-    QTest::qWait(60);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Thread->PagesFailed() > 0; }, 5000));
     EXPECT_EQ(Thread->PagesWritten(), 0);
     QDir().mkpath(Path("missing"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return Thread->PagesWritten() > 0; }, 5000));

@@ -191,6 +191,21 @@ protected:
     {
         return QTest::qWaitFor([Count] { return RaceMonitorClientCount() == Count; }, WaitMs);
     }
+    // Waits until every client's thread has finished two more passes than now: the first may
+    // have begun before the call, the second began after it.
+    bool WaitForEveryClientPass()
+    {
+        const QList<int64_t> Before = RaceMonitorClientPasses();
+        return QTest::qWaitFor([&Before] {
+            const QList<int64_t> Now = RaceMonitorClientPasses();
+            if (Now.size() != Before.size())
+                return false;
+            for (qsizetype i = 0; i < Now.size(); ++i)
+                if (Now[i] < Before[i] + 2)
+                    return false;
+            return true;
+        }, WaitMs);
+    }
 
     const TScopedSeam<TLogRoutine> Log{RaceMonitorLog, KeepLog};
     const TScopedTestClock Clock{QDateTime(QDate(2025, 12, 13), QTime(14, 5, 9, 42))};
@@ -626,12 +641,12 @@ TEST_F(RaceMonitorFeedTest, ClientsThatNeverReadAreDroppedAndADisplayGetsAPlace)
     EXPECT_TRUE(QTest::qWaitFor([&] {
         return std::all_of(NeverReading.begin(), NeverReading.end(), [&](int Socket) { return Held(Socket) > 1000; });
     }, WaitMs));
-    QTest::qWait(300);
+    ASSERT_TRUE(WaitForEveryClientPass());
     AdvanceClockForTest(RaceMonitorIdleMs / 2);
     RaceMonitorSendHeartbeat(9999, 0, 50400, QStringLiteral(" "), 3599000);
     ASSERT_EQ(Reading.Records(2 + Laps).size(), 2 + Laps);
     // The reading client's thread sees its heartbeat taken.
-    QTest::qWait(300);
+    ASSERT_TRUE(WaitForEveryClientPass());
     EXPECT_EQ(RaceMonitorClientCount(), RaceMonitorMaxClients);
 
     AdvanceClockForTest(RaceMonitorIdleMs / 2 + 1000);
@@ -652,6 +667,7 @@ TEST_F(RaceMonitorFeedTest, ConnectionChurnFromOneHostIsTakenAtABoundedRate)
 {
     const int Port = StartFeed();
     const QStringList Before = LoggedLines();
+    const int64_t HandledBefore = RaceMonitorConnectionsHandled();
     const QString Churner = LoopbackHost(30);
     constexpr int Attempts = 300;
     for (int i = 0; i < Attempts; ++i) {
@@ -659,8 +675,11 @@ TEST_F(RaceMonitorFeedTest, ConnectionChurnFromOneHostIsTakenAtABoundedRate)
         ::close(Socket);
         QCoreApplication::processEvents();
     }
-    EXPECT_TRUE(QTest::qWaitFor([] { return RaceMonitorClientCount() == 0; }, WaitMs));
-    QTest::qWait(100);
+    // Every attempt taken or refused (the refusals' lines come as the server gets to them), and
+    // every thread of one taken gone.
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return RaceMonitorConnectionsHandled() - HandledBefore >= Attempts && RaceMonitorClientCount() == 0;
+    }, WaitMs));
     const QStringList During = LoggedLines().mid(Before.size());
     EXPECT_LE(During.filter("Client connected").size(), RaceMonitorConnectBurst);
     EXPECT_GE(During.filter("Client connected").size(), 1);

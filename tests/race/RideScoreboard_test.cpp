@@ -5,7 +5,6 @@
 #include "kit/tvBoundaryRecorder.h"
 #include "kit/tvClock.h"
 #include "kit/tvDialogs.h"
-#include "kit/tvLog.h"
 #include "model/GlobalData.h"
 #include "model/InstallationFolders.h"
 #include "model/Preferences.h"
@@ -114,7 +113,14 @@ protected:
         Cars().Improving.SetValue(5, 1);
     }
 
+    // How many times the scoreboard told Event since the test began.
+    qsizetype Told(TRIDEEvent Event) const { return Events.count(Event); }
+
     const TScopedTestClock Clock{QDateTime(QDate(2026, 6, 6), QTime(14, 0))};
+    QList<TRIDEEvent> Events;
+    const TScopedSeam<TRIDEWatcherRoutine> Watching{RIDEWatcher, [this](TRIDEEvent Event, const QString&) {
+        Events << Event;
+    }};
     TResizeRunRace Race;
     std::optional<TSocatPair> Cable;
     QSerialPort Board;
@@ -315,7 +321,6 @@ TEST_F(RideScoreboardTest, PortThatWillNotOpenIsReportedOnceAndTheRaceGoesOn)
     // Later than any frame another test sent, so that no spacing holds the first tick back.
     SetClockForTest(QDateTime(QDate(2026, 6, 6), QTime(15, 0)));
     TransponderSerialDevices[1] = Path(QStringLiteral("no-such-tty"));
-    LoggingInitialise(Path(QStringLiteral("trace.log")));
     SetupRIDE();
     for (int Tick = 0; Tick < 3; ++Tick) {
         AdvanceClockForTest(1000);
@@ -324,15 +329,15 @@ TEST_F(RideScoreboardTest, PortThatWillNotOpenIsReportedOnceAndTheRaceGoesOn)
     TestRIDE();  // the set-up inside it reports again; the test frame cannot go
     AdvanceClockForTest(1000);
     UpdateRIDE(10);
-    LoggingClose(QStringLiteral("test over"));
 
     EXPECT_EQ(Dialogs.Texts(), QStringList(2, QStringLiteral("Unable to open serial port for RIDE Scoreboard")));
     EXPECT_EQ(Dialogs.Count(TDialogKind::Error), 2);
-    const QString Log = QString::fromUtf8(ReadFileBytes(GetLogFileName()));
-    EXPECT_EQ(Log.count(QStringLiteral("=== ERROR error writing")), 4);
+    EXPECT_EQ(Told(TRIDEEvent::OpenFailed), 2);
+    EXPECT_EQ(Told(TRIDEEvent::SetUp), 0);
+    EXPECT_EQ(Told(TRIDEEvent::WriteFailed), 4);
     // A failed test leaves the board alone until it is set up again.
     EXPECT_TRUE(RIDETestRunning);
-    EXPECT_EQ(Log.count(QStringLiteral("test running")), 1);
+    EXPECT_EQ(Told(TRIDEEvent::HeldByTest), 1);
 }
 
 TEST_F(RideScoreboardTest, CableGoneMidRaceIsLoggedAndTheTickGoesOn)
@@ -344,15 +349,13 @@ TEST_F(RideScoreboardTest, CableGoneMidRaceIsLoggedAndTheTickGoesOn)
     Board.close();
     Cable.reset();  // socat ends
     RaceRunningState = RUNNING_RACE;
-    LoggingInitialise(Path(QStringLiteral("trace.log")));
+    Events.clear();
     for (int Tick = 0; Tick < 3; ++Tick) {
         AdvanceClockForTest(1000);
         UpdateRIDE(10);
     }
-    LoggingClose(QStringLiteral("test over"));
-    const QString Log = QString::fromUtf8(ReadFileBytes(GetLogFileName()));
-    EXPECT_EQ(Log.count(QStringLiteral("updating RIDE: ")), 3);
-    EXPECT_EQ(Log.count(QStringLiteral("=== ERROR error writing")), 3);
+    EXPECT_EQ(Events, QList<TRIDEEvent>({TRIDEEvent::Update, TRIDEEvent::WriteFailed, TRIDEEvent::Update,
+                                         TRIDEEvent::WriteFailed, TRIDEEvent::Update, TRIDEEvent::WriteFailed}));
     EXPECT_TRUE(Dialogs.Requests().isEmpty());
 }
 
