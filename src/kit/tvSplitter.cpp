@@ -61,6 +61,13 @@ void TtvSplitter::SetControlSize(int Size)
     setSizes(Sizes);
 }
 
+bool TtvSplitter::HasSavedPlace() const
+{
+    if (!FControlComp || GetIniFileName().isEmpty() || AlignmentSuffix().isEmpty())
+        return false;
+    return uint16_t(ReadLayoutInteger(SplitterDataSection, Key(), 0)) != 0;
+}
+
 void TtvSplitter::paintEvent(QPaintEvent* Event)
 {
     SplitterOnPaint();

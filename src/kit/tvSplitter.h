@@ -27,6 +27,8 @@ public:
     void Save();
     // The saved size applied: done once the layout file has been read.
     bool IsSetup() const { return FSetup; }
+    // The layout file keeps a size for ControlComp, which the first painting applies.
+    bool HasSavedPlace() const;
 
 protected:
     void paintEvent(QPaintEvent* Event) override;

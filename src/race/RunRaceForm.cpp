@@ -118,6 +118,8 @@ constexpr int OpeningHeight = 720;
 constexpr int EstimateLabelFontSize = 14;
 constexpr int EstimateLabelHiddenTop = -20;
 constexpr int EstimatePanelWidth = 32;
+// The right-hand panel gives the race grid its room down to this width.
+constexpr int RightPanelLeastWidth = 40;
 constexpr int TimeLabelFontSize = 16;
 
 QLabel* RunRaceMakeLabel(const QString& Name, const QString& Text, QWidget* Parent) { return MakeNamedLabel(Name, Text, Parent); }
@@ -546,7 +548,17 @@ void TRunRaceForm::PrepareControls(int Cars)
     ElapsedTimeLabel->setText(QStringLiteral("  "));
     RemainingLabel->setText(QStringLiteral("Remaining"));
 
-    // Over the work area, less the column of the Current Qualifying strip where it stands.
+    PlaceBesideTheStrip();
+    // Its own place, not centred on the whole screen at each showing.
+    SetNoCentred(true);
+    LoadFormAttributes(this);
+    // Maximised windows fill the work area: this one still leaves the strip's column free.
+    if (FormsMaximised && !IgnoreMax())
+        PlaceBesideTheStrip();
+}
+
+void TRunRaceForm::PlaceBesideTheStrip()
+{
     const QRect WorkArea = CurrentScreenGeometry().WorkArea;
     const QMargins Frame = WindowFrameOf(this);
     const QRect Bounds = DefaultBoundsBeside(WorkArea.size().expandedTo(QSize(OpeningWidth, OpeningHeight)),
@@ -554,9 +566,43 @@ void TRunRaceForm::PrepareControls(int Cars)
                                              CurrentResultsFrame());
     resize(Bounds.size());
     move(Bounds.topLeft() - QPoint(Frame.left(), Frame.top()));
-    // Its own place, not centred on the whole screen at each showing.
-    SetNoCentred(true);
-    LoadFormAttributes(this);
+}
+
+void TRunRaceForm::FitRaceGridAcross()
+{
+    if (FMonitorKind != TMonitorKind::Operator || !RunRaceStringGrid->isVisibleTo(this) || RaceSplitter->HasSavedPlace()
+        || RaceSplitter->count() != 2 || FHeadingWidths.size() != RaceGridColumns)
+        return;
+    const QList<int> Sizes = RaceSplitter->sizes();
+    int Columns = 0;
+    for (int Col = 0; Col < RaceGridColumns; ++Col)
+        Columns += RunRaceStringGrid->columnWidth(Col);
+    // The rows of a full grid scroll down: room for that scroll bar too.
+    const int Beside = 2 * RunRaceStringGrid->frameWidth() + RunRaceStringGrid->verticalHeader()->width()
+                       + RunRaceStringGrid->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, RunRaceStringGrid)
+                       + (CurrentLapPanel->isVisibleTo(this) ? CurrentLapPanel->width() : 0);
+    const int Need = Columns + Beside;
+    // A grid that has its room keeps the splitter as it is.
+    if (Sizes[0] >= Need)
+        return;
+    const int Total = Sizes[0] + Sizes[1];
+    // Short even beside the narrowest right-hand panel: the comments give up to their heading.
+    const int CommentsColumn = RaceGridColumns - 1;
+    const int RightHint = RightHolderPanel->minimumSizeHint().width();
+    const int Short = Need - (Total - RightHint);
+    int Given = 0;
+    // Without a heading (practice) the column keeps its width.
+    if (Short > 0 && FHeadingWidths[CommentsColumn] > 0) {
+        const int Width = RunRaceStringGrid->ColWidths(CommentsColumn);
+        const int Comments = std::max(FHeadingWidths[CommentsColumn], Width - Short);
+        Given = Width - Comments;
+        RunRaceStringGrid->SetColWidths(CommentsColumn, Comments);
+    }
+    // The grid its width and the panel the rest, the panel narrower than it likes if it must.
+    const int Grid = std::max(Sizes[0], std::min(Need - Given, Total - RightPanelLeastWidth));
+    if (Total - Grid < RightHint)
+        RightHolderPanel->setMinimumWidth(Total - Grid);
+    RaceSplitter->setSizes({Grid, Total - Grid});
 }
 
 void TRunRaceForm::SizeGridToTexts(int& Width, int& Height) { CheckGridSize(RunRaceStringGrid, Width, Height); }
@@ -704,6 +750,7 @@ void TRunRaceForm::SetRaceGridHeadings(const QStringList& Headings, const QStrin
     const TtvFormScreen* Main = ApplicationMainForm();
     const double BaseSize = Main ? Main->font().pointSizeF() : RunRaceStringGrid->font().pointSizeF();
     QList<int> Needed;
+    FHeadingWidths.clear();
     for (int Col = 0; Col < RaceGridColumns; ++Col) {
         const QString Heading = Headings.value(Col);
         RunRaceStringGrid->SetCells(Col, 0, Heading);
@@ -719,8 +766,11 @@ void TRunRaceForm::SetRaceGridHeadings(const QStringList& Headings, const QStrin
             Width = std::max(Width, QFontMetrics(Font).horizontalAdvance(WidthTexts.value(Col)) + CellPad);
         }
         // Each line of its heading is never cut.
+        int HeadingWidth = 0;
         for (const QString& Line : Heading.split(QLatin1Char('\r'), Qt::SkipEmptyParts))
-            Width = std::max(Width, HeaderMetrics.horizontalAdvance(Line) + HeaderPad);
+            HeadingWidth = std::max(HeadingWidth, HeaderMetrics.horizontalAdvance(Line) + HeaderPad);
+        FHeadingWidths << HeadingWidth;
+        Width = std::max(Width, HeadingWidth);
         RunRaceStringGrid->SetColWidths(Col, Width);
         Needed << Width;
     }
@@ -729,6 +779,8 @@ void TRunRaceForm::SetRaceGridHeadings(const QStringList& Headings, const QStrin
     for (int Col = 0; Col < RaceGridColumns; ++Col)
         if (RunRaceStringGrid->ColWidths(Col) > 0 && RunRaceStringGrid->ColWidths(Col) < Needed[Col])
             RunRaceStringGrid->SetColWidths(Col, Needed[Col]);
+    if (isVisible())
+        FitRaceGridAcross();
     // The heading row grows to the tallest heading; it never shrinks below its set height.
     const int NeededHeight = RaceGridRowHeights(RunRaceStringGrid->DefaultRowHeight(), 100, Metrics.lineSpacing(),
                                                 HeadingLineCount(Headings)).Heading;
@@ -1151,6 +1203,15 @@ void TRunRaceForm::FormShow()
         RunRaceToolBar->setEnabled(false);
     RemainingTimeLabel->setMinimumWidth(QFontMetrics(RemainingTimeLabel->font()).horizontalAdvance(RemainingTimeWidthText));
     RemainingTimeLabel->clear();
+    if (FormsMaximised && !IgnoreMax())
+        PlaceBesideTheStrip();
+}
+
+void TRunRaceForm::showEvent(QShowEvent* Event)
+{
+    TtvFormScreen::showEvent(Event);
+    // The splitter has its sizes by now, and the first painting has not yet put a saved one.
+    FitRaceGridAcross();
 }
 
 bool TRunRaceForm::FormKeyDown(QKeyEvent* Event)

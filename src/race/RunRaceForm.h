@@ -242,11 +242,16 @@ protected:
     // A key meant for another control of the screen goes to the race grid's lap entry.
     bool FormKeyDown(QKeyEvent* Event) override;
     void resizeEvent(QResizeEvent* Event) override;
+    void showEvent(QShowEvent* Event) override;
 
 private:
     friend class TRunRaceFormTestAccess;  // what the tests read of the controls
 
     void BuildControls();
+    // Over the work area less the column of the Current Qualifying strip where it stands.
+    void PlaceBesideTheStrip();
+    // Without a place of the operator's, the race grid gets the width its columns need.
+    void FitRaceGridAcross();
     void RunRaceStringGridGetCellColor(int Row, int Col, QBrush& Brush, QFont& Font, QColor& FontColor);
     void HistoryStringGridGetCellColor(int Row, QBrush& Brush, QColor& FontColor);
     void BuildRacePreferencesBox();
@@ -258,6 +263,8 @@ private:
     std::unique_ptr<TtvTextCells> FSplitLapsCells;
     std::unique_ptr<TtvTextCells> FEachLapCells;
     bool FKeyboardEnabled = false;
+    // The least width of each race grid column: its heading whole.
+    QList<int> FHeadingWidths;
     TMonitorKind FMonitorKind = TMonitorKind::Operator;
     // The progress last shown, which the further screens copy.
     double FProgressFraction = 0;

@@ -75,6 +75,8 @@ TEST_F(SplitterTest, SavedSizesComeBackAtTheFirstPainting)
                                      "SplitForm.LogSplitter.Bottom=90\r\n");
     TSplitForm* Form = Open();
     EXPECT_TRUE(Form->Inner->IsSetup());
+    EXPECT_TRUE(Form->Inner->HasSavedPlace());
+    EXPECT_TRUE(Form->Outer->HasSavedPlace());
     EXPECT_EQ(Form->Tree->width(), 150);
     EXPECT_EQ(Form->Log->height(), 90);
     // Placed once when shown, and re-laid out after each restored size.
@@ -84,8 +86,10 @@ TEST_F(SplitterTest, SavedSizesComeBackAtTheFirstPainting)
 TEST_F(SplitterTest, EveryMoveIsSavedUnderTheControlsEdge)
 {
     TSplitForm* Form = Open();
+    EXPECT_FALSE(Form->Inner->HasSavedPlace());
     Drag(Form->Inner, 1, QPoint(40, 0));
     Drag(Form->Outer, 1, QPoint(0, -30));
+    EXPECT_TRUE(Form->Inner->HasSavedPlace());
     const TIniFile Ini(LayoutFileName());
     EXPECT_EQ(Ini.ReadInteger("SplitterData", "SplitForm.TreeSplitter.Left", 0), Form->Tree->width());
     EXPECT_EQ(Ini.ReadInteger("SplitterData", "SplitForm.LogSplitter.Bottom", 0), Form->Log->height());
@@ -111,6 +115,7 @@ TEST_F(SplitterTest, AControlBetweenOthersIsNotRemembered)
     Form->repaint();
     const int Width = Form->Grid->width();
     EXPECT_EQ(Form->Inner->AlignmentSuffix(), QString());
+    EXPECT_FALSE(Form->Inner->HasSavedPlace());
     Drag(Form->Inner, 1, QPoint(40, 0));
     EXPECT_EQ(ReadFileBytes(LayoutFileName()), Before);
     EXPECT_NE(Form->Grid->width(), 150);
@@ -125,6 +130,7 @@ TEST_F(SplitterTest, WithoutALayoutPathNothingIsReadOrWritten)
     SetIniFileName(QString());
     TSplitForm* Form = Open();
     EXPECT_FALSE(Form->Inner->IsSetup());
+    EXPECT_FALSE(Form->Inner->HasSavedPlace());
     EXPECT_NE(Form->Tree->width(), 150);
     Drag(Form->Inner, 1, QPoint(40, 0));
     EXPECT_EQ(ReadFileBytes(LayoutFileName()), Before);

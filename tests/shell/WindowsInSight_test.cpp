@@ -17,10 +17,13 @@
 #include "race/RaceState.h"
 #include "race/RunRaceForm.h"
 #include "setup/MeetingsScreen.h"
+#include "setup/TestMeeting.h"
+#include "meeting/MeetingEntries.h"
 #include "shell/ToolBarConfig.h"
 #include "shell/WindowStyles.h"
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QScreen>
@@ -182,6 +185,46 @@ protected:
         }
     }
 
+    // The sample meeting made and its first race started on the race screen, shown.
+    void StartTheTestMeetingsRace()
+    {
+        TScriptedDialogs Dialogs;
+        Dialogs.SetDefaultAnswer(TDialogAnswer::Yes());
+        ASSERT_TRUE(SetupTestMeeting(false));
+        delete SetupMeetingsForm.data();
+        RunRaceInitLoad();
+        ASSERT_NE(RunRaceForm.data(), nullptr);
+        RunRaceStart(QChar(SESSION_RACE), 0);
+        RunRaceForm->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(RunRaceForm));
+        QCoreApplication::processEvents();
+    }
+    void CloseTheRace()
+    {
+        delete RunRaceForm.data();
+        ResetRaceState();
+        SaveDirectory.clear();
+        InitEnt(false);
+        QCoreApplication::processEvents();
+    }
+    // No scroll bar across the race grid, and every column with a width inside its viewport.
+    void ExpectEveryRaceColumnWhole() const
+    {
+        const TtvStringGrid* Grid = RunRaceForm->RaceGrid();
+        const int Viewport = Grid->viewport()->width();
+        EXPECT_FALSE(Grid->horizontalScrollBar()->isVisible()) << "race grid " << Viewport << " wide";
+        for (int Col = 0; Col < Grid->ColCount(); ++Col) {
+            if (Grid->columnWidth(Col) <= 0)
+                continue;
+            EXPECT_LE(Grid->columnViewportPosition(Col) + Grid->columnWidth(Col), Viewport)
+                << "column " << Col << " \"" << Grid->Cells(Col, 0).toStdString() << "\"";
+            const QFontMetrics Metrics(Grid->horizontalHeader()->font());
+            for (const QString& Line : Grid->Cells(Col, 0).split(QLatin1Char('\r'), Qt::SkipEmptyParts)) {
+                EXPECT_GE(Grid->columnWidth(Col), Metrics.horizontalAdvance(Line)) << Line.toStdString();
+            }
+        }
+    }
+
     const TKeptValue<bool> Taskbar{FormsOnTaskbar};
 };
 
@@ -284,6 +327,64 @@ TEST_F(WindowsInSightTest, TheRaceScreenLeavesTheStripsColumnFree)
     QCoreApplication::processEvents();
 }
 
+// A real race of the test meeting at 1366x768: the race grid shows every column whole with no
+// scroll bar across it, each heading whole, beside the strip also with every window maximised.
+// A right-hand panel width the operator saved still wins.
+TEST_F(WindowsInSightTest, ARaceBesideTheStripShowsEveryColumnWhole)
+{
+    if (!OnInSightScreen("ARaceBesideTheStripShowsEveryColumnWhole"))
+        return;
+    struct TCase {
+        const char* Name;
+        bool Strip;
+        bool Maximised;
+        int SavedRightWidth;  // 0: nothing saved
+    };
+    const TCase Cases[] = {
+        {"no strip", false, false, 0},
+        {"strip", true, false, 0},
+        {"strip, every window maximised", true, true, 0},
+        {"strip, a place saved", true, false, 300},
+    };
+    const TKeptValue<bool> Maximised{FormsMaximised};
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        if (Case.Strip) {
+            // The main window is placed as before; only the race screen opens maximised.
+            OpenBesideTheStrip();
+            FormsMaximised = Case.Maximised;
+        } else {
+            LivePreferences->CurrentQualifyingList = false;
+            ShutdownCurrentResults();
+            PlaceMainWindow();
+            MainForm->show();
+        }
+        if (Case.SavedRightWidth > 0) {
+            WriteLayoutInteger(SplitterDataSection, OperatorRaceScreenName + QStringLiteral(".RaceSplitter.Right"),
+                               Case.SavedRightWidth);
+        }
+        StartTheTestMeetingsRace();
+        const QRect WorkArea = CurrentScreenGeometry().WorkArea;
+        EXPECT_TRUE(WorkArea.contains(RunRaceForm->frameGeometry()));
+        if (Case.Strip) {
+            ExpectClearOfTheStrip(RunRaceForm, "race screen");
+        }
+        const auto* Right = RunRaceForm->findChild<QWidget*>(QStringLiteral("RightHolderPanel"));
+        ASSERT_NE(Right, nullptr);
+        if (Case.SavedRightWidth > 0) {
+            EXPECT_EQ(Right->width(), Case.SavedRightWidth);
+        } else {
+            ExpectEveryRaceColumnWhole();
+            EXPECT_GT(Right->width(), 0) << "the right-hand panel stays in sight";
+        }
+        CloseTheRace();
+        if (Case.SavedRightWidth > 0)
+            WriteLayoutInteger(SplitterDataSection, OperatorRaceScreenName + QStringLiteral(".RaceSplitter.Right"), 0);
+        FormsMaximised = false;
+        MainForm->hide();
+    }
+}
+
 // Every button of the pool dragged onto the bar by the mouse: the bar takes rows, and each button
 // stays inside the main window beside the strip, the next race floating or docked.
 TEST_F(WindowsInSightTest, ABarWithEveryPoolButtonKeepsEachInTheWindow)
@@ -346,12 +447,10 @@ TEST_F(WindowsInSightTest, PicturesOfTheWindowsBesideTheStrip)
     Grab("every-button-docked");
     ClickInSightLink(DockFloatLink());
     Grab("every-button-floating");
-    RunRaceInitLoad();
+    StartTheTestMeetingsRace();
     ASSERT_NE(RunRaceForm.data(), nullptr);
-    RunRaceForm->show();
     Grab("race-screen");
-    delete RunRaceForm.data();
-    ResetRaceState();
+    CloseTheRace();
 }
 
 } // namespace
