@@ -484,15 +484,15 @@ TEST_F(MasterSlaveLink, ACommandSaidAgainForWantOfAnAnswerIsActedOnOnce)
         const int AcksBefore = Acks();
         Slave.Stop();
         {
-            // The first wait runs out on the kit clock; the slave goes on during the pause before
-            // the repeat.
+            // The first wait runs out on the kit clock and the same datagram goes again after the
+            // pause; the slave goes on with both in its socket.
             TScopedTestClock Clock(NowDateTime());
             Command.Send();
             AdvanceClockForTest(MasterSlaveAnswerWaitMs);
             MoveMasterSlaveExchangeOn();
-            Slave.Continue();
             AdvanceClockForTest(MasterSlaveRetryPauseMs);
             MoveMasterSlaveExchangeOn();
+            Slave.Continue();
             EXPECT_TRUE(RunUntil([] { return !MasterSlaveExchangePending(); }));
         }
         // Both datagrams are answered: the first acted on, the repeat only answered.
