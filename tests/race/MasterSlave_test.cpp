@@ -42,6 +42,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QThread>
 #include <QUdpSocket>
@@ -198,7 +199,23 @@ public:
     }
     void Command(const QByteArray& Line) { FProcess.write(Line + '\n'); }
     // The PC too busy to read or answer, and back again: its datagrams wait in its socket.
-    void Stop() { ::kill(pid_t(FProcess.processId()), SIGSTOP); }
+    // The signal takes effect in the peer's own time: the stop is waited for (the process's state
+    // in /proc reads 'T'), or a datagram sent at once could still be read and answered.
+    void Stop()
+    {
+        const pid_t Pid = pid_t(FProcess.processId());
+        ::kill(Pid, SIGSTOP);
+        const QString StatFile = QStringLiteral("/proc/%1/stat").arg(Pid);
+        EXPECT_TRUE(RunUntil([&StatFile] {
+            QFile Stat(StatFile);
+            if (!Stat.open(QIODevice::ReadOnly))
+                return false;
+            // "pid (name) S ...": the state follows the name's closing parenthesis.
+            const QByteArray Line = Stat.readAll();
+            const qsizetype Close = Line.lastIndexOf(')');
+            return Close >= 0 && Line.size() > Close + 2 && Line.at(Close + 2) == 'T';
+        })) << "the peer did not stop";
+    }
     void Continue() { ::kill(pid_t(FProcess.processId()), SIGCONT); }
     const QStringList& Lines()
     {
@@ -484,15 +501,15 @@ TEST_F(MasterSlaveLink, ACommandSaidAgainForWantOfAnAnswerIsActedOnOnce)
         const int AcksBefore = Acks();
         Slave.Stop();
         {
-            // The first wait runs out on the kit clock and the same datagram goes again after the
-            // pause; the slave goes on with both in its socket.
+            // The first wait runs out on the kit clock; the slave goes on during the pause before
+            // the repeat.
             TScopedTestClock Clock(NowDateTime());
             Command.Send();
             AdvanceClockForTest(MasterSlaveAnswerWaitMs);
             MoveMasterSlaveExchangeOn();
+            Slave.Continue();
             AdvanceClockForTest(MasterSlaveRetryPauseMs);
             MoveMasterSlaveExchangeOn();
-            Slave.Continue();
             EXPECT_TRUE(RunUntil([] { return !MasterSlaveExchangePending(); }));
         }
         // Both datagrams are answered: the first acted on, the repeat only answered.
