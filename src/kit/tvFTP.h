@@ -15,6 +15,7 @@
 #include <QChar>
 #include <QIODevice>
 #include <QList>
+#include <QScopedValueRollback>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -177,18 +178,9 @@ private:
     bool FOverLimit = false;
 };
 
-// Sets one of a component's limits for the length of a scope, and puts the old one back.
-class TScopedFTPLimit {
-public:
-    TScopedFTPLimit(qint64& Limit, qint64 Value) : FLimit(Limit), FOld(Limit) { Limit = Value; }
-    ~TScopedFTPLimit() { FLimit = FOld; }
-    TScopedFTPLimit(const TScopedFTPLimit&) = delete;
-    TScopedFTPLimit& operator=(const TScopedFTPLimit&) = delete;
-
-private:
-    qint64& FLimit;
-    qint64 FOld;
-};
+// Sets one of a component's limits for the length of a scope, and puts the old one back:
+// TScopedFTPLimit Limit(FTP.FileDownloadLimit, Value).
+using TScopedFTPLimit = QScopedValueRollback<qint64>;
 
 // The lines of the client's last reply, each followed by CR LF, for the caller's error dialog.
 QString FTPErrorText(const TtvFTP& Client);

@@ -198,7 +198,6 @@ void TPrintPreviewForm::IncreaseFontButtonClick()
 {
     IncreaseFontButton->setEnabled(false);
     ReduceFontButton->setEnabled(true);
-    FPrinterClickEnlarge = !FPrinterClickEnlarge;
     FUsingLargeScreen = true;
     SetupLargeImage();
     PrinterScrollBox->verticalScrollBar()->setValue(0);
@@ -208,7 +207,6 @@ void TPrintPreviewForm::ReduceFontButtonClick()
 {
     IncreaseFontButton->setEnabled(true);
     ReduceFontButton->setEnabled(false);
-    FPrinterClickEnlarge = !FPrinterClickEnlarge;
     FUsingLargeScreen = false;
     SetupSmallImage();
     PrinterScrollBox->verticalScrollBar()->setValue(0);
@@ -217,8 +215,7 @@ void TPrintPreviewForm::ReduceFontButtonClick()
 void TPrintPreviewForm::PrinterImageClick()
 {
     // The page as it is shown decides: a reduced page is enlarged, an enlarged one reduced.
-    FPrinterClickEnlarge = !FUsingLargeScreen;
-    if (FPrinterClickEnlarge)
+    if (!FUsingLargeScreen)
         IncreaseFontButtonClick();
     else
         ReduceFontButtonClick();

@@ -56,7 +56,6 @@ private:
     QImage FPage;
     int FPreviewPageNo = 1;
     bool FUsingLargeScreen = true;
-    bool FPrinterClickEnlarge = true;
     double FPreviewRatio = 1;
 
     TtvPanel* HeadingPanel = nullptr;

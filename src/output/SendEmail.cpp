@@ -209,7 +209,7 @@ bool TMyidMessage::LoadFromFile(const QString& FileName, bool HeadersOnly)
         else if (Name == "Subject")
             Subject = DecodedHeaderText(Value);
         else if (Name == "Flags")
-            Seen = Value.left(99) == "mfSeen";
+            Seen = Value == "mfSeen";
         else if (Name == "Delivered-To")
             BlindCopy = QString::fromUtf8(Value);
     }

@@ -164,8 +164,10 @@ TEST_F(HTMLviaEmailTest, APageReachesTheDriverWithItsAccentsIntact)
     EXPECT_LE(Progress.size(), 10);
     for (int i = 1; i < Progress.size(); ++i)
         EXPECT_GE(Progress[i], Progress[i - 1] + 10);
-    // The stored copy (its flags line more than what is sent) is the 100 %.
+    // The stored copy (its flags line more than what is sent) is the 100 %: the whole message
+    // sent ends in its last tenth, short of it.
     EXPECT_GE(Progress.last(), 90);
+    EXPECT_LT(Progress.last(), 100);
     ASSERT_EQ(MailCount(), 1);
     const QJsonObject M = Mail(1);
     EXPECT_EQ(M[QStringLiteral("subject")].toString(), QStringLiteral("Tarvex Results for ") + Jose);

@@ -7,14 +7,11 @@
 #include "output/PrintPreviewForm.h"
 #include "output/PrintSettings.h"
 #include "output/PrintTest.h"
-#include "model/Preferences.h"
-#include "model/InstallationFolders.h"
 #include "platform/Printers.h"
 #include "support/PdfPictures.h"
 #include "support/RecordingPrintJob.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
@@ -149,17 +146,12 @@ TEST_F(PrintPreviewPageTest, TheLogoShowsInThePreview)
     delete Form.data();
 
     // A page as a PDF file has it in the same corner.
-    const QString OldReports = MeetingReportsDirectory;
-    MeetingReportsDirectory = Path(QStringLiteral("Reports"));
-    QDir().mkpath(MeetingReportsDirectory);
+    QString File;
     {
-        const TScopedRealPrintSystem RealJobs;
-        LivePreferences->PrinterDestinationAll = QStringLiteral("Q");
+        const TScopedPdfReports Reports(Path(QStringLiteral("Reports")));
         PrintTest();
+        File = Reports.WrittenPdf();
     }
-    const QStringList Files = QDir(MeetingReportsDirectory).entryList({QStringLiteral("*.pdf")}, QDir::Files);
-    const QString File = Files.isEmpty() ? QString() : QDir(MeetingReportsDirectory).filePath(Files.first());
-    MeetingReportsDirectory = OldReports;
     ASSERT_FALSE(File.isEmpty());
     const QImage Page = RenderPdfFirstPage(File, Path(QStringLiteral("pdfpage")), 96);
     if (Page.isNull())

@@ -322,37 +322,19 @@ TEST_F(SummaryPrintTest, DNSAndTheDriversNameStandApartOnThePage)
     const QStringList Pdfs = ReportFiles(QStringLiteral("pdf"));
     ASSERT_EQ(Pdfs.size(), 1);
     // The words with their boxes on the page.
-    QProcess ToText;
-    ToText.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), ReportFile(Pdfs.first()), QStringLiteral("-")});
-    if (!ToText.waitForFinished(30000) || ToText.exitCode() != 0)
-        GTEST_SKIP() << "pdftotext did not run";
-    const QString Boxes = QString::fromUtf8(ToText.readAllStandardOutput());
-    const QRegularExpression Word(QStringLiteral("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\"[^>]*>([^<]*)</word>"));
-    struct TWord {
-        double Left, Top, Right;
-        QString Text;
-    };
-    QList<TWord> Words;
-    for (auto M = Word.globalMatch(Boxes); M.hasNext();) {
-        const auto W = M.next();
-        Words.append({W.captured(1).toDouble(), W.captured(2).toDouble(), W.captured(3).toDouble(), W.captured(4)});
-    }
-    auto Find = [&Words](const QString& Text) {
-        for (const TWord& W : Words)
-            if (W.Text == Text)
-                return W;
-        return TWord{-1, -1, -1, QString()};
-    };
-    const TWord Name = Find(QStringLiteral("My"));
-    ASSERT_GE(Name.Left, 0) << Boxes.toStdString();
-    TWord Dns{-1, -1, -1, QString()};
-    for (const TWord& W : Words)
-        if (W.Text == QStringLiteral("DNS") && std::abs(W.Top - Name.Top) < 2 && (Dns.Left < 0 || W.Left < Dns.Left))
+    if (!PdfReaderInstalled())
+        GTEST_SKIP() << "pdftotext is not installed";
+    const QList<TPdfWord> Words = PdfWords(ReportFile(Pdfs.first()));
+    const TPdfWord Name = PdfWordNamed(Words, QStringLiteral("My"));
+    ASSERT_FALSE(Name.Text.isEmpty());
+    std::optional<TPdfWord> Dns;
+    for (const TPdfWord& W : Words)
+        if (W.Text == QStringLiteral("DNS") && std::abs(W.YMin - Name.YMin) < 2 && (!Dns || W.XMin < Dns->XMin))
             Dns = W;
-    ASSERT_GE(Dns.Left, 0);
-    EXPECT_LT(Dns.Right + 2, Name.Left) << "DNS ends at " << Dns.Right << ", the name starts at " << Name.Left;
+    ASSERT_TRUE(Dns.has_value());
+    EXPECT_LT(Dns->XMax + 2, Name.XMin) << "DNS ends at " << Dns->XMax << ", the name starts at " << Name.XMin;
     // The other rows keep their columns: the names stand one under the other.
-    EXPECT_DOUBLE_EQ(Find(QStringLiteral("Ann")).Left, Find(QStringLiteral("Bob")).Left);
+    EXPECT_DOUBLE_EQ(PdfWordNamed(Words, QStringLiteral("Ann")).XMin, PdfWordNamed(Words, QStringLiteral("Bob")).XMin);
 }
 
 }  // namespace

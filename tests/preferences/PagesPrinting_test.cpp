@@ -13,14 +13,12 @@
 #include "model/Preferences.h"
 #include "preferences/PagesPrinting.h"
 #include "meeting/ApplyPreferences.h"
-#include "output/PrintSettings.h"
 #include "output/PrintTest.h"
 #include "support/PdfPictures.h"
 #include "support/RecordingPrintJob.h"
 
 #include <QApplication>
 #include <QColorDialog>
-#include <QDir>
 #include <QFontDialog>
 #include <QTest>
 #include <QTimer>
@@ -163,21 +161,15 @@ TEST_F(PrintingPagesTest, AFontsColourIsChosenWithItSavedAndPrintedIn)
     EXPECT_EQ(Saved.PrinterFontDefault.Color, Colour);
 
     // The printer test page drawn in it.
-    const TPrintSettings OldSettings = PrintSettingsSnapshot();
-    const QString OldReports = MeetingReportsDirectory;
-    MeetingReportsDirectory = Path(QStringLiteral("Reports"));
-    QDir().mkpath(MeetingReportsDirectory);
-    Saved.CopyTo(*LivePreferences);
-    ApplyPreferencesToGlobals();
-    LivePreferences->PrinterDestinationAll = QStringLiteral("Q");
+    QString Pdf;
     {
-        TScopedRealPrintSystem Real;
+        const TScopedPdfReports Reports(Path(QStringLiteral("Reports")));
+        Saved.CopyTo(*LivePreferences);
+        ApplyPreferencesToGlobals();
+        LivePreferences->PrinterDestinationAll = QStringLiteral("Q");
         PrintTest();
+        Pdf = Reports.WrittenPdf();
     }
-    SetPrintSettings(OldSettings);
-    const QStringList Pdfs = QDir(MeetingReportsDirectory).entryList({QStringLiteral("*.pdf")}, QDir::Files);
-    const QString Pdf = Pdfs.isEmpty() ? QString() : QDir(MeetingReportsDirectory).filePath(Pdfs.first());
-    MeetingReportsDirectory = OldReports;
     ASSERT_FALSE(Pdf.isEmpty());
     const QImage Picture = RenderPdfFirstPage(Pdf, Path(QStringLiteral("page")), 100);
     if (Picture.isNull())

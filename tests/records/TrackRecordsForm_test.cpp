@@ -213,10 +213,7 @@ TEST_F(TrackRecordsFormTest, PictureOfTheWindow)
 TEST_F(TrackRecordsFormTest, UpdateLeavesThePointScoreLinesOfTheMeeting)
 {
     const TScopedSeam<TResultsServices> Services(ResultsServices, MeetingLayerResultsServices());
-    struct TRestoreTempFiles {
-        QString Old = TempFiles;
-        ~TRestoreTempFiles() { TempFiles = Old; }
-    } RestoreTempFiles;
+    const TKeptValue KeptTempFiles(TempFiles);
     TempFiles = Path(QStringLiteral("Temporary Files"));
     QDir().mkpath(TempFiles);
     LivePreferences->MaximumCarsInRace = 4;

@@ -301,6 +301,17 @@ protected:
         Edit->selectAll();
         Edit->insert(Text);
     }
+    // Add Driver's list of names answered with Name picked in it.
+    static void PickDriverToAdd(const QString& Name)
+    {
+        RunOnShownDialog([Name](TCustomDialogForm* Dialog) {
+            auto* List = Dialog->findChild<QListWidget*>(QStringLiteral("DriverNameList"));
+            for (int i = 0; i < List->count(); ++i)
+                if (List->item(i)->text() == Name)
+                    List->setCurrentRow(i);
+            Dialog->OKButton->click();
+        });
+    }
     static std::unique_ptr<TResizeRunRace> Reload(const QString& FileName)
     {
         std::unique_ptr<TResizeRunRace> Stored;
@@ -572,13 +583,7 @@ TEST_F(ResultsCorrectionWindowTest, AddDriverTakesTheFirstBlankSlotOrSaysThereIs
     Form->AddDriverButton->click();
     EXPECT_EQ(Dialogs.Texts().filter(QStringLiteral("No blank driver name to add a driver")).size(), 1);
     Race.Drivers[0]->Name.SetValue(2, QString());
-    RunOnShownDialog([](TCustomDialogForm* Dialog) {
-        auto* List = Dialog->findChild<QListWidget*>(QStringLiteral("DriverNameList"));
-        for (int i = 0; i < List->count(); ++i)
-            if (List->item(i)->text() == QStringLiteral("Carl Dunn"))
-                List->setCurrentRow(i);
-        Dialog->OKButton->click();
-    });
+    PickDriverToAdd(QStringLiteral("Carl Dunn"));
     Form->AddDriverButton->click();
     EXPECT_EQ(Race.Drivers[0]->Name.GetValue(2), QStringLiteral("Carl Dunn"));
 }
@@ -921,13 +926,7 @@ TEST_F(ResultsCorrectionWindowTest, AStoredRaceSavedAgainKeepsTheFirstSavesLayou
     Form->SplitsStringGridOnCellEditor(3, 1);
     Form->DisplayResultsSplits(3);
     Form->DisqualifyButton->click();
-    RunOnShownDialog([](TCustomDialogForm* Dialog) {
-        auto* List = Dialog->findChild<QListWidget*>(QStringLiteral("DriverNameList"));
-        for (int i = 0; i < List->count(); ++i)
-            if (List->item(i)->text() == QStringLiteral("Gus Hall"))
-                List->setCurrentRow(i);
-        Dialog->OKButton->click();
-    });
+    PickDriverToAdd(QStringLiteral("Gus Hall"));
     Form->AddDriverButton->click();
     Form->CloseButton->click();
     ASSERT_TRUE(Gone(Form));
