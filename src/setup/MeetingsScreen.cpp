@@ -852,18 +852,17 @@ bool TSetupMeetingsForm::SelectedRowIsPractice() const
            && RaceData->ControlPractice.GetValue(ScreenRaceNumber);
 }
 
+// The new rows' refresh sets the practice face of the screen.
 void TSetupMeetingsForm::NewPracticeButtonClick()
 {
     CloseActiveControl(true);
-    if (NewPractice() != 0)
-        SetupPracticeScreen();
+    NewPractice();
 }
 
 void TSetupMeetingsForm::AllPracticeButtonClick()
 {
     CloseActiveControl(true);
-    if (AllPractice())
-        SetupPracticeScreen();
+    AllPractice();
 }
 
 void TSetupMeetingsForm::FocusRaceRow(int Row)
