@@ -30,6 +30,7 @@
 #include "setup/DriverFrequencyPanel.h"
 #include "setup/DriverSlots.h"
 #include "setup/DriversPage.h"
+#include "setup/GridRowDrag.h"
 #include "setup/Frequencies.h"
 #include "setup/MeetingFolder.h"
 #include "setup/MeetingSetupServices.h"
@@ -609,9 +610,13 @@ void TSetupMeetingsForm::BuildRaceDataPage(QWidget* Page)
                                               QColor& FontColour, QChar&) {
         SetupGridCellColours(Grid, Row, Row == ScreenRaceNumber, Brush, FontColour);
     };
+    FRaceDrag = new TGridRowDrag(
+        SetupMeetingRaceList, QStringLiteral("SetupRacesDragForm"), [] { return RaceData->Name.GetValue(ScreenRaceNumber); },
+        [this](const QPoint& Pos) { return MeetingRacesCheckIfDropOk(Pos) != NoDropRow; },
+        QStringLiteral("SetupMeetingsForm.MeetingRacesStringGridMouseDownContinue"));
     SetupMeetingRaceList->OnSelectCell = [this](TtvStringGrid*, int, int Row, bool&) {
         // While a row is dragged the pointer passes over others: the dragged row stays focused.
-        if (FRaceDragState == 2)
+        if (FRaceDrag->State() == TGridRowDrag::Dragging)
             return;
         if (Row >= 1 && Row <= NamedRaceRows() && Row != ScreenRaceNumber)
             FocusRaceRow(Row);
@@ -621,17 +626,12 @@ void TSetupMeetingsForm::BuildRaceDataPage(QWidget* Page)
             RaceGridPressed();
     };
     SetupMeetingRaceList->OnMouseMove = [this](TtvStringGrid*, Qt::KeyboardModifiers, int X, int Y) {
-        RaceGridMoved(QPoint(X, Y));
+        FRaceDrag->Moved(QPoint(X, Y));
     };
     SetupMeetingRaceList->SetOnMouseUp([this](TtvStringGrid*, Qt::MouseButton Button, Qt::KeyboardModifiers, int X, int Y) {
         if (Button == Qt::LeftButton)
             RaceGridReleased(QPoint(X, Y));
     });
-    FRaceDragWindow = new QLabel(nullptr, Qt::ToolTip | Qt::FramelessWindowHint);
-    FRaceDragWindow->setObjectName(QStringLiteral("SetupRacesDragForm"));
-    FRaceDragWindow->setStyleSheet(ColourStyleSheet(ProgramColour::FieldText, ProgramColour::Note)
-                                   + QStringLiteral(" border: 1px solid gray; padding: 1px;"));
-    connect(this, &QObject::destroyed, FRaceDragWindow, &QObject::deleteLater);
 
     ClassScrollBox = new QScrollArea(Page);
     ClassScrollBox->setObjectName(QStringLiteral("ClassScrollBox"));
@@ -852,18 +852,17 @@ bool TSetupMeetingsForm::SelectedRowIsPractice() const
            && RaceData->ControlPractice.GetValue(ScreenRaceNumber);
 }
 
+// The new rows' refresh sets the practice face of the screen.
 void TSetupMeetingsForm::NewPracticeButtonClick()
 {
     CloseActiveControl(true);
-    if (NewPractice() != 0)
-        SetupPracticeScreen();
+    NewPractice();
 }
 
 void TSetupMeetingsForm::AllPracticeButtonClick()
 {
     CloseActiveControl(true);
-    if (AllPractice())
-        SetupPracticeScreen();
+    AllPractice();
 }
 
 void TSetupMeetingsForm::FocusRaceRow(int Row)
@@ -1356,55 +1355,21 @@ void TSetupMeetingsForm::RaceGridPressed()
         SetupRaceDataIfRaceRunning(false);
         return;
     }
-    delete FRaceDragTimer.data();
-    FRaceDragTimer = new QTimer(this);
-    FRaceDragTimer->setSingleShot(true);
-    FRaceDragTimer->setInterval(DragDropDelayMs());
-    connect(FRaceDragTimer, &QTimer::timeout, this, &TSetupMeetingsForm::RaceDragTimerFired);
-    FRaceDragTimer->start();
-    FRaceDragState = 1;
+    FRaceDrag->Press(DragDropDelayMs());
 }
 
-void TSetupMeetingsForm::RaceDragTimerFired()
-{
-    LogEnter(QStringLiteral("SetupMeetingsForm.MeetingRacesStringGridMouseDownContinue"));
-    if (FRaceDragTimer) {
-        FRaceDragTimer->deleteLater();
-        FRaceDragTimer = nullptr;
-    }
-    if (FRaceDragState != 1)
-        return;
-    FRaceDragWindow->setText(RaceData->Name.GetValue(ScreenRaceNumber));
-    FRaceDragWindow->adjustSize();
-    FRaceDragWindow->move(QCursor::pos() - QPoint(0, FRaceDragWindow->height()));
-    FRaceDragWindow->show();
-    FRaceDragWindow->raise();
-    // The held button's moves and release come to the grid wherever the pointer goes.
-    SetupMeetingRaceList->viewport()->grabMouse();
-    FRaceDragState = 2;
-}
-
-void TSetupMeetingsForm::RaceGridMoved(const QPoint& Pos)
-{
-    if (FRaceDragState != 2)
-        return;
-    const QPoint Global = SetupMeetingRaceList->mapToGlobal(Pos);
-    FRaceDragWindow->move(Global.x(), Global.y() - FRaceDragWindow->height());
-    SetupMeetingRaceList->setCursor(MeetingRacesCheckIfDropOk(Pos) != NoDropRow ? Qt::DragMoveCursor : Qt::ForbiddenCursor);
-}
+int TSetupMeetingsForm::RaceDragState() const { return FRaceDrag->State(); }
+QTimer* TSetupMeetingsForm::RaceDragTimer() const { return FRaceDrag->Timer(); }
+QLabel* TSetupMeetingsForm::RaceDragWindow() const { return FRaceDrag->Window(); }
+void TSetupMeetingsForm::RaceDragTimerFired() { FRaceDrag->TimerFired(); }
 
 void TSetupMeetingsForm::RaceGridReleased(const QPoint& Pos)
 {
-    const int State = FRaceDragState;
-    FRaceDragState = 0;
-    FRaceDragWindow->hide();
-    SetupMeetingRaceList->unsetCursor();
-    if (State == 2) {
-        SetupMeetingRaceList->viewport()->releaseMouse();
+    const int Was = FRaceDrag->Released();
+    if (Was == TGridRowDrag::Dragging)
         RaceRowDropped(MeetingRacesCheckIfDropOk(Pos));
-    } else if (State == 1) {
+    else if (Was == TGridRowDrag::Pressed)
         SetupRaceDataIfRaceRunning(false);
-    }
 }
 
 void TSetupMeetingsForm::MultiEditClick()

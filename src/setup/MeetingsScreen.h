@@ -27,6 +27,7 @@ class QTabWidget;
 class QToolBar;
 class QWidget;
 class TDriversPage;
+class TGridRowDrag;
 class TtvComboBoxHistory;
 class TRaceClassDatabasePanel;
 class TRaceRowEditor;
@@ -147,9 +148,9 @@ public:
     void RaceRowDropped(int DropRow);
     // A race row dragged in the races grid: the press starts the drag timer (DBDragDropDelay),
     // its firing shows the drag window (state 2), the release over another row moves the row.
-    int RaceDragState() const { return FRaceDragState; }
-    QTimer* RaceDragTimer() const { return FRaceDragTimer; }
-    QLabel* RaceDragWindow() const { return FRaceDragWindow; }
+    int RaceDragState() const;
+    QTimer* RaceDragTimer() const;
+    QLabel* RaceDragWindow() const;
     void RaceDragTimerFired();
     // The running-order page: the selected entry deleted or run twice, an entry dragged from
     // grid row From onto grid row To.
@@ -200,11 +201,8 @@ private:
     bool ApplyMeetingSetup();
     bool SelectedRowIsPractice() const;
     void RaceGridPressed();
-    void RaceGridMoved(const QPoint& Pos);
     void RaceGridReleased(const QPoint& Pos);
-    QPointer<QTimer> FRaceDragTimer;
-    int FRaceDragState = 0;
-    QLabel* FRaceDragWindow = nullptr;
+    TGridRowDrag* FRaceDrag = nullptr;
     // The "Discard changes" question when a meeting with unsaved changes is shown; false to stop.
     bool MayDiscardChanges();
     // The screen set up afresh on the meeting now loaded.

@@ -11,6 +11,7 @@
 #include "model/InstallationFolders.h"
 #include "model/DataLinesAndTexts.h"
 #include "model/Preferences.h"
+#include "setup/GridRowDrag.h"
 #include "setup/MeetingSetupServices.h"
 #include "setup/RaceRowEditor.h"
 #include "setup/RaceRows.h"
@@ -101,10 +102,13 @@ void TRunningOrderPage::BuildControls()
     MeetingOverallStringGrid->OnMouseMove = [this](TtvStringGrid*, Qt::KeyboardModifiers, int X, int Y) {
         GridMouseMoved(QPoint(X, Y));
     };
+    FDrag = new TGridRowDrag(MeetingOverallStringGrid, QStringLiteral("SetupDriversDragForm"),
+                             [this] { return OverallEntryTitle(FSelectedRow); },
+                             [this](const QPoint& Pos) { return MeetingOverallCheckIfDropOk(Pos) >= 1; });
     // The window's own select handler stays in charge once the grid has had the focus.
     MeetingOverallStringGrid->SetUseOwnSelect(true);
     MeetingOverallStringGrid->OnSelectCell = [this](TtvStringGrid*, int, int Row, bool&) {
-        if (!FShowing && FDragState == 0 && Row >= 1 && Row <= RunningOrderLength() && Row != FSelectedRow)
+        if (!FShowing && FDrag->State() == TGridRowDrag::Idle && Row >= 1 && Row <= RunningOrderLength() && Row != FSelectedRow)
             MeetingOverallStringGridSelectCell(Row);
     };
     MeetingOverallStringGrid->OnGetCellColor = [this](TtvStringGrid*, int Row, int Col, TGridDrawState, QBrush& Brush, QFont&,
@@ -263,12 +267,6 @@ void TRunningOrderPage::BuildControls()
         connect(Box, &TtvComboBox::Exited, this, &TRunningOrderPage::FillMeetingOverallGrid);
     for (TtvEdit* Edit : {MeetingPriorGapEdit, MeetingRaceTimeEdit})
         connect(Edit, &TtvEdit::Exited, this, &TRunningOrderPage::FillMeetingOverallGrid);
-
-    FDragWindow = new QLabel(nullptr, Qt::ToolTip | Qt::FramelessWindowHint);
-    FDragWindow->setObjectName(QStringLiteral("SetupDriversDragForm"));
-    FDragWindow->setStyleSheet(ColourStyleSheet(ProgramColour::FieldText, ProgramColour::Note)
-                               + QStringLiteral(" border: 1px solid gray; padding: 1px;"));
-    connect(this, &QObject::destroyed, FDragWindow, &QObject::deleteLater);
 }
 
 void TRunningOrderPage::FillMeetingOverallGrid()
@@ -520,51 +518,19 @@ void TRunningOrderPage::GridMousePressed(const QPoint& Pos)
     }
     if (Row < 1 || Row > RunningOrderLength())
         return;
-    delete FDragTimer;
-    FDragTimer = new QTimer(this);
-    FDragTimer->setSingleShot(true);
-    FDragTimer->setInterval(RunningOrderDragDelayMs);
-    connect(FDragTimer, &QTimer::timeout, this, &TRunningOrderPage::DragTimerFired);
-    FDragTimer->start();
-    FDragState = 1;
+    FDrag->Press(RunningOrderDragDelayMs);
 }
 
-void TRunningOrderPage::DragTimerFired()
-{
-    if (FDragTimer) {
-        FDragTimer->deleteLater();
-        FDragTimer = nullptr;
-    }
-    if (FDragState != 1)
-        return;
-    FDragWindow->setText(OverallEntryTitle(FSelectedRow));
-    FDragWindow->adjustSize();
-    FDragWindow->move(QCursor::pos());
-    FDragWindow->show();
-    FDragWindow->raise();
-    // The held button's moves and release come to the grid wherever the pointer goes.
-    MeetingOverallStringGrid->viewport()->grabMouse();
-    FDragState = 2;
-}
-
-void TRunningOrderPage::GridMouseMoved(const QPoint& Pos)
-{
-    if (FDragState != 2)
-        return;
-    const QPoint Global = MeetingOverallStringGrid->mapToGlobal(Pos);
-    FDragWindow->move(Global.x(), Global.y() - FDragWindow->height());
-    MeetingOverallStringGrid->setCursor(MeetingOverallCheckIfDropOk(Pos) >= 1 ? Qt::DragMoveCursor : Qt::ForbiddenCursor);
-}
+void TRunningOrderPage::GridMouseMoved(const QPoint& Pos) { FDrag->Moved(Pos); }
+void TRunningOrderPage::DragTimerFired() { FDrag->TimerFired(); }
+int TRunningOrderPage::DragState() const { return FDrag->State(); }
+QTimer* TRunningOrderPage::DragTimer() const { return FDrag->Timer(); }
+QLabel* TRunningOrderPage::DragWindow() const { return FDrag->Window(); }
 
 void TRunningOrderPage::GridMouseReleased(const QPoint& Pos)
 {
-    if (FDragState == 2) {
-        FDragWindow->hide();
-        MeetingOverallStringGrid->viewport()->releaseMouse();
+    if (FDrag->Released() == TGridRowDrag::Dragging)
         EntryDropped(FSelectedRow, MeetingOverallCheckIfDropOk(Pos));
-    }
-    MeetingOverallStringGrid->unsetCursor();
-    FDragState = 0;
 }
 
 void TRunningOrderPage::BuildRightClickMenu()

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 class QAction;
+class TGridRowDrag;
 class QMenu;
 #include <functional>
 
@@ -66,9 +67,9 @@ public:
     // The drag timer's handler: the held button starts a drag.
     void DragTimerFired();
     // 0 idle, 1 button down and the timer armed, 2 dragging.
-    int DragState() const { return FDragState; }
-    QTimer* DragTimer() const { return FDragTimer; }
-    QLabel* DragWindow() const { return FDragWindow; }
+    int DragState() const;
+    QTimer* DragTimer() const;
+    QLabel* DragWindow() const;
 
 private:
     void BuildControls();
@@ -82,9 +83,7 @@ private:
     bool RefusedInEnduro() const;
 
     int FSelectedRow = 0;
-    int FDragState = 0;
-    QTimer* FDragTimer = nullptr;
-    QLabel* FDragWindow = nullptr;
+    TGridRowDrag* FDrag = nullptr;
     bool FShowing = false;
 
     TtvStringGrid* MeetingOverallStringGrid = nullptr;

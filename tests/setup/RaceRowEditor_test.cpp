@@ -570,8 +570,6 @@ TEST_F(RaceRowEditorTest, TheEnduroTeamSizeLaysTheRowsOutAgain)
     EnduroTeamSize = DefaultEnduroTeamSize;
 }
 
-}  // namespace
-
 // The class fee on the race data page and the per-driver fee controls show as the fee settings
 // say: the "use auto calc" box whenever fees are calculated, the class fee and the calculation's
 // details only when they are calculated by ID#2.
@@ -605,3 +603,5 @@ TEST_F(RaceRowEditorTest, TheFeeControlsFollowTheFeeSettings)
         SetupMeetingsForm->SelectPage(SetupRaceDataPage);
     }
 }
+
+}  // namespace

@@ -116,10 +116,15 @@ protected:
         Page->DragTimerFired();
         ASSERT_EQ(Page->DragState(), 2);
         EXPECT_TRUE(Page->DragWindow()->isVisible());
+        EXPECT_FALSE(Page->DragWindow()->text().isEmpty());
         QTest::mouseMove(Viewport, RowPoint(To));
+        // The drag window stands just above the pointer; the cursor tells the drop is taken.
+        EXPECT_EQ(Page->DragWindow()->geometry().bottom() + 1, Viewport->mapToGlobal(RowPoint(To)).y());
+        EXPECT_EQ(Grid()->cursor().shape(), Qt::DragMoveCursor);
         QTest::mouseRelease(Viewport, Qt::LeftButton, {}, RowPoint(To));
         EXPECT_EQ(Page->DragState(), 0);
         EXPECT_FALSE(Page->DragWindow()->isVisible());
+        EXPECT_EQ(Grid()->cursor().shape(), Qt::ArrowCursor);
     }
 };
 
