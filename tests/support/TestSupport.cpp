@@ -612,6 +612,12 @@ bool ScreenSizeInUse(const QSize& Size)
 
 bool RunTestsOnScreen(const QString& Filter, const QSize& Size, QByteArray& Output)
 {
+    // A process started here that did not get the screen would start another, and so on.
+    static const char* const ScreenAsked = "TARVEX_TEST_SCREEN_ASKED";
+    if (qEnvironmentVariableIsSet(ScreenAsked)) {
+        Output = "The screen asked for (" + qgetenv(ScreenAsked) + ") was not given to the tests' process";
+        return false;
+    }
     QTemporaryDir Folder;
     if (!Folder.isValid())
         return false;
@@ -628,11 +634,14 @@ bool RunTestsOnScreen(const QString& Filter, const QSize& Size, QByteArray& Outp
     QProcess Child;
     QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();
     Environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") + Config);
+    Environment.insert(QString::fromLatin1(ScreenAsked), QStringLiteral("%1x%2").arg(Size.width()).arg(Size.height()));
     Child.setProcessEnvironment(Environment);
     Child.setProcessChannelMode(QProcess::MergedChannels);
     Child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + Filter});
     const bool Finished = Child.waitForFinished(240000);
     Output = Child.readAll();
+    // A filter that names no test, or a test that skipped itself there, passed nothing.
     return Finished && Child.exitStatus() == QProcess::NormalExit && Child.exitCode() == 0
-           && Output.contains("[  PASSED  ]") && !Output.contains("[  FAILED  ]");
+           && Output.contains("[  PASSED  ]") && !Output.contains("[  PASSED  ] 0 tests") && !Output.contains("[  FAILED  ]")
+           && !Output.contains("[  SKIPPED ]");
 }

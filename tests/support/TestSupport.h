@@ -19,8 +19,8 @@ class QSize;
 // The program's primary screen has Size.
 bool ScreenSizeInUse(const QSize& Size);
 // Runs the tests that Filter names again in a process of this program whose one screen is Size
-// (offscreen, with window frames); true when the process ended well and they passed. Output
-// gets what it wrote.
+// (offscreen, with window frames); true when the process ended well and they ran and passed
+// (none skipped). Output gets what it wrote. Within that process it starts no further one.
 bool RunTestsOnScreen(const QString& Filter, const QSize& Size, QByteArray& Output);
 
 // A test with its own temporary folder as home and data area, removed afterwards.
