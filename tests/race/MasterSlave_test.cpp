@@ -575,6 +575,31 @@ TEST_F(MasterSlaveLink, AnUnansweredMessageIsSentTwiceThenReported)
     EXPECT_EQ(ErrorTexts(Dialogs), QStringList{QStringLiteral("Did not receive an acknowledgement for: Starting race on Slave")});
 }
 
+// The link stopped by what follows a message (a received set may change the link): the
+// messages behind it hear that no answer came and none goes out on the stopped link.
+TEST_F(MasterSlaveLink, TheLinkStoppedAfterAMessageGivesUpTheMessagesBehindIt)
+{
+    TScopedTestClock Clock(NowDateTime());
+    {
+        TScriptedDialogs Unanswered;
+        SetUpAs(MASTER_SLAVE_MASTER, Master);
+        LetTheWaitsRunOut();
+    }
+    TScriptedDialogs Dialogs;
+    QList<bool> Outcomes;
+    SendToUDPAndThen(MasterSlaveText::Cancelled, MasterSlaveText::RecordAck, QStringLiteral("File transfer: Record 9"),
+                     [&Outcomes](bool Answered) {
+                         Outcomes << Answered;
+                         ShutdownMasterSlave(*LivePreferences);
+                     });
+    SendToUDPAndThen(MasterSlaveText::StartRace, MasterSlaveText::StartRaceAck, QStringLiteral("Starting race on Slave"),
+                     [&Outcomes](bool Answered) { Outcomes << Answered; });
+    LetTheWaitsRunOut();
+    EXPECT_EQ(Outcomes, (QList<bool>{false, false}));
+    EXPECT_FALSE(MasterSlaveExchangePending());
+    EXPECT_TRUE(ErrorTexts(Dialogs).isEmpty()) << ErrorTexts(Dialogs).join(QLatin1Char('|')).toStdString();
+}
+
 TEST_F(MasterSlaveLink, EntriesArriveByteForByteOnTheSlave)
 {
     TPeer Slave(Path(QStringLiteral("peer")), MASTER_SLAVE_SLAVE, Port);
