@@ -324,9 +324,10 @@ TEST_F(RaceCommandsTest, ACloseDuringTheContinueCountdownEndsIt)
     CheckCloseRace(CLOSE_CANCELLED);
     QCoreApplication::processEvents();
     EXPECT_FALSE(RaceWaiting());
+    // The countdown's time runs out and the waits are moved on, whether the window is gone yet
+    // or not: nothing takes the race up again.
     AdvanceClockForTest(5000);
-    if (RunRaceForm)
-        RunRaceForm->RunRaceTimerTimer();
+    MoveRaceWaitOn();
     EXPECT_EQ(RaceStartTime, StartedAt);
 }
 
