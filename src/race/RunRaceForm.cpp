@@ -1084,7 +1084,13 @@ void TRunRaceForm::CallPlacesToolButtonClick() { CallRacePositions(); }
 
 void TRunRaceForm::CallGapsToolButtonClick() { CallRaceGaps(); }
 
-void TRunRaceForm::PauseButtonClick() { ::PauseButtonClick(); }
+void TRunRaceForm::PauseButtonClick()
+{
+    ::PauseButtonClick();
+    // Down while the race stands, as the race last showed it: a press it ignores (the restart
+    // countdown runs) leaves the button as it was, not toggled by the click.
+    PauseButton->setChecked(FPausedShown);
+}
 
 void TRunRaceForm::FlashImprovingLabel()
 {
@@ -1099,6 +1105,7 @@ bool TRunRaceForm::ImprovingLabelRed() const { return FImprovingRed; }
 
 void TRunRaceForm::ShowPaused(bool Paused)
 {
+    FPausedShown = Paused;
     PauseButton->setText(Paused ? UnPauseCaption : PauseCaption);
     PauseButton->setChecked(Paused);
 }

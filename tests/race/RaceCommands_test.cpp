@@ -289,6 +289,7 @@ TEST_F(RaceCommandsTest, ContinuingSoundsTheRestartAndMovesTheRaceAndDecoderCloc
         Counted << int(std::count_if(Calls.begin(), Calls.end(), [this](const QString& Call) { return SpokenHolds(Call); }));
         EXPECT_TRUE(IsRacePaused()) << Step;
         QTest::mouseClick(PauseKey, Qt::LeftButton);  // pressed again while it counts: nothing more
+        EXPECT_TRUE(RunRaceForm->PauseButtonDown()) << "still down while the race stands: " << Step;
         AdvanceClockForTest(500);
         RunRaceForm->RunRaceTimerTimer();
     }
