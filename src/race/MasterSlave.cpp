@@ -755,8 +755,9 @@ void GiveUpLinkSteps()
 {
     TLinkSteps& X = LinkSteps();
     std::deque<TLinkStep> Left;
-    if (X.Moving && !X.Queue.empty()) {
+    if (X.Moving && !X.Queue.empty() && X.Queue.front().Begun) {
         // Stopped from a message box of the step in hand: that step ends where it is moved on.
+        // (Stopped from what follows a step, the one next in line has not begun: it goes too.)
         Left.insert(Left.end(), std::make_move_iterator(X.Queue.begin() + 1), std::make_move_iterator(X.Queue.end()));
         X.Queue.erase(X.Queue.begin() + 1, X.Queue.end());
     } else {

@@ -542,6 +542,20 @@ std::vector<int> StackedLapMarkerTops(const std::vector<int>& Wanted, int Marker
     return Tops;
 }
 
+std::optional<TRaceGridSplit> RaceGridSplit(int GridNow, int Total, int Need, int Comments, int CommentsHeading,
+                                            int PanelHint, int PanelLeast)
+{
+    if (GridNow >= Need)
+        return std::nullopt;
+    TRaceGridSplit Split{GridNow, Comments};
+    const int Short = Need - (Total - PanelHint);
+    if (Short > 0 && CommentsHeading > 0)
+        Split.Comments = std::max(CommentsHeading, Comments - Short);
+    const int Given = Comments - Split.Comments;
+    Split.Grid = std::max(GridNow, std::min(Need - Given, Total - PanelLeast));
+    return Split;
+}
+
 int64_t RaceElapsedNow()
 {
     // A rolling start's clock was restarted at its first crossing: no offset to take off here.

@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 class TResizeRunRace;
 
@@ -60,6 +61,17 @@ QString RaceLapText(int32_t Time);
 // wanted top (its car's share of the lap) as the others let it, in the order of the wanted tops,
 // none on another and all within the strip while they fit. Wanted and the answer by marker.
 std::vector<int> StackedLapMarkerTops(const std::vector<int>& Wanted, int MarkerHeight, int StripHeight);
+// The race screen's split between the race grid and the right-hand panel, the grid's columns
+// needing Need pixels across out of Total: the grid keeps its width GridNow where that serves
+// (nothing, then); else it takes what it needs, the comments column (Comments wide) giving up
+// to its heading's width where the panel would be narrower than PanelHint (a column without a
+// heading keeps its width), and the panel narrower than that only down to PanelLeast.
+struct TRaceGridSplit {
+    int Grid = 0;
+    int Comments = 0;
+};
+std::optional<TRaceGridSplit> RaceGridSplit(int GridNow, int Total, int Need, int Comments, int CommentsHeading,
+                                            int PanelHint, int PanelLeast);
 
 // The ordinal suffix of a position: "st", "nd", "rd" or "th".
 QString OrdinalSuffix(int Position);

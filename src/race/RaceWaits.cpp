@@ -99,6 +99,23 @@ void MoveStartDelayOn()
         EndRaceWait();
 }
 
+// A wait of timed steps shown on the screen as Text (the start delay, the continue countdown).
+TRaceWaitState& BeginSteppedWait(TRaceWaitKind Kind, const QString& Text, const QList<int>& Steps,
+                                 std::function<void()> Then, const QString& Logged)
+{
+    TRaceWaitState& S = WaitState();
+    S = TRaceWaitState();
+    S.Kind = Kind;
+    S.Then = std::move(Then);
+    S.DelaySteps = Steps;
+    S.DelayStepEndsAt = TickCount() + (Steps.isEmpty() ? 0 : Steps.first());
+    ++RaceWaitGeneration();
+    LogText(RaceWaitLogName, Logged);
+    if (TRaceView* View = RaceView())
+        View->ShowStartDelay(Text);
+    return S;
+}
+
 void MovePromptOn()
 {
     TRaceWaitState& S = WaitState();
@@ -123,18 +140,10 @@ TRaceWaitKind RaceWaitKind() { return WaitState().Kind; }
 void BeginStartDelay(const QString& Text, const QList<int>& Steps, bool Beeps, const TSpeechInfo& Beep,
                      std::function<void()> Then)
 {
-    TRaceWaitState& S = WaitState();
-    S = TRaceWaitState();
-    S.Kind = TRaceWaitKind::StartDelay;
-    S.Then = std::move(Then);
-    S.DelaySteps = Steps;
+    TRaceWaitState& S = BeginSteppedWait(TRaceWaitKind::StartDelay, Text, Steps, std::move(Then),
+                                         QStringLiteral("start delay of %1 steps").arg(Steps.size()));
     S.DelayBeeps = Beeps;
     S.DelayBeep = Beep;
-    S.DelayStepEndsAt = TickCount() + (Steps.isEmpty() ? 0 : Steps.first());
-    ++RaceWaitGeneration();
-    LogText(RaceWaitLogName, QStringLiteral("start delay of %1 steps").arg(Steps.size()));
-    if (TRaceView* View = RaceView())
-        View->ShowStartDelay(Text);
 }
 
 void BeginSlaveStartWait(std::function<void()> Then)
@@ -156,18 +165,9 @@ void BeginSlaveStartWait(std::function<void()> Then)
 void BeginContinueCountdown(const QString& Text, int Steps, int StepMs, std::function<void(int Step)> AtStep,
                             std::function<void()> Then)
 {
-    TRaceWaitState& S = WaitState();
-    S = TRaceWaitState();
-    ++RaceWaitGeneration();
-    S.Kind = TRaceWaitKind::ContinueCountdown;
-    S.Then = std::move(Then);
-    for (int Step = 0; Step < Steps; ++Step)
-        S.DelaySteps << StepMs;
+    TRaceWaitState& S = BeginSteppedWait(TRaceWaitKind::ContinueCountdown, Text, QList<int>(std::max(Steps, 0), StepMs),
+                                         std::move(Then), QStringLiteral("continue countdown of %1 steps").arg(Steps));
     S.AtStep = std::move(AtStep);
-    S.DelayStepEndsAt = TickCount() + (Steps > 0 ? StepMs : 0);
-    LogText(RaceWaitLogName, QStringLiteral("continue countdown of %1 steps").arg(Steps));
-    if (TRaceView* View = RaceView())
-        View->ShowStartDelay(Text);
     if (Steps > 0 && S.AtStep)
         S.AtStep(0);
 }

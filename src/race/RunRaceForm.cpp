@@ -582,24 +582,19 @@ void TRunRaceForm::FitRaceGridAcross()
                        + RunRaceStringGrid->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, RunRaceStringGrid)
                        + (CurrentLapPanel->isVisibleTo(this) ? CurrentLapPanel->width() : 0);
     const int Need = Columns + Beside;
-    // A grid that has its room keeps the splitter as it is.
-    if (Sizes[0] >= Need)
-        return;
-    const int Total = Sizes[0] + Sizes[1];
-    // Short even beside the narrowest right-hand panel: the comments give up to their heading.
     const int CommentsColumn = RaceGridColumns - 1;
     const int RightHint = RightHolderPanel->minimumSizeHint().width();
-    const int Short = Need - (Total - RightHint);
-    int Given = 0;
-    // Without a heading (practice) the column keeps its width.
-    if (Short > 0 && FHeadingWidths[CommentsColumn] > 0) {
-        const int Width = RunRaceStringGrid->ColWidths(CommentsColumn);
-        const int Comments = std::max(FHeadingWidths[CommentsColumn], Width - Short);
-        Given = Width - Comments;
-        RunRaceStringGrid->SetColWidths(CommentsColumn, Comments);
-    }
-    // The grid its width and the panel the rest, the panel narrower than it likes if it must.
-    const int Grid = std::max(Sizes[0], std::min(Need - Given, Total - RightPanelLeastWidth));
+    const int Total = Sizes[0] + Sizes[1];
+    const std::optional<TRaceGridSplit> Split =
+        RaceGridSplit(Sizes[0], Total, Need, RunRaceStringGrid->ColWidths(CommentsColumn),
+                      FHeadingWidths[CommentsColumn], RightHint, RightPanelLeastWidth);
+    // A grid that has its room keeps the splitter as it is.
+    if (!Split)
+        return;
+    if (Split->Comments != RunRaceStringGrid->ColWidths(CommentsColumn))
+        RunRaceStringGrid->SetColWidths(CommentsColumn, Split->Comments);
+    const int Grid = Split->Grid;
+    // The panel narrower than it likes if it must.
     if (Total - Grid < RightHint)
         RightHolderPanel->setMinimumWidth(Total - Grid);
     RaceSplitter->setSizes({Grid, Total - Grid});
@@ -1089,7 +1084,13 @@ void TRunRaceForm::CallPlacesToolButtonClick() { CallRacePositions(); }
 
 void TRunRaceForm::CallGapsToolButtonClick() { CallRaceGaps(); }
 
-void TRunRaceForm::PauseButtonClick() { ::PauseButtonClick(); }
+void TRunRaceForm::PauseButtonClick()
+{
+    ::PauseButtonClick();
+    // Down while the race stands, as the race last showed it: a press it ignores (the restart
+    // countdown runs) leaves the button as it was, not toggled by the click.
+    PauseButton->setChecked(FPausedShown);
+}
 
 void TRunRaceForm::FlashImprovingLabel()
 {
@@ -1104,6 +1105,7 @@ bool TRunRaceForm::ImprovingLabelRed() const { return FImprovingRed; }
 
 void TRunRaceForm::ShowPaused(bool Paused)
 {
+    FPausedShown = Paused;
     PauseButton->setText(Paused ? UnPauseCaption : PauseCaption);
     PauseButton->setChecked(Paused);
 }

@@ -297,6 +297,8 @@ private:
     QLabel* RaceDetailsLabel = nullptr;
     QLabel* ImprovingLabel = nullptr;
     bool FImprovingRed = false;
+    // The race stands, as ShowPaused last said: the pause button's down state.
+    bool FPausedShown = false;
     QLabel* ElapsedLabel = nullptr;
     QLabel* ElapsedTimeLabel = nullptr;
     QLabel* RemainingLabel = nullptr;

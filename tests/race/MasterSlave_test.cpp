@@ -575,6 +575,31 @@ TEST_F(MasterSlaveLink, AnUnansweredMessageIsSentTwiceThenReported)
     EXPECT_EQ(ErrorTexts(Dialogs), QStringList{QStringLiteral("Did not receive an acknowledgement for: Starting race on Slave")});
 }
 
+// The link stopped by what follows a message (a received set may change the link): the
+// messages behind it hear that no answer came and none goes out on the stopped link.
+TEST_F(MasterSlaveLink, TheLinkStoppedAfterAMessageGivesUpTheMessagesBehindIt)
+{
+    TScopedTestClock Clock(NowDateTime());
+    {
+        TScriptedDialogs Unanswered;
+        SetUpAs(MASTER_SLAVE_MASTER, Master);
+        LetTheWaitsRunOut();
+    }
+    TScriptedDialogs Dialogs;
+    QList<bool> Outcomes;
+    SendToUDPAndThen(MasterSlaveText::Cancelled, MasterSlaveText::RecordAck, QStringLiteral("File transfer: Record 9"),
+                     [&Outcomes](bool Answered) {
+                         Outcomes << Answered;
+                         ShutdownMasterSlave(*LivePreferences);
+                     });
+    SendToUDPAndThen(MasterSlaveText::StartRace, MasterSlaveText::StartRaceAck, QStringLiteral("Starting race on Slave"),
+                     [&Outcomes](bool Answered) { Outcomes << Answered; });
+    LetTheWaitsRunOut();
+    EXPECT_EQ(Outcomes, (QList<bool>{false, false}));
+    EXPECT_FALSE(MasterSlaveExchangePending());
+    EXPECT_TRUE(ErrorTexts(Dialogs).isEmpty()) << ErrorTexts(Dialogs).join(QLatin1Char('|')).toStdString();
+}
+
 TEST_F(MasterSlaveLink, EntriesArriveByteForByteOnTheSlave)
 {
     TPeer Slave(Path(QStringLiteral("peer")), MASTER_SLAVE_SLAVE, Port);
@@ -1169,7 +1194,19 @@ protected:
         QCoreApplication::processEvents();
     }
     TRecordingRaceView& View() const { return *FView; }
+    // The clock moved on in half seconds from Waited to half a second before Until: the start
+    // waits still at each, its clock not started.
+    void TickWhileTheStartWaits(int64_t Waited, int64_t Until)
+    {
+        for (; Waited + 500 < Until; Waited += 500) {
+            Tick(500);
+            ASSERT_TRUE(RaceWaiting()) << Waited;
+            ASSERT_EQ(RaceStartTime, TTimeStamp()) << Waited;
+        }
+    }
 
+    // A message unanswered: two attempts, each given its time, with a pause after each.
+    static constexpr int64_t UnansweredMs = 2 * (MasterSlaveAnswerWaitMs + MasterSlaveRetryPauseMs);
     quint16 Port = 0;
 
 private:
@@ -1228,12 +1265,8 @@ TEST_F(MasterSlaveRace, ASlaveThatDoesNotAnswerHoldsTheStartForItsTimeOnly)
     Slave.Stop();
     CheckStartRace(false, 0);
     ASSERT_EQ(RaceWaitKind(), TRaceWaitKind::SlaveAnswer);
-    // Two attempts, each given its time, with a pause after each: the start waits for all of it.
-    const int64_t Held = 2 * (MasterSlaveAnswerWaitMs + MasterSlaveRetryPauseMs);
-    for (int64_t Waited = 0; Waited + 500 < Held; Waited += 500) {
-        Tick(500);
-        ASSERT_TRUE(RaceWaiting()) << Waited;
-    }
+    // The start waits for all of the message's time.
+    ASSERT_NO_FATAL_FAILURE(TickWhileTheStartWaits(0, UnansweredMs));
     EXPECT_TRUE(ErrorTexts(Dialogs).isEmpty());
     Tick(500);
     EXPECT_FALSE(RaceWaiting());
@@ -1271,12 +1304,7 @@ TEST_F(MasterSlaveRace, AnAnswerToAStoppedStartStartsNothing)
     ASSERT_EQ(RaceView(), &View());
     ASSERT_EQ(RaceWaitKind(), TRaceWaitKind::SlaveAnswer);
     // Before it: the first start and the cancel, each unanswered for two attempts.
-    const int64_t Each = 2 * (MasterSlaveAnswerWaitMs + MasterSlaveRetryPauseMs);
-    for (int64_t Waited = 1000; Waited + 500 < 3 * Each; Waited += 500) {
-        Tick(500);
-        ASSERT_TRUE(RaceWaiting()) << Waited;
-        ASSERT_EQ(RaceStartTime, TTimeStamp()) << Waited;
-    }
+    ASSERT_NO_FATAL_FAILURE(TickWhileTheStartWaits(1000, 3 * UnansweredMs));
     Tick(500);
     EXPECT_FALSE(RaceWaiting());
     EXPECT_EQ(TimeStampToDateTime(RaceStartTime), NowDateTime());

@@ -271,8 +271,16 @@ TEST_F(RaceCommandsTest, ContinuingSoundsTheRestartAndMovesTheRaceAndDecoderCloc
     const TTimeStamp StartedAt = RaceStartTime;
     SetClockForTest(QDateTime(QDate(2018, 6, 4), QTime(0, 0, 30)));
     // The countdown is a wait of the window's tick: a call a second on the kit clock, the race
-    // standing meanwhile, no window of its own and no loop inside the command.
-    RunRaceForm->PauseButtonClick();
+    // standing meanwhile, no window of its own and no loop inside the command. The operator
+    // presses the bar's "un Pause" button.
+    RunRaceForm->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(RunRaceForm.data()));
+    RunRaceForm->EnableToolBar();
+    TtvToolbar* Bar = TRunRaceFormTestAccess(RunRaceForm.data()).RunRaceToolBar();
+    QToolButton* PauseKey = Bar->ButtonWidget(RunRaceForm->findChild<QAction*>(QStringLiteral("PauseButton")));
+    ASSERT_NE(PauseKey, nullptr);
+    ASSERT_TRUE(PauseKey->isVisible());
+    QTest::mouseClick(PauseKey, Qt::LeftButton);
     EXPECT_EQ(RaceWaitKind(), TRaceWaitKind::ContinueCountdown);
     EXPECT_EQ(RunRaceForm->StatusPanel(2), ContinuingPausedRaceText);
     EXPECT_TRUE(RunRaceForm->RaceTimerActive());
@@ -280,7 +288,8 @@ TEST_F(RaceCommandsTest, ContinuingSoundsTheRestartAndMovesTheRaceAndDecoderCloc
     for (int Step = 0; Step < 5; ++Step) {
         Counted << int(std::count_if(Calls.begin(), Calls.end(), [this](const QString& Call) { return SpokenHolds(Call); }));
         EXPECT_TRUE(IsRacePaused()) << Step;
-        RunRaceForm->PauseButtonClick();  // pressed again while it counts: nothing more
+        QTest::mouseClick(PauseKey, Qt::LeftButton);  // pressed again while it counts: nothing more
+        EXPECT_TRUE(RunRaceForm->PauseButtonDown()) << "still down while the race stands: " << Step;
         AdvanceClockForTest(500);
         RunRaceForm->RunRaceTimerTimer();
     }
@@ -316,9 +325,10 @@ TEST_F(RaceCommandsTest, ACloseDuringTheContinueCountdownEndsIt)
     CheckCloseRace(CLOSE_CANCELLED);
     QCoreApplication::processEvents();
     EXPECT_FALSE(RaceWaiting());
+    // The countdown's time runs out and the waits are moved on, whether the window is gone yet
+    // or not: nothing takes the race up again.
     AdvanceClockForTest(5000);
-    if (RunRaceForm)
-        RunRaceForm->RunRaceTimerTimer();
+    MoveRaceWaitOn();
     EXPECT_EQ(RaceStartTime, StartedAt);
 }
 

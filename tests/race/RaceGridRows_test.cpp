@@ -458,4 +458,34 @@ INSTANTIATE_TEST_SUITE_P(KeyedOrDecoder, RaceSplitLapsTest, ::testing::Bool(),
                              return std::string(Info.param ? "Decoder" : "Keyed");
                          });
 
+// The race grid beside the right-hand panel on a splitter 1000 across, the panel liking 200 and
+// taking no less than 40, the comments column 200 wide under a heading 80 wide.
+TEST(RaceGridSplitting, TheGridTakesWhatItNeedsTheCommentsGivingUpToTheirHeading)
+{
+    struct TCase {
+        const char* Name;
+        int GridNow;
+        int Need;
+        int CommentsHeading;
+        std::optional<std::pair<int, int>> Split;  // the grid's width and the comments'
+    };
+    const TCase Cases[] = {
+        {"room enough: the splitter stays", 800, 700, 80, std::nullopt},
+        {"room enough, exactly", 700, 700, 80, std::nullopt},
+        {"beside the panel as it likes", 600, 700, 80, std::pair{700, 200}},
+        {"the comments give what the panel lacks", 600, 900, 80, std::pair{800, 100}},
+        {"the comments down to their heading, the panel to its least", 600, 1100, 80, std::pair{960, 80}},
+        {"no heading (practice): the column keeps its width", 600, 900, 0, std::pair{900, 200}},
+        {"never narrower than the grid was", 970, 1100, 80, std::pair{970, 80}},
+    };
+    for (const TCase& Case : Cases) {
+        const std::optional<TRaceGridSplit> Split = RaceGridSplit(Case.GridNow, 1000, Case.Need, 200, Case.CommentsHeading, 200, 40);
+        ASSERT_EQ(Split.has_value(), Case.Split.has_value()) << Case.Name;
+        if (Split) {
+            EXPECT_EQ(Split->Grid, Case.Split->first) << Case.Name;
+            EXPECT_EQ(Split->Comments, Case.Split->second) << Case.Name;
+        }
+    }
+}
+
 } // namespace
