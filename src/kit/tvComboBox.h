@@ -32,8 +32,9 @@ public:
                bool DoNotSetEntryValue = false);
     // Shows the stored value again.
     void ReSetup();
-    // The write-back: run when the box is left, and by the owner form or grid.
-    void Close(QObject* Sender = nullptr);
+    // The write-back: run when the box is left, and by the owner form or grid; a kind of box
+    // that keeps its value its own way writes it back its own way.
+    virtual void Close(QObject* Sender = nullptr);
     // The position to show for a stored character or number; 0 when none matches.
     int GetCharIndex(QChar Search) const;
     int GetNumberIndex(int Search) const;

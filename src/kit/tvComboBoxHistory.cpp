@@ -65,10 +65,13 @@ void TtvComboBoxHistory::CreateWnd()
         }
     }
     // A designed text joins the list last and stays shown; without one the box shows the last
-    // entry read, or nothing.
+    // entry read, or nothing. A bound box shows its variable, blank or not: an entry of the list
+    // shown in its place would be stored the next time the box is left.
     AddToHistory(Shown, false);
     if (count() == 0)
         setEditText(QString());
+    if (FVariableAdr)
+        setEditText(*FVariableAdr);
 }
 
 void TtvComboBoxHistory::showEvent(QShowEvent* Event)

@@ -30,15 +30,15 @@ public:
     // from it only in letter case and, beyond the limit, the last one; the box shows Text.
     void AddToHistory(const QString& Text, bool AtTop);
 
-    // Reads the list from the layout file and keeps the shown text; runs when the box is
-    // first shown.
+    // Reads the list from the layout file and keeps the shown text (a bound box its variable);
+    // runs when the box is first shown.
     void CreateWnd();
     // Writes the list over this box's keys of the layout file.
     void Save();
     void SaveLayout() override { Save(); }
     // The user left the box: the text goes first in the list and, converted by the case
     // rules, into the bound variable; the owner is told when it changed.
-    void Close(QObject* Sender = nullptr);
+    void Close(QObject* Sender = nullptr) override;
 
     QStringList Entries() const;
 

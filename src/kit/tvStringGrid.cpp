@@ -754,7 +754,11 @@ int TtvStringGrid::VisibleRowCount() const
 
 QPoint TtvStringGrid::GridPosOf(const QWidget* Widget, const QPoint& Pos) const
 {
-    return Widget == this ? Pos : Widget->mapTo(this, Pos);
+    if (Widget == this)
+        return Pos;
+    // A cell editor may lie on the grid's parent or anywhere on the window: only the grid's own
+    // parts map straight into it.
+    return isAncestorOf(Widget) ? Widget->mapTo(this, Pos) : mapFromGlobal(Widget->mapToGlobal(Pos));
 }
 
 namespace {
@@ -1094,7 +1098,8 @@ void TtvStringGrid::currentChanged(const QModelIndex& Current, const QModelIndex
 void TtvStringGrid::RunOwnSelect(int ACol, int ARow, int FromCol, int FromRow)
 {
     if (FSelectHandler == TSelectHandler::Grid) {
-        SelectCell(ACol, ARow);
+        if (!FPressOpensNoEditor)
+            SelectCell(ACol, ARow);
     } else if (FSelectHandler == TSelectHandler::Form && OnSelectCell) {
         bool CanSelect = true;
         OnSelectCell(this, ACol, ARow, CanSelect);
@@ -1371,7 +1376,11 @@ void TtvStringGrid::mousePressEvent(QMouseEvent* Event)
 {
     const QPoint Pos = GridPosOf(viewport(), Event->position().toPoint());
     const QModelIndex Before = currentIndex();
+    // Only the left button opens a cell's editor: the right one makes its cell current for the
+    // line menu, which then shows alone.
+    FPressOpensNoEditor = Event->button() != Qt::LeftButton;
     QTableView::mousePressEvent(Event);
+    FPressOpensNoEditor = false;
     // A click on the cell that is already current opens its editor again.
     const QModelIndex Clicked = indexAt(Event->position().toPoint());
     if (Event->button() == Qt::LeftButton && Clicked.isValid() && Clicked == Before && Clicked == currentIndex())

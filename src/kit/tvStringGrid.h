@@ -324,6 +324,8 @@ private:
     TSelectHandler FSelectHandler = TSelectHandler::None;
     TSelectHandler FKeptSelectHandler = TSelectHandler::None;
     bool FSelectSuppressed = false;
+    // A press of another button than the left one is moving the current cell: it opens no editor.
+    bool FPressOpensNoEditor = false;
     bool FWindowMade = false;
     bool FLineMenuBuilt = false;
     QList<QPointer<QWidget>> FHookedEditors;

@@ -241,7 +241,9 @@ bool WriteEntries(bool TempCopy, const QString& Folder, bool Refusable)
             CopyFileToBackupDataArea(QChar(ROLLBACK_ENTRIES));
         AddStatusBarMessage(QStringLiteral("Saved entries."), QString());
     }
-    UpdateTreasurerData(0, nullptr);
+    // A copy saved elsewhere takes the meeting's treasurer data, brought up to date, with it; the
+    // meeting's own folder is not written.
+    UpdateTreasurerData(0, nullptr, Refusable ? QString() : MeetingFolder);
     LogExit(SaveName);
     return true;
 }

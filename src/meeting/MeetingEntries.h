@@ -31,7 +31,8 @@ bool SaveEntries(bool TempCopy, const QString& Folder = QString());
 
 // Writes the meeting in memory as the entries file of Folder even while EntriesSaveRefused, so
 // that changes made after a damaged load can be kept somewhere; never into the meeting's own
-// folder (its damaged file stays). False, after telling the user, when nothing was saved.
+// folder (its damaged file stays). The meeting's treasurer data, brought up to date, goes into
+// Folder with it. False, after telling the user, when nothing was saved.
 bool SaveEntriesCopyInFolder(const QString& Folder);
 
 // True from the damage of the entries file being loaded (while its backup copy is offered, and

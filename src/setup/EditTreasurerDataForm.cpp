@@ -13,6 +13,9 @@ constexpr int EditMargin = 10;
 constexpr int FeeColumn = 2;
 // Room for the three columns and the scroll bar.
 constexpr int EditorWidth = 320;
+// A fee as the grid shows it: two decimals, digits enough for any fee a club takes.
+constexpr uint8_t FeePrecision = 15;
+constexpr uint8_t FeeDecimals = 2;
 
 }  // namespace
 
@@ -45,7 +48,17 @@ TEditTreasurerDataForm::TEditTreasurerDataForm(QObject* AOwner) : TCustomDialogF
 
     TreasurerEdit = new TtvEdit(TreasurerDataStringGrid);
     TreasurerEdit->setObjectName(QStringLiteral("TreasurerEdit"));
+    // The fees are numbers: the edit shows and stores them as such whenever it is bound.
+    TreasurerEdit->SetVariableType(TV_REAL_NUMBER);
+    TreasurerEdit->SetFormatNumber(FeePrecision);
+    TreasurerEdit->SetFormatDecimal(FeeDecimals);
     TreasurerEdit->hide();
+    // A fee written back shows in its cell at once.
+    TreasurerDataStringGrid->OnDrawLine = [this](int Row) {
+        const int Index = Row - 1;
+        if (Index >= 0 && Index < FRows.size())
+            TreasurerDataStringGrid->SetCells(FeeColumn, Row, TreasurerFeeText(FFees.at(size_t(FRows[Index].Line))));
+    };
     TreasurerDataStringGrid->OnCellEditor = [this](TtvStringGrid*, int Col, int Row, QWidget*& Ctrl1, QWidget*&) {
         const int Index = Row - 1;
         if (Col != FeeColumn || Index < 0 || Index >= FRows.size())
@@ -76,6 +89,9 @@ void TEditTreasurerDataForm::ReadRecords()
 
 void TEditTreasurerDataForm::FillGrid()
 {
+    // The editor is bound to a fee of the list about to be made anew: it lets go of it first.
+    TreasurerEdit->Flush();
+    TreasurerEdit->Disconnect();
     FFees.clear();
     for (const QString& Line : FLines)
         FFees.push_back(TreasurerRecordFee(Line));

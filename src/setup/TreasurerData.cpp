@@ -56,7 +56,10 @@ TRecordKey TreasurerDataKeyOf(const QStringList& Items) { return {TrimUpper(Item
 
 }  // namespace
 
-QString TreasurerFileName() { return JoinPath(SaveDirectory, TreasurersDataMain + TreasurersDataExt); }
+QString TreasurerFileName(const QString& Folder)
+{
+    return JoinPath(Folder.isEmpty() ? SaveDirectory : Folder, TreasurersDataMain + TreasurersDataExt);
+}
 
 QStringList UpgradeTreasurerRecord(QStringList Items, const QString& Version)
 {
@@ -102,12 +105,15 @@ std::unique_ptr<QStringList> ReadTreasurerData()
     return Lines;
 }
 
-void SaveTreasurerData(QStringList& Lines)
+void SaveTreasurerData(QStringList& Lines, const QString& Folder)
 {
     LogEnter(QStringLiteral("SaveTreasurerData"));
     std::stable_sort(Lines.begin(), Lines.end(),
                      [](const QString& A, const QString& B) { return A.compare(B, Qt::CaseInsensitive) < 0; });
-    const QString FileName = TreasurerFileName();
+    const QString FileName = TreasurerFileName(Folder);
+    // The rollback copies belong to the meeting's own file; a copy elsewhere keeps none.
+    const TBeforeReplace KeepRollback =
+        Folder.isEmpty() ? TBeforeReplace([] { SaveRollbackFile(QChar(ROLLBACK_TREASURER), 0); }) : TBeforeReplace();
     try {
         SafeWriteTextFile(
             FileName,
@@ -116,7 +122,7 @@ void SaveTreasurerData(QStringList& Lines)
                 for (const QString& Line : Lines)
                     File.WriteLine(Line);
             },
-            [] { SaveRollbackFile(QChar(ROLLBACK_TREASURER), 0); });
+            KeepRollback);
         CheckIOError(QStringLiteral("Writing Treasurer's Data"), 0, nullptr);
         LoggingCopyToLogFile(FileName);
     } catch (const EInOutError& Error) {
@@ -125,7 +131,7 @@ void SaveTreasurerData(QStringList& Lines)
     LogExit(QStringLiteral("SaveTreasurerData"));
 }
 
-void UpdateTreasurerData(uint16_t RaceRow, const TResizeDriver* Entry)
+void UpdateTreasurerData(uint16_t RaceRow, const TResizeDriver* Entry, const QString& Folder)
 {
     LogEnter(QStringLiteral("UpdateTreasurerData, ") + QString::number(RaceRow));
     const std::unique_ptr<QStringList> Read = ReadTreasurerData();
@@ -175,7 +181,7 @@ void UpdateTreasurerData(uint16_t RaceRow, const TResizeDriver* Entry)
     } else if (Entry) {
         Merge(RaceRow, *Entry, 1, 1);
     }
-    SaveTreasurerData(Lines);
+    SaveTreasurerData(Lines, Folder);
     LogExit(QStringLiteral("UpdateTreasurerData"));
 }
 

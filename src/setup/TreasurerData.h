@@ -11,21 +11,23 @@
 
 class TResizeDriver;
 
-// The treasurer file of the current meeting folder.
-QString TreasurerFileName();
+// The treasurer file of Folder; empty: of the current meeting folder.
+QString TreasurerFileName(const QString& Folder = QString());
 // The lines of the meeting folder's treasurer file without its version line, older layouts
 // brought to the current one; none when the file is missing or a line is damaged.
 std::unique_ptr<QStringList> ReadTreasurerData();
 // Sorts the lines and writes them, after the version line, as the meeting's treasurer file
-// (keeping a rollback copy first).
-void SaveTreasurerData(QStringList& Lines);
+// (keeping a rollback copy first), or as the treasurer file of another Folder (keeping none).
+void SaveTreasurerData(QStringList& Lines, const QString& Folder = QString());
 // The fields of a record written by a program of Version, brought to the current layout.
 QStringList UpgradeTreasurerRecord(QStringList Items, const QString& Version);
 
 // Brings the treasurer data in line with the entries: with RaceRow 0 every entry of the meeting,
-// otherwise only Entry's entry [1, 1] under the class of race row RaceRow. A file that is there
-// but unreadable is left as it is.
-void UpdateTreasurerData(uint16_t RaceRow, const TResizeDriver* Entry);
+// otherwise only Entry's entry [1, 1] under the class of race row RaceRow. The meeting's file is
+// read and the result written back, or, given a Folder, into that folder's treasurer file (the
+// meeting's own left as it is). A file that is there but unreadable is left as it is, and then
+// nothing is written.
+void UpdateTreasurerData(uint16_t RaceRow, const TResizeDriver* Entry, const QString& Folder = QString());
 // Removes the first record of the class of race row Row and the driver at Slot, and saves.
 void DeleteTreasurerRecord(int Row, int Slot);
 

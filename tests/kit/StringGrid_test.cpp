@@ -98,6 +98,60 @@ protected:
     }
 };
 
+// A plain table without a line menu, as dialogs build them: the grid lies in a panel, and its
+// cell editors are not its children. The name column's edit is made without a parent (the grid
+// gives it its own parent); the laps column's edit is made on the window.
+class TOuterEditorForm : public TtvFormScreen {
+    Q_OBJECT
+
+public:
+    TOuterEditorForm()
+    {
+        resize(480, 320);
+        auto* Central = new QWidget(this);
+        setCentralWidget(Central);
+        auto* Panel = new QWidget(Central);
+        Panel->setGeometry(10, 10, 460, 280);
+        Grid = new TtvStringGrid(Panel);
+        Grid->setGeometry(5, 5, 440, 260);
+        Grid->SetColCount(3);
+        Grid->SetRowCount(3);
+        Grid->SetColWidths(1, 160);
+        Grid->SetColWidths(2, 80);
+        NameEdit = new TtvEdit();
+        NameEdit->hide();
+        LapsEdit = new TtvEdit(Central);
+        LapsEdit->hide();
+        Names.SetValue(1, QStringLiteral("Anna"));
+        Names.SetValue(2, QStringLiteral("Ben"));
+        Grid->OnCellEditor = [this](TtvStringGrid*, int Col, int Row, QWidget*& Ctrl1, QWidget*&) {
+            if (Col == 1) {
+                NameEdit->Setup(TtvBinding(Names, Row), TV_LONG_STRING);
+                Ctrl1 = NameEdit;
+            } else if (Col == 2) {
+                LapsEdit->Setup(TtvBinding(Laps, Row), TV_INTEGER_NUMBER);
+                Ctrl1 = LapsEdit;
+            }
+        };
+        Grid->OnMouseDown = [this](TtvStringGrid*, Qt::MouseButton, Qt::KeyboardModifiers, int X, int Y) {
+            Presses << QPoint(X, Y);
+        };
+    }
+    ~TOuterEditorForm() override
+    {
+        // Never placed over a cell, the name edit has no parent to free it.
+        if (!NameEdit->parent())
+            delete NameEdit;
+    }
+
+    TtvStringGrid* Grid = nullptr;
+    TtvEdit* NameEdit = nullptr;
+    TtvEdit* LapsEdit = nullptr;
+    TResizeString Names;
+    TResizeInteger Laps{0};
+    QList<QPoint> Presses;
+};
+
 class StringGridTest : public TFormTest {
 protected:
     void SetUp() override
@@ -235,6 +289,80 @@ TEST_F(StringGridTest, ABoundCellIsEditedWithKeysAndWrittenBack)
     EXPECT_EQ(Form->Laps.GetValue(3), 15);
     EXPECT_EQ(Grid->Cells(2, 3), "15");
     EXPECT_EQ(Form->Editor->text(), "Anna");
+}
+
+// A click inside an open cell editor that is not the grid's child reaches the grid's mouse-down
+// handler in the grid's co-ordinates, and the editing goes on.
+TEST_F(StringGridTest, AClickInsideAnEditorThatIsNotTheGridsChildKeepsEditing)
+{
+    QPointer<TOuterEditorForm> Outer;
+    CreateForm(Outer, false, false, false);
+    ShowActive(Outer);
+    TtvStringGrid* Table = Outer->Grid;
+    struct TCase {
+        int Col;
+        TtvEdit* Edit;
+        const char* Typed;
+        QString Stored;
+    };
+    const TCase Cases[] = {{1, Outer->NameEdit, "ie", QStringLiteral("Benie")}, {2, Outer->LapsEdit, "7", QStringLiteral("7")}};
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Col);
+        QTest::mouseClick(Table->viewport(), Qt::LeftButton, {},
+                          Table->viewport()->mapFrom(Table, Table->CellRect(Case.Col, 2).center()));
+        ASSERT_TRUE(Case.Edit->isVisible());
+        ASSERT_FALSE(Table->isAncestorOf(Case.Edit));
+        Outer->Presses.clear();
+        const QPoint Inside(Case.Edit->width() - 4, Case.Edit->height() / 2);
+        QTest::mouseClick(Case.Edit, Qt::LeftButton, {}, Inside);
+        EXPECT_EQ(Outer->Presses, QList<QPoint>({Table->mapFromGlobal(Case.Edit->mapToGlobal(Inside))}));
+        EXPECT_TRUE(Case.Edit->isVisible());
+        EXPECT_TRUE(Case.Edit->hasFocus());
+        QTest::keyClicks(Case.Edit, Case.Typed);
+        QTest::keyClick(Case.Edit, Qt::Key_Return);
+        EXPECT_EQ(Case.Col == 1 ? Outer->Names.GetValue(2) : QString::number(Outer->Laps.GetValue(2)), Case.Stored);
+    }
+    delete Outer.data();
+}
+
+// The right button makes the row under it current for the line menu and opens no editor; the
+// left one still does.
+TEST_F(StringGridTest, ARightClickOpensNoEditorButTheMenuActsOnTheRowClicked)
+{
+    OpenForm();
+    QWidget* Cells = Grid->viewport();
+    const QPoint Pos = CentreIn(Cells, 1, 3);
+    QTest::mousePress(Cells, Qt::RightButton, {}, Pos);
+    EXPECT_EQ(Grid->Row(), 3);
+    if (!Grid->RightClickMenu()->isVisible()) {
+        QContextMenuEvent Event(QContextMenuEvent::Mouse, Pos, Cells->mapToGlobal(Pos));
+        QApplication::sendEvent(Cells, &Event);
+    }
+    QTest::mouseRelease(Cells, Qt::RightButton, {}, Pos);
+    EXPECT_TRUE(Form->EditorAsked.isEmpty());
+    EXPECT_FALSE(Form->Editor->isVisible());
+    Choose(Grid->RightClickMenu(), Grid->DeleteLineAction());
+    EXPECT_EQ(Form->Deleted, QList<int>({3}));
+    EXPECT_TRUE(Form->EditorAsked.isEmpty());
+
+    Click(1, 2);
+    EXPECT_EQ(Form->EditorAsked, QList<int>({2}));
+    EXPECT_TRUE(Form->Editor->isVisible());
+}
+
+// The line menu of a grid whose editor lies on the grid's parent, asked for inside the open editor.
+TEST_F(StringGridTest, TheLineMenuOpensOverAnOpenEditor)
+{
+    OpenForm();
+    Click(1, 2);
+    ASSERT_TRUE(Form->Editor->isVisible());
+    const QPoint Inside(4, Form->Editor->height() / 2);
+    QContextMenuEvent Event(QContextMenuEvent::Mouse, Inside, Form->Editor->mapToGlobal(Inside));
+    QApplication::sendEvent(Form->Editor, &Event);
+    EXPECT_TRUE(Grid->RightClickMenu()->isVisible());
+    EXPECT_FALSE(Grid->RightClickError());
+    EXPECT_EQ(Grid->Row(), 2);
+    Grid->RightClickMenu()->close();
 }
 
 TEST_F(StringGridTest, SelectingTheLastRowAddsALineBeforeItsEditorOpens)

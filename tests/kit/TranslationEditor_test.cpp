@@ -147,6 +147,34 @@ TEST_F(TranslationEditorTest, WithTranslationOffOnlyTheHeaderShowsUntilTheBoxIsT
     EXPECT_GT(RowOf(Grid, "Apple"), 0);
 }
 
+// The edit of a translation lies on the window, not on the grid: a click inside it, to move
+// the cursor, keeps the editing going.
+TEST_F(TranslationEditorTest, AClickInsideTheOpenEditKeepsWhatIsTyped)
+{
+    LanguageTranslationShutdown();
+    LivePreferences->LanguageSupport = false;
+    TLanguageTranslationForm* Form = Open();
+    ShowActive(Form);
+    QTest::mouseClick(Form->UseLanguageCheckBox, Qt::LeftButton);
+    ASSERT_TRUE(LivePreferences->LanguageSupport);
+    TtvStringGrid* Grid = Form->LanguageStringGrid;
+    const int Row = RowOf(Grid, "Apple");
+    ASSERT_GT(Row, 0);
+    QTest::mouseClick(Grid->viewport(), Qt::LeftButton, {}, Grid->viewport()->mapFrom(Grid, Grid->CellRect(1, Row).center()));
+    TtvEdit* Edit = Form->LanguageEdit;
+    ASSERT_TRUE(Edit->isVisible());
+    ASSERT_EQ(Edit->text(), "Pomme");
+    // Before the first letter, then typed there.
+    QTest::mouseClick(Edit, Qt::LeftButton, {}, QPoint(2, Edit->height() / 2));
+    EXPECT_TRUE(Edit->isVisible());
+    EXPECT_TRUE(Edit->hasFocus());
+    EXPECT_EQ(Edit->cursorPosition(), 0);
+    QTest::keyClicks(Edit, "La ");
+    QTest::keyClick(Edit, Qt::Key_Return);
+    EXPECT_EQ(TranslatedTexts.at(Row - 1), "La Pomme");
+    EXPECT_EQ(Grid->Cells(1, Row), "La Pomme");
+}
+
 TEST_F(TranslationEditorTest, OkSavesTheEditsWithARollbackCopy)
 {
     const QString Before = TableText();

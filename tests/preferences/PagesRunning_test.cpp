@@ -528,6 +528,32 @@ TEST_F(CarAndTimingPagesTest, TheNumbersOfTheChosenSetShowWithSevenDigits)
     EXPECT_EQ(Local().AMBrcNumbers.GetValue(2, 3), 1234567);
 }
 
+// The number edit lies beside the grid, not on it: a click inside the open edit keeps the
+// editing going.
+TEST_F(CarAndTimingPagesTest, AClickInsideTheOpenNumberEditKeepsWhatIsTyped)
+{
+    Local().OptionsClubTransponders = true;
+    Local().TransponderAColoursNum = 1;
+    Local().MaximumCarsInRace = 3;
+    Local().AMBrcNumbers.SetValue(1, 2, 12);
+    auto& Page = Make<TPreferencesTranspondersAMBrcForm>(82);
+    QApplication::setActiveWindow(&Page);
+    TtvStringGrid* Grid = Page.AMBrcStringGrid;
+    QTest::mouseClick(Grid->viewport(), Qt::LeftButton, {}, Grid->viewport()->mapFrom(Grid, Grid->CellRect(1, 1).center()));
+    auto* Edit = Page.findChild<TtvEdit*>(QStringLiteral("AMBrcNumberEdit"));
+    ASSERT_NE(Edit, nullptr);
+    ASSERT_TRUE(Edit->isVisible());
+    ASSERT_FALSE(Grid->isAncestorOf(Edit));
+    QTest::mouseClick(Edit, Qt::LeftButton, {}, QPoint(Edit->width() - 4, Edit->height() / 2));
+    EXPECT_TRUE(Edit->isVisible());
+    EXPECT_TRUE(Edit->hasFocus());
+    EXPECT_EQ(Edit->cursorPosition(), Edit->text().size());
+    QTest::keyClicks(Edit, "3");
+    QTest::keyClick(Edit, Qt::Key_Return);
+    EXPECT_EQ(Local().AMBrcNumbers.GetValue(1, 2), 123);
+    EXPECT_EQ(Grid->Cells(1, 1), QStringLiteral("0000123"));
+}
+
 TEST_F(CarAndTimingPagesTest, WithoutClubTranspondersOnlyTheQuickTestOptionsShow)
 {
     Local().OptionsClubTransponders = false;

@@ -25,6 +25,8 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
+#include <QTimer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
@@ -632,6 +634,49 @@ TEST_F(SoundPagesTest, DeletingALineRemovesTheElementAndMovesTheLaterOnesDown)
         EXPECT_EQ(Page.SoundFilesStringGrid->Cells(2, Row), QStringLiteral("Speech-Text 3"));
         delete FPage.data();
     }
+}
+
+// A right click on a row makes it the current one for the line menu, which shows alone: the
+// row's dialog is not opened first.
+TEST_F(SoundPagesTest, ARightClickShowsTheLineMenuAloneAndItsDeleteTakesTheRowClicked)
+{
+    TResizeSpeechInfo& List = Local().WavCarPositions;
+    FillSpoken(List, 3);
+    TPreferencesSoundsFilesForm& Page = MakeSoundFiles(214);
+    QApplication::setActiveWindow(&Page);
+    TtvStringGrid* Grid = Page.SoundFilesStringGrid;
+    QStringList Opened;
+    QTimer Watch;
+    Watch.setInterval(10);
+    QObject::connect(&Watch, &QTimer::timeout, [&Opened] {
+        if (auto* Dialog = qobject_cast<TCustomDialogForm*>(QApplication::activeModalWidget())) {
+            Opened << Dialog->windowTitle();
+            Dialog->CancelButton->click();
+        }
+    });
+    Watch.start();
+    QWidget* Cells = Grid->viewport();
+    const QPoint Pos = Cells->mapFrom(Grid, Grid->CellRect(1, 2).center());
+    QTest::mousePress(Cells, Qt::RightButton, {}, Pos);
+    // The menu follows the press, as the window system asks for it.
+    if (!Grid->RightClickMenu()->isVisible()) {
+        QContextMenuEvent Menu(QContextMenuEvent::Mouse, Pos, Cells->mapToGlobal(Pos));
+        QApplication::sendEvent(Cells, &Menu);
+    }
+    QTest::mouseRelease(Cells, Qt::RightButton, {}, Pos);
+    QApplication::processEvents();
+    Watch.stop();
+    EXPECT_EQ(Opened, QStringList());
+    EXPECT_FALSE(SpeechSettingsDialog);
+    QMenu* LineMenu = Grid->RightClickMenu();
+    ASSERT_TRUE(LineMenu->isVisible());
+    EXPECT_EQ(Grid->Row(), 2);
+    QTest::mouseClick(LineMenu, Qt::LeftButton, {}, LineMenu->actionGeometry(Grid->DeleteLineAction()).center());
+    QApplication::processEvents();
+    ASSERT_EQ(List.Count(), 2);
+    EXPECT_EQ(List.SpeechText.GetValue(1), QStringLiteral("Text 1"));
+    EXPECT_EQ(List.SpeechText.GetValue(2), QStringLiteral("Text 3"));
+    EXPECT_EQ(Opened, QStringList());
 }
 
 TEST_F(SoundPagesTest, DeletingTheStandardCallOrTheNewRowChangesNothing)

@@ -67,6 +67,63 @@ TEST_F(FeeWindowsTest, TheTreasurerEditorCorrectsAndRemovesRecordsOfDriversWhoLe
                                                   "Touring,\"Gone Two\",N,1234.50,True,0.00,0.00,0.00,1"}));
 }
 
+// The fee of a record is edited over its cell: the editor opens on the fee, and what is typed
+// there is written however the editor is left.
+TEST_F(FeeWindowsTest, AFeeTypedOverItsCellIsShownAndWrittenOnOk)
+{
+    struct TCase {
+        const char* What;
+        QString Typed;
+        int Leave;  // 0: Tab, 1: Return, 2: straight to OK
+        QString Shown;
+        QString Written;
+    };
+    const TCase Cases[] = {
+        {"a whole fee left by Tab", QStringLiteral("30"), 0, QStringLiteral("30.00"), QStringLiteral("30.00")},
+        {"pounds and pence left by Return", QStringLiteral("30.50"), 1, QStringLiteral("30.50"), QStringLiteral("30.50")},
+        {"a comma for the point, straight to OK", QStringLiteral("30,5"), 2, QStringLiteral("30.50"),
+         QStringLiteral("30.50")},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        WriteFileBytes(File(), "2018.2.9\r\nTouring,\"Online 4\",\" \",25.00,False,0.00,0.00,0.00\r\n");
+        QString Opened, Shown;
+        bool Ran = false;
+        RunOnModalDialog([&](TCustomDialogForm* Dialog) {
+            Ran = true;
+            auto* Grid = Dialog->findChild<TtvStringGrid*>(QStringLiteral("TreasurerDataStringGrid"));
+            auto* Edit = Dialog->findChild<TtvEdit*>(QStringLiteral("TreasurerEdit"));
+            ASSERT_NE(Grid, nullptr);
+            ASSERT_NE(Edit, nullptr);
+            ASSERT_EQ(GridRow(Grid, 1), QStringList({"Online 4", "Touring", "25.00"}));
+            QTest::mouseClick(Grid->viewport(), Qt::LeftButton, {},
+                              Grid->viewport()->mapFrom(Grid, Grid->CellRect(2, 1).center()));
+            ASSERT_TRUE(Edit->isVisible());
+            ASSERT_TRUE(Edit->hasFocus());
+            Opened = Edit->text();
+            Edit->selectAll();
+            QTest::keyClicks(Edit, Case.Typed);
+            if (Case.Leave == 0)
+                QTest::keyClick(Edit, Qt::Key_Tab);
+            else if (Case.Leave == 1)
+                QTest::keyClick(Edit, Qt::Key_Return);
+            if (Case.Leave != 2)
+                Shown = Grid->Cells(2, 1);
+            QTest::mouseClick(Dialog->OKButton, Qt::LeftButton);
+        });
+        EditTreasurerData();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_TRUE(Ran);
+        EXPECT_EQ(Opened, "25.00");
+        if (Case.Leave != 2) {
+            EXPECT_EQ(Shown, Case.Shown) << "the cell shows the fee as soon as the editor is left";
+        }
+        const QStringList Lines = ReadCrLfLines(File());
+        ASSERT_EQ(Lines.size(), 2);
+        EXPECT_EQ(Lines.at(1), QStringLiteral("Touring,\"Online 4\",\" \",%1,False,0.00,0.00,0.00").arg(Case.Written));
+    }
+}
+
 TEST_F(FeeWindowsTest, TheEditorOfAMeetingWithoutTreasurerDataIsEmpty)
 {
     TEditTreasurerDataForm Form;

@@ -165,6 +165,16 @@ protected:
 
     static void FinishClosing() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
+    // The windows' layout file in the data area for a scope, as at a user's: what a window keeps
+    // there (splitters, the lists of history boxes) comes back when it opens again.
+    struct TLayoutFileInArea {
+        TLayoutFileInArea() : Found(GetIniFileName()) { SetIniFileName(VersionDataArea + QStringLiteral("/Components01.dat")); }
+        ~TLayoutFileInArea() { SetIniFileName(Found); }
+        TLayoutFileInArea(const TLayoutFileInArea&) = delete;
+        TLayoutFileInArea& operator=(const TLayoutFileInArea&) = delete;
+        const QString Found;
+    };
+
     QStringList GridRow(const char* Grid, int Row) const { return Control<TtvStringGrid>(Grid)->Rows(Row); }
 };
 
@@ -476,11 +486,7 @@ TEST_F(MeetingsScreenTest, AClickAnywhereOnARaceRowSelectsIt)
 // the screen closed and opened again (as after a restart, a new window) shows it so.
 TEST_F(MeetingsScreenTest, TheDatabaseSplitterComesBackWhereItWasLeft)
 {
-    struct TLayoutFileInArea {
-        explicit TLayoutFileInArea(const QString& Name) : Found(GetIniFileName()) { SetIniFileName(Name); }
-        ~TLayoutFileInArea() { SetIniFileName(Found); }
-        const QString Found;
-    } Layout(VersionDataArea + QStringLiteral("/Components01.dat"));
+    const TLayoutFileInArea Layout;
     SmallMeeting();
     int Restored = 0;
     const auto OpenShown = [&Restored] {
@@ -979,6 +985,55 @@ TEST_F(MeetingsScreenTest, RollbackRestoresAnEarlierEntriesFile)
     EXPECT_EQ(RaceData->NumberHeats.GetValue(3), 2);
     SetupMeetingsForm->FocusRaceRow(3);
     EXPECT_EQ(Control<TtvEdit>("NumHeatsEdit")->text(), "2");
+}
+
+// The description typed and saved straight from the box is what the entries file gets; after a
+// rollback, and when the screen opens again, the box shows what the file holds.
+TEST_F(MeetingsScreenTest, TheTypedDescriptionIsSavedAndARollbackShowsTheOneRestored)
+{
+    const TLayoutFileInArea Layout;
+    SmallMeeting();
+    MeetingDescription.clear();
+    ASSERT_TRUE(SaveEntries(false));
+    const QString File = EntriesFileName(SaveDirectory);
+    const auto Saved = [&File] { return ReadFileBytes(File).contains("Desc Two"); };
+    ASSERT_FALSE(Saved());
+    ASSERT_NE(Open(), nullptr);
+    QApplication::setActiveWindow(SetupMeetingsForm);
+    auto* Box = Control<QComboBox>("MeetingDescriptionComboBox");
+    ASSERT_TRUE(Box->isVisible());
+    EXPECT_EQ(Box->currentText(), QString());
+
+    // Typed, then the tool bar's Save with the box still holding the focus.
+    QTest::mouseClick(Box->lineEdit(), Qt::LeftButton);
+    ASSERT_TRUE(Box->lineEdit()->hasFocus());
+    QTest::keyClicks(Box->lineEdit(), QStringLiteral("Desc Two"));
+    auto* Bar = Control<QToolBar>("SetupMeetingsToolBar");
+    QTest::mouseClick(Bar->widgetForAction(Control<QAction>("SaveButton")), Qt::LeftButton);
+    EXPECT_EQ(MeetingDescription, "Desc Two");
+    EXPECT_TRUE(Saved());
+
+    // The rollback to the copy saved before: no description, in the file, in memory and on screen.
+    Dialogs.Answer(TDialogAnswer::ListItem(0));
+    QMenuBar* Menus = SetupMeetingsForm->menuBar();
+    QTest::mouseClick(Menus, Qt::LeftButton, {}, Menus->actionGeometry(Control<QAction>("RollbackDataMenu")).center());
+    EXPECT_EQ(Dialogs.PendingAnswers(), 0) << "the copy was chosen";
+    EXPECT_FALSE(Saved());
+    EXPECT_EQ(MeetingDescription, QString());
+    EXPECT_EQ(Control<QComboBox>("MeetingDescriptionComboBox")->currentText(), QString());
+
+    // Closed with OK and opened again: the box offers the earlier text in its list but shows none.
+    QTest::mouseClick(Control<QPushButton>("OkButton"), Qt::LeftButton);
+    FinishClosing();
+    ASSERT_FALSE(SetupMeetingsForm);
+    ASSERT_NE(Open(), nullptr);
+    Box = Control<QComboBox>("MeetingDescriptionComboBox");
+    EXPECT_EQ(Box->currentText(), QString());
+    EXPECT_GE(Box->findText(QStringLiteral("Desc Two")), 0);
+    QTest::mouseClick(Control<QPushButton>("OkButton"), Qt::LeftButton);
+    FinishClosing();
+    EXPECT_EQ(MeetingDescription, QString());
+    EXPECT_FALSE(Saved());
 }
 
 TEST_F(MeetingsScreenTest, TheDriverOnlyScreenEditsOneEntryModally)
@@ -1607,6 +1662,11 @@ TEST_F(MeetingsScreenTest, EditsOfAMeetingWhoseEntriesCannotBeSavedAreKeptOrSave
     SaveMeetingTo(Old);
     const QString File = EntriesFileName(Old);
     const QByteArray Damaged = DamageEntriesRaceRow(File, QStringLiteral("Buggy"));
+    // The meeting's treasurer data holds the record of a driver who left.
+    const QString Treasurer = QStringLiteral("/Treasurers Data.dat");
+    const QString GoneRecord = QStringLiteral("Touring,\"Gone One\",N,15.00,False,0.00,0.00,0.00");
+    WriteFileBytes(Old + Treasurer, "2018.2.9\r\n" + GoneRecord.toLatin1() + "\r\n");
+    const QByteArray OldTreasurer = ReadFileBytes(Old + Treasurer);
     ASSERT_FALSE(Damaged.isEmpty());
     RaceData->Clear();
     OverallRaces->Clear();
@@ -1674,6 +1734,14 @@ TEST_F(MeetingsScreenTest, EditsOfAMeetingWhoseEntriesCannotBeSavedAreKeptOrSave
         }
     }
     EXPECT_TRUE(ReadFileBytes(EntriesFileName(Elsewhere)).contains("Modified"));
+    // The copy takes the meeting's treasurer data, brought up to date, with it; the meeting's
+    // own folder keeps its file as it was, and no rollback copy of it.
+    EXPECT_EQ(ReadFileBytes(Old + Treasurer), OldTreasurer);
+    EXPECT_EQ(QDir(Old).entryList({QStringLiteral("Treasurers Data*")}, QDir::Files), QStringList({"Treasurers Data.dat"}));
+    const QStringList Copied = ReadCrLfLines(Elsewhere + Treasurer);
+    EXPECT_TRUE(Copied.contains(GoneRecord)) << Copied.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(Copied.filter(QRegularExpression(QStringLiteral("^Modified,\"Ann Baker\","))).size() == 1)
+        << Copied.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(Dialogs.Failures().isEmpty()) << Dialogs.Failures().join(QLatin1Char('|')).toStdString();
     ResetMeetingLoadState();
 }
