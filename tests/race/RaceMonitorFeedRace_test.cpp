@@ -17,6 +17,7 @@
 #include "RaceMonitorRecordLayout.h"
 
 #include <QCoreApplication>
+#include <QRegularExpression>
 #include <QTcpSocket>
 #include <QTimer>
 
@@ -155,7 +156,9 @@ TEST_F(RaceMonitorFeedRaceTest, EveryRecordOfAWholeRaceKeepsItsLayout)
     EXPECT_TRUE(Problems.isEmpty()) << Problems.size() << " of " << Records.size() << ":\n"
                                     << Problems.join(QLatin1Char('\n')).toStdString();
     // The race was all there: competitors, heartbeats, positions, best laps and passings.
-    const auto Tagged = [&Records](const char* Tag) { return Records.filter(QRegularExpression(QStringLiteral("^\\") + QLatin1String(Tag) + QLatin1Char(','))).size(); };
+    const auto Tagged = [&Records](const char* Tag) {
+        return Records.filter(QRegularExpression(QStringLiteral("^\\") + QLatin1String(Tag) + QLatin1Char(','))).size();
+    };
     EXPECT_GE(Tagged("$A"), FeedCars);
     EXPECT_GE(Tagged("$F"), 2);
     EXPECT_GE(Tagged("$J"), 16);
