@@ -28,18 +28,12 @@
 
 namespace {
 
-constexpr uint64_t FeedDecoderClock = 1'650'000'000'000'000;
+constexpr uint64_t FeedDecoderClock = 1'620'000'000'000'000;
 constexpr int32_t FeedDecoderNumber = 1002;
-constexpr int32_t FeedFirstTransponder = 7100000;
+constexpr int32_t FeedFirstTransponder = 7300000;
 constexpr int FeedCars = 6;
 constexpr int FeedTickMs = 50;
 constexpr int FeedWaitMs = 30000;
-
-struct TFeedPassing {
-    int64_t TimeMs = 0;
-    int Car = 0;
-    uint32_t Sequence = 0;
-};
 
 // A display: reads records as they come; on the wire each is followed by an empty line.
 class TRaceFeedDisplay {
@@ -93,7 +87,7 @@ protected:
             RunRaceForm->RunRaceTimerTimer();
         QCoreApplication::processEvents();
     }
-    void DecoderSends(const TFeedPassing& Passing)
+    void DecoderSends(const TLoopbackPassing& Passing)
     {
         Decoder->Send(PassingFrame(FeedDecoderNumber, uint32_t(FeedFirstTransponder + Passing.Car),
                                    FeedDecoderClock + uint64_t(Passing.TimeMs) * 1000, Passing.Sequence));
@@ -121,7 +115,7 @@ TEST_F(RaceMonitorFeedRaceTest, EveryRecordOfAWholeRaceKeepsItsLayout)
     CurrentRunRace->DurnMth = 1;
     CurrentRaceTime = 60 * 60000;
 
-    std::vector<TFeedPassing> Race;
+    std::vector<TLoopbackPassing> Race;
     uint32_t Sequence = 0;
     for (int Car = 1; Car <= 5; ++Car)
         Race.push_back({400 + 150 * Car, Car, ++Sequence});
@@ -129,8 +123,9 @@ TEST_F(RaceMonitorFeedRaceTest, EveryRecordOfAWholeRaceKeepsItsLayout)
         for (int Car = 1; Car <= 4; ++Car)
             Race.push_back({400 + 150 * Car + Lap * (19000 + 250 * Car), Car, ++Sequence});
     Race.push_back({45000, 6, ++Sequence});
-    std::sort(Race.begin(), Race.end(), [](const TFeedPassing& A, const TFeedPassing& B) { return A.TimeMs < B.TimeMs; });
-    for (const TFeedPassing& Passing : Race) {
+    std::sort(Race.begin(), Race.end(),
+              [](const TLoopbackPassing& A, const TLoopbackPassing& B) { return A.TimeMs < B.TimeMs; });
+    for (const TLoopbackPassing& Passing : Race) {
         while (CurrentRunRace->RaceElap < Passing.TimeMs)
             Tick();
         ASSERT_NO_FATAL_FAILURE(DecoderSends(Passing));
