@@ -119,6 +119,7 @@ struct TLinkState {
     std::atomic<bool> CancelRequested{false};
     std::atomic<int> ExpectedRecords{0};
     std::atomic<int> ReceivedRecords{0};
+    std::atomic<int> AnswersNotTaken{0};
     QMutex Lock;                  // guards what follows
     QStringList Received;
     QString RecoverParameter;
@@ -135,6 +136,16 @@ struct TLinkState {
     // The datagram last sent for the message in hand: its second attempt goes as these very
     // bytes, so the other PC knows it for a repeat of what it may have acted on already.
     QByteArray SentDatagram;
+    // The answer the message in hand awaits: its flag (-1: none), the counters its datagrams went
+    // with (one for both attempts, another when it was sealed again for the peer's new nonce)
+    // and, for a file record, the record's number. An answer counts only when it names one of
+    // these counters (and echoes that record): an answer to an earlier message, late or said
+    // again, or one played again by anyone, acknowledges nothing else.
+    int AnswerFlag = -1;
+    QList<uint64_t> AnswerCounters;
+    int AnswerRecord = -1;
+    // The counter of the last end of file taken: the rebuilt file's own EOF answer names it too.
+    uint64_t EofCounter = 0;
     // Seals and judges the datagrams; made before the listener starts, freed after it ended.
     std::unique_ptr<TLinkGuard> Guard;
 };
@@ -195,9 +206,11 @@ void LogRefusalLine(const QString& Line)
 
 QString LoggedMessage(const QString& Message)
 {
-    // A record carries file text (a preference set's too): only its number and length go to the log.
-    if (Message.startsWith(MasterSlaveText::Record))
-        return Message.left(MasterSlaveText::Record.size() + 6) + QStringLiteral(" (%1 characters)").arg(Message.size());
+    // A record and its answer carry file text (a preference set's too): only the record's number
+    // and the length go to the log.
+    for (const QString& Head : {MasterSlaveText::Record, MasterSlaveText::RecordAck})
+        if (Message.startsWith(Head))
+            return Message.left(Head.size() + 6) + QStringLiteral(" (%1 characters)").arg(Message.size());
     return Message;
 }
 
@@ -206,10 +219,25 @@ void PostFromListener(TMessageNumber Msg, qintptr WParam = 0)
     PostToMainWindow(Msg, WParam, 0);
 }
 
-// An awaited answer came: the main thread takes it at once rather than at its timer's next turn.
-void Acknowledged(int Flag)
+// An answer came (Text, naming this PC's message of counter Answers). It acknowledges the message
+// in hand only when it answers that very message; then the main thread takes it at once rather
+// than at its timer's next turn. The flag is set under the lock under which the main thread
+// clears it for the next message, so an answer judged for one message never lands on the next.
+void Acknowledged(int Flag, const QString& Text, uint64_t Answers)
 {
-    Link().Flags[size_t(Flag)] = true;
+    TLinkState& L = Link();
+    {
+        QMutexLocker Guard(&L.Lock);
+        const bool Counts = Flag == L.AnswerFlag && Answers != 0 && L.AnswerCounters.contains(Answers)
+                            && (Flag != AckRecord || (L.AnswerRecord >= 0 && TransferRecordNumber(Text) == L.AnswerRecord));
+        if (!Counts) {
+            Guard.unlock();
+            ++L.AnswersNotTaken;
+            LogText(MasterSlaveLogName, QStringLiteral("an answer to another message, not taken: ") + LoggedMessage(Text));
+            return;
+        }
+        L.Flags[size_t(Flag)] = true;
+    }
     QMetaObject::invokeMethod(qApp, [] { MoveMasterSlaveExchangeOn(); }, Qt::QueuedConnection);
 }
 
@@ -244,6 +272,22 @@ int ReceivingRoleNow()
             PostFromListener(WM_RECEIVED_FILE, 1);
     }
     return L.ReceivingRole;
+}
+
+bool IsAnswer(TSlaveMessage Row)
+{
+    switch (Row) {
+    case TSlaveMessage::RequestAck:
+    case TSlaveMessage::StartRaceAck:
+    case TSlaveMessage::CancelRaceAck:
+    case TSlaveMessage::FinishRaceAck:
+    case TSlaveMessage::ChangeRaceAck:
+    case TSlaveMessage::RecoverAck:
+    case TSlaveMessage::SofAck:
+    case TSlaveMessage::RecordAck:
+    case TSlaveMessage::EofAck: return true;
+    default: return false;
+    }
 }
 
 // The listener: lives in its own thread; only sets flags, stores records, answers and posts.
@@ -298,17 +342,21 @@ private:
                 if (Judgement.Repeat && Judgement.Sender == FLastSender && Judgement.Counter == FLastCounter) {
                     // The other PC said its last message again, having missed the answer: an
                     // answered message gets its answer again and is not acted on twice; one this
-                    // PC did not answer (not for it at the time it came) is handled as new. A
-                    // sender says a message at most twice, so a few of these serve it; replays
-                    // beyond them do nothing.
+                    // PC did not answer (not for it at the time it came) is handled as new, but
+                    // never an answer, and nothing at all on the master (an answer heard again,
+                    // a replay of the slave's last one say, would otherwise acknowledge whatever
+                    // the master awaits now). A sender says a message at most twice, so a few of
+                    // these serve it; replays beyond them do nothing.
                     if (FRepeatsAnswered < RepeatAnswers) {
                         ++FRepeatsAnswered;
                         if (!FLastAnswer.isEmpty())
-                            SendSealed(FLastAnswer);
+                            SendSealed(FLastAnswer, FLastCounter);
                         else if (!Judgement.Message.isEmpty())
-                            Handle(AnsiToText(Judgement.Message));
+                            Handle(AnsiToText(Judgement.Message), Judgement.Counter, Judgement.Answers, true);
                     }
                 } else {
+                    if (Judgement.Repeat && !Judgement.Message.isEmpty() && IsAnswer(Classify(AnsiToText(Judgement.Message))))
+                        ++Link().AnswersNotTaken;
                     Refused(From, Judgement.Reason);
                 }
                 break;
@@ -325,7 +373,7 @@ private:
                     FLastCounter = Judgement.Counter;
                     FLastAnswer.clear();
                     FRepeatsAnswered = 0;
-                    Handle(AnsiToText(Judgement.Message));
+                    Handle(AnsiToText(Judgement.Message), Judgement.Counter, Judgement.Answers, false);
                 }
                 break;
             }
@@ -395,14 +443,17 @@ private:
         QMutexLocker Guard(&L.Lock);
         if (L.Awaited.isEmpty() || L.AwaitedEcho == L.Guard->Echo() || FAnswer == nullptr)
             return;
-        L.SentDatagram = L.Guard->Seal(L.Awaited, &L.AwaitedEcho);
+        uint64_t Counter = 0;
+        L.SentDatagram = L.Guard->Seal(L.Awaited, 0, &L.AwaitedEcho, &Counter);
+        L.AnswerCounters << Counter;
         FAnswer->writeDatagram(L.SentDatagram, L.Target, L.Port);
     }
 
-    bool SendSealed(const QByteArray& Message)
+    // Message sealed as the answer to the other PC's message of counter Answers (0: not an answer).
+    bool SendSealed(const QByteArray& Message, uint64_t Answers = 0)
     {
         TLinkState& L = Link();
-        return FAnswer != nullptr && FAnswer->writeDatagram(L.Guard->Seal(Message), L.Target, L.Port) >= 0;
+        return FAnswer != nullptr && FAnswer->writeDatagram(L.Guard->Seal(Message, Answers), L.Target, L.Port) >= 0;
     }
 
     bool MayBePeer(const QHostAddress& From)
@@ -430,7 +481,7 @@ private:
         // Kept as the message's answer only once sent: the callers act on a sent answer alone,
         // so a repeat of a message whose answer failed is handled as new, never answered as done.
         const QByteArray Answer = TextToAnsi(Text);
-        if (SendSealed(Answer)) {
+        if (SendSealed(Answer, FHandling)) {
             FLastAnswer = Answer;
             return true;
         }
@@ -476,15 +527,31 @@ private:
         Reply(MasterSlaveText::RecordAck + Text.mid(MasterSlaveText::Record.size()));
     }
 
-    void Handle(const QString& Text)
+    static TSlaveMessage Classify(const QString& Text)
+    {
+        TLinkState& L = Link();
+        return ClassifySlaveMessage(Text, L.Option, ReceivingRoleNow(), L.Receiving, L.Sending);
+    }
+
+    // Text of the other PC's message of counter Counter, answering this PC's of counter Answers;
+    // Repeat: heard before and not answered then.
+    void Handle(const QString& Text, uint64_t Counter, uint64_t Answers, bool Repeat)
     {
         using namespace MasterSlaveText;
         TLinkState& L = Link();
         if (!L.On)
             return;
-        const TSlaveMessage Row = ClassifySlaveMessage(Text, L.Option, ReceivingRoleNow(), L.Receiving, L.Sending);
+        const TSlaveMessage Row = Classify(Text);
         if (Row == TSlaveMessage::None)
             return;
+        if (Repeat && (L.Option == MASTER_SLAVE_MASTER || IsAnswer(Row))) {
+            if (IsAnswer(Row))
+                ++L.AnswersNotTaken;
+            LogText(MasterSlaveLogName, QStringLiteral("heard again, not acted on: ") + LoggedMessage(Text));
+            return;
+        }
+        FHandling = Counter;
+        const auto Acknowledged = [&Text, Answers](int Flag) { ::Acknowledged(Flag, Text, Answers); };
         switch (Row) {
         case TSlaveMessage::RequestHandshake: Reply(RequestAck); break;
         case TSlaveMessage::RequestAck: Acknowledged(AckRequest); break;
@@ -546,6 +613,10 @@ private:
         case TSlaveMessage::Eof:
             L.Receiving = false;
             L.RecoveryDeadline = 0;
+            {
+                QMutexLocker Guard(&L.Lock);
+                L.EofCounter = Counter;
+            }
             if (Reply(EofAck)) {
                 PostFromListener(WM_RECEIVED_FILE, 0);
                 PostFromListener(WM_LOAD_SLAVE_FILE);
@@ -561,6 +632,8 @@ private:
     }
 
     QUdpSocket* FAnswer = nullptr;
+    // The counter of the message being handled, which its answer names.
+    uint64_t FHandling = 0;
     // The last message taken (its sender's nonce and counter) and this PC's answer to it.
     uint64_t FLastSender = 0;
     uint64_t FLastCounter = 0;
@@ -582,10 +655,12 @@ TLinkParts& Parts()
     return Value;
 }
 
-// Sends Message once; an awaited one is kept for the listener to send again (see ResendAwaited).
-// Again: the same message once more after an unanswered wait, as the datagram sent before while
-// it still reaches the other PC's link, so that a PC that acted on it only answers again.
-bool SendOnly(const QString& Message, const QString& Description, bool Awaited = false, bool Again = false)
+// Sends Message once; an awaited one is kept for the listener to send again (see ResendAwaited),
+// and the counter it goes with is one its answer may name. Again: the same message once more after
+// an unanswered wait, as the datagram sent before while it still reaches the other PC's link, so
+// that a PC that acted on it only answers again. Answers: the counter of the other PC's message
+// that this one answers (0: not an answer).
+bool SendOnly(const QString& Message, const QString& Description, bool Awaited, bool Again, uint64_t Answers)
 {
     QUdpSocket* Sender = Parts().Sender.get();
     TLinkState& L = Link();
@@ -596,8 +671,11 @@ bool SendOnly(const QString& Message, const QString& Description, bool Awaited =
             Datagram = L.SentDatagram;
         } else {
             uint64_t Echo = 0;
-            Datagram = L.Guard->Seal(TextToAnsi(Message), &Echo);
+            uint64_t Counter = 0;
+            Datagram = L.Guard->Seal(TextToAnsi(Message), Answers, &Echo, &Counter);
             L.AwaitedEcho = Echo;
+            if (Awaited)
+                L.AnswerCounters << Counter;
         }
         L.SentDatagram = Datagram;
         L.Awaited = Awaited ? TextToAnsi(Message) : QByteArray();
@@ -616,8 +694,6 @@ bool ErrorWhenUnanswered(const QString& Message)
            || Message.startsWith(ChangeRace) || Message.startsWith(Sof) || Message == Eof || Message.startsWith(Record);
 }
 
-void ClearFlag(int Flag) { Link().Flags[size_t(Flag)] = false; }
-
 // What the link does in turn on the main thread: a message sent and its answer awaited, or (with
 // Until set) a wait for something else of this PC. Each goes on from the link's timer, an answer
 // that came or the race tick, never from a loop that waits.
@@ -628,6 +704,7 @@ struct TLinkStep {
     std::function<bool()> Until;
     qint64 Limit = 0;
     TSlaveAnswered Then;
+    uint64_t Answers = 0;   // the other PC's message this one answers (0: none)
     bool Begun = false;
     int Attempt = 0;
     bool Pausing = false;
@@ -667,6 +744,30 @@ void ForgetAwaited()
     Link().Awaited.clear();
 }
 
+// From now on only an answer to Step's message counts; its flag is clear until one comes.
+void AwaitAnswerTo(const TLinkStep& Step)
+{
+    const int Flag = AckFlagOf(Step.Ack);
+    TLinkState& L = Link();
+    QMutexLocker Guard(&L.Lock);
+    if (Flag >= 0)
+        L.Flags[size_t(Flag)] = false;
+    L.AnswerFlag = Flag;
+    L.AnswerCounters.clear();
+    L.AnswerRecord = Flag == AckRecord ? TransferRecordNumber(Step.Message) : -1;
+}
+
+// The message in hand is done with: no answer counts any more.
+void EndAwaiting()
+{
+    TLinkState& L = Link();
+    QMutexLocker Guard(&L.Lock);
+    L.Awaited.clear();
+    L.AnswerFlag = -1;
+    L.AnswerCounters.clear();
+    L.AnswerRecord = -1;
+}
+
 // Sends the step's message (an attempt after the first as the datagram before); false when it
 // could not go, which the send reported.
 bool SendStepAttempt(TLinkStep& Step)
@@ -676,11 +777,10 @@ bool SendStepAttempt(TLinkStep& Step)
         LogText(SendName, QStringLiteral("SendToUDPAndWait, ") + LoggedMessage(Step.Message) + QStringLiteral(", ")
                               + Step.Ack + QStringLiteral(", ") + Step.Description);
         // The flag is the answer to this message only from now on.
-        if (const int Flag = AckFlagOf(Step.Ack); Flag >= 0)
-            ClearFlag(Flag);
+        AwaitAnswerTo(Step);
     }
     const bool Awaited = !Step.Ack.trimmed().isEmpty();
-    if (!SendOnly(Step.Message, Step.Description, Awaited, Step.Attempt > 1))
+    if (!SendOnly(Step.Message, Step.Description, Awaited, Step.Attempt > 1, Step.Answers))
         return false;
     Step.Pausing = false;
     Step.EndsAt = TickCount() + MasterSlaveAnswerWaitMs;
@@ -729,6 +829,7 @@ bool MoveStepOn(TLinkStep& Step, bool& Answered)
             }
             return false;
         }
+        EndAwaiting();
         ReportUnanswered(Step);
         LogText(SendName, SendName + QLatin1Char(' ') + BooleanToLogText(false));
         Answered = false;
@@ -736,7 +837,7 @@ bool MoveStepOn(TLinkStep& Step, bool& Answered)
     }
     const int Flag = AckFlagOf(Step.Ack);
     if (Flag >= 0 && Link().Flags[size_t(Flag)]) {
-        ForgetAwaited();
+        EndAwaiting();
         LogText(SendName, SendName + QLatin1Char(' ') + BooleanToLogText(true));
         Answered = true;
         return true;
@@ -765,7 +866,7 @@ void GiveUpLinkSteps()
         if (X.Timer != nullptr)
             X.Timer->stop();
     }
-    ForgetAwaited();
+    EndAwaiting();
     for (TLinkStep& Step : Left)
         if (Step.Then)
             Step.Then(false);
@@ -836,6 +937,9 @@ struct TFileTurn {
     bool Busy = false;
     bool RecoverWaiting = false;
     bool LoadWaiting = false;
+    // The next race the master named while a file was in hand: loading received entries sets the
+    // next race from the meeting's results, so the master's choice is taken after it (0: none).
+    uint16_t NextRaceWaiting = 0;
 };
 
 TFileTurn& FileTurn()
@@ -852,10 +956,14 @@ public:
     {
         TFileTurn& Turn = FileTurn();
         Turn.Busy = false;
-        if (std::exchange(Turn.LoadWaiting, false))
+        const bool LoadAgain = std::exchange(Turn.LoadWaiting, false);
+        if (LoadAgain)
             PostToMainWindow(WM_LOAD_SLAVE_FILE, 0, 0);
         if (std::exchange(Turn.RecoverWaiting, false))
             PostToMainWindow(WM_SEND_RESULTS_TO_MASTER, 1, 0);
+        // A file that waited goes first: the next race is taken once that one is loaded too.
+        if (!LoadAgain && Turn.NextRaceWaiting != 0)
+            PostToMainWindow(WM_CHANGE_NEXT_RACE, std::exchange(Turn.NextRaceWaiting, 0), 0);
     }
     TFileTurnScope(const TFileTurnScope&) = delete;
     TFileTurnScope& operator=(const TFileTurnScope&) = delete;
@@ -1162,6 +1270,7 @@ namespace {
 // answered; the file turn is held until the last is done.
 struct TFileSending {
     TFileTurnScope Hold;
+    QChar Kind;
     bool Recovery = false;
     QStringList Records;
     QList<std::pair<QString, QString>> Heads;
@@ -1187,7 +1296,15 @@ void SendFileEnd(const std::shared_ptr<TFileSending>& Sending)
     }
     ShowSendingText(QStringLiteral("File sent... awaiting confirmation..."));
     SendToUDPAndThen(MasterSlaveText::Eof, MasterSlaveText::EofAck, QStringLiteral("File transfer EOF"),
-                     [Sending](bool) { EndFileSending(*Sending); });
+                     [Sending](bool Answered) {
+                         EndFileSending(*Sending);
+                         // The slave loads the entries as a meeting, which sets its next race from
+                         // the results it holds: a race set by hand, or one skipped, on the master
+                         // would be lost, and the slave would run another race at the next start.
+                         if (Answered && Sending->Kind == QLatin1Char('E') && OverallRaceNumber != 0
+                             && Link().Option == MASTER_SLAVE_MASTER)
+                             TellSlaveToChangeRace(OverallRaceNumber);
+                     });
 }
 
 void SendFileRecord(const std::shared_ptr<TFileSending>& Sending)
@@ -1258,6 +1375,7 @@ void TransferFileMasterSlave(QChar Kind, int Option)
     TLinkState& L = Link();
     L.CancelRequested = false;
     const bool Recovery = Kind == QLatin1Char('V');
+    Sending->Kind = Kind;
     Sending->Recovery = Recovery;
     OpenSendingProgress(Recovery ? QStringLiteral("Recovering File From Slave...") : QStringLiteral("Sending File To Slave..."),
                         [] { CancelSyncButtonClick(); });
@@ -1389,10 +1507,12 @@ void MasterSlaveLoadSlaveFile()
     auto Hold = std::make_shared<TFileTurnScope>();
     TLinkState& L = Link();
     QStringList Received;
+    uint64_t EofCounter = 0;
     {
         QMutexLocker Guard(&L.Lock);
         Received = L.Received;
         L.Received.clear();
+        EofCounter = L.EofCounter;
     }
     L.ReceivingRole = MASTER_SLAVE_SLAVE;
     const TReceivedFile File = RebuildReceivedFile(Received);
@@ -1452,8 +1572,12 @@ void MasterSlaveLoadSlaveFile()
     }
     const QChar Kind = File.Kind;
     const uint16_t Number = Target.Number;
-    SendToUDPAndThen(MasterSlaveText::EofAck, QString(), QStringLiteral("Sending file transfer EOF ACK"),
-                     [Kind, Number, Hold](bool) {
+    // The end of file is answered again, as an answer to it.
+    TLinkStep EofAnswer;
+    EofAnswer.Message = MasterSlaveText::EofAck;
+    EofAnswer.Description = QStringLiteral("Sending file transfer EOF ACK");
+    EofAnswer.Answers = EofCounter;
+    EofAnswer.Then = [Kind, Number, Hold](bool) {
                          switch (Kind.unicode()) {
                          case u'P':
                              ApplyReceivedPreferences(Number, Hold);
@@ -1470,12 +1594,36 @@ void MasterSlaveLoadSlaveFile()
                          default:
                              break;
                          }
-                     });
+                     };
+    QueueLinkStep(std::move(EofAnswer));
+}
+
+void TakeNextRaceFromMaster(uint16_t Race)
+{
+    const QString Name = QStringLiteral("TakeNextRaceFromMaster");
+    TFileTurn& Turn = FileTurn();
+    if (Turn.Busy || Turn.LoadWaiting) {
+        LogText(Name, QStringLiteral("taken once the file in hand is done: OverallRaceNumber=%1").arg(Race));
+        Turn.NextRaceWaiting = Race;
+        return;
+    }
+    Turn.NextRaceWaiting = 0;
+    // The number comes from the other PC: only a race of this meeting's running order is taken.
+    const int Races = OverallRaces != nullptr ? OverallRaces->RacePointer.GetLength() : 0;
+    if (Race < 1 || Race > Races || OverallRaces->RacePointer.GetValue(Race) == 0) {
+        LogText(Name, QStringLiteral("ignored, not in the running order: OverallRaceNumber=%1 of %2").arg(Race).arg(Races));
+        return;
+    }
+    OverallRaceNumber = Race;
+    LogText(Name, QStringLiteral("OverallRaceNumber=") + QString::number(Race));
+    RefreshAfterChangeNextRace();
 }
 
 bool MasterSlaveLinked() { return Link().On; }
 
 int MasterSlaveReceivingRole() { return ReceivingRoleNow(); }
+
+int MasterSlaveAnswersNotTaken() { return Link().AnswersNotTaken; }
 
 QString MasterSlaveListenAddress()
 {

@@ -76,6 +76,10 @@ void MasterSlaveLoadSlaveFile();
 void MasterSlaveDisplayReceivingFile();
 // A transfer ended (Cancelled: given up by either side): the receive dialog closes.
 void MasterSlaveDisplayReceivedFile(bool Cancelled);
+// The next race the master named (its "J" message): taken into OverallRaceNumber when it is a
+// race of the running order. While a received file is in hand, or waits, it is taken after it:
+// received entries are loaded as a meeting, which sets the next race from its results.
+void TakeNextRaceFromMaster(uint16_t Race);
 // Cancel of the sending and of the receiving dialog.
 void CancelSyncButtonClick();
 void CancelSyncOnSlaveButtonClick();
@@ -84,6 +88,9 @@ void CancelSyncOnSlaveButtonClick();
 bool MasterSlaveLinked();
 // MASTER_SLAVE_SLAVE normally; MASTER_SLAVE_MASTER while a race result is fetched back.
 int MasterSlaveReceivingRole();
+// Answers of the other PC heard and not acted on since the program started: answers to another
+// message than the one in hand (late, or played again) and answers heard a second time.
+int MasterSlaveAnswersNotTaken();
 // The peer's address once known (from Settings.ini or the first message of the other role).
 QString MasterSlavePeerAddress();
 // The address the listener takes datagrams on while the link runs ("0.0.0.0": every address);

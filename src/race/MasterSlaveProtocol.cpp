@@ -128,6 +128,22 @@ QString FileTransferRecord(int Number, const QString& Payload)
     return MasterSlaveText::Record + QStringLiteral("%1").arg(Number, RecordNumberDigits, 10, QLatin1Char('0')) + Payload;
 }
 
+int TransferRecordNumber(const QString& Text)
+{
+    qsizetype At = -1;
+    if (Text.startsWith(MasterSlaveText::RecordAck))
+        At = MasterSlaveText::RecordAck.size();
+    else if (Text.startsWith(MasterSlaveText::Record))
+        At = MasterSlaveText::Record.size();
+    const QString Digits = At < 0 ? QString() : Text.mid(At, RecordNumberDigits);
+    if (Digits.size() != RecordNumberDigits)
+        return -1;
+    for (const QChar C : Digits)
+        if (C < QLatin1Char('0') || C > QLatin1Char('9'))
+            return -1;
+    return Digits.toInt();
+}
+
 QString SofMessage(int DataRecords) { return MasterSlaveText::Sof + QLatin1Char(',') + QString::number(DataRecords); }
 
 QStringList BuildFilePieces(const QStringList& Lines)
@@ -373,12 +389,13 @@ QString MasterSlaveKeyProblem(const QString& Key)
     return QString();
 }
 
-QByteArray SealDatagram(const QByteArray& Key, const QByteArray& Message, uint64_t Sender, uint64_t Echo, uint64_t Counter)
+QByteArray SealDatagram(const QByteArray& Key, const QByteArray& Message, uint64_t Sender, uint64_t Echo, uint64_t Counter,
+                        uint64_t Answers)
 {
     QByteArray Datagram = Message;
     Datagram += TagMark;
     Datagram += TagVersion;
-    Datagram += TagHexText(Sender) + TagHexText(Echo) + TagHexText(Counter);
+    Datagram += TagHexText(Sender) + TagHexText(Echo) + TagHexText(Counter) + TagHexText(Answers);
     return Datagram + TagMac(Key, Datagram);
 }
 
@@ -389,10 +406,11 @@ TOpenedDatagram OpenDatagram(const QByteArray& Key, const QByteArray& Datagram)
     if (Key.isEmpty() || TagAt < 0 || Datagram.at(TagAt) != TagMark || Datagram.mid(TagAt + 1, 4) != TagVersion)
         return Opened;
     const qsizetype Fields = TagAt + 5;
-    const qsizetype MacAt = Fields + 3 * TagHexField;
+    const qsizetype MacAt = Fields + TagHexFields * TagHexField;
     if (!ReadTagHex(Datagram.mid(Fields, TagHexField), Opened.Sender)
         || !ReadTagHex(Datagram.mid(Fields + TagHexField, TagHexField), Opened.Echo)
-        || !ReadTagHex(Datagram.mid(Fields + 2 * TagHexField, TagHexField), Opened.Counter))
+        || !ReadTagHex(Datagram.mid(Fields + 2 * TagHexField, TagHexField), Opened.Counter)
+        || !ReadTagHex(Datagram.mid(Fields + 3 * TagHexField, TagHexField), Opened.Answers))
         return Opened;
     const QByteArray Expected = TagMac(Key, Datagram.left(MacAt));
     const QByteArray Given = Datagram.mid(MacAt);
@@ -483,6 +501,7 @@ TLinkGuard::TJudgement TLinkGuard::Judge(const QByteArray& Datagram)
     }
     Result.Sender = Opened.Sender;
     Result.Counter = Opened.Counter;
+    Result.Answers = Opened.Answers;
     if (!FWindow.Take(Opened.Counter)) {
         Result.Reason = QStringLiteral("heard before or too late");
         Result.Repeat = true;
@@ -494,14 +513,17 @@ TLinkGuard::TJudgement TLinkGuard::Judge(const QByteArray& Datagram)
     return Result;
 }
 
-QByteArray TLinkGuard::Seal(const QByteArray& Message, uint64_t* EchoUsed)
+QByteArray TLinkGuard::Seal(const QByteArray& Message, uint64_t Answers, uint64_t* EchoUsed, uint64_t* CounterUsed)
 {
     QMutexLocker Guard(&FLock);
     if (EchoUsed != nullptr)
         *EchoUsed = FEcho;
     if (FCounter + 1 >= CounterEnd)
         NewOwnNonce();
-    return SealDatagram(FKey, Message, FOwnNonce, FEcho, ++FCounter);
+    ++FCounter;
+    if (CounterUsed != nullptr)
+        *CounterUsed = FCounter;
+    return SealDatagram(FKey, Message, FOwnNonce, FEcho, FCounter, Answers);
 }
 
 bool TLinkGuard::LooksOwn(const QByteArray& Datagram) const

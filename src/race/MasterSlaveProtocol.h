@@ -84,6 +84,9 @@ inline constexpr int LongestRecordMessage = 27 + 6 + PieceLength;
 
 // "Tarvex File Transfer Record", the number in six digits and Payload.
 QString FileTransferRecord(int Number, const QString& Payload);
+// The record number a record message carries or a record acknowledgement echoes; -1 for any
+// other text, or one without its six digits.
+int TransferRecordNumber(const QString& Text);
 // "Tarvex File Transfer SOF," and the count of data records.
 QString SofMessage(int DataRecords);
 // The file's lines cut into the pieces the data records carry (before numbering).
@@ -126,13 +129,16 @@ bool IsSafeRelativeFolder(const QString& Folder);
 // The master/slave link's datagrams carry a tag after their message text, so that only a PC that
 // holds the link key (the same on both PCs) can steer the other, and nothing heard once can be
 // played again:
-//   message, 0x1F, "TVK1", sender nonce, echoed nonce, counter (16 hex digits each), HMAC
+//   message, 0x1F, "TVK2", sender nonce, echoed nonce, counter, answered counter (16 hex digits
+//   each), HMAC
 // where the HMAC-SHA256 under the key covers everything before it (64 hex digits). Each PC draws
 // a fresh nonce when its link starts and counts its datagrams from 1. A message is acted on only
 // when it echoes the receiver's own nonce of this link (so it was made after the link started)
-// and its counter is new within a small window. A datagram that is genuine but echoes an older
-// nonce is answered with an announcement (a tag without a message) that tells the sender the
-// current one. A PC without the tag (an older version) is not heard at all.
+// and its counter is new within a small window. An answer names the counter of the message it
+// answers (0 in everything else), so that the PC awaiting it knows an answer to the message it
+// sent from an answer to an earlier one. A datagram that is genuine but echoes an older nonce is
+// answered with an announcement (a tag without a message) that tells the sender the current one.
+// A PC without the tag (an older version) is not heard at all.
 
 // The key kept in the credential store under the installation's number, never in a file of
 // settings; empty when none is set.
@@ -150,10 +156,11 @@ inline constexpr int FewestKeyCharacters = 8;
 QString MasterSlaveKeyProblem(const QString& Key);
 
 inline constexpr char TagMark = '\x1F';
-inline const QByteArray TagVersion = QByteArrayLiteral("TVK1");
+inline const QByteArray TagVersion = QByteArrayLiteral("TVK2");
 inline constexpr int TagHexField = 16;
+inline constexpr int TagHexFields = 4;
 inline constexpr int TagMacLength = 64;
-inline constexpr int TagLength = 1 + 4 + 3 * TagHexField + TagMacLength;
+inline constexpr int TagLength = 1 + 4 + TagHexFields * TagHexField + TagMacLength;
 // How far a datagram may arrive behind the newest one of its sender and still be taken.
 inline constexpr int ReplayWindow = 64;
 // A counter this high is at its end: the sender starts a new link number (its nonce) and counts
@@ -168,10 +175,11 @@ struct TOpenedDatagram {
     uint64_t Sender = 0;
     uint64_t Echo = 0;
     uint64_t Counter = 0;
+    uint64_t Answers = 0;   // the counter of the message this one answers; 0: not an answer
 };
 // The datagram of Message with its tag.
 QByteArray SealDatagram(const QByteArray& Key, const QByteArray& Message, uint64_t Sender, uint64_t Echo,
-                        uint64_t Counter);
+                        uint64_t Counter, uint64_t Answers = 0);
 // The message and tag of Datagram; Authentic false when the tag is missing, malformed or not
 // made with Key.
 TOpenedDatagram OpenDatagram(const QByteArray& Key, const QByteArray& Datagram);
@@ -208,13 +216,16 @@ public:
         bool Repeat = false;
         uint64_t Sender = 0;       // the sender's nonce and counter, for Take and Repeat
         uint64_t Counter = 0;
+        uint64_t Answers = 0;      // the counter of this PC's message it answers, for Take and Repeat
     };
 
     TLinkGuard(const QByteArray& Key, uint64_t OwnNonce);
     TJudgement Judge(const QByteArray& Datagram);
-    // Message with the next counter and the peer's nonce as known now (given in EchoUsed); a
-    // counter at its end starts a new link number first.
-    QByteArray Seal(const QByteArray& Message, uint64_t* EchoUsed = nullptr);
+    // Message with the next counter and the peer's nonce as known now (given in EchoUsed, the
+    // counter in CounterUsed), as the answer to the peer's message of counter Answers (0: none);
+    // a counter at its end starts a new link number first.
+    QByteArray Seal(const QByteArray& Message, uint64_t Answers = 0, uint64_t* EchoUsed = nullptr,
+                    uint64_t* CounterUsed = nullptr);
     QByteArray Announcement() { return Seal(QByteArray()); }
     uint64_t Echo() const;
     uint64_t OwnNonce() const;

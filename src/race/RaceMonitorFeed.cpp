@@ -520,10 +520,11 @@ QString RaceMonitorClassRecord(int RaceNumber, const QString& ClassName)
 
 namespace {
 
-// A time field; empty for none.
+// A time field. A car without a lap or a best lap yet has no time, but a display reads every
+// time field as a time: such a car is sent as no time at all, zero.
 QString FeedTimeField(int64_t Milliseconds, bool None)
 {
-    return RaceMonitorFeedQuoted(None ? QString() : RaceMonitorTimeText(Milliseconds, true));
+    return RaceMonitorFeedQuoted(RaceMonitorTimeText(None ? 0 : Milliseconds, true));
 }
 
 } // namespace

@@ -59,8 +59,8 @@ QString RaceMonitorCompetitorExtRecord(const QString& Number, int Car, const QSt
                                        const QString& Extra);
 QString RaceMonitorRunRecord(int Run, const QString& Text);
 QString RaceMonitorClassRecord(int RaceNumber, const QString& ClassName);
-// A time below 0 ($G: a car without a lap) or a best lap of none ($H) is sent empty, as the
-// protocol allows.
+// A time below 0 ($G: a car without a lap) or a best lap of none ($H) is sent as
+// "00:00:00.000": every time field of a record holds a time.
 QString RaceMonitorRaceInfoRecord(int Position, const QString& Flag, int Laps, int64_t RaceTimeMs);
 QString RaceMonitorBestLapRecord(int Position, const QString& Flag, int32_t BestLapNo, int32_t BestLap);
 QString RaceMonitorPassingRecord(const QString& Flag, int32_t LapTime, int64_t RaceTimeMs);

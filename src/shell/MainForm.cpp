@@ -1560,21 +1560,7 @@ void TMainForm::OnReceivedFileMessage(qintptr WParam) { MasterSlaveDisplayReceiv
 
 void TMainForm::OnSendResultsToMasterMessage() { TransferFileMasterSlave(QLatin1Char('V'), 0); }
 
-void TMainForm::ChangeNextRaceByMessage(qintptr WParam)
-{
-    const QString Name = QStringLiteral("TMainForm.ChangeNextRaceByMessage");
-    // The number comes from the other PC of a master/slave pair: only a race of this meeting's
-    // running order is taken.
-    const uint16_t Race = uint16_t(WParam & 0xFFFF);
-    const int Races = OverallRaces != nullptr ? OverallRaces->RacePointer.GetLength() : 0;
-    if (Race < 1 || Race > Races || OverallRaces->RacePointer.GetValue(Race) == 0) {
-        LogText(Name, QStringLiteral("ignored, not in the running order: OverallRaceNumber=%1 of %2").arg(Race).arg(Races));
-        return;
-    }
-    OverallRaceNumber = Race;
-    LogText(Name, QStringLiteral("OverallRaceNumber=") + QString::number(Race));
-    RefreshAfterChangeNextRace();
-}
+void TMainForm::ChangeNextRaceByMessage(qintptr WParam) { TakeNextRaceFromMaster(uint16_t(WParam & 0xFFFF)); }
 
 void TMainForm::OnEmailStatusMessage()
 {

@@ -25,6 +25,13 @@
 
 #include <optional>
 
+// A passing the test's decoder sends: the race time it stamps on it, the car and its sequence.
+struct TLoopbackPassing {
+    int64_t TimeMs = 0;
+    int Car = 0;
+    uint32_t Sequence = 0;
+};
+
 class TLoopbackDecoderRaceTest : public TRaceScreenTest {
 protected:
     // A race of Cars cars on the network method, saved to the "meeting" folder, with its calls

@@ -1,27 +1,38 @@
 // The other PC of a master/slave pair for the link's tests: a process of its own with its own
 // data area, built from the program's libraries. Arguments: data area, role (2 master, 3 slave),
-// port. It tells the test on stdout what happens, one line each:
+// port, and "modal" as a fourth to have each message box hold the PC for half a second while the
+// window's events run, as a box the operator reads does. It tells the test on stdout what
+// happens, one line each:
 //   READY                       the link is set up (a master's handshake answered or given up)
 //   POST <n> <wparam>           a window message reached its main window (n = number - WM_USER)
 //   STATUS <text>               a status bar message
 //   DIALOG <text>               a message or question (answered OK / Yes)
 //   DONE <n>                    it handled window message n
+//   MEETING <overall race>      a received file was loaded: the next race of its meeting now
+//   NEXT_RACE <overall race>    it took a next race from the master (its number now)
+//   RUNS <overall race> <class> <group> round <round>   the race it starts on the master's word
 // and takes commands on stdin, one a line: "send <kind> <number>", "recover <parameter>",
 // "start", "next <overall race number>", "relink" (the link stopped and started again; it says
 // RELINKED), "quit". The link key is the one in the credential store of its user
-// (XDG_DATA_HOME); without one the link says why and does not start.
+// (XDG_DATA_HOME); without one the link says why and does not start. A meeting whose entries are
+// in its data area's "Meeting" folder is loaded at the start, as the program does.
 
 #include "kit/tvDialogs.h"
 #include "kit/tvFTP.h"
+#include "meeting/MeetingRoutines.h"
+#include "model/EntriesFile.h"
 #include "model/GlobalData.h"
 #include "model/InstallationFolders.h"
 #include "model/Preferences.h"
 #include "model/ShellServices.h"
 #include "platform/WindowMessages.h"
 #include "race/MasterSlave.h"
+#include "setup/MeetingSetupServices.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <cstdio>
@@ -41,6 +52,19 @@ QString OneLine(QString Text)
     return Text.replace(QLatin1Char('\n'), QStringLiteral(" | "));
 }
 
+// The race the program would start now: its overall number, row's class and group, and round.
+QString RaceRun()
+{
+    const int Races = OverallRaces != nullptr ? OverallRaces->RacePointer.GetLength() : 0;
+    if (OverallRaceNumber < 1 || OverallRaceNumber > Races)
+        return QStringLiteral("RUNS %1 none").arg(OverallRaceNumber);
+    const int Row = OverallRaces->RacePointer.GetValue(OverallRaceNumber);
+    return QStringLiteral("RUNS %1 %2 %3 round %4")
+        .arg(OverallRaceNumber)
+        .arg(RaceData->Name.GetValue(Row), QString(RaceData->Group.GetValue(Row)))
+        .arg(OverallRaces->RoundNo.GetValue(OverallRaceNumber));
+}
+
 class TPeerWindow : public QObject {
 protected:
     bool event(QEvent* Event) override
@@ -50,9 +74,15 @@ protected:
         const auto* Message = static_cast<TWindowMessageEvent*>(Event);
         const TMessageNumber Msg = Message->Msg();
         Say(QStringLiteral("POST %1 %2").arg(Msg - WM_USER).arg(Message->WParam()));
-        if (Msg == WM_LOAD_SLAVE_FILE)
+        if (Msg == WM_LOAD_SLAVE_FILE) {
             MasterSlaveLoadSlaveFile();
-        else if (Msg == WM_RECEIVING_FILE)
+            Say(QStringLiteral("MEETING %1").arg(OverallRaceNumber));
+        } else if (Msg == WM_CHANGE_NEXT_RACE) {
+            TakeNextRaceFromMaster(uint16_t(Message->WParam() & 0xFFFF));
+            Say(QStringLiteral("NEXT_RACE %1").arg(OverallRaceNumber));
+        } else if (Msg == WM_START_RACE) {
+            Say(RaceRun());
+        } else if (Msg == WM_RECEIVING_FILE)
             MasterSlaveDisplayReceivingFile();
         else if (Msg == WM_RECEIVED_FILE)
             MasterSlaveDisplayReceivedFile(Message->WParam() == 1);
@@ -131,9 +161,15 @@ int main(int argc, char** argv)
     TPeerWindow Window;
     SetMainWindowTarget(&Window);
     SetStatusBarMessageRoutine([](const QString& Text, const QString&) { Say(QStringLiteral("STATUS ") + Text); });
-    SetDialogResponder([](const TDialogRequest& Request) {
-        if (Request.Kind != TDialogKind::Lock)
+    const bool Modal = Arguments.value(4) == QStringLiteral("modal");
+    SetDialogResponder([Modal](const TDialogRequest& Request) {
+        if (Request.Kind != TDialogKind::Lock) {
             Say(QStringLiteral("DIALOG ") + OneLine(Request.Text));
+            QElapsedTimer Shown;
+            Shown.start();
+            while (Modal && Shown.elapsed() < 500)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        }
         return TDialogAnswer::Yes();
     });
 
@@ -155,6 +191,9 @@ int main(int argc, char** argv)
         }
     });
 
+    SetMeetingSetupServices(MeetingLayerSetupServices());
+    if (QFileInfo::exists(EntriesFileName(SaveDirectory)))
+        SetupServices().LoadMeetingData(true);
     SetupMasterSlave();
     SayWhenLinkIdle(QStringLiteral("READY"));
     const int Result = App.exec();

@@ -82,6 +82,13 @@ TEST(MasterSlaveProtocol, NumbersAndParametersAreReadFromTheirColumns)
     EXPECT_EQ(ChangeRaceNumber(QStringLiteral("J")), 0);
     EXPECT_EQ(SofRecordCount(SofMessage(27)), 27);
     EXPECT_EQ(RecoverParameter(RecoverRequest + QStringLiteral(",2,B,Touring Cars")), QStringLiteral("2,B,Touring Cars"));
+    // A record's number, as sent and as its answer echoes it.
+    EXPECT_EQ(TransferRecordNumber(FileTransferRecord(12, QStringLiteral("a|||b"))), 12);
+    EXPECT_EQ(TransferRecordNumber(RecordAck + QStringLiteral("000004Q|||")), 4);
+    EXPECT_EQ(TransferRecordNumber(RecordAck + QStringLiteral("00004")), -1);
+    EXPECT_EQ(TransferRecordNumber(RecordAck + QStringLiteral("0000x4")), -1);
+    EXPECT_EQ(TransferRecordNumber(Cancelled), -1);
+    EXPECT_EQ(TransferRecordNumber(StartRaceAck), -1);
 }
 
 TEST(MasterSlaveProtocol, ThirtyOneLinesMakeTwoChunks)
@@ -224,7 +231,7 @@ const QByteArray AuthKey = QByteArrayLiteral("0123-4567-89ab-cdef-club");
 TEST(MasterSlaveAuth, ASealedDatagramOpensOnlyWithItsKeyAndUnchanged)
 {
     const QByteArray Message = QByteArrayLiteral("Tarvex Start Slave Race");
-    const QByteArray Datagram = SealDatagram(AuthKey, Message, 0x1234, 0x5678, 9);
+    const QByteArray Datagram = SealDatagram(AuthKey, Message, 0x1234, 0x5678, 9, 7);
     EXPECT_TRUE(Datagram.startsWith(Message));
     EXPECT_EQ(Datagram.size(), Message.size() + TagLength);
     const TOpenedDatagram Opened = OpenDatagram(AuthKey, Datagram);
@@ -233,17 +240,22 @@ TEST(MasterSlaveAuth, ASealedDatagramOpensOnlyWithItsKeyAndUnchanged)
     EXPECT_EQ(Opened.Sender, 0x1234u);
     EXPECT_EQ(Opened.Echo, 0x5678u);
     EXPECT_EQ(Opened.Counter, 9u);
+    EXPECT_EQ(Opened.Answers, 7u);
+    EXPECT_EQ(OpenDatagram(AuthKey, SealDatagram(AuthKey, Message, 0x1234, 0x5678, 10)).Answers, 0u);
 
     QByteArray OtherMessage = Datagram;
     OtherMessage[7] = 'X';
     QByteArray OtherCounter = Datagram;
-    OtherCounter[OtherCounter.size() - TagMacLength - 1] = '8';
+    OtherCounter[OtherCounter.size() - TagMacLength - TagHexField - 1] = '8';
+    QByteArray OtherAnswer = Datagram;
+    OtherAnswer[OtherAnswer.size() - TagMacLength - 1] = '8';
     QByteArray OtherMac = Datagram;
     OtherMac[OtherMac.size() - 1] = OtherMac.at(OtherMac.size() - 1) == '0' ? '1' : '0';
     const QList<std::pair<const char*, QByteArray>> Refused = {
         {"the message of an older version, without a tag", Message},
         {"a changed message", OtherMessage},
         {"a changed counter", OtherCounter},
+        {"another message answered", OtherAnswer},
         {"a changed code", OtherMac},
         {"cut short", Datagram.left(Datagram.size() - 1)},
         {"empty", QByteArray()}};
@@ -293,6 +305,10 @@ TEST(MasterSlaveAuth, OnlyFreshDatagramsOfTheCurrentLinkAreActedOn)
     // Known for a repeat of what was taken, so that it can be answered again without acting.
     EXPECT_TRUE(Again.Repeat);
     EXPECT_EQ(std::pair(Again.Sender, Again.Counter), std::pair(Taken.Sender, Taken.Counter));
+    // The answer names the message it answers.
+    const TLinkGuard::TJudgement Answer = Master.Judge(Slave.Seal(QByteArrayLiteral("Tarvex Start Slave Race ACK"), Taken.Counter));
+    EXPECT_EQ(Answer.Verdict, V::Take);
+    EXPECT_EQ(Answer.Answers, Taken.Counter);
     EXPECT_FALSE(Slave.Judge(Early).Repeat);
     EXPECT_EQ(Slave.Judge(Early).Verdict, V::Announce) << "made before the slave was known";
     EXPECT_EQ(Slave.Judge(Slave.Seal(QByteArrayLiteral("own"))).Verdict, V::Refuse);

@@ -12,6 +12,7 @@
 #include "kit/tvIniFile.h"
 #include "kit/tvLog.h"
 #include "kit/tvUtilities.h"
+#include "meeting/MeetingEntries.h"
 #include "meeting/MeetingRoutines.h"
 #include "model/CredentialStore.h"
 #include "model/EntriesFile.h"
@@ -159,9 +160,10 @@ QString PeerProgram()
 // The other PC: the peer program with its own home and data area.
 class TPeer {
 public:
-    // Key: the link key in the peer's own store (none when empty); Local and Peer: its addresses.
+    // Key: the link key in the peer's own store (none when empty); Local and Peer: its addresses;
+    // ModalDialogs: its message boxes hold it while its events run.
     TPeer(const QString& Home, int Role, quint16 Port, const QString& Key = TestKey, const QString& Local = SlaveAddress,
-          const QString& Peer = QString())
+          const QString& Peer = QString(), bool ModalDialogs = false)
         : FHome(Home)
     {
         WriteLinkSettings(DataArea(), Local, Peer);
@@ -173,7 +175,10 @@ public:
         FProcess.setProcessEnvironment(Env);
         FProcess.setProcessChannelMode(QProcess::SeparateChannels);
         FProcess.setStandardErrorFile(QProcess::nullDevice());
-        FProcess.start(PeerProgram(), {DataArea(), QString::number(Role), QString::number(Port)});
+        QStringList Arguments{DataArea(), QString::number(Role), QString::number(Port)};
+        if (ModalDialogs)
+            Arguments << QStringLiteral("modal");
+        FProcess.start(PeerProgram(), Arguments);
     }
     ~TPeer()
     {
@@ -244,11 +249,12 @@ QString PostLine(TMessageNumber Msg, qintptr WParam = 0)
 }
 
 // A PC of the link played by a Python script (written beside it as linkseal.py): it seals what it
-// says with the key and learns the other PC's nonce first, as the program does.
+// says with the key and learns the other PC's nonce first, as the program does; an answer names
+// the counter of the message it answers.
 void WriteLinkSealModule(const QString& Folder)
 {
     WriteFileBytes(JoinPath(Folder, QStringLiteral("linkseal.py")), R"(import hashlib, hmac, os, socket, time
-TAG = 117
+TAG = 133
 class Link:
     def __init__(self, key, port, source, target):
         self.key, self.port, self.target = key.encode('utf-8'), port, target
@@ -261,27 +267,27 @@ class Link:
         self.into.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
         self.into.bind(('' if target.endswith('.255') else source, port))
         self.into.settimeout(0.2)
-    def seal(self, message):
+    def seal(self, message, answers=0):
         self.counter += 1
-        data = message + b'\x1fTVK1' + b'%016x%016x%016x' % (self.nonce, self.echo, self.counter)
+        data = message + b'\x1fTVK2' + b'%016x%016x%016x%016x' % (self.nonce, self.echo, self.counter, answers)
         return data + hmac.new(self.key, data, hashlib.sha256).hexdigest().encode()
-    def say(self, message, sealed=True):
-        self.out.sendto(self.seal(message) if sealed else message, (self.target, self.port))
+    def say(self, message, sealed=True, answers=0):
+        self.out.sendto(self.seal(message, answers) if sealed else message, (self.target, self.port))
     def receive(self):
-        # (message, echo) of a datagram of the other PC sealed with the key; None otherwise.
+        # (message, echo, counter) of a datagram of the other PC sealed with the key; None otherwise.
         try:
             data = self.into.recv(9000)
         except socket.timeout:
             return None
-        if len(data) < TAG or data[-TAG:-TAG + 5] != b'\x1fTVK1':
+        if len(data) < TAG or data[-TAG:-TAG + 5] != b'\x1fTVK2':
             return None
         if not hmac.compare_digest(hmac.new(self.key, data[:-64], hashlib.sha256).hexdigest().encode(), data[-64:]):
             return None
-        sender, echo = int(data[-112:-96], 16), int(data[-96:-80], 16)
+        sender, echo, counter = int(data[-128:-112], 16), int(data[-112:-96], 16), int(data[-96:-80], 16)
         if sender == self.nonce:
             return None
         self.echo = sender
-        return data[:-TAG], echo
+        return data[:-TAG], echo, counter
     def join(self, limit=5):
         # Tells the other PC this nonce and waits until it answered with its own.
         self.say(b'')
@@ -702,8 +708,8 @@ port, request, key = int(sys.argv[1]), sys.argv[2], sys.argv[3]
 link = Link(key, port, '127.0.0.1', '127.255.255.255')
 if not link.join():
     sys.exit('the slave did not answer')
-def say(text):
-    link.say(text.encode('latin-1'))
+def say(text, answers=0):
+    link.say(text.encode('latin-1'), answers=answers)
 say('Tarvex Recover Request,' + request)
 say('Tarvex Recover Request,' + request)
 ends = 0
@@ -712,14 +718,14 @@ while ends < 2 and time.time() < deadline:
     got = link.receive()
     if got is None:
         continue
-    text = got[0].decode('latin-1')
+    text, counter = got[0].decode('latin-1'), got[2]
     if text.startswith('Tarvex File Transfer SOF,'):
-        say('Tarvex File Transfer SOF ACK')
+        say('Tarvex File Transfer SOF ACK', counter)
     elif text.startswith('Tarvex File Transfer Record'):
-        say('Tarvex File Transfer Rec ACK' + text[27:])
+        say('Tarvex File Transfer Rec ACK' + text[27:], counter)
     elif text == 'Tarvex File Transfer EOF':
         ends += 1
-        say('Tarvex File Transfer EOF ACK')
+        say('Tarvex File Transfer EOF ACK', counter)
 print(ends)
 )");
     QProcess Python;
@@ -1425,7 +1431,7 @@ for i in range(count):
     s.setsockopt(socket.SOL_SOCKET, socket.SO_BROADCAST, 1)
     s.bind(('127.10.%d.%d' % (i // 250, 1 + i % 250), 0))
     s.sendto(b'Tarvex Start Slave Race', ('127.255.255.255', port))
-    s.sendto(b'J7\x1fTVK1' + b'%016x' % (i + 1) * 3 + b'0' * 64, ('127.255.255.255', port))
+    s.sendto(b'J7\x1fTVK2' + b'%016x' % (i + 1) * 4 + b'0' * 64, ('127.255.255.255', port))
     s.close()
 )");
     QProcess Python;
@@ -1522,6 +1528,263 @@ for attempt in range(15):
     EXPECT_LE(Announcements, MasterSlaveStaleAnswerBurst + 2 + int(Elapsed / MasterSlaveStaleAnswerSpacingMs))
         << "in " << Elapsed << " ms";
     EXPECT_LE(Lines.filter(QStringLiteral("not fresh")).size(), 1 + int(Elapsed / MasterSlaveRefusalPeriodMs));
+}
+
+} // namespace
+
+namespace {
+
+// A Python script played as the slave PC at the slave's address (linkseal.py beside it), started
+// with the port and the key; it says "joined" once it knows the master's nonce and the master
+// knows its own.
+class TPythonSlave {
+public:
+    TPythonSlave(const QString& Folder, quint16 Port, const QString& Body)
+    {
+        WriteLinkSealModule(Folder);
+        const QString Script = JoinPath(Folder, QStringLiteral("slave.py"));
+        WriteFileBytes(Script, QByteArray(R"(import sys, time
+from linkseal import Link
+port, key = int(sys.argv[1]), sys.argv[2]
+link = Link(key, port, '127.0.0.2', '127.255.255.255')
+if not link.join(10):
+    sys.exit('the master did not answer')
+print('joined', flush=True)
+deadline = time.time() + 60
+)") + Body.toLatin1());
+        FPython.start(SystemPython, {QStringLiteral("-B"), Script, QString::number(Port), TestKey});
+    }
+    ~TPythonSlave()
+    {
+        if (FPython.state() != QProcess::NotRunning) {
+            FPython.kill();
+            FPython.waitForFinished(5000);
+        }
+    }
+    bool Says(const QString& Line)
+    {
+        return RunUntil([this, &Line] {
+            FOut += FPython.readAllStandardOutput();
+            return QString::fromLatin1(FOut).split(QLatin1Char('\n')).contains(Line);
+        });
+    }
+    QString Errors() { return QString::fromLatin1(FPython.readAllStandardError()); }
+
+private:
+    QProcess FPython;
+    QByteArray FOut;
+};
+
+// The master's link set up with no slave to answer its handshake, which is given up on the kit
+// clock the caller holds.
+void BecomeMasterAlone(const std::function<void()>& SetUp)
+{
+    TScriptedDialogs Unanswered;
+    SetUp();
+    LetTheWaitsRunOut();
+}
+
+// The slave's own answer to the master's start, a genuine datagram, played again from the slave's
+// address and from another while the master awaits the answer to its next start from the slave,
+// which is stopped: the master acts on none of it, and the start is reported unanswered.
+TEST_F(MasterSlaveLink, AnAnswerPlayedAgainAcknowledgesNothing)
+{
+    TPeer Slave(Path(QStringLiteral("peer")), MASTER_SLAVE_SLAVE, Port);
+    TScriptedDialogs Dialogs;
+    ASSERT_TRUE(BecomeMasterOf(Slave));
+    QUdpSocket Sniffer;
+    ASSERT_TRUE(Sniffer.bind(QHostAddress::AnyIPv4, Port, QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint));
+    TellSlaveToStartRace();
+    ASSERT_TRUE(Slave.Expect(PostLine(WM_START_RACE)));
+    QByteArray Answer;
+    ASSERT_TRUE(RunUntil([&] {
+        while (Sniffer.hasPendingDatagrams()) {
+            QByteArray Data(int(Sniffer.pendingDatagramSize()), '\0');
+            Sniffer.readDatagram(Data.data(), Data.size());
+            if (OpenDatagram(TestKey.toUtf8(), Data).Message == MasterSlaveText::StartRaceAck.toLatin1())
+                Answer = Data;
+        }
+        return !Answer.isEmpty() && !MasterSlaveExchangePending();
+    }));
+
+    Slave.Stop();
+    const int NotTaken = MasterSlaveAnswersNotTaken();
+    std::optional<bool> Answered;
+    {
+        TScopedTestClock Clock(NowDateTime());
+        TellSlaveToStartRace([&Answered](bool Got) { Answered = Got; });
+        QUdpSocket FromSlave;
+        ASSERT_TRUE(FromSlave.bind(QHostAddress(SlaveAddress), 0));
+        QUdpSocket FromStranger;
+        ASSERT_TRUE(FromStranger.bind(QHostAddress(Stranger), 0));
+        for (int Copy = 0; Copy < 3; ++Copy) {
+            FromStranger.writeDatagram(Answer, QHostAddress(Broadcast), Port);
+            FromSlave.writeDatagram(Answer, QHostAddress(Broadcast), Port);
+        }
+        // The three copies from the slave's address are heard, none taken.
+        ASSERT_TRUE(RunUntil([&] { return MasterSlaveAnswersNotTaken() >= NotTaken + 3 || Answered.has_value(); }));
+        EXPECT_FALSE(Answered.has_value());
+        LetTheWaitsRunOut();
+        EXPECT_EQ(Answered, std::optional<bool>(false));
+    }
+    EXPECT_EQ(ErrorTexts(Dialogs), QStringList{QStringLiteral("Did not receive an acknowledgement for: Starting race on Slave")});
+
+    // The slave, going on, takes the start once, and the link serves the next message.
+    Slave.Continue();
+    TellSlaveToChangeRace(31);
+    ASSERT_TRUE(Slave.Expect(PostLine(WM_CHANGE_NEXT_RACE, 31)));
+    EXPECT_EQ(Slave.Lines().count(PostLine(WM_START_RACE)), 2);
+}
+
+// A slave too slow for the master's waits answers the start the master gave up on while the
+// master awaits the answer to its next start, which the slave never answers: the late answer
+// acknowledges nothing, and the second start too is reported unanswered.
+TEST_F(MasterSlaveLink, ALateAnswerAcknowledgesNothingElse)
+{
+    TScopedTestClock Clock(NowDateTime());
+    BecomeMasterAlone([this] { SetUpAs(MASTER_SLAVE_MASTER, Master); });
+    TPythonSlave Slave(FTemp.path(), Port, QStringLiteral(R"(first = None
+while time.time() < deadline:
+    got = link.receive()
+    if got is None or got[0] != b'Tarvex Start Slave Race':
+        continue
+    if first is None:
+        first = got[2]
+    elif got[2] != first:
+        link.say(b'Tarvex Start Slave Race ACK', answers=first)
+        print('late', flush=True)
+        break
+)"));
+    ASSERT_TRUE(Slave.Says(QStringLiteral("joined"))) << Slave.Errors().toStdString();
+    TScriptedDialogs Dialogs;
+    std::optional<bool> First, Second;
+    TellSlaveToStartRace([&First](bool Got) { First = Got; });
+    LetTheWaitsRunOut();
+    EXPECT_EQ(First, std::optional<bool>(false));
+
+    const int NotTaken = MasterSlaveAnswersNotTaken();
+    TellSlaveToStartRace([&Second](bool Got) { Second = Got; });
+    ASSERT_TRUE(Slave.Says(QStringLiteral("late")));
+    ASSERT_TRUE(RunUntil([&] { return MasterSlaveAnswersNotTaken() > NotTaken || Second.has_value(); }));
+    EXPECT_FALSE(Second.has_value());
+    LetTheWaitsRunOut();
+    EXPECT_EQ(Second, std::optional<bool>(false));
+    EXPECT_EQ(ErrorTexts(Dialogs), QStringList(2, QStringLiteral("Did not receive an acknowledgement for: Starting race on Slave")));
+}
+
+// A slave that answered a record and its repeat: the second answer comes while the master awaits
+// the answer to the next record, which the slave missed. It acknowledges nothing: the next record
+// goes again and the slave gets every record of the file.
+TEST_F(MasterSlaveLink, ARecordAnswerHeardTwiceAcknowledgesNoOtherRecord)
+{
+    TScopedTestClock Clock(NowDateTime());
+    BecomeMasterAlone([this] { SetUpAs(MASTER_SLAVE_MASTER, Master); });
+    TPythonSlave Slave(FTemp.path(), Port, QStringLiteral(R"(records, third, missed = {}, None, False
+while time.time() < deadline:
+    got = link.receive()
+    if got is None:
+        continue
+    text, counter = got[0], got[2]
+    if text.startswith(b'Tarvex File Transfer SOF,'):
+        link.say(b'Tarvex File Transfer SOF ACK', answers=counter)
+    elif text.startswith(b'Tarvex File Transfer Record'):
+        number = int(text[27:33])
+        if number == 4 and not missed:
+            missed = True
+            link.say(b'Tarvex File Transfer Rec ACK' + third[0], answers=third[1])
+            print('again', flush=True)
+            continue
+        records[number] = text[33:]
+        if number == 3:
+            third = (text[27:], counter)
+        link.say(b'Tarvex File Transfer Rec ACK' + text[27:], answers=counter)
+    elif text == b'Tarvex File Transfer EOF':
+        link.say(b'Tarvex File Transfer EOF ACK', answers=counter)
+        print('records ' + ' '.join(str(n) for n in sorted(records)), flush=True)
+        break
+)"));
+    ASSERT_TRUE(Slave.Says(QStringLiteral("joined"))) << Slave.Errors().toStdString();
+    StatusLines.clear();
+    QStringList Lines;
+    for (int i = 1; i <= 100; ++i)
+        Lines << QStringLiteral("entry line %1 of the meeting's entries").arg(i);
+    WriteCrLfLines(EntriesFileName(SaveDirectory), Lines);
+    const int Records = int(BuildDataRecords(Lines).size()) + 2;
+    ASSERT_GE(Records, 5);
+
+    TScriptedDialogs Dialogs;
+    const int NotTaken = MasterSlaveAnswersNotTaken();
+    TransferFileMasterSlave(QLatin1Char('E'), 0);
+    ASSERT_TRUE(Slave.Says(QStringLiteral("again")));
+    ASSERT_TRUE(RunUntil([NotTaken] { return MasterSlaveAnswersNotTaken() > NotTaken; }));
+    EXPECT_TRUE(MasterSlaveExchangePending()) << "the missed record is still awaited";
+    // The missed record goes again after its wait and a pause.
+    AdvanceClockForTest(MasterSlaveAnswerWaitMs);
+    MoveMasterSlaveExchangeOn();
+    AdvanceClockForTest(MasterSlaveRetryPauseMs);
+    MoveMasterSlaveExchangeOn();
+    QStringList Numbers;
+    for (int n = 1; n <= Records; ++n)
+        Numbers << QString::number(n);
+    ASSERT_TRUE(Slave.Says(QStringLiteral("records ") + Numbers.join(QLatin1Char(' '))));
+    EXPECT_TRUE(RunUntil([] { return !MasterSlaveExchangePending(); }));
+    EXPECT_TRUE(ErrorTexts(Dialogs).isEmpty()) << ErrorTexts(Dialogs).join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(StatusLines.join(QLatin1Char('|')).contains(QStringLiteral("No acknowledgement")));
+}
+
+// Buggy A and Buggy B over two heat rounds: 1 A round 1, 2 B round 1, 3 A round 2, 4 B round 2;
+// the entries file written in SaveDirectory.
+void SaveTwoGroupMeeting()
+{
+    RaceData->Clear();
+    for (int Row = 1; Row <= 2; ++Row) {
+        RaceData->Name.SetValue(Row, QStringLiteral("Buggy"));
+        RaceData->Group.SetValue(Row, Row == 1 ? QLatin1Char('A') : QLatin1Char('B'));
+        RaceData->NumberHeats.SetValue(Row, 2);
+        RaceData->NumberFinals.SetValue(Row, 0);
+        for (int Slot = 1; Slot <= 2; ++Slot)
+            RaceEntries->Name.SetValue(Row, Slot, QStringLiteral("Driver %1%2").arg(Row).arg(Slot));
+    }
+    for (int n = 1; n <= 4; ++n) {
+        OverallRaces->RacePointer.SetValue(n, int32_t((n - 1) % 2 + 1));
+        OverallRaces->RoundNo.SetValue(n, int32_t((n - 1) / 2 + 1));
+        OverallRaces->RaceTime.SetValue(n, 5);
+    }
+    MeetingDataLoaded = true;
+    ASSERT_TRUE(SaveEntries(false));
+}
+
+// Buggy A round 1 was run on both PCs (the slave holds its result), Buggy B round 1 cancelled and
+// the next race set by hand on the master to Buggy B round 2. The entries sent to the slave then
+// are loaded as its meeting, which sets its next race from its results (Buggy B round 1); the
+// master's next race follows them, and the slave runs that race at the master's start. The
+// slave's message boxes run its events as a real box does: the master's next race, should it
+// come while the load shows one, is still taken after the load.
+TEST_F(MasterSlaveLink, AfterEntriesSentMidMeetingTheSlaveRunsTheMastersNextRace)
+{
+    ASSERT_NO_FATAL_FAILURE(SaveTwoGroupMeeting());
+    const QString SlaveMeeting = Path(QStringLiteral("peer")) + QStringLiteral("/data/Meeting");
+    QDir().mkpath(SlaveMeeting);
+    ASSERT_TRUE(QFile::copy(EntriesFileName(SaveDirectory), EntriesFileName(SlaveMeeting)));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TARVEX_TEST_FIXTURES "/raceresults/eight_cars_round1.dat"),
+                            JoinPath(SlaveMeeting, RaceResultsMain + QStringLiteral("01") + RaceResultsExt)));
+    TPeer Slave(Path(QStringLiteral("peer")), MASTER_SLAVE_SLAVE, Port, TestKey, SlaveAddress, QString(), true);
+    TScriptedDialogs Dialogs;
+    ASSERT_TRUE(BecomeMasterOf(Slave));
+
+    OverallRaceNumber = 4;
+    TellSlaveToChangeRace(OverallRaceNumber);
+    ASSERT_TRUE(Slave.Expect(QStringLiteral("NEXT_RACE 4")));
+    TransferFileMasterSlave(QLatin1Char('E'), 0);
+    ASSERT_TRUE(Slave.Expect(QStringLiteral("STATUS Entries copied from Master.")));
+    EXPECT_TRUE(Slave.Expect(QStringLiteral("MEETING 2"))) << "the slave's meeting was loaded again";
+    ASSERT_TRUE(RunUntil([&Slave] { return Slave.Lines().count(QStringLiteral("NEXT_RACE 4")) == 2; }))
+        << Slave.Lines().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(RunUntil([] { return !MasterSlaveExchangePending(); }));
+
+    TellSlaveToStartRace();
+    EXPECT_TRUE(Slave.Expect(QStringLiteral("RUNS 4 Buggy B round 2"))) << Slave.Lines().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(ErrorTexts(Dialogs).isEmpty()) << ErrorTexts(Dialogs).join(QLatin1Char('|')).toStdString();
 }
 
 } // namespace

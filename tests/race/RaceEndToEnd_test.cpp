@@ -40,12 +40,6 @@ constexpr int32_t FirstTransponder = 7000000;
 constexpr int RaceCars = 20;
 constexpr int TickStepMs = 50;
 
-struct TSentPassing {
-    int64_t TimeMs = 0;   // race time the decoder stamps on it
-    int Car = 0;
-    uint32_t Sequence = 0;
-};
-
 // Twenty drivers with transponders in the first race row; a network decoder on 127.0.0.1 found
 // and linked before each case; the clock stands still and each tick moves it on.
 class RaceEndToEndTest : public TLoopbackDecoderRaceTest {
@@ -74,12 +68,12 @@ protected:
     }
     // The decoder stamps Passing with its own clock and sends it; its record is in the ring
     // when this returns.
-    void DecoderSends(const TSentPassing& Passing)
+    void DecoderSends(const TLoopbackPassing& Passing)
     {
         Decoder->Send(Frame(Passing));
         ASSERT_TRUE(ProcessEventsUntil([] { return CheckCriticalBuffer(RaceReadIndex); }));
     }
-    static QByteArray Frame(const TSentPassing& Passing)
+    static QByteArray Frame(const TLoopbackPassing& Passing)
     {
         return PassingFrame(DecoderNumber, uint32_t(FirstTransponder + Passing.Car),
                             DecoderClock + uint64_t(Passing.TimeMs) * 1000, Passing.Sequence);
@@ -119,13 +113,14 @@ TEST_F(RaceEndToEndTest, TwentyCarsTimedThroughTheReaderThreadThenAFullRingAtOnc
     Decoder->Send(StatusFrame(DecoderNumber));
     ASSERT_TRUE(ProcessEventsUntil([] { return CheckCriticalBuffer(RaceReadIndex); }));
     ASSERT_TRUE(Tick());
-    std::vector<TSentPassing> Race;
+    std::vector<TLoopbackPassing> Race;
     uint32_t Sequence = 0;
     for (int Lap = 0; Lap <= 5; ++Lap)
         for (int Car = 1; Car <= RaceCars; ++Car)
             Race.push_back({500 + Lap * (20000 + 10 * Car) + 100 * Car, Car, ++Sequence});
-    std::sort(Race.begin(), Race.end(), [](const TSentPassing& A, const TSentPassing& B) { return A.TimeMs < B.TimeMs; });
-    for (const TSentPassing& Passing : Race) {
+    std::sort(Race.begin(), Race.end(),
+              [](const TLoopbackPassing& A, const TLoopbackPassing& B) { return A.TimeMs < B.TimeMs; });
+    for (const TLoopbackPassing& Passing : Race) {
         while (CurrentRunRace->RaceElap < Passing.TimeMs)
             ASSERT_TRUE(Tick());
         DecoderSends(Passing);
@@ -142,7 +137,7 @@ TEST_F(RaceEndToEndTest, TwentyCarsTimedThroughTheReaderThreadThenAFullRingAtOnc
 
     // After a reconnect the decoder sends a full ring at once; it all reaches the ring before
     // the tick takes any of it.
-    std::vector<TSentPassing> Burst;
+    std::vector<TLoopbackPassing> Burst;
     const int64_t BurstFrom = CurrentRunRace->RaceElap + 1000;
     QByteArray Bytes;
     for (int i = 0; i < CRITICAL_BUFFER_SIZE; ++i) {
@@ -169,7 +164,7 @@ TEST_F(RaceEndToEndTest, TwentyCarsTimedThroughTheReaderThreadThenAFullRingAtOnc
     // Every passing of the burst is a line of its car, in the order sent, none twice, none lost;
     // each is a lap of its car.
     std::vector<std::pair<int32_t, int32_t>> Expected;
-    for (const TSentPassing& Passing : Burst)
+    for (const TLoopbackPassing& Passing : Burst)
         Expected.emplace_back(int32_t(Passing.Sequence), Passing.Car);
     EXPECT_EQ(HistoryFrom(BurstLine), Expected);
     for (int Car = 1; Car <= RaceCars; ++Car)
@@ -180,7 +175,7 @@ TEST_F(RaceEndToEndTest, TwentyCarsTimedThroughTheReaderThreadThenAFullRingAtOnc
         if (Line.second > 0 && Line.first <= int32_t(Race.size()))
             RaceLines.push_back(Line);
     std::vector<std::pair<int32_t, int32_t>> RaceExpected;
-    for (const TSentPassing& Passing : Race)
+    for (const TLoopbackPassing& Passing : Race)
         RaceExpected.emplace_back(int32_t(Passing.Sequence), Passing.Car);
     EXPECT_EQ(RaceLines, RaceExpected);
 

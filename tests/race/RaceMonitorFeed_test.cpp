@@ -6,6 +6,8 @@
 #include "model/Preferences.h"
 #include "race/RaceState.h"
 
+#include "RaceMonitorRecordLayout.h"
+
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QHostAddress>
@@ -46,46 +48,8 @@ QStringList LoggedLines()
     return Logged;
 }
 
-// The fields of a record as a client splits comma text. The kinds: 'E' empty and bare, 'N' a bare
-// integer, 'Q' quoted text, 'T' quoted "hh:mm:ss.zzz", 'O' the same or "" (no time yet), 't' quoted
-// "hh:mm:ss", 'D' quoted "dd Mmm yy".
-const std::map<QString, QString> FieldKinds = {
-    {"$I", "TD"},      {"$F", "NtttQ"}, {"$A", "EQNQQQN"}, {"$COMP", "QQNQQQQ"}, {"$R", "NQ"},
-    {"$C", "NQ"},      {"$G", "NQNO"},  {"$H", "NQNO"},    {"$J", "QTT"},
-};
-
 // Empty when Record keeps its tag's layout, else what is wrong.
-QString CheckRecord(const QString& Record)
-{
-    const QStringList Fields = Record.split(QLatin1Char(','));
-    const auto Found = FieldKinds.find(Fields.value(0));
-    if (Found == FieldKinds.end())
-        return QStringLiteral("unknown tag: ") + Record;
-    const QString& Kinds = Found->second;
-    if (Fields.size() != Kinds.size() + 1)
-        return QStringLiteral("field count: ") + Record;
-    static const QRegularExpression Integer(QStringLiteral("^-?\\d+$"));
-    static const QRegularExpression Quoted(QStringLiteral("^\"[^\"\\r\\n]*\"$"));
-    static const QRegularExpression Time(QStringLiteral("^\"\\d\\d:\\d\\d:\\d\\d\\.\\d\\d\\d\"$"));
-    static const QRegularExpression Clock(QStringLiteral("^\"\\d\\d:\\d\\d:\\d\\d\"$"));
-    static const QRegularExpression Date(QStringLiteral("^\"\\d\\d (Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) \\d\\d\"$"));
-    for (int i = 0; i < Kinds.size(); ++i) {
-        const QString& F = Fields[i + 1];
-        bool Ok = false;
-        switch (Kinds[i].toLatin1()) {
-        case 'E': Ok = F.isEmpty(); break;
-        case 'N': Ok = Integer.match(F).hasMatch(); break;
-        case 'Q': Ok = Quoted.match(F).hasMatch(); break;
-        case 'T': Ok = Time.match(F).hasMatch(); break;
-        case 'O': Ok = F == QStringLiteral("\"\"") || Time.match(F).hasMatch(); break;
-        case 't': Ok = Clock.match(F).hasMatch(); break;
-        case 'D': Ok = Date.match(F).hasMatch(); break;
-        }
-        if (!Ok)
-            return QStringLiteral("field %1 of ").arg(i + 1) + Record;
-    }
-    return QString();
-}
+QString CheckRecord(const QString& Record) { return RaceMonitorLayout::Problem(Record); }
 
 // Takes the CR LF off a record as the program queues it.
 QString Bare(const QString& Record)
@@ -272,9 +236,10 @@ TEST(RaceMonitorRecords, EachTagKeepsItsLayout)
         {RaceMonitorClassRecord(2, "Buggy 2WD"), "$C,2,\"Buggy 2WD\""},
         {RaceMonitorRaceInfoRecord(1, "ABCDEFGHIJ", 12, 83 * 60000 + 2500), "$G,1,\"ABCDEFGH\",12,\"01:23:02.500\""},
         {RaceMonitorBestLapRecord(3, "Red", 7, 12345), "$H,3,\"Red\",7,\"00:00:12.345\""},
-        // No lap yet, no best lap: no time.
-        {RaceMonitorRaceInfoRecord(2, "Red", 0, -1), "$G,2,\"Red\",0,\"\""},
-        {RaceMonitorBestLapRecord(2, "Red", 0, 999999), "$H,2,\"Red\",0,\"\""},
+        // No lap yet, no best lap: still a time, zero.
+        {RaceMonitorRaceInfoRecord(2, "Red", 0, -1), "$G,2,\"Red\",0,\"00:00:00.000\""},
+        {RaceMonitorBestLapRecord(2, "Red", 0, 999999), "$H,2,\"Red\",0,\"00:00:00.000\""},
+        {RaceMonitorBestLapRecord(4, "Red", 0, -1), "$H,4,\"Red\",0,\"00:00:00.000\""},
         {RaceMonitorPassingRecord("Blue", 12345, 3 * 3600000LL * 9), "$J,\"Blue\",\"00:00:12.345\",\"03:00:00.000\""},
     };
     QLocale::setDefault(Previous);
