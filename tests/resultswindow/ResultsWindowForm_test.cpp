@@ -588,6 +588,32 @@ TEST_F(ResultsCorrectionWindowTest, AddDriverTakesTheFirstBlankSlotOrSaysThereIs
     EXPECT_EQ(Race.Drivers[0]->Name.GetValue(2), QStringLiteral("Carl Dunn"));
 }
 
+// A driver already in the race is not put in a second time: his result would be split between
+// two cars. The race stays as it was; another entry takes the free slot.
+TEST_F(ResultsCorrectionWindowTest, AddDriverRefusesADriverAlreadyInTheRace)
+{
+    const QString FileName =
+        WriteDriverRace(4, QStringLiteral("Buggy"), {QStringLiteral("ALICE BROWN"), QStringLiteral("Bob Cole")});
+    QPointer<TDisplayResultsForm> Form = OpenResultsWindow(FileName, 1, QString());
+    ASSERT_FALSE(Form.isNull());
+    const TResizeString& Names = Form->Race().Drivers[0]->Name;
+    PickDriverToAdd(QStringLiteral("Alice Brown"));
+    Form->AddDriverButton->click();
+    EXPECT_EQ(Dialogs.Texts(), QStringList{QStringLiteral("Alice Brown is already in this race")});
+    EXPECT_TRUE(TrimText(Names.GetValue(3)).isEmpty());
+    EXPECT_FALSE(Form->GetFormHasChanged());
+
+    PickDriverToAdd(QStringLiteral("Carl Dunn"));
+    Form->AddDriverButton->click();
+    EXPECT_EQ(Names.GetValue(3), QStringLiteral("Carl Dunn"));
+    Form->CloseButton->click();
+    ASSERT_TRUE(Gone(Form));
+    const QStringList Stored = DriverRaceNames(FileName);
+    EXPECT_EQ(Stored.size(), 3) << qPrintable(Stored.join(QLatin1Char('|')));
+    EXPECT_EQ(Stored.filter(QStringLiteral("Alice Brown"), Qt::CaseInsensitive).size(), 1);
+    EXPECT_EQ(Stored.value(2), QStringLiteral("Carl Dunn"));
+}
+
 TEST_F(ResultsCorrectionWindowTest, TheSearchedDriverOpensModallyAndItsSlotIsFreedOnClosing)
 {
     const QString FileName = WriteDriverRace(3, QStringLiteral("Buggy"), {QStringLiteral("Alice Brown"), QStringLiteral("Bob Cole")});
