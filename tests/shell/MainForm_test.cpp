@@ -35,6 +35,7 @@
 #include "records/DriverPointScoresForm.h"
 #include "records/TrackRecordsForm.h"
 #include "resultswindow/AdjustResultsForm.h"
+#include "progression/GridMethods.h"
 #include "progression/Marshals.h"
 #include "progression/MeetingProgress.h"
 #include "progression/NextRaceDisplay.h"
@@ -1185,6 +1186,45 @@ TEST_F(MainFormTest, TheRaceMessagesStopOrFinishTheRunningRace)
         EXPECT_EQ(RaceRunningState, Case.After);
     }
     EXPECT_EQ(Refreshes, 2);
+}
+
+// A race stopped for a restart gives the grid back its heading at once: the random grid drawn
+// before the start is shown again under "Grid for ...", not under the running race's heading.
+TEST_F(MainFormTest, TheGridHeadingFollowsARaceStoppedForARestart)
+{
+    const TKeptValue<QString> KeptClass(LastRandomGridClass);
+    const TKeptValue<QChar> KeptGroup(LastRandomGridGroup), KeptMethod(LastRandomGridMethod);
+    SetUpTwoRaceMeeting();
+    RaceData->GridMethodHeats.SetValue(1, QChar(u'R'));
+    OverallRaces->RaceTime.SetValue(1, int32_t(5));
+    SaveDirectory = Path(QStringLiteral("meeting"));
+    QDir().mkpath(SaveDirectory);
+    TScriptedDialogs Dialogs;
+    Dialogs.SetDefaultAnswer(TDialogAnswer::No());
+    DisplayNextRaceGrid();
+    const QString Heading = Controls().NextRaceGridCaptionPanel()->text();
+    ASSERT_TRUE(Heading.startsWith(QStringLiteral("Grid for Buggy 2WD"))) << Heading.toStdString();
+    QStringList Grid;
+    for (int Place = 1; Place <= 3; ++Place)
+        Grid << Controls().NextRaceGrid()->Cells(2, Place);
+
+    ASSERT_TRUE(PostToMainWindow(WM_START_RACE, 0, 0));
+    QCoreApplication::sendPostedEvents(MainForm.data());
+    ASSERT_EQ(RaceRunningState, RUNNING_RACE);
+    ASSERT_TRUE(RunRaceForm);
+    EXPECT_EQ(Controls().NextRaceGridCaptionPanel()->text(), QStringLiteral("Grid: (Race in progress)"));
+    auto* Stop = RunRaceForm->findChild<QAction*>(QStringLiteral("CancelToolButton"));
+    ASSERT_NE(Stop, nullptr);
+    Dialogs.Answer(TDialogAnswer::Yes(), QStringLiteral("Stop this race and prepare for Restart?"));
+    Stop->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(RaceRunningState, RUNNING_NOTHING);
+    EXPECT_EQ(Controls().NextRaceGridCaptionPanel()->text(), Heading);
+    QStringList After;
+    for (int Place = 1; Place <= 3; ++Place)
+        After << Controls().NextRaceGrid()->Cells(2, Place);
+    EXPECT_EQ(After, Grid) << "the grid drawn before the start stands";
+    EXPECT_EQ(Dialogs.PendingAnswers(), 0);
 }
 
 TEST_F(MainFormTest, TransferProgressNumberedOneGoesToTheLogFilesWindowAndTheRestToTheSetupDownload)
