@@ -390,6 +390,51 @@ TEST_F(ResultsCorrectionWindowTest, TheSuspectMarkGoesWithTheConfirmation)
     delete Stored.data();
 }
 
+// Printing and calling the results wait until every lap problem of the race just run is
+// confirmed, whichever page shows and however it was reached.
+TEST_F(ResultsCorrectionWindowTest, PrintAndCallResultsWaitForEveryLapProblem)
+{
+    LivePreferences->CloseResultsIfOK = false;
+    for (const int Car : {1, 2, 3})
+        MakeSuspect(Car);
+    RaceRunningState = RUNNING_RACE_FINISHED;
+    QPointer<TDisplayResultsForm> Form = OpenResultsWindow(QString(), 0, QString());
+    ASSERT_FALSE(Form.isNull());
+    Form->show();
+    QTabBar* Tabs = Form->RaceResultsPageControl->tabBar();
+    const auto ClickTab = [Tabs](int Index) { QTest::mouseClick(Tabs, Qt::LeftButton, {}, Tabs->tabRect(Index).center()); };
+    const auto Marked = [&Form] {
+        int Count = 0;
+        for (int Row = 1; Row < Form->SortedStringGrid->RowCount(); ++Row)
+            Count += Form->SortedStringGrid->Cells(5, Row).endsWith(QLatin1Char('?')) ? 1 : 0;
+        return Count;
+    };
+    const auto Check = [&](const char* Step, int Problems) {
+        SCOPED_TRACE(Step);
+        const bool OnResults = Form->RaceResultsPageControl->currentIndex() == 0;
+        if (OnResults)
+            EXPECT_EQ(Marked(), Problems);
+        EXPECT_EQ(Form->PrintButton->isEnabled(), Problems == 0);
+        EXPECT_EQ(Form->CallResultsButton->isEnabled(), Problems == 0 && OnResults);
+    };
+    Check("opened on the first problem's laps", 3);
+    ClickTab(0);
+    Check("the Race Results page", 3);
+    ClickTab(3);
+    Check("the Recorded Laps page", 3);
+    ClickTab(1);
+    QTest::mouseClick(Form->ConfirmButton, Qt::LeftButton);
+    Check("one confirmed", 2);
+    ClickTab(0);
+    Check("the Race Results page with two left", 2);
+    QTest::mouseClick(Form->CloseButton, Qt::LeftButton);
+    ASSERT_FALSE(Gone(Form));
+    ClickTab(1);
+    QTest::mouseClick(Form->ConfirmButton, Qt::LeftButton);
+    QTest::mouseClick(Form->ConfirmButton, Qt::LeftButton);
+    Check("all confirmed", 0);
+}
+
 TEST_F(ResultsCorrectionWindowTest, AConfirmWithoutCorrectionSavesNothingAndWithTheSettingOffShowsTheResults)
 {
     MakeSuspect(1);
@@ -576,10 +621,7 @@ TEST_F(ResultsCorrectionWindowTest, AddDriverTakesTheFirstBlankSlotOrSaysThereIs
 {
     TDisplayResultsForm* Form = OpenResultsWindow(QString(), 0, QString());
     ASSERT_NE(Form, nullptr);
-    RunOnShownDialog([](TCustomDialogForm* Dialog) {
-        Dialog->findChild<QListWidget*>(QStringLiteral("DriverNameList"))->setCurrentRow(0);
-        Dialog->OKButton->click();
-    });
+    PickDriverToAdd(QStringLiteral("Gus Hall"));
     Form->AddDriverButton->click();
     EXPECT_EQ(Dialogs.Texts().filter(QStringLiteral("No blank driver name to add a driver")).size(), 1);
     Race.Drivers[0]->Name.SetValue(2, QString());
