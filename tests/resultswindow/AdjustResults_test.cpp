@@ -10,13 +10,13 @@
 #include "model/Preferences.h"
 #include "model/RaceClassTable.h"
 #include "model/RunRaceTables.h"
-#include "output/PrintSettings.h"
 #include "resultswindow/AdjustResultsForm.h"
 #include "resultswindow/DriverResultSearch.h"
 #include "progression/RaceResultFile.h"
 #include "results/AdjustResultsSearch.h"
 #include "results/ResultLists.h"
 #include "results/ResultsServices.h"
+#include "support/LocalNetworkPages.h"
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>
@@ -451,13 +451,7 @@ TEST_F(AdjustResultsFormTest, LapOffAndZeroActOnTheChosenDriver)
 // as corrected: the lap off drops Alice behind Carl, who did as many laps in less time.
 TEST_F(AdjustResultsFormTest, TheDriversPagesOfACorrectedRaceShowTheCorrectedPlaces)
 {
-    const TKeptValue<QString> KeptWork(HTMLviaLANTemp), KeptLan(HTMLviaLANFolder);
-    HTMLviaLANTemp = Path(QStringLiteral("work"));
-    HTMLviaLANFolder = Path(QStringLiteral("lan"));
-    QDir().mkpath(HTMLviaLANTemp);
-    QDir().mkpath(HTMLviaLANFolder);
-    LivePreferences->HTMLviaLANUse = true;
-    LivePreferences->HTMLIndividualDriver = QLatin1Char('A');
+    const TScopedLocalNetworkPages Pages(Path(QStringLiteral("work")), Path(QStringLiteral("lan")));
     // The place in the page's Position row (the one round of the race).
     const auto PagePlace = [](const QString& Driver) {
         const QStringList Lines = ReadCrLfLines(QDir(HTMLviaLANTemp).filePath(QStringLiteral("Print_Individual_Drivers_Buggy_")

@@ -287,6 +287,23 @@ protected:
         D.ManualLaps.SetValue(Car, 0);
         D.ManualTimes.SetValue(Car, 0.0);
     }
+    // The race just run, finished with lap problems on Cars, in its window shown on screen.
+    QPointer<TDisplayResultsForm> ShowRaceJustRun(std::initializer_list<int> Cars)
+    {
+        LivePreferences->CloseResultsIfOK = false;
+        for (const int Car : Cars)
+            MakeSuspect(Car);
+        RaceRunningState = RUNNING_RACE_FINISHED;
+        QPointer<TDisplayResultsForm> Form = OpenResultsWindow(QString(), 0, QString());
+        if (Form)
+            Form->show();
+        return Form;
+    }
+    static void ClickTab(TDisplayResultsForm* Form, int Index)
+    {
+        QTabBar* Tabs = Form->RaceResultsPageControl->tabBar();
+        QTest::mouseClick(Tabs, Qt::LeftButton, {}, Tabs->tabRect(Index).center());
+    }
     static bool Gone(const QPointer<TDisplayResultsForm>& Form)
     {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -357,23 +374,17 @@ TEST_F(ResultsCorrectionWindowTest, ConfirmingTheLastProblemAfterAnAddedLapClose
 // Confirm on the race just run, and not back when the stored race is opened again.
 TEST_F(ResultsCorrectionWindowTest, TheSuspectMarkGoesWithTheConfirmation)
 {
-    LivePreferences->CloseResultsIfOK = false;
-    MakeSuspect(1);
-    RaceRunningState = RUNNING_RACE_FINISHED;
-    QPointer<TDisplayResultsForm> Form = OpenResultsWindow(QString(), 0, QString());
+    QPointer<TDisplayResultsForm> Form = ShowRaceJustRun({1});
     ASSERT_FALSE(Form.isNull());
-    Form->show();
-    QTabBar* Tabs = Form->RaceResultsPageControl->tabBar();
-    const auto ClickTab = [Tabs](int Index) { QTest::mouseClick(Tabs, Qt::LeftButton, {}, Tabs->tabRect(Index).center()); };
     const auto LapsText = [](TDisplayResultsForm* Window) {
         return Window->SortedStringGrid->Cells(5, Row(Window->SortedStringGrid, QStringLiteral("Alice Brown")));
     };
     Race.Drivers[0]->Name.SetValue(1, QStringLiteral("Alice Brown"));
-    ClickTab(0);
+    ClickTab(Form, 0);
     ASSERT_EQ(Form->RaceResultsPageControl->currentIndex(), 0);
     EXPECT_TRUE(LapsText(Form).endsWith(QLatin1Char('?'))) << LapsText(Form).toStdString();
 
-    ClickTab(1);
+    ClickTab(Form, 1);
     QTest::mouseClick(Form->AddLapButton, Qt::LeftButton);
     ASSERT_TRUE(Form->ConfirmButton->isEnabled());
     QTest::mouseClick(Form->ConfirmButton, Qt::LeftButton);
@@ -394,15 +405,8 @@ TEST_F(ResultsCorrectionWindowTest, TheSuspectMarkGoesWithTheConfirmation)
 // confirmed, whichever page shows and however it was reached.
 TEST_F(ResultsCorrectionWindowTest, PrintAndCallResultsWaitForEveryLapProblem)
 {
-    LivePreferences->CloseResultsIfOK = false;
-    for (const int Car : {1, 2, 3})
-        MakeSuspect(Car);
-    RaceRunningState = RUNNING_RACE_FINISHED;
-    QPointer<TDisplayResultsForm> Form = OpenResultsWindow(QString(), 0, QString());
+    QPointer<TDisplayResultsForm> Form = ShowRaceJustRun({1, 2, 3});
     ASSERT_FALSE(Form.isNull());
-    Form->show();
-    QTabBar* Tabs = Form->RaceResultsPageControl->tabBar();
-    const auto ClickTab = [Tabs](int Index) { QTest::mouseClick(Tabs, Qt::LeftButton, {}, Tabs->tabRect(Index).center()); };
     const auto Marked = [&Form] {
         int Count = 0;
         for (int Row = 1; Row < Form->SortedStringGrid->RowCount(); ++Row)
@@ -418,18 +422,18 @@ TEST_F(ResultsCorrectionWindowTest, PrintAndCallResultsWaitForEveryLapProblem)
         EXPECT_EQ(Form->CallResultsButton->isEnabled(), Problems == 0 && OnResults);
     };
     Check("opened on the first problem's laps", 3);
-    ClickTab(0);
+    ClickTab(Form, 0);
     Check("the Race Results page", 3);
-    ClickTab(3);
+    ClickTab(Form, 3);
     Check("the Recorded Laps page", 3);
-    ClickTab(1);
+    ClickTab(Form, 1);
     QTest::mouseClick(Form->ConfirmButton, Qt::LeftButton);
     Check("one confirmed", 2);
-    ClickTab(0);
+    ClickTab(Form, 0);
     Check("the Race Results page with two left", 2);
     QTest::mouseClick(Form->CloseButton, Qt::LeftButton);
     ASSERT_FALSE(Gone(Form));
-    ClickTab(1);
+    ClickTab(Form, 1);
     QTest::mouseClick(Form->ConfirmButton, Qt::LeftButton);
     QTest::mouseClick(Form->ConfirmButton, Qt::LeftButton);
     Check("all confirmed", 0);
