@@ -108,6 +108,19 @@ QString RollbackCopyFile(TRollbackKind Kind, uint16_t Number, uint16_t Copy)
     return FamilyOf(Kind, Number, Family) ? JoinPath(Family.Folder, Family.CopyStem + QString::number(Copy)) : QString();
 }
 
+QString NumberedRollbackCopyFile(TRollbackKind Kind, uint16_t Number, uint16_t Copy)
+{
+    switch (Kind.unicode()) {
+    case ROLLBACK_DATABASE:
+        return JoinPath(DataBase, DataBaseBakMain + NumberToFileCode(Number) + DataBaseBakExt + QString::number(Copy));
+    case ROLLBACK_POINT_SCORE:
+    case ROLLBACK_FASTEST_TIMES:
+        return RollbackCopyFile(Kind, Number, Copy);
+    default:
+        return QString();
+    }
+}
+
 QString RollbackKindName(TRollbackKind Kind, uint16_t Number)
 {
     switch (Kind.unicode()) {

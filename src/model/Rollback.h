@@ -33,6 +33,9 @@ uint16_t RollbackLimit(TRollbackKind Kind);
 // the others have one file. Empty for a letter that is no kind.
 QString RollbackDataFile(TRollbackKind Kind, uint16_t Number);
 QString RollbackCopyFile(TRollbackKind Kind, uint16_t Number, uint16_t Copy);
+// Copy Copy of the data file numbered Number of a kind kept by number (driver databases, point
+// scores, fastest times), whichever number the settings select; empty for the other kinds.
+QString NumberedRollbackCopyFile(TRollbackKind Kind, uint16_t Number, uint16_t Copy);
 // The kind as the user knows it ("Race Entries", "Preferences #3" ...).
 QString RollbackKindName(TRollbackKind Kind, uint16_t Number);
 

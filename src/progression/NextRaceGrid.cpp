@@ -219,6 +219,12 @@ TNextRaceGridDisplay NextRaceGridDisplay()
 
     const QString ClassName = RaceData->Name.GetValue(Row);
     const QChar Group = RaceData->Group.GetValue(Row);
+    QString Caption = QStringLiteral("Grid for ") + ClassName.trimmed();
+    if (Group != QLatin1Char(' '))
+        Caption += QLatin1Char(' ')
+                   + ConvertGroup(ClassName, Group, RaceData->Method.GetValue(Row), Round, RaceData->SuperPole.GetValue(Row),
+                                  false);
+    Caption += QStringLiteral(", ");
     if ((Letter == QLatin1Char('R') || Letter == QLatin1Char('p')) && TrimUpper(ClassName) == LastRandomGridClass
         && Group == LastRandomGridGroup && Letter == LastRandomGridMethod) {
         // Showing the grid again must not draw a new one.
@@ -226,17 +232,13 @@ TNextRaceGridDisplay NextRaceGridDisplay()
         for (int Slot = 1; Slot <= Cars; ++Slot)
             CalculatedGrid.SetValue(Slot, Previous.GetValue(Slot));
         PackGrid();
+        // The heading too: a race started and stopped for a restart left its own in place.
+        ShowGridMethodLabel(Caption, Letter);
         ShownGrid.Rows = DisplayFinalGrid(Row, Round, Cars);
         ShownGrid.CallGridsArmed = true;
         return ShownGrid;
     }
 
-    QString Caption = QStringLiteral("Grid for ") + ClassName.trimmed();
-    if (Group != QLatin1Char(' '))
-        Caption += QLatin1Char(' ')
-                   + ConvertGroup(ClassName, Group, RaceData->Method.GetValue(Row), Round, RaceData->SuperPole.GetValue(Row),
-                                  false);
-    Caption += QStringLiteral(", ");
     ShowGridMethodLabel(Caption, Letter);
 
     if (RandomNeeded) {

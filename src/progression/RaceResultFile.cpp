@@ -393,6 +393,10 @@ bool SaveRaceResults(TResizeRunRace* Race, TResultSaveSource Source, QString& Fi
     LoggingCopyToLogFile(FileName);
     CopyFileToBackupDataArea(QLatin1Char('R'), FileName);
     if (Source != QChar(SAVE_INTERIM)) {
+        // A race read back from its file carries no places, and a correction may change them:
+        // the drivers' pages take the places of the race as it is saved now.
+        if (Save.Adjust())
+            GetPos(0, false, false, Save.Race);
         const TResizeRunRace& Saved = *Save.Race;
         UpdateIndividualDriverResults(Saved);
         const TResizeString& Names = Saved.Drivers[0]->Name;

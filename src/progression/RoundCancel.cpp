@@ -17,6 +17,7 @@
 #include "model/RunRaceTables.h"
 #include "progression/ClassGroups.h"
 #include "progression/CommandGuard.h"
+#include "progression/JumpToRace.h"
 #include "progression/RaceResultFile.h"
 #include "progression/RaceTexts.h"
 #include "progression/RequestDialogs.h"
@@ -190,4 +191,7 @@ void CancelCurrentRound()
     if (Form->ShowModal() != mrOk)
         return;
     DisplayDialog(RacesDeletedMessage, CarryOutRoundCancel(Plan));
+    // The main window and the next race's windows show the race the cancel set (and the entries
+    // it restored), not the one before it.
+    RefreshAfterChangeNextRace();
 }

@@ -114,6 +114,62 @@ void ForEachPointScoreList(TPreferences& P, TVisit Visit)
     (void)P;
 }
 
+// One file of a renumbering: a data file or one of its rollback copies.
+struct TRenumberMove {
+    QString From;
+    QString To;
+};
+
+// Every file a renumbering moves. Each data file takes its rollback copies with it, so that its
+// Rollback offers only copies made from it. Copies left by a file no longer there (a point
+// score deleted) stay under their number unless a renumbered file takes that number; then they
+// go to the highest number that is left with neither a file nor copies, apart from every file's
+// own.
+QList<TRenumberMove> RenumberMoves(QChar Kind, const QList<uint16_t>& Order)
+{
+    QList<TRenumberMove> Moves;
+    const auto Copies = [Kind](uint16_t Number) {
+        QList<uint16_t> Found;
+        for (uint16_t Copy = 1; Copy <= RollbackLimit(Kind); ++Copy)
+            if (QFileInfo::exists(NumberedRollbackCopyFile(Kind, Number, Copy)))
+                Found << Copy;
+        return Found;
+    };
+    const auto MoveCopies = [&](uint16_t From, uint16_t To) {
+        if (From == To)
+            return;
+        for (const uint16_t Copy : Copies(From))
+            Moves << TRenumberMove{NumberedRollbackCopyFile(Kind, From, Copy), NumberedRollbackCopyFile(Kind, To, Copy)};
+    };
+    for (int p = 0; p < Order.size(); ++p) {
+        const uint16_t New = uint16_t(p + 1);
+        if (Order[p] == New)
+            continue;
+        Moves << TRenumberMove{RenumberFileName(Kind, Order[p]), RenumberFileName(Kind, New)};
+        MoveCopies(Order[p], New);
+    }
+    QList<uint16_t> Taken;  // numbers above the files' that keep copies of their own
+    QList<uint16_t> Homeless;
+    for (uint16_t Number = 1; Number <= HighestFileNumber; ++Number) {
+        if (Order.contains(Number) || Copies(Number).isEmpty())
+            continue;
+        if (Number <= Order.size())
+            Homeless << Number;
+        else
+            Taken << Number;
+    }
+    uint16_t Free = HighestFileNumber;
+    for (const uint16_t Number : Homeless) {
+        while (Free > Order.size() && Taken.contains(Free))
+            --Free;
+        if (Free <= Order.size())
+            break;  // every number in use: the clash stops the renumbering with every file kept
+        MoveCopies(Number, Free);
+        Taken << Free;
+    }
+    return Moves;
+}
+
 bool IsMoved(const QList<uint16_t>& Order)
 {
     for (int p = 0; p < Order.size(); ++p)
@@ -238,34 +294,32 @@ bool RenumberFiles(QChar Kind, const QList<uint16_t>& Order)
         LogExit(QStringLiteral("RenumberFiles"));
         return false;
     }
-    const auto Parked = [Kind](uint16_t Number) {
-        return JoinPath(TempFiles, QFileInfo(RenumberFileName(Kind, Number)).fileName());
-    };
-    // Every file is parked first, then each is brought back under its new number. At the first
+    const QList<TRenumberMove> Moves = RenumberMoves(Kind, Order);
+    const auto Parked = [](const TRenumberMove& Move) { return JoinPath(TempFiles, QFileInfo(Move.From).fileName()); };
+    // Every file is parked first, then each is brought back under its new name. At the first
     // move that fails everything goes back where it was: going on could renumber another file
     // onto one that stayed, or leave a file parked where the next renumbering deletes it.
-    QList<uint16_t> ParkedNumbers;
-    QList<int> Placed;  // positions in Order already back under their new number
+    int ParkedCount = 0;
+    int PlacedCount = 0;
     const auto PutBack = [&] {
-        for (const int p : Placed)
-            MoveFile(RenumberFileName(Kind, uint16_t(p + 1)), Parked(Order[p]), false);
-        for (const uint16_t Number : ParkedNumbers)
-            MoveFile(Parked(Number), RenumberFileName(Kind, Number), false);
+        for (int m = 0; m < PlacedCount; ++m)
+            MoveFile(Moves[m].To, Parked(Moves[m]), false);
+        for (int m = 0; m < ParkedCount; ++m)
+            MoveFile(Parked(Moves[m]), Moves[m].From, false);
         LogText(QStringLiteral("RenumberFiles"), QStringLiteral("stopped: every file back at its old number"));
         LogExit(QStringLiteral("RenumberFiles"));
         return false;
     };
-    for (const uint16_t Number : Order) {
-        if (!MoveFile(RenumberFileName(Kind, Number), Parked(Number), true))
+    for (const TRenumberMove& Move : Moves) {
+        if (!MoveFile(Move.From, Parked(Move), true))
             return PutBack();
-        ParkedNumbers << Number;
+        ++ParkedCount;
     }
-    for (int p = 0; p < Order.size(); ++p) {
-        const QString To = RenumberFileName(Kind, uint16_t(p + 1));
-        LogText(QStringLiteral("RenumberFiles"), Parked(Order[p]) + QStringLiteral(" -> ") + To);
-        if (!MoveFile(Parked(Order[p]), To, false))
+    for (const TRenumberMove& Move : Moves) {
+        LogText(QStringLiteral("RenumberFiles"), Parked(Move) + QStringLiteral(" -> ") + Move.To);
+        if (!MoveFile(Parked(Move), Move.To, false))
             return PutBack();
-        Placed << p;
+        ++PlacedCount;
     }
     LogExit(QStringLiteral("RenumberFiles"));
     return true;

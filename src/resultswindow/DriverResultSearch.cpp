@@ -8,6 +8,7 @@
 #include "progression/RaceResultFile.h"
 #include "results/AdjustResultsSearch.h"
 #include "results/ResultsWindowOpener.h"
+#include "resultswindow/ResultsCorrection.h"
 
 #include <QFileInfo>
 #include <memory>
@@ -16,19 +17,6 @@ namespace {
 
 // Message "No results found for Driver: ".
 constexpr int DriverResultSearchMessageNoDriverResults = 23;
-
-// The first car slot of Race that holds Name (compared trimmed and upper-cased); 0 when none.
-int CarOfDriver(const TResizeRunRace& Race, const QString& Name)
-{
-    const QString Wanted = TrimUpper(Name);
-    // A blank name is no driver: it would find the first empty slot.
-    if (Wanted.isEmpty())
-        return 0;
-    for (int Car = 1; Car <= LivePreferences->MaximumCarsInRace; ++Car)
-        if (TrimUpper(Race.Drivers[0]->Name.GetValue(Car)) == Wanted)
-            return Car;
-    return 0;
-}
 
 }  // namespace
 
@@ -60,7 +48,7 @@ bool SearchDriverResults(const QString& Folder)
             continue;
         std::unique_ptr<TResizeRunRace> Race;
         LoadRaceResult(Race, FileName, false, true);
-        const int Car = CarOfDriver(*Race, DriverSearchName);
+        const int Car = CarOfDriver(*Race, LivePreferences->MaximumCarsInRace, DriverSearchName);
         if (Car == 0)
             continue;
         AdjustResultFile = FileName;

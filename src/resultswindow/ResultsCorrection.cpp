@@ -2,6 +2,7 @@
 
 #include "kit/tvCommaText.h"
 #include "kit/tvLog.h"
+#include "model/DataLinesAndTexts.h"
 #include "model/Preferences.h"
 #include "model/RunRaceTables.h"
 #include "progression/RaceResultFile.h"
@@ -157,6 +158,19 @@ int FirstBlankCar(const TResizeRunRace& Race, int Cars)
             return Car;
     return 0;
 }
+
+int CarOfDriver(const TResizeRunRace& Race, int Cars, const QString& Name)
+{
+    const QString Wanted = TrimUpper(Name);
+    if (Wanted.isEmpty())
+        return 0;
+    for (int Car = 1; Car <= Cars; ++Car)
+        if (TrimUpper(CarsOf(Race).Name.GetValue(Car)) == Wanted)
+            return Car;
+    return 0;
+}
+
+QString AlreadyInRaceText(const QString& Name) { return TrimText(Name) + QStringLiteral(" is already in this race"); }
 
 void StartBlankCar(TResizeRunRace& Race, int Car, int First)
 {

@@ -52,6 +52,11 @@ QString AddFinishLap(TResizeRunRace& Race, int Car);
 
 // The first car slot without a name, 0 when none.
 int FirstBlankCar(const TResizeRunRace& Race, int Cars);
+// The car slot of the first Cars that holds the driver Name (compared trimmed, without regard to
+// case), 0 when none does; a blank Name is no driver and finds none.
+int CarOfDriver(const TResizeRunRace& Race, int Cars, const QString& Name);
+// The refusal of a driver added to a race he is already in.
+QString AlreadyInRaceText(const QString& Name);
 
 // A blank slot taken up by a driver gets what every car of the race has before its first lap
 // (the slot's flag, no start of its own, an empty lap list), so that the race is saved again in

@@ -663,6 +663,11 @@ void TDisplayResultsForm::AddDriverButtonClick()
     const QString Name = WhatDriverName(NamesFromEntries, 0);
     if (Name.isEmpty())
         return;
+    // A driver twice in one race would split his result between two cars.
+    if (CarOfDriver(Race(), CarCount(), Name) != 0) {
+        PopupError(AlreadyInRaceText(Name));
+        return;
+    }
     const int Car = FirstBlankCar(Race(), CarCount());
     if (Car == 0) {
         PopupError(NoBlankDriverText);

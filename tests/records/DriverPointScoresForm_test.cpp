@@ -5,16 +5,20 @@
 #include "kit/tvStringGrid.h"
 #include "model/DataAreaTest.h"
 #include "model/GlobalData.h"
+#include "model/InstallationFolders.h"
 #include "model/Preferences.h"
+#include "model/Rollback.h"
 #include "progression/DataFileDescriptions.h"
 #include "records/DriverPointScoresCommands.h"
 #include "results/RenumberList.h"
 
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -151,6 +155,44 @@ TEST_F(DriverPointScoresFormTest, DeleteAnsweredYesRemovesTheFileWithoutWritingT
     Dialogs.Answer({mrCancel});
     Form->Command(QStringLiteral("Delete"))->click();
     EXPECT_TRUE(QFile::exists(RenumberFileName(QLatin1Char('D'), 1)));
+}
+
+// Re-order renumbers the point scores with the rollback copies made from each: #1's Rollback then
+// offers only copies of the score that is #1 now.
+TEST_F(DriverPointScoresFormTest, ReorderTakesEachScoresRollbackCopiesWithIt)
+{
+    const TKeptValue<QString> KeptTemp(TempFiles);
+    TempFiles = VersionDataArea + QStringLiteral("/Temporary Files");
+    QDir().mkpath(TempFiles);
+    const QChar Kind(u'D');
+    WriteLines(1, QStringLiteral("Club championship"));
+    WriteLines(2, QStringLiteral("Winter series"));
+    const auto WriteCopy = [Kind](uint16_t Number, uint16_t Copy, const QByteArray& Text) {
+        QFile File(RollbackCopyFile(Kind, Number, Copy));
+        ASSERT_TRUE(File.open(QIODevice::WriteOnly));
+        File.write(Text);
+    };
+    WriteCopy(1, 1, "club copy 1");
+    WriteCopy(1, 2, "club copy 2");
+    WriteCopy(2, 1, "winter copy 1");
+    TDriverPointScoresForm* Form = Open();
+    bool Shown = false;
+    QTimer::singleShot(0, [&Shown] {
+        ASSERT_TRUE(RenumberListForm && RenumberListForm->InModalLoop());
+        Shown = true;
+        RenumberListForm->MoveItem(1, 0);
+        RenumberListForm->OkButton()->click();
+    });
+    Form->Command(QStringLiteral("Re-order"))->click();
+    ASSERT_TRUE(Shown);
+
+    EXPECT_EQ(RenumberListItems(Kind), (QList<TRenumberItem>{{1, QStringLiteral("Winter series")},
+                                                              {2, QStringLiteral("Club championship")}}));
+    EXPECT_EQ(ReadFileBytes(RollbackCopyFile(Kind, 1, 1)), QByteArray("winter copy 1"));
+    EXPECT_FALSE(QFile::exists(RollbackCopyFile(Kind, 1, 2)));
+    EXPECT_EQ(ReadFileBytes(RollbackCopyFile(Kind, 2, 1)), QByteArray("club copy 1"));
+    EXPECT_EQ(ReadFileBytes(RollbackCopyFile(Kind, 2, 2)), QByteArray("club copy 2"));
+    EXPECT_TRUE(QDir(TempFiles).entryList(QDir::Files).isEmpty());
 }
 
 TEST_F(DriverPointScoresFormTest, PictureOfTheWindow)

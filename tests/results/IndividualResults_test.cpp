@@ -9,6 +9,7 @@
 #include "results/ResultsServices.h"
 
 #include "model/MeetingStateTest.h"
+#include "support/LocalNetworkPages.h"
 
 #include <QDir>
 #include <QProcess>
@@ -29,22 +30,14 @@ protected:
     {
         TMeetingStateTest::SetUp();
         FServices.emplace(ResultsServices, MeetingLayerResultsServices());
-        FOldTemp = HTMLviaLANTemp;
-        FOldLan = HTMLviaLANFolder;
-        HTMLviaLANTemp = Path(QStringLiteral("work"));
-        HTMLviaLANFolder = Path(QStringLiteral("lan"));
-        QDir().mkpath(HTMLviaLANTemp);
-        QDir().mkpath(HTMLviaLANFolder);
-        LivePreferences->HTMLviaLANUse = true;
-        LivePreferences->HTMLIndividualDriver = QLatin1Char('A');
+        FPages.emplace(Path(QStringLiteral("work")), Path(QStringLiteral("lan")));
         LivePreferences->PrinterHTMLShadeSecondRows = true;
         LivePreferences->PrinterHTMLShadeColor = 0xEEEEEE;
         MeetingDescription = QStringLiteral("Club Day");
     }
     void TearDown() override
     {
-        HTMLviaLANTemp = FOldTemp;
-        HTMLviaLANFolder = FOldLan;
+        FPages.reset();
         FServices.reset();
         TMeetingStateTest::TearDown();
     }
@@ -70,7 +63,7 @@ protected:
 
 private:
     std::optional<TScopedSeam<TResultsServices>> FServices;
-    QString FOldTemp, FOldLan;
+    std::optional<TScopedLocalNetworkPages> FPages;
 };
 
 TEST_F(IndividualResultsTest, ThePageShowsEachRoundLapByLap)

@@ -306,6 +306,54 @@ TEST_F(RenumberListTest, CancelOrAnEmptyListChangesNothing)
     EXPECT_TRUE(RenumberListForm.isNull());
 }
 
+// Rollback copies go with the file they were made from. Copies left under a number whose file
+// was deleted are not mixed into the copies of the file that takes that number: they go to the
+// highest number left free.
+TEST_F(RenumberListTest, RollbackCopiesFollowTheirFileAndLeftOverCopiesStayApart)
+{
+    const auto Write = [](const QString& Name, const QByteArray& Text) {
+        QFile File(Name);
+        ASSERT_TRUE(File.open(QIODevice::WriteOnly));
+        File.write(Text);
+    };
+    struct TCase {
+        QChar Kind;
+        QByteArray Data;  // the start of a data file of the kind
+    };
+    const TCase Cases[] = {{QLatin1Char('D'), "Points:V2\r\na\r\nb\r\nc\r\n"},
+                           {QLatin1Char('F'), "Fastest:V2\r\na\r\nb\r\nc\r\n"},
+                           {QLatin1Char('B'), "Tarvex database:V8.3\r\n12\r\n"}};
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(QString(Case.Kind).toStdString());
+        // Files 1 and 3; number 2's file was deleted and left two copies; number 98 has a copy
+        // of its own.
+        Write(RenumberFileName(Case.Kind, 1), Case.Data + "One\r\n");
+        Write(RenumberFileName(Case.Kind, 3), Case.Data + "Three\r\n");
+        Write(NumberedRollbackCopyFile(Case.Kind, 1, 1), "one copy");
+        Write(NumberedRollbackCopyFile(Case.Kind, 2, 1), "old two copy 1");
+        Write(NumberedRollbackCopyFile(Case.Kind, 2, 4), "old two copy 4");
+        Write(NumberedRollbackCopyFile(Case.Kind, 3, 1), "three copy 1");
+        Write(NumberedRollbackCopyFile(Case.Kind, 3, 2), "three copy 2");
+        Write(NumberedRollbackCopyFile(Case.Kind, 98, 1), "ninety-eight copy");
+        OnWindow([](TRenumberListForm* Form) {
+            Form->MoveItem(1, 0);
+            Form->OkButton()->click();
+        });
+        RenumberList(Case.Kind);
+        ASSERT_EQ(RenumberListItems(Case.Kind), Items({{1, "Three"}, {2, "One"}}));
+        const std::pair<int, int> Copies[] = {{1, 1}, {1, 2}, {2, 1}, {3, 1}, {3, 2}, {98, 1}, {99, 1}, {99, 4}};
+        QStringList Found;
+        for (const auto& [Number, Copy] : Copies) {
+            const QString Name = NumberedRollbackCopyFile(Case.Kind, uint16_t(Number), uint16_t(Copy));
+            Found << QStringLiteral("%1.%2:").arg(Number).arg(Copy) + QString::fromLatin1(QFile::exists(Name) ? ReadFileBytes(Name) : "");
+        }
+        EXPECT_EQ(Found, (QStringList{"1.1:three copy 1", "1.2:three copy 2", "2.1:one copy", "3.1:", "3.2:",
+                                      "98.1:ninety-eight copy", "99.1:old two copy 1", "99.4:old two copy 4"}));
+        EXPECT_TRUE(QDir(TempFiles).entryList(QDir::Files).isEmpty());
+        EXPECT_TRUE(DialogTexts(TDialogKind::Error).isEmpty());
+    }
+}
+
 TEST_F(RenumberListTest, MovingAnItemShiftsTheRowsBetween)
 {
     TRenumberListForm Form;

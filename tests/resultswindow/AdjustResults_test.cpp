@@ -16,6 +16,7 @@
 #include "results/AdjustResultsSearch.h"
 #include "results/ResultLists.h"
 #include "results/ResultsServices.h"
+#include "support/LocalNetworkPages.h"
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>
@@ -444,6 +445,32 @@ TEST_F(AdjustResultsFormTest, LapOffAndZeroActOnTheChosenDriver)
     Dialogs.Answer(TDialogAnswer::Yes(), QStringLiteral("Zero Driver Best Result? -Driver: Eve Ford"));
     Control(Form, "ZeroBestButton")->click();
     EXPECT_EQ(ReadBack(File(1), 2), std::make_tuple(0, 0, -8));
+}
+
+// The drivers' pages of a race corrected from the window give each driver his place in the race
+// as corrected: the lap off drops Alice behind Carl, who did as many laps in less time.
+TEST_F(AdjustResultsFormTest, TheDriversPagesOfACorrectedRaceShowTheCorrectedPlaces)
+{
+    const TScopedLocalNetworkPages Pages(Path(QStringLiteral("work")), Path(QStringLiteral("lan")));
+    // The place in the page's Position row (the one round of the race).
+    const auto PagePlace = [](const QString& Driver) {
+        const QStringList Lines = ReadCrLfLines(QDir(HTMLviaLANTemp).filePath(QStringLiteral("Print_Individual_Drivers_Buggy_")
+                                                                              + QString(Driver).replace(QLatin1Char(' '), QLatin1Char('_'))
+                                                                              + QStringLiteral(".html")));
+        const qsizetype Heading = Lines.indexOf(QStringLiteral("<TD CLASS=\"SecondHeading\">Position</TD><TD WIDTH-10></TD>"));
+        return Heading < 0 ? QStringLiteral("no Position row") : Lines.value(Heading + 2).section(QStringLiteral("</TD>"), 0, 0);
+    };
+    WriteRace(1, QStringLiteral("Buggy"),
+              {{QStringLiteral("Alice Brown"), 11}, {QStringLiteral("Carl Dunn"), 10}, {QStringLiteral("Eve Ford"), 6}});
+    TWhatAdjustResultsForm Form(SaveDirectory, QString());
+    Dialogs.SetDefaultAnswer(TDialogAnswer::No());
+    Form.ChooseDriver(0);
+    Dialogs.Answer(TDialogAnswer::Yes(), QStringLiteral("Deduct lap from Driver Best Result? -Driver: Alice Brown"));
+    Control(Form, "LapOffBestButton")->click();
+    EXPECT_EQ(std::get<0>(ReadBack(File(1), 1)), std::get<0>(ReadBack(File(1), 2)));
+    EXPECT_EQ(PagePlace(QStringLiteral("Carl Dunn")), QStringLiteral("1"));
+    EXPECT_EQ(PagePlace(QStringLiteral("Alice Brown")), QStringLiteral("2"));
+    EXPECT_EQ(PagePlace(QStringLiteral("Eve Ford")), QStringLiteral("3"));
 }
 
 TEST_F(AdjustResultsFormTest, TheWindowShowsUntilClosedAndTheSearchNoLongerReachesIt)

@@ -287,6 +287,23 @@ protected:
         D.ManualLaps.SetValue(Car, 0);
         D.ManualTimes.SetValue(Car, 0.0);
     }
+    // The race just run, finished with lap problems on Cars, in its window shown on screen.
+    QPointer<TDisplayResultsForm> ShowRaceJustRun(std::initializer_list<int> Cars)
+    {
+        LivePreferences->CloseResultsIfOK = false;
+        for (const int Car : Cars)
+            MakeSuspect(Car);
+        RaceRunningState = RUNNING_RACE_FINISHED;
+        QPointer<TDisplayResultsForm> Form = OpenResultsWindow(QString(), 0, QString());
+        if (Form)
+            Form->show();
+        return Form;
+    }
+    static void ClickTab(TDisplayResultsForm* Form, int Index)
+    {
+        QTabBar* Tabs = Form->RaceResultsPageControl->tabBar();
+        QTest::mouseClick(Tabs, Qt::LeftButton, {}, Tabs->tabRect(Index).center());
+    }
     static bool Gone(const QPointer<TDisplayResultsForm>& Form)
     {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -357,23 +374,17 @@ TEST_F(ResultsCorrectionWindowTest, ConfirmingTheLastProblemAfterAnAddedLapClose
 // Confirm on the race just run, and not back when the stored race is opened again.
 TEST_F(ResultsCorrectionWindowTest, TheSuspectMarkGoesWithTheConfirmation)
 {
-    LivePreferences->CloseResultsIfOK = false;
-    MakeSuspect(1);
-    RaceRunningState = RUNNING_RACE_FINISHED;
-    QPointer<TDisplayResultsForm> Form = OpenResultsWindow(QString(), 0, QString());
+    QPointer<TDisplayResultsForm> Form = ShowRaceJustRun({1});
     ASSERT_FALSE(Form.isNull());
-    Form->show();
-    QTabBar* Tabs = Form->RaceResultsPageControl->tabBar();
-    const auto ClickTab = [Tabs](int Index) { QTest::mouseClick(Tabs, Qt::LeftButton, {}, Tabs->tabRect(Index).center()); };
     const auto LapsText = [](TDisplayResultsForm* Window) {
         return Window->SortedStringGrid->Cells(5, Row(Window->SortedStringGrid, QStringLiteral("Alice Brown")));
     };
     Race.Drivers[0]->Name.SetValue(1, QStringLiteral("Alice Brown"));
-    ClickTab(0);
+    ClickTab(Form, 0);
     ASSERT_EQ(Form->RaceResultsPageControl->currentIndex(), 0);
     EXPECT_TRUE(LapsText(Form).endsWith(QLatin1Char('?'))) << LapsText(Form).toStdString();
 
-    ClickTab(1);
+    ClickTab(Form, 1);
     QTest::mouseClick(Form->AddLapButton, Qt::LeftButton);
     ASSERT_TRUE(Form->ConfirmButton->isEnabled());
     QTest::mouseClick(Form->ConfirmButton, Qt::LeftButton);
@@ -388,6 +399,44 @@ TEST_F(ResultsCorrectionWindowTest, TheSuspectMarkGoesWithTheConfirmation)
     EXPECT_FALSE(LapsText(Stored).endsWith(QLatin1Char('?'))) << LapsText(Stored).toStdString();
     EXPECT_FALSE(LapsText(Stored).isEmpty());
     delete Stored.data();
+}
+
+// Printing and calling the results wait until every lap problem of the race just run is
+// confirmed, whichever page shows and however it was reached.
+TEST_F(ResultsCorrectionWindowTest, PrintAndCallResultsWaitForEveryLapProblem)
+{
+    QPointer<TDisplayResultsForm> Form = ShowRaceJustRun({1, 2, 3});
+    ASSERT_FALSE(Form.isNull());
+    const auto Marked = [&Form] {
+        int Count = 0;
+        for (int Row = 1; Row < Form->SortedStringGrid->RowCount(); ++Row)
+            Count += Form->SortedStringGrid->Cells(5, Row).endsWith(QLatin1Char('?')) ? 1 : 0;
+        return Count;
+    };
+    const auto Check = [&](const char* Step, int Problems) {
+        SCOPED_TRACE(Step);
+        const bool OnResults = Form->RaceResultsPageControl->currentIndex() == 0;
+        if (OnResults)
+            EXPECT_EQ(Marked(), Problems);
+        EXPECT_EQ(Form->PrintButton->isEnabled(), Problems == 0);
+        EXPECT_EQ(Form->CallResultsButton->isEnabled(), Problems == 0 && OnResults);
+    };
+    Check("opened on the first problem's laps", 3);
+    ClickTab(Form, 0);
+    Check("the Race Results page", 3);
+    ClickTab(Form, 3);
+    Check("the Recorded Laps page", 3);
+    ClickTab(Form, 1);
+    QTest::mouseClick(Form->ConfirmButton, Qt::LeftButton);
+    Check("one confirmed", 2);
+    ClickTab(Form, 0);
+    Check("the Race Results page with two left", 2);
+    QTest::mouseClick(Form->CloseButton, Qt::LeftButton);
+    ASSERT_FALSE(Gone(Form));
+    ClickTab(Form, 1);
+    QTest::mouseClick(Form->ConfirmButton, Qt::LeftButton);
+    QTest::mouseClick(Form->ConfirmButton, Qt::LeftButton);
+    Check("all confirmed", 0);
 }
 
 TEST_F(ResultsCorrectionWindowTest, AConfirmWithoutCorrectionSavesNothingAndWithTheSettingOffShowsTheResults)
@@ -576,16 +625,39 @@ TEST_F(ResultsCorrectionWindowTest, AddDriverTakesTheFirstBlankSlotOrSaysThereIs
 {
     TDisplayResultsForm* Form = OpenResultsWindow(QString(), 0, QString());
     ASSERT_NE(Form, nullptr);
-    RunOnShownDialog([](TCustomDialogForm* Dialog) {
-        Dialog->findChild<QListWidget*>(QStringLiteral("DriverNameList"))->setCurrentRow(0);
-        Dialog->OKButton->click();
-    });
+    PickDriverToAdd(QStringLiteral("Gus Hall"));
     Form->AddDriverButton->click();
     EXPECT_EQ(Dialogs.Texts().filter(QStringLiteral("No blank driver name to add a driver")).size(), 1);
     Race.Drivers[0]->Name.SetValue(2, QString());
     PickDriverToAdd(QStringLiteral("Carl Dunn"));
     Form->AddDriverButton->click();
     EXPECT_EQ(Race.Drivers[0]->Name.GetValue(2), QStringLiteral("Carl Dunn"));
+}
+
+// A driver already in the race is not put in a second time: his result would be split between
+// two cars. The race stays as it was; another entry takes the free slot.
+TEST_F(ResultsCorrectionWindowTest, AddDriverRefusesADriverAlreadyInTheRace)
+{
+    const QString FileName =
+        WriteDriverRace(4, QStringLiteral("Buggy"), {QStringLiteral("ALICE BROWN"), QStringLiteral("Bob Cole")});
+    QPointer<TDisplayResultsForm> Form = OpenResultsWindow(FileName, 1, QString());
+    ASSERT_FALSE(Form.isNull());
+    const TResizeString& Names = Form->Race().Drivers[0]->Name;
+    PickDriverToAdd(QStringLiteral("Alice Brown"));
+    Form->AddDriverButton->click();
+    EXPECT_EQ(Dialogs.Texts(), QStringList{QStringLiteral("Alice Brown is already in this race")});
+    EXPECT_TRUE(TrimText(Names.GetValue(3)).isEmpty());
+    EXPECT_FALSE(Form->GetFormHasChanged());
+
+    PickDriverToAdd(QStringLiteral("Carl Dunn"));
+    Form->AddDriverButton->click();
+    EXPECT_EQ(Names.GetValue(3), QStringLiteral("Carl Dunn"));
+    Form->CloseButton->click();
+    ASSERT_TRUE(Gone(Form));
+    const QStringList Stored = DriverRaceNames(FileName);
+    EXPECT_EQ(Stored.size(), 3) << qPrintable(Stored.join(QLatin1Char('|')));
+    EXPECT_EQ(Stored.filter(QStringLiteral("Alice Brown"), Qt::CaseInsensitive).size(), 1);
+    EXPECT_EQ(Stored.value(2), QStringLiteral("Carl Dunn"));
 }
 
 TEST_F(ResultsCorrectionWindowTest, TheSearchedDriverOpensModallyAndItsSlotIsFreedOnClosing)

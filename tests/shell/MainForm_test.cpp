@@ -23,6 +23,10 @@
 #include <QListWidget>
 #include <QTimer>
 #include "model/EntriesFile.h"
+#include "model/RaceClassTable.h"
+#include "model/Rollback.h"
+#include "progression/RaceResultFile.h"
+#include "support/ScopedMeetingRoutines.h"
 #include "meeting/MeetingEntries.h"
 #include "meeting/MeetingLoad.h"
 #include "output/EmailStatus.h"
@@ -35,6 +39,7 @@
 #include "records/DriverPointScoresForm.h"
 #include "records/TrackRecordsForm.h"
 #include "resultswindow/AdjustResultsForm.h"
+#include "progression/GridMethods.h"
 #include "progression/Marshals.h"
 #include "progression/MeetingProgress.h"
 #include "progression/NextRaceDisplay.h"
@@ -1185,6 +1190,107 @@ TEST_F(MainFormTest, TheRaceMessagesStopOrFinishTheRunningRace)
         EXPECT_EQ(RaceRunningState, Case.After);
     }
     EXPECT_EQ(Refreshes, 2);
+}
+
+// A race stopped for a restart gives the grid back its heading at once: the random grid drawn
+// before the start is shown again under "Grid for ...", not under the running race's heading.
+TEST_F(MainFormTest, TheGridHeadingFollowsARaceStoppedForARestart)
+{
+    const TKeptValue<QString> KeptClass(LastRandomGridClass);
+    const TKeptValue<QChar> KeptGroup(LastRandomGridGroup), KeptMethod(LastRandomGridMethod);
+    SetUpTwoRaceMeeting();
+    RaceData->GridMethodHeats.SetValue(1, QChar(u'R'));
+    OverallRaces->RaceTime.SetValue(1, int32_t(5));
+    SaveDirectory = Path(QStringLiteral("meeting"));
+    QDir().mkpath(SaveDirectory);
+    TScriptedDialogs Dialogs;
+    Dialogs.SetDefaultAnswer(TDialogAnswer::No());
+    DisplayNextRaceGrid();
+    const QString Heading = Controls().NextRaceGridCaptionPanel()->text();
+    ASSERT_TRUE(Heading.startsWith(QStringLiteral("Grid for Buggy 2WD"))) << Heading.toStdString();
+    QStringList Grid;
+    for (int Place = 1; Place <= 3; ++Place)
+        Grid << Controls().NextRaceGrid()->Cells(2, Place);
+
+    ASSERT_TRUE(PostToMainWindow(WM_START_RACE, 0, 0));
+    QCoreApplication::sendPostedEvents(MainForm.data());
+    ASSERT_EQ(RaceRunningState, RUNNING_RACE);
+    ASSERT_TRUE(RunRaceForm);
+    EXPECT_EQ(Controls().NextRaceGridCaptionPanel()->text(), QStringLiteral("Grid: (Race in progress)"));
+    auto* Stop = RunRaceForm->findChild<QAction*>(QStringLiteral("CancelToolButton"));
+    ASSERT_NE(Stop, nullptr);
+    Dialogs.Answer(TDialogAnswer::Yes(), QStringLiteral("Stop this race and prepare for Restart?"));
+    Stop->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(RaceRunningState, RUNNING_NOTHING);
+    EXPECT_EQ(Controls().NextRaceGridCaptionPanel()->text(), Heading);
+    QStringList After;
+    for (int Place = 1; Place <= 3; ++Place)
+        After << Controls().NextRaceGrid()->Cells(2, Place);
+    EXPECT_EQ(After, Grid) << "the grid drawn before the start stands";
+    EXPECT_EQ(Dialogs.PendingAnswers(), 0);
+}
+
+// "Cancel a Round..." makes the first race of the next round the next race: the main window shows
+// it as soon as the cancel is done, with the entries it restored.
+TEST_F(MainFormTest, CancelARoundShowsTheNextRaceItSet)
+{
+    const TScopedMeetingRoutines MeetingRoutines;
+    const TKeptValue<uint16_t> KeptRounds(NumberOfHeatRounds);
+    const TKeptValue<QString> KeptAdjusted(AdjustResultFile);
+    SetUpTwoRaceMeeting();
+    NumberOfHeatRounds = 2;
+    for (int Row = 1; Row <= 2; ++Row) {
+        RaceData->NumberHeats.SetValue(Row, 2);
+        OverallRaces->RacePointer.SetValue(Row + 2, int32_t(Row));
+        OverallRaces->RoundNo.SetValue(Row + 2, int32_t(2));
+    }
+    for (int Race = 1; Race <= 4; ++Race)
+        OverallRaces->RaceTime.SetValue(Race, int32_t(5));
+    SaveDirectory = Path(QStringLiteral("meeting"));
+    QDir().mkpath(SaveDirectory);
+    ASSERT_TRUE(SaveEntries(false));
+    // The entries as they stood before round 1, and race 1 run after them.
+    const QDateTime Started(QDate(2018, 6, 8), QTime(9, 0));
+    const QString Copy = RollbackCopyFile(QChar(ROLLBACK_ENTRIES), 0, 1);
+    SaveEntriesFile(Copy);
+    {
+        QFile File(Copy);
+        ASSERT_TRUE(File.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(File.setFileTime(Started.addSecs(-60), QFileDevice::FileModificationTime));
+    }
+    {
+        std::unique_ptr<TResizeRunRace> Race;
+        ASSERT_TRUE(LoadRaceResult(Race, QStringLiteral(TARVEX_TEST_FIXTURES "/raceresults/small_race.dat"), false, false));
+        Race->Name = RaceData->Name.GetValue(1);
+        Race->Group = QLatin1Char('A');
+        Race->RndNo = 1;
+        Race->Time = Started.toString(QStringLiteral("hh:mm dd/MM/yyyy"));
+        AdjustResultFile = RaceResultFileName(SaveDirectory, 1);
+        QString Saved;
+        ASSERT_TRUE(SaveRaceResults(Race.get(), QChar(SAVE_RESAVE_ADJUST), Saved));
+    }
+    TScriptedDialogs Dialogs;
+    Dialogs.SetDefaultAnswer(TDialogAnswer::Yes());
+    MainForm->HandleWindowMessage(WM_CHANGE_NEXT_RACE, 2, 0);
+    ASSERT_EQ(Controls().MainNextRaceStringGrid()->Cells(1, 1), RaceData->Name.GetValue(2) + QStringLiteral(" B"));
+    ASSERT_EQ(Controls().NextRaceGrid()->Cells(2, 1), QStringLiteral("Gus Hall"));
+
+    // Round 1 chosen, then OK to the question.
+    RunOnModalDialog([](TCustomDialogForm* Dialog) {
+        auto* List = Dialog->findChild<QListWidget*>(QStringLiteral("RoundList"));
+        ASSERT_NE(List, nullptr);
+        List->setCurrentRow(0);
+        RunOnModalDialog([](TCustomDialogForm* Question) { Question->OKButton->click(); });
+        Dialog->OKButton->click();
+    });
+    MainForm->Item(QStringLiteral("CancelRoundMenu"))->trigger();
+    ASSERT_EQ(OverallRaceNumber, 3) << qPrintable(Dialogs.Texts().join(QLatin1Char('|')));
+    EXPECT_TRUE(QFile::exists(JoinPath(SaveDirectory, RaceResultsMain + NumberToFileCode(1) + SetAsideResultExt)))
+        << qPrintable(Dialogs.Texts().join(QLatin1Char('|')) + QDir(SaveDirectory).entryList().join(QLatin1Char('|')));
+    EXPECT_EQ(Controls().MainNextRaceStringGrid()->Cells(1, 1), RaceData->Name.GetValue(1) + QStringLiteral(" A"));
+    EXPECT_EQ(Controls().MainNextRaceStringGrid()->Cells(1, 3), QStringLiteral("1 of 2"));
+    EXPECT_EQ(Controls().NextRaceGrid()->Cells(2, 1), QStringLiteral("Alice Brown"));
 }
 
 TEST_F(MainFormTest, TransferProgressNumberedOneGoesToTheLogFilesWindowAndTheRestToTheSetupDownload)
