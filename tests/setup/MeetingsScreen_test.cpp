@@ -26,6 +26,8 @@
 #include "setup/DriversPage.h"
 #include "setup/OnlineEntriesForm.h"
 #include "setup/RunningOrder.h"
+#include "model/InstallationFolders.h"
+#include "setup/MeetingTemplates.h"
 #include "setup/RunningOrderPage.h"
 #include "setup/TestMeeting.h"
 
@@ -34,6 +36,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -1941,3 +1944,114 @@ TEST_F(MeetingsScreenTest, PictureOfAPracticeRowAndARaceRowDrag)
     Take(QStringLiteral("RaceRowDrag.png"));
     QTest::mouseRelease(Viewport, Qt::LeftButton, {}, RowPoint(2));
 }
+
+namespace {
+
+// A grab of the setup screen as it is now, into the PNG file the variable names (nothing
+// without it).
+void GrabSetupScreen(const char* Variable)
+{
+    const QString File = qEnvironmentVariable(Variable);
+    if (File.isEmpty() || !SetupMeetingsForm)
+        return;
+    QApplication::processEvents();
+    // On a real screen, what the screen shows: pixels a widget left unpainted are seen there.
+    if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
+        SetupMeetingsForm->show();
+        SetupMeetingsForm->raise();
+        QTest::qWait(300);
+        SetupMeetingsForm->screen()->grabWindow(0).save(File);
+        return;
+    }
+    SetupMeetingsForm->grab().save(File);
+}
+
+// The texts of the running order's rows as the grid draws them, the first column included.
+QList<QStringList> DrawnRunningOrder(TtvStringGrid* Grid)
+{
+    QList<QStringList> Rows;
+    const QAbstractItemModel* Model = Grid->model();
+    for (int Row = 0; Row < Model->rowCount(); ++Row) {
+        QStringList Line{Model->headerData(Row, Qt::Vertical, Qt::DisplayRole).toString()};
+        for (int Col = 0; Col < Model->columnCount(); ++Col)
+            Line << Model->data(Model->index(Row, Col), Qt::DisplayRole).toString();
+        Rows << Line;
+    }
+    return Rows;
+}
+
+// After rows of the running order were dragged, a new meeting made from a template shows its
+// own races in every column of the running order, as drawn.
+TEST_F(MeetingsScreenTest, TheRunningOrderOfANewMeetingFromATemplateShowsOnlyItsRaces)
+{
+    const QString OldTemplates = Templates;
+    Templates = VersionDataArea + QStringLiteral("/Templates");
+    QDir().mkpath(Templates);
+    // The template: one class of two heats.
+    RaceRow(1, QStringLiteral("Truck"), QLatin1Char(' '), 2, 0);
+    RaceEntries->Name.SetValue(1, 1, QStringLiteral("Tom Hill"));
+    SetOrderText(QStringLiteral("1.1 1.2"));
+    MeetingDataLoaded = true;
+    KeptTemplateName = QStringLiteral("Trucks");
+    ASSERT_TRUE(SaveMeetingTemplate(true, QString()));
+    RaceData->Clear();
+    RaceEntries->Clear();
+    OverallRaces->Clear();
+
+    SmallMeeting();
+    TSetupMeetingsForm* Form = Open();
+    ASSERT_NE(Form, nullptr);
+    Form->resize(1366, 740);
+    Form->SelectPage(SetupRunningOrderPage);
+    auto* Grid = Control<TtvStringGrid>("MeetingOrderStringGrid");
+    QApplication::processEvents();
+    // A row dragged down with the mouse.
+    const auto RowCentre = [Grid](int Row) {
+        return Grid->viewport()->mapFrom(Grid, Grid->CellRect(1, Row).center());
+    };
+    auto* Page = Form->findChild<TRunningOrderPage*>();
+    ASSERT_NE(Page, nullptr);
+    QTest::mousePress(Grid->viewport(), Qt::LeftButton, {}, RowCentre(2));
+    ASSERT_NE(Page->DragTimer(), nullptr);
+    // Held long enough: the drag starts.
+    Page->DragTimer()->stop();
+    Page->DragTimerFired();
+    QTest::mouseMove(Grid->viewport(), RowCentre(5));
+    QTest::mouseRelease(Grid->viewport(), Qt::LeftButton, {}, RowCentre(5));
+    ASSERT_EQ(OrderText(), Order("1.1 3.1 1.2 2.2 2.1 3.2 2.F 1.F 3.F"));
+
+    // New, then the template.
+    Dialogs.Answer(TDialogAnswer::Yes(), QStringLiteral("Discard changes to Races Entries?"));
+    AnswerChooser(QString());
+    QToolBar* Bar = SetupMeetingsForm->findChild<QToolBar*>(QStringLiteral("SetupMeetingsToolBar"));
+    ASSERT_NE(Bar, nullptr);
+    const auto Press = [&](const char* Button) {
+        QWidget* Pressed = Bar->widgetForAction(SetupMeetingsForm->findChild<QAction*>(QString::fromLatin1(Button)));
+        ASSERT_NE(Pressed, nullptr) << Button;
+        QTest::mouseClick(Pressed, Qt::LeftButton);
+    };
+    Press("NewMeetingToolButton");
+    ASSERT_TRUE(SetupMeetingsForm);
+    Dialogs.Answer(TDialogAnswer::ListItem(0), QStringLiteral("Select a template to be used."));
+    Press("LoadTemplateToolButton");
+    ASSERT_EQ(RaceData->Name.GetValue(1), QStringLiteral("Truck"));
+    SetupMeetingsForm->SelectPage(SetupRunningOrderPage);
+    QApplication::processEvents();
+    Grid = Control<TtvStringGrid>("MeetingOrderStringGrid");
+    const QList<QStringList> Drawn = DrawnRunningOrder(Grid);
+    ASSERT_EQ(Drawn.size(), 3);
+    EXPECT_EQ(Drawn.at(0).value(0).trimmed(), QStringLiteral("Truck"));
+    EXPECT_EQ(Drawn.at(1).value(0).trimmed(), QStringLiteral("Truck"));
+    EXPECT_EQ(Drawn.at(2).value(0).trimmed(), QStringLiteral("Truck"));
+    // Every part of the screen paints: none is left showing what was on the screen before.
+    for (const QWidget* Part : SetupMeetingsForm->findChildren<QWidget*>()) {
+        if (Part->isVisible())
+            EXPECT_TRUE(Part->updatesEnabled()) << Part->metaObject()->className() << " " << qPrintable(Part->objectName())
+                                                << " in " << qPrintable(Part->parentWidget()->objectName());
+    }
+    GrabSetupScreen("TARVEX_GRAB_TEMPLATE_RUNNING_ORDER");
+    Templates = OldTemplates;
+    KeptTemplateName.clear();
+}
+
+}  // namespace
