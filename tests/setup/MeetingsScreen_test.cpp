@@ -2055,3 +2055,48 @@ TEST_F(MeetingsScreenTest, TheRunningOrderOfANewMeetingFromATemplateShowsOnlyIts
 }
 
 }  // namespace
+
+namespace {
+
+// A meeting that could not be loaded (its entries file damaged, the backup offer turned down)
+// leaves no trace of the meeting shown before: only the warning shows.
+TEST_F(MeetingsScreenTest, AfterADeclinedDamagedLoadOnlyTheWarningShows)
+{
+    SmallMeeting();
+    SaveMeetingTo(SaveDirectory);
+    const QString File = EntriesFileName(SaveDirectory);
+    ASSERT_NE(Open(), nullptr);
+    SetupMeetingsForm->resize(1366, 740);
+    SetupMeetingsForm->SelectPage(SetupDriversPage);
+    // Damaged since: its version line is no version.
+    const QByteArray Whole = ReadFileBytes(File);
+    WriteFileBytes(File, "damaged" + Whole.mid(Whole.indexOf("\r\n")));
+
+    QToolBar* Bar = SetupMeetingsForm->findChild<QToolBar*>(QStringLiteral("SetupMeetingsToolBar"));
+    ASSERT_NE(Bar, nullptr);
+    QWidget* ReloadButton = Bar->widgetForAction(SetupMeetingsForm->findChild<QAction*>(QStringLiteral("ReloadLastMeeting")));
+    ASSERT_NE(ReloadButton, nullptr);
+    Dialogs.Answer(TDialogAnswer::No(), QStringLiteral("Loading Entries: an error occurred loading data from disk\r\n"
+                                                       "Load data from a backup copy?"));
+    QTest::mouseClick(ReloadButton, Qt::LeftButton);
+    QApplication::processEvents();
+    ASSERT_FALSE(MeetingDataLoaded);
+    ASSERT_TRUE(SetupMeetingsForm);
+
+    EXPECT_TRUE(Control<QLabel>("NoMeetingLoadedWarningLabel")->isVisible());
+    EXPECT_FALSE(Control<QTabWidget>("MeetingPageControl")->isVisible());
+    EXPECT_TRUE(Control<QLabel>("InfoLabel")->text().isEmpty()) << qPrintable(Control<QLabel>("InfoLabel")->text());
+    // Nothing of the meeting before is in sight.
+    for (const QLabel* Label : SetupMeetingsForm->findChildren<QLabel*>()) {
+        if (Label->isVisible())
+            EXPECT_FALSE(Label->text().contains(QStringLiteral("Stock")) || Label->text().contains(QStringLiteral("Total")))
+                << qPrintable(Label->objectName()) << ": " << qPrintable(Label->text());
+    }
+    GrabSetupScreen("TARVEX_GRAB_DECLINED_LOAD");
+    // Another switch-over to the drivers page through a page change shows nothing either.
+    SetupMeetingsForm->RefreshMeetingScreen(false);
+    EXPECT_TRUE(Control<QLabel>("InfoLabel")->text().isEmpty());
+    ResetMeetingLoadState();
+}
+
+}  // namespace
