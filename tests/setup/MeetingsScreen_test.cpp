@@ -36,6 +36,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFormLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -2097,6 +2098,73 @@ TEST_F(MeetingsScreenTest, AfterADeclinedDamagedLoadOnlyTheWarningShows)
     SetupMeetingsForm->RefreshMeetingScreen(false);
     EXPECT_TRUE(Control<QLabel>("InfoLabel")->text().isEmpty());
     ResetMeetingLoadState();
+}
+
+}  // namespace
+
+namespace {
+
+QString RowCaption(const char* Field)
+{
+    QWidget* Control = SetupMeetingsForm->findChild<QWidget*>(QString::fromLatin1(Field));
+    if (Control == nullptr)
+        return QStringLiteral("(no %1)").arg(QString::fromLatin1(Field));
+    for (QWidget* Panel = Control->parentWidget(); Panel != nullptr; Panel = Panel->parentWidget())
+        if (auto* Form = qobject_cast<QFormLayout*>(Panel->layout()))
+            if (auto* Label = qobject_cast<QLabel*>(Form->labelForField(Control)))
+                return Label->text();
+    return QString();
+}
+
+// The captions that carry the club's words read them as they are when the screen opens again
+// (as it does after the Preferences window), and the club transponder note follows its option.
+TEST_F(MeetingsScreenTest, TheCaptionsFollowTheUsersWordsAndTheClubTransponderOption)
+{
+    SmallMeeting();
+    TPreferences& P = *LivePreferences;
+    P.OptionsQuickDriverEntry = true;
+    P.OptionsID1 = true;
+    P.OptionsTransponders = true;
+    P.RaceInputMethod = QLatin1Char('N');
+    const struct {
+        const char* Id1;
+        const char* Heat;
+        const char* Final;
+        bool Club;
+        const char* ClubNote;
+    } Cases[] = {
+        {"Licence", "Heat", "Final", true, "Set to zero to use a Club transponder"},
+        {"BRCA No", "Qualifier", "Main", false, "Club transponders switched off in Preferences-View"},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Id1);
+        P.DescriptionID1 = QString::fromLatin1(Case.Id1);
+        P.DescriptionMeetingHeat = QString::fromLatin1(Case.Heat);
+        P.DescriptionMeetingFinal = QString::fromLatin1(Case.Final);
+        P.OptionsClubTransponders = Case.Club;
+        ASSERT_NE(Open(), nullptr);
+        SetupMeetingsForm->resize(1366, 740);
+        SetupMeetingsForm->SelectPage(SetupDriversPage);
+        QApplication::processEvents();
+        const QString Heat = QString::fromLatin1(Case.Heat);
+        const QString Final = QString::fromLatin1(Case.Final);
+        EXPECT_EQ(Control<QLabel>("QuickExplanationLabel")->text(),
+                  QStringLiteral("Select a driver from the database using Name or ") + P.DescriptionID1 +
+                      QStringLiteral(", select a race from the drop list and click \"Paste\""));
+        EXPECT_TRUE(Control<QLabel>("QuickExplanationLabel")->isVisible());
+        EXPECT_EQ(RowCaption("QuickLookupByIDDatabaseComboBox"), P.DescriptionID1);
+        EXPECT_EQ(RowCaption("LookupByIDDatabaseComboBox"), P.DescriptionID1);
+        EXPECT_EQ(Control<QLabel>("ClubTransponderLabel")->text(), QString::fromLatin1(Case.ClubNote));
+        EXPECT_TRUE(Control<QLabel>("ClubTransponderLabel")->isVisible());
+        GrabSetupScreen(Case.Club ? "TARVEX_GRAB_DRIVERS_CAPTIONS" : "TARVEX_GRAB_DRIVERS_CAPTIONS_2");
+        if (const QString Quick = qEnvironmentVariable("TARVEX_GRAB_QUICK_PANEL"); !Quick.isEmpty() && Case.Club)
+            Control<QWidget>("QuickEntryPanel")->grab().save(Quick);
+        EXPECT_EQ(Control<QLabel>("DroppedEditLabel")->text(), Heat + QStringLiteral("s dropped if combining qualifying/Rounds races"));
+        EXPECT_EQ(Control<QLabel>("NumDroppedFinalsEditLabel")->text(), Final + QStringLiteral("s dropped if combining multiple finals"));
+        EXPECT_EQ(Control<QLabel>("PracticeSessionsEditLabel")->text(), QStringLiteral("Number of ") + Heat + QStringLiteral("s"));
+        SetupMeetingsForm->SelectPage(SetupRaceDataPage);
+        GrabSetupScreen(Case.Club ? "TARVEX_GRAB_RACE_DATA_CAPTIONS" : "TARVEX_GRAB_RACE_DATA_CAPTIONS_2");
+    }
 }
 
 }  // namespace
