@@ -649,6 +649,12 @@ void TtvStringGrid::doItemsLayout()
         const int Top = std::max(0, rowViewportPosition(FAppendedFrom - FFixedRows));
         FAppendedFrom = -1;
         updateGeometries();
+        // Qt locks the heading column's updates when rows are removed and lifts the lock in the
+        // full layout skipped here: rows removed and then added in one fill would leave the
+        // column locked, never painted again. (Within a window locked as a whole, this drops only
+        // the column's own lock; the window's unlock then reaches it.)
+        if (!FVerticalHeader->updatesEnabled())
+            FVerticalHeader->setUpdatesEnabled(true);
         if (Top < viewport()->height())
             viewport()->update(0, Top, viewport()->width(), viewport()->height() - Top);
         // The fixed columns scroll with the rows but are painted apart from them.

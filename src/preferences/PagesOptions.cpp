@@ -121,17 +121,17 @@ TPrefPageSpec PracticePage()
             {PrefCheck(PF(PracticeSearchEntries), T("Search the entries for unknown transponders")),
              PrefCheck(PF(PracticeSearchDatabase), T("Search the driver database for unknown transponders")),
              PrefCheck(PF(PracticeNoStoreIfUnmatched), T("Do not store laps of unmatched transponders")),
-             PrefCheck(PF(CallPracticeTimesDecimal), T("Call lap times with decimals")),
+             PrefEdit(PF(CallPracticeTimesDecimal), T("Call lap times with decimals (decimal places)")),
              PrefEdit(PF(CallPracticeTimesMaxLap), T("Do not call laps longer than")),
              PrefEdit(PF(CallPracticeTimesMinLap), T("Do not call laps shorter than")),
-             PrefCheck(PF(PracticeEstimateTime), T("Estimate the time")),
+             PrefEdit(PF(PracticeEstimateTime), T("Estimate the laps in a session of (minutes, 0: no estimate)")),
              PrefEdit(PF(PurgeSpeechQueueSize), T("Purge the speech queue above")),
              PrefCheck(PF(CallPracticeDriverName), T("Call the driver's name")),
              PrefCheck(PF(CallPracticeDriverName1stLap), T("Call the driver's name on the first lap")),
              PrefCheck(PF(CallPracticeLapTimes), T("Call lap times")),
-             PrefCheck(PF(PracticeSortLapsNo), T("Sort by number of laps")),
+             PrefEdit(PF(PracticeSortLapsNo), T("Sort by the best time over (laps)")),
              PrefCheck(PF(PracticeShowFastestLap), T("Show the fastest lap")),
-             PrefCheck(PF(PracticeNumberClasses), T("Number the classes")),
+             PrefEdit(PF(PracticeNumberClasses), T("Classes shown at once (number of classes)")),
              PrefCheck(PF(PracticeShowTempVoltage), T("Show temperature and voltage")),
              PrefCheck(PF(AutoPracticePrintSession), T("Print each session automatically")),
              PrefCheck(PF(AutoPracticePrintClass), T("Print each class automatically")),
@@ -148,7 +148,7 @@ TPrefPageSpec RaceDisplayPage()
             {PrefCheck(PF(DisplayEstimate), T("Display the estimate")),
              PrefCheck(PF(DisplayID), T("Display the ID")),
              PrefCheck(PF(DisplayConsistency), T("Display the consistency")),
-             PrefCheck(PF(EstimateOnScreen), T("Estimate on screen")),
+             PrefEdit(PF(EstimateOnScreen), T("Estimate on screen until a car has no lap for (seconds, 0: always)")),
              PrefEdit(PF(LappingGap), T("Lapping gap")),
              PrefEdit(PF(LappingTime), T("Lapping time")),
              PrefCombo(PF(SortStaggeredRaces), T("Sort staggered races by"),
@@ -169,8 +169,8 @@ TPrefPageSpec RaceDisplayPage()
              PrefCheck(PF(RIDEUseExtendedFeatures22), T("Use extended features")),
              PrefEdit(PF(RIDEScoreboardAtComPort), T("RIDE scoreboard COM port")).Range(1, 4),
              PrefEdit(PF(RIDESwapToGridSeconds), T("Swap to the grid after (seconds)")).Range(1, 0),
-             PrefCheck(PF(CloseInRace1), T("Close in race 1")),
-             PrefCheck(PF(CloseInRace2), T("Close in race 2")),
+             PrefEdit(PF(CloseInRace1), T("Close in race: gaps up to (seconds, 0: off)")),
+             PrefEdit(PF(CloseInRace2), T("Close in race: a gap changing by more than (milliseconds)")),
              PrefCheck(PF(RaceShowTempVoltage), T("Show temperature and voltage")),
              PrefCheck(PF(EstimatedNextLapPosition), T("Estimated next lap position"))},
             MakerOf<TPreferencesRaceDisplayForm>()};
@@ -347,7 +347,7 @@ TPrefPageSpec StartLapsPage()
                         Lettered("Call using beeps but only uncalled starts", 'U'),
                         Lettered("Call using names but only uncalled starts", 'E')}),
              PrefCheck(PF(CallGridFirstLap), T("Call the grid's first lap")),
-             PrefCheck(PF(CallFastestLapTimesDecimal), T("Call fastest lap times with decimals")),
+             PrefEdit(PF(CallFastestLapTimesDecimal), T("Call fastest lap times with decimals (decimal places)")),
              PrefCheck(PF(RecallCheckedDriversInQuickTest), T("Recall checked drivers in the quick test")),
              PrefEdit(PF(CallUncheckedInQuickAt), T("Call unchecked drivers in the quick test at")),
              PrefCheck(PF(CallWarnInvalidInQuickTest), T("Warn of invalid transponders in the quick test")),
@@ -657,8 +657,21 @@ void TPreferencesRaceSettingsStaggeredForm::PageCreated()
                 DisplayExplanation();
             });
     }
-    if (TtvEdit* Number = EditNamed(*this, "NumberEdit"))
+    // The explanation follows the number as it is typed: a number the edit would keep is stored
+    // first. A text it would correct (empty, below the range) waits for the edit to be left,
+    // which corrects it, stores it and explains it.
+    if (TtvEdit* Number = EditNamed(*this, "NumberEdit")) {
+        connect(Number, &QLineEdit::textEdited, this, [this, Number](const QString& Text) {
+            bool IsNumber = false;
+            const int Value = Text.trimmed().toInt(&IsNumber);
+            if (ControlsReadOnly() || !IsNumber || Value < Number->MinValue() || Value > 0xFFFF
+                || (Number->MaxValue() > 0 && Value > Number->MaxValue()))
+                return;
+            Number->SetValue(Text);
+            DisplayExplanation();
+        });
         connect(Number, &TtvEdit::Exited, this, [this] { DisplayExplanation(); });
+    }
     DisplayExplanation();
 }
 

@@ -66,7 +66,7 @@ TPreferencePageMaker MakerOf()
 // The view fields in the order the page shows them, and whether "Typical" turns each on.
 struct TViewField {
     bool TPreferences::*Field;
-    const TPrefFieldRef* Ref;
+    TPrefCheckField Ref;
     const char* Caption;
     bool Typical;
 };
@@ -74,29 +74,29 @@ struct TViewField {
 const QList<TViewField>& ViewFields()
 {
     static const QList<TViewField> Fields{
-        {&TPreferences::OptionsDriverPScore, &PF(OptionsDriverPScore), "Show options for Drivers Point Score", true},
-        {&TPreferences::OptionsDatabase, &PF(OptionsDatabase), "Show options for Driver Database", true},
-        {&TPreferences::OptionsQuickDriverEntry, &PF(OptionsQuickDriverEntry), "Show Quick Driver Entry", true},
-        {&TPreferences::OptionsSkill, &PF(OptionsSkill), "Show options for driver Skill", true},
-        {&TPreferences::OptionsID1, &PF(OptionsID1), "Show options for ID#1", true},
-        {&TPreferences::OptionsID2, &PF(OptionsID2), "Show options for ID#2", true},
-        {&TPreferences::OptionsID3, &PF(OptionsID3), "Show options for ID#3", false},
-        {&TPreferences::OptionsClub, &PF(OptionsClub), "Show options for Club", false},
-        {&TPreferences::OptionsPreCalcGrids, &PF(OptionsPreCalcGrids), "Show options for pre-calculated grids", false},
-        {&TPreferences::OptionsChTrees, &PF(OptionsChTrees), "Show options for Championship trees", false},
-        {&TPreferences::OptionsRollStart, &PF(OptionsRollStart), "Show options for Rolling starts", false},
-        {&TPreferences::OptionsIGridStart, &PF(OptionsIGridStart), "Show options for Individual Grid starts", false},
-        {&TPreferences::OptionsMultipleFinals, &PF(OptionsMultipleFinals), "Show options for Multiple Finals (Legs)", true},
-        {&TPreferences::OptionsRoundsRaces, &PF(OptionsRoundsRaces), "Show options for Rounds races", false},
-        {&TPreferences::OptionsFastest, &PF(OptionsFastest), "Show options for Fastest laps, Track Records and PBs", true},
-        {&TPreferences::OptionsTransponders, &PF(OptionsTransponders), "Show options for Transponders", true},
-        {&TPreferences::OptionsBackDoors, &PF(OptionsBackDoors), "Show \"back door\" options", true},
-        {&TPreferences::OptionsHTMLviaLAN, &PF(OptionsHTMLviaLAN), "Show options for Exporting Results (web, LAN, e-mail)", false},
-        {&TPreferences::OptionsMultipleMonitors, &PF(OptionsMultipleMonitors), "Show options for Multiple Monitors", false},
-        {&TPreferences::OptionsMasterSlave, &PF(OptionsMasterSlave), "Show options for Master/Slave computers", false},
-        {&TPreferences::OptionsFrequencies, &PF(OptionsFrequencies), "Show options for Frequencies", false},
-        {&TPreferences::OptionsClubTransponders, &PF(OptionsClubTransponders), "Show options for Club Transponders", false},
-        {&TPreferences::OptionsGoKartRental, &PF(OptionsGoKartRental), "Show options for Go-Kart Rental", false},
+        {&TPreferences::OptionsDriverPScore, PF(OptionsDriverPScore), "Show options for Drivers Point Score", true},
+        {&TPreferences::OptionsDatabase, PF(OptionsDatabase), "Show options for Driver Database", true},
+        {&TPreferences::OptionsQuickDriverEntry, PF(OptionsQuickDriverEntry), "Show Quick Driver Entry", true},
+        {&TPreferences::OptionsSkill, PF(OptionsSkill), "Show options for driver Skill", true},
+        {&TPreferences::OptionsID1, PF(OptionsID1), "Show options for ID#1", true},
+        {&TPreferences::OptionsID2, PF(OptionsID2), "Show options for ID#2", true},
+        {&TPreferences::OptionsID3, PF(OptionsID3), "Show options for ID#3", false},
+        {&TPreferences::OptionsClub, PF(OptionsClub), "Show options for Club", false},
+        {&TPreferences::OptionsPreCalcGrids, PF(OptionsPreCalcGrids), "Show options for pre-calculated grids", false},
+        {&TPreferences::OptionsChTrees, PF(OptionsChTrees), "Show options for Championship trees", false},
+        {&TPreferences::OptionsRollStart, PF(OptionsRollStart), "Show options for Rolling starts", false},
+        {&TPreferences::OptionsIGridStart, PF(OptionsIGridStart), "Show options for Individual Grid starts", false},
+        {&TPreferences::OptionsMultipleFinals, PF(OptionsMultipleFinals), "Show options for Multiple Finals (Legs)", true},
+        {&TPreferences::OptionsRoundsRaces, PF(OptionsRoundsRaces), "Show options for Rounds races", false},
+        {&TPreferences::OptionsFastest, PF(OptionsFastest), "Show options for Fastest laps, Track Records and PBs", true},
+        {&TPreferences::OptionsTransponders, PF(OptionsTransponders), "Show options for Transponders", true},
+        {&TPreferences::OptionsBackDoors, PF(OptionsBackDoors), "Show \"back door\" options", true},
+        {&TPreferences::OptionsHTMLviaLAN, PF(OptionsHTMLviaLAN), "Show options for Exporting Results (web, LAN, e-mail)", false},
+        {&TPreferences::OptionsMultipleMonitors, PF(OptionsMultipleMonitors), "Show options for Multiple Monitors", false},
+        {&TPreferences::OptionsMasterSlave, PF(OptionsMasterSlave), "Show options for Master/Slave computers", false},
+        {&TPreferences::OptionsFrequencies, PF(OptionsFrequencies), "Show options for Frequencies", false},
+        {&TPreferences::OptionsClubTransponders, PF(OptionsClubTransponders), "Show options for Club Transponders", false},
+        {&TPreferences::OptionsGoKartRental, PF(OptionsGoKartRental), "Show options for Go-Kart Rental", false},
     };
     return Fields;
 }
@@ -105,7 +105,7 @@ TPrefPageSpec ViewPage()
 {
     QList<TPrefControl> Controls;
     for (const TViewField& Field : ViewFields())
-        Controls << PrefCheck(*Field.Ref, QString::fromUtf8(Field.Caption));
+        Controls << PrefCheck(Field.Ref, QString::fromUtf8(Field.Caption));
     return {ViewPageId, QStringLiteral("View"), Controls, MakerOf<TPreferencesViewForm>()};
 }
 

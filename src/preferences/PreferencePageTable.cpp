@@ -256,9 +256,9 @@ QList<QChar> TPrefControl::ItemLetters() const
 
 TPrefControl PrefLabel(const QString& Caption) { return NewControl(TPrefControlKind::Label, nullptr, Caption); }
 
-TPrefControl PrefCheck(const TPrefFieldRef& Field, const QString& Caption)
+TPrefControl PrefCheck(TPrefCheckField Field, const QString& Caption)
 {
-    return NewControl(TPrefControlKind::CheckBox, &Field, Caption);
+    return NewControl(TPrefControlKind::CheckBox, Field.Field, Caption);
 }
 
 TPrefControl PrefEdit(const TPrefFieldRef& Field, const QString& Caption)

@@ -80,7 +80,19 @@ struct TPrefControl {
 };
 
 TPrefControl PrefLabel(const QString& Caption);
-TPrefControl PrefCheck(const TPrefFieldRef& Field, const QString& Caption);
+// The field a check box is made for: a Boolean, or an Integer kept as the box's state (0 to 2). A number of any
+// other type (a count, a time) is edited as its number; a check box named on one does not build,
+// since it would show the number unticked whatever it holds and store nothing.
+struct TPrefCheckField {
+    const TPrefFieldRef* Field;
+    consteval TPrefCheckField(const TPrefFieldRef& Ref) : Field(&Ref)
+    {
+        if (Ref.ValueType != TPrefValueType::Boolean && Ref.ValueType != TPrefValueType::Integer)
+            throw "a check box shows a Boolean field: give a number an edit";
+    }
+};
+
+TPrefControl PrefCheck(TPrefCheckField Field, const QString& Caption);
 TPrefControl PrefEdit(const TPrefFieldRef& Field, const QString& Caption);
 TPrefControl PrefSpin(const TPrefFieldRef& Field, const QString& Caption, int Min, int Max);
 TPrefControl PrefCombo(const TPrefFieldRef& Field, const QString& Caption, const QList<TPrefListItem>& Items);

@@ -160,6 +160,7 @@ void TDriverFrequencyPanel::ShowEntry(int Row, int Slot)
     const int Band = E.FreqBand1.GetValue(Row, Slot);
     const int Count = LivePreferences->NumberFrequencies;
     if (Band == FixedFrequenciesBand) {
+        ConvertEntryTexts(Row, Slot);
         SpecialFrequencyLabel->hide();
         ClearSpecialLabel->hide();
         SelectedFrequencyPanel->show();
@@ -181,6 +182,17 @@ void TDriverFrequencyPanel::ShowEntry(int Row, int Slot)
     FFilling = false;
     if (Band != OpenRadioBand)
         BuildSelectedFrequencyList();
+}
+
+// A crystal radio's texts are kept in the form the screen shows: each is converted to the display
+// mode and stored back.
+void TDriverFrequencyPanel::ConvertEntryTexts(int Row, int Slot)
+{
+    TResizeDriver& E = Entries();
+    if (E.FreqBand1.GetValue(Row, Slot) != FixedFrequenciesBand)
+        return;
+    for (int i = 1; i <= LivePreferences->NumberFrequencies; ++i)
+        E.Frequencies.SetValue(Row, Slot, i, ConvertFrequencyText(E.Frequencies.GetValue(Row, Slot, i), FrequencyDisplayMode));
 }
 
 void TDriverFrequencyPanel::BuildSelectedFrequencyList()
@@ -233,6 +245,10 @@ void TDriverFrequencyPanel::ViewFreqToolButtonClick()
     LogEnter(QStringLiteral("SetupMeetingsForm.ViewFreqToolButtonClick"));
     FrequencyDisplayMode = FrequencyDisplayMode >= 3 ? 1 : uint8_t(FrequencyDisplayMode + 1);
     SetupViewFreqToolButton();
+    // The selected entry takes the new form before the screen is drawn again, so that its line of
+    // the grid and its "Selected" list show it at once; the other entries follow when selected.
+    if (MeetingDataLoaded && ScreenDriverNumber >= 1)
+        ConvertEntryTexts(ScreenRaceNumber, ScreenDriverNumber);
     Refresh(false);
 }
 

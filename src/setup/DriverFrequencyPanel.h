@@ -48,6 +48,7 @@ public:
     const QList<TtvEdit*>& FrequencyEdits() const { return FFrequencyEdits; }
 
 private:
+    void ConvertEntryTexts(int Row, int Slot);
     void BuildSelectedFrequencyList();
     void Refresh(bool Changed);
 

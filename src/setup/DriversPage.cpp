@@ -191,7 +191,8 @@ TDriversPage::TDriversPage(TSetupMeetingsForm* Form, QWidget* Parent) : QWidget(
 {
     setObjectName(QStringLiteral("DriversPage"));
     auto* Layout = new QHBoxLayout(this);
-    auto* Left = new QWidget(this);
+    auto* Left = FGridArea = new QWidget(this);
+    Left->setObjectName(QStringLiteral("LeftPanel"));
     BuildGrid(Left);
     Layout->addWidget(Left, 3);
     auto* Middle = FDatabaseArea = new QWidget(this);
@@ -464,6 +465,10 @@ void TDriversPage::BuildDetails(QWidget* Holder)
     NonAMBrcLabel->setTextFormat(Qt::PlainText);
     Form->addRow(QString(), NonAMBrcLabel);
     AMBrcNumEdit = Edit("AMBrcNumEdit", QStringLiteral("MyLaps Number *."), &TPreferences::ShowAMBrcInList);
+    // What a number of 0 means: the car takes a club transponder, when the club's are in use.
+    ClubTransponderLabel = new QLabel(DriverHolderPanel);
+    ClubTransponderLabel->setObjectName(QStringLiteral("ClubTransponderLabel"));
+    Form->addRow(QString(), ClubTransponderLabel);
     AMBrc4CarIDComboBox = new TtvComboBox(DriverHolderPanel);
     AMBrc4CarIDComboBox->setObjectName(QStringLiteral("AMBrc4CarIDComboBox"));
     for (int Id = 0; Id <= MaximumCarId; ++Id) {
@@ -564,6 +569,10 @@ void TDriversPage::BuildDetails(QWidget* Holder)
     QuickPanel->setObjectName(QStringLiteral("QuickEntryPanel"));
     auto* Quick = new QFormLayout(QuickPanel);
     Quick->setContentsMargins(0, 0, 0, 0);
+    QuickExplanationLabel = new QLabel(QuickPanel);
+    QuickExplanationLabel->setObjectName(QStringLiteral("QuickExplanationLabel"));
+    QuickExplanationLabel->setWordWrap(true);
+    Quick->addRow(QuickExplanationLabel);
     const auto QuickLookup = [&](const char* Name, const QString& Caption, uint16_t Kind) {
         return AddLookupBox(Quick, Name, Caption, Kind, &TDriversPage::QuickLookupDatabaseComboBoxExit);
     };
@@ -643,7 +652,10 @@ void TDriversPage::SetupMeetingDriversList()
     if (!MeetingDataLoaded)
         return;
     if (FForm->IsDriverOnly()) {
-        MeetingDriversStringGridSelectCell(ScreenDriverNumber);
+        // The one entry the screen was opened for, whatever the main screen selected since: the
+        // title names it too.
+        ScreenRaceNumber = FForm->RaceNum;
+        MeetingDriversStringGridSelectCell(FForm->DriverNum);
         return;
     }
     const int Remembered = ScreenDriverNumber;
@@ -754,6 +766,7 @@ void TDriversPage::ApplyViewSettings()
         else
             Control->setVisible(Shown);
     };
+    ShowUserWords();
     Show(LookupByIDDatabaseComboBox, View.ID1);
     Show(ID2ComboBox, View.ID2);
     Show(DriverHolderPanel->findChild<QLabel*>(QStringLiteral("ID2QuickLinkLabel")), View.ID2);
@@ -762,6 +775,7 @@ void TDriversPage::ApplyViewSettings()
     Show(DriverSkillEdit, View.Skill);
     Show(DriverSkillSpinButton, View.Skill);
     Show(NonAMBrcLabel, View.SerialDecoderSlot);
+    Show(ClubTransponderLabel, View.Transponder);
     for (QWidget* Control : std::initializer_list<QWidget*>{AMBrcNumEdit, GatherAMBrcButton, MyLapsHistoryListBox,
                                                             PasteAMBrcHistoryButton})
         Show(Control, View.Transponder);
@@ -771,9 +785,38 @@ void TDriversPage::ApplyViewSettings()
     Show(DriverHolderPanel->findChild<QLabel*>(QStringLiteral("EditOtherClassesQuickLink")), View.DriverPointScores);
     Show(SendviaEmailCheckBox, View.SendResultsByEmail);
     Show(DriverHolderPanel->findChild<QLabel*>(QStringLiteral("DatabaseMaintenanceQuickLink")), View.Database);
-    // The driver-only screen never shows the quick entry or the database.
+    // The driver-only screen edits one entry: it never shows the races, the race's drivers, the
+    // quick entry or the database.
+    FGridArea->setVisible(!FForm->IsDriverOnly());
     QuickDriverPanel->setVisible(View.QuickEntry && !FForm->IsDriverOnly());
     DatabasePanel->setVisible(View.Database && !FForm->IsDriverOnly());
+}
+
+// The captions that carry the club's own words, and the club transponder note, as the settings
+// read now: they change in the Preferences window while the screen is open.
+void TDriversPage::ShowUserWords()
+{
+    const TPreferences& P = *LivePreferences;
+    const auto Caption = [](QWidget* Field, const QString& Text) {
+        for (QWidget* Panel = Field->parentWidget(); Panel != nullptr; Panel = Panel->parentWidget()) {
+            if (auto* Form = qobject_cast<QFormLayout*>(Panel->layout())) {
+                if (auto* Label = qobject_cast<QLabel*>(Form->labelForField(Field))) {
+                    Label->setText(Text);
+                    return;
+                }
+            }
+        }
+    };
+    Caption(QuickLookupByIDDatabaseComboBox, P.DescriptionID1);
+    Caption(LookupByIDDatabaseComboBox, P.DescriptionID1);
+    Caption(ID2ComboBox, P.DescriptionID2);
+    Caption(ID3Edit, P.DescriptionID3);
+    Caption(UserField1Edit, P.DescriptionUserField1);
+    QuickExplanationLabel->setText(QStringLiteral("Select a driver from the database using Name or ") + P.DescriptionID1 +
+                                   QStringLiteral(", select a race from the drop list and click \"Paste\""));
+    ClubTransponderLabel->setText(P.OptionsClubTransponders
+                                      ? QStringLiteral("Set to zero to use a Club transponder")
+                                      : QStringLiteral("Club transponders switched off in Preferences-View"));
 }
 
 void TDriversPage::FillOtherClassLists()

@@ -177,6 +177,7 @@ protected:
 
 private:
     void PlaceDriverDataNotice();
+    QWidget* FGridArea = nullptr;
     QWidget* FDatabaseArea = nullptr;
     QWidget* FDetailsArea = nullptr;
     QWidget* FDriverDataNotice = nullptr;
@@ -190,6 +191,7 @@ private:
     void ShowQuickOtherClass();
     // Both other-class lists: "(none)", then the other classes, item n other class n.
     void FillOtherClassLists();
+    void ShowUserWords();
     // The transponder numbers the database keeps for the entry's driver.
     void FillMyLapsHistory(int Row, int Slot);
     void BuildGrid(QWidget* Holder);
@@ -261,6 +263,8 @@ private:
     QLabel* NonAMBrcLabel = nullptr;
     QPushButton* PasteAMBrcHistoryButton = nullptr;
     QWidget* QuickDriverPanel = nullptr;
+    QLabel* QuickExplanationLabel = nullptr;
+    QLabel* ClubTransponderLabel = nullptr;
     QWidget* DatabasePanel = nullptr;
     TtvComboBox* AMBrc4CarIDComboBox = nullptr;
     QPushButton* GatherAMBrcButton = nullptr;

@@ -464,7 +464,8 @@ void TSetupMeetingsForm::BuildPages()
     NoMeetingLoadedWarningLabel->setObjectName(QStringLiteral("NoMeetingLoadedWarningLabel"));
     NoMeetingLoadedWarningLabel->setAlignment(Qt::AlignCenter);
     NoMeetingLoadedWarningLabel->setStyleSheet(FrameAlertStyleSheet() + QStringLiteral(" font-weight: bold;"));
-    Layout->addWidget(NoMeetingLoadedWarningLabel);
+    // Without a meeting the warning takes the pages' room, centred in it.
+    Layout->addWidget(NoMeetingLoadedWarningLabel, 1);
 
     MeetingPageControl = new QTabWidget(Central);
     MeetingPageControl->setObjectName(QStringLiteral("MeetingPageControl"));
@@ -755,6 +756,13 @@ void TSetupMeetingsForm::SetCaptions()
         Heats->setText(QStringLiteral("Number of ") + P.DescriptionMeetingHeat + QStringLiteral("s"));
     if (auto* Finals = findChild<QLabel*>(QStringLiteral("NumFinalsEditLabel")))
         Finals->setText(QStringLiteral("Number of ") + P.DescriptionMeetingFinal + QStringLiteral("s"));
+    // A practice row's sessions are its heats, counted in the club's word for them.
+    if (auto* Sessions = findChild<QLabel*>(QStringLiteral("PracticeSessionsEditLabel")))
+        Sessions->setText(QStringLiteral("Number of ") + P.DescriptionMeetingHeat + QStringLiteral("s"));
+    if (auto* DroppedFinals = findChild<QLabel*>(QStringLiteral("NumDroppedFinalsEditLabel")))
+        DroppedFinals->setText(P.DescriptionMeetingFinal + QStringLiteral("s dropped if combining multiple finals"));
+    if (auto* DroppedHeats = findChild<QLabel*>(QStringLiteral("DroppedEditLabel")))
+        DroppedHeats->setText(P.DescriptionMeetingHeat + QStringLiteral("s dropped if combining qualifying/Rounds races"));
     DirectoryLabel->setText(QStringLiteral(" in ") + SaveDirectory);
 }
 
@@ -910,7 +918,13 @@ bool TSetupMeetingsForm::Prepare(bool DriverOnly, bool SortPreview)
         Save->setEnabled(Loaded);
     NoSetupPanel->setVisible(!Loaded);
     NoMeetingLoadedWarningLabel->setVisible(!Loaded);
+    // Without a meeting the tables may still hold the one that is gone (a damaged load that was
+    // declined): no page and no total of it shows, only the warning.
+    MeetingPageControl->setVisible(Loaded);
     if (!Loaded) {
+        NumberRoundsPanel->hide();
+        EnduroPanel->hide();
+        InfoLabel->clear();
         show();
         FChangingPage = true;
         MeetingPageControl->setCurrentIndex(SetupRaceDataPage);
@@ -1013,6 +1027,10 @@ void TSetupMeetingsForm::RefreshMeetingScreen(bool SetChanged)
 void TSetupMeetingsForm::ShowSetupTotals()
 {
     const int Page = CurrentPage();
+    if (!MeetingDataLoaded) {
+        InfoLabel->clear();
+        return;
+    }
     InfoLabel->setText(Page == SetupRaceDataPage         ? RaceDataTotalsText()
                        : Page == SetupRunningOrderPage ? RunningOrderTotalsText()
                                                        : QString());

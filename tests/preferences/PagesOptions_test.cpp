@@ -324,6 +324,34 @@ TEST_F(OptionPagesTest, TheStaggeredExplanationJoinsItsPieces)
     EXPECT_EQ(Page.ExplanationLabel->text(), StaggeredExplanation(u'L', 3, u'S'));
 }
 
+TEST_F(OptionPagesTest, TheStaggeredExplanationFollowsTheNumberAsItIsTyped)
+{
+    Local().StaggeredMaxRelStartMethod = u'L';
+    Local().StaggeredMaxRelStartNo = 3;
+    Local().StaggeredMaxRelStartEffect = u'D';
+    auto& Page = Make<TPreferencesRaceSettingsStaggeredForm>(205);
+    auto* Number = qobject_cast<TtvEdit*>(Page.FindControl(QStringLiteral("NumberEdit")));
+    ASSERT_NE(Number, nullptr);
+    Number->setFocus();
+    Number->selectAll();
+    QTest::keyClicks(Number, QStringLiteral("12"));
+    // Still in the edit: the typed number is stored and explained at once.
+    EXPECT_EQ(Local().StaggeredMaxRelStartNo, 12);
+    EXPECT_EQ(Page.ExplanationLabel->text(), StaggeredExplanation(u'L', 12, u'D'));
+    // "1" is kept; the empty edit, which leaving would correct, is not stored meanwhile.
+    QTest::keyClick(Number, Qt::Key_Backspace);
+    EXPECT_EQ(Local().StaggeredMaxRelStartNo, 1);
+    QTest::keyClick(Number, Qt::Key_Backspace);
+    EXPECT_EQ(Local().StaggeredMaxRelStartNo, 1);
+    EXPECT_EQ(Page.ExplanationLabel->text(), StaggeredExplanation(u'L', 1, u'D'));
+    QTest::keyClicks(Number, QStringLiteral("5"));
+    EXPECT_EQ(Local().StaggeredMaxRelStartNo, 5);
+    EXPECT_EQ(Page.ExplanationLabel->text(), StaggeredExplanation(u'L', 5, u'D'));
+    QTest::keyClick(Number, Qt::Key_Return);
+    EXPECT_EQ(Local().StaggeredMaxRelStartNo, 5);
+    EXPECT_TRUE(Page.GetFormHasChanged());
+}
+
 TEST_F(OptionPagesTest, TheStartPageEnablesThePortByTheMasterSlaveChoice)
 {
     Local().OptionsMasterSlave = true;

@@ -13,6 +13,8 @@
 #include "SetupTest.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -383,6 +385,52 @@ TEST_F(AllDriversGridTest, ScreenshotOfTheGrid)
     EXPECT_FALSE(Picture.isNull());
     if (const QString Folder = qEnvironmentVariable("TARVEX_SCREENSHOTS"); !Folder.isEmpty())
         Picture.save(Folder + QStringLiteral("/AllDriverData.png"));
+}
+
+}  // namespace
+
+namespace {
+
+// A click on a driver's field opens that driver alone: the title and the panel name the same
+// driver, and the lists of the races and of the race's drivers, which this screen does not fill,
+// are not shown.
+TEST_F(AllDriversGridTest, AClickOnADriversFieldOpensThatDriverAloneWithoutTheRaceLists)
+{
+    TwoClasses();
+    RunRaces();
+    const auto Form = Gathered();
+    Form->resize(1300, 700);
+    Form->show();
+    Form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));
+    const TAllDriverColumns& C = Form->Data().Columns();
+    TtvStringGrid* Grid = Form->ViewStringGrid;
+    const int Dan = GridRow(Grid, C, QStringLiteral("Dan Eve"), QStringLiteral("Buggy"));
+    ASSERT_GT(Dan, 0);
+    QString Title, Heading, NameShown;
+    bool ListsShown = true;
+    QTimer::singleShot(0, [&] {
+        ASSERT_TRUE(DriverOnlyForm);
+        QApplication::processEvents();
+        Title = DriverOnlyForm->windowTitle();
+        Heading = DriverOnlyForm->findChild<QLabel*>(QStringLiteral("DriverNameHeadingLabel"))->text();
+        NameShown = DriverOnlyForm->findChild<QComboBox*>(QStringLiteral("LookupByNameComboBox"))->currentText();
+        ListsShown = false;
+        for (const char* Name : {"LeftPanel", "MeetingDriversRaceListBox", "MeetingDriversStringGrid"}) {
+            const QWidget* Part = DriverOnlyForm->findChild<QWidget*>(QString::fromLatin1(Name));
+            ListsShown = ListsShown || (Part != nullptr && Part->isVisible());
+        }
+        if (const char* Grab = "TARVEX_GRAB_DRIVER_ONLY"; !qEnvironmentVariable(Grab).isEmpty())
+            DriverOnlyForm->grab().save(qEnvironmentVariable(Grab));
+        QTest::mouseClick(DriverOnlyForm->findChild<QPushButton*>(QStringLiteral("CancelButton")), Qt::LeftButton);
+    });
+    Grid->scrollTo(Grid->model()->index(Dan - Grid->FixedRows(), C.Club - Grid->FixedCols()));
+    QTest::mouseClick(Grid->viewport(), Qt::LeftButton, {}, Grid->viewport()->mapFrom(Grid, Grid->CellRect(C.Club, Dan).center()));
+    EXPECT_EQ(Title, QStringLiteral("Driver Data for: Dan Eve"));
+    EXPECT_TRUE(Heading.startsWith(QStringLiteral("Driver: Dan Eve"))) << qPrintable(Heading);
+    EXPECT_EQ(NameShown, QStringLiteral("Dan Eve"));
+    EXPECT_FALSE(ListsShown);
+    EXPECT_FALSE(DriverOnlyForm);
 }
 
 }  // namespace

@@ -275,3 +275,39 @@ TEST_F(DriverFrequencyPanelTest, SwitchedOffFrequenciesHideThePanelAndCommands)
 }
 
 }  // namespace
+
+namespace {
+
+// Switched to channels, the selected entry's texts are converted at once: its "Selected" list,
+// its edits and its line of the grid show channels; another entry keeps its texts until chosen.
+TEST_F(DriverFrequencyPanelTest, TheSelectedEntryShowsTheNewFormAtOnce)
+{
+    for (int Slot : {1, 2})
+        RaceEntries->FreqBand1.SetValue(1, Slot, FixedFrequenciesBand);
+    RaceEntries->Frequencies.SetValue(1, 1, 1, QStringLiteral("29.765"));
+    RaceEntries->Frequencies.SetValue(1, 1, 2, QStringLiteral("40.665"));
+    RaceEntries->Frequencies.SetValue(1, 2, 1, QStringLiteral("40.675"));
+    const QString First = ConvertFrequencyText(QStringLiteral("29.765"), 1);
+    const QString Second = ConvertFrequencyText(QStringLiteral("40.665"), 1);
+    ASSERT_NE(First, QStringLiteral("29.765")) << "the table knows the frequency";
+    TDriversPage* Page = Open();
+    ASSERT_NE(Page, nullptr);
+    ASSERT_EQ(ScreenDriverNumber, 1);
+    auto* Selected = Control<QComboBox>("SelectedFrequencyComboBox");
+    ASSERT_EQ(Selected->itemText(0), QStringLiteral("1 29.765"));
+
+    QTest::mouseClick(Control<QPushButton>("ViewFreqToolButton"), Qt::LeftButton);
+    ASSERT_EQ(Control<QPushButton>("ViewFreqToolButton")->text(), QStringLiteral("Channels"));
+    EXPECT_EQ(RaceEntries->Frequencies.GetValue(1, 1, 1), First);
+    EXPECT_EQ(RaceEntries->Frequencies.GetValue(1, 1, 2), Second);
+    ASSERT_GE(Selected->count(), 2);
+    EXPECT_EQ(Selected->itemText(0), QStringLiteral("1 ") + First);
+    EXPECT_EQ(Selected->itemText(1), QStringLiteral("2 ") + Second);
+    EXPECT_EQ(Control<TtvEdit>("FrequencyEdit1")->text(), First);
+    EXPECT_EQ(GridFrequency(1), First);
+    // Bob's entry follows when he is chosen.
+    EXPECT_EQ(GridFrequency(2), QStringLiteral("40.675"));
+    EXPECT_EQ(RaceEntries->Frequencies.GetValue(1, 2, 1), QStringLiteral("40.675"));
+}
+
+}  // namespace

@@ -26,6 +26,8 @@
 #include "setup/DriversPage.h"
 #include "setup/OnlineEntriesForm.h"
 #include "setup/RunningOrder.h"
+#include "model/InstallationFolders.h"
+#include "setup/MeetingTemplates.h"
 #include "setup/RunningOrderPage.h"
 #include "setup/TestMeeting.h"
 
@@ -34,6 +36,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFormLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -2009,3 +2013,226 @@ TEST_F(MeetingsScreenTest, PictureOfAPracticeRowAndARaceRowDrag)
     Take(QStringLiteral("RaceRowDrag.png"));
     QTest::mouseRelease(Viewport, Qt::LeftButton, {}, RowPoint(2));
 }
+
+namespace {
+
+// A grab of the setup screen as it is now, into the PNG file the variable names (nothing
+// without it).
+void GrabSetupScreen(const char* Variable)
+{
+    const QString File = qEnvironmentVariable(Variable);
+    if (File.isEmpty() || !SetupMeetingsForm)
+        return;
+    QApplication::processEvents();
+    // On a real screen, what the screen shows: pixels a widget left unpainted are seen there.
+    if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
+        SetupMeetingsForm->show();
+        SetupMeetingsForm->raise();
+        QTest::qWait(300);
+        SetupMeetingsForm->screen()->grabWindow(0).save(File);
+        return;
+    }
+    SetupMeetingsForm->grab().save(File);
+}
+
+// The texts of the running order's rows as the grid draws them, the first column included.
+QList<QStringList> DrawnRunningOrder(TtvStringGrid* Grid)
+{
+    QList<QStringList> Rows;
+    const QAbstractItemModel* Model = Grid->model();
+    for (int Row = 0; Row < Model->rowCount(); ++Row) {
+        QStringList Line{Model->headerData(Row, Qt::Vertical, Qt::DisplayRole).toString()};
+        for (int Col = 0; Col < Model->columnCount(); ++Col)
+            Line << Model->data(Model->index(Row, Col), Qt::DisplayRole).toString();
+        Rows << Line;
+    }
+    return Rows;
+}
+
+// After rows of the running order were dragged, a new meeting made from a template shows its
+// own races in every column of the running order, as drawn.
+TEST_F(MeetingsScreenTest, TheRunningOrderOfANewMeetingFromATemplateShowsOnlyItsRaces)
+{
+    const QString OldTemplates = Templates;
+    Templates = VersionDataArea + QStringLiteral("/Templates");
+    QDir().mkpath(Templates);
+    // The template: one class of two heats.
+    RaceRow(1, QStringLiteral("Truck"), QLatin1Char(' '), 2, 0);
+    RaceEntries->Name.SetValue(1, 1, QStringLiteral("Tom Hill"));
+    SetOrderText(QStringLiteral("1.1 1.2"));
+    MeetingDataLoaded = true;
+    KeptTemplateName = QStringLiteral("Trucks");
+    ASSERT_TRUE(SaveMeetingTemplate(true, QString()));
+    RaceData->Clear();
+    RaceEntries->Clear();
+    OverallRaces->Clear();
+
+    SmallMeeting();
+    TSetupMeetingsForm* Form = Open();
+    ASSERT_NE(Form, nullptr);
+    Form->resize(1366, 740);
+    Form->SelectPage(SetupRunningOrderPage);
+    auto* Grid = Control<TtvStringGrid>("MeetingOrderStringGrid");
+    QApplication::processEvents();
+    // A row dragged down with the mouse.
+    const auto RowCentre = [Grid](int Row) {
+        return Grid->viewport()->mapFrom(Grid, Grid->CellRect(1, Row).center());
+    };
+    auto* Page = Form->findChild<TRunningOrderPage*>();
+    ASSERT_NE(Page, nullptr);
+    QTest::mousePress(Grid->viewport(), Qt::LeftButton, {}, RowCentre(2));
+    ASSERT_NE(Page->DragTimer(), nullptr);
+    // Held long enough: the drag starts.
+    Page->DragTimer()->stop();
+    Page->DragTimerFired();
+    QTest::mouseMove(Grid->viewport(), RowCentre(5));
+    QTest::mouseRelease(Grid->viewport(), Qt::LeftButton, {}, RowCentre(5));
+    ASSERT_EQ(OrderText(), Order("1.1 3.1 1.2 2.2 2.1 3.2 2.F 1.F 3.F"));
+
+    // New, then the template.
+    Dialogs.Answer(TDialogAnswer::Yes(), QStringLiteral("Discard changes to Races Entries?"));
+    AnswerChooser(QString());
+    QToolBar* Bar = SetupMeetingsForm->findChild<QToolBar*>(QStringLiteral("SetupMeetingsToolBar"));
+    ASSERT_NE(Bar, nullptr);
+    const auto Press = [&](const char* Button) {
+        QWidget* Pressed = Bar->widgetForAction(SetupMeetingsForm->findChild<QAction*>(QString::fromLatin1(Button)));
+        ASSERT_NE(Pressed, nullptr) << Button;
+        QTest::mouseClick(Pressed, Qt::LeftButton);
+    };
+    Press("NewMeetingToolButton");
+    ASSERT_TRUE(SetupMeetingsForm);
+    Dialogs.Answer(TDialogAnswer::ListItem(0), QStringLiteral("Select a template to be used."));
+    Press("LoadTemplateToolButton");
+    ASSERT_EQ(RaceData->Name.GetValue(1), QStringLiteral("Truck"));
+    SetupMeetingsForm->SelectPage(SetupRunningOrderPage);
+    QApplication::processEvents();
+    Grid = Control<TtvStringGrid>("MeetingOrderStringGrid");
+    const QList<QStringList> Drawn = DrawnRunningOrder(Grid);
+    ASSERT_EQ(Drawn.size(), 3);
+    EXPECT_EQ(Drawn.at(0).value(0).trimmed(), QStringLiteral("Truck"));
+    EXPECT_EQ(Drawn.at(1).value(0).trimmed(), QStringLiteral("Truck"));
+    EXPECT_EQ(Drawn.at(2).value(0).trimmed(), QStringLiteral("Truck"));
+    // Every part of the screen paints: none is left showing what was on the screen before.
+    for (const QWidget* Part : SetupMeetingsForm->findChildren<QWidget*>()) {
+        if (Part->isVisible())
+            EXPECT_TRUE(Part->updatesEnabled()) << Part->metaObject()->className() << " " << qPrintable(Part->objectName())
+                                                << " in " << qPrintable(Part->parentWidget()->objectName());
+    }
+    GrabSetupScreen("TARVEX_GRAB_TEMPLATE_RUNNING_ORDER");
+    Templates = OldTemplates;
+    KeptTemplateName.clear();
+}
+
+}  // namespace
+
+namespace {
+
+// A meeting that could not be loaded (its entries file damaged, the backup offer turned down)
+// leaves no trace of the meeting shown before: only the warning shows.
+TEST_F(MeetingsScreenTest, AfterADeclinedDamagedLoadOnlyTheWarningShows)
+{
+    SmallMeeting();
+    SaveMeetingTo(SaveDirectory);
+    const QString File = EntriesFileName(SaveDirectory);
+    ASSERT_NE(Open(), nullptr);
+    SetupMeetingsForm->resize(1366, 740);
+    SetupMeetingsForm->SelectPage(SetupDriversPage);
+    // Damaged since: its version line is no version.
+    const QByteArray Whole = ReadFileBytes(File);
+    WriteFileBytes(File, "damaged" + Whole.mid(Whole.indexOf("\r\n")));
+
+    QToolBar* Bar = SetupMeetingsForm->findChild<QToolBar*>(QStringLiteral("SetupMeetingsToolBar"));
+    ASSERT_NE(Bar, nullptr);
+    QWidget* ReloadButton = Bar->widgetForAction(SetupMeetingsForm->findChild<QAction*>(QStringLiteral("ReloadLastMeeting")));
+    ASSERT_NE(ReloadButton, nullptr);
+    Dialogs.Answer(TDialogAnswer::No(), QStringLiteral("Loading Entries: an error occurred loading data from disk\r\n"
+                                                       "Load data from a backup copy?"));
+    QTest::mouseClick(ReloadButton, Qt::LeftButton);
+    QApplication::processEvents();
+    ASSERT_FALSE(MeetingDataLoaded);
+    ASSERT_TRUE(SetupMeetingsForm);
+
+    EXPECT_TRUE(Control<QLabel>("NoMeetingLoadedWarningLabel")->isVisible());
+    EXPECT_FALSE(Control<QTabWidget>("MeetingPageControl")->isVisible());
+    EXPECT_TRUE(Control<QLabel>("InfoLabel")->text().isEmpty()) << qPrintable(Control<QLabel>("InfoLabel")->text());
+    // Nothing of the meeting before is in sight.
+    for (const QLabel* Label : SetupMeetingsForm->findChildren<QLabel*>()) {
+        if (Label->isVisible())
+            EXPECT_FALSE(Label->text().contains(QStringLiteral("Stock")) || Label->text().contains(QStringLiteral("Total")))
+                << qPrintable(Label->objectName()) << ": " << qPrintable(Label->text());
+    }
+    GrabSetupScreen("TARVEX_GRAB_DECLINED_LOAD");
+    // Another switch-over to the drivers page through a page change shows nothing either.
+    SetupMeetingsForm->RefreshMeetingScreen(false);
+    EXPECT_TRUE(Control<QLabel>("InfoLabel")->text().isEmpty());
+    ResetMeetingLoadState();
+}
+
+}  // namespace
+
+namespace {
+
+QString RowCaption(const char* Field)
+{
+    QWidget* Control = SetupMeetingsForm->findChild<QWidget*>(QString::fromLatin1(Field));
+    if (Control == nullptr)
+        return QStringLiteral("(no %1)").arg(QString::fromLatin1(Field));
+    for (QWidget* Panel = Control->parentWidget(); Panel != nullptr; Panel = Panel->parentWidget())
+        if (auto* Form = qobject_cast<QFormLayout*>(Panel->layout()))
+            if (auto* Label = qobject_cast<QLabel*>(Form->labelForField(Control)))
+                return Label->text();
+    return QString();
+}
+
+// The captions that carry the club's words read them as they are when the screen opens again
+// (as it does after the Preferences window), and the club transponder note follows its option.
+TEST_F(MeetingsScreenTest, TheCaptionsFollowTheUsersWordsAndTheClubTransponderOption)
+{
+    SmallMeeting();
+    TPreferences& P = *LivePreferences;
+    P.OptionsQuickDriverEntry = true;
+    P.OptionsID1 = true;
+    P.OptionsTransponders = true;
+    P.RaceInputMethod = QLatin1Char('N');
+    const struct {
+        const char* Id1;
+        const char* Heat;
+        const char* Final;
+        bool Club;
+        const char* ClubNote;
+    } Cases[] = {
+        {"Licence", "Heat", "Final", true, "Set to zero to use a Club transponder"},
+        {"BRCA No", "Qualifier", "Main", false, "Club transponders switched off in Preferences-View"},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Id1);
+        P.DescriptionID1 = QString::fromLatin1(Case.Id1);
+        P.DescriptionMeetingHeat = QString::fromLatin1(Case.Heat);
+        P.DescriptionMeetingFinal = QString::fromLatin1(Case.Final);
+        P.OptionsClubTransponders = Case.Club;
+        ASSERT_NE(Open(), nullptr);
+        SetupMeetingsForm->resize(1366, 740);
+        SetupMeetingsForm->SelectPage(SetupDriversPage);
+        QApplication::processEvents();
+        const QString Heat = QString::fromLatin1(Case.Heat);
+        const QString Final = QString::fromLatin1(Case.Final);
+        EXPECT_EQ(Control<QLabel>("QuickExplanationLabel")->text(),
+                  QStringLiteral("Select a driver from the database using Name or ") + P.DescriptionID1 +
+                      QStringLiteral(", select a race from the drop list and click \"Paste\""));
+        EXPECT_TRUE(Control<QLabel>("QuickExplanationLabel")->isVisible());
+        EXPECT_EQ(RowCaption("QuickLookupByIDDatabaseComboBox"), P.DescriptionID1);
+        EXPECT_EQ(RowCaption("LookupByIDDatabaseComboBox"), P.DescriptionID1);
+        EXPECT_EQ(Control<QLabel>("ClubTransponderLabel")->text(), QString::fromLatin1(Case.ClubNote));
+        EXPECT_TRUE(Control<QLabel>("ClubTransponderLabel")->isVisible());
+        GrabSetupScreen(Case.Club ? "TARVEX_GRAB_DRIVERS_CAPTIONS" : "TARVEX_GRAB_DRIVERS_CAPTIONS_2");
+        if (const QString Quick = qEnvironmentVariable("TARVEX_GRAB_QUICK_PANEL"); !Quick.isEmpty() && Case.Club)
+            Control<QWidget>("QuickEntryPanel")->grab().save(Quick);
+        EXPECT_EQ(Control<QLabel>("DroppedEditLabel")->text(), Heat + QStringLiteral("s dropped if combining qualifying/Rounds races"));
+        EXPECT_EQ(Control<QLabel>("NumDroppedFinalsEditLabel")->text(), Final + QStringLiteral("s dropped if combining multiple finals"));
+        EXPECT_EQ(Control<QLabel>("PracticeSessionsEditLabel")->text(), QStringLiteral("Number of ") + Heat + QStringLiteral("s"));
+        SetupMeetingsForm->SelectPage(SetupRaceDataPage);
+        GrabSetupScreen(Case.Club ? "TARVEX_GRAB_RACE_DATA_CAPTIONS" : "TARVEX_GRAB_RACE_DATA_CAPTIONS_2");
+    }
+}
+
+}  // namespace
