@@ -268,9 +268,14 @@ void WriteHistory(const TSaveContext& Save, TTextFile& File)
         WriteHistoryValues(Save, File);
     // An interim copy keeps the decoders' zero at its end, after every line a reader takes: a
     // race taken up from it times on the decoder's own clock.
-    if (Save.Source == QChar(SAVE_INTERIM))
+    // So does a rolling start's clock start after that zero: the race taken up keeps the base its
+    // history has.
+    if (Save.Source == QChar(SAVE_INTERIM)) {
         if (const QString Zero = DecoderZeroLine(); !Zero.isEmpty())
             File.WriteLine(Zero);
+        if (const QString Rolling = RollingStartLine(); !Rolling.isEmpty())
+            File.WriteLine(Rolling);
+    }
 }
 
 void WriteHistoryValues(const TSaveContext& Save, TTextFile& File)
@@ -813,6 +818,17 @@ bool LoadRaceResult(std::unique_ptr<TResizeRunRace>& Race, const QString& FileNa
     if (Trace)
         LogExit(LogName);
     return true;
+}
+
+int32_t InterimRollingStartMs(const QString& FileName)
+{
+    int32_t Ms = 0;
+    QFile File(FileName);
+    if (!File.open(QIODevice::ReadOnly))
+        return Ms;
+    while (!File.atEnd())
+        ReadRollingStartLine(QString::fromLatin1(File.readLine()), Ms);
+    return Ms;
 }
 
 TKeptDecoderZero InterimDecoderZero(const QString& FileName)
