@@ -237,6 +237,8 @@ void ResumeAfterCrash(const TCrashState& State)
     if (State.Letters.contains(QLatin1Char('R')))
         RaceStartTime = State.RaceStartTime;
     TCustomDialogForm* Wait = PopupLock(QStringLiteral("Tarvex Restarting..."), false);
+    // Before the meeting shows its next race's grid: a random grid drawn before is not drawn anew.
+    TakeUpCrashStateRandomGrid(State);
     if (State.Letters.contains(QLatin1Char('E'))) {
         BootProcessLog(QStringLiteral("Resuming the meeting"));
         RunAutoStartupPlan(LoadMeetingPlan(true));
