@@ -124,8 +124,8 @@ void WriteCrashState()
                 if (const QString Rolling = RollingStartLine(); !Rolling.isEmpty())
                     File.WriteLine(Rolling);
             }
-            // After every line an older program reads.
-            if (const QString Grid = CrashStateRandomGridLine(); !Grid.isEmpty())
+            // After every line an older program reads; only with the meeting whose grid it is.
+            if (const QString Grid = CrashStateRandomGridLine(); MeetingDataLoaded && !Grid.isEmpty())
                 File.WriteLine(Grid);
         });
         LoggingCopyToLogFile(FileName);

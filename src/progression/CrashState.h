@@ -9,8 +9,8 @@
 // three lines follow: the time part and the date part of RaceStartTime and OverallRaceNumber,
 // then an empty line, and with a decoder the line "DecoderZero=" and the decoders' clocks at the
 // race's zero (main, sector; microseconds), and once a rolling start's clock has started the line
-// "RollingStart=" and how long after the decoders' zero it started (ms). Last, with any letters,
-// the last random grid drawn: "RandomGrid=" and, as comma text, its class, group and method and
+// "RollingStart=" and how long after the decoders' zero it started (ms). Last, while a meeting
+// is loaded, the last random grid drawn: "RandomGrid=" and, as comma text, its class, group and method and
 // each slot's place. A program that reads only the lines before them never reaches these.
 
 #include "decoder/DecoderState.h"

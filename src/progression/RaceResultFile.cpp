@@ -31,6 +31,7 @@
 #include <QFileInfo>
 #include <QStringList>
 #include <cmath>
+#include <functional>
 #include <optional>
 
 namespace {
@@ -820,24 +821,30 @@ bool LoadRaceResult(std::unique_ptr<TResizeRunRace>& Race, const QString& FileNa
     return true;
 }
 
+namespace {
+
+// Each line of the interim copy FileName handed to Read; none when it does not open.
+void ReadInterimCopyLines(const QString& FileName, const std::function<void(const QString&)>& Read)
+{
+    QFile File(FileName);
+    if (!File.open(QIODevice::ReadOnly))
+        return;
+    while (!File.atEnd())
+        Read(QString::fromLatin1(File.readLine()));
+}
+
+} // namespace
+
 int32_t InterimRollingStartMs(const QString& FileName)
 {
     int32_t Ms = 0;
-    QFile File(FileName);
-    if (!File.open(QIODevice::ReadOnly))
-        return Ms;
-    while (!File.atEnd())
-        ReadRollingStartLine(QString::fromLatin1(File.readLine()), Ms);
+    ReadInterimCopyLines(FileName, [&Ms](const QString& Line) { ReadRollingStartLine(Line, Ms); });
     return Ms;
 }
 
 TKeptDecoderZero InterimDecoderZero(const QString& FileName)
 {
     TKeptDecoderZero Zero;
-    QFile File(FileName);
-    if (!File.open(QIODevice::ReadOnly))
-        return Zero;
-    while (!File.atEnd())
-        ReadDecoderZeroLine(QString::fromLatin1(File.readLine()), Zero);
+    ReadInterimCopyLines(FileName, [&Zero](const QString& Line) { ReadDecoderZeroLine(Line, Zero); });
     return Zero;
 }

@@ -680,6 +680,10 @@ void BootProcess()
         if (!ResumeLeftRace)
             BootProcessLog(QStringLiteral("The race left running is not resumed"));
     }
+    // A random grid drawn before the fault is shown again by whatever loads the meeting first (the
+    // automatic start, then the resume itself), not drawn anew.
+    if (ResumeLeftRace)
+        TakeUpCrashStateRandomGrid(CrashState);
     if (!ResumeLeftRace && LivePreferences->UseStartupWizard && !TestMeetingSetUp)
         StartupWizard(WizardOpenedSetup, &WizardLoadedMeeting);
     if (!TestMeetingSetUp && !WizardOpenedSetup) {
