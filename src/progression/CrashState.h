@@ -10,8 +10,9 @@
 // then an empty line, and with a decoder the line "DecoderZero=" and the decoders' clocks at the
 // race's zero (main, sector; microseconds), and once a rolling start's clock has started the line
 // "RollingStart=" and how long after the decoders' zero it started (ms). Last, while a meeting
-// is loaded, the last random grid drawn: "RandomGrid=" and, as comma text, its class, group and method and
-// each slot's place. A program that reads only the lines before them never reaches these.
+// is loaded, the last random grid drawn: "RandomGrid=" and, as comma text, its class, group and
+// method and each slot's place. A program that reads only the lines before them never reaches
+// these.
 
 #include "decoder/DecoderState.h"
 #include "kit/tvDateTime.h"
@@ -33,7 +34,7 @@ struct TCrashState {
     uint16_t OverallRaceNumber = 0;  // with "R"
     TKeptDecoderZero DecoderZero;    // with "R" and a decoder
     int32_t RollingStartMs = 0;      // with "R", once a rolling start's clock started: its start after the zero
-    TKeptRandomGrid RandomGrid;      // the last random grid drawn, with any letters
+    TKeptRandomGrid RandomGrid;      // the last random grid drawn, with "E"
     bool Damaged = false;          // something in the file did not read
 };
 
