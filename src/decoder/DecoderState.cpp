@@ -7,6 +7,7 @@ int32_t SectorDecoderID = 0;
 std::atomic<int64_t> MainDecoderStartTime{0};
 TKeptDecoderZero KeptDecoderZero;
 std::atomic<int32_t> RaceClockStartAfterDecoderZeroMs{0};
+int32_t KeptRollingStartMs = 0;
 std::atomic<int64_t> SectorDecoderStartTime{0};
 std::atomic<bool> TimingReceived{false};
 QChar ActiveInputMethod = u'K';
@@ -22,6 +23,26 @@ uint16_t InterfaceTransponderInterval = 10;
 
 namespace {
 const QString DecoderZeroKey = QStringLiteral("DecoderZero=");
+const QString RollingStartKey = QStringLiteral("RollingStart=");
+}
+
+QString RollingStartLine()
+{
+    const int32_t Ms = RaceClockStartAfterDecoderZeroMs.load();
+    return Ms > 0 ? RollingStartKey + QString::number(Ms) : QString();
+}
+
+bool ReadRollingStartLine(const QString& Line, int32_t& Ms)
+{
+    const QString Text = Line.trimmed();
+    if (!Text.startsWith(RollingStartKey))
+        return false;
+    bool Ok = false;
+    const int32_t Value = Text.mid(RollingStartKey.size()).toInt(&Ok);
+    if (!Ok || Value <= 0)
+        return false;
+    Ms = Value;
+    return true;
 }
 
 QString DecoderZeroLine()

@@ -32,6 +32,18 @@ extern TKeptDecoderZero KeptDecoderZero;
 // The zero kept for a resume is the decoder's clock at that crossing, so a resumed race takes its
 // passings as race times as they come. Back to 0 whenever the link starts for a race.
 extern std::atomic<int32_t> RaceClockStartAfterDecoderZeroMs;
+// A race taken up again after the program stopped once its rolling start's clock had started: how
+// long after the decoders' zero (the Start press) that clock started, read back from the crash
+// state or the race's interim copy; 0 when none was kept. Its passings then keep the base the
+// race's history had before the stop.
+extern int32_t KeptRollingStartMs;
+// RaceClockStartAfterDecoderZeroMs as the line the crash state and the interim copy keep it in,
+// "RollingStart=" and the milliseconds; empty while it is 0 (no rolling start's clock started
+// after the zero).
+QString RollingStartLine();
+// Line read as such a line into Ms; false (Ms untouched) for any other line or one that does not
+// read.
+bool ReadRollingStartLine(const QString& Line, int32_t& Ms);
 // The zero of the running race as the line the crash state and the interim copy keep it in:
 // "DecoderZero=" and the main and sector decoders' clocks at the race clock's start; empty when no
 // network decoder times.

@@ -1,15 +1,18 @@
 #include "progression/CrashState.h"
 
 #include "decoder/DecoderState.h"
+#include "kit/tvCommaText.h"
 #include "kit/tvLog.h"
 #include "kit/tvSafeWrite.h"
 #include "kit/tvTextFile.h"
 #include "kit/tvUtilities.h"
 #include "kit/tvVersion.h"
 #include "model/GlobalData.h"
+#include "progression/GridMethods.h"
 
 #include <QFile>
 #include <QRegularExpression>
+#include <QStringList>
 
 namespace {
 
@@ -32,12 +35,58 @@ bool ReadNumber(TTextFile& File, int64_t Lowest, int64_t Highest, int64_t& Value
     return Ok && Value >= Lowest && Value <= Highest;
 }
 
-// The decoders' zero, on a line of its own after the race's lines; a file of an older program
-// has none, and a line that does not read is left as if it were not there.
-void ReadCrashStateDecoderZero(TTextFile& File, TCrashState& State)
+const QString RandomGridKey = QStringLiteral("RandomGrid=");
+
+// The last random grid drawn as its line: class, group, method, then each slot's place.
+QString CrashStateRandomGridLine()
 {
-    while (!File.Eof())
-        ReadDecoderZeroLine(File.ReadLine(), State.DecoderZero);
+    const TKeptRandomGrid Grid = KeptRandomGrid();
+    if (!Grid.Kept)
+        return QString();
+    QStringList Items{Grid.ClassName, QString(Grid.Group), QString(Grid.Method)};
+    for (const int Place : Grid.Places)
+        Items << QString::number(Place);
+    return RandomGridKey + CommaTextJoin(Items);
+}
+
+// Line read as a random grid's line into Grid; false (Grid untouched) for any other line or one
+// that does not read.
+bool ReadCrashStateRandomGridLine(const QString& Line, TKeptRandomGrid& Grid)
+{
+    const QString Text = Line.trimmed();
+    if (!Text.startsWith(RandomGridKey))
+        return false;
+    const QStringList Items = CommaTextSplit(Text.mid(RandomGridKey.size()));
+    if (Items.size() < 3 || TrimText(Items[0]).isEmpty() || Items[1].size() > 1 || Items[2].size() != 1)
+        return false;
+    TKeptRandomGrid Read;
+    Read.Kept = true;
+    Read.ClassName = Items[0];
+    Read.Group = Items[1].isEmpty() ? QChar(u' ') : Items[1].at(0);
+    Read.Method = Items[2].at(0);
+    for (qsizetype i = 3; i < Items.size(); ++i) {
+        bool Ok = false;
+        const int Place = Items[i].toInt(&Ok);
+        if (!Ok)
+            return false;
+        Read.Places << Place;
+    }
+    Grid = Read;
+    return true;
+}
+
+// The lines after the state's own: the decoders' zero and a rolling start's clock start (with
+// "R"), and the last random grid drawn. A file of an older program has none of them, and a line
+// that does not read is left as if it were not there.
+void ReadCrashStateLaterLines(TTextFile& File, TCrashState& State, bool Race)
+{
+    while (!File.Eof()) {
+        const QString Line = File.ReadLine();
+        if (ReadCrashStateRandomGridLine(Line, State.RandomGrid) || !Race)
+            continue;
+        if (!ReadDecoderZeroLine(Line, State.DecoderZero))
+            ReadRollingStartLine(Line, State.RollingStartMs);
+    }
 }
 
 } // namespace
@@ -72,7 +121,12 @@ void WriteCrashState()
                 // The decoders' zero comes after the lines an older program reads.
                 if (const QString Zero = DecoderZeroLine(); !Zero.isEmpty())
                     File.WriteLine(Zero);
+                if (const QString Rolling = RollingStartLine(); !Rolling.isEmpty())
+                    File.WriteLine(Rolling);
             }
+            // After every line an older program reads; only with the meeting whose grid it is.
+            if (const QString Grid = CrashStateRandomGridLine(); MeetingDataLoaded && !Grid.isEmpty())
+                File.WriteLine(Grid);
         });
         LoggingCopyToLogFile(FileName);
     } catch (const std::exception& Error) {
@@ -103,11 +157,13 @@ TCrashState ReadCrashState(const QString& FileName)
                     State.RaceStartTime.Time = int32_t(Time);
                     State.RaceStartTime.Date = int32_t(Date);
                     State.OverallRaceNumber = uint16_t(Race);
-                    ReadCrashStateDecoderZero(File, State);
+                    ReadCrashStateLaterLines(File, State, true);
                 } else {
                     State.Letters.remove(QLatin1Char('R'));
                     State.Damaged = true;
                 }
+            } else {
+                ReadCrashStateLaterLines(File, State, false);
             }
         }
         File.Close();
@@ -127,4 +183,7 @@ void TakeUpCrashStateRace(const TCrashState& State)
     RaceStartTime = State.RaceStartTime;
     OverallRaceNumber = State.OverallRaceNumber;
     KeptDecoderZero = State.DecoderZero;
+    KeptRollingStartMs = State.RollingStartMs;
 }
+
+void TakeUpCrashStateRandomGrid(const TCrashState& State) { TakeUpRandomGrid(State.RandomGrid); }

@@ -8,11 +8,15 @@
 // "R" a race runs (in that order, each only when it holds; the line may be empty). After "R"
 // three lines follow: the time part and the date part of RaceStartTime and OverallRaceNumber,
 // then an empty line, and with a decoder the line "DecoderZero=" and the decoders' clocks at the
-// race's zero (main, sector; microseconds), which a program that reads only the lines before
-// it never reaches.
+// race's zero (main, sector; microseconds), and once a rolling start's clock has started the line
+// "RollingStart=" and how long after the decoders' zero it started (ms). Last, while a meeting
+// is loaded, the last random grid drawn: "RandomGrid=" and, as comma text, its class, group and
+// method and each slot's place. A program that reads only the lines before them never reaches
+// these.
 
 #include "decoder/DecoderState.h"
 #include "kit/tvDateTime.h"
+#include "progression/GridMethods.h"
 
 #include <QString>
 #include <cstdint>
@@ -29,6 +33,8 @@ struct TCrashState {
     TTimeStamp RaceStartTime;      // with "R"
     uint16_t OverallRaceNumber = 0;  // with "R"
     TKeptDecoderZero DecoderZero;    // with "R" and a decoder
+    int32_t RollingStartMs = 0;      // with "R", once a rolling start's clock started: its start after the zero
+    TKeptRandomGrid RandomGrid;      // the last random grid drawn, with "E"
     bool Damaged = false;          // something in the file did not read
 };
 
@@ -38,6 +44,10 @@ struct TCrashState {
 TCrashState ReadCrashState(const QString& FileName);
 
 // The race of State taken up as the resumed start needs it: its start (RaceStartTime), the race
-// of the running order (OverallRaceNumber) and the decoders' zero (KeptDecoderZero). Nothing
-// without "R".
+// of the running order (OverallRaceNumber), the decoders' zero (KeptDecoderZero) and a rolling
+// start's clock start (KeptRollingStartMs). Nothing without "R".
 void TakeUpCrashStateRace(const TCrashState& State);
+
+// The random grid drawn before the crash taken up (TakeUpRandomGrid): the grid shown, called or
+// printed before is shown again, not drawn anew. Nothing when the file kept none.
+void TakeUpCrashStateRandomGrid(const TCrashState& State);

@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QSet>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 uint16_t GridRaceNumber = 0;
@@ -29,6 +30,50 @@ TResizeInteger NextRaceGrid(-1);
 QString LastRandomGridClass;
 QChar LastRandomGridGroup = QLatin1Char(' ');
 QChar LastRandomGridMethod = QLatin1Char(' ');
+
+namespace {
+TKeptRandomGrid LastRandomGridDrawn;
+bool RandomGridTakenUp = false;
+} // namespace
+
+TKeptRandomGrid KeptRandomGrid() { return LastRandomGridDrawn; }
+
+void KeepRandomGridDrawn(int Cars)
+{
+    TKeptRandomGrid Grid;
+    Grid.Kept = !LastRandomGridClass.isEmpty();
+    Grid.ClassName = LastRandomGridClass;
+    Grid.Group = LastRandomGridGroup;
+    Grid.Method = LastRandomGridMethod;
+    for (int Slot = 1; Grid.Kept && Slot <= Cars; ++Slot)
+        Grid.Places << CalculatedGrid.GetValue(Slot);
+    LastRandomGridDrawn = Grid;
+    RandomGridTakenUp = false;
+}
+
+void TakeUpRandomGrid(const TKeptRandomGrid& Grid)
+{
+    if (!Grid.Kept || Grid.ClassName.isEmpty())
+        return;
+    LastRandomGridClass = Grid.ClassName;
+    LastRandomGridGroup = Grid.Group;
+    LastRandomGridMethod = Grid.Method;
+    for (int Slot = 1; Slot <= Grid.Places.size(); ++Slot)
+        CalculatedGrid.SetValue(Slot, Grid.Places[Slot - 1]);
+    LastRandomGridDrawn = Grid;
+    RandomGridTakenUp = true;
+}
+
+bool TakeRandomGridTakenUp() { return std::exchange(RandomGridTakenUp, false); }
+
+void ForgetRandomGrid()
+{
+    LastRandomGridClass.clear();
+    LastRandomGridGroup = QLatin1Char(' ');
+    LastRandomGridMethod = QLatin1Char(' ');
+    LastRandomGridDrawn = TKeptRandomGrid();
+    RandomGridTakenUp = false;
+}
 bool GridCalculationActive = false;
 bool CancelGridCalculation = false;
 TSeam<std::function<void()>> GridCalculationEvents;
@@ -343,7 +388,7 @@ bool CalculateRandomGrid(int Row, QChar Letter, int Cars, const std::function<vo
         for (;;) {
             if (MinimumVariation == 0 || CancelGridCalculation) {
                 // Not drawn, so the next display must draw it rather than show what was left.
-                LastRandomGridClass.clear();
+                ForgetRandomGrid();
                 return false;
             }
             Index = GetClockRandom(uint16_t(Pool.size())) - 1;

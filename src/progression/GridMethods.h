@@ -6,6 +6,7 @@
 #include "kit/tvSeam.h"
 
 #include <QChar>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -22,6 +23,29 @@ extern TResizeInteger NextRaceGrid;
 extern QString LastRandomGridClass;
 extern QChar LastRandomGridGroup;
 extern QChar LastRandomGridMethod;
+// The last random grid as drawn and shown: its class (trimmed, upper case), group and method and
+// the place of each slot. The crash state keeps it, so that a restart after a crash or a race
+// taken up again shows the grid drawn before rather than draw another. Kept false: none.
+struct TKeptRandomGrid {
+    bool Kept = false;
+    QString ClassName;
+    QChar Group = QLatin1Char(' ');
+    QChar Method = QLatin1Char(' ');
+    QList<int> Places;  // slot 1 first
+    bool operator==(const TKeptRandomGrid&) const = default;
+};
+TKeptRandomGrid KeptRandomGrid();
+// Keeps the grid just drawn and shown (CalculatedGrid, Cars slots) as the last random grid.
+void KeepRandomGridDrawn(int Cars);
+// Takes up a grid the crash state kept: the next display of its class, group and method shows it
+// again. That display leaves the previous places (Prevgrd1, Prevgrd2) of a slot whose Prevgrd1 is
+// already its place as they are: the entries read back were saved after the grid was shown, and a
+// random place never lies on the slot's Prevgrd1 otherwise.
+void TakeUpRandomGrid(const TKeptRandomGrid& Grid);
+// True once, for the first display of a grid taken up (TakeUpRandomGrid).
+bool TakeRandomGridTakenUp();
+// Forgets the last random grid: the next random grid is drawn anew.
+void ForgetRandomGrid();
 // Set while DisplayNextRaceGrid runs.
 extern bool GridCalculationActive;
 // Set by the grid call button while a random grid is drawn: the draw stops.

@@ -9,6 +9,7 @@
 #include "model/RaceCodes.h"
 #include "model/ShellServices.h"
 #include "progression/ClassGroups.h"
+#include "progression/CrashState.h"
 #include "model/GlobalData.h"
 #include "model/DataLinesAndTexts.h"
 #include "progression/MeetingProgress.h"
@@ -109,7 +110,7 @@ void ShowGridMethodLabel(const QString& Text, QChar Letter)
 }
 } // namespace
 
-TGridRows DisplayFinalGrid(int Row, int Round, int Cars)
+TGridRows DisplayFinalGrid(int Row, int Round, int Cars, bool KeepRecorded)
 {
     TGridRows Rows;
     for (int Place = 1; Place <= Cars; ++Place) {
@@ -124,8 +125,10 @@ TGridRows DisplayFinalGrid(int Row, int Round, int Cars)
             Cells[2] = Name;
             Cells[3] = FrequencyCell(Row, Slot);
             Cells[4] = TransponderCell(Row, Slot);
-            RaceEntries->Prevgrd2.SetValue(Row, Slot, RaceEntries->Prevgrd1.GetValue(Row, Slot));
-            RaceEntries->Prevgrd1.SetValue(Row, Slot, Place);
+            if (!KeepRecorded || RaceEntries->Prevgrd1.GetValue(Row, Slot) != Place) {
+                RaceEntries->Prevgrd2.SetValue(Row, Slot, RaceEntries->Prevgrd1.GetValue(Row, Slot));
+                RaceEntries->Prevgrd1.SetValue(Row, Slot, Place);
+            }
             if (Round <= NumberOfHeatRounds)
                 RaceEntries->PreCalc.SetValue(Row, Slot, Round, Place);
             LogText(GridUnit, Cells.join(QLatin1Char(',')));
@@ -219,12 +222,17 @@ TNextRaceGridDisplay NextRaceGridDisplay()
 
     const QString ClassName = RaceData->Name.GetValue(Row);
     const QChar Group = RaceData->Group.GetValue(Row);
+    // Captioned before a random grid already drawn is shown again: a program started again after
+    // a crash, or a race stopped for a restart (which left its own heading), shows that grid under
+    // its own caption too.
     QString Caption = QStringLiteral("Grid for ") + ClassName.trimmed();
     if (Group != QLatin1Char(' '))
         Caption += QLatin1Char(' ')
                    + ConvertGroup(ClassName, Group, RaceData->Method.GetValue(Row), Round, RaceData->SuperPole.GetValue(Row),
                                   false);
     Caption += QStringLiteral(", ");
+    ShowGridMethodLabel(Caption, Letter);
+
     if ((Letter == QLatin1Char('R') || Letter == QLatin1Char('p')) && TrimUpper(ClassName) == LastRandomGridClass
         && Group == LastRandomGridGroup && Letter == LastRandomGridMethod) {
         // Showing the grid again must not draw a new one.
@@ -232,14 +240,11 @@ TNextRaceGridDisplay NextRaceGridDisplay()
         for (int Slot = 1; Slot <= Cars; ++Slot)
             CalculatedGrid.SetValue(Slot, Previous.GetValue(Slot));
         PackGrid();
-        // The heading too: a race started and stopped for a restart left its own in place.
-        ShowGridMethodLabel(Caption, Letter);
-        ShownGrid.Rows = DisplayFinalGrid(Row, Round, Cars);
+        // The grid drawn before a crash restart, shown again: the entries may hold its places.
+        ShownGrid.Rows = DisplayFinalGrid(Row, Round, Cars, TakeRandomGridTakenUp());
         ShownGrid.CallGridsArmed = true;
         return ShownGrid;
     }
-
-    ShowGridMethodLabel(Caption, Letter);
 
     if (RandomNeeded) {
         const bool Drawn = CalculateRandomGrid(Row, Letter, Cars, [] {
@@ -261,6 +266,11 @@ TNextRaceGridDisplay NextRaceGridDisplay()
     ShowGridMethodLabel(Caption, Letter);
     ShownGrid.Rows = DisplayFinalGrid(Row, Round, Cars);
     ShownGrid.CallGridsArmed = true;
+    if (RandomNeeded) {
+        // A grid drawn is kept with the crash state: a restart after a crash shows it again.
+        KeepRandomGridDrawn(Cars);
+        WriteCrashState();
+    }
     AddStatusBarMessage(QStringLiteral("Calculated next race grids."), QString());
     return ShownGrid;
 }

@@ -22,8 +22,10 @@ QList<int> FreeGridPlaces(const TGridRows& Rows);
 // what the main window's grid shows.
 TNextRaceGridDisplay NextRaceGridDisplay();
 // The rows of the grid NextRaceGrid holds for race row Row in Round (Cars places): place, car
-// flag, name, frequency, transponder. Records the places (Prevgrd1, Prevgrd2, PreCalc in heats).
-TGridRows DisplayFinalGrid(int Row, int Round, int Cars);
+// flag, name, frequency, transponder. Records the places (Prevgrd1, Prevgrd2, PreCalc in heats);
+// with KeepRecorded a slot whose Prevgrd1 is already its place keeps its previous places as they
+// are (the grid recorded them before a restart).
+TGridRows DisplayFinalGrid(int Row, int Round, int Cars, bool KeepRecorded = false);
 
 // The grid place of slot Slot of the next race (0: none).
 int NextRaceGridPlace(int Slot);

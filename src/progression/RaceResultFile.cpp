@@ -31,6 +31,7 @@
 #include <QFileInfo>
 #include <QStringList>
 #include <cmath>
+#include <functional>
 #include <optional>
 
 namespace {
@@ -268,9 +269,14 @@ void WriteHistory(const TSaveContext& Save, TTextFile& File)
         WriteHistoryValues(Save, File);
     // An interim copy keeps the decoders' zero at its end, after every line a reader takes: a
     // race taken up from it times on the decoder's own clock.
-    if (Save.Source == QChar(SAVE_INTERIM))
+    // So does a rolling start's clock start after that zero: the race taken up keeps the base its
+    // history has.
+    if (Save.Source == QChar(SAVE_INTERIM)) {
         if (const QString Zero = DecoderZeroLine(); !Zero.isEmpty())
             File.WriteLine(Zero);
+        if (const QString Rolling = RollingStartLine(); !Rolling.isEmpty())
+            File.WriteLine(Rolling);
+    }
 }
 
 void WriteHistoryValues(const TSaveContext& Save, TTextFile& File)
@@ -819,13 +825,30 @@ bool LoadRaceResult(std::unique_ptr<TResizeRunRace>& Race, const QString& FileNa
     return true;
 }
 
+namespace {
+
+// Each line of the interim copy FileName handed to Read; none when it does not open.
+void ReadInterimCopyLines(const QString& FileName, const std::function<void(const QString&)>& Read)
+{
+    QFile File(FileName);
+    if (!File.open(QIODevice::ReadOnly))
+        return;
+    while (!File.atEnd())
+        Read(QString::fromLatin1(File.readLine()));
+}
+
+} // namespace
+
+int32_t InterimRollingStartMs(const QString& FileName)
+{
+    int32_t Ms = 0;
+    ReadInterimCopyLines(FileName, [&Ms](const QString& Line) { ReadRollingStartLine(Line, Ms); });
+    return Ms;
+}
+
 TKeptDecoderZero InterimDecoderZero(const QString& FileName)
 {
     TKeptDecoderZero Zero;
-    QFile File(FileName);
-    if (!File.open(QIODevice::ReadOnly))
-        return Zero;
-    while (!File.atEnd())
-        ReadDecoderZeroLine(QString::fromLatin1(File.readLine()), Zero);
+    ReadInterimCopyLines(FileName, [&Zero](const QString& Line) { ReadDecoderZeroLine(Line, Zero); });
     return Zero;
 }

@@ -49,6 +49,10 @@ bool LoadRaceResult(std::unique_ptr<TResizeRunRace>& Race, const QString& FileNa
 // The decoders' zero an interim copy keeps after its last line (none in a copy of a race timed
 // without a network decoder, or written by an older program).
 TKeptDecoderZero InterimDecoderZero(const QString& FileName);
+// How long after the decoders' zero a rolling start's clock started, as an interim copy keeps it
+// after its last line; 0 when it keeps none (another start, a clock not started yet, an older
+// program's copy).
+int32_t InterimRollingStartMs(const QString& FileName);
 
 // The first free result file name (RaceResults) or practice session name of the meeting folder,
 // counting from 1; its number goes to ResultSaveNumber or PracticeSaveNumber. Empty when no

@@ -442,7 +442,9 @@ void SuperPoleResetForCar(int Car)
             D.BestLap.SetValue(c, FinishRulesNoBestLap);
         }
     }
-    for (int c = 1; c <= Car + 1; ++c)
+    // The cars after Car have run their qualifiers: their laps stay whole, so that the close
+    // stores each one's qualifier and it is placed.
+    for (int c = 1; c <= Car; ++c)
         D.LapsDone.SetValue(c, RaceRun.LapsStart);
     D.FinalTime.SetValue(Car, 0);
     D.Finished.SetValue(Car, QChar(Running));

@@ -276,7 +276,46 @@ QString RunningRaceInterimFile()
 
 int64_t ResumedRaceElapsedMs() { return std::max<int64_t>(0, TimeStampDiff(RaceStartTime, TimeStampNow())); }
 
+namespace {
+
+// A rolling start whose clock had started before the stop: its passings go on counting from the
+// Start press as they did before it (so each history line has one base, and the race takes them
+// less the clock's start as before), whatever zero the decoder link is given.
+void TakeUpRollingStart()
+{
+    const int32_t Ms = KeptRollingStartMs;
+    KeptRollingStartMs = 0;
+    if (RaceStartMethod != QChar(START_ROLLING) || Ms <= 0)
+        return;
+    RaceRun.RollingStartOffset = Ms;
+    RaceClockStartAfterDecoderZeroMs = Ms;
+    RaceClockStarted = true;
+    // The zero kept is the decoders' clock at the race clock's start: the Start press lies Ms
+    // before it.
+    if (KeptDecoderZero.Kept) {
+        KeptDecoderZero.Main -= int64_t(Ms) * 1000;
+        if (KeptDecoderZero.Sector != 0)
+            KeptDecoderZero.Sector -= int64_t(Ms) * 1000;
+    }
+    LogText(ResumeLogName, QStringLiteral("rolling start's clock started %1 ms after the Start press").arg(Ms));
+}
+
+int RestoreResumedLaps();
+
+} // namespace
+
 int RestoreResumedRace()
+{
+    const int Restored = RestoreResumedLaps();
+    TakeUpRollingStart();
+    return Restored;
+}
+
+int64_t ResumedDecoderTimeMs() { return ResumedRaceElapsedMs() + RaceRun.RollingStartOffset; }
+
+namespace {
+
+int RestoreResumedLaps()
 {
     ResumeHeld() = TResumeHeld();
     ResumeHeld().Resumed = true;
@@ -307,6 +346,8 @@ int RestoreResumedRace()
     // The copy is written at every lap, after a pause too: its zero is the latest the race had.
     if (const TKeptDecoderZero Zero = InterimDecoderZero(FileName); Zero.Kept)
         KeptDecoderZero = Zero;
+    if (const int32_t Rolling = InterimRollingStartMs(FileName); Rolling > 0)
+        KeptRollingStartMs = Rolling;
     const TResizeRunRaceDriver& S = *Stored->Drivers[0];
     TResizeRunRaceDriver& D = *Race.Drivers[0];
     const std::vector<int> CarOf = ResumedCarsOfBlocks(*Stored, Race);
@@ -348,6 +389,8 @@ int RestoreResumedRace()
     return Restored;
 }
 
+} // namespace
+
 void AskForMissedPassings()
 {
     if (RacePreferences == nullptr || !IsDecoderInputMethod(RacePreferences->RaceInputMethod) || ResumeHeld().Asked)
@@ -372,7 +415,12 @@ void AskForMissedPassings()
         Ask(SECTOR_DECODER, SectorDecoderID);
 }
 
-bool PassingBeforeResumedRace(int32_t Time) { return ResumeHeld().Resumed && Time < 0; }
+bool PassingBeforeResumedRace(int32_t Time)
+{
+    // A rolling start's passings count from the Start press; its race begins at its clock's start.
+    const int32_t Zero = RaceStartMethod == QChar(START_ROLLING) ? RaceRun.RollingStartOffset : 0;
+    return ResumeHeld().Resumed && Time < Zero;
+}
 
 bool PassingAlreadyHeld(int32_t DecoderId, int32_t Sequence)
 {
@@ -392,4 +440,5 @@ void ForgetHeldPassings()
 {
     ResumeHeld() = TResumeHeld();
     KeptDecoderZero = TKeptDecoderZero();
+    KeptRollingStartMs = 0;
 }

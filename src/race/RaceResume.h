@@ -11,12 +11,18 @@
 QString RunningRaceInterimFile();
 // The race time at which the race is taken up: from its stored start to now, in ms.
 int64_t ResumedRaceElapsedMs();
+// The decoders' time at which the race is taken up, in ms: its race time, and for a rolling start
+// whose clock had started the time from the Start press to that start (RaceRun.RollingStartOffset,
+// set by RestoreResumedRace).
+int64_t ResumedDecoderTimeMs();
 // Reads the laps, times and passings of the race screen's race back from its interim copy,
 // after the start has prepared the screen; the count of laps read back (0: no copy of this
 // race). Each car's finish comes back with its laps, and past the race's limit the race is
 // finishing. The decoders' zero the copy keeps is the one the resumed start times on. The
 // decoder time check is taken as done once the race is past it, and the timed calls whose
-// moments passed while the program was down are skipped.
+// moments passed while the program was down are skipped. A rolling start whose clock had started
+// keeps that start after the Start press (kept by the crash state or the copy): its passings keep
+// counting from the Start press, so the race's history keeps one base.
 int RestoreResumedRace();
 // Asks each decoder of the race for the passings after the last one held (every one it holds
 // when none is held).
@@ -24,8 +30,8 @@ void AskForMissedPassings();
 // A decoder passing the resumed race already holds (read back from its copy, or taken since the
 // resume: a passing resent and sent live counts once).
 bool PassingAlreadyHeld(int32_t DecoderId, int32_t Sequence);
-// A decoder passing timed before the resumed race's zero: one of a race before, resent when the
-// decoder was asked for all it holds.
+// A decoder passing timed before the resumed race's zero (a rolling start's: its clock's start):
+// one of a race before, resent when the decoder was asked for all it holds.
 bool PassingBeforeResumedRace(int32_t Time);
 // Forgets the passings held and the decoders' zero kept for a resume; every start but a resume
 // does.

@@ -220,7 +220,10 @@ QString RaceStartTimeText(const TTimeStamp& Stamp)
 void LinkRaceDecoder(const QString& LogName)
 {
     const bool Resumed = RaceSessionKind == QChar(SESSION_RACE_RESUMED);
-    const TCriticalReadIndex Index = StartTransponders(false, Resumed ? ResumedRaceElapsedMs() : -1);
+    const TCriticalReadIndex Index = StartTransponders(false, Resumed ? ResumedDecoderTimeMs() : -1);
+    // A resumed rolling start's clock started where it did, after the zero the link now has.
+    if (Resumed)
+        RaceClockStartAfterDecoderZeroMs = RaceRun.RollingStartOffset;
     if (Index != TRANSPONDERS_NOT_STARTED)
         RaceReadIndex = Index;
     else
@@ -819,6 +822,9 @@ void RunRaceStart2(uint16_t SuperPoleCar)
     if (RaceSessionKind != QChar(SESSION_RACE_RESUMED)) {
         RaceStartTime = TimeStampNow();
         AlignDecoderTimeBase(RaceStartTime);
+        // A rolling start's clock starts at its first crossing, later (CountLap); until then the
+        // race's clock and its passings share the Start press.
+        RaceClockStartAfterDecoderZeroMs = 0;
     } else if (TransponderEmulationActive) {
         ResendEmulationPassings();  // an emulated race replays what it had sent before the crash
     } else {

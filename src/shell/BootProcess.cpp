@@ -237,6 +237,8 @@ void ResumeAfterCrash(const TCrashState& State)
     if (State.Letters.contains(QLatin1Char('R')))
         RaceStartTime = State.RaceStartTime;
     TCustomDialogForm* Wait = PopupLock(QStringLiteral("Tarvex Restarting..."), false);
+    // Before the meeting shows its next race's grid: a random grid drawn before is not drawn anew.
+    TakeUpCrashStateRandomGrid(State);
     if (State.Letters.contains(QLatin1Char('E'))) {
         BootProcessLog(QStringLiteral("Resuming the meeting"));
         RunAutoStartupPlan(LoadMeetingPlan(true));
@@ -678,6 +680,10 @@ void BootProcess()
         if (!ResumeLeftRace)
             BootProcessLog(QStringLiteral("The race left running is not resumed"));
     }
+    // A random grid drawn before the fault is shown again by whatever loads the meeting first (the
+    // automatic start, then the resume itself), not drawn anew.
+    if (ResumeLeftRace)
+        TakeUpCrashStateRandomGrid(CrashState);
     if (!ResumeLeftRace && LivePreferences->UseStartupWizard && !TestMeetingSetUp)
         StartupWizard(WizardOpenedSetup, &WizardLoadedMeeting);
     if (!TestMeetingSetUp && !WizardOpenedSetup) {

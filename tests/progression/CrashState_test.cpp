@@ -2,7 +2,9 @@
 #include "kit/tvUtilities.h"
 #include "kit/tvVersion.h"
 #include "model/GlobalData.h"
+#include "decoder/DecoderState.h"
 #include "progression/CrashState.h"
+#include "progression/GridMethods.h"
 #include "support/TestSupport.h"
 
 #include <QFile>
@@ -19,9 +21,14 @@ protected:
         BootFolder = Path(QStringLiteral("boot"));
         QDir().mkpath(BootFolder);
         CreateGlobalData();
+        ForgetRandomGrid();
     }
     void TearDown() override
     {
+        ForgetRandomGrid();
+        RaceClockStartAfterDecoderZeroMs = 0;
+        KeptRollingStartMs = 0;
+        KeptDecoderZero = TKeptDecoderZero();
         FreeGlobalData();
         BootFolder = FOldBootFolder;
         TTempAreaTest::TearDown();
@@ -96,6 +103,68 @@ TEST_F(CrashStateTest, ARaceStartIsWrittenAsTimeOfDayAndDayNumber)
     RaceRunningState = RUNNING_NOTHING;
     WriteCrashState();
     EXPECT_EQ(ReadFileBytes(FileName()), QByteArray("\r\n"));
+}
+
+// What a restart needs besides the state: a rolling start's clock start (with a race) and the
+// last random grid drawn (with any letters), each on a line after those an older program reads,
+// read back and taken up as they were kept.
+TEST_F(CrashStateTest, ARollingStartAndARandomGridAreKeptAfterTheStatesLines)
+{
+    TKeptRandomGrid Grid;
+    Grid.Kept = true;
+    Grid.ClassName = QStringLiteral("TOURING, GT 12");
+    Grid.Group = QLatin1Char('B');
+    Grid.Method = QLatin1Char('p');
+    Grid.Places = {7, 2, 9, 1};
+    TakeUpRandomGrid(Grid);
+    ASSERT_EQ(KeptRandomGrid(), Grid);
+    const QByteArray GridLine = "RandomGrid=\"TOURING, GT 12\",B,p,7,2,9,1\r\n";
+    MeetingDataLoaded = true;
+    RaceStartTime = TTimeStamp{36000123, 736856};
+    OverallRaceNumber = 7;
+    RaceClockStartAfterDecoderZeroMs = 13445;
+    struct TCase {
+        TRaceRunningState Running;
+        QByteArray File;
+    };
+    const TCase Cases[] = {
+        {RUNNING_NOTHING, "E\r\n" + GridLine},
+        {RUNNING_RACE, "ER\r\n36000123\r\n736856\r\n7\r\n\r\nRollingStart=13445\r\n" + GridLine},
+    };
+    for (const TCase& Case : Cases) {
+        RaceRunningState = Case.Running;
+        WriteCrashState();
+        EXPECT_EQ(ReadFileBytes(FileName()), Case.File);
+        const TCrashState State = ReadCrashState(FileName());
+        EXPECT_FALSE(State.Damaged);
+        EXPECT_EQ(State.RandomGrid, Grid);
+        const bool Race = Case.Running == RUNNING_RACE;
+        EXPECT_EQ(State.RollingStartMs, Race ? 13445 : 0);
+
+        ForgetRandomGrid();
+        KeptRollingStartMs = 0;
+        TakeUpCrashStateRace(State);
+        TakeUpCrashStateRandomGrid(State);
+        EXPECT_EQ(KeptRollingStartMs, Race ? 13445 : 0);
+        EXPECT_EQ(KeptRandomGrid(), Grid);
+        EXPECT_EQ(LastRandomGridClass, Grid.ClassName);
+        EXPECT_EQ(LastRandomGridGroup, Grid.Group);
+        EXPECT_EQ(LastRandomGridMethod, Grid.Method);
+        EXPECT_EQ(CalculatedGrid.GetValue(3), 9);
+        EXPECT_TRUE(TakeRandomGridTakenUp());
+        EXPECT_FALSE(TakeRandomGridTakenUp()) << "once";
+    }
+    // Before a rolling start's clock starts, and without a random grid, neither line is written;
+    // a line that does not read is left out and the rest is taken.
+    RaceClockStartAfterDecoderZeroMs = 0;
+    ForgetRandomGrid();
+    WriteCrashState();
+    EXPECT_EQ(ReadFileBytes(FileName()), QByteArray("ER\r\n36000123\r\n736856\r\n7\r\n\r\n"));
+    WriteFileBytes(FileName(), "ER\r\n36000123\r\n736856\r\n7\r\n\r\nRollingStart=soon\r\nRandomGrid=,A,R,1\r\n");
+    const TCrashState Bad = ReadCrashState(FileName());
+    EXPECT_EQ(Bad.Letters, QStringLiteral("ER"));
+    EXPECT_EQ(Bad.RollingStartMs, 0);
+    EXPECT_FALSE(Bad.RandomGrid.Kept);
 }
 
 TEST_F(CrashStateTest, BadFilesAreIgnoredAndDeleted)

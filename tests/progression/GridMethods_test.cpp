@@ -11,6 +11,7 @@
 #include "model/MeetingStateTest.h"
 #include "model/Preferences.h"
 #include "platform/SpeechEngineRecording.h"
+#include "progression/CrashState.h"
 #include "progression/NextRaceGrid.h"
 #include "progression/RaceResultFile.h"
 #include "support/TestSupport.h"
@@ -22,6 +23,8 @@
 #include <QVBoxLayout>
 #include <QSet>
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
@@ -98,6 +101,7 @@ protected:
         OverallRaceNumber = 0;
         GridRaceNumber = 0;
         MeetingDataLoaded = false;
+        ForgetRandomGrid();
         TMeetingStateTest::TearDown();
     }
 
@@ -262,6 +266,80 @@ TEST_F(GridMethodsTest, ARandomGridKeepsAwayFromThePreviousPlacesAndIsDrawnOnce)
     EXPECT_EQ(Places(10), First);
     EXPECT_EQ(RaceEntries->Prevgrd1.GetValue(1, 1), First[0]);
     EXPECT_EQ(RaceEntries->Prevgrd2.GetValue(1, 1), First[0]);
+}
+
+// A random grid drawn and shown, then the program stops and a restart after the crash (or a race
+// taken up again) reads its crash state: the same grid is shown again, not drawn anew, and each
+// driver's previous places stand as they stood before the fault, whether the entries read back
+// were saved before the grid was drawn or after it was shown. A program started anew without the
+// crash state draws again.
+TEST_F(GridMethodsTest, ARandomGridDrawnBeforeACrashIsShownAgainAfterTheRestart)
+{
+    const QString OldBootFolder = BootFolder;
+    BootFolder = Path(QStringLiteral("boot"));
+    QDir().mkpath(BootFolder);
+    const std::shared_ptr<void> RestoreBootFolder(nullptr, [&OldBootFolder](void*) { BootFolder = OldBootFolder; });
+    Name(10);
+    const auto PreviousPlaces = [] {
+        QList<int> Places;
+        for (int Slot = 1; Slot <= 10; ++Slot)
+            Places << RaceEntries->Prevgrd1.GetValue(1, Slot) << RaceEntries->Prevgrd2.GetValue(1, Slot);
+        return Places;
+    };
+    const auto SetPreviousPlaces = [](const QList<int>& Places) {
+        for (int Slot = 1; Slot <= 10; ++Slot) {
+            RaceEntries->Prevgrd1.SetValue(1, Slot, Places[2 * (Slot - 1)]);
+            RaceEntries->Prevgrd2.SetValue(1, Slot, Places[2 * (Slot - 1) + 1]);
+        }
+    };
+    QList<int> BeforeTheDraw;
+    for (int Slot = 1; Slot <= 10; ++Slot)
+        BeforeTheDraw << Slot << Slot % 10 + 1;
+    struct TCase {
+        const char* Name;
+        bool EntriesSavedAfterTheGridWasShown;
+        bool CrashRestart;
+    };
+    const TCase Cases[] = {{"entries saved before the draw", false, true},
+                           {"entries saved after the grid was shown", true, true},
+                           {"a normal new start", true, false}};
+    uint32_t Seed = 17;
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        ForgetRandomGrid();
+        SetPreviousPlaces(BeforeTheDraw);
+        SeedClockRandom(++Seed);
+        TRecordingView View;
+        TScopedSeam<TMainScreenView*> ViewSeam(MainScreenView, &View);
+        DisplayNextRaceGrid();
+        ASSERT_TRUE(View.ButtonCaptions.contains(QStringLiteral("Cancel calc's"))) << "drawn";
+        const QList<int> First = Places(10);
+        const QList<int> Shown = PreviousPlaces();
+        const TGridRows Rows = View.Grids.last().Rows;
+
+        // The program goes; the next one has the meeting's files and, after a crash, the crash state.
+        const TCrashState State = ReadCrashState(CrashStateFileName());
+        EXPECT_EQ(State.Letters, QStringLiteral("E"));
+        ASSERT_TRUE(State.RandomGrid.Kept);
+        ForgetRandomGrid();
+        CalculatedGrid.Clear();
+        NextRaceGrid.Clear();
+        SetPreviousPlaces(Case.EntriesSavedAfterTheGridWasShown ? Shown : BeforeTheDraw);
+        SeedClockRandom(++Seed);
+        View.ButtonCaptions.clear();
+        if (Case.CrashRestart)
+            TakeUpCrashStateRandomGrid(State);
+        DisplayNextRaceGrid();
+        if (!Case.CrashRestart) {
+            EXPECT_TRUE(View.ButtonCaptions.contains(QStringLiteral("Cancel calc's"))) << "drawn anew";
+            continue;
+        }
+        EXPECT_FALSE(View.ButtonCaptions.contains(QStringLiteral("Cancel calc's"))) << "not drawn again";
+        EXPECT_EQ(Places(10), First);
+        EXPECT_EQ(View.Grids.last().Rows, Rows);
+        EXPECT_EQ(View.Grids.last().Caption, QStringLiteral("Grid for Buggy A, Random"));
+        EXPECT_EQ(PreviousPlaces(), Shown);
+    }
 }
 
 TEST_F(GridMethodsTest, AnImpossibleRandomGridEndsWithEverySlotNumbered)

@@ -1,8 +1,9 @@
 // Every start method's race timed whole by a network decoder on loopback: six cars, the first
 // crossing soon after the start or long after it, the crossings spread over many ticks or bunched
-// into one, and races in which the program stops mid-race and takes the race up again. Every lap
-// of every car, in memory and in the stored result, each car's finish, its place and the history
-// are the decoder's own crossings.
+// into one, and races in which the program stops mid-race (killed, a fatal signal, a crash state
+// of an older program) and takes the race up again. Every lap of every car, in memory and in the
+// stored result, each car's finish, its place and the history (one time base throughout) are the
+// decoder's own crossings.
 #include "decoder/DecoderLink.h"
 #include "decoder/DecoderState.h"
 #include "decoder/PassingBuffer.h"
@@ -60,6 +61,13 @@ enum class TTimedFrom {
     OwnFirstCrossing // the car's own first crossing, which is its lap 0 (IFMAR, fastest laps)
 };
 
+// How the program stops mid-race and comes back.
+enum class TStopKind {
+    Kill9,           // kill -9; the operator starts it again and says yes to the resume
+    FatalSignal,     // it restarts itself
+    OlderCrashState  // kill -9, and the crash state holds only what an older program wrote
+};
+
 struct TStartMethodCase {
     const char* Name;
     char Method;
@@ -75,6 +83,7 @@ struct TStartMethodCase {
     // Each lap goes into the race's interim copy as it is taken; without, a race taken up again
     // has only what the decoder sends it again.
     bool InterimCopies = true;
+    TStopKind Stop = TStopKind::Kill9;
 };
 
 void PrintTo(const TStartMethodCase& Case, std::ostream* Out) { *Out << Case.Name; }
@@ -249,7 +258,8 @@ protected:
     // (the decoder keeps them) and it is running again 5 s after the last of them.
     size_t StopAndResume(size_t Stop)
     {
-        ProgramStopsAndRestarts(true, false);
+        const TStopKind Kind = GetParam().Stop;
+        ProgramStopsAndRestarts(Kind != TStopKind::FatalSignal, Kind == TStopKind::OlderCrashState);
         if (HasFatalFailure())
             return Stop;
         size_t Down = Stop;
@@ -371,6 +381,14 @@ protected:
                 EXPECT_FALSE(StatusOf.count(Sequence)) << "passing " << Sequence << " twice in the history";
                 StatusOf[Sequence] = Race.History.Status.GetValue(Line);
             }
+        // Every line has the race's one time base, the decoder's time from the start stamp, on
+        // either side of a stop: whatever reads the history back reads each crossing's own time.
+        std::map<uint32_t, int32_t> TimeOf;
+        for (int Line = 1; Line <= Race.NoPush; ++Line)
+            if (Race.History.TxNum.GetValue(Line) != 0)
+                TimeOf[uint32_t(Race.History.Sequence.GetValue(Line))] = int32_t(Race.History.Time.GetValue(Line));
+        for (const TTableCrossing& Crossing : Crossings)
+            EXPECT_NEAR(TimeOf[Crossing.Sequence], Crossing.At, 1) << "the history's time of passing " << Crossing.Sequence;
         for (const TTableCrossing& Crossing : Crossings) {
             ASSERT_TRUE(StatusOf.count(Crossing.Sequence)) << "passing " << Crossing.Sequence << " not in the history";
             const QChar Status = StatusOf[Crossing.Sequence];
@@ -419,9 +437,10 @@ TEST_P(EveryStartMethodTest, EveryLapOfEveryCarIsTheDecodersOwn)
     }
     RunCrossings(Next, Crossings.size());
     ASSERT_FALSE(HasFatalFailure());
-    if (Case.From == TTimedFrom::FirstCrossing && Case.StopAfter == 0) {
+    // A rolling start's clock started at the first crossing, after the start stamp; a race taken up
+    // again knows it still.
+    if (Case.From == TTimedFrom::FirstCrossing)
         EXPECT_EQ(RaceRun.RollingStartOffset, RollingZero);
-    }
     ExpectRaceAsCrossed(*CurrentRunRace, false);
 
     RunUntilClosed();
@@ -471,7 +490,13 @@ INSTANTIATE_TEST_SUITE_P(
                       TStartMethodCase{"RollingLateBunchedStopped", START_ROLLING, TTimedFrom::FirstCrossing, false, 15000,
                                        true, 30},
                       TStartMethodCase{"RollingStoppedWithoutCopies", START_ROLLING, TTimedFrom::FirstCrossing, false, 15000,
-                                       false, 25, false}),
+                                       false, 25, false},
+                      TStartMethodCase{"HeadsUpStoppedByAFatalSignal", START_HEADS_UP, TTimedFrom::Start, false, 500, false, 25,
+                                       true, TStopKind::FatalSignal},
+                      TStartMethodCase{"RollingLateStoppedByAFatalSignal", START_ROLLING, TTimedFrom::FirstCrossing, false,
+                                       15000, false, 25, true, TStopKind::FatalSignal},
+                      TStartMethodCase{"RollingLateStoppedWithAnOlderCrashState", START_ROLLING, TTimedFrom::FirstCrossing,
+                                       false, 15000, false, 25, true, TStopKind::OlderCrashState}),
     StartMethodCaseName);
 
 // Staggered and IFMAR starts and qualifying on fastest laps: each car on its own clock.
@@ -491,7 +516,13 @@ INSTANTIATE_TEST_SUITE_P(
                          false, 25, false},
         TStartMethodCase{"FastestLapsSoon", START_FASTEST_LAPS, TTimedFrom::OwnFirstCrossing, false, 500, false, 0},
         TStartMethodCase{"FastestLapsLateBunched", START_FASTEST_LAPS, TTimedFrom::OwnFirstCrossing, false, 15000, true, 0},
-        TStartMethodCase{"FastestLapsStopped", START_FASTEST_LAPS, TTimedFrom::OwnFirstCrossing, false, 500, false, 25}),
+        TStartMethodCase{"FastestLapsStopped", START_FASTEST_LAPS, TTimedFrom::OwnFirstCrossing, false, 500, false, 25},
+        TStartMethodCase{"IfmarCalledStoppedByAFatalSignal", START_IFMAR_CALLED, TTimedFrom::OwnFirstCrossing, false, 500,
+                         false, 25, true, TStopKind::FatalSignal},
+        TStartMethodCase{"IfmarUncalledStoppedWithAnOlderCrashState", START_IFMAR_UNCALLED, TTimedFrom::OwnFirstCrossing,
+                         false, 15000, true, 30, true, TStopKind::OlderCrashState},
+        TStartMethodCase{"IndividualGridStoppedWithAnOlderCrashState", START_INDIVIDUAL_GRID, TTimedFrom::Release, true,
+                         500, false, 25, true, TStopKind::OlderCrashState}),
     StartMethodCaseName);
 
 }  // namespace

@@ -459,6 +459,9 @@ TEST_F(MultipleMonitorsTest, TheMainScreensShowTheNextRaceItsGridAndTheCountdown
     // The last seconds in the alert red, as the page's colour number (blue, green, red from the top byte down).
     const QColor Alert = ProgramColour::AlertText;
     const TColor UrgentCountdownColour = TColor(Alert.red() | (Alert.green() << 8) | (Alert.blue() << 16));
+    // The next race's grid in entry order: its first place is the first slot's driver, whatever
+    // random grid an earlier case drew.
+    RaceData->GridMethodHeats.SetValue(1, QLatin1Char('E'));
     ApplySwitches(true, true);
     ASSERT_TRUE(MultipleMonitorsNormalMainScreen);
     TMultipleMonitorMainForm& Normal = *MultipleMonitorsNormalMainScreen;

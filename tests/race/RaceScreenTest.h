@@ -39,6 +39,8 @@ protected:
         SetUpSmallMeeting();
         ResetCountdown();
         StartCountdown(120, false);
+        // No random grid of an earlier case is taken for this meeting's.
+        ForgetRandomGrid();
         // The next race's grid as worked out before the start: each slot in its own place.
         for (int Slot = 1; Slot <= 40; ++Slot)
             NextRaceGrid.SetValue(Slot, Slot);
@@ -48,6 +50,7 @@ protected:
         delete RunRaceForm.data();
         FreeAllForms();
         NextRaceGrid.Clear();
+        ForgetRandomGrid();
         ResetCountdown();
         ResetRaceState();
         BootFolder = FOldBootFolder;

@@ -10,6 +10,8 @@
 #include "model/GlobalData.h"
 #include "model/Preferences.h"
 #include "model/RunRaceTables.h"
+#include "progression/FinishingPositions.h"
+#include "progression/RaceResultFile.h"
 #include "race/CloseRace.h"
 #include "race/FinishRules.h"
 #include "race/RaceSession.h"
@@ -22,11 +24,13 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDir>
 #include <QMap>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -286,6 +290,69 @@ TEST_P(RaceWaitsSuperPoleFileTest, ASuperPoleLoadedFromItsFileRunsEachCarsSessio
 INSTANTIATE_TEST_SUITE_P(GroupSizes, RaceWaitsSuperPoleFileTest, ::testing::Values(3, 0),
                          [](const ::testing::TestParamInfo<int>& Info) {
                              return Info.param == 0 ? std::string("Unsized") : std::string("OfThree");
+                         });
+
+// A Super Pole class of three, each qualifier run to its two-lap limit, in a meeting as set up or
+// saved and read back from its file: the stored race keeps every car's qualifier whole (its
+// crossing that starts it and both laps), and its results place all three by their best laps.
+class RaceWaitsSuperPoleQualifiersTest : public RaceWaitsTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(RaceWaitsSuperPoleQualifiersTest, EveryCarsQualifierIsStoredAndPlaced)
+{
+    SetUpSuperPole();
+    if (GetParam()) {
+        ASSERT_TRUE(SaveEntries(false));
+        ASSERT_TRUE(LoadEntries(true));
+        ASSERT_TRUE(RaceData->SuperPole.GetValue(1));
+    }
+    CheckStartRace(false, 0);
+    ASSERT_EQ(RaceView(), &View());
+    ASSERT_TRUE(CurrentRunRace->SuperPole);
+    MinimumLapTime = 0;
+    // Each car's two laps: Carl's best lap is the best, then Alice's, then Eve's.
+    const QMap<int, QList<int32_t>> LapsOf = {{1, {12000, 11500}}, {2, {11000, 11800}}, {3, {12500, 12200}}};
+    QMap<int, int> Crossed;
+    for (int Turn = 0; Turn < 4000 && RaceRunningState == RUNNING_RACE; ++Turn) {
+        const int Car = RaceRun.SuperPoleCar;
+        if (RaceRun.SuperPoleStage != SUPER_POLE_QUALIFIER || RaceWaiting() || Crossed.value(Car) > 2) {
+            Tick(5000);
+            continue;
+        }
+        // The crossing that starts the car's run, then its laps.
+        const int Crossing = Crossed.value(Car);
+        Tick(Crossing == 0 ? 3000 : LapsOf[Car][Crossing - 1]);
+        Key(Car);
+        Crossed[Car] = Crossing + 1;
+    }
+    QCoreApplication::processEvents();
+    ASSERT_EQ(RaceRunningState, RUNNING_RACE_FINISHED);
+    EXPECT_EQ(Crossed, (QMap<int, int>{{1, 3}, {2, 3}, {3, 3}}));
+
+    const QStringList Stored = ResultFiles(QStringLiteral("Race Result*.dat"));
+    ASSERT_EQ(Stored, QStringList({QStringLiteral("Race Result01.dat")}));
+    std::unique_ptr<TResizeRunRace> Race;
+    ASSERT_TRUE(LoadRaceResult(Race, QDir(SaveDirectory).filePath(Stored[0]), false, false));
+    const TResizeRunRaceDriver& D = *Race->Drivers[0];
+    for (int Car = 1; Car <= 3; ++Car) {
+        SCOPED_TRACE(testing::Message() << "car " << Car);
+        const QList<int32_t>& Laps = LapsOf[Car];
+        EXPECT_EQ(D.RaceTimes.GetValue(Car, 0), 0);
+        EXPECT_EQ(D.RaceTimes.GetValue(Car, 1), Laps[0]);
+        EXPECT_EQ(D.RaceTimes.GetValue(Car, 2), Laps[0] + Laps[1]);
+        EXPECT_LT(D.RaceTimes.GetValue(Car, 3), 0) << "the qualifier ends after its second lap";
+        EXPECT_EQ(D.FinalTime.GetValue(Car), std::min(Laps[0], Laps[1]));
+        EXPECT_EQ(D.LapsDone.GetValue(Car), 1);
+        EXPECT_EQ(D.Finished.GetValue(Car), QLatin1Char('O'));
+    }
+    GetPos(0, true, false, Race.get());
+    EXPECT_EQ(D.RacePosition.GetValue(2), 1);
+    EXPECT_EQ(D.RacePosition.GetValue(1), 2);
+    EXPECT_EQ(D.RacePosition.GetValue(3), 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Meetings, RaceWaitsSuperPoleQualifiersTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& Info) {
+                             return Info.param ? std::string("SavedAndLoaded") : std::string("AsSetUp");
                          });
 
 // The prompt's buttons, as the screen hands them on: pause holds the count, a second press

@@ -1025,6 +1025,19 @@ TEST_F(ProgramTest, ARelativeDataAreaLiesInTheHomeWhereverTheProgramIsStarted)
     }
 }
 
+// The crash state's lines other than the random grid drawn for the meeting's next race, which a
+// session that shows a random grid keeps after them; at most one such line.
+QByteArray CrashStateWithoutItsGrid(const QByteArray& State)
+{
+    QList<QByteArray> Lines = State.split('\n');
+    const qsizetype Grids = std::count_if(Lines.cbegin(), Lines.cend(), [](const QByteArray& Line) {
+        return Line.startsWith("RandomGrid=");
+    });
+    EXPECT_LE(Grids, 1) << State.toStdString();
+    Lines.removeIf([](const QByteArray& Line) { return Line.startsWith("RandomGrid="); });
+    return Lines.join('\n');
+}
+
 TEST_F(ProgramTest, TheAutomaticStartOptionOfTheBootIniRunsAtTheEndOfTheBoot)
 {
     // A meeting waits in the meeting folder that Meeting.ini names.
@@ -1041,8 +1054,34 @@ TEST_F(ProgramTest, TheAutomaticStartOptionOfTheBootIniRunsAtTheEndOfTheBoot)
                            + "\r\n[Sounds]\r\nDoNotUseSpeech=1\r\n");
         const TRun Run = this->Run();
         ASSERT_EQ(Run.ExitCode, 0) << Case.Option << Run.Errors.toStdString();
-        EXPECT_EQ(ReadFileBytes(StateFile), Case.State) << Case.Option;
+        EXPECT_EQ(CrashStateWithoutItsGrid(ReadFileBytes(StateFile)), Case.State) << Case.Option;
     }
+}
+
+// A meeting whose next race has a random grid, loaded by the automatic start: the grid drawn is
+// kept with the crash state, and a restart after a crash (which loads the meeting by the automatic
+// start and again as it takes the session up) shows that grid again rather than draw another.
+TEST_F(ProgramTest, ARandomGridDrawnBeforeACrashIsTheGridAfterTheRestart)
+{
+    ASSERT_TRUE(PlaceClubDayMeeting());
+    const QString StateFile = JoinPath(BootFolder(), QStringLiteral("CrashState") + ExeVersion);
+    WriteFileBytes(JoinPath(BootFolder(), QStringLiteral("Tarvex.ini")),
+                   "[Development]\r\nAutoStartupOption=2\r\n[Sounds]\r\nDoNotUseSpeech=1\r\n");
+    const TRun First = Run();
+    ASSERT_EQ(First.ExitCode, 0) << First.Errors.toStdString();
+    const QByteArray Drawn = ReadFileBytes(StateFile);
+    ASSERT_TRUE(Drawn.startsWith("E\r\nRandomGrid=")) << Drawn.toStdString();
+    for (const QString& Name : SessionLogs())
+        QFile::remove(JoinPath(InArea(QStringLiteral("Log Files")), Name));
+
+    // The session went down with that state; the program restarts itself.
+    WriteFileBytes(StateFile, Drawn);
+    FExtra.insert(QString::fromLatin1(CrashRestartVariable), QStringLiteral("1"));
+    const TRun Again = Run();
+    ASSERT_EQ(Again.ExitCode, 0) << Again.Errors.toStdString();
+    EXPECT_EQ(ReadFileBytes(StateFile), Drawn);
+    const QString Logs = AllLogs();
+    EXPECT_TRUE(Logs.contains(QStringLiteral("random, already done")));
 }
 
 // The automatic start that creates the web files asks which classes in a window of its own: an
@@ -1080,7 +1119,7 @@ TEST_F(ProgramTest, ARaceInterruptedByACrashGoesOnFromItsStoredStart)
     EXPECT_LT(Logs.indexOf(QStringLiteral("OverallRaceNumber=1")), Logs.indexOf(QStringLiteral("Start time: ")));
     EXPECT_FALSE(Run.Errors.contains(QStringLiteral("Unable to start the next race"))) << Run.Errors.toStdString();
     // The race goes on as it was: the session's state tells the same start again.
-    EXPECT_EQ(ReadFileBytes(StateFile), State);
+    EXPECT_EQ(CrashStateWithoutItsGrid(ReadFileBytes(StateFile)), State);
 }
 
 // Waits up to a minute for Done while Program runs; false when it does not come or the program
