@@ -762,7 +762,8 @@ TEST_F(RaceSessionTest, ACarThatNeverPassedTheSectorStoresNoSectorTimes)
     const TResizeRunRaceDriver& R = *Read->Drivers[0];
     EXPECT_EQ(R.LapsDone.GetValue(2), Cars().LapsDone.GetValue(2));
     EXPECT_GE(R.LapsDone.GetValue(2), 6);
-    EXPECT_FALSE(R.HasSectorTime(2));
+    for (int Lap = 0; Lap <= R.SectorTimes.GetLength(2); ++Lap)
+        EXPECT_LE(R.SectorTimes.GetValue(2, Lap), 0) << Lap;
     EXPECT_EQ(R.LapsDone.GetValue(1), Cars().LapsDone.GetValue(1));
     EXPECT_EQ(R.SectorTimes.GetValue(1, 1), 11000);
     EXPECT_EQ(R.SectorTimes.GetValue(1, 3), 51000);
