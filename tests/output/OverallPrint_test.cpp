@@ -73,39 +73,30 @@ protected:
     static void StoreFinal(const QString& Class, QChar Group, int Leg, const std::vector<OverallPrintTCar>& Cars)
     {
         TResizeRunRace Race;
-        Race.Name = Class;
-        Race.Group = Group;
         Race.RndNo = uint8_t(NumberOfHeatRounds + Leg);
         Race.LegNo = uint16_t(Leg);
         Race.TotRnds = 3;
-        Race.Rtime = 5;
         Race.Time = QStringLiteral("15:05 03/06/2026");
         Race.FinalsStart = 1;
-        Race.StMth = QChar(START_HEADS_UP);
-        TResizeRunRaceDriver& Drivers = *Race.Drivers[0];
-        for (int Car = 1; Car <= int(Cars.size()); ++Car) {
-            const OverallPrintTCar& C = Cars[size_t(Car - 1)];
-            Drivers.Name.SetValue(Car, C.Name);
-            for (int Lap = 1; Lap <= C.Laps; ++Lap)
-                Drivers.RaceTimes.SetValue(Car, Lap, Lap == C.Laps ? C.TimeMs : C.TimeMs / C.Laps * Lap);
-            Drivers.RaceTimes.SetValue(Car, C.Laps + 1, TIMES_END_MARK);
-        }
-        AdjustResultFile = NextResultFile();
-        QString FileName;
-        ASSERT_TRUE(SaveRaceResults(&Race, QChar(SAVE_RESAVE_ADJUST), FileName));
+        StoreRace(Race, Class, Group, Cars);
     }
-
     // Heat round Round of Group, stored through the result file writer.
     static void StoreHeat(const QString& Class, QChar Group, int Round, const std::vector<OverallPrintTCar>& Cars)
     {
         TResizeRunRace Race;
-        Race.Name = Class;
-        Race.Group = Group;
         Race.RndNo = uint8_t(Round);
         Race.LegNo = 1;
         Race.TotRnds = uint8_t(NumberOfHeatRounds);
-        Race.Rtime = 5;
         Race.Time = QStringLiteral("10:05 03/06/2026");
+        StoreRace(Race, Class, Group, Cars);
+    }
+    // Race, its round set, as a race of Class and Group with Cars, each car's laps evenly spread
+    // over its time, in the next result file.
+    static void StoreRace(TResizeRunRace& Race, const QString& Class, QChar Group, const std::vector<OverallPrintTCar>& Cars)
+    {
+        Race.Name = Class;
+        Race.Group = Group;
+        Race.Rtime = 5;
         Race.StMth = QChar(START_HEADS_UP);
         TResizeRunRaceDriver& Drivers = *Race.Drivers[0];
         for (int Car = 1; Car <= int(Cars.size()); ++Car) {

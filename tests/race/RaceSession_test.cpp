@@ -96,6 +96,17 @@ protected:
             RaceSession().KeyedLap(RacePreferences->CarKey.GetValue(Car));
     }
     TRecordingRaceView& View() const { return *FView; }
+    // A passing of Transponder at Time from the decoder numbered Decoder, next in Sequence.
+    static void DecoderPassing(int32_t Transponder, int32_t Time, int32_t Decoder, int32_t& Sequence)
+    {
+        TCriticalDataType Passing;
+        Passing.Data = Transponder;
+        Passing.Time = Time;
+        Passing.Hits = 3;
+        Passing.Sequence = ++Sequence;
+        Passing.DecoderID = Decoder;
+        AddToCriticalBuffer(Passing);
+    }
     // The note in the lower row of Car's place.
     QString LowerNote(int Car) const
     {
@@ -654,15 +665,7 @@ TEST_F(RaceSessionTest, AMissedSectorReadAfterAnInterimCopyKeepsTheLaterSectorTi
     Cars().AMBrc.SetValue(1, Transponder);
     RaceReadIndex = CriticalBufferWriteCount();
     int32_t Sequence = 0;
-    auto Pass = [&](int32_t Time, int32_t Decoder) {
-        TCriticalDataType Passing;
-        Passing.Data = Transponder;
-        Passing.Time = Time;
-        Passing.Hits = 3;
-        Passing.Sequence = ++Sequence;
-        Passing.DecoderID = Decoder;
-        AddToCriticalBuffer(Passing);
-    };
+    auto Pass = [&](int32_t Time, int32_t Decoder) { DecoderPassing(Transponder, Time, Decoder, Sequence); };
     // The line at 1 s, 21 s, ...; the sector ten seconds later, except the one at 71 s.
     for (int32_t Time = 500; Time <= 200000 && RaceView() != nullptr; Time += 500) {
         Tick(500);
@@ -713,15 +716,7 @@ TEST_F(RaceSessionTest, ACarThatNeverPassedTheSectorStoresNoSectorTimes)
     Cars().AMBrc.SetValue(2, Transponders[1]);
     RaceReadIndex = CriticalBufferWriteCount();
     int32_t Sequence = 0;
-    auto Pass = [&](int Car, int32_t Time, int32_t Decoder) {
-        TCriticalDataType Passing;
-        Passing.Data = Transponders[Car - 1];
-        Passing.Time = Time;
-        Passing.Hits = 3;
-        Passing.Sequence = ++Sequence;
-        Passing.DecoderID = Decoder;
-        AddToCriticalBuffer(Passing);
-    };
+    auto Pass = [&](int Car, int32_t Time, int32_t Decoder) { DecoderPassing(Transponders[Car - 1], Time, Decoder, Sequence); };
     for (int32_t Time = 500; Time <= 150000 && RaceView() != nullptr; Time += 500) {
         Tick(500);
         if (Time % 20000 == 1000)
