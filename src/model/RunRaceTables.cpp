@@ -31,15 +31,29 @@ void TResizeRunRaceDriver::CopyTo(TResizeRunRaceDriver* pvDestn) const
     }
 }
 
+bool TResizeRunRaceDriver::HasSectorTime(int Car) const
+{
+    for (int Lap = 0; Lap <= SectorTimes.GetLength(Car); ++Lap) {
+        const int32_t Time = SectorTimes.GetValue(Car, Lap);
+        if (Time != 0 && Time != TIMES_END_MARK)
+            return true;
+    }
+    return false;
+}
+
 void TResizeRunRaceDriver::MarkTimesEnd(int Car, int Laps)
 {
+    RaceTimes.SetValue(Car, Laps + 1, TIMES_END_MARK);
+    // A car that never passed the sector gets no sector list at all: a mark would make one of
+    // a zero per lap in the stored result.
+    if (!HasSectorTime(Car))
+        return;
     // An earlier copy's mark stays where a sector read was missed since: it would end the
     // sector times there. A missed read is no time, not an end.
     const int LastLap = std::min(Laps, SectorTimes.GetLength(Car));
     for (int Lap = 0; Lap <= LastLap; ++Lap)
         if (SectorTimes.GetValue(Car, Lap) == TIMES_END_MARK)
             SectorTimes.SetValue(Car, Lap, 0);
-    RaceTimes.SetValue(Car, Laps + 1, TIMES_END_MARK);
     SectorTimes.SetValue(Car, Laps + 1, TIMES_END_MARK);
 }
 

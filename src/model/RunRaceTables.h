@@ -106,8 +106,10 @@ public:
     // Every column whole; a car whose RaceTimes row holds nothing but its starting value
     // (position 0) keeps that value in the copy too.
     void CopyTo(TResizeRunRaceDriver* pvDestn) const;
-    // Ends car Car's lap and sector times after lap Laps.
+    // Ends car Car's lap times after lap Laps, and its sector times where it has any.
     void MarkTimesEnd(int Car, int Laps);
+    // Whether car Car passed the sector at least once (a time neither 0 nor the end mark).
+    bool HasSectorTime(int Car) const;
 };
 
 // The columns of a passing, in declaration order.

@@ -52,6 +52,16 @@ void Append(const TResizeTempDriver& From, int Slot, TResizeTempDriver& Overall,
     From.CopyTo(uint16_t(Slot), uint16_t(Count), &Overall);
 }
 
+// Marks the first Drivers entries of List as results of the final of race row Final. A gathered
+// driver's race row is the one he was first entered from, which after the sorting into the
+// finals or a promotion is his heat group or a lower final: the overall table names the final
+// his result comes from.
+void FromFinal(TResizeTempDriver& List, int Drivers, int Final)
+{
+    for (int Slot = 1; Slot <= Drivers; ++Slot)
+        List.DriverData.InRace.SetValue(Slot, 1, Final);
+}
+
 // The race rows of Row's class in class order, as GetDrivers matches them.
 QList<int> ClassRaceRows(int Row, bool ExcludeSuperPole)
 {
@@ -77,7 +87,8 @@ int RowAtLevel(const QList<int>& Rows, int Level)
 // The drivers of the Christmas-tree final with Higher finals above it: every driver of the class
 // gathered, the final's results stored into them; only those who have a result of that final are
 // its drivers. False when the results could not be read.
-bool GatherTreeFinal(int Row, int Higher, TResizeTempDriver& Final, TResizeMatchDriverInfo& FinalMatch)
+bool GatherTreeFinal(int Row, const QList<int>& Rows, int Higher, TResizeTempDriver& Final,
+                     TResizeMatchDriverInfo& FinalMatch)
 {
     TResizeTempDriver List;
     TResizeMatchDriverInfo Match;
@@ -90,6 +101,7 @@ bool GatherTreeFinal(int Row, int Higher, TResizeTempDriver& Final, TResizeMatch
             Append(List, Slot, Final, Count);
     Final.NoDrivers = uint16_t(Count);
     Final.RacesFound = List.RacesFound;
+    FromFinal(Final, Count, RowAtLevel(Rows, Higher));
     FinalMatch.Drivers = uint16_t(Count);
     OutputCall::SortQul(QLatin1Char(' '), QLatin1Char('C'), Row, FinalMatch, Final);
     return true;
@@ -257,6 +269,7 @@ bool BuildBumpUpsOverall(int Row, TResizeTempDriver& Overall)
         if (List.RacesFound == 0)
             break;
         OutputCall::SortQul(QLatin1Char('D'), QLatin1Char('F'), Final, Match, List);
+        FromFinal(List, Cars, Final);
         AppendUntaken(List, Cars, Taken, Overall, Count);
     }
     Overall.NoDrivers = uint16_t(Count);
@@ -266,7 +279,8 @@ bool BuildBumpUpsOverall(int Row, TResizeTempDriver& Overall)
 bool BuildChristmasTreeOverall(int Row, TResizeTempDriver& Overall)
 {
     const int Cars = LivePreferences->MaximumCarsInRace;
-    const int Top = RowAtLevel(ClassRaceRows(Row, false), 0);
+    const QList<int> Rows = ClassRaceRows(Row, false);
+    const int Top = RowAtLevel(Rows, 0);
     if (Top == 0)
         return false;
     TResizeTempDriver TopList;
@@ -275,6 +289,7 @@ bool BuildChristmasTreeOverall(int Row, TResizeTempDriver& Overall)
     if (!OutputCall::GetResults(uint16_t(Top), TreeFinalResults, 0, TopMatch, TopList))
         return false;
     OutputCall::SortQul(QLatin1Char('D'), QLatin1Char('H'), Top, TopMatch, TopList);
+    FromFinal(TopList, Cars, Top);
     // The top final's finishing order is the head of the overall order as it stands.
     TTakenNames Taken;
     for (int Slot = 1; Slot <= Cars; ++Slot) {
@@ -286,7 +301,8 @@ bool BuildChristmasTreeOverall(int Row, TResizeTempDriver& Overall)
     for (int Higher = 1;; Higher += 2) {
         TResizeTempDriver First, Second;
         TResizeMatchDriverInfo FirstMatch, SecondMatch;
-        if (!GatherTreeFinal(Row, Higher, First, FirstMatch) || !GatherTreeFinal(Row, Higher + 1, Second, SecondMatch))
+        if (!GatherTreeFinal(Row, Rows, Higher, First, FirstMatch)
+            || !GatherTreeFinal(Row, Rows, Higher + 1, Second, SecondMatch))
             return false;
         if (First.RacesFound == 0)
             break;

@@ -583,12 +583,13 @@ bool TPrintCanvas::WritePdf(const QString& FileName, const QString& Title, QStri
         Writer.setResolution(PdfPointsPerInch);
         Writer.setTitle(Title);
         Writer.setCreator(QStringLiteral("Tarvex"));
-        // Pages as wide as the widest line, as high as the layout's page.
-        Writer.setPageSize(QPageSize(QSizeF(std::max(1, FMaxLineX), FOutputHeight), QPageSize::Point, QString(),
-                                     QPageSize::ExactMatch));
+        // Pages as wide as the widest line with the same blank at its right as at the left, so
+        // that the last column never touches the edge; as high as the layout's page.
+        const int Width = std::max(1, FMaxLineX + std::max(0, FSettings.IndentScreenOutput));
+        Writer.setPageSize(QPageSize(QSizeF(Width, FOutputHeight), QPageSize::Point, QString(), QPageSize::ExactMatch));
         Writer.setPageMargins(QMarginsF(0, 0, 0, 0));
         const int LayoutWidth = FPageWidth;
-        FPageWidth = std::max(1, FMaxLineX);
+        FPageWidth = Width;
         QPainter Painter;
         if (!Painter.begin(&Writer)) {
             FPageWidth = LayoutWidth;

@@ -10,10 +10,15 @@
 #include "model/Preferences.h"
 #include "model/RaceClassTable.h"
 #include "output/OutputServices.h"
+#include "output/PrintCanvas.h"
 #include "output/PrintJob.h"
+#include "output/PrintSettings.h"
 #include "output/ReportHeading.h"
 
 #include <QDir>
+#include <algorithm>
+#include <cmath>
+#include <vector>
 
 namespace {
 
@@ -34,6 +39,66 @@ void Item(TPrintSystem& Job, int Position, QChar Font, const QString& Text = QSt
 QString ResultText(int32_t Laps, int64_t Time)
 {
     return QString::number(Laps) + QLatin1Char('/') + FormatDuration(Time, QLatin1Char(' '));
+}
+
+// One column of a table laid out from the settings: where it starts, and its heading and values
+// as they are printed.
+struct TTableColumn {
+    int Start = 0;
+    QString Heading;
+    QStringList Values;
+};
+
+// The width of Column on Page in columns: its widest text, the heading in font I, the values in D.
+int ColumnNeed(const TPrintCanvas& Page, const TTableColumn& Column)
+{
+    int Widest = Page.TextColumns(I, Column.Heading);
+    for (const QString& Value : Column.Values)
+        Widest = std::max(Widest, Page.TextColumns(D, Value));
+    return Widest;
+}
+
+// Pulls the columns of a table to the left where its last column would run past the right edge
+// of a page the job draws on: a column wider than its texts gives up its room first, the widest
+// room first, and a column never gets narrower than its widest text and one blank. Text files
+// have no page: their columns stay as set.
+void KeepColumnsOnThePage(const TPrintSystem& Job, std::vector<TTableColumn>& Columns)
+{
+    if (Columns.size() < 2)
+        return;
+    const size_t Last = Columns.size() - 1;
+    int Overflow = 0;
+    std::vector<int> Room(Last, 0);
+    for (size_t k = 0; k < Last; ++k)
+        Room[k] = Columns[k + 1].Start - Columns[k].Start;
+    for (const TPrintSystem* Link = &Job; Link != nullptr; Link = Link->Child()) {
+        const TPrintCanvas* Page = Link->Canvas();
+        if (Page == nullptr)
+            continue;
+        // A column's text begins Start - 1 columns to the right of the indent; the page keeps as
+        // much blank at its right as the indent at its left.
+        const int Indent = int(std::ceil(std::max(0, PrintSettings.IndentScreenOutput) / Page->CharWidth()));
+        const int Usable = Page->GetPageWidthInChars() - 2 * Indent;
+        Overflow = std::max(Overflow, Columns[Last].Start - 1 + ColumnNeed(*Page, Columns[Last]) - Usable);
+        for (size_t k = 0; k < Last; ++k)
+            Room[k] = std::min(Room[k], Columns[k + 1].Start - Columns[k].Start - (ColumnNeed(*Page, Columns[k]) + 1));
+    }
+    if (Overflow <= 0)
+        return;
+    std::vector<int> Width(Last, 0);
+    for (size_t k = 0; k < Last; ++k)
+        Width[k] = Columns[k + 1].Start - Columns[k].Start;
+    while (Overflow > 0) {
+        const auto Widest = std::max_element(Room.begin(), Room.end());
+        if (*Widest <= 0)
+            break;
+        const int Taken = std::min(*Widest, Overflow);
+        Width[size_t(Widest - Room.begin())] -= Taken;
+        *Widest -= Taken;
+        Overflow -= Taken;
+    }
+    for (size_t k = 0; k < Last; ++k)
+        Columns[k + 1].Start = Columns[k].Start + Width[k];
 }
 
 }  // namespace
@@ -136,43 +201,55 @@ void PrintFTRecords()
         LogExit(QStringLiteral("PrintFTRecords"));
         return;
     }
-    const int X0 = P.PrintTrackRecordsMargin;
-    const int X1 = X0 + P.PrintTrackRecordsClass;
-    const int X2 = X1 + P.PrintTrackRecordsTime;
-    const int X3 = X2 + P.PrintTrackRecordsLayout;
-    const int X4 = X3 + P.PrintTrackRecordsName;
-    const int X5 = X4 + P.PrintTrackRecordsRecord;
+    enum { ClassColumn, TimeColumn, LayoutColumn, NameColumn, RecordColumn, DateColumn };
+    std::vector<TTableColumn> Columns(6);
+    Columns[ClassColumn].Start = P.PrintTrackRecordsMargin;
+    Columns[TimeColumn].Start = Columns[ClassColumn].Start + P.PrintTrackRecordsClass;
+    Columns[LayoutColumn].Start = Columns[TimeColumn].Start + P.PrintTrackRecordsTime;
+    Columns[NameColumn].Start = Columns[LayoutColumn].Start + P.PrintTrackRecordsLayout;
+    Columns[RecordColumn].Start = Columns[NameColumn].Start + P.PrintTrackRecordsName;
+    Columns[DateColumn].Start = Columns[RecordColumn].Start + P.PrintTrackRecordsRecord;
+    Columns[ClassColumn].Heading = QStringLiteral("Class");
+    Columns[TimeColumn].Heading = QStringLiteral("Time");
+    Columns[LayoutColumn].Heading = QStringLiteral("Layout");
+    Columns[NameColumn].Heading = P.DescriptionDriver + QStringLiteral(" Name");
+    Columns[RecordColumn].Heading = QStringLiteral("Record");
+    Columns[DateColumn].Heading = QStringLiteral("Date");
+    QList<int> Records;
+    for (int Record = 1; Record <= TrackRecordClasses->GetLength(); ++Record) {
+        if (TrimText(TrackRecordClasses->GetValue(Record)).isEmpty())
+            continue;
+        Records << Record;
+        Columns[ClassColumn].Values << TrackRecordClasses->GetValue(Record);
+        Columns[TimeColumn].Values << QString::number(TrackRecordDurations->GetValue(Record));
+        Columns[LayoutColumn].Values << QString(TrackRecordLayouts->GetValue(Record));
+        Columns[NameColumn].Values << TrackRecordHolders->GetValue(Record);
+        const bool HasTime = TrackRecordLaps->GetValue(Record) > 0;
+        Columns[RecordColumn].Values
+            << (HasTime ? ResultText(TrackRecordLaps->GetValue(Record), TrackRecordTimes->GetValue(Record)) : QString());
+        Columns[DateColumn].Values << (HasTime ? TrackRecordDates->GetValue(Record) : QString());
+    }
+    KeepColumnsOnThePage(*Job, Columns);
+
     const auto Cell = [&Job](QChar Font) { Item(*Job, PRINT_TABLE_CELL, Font); };
     Item(*Job, PRINT_NEW_LINE, D);
     Item(*Job, PRINT_TABLE_START, D);
-    const std::pair<int, QString> Heads[] = {{X0, QStringLiteral("Class")},
-                                             {X1, QStringLiteral("Time")},
-                                             {X2, QStringLiteral("Layout")},
-                                             {X3, P.DescriptionDriver + QStringLiteral(" Name")},
-                                             {X4, QStringLiteral("Record")}};
-    for (const auto& [Column, Head] : Heads) {
-        Item(*Job, Column, I, Head);
+    for (size_t k = 0; k + 1 < Columns.size(); ++k) {
+        Item(*Job, Columns[k].Start, I, Columns[k].Heading);
         Cell(I);
     }
-    Item(*Job, X5, I, QStringLiteral("Date"));
+    Item(*Job, Columns[DateColumn].Start, I, Columns[DateColumn].Heading);
     Item(*Job, PRINT_NEW_LINE, D);
     Item(*Job, PRINT_TABLE_ROW, D);
-    for (int Record = 1; Record <= TrackRecordClasses->GetLength(); ++Record) {
-        const QString ClassName = TrackRecordClasses->GetValue(Record);
-        if (TrimText(ClassName).isEmpty())
-            continue;
-        Item(*Job, X0, D, ClassName);
-        Cell(D);
-        Item(*Job, X1, D, QString::number(TrackRecordDurations->GetValue(Record)));
-        Cell(D);
-        Item(*Job, X2, D, QString(TrackRecordLayouts->GetValue(Record)));
-        Cell(D);
-        Item(*Job, X3, D, TrackRecordHolders->GetValue(Record));
-        Cell(D);
-        if (TrackRecordLaps->GetValue(Record) > 0) {
-            Item(*Job, X4, D, ResultText(TrackRecordLaps->GetValue(Record), TrackRecordTimes->GetValue(Record)));
+    for (int n = 0; n < Records.size(); ++n) {
+        for (size_t k = ClassColumn; k <= NameColumn; ++k) {
+            Item(*Job, Columns[k].Start, D, Columns[k].Values[n]);
             Cell(D);
-            Item(*Job, X5, D, TrackRecordDates->GetValue(Record));
+        }
+        if (TrackRecordLaps->GetValue(Records[n]) > 0) {
+            Item(*Job, Columns[RecordColumn].Start, D, Columns[RecordColumn].Values[n]);
+            Cell(D);
+            Item(*Job, Columns[DateColumn].Start, D, Columns[DateColumn].Values[n]);
         }
         Item(*Job, PRINT_NEW_LINE, D);
         Item(*Job, PRINT_TABLE_ROW, D);

@@ -495,7 +495,8 @@ void PrintGrids()
         if (Round > NumberOfHeatRounds)
             Round = AllFinals;
     } else {
-        Round = GetRound(Current, QStringLiteral("A"), false);
+        // The round dialog also asks where the listings go.
+        Round = GetRound(Current, QStringLiteral("A"), true);
         if (Round == 255) {
             LogExit(Name);
             return;

@@ -183,8 +183,11 @@ bool TakeMarshalsFromResult(const QString& File)
         MarshalList.Name.SetValue(s, Cars.Name.GetValue(s));
         MarshalList.Car.SetValue(s, Cars.Flag.GetValue(s));
         MarshalList.Frequency.SetValue(s, Cars.Frequencies.GetValue(s, Cars.FreqUsed.GetValue(s)));
-        MarshalList.Band1.SetValue(s, Cars.FreqBand1.GetValue(s));
-        MarshalList.Band2.SetValue(s, Cars.FreqBand2.GetValue(s));
+        // The file holds each driver's frequency as the race showed it, 2.4 GHz or a turn-dial
+        // band already put into words; it keeps no band, so the loaded race's band would be its
+        // default, which reads as 2.4 GHz. The stored text is shown as it stands.
+        MarshalList.Band1.SetValue(s, FixedFrequenciesBand);
+        MarshalList.Band2.SetValue(s, 0);
         MarshalList.Phonetic.SetValue(s, Cars.Phonetic.GetValue(s));
         MarshalList.OrderKey.SetValue(s, Cars.RacePosition.GetValue(s));
     }

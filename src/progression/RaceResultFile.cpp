@@ -95,7 +95,9 @@ QStringList LapLine(const TResizeRunRaceDriver& Driver, int Car, int First)
 {
     QStringList Values;
     AppendTimes(Values, Car, First, Driver.RaceTimes);
-    if (Driver.SectorTimes.GetLength(Car) >= 1)
+    // Only a sector time taken makes a sector list: a row the race merely touched (its end
+    // mark, a lap slid along by a late passing) holds none.
+    if (Driver.HasSectorTime(Car))
         AppendTimes(Values, Car, First, Driver.SectorTimes);
     else
         Values << ClosingValue;

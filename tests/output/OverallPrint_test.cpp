@@ -16,14 +16,20 @@
 #include "model/WorkingTables.h"
 #include "output/PrintJob.h"
 #include "support/PrintedItems.h"
+#include "progression/Promotion.h"
 #include "progression/RaceResultFile.h"
+#include "progression/Reseeding.h"
 #include "support/RecordingPrintJob.h"
 #include "support/TestSupport.h"
 
 #include "ReportFilesTest.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -67,14 +73,30 @@ protected:
     static void StoreFinal(const QString& Class, QChar Group, int Leg, const std::vector<OverallPrintTCar>& Cars)
     {
         TResizeRunRace Race;
-        Race.Name = Class;
-        Race.Group = Group;
         Race.RndNo = uint8_t(NumberOfHeatRounds + Leg);
         Race.LegNo = uint16_t(Leg);
         Race.TotRnds = 3;
-        Race.Rtime = 5;
         Race.Time = QStringLiteral("15:05 03/06/2026");
         Race.FinalsStart = 1;
+        StoreRace(Race, Class, Group, Cars);
+    }
+    // Heat round Round of Group, stored through the result file writer.
+    static void StoreHeat(const QString& Class, QChar Group, int Round, const std::vector<OverallPrintTCar>& Cars)
+    {
+        TResizeRunRace Race;
+        Race.RndNo = uint8_t(Round);
+        Race.LegNo = 1;
+        Race.TotRnds = uint8_t(NumberOfHeatRounds);
+        Race.Time = QStringLiteral("10:05 03/06/2026");
+        StoreRace(Race, Class, Group, Cars);
+    }
+    // Race, its round set, as a race of Class and Group with Cars, each car's laps evenly spread
+    // over its time, in the next result file.
+    static void StoreRace(TResizeRunRace& Race, const QString& Class, QChar Group, const std::vector<OverallPrintTCar>& Cars)
+    {
+        Race.Name = Class;
+        Race.Group = Group;
+        Race.Rtime = 5;
         Race.StMth = QChar(START_HEADS_UP);
         TResizeRunRaceDriver& Drivers = *Race.Drivers[0];
         for (int Car = 1; Car <= int(Cars.size()); ++Car) {
@@ -84,11 +106,39 @@ protected:
                 Drivers.RaceTimes.SetValue(Car, Lap, Lap == C.Laps ? C.TimeMs : C.TimeMs / C.Laps * Lap);
             Drivers.RaceTimes.SetValue(Car, C.Laps + 1, TIMES_END_MARK);
         }
-        static int Stored = 0;
-        AdjustResultFile = QDir(SaveDirectory).filePath(
-            QStringLiteral("Race Result%1.dat").arg(NumberToFileCode(uint16_t(++Stored % 200 + 1))));
+        AdjustResultFile = NextResultFile();
         QString FileName;
         ASSERT_TRUE(SaveRaceResults(&Race, QChar(SAVE_RESAVE_ADJUST), FileName));
+    }
+    static QString NextResultFile()
+    {
+        for (int n = 1;; ++n) {
+            const QString Name = QDir(SaveDirectory).filePath(QStringLiteral("Race Result%1.dat").arg(NumberToFileCode(uint16_t(n))));
+            if (!QFileInfo::exists(Name))
+                return Name;
+        }
+    }
+    // The drivers entered in race row Row.
+    static QStringList Entered(int Row)
+    {
+        QStringList Names;
+        for (int Slot = 1; Slot <= RaceEntries->Name.GetLength(Row); ++Slot)
+            if (!RaceEntries->Name.GetValue(Row, Slot).trimmed().isEmpty())
+                Names << RaceEntries->Name.GetValue(Row, Slot).trimmed();
+        return Names;
+    }
+    // The final of Group run by the drivers now entered in Row, each finishing in the order of
+    // Ranking (the better the earlier): the winner does Laps laps, each place one fewer.
+    static QStringList RunFinal(const QString& Class, int Row, const QStringList& Ranking, int Laps)
+    {
+        QStringList Drivers = Entered(Row);
+        std::stable_sort(Drivers.begin(), Drivers.end(),
+                         [&Ranking](const QString& A, const QString& B) { return Ranking.indexOf(A) < Ranking.indexOf(B); });
+        std::vector<OverallPrintTCar> Cars;
+        for (int i = 0; i < Drivers.size(); ++i)
+            Cars.push_back({Drivers[i], Laps - int(i), 300000 + 100 * int(i)});
+        StoreFinal(Class, RaceData->Group.GetValue(Row), 1, Cars);
+        return Drivers;
     }
 
     // A bump-up class: Cy and Eve won their way up from the B final, which has an empty slot;
@@ -139,6 +189,64 @@ protected:
             Lines << Line;
         }
         return Lines;
+    }
+
+    // The running order: each row's heat in round 1, then its final, the lowest final first.
+    static void HeatsThenFinals(int Rows)
+    {
+        int Race = 0;
+        for (int Row = 1; Row <= Rows; ++Row) {
+            OverallRaces->RacePointer.SetValue(++Race, int32_t(Row));
+            OverallRaces->RoundNo.SetValue(Race, int32_t(1));
+        }
+        for (int Row = Rows; Row >= 1; --Row) {
+            OverallRaces->RacePointer.SetValue(++Race, int32_t(Row));
+            OverallRaces->RoundNo.SetValue(Race, int32_t(NumberOfHeatRounds + 1));
+        }
+        OverallRaceNumber = Rows + 1;
+    }
+    // The overall race number of Row's final.
+    static int FinalRace(int Row)
+    {
+        for (int Race = 1; Race <= OverallRaces->RacePointer.GetLength(); ++Race)
+            if (OverallRaces->RacePointer.GetValue(Race) == Row && OverallRaces->RoundNo.GetValue(Race) > NumberOfHeatRounds)
+                return Race;
+        return 0;
+    }
+    struct TPrintedLine {
+        QString Name;
+        int Laps = 0;
+        QString Race;
+    };
+    // The driver lines of the printout's spreadsheet file: name, laps and the race column, in
+    // the order printed.
+    static std::vector<TPrintedLine> DriverLinesOfTheCsv()
+    {
+        const QStringList Files = ReportFiles(QStringLiteral("csv"));
+        EXPECT_EQ(Files.size(), 1);
+        std::vector<TPrintedLine> Rows;
+        if (Files.isEmpty())
+            return Rows;
+        // ,position,,name,,ID,,"laps/ ",,race
+        static const QRegularExpression Line(QStringLiteral(R"re(^,\d+,,(\w+),,\d+,,"?(\d+)[^,]*,,"([^"]*)")re"));
+        for (const QString& Text : ReadCrLfLines(ReportFile(Files.first())))
+            if (const QRegularExpressionMatch M = Line.match(Text); M.hasMatch())
+                Rows.push_back({M.captured(1), M.captured(2).toInt(), M.captured(3)});
+        return Rows;
+    }
+    // Whether Line names, of the finals run, the one its laps come from (each final run with
+    // its own range of laps).
+    static void ExpectTheFinalOfTheLaps(const TPrintedLine& Line, const std::vector<std::pair<QString, QStringList>>& Finals,
+                                        const std::vector<int>& FirstLaps)
+    {
+        for (size_t f = 0; f < Finals.size(); ++f) {
+            const int Place = int(Finals[f].second.indexOf(Line.Name));
+            if (Place >= 0 && FirstLaps[f] - Place == Line.Laps) {
+                EXPECT_EQ(Line.Race, Finals[f].first) << Line.Name.toStdString();
+                return;
+            }
+        }
+        ADD_FAILURE() << Line.Name.toStdString() << " printed with laps of no final: " << Line.Laps;
     }
 
 private:
@@ -208,6 +316,116 @@ TEST_F(OverallPrintTest, TheTableHeadsStandAtTheMeasuredColumns)
     EXPECT_EQ(Column(QStringLiteral("Laps")), Column(QStringLiteral("Time")));
     EXPECT_GT(Column(LivePreferences->DescriptionMeetingRace), Column(QStringLiteral("Laps")));
     EXPECT_EQ(Items.first().Position, PRINT_TABLE_START);
+}
+
+// A bump-up class run from its heats: the sorting puts the best of both heat groups into the A
+// final, the best of the B final are promoted into it, and the race column of each line names
+// the final the driver's result comes from, whichever heat group he started in.
+TEST_F(OverallPrintTest, TheBumpUpRaceColumnNamesTheFinalOfEachResultAfterTheHeats)
+{
+    const QChar P = QChar(RACE_METHOD_BUMP_UPS);
+    AddRow(1, QStringLiteral("Sedan"), QLatin1Char('A'), P, {"Ann", "Bob", "Cy", "Dee"});
+    AddRow(2, QStringLiteral("Sedan"), QLatin1Char('B'), P, {"Eve", "Fay", "Gus", "Hal"});
+    HeatsThenFinals(2);
+    StoreHeat(QStringLiteral("Sedan"), QLatin1Char('A'), 1,
+              {{"Ann", 12, 300000}, {"Bob", 11, 300000}, {"Cy", 10, 300000}, {"Dee", 9, 300000}});
+    StoreHeat(QStringLiteral("Sedan"), QLatin1Char('B'), 1,
+              {{"Eve", 13, 300000}, {"Fay", 11, 299000}, {"Gus", 10, 299000}, {"Hal", 8, 300000}});
+    TPreferences& Prefs = *LivePreferences;
+    Prefs.SortMaximumCars = 6;
+    Prefs.SortMinimumCars = 2;
+    Prefs.FrequencyResolution = QLatin1Char('N');
+    // Two places of the A final are kept for the best two of the B final.
+    for (int Row = 1; Row <= 2; ++Row)
+        RaceData->InEachGroupAfterSorting.SetValue(Row, 1, 2);
+    TScriptedDialogs Dialogs;
+    // Asked whether to fold a lowest group too small to run into the one above: no.
+    Dialogs.SetDefaultAnswer(TDialogAnswer::No());
+    int Row = 1;
+    ASSERT_EQ(SortReplace(Row, false, false, 0, nullptr, NumberOfHeatRounds + 1), 0);
+    // Eve, of heat group B, now starts in the A final.
+    ASSERT_TRUE(Entered(1).contains(QStringLiteral("Eve"))) << Entered(1).join(' ').toStdString();
+    const QStringList Ranking{"Hal", "Gus", "Dee", "Cy", "Bob", "Fay", "Ann", "Eve"};
+    const QStringList BFinal = RunFinal(QStringLiteral("Sedan"), 2, Ranking, 20);
+    PromoteDrivers(FinalRace(2));
+    const QStringList AFinal = RunFinal(QStringLiteral("Sedan"), 1, Ranking, 30);
+    // The winner of the B final went up and raced the A final too.
+    ASSERT_TRUE(AFinal.contains(BFinal.first())) << AFinal.join(' ').toStdString();
+    EXPECT_TRUE(Dialogs.Failures().isEmpty()) << Dialogs.Failures().join('\n').toStdString();
+
+    TScopedRealPrintSystem Real;
+    Prefs.PrinterDestinationAll = QStringLiteral("C");
+    PrintBumpUpsOverall(1);
+    const std::vector<TPrintedLine> Lines = DriverLinesOfTheCsv();
+    QStringList Printed;
+    for (const TPrintedLine& Line : Lines)
+        Printed << Line.Name;
+    EXPECT_EQ(Printed.size(), 8) << "A: " << AFinal.join(' ').toStdString() << " B: " << BFinal.join(' ').toStdString()
+                                 << " printed: " << Printed.join(' ').toStdString();
+    for (const TPrintedLine& Line : Lines)
+        ExpectTheFinalOfTheLaps(Line, {{QStringLiteral("Sedan A"), AFinal}, {QStringLiteral("Sedan B"), BFinal}}, {30, 20});
+    // Eve, of heat group B, stands with her A final.
+    const auto Eve = std::find_if(Lines.begin(), Lines.end(), [](const TPrintedLine& L) { return L.Name == QStringLiteral("Eve"); });
+    ASSERT_NE(Eve, Lines.end());
+    EXPECT_EQ(Eve->Race, QStringLiteral("Sedan A"));
+}
+
+// A Christmas-tree class run from its heats: the sorting seeds the best into the main and deals
+// the rest to the two semi-finals, whose best are promoted into the main. Each line names the
+// final the driver's result comes from: the main, or the semi-final he ran.
+TEST_F(OverallPrintTest, TheChristmasTreeRaceColumnNamesTheFinalOfEachResultAfterTheHeats)
+{
+    const QChar C = QChar(RACE_METHOD_CHRISTMAS_TREES);
+    AddRow(1, QStringLiteral("Truggy"), QLatin1Char('A'), C, {"Ann", "Bob", "Cy"});
+    AddRow(2, QStringLiteral("Truggy"), QLatin1Char('B'), C, {"Dee", "Eve", "Fay"});
+    AddRow(3, QStringLiteral("Truggy"), QLatin1Char('C'), C, {"Gus", "Hal", "Ivy"});
+    HeatsThenFinals(3);
+    StoreHeat(QStringLiteral("Truggy"), QLatin1Char('A'), 1, {{"Ann", 10, 300000}, {"Bob", 9, 300000}, {"Cy", 8, 300000}});
+    StoreHeat(QStringLiteral("Truggy"), QLatin1Char('B'), 1, {{"Dee", 13, 300000}, {"Eve", 12, 301000}, {"Fay", 7, 300000}});
+    StoreHeat(QStringLiteral("Truggy"), QLatin1Char('C'), 1, {{"Gus", 12, 300000}, {"Hal", 11, 300000}, {"Ivy", 6, 300000}});
+    TPreferences& Prefs = *LivePreferences;
+    Prefs.SortMaximumCars = 10;
+    Prefs.SortMinimumCars = 2;
+    Prefs.FrequencyResolution = QLatin1Char('N');
+    // Three seeded into the main, two promoted from each semi-final.
+    for (int Row = 1; Row <= 3; ++Row) {
+        RaceData->InEachGroupAfterSorting.SetValue(Row, 1, 3);
+        RaceData->InEachGroupAfterSorting.SetValue(Row, 2, 2);
+        RaceData->InEachGroupAfterSorting.SetValue(Row, 4, 3);
+    }
+    TScriptedDialogs Dialogs;
+    // Asked whether to fold a lowest group too small to run into the one above: no.
+    Dialogs.SetDefaultAnswer(TDialogAnswer::No());
+    int Row = 1;
+    ASSERT_EQ(SortReplace(Row, false, false, 0, nullptr, NumberOfHeatRounds + 1), 0);
+    // Dee, of heat group B, is seeded into the main.
+    ASSERT_TRUE(Entered(1).contains(QStringLiteral("Dee"))) << Entered(1).join(' ').toStdString();
+    const QStringList Ranking{"Ivy", "Fay", "Cy", "Bob", "Hal", "Ann", "Gus", "Eve", "Dee"};
+    const QStringList Semi1 = RunFinal(QStringLiteral("Truggy"), 2, Ranking, 20);
+    const QStringList Semi2 = RunFinal(QStringLiteral("Truggy"), 3, Ranking, 15);
+    PromoteDrivers(FinalRace(2));
+    const QStringList Main = RunFinal(QStringLiteral("Truggy"), 1, Ranking, 30);
+    ASSERT_TRUE(Main.contains(Semi1.first()) && Main.contains(Semi2.first())) << Main.join(' ').toStdString();
+    EXPECT_TRUE(Dialogs.Failures().isEmpty()) << Dialogs.Failures().join('\n').toStdString();
+
+    TScopedRealPrintSystem Real;
+    Prefs.PrinterDestinationAll = QStringLiteral("C");
+    PrintChristmasTreeOverall(1);
+    const std::vector<TPrintedLine> Lines = DriverLinesOfTheCsv();
+    QStringList Printed;
+    for (const TPrintedLine& Line : Lines)
+        Printed << Line.Name;
+    EXPECT_EQ(Printed.size(), 9) << "main: " << Main.join(' ').toStdString() << " printed: " << Printed.join(' ').toStdString();
+    for (const TPrintedLine& Line : Lines)
+        ExpectTheFinalOfTheLaps(Line,
+                                {{QStringLiteral("Truggy A Main"), Main},
+                                 {QStringLiteral("Truggy 1/2 Odd "), Semi1},
+                                 {QStringLiteral("Truggy 1/2 Even"), Semi2}},
+                                {30, 20, 15});
+    // Dee, of heat group B, stands with the main he was seeded into.
+    const auto Dee = std::find_if(Lines.begin(), Lines.end(), [](const TPrintedLine& L) { return L.Name == QStringLiteral("Dee"); });
+    ASSERT_NE(Dee, Lines.end());
+    EXPECT_EQ(Dee->Race, QStringLiteral("Truggy A Main"));
 }
 
 TEST_F(OverallPrintTest, TheChristmasTreePutsTheMainFirstThenTheLowerFinalsInPairs)

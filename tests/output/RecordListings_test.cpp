@@ -14,6 +14,8 @@
 #include "platform/Printers.h"
 #include "output/PrintSettings.h"
 #include "results/DriverPointScores.h"
+#include "support/PdfPictures.h"
+#include "support/TestSupport.h"
 #include "support/RecordingPrintJob.h"
 
 #include "model/MeetingStateTest.h"
@@ -22,6 +24,7 @@
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <optional>
 
@@ -292,6 +295,105 @@ TEST_F(RecordListingsTest, TrackRecordsTakeTheirColumnsFromTheSettings)
                            "#1017 2:Buggy #1016 12:5 #1016 17:A #1016 21:Alice Brown #1016 41:12/"
                                + FormatDuration(300000, QLatin1Char(' ')) + " #1016 53:12-Jun-2026",
                            "#1017 2:Truggy #1016 12:7 #1016 17:  #1016 21:Gus Hall #1016", "#1017 #1015"}));
+}
+
+// Three track records with long names and dates.
+void StoreLongTrackRecords()
+{
+    const struct {
+        const char* Class;
+        char Layout;
+        const char* Holder;
+        const char* Date;
+    } Records[] = {{"1/10 Electric Touring Car", 'A', "Alice Brown-Whitfield", "03/06/2026"},
+                   {"Buggy", 'B', "Bob Cole", "14/06/2026"},
+                   {"Truggy", ' ', "Gus Hall", "28/06/2026"}};
+    for (int i = 0; i < 3; ++i) {
+        TrackRecordClasses->SetValue(i + 1, QLatin1String(Records[i].Class));
+        TrackRecordDurations->SetValue(i + 1, 5);
+        TrackRecordLayouts->SetValue(i + 1, QLatin1Char(Records[i].Layout));
+        TrackRecordHolders->SetValue(i + 1, QLatin1String(Records[i].Holder));
+        TrackRecordLaps->SetValue(i + 1, 12 + i);
+        TrackRecordTimes->SetValue(i + 1, 301500 + 1000 * i);
+        TrackRecordDates->SetValue(i + 1, QLatin1String(Records[i].Date));
+    }
+}
+
+const QStringList TrackRecordDates{"03/06/2026", "14/06/2026", "28/06/2026"};
+
+// The column of the rightmost dark pixel of Picture.
+int RightmostInk(const QImage& Picture)
+{
+    int Rightmost = -1;
+    for (int y = 0; y < Picture.height(); ++y)
+        for (int x = Picture.width() - 1; x > Rightmost; --x)
+            if (Picture.pixelColor(x, y).lightness() < 128) {
+                Rightmost = x;
+                break;
+            }
+    return Rightmost;
+}
+
+// With the column settings as they come, the track records as a PDF page: every word stands on
+// the page with a blank edge at its right, the dates whole.
+TEST_F(RecordListingsTest, TheTrackRecordsStayOnTheirPdfPage)
+{
+    if (!PdfReaderInstalled() || QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty())
+        GTEST_SKIP() << "poppler's tools are not installed";
+    StoreLongTrackRecords();
+    TScopedRealPrintSystem Real;
+    LivePreferences->PrinterDestinationAll = QStringLiteral("Q");
+    TScopedSeam<TPdfViewerOpener> Viewer(PdfViewerOpener, [](const QString&) { return true; });
+    PrintFTRecords();
+    const QString Pdf = ReportFile(QStringLiteral("*.pdf"));
+    ASSERT_FALSE(Pdf.isEmpty());
+    const QImage Picture = RenderPdfFirstPage(Pdf, Path(QStringLiteral("track records")), 72);
+    ASSERT_FALSE(Picture.isNull());
+    QStringList Words;
+    for (const TPdfWord& Word : PdfWords(Pdf)) {
+        Words << Word.Text;
+        EXPECT_LT(Word.XMax, Picture.width() - 2) << Word.Text.toStdString() << " reaches the page's right edge";
+    }
+    for (const QString& Date : TrackRecordDates)
+        EXPECT_TRUE(Words.contains(Date)) << Date.toStdString() << " in " << Words.join(' ').toStdString();
+    EXPECT_LT(RightmostInk(Picture), Picture.width() - 3) << "the text touches the right edge";
+}
+
+// On a narrow paper the columns close up where they have room to spare, so that the dates stay
+// on the preview's page.
+TEST_F(RecordListingsTest, TheTrackRecordsFitANarrowPreviewPage)
+{
+    StoreLongTrackRecords();
+    TScopedRealPrintSystem Real;
+    LivePreferences->PrinterDestinationAll = QStringLiteral("S");
+    TScopedSeam<std::function<QStringList()>> Printers(PrinterNamesSource, [] { return QStringList{QStringLiteral("Office")}; });
+    const TPrinterChoice Before = PrinterChoice();
+    TPrinterChoice Narrow = Before;
+    Narrow.Chosen = true;
+    Narrow.Layout = QPageLayout(QPageSize(QPageSize::A5), QPageLayout::Portrait, QMarginsF());
+    SetPrinterChoice(Narrow);
+    std::shared_ptr<TPrintCanvas> Shown;
+    TScopedSeam<std::function<void(std::shared_ptr<TPrintCanvas>, const QString&)>> Preview(
+        PrintPreviewOpener, [&Shown](std::shared_ptr<TPrintCanvas> Canvas, const QString&) { Shown = std::move(Canvas); });
+    PrintFTRecords();
+    SetPrinterChoice(Before);
+    ASSERT_NE(Shown, nullptr);
+    // The settings would start the dates at column 86, beyond what this page holds.
+    const int PageColumns = Shown->GetPageWidthInChars();
+    ASSERT_LT(PageColumns, 86 + Shown->TextColumns(QLatin1Char('D'), TrackRecordDates.first()));
+    int DatesSeen = 0;
+    for (const QString& Item : Shown->Data()) {
+        const QStringList Parts = Item.split(PrintItemSeparator);
+        const int Position = Parts.value(1).toInt();
+        if (Position < 1 || Position >= PRINT_CONTINUE || Parts.value(2).isEmpty())
+            continue;
+        EXPECT_LE(Position - 1 + Shown->TextColumns(Parts.value(0).at(0), Parts.value(2)), PageColumns)
+            << Parts.value(2).toStdString() << " at " << Position;
+        DatesSeen += TrackRecordDates.contains(Parts.value(2));
+    }
+    EXPECT_EQ(DatesSeen, 3);
+    const QImage Page = Shown->RenderPage(1);
+    EXPECT_LT(RightmostInk(Page), Page.width() - 2) << "the text runs to the right edge";
 }
 
 TEST_F(RecordListingsTest, FrequencyChangesHeadingNamesTheClass)

@@ -4,6 +4,8 @@
 #include "kit/tvSpeech.h"
 #include "model/GlobalData.h"
 #include "model/InstallationFolders.h"
+#include "model/RunRaceTables.h"
+#include "progression/RaceResultFile.h"
 #include "platform/SpeechEngineRecording.h"
 #include "../model/MeetingStateTest.h"
 #include "../support/TestSupport.h"
@@ -12,6 +14,7 @@
 #include <QFile>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <gtest/gtest.h>
 
 namespace {
@@ -275,6 +278,43 @@ TEST_F(MarshalsTest, FrequencyColumn)
     EXPECT_EQ(Cell(2, 2), QStringLiteral("Band five"));
     EXPECT_EQ(Cell(2, 3), QString());  // a blank name leaves its frequency unwritten
     EXPECT_EQ(Cell(2, 4), QStringLiteral("2.4Ghz Open"));
+}
+
+// Marshals taken from a stored race show each driver's frequency as the file holds it: the file
+// keeps the text the race showed and no radio band, so nothing reads as 2.4 GHz that was not.
+TEST_F(MarshalsTest, AStoredRaceShowsTheFrequenciesItHolds)
+{
+    // "Buggy" A of round 1, written by the result file writer: crystal channels, a turn-dial
+    // band as the race put it into words, and one 2.4 GHz set.
+    TResizeRunRace Race;
+    Race.Name = QStringLiteral("Buggy");
+    Race.Group = QLatin1Char('A');
+    Race.RndNo = 1;
+    Race.TotRnds = uint8_t(NumberOfHeatRounds);
+    Race.Rtime = 5;
+    Race.Time = QStringLiteral("14:05 03/06/2026");
+    Race.StMth = QChar(START_HEADS_UP);
+    // Drivers other than the entries', so that the names shown say where they came from.
+    const QStringList Names{"Ann Racer", "Ben Racer", "Cy Racer", "Di Racer"};
+    const QStringList Frequencies{"10", "12", "Band five", "2.4Ghz Open"};
+    TResizeRunRaceDriver& Cars = *Race.Drivers[0];
+    for (int Car = 1; Car <= 4; ++Car) {
+        Cars.Name.SetValue(Car, Names[Car - 1]);
+        Cars.Frequencies.SetValue(Car, 1, Frequencies[Car - 1]);
+        Cars.RaceTimes.SetValue(Car, 1, 20000 * Car);
+        Cars.RaceTimes.SetValue(Car, 2, TIMES_END_MARK);
+    }
+    AdjustResultFile = QDir(SaveDirectory).filePath(QStringLiteral("Race Result01.dat"));
+    QString FileName;
+    ASSERT_TRUE(SaveRaceResults(&Race, QChar(SAVE_RESAVE_ADJUST), FileName));
+    // Race 2 is marshalled by race 1.
+    OverallRaceNumber = 2;
+    DisplayMarshals(0, false);
+    std::map<QString, QString> Shown;
+    for (int Row = 1; Row <= 4; ++Row)
+        Shown[Cell(1, Row)] = Cell(2, Row);
+    for (int Car = 1; Car <= 4; ++Car)
+        EXPECT_EQ(Shown[Names[Car - 1]], Frequencies[Car - 1]) << Names[Car - 1].toStdString();
 }
 
 TEST_F(MarshalsTest, CallingTheMarshals)

@@ -2,6 +2,7 @@
 
 #include "kit/tvBoundaryRecorder.h"
 #include "kit/tvClock.h"
+#include "kit/tvCommaText.h"
 #include "kit/tvCustomDialogForm.h"
 #include "kit/tvDialogs.h"
 #include "kit/tvSpeech.h"
@@ -95,6 +96,17 @@ protected:
             RaceSession().KeyedLap(RacePreferences->CarKey.GetValue(Car));
     }
     TRecordingRaceView& View() const { return *FView; }
+    // A passing of Transponder at Time from the decoder numbered Decoder, next in Sequence.
+    static void DecoderPassing(int32_t Transponder, int32_t Time, int32_t Decoder, int32_t& Sequence)
+    {
+        TCriticalDataType Passing;
+        Passing.Data = Transponder;
+        Passing.Time = Time;
+        Passing.Hits = 3;
+        Passing.Sequence = ++Sequence;
+        Passing.DecoderID = Decoder;
+        AddToCriticalBuffer(Passing);
+    }
     // The note in the lower row of Car's place.
     QString LowerNote(int Car) const
     {
@@ -653,15 +665,7 @@ TEST_F(RaceSessionTest, AMissedSectorReadAfterAnInterimCopyKeepsTheLaterSectorTi
     Cars().AMBrc.SetValue(1, Transponder);
     RaceReadIndex = CriticalBufferWriteCount();
     int32_t Sequence = 0;
-    auto Pass = [&](int32_t Time, int32_t Decoder) {
-        TCriticalDataType Passing;
-        Passing.Data = Transponder;
-        Passing.Time = Time;
-        Passing.Hits = 3;
-        Passing.Sequence = ++Sequence;
-        Passing.DecoderID = Decoder;
-        AddToCriticalBuffer(Passing);
-    };
+    auto Pass = [&](int32_t Time, int32_t Decoder) { DecoderPassing(Transponder, Time, Decoder, Sequence); };
     // The line at 1 s, 21 s, ...; the sector ten seconds later, except the one at 71 s.
     for (int32_t Time = 500; Time <= 200000 && RaceView() != nullptr; Time += 500) {
         Tick(500);
@@ -693,6 +697,71 @@ TEST_F(RaceSessionTest, AMissedSectorReadAfterAnInterimCopyKeepsTheLaterSectorTi
             ++Kept;
     }
     EXPECT_EQ(Kept, 7);
+}
+
+// Sector timing with an interim copy on the way: car 1 passes the sector ten seconds into each
+// lap, car 2 only ever the line. In the stored result car 2's lap line closes with the single
+// -1.000 that says it has no sector times, car 1's carries its sector times; both read back.
+TEST_F(RaceSessionTest, ACarThatNeverPassedTheSectorStoresNoSectorTimes)
+{
+    constexpr int32_t SectorDecoder = 7;
+    const int32_t Transponders[] = {6300001, 6300002};
+    LivePreferences->SectorTiming = true;
+    LivePreferences->SaveRaceInterval = 1;
+    const int32_t OldSector = SectorDecoderID;
+    SectorDecoderID = SectorDecoder;
+    Start(QLatin1Char('G'), 0, 2);
+    RacePreferences->RaceInputMethod = QLatin1Char('N');
+    Cars().AMBrc.SetValue(1, Transponders[0]);
+    Cars().AMBrc.SetValue(2, Transponders[1]);
+    RaceReadIndex = CriticalBufferWriteCount();
+    int32_t Sequence = 0;
+    auto Pass = [&](int Car, int32_t Time, int32_t Decoder) { DecoderPassing(Transponders[Car - 1], Time, Decoder, Sequence); };
+    for (int32_t Time = 500; Time <= 150000 && RaceView() != nullptr; Time += 500) {
+        Tick(500);
+        if (Time % 20000 == 1000)
+            Pass(1, Time, 0);
+        else if (Time % 20000 == 11000)
+            Pass(1, Time, SectorDecoder);
+        else if (Time % 20000 == 2000)
+            Pass(2, Time, 0);
+    }
+    for (int Turn = 0; Turn < 120 && RaceView() != nullptr; ++Turn)
+        Tick(1000);
+    QCoreApplication::processEvents();
+    SectorDecoderID = OldSector;
+    ASSERT_EQ(RaceView(), nullptr);
+    EXPECT_FALSE(ResultFiles(QStringLiteral("*") + InterimResultExt).isEmpty()) << "an interim copy was saved";
+
+    const QString Stored = QDir(SaveDirectory).filePath(QStringLiteral("Race Result01.dat"));
+    const QStringList Lines = ReadCrLfLines(Stored);
+    // The lap line follows the identity line that names the driver.
+    const auto LapLine = [&Lines](int Car) {
+        for (int i = 0; i + 1 < Lines.size(); ++i)
+            if (CommaTextSplit(Lines[i]).value(1) == SixDrivers()[Car - 1])
+                return Lines[i + 1].split(QLatin1Char(','));
+        return QStringList();
+    };
+    const QStringList Plain = LapLine(2);
+    ASSERT_GE(Plain.size(), 4) << Lines.join('\n').toStdString();
+    // Its lap times, their end, and the one value of no sector times.
+    EXPECT_EQ(Plain.mid(Plain.size() - 2), QStringList({QStringLiteral("-1.000"), QStringLiteral("-1.000")}))
+        << Plain.join(',').toStdString();
+    EXPECT_EQ(Plain.count(QStringLiteral("-1.000")), 2) << Plain.join(',').toStdString();
+    EXPECT_FALSE(Plain.mid(1).contains(QStringLiteral("0.000"))) << Plain.join(',').toStdString();
+    const QStringList Timed = LapLine(1);
+    EXPECT_TRUE(Timed.contains(QStringLiteral("11.000"))) << Timed.join(',').toStdString();
+
+    std::unique_ptr<TResizeRunRace> Read;
+    ASSERT_TRUE(LoadRaceResult(Read, Stored, false, false));
+    const TResizeRunRaceDriver& R = *Read->Drivers[0];
+    EXPECT_EQ(R.LapsDone.GetValue(2), Cars().LapsDone.GetValue(2));
+    EXPECT_GE(R.LapsDone.GetValue(2), 6);
+    for (int Lap = 0; Lap <= R.SectorTimes.GetLength(2); ++Lap)
+        EXPECT_LE(R.SectorTimes.GetValue(2, Lap), 0) << Lap;
+    EXPECT_EQ(R.LapsDone.GetValue(1), Cars().LapsDone.GetValue(1));
+    EXPECT_EQ(R.SectorTimes.GetValue(1, 1), 11000);
+    EXPECT_EQ(R.SectorTimes.GetValue(1, 3), 51000);
 }
 
 // The serial decoder's cable is pulled mid-race and put back: the race screen says so while it

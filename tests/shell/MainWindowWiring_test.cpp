@@ -30,6 +30,7 @@
 #include "resultswindow/ResultsWindowForm.h"
 #include "model/RunRaceTables.h"
 #include "preferences/PageInternational.h"
+#include "progression/WhatRaceForm.h"
 #include "setup/MeetingsScreen.h"
 #include "shell/ApplicationHook.h"
 #include "shell/HelpContexts.h"
@@ -40,6 +41,9 @@
 #include "MainWindowTest.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QListWidget>
+#include <QTextEdit>
 #include <QApplication>
 #include <QDirIterator>
 #include <QFile>
@@ -60,6 +64,7 @@
 #include <QMenuBar>
 #include <QRegularExpression>
 #include "preferences/PagesViewDisplay.h"
+#include "support/RecordingPrintJob.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -307,6 +312,53 @@ TEST_F(MainWindowWiringTest, PreCalcCalculatesTheGridsOfAMeetingWithHeats)
             Places.insert(RaceEntries->PreCalc.GetValue(1, Slot, Heat));
         EXPECT_EQ(Places, QSet<int>({1, 2, 3, 4, 5, 6, 7, 8, 9, 10})) << "heat " << Heat;
     }
+}
+
+// Print > Grid Listings, "one Race...": the round dialog also asks where the listings go, and
+// the grid goes there.
+TEST_F(MainWindowWiringTest, GridListingsOfOneRaceAskTheRoundAndTheOutput)
+{
+    SetUpMeeting();
+    RaceData->NumberHeats.SetValue(1, 2);
+    MainForm->setEnabled(true);
+    MainForm->show();
+    TScopedRealPrintSystem Real;
+    TScriptedDialogs Dialogs;
+    Dialogs.Answer(TDialogAnswer::Button(4), QStringLiteral("Print Race Grids"));
+    bool RoundAsked = false;
+    bool RaceAsked = false;
+    RunOnShownDialog([&RoundAsked, &RaceAsked](TCustomDialogForm* Dialog) {
+        RoundAsked = true;
+        EXPECT_EQ(Dialog->HeaderRichEdit->toPlainText(), QStringLiteral("Choose ") + LivePreferences->DescriptionMeetingRound);
+        ASSERT_EQ(Dialog->tvCheck.size(), 12);
+        // The destination in force is ticked; the HTML file is chosen instead.
+        EXPECT_TRUE(Dialog->tvCheck[5]->isChecked());
+        EXPECT_TRUE(Dialog->tvCheck[5]->isVisible());
+        QTest::mouseClick(Dialog->tvCheck[6], Qt::LeftButton);
+        RunOnModalDialog([&RaceAsked](TCustomDialogForm* Races) {
+            RaceAsked = true;
+            EXPECT_EQ(Races->windowTitle(), QStringLiteral("Race Number"));
+            auto* Chooser = qobject_cast<TWhatRaceForm*>(Races);
+            ASSERT_NE(Chooser, nullptr);
+            Chooser->RaceListBox->setCurrentRow(0);
+            Races->OKButton->click();
+        });
+        QTest::mouseClick(Dialog->OKButton, Qt::LeftButton);
+    }, 100000);  // the menu opens first, with events of its own
+    ClickMenuItem(QStringLiteral("FilePrintGrids"));
+    ASSERT_TRUE(QTest::qWaitFor([&RaceAsked] { return RaceAsked; }, 60000));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(RoundAsked);
+    EXPECT_TRUE(Dialogs.Failures().isEmpty()) << qPrintable(Dialogs.Failures().join(QLatin1Char('|')));
+    EXPECT_EQ(LivePreferences->PrinterDestinationAll, QStringLiteral("H"));
+    const QStringList Html = QDir(MeetingReportsDirectory).entryList({QStringLiteral("*.htm*")}, QDir::Files);
+    ASSERT_EQ(Html.size(), 1) << qPrintable(QDir(MeetingReportsDirectory).entryList(QDir::Files).join(QLatin1Char(' ')));
+    EXPECT_TRUE(Html.first().contains(QString(LivePreferences->DescriptionGridListing).replace(u' ', u'_')))
+        << qPrintable(Html.first());
+    EXPECT_TRUE(Html.first().contains(QStringLiteral("Buggy_2WD_A"))) << qPrintable(Html.first());
+    EXPECT_TRUE(QString::fromLatin1(ReadFileBytes(QDir(MeetingReportsDirectory).filePath(Html.first())))
+                    .contains(QStringLiteral("Alice Brown")));
+    EXPECT_TRUE(QDir(MeetingReportsDirectory).entryList({QStringLiteral("*.prn")}, QDir::Files).isEmpty());
 }
 
 // Every button of the pool and every item of the main window's menus (the back doors too),
