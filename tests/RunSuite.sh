@@ -15,6 +15,12 @@
 # tests write into their own temporary areas only, so a file left there fails the run (and the
 # folder stays, with what was left, to be looked at). Suites that ctest runs side by side each
 # have their own, so one suite's leftover is never blamed on another.
+#
+# The home folder and the XDG folders (settings, caches, data, the runtime folder) are the
+# suite's own too, in its working folder: a tool a test starts that writes its own files there
+# (a browser's settings, a window manager's log) would otherwise write into the user's home. A
+# test points such a tool at its own temporary area; whatever is left in the suite's home fails
+# the run like a file left in the working folder, and is named.
 seed=${TARVEX_TEST_SEED:-}
 if [ -z "$seed" ]; then
     # Google Test takes 1 to 99999 (0 would be its own choice, which it prints but we could not
@@ -29,18 +35,40 @@ case "$program" in
     */*) [ "${program#/}" = "$program" ] && program="$PWD/$program" ;;
 esac
 work=$(mktemp -d "$PWD/suite-work.XXXXXX") || exit 1
-(cd "$work" && exec "$program" "$@" --gtest_shuffle "--gtest_random_seed=$seed") >"$output" 2>&1
+home="$work/.home"
+# The folders the runner makes itself, which are not counted as left.
+made=".config .cache .local .local/share run"
+for folder in $made; do
+    mkdir -p "$home/$folder" || exit 1
+done
+chmod 0700 "$home/run"
+(cd "$work" && HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_CACHE_HOME="$home/.cache" \
+    XDG_DATA_HOME="$home/.local/share" XDG_RUNTIME_DIR="$home/run" \
+    exec "$program" "$@" --gtest_shuffle "--gtest_random_seed=$seed") >"$output" 2>&1
 code=$?
 cat "$output"
-left=$(cd "$work" && find . -mindepth 1 | sort)
-if [ -n "$left" ]; then
-    echo "FAILED: the tests left these in their working folder $work:"
-    echo "$left" | sed 's/^\.\//  /'
+left=$(cd "$work" && find . -mindepth 1 ! -path ./.home ! -path './.home/*' | sort)
+inhome=$(cd "$home" && find . -mindepth 1 | sort)
+for folder in $made; do
+    inhome=$(echo "$inhome" | grep -v -x -F "./$folder")
+done
+if [ -n "$left" ] || [ -n "$inhome" ]; then
+    if [ -n "$left" ]; then
+        echo "FAILED: the tests left these in their working folder $work:"
+        echo "$left" | sed 's/^\.\//  /'
+    fi
+    if [ -n "$inhome" ]; then
+        echo "FAILED: the tests left these in their home folder $home:"
+        echo "$inhome" | sed 's/^\.\//  /'
+    fi
     [ "$code" -eq 0 ] || [ "$code" -eq 77 ] && code=1
     rm -f "$output"
     exit "$code"
 fi
-rmdir "$work"
+for folder in run .local/share .local .cache .config; do
+    rmdir "$home/$folder"
+done
+rmdir "$home" "$work"
 if [ "$code" -eq 0 ] && grep -q -e '^\[  SKIPPED \]' "$output"; then
     passed=$(sed -n 's/^\[  PASSED  \] \([0-9]*\) tests\{0,1\}\..*/\1/p' "$output")
     skipped=$(sed -n 's/^\[  SKIPPED \] \([0-9]*\) tests\{0,1\}, listed below:.*/\1/p' "$output")

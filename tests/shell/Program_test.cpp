@@ -214,6 +214,7 @@ public:
             if (QStandardPaths::findExecutable(QLatin1String(Tool)).isEmpty())
                 return;
         // The server takes a free display and writes its number once it accepts clients.
+        FServer.setProcessEnvironment(Environment());
         FServer.start(QStringLiteral("Xvfb"), {"-displayfd", "1", "-screen", "0", Screen, "-nolisten", "tcp"});
         QByteArray Number;
         while (!Number.contains('\n') && FServer.waitForReadyRead(StartTimeoutMs))
@@ -282,9 +283,11 @@ public:
     }
 
 private:
+    // The server and the manager write their own files (the manager's log) into a home of
+    // their own, which goes with the display.
     QProcessEnvironment Environment() const
     {
-        QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
+        QProcessEnvironment Env = ToolEnvironmentIn(FOwn.path());
         Env.insert(QStringLiteral("DISPLAY"), FName);
         Env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
         return Env;
@@ -298,6 +301,8 @@ private:
         return Process.readAllStandardOutput();
     }
 
+    // Made first, so that it goes last, once the processes above have ended.
+    QTemporaryDir FOwn;
     QProcess FServer;
     QProcess FManager;
     QString FName;
