@@ -19,8 +19,9 @@
 # The home folder and the XDG folders (settings, caches, data, the runtime folder) are the
 # suite's own too, in its working folder: a tool a test starts that writes its own files there
 # (a browser's settings, a window manager's log) would otherwise write into the user's home. A
-# test points such a tool at its own temporary area; whatever is left in the suite's home fails
-# the run like a file left in the working folder, and is named.
+# test points such a tool at its own temporary area; a file left in the suite's home fails the
+# run like a file left in the working folder, and is named. An empty folder there (a sound
+# library's runtime folder, made as it looks for a server) holds nothing and goes with the home.
 seed=${TARVEX_TEST_SEED:-}
 if [ -z "$seed" ]; then
     # Google Test takes 1 to 99999 (0 would be its own choice, which it prints but we could not
@@ -36,11 +37,7 @@ case "$program" in
 esac
 work=$(mktemp -d "$PWD/suite-work.XXXXXX") || exit 1
 home="$work/.home"
-# The folders the runner makes itself, which are not counted as left.
-made=".config .cache .local .local/share run"
-for folder in $made; do
-    mkdir -p "$home/$folder" || exit 1
-done
+mkdir -p "$home/.config" "$home/.cache" "$home/.local/share" "$home/run" || exit 1
 chmod 0700 "$home/run"
 (cd "$work" && HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_CACHE_HOME="$home/.cache" \
     XDG_DATA_HOME="$home/.local/share" XDG_RUNTIME_DIR="$home/run" \
@@ -48,10 +45,7 @@ chmod 0700 "$home/run"
 code=$?
 cat "$output"
 left=$(cd "$work" && find . -mindepth 1 ! -path ./.home ! -path './.home/*' | sort)
-inhome=$(cd "$home" && find . -mindepth 1 | sort)
-for folder in $made; do
-    inhome=$(echo "$inhome" | grep -v -x -F "./$folder")
-done
+inhome=$(cd "$home" && find . -mindepth 1 ! -type d | sort)
 if [ -n "$left" ] || [ -n "$inhome" ]; then
     if [ -n "$left" ]; then
         echo "FAILED: the tests left these in their working folder $work:"
@@ -65,10 +59,9 @@ if [ -n "$left" ] || [ -n "$inhome" ]; then
     rm -f "$output"
     exit "$code"
 fi
-for folder in run .local/share .local .cache .config; do
-    rmdir "$home/$folder"
-done
-rmdir "$home" "$work"
+# Only folders are left in the home.
+rm -r "$home"
+rmdir "$work"
 if [ "$code" -eq 0 ] && grep -q -e '^\[  SKIPPED \]' "$output"; then
     passed=$(sed -n 's/^\[  PASSED  \] \([0-9]*\) tests\{0,1\}\..*/\1/p' "$output")
     skipped=$(sed -n 's/^\[  SKIPPED \] \([0-9]*\) tests\{0,1\}, listed below:.*/\1/p' "$output")

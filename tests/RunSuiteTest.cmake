@@ -1,8 +1,8 @@
 # The suite runner itself, in a folder of its own: a program that leaves a file in its working
-# folder (a hidden one too) fails the run and each file is named; so does one that writes into
-# its home or XDG folders, which are the suite's own inside its working folder, never the
-# user's; one that leaves nothing passes and its working folder goes; a program's own failure
-# keeps its code.
+# folder (a hidden one too) fails the run and each file is named; so does one that writes files
+# into its home or XDG folders, which are the suite's own inside its working folder, never the
+# user's; one that leaves nothing (or only empty folders in its home) passes and its working
+# folder goes; a program's own failure keeps its code.
 #   cmake -DRUNNER=<RunSuite.sh> -DWORK=<folder> -P RunSuiteTest.cmake
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}")
@@ -22,8 +22,10 @@ echo left > \"$XDG_CACHE_HOME/wm/wm.log\"
 echo left > \"$XDG_DATA_HOME/recent\"
 echo left > \"$HOME/.profile\"
 ")
-# Tells where its home and XDG folders are, and what the runtime folder allows.
+# Tells where its home and XDG folders are, and what the runtime folder allows; leaves an empty
+# folder there, as a sound library looking for its server does, which holds nothing to name.
 file(WRITE "${WORK}/tellshome.sh" "#!/bin/sh
+case \"$XDG_RUNTIME_DIR\" in \"$(pwd)\"/*) mkdir \"$XDG_RUNTIME_DIR/pulse\" ;; esac
 for v in \"$HOME\" \"$XDG_CONFIG_HOME\" \"$XDG_CACHE_HOME\" \"$XDG_DATA_HOME\" \"$XDG_RUNTIME_DIR\"; do
   [ -d \"$v\" ] && echo \"folder $(cd \"$v\" && pwd)\" || echo \"missing $v\"
 done
@@ -60,7 +62,7 @@ endif()
 if(output MATCHES "in their working folder")
   message(FATAL_ERROR "The home's files are blamed on the working folder:\n${output}")
 endif()
-foreach(file "\\.cache/wm\n" "\\.cache/wm/wm\\.log\n" "\\.config/browser/Crash Reports/settings\\.dat\n"
+foreach(file "\\.cache/wm/wm\\.log\n" "\\.config/browser/Crash Reports/settings\\.dat\n"
              "\\.local/share/recent\n" "\\.profile\n" "run/dconf/user\n")
   if(NOT output MATCHES "the tests left these in their home folder [^\n]*suite-work\\.[^\n]*:\n(  [^\n]*\n)*  ${file}")
     message(FATAL_ERROR "A file left in the home (${file}) is not named:\n${output}")
