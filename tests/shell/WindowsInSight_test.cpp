@@ -196,6 +196,10 @@ protected:
         RunRaceInitLoad();
         ASSERT_NE(RunRaceForm.data(), nullptr);
         RunRaceStart(QChar(SESSION_RACE), 0);
+        // The race stands still while the screen is looked at: its ticks, which a busy machine
+        // runs late and many at once, would answer the race's questions with the scripted yes
+        // and end it.
+        RunRaceForm->StartRaceTimer(1000, false);
         RunRaceForm->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(RunRaceForm));
         QCoreApplication::processEvents();
