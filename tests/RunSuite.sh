@@ -15,6 +15,13 @@
 # tests write into their own temporary areas only, so a file left there fails the run (and the
 # folder stays, with what was left, to be looked at). Suites that ctest runs side by side each
 # have their own, so one suite's leftover is never blamed on another.
+#
+# The home folder and the XDG folders (settings, caches, data, the runtime folder) are the
+# suite's own too, in its working folder: a tool a test starts that writes its own files there
+# (a browser's settings, a window manager's log) would otherwise write into the user's home. A
+# test points such a tool at its own temporary area; a file left in the suite's home fails the
+# run like a file left in the working folder, and is named. An empty folder there (a sound
+# library's runtime folder, made as it looks for a server) holds nothing and goes with the home.
 seed=${TARVEX_TEST_SEED:-}
 if [ -z "$seed" ]; then
     # Google Test takes 1 to 99999 (0 would be its own choice, which it prints but we could not
@@ -29,17 +36,31 @@ case "$program" in
     */*) [ "${program#/}" = "$program" ] && program="$PWD/$program" ;;
 esac
 work=$(mktemp -d "$PWD/suite-work.XXXXXX") || exit 1
-(cd "$work" && exec "$program" "$@" --gtest_shuffle "--gtest_random_seed=$seed") >"$output" 2>&1
+home="$work/.home"
+mkdir -p "$home/.config" "$home/.cache" "$home/.local/share" "$home/run" || exit 1
+chmod 0700 "$home/run"
+(cd "$work" && HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_CACHE_HOME="$home/.cache" \
+    XDG_DATA_HOME="$home/.local/share" XDG_RUNTIME_DIR="$home/run" \
+    exec "$program" "$@" --gtest_shuffle "--gtest_random_seed=$seed") >"$output" 2>&1
 code=$?
 cat "$output"
-left=$(cd "$work" && find . -mindepth 1 | sort)
-if [ -n "$left" ]; then
-    echo "FAILED: the tests left these in their working folder $work:"
-    echo "$left" | sed 's/^\.\//  /'
+left=$(cd "$work" && find . -mindepth 1 ! -path ./.home ! -path './.home/*' | sort)
+inhome=$(cd "$home" && find . -mindepth 1 ! -type d | sort)
+if [ -n "$left" ] || [ -n "$inhome" ]; then
+    if [ -n "$left" ]; then
+        echo "FAILED: the tests left these in their working folder $work:"
+        echo "$left" | sed 's/^\.\//  /'
+    fi
+    if [ -n "$inhome" ]; then
+        echo "FAILED: the tests left these in their home folder $home:"
+        echo "$inhome" | sed 's/^\.\//  /'
+    fi
     [ "$code" -eq 0 ] || [ "$code" -eq 77 ] && code=1
     rm -f "$output"
     exit "$code"
 fi
+# Only folders are left in the home.
+rm -r "$home"
 rmdir "$work"
 if [ "$code" -eq 0 ] && grep -q -e '^\[  SKIPPED \]' "$output"; then
     passed=$(sed -n 's/^\[  PASSED  \] \([0-9]*\) tests\{0,1\}\..*/\1/p' "$output")

@@ -225,12 +225,18 @@ QMargins WindowFrameOf(const QWidget* Window)
     return Handle != nullptr && !Handle->frameMargins().isNull() ? Handle->frameMargins() : AssumedWindowFrame;
 }
 
-QRect DefaultBoundsBeside(const QSize& Size, const QSize& Minimum, const QMargins& Frame, const QRect& Area,
-                          const QRect& Beside)
+QRect AreaBeside(const QRect& Area, const QRect& Beside)
 {
     QRect Free = Area;
     if (!Beside.isEmpty() && Beside.left() > Area.center().x() && Beside.left() <= Area.right() + 1)
         Free.setRight(Beside.left() - 1);
+    return Free;
+}
+
+QRect DefaultBoundsBeside(const QSize& Size, const QSize& Minimum, const QMargins& Frame, const QRect& Area,
+                          const QRect& Beside)
+{
+    const QRect Free = AreaBeside(Area, Beside);
     const QSize Outer = Size.grownBy(Frame);
     const QRect Centred(QPoint(Free.x() + (Free.width() - Outer.width()) / 2 + Frame.left(),
                                Free.y() + (Free.height() - Outer.height()) / 2 + Frame.top()),

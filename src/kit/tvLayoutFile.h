@@ -90,6 +90,9 @@ QMargins WindowFrameOf(const QWidget* Window);
 // A window's client bounds kept within Area with its frame round them: shrunk to fit, never below
 // Minimum, then moved inside (the top-left corner wins where it cannot fit at all).
 QRect KeepBoundsInArea(const QRect& Bounds, const QSize& Minimum, const QMargins& Frame, const QRect& Area);
+// Area less the column that Beside takes (the frame of a window standing down Area's right-hand
+// side); Area itself when Beside is empty or not in Area's right half.
+QRect AreaBeside(const QRect& Area, const QRect& Beside);
 // Where a window opens when nothing is saved for it: centred in Area less the column that Beside
 // takes (the frame of a window standing down Area's right-hand side; ignored when empty or
 // not in Area's right half), narrowed to fit there but never below Minimum. Client bounds, as

@@ -84,12 +84,25 @@ void TtvSplitter::SplitterOnPaint()
     if (!FControlComp || Value == 0)
         return;
     SetControlSize(Value);
+    FKeptSize = Value;
     TtvFormScreen* Form = OwnerForm(this);
     if (Form && Form->OnSetFormSize)
         Form->OnSetFormSize();
 }
 
-void TtvSplitter::SplitterOnMoved() { Save(); }
+void TtvSplitter::resizeEvent(QResizeEvent* Event)
+{
+    QSplitter::resizeEvent(Event);
+    if (FKeptSize > 0 && FControlComp && indexOf(FControlComp) >= 0 && ControlSize() != FKeptSize)
+        SetControlSize(FKeptSize);
+}
+
+void TtvSplitter::SplitterOnMoved()
+{
+    if (FControlComp && !AlignmentSuffix().isEmpty())
+        FKeptSize = ControlSize();
+    Save();
+}
 
 void TtvSplitter::Save()
 {

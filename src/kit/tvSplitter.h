@@ -32,6 +32,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* Event) override;
+    void resizeEvent(QResizeEvent* Event) override;
 
 private:
     void SplitterOnPaint();
@@ -42,5 +43,10 @@ private:
     void SetControlSize(int Size);
 
     bool FSetup = false;
+    // The size ControlComp was left at (the saved one applied, or a drag): when the splitter
+    // changes size (its window shown at another size, or resized), ControlComp gets it back as
+    // far as the room allows and the others take the change, as a control aligned to an edge
+    // does. 0: none, the splitter shares out the change as it does.
+    int FKeptSize = 0;
     QPointer<QWidget> FControlComp;
 };

@@ -552,20 +552,52 @@ void TRunRaceForm::PrepareControls(int Cars)
     // Its own place, not centred on the whole screen at each showing.
     SetNoCentred(true);
     LoadFormAttributes(this);
-    // Maximised windows fill the work area: this one still leaves the strip's column free.
+    // Maximised windows fill the work area: this one still leaves the strip's column free, as
+    // does a place saved when the strip was closed.
     if (FormsMaximised && !IgnoreMax())
         PlaceBesideTheStrip();
+    else
+        KeepBesideTheStrip();
+}
+
+void TRunRaceForm::LimitLeastWidthBesideTheStrip(const QRect& Free, const QMargins& Frame)
+{
+    const int Room = Free.width() - Frame.left() - Frame.right();
+    const int PanelWidth = RaceStatusPanelWidth(Room, StatusPanels.last()->minimumWidth());
+    for (int Panel = 0; Panel < 2; ++Panel)
+        if (StatusPanels.at(Panel)->minimumWidth() > PanelWidth)
+            StatusPanels.at(Panel)->setFixedWidth(PanelWidth);
+    // Set by the screen, the least width no longer follows what the contents ask for (a longer
+    // text, a wider status panel) and the screen never grows over the strip on its own.
+    setMinimumWidth(std::min(minimumSizeHint().width(), Room));
 }
 
 void TRunRaceForm::PlaceBesideTheStrip()
 {
     const QRect WorkArea = CurrentScreenGeometry().WorkArea;
     const QMargins Frame = WindowFrameOf(this);
+    const QRect Strip = CurrentResultsFrame();
+    if (!Strip.isEmpty())
+        LimitLeastWidthBesideTheStrip(AreaBeside(WorkArea, Strip), Frame);
     const QRect Bounds = DefaultBoundsBeside(WorkArea.size().expandedTo(QSize(OpeningWidth, OpeningHeight)),
-                                             minimumSize().expandedTo(minimumSizeHint()), Frame, WorkArea,
-                                             CurrentResultsFrame());
+                                             minimumSize().expandedTo(Strip.isEmpty() ? minimumSizeHint() : QSize()),
+                                             Frame, WorkArea, Strip);
     resize(Bounds.size());
     move(Bounds.topLeft() - QPoint(Frame.left(), Frame.top()));
+}
+
+void TRunRaceForm::KeepBesideTheStrip()
+{
+    const QRect Strip = CurrentResultsFrame();
+    if (Strip.isEmpty())
+        return;
+    const QMargins Frame = WindowFrameOf(this);
+    const QRect Free = AreaBeside(CurrentScreenGeometry().WorkArea, Strip);
+    LimitLeastWidthBesideTheStrip(Free, Frame);
+    const QRect Kept =
+        KeepBoundsInArea(QRect(pos() + QPoint(Frame.left(), Frame.top()), size()), minimumSize(), Frame, Free);
+    resize(Kept.size());
+    move(Kept.topLeft() - QPoint(Frame.left(), Frame.top()));
 }
 
 void TRunRaceForm::FitRaceGridAcross()
@@ -1207,6 +1239,8 @@ void TRunRaceForm::FormShow()
     RemainingTimeLabel->clear();
     if (FormsMaximised && !IgnoreMax())
         PlaceBesideTheStrip();
+    else
+        KeepBesideTheStrip();
 }
 
 void TRunRaceForm::showEvent(QShowEvent* Event)

@@ -250,6 +250,13 @@ private:
     void BuildControls();
     // Over the work area less the column of the Current Qualifying strip where it stands.
     void PlaceBesideTheStrip();
+    // The place the screen has (a saved one, say) moved and narrowed into the work area less the
+    // strip's column while the strip is open.
+    void KeepBesideTheStrip();
+    // While the strip is open, the screen's least width is no more than the room beside it: what
+    // the screen holds gives up width rather than push the screen over the strip. The status
+    // panels, which follow the bar's width, let go of a width taken at a wider size.
+    void LimitLeastWidthBesideTheStrip(const QRect& Free, const QMargins& Frame);
     // Without a place of the operator's, the race grid gets the width its columns need.
     void FitRaceGridAcross();
     void RunRaceStringGridGetCellColor(int Row, int Col, QBrush& Brush, QFont& Font, QColor& FontColor);

@@ -83,6 +83,40 @@ TEST_F(SplitterTest, SavedSizesComeBackAtTheFirstPainting)
     EXPECT_EQ(Form->Resized, 3);
 }
 
+// The window resized after its first painting (shown at another size, made smaller to fit a
+// screen, or by the user): the remembered controls keep the sizes they came back at and the
+// others take the change, as far as the room allows; the same for a size left by a drag.
+TEST_F(SplitterTest, ARememberedSizeStaysWhenTheWindowChangesSize)
+{
+    WriteFileBytes(LayoutFileName(), "[SplitterData]\r\nSplitForm.TreeSplitter.Left=150\r\n"
+                                     "SplitForm.LogSplitter.Bottom=90\r\n");
+    TSplitForm* Form = Open();
+    ASSERT_EQ(Form->Tree->width(), 150);
+    ASSERT_EQ(Form->Log->height(), 90);
+    for (const QSize Size : {QSize(400, 300), QSize(900, 600), QSize(600, 400)}) {
+        Form->resize(Size);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(Form->Tree->width(), 150) << Size.width();
+        EXPECT_EQ(Form->Log->height(), 90) << Size.height();
+    }
+    // Narrower than the control's size: it gives up what it must, and comes back after.
+    Form->resize(120, 400);
+    QCoreApplication::processEvents();
+    EXPECT_LT(Form->Tree->width(), 150);
+    Form->resize(600, 400);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Form->Tree->width(), 150);
+
+    Drag(Form->Inner, 1, QPoint(40, 0));
+    const int Dragged = Form->Tree->width();
+    ASSERT_NE(Dragged, 150);
+    Form->resize(800, 400);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Form->Tree->width(), Dragged);
+    const TIniFile Ini(LayoutFileName());
+    EXPECT_EQ(Ini.ReadInteger("SplitterData", "SplitForm.TreeSplitter.Left", 0), Dragged);
+}
+
 TEST_F(SplitterTest, EveryMoveIsSavedUnderTheControlsEdge)
 {
     TSplitForm* Form = Open();

@@ -23,10 +23,12 @@
 #include <QFile>
 #include <QListWidget>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QUrl>
 #include <clocale>
@@ -38,9 +40,11 @@ const QString NameAmp = QStringLiteral("A & <B>");
 const QString NameTag = QStringLiteral("<b>X</b>");
 const QString NameUml = QString::fromUtf8("Zo\xC3\xAB");
 
-int RunTool(const QString& Program, const QStringList& Arguments, QByteArray* Output = nullptr)
+int RunTool(const QString& Program, const QStringList& Arguments, QByteArray* Output = nullptr,
+            const QProcessEnvironment& Environment = QProcessEnvironment::systemEnvironment())
 {
     QProcess P;
+    P.setProcessEnvironment(Environment);
     P.start(Program, Arguments);
     if (!P.waitForFinished(120000))
         return -1;
@@ -110,13 +114,16 @@ protected:
         return Lines;
     }
     static QString Report(const QString& Name) { return JoinPath(MeetingReportsDirectory, Name); }
-    // The page File as the headless browser Browser builds it.
+    // The page File as the headless browser Browser builds it, with a home and profile of its own.
     static QString BrowserDom(const QString& Browser, const QString& File)
     {
         QByteArray Out;
-        EXPECT_EQ(RunTool(Browser, {QStringLiteral("--headless"), QStringLiteral("--no-sandbox"), QStringLiteral("--disable-gpu"),
-                                    QStringLiteral("--dump-dom"), QUrl::fromLocalFile(File).toString()},
-                          &Out),
+        QTemporaryDir Own;
+        EXPECT_EQ(RunTool(Browser,
+                          {QStringLiteral("--headless"), QStringLiteral("--no-sandbox"), QStringLiteral("--disable-gpu"),
+                           QStringLiteral("--user-data-dir=") + Own.filePath(QStringLiteral("profile")), QStringLiteral("--dump-dom"),
+                           QUrl::fromLocalFile(File).toString()},
+                          &Out, ToolEnvironmentIn(Own.filePath(QStringLiteral("home")))),
                   0);
         return QString::fromUtf8(Out);
     }

@@ -674,6 +674,8 @@ TEST_F(MultipleMonitorPageTest, ABrowserReadsTheGridAsATable)
     const QString Copy = Path("page.html");
     QFile::copy(PageFile(), Copy);
     QProcess Browser;
+    // Its own files (settings, crash reports) go with the test's folder.
+    Browser.setProcessEnvironment(ToolEnvironmentIn(Path("chromium-home")));
     Browser.start("/usr/bin/chromium", {"--headless", "--no-sandbox", "--disable-gpu", "--user-data-dir=" + Path("chromium"),
                                         "--dump-dom", QUrl::fromLocalFile(Copy).toString()});
     ASSERT_TRUE(Browser.waitForFinished(60000));

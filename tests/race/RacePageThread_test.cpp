@@ -287,15 +287,17 @@ QString Chromium()
     return QString();
 }
 
-// Runs the headless browser on the page file with Extra; its standard output.
+// Runs the headless browser on the page file with Extra, with a home and profile of its own; its
+// standard output.
 QByteArray RunChromium(const QString& Page, const QStringList& Extra)
 {
     QTemporaryDir Profile;
     QProcess Browser;
+    Browser.setProcessEnvironment(ToolEnvironmentIn(Profile.filePath(QStringLiteral("home"))));
     QStringList Arguments = {QStringLiteral("--headless"), QStringLiteral("--no-sandbox"), QStringLiteral("--disable-gpu"),
                              QStringLiteral("--no-first-run"), QStringLiteral("--disable-background-networking"),
                              QStringLiteral("--disable-component-update"), QStringLiteral("--disable-sync"),
-                             QStringLiteral("--user-data-dir=") + Profile.path()};
+                             QStringLiteral("--user-data-dir=") + Profile.filePath(QStringLiteral("profile"))};
     Arguments << Extra << QStringLiteral("file://") + Page;
     Browser.start(Chromium(), Arguments);
     if (!Browser.waitForFinished(120000)) {

@@ -214,6 +214,7 @@ public:
             if (QStandardPaths::findExecutable(QLatin1String(Tool)).isEmpty())
                 return;
         // The server takes a free display and writes its number once it accepts clients.
+        FServer.setProcessEnvironment(Environment());
         FServer.start(QStringLiteral("Xvfb"), {"-displayfd", "1", "-screen", "0", Screen, "-nolisten", "tcp"});
         QByteArray Number;
         while (!Number.contains('\n') && FServer.waitForReadyRead(StartTimeoutMs))
@@ -282,9 +283,11 @@ public:
     }
 
 private:
+    // The server and the manager write their own files (the manager's log) into a home of
+    // their own, which goes with the display.
     QProcessEnvironment Environment() const
     {
-        QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
+        QProcessEnvironment Env = ToolEnvironmentIn(FOwn.path());
         Env.insert(QStringLiteral("DISPLAY"), FName);
         Env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
         return Env;
@@ -298,6 +301,8 @@ private:
         return Process.readAllStandardOutput();
     }
 
+    // Made first, so that it goes last, once the processes above have ended.
+    QTemporaryDir FOwn;
     QProcess FServer;
     QProcess FManager;
     QString FName;
@@ -1238,9 +1243,9 @@ TEST_F(ProgramTest, ARaceKilledMidwayIsResumedAtTheNextStartWithEveryLapOnce)
     constexpr size_t Down = 30;   // the decoder's passings up to here come while the program is down
     const auto NameOf = [&](size_t i) { return DriverOf.value(TransponderOf.value(Captured[i].Transponder)).toStdString(); };
     // Each driver's laps from the first Count passings; the program's zero on the decoder's clock
-    // is the moment it read that clock, so each start's times may stand a millisecond or two
-    // from the start stamp (the link's delay): Before for the passings up to the kill, After for
-    // those after the restart.
+    // is the moment it read that clock, so the race's times may stand a little from the start
+    // stamp (the link's delay, longer on a busy machine): Before for the passings up to the kill,
+    // After for those after the restart.
     const auto Expected = [&](size_t Count, int64_t Before, int64_t After) {
         std::map<std::string, std::vector<int64_t>> Times;
         for (const QString& Name : DriverOf)
@@ -1257,9 +1262,10 @@ TEST_F(ProgramTest, ARaceKilledMidwayIsResumedAtTheNextStartWithEveryLapOnce)
         const auto Laps = Times.find(NameOf(i));
         return Laps != Times.end() && Laps->second.size() > Lap ? Laps->second[Lap] - RaceMs(i) : 0;
     };
-    // Each run takes the decoder's zero from a clock reading over the link: on a busy machine
-    // the answer can be handled a few milliseconds late.
-    constexpr int64_t LinkDelayMs = 10;
+    // The first start takes the decoder's zero from a clock reading over the link, whose answer
+    // a busy machine can handle late: the race's times stand that far from the start stamp. A
+    // zero seconds off would be a wrong one.
+    constexpr int64_t LinkDelayMs = 2000;
     // The decoder's first seconds pass as the race's do: the early-time check is over.
     ASSERT_TRUE(KilledRaceWaitFor(Program, [StartMs] { return QDateTime::currentMSecsSinceEpoch() > StartMs + 16000; }));
 
@@ -1309,9 +1315,11 @@ TEST_F(ProgramTest, ARaceKilledMidwayIsResumedAtTheNextStartWithEveryLapOnce)
     });
     ASSERT_EQ(KilledRaceTimes(Interim), Expected(Down, Before, After))
         << ReadFileBytes(Again.property("ErrorFile").toString()).toStdString();
-    EXPECT_LE(std::abs(After - Before), LinkDelayMs);
+    // The race taken up keeps the zero it was timed on: every lap on the decoder's clock, the
+    // same distance from the start stamp as before the kill, whatever the link's delay now.
+    EXPECT_EQ(After, Before);
     // A passing sent again counts once; the next ones at their own times, to the millisecond of
-    // the restarted program's zero.
+    // the race's zero.
     Decoder.Send(Frame(Fault - 1));
     for (size_t i = Down; i < Down + 3; ++i)
         Decoder.Send(Frame(i));

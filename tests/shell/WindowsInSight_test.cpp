@@ -25,6 +25,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLayout>
 #include <QMenu>
 #include <QScreen>
 #include <QScrollBar>
@@ -195,6 +196,10 @@ protected:
         RunRaceInitLoad();
         ASSERT_NE(RunRaceForm.data(), nullptr);
         RunRaceStart(QChar(SESSION_RACE), 0);
+        // The race stands still while the screen is looked at: its ticks, which a busy machine
+        // runs late and many at once, would answer the race's questions with the scripted yes
+        // and end it.
+        RunRaceForm->StartRaceTimer(1000, false);
         RunRaceForm->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(RunRaceForm));
         QCoreApplication::processEvents();
@@ -382,6 +387,36 @@ TEST_F(WindowsInSightTest, ARaceBesideTheStripShowsEveryColumnWhole)
             WriteLayoutInteger(SplitterDataSection, OperatorRaceScreenName + QStringLiteral(".RaceSplitter.Right"), 0);
         FormsMaximised = false;
         MainForm->hide();
+    }
+}
+
+// The race screen beside the strip, its place saved from a screen as wide as the work area or
+// none, and then its contents asking for more width than the room beside the strip (a wider bar
+// of controls): the screen gives up width inside rather than grow over the strip.
+TEST_F(WindowsInSightTest, ARaceScreenWhoseContentsOutgrowTheRoomBesideTheStripGivesUpWidthInside)
+{
+    if (!OnInSightScreen("ARaceScreenWhoseContentsOutgrowTheRoomBesideTheStripGivesUpWidthInside"))
+        return;
+    OpenBesideTheStrip();
+    const QRect WorkArea = CurrentScreenGeometry().WorkArea;
+    for (const bool SavedPlace : {false, true}) {
+        SCOPED_TRACE(SavedPlace ? "a place saved" : "nothing saved");
+        if (SavedPlace) {
+            WriteLayoutInteger(FormsDataSection, OperatorRaceScreenName + QStringLiteral(".TopX"), 0);
+            WriteLayoutInteger(FormsDataSection, OperatorRaceScreenName + QStringLiteral(".TopY"), 0);
+            WriteLayoutInteger(FormsDataSection, OperatorRaceScreenName + QStringLiteral(".BottomX"), WorkArea.width() - 1);
+            WriteLayoutInteger(FormsDataSection, OperatorRaceScreenName + QStringLiteral(".BottomY"), WorkArea.height() - 1);
+        }
+        StartTheTestMeetingsRace();
+        ExpectClearOfTheStrip(RunRaceForm, "race screen");
+        auto* Bar = RunRaceForm->findChild<QWidget*>(QStringLiteral("RunRaceTopControlBar"));
+        ASSERT_NE(Bar, nullptr);
+        Bar->setMinimumWidth(WorkArea.width());
+        // The new layout at once, as the posted request would lay it out.
+        RunRaceForm->layout()->activate();
+        ExpectClearOfTheStrip(RunRaceForm, "race screen, its contents wider than the room");
+        EXPECT_TRUE(WorkArea.contains(RunRaceForm->frameGeometry()));
+        CloseTheRace();
     }
 }
 

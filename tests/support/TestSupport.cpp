@@ -26,6 +26,7 @@
 #include <QElapsedTimer>
 #include <QThread>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QScreen>
 #include <QSize>
 #include <QTimer>
@@ -37,6 +38,23 @@
 #include <QPointer>
 #include <QStandardPaths>
 #include <optional>
+
+QProcessEnvironment ToolEnvironmentIn(const QString& Folder)
+{
+    QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();
+    const std::pair<const char*, const char*> Folders[] = {{"HOME", ""},
+                                                           {"XDG_CONFIG_HOME", "/.config"},
+                                                           {"XDG_CACHE_HOME", "/.cache"},
+                                                           {"XDG_DATA_HOME", "/.local/share"},
+                                                           {"XDG_RUNTIME_DIR", "/run"}};
+    for (const auto& [Name, Below] : Folders) {
+        const QString Path = Folder + QLatin1String(Below);
+        EXPECT_TRUE(QDir().mkpath(Path)) << Path.toStdString();
+        Environment.insert(QLatin1String(Name), Path);
+    }
+    QFile::setPermissions(Folder + QStringLiteral("/run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return Environment;
+}
 
 void TTempAreaTest::SetUp()
 {

@@ -14,6 +14,7 @@
 #include <vector>
 #include <gtest/gtest.h>
 
+class QProcessEnvironment;
 class QSize;
 
 // The program's primary screen has Size.
@@ -22,6 +23,12 @@ bool ScreenSizeInUse(const QSize& Size);
 // (offscreen, with window frames); true when the process ended well and they ran and passed
 // (none skipped). Output gets what it wrote. Within that process it starts no further one.
 bool RunTestsOnScreen(const QString& Filter, const QSize& Size, QByteArray& Output);
+
+// The environment for a tool a test starts (a browser, a window manager) with its home and XDG
+// folders inside Folder, one of the test's temporary folders, made here (the runtime folder for
+// this user alone): what the tool writes for itself there (settings, crash reports, logs) goes
+// with the test's folder, never into the user's home.
+QProcessEnvironment ToolEnvironmentIn(const QString& Folder);
 
 // A test with its own temporary folder as home and data area, removed afterwards.
 class TTempAreaTest : public ::testing::Test {
