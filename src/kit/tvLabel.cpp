@@ -21,6 +21,17 @@ const QString QuickLinkOwnFontName = QStringLiteral("Arial Narrow");
 
 QColor StyleWindowTextColour() { return QApplication::palette().color(QPalette::WindowText); }
 
+// A label's own colour stands while it is enabled; disabled, it greys as every other disabled text
+// around it does (the grey its parent gives), so a label reads as off together with the control it
+// names.
+void SetTextColour(const QWidget* Label, QPalette& Palette, const QColor& Colour)
+{
+    const QPalette Around = Label->parentWidget() ? Label->parentWidget()->palette() : QApplication::palette();
+    Palette.setColor(QPalette::Active, QPalette::WindowText, Colour);
+    Palette.setColor(QPalette::Inactive, QPalette::WindowText, Colour);
+    Palette.setColor(QPalette::Disabled, QPalette::WindowText, Around.color(QPalette::Disabled, QPalette::WindowText));
+}
+
 QFont WithStyle(QFont Font, bool Bold, bool Underline)
 {
     Font.setBold(Bold);
@@ -54,7 +65,7 @@ void TtvLabel::SetFontColour(const QColor& Colour)
 {
     FFontColour = Colour;
     QPalette Palette = palette();
-    Palette.setColor(QPalette::WindowText, Colour.isValid() ? Colour : StyleWindowTextColour());
+    SetTextColour(this, Palette, Colour.isValid() ? Colour : StyleWindowTextColour());
     setPalette(Palette);
 }
 
@@ -90,7 +101,7 @@ void TtvLabel::ApplyColours(const TStyleElements& Elements, const QColor& Backgr
     // Where the style paints a part, the style's colour shows; elsewhere the label's own.
     QPalette Palette = palette();
     const QColor Own = FFontColour.isValid() ? FFontColour : StyleWindowTextColour();
-    Palette.setColor(QPalette::WindowText, Elements.Font ? StyleWindowTextColour() : Own);
+    SetTextColour(this, Palette, Elements.Font ? StyleWindowTextColour() : Own);
     if (!Elements.Client && Background.isValid())
         Palette.setColor(QPalette::Window, Background);
     else

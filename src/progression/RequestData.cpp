@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QEvent>
+#include <QKeyEvent>
 
 namespace {
 
@@ -31,6 +32,31 @@ protected:
 
 private:
     QPointer<QWidget> FControl;
+};
+
+// Return in the edit stores what was typed and answers OK: one value asked, one key to give it.
+class TReturnPressesOK : public QObject {
+public:
+    TReturnPressesOK(TtvEdit* Edit, QPushButton* OK) : FEdit(Edit), FOK(OK) {}
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override
+    {
+        if (Watched == FEdit && Event->type() == QEvent::KeyPress && FEdit && FOK && FOK->isVisible()
+            && FOK->isEnabled()) {
+            const int Key = static_cast<QKeyEvent*>(Event)->key();
+            if (Key == Qt::Key_Return || Key == Qt::Key_Enter) {
+                FEdit->Close();
+                FOK->click();
+                return true;
+            }
+        }
+        return QObject::eventFilter(Watched, Event);
+    }
+
+private:
+    QPointer<TtvEdit> FEdit;
+    QPointer<QPushButton> FOK;
 };
 
 }  // namespace
@@ -80,6 +106,8 @@ bool RequestData(const QString& Prompt, const QString& Caption, QChar Kind, cons
     // The dialog gives the focus to its first button; the edit takes it as the dialog shows.
     TFocusOnShow FocusOnShow(Edit);
     Dialog->installEventFilter(&FocusOnShow);
+    TReturnPressesOK ReturnPressesOK(Edit, Dialog->OKButton);
+    Edit->installEventFilter(&ReturnPressesOK);
     const int Result = Dialog->ShowModal();
 
     // Whichever button ended it, the edit's text goes back into the variable first.

@@ -80,6 +80,10 @@ QString PauseTimerButtonClick(const QString& Caption)
 {
     if (!Guards("ES"))
         return Caption;
+    // An aborted countdown is taken up only by Start or a new value: the button neither restarts it
+    // nor turns the abort into a pause.
+    if (CountdownStatus == COUNTDOWN_ABORTED)
+        return Caption;
     if (Caption == CountdownResumeCaption) {
         RestartCountdown(true);
         return CountdownPauseCaption;

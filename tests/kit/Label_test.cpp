@@ -1,4 +1,5 @@
 #include "kit/FormTest.h"
+#include "kit/MeasuredContrast.h"
 #include "kit/tvColours.h"
 #include "kit/tvLabel.h"
 #include "kit/tvTranslation.h"
@@ -187,6 +188,45 @@ TEST_F(LabelTest, CaptionsAreTranslatedUnlessTheLabelSaysNot)
     // Renaming captions across the window reaches the labels.
     Main->ReplaceAllCaptions("Prochaine", "Dernière");
     EXPECT_EQ(Translated->text(), "Dernière course");
+}
+
+// A greyed label is drawn as greyed as any other disabled text beside it, whatever colour the
+// label keeps for itself, and comes back to its own colour when enabled again.
+TEST_F(LabelTest, ADisabledLabelIsDrawnGreyedLikeTheTextAroundIt)
+{
+    const QPalette Saved = QApplication::palette();
+    QPalette Program = ProgramPalette(Saved);
+    Program.setColor(QPalette::Disabled, QPalette::WindowText, QColor(200, 200, 200));
+    QApplication::setPalette(Program);
+    TLabelForm* Main = MakeMainForm(10);
+    const QString Caption = QStringLiteral("Number of decoders (primary plus intermediate)");
+    QLabel* Plain = NewPlainLabel(Caption, Main);
+    TtvLabel* Styled = MakeLabel(Main, Caption);
+    TtvLabel* OwnColour = MakeLabel(Main, Caption);
+    OwnColour->SetDoNotEnforceFontColour(true);
+    OwnColour->SetFontColour(QColor(Qt::yellow));
+    int Top = 10;
+    for (QLabel* Label : {Plain, static_cast<QLabel*>(Styled), static_cast<QLabel*>(OwnColour)}) {
+        Label->setGeometry(10, Top, 400, 24);
+        Top += 30;
+    }
+    ShowActive(Main);
+    const auto Drawn = [](QLabel* Label) { return MeasuredColours(Label->grab().toImage(), Label->rect()).Text; };
+    const QColor EnabledText = Drawn(Styled);
+    for (QLabel* Label : {Plain, static_cast<QLabel*>(Styled), static_cast<QLabel*>(OwnColour)})
+        Label->setEnabled(false);
+    const QColor Greyed = Drawn(Plain);
+    EXPECT_NE(Greyed, EnabledText);
+    EXPECT_EQ(Drawn(Styled).name(), Greyed.name());
+    EXPECT_EQ(Drawn(OwnColour).name(), Greyed.name());
+    // Restyled while disabled (a settings change), it stays greyed; enabled, it shows its colour.
+    Styled->Loaded();
+    EXPECT_EQ(Drawn(Styled).name(), Greyed.name());
+    Styled->setEnabled(true);
+    OwnColour->setEnabled(true);
+    EXPECT_EQ(Drawn(Styled).name(), EnabledText.name());
+    EXPECT_EQ(Drawn(OwnColour).name(), QColor(Qt::yellow).name());
+    QApplication::setPalette(Saved);
 }
 
 } // namespace

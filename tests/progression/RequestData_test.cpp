@@ -149,7 +149,7 @@ TEST_F(RequestDataTest, TypedValueIsTakenWithOK)
     OnDialog([](TCustomDialogForm* Dialog, TtvEdit* Edit) {
         EXPECT_EQ(Edit->text(), QStringLiteral("5"));
         TypeOver(Edit, QStringLiteral("42"));
-        QTest::keyClick(Edit, Qt::Key_Return);
+        QTest::keyClick(Edit, Qt::Key_Tab);
         Click(Dialog->findChild<TtvSpinButton*>()->UpButton());
         EXPECT_EQ(Edit->text(), QStringLiteral("43"));
         Click(Dialog->OKButton);
@@ -178,6 +178,37 @@ TEST_F(RequestDataTest, TypedValueIsTakenWithOK)
     });
     EXPECT_TRUE(RequestData(QStringLiteral("Name:"), QStringLiteral("Name"), QLatin1Char('T'), Name));
     EXPECT_EQ(Name, QStringLiteral("McDonald"));
+}
+
+// Return in the edit answers OK with what was typed, in every kind; the time asked in minutes
+// comes back in seconds.
+TEST_F(RequestDataTest, ReturnInTheEditAnswersOK)
+{
+    int32_t Cars = 5;
+    OnDialog([](TCustomDialogForm*, TtvEdit* Edit) {
+        TypeOver(Edit, QStringLiteral("42"));
+        QTest::keyClick(Edit, Qt::Key_Return);
+    });
+    EXPECT_TRUE(RequestData(QStringLiteral("Cars in the race:"), QStringLiteral("Cars"), QLatin1Char('I'), Cars));
+    EXPECT_EQ(Cars, 42);
+
+    QString Name;
+    OnDialog([](TCustomDialogForm*, TtvEdit* Edit) {
+        TypeOver(Edit, QStringLiteral("Jones"));
+        QTest::keyClick(Edit, Qt::Key_Enter, Qt::KeypadModifier);
+    });
+    EXPECT_TRUE(RequestData(QStringLiteral("Name:"), QStringLiteral("Name"), QLatin1Char('T'), Name));
+    EXPECT_EQ(Name, QStringLiteral("Jones"));
+
+    QString Heading;
+    OnDialog([&Heading](TCustomDialogForm* Dialog, TtvEdit* Edit) {
+        Heading = Dialog->HeaderRichEdit->toPlainText();
+        EXPECT_EQ(Edit->text(), QStringLiteral("4"));
+        TypeOver(Edit, QStringLiteral("6"));
+        QTest::keyClick(Edit, Qt::Key_Return);
+    });
+    EXPECT_EQ(GetTime(QStringLiteral("Enter new timer value"), 4 * 60 + 30), 6 * 60);
+    EXPECT_EQ(Heading, QStringLiteral("Enter new timer value (in minutes)"));
 }
 
 TEST_F(RequestDataTest, PasswordIsMaskedAndKeptWhenCancelled)

@@ -450,6 +450,16 @@ TEST_F(MeetingsScreenTest, TheGridsShowTheSelectedLineAndEveryTextReads)
 // the class name too, selects that race row.
 TEST_F(MeetingsScreenTest, AClickAnywhereOnARaceRowSelectsIt)
 {
+    // The screen is as wide as the program is used on: on the test program's own narrow screen the
+    // window, once framed, is brought inside it, and the last columns go out of sight.
+    const QSize UsualScreen(1366, 768);
+    if (!ScreenSizeInUse(UsualScreen)) {
+        QByteArray Output;
+        EXPECT_TRUE(RunTestsOnScreen(QStringLiteral("MeetingsScreenTest.AClickAnywhereOnARaceRowSelectsIt"), UsualScreen,
+                                     Output))
+            << Output.toStdString();
+        return;
+    }
     SmallMeeting();
     ASSERT_NE(Open(), nullptr);
     SetupMeetingsForm->resize(1300, 740);

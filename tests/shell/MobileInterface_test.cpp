@@ -262,6 +262,20 @@ TEST_F(MobileInterfaceTest, ThePauseButtonPausesResumesAndFollowsTheCountdown)
     StartCountdown(300, false);
     EXPECT_EQ(Pause->text(), QStringLiteral("Pause"));
     EXPECT_EQ(CountdownStatus, COUNTDOWN_ACTIVE);
+
+    // Paused and then aborted: the button offers "Resume" and a press changes nothing, however often.
+    QTest::mouseClick(Pause, Qt::LeftButton);
+    MainForm->Item(QStringLiteral("BackDoorsAbortTimer"))->trigger();
+    ASSERT_EQ(CountdownStatus, COUNTDOWN_ABORTED);
+    for (int Press = 1; Press <= 3; ++Press) {
+        QTest::mouseClick(Pause, Qt::LeftButton);
+        EXPECT_EQ(CountdownStatus, COUNTDOWN_ABORTED) << "press " << Press;
+        EXPECT_EQ(Pause->text(), QStringLiteral("Resume")) << "press " << Press;
+    }
+    // Start takes it up again.
+    QTest::mouseClick(ModeButton("StartTimerButton"), Qt::LeftButton);
+    EXPECT_EQ(CountdownStatus, COUNTDOWN_ACTIVE);
+    EXPECT_EQ(Pause->text(), QStringLiteral("Pause"));
 }
 
 // Mobile on, at every font step the window is in front and every button lies on the screen;
