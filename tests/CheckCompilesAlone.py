@@ -33,6 +33,7 @@ BATCH_INCLUDE = re.compile(r'^#include "([^"]+)"', re.M)
 def compile_flags(build, source):
     """Each source file's path to the directory and arguments its target compiles it with (a
     file compiled in a unity batch: the batch's), the source file and the output left out."""
+    build = os.path.realpath(build)
     with open(os.path.join(build, "compile_commands.json"), encoding="utf-8") as f:
         commands = json.load(f)
     flags = {}
@@ -51,7 +52,7 @@ def compile_flags(build, source):
                 kept.append(arg)
         command = (entry["directory"], [args[0]] + kept)
         path = os.path.realpath(entry["file"])
-        if os.sep + "unity" + os.sep in path:
+        if path.startswith(build + os.sep) and os.path.basename(os.path.dirname(path)) == "unity":
             with open(path, encoding="utf-8") as batch:
                 for included in BATCH_INCLUDE.findall(batch.read()):
                     flags[os.path.realpath(os.path.join(source, included))] = command
