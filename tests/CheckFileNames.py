@@ -1,13 +1,18 @@
 #!/usr/bin/python3
 """Names at file level (in an anonymous namespace, also one inside a named namespace, static or
-const at namespace scope, and the values of an unscoped enum at namespace scope) must be unique among
-the source files compiled into one target: the unity build puts up to sixteen files into one
-batch, where two such names clash, or worse, where two overloads of a helper silently meet.
+const at namespace scope, the values of an unscoped enum at namespace scope, and the types a file
+defines outside any class or function) must be unique among the source files compiled into one
+target: the unity build puts up to sixteen files into one batch, where two such names clash, or
+worse, where two overloads of a helper silently meet. Nor may such a name be a function or variable
+that another file of the target defines for all (neither static nor in an anonymous namespace): in
+a batch that file's header declares it beside the file-level one, and a call becomes ambiguous or
+picks the other.
 
     CheckFileNames.py GROUP=DIR[,DIR...] [GROUP=DIR...]
 
 Each group is one target: every .cpp below its folders counts together. Prints each name defined
-in more than one file of a group with the places, and exits 1 when there is any."""
+in more than one file of a group, or defined at file level in one and for all in another, with
+the places, and exits 1 when there is any."""
 import collections
 import re
 import os
@@ -35,18 +40,29 @@ def _tags(paths):
         yield parts[1], parts[0], kind, parts[2], fields
 
 
+# A variable declared const at namespace scope, attributes ("[[maybe_unused]]") allowed before it:
+# internal linkage, as static.
+CONST_VARIABLE = re.compile(r"/\^\s*(?:\[\[[^\]]*\]\]\s*)*(?:constexpr|const)\b")
+# Types: two files that define one at file level cannot share a batch.
+TYPE_KINDS = ("class", "struct", "union", "enum")
+# Functions and variables: defined for all (neither static nor in an anonymous namespace), the
+# other files of the target see them through a header.
+EXPORTABLE_KINDS = ("function", "variable")
+
+
 def _is_anonymous(component):
     return component.startswith("__anon")
 
 
 def file_level_names(paths):
-    """(path, name, line) of every name the files define at file level, read with universal-ctags.
+    """(path, name, line, exported) of every name the files define at file level, read with
+    universal-ctags, and of every function or variable they define for all (exported).
 
     A name is at file level when only namespaces stand around it (or nothing, at the top) and
     one of them is anonymous (at the top, or nested in a named one), or when it has internal
-    linkage there (static, or a namespace-scope const). An enumerator of an unscoped enum stands
-    in the scope around its enum and counts wherever only namespaces stand around that: the
-    linker never sees it.
+    linkage there (static, or a namespace-scope const), or when it is a type. An enumerator of an
+    unscoped enum stands in the scope around its enum and counts wherever only namespaces stand
+    around that: the linker never sees it.
     A name inside a named namespace is given with that namespace: two anonymous namespaces in
     different named ones do not clash."""
     tags = list(_tags(paths))
@@ -76,20 +92,21 @@ def file_level_names(paths):
             scope = f"{kinds[path].get(scope_name, '')}:{scope_name}" if scope_name else ""
             internal = True
         else:
-            # static, or const at namespace scope: internal linkage all the same
-            internal = "static" in properties or (kind == "variable" and re.match(r"/\^\s*(constexpr|const)\b", pattern))
-        if not scope:
-            if internal:
-                names.append((path, name, line_no))
-            continue
-        if not scope.startswith("namespace:"):
+            # static, or const at namespace scope: internal linkage all the same; a type is the
+            # file's own
+            internal = ("static" in properties or (kind == "variable" and CONST_VARIABLE.match(pattern))
+                        or kind in TYPE_KINDS)
+        chain = scope.split(":", 1)[1].split("::") if scope else []
+        if scope and not scope.startswith("namespace:"):
             continue  # a member of a class, or a function's own
-        chain = scope.split(":", 1)[1].split("::")
         prefixes = ["::".join(chain[:i + 1]) for i in range(len(chain))]
-        if all(kinds[path].get(p, "namespace") == "namespace" for p in prefixes) and (
-                internal or any(_is_anonymous(c) for c in chain)):
-            qualified = "::".join([c for c in chain if not _is_anonymous(c)] + [name])
-            names.append((path, qualified, line_no))
+        if not all(kinds[path].get(p, "namespace") == "namespace" for p in prefixes):
+            continue
+        qualified = "::".join([c for c in chain if not _is_anonymous(c)] + [name])
+        if internal or any(_is_anonymous(c) for c in chain):
+            names.append((path, qualified, line_no, False))
+        elif kind in EXPORTABLE_KINDS:
+            names.append((path, qualified, line_no, True))
     return names
 
 
@@ -98,23 +115,30 @@ def main(argv):
     for group in argv:
         label, _, folders = group.partition("=")
         defined = collections.defaultdict(list)
+        exported = collections.defaultdict(list)
         paths = []
         for folder in folders.split(","):
             for root, _, files in os.walk(folder):
                 paths += [os.path.join(root, f) for f in sorted(files) if f.endswith(".cpp")]
         seen = set()
-        for path, name, line_no in file_level_names(sorted(paths)) if paths else []:
-            if (path, name) not in seen:
-                seen.add((path, name))
-                defined[name].append(f"{path}:{line_no}")
+        for path, name, line_no, for_all in file_level_names(sorted(paths)) if paths else []:
+            if (path, name, for_all) not in seen:
+                seen.add((path, name, for_all))
+                (exported if for_all else defined)[name].append((path, line_no))
         for name in sorted(defined):
             places = defined[name]
+            files = {path for path, _ in places}
+            others = [(path, line_no) for path, line_no in exported.get(name, []) if path not in files]
             if len(places) > 1:
                 clashes += 1
                 print(f"{label}: \"{name}\" is defined at file level in {len(places)} files: "
-                      + ", ".join(places))
+                      + ", ".join(f"{path}:{line_no}" for path, line_no in places))
+            elif others:
+                clashes += 1
+                print(f"{label}: \"{name}\" is defined at file level in {places[0][0]}:{places[0][1]} and for all in "
+                      + ", ".join(f"{path}:{line_no}" for path, line_no in others))
     if clashes:
-        print(f"{clashes} file-level name(s) defined in more than one file of a target")
+        print(f"{clashes} file-level name(s) clash with a name of another file of their target")
         return 1
     print("every file-level name is unique within its target")
     return 0

@@ -5,6 +5,7 @@
 #include "kit/tvComboBox.h"
 #include "kit/tvEdit.h"
 #include "kit/tvMessageTable.h"
+#include "kit/tvPanel.h"
 #include "kit/tvStringGrid.h"
 #include "model/EntriesTables.h"
 #include "model/GlobalData.h"

@@ -166,14 +166,14 @@ std::pair<int, int> RoundsToPrint(const TAfterRace& R)
     return {NumberOfHeatRounds + 1, NumberOfHeatRounds + NumberOfFinalRounds};
 }
 
-void PrintPracticeSession(QChar Mode, int Row)
+void PrintPracticeAfterRace(QChar Mode, int Row)
 {
     const TAfterRacePracticeRoutines Practice = AfterRacePractice.Get();
     if (Practice.Print)
         Practice.Print(Mode, Row);
 }
 
-void AutoSortPracticeClasses()
+void SortPracticeClassesAfterRace()
 {
     const TAfterRacePracticeRoutines Practice = AfterRacePractice.Get();
     if (Practice.AutoSort)
@@ -185,7 +185,7 @@ void AfterControlledPractice(const TAfterRace& R)
     const TPreferences& P = Settings();
     AfterRaceTasksStatus(QStringLiteral("Processing after controlled practice tasks..."));
     if (P.AutoPracticePrintSession)
-        PrintPracticeSession(QLatin1Char('D'), R.Row);
+        PrintPracticeAfterRace(QLatin1Char('D'), R.Row);
     if (P.AutoPracticePrintClass) {
         const TResizeBooleanX2& Practising = RaceData->RacesInControlPractice;
         for (int q = 1; q <= Practising.GetLength(R.Row); ++q) {
@@ -199,11 +199,11 @@ void AfterControlledPractice(const TAfterRace& R)
                                  Practising.GetValue(Other, q);
             }
             if (!PractisesAgain)
-                PrintPracticeSession(QLatin1Char('E'), q);
+                PrintPracticeAfterRace(QLatin1Char('E'), q);
         }
     }
     if (P.AutoPracticeSort)
-        AutoSortPracticeClasses();
+        SortPracticeClassesAfterRace();
 }
 
 // False (after saying so) while a later race of the class runs in this heat round.

@@ -35,11 +35,11 @@ bool RunningStateIs(std::initializer_list<TRaceRunningState> States)
 QChar RaceInputMethod() { return LivePreferences != nullptr ? LivePreferences->RaceInputMethod : QLatin1Char('K'); }
 
 // The race row of the next race to run.
-int NextRaceRow() { return OverallRaces != nullptr ? OverallRaces->RacePointer.GetValue(OverallRaceNumber) : 0; }
+int RowOfNextRaceToRun() { return OverallRaces != nullptr ? OverallRaces->RacePointer.GetValue(OverallRaceNumber) : 0; }
 
 bool NextRaceHasDrivers()
 {
-    const int Row = NextRaceRow();
+    const int Row = RowOfNextRaceToRun();
     for (int Slot = 1; Slot <= RaceEntries->Name.GetLength(Row); ++Slot)
         if (!Blank(RaceEntries->Name.GetValue(Row, Slot)))
             return true;

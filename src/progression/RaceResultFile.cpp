@@ -112,7 +112,7 @@ struct TSaveContext {
     bool Adjust() const { return Source == QChar(SAVE_RESAVE_ADJUST); }
 };
 
-QString EntryFrequencyText(int Row, int Slot)
+QString ResultFileFrequencyText(int Row, int Slot)
 {
     const int Band = RaceEntries->FreqBand1.GetValue(Row, Slot);
     if (Band == OpenRadioBand)
@@ -195,7 +195,7 @@ QStringList IdentityValues(const TSaveContext& Save, int Car)
             RaceEntries->Club.GetValue(Row, Car), QString::number(RaceEntries->Hand.GetValue(Row, Car)),
             QString::number(RaceEntries->ID1.GetValue(Row, Car)), QString(RaceEntries->ID2.GetValue(Row, Car)),
             TrimText(RaceEntries->Specs.GetValue(Row, Car)), TrimText(RaceEntries->Phonetic.GetValue(Row, Car)),
-            Finished, EntryFrequencyText(Row, Car)};
+            Finished, ResultFileFrequencyText(Row, Car)};
 }
 
 void WriteCarBlocks(const TSaveContext& Save, TTextFile& File)

@@ -28,6 +28,7 @@
 #include "race/PracticeBestLaps.h"
 #include "race/PracticeGrids.h"
 #include "race/PassingIntake.h"
+#include "race/PracticeSessionForm.h"
 #include "race/RaceGridRefresh.h"
 #include "race/RaceState.h"
 #include "race/RaceView.h"

@@ -110,7 +110,7 @@ bool IsFinalsMethod(QChar Method)
            Method == QChar(RACE_METHOD_BUMP_UPS) || Method == QChar(RACE_METHOD_ENDURO);
 }
 
-bool IsDisqualified(const TResizeTempDriver& List, int Slot, int Score)
+bool IsDisqualifiedFromScore(const TResizeTempDriver& List, int Slot, int Score)
 {
     return List.DriverData.DisqFromDPS.GetValue(Slot, 1) ||
            IsDPSDisqualified(Score, List.DriverData.ID1.GetValue(Slot, 1), List.DriverData.ID2.GetValue(Slot, 1));
@@ -581,7 +581,7 @@ void TSummaryRun::RoundsBlock(int Row)
             Items << QLatin1Char('(') + QString::number(CellPoints) + QLatin1Char(')');
 
             int32_t LinePoints = CellPoints;
-            if (IsDisqualified(List, Slot, Score)) {
+            if (IsDisqualifiedFromScore(List, Slot, Score)) {
                 LinePoints = 0;
                 AnyDisqualified = true;
                 if (!P.DPSSkipDisqualify.GetValue(Score)) {
@@ -678,7 +678,7 @@ void TSummaryRun::FinalsPoints(int Row, const TResizeTempDriver& Race, const TRe
             int Count = 0;
             const QString Name = Race.DriverData.Name.GetValue(Slot, 1);
             for (int q = 1; q <= Qualifying.NoDrivers; ++q) {
-                if (OtherClassOf(Qualifying, q) == Other && !IsDisqualified(Qualifying, q, Score))
+                if (OtherClassOf(Qualifying, q) == Other && !IsDisqualifiedFromScore(Qualifying, q, Score))
                     ++Count;
                 if (Qualifying.DriverData.Name.GetValue(q, 1) == Name) {
                     Points += P.DPSPointsForQualifying.GetValue(Score, Count);
@@ -688,7 +688,7 @@ void TSummaryRun::FinalsPoints(int Row, const TResizeTempDriver& Race, const TRe
         }
         if (Method == QChar(RACE_METHOD_CHRISTMAS_TREES) && Higher != 0)
             continue;
-        if (IsDisqualified(Race, Slot, Score)) {
+        if (IsDisqualifiedFromScore(Race, Slot, Score)) {
             Points = 0;
             if (!P.DPSSkipDisqualify.GetValue(Score))
                 FPlaceCounter = PlaceCopy;

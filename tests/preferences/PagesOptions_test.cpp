@@ -12,6 +12,7 @@
 #include "kit/tvListBox.h"
 #include "kit/tvMessageTable.h"
 #include "kit/tvStringGrid.h"
+#include "kit/tvUtilities.h"
 #include "model/EntriesFile.h"
 #include "model/InstallationFolders.h"
 #include "model/Preferences.h"

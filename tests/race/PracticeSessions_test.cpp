@@ -7,6 +7,7 @@
 #include "kit/tvDateTime.h"
 #include "kit/tvDialogs.h"
 #include "kit/tvSpeech.h"
+#include "kit/tvStringGrid.h"
 #include "kit/tvUtilities.h"
 #include "model/GlobalData.h"
 #include "model/InstallationFolders.h"

@@ -16,6 +16,7 @@
 #include "race/FinishRules.h"
 #include "race/RaceSession.h"
 #include "race/RaceStart.h"
+#include "race/RaceStartCalls.h"
 #include "race/RaceState.h"
 #include "race/RaceWaits.h"
 
