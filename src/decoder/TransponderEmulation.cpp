@@ -248,6 +248,28 @@ void UpdateTransponderEmulation(bool OpenPractice)
     Notify();
 }
 
+QStringList EmulatedDriversWithoutTransponder()
+{
+    QStringList Names;
+    // Club transponder numbers stand in for a missing one when the colour sets number them.
+    if (!EmulationState || (LivePreferences && LivePreferences->TransponderAColoursNum > 0))
+        return Names;
+    for (const TEmulationLine& L : State().Lines) {
+        const int Row = LineEntryRow(L);
+        const QString Name = EntryName(Row, L.Slot).trimmed();
+        if (!Name.isEmpty() && RaceEntries->AMBrc.GetValue(Row, L.Slot) == 0 && !Names.contains(Name))
+            Names << Name;
+    }
+    return Names;
+}
+
+QString EmulationWithoutTransponderText(const QStringList& Names)
+{
+    return QStringLiteral("Transponder Emulation: no transponder number for ") + Names.join(QStringLiteral(", "))
+           + QStringLiteral(" - their passings all go out as transponder 0 and their laps are not counted as theirs. Enter "
+                            "each driver's transponder number on the meeting setup's drivers page.");
+}
+
 void SelectEmulationLine(int Line)
 {
     if (!EmulationState)

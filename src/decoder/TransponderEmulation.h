@@ -104,6 +104,11 @@ bool EmulationMayShutdown();
 
 // Rebuilds the driver list, when the emulation runs; OpenPractice lists the open practice.
 void UpdateTransponderEmulation(bool OpenPractice);
+// The drivers of the list whose entries have no transponder number: the emulation sends them as
+// transponder 0, which no car of the race has, so none of their passings counts a lap.
+QStringList EmulatedDriversWithoutTransponder();
+// What the race start tells of them.
+QString EmulationWithoutTransponderText(const QStringList& Names);
 // Starts the emulated clock again from now and clears the due times (a new Super Pole run).
 void ResetTransponderEmulationClock();
 // Feeds in the passings file again at the start of a race resumed after a crash.

@@ -229,6 +229,9 @@ void FinishRunningRace(const TPreferences& P, int Reason)
     if (!Cancelled) {
         AdjustDidNotFinish(P);
         SaveRace();
+        // The strip showed the race's estimates while it ran; from now on it ranks the result
+        // just stored (a race finished early has fewer laps than its estimate said).
+        UpdateCurrentResults(false);
     }
     if (CountdownStatus != COUNTDOWN_ABORTED)
         CountdownStatus = COUNTDOWN_USER_SUSPENDED;

@@ -690,10 +690,8 @@ TRaceCellLook RaceGridCellLook(int Row, int Col, const TtvStringGrid& Grid, bool
         if (Car != 0 && D.CarWithDriver.GetValue(Car) == QChar(u'T'))
             Look.Brush = QColor(Qt::white);
     }
-    if (Col == 1 && !Upper) {
-        Look.Narrow = true;
-        Grow(-1);
-    }
+    // The lower row's transponder (an empty slot's club number "(0)" too) is drawn at the grid's
+    // own size: made smaller and condensed, its strokes thinned to a blur that hardly read.
     if (Col == 3 && P.CloseInRace1 != 0 && RaceArrays != nullptr) {
         const QColor Bar = CloseRacingColour(Upper ? Position : Position + 1);
         if (Bar.isValid())

@@ -107,7 +107,6 @@ struct TRaceCellLook {
     QColor Brush;
     QColor Font;
     double Size = 0;  // points
-    bool Narrow = false;
 };
 // The look of cell (Col, Row) of Grid, a race grid of two rows a position (Simple: the simple
 // further-monitor screen, one row a position): colours by the car whose position the row shows,

@@ -814,6 +814,14 @@ void RunRaceStart2(uint16_t SuperPoleCar)
         return;
     }
     UpdateTransponderEmulation(RaceRunningState == RUNNING_OPEN_PRACTICE);
+    // Passings for a driver without a transponder number count nothing: the operator is told
+    // who, or the race would look as if the emulation sent nothing at all.
+    if (const QStringList Missing = EmulatedDriversWithoutTransponder(); !Missing.isEmpty()) {
+        const QString Notice = EmulationWithoutTransponderText(Missing);
+        LogText(Name, Notice);
+        AddToInfoList(Notice);
+        AddStatusBarMessage(Notice, QStringLiteral("H"));
+    }
     LogText(Name, QStringLiteral("enabling keyboard"));
     View->EnableKeyboard();
     // The old serial decoder is the one method the race preparation has not linked yet.

@@ -788,8 +788,6 @@ void TRunRaceForm::SetRaceGridHeadings(const QStringList& Headings, const QStrin
             QFont Font = RunRaceStringGrid->font();
             if (Look.Size > 0)
                 Font.setPointSizeF(Look.Size);
-            if (Look.Narrow)
-                Font.setStretch(QFont::Condensed);
             Width = std::max(Width, QFontMetrics(Font).horizontalAdvance(WidthTexts.value(Col)) + CellPad);
         }
         // Each line of its heading is never cut.
@@ -1303,9 +1301,6 @@ void TRunRaceForm::RunRaceStringGridGetCellColor(int Row, int Col, QBrush& Brush
     FontColor = Look.Font;
     if (Look.Size > 0)
         Font.setPointSizeF(Look.Size);
-    // The grid keeps its own family; a narrow cell is drawn condensed.
-    if (Look.Narrow)
-        Font.setStretch(QFont::Condensed);
 }
 
 void TRunRaceForm::PracticeClassStringGridGetCellColor(int Row, QBrush& Brush, QColor& FontColor)

@@ -73,7 +73,9 @@ QList<QStringList> SortedResultRows(TResizeRunRace& Race, bool Stored)
         QStringList& Row = Rows[2 * Place - 1];
         QStringList& Second = Rows[2 * Place];
         Row[1] = Race.Method == RACE_METHOD_ENDURO ? QString::number(Car) : QString();
-        Row[2] = Cars.Flag.GetValue(Car);
+        // The race just run holds no flags of its own yet: its cars carry the settings' flags, as
+        // they are stored with its result.
+        Row[2] = Stored ? Cars.Flag.GetValue(Car) : P.CarFlag.GetValue(Car);
         Row[4] = Cars.Name.GetValue(Car);
         Second[4] = Cars.Specs.GetValue(Car);
         const int Laps = Cars.LapsDone.GetValue(Car);

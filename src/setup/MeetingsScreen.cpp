@@ -925,6 +925,7 @@ bool TSetupMeetingsForm::Prepare(bool DriverOnly, bool SortPreview)
         NumberRoundsPanel->hide();
         EnduroPanel->hide();
         InfoLabel->clear();
+        ShowMeetingIdentity();
         show();
         FChangingPage = true;
         MeetingPageControl->setCurrentIndex(SetupRaceDataPage);
@@ -1019,9 +1020,20 @@ void TSetupMeetingsForm::RefreshMeetingScreen(bool SetChanged)
         SetupMeetingRaceList->SetRow(ScreenRaceNumber);
     }
     ShowSetupTotals();
-    DirectoryLabel->setText(QStringLiteral(" in ") + SaveDirectory);
+    ShowMeetingIdentity();
     setUpdatesEnabled(true);
     LogExit(Name);
+}
+
+void TSetupMeetingsForm::ShowMeetingIdentity()
+{
+    // With no meeting loaded the folder and description of the last one looked at are no meeting's.
+    if (MeetingDataLoaded) {
+        DirectoryLabel->setText(QStringLiteral(" in ") + SaveDirectory);
+        return;
+    }
+    DirectoryLabel->clear();
+    MeetingDescriptionComboBox->setEditText(QString());
 }
 
 void TSetupMeetingsForm::ShowSetupTotals()

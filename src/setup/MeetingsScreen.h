@@ -196,6 +196,8 @@ private:
     void BindRaceRowEditor();
     // The totals line of the page shown.
     void ShowSetupTotals();
+    // The meeting's folder and description above the pages; blank while no meeting is loaded.
+    void ShowMeetingIdentity();
     void PageChanging(int Page);
     // OK's verification and saving; true when the screen may be left.
     bool ApplyMeetingSetup();

@@ -2,6 +2,9 @@
 #include "shell/TrayMenu.h"
 #include "decoder/TransponderEmulationForm.h"
 #include "decoder/TransponderRawDataForm.h"
+#include "decoder/DecoderLink.h"
+#include "decoder/DecoderState.h"
+#include "model/RaceCodes.h"
 #include "shell/StartupWizard.h"
 
 #include "kit/tvFTP.h"
@@ -614,6 +617,10 @@ void BootProcess()
     ShowSplashProgress(QStringLiteral("Initialising Fastest Times..."));
     ClearTrackRecords();
     CheckForValidBackupDataArea();
+    // The emulation started at the boot stands in for the decoder from the first set-up of the
+    // link (the preferences' load below): no real decoder is looked for, nor waited for.
+    if (Choices.AutoStartEmulation)
+        TransponderEmulationActive = true;
     if (Choices.DoNotLoadPreferences)
         StartupNewPreferences();
     else
@@ -696,8 +703,13 @@ void BootProcess()
     }
     RunAutoStartupOption(Choices.AutoStartupOption, WizardLoadedMeeting);
     // Before a resumed race, so that its passings are replayed from the emulation's file.
-    if (Choices.AutoStartEmulation)
-        SetupTransponderEmulation(WasRestarted);
+    if (Choices.AutoStartEmulation && !SetupTransponderEmulation(WasRestarted)) {
+        // Refused (its message said why): the link stood in for by nothing is set up for the
+        // real decoder after all.
+        TransponderEmulationActive = false;
+        if (IsDecoderInputMethod(LivePreferences->RaceInputMethod))
+            RestartTranspondersForSettings(*LivePreferences, *LivePreferences, true);
+    }
     if (Choices.DisplayRawTransponderData)
         ShowTransponderRawData();
     if (ResumeLeftRace)

@@ -309,6 +309,34 @@ TEST_F(TransponderEmulationTest, ResetClockRestartsDueTimesAndDecoderStart)
 
 // ---- Driver lists ----
 
+// A driver entered without a transponder number goes out as transponder 0, which no car of the
+// race has: the emulation names every such driver of its list (the race start tells of them).
+// Club numbers standing in for missing ones leave nobody to name.
+TEST_F(TransponderEmulationTest, TheDriversWithoutATransponderNumberAreNamed)
+{
+    RaceEntries->AMBrc.SetValue(1, 2, 0);
+    Start();
+    QStringList Expected;
+    for (int Slot = 1; Slot <= RaceEntries->Name.GetLength(1); ++Slot)
+        if (!RaceEntries->Name.GetValue(1, Slot).trimmed().isEmpty() && RaceEntries->AMBrc.GetValue(1, Slot) == 0)
+            Expected << RaceEntries->Name.GetValue(1, Slot).trimmed();
+    const QString Second = RaceEntries->Name.GetValue(1, 2).trimmed();
+    ASSERT_TRUE(Expected.contains(Second));
+    EXPECT_EQ(EmulatedDriversWithoutTransponder(), Expected);
+    const QString Notice = EmulationWithoutTransponderText(Expected);
+    for (const QString& Name : Expected)
+        EXPECT_TRUE(Notice.contains(Name)) << Name.toStdString();
+    EXPECT_TRUE(Notice.contains(QStringLiteral("transponder 0")));
+
+    // What they send counts for no car: transponder 0.
+    const auto Passings = RunRace(1, 20);
+    EXPECT_TRUE(Passings.count(1001) && Passings.count(1003));
+    EXPECT_FALSE(Passings.count(1002));
+
+    LivePreferences->TransponderAColoursNum = 1;
+    EXPECT_EQ(EmulatedDriversWithoutTransponder(), QStringList());
+}
+
 TEST_F(TransponderEmulationTest, DriverListsByMode)
 {
     Start();

@@ -603,7 +603,8 @@ TEST_F(LapRegistrationTest, RaceGridCellsAreDrawnByTheirCarAndColumn)
         EXPECT_EQ(Look.Font, Case.Font);
         EXPECT_DOUBLE_EQ(Look.Size, Case.Size);
     }
-    EXPECT_TRUE(RaceGridCellLook(2, 1, G, false, Style, Base).Narrow);
+    // The lower row's transponder at the grid's own size, as the texts around it.
+    EXPECT_DOUBLE_EQ(RaceGridCellLook(2, 1, G, false, Style, Base).Size, 15);
 }
 
 TEST_F(LapRegistrationTest, TheFurtherMonitorsGetTheRaceGridsRows)

@@ -24,6 +24,10 @@
 #include "progression/NextRaceDisplay.h"
 #include "progression/RaceResultFile.h"
 #include "race/CloseRace.h"
+#include "race/CurrentResultsForm.h"
+#include "race/CurrentStandings.h"
+#include "meeting/MeetingResultsServices.h"
+#include "results/ResultsServices.h"
 #include "race/Countdown.h"
 #include "race/FinishRules.h"
 #include "race/RaceCommands.h"
@@ -37,6 +41,7 @@
 #include "RaceScreenTest.h"
 #include "RecordingRaceView.h"
 #include "RunRaceFormTestAccess.h"
+#include "../kit/MeasuredContrast.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -1157,6 +1162,105 @@ TEST_F(RaceSessionWindowTest, TheRaceWindowsFinishAsksInADialog)
     EXPECT_EQ(RaceRunningState, RUNNING_RACE_FINISHED);
     const QString Question = QStringLiteral("Race: Finish Race: Finish this race now and save results?");
     EXPECT_EQ(Asked, QStringList({Question, Question}));
+}
+
+// A race finished early with the window's "Finish": the Current Qualifying strip, which ranked the
+// estimate of the race's whole length while it ran, ranks the result just stored at once.
+TEST_F(RaceSessionWindowTest, AfterAnEarlyFinishTheStripShowsTheStoredResultNotTheEstimate)
+{
+    const TScopedSeam<TResultsServices> Services(ResultsServices, MeetingLayerResultsServices());
+    LivePreferences->CurrentQualifyingList = true;
+    LivePreferences->AdjustDNFDrivers = QLatin1Char('N');
+    LeaveTheRaceToTheTest();
+    SetupCurrentResults();
+    struct TClosedStrip {
+        ~TClosedStrip() { ShutdownCurrentResults(); }
+    } Closed;
+    ASSERT_TRUE(CurrentResultsForm);
+    // The standings between races, as the meeting's load shows them.
+    UpdateCurrentResults(false);
+    RunRaceInitLoad();
+    RunRaceStart(QChar(SESSION_RACE), 0);
+    ASSERT_TRUE(RunRaceForm);
+    TRunRaceFormTestAccess Access(RunRaceForm.data());
+    Access.RunRaceTimer()->blockSignals(true);
+    SetRaceLength(0, 10);
+    const auto Tick = [](int64_t Ms) {
+        AdvanceClockForTest(Ms);
+        RaceSession().Tick();
+    };
+    Tick(1000);
+    // Alice Brown keys four laps 10 s apart on the race grid; the others none.
+    const char AliceKey = RacePreferences->CarKey.GetValue(1).toLatin1();
+    for (int Lap = 1; Lap <= 4; ++Lap) {
+        Tick(10000);
+        QTest::keyClick(RunRaceForm->RaceGrid(), AliceKey);
+        Tick(50);
+    }
+    const auto AliceRow = [] {
+        TtvStringGrid* Grid = CurrentResultsForm->Grid();
+        for (int Row = 1; Row < Grid->RowCount(); ++Row)
+            if (Grid->Cells(1, Row).trimmed() == QStringLiteral("Alice Brown"))
+                return Row;
+        return -1;
+    };
+    UpdateCurrentResults(false);
+    ASSERT_GT(AliceRow(), 0);
+    const QString Estimate = CurrentResultsForm->Grid()->Cells(2, AliceRow()).trimmed();
+    EXPECT_NE(CurrentResultsForm->RowMark(AliceRow()), 0) << "while the race runs her row is the race's";
+    const int Laps = Cars().LapsDone.GetValue(1);
+    const int FinalTime = Cars().FinalTime.GetValue(1);
+    ASSERT_GT(Laps, 0);
+
+    QAction* FinishAction = RunRaceForm->findChild<QAction*>(QStringLiteral("ForceFinishToolButton"));
+    ASSERT_NE(FinishAction, nullptr);
+    QWidget* Finish = Access.RunRaceToolBar()->widgetForAction(FinishAction);
+    ASSERT_NE(Finish, nullptr);
+    const TScopedSeam<TDialogResponder> Shown(DialogResponder, [](const TDialogRequest&) { return TDialogAnswer::ShowTheDialog(); });
+    const TScopedSeam<TModalWindowResponder> Operator(ModalWindowResponder, [](QWidget& Window) {
+        if (auto* Dialog = qobject_cast<TCustomDialogForm*>(&Window))
+            QTest::mouseClick(Dialog->OKButton, Qt::LeftButton);
+    });
+    QTest::mouseClick(Finish, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(RaceRunningState, RUNNING_RACE_FINISHED);
+
+    ASSERT_GT(AliceRow(), 0);
+    QString Time;
+    FormatDuration(FinalTime, QLatin1Char('P'), Time);
+    const QString Stored = QString::number(Laps) + QLatin1Char('/') + Time;
+    EXPECT_NE(Stored, Estimate) << "the estimate is of the whole ten minutes";
+    EXPECT_EQ(CurrentResultsForm->Grid()->Cells(2, AliceRow()).trimmed(), Stored);
+    EXPECT_EQ(CurrentResultsForm->RowMark(AliceRow()), 0) << "no row is the running race's any more";
+}
+
+// The slots without a driver show their club transponder "(0)" in the lower row: drawn in the
+// window at the grid's row height, it reads at the contrast of the grid's other texts.
+TEST_F(RaceSessionWindowTest, AnEmptySlotsTransponderReadsLikeTheGridsOtherTexts)
+{
+    LivePreferences->RaceInputMethod = QLatin1Char('N');
+    LivePreferences->MaximumCarsInRace = 8;
+    RunRaceInitLoad();
+    RunRaceStart(QChar(SESSION_RACE), 0);
+    ASSERT_TRUE(RunRaceForm);
+    TRunRaceFormTestAccess Access(RunRaceForm.data());
+    Access.RunRaceTimer()->blockSignals(true);
+    RunRaceForm->resize(1366, 740);
+    RunRaceForm->show();
+    QCoreApplication::processEvents();
+    TtvStringGrid* Grid = RunRaceForm->RaceGrid();
+    int Empty = -1;
+    for (int Row = 2; Row < Grid->RowCount() && Empty < 0; Row += 2)
+        if (Grid->Cells(1, Row).trimmed() == QStringLiteral("(0)") && Grid->Cells(4, Row - 1).trimmed().isEmpty())
+            Empty = Row;
+    ASSERT_GT(Empty, 0) << "an empty slot shows its club transponder";
+    Grid->scrollTo(Grid->model()->index(Empty - 1, 1));
+    QCoreApplication::processEvents();
+    const QRect Cell = Grid->CellRect(1, Empty);
+    ASSERT_TRUE(Grid->rect().contains(Cell)) << "the cell is in sight";
+    const TMeasuredColours Drawn = MeasuredColours(Grid->grab().toImage(), Cell.adjusted(1, 1, -1, -1));
+    EXPECT_GE(Drawn.Contrast, ReadableContrast) << Drawn.Text.name().toStdString() << " on " << Drawn.Background.name().toStdString()
+                                                << " in a cell " << Cell.height() << " px high";
 }
 
 TEST_F(RaceSessionWindowTest, TheProgramsRaceScreenIsTheWindow)

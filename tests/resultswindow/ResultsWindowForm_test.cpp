@@ -136,6 +136,24 @@ TEST_F(ResultsWindowFormTest, TheSortedPageMarksDisqualifiedAndLeavesNoFastestLa
     EXPECT_FALSE(Grid->Cells(5, Eve).isEmpty());
 }
 
+// The race just run holds no car flags of its own: its Car column shows the settings' flags, as
+// the same race shows once stored and opened again.
+TEST_F(ResultsWindowFormTest, TheRaceJustRunShowsTheSettingsCarFlags)
+{
+    const QStringList Names{"Alice Brown", "Carl Dunn", "Eve Ford"};
+    for (int Car = 1; Car <= 3; ++Car) {
+        Race.Drivers[0]->Flag.SetValue(Car, QString());
+        LivePreferences->CarFlag.SetValue(Car, QStringLiteral("Red %1").arg(Car));
+    }
+    TDisplayResultsForm* Form = OpenResultsWindow(QString(), 0, QString());
+    ASSERT_NE(Form, nullptr);
+    for (int Car = 1; Car <= 3; ++Car) {
+        const int At = Row(Form->SortedStringGrid, Names[Car - 1]);
+        ASSERT_GT(At, 0) << Car;
+        EXPECT_EQ(Form->SortedStringGrid->Cells(2, At), QStringLiteral("Red %1").arg(Car));
+    }
+}
+
 TEST_F(ResultsWindowFormTest, FourLapsFillTheFirstFourPairsOfRowOne)
 {
     TDisplayResultsForm* Form = OpenResultsWindow(QString(), 0, QString());

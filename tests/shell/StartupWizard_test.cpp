@@ -29,6 +29,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QComboBox>
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
@@ -317,6 +319,65 @@ TEST_F(StartupWizardTest, AnOldMeetingNotChosenLeavesNoMeetingShownAnywhere)
     EXPECT_EQ(CurrentResultsForm->ClassText(), NoEntries);
     for (int Row = 1; Row < CurrentResultsForm->Grid()->RowCount(); ++Row)
         EXPECT_TRUE(CurrentResultsForm->Grid()->Rows(Row).join(QString()).trimmed().isEmpty()) << Row;
+}
+
+// The real wizard: "Open old meeting" chosen with the mouse, the folder chooser cancelled. The
+// setup screen that stays open says no meeting is loaded and shows nothing of the one the wizard
+// looked at: no description, no folder, no race rows.
+TEST_F(StartupWizardTest, TheRealWizardsOldMeetingNotChosenLeavesTheSetupScreenEmpty)
+{
+    MakeMeeting();
+    const TScopedMeetingRoutines MeetingRoutines;
+    const TScopedSeam<TDialogResponder> Questions(DialogResponder, [](const TDialogRequest& Request) {
+        return Request.Caption == StartupWizardCaption ? TDialogAnswer::ShowTheDialog() : TDialogAnswer::Yes();
+    });
+    bool Chose = false;
+    bool Cancelled = false;
+    QTimer Operator;
+    Operator.setInterval(10);
+    QObject::connect(&Operator, &QTimer::timeout, [&] {
+        if (!Chose) {
+            for (QWidget* W : QApplication::topLevelWidgets())
+                if (W->objectName() == QStringLiteral("StartupWizardDialog") && W->isVisible() && W->isEnabled()) {
+                    auto* Dialog = static_cast<TCustomDialogForm*>(W);
+                    auto* OldMeeting = Dialog->findChild<QRadioButton*>(QStringLiteral("WizardChoice3"));
+                    // The choices read from the right: the round button stands at the right-hand end.
+                    QTest::mouseClick(OldMeeting, Qt::LeftButton, {}, QPoint(OldMeeting->width() - 6, OldMeeting->height() / 2));
+                    if (!OldMeeting->isChecked())
+                        QTest::mouseClick(OldMeeting, Qt::LeftButton, {}, QPoint(6, OldMeeting->height() / 2));
+                    EXPECT_TRUE(OldMeeting->isChecked());
+                    Chose = true;
+                    QTest::mouseClick(Dialog->OKButton, Qt::LeftButton);
+                    return;
+                }
+        } else if (!Cancelled && WhatDirectoryForm && WhatDirectoryForm->isVisible()) {
+            Cancelled = true;
+            QTest::mouseClick(WhatDirectoryForm->CancelButton, Qt::LeftButton);
+        }
+    });
+    Operator.start();
+    bool Opened = false;
+    StartupWizard(Opened);
+    Operator.stop();
+    ASSERT_TRUE(Chose);
+    ASSERT_TRUE(Cancelled);
+    EXPECT_FALSE(MeetingDataLoaded);
+    ASSERT_TRUE(SetupMeetingsForm);
+    ASSERT_TRUE(SetupMeetingsForm->isVisible());
+    auto* Warning = SetupMeetingsForm->findChild<QLabel*>(QStringLiteral("NoMeetingLoadedWarningLabel"));
+    ASSERT_NE(Warning, nullptr);
+    EXPECT_TRUE(Warning->isVisible());
+    auto* Description = SetupMeetingsForm->findChild<QComboBox*>(QStringLiteral("MeetingDescriptionComboBox"));
+    ASSERT_NE(Description, nullptr);
+    EXPECT_EQ(Description->currentText(), QString());
+    auto* Folder = SetupMeetingsForm->findChild<QLabel*>(QStringLiteral("DirectoryLabel"));
+    ASSERT_NE(Folder, nullptr);
+    EXPECT_FALSE(Folder->text().contains(SaveDirectory)) << Folder->text().toStdString();
+    auto* Races = SetupMeetingsForm->findChild<TtvStringGrid*>(QStringLiteral("SetupMeetingRaceList"));
+    ASSERT_NE(Races, nullptr);
+    for (int Row = 1; Row < Races->RowCount(); ++Row)
+        EXPECT_TRUE(Races->Rows(Row).join(QString()).trimmed().isEmpty()) << Row;
+    delete SetupMeetingsForm.data();
 }
 
 TEST_F(StartupWizardTest, ATemplateChoiceWithoutATemplateMakesANewMeetingOnly)
