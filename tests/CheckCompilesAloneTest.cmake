@@ -19,14 +19,23 @@ function(run_git)
   endif()
 endfunction()
 
+# Copied whatever the files' times: file(COPY) leaves out a file whose copy has the same time,
+# which a fresh clone gives a file of the base and its changed form alike.
+function(copy_tree from)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E copy_directory ${from} ${WORK} RESULT_VARIABLE result)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "copying ${from} failed")
+  endif()
+endfunction()
+
 run_git(init --quiet --initial-branch=work)
-file(COPY ${TREE}/base/ DESTINATION ${WORK})
+copy_tree(${TREE}/base)
 run_git(add --all)
 run_git(commit --quiet -m base)
-file(COPY ${TREE}/change/ DESTINATION ${WORK})
+copy_tree(${TREE}/change)
 run_git(add --all)
 run_git(commit --quiet -m change)
-file(COPY ${TREE}/pending/ DESTINATION ${WORK})
+copy_tree(${TREE}/pending)
 
 execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=TARVEX_CHANGE_BASE
                         ${PYTHON} ${CHECK} --build ${BUILD} --source ${WORK} --like ${LIKE} --jobs 2
