@@ -100,6 +100,9 @@ protected:
 
 TEST_F(PreferenceControlsSaved, EveryControlChangedOnItsPageIsChangedInTheSavedSet)
 {
+    // A changed output setting writes its files at once (the index page among them): into the
+    // test's own area.
+    const TScopedDataFolders Folders(Path(QStringLiteral("Data")));
     const TScopedSeam<const TPrefPageTable*> ProgramPages(PreferencePageTable, &BuiltPreferencePages());
     SetTreeViewFields(*LivePreferences, true);
     LivePreferences->OptionsMasterSlave = true;
@@ -148,6 +151,7 @@ TEST_F(PreferenceControlsSaved, EveryControlChangedOnItsPageIsChangedInTheSavedS
 // the one written.
 TEST_F(PreferenceControlsSaved, TheCountsAndTimesAreEditedAsNumbers)
 {
+    const TScopedDataFolders Folders(Path(QStringLiteral("Data")));
     const TScopedSeam<const TPrefPageTable*> ProgramPages(PreferencePageTable, &BuiltPreferencePages());
     struct TCase {
         uint8_t PageId;
