@@ -505,7 +505,7 @@ void TNextRaceDetailsForm::LayOutMobile(double Factor)
     HolderPanel->resize(Layout.ClientWidth, Layout.ClientHeight);
     setMinimumSize(0, 0);
     resize(Layout.ClientWidth, Layout.ClientHeight);
-    move(MobileWindowPlace);
+    MoveFrameTo(this, MobileWindowPlace);
 }
 
 namespace {
