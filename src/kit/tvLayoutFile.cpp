@@ -351,8 +351,9 @@ void MoveFrameTo(QWidget* Window, const QPoint& Corner)
     if (Watching)
         return;
     auto* Watch = new TFramingWatch(Window, [Window] {
+        // Only while the client area still stands there: a window moved since has its own place.
         const QVariant Wanted = Window->property(FramePlaceProperty);
-        if (Wanted.isValid() && Window->pos() != Wanted.toPoint())
+        if (Wanted.isValid() && Window->geometry().topLeft() == Wanted.toPoint() && Window->pos() != Wanted.toPoint())
             Window->move(Wanted.toPoint());
     });
     QObject::connect(Watch, &QObject::destroyed, Window, [Window] { Window->setProperty(FramePlaceProperty, QVariant()); });
