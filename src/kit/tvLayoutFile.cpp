@@ -30,10 +30,19 @@ QString RectText(int A, int B, int C, int D, const QString& Separator)
            Separator + QString::number(D);
 }
 
+// A window made but not yet framed takes a move as its client's place: its frame would then
+// stand a title bar above the place saved, and every save and restore would move it further.
+bool MadeButNotFramed(const QWidget* Window)
+{
+    const QWindow* Handle = Window->windowHandle();
+    return Window->isWindow() && Window->testAttribute(Qt::WA_WState_Created) && Handle != nullptr
+           && Handle->frameMargins().isNull();
+}
+
 void SetFormBounds(TtvFormScreen* Form, const QRect& Bounds)
 {
-    if (Form->pos() != Bounds.topLeft())
-        Form->move(Bounds.topLeft());
+    if (Form->pos() != Bounds.topLeft() || MadeButNotFramed(Form))
+        MoveFrameTo(Form, Bounds.topLeft());
     if (Form->size() != Bounds.size())
         Form->resize(Bounds.size());
 }
@@ -259,7 +268,7 @@ void KeepWindowOnScreen(QWidget* Window)
     if (Kept.size() != Bounds.size())
         Window->resize(Kept.size());
     if (Kept.topLeft() != Bounds.topLeft())
-        Window->move(Kept.topLeft() - QPoint(Frame.left(), Frame.top()));
+        MoveFrameTo(Window, Kept.topLeft() - QPoint(Frame.left(), Frame.top()));
 }
 
 namespace {
@@ -332,6 +341,28 @@ void BringFrameInside(QWidget* Window)
 void RunOnceFramed(QWidget* Window, std::function<void()> Action)
 {
     new TFramingWatch(Window, std::move(Action));
+}
+
+void MoveFrameTo(QWidget* Window, const QPoint& Corner)
+{
+    Window->move(Corner);
+    if (!MadeButNotFramed(Window)) {
+        Window->setProperty(FramePlaceProperty, QVariant());
+        return;
+    }
+    // The move placed the client area there: once the window manager has framed the window, its
+    // frame goes where it was meant to stand (the last place asked for by then).
+    const bool Watching = Window->property(FramePlaceProperty).isValid();
+    Window->setProperty(FramePlaceProperty, Corner);
+    if (Watching)
+        return;
+    auto* Watch = new TFramingWatch(Window, [Window] {
+        // Only while the client area still stands there: a window moved since has its own place.
+        const QVariant Wanted = Window->property(FramePlaceProperty);
+        if (Wanted.isValid() && Window->geometry().topLeft() == Wanted.toPoint() && Window->pos() != Wanted.toPoint())
+            Window->move(Wanted.toPoint());
+    });
+    QObject::connect(Watch, &QObject::destroyed, Window, [Window] { Window->setProperty(FramePlaceProperty, QVariant()); });
 }
 
 void KeepWindowOnScreenOnceFramed(QWidget* Window)

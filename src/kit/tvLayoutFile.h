@@ -111,6 +111,8 @@ void KeepWindowOnScreenOnceFramed(QWidget* Window);
 void RunOnceFramed(QWidget* Window, std::function<void()> Action);
 // Set on a window while it waits for its frame.
 inline constexpr char FramingWatchProperty[] = "TarvexFramingWatch";
+// The place a window's frame is to take once it is framed (MoveFrameTo).
+inline constexpr char FramePlaceProperty[] = "TarvexFramePlace";
 
 // ---- Windows ----
 
@@ -122,6 +124,10 @@ bool FormPlaceSaved(const QString& Name);
 void LoadFormAttributes(TtvFormScreen* Form);
 // Saves the layouts of the form's controls and the form's rectangle.
 void SaveFormComponents(TtvFormScreen* Form);
+// Puts a top-level window's frame corner at Corner, as the layout file keeps its place. A window
+// already made whose frame the window manager has not reported yet takes a plain move as its
+// client area's place: its frame is put there as soon as it is known.
+void MoveFrameTo(QWidget* Window, const QPoint& Corner);
 // Puts a window meant for a further monitor onto the second screen, when there is one; a
 // rectangle saved in the layout file still wins when the window is placed afterwards.
 void MoveToSecondScreen(QWidget* Window);

@@ -18,7 +18,12 @@ TMobileLayout MobileLayoutFor(const TMobileBaseSizes& Base, double Factor)
     if (LinksRight + MobileLinkGap > Layout.ClientWidth && Base.LinksWidth > 0)
         Layout.ClientWidth = LinksRight + MobileLinkGap;
     Layout.TopPanelHeight = Scaled(Base.TopPanelHeight);
-    Layout.ColourPanel = QSize(std::max(Scaled(Base.ColourPanel.width()), Base.LinksWidth > 0 ? LinksRight : 0), Scaled(Base.ColourPanel.height()));
+    // The links stand below the panel's text, the group below them: the panel is as tall as both
+    // need, with room for a line a scaled font makes taller than its size × k.
+    const int LinesHeight =
+        Base.LinkHeight > 0 ? Base.ColourTextHeight + Scaled(Base.LinkHeight) + MobileLineAllowance : 0;
+    Layout.ColourPanel = QSize(std::max(Scaled(Base.ColourPanel.width()), Base.LinksWidth > 0 ? LinksRight : 0),
+                               std::max(Scaled(Base.ColourPanel.height()), LinesHeight));
     // The panels stand one below the other from the top.
     Layout.CountdownGroup = QRect(0, Layout.TopPanelHeight + Layout.ColourPanel.height(), Scaled(Base.CountdownGroup.width()),
                                   Scaled(Base.CountdownGroup.height()));

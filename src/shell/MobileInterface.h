@@ -17,6 +17,8 @@ struct TMobileBaseSizes {
     QSize CloseMobileButton;
     QSize FontButton;           // "Font +" and "Font -"
     int LinksWidth = 0;         // the colour panel's three links side by side, without their gaps
+    int ColourTextHeight = 0;   // the colour panel's text, which keeps its size
+    int LinkHeight = 0;         // the tallest of the links, which stand below that text
 };
 
 // Where everything goes at scale k; rectangles in their parents' co-ordinates.
@@ -47,5 +49,7 @@ inline constexpr int MobileButtonGap = 10;
 inline const QPoint MobileWindowPlace{10, 10};
 // The caption of the colour panel's links stand this far apart.
 inline constexpr int MobileLinkGap = 10;
+// The pixels a line of text at a scaled font may be taller than its height at scale 1 × k.
+inline constexpr int MobileLineAllowance = 3;
 // The first link's left edge in the colour panel.
 inline constexpr int MobileLinksLeft = 2;

@@ -46,6 +46,8 @@ constexpr int DockedTopHeight = 15;
 constexpr int FloatingFontSize = 14;
 constexpr int FloatingTopHeight = 25;
 constexpr int FloatingColourHeight = 24;
+// The widest text the countdown shows.
+const QString LongestCountdownText = QStringLiteral("99m 59s");
 
 
 QPushButton* NextRaceDetailsMakeButton(const QString& Name, const QString& Caption, QWidget* Parent)
@@ -350,7 +352,7 @@ void TNextRaceDetailsForm::SizeToTexts()
     const int WidthA = qMax(TextWidth(NextRaceLabel, NextRaceLabel->text()) + DockFloatLabel->sizeHint().width()
                                 + ChangeNextRaceLabel->sizeHint().width(),
                             TextWidth(TransponderColourText, TransponderColourText->text()));
-    const int WidthB = TextWidth(CountdownLabel2, QStringLiteral("99m 59s")) + ButtonHolderPanel->sizeHint().width()
+    const int WidthB = TextWidth(CountdownLabel2, LongestCountdownText) + ButtonHolderPanel->sizeHint().width()
                        + CountdownSettingsLabel->sizeHint().width() + 5;
     HolderPanel->layout()->activate();
     const int Height = CountdownHolderGroupBox->geometry().bottom() + 2;
@@ -449,8 +451,11 @@ void TNextRaceDetailsForm::LayOutMobile(double Factor)
     Base.PauseButtonTop = PauseTimerButton->y();
     Base.CloseMobileButton = CloseMobileButton->sizeHint();
     Base.FontButton = FontPlusButton->sizeHint().expandedTo(FontLessButton->sizeHint());
-    for (const QLabel* Link : {ChangeTransponderColourLabel, ColourSettingsLabel, ChangeNextRaceLabel})
+    for (const QLabel* Link : {ChangeTransponderColourLabel, ColourSettingsLabel, ChangeNextRaceLabel}) {
         Base.LinksWidth += Link->sizeHint().width();
+        Base.LinkHeight = std::max(Base.LinkHeight, Link->sizeHint().height());
+    }
+    Base.ColourTextHeight = TransponderColourText->sizeHint().height();
     TMobileLayout Layout = MobileLayoutFor(Base, Factor);
     // Every button stays on the screen: a scale too large for it comes down a step at a time,
     // and that is the scale from then on.
@@ -481,9 +486,13 @@ void TNextRaceDetailsForm::LayOutMobile(double Factor)
     }
     for (QWidget* Label : {NextRaceLabel, CountdownLabel2})
         ScaleFont(Label, Factor);
-    // The countdown under the group's caption, which has grown too.
-    CountdownLabel2->adjustSize();
-    CountdownLabel2->move(MobileLinkGap, QFontMetrics(CountdownHolderGroupBox->font()).height());
+    // The countdown under the group's caption, which has grown too, across the window: its text
+    // changes every second and may grow longer than the one it shows now.
+    const QFontMetrics CountdownMetrics(CountdownLabel2->font());
+    CountdownLabel2->setGeometry(MobileLinkGap, QFontMetrics(CountdownHolderGroupBox->font()).height(),
+                                 std::max(std::min(Layout.CountdownGroup.width(), Layout.ClientWidth) - 2 * MobileLinkGap,
+                                          CountdownMetrics.horizontalAdvance(LongestCountdownText)),
+                                 CountdownMetrics.height());
     // The colour panel's links one after the other, below its text.
     TransponderColourText->adjustSize();
     TransponderColourText->move(MobileLinksLeft, 0);
@@ -505,7 +514,7 @@ void TNextRaceDetailsForm::LayOutMobile(double Factor)
     HolderPanel->resize(Layout.ClientWidth, Layout.ClientHeight);
     setMinimumSize(0, 0);
     resize(Layout.ClientWidth, Layout.ClientHeight);
-    move(MobileWindowPlace);
+    MoveFrameTo(this, MobileWindowPlace);
 }
 
 namespace {

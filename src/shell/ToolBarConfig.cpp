@@ -295,6 +295,10 @@ void TDummyToolBar::Configure(QObject* Sender)
         Window->deleteLater();
     }
     Storage->Save();
+    // The bar takes its rows for the buttons it ends with now, as a Dock would, not at the next one.
+    if (Bar && !Bar->Float() && !Bar->isHidden())
+        if (TtvControlBar* Site = Bar->DockSite())
+            Site->AdjustToBars();
     if (ToolBarConfigAccessChange)
         ToolBarConfigAccessChange();
 }

@@ -11,7 +11,9 @@
 #include "shell/NextRaceDetailsForm.h"
 
 #include <QApplication>
+#include <QGroupBox>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
@@ -333,6 +335,61 @@ TEST_F(MobileInterfaceTest, EveryButtonStaysOnTheScreenAndOffBringsBackTheNormal
     ASSERT_TRUE(NextRaceDetailsForm);
     EXPECT_EQ(NextRaceDetailsForm->size(), NormalSize);
     EXPECT_NE(NextRaceDetailsForm->pos(), MobileWindowPlace);
+}
+
+// Every text of the mobile window whole at every scale step, measured with its own font: the
+// countdown while it counts (it lost its last letter after a font step, sized to the text it had
+// as the window was made), and the colour panel's links clear of the "Countdown:" box below them.
+TEST_F(MobileInterfaceTest, EveryTextIsWholeAtEveryScaleStep)
+{
+    LivePreferences->DockNextRaceOnMainScreen = false;
+    ASSERT_TRUE(SavePreferences());
+    MainForm->show();
+    const auto InWindow = [](const QWidget* Control) {
+        return QRect(Control->mapTo(NextRaceDetailsForm.data(), QPoint(0, 0)), Control->size());
+    };
+    const auto ExpectWhole = [&InWindow](const std::string& Step) {
+        ASSERT_TRUE(NextRaceDetailsForm) << Step;
+        for (const QString& Text : {QStringLiteral("4m27s"), QStringLiteral("10m 0s"), QStringLiteral("99m 59s")}) {
+            NextRaceDetailsForm->ShowCountdown(Text, 0);
+            const auto* Countdown = NextRaceDetailsForm->findChild<QLabel*>(QStringLiteral("CountdownLabel2"));
+            ASSERT_NE(Countdown, nullptr);
+            EXPECT_LE(Countdown->fontMetrics().horizontalAdvance(Text), Countdown->contentsRect().width())
+                << Step << ": the countdown " << Text.toStdString();
+            EXPECT_GE(Countdown->height(), Countdown->fontMetrics().height()) << Step;
+        }
+        const auto* Group = NextRaceDetailsForm->findChild<QGroupBox*>(QStringLiteral("CountdownHolderGroupBox"));
+        ASSERT_NE(Group, nullptr);
+        EXPECT_LE(Group->fontMetrics().horizontalAdvance(Group->title()), Group->width()) << Step;
+        const QRect Window = NextRaceDetailsForm->rect();
+        for (const char* Name : {"TransponderColourText", "ChangeTransponderColourLabel", "ColourSettingsLabel",
+                                 "ChangeNextRaceLabel", "CountdownLabel2"}) {
+            const auto* Label = NextRaceDetailsForm->findChild<QLabel*>(QString::fromLatin1(Name));
+            ASSERT_NE(Label, nullptr) << Name;
+            const QString Text = Label->text().remove(QRegularExpression(QStringLiteral("<[^>]*>")));
+            EXPECT_LE(Label->fontMetrics().horizontalAdvance(Text), Label->contentsRect().width()) << Step << ": " << Name;
+            EXPECT_GE(Label->height(), Label->fontMetrics().height()) << Step << ": " << Name;
+            EXPECT_TRUE(Window.contains(InWindow(Label))) << Step << ": " << Name << " inside the window " << InWindow(Label).x() << "," << InWindow(Label).y() << " " << InWindow(Label).width() << "x" << InWindow(Label).height() << " in " << Window.width() << "x" << Window.height();
+            if (Label->parentWidget() != Group)
+                EXPECT_FALSE(InWindow(Label).intersects(InWindow(Group))) << Step << ": " << Name << " under the box";
+        }
+    };
+
+    MainForm->Item(QStringLiteral("MobileInterfaceMenu"))->trigger();
+    QApplication::processEvents();
+    ExpectWhole("on at " + std::to_string(MobileScaleFactor));
+    double Before = 0;
+    while (MobileScaleFactor != Before) {
+        Before = MobileScaleFactor;
+        QTest::mouseClick(ModeButton("FontPlusButton"), Qt::LeftButton);
+        QApplication::processEvents();
+        ExpectWhole("Font + to " + std::to_string(MobileScaleFactor));
+    }
+    while (MobileScaleFactor > 1.0) {
+        QTest::mouseClick(ModeButton("FontLessButton"), Qt::LeftButton);
+        QApplication::processEvents();
+        ExpectWhole("Font - to " + std::to_string(MobileScaleFactor));
+    }
 }
 
 TEST_F(MobileInterfaceTest, FontMinusAtOneStaysAtOne)

@@ -1491,6 +1491,58 @@ TEST_F(ProgramTest, UnderAWindowManagerTheStripStaysAboveAMainWindowPlacedOverIt
     EXPECT_EQ(Active, Main->Id);
 }
 
+// A saved place of a window, as the layout file of preference set 01 holds it ("TopX", "TopY").
+QPoint SavedWindowCorner(const QString& LayoutFile, const QString& Form)
+{
+    const QString Text = QString::fromUtf8(ReadFileBytes(LayoutFile));
+    const auto Value = [&](const char* Key) {
+        const QRegularExpression Line(QRegularExpression::escape(Form + QLatin1Char('.') + QLatin1String(Key))
+                                      + QStringLiteral("=(-?\\d+)"));
+        const QRegularExpressionMatch Found = Line.match(Text);
+        return Found.hasMatch() ? Found.captured(1).toInt() : INT_MIN;
+    };
+    return QPoint(Value("TopX"), Value("TopY"));
+}
+
+// The floating next-race window comes back where it was left, to the pixel, start after start:
+// its saved place is its frame's corner, and that is where the window manager shows it again
+// (it used to climb a title bar's height at every start).
+TEST_F(ProgramTest, UnderAWindowManagerTheNextRaceWindowKeepsItsPlaceStartAfterStart)
+{
+    TManagedDisplay Display(LaptopScreen);
+    if (!Display.Usable())
+        GTEST_SKIP() << "Xvfb, openbox, xwininfo or xprop is not installed";
+    FExtra.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    FExtra.insert(QStringLiteral("DISPLAY"), Display.Name());
+    // Each start closes as the user's File > Exit does, which saves the windows' places, once the
+    // windows have been framed and painted.
+    FExtra.insert(QStringLiteral("TARVEX_QUIT_AFTER_BOOT"), QStringLiteral(" "));
+    FExtra.insert(QStringLiteral("TARVEX_ANSWERS"), QStringLiteral("Tarvex Exit=Yes"));
+    FExtra.insert(QStringLiteral("TARVEX_GRAB_MAIN_WINDOW"), JoinPath(Home(), QStringLiteral("main.png")));
+    const QString Layout = InArea(QStringLiteral("Preference Files/Components01.dat"));
+    QList<QPoint> Saved;
+    QList<QRect> Shown;
+    for (int Round = 0; Round < 4; ++Round) {
+        SCOPED_TRACE(Round);
+        QProcess Program;
+        Start(Program, false);
+        ASSERT_TRUE(Program.waitForStarted(StartTimeoutMs));
+        QRect Frame;
+        while (!Program.waitForFinished(100))
+            if (const TManagedWindow* Window = WindowTitled(Display.Windows(), NextRaceDetailsTitle))
+                Frame = Window->Frame;
+        ASSERT_EQ(Program.exitCode(), 0) << ReadFileBytes(Program.property("ErrorFile").toString()).toStdString();
+        Saved.append(SavedWindowCorner(Layout, QStringLiteral("NextRaceDetailsForm")));
+        Shown.append(Frame);
+    }
+    // The first start places the window by itself; every later one shows it where the last left it.
+    for (int Round = 1; Round < Saved.size(); ++Round) {
+        EXPECT_EQ(Saved.at(Round), Saved.at(0)) << "saved after start " << Round;
+        EXPECT_EQ(Shown.at(Round).topLeft(), Saved.at(Round - 1)) << "shown at start " << Round;
+        EXPECT_EQ(Shown.at(Round).size(), Shown.at(0).size()) << "shown at start " << Round;
+    }
+}
+
 // The link's peer settings in Settings.ini used to be erased by the next start's rewrite, so
 // after a restart the link listened on every address and broadcast again. They survive two real
 // starts now, and the link then listens only on the address that reaches its peer.

@@ -279,6 +279,9 @@ TEST(PoolPlaceTest, ThePoolNeverCoversTheBarBeingConfigured)
 TEST_F(ToolBarConfigTest, ThePoolShowsEveryButtonAndDividerAndEachIsDraggedOntoTheBar)
 {
     Open();
+    // As wide as beside the Current Qualifying strip on a laptop: every button in one row would not fit.
+    MainForm->resize(1150, 700);
+    QCoreApplication::processEvents();
     ToolBarConfigPopupComponent = Bar();
     TDummyToolBar::ConfigureOnPopup(ToolBarConfigMenu);
     MenuItem("ToolbarConfigureConfigure")->trigger();
@@ -313,6 +316,16 @@ TEST_F(ToolBarConfigTest, ThePoolShowsEveryButtonAndDividerAndEachIsDraggedOntoT
     EXPECT_EQ(Dividers, MainToolBarDividers);
     TDummyToolBar::Configure(MenuItem("ToolbarConfigureConfigure"));
     EXPECT_EQ(SavedButtons().size(), 32);
+    // The bar takes its rows as the configuration closes: every button within the main window,
+    // not one row running past its right-hand edge until the next Dock or start.
+    QCoreApplication::processEvents();
+    for (QAction* Placed : Bar()->actions()) {
+        const QToolButton* Shown = Bar()->ButtonWidget(Placed);
+        if (Shown == nullptr || !Shown->isVisible())
+            continue;
+        const QRect InMain(Shown->mapTo(MainForm.data(), QPoint(0, 0)), Shown->size());
+        EXPECT_LE(InMain.right(), MainForm->width() - 1) << Placed->objectName().toStdString();
+    }
 }
 
 // The first run of a build after 9.5.1.101 adds the All Drivers button to a stored bar once the
