@@ -36,6 +36,7 @@
 #include "race/RaceState.h"
 #include "race/LiveOutputs.h"
 #include "race/MultipleMonitors.h"
+#include "race/PracticeSessionForm.h"
 #include "kit/tvWindowUtilities.h"
 #include "setup/FrequencyListForm.h"
 
@@ -177,6 +178,12 @@ public:
         int32_t Number = Proposed;
         RequestData(Prompt, Caption, QLatin1Char('I'), Number);
         return Number;
+    }
+    TPracticeChoice AskPracticeSessions(const TPracticeChooserOptions& Options,
+                                        const QList<TPracticeSessionEntry>& Sessions,
+                                        const QList<TPracticeDriverEntry>& Drivers) override
+    {
+        return ChoosePracticeSessions(Options, Sessions, Drivers);
     }
 };
 
