@@ -1212,7 +1212,9 @@ void TRunRaceForm::FormShow()
         RunRaceToolBar->setEnabled(false);
     RemainingTimeLabel->setMinimumWidth(QFontMetrics(RemainingTimeLabel->font()).horizontalAdvance(RemainingTimeWidthText));
     RemainingTimeLabel->clear();
-    if (FormsMaximised && !IgnoreMax())
+    // The strip may have grown since the screen was placed (the standings the start brings up
+    // to date): the screen moves beside it again rather than cover it.
+    if ((FormsMaximised && !IgnoreMax()) || frameGeometry().intersects(CurrentResultsFrame()))
         PlaceBesideTheStrip();
 }
 
