@@ -2,7 +2,7 @@
 # (kit, platform, model) is one layer; above it each subsystem folder may include the base and
 # the folders before it in TARVEX_LAYER_ORDER. Every include that breaks the rule is named with
 # its file and line, and the check fails.
-# The same pass holds race logic to running no event loop of its own: see LOOP_FREE_FOLDERS.
+# What race logic may call is the test RaceLogicCalls' (tests/CheckRaceLogicCalls.cmake).
 #   cmake -DSOURCE_DIR=<src> -DBASE="kit;platform;model" -DORDER="decoder;...;shell" -P CheckLayers.cmake
 cmake_policy(VERSION 3.25)
 
@@ -10,25 +10,8 @@ if(NOT SOURCE_DIR OR NOT BASE OR NOT ORDER)
   message(FATAL_ERROR "CheckLayers needs SOURCE_DIR, BASE and ORDER")
 endif()
 
-# Race logic waits as a state the tick (or the link's own events) moves on, and reaches its
-# windows through its view: a call that runs an event loop inside it, or puts a window up from
-# it, is named with its file and line and fails the check. The one list of such calls: each a
-# CMake regular expression, matched as a whole word outside // comments. The window files that
-# draw (names ending in WINDOW_FILE_ENDINGS) may make them.
-set(LOOP_FREE_FOLDERS race)
-set(NESTED_LOOP_CALLS
-    WaitOnClock
-    processEvents
-    TWaitBox
-    ShowModal
-    "Popup[A-Za-z]*")
-set(WINDOW_FILE_ENDINGS Form.cpp Window.cpp Page.cpp Dialogs.cpp)
-list(JOIN WINDOW_FILE_ENDINGS "|" WINDOW_FILE_PATTERN)
-string(REPLACE "." "\\." WINDOW_FILE_PATTERN "(${WINDOW_FILE_PATTERN})$")
-
 get_filename_component(SOURCE_DIR "${SOURCE_DIR}" ABSOLUTE)
 set(FAULTS 0)
-set(LOOP_FAULTS 0)
 file(GLOB_RECURSE FILES RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/*.h ${SOURCE_DIR}/*.cpp ${SOURCE_DIR}/*.def)
 foreach(file ${FILES})
   string(REGEX MATCH "^[^/]+" folder "${file}")
@@ -61,22 +44,9 @@ foreach(file ${FILES})
   string(REPLACE "]" "_" content "${content}")
   string(REPLACE "\\" "_" content "${content}")
   string(REPLACE "\n" ";" lines "${content}")
-  set(loop_free FALSE)
-  if(folder IN_LIST LOOP_FREE_FOLDERS AND file MATCHES "\\.cpp$" AND NOT file MATCHES "${WINDOW_FILE_PATTERN}")
-    set(loop_free TRUE)
-  endif()
   set(line_number 0)
   foreach(line IN LISTS lines)
     math(EXPR line_number "${line_number} + 1")
-    if(loop_free)
-      string(REGEX REPLACE "//.*$" "" code "${line}")
-      foreach(call IN LISTS NESTED_LOOP_CALLS)
-        if(code MATCHES "(^|[^A-Za-z0-9_])(${call})([^A-Za-z0-9_]|$)")
-          message(NOTICE "src/${file}:${line_number}: race logic may not call \"${CMAKE_MATCH_2}\" (an event loop or a window of its own)")
-          math(EXPR LOOP_FAULTS "${LOOP_FAULTS} + 1")
-        endif()
-      endforeach()
-    endif()
     # Both forms of include name a project header by its folder; an angle-bracket include of
     # another folder (<QtCore/QString>) is a library's.
     if(line MATCHES "^[ \t]*#[ \t]*include[ \t]*([<\"])([^/\">]+)/")
@@ -93,12 +63,7 @@ foreach(file ${FILES})
   endforeach()
 endforeach()
 
-if(LOOP_FAULTS GREATER 0)
-  message(NOTICE "${LOOP_FAULTS} call(s) run a loop or a window inside race logic")
-endif()
 if(FAULTS GREATER 0)
   message(FATAL_ERROR "${FAULTS} include(s) break the layers")
-elseif(LOOP_FAULTS GREATER 0)
-  message(FATAL_ERROR "race logic runs a loop or a window of its own")
 endif()
 message(STATUS "Layers kept: ${BASE} below ${ORDER}")

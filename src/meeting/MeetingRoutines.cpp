@@ -44,7 +44,7 @@
 #include "race/MultipleMonitors.h"
 #include "progression/JumpToRace.h"
 #include "race/MasterSlave.h"
-#include "race/PracticeSessionForm.h"
+#include "race/PracticeSessions.h"
 #include "race/PracticeSessions.h"
 #include "race/RaceMonitorFeed.h"
 #include "race/RideScoreboard.h"

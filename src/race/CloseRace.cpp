@@ -53,14 +53,12 @@
 
 namespace {
 
-// The close's waits run no window events, so nothing of the race runs inside the close: a
-// turn waits for the page thread to end (at most Milliseconds), or sleeps without one.
+// A turn of the close's wait for the page thread: the thread's end, at most Milliseconds, with no
+// window events run. With no page thread running there is nothing to wait for.
 void WaitForRacePageThread(int Milliseconds)
 {
     if (TRacePageThread* Thread = HTMLviaLANRaceThread; Thread != nullptr && Thread->isRunning())
-        Thread->wait(QDeadlineTimer(Milliseconds));
-    else
-        QThread::msleep(ulong(std::max(Milliseconds, 0)));
+        Thread->wait(QDeadlineTimer(std::max(Milliseconds, 0)));
 }
 
 const QString CloseName = QStringLiteral("CheckCloseRace");

@@ -84,11 +84,15 @@ bool GatherStandings(int Row, int Round, int FirstFinal, bool Legs)
     } else {
         GetDrivers(uint16_t(Row), 3, false, false, false, List, Match);
         // Before the meeting's first race is stored the class stands without results: that is
-        // no failed gathering, and the first race's estimates need this base.
+        // no failed gathering, and the first race's estimates need this base. The gathering is
+        // quiet: the standings are brought up to date from the race's tick and close, where a
+        // box would hold the race, so a failed gathering goes to the log.
         if (RaceResultFilesIn(SaveDirectory).isEmpty() && !StoredResultsSource.Get())
             CurrentStandingsLog(QStringLiteral("no race results stored yet"));
-        else if (!GetResults(uint16_t(Row), 15, 0, Match, List, false, false))
+        else if (!GetResults(uint16_t(Row), 15, 0, Match, List, false, true)) {
+            CurrentStandingsLog(QStringLiteral("=== ERROR the race results could not be gathered"));
             return false;
+        }
         LogTextNumber(UpdateName, QStringLiteral("Drivers: "), List.DriverData.Name.GetLength());
     }
     return true;
@@ -348,7 +352,7 @@ void UpdateCurrentResults(bool HeadingsOnly)
     LogEnter(UpdateName);
     const auto Exit = qScopeGuard([] { LogExit(UpdateName); });
     const TStandingsChange Change = WorkOutCurrentStandings(HeadingsOnly);
-    // The gathering lets the window's events run: the window may have gone meanwhile.
+    // Shown only while the window is still open.
     if (!ShowStandingsInWindow(Change))
         return;
     if (Change.Grid != TStandingsChange::GridKept)

@@ -54,7 +54,7 @@ TSeam<TMasterSlavePreferencesLoader> MasterSlavePreferencesLoader;
 namespace {
 
 const QString MasterSlaveLogName = QStringLiteral("MasterSlave");
-const QString SendName = QStringLiteral("SendToUDPAndWait");
+const QString SendName = QStringLiteral("SendLinkStep");
 const QString TransferName = QStringLiteral("TransferFileMasterSlave");
 const QString MasterSlaveLoadName = QStringLiteral("MasterSlaveLoadSlaveFile");
 const QString ReceivingFileText = QStringLiteral("Receiving file from Master");
@@ -487,7 +487,8 @@ private:
         }
         const QString Error = FAnswer != nullptr ? FAnswer->errorString() : QString();
         QMetaObject::invokeMethod(qApp, [Text, Error] {
-            RaceOperator().ShowError(QStringLiteral("Error sending via UDP: ") + Text + QStringLiteral("\r\n") + Error);
+            RaceOperator().ShowNotice(QStringLiteral("Error sending via UDP: ") + Text + QStringLiteral("\r\n")
+                                      + Error);
         });
         return false;
     }
@@ -682,8 +683,10 @@ bool SendOnly(const QString& Message, const QString& Description, bool Awaited, 
     }
     if (Sender != nullptr && !Datagram.isEmpty() && Sender->writeDatagram(Datagram, L.Target, L.Port) >= 0)
         return true;
-    RaceOperator().ShowError(QStringLiteral("Error sending via UDP: ") + Description + QStringLiteral("\r\n")
-                             + (Sender != nullptr ? Sender->errorString() : QStringLiteral("the link is not started")));
+    // Sent from the race's tick too: a notice, which leaves the race running.
+    RaceOperator().ShowNotice(
+        QStringLiteral("Error sending via UDP: ") + Description + QStringLiteral("\r\n")
+        + (Sender != nullptr ? Sender->errorString() : QStringLiteral("the link is not started")));
     return false;
 }
 
@@ -774,7 +777,7 @@ bool SendStepAttempt(TLinkStep& Step)
 {
     ++Step.Attempt;
     if (Step.Attempt == 1) {
-        LogText(SendName, QStringLiteral("SendToUDPAndWait, ") + LoggedMessage(Step.Message) + QStringLiteral(", ")
+        LogText(SendName, QStringLiteral("SendLinkStep, ") + LoggedMessage(Step.Message) + QStringLiteral(", ")
                               + Step.Ack + QStringLiteral(", ") + Step.Description);
         // The flag is the answer to this message only from now on.
         AwaitAnswerTo(Step);
@@ -785,15 +788,16 @@ bool SendStepAttempt(TLinkStep& Step)
     Step.Pausing = false;
     Step.EndsAt = TickCount() + MasterSlaveAnswerWaitMs;
     if (Step.Attempt == 1)
-        LogText(SendName, QStringLiteral("WaitForUDPAcknowledgement, ") + Step.Ack);
+        LogText(SendName, QStringLiteral("AwaitLinkAnswer, ") + Step.Ack);
     return true;
 }
 
+// Reported from the race's tick: the notice leaves the race running while it is read.
 void ReportUnanswered(const TLinkStep& Step)
 {
     AddStatusBarMessage(QStringLiteral("No acknowledgement received for :") + Step.Description, QStringLiteral("H"));
     if (ErrorWhenUnanswered(Step.Message))
-        RaceOperator().ShowError(QStringLiteral("Did not receive an acknowledgement for: ") + Step.Description);
+        RaceOperator().ShowNotice(QStringLiteral("Did not receive an acknowledgement for: ") + Step.Description);
 }
 
 // Moves the step in hand on; true when it is over, with its outcome in Answered.

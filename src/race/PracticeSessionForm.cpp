@@ -1,8 +1,5 @@
 #include "race/PracticeSessionForm.h"
 
-#include "kit/tvLog.h"
-#include "model/DataLinesAndTexts.h"
-
 #include <QCheckBox>
 #include <QLabel>
 #include <QListWidget>
@@ -118,18 +115,11 @@ TPracticeChoice TPracticeSessionForm::Choice() const
     return Result;
 }
 
-TPracticeChoice WhatPracticeSession(const TPracticeChooserOptions& Options)
+TPracticeChoice ChoosePracticeSessions(const TPracticeChooserOptions& Options,
+                                       const QList<TPracticeSessionEntry>& Sessions,
+                                       const QList<TPracticeDriverEntry>& Drivers)
 {
-    LogText(QStringLiteral("WhatPracticeSession"), QStringLiteral("WhatPracticeSession, ") + Options);
-    if (!PracticeSessionFilesExist())
-        return {};
-    const QList<TPracticeSessionEntry> Sessions = PracticeSessionEntries(Options);
-    if (Sessions.isEmpty()) {
-        ShowMeetingNotice(40, QString());
-        return {};
-    }
-    const auto Form = std::make_unique<TPracticeSessionForm>(
-        Options, Sessions, Options.contains(QLatin1Char('C')) ? PracticeDriverEntries() : QList<TPracticeDriverEntry>());
+    const auto Form = std::make_unique<TPracticeSessionForm>(Options, Sessions, Drivers);
     Form->SetFreeOnClose(false);
     if (Form->ShowModal() != mrOk)
         return {};

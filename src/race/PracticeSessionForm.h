@@ -36,6 +36,8 @@ private:
     QRadioButton* BestLapsRadioButton = nullptr;
 };
 
-// Asks for saved practice sessions. No session file: no dialog and no files. Nothing chosen or
-// Cancel: no files.
-TPracticeChoice WhatPracticeSession(const TPracticeChooserOptions& Options);
+// The chooser run modally, as the program answers the race's question for practice sessions
+// (AskPracticeSessions). Nothing chosen or Cancel: no files.
+TPracticeChoice ChoosePracticeSessions(const TPracticeChooserOptions& Options,
+                                       const QList<TPracticeSessionEntry>& Sessions,
+                                       const QList<TPracticeDriverEntry>& Drivers);

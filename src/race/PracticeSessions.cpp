@@ -502,6 +502,21 @@ QList<TPracticeDriverEntry> PracticeDriverEntries()
     return Entries;
 }
 
+TPracticeChoice WhatPracticeSession(const TPracticeChooserOptions& Options)
+{
+    LogText(QStringLiteral("WhatPracticeSession"), QStringLiteral("WhatPracticeSession, ") + Options);
+    if (!PracticeSessionFilesExist())
+        return {};
+    const QList<TPracticeSessionEntry> Sessions = PracticeSessionEntries(Options);
+    if (Sessions.isEmpty()) {
+        ShowMeetingNotice(40, QString());
+        return {};
+    }
+    return RaceOperator().AskPracticeSessions(Options, Sessions,
+                                              Options.contains(QLatin1Char('C')) ? PracticeDriverEntries()
+                                                                                 : QList<TPracticeDriverEntry>());
+}
+
 void PrintPracticeSession(QChar Mode, uint16_t ClassRow)
 {
     LogText(UnitName, QStringLiteral("PrintPracticeSession, ") + Mode);

@@ -79,6 +79,10 @@ struct TPracticeChoice {
     QString ClassName;
 };
 
+// Asks the race's operator for saved practice sessions. No session file: nothing asked and no
+// files. Nothing chosen or Cancel: no files.
+TPracticeChoice WhatPracticeSession(const TPracticeChooserOptions& Options);
+
 // The print modes: the controlled practice just saved, every file of the meeting for one class,
 // any other letter asks through the chooser.
 inline constexpr char16_t PRACTICE_PRINT_SAVED = u'D';

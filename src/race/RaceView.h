@@ -6,6 +6,7 @@
 
 #include "kit/tvSeam.h"
 #include "kit/tvTextCells.h"
+#include "race/PracticeSessions.h"
 
 #include <QChar>
 #include <QList>
@@ -121,6 +122,11 @@ public:
     virtual bool AskPassword(const QString& Prompt, QString& Typed) = 0;
     // A whole number, Proposed offered; -1 when the prompt was cancelled.
     virtual int AskWholeNumber(const QString& Caption, const QString& Prompt, int Proposed) = 0;
+    // The saved practice sessions chosen from Sessions (and the driver from Drivers), by the
+    // chooser's Options; no files when it was cancelled or nothing was chosen.
+    virtual TPracticeChoice AskPracticeSessions(const TPracticeChooserOptions& Options,
+                                                const QList<TPracticeSessionEntry>& Sessions,
+                                                const QList<TPracticeDriverEntry>& Drivers) = 0;
 };
 
 // Who answers the race's questions; never null.

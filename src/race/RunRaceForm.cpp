@@ -36,6 +36,7 @@
 #include "race/RaceState.h"
 #include "race/LiveOutputs.h"
 #include "race/MultipleMonitors.h"
+#include "race/PracticeSessionForm.h"
 #include "kit/tvWindowUtilities.h"
 #include "setup/FrequencyListForm.h"
 
@@ -177,6 +178,12 @@ public:
         int32_t Number = Proposed;
         RequestData(Prompt, Caption, QLatin1Char('I'), Number);
         return Number;
+    }
+    TPracticeChoice AskPracticeSessions(const TPracticeChooserOptions& Options,
+                                        const QList<TPracticeSessionEntry>& Sessions,
+                                        const QList<TPracticeDriverEntry>& Drivers) override
+    {
+        return ChoosePracticeSessions(Options, Sessions, Drivers);
     }
 };
 
@@ -1235,7 +1242,9 @@ void TRunRaceForm::FormShow()
         RunRaceToolBar->setEnabled(false);
     RemainingTimeLabel->setMinimumWidth(QFontMetrics(RemainingTimeLabel->font()).horizontalAdvance(RemainingTimeWidthText));
     RemainingTimeLabel->clear();
-    if (FormsMaximised && !IgnoreMax())
+    // The strip may have grown since the screen was placed (the standings the start brings up
+    // to date): the screen moves beside it again rather than cover it.
+    if ((FormsMaximised && !IgnoreMax()) || frameGeometry().intersects(CurrentResultsFrame()))
         PlaceBesideTheStrip();
     else
         KeepBesideTheStrip();

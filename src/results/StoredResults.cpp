@@ -13,7 +13,6 @@
 #include "model/WorkingTables.h"
 #include "results/ResultsServices.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <algorithm>
@@ -282,7 +281,6 @@ bool GatherFiles(uint16_t RaceRow, int Mode, int Duration, uint16_t Parameter, T
         return false;
     }
     for (const QString& FileName : Files) {
-        QCoreApplication::processEvents();
         const uint16_t FileNumber = FileCodeToNumber(FileName);
         std::unique_ptr<TResizeRunRace> Race;
         ResultsCall::LoadRaceResult(Race, FileName, true);

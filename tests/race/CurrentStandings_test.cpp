@@ -24,6 +24,7 @@
 #include "kit/tvLayoutFile.h"
 #include "model/MeetingStateTest.h"
 
+#include <QCoreApplication>
 #include <QApplication>
 #include <QDir>
 #include <QTest>
@@ -478,29 +479,35 @@ TEST_F(CurrentStandingsTest, FirstLegOfLeggedFinalsStillReadsQualifying)
     EXPECT_TRUE(CurrentResultsForm->ClassText().startsWith(QStringLiteral("Buggy ")));
 }
 
-TEST_F(CurrentStandingsTest, AnUpdateInsideAnUpdateOnlyLogs)
+// Reading the stored results runs no event loop: what the window has queued (the race screen's
+// refresh) runs after the update, never inside it, and so never meets its re-entry guard.
+TEST_F(CurrentStandingsTest, TheGatheringRunsNoQueuedEvents)
 {
     const QString LogFile = Path(QStringLiteral("standings.log"));
     LoggingInitialise(LogFile);
     SetUpBuggy(3, 3);
     StoreHeat(1, 1, {{QStringLiteral("Ann"), 12, 301500}, {QStringLiteral("Bob"), 13, 302000}});
-    bool ActiveInside = false;
-    // The gathering lets queued events run between files: the race screen's refresh could come.
-    QTimer::singleShot(0, [&ActiveInside] {
+    bool Ran = false;
+    bool ActiveInside = true;
+    QTimer::singleShot(0, [&Ran, &ActiveInside] {
+        Ran = true;
         ActiveInside = StandingsUpdateActive;
         UpdateCurrentResults(false);
     });
     UpdateCurrentResults(false);
+    EXPECT_FALSE(Ran);
+    QCoreApplication::processEvents();
     LoggingClose(QStringLiteral("test"));
 
-    EXPECT_TRUE(ActiveInside);
+    EXPECT_TRUE(Ran);
+    EXPECT_FALSE(ActiveInside);
     EXPECT_FALSE(StandingsUpdateActive);
     EXPECT_EQ(Shown().size(), 3u);
     EXPECT_EQ(Shown()[0].Name, QStringLiteral("Bob"));
     QString Text;
     for (const QString& Name : QDir(Path(QString())).entryList({QStringLiteral("standings*")}))
         Text += QString::fromLatin1(ReadFileBytes(Path(Name)));
-    EXPECT_EQ(Text.count(QStringLiteral("=== ERROR Already active!")), 1);
+    EXPECT_EQ(Text.count(QStringLiteral("=== ERROR Already active!")), 0);
 }
 
 TEST_F(CurrentStandingsTest, AFailedGatheringLeavesTheGridAndTheNextRaceEmpty)

@@ -577,8 +577,11 @@ TEST_F(MasterSlaveLink, AnUnansweredMessageIsSentTwiceThenReported)
     EXPECT_EQ(Sent, 2);
     EXPECT_EQ(StatusLines, (QStringList{QStringLiteral("No acknowledgement received for :Starting race on Slave"),
                                         QStringLiteral("No acknowledgement received for :File transfer: Record 9")}));
-    // Only the listed messages raise the error box as well.
+    // Only the listed messages raise a box as well: a notice left open to be read, since the
+    // race's tick reports it and the race runs on meanwhile.
     EXPECT_EQ(ErrorTexts(Dialogs), QStringList{QStringLiteral("Did not receive an acknowledgement for: Starting race on Slave")});
+    EXPECT_EQ(Dialogs.Count(TDialogKind::Display), 1);
+    EXPECT_EQ(Dialogs.Count(TDialogKind::Error), 0);
 }
 
 // The link stopped by what follows a message (a received set may change the link): the

@@ -29,6 +29,7 @@
 #include "support/TestSupport.h"
 
 #include "RaceScreenTest.h"
+#include "RecordingRaceView.h"
 
 #include <QCheckBox>
 #include <QProcess>
@@ -461,6 +462,39 @@ TEST_F(PracticeSessionsTest, TheChooserListsTheSessionsAndTheRunningOneFirst)
     EXPECT_EQ(Choice.Files, (QStringList{"Current Session", "Practice Session02.dat"}));
     EXPECT_TRUE(Choice.Rescan);
     EXPECT_FALSE(Choice.AllLaps);
+}
+
+// The chooser is one of the race's questions: a recording operator answers it and no window
+// opens; its answer is what the print takes, and no answer prints nothing.
+TEST_F(PracticeSessionsTest, TheChooserIsAskedThroughTheRacesQuestions)
+{
+    WriteSession(QStringLiteral("Practice Session01.dat"), {"9.5.3", "Buggy,1", "-1"});
+    WriteSession(QStringLiteral("Practice Session02.dat"), {"9.5.3", "Buggy,1", "-1"});
+    TRecordingRaceView Operator;
+    TPracticeChoice Second;
+    Second.Files = {QStringLiteral("Practice Session02.dat")};
+    Second.AllLaps = true;
+    Operator.PracticeAnswers = {Second};
+    const TScopedSeam<TRaceQuestions*> Asked(RaceQuestions, &Operator);
+
+    const TPracticeChoice Choice = WhatPracticeSession(QStringLiteral("MB"));
+    ASSERT_EQ(Operator.Questions.size(), 1);
+    EXPECT_EQ(Operator.Questions[0].Kind, TRaceQuestionAsked::PracticeSessions);
+    EXPECT_EQ(Operator.Questions[0].Buttons, QStringLiteral("MB"));
+    QStringList Listed;
+    for (const TPracticeSessionEntry& Entry : PracticeSessionEntries(QStringLiteral("MB")))
+        Listed.append(Entry.Text);
+    EXPECT_EQ(Listed.size(), 2);
+    EXPECT_EQ(Operator.Questions[0].Text, Listed.join(QLatin1Char('\n')));
+    EXPECT_EQ(Choice.Files, Second.Files);
+    EXPECT_TRUE(Choice.AllLaps);
+
+    Recorded.Clear();
+    PrintPracticeSession(QChar(PRACTICE_PRINT_CHOOSE), 0);
+    EXPECT_EQ(Operator.Questions.size(), 2);
+    EXPECT_EQ(NoticeNumbers(), std::vector<int>{40});
+    EXPECT_EQ(Recorded.Count(QStringLiteral("PrintSystemCreate")), 0);
+    EXPECT_TRUE(Dialogs.Requests().isEmpty());
 }
 
 TEST_F(PracticeSessionsTest, NoFilesNoDialogAndNothingChosenGivesMessage40)

@@ -69,7 +69,7 @@ private:
 
 // What the race told or asked the operator.
 struct TRaceQuestionAsked {
-    enum TKind { Error, Message, Notice, YesNo, AnswerButtons, Password, WholeNumber };
+    enum TKind { Error, Message, Notice, YesNo, AnswerButtons, Password, WholeNumber, PracticeSessions };
     TKind Kind = Error;
     QString Caption;
     QString Text;
@@ -254,6 +254,16 @@ public:
         Asked({TRaceQuestionAsked::WholeNumber, Caption, Prompt, QString()});
         return NumberAnswers.isEmpty() ? -1 : NumberAnswers.takeFirst();
     }
+    TPracticeChoice AskPracticeSessions(const TPracticeChooserOptions& Options,
+                                        const QList<TPracticeSessionEntry>& Sessions,
+                                        const QList<TPracticeDriverEntry>&) override
+    {
+        QStringList Texts;
+        for (const TPracticeSessionEntry& Session : Sessions)
+            Texts.append(Session.Text);
+        Asked({TRaceQuestionAsked::PracticeSessions, QString(), Texts.join(QLatin1Char('\n')), Options});
+        return PracticeAnswers.isEmpty() ? TPracticeChoice() : PracticeAnswers.takeFirst();
+    }
     // The texts of what was told or asked, in order.
     QStringList QuestionTexts() const
     {
@@ -293,12 +303,13 @@ public:
     QStringList AbortedDialogPrefixes;
     // What the race told and asked, and the answers it gets: the next of the lists, or the
     // default once a list is used up (No; the question ended without a button; a prompt
-    // cancelled).
+    // cancelled; no practice session chosen).
     QList<TRaceQuestionAsked> Questions;
     QList<bool> YesNoAnswers;
     QList<int> ButtonAnswers;
     QStringList PasswordAnswers;
     QList<int> NumberAnswers;
+    QList<TPracticeChoice> PracticeAnswers;
     bool DefaultYesNo = false;
     int DefaultButton = mrAbort;
 

@@ -235,7 +235,7 @@ TEST_F(EntrySortingTest, ResultsSortGoesToTheFinalsUnlessRegradeRoundsAreSet)
     }
     LivePreferences->SortHeatsBeforeRoundNumbers.SetValue(1, 3);
     {
-        // The round chooser (not built yet) answers cancelled: nothing is sorted.
+        // This test's services leave the round chooser (GetRound) with its own answer, cancelled: nothing is sorted.
         TRecordedCalls Recorded;
         SortDriversByResults(1);
         EXPECT_EQ(Recorded.Count("GetRound"), 1);
