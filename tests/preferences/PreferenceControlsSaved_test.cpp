@@ -12,6 +12,7 @@
 #include "model/Preferences.h"
 
 #include <QApplication>
+#include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
 

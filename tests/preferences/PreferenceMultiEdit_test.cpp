@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QRadioButton>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
