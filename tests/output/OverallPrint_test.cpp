@@ -248,6 +248,28 @@ protected:
         }
         ADD_FAILURE() << Line.Name.toStdString() << " printed with laps of no final: " << Line.Laps;
     }
+    // Whether the printout has Count driver lines, each naming the final its laps come from.
+    static void ExpectEachLineNamesItsFinal(const std::vector<TPrintedLine>& Lines, qsizetype Count,
+                                            const std::vector<std::pair<QString, QStringList>>& Finals,
+                                            const std::vector<int>& FirstLaps)
+    {
+        QStringList Printed;
+        for (const TPrintedLine& Line : Lines)
+            Printed << Line.Name;
+        QStringList Run;
+        for (const auto& [Race, Order] : Finals)
+            Run << Race + QStringLiteral(": ") + Order.join(' ');
+        EXPECT_EQ(Printed.size(), Count) << Run.join(QStringLiteral("; ")).toStdString()
+                                         << " printed: " << Printed.join(' ').toStdString();
+        for (const TPrintedLine& Line : Lines)
+            ExpectTheFinalOfTheLaps(Line, Finals, FirstLaps);
+    }
+    // The race column of Name's line, or "(not printed)".
+    static QString RaceColumnOf(const std::vector<TPrintedLine>& Lines, const QString& Name)
+    {
+        const auto Found = std::find_if(Lines.begin(), Lines.end(), [&](const TPrintedLine& L) { return L.Name == Name; });
+        return Found == Lines.end() ? QStringLiteral("(not printed)") : Found->Race;
+    }
 
 private:
     std::optional<TScopedSeam<TResultsServices>> FResults;
@@ -357,17 +379,9 @@ TEST_F(OverallPrintTest, TheBumpUpRaceColumnNamesTheFinalOfEachResultAfterTheHea
     Prefs.PrinterDestinationAll = QStringLiteral("C");
     PrintBumpUpsOverall(1);
     const std::vector<TPrintedLine> Lines = DriverLinesOfTheCsv();
-    QStringList Printed;
-    for (const TPrintedLine& Line : Lines)
-        Printed << Line.Name;
-    EXPECT_EQ(Printed.size(), 8) << "A: " << AFinal.join(' ').toStdString() << " B: " << BFinal.join(' ').toStdString()
-                                 << " printed: " << Printed.join(' ').toStdString();
-    for (const TPrintedLine& Line : Lines)
-        ExpectTheFinalOfTheLaps(Line, {{QStringLiteral("Sedan A"), AFinal}, {QStringLiteral("Sedan B"), BFinal}}, {30, 20});
+    ExpectEachLineNamesItsFinal(Lines, 8, {{QStringLiteral("Sedan A"), AFinal}, {QStringLiteral("Sedan B"), BFinal}}, {30, 20});
     // Eve, of heat group B, stands with her A final.
-    const auto Eve = std::find_if(Lines.begin(), Lines.end(), [](const TPrintedLine& L) { return L.Name == QStringLiteral("Eve"); });
-    ASSERT_NE(Eve, Lines.end());
-    EXPECT_EQ(Eve->Race, QStringLiteral("Sedan A"));
+    EXPECT_EQ(RaceColumnOf(Lines, QStringLiteral("Eve")), QStringLiteral("Sedan A"));
 }
 
 // A Christmas-tree class run from its heats: the sorting seeds the best into the main and deals
@@ -412,20 +426,13 @@ TEST_F(OverallPrintTest, TheChristmasTreeRaceColumnNamesTheFinalOfEachResultAfte
     Prefs.PrinterDestinationAll = QStringLiteral("C");
     PrintChristmasTreeOverall(1);
     const std::vector<TPrintedLine> Lines = DriverLinesOfTheCsv();
-    QStringList Printed;
-    for (const TPrintedLine& Line : Lines)
-        Printed << Line.Name;
-    EXPECT_EQ(Printed.size(), 9) << "main: " << Main.join(' ').toStdString() << " printed: " << Printed.join(' ').toStdString();
-    for (const TPrintedLine& Line : Lines)
-        ExpectTheFinalOfTheLaps(Line,
+    ExpectEachLineNamesItsFinal(Lines, 9,
                                 {{QStringLiteral("Truggy A Main"), Main},
                                  {QStringLiteral("Truggy 1/2 Odd "), Semi1},
                                  {QStringLiteral("Truggy 1/2 Even"), Semi2}},
                                 {30, 20, 15});
     // Dee, of heat group B, stands with the main he was seeded into.
-    const auto Dee = std::find_if(Lines.begin(), Lines.end(), [](const TPrintedLine& L) { return L.Name == QStringLiteral("Dee"); });
-    ASSERT_NE(Dee, Lines.end());
-    EXPECT_EQ(Dee->Race, QStringLiteral("Truggy A Main"));
+    EXPECT_EQ(RaceColumnOf(Lines, QStringLiteral("Dee")), QStringLiteral("Truggy A Main"));
 }
 
 TEST_F(OverallPrintTest, TheChristmasTreePutsTheMainFirstThenTheLowerFinalsInPairs)
