@@ -36,8 +36,24 @@ echo '[  PASSED  ] 1 test.'
 file(CHMOD "${WORK}/leaves.sh" "${WORK}/clean.sh" "${WORK}/fails.sh" "${WORK}/writeshome.sh" "${WORK}/tellshome.sh"
      PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
 
-execute_process(COMMAND ${RUNNER} "${WORK}/leaves.sh" WORKING_DIRECTORY "${WORK}"
-                RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+# Runs one of the scripts above through the runner: its code in result, all it printed in output.
+macro(run_through_runner script)
+  execute_process(COMMAND ${RUNNER} "${WORK}/${script}" WORKING_DIRECTORY "${WORK}"
+                  RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+endmacro()
+# A run that leaves nothing passes and its working folder goes.
+macro(expect_clean_run script what)
+  run_through_runner(${script})
+  file(GLOB after "${WORK}/suite-work.*")
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "${what} failed (${result}):\n${output}")
+  endif()
+  if(NOT before STREQUAL after)
+    message(FATAL_ERROR "${what} left its working folder: ${after}")
+  endif()
+endmacro()
+
+run_through_runner(leaves.sh)
 if(result EQUAL 0 OR result EQUAL 77)
   message(FATAL_ERROR "A run that left a file passed (${result}):\n${output}")
 endif()
@@ -45,8 +61,7 @@ if(NOT output MATCHES "the tests left these in their working folder [^\n]*suite-
   message(FATAL_ERROR "The files left are not named:\n${output}")
 endif()
 
-execute_process(COMMAND ${RUNNER} "${WORK}/fails.sh" WORKING_DIRECTORY "${WORK}"
-                RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+run_through_runner(fails.sh)
 if(NOT result EQUAL 3)
   message(FATAL_ERROR "A failing run that left a file answered ${result}, not its own 3:\n${output}")
 endif()
@@ -54,8 +69,7 @@ if(NOT output MATCHES "the tests left these in their working folder [^\n]*:\n  r
   message(FATAL_ERROR "The file a failing run left is not named:\n${output}")
 endif()
 
-execute_process(COMMAND ${RUNNER} "${WORK}/writeshome.sh" WORKING_DIRECTORY "${WORK}"
-                RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+run_through_runner(writeshome.sh)
 if(result EQUAL 0 OR result EQUAL 77)
   message(FATAL_ERROR "A run that wrote into its home passed (${result}):\n${output}")
 endif()
@@ -70,15 +84,7 @@ foreach(file "\\.cache/wm/wm\\.log\n" "\\.config/browser/Crash Reports/settings\
 endforeach()
 
 file(GLOB before "${WORK}/suite-work.*")
-execute_process(COMMAND ${RUNNER} "${WORK}/tellshome.sh" WORKING_DIRECTORY "${WORK}"
-                RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
-file(GLOB after "${WORK}/suite-work.*")
-if(NOT result EQUAL 0)
-  message(FATAL_ERROR "A run that only looked at its home failed (${result}):\n${output}")
-endif()
-if(NOT before STREQUAL after)
-  message(FATAL_ERROR "A run that only looked at its home left it: ${after}")
-endif()
+expect_clean_run(tellshome.sh "A run that only looked at its home")
 string(REGEX MATCH "working ([^\n]*)" working "${output}")
 set(working "${CMAKE_MATCH_1}")
 string(REGEX MATCHALL "folder [^\n]*" folders "${output}")
@@ -96,13 +102,5 @@ if(NOT output MATCHES "runtime 700\n")
   message(FATAL_ERROR "The runtime folder is open to others:\n${output}")
 endif()
 
-execute_process(COMMAND ${RUNNER} "${WORK}/clean.sh" WORKING_DIRECTORY "${WORK}"
-                RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
-file(GLOB after "${WORK}/suite-work.*")
-if(NOT result EQUAL 0)
-  message(FATAL_ERROR "A clean run failed (${result}):\n${output}")
-endif()
-if(NOT before STREQUAL after)
-  message(FATAL_ERROR "A clean run left its working folder: ${after}")
-endif()
+expect_clean_run(clean.sh "A clean run")
 file(REMOVE_RECURSE "${WORK}")
