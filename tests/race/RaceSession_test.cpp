@@ -47,6 +47,7 @@
 #include <QDir>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QTextEdit>
 #include <QToolBar>
 

@@ -65,6 +65,7 @@
 #include "shell/MainMenuCommands.h"
 #include "decoder/TransponderMatching.h"
 #include "kit/tvWindowUtilities.h"
+#include "kit/tvUtilities.h"
 #include "kit/tvCustomDialogForm.h"
 #include "support/TestSupport.h"
 
