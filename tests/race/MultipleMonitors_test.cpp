@@ -35,6 +35,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 #include <atomic>
 #include <gtest/gtest.h>
