@@ -15,6 +15,9 @@
 constexpr int32_t CRITICAL_DATA_STATUS = -1; // clock or status record: the decoder is alive
 constexpr int32_t CRITICAL_DATA_BAD = -2;    // a damaged or unreadable record
 constexpr int32_t CRITICAL_DATA_ECHO = -3;   // echo of a command sent to a text decoder
+// The number stored for a driver without a transponder: a passing that carries it (the emulation
+// sends it for such a driver) belongs to nobody.
+constexpr int32_t NO_TRANSPONDER_NUMBER = 0;
 
 // One decoder message, copied by value.
 struct TCriticalDataType {

@@ -136,6 +136,12 @@ void FindMatchAMBrc(const TCriticalDataType& Record, QChar Mode, int SuperPoleCa
         return Finish(Result, 0, 0, MATCH_STATUS);
     if (Record.Data < 0)
         return Finish(Result, 0, 0, MATCH_NONE);
+    // Every driver without a transponder, and every club position without a number, holds 0:
+    // such a passing would count for whichever of them came first.
+    if (Record.Data == NO_TRANSPONDER_NUMBER) {
+        LogText(MatchName, QStringLiteral("No transponder number"));
+        return Finish(Result, 0, 0, MATCH_NONE);
+    }
 
     // A practice session's own cars first.
     if (Mode == TRANSPONDER_FIND_PRACTICE && PracticeRunning()) {

@@ -358,9 +358,16 @@ void MoveFrameTo(QWidget* Window, const QPoint& Corner)
         return;
     auto* Watch = new TFramingWatch(Window, [Window] {
         // Only while the client area still stands there: a window moved since has its own place.
+        // Read from the window system's side: the widget may not have taken in its frame yet, and
+        // would then take its place for the frame's and move nothing.
         const QVariant Wanted = Window->property(FramePlaceProperty);
-        if (Wanted.isValid() && Window->geometry().topLeft() == Wanted.toPoint() && Window->pos() != Wanted.toPoint())
-            Window->move(Wanted.toPoint());
+        const QWindow* Handle = Window->windowHandle();
+        if (!Wanted.isValid() || Handle == nullptr)
+            return;
+        const QPoint Corner = Wanted.toPoint();
+        const QMargins Frame = Handle->frameMargins();
+        if (Handle->geometry().topLeft() == Corner && Handle->frameGeometry().topLeft() != Corner)
+            Window->setGeometry(QRect(Corner + QPoint(Frame.left(), Frame.top()), Window->size()));
     });
     QObject::connect(Watch, &QObject::destroyed, Window, [Window] { Window->setProperty(FramePlaceProperty, QVariant()); });
 }

@@ -36,6 +36,13 @@ void AddKindLine(const TCriticalDataType& Record, QChar Status)
     AddPassingLine(Line);
 }
 
+// A transponder's passing that counts for no car, with its number, as the history shows it.
+void AddUncountedLine(const TCriticalDataType& Record, QChar Status)
+{
+    AddPassingLine({Record.DecoderID, -1, Status, Record.Hits, Record.Sequence, Record.Strength, Record.Time, Record.Data,
+                    Record.CarId});
+}
+
 // A refused passing: the operator sees it in the history and on the main window's status bar.
 void AddBlockedLine(const TCriticalDataType& Record, const QString& Transponder, const QString& Why)
 {
@@ -250,6 +257,14 @@ void WorkOffRecord(const TCriticalDataType& Record)
         default:
             break;
         }
+        // A driver entered without a transponder number is emulated as 0, the number every car
+        // without one holds: the passing is shown, counted for no car, practice car or missed
+        // transponder (one allocated by hand would count for the wrong car again).
+        if (Record.Data == NO_TRANSPONDER_NUMBER) {
+            LogText(IntakeName, QStringLiteral("No transponder number"));
+            AddUncountedLine(Record, QChar(LAP_INVALID));
+            return;
+        }
         const QString Transponder = TransponderNumberText(Method, Record.Data, Record.CarId);
         TTransponderMatch Match;
         Matched = QChar(MATCH_NONE);
@@ -265,11 +280,7 @@ void WorkOffRecord(const TCriticalDataType& Record)
                 if (Matched == QChar(MATCH_CLUB) || Matched == QChar(MATCH_ENTRY) || Matched == u'X') {
                     Car = Match.Driver;
                 } else if (Matched == QChar(MATCH_CONFLICT) || Matched == QChar(MATCH_NONE)) {
-                    TPassingLine Line{Record.DecoderID, -1,
-                                      QChar(Matched == QChar(MATCH_CONFLICT) ? LAP_CONFLICT : LAP_INVALID),
-                                      Record.Hits, Record.Sequence, Record.Strength, Record.Time, Record.Data,
-                                      Record.CarId};
-                    AddPassingLine(Line);
+                    AddUncountedLine(Record, QChar(Matched == QChar(MATCH_CONFLICT) ? LAP_CONFLICT : LAP_INVALID));
                 }
             }
         } else {

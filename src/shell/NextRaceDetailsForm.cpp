@@ -315,6 +315,10 @@ void TNextRaceDetailsForm::ApplyDocking()
     QFont LabelFont = NextRaceLabel->font();
     FDocked = Dock;
     if (Dock) {
+        // The floating window's place is kept as it goes, for its next Float to show it there
+        // again (it was centred anew at each showing, or put where the last run left it).
+        if (isVisible() && isWindow() && (UpdatePosFromIni() || UpdateSizeFromIni()))
+            SaveFormComponents(this);
         // Taken out of the window and placed into the main window's bar.
         takeCentralWidget();
         HolderPanel->setParent(Bar);

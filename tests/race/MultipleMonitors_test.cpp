@@ -18,6 +18,7 @@
 #include "race/RaceStart.h"
 #include "race/RaceState.h"
 #include "race/RunRaceForm.h"
+#include "support/ManagedDisplay.h"
 #include "support/TestSupport.h"
 
 #include "kit/tvLayoutFile.h"
@@ -34,6 +35,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 #include <atomic>
 #include <gtest/gtest.h>
@@ -391,6 +393,44 @@ TEST_F(MultipleMonitorsTest, StoppingTheRaceClosesItsFurtherScreensAndShowsTheRe
     EXPECT_FALSE(MultipleMonitorsNormalRaceForm);
     EXPECT_FALSE(MultipleMonitorsSimpleRaceForm);
     EXPECT_TRUE(MultipleMonitorsSimpleMainScreen->PanelShown("RaceResultsPanel"));
+}
+
+// Under a window manager, three races one after the other, each stopped by the operator's
+// "Stop": the normal race screen for a further monitor opens each time where the user left it,
+// to the pixel, and that is the place its layout keeps (it climbed a title bar's height between
+// two races).
+TEST_F(MultipleMonitorsTest, UnderAWindowManagerTheNormalRaceScreenStaysPutRaceAfterRace)
+{
+    if (!InProcessUnderWindowManager())
+        return;
+    LivePreferences->MultipleMonitorsNormalRace = true;
+    Dialogs.SetDefaultAnswer(TDialogAnswer::Yes());
+    // Where the user left it at the last meeting.
+    const QString Screen = QStringLiteral("MultipleMonitorsNormalRaceScreen");
+    const QRect Left(240, 108, 900, 560);
+    for (const auto& [Key, Value] : {std::pair{".TopX", Left.left()}, {".TopY", Left.top()}, {".BottomX", Left.right()},
+                                     {".BottomY", Left.bottom()}})
+        ASSERT_TRUE(WriteLayoutInteger(FormsDataSection, Screen + QLatin1String(Key), Value));
+    for (int Race = 1; Race <= 3; ++Race) {
+        SCOPED_TRACE(Race);
+        StartRace();
+        ASSERT_TRUE(RunRaceForm && MultipleMonitorsNormalRaceForm);
+        TRunRaceFormTestAccess(RunRaceForm.data()).RunRaceTimer()->blockSignals(true);
+        const QRect Frame = SettledFrameOf(MultipleMonitorsNormalRaceForm);
+        ASSERT_TRUE(Frame.isValid());
+        EXPECT_EQ(Frame.topLeft(), Left.topLeft()) << Frame.x() << "," << Frame.y();
+        EXPECT_EQ(MultipleMonitorsNormalRaceForm->size(), Left.size());
+        QWidget* Stop = TRunRaceFormTestAccess(RunRaceForm.data()).RunRaceToolBar()->widgetForAction(RunRaceForm->findChild<QAction*>(QStringLiteral("CancelToolButton")));
+        ASSERT_NE(Stop, nullptr);
+        QTest::mouseClick(Stop, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_FALSE(MultipleMonitorsNormalRaceForm);
+        EXPECT_EQ(QPoint(ReadLayoutInteger(FormsDataSection, Screen + QStringLiteral(".TopX"), -1),
+                         ReadLayoutInteger(FormsDataSection, Screen + QStringLiteral(".TopY"), -1)),
+                  Left.topLeft())
+            << "the place kept is the frame's";
+    }
 }
 
 TEST_F(MultipleMonitorsTest, PracticeOpensOnlyTheNormalScreenWithoutItsSplitLaps)

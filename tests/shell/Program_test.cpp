@@ -18,6 +18,7 @@
 #include "shell/HandleExceptionRoutines.h"
 #include "shell/DeveloperMode.h"
 #include "shell/MainForm.h"
+#include "support/ManagedDisplay.h"
 #include "support/TestSupport.h"
 
 #include "../decoder/FakeDecoders.h"
@@ -54,9 +55,6 @@ struct TRun {
     bool Finished = false;
     QString Errors;
 };
-
-struct TManagedWindow;
-class TManagedDisplay;
 
 class ProgramTest : public ::testing::Test {
 protected:
@@ -191,122 +189,6 @@ protected:
         }
         return false;
     }
-};
-
-// A window that the window manager holds, as the window system lists it: its client window's
-// id, title, class and size, and where the manager's frame round it stands on the screen.
-struct TManagedWindow {
-    QString Title;
-    QString Class;
-    QSize Size;
-    QString Id;
-    QRect Frame;
-    bool operator==(const TManagedWindow&) const = default;
-};
-
-// A display of the program's own: Xvfb with the openbox window manager, which stacks and titles
-// windows as a desktop does. Usable() is false when they are not installed.
-class TManagedDisplay {
-public:
-    explicit TManagedDisplay(const QString& Screen = QStringLiteral("1280x1024x24"))
-    {
-        for (const char* Tool : {"Xvfb", "openbox", "xwininfo", "xprop"})
-            if (QStandardPaths::findExecutable(QLatin1String(Tool)).isEmpty())
-                return;
-        // The server takes a free display and writes its number once it accepts clients.
-        FServer.setProcessEnvironment(Environment());
-        FServer.start(QStringLiteral("Xvfb"), {"-displayfd", "1", "-screen", "0", Screen, "-nolisten", "tcp"});
-        QByteArray Number;
-        while (!Number.contains('\n') && FServer.waitForReadyRead(StartTimeoutMs))
-            Number += FServer.readAllStandardOutput();
-        if (!Number.contains('\n'))
-            return;
-        FName = QLatin1Char(':') + QString::fromLatin1(Number.trimmed());
-        FManager.setProcessEnvironment(Environment());
-        FManager.start(QStringLiteral("openbox"), {});
-        // The manager is at work once the root names its check window.
-        QElapsedTimer Timer;
-        Timer.start();
-        while (!FUsable && Timer.elapsed() < StartTimeoutMs && FManager.state() != QProcess::NotRunning) {
-            FUsable = Tool(QStringLiteral("xprop"), {"-root", "_NET_SUPPORTING_WM_CHECK"}).contains("window id");
-            if (!FUsable)
-                QThread::msleep(100);
-        }
-    }
-    ~TManagedDisplay()
-    {
-        for (QProcess* Process : {&FManager, &FServer})
-            if (Process->state() != QProcess::NotRunning) {
-                Process->kill();
-                Process->waitForFinished(StartTimeoutMs);
-            }
-    }
-    TManagedDisplay(const TManagedDisplay&) = delete;
-    TManagedDisplay& operator=(const TManagedDisplay&) = delete;
-
-    bool Usable() const { return FUsable; }
-    QString Name() const { return FName; }
-
-    // The client windows held by the window manager, top-most first. The manager puts each in a
-    // frame of its own, a child of the root without a name; a window never shown has none.
-    QList<TManagedWindow> Windows() const
-    {
-        static const QRegularExpression TopLevel(
-            QStringLiteral("^     0x[0-9a-f]+ .*\\s(\\d+)x(\\d+)\\+(-?\\d+)\\+(-?\\d+)\\s"));
-        static const QRegularExpression Named(
-            QStringLiteral("^\\s+(0x[0-9a-f]+) \"(.*)\": \\(\"([^\"]*)\" \"([^\"]*)\"\\)\\s+(\\d+)x(\\d+)"));
-        QList<TManagedWindow> Windows;
-        bool InFrame = false;
-        QRect Frame;
-        const QString Tree = QString::fromUtf8(Tool(QStringLiteral("xwininfo"), {"-root", "-tree"}));
-        for (const QString& Line : Tree.split(QLatin1Char('\n'))) {
-            const QRegularExpressionMatch Window = Named.match(Line);
-            const QRegularExpressionMatch Outer = TopLevel.match(Line);
-            if (Outer.hasMatch()) {
-                InFrame = !Window.hasMatch();
-                Frame = QRect(Outer.captured(3).toInt(), Outer.captured(4).toInt(), Outer.captured(1).toInt(),
-                              Outer.captured(2).toInt());
-            } else if (InFrame && Window.hasMatch()) {
-                Windows.append({Window.captured(2), Window.captured(4),
-                                QSize(Window.captured(5).toInt(), Window.captured(6).toInt()), Window.captured(1), Frame});
-                InFrame = false;
-            }
-        }
-        return Windows;
-    }
-
-    // The id of the window the manager holds active, as xwininfo writes it ("0x40010e").
-    QString ActiveWindow() const
-    {
-        static const QRegularExpression Id(QStringLiteral("window id # (0x[0-9a-f]+)"));
-        return Id.match(QString::fromUtf8(Tool(QStringLiteral("xprop"), {"-root", "_NET_ACTIVE_WINDOW"}))).captured(1);
-    }
-
-private:
-    // The server and the manager write their own files (the manager's log) into a home of
-    // their own, which goes with the display.
-    QProcessEnvironment Environment() const
-    {
-        QProcessEnvironment Env = ToolEnvironmentIn(FOwn.path());
-        Env.insert(QStringLiteral("DISPLAY"), FName);
-        Env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
-        return Env;
-    }
-    QByteArray Tool(const QString& Program, const QStringList& Arguments) const
-    {
-        QProcess Process;
-        Process.setProcessEnvironment(Environment());
-        Process.start(Program, Arguments);
-        Process.waitForFinished(StartTimeoutMs);
-        return Process.readAllStandardOutput();
-    }
-
-    // Made first, so that it goes last, once the processes above have ended.
-    QTemporaryDir FOwn;
-    QProcess FServer;
-    QProcess FManager;
-    QString FName;
-    bool FUsable = false;
 };
 
 QStringList SectionsOf(const QString& Text)
@@ -1420,7 +1302,6 @@ TEST_F(ProgramTest, UnderAWindowManagerAQuestionDuringTheSplashOpensAboveIt)
 }
 
 // The screen of a club's track-side laptop.
-const QString LaptopScreen = QStringLiteral("1366x768x24");
 const QRect LaptopArea(0, 0, 1366, 768);
 const QString CurrentQualifyingTitle = QStringLiteral("Current Qualifying");
 const QString NextRaceDetailsTitle = QStringLiteral("Next Race Details");

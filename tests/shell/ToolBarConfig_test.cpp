@@ -15,10 +15,13 @@
 #include "shell/FirstRuns.h"
 #include "shell/InstallationSettings.h"
 #include "kit/tvDialogs.h"
+#include "support/ManagedDisplay.h"
 #include "support/TestSupport.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QScreen>
 #include <QMenu>
 #include <QTest>
 #include <QToolButton>
@@ -326,6 +329,118 @@ TEST_F(ToolBarConfigTest, ThePoolShowsEveryButtonAndDividerAndEachIsDraggedOntoT
         const QRect InMain(Shown->mapTo(MainForm.data(), QPoint(0, 0)), Shown->size());
         EXPECT_LE(InMain.right(), MainForm->width() - 1) << Placed->objectName().toStdString();
     }
+}
+
+// On a laptop's screen under a window manager, through the real controls only: the bar's
+// right-click menu "Configure", every pool button dragged onto the bar, the menu's "Finish config".
+// The bar takes its rows as the configuration closes: every button lies inside the main window,
+// in more than one row (the last row used to run past the window's edge until Dock, Float or a
+// restart). TARVEX_SCREENSHOTS names a folder for a picture of the screen then.
+class ToolBarConfigUnderAWindowManagerTest : public ToolBarConfigTest {
+protected:
+    void TearDown() override
+    {
+        delete NextRaceDetailsForm.data();
+        ToolBarConfigTest::TearDown();
+    }
+    // The main window as the boot leaves it, beside the Current Qualifying strip on a laptop, the
+    // next race's details docked in its bar or floating.
+    void OpenBesideTheStrip(bool NextRaceDocked)
+    {
+        Open();
+        MainForm->setEnabled(true);
+        MainForm->resize(1150, 700);
+        LivePreferences->DockNextRaceOnMainScreen = NextRaceDocked;
+        ShowNextRaceDetails();
+        ASSERT_TRUE(SettledFrameOf(MainForm).isValid());
+    }
+    void ChooseFromBarMenu(const char* Name)
+    {
+        // The right-click the window system sends, on the bar beyond its last button.
+        const QPoint At(Bar()->width() - 3, 3);
+        QContextMenuEvent Click(QContextMenuEvent::Mouse, At, Bar()->mapToGlobal(At));
+        QCoreApplication::sendEvent(Bar(), &Click);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(ToolBarConfigMenu->isVisible());
+        QAction* Item = MenuItem(Name);
+        ASSERT_NE(Item, nullptr);
+        QTest::mouseClick(ToolBarConfigMenu, Qt::LeftButton, {}, ToolBarConfigMenu->actionGeometry(Item).center());
+        QCoreApplication::processEvents();
+    }
+    void PutEveryPoolButtonOnTheBar(const QString& Picture)
+    {
+        ChooseFromBarMenu("ToolbarConfigureConfigure");
+        ASSERT_TRUE(Pool()->isVisible());
+        ASSERT_NE(Pool()->FloatingWindow(), nullptr);
+        while (!Pool()->actions().isEmpty()) {
+            QAction* Moved = Pool()->actions().first();
+            SCOPED_TRACE(Moved->objectName().toStdString());
+            QToolButton* From = Pool()->ButtonWidget(Moved);
+            QToolButton* First = Bar()->ButtonWidget(Bar()->actions().first());
+            ASSERT_TRUE(From && First);
+            QTest::mousePress(From, Qt::LeftButton, {}, QPoint(2, 5));
+            QTest::mouseRelease(First, Qt::LeftButton, {}, QPoint(3, 3));
+            ASSERT_TRUE(Bar()->actions().contains(Moved));
+        }
+        ChooseFromBarMenu("ToolbarConfigureConfigure");
+        ASSERT_FALSE(Pool()->isVisible()) << "the configuration is finished";
+        EXPECT_EQ(SavedButtons().size(), 32);
+        const QRect Frame = SettledFrameOf(MainForm);
+        ASSERT_TRUE(Frame.isValid());
+        if (const QString Folder = qEnvironmentVariable("TARVEX_SCREENSHOTS"); !Folder.isEmpty()) {
+            EXPECT_TRUE(MainForm->screen()->grabWindow(0).save(Folder + QLatin1Char('/') + Picture));
+        }
+        QList<int> Rows;
+        int Shown = 0;
+        const auto Inside = [](const QWidget* Control, const QWidget* Window) {
+            return Window->rect().contains(QRect(Control->mapTo(Window, QPoint(0, 0)), Control->size()));
+        };
+        for (QAction* Placed : Bar()->actions()) {
+            const QToolButton* Button = Bar()->ButtonWidget(Placed);
+            if (Button == nullptr || !Button->isVisible())
+                continue;
+            ++Shown;
+            const QRect InMain(Button->mapTo(MainForm.data(), QPoint(0, 0)), Button->size());
+            EXPECT_TRUE(Inside(Button, MainForm)) << Placed->objectName().toStdString() << " at " << InMain.x() << ","
+                                                  << InMain.y() << " in a window " << MainForm->width() << " wide";
+            // And the window system shows it there: inside the main window's frame on the screen.
+            EXPECT_TRUE(Frame.contains(QRect(Button->mapToGlobal(QPoint(0, 0)), Button->size())))
+                << Placed->objectName().toStdString();
+            // Nothing of it under the docked next race.
+            if (NextRaceDetailsForm && NextRaceDetailsForm->Docked())
+                if (const QWidget* Holder = MainForm->findChild<QWidget*>(QStringLiteral("HolderPanel")))
+                    EXPECT_FALSE(QRect(Holder->mapTo(MainForm.data(), QPoint(0, 0)), Holder->size()).intersects(InMain))
+                        << Placed->objectName().toStdString();
+            if (!Rows.contains(InMain.top()))
+                Rows << InMain.top();
+        }
+        EXPECT_GT(Shown, 20);
+        EXPECT_GE(Rows.size(), 2) << "the buttons wrap to a further row";
+        // The bar's strip holds every row.
+        const QWidget* Strip = Bar()->parentWidget();
+        ASSERT_NE(Strip, nullptr);
+        EXPECT_GE(Strip->height(), Bar()->geometry().bottom() + 1);
+        if (NextRaceDetailsForm && NextRaceDetailsForm->Docked())
+            if (const QWidget* Holder = MainForm->findChild<QWidget*>(QStringLiteral("HolderPanel")))
+                EXPECT_TRUE(Inside(Holder, MainForm)) << "the docked next race in sight";
+    }
+};
+
+TEST_F(ToolBarConfigUnderAWindowManagerTest, TheBarWrapsInsideTheWindowAsTheConfigurationCloses)
+{
+    if (!InProcessUnderWindowManager())
+        return;
+    OpenBesideTheStrip(false);
+    PutEveryPoolButtonOnTheBar(QStringLiteral("toolbar-after-configure.png"));
+}
+
+TEST_F(ToolBarConfigUnderAWindowManagerTest, TheBarWrapsBesideTheDockedNextRaceAsTheConfigurationCloses)
+{
+    if (!InProcessUnderWindowManager())
+        return;
+    OpenBesideTheStrip(true);
+    ASSERT_TRUE(NextRaceDetailsForm && NextRaceDetailsForm->Docked());
+    PutEveryPoolButtonOnTheBar(QStringLiteral("toolbar-after-configure-docked.png"));
 }
 
 // The first run of a build after 9.5.1.101 adds the All Drivers button to a stored bar once the

@@ -1,0 +1,157 @@
+// Windows come back where they were left, to the pixel, as a desktop shows them: each case runs
+// again in a process of its own whose windows openbox frames on a 1366x768 display, and the
+// frames are read from the window system, not from what the program believes.
+#include "MainWindowTest.h"
+
+#include "kit/tvCommon.h"
+#include "kit/tvLayoutFile.h"
+#include "model/PreferenceSets.h"
+#include "model/Preferences.h"
+#include "records/TrackRecordsForm.h"
+#include "shell/MainForm.h"
+#include "shell/MobileInterface.h"
+#include "shell/NextRaceDetailsForm.h"
+#include "support/ManagedDisplay.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QStyle>
+#include <QTest>
+
+namespace {
+
+std::string FrameText(const QRect& Frame)
+{
+    return QStringLiteral("%1,%2 %3x%4").arg(Frame.x()).arg(Frame.y()).arg(Frame.width()).arg(Frame.height()).toStdString();
+}
+
+// The main window shown over a layout file of its own, the next race's details floating.
+class WindowPlacesTest : public TMainWindowTest {
+protected:
+    void BeforeMainWindow() override { SetIniFileName(Path(QStringLiteral("Components01.dat"))); }
+    void SetUp() override
+    {
+        TMainWindowTest::SetUp();
+        if (HasFatalFailure() || !UnderWindowManager())
+            return;
+        LivePreferences->DockNextRaceOnMainScreen = false;
+        ASSERT_TRUE(SavePreferences());
+        // As the boot leaves it once it is ready.
+        MainForm->setEnabled(true);
+        MainForm->show();
+        ShowNextRaceDetails();
+        ASSERT_TRUE(NextRaceDetailsForm);
+    }
+    void TearDown() override
+    {
+        delete TrackRecordsForm.data();
+        delete NextRaceDetailsForm.data();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        TMainWindowTest::TearDown();
+        SetIniFileName(QString());
+    }
+    // The "Dock" or "Float" link, in the floating window or in the main window's bar.
+    static QLabel* DockFloatLink()
+    {
+        if (NextRaceDetailsForm && NextRaceDetailsForm->Docked())
+            return MainForm->findChild<QLabel*>(QStringLiteral("DockFloatLabel"));
+        return NextRaceDetailsForm ? NextRaceDetailsForm->findChild<QLabel*>(QStringLiteral("DockFloatLabel")) : nullptr;
+    }
+    static void ClickLink(QLabel* Link)
+    {
+        ASSERT_NE(Link, nullptr);
+        // On the middle of the link's text, wherever the label aligns it.
+        const QString Text = Link->text().remove(QRegularExpression(QStringLiteral("<[^>]*>")));
+        const QRect Drawn = QStyle::alignedRect(Qt::LeftToRight, Link->alignment(),
+                                                QSize(Link->fontMetrics().horizontalAdvance(Text), Link->fontMetrics().height()),
+                                                Link->contentsRect());
+        QTest::mouseClick(Link, Qt::LeftButton, {}, Drawn.center());
+        QCoreApplication::processEvents();
+    }
+    static QPushButton* MobileButton(const char* Name)
+    {
+        return NextRaceDetailsForm ? NextRaceDetailsForm->findChild<QPushButton*>(QLatin1String(Name)) : nullptr;
+    }
+};
+
+// Docked and floated again by its own link, twice: the floating window's frame comes back to the
+// pixel where it stood.
+TEST_F(WindowPlacesTest, TheNextRaceWindowFloatsAgainWhereItWas)
+{
+    if (!InProcessUnderWindowManager())
+        return;
+    const QRect Floating = SettledFrameOf(NextRaceDetailsForm);
+    ASSERT_TRUE(Floating.isValid());
+    for (int Round = 1; Round <= 2; ++Round) {
+        SCOPED_TRACE(Round);
+        ClickLink(DockFloatLink());
+        ASSERT_TRUE(NextRaceDetailsForm->Docked());
+        ClickLink(DockFloatLink());
+        ASSERT_FALSE(NextRaceDetailsForm->Docked());
+        const QRect Again = SettledFrameOf(NextRaceDetailsForm);
+        EXPECT_EQ(FrameText(Again), FrameText(Floating));
+    }
+}
+
+// A window the operator opens from the main window's menu, moves, closes and opens again from
+// the menu comes back where it was moved to, three times.
+TEST_F(WindowPlacesTest, AWindowOpenedAgainFromTheMenuComesBackWhereItWasLeft)
+{
+    if (!InProcessUnderWindowManager())
+        return;
+    QAction* Command = MainForm->Item(QStringLiteral("TrackRecordsPBs"));
+    ASSERT_NE(Command, nullptr);
+    Command->trigger();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(TrackRecordsForm);
+    ASSERT_TRUE(SettledFrameOf(TrackRecordsForm).isValid());
+    // Where the user left it: a frame moved on the screen.
+    TrackRecordsForm->move(TrackRecordsForm->pos() + QPoint(37, 23));
+    const QRect Left = SettledFrameOf(TrackRecordsForm);
+    ASSERT_TRUE(Left.isValid());
+    for (int Round = 1; Round <= 3; ++Round) {
+        SCOPED_TRACE(Round);
+        TrackRecordsForm->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        Command->trigger();
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(TrackRecordsForm);
+        const QRect Again = SettledFrameOf(TrackRecordsForm);
+        EXPECT_EQ(FrameText(Again), FrameText(Left));
+    }
+}
+
+// The Mobile Interface switched on from the Tools menu and off by its "Close Mobile" button,
+// twice: the next race's window and the main window come back to their places and sizes exactly.
+TEST_F(WindowPlacesTest, TheMobileInterfaceOffPutsTheWindowsBackExactly)
+{
+    if (!InProcessUnderWindowManager())
+        return;
+    const QRect Details = SettledFrameOf(NextRaceDetailsForm);
+    const QRect Main = SettledFrameOf(MainForm);
+    ASSERT_TRUE(Details.isValid() && Main.isValid());
+    for (int Round = 1; Round <= 2; ++Round) {
+        SCOPED_TRACE(Round);
+        MainForm->Item(QStringLiteral("MobileInterfaceMenu"))->trigger();
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(MobileInterfaceActive);
+        const QRect Mobile = SettledFrameOf(NextRaceDetailsForm);
+        EXPECT_NE(FrameText(Mobile), FrameText(Details)) << "the mobile layout is another";
+        QPushButton* Close = MobileButton("CloseMobileButton");
+        ASSERT_NE(Close, nullptr);
+        QTest::mouseClick(Close, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        ASSERT_FALSE(MobileInterfaceActive);
+        ASSERT_TRUE(NextRaceDetailsForm);
+        const QRect DetailsAgain = SettledFrameOf(NextRaceDetailsForm);
+        EXPECT_EQ(FrameText(DetailsAgain), FrameText(Details));
+        const QRect MainAgain = SettledFrameOf(MainForm);
+        EXPECT_EQ(FrameText(MainAgain), FrameText(Main));
+    }
+}
+
+} // namespace

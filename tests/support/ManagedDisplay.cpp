@@ -1,0 +1,193 @@
+#include "support/ManagedDisplay.h"
+
+#include "support/TestSupport.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTest>
+#include <QThread>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int ManagedDisplayTimeoutMs = 60000;
+// Set in the process that runs tests on the display: the display's name.
+const char* const ManagedDisplayAsked = "TARVEX_TEST_WINDOW_MANAGER";
+
+QByteArray RunDisplayTool(const QProcessEnvironment& Environment, const QString& Program, const QStringList& Arguments)
+{
+    QProcess Process;
+    Process.setProcessEnvironment(Environment);
+    Process.start(Program, Arguments);
+    Process.waitForFinished(ManagedDisplayTimeoutMs);
+    return Process.readAllStandardOutput();
+}
+
+// The windows framed by the manager of the display Environment names, top-most first.
+QList<TManagedWindow> FramedWindows(const QProcessEnvironment& Environment)
+{
+    static const QRegularExpression TopLevel(QStringLiteral("^     0x[0-9a-f]+ .*\\s(\\d+)x(\\d+)\\+(-?\\d+)\\+(-?\\d+)\\s"));
+    static const QRegularExpression Named(
+        QStringLiteral("^\\s+(0x[0-9a-f]+) \"(.*)\": \\(\"([^\"]*)\" \"([^\"]*)\"\\)\\s+(\\d+)x(\\d+)"));
+    QList<TManagedWindow> Windows;
+    bool InFrame = false;
+    QRect Frame;
+    const QString Tree = QString::fromUtf8(RunDisplayTool(Environment, QStringLiteral("xwininfo"), {"-root", "-tree"}));
+    for (const QString& Line : Tree.split(QLatin1Char('\n'))) {
+        const QRegularExpressionMatch Window = Named.match(Line);
+        const QRegularExpressionMatch Outer = TopLevel.match(Line);
+        if (Outer.hasMatch()) {
+            InFrame = !Window.hasMatch();
+            Frame = QRect(Outer.captured(3).toInt(), Outer.captured(4).toInt(), Outer.captured(1).toInt(),
+                          Outer.captured(2).toInt());
+        } else if (InFrame && Window.hasMatch()) {
+            Windows.append({Window.captured(2), Window.captured(4), QSize(Window.captured(5).toInt(), Window.captured(6).toInt()),
+                            Window.captured(1), Frame});
+            InFrame = false;
+        }
+    }
+    return Windows;
+}
+
+} // namespace
+
+TManagedDisplay::TManagedDisplay(const QString& Screen)
+{
+    for (const char* Tool : {"Xvfb", "openbox", "xwininfo", "xprop"})
+        if (QStandardPaths::findExecutable(QLatin1String(Tool)).isEmpty())
+            return;
+    // The server takes a free display and writes its number once it accepts clients.
+    FServer.setProcessEnvironment(Environment());
+    FServer.start(QStringLiteral("Xvfb"), {"-displayfd", "1", "-screen", "0", Screen, "-nolisten", "tcp"});
+    QByteArray Number;
+    while (!Number.contains('\n') && FServer.waitForReadyRead(ManagedDisplayTimeoutMs))
+        Number += FServer.readAllStandardOutput();
+    if (!Number.contains('\n'))
+        return;
+    FName = QLatin1Char(':') + QString::fromLatin1(Number.trimmed());
+    FManager.setProcessEnvironment(Environment());
+    FManager.start(QStringLiteral("openbox"), {});
+    // The manager is at work once the root names its check window.
+    QElapsedTimer Timer;
+    Timer.start();
+    while (!FUsable && Timer.elapsed() < ManagedDisplayTimeoutMs && FManager.state() != QProcess::NotRunning) {
+        FUsable = Tool(QStringLiteral("xprop"), {"-root", "_NET_SUPPORTING_WM_CHECK"}).contains("window id");
+        if (!FUsable)
+            QThread::msleep(100);
+    }
+}
+
+TManagedDisplay::~TManagedDisplay()
+{
+    for (QProcess* Process : {&FManager, &FServer})
+        if (Process->state() != QProcess::NotRunning) {
+            Process->kill();
+            Process->waitForFinished(ManagedDisplayTimeoutMs);
+        }
+}
+
+QList<TManagedWindow> TManagedDisplay::Windows() const { return FramedWindows(Environment()); }
+
+QString TManagedDisplay::ActiveWindow() const
+{
+    static const QRegularExpression Id(QStringLiteral("window id # (0x[0-9a-f]+)"));
+    return Id.match(QString::fromUtf8(Tool(QStringLiteral("xprop"), {"-root", "_NET_ACTIVE_WINDOW"}))).captured(1);
+}
+
+QProcessEnvironment TManagedDisplay::Environment() const
+{
+    QProcessEnvironment Env = ToolEnvironmentIn(FOwn.path());
+    Env.insert(QStringLiteral("DISPLAY"), FName);
+    Env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    return Env;
+}
+
+QByteArray TManagedDisplay::Tool(const QString& Program, const QStringList& Arguments) const
+{
+    return RunDisplayTool(Environment(), Program, Arguments);
+}
+
+bool UnderWindowManager()
+{
+    return qEnvironmentVariableIsSet(ManagedDisplayAsked) && QGuiApplication::platformName() == QStringLiteral("xcb");
+}
+
+bool RunTestsUnderWindowManager(const QString& Filter, QByteArray& Output)
+{
+    // A process started here that did not get the display would start another, and so on.
+    if (qEnvironmentVariableIsSet(ManagedDisplayAsked)) {
+        Output = "The display asked for (" + qgetenv(ManagedDisplayAsked) + ") was not given to the tests' process";
+        return false;
+    }
+    TManagedDisplay Display(LaptopScreen);
+    if (!Display.Usable()) {
+        [] { GTEST_SKIP() << "Xvfb, openbox, xwininfo or xprop is not installed"; }();
+        return false;
+    }
+    QTemporaryDir Folder;
+    if (!Folder.isValid())
+        return false;
+    QProcess Child;
+    QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();
+    Environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    Environment.insert(QStringLiteral("DISPLAY"), Display.Name());
+    Environment.insert(QString::fromLatin1(ManagedDisplayAsked), Display.Name());
+    Child.setProcessEnvironment(Environment);
+    Child.setWorkingDirectory(Folder.path());
+    Child.setProcessChannelMode(QProcess::MergedChannels);
+    Child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + Filter});
+    const bool Finished = Child.waitForFinished(4 * ManagedDisplayTimeoutMs);
+    if (!Finished) {
+        Child.kill();
+        Child.waitForFinished(ManagedDisplayTimeoutMs);
+    }
+    Output = Child.readAll();
+    // A filter that names no test, or a test that skipped itself there, passed nothing.
+    return Finished && Child.exitStatus() == QProcess::NormalExit && Child.exitCode() == 0 && Output.contains("[  PASSED  ]")
+           && !Output.contains("[  PASSED  ] 0 tests") && !Output.contains("[  FAILED  ]") && !Output.contains("[  SKIPPED ]");
+}
+
+bool InProcessUnderWindowManager()
+{
+    if (UnderWindowManager())
+        return true;
+    const ::testing::TestInfo* Test = ::testing::UnitTest::GetInstance()->current_test_info();
+    QByteArray Output;
+    const bool Passed = RunTestsUnderWindowManager(
+        QString::fromLatin1(Test->test_suite_name()) + QLatin1Char('.') + QString::fromLatin1(Test->name()), Output);
+    if (!::testing::Test::IsSkipped()) {
+        EXPECT_TRUE(Passed) << Output.toStdString();
+    }
+    return false;
+}
+
+QRect ManagedFrameOf(const QWidget* Window)
+{
+    const QString Id = QStringLiteral("0x%1").arg(Window->winId(), 0, 16);
+    for (const TManagedWindow& Framed : FramedWindows(QProcessEnvironment::systemEnvironment()))
+        if (Framed.Id == Id)
+            return Framed.Frame;
+    return QRect();
+}
+
+QRect SettledFrameOf(const QWidget* Window)
+{
+    QElapsedTimer Timer;
+    Timer.start();
+    QRect Last;
+    int Same = 0;
+    while (Timer.elapsed() < ManagedDisplayTimeoutMs) {
+        QTest::qWait(50);
+        const QRect Frame = ManagedFrameOf(Window);
+        Same = Frame.isValid() && Frame == Last ? Same + 1 : 0;
+        Last = Frame;
+        if (Same >= 4)
+            return Frame;
+    }
+    return QRect();
+}

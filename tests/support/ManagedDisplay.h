@@ -1,0 +1,78 @@
+#pragma once
+// A display with a window manager for the tests that judge windows as a desktop shows them:
+// Xvfb with openbox, which frames, places and stacks windows as a user's desktop does. The
+// program is started on it as a process of its own, or a test program runs its own tests
+// again in a process on it (RunTestsUnderWindowManager).
+
+#include <QList>
+#include <QProcess>
+#include <QRect>
+#include <QSize>
+#include <QString>
+#include <QTemporaryDir>
+
+class QWidget;
+
+// A window that the window manager holds, as the window system lists it: its client window's
+// id, title, class and size, and where the manager's frame round it stands on the screen.
+struct TManagedWindow {
+    QString Title;
+    QString Class;
+    QSize Size;
+    QString Id;
+    QRect Frame;
+    bool operator==(const TManagedWindow&) const = default;
+};
+
+// The screen of a club's track-side laptop, as Xvfb takes it.
+inline const QString LaptopScreen = QStringLiteral("1366x768x24");
+
+// A display of the test's own: Xvfb with the openbox window manager. Usable() is false when
+// they are not installed.
+class TManagedDisplay {
+public:
+    explicit TManagedDisplay(const QString& Screen = QStringLiteral("1280x1024x24"));
+    ~TManagedDisplay();
+    TManagedDisplay(const TManagedDisplay&) = delete;
+    TManagedDisplay& operator=(const TManagedDisplay&) = delete;
+
+    bool Usable() const { return FUsable; }
+    QString Name() const { return FName; }
+
+    // The client windows held by the window manager, top-most first. The manager puts each in a
+    // frame of its own, a child of the root without a name; a window never shown has none.
+    QList<TManagedWindow> Windows() const;
+    // The id of the window the manager holds active, as xwininfo writes it ("0x40010e").
+    QString ActiveWindow() const;
+
+private:
+    // The server and the manager write their own files (the manager's log) into a home of
+    // their own, which goes with the display.
+    QProcessEnvironment Environment() const;
+    QByteArray Tool(const QString& Program, const QStringList& Arguments) const;
+
+    // Made first, so that it goes last, once the processes above have ended.
+    QTemporaryDir FOwn;
+    QProcess FServer;
+    QProcess FManager;
+    QString FName;
+    bool FUsable = false;
+};
+
+// True in the process that RunTestsUnderWindowManager started: its windows are shown through
+// xcb on a laptop-sized display held by openbox.
+bool UnderWindowManager();
+// Runs the tests of Filter again in a process of this program on a display of its own (Xvfb at
+// 1366x768 with openbox). False, with what the process wrote in Output, unless all passed; a
+// skip when Xvfb or openbox is not installed (the caller then returns).
+bool RunTestsUnderWindowManager(const QString& Filter, QByteArray& Output);
+// True in the process under the window manager; otherwise runs the current test again there,
+// expects it to pass (or skips when Xvfb or openbox is missing) and gives false, for the test to
+// return.
+bool InProcessUnderWindowManager();
+// The frame the window manager put round Window, as the window system lists it; empty when the
+// window is not framed.
+QRect ManagedFrameOf(const QWidget* Window);
+// Waits until Window's frame has stood in the same place for a few looks running, so that the
+// window manager and the program have done placing it; its frame then, empty after a minute.
+QRect SettledFrameOf(const QWidget* Window);
