@@ -43,6 +43,10 @@ set(BLOCKING_CALLS
 file(STRINGS "${OBJECTS}" object_files)
 set(FAULTS 0)
 foreach(object IN LISTS object_files)
+  # A file-by-file build lists its precompiled header among the objects: it holds no calls.
+  if(object MATCHES "\\.(gch|pch)$")
+    continue()
+  endif()
   if(NOT EXISTS "${object}")
     message(FATAL_ERROR "No object ${object}: build the race logic first")
   endif()
