@@ -237,16 +237,16 @@ void TCustomDialogForm::reject() {}
 
 void TCustomDialogForm::CreateParams()
 {
-    // A dialog that waits for its answer stays above the window it blocks: the modal window open
-    // below it, else the main window. Otherwise, without a task-bar button of its own, it stays
-    // with the window it was opened from. The tie is made on the native window only, so that
-    // disabling that window never disables it.
+    // A dialog that waits for its answer or locks the other windows stays above the window it
+    // blocks: the modal window open below it, else the main window. Otherwise, without a
+    // task-bar button of its own, it stays with the window it was opened from. The tie is made
+    // on the native window only, so that disabling that window never disables it.
     winId();
     QWidget* Active = QApplication::activeWindow();
     if (Active == this)
         Active = nullptr;
     QWidget* Opener = nullptr;
-    if (InModalShowing(this)) {
+    if (InModalShowing(this) || WindowListActive) {
         QWidget* Main = ApplicationMainForm();
         Opener = WindowOpener(this, Main != nullptr && Main->isVisible() ? Main : Active);
     } else if (!DialogsOnTaskbar) {
@@ -460,8 +460,6 @@ int TCustomDialogForm::ShowLockAndWait(bool pvAlreadyShown)
     if (!pvAlreadyShown) {
         PositionButtonsAndSize();
         ShowAndLockRest();
-    } else {
-        CreateParams();
     }
     FModalResult = mrNone;
     QPointer<TCustomDialogForm> Self(this);

@@ -30,6 +30,7 @@
 #include <QProcess>
 #include <QRect>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QThread>
 #include <QUdpSocket>
@@ -273,6 +274,15 @@ public:
             }
         }
         return Windows;
+    }
+
+    // A click of the left mouse button at Point of the screen, as a user's hand makes it (the
+    // server's test extension, through xdotool); false when xdotool is not installed.
+    static bool CanClick() { return !QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty(); }
+    void Click(const QPoint& Point) const
+    {
+        Tool(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(Point.x()), QString::number(Point.y()),
+                                         QStringLiteral("click"), QStringLiteral("1")});
     }
 
     // The id of the window the manager holds active, as xwininfo writes it ("0x40010e").
@@ -1489,6 +1499,76 @@ TEST_F(ProgramTest, UnderAWindowManagerTheStripStaysAboveAMainWindowPlacedOverIt
     // Top-most first: the strip lies above the main window.
     EXPECT_LT(Strip - Windows.data(), Main - Windows.data());
     EXPECT_EQ(Active, Main->Id);
+}
+
+// A window shown modally stays above the main window it blocks when the user clicks the main
+// window (which takes no input meanwhile): the start-up wizard of a later start, the View page
+// of a first start and the upgrade notes of a new build. Each used to fall behind the main
+// window at that click, and the program looked hung until the user found it.
+TEST_F(ProgramTest, UnderAWindowManagerAModalWindowStaysAboveTheMainWindowClickedBehindIt)
+{
+    TManagedDisplay Display(LaptopScreen);
+    if (!Display.Usable() || !TManagedDisplay::CanClick())
+        GTEST_SKIP() << "Xvfb, openbox, xwininfo, xprop or xdotool is not installed";
+    // The help folder lies beside the program file: a copy of the program gets one of its own.
+    const QString Copy = JoinPath(Home(), QStringLiteral("program/tarvex"));
+    QDir().mkpath(QFileInfo(Copy).path());
+    ASSERT_TRUE(QFile::copy(FProgram, Copy));
+    ASSERT_TRUE(QFile::setPermissions(Copy, QFile::permissions(FProgram)));
+    FProgram = Copy;
+    const QString Help = JoinPath(Home(), QStringLiteral("program/Help Files"));
+    QDir().mkpath(Help);
+    WriteFileBytes(JoinPath(Help, QStringLiteral("Manual.html")), "<html><body><a name=\"1\">Manual</a></body></html>");
+    WriteFileBytes(JoinPath(Help, QStringLiteral("UpgradeNotes.html")), "<html><body>What is new</body></html>");
+    // What the start the window is shown at follows.
+    enum TBefore { Nothing, ABoot, AnEarlierBuild };
+    struct TCase {
+        const char* Title;    // of the modal window
+        const char* Answers;  // for the windows before it
+        TBefore Before;
+    };
+    const TCase Cases[] = {
+        {"Tarvex View Settings", "Information=Yes", Nothing},
+        {"Tarvex Startup Wizard", "", ABoot},
+        {"Tarvex Upgrade Notes", "Information=Yes|Tarvex View Settings=Cancel|International=Cancel", AnEarlierBuild},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Title);
+        FExtra = QProcessEnvironment();
+        if (Case.Before == ABoot) {
+            ASSERT_EQ(Run().ExitCode, 0);
+        }
+        if (Case.Before == AnEarlierBuild)
+            MarkAsAnEarlierBuild();
+        FExtra.insert(QStringLiteral("TARVEX_ANSWERS"), QString::fromLatin1(Case.Answers));
+        FExtra.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        FExtra.insert(QStringLiteral("DISPLAY"), Display.Name());
+        QProcess Program;
+        Start(Program, false);
+        const auto Stop = qScopeGuard([&Program] {
+            Program.kill();
+            Program.waitForFinished(StartTimeoutMs);
+        });
+        const QString Title = QString::fromLatin1(Case.Title);
+        QList<TManagedWindow> Windows;
+        ASSERT_TRUE(WaitForWindows(Display, Program, [&Title](const QList<TManagedWindow>& Found) {
+            return WindowTitled(Found, MainFormCaption) && WindowTitled(Found, Title);
+        }, Windows)) << ReadFileBytes(Program.property("ErrorFile").toString()).toStdString();
+        // A click on the main window beside the modal window and its other windows.
+        const QRect Main = WindowTitled(Windows, MainFormCaption)->Frame;
+        const QPoint Spot(Main.left() + 40, Main.bottom() - 100);
+        for (const TManagedWindow& Window : Windows)
+            ASSERT_TRUE(!IsProgramWindow(Window) || Window.Title.startsWith(MainFormCaption) || !Window.Frame.contains(Spot))
+                << Window.Title.toStdString();
+        Display.Click(Spot);
+        // The window manager has taken the click once it has made the main window active.
+        ASSERT_TRUE(WaitForWindows(Display, Program, [&](const QList<TManagedWindow>& Found) {
+            const TManagedWindow* Clicked = WindowTitled(Found, MainFormCaption);
+            return Clicked && Display.ActiveWindow() == Clicked->Id && WindowTitled(Found, Title);
+        }, Windows)) << ReadFileBytes(Program.property("ErrorFile").toString()).toStdString();
+        // Top-most first: the modal window lies above the main window.
+        EXPECT_LT(WindowTitled(Windows, Title) - Windows.data(), WindowTitled(Windows, MainFormCaption) - Windows.data());
+    }
 }
 
 // A saved place of a window, as the layout file of preference set 01 holds it ("TopX", "TopY").
