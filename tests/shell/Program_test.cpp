@@ -285,6 +285,16 @@ public:
                                          QStringLiteral("click"), QStringLiteral("1")});
     }
 
+    // Keys pressed together ("alt+F4") as a user's hand presses them, into the active window.
+    void PressKeys(const QString& Keys) const { Tool(QStringLiteral("xdotool"), {QStringLiteral("key"), Keys}); }
+    // Two quick clicks.
+    void DoubleClick(const QPoint& Point) const
+    {
+        Tool(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(Point.x()), QString::number(Point.y()),
+                                         QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"),
+                                         QStringLiteral("--delay"), QStringLiteral("80"), QStringLiteral("1")});
+    }
+
     // The id of the window the manager holds active, as xwininfo writes it ("0x40010e").
     QString ActiveWindow() const
     {
@@ -1569,6 +1579,72 @@ TEST_F(ProgramTest, UnderAWindowManagerAModalWindowStaysAboveTheMainWindowClicke
         // Top-most first: the modal window lies above the main window.
         EXPECT_LT(WindowTitled(Windows, Title) - Windows.data(), WindowTitled(Windows, MainFormCaption) - Windows.data());
     }
+}
+
+// A results window opened from Adjust Race Results stands above that dialog; once it is closed
+// the dialog, still waiting, stands above the main window again, and stays there at a click on
+// the main window (it used to stay hidden behind the main window, which ignores clicks).
+TEST_F(ProgramTest, UnderAWindowManagerAdjustRaceResultsComesBackAboveTheMainWindowAfterAResultsWindow)
+{
+    TManagedDisplay Display(LaptopScreen);
+    if (!Display.Usable() || !TManagedDisplay::CanClick())
+        GTEST_SKIP() << "Xvfb, openbox, xwininfo, xprop or xdotool is not installed";
+    ASSERT_EQ(Run().ExitCode, 0);
+    // A meeting with one stored race, and the boot ini's automatic start that opens Adjust Race
+    // Results on it ("Load meeting, Adjust, First race").
+    ASSERT_TRUE(PlaceClubDayMeeting());
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TARVEX_TEST_FIXTURES "/raceresults/small_race.dat"),
+                            InArea(QStringLiteral("Meeting Results/Club Day/Race Result01.dat"))));
+    WriteFileBytes(JoinPath(BootFolder(), QStringLiteral("Tarvex.ini")),
+                   "[Development]\r\nAutoStartupOption=3\r\n[Sounds]\r\nDoNotUseSpeech=1\r\n");
+    // The stored race is not of these entries: the load warns and offers to set the next race.
+    FExtra.insert(QStringLiteral("TARVEX_ANSWERS"), QStringLiteral("Warning=Yes|Error=Yes|Tarvex Startup Wizard=Cancel|"
+                                                                   "Set Next Race to Run=Cancel"));
+    FExtra.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    FExtra.insert(QStringLiteral("DISPLAY"), Display.Name());
+    QProcess Program;
+    Start(Program, false);
+    const auto Stop = qScopeGuard([&Program] {
+        Program.kill();
+        Program.waitForFinished(StartTimeoutMs);
+    });
+    const QString Adjust = QStringLiteral("Adjust Race Results");
+    const QString Results = QStringLiteral("Results: ");
+    const auto Errors = [&Program] { return ReadFileBytes(Program.property("ErrorFile").toString()).toStdString(); };
+    const auto Above = [](const QList<TManagedWindow>& Windows, const QString& Upper, const QString& Lower) {
+        return WindowTitled(Windows, Upper) - Windows.data() < WindowTitled(Windows, Lower) - Windows.data();
+    };
+    QList<TManagedWindow> Windows;
+    ASSERT_TRUE(WaitForWindows(Display, Program, [&](const QList<TManagedWindow>& Found) {
+        return WindowTitled(Found, MainFormCaption) && WindowTitled(Found, Adjust);
+    }, Windows)) << Errors();
+    // A double click on the race in the dialog's list (its first line) opens its results.
+    const QRect Dialog = WindowTitled(Windows, Adjust)->Frame;
+    Display.DoubleClick(Dialog.topLeft() + QPoint(60, 107));
+    ASSERT_TRUE(WaitForWindows(Display, Program, [&](const QList<TManagedWindow>& Found) {
+        return WindowTitled(Found, Results) != nullptr;
+    }, Windows)) << Errors();
+    EXPECT_TRUE(Above(Windows, Results, Adjust));
+    // Closed as the user closes a window: a click on its title bar, then the window manager's
+    // close key.
+    const QRect Shown = WindowTitled(Windows, Results)->Frame;
+    Display.Click(QPoint(Shown.center().x(), Shown.top() + 8));
+    ASSERT_TRUE(WaitForWindows(Display, Program, [&](const QList<TManagedWindow>& Found) {
+        const TManagedWindow* Window = WindowTitled(Found, Results);
+        return Window && Display.ActiveWindow() == Window->Id;
+    }, Windows)) << Errors();
+    Display.PressKeys(QStringLiteral("alt+F4"));
+    ASSERT_TRUE(WaitForWindows(Display, Program, [&](const QList<TManagedWindow>& Found) {
+        return !WindowTitled(Found, Results) && WindowTitled(Found, Adjust);
+    }, Windows)) << Errors();
+    EXPECT_TRUE(Above(Windows, Adjust, MainFormCaption));
+    const QRect Main = WindowTitled(Windows, MainFormCaption)->Frame;
+    Display.Click(QPoint(Main.left() + 40, Main.bottom() - 100));
+    ASSERT_TRUE(WaitForWindows(Display, Program, [&](const QList<TManagedWindow>& Found) {
+        const TManagedWindow* Clicked = WindowTitled(Found, MainFormCaption);
+        return Clicked && Display.ActiveWindow() == Clicked->Id && WindowTitled(Found, Adjust);
+    }, Windows)) << Errors();
+    EXPECT_TRUE(Above(Windows, Adjust, MainFormCaption));
 }
 
 // A saved place of a window, as the layout file of preference set 01 holds it ("TopX", "TopY").
