@@ -213,14 +213,19 @@ void KeepWaitingQuestionAbove(QWidget* Shown)
     QWidget* Question = WaitingQuestion();
     if (Question == nullptr || Question == Shown || Shown->isAncestorOf(Question))
         return;
-    // After whatever the showing's caller does next (a raise, an activation) has been asked for.
     const QPointer<QWidget> Box(Question);
-    QTimer::singleShot(0, Question, [Box] {
+    const auto BackAbove = [Box] {
         if (!Box || !Box->isVisible() || Box != WaitingQuestion())
             return;
         Box->raise();
         Box->activateWindow();
-    });
+    };
+    // After whatever the showing's caller does next (a raise, an activation) has been asked for,
+    // and again once the window has come forward: a window not mapped yet is activated, and so
+    // raised, only once it is.
+    QTimer::singleShot(0, Question, BackAbove);
+    if (!Shown->isActiveWindow())
+        RunWhenActive(Shown, BackAbove);
 }
 
 namespace {
