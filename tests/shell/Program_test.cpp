@@ -135,6 +135,8 @@ protected:
     bool WatchWindowsOnDisplay(const TManagedDisplay& Display,
                                const std::function<bool(const QList<TManagedWindow>&)>& Ready,
                                QList<TManagedWindow>& Windows, std::string& Errors);
+    // Starts the program on Display with Answers (TARVEX_ANSWERS) and leaves it running.
+    void StartOnDisplay(QProcess& Program, const TManagedDisplay& Display, const QString& Answers);
 
     int FStarts = 0;
     // The program started; a copy of it for an ordinary user who cannot reach the build folder.
@@ -1387,6 +1389,14 @@ bool ProgramTest::WatchWindowsOnDisplay(const TManagedDisplay& Display,
     return Shown;
 }
 
+void ProgramTest::StartOnDisplay(QProcess& Program, const TManagedDisplay& Display, const QString& Answers)
+{
+    FExtra.insert(QStringLiteral("TARVEX_ANSWERS"), Answers);
+    FExtra.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    FExtra.insert(QStringLiteral("DISPLAY"), Display.Name());
+    Start(Program, false);
+}
+
 bool IsProgramWindow(const TManagedWindow& Window)
 {
     return Window.Class.compare(QStringLiteral("tarvex"), Qt::CaseInsensitive) == 0;
@@ -1550,11 +1560,8 @@ TEST_F(ProgramTest, UnderAWindowManagerAModalWindowStaysAboveTheMainWindowClicke
         }
         if (Case.Before == AnEarlierBuild)
             MarkAsAnEarlierBuild();
-        FExtra.insert(QStringLiteral("TARVEX_ANSWERS"), QString::fromLatin1(Case.Answers));
-        FExtra.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        FExtra.insert(QStringLiteral("DISPLAY"), Display.Name());
         QProcess Program;
-        Start(Program, false);
+        StartOnDisplay(Program, Display, QString::fromLatin1(Case.Answers));
         const auto Stop = qScopeGuard([&Program] {
             Program.kill();
             Program.waitForFinished(StartTimeoutMs);
@@ -1598,12 +1605,9 @@ TEST_F(ProgramTest, UnderAWindowManagerAdjustRaceResultsComesBackAboveTheMainWin
     WriteFileBytes(JoinPath(BootFolder(), QStringLiteral("Tarvex.ini")),
                    "[Development]\r\nAutoStartupOption=3\r\n[Sounds]\r\nDoNotUseSpeech=1\r\n");
     // The stored race is not of these entries: the load warns and offers to set the next race.
-    FExtra.insert(QStringLiteral("TARVEX_ANSWERS"), QStringLiteral("Warning=Yes|Error=Yes|Tarvex Startup Wizard=Cancel|"
-                                                                   "Set Next Race to Run=Cancel"));
-    FExtra.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    FExtra.insert(QStringLiteral("DISPLAY"), Display.Name());
     QProcess Program;
-    Start(Program, false);
+    StartOnDisplay(Program, Display, QStringLiteral("Warning=Yes|Error=Yes|Tarvex Startup Wizard=Cancel|"
+                                                    "Set Next Race to Run=Cancel"));
     const auto Stop = qScopeGuard([&Program] {
         Program.kill();
         Program.waitForFinished(StartTimeoutMs);
