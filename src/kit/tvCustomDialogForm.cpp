@@ -6,6 +6,7 @@
 #include "kit/tvCommon.h"
 #include "kit/tvDialogMarkup.h"
 #include "kit/tvDialogs.h"
+#include "kit/tvFormScreen.h"
 #include "kit/tvTranslation.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -200,6 +201,7 @@ void TCustomDialogForm::setVisible(bool Visible)
 
 TCustomDialogForm::~TCustomDialogForm()
 {
+    EndModalShowing(this);
     // A dialog freed while it still locks the other windows gives them back.
     for (const QPointer<QWidget>& Window : std::as_const(WindowList)) {
         if (Window && WindowListActive)
@@ -235,17 +237,25 @@ void TCustomDialogForm::reject() {}
 
 void TCustomDialogForm::CreateParams()
 {
-    // Without a task-bar button of its own the dialog stays with the window it was opened from.
-    // The tie is made on the native window only, so that disabling that window never disables it.
+    // A dialog that waits for its answer or locks the other windows stays above the window it
+    // blocks: the modal window open below it, else the main window. Otherwise, without a
+    // task-bar button of its own, it stays with the window it was opened from. The tie is made
+    // on the native window only, so that disabling that window never disables it.
     winId();
-    QWindow* Owner = nullptr;
-    if (!DialogsOnTaskbar) {
-        QWidget* Active = QApplication::activeWindow();
-        if (Active && Active != this)
-            Owner = Active->windowHandle();
+    QWidget* Active = QApplication::activeWindow();
+    if (Active == this)
+        Active = nullptr;
+    QWidget* Opener = nullptr;
+    if (InModalShowing(this) || WindowListActive) {
+        QWidget* Main = ApplicationMainForm();
+        Opener = WindowOpener(this, Main != nullptr && Main->isVisible() ? Main : Active);
+    } else if (!DialogsOnTaskbar) {
+        Opener = Active;
     }
-    if (windowHandle())
-        windowHandle()->setTransientParent(Owner);
+    if (Opener != nullptr)
+        SetWindowOpener(this, Opener);
+    else if (windowHandle())
+        windowHandle()->setTransientParent(nullptr);
 }
 
 void TCustomDialogForm::FocusFirstControl()
@@ -266,12 +276,14 @@ int TCustomDialogForm::ShowModal()
     FModalResult = mrNone;
     FCloseHandled = false;
     FClosing = false;
+    BeginModalShowing(this, IsQuestionBox(this));
     CreateParams();
     FocusFirstControl();
     FInModal = true;
     const QPointer<TCustomDialogForm> Self(this);
     AskModalWindowResponder(this, [Self] { return Self && Self->FInModal && Self->FModalResult == mrNone; });
     exec();
+    EndModalShowing(this);
     FInModal = false;
     const int Result = FModalResult;
     FormClose();
@@ -444,6 +456,7 @@ void TCustomDialogForm::ShowAndLockRest()
 int TCustomDialogForm::ShowLockAndWait(bool pvAlreadyShown)
 {
     CustomDialogLog(QStringLiteral("Entering proc"), QStringLiteral("CustomDialogForm.ShowLockAndWait"));
+    BeginModalShowing(this, IsQuestionBox(this));
     if (!pvAlreadyShown) {
         PositionButtonsAndSize();
         ShowAndLockRest();
@@ -460,6 +473,7 @@ int TCustomDialogForm::ShowLockAndWait(bool pvAlreadyShown)
     }
     if (!Self)
         return mrAbort;
+    EndModalShowing(this);
     CustomDialogLog(QStringLiteral("ShowLockAndWait"), QStringLiteral("Result: ") + QString::number(FModalResult));
     return FModalResult;
 }

@@ -35,6 +35,7 @@ void LogEntry(const QString& Text) { CustomDialogLog(QStringLiteral("Entering pr
 TCustomDialogForm* MakePopup(int IconCode, const QString& Caption, const QString& Text)
 {
     auto* Dialog = new TCustomDialogForm();
+    MarkAsQuestionBox(Dialog);
     Dialog->SetIcon(IconCode);
     Dialog->setWindowTitle(TranslateText(Caption));
     Dialog->SetText(Text);
@@ -124,6 +125,7 @@ bool PopupAskYesNo(const QString& Caption, const QString& Question)
     TDialogAnswer Answer;
     if (!AskDialogResponder({TDialogKind::AskYesNo, Caption, Question, {}, false}, Answer)) {
         auto* Dialog = new TCustomDialogForm();
+        MarkAsQuestionBox(Dialog);
         Dialog->SetupAskYesNo(Caption, Question);
         Answer.ModalResult = Dialog->ShowModal();
     }

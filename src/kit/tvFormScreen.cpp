@@ -194,6 +194,7 @@ TtvFormScreen::~TtvFormScreen()
     if (int* Keeper = ModalResultKeepers.take(this))
         *Keeper = FModalResult == mrNone ? mrCancel : FModalResult;
     EnableWindowList();
+    EndModalShowing(this);
     Forms.removeAll(this);
     FormLog(QStringLiteral("Exiting proc"), QStringLiteral("cfDestroyForm"));
 }
@@ -310,6 +311,7 @@ bool TtvFormScreen::ShowForm(bool pvModal, bool pvDoClose)
         FWindowList << Window;
     }
     FShownModally = true;
+    BeginModalShowing(this, false);
 
     show();
     raise();
@@ -340,6 +342,7 @@ bool TtvFormScreen::ShowForm(bool pvModal, bool pvDoClose)
     if (FModalResult == mrNone)
         FModalResult = mrCancel;
 
+    EndModalShowing(this);
     hide();
     if (pvDoClose)
         CloseModal();
@@ -482,12 +485,16 @@ bool TtvFormScreen::WindowMessage(const TWindowMessageEvent& Message)
 void TtvFormScreen::setVisible(bool Visible)
 {
     if (Visible && !isVisible()) {
-        LoadFormAttributes(this);
         // Without a task-bar button of its own a window belongs to the main window; opened
-        // from a modal window, it belongs to that one, above it and taking input.
+        // from a modal window, it belongs to that one, above it and taking input. A window shown
+        // modally stays above the window it blocks, and one shown while a modal window is open
+        // goes with it (under a question waiting for its answer): both as dialogs of their
+        // opener, which is what the window manager keeps above.
         TtvFormScreen* Main = ApplicationMainForm();
-        QWidget* Fallback = !FormsOnTaskbar && Main && Main->windowHandle() ? Main : nullptr;
-        SetWindowOpener(this, WindowOpener(this, Fallback));
+        const bool Modal = InModalShowing(this);
+        QWidget* Fallback = (Modal || !FormsOnTaskbar) && Main && Main != this && Main->windowHandle() ? Main : nullptr;
+        SetWindowOpener(this, WindowOpener(this, Fallback), Modal || ModalShowingOpen(this));
+        LoadFormAttributes(this);
         FormShow();
         // Whatever the layout file or the form asked, the window opens inside the screen (a
         // maximised one fills the work area as it is).
@@ -498,9 +505,14 @@ void TtvFormScreen::setVisible(bool Visible)
     }
     const bool Showing = Visible && !isVisible();
     QMainWindow::setVisible(Visible);
-    // A box the same command left open to be read stays above this window.
-    if (Showing && isWindow())
+    // A box the same command left open to be read stays above this window, and so does a
+    // question waiting for its answer.
+    if (Showing && isWindow()) {
         KeepReadingBoxesAbove(this);
+        KeepWaitingQuestionAbove(this);
+    }
+    if (!Visible && isWindow())
+        RestoreWindowType(this);
 }
 
 void TtvFormScreen::closeEvent(QCloseEvent* Event)

@@ -1,8 +1,10 @@
 #include "kit/tvWindowUtilities.h"
 
 #include <QAbstractItemModel>
+#include <QEvent>
 #include <QApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QScrollArea>
 #include <QTableView>
 #include <QTimer>
@@ -19,6 +21,8 @@ namespace {
 constexpr const char* HelpViewerClass = "THelpViaHTMLForm";
 // The property that marks a reading box.
 constexpr const char* ReadingBoxProperty = "TarvexReadingBox";
+// The property that marks a box of questions and messages.
+constexpr const char* QuestionBoxProperty = "TarvexQuestionBox";
 
 } // namespace
 
@@ -97,24 +101,165 @@ QLabel* WrappedLabel(const QString& Text, QWidget* Parent)
     return Label;
 }
 
+namespace {
+
+struct TModalShowing {
+    QPointer<QWidget> Window;
+    bool Question = false;
+};
+// The modal showings open, the first opened first.
+QList<TModalShowing> ModalShowings;
+
+qsizetype ModalShowingIndex(const QWidget* Window)
+{
+    for (qsizetype I = ModalShowings.size() - 1; I >= 0; --I)
+        if (ModalShowings.at(I).Window == Window)
+            return I;
+    return -1;
+}
+
+// The top-most showing below position Below (all of them when -1) whose window is on the
+// screen and is not Window nor inside it; -1 when none.
+qsizetype ModalShowingBelow(qsizetype Below, const QWidget* Window)
+{
+    for (qsizetype I = (Below < 0 ? ModalShowings.size() : Below) - 1; I >= 0; --I) {
+        const QWidget* Modal = ModalShowings.at(I).Window;
+        if (Modal != nullptr && Modal->isVisible() && Modal != Window && (Window == nullptr || !Window->isAncestorOf(Modal)))
+            return I;
+    }
+    return -1;
+}
+
+// The window a showing at Index blocks and belongs to.
+QWidget* ModalOwner(qsizetype Index, QWidget* Fallback)
+{
+    const qsizetype Below = ModalShowingBelow(Index, ModalShowings.at(Index).Window);
+    return Below >= 0 ? ModalShowings.at(Below).Window.data() : Fallback;
+}
+
+// The property that marks an ordinary window shown as a dialog of its opener.
+constexpr const char* MadeTransientProperty = "TarvexMadeTransient";
+
+} // namespace
+
+void BeginModalShowing(QWidget* Window, bool Question)
+{
+    EndModalShowing(Window);
+    ModalShowings.append({Window, Question});
+}
+
+void EndModalShowing(QWidget* Window)
+{
+    ModalShowings.removeIf([Window](const TModalShowing& Showing) { return Showing.Window.isNull() || Showing.Window == Window; });
+}
+
+bool InModalShowing(const QWidget* Window) { return ModalShowingIndex(Window) >= 0; }
+
+void MarkAsQuestionBox(QWidget* Box) { Box->setProperty(QuestionBoxProperty, true); }
+
+bool IsQuestionBox(const QWidget* Box) { return Box->property(QuestionBoxProperty).toBool(); }
+
+bool ModalShowingOpen(const QWidget* Window) { return ModalShowingBelow(-1, Window) >= 0; }
+
+QWidget* WaitingQuestion()
+{
+    const qsizetype Top = ModalShowingBelow(-1, nullptr);
+    return Top >= 0 && ModalShowings.at(Top).Question ? ModalShowings.at(Top).Window.data() : nullptr;
+}
+
 QWidget* WindowOpener(const QWidget* Window, QWidget* Fallback)
 {
+    if (Fallback == Window)
+        Fallback = nullptr;
+    if (const qsizetype Own = ModalShowingIndex(Window); Own >= 0)
+        return ModalOwner(Own, Fallback);
+    if (const qsizetype Top = ModalShowingBelow(-1, Window); Top >= 0)
+        return ModalShowings.at(Top).Question ? ModalOwner(Top, Fallback) : ModalShowings.at(Top).Window.data();
     QWidget* Modal = QApplication::activeModalWidget();
     if (Modal != nullptr && Modal != Window && !Window->isAncestorOf(Modal))
         return Modal;
-    return Fallback != Window ? Fallback : nullptr;
+    return Fallback;
 }
 
-void SetWindowOpener(QWidget* Window, QWidget* Opener)
+void SetWindowOpener(QWidget* Window, QWidget* Opener, bool MakeTransient)
 {
     if (Opener == nullptr || !Window->isWindow())
         return;
+    // Only a dialog's tie to its opener reaches the window manager; an ordinary window asked to
+    // stay above its opener is shown as one (hidden, so that nothing of it is rebuilt on screen).
+    if (MakeTransient && Window->windowType() == Qt::Window && !Window->isVisible()) {
+        Window->setWindowFlags((Window->windowFlags() & ~Qt::WindowType_Mask) | Qt::Dialog | Qt::WindowTitleHint
+                               | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
+        Window->setProperty(MadeTransientProperty, true);
+    }
     Opener->winId();
     Window->winId();
     QWindow* Handle = Window->windowHandle();
     QWindow* OpenerHandle = Opener->window()->windowHandle();
     if (Handle != nullptr && OpenerHandle != nullptr && Handle != OpenerHandle)
         Handle->setTransientParent(OpenerHandle);
+}
+
+void RestoreWindowType(QWidget* Window)
+{
+    if (Window->isVisible() || !Window->property(MadeTransientProperty).toBool())
+        return;
+    Window->setProperty(MadeTransientProperty, QVariant());
+    Window->setWindowFlags((Window->windowFlags() & ~Qt::WindowType_Mask) | Qt::Window);
+}
+
+void KeepWaitingQuestionAbove(QWidget* Shown)
+{
+    QWidget* Question = WaitingQuestion();
+    if (Question == nullptr || Question == Shown || Shown->isAncestorOf(Question))
+        return;
+    const QPointer<QWidget> Box(Question);
+    const auto BackAbove = [Box] {
+        if (!Box || !Box->isVisible() || Box != WaitingQuestion())
+            return;
+        Box->raise();
+        Box->activateWindow();
+    };
+    // After whatever the showing's caller does next (a raise, an activation) has been asked for,
+    // and again once the window has come forward: a window not mapped yet is activated, and so
+    // raised, only once it is.
+    QTimer::singleShot(0, Question, BackAbove);
+    if (!Shown->isActiveWindow())
+        RunWhenActive(Shown, BackAbove);
+}
+
+namespace {
+
+// Waits for its window's first activation, runs its action then and goes.
+class TActivationWatch : public QObject {
+public:
+    TActivationWatch(QWidget* Window, std::function<void()> Action) : QObject(Window), FAction(std::move(Action))
+    {
+        Window->installEventFilter(this);
+    }
+    bool eventFilter(QObject* Watched, QEvent* Event) override
+    {
+        if (Event->type() == QEvent::WindowActivate) {
+            Watched->removeEventFilter(this);
+            deleteLater();
+            // After the activation has been handled everywhere.
+            QTimer::singleShot(0, parent(), FAction);
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> FAction;
+};
+
+} // namespace
+
+void RunWhenActive(QWidget* Window, std::function<void()> Action)
+{
+    if (Window->isActiveWindow())
+        Action();
+    else
+        new TActivationWatch(Window, std::move(Action));
 }
 
 void MarkAsReadingBox(QWidget* Box) { Box->setProperty(ReadingBoxProperty, true); }

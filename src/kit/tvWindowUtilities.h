@@ -8,6 +8,8 @@
 #include <QPoint>
 #include <QString>
 
+#include <functional>
+
 class QLabel;
 class QScrollArea;
 class QTableView;
@@ -44,13 +46,38 @@ bool IsPointInControl(const QWidget* Control, const QPoint& ScreenPoint);
 int GridRowAtY(const QTableView* Grid, int Y, const QWidget* Second = nullptr);
 
 // ---- Windows above the window that opened them ----
-// The window Window belongs to as it shows: the modal window running now, when there is one
-// (a window opened from a modal one stays above it and takes input, where it would otherwise
-// wait behind it until it closes); else Fallback (may be null). Never Window itself.
+// A modal showing of Window begins: from now until EndModalShowing it stays above the window it
+// blocks (WindowOpener tells which) however that one is clicked or raised. A Question is a box
+// that waits for an answer and opens nothing itself: a window shown while it waits goes under it.
+void BeginModalShowing(QWidget* Window, bool Question);
+void EndModalShowing(QWidget* Window);
+// True while Window's own modal showing is open.
+bool InModalShowing(const QWidget* Window);
+// Marks a box of questions and messages: its modal showings are questions.
+void MarkAsQuestionBox(QWidget* Box);
+bool IsQuestionBox(const QWidget* Box);
+// True while a modal showing other than Window's own is open.
+bool ModalShowingOpen(const QWidget* Window = nullptr);
+// The question box waiting for its answer on top of the modal showings; null when none.
+QWidget* WaitingQuestion();
+// The window Window belongs to as it shows. For a window in a modal showing: the modal window
+// below it, else Fallback. For any other: while a question waits, the window the question
+// belongs to (the new window goes beside it, under the question); else the top-most modal
+// window (a window opened from a modal one stays above it and takes input, where it would
+// otherwise wait behind it until it closes); else Fallback (may be null). Never Window itself.
 QWidget* WindowOpener(const QWidget* Window, QWidget* Fallback);
 // Makes Window belong to Opener (its window manager keeps it above Opener); nothing when Opener
-// is null.
-void SetWindowOpener(QWidget* Window, QWidget* Opener);
+// is null. With MakeTransient an ordinary window is shown as a dialog of Opener, which is what
+// the window manager needs to keep it above (RestoreWindowType undoes it once it is hidden).
+void SetWindowOpener(QWidget* Window, QWidget* Opener, bool MakeTransient = false);
+void RestoreWindowType(QWidget* Window);
+// After Shown has shown: the question waiting for its answer comes back above it (a window
+// opened on a timer never covers a question).
+void KeepWaitingQuestionAbove(QWidget* Shown);
+// Runs Action now when Window is the active window, else once it has become active. A window
+// the window manager has not mapped yet is activated, and so brought forward, only once it is:
+// what must stand above it is raised again then.
+void RunWhenActive(QWidget* Window, std::function<void()> Action);
 // Marks a box left open for the user to read (an information box that returns at once).
 void MarkAsReadingBox(QWidget* Box);
 // After Shown has shown: every reading box still open and taking input comes back above it and

@@ -34,6 +34,7 @@
 #include "kit/tvTranslation.h"
 #include "kit/tvUtilities.h"
 #include "kit/tvVersion.h"
+#include "kit/tvWindowUtilities.h"
 #include "model/BackupDataArea.h"
 #include "model/PreferenceSets.h"
 #include "model/GlobalData.h"
@@ -700,6 +701,12 @@ void BootProcess()
         // under it (the strip only where the user placed the main window over its column).
         RaiseCurrentResultsWindow();
         RaiseNextRaceDetails();
+        // A main window not mapped yet comes forward only once it is, over the windows raised
+        // here: they go above it again then.
+        RunWhenActive(MainForm, [] {
+            RaiseCurrentResultsWindow();
+            RaiseNextRaceDetails();
+        });
     }
     RunAutoStartupOption(Choices.AutoStartupOption, WizardLoadedMeeting);
     // Before a resumed race, so that its passings are replayed from the emulation's file.

@@ -8,6 +8,7 @@
 #include "kit/tvUtilities.h"
 #include "kit/tvWaitBox.h"
 #include "kit/tvLayoutFile.h"
+#include "kit/tvWindowUtilities.h"
 #include "meeting/MeetingEntries.h"
 #include "meeting/MeetingLoad.h"
 #include "model/GlobalData.h"
@@ -83,6 +84,9 @@ public:
     explicit TWizardWindow(const TStartupWizardOffer& Offer) : FDialog(new TCustomDialogForm())
     {
         FDialog->setObjectName(QStringLiteral("StartupWizardDialog"));
+        // It waits for a choice and opens nothing while it does: a window opened meanwhile
+        // (on a timer) goes under it.
+        MarkAsQuestionBox(FDialog);
         FDialog->SetIcon(IconQuestion);
         FDialog->SetClientWidth(WizardClientWidth);
         FDialog->setWindowTitle(TranslateText(StartupWizardCaption));

@@ -599,7 +599,9 @@ TEST_F(DialogsTest, AssertionFailureTellsTheUserAndReturnsTheCondition)
               "Assertion Failed: Caller: LoadEntries\r\nCondition: Count > 0\r\nThis routine has been aborted.");
 }
 
-TEST_F(DialogsTest, WithoutOwnTaskbarButtonADialogStaysWithTheActiveWindow)
+// A box that locks the other windows belongs to the window it blocks, with or without a task-bar
+// button of its own: the window manager keeps it above that window however that one is clicked.
+TEST_F(DialogsTest, ABoxThatLocksTheOtherWindowsStaysWithTheWindowItBlocks)
 {
     QWidget Main;
     Main.show();
@@ -609,7 +611,7 @@ TEST_F(DialogsTest, WithoutOwnTaskbarButtonADialogStaysWithTheActiveWindow)
         DialogsOnTaskbar = OnTaskbar;
         TCustomDialogForm* Lock = PopupLock("Sorting", false);
         ASSERT_NE(Lock->windowHandle(), nullptr);
-        EXPECT_EQ(Lock->windowHandle()->transientParent(), OnTaskbar ? nullptr : Main.windowHandle());
+        EXPECT_EQ(Lock->windowHandle()->transientParent(), Main.windowHandle());
         EXPECT_FALSE(Main.isEnabled());
         EXPECT_TRUE(Lock->isEnabled()) << "tied to the locked window, yet usable";
         Lock->CloseLock();

@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QWindow>
 #include <gtest/gtest.h>
 
@@ -148,6 +149,105 @@ TEST(WindowsAboveTest, AnInformationBoxDoesNotComeAboveAModalWindow)
     EXPECT_TRUE(Seen);
     delete Modal.data();
     delete Box.data();
+}
+
+// A box waiting for an answer, as the program shows one: a question of the dialog routines in a
+// modal loop of its own, a box of choices marked as a question that locks the other windows
+// (the start-up wizard), or a dialog that opens windows and locks the others (Adjust Race
+// Results). While it waits a window opens (on a timer, say). Every such box belongs to the main
+// window it blocks; the window opened goes beside a question, under it, and the question keeps
+// the input; a dialog that opens windows has the new one above it instead.
+TEST(WindowsAboveTest, AWindowOpenedWhileABoxWaitsGoesUnderAQuestionAndAboveADialog)
+{
+    enum TShowing { AskedQuestion, LockedQuestion, LockedDialog };
+    struct TCase {
+        TShowing Showing;
+        bool Question;  // the window opened goes under it
+    };
+    const TScopedSeam<TDialogResponder> Shown(DialogResponder, [](const TDialogRequest&) { return TDialogAnswer::ShowTheDialog(); });
+    for (const TCase& Case : {TCase{AskedQuestion, true}, TCase{LockedQuestion, true}, TCase{LockedDialog, false}}) {
+        SCOPED_TRACE(int(Case.Showing));
+        bool Clicked = false;
+        QPointer<TtvFormScreen> Main = AboveTestForm(QStringLiteral("MainForm"), Clicked);
+        ASSERT_EQ(ApplicationMainForm(), Main.data());
+        Main->ShowForm(false, false);
+        QPointer<TtvFormScreen> Opened = AboveTestForm(QStringLiteral("TransponderQuickForm"), Clicked);
+        QPointer<QWidget> Box;
+        bool Seen = false;
+        const TScopedSeam<TModalWindowResponder> Inside(ModalWindowResponder, [&](QWidget& Window) {
+            Box = &Window;
+            // The window opens once the box waits, as the caller of a timer opens it: shown,
+            // raised, made active.
+            QTimer::singleShot(0, &Window, [&] {
+                Seen = true;
+                Opened->show();
+                Opened->raise();
+                Opened->activateWindow();
+                for (int Round = 0; Round < 5; ++Round)
+                    QCoreApplication::processEvents();
+                ASSERT_NE(Box->windowHandle(), nullptr);
+                ASSERT_NE(Opened->windowHandle(), nullptr);
+                EXPECT_EQ(Box->windowHandle()->transientParent(), Main->windowHandle());
+                // A dialog of its opener: the window manager keeps it above that.
+                EXPECT_EQ(Opened->windowType(), Qt::Dialog);
+                EXPECT_EQ(Opened->windowHandle()->transientParent(),
+                          Case.Question ? Main->windowHandle() : Box->windowHandle());
+                EXPECT_EQ(QApplication::activeWindow(), Case.Question ? Box.data() : static_cast<QWidget*>(Opened.data()));
+                if (auto* Dialog = qobject_cast<TCustomDialogForm*>(Box.data()))
+                    Dialog->SetModalResult(mrCancel);
+            });
+        });
+        if (Case.Showing == AskedQuestion) {
+            PopupAskYesNo(QStringLiteral("Deleting file"), QStringLiteral("Delete previous results?"));
+        } else {
+            TCustomDialogForm Dialog(nullptr);
+            if (Case.Question)
+                MarkAsQuestionBox(&Dialog);
+            Dialog.ShowLockAndWait(false);
+            Dialog.CloseLock();
+        }
+        EXPECT_TRUE(Seen);
+        // Once hidden the window is an ordinary one again.
+        Opened->hide();
+        EXPECT_EQ(Opened->windowType(), Qt::Window);
+        delete Opened.data();
+        delete Main.data();
+    }
+}
+
+// An error shown while the start-up wizard waits belongs to the wizard; the wizard belongs to the
+// main window before and after it.
+TEST(WindowsAboveTest, AnErrorDuringALockedQuestionBelongsToItAndLeavesItWithTheMainWindow)
+{
+    const TScopedSeam<TDialogResponder> Shown(DialogResponder, [](const TDialogRequest&) { return TDialogAnswer::ShowTheDialog(); });
+    bool Clicked = false;
+    QPointer<TtvFormScreen> Main = AboveTestForm(QStringLiteral("MainForm"), Clicked);
+    Main->ShowForm(false, false);
+    TCustomDialogForm Wizard(nullptr);
+    MarkAsQuestionBox(&Wizard);
+    bool Erred = false;
+    const TScopedSeam<TModalWindowResponder> Inside(ModalWindowResponder, [&](QWidget& Window) {
+        if (&Window == &Wizard) {
+            QTimer::singleShot(0, &Wizard, [&] {
+                PopupError(QStringLiteral("No acknowledgement from the slave"));
+                QCoreApplication::processEvents();
+                EXPECT_EQ(Wizard.windowHandle()->transientParent(), Main->windowHandle());
+                EXPECT_TRUE(WaitingQuestion() == &Wizard);
+                Wizard.SetModalResult(mrCancel);
+            });
+            return;
+        }
+        Erred = true;
+        ASSERT_NE(Window.windowHandle(), nullptr);
+        EXPECT_EQ(Window.windowHandle()->transientParent(), Wizard.windowHandle());
+        EXPECT_TRUE(WaitingQuestion() == &Window);
+        qobject_cast<TCustomDialogForm*>(&Window)->SetModalResult(mrOk);
+    });
+    Wizard.ShowLockAndWait(false);
+    Wizard.CloseLock();
+    EXPECT_TRUE(Erred);
+    EXPECT_EQ(WaitingQuestion(), nullptr);
+    delete Main.data();
 }
 
 } // namespace

@@ -31,6 +31,7 @@
 #include <QProcess>
 #include <QRect>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QThread>
 #include <QUdpSocket>
@@ -132,6 +133,8 @@ protected:
     bool WatchWindowsOnDisplay(const TManagedDisplay& Display,
                                const std::function<bool(const QList<TManagedWindow>&)>& Ready,
                                QList<TManagedWindow>& Windows, std::string& Errors);
+    // Starts the program on Display with Answers (TARVEX_ANSWERS) and leaves it running.
+    void StartOnDisplay(QProcess& Program, const TManagedDisplay& Display, const QString& Answers);
 
     int FStarts = 0;
     // The program started; a copy of it for an ordinary user who cannot reach the build folder.
@@ -1249,6 +1252,14 @@ bool ProgramTest::WatchWindowsOnDisplay(const TManagedDisplay& Display,
     return Shown;
 }
 
+void ProgramTest::StartOnDisplay(QProcess& Program, const TManagedDisplay& Display, const QString& Answers)
+{
+    FExtra.insert(QStringLiteral("TARVEX_ANSWERS"), Answers);
+    FExtra.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    FExtra.insert(QStringLiteral("DISPLAY"), Display.Name());
+    Start(Program, false);
+}
+
 bool IsProgramWindow(const TManagedWindow& Window)
 {
     return Window.Class.compare(QStringLiteral("tarvex"), Qt::CaseInsensitive) == 0;
@@ -1370,6 +1381,136 @@ TEST_F(ProgramTest, UnderAWindowManagerTheStripStaysAboveAMainWindowPlacedOverIt
     // Top-most first: the strip lies above the main window.
     EXPECT_LT(Strip - Windows.data(), Main - Windows.data());
     EXPECT_EQ(Active, Main->Id);
+}
+
+// A window shown modally stays above the main window it blocks when the user clicks the main
+// window (which takes no input meanwhile): the start-up wizard of a later start, the View page
+// of a first start and the upgrade notes of a new build. Each used to fall behind the main
+// window at that click, and the program looked hung until the user found it.
+TEST_F(ProgramTest, UnderAWindowManagerAModalWindowStaysAboveTheMainWindowClickedBehindIt)
+{
+    TManagedDisplay Display(LaptopScreen);
+    if (!Display.Usable() || !TManagedDisplay::CanClick())
+        GTEST_SKIP() << "Xvfb, openbox, xwininfo, xprop or xdotool is not installed";
+    // The help folder lies beside the program file: a copy of the program gets one of its own.
+    const QString Copy = JoinPath(Home(), QStringLiteral("program/tarvex"));
+    QDir().mkpath(QFileInfo(Copy).path());
+    ASSERT_TRUE(QFile::copy(FProgram, Copy));
+    ASSERT_TRUE(QFile::setPermissions(Copy, QFile::permissions(FProgram)));
+    FProgram = Copy;
+    const QString Help = JoinPath(Home(), QStringLiteral("program/Help Files"));
+    QDir().mkpath(Help);
+    WriteFileBytes(JoinPath(Help, QStringLiteral("Manual.html")), "<html><body><a name=\"1\">Manual</a></body></html>");
+    WriteFileBytes(JoinPath(Help, QStringLiteral("UpgradeNotes.html")), "<html><body>What is new</body></html>");
+    // What the start the window is shown at follows.
+    enum TBefore { Nothing, ABoot, AnEarlierBuild };
+    struct TCase {
+        const char* Title;    // of the modal window
+        const char* Answers;  // for the windows before it
+        TBefore Before;
+    };
+    const TCase Cases[] = {
+        {"Tarvex View Settings", "Information=Yes", Nothing},
+        {"Tarvex Startup Wizard", "", ABoot},
+        {"Tarvex Upgrade Notes", "Information=Yes|Tarvex View Settings=Cancel|International=Cancel", AnEarlierBuild},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Title);
+        FExtra = QProcessEnvironment();
+        if (Case.Before == ABoot) {
+            ASSERT_EQ(Run().ExitCode, 0);
+        }
+        if (Case.Before == AnEarlierBuild)
+            MarkAsAnEarlierBuild();
+        QProcess Program;
+        StartOnDisplay(Program, Display, QString::fromLatin1(Case.Answers));
+        const auto Stop = qScopeGuard([&Program] {
+            Program.kill();
+            Program.waitForFinished(StartTimeoutMs);
+        });
+        const QString Title = QString::fromLatin1(Case.Title);
+        QList<TManagedWindow> Windows;
+        ASSERT_TRUE(WaitForWindows(Display, Program, [&Title](const QList<TManagedWindow>& Found) {
+            return WindowTitled(Found, MainFormCaption) && WindowTitled(Found, Title);
+        }, Windows)) << ReadFileBytes(Program.property("ErrorFile").toString()).toStdString();
+        // A click on the main window beside the modal window and its other windows.
+        const QRect Main = WindowTitled(Windows, MainFormCaption)->Frame;
+        const QPoint Spot(Main.left() + 40, Main.bottom() - 100);
+        for (const TManagedWindow& Window : Windows)
+            ASSERT_TRUE(!IsProgramWindow(Window) || Window.Title.startsWith(MainFormCaption) || !Window.Frame.contains(Spot))
+                << Window.Title.toStdString();
+        Display.Click(Spot);
+        // The window manager has taken the click once it has made the main window active.
+        ASSERT_TRUE(WaitForWindows(Display, Program, [&](const QList<TManagedWindow>& Found) {
+            const TManagedWindow* Clicked = WindowTitled(Found, MainFormCaption);
+            return Clicked && Display.ActiveWindow() == Clicked->Id && WindowTitled(Found, Title);
+        }, Windows)) << ReadFileBytes(Program.property("ErrorFile").toString()).toStdString();
+        // Top-most first: the modal window lies above the main window.
+        EXPECT_LT(WindowTitled(Windows, Title) - Windows.data(), WindowTitled(Windows, MainFormCaption) - Windows.data());
+    }
+}
+
+// A results window opened from Adjust Race Results stands above that dialog; once it is closed
+// the dialog, still waiting, stands above the main window again, and stays there at a click on
+// the main window (it used to stay hidden behind the main window, which ignores clicks).
+TEST_F(ProgramTest, UnderAWindowManagerAdjustRaceResultsComesBackAboveTheMainWindowAfterAResultsWindow)
+{
+    TManagedDisplay Display(LaptopScreen);
+    if (!Display.Usable() || !TManagedDisplay::CanClick())
+        GTEST_SKIP() << "Xvfb, openbox, xwininfo, xprop or xdotool is not installed";
+    ASSERT_EQ(Run().ExitCode, 0);
+    // A meeting with one stored race, and the boot ini's automatic start that opens Adjust Race
+    // Results on it ("Load meeting, Adjust, First race").
+    ASSERT_TRUE(PlaceClubDayMeeting());
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TARVEX_TEST_FIXTURES "/raceresults/small_race.dat"),
+                            InArea(QStringLiteral("Meeting Results/Club Day/Race Result01.dat"))));
+    WriteFileBytes(JoinPath(BootFolder(), QStringLiteral("Tarvex.ini")),
+                   "[Development]\r\nAutoStartupOption=3\r\n[Sounds]\r\nDoNotUseSpeech=1\r\n");
+    // The stored race is not of these entries: the load warns and offers to set the next race.
+    QProcess Program;
+    StartOnDisplay(Program, Display, QStringLiteral("Warning=Yes|Error=Yes|Tarvex Startup Wizard=Cancel|"
+                                                    "Set Next Race to Run=Cancel"));
+    const auto Stop = qScopeGuard([&Program] {
+        Program.kill();
+        Program.waitForFinished(StartTimeoutMs);
+    });
+    const QString Adjust = QStringLiteral("Adjust Race Results");
+    const QString Results = QStringLiteral("Results: ");
+    const auto Errors = [&Program] { return ReadFileBytes(Program.property("ErrorFile").toString()).toStdString(); };
+    const auto Above = [](const QList<TManagedWindow>& Windows, const QString& Upper, const QString& Lower) {
+        return WindowTitled(Windows, Upper) - Windows.data() < WindowTitled(Windows, Lower) - Windows.data();
+    };
+    QList<TManagedWindow> Windows;
+    ASSERT_TRUE(WaitForWindows(Display, Program, [&](const QList<TManagedWindow>& Found) {
+        return WindowTitled(Found, MainFormCaption) && WindowTitled(Found, Adjust);
+    }, Windows)) << Errors();
+    // A double click on the race in the dialog's list (its first line) opens its results.
+    const QRect Dialog = WindowTitled(Windows, Adjust)->Frame;
+    Display.DoubleClick(Dialog.topLeft() + QPoint(60, 107));
+    ASSERT_TRUE(WaitForWindows(Display, Program, [&](const QList<TManagedWindow>& Found) {
+        return WindowTitled(Found, Results) != nullptr;
+    }, Windows)) << Errors();
+    EXPECT_TRUE(Above(Windows, Results, Adjust));
+    // Closed as the user closes a window: a click on its title bar, then the window manager's
+    // close key.
+    const QRect Shown = WindowTitled(Windows, Results)->Frame;
+    Display.Click(QPoint(Shown.center().x(), Shown.top() + 8));
+    ASSERT_TRUE(WaitForWindows(Display, Program, [&](const QList<TManagedWindow>& Found) {
+        const TManagedWindow* Window = WindowTitled(Found, Results);
+        return Window && Display.ActiveWindow() == Window->Id;
+    }, Windows)) << Errors();
+    Display.PressKeys(QStringLiteral("alt+F4"));
+    ASSERT_TRUE(WaitForWindows(Display, Program, [&](const QList<TManagedWindow>& Found) {
+        return !WindowTitled(Found, Results) && WindowTitled(Found, Adjust);
+    }, Windows)) << Errors();
+    EXPECT_TRUE(Above(Windows, Adjust, MainFormCaption));
+    const QRect Main = WindowTitled(Windows, MainFormCaption)->Frame;
+    Display.Click(QPoint(Main.left() + 40, Main.bottom() - 100));
+    ASSERT_TRUE(WaitForWindows(Display, Program, [&](const QList<TManagedWindow>& Found) {
+        const TManagedWindow* Clicked = WindowTitled(Found, MainFormCaption);
+        return Clicked && Display.ActiveWindow() == Clicked->Id && WindowTitled(Found, Adjust);
+    }, Windows)) << Errors();
+    EXPECT_TRUE(Above(Windows, Adjust, MainFormCaption));
 }
 
 // A saved place of a window, as the layout file of preference set 01 holds it ("TopX", "TopY").

@@ -107,6 +107,23 @@ QProcessEnvironment TManagedDisplay::Environment() const
     return Env;
 }
 
+bool TManagedDisplay::CanClick() { return !QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty(); }
+
+void TManagedDisplay::Click(const QPoint& Point) const
+{
+    Tool(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(Point.x()), QString::number(Point.y()),
+                                     QStringLiteral("click"), QStringLiteral("1")});
+}
+
+void TManagedDisplay::DoubleClick(const QPoint& Point) const
+{
+    Tool(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(Point.x()), QString::number(Point.y()),
+                                     QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"),
+                                     QStringLiteral("--delay"), QStringLiteral("80"), QStringLiteral("1")});
+}
+
+void TManagedDisplay::PressKeys(const QString& Keys) const { Tool(QStringLiteral("xdotool"), {QStringLiteral("key"), Keys}); }
+
 QByteArray TManagedDisplay::Tool(const QString& Program, const QStringList& Arguments) const
 {
     return RunDisplayTool(Environment(), Program, Arguments);

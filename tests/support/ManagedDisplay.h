@@ -5,6 +5,7 @@
 // again in a process on it (RunTestsUnderWindowManager).
 
 #include <QList>
+#include <QPoint>
 #include <QProcess>
 #include <QRect>
 #include <QSize>
@@ -44,6 +45,15 @@ public:
     QList<TManagedWindow> Windows() const;
     // The id of the window the manager holds active, as xwininfo writes it ("0x40010e").
     QString ActiveWindow() const;
+
+    // A click of the left mouse button at Point of the screen, as a user's hand makes it (the
+    // server's test extension, through xdotool); false when xdotool is not installed.
+    static bool CanClick();
+    void Click(const QPoint& Point) const;
+    // Two quick clicks.
+    void DoubleClick(const QPoint& Point) const;
+    // Keys pressed together ("alt+F4") as a user's hand presses them, into the active window.
+    void PressKeys(const QString& Keys) const;
 
 private:
     // The server and the manager write their own files (the manager's log) into a home of
