@@ -53,3 +53,6 @@ inline constexpr int MobileLinkGap = 10;
 inline constexpr int MobileLineAllowance = 3;
 // The first link's left edge in the colour panel.
 inline constexpr int MobileLinksLeft = 2;
+// The least size (points, or pixels for a pixel-sized font) the race's title comes down to for a
+// long title to stand whole in the window.
+inline constexpr int MobileLeastHeadingSize = 8;

@@ -22,6 +22,7 @@
 #include "race/CurrentResultsForm.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <QFontMetrics>
 #include <climits>
 #include <QGuiApplication>
@@ -294,6 +295,7 @@ void TNextRaceDetailsForm::ShowTransponderDisplay(int OverallRace, bool EntriesM
         NextRaceLabel->setText(NextRaceTitle(OverallRace));
         LogText(FormUnit, QStringLiteral("Next Race Details: ") + NextRaceLabel->text());
     }
+    FitMobileHeading();
     TransponderColourText->setText(ShowPanel ? PanelText : QStringLiteral("Keyboard Input"));
     QPalette Colours = TransponderColourPanel->palette();
     if (ShowPanel && PanelColour != 0) {
@@ -490,6 +492,7 @@ void TNextRaceDetailsForm::LayOutMobile(double Factor)
     }
     for (QWidget* Label : {NextRaceLabel, CountdownLabel2})
         ScaleFont(Label, Factor);
+    FMobileHeadingFont = NextRaceLabel->font();
     // The countdown under the group's caption, which has grown too, across the window: its text
     // changes every second and may grow longer than the one it shows now.
     const QFontMetrics CountdownMetrics(CountdownLabel2->font());
@@ -518,7 +521,39 @@ void TNextRaceDetailsForm::LayOutMobile(double Factor)
     HolderPanel->resize(Layout.ClientWidth, Layout.ClientHeight);
     setMinimumSize(0, 0);
     resize(Layout.ClientWidth, Layout.ClientHeight);
+    FitMobileHeading();
     MoveFrameTo(this, MobileWindowPlace);
+}
+
+void TNextRaceDetailsForm::FitMobileHeading()
+{
+    if (!MobileInterfaceActive || FMobileHeadingFont == QFont())
+        return;
+    // The race's title is read from across the pits: as large as the scale makes it, but whole.
+    // A long class name would otherwise run past the window's edge, so the font gives up size
+    // (never below a readable least) until the title fits the window's width.
+    QLayout* Line = TopPanel->layout();
+    if (Line == nullptr)
+        return;
+    const QMargins Margins = Line->contentsMargins();
+    // The spacer beside the title keeps at least the line's spacing.
+    const int Room = TopPanel->width() - Margins.left() - Margins.right() - std::max(0, Line->spacing())
+                     - 2 * NextRaceLabel->margin();
+    const QString Text = NextRaceLabel->text();
+    QFont Font = FMobileHeadingFont;
+    const bool Points = Font.pointSizeF() > 0;
+    const auto Size = [&Font, Points] { return Points ? Font.pointSizeF() : double(Font.pixelSize()); };
+    while (QFontMetrics(Font).horizontalAdvance(Text) > Room && Size() > MobileLeastHeadingSize) {
+        const double Smaller = std::max(double(MobileLeastHeadingSize), Size() * 0.95);
+        if (Points)
+            Font.setPointSizeF(Smaller);
+        else
+            Font.setPixelSize(std::min(int(Smaller), Font.pixelSize() - 1));
+    }
+    NextRaceLabel->setFont(Font);
+    // Its whole advance, which may run a pixel past the size the label asks for by itself.
+    NextRaceLabel->setMinimumWidth(std::min(Room, QFontMetrics(Font).horizontalAdvance(Text) + 2 * NextRaceLabel->margin()));
+    Line->activate();
 }
 
 namespace {

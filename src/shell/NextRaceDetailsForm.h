@@ -6,6 +6,7 @@
 #include "kit/tvSeam.h"
 #include "model/GlobalData.h"
 
+#include <QFont>
 #include <QPointer>
 
 class QGroupBox;
@@ -81,6 +82,9 @@ protected:
 private:
     void ShowTransponderDisplay(int OverallRace, bool EntriesMade, const QString& RaceLabel, bool ShowPanel,
                                 const QString& PanelText, int PanelColour, int PanelTextColour);
+    // In the mobile layout, the race's title at its scaled size or smaller, so that it is whole.
+    void FitMobileHeading();
+    QFont FMobileHeadingFont;
 
     QWidget* HolderPanel = nullptr;
     QWidget* TopPanel = nullptr;

@@ -1,5 +1,6 @@
 #include "MainWindowTest.h"
 
+#include "decoder/TransponderMatching.h"
 #include "kit/tvDialogs.h"
 #include "model/GlobalData.h"
 #include "model/PreferenceSets.h"
@@ -339,7 +340,8 @@ TEST_F(MobileInterfaceTest, EveryButtonStaysOnTheScreenAndOffBringsBackTheNormal
 
 // Every text of the mobile window whole at every scale step, measured with its own font: the
 // countdown while it counts (it lost its last letter after a font step, sized to the text it had
-// as the window was made), and the colour panel's links clear of the "Countdown:" box below them.
+// as the window was made), the colour panel's links clear of the "Countdown:" box below them, and
+// a long race title (it ran past the window's edge).
 TEST_F(MobileInterfaceTest, EveryTextIsWholeAtEveryScaleStep)
 {
     LivePreferences->DockNextRaceOnMainScreen = false;
@@ -350,6 +352,12 @@ TEST_F(MobileInterfaceTest, EveryTextIsWholeAtEveryScaleStep)
     };
     const auto ExpectWhole = [&InWindow](const std::string& Step) {
         ASSERT_TRUE(NextRaceDetailsForm) << Step;
+        // The title of a race of the test meeting, as the next race's refresh sends it.
+        NextRaceTransponderView.Use([](const TNextRaceTransponderView& View) {
+            TNextRaceTransponderDisplay Display;
+            Display.RaceLabel = QStringLiteral("My First Class A Race 1 Qualifier 1");
+            View(Display);
+        });
         for (const QString& Text : {QStringLiteral("4m27s"), QStringLiteral("10m 0s"), QStringLiteral("99m 59s")}) {
             NextRaceDetailsForm->ShowCountdown(Text, 0);
             const auto* Countdown = NextRaceDetailsForm->findChild<QLabel*>(QStringLiteral("CountdownLabel2"));
@@ -362,8 +370,8 @@ TEST_F(MobileInterfaceTest, EveryTextIsWholeAtEveryScaleStep)
         ASSERT_NE(Group, nullptr);
         EXPECT_LE(Group->fontMetrics().horizontalAdvance(Group->title()), Group->width()) << Step;
         const QRect Window = NextRaceDetailsForm->rect();
-        for (const char* Name : {"TransponderColourText", "ChangeTransponderColourLabel", "ColourSettingsLabel",
-                                 "ChangeNextRaceLabel", "CountdownLabel2"}) {
+        for (const char* Name : {"NextRaceLabel", "TransponderColourText", "ChangeTransponderColourLabel",
+                                 "ColourSettingsLabel", "ChangeNextRaceLabel", "CountdownLabel2"}) {
             const auto* Label = NextRaceDetailsForm->findChild<QLabel*>(QString::fromLatin1(Name));
             ASSERT_NE(Label, nullptr) << Name;
             const QString Text = Label->text().remove(QRegularExpression(QStringLiteral("<[^>]*>")));
