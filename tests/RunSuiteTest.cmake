@@ -1,8 +1,9 @@
 # The suite runner itself, in a folder of its own: a program that leaves a file in its working
 # folder (a hidden one too) fails the run and each file is named; so does one that writes files
 # into its home or XDG folders, which are the suite's own inside its working folder, never the
-# user's; one that leaves nothing (or only empty folders in its home) passes and its working
-# folder goes; a program's own failure keeps its code.
+# user's; so does one that writes at the top of the file system (a watched folder of the test's
+# stands for it), each new or changed name named; one that leaves nothing (or only empty folders in
+# its home) passes and its working folder goes; a program's own failure keeps its code.
 #   cmake -DRUNNER=<RunSuite.sh> -DWORK=<folder> -P RunSuiteTest.cmake
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}")
@@ -33,8 +34,31 @@ echo \"runtime $(stat -c %a \"$XDG_RUNTIME_DIR\")\"
 echo \"working $(pwd)\"
 echo '[  PASSED  ] 1 test.'
 ")
+# Writes at the top of a watched folder that stands for the file system's root, as a path joined
+# to an empty folder setting does: a new file, a file written over and a new folder.
+file(MAKE_DIRECTORY "${WORK}/root/usr")
+file(WRITE "${WORK}/root/Fastest Times01.dat" "before\n")
+file(WRITE "${WORK}/root/untouched" "before\n")
+execute_process(COMMAND touch -d 2000-01-01 "${WORK}/root/Fastest Times01.dat" "${WORK}/root/untouched")
+file(WRITE "${WORK}/writesroot.sh" "#!/bin/sh
+echo left > \"$TARVEX_WATCHED_ROOT/Race Result01.dat\"
+echo again > \"$TARVEX_WATCHED_ROOT/Fastest Times01.dat\"
+mkdir \"$TARVEX_WATCHED_ROOT/Practice Sessions\"
+echo '[  PASSED  ] 1 test.'
+")
 file(CHMOD "${WORK}/leaves.sh" "${WORK}/clean.sh" "${WORK}/fails.sh" "${WORK}/writeshome.sh" "${WORK}/tellshome.sh"
-     PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+     "${WORK}/writesroot.sh" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+
+execute_process(COMMAND ${CMAKE_COMMAND} -E env "TARVEX_WATCHED_ROOT=${WORK}/root" ${RUNNER} "${WORK}/writesroot.sh"
+                WORKING_DIRECTORY "${WORK}" RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+if(result EQUAL 0 OR result EQUAL 77)
+  message(FATAL_ERROR "A run that wrote at the top of the file system passed (${result}):\n${output}")
+endif()
+if(NOT output MATCHES "appeared or changed at the top of the file system \\([^\n]*/root\\)[^\n]*:\n  Fastest Times01\\.dat\n  Practice Sessions\n  Race Result01\\.dat\n"
+   OR output MATCHES "untouched|  usr")
+  message(FATAL_ERROR "What was written at the top is not named, or more is:\n${output}")
+endif()
+file(REMOVE_RECURSE "${WORK}/root")
 
 execute_process(COMMAND ${RUNNER} "${WORK}/leaves.sh" WORKING_DIRECTORY "${WORK}"
                 RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
