@@ -25,11 +25,12 @@
 #
 # Nor may a test write at the top of the file system: a folder setting a test left empty, joined
 # to a file name, names a file there ("/Race Result01.dat"), which only a user who may write there
-# (root) can make. For such a user the top folder is looked at before and after the run: a name
-# that appeared there, or a file there that changed, fails the run and is named. Only another
-# process writing there at the same time (a suite ctest runs beside this one) could give the same
-# sign, and that is a fault of the tests too. TARVEX_WATCHED_ROOT names another folder to watch
-# (the runner's own test plants a file in one of its own).
+# (root) can make. For such a user the top folder is listed before and after the run: a name that
+# appeared there fails the run and is named. Only new names count: a file already there that is
+# written again (left by an older build's tests, which may still run beside these on a shared
+# machine) cannot be told from one another process writes, and would fail runs that wrote nothing.
+# TARVEX_WATCHED_ROOT names another folder to watch (the runner's own test plants files in one of
+# its own); set empty, nothing is watched.
 seed=${TARVEX_TEST_SEED:-}
 if [ -z "$seed" ]; then
     # Google Test takes 1 to 99999 (0 would be its own choice, which it prints but we could not
@@ -44,12 +45,11 @@ case "$program" in
     */*) [ "${program#/}" = "$program" ] && program="$PWD/$program" ;;
 esac
 work=$(mktemp -d "$PWD/suite-work.XXXXXX") || exit 1
-root=${TARVEX_WATCHED_ROOT:-/}
+root=${TARVEX_WATCHED_ROOT-/}
 rootlist=
-if [ -w "$root" ]; then
+if [ -n "$root" ] && [ -w "$root" ]; then
     rootlist=$(mktemp) || exit 1
     ls -A "$root" >"$rootlist"
-    started=$(date +%s.%N)
 fi
 home="$work/.home"
 mkdir -p "$home/.config" "$home/.cache" "$home/.local/share" "$home/run" || exit 1
@@ -63,13 +63,11 @@ left=$(cd "$work" && find . -mindepth 1 ! -path ./.home ! -path './.home/*' | so
 inhome=$(cd "$home" && find . -mindepth 1 ! -type d | sort)
 inroot=
 if [ -n "$rootlist" ]; then
-    # Named once whether new, changed or both.
-    inroot=$( { ls -A "$root" | grep -vxF -f "$rootlist"
-                find "$root" -mindepth 1 -maxdepth 1 -type f -newermt "@$started" -printf '%f\n'; } | sort -u)
+    inroot=$(ls -A "$root" | grep -vxF -f "$rootlist")
     rm -f "$rootlist"
 fi
 if [ -n "$inroot" ]; then
-    echo "FAILED: these appeared or changed at the top of the file system ($root) while the tests ran:"
+    echo "FAILED: these appeared at the top of the file system ($root) while the tests ran:"
     echo "$inroot" | sed 's/^/  /'
     [ "$code" -eq 0 ] || [ "$code" -eq 77 ] && code=1
 fi

@@ -35,15 +35,17 @@ echo \"working $(pwd)\"
 echo '[  PASSED  ] 1 test.'
 ")
 # Writes at the top of a watched folder that stands for the file system's root, as a path joined
-# to an empty folder setting does: a new file, a file written over and a new folder.
+# to an empty folder setting does: a new file and a new folder are named; a file already there,
+# written over, is not (another process may be its writer).
 file(MAKE_DIRECTORY "${WORK}/root/usr")
 file(WRITE "${WORK}/root/Fastest Times01.dat" "before\n")
 file(WRITE "${WORK}/root/untouched" "before\n")
-execute_process(COMMAND touch -d 2000-01-01 "${WORK}/root/Fastest Times01.dat" "${WORK}/root/untouched")
 file(WRITE "${WORK}/writesroot.sh" "#!/bin/sh
-echo left > \"$TARVEX_WATCHED_ROOT/Race Result01.dat\"
-echo again > \"$TARVEX_WATCHED_ROOT/Fastest Times01.dat\"
-mkdir \"$TARVEX_WATCHED_ROOT/Practice Sessions\"
+top=$TARVEX_PLANT_ROOT
+[ -n \"$top\" ] || top=$TARVEX_WATCHED_ROOT
+echo left > \"$top/Race Result01.dat\"
+echo again > \"$top/Fastest Times01.dat\"
+mkdir \"$top/Practice Sessions\"
 echo '[  PASSED  ] 1 test.'
 ")
 file(CHMOD "${WORK}/leaves.sh" "${WORK}/clean.sh" "${WORK}/fails.sh" "${WORK}/writeshome.sh" "${WORK}/tellshome.sh"
@@ -54,9 +56,17 @@ execute_process(COMMAND ${CMAKE_COMMAND} -E env "TARVEX_WATCHED_ROOT=${WORK}/roo
 if(result EQUAL 0 OR result EQUAL 77)
   message(FATAL_ERROR "A run that wrote at the top of the file system passed (${result}):\n${output}")
 endif()
-if(NOT output MATCHES "appeared or changed at the top of the file system \\([^\n]*/root\\)[^\n]*:\n  Fastest Times01\\.dat\n  Practice Sessions\n  Race Result01\\.dat\n"
-   OR output MATCHES "untouched|  usr")
+if(NOT output MATCHES "appeared at the top of the file system \\([^\n]*/root\\)[^\n]*:\n  Practice Sessions\n  Race Result01\\.dat\n"
+   OR output MATCHES "untouched|  usr|Fastest")
   message(FATAL_ERROR "What was written at the top is not named, or more is:\n${output}")
+endif()
+# Watching switched off: the same writes pass.
+file(REMOVE "${WORK}/root/Race Result01.dat")
+file(REMOVE_RECURSE "${WORK}/root/Practice Sessions")
+execute_process(COMMAND ${CMAKE_COMMAND} -E env "TARVEX_WATCHED_ROOT=" "TARVEX_PLANT_ROOT=${WORK}/root" ${RUNNER} "${WORK}/writesroot.sh"
+                WORKING_DIRECTORY "${WORK}" RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "With the watch switched off a run that wrote at the top failed (${result}):\n${output}")
 endif()
 file(REMOVE_RECURSE "${WORK}/root")
 
