@@ -22,6 +22,15 @@
 # test points such a tool at its own temporary area; a file left in the suite's home fails the
 # run like a file left in the working folder, and is named. An empty folder there (a sound
 # library's runtime folder, made as it looks for a server) holds nothing and goes with the home.
+#
+# Nor may a test write at the top of the file system: a folder setting a test left empty, joined
+# to a file name, names a file there ("/Race Result01.dat"), which only a user who may write there
+# (root) can make. For such a user the top folder is listed before and after the run: a name that
+# appeared there fails the run and is named. Only new names count: a file already there that is
+# written again (left by an older build's tests, which may still run beside these on a shared
+# machine) cannot be told from one another process writes, and would fail runs that wrote nothing.
+# TARVEX_WATCHED_ROOT names another folder to watch (the runner's own test plants files in one of
+# its own); set empty, nothing is watched.
 seed=${TARVEX_TEST_SEED:-}
 if [ -z "$seed" ]; then
     # Google Test takes 1 to 99999 (0 would be its own choice, which it prints but we could not
@@ -36,6 +45,12 @@ case "$program" in
     */*) [ "${program#/}" = "$program" ] && program="$PWD/$program" ;;
 esac
 work=$(mktemp -d "$PWD/suite-work.XXXXXX") || exit 1
+root=${TARVEX_WATCHED_ROOT-/}
+rootlist=
+if [ -n "$root" ] && [ -w "$root" ]; then
+    rootlist=$(mktemp) || exit 1
+    ls -A "$root" >"$rootlist"
+fi
 home="$work/.home"
 mkdir -p "$home/.config" "$home/.cache" "$home/.local/share" "$home/run" || exit 1
 chmod 0700 "$home/run"
@@ -46,6 +61,16 @@ code=$?
 cat "$output"
 left=$(cd "$work" && find . -mindepth 1 ! -path ./.home ! -path './.home/*' | sort)
 inhome=$(cd "$home" && find . -mindepth 1 ! -type d | sort)
+inroot=
+if [ -n "$rootlist" ]; then
+    inroot=$(ls -A "$root" | grep -vxF -f "$rootlist")
+    rm -f "$rootlist"
+fi
+if [ -n "$inroot" ]; then
+    echo "FAILED: these appeared at the top of the file system ($root) while the tests ran:"
+    echo "$inroot" | sed 's/^/  /'
+    [ "$code" -eq 0 ] || [ "$code" -eq 77 ] && code=1
+fi
 if [ -n "$left" ] || [ -n "$inhome" ]; then
     if [ -n "$left" ]; then
         echo "FAILED: the tests left these in their working folder $work:"

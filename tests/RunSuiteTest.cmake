@@ -1,8 +1,9 @@
 # The suite runner itself, in a folder of its own: a program that leaves a file in its working
 # folder (a hidden one too) fails the run and each file is named; so does one that writes files
 # into its home or XDG folders, which are the suite's own inside its working folder, never the
-# user's; one that leaves nothing (or only empty folders in its home) passes and its working
-# folder goes; a program's own failure keeps its code.
+# user's; so does one that writes at the top of the file system (a watched folder of the test's
+# stands for it), each new or changed name named; one that leaves nothing (or only empty folders in
+# its home) passes and its working folder goes; a program's own failure keeps its code.
 #   cmake -DRUNNER=<RunSuite.sh> -DWORK=<folder> -P RunSuiteTest.cmake
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}")
@@ -33,8 +34,41 @@ echo \"runtime $(stat -c %a \"$XDG_RUNTIME_DIR\")\"
 echo \"working $(pwd)\"
 echo '[  PASSED  ] 1 test.'
 ")
+# Writes at the top of a watched folder that stands for the file system's root, as a path joined
+# to an empty folder setting does: a new file and a new folder are named; a file already there,
+# written over, is not (another process may be its writer).
+file(MAKE_DIRECTORY "${WORK}/root/usr")
+file(WRITE "${WORK}/root/Fastest Times01.dat" "before\n")
+file(WRITE "${WORK}/root/untouched" "before\n")
+file(WRITE "${WORK}/writesroot.sh" "#!/bin/sh
+top=$TARVEX_PLANT_ROOT
+[ -n \"$top\" ] || top=$TARVEX_WATCHED_ROOT
+echo left > \"$top/Race Result01.dat\"
+echo again > \"$top/Fastest Times01.dat\"
+mkdir \"$top/Practice Sessions\"
+echo '[  PASSED  ] 1 test.'
+")
 file(CHMOD "${WORK}/leaves.sh" "${WORK}/clean.sh" "${WORK}/fails.sh" "${WORK}/writeshome.sh" "${WORK}/tellshome.sh"
-     PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+     "${WORK}/writesroot.sh" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+
+execute_process(COMMAND ${CMAKE_COMMAND} -E env "TARVEX_WATCHED_ROOT=${WORK}/root" ${RUNNER} "${WORK}/writesroot.sh"
+                WORKING_DIRECTORY "${WORK}" RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+if(result EQUAL 0 OR result EQUAL 77)
+  message(FATAL_ERROR "A run that wrote at the top of the file system passed (${result}):\n${output}")
+endif()
+if(NOT output MATCHES "appeared at the top of the file system \\([^\n]*/root\\)[^\n]*:\n  Practice Sessions\n  Race Result01\\.dat\n"
+   OR output MATCHES "untouched|  usr|Fastest")
+  message(FATAL_ERROR "What was written at the top is not named, or more is:\n${output}")
+endif()
+# Watching switched off: the same writes pass.
+file(REMOVE "${WORK}/root/Race Result01.dat")
+file(REMOVE_RECURSE "${WORK}/root/Practice Sessions")
+execute_process(COMMAND ${CMAKE_COMMAND} -E env "TARVEX_WATCHED_ROOT=" "TARVEX_PLANT_ROOT=${WORK}/root" ${RUNNER} "${WORK}/writesroot.sh"
+                WORKING_DIRECTORY "${WORK}" RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "With the watch switched off a run that wrote at the top failed (${result}):\n${output}")
+endif()
+file(REMOVE_RECURSE "${WORK}/root")
 
 # Runs one of the scripts above through the runner: its code in result, all it printed in output.
 macro(run_through_runner script)

@@ -49,7 +49,9 @@ void ReadMeetingIni()
     const TIniFile Ini(MeetingIniFile());
     QString Value = Ini.ReadString(Meeting, SaveDirectoryKey, QString()).trimmed();
     Value.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    if (Value.isEmpty())
+    // A value of delimiters alone names no folder, as a blank one does: taken whole it would keep
+    // the meeting's files at the top of the file system.
+    if (Value.count(QLatin1Char('/')) == Value.size())
         SaveDirectory = SaveResultsRoot;
     else
         SaveDirectory = WithoutTrailingDelimiter(Value.startsWith(QLatin1Char('/')) ? Value : JoinPath(VersionDataArea, Value));

@@ -28,6 +28,7 @@
 
 std::atomic<bool> UpdateCheckRunning{false};
 std::atomic<bool> AutoUpdateCheckRunning{false};
+bool AutoUpdateCheckStarted = false;
 bool UpdateCheckListMode = false;
 QString UpdateReleaseFolder;
 QStringList UpdateBuildList;
@@ -45,7 +46,6 @@ const QString PublicFolder = QStringLiteral("PublicReleases");
 const QString BetaFolder = QStringLiteral("BetaReleases");
 constexpr int SetupDownloadMessage = 10;
 
-bool AutoCheckStarted = false;
 bool BuildListFound = false;  // the manual check got a listing
 QPointer<TCustomDialogForm> DownloadWait;
 
@@ -201,9 +201,9 @@ void RunLatestBuildCheck(const std::function<void(const QString&)>& Report)
 
 void CheckLatestBuildAuto()
 {
-    if (AutoCheckStarted)
+    if (AutoUpdateCheckStarted)
         return;
-    AutoCheckStarted = true;
+    AutoUpdateCheckStarted = true;
     SetCommonLogRoutine(LogText);
     UpdateCheckRunning = true;
     AutoUpdateCheckRunning = true;

@@ -19,6 +19,8 @@ struct TtvFTPListItem;
 extern std::atomic<bool> UpdateCheckRunning;
 // The automatic check is at work: the manual one is refused meanwhile.
 extern std::atomic<bool> AutoUpdateCheckRunning;
+// The automatic check was started in this session: it runs once a session.
+extern bool AutoUpdateCheckStarted;
 // The running check lists every build (manual) rather than only finding the newest.
 extern bool UpdateCheckListMode;
 // "PublicReleases" or "BetaReleases": the folder of the last check.

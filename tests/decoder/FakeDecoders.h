@@ -17,6 +17,7 @@
 #include <QMutex>
 #include <QNetworkDatagram>
 #include <QProcess>
+#include <QSemaphore>
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -25,6 +26,7 @@
 #include <QUdpSocket>
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <vector>
 
 // Runs the events of this thread until Done holds or a generous limit passes (a limit against a
@@ -187,6 +189,19 @@ public:
         QMetaObject::invokeMethod(const_cast<TFakeNetworkDecoder*>(this), [this, &Requests] { Requests = FResends; },
                                   Qt::BlockingQueuedConnection);
         return Requests;
+    }
+    // Returns once the decoder's thread has answered whatever reached it before the call: two
+    // turns of its event loop, the first of which may have begun before it came. False when the
+    // thread did not turn within TimeoutMs.
+    bool CaughtUp(int TimeoutMs = 60000) const
+    {
+        for (int Turn = 0; Turn < 2; ++Turn) {
+            auto Turned = std::make_shared<QSemaphore>();
+            QMetaObject::invokeMethod(const_cast<TFakeNetworkDecoder*>(this), [Turned] { Turned->release(); }, Qt::QueuedConnection);
+            if (!Turned->tryAcquire(1, TimeoutMs))
+                return false;
+        }
+        return true;
     }
     int DiscoveryQuestions() const { return FDiscoveryQuestions; }
     bool DiscoveryAnswered() const { return FDiscoveryAnswered; }

@@ -1,6 +1,6 @@
 #include "model/GlobalData.h"
 
-#include "model/MeetingStateTest.h"
+#include "support/TestSupport.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -8,7 +8,21 @@
 
 namespace {
 
-using TGlobalDataTest = TMeetingStateTest;
+// The module's own start values: made before each test and freed after it, with no folder
+// pointed anywhere (a meeting test's fixture sets the meeting folder).
+class TGlobalDataTest : public TTempAreaTest {
+protected:
+    void SetUp() override
+    {
+        TTempAreaTest::SetUp();
+        CreateGlobalData();
+    }
+    void TearDown() override
+    {
+        FreeGlobalData();
+        TTempAreaTest::TearDown();
+    }
+};
 
 // Every list of the module: how many positions it holds and what position 1 reads.
 struct TListCase {

@@ -1,6 +1,7 @@
 #pragma once
 // A test with the program-wide meeting state made before it and freed after it, in its own
-// temporary data area. Notices the meeting routines give are recorded instead of shown.
+// temporary data area, where every folder setting points (a test sets its own where it needs
+// another). Notices the meeting routines give are recorded instead of shown.
 
 #include "kit/tvCommon.h"
 #include "kit/tvDialogs.h"
@@ -39,6 +40,7 @@ protected:
     {
         TTempAreaTest::SetUp();
         CreateGlobalData();
+        FFolders.emplace(Path(QStringLiteral("folders")));
         // A new meeting, as the program starts one: nothing of another test's load (a damaged
         // entries file that refuses saving) carries over.
         ResetMeetingLoadState();
@@ -55,6 +57,7 @@ protected:
         SetCaseConversion(FOldCase);
         ResetMeetingLoadState();
         FreeGlobalData();
+        FFolders.reset();
         TTempAreaTest::TearDown();
     }
 
@@ -73,5 +76,6 @@ protected:
 
 private:
     QChar FOldCase;
+    std::optional<TScopedDataFolders> FFolders;
     std::optional<TScopedSeam<TMeetingNoticeRoutine>> FNoticeRecorder;
 };

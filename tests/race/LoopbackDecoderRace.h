@@ -6,6 +6,7 @@
 #include "decoder/DecoderState.h"
 #include "decoder/TransponderThread.h"
 #include "kit/tvDialogs.h"
+#include "kit/tvEventWait.h"
 #include "kit/tvSpeech.h"
 #include "model/GlobalData.h"
 #include "model/Preferences.h"
@@ -64,6 +65,14 @@ protected:
         Decoder.emplace(TFakeNetworkDecoder::Options(QStringLiteral("127.0.0.1"), Number, Clock));
         DecoderNetwork.DecoderPort = ListenOnOnePort({&*Decoder});
         ASSERT_NE(DecoderNetwork.DecoderPort, 0);
+        // Each wait of the link runs as the program's does, then lets the decoder's thread answer
+        // what it was sent: on a loaded machine that thread may not run at all within the link's
+        // rounds, which a decoder on the network, a machine of its own, never keeps it from.
+        FLinkWait.emplace(DecoderWait, TDecoderWaitRoutine([this](int Milliseconds) {
+            WaitWithEvents(Milliseconds);
+            if (Decoder)
+                EXPECT_TRUE(Decoder->CaughtUp()) << "the test's decoder did not answer";
+        }));
         ASSERT_TRUE(SetupTransponders(false)) << Dialogs.Texts().join(" | ").toStdString();
     }
     // The program stops where it stands: no close, no save, nothing it held in memory kept; the
@@ -114,6 +123,7 @@ protected:
             InterfaceTransponderInterval = FOldInterval;
             DecoderNetwork = FOldNetwork;
         }
+        FLinkWait.reset();
         ActiveInputMethod = u'K';
         FStatusBar.reset();
         SoundFree();
@@ -126,4 +136,5 @@ private:
     TDecoderNetwork FOldNetwork;
     uint16_t FOldInterval = 0;
     std::optional<TScopedSeam<TStatusBarMessageRoutine>> FStatusBar;
+    std::optional<TScopedSeam<TDecoderWaitRoutine>> FLinkWait;
 };

@@ -61,7 +61,9 @@ const QString Master = QStringLiteral("127.0.0.1");
 const QString SlaveAddress = QStringLiteral("127.0.0.2");
 const QString Stranger = QStringLiteral("127.0.0.3");
 const QString Broadcast = QStringLiteral("127.255.255.255");
-constexpr int WaitLimitMs = 20000;
+// Only a bound for a wait that never ends: a peer program starting, or a backlog of datagrams
+// read, on a machine loaded many times over takes many times its usual second.
+constexpr int WaitLimitMs = 60000;
 // The link key both PCs of a test hold.
 const QString TestKey = QStringLiteral("test-link-key-0123456789");
 
@@ -325,7 +327,10 @@ for line in open(sys.argv[2], encoding='latin-1').read().split('\n'):
     WriteFileBytes(Input, Lines.join(QLatin1Char('\n')).toLatin1());
     QProcess Python;
     Python.start(SystemPython, {QStringLiteral("-B"), Script, QString::number(Port), Input, Key, Target});
-    ASSERT_TRUE(Python.waitForFinished(20000));
+    // The link of this process answers each source's joining at once, as it would at the track;
+    // one that only read afterwards would leave each join to wait out its time, and the script's
+    // run to depend on how busy the machine is.
+    ASSERT_TRUE(RunWhilePythonRuns(Python, 60000));
     ASSERT_EQ(Python.exitCode(), 0) << Python.readAllStandardError().toStdString();
 }
 

@@ -430,7 +430,11 @@ TEST_F(RaceMonitorFeedTest, AStrangeClientCannotHoldUpTheOthers)
         Garbage.Socket().write("$A,,\"1\",\"garbage\r\n\xff\xfe\r\n");
         for (int i = 0; i < 300; ++i, ++Sent)
             AddToAccessDataBuffer(Big);
+        // Both displays that read take each batch whole before the next: one whose socket this
+        // thread only reads now and then would fall a megabyte behind on a loaded machine and
+        // rightly count as not reading.
         ASSERT_EQ(Good.Records(Picture + Sent).size(), Picture + Sent);
+        ASSERT_EQ(Garbage.Records(Picture + Sent).size(), Picture + Sent);
     }
     EXPECT_TRUE(WaitForClients(2));
     EXPECT_TRUE(LoggedLines().filter("dropped, not reading").size() == 1);

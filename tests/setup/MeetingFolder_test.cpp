@@ -4,6 +4,7 @@
 #include "kit/tvClock.h"
 #include "kit/tvCustomDialogForm.h"
 #include "kit/tvUtilities.h"
+#include "model/EntriesFile.h"
 #include "model/GlobalData.h"
 #include "model/Preferences.h"
 
@@ -11,6 +12,7 @@
 #include "../support/TestSupport.h"
 
 #include <QDateTimeEdit>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QTextEdit>
 
@@ -77,6 +79,9 @@ TEST_F(MeetingFolderTest, ReadingTakesEitherDelimiterAndFallsBackToTheResultsRoo
         {"no file", QByteArray(), SaveResultsRoot},
         {"no key", "[Meeting]\r\nOther=1\r\n", SaveResultsRoot},
         {"a blank value", "[Meeting]\r\nSaveDirectory=\r\n", SaveResultsRoot},
+        {"a delimiter alone names no folder", "[Meeting]\r\nSaveDirectory=\\\r\n", SaveResultsRoot},
+        {"delimiters alone name no folder", "[Meeting]\r\nSaveDirectory= \\/ \r\n", SaveResultsRoot},
+        {"nor do slashes alone", "[Meeting]\r\nSaveDirectory=//\r\n", SaveResultsRoot},
         {"written on Windows", "[Meeting]\r\nSaveDirectory=Meeting Results\\June\\\r\n",
          VersionDataArea + QStringLiteral("/Meeting Results/June")},
         {"a missing folder is still the folder", "[meeting]\nsavedirectory=Not There\n",
@@ -93,6 +98,22 @@ TEST_F(MeetingFolderTest, ReadingTakesEitherDelimiterAndFallsBackToTheResultsRoo
         EXPECT_EQ(MeetingReportsDirectory, Case.Folder + QStringLiteral("/Reports"));
     }
     EXPECT_FALSE(QFileInfo::exists(VersionDataArea + QStringLiteral("/Not There")));
+}
+
+// Saved entries of a meeting whose Meeting.ini names only the top folder go into the meeting
+// results root of the data area, never to the top of the file system.
+TEST_F(MeetingFolderTest, AMeetingNamedByADelimiterAloneIsSavedInTheResultsRoot)
+{
+    const QString AtTheTop = EntriesFileName(QStringLiteral("/"));
+    const bool WasAtTheTop = QFileInfo::exists(AtTheTop);
+    WriteFileBytes(IniFile(), "[Meeting]\r\nSaveDirectory=\\\r\n");
+    ReadMeetingIni();
+    RaceData->Name.SetValue(1, QStringLiteral("Stock"));
+    RaceEntries->Name.SetValue(1, 1, QStringLiteral("Alice Brown"));
+    MeetingDataLoaded = true;
+    ASSERT_TRUE(SetupServices().SaveEntries());
+    EXPECT_TRUE(ReadFileBytes(EntriesFileName(SaveResultsRoot)).contains("Alice Brown"));
+    EXPECT_EQ(QFileInfo::exists(AtTheTop), WasAtTheTop);
 }
 
 TEST_F(MeetingFolderTest, ChangingTheMeetingFolderWritesMeetingIni)

@@ -34,6 +34,7 @@
 #include "SetupTest.h"
 #include "../kit/MeasuredContrast.h"
 
+#include <QSize>
 #include <QAction>
 #include <QApplication>
 #include <QFormLayout>
@@ -373,6 +374,10 @@ TEST_F(MeetingsScreenTest, ImportAndReimportWaitForTheDatabaseWindowToClose)
 // colours, the headings, the clash marking).
 TEST_F(MeetingsScreenTest, TheGridsShowTheSelectedLineAndEveryTextReads)
 {
+    // Its window is wider than the test program's own screen: it runs on one of the size the
+    // program is used on, where the window stays as the test sized it.
+    if (RanOnScreen(QSize(1366, 768)))
+        return;
     const QPalette Saved = QApplication::palette();
     QApplication::setPalette(ProgramPalette(Saved));
     struct TRestorePalette {
@@ -500,6 +505,10 @@ TEST_F(MeetingsScreenTest, AClickAnywhereOnARaceRowSelectsIt)
 // the screen closed and opened again (as after a restart, a new window) shows it so.
 TEST_F(MeetingsScreenTest, TheDatabaseSplitterComesBackWhereItWasLeft)
 {
+    // Its window is wider than the test program's own screen: it runs on one of the size the
+    // program is used on, where the window stays as the test sized it.
+    if (RanOnScreen(QSize(1366, 768)))
+        return;
     const TLayoutFileInArea Layout;
     SmallMeeting();
     int Restored = 0;
@@ -815,6 +824,10 @@ TEST_F(MeetingsScreenTest, NewRightAfterTheTestMeetingAsksNothing)
 // heats use pre-calculated grids, and it fills the grid places of every heat.
 TEST_F(MeetingsScreenTest, PreCalcGridsAreSetUpFromTheRaceSetupMenu)
 {
+    // Its window is wider than the test program's own screen: it runs on one of the size the
+    // program is used on, where the window stays as the test sized it.
+    if (RanOnScreen(QSize(1366, 768)))
+        return;
     SmallMeeting();
     LivePreferences->MaximumCarsInRace = 10;
     LivePreferences->OptionsPreCalcGrids = true;
@@ -1765,6 +1778,10 @@ TEST_F(MeetingsScreenTest, EditsOfAMeetingWhoseEntriesCannotBeSavedAreKeptOrSave
 // notice, so no entry can be typed, pasted or dropped into it.
 TEST_F(MeetingsScreenTest, APracticeRowHidesTheGroupCommandsAndLocksItsDriverData)
 {
+    // Its window is wider than the test program's own screen: it runs on one of the size the
+    // program is used on, where the window stays as the test sized it.
+    if (RanOnScreen(QSize(1366, 768)))
+        return;
     SmallMeeting();
     // The database tree shows, and lies under the notice too.
     LivePreferences->OptionsDatabase = true;
@@ -1849,6 +1866,10 @@ TEST_F(MeetingsScreenTest, APracticeRowHidesTheGroupCommandsAndLocksItsDriverDat
 // database's heading appends a blank race as "Create a new (blank) race" does.
 TEST_F(MeetingsScreenTest, TheCreationLinksOfTheRaceDataPageMakeTheirRows)
 {
+    // Its window is wider than the test program's own screen: it runs on one of the size the
+    // program is used on, where the window stays as the test sized it.
+    if (RanOnScreen(QSize(1366, 768)))
+        return;
     SmallMeeting();
     ASSERT_NE(Open(), nullptr);
     SetupMeetingsForm->resize(1300, 760);
@@ -1919,6 +1940,10 @@ TEST_F(MeetingsScreenTest, MenuCaptionsUseTheUsersWords)
 // there; let go over itself it stays, over an empty row it beeps and nothing moves.
 TEST_F(MeetingsScreenTest, ARaceRowDraggedOntoAnotherRowMovesThere)
 {
+    // Its window is wider than the test program's own screen: it runs on one of the size the
+    // program is used on, where the window stays as the test sized it.
+    if (RanOnScreen(QSize(1366, 768)))
+        return;
     SmallMeeting();
     TSetupMeetingsForm* Form = Open();
     ASSERT_NE(Form, nullptr);
@@ -2063,6 +2088,10 @@ QList<QStringList> DrawnRunningOrder(TtvStringGrid* Grid)
 // own races in every column of the running order, as drawn.
 TEST_F(MeetingsScreenTest, TheRunningOrderOfANewMeetingFromATemplateShowsOnlyItsRaces)
 {
+    // Its window is wider than the test program's own screen: it runs on one of the size the
+    // program is used on, where the window stays as the test sized it.
+    if (RanOnScreen(QSize(1366, 768)))
+        return;
     const QString OldTemplates = Templates;
     Templates = VersionDataArea + QStringLiteral("/Templates");
     QDir().mkpath(Templates);
@@ -2141,6 +2170,10 @@ namespace {
 // leaves no trace of the meeting shown before: only the warning shows.
 TEST_F(MeetingsScreenTest, AfterADeclinedDamagedLoadOnlyTheWarningShows)
 {
+    // Its window is wider than the test program's own screen: it runs on one of the size the
+    // program is used on, where the window stays as the test sized it.
+    if (RanOnScreen(QSize(1366, 768)))
+        return;
     SmallMeeting();
     SaveMeetingTo(SaveDirectory);
     const QString File = EntriesFileName(SaveDirectory);

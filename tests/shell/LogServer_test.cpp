@@ -35,6 +35,9 @@ protected:
     {
         TTempAreaTest::SetUp();
         FOld = {ExeVersion, ExeRelease, LogFolder, LogFilePrefix, Installation};
+        // The automatic check runs once a session: each test's session starts afresh.
+        FOldAutoCheckStarted = AutoUpdateCheckStarted;
+        AutoUpdateCheckStarted = false;
         if (!QFile::exists(SystemPython))
             GTEST_SKIP() << "no /usr/bin/python3";
         ClearFTPProfileEnvironment();
@@ -60,6 +63,7 @@ protected:
         LogSenderName.clear();
         UpdateCheckRunning = false;
         AutoUpdateCheckRunning = false;
+        AutoUpdateCheckStarted = FOldAutoCheckStarted;
         UpdateCheckListMode = false;
         UpdateBuildList.clear();
         UpdateReleaseFolder.clear();
@@ -95,6 +99,7 @@ protected:
 
     std::unique_ptr<TTestFTPServer> FServer;
     QStringList FOld;
+    bool FOldAutoCheckStarted = false;
 };
 
 #define START_SERVER(...)                                                                             \

@@ -10,6 +10,7 @@
 #include "kit/tvSpeech.h"
 #include "kit/tvTextFile.h"
 #include "kit/tvVersion.h"
+#include "model/GlobalData.h"
 #include "model/InstallationFolders.h"
 #include "model/ShellServices.h"
 #include "output/PrintSettings.h"
@@ -109,6 +110,8 @@ TScopedDataFolders::TScopedDataFolders(const QString& Root)
         {&Templates, QStringLiteral("Templates")},
         {&Installation, QStringLiteral("Installation Files")},
         {&HTMLviaLANFolder, QStringLiteral("HTML via LAN")},
+        {&SaveDirectory, QStringLiteral("Meeting Results/Meeting")},
+        {&MeetingReportsDirectory, QStringLiteral("Meeting Results/Meeting/Reports")},
     };
     for (const auto& [Setting, Name] : Folders) {
         FFound.emplace_back(Setting, *Setting);
@@ -626,6 +629,18 @@ bool ScreenSizeInUse(const QSize& Size)
 {
     const QScreen* Screen = QGuiApplication::primaryScreen();
     return Screen != nullptr && Screen->geometry().size() == Size;
+}
+
+bool RanOnScreen(const QSize& Size)
+{
+    if (ScreenSizeInUse(Size))
+        return false;
+    const ::testing::TestInfo* Test = ::testing::UnitTest::GetInstance()->current_test_info();
+    QByteArray Output;
+    EXPECT_TRUE(RunTestsOnScreen(QString::fromLatin1(Test->test_suite_name()) + QLatin1Char('.') + QString::fromLatin1(Test->name()),
+                                 Size, Output))
+        << Output.toStdString();
+    return true;
 }
 
 bool RunTestsOnScreen(const QString& Filter, const QSize& Size, QByteArray& Output)

@@ -23,6 +23,12 @@ bool ScreenSizeInUse(const QSize& Size);
 // (offscreen, with window frames); true when the process ended well and they ran and passed
 // (none skipped). Output gets what it wrote. Within that process it starts no further one.
 bool RunTestsOnScreen(const QString& Filter, const QSize& Size, QByteArray& Output);
+// For a test that sizes a window beyond this program's own screen and then works on it: the kit
+// brings a framed window inside its screen a moment after it shows, so on a loaded machine the
+// window could shrink between the test's sizing and its clicks. Unless this process has a screen
+// of Size, runs the running test again in a process with that screen (RunTestsOnScreen, its
+// failure this test's) and answers true: the test then returns. False: go on here.
+bool RanOnScreen(const QSize& Size);
 
 // The environment for a tool a test starts (a browser, a window manager) with its home and XDG
 // folders inside Folder, one of the test's temporary folders, made here (the runtime folder for
@@ -83,10 +89,11 @@ private:
     T FFound;
 };
 
-// Every folder setting of the program (the data area's folders, the local-network folder and the
-// folder its pages are written in first) pointed into Root for a scope, each made, and each put
-// back afterwards: pages, logs and temporary files a test has written go into its own area, never
-// into the folder the tests run in (an empty setting reads as that folder).
+// Every folder setting of the program (the data area's folders, the meeting folder and its reports
+// folder, the local-network folder and the folder its pages are written in first) pointed into
+// Root for a scope, each made, and each put back afterwards: pages, logs, meeting files and
+// temporary files a test has written go into its own area, never into the folder the tests run in
+// nor, through a path joined to an empty folder, into the root of the file system.
 class TScopedDataFolders {
 public:
     explicit TScopedDataFolders(const QString& Root);
