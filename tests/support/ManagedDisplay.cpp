@@ -61,28 +61,49 @@ TManagedDisplay::TManagedDisplay(const QString& Screen)
     for (const char* Tool : {"Xvfb", "openbox", "xwininfo", "xprop"})
         if (QStandardPaths::findExecutable(QLatin1String(Tool)).isEmpty())
             return;
+    // A display that does not come up at once (a server or manager that died on a busy machine)
+    // is tried again. With the tools installed, one that never comes up fails the test: a skip
+    // would hide it.
+    QString Trouble;
+    for (int Attempt = 0; Attempt < 3 && !FUsable; ++Attempt)
+        FUsable = Start(Screen, Trouble);
+    if (!FUsable)
+        ADD_FAILURE() << "The test's display with its window manager did not come up: " << Trouble.toStdString();
+}
+
+bool TManagedDisplay::Start(const QString& Screen, QString& Trouble)
+{
+    Stop();
+    FName.clear();
     // The server takes a free display and writes its number once it accepts clients.
     FServer.setProcessEnvironment(Environment());
     FServer.start(QStringLiteral("Xvfb"), {"-displayfd", "1", "-screen", "0", Screen, "-nolisten", "tcp"});
     QByteArray Number;
     while (!Number.contains('\n') && FServer.waitForReadyRead(ManagedDisplayTimeoutMs))
         Number += FServer.readAllStandardOutput();
-    if (!Number.contains('\n'))
-        return;
+    if (!Number.contains('\n')) {
+        Trouble = QStringLiteral("Xvfb gave no display number: ") + QString::fromLocal8Bit(FServer.readAllStandardError());
+        return false;
+    }
     FName = QLatin1Char(':') + QString::fromLatin1(Number.trimmed());
     FManager.setProcessEnvironment(Environment());
     FManager.start(QStringLiteral("openbox"), {});
     // The manager is at work once the root names its check window.
     QElapsedTimer Timer;
     Timer.start();
-    while (!FUsable && Timer.elapsed() < ManagedDisplayTimeoutMs && FManager.state() != QProcess::NotRunning) {
-        FUsable = Tool(QStringLiteral("xprop"), {"-root", "_NET_SUPPORTING_WM_CHECK"}).contains("window id");
-        if (!FUsable)
-            QThread::msleep(100);
+    while (Timer.elapsed() < ManagedDisplayTimeoutMs && FManager.state() != QProcess::NotRunning) {
+        if (Tool(QStringLiteral("xprop"), {"-root", "_NET_SUPPORTING_WM_CHECK"}).contains("window id"))
+            return true;
+        QThread::msleep(100);
     }
+    Trouble = QStringLiteral("openbox did not take display ") + FName
+              + (FManager.state() == QProcess::NotRunning ? QStringLiteral(" (it ended with code %1): ").arg(FManager.exitCode())
+                                                          : QStringLiteral(" in time: "))
+              + QString::fromLocal8Bit(FManager.readAllStandardError());
+    return false;
 }
 
-TManagedDisplay::~TManagedDisplay()
+void TManagedDisplay::Stop()
 {
     for (QProcess* Process : {&FManager, &FServer})
         if (Process->state() != QProcess::NotRunning) {
@@ -90,6 +111,8 @@ TManagedDisplay::~TManagedDisplay()
             Process->waitForFinished(ManagedDisplayTimeoutMs);
         }
 }
+
+TManagedDisplay::~TManagedDisplay() { Stop(); }
 
 QList<TManagedWindow> TManagedDisplay::Windows() const { return FramedWindows(Environment()); }
 

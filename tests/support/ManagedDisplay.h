@@ -29,7 +29,8 @@ struct TManagedWindow {
 inline const QString LaptopScreen = QStringLiteral("1366x768x24");
 
 // A display of the test's own: Xvfb with the openbox window manager. Usable() is false when
-// they are not installed.
+// they are not installed (the test skips), or when the display did not come up, which fails the
+// test.
 class TManagedDisplay {
 public:
     explicit TManagedDisplay(const QString& Screen = QStringLiteral("1280x1024x24"));
@@ -56,6 +57,10 @@ public:
     void PressKeys(const QString& Keys) const;
 
 private:
+    // One try at starting the server and the manager; false, with what went wrong in Trouble,
+    // unless the manager is at work.
+    bool Start(const QString& Screen, QString& Trouble);
+    void Stop();
     // The server and the manager write their own files (the manager's log) into a home of
     // their own, which goes with the display.
     QProcessEnvironment Environment() const;
