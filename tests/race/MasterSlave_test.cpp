@@ -108,7 +108,9 @@ bool RunWhilePythonRuns(QProcess& Python, int LimitMs)
 {
     QElapsedTimer Waited;
     Waited.start();
-    while (!Python.waitForFinished(5)) {
+    // The events handled meanwhile may take in the script's end themselves, after which a wait for
+    // it answers false at once: its state tells.
+    while (Python.state() != QProcess::NotRunning && !Python.waitForFinished(5)) {
         if (Waited.elapsed() > LimitMs)
             return false;
         QCoreApplication::processEvents();
