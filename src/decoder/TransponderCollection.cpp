@@ -12,10 +12,16 @@
 #include "model/Preferences.h"
 #include "model/RaceCodes.h"
 
+#include <utility>
+
 namespace {
 
 const QString CollectName = QStringLiteral("CollectAMBrcNumbers");
 constexpr int ClubSetDigits = 10;
+
+bool Collecting = false;
+// The test put off until the collection ends; null when none is.
+QChar PutOffTest;
 
 // The refusal of a collection now; empty when it may go on.
 QString CollectionRefusal()
@@ -32,6 +38,17 @@ QString CollectionRefusal()
 }
 
 } // namespace
+
+bool TransponderCollectionRunning() { return Collecting; }
+
+bool PutOffTransponderTestForCollection(QChar Option)
+{
+    if (!Collecting)
+        return false;
+    LogText(CollectName, QStringLiteral("transponder test put off until the collection ends: ") + Option);
+    PutOffTest = Option;
+    return true;
+}
 
 int CollectedClubPosition(int32_t Number)
 {
@@ -85,6 +102,8 @@ void CollectAMBrcNumbers(TPreferences& Settings, QChar Mode)
     else if (!Services.SelectedSetupDriver(RaceRow, Slot))
         return;
     TCustomDialogForm* Dialog = OpenCollectionDialog(CollectionCaption, CollectionText(Mode, Set));
+    Collecting = true;
+    PutOffTest = QChar();
     TCriticalReadIndex ReadIndex = StartTransponders(false);
     // Without a started link only what comes from now on is taken.
     if (ReadIndex == TRANSPONDERS_NOT_STARTED)
@@ -100,5 +119,10 @@ void CollectAMBrcNumbers(TPreferences& Settings, QChar Mode)
     }
     StopTransponders();
     CloseCollectionDialog(Dialog);
+    Collecting = false;
+    // A test that fell due meanwhile starts the link again for itself.
+    const QChar Test = std::exchange(PutOffTest, QChar());
+    if (!Test.isNull())
+        TestTransponders(Test);
     LogExit(CollectName);
 }

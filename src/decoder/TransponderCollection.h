@@ -22,6 +22,12 @@ void CollectAMBrcNumbers(TPreferences& Settings, QChar Mode);
 // number). Status, clock and bad records are skipped.
 bool CollectRecord(TPreferences& Settings, QChar Mode, int Set, int RaceRow, int Slot, const TCriticalDataType& Record);
 
+// True while a collection reads the loop.
+bool TransponderCollectionRunning();
+// A transponder test that falls due while a collection runs is opened when the collection has
+// ended (the collection's end stops the link the test would read); true when it was put off.
+bool PutOffTransponderTestForCollection(QChar Option);
+
 // The club position a number goes to: its last digit, 10 for 0.
 int CollectedClubPosition(int32_t Number);
 

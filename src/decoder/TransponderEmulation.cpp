@@ -37,6 +37,10 @@ constexpr uint8_t EMULATED_STRENGTH = 0xAE;
 constexpr uint8_t EMULATED_HITS = 0x22;
 constexpr uint8_t EMULATED_VOLTAGE = 0x3E;
 constexpr uint8_t EMULATED_TEMPERATURE = 0x7D;
+// The status record's fields: noise 39, and the two values a decoder's status carries besides.
+constexpr uint16_t EMULATED_NOISE = 0x27;
+constexpr uint16_t EMULATED_STATUS_07 = 0x21;
+constexpr uint8_t EMULATED_STATUS_0C = 0x78;
 // A random draw in [0, 1) in steps this fine, from the program's one generator.
 constexpr uint16_t RANDOM_STEPS = 10000;
 
@@ -327,9 +331,16 @@ QByteArray EmulatedClockRecord(QChar Method, qint64 EmulatedMs)
 {
     if (Method == QChar(INPUT_AMB20_SERIAL))
         return QByteArray("@00") + SerialTimeField(EmulatedMs);
-    // A network status record goes in as the decoder sends it unchecked: no check sum, no escapes.
-    return QByteArray::fromHex("8E0000000000000002000102270007022100") + QByteArray::fromHex("0C0178060100")
-           + Field(0x81, 4, uint32_t(EMULATED_DECODER_IDS[0])) + char(PACKET_END);
+    // The network status record carries its check sum like every frame the emulation sends: the
+    // reader checks each frame, and an unchecked one would be taken as bad data.
+    QByteArray Packet = PacketHeader(0x02);
+    Packet += Field(0x01, 2, EMULATED_NOISE);
+    Packet += Field(0x07, 2, EMULATED_STATUS_07);
+    Packet += Field(0x0C, 1, EMULATED_STATUS_0C);
+    Packet += Field(0x06, 1, 0);
+    Packet += Field(0x81, 4, uint32_t(EMULATED_DECODER_IDS[0]));
+    Packet += char(PACKET_END);
+    return EncodePacket(Packet);
 }
 
 QByteArray EmulatedSerialPassing(int CarNumber, qint64 EmulatedMs)

@@ -106,6 +106,9 @@ TTransponderEmulationForm::TTransponderEmulationForm()
     ManualTransponderComboBox->setMaxVisibleItems(EMULATION_MANUAL_ITEMS);
     ManualTransponderComboBox->setInsertPolicy(QComboBox::NoInsert);
     ManualTransponderComboBox->setEditText(QStringLiteral("0"));
+    // The box itself holds the focus for its line edit and hands keys and focus changes on
+    // without passing its filters, so both are watched.
+    ManualTransponderComboBox->installEventFilter(this);
     ManualTransponderComboBox->lineEdit()->installEventFilter(this);
     ManualCarIdEdit = new TtvEdit(Manual);
     ManualCarIdEdit->setMaximumWidth(60);
@@ -285,13 +288,17 @@ void TTransponderEmulationForm::FormClose(TCloseAction& Action)
 
 bool TTransponderEmulationForm::eventFilter(QObject* Watched, QEvent* Event)
 {
-    if (Watched == ManualTransponderComboBox->lineEdit()) {
+    if (Watched == ManualTransponderComboBox || Watched == ManualTransponderComboBox->lineEdit()) {
         if (Event->type() == QEvent::KeyPress) {
+            // Typed characters only: editing and moving keys carry no printable text.
             const QString Text = static_cast<QKeyEvent*>(Event)->text();
-            if (!Text.isEmpty() && !ManualTransponderKeyAccepted(Text[0]))
+            if (!Text.isEmpty() && Text[0].isPrint() && !ManualTransponderKeyAccepted(Text[0]))
                 return true;
-        } else if (Event->type() == QEvent::FocusOut)
+        } else if (Event->type() == QEvent::FocusOut
+                   && static_cast<QFocusEvent*>(Event)->reason() != Qt::PopupFocusReason) {
+            // Opening its own drop-down is no leaving of the box.
             ManualTransponderComboBoxExit();
+        }
     }
     return TtvFormScreen::eventFilter(Watched, Event);
 }

@@ -3,6 +3,7 @@
 #include "decoder/DecoderLink.h"
 #include "decoder/DecoderState.h"
 #include "decoder/MissedTransponders.h"
+#include "decoder/TransponderCollection.h"
 #include "decoder/TransponderMatching.h"
 #include "decoder/TransponderTestForm.h"
 #include "decoder/TransponderTestServices.h"
@@ -299,6 +300,9 @@ void TestTransponders(QChar Option)
         PopupError(QStringLiteral("Cannot open normal Transponder Test, Quick test is open"));
         return;
     }
+    // A collection reading the loop has the link; the test opens once it has ended.
+    if (PutOffTransponderTestForCollection(Option))
+        return;
     TransponderTestDone = true;
     if (Session && Session->Option == Option) {
         if (Quick)
@@ -452,6 +456,9 @@ void TransponderTestOkClick()
 {
     LogText(TestName, QStringLiteral("TransponderForm.OkButtonClick"));
     TransponderTestState = TRANSPONDER_TEST_CLOSE_REQUESTED;
+    // Ended here rather than by the next check: a test whose check no longer runs (its window
+    // hidden, its timer stopped) must not stay open holding the decoder link after Close.
+    TestTransponderCheck();
 }
 
 void UseAllRacesClick()

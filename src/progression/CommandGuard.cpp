@@ -17,8 +17,6 @@
 
 namespace {
 
-// The quick test keeps the decoder to itself only while the full test window is open.
-constexpr uint8_t FullTransponderTestOpen = 2;
 // What CheckMeetingOver answers once no race is left to run.
 constexpr int NoRaceLeft = 2;
 
@@ -73,7 +71,9 @@ bool Refuses(QChar Letter, int Number)
     case u'6':
         return RaceData->Method.GetValue(Number) != QLatin1Char('P');
     case u'A':
-        return MeetingDataLoaded && TransponderTestState == FullTransponderTestOpen;
+        // Either test holds the decoder link: while one is open the link cannot be shut down
+        // and set up again, so nothing that would do so may run.
+        return TransponderTestState != TRANSPONDER_TEST_CLOSED;
     case u'B':
         return !DatabaseLoaded || LivePreferences->SelectedDataBase == 0;
     case u'C':

@@ -46,6 +46,16 @@ protected:
         FWait.reset();
     }
 
+    // The setup screen open with the second driver of the first race selected.
+    static TSetupWindowsState SecondDriverSelected()
+    {
+        TSetupWindowsState State;
+        State.SetupMeetingsOpen = true;
+        State.SelectedRaceRow = 1;
+        State.SelectedSlot = 2;
+        return State;
+    }
+
     int Rounds = 0;
 
 private:
@@ -118,13 +128,7 @@ TEST_F(TransponderCollectionTest, AClubSetIsFilledByLastDigit)
 TEST_F(TransponderCollectionTest, ADriverTakesTheFirstNumberAndTheDialogCloses)
 {
     ConnectDecoder();
-    const TScopedSeam<TSetupWindowsRoutine> Windows{SetupWindowsRoutine, [] {
-                                                        TSetupWindowsState State;
-                                                        State.SetupMeetingsOpen = true;
-                                                        State.SelectedRaceRow = 1;
-                                                        State.SelectedSlot = 2;
-                                                        return State;
-                                                    }};
+    const TScopedSeam<TSetupWindowsRoutine> Windows{SetupWindowsRoutine, SecondDriverSelected};
     const QByteArray Frames = StatusFrame(DecoderNumber) + PassingFrame(DecoderNumber, 7000001, 1'000'000, 1)
                               + PassingFrame(DecoderNumber, 7000002, 2'000'000, 2);
     CollectWhileSending(P(), COLLECT_DRIVER, Frames, 3, false);
@@ -148,4 +152,52 @@ TEST_F(TransponderCollectionTest, TheDialogSaysWhatIsCollected)
     } Cases[] = {{1234561, 1}, {1234569, 9}, {1234560, 10}, {7, 7}};
     for (const auto& Case : Cases)
         EXPECT_EQ(CollectedClubPosition(Case.Number), Case.Position) << Case.Number;
+}
+
+// The quick test falls due (the main window's clock opens it) while a driver's number is being
+// collected: it is put off, not opened over the collection's dialog; once the collection has
+// ended it opens on a running link and reads the passings that follow.
+TEST_F(TransponderCollectionTest, AQuickTestFallingDueDuringACollectionOpensAfterItAndReads)
+{
+    ConnectDecoder();
+    const TScopedSeam<TSetupWindowsRoutine> Windows{SetupWindowsRoutine, SecondDriverSelected};
+    bool FellDue = false;
+    bool OpenedDuringCollection = false;
+    {
+        TScopedSeam Wait(DecoderWait, TDecoderWaitRoutine([&](int) {
+                             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+                             QThread::msleep(1);
+                             if (!TransponderThreadRunning() || !OpenCollectionDialogForm())
+                                 return;
+                             ASSERT_LT(++Rounds, 5000) << "the collection never ended";
+                             if (!FellDue) {
+                                 FellDue = true;
+                                 EXPECT_TRUE(TransponderCollectionRunning());
+                                 TestTransponders(QLatin1Char('Q'));
+                                 OpenedDuringCollection = OpenTransponderTest() != nullptr || TransponderForm;
+                                 Decoder->Send(PassingFrame(DecoderNumber, 7000001, 1'000'000, 1));
+                             }
+                         }));
+        CollectAMBrcNumbers(P(), COLLECT_DRIVER);
+    }
+    EXPECT_TRUE(FellDue);
+    EXPECT_FALSE(OpenedDuringCollection);
+    EXPECT_FALSE(TransponderCollectionRunning());
+    EXPECT_EQ(RaceEntries->AMBrc.GetValue(1, 2), 7000001);
+    EXPECT_EQ(OpenCollectionDialogForm(), nullptr);
+
+    // The test opened after the collection, on a link started for it.
+    ASSERT_NE(OpenTransponderTest(), nullptr);
+    EXPECT_EQ(TransponderTestState, TRANSPONDER_TEST_QUICK_OPEN);
+    ASSERT_TRUE(TransponderForm);
+    EXPECT_TRUE(TransponderForm->isVisible());
+    EXPECT_TRUE(TransponderThreadRunning());
+    TransponderForm->StopTimer();
+    SendPassings({Alice}, StatusFrame(DecoderNumber), 1);
+    CheckAll();
+    const TTransponderTestSession& Test = *OpenTransponderTest();
+    const int Row = TestGridRows.value({1, 1});
+    ASSERT_GT(Row, 0);
+    EXPECT_EQ(Test.Grid[Row][2], CheckedText);
+    EXPECT_EQ(Test.DecoderStatusText, DecoderConnectedText);
 }

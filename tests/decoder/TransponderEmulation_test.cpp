@@ -127,7 +127,12 @@ protected:
 
 TEST_F(TransponderEmulationTest, NetworkRecordsByteForByte)
 {
-    EXPECT_EQ(EmulatedClockRecord(u'N', 0), Hex("8E 00 00 00 00 00 00 00 02 00 01 02 27 00 07 02 21 00 0C 01 78 06 01 00 81 04 40 E2 01 00 8F"));
+    // The status record goes out as a decoder frames it, with its check sum, so the reader, which
+    // checks every frame, takes it.
+    const QByteArray Status = EmulatedClockRecord(u'N', 0);
+    EXPECT_EQ(DecodePacket(Status), Hex("8E 00 00 00 00 00 00 00 02 00 01 02 27 00 07 02 21 00 0C 01 78 06 01 00 81 04 40 E2 01 00 8F"));
+    QByteArray Checked;
+    EXPECT_TRUE(DecodeCheckedPacketInto(Status, Checked));
     const QByteArray Passing = EmulatedNetworkPassing(u'4', 5, 1234567, 0x0102030405060708ULL, 234567, 2);
     EXPECT_EQ(DecodePacket(Passing),
               Hex("8E 00 00 00 00 00 00 00 01 00  01 04 05 00 00 00  03 04 87 D6 12 00  04 08 08 07 06 05 04 03 02 01"
@@ -225,17 +230,24 @@ TEST_F(TransponderEmulationTest, ClockRecordsOncePerWindowAndNoneWhilePaused)
         LivePreferences->RaceInputMethod = Method;
         ActiveInputMethod = Method;
         Start();
-        // The status record goes in unchecked, as a decoder sends it; let the reader take it.
-        AcceptUncheckedDecoderFrames = true;
+        // The reader checks every frame, as it does a decoder's: each clock record is a status
+        // of the emulated decoder, none bad data.
+        ASSERT_FALSE(AcceptUncheckedDecoderFrames);
         int Clocks = 0;
+        int Bad = 0;
         for (int Tick = 0; Tick < 3 * Period / 125 + 2; ++Tick) {
             EmulationTick();
-            for (const TCriticalDataType& R : Read())
+            for (const TCriticalDataType& R : Read()) {
                 Clocks += R.Data == CRITICAL_DATA_STATUS;
+                Bad += R.Data == CRITICAL_DATA_BAD;
+                if (R.Data == CRITICAL_DATA_STATUS && Method != QChar(u'S')) {
+                    EXPECT_EQ(R.DecoderID, EMULATED_DECODER_IDS[0]);
+                }
+            }
             AdvanceClockForTest(125);
         }
-        AcceptUncheckedDecoderFrames = false;
         EXPECT_EQ(Clocks, 4) << Method.toLatin1();
+        EXPECT_EQ(Bad, 0) << Method.toLatin1();
         EXPECT_EQ(EmulationState->InfoLines.filter(QStringLiteral("Sent clock")).size(), 4);
         EmulationState->Paused = true;
         for (int Tick = 0; Tick < 2 * Period / 125; ++Tick) {
@@ -613,12 +625,34 @@ TEST_F(TransponderEmulationTest, WindowTypedNumberLandsFirstAndSelectingBindsThe
     EXPECT_EQ(Form->DriverList()->count(), 3);
     EXPECT_EQ(Form->DriverGroupCaption(), QStringLiteral("Alice Brown"));
 
-    QLineEdit* Edit = Form->ManualTransponderBox()->lineEdit();
-    Edit->clear();
-    QTest::keyClicks(Edit, QStringLiteral("00a123"));
+    // Typed as the operator types: the box clicked in the shown window, keys to whatever holds the
+    // focus, then Tab on to the car id. Letters never reach the number; leaving the box puts it
+    // first in the drop-down.
+    QApplication::setActiveWindow(Form);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Form));
+    QComboBox* Box = Form->ManualTransponderBox();
+    QLineEdit* Edit = Box->lineEdit();
+    QTest::mouseClick(Edit, Qt::LeftButton);
+    ASSERT_TRUE(Box->hasFocus());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("00a12x3"));
     EXPECT_EQ(Edit->text(), QStringLiteral("00123"));
-    Form->ManualTransponderComboBoxExit();
-    EXPECT_EQ(Form->ManualTransponderBox()->itemText(0), QStringLiteral("00123"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("4"));
+    EXPECT_EQ(Edit->text(), QStringLiteral("00124"));
+    EXPECT_TRUE(EmulationState->ManualItems.isEmpty());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_FALSE(Box->hasFocus());
+    EXPECT_EQ(Box->itemText(0), QStringLiteral("00124"));
+    EXPECT_EQ(EmulationState->ManualItems, QStringList({"00124"}));
+    EXPECT_EQ(Edit->text(), QStringLiteral("00124"));
+    QTest::mouseClick(Edit, Qt::LeftButton);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("9"));
+    EXPECT_EQ(EmulationState->ManualItems, QStringList({"00124"}));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(EmulationState->ManualItems, QStringList({"001249", "00124"}));
 
     Form->DriverList()->setCurrentRow(2);
     Form->SelectDriverListBoxClick();
@@ -631,7 +665,9 @@ TEST_F(TransponderEmulationTest, WindowTypedNumberLandsFirstAndSelectingBindsThe
     QApplication::processEvents();
     EXPECT_FALSE(EmulationState);
     EXPECT_FALSE(TransponderEmulationActive);
-    EXPECT_TRUE(QFile::exists(EmulationSettingsFile()));
+    // The typed numbers are kept, newest first, in the settings file.
+    EXPECT_TRUE(ReadAll(EmulationSettingsFile()).contains("\r\n001249\r\n00124\r\n##_##\r\n"))
+        << ReadAll(EmulationSettingsFile()).toStdString();
 }
 
 TEST_F(TransponderEmulationTest, ShutdownRefusedWhileARaceRuns)

@@ -3,7 +3,11 @@
 // 50 ms check itself and moves the stopped clock.
 #include "TransponderTestFixture.h"
 
+#include "decoder/DecoderLink.h"
+#include "kit/tvCommon.h"
 #include "kit/tvMessageTable.h"
+#include "model/GlobalData.h"
+#include "preferences/PreferenceSetCommands.h"
 #include "kit/tvStringGrid.h"
 #include "race/Countdown.h"
 
@@ -75,9 +79,8 @@ TEST_F(TransponderTestTest, QuickTestListsTheNextRaceAndComesForwardWhenAskedAga
     EXPECT_EQ(OpenTransponderTest(), &Session);
     EXPECT_EQ(Column(Session, 1), QStringList({"Gus Hall"}));
 
+    // Close ends the test there and then.
     TransponderTestOkClick();
-    EXPECT_EQ(TransponderTestState, TRANSPONDER_TEST_CLOSE_REQUESTED);
-    TestTransponderCheck();
     EXPECT_EQ(OpenTransponderTest(), nullptr);
     EXPECT_EQ(TransponderTestState, TRANSPONDER_TEST_CLOSED);
     EXPECT_FALSE(TransponderThreadRunning());
@@ -370,4 +373,69 @@ TEST_F(TransponderTestTest, WindowsDrawnForALook)
     EXPECT_EQ(TransponderForm->TransponderStringGrid->Cells(2, 1), CheckedText);
     EXPECT_EQ(TransponderForm->MissedListBox->count(), 1);
     EXPECT_EQ(TransponderForm->MissedStringGrid->Cells(0, 1), QStringLiteral("9999999"));
+}
+
+// The quick test that starts by itself after an open practice, closed with its Close button:
+// it ends at once, even when its check no longer runs, and lets the decoder link go. While it
+// is open the current set cannot change (the link could be neither shut down nor set up); after
+// it has closed, the change takes the link to the new set's input method.
+TEST_F(TransponderTestTest, CloseEndsTheQuickTestAndOnlyThenMayTheCurrentSetChange)
+{
+    // The set in force, its layout file and the countdown the change suspends are put back.
+    struct TPutBack {
+        uint16_t Number = CurrentPreferenceNumber;
+        ~TPutBack()
+        {
+            CurrentPreferenceNumber = Number;
+            SetIniFileName(QString());
+            ResetCountdown();
+        }
+    } PutBack;
+    ConnectDecoder();
+    CurrentPreferenceNumber = 1;
+    ASSERT_TRUE(P().SaveToDisk(1));
+    TPreferences Keyboard;
+    P().CopyTo(Keyboard);
+    Keyboard.RaceInputMethod = u'K';
+    Keyboard.Description = QStringLiteral("Keyed laps");
+    ASSERT_TRUE(Keyboard.SaveToDisk(2));
+    QString Label = TransponderLabelText(u'N', false);
+    const TScopedSeam LabelSeam(TransponderLabelRoutine, TTransponderLabelRoutine([&](const QString& Text) { Label = Text; }));
+    const TScopedSeam Quick(DecoderWait, TDecoderWaitRoutine([](int) { QCoreApplication::processEvents(); }));
+    Dialogs.SetDefaultAnswer(TDialogAnswer::Yes());
+
+    TestTransponders(QLatin1Char('Q'));
+    ASSERT_TRUE(TransponderForm);
+    ASSERT_TRUE(TransponderThreadRunning());
+    TransponderForm->StopTimer();
+
+    const qsizetype Asked = Dialogs.Requests().size();
+    ChangeCurrentPreferences(2, false);
+    ASSERT_EQ(Dialogs.Requests().size(), Asked + 1);
+    EXPECT_EQ(Dialogs.Requests().last().Kind, TDialogKind::Error);
+    EXPECT_EQ(Dialogs.Requests().last().Text, QStringLiteral("This command requires the transponder test to be NOT running."));
+    EXPECT_EQ(CurrentPreferenceNumber, 1);
+    EXPECT_EQ(P().RaceInputMethod, QChar(u'N'));
+    EXPECT_NE(OpenTransponderTest(), nullptr);
+
+    auto* Close = TransponderForm->findChild<QPushButton*>(QStringLiteral("OkButton"));
+    ASSERT_NE(Close, nullptr);
+    QTest::mouseClick(Close, Qt::LeftButton);
+    EXPECT_EQ(OpenTransponderTest(), nullptr);
+    EXPECT_EQ(TransponderTestState, TRANSPONDER_TEST_CLOSED);
+    EXPECT_FALSE(TransponderThreadRunning());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(TransponderForm);
+
+    ChangeCurrentPreferences(2, false);
+    EXPECT_EQ(CurrentPreferenceNumber, 2);
+    EXPECT_EQ(P().RaceInputMethod, QChar(u'K'));
+    EXPECT_EQ(ActiveInputMethod, QChar(u'K'));
+    EXPECT_EQ(Label, QStringLiteral("Keyboard"));
+    for (const QString& Text : Dialogs.Texts())
+        EXPECT_FALSE(Text.contains(QStringLiteral("Last chance check"))) << Text.toStdString();
+    // The set file in force is the keyboard one, as stored.
+    TPreferences Stored;
+    Stored.LoadFromDisk(2, false);
+    EXPECT_EQ(Stored.RaceInputMethod, QChar(u'K'));
 }

@@ -1,6 +1,7 @@
 // A race timed by the decoder emulation, as a club tries the program without a decoder: the
 // emulation's records go into the real decoder input, through the reader's own poll into the
 // ring, and the race screen's tick takes them, on a clock the test moves.
+#include "decoder/DecoderLink.h"
 #include "decoder/DecoderState.h"
 #include "decoder/PassingBuffer.h"
 #include "decoder/TransponderEmulation.h"
@@ -10,7 +11,9 @@
 #include "model/GlobalData.h"
 #include "model/InstallationFolders.h"
 #include "model/Preferences.h"
+#include "model/PassingStatus.h"
 #include "model/RunRaceTables.h"
+#include "progression/RaceResultFile.h"
 #include "race/LapRegistration.h"
 #include "race/RaceStart.h"
 #include "race/RaceState.h"
@@ -165,6 +168,38 @@ TEST_F(EmulatedRaceTest, AClubTransponderShownAsZeroCountsForNoDriver)
     RunFor(EmulatedRaceSeconds);
     ASSERT_EQ(RaceRunningState, RUNNING_RACE);
     ExpectOnlyTheTransponderCarsLap();
+}
+
+// The emulation's status records, one about every five and a half seconds, are the emulated
+// decoder's clock: the race screen's history and the stored race hold them as clock lines of no
+// car, never as bad data.
+TEST_F(EmulatedRaceTest, TheEmulatedClockIsStoredAsClockLinesNeverAsBadData)
+{
+    StartEmulatedRace();
+    ASSERT_FALSE(HasFatalFailure());
+    RunFor(40);
+    ASSERT_EQ(RaceRunningState, RUNNING_RACE);
+    TRunRaceFormTestAccess(RunRaceForm.data()).RunRaceTimer()->blockSignals(false);
+    RunRaceForm->Forcefinish1Click();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(RaceRunningState, RUNNING_RACE_FINISHED);
+    std::unique_ptr<TResizeRunRace> Stored;
+    ASSERT_TRUE(LoadRaceResult(Stored, QDir(SaveDirectory).filePath(QStringLiteral("Race Result01.dat")), false, false));
+    int Clocks = 0;
+    int Laps = 0;
+    for (int Line = 1; Line <= Stored->NoPush; ++Line) {
+        const QChar Status = Stored->History.Status.GetValue(Line);
+        EXPECT_NE(Status, QChar(LAP_BAD_DATA)) << "line " << Line;
+        if (Status == QChar(LAP_CLOCK_VALUE)) {
+            ++Clocks;
+            EXPECT_EQ(Stored->History.CarNo.GetValue(Line), -1) << "line " << Line;
+            EXPECT_EQ(Stored->History.DecoderID.GetValue(Line), EMULATED_DECODER_IDS[0]) << "line " << Line;
+        }
+        Laps += Status == QChar(LAP_VALID) ? 1 : 0;
+    }
+    // 40 s of race: a clock record in each 5.4 s period, and the laps of both transponder cars.
+    EXPECT_GE(Clocks, 7);
+    EXPECT_GE(Laps, 4);
 }
 
 } // namespace
