@@ -263,7 +263,8 @@ bool BuildBumpUpsOverall(int Row, TResizeTempDriver& Overall)
             break;
         TResizeTempDriver List;
         TResizeMatchDriverInfo Match;
-        OutputCall::GetDrivers(uint16_t(Final), RowDrivers, false, false, List, Match);
+        // The drivers promoted into this final raced it: their result is this final's.
+        OutputCall::GetDrivers(uint16_t(Final), RowDrivers, false, true, List, Match);
         if (!OutputCall::GetResults(uint16_t(Final), FinalLegsResults, 0, Match, List))
             return false;
         if (List.RacesFound == 0)
@@ -285,7 +286,7 @@ bool BuildChristmasTreeOverall(int Row, TResizeTempDriver& Overall)
         return false;
     TResizeTempDriver TopList;
     TResizeMatchDriverInfo TopMatch;
-    OutputCall::GetDrivers(uint16_t(Top), RowDrivers, false, false, TopList, TopMatch);
+    OutputCall::GetDrivers(uint16_t(Top), RowDrivers, false, true, TopList, TopMatch);
     if (!OutputCall::GetResults(uint16_t(Top), TreeFinalResults, 0, TopMatch, TopList))
         return false;
     OutputCall::SortQul(QLatin1Char('D'), QLatin1Char('H'), Top, TopMatch, TopList);

@@ -158,8 +158,9 @@ void GetDrivers(uint16_t Row, uint16_t Mode, bool ExcludeSuperPole, bool Include
             if (Mode == 3)
                 List.DriverData.Prevrace.SetValue(Match.Drivers, 1,
                                                   Other + GroupLetterFactor * RaceData->Group.GetValue(Other).unicode());
-            if (List.DriverData.InRace.GetValue(Match.Drivers, 1) == 0)
-                List.DriverData.InRace.SetValue(Match.Drivers, 1, Other);
+            // The row he is entered in now: an entry put back by a sort or a promotion still
+            // carries the row it was gathered from then.
+            List.DriverData.InRace.SetValue(Match.Drivers, 1, Other);
         }
     }
     List.NoDrivers = Match.Drivers;

@@ -52,11 +52,12 @@ bool PlacePromoted(TResizeTempDriver& List, int Driver, int Row, int Slot)
     return true;
 }
 
+// The notice opens with its table text ("Christmas Tree: the following drivers have been
+// promoted to "); what follows names the final and the drivers.
 void TellTreePromoted(int Row, const QString& Names)
 {
-    ShowMeetingNotice(MESSAGE_TREE_PROMOTED, QStringLiteral("Christmas Tree: the following drivers have been promoted to ") +
-                                                 TrimText(RaceData->Name.GetValue(Row)) + u' ' + FinalName(Row) +
-                                                 QStringLiteral("\r\n") + Names);
+    ShowMeetingNotice(MESSAGE_TREE_PROMOTED,
+                      TrimText(RaceData->Name.GetValue(Row)) + u' ' + FinalName(Row) + QStringLiteral("\r\n") + Names);
 }
 
 // Puts the Side drivers in front of List (which keeps the rest after them).
@@ -163,7 +164,8 @@ void PromoteDrivers(int Race)
         for (int k = 1; k <= Promote; ++k) {
             if (List.LapsRnd.GetValue(k, Column) <= 0 && !TrimText(List.DriverData.Name.GetValue(k, 1)).isEmpty()) {
                 Promote = k - 1;
-                ShowMeetingNotice(MESSAGE_DNS_NOT_PROMOTED, QStringLiteral("DNS driver(s) not promoted"));
+                // The table text says it all.
+                ShowMeetingNotice(MESSAGE_DNS_NOT_PROMOTED, QString());
                 break;
             }
         }

@@ -268,7 +268,10 @@ bool PutBackDrivers(QChar Mode, int Round, bool KeepFlags, int SeedingMode, TRes
             if (++RacesDone > Match.Races)
                 break;
             if (Tree) {
-                if (RacesDone == 1) {
+                if (RacesDone == 1 && Match.Races - RacesDone == 1) {
+                    // A main final with a single final below it: that one takes the rest in order.
+                    Step = 1;
+                } else if (RacesDone == 1) {
                     if (Odd)
                         ++From;
                     Step = 2;
@@ -397,6 +400,41 @@ int NthRow(const std::vector<int>& Rows, int k, bool Reverse)
     return Reverse ? Rows[Rows.size() - size_t(k)] : Rows[size_t(k) - 1];
 }
 
+// Christmas-tree finals below the main are dealt in pairs; an odd number of finals ends in a pair.
+bool EndsInAPair(QChar Method, int Races) { return Method == QLatin1Char('C') && Races >= 3 && Races % 2 == 1; }
+
+// The places the lowest finals of Row's class can give beyond their share: up to the cars of a race.
+int LowestFinalsRoom(int Row, int Races)
+{
+    const QChar Method = RaceData->Method.GetValue(Row);
+    const int Share = Method == QLatin1Char('C') ? GroupCars(Row, 1) : GroupCars(Row, Races);
+    const int Finals = EndsInAPair(Method, Races) ? 2 : 1;
+    return Finals * std::max(0, GetMaximumCarsInRace(Row) - Share);
+}
+
+// Gives the drivers the counts leave out to the lowest finals, the last ones filled: a last
+// pair shares them, the first of it taking the odd one so that the two stay dealt alternately.
+void StretchLowestFinals(const TResizeMatchDriverInfo& Match, const std::vector<int>& Walk, bool Pair,
+                         TResizeInteger& Counts)
+{
+    int Counted = 0;
+    for (int Row : Walk)
+        Counted += Counts.GetValue(Row);
+    const int Short = Match.Drivers - Counted;
+    if (Short <= 0 || Walk.empty())
+        return;
+    LogText(SORT_REPLACE, QStringLiteral("Lowest finals take: %1").arg(Short));
+    const int Last = Walk.back();
+    if (Pair && Walk.size() >= 2) {
+        const int First = Walk[Walk.size() - 2];
+        const int Half = (Short + 1) / 2;
+        Counts.SetValue(First, Counts.GetValue(First) + Half);
+        Counts.SetValue(Last, Counts.GetValue(Last) + Short - Half);
+    } else {
+        Counts.SetValue(Last, Counts.GetValue(Last) + Short);
+    }
+}
+
 } // namespace
 
 int SortReplace(int& Row, bool SortInGroups, bool ReuseGathered, int SeedingMode, TPrintSystem* Job, int Round)
@@ -432,7 +470,7 @@ int SortReplace(int& Row, bool SortInGroups, bool ReuseGathered, int SeedingMode
     TResizeInteger Counts(0);
     bool Finals = false;
     int ToPlace = 0, NonStarters = 0, ExtraMode = 0;
-    bool DeleteNonStarters = false, DeleteSurplus = false, Trim = false;
+    bool DeleteNonStarters = false, DeleteSurplus = false, Trim = false, Stretch = false;
     QChar Mode = QLatin1Char(' ');
 
     for (;;) {
@@ -481,8 +519,14 @@ int SortReplace(int& Row, bool SortInGroups, bool ReuseGathered, int SeedingMode
                                       QStringLiteral(" Discard these %1 driver(s)?").arg(Over))) {
                     ToPlace = Capacity;
                     Trim = true;
+                    break;
                 }
-                break;
+                // Kept, they go into the lowest finals while those have cars to spare; beyond
+                // that a further final takes them.
+                if (Over <= LowestFinalsRoom(Row, Races)) {
+                    Stretch = true;
+                    break;
+                }
             }
             int Needed = Races;
             do {
@@ -596,6 +640,9 @@ int SortReplace(int& Row, bool SortInGroups, bool ReuseGathered, int SeedingMode
             Counts.SetValue(Rows[size_t(m) - 1],
                             int32_t(m == 1 ? Iegas(Row, 1) + (SeedingMode == 2 && SuperPoleSizes ? Iegas(Row, 6) : 0)
                                            : G1 - Iegas(Row, 4)));
+        // A main final without finals below it has nobody to take from them: it is filled whole.
+        if (Races == 1)
+            Counts.SetValue(Rows.front(), int32_t(G1));
         const int Last = Rows.back();
         if (Counts.GetValue(Last) >= G1 - (Races == 2 ? Iegas(Row, 2) : Iegas(Row, 4)))
             Counts.SetValue(Last, int32_t(G1));
@@ -623,6 +670,10 @@ int SortReplace(int& Row, bool SortInGroups, bool ReuseGathered, int SeedingMode
         }
         Counts.SetValue(NthRow(Rows, Races, Descending), int32_t(GroupCars(Row, 3)));
     }
+
+    if (Stretch)
+        StretchLowestFinals(Match, PutBackWalk(Match, Mode == QLatin1Char('R') || Descending),
+                            Mode == QLatin1Char('C') && EndsInAPair(Method, Races), Counts);
 
     if (!PutBackDrivers(Mode, Round, LivePreferences->KeepFlagsAfterSorting, SeedingMode, List, Match, Counts))
         return 1;

@@ -234,7 +234,13 @@ bool ArrangeDrivers(uint16_t RaceNumber, QChar Mode, int Option, int OrderCode, 
         ClassRows.push_back(Row);
         Sizes.SetValue(Row, std::min<int>(Match.InEachGroup.GetValue(Row), Services.MaximumCarsInRace(Row)));
     }
-    if (Mode == QLatin1Char(ArrangeRandomly) || Mode == QLatin1Char(ArrangeByID1) ||
+    int Held = 0;
+    for (int Row : ClassRows)
+        Held += Sizes.GetValue(Row);
+    // Groups just added hold nobody yet and full groups only their maximum: sized by what they
+    // hold, they would leave drivers out, so every group then takes an even share.
+    const bool HeldTooFew = Held < Drivers;
+    if (Mode == QLatin1Char(ArrangeRandomly) || Mode == QLatin1Char(ArrangeByID1) || HeldTooFew ||
         (Quiet && LivePreferences->AutoSortEntriesUniformly)) {
         const QList<int> Even = EvenGroupSizes(Drivers, Races);
         for (size_t c = 0; c < ClassRows.size() && int(c) < Even.size(); ++c)

@@ -264,6 +264,18 @@ protected:
         for (const TPrintedLine& Line : Lines)
             ExpectTheFinalOfTheLaps(Line, Finals, FirstLaps);
     }
+    // Whether the printout begins with the drivers of Final in its finishing order, each with
+    // that final's result: its winner did Laps laps, each place one fewer.
+    static void ExpectTheFinalFirst(const std::vector<TPrintedLine>& Lines, const QStringList& Final, const QString& Race,
+                                    int Laps)
+    {
+        ASSERT_GE(Lines.size(), size_t(Final.size()));
+        for (int i = 0; i < Final.size(); ++i) {
+            EXPECT_EQ(Lines[size_t(i)].Name, Final[i]) << i + 1;
+            EXPECT_EQ(Lines[size_t(i)].Race, Race) << Final[i].toStdString();
+            EXPECT_EQ(Lines[size_t(i)].Laps, Laps - i) << Final[i].toStdString();
+        }
+    }
     // The race column of Name's line, or "(not printed)".
     static QString RaceColumnOf(const std::vector<TPrintedLine>& Lines, const QString& Name)
     {
@@ -382,6 +394,8 @@ TEST_F(OverallPrintTest, TheBumpUpRaceColumnNamesTheFinalOfEachResultAfterTheHea
     ExpectEachLineNamesItsFinal(Lines, 8, {{QStringLiteral("Sedan A"), AFinal}, {QStringLiteral("Sedan B"), BFinal}}, {30, 20});
     // Eve, of heat group B, stands with her A final.
     EXPECT_EQ(RaceColumnOf(Lines, QStringLiteral("Eve")), QStringLiteral("Sedan A"));
+    // The A final's drivers come first in its finishing order, those promoted into it too.
+    ExpectTheFinalFirst(Lines, AFinal, QStringLiteral("Sedan A"), 30);
 }
 
 // A Christmas-tree class run from its heats: the sorting seeds the best into the main and deals
@@ -433,6 +447,8 @@ TEST_F(OverallPrintTest, TheChristmasTreeRaceColumnNamesTheFinalOfEachResultAfte
                                 {30, 20, 15});
     // Dee, of heat group B, stands with the main he was seeded into.
     EXPECT_EQ(RaceColumnOf(Lines, QStringLiteral("Dee")), QStringLiteral("Truggy A Main"));
+    // The main's drivers come first in its finishing order, those promoted into it too.
+    ExpectTheFinalFirst(Lines, Main, QStringLiteral("Truggy A Main"), 30);
 }
 
 TEST_F(OverallPrintTest, TheChristmasTreePutsTheMainFirstThenTheLowerFinalsInPairs)

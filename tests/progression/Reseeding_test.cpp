@@ -5,6 +5,7 @@
 #include "kit/tvBoundaryRecorder.h"
 #include "kit/tvCustomDialogForm.h"
 #include "model/InstallationFolders.h"
+#include "model/DataLinesAndTexts.h"
 #include "model/MeetingStateTest.h"
 #include "model/ShellServices.h"
 #include "model/WorkingTables.h"
@@ -48,6 +49,20 @@ QStringList ListNames(const TResizeTempDriver& List, int Drivers)
     for (int i = 1; i <= Drivers; ++i)
         Names << List.DriverData.Name.GetValue(i, 1);
     return Names;
+}
+
+// Rows of the class, by row, and every driver D01..Drivers in exactly one of them.
+void ExpectEveryDriverOnce(const std::vector<QStringList>& Rows, int Drivers)
+{
+    QStringList All;
+    for (const QStringList& Names : Rows)
+        All += Names;
+    QStringList Wanted;
+    for (int i = 1; i <= Drivers; ++i)
+        Wanted << QStringLiteral("D%1").arg(i, 2, 10, QLatin1Char('0'));
+    QStringList Sorted = All;
+    Sorted.sort();
+    EXPECT_EQ(Sorted, Wanted) << All.join(u' ').toStdString();
 }
 
 class ReseedingTest : public TMeetingStateTest {
@@ -194,22 +209,36 @@ TEST_F(ReseedingTest, RankingTable)
     }
 }
 
-TEST_F(ReseedingTest, DiscardingDriversThatDoNotFitPlacesTheBest)
+// Three more than two finals of 10 hold, fewer than the minimum for another final: asked whether
+// to discard them, Yes places the best twenty; No keeps them all, the lowest final, allowed 13
+// cars, taking the three.
+TEST_F(ReseedingTest, DriversThatDoNotFitAreDiscardedOrKeptInTheLowestFinal)
 {
-    AddClass(2);
-    RankedDrivers(23);
-    TScriptedDialogs Dialogs;
-    Dialogs.Answer(TDialogAnswer::Yes(),
-                   QStringLiteral("Race (to be created) would contain less than minimum drivers: Discard these 3 driver(s)?"));
-    int Row = 1;
-    EXPECT_EQ(SortReplace(Row, false, false, 0, nullptr, FinalRound()), 0);
-    EXPECT_TRUE(Dialogs.Failures().isEmpty()) << Dialogs.Failures().join(u'\n').toStdString();
-    EXPECT_EQ(Errors(Dialogs), QStringList{});
-    EXPECT_EQ(RowNames(1).size(), 10);
-    EXPECT_EQ(RowNames(1).front(), QStringLiteral("D01"));
-    EXPECT_EQ(RowNames(2).size(), 10);
-    EXPECT_EQ(RowNames(2).back(), QStringLiteral("D20"));
-    EXPECT_EQ(OpenLocks(), 0);
+    for (const bool Discard : {true, false}) {
+        SCOPED_TRACE(Discard);
+        RaceEntries->Clear();
+        AddClass(2);
+        LivePreferences->MaximumCarsInRace = 13;
+        RankedDrivers(23);
+        TScriptedDialogs Dialogs;
+        Dialogs.Answer(Discard ? TDialogAnswer::Yes() : TDialogAnswer::No(),
+                       QStringLiteral("Race (to be created) would contain less than minimum drivers: Discard these 3 driver(s)?"));
+        int Row = 1;
+        EXPECT_EQ(SortReplace(Row, false, false, 0, nullptr, FinalRound()), 0);
+        EXPECT_TRUE(Dialogs.Failures().isEmpty()) << Dialogs.Failures().join(u'\n').toStdString();
+        EXPECT_EQ(Errors(Dialogs), QStringList{});
+        EXPECT_EQ(Dialogs.Count(TDialogKind::AskButtons), 0);
+        EXPECT_EQ(RowNames(1).size(), 10);
+        EXPECT_EQ(RowNames(1).front(), QStringLiteral("D01"));
+        if (Discard) {
+            EXPECT_EQ(RowNames(2).size(), 10);
+            EXPECT_EQ(RowNames(2).back(), QStringLiteral("D20"));
+        } else {
+            ExpectEveryDriverOnce({RowNames(1), RowNames(2)}, 23);
+            EXPECT_EQ(RowNames(2).size(), 13);
+            EXPECT_EQ(RowNames(2).value(12), QStringLiteral("D23"));
+        }
+    }
 }
 
 TEST_F(ReseedingTest, ExtraRaceCreatedForDriversThatDoNotFit)
@@ -428,6 +457,73 @@ TEST_F(ReseedingTest, ChristmasTreeDealsTheSemiFinalsAlternately)
     EXPECT_EQ(RowNames(3), Drivers(6, 24, 2));
 }
 
+// A Christmas tree of five finals: two seeded into the main, the two semi-finals keep two places
+// each for the quarter-finals below; every final takes 8 after sorting. That makes 30 places for
+// 32 drivers, two fewer than the minimum of 3 an extra final would need: the quarter-finals,
+// which have cars to spare, take one more each, and nobody is left out.
+TEST_F(ReseedingTest, ChristmasTreeWithTooFewPlacesPlacesEveryDriver)
+{
+    AddClass(5, QLatin1Char('C'));
+    RaceData->InEachGroupAfterSorting.SetValue(1, 1, 2);
+    RaceData->InEachGroupAfterSorting.SetValue(1, 4, 2);
+    LivePreferences->SortMaximumCars = 8;
+    LivePreferences->SortMinimumCars = 3;
+    RankedDrivers(32);
+    ASSERT_EQ(SortRepFit(1, 5, true), 30);
+    TScriptedDialogs Dialogs;
+    int Row = 1;
+    EXPECT_EQ(SortReplace(Row, false, false, 0, nullptr, FinalRound()), 0);
+    EXPECT_EQ(Errors(Dialogs), QStringList{});
+    EXPECT_EQ(Dialogs.Count(TDialogKind::AskYesNo), 0);
+    EXPECT_EQ(Dialogs.Count(TDialogKind::AskButtons), 0);
+    EXPECT_EQ(TrimText(RaceData->Name.GetValue(6)), QString());  // no final added
+    std::vector<QStringList> Rows;
+    for (int r = 1; r <= 5; ++r)
+        Rows.push_back(RowNames(r));
+    ExpectEveryDriverOnce(Rows, 32);
+    EXPECT_EQ(RowNames(1), (QStringList{QStringLiteral("D01"), QStringLiteral("D02")}));
+    const std::vector<qsizetype> Sizes = {2, 6, 6, 9, 9};
+    for (int r = 1; r <= 5; ++r)
+        EXPECT_EQ(RowNames(r).size(), Sizes[size_t(r) - 1]) << r;
+    // The quarter-finals are still dealt alternately, down to the last two drivers.
+    EXPECT_EQ(RowNames(4).value(8), QStringLiteral("D31"));
+    EXPECT_EQ(RowNames(5).value(8), QStringLiteral("D32"));
+    EXPECT_EQ(OpenLocks(), 0);
+}
+
+// A class switched to Christmas trees with no finals below its main final, or a single one, as a
+// club sorts it by results: every driver has his place.
+TEST_F(ReseedingTest, ChristmasTreeOfOneOrTwoFinalsPlacesEveryDriver)
+{
+    struct TCase {
+        int Rows;
+        int Drivers;
+        std::vector<qsizetype> Sizes;
+    };
+    // Nothing seeded straight into the main by the class's settings.
+    for (const TCase& Case : {TCase{1, 7, {7}}, TCase{2, 15, {10, 5}}}) {
+        SCOPED_TRACE(Case.Rows);
+        RaceData->Clear();
+        RaceEntries->Clear();
+        OverallRaces->Clear();
+        AddClass(Case.Rows, QLatin1Char('C'));
+        if (Case.Rows == 2)
+            RaceData->InEachGroupAfterSorting.SetValue(1, 1, 10);
+        RankedDrivers(Case.Drivers);
+        TScriptedDialogs Dialogs;
+        Dialogs.SetDefaultAnswer(TDialogAnswer::No());
+        int Row = 1;
+        EXPECT_EQ(SortReplace(Row, false, false, 0, nullptr, FinalRound()), 0);
+        EXPECT_EQ(Errors(Dialogs), QStringList{});
+        std::vector<QStringList> Rows;
+        for (int r = 1; r <= Case.Rows; ++r) {
+            Rows.push_back(RowNames(r));
+            EXPECT_EQ(RowNames(r).size(), Case.Sizes[size_t(r) - 1]) << r;
+        }
+        ExpectEveryDriverOnce(Rows, Case.Drivers);
+    }
+}
+
 TEST_F(ReseedingTest, GroupsFilledFromTheLastLetterWhenDescending)
 {
     AddClass(2);
@@ -513,7 +609,8 @@ TEST_F(PromotionTest, NonStarterCutsThePromotedList)
     TScriptedDialogs Dialogs;
     PromoteDrivers(1);
     EXPECT_EQ(NoticeNumbers(), std::vector<int>{54});
-    EXPECT_EQ(Notices.front().second, QStringLiteral("DNS driver(s) not promoted"));
+    // The message's own text says it: nothing is added to it.
+    EXPECT_EQ(Notices.front().second, QString());
     EXPECT_EQ(RaceEntries->Name.GetValue(1, 10), QStringLiteral("B1"));
     EXPECT_TRUE(RaceEntries->Name.GetValue(1, 9).isEmpty());
     EXPECT_FALSE(RowNames(1).contains(QStringLiteral("B3")));  // cut, not skipped
@@ -614,10 +711,30 @@ TEST_F(ChristmasTreePromotionTest, QuarterFinalsFeedTheirSidesSemiFinals)
     EXPECT_EQ(RaceEntries->Promoted.GetValue(3, 9), 1);
     EXPECT_EQ(RaceEntries->Grids2.GetValue(3, 9), 9);
     ASSERT_EQ(NoticeNumbers(), (std::vector<int>{55, 55}));
-    EXPECT_EQ(Notices[0].second,
-              QStringLiteral("Christmas Tree: the following drivers have been promoted to Buggy 1/2 Odd \r\n D1, D2, D3,"));
-    EXPECT_TRUE(Notices[1].second.startsWith(QStringLiteral("Christmas Tree: the following drivers have been promoted to Buggy 1/2 Even")));
+    // What follows the message's own opening: the final and the drivers.
+    EXPECT_EQ(Notices[0].second, QStringLiteral("Buggy 1/2 Odd \r\n D1, D2, D3,"));
+    EXPECT_TRUE(Notices[1].second.startsWith(QStringLiteral("Buggy 1/2 Even"))) << Notices[1].second.toStdString();
     EXPECT_EQ(OpenLocks(), 0);
+}
+
+// The notice as the operator reads it: the message's opening once, then the final and the drivers.
+TEST_F(ChristmasTreePromotionTest, ThePromotionNoticeOpensOnce)
+{
+    const TScopedSeam<TMeetingNoticeRoutine> Shown(MeetingNoticeRoutine, ShowMeetingNoticeAsDialog);
+    Gatherings.push_back(Final(QStringLiteral("D"), 4, {{12, 300.0}, {12, 301.0}, {11, 300.0}, {10, 300.0}}));
+    // E3 and E4 did not start: E's promotion stops at them.
+    Gatherings.push_back(Final(QStringLiteral("E"), 5, {{13, 300.0}, {12, 300.0}, {0, 0.0}, {0, 0.0}}));
+    TScriptedDialogs Dialogs;
+    PromoteDrivers(QuarterOdd);
+    EXPECT_EQ(Errors(Dialogs), QStringList{});
+    const QString Opening = QStringLiteral("Christmas Tree: the following drivers have been promoted to ");
+    const QStringList Texts = Dialogs.Texts();
+    EXPECT_EQ(Texts.filter(QStringLiteral("DNS driver(s) not promoted")),
+              QStringList{QStringLiteral("DNS driver(s) not promoted")});
+    const QStringList Promoted = Texts.filter(QStringLiteral("Christmas Tree"));
+    ASSERT_EQ(Promoted.size(), 2) << Texts.join(u'|').toStdString();
+    EXPECT_EQ(Promoted[0], Opening + QStringLiteral("Buggy 1/2 Odd \r\n D1, D2, D3,"));
+    EXPECT_EQ(Promoted[1], Opening + QStringLiteral("Buggy 1/2 Even\r\n E1, E2,"));
 }
 
 TEST_F(ChristmasTreePromotionTest, SemiFinalistsRankedTogetherBehindTheSeeded)

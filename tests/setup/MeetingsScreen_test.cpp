@@ -1678,6 +1678,70 @@ TEST_F(MeetingsScreenTest, SortCommandsReachTheRaceChooser)
     }
 }
 
+// My First Class in four groups of eight, its groups allowed six drivers each: the sort by
+// ranking needs two more groups and, asked, adds them; every driver is sorted into one of the
+// six groups, the best in the top one, and the saved entries hold them so.
+TEST_F(MeetingsScreenTest, ASortThatAddsGroupsPlacesEveryDriver)
+{
+    LivePreferences->MaximumCarsInRace = 8;
+    LivePreferences->OptionsID3 = true;
+    for (int Row = 1; Row <= 5; ++Row) {
+        const bool First = Row <= 4;
+        RaceRow(Row, First ? QStringLiteral("My First Class") : QStringLiteral("My Second Class"),
+                First ? QChar(u'A' + Row - 1) : QChar(u' '), 1, 1);
+        RaceData->MaximumCarsInRaceByClass.SetValue(Row, First ? 6 : 0);
+        RaceData->DefaultHeatTime.SetValue(Row, 5);
+        for (int Slot = 1; Slot <= (First ? 8 : 2); ++Slot) {
+            const int Number = (Row - 1) * 8 + Slot;
+            RaceEntries->Name.SetValue(Row, Slot, QStringLiteral("My Driver %1").arg(Number));
+            // The ranking: the lower the driver's number, the higher his ID#3.
+            RaceEntries->ID3.SetValue(Row, Slot, int32_t(100 - Number));
+        }
+    }
+    SetOrderText(Order("1.1 2.1 3.1 4.1 5.1 4.F 3.F 2.F 1.F 5.F"));
+    MeetingDataLoaded = true;
+    OverallRaceNumber = 1;
+    ASSERT_NE(Open(), nullptr);
+    Dialogs.Answer(TDialogAnswer::Button(1), QStringLiteral("Which is to be regarded as the highest level for sorting?"))
+        .Answer(TDialogAnswer::Button(1), QStringLiteral("In which group are the best drivers to be placed?"))
+        .Answer(TDialogAnswer::Yes(), QStringLiteral("Insufficient races to fit drivers! - 2 Race(s) need to be created"));
+    RunOnModalDialog([](TCustomDialogForm* Dialog) {
+        auto* Chooser = qobject_cast<TWhatRaceForm*>(Dialog);
+        ASSERT_NE(Chooser, nullptr);
+        const QList<QListWidgetItem*> Items = Chooser->RaceListBox->findItems(QStringLiteral("My First Class"), Qt::MatchContains);
+        ASSERT_FALSE(Items.isEmpty());
+        Chooser->RaceListBox->setCurrentItem(Items.first());
+        Items.first()->setSelected(true);
+        Chooser->OKButton->click();
+    });
+    Control<QAction>("SortByID3")->trigger();
+    for (const TDialogRequest& Request : Dialogs.Requests())
+        EXPECT_NE(Request.Kind, TDialogKind::Error) << Request.Text.toStdString();
+    Control<QAction>("SaveButton")->trigger();
+
+    ASSERT_TRUE(LoadEntries(true, SaveDirectory));
+    QStringList Placed;
+    int Groups = 0;
+    for (int Row = 1; !RaceData->Name.GetValue(Row).isEmpty(); ++Row) {
+        if (RaceData->Name.GetValue(Row) != QStringLiteral("My First Class"))
+            continue;
+        ++Groups;
+        int InRow = 0;
+        for (int Slot = 1; Slot <= 8; ++Slot)
+            if (const QString Name = RaceEntries->Name.GetValue(Row, Slot); !Name.isEmpty()) {
+                Placed << Name;
+                ++InRow;
+            }
+        EXPECT_LE(InRow, 6) << "group " << RaceData->Group.GetValue(Row).toLatin1();
+        EXPECT_GE(InRow, 5) << "group " << RaceData->Group.GetValue(Row).toLatin1();
+    }
+    EXPECT_EQ(Groups, 6);
+    EXPECT_EQ(Placed.size(), 32);
+    EXPECT_EQ(QSet<QString>(Placed.begin(), Placed.end()).size(), 32);
+    // The best, by the ranking, in the top group.
+    EXPECT_EQ(RaceEntries->Name.GetValue(1, 1), QStringLiteral("My Driver 1"));
+}
+
 }  // namespace
 
 // A meeting whose entries file was damaged at loading (the backup offer turned down) cannot be
